@@ -1,0 +1,38 @@
+// The one exception hierarchy of the program. Every error we raise derives from Exception, which
+// carries the class name the log and the error report show and the user-visible message.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+class Exception : public std::exception {
+public:
+  explicit Exception(const QString& message = QString());
+  ~Exception() override;
+
+  virtual QString ClassName() const { return QStringLiteral("Exception"); }
+  const QString& Message() const { return FMessage; }
+  void SetMessage(const QString& message);
+
+  // UTF-8 form of the message, for code that only knows std::exception.
+  const char* what() const noexcept override { return FWhat.constData(); }
+
+private:
+  QString FMessage;
+  QByteArray FWhat;
+};
+
+// Declares an exception class derived from Base that reports Name as its class name.
+#define TM_DECLARE_EXCEPTION(Name, Base)                                  \
+  class Name : public Base {                                              \
+  public:                                                                 \
+    using Base::Base;                                                     \
+    QString ClassName() const override { return QStringLiteral(#Name); } \
+  };
+
+TM_DECLARE_EXCEPTION(EConvertError, Exception)       // a text that is no number or date
+TM_DECLARE_EXCEPTION(EInvalidOp, Exception)          // a float that cannot become an integer
+TM_DECLARE_EXCEPTION(ERegistryException, Exception)  // a settings value of the wrong kind
+TM_DECLARE_EXCEPTION(EInOutError, Exception)         // a file that cannot be read or written
+TM_DECLARE_EXCEPTION(EAbort, Exception)              // a silent abort of the current operation

@@ -1,0 +1,54 @@
+// The main of every test program. Before anything else it points the user's data, configuration,
+// cache, runtime and temporary folders at a fresh folder of this process, so that tests never touch
+// the user's files, and forces the offscreen Qt platform and surfaceless EGL, so that no display is
+// needed. The folder is removed at the end.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QStandardPaths>
+#include <cstdio>
+#include <string>
+
+#include "support/TestSupport.h"
+
+namespace {
+QString gTestRoot;
+}
+
+QString TestRootDir() { return gTestRoot; }
+
+int main(int argc, char** argv) {
+  const char* baseTmp = getenv("TMPDIR");
+  std::string pattern = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-test-XXXXXX";
+  if (!mkdtemp(pattern.data())) {
+    std::perror("mkdtemp");
+    return 2;
+  }
+  const std::string root = pattern;
+  for (const char* sub : {"data", "config", "cache", "runtime", "tmp", "home"}) {
+    const std::string p = root + "/" + sub;
+    mkdir(p.c_str(), 0700);
+  }
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "offscreen", 1);
+  setenv("EGL_PLATFORM", "surfaceless", 1);
+  gTestRoot = QString::fromStdString(root) + QLatin1Char('/');
+
+  int result;
+  {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("VLM Software"));
+    QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
+    ::testing::InitGoogleTest(&argc, argv);
+    result = RUN_ALL_TESTS();
+  }
+  QDir(gTestRoot).removeRecursively();
+  return result;
+}

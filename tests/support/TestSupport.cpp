@@ -1,0 +1,21 @@
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QString MakeTestDir(const QString& name) {
+  QDir root(TestRootDir());
+  root.mkpath(QStringLiteral("work"));
+  for (int i = 0;; ++i) {
+    const QString candidate = QStringLiteral("work/%1-%2").arg(name).arg(i);
+    if (!root.exists(candidate) && root.mkpath(candidate)) return root.filePath(candidate) + QLatin1Char('/');
+  }
+}
+
+bool WriteTestFile(const QString& path, const QByteArray& data) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile f(path);
+  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return f.write(data) == data.size();
+}
