@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Conversions.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,11 +28,10 @@ void PrintTo(const TNumberMode& m, std::ostream* os) {
 class NumberTexts : public ::testing::TestWithParam<TNumberMode> {
 protected:
   void SetUp() override {
-    FSaved = FormatSettings();
-    TFormatSettings s = FSaved;
+    TFormatSettings s = FormatSettings();
     s.DecimalSeparator = QChar(GetParam().Decimal);
     s.ThousandSeparator = QChar(GetParam().Thousand);
-    SetFormatSettings(s);
+    FSettings = std::make_unique<TScopedFormatSettings>(s);
     if (GetParam().CLocale) {
       FLocale = std::make_unique<TScopedNumericLocale>(GetParam().CLocale);
       ASSERT_TRUE(FLocale->Ok()) << "locale " << GetParam().CLocale << " missing (scripts/setup makes it)";
@@ -39,7 +39,7 @@ protected:
   }
   void TearDown() override {
     FLocale.reset();
-    SetFormatSettings(FSaved);
+    FSettings.reset();
   }
 
   // A text written with "." as decimal and "," as thousands separator, in this run's separators.
@@ -54,7 +54,7 @@ protected:
     return s;
   }
 
-  TFormatSettings FSaved;
+  std::unique_ptr<TScopedFormatSettings> FSettings;
   std::unique_ptr<TScopedNumericLocale> FLocale;
 };
 
@@ -232,7 +232,7 @@ TEST(NumberTexts, ConversionErrorsCarryTheirClassName) {
 }
 
 TEST(NumberTexts, WorkerThreadsFormatWhileTheSeparatorChanges) {
-  const TFormatSettings saved = FormatSettings();
+  TScopedFormatSettings settings(FormatSettings());
   std::atomic<bool> bad{false};
   std::vector<std::thread> workers;
   for (int t = 0; t < 4; ++t)
@@ -248,19 +248,16 @@ TEST(NumberTexts, WorkerThreadsFormatWhileTheSeparatorChanges) {
     if (i % 100 == 0) SetFormatSettings(FormatSettings());
   }
   for (auto& w : workers) w.join();
-  SetFormatSettings(saved);
   EXPECT_FALSE(bad);
 }
 
 TEST(NumberTexts, DateAndTimeFollowThePatterns) {
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings s = saved;
+  TFormatSettings s = FormatSettings();
   s.ShortDateFormat = QStringLiteral("d.M.yyyy");
   s.LongTimeFormat = QStringLiteral("HH:mm:ss");
-  SetFormatSettings(s);
+  TScopedFormatSettings settings(s);
   const TDateTime t = EncodeDateTime(QDate(2024, 3, 5), QTime(9, 7, 0));
   EXPECT_EQ(DateToStr(t), QStringLiteral("5.3.2024"));
   EXPECT_EQ(TimeToStr(t), QStringLiteral("09:07:00"));
   EXPECT_EQ(DateToStr(std::nan("")), QString());
-  SetFormatSettings(saved);
 }

@@ -10,18 +10,7 @@
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/Folders.h"
 #include "platform/Foundation.h"
-
-namespace {
-// Collects the log lines while it lives.
-class TLogCapture {
-public:
-  TLogCapture() {
-    TAppLog::SetLineSink([this](const QString& line) { Lines << line; });
-  }
-  ~TLogCapture() { TAppLog::SetLineSink({}); }
-  QStringList Lines;
-};
-}  // namespace
+#include "support/ServiceSupport.h"
 
 // The test main started the services; end them and start them again as the program does.
 TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {

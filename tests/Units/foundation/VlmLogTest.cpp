@@ -9,27 +9,18 @@
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_localization.h"
 #include "platform/Conversions.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
-class TLogCapture {
-public:
-  TLogCapture() {
-    TAppLog::SetLineSink([this](const QString& line) { Lines << line; });
-  }
-  ~TLogCapture() { TAppLog::SetLineSink({}); }
-  QStringList Lines;
-};
-
 QString LogFolder() { return QDir::tempPath() + QStringLiteral("/VLM Software/TessaroMEDIA/"); }
 }  // namespace
 
 TEST(AppLog, WritesTheHeaderTheLinesAndFinishInOrder) {
-  const TFormatSettings saved = FormatSettings();
-  TFormatSettings s = saved;
+  TFormatSettings s = FormatSettings();
   s.ShortDateFormat = QStringLiteral("dd.MM.yyyy");
   s.LongTimeFormat = QStringLiteral("HH:mm:ss");
-  SetFormatSettings(s);
+  TScopedFormatSettings settings(s);
 
   TLogCapture capture;
   {
@@ -40,7 +31,6 @@ TEST(AppLog, WritesTheHeaderTheLinesAndFinishInOrder) {
     log.LogE(QStringLiteral("TfrmMain.Open Except"));
     log.LogE(EConvertError(QStringLiteral("x")));
   }
-  SetFormatSettings(saved);
 
   ASSERT_EQ(capture.Lines.size(), 7);
   EXPECT_EQ(capture.Lines[0], QString());
