@@ -234,7 +234,6 @@ bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 bool ParseFloat(const QString& text, double& value, QChar separator) {
   const QString s = text.trimmed();
   qsizetype i = 0;
-  std::string ascii;
   bool negative = false;
   if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) negative = s[i++] == QLatin1Char('-');
   std::string intDigits, fracDigits;
@@ -248,13 +247,14 @@ bool ParseFloat(const QString& text, double& value, QChar separator) {
   bool expNegative = false;
   if (i < s.size() && (s[i] == QLatin1Char('e') || s[i] == QLatin1Char('E'))) {
     ++i;
-    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-'))) expNegative = s[i++] == QLatin1Char('-');
+    if (i < s.size() && (s[i] == QLatin1Char('+') || s[i] == QLatin1Char('-')))
+      expNegative = s[i++] == QLatin1Char('-');
     while (i < s.size() && IsDigit(s[i])) expDigits += static_cast<char>(s[i++].unicode());
     if (expDigits.empty()) return false;
   }
   if (i != s.size()) return false;
 
-  ascii = (intDigits.empty() ? std::string("0") : intDigits) + "." + fracDigits;
+  std::string ascii = (intDigits.empty() ? std::string("0") : intDigits) + "." + fracDigits;
   if (!expDigits.empty()) ascii += std::string("e") + (expNegative ? "-" : "") + expDigits;
   double v = 0;
   const auto res = std::from_chars(ascii.data(), ascii.data() + ascii.size(), v);
@@ -290,7 +290,8 @@ bool ParseInteger(const QString& s, int bits, int64_t& value) {
   if (i < s.size() && s[i] == QLatin1Char('$')) {
     hex = true;
     ++i;
-  } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') && (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
+  } else if (i + 1 < s.size() && s[i] == QLatin1Char('0') &&
+             (s[i + 1] == QLatin1Char('x') || s[i + 1] == QLatin1Char('X'))) {
     hex = true;
     i += 2;
   }

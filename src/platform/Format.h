@@ -24,9 +24,10 @@ public:
   TFormatArg(const char16_t* text) : FIsText(true), FText(QString::fromUtf16(text)) {}
   TFormatArg(const char* utf8) : FIsText(true), FText(QString::fromUtf8(utf8)) {}
   template <std::integral T>
-    requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, char8_t> &&
-             !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>)
-  TFormatArg(T value) : FIsText(false), FInteger(static_cast<int64_t>(value)) {}
+  requires(!std::is_same_v<T, bool> && !std::is_same_v<T, char> && !std::is_same_v<T, char8_t> &&
+           !std::is_same_v<T, char16_t> && !std::is_same_v<T, char32_t> && !std::is_same_v<T, wchar_t>)
+      TFormatArg(T value)
+      : FIsText(false), FInteger(static_cast<int64_t>(value)) {}
 
   bool IsText() const { return FIsText; }
   const QString& Text() const { return FText; }

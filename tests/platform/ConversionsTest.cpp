@@ -98,8 +98,8 @@ TEST_P(NumberTexts, FixedFormatsRoundTheExactValueHalfAwayFromZero) {
     int Digits;
     const char* Text;
   } cases[] = {
-      {1.125, 15, 2, "1.13"},   // exactly half: away from zero
-      {2.675, 15, 2, "2.67"},   // really 2.67499999...
+      {1.125, 15, 2, "1.13"},  // exactly half: away from zero
+      {2.675, 15, 2, "2.67"},  // really 2.67499999...
       {-1.125, 15, 2, "-1.13"},
       {25, 8, 2, "25.00"},
       {0.5, 15, 0, "1"},
@@ -107,12 +107,11 @@ TEST_P(NumberTexts, FixedFormatsRoundTheExactValueHalfAwayFromZero) {
       {-0.001, 15, 2, "0.00"},  // no minus sign on a zero
       {99.999, 15, 2, "100.00"},
       {9.995, 15, 2, "9.99"},
-      {1.23456789, 4, 6, "1.235000"},  // at most Precision significant digits
+      {1.23456789, 4, 6, "1.235000"},    // at most Precision significant digits
       {123456789, 8, 2, "1.2345679E8"},  // integer part beyond Precision
       {std::nan(""), 15, 2, "NAN"},
   };
-  for (const auto& c : cases)
-    EXPECT_EQ(FloatToStrF(c.Value, ffFixed, c.Precision, c.Digits), Local(c.Text)) << c.Text;
+  for (const auto& c : cases) EXPECT_EQ(FloatToStrF(c.Value, ffFixed, c.Precision, c.Digits), Local(c.Text)) << c.Text;
   EXPECT_EQ(FloatToStrF(1.0 / 3, ffGeneral, 4, 0), Local("0.3333"));
 }
 
@@ -151,8 +150,8 @@ TEST_P(NumberTexts, StrToFloatReadsTheProcessSeparatorOnly) {
     const char* Text;
     double Value;
   } good[] = {
-      {"0.5", 0.5}, {"1e3", 1000}, {"+2", 2}, {" 1.5 ", 1.5}, {"-2.5E-1", -0.25}, {".5", 0.5},
-      {"5.", 5},    {"1E-400", 0}, {"0.1", 0.1}, {"123456789012345", 123456789012345.0},
+      {"0.5", 0.5}, {"1e3", 1000}, {"+2", 2},     {" 1.5 ", 1.5}, {"-2.5E-1", -0.25},
+      {".5", 0.5},  {"5.", 5},     {"1E-400", 0}, {"0.1", 0.1},   {"123456789012345", 123456789012345.0},
   };
   for (const auto& c : good) {
     double v = -1;
@@ -160,7 +159,7 @@ TEST_P(NumberTexts, StrToFloatReadsTheProcessSeparatorOnly) {
     EXPECT_EQ(v, c.Value) << c.Text;
     EXPECT_EQ(StrToFloat(Local(c.Text)), c.Value) << c.Text;
   }
-  const char* bad[] = {"",    "1,000.5", "inf", "nan", "0x10", "1.5x", "1e400", ".",    "e5", "1e",
+  const char* bad[] = {"",    "1,000.5", "inf", "nan", "0x10", "1.5x", "1e400", ".",   "e5", "1e",
                        "--1", "1.2.3",   "INF", "NAN", "-INF", "1 5",  "$10",   "1e+", "+",  " "};
   for (const char* text : bad) {
     double v = 7;
@@ -173,7 +172,8 @@ TEST_P(NumberTexts, StrToFloatReadsTheProcessSeparatorOnly) {
   const QString other = GetParam().Decimal == u'.' ? QStringLiteral("0,5") : QStringLiteral("0.5");
   EXPECT_EQ(StrToFloatDef(other, -1), -1);
   // What FloatToStr writes reads back, to its 15 digits.
-  for (double v : {1.0 / 3, -2.5e-7, 6.02214076e23, 0.1}) EXPECT_NEAR(StrToFloat(FloatToStr(v)), v, std::fabs(v) * 1e-14);
+  for (double v : {1.0 / 3, -2.5e-7, 6.02214076e23, 0.1})
+    EXPECT_NEAR(StrToFloat(FloatToStr(v)), v, std::fabs(v) * 1e-14);
 }
 
 TEST_P(NumberTexts, IntegerTextsTakeDecimalOrHexadecimalAndNothingElse) {
@@ -201,8 +201,20 @@ TEST_P(NumberTexts, IntegerTextsTakeDecimalOrHexadecimalAndNothingElse) {
     EXPECT_EQ(v, c.Value) << c.Text;
     EXPECT_EQ(StrToInt64Def(QString::fromUtf8(c.Text), -99), c.Value) << c.Text;
   }
-  const char* bad[] = {"12abc", "", "$", "1.5", "9223372036854775808", "-9223372036854775809", "0x", "-", "12 ",
-                       "$10000000000000000", "1 2", "0x-1", "$G", "١٢"};
+  const char* bad[] = {"12abc",
+                       "",
+                       "$",
+                       "1.5",
+                       "9223372036854775808",
+                       "-9223372036854775809",
+                       "0x",
+                       "-",
+                       "12 ",
+                       "$10000000000000000",
+                       "1 2",
+                       "0x-1",
+                       "$G",
+                       "١٢"};
   for (const char* text : bad) {
     EXPECT_EQ(StrToInt64Def(QString::fromUtf8(text), -99), -99) << text;
     EXPECT_THROW(StrToInt64(QString::fromUtf8(text)), EConvertError) << text;

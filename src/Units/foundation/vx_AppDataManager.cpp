@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <algorithm>
 
 #include "platform/FileNames.h"
 #include "platform/Folders.h"
@@ -11,11 +12,11 @@
 const QString ProductFolderName = QStringLiteral("TessaroMEDIA");
 
 const std::array<QString, 23> FolderPictureExts{
-    QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".tif"), QStringLiteral(".gif"),
-    QStringLiteral(".pcx"), QStringLiteral(".bmp"),  QStringLiteral(".ico"), QStringLiteral(".cur"),
-    QStringLiteral(".png"), QStringLiteral(".dcm"),  QStringLiteral(".wmf"), QStringLiteral(".emf"),
+    QStringLiteral(".jpg"), QStringLiteral(".jpeg"), QStringLiteral(".tif"),  QStringLiteral(".gif"),
+    QStringLiteral(".pcx"), QStringLiteral(".bmp"),  QStringLiteral(".ico"),  QStringLiteral(".cur"),
+    QStringLiteral(".png"), QStringLiteral(".dcm"),  QStringLiteral(".wmf"),  QStringLiteral(".emf"),
     QStringLiteral(".tga"), QStringLiteral(".pxm"),  QStringLiteral(".wbmp"), QStringLiteral(".jp2"),
-    QStringLiteral(".j2k"), QStringLiteral(".dcx"),  QStringLiteral(".crw"), QStringLiteral(".psd"),
+    QStringLiteral(".j2k"), QStringLiteral(".dcx"),  QStringLiteral(".crw"),  QStringLiteral(".psd"),
     QStringLiteral(".iev"), QStringLiteral(".lyr"),  QStringLiteral(".all")};
 
 TAppDataManager* AppDataManager = nullptr;
@@ -125,8 +126,8 @@ bool ListFolder(const QString& Path, QStringList& Folders, QStringList& Files, b
   Files.clear();
   const QDir dir(Path);
   if (Path.isEmpty() || !QFileInfo(Path).isDir()) return false;
-  const QFileInfoList entries =
-      dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+  const QFileInfoList entries = dir.entryInfoList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                                                  QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& entry : entries) {
     if (entry.isDir()) {
       if (!entry.isSymLink()) Folders << entry.fileName();
@@ -139,5 +140,6 @@ bool ListFolder(const QString& Path, QStringList& Folders, QStringList& Files, b
 
 bool IsFolderPictureFile(const QString& FileName) {
   const QString ext = ExtractFileExt(FileName).toLower();
-  return !ext.isEmpty() && std::find(FolderPictureExts.begin(), FolderPictureExts.end(), ext) != FolderPictureExts.end();
+  return !ext.isEmpty() &&
+         std::find(FolderPictureExts.begin(), FolderPictureExts.end(), ext) != FolderPictureExts.end();
 }

@@ -24,33 +24,32 @@ const QString TempFolderName = QStringLiteral("Temp");
 
 #define TM_EXT(e) QStringLiteral(e)
 const std::array<QString, 44> PictureExts{
-    TM_EXT(".bmp"),  TM_EXT(".cur"), TM_EXT(".dcm"),  TM_EXT(".dcx"), TM_EXT(".dib"),   TM_EXT(".dic"),
-    TM_EXT(".dicom"), TM_EXT(".emf"), TM_EXT(".fax"),  TM_EXT(".g3f"), TM_EXT(".g3n"),   TM_EXT(".gif"),
-    TM_EXT(".hdp"),  TM_EXT(".icb"), TM_EXT(".ico"),  TM_EXT(".iev"), TM_EXT(".j2c"),   TM_EXT(".j2k"),
-    TM_EXT(".jif"),  TM_EXT(".jp2"), TM_EXT(".jpc"),  TM_EXT(".jpe"), TM_EXT(".jpeg"),  TM_EXT(".jpg"),
-    TM_EXT(".lyr"),  TM_EXT(".pbm"), TM_EXT(".pcx"),  TM_EXT(".pgm"), TM_EXT(".pix"),   TM_EXT(".png"),
-    TM_EXT(".ppm"),  TM_EXT(".psd"), TM_EXT(".pxm"),  TM_EXT(".rle"), TM_EXT(".targa"), TM_EXT(".tga"),
-    TM_EXT(".tif"),  TM_EXT(".tiff"), TM_EXT(".v2"),  TM_EXT(".vda"), TM_EXT(".vst"),   TM_EXT(".wbmp"),
-    TM_EXT(".wdp"),  TM_EXT(".xif")};
+    TM_EXT(".bmp"), TM_EXT(".cur"),  TM_EXT(".dcm"),  TM_EXT(".dcx"), TM_EXT(".dib"), TM_EXT(".dic"), TM_EXT(".dicom"),
+    TM_EXT(".emf"), TM_EXT(".fax"),  TM_EXT(".g3f"),  TM_EXT(".g3n"), TM_EXT(".gif"), TM_EXT(".hdp"), TM_EXT(".icb"),
+    TM_EXT(".ico"), TM_EXT(".iev"),  TM_EXT(".j2c"),  TM_EXT(".j2k"), TM_EXT(".jif"), TM_EXT(".jp2"), TM_EXT(".jpc"),
+    TM_EXT(".jpe"), TM_EXT(".jpeg"), TM_EXT(".jpg"),  TM_EXT(".lyr"), TM_EXT(".pbm"), TM_EXT(".pcx"), TM_EXT(".pgm"),
+    TM_EXT(".pix"), TM_EXT(".png"),  TM_EXT(".ppm"),  TM_EXT(".psd"), TM_EXT(".pxm"), TM_EXT(".rle"), TM_EXT(".targa"),
+    TM_EXT(".tga"), TM_EXT(".tif"),  TM_EXT(".tiff"), TM_EXT(".v2"),  TM_EXT(".vda"), TM_EXT(".vst"), TM_EXT(".wbmp"),
+    TM_EXT(".wdp"), TM_EXT(".xif")};
 
-const std::array<QString, 12> WizardPictureExts{
-    TM_EXT(".bmp"),  TM_EXT(".gif"), TM_EXT(".jp2"), TM_EXT(".jpc"), TM_EXT(".jpe"), TM_EXT(".jpeg"),
-    TM_EXT(".jpg"),  TM_EXT(".wbmp"), TM_EXT(".wdp"), TM_EXT(".x3f"), TM_EXT(".xif"), TM_EXT(".png")};
+const std::array<QString, 12> WizardPictureExts{TM_EXT(".bmp"), TM_EXT(".gif"),  TM_EXT(".jp2"), TM_EXT(".jpc"),
+                                                TM_EXT(".jpe"), TM_EXT(".jpeg"), TM_EXT(".jpg"), TM_EXT(".wbmp"),
+                                                TM_EXT(".wdp"), TM_EXT(".x3f"),  TM_EXT(".xif"), TM_EXT(".png")};
 
 const std::array<QString, 46> VideoExts{
-    TM_EXT(".avi"),  TM_EXT(".mpg"),  TM_EXT(".mpeg"),  TM_EXT(".vob"),  TM_EXT(".3gp"),    TM_EXT(".3g2"),
-    TM_EXT(".mp4"),  TM_EXT(".m4v"),  TM_EXT(".flv"),   TM_EXT(".f4v"),  TM_EXT(".mkv"),    TM_EXT(".mov"),
-    TM_EXT(".wmv"),  TM_EXT(".asf"),  TM_EXT(".avm"),   TM_EXT(".nsv"),  TM_EXT(".ogm"),    TM_EXT(".rm"),
-    TM_EXT(".rmvbi"), TM_EXT(".dv"),  TM_EXT(".vro"),   TM_EXT(".mts"),  TM_EXT(".m2ts"),   TM_EXT(".m2t"),
-    TM_EXT(".mod"),  TM_EXT(".ts"),   TM_EXT(".mtv"),   TM_EXT(".h261"), TM_EXT(".h263"),   TM_EXT(".hevc"),
-    TM_EXT(".iv8"),  TM_EXT(".mjpeg"), TM_EXT(".mlv"),  TM_EXT(".mv"),   TM_EXT(".mvi"),    TM_EXT(".vc1"),
-    TM_EXT(".vfwcap"), TM_EXT(".wtv"), TM_EXT(".avshd"), TM_EXT(".divx"), TM_EXT(".qt"),    TM_EXT(".mxf"),
-    TM_EXT(".webm"), TM_EXT(".avs"),  TM_EXT(".rmvb"),  TM_EXT(".vid")};
+    TM_EXT(".avi"),    TM_EXT(".mpg"),   TM_EXT(".mpeg"),  TM_EXT(".vob"),  TM_EXT(".3gp"),  TM_EXT(".3g2"),
+    TM_EXT(".mp4"),    TM_EXT(".m4v"),   TM_EXT(".flv"),   TM_EXT(".f4v"),  TM_EXT(".mkv"),  TM_EXT(".mov"),
+    TM_EXT(".wmv"),    TM_EXT(".asf"),   TM_EXT(".avm"),   TM_EXT(".nsv"),  TM_EXT(".ogm"),  TM_EXT(".rm"),
+    TM_EXT(".rmvbi"),  TM_EXT(".dv"),    TM_EXT(".vro"),   TM_EXT(".mts"),  TM_EXT(".m2ts"), TM_EXT(".m2t"),
+    TM_EXT(".mod"),    TM_EXT(".ts"),    TM_EXT(".mtv"),   TM_EXT(".h261"), TM_EXT(".h263"), TM_EXT(".hevc"),
+    TM_EXT(".iv8"),    TM_EXT(".mjpeg"), TM_EXT(".mlv"),   TM_EXT(".mv"),   TM_EXT(".mvi"),  TM_EXT(".vc1"),
+    TM_EXT(".vfwcap"), TM_EXT(".wtv"),   TM_EXT(".avshd"), TM_EXT(".divx"), TM_EXT(".qt"),   TM_EXT(".mxf"),
+    TM_EXT(".webm"),   TM_EXT(".avs"),   TM_EXT(".rmvb"),  TM_EXT(".vid")};
 
-const std::array<QString, 17> AudioExts{
-    TM_EXT(".aac"), TM_EXT(".ac3"), TM_EXT(".ape"), TM_EXT(".dts"), TM_EXT(".flac"), TM_EXT(".m4a"),
-    TM_EXT(".mka"), TM_EXT(".mp2"), TM_EXT(".mp3"), TM_EXT(".mpa"), TM_EXT(".mpc"),  TM_EXT(".ofr"),
-    TM_EXT(".ogg"), TM_EXT(".ra"),  TM_EXT(".tta"), TM_EXT(".wav"), TM_EXT(".wma")};
+const std::array<QString, 17> AudioExts{TM_EXT(".aac"), TM_EXT(".ac3"), TM_EXT(".ape"), TM_EXT(".dts"), TM_EXT(".flac"),
+                                        TM_EXT(".m4a"), TM_EXT(".mka"), TM_EXT(".mp2"), TM_EXT(".mp3"), TM_EXT(".mpa"),
+                                        TM_EXT(".mpc"), TM_EXT(".ofr"), TM_EXT(".ogg"), TM_EXT(".ra"),  TM_EXT(".tta"),
+                                        TM_EXT(".wav"), TM_EXT(".wma")};
 #undef TM_EXT
 
 void Set8087CW(const fenv_t& ControlWord) { fesetenv(&ControlWord); }

@@ -44,9 +44,9 @@ struct TProgramOptions {
   QString FVideoPath;
   QString FAudioPath;
   QString FImagePath;
-  QString FPathPrj;            // projects
-  QString FSpeechPath;         // synthesised speech
-  QString FAudioRecordsPath;   // voice records
+  QString FPathPrj;           // projects
+  QString FSpeechPath;        // synthesised speech
+  QString FAudioRecordsPath;  // voice records
   bool TimeLineGetPositionAddFile = false;
   bool UseNewPanelFiles = false;
   // One-time hint flags.
@@ -112,8 +112,16 @@ void ClearExceptionPath();
 
 // ---- Routines ----
 
-// Fits a frame size (X = width, Y = height) for the video pipeline; see the definition for the
-// two rules. Rounds halves to even. A side of 0 or less leaves the size unchanged.
+// Fits a frame size (X = width, Y = height) for the video pipeline, keeping its proportions;
+// rounding halves to even. A side of 0 or less leaves the size unchanged.
+// Landscape (ByOrientation false or width > height): the height T becomes min(height, 2160) raised
+// to at least B (Fit) or 720, the width T x width / height; with Fit and that width above A the
+// size becomes A x (A x height / width) instead.
+// Portrait: the width T becomes min(width, 3840) raised to at least A (Fit), or min(width, 2160)
+// raised to at least 720; the height T x height / width, capped at 2160 lines with T then
+// 2160 / height x width; with Fit and the height above B the size becomes (B x width / height) x B.
+// The program passes Fit false with A = B = 0 (frames kept between 720 and 2160 lines), or Fit
+// true with 3840 and 2160.
 void LimitFrameSize(TPoint& Size, bool Fit, int32_t A, int32_t B, bool ByOrientation);
 
 // Replaces each "%NAME%" by its value: APPDATA (any case) is the generic data location, TEMP and

@@ -8,8 +8,8 @@ TEST(StringCrc32, RunsOverUtf16LittleEndianBytes) {
   EXPECT_EQ(StringCrc32(QString()), 0u);
   static_assert(Crc32Table[1] == 0x77073096u);
   // The same as the standard CRC-32 over the text's UTF-16LE bytes, whatever the characters.
-  for (const QString& text : {QStringLiteral("Apple iPhone 12"), QStringLiteral("Телефон"),
-                              QString::fromUtf16(u"emoji \U0001F600 и ё")}) {
+  for (const QString& text :
+       {QStringLiteral("Apple iPhone 12"), QStringLiteral("Телефон"), QString::fromUtf16(u"emoji \U0001F600 и ё")}) {
     QByteArray bytes;
     for (QChar c : text) {
       bytes.append(static_cast<char>(c.unicode() & 0xFF));

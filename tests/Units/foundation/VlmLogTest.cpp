@@ -41,10 +41,10 @@ TEST(AppLog, WritesTheHeaderTheLinesAndFinishInOrder) {
       << capture.Lines[1].toStdString();
   EXPECT_TRUE(capture.Lines[1].startsWith(QStringLiteral("START (Version ") + ProjectVersion + QLatin1Char('[') +
                                           GetFileVersionText() + QStringLiteral("]) ")));
-  EXPECT_EQ(capture.Lines.mid(2), (QStringList{QStringLiteral("I: vx_Consts: initialization bgn"),
-                                               QStringLiteral("W: осторожно"),
-                                               QStringLiteral("E: TfrmMain.Open Except"),
-                                               QStringLiteral("E: EConvertError - x"), QStringLiteral("FINISH")}));
+  EXPECT_EQ(capture.Lines.mid(2),
+            (QStringList{QStringLiteral("I: vx_Consts: initialization bgn"), QStringLiteral("W: осторожно"),
+                         QStringLiteral("E: TfrmMain.Open Except"), QStringLiteral("E: EConvertError - x"),
+                         QStringLiteral("FINISH")}));
   EXPECT_TRUE(QFileInfo(LogFolder()).isDir());
   EXPECT_FALSE(QFileInfo::exists(LogFolder() + QStringLiteral("log.txt")));  // the writer writes no file
 }

@@ -68,7 +68,8 @@ TEST_F(AppData, TreeCopyKeepsTheUsersFilesAndSkipsDeletedOnes) {
   EXPECT_TRUE(m.DeleteAppFile(copy + QStringLiteral("sub/b.txt")));
   EXPECT_EQ(m.DeletingFiles(), QStringList{copy + QStringLiteral("sub/b.txt")});
   EXPECT_EQ(m.AddFile(QStringLiteral("Themes/sub/"), QStringLiteral("b.txt"), true), QString());
-  EXPECT_EQ(m.AddFile(QStringLiteral("Themes/sub/"), QStringLiteral("B.txt"), true), copy + QStringLiteral("sub/B.txt"));
+  EXPECT_EQ(m.AddFile(QStringLiteral("Themes/sub/"), QStringLiteral("B.txt"), true),
+            copy + QStringLiteral("sub/B.txt"));
   EXPECT_EQ(m.GetCountElements(QStringLiteral("Themes/"), Source, true), 4);
   m.AddPath(QStringLiteral("Themes/"), Source, true);
   EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("sub/b.txt")));
@@ -157,7 +158,8 @@ TEST_F(AppData, ForceFolderPathMakesEveryLevel) {
 
 TEST_F(AppData, ListFolderSortsAndFiltersPictures) {
   const QString dir = MakeTestDir(QStringLiteral("list"));
-  for (const char* name : {"b.mp4", "a.PNG", "C.jpg", "d", ".hidden.gif"}) ASSERT_TRUE(WriteTestFile(dir + QString::fromUtf8(name), "x"));
+  for (const char* name : {"b.mp4", "a.PNG", "C.jpg", "d", ".hidden.gif"})
+    ASSERT_TRUE(WriteTestFile(dir + QString::fromUtf8(name), "x"));
   ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("Zeta")));
   ASSERT_TRUE(QDir().mkpath(dir + QStringLiteral("alpha")));
   QStringList folders{QStringLiteral("stale")}, files{QStringLiteral("stale")};
@@ -176,8 +178,8 @@ TEST(FolderPictureFiles, ByLowerCasedExtension) {
   const struct {
     const char* Name;
     bool Picture;
-  } cases[] = {{"a.PNG", true}, {"b.mp4", false}, {"c.jpeg", true}, {"d.All", true}, {"e", false},
-               {"f.png.txt", false}, {"dir.jpg/file", false}, {"g.", false}, {"h.tiff", false}};
+  } cases[] = {{"a.PNG", true},      {"b.mp4", false},        {"c.jpeg", true}, {"d.All", true},  {"e", false},
+               {"f.png.txt", false}, {"dir.jpg/file", false}, {"g.", false},    {"h.tiff", false}};
   for (const auto& c : cases) EXPECT_EQ(IsFolderPictureFile(QString::fromUtf8(c.Name)), c.Picture) << c.Name;
   EXPECT_EQ(FolderPictureExts.size(), 23u);
 }

@@ -67,8 +67,9 @@ TEST(FileTypes, TablesAreSeparateAndLowerCase) {
   EXPECT_NE(std::find(WizardPictureExts.begin(), WizardPictureExts.end(), QStringLiteral(".x3f")),
             WizardPictureExts.end());
   EXPECT_EQ(std::find(PictureExts.begin(), PictureExts.end(), QStringLiteral(".x3f")), PictureExts.end());
-  for (std::span<const QString> table : {std::span<const QString>(PictureExts), std::span<const QString>(WizardPictureExts),
-                                         std::span<const QString>(VideoExts), std::span<const QString>(AudioExts)})
+  for (std::span<const QString> table :
+       {std::span<const QString>(PictureExts), std::span<const QString>(WizardPictureExts),
+        std::span<const QString>(VideoExts), std::span<const QString>(AudioExts)})
     for (const QString& e : table) {
       EXPECT_TRUE(e.startsWith(QLatin1Char('.'))) << e.toStdString();
       EXPECT_EQ(e, e.toLower());
@@ -168,11 +169,8 @@ TEST(ProgramVersion, NumbersAndNewFeaturesAddress) {
     int Major, Minor;
     const char* Campaign;
   } cases[] = {
-      {"21.1", 21, 1, "vers2110"},
-      {"21.10", 21, 10, "vers2110"},
-      {"2020", 8, 60, "vers2020"},
-      {" 21 . 2 ", 21, 2, "vers 21  2 "},
-      {"2021", 0, 0, "vers2021"},
+      {"21.1", 21, 1, "vers2110"},        {"21.10", 21, 10, "vers2110"}, {"2020", 8, 60, "vers2020"},
+      {" 21 . 2 ", 21, 2, "vers 21  2 "}, {"2021", 0, 0, "vers2021"},
   };
   const QString page = QStringLiteral("https://site.example/new-features.php");
   for (const auto& c : cases) {
@@ -192,7 +190,8 @@ TEST(ProgramVersion, NumbersAndNewFeaturesAddress) {
   // Only the first of each placeholder is replaced.
   EXPECT_EQ(GetNewFeaturesURLFrom(QStringLiteral("21.1"), page, QStringLiteral("[PARAM2]"), QStringLiteral("b")),
             page + QStringLiteral("?utm_source=b&utm_medium=[PARAM2]&utm_campaign=vers2110"));
-  EXPECT_EQ(GetNewFeaturesURLFrom(QStringLiteral("21.1"), QString(), QStringLiteral("a"), QStringLiteral("b")), QString());
+  EXPECT_EQ(GetNewFeaturesURLFrom(QStringLiteral("21.1"), QString(), QStringLiteral("a"), QStringLiteral("b")),
+            QString());
 }
 
 TEST(ProgramRegistryKey, OpensAndCreatesTheProgramsKey) {
