@@ -94,7 +94,7 @@ TEST(Event, DestroyingWakesTheWaitersAndWaitsForThem) {
       if (e->WaitFor(INFINITE) == wrAbandoned) ++abandoned;
     });
   ASSERT_TRUE(WaitUntil([&] { return e->WaiterCount() == 2; }));
-  delete e;  // returns only once both have left the event
-  EXPECT_EQ(abandoned, 2);
+  delete e;  // returns only once both have left the event (the sanitizers see any later touch)
   for (auto& w : waiters) w.join();
+  EXPECT_EQ(abandoned, 2);
 }
