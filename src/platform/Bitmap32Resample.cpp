@@ -1,0 +1,445 @@
+#include "platform/Bitmap32Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "platform/Bitmap32Pixels.h"
+
+namespace Bitmap32Resample {
+namespace {
+
+// Four floats in the byte order of a pixel (B, G, R, A); the compiler maps it onto SIMD registers.
+typedef float TFloat4 __attribute__((vector_size(16)));
+
+// Colours are weighted by their alpha plus this small amount: a transparent neighbour adds next to
+// nothing to a visible pixel, while an area that is transparent throughout keeps its colours (they
+// are data).
+constexpr float kAlphaFloor = 1.0f / 256.0f;
+
+inline TFloat4 Unpack(TColor32 P) {
+  return TFloat4{static_cast<float>(P & 0xFF), static_cast<float>((P >> 8) & 0xFF),
+                 static_cast<float>((P >> 16) & 0xFF), static_cast<float>(P >> 24)};
+}
+
+// (B*a', G*a', R*a', a') with a' = alpha + kAlphaFloor.
+inline TFloat4 Premultiply(TColor32 P) {
+  TFloat4 v = Unpack(P);
+  const float a = v[3] + kAlphaFloor;
+  v = v * a;
+  v[3] = a;
+  return v;
+}
+
+inline uint32_t ToByte(float V) {
+  V = std::min(std::max(V, 0.0f), 255.0f);
+  return static_cast<uint32_t>(V + 0.5f);
+}
+
+// A weighted sum of premultiplied samples back to a pixel. WeightSum is the sum of the weights that
+// took part (below 1 where taps beyond a transparent edge were left out).
+inline TColor32 Pack(TFloat4 Acc, float WeightSum) {
+  const float a = Acc[3];
+  if (!(a > 1e-12f)) return 0;
+  const float inv = 1.0f / a;
+  return (ToByte(a - kAlphaFloor * WeightSum) << 24) | (ToByte(Acc[2] * inv) << 16) | (ToByte(Acc[1] * inv) << 8) |
+         ToByte(Acc[0] * inv);
+}
+
+// The same when every sample was opaque and all weights took part.
+inline TColor32 PackOpaque(TFloat4 Acc) {
+  const TFloat4 c = Acc * (1.0f / (255.0f + kAlphaFloor));
+  return 0xFF000000u | (ToByte(c[2]) << 16) | (ToByte(c[1]) << 8) | ToByte(c[0]);
+}
+
+// Keys' cubic convolution kernel with a = -0.5 (support 2).
+inline double Cubic(double T) {
+  T = std::fabs(T);
+  constexpr double a = -0.5;
+  if (T < 1) return ((a + 2) * T - (a + 3)) * T * T + 1;
+  if (T < 2) return ((a * T - 5 * a) * T + 8 * a) * T - 4 * a;
+  return 0;
+}
+
+enum TFilterKind { fkTriangle, fkBox, fkCubic };
+
+// Index of a wrapped coordinate in 0 .. Length - 1.
+inline int32_t WrapIndex(int64_t I, int32_t Length) {
+  int64_t m = I % Length;
+  if (m < 0) m += Length;
+  return static_cast<int32_t>(m);
+}
+
+// The source taps of every destination pixel of one axis.
+struct TTapTable {
+  std::vector<int32_t> Start;  // Count + 1 offsets into Index/Weight
+  std::vector<int32_t> Index;  // source pixel
+  std::vector<float> Weight;
+  std::vector<float> Sum;  // the weights that took part, per destination pixel
+  std::vector<double> RawWeight;
+  std::vector<int64_t> RawIndex;
+  int32_t MaxTaps = 0;
+  int32_t MinIndex = 0;
+  int32_t MaxIndex = 0;
+};
+
+void BuildTaps(TTapTable& T, int64_t First, int32_t Count, const TAxisMap& Map, int32_t Lo, int32_t Hi,
+               TResamplerClass Class, TPixelAccessMode Mode) {
+  const int32_t length = Hi - Lo;
+  const double scale = Map.Scale;
+  TFilterKind kind = fkTriangle;
+  if (Class == TResamplerClass::TKernelResampler) kind = fkCubic;
+  else if (Class == TResamplerClass::TDraftResampler && scale > 1) kind = fkBox;
+  // When shrinking, the filter widens to cover every source pixel under the destination pixel; never
+  // wider than the sampled area itself, which bounds the work for absurd scales.
+  const double fs = scale > 1 ? std::min(scale, static_cast<double>(length)) : 1.0;
+  const double radius = kind == fkCubic ? 2 * fs : fs;
+
+  T.Start.assign(1, 0);
+  T.Index.clear();
+  T.Weight.clear();
+  T.Sum.clear();
+  T.MaxTaps = 0;
+  T.MinIndex = Hi;
+  T.MaxIndex = Lo - 1;
+  for (int32_t k = 0; k < Count; ++k) {
+    const double u = Map.U(First + k);
+    T.RawIndex.clear();
+    T.RawWeight.clear();
+    double total = 0;
+    if (kind == fkBox) {
+      const double left = u - fs / 2, right = u + fs / 2;
+      for (int64_t i = static_cast<int64_t>(std::floor(left)); static_cast<double>(i) < right; ++i) {
+        const double w = std::min(right, static_cast<double>(i + 1)) - std::max(left, static_cast<double>(i));
+        if (w <= 0) continue;
+        T.RawIndex.push_back(i);
+        T.RawWeight.push_back(w);
+        total += w;
+      }
+    } else {
+      const double c = u - 0.5;  // in pixel-index space
+      const int64_t i0 = static_cast<int64_t>(std::floor(c - radius));
+      const int64_t i1 = static_cast<int64_t>(std::ceil(c + radius));
+      for (int64_t i = i0; i <= i1; ++i) {
+        const double t = (static_cast<double>(i) - c) / fs;
+        const double w = kind == fkCubic ? Cubic(t) : std::max(0.0, 1.0 - std::fabs(t));
+        if (w == 0) continue;
+        T.RawIndex.push_back(i);
+        T.RawWeight.push_back(w);
+        total += w;
+      }
+    }
+    if (T.RawIndex.empty() || !(std::fabs(total) > 1e-12)) {
+      // Cannot happen for a sample point inside the area; fall back to the pixel under it.
+      T.RawIndex.assign(1, static_cast<int64_t>(std::floor(u)));
+      T.RawWeight.assign(1, 1.0);
+      total = 1;
+    }
+    double kept = 0;
+    const size_t start = T.Index.size();
+    for (size_t t = 0; t < T.RawIndex.size(); ++t) {
+      int64_t i = T.RawIndex[t];
+      if (Mode == pamWrap) {
+        i = Lo + WrapIndex(i - Lo, length);
+      } else if (Mode == pamTransparentEdge) {
+        if (i < Lo || i >= Hi) continue;
+      } else {
+        i = std::clamp<int64_t>(i, Lo, Hi - 1);
+      }
+      const double w = T.RawWeight[t] / total;
+      kept += w;
+      if (T.Index.size() > start && T.Index.back() == i) {
+        T.Weight.back() += static_cast<float>(w);
+      } else {
+        T.Index.push_back(static_cast<int32_t>(i));
+        T.Weight.push_back(static_cast<float>(w));
+        T.MinIndex = std::min(T.MinIndex, static_cast<int32_t>(i));
+        T.MaxIndex = std::max(T.MaxIndex, static_cast<int32_t>(i));
+      }
+    }
+    T.Start.push_back(static_cast<int32_t>(T.Index.size()));
+    T.Sum.push_back(static_cast<float>(kept));
+    T.MaxTaps = std::max(T.MaxTaps, static_cast<int32_t>(T.Index.size() - start));
+  }
+}
+
+// Scratch memory of the engine, kept per thread so that drawing allocates only when sizes grow.
+struct TScratch {
+  TTapTable X, Y;
+  std::vector<int32_t> NearestX;
+  std::vector<TFloat4> Converted;  // one source row, premultiplied
+  std::vector<TFloat4> Rows;       // ring of horizontally resampled source rows
+  std::vector<int32_t> RowTag;
+  std::vector<uint8_t> RowOpaque;
+  std::vector<TFloat4> Acc;
+  std::vector<TColor32> Out;
+};
+thread_local TScratch gScratch;
+
+void NearestStretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
+                    const TRect& SrcArea, const TBitmap32& Src, Bitmap32Pixels::TCombineRowFunc Combine) {
+  TScratch& s = gScratch;
+  const int32_t n = DstArea.Width();
+  s.NearestX.resize(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
+    const double u = std::floor(MapX.U(DstArea.Left + k));
+    s.NearestX[static_cast<size_t>(k)] =
+        static_cast<int32_t>(std::clamp(u, static_cast<double>(SrcArea.Left), static_cast<double>(SrcArea.Right - 1)));
+  }
+  const bool opaque = Src.DrawMode() == dmOpaque;
+  if (!opaque) s.Out.resize(static_cast<size_t>(n));
+  const uint32_t m = Src.MasterAlpha();
+  const int32_t* xi = s.NearestX.data();
+  for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
+    const double v = std::floor(MapY.U(y));
+    const int32_t sy =
+        static_cast<int32_t>(std::clamp(v, static_cast<double>(SrcArea.Top), static_cast<double>(SrcArea.Bottom - 1)));
+    const TColor32* srow = Src.ScanLine(sy);
+    TColor32* drow = Dst.ScanLine(y) + DstArea.Left;
+    if (opaque) {
+      for (int32_t k = 0; k < n; ++k) drow[k] = srow[xi[k]];
+    } else {
+      TColor32* out = s.Out.data();
+      for (int32_t k = 0; k < n; ++k) out[k] = srow[xi[k]];
+      Combine(out, drow, n, m);
+    }
+  }
+}
+
+}  // namespace
+
+void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
+             const TRect& SrcArea, const TBitmap32& Src) {
+  if (DstArea.IsEmpty() || SrcArea.IsEmpty()) return;
+  const TResampler& rs = Src.Resampler();
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+  if (rs.Class == TResamplerClass::TNearestResampler) {
+    NearestStretch(Dst, DstArea, MapX, MapY, SrcArea, Src, combine);
+    return;
+  }
+  TScratch& s = gScratch;
+  const int32_t n = DstArea.Width();
+  BuildTaps(s.X, DstArea.Left, n, MapX, SrcArea.Left, SrcArea.Right, rs.Class, rs.PixelAccessMode);
+  BuildTaps(s.Y, DstArea.Top, DstArea.Height(), MapY, SrcArea.Top, SrcArea.Bottom, rs.Class, rs.PixelAccessMode);
+  if (s.X.MaxIndex < s.X.MinIndex || s.Y.MaxIndex < s.Y.MinIndex) return;  // every tap left out
+  const int32_t colLo = s.X.MinIndex, colCount = s.X.MaxIndex - s.X.MinIndex + 1;
+  const int32_t ring = std::max(s.Y.MaxTaps, 1);
+  s.Converted.resize(static_cast<size_t>(colCount));
+  s.Rows.resize(static_cast<size_t>(ring) * static_cast<size_t>(n));
+  s.RowTag.assign(static_cast<size_t>(ring), -1);
+  s.RowOpaque.assign(static_cast<size_t>(ring), 0);
+  s.Acc.resize(static_cast<size_t>(n));
+  s.Out.resize(static_cast<size_t>(n));
+  const bool fullWeights = rs.PixelAccessMode != pamTransparentEdge;
+  const uint32_t m = Src.MasterAlpha();
+
+  const int32_t* xStart = s.X.Start.data();
+  const int32_t* xIndex = s.X.Index.data();
+  const float* xWeight = s.X.Weight.data();
+
+  for (int32_t j = 0; j < DstArea.Height(); ++j) {
+    TFloat4* acc = s.Acc.data();
+    std::fill_n(acc, n, TFloat4{0, 0, 0, 0});
+    bool allOpaque = fullWeights;
+    for (int32_t t = s.Y.Start[static_cast<size_t>(j)]; t < s.Y.Start[static_cast<size_t>(j) + 1]; ++t) {
+      const int32_t r = s.Y.Index[static_cast<size_t>(t)];
+      const size_t slot = static_cast<size_t>(r % ring);
+      TFloat4* row = s.Rows.data() + slot * static_cast<size_t>(n);
+      if (s.RowTag[slot] != r) {
+        // Premultiply the source row once, then resample it horizontally into its ring slot.
+        const TColor32* src = Src.ScanLine(r) + colLo;
+        TFloat4* conv = s.Converted.data();
+        uint32_t minAlpha = 255;
+        for (int32_t i = 0; i < colCount; ++i) {
+          conv[i] = Premultiply(src[i]);
+          minAlpha = std::min(minAlpha, src[i] >> 24);
+        }
+        for (int32_t k = 0; k < n; ++k) {
+          TFloat4 sum = {0, 0, 0, 0};
+          for (int32_t q = xStart[k]; q < xStart[k + 1]; ++q) sum += conv[xIndex[q] - colLo] * xWeight[q];
+          row[k] = sum;
+        }
+        s.RowTag[slot] = r;
+        s.RowOpaque[slot] = minAlpha == 255;
+      }
+      allOpaque = allOpaque && s.RowOpaque[slot];
+      const float w = s.Y.Weight[static_cast<size_t>(t)];
+      for (int32_t k = 0; k < n; ++k) acc[k] += row[k] * w;
+    }
+    TColor32* out = s.Out.data();
+    if (allOpaque) {
+      for (int32_t k = 0; k < n; ++k) out[k] = PackOpaque(acc[k]);
+    } else {
+      const float ySum = s.Y.Sum[static_cast<size_t>(j)];
+      for (int32_t k = 0; k < n; ++k) out[k] = Pack(acc[k], ySum * s.X.Sum[static_cast<size_t>(k)]);
+    }
+    combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
+  }
+}
+
+// --- Affine transforms ---
+
+namespace {
+
+enum TEdge { edClamp, edWrap, edTransparent };
+
+// Pixel (I, J) of the source as its edge mode reads it; false when it lies beyond a transparent edge.
+template <TEdge Edge>
+inline bool Fetch(const TBitmap32& Src, int64_t I, int64_t J, TColor32& P) {
+  const int32_t w = Src.Width(), h = Src.Height();
+  if (Edge == edWrap) {
+    I = WrapIndex(I, w);
+    J = WrapIndex(J, h);
+  } else if (Edge == edTransparent) {
+    if (I < 0 || J < 0 || I >= w || J >= h) return false;
+  } else {
+    I = std::clamp<int64_t>(I, 0, w - 1);
+    J = std::clamp<int64_t>(J, 0, h - 1);
+  }
+  P = Src.Pixel(static_cast<int32_t>(I), static_cast<int32_t>(J));
+  return true;
+}
+
+// Integer part of a coordinate whose magnitude may be large under pamWrap: reduced first, so the
+// conversion to an integer is always defined.
+inline int64_t FloorIndex(double C, int32_t Length) {
+  double f = std::floor(C);
+  if (std::fabs(f) > 1e15) f -= std::floor(f / Length) * Length;
+  if (!(std::fabs(f) <= 1e15)) f = 0;
+  return static_cast<int64_t>(f);
+}
+
+template <TEdge Edge>
+struct TNearestSampler {
+  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+    TColor32 p = 0;
+    Fetch<Edge == edWrap ? edWrap : edClamp>(Src, FloorIndex(U, Src.Width()), FloorIndex(V, Src.Height()), p);
+    return p;
+  }
+};
+
+// Bilinear (2 x 2 taps) or cubic (4 x 4 taps) interpolation at (U, V).
+template <TEdge Edge, int Taps>
+struct TKernelSampler {
+  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+    const double cu = U - 0.5, cv = V - 0.5;
+    const int64_t iu = FloorIndex(cu, Src.Width()), iv = FloorIndex(cv, Src.Height());
+    const double fu = cu - std::floor(cu), fv = cv - std::floor(cv);
+    double wu[4], wv[4];
+    if (Taps == 2) {
+      wu[0] = 1 - fu;
+      wu[1] = fu;
+      wv[0] = 1 - fv;
+      wv[1] = fv;
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        wu[k] = Cubic(fu - (k - 1));
+        wv[k] = Cubic(fv - (k - 1));
+      }
+    }
+    const int64_t first = Taps == 2 ? 0 : -1;
+    TFloat4 acc = {0, 0, 0, 0};
+    float kept = 0;
+    for (int b = 0; b < Taps; ++b) {
+      for (int a = 0; a < Taps; ++a) {
+        TColor32 p;
+        if (!Fetch<Edge>(Src, iu + first + a, iv + first + b, p)) continue;
+        const float w = static_cast<float>(wu[a] * wv[b]);
+        acc += Premultiply(p) * w;
+        kept += w;
+      }
+    }
+    return Pack(acc, kept);
+  }
+};
+
+// The row of destination pixels whose sample point lies in [Lo, Hi) on one source axis, for the
+// coordinate C(x) = A * (x + 0.5) + B. Narrows [First, Last).
+void NarrowRange(double A, double B, double Lo, double Hi, int64_t& First, int64_t& Last) {
+  if (First >= Last) return;
+  if (A == 0) {
+    if (!(B >= Lo && B < Hi)) Last = First;
+    return;
+  }
+  double x0 = (Lo - B) / A - 0.5, x1 = (Hi - B) / A - 0.5;
+  if (A < 0) std::swap(x0, x1);
+  // Candidates with one pixel to spare; the exact test below settles the ends.
+  const double lo = std::max(static_cast<double>(First), std::floor(x0) - 1);
+  const double hi = std::min(static_cast<double>(Last), std::ceil(x1) + 2);
+  if (!(lo < hi)) {
+    Last = First;
+    return;
+  }
+  int64_t f = static_cast<int64_t>(lo), l = static_cast<int64_t>(hi);
+  auto inside = [&](int64_t x) {
+    const double c = A * (static_cast<double>(x) + 0.5) + B;
+    return c >= Lo && c < Hi;
+  };
+  while (f < l && !inside(f)) ++f;
+  while (l > f && !inside(l - 1)) --l;
+  First = f;
+  Last = l;
+}
+
+}  // namespace
+
+namespace {
+
+template <class Sampler, TEdge Edge>
+void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
+                   double Margin) {
+  // The area a sample point must fall in: the bitmap, with a margin where interpolation fades into a
+  // transparent edge; the whole plane when the picture repeats.
+  const double uLo = -Margin, uHi = Src.Width() + Margin, vLo = -Margin, vHi = Src.Height() + Margin;
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+  const uint32_t m = Src.MasterAlpha();
+  TScratch& s = gScratch;
+  s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
+    const double yc = y + 0.5;
+    const double ub = Inverse[1] * yc + Inverse[2];
+    const double vb = Inverse[4] * yc + Inverse[5];
+    int64_t first = DstArea.Left, last = DstArea.Right;
+    if (Edge != edWrap) {
+      NarrowRange(Inverse[0], ub, uLo, uHi, first, last);
+      NarrowRange(Inverse[3], vb, vLo, vHi, first, last);
+    }
+    if (first >= last) continue;
+    TColor32* out = s.Out.data();
+    for (int64_t x = first; x < last; ++x) {
+      const double xc = static_cast<double>(x) + 0.5;
+      out[x - first] = Sampler::Sample(Src, Inverse[0] * xc + ub, Inverse[3] * xc + vb);
+    }
+    combine(out, Dst.ScanLine(y) + first, static_cast<int32_t>(last - first), m);
+  }
+}
+
+template <TEdge Edge>
+void TransformWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+  switch (Src.Resampler().Class) {
+    case TResamplerClass::TNearestResampler:
+      TransformRows<TNearestSampler<Edge>, Edge>(Dst, DstArea, Inverse, Src, 0);
+      break;
+    case TResamplerClass::TKernelResampler:
+      TransformRows<TKernelSampler<Edge, 4>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0);
+      break;
+    default:
+      TransformRows<TKernelSampler<Edge, 2>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0);
+      break;
+  }
+}
+
+}  // namespace
+
+void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+  if (DstArea.IsEmpty() || Src.Empty()) return;
+  switch (Src.Resampler().PixelAccessMode) {
+    case pamWrap: TransformWithEdge<edWrap>(Dst, DstArea, Inverse, Src); break;
+    case pamTransparentEdge: TransformWithEdge<edTransparent>(Dst, DstArea, Inverse, Src); break;
+    default: TransformWithEdge<edClamp>(Dst, DstArea, Inverse, Src); break;
+  }
+}
+
+}  // namespace Bitmap32Resample
