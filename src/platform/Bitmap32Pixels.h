@@ -25,39 +25,64 @@ inline TColor32 Lerp4(TColor32 F, TColor32 B, uint32_t W) {
   return rb | ag;
 }
 
-// The effective source alpha: source alpha x master alpha / 255.
-template <bool FullMaster>
-inline uint32_t EffectiveAlpha(TColor32 F, uint32_t M) {
-  return FullMaster ? (F >> 24) : Div255((F >> 24) * M);
-}
+// With master alpha M below 255 the effective alpha FA = Fa * M / 255 is kept unrounded as f = Fa * M
+// (in 65025ths), so that a faint source over a faint background comes out right.
+constexpr uint32_t kFull16 = 255u * 255u;
 
 // dmBlend + cmBlend. The alpha byte follows the colour rule with FA in place of the source alpha,
 // which gives FA*FA + (1 - FA)*BA.
 template <bool FullMaster>
 inline TColor32 BlendPixel(TColor32 F, TColor32 B, uint32_t M) {
-  const uint32_t fa = EffectiveAlpha<FullMaster>(F, M);
-  if (fa == 0) return B;
-  if (fa == 255) return F;
-  return Lerp4((F & 0x00FFFFFFu) | (fa << 24), B, fa);
+  if (FullMaster) {
+    const uint32_t fa = F >> 24;
+    if (fa == 0) return B;
+    if (fa == 255) return F;
+    return Lerp4(F, B, fa);
+  }
+  const uint32_t f = (F >> 24) * M;  // FA in 65025ths, below 65025 since M < 255
+  if (f == 0) return B;
+  const uint32_t g = kFull16 - f;
+  const auto mix = [&](uint32_t shift) {
+    return ((f * ((F >> shift) & 0xFF) + g * ((B >> shift) & 0xFF) + kFull16 / 2) / kFull16) << shift;
+  };
+  const uint64_t alpha = (static_cast<uint64_t>(f) * f + static_cast<uint64_t>(255) * g * (B >> 24) +
+                          static_cast<uint64_t>(255) * kFull16 / 2) /
+                         (static_cast<uint64_t>(255) * kFull16);
+  return (static_cast<TColor32>(alpha) << 24) | mix(16) | mix(8) | mix(0);
 }
 
 // dmBlend + cmMerge.
 template <bool FullMaster>
 inline TColor32 MergePixel(TColor32 F, TColor32 B, uint32_t M) {
-  const uint32_t fa = EffectiveAlpha<FullMaster>(F, M);
-  if (fa == 0) return B;
-  if (fa == 255) return F;
   const uint32_t ba = B >> 24;
-  if (ba == 0) return (F & 0x00FFFFFFu) | (fa << 24);
-  if (ba == 255) return Lerp4(F, B, fa) | 0xFF000000u;
-  const uint32_t bw = (255 - fa) * ba;   // (1 - FA) * BA, in 255ths squared
-  const uint32_t fw = 255 * fa;          // FA, in 255ths squared
-  const uint32_t den = fw + bw;          // SA, in 255ths squared (never 0 here)
-  const uint32_t half = den >> 1;
-  const uint32_t r = (fw * ((F >> 16) & 0xFF) + bw * ((B >> 16) & 0xFF) + half) / den;
-  const uint32_t g = (fw * ((F >> 8) & 0xFF) + bw * ((B >> 8) & 0xFF) + half) / den;
-  const uint32_t b = (fw * (F & 0xFF) + bw * (B & 0xFF) + half) / den;
-  return (Div255(den) << 24) | (r << 16) | (g << 8) | b;
+  if (FullMaster) {
+    const uint32_t fa = F >> 24;
+    if (fa == 0) return B;
+    if (fa == 255) return F;
+    if (ba == 0) return F;
+    if (ba == 255) return Lerp4(F, B, fa) | 0xFF000000u;
+    const uint32_t bw = (255 - fa) * ba;  // (1 - FA) * BA, in 65025ths
+    const uint32_t fw = 255 * fa;         // FA, in 65025ths
+    const uint32_t den = fw + bw;         // SA, in 65025ths (never 0 here)
+    const uint32_t half = den >> 1;
+    const uint32_t r = (fw * ((F >> 16) & 0xFF) + bw * ((B >> 16) & 0xFF) + half) / den;
+    const uint32_t g = (fw * ((F >> 8) & 0xFF) + bw * ((B >> 8) & 0xFF) + half) / den;
+    const uint32_t b = (fw * (F & 0xFF) + bw * (B & 0xFF) + half) / den;
+    return (Div255(den) << 24) | (r << 16) | (g << 8) | b;
+  }
+  const uint32_t f = (F >> 24) * M;  // FA in 65025ths
+  if (f == 0) return B;
+  const uint32_t g = kFull16 - f;
+  if (ba == 0) return (F & 0x00FFFFFFu) | (Div255(f) << 24);
+  // In 255 * 65025ths: FA and (1 - FA) * BA; their sum is SA.
+  const uint64_t fw = static_cast<uint64_t>(255) * f;
+  const uint64_t bw = static_cast<uint64_t>(g) * ba;
+  const uint64_t den = fw + bw;
+  const uint64_t half = den >> 1;
+  const auto mix = [&](uint32_t shift) {
+    return static_cast<TColor32>((fw * ((F >> shift) & 0xFF) + bw * ((B >> shift) & 0xFF) + half) / den) << shift;
+  };
+  return (static_cast<TColor32>((den + kFull16 / 2) / kFull16) << 24) | mix(16) | mix(8) | mix(0);
 }
 
 struct TBlendOp {

@@ -15,7 +15,7 @@ typedef float TFloat4 __attribute__((vector_size(16)));
 // Colours are weighted by their alpha plus this small amount: a transparent neighbour adds next to
 // nothing to a visible pixel, while an area that is transparent throughout keeps its colours (they
 // are data).
-constexpr float kAlphaFloor = 1.0f / 256.0f;
+constexpr float kAlphaFloor = 1.0f / 4096.0f;
 
 inline TFloat4 Unpack(TColor32 P) {
   return TFloat4{static_cast<float>(P & 0xFF), static_cast<float>((P >> 8) & 0xFF),

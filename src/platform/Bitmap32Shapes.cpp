@@ -182,24 +182,35 @@ void TBitmap32::SetStipple(const std::vector<TColor32>& Pattern) {
   FStippleCounter = 0;
 }
 
+namespace {
+
+// The stipple colour at counter C (already wrapped into [0, n)).
+TColor32 StippleColorAt(const std::vector<TColor32>& Pattern, double C) {
+  const size_t n = Pattern.size();
+  const size_t i = std::min(static_cast<size_t>(C), n - 1);
+  const double f = std::clamp(C - static_cast<double>(i), 0.0, 1.0);
+  const uint32_t w = static_cast<uint32_t>(std::lrint(f * 255.0));
+  return Bitmap32Pixels::Lerp4(Pattern[(i + 1) % n], Pattern[i], w);
+}
+
+}  // namespace
+
 TColor32 TBitmap32::GetStippleColor() {
   const size_t n = FStipplePattern.size();
   if (n == 0) return 0;
   const float c = WrapCounter(FStippleCounter, static_cast<double>(n));
-  const size_t i = std::min(static_cast<size_t>(c), n - 1);
-  const float f = c - static_cast<float>(i);
-  const uint32_t w = static_cast<uint32_t>(std::lrint(std::clamp(f, 0.0f, 1.0f) * 255.0f));
-  const TColor32 result = Bitmap32Pixels::Lerp4(FStipplePattern[(i + 1) % n], FStipplePattern[i], w);
+  const TColor32 result = StippleColorAt(FStipplePattern, c);
   FStippleCounter = WrapCounter(static_cast<double>(c) + FStippleStep, static_cast<double>(n));
   return result;
 }
 
 void TBitmap32::StippledSpan(int32_t X, int32_t Y, int32_t Dx, int32_t Dy, int32_t Count) {
-  if (Count <= 0) return;
+  if (Count <= 0 || FStipplePattern.empty()) return;
   const double n = static_cast<double>(FStipplePattern.size());
-  // Steps k = 0 .. Count - 1 at (X + k*Dx, Y + k*Dy); those inside the clip are drawn, the others only
-  // move the counter on.
-  int64_t k0 = 0, k1 = Count;  // [k0, k1)
+  // Step k = 0 .. Count - 1 lies at (X + k*Dx, Y + k*Dy) and takes the colour at counter c0 + k*step,
+  // so a pixel's colour does not depend on how much of the line is clipped.
+  const double c0 = WrapCounter(FStippleCounter, n), step = FStippleStep;
+  int64_t k0 = 0, k1 = Count;  // the steps inside the clip: [k0, k1)
   auto limit = [&](int64_t P, int32_t D, int64_t Lo, int64_t Hi) {
     if (D == 0) {
       if (P < Lo || P >= Hi) k1 = k0;
@@ -213,17 +224,12 @@ void TBitmap32::StippledSpan(int32_t X, int32_t Y, int32_t Dx, int32_t Dy, int32
   };
   limit(X, Dx, FClipRect.Left, FClipRect.Right);
   limit(Y, Dy, FClipRect.Top, FClipRect.Bottom);
-  if (n == 0) return;
-  if (k1 <= k0) {
-    FStippleCounter = WrapCounter(FStippleCounter + static_cast<double>(FStippleStep) * Count, n);
-    return;
-  }
-  FStippleCounter = WrapCounter(FStippleCounter + static_cast<double>(FStippleStep) * k0, n);
   for (int64_t k = k0; k < k1; ++k) {
     TColor32& p = ScanLine(static_cast<int32_t>(Y + k * Dy))[X + k * Dx];
-    p = Bitmap32Pixels::CombineOne(FCombineMode, GetStippleColor(), p);
+    const double c = WrapCounter(c0 + static_cast<double>(k) * step, n);
+    p = Bitmap32Pixels::CombineOne(FCombineMode, StippleColorAt(FStipplePattern, c), p);
   }
-  FStippleCounter = WrapCounter(FStippleCounter + static_cast<double>(FStippleStep) * (Count - k1), n);
+  FStippleCounter = WrapCounter(c0 + static_cast<double>(Count) * step, n);
 }
 
 void TBitmap32::HorzLineTSP(int32_t X1, int32_t Y, int32_t X2) {
