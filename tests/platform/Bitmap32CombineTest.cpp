@@ -126,28 +126,82 @@ TEST(Bitmap32Combine, FullMasterAlphaLoopsAgreeWithTheGeneralOnes) {
     }
 }
 
-TEST(Bitmap32Combine, DivisionBy255RoundsToNearestOverItsWholeRange) {
+TEST(Bitmap32Combine, DivisionsRoundToNearestOverTheirWholeRange) {
   for (uint32_t x = 0; x <= 255u * 255u; ++x)
     ASSERT_EQ(Bitmap32Pixels::Div255(x), static_cast<uint32_t>(std::lround(x / 255.0))) << x;
+  // The blend alpha at a partial master alpha, for every f = Fa * M and background alpha.
+  for (uint32_t f = 0; f <= 255u * 254u; f += 1)
+    for (uint32_t ba : {0u, 1u, 77u, 128u, 254u, 255u}) {
+      const double exact = ba + (static_cast<double>(f) * (static_cast<double>(f) - 255.0 * ba)) / (255.0 * 65025.0);
+      ASSERT_EQ(Bitmap32Pixels::MasterBlendAlpha(f, ba), static_cast<uint32_t>(std::lround(exact))) << f << " " << ba;
+    }
+#if defined(__SSE2__)
+  // The four-lane division by 255 * 65025 at the values just below each multiple, where an inexact
+  // reciprocal would fail first, and at the ends of its range.
+  for (uint64_t k = 0; k <= 255; ++k)
+    for (int64_t offset : {-8290688, -8290687, -1, 0, 1, 8290686, 8290687}) {
+      const int64_t p = static_cast<int64_t>(k) * 16581375 + offset;
+      if (p < 0 || p > 65025LL * 65025LL) continue;
+      const __m128i v = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(p)));
+      const uint32_t got = static_cast<uint32_t>(_mm_cvtsi128_si32(Bitmap32Pixels::DivRound16581375x4(v)));
+      ASSERT_EQ(got, static_cast<uint32_t>((p + 8290687) / 16581375)) << p;
+    }
+#endif
 }
 
-TEST(Bitmap32Combine, RowLoopsCombineEveryPixelOfALongRow) {
-  // A row mixing transparent, opaque and partial pixels, drawn at M 128 with merge, equals the
-  // pixel-by-pixel result.
-  const int n = 1000;
-  TBitmap32 src(n, 1), dst(n, 1), expected(n, 1);
-  for (int x = 0; x < n; ++x) {
-    const TColor32 f = (static_cast<TColor32>(x * 37 % 256) << 24) | static_cast<TColor32>(x * 2654435761u & 0xFFFFFF);
-    const TColor32 bg = (static_cast<TColor32>(x * 11 % 256) << 24) | static_cast<TColor32>(x * 40503u & 0xFFFFFF);
-    src.SetPixel(x, 0, f);
-    dst.SetPixel(x, 0, bg);
-    expected.SetPixel(x, 0, Combine(f, bg, dmBlend, cmMerge, 128));
-  }
-  src.SetDrawMode(dmBlend);
-  src.SetCombineMode(cmMerge);
-  src.SetMasterAlpha(128);
-  dst.Draw(0, 0, src);
-  for (int x = 0; x < n; ++x) ASSERT_EQ(dst.Pixel(x, 0), expected.Pixel(x, 0)) << x;
+TEST(Bitmap32Combine, RowLoopsGiveWhatTheOnePixelRulesGive) {
+  // Long rows mixing transparent, opaque and partial pixels over backgrounds that are opaque, clear
+  // or partial in runs (the row loops treat such runs specially), for every combine mode and several
+  // master alphas: every pixel must equal the one-pixel result.
+  const int n = 4099;
+  for (TCombineMode cm : {cmBlend, cmMerge})
+    for (uint8_t m : {255, 254, 128, 3, 0}) {
+      TBitmap32 src(n, 1), dst(n, 1), expected(n, 1);
+      for (int x = 0; x < n; ++x) {
+        const int run = (x / 8) % 4;
+        const uint32_t fa = run == 0 ? 0 : run == 1 ? 255 : static_cast<uint32_t>(x * 37 % 256);
+        const uint32_t ba = (x / 12) % 3 == 0 ? 255 : (x / 12) % 3 == 1 ? 0 : static_cast<uint32_t>(x * 11 % 256);
+        const TColor32 f = (fa << 24) | static_cast<TColor32>(x * 2654435761u & 0xFFFFFF);
+        const TColor32 bg = (ba << 24) | static_cast<TColor32>(x * 40503u & 0xFFFFFF);
+        src.SetPixel(x, 0, f);
+        dst.SetPixel(x, 0, bg);
+        expected.SetPixel(x, 0, Combine(f, bg, dmBlend, cm, m));
+      }
+      src.SetDrawMode(dmBlend);
+      src.SetCombineMode(cm);
+      src.SetMasterAlpha(m);
+      dst.Draw(0, 0, src);
+      for (int x = 0; x < n; ++x) ASSERT_EQ(dst.Pixel(x, 0), expected.Pixel(x, 0)) << x << " cm " << int(cm) << " m " << int(m);
+    }
+}
+
+TEST(Bitmap32Combine, EveryAlphaAndColourDifferenceAtEveryMasterAlphaMatchesTheOnePixelRule) {
+  // All source alphas and colour differences over opaque and over half-transparent backgrounds, for
+  // every master alpha: the row loops against the one-pixel rule.
+  const int n = 256 * 256;
+  TBitmap32 src(n, 1), dst(n, 1);
+  for (TCombineMode cm : {cmBlend, cmMerge})
+    for (uint32_t ba : {255u, 77u}) {
+      for (int m = 0; m < 256; ++m) {
+        for (int i = 0; i < n; ++i) {
+          const uint32_t fa = static_cast<uint32_t>(i >> 8), c = static_cast<uint32_t>(i & 255);
+          src.SetPixel(i, 0, (fa << 24) | (c << 16) | ((255 - c) << 8) | (c >> 1));
+          dst.SetPixel(i, 0, (ba << 24) | 0x0080FF00u);
+        }
+        src.SetDrawMode(dmBlend);
+        src.SetCombineMode(cm);
+        src.SetMasterAlpha(static_cast<uint8_t>(m));
+        dst.Draw(0, 0, src);
+        for (int i = 0; i < n; ++i) {
+          const TColor32 bg = (ba << 24) | 0x0080FF00u;
+          const TColor32 e = cm == cmMerge ? (m == 255 ? Bitmap32Pixels::MergePixel<true>(src.Pixel(i, 0), bg, 255)
+                                                       : Bitmap32Pixels::MergePixel<false>(src.Pixel(i, 0), bg, m))
+                                           : (m == 255 ? Bitmap32Pixels::BlendPixel<true>(src.Pixel(i, 0), bg, 255)
+                                                       : Bitmap32Pixels::BlendPixel<false>(src.Pixel(i, 0), bg, m));
+          ASSERT_EQ(dst.Pixel(i, 0), e) << i << " m " << m << " cm " << int(cm) << " ba " << ba;
+        }
+      }
+    }
 }
 
 TEST(Bitmap32Combine, BlendedFillsUseTheBitmapsOwnCombineMode) {

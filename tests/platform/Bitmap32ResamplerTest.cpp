@@ -190,3 +190,36 @@ TEST(Bitmap32Resampler, StretchedSourceWithMasterAlphaBlendsOnce) {
   for (int y = 0; y < 8; ++y)
     for (int x = 0; x < 8; ++x) ASSERT_TRUE(Near(dst.Pixel(x, y), 0xBF808080u)) << std::hex << dst.Pixel(x, y);
 }
+
+TEST(Bitmap32Resampler, OpaqueAndTranslucentPicturesResampleAlike) {
+  // Opaque pictures take a faster integer route. The same picture with alpha 254 in its first
+  // column (so every row is translucent) takes the general route; away from that column both must
+  // agree within one step, for every resampler, both ways, with clamped and wrapped edges.
+  TBitmap32 opaque(37, 23), translucent;
+  for (int y = 0; y < 23; ++y)
+    for (int x = 0; x < 37; ++x)
+      opaque.SetPixel(x, y, 0xFF000000u | static_cast<TColor32>((x * 7919 + y * 104729) * 2654435761u >> 8));
+  translucent.Assign(opaque);
+  for (int y = 0; y < 23; ++y) translucent.SetPixel(0, y, (translucent.Pixel(0, y) & 0x00FFFFFF) | 0xFE000000u);
+  const std::pair<int, int> sizes[] = {{101, 59}, {13, 9}, {37, 70}, {5, 23}};
+  for (TResamplerClass cls : {TResamplerClass::TLinearResampler, TResamplerClass::TDraftResampler,
+                              TResamplerClass::TKernelResampler})
+    for (TPixelAccessMode mode : {pamSafe, pamWrap})
+      for (const auto& [w, h] : sizes) {
+        for (TBitmap32* b : {&opaque, &translucent}) {
+          b->SetResampler(TResampler(cls));
+          b->Resampler().PixelAccessMode = mode;
+        }
+        TBitmap32 a, b;
+        Stretch(opaque, a, w, h);
+        Stretch(translucent, b, w, h);
+        const int skip = (w * 4 + 36) / 37;  // destination columns that sample the first source columns
+        for (int y = 0; y < h; ++y)
+          for (int x = skip; x < w - (mode == pamWrap ? skip : 0); ++x) {
+            ASSERT_TRUE(Near(a.Pixel(x, y), b.Pixel(x, y) | 0xFF000000u))
+                << int(cls) << " " << int(mode) << " " << w << "x" << h << " at " << x << "," << y << std::hex << " "
+                << a.Pixel(x, y) << " " << b.Pixel(x, y);
+            ASSERT_EQ(A(a.Pixel(x, y)), 255u);
+          }
+      }
+}
