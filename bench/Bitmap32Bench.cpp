@@ -1,6 +1,9 @@
 // The raster core on full-HD frames: stretching with the linear resampler and drawing a picture with
 // alpha onto a frame. Each benchmark also times Qt doing the same work on premultiplied images and
 // reports megapixels per second of the output for both and our figure divided by Qt's ("ratio").
+// Qt's smooth scaling of large images spreads over a pool of threads; ours runs on the calling thread
+// (frames are already processed on worker threads of their own), so the resize ratio compares one
+// core with several.
 #include <benchmark/benchmark.h>
 
 #include <QImage>

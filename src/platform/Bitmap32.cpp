@@ -221,15 +221,18 @@ void TBitmap32::Changed() {
 
 // --- Quarter turns and flips ---
 
-void TBitmap32::Rotate90() {
+void TBitmap32::Turn(bool Clockwise) {
   if (Empty()) return;
   const int32_t w = FWidth, h = FHeight;
   std::unique_ptr<TColor32[]> turned = NewPixels(w, h);
-  // Source (x, y) goes to (h - 1 - y, x) in a bitmap h wide.
+  // Clockwise, source (x, y) goes to (h - 1 - y, x) in a bitmap h wide; counter-clockwise to
+  // (y, w - 1 - x).
+  const ptrdiff_t step = Clockwise ? h : -static_cast<ptrdiff_t>(h);
   for (int32_t y = 0; y < h; ++y) {
     const TColor32* s = ScanLine(y);
-    TColor32* d = turned.get() + (h - 1 - y);
-    for (int32_t x = 0; x < w; ++x) d[static_cast<size_t>(x) * h] = s[x];
+    TColor32* d = turned.get();
+    ptrdiff_t i = Clockwise ? h - 1 - y : y + static_cast<ptrdiff_t>(w - 1) * h;
+    for (int32_t x = 0; x < w; ++x, i += step) d[i] = s[x];
   }
   FBuffer = std::move(turned);
   FBits = FBuffer.get();
@@ -239,23 +242,9 @@ void TBitmap32::Rotate90() {
   Changed();
 }
 
-void TBitmap32::Rotate270() {
-  if (Empty()) return;
-  const int32_t w = FWidth, h = FHeight;
-  std::unique_ptr<TColor32[]> turned = NewPixels(w, h);
-  // Source (x, y) goes to (y, w - 1 - x) in a bitmap h wide.
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* s = ScanLine(y);
-    TColor32* d = turned.get() + y;
-    for (int32_t x = 0; x < w; ++x) d[static_cast<size_t>(w - 1 - x) * h] = s[x];
-  }
-  FBuffer = std::move(turned);
-  FBits = FBuffer.get();
-  FWidth = h;
-  FHeight = w;
-  ResetClipRect();
-  Changed();
-}
+void TBitmap32::Rotate90() { Turn(true); }
+
+void TBitmap32::Rotate270() { Turn(false); }
 
 void TBitmap32::Rotate180() {
   if (Empty()) return;

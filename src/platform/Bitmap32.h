@@ -11,8 +11,10 @@
 //   dmBlend + cmBlend   colour = FA*F + (1 - FA)*B, alpha = FA*FA + (1 - FA)*BA;
 //   dmBlend + cmMerge   SA = 1 - (1 - FA)*(1 - BA), colour = (FA*F + (1 - FA)*BA*B) / SA, alpha SA
 //                       (SA = 0 keeps B).
-// Results are rounded to the nearest value. FA = 0 leaves the background as it was, an opaque source
-// at master alpha 255 replaces it, and a merge onto alpha 0 at master alpha 255 copies the source.
+// Results are rounded to the nearest value (within one step of the real-number rule; below master
+// alpha 255 colours are interpolated with FA rounded to a byte). FA = 0 leaves the background as it
+// was, an opaque source at master alpha 255 replaces it, and a merge onto alpha 0 at master alpha 255
+// copies the source byte for byte.
 #pragma once
 
 #include <QFont>
@@ -225,6 +227,7 @@ public:
 
 private:
   void Allocate(int32_t Width, int32_t Height);
+  void Turn(bool Clockwise);
   void DrawUnscaled(int64_t DstX, int64_t DstY, const TRect& SrcRect, const TBitmap32& Src);
   void FillSpanRect(const TRect& Area, TColor32 Value, bool Blended);
   void StippledSpan(int32_t X, int32_t Y, int32_t Dx, int32_t Dy, int32_t Count);

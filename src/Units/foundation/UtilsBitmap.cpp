@@ -123,11 +123,11 @@ void BitmapToBitmap32(const TBitmap& Bitmap, TBitmap32& Bitmap32) {
 
 void CopyBitmapToBitmap32(const TBitmap& Bitmap, TBitmap32& Bitmap32) {
   const QImage source = As32Bit(Bitmap);
+  Bitmap32.BeginUpdate();
   if (source.width() != Bitmap32.Width() || source.height() != Bitmap32.Height()) {
     Bitmap32.SetSize(source.width(), source.height());
     Bitmap32.ResetAlpha(255);
   }
-  Bitmap32.BeginUpdate();
   if (!Bitmap32.Empty()) CopyRows(source, Bitmap32);
   Bitmap32.Changed();
   Bitmap32.EndUpdate();

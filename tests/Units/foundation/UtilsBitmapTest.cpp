@@ -237,7 +237,9 @@ TEST(UtilsBitmapConversion, CopyBitmapToBitmap32CopiesAlphaWithOneNotification) 
   EXPECT_EQ(b.Pixel(2, 2), 0x11223344u);
   QImage wider(4, 1, QImage::Format_RGB32);
   wider.fill(0xFF445566);
+  changes = 0;
   CopyBitmapToBitmap32(wider, b);
+  EXPECT_EQ(changes, 1) << "a new size too gives one notification";
   EXPECT_EQ(b.Width(), 4);
   EXPECT_EQ(b.Pixel(3, 0), 0xFF445566u);
 }
