@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <thread>
+#include <vector>
 
 #include "platform/AffineTransformation.h"
 #include "platform/Bitmap32.h"
@@ -222,4 +225,34 @@ TEST(Bitmap32Resampler, OpaqueAndTranslucentPicturesResampleAlike) {
             ASSERT_EQ(A(a.Pixel(x, y)), 255u);
           }
       }
+}
+
+TEST(Bitmap32Resampler, WorkerThreadsDrawTheirOwnBitmapsAsOneThreadWould) {
+  // Each thread keeps its own scratch memory: stretching, transforming and text on separate bitmaps
+  // at the same time give what one thread gives.
+  auto work = [](int seed, TBitmap32& out) {
+    TBitmap32 src(61, 47);
+    for (int y = 0; y < 47; ++y)
+      for (int x = 0; x < 61; ++x)
+        src.SetPixel(x, y, static_cast<TColor32>((x * 31 + y * 17 + seed) * 2654435761u) | (seed % 2 ? 0xFF000000u : 0));
+    src.SetResampler(TResampler(seed % 3 == 0 ? TResamplerClass::TKernelResampler : TResamplerClass::TLinearResampler));
+    src.SetDrawMode(dmBlend);
+    out.SetSize(150, 90);
+    out.Clear(0xFF204060);
+    for (int i = 0; i < 5; ++i) {
+      out.Draw(TRect(i * 7, i * 3, 150 - i * 11, 90 - i * 5), src.BoundsRect(), src);
+      TAffineTransformation t;
+      t.Rotate(30, 20, 17.0 * (i + seed));
+      Transform(out, src, t);
+      out.RenderText(5, 5 + 10 * i, QStringLiteral("Frame"), i % 2, 0xC0FFFFFF);
+    }
+  };
+  TBitmap32 sequential[4], parallel[4];
+  for (int i = 0; i < 4; ++i) work(i, sequential[i]);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < 4; ++i) threads.emplace_back(work, i, std::ref(parallel[i]));
+  for (std::thread& t : threads) t.join();
+  for (int i = 0; i < 4; ++i)
+    for (int y = 0; y < 90; ++y)
+      for (int x = 0; x < 150; ++x) ASSERT_EQ(parallel[i].Pixel(x, y), sequential[i].Pixel(x, y)) << i;
 }
