@@ -7,7 +7,6 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
-#include <QDesktopServices>
 #include <QFile>
 #include <QMutex>
 #include <QProcess>
@@ -15,6 +14,7 @@
 #include <QUrl>
 
 #include "Units/foundation/vx_Utils.h"
+#include "support/DesktopSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -39,16 +39,6 @@ public slots:
 private:
   QMutex FMutex;  // guards FCalls: written on the stub's thread, read by the test
   QStringList FCalls;
-};
-
-class TUrlCatcher : public QObject {
-  Q_OBJECT
-
-public:
-  QList<QUrl> Urls;
-
-public slots:
-  void Open(const QUrl& url) { Urls << url; }
 };
 
 enum class TBusState { Unused, Private, None };
@@ -98,21 +88,19 @@ protected:
     }
   }
   void SetUp() override {
-    for (const char* scheme : {"file", "https"})
-      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &FCatcher, "Open");
     FDir = MakeTestDir(QStringLiteral("show"));
     FFile = FDir + QStringLiteral("my clip #1.mp4");
     ASSERT_TRUE(WriteTestFile(FFile, "x"));
-  }
-  void TearDown() override {
-    for (const char* scheme : {"file", "https"}) QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
   }
   // Makes the bus of this process the wanted one; false when an earlier test of the process made it
   // otherwise.
   static bool UseBus(TBusState wanted) {
     if (gBusState == TBusState::Unused) {
       if (wanted == TBusState::Private) {
-        if (!StartPrivateBus()) return false;
+        if (!StartPrivateBus()) {
+          ADD_FAILURE() << "dbus-daemon did not start";
+          return false;
+        }
       } else {
         qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tessaromedia-test-bus");
       }
@@ -121,7 +109,7 @@ protected:
     return gBusState == wanted;
   }
 
-  TUrlCatcher FCatcher;
+  TUrlCatcher FCatcher{{QStringLiteral("file"), QStringLiteral("https")}};
   QString FDir;
   QString FFile;
 };

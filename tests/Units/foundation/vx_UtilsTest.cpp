@@ -2,40 +2,21 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileDialog>
 #include <QUrl>
 
 #include "Units/foundation/vx_Utils.h"
 #include "Units/foundation/vx_localization.h"
+#include "support/DesktopSupport.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// Receives what the desktop would open.
-class TUrlCatcher : public QObject {
-  Q_OBJECT
-
-public:
-  QList<QUrl> Urls;
-
-public slots:
-  void Open(const QUrl& url) { Urls << url; }
-};
-
 class DesktopOpen : public ::testing::Test {
 protected:
-  void SetUp() override {
-    for (const char* scheme : {"file", "https", "mailto"})
-      QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &FCatcher, "Open");
-  }
-  void TearDown() override {
-    for (const char* scheme : {"file", "https", "mailto"})
-      QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
-  }
-  TUrlCatcher FCatcher;
+  TUrlCatcher FCatcher{{QStringLiteral("file"), QStringLiteral("https"), QStringLiteral("mailto")}};
 };
 
 }  // namespace
@@ -183,5 +164,3 @@ TEST_F(FolderDialogs, BrowseStartsInTheInitialFolder) {
   EXPECT_FALSE(chosen);
   EXPECT_TRUE(folder.isEmpty());
 }
-
-#include "vx_UtilsTest.moc"
