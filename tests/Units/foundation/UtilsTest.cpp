@@ -184,6 +184,7 @@ TEST(FolderDeletion, PathForms) {
   EXPECT_TRUE(QFileInfo::exists(root + QStringLiteral("file.txt")));
 
   ASSERT_TRUE(WriteTestFile(root + QStringLiteral("t1/a/b.txt"), "x"));
+  ASSERT_TRUE(MakeLink(root + QStringLiteral("nowhere"), root + QStringLiteral("t1/a/dangling")));
   EXPECT_TRUE(DeleteFolderTree(root + QStringLiteral("t1/")));
   EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("t1")));
 
