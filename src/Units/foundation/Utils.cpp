@@ -165,27 +165,39 @@ void FindFilesByExt(const QString& Folder, QStringList& List, std::span<const QS
 
 // ---- Creating, copying, deleting ----
 
+namespace {
+// Copies one level; RootDestination (canonical) is the folder the whole copy goes to, never
+// entered as a source, so copying a folder into one of its own subfolders ends.
+void CopyFolderLevel(const QString& Source, const QString& Destination, bool Overwrite,
+                     const QString& RootDestination) {
+  const QString source = IncludeTrailingPathDelimiter(Source);
+  const QString destination = IncludeTrailingPathDelimiter(QFileInfo(Destination).absoluteFilePath());
+  if (!ForceFolderPath(destination)) ForceFolderPath(destination);
+  for (const QFileInfo& entry : FindEntries(source + QLatin1Char('*'))) {
+    const QString target = destination + entry.fileName();
+    const QFileInfo targetInfo(target);
+    if (entry.isDir()) {
+      // Linked folders are not entered, and nothing is written into a folder through a link.
+      if (!entry.isSymLink() && !targetInfo.isSymLink() && entry.canonicalFilePath() != RootDestination)
+        CopyFolderLevel(entry.filePath(), target, false, RootDestination);
+      continue;
+    }
+    if (!entry.isFile()) continue;
+    if (EntryExists(target)) {
+      if (!Overwrite || (targetInfo.isDir() && !targetInfo.isSymLink())) continue;
+      QFile::remove(target);  // a link in the way goes, what it points at stays
+    }
+    QFile::copy(entry.filePath(), target);
+  }
+}
+}  // namespace
+
 int32_t CopyFolder(const QString& Source, const QString& Destination, bool Overwrite) {
   try {
-    const QString source = IncludeTrailingPathDelimiter(Source);
+    if (!QFileInfo(IncludeTrailingPathDelimiter(Source)).isDir()) return -1;
     const QString destination = IncludeTrailingPathDelimiter(QFileInfo(Destination).absoluteFilePath());
-    if (!QFileInfo(source).isDir()) return -1;
-    if (!ForceFolderPath(destination)) ForceFolderPath(destination);
-    for (const QFileInfo& entry : FindEntries(source + QLatin1Char('*'))) {
-      const QString target = destination + entry.fileName();
-      const QFileInfo targetInfo(target);
-      if (entry.isDir()) {
-        // Linked folders are not entered, and nothing is written into a folder through a link.
-        if (!entry.isSymLink() && !targetInfo.isSymLink()) CopyFolder(entry.filePath(), target, false);
-        continue;
-      }
-      if (!entry.isFile()) continue;
-      if (EntryExists(target)) {
-        if (!Overwrite || (targetInfo.isDir() && !targetInfo.isSymLink())) continue;
-        QFile::remove(target);  // a link in the way goes, what it points at stays
-      }
-      QFile::copy(entry.filePath(), target);
-    }
+    ForceFolderPath(destination);
+    CopyFolderLevel(Source, destination, Overwrite, QFileInfo(destination).canonicalFilePath());
     return 0;
   } catch (const Exception&) {
     return -1000;

@@ -155,6 +155,17 @@ TEST(FolderCopies, OverwriteAppliesToTheFirstLevelOnly) {
   EXPECT_FALSE(QFileInfo::exists(root + QStringLiteral("never")));
 }
 
+TEST(FolderCopies, ACopyIntoItsOwnSubfolderEnds) {
+  const QString root = MakeTestDir(QStringLiteral("copyinto"));
+  const QString src = root + QStringLiteral("src/");
+  ASSERT_TRUE(WriteTestFile(src + QStringLiteral("top.txt"), "top"));
+  ASSERT_TRUE(WriteTestFile(src + QStringLiteral("a/inner.txt"), "inner"));
+  // Two levels down, so that the copy meets its own destination inside a folder it is copying.
+  EXPECT_EQ(CopyFolder(src, src + QStringLiteral("a/backup"), false), 0);
+  EXPECT_EQ(TreeOf(src + QStringLiteral("a/backup")),
+            (QStringList{QStringLiteral("a/"), QStringLiteral("a/inner.txt"), QStringLiteral("top.txt")}));
+}
+
 TEST(FolderCopies, NothingIsWrittenThroughALinkInTheDestination) {
   const QString root = MakeTestDir(QStringLiteral("copylink"));
   const QString outside = root + QStringLiteral("outside/");
