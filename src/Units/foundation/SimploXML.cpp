@@ -2,6 +2,7 @@
 
 #include <QStringDecoder>
 #include <QStringView>
+#include <cstring>
 #include <exception>
 
 #include "Units/foundation/SimploXMLUtils.h"
@@ -80,7 +81,12 @@ void TElementDocXML::Clear() {
   while (!pending.empty()) {
     TElementDocXML* e = pending.back();
     pending.pop_back();
-    pending.insert(pending.end(), e->FElements.begin(), e->FElements.end());
+    for (TElementDocXML* child : e->FElements) {
+      if (child->FElements.empty())
+        delete child;
+      else
+        pending.push_back(child);
+    }
     e->FElements.clear();
     delete e;
   }
@@ -104,29 +110,48 @@ void TSimploXML::CreateRoot(const QString& RootName) {
   FDoc->AddElement(RootName);
 }
 
-QString TSimploXML::AsString(bool OnlyRoot) const {
-  const TBlockDocXML& top = FDoc->Elements();
-  if (top.empty()) return QString();
-  QString out = UTFType == UTF8 ? Utf8Declaration : Utf16Declaration;
-  struct Frame {
-    const TElementDocXML* Element;
-    size_t NextChild;
-  };
-  std::vector<Frame> stack;
-  auto open = [&](const TElementDocXML* e) {
-    out.append(QLatin1Char('<'));
-    AppendEscapedXMLText(out, e->Name());
-    out.append(QLatin1Char('>'));
-    if (UTFType == UTF8) {
-      out.append(QString::fromLatin1(EscapeXMLText(e->Text()).toUtf8()));
-    } else {
-      AppendEscapedXMLText(out, e->Text());
-    }
-    stack.push_back(Frame{e, 0});
-  };
-  const size_t topCount = OnlyRoot ? 1 : top.size();
-  for (size_t t = 0; t < topCount; ++t) {
-    open(top[t]);
+namespace {
+// Writes a document's elements as text in two passes over one walk: the first (Out nullptr) only
+// counts the characters, the second copies them into a text of exactly that size.
+class TXMLTextWriter {
+public:
+  TXMLTextWriter(char16_t* Out, bool Utf8Texts) : FOut(Out), FUtf8Texts(Utf8Texts) {}
+  qsizetype Length() const { return FLength; }
+
+  void Put(QStringView s) {
+    if (FOut) std::memcpy(FOut + FLength, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
+    FLength += s.size();
+  }
+  void Put(char16_t c) {
+    if (FOut) FOut[FLength] = c;
+    ++FLength;
+  }
+  void PutEscaped(QStringView s) {
+    ForEachEscapedPiece(s, [this](QStringView piece) { Put(piece); });
+  }
+  void PutText(const QString& text) {
+    if (!FUtf8Texts) return PutEscaped(text);
+    // Each UTF-8 byte of the escaped text becomes one character.
+    const QByteArray bytes = EscapeXMLText(text).toUtf8();
+    if (FOut)
+      for (qsizetype i = 0; i < bytes.size(); ++i) FOut[FLength + i] = static_cast<unsigned char>(bytes[i]);
+    FLength += bytes.size();
+  }
+
+  void PutElement(const TElementDocXML* top) {
+    struct Frame {
+      const TElementDocXML* Element;
+      size_t NextChild;
+    };
+    std::vector<Frame> stack;
+    auto open = [&](const TElementDocXML* e) {
+      Put(u'<');
+      PutEscaped(e->Name());
+      Put(u'>');
+      PutText(e->Text());
+      stack.push_back(Frame{e, 0});
+    };
+    open(top);
     while (!stack.empty()) {
       const TElementDocXML* e = stack.back().Element;
       const size_t next = stack.back().NextChild;
@@ -134,14 +159,35 @@ QString TSimploXML::AsString(bool OnlyRoot) const {
         stack.back().NextChild = next + 1;
         open(e->Elements()[next]);
       } else {
-        out.append(QLatin1String("</"));
-        AppendEscapedXMLText(out, e->Name());
-        out.append(QLatin1Char('>'));
+        Put(u"</");
+        PutEscaped(e->Name());
+        Put(u'>');
         stack.pop_back();
       }
     }
   }
-  return out;
+
+private:
+  char16_t* FOut;
+  bool FUtf8Texts;
+  qsizetype FLength = 0;
+};
+}  // namespace
+
+QString TSimploXML::AsString(bool OnlyRoot) const {
+  const TBlockDocXML& top = FDoc->Elements();
+  if (top.empty()) return QString();
+  const size_t topCount = OnlyRoot ? 1 : top.size();
+  const QString& declaration = UTFType == UTF8 ? Utf8Declaration : Utf16Declaration;
+  auto write = [&](char16_t* out) {
+    TXMLTextWriter writer(out, UTFType == UTF8);
+    writer.Put(declaration);
+    for (size_t t = 0; t < topCount; ++t) writer.PutElement(top[t]);
+    return writer.Length();
+  };
+  QString text(write(nullptr), Qt::Uninitialized);
+  write(reinterpret_cast<char16_t*>(text.data()));
+  return text;
 }
 
 bool TSimploXML::LoadFromString(const QString& XMLText) {

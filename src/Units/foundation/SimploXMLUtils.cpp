@@ -19,27 +19,26 @@ bool IsCDataOpening(QStringView text, qsizetype pos) {
   return true;
 }
 
-bool IsBlank(const QString& text) {
+bool IsBlank(QStringView text) {
   for (QChar c : text)
     if (c.unicode() > 0x20) return false;
   return true;
 }
 
-void Emit(TTagList& list, bool isTag, QString& text) {
-  if (IsBlank(text) || text.startsWith(QLatin1String("?xml"))) {
-    text.clear();
-    return;
-  }
-  list.push_back(TTagRecord{isTag, UnescapeXMLText(std::move(text))});
-  text = QString();
-}
-}  // namespace
+// An item that is blank or the declaration is dropped.
+bool IsKept(QStringView text) { return !IsBlank(text) && !text.startsWith(QLatin1String("?xml")); }
 
-TTagList ScanTags(QStringView XMLText) {
-  TTagList list;
-  QString accumulator;
+// Walks XMLText once, handing every item that is kept to Keep(IsTag, Text) in order; "&lt;" and
+// "&gt;" are still in the text.
+template <typename TKeep>
+void WalkItems(QStringView XMLText, TKeep&& Keep) {
   const qsizetype n = XMLText.size();
   qsizetype pos = 0;
+  // The text being collected runs from textStart to the next "<"; once a CDATA section has joined
+  // it, what came before is gathered in pieces.
+  qsizetype textStart = 0;
+  QString pieces;
+  bool pieced = false;
   bool inTag = false;
   // Once no "]]>" follows some place, none follows any later place either: later unterminated
   // CDATA openings are then recognised without searching again.
@@ -48,58 +47,84 @@ TTagList ScanTags(QStringView XMLText) {
     if (inTag) {
       const qsizetype close = XMLText.indexOf(QLatin1Char('>'), pos);
       if (close < 0) break;  // an unfinished tag is dropped
-      accumulator += XMLText.mid(pos, close - pos);
-      Emit(list, true, accumulator);
+      const QStringView tag = XMLText.mid(pos, close - pos);
+      if (IsKept(tag)) Keep(true, tag);
       inTag = false;
-      pos = close + 1;
+      pos = textStart = close + 1;
       continue;
     }
     const qsizetype open = XMLText.indexOf(QLatin1Char('<'), pos);
     if (open < 0) break;  // a trailing text is dropped
-    accumulator += XMLText.mid(pos, open - pos);
     if (IsCDataOpening(XMLText, open)) {
+      pieces.append(XMLText.mid(textStart, open - textStart));
+      pieced = true;
       const qsizetype contentStart = open + CDataOpen.size();
       const qsizetype end = noMoreCDataEnds ? -1 : XMLText.indexOf(CDataClose, contentStart);
       if (end < 0) {
         noMoreCDataEnds = true;
-        pos = open + 2;
+        pos = textStart = open + 2;
       } else {
-        accumulator += XMLText.mid(contentStart, end - contentStart);
-        pos = end + CDataClose.size();
+        pieces.append(XMLText.mid(contentStart, end - contentStart));
+        pos = textStart = end + CDataClose.size();
       }
       continue;
     }
-    Emit(list, false, accumulator);
+    if (pieced) {
+      pieces.append(XMLText.mid(textStart, open - textStart));
+      if (IsKept(pieces)) Keep(false, QStringView(pieces));
+      pieces.clear();
+      pieced = false;
+    } else {
+      const QStringView text = XMLText.mid(textStart, open - textStart);
+      if (IsKept(text)) Keep(false, text);
+    }
     inTag = true;
     pos = open + 1;
   }
-  return list;
 }
+}  // namespace
 
-void AppendEscapedXMLText(QString& Out, QStringView Text) {
-  qsizetype start = 0;
-  for (qsizetype i = 0; i < Text.size(); ++i) {
-    const char16_t c = Text[i].unicode();
-    if (c != u'<' && c != u'>') continue;
-    Out.append(Text.mid(start, i - start));
-    Out.append(c == u'<' ? QLatin1String("&lt;") : QLatin1String("&gt;"));
-    start = i + 1;
-  }
-  Out.append(Text.mid(start));
+TTagList ScanTags(QStringView XMLText) {
+  // Counting the items first makes the list exactly as long as needed: a long document's list
+  // is never moved to a bigger one.
+  size_t count = 0;
+  WalkItems(XMLText, [&](bool, QStringView) { ++count; });
+  TTagList list;
+  list.reserve(count);
+  WalkItems(XMLText, [&](bool isTag, QStringView text) {
+    list.push_back(TTagRecord{isTag, UnescapeXMLText(text.toString())});
+  });
+  return list;
 }
 
 QString EscapeXMLText(const QString& Text) {
   if (!Text.contains(QLatin1Char('<')) && !Text.contains(QLatin1Char('>'))) return Text;
   QString out;
-  AppendEscapedXMLText(out, Text);
+  out.reserve(Text.size() + 8);
+  ForEachEscapedPiece(Text, [&](QStringView piece) { out.append(piece); });
   return out;
 }
 
 QString UnescapeXMLText(QString Text) {
-  if (Text.contains(QLatin1Char('&'))) {
-    Text.replace(QLatin1String("&lt;"), QLatin1String("<"));
-    Text.replace(QLatin1String("&gt;"), QLatin1String(">"));
+  // One pass replacing both: putting "<" in the place of "&lt;" can never form a new "&gt;", so
+  // this equals replacing every "&lt;" first and every "&gt;" after.
+  qsizetype at = Text.indexOf(QLatin1Char('&'));
+  if (at < 0) return Text;
+  char16_t* const data = reinterpret_cast<char16_t*>(Text.data());
+  const qsizetype n = Text.size();
+  qsizetype out = at;
+  while (at < n) {
+    const char16_t c = data[at];
+    if (c == u'&' && n - at >= 4 && (data[at + 1] == u'l' || data[at + 1] == u'g') && data[at + 2] == u't' &&
+        data[at + 3] == u';') {
+      data[out++] = data[at + 1] == u'l' ? u'<' : u'>';
+      at += 4;
+    } else {
+      data[out++] = c;
+      ++at;
+    }
   }
+  Text.truncate(out);
   return Text;
 }
 

@@ -30,10 +30,26 @@ using TTagList = std::vector<TTagRecord>;
 TTagList ScanTags(QStringView XMLText);
 
 // The escaping of names and texts: "<" is written as "&lt;", then ">" as "&gt;"; "&" stays as it
-// is. Unescaping replaces "&lt;" and then "&gt;". AppendEscapedXMLText appends the escaped text.
-void AppendEscapedXMLText(QString& Out, QStringView Text);
+// is. Unescaping replaces "&lt;" and then "&gt;".
 QString EscapeXMLText(const QString& Text);
 QString UnescapeXMLText(QString Text);
+
+// The escaped form of Text, handed to Put piece by piece: the runs without "<" or ">", and
+// u"&lt;" or u"&gt;" in their places.
+template <typename TPut>
+void ForEachEscapedPiece(QStringView Text, TPut&& Put) {
+  const char16_t* const begin = Text.utf16();
+  const char16_t* const end = begin + Text.size();
+  const char16_t* start = begin;
+  for (const char16_t* p = begin; p != end; ++p) {
+    const char16_t c = *p;
+    if (c > u'>' || (c != u'<' && c != u'>')) continue;
+    Put(QStringView(start, p - start));
+    Put(QStringView(c == u'<' ? u"&lt;" : u"&gt;"));
+    start = p + 1;
+  }
+  Put(QStringView(start, end - start));
+}
 
 // True when Bytes are valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
 bool IsValidUtf8(const char* Bytes, qsizetype Count);
