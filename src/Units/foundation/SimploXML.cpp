@@ -119,7 +119,7 @@ public:
   qsizetype Length() const { return FLength; }
 
   void Put(QStringView s) {
-    if (FOut) std::memcpy(FOut + FLength, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
+    if (FOut && !s.isEmpty()) std::memcpy(FOut + FLength, s.utf16(), static_cast<size_t>(s.size()) * sizeof(char16_t));
     FLength += s.size();
   }
   void Put(char16_t c) {

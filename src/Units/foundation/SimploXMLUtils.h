@@ -2,8 +2,9 @@
 //
 // The scanner cuts an XML text into an ordered list of tags (the text between "<" and ">") and
 // text runs. It knows only what the program's own documents hold: CDATA sections, "&lt;" and
-// "&gt;"; everything else is plain text or a tag. It runs in one pass over the input, so any
-// input, however broken, costs time linear in its length.
+// "&gt;"; everything else is plain text or a tag. It walks the input twice (counting the items,
+// then storing them), never going back, so any input, however broken, costs time linear in its
+// length.
 #pragma once
 
 #include <QString>
@@ -15,7 +16,6 @@ struct TTagRecord {
   QString Text;        // the tag's content between "<" and ">", or the text run
 };
 
-// The vector grows geometrically, so long documents never reallocate item by item.
 using TTagList = std::vector<TTagRecord>;
 
 // Scans XMLText into its items, in order:

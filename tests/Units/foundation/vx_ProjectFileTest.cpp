@@ -205,6 +205,38 @@ TEST(ProjectFile, MissingSourceFileGivesAnEmptyRecord) {
   EXPECT_EQ(root->Elements()[0]->Text(), missing);
 }
 
+TEST(ProjectFile, AFileThatEndsEarlyKeepsWhatWasRead) {
+  // Kernel setting files report the size of a page but hold a line.
+  const QString shortFile = QStringLiteral("/sys/kernel/mm/transparent_hugepage/enabled");
+  QFile probe(shortFile);
+  if (!probe.open(QIODevice::ReadOnly)) GTEST_SKIP() << "no " << shortFile.toStdString();
+  const qint64 reported = probe.size();
+  const QByteArray content = probe.readAll();
+  if (content.isEmpty() || content.size() >= reported) GTEST_SKIP() << "the file reports its true size";
+  QBuffer payload;
+  payload.setData("abc");
+  payload.open(QIODevice::ReadOnly);
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  {
+    TProjectFile pf;
+    pf.AttachStream(&out, false, 0, false);
+    TElementDocXML* root = pf.AddElementXML(QStringLiteral("R"));
+    pf.WriteFile(root, QStringLiteral("F"), shortFile);
+    pf.WriteStream(root, QStringLiteral("S"), &payload);
+    pf.FlushXML();
+  }
+  const QByteArray record = StringRecord(QStringLiteral("enabled")) + Int64Bytes(content.size()) + content;
+  EXPECT_TRUE(out.data().startsWith(record + "abc"));
+  TProjectFile pf;
+  pf.AttachStream(&out, true, 0, false);
+  EXPECT_EQ(FileBytes(pf.ReadFile(nullptr, QStringLiteral("F"), QString())), content);
+  QBuffer dst;
+  dst.open(QIODevice::ReadWrite);
+  EXPECT_EQ(pf.ReadStream(nullptr, QStringLiteral("S"), &dst), 3);
+  EXPECT_EQ(dst.data(), QByteArray("abc"));
+}
+
 TEST(ProjectFile, ProgramRelativeTexts) {
   const QString p = GetProgramDir();
   const std::pair<const char*, QString> cases[] = {
@@ -634,11 +666,13 @@ void ReadEverything(const QByteArray& bytes, const QString& fileName) {
   pf.ReadStream(nullptr, QStringLiteral("S"), &dst);
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 int64_t AddressSpaceInUse() {
   QFile statm(QStringLiteral("/proc/self/statm"));
   if (!statm.open(QIODevice::ReadOnly)) return 0;
   return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
 }
+#endif
 
 TEST(ProjectFile, CutAndCorruptedContainersNeitherCrashNorAllocateBeyondTheirSize) {
   const QString dir = MakeTestDir(QStringLiteral("pf-corrupt"));
