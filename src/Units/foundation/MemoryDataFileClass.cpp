@@ -196,7 +196,4 @@ TDataXML::TDataXML() : TXMLValueFamily(false), MemStream(std::make_unique<QBuffe
 
 TDataXML::~TDataXML() = default;
 
-void TDataXML::Clear() {
-  MemStream->buffer().clear();
-  MemStream->seek(0);
-}
+void TDataXML::Clear() { SetStreamSize(MemStream.get(), 0); }

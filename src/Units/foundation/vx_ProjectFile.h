@@ -48,9 +48,26 @@ void WriteEmbeddedFile(QIODevice* Stream, const QString& FileName);
 // whose path is the result; failures to write it leave it as far as it got.
 QString ReadEmbeddedFile(QIODevice* Stream);
 
-// The operations that TProjectFile and TProjectStream share: the document and trailer, and the
-// value elements of embedded files and streams.
+// The operations that TProjectFile and TProjectStream share: the typed values, the document and
+// trailer, and the value elements of embedded files and streams.
 class TContainerValueFamily : public TXMLValueFamily {
+public:
+  using TXMLValueFamily::AddElementXML;
+  using TXMLValueFamily::GetElementXML;
+  using TXMLValueFamily::GetLastElementXML;
+  using TXMLValueFamily::GetRoot;
+  using TXMLValueFamily::ReadBoolean;
+  using TXMLValueFamily::ReadDateTime;
+  using TXMLValueFamily::ReadDouble;
+  using TXMLValueFamily::ReadInteger;
+  using TXMLValueFamily::ReadString;
+  using TXMLValueFamily::TagExists;
+  using TXMLValueFamily::WriteBoolean;
+  using TXMLValueFamily::WriteDateTime;
+  using TXMLValueFamily::WriteDouble;
+  using TXMLValueFamily::WriteInteger;
+  using TXMLValueFamily::WriteString;
+
 protected:
   explicit TContainerValueFamily(bool RawStrings) : TXMLValueFamily(RawStrings) {}
 
@@ -116,22 +133,6 @@ public:
   // Releases the stream (closes an own file; a file being written that was never flushed is
   // removed); writes nothing. State pfsClosed.
   void CloseFile();
-
-  using TXMLValueFamily::AddElementXML;
-  using TXMLValueFamily::GetElementXML;
-  using TXMLValueFamily::GetLastElementXML;
-  using TXMLValueFamily::GetRoot;
-  using TXMLValueFamily::ReadBoolean;
-  using TXMLValueFamily::ReadDateTime;
-  using TXMLValueFamily::ReadDouble;
-  using TXMLValueFamily::ReadInteger;
-  using TXMLValueFamily::ReadString;
-  using TXMLValueFamily::TagExists;
-  using TXMLValueFamily::WriteBoolean;
-  using TXMLValueFamily::WriteDateTime;
-  using TXMLValueFamily::WriteDouble;
-  using TXMLValueFamily::WriteInteger;
-  using TXMLValueFamily::WriteString;
 
   // Only while open with a stream (see WriteFileValue). Writing a record that fails raises
   // EInOutError; a missing or unreadable FileName still gives its empty record.

@@ -22,10 +22,7 @@ TProjectStream::TProjectStream() : TContainerValueFamily(true), MemStream(std::m
 
 TProjectStream::~TProjectStream() = default;
 
-void TProjectStream::Clear() {
-  MemStream->buffer().clear();
-  MemStream->seek(0);
-}
+void TProjectStream::Clear() { SetStreamSize(MemStream.get(), 0); }
 
 void TProjectStream::FlushXML() { WriteContainerDocument(MemStream.get()); }
 

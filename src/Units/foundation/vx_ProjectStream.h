@@ -31,22 +31,6 @@ public:
   // where it began. Every call appends.
   void FlushXML();
 
-  using TXMLValueFamily::AddElementXML;
-  using TXMLValueFamily::GetElementXML;
-  using TXMLValueFamily::GetLastElementXML;
-  using TXMLValueFamily::GetRoot;
-  using TXMLValueFamily::ReadBoolean;
-  using TXMLValueFamily::ReadDateTime;
-  using TXMLValueFamily::ReadDouble;
-  using TXMLValueFamily::ReadInteger;
-  using TXMLValueFamily::ReadString;
-  using TXMLValueFamily::TagExists;
-  using TXMLValueFamily::WriteBoolean;
-  using TXMLValueFamily::WriteDateTime;
-  using TXMLValueFamily::WriteDouble;
-  using TXMLValueFamily::WriteInteger;
-  using TXMLValueFamily::WriteString;
-
   // Nothing for a file that does not exist; otherwise a value element as TProjectFile writes it.
   void WriteFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& FileName);
   QString ReadFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& DefaultValue);

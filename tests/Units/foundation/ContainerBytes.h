@@ -38,6 +38,15 @@ inline QByteArray ContainerBytes(const QByteArray& records, const QString& body)
   return records + StringRecord(Declaration16() + body) + Int64Bytes(records.size());
 }
 
+// A memory stream holding Bytes, open for reading.
+class TReadBuffer : public QBuffer {
+public:
+  explicit TReadBuffer(const QByteArray& bytes) {
+    setData(bytes);
+    open(QIODevice::ReadOnly);
+  }
+};
+
 inline QByteArray FileBytes(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();

@@ -57,6 +57,22 @@ void WriteContainer(const QString& name, Fn&& fill) {
   pf.FlushXML();
 }
 
+// A container in memory with root "R", the file F, the stream S and what Extra adds.
+QByteArray MemoryContainer(const QString& file, const QByteArray& stream,
+                           const std::function<void(TProjectFile&, TElementDocXML*)>& extra = {}) {
+  TReadBuffer payload(stream);
+  QBuffer out;
+  out.open(QIODevice::ReadWrite);
+  TProjectFile pf;
+  pf.AttachStream(&out, false, 0, false);
+  TElementDocXML* root = pf.AddElementXML(QStringLiteral("R"));
+  pf.WriteFile(root, QStringLiteral("F"), file);
+  pf.WriteStream(root, QStringLiteral("S"), &payload);
+  if (extra) extra(pf, root);
+  pf.FlushXML();
+  return out.data();
+}
+
 TEST(ProjectFile, EmptyContainerLayout) {
   const QString name = MakeTestDir(QStringLiteral("pf-empty")) + QStringLiteral("e.prj");
   WriteContainer(name, [](TProjectFile&, TElementDocXML*) {});
@@ -70,9 +86,7 @@ TEST(ProjectFile, FileAndStreamRecordLayout) {
   const QString png = dir + QStringLiteral("a.png");
   const QByteArray pngBytes = Pattern(10, 1);
   ASSERT_TRUE(WriteTestFile(png, pngBytes));
-  QBuffer stream;
-  stream.setData("xyz");
-  stream.open(QIODevice::ReadOnly);
+  TReadBuffer stream("xyz");
   auto fill = [&](auto& pf, TElementDocXML* root) {
     pf.WriteFile(root, QStringLiteral("F"), png);
     pf.WriteStream(root, QStringLiteral("S"), &stream);
@@ -90,13 +104,7 @@ TEST(ProjectFile, FileAndStreamRecordLayout) {
   EXPECT_EQ(FileBytes(dir + QStringLiteral("two.prj")), expected);
 
   // The same on a caller's stream.
-  QBuffer attached;
-  attached.open(QIODevice::ReadWrite);
-  TProjectFile pf;
-  pf.AttachStream(&attached, false, 0, false);
-  fill(pf, pf.AddElementXML(QStringLiteral("R")));
-  pf.FlushXML();
-  EXPECT_EQ(attached.data(), expected);
+  EXPECT_EQ(MemoryContainer(png, "xyz"), expected);
 }
 
 TEST(ProjectFile, EverythingComesBackAfterReopening) {
@@ -109,9 +117,7 @@ TEST(ProjectFile, EverythingComesBackAfterReopening) {
   ASSERT_TRUE(WriteTestFile(outsideFile, outsideBytes));
   const QString missingFile = dir + QStringLiteral("gone.wav");
   const QByteArray data = Pattern(5000, 3);
-  QBuffer dataStream;
-  dataStream.setData(data);
-  dataStream.open(QIODevice::ReadOnly);
+  TReadBuffer dataStream(data);
   QBuffer emptyStream;
   emptyStream.open(QIODevice::ReadOnly);
 
@@ -193,16 +199,12 @@ TEST(ProjectFile, EverythingComesBackAfterReopening) {
 }
 
 TEST(ProjectFile, MissingSourceFileGivesAnEmptyRecord) {
-  const QString dir = MakeTestDir(QStringLiteral("pf-missing"));
-  const QString missing = dir + QStringLiteral("gone.wav");
-  QBuffer out;
-  out.open(QIODevice::ReadWrite);
-  TProjectFile pf;
-  pf.AttachStream(&out, false, 0, false);
-  TElementDocXML* root = pf.AddElementXML(QStringLiteral("R"));
-  pf.WriteFile(root, QStringLiteral("F"), missing);
-  EXPECT_EQ(out.data(), StringRecord(QStringLiteral("gone.wav")) + Int64Bytes(0));
-  EXPECT_EQ(root->Elements()[0]->Text(), missing);
+  const QString missing = MakeTestDir(QStringLiteral("pf-missing")) + QStringLiteral("gone.wav");
+  const QByteArray record = StringRecord(QStringLiteral("gone.wav")) + Int64Bytes(0);
+  EXPECT_EQ(
+      MemoryContainer(missing, QByteArray()),
+      ContainerBytes(record, QStringLiteral("<R><F>") + missing +
+                                 QStringLiteral("<BeginPos>0</BeginPos></F><S>0<BeginPos>28</BeginPos></S></R>")));
 }
 
 TEST(ProjectFile, AFileThatEndsEarlyKeepsWhatWasRead) {
@@ -213,19 +215,7 @@ TEST(ProjectFile, AFileThatEndsEarlyKeepsWhatWasRead) {
   const qint64 reported = probe.size();
   const QByteArray content = probe.readAll();
   if (content.isEmpty() || content.size() >= reported) GTEST_SKIP() << "the file reports its true size";
-  QBuffer payload;
-  payload.setData("abc");
-  payload.open(QIODevice::ReadOnly);
-  QBuffer out;
-  out.open(QIODevice::ReadWrite);
-  {
-    TProjectFile pf;
-    pf.AttachStream(&out, false, 0, false);
-    TElementDocXML* root = pf.AddElementXML(QStringLiteral("R"));
-    pf.WriteFile(root, QStringLiteral("F"), shortFile);
-    pf.WriteStream(root, QStringLiteral("S"), &payload);
-    pf.FlushXML();
-  }
+  TReadBuffer out(MemoryContainer(shortFile, "abc"));
   const QByteArray record = StringRecord(QStringLiteral("enabled")) + Int64Bytes(content.size()) + content;
   EXPECT_TRUE(out.data().startsWith(record + "abc"));
   TProjectFile pf;
@@ -297,9 +287,7 @@ TEST(ProjectFile, NonContainersAreRefusedQuietlyByOpenFileAndLoudlyByAttachStrea
       ASSERT_NE(kept.GetRoot(), nullptr);
       EXPECT_EQ(kept.GetRoot()->Name(), QStringLiteral("Keep"));
     }
-    QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
+    TReadBuffer buffer(bytes);
     TProjectFile pf;
     try {
       pf.AttachStream(&buffer, true, 0, false);
@@ -356,9 +344,7 @@ TEST(ProjectFile, ReadModes) {
   EXPECT_EQ(FileBytes(t.ReadFile(nullptr, QStringLiteral("F"), QString())), QByteArray("abc"));
 
   // AttachStream with AutoClose: the tree stays, the stream is the caller's and stays open.
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
+  TReadBuffer buffer(bytes);
   TProjectFile a;
   a.AttachStream(&buffer, true, 0, true);
   EXPECT_EQ(a.FileState(), pfsClosed);
@@ -404,9 +390,7 @@ TEST(ProjectFile, StreamOffsetsBeyondFourGigabytesOfInt32) {
   ASSERT_TRUE(big.open(QIODevice::ReadWrite));
   ASSERT_TRUE(big.resize(Start));  // sparse: no blocks behind the first 3 GiB
   ASSERT_TRUE(big.seek(Start));
-  QBuffer payload;
-  payload.setData("payload");
-  payload.open(QIODevice::ReadOnly);
+  TReadBuffer payload("payload");
   {
     TProjectFile pf;
     pf.AttachStream(&big, false, 0, false);
@@ -445,9 +429,7 @@ TEST(ProjectFile, AnAbandonedSaveLeavesTheOldFile) {
   const QString name = dir + QStringLiteral("p.prj");
   const QByteArray old = WriteOldContainer(name);
   ASSERT_FALSE(old.isEmpty());
-  QBuffer payload;
-  payload.setData(Pattern(4096, 4));
-  payload.open(QIODevice::ReadOnly);
+  TReadBuffer payload(Pattern(4096, 4));
   for (bool closeExplicitly : {false, true}) {
     try {
       TProjectFile pf;
@@ -477,9 +459,7 @@ TEST(ProjectFile, AFullDiskFailsTheSaveAndLeavesTheOldFile) {
   // The disk fills up inside the record, and (second case) only at the document.
   for (rlim_t limit : {rlim_t(1000), rlim_t(PayloadSize + 100)}) {
     const int code = RunInChildWithLimit(RLIMIT_FSIZE, limit, [&] {
-      QBuffer payload;
-      payload.setData(Pattern(PayloadSize, 5));
-      payload.open(QIODevice::ReadOnly);
+      TReadBuffer payload(Pattern(PayloadSize, 5));
       TProjectFile pf;
       pf.SetFileName(name);
       pf.OpenFile(false, 0, false);
@@ -526,9 +506,7 @@ TEST(ProjectFile, AFileThatCannotBeCreatedRaises) {
 TEST(ProjectFile, WritingIntoAReadOnlyStreamRaises) {
   QBuffer readOnly;
   readOnly.open(QIODevice::ReadOnly);
-  QBuffer payload;
-  payload.setData("abc");
-  payload.open(QIODevice::ReadOnly);
+  TReadBuffer payload("abc");
   TProjectFile pf;
   pf.AttachStream(&readOnly, false, 0, false);
   TElementDocXML* root = pf.AddElementXML(QStringLiteral("R"));
@@ -609,9 +587,7 @@ TEST(ProjectFile, HostileValuesStayWithinTheContainer) {
   };
   for (const HostileCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    QBuffer buffer;
-    buffer.setData(ContainerBytes(c.Records, c.Body));
-    buffer.open(QIODevice::ReadOnly);
+    TReadBuffer buffer(ContainerBytes(c.Records, c.Body));
     TProjectFile pf;
     pf.AttachStream(&buffer, true, 0, false);
     ASSERT_NE(pf.GetRoot(), nullptr);
@@ -652,9 +628,7 @@ void ReadEverything(const QByteArray& bytes, const QString& fileName) {
     pf.ReadFile(nullptr, QStringLiteral("F"), QStringLiteral("d"));
     pf.ReadStream(nullptr, QStringLiteral("S"), &dst);
   }
-  QBuffer buffer;
-  buffer.setData(bytes);
-  buffer.open(QIODevice::ReadOnly);
+  TReadBuffer buffer(bytes);
   TProjectFile pf;
   try {
     pf.AttachStream(&buffer, true, 0, false);
@@ -678,21 +652,9 @@ TEST(ProjectFile, CutAndCorruptedContainersNeitherCrashNorAllocateBeyondTheirSiz
   const QString dir = MakeTestDir(QStringLiteral("pf-corrupt"));
   const QString src = dir + QStringLiteral("clip.png");
   ASSERT_TRUE(WriteTestFile(src, Pattern(20, 6)));
-  QBuffer payload;
-  payload.setData(Pattern(10, 7));
-  payload.open(QIODevice::ReadOnly);
-  QBuffer out;
-  out.open(QIODevice::ReadWrite);
-  {
-    TProjectFile pf;
-    pf.AttachStream(&out, false, 0, false);
-    TElementDocXML* root = pf.AddElementXML(QStringLiteral("R"));
-    pf.WriteFile(root, QStringLiteral("F"), src);
-    pf.WriteStream(root, QStringLiteral("S"), &payload);
+  const QByteArray valid = MemoryContainer(src, Pattern(10, 7), [](TProjectFile& pf, TElementDocXML* root) {
     pf.WriteInteger(root, QStringLiteral("N"), 5);
-    pf.FlushXML();
-  }
-  const QByteArray valid = out.data();
+  });
   const int docStart = 4 + 16 + 8 + 20 + 10;
   ASSERT_EQ(valid.right(8), Int64Bytes(docStart));
 

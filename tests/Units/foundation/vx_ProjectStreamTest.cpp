@@ -27,9 +27,7 @@ TEST(ProjectStream, CopyAndPasteGiveTheSameContainer) {
     TElementDocXML* root = ps.AddElementXML(QStringLiteral("Clips"));
     ps.WriteString(root, QStringLiteral("Title"), QStringLiteral("Её <b>"));
     ps.WriteInteger(root, QStringLiteral("Count"), 2);
-    QBuffer source;
-    source.setData(streamBytes);
-    source.open(QIODevice::ReadOnly);
+    TReadBuffer source(streamBytes);
     ps.WriteStream(root, QStringLiteral("Data"), &source);
     ps.FlushXML();
     ps.Stream()->seek(1);  // the whole stream goes, whatever its position
