@@ -46,3 +46,11 @@ QDateTime DateTimeToQDateTime(TDateTime value) {
 TDateTime Now() { return QDateTimeToDateTime(QDateTime::currentDateTime()); }
 
 TDateTime Today() { return DateToDateTime(QDate::currentDate()); }
+
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value) {
+  if (Year < 1 || Year > 9999) return false;
+  const QDate date(Year, Month, Day);
+  if (!date.isValid()) return false;
+  Value = DateToDateTime(date);
+  return true;
+}

@@ -30,3 +30,7 @@ QDateTime DateTimeToQDateTime(TDateTime value);  // invalid QDateTime when Decod
 
 TDateTime Now();
 TDateTime Today();
+
+// The TDateTime of a calendar date at midnight. False (and Value unchanged) unless the year lies
+// in 1..9999 and month and day form a real date (31.2 and 29.2 of a common year do not).
+bool TryEncodeDate(int Year, int Month, int Day, TDateTime& Value);

@@ -79,3 +79,19 @@ TEST(DateTimeUtils, ValuesOutsideTheCalendarAreRefused) {
   EXPECT_FALSE(DateTimeToQDateTime(std::numeric_limits<double>::infinity()).isValid());
   EXPECT_EQ(EncodeDateTime(QDate(), QTime(1, 0)), 0.0);
 }
+
+TEST(DateTimeUtils, TryEncodeDateAcceptsOnlyRealDates) {
+  const std::tuple<int, int, int, bool> cases[] = {
+      {2024, 3, 5, true},   {2024, 2, 29, true}, {2023, 2, 29, false}, {2024, 2, 31, false},
+      {2024, 13, 1, false}, {2024, 0, 1, false}, {2024, 1, 0, false},  {1, 1, 1, true},
+      {9999, 12, 31, true}, {0, 1, 1, false},    {10000, 1, 1, false}, {-5, 1, 1, false},
+  };
+  for (const auto& [y, m, d, valid] : cases) {
+    TDateTime value = -7;
+    EXPECT_EQ(TryEncodeDate(y, m, d, value), valid) << y << "-" << m << "-" << d;
+    EXPECT_EQ(value, valid ? DateToDateTime(QDate(y, m, d)) : -7) << y << "-" << m << "-" << d;
+  }
+  TDateTime v = 0;
+  ASSERT_TRUE(TryEncodeDate(2024, 3, 5, v));
+  EXPECT_EQ(v, 45356.0);
+}

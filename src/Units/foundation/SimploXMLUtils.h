@@ -1,0 +1,62 @@
+// SimploXMLUtils: the tag scanner of the element-only XML reader and its records.
+//
+// The scanner cuts an XML text into an ordered list of tags (the text between "<" and ">") and
+// text runs. It knows only what the program's own documents hold: CDATA sections, "&lt;" and
+// "&gt;"; everything else is plain text or a tag. It walks the input twice (counting the items,
+// then storing them), never going back, so any input, however broken, costs time linear in its
+// length.
+#pragma once
+
+#include <QString>
+#include <QStringView>
+#include <vector>
+
+struct TTagRecord {
+  bool IsTag = false;  // true for a tag, false for a text run
+  QString Text;        // the tag's content between "<" and ">", or the text run
+};
+
+using TTagList = std::vector<TTagRecord>;
+
+// Scans XMLText into its items, in order:
+//   - in text, "<![CDATA[" (letters in any case) adds everything up to the next "]]>" to the text;
+//     without a "]]>" nothing is added and the scan goes on after the "<!";
+//   - any other "<" ends the text run and starts a tag, which the next ">" ends; a "<" inside a
+//     tag belongs to the tag;
+//   - a text or tag that the input leaves unfinished is dropped;
+//   - an item that is empty, holds only characters up to U+0020, or starts with "?xml" (the
+//     declaration) is dropped; in the others "&lt;" becomes "<" and then "&gt;" becomes ">".
+// Texts are kept as they stand, blanks included.
+TTagList ScanTags(QStringView XMLText);
+
+// The escaping of names and texts: "<" is written as "&lt;", then ">" as "&gt;"; "&" stays as it
+// is. Unescaping replaces "&lt;" and then "&gt;".
+QString EscapeXMLText(const QString& Text);
+QString UnescapeXMLText(QString Text);
+
+// The escaped form of Text, handed to Put piece by piece: the runs without "<" or ">", and
+// u"&lt;" or u"&gt;" in their places.
+template <typename TPut>
+void ForEachEscapedPiece(QStringView Text, TPut&& Put) {
+  const char16_t* const begin = Text.utf16();
+  const char16_t* const end = begin + Text.size();
+  const char16_t* start = begin;
+  for (const char16_t* p = begin; p != end; ++p) {
+    const char16_t c = *p;
+    if (c > u'>' || (c != u'<' && c != u'>')) continue;
+    Put(QStringView(start, p - start));
+    Put(QStringView(c == u'<' ? u"&lt;" : u"&gt;"));
+    start = p + 1;
+  }
+  Put(QStringView(start, end - start));
+}
+
+// True when Bytes are valid UTF-8 (no overlong forms, no surrogates, nothing above U+10FFFF).
+bool IsValidUtf8(const char* Bytes, qsizetype Count);
+
+// The text of an element as the reader stores it: when every character of Text is at most U+00FF
+// and those characters, taken as bytes, are valid UTF-8 holding at least one multi-byte sequence,
+// the UTF-8 decoding of those bytes ("Ã©" becomes "é"); otherwise Text unchanged. So texts a
+// document wrote as UTF-8 bytes come back whole, while texts that already hold other characters
+// («Её», «ЁÃ©») are never touched.
+QString DecodeElementText(const QString& Text);

@@ -1,0 +1,40 @@
+// Runs a piece of a test in a child process, so that limits the test sets (the size a file may
+// grow to, the address space) cannot leak into the test program. CI runs as root, where
+// permissions stop nothing: failures of the disk are injected this way instead.
+#pragma once
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+
+// Forks; the child sets Limit (a resource of setrlimit, e.g. RLIMIT_FSIZE) to Value, ignores
+// SIGXFSZ (so that writing past the limit fails with EFBIG instead of killing it), runs Body and
+// ends with its result, never returning into the test framework. Returns the child's exit code,
+// or 128 + the signal that ended it, or -1 when no child could be started.
+inline int RunInChildWithLimit(int Limit, rlim_t Value, const std::function<int()>& Body) {
+  std::fflush(nullptr);
+  const pid_t pid = fork();
+  if (pid < 0) return -1;
+  if (pid == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{Value, Value};
+    if (setrlimit(Limit, &limit) != 0) _exit(125);
+    int code = 124;
+    try {
+      code = Body();
+    } catch (...) {
+      code = 123;
+    }
+    std::fflush(nullptr);
+    _exit(code);
+  }
+  int status = 0;
+  if (waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
+}
