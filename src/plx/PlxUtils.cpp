@@ -145,7 +145,17 @@ bool PlxPointInTriangle(const TFloatPoint& A, const TFloatPoint& B, const TFloat
 
 bool PlxPointInQuad(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C, const TFloatPoint& D,
                     const TFloatPoint& P) {
-  return PlxPointInTriangle(A, B, C, P) || PlxPointInTriangle(A, C, D, P);
+  if (PlxPointInTriangle(A, B, C, P) || PlxPointInTriangle(A, C, D, P)) return true;
+  // The diagonal A-C is inside the quadrilateral (the centre of a rectangle lies on it) when B and D
+  // lie on its two sides; a point strictly between A and C on it is inside.
+  if (PlxOrientation(A, C, P) != 0) return false;
+  const int32_t sideB = PlxOrientation(A, C, B);
+  if (sideB == 0 || sideB != -PlxOrientation(A, C, D)) return false;
+  const double t = (static_cast<double>(P.X) - A.X) * (static_cast<double>(C.X) - A.X) +
+                   (static_cast<double>(P.Y) - A.Y) * (static_cast<double>(C.Y) - A.Y);
+  const double length = (static_cast<double>(C.X) - A.X) * (static_cast<double>(C.X) - A.X) +
+                        (static_cast<double>(C.Y) - A.Y) * (static_cast<double>(C.Y) - A.Y);
+  return t > 0 && t < length;
 }
 
 int32_t PlxClampInt(int32_t Min, int32_t Value, int32_t Max) {

@@ -37,7 +37,8 @@ float PlxNormalizeAngle(float Value);
 int32_t PlxOrientation(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C);
 // P strictly inside the triangle (points on an edge are outside).
 bool PlxPointInTriangle(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C, const TFloatPoint& P);
-// P inside the quadrilateral A-B-C-D (the hit test of a rotated rectangle given by its corners).
+// P inside the quadrilateral A-B-C-D (the hit test of a rotated rectangle given by its corners): inside
+// the triangle A-B-C or A-C-D, or on the diagonal between them. Edges and corners are outside.
 bool PlxPointInQuad(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C, const TFloatPoint& D,
                     const TFloatPoint& P);
 // Min when Value < Min, else Max when Value > Max, else Value (Min is tested first).
