@@ -108,6 +108,34 @@ bool TPlxXmlStorage::LoadFromString(const QString& Str) {
   }
 }
 
+bool TPlxXmlStorage::SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  try {
+    Note.SetName(ClassName());
+    SaveNoteProp(Note, Pack);
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPlxXmlStorage::LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  try {
+    const TPlxXmlNote child = Note.FindNote(ClassName());
+    return child && LoadNote(child, Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TPlxXmlStorage::SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  try {
+    TPlxXmlNote child = Note.CreateNote(ClassName());
+    return SaveNote(child, Pack);
+  } catch (...) {
+    return false;
+  }
+}
+
 TPlxHistory* PlxOwnerHistory(const TPlxObject* Owner) {
   if (auto* object = dynamic_cast<const TPlxObject3*>(Owner)) return object->History;
   if (auto* list = dynamic_cast<const TPlxObjectList2*>(Owner)) return list->History;
@@ -217,34 +245,6 @@ bool TPlxObject4::LoadNote(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   }
 }
 
-bool TPlxObject4::SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    Note.SetName(ClassName());
-    SaveNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TPlxObject4::LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    const TPlxXmlNote child = Note.FindNote(ClassName());
-    return child && LoadNote(child, Pack);
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TPlxObject4::SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    TPlxXmlNote child = Note.CreateNote(ClassName());
-    return SaveNote(child, Pack);
-  } catch (...) {
-    return false;
-  }
-}
-
 void TPlxObject4::LoadNoteProp(const TPlxXmlNote& /*Note*/, TPlxPacked* /*Pack*/) {}
 void TPlxObject4::SaveNoteProp(TPlxXmlNote& /*Note*/, TPlxPacked* /*Pack*/) {}
 
@@ -345,37 +345,6 @@ bool TPlxObjectList2::LoadNote(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   try {
     if (!Note || Note.Name() != ClassName()) return false;
     LoadNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TPlxObjectList2::SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    Note.SetName(ClassName());
-    SaveNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TPlxObjectList2::LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    const TPlxXmlNote child = Note.FindNote(ClassName());
-    if (!child) return false;
-    LoadNoteProp(child, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
-}
-
-bool TPlxObjectList2::SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    TPlxXmlNote child = Note.CreateNote(ClassName());
-    SaveNoteProp(child, Pack);
     return true;
   } catch (...) {
     return false;

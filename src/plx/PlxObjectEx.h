@@ -86,11 +86,11 @@ public:
   // Reads Note when its name is this object's class name exactly.
   virtual bool LoadNote(const TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
   // Names Note after this object's class and writes into it.
-  virtual bool SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
-  // Reads the first child of Note named after this object's class.
-  virtual bool LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
+  virtual bool SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack);
+  // Reads the first child of Note named after this object's class; false when there is none.
+  virtual bool LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack);
   // Appends a child named after this object's class to Note and writes into it.
-  virtual bool SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
+  virtual bool SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack);
   // The class's own attributes and children; every override calls the inherited one first.
   virtual void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
   virtual void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
@@ -99,6 +99,9 @@ public:
   bool SaveToString(QString& Str);
   // False for an empty text, text that is no XML, or a root of another class.
   bool LoadFromString(const QString& Str);
+
+  // The element name: the class name of the engine object.
+  virtual QString ClassName() const = 0;
 
 protected:
   virtual ~TPlxXmlStorage() = default;
@@ -170,9 +173,6 @@ public:
   // Reads the properties inside an update bracket closed with level 2; what was read before a
   // failure stays.
   bool LoadNote(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
-  bool SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) override;
-  bool LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
-  bool SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) override;
   void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
   void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
 };
@@ -235,10 +235,6 @@ public:
   using TPlxXmlStorage::Save;
   // Reads Note when its name is the list's class name, without an update bracket.
   bool LoadNote(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
-  bool SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) override;
-  // Reads the items of the first child named after the list's class; true when there is one.
-  bool LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
-  bool SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) override;
   // The list reader: frees the items, then creates one item per child element whose name is a
   // registered class and lets it read itself. Unknown elements are skipped; an item that fails to
   // read stays, partly read.
