@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Conversions.h"
 #include "platform/Exceptions.h"
 #include "platform/MathUtils.h"
 #include "plx/PlxObject.h"
@@ -18,7 +19,7 @@ namespace {
 
 double ParseNumber(const QString& Text) {
   double value = 0;
-  if (!PlxNumberText::TryStrToFloat(Text, value)) RaiseVariantConversion(Text);
+  if (!TryStrToFloat(Text, value, PlxDocumentFormat())) RaiseVariantConversion(Text);
   return value;
 }
 
@@ -40,7 +41,7 @@ int64_t PlxVariantToInt(const TPlxVariant& Value) {
   if (const double* d = std::get_if<double>(&Value)) return Round(*d);
   const QString& text = std::get<QString>(Value);
   int64_t result = 0;
-  if (PlxNumberText::TryStrToInt64(text, result)) return result;
+  if (TryStrToInt64(text, result)) return result;
   return Round(ParseNumber(text));
 }
 
@@ -54,7 +55,7 @@ double PlxVariantToFloat(const TPlxVariant& Value) {
 QString PlxVariantToString(const TPlxVariant& Value) {
   if (const bool* b = std::get_if<bool>(&Value)) return *b ? QStringLiteral("True") : QStringLiteral("False");
   if (const int64_t* i = std::get_if<int64_t>(&Value)) return QString::number(*i);
-  if (const double* d = std::get_if<double>(&Value)) return PlxNumberText::FloatToStr(*d);
+  if (const double* d = std::get_if<double>(&Value)) return FloatToStr(*d, PlxDocumentFormat());
   return std::get<QString>(Value);
 }
 

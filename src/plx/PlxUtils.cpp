@@ -9,11 +9,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 #include <cmath>
 #include <numbers>
 
+#include "Units/foundation/vx_TempManager.h"
+#include "platform/Conversions.h"
 #include "platform/Folders.h"
 #include "platform/MathUtils.h"
 
@@ -192,120 +193,16 @@ int32_t PlxRandomRange(int32_t Min, int32_t Max) { return PlxThreadRandom().Next
 
 // --- Text and numbers ---------------------------------------------------------------------------
 
-namespace PlxNumberText {
-
-QString FloatToStr(double Value) {
-  if (std::isnan(Value)) return QStringLiteral("NAN");
-  if (std::isinf(Value)) return Value < 0 ? QStringLiteral("-INF") : QStringLiteral("INF");
-  if (Value == 0) return QStringLiteral("0");
-  // 15 significant digits: d.dddddddddddddde[+-]x
-  char buffer[64];
-  const auto done = std::to_chars(buffer, buffer + sizeof buffer, Value, std::chars_format::scientific, 14);
-  const std::string text(buffer, done.ptr);
-  const size_t e = text.find('e');
-  const bool negative = text[0] == '-';
-  std::string digits;
-  for (size_t i = negative ? 1 : 0; i < e; ++i)
-    if (text[i] != '.') digits += text[i];
-  while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
-  const int exponent = std::stoi(text.substr(e + 1));
-  std::string result = negative ? "-" : "";
-  if (exponent >= 15 || exponent < -5) {
-    result += digits[0];
-    if (digits.size() > 1) result += '.' + digits.substr(1);
-    result += 'E' + std::to_string(exponent);
-  } else if (exponent < 0) {
-    result += "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;
-  } else {
-    const size_t integerDigits = static_cast<size_t>(exponent) + 1;
-    if (digits.size() <= integerDigits) {
-      result += digits + std::string(integerDigits - digits.size(), '0');
-    } else {
-      result += digits.substr(0, integerDigits) + '.' + digits.substr(integerDigits);
-    }
-  }
-  return QString::fromLatin1(result.c_str());
+const TFormatSettings& PlxDocumentFormat() {
+  static const TFormatSettings settings;  // "." and ","
+  return settings;
 }
-
-bool TryStrToFloat(const QString& S, double& Value) {
-  const QString text = S.trimmed();
-  std::string ascii;
-  ascii.reserve(static_cast<size_t>(text.size()));
-  bool digitSeen = false, pointSeen = false, exponentSeen = false;
-  for (qsizetype i = 0; i < text.size(); ++i) {
-    const QChar ch = text[i];
-    if (ch.isDigit() && ch.unicode() < 128) {
-      digitSeen = true;
-    } else if (ch == QLatin1Char('.')) {
-      if (pointSeen || exponentSeen) return false;
-      pointSeen = true;
-    } else if (ch == QLatin1Char('e') || ch == QLatin1Char('E')) {
-      if (exponentSeen || !digitSeen) return false;
-      exponentSeen = true;
-    } else if (ch == QLatin1Char('+') || ch == QLatin1Char('-')) {
-      const bool atStart = i == 0;
-      const bool afterExponent = i > 0 && (text[i - 1] == QLatin1Char('e') || text[i - 1] == QLatin1Char('E'));
-      if (!atStart && !afterExponent) return false;
-      if (ch == QLatin1Char('+')) continue;
-    } else {
-      return false;
-    }
-    ascii += static_cast<char>(ch.unicode());
-  }
-  if (!digitSeen) return false;
-  double parsed = 0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), parsed);
-  if (error != std::errc() || end != ascii.data() + ascii.size() || !std::isfinite(parsed)) return false;
-  Value = parsed;
-  return true;
-}
-
-bool TryStrToInt64(const QString& S, int64_t& Value) {
-  QString text = S;
-  while (!text.isEmpty() && text[0].isSpace()) text.remove(0, 1);
-  bool negative = false;
-  if (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+'))) {
-    negative = text[0] == QLatin1Char('-');
-    text.remove(0, 1);
-  }
-  int base = 10;
-  if (text.startsWith(QLatin1Char('$'))) {
-    base = 16;
-    text.remove(0, 1);
-  } else if (text.startsWith(QLatin1String("0x")) || text.startsWith(QLatin1String("0X"))) {
-    base = 16;
-    text.remove(0, 2);
-  }
-  if (text.isEmpty()) return false;
-  const QByteArray ascii = text.toLatin1();
-  if (base == 16) {
-    if (ascii.size() > 16) return false;
-    uint64_t bits = 0;
-    const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), bits, 16);
-    if (error != std::errc() || end != ascii.data() + ascii.size()) return false;
-    Value = negative ? static_cast<int64_t>(0 - bits) : static_cast<int64_t>(bits);
-    return true;
-  }
-  uint64_t magnitude = 0;
-  const auto [end, error] = std::from_chars(ascii.data(), ascii.data() + ascii.size(), magnitude, 10);
-  if (error != std::errc() || end != ascii.data() + ascii.size()) return false;
-  if (negative) {
-    if (magnitude > 9223372036854775808ull) return false;
-    Value = static_cast<int64_t>(0 - magnitude);
-  } else {
-    if (magnitude > 9223372036854775807ull) return false;
-    Value = static_cast<int64_t>(magnitude);
-  }
-  return true;
-}
-
-}  // namespace PlxNumberText
 
 float PlxStrToFloatDef(const QString& S, float Def) {
   QString text = S;
   text.replace(QLatin1Char(','), QLatin1Char('.'));
   double value = 0;
-  if (!PlxNumberText::TryStrToFloat(text, value)) return Def;
+  if (!TryStrToFloat(text, value, PlxDocumentFormat())) return Def;
   const float result = static_cast<float>(value);
   return std::isfinite(result) ? result : Def;
 }
@@ -334,7 +231,11 @@ bool Exists(const QString& Path) {
 
 }  // namespace
 
-QString PlxGetTempFolder() { return GetSystemTempDir(); }
+QString PlxGetTempFolder() {
+  // The system's folder only before the services start or when no private folder can be made.
+  if (TempManager && !TempManager->TempPath().isEmpty()) return TempManager->TempPath();
+  return GetSystemTempDir();
+}
 
 QString PlxGetSpecialFolder(int32_t CSIDL) {
   QStandardPaths::StandardLocation location;

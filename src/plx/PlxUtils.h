@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/FormatSettings.h"
 #include "platform/Types.h"
 
 // --- Geometry -----------------------------------------------------------------------------------
@@ -89,16 +90,9 @@ int32_t PlxRandomRange(int32_t Min, int32_t Max);
 // ("nan", "inf" and values beyond a Single included).
 float PlxStrToFloatDef(const QString& S, float Def);
 
-// Number texts of the engine's documents, independent of any locale: "." as decimal separator.
-namespace PlxNumberText {
-// General format with 15 significant digits ("0.100000001490116", "96", "1.5E-6"); "NAN", "INF",
-// "-INF" for values that are not finite.
-QString FloatToStr(double Value);
-// Optional sign, digits with at most one ".", optional exponent, blanks around; nothing else.
-bool TryStrToFloat(const QString& S, double& Value);
-// Optional sign, decimal digits or hexadecimal after "$", "0x" or "0X" (the 64-bit pattern).
-bool TryStrToInt64(const QString& S, int64_t& Value);
-}  // namespace PlxNumberText
+// The number format of the engine's documents: "." as decimal separator whatever the locale and
+// the process-wide settings say.
+const TFormatSettings& PlxDocumentFormat();
 
 // --- Paths and folders --------------------------------------------------------------------------
 // Routines that answer disk paths use "/" and end folders with "/"; the routines that make stored

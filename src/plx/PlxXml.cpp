@@ -4,8 +4,8 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <cmath>
-#include <limits>
 
+#include "platform/Conversions.h"
 #include "plx/PlxUtils.h"
 
 namespace {
@@ -14,7 +14,7 @@ QByteArray Utf8(const QString& Text) { return Text.toUtf8(); }
 
 QString FromUtf8(const char* Text) { return QString::fromUtf8(Text); }
 
-QString FloatText(float Value) { return PlxNumberText::FloatToStr(static_cast<double>(Value)); }
+QString FloatText(float Value) { return FloatToStr(static_cast<double>(Value), PlxDocumentFormat()); }
 
 bool DiffersFloat(float Value, float Def) {
   // Compared as doubles; a NaN differs from everything, so it is always written.
@@ -93,7 +93,7 @@ bool TPlxXmlNote::GetProperty(const QString& Name, bool Def) const {
   QString number = text;
   number.replace(QLatin1Char(','), QLatin1Char('.'));
   double value = 0;
-  if (PlxNumberText::TryStrToFloat(number, value)) return value != 0;
+  if (TryStrToFloat(number, value, PlxDocumentFormat())) return value != 0;
   const QString word = text.trimmed();
   if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
   if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
@@ -102,16 +102,14 @@ bool TPlxXmlNote::GetProperty(const QString& Name, bool Def) const {
 
 int32_t TPlxXmlNote::GetProperty(const QString& Name, int32_t Def) const {
   QString text;
-  int64_t value = 0;
-  if (!Attribute(Name, text) || !PlxNumberText::TryStrToInt64(text, value)) return Def;
-  if (value < std::numeric_limits<int32_t>::min() || value > std::numeric_limits<int32_t>::max()) return Def;
-  return static_cast<int32_t>(value);
+  int32_t value = 0;
+  return Attribute(Name, text) && TryStrToInt(text, value) ? value : Def;
 }
 
 TColor32 TPlxXmlNote::GetProperty(const QString& Name, TColor32 Def) const {
   QString text;
   int64_t value = 0;
-  if (!Attribute(Name, text) || !PlxNumberText::TryStrToInt64(text, value)) return Def;
+  if (!Attribute(Name, text) || !TryStrToInt64(text, value)) return Def;
   return static_cast<TColor32>(static_cast<uint64_t>(value) & 0xFFFFFFFFu);
 }
 

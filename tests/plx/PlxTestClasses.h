@@ -218,7 +218,8 @@ public:
   }
 };
 
-// Starts the engine with the test classes registered and an empty log.
+// Restarts the engine with the test classes registered and an empty log; afterwards the engine is
+// restarted as the program has it.
 class PlxTest : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -231,5 +232,5 @@ protected:
     RegisterPlxClass<TTestBadReader>();
     TestLog().clear();
   }
-  void TearDown() override { FinalizePlxEngine(); }
+  void TearDown() override { InitPlxEngine(); }
 };

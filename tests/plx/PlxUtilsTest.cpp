@@ -12,7 +12,10 @@
 #include <limits>
 #include <thread>
 
+#include "Units/foundation/vx_TempManager.h"
+#include "platform/Folders.h"
 #include "plx/PlxUtils.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 // --- Geometry -----------------------------------------------------------------------------------
@@ -192,7 +195,9 @@ TEST(PlxRandom, ThreadsDrawTheWholeSequenceEachWithoutSharingState) {
 TEST(PlxNumbers, StrToFloatDefReadsBothSeparatorsUnderEitherLocale) {
   for (const char* locale : {"C", "ru_RU.UTF-8"}) {
     std::setlocale(LC_ALL, locale);
-    QLocale::setDefault(QLocale(QString::fromLatin1(locale).section(QLatin1Char('.'), 0, 0)));
+    const QLocale qtLocale(QString::fromLatin1(locale).section(QLatin1Char('.'), 0, 0));
+    QLocale::setDefault(qtLocale);
+    const TScopedFormatSettings settings(FormatSettingsFromLocale(qtLocale));
     const std::pair<const char*, float> cases[] = {
         {"1.5", 1.5f}, {"1,5", 1.5f},  {" -2.25 ", -2.25f}, {"1e3", 1000}, {"abc", 7}, {"", 7},
         {"nan", 7},    {"inf", 7},     {"-INF", 7},         {"1e39", 7},   {"1.2,3", 7}, {"0x10", 7},
@@ -322,7 +327,11 @@ TEST(PlxPaths, SpecialAndTemporaryFoldersEndWithASlashAndExist) {
   const QString documents = PlxGetSpecialFolder(5);
   EXPECT_TRUE(documents.endsWith(QLatin1Char('/')));
   EXPECT_TRUE(QFileInfo(documents).isDir());
+  // The process's private temporary folder.
+  ASSERT_NE(TempManager, nullptr);
   const QString temp = PlxGetTempFolder();
+  EXPECT_EQ(temp, TempManager->TempPath());
+  EXPECT_NE(temp, GetSystemTempDir());
   EXPECT_TRUE(temp.endsWith(QLatin1Char('/')));
   EXPECT_TRUE(temp.startsWith(TestRootDir()));
 }

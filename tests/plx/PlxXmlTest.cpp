@@ -15,6 +15,7 @@
 #include "plx/PlxObjectEx.h"
 #include "plx/PlxTestClasses.h"
 #include "plx/PlxXml.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -24,17 +25,24 @@ QByteArray ReadAll(const QString& path) {
   return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// Runs the test body under the C library's and Qt's locale of the given name, restoring "C".
+// Runs the test body under the C library's and Qt's locale of the given name and the process-wide
+// format settings taken from it, restoring "C" afterwards.
 class TLocaleScope {
 public:
-  explicit TLocaleScope(const char* name) {
-    std::setlocale(LC_ALL, name);
-    QLocale::setDefault(QLocale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0)));
-  }
+  explicit TLocaleScope(const char* name) : mSettings(FormatSettingsFromLocale(Enter(name))) {}
   ~TLocaleScope() {
     std::setlocale(LC_ALL, "C");
     QLocale::setDefault(QLocale::c());
   }
+
+private:
+  static QLocale Enter(const char* name) {
+    std::setlocale(LC_ALL, name);
+    const QLocale locale(QString::fromLatin1(name).section(QLatin1Char('.'), 0, 0));
+    QLocale::setDefault(locale);
+    return locale;
+  }
+  TScopedFormatSettings mSettings;
 };
 
 enum TKind { kBool, kInt, kColor, kFloat, kString };
@@ -134,6 +142,7 @@ class PlxXmlValues : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(PlxXmlValues, EncodeAndDecodeTheSameUnderEveryLocale) {
   TLocaleScope locale(GetParam());
+  ASSERT_EQ(DecimalSeparator(), QLatin1Char(std::string(GetParam()) == "C" ? '.' : ','));
   for (const TReadCase& c : kReadCases) {
     TPlxXml xml;
     TPlxXmlNote root = xml.Root();
