@@ -13,6 +13,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/Conversions.h"
 #include "platform/Folders.h"
@@ -178,6 +179,55 @@ TFloatPoint PlxClampPoint(const TFloatPoint& Min, const TFloatPoint& Value, cons
 TFloatRect PlxClampRect(float Min, const TFloatRect& Value, float Max) {
   return TFloatRect(PlxClampFloat(Min, Value.Left, Max), PlxClampFloat(Min, Value.Top, Max),
                     PlxClampFloat(Min, Value.Right, Max), PlxClampFloat(Min, Value.Bottom, Max));
+}
+
+// --- Bitmaps -------------------------------------------------------------------------------------
+
+bool PlxResizeBitmap32(TBitmap32* Bitmap, int32_t Width, int32_t Height, bool KeepAspect) {
+  if (!Bitmap) return false;
+  if (Bitmap->Width() == Width && Bitmap->Height() == Height) return true;
+  if (KeepAspect) {
+    const TRect fitted = PlxRoundRect(PlxFitRect(TFloatRect(0, 0, static_cast<float>(Width), static_cast<float>(Height)),
+                                                 Bitmap->Height(), Bitmap->Width(), 2, 2));
+    Width = fitted.Width();
+    Height = fitted.Height();
+  }
+  ResampleBitmap32(*Bitmap, Width, Height);
+  return true;
+}
+
+void PlxCopyResampler(TBitmap32* Dst, const TBitmap32* Src) {
+  if (Dst && Src) Dst->SetResampler(Src->Resampler());
+}
+
+void PlxSetResamplerClass(TBitmap32* Bitmap, TResamplerClass Class) {
+  if (Bitmap && Bitmap->Resampler().Class != Class) Bitmap->SetResampler(TResampler(Class));
+}
+
+void PlxSetBitmap32Resampler(TBitmap32* Bitmap, TResamplerClass ResamplerClass, TPixelAccessMode PixelAccessMode,
+                             TKernelClass KernelClass) {
+  if (!Bitmap) return;
+  PlxSetResamplerClass(Bitmap, ResamplerClass);
+  TResampler& resampler = Bitmap->Resampler();
+  resampler.PixelAccessMode = PixelAccessMode;
+  if (resampler.Class == TResamplerClass::TKernelResampler && resampler.Kernel != KernelClass)
+    resampler.Kernel = KernelClass;
+}
+
+void PlxCopyDrawMode(TBitmap32* Dst, const TBitmap32* Src) {
+  if (!Dst || !Src) return;
+  Dst->SetDrawMode(Src->DrawMode());
+  Dst->SetCombineMode(Src->CombineMode());
+}
+
+void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode) {
+  if (Bitmap) Bitmap->SetDrawMode(Mode);
+}
+
+void PlxSetDrawModes(TBitmap32* Bitmap, TDrawMode DrawMode, TCombineMode CombineMode) {
+  if (!Bitmap) return;
+  Bitmap->SetDrawMode(DrawMode);
+  Bitmap->SetCombineMode(CombineMode);
 }
 
 // --- Random numbers -----------------------------------------------------------------------------

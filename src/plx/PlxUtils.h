@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/Bitmap32.h"
 #include "platform/FormatSettings.h"
 #include "platform/Types.h"
 
@@ -47,6 +48,25 @@ int32_t PlxClampInt(int32_t Min, int32_t Value, int32_t Max);
 float PlxClampFloat(float Min, float Value, float Max);
 TFloatPoint PlxClampPoint(const TFloatPoint& Min, const TFloatPoint& Value, const TFloatPoint& Max);
 TFloatRect PlxClampRect(float Min, const TFloatRect& Value, float Max);
+
+// --- Bitmaps -------------------------------------------------------------------------------------
+
+// Resamples Bitmap in place to Width x Height through a linear resampler; with KeepAspect to the
+// bitmap's own proportions fitted (centred, PlxFitRect) into that box and rounded. True without a
+// change when the bitmap already has the size asked for; false only for no bitmap.
+bool PlxResizeBitmap32(TBitmap32* Bitmap, int32_t Width, int32_t Height, bool KeepAspect);
+// Dst takes a resampler of the class of Src's with Src's resampler settings.
+void PlxCopyResampler(TBitmap32* Dst, const TBitmap32* Src);
+// Gives Bitmap a new resampler of Class unless its resampler already is one.
+void PlxSetResamplerClass(TBitmap32* Bitmap, TResamplerClass Class);
+// As PlxSetResamplerClass, then sets the pixel access mode and, for a kernel resampler whose kernel
+// is of another class, a new kernel of KernelClass.
+void PlxSetBitmap32Resampler(TBitmap32* Bitmap, TResamplerClass ResamplerClass, TPixelAccessMode PixelAccessMode,
+                             TKernelClass KernelClass);
+// Dst takes Src's draw mode and combine mode.
+void PlxCopyDrawMode(TBitmap32* Dst, const TBitmap32* Src);
+void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode);
+void PlxSetDrawModes(TBitmap32* Bitmap, TDrawMode DrawMode, TCombineMode CombineMode);
 
 // --- Random numbers -----------------------------------------------------------------------------
 

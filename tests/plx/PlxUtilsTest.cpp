@@ -141,6 +141,65 @@ TEST(PlxGeometry, ClampsTestTheMinimumFirst) {
   EXPECT_EQ(PlxClampPoint(TFloatPoint(0, 0), TFloatPoint(20000, -5), TFloatPoint(10000, 10000)), TFloatPoint(10000, 0));
 }
 
+// --- Bitmaps -------------------------------------------------------------------------------------
+
+TEST(PlxBitmaps, ResizeKeepsTheAspectThroughFitRectAndKeepsHalfTransparentPixels) {
+  EXPECT_FALSE(PlxResizeBitmap32(nullptr, 10, 10, false));
+  struct TCase {
+    int32_t W, H, AskW, AskH;
+    bool Keep;
+    int32_t ExpectW, ExpectH;
+  };
+  const TCase cases[] = {
+      {4, 2, 8, 8, false, 8, 8},     {200, 100, 100, 100, true, 100, 50}, {100, 200, 100, 100, true, 50, 100},
+      {3, 2, 100, 100, true, 100, 67}, {4, 4, 6, 3, false, 6, 3},          {0, 0, 10, 20, true, 10, 20},
+  };
+  for (const TCase& c : cases) {
+    TBitmap32 bitmap(c.W, c.H);
+    bitmap.Clear(0x80FF2000u);
+    bitmap.SetDrawMode(dmBlend);
+    EXPECT_TRUE(PlxResizeBitmap32(&bitmap, c.AskW, c.AskH, c.Keep));
+    EXPECT_EQ(bitmap.Width(), c.ExpectW) << c.W << "x" << c.H << " -> " << c.AskW << "x" << c.AskH;
+    EXPECT_EQ(bitmap.Height(), c.ExpectH) << c.W << "x" << c.H << " -> " << c.AskW << "x" << c.AskH;
+    if (c.W > 0 && !bitmap.Empty()) {
+      EXPECT_EQ(bitmap.Pixel(0, 0), 0x80FF2000u);
+      EXPECT_EQ(bitmap.Pixel(bitmap.Width() - 1, bitmap.Height() - 1), 0x80FF2000u);
+    }
+    EXPECT_EQ(bitmap.DrawMode(), dmBlend);
+  }
+  // The size asked for already: nothing is touched.
+  TBitmap32 same(3, 3);
+  same.SetPixel(1, 1, 0x12345678u);
+  const TColor32* bits = same.Bits();
+  EXPECT_TRUE(PlxResizeBitmap32(&same, 3, 3, true));
+  EXPECT_EQ(same.Bits(), bits);
+  EXPECT_EQ(same.Pixel(1, 1), 0x12345678u);
+}
+
+TEST(PlxBitmaps, ResamplersAndDrawModesAreCopiedAndSet) {
+  TBitmap32 source, target;
+  PlxSetBitmap32Resampler(&source, TResamplerClass::TKernelResampler, pamWrap, TKernelClass::TCubicKernel);
+  EXPECT_EQ(source.Resampler().Class, TResamplerClass::TKernelResampler);
+  EXPECT_EQ(source.Resampler().PixelAccessMode, pamWrap);
+  PlxCopyResampler(&target, &source);
+  EXPECT_EQ(target.Resampler(), source.Resampler());
+  // The same class keeps its settings; another class starts from its defaults.
+  PlxSetResamplerClass(&target, TResamplerClass::TKernelResampler);
+  EXPECT_EQ(target.Resampler().PixelAccessMode, pamWrap);
+  PlxSetResamplerClass(&target, TResamplerClass::TLinearResampler);
+  EXPECT_EQ(target.Resampler(), TResampler(TResamplerClass::TLinearResampler));
+
+  PlxSetDrawModes(&source, dmBlend, cmMerge);
+  PlxCopyDrawMode(&target, &source);
+  EXPECT_EQ(target.DrawMode(), dmBlend);
+  EXPECT_EQ(target.CombineMode(), cmMerge);
+  PlxSetDrawMode(&target, dmOpaque);
+  EXPECT_EQ(target.DrawMode(), dmOpaque);
+  EXPECT_EQ(target.CombineMode(), cmMerge);
+  PlxCopyResampler(nullptr, &source);
+  PlxSetDrawMode(nullptr, dmBlend);
+}
+
 // --- Random numbers -----------------------------------------------------------------------------
 
 TEST(PlxRandom, TheSequenceIsTheSameEveryRun) {
