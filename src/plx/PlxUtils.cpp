@@ -14,6 +14,7 @@
 #include <numbers>
 
 #include "Units/foundation/UtilsBitmap.h"
+#include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/Conversions.h"
 #include "platform/Folders.h"
@@ -307,9 +308,9 @@ QString PlxGetSpecialFolder(int32_t CSIDL) {
       break;
   }
   QString folder = QStandardPaths::writableLocation(location);
-  if (folder.isEmpty() || !QDir().mkpath(folder)) {
+  if (folder.isEmpty() || !ForceFolderPath(folder)) {
     folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
-    QDir().mkpath(folder);
+    ForceFolderPath(folder);
   }
   return WithSlash(folder);
 }
@@ -378,15 +379,14 @@ bool PlxCreateEmptyFile(const QString& FileName) {
     return true;
   };
   if (create()) return true;
-  const QString folder = QFileInfo(path).path();
-  if (!QDir().mkpath(folder)) return false;
+  if (!ForceFolderPath(QFileInfo(path).absolutePath())) return false;
   return create();
 }
 
 bool PlxForceFolders(const QString& Folder) {
   const QString path = ToDiskPath(Folder);
   if (path.isEmpty() || QFileInfo(path).isDir()) return false;
-  return QDir().mkpath(path) && QFileInfo(path).isDir();
+  return ForceFolderPath(QFileInfo(path).absoluteFilePath()) && QFileInfo(path).isDir();
 }
 
 namespace {
