@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <iterator>
 
+#include "Units/foundation/Utils.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
@@ -44,6 +45,7 @@ const TFoundationStep Steps[] = {
     {InitializeConsts, FinalizeConsts},
     {InitTempManager, FreeTempManager},
     {InitAppDataManager, FreeAppDataManager},
+    {InitializeUtils, nullptr},
     {InitPlxEngine, FinalizePlxEngine},
 };
 
