@@ -10,9 +10,11 @@
 #include <QStandardPaths>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <cmath>
 #include <numbers>
 
+#include "Units/foundation/Utils.h"
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_TempManager.h"
@@ -250,11 +252,8 @@ const TFormatSettings& PlxDocumentFormat() {
 }
 
 float PlxStrToFloatDef(const QString& S, float Def) {
-  QString text = S;
-  text.replace(QLatin1Char(','), QLatin1Char('.'));
-  double value = 0;
-  if (!TryStrToFloat(text, value, PlxDocumentFormat())) return Def;
-  const float result = static_cast<float>(value);
+  // The services refuse texts that are no finite number, so a NaN default marks a failure.
+  const float result = static_cast<float>(StrToFloatDefAnySep(S, std::numeric_limits<double>::quiet_NaN()));
   return std::isfinite(result) ? result : Def;
 }
 

@@ -4,7 +4,9 @@
 #include <QIODevice>
 #include <QSaveFile>
 #include <cmath>
+#include <limits>
 
+#include "Units/foundation/Utils.h"
 #include "platform/Conversions.h"
 #include "plx/PlxUtils.h"
 
@@ -90,10 +92,8 @@ QString TPlxXmlNote::GetProperty(const QString& Name, const QString& Def) const 
 bool TPlxXmlNote::GetProperty(const QString& Name, bool Def) const {
   QString text;
   if (!Attribute(Name, text)) return Def;
-  QString number = text;
-  number.replace(QLatin1Char(','), QLatin1Char('.'));
-  double value = 0;
-  if (TryStrToFloat(number, value, PlxDocumentFormat())) return value != 0;
+  const double number = StrToFloatDefAnySep(text, std::numeric_limits<double>::quiet_NaN());
+  if (!std::isnan(number)) return number != 0;
   const QString word = text.trimmed();
   if (word.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0) return true;
   if (word.compare(QLatin1String("false"), Qt::CaseInsensitive) == 0) return false;
