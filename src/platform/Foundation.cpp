@@ -9,6 +9,7 @@
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/FormatSettings.h"
+#include "plx/PlxObject.h"
 
 namespace {
 
@@ -45,6 +46,7 @@ const TFoundationStep Steps[] = {
     {InitTempManager, FreeTempManager},
     {InitAppDataManager, FreeAppDataManager},
     {InitializeUtils, nullptr},
+    {InitPlxEngine, FinalizePlxEngine},
 };
 
 bool gRunning = false;

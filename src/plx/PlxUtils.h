@@ -1,0 +1,151 @@
+// Small routines the layer engine's classes share: rectangle fitting and clamping, vector
+// operations, the engine's random generator, float parsing, and path and folder routines.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+#include "platform/Bitmap32.h"
+#include "platform/FormatSettings.h"
+#include "platform/Types.h"
+
+// --- Geometry -----------------------------------------------------------------------------------
+
+// Each coordinate rounded to the nearest integer, halves to the even neighbour.
+TRect PlxRoundRect(const TFloatRect& Rect);
+// The part of Rect with the proportions of a BoxWidth x BoxHeight box (note the order: height
+// first). HAlign 0 puts it at Rect's left edge, 1 at its right edge, anything else centres it;
+// VAlign 0 top, 1 bottom, else centred. Rect itself when a box side is below 1.
+TFloatRect PlxFitRect(const TFloatRect& Rect, int32_t BoxHeight, int32_t BoxWidth, uint8_t HAlign, uint8_t VAlign);
+// Mode 0: the largest size with Size's proportions inside Box; mode 1: the size with Size's
+// proportions that covers Box, keeping Box's width or height. Box for any other mode or when a
+// component is not above 0.
+TFloatPoint PlxFitSize(const TFloatPoint& Box, const TFloatPoint& Size, int32_t Mode);
+// (A.X / B.X, A.Y / B.Y); Kind 1: the smaller of the two on both axes, Kind 2: the larger. (1, 1)
+// when a component is not above 0.
+TFloatPoint PlxScaleFactors(const TFloatPoint& A, const TFloatPoint& B, int32_t Kind);
+// x coordinates multiplied (divided) by Sx, y coordinates by Sy.
+TFloatRect PlxScaleRect(const TFloatRect& R, float Sx, float Sy);
+TFloatRect PlxUnscaleRect(const TFloatRect& R, float Sx, float Sy);
+// (X cos a - Y sin a, Y cos a + X sin a), a = Angle in degrees. This turns the other way from the
+// rotation of the layers' corner points.
+TFloatPoint PlxRotatePoint(const TFloatPoint& P, float Angle);
+// The angle in degrees, 0 <= angle < 360, from the vector Centre->A to the vector Centre->B.
+float PlxVectorAngle(const TFloatPoint& A, const TFloatPoint& Centre, const TFloatPoint& B);
+// The angle brought into [0, 360) (725 -> 5, -30 -> 330, 360 -> 0); a value that is not finite
+// gives 0.
+float PlxNormalizeAngle(float Value);
+// The sign (1, -1 or 0) of (B - A) x (C - A).
+int32_t PlxOrientation(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C);
+// P strictly inside the triangle (points on an edge are outside).
+bool PlxPointInTriangle(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C, const TFloatPoint& P);
+// P inside the quadrilateral A-B-C-D (the hit test of a rotated rectangle given by its corners): inside
+// the triangle A-B-C or A-C-D, or on the diagonal between them. Edges and corners are outside.
+bool PlxPointInQuad(const TFloatPoint& A, const TFloatPoint& B, const TFloatPoint& C, const TFloatPoint& D,
+                    const TFloatPoint& P);
+// Min when Value < Min, else Max when Value > Max, else Value (Min is tested first).
+int32_t PlxClampInt(int32_t Min, int32_t Value, int32_t Max);
+float PlxClampFloat(float Min, float Value, float Max);
+TFloatPoint PlxClampPoint(const TFloatPoint& Min, const TFloatPoint& Value, const TFloatPoint& Max);
+TFloatRect PlxClampRect(float Min, const TFloatRect& Value, float Max);
+
+// --- Bitmaps -------------------------------------------------------------------------------------
+
+// Resamples Bitmap in place to Width x Height through a linear resampler; with KeepAspect to the
+// bitmap's own proportions fitted (centred, PlxFitRect) into that box and rounded. True without a
+// change when the bitmap already has the size asked for; false only for no bitmap.
+bool PlxResizeBitmap32(TBitmap32* Bitmap, int32_t Width, int32_t Height, bool KeepAspect);
+// Dst takes a resampler of the class of Src's with Src's resampler settings.
+void PlxCopyResampler(TBitmap32* Dst, const TBitmap32* Src);
+// Gives Bitmap a new resampler of Class unless its resampler already is one.
+void PlxSetResamplerClass(TBitmap32* Bitmap, TResamplerClass Class);
+// As PlxSetResamplerClass, then sets the pixel access mode and, for a kernel resampler whose kernel
+// is of another class, a new kernel of KernelClass.
+void PlxSetBitmap32Resampler(TBitmap32* Bitmap, TResamplerClass ResamplerClass, TPixelAccessMode PixelAccessMode,
+                             TKernelClass KernelClass);
+// Dst takes Src's draw mode and combine mode.
+void PlxCopyDrawMode(TBitmap32* Dst, const TBitmap32* Src);
+void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode);
+void PlxSetDrawModes(TBitmap32* Bitmap, TDrawMode DrawMode, TCombineMode CombineMode);
+
+// --- Random numbers -----------------------------------------------------------------------------
+
+// Marsaglia's KISS generator. Each thread has its own, starting from the same four words, so a run
+// gives the same sequence every time and threads never share state. Bulk callers (noise, jitter)
+// take the thread's generator once with PlxThreadRandom() and draw from it in their loops.
+struct TPlxRandom {
+  uint32_t X = 123456789;
+  uint32_t Y = 362436000;
+  uint32_t Z = 521288629;
+  uint32_t C = 7654321;
+
+  uint32_t Next() {
+    X = 69069u * X + 12345u;
+    Y ^= Y << 13;
+    Y ^= Y >> 17;
+    Y ^= Y << 5;
+    const uint64_t t = 698769069ull * Z + C;
+    C = static_cast<uint32_t>(t >> 32);
+    Z = static_cast<uint32_t>(t);
+    return X + Y + Z;
+  }
+  // Trunc(Next / 4294967295.0 x N): 0 .. N, N only when Next gives 0xFFFFFFFF.
+  int32_t NextInt(uint32_t N) { return static_cast<int32_t>(static_cast<int64_t>(Next() / 4294967295.0 * N)); }
+  // Min + Trunc(Next / 4294967295.0 x (Max - Min)).
+  int32_t NextRange(int32_t Min, int32_t Max) {
+    const double span = static_cast<double>(Max) - static_cast<double>(Min);
+    return static_cast<int32_t>(Min + static_cast<int64_t>(Next() / 4294967295.0 * span));
+  }
+};
+
+// The calling thread's generator.
+TPlxRandom& PlxThreadRandom();
+uint32_t PlxRandom();
+int32_t PlxRandomInt(uint32_t N);
+int32_t PlxRandomRange(int32_t Min, int32_t Max);
+
+// --- Text and numbers ---------------------------------------------------------------------------
+
+// The number in S, read with "." or "," as decimal separator; Def when S is no finite number
+// ("nan", "inf" and values beyond a Single included).
+float PlxStrToFloatDef(const QString& S, float Def);
+
+// The number format of the engine's documents: "." as decimal separator whatever the locale and
+// the process-wide settings say.
+const TFormatSettings& PlxDocumentFormat();
+
+// --- Paths and folders --------------------------------------------------------------------------
+// Routines that answer disk paths use "/" and end folders with "/"; the routines that make stored
+// names keep "\" as the stored documents write it. Paths given to them may use either separator.
+
+// The process's private temporary folder.
+QString PlxGetTempFolder();
+// The folder of a shell folder number: 26 application data, 5 documents, 13 music, 14 videos,
+// 39 pictures; any other number gives the application-data folder. Created when missing.
+QString PlxGetSpecialFolder(int32_t CSIDL);
+// The text after the last "/" or "\", cut before its last "." (a name without "." stays whole).
+QString PlxFileNameWithoutExt(const QString& Path);
+// The folder part of Path without its drive, with "\": "C:\Pics\Red\a.png" gives "Pics\Red\", an
+// absolute "/Pics/Red/a.png" likewise, a relative "Pics\a.png" gives "Pics".
+QString PlxExtractRelativeFolder(const QString& Path);
+// Every "/" replaced by "\".
+QString PlxBackslashPath(const QString& Path);
+// PlxBackslashPath, then "\" appended unless the text as given ends with "\"; "" stays "".
+QString PlxIncludeTrailingBackslash(const QString& Path);
+// Base/Name/ when nothing of that name exists, else the first free Base/Name_0/, Base/Name_1/ ...
+// Creates nothing.
+QString PlxMakeUniqueFolderName(const QString& Base, const QString& Name);
+// Base/Name + Ext when free, else the first free Base/Name_0 + Ext, Base/Name_1 + Ext ... Creates nothing.
+QString PlxMakeUniqueFileName(const QString& Base, const QString& Name, const QString& Ext);
+// Creates an empty file, with its missing folders. False when the file exists (it stays unchanged)
+// or cannot be created.
+bool PlxCreateEmptyFile(const QString& FileName);
+// Creates Folder with every missing level. False at once when it exists already, and when a level
+// cannot be created.
+bool PlxForceFolders(const QString& Folder);
+// Deletes everything inside Folder and, with RemoveFolder, the folder itself. A subfolder is
+// emptied and removed; a symbolic link (to a folder too) is removed as a link, never followed.
+// ClearAttributes first gives each subfolder the owner's full rights so that it can be emptied.
+// StopOnError ends at the first entry that cannot be deleted. False when anything could not be
+// deleted; true for a folder that does not exist.
+bool PlxDeleteFolder(const QString& Folder, bool ClearAttributes, bool StopOnError, bool RemoveFolder);
