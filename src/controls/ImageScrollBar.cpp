@@ -103,95 +103,69 @@ TImageScrollBar::TThumbSet TImageScrollBar::ThumbSetToDraw() const {
   return NormalSet();
 }
 
-void TImageScrollBar::PaintHorizontal(QPainter& Canvas) {
-  const int32_t w = width(), h = height();
-  FBackgroundL.Draw(Canvas, 0, (h - FBackgroundL.Height()) / 2);
-  FBackgroundR.Draw(Canvas, w - FBackgroundR.Width(), (h - FBackgroundR.Height()) / 2);
-  const int32_t cy = (h - FBackgroundC.Height()) / 2;
-  FBackgroundC.StretchDraw(Canvas,
-                           TRect(FBackgroundL.Width(), cy, w - FBackgroundR.Width(), cy + FBackgroundC.Height()));
+// One routine for both kinds: "along" is the bar's axis, "across" the other one.
+void TImageScrollBar::PaintBar(QPainter& Canvas) {
+  const bool horizontal = FKind == sbHorizontal;
+  const auto along = [horizontal](const TPicture& p) { return horizontal ? p.Width() : p.Height(); };
+  const auto across = [horizontal](const TPicture& p) { return horizontal ? p.Height() : p.Width(); };
+  const int32_t length = horizontal ? width() : height();
+  const int32_t thickness = horizontal ? height() : width();
+  const auto centred = [&](const TPicture& p) { return (thickness - across(p)) / 2; };
+  // A piece at its size, starting at A along the bar and centred across it.
+  const auto draw = [&](const TPicture& p, int32_t a) {
+    if (horizontal)
+      p.Draw(Canvas, a, centred(p));
+    else
+      p.Draw(Canvas, centred(p), a);
+  };
+  // A piece stretched along the bar from A1 to A2, at its own size across it.
+  const auto stretch = [&](const TPicture& p, int32_t a1, int32_t a2) {
+    const int32_t c = centred(p);
+    p.StretchDraw(Canvas, horizontal ? TRect(a1, c, a2, c + across(p)) : TRect(c, a1, c + across(p), a2));
+  };
 
+  const TPicture& trackFirst = horizontal ? FBackgroundL : FBackgroundT;
+  const TPicture& trackLast = horizontal ? FBackgroundR : FBackgroundB;
+  draw(trackFirst, 0);
+  draw(trackLast, length - along(trackLast));
+  stretch(FBackgroundC, along(trackFirst), length - along(trackLast));
+
+  int32_t& thumbPos = horizontal ? ThumbX : ThumbY;
+  int32_t& thumbLen = horizontal ? ThumbW : ThumbH;
   const TThumbSet normal = NormalSet();
-  const int64_t caps = int64_t(normal.First.Width()) + normal.Last.Width() + 20;
-  const int64_t grip = std::max(FThumbC.Width(), FThumbCenter.Width());
+  // The horizontal bar counts 20 more pixels of caps and keeps its thumb at least 20 long.
+  const int64_t caps = int64_t(along(normal.First)) + along(normal.Last) + (horizontal ? 20 : 0);
+  const int64_t grip = std::max(along(FThumbC), along(FThumbCenter));
   // No content: the thumb fills the bar.
-  ThumbW = FMax > 0 ? RoundPixel(static_cast<double>(FPageSize) / FMax * w) : w;
-  ThumbW = std::max(ThumbW, 20);
-  const bool small = ThumbW < caps + grip;
-  const int64_t room = w - (small ? std::max<int64_t>(caps, ThumbW) : ThumbW);
-  ThumbX = FMax > FPageSize ? RoundPixel(static_cast<double>(FPosition) / (int64_t(FMax) - FPageSize) * room) : 0;
+  thumbLen = FMax > 0 ? RoundPixel(static_cast<double>(FPageSize) / FMax * length) : length;
+  if (horizontal) thumbLen = std::max(thumbLen, 20);
+  const bool small = thumbLen < caps + grip;
+  const int64_t room = length - (small ? std::max<int64_t>(caps, thumbLen) : thumbLen);
+  thumbPos = FMax > FPageSize ? RoundPixel(static_cast<double>(FPosition) / (int64_t(FMax) - FPageSize) * room) : 0;
 
   const TThumbSet set = ThumbSetToDraw();
-  const auto centred = [h](const TPicture& p) { return (h - p.Height()) / 2; };
-  const int32_t lw = set.First.Width(), rw = set.Last.Width(), gw = set.Grip.Width();
+  const int32_t fl = along(set.First), ll = along(set.Last), gl = along(set.Grip);
+  draw(set.First, thumbPos);
   if (!small) {
-    set.First.Draw(Canvas, ThumbX, centred(set.First));
-    set.Last.Draw(Canvas, ThumbX + ThumbW - rw, centred(set.Last));
-    set.Middle.StretchDraw(Canvas, TRect(ThumbX + lw, centred(set.Middle), ThumbX + ThumbW - rw,
-                                         centred(set.Middle) + set.Middle.Height()));
-    set.Grip.Draw(Canvas, ThumbX + (ThumbW - gw) / 2, centred(set.Grip));
+    draw(set.Last, thumbPos + thumbLen - ll);
+    stretch(set.Middle, thumbPos + fl, thumbPos + thumbLen - ll);
+    draw(set.Grip, thumbPos + (thumbLen - gl) / 2);
   } else {
-    const int32_t m = std::max(ThumbW - lw - rw, 0);
-    set.First.Draw(Canvas, ThumbX, centred(set.First));
-    set.Last.Draw(Canvas, ThumbX + lw + m, centred(set.Last));
-    set.Middle.StretchDraw(
-        Canvas, TRect(ThumbX + lw, centred(set.Middle), ThumbX + lw + m, centred(set.Middle) + set.Middle.Height()));
-    if (gw > m)
-      set.Grip.StretchDraw(
-          Canvas, TRect(ThumbX + lw, centred(set.Grip), ThumbX + lw + m, centred(set.Grip) + set.Grip.Height()));
+    const int32_t m = std::max(thumbLen - fl - ll, 0);
+    draw(set.Last, thumbPos + fl + m);
+    stretch(set.Middle, thumbPos + fl, thumbPos + fl + m);
+    if (gl > m)
+      stretch(set.Grip, thumbPos + fl, thumbPos + fl + m);
     else
-      set.Grip.Draw(Canvas, ThumbX + lw + (ThumbW - gw) / 2, centred(set.Grip));
+      draw(set.Grip, thumbPos + fl + (thumbLen - gl) / 2);
     // The pointer handling takes the thumb with its caps.
-    ThumbW += lw + rw;
-  }
-}
-
-void TImageScrollBar::PaintVertical(QPainter& Canvas) {
-  const int32_t w = width(), h = height();
-  FBackgroundT.Draw(Canvas, (w - FBackgroundT.Width()) / 2, 0);
-  FBackgroundB.Draw(Canvas, (w - FBackgroundB.Width()) / 2, h - FBackgroundB.Height());
-  const int32_t cx = (w - FBackgroundC.Width()) / 2;
-  FBackgroundC.StretchDraw(Canvas,
-                           TRect(cx, FBackgroundT.Height(), cx + FBackgroundC.Width(), h - FBackgroundB.Height()));
-
-  const TThumbSet normal = NormalSet();
-  const int64_t caps = int64_t(normal.First.Height()) + normal.Last.Height();
-  const int64_t grip = std::max(FThumbC.Height(), FThumbCenter.Height());
-  ThumbH = FMax > 0 ? RoundPixel(static_cast<double>(FPageSize) / FMax * h) : h;
-  const bool small = ThumbH < caps + grip;
-  const int64_t room = h - (small ? std::max<int64_t>(caps, ThumbH) : ThumbH);
-  ThumbY = FMax > FPageSize ? RoundPixel(static_cast<double>(FPosition) / (int64_t(FMax) - FPageSize) * room) : 0;
-
-  const TThumbSet set = ThumbSetToDraw();
-  const auto centred = [w](const TPicture& p) { return (w - p.Width()) / 2; };
-  const int32_t th = set.First.Height(), bh = set.Last.Height(), gh = set.Grip.Height();
-  if (!small) {
-    set.First.Draw(Canvas, centred(set.First), ThumbY);
-    set.Last.Draw(Canvas, centred(set.Last), ThumbY + ThumbH - bh);
-    set.Middle.StretchDraw(Canvas, TRect(centred(set.Middle), ThumbY + th, centred(set.Middle) + set.Middle.Width(),
-                                         ThumbY + ThumbH - bh));
-    set.Grip.Draw(Canvas, centred(set.Grip), ThumbY + (ThumbH - gh) / 2);
-  } else {
-    const int32_t m = std::max(ThumbH - th - bh, 0);
-    set.First.Draw(Canvas, centred(set.First), ThumbY);
-    set.Last.Draw(Canvas, centred(set.Last), ThumbY + th + m);
-    set.Middle.StretchDraw(
-        Canvas, TRect(centred(set.Middle), ThumbY + th, centred(set.Middle) + set.Middle.Width(), ThumbY + th + m));
-    if (gh > m)
-      set.Grip.StretchDraw(
-          Canvas, TRect(centred(set.Grip), ThumbY + th, centred(set.Grip) + set.Grip.Width(), ThumbY + th + m));
-    else
-      set.Grip.Draw(Canvas, centred(set.Grip), ThumbY + th + (ThumbH - gh) / 2);
-    ThumbH += th + bh;
+    thumbLen += fl + ll;
   }
 }
 
 void TImageScrollBar::Paint(QPainter& Canvas) {
   TPaintBox::Paint(Canvas);
-  if (FKind == sbHorizontal)
-    PaintHorizontal(Canvas);
-  else
-    PaintVertical(Canvas);
+  PaintBar(Canvas);
 }
 
 // --- Pointer ---

@@ -99,8 +99,7 @@ private:
   TThumbSet NormalSet() const;
   TThumbSet ThumbSetToDraw() const;
   TScrollBarDragMode HitTest(int32_t X, int32_t Y) const;
-  void PaintHorizontal(QPainter& Canvas);
-  void PaintVertical(QPainter& Canvas);
+  void PaintBar(QPainter& Canvas);
 
   TScrollBarKind FKind = sbHorizontal;
   int32_t FPos = 0;  // grab offset of the pointer inside the thumb at the press

@@ -307,28 +307,23 @@ int64_t TPosbar::AxisPosition(int32_t X, int32_t Y) const {
   return FVerticalOrientation ? int64_t(height()) - Y - ThumbOffset() : int64_t(X) - ThumbOffset();
 }
 
-bool TPosbar::HitCutLeft(int32_t X, int32_t Y) {
-  const bool hit = X >= FLastCutLeft.X && X <= FLastCutLeft.X + FCutLeftImage.Width() && Y >= FLastCutLeft.Y &&
-                   Y <= FLastCutLeft.Y + FCutLeftImage.Height();
+// A hit records the grab offset: the pointer's distance from the handle's cut point along the axis.
+bool TPosbar::HitHandle(const TPoint64& Corner, const TPicture& Picture, int64_t CutPoint, int32_t X, int32_t Y) {
+  const bool hit =
+      X >= Corner.X && X <= Corner.X + Picture.Width() && Y >= Corner.Y && Y <= Corner.Y + Picture.Height();
   if (hit) {
     if (!FVerticalOrientation)
-      FCutDxDy.X = Coord(X - CutPointBegin());
+      FCutDxDy.X = Coord(X - CutPoint);
     else
-      FCutDxDy.Y = Coord(Y - CutPointBegin());
+      FCutDxDy.Y = Coord(Y - CutPoint);
   }
   return hit;
 }
 
+bool TPosbar::HitCutLeft(int32_t X, int32_t Y) { return HitHandle(FLastCutLeft, FCutLeftImage, CutPointBegin(), X, Y); }
+
 bool TPosbar::HitCutRight(int32_t X, int32_t Y) {
-  const bool hit = X >= FLastCutRight.X && X <= FLastCutRight.X + FCutRightImage.Width() && Y >= FLastCutRight.Y &&
-                   Y <= FLastCutRight.Y + FCutRightImage.Height();
-  if (hit) {
-    if (!FVerticalOrientation)
-      FCutDxDy.X = Coord(X - CutPointEnd());
-    else
-      FCutDxDy.Y = Coord(Y - CutPointEnd());
-  }
-  return hit;
+  return HitHandle(FLastCutRight, FCutRightImage, CutPointEnd(), X, Y);
 }
 
 // Centred on the pointer's place at the last press or drag step, with the horizontal formulas in

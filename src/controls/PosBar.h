@@ -138,6 +138,7 @@ private:
   int64_t CutPointEnd() const;
   // The pointer's place along the axis relative to the zero point.
   int64_t AxisPosition(int32_t X, int32_t Y) const;
+  bool HitHandle(const TPoint64& Corner, const TPicture& Picture, int64_t CutPoint, int32_t X, int32_t Y);
   bool HitCutLeft(int32_t X, int32_t Y);
   bool HitCutRight(int32_t X, int32_t Y);
   bool HitThumb(int32_t X, int32_t Y) const;
