@@ -250,6 +250,22 @@ private:
   std::recursive_mutex FLock;
 };
 
+// Sets a bitmap's combine mode for the life of the guard and restores the previous one, also when
+// the work in between raises an exception.
+class TCombineModeGuard {
+public:
+  TCombineModeGuard(TBitmap32& Bitmap, TCombineMode Mode) : FBitmap(Bitmap), FSaved(Bitmap.CombineMode()) {
+    Bitmap.SetCombineMode(Mode);
+  }
+  ~TCombineModeGuard() { FBitmap.SetCombineMode(FSaved); }
+  TCombineModeGuard(const TCombineModeGuard&) = delete;
+  TCombineModeGuard& operator=(const TCombineModeGuard&) = delete;
+
+private:
+  TBitmap32& FBitmap;
+  TCombineMode FSaved;
+};
+
 // An owning list of bitmaps.
 class TBitmap32List {
 public:
