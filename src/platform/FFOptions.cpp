@@ -520,6 +520,7 @@ bool CheckPresetOptions(const TFFParsedOption& o, const QString& encoderName, QS
                              : FindFFEncoder(encoderName, AVMEDIA_TYPE_VIDEO);
   TFFCodecContextPtr ctx(avcodec_alloc_context3(codec));
   if (!ctx) throw std::bad_alloc();
+  TFFLogCapture log;
   for (const auto& [key, value] : o.Dict.Items()) {
     const QByteArray k = key.toUtf8(), v = value.toUtf8();
     int r = av_opt_set(ctx.get(), k.constData(), v.constData(), AV_OPT_SEARCH_CHILDREN);
@@ -539,7 +540,7 @@ bool CheckPresetOptions(const TFFParsedOption& o, const QString& encoderName, QS
       error = QStringLiteral("the preset option %1=%2 is not accepted%3: %4")
                   .arg(key, value,
                        codec ? QStringLiteral(" by %1").arg(QString::fromUtf8(codec->name)) : QString(),
-                       FFErrorText(r));
+                       log.Text(FFErrorText(r)));
       return false;
     }
   }
