@@ -68,6 +68,18 @@ bool TokenizeFFOptions(const QString& text, QStringList& tokens, QString& error)
   return true;
 }
 
+QString QuoteFFOptionValue(const QString& value) {
+  QString quoted;
+  quoted.reserve(value.size() + 2);
+  quoted += QLatin1Char('"');
+  for (QChar c : value) {
+    if (c == QLatin1Char('"') || c == QLatin1Char('\\')) quoted += QLatin1Char('\\');
+    quoted += c;
+  }
+  quoted += QLatin1Char('"');
+  return quoted;
+}
+
 const AVCodec* FindFFEncoder(const QString& name, AVMediaType type) {
   FFInitialize();
   QByteArray n = name.toUtf8();

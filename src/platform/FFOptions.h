@@ -67,6 +67,8 @@ struct TFFOutputSettings {
 
 // Splits an option text into tokens. False with `error` on an open quote.
 bool TokenizeFFOptions(const QString& text, QStringList& tokens, QString& error);
+// A value in double quotes, its " and \ escaped, so that TokenizeFFOptions gives it back whole.
+QString QuoteFFOptionValue(const QString& value);
 
 struct TFFOptionForm;
 
