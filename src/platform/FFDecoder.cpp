@@ -33,6 +33,21 @@ int32_t ClampToInt32(int64_t v) {
 
 bool ValidRational(AVRational r) { return r.num > 0 && r.den > 0; }
 
+// Sums and differences of times that a damaged file cannot make overflow.
+int64_t SatAdd(int64_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN + 1;
+  return r;
+}
+int64_t SatSub(int64_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN + 1;
+  return r;
+}
+
+// Seek targets are kept where every sum with the file's start stays representable.
+constexpr int64_t kTargetLimit = INT64_MAX / 4;
+
 // The rotation of a stream in degrees clockwise, 0..359: the negated angle of its display matrix
 // (which counts counter-clockwise), else a "rotate" tag.
 int32_t StreamRotation(const AVStream* st) {
@@ -283,7 +298,7 @@ void TFFDecoder::BuildStreamInfos() {
     const QString codecName = QString::fromUtf8(avcodec_get_name(par->codec_id));
     const int64_t startTime = st->start_time != AV_NOPTS_VALUE ? st->start_time : -1;
     const int64_t startScaled =
-        st->start_time != AV_NOPTS_VALUE ? av_rescale_q(st->start_time, st->time_base, FFMicroseconds) - FStartUs : 0;
+        st->start_time != AV_NOPTS_VALUE ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs) : 0;
     const int64_t duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? st->duration : -1;
     const int64_t durationScaled = duration > 0 ? av_rescale_q(duration, st->time_base, FFMicroseconds) : -1;
     if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
@@ -489,7 +504,7 @@ bool TFFDecoder::IsKeyFrame(const AVFrame* frame) const {
 int64_t TFFDecoder::RawFrameTime(const AVFrame* frame) const {
   const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
   if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-  return av_rescale_q(ts, FFormat->streams[FVideoStream]->time_base, FFMicroseconds) - FStartUs;
+  return SatSub(av_rescale_q(ts, FFormat->streams[FVideoStream]->time_base, FFMicroseconds), FStartUs);
 }
 
 // Reads packets until one of the decoded stream is accepted by the codec; at the end of the input
@@ -536,8 +551,8 @@ int TFFDecoder::NextRawFrame(AVFrame* frame) {
         const AVStream* st = FFormat->streams[FVideoStream];
         const AVRational rate = ValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
         const int64_t step = ValidRational(rate) ? av_rescale_q(1, av_inv_q(rate), FFMicroseconds) : 40000;
-        t = FLastRawTime == AV_NOPTS_VALUE ? 0 : FLastRawTime + step;
-        frame->best_effort_timestamp = av_rescale_q(t + FStartUs, FFMicroseconds, st->time_base);
+        t = FLastRawTime == AV_NOPTS_VALUE ? 0 : SatAdd(FLastRawTime, step);
+        frame->best_effort_timestamp = av_rescale_q(SatAdd(t, FStartUs), FFMicroseconds, st->time_base);
       }
       FLastRawTime = t;
       return 0;
@@ -585,7 +600,7 @@ void TFFDecoder::TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered) {
   info.TopFieldFirst = f->top_field_first != 0;
   info.PictType = f->pict_type;
   const int64_t ts = filtered ? f->pts : (f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
-  info.PTS = ts != AV_NOPTS_VALUE ? av_rescale_q(ts, timeBase, FFMicroseconds) - FStartUs : AV_NOPTS_VALUE;
+  info.PTS = ts != AV_NOPTS_VALUE ? SatSub(av_rescale_q(ts, timeBase, FFMicroseconds), FStartUs) : AV_NOPTS_VALUE;
   info.OriginalPTS = f->pts;
   info.OriginalDTS = f->pkt_dts;
   info.StreamIndex = FVideoStream;
@@ -667,13 +682,13 @@ bool TFFDecoder::CanSeek() const {
 bool TFFDecoder::SeekToKeyFrame(int64_t Target) {
   const AVStream* st = FFormat->streams[FVideoStream];
   const int64_t streamStart = st->start_time != AV_NOPTS_VALUE
-                                  ? av_rescale_q(st->start_time, st->time_base, FFMicroseconds) - FStartUs
+                                  ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs)
                                   : 0;
   int64_t back = 0;
   for (;;) {
-    const int64_t t = Target - back;
+    const int64_t t = SatSub(Target, back);
     const bool atStart = t <= streamStart;
-    const int64_t ts = av_rescale_q((atStart ? streamStart : t) + FStartUs, FFMicroseconds, st->time_base);
+    const int64_t ts = av_rescale_q(SatAdd(atStart ? streamStart : t, FStartUs), FFMicroseconds, st->time_base);
     int r = av_seek_frame(FFormat.get(), FVideoStream, ts, AVSEEK_FLAG_BACKWARD);
     if (r < 0) r = avformat_seek_file(FFormat.get(), FVideoStream, INT64_MIN, ts, atStart ? INT64_MAX : ts, 0);
     if (r < 0) return false;
@@ -692,7 +707,7 @@ bool TFFDecoder::SeekToKeyFrame(int64_t Target) {
       ResetPipeline(false);
       return true;
     }
-    back = back == 0 ? 1000000 : back * 2;
+    back = back == 0 ? 1000000 : SatAdd(back, back);
   }
 }
 
@@ -723,12 +738,12 @@ bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
   int32_t index = FVideoStream >= 0 ? FVideoStream : FFirstVideoStreamIndex;
   if (index < 0) {
     // No video: the container alone is positioned.
-    const int64_t ts = std::max<int64_t>(PTS, 0) + FStartUs;
+    const int64_t ts = SatAdd(std::clamp<int64_t>(PTS, 0, kTargetLimit), FStartUs);
     return av_seek_frame(FFormat.get(), -1, ts, AVSEEK_FLAG_BACKWARD) >= 0;
   }
   if (!OpenVideoCodec(index)) return false;
 
-  int64_t target = PTS;
+  int64_t target = std::clamp<int64_t>(PTS, -kTargetLimit, kTargetLimit);
   if (SeekFlags.Contains(sfByte)) {
     const int64_t position = std::max<int64_t>(PTS, 0);
     if (!(FFormat->iformat->flags & AVFMT_NO_BYTE_SEEK)) {
@@ -744,7 +759,8 @@ bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
     const TVideoStreamInfo& info = FVideoInfos[index];
     if (!ValidRational(info.FrameRate)) return false;
     const int64_t start = std::max<int64_t>(info.StartTimeScaled, 0);
-    target = start + av_rescale_q(std::max<int64_t>(PTS, 0), av_inv_q(info.FrameRate), FFMicroseconds);
+    const int64_t frames = std::clamp<int64_t>(PTS, 0, int64_t(1) << 40);
+    target = std::min(SatAdd(start, av_rescale_q(frames, av_inv_q(info.FrameRate), FFMicroseconds)), kTargetLimit);
   }
   if (!SeekToKeyFrame(target)) return false;
   if (SeekFlags.Contains(sfAny)) DecodeUpTo(target);

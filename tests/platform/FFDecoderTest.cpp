@@ -245,6 +245,25 @@ TEST(FFDecoder, SeekFlagsOnAGop25Clip) {
   }
 }
 
+TEST(FFDecoder, ExtremeSeekTargetsStayInTheFile) {
+  for (const char* name : {"gray.mp4", "offset.ts"}) {
+    SCOPED_TRACE(name);
+    TFFDecoder d;
+    ASSERT_TRUE(d.LoadFile(MediaFixture(QString::fromLatin1(name))));
+    const int64_t extremes[] = {INT64_MAX, INT64_MIN, INT64_MAX - 1, INT64_MIN + 1};
+    for (int64_t t : extremes) {
+      for (TSeekFlags flags : {TSeekFlags{}, TSeekFlags{sfAny}, TSeekFlags{sfFrame}, TSeekFlags{sfFrame, sfAny}}) {
+        ASSERT_TRUE(d.Seek(t, flags));
+        ASSERT_TRUE(d.Decode(-1));
+        const int n = CurrentFrame(d);
+        EXPECT_TRUE(n == 0 || n == 25 || n == 49) << t << " -> " << n;
+      }
+      // A byte position past the end leaves nothing to decode, but nothing breaks either.
+      if (d.Seek(t, {sfByte})) d.Decode(-1);
+    }
+  }
+}
+
 TEST(FFDecoder, SeekInMatroskaAndAfterTheEnd) {
   TFFDecoder d;
   ASSERT_TRUE(d.LoadFile(MediaFixture(QStringLiteral("gray.mkv"))));

@@ -406,7 +406,7 @@ bool GetVideoFrameBitmap(const QString& FileName, int64_t Time, QImage& Bitmap, 
     if (rate.num != 0 && rate.den != 0) frameDuration = 1000000.0 / (static_cast<double>(rate.num) / rate.den);
     if (stream.DurationScaled > 0 && Time > stream.DurationScaled) Time = stream.DurationScaled;
     const int64_t step = Trunc(frameDuration);
-    int64_t seekTo = std::max<int64_t>(Time - step, 0);
+    int64_t seekTo = Time > step ? Time - step : 0;
 
     bool seeked = true;
     if (Time != 0) seeked = d->Seek(seekTo, {sfBackward});
@@ -424,8 +424,8 @@ bool GetVideoFrameBitmap(const QString& FileName, int64_t Time, QImage& Bitmap, 
       bool decodedAny = false;
       while (d->Decode(-1)) {
         decodedAny = true;
-        const int64_t pts = d->GetFrameInfo().PTS;
-        if (static_cast<double>(Time - pts) < frameDuration || Time <= 0) return d->CopyToBitmap(Bitmap);
+        const double pts = static_cast<double>(d->GetFrameInfo().PTS);
+        if (static_cast<double>(Time) - pts < frameDuration || Time <= 0) return d->CopyToBitmap(Bitmap);
         // The first frame is copied at once, so a stream that ends early still gives a picture.
         if (!copied) {
           result = d->CopyToBitmap(Bitmap);

@@ -410,6 +410,8 @@ TEST_F(HBVideoUtils, FrameBitmapTimes) {
       {2000000, 49},   // the stream's end: its last frame
       {10000000, 49},  // past the end: clamped, the last frame
       {-5000000, 0},
+      {std::numeric_limits<int64_t>::min(), 0},
+      {std::numeric_limits<int64_t>::max(), 49},
   };
   for (const TCase& c : cases) {
     QImage image;
