@@ -296,20 +296,20 @@ void TFFDecoder::BuildStreamInfos() {
     const AVCodecParameters* par = st->codecpar;
     const QString language = Tag(st->metadata, "language");
     const QString codecName = QString::fromUtf8(avcodec_get_name(par->codec_id));
-    const int64_t startTime = st->start_time != AV_NOPTS_VALUE ? st->start_time : -1;
-    const int64_t startScaled =
-        st->start_time != AV_NOPTS_VALUE ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs) : 0;
-    const int64_t duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? st->duration : -1;
-    const int64_t durationScaled = duration > 0 ? av_rescale_q(duration, st->time_base, FFMicroseconds) : -1;
-    if (par->codec_type == AVMEDIA_TYPE_VIDEO && !(st->disposition & AV_DISPOSITION_ATTACHED_PIC)) {
+    // What video and audio records share.
+    auto fillCommon = [&](auto& info) {
+      info.Language = language;
+      info.CodecName = codecName;
+      info.StartTime = st->start_time != AV_NOPTS_VALUE ? st->start_time : -1;
+      info.StartTimeScaled =
+          st->start_time != AV_NOPTS_VALUE ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs) : 0;
+      info.Duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? st->duration : -1;
+      info.DurationScaled = info.Duration > 0 ? av_rescale_q(info.Duration, st->time_base, FFMicroseconds) : -1;
+      info.BitRate = ClampToInt32(par->bit_rate);
+    };
+    if (StreamIs(static_cast<int32_t>(i), AVMEDIA_TYPE_VIDEO)) {
       TVideoStreamInfo& v = FVideoInfos[i];
-      v.Language = language;
-      v.CodecName = codecName;
-      v.StartTime = startTime;
-      v.StartTimeScaled = startScaled;
-      v.Duration = duration;
-      v.DurationScaled = durationScaled;
-      v.BitRate = ClampToInt32(par->bit_rate);
+      fillCommon(v);
       v.Width = par->width;
       v.Height = par->height;
       const AVRational sar = av_guess_sample_aspect_ratio(FFormat.get(), st, nullptr);
@@ -337,13 +337,7 @@ void TFFDecoder::BuildStreamInfos() {
       if (FFirstVideoStreamIndex < 0) FFirstVideoStreamIndex = static_cast<int32_t>(i);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
       TAudioStreamInfo& a = FAudioInfos[i];
-      a.Language = language;
-      a.CodecName = codecName;
-      a.StartTime = startTime;
-      a.StartTimeScaled = startScaled;
-      a.Duration = duration;
-      a.DurationScaled = durationScaled;
-      a.BitRate = ClampToInt32(par->bit_rate);
+      fillCommon(a);
       a.Channels = par->ch_layout.nb_channels;
       a.SampleRate = par->sample_rate;
       a.SampleFormat = static_cast<AVSampleFormat>(par->format);
@@ -423,30 +417,30 @@ void TFFDecoder::BuildFileInfoText() {
   for (const QString& l : lines) FFileInfoText += l + QStringLiteral("\r\n");
 }
 
+bool TFFDecoder::StreamIs(int32_t Index, AVMediaType Type) const {
+  if (!FFormat || Index < 0 || static_cast<unsigned>(Index) >= FFormat->nb_streams) return false;
+  const AVStream* st = FFormat->streams[Index];
+  // A cover picture is no video.
+  return st->codecpar->codec_type == Type &&
+         !(Type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC));
+}
+
 TVideoStreamInfo TFFDecoder::GetVideoStreamInfos(int32_t Index) const {
-  if (Index >= 0 && static_cast<size_t>(Index) < FVideoInfos.size() &&
-      FFormat->streams[Index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO &&
-      !(FFormat->streams[Index]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-    return FVideoInfos[Index];
+  if (StreamIs(Index, AVMEDIA_TYPE_VIDEO)) return FVideoInfos[Index];
   TVideoStreamInfo none;
   none.StartTime = none.StartTimeScaled = none.Duration = none.DurationScaled = -1;
   return none;
 }
 
 TAudioStreamInfo TFFDecoder::GetAudioStreamInfos(int32_t Index) const {
-  if (Index >= 0 && static_cast<size_t>(Index) < FAudioInfos.size() &&
-      FFormat->streams[Index]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
-    return FAudioInfos[Index];
+  if (StreamIs(Index, AVMEDIA_TYPE_AUDIO)) return FAudioInfos[Index];
   TAudioStreamInfo none;
   none.StartTime = none.StartTimeScaled = none.Duration = none.DurationScaled = -1;
   return none;
 }
 
 TSubtitleStreamInfo TFFDecoder::GetSubtitleStreamInfos(int32_t Index) const {
-  if (Index >= 0 && static_cast<size_t>(Index) < FSubtitleInfos.size() &&
-      FFormat->streams[Index]->codecpar->codec_type == AVMEDIA_TYPE_SUBTITLE)
-    return FSubtitleInfos[Index];
-  return TSubtitleStreamInfo();
+  return StreamIs(Index, AVMEDIA_TYPE_SUBTITLE) ? FSubtitleInfos[Index] : TSubtitleStreamInfo();
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -615,10 +609,8 @@ void TFFDecoder::TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered) {
 bool TFFDecoder::Decode(int32_t StreamIndex) {
   if (!FFormat) return false;
   const int32_t index = StreamIndex < 0 ? FFirstVideoStreamIndex : StreamIndex;
-  if (index < 0 || static_cast<unsigned>(index) >= FFormat->nb_streams) return false;
+  if (!StreamIs(index, AVMEDIA_TYPE_VIDEO) || !OpenVideoCodec(index)) return false;
   const AVStream* st = FFormat->streams[index];
-  if (st->codecpar->codec_type != AVMEDIA_TYPE_VIDEO || (st->disposition & AV_DISPOSITION_ATTACHED_PIC)) return false;
-  if (!OpenVideoCodec(index)) return false;
 
   const bool filtering = !FVideoFilters.isEmpty();
   AVFrame* work = FWork.get();

@@ -17,7 +17,8 @@
 //   none (never the container's length); Duration the same in the stream's time base. FrameRate: the
 //   average rate, else the base rate, 0:0 when unknown. SAR and DAR are 0:0 when the file does not
 //   state the pixel aspect. A stream index that is not a video stream (and FirstVideoStreamInfo of a
-//   file without video) answers durations -1 and size 0.
+//   file without video) answers durations -1 and size 0. A cover picture attached to an audio file
+//   is not counted as a video stream.
 // - FileInfoText: lines like FFmpeg's stream dump, each ended by CR LF. When the file has a video
 //   stream the text begins with "rotate          : N", N the rotation of the first video stream in
 //   degrees (0..359, 0 when it is not rotated), ahead of any text that comes from the file; every
@@ -226,6 +227,7 @@ private:
   void BuildFileInfoText();
   bool CheckFrameLimits(QString& error) const;
   bool CanSeek() const;
+  bool StreamIs(int32_t Index, AVMediaType Type) const;
 
   // Video decoding pipeline: packets -> codec -> pending frames -> filter chain -> current frame.
   bool OpenVideoCodec(int32_t StreamIndex);

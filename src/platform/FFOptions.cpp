@@ -326,8 +326,42 @@ bool ReadPresetFile(const QString& path, TFFOptionDict& dict, QString& error) {
 enum TFFTargetKind { tkVCD = 0, tkSVCD = 1, tkDVD = 2 };
 enum TFFTargetNorm { tnAuto = 0, tnPAL = 1, tnNTSC = 2 };
 
+// What FFmpeg's tool sets for each disc (texts are codec and muxer option values; empty = not set).
+struct TDiscTarget {
+  const char* VideoEncoder;
+  const char* AudioEncoder;
+  const char* Format;
+  int32_t Width;
+  int32_t HeightPAL;
+  int32_t HeightNTSC;
+  bool Yuv420;
+  int64_t VideoBitRate;
+  const char* MaxRate;
+  const char* MinRate;
+  const char* BufSize;
+  const char* ScanOffset;
+  int64_t AudioBitRate;
+  int32_t SampleRate;
+  int32_t Channels;  // 0 = not set
+  const char* PacketSize;
+  const char* MuxRate;
+  const char* Preload;  // microseconds
+};
+
+const TDiscTarget kDiscTargets[] = {
+    // tkVCD
+    {"mpeg1video", "mp2", "vcd", 352, 288, 240, false, 1150000, "1150000", "1150000", "327680", "", 224000, 44100, 2,
+     "2324", "1411200", "440000"},
+    // tkSVCD
+    {"mpeg2video", "mp2", "svcd", 480, 576, 480, true, 2040000, "2516000", "0", "1835008", "1", 224000, 44100, 0,
+     "2324", "", ""},
+    // tkDVD
+    {"mpeg2video", "ac3", "dvd", 720, 576, 480, true, 6000000, "9000000", "0", "1835008", "", 448000, 48000, 0, "2048",
+     "10080000", ""},
+};
+
 void ApplyTarget(const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext& context) {
-  const auto kind = static_cast<TFFTargetKind>(o.Number);
+  const TDiscTarget& t = kDiscTargets[o.Number];
   auto norm = static_cast<TFFTargetNorm>(o.Rational.num);
   if (norm == tnAuto) {
     const AVRational r = context.NormRate;
@@ -337,59 +371,28 @@ void ApplyTarget(const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyC
       norm = tnNTSC;
   }
   const bool pal = norm == tnPAL;
+  auto set = [](TFFOptionDict& dict, const char* name, const char* value) {
+    if (*value) dict.Set(QLatin1String(name), QLatin1String(value));
+  };
+  s.VideoEncoder = QLatin1String(t.VideoEncoder);
+  s.AudioEncoder = QLatin1String(t.AudioEncoder);
+  s.FormatName = QLatin1String(t.Format);
+  s.FrameWidth = t.Width;
+  s.FrameHeight = pal ? t.HeightPAL : t.HeightNTSC;
   s.FrameRate = pal ? AVRational{25, 1} : AVRational{30000, 1001};
-  s.VideoCodecOptions.Set(QStringLiteral("g"), pal ? QStringLiteral("15") : QStringLiteral("18"));
-  switch (kind) {
-    case tkVCD:
-      s.VideoEncoder = QStringLiteral("mpeg1video");
-      s.AudioEncoder = QStringLiteral("mp2");
-      s.FormatName = QStringLiteral("vcd");
-      s.FrameWidth = 352;
-      s.FrameHeight = pal ? 288 : 240;
-      s.VideoBitRate = 1150000;
-      s.VideoCodecOptions.Set(QStringLiteral("maxrate"), QStringLiteral("1150000"));
-      s.VideoCodecOptions.Set(QStringLiteral("minrate"), QStringLiteral("1150000"));
-      s.VideoCodecOptions.Set(QStringLiteral("bufsize"), QStringLiteral("327680"));
-      s.AudioBitRate = 224000;
-      s.AudioSampleRate = 44100;
-      s.AudioChannels = 2;
-      s.FormatOptions.Set(QStringLiteral("packetsize"), QStringLiteral("2324"));
-      s.FormatOptions.Set(QStringLiteral("muxrate"), QStringLiteral("1411200"));
-      s.FormatOptions.Set(QStringLiteral("preload"), QStringLiteral("440000"));
-      break;
-    case tkSVCD:
-      s.VideoEncoder = QStringLiteral("mpeg2video");
-      s.AudioEncoder = QStringLiteral("mp2");
-      s.FormatName = QStringLiteral("svcd");
-      s.FrameWidth = 480;
-      s.FrameHeight = pal ? 576 : 480;
-      s.PixelFormat = AV_PIX_FMT_YUV420P;
-      s.VideoBitRate = 2040000;
-      s.VideoCodecOptions.Set(QStringLiteral("maxrate"), QStringLiteral("2516000"));
-      s.VideoCodecOptions.Set(QStringLiteral("minrate"), QStringLiteral("0"));
-      s.VideoCodecOptions.Set(QStringLiteral("bufsize"), QStringLiteral("1835008"));
-      s.VideoCodecOptions.Set(QStringLiteral("scan_offset"), QStringLiteral("1"));
-      s.AudioBitRate = 224000;
-      s.AudioSampleRate = 44100;
-      s.FormatOptions.Set(QStringLiteral("packetsize"), QStringLiteral("2324"));
-      break;
-    case tkDVD:
-      s.VideoEncoder = QStringLiteral("mpeg2video");
-      s.AudioEncoder = QStringLiteral("ac3");
-      s.FormatName = QStringLiteral("dvd");
-      s.FrameWidth = 720;
-      s.FrameHeight = pal ? 576 : 480;
-      s.PixelFormat = AV_PIX_FMT_YUV420P;
-      s.VideoBitRate = 6000000;
-      s.VideoCodecOptions.Set(QStringLiteral("maxrate"), QStringLiteral("9000000"));
-      s.VideoCodecOptions.Set(QStringLiteral("minrate"), QStringLiteral("0"));
-      s.VideoCodecOptions.Set(QStringLiteral("bufsize"), QStringLiteral("1835008"));
-      s.AudioBitRate = 448000;
-      s.AudioSampleRate = 48000;
-      s.FormatOptions.Set(QStringLiteral("packetsize"), QStringLiteral("2048"));
-      s.FormatOptions.Set(QStringLiteral("muxrate"), QStringLiteral("10080000"));
-      break;
-  }
+  if (t.Yuv420) s.PixelFormat = AV_PIX_FMT_YUV420P;
+  set(s.VideoCodecOptions, "g", pal ? "15" : "18");
+  s.VideoBitRate = t.VideoBitRate;
+  set(s.VideoCodecOptions, "maxrate", t.MaxRate);
+  set(s.VideoCodecOptions, "minrate", t.MinRate);
+  set(s.VideoCodecOptions, "bufsize", t.BufSize);
+  set(s.VideoCodecOptions, "scan_offset", t.ScanOffset);
+  s.AudioBitRate = t.AudioBitRate;
+  s.AudioSampleRate = t.SampleRate;
+  if (t.Channels > 0) s.AudioChannels = t.Channels;
+  set(s.FormatOptions, "packetsize", t.PacketSize);
+  set(s.FormatOptions, "muxrate", t.MuxRate);
+  set(s.FormatOptions, "preload", t.Preload);
 }
 
 bool ParseTarget(TFFParsedOption& o, QString& error) {

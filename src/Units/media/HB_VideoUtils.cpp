@@ -68,52 +68,6 @@ void CorrectHeight(TVideoStreamInfo& info, TPoint ratio) {
 // The decoder the program uses for a file it opens itself: the old back-end's for a DVD title.
 bool IsOldDecoder(TDecoderCustom* Decoder) { return dynamic_cast<TDecoderNew*>(Decoder) == nullptr; }
 
-// The accessors the given-decoder routine reads, over either kind of decoder.
-struct TDecoderAccess {
-  std::function<QString()> FileName;
-  std::function<int32_t()> FirstVideoStreamIndex;
-  std::function<int32_t()> VideoStreamCount;
-  std::function<TVideoStreamInfo(int32_t)> VideoStreamInfo;
-  std::function<TVideoStreamInfo()> FirstVideoStreamInfo;
-  std::function<TFileStreamInfo()> FileStreamInfo;
-  std::function<QString()> FileInfoText;
-};
-
-TVideoStreamInfo OpenDecoderVideoStreamInfo(const TDecoderAccess& d, TMetaInfo* MetaInfo) {
-  TVideoStreamInfo result = Placeholders();
-  try {
-    if (d.FileName().isEmpty() || d.FirstVideoStreamIndex() < 0) return result;
-    if (MetaInfo) {
-      if (const auto angle = RotateValue(d.FileInfoText())) MetaInfo->AngleRotate = *angle;
-    }
-    const TPoint ratio = DisplayRatio(d.FirstVideoStreamInfo().DAR);
-    const int32_t first = d.FirstVideoStreamIndex();
-    const TVideoStreamInfo firstInfo = d.VideoStreamInfo(first);
-    const int64_t fileDuration = d.FileStreamInfo().Duration;
-    if (HasLength(firstInfo)) {
-      result = firstInfo;
-      result.DurationScaled = fileDuration;
-    } else {
-      const int32_t count = d.VideoStreamCount();
-      for (int32_t i = first; i < first + count; ++i) {
-        const TVideoStreamInfo info = d.VideoStreamInfo(i);
-        if (HasLength(info)) {
-          result = info;
-          break;
-        }
-      }
-      if (result.Duration <= 0 && result.DurationScaled <= 0) {
-        result = firstInfo;
-        result.DurationScaled = fileDuration;
-      }
-    }
-    if (fileDuration > 0 && result.Duration <= 0) result.Duration = fileDuration;
-    CorrectHeight(result, ratio);
-  } catch (...) {
-  }
-  return result;
-}
-
 // Closes and frees a decoder a routine made for itself, on every path.
 struct TOwnedDecoder {
   std::unique_ptr<TDecoderCustom> Decoder;
@@ -126,12 +80,6 @@ struct TOwnedDecoder {
   }
   TDecoderCustom* operator->() const { return Decoder.get(); }
   explicit operator bool() const { return Decoder != nullptr; }
-};
-
-struct TOwnedFFDecoder {
-  std::unique_ptr<TFFDecoder> Decoder = std::make_unique<TFFDecoder>();
-  ~TOwnedFFDecoder() { Decoder->CloseFile(); }
-  TFFDecoder* operator->() const { return Decoder.get(); }
 };
 
 void SizeBitmap(QImage& Bitmap, int32_t Width, int32_t Height) {
@@ -238,26 +186,26 @@ TPoint ParseDVDDisplayAspect(const QString& Text) {
 
 bool GetFileAspectInfo(const QString& FileName, TPoint& PAR, TPoint& DAR) {
   try {
-    if (IsDVDFileName(FileName)) {
-      TOwnedDecoder d{CreateOldDecoder()};
-      if (!d || !d->LoadFile(FileName)) return false;
-      PAR = TPoint(1, 1);
-      QString text;
-      try {
-        d->Decode(d->FirstVideoStreamIndex());
-        text = d->FileInfoText();
-      } catch (...) {
-        text.clear();
-      }
-      return ParseDVDAspectText(text, PAR, DAR);
-    }
-    TOwnedFFDecoder d;
-    if (!TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(LibraryFolder("LibAV2"));
-    if (!d->LoadFile(FileName, QString())) return false;
+    const bool dvd = IsDVDFileName(FileName);
+    TOwnedDecoder d{dvd ? CreateOldDecoder() : std::make_unique<TDecoderNew>()};
+    if (!d) return false;
+    // A failed load of the libraries shows as a failed open.
+    if (!dvd && !TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(LibraryFolder("LibAV2"));
+    if (!d->LoadFile(FileName)) return false;
     PAR = TPoint(1, 1);
-    const AVRational dar = d->FirstVideoStreamInfo().DAR;
-    DAR = TPoint(dar.num, dar.den);
-    return true;
+    if (!dvd) {
+      const AVRational dar = d->FirstVideoStreamInfo().DAR;
+      DAR = TPoint(dar.num, dar.den);
+      return true;
+    }
+    QString text;
+    try {
+      d->Decode(d->FirstVideoStreamIndex());
+      text = d->FileInfoText();
+    } catch (...) {
+      text.clear();
+    }
+    return ParseDVDAspectText(text, PAR, DAR);
   } catch (...) {
     return false;
   }
@@ -276,37 +224,69 @@ int32_t GetVideoStreamCount(TDecoderCustom* Decoder) {
 int32_t ParseRotateMetadata(const QString& Text) { return RotateValue(Text).value_or(0); }
 
 TVideoStreamInfo GetDecoderVideoStreamInfo(TDecoderCustom* Decoder, TMetaInfo* MetaInfo) {
-  if (!Decoder) return Placeholders();
-  TDecoderAccess access{[Decoder] { return Decoder->FileName(); },
-                        [Decoder] { return Decoder->FirstVideoStreamIndex(); },
-                        [Decoder] { return Decoder->VideoStreamCount(); },
-                        [Decoder](int32_t i) { return Decoder->VideoStreamInfo(i); },
-                        [Decoder] { return Decoder->FirstVideoStreamInfo(); },
-                        [Decoder] { return Decoder->FileStreamInfo(); },
-                        [Decoder] { return Decoder->FileInfoText(); }};
-  return OpenDecoderVideoStreamInfo(access, MetaInfo);
+  TVideoStreamInfo result = Placeholders();
+  try {
+    if (!Decoder || Decoder->FileName().isEmpty() || Decoder->FirstVideoStreamIndex() < 0) return result;
+    if (MetaInfo) {
+      if (const auto angle = RotateValue(Decoder->FileInfoText())) MetaInfo->AngleRotate = *angle;
+    }
+    const TPoint ratio = DisplayRatio(Decoder->FirstVideoStreamInfo().DAR);
+    const int32_t first = Decoder->FirstVideoStreamIndex();
+    const TVideoStreamInfo firstInfo = Decoder->VideoStreamInfo(first);
+    const int64_t fileDuration = Decoder->FileStreamInfo().Duration;
+    if (HasLength(firstInfo)) {
+      result = firstInfo;
+      result.DurationScaled = fileDuration;
+    } else {
+      // The first stream from the first video index on with a length.
+      const int32_t count = Decoder->VideoStreamCount();
+      for (int32_t i = first; i < first + count; ++i) {
+        const TVideoStreamInfo info = Decoder->VideoStreamInfo(i);
+        if (HasLength(info)) {
+          result = info;
+          break;
+        }
+      }
+      if (result.Duration <= 0 && result.DurationScaled <= 0) {
+        result = firstInfo;
+        result.DurationScaled = fileDuration;
+      }
+    }
+    if (fileDuration > 0 && result.Duration <= 0) result.Duration = fileDuration;
+    CorrectHeight(result, ratio);
+  } catch (...) {
+  }
+  return result;
 }
 
 TVideoStreamInfo GetFFDecoderVideoStreamInfo(TFFDecoder* Decoder, TMetaInfo* MetaInfo) {
   if (!Decoder) return Placeholders();
-  TDecoderAccess access{[Decoder] { return Decoder->FileName(); },
-                        [Decoder] { return Decoder->FirstVideoStreamIndex(); },
-                        [Decoder] { return Decoder->VideoStreamCount(); },
-                        [Decoder](int32_t i) { return Decoder->VideoStreamInfos(i); },
-                        [Decoder] { return Decoder->FirstVideoStreamInfo(); },
-                        [Decoder] { return Decoder->FileStreamInfo(); },
-                        [Decoder] { return Decoder->FileInfoText(); }};
-  return OpenDecoderVideoStreamInfo(access, MetaInfo);
+  // A view of the caller's decoder, detached before the view goes so that the decoder stays.
+  TDecoderNew view(Decoder);
+  struct TDetach {
+    TDecoderNew& View;
+    ~TDetach() { View.DetachDecoder(); }
+  } detach{view};
+  return GetDecoderVideoStreamInfo(&view, MetaInfo);
 }
 
 TVideoStreamInfo GetFileVideoStreamInfo(const QString& FileName, const QString& VideoFilters, TMetaInfo* MetaInfo) {
   TVideoStreamInfo result = Placeholders();
   try {
-    if (IsDVDFileName(FileName)) {
-      TOwnedDecoder d{CreateOldDecoder()};
-      if (!d || !d->LoadFile(FileName)) return result;
-      const int32_t first = d->FirstVideoStreamIndex();
-      if (first < 0) return result;
+    const bool dvd = IsDVDFileName(FileName);
+    TOwnedDecoder d{dvd ? CreateOldDecoder() : std::make_unique<TDecoderNew>()};
+    if (!d) return result;
+    if (!dvd) {
+      if (!TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(LibraryFolder("LibAV2"));
+      static_cast<TDecoderNew*>(d.Decoder.get())->FFDecoder()->SetVideoFilters(VideoFilters);
+    }
+    if (!d->LoadFile(FileName)) return result;
+    const int32_t first = d->FirstVideoStreamIndex();
+    if (first < 0) return result;
+    TPoint ratio;
+    if (dvd) {
+      // The old back-end states no display ratio in its records: it is read from the text, after
+      // one frame was decoded. Rotation is not read for DVD titles.
       QString text;
       try {
         d->Decode(first);
@@ -314,44 +294,22 @@ TVideoStreamInfo GetFileVideoStreamInfo(const QString& FileName, const QString& 
       } catch (...) {
         text.clear();
       }
-      const TPoint ratio = ParseDVDDisplayAspect(text);
-      const TVideoStreamInfo firstInfo = d->VideoStreamInfo(first);
-      if (HasLength(firstInfo)) {
-        result = firstInfo;
-      } else {
-        // The old back-end's scan runs one index past the count.
-        const int32_t count = d->VideoStreamCount();
-        for (int32_t i = 0; i <= count; ++i) {
-          const TVideoStreamInfo info = d->VideoStreamInfo(i);
-          if (HasLength(info)) result = info;
-        }
-        if (result.Duration <= 0 && result.DurationScaled <= 0) {
-          result = firstInfo;
-          result.DurationScaled = result.Duration = d->FileStreamInfo().Duration;
-        }
+      ratio = ParseDVDDisplayAspect(text);
+    } else {
+      if (MetaInfo) {
+        if (const auto angle = RotateValue(d->FileInfoText())) MetaInfo->AngleRotate = *angle;
       }
-      CorrectHeight(result, ratio);
-      return result;
+      ratio = DisplayRatio(d->FirstVideoStreamInfo().DAR);
     }
-
-    TOwnedFFDecoder d;
-    if (!TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(LibraryFolder("LibAV2"));
-    d->SetVideoFilters(VideoFilters);
-    if (!d->LoadFile(FileName, QString())) return result;
-    const int32_t first = d->FirstVideoStreamIndex();
-    if (first < 0) return result;
-    if (MetaInfo) {
-      if (const auto angle = RotateValue(d->FileInfoText())) MetaInfo->AngleRotate = *angle;
-    }
-    const TPoint ratio = DisplayRatio(d->FirstVideoStreamInfo().DAR);
-    const TVideoStreamInfo firstInfo = d->VideoStreamInfos(first);
+    const TVideoStreamInfo firstInfo = d->VideoStreamInfo(first);
     if (HasLength(firstInfo)) {
       result = firstInfo;
     } else {
-      // Stream indexes from 0, the last one with a length wins.
-      const int32_t count = d->VideoStreamCount();
-      for (int32_t i = 0; i < count; ++i) {
-        const TVideoStreamInfo info = d->VideoStreamInfos(i);
+      // Stream indexes from 0, the last one with a length wins; the old back-end's scan runs one
+      // index past the count.
+      const int32_t last = d->VideoStreamCount() - (dvd ? 0 : 1);
+      for (int32_t i = 0; i <= last; ++i) {
+        const TVideoStreamInfo info = d->VideoStreamInfo(i);
         if (HasLength(info)) result = info;
       }
       if (result.Duration <= 0 && result.DurationScaled <= 0) {
