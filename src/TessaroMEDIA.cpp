@@ -1,15 +1,23 @@
-// The program block: starts the application, shows the main window and runs the message loop.
+// The program block: starts the application and its services, shows the main window and runs the
+// message loop.
 #include <QApplication>
 
 #include "Main.h"
+#include "platform/Foundation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("VLM Software"));
   QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
   QApplication::setApplicationDisplayName(QStringLiteral("TessaroMEDIA"));
+  InitFoundation();
 
-  TMainForm mainForm;
-  mainForm.show();
-  return app.exec();
+  int result;
+  {
+    TMainForm mainForm;
+    mainForm.show();
+    result = app.exec();
+  }
+  FinalizeFoundation();
+  return result;
 }

@@ -14,8 +14,9 @@ QString WithSlash(QString path) {
 QString GetProgramDir() { return WithSlash(QCoreApplication::applicationDirPath()); }
 
 QString GetUserAppDataDir() {
-  return WithSlash(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)) +
-         QStringLiteral("VLM Software/TessaroMEDIA/");
+  const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+  if (base.isEmpty()) return QString();  // never a folder at the file-system root
+  return WithSlash(base) + QStringLiteral("VLM Software/TessaroMEDIA/");
 }
 
 QString GetSystemTempDir() { return WithSlash(QDir::tempPath()); }

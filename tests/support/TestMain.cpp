@@ -1,7 +1,8 @@
 // The main of every test program. Before anything else it points the user's data, configuration,
 // cache, runtime and temporary folders at a fresh folder of this process, so that tests never touch
 // the user's files, and forces the offscreen Qt platform and surfaceless EGL, so that no display is
-// needed. The folder is removed at the end.
+// needed. Then it starts the process-wide services as the program does (InitFoundation) and ends
+// them after the last test. The folder is removed at the end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,6 +13,7 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/Foundation.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -47,7 +49,9 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);
+    InitFoundation();
     result = RUN_ALL_TESTS();
+    FinalizeFoundation();
   }
   QDir(gTestRoot).removeRecursively();
   return result;

@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <clocale>
 
 QString MakeTestDir(const QString& name) {
   QDir root(TestRootDir());
@@ -19,3 +20,11 @@ bool WriteTestFile(const QString& path, const QByteArray& data) {
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return f.write(data) == data.size();
 }
+
+TScopedNumericLocale::TScopedNumericLocale(const char* name) {
+  const char* old = std::setlocale(LC_NUMERIC, nullptr);
+  FOld = old ? QByteArray(old) : QByteArray("C");
+  FOk = std::setlocale(LC_NUMERIC, name) != nullptr;
+}
+
+TScopedNumericLocale::~TScopedNumericLocale() { std::setlocale(LC_NUMERIC, FOld.constData()); }

@@ -1,6 +1,7 @@
 // Helpers shared by every test program.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // The fresh folder of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point below it.
@@ -12,3 +13,18 @@ QString MakeTestDir(const QString& name);
 
 // Writes `data` to `path`, creating missing folders. False when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& data);
+
+// Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
+// ",") for the lifetime of the object. Ok() tells whether the locale exists.
+class TScopedNumericLocale {
+public:
+  explicit TScopedNumericLocale(const char* name);
+  ~TScopedNumericLocale();
+  TScopedNumericLocale(const TScopedNumericLocale&) = delete;
+  TScopedNumericLocale& operator=(const TScopedNumericLocale&) = delete;
+  bool Ok() const { return FOk; }
+
+private:
+  QByteArray FOld;
+  bool FOk = false;
+};

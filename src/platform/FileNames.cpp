@@ -1,0 +1,7 @@
+#include "platform/FileNames.h"
+
+QString ExtractFileExt(const QString& FileName) {
+  const qsizetype dot = FileName.lastIndexOf(QLatin1Char('.'));
+  if (dot < 0 || dot < FileName.lastIndexOf(QLatin1Char('/'))) return QString();
+  return FileName.mid(dot);
+}

@@ -1,0 +1,9 @@
+// Parts of file names.
+#pragma once
+
+#include <QString>
+
+// The extension of a file name with its leading ".": the text from the last "." after the last
+// "/" ("a/b.tar.gz" -> ".gz", "a.PNG" -> ".PNG", ".png" -> ".png", "a." -> "."); "" when the name
+// has no ".".
+QString ExtractFileExt(const QString& FileName);

@@ -1,0 +1,19 @@
+// Start and end of the process-wide services, in one fixed order.
+//
+// main() calls InitFoundation() once the QApplication exists and FinalizeFoundation() after the
+// message loop (the test main does the same once it has redirected the user's folders). Nothing of
+// this starts in a static initialiser. The steps, in order (ended in reverse order):
+//   1. the format settings from the user's locale
+//   2. the application log (AppLog) and its header
+//   3. the program constants (vx_Consts), logged between "vx_Consts: initialization bgn" and "end"
+//   4. the temporary-file registry (TempManager) and its private folder
+//   5. the data folder manager (AppDataManager), logged between
+//      "vx_AppDataManager: initialization bgn" and "end"
+// The log is ended last, with "FINISH". A module that needs a start of its own adds a step to the
+// table in Foundation.cpp.
+#pragma once
+
+// Runs every start step; does nothing when the services already run.
+void InitFoundation();
+// Runs every end step in reverse order; does nothing when they do not run.
+void FinalizeFoundation();
