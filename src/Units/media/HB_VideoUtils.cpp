@@ -2,31 +2,22 @@
 
 #include <optional>
 
-#include "platform/Folders.h"
+#include "Units/foundation/vx_Consts.h"
+#include "platform/Conversions.h"
 #include "platform/MathUtils.h"
 
 namespace {
 
 // The program's library folders. The libraries are linked, so the folder only names what the
 // back-end is asked to load.
-QString LibraryFolder(const char* name) { return GetProgramDir() + QLatin1String(name); }
+QString LibraryFolder(const char* name) { return AppPath + QLatin1String(name); }
 
-// A whole number as the program's integer conversion reads it: optional leading blanks and sign,
-// decimal digits, nothing after; 32 bits.
+// A whole number as the program's integer conversion reads it (leading blanks, a sign, decimal or
+// "$" hexadecimal digits, nothing after).
 std::optional<int32_t> ToInt(const QString& text) {
-  qsizetype i = 0;
-  while (i < text.size() && text[i] == QLatin1Char(' ')) ++i;
-  const QString rest = text.mid(i);
-  if (rest.isEmpty()) return std::nullopt;
-  for (qsizetype k = 0; k < rest.size(); ++k) {
-    const QChar c = rest[k];
-    const bool sign = k == 0 && (c == QLatin1Char('-') || c == QLatin1Char('+'));
-    if (!sign && (c < QLatin1Char('0') || c > QLatin1Char('9'))) return std::nullopt;
-  }
-  bool ok = false;
-  const int v = rest.toInt(&ok);
-  if (!ok) return std::nullopt;
-  return v;
+  int32_t value = 0;
+  if (!TryStrToInt(text, value)) return std::nullopt;
+  return value;
 }
 
 // The value that follows the first "rotate" (steps shared by ParseRotateMetadata and the

@@ -2,24 +2,14 @@
 
 #include <cmath>
 
+#include "Units/foundation/vx_Consts.h"
+#include "platform/Conversions.h"
 #include "platform/FFOptions.h"
-#include "platform/Folders.h"
 #include "platform/MathUtils.h"
 
 namespace {
 
-// --- Temporary stand-ins until the foundation services land -------------------------------------
-
-// The program folder, with a trailing "/".
-QString FFmpegTypeProgramFolder() { return GetProgramDir(); }
-
-// AudioVolume / 256 with one decimal, halves away from zero, "." as the separator.
-QString FFmpegTypeVolumeText(int32_t AudioVolume) {
-  const int64_t tenths = int64_t(AudioVolume) * 10;
-  int64_t q = tenths / 256;
-  if ((tenths % 256) * 2 >= 256) ++q;
-  return QStringLiteral("%1.%2").arg(q / 10).arg(q % 10);
-}
+// --- Temporary stand-in until the frame-size text routine of the foundation lands ----------------
 
 // Width and height of a frame-size text: the first of "x" (either case), ":", "*" and the Cyrillic
 // "х"/"Х" separates them; a part that is no number counts 0; without a separator the height is 0.
@@ -30,13 +20,8 @@ TPoint FFmpegTypeParseSizeText(const QString& Text) {
     if (at >= 0) break;
     at = Text.indexOf(separator);
   }
-  auto toInt = [](const QString& s) {
-    bool ok = false;
-    const int v = s.trimmed().toInt(&ok);
-    return ok ? v : 0;
-  };
-  if (at < 0) return TPoint(toInt(Text), 0);
-  return TPoint(toInt(Text.left(at)), toInt(Text.mid(at + 1)));
+  if (at < 0) return TPoint(StrToIntDef(Text, 0), 0);
+  return TPoint(StrToIntDef(Text.left(at), 0), StrToIntDef(Text.mid(at + 1), 0));
 }
 
 // ------------------------------------------------------------------------------------------------
@@ -69,10 +54,11 @@ void CollectAudio(const TOldOutputOptions& O, TBuild& b, bool audioOnly) {
     b.B = KiloText(O.AudioBitrate);
 }
 
+// "-af" with the volume factor AudioVolume / 256, one decimal, always with ".".
 void AppendVolume(const TOldOutputOptions& O, TOutputOptions& Output) {
-  AppendOutputOption(QStringLiteral("-af ") + QuoteFFOptionValue(QStringLiteral("volume=") +
-                                                                 FFmpegTypeVolumeText(O.AudioVolume)) +
-                         QLatin1Char(' '),
+  QString volume = FloatToStrF(O.AudioVolume / 256.0, ffFixed, 4, 1);
+  volume.replace(QLatin1Char(','), QLatin1Char('.'));
+  AppendOutputOption(QStringLiteral("-af ") + QuoteFFOptionValue(QStringLiteral("volume=") + volume) + QLatin1Char(' '),
                      Output);
 }
 
@@ -290,7 +276,7 @@ void MakeOutputOptions(TOldOutputOptions& Options, TOutputOptions& Output, doubl
   if (!preset.isEmpty() && O.VideoCodec != QLatin1String("copy")) {
     const qsizetype slash = std::max(preset.lastIndexOf(QLatin1Char('/')), preset.lastIndexOf(QLatin1Char('\\')));
     if (slash >= 0) {
-      const QString path = FFmpegTypeProgramFolder() + QStringLiteral("LibAV2/") + preset.mid(slash + 1).trimmed();
+      const QString path = AppPath + QStringLiteral("LibAV2/") + preset.mid(slash + 1).trimmed();
       AppendOutputOption(QStringLiteral("-fpre ") + QuoteFFOptionValue(path), Output);
     }
   }

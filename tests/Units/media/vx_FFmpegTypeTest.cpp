@@ -4,8 +4,10 @@
 
 #include <functional>
 
+#include "Units/foundation/vx_Consts.h"
 #include "platform/FFOptions.h"
-#include "platform/Folders.h"
+#include "support/ServiceSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -448,7 +450,7 @@ TEST(vx_FFmpegType, PresetFileIsLookedUpInTheLibraryFolder) {
   TOldOutputOptions o = Base();
   o.AudioVolume = -1;
   o.VideoCodec = QStringLiteral("libx264");
-  const QString folder = GetProgramDir() + QStringLiteral("LibAV2/");
+  const QString folder = AppPath + QStringLiteral("LibAV2/");
   struct TCase {
     QString Preset;
     QString Path;  // empty: no -fpre
@@ -466,6 +468,48 @@ TEST(vx_FFmpegType, PresetFileIsLookedUpInTheLibraryFolder) {
     const QString expected =
         QStringLiteral(" -c:v libx264") + (c.Path.isEmpty() ? QString() : QStringLiteral(" -fpre ") + QuoteFFOptionValue(c.Path));
     EXPECT_EQ(output.Options, expected) << c.Preset.toStdString();
+  }
+}
+
+// The process's settings must not change the path: it goes out as it is, in UTF-8, and the
+// parser reads exactly that file.
+TEST(vx_FFmpegType, PresetInACyrillicFolderKeepsItsPath) {
+  struct TRestore {
+    QString Saved = AppPath;
+    ~TRestore() { AppPath = Saved; }
+  } restore;
+  AppPath = MakeTestDir(QStringLiteral("Программа"));
+  const QString preset = AppPath + QStringLiteral("LibAV2/пресет.ffpreset");
+  ASSERT_TRUE(WriteTestFile(preset, QByteArray("# быстрый\npreset=fast\ncrf=23\n")));
+  TOldOutputOptions o = Base();
+  o.AudioVolume = -1;
+  o.VideoCodec = QStringLiteral("libx264");
+  o.VideoPreset = QStringLiteral("D:\\Мои пресеты\\пресет.ffpreset");
+  TOutputOptions output;
+  MakeOutputOptions(o, output, 1.0);
+  EXPECT_EQ(output.Options, QStringLiteral(" -c:v libx264 -fpre ") + QuoteFFOptionValue(preset));
+  TFFOptions options;
+  ASSERT_TRUE(options.Parse(output.Options)) << options.Error().toStdString();
+  const TFFOutputSettings s = options.Resolve();
+  EXPECT_EQ(s.VideoCodecOptions.Value(QStringLiteral("preset")), QStringLiteral("fast"));
+  EXPECT_EQ(s.VideoCodecOptions.Value(QStringLiteral("crf")), QStringLiteral("23"));
+}
+
+TEST(vx_FFmpegType, VolumeTextAlwaysUsesAPoint) {
+  TFormatSettings comma = FormatSettings();
+  comma.DecimalSeparator = QLatin1Char(',');
+  TScopedFormatSettings scoped(comma);
+  struct TCase {
+    int32_t Volume;
+    const char* Text;
+  } cases[] = {{256, "1.0"}, {128, "0.5"}, {300, "1.2"}, {64, "0.3"}, {0, "0.0"}, {1, "0.0"}, {13, "0.1"}, {2560, "10.0"}};
+  for (const auto& c : cases) {
+    TOldOutputOptions o = Base();
+    o.AudioVolume = c.Volume;
+    TOutputOptions output;
+    MakeAudioOutputOptions(o, output);
+    EXPECT_TRUE(output.Options.startsWith(QStringLiteral(" -af \"volume=%1\"  ").arg(QLatin1String(c.Text))))
+        << c.Volume << ": " << output.Options.toStdString();
   }
 }
 
