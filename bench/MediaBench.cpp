@@ -30,9 +30,10 @@ QString MakeClip(bool noisy) {
   const QString source = noisy ? QStringLiteral("testsrc2=s=1920x1080:r=25:d=10,noise=alls=12:allf=t")
                                : QStringLiteral("testsrc2=s=1920x1080:r=25:d=10");
   QProcess p;
-  p.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-f", "lavfi", "-i", source, "-c:v", "libx264",
-                                     "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "50", "-keyint_min", "50",
-                                     "-sc_threshold", "0", path});
+  p.start(QStringLiteral("ffmpeg"),
+          {"-nostdin",    "-v",      "error",         "-y",       "-f",       "lavfi",   "-i", source,
+           "-c:v",        "libx264", "-preset",       "veryfast", "-pix_fmt", "yuv420p", "-g", "50",
+           "-keyint_min", "50",      "-sc_threshold", "0",        path});
   if (!p.waitForFinished(600000) || p.exitCode() != 0) return QString();
   return path;
 }
@@ -78,9 +79,9 @@ public:
   }
 
   void Convert() {
-    FSws = sws_getCachedContext(FSws, FFrame->width, FFrame->height, static_cast<AVPixelFormat>(FFrame->format),
-                                FFrame->width, FFrame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr,
-                                nullptr);
+    FSws =
+        sws_getCachedContext(FSws, FFrame->width, FFrame->height, static_cast<AVPixelFormat>(FFrame->format),
+                             FFrame->width, FFrame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
     if (FImage.width() != FFrame->width || FImage.height() != FFrame->height)
       FImage = QImage(FFrame->width, FFrame->height, QImage::Format_RGB32);
     uint8_t* dst[4] = {FImage.bits(), nullptr, nullptr, nullptr};

@@ -198,8 +198,9 @@ bool TFFDecoder::CheckFrameLimits(QString& error) const {
     if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
     const int64_t w = par->width, h = par->height;
     if (w > FFMaxFrameSide || h > FFMaxFrameSide || w * h > FFMaxFramePixels) {
-      error = QStringLiteral("The picture size %1x%2 of stream %3 is beyond the supported limit (%4 pixels a side, "
-                             "%5 pixels in all)")
+      error = QStringLiteral(
+                  "The picture size %1x%2 of stream %3 is beyond the supported limit (%4 pixels a side, "
+                  "%5 pixels in all)")
                   .arg(w)
                   .arg(h)
                   .arg(i)
@@ -232,8 +233,7 @@ bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
   AVFormatContext* raw = nullptr;
   int r = avformat_open_input(&raw, url.constData(), forced, &openOptions);
   av_dict_free(&openOptions);
-  if (r < 0)
-    return Fail(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, log.Text(FFErrorText(r))));
+  if (r < 0) return Fail(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, log.Text(FFErrorText(r))));
   FFormat.reset(raw);
 
   QString error;
@@ -301,8 +301,9 @@ void TFFDecoder::BuildStreamInfos() {
       info.Language = language;
       info.CodecName = codecName;
       info.StartTime = st->start_time != AV_NOPTS_VALUE ? st->start_time : -1;
-      info.StartTimeScaled =
-          st->start_time != AV_NOPTS_VALUE ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs) : 0;
+      info.StartTimeScaled = st->start_time != AV_NOPTS_VALUE
+                                 ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs)
+                                 : 0;
       info.Duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? st->duration : -1;
       info.DurationScaled = info.Duration > 0 ? av_rescale_q(info.Duration, st->time_base, FFMicroseconds) : -1;
       info.BitRate = ClampToInt32(par->bit_rate);
@@ -315,8 +316,7 @@ void TFFDecoder::BuildStreamInfos() {
       const AVRational sar = av_guess_sample_aspect_ratio(FFormat.get(), st, nullptr);
       if (ValidRational(sar) && par->width > 0 && par->height > 0) {
         v.SAR = sar;
-        av_reduce(&v.DAR.num, &v.DAR.den, int64_t(par->width) * sar.num, int64_t(par->height) * sar.den,
-                  1024 * 1024);
+        av_reduce(&v.DAR.num, &v.DAR.den, int64_t(par->width) * sar.num, int64_t(par->height) * sar.den, 1024 * 1024);
         v.SampleAspectRatio = static_cast<float>(av_q2d(v.SAR));
         v.DisplayAspectRatio = static_cast<float>(av_q2d(v.DAR));
       } else {
@@ -470,7 +470,8 @@ bool TFFDecoder::OpenVideoCodec(int32_t StreamIndex) {
     r = avcodec_open2(ctx.get(), codec, nullptr);
   }
   if (r < 0) {
-    FLastErrMsg = QStringLiteral("Cannot open the decoder of stream %1: %2").arg(StreamIndex).arg(log.Text(FFErrorText(r)));
+    FLastErrMsg =
+        QStringLiteral("Cannot open the decoder of stream %1: %2").arg(StreamIndex).arg(log.Text(FFErrorText(r)));
     return false;
   }
   const AVCodecDescriptor* desc = avcodec_descriptor_get(st->codecpar->codec_id);
@@ -593,7 +594,8 @@ void TFFDecoder::TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered) {
   info.Interlaced = f->interlaced_frame != 0;
   info.TopFieldFirst = f->top_field_first != 0;
   info.PictType = f->pict_type;
-  const int64_t ts = filtered ? f->pts : (f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
+  const int64_t ts =
+      filtered ? f->pts : (f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
   info.PTS = ts != AV_NOPTS_VALUE ? SatSub(av_rescale_q(ts, timeBase, FFMicroseconds), FStartUs) : AV_NOPTS_VALUE;
   info.OriginalPTS = f->pts;
   info.OriginalDTS = f->pkt_dts;
@@ -786,9 +788,11 @@ bool TFFDecoder::ConvertFrame(uint8_t* const dst[4], const int dstStride[4], AVP
     int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
     if (sws_getColorspaceDetails(sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation) >=
         0) {
-      const int space = colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : colorspace;
+      const int space =
+          colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : colorspace;
       const int full = range == AVCOL_RANGE_JPEG ? 1 : (range == AVCOL_RANGE_MPEG ? 0 : srcRange);
-      sws_setColorspaceDetails(sws, sws_getCoefficients(space), full, table, dstRange, brightness, contrast, saturation);
+      sws_setColorspaceDetails(sws, sws_getCoefficients(space), full, table, dstRange, brightness, contrast,
+                               saturation);
     }
     FSwsColorspace = colorspace;
     FSwsRange = range;

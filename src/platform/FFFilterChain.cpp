@@ -16,10 +16,10 @@ bool TFFFilterChain::Build(const QString& chain, const char* sourceName, const Q
   if (!graph) throw std::bad_alloc();
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
-  int r = avfilter_graph_create_filter(&source, avfilter_get_by_name(sourceName), "in", sourceArgs.constData(),
-                                       nullptr, graph.get());
-  if (r >= 0) r = avfilter_graph_create_filter(&sink, avfilter_get_by_name(sinkName), "out", nullptr, nullptr,
-                                               graph.get());
+  int r = avfilter_graph_create_filter(&source, avfilter_get_by_name(sourceName), "in", sourceArgs.constData(), nullptr,
+                                       graph.get());
+  if (r >= 0)
+    r = avfilter_graph_create_filter(&sink, avfilter_get_by_name(sinkName), "out", nullptr, nullptr, graph.get());
   if (r < 0) {
     error = log.Text(FFErrorText(r));
     return false;

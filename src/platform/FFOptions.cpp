@@ -216,10 +216,11 @@ bool ParseTime(const QString& text, int64_t& us, QString& error) {
 }
 
 bool ParseStrictness(const QString& text, int64_t& value, QString& error) {
-  static const std::pair<const char*, int> names[] = {
-      {"very", FF_COMPLIANCE_VERY_STRICT}, {"strict", FF_COMPLIANCE_STRICT},
-      {"normal", FF_COMPLIANCE_NORMAL},    {"unofficial", FF_COMPLIANCE_UNOFFICIAL},
-      {"experimental", FF_COMPLIANCE_EXPERIMENTAL}};
+  static const std::pair<const char*, int> names[] = {{"very", FF_COMPLIANCE_VERY_STRICT},
+                                                      {"strict", FF_COMPLIANCE_STRICT},
+                                                      {"normal", FF_COMPLIANCE_NORMAL},
+                                                      {"unofficial", FF_COMPLIANCE_UNOFFICIAL},
+                                                      {"experimental", FF_COMPLIANCE_EXPERIMENTAL}};
   for (const auto& [name, v] : names) {
     if (text == QLatin1String(name)) {
       value = v;
@@ -231,8 +232,8 @@ bool ParseStrictness(const QString& text, int64_t& value, QString& error) {
     value = m.captured(2).toInt() * (m.capturedLength(1) ? -1 : 1);
     if (value >= FF_COMPLIANCE_EXPERIMENTAL && value <= FF_COMPLIANCE_VERY_STRICT) return true;
   }
-  error = QStringLiteral("\"%1\" is not a strictness (very, strict, normal, unofficial, experimental or -2..2)")
-              .arg(text);
+  error =
+      QStringLiteral("\"%1\" is not a strictness (very, strict, normal, unofficial, experimental or -2..2)").arg(text);
   return false;
 }
 
@@ -412,7 +413,8 @@ bool ParseTarget(TFFParsedOption& o, QString& error) {
   else if (kind == QLatin1String("dvd"))
     o.Number = tkDVD;
   else {
-    error = QStringLiteral("unknown target \"%1\" (vcd, svcd or dvd, with or without \"pal-\" or \"ntsc-\")").arg(o.Value);
+    error =
+        QStringLiteral("unknown target \"%1\" (vcd, svcd or dvd, with or without \"pal-\" or \"ntsc-\")").arg(o.Value);
     return false;
   }
   o.Rational.num = norm;
@@ -526,7 +528,9 @@ const TFFOptionForm* FindForm(const QString& name) {
   return nullptr;
 }
 
-bool IsOptionNamed(const TFFParsedOption& o, const char* name) { return o.Form && std::strcmp(o.Form->Name, name) == 0; }
+bool IsOptionNamed(const TFFParsedOption& o, const char* name) {
+  return o.Form && std::strcmp(o.Form->Name, name) == 0;
+}
 
 // Every "-fpre" line must be an option the video encoder (or every encoder) accepts with that value.
 bool CheckPresetOptions(const TFFParsedOption& o, const QString& encoderName, QString& error) {
@@ -553,8 +557,7 @@ bool CheckPresetOptions(const TFFParsedOption& o, const QString& encoderName, QS
     }
     if (r < 0) {
       error = QStringLiteral("the preset option %1=%2 is not accepted%3: %4")
-                  .arg(key, value,
-                       codec ? QStringLiteral(" by %1").arg(QString::fromUtf8(codec->name)) : QString(),
+                  .arg(key, value, codec ? QStringLiteral(" by %1").arg(QString::fromUtf8(codec->name)) : QString(),
                        log.Text(FFErrorText(r)));
       return false;
     }
@@ -579,8 +582,9 @@ bool TFFOptions::Parse(const QString& text) {
     const QString& name = tokens[i];
     const TFFOptionForm* form = FindForm(name);
     if (!form) {
-      FError = name.startsWith(QLatin1Char('-')) ? QStringLiteral("Unknown option \"%1\"").arg(name)
-                                                  : QStringLiteral("Unexpected text \"%1\" where an option belongs").arg(name);
+      FError = name.startsWith(QLatin1Char('-'))
+                   ? QStringLiteral("Unknown option \"%1\"").arg(name)
+                   : QStringLiteral("Unexpected text \"%1\" where an option belongs").arg(name);
       return false;
     }
     TFFParsedOption option;

@@ -56,7 +56,7 @@ struct TFFOutputSettings {
   QString VideoFilters;
   int64_t StartTime = AV_NOPTS_VALUE;  // microseconds
   int64_t Duration = AV_NOPTS_VALUE;
-  QString VideoTag;  // codec tag ("DIVX")
+  QString VideoTag;               // codec tag ("DIVX")
   std::optional<int32_t> Strict;  // FF_COMPLIANCE_* for every encoder
   std::optional<int32_t> VideoStrict;
   std::optional<int32_t> AudioStrict;

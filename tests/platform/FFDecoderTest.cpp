@@ -1,5 +1,3 @@
-#include "platform/FFDecoder.h"
-
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -7,6 +5,7 @@
 #include <QJsonArray>
 #include <cmath>
 
+#include "platform/FFDecoder.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
@@ -107,7 +106,8 @@ TEST_P(FFDecoderStreamFacts, MatchFFprobe) {
     EXPECT_NEAR(d.FileStreamInfo().Duration, SecondsTextToUs(format.value(QStringLiteral("duration")).toString()), 1);
   }
   if (format.contains(QStringLiteral("start_time"))) {
-    EXPECT_NEAR(d.FileStreamInfo().StartTime, SecondsTextToUs(format.value(QStringLiteral("start_time")).toString()), 1);
+    EXPECT_NEAR(d.FileStreamInfo().StartTime, SecondsTextToUs(format.value(QStringLiteral("start_time")).toString()),
+                1);
   }
 
   if (videoCount == 0) {
@@ -122,8 +122,7 @@ TEST_P(FFDecoderStreamFacts, MatchFFprobe) {
   EXPECT_EQ(text.count(QStringLiteral("\r\n")), text.count(QLatin1Char('\n')));
   if (firstVideo >= 0) {
     int rotation = 0;
-    const QJsonArray sideData =
-        streams[firstVideo].toObject().value(QStringLiteral("side_data_list")).toArray();
+    const QJsonArray sideData = streams[firstVideo].toObject().value(QStringLiteral("side_data_list")).toArray();
     for (const QJsonValue& sd : sideData) {
       if (sd.toObject().contains(QStringLiteral("rotation")))
         rotation = ((-sd.toObject().value(QStringLiteral("rotation")).toInt()) % 360 + 360) % 360;
@@ -213,21 +212,14 @@ struct TSeekCase {
 
 TEST(FFDecoder, SeekFlagsOnAGop25Clip) {
   const TSeekCase cases[] = {
-      {1500000, {}, 25},                  // key frame at or before 1.5 s
-      {1500000, {sfBackward}, 25},
-      {1500000, {sfAny}, 37},             // 1.48 s <= 1.5 s < 1.52 s
-      {1520000, {sfAny}, 38},
-      {990000, {}, 0},
-      {1000000, {}, 25},
-      {990000, {sfAny}, 24},
-      {-5000000, {}, 0},                  // before the first frame
-      {-5000000, {sfAny}, 0},
-      {0, {sfAny}, 0},
-      {1980000, {sfAny}, 49},
-      {60000000, {sfAny}, 49},            // past the end: the last frame
-      {30, {sfFrame}, 25},                // frame numbers
-      {30, {sfFrame, sfAny}, 30},
-      {0, {sfByte}, 0},                   // byte position
+      {1500000, {}, 25},                                    // key frame at or before 1.5 s
+      {1500000, {sfBackward}, 25}, {1500000, {sfAny}, 37},  // 1.48 s <= 1.5 s < 1.52 s
+      {1520000, {sfAny}, 38},      {990000, {}, 0},        {1000000, {}, 25},
+      {990000, {sfAny}, 24},       {-5000000, {}, 0},  // before the first frame
+      {-5000000, {sfAny}, 0},      {0, {sfAny}, 0},        {1980000, {sfAny}, 49},
+      {60000000, {sfAny}, 49},                        // past the end: the last frame
+      {30, {sfFrame}, 25},                            // frame numbers
+      {30, {sfFrame, sfAny}, 30},  {0, {sfByte}, 0},  // byte position
   };
   TFFDecoder d;
   ASSERT_TRUE(d.LoadFile(MediaFixture(QStringLiteral("gray.mp4"))));

@@ -1,8 +1,7 @@
-#include "platform/FFOptions.h"
-
 #include <gtest/gtest.h>
 
 #include "platform/FFFilterChain.h"
+#include "platform/FFOptions.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -32,7 +31,7 @@ TEST(FFOptionsTokenizer, Table) {
       {QStringLiteral("\"x\\\"y\""), {"x\"y"}},
       {QStringLiteral("\"x\\\\y\""), {"x\\y"}},
       {QStringLiteral("\"C:\\dir\\file\""), {"C:\\dir\\file"}},  // other backslashes stay
-      {QStringLiteral("a\\\"b\""), {"a\\b"}},                      // escapes only inside quotes
+      {QStringLiteral("a\\\"b\""), {"a\\b"}},                    // escapes only inside quotes
       {QStringLiteral("\"\" x"), {"", "x"}},
       {QStringLiteral("\"Программа/пресет\""), {"Программа/пресет"}},
       // A value with quotes, as the builders escape it: one argument, never more options.
@@ -58,14 +57,10 @@ TEST(FFOptions, EncodersByNameOrCodec) {
     const char* Audio;
     const char* Video;
   } cases[] = {
-      {"-c:v h264", "", "libx264"},
-      {"-c:v libx264", "", "libx264"},
-      {"-c:v mpeg4", "", "mpeg4"},
-      {"-c:v copy -c:a copy", "copy", "copy"},
-      {"-c:a dts -strict -2", "dca", ""},
-      {"-c:a wav", "pcm_s16le", ""},
-      {"-c:a mp3", "libmp3lame", ""},
-      {"-c:a aac -c:a libvorbis", "libvorbis", ""},
+      {"-c:v h264", "", "libx264"},       {"-c:v libx264", "", "libx264"},
+      {"-c:v mpeg4", "", "mpeg4"},        {"-c:v copy -c:a copy", "copy", "copy"},
+      {"-c:a dts -strict -2", "dca", ""}, {"-c:a wav", "pcm_s16le", ""},
+      {"-c:a mp3", "libmp3lame", ""},     {"-c:a aac -c:a libvorbis", "libvorbis", ""},
   };
   for (const auto& c : cases) {
     const TFFOutputSettings s = Parsed(QString::fromLatin1(c.Text));
@@ -80,10 +75,10 @@ TEST(FFOptions, EncodersByNameOrCodec) {
 }
 
 TEST(FFOptions, ValuesOfEveryForm) {
-  const TFFOutputSettings s = Parsed(QStringLiteral(
-      "-b:v 2000k -b:a 12.2k -ac 2 -ar 44100 -r 15000/1001 -aspect 16:9 -af \"volume=0.5\" "
-      "-vf \"scale=w=-1:h=720\" -ss 00:00:01.500 -t 25:01:01.001 -an -vn -sn -f webm -tag:v DIVX "
-      "-vstrict unofficial -astrict experimental"));
+  const TFFOutputSettings s =
+      Parsed(QStringLiteral("-b:v 2000k -b:a 12.2k -ac 2 -ar 44100 -r 15000/1001 -aspect 16:9 -af \"volume=0.5\" "
+                            "-vf \"scale=w=-1:h=720\" -ss 00:00:01.500 -t 25:01:01.001 -an -vn -sn -f webm -tag:v DIVX "
+                            "-vstrict unofficial -astrict experimental"));
   EXPECT_EQ(s.VideoBitRate, 2000000);
   EXPECT_EQ(s.AudioBitRate, 12200);
   EXPECT_EQ(s.AudioChannels, 2);
@@ -261,8 +256,7 @@ TEST(FFOptions, ErrorsNameTheOption) {
   for (const TErrorCase& c : cases) {
     TFFOptions options;
     EXPECT_FALSE(options.Parse(c.Text)) << c.Text.toStdString();
-    EXPECT_TRUE(options.Error().contains(c.Option))
-        << c.Text.toStdString() << " -> " << options.Error().toStdString();
+    EXPECT_TRUE(options.Error().contains(c.Option)) << c.Text.toStdString() << " -> " << options.Error().toStdString();
     EXPECT_TRUE(options.Items().empty());
   }
   // libavfilter's own words are kept.

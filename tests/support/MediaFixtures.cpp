@@ -50,7 +50,8 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args) {
 }
 
 QString MediaFixture(const QString& name) {
-  const QStringList x264{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25", "-keyint_min", "25", "-sc_threshold", "0"};
+  const QStringList x264{"-c:v", "libx264",     "-pix_fmt", "yuv420p",       "-g",
+                         "25",   "-keyint_min", "25",       "-sc_threshold", "0"};
   if (name == QLatin1String("gray.mp4"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kGray, "-f", "lavfi", "-i", kSine} + x264 +
                                    QStringList{"-qp", "0", "-c:a", "aac", "-shortest"});
@@ -58,19 +59,21 @@ QString MediaFixture(const QString& name) {
     const QString source = MediaFixture(QStringLiteral("gray.mp4"));
     if (source.isEmpty()) return QString();
     QStringList args{"-i", source, "-c", "copy"};
-    if (name.endsWith(QLatin1String(".ts"))) args << "-output_ts_offset" << "10";
+    if (name.endsWith(QLatin1String(".ts")))
+      args << "-output_ts_offset"
+           << "10";
     return MakeMediaFile(name, args);
   }
   if (name == QLatin1String("audiofirst.mp4"))
-    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kGray, "-f", "lavfi", "-i", kSine, "-map", "1:a",
-                                           "-map", "0:v"} +
-                                   x264 + QStringList{"-c:a", "aac", "-shortest"});
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", kGray, "-f", "lavfi", "-i", kSine, "-map", "1:a", "-map", "0:v"} + x264 +
+                  QStringList{"-c:a", "aac", "-shortest"});
   if (name == QLatin1String("sar64x45.mp4"))
-    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", "testsrc2=s=720x576:r=25:d=0.4", "-vf",
-                                           "setsar=64/45"} + x264);
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", "testsrc2=s=720x576:r=25:d=0.4", "-vf", "setsar=64/45"} + x264);
   if (name == QLatin1String("sar0.mp4"))
-    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=0.4", "-vf", "setsar=0"} +
-                                   x264);
+    return MakeMediaFile(name,
+                         QStringList{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=0.4", "-vf", "setsar=0"} + x264);
   if (name == QLatin1String("rotated.mp4")) {
     const QString source = MediaFixture(QStringLiteral("gray.mp4"));
     if (source.isEmpty()) return QString();

@@ -94,8 +94,7 @@ std::unique_ptr<TDecoderCustom> CreateDecoderForFile(const QString& FileName) {
     const bool dvd = IsDVDFileName(FileName);
     std::unique_ptr<TDecoderCustom> decoder = dvd ? CreateOldDecoder() : std::make_unique<TDecoderNew>();
     if (!decoder) return nullptr;
-    if (!decoder->AVLibLoaded() && !decoder->LoadAVLib(LibraryFolder(dvd ? "LibAV" : "LibAV2"), true))
-      return nullptr;
+    if (!decoder->AVLibLoaded() && !decoder->LoadAVLib(LibraryFolder(dvd ? "LibAV" : "LibAV2"), true)) return nullptr;
     return decoder;
   } catch (...) {
     return nullptr;

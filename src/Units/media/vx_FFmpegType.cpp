@@ -162,9 +162,7 @@ void InitOldInputOptions(TOldInputOptions& Options) { Options = TOldInputOptions
 
 void InitOldOutputOptions(TOldOutputOptions& Options) { Options = TOldOutputOptions(); }
 
-void AppendOutputOption(const QString& Option, TOutputOptions& Output) {
-  Output.Options += QLatin1Char(' ') + Option;
-}
+void AppendOutputOption(const QString& Option, TOutputOptions& Output) { Output.Options += QLatin1Char(' ') + Option; }
 
 QString GetBestAacEncoder() {
   FFInitialize();
@@ -196,10 +194,9 @@ QString FormatMediaTime(int64_t Time, bool AlwaysHours, bool WithMilliseconds) {
   const int64_t ms = RoundedMilliseconds(Time);
   const int64_t s = ms / 1000;
   const int64_t hours = s / 3600;
-  QString text = AlwaysHours || hours > 0
-                     ? TwoDigits(hours) + QLatin1Char(':') + TwoDigits((s % 3600) / 60) + QLatin1Char(':') +
-                           TwoDigits(s % 60)
-                     : TwoDigits(s / 60) + QLatin1Char(':') + TwoDigits(s % 60);
+  QString text = AlwaysHours || hours > 0 ? TwoDigits(hours) + QLatin1Char(':') + TwoDigits((s % 3600) / 60) +
+                                                QLatin1Char(':') + TwoDigits(s % 60)
+                                          : TwoDigits(s / 60) + QLatin1Char(':') + TwoDigits(s % 60);
   if (WithMilliseconds) text += QLatin1Char('.') + QStringLiteral("%1").arg(ms % 1000, 3, 10, QLatin1Char('0'));
   return text;
 }

@@ -1,15 +1,14 @@
-#include "Units/media/HB_VideoUtils.h"
-
 #include <gtest/gtest.h>
 
 #include "FakeDecoder.h"
+#include "Units/media/HB_VideoUtils.h"
 #include "support/MediaFixtures.h"
 
 namespace {
 
-const QString kDvdName =
-    QStringLiteral("opendvd:/media/dvd|Title=1,FromChapter=1,ToChapter=12,AudioID=128,SubtitleID=0,"
-                   "AudioChannels=2,Deinterlace=-1");
+const QString kDvdName = QStringLiteral(
+    "opendvd:/media/dvd|Title=1,FromChapter=1,ToChapter=12,AudioID=128,SubtitleID=0,"
+    "AudioChannels=2,Deinterlace=-1");
 
 // Registers a factory of fake old-back-end decoders for one test; `setup` prepares each one.
 class TOldBackEnd {
@@ -218,9 +217,9 @@ TEST_F(HBVideoUtils, RotationOfTheFixtures) {
   GetFileVideoStreamInfo(MediaFixture(QStringLiteral("gray.mp4")), QString(), &meta);
   EXPECT_EQ(meta.AngleRotate, 0);
   // A title that says otherwise does not count: the stream's own line comes first.
-  const QString titled = MakeMediaFile(QStringLiteral("titled rotate 90.mp4"),
-                                       {"-i", MediaFixture(QStringLiteral("gray.mp4")), "-c", "copy", "-metadata",
-                                        "title=rotate: 90"});
+  const QString titled =
+      MakeMediaFile(QStringLiteral("titled rotate 90.mp4"),
+                    {"-i", MediaFixture(QStringLiteral("gray.mp4")), "-c", "copy", "-metadata", "title=rotate: 90"});
   TDecoderNew d;
   ASSERT_TRUE(d.LoadFile(titled));
   meta.AngleRotate = 45;
@@ -239,14 +238,14 @@ TEST_F(HBVideoUtils, DvdAspectTexts) {
   } cases[] = {
       {"Video: mpeg2video, 720x576 [PAR 64:45 DAR 16:9], 25 fps", {64, 45}, {16, 9}, true},
       {"720x576 [SAR 64:45 DAR 16:9]", {1, 1}, {16, 9}, true},
-      {"720x576, 25 fps", {0, 0}, {0, 0}, true},                        // no "DAR"
-      {"[PAR 64:45 DAR 16:9]", {64, 45}, {16, 9}, true},                // no "," or blank after
-      {"[PAR 64:45 DAR 16:9", {64, 45}, {16, 9}, true},                 // no delimiter at all
+      {"720x576, 25 fps", {0, 0}, {0, 0}, true},          // no "DAR"
+      {"[PAR 64:45 DAR 16:9]", {64, 45}, {16, 9}, true},  // no "," or blank after
+      {"[PAR 64:45 DAR 16:9", {64, 45}, {16, 9}, true},   // no delimiter at all
       {"PAR 8:9 DAR 4:3, 25 fps", {8, 9}, {4, 3}, true},
       {"PAR 8:9 DAR 4:3 more", {8, 9}, {4, 3}, true},
       {"DAR 4:3]", {1, 1}, {4, 3}, true},
-      {"PAR 1 DAR 16]", {1, 1}, {1, 1}, true},                          // no ":"
-      {"PAR x:45 DAR 16:9]", {1, 1}, {7, 7}, false},                     // a number that does not convert
+      {"PAR 1 DAR 16]", {1, 1}, {1, 1}, true},        // no ":"
+      {"PAR x:45 DAR 16:9]", {1, 1}, {7, 7}, false},  // a number that does not convert
       {"PAR 64:45 DAR 16:y]", {64, 45}, {1, 1}, false},
   };
   for (const auto& c : cases) {
@@ -315,10 +314,10 @@ TEST_F(HBVideoUtils, DisplayHeight) {
     AVRational Dar;
     int32_t Expected;
   } cases[] = {
-      {720, 576, {16, 9}, 405}, {720, 480, {4, 3}, 540}, {720, 576, {1, 1}, 576}, {720, 576, {0, 0}, 576},
-      {720, 576, {16, 0}, 576}, {2, 9, {4, 1}, 0},  // 0.5 rounds to even
-      {6, 9, {4, 1}, 2},                              // 1.5 rounds to even
-      {10, 9, {4, 1}, 2},                             // 2.5 rounds to even
+      {720, 576, {16, 9}, 405}, {720, 480, {4, 3}, 540},  {720, 576, {1, 1}, 576},
+      {720, 576, {0, 0}, 576},  {720, 576, {16, 0}, 576}, {2, 9, {4, 1}, 0},  // 0.5 rounds to even
+      {6, 9, {4, 1}, 2},                                                      // 1.5 rounds to even
+      {10, 9, {4, 1}, 2},                                                     // 2.5 rounds to even
   };
   for (const auto& c : cases) {
     TFakeDecoder d;
@@ -427,8 +426,8 @@ TEST_F(HBVideoUtils, FrameBitmapOtherFiles) {
   EXPECT_TRUE(GetVideoFrameBitmap(MediaFixture(QStringLiteral("raw.h264")), 1000000, image, QString()));
   EXPECT_EQ(GrayFrameNumber(image), 0);
   // Filters apply.
-  EXPECT_TRUE(
-      GetVideoFrameBitmap(MediaFixture(QStringLiteral("gray.mp4")), 1000000, image, QStringLiteral("scale=w=160:h=-1")));
+  EXPECT_TRUE(GetVideoFrameBitmap(MediaFixture(QStringLiteral("gray.mp4")), 1000000, image,
+                                  QStringLiteral("scale=w=160:h=-1")));
   EXPECT_EQ(image.size(), QSize(160, 120));
   EXPECT_EQ(GrayFrameNumber(image), 25);
   // The transport stream with its offset: times count from the file's start (where the audio

@@ -1,7 +1,6 @@
-#include "Units/media/vxFFMpegOld.h"
-
 #include <gtest/gtest.h>
 
+#include "Units/media/vxFFMpegOld.h"
 #include "support/MediaFixtures.h"
 
 namespace {

@@ -1,10 +1,9 @@
-#include "Units/media/vx_FFmpegType.h"
-
 #include <gtest/gtest.h>
 
 #include <functional>
 
 #include "Units/foundation/vx_Consts.h"
+#include "Units/media/vx_FFmpegType.h"
 #include "platform/FFOptions.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
@@ -80,7 +79,8 @@ std::vector<TBuilderCase> Cases() {
          o.TimeStart = 1500000;
        },
        QStringLiteral(" -ss 00:00:01.500"), false, 0.0},
-      {"start 0 is a start", [](TOldOutputOptions& o) {
+      {"start 0 is a start",
+       [](TOldOutputOptions& o) {
          o.AudioVolume = -1;
          o.TimeStart = 0;
          o.TimeLength = 0;
@@ -242,7 +242,8 @@ std::vector<TBuilderCase> Cases() {
          o.VideoCodec = QStringLiteral("libx264");
        },
        QStringLiteral(" -af \"volume=1.2\"  -f webm -c:a libvorbis -c:v libvpx")},
-      {"mkv", [](TOldOutputOptions& o) {
+      {"mkv",
+       [](TOldOutputOptions& o) {
          o.AudioVolume = 128;
          o.FileExt = QStringLiteral("mkv");
        },
@@ -340,12 +341,10 @@ std::vector<TBuilderCase> Cases() {
          o.VideoFilters = kQuoteAttack;
        },
        QStringLiteral(" -vf \"hue=s=0\\\" -y -i \\\"x\""), false, 1.0, false},
-      {"audio default bit rate",
-       [](TOldOutputOptions& o) { o.AudioCodec = QStringLiteral("libmp3lame"); },
+      {"audio default bit rate", [](TOldOutputOptions& o) { o.AudioCodec = QStringLiteral("libmp3lame"); },
        QStringLiteral(" -af \"volume=1.0\"  -c:a libmp3lame -b:a 0k"), true, 1.0, true,
        [](const TFFOutputSettings& s) { EXPECT_EQ(s.AudioBitRate, 0); }},
-      {"audio copy",
-       [](TOldOutputOptions& o) { o.AudioCodec = QStringLiteral("copy"); },
+      {"audio copy", [](TOldOutputOptions& o) { o.AudioCodec = QStringLiteral("copy"); },
        QStringLiteral(" -c:a copy -b:a 0k"), true, 1.0, true,
        [](const TFFOutputSettings& s) {
          EXPECT_EQ(s.AudioEncoder, QStringLiteral("copy"));
@@ -465,8 +464,8 @@ TEST(vx_FFmpegType, PresetFileIsLookedUpInTheLibraryFolder) {
     o.VideoPreset = c.Preset;
     TOutputOptions output;
     MakeOutputOptions(o, output, 1.0);
-    const QString expected =
-        QStringLiteral(" -c:v libx264") + (c.Path.isEmpty() ? QString() : QStringLiteral(" -fpre ") + QuoteFFOptionValue(c.Path));
+    const QString expected = QStringLiteral(" -c:v libx264") +
+                             (c.Path.isEmpty() ? QString() : QStringLiteral(" -fpre ") + QuoteFFOptionValue(c.Path));
     EXPECT_EQ(output.Options, expected) << c.Preset.toStdString();
   }
 }
@@ -502,7 +501,8 @@ TEST(vx_FFmpegType, VolumeTextAlwaysUsesAPoint) {
   struct TCase {
     int32_t Volume;
     const char* Text;
-  } cases[] = {{256, "1.0"}, {128, "0.5"}, {300, "1.2"}, {64, "0.3"}, {0, "0.0"}, {1, "0.0"}, {13, "0.1"}, {2560, "10.0"}};
+  } cases[] = {{256, "1.0"}, {128, "0.5"}, {300, "1.2"}, {64, "0.3"},
+               {0, "0.0"},   {1, "0.0"},   {13, "0.1"},  {2560, "10.0"}};
   for (const auto& c : cases) {
     TOldOutputOptions o = Base();
     o.AudioVolume = c.Volume;
