@@ -297,6 +297,18 @@ TEST_F(HBVideoUtils, GivenDecoderScansForAStreamWithALength) {
   info = GetDecoderVideoStreamInfo(&d, nullptr);
   EXPECT_EQ(info.Duration, 50);
   EXPECT_EQ(info.DurationScaled, 9000000);
+  // The rotation: written only when a number follows "rotate".
+  for (const auto& [text, angle] : std::vector<std::pair<QString, int32_t>>{
+           {QStringLiteral("no rotation\r\n"), 45},
+           {QStringLiteral("rotate: abc\r\n"), 45},
+           {QStringLiteral("Rotate: 90\r\n"), 45},
+           {QStringLiteral("rotate   : 90\r\nrotate: 180\r\n"), 90},
+       }) {
+    d.InfoText = text;
+    TMetaInfo meta{45};
+    GetDecoderVideoStreamInfo(&d, &meta);
+    EXPECT_EQ(meta.AngleRotate, angle) << text.toStdString();
+  }
   // No video or no file: placeholders.
   d.First = -1;
   EXPECT_TRUE(IsPlaceholder(GetDecoderVideoStreamInfo(&d, nullptr)));
