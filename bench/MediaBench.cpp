@@ -122,10 +122,10 @@ void BM_Decode(benchmark::State& state, bool noisy) {
   const bool convert = state.range(1) != 0;
   double ours = 0, bare = 0;
   int64_t frames = 0;
+  bool oursFirst = true;
   for (auto _ : state) {
-    // Ours.
-    auto t0 = Clock::now();
-    {
+    const auto runOurs = [&] {
+      const auto t0 = Clock::now();
       TFFDecoder d;
       d.SetDecodeThreadCount(threads);
       d.LoadFile(clip);
@@ -134,18 +134,29 @@ void BM_Decode(benchmark::State& state, bool noisy) {
         if (convert) d.CopyToBitmap(image);
         ++frames;
       }
-    }
-    const auto t1 = Clock::now();
+      return Seconds(Clock::now() - t0);
+    };
     // The bare loop, the same work.
-    {
+    const auto runBare = [&] {
+      const auto t0 = Clock::now();
       TBareDecoder b(clip, threads);
       while (b.Next())
         if (convert) b.Convert();
+      return Seconds(Clock::now() - t0);
+    };
+    // Taking turns at going first evens out what the first run of an iteration pays.
+    double o, r;
+    if (oursFirst) {
+      o = runOurs();
+      r = runBare();
+    } else {
+      r = runBare();
+      o = runOurs();
     }
-    const auto t2 = Clock::now();
-    ours += Seconds(t1 - t0);
-    bare += Seconds(t2 - t1);
-    state.SetIterationTime(Seconds(t1 - t0));
+    oursFirst = !oursFirst;
+    ours += o;
+    bare += r;
+    state.SetIterationTime(o);
   }
   const double perRun = static_cast<double>(frames) / state.iterations();
   state.counters["fps"] = perRun * state.iterations() / ours;
@@ -201,7 +212,7 @@ void BM_Seek(benchmark::State& state, bool noisy) {
 void DecodeArgs(benchmark::internal::Benchmark* b) {
   for (int threads : {1, 0})
     for (int convert : {0, 1}) b->Args({threads, convert});
-  b->ArgNames({"threads", "convert"})->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+  b->ArgNames({"threads", "convert"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace
