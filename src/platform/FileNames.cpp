@@ -5,3 +5,7 @@ QString ExtractFileExt(const QString& FileName) {
   if (dot < 0 || dot < FileName.lastIndexOf(QLatin1Char('/'))) return QString();
   return FileName.mid(dot);
 }
+
+QString IncludeTrailingPathDelimiter(const QString& Path) {
+  return Path.endsWith(QLatin1Char('/')) ? Path : Path + QLatin1Char('/');
+}

@@ -7,3 +7,6 @@
 // "/" ("a/b.tar.gz" -> ".gz", "a.PNG" -> ".PNG", ".png" -> ".png", "a." -> "."); "" when the name
 // has no ".".
 QString ExtractFileExt(const QString& FileName);
+
+// Path with a "/" at its end, added unless present ("" gives "/").
+QString IncludeTrailingPathDelimiter(const QString& Path);

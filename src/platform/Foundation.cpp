@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <iterator>
 
+#include "Units/foundation/Utils.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
@@ -43,6 +44,7 @@ const TFoundationStep Steps[] = {
     {InitializeConsts, FinalizeConsts},
     {InitTempManager, FreeTempManager},
     {InitAppDataManager, FreeAppDataManager},
+    {InitializeUtils, nullptr},
 };
 
 bool gRunning = false;

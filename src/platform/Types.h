@@ -1,6 +1,7 @@
 // Small value types shared by the whole program: colours, points and rectangles.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 
 // A GDI colour: 0x00BBGGRR (red in the low byte). The high byte marks system colours.
@@ -32,6 +33,14 @@ struct TRect {
   friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 
+struct TSize {
+  int32_t cx = 0;
+  int32_t cy = 0;
+  constexpr TSize() = default;
+  constexpr TSize(int32_t w, int32_t h) : cx(w), cy(h) {}
+  friend constexpr bool operator==(const TSize&, const TSize&) = default;
+};
+
 struct TFloatPoint {
   float X = 0;
   float Y = 0;
@@ -53,3 +62,29 @@ struct TFloatRect {
   constexpr TFloatPoint BottomRight() const { return {Right, Bottom}; }
   friend constexpr bool operator==(const TFloatRect&, const TFloatRect&) = default;
 };
+
+// A 16.16 fixed-point number (65536 = 1.0) and a point of two.
+using TFixed = int32_t;
+constexpr TFixed FixedOne = 65536;
+
+struct TFixedPoint {
+  TFixed X = 0;
+  TFixed Y = 0;
+  constexpr TFixedPoint() = default;
+  constexpr TFixedPoint(TFixed x, TFixed y) : X(x), Y(y) {}
+  friend constexpr bool operator==(const TFixedPoint&, const TFixedPoint&) = default;
+};
+
+// Round(v * 65536), halves to even, saturated to the 32-bit range; a value that is not finite gives 0.
+inline TFixed Fixed(double v) {
+  if (!std::isfinite(v)) return 0;
+  const double f = std::nearbyint(v * 65536.0);
+  if (f >= 2147483647.0) return INT32_MAX;
+  if (f <= -2147483648.0) return INT32_MIN;
+  return static_cast<TFixed>(f);
+}
+
+// Horizontal and vertical alignment as stored by the windows and documents. Values outside the
+// enumeration come from stored data; the routines that take them treat any such value as centred.
+enum TAlignment : uint8_t { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+enum TVerticalAlignment : uint8_t { taAlignTop = 0, taAlignBottom = 1, taVerticalCenter = 2 };

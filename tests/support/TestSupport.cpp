@@ -28,3 +28,5 @@ TScopedNumericLocale::TScopedNumericLocale(const char* name) {
 }
 
 TScopedNumericLocale::~TScopedNumericLocale() { std::setlocale(LC_NUMERIC, FOld.constData()); }
+
+void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }

@@ -3,6 +3,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <ostream>
 
 // The fresh folder of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point below it.
 // Removed when the process ends.
@@ -28,3 +29,6 @@ private:
   QByteArray FOld;
   bool FOk = false;
 };
+
+// Failure messages show texts as UTF-8.
+void PrintTo(const QString& text, std::ostream* os);

@@ -1,0 +1,132 @@
+// The raster core on full-HD frames: stretching with the linear resampler and drawing a picture with
+// alpha onto a frame. Each benchmark also times Qt doing the same work on premultiplied images and
+// reports megapixels per second of the output for both and our figure divided by Qt's ("ratio").
+// Qt's smooth scaling of large images spreads over a pool of threads; ours runs on the calling thread
+// (frames are already processed on worker threads of their own), so the resize ratio compares one
+// core with several.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <chrono>
+#include <cstring>
+
+#include "platform/Bitmap32.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// A picture with some detail, opaque.
+void FillPhoto(TBitmap32& B) {
+  for (int y = 0; y < B.Height(); ++y) {
+    TColor32* row = B.ScanLine(y);
+    for (int x = 0; x < B.Width(); ++x) {
+      const uint32_t r = (x * 255 / B.Width()) & 0xFF, g = (y * 255 / B.Height()) & 0xFF,
+                     b = static_cast<uint32_t>((x * 7 + y * 13) ^ (x * y)) & 0xFF;
+      row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
+    }
+  }
+}
+
+// A sticker-like picture: the left quarter transparent, the middle half opaque, the right quarter
+// half-transparent with varying alpha.
+void FillOverlay(TBitmap32& B) {
+  FillPhoto(B);
+  const int w = B.Width();
+  for (int y = 0; y < B.Height(); ++y) {
+    TColor32* row = B.ScanLine(y);
+    for (int x = 0; x < w; ++x) {
+      uint32_t a = 255;
+      if (x < w / 4) a = 0;
+      else if (x >= w * 3 / 4) a = 1 + static_cast<uint32_t>((x + y) % 254);
+      row[x] = (row[x] & 0x00FFFFFFu) | (a << 24);
+    }
+  }
+}
+
+QImage Premultiplied(const TBitmap32& B) { return B.ToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
+
+double Seconds(TClock::duration D) { return std::chrono::duration<double>(D).count(); }
+
+void Report(benchmark::State& State, double Pixels, double Ours, double Qt) {
+  const double ours = Pixels * static_cast<double>(State.iterations()) / Ours / 1e6;
+  const double qt = Pixels * static_cast<double>(State.iterations()) / Qt / 1e6;
+  State.counters["MPix/s"] = ours;
+  State.counters["Qt MPix/s"] = qt;
+  State.counters["ratio"] = ours / qt;
+}
+
+void Resize(benchmark::State& State, int SrcW, int SrcH, int DstW, int DstH) {
+  TBitmap32 src(SrcW, SrcH), dst(DstW, DstH);
+  FillPhoto(src);
+  src.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+  const QImage qsrc = Premultiplied(src);
+  double ours = 0, qt = 0;
+  for (auto _ : State) {
+    auto t0 = TClock::now();
+    dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+    auto t1 = TClock::now();
+    QImage scaled = qsrc.scaled(DstW, DstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto t2 = TClock::now();
+    benchmark::DoNotOptimize(dst.Bits());
+    benchmark::DoNotOptimize(scaled.constBits());
+    ours += Seconds(t1 - t0);
+    qt += Seconds(t2 - t1);
+    State.SetIterationTime(Seconds(t1 - t0));
+  }
+  Report(State, double(DstW) * DstH, ours, qt);
+}
+
+void BM_ResizeLinear_1920x1080_to_1280x720(benchmark::State& State) { Resize(State, 1920, 1080, 1280, 720); }
+void BM_ResizeLinear_960x540_to_1920x1080(benchmark::State& State) { Resize(State, 960, 540, 1920, 1080); }
+
+void Blend(benchmark::State& State, TCombineMode Mode, uint8_t Master) {
+  TBitmap32 src(1920, 1080), dst(1920, 1080);
+  FillOverlay(src);
+  src.SetDrawMode(dmBlend);
+  src.SetCombineMode(Mode);
+  src.SetMasterAlpha(Master);
+  FillPhoto(dst);
+  TBitmap32 frame;
+  frame.Assign(dst);
+  const QImage qsrc = Premultiplied(src);
+  const QImage qframe = Premultiplied(dst);
+  QImage qdst = qframe.copy();
+  double ours = 0, qt = 0;
+  for (auto _ : State) {
+    // Every draw goes onto a fresh opaque frame, as a preview or export frame would be.
+    std::memcpy(dst.Bits(), frame.Bits(), static_cast<size_t>(frame.Width()) * frame.Height() * 4);
+    std::memcpy(qdst.bits(), qframe.constBits(), static_cast<size_t>(qframe.sizeInBytes()));
+    auto t0 = TClock::now();
+    dst.Draw(0, 0, src);
+    auto t1 = TClock::now();
+    {
+      QPainter p(&qdst);
+      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+      p.setOpacity(Master / 255.0);
+      p.drawImage(0, 0, qsrc);
+    }
+    auto t2 = TClock::now();
+    benchmark::DoNotOptimize(dst.Bits());
+    benchmark::DoNotOptimize(qdst.constBits());
+    ours += Seconds(t1 - t0);
+    qt += Seconds(t2 - t1);
+    State.SetIterationTime(Seconds(t1 - t0));
+  }
+  Report(State, 1920.0 * 1080.0, ours, qt);
+}
+
+void BM_DrawBlend_M255(benchmark::State& State) { Blend(State, cmBlend, 255); }
+void BM_DrawBlend_M128(benchmark::State& State) { Blend(State, cmBlend, 128); }
+void BM_DrawMerge_M255(benchmark::State& State) { Blend(State, cmMerge, 255); }
+void BM_DrawMerge_M128(benchmark::State& State) { Blend(State, cmMerge, 128); }
+
+}  // namespace
+
+BENCHMARK(BM_ResizeLinear_1920x1080_to_1280x720)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ResizeLinear_960x540_to_1920x1080)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBlend_M255)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawBlend_M128)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMerge_M255)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawMerge_M128)->UseManualTime()->Unit(benchmark::kMillisecond);
