@@ -2,29 +2,13 @@
 
 #include <cmath>
 
+#include "Units/foundation/Utils.h"
 #include "Units/foundation/vx_Consts.h"
 #include "platform/Conversions.h"
 #include "platform/FFOptions.h"
 #include "platform/MathUtils.h"
 
 namespace {
-
-// --- Temporary stand-in until the frame-size text routine of the foundation lands ----------------
-
-// Width and height of a frame-size text: the first of "x" (either case), ":", "*" and the Cyrillic
-// "х"/"Х" separates them; a part that is no number counts 0; without a separator the height is 0.
-TPoint FFmpegTypeParseSizeText(const QString& Text) {
-  const QString lower = Text.toLower();
-  qsizetype at = lower.indexOf(QLatin1Char('x'));
-  for (const QChar separator : {QChar(u':'), QChar(u'*'), QChar(u'\u0445'), QChar(u'\u0425')}) {
-    if (at >= 0) break;
-    at = Text.indexOf(separator);
-  }
-  if (at < 0) return TPoint(StrToIntDef(Text, 0), 0);
-  return TPoint(StrToIntDef(Text.left(at), 0), StrToIntDef(Text.mid(at + 1), 0));
-}
-
-// ------------------------------------------------------------------------------------------------
 
 // The texts a builder collects before it writes them (A, R, C, B, VC, FS, FR, F).
 struct TBuild {
@@ -242,7 +226,7 @@ void MakeOutputOptions(TOldOutputOptions& Options, TOutputOptions& Output, doubl
     }
     if (!b.VC.isEmpty()) AppendOutputOption(QStringLiteral("-c:v ") + b.VC, Output);
     if (!b.FS.isEmpty()) {
-      const TPoint size = FFmpegTypeParseSizeText(b.FS);
+      const TPoint size = ParseSizeText(b.FS);
       if (!b.F.isEmpty()) b.F += QLatin1String(", ");
       if (size.X < 0) {
         b.F += QStringLiteral("scale=w=-1:h=%1").arg(size.Y);
