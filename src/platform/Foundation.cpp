@@ -8,6 +8,7 @@
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
+#include "Units/media/vx_FFmpegType.h"
 #include "platform/FormatSettings.h"
 
 namespace {
@@ -45,6 +46,7 @@ const TFoundationStep Steps[] = {
     {InitTempManager, FreeTempManager},
     {InitAppDataManager, FreeAppDataManager},
     {InitializeUtils, nullptr},
+    {InitializeFFmpegType, nullptr},
 };
 
 bool gRunning = false;

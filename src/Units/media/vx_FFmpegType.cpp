@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "Units/foundation/Utils.h"
+#include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_Consts.h"
 #include "platform/Conversions.h"
 #include "platform/FFOptions.h"
@@ -141,6 +142,12 @@ void AppendDisabledStreams(const TOldOutputOptions& O, TOutputOptions& Output) {
 }
 
 }  // namespace
+
+void InitializeFFmpegType() {
+  if (AppLog) AppLog->LogI(QStringLiteral("vx_FFmpegType: initialization bgn"));
+  FFInitialize();
+  if (AppLog) AppLog->LogI(QStringLiteral("vx_FFmpegType: initialization end"));
+}
 
 void InitOldInputOptions(TOldInputOptions& Options) { Options = TOldInputOptions(); }
 

@@ -102,6 +102,10 @@ struct TOldOutputOptions {
 };
 using POldOutputOptions = TOldOutputOptions*;
 
+// The module's start (a step of InitFoundation): sets up the FFmpeg libraries' log routing,
+// between the log lines "vx_FFmpegType: initialization bgn" and "vx_FFmpegType: initialization end".
+void InitializeFFmpegType();
+
 // Every field to its default.
 void InitOldInputOptions(TOldInputOptions& Options);
 void InitOldOutputOptions(TOldOutputOptions& Options);

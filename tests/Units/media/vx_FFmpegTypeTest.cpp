@@ -542,6 +542,13 @@ TEST(vx_FFmpegType, HooksTagAndData) {
   EXPECT_EQ(audio.Data, &marker);
 }
 
+TEST(vx_FFmpegType, ModuleStartIsLogged) {
+  TLogCapture log;
+  InitializeFFmpegType();
+  EXPECT_EQ(log.Lines, (QStringList{QStringLiteral("I: vx_FFmpegType: initialization bgn"),
+                                    QStringLiteral("I: vx_FFmpegType: initialization end")}));
+}
+
 TEST(vx_FFmpegType, Initialisers) {
   TOldOutputOptions o;
   o.AudioCodec = QStringLiteral("x");
