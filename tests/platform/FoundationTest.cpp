@@ -55,5 +55,5 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 8);
+  EXPECT_EQ(log.Lines.size(), 10);
 }
