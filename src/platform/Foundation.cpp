@@ -8,6 +8,7 @@
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
+#include "Units/media/vx_FFmpegType.h"
 #include "platform/FormatSettings.h"
 #include "plx/PlxObject.h"
 
@@ -47,6 +48,7 @@ const TFoundationStep Steps[] = {
     {InitAppDataManager, FreeAppDataManager},
     {InitializeUtils, nullptr},
     {InitPlxEngine, FinalizePlxEngine},
+    {InitializeFFmpegType, nullptr},
 };
 
 bool gRunning = false;
