@@ -8,6 +8,7 @@
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/FormatSettings.h"
+#include "platform/PictureReader.h"
 
 namespace {
 
@@ -43,6 +44,7 @@ const TFoundationStep Steps[] = {
     {InitializeConsts, FinalizeConsts},
     {InitTempManager, FreeTempManager},
     {InitAppDataManager, FreeAppDataManager},
+    {InitPictureReaders, nullptr},
 };
 
 bool gRunning = false;

@@ -9,6 +9,7 @@
 //   4. the temporary-file registry (TempManager) and its private folder
 //   5. the data folder manager (AppDataManager), logged between
 //      "vx_AppDataManager: initialization bgn" and "end"
+//   6. the decode limit of the picture readers (PictureReader.h)
 // The log is ended last, with "FINISH". A module that needs a start of its own adds a step to the
 // table in Foundation.cpp.
 #pragma once
