@@ -1,4 +1,6 @@
 // Blend modes, compositing and colour adjustment of the image-utility module.
+#include <emmintrin.h>
+
 #include <array>
 #include <cmath>
 #include <numbers>
@@ -21,7 +23,9 @@ inline TColor32 WithRGB(TColor32 Alpha, int32_t R, int32_t G, int32_t B) {
          static_cast<TColor32>(B);
 }
 inline int32_t Abs(int32_t V) { return V < 0 ? -V : V; }
-inline int32_t RoundClamp(double V) { return ByteClamp(static_cast<int32_t>(std::nearbyint(V))); }
+// clamp(Round(V)) with ties to even: the SSE conversion in the default rounding mode gives the same
+// value as std::nearbyint without a library call (and INT_MIN, so 0, for no number).
+inline int32_t RoundClamp(double V) { return ByteClamp(_mm_cvtsd_si32(_mm_set_sd(V))); }
 
 // The table of the interpolation mode: a half cosine from 0 to 128, made once, shared read-only.
 const std::array<int32_t, 256>& InterpolationTable() {
@@ -191,14 +195,28 @@ void CompositeBoth(const TBitmap32& Base, const TBitmap32& Top, TBitmap32& Dest,
         d[x] = 0xFF000000u | (c & 0x00FFFFFFu);
         continue;
       }
+      // Over an opaque base A is exactly 1 and the colour (ta C + (255 - ta) b) / 255 never lies on a
+      // half, so the double formula rounds as this integer one does.
+      if (ba == 255) {
+        const uint32_t k = ta, j = 255 - ta;
+        const auto mix = [k, j](uint32_t C, uint32_t B) { return (2 * (k * C + j * B) + 255) / 510; };
+        d[x] = 0xFF000000u | (mix((c >> 16) & 0xFF, (bp >> 16) & 0xFF) << 16) |
+               (mix((c >> 8) & 0xFF, (bp >> 8) & 0xFF) << 8) | mix(c & 0xFF, bp & 0xFF);
+        continue;
+      }
       const double Ta = frac[ta];
       const double g = (1 - Ta) * frac[ba];
       const double A = Ta + g;
       if (A != 0) {
-        const int32_t red = RoundClamp((Ta * Red(c) + g * Red(bp)) / A);
-        const int32_t green = RoundClamp((Ta * Green(c) + g * Green(bp)) / A);
-        const int32_t blue = RoundClamp((Ta * Blue(c) + g * Blue(bp)) / A);
-        c = (static_cast<TColor32>(red) << 16) | (static_cast<TColor32>(green) << 8) | static_cast<TColor32>(blue);
+        double red = Ta * Red(c) + g * Red(bp), green = Ta * Green(c) + g * Green(bp),
+               blue = Ta * Blue(c) + g * Blue(bp);
+        if (A != 1) {
+          red /= A;
+          green /= A;
+          blue /= A;
+        }
+        c = (static_cast<TColor32>(RoundClamp(red)) << 16) | (static_cast<TColor32>(RoundClamp(green)) << 8) |
+            static_cast<TColor32>(RoundClamp(blue));
       }
       d[x] = (static_cast<TColor32>(RoundClamp(A * 255)) << 24) | (c & 0x00FFFFFFu);
     }

@@ -1,5 +1,8 @@
 // The chroma key of the image-utility module.
+#include <emmintrin.h>
+
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 
 #include "Units/foundation/vx_ImageUtils.h"
@@ -37,13 +40,17 @@ inline void YUVOf(TColor32 Pixel, uint8_t& Y, uint8_t& U, uint8_t& V) {
   V = ClampByte(RoundThousandths(439 * R - 368 * G - 71 * B + 128000));
 }
 
+// Round-half-even of a value known to lie well inside the int range (the default rounding mode of
+// the SSE conversion, the same result as std::nearbyint).
+inline int32_t RoundToInt(double V) { return _mm_cvtsd_si32(_mm_set_sd(V)); }
+
 // The alpha of a mean distance d (already divided by 2295).
 inline uint8_t AlphaOfDistance(const TChromakeyContext& Context, float d) {
   if (Context.blend > 0.0001) {
     double a = (static_cast<double>(d) - Context.similarity) / static_cast<double>(Context.blend);
     if (!(a > 0)) a = 0;  // also a similarity that is no number
     if (a > 1) a = 1;
-    return static_cast<uint8_t>(std::nearbyint(a * 255));
+    return static_cast<uint8_t>(RoundToInt(a * 255));
   }
   return static_cast<uint8_t>(d > Context.similarity ? 255 : 0);
 }
@@ -55,82 +62,89 @@ TChromakeyContext Capped(const TChromakeyContext& Context) {
   return c;
 }
 
+// Offsets into the distance table by U (rows) and by V (columns) for the key's U and V.
+struct TKeyOffsets {
+  int32_t Row[256], Col[256];
+  explicit TKeyOffsets(const TChromakeyContext& Context) {
+    for (int32_t i = 0; i < 256; ++i) {
+      Row[i] = std::abs(i - Context.chromakey_yuv[1]) * 256;
+      Col[i] = std::abs(i - Context.chromakey_yuv[2]);
+    }
+  }
+};
+
+// The luma plane and the plane of distances from the key, one per U and V sample (subsampled by the
+// shifts).
 struct TKeySource {
   const uint8_t* Y;
   int64_t YStride;
-  const uint8_t* U;
-  int64_t UStride;
-  const uint8_t* V;
-  int64_t VStride;
+  const float* D;
+  int64_t DStride;
   int32_t ShiftX, ShiftY;
 };
 
 // Keys a frame of Width x Height: Write(x, y, alpha) receives every pixel's alpha, rows top to bottom,
-// columns left to right. The 3 x 3 U and V arrays start as the key's values; a border pixel reads
-// only the positions inside the frame, the others keeping what the previous keyed pixel left there.
+// columns left to right. The distance of a position depends on its U and V alone, so the 3 x 3
+// neighbourhood is kept as nine distances, in row order: they start as the key's own (0); a border
+// pixel reads only the positions inside the frame, the others keeping what the previous keyed pixel
+// read there. Inner pixels read all nine straight from the plane, and the kept nine are brought up to
+// date only when a border pixel needs them.
 template <class TWrite>
 void KeyFrame(const TKeySource& S, int32_t Width, int32_t Height, const TChromakeyContext& Context, TWrite Write) {
-  const float* dist = DistanceTable();
-  const int32_t keyU = Context.chromakey_yuv[1], keyV = Context.chromakey_yuv[2];
-  // Offsets into the distance table by U and by V.
-  int32_t rowOf[256], colOf[256];
-  for (int32_t i = 0; i < 256; ++i) {
-    rowOf[i] = std::abs(i - keyU) * 256;
-    colOf[i] = std::abs(i - keyV);
-  }
-  uint8_t u9[9], v9[9];
-  for (int32_t i = 0; i < 9; ++i) {
-    u9[i] = static_cast<uint8_t>(keyU);
-    v9[i] = static_cast<uint8_t>(keyV);
-  }
+  float d9[9] = {0, 0, 0, 0, 0, 0, 0, 0, 0};
+  int32_t innerX = -1, innerY = -1;  // the last inner pixel keyed since d9 was written
+  const auto row = [&S](int32_t y) { return S.D + static_cast<int64_t>(y >> S.ShiftY) * S.DStride; };
   for (int32_t y = 0; y < Height; ++y) {
     const uint8_t* yRow = S.Y + y * S.YStride;
     const bool innerRow = y >= 1 && y < Height - 1;
-    const uint8_t* uRows[3];
-    const uint8_t* vRows[3];
-    for (int32_t dy = -1; dy <= 1; ++dy) {
-      const int64_t sy = (y + dy < 0 || y + dy >= Height) ? 0 : ((y + dy) >> S.ShiftY);
-      uRows[dy + 1] = S.U + sy * S.UStride;
-      vRows[dy + 1] = S.V + sy * S.VStride;
-    }
+    const float* r0 = row(innerRow ? y - 1 : y);
+    const float* r1 = row(y);
+    const float* r2 = row(innerRow ? y + 1 : y);
     for (int32_t x = 0; x < Width; ++x) {
       const uint8_t luma = yRow[x];
       if (luma < Context.min_lum || luma > Context.max_lum) {
         Write(x, y, static_cast<uint8_t>(255));
         continue;
       }
+      float d = 0;
       if (innerRow && x >= 1 && x < Width - 1) {
         const int32_t c0 = (x - 1) >> S.ShiftX, c1 = x >> S.ShiftX, c2 = (x + 1) >> S.ShiftX;
-        for (int32_t r = 0; r < 3; ++r) {
-          u9[r * 3] = uRows[r][c0];
-          u9[r * 3 + 1] = uRows[r][c1];
-          u9[r * 3 + 2] = uRows[r][c2];
-          v9[r * 3] = vRows[r][c0];
-          v9[r * 3 + 1] = vRows[r][c1];
-          v9[r * 3 + 2] = vRows[r][c2];
-        }
+        d += r0[c0];
+        d += r0[c1];
+        d += r0[c2];
+        d += r1[c0];
+        d += r1[c1];
+        d += r1[c2];
+        d += r2[c0];
+        d += r2[c1];
+        d += r2[c2];
+        innerX = x;
+        innerY = y;
       } else {
+        if (innerX >= 0) {
+          for (int32_t dy = -1; dy <= 1; ++dy)
+            for (int32_t dx = -1; dx <= 1; ++dx) d9[(dy + 1) * 3 + dx + 1] = row(innerY + dy)[(innerX + dx) >> S.ShiftX];
+          innerX = -1;
+        }
         for (int32_t dy = -1; dy <= 1; ++dy) {
           if (y + dy < 0 || y + dy >= Height) continue;
-          for (int32_t dx = -1; dx <= 1; ++dx) {
-            if (x + dx < 0 || x + dx >= Width) continue;
-            const int32_t c = (x + dx) >> S.ShiftX;
-            u9[(dy + 1) * 3 + dx + 1] = uRows[dy + 1][c];
-            v9[(dy + 1) * 3 + dx + 1] = vRows[dy + 1][c];
-          }
+          const float* r = row(y + dy);
+          for (int32_t dx = -1; dx <= 1; ++dx)
+            if (x + dx >= 0 && x + dx < Width) d9[(dy + 1) * 3 + dx + 1] = r[(x + dx) >> S.ShiftX];
         }
+        for (int32_t i = 0; i < 9; ++i) d += d9[i];
       }
-      float d = 0;
-      for (int32_t i = 0; i < 9; ++i) d += dist[rowOf[u9[i]] + colOf[v9[i]]];
       d = d / 2295.0f;
       Write(x, y, AlphaOfDistance(Context, d));
     }
   }
 }
 
-// The Y, U and V planes of the direct path, kept per thread for the last frame size.
+// The planes of the direct path, kept per thread for the last frame size: luma and the distance
+// of each pixel's U and V from the key.
 struct TDirectPlanes {
-  std::vector<uint8_t> Y, U, V;
+  std::vector<uint8_t> Y;
+  std::vector<float> D;
   int32_t Width = 0, Height = 0;
 };
 
@@ -184,17 +198,23 @@ void ApplyChromakeyToBitmap32(TBitmap32& Bitmap, const TChromakeyContext& Contex
     const size_t n = static_cast<size_t>(w) * static_cast<size_t>(h);
     planes = TDirectPlanes();
     planes.Y.resize(n);
-    planes.U.resize(n);
-    planes.V.resize(n);
+    planes.D.resize(n);
     planes.Width = w;
     planes.Height = h;
   }
+  const float* dist = DistanceTable();
+  const TKeyOffsets key(context);
   for (int32_t y = 0; y < h; ++y) {
     const TColor32* row = Bitmap.ScanLine(y);
-    const size_t at = static_cast<size_t>(y) * static_cast<size_t>(w);
-    for (int32_t x = 0; x < w; ++x) YUVOf(row[x], planes.Y[at + x], planes.U[at + x], planes.V[at + x]);
+    uint8_t* yRow = planes.Y.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    float* dRow = planes.D.data() + static_cast<size_t>(y) * static_cast<size_t>(w);
+    for (int32_t x = 0; x < w; ++x) {
+      uint8_t u, v;
+      YUVOf(row[x], yRow[x], u, v);
+      dRow[x] = dist[key.Row[u] + key.Col[v]];
+    }
   }
-  const TKeySource source{planes.Y.data(), w, planes.U.data(), w, planes.V.data(), w, 0, 0};
+  const TKeySource source{planes.Y.data(), w, planes.D.data(), w, 0, 0};
   KeyFrame(source, w, h, context, [&Bitmap](int32_t x, int32_t y, uint8_t alpha) {
     TColor32& p = Bitmap.ScanLine(y)[x];
     p = (p & 0x00FFFFFFu) | (static_cast<TColor32>(alpha) << 24);
@@ -237,9 +257,21 @@ void ChromakeyMaskRows(TChromakeyPlanes& Planes, int32_t Width, int32_t Height, 
   if (!holds(0, lastRow, lastCol) || !holds(3, lastRow, lastCol) || !holds(1, lastRow >> ShiftY, lastCol >> ShiftX) ||
       !holds(2, lastRow >> ShiftY, lastCol >> ShiftX))
     return;
-  const TKeySource source{Planes.data[0], Planes.linesize[0], Planes.data[1], Planes.linesize[1],
-                          Planes.data[2], Planes.linesize[2], ShiftX, ShiftY};
+  // The distances of the U and V samples the frame uses, in a scratch plane of this thread.
+  const TChromakeyContext context = Capped(Context);
+  const int32_t cw = static_cast<int32_t>(lastCol >> ShiftX) + 1, ch = static_cast<int32_t>(lastRow >> ShiftY) + 1;
+  thread_local std::vector<float> distances;
+  distances.resize(static_cast<size_t>(cw) * static_cast<size_t>(ch));
+  const float* dist = DistanceTable();
+  const TKeyOffsets key(context);
+  for (int32_t r = 0; r < ch; ++r) {
+    const uint8_t* u = Planes.data[1] + static_cast<int64_t>(r) * Planes.linesize[1];
+    const uint8_t* v = Planes.data[2] + static_cast<int64_t>(r) * Planes.linesize[2];
+    float* d = distances.data() + static_cast<size_t>(r) * static_cast<size_t>(cw);
+    for (int32_t c = 0; c < cw; ++c) d[c] = dist[key.Row[u[c]] + key.Col[v[c]]];
+  }
+  const TKeySource source{Planes.data[0], Planes.linesize[0], distances.data(), cw, ShiftX, ShiftY};
   uint8_t* alpha = Planes.data[3];
-  KeyFrame(source, Width, Height, Capped(Context),
+  KeyFrame(source, Width, Height, context,
            [alpha, Width](int32_t x, int32_t y, uint8_t a) { alpha[static_cast<int64_t>(y) * Width + x] = a; });
 }

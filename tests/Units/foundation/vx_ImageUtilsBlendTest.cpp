@@ -1,6 +1,7 @@
 // Blend modes, compositing and colour adjustment.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 #include <thread>
 
@@ -303,4 +304,27 @@ TEST(AdjustColors, TablesOfBrightnessContrastAndSaturation) {
   AdjustBitmap32Colors(b100, 10, 100, 20);
   for (int y = 0; y < 16; ++y)
     for (int x = 0; x < 16; ++x) ASSERT_EQ(b99.Pixel(x, y), b100.Pixel(x, y));
+}
+
+TEST(Compositing, EveryTopAlphaOverAnOpaqueBaseRoundsAsTheDoubleFormula) {
+  // Top colours along the rows, base colours along the columns: every (top alpha, C, b) triple.
+  TBitmap32 base(256, 256), top(256, 256), dest(256, 256);
+  for (int y = 0; y < 256; ++y)
+    for (int x = 0; x < 256; ++x) base.SetPixel(x, y, RGB(x, 255 - x, x / 2));
+  for (int ta = 1; ta < 255; ++ta) {
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) top.SetPixel(x, y, RGB(y, y / 3, 255 - y, ta));
+    CompositeBitmap32WithMode(base, top, dest, 0, 255, 0, false);
+    const double Ta = ta / 255.0, g = (1 - Ta) * 1.0, A = Ta + g;
+    for (int y = 0; y < 256; ++y)
+      for (int x = 0; x < 256; ++x) {
+        const TColor32 t = top.Pixel(x, y), b = base.Pixel(x, y);
+        const auto channel = [&](int shift) {
+          const double v = (Ta * ((t >> shift) & 0xFF) + g * ((b >> shift) & 0xFF)) / A;
+          return static_cast<TColor32>(std::nearbyint(v)) << shift;
+        };
+        const TColor32 want = 0xFF000000u | channel(16) | channel(8) | channel(0);
+        ASSERT_EQ(dest.Pixel(x, y), want) << "alpha " << ta << " at " << x << "," << y;
+      }
+  }
 }
