@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QPainter>
 #include <chrono>
 
 #include "platform/Bitmap32.h"
@@ -44,6 +45,16 @@ inline QImage Premultiplied(const TBitmap32& B) {
   return B.ToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
 }
 
+// Qt's counterpart of drawing a picture with alpha over a frame: SourceOver at the opacity.
+inline void PaintSourceOver(QImage& Dst, const QImage& Src, double Opacity) {
+  QPainter p(&Dst);
+  p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+  p.setOpacity(Opacity);
+  p.drawImage(0, 0, Src);
+  p.end();
+  benchmark::DoNotOptimize(Dst.constBits());
+}
+
 inline double Seconds(TClock::duration D) { return std::chrono::duration<double>(D).count(); }
 
 // Megapixels per second of our routine ("MPix", a rate).
@@ -59,6 +70,25 @@ inline void Report(benchmark::State& State, double Pixels, double Ours, double Q
   State.counters["MPix/s"] = ours;
   State.counters["Qt MPix/s"] = qt;
   State.counters["ratio"] = ours / qt;
+}
+
+// Times Ours and Qt doing the same work on every iteration, after Prepare (untimed), and reports
+// both rates and their ratio; the benchmark's own time is ours (UseManualTime).
+template <class TPrepare, class TOurs, class TQt>
+void RunAgainstQt(benchmark::State& State, double Pixels, TPrepare Prepare, TOurs Ours, TQt Qt) {
+  double ours = 0, qt = 0;
+  for (auto _ : State) {
+    Prepare();
+    const auto t0 = TClock::now();
+    Ours();
+    const auto t1 = TClock::now();
+    Qt();
+    const auto t2 = TClock::now();
+    ours += Seconds(t1 - t0);
+    qt += Seconds(t2 - t1);
+    State.SetIterationTime(Seconds(t1 - t0));
+  }
+  Report(State, Pixels, ours, qt);
 }
 
 }  // namespace bench

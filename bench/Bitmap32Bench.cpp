@@ -7,8 +7,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <QPainter>
-#include <chrono>
 #include <cstring>
 
 #include "BenchPictures.h"
@@ -19,29 +17,23 @@ namespace {
 using bench::FillOverlay;
 using bench::FillPhoto;
 using bench::Premultiplied;
-using bench::Report;
-using bench::Seconds;
-using bench::TClock;
 
 void Resize(benchmark::State& State, int SrcW, int SrcH, int DstW, int DstH) {
   TBitmap32 src(SrcW, SrcH), dst(DstW, DstH);
   FillPhoto(src);
   src.SetResampler(TResampler(TResamplerClass::TLinearResampler));
   const QImage qsrc = Premultiplied(src);
-  double ours = 0, qt = 0;
-  for (auto _ : State) {
-    auto t0 = TClock::now();
-    dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
-    auto t1 = TClock::now();
-    QImage scaled = qsrc.scaled(DstW, DstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto t2 = TClock::now();
-    benchmark::DoNotOptimize(dst.Bits());
-    benchmark::DoNotOptimize(scaled.constBits());
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-    State.SetIterationTime(Seconds(t1 - t0));
-  }
-  Report(State, double(DstW) * DstH, ours, qt);
+  QImage scaled;
+  bench::RunAgainstQt(
+      State, double(DstW) * DstH, [] {},
+      [&] {
+        dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+        benchmark::DoNotOptimize(dst.Bits());
+      },
+      [&] {
+        scaled = qsrc.scaled(DstW, DstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+      });
 }
 
 void BM_ResizeLinear_1920x1080_to_1280x720(benchmark::State& State) { Resize(State, 1920, 1080, 1280, 720); }
@@ -59,28 +51,18 @@ void Blend(benchmark::State& State, TCombineMode Mode, uint8_t Master) {
   const QImage qsrc = Premultiplied(src);
   const QImage qframe = Premultiplied(dst);
   QImage qdst = qframe.copy();
-  double ours = 0, qt = 0;
-  for (auto _ : State) {
-    // Every draw goes onto a fresh opaque frame, as a preview or export frame would be.
-    std::memcpy(dst.Bits(), frame.Bits(), static_cast<size_t>(frame.Width()) * frame.Height() * 4);
-    std::memcpy(qdst.bits(), qframe.constBits(), static_cast<size_t>(qframe.sizeInBytes()));
-    auto t0 = TClock::now();
-    dst.Draw(0, 0, src);
-    auto t1 = TClock::now();
-    {
-      QPainter p(&qdst);
-      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p.setOpacity(Master / 255.0);
-      p.drawImage(0, 0, qsrc);
-    }
-    auto t2 = TClock::now();
-    benchmark::DoNotOptimize(dst.Bits());
-    benchmark::DoNotOptimize(qdst.constBits());
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-    State.SetIterationTime(Seconds(t1 - t0));
-  }
-  Report(State, 1920.0 * 1080.0, ours, qt);
+  bench::RunAgainstQt(
+      State, 1920.0 * 1080.0,
+      [&] {
+        // Every draw goes onto a fresh opaque frame, as a preview or export frame would be.
+        std::memcpy(dst.Bits(), frame.Bits(), static_cast<size_t>(frame.Width()) * frame.Height() * 4);
+        std::memcpy(qdst.bits(), qframe.constBits(), static_cast<size_t>(qframe.sizeInBytes()));
+      },
+      [&] {
+        dst.Draw(0, 0, src);
+        benchmark::DoNotOptimize(dst.Bits());
+      },
+      [&] { bench::PaintSourceOver(qdst, qsrc, Master / 255.0); });
 }
 
 void BM_DrawBlend_M255(benchmark::State& State) { Blend(State, cmBlend, 255); }

@@ -5,7 +5,6 @@
 // an approximation, ours follows the exact double formulas.
 #include <benchmark/benchmark.h>
 
-#include <QPainter>
 #include <cstring>
 #include <random>
 
@@ -13,8 +12,6 @@
 #include "Units/foundation/vx_ImageUtils.h"
 
 namespace {
-
-using bench::TClock;
 
 constexpr int kW = 1920, kH = 1080;
 constexpr double kPixels = double(kW) * kH;
@@ -90,26 +87,14 @@ void CompositeAgainstQt(benchmark::State& State, int Opacity) {
   const QImage qtop = bench::Premultiplied(top);
   const QImage qbase = bench::Premultiplied(base);
   QImage qdest = qbase.copy();
-  double ours = 0, qt = 0;
-  for (auto _ : State) {
-    std::memcpy(qdest.bits(), qbase.constBits(), static_cast<size_t>(qbase.sizeInBytes()));
-    auto t0 = TClock::now();
-    CompositeBitmap32WithMode(base, top, dest, 0, Opacity, 0, false);
-    auto t1 = TClock::now();
-    {
-      QPainter p(&qdest);
-      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p.setOpacity(Opacity / 255.0);
-      p.drawImage(0, 0, qtop);
-    }
-    auto t2 = TClock::now();
-    benchmark::DoNotOptimize(dest.Bits());
-    benchmark::DoNotOptimize(qdest.constBits());
-    ours += bench::Seconds(t1 - t0);
-    qt += bench::Seconds(t2 - t1);
-    State.SetIterationTime(bench::Seconds(t1 - t0));
-  }
-  bench::Report(State, kPixels, ours, qt);
+  bench::RunAgainstQt(
+      State, kPixels,
+      [&] { std::memcpy(qdest.bits(), qbase.constBits(), static_cast<size_t>(qbase.sizeInBytes())); },
+      [&] {
+        CompositeBitmap32WithMode(base, top, dest, 0, Opacity, 0, false);
+        benchmark::DoNotOptimize(dest.Bits());
+      },
+      [&] { bench::PaintSourceOver(qdest, qtop, Opacity / 255.0); });
 }
 
 void BM_Composite_Mode0_Opacity255(benchmark::State& State) { CompositeAgainstQt(State, 255); }

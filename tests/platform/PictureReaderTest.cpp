@@ -1,8 +1,6 @@
 // The shared picture-reader set-up, TBitmap32::LoadFromFile and TIEBitmap.
 #include <gtest/gtest.h>
 
-#include <QBuffer>
-#include <QImageWriter>
 
 #include "platform/Bitmap32.h"
 #include "platform/Exceptions.h"
@@ -11,15 +9,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-QByteArray Encoded(const QImage& image, const char* format) {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.setQuality(100);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return buffer.data();
-}
 
 // A 3 x 2 bitmap whose pixels name their position: 0xFF0000yx.
 void Numbered(TBitmap32& b) {
@@ -83,7 +72,7 @@ TEST(PictureReader, BitmapLoadFromFileFindsTheFormatByContent) {
   QImage picture(4, 3, QImage::Format_ARGB32);
   picture.fill(0x80102030);
   picture.setPixel(1, 1, 0x00FFEEDD);  // a colour under alpha 0 survives
-  ASSERT_TRUE(WriteTestFile(dir + "mask.mask", Encoded(picture, "png")));
+  ASSERT_TRUE(WriteTestFile(dir + "mask.mask", EncodedPicture(picture, "png", 100)));
 
   TBitmap32 b;
   b.LoadFromFile(dir + "mask.mask");
@@ -94,7 +83,7 @@ TEST(PictureReader, BitmapLoadFromFileFindsTheFormatByContent) {
 
   QImage opaque(2, 2, QImage::Format_RGB888);
   opaque.fill(qRgb(0, 0, 255));
-  ASSERT_TRUE(WriteTestFile(dir + "opaque.bmp", Encoded(opaque, "bmp")));
+  ASSERT_TRUE(WriteTestFile(dir + "opaque.bmp", EncodedPicture(opaque, "bmp", 100)));
   b.LoadFromFile(dir + "opaque.bmp");
   EXPECT_EQ(b.Pixel(1, 1), 0xFF0000FFu) << "a picture without alpha is opaque";
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 
 // The fresh folder of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point below it.
@@ -13,6 +14,10 @@ QString MakeTestDir(const QString& name);
 
 // Writes `data` to `path`, creating missing folders. False when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& data);
+
+// The picture encoded by Qt's writer in the format ("png", "jpeg", "bmp" ...), at the quality when
+// not -1; empty when the writer fails.
+QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);
 
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.

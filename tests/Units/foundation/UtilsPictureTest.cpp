@@ -2,7 +2,6 @@
 // orientation tag spliced in, since Qt's writer turns pixels instead of tagging them).
 #include <gtest/gtest.h>
 
-#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,15 +15,6 @@
 #include "support/TestSupport.h"
 
 namespace {
-
-QByteArray Encoded(const QImage& image, const char* format) {
-  QBuffer buffer;
-  buffer.open(QIODevice::WriteOnly);
-  QImageWriter writer(&buffer, format);
-  writer.setQuality(95);
-  EXPECT_TRUE(writer.write(image)) << format;
-  return buffer.data();
-}
 
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
@@ -115,16 +105,16 @@ const TFixtures& Fixtures() {
     TFixtures x;
     x.Dir = MakeTestDir(QStringLiteral("pictures"));
     x.Photo = x.Dir + "photo.jpg";
-    EXPECT_TRUE(WriteTestFile(x.Photo, Encoded(Quadrants(4000, 3000), "jpeg")));
+    EXPECT_TRUE(WriteTestFile(x.Photo, EncodedPicture(Quadrants(4000, 3000), "jpeg", 95)));
     x.Sideways = x.Dir + "sideways.jpg";
-    EXPECT_TRUE(WriteTestFile(x.Sideways, WithOrientation(Encoded(Quadrants(64, 32), "jpeg"), 6)));
+    EXPECT_TRUE(WriteTestFile(x.Sideways, WithOrientation(EncodedPicture(Quadrants(64, 32), "jpeg", 95), 6)));
     x.AlphaImage = QImage(3, 2, QImage::Format_ARGB32);
     const QRgb pixels[6] = {0xFF102030, 0x80405060, 0x00A0B0C0, 0x01FFFFFF, 0xFE000000, 0x7F7F7F7F};
     for (int i = 0; i < 6; ++i) x.AlphaImage.setPixel(i % 3, i / 3, pixels[i]);
     x.Alpha = x.Dir + "alpha.png";
-    EXPECT_TRUE(WriteTestFile(x.Alpha, Encoded(x.AlphaImage, "png")));
+    EXPECT_TRUE(WriteTestFile(x.Alpha, EncodedPicture(x.AlphaImage, "png", 95)));
     x.Wide = x.Dir + "wide.png";
-    EXPECT_TRUE(WriteTestFile(x.Wide, Encoded(Quadrants(1000, 100), "png")));
+    EXPECT_TRUE(WriteTestFile(x.Wide, EncodedPicture(Quadrants(1000, 100), "png", 95)));
     x.Text = x.Dir + "text.png";
     EXPECT_TRUE(WriteTestFile(x.Text, QByteArray("This is not a picture.\n")));
     x.Metafile = x.Dir + "drawing.wmf";
@@ -300,7 +290,7 @@ TEST(UtilsPicture, HeaderOnlySizeAndOrientation) {
   EXPECT_EQ(w, -1);
   EXPECT_FALSE(GetPictureSize(f.Dir + "missing.jpg", w, h));
 
-  const QByteArray plain = Encoded(Quadrants(16, 8), "jpeg");
+  const QByteArray plain = EncodedPicture(Quadrants(16, 8), "jpeg", 95);
   for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
     const QString name = f.Dir + QStringLiteral("orientation%1.jpg").arg(orientation);
     ASSERT_TRUE(WriteTestFile(name, WithOrientation(plain, orientation)));
