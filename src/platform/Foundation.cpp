@@ -11,6 +11,7 @@
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/FormatSettings.h"
 #include "plx/PlxObject.h"
+#include "platform/PictureReader.h"
 
 namespace {
 
@@ -49,6 +50,7 @@ const TFoundationStep Steps[] = {
     {InitializeUtils, nullptr},
     {InitPlxEngine, FinalizePlxEngine},
     {InitializeFFmpegType, nullptr},
+    {InitPictureReaders, nullptr},
 };
 
 bool gRunning = false;
