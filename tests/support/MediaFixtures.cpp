@@ -3,16 +3,25 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QProcess>
 #include <cmath>
 
+#include "platform/FileNames.h"
 #include "support/TestSupport.h"
 
 namespace {
+// Fixtures are made once per test run when CTest names a shared folder for them (each test runs
+// in a process of its own), else once per process.
 QString FixtureDir() {
-  static const QString dir = MakeTestDir(QStringLiteral("media"));
+  static const QString dir = [] {
+    const QString shared = qEnvironmentVariable("TM_TEST_FIXTURE_CACHE");
+    if (!shared.isEmpty() && QDir().mkpath(shared)) return IncludeTrailingPathDelimiter(shared);
+    return MakeTestDir(QStringLiteral("media"));
+  }();
   return dir;
 }
 
@@ -38,14 +47,29 @@ const QString kSine = QStringLiteral("sine=f=440:d=2");
 }  // namespace
 
 QString MakeMediaFile(const QString& fileName, const QStringList& args) {
-  const QString path = FixtureDir() + fileName;
+  // The folder is named after the arguments, so a changed recipe never reuses an old file.
+  const QString key = QString::fromLatin1(
+      QCryptographicHash::hash(args.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+  const QString dir = FixtureDir() + key + QLatin1Char('/');
+  const QString path = dir + fileName;
   if (QFileInfo::exists(path)) return path;
+  QDir().mkpath(dir);
+  // Written under a name of this process, then renamed: processes making the same file at once
+  // never see a half-written one.
+  const QString partial = dir + QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) + fileName;
   QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
-  all << args << path;
-  if (!RunTool(QStringLiteral("ffmpeg"), all)) {
-    QFile::remove(path);
+  all << args << partial;
+  if (!RunTool(QStringLiteral("ffmpeg"), all) || !QFile::exists(partial)) {
+    QFile::remove(partial);
     return QString();
   }
+  QFile::remove(path);
+  if (!QFile::rename(partial, path) && !QFileInfo::exists(path)) {
+    QFile::remove(partial);
+    ADD_FAILURE() << "cannot keep " << path.toStdString();
+    return QString();
+  }
+  QFile::remove(partial);
   return path;
 }
 
