@@ -21,6 +21,11 @@ bool WriteTestFile(const QString& path, const QByteArray& data) {
   return f.write(data) == data.size();
 }
 
+QByteArray ReadTestFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TScopedNumericLocale::TScopedNumericLocale(const char* name) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   FOld = old ? QByteArray(old) : QByteArray("C");

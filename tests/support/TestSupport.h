@@ -15,6 +15,9 @@ QString MakeTestDir(const QString& name);
 // Writes `data` to `path`, creating missing folders. False when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& data);
 
+// The bytes of the file at `path`; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
+
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.
 class TScopedNumericLocale {
