@@ -15,7 +15,11 @@ class TTestView : public TTestItem, public TPlxFormatSizeListener {
 
 public:
   std::vector<TFloatPoint> Sizes;
-  void FormatSizeChanged(TPlxFormatPage* Format) override { Sizes.push_back(Format->Size()); }
+  std::vector<int32_t> NotesRecorded;
+  void FormatSizeChanged(TPlxFormatPage* Format) override {
+    Sizes.push_back(Format->Size());
+    NotesRecorded.push_back(History ? History->Count() : -1);
+  }
 };
 
 // A view with a recording history and its print format.
@@ -114,6 +118,8 @@ TEST_F(PlxFormat, SizeTellsTheViewAfterStoringButUndoAndReadingDoNot) {
   Format->SetSize(TFloatPoint(1920, 1080));
   ASSERT_EQ(View->Sizes.size(), 1u);
   EXPECT_EQ(View->Sizes[0], TFloatPoint(1920, 1080));
+  // The size's own undo step is recorded before the view resizes its pages.
+  EXPECT_EQ(View->NotesRecorded[0], 1);
   History->Undo();
   EXPECT_EQ(Format->Size(), TFloatPoint(800, 600));
   EXPECT_EQ(View->Sizes.size(), 1u);
