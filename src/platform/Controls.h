@@ -16,23 +16,8 @@
 #include <cstdint>
 #include <functional>
 
+#include "platform/InputTypes.h"
 #include "platform/Types.h"
-
-enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle };
-
-// The modifiers and mouse buttons held during a pointer event; ssDouble marks the press of a double
-// click.
-enum TShiftStateItem : uint16_t {
-  ssShift = 0x01,
-  ssAlt = 0x02,
-  ssCtrl = 0x04,
-  ssLeft = 0x08,
-  ssRight = 0x10,
-  ssMiddle = 0x20,
-  ssDouble = 0x40,
-};
-Q_DECLARE_FLAGS(TShiftState, TShiftStateItem)
-Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 
 enum TBorderStyle : uint8_t { bsNone, bsSingle };
 

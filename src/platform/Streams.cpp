@@ -9,8 +9,6 @@
 #include "platform/Exceptions.h"
 
 namespace {
-constexpr int64_t CopyBlockSize = 1 << 20;
-
 [[noreturn]] void RaiseWriteError() { throw EInOutError(QStringLiteral("Stream write error")); }
 }  // namespace
 
@@ -65,9 +63,9 @@ int64_t StreamRemaining(QIODevice* Stream) {
   return std::max<int64_t>(0, Stream->size() - Stream->pos());
 }
 
-int64_t CopyStreamBytes(QIODevice* Source, QIODevice* Dest, int64_t Count) {
+int64_t CopyStreamBytes(QIODevice* Source, QIODevice* Dest, int64_t Count, int64_t BlockSize) {
   if (!Source || Count <= 0) return 0;
-  std::vector<char> block(static_cast<size_t>(std::min(Count, CopyBlockSize)));
+  std::vector<char> block(static_cast<size_t>(std::min(Count, std::max<int64_t>(BlockSize, 1))));
   int64_t copied = 0;
   while (copied < Count) {
     const int64_t want = std::min<int64_t>(Count - copied, static_cast<int64_t>(block.size()));

@@ -27,10 +27,14 @@ bool SeekStream(QIODevice* Stream, int64_t Position);
 // The number of bytes from the position to the end (0 without a stream).
 int64_t StreamRemaining(QIODevice* Stream);
 
-// Copies up to Count bytes from Source's position to Dest's position, one block at a time, and
-// stops early at the end of Source or when reading it fails. A failed write raises EInOutError.
-// Returns the number of bytes copied.
-int64_t CopyStreamBytes(QIODevice* Source, QIODevice* Dest, int64_t Count);
+// The block size of CopyStreamBytes unless the caller names one.
+constexpr int64_t DefaultCopyBlockSize = 1 << 20;
+
+// Copies up to Count bytes from Source's position to Dest's position through one buffer of at most
+// BlockSize bytes, and stops early at the end of Source or when reading it fails. A failed write
+// raises EInOutError. Returns the number of bytes copied.
+int64_t CopyStreamBytes(QIODevice* Source, QIODevice* Dest, int64_t Count,
+                        int64_t BlockSize = DefaultCopyBlockSize);
 
 // Cuts or extends (with zeros) a memory or file stream to Size bytes; a position beyond the new
 // end moves to it. False for other streams and when the size cannot be set.

@@ -4,6 +4,9 @@
 #include <atomic>
 #include <exception>
 
+#include "plx/PlxLang.h"
+#include "plx/PlxManagerFolder.h"
+
 namespace {
 
 // The running number of unique names. 64 bits wide and atomic: documents may be built on worker
@@ -263,11 +266,24 @@ void RegisterPlxObjectClasses() {
 }
 
 void InitPlxEngine() {
+  FreePlxLanguage();
+  FreePlxManager();
   ClassList().clear();
   gUniqueNameCounter.store(0, std::memory_order_relaxed);
   RegisterPlxObjectClasses();
   RegisterPlxObjectExClasses();
   RegisterPlxHistoryClasses();
+  RegisterPlxGraphicClasses();
+  RegisterPlxFormatClasses();
+  RegisterPlxPackedClasses();
+  RegisterPlxIniClasses();
+  RegisterPlxLangClasses();
+  CreatePlxManager();
+  CreatePlxLanguage();
 }
 
-void FinalizePlxEngine() { ClassList().clear(); }
+void FinalizePlxEngine() {
+  FreePlxLanguage();
+  FreePlxManager();
+  ClassList().clear();
+}

@@ -196,13 +196,20 @@ int32_t RegisterPlxClass() {
 const TPlxClassInfo* FindPlxClass(const QString& ClassName);
 
 // Starts the layer engine: empties the class registry, resets the unique-name counter (the next object
-// is number 1) and lets every engine module register its classes. Called once at program start before
-// any document is made; the registry is only read afterwards, from any thread.
+// is number 1), lets every engine module register its classes and makes the engine-wide objects: the
+// library folders (PlxManager) and the language table (PlxLanguage, the first object of the run).
+// Called once at program start before any document is made; the registry is only read afterwards,
+// from any thread. Calling it again starts the engine afresh.
 void InitPlxEngine();
-// Empties the class registry at program end.
+// Frees the engine-wide objects and empties the class registry at program end.
 void FinalizePlxEngine();
 
 // The registration routines of the engine modules, in the order InitPlxEngine calls them.
 void RegisterPlxObjectClasses();
 void RegisterPlxObjectExClasses();
 void RegisterPlxHistoryClasses();
+void RegisterPlxGraphicClasses();
+void RegisterPlxFormatClasses();
+void RegisterPlxPackedClasses();
+void RegisterPlxIniClasses();
+void RegisterPlxLangClasses();

@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "plx/PlxPacked.h"
 #include "plx/PlxXml.h"
 
 // --- TPlxUpdateBracket ----------------------------------------------------------------------------
@@ -60,6 +61,12 @@ bool TPlxXmlStorage::Save(const QString& FileName, TPlxPacked* Pack) {
   try {
     TPlxXml xml;
     if (!Save(xml, Pack)) return false;
+    // The document travels in the container under its bare file name.
+    if (Pack && !Pack->FindBlockFile(FileName)) {
+      TPlxPackedBlockFile* block = TPlxPackedBlockFile::Create(Pack);
+      block->SrcName = FileName;
+      block->DstName = QFileInfo(FileName).fileName();
+    }
     xml.SaveToFile(FileName);
     return true;
   } catch (...) {

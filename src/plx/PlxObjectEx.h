@@ -76,7 +76,9 @@ public:
   // False when the file does not exist or cannot be read.
   virtual bool Load(const QString& FileName, TPlxPacked* Pack);
   // Writes a sibling temporary file and replaces FileName with it only when everything was written:
-  // a failed save leaves the previous file as it was. A missing folder fails.
+  // a failed save leaves the previous file as it was. A missing folder fails. With a container, the
+  // file is also added to it as a file block stored under its bare name, unless it holds a block of
+  // that file already.
   virtual bool Save(const QString& FileName, TPlxPacked* Pack);
   // Reads the document's root element.
   virtual bool Load(TPlxXml& Xml, TPlxPacked* Pack);

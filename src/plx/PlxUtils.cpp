@@ -447,3 +447,60 @@ bool PlxDeleteFolder(const QString& Folder, bool ClearAttributes, bool StopOnErr
   if (RemoveFolder) return ::rmdir(native.constData()) == 0;
   return true;
 }
+
+QString PlxSafeRelativeName(const QString& StoredName) {
+  const QString name = ToDiskPath(StoredName);
+  if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('/')) ||
+      name.contains(QChar(u'\0')))
+    return QString();
+  if (name.size() >= 2 && name[1] == QLatin1Char(':') && name[0].unicode() < 128 && name[0].isLetter())
+    return QString();
+  for (const QStringView part : QStringView(name).split(QLatin1Char('/')))
+    if (part == QLatin1String("..")) return QString();
+  return name;
+}
+
+std::unique_ptr<QFile> PlxOpenFileInFolder(const QString& Folder, const QString& Name, bool MustBeNew, int* Error) {
+  auto fail = [Error](int error) {
+    if (Error) *Error = error;
+    return std::unique_ptr<QFile>();
+  };
+  QStringList parts;
+  for (const QString& part : Name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+    if (part != QLatin1String(".")) parts << part;
+  if (parts.isEmpty() || parts.contains(QStringLiteral(".."))) return fail(EINVAL);
+  int dir = ::open(QFile::encodeName(ToDiskPath(Folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dir < 0) return fail(errno);
+  for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
+    const QByteArray part = QFile::encodeName(parts[i]);
+    if (::mkdirat(dir, part.constData(), 0777) != 0 && errno != EEXIST) {
+      const int error = errno;
+      ::close(dir);
+      return fail(error);
+    }
+    const int sub = ::openat(dir, part.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    const int error = errno;
+    ::close(dir);
+    if (sub < 0) return fail(error);
+    dir = sub;
+  }
+  const int flags = O_RDWR | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | (MustBeNew ? O_EXCL : 0);
+  const int fd = ::openat(dir, QFile::encodeName(parts.last()).constData(), flags, 0666);
+  const int error = errno;
+  ::close(dir);
+  if (fd < 0) return fail(error);
+  struct stat info;
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(EINVAL);
+  }
+  // Blocking again: the descriptor is a regular file.
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  auto file = std::make_unique<QFile>();
+  if (!file->open(fd, QIODevice::ReadWrite, QFileDevice::AutoCloseHandle)) {
+    ::close(fd);
+    return fail(EIO);
+  }
+  if (Error) *Error = 0;
+  return file;
+}

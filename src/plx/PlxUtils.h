@@ -2,8 +2,10 @@
 // operations, the engine's random generator, float parsing, and path and folder routines.
 #pragma once
 
+#include <QFile>
 #include <QString>
 #include <cstdint>
+#include <memory>
 
 #include "platform/Bitmap32.h"
 #include "platform/FormatSettings.h"
@@ -149,3 +151,17 @@ bool PlxForceFolders(const QString& Folder);
 // StopOnError ends at the first entry that cannot be deleted. False when anything could not be
 // deleted; true for a folder that does not exist.
 bool PlxDeleteFolder(const QString& Folder, bool ClearAttributes, bool StopOnError, bool RemoveFolder);
+
+// The relative disk path ("/" between the parts) of a stored name that names a file below the
+// folder it is joined to, or "" when it could lead elsewhere: a name that is empty, absolute, starts
+// with a drive ("C:"), has a ".." part, ends with a separator or holds a NUL character is refused.
+// "\" and "/" both separate parts.
+QString PlxSafeRelativeName(const QString& StoredName);
+// Opens for reading and writing the file Name (a result of PlxSafeRelativeName) below the folder
+// Folder, making its missing subfolders. No symbolic link below Folder is followed, neither a
+// subfolder nor the file itself, so the file opened always lies inside Folder. An existing file is
+// opened as it is unless MustBeNew is set, which refuses it. Only regular files are opened. Nil
+// when the file cannot be opened, with the reason (an errno value, EEXIST for a file that
+// MustBeNew refused) in Error when given.
+std::unique_ptr<QFile> PlxOpenFileInFolder(const QString& Folder, const QString& Name, bool MustBeNew,
+                                           int* Error = nullptr);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "plx/PlxLang.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxObjectEx.h"
 #include "plx/PlxTestClasses.h"
@@ -17,18 +18,25 @@ QStringList NamesOf(const TPlxObjectList* list) {
 using PlxObject = PlxTest;
 
 TEST_F(PlxObject, UniqueNamesStartAtOneAfterEngineStartAndCountUp) {
+  // The engine's own language table is the first object of a run; later objects count on from the
+  // objects the engine made at its start.
+  ASSERT_NE(PlxLanguage, nullptr);
+  EXPECT_EQ(PlxLanguage->UniqueName(), QStringLiteral("TPlxLang_1"));
   TTestItem* first = TTestItem::Create(nullptr);
   TTestOther* second = TTestOther::Create(nullptr);
   TTestItem* third = TTestItem::Create(nullptr);
-  EXPECT_EQ(first->UniqueName(), QStringLiteral("TTestItem_1"));
-  EXPECT_EQ(second->UniqueName(), QStringLiteral("TTestOther_2"));
-  EXPECT_EQ(third->UniqueName(), QStringLiteral("TTestItem_3"));
+  const int n = first->UniqueName().section(QLatin1Char('_'), -1).toInt();
+  EXPECT_GT(n, 1);
+  EXPECT_EQ(first->UniqueName(), QStringLiteral("TTestItem_%1").arg(n));
+  EXPECT_EQ(second->UniqueName(), QStringLiteral("TTestOther_%1").arg(n + 1));
+  EXPECT_EQ(third->UniqueName(), QStringLiteral("TTestItem_%1").arg(n + 2));
   first->Free();
   second->Free();
   third->Free();
   InitPlxEngine();
+  EXPECT_EQ(PlxLanguage->UniqueName(), QStringLiteral("TPlxLang_1"));
   TPlxObject* again = TPlxObject::Create(nullptr);
-  EXPECT_EQ(again->UniqueName(), QStringLiteral("TPlxObject_1"));
+  EXPECT_EQ(again->UniqueName(), QStringLiteral("TPlxObject_%1").arg(n));
   again->Free();
 }
 

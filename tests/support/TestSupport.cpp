@@ -31,6 +31,11 @@ QByteArray EncodedPicture(const QImage& image, const char* format, int quality) 
   return writer.write(image) ? buffer.data() : QByteArray();
 }
 
+QByteArray ReadTestFile(const QString& path) {
+  QFile f(path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
 TScopedNumericLocale::TScopedNumericLocale(const char* name) {
   const char* old = std::setlocale(LC_NUMERIC, nullptr);
   FOld = old ? QByteArray(old) : QByteArray("C");

@@ -20,6 +20,9 @@ bool WriteTestFile(const QString& path, const QByteArray& data);
 // not -1; empty when the writer fails.
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);
 
+// The bytes of the file at `path`; empty when it cannot be read.
+QByteArray ReadTestFile(const QString& path);
+
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.
 class TScopedNumericLocale {

@@ -1,0 +1,29 @@
+// The small types of pointer input that windowless objects take: the mouse button of a press or
+// release, the modifiers and buttons held during an event, and the number of a mouse cursor.
+#pragma once
+
+#include <QFlags>
+#include <cstdint>
+
+// The button of a press or release. The two extra buttons are the side buttons of a mouse.
+enum TMouseButton : uint8_t { mbLeft, mbRight, mbMiddle, mbExtra1, mbExtra2 };
+
+// The modifiers and mouse buttons held during a pointer event; ssDouble marks the press of a double
+// click.
+enum TShiftStateItem : uint16_t {
+  ssShift = 0x01,
+  ssAlt = 0x02,
+  ssCtrl = 0x04,
+  ssLeft = 0x08,
+  ssRight = 0x10,
+  ssMiddle = 0x20,
+  ssDouble = 0x40,
+};
+Q_DECLARE_FLAGS(TShiftState, TShiftStateItem)
+Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
+
+// A mouse cursor by number: 0 is the default cursor; negative numbers are the built-in shapes, of
+// which -1 shows no cursor.
+using TCursor = int16_t;
+constexpr TCursor crDefault = 0;
+constexpr TCursor crNone = -1;

@@ -1,0 +1,183 @@
+#include "plx/PlxManagerFolder.h"
+
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_AppDataManager.h"
+#include "platform/Exceptions.h"
+#include "platform/FileNames.h"
+#include "platform/Folders.h"
+#include "platform/Streams.h"
+#include "plx/PlxFindFile.h"
+#include "plx/PlxUtils.h"
+
+TPlxManagerFolder* PlxManager = nullptr;
+
+void CreatePlxManager() {
+  delete PlxManager;
+  PlxManager = new TPlxManagerFolder;
+}
+
+void FreePlxManager() {
+  delete PlxManager;
+  PlxManager = nullptr;
+}
+
+namespace {
+
+QString DiskPath(const QString& Path) {
+  QString result = Path;
+  result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return result;
+}
+
+QString DiskFolder(const QString& Folder) { return IncludeTrailingPathDelimiter(DiskPath(Folder)); }
+
+// The name after the last "/" or "\".
+QString NamePart(const QString& Path) {
+  return Path.mid(std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+void LogWarning(const QString& Text) {
+  if (AppLog) AppLog->LogW(Text);
+}
+
+}  // namespace
+
+TPlxManagerFolder::TPlxManagerFolder() { FolderBase << GetProgramDir() + QStringLiteral("Data/"); }
+
+QStringList TPlxManagerFolder::Folders(TPlxManagerFolderFlag Flag) const {
+  QStringList result;
+  if (Flag.testFlag(fmffTemp)) result << FolderTemp;
+  if (Flag.testFlag(fmffAdvance)) result << FolderAdvance;
+  if (Flag.testFlag(fmffBase)) result << FolderBase;
+  result.removeAll(QString());
+  return result;
+}
+
+bool TPlxManagerFolder::CheckPath(const QString& Path, TPlxManagerFolderFlag Flag) const {
+  const QString path = PlxBackslashPath(Path);
+  for (const QString& folder : Folders(Flag))
+    if (path.startsWith(PlxBackslashPath(folder))) return true;
+  return false;
+}
+
+QString TPlxManagerFolder::PathExpand(const QString& Path, TPlxManagerFolderFlag Flag) const {
+  const QString path = PlxBackslashPath(Path);
+  for (const QString& folder : Folders(Flag)) {
+    // Only the leading folder goes: the same text deeper in the path belongs to the name.
+    const QString prefix = PlxBackslashPath(folder);
+    if (path.startsWith(prefix)) return path.mid(prefix.size());
+  }
+  return path;
+}
+
+QString TPlxManagerFolder::PathCollapse(const QString& Path, TPlxManagerFolderFlag Flag) const {
+  if (Path.isEmpty()) return Path;
+  const QString name = NamePart(Path);
+  QStringList candidates;
+  // The folder part without a drive or the root of an absolute path.
+  EnumPath(candidates, PlxExtractRelativeFolder(DiskPath(Path)), Flag | fmffRootFolder);
+  for (const QString& candidate : std::as_const(candidates)) {
+    if (name.isEmpty()) return candidate;
+    if (Flag.testFlag(fmffOverride) || QFileInfo(candidate + name).isFile()) return candidate + name;
+  }
+  return Path;
+}
+
+void TPlxManagerFolder::EnumPath(QStringList& List, const QString& Path, TPlxManagerFolderFlag Flag) const {
+  List.clear();
+  const QString relative = Path.isEmpty() ? QString() : DiskFolder(Path);
+  for (const QString& folder : Folders(Flag)) {
+    const QString candidate = DiskFolder(folder) + relative;
+    if (Flag.testFlag(fmffOverride) || (Flag.testFlag(fmffRootFolder) && QFileInfo(candidate).isDir()))
+      List << candidate;
+    if (!Flag.testFlag(fmffSubFolder)) continue;
+    TPlxFindFile search;
+    search.SetPath(candidate);
+    search.FileMask = QStringLiteral("*");
+    search.InSubFolders = Flag.testFlag(fmffRecursive);
+    search.FileAttr = ffaDirectory;
+    for (const QString& found : search.SearchForFiles()) {
+      const QFileInfo info(found);
+      if (info.isDir() && !info.isSymLink()) List << found + QLatin1Char('/');
+    }
+  }
+}
+
+void TPlxManagerFolder::EnumExpand(QStringList& List, TPlxManagerFolderFlag Flag) const {
+  QStringList expanded;
+  for (const QString& entry : std::as_const(List)) {
+    const QString path = PathExpand(entry, Flag);
+    if (!expanded.contains(path)) expanded << path;
+  }
+  std::stable_sort(expanded.begin(), expanded.end(),
+                   [](const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+  List = expanded;
+}
+
+QString TPlxManagerFolder::FindFile(const QString& FileName, TPlxManagerFolderFlag Flag) const {
+  const QString name = NamePart(FileName);
+  if (name.isEmpty()) return QString();
+  TPlxFindFile search;
+  search.FileMask = QLatin1Char('*') + ExtractFileExt(name);
+  search.InSubFolders = true;
+  search.FileAttr = ffaAnyFile;
+  for (const QString& folder : Folders(Flag)) {
+    search.SetPath(DiskFolder(folder));
+    for (const QString& found : search.SearchForFiles())
+      if (NamePart(found) == name && !QFileInfo(found).isDir()) return found;
+  }
+  return QString();
+}
+
+void TPlxManagerFolder::Synchronization(const QString& FileName, TPlxManagerFolderFlag FlagSrc,
+                                        TPlxManagerFolderFlag FlagDst) const {
+  const QString relative = PlxSafeRelativeName(FileName);
+  if (relative.isEmpty()) {
+    LogWarning(QStringLiteral("TPlxManagerFolder.Synchronization: name refused \"%1\"").arg(FileName));
+    return;
+  }
+  const QString source = DiskPath(PathCollapse(FileName, FlagSrc));
+  if (!QFileInfo(source).isFile()) return;
+  for (const QString& folder : Folders(FlagDst)) {
+    const QString base = DiskFolder(folder);
+    ForceFolderPath(base);
+    int error = 0;
+    std::unique_ptr<QFile> target = PlxOpenFileInFolder(base, relative, true, &error);
+    if (!target) {
+      if (error != EEXIST)
+        LogWarning(QStringLiteral("TPlxManagerFolder.Synchronization: cannot create \"%1\"").arg(base + relative));
+      continue;
+    }
+    QFile input(source);
+    bool copied = false;
+    try {
+      copied = input.open(QIODevice::ReadOnly) && CopyStreamBytes(&input, target.get(), input.size()) == input.size() &&
+               target->flush();
+    } catch (const Exception&) {
+      copied = false;
+    }
+    target.reset();
+    if (!copied) {
+      // A partial copy would pass for the library file from now on.
+      QFile::remove(base + relative);
+      LogWarning(QStringLiteral("TPlxManagerFolder.Synchronization: cannot copy to \"%1\"").arg(base + relative));
+    }
+  }
+}
+
+TPlxManagerFolderFlag TPlxManagerFolder::Cleaner(TPlxManagerFolderFlag Flag) const {
+  auto clean = [](const QStringList& List) {
+    for (const QString& folder : List)
+      if (!PlxDeleteFolder(folder, true, true, true)) return false;
+    return true;
+  };
+  TPlxManagerFolderFlag result;
+  if (Flag.testFlag(fmffTemp) && clean(FolderTemp)) result |= fmffTemp;
+  if (Flag.testFlag(fmffAdvance) && clean(FolderAdvance)) result |= fmffAdvance;
+  if (Flag.testFlag(fmffBase) && clean(FolderBase)) result |= fmffBase;
+  return result;
+}
