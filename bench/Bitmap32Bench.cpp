@@ -7,75 +7,33 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
-#include <QPainter>
-#include <chrono>
 #include <cstring>
 
+#include "BenchPictures.h"
 #include "platform/Bitmap32.h"
 
 namespace {
 
-using TClock = std::chrono::steady_clock;
-
-// A picture with some detail, opaque.
-void FillPhoto(TBitmap32& B) {
-  for (int y = 0; y < B.Height(); ++y) {
-    TColor32* row = B.ScanLine(y);
-    for (int x = 0; x < B.Width(); ++x) {
-      const uint32_t r = (x * 255 / B.Width()) & 0xFF, g = (y * 255 / B.Height()) & 0xFF,
-                     b = static_cast<uint32_t>((x * 7 + y * 13) ^ (x * y)) & 0xFF;
-      row[x] = 0xFF000000u | (r << 16) | (g << 8) | b;
-    }
-  }
-}
-
-// A sticker-like picture: the left quarter transparent, the middle half opaque, the right quarter
-// half-transparent with varying alpha.
-void FillOverlay(TBitmap32& B) {
-  FillPhoto(B);
-  const int w = B.Width();
-  for (int y = 0; y < B.Height(); ++y) {
-    TColor32* row = B.ScanLine(y);
-    for (int x = 0; x < w; ++x) {
-      uint32_t a = 255;
-      if (x < w / 4) a = 0;
-      else if (x >= w * 3 / 4) a = 1 + static_cast<uint32_t>((x + y) % 254);
-      row[x] = (row[x] & 0x00FFFFFFu) | (a << 24);
-    }
-  }
-}
-
-QImage Premultiplied(const TBitmap32& B) { return B.ToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied); }
-
-double Seconds(TClock::duration D) { return std::chrono::duration<double>(D).count(); }
-
-void Report(benchmark::State& State, double Pixels, double Ours, double Qt) {
-  const double ours = Pixels * static_cast<double>(State.iterations()) / Ours / 1e6;
-  const double qt = Pixels * static_cast<double>(State.iterations()) / Qt / 1e6;
-  State.counters["MPix/s"] = ours;
-  State.counters["Qt MPix/s"] = qt;
-  State.counters["ratio"] = ours / qt;
-}
+using bench::FillOverlay;
+using bench::FillPhoto;
+using bench::Premultiplied;
 
 void Resize(benchmark::State& State, int SrcW, int SrcH, int DstW, int DstH) {
   TBitmap32 src(SrcW, SrcH), dst(DstW, DstH);
   FillPhoto(src);
   src.SetResampler(TResampler(TResamplerClass::TLinearResampler));
   const QImage qsrc = Premultiplied(src);
-  double ours = 0, qt = 0;
-  for (auto _ : State) {
-    auto t0 = TClock::now();
-    dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
-    auto t1 = TClock::now();
-    QImage scaled = qsrc.scaled(DstW, DstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto t2 = TClock::now();
-    benchmark::DoNotOptimize(dst.Bits());
-    benchmark::DoNotOptimize(scaled.constBits());
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-    State.SetIterationTime(Seconds(t1 - t0));
-  }
-  Report(State, double(DstW) * DstH, ours, qt);
+  QImage scaled;
+  bench::RunAgainstQt(
+      State, double(DstW) * DstH, [] {},
+      [&] {
+        dst.Draw(dst.BoundsRect(), src.BoundsRect(), src);
+        benchmark::DoNotOptimize(dst.Bits());
+      },
+      [&] {
+        scaled = qsrc.scaled(DstW, DstH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        benchmark::DoNotOptimize(scaled.constBits());
+      });
 }
 
 void BM_ResizeLinear_1920x1080_to_1280x720(benchmark::State& State) { Resize(State, 1920, 1080, 1280, 720); }
@@ -93,28 +51,18 @@ void Blend(benchmark::State& State, TCombineMode Mode, uint8_t Master) {
   const QImage qsrc = Premultiplied(src);
   const QImage qframe = Premultiplied(dst);
   QImage qdst = qframe.copy();
-  double ours = 0, qt = 0;
-  for (auto _ : State) {
-    // Every draw goes onto a fresh opaque frame, as a preview or export frame would be.
-    std::memcpy(dst.Bits(), frame.Bits(), static_cast<size_t>(frame.Width()) * frame.Height() * 4);
-    std::memcpy(qdst.bits(), qframe.constBits(), static_cast<size_t>(qframe.sizeInBytes()));
-    auto t0 = TClock::now();
-    dst.Draw(0, 0, src);
-    auto t1 = TClock::now();
-    {
-      QPainter p(&qdst);
-      p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-      p.setOpacity(Master / 255.0);
-      p.drawImage(0, 0, qsrc);
-    }
-    auto t2 = TClock::now();
-    benchmark::DoNotOptimize(dst.Bits());
-    benchmark::DoNotOptimize(qdst.constBits());
-    ours += Seconds(t1 - t0);
-    qt += Seconds(t2 - t1);
-    State.SetIterationTime(Seconds(t1 - t0));
-  }
-  Report(State, 1920.0 * 1080.0, ours, qt);
+  bench::RunAgainstQt(
+      State, 1920.0 * 1080.0,
+      [&] {
+        // Every draw goes onto a fresh opaque frame, as a preview or export frame would be.
+        std::memcpy(dst.Bits(), frame.Bits(), static_cast<size_t>(frame.Width()) * frame.Height() * 4);
+        std::memcpy(qdst.bits(), qframe.constBits(), static_cast<size_t>(qframe.sizeInBytes()));
+      },
+      [&] {
+        dst.Draw(0, 0, src);
+        benchmark::DoNotOptimize(dst.Bits());
+      },
+      [&] { bench::PaintSourceOver(qdst, qsrc, Master / 255.0); });
 }
 
 void BM_DrawBlend_M255(benchmark::State& State) { Blend(State, cmBlend, 255); }

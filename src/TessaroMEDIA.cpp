@@ -3,6 +3,7 @@
 #include <QApplication>
 
 #include "Main.h"
+#include "controls/ImagesRus.h"
 #include "platform/Foundation.h"
 
 int main(int argc, char** argv) {
@@ -11,6 +12,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
   QApplication::setApplicationDisplayName(QStringLiteral("TessaroMEDIA"));
   InitFoundation();
+  InitImagesRus();
 
   int result;
   {
@@ -18,6 +20,7 @@ int main(int argc, char** argv) {
     mainForm.show();
     result = app.exec();
   }
+  FinalizeImagesRus();
   FinalizeFoundation();
   return result;
 }

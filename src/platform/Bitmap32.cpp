@@ -1,11 +1,13 @@
 #include "platform/Bitmap32.h"
 
+#include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <new>
 #include <unistd.h>
 
 #include "platform/Exceptions.h"
+#include "platform/PictureReader.h"
 #include "platform/SystemColors.h"
 
 static_assert(Q_BYTE_ORDER == Q_LITTLE_ENDIAN,
@@ -180,6 +182,15 @@ void TBitmap32::FromImage(const QImage& Image) {
   }
   Changed();
   EndUpdate();
+}
+
+void TBitmap32::LoadFromFile(const QString& FileName) {
+  QImageReader reader;
+  SetUpPictureReader(reader, FileName);
+  QString error;
+  const QImage image = ReadPicture(reader, &error);
+  if (image.isNull()) throw Exception(error);
+  FromImage(image);
 }
 
 void TBitmap32::DrawTo(QPainter& Painter, int32_t DstX, int32_t DstY) const {

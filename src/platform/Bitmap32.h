@@ -142,6 +142,10 @@ public:
   // Takes size and pixels from any QImage: alpha kept (straight, not premultiplied), 255 for images
   // without alpha.
   void FromImage(const QImage& Image);
+  // Reads a picture file (format found from its content, no orientation applied, sizes beyond the
+  // decode limit refused) into size and pixels as FromImage does. Raises Exception with the reader's
+  // message when the file cannot be read; the bitmap is then left as it was.
+  void LoadFromFile(const QString& FileName);
 
   // --- Transfer onto this bitmap, with the source's modes, master alpha and resampler; clipped ---
   void Draw(int32_t DstX, int32_t DstY, const TBitmap32& Src);
@@ -248,6 +252,22 @@ private:
   int32_t FUpdateCount = 0;
   bool FModified = false;
   std::recursive_mutex FLock;
+};
+
+// Sets a bitmap's combine mode for the life of the guard and restores the previous one, also when
+// the work in between raises an exception.
+class TCombineModeGuard {
+public:
+  TCombineModeGuard(TBitmap32& Bitmap, TCombineMode Mode) : FBitmap(Bitmap), FSaved(Bitmap.CombineMode()) {
+    Bitmap.SetCombineMode(Mode);
+  }
+  ~TCombineModeGuard() { FBitmap.SetCombineMode(FSaved); }
+  TCombineModeGuard(const TCombineModeGuard&) = delete;
+  TCombineModeGuard& operator=(const TCombineModeGuard&) = delete;
+
+private:
+  TBitmap32& FBitmap;
+  TCombineMode FSaved;
 };
 
 // An owning list of bitmaps.

@@ -8,8 +8,10 @@
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
+#include "Units/media/vx_FFmpegType.h"
 #include "platform/FormatSettings.h"
 #include "plx/PlxObject.h"
+#include "platform/PictureReader.h"
 
 namespace {
 
@@ -47,6 +49,8 @@ const TFoundationStep Steps[] = {
     {InitAppDataManager, FreeAppDataManager},
     {InitializeUtils, nullptr},
     {InitPlxEngine, FinalizePlxEngine},
+    {InitializeFFmpegType, nullptr},
+    {InitPictureReaders, nullptr},
 };
 
 bool gRunning = false;

@@ -35,7 +35,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 8) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 10) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
@@ -46,12 +46,14 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
                 QStringLiteral("I: vx_Consts: initialization bgn"), QStringLiteral("I: vx_Consts: initialization end"),
                 QStringLiteral("I: vx_AppDataManager: initialization bgn"),
                 QStringLiteral("I: vx_AppDataManager: initialization end"),
-                QStringLiteral("I: Utils: initialization bgn"), QStringLiteral("I: Utils: initialization end")}));
+                QStringLiteral("I: Utils: initialization bgn"), QStringLiteral("I: Utils: initialization end"),
+                QStringLiteral("I: vx_FFmpegType: initialization bgn"),
+                QStringLiteral("I: vx_FFmpegType: initialization end")}));
   ASSERT_NE(TempManager, nullptr);
   EXPECT_NE(TempManager->TempPath(), privateFolder);
   EXPECT_TRUE(QFileInfo(TempManager->TempPath()).isDir());
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 8);
+  EXPECT_EQ(log.Lines.size(), 10);
 }

@@ -1,8 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImageWriter>
 #include <clocale>
 
 QString MakeTestDir(const QString& name) {
@@ -19,6 +21,14 @@ bool WriteTestFile(const QString& path, const QByteArray& data) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return f.write(data) == data.size();
+}
+
+QByteArray EncodedPicture(const QImage& image, const char* format, int quality) {
+  QBuffer buffer;
+  buffer.open(QIODevice::WriteOnly);
+  QImageWriter writer(&buffer, format);
+  if (quality != -1) writer.setQuality(quality);
+  return writer.write(image) ? buffer.data() : QByteArray();
 }
 
 TScopedNumericLocale::TScopedNumericLocale(const char* name) {

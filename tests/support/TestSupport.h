@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QImage>
 #include <QString>
 #include <ostream>
 
@@ -14,6 +15,10 @@ QString MakeTestDir(const QString& name);
 
 // Writes `data` to `path`, creating missing folders. False when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& data);
+
+// The picture encoded by Qt's writer in the format ("png", "jpeg", "bmp" ...), at the quality when
+// not -1; empty when the writer fails.
+QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);
 
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.

@@ -7,6 +7,8 @@
 // Recursive folder routines never descend into a linked folder.
 //
 // Integer division and remainder truncate toward zero, Round rounds halves to even.
+// The rectangle geometry, bitmap scaling and picture loading routines of the same module live in
+// UtilsGeometry.h, UtilsBitmap.h and UtilsPicture.h, included here.
 #pragma once
 
 #include <QByteArray>
@@ -16,6 +18,9 @@
 #include <cstdint>
 #include <span>
 
+#include "Units/foundation/UtilsBitmap.h"
+#include "Units/foundation/UtilsGeometry.h"
+#include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
 #include "platform/DateTimeUtils.h"

@@ -8,6 +8,8 @@
 #include <cmath>
 
 #include "Units/foundation/UtilsGeometry.h"
+#include "controls/ImageButton.h"
+#include "controls/ImagePanel.h"
 #include "platform/Exceptions.h"
 #include "platform/ImageWidgets.h"
 #include "platform/MathUtils.h"
@@ -80,21 +82,6 @@ void ScaleGraphic(QImage& Graphic, int32_t Width, int32_t Height) {
   else
     Graphic = scaled.convertToFormat(format);
 }
-
-// Sets a bitmap's combine mode for the life of the guard.
-class TCombineModeGuard {
-public:
-  TCombineModeGuard(TBitmap32& Bitmap, TCombineMode Mode) : FBitmap(Bitmap), FSaved(Bitmap.CombineMode()) {
-    Bitmap.SetCombineMode(Mode);
-  }
-  ~TCombineModeGuard() { FBitmap.SetCombineMode(FSaved); }
-  TCombineModeGuard(const TCombineModeGuard&) = delete;
-  TCombineModeGuard& operator=(const TCombineModeGuard&) = delete;
-
-private:
-  TBitmap32& FBitmap;
-  TCombineMode FSaved;
-};
 
 }  // namespace
 
@@ -250,15 +237,29 @@ void CropBitmap32ByFractions(TBitmap32& Bitmap, const TFloatRect& Fractions) {
 
 // --- Scaling of pictures ---
 
+namespace {
+
+// Scales the graphic of a control's picture in place; its transparency mark stays.
+void ResizePicture(TPicture& Picture, int32_t Width, int32_t Height) {
+  if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0) return;
+  QImage graphic = Picture.Graphic();
+  ScaleGraphic(graphic, Width, Height);
+  const bool transparent = Picture.Transparent();
+  Picture.SetGraphic(graphic);
+  Picture.SetTransparent(transparent);
+}
+
+void ScalePicture(TPicture& Picture, double Factor) {
+  if (Picture.Empty()) return;
+  ResizePicture(Picture, ScaledLength(Picture.Width(), Factor), ScaledLength(Picture.Height(), Factor));
+}
+
+}  // namespace
+
 void ScaleImage(TImage* Image, double Factor, bool ResizeControl) {
   if (!Image || Factor == 1.0 || !UsableFactor(Factor)) return;
-  TPicture& picture = Image->Picture();
-  if (!picture.Empty() && picture.Width() > 0 && picture.Height() > 0) {
-    QImage graphic = picture.Graphic();
-    ScaleGraphic(graphic, ScaledLength(picture.Width(), Factor), ScaledLength(picture.Height(), Factor));
-    const bool transparent = picture.Transparent();
-    picture.SetGraphic(graphic);
-    picture.SetTransparent(transparent);
+  if (!Image->Picture().Empty()) {
+    ScalePicture(Image->Picture(), Factor);
     Image->update();
   }
   if (ResizeControl) Image->resize(ScaledLength(Image->width(), Factor), ScaledLength(Image->height(), Factor));
@@ -273,6 +274,37 @@ void ScaleImage32(TImage32* Image, double Factor, bool ResizeControl) {
 }
 
 void ResizeGraphic(TGraphic& Graphic, int32_t Width, int32_t Height) { ScaleGraphic(Graphic, Width, Height); }
+
+void ScaleImageButton(TImageButton* Button, double Factor, bool FitControl) {
+  if (!Button || Factor == 1.0 || !UsableFactor(Factor)) return;
+  for (TPicture* picture :
+       {&Button->IconRigth(), &Button->NormalImage(), &Button->NormalImage2(), &Button->MoveImage(),
+        &Button->MoveImage2(), &Button->DownImage(), &Button->DownImage2(), &Button->DisabledImage(),
+        &Button->DisabledImage2()})
+    ScalePicture(*picture, Factor);
+  if (FitControl) {
+    const TPicture& normal = Button->NormalImage();
+    if (!normal.Empty()) Button->resize(normal.Width(), normal.Height());
+    else Button->resize(ScaledLength(Button->width(), Factor), ScaledLength(Button->height(), Factor));
+  }
+  Button->update();
+}
+
+void ResizeImageButtonPictures(TImageButton* Button, int32_t Width, int32_t Height) {
+  if (!Button || Width < 1 || Height < 1) return;
+  for (TPicture* picture : {&Button->DownImage(), &Button->NormalImage(), &Button->MoveImage(),
+                            &Button->DisabledImage(), &Button->DownImage2(), &Button->NormalImage2(),
+                            &Button->MoveImage2(), &Button->DisabledImage2()})
+    ResizePicture(*picture, Width, Height);
+  Button->update();
+}
+
+void ScaleImagePanel(TImagePanel* Panel, double Factor) {
+  if (!Panel || Factor == 1.0 || !UsableFactor(Factor)) return;
+  for (TPicture* picture : {&Panel->BackgroundL(), &Panel->BackgroundR(), &Panel->BackgroundC()})
+    ScalePicture(*picture, Factor);
+  Panel->update();
+}
 
 // --- Other routines ---
 

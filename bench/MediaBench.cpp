@@ -1,0 +1,223 @@
+// Decoding and seeking through TFFDecoder against bare libavcodec loops doing the same work in the
+// same run: 1080p25 H.264 clips of 10 s with a GOP of 50, one of low detail (testsrc2) and one of
+// high detail (testsrc2 with noise), made with the ffmpeg tool when the benchmark starts.
+//
+//   BM_Decode/<clip>/<threads>/<convert>  frames/s of Decode (and CopyToBitmap 32-bit when convert
+//     is 1) against the bare loop (and sws_scale to BGRA); "ratio" = ours / bare.
+//   BM_Seek/<clip>  CopyToBitmap(b, PTS) through TDecoderNew at 50 random targets and at every GOP's
+//     last frame against a bare seek, decode and convert to the same frame: median and p95 in ms.
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <algorithm>
+#include <chrono>
+#include <random>
+#include <vector>
+
+#include "Units/media/vxFFMpegOld.h"
+#include "platform/FFDecoder.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString MakeClip(bool noisy) {
+  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tessaromedia-bench-XXXXXX"));
+  const QString path = dir.path() + (noisy ? QStringLiteral("/high.mp4") : QStringLiteral("/low.mp4"));
+  if (QFile::exists(path)) return path;
+  const QString source = noisy ? QStringLiteral("testsrc2=s=1920x1080:r=25:d=10,noise=alls=12:allf=t")
+                               : QStringLiteral("testsrc2=s=1920x1080:r=25:d=10");
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"),
+          {"-nostdin",    "-v",      "error",         "-y",       "-f",       "lavfi",   "-i", source,
+           "-c:v",        "libx264", "-preset",       "veryfast", "-pix_fmt", "yuv420p", "-g", "50",
+           "-keyint_min", "50",      "-sc_threshold", "0",        path});
+  if (!p.waitForFinished(600000) || p.exitCode() != 0) return QString();
+  return path;
+}
+
+// The bare loop: demux, decode the video stream and optionally convert to BGRA, nothing else.
+class TBareDecoder {
+public:
+  TBareDecoder(const QString& file, int threads) {
+    FFInitialize();
+    avformat_open_input(&FFormat, QFile::encodeName(file).constData(), nullptr, nullptr);
+    avformat_find_stream_info(FFormat, nullptr);
+    FStream = av_find_best_stream(FFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream* st = FFormat->streams[FStream];
+    FCodec = avcodec_alloc_context3(avcodec_find_decoder(st->codecpar->codec_id));
+    avcodec_parameters_to_context(FCodec, st->codecpar);
+    FCodec->pkt_timebase = st->time_base;
+    FCodec->thread_count = threads;
+    avcodec_open2(FCodec, avcodec_find_decoder(st->codecpar->codec_id), nullptr);
+    FPacket = av_packet_alloc();
+    FFrame = av_frame_alloc();
+  }
+  ~TBareDecoder() {
+    sws_freeContext(FSws);
+    av_frame_free(&FFrame);
+    av_packet_free(&FPacket);
+    avcodec_free_context(&FCodec);
+    avformat_close_input(&FFormat);
+  }
+
+  // The next frame, or false at the end.
+  bool Next() {
+    for (;;) {
+      const int r = avcodec_receive_frame(FCodec, FFrame);
+      if (r == 0) return true;
+      if (r != AVERROR(EAGAIN)) return false;
+      if (av_read_frame(FFormat, FPacket) < 0) {
+        avcodec_send_packet(FCodec, nullptr);
+        continue;
+      }
+      if (FPacket->stream_index == FStream) avcodec_send_packet(FCodec, FPacket);
+      av_packet_unref(FPacket);
+    }
+  }
+
+  void Convert() {
+    FSws =
+        sws_getCachedContext(FSws, FFrame->width, FFrame->height, static_cast<AVPixelFormat>(FFrame->format),
+                             FFrame->width, FFrame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (FImage.width() != FFrame->width || FImage.height() != FFrame->height)
+      FImage = QImage(FFrame->width, FFrame->height, QImage::Format_RGB32);
+    uint8_t* dst[4] = {FImage.bits(), nullptr, nullptr, nullptr};
+    const int stride[4] = {static_cast<int>(FImage.bytesPerLine()), 0, 0, 0};
+    sws_scale(FSws, FFrame->data, FFrame->linesize, 0, FFrame->height, dst, stride);
+  }
+
+  // Seeks to the key frame before `us` and decodes to the first frame at or after it.
+  void SeekTo(int64_t us) {
+    const AVStream* st = FFormat->streams[FStream];
+    av_seek_frame(FFormat, FStream, av_rescale_q(us, AVRational{1, 1000000}, st->time_base), AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(FCodec);
+    while (Next()) {
+      if (av_rescale_q(FFrame->best_effort_timestamp, st->time_base, AVRational{1, 1000000}) >= us) break;
+    }
+    Convert();
+  }
+
+private:
+  AVFormatContext* FFormat = nullptr;
+  AVCodecContext* FCodec = nullptr;
+  AVPacket* FPacket = nullptr;
+  AVFrame* FFrame = nullptr;
+  SwsContext* FSws = nullptr;
+  int FStream = -1;
+  QImage FImage;
+};
+
+double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_Decode(benchmark::State& state, bool noisy) {
+  const QString clip = MakeClip(noisy);
+  if (clip.isEmpty()) {
+    state.SkipWithError("the ffmpeg tool could not make the clip");
+    return;
+  }
+  const int threads = static_cast<int>(state.range(0));
+  const bool convert = state.range(1) != 0;
+  double ours = 0, bare = 0;
+  int64_t frames = 0;
+  bool oursFirst = true;
+  for (auto _ : state) {
+    const auto runOurs = [&] {
+      const auto t0 = Clock::now();
+      TFFDecoder d;
+      d.SetDecodeThreadCount(threads);
+      d.LoadFile(clip);
+      QImage image;
+      while (d.Decode(-1)) {
+        if (convert) d.CopyToBitmap(image);
+        ++frames;
+      }
+      return Seconds(Clock::now() - t0);
+    };
+    // The bare loop, the same work.
+    const auto runBare = [&] {
+      const auto t0 = Clock::now();
+      TBareDecoder b(clip, threads);
+      while (b.Next())
+        if (convert) b.Convert();
+      return Seconds(Clock::now() - t0);
+    };
+    // Taking turns at going first evens out what the first run of an iteration pays.
+    double o, r;
+    if (oursFirst) {
+      o = runOurs();
+      r = runBare();
+    } else {
+      r = runBare();
+      o = runOurs();
+    }
+    oursFirst = !oursFirst;
+    ours += o;
+    bare += r;
+    state.SetIterationTime(o);
+  }
+  const double perRun = static_cast<double>(frames) / state.iterations();
+  state.counters["fps"] = perRun * state.iterations() / ours;
+  state.counters["bare_fps"] = perRun * state.iterations() / bare;
+  state.counters["ratio"] = bare / ours;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+  return v[i];
+}
+
+void BM_Seek(benchmark::State& state, bool noisy) {
+  const QString clip = MakeClip(noisy);
+  if (clip.isEmpty()) {
+    state.SkipWithError("the ffmpeg tool could not make the clip");
+    return;
+  }
+  std::vector<int64_t> targets;
+  std::mt19937 random(12345);
+  std::uniform_int_distribution<int64_t> pick(0, 9960000);
+  for (int i = 0; i < 50; ++i) targets.push_back(pick(random));
+  for (int64_t gop = 2000000; gop <= 10000000; gop += 2000000) targets.push_back(gop - 40000);  // each GOP's last
+  std::vector<double> ours, bare;
+  for (auto _ : state) {
+    TDecoderNew d;
+    d.LoadFile(clip);
+    TBareDecoder b(clip, 0);
+    QImage image;
+    double total = 0;
+    for (int64_t t : targets) {
+      const auto t0 = Clock::now();
+      d.CopyToBitmap(image, t);
+      const auto t1 = Clock::now();
+      b.SeekTo(t);
+      const auto t2 = Clock::now();
+      ours.push_back(Seconds(t1 - t0) * 1000);
+      bare.push_back(Seconds(t2 - t1) * 1000);
+      total += Seconds(t1 - t0);
+    }
+    state.SetIterationTime(total);
+  }
+  state.counters["median_ms"] = Percentile(ours, 0.5);
+  state.counters["p95_ms"] = Percentile(ours, 0.95);
+  state.counters["bare_median_ms"] = Percentile(bare, 0.5);
+  state.counters["bare_p95_ms"] = Percentile(bare, 0.95);
+  state.counters["median_ratio"] = Percentile(ours, 0.5) / Percentile(bare, 0.5);
+  state.counters["p95_ratio"] = Percentile(ours, 0.95) / Percentile(bare, 0.95);
+}
+
+// Thread counts: 1 and all cores (0 lets FFmpeg take every core).
+void DecodeArgs(benchmark::internal::Benchmark* b) {
+  for (int threads : {1, 0})
+    for (int convert : {0, 1}) b->Args({threads, convert});
+  b->ArgNames({"threads", "convert"})->UseManualTime()->Iterations(4)->Unit(benchmark::kMillisecond);
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(BM_Decode, low, false)->Apply(DecodeArgs);
+BENCHMARK_CAPTURE(BM_Decode, high, true)->Apply(DecodeArgs);
+BENCHMARK_CAPTURE(BM_Seek, low, false)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Seek, high, true)->UseManualTime()->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,218 @@
+#include "Units/foundation/UtilsPicture.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QSaveFile>
+
+#include "Units/foundation/UtilsBitmap.h"
+#include "platform/Exceptions.h"
+#include "platform/FileNames.h"
+#include "platform/MathUtils.h"
+#include "platform/PictureReader.h"
+
+namespace {
+
+const QString kNilBitmap = QStringLiteral("Bitmap32 for LoadPictureToBitmap32 is nil");
+const QString kFileNotFound = QStringLiteral("File not found");
+const QString kInvalidFormat = QStringLiteral("Invalid image format");
+
+enum class TLoader { Plain, WithSize, Ex };
+
+QString LowerExtension(const QString& FileName) { return ExtractFileExt(FileName).toLower(); }
+
+bool FileExists(const QString& FileName) { return !FileName.isEmpty() && QFileInfo(FileName).isFile(); }
+
+bool IsJpeg(QImageReader& Reader) { return Reader.format() == "jpeg"; }
+
+// The turn the loaders apply: every picture whose content is JPEG, by its orientation tag.
+QImageIOHandler::Transformations LoaderTransformation(QImageReader& Reader) {
+  return IsJpeg(Reader) ? Reader.transformation() : QImageIOHandler::TransformationNone;
+}
+
+bool QuarterTurn(QImageIOHandler::Transformations Transformation) {
+  return Transformation & QImageIOHandler::TransformationRotate90;
+}
+
+int32_t CeilDiv(int32_t Value, int32_t Divisor) { return (Value + Divisor - 1) / Divisor; }
+
+// A JPEG with both maxima above 0 is decoded at the picture's size divided by the largest of 8, 4
+// and 2 that keeps each side of the upright picture at or above its maximum (JPEG decoders deliver
+// the rounded-up size at such scales).
+void SetReducedDecode(QImageReader& Reader, const QSize& Full, bool Turned, int32_t MaxWidth, int32_t MaxHeight) {
+  if (MaxWidth <= 0 || MaxHeight <= 0 || !IsJpeg(Reader) || Full.width() <= 0 || Full.height() <= 0) return;
+  const int32_t uprightW = Turned ? Full.height() : Full.width();
+  const int32_t uprightH = Turned ? Full.width() : Full.height();
+  for (const int32_t d : {8, 4, 2}) {
+    if (CeilDiv(uprightW, d) >= MaxWidth && CeilDiv(uprightH, d) >= MaxHeight) {
+      Reader.setScaledSize(QSize(CeilDiv(Full.width(), d), CeilDiv(Full.height(), d)));
+      return;
+    }
+  }
+}
+
+QString LoadPicture(TLoader Loader, TBitmap32* Bitmap, const QString& FileName, int32_t MaxWidth, int32_t MaxHeight,
+                    TPoint* FullSize) {
+  if (!Bitmap) return kNilBitmap;
+  if (Loader == TLoader::Ex) Bitmap->SetSize(0, 0);
+  if (!FileExists(FileName)) return kFileNotFound;
+  try {
+    const QString ext = LowerExtension(FileName);
+    const bool byExtension = Loader != TLoader::WithSize;
+    // No reader exists for metafiles.
+    if (byExtension && (ext == QLatin1String(".wmf") || ext == QLatin1String(".emf"))) {
+      Bitmap->SetDrawMode(dmBlend);
+      return kInvalidFormat;
+    }
+    // Mask files are JPEG files of another extension; they are read as they are stored.
+    const bool mask = byExtension && ext == QLatin1String(".mask");
+    QImageReader reader;
+    SetUpPictureReader(reader, FileName, mask ? QByteArray("jpeg") : QByteArray());
+    const QSize full = reader.size();
+    const QImageIOHandler::Transformations transformation =
+        mask ? QImageIOHandler::TransformationNone : LoaderTransformation(reader);
+    const bool turned = QuarterTurn(transformation);
+    SetReducedDecode(reader, full, turned, MaxWidth, MaxHeight);
+    if (FullSize) {
+      *FullSize = full.isValid() ? TPoint(full.width(), full.height()) : TPoint(0, 0);
+      if (turned) std::swap(FullSize->X, FullSize->Y);
+    }
+
+    const QImage image = ReadPicture(reader);
+    if (image.isNull() || image.width() < 1 || image.height() < 1) {
+      Bitmap->SetDrawMode(dmBlend);
+      return kInvalidFormat;
+    }
+    Bitmap->FromImage(image);
+    ApplyPictureTransformation(*Bitmap, transformation);
+    if (Loader == TLoader::Plain) {
+      if (MaxHeight > 0 && Bitmap->Height() > MaxHeight) ResizeBitmap32(Bitmap, MaxWidth, MaxHeight, true);
+    } else if (Loader == TLoader::WithSize) {
+      if (FullSize->Y > 0 && Bitmap->Height() > FullSize->Y) ResizeBitmap32(Bitmap, FullSize->X, FullSize->Y, true);
+    }
+    Bitmap->SetDrawMode(dmBlend);
+    return QString();
+  } catch (const Exception& e) {
+    return QStringLiteral("LoadPictureToBitmap32: ") + e.Message();
+  }
+}
+
+}  // namespace
+
+QString LoadPictureToBitmap32(TBitmap32* Bitmap, const QString& FileName, int32_t MaxWidth, int32_t MaxHeight) {
+  return LoadPicture(TLoader::Plain, Bitmap, FileName, MaxWidth, MaxHeight, nullptr);
+}
+
+QString LoadPictureToBitmap32WithSize(TBitmap32* Bitmap, const QString& FileName, TPoint& Size) {
+  const TPoint maxima = Size;
+  return LoadPicture(TLoader::WithSize, Bitmap, FileName, maxima.X, maxima.Y, &Size);
+}
+
+QString LoadPictureToBitmap32Ex(TBitmap32* Bitmap, const QString& FileName, int32_t MaxWidth, int32_t MaxHeight,
+                                bool UseThumbnail) {
+  // Qt offers no embedded thumbnails: a permitted thumbnail is the reduced decode the maxima give.
+  Q_UNUSED(UseThumbnail);
+  return LoadPicture(TLoader::Ex, Bitmap, FileName, MaxWidth, MaxHeight, nullptr);
+}
+
+bool GetPictureSize(const QString& FileName, int32_t& Width, int32_t& Height) {
+  Width = -1;
+  Height = -1;
+  if (!FileExists(FileName) || LowerExtension(FileName) != QLatin1String(".jpg")) return false;
+  QImageReader reader;
+  SetUpPictureReader(reader, FileName);
+  const QSize size = reader.size();
+  if (!size.isValid()) return false;
+  const bool turned = QuarterTurn(LoaderTransformation(reader));
+  Width = turned ? size.height() : size.width();
+  Height = turned ? size.width() : size.height();
+  return true;
+}
+
+int32_t GetExifOrientation(const QString& FileName) {
+  if (!FileExists(FileName)) return 0;
+  QImageReader reader;
+  SetUpPictureReader(reader, FileName);
+  return ExifOrientationOf(reader.transformation());
+}
+
+bool LoadPngToBitmap32(TBitmap32* Bitmap, const QString& FileName) {
+  if (!Bitmap) return false;
+  QImageReader reader;
+  SetUpPictureReader(reader, FileName, QByteArray("png"));
+  QString error;
+  const QImage png = ReadPicture(reader, &error);
+  if (png.isNull()) throw Exception(error);
+  PngImageToBitmap32(png, *Bitmap);
+  return true;
+}
+
+bool SaveBitmap32ToFile(TBitmap32* Bitmap, const QString& FileName, int32_t Dpi) {
+  if (!Bitmap || Bitmap->Empty()) return false;
+  const QByteArray format = LowerExtension(FileName).mid(1).toLatin1();
+  if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) return false;
+  try {
+    QImage image = Bitmap->ToImage();
+    if (image.isNull()) return false;
+    if (Dpi != -1) {
+      const int dotsPerMetre = static_cast<int>(Round(Dpi / 0.0254));
+      image.setDotsPerMeterX(dotsPerMetre);
+      image.setDotsPerMeterY(dotsPerMetre);
+    }
+    QSaveFile file(FileName);
+    if (!file.open(QIODevice::WriteOnly)) return false;
+    QImageWriter writer(&file, format);
+    if (!writer.write(image)) {
+      file.cancelWriting();
+      return false;
+    }
+    return file.commit();
+  } catch (const Exception&) {
+    return false;
+  }
+}
+
+bool SaveBitmap32ToFileEx(TBitmap32* Bitmap, const QString& FileName, int32_t Dpi) {
+  return SaveBitmap32ToFile(Bitmap, FileName, Dpi);
+}
+
+std::unique_ptr<TIEBitmap> Bitmap32ToIEBitmap(const TBitmap32& Bitmap) {
+  auto result = std::make_unique<TIEBitmap>(Bitmap.Width(), Bitmap.Height());
+  if (result->Empty()) return result;
+  QImage& colours = result->VclBitmap();
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    const TColor32* s = Bitmap.ScanLine(y);
+    uint8_t* d = colours.scanLine(y);
+    uint8_t* a = result->AlphaScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+      const TColor32 c = s[x];
+      d[3 * x] = static_cast<uint8_t>(c);
+      d[3 * x + 1] = static_cast<uint8_t>(c >> 8);
+      d[3 * x + 2] = static_cast<uint8_t>(c >> 16);
+      a[x] = static_cast<uint8_t>(c >> 24);
+    }
+  }
+  return result;
+}
+
+std::unique_ptr<TIEBitmap> ConvertBitmap32ToIEBitmap(const TBitmap32& Bitmap) {
+  if (Bitmap.Empty()) return std::make_unique<TIEBitmap>();
+  return Bitmap32ToIEBitmap(Bitmap);
+}
+
+std::unique_ptr<TBitmap32> IEBitmapToBitmap32(const TIEBitmap& Bitmap) {
+  auto result = std::make_unique<TBitmap32>();
+  if (Bitmap.Width() <= 0 || Bitmap.Height() <= 0) return result;
+  result->SetSize(Bitmap.Width(), Bitmap.Height());
+  const QImage& colours = Bitmap.VclBitmap();
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    const uint8_t* s = colours.constScanLine(y);
+    TColor32* d = result->ScanLine(y);
+    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
+      const TColor32 alpha = Bitmap.GetAlpha(x, y);
+      d[x] = (alpha << 24) | (static_cast<TColor32>(s[3 * x + 2]) << 16) | (static_cast<TColor32>(s[3 * x + 1]) << 8) |
+             s[3 * x];
+    }
+  }
+  return result;
+}

@@ -1,0 +1,21 @@
+// The output record an encoder task takes: the output file, its FFmpeg option text (parsed by
+// TFFOptions) and the hooks through which the program sees or feeds the frames and samples.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+struct TOutputOptions {
+  QString FileName;
+  QString Options;  // FFmpeg output options, UTF-8 when passed on
+  QString Presets;
+  bool AudioInputHook = false;
+  bool AudioOutputHook = false;
+  bool VideoInputHook = false;
+  bool VideoOutputHook = false;
+  int32_t VideoHookBitsPixel = 0;  // 24 or 32 for hooked frames
+  bool FrameInputHook = false;
+  bool FrameOutputHook = false;
+  int32_t Tag = 0;
+  void* Data = nullptr;
+};

@@ -1,0 +1,49 @@
+// How the program reads picture files: one QImageReader set-up shared by the picture loaders and
+// TBitmap32::LoadFromFile.
+//
+// The format is found from the file's content (a ".png" that holds a JPEG reads as the JPEG), or
+// forced to one format; orientation tags are never applied by the reader (the loaders turn pictures
+// themselves). Before any pixel memory is taken, the size the header declares (or the reduced size,
+// when one is set) is checked: a side of 0 or a decode above PictureAllocationLimitMB at 4 bytes per
+// pixel is refused at once. Readers whose format cannot tell the size from the header fall back on
+// Qt's own limit, set process-wide by InitPictureReaders.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+#include <QImageIOHandler>
+#include <QImageReader>
+#include <QSize>
+#include <QString>
+#include <cstdint>
+
+class TBitmap32;
+
+// The largest decode allowed, in megabytes (a 512-megabyte picture is about 134 megapixels).
+constexpr int32_t PictureAllocationLimitMB = 512;
+
+// Raises Qt's process-wide decode limit to PictureAllocationLimitMB. Called once at start-up, before
+// any thread decodes.
+void InitPictureReaders();
+
+// True when a picture of Size may be decoded: both sides above 0 and Width x Height x 4 bytes within
+// the limit (64-bit arithmetic).
+bool PictureDecodeFits(const QSize& Size);
+
+// Points Reader at FileName with the program's settings. Format empty: the format is decided from the
+// content; else that format only.
+void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QByteArray& Format = {});
+
+// Reads the picture (at the scaled size when one is set), in the format the reader delivers;
+// TBitmap32::FromImage turns it into pixels (the stored alpha when the picture has an alpha channel,
+// else 255; colour bytes as stored). A null image when the picture cannot be read, its header
+// declares an empty picture, or its decode is too large; Error (when given) then receives the
+// reader's message ("Invalid image format" for a refused size).
+QImage ReadPicture(QImageReader& Reader, QString* Error = nullptr);
+
+// The EXIF orientation (2 .. 8) of a reader's transformation; 0 for none.
+int32_t ExifOrientationOf(QImageIOHandler::Transformations Transformation);
+
+// Turns Bitmap upright by the transformation: mirror and flip first, then a quarter turn clockwise
+// (the meaning of the EXIF orientations 2 .. 8).
+void ApplyPictureTransformation(TBitmap32& Bitmap, QImageIOHandler::Transformations Transformation);

@@ -1,0 +1,97 @@
+// Helpers of the control tests: a shown parent window for the control under test, solid pictures
+// and the pixels of a painted control.
+#pragma once
+
+#include <QApplication>
+#include <QEnterEvent>
+#include <QImage>
+#include <QPainter>
+#include <QWidget>
+#include <QtTest/QTest>
+#include <algorithm>
+
+#include "platform/Picture.h"
+
+// A shown top-level window of the given size; controls are made as its children.
+class THostWindow {
+public:
+  explicit THostWindow(int Width = 400, int Height = 300) {
+    FWindow.resize(Width, Height);
+    FWindow.show();
+    (void)QTest::qWaitForWindowExposed(&FWindow);
+  }
+  QWidget* operator()() { return &FWindow; }
+
+private:
+  QWidget FWindow;
+};
+
+// A picture of one colour with an alpha channel (so marking it transparent keys nothing out).
+inline QImage SolidImage(int Width, int Height, QRgb Color) {
+  QImage image(Width, Height, QImage::Format_ARGB32);
+  image.fill(Color);
+  return image;
+}
+
+inline TPicture SolidPicture(int Width, int Height, QRgb Color) { return TPicture(SolidImage(Width, Height, Color)); }
+
+// The control as it paints itself now, without a background: pixels it leaves alone are
+// transparent (0).
+inline QImage Grab(QWidget* Widget) {
+  if (Widget->width() <= 0 || Widget->height() <= 0) return QImage();
+  QImage image(Widget->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(0);
+  Widget->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+inline QRgb PixelAt(const QImage& Image, int X, int Y) {
+  if (X < 0 || Y < 0 || X >= Image.width() || Y >= Image.height()) return 0;
+  return Image.pixel(X, Y);
+}
+
+// A control whose painting tests call directly, also at sizes that Qt never paints.
+template <class TControl>
+struct TExposed : TControl {
+  using TControl::Paint;
+  using TControl::TControl;
+  // Paints onto a scratch image of at least 1 x 1 pixels.
+  void PaintDirectly() {
+    QImage image(std::max(this->width(), 1), std::max(this->height(), 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(0);
+    QPainter painter(&image);
+    Paint(painter);
+  }
+};
+
+// Counts the paint events a widget receives.
+class TPaintCounter : public QObject {
+public:
+  explicit TPaintCounter(QWidget* Widget) { Widget->installEventFilter(this); }
+  int Count = 0;
+
+protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Paint) ++Count;
+    return false;
+  }
+};
+
+// The pointer entering and leaving a control, as the window system reports it.
+inline void SendEnter(QWidget* Widget, QPoint Pos = QPoint(1, 1)) {
+  QEnterEvent event(Pos, Widget->mapTo(Widget->window(), Pos), Widget->mapToGlobal(Pos));
+  QApplication::sendEvent(Widget, &event);
+}
+
+inline void SendLeave(QWidget* Widget) {
+  QEvent event(QEvent::Leave);
+  QApplication::sendEvent(Widget, &event);
+}
+
+// A move with the given buttons held, sent to the control (QTest's own move moves the cursor instead
+// when no button is held).
+inline void SendMove(QWidget* Widget, QPoint Pos, Qt::MouseButtons Buttons = Qt::NoButton,
+                     Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QMouseEvent event(QEvent::MouseMove, Pos, Widget->mapToGlobal(Pos), Qt::NoButton, Buttons, Modifiers);
+  QApplication::sendEvent(Widget, &event);
+}

@@ -1,0 +1,128 @@
+#include "support/MediaFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QProcess>
+#include <cmath>
+
+#include "platform/FileNames.h"
+#include "support/TestSupport.h"
+
+namespace {
+// Fixtures are made once per test run when CTest names a shared folder for them (each test runs
+// in a process of its own), else once per process.
+QString FixtureDir() {
+  static const QString dir = [] {
+    const QString shared = qEnvironmentVariable("TM_TEST_FIXTURE_CACHE");
+    if (!shared.isEmpty() && QDir().mkpath(shared)) return IncludeTrailingPathDelimiter(shared);
+    return MakeTestDir(QStringLiteral("media"));
+  }();
+  return dir;
+}
+
+bool RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
+  QProcess p;
+  p.setProcessChannelMode(out ? QProcess::SeparateChannels : QProcess::MergedChannels);
+  p.start(program, args);
+  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+    ADD_FAILURE() << program.toStdString() << " did not run";
+    return false;
+  }
+  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed:\n"
+                  << p.readAll().toStdString() << p.readAllStandardError().toStdString();
+    return false;
+  }
+  if (out) *out = p.readAllStandardOutput();
+  return true;
+}
+
+const QString kGray = QStringLiteral("color=c=black:s=320x240:r=25:d=2,format=yuv420p,geq=lum='16+4*N':cb=128:cr=128");
+const QString kSine = QStringLiteral("sine=f=440:d=2");
+}  // namespace
+
+QString MakeMediaFile(const QString& fileName, const QStringList& args) {
+  // The folder is named after the arguments, so a changed recipe never reuses an old file.
+  const QString key = QString::fromLatin1(
+      QCryptographicHash::hash(args.join(QChar(0)).toUtf8(), QCryptographicHash::Sha1).toHex().left(12));
+  const QString dir = FixtureDir() + key + QLatin1Char('/');
+  const QString path = dir + fileName;
+  if (QFileInfo::exists(path)) return path;
+  QDir().mkpath(dir);
+  // Written under a name of this process, then renamed: processes making the same file at once
+  // never see a half-written one.
+  const QString partial = dir + QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) + fileName;
+  QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
+  all << args << partial;
+  if (!RunTool(QStringLiteral("ffmpeg"), all) || !QFile::exists(partial)) {
+    QFile::remove(partial);
+    return QString();
+  }
+  QFile::remove(path);
+  if (!QFile::rename(partial, path) && !QFileInfo::exists(path)) {
+    QFile::remove(partial);
+    ADD_FAILURE() << "cannot keep " << path.toStdString();
+    return QString();
+  }
+  QFile::remove(partial);
+  return path;
+}
+
+QString MediaFixture(const QString& name) {
+  const QStringList x264{"-c:v", "libx264",     "-pix_fmt", "yuv420p",       "-g",
+                         "25",   "-keyint_min", "25",       "-sc_threshold", "0"};
+  if (name == QLatin1String("gray.mp4"))
+    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kGray, "-f", "lavfi", "-i", kSine} + x264 +
+                                   QStringList{"-qp", "0", "-c:a", "aac", "-shortest"});
+  if (name == QLatin1String("gray.mkv") || name == QLatin1String("offset.ts")) {
+    const QString source = MediaFixture(QStringLiteral("gray.mp4"));
+    if (source.isEmpty()) return QString();
+    QStringList args{"-i", source, "-c", "copy"};
+    if (name.endsWith(QLatin1String(".ts")))
+      args << "-output_ts_offset"
+           << "10";
+    return MakeMediaFile(name, args);
+  }
+  if (name == QLatin1String("audiofirst.mp4"))
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", kGray, "-f", "lavfi", "-i", kSine, "-map", "1:a", "-map", "0:v"} + x264 +
+                  QStringList{"-c:a", "aac", "-shortest"});
+  if (name == QLatin1String("sar64x45.mp4"))
+    return MakeMediaFile(
+        name, QStringList{"-f", "lavfi", "-i", "testsrc2=s=720x576:r=25:d=0.4", "-vf", "setsar=64/45"} + x264);
+  if (name == QLatin1String("sar0.mp4"))
+    return MakeMediaFile(name,
+                         QStringList{"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=0.4", "-vf", "setsar=0"} + x264);
+  if (name == QLatin1String("rotated.mp4")) {
+    const QString source = MediaFixture(QStringLiteral("gray.mp4"));
+    if (source.isEmpty()) return QString();
+    return MakeMediaFile(name, QStringList{"-i", source, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+  }
+  if (name == QLatin1String("audio.m4a"))
+    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kSine, "-c:a", "aac"});
+  if (name == QLatin1String("raw.h264"))
+    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kGray} + x264 + QStringList{"-qp", "0", "-f", "h264"});
+  if (name == QLatin1String("red.mp4"))
+    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=0.4"} + x264);
+  ADD_FAILURE() << "no fixture named " << name.toStdString();
+  return QString();
+}
+
+QJsonObject ProbeMedia(const QString& file) {
+  QByteArray out;
+  if (!RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", file}, &out))
+    return QJsonObject();
+  return QJsonDocument::fromJson(out).object();
+}
+
+int GrayFrameNumber(const QImage& image) {
+  if (image.isNull()) return -1;
+  const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
+  // Luma 16 + 4N in the limited range comes out as grey 4N * 255 / 219.
+  return static_cast<int>(std::lround(c.green() * 219.0 / 255.0 / 4.0));
+}

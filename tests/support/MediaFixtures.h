@@ -1,0 +1,31 @@
+// Small media files made by the ffmpeg tool at test time, and ffprobe's view of a file.
+#pragma once
+
+#include <QImage>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+
+// Runs the ffmpeg tool with `args` (input options, inputs, output options) writing `fileName` in a
+// folder of this test process, once per process and name. Returns the path; on failure the test
+// fails and the result is empty.
+QString MakeMediaFile(const QString& fileName, const QStringList& args);
+
+// The fixtures shared by the media tests. All pictures are 320x240 unless named otherwise.
+//   "gray.mp4"     H.264 (GOP 25, lossless) + AAC, 2 s at 25 frames/s; frame N has luma 16 + 4N
+//   "gray.mkv"     the same streams in Matroska (no stream lengths)
+//   "audiofirst.mp4" the same with the audio as stream 0
+//   "sar64x45.mp4" 720x576, SAR 64:45, 0.4 s
+//   "sar0.mp4"     SAR not stated, 0.4 s
+//   "rotated.mp4"  gray.mp4's video with rotate=90 metadata
+//   "offset.ts"    MPEG-TS of gray.mp4's streams shifted by 10 s
+//   "audio.m4a"    AAC only, 2 s
+//   "raw.h264"     raw H.264 stream (no container, cannot seek)
+//   "red.mp4"      a red picture, 0.4 s
+QString MediaFixture(const QString& name);
+
+// ffprobe -show_streams -show_format as JSON.
+QJsonObject ProbeMedia(const QString& file);
+
+// The frame number of a picture of "gray.mp4" (read from the centre pixel), -1 for no picture.
+int GrayFrameNumber(const QImage& image);
