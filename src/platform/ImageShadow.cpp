@@ -32,20 +32,80 @@ int32_t SpreadOf(float Radius, int32_t Width, int32_t Height) {
   return static_cast<int32_t>(spread);
 }
 
-// One box pass along a row of N values: each becomes the average of the 2R + 1 values around it,
-// values beyond the row counting as 0. Line is scratch space of N + 2R values.
-void BoxRow(uint16_t* Row, int32_t N, int32_t R, uint16_t* Line) {
-  std::fill_n(Line, R, 0);
-  std::memcpy(Line + R, Row, static_cast<size_t>(N) * sizeof(uint16_t));
-  std::fill_n(Line + R + N, R, 0);
-  const float inv = 1.0f / static_cast<float>(2 * R + 1);
-  uint32_t sum = 0;
-  for (int32_t i = 0; i < 2 * R; ++i) sum += Line[i];
-  for (int32_t i = 0; i < N; ++i) {
-    sum += Line[i + 2 * R];
-    Row[i] = static_cast<uint16_t>(static_cast<float>(sum) * inv + 0.5f);
-    sum -= Line[i];
+// Box passes along rows of N values, up to four rows at once (their running sums advance side by
+// side): each value becomes the average of the 2R + 1 values around it, values beyond the row
+// counting as 0. Line is scratch space of 4 x (N + 2R) values.
+void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint16_t* Line) {
+  const size_t padded = static_cast<size_t>(N) + 2 * static_cast<size_t>(R);
+  const uint16_t* lines[4];
+  uint32_t sums[4] = {};
+  for (int32_t k = 0; k < Count; ++k) {
+    uint16_t* line = Line + static_cast<size_t>(k) * padded;
+    std::fill_n(line, R, 0);
+    std::memcpy(line + R, Rows[k], static_cast<size_t>(N) * sizeof(uint16_t));
+    std::fill_n(line + R + N, R, 0);
+    for (int32_t i = 0; i < 2 * R; ++i) sums[k] += line[i];
+    lines[k] = line;
   }
+  const float inv = 1.0f / static_cast<float>(2 * R + 1);
+  const auto step = [&](int32_t k, int32_t i) {
+    sums[k] += lines[k][i + 2 * R];
+    Rows[k][i] = static_cast<uint16_t>(static_cast<float>(sums[k]) * inv + 0.5f);
+    sums[k] -= lines[k][i];
+  };
+  if (Count == 4) {
+    for (int32_t i = 0; i < N; ++i) {
+      step(0, i);
+      step(1, i);
+      step(2, i);
+      step(3, i);
+    }
+  } else {
+    for (int32_t k = 0; k < Count; ++k)
+      for (int32_t i = 0; i < N; ++i) step(k, i);
+  }
+}
+
+// Sums[i] += Row[i] (Sign 1) or -= Row[i] (Sign -1) for N values.
+template <int Sign>
+void AccumulateRow(uint32_t* Sums, const uint16_t* Row, int32_t N) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  for (; i + 8 <= N; i += 8) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
+    __m128i* s = reinterpret_cast<__m128i*>(Sums + i);
+    const __m128i lo = _mm_unpacklo_epi16(v, zero), hi = _mm_unpackhi_epi16(v, zero);
+    if (Sign > 0) {
+      _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), lo));
+      _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), hi));
+    } else {
+      _mm_storeu_si128(s, _mm_sub_epi32(_mm_loadu_si128(s), lo));
+      _mm_storeu_si128(s + 1, _mm_sub_epi32(_mm_loadu_si128(s + 1), hi));
+    }
+  }
+#endif
+  for (; i < N; ++i) Sums[i] = Sign > 0 ? Sums[i] + Row[i] : Sums[i] - Row[i];
+}
+
+// Out[i] = Round(Sums[i] x Inv) for N values (each at most 65280).
+void AverageRow(uint16_t* Out, const uint32_t* Sums, int32_t N, float Inv) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128 inv = _mm_set1_ps(Inv), half = _mm_set1_ps(0.5f);
+  const __m128i bias = _mm_set1_epi32(32768);
+  const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
+  const auto average4 = [&](const uint32_t* s) {
+    const __m128 f = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
+    // Shifted into the signed 16-bit range for the pack, shifted back after it.
+    return _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(f, inv), half)), bias);
+  };
+  for (; i + 8 <= N; i += 8) {
+    const __m128i packed = _mm_packs_epi32(average4(Sums + i), average4(Sums + i + 4));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_xor_si128(packed, flip));
+  }
+#endif
+  for (; i < N; ++i) Out[i] = static_cast<uint16_t>(static_cast<float>(Sums[i]) * Inv + 0.5f);
 }
 
 // One box pass down the columns C0 .. C1 - 1 of a plane Stride wide and Height tall, from In to Out.
@@ -53,22 +113,13 @@ void BoxColumns(const uint16_t* In, uint16_t* Out, size_t Stride, int32_t Height
                 uint32_t* Sums) {
   const int32_t n = C1 - C0;
   const float inv = 1.0f / static_cast<float>(2 * R + 1);
+  const auto row = [&](const uint16_t* Plane, int32_t Y) { return Plane + static_cast<size_t>(Y) * Stride + C0; };
   std::fill_n(Sums, n, 0u);
-  for (int32_t j = 0; j < std::min(R, Height); ++j) {
-    const uint16_t* row = In + static_cast<size_t>(j) * Stride + C0;
-    for (int32_t i = 0; i < n; ++i) Sums[i] += row[i];
-  }
+  for (int32_t j = 0; j < std::min(R, Height); ++j) AccumulateRow<1>(Sums, row(In, j), n);
   for (int32_t y = 0; y < Height; ++y) {
-    if (y + R < Height) {
-      const uint16_t* add = In + static_cast<size_t>(y + R) * Stride + C0;
-      for (int32_t i = 0; i < n; ++i) Sums[i] += add[i];
-    }
-    uint16_t* out = Out + static_cast<size_t>(y) * Stride + C0;
-    for (int32_t i = 0; i < n; ++i) out[i] = static_cast<uint16_t>(static_cast<float>(Sums[i]) * inv + 0.5f);
-    if (y - R >= 0) {
-      const uint16_t* sub = In + static_cast<size_t>(y - R) * Stride + C0;
-      for (int32_t i = 0; i < n; ++i) Sums[i] -= sub[i];
-    }
+    if (y + R < Height) AccumulateRow<1>(Sums, row(In, y + R), n);
+    AverageRow(Out + static_cast<size_t>(y) * Stride + C0, Sums, n, inv);
+    if (y - R >= 0) AccumulateRow<-1>(Sums, row(In, y - R), n);
   }
 }
 
@@ -94,7 +145,7 @@ TBlurredShape BlurShape(const TBitmap32& Bitmap, int32_t Spread, int32_t OffsetX
   const int32_t height = h + 2 * Spread;
   S.A.resize(stride * static_cast<size_t>(height));
   S.B.resize(S.A.size());
-  S.Line.resize(stride + 2 * static_cast<size_t>(Spread));
+  S.Line.resize(4 * (stride + 2 * static_cast<size_t>(Spread)));
   S.Sums.resize(stride);
   uint16_t* a = S.A.data();
   // Rows above and below the picture are empty; the picture's rows carry its alpha.
@@ -119,7 +170,12 @@ TBlurredShape BlurShape(const TBitmap32& Bitmap, int32_t Spread, int32_t OffsetX
   // Across: only the picture's rows hold anything.
   for (int32_t r : radii) {
     if (r == 0) continue;
-    for (int32_t y = 0; y < h; ++y) BoxRow(a + stride * static_cast<size_t>(Spread + y), static_cast<int32_t>(stride), r, S.Line.data());
+    for (int32_t y = 0; y < h; y += 4) {
+      uint16_t* rows[4];
+      const int32_t count = std::min(4, h - y);
+      for (int32_t k = 0; k < count; ++k) rows[k] = a + stride * static_cast<size_t>(Spread + y + k);
+      BoxRows(rows, count, static_cast<int32_t>(stride), r, S.Line.data());
+    }
   }
   // Down: only the columns the shadow is read from (the picture's, moved against the offset).
   const int64_t c0 = std::clamp<int64_t>(static_cast<int64_t>(Spread) - OffsetX, 0, static_cast<int64_t>(stride));

@@ -49,6 +49,23 @@ bool ShadowGeometry(const TBitmap32& Bitmap, float Radius, const TFloatPoint& Of
 
 }  // namespace
 
+// --- Transfer ------------------------------------------------------------------------------------
+
+void Bitmap32FromIEBitmap(TBitmap32& Bitmap, const TIEBitmap& Source) {
+  try {
+    CopyIEBitmapToBitmap32(Source, Bitmap, 1);
+    Bitmap.Changed();
+  } catch (...) {
+  }
+}
+
+void IEBitmapFromBitmap32(TIEBitmap& Target, const TBitmap32& Bitmap) {
+  try {
+    CopyBitmap32ToIEBitmap(Bitmap, Target);
+  } catch (...) {
+  }
+}
+
 // --- Shadows -------------------------------------------------------------------------------------
 
 void SoftShadowBitmap32(TBitmap32& Bitmap, TColor32 Color, float Radius, const TFloatPoint& Offset, float Transparent,

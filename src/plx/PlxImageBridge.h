@@ -1,4 +1,5 @@
-// The bitmap routines the layer effects draw with (shadow, glow, reflection, frame and bleed): soft
+// The bitmap routines the layer effects draw with (shadow, glow, reflection, frame and bleed): the
+// transfer between a TBitmap32 and the picture library's bitmap with its alpha channel, soft
 // and inner shadows, a fading reflection, a coloured band around a rectangle, an inset of a picture
 // into margins and the extension of a picture's edges outward. They change the TBitmap32 in place;
 // the routines that work through a temporary bitmap drop their exceptions and leave the bitmap
@@ -8,7 +9,15 @@
 #include <cstdint>
 
 #include "platform/Bitmap32.h"
+#include "platform/IEBitmap.h"
 #include "platform/Types.h"
+
+// Bitmap becomes a copy of Source, colours and alpha, with every alpha raised by one (at most 255): a
+// fully transparent pixel of Source comes back with alpha 1.
+void Bitmap32FromIEBitmap(TBitmap32& Bitmap, const TIEBitmap& Source);
+// Target, already of the bitmap's size, receives the colours of Bitmap and an alpha channel of its
+// alpha bytes.
+void IEBitmapFromBitmap32(TIEBitmap& Target, const TBitmap32& Bitmap);
 
 // A soft drop shadow (AddSoftShadow) in Color at the opacity 100 - Trunc(Transparent x 100) per cent.
 // With AdaptSize, Radius and Offset are fractions of the bitmap's shorter side and the bitmap grows to

@@ -47,6 +47,50 @@ int Distance(const TRect& R, int X, int Y) {
 
 }  // namespace
 
+// --- Transfer ------------------------------------------------------------------------------------
+
+TEST(PlxImageBridge, TransferToThePictureLibrarysBitmapAndBackRaisesEveryAlphaByOne) {
+  TBitmap32 bmp(4, 2);
+  const uint32_t alphas[8] = {0, 1, 2, 100, 253, 254, 255, 128};
+  for (int i = 0; i < 8; ++i) bmp.SetPixel(i % 4, i / 4, Argb(alphas[i], static_cast<uint32_t>(10 * i), 200, static_cast<uint32_t>(255 - i)));
+  TIEBitmap ie(4, 2);
+  IEBitmapFromBitmap32(ie, bmp);
+  ASSERT_TRUE(ie.HasAlphaChannel());
+  for (int i = 0; i < 8; ++i) {
+    EXPECT_EQ(ie.GetAlpha(i % 4, i / 4), alphas[i]);
+    EXPECT_EQ(ie.VclBitmap().pixel(i % 4, i / 4) & 0x00FFFFFFu, bmp.Pixel(i % 4, i / 4) & 0x00FFFFFFu);
+  }
+  TBitmap32 back(1, 1);
+  Bitmap32FromIEBitmap(back, ie);
+  ASSERT_EQ(back.Width(), 4);
+  ASSERT_EQ(back.Height(), 2);
+  const uint32_t lifted[8] = {1, 2, 3, 101, 254, 255, 255, 129};
+  for (int i = 0; i < 8; ++i)
+    EXPECT_EQ(back.Pixel(i % 4, i / 4), (bmp.Pixel(i % 4, i / 4) & 0x00FFFFFFu) | (lifted[i] << 24)) << i;
+}
+
+TEST(PlxImageBridge, TransferOfBitmapsOfOtherSizesOrWithoutAlpha) {
+  TIEBitmap opaque(3, 2);  // no alpha channel: 255
+  opaque.VclBitmap().fill(QColor(1, 2, 3));
+  TBitmap32 bmp;
+  Bitmap32FromIEBitmap(bmp, opaque);
+  ASSERT_EQ(bmp.Width(), 3);
+  for (TColor32 p : Pixels(bmp)) EXPECT_EQ(p, Argb(255, 1, 2, 3));
+  // Only the area both cover is copied into a target of another size.
+  TBitmap32 small(2, 1);
+  small.Clear(Argb(7, 9, 9, 9));
+  TIEBitmap large(3, 2);
+  IEBitmapFromBitmap32(large, small);
+  EXPECT_EQ(large.GetAlpha(0, 0), 7);
+  EXPECT_EQ(large.GetAlpha(2, 0), 255);
+  EXPECT_EQ(large.GetAlpha(0, 1), 255);
+  EXPECT_EQ(large.VclBitmap().pixel(1, 0) & 0x00FFFFFFu, 0x00090909u);
+  EXPECT_EQ(large.VclBitmap().pixel(2, 0) & 0x00FFFFFFu, 0u);
+  TBitmap32 empty(4, 4);
+  Bitmap32FromIEBitmap(empty, TIEBitmap());
+  EXPECT_TRUE(empty.Empty());
+}
+
 // --- Soft shadow ---------------------------------------------------------------------------------
 
 TEST(PlxImageBridge, SoftShadowLiesBehindTheShapeTowardTheOffsetAndEndsAtItsReach) {
