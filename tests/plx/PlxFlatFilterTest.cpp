@@ -327,6 +327,17 @@ TEST(PlxFlatFilter, EmbossOfAUniformBitmapShadesWithTheElevation) {
   }
 }
 
+TEST(PlxFlatFilter, EmbossNeedsAClipWiderAndTallerThanTwoPixels) {
+  for (const TRect& clip : {TRect(1, 0, 3, 5), TRect(0, 2, 6, 4)}) {
+    TBitmap32 bmp;
+    FillRandom(bmp, 6, 5, 15);
+    const std::vector<TColor32> before = Pixels(bmp);
+    bmp.SetClipRect(clip);
+    EmbossBitmap32(bmp, 45, 45, 2, false);
+    EXPECT_EQ(Pixels(bmp), before);
+  }
+}
+
 TEST(PlxFlatFilter, EmbossOfAnEdgeFollowsTheLightDirection) {
   // A white left column on black: intensities 191, 0, 0 in every row; Nx = 3 x 191, Ny = 0.
   for (const auto& [azimuth, shade] : {std::pair{0.0, 233u}, std::pair{180.0, 106u}}) {

@@ -326,6 +326,18 @@ TEST(PlxImageBridge, ReflectBitmapSqueezesPictureAndReflectionIntoTheBitmap) {
   EXPECT_EQ(bmp.Pixel(50, 99), 0u);                    // row 149 of the tall picture stays empty
 }
 
+TEST(PlxImageBridge, ReflectBitmapTooTallToMakeLeavesTheBitmap) {
+  TBitmap32 bmp;
+  FillRandom(bmp, 600, 4, 37);
+  const std::vector<TColor32> before = Pixels(bmp);
+  ReflectBitmap32(bmp, 1e30f, 1, 0, 0);  // 600 x 2^30 pixels cannot be allocated
+  EXPECT_EQ(Pixels(bmp), before);
+  ReflectBitmap32(bmp, -5, 0, 0, 0);  // no height left
+  EXPECT_EQ(Pixels(bmp), before);
+  ReflectBitmap32(bmp, std::numeric_limits<float>::quiet_NaN(), 0.5f, 0, 0);
+  EXPECT_EQ(Pixels(bmp), before);
+}
+
 // --- Frame bands ---------------------------------------------------------------------------------
 
 TEST(PlxImageBridge, FrameBandsAroundTheRectangle) {
