@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+class TBitmap32;
+
 class TIEBitmap {
 public:
   TIEBitmap() = default;
@@ -47,3 +49,10 @@ private:
   QImage FBitmap;
   std::vector<uint8_t> FAlpha;
 };
+
+// The area both bitmaps cover: Target's colours take Source's bytes and its alpha channel Source's
+// alpha bytes. Target keeps its size.
+void CopyBitmap32ToIEBitmap(const TBitmap32& Source, TIEBitmap& Target);
+// Target takes Source's size and colours; its alpha is Source's alpha (255 without an alpha channel)
+// raised by AlphaLift, at most 255.
+void CopyIEBitmapToBitmap32(const TIEBitmap& Source, TBitmap32& Target, uint8_t AlphaLift = 0);

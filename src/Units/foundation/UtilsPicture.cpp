@@ -178,20 +178,7 @@ bool SaveBitmap32ToFileEx(TBitmap32* Bitmap, const QString& FileName, int32_t Dp
 
 std::unique_ptr<TIEBitmap> Bitmap32ToIEBitmap(const TBitmap32& Bitmap) {
   auto result = std::make_unique<TIEBitmap>(Bitmap.Width(), Bitmap.Height());
-  if (result->Empty()) return result;
-  QImage& colours = result->VclBitmap();
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    const TColor32* s = Bitmap.ScanLine(y);
-    uint8_t* d = colours.scanLine(y);
-    uint8_t* a = result->AlphaScanLine(y);
-    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
-      const TColor32 c = s[x];
-      d[3 * x] = static_cast<uint8_t>(c);
-      d[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-      d[3 * x + 2] = static_cast<uint8_t>(c >> 16);
-      a[x] = static_cast<uint8_t>(c >> 24);
-    }
-  }
+  if (!result->Empty()) CopyBitmap32ToIEBitmap(Bitmap, *result);
   return result;
 }
 
@@ -202,17 +189,6 @@ std::unique_ptr<TIEBitmap> ConvertBitmap32ToIEBitmap(const TBitmap32& Bitmap) {
 
 std::unique_ptr<TBitmap32> IEBitmapToBitmap32(const TIEBitmap& Bitmap) {
   auto result = std::make_unique<TBitmap32>();
-  if (Bitmap.Width() <= 0 || Bitmap.Height() <= 0) return result;
-  result->SetSize(Bitmap.Width(), Bitmap.Height());
-  const QImage& colours = Bitmap.VclBitmap();
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    const uint8_t* s = colours.constScanLine(y);
-    TColor32* d = result->ScanLine(y);
-    for (int32_t x = 0; x < Bitmap.Width(); ++x) {
-      const TColor32 alpha = Bitmap.GetAlpha(x, y);
-      d[x] = (alpha << 24) | (static_cast<TColor32>(s[3 * x + 2]) << 16) | (static_cast<TColor32>(s[3 * x + 1]) << 8) |
-             s[3 * x];
-    }
-  }
+  CopyIEBitmapToBitmap32(Bitmap, *result);
   return result;
 }
