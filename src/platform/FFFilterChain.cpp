@@ -2,6 +2,17 @@
 
 #include <new>
 
+TFFVideoFilterInput FFVideoFilterInputOf(const AVStream* Stream) {
+  const AVCodecParameters* par = Stream->codecpar;
+  TFFVideoFilterInput input;
+  input.Width = par->width > 0 ? par->width : 64;
+  input.Height = par->height > 0 ? par->height : 64;
+  input.PixFmt = par->format >= 0 ? static_cast<AVPixelFormat>(par->format) : AV_PIX_FMT_YUV420P;
+  input.TimeBase = Stream->time_base;
+  input.SampleAspect = par->sample_aspect_ratio;
+  return input;
+}
+
 void TFFFilterChain::Reset() {
   FGraph.reset();
   FSource = nullptr;
@@ -106,6 +117,10 @@ int TFFFilterChain::Pull(AVFrame* frame) {
 AVRational TFFFilterChain::OutputTimeBase() const {
   return FSink ? av_buffersink_get_time_base(FSink) : AVRational{1, 1};
 }
+
+int32_t TFFFilterChain::OutputWidth() const { return FSink ? av_buffersink_get_w(FSink) : 0; }
+
+int32_t TFFFilterChain::OutputHeight() const { return FSink ? av_buffersink_get_h(FSink) : 0; }
 
 bool CheckVideoFilterChain(const QString& chain, QString& error) {
   TFFVideoFilterInput input;

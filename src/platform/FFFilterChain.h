@@ -17,6 +17,9 @@ struct TFFVideoFilterInput {
   AVRational FrameRate{0, 1};  // 0/1 when unknown
 };
 
+// The input a stream's parameters announce (64x64 YUV 4:2:0 where they state no size or format).
+TFFVideoFilterInput FFVideoFilterInputOf(const AVStream* Stream);
+
 struct TFFAudioFilterInput {
   int32_t SampleRate = 44100;
   AVSampleFormat SampleFmt = AV_SAMPLE_FMT_FLTP;
@@ -43,8 +46,10 @@ public:
   // Takes the next filtered frame into `frame`: 0, AVERROR(EAGAIN) (feed more) or AVERROR_EOF.
   int Pull(AVFrame* frame);
 
-  // Time base of the frames that Pull gives.
+  // Time base of the frames that Pull gives; for video, their size (0 before configuring).
   AVRational OutputTimeBase() const;
+  int32_t OutputWidth() const;
+  int32_t OutputHeight() const;
   const TFFVideoFilterInput& VideoInput() const { return FVideoInput; }
 
 private:
