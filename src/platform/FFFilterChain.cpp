@@ -90,7 +90,11 @@ bool TFFFilterChain::ConfigureVideo(const QString& chain, const TFFVideoFilterIn
 
 bool TFFFilterChain::ConfigureAudio(const QString& chain, const TFFAudioFilterInput& input, QString& error) {
   AVChannelLayout layout{};
-  av_channel_layout_default(&layout, input.Channels);
+  if (input.ChannelMask == 0 || av_channel_layout_from_mask(&layout, input.ChannelMask) < 0 ||
+      layout.nb_channels != input.Channels) {
+    av_channel_layout_uninit(&layout);
+    av_channel_layout_default(&layout, input.Channels);
+  }
   char layoutText[128] = {};
   av_channel_layout_describe(&layout, layoutText, sizeof layoutText);
   av_channel_layout_uninit(&layout);
@@ -121,6 +125,10 @@ AVRational TFFFilterChain::OutputTimeBase() const {
 int32_t TFFFilterChain::OutputWidth() const { return FSink ? av_buffersink_get_w(FSink) : 0; }
 
 int32_t TFFFilterChain::OutputHeight() const { return FSink ? av_buffersink_get_h(FSink) : 0; }
+
+int32_t TFFFilterChain::OutputSampleRate() const { return FSink ? av_buffersink_get_sample_rate(FSink) : 0; }
+
+int32_t TFFFilterChain::OutputChannels() const { return FSink ? av_buffersink_get_channels(FSink) : 0; }
 
 bool CheckVideoFilterChain(const QString& chain, QString& error) {
   TFFVideoFilterInput input;

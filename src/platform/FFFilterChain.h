@@ -24,6 +24,7 @@ struct TFFAudioFilterInput {
   int32_t SampleRate = 44100;
   AVSampleFormat SampleFmt = AV_SAMPLE_FMT_FLTP;
   int32_t Channels = 2;
+  uint64_t ChannelMask = 0;  // the channels' layout, 0 = the usual one for Channels
   AVRational TimeBase{1, 44100};
 };
 
@@ -50,6 +51,9 @@ public:
   AVRational OutputTimeBase() const;
   int32_t OutputWidth() const;
   int32_t OutputHeight() const;
+  // For audio, the rate and channel count of the frames that Pull gives.
+  int32_t OutputSampleRate() const;
+  int32_t OutputChannels() const;
   const TFFVideoFilterInput& VideoInput() const { return FVideoInput; }
 
 private:
