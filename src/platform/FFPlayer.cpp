@@ -284,14 +284,16 @@ void TFFPlayer::StopSession(bool Wait) {
     session->RequestStop();
     FPlayState = psStop;
   }
+  // A player being freed raises no more events.
+  const bool report = session && !FDying;
   if (!Wait) {
-    if (session) RaiseState(psStop);
+    if (report) RaiseState(psStop);
     return;
   }
   JoinRetired();
   // Events posted before this point are dropped.
   ++FGate->Era;
-  if (session) RaiseState(psStop);
+  if (report) RaiseState(psStop);
 }
 
 void TFFPlayer::JoinRetired() {

@@ -299,6 +299,7 @@ void TFFPlayerSession::Resume() {
     FVideoState->paused = 0;
     FEndReported = false;
     FDisplayWake.notify_all();
+    FRoom.notify_all();
   }
   // After steps or a paused seek the sound may lag behind the picture: it goes on from the picture.
   if (FVideoStream >= 0) FAudioAlign = FCurrentPTS.load();
@@ -307,21 +308,20 @@ void TFFPlayerSession::Resume() {
 }
 
 void TFFPlayerSession::Step() {
-  bool done = false;
-  {
-    std::lock_guard lock(FDisplayMutex);
-    if (FVideoStream < 0) {
-      FVideoState->paused = 1;
-      done = true;
-    } else {
-      FStepping = true;
-      FSteppingFlag = true;
-      FVideoState->paused = 0;
-      FDisplayWake.notify_all();
-    }
-  }
   SetRunning(false);
-  FOwner->ChangeState(this, done ? psPause : psStep);
+  if (FVideoStream < 0) {
+    FVideoState->paused = 1;
+    FOwner->ChangeState(this, psPause);
+    return;
+  }
+  // The step's state goes out before the display can end the step with psPause.
+  FOwner->ChangeState(this, psStep);
+  std::lock_guard lock(FDisplayMutex);
+  FStepping = true;
+  FSteppingFlag = true;
+  FVideoState->paused = 0;
+  FDisplayWake.notify_all();
+  FRoom.notify_all();
 }
 
 uint64_t TFFPlayerSession::RequestSeek(int64_t Target, TSeekFlags Flags) {
@@ -756,6 +756,16 @@ bool TFFPlayerSession::LateFrame(int64_t PTS, int64_t Duration) {
 void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced) {
   if (Forced) FVideoForcedSent = true;
   if (FStop || FVideoSerial != FLastSerial) return;
+  if (!Forced) {
+    // While paused, the next frame waits before its hook: a hooked frame is one that is shown
+    // (or dropped) soon after, never one held back by a pause.
+    std::unique_lock lock(FDisplayMutex);
+    FRoom.wait(lock, [this] {
+      return FStop || FDisplaySerial != FVideoSerial ||
+             ((!FVideoState->paused || FStepping) && FFrames.size() < kFrameQueueSize);
+    });
+    if (FStop || FDisplaySerial != FVideoSerial) return;
+  }
   const AVRational base = FVideoFilter.Configured() ? FVideoFilter.OutputTimeBase()
                                                     : FFormat->streams[FVideoStream]->time_base;
   int64_t duration = Frame->pkt_duration > 0 ? av_rescale_q(Frame->pkt_duration, base, FFMicroseconds) : 0;
