@@ -445,24 +445,15 @@ int TFFDecoder::NextRawFrame(AVFrame* frame) {
 }
 
 bool TFFDecoder::EnsureFilter(const AVFrame* frame) {
-  const TFFVideoFilterInput& in = FFilter.VideoInput();
-  if (FFilter.Configured() && in.Width == frame->width && in.Height == frame->height &&
-      in.PixFmt == static_cast<AVPixelFormat>(frame->format))
-    return true;
   const AVStream* st = FFormat->streams[FVideoStream];
-  TFFVideoFilterInput input;
-  input.Width = frame->width;
-  input.Height = frame->height;
-  input.PixFmt = static_cast<AVPixelFormat>(frame->format);
-  input.TimeBase = st->time_base;
-  input.SampleAspect = frame->sample_aspect_ratio;
-  input.FrameRate = FFValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
+  const AVRational rate = FFValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
   QString error;
-  if (!FFilter.ConfigureVideo(FVideoFilters, input, error)) {
+  bool rebuilt = false;
+  if (!FFilter.ConfigureVideoFor(FVideoFilters, frame, st->time_base, rate, error, &rebuilt)) {
     FLastErrMsg = QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilters, error);
     return false;
   }
-  FFilterEnded = false;
+  if (rebuilt) FFilterEnded = false;
   return true;
 }
 

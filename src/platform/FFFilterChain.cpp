@@ -88,6 +88,24 @@ bool TFFFilterChain::ConfigureVideo(const QString& chain, const TFFVideoFilterIn
   return Build(chain, "buffer", args, "buffersink", error);
 }
 
+bool TFFFilterChain::ConfigureVideoFor(const QString& chain, const AVFrame* Frame, AVRational TimeBase,
+                                       AVRational FrameRate, QString& error, bool* Rebuilt) {
+  if (Rebuilt) *Rebuilt = false;
+  if (Configured() && FVideoInput.Width == Frame->width && FVideoInput.Height == Frame->height &&
+      FVideoInput.PixFmt == static_cast<AVPixelFormat>(Frame->format))
+    return true;
+  TFFVideoFilterInput input;
+  input.Width = Frame->width;
+  input.Height = Frame->height;
+  input.PixFmt = static_cast<AVPixelFormat>(Frame->format);
+  input.TimeBase = TimeBase;
+  input.SampleAspect = Frame->sample_aspect_ratio;
+  input.FrameRate = FrameRate;
+  if (!ConfigureVideo(chain, input, error)) return false;
+  if (Rebuilt) *Rebuilt = true;
+  return true;
+}
+
 bool TFFFilterChain::ConfigureAudio(const QString& chain, const TFFAudioFilterInput& input, QString& error) {
   AVChannelLayout layout{};
   if (input.ChannelMask == 0 || av_channel_layout_from_mask(&layout, input.ChannelMask) < 0 ||

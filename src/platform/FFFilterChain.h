@@ -38,6 +38,10 @@ public:
   // words when the text does not parse or the graph refuses the input.
   bool ConfigureVideo(const QString& chain, const TFFVideoFilterInput& input, QString& error);
   bool ConfigureAudio(const QString& chain, const TFFAudioFilterInput& input, QString& error);
+  // Keeps the graph when it was built for frames of Frame's size and pixel format, else builds
+  // `chain` anew for them (Rebuilt tells which).
+  bool ConfigureVideoFor(const QString& chain, const AVFrame* Frame, AVRational TimeBase, AVRational FrameRate,
+                         QString& error, bool* Rebuilt = nullptr);
   bool Configured() const { return FGraph != nullptr; }
   void Reset();
 

@@ -620,20 +620,10 @@ int64_t TFFPlayerSession::FrameTime(const AVFrame* Frame, AVRational TimeBase, b
 }
 
 bool TFFPlayerSession::BuildVideoFilters(const AVFrame* Frame) {
-  const TFFVideoFilterInput& in = FVideoFilter.VideoInput();
-  if (FVideoFilter.Configured() && in.Width == Frame->width && in.Height == Frame->height &&
-      in.PixFmt == static_cast<AVPixelFormat>(Frame->format))
-    return true;
-  const AVStream* st = FFormat->streams[FVideoStream];
-  TFFVideoFilterInput input;
-  input.Width = Frame->width;
-  input.Height = Frame->height;
-  input.PixFmt = static_cast<AVPixelFormat>(Frame->format);
-  input.TimeBase = st->time_base;
-  input.SampleAspect = Frame->sample_aspect_ratio;
-  input.FrameRate = FFrameRate.num > 0 ? FFrameRate : AVRational{0, 1};
+  const AVRational rate = FFrameRate.num > 0 ? FFrameRate : AVRational{0, 1};
   QString error;
-  if (FVideoFilter.ConfigureVideo(FVideoFilterText, input, error)) return true;
+  if (FVideoFilter.ConfigureVideoFor(FVideoFilterText, Frame, FFormat->streams[FVideoStream]->time_base, rate, error))
+    return true;
   // A chain set for a later seek that libavfilter refuses: the pictures go on unfiltered.
   FOwner->SetLastError(QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilterText, error));
   LogWarning(QStringLiteral("TFFPlayer: ") + FOwner->LastErrMsg());

@@ -149,7 +149,8 @@ TEST(FFPlayerAudioTest, TheExternalClockRunsAtThePlaybackSpeedWithTempoChangedSo
   run.Player.SetSyncType(stExternal);
   run.Player.SetPlaybackSpeed(2);
   ASSERT_TRUE(run.Player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, false));
-  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  // The clock starts from the first frame shown.
+  ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() == 0; }));
   run.Clock->Advance(500000);
   // Half a second of the clock is a second of the file.
   ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() == 1000000; }));
@@ -182,19 +183,20 @@ TEST(FFPlayerAudioTest, LateFramesAreDroppedOnlyWhenFramedropIsOn) {
   for (const int framedrop : {0, 1}) {
     SCOPED_TRACE(framedrop);
     auto clock = std::make_shared<TManualClock>();
+    std::mutex lock;
+    std::vector<int> hooked;
     TFFPlayer player;
     player.SetTimeSource(clock);
     player.SetDisableAudio(true);
     player.SetSyncType(stExternal);
     player.Setframedrop(framedrop);
     player.SetVideoHook(true);
-    std::mutex lock;
-    std::vector<int> hooked;
     player.SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {
       std::lock_guard l(lock);
       hooked.push_back(GrayFrameNumber(Image));
     });
     ASSERT_TRUE(player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, false));
+    ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() == 0; }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     // The clock jumps one second: the frames before are late.
     clock->Advance(1000000);

@@ -41,8 +41,8 @@ TEST(FFPlayerLifeTest, NoHandlerRunsAfterStopWithWait) {
 
 TEST(FFPlayerLifeTest, TwentyOpenPlayStopCycles) {
   TWatchdog watchdog(120);
-  TFFPlayer player;
   std::atomic<int> frames{0};
+  TFFPlayer player;
   player.SetVideoHook(true);
   player.SetOnVideoHook([&](TObject*, QImage&, int64_t, bool&) { ++frames; });
   TRecordingTarget target;
@@ -110,9 +110,9 @@ TEST(FFPlayerLifeTest, FreeingDuringAWaitingSeekOnAnotherThread) {
 // thread seeks with wait and stops with wait; both return, and nothing runs afterwards.
 TEST(FFPlayerLifeTest, TheMainThreadSeeksAndStopsWhileSlowHandlersArePosted) {
   TWatchdog watchdog;
-  TFFPlayer player;
   std::atomic<int> calls{0};
   std::atomic<int> offMain{0};
+  TFFPlayer player;
   auto slow = [&] {
     if (!IsMainThread()) ++offMain;
     ++calls;
@@ -152,13 +152,13 @@ TEST(FFPlayerLifeTest, AWidgetFreedWhileAPlayerShowsIntoIt) {
 
 TEST(FFPlayerLifeTest, AClipPlaysIntoAWidgetWithSoundEveryFrameAndBlockOnce) {
   TWatchdog watchdog;
-  TFFPlayer player;
-  TRenderTargetWidget widget;
-  widget.resize(400, 400);
-  widget.show();
   std::mutex lock;
   std::vector<int> frames;
   std::vector<int64_t> blocks;
+  TRenderTargetWidget widget;
+  widget.resize(400, 400);
+  widget.show();
+  TFFPlayer player;
   player.SetVideoHook(true);
   player.SetAudioHook(true);
   player.SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {

@@ -114,8 +114,8 @@ TEST(FFPlayerSeekTest, StepsStopAtBothEnds) {
 
 TEST(FFPlayerSeekTest, ForceRefreshShowsTheCurrentFrameAgain) {
   TWatchdog watchdog;
-  TStillPlayer p(true);
   std::atomic<int> positions{0};
+  TStillPlayer p(true);
   p.Player.SetOnPosition([&](TObject*, int64_t) { ++positions; });
   p.Player.Seek(int64_t(1000000), TSeekFlags{}, true);
   ASSERT_TRUE(p.SettlesAt(25));
@@ -129,9 +129,9 @@ TEST(FFPlayerSeekTest, ForceRefreshShowsTheCurrentFrameAgain) {
 
 TEST(FFPlayerSeekTest, SeekAbortEndsARunningSeek) {
   TWatchdog watchdog;
-  TStillPlayer p(true);
   // The hook of the sought frame holds the seek up until the test lets it go.
   std::atomic<bool> holding{false}, release{false};
+  TStillPlayer p(true);
   p.Player.SetVideoHook(true);
   p.Player.SetOnVideoHook([&](TObject*, QImage& Image, int64_t, bool&) {
     if (GrayFrameNumber(Image) != 30) return;

@@ -68,8 +68,8 @@ struct TEventLog {
 TEST(FFPlayerTest, OpenPausedShowsTheFirstFrameOnceAndReportsTheFile) {
   TWatchdog watchdog;
   const QString file = MediaFixture(QStringLiteral("gray.mp4"));
+  TEventLog log;  // outlives the player, whose threads write into it
   TFFPlayer player;
-  TEventLog log;
   log.Attach(player);
   player.SetVideoHook(true);
   TRecordingTarget target;
@@ -129,8 +129,8 @@ TEST(FFPlayerTest, FilesThatCannotPlayFailWithOurMessageAndLeaveNothingRunning) 
   };
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.File.toStdString() + " " + c.VideoFilters.toStdString() + c.AudioFilters.toStdString());
+    TEventLog log;  // outlives the player, whose threads write into it
     TFFPlayer player;
-    TEventLog log;
     log.Attach(player);
     player.SetVideoFilters(c.VideoFilters);
     player.SetAudioFilters(c.AudioFilters);
@@ -197,8 +197,8 @@ class FFPlayerDepthTest : public ::testing::TestWithParam<int> {};
 TEST_P(FFPlayerDepthTest, PlayingToTheEndHooksEveryFrameOnceInOrder) {
   TWatchdog watchdog;
   const QString file = MediaFixture(QStringLiteral("gray.mp4"));
+  TEventLog log;  // outlives the player, whose threads write into it
   TFFPlayer player;
-  TEventLog log;
   log.Attach(player);
   player.SetVideoHook(true);
   player.Setframedrop(0);
@@ -260,8 +260,8 @@ TEST(FFPlayerTest, EventsComeOnTheMainThreadOnlyWhenAsked) {
   const QString file = MediaFixture(QStringLiteral("gray.mp4"));
   for (const bool mainThread : {false, true}) {
     SCOPED_TRACE(mainThread);
+    TEventLog log;  // outlives the player, whose threads write into it
     TFFPlayer player;
-    TEventLog log;
     log.Attach(player);
     player.SetVideoHook(true);
     player.SetTriggerEventInMainThread(mainThread);
@@ -281,8 +281,8 @@ TEST(FFPlayerTest, EventsComeOnTheMainThreadOnlyWhenAsked) {
 TEST(FFPlayerTest, OpenFromAWorkerPostsFileOpenToTheMainThread) {
   TWatchdog watchdog;
   const QString file = MediaFixture(QStringLiteral("gray.mp4"));
+  TEventLog log;  // outlives the player, whose threads write into it
   TFFPlayer player;
-  TEventLog log;
   log.Attach(player);
   player.SetTriggerEventInMainThread(true);
   // A screen size chosen by the handler becomes a resize request.
@@ -310,8 +310,8 @@ TEST(FFPlayerTest, ATruncatedFilePlaysWhatIsThereThenEnds) {
   const QByteArray all = in.readAll();
   const QString cut = MakeTestDir(QStringLiteral("cut")) + "cut.mkv";
   ASSERT_TRUE(WriteTestFile(cut, all.left(all.size() / 2)));
+  TEventLog log;  // outlives the player, whose threads write into it
   TFFPlayer player;
-  TEventLog log;
   log.Attach(player);
   player.SetVideoHook(true);
   player.SetPlaybackSpeed(4);
@@ -327,13 +327,13 @@ TEST(FFPlayerTest, SoundOnlyAndPictureOnlyFilesPlay) {
   TWatchdog watchdog;
   {
     // No video stream: sound only, no video hook, no frame size.
+    std::atomic<int> blocks{0};
+    TEventLog log;  // outlives the player, whose threads write into it
     TFFPlayer player;
-    TEventLog log;
     log.Attach(player);
     player.SetVideoHook(true);
     auto sink = std::make_shared<TTestSinkState>();
     player.SetAudioOutputFactory(TestSinkFactory(sink));
-    std::atomic<int> blocks{0};
     player.SetAudioHook(true);
     player.SetOnAudioHook([&](TObject*, int64_t, int16_t*, int32_t, int32_t, int32_t) { ++blocks; });
     ASSERT_TRUE(player.Open(MediaFixture(QStringLiteral("audio.m4a")), nullptr, false));
@@ -348,8 +348,8 @@ TEST(FFPlayerTest, SoundOnlyAndPictureOnlyFilesPlay) {
   }
   {
     // No audio stream (DisableAudio): the picture runs on the external clock.
+    TEventLog log;  // outlives the player, whose threads write into it
     TFFPlayer player;
-    TEventLog log;
     log.Attach(player);
     player.SetVideoHook(true);
     player.SetDisableAudio(true);
@@ -373,8 +373,8 @@ TEST(FFPlayerTest, ASoundDeviceThatCannotOpenLeavesThePictureSilent) {
     void Close() override {}
     int32_t LatencyBytes() const override { return 0; }
   };
+  TEventLog log;  // outlives the player, whose threads write into it
   TFFPlayer player;
-  TEventLog log;
   log.Attach(player);
   player.SetVideoHook(true);
   player.SetPlaybackSpeed(4);
