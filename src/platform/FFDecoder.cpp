@@ -31,40 +31,8 @@ int32_t ClampToInt32(int64_t v) {
   return static_cast<int32_t>(v);
 }
 
-bool ValidRational(AVRational r) { return r.num > 0 && r.den > 0; }
-
-// Sums and differences of times that a damaged file cannot make overflow.
-int64_t SatAdd(int64_t a, int64_t b) {
-  int64_t r;
-  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN + 1;
-  return r;
-}
-int64_t SatSub(int64_t a, int64_t b) {
-  int64_t r;
-  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN + 1;
-  return r;
-}
-
 // Seek targets are kept where every sum with the file's start stays representable.
 constexpr int64_t kTargetLimit = INT64_MAX / 4;
-
-// The rotation of a stream in degrees clockwise, 0..359: the negated angle of its display matrix
-// (which counts counter-clockwise), else a "rotate" tag.
-int32_t StreamRotation(const AVStream* st) {
-  size_t size = 0;
-  const uint8_t* matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, &size);
-  if (matrix && size >= 9 * sizeof(int32_t)) {
-    const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
-    if (std::isfinite(angle)) {
-      const int64_t n = -Round(angle);
-      return static_cast<int32_t>(((n % 360) + 360) % 360);
-    }
-    return 0;
-  }
-  bool ok = false;
-  const int64_t tagged = Tag(st->metadata, "rotate").toLongLong(&ok);
-  return ok ? static_cast<int32_t>(((tagged % 360) + 360) % 360) : 0;
-}
 
 // "25 fps" as FFmpeg's dump writes rates.
 QString RateText(double d, const char* postfix) {
@@ -192,62 +160,11 @@ void TFFDecoder::CloseFile() {
   FBitmapSerial = 0;
 }
 
-bool TFFDecoder::CheckFrameLimits(QString& error) const {
-  for (unsigned i = 0; i < FFormat->nb_streams; ++i) {
-    const AVCodecParameters* par = FFormat->streams[i]->codecpar;
-    if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
-    const int64_t w = par->width, h = par->height;
-    if (w > FFMaxFrameSide || h > FFMaxFrameSide || w * h > FFMaxFramePixels) {
-      error = QStringLiteral(
-                  "The picture size %1x%2 of stream %3 is beyond the supported limit (%4 pixels a side, "
-                  "%5 pixels in all)")
-                  .arg(w)
-                  .arg(h)
-                  .arg(i)
-                  .arg(FFMaxFrameSide)
-                  .arg(FFMaxFramePixels);
-      return false;
-    }
-  }
-  return true;
-}
-
 bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
   CloseFile();
   FLastErrMsg.clear();
-  TFFLogCapture log;
-  if (FileName.isEmpty()) return Fail(QStringLiteral("No file name given"));
-
-  const AVInputFormat* forced = nullptr;
-  if (!FormatName.isEmpty()) {
-    forced = av_find_input_format(FormatName.toUtf8().constData());
-    if (!forced) return Fail(QStringLiteral("Unknown input format \"%1\"").arg(FormatName));
-  }
-
-  // A local path goes to the file protocol as it stands, so that no part of a name ("concat:",
-  // "subfile,") is read as a protocol; a URL keeps its own scheme.
-  const bool isUrl = FileName.contains(QStringLiteral("://"));
-  const QByteArray url = isUrl ? FileName.toUtf8() : QByteArray("file:") + QFile::encodeName(FileName);
-  AVDictionary* openOptions = nullptr;
-  if (!isUrl) av_dict_set(&openOptions, "protocol_whitelist", "file", 0);
-  AVFormatContext* raw = nullptr;
-  int r = avformat_open_input(&raw, url.constData(), forced, &openOptions);
-  av_dict_free(&openOptions);
-  if (r < 0) return Fail(QStringLiteral("Cannot open \"%1\": %2").arg(FileName, log.Text(FFErrorText(r))));
-  FFormat.reset(raw);
-
   QString error;
-  if (!CheckFrameLimits(error)) return Fail(error);
-
-  // Decoders opened while probing refuse pictures beyond the limit before they allocate one.
-  std::vector<AVDictionary*> probeOptions(FFormat->nb_streams, nullptr);
-  for (AVDictionary*& d : probeOptions) av_dict_set_int(&d, "max_pixels", FFMaxFramePixels, 0);
-  r = avformat_find_stream_info(FFormat.get(), probeOptions.empty() ? nullptr : probeOptions.data());
-  for (AVDictionary*& d : probeOptions) av_dict_free(&d);
-  if (r < 0)
-    return Fail(QStringLiteral("Cannot read the streams of \"%1\": %2").arg(FileName, log.Text(FFErrorText(r))));
-  if (!CheckFrameLimits(error)) return Fail(error);
-  if (FFormat->nb_streams == 0) return Fail(QStringLiteral("\"%1\" holds no audio or video stream").arg(FileName));
+  if (!FFOpenInputFile(FileName, FormatName, FFormat, error)) return Fail(error);
 
   FFileName = FileName;
   FForceFormat = FormatName;
@@ -257,15 +174,8 @@ bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
 
   // A filter chain the stream's pictures cannot pass is reported now rather than at every frame.
   if (!FVideoFilters.isEmpty() && FFirstVideoStreamIndex >= 0) {
-    const AVStream* st = FFormat->streams[FFirstVideoStreamIndex];
-    TFFVideoFilterInput input;
-    input.Width = st->codecpar->width > 0 ? st->codecpar->width : 64;
-    input.Height = st->codecpar->height > 0 ? st->codecpar->height : 64;
-    input.PixFmt = st->codecpar->format >= 0 ? static_cast<AVPixelFormat>(st->codecpar->format) : AV_PIX_FMT_YUV420P;
-    input.TimeBase = st->time_base;
-    input.SampleAspect = st->codecpar->sample_aspect_ratio;
     TFFFilterChain probe;
-    if (!probe.ConfigureVideo(FVideoFilters, input, error))
+    if (!probe.ConfigureVideo(FVideoFilters, FFVideoFilterInputOf(FFormat->streams[FFirstVideoStreamIndex]), error))
       return Fail(QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilters, error));
   }
   return true;
@@ -302,7 +212,7 @@ void TFFDecoder::BuildStreamInfos() {
       info.CodecName = codecName;
       info.StartTime = st->start_time != AV_NOPTS_VALUE ? st->start_time : -1;
       info.StartTimeScaled = st->start_time != AV_NOPTS_VALUE
-                                 ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs)
+                                 ? FFSatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs)
                                  : 0;
       info.Duration = st->duration != AV_NOPTS_VALUE && st->duration > 0 ? st->duration : -1;
       info.DurationScaled = info.Duration > 0 ? av_rescale_q(info.Duration, st->time_base, FFMicroseconds) : -1;
@@ -314,7 +224,7 @@ void TFFDecoder::BuildStreamInfos() {
       v.Width = par->width;
       v.Height = par->height;
       const AVRational sar = av_guess_sample_aspect_ratio(FFormat.get(), st, nullptr);
-      if (ValidRational(sar) && par->width > 0 && par->height > 0) {
+      if (FFValidRational(sar) && par->width > 0 && par->height > 0) {
         v.SAR = sar;
         av_reduce(&v.DAR.num, &v.DAR.den, int64_t(par->width) * sar.num, int64_t(par->height) * sar.den, 1024 * 1024);
         v.SampleAspectRatio = static_cast<float>(av_q2d(v.SAR));
@@ -326,13 +236,13 @@ void TFFDecoder::BuildStreamInfos() {
         v.DisplayAspectRatio = par->height > 0 ? static_cast<float>(double(par->width) / par->height) : 0.0f;
       }
       v.PixFmt = static_cast<AVPixelFormat>(par->format);
-      if (ValidRational(st->avg_frame_rate))
+      if (FFValidRational(st->avg_frame_rate))
         v.FrameRate = st->avg_frame_rate;
-      else if (ValidRational(st->r_frame_rate))
+      else if (FFValidRational(st->r_frame_rate))
         v.FrameRate = st->r_frame_rate;
       else
         v.FrameRate = AVRational{0, 0};
-      FRotations[i] = StreamRotation(st);
+      FRotations[i] = FFStreamRotation(st);
       ++FVideoStreamCount;
       if (FFirstVideoStreamIndex < 0) FFirstVideoStreamIndex = static_cast<int32_t>(i);
     } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
@@ -395,9 +305,9 @@ void TFFDecoder::BuildFileInfoText() {
     if (!language.isEmpty()) line += QStringLiteral("(%1)").arg(language);
     line += QStringLiteral(": ") + StreamCodecText(st);
     if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) {
-      if (ValidRational(st->avg_frame_rate)) line += QStringLiteral(", ") + RateText(av_q2d(st->avg_frame_rate), "fps");
-      if (ValidRational(st->r_frame_rate)) line += QStringLiteral(", ") + RateText(av_q2d(st->r_frame_rate), "tbr");
-      if (ValidRational(st->time_base)) line += QStringLiteral(", ") + RateText(1 / av_q2d(st->time_base), "tbn");
+      if (FFValidRational(st->avg_frame_rate)) line += QStringLiteral(", ") + RateText(av_q2d(st->avg_frame_rate), "fps");
+      if (FFValidRational(st->r_frame_rate)) line += QStringLiteral(", ") + RateText(av_q2d(st->r_frame_rate), "tbr");
+      if (FFValidRational(st->time_base)) line += QStringLiteral(", ") + RateText(1 / av_q2d(st->time_base), "tbn");
     }
     if (st->disposition & AV_DISPOSITION_DEFAULT) line += QStringLiteral(" (default)");
     if (st->disposition & AV_DISPOSITION_ATTACHED_PIC) line += QStringLiteral(" (attached pic)");
@@ -417,13 +327,7 @@ void TFFDecoder::BuildFileInfoText() {
   for (const QString& l : lines) FFileInfoText += l + QStringLiteral("\r\n");
 }
 
-bool TFFDecoder::StreamIs(int32_t Index, AVMediaType Type) const {
-  if (!FFormat || Index < 0 || static_cast<unsigned>(Index) >= FFormat->nb_streams) return false;
-  const AVStream* st = FFormat->streams[Index];
-  // A cover picture is no video.
-  return st->codecpar->codec_type == Type &&
-         !(Type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC));
-}
+bool TFFDecoder::StreamIs(int32_t Index, AVMediaType Type) const { return FFStreamIs(FFormat.get(), Index, Type); }
 
 TVideoStreamInfo TFFDecoder::GetVideoStreamInfos(int32_t Index) const {
   if (StreamIs(Index, AVMEDIA_TYPE_VIDEO)) return FVideoInfos[Index];
@@ -451,30 +355,13 @@ bool TFFDecoder::OpenVideoCodec(int32_t StreamIndex) {
   FCodec.reset();
   FVideoStream = -1;
   ResetPipeline(false);
-  const AVStream* st = FFormat->streams[StreamIndex];
-  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
-  if (!codec) {
-    FLastErrMsg = QStringLiteral("No decoder for the %1 stream %2")
-                      .arg(QString::fromUtf8(avcodec_get_name(st->codecpar->codec_id)))
-                      .arg(StreamIndex);
+  QString error;
+  TFFCodecContextPtr ctx;
+  if (!FFOpenStreamDecoder(FFormat.get(), StreamIndex, FDecodeThreadCount, ctx, error)) {
+    FLastErrMsg = error;
     return false;
   }
-  TFFLogCapture log;
-  TFFCodecContextPtr ctx(avcodec_alloc_context3(codec));
-  if (!ctx) throw std::bad_alloc();
-  int r = avcodec_parameters_to_context(ctx.get(), st->codecpar);
-  if (r >= 0) {
-    ctx->pkt_timebase = st->time_base;
-    ctx->thread_count = FDecodeThreadCount;
-    ctx->max_pixels = FFMaxFramePixels;
-    r = avcodec_open2(ctx.get(), codec, nullptr);
-  }
-  if (r < 0) {
-    FLastErrMsg =
-        QStringLiteral("Cannot open the decoder of stream %1: %2").arg(StreamIndex).arg(log.Text(FFErrorText(r)));
-    return false;
-  }
-  const AVCodecDescriptor* desc = avcodec_descriptor_get(st->codecpar->codec_id);
+  const AVCodecDescriptor* desc = avcodec_descriptor_get(FFormat->streams[StreamIndex]->codecpar->codec_id);
   FIntraOnly = desc && (desc->props & AV_CODEC_PROP_INTRA_ONLY);
   FCodec = std::move(ctx);
   FVideoStream = StreamIndex;
@@ -499,7 +386,7 @@ bool TFFDecoder::IsKeyFrame(const AVFrame* frame) const {
 int64_t TFFDecoder::RawFrameTime(const AVFrame* frame) const {
   const int64_t ts = frame->best_effort_timestamp != AV_NOPTS_VALUE ? frame->best_effort_timestamp : frame->pts;
   if (ts == AV_NOPTS_VALUE) return AV_NOPTS_VALUE;
-  return SatSub(av_rescale_q(ts, FFormat->streams[FVideoStream]->time_base, FFMicroseconds), FStartUs);
+  return FFSatSub(av_rescale_q(ts, FFormat->streams[FVideoStream]->time_base, FFMicroseconds), FStartUs);
 }
 
 // Reads packets until one of the decoded stream is accepted by the codec; at the end of the input
@@ -544,10 +431,10 @@ int TFFDecoder::NextRawFrame(AVFrame* frame) {
       int64_t t = RawFrameTime(frame);
       if (t == AV_NOPTS_VALUE) {
         const AVStream* st = FFormat->streams[FVideoStream];
-        const AVRational rate = ValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
-        const int64_t step = ValidRational(rate) ? av_rescale_q(1, av_inv_q(rate), FFMicroseconds) : 40000;
-        t = FLastRawTime == AV_NOPTS_VALUE ? 0 : SatAdd(FLastRawTime, step);
-        frame->best_effort_timestamp = av_rescale_q(SatAdd(t, FStartUs), FFMicroseconds, st->time_base);
+        const AVRational rate = FFValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
+        const int64_t step = FFValidRational(rate) ? av_rescale_q(1, av_inv_q(rate), FFMicroseconds) : 40000;
+        t = FLastRawTime == AV_NOPTS_VALUE ? 0 : FFSatAdd(FLastRawTime, step);
+        frame->best_effort_timestamp = av_rescale_q(FFSatAdd(t, FStartUs), FFMicroseconds, st->time_base);
       }
       FLastRawTime = t;
       return 0;
@@ -558,24 +445,15 @@ int TFFDecoder::NextRawFrame(AVFrame* frame) {
 }
 
 bool TFFDecoder::EnsureFilter(const AVFrame* frame) {
-  const TFFVideoFilterInput& in = FFilter.VideoInput();
-  if (FFilter.Configured() && in.Width == frame->width && in.Height == frame->height &&
-      in.PixFmt == static_cast<AVPixelFormat>(frame->format))
-    return true;
   const AVStream* st = FFormat->streams[FVideoStream];
-  TFFVideoFilterInput input;
-  input.Width = frame->width;
-  input.Height = frame->height;
-  input.PixFmt = static_cast<AVPixelFormat>(frame->format);
-  input.TimeBase = st->time_base;
-  input.SampleAspect = frame->sample_aspect_ratio;
-  input.FrameRate = ValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
+  const AVRational rate = FFValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
   QString error;
-  if (!FFilter.ConfigureVideo(FVideoFilters, input, error)) {
+  bool rebuilt = false;
+  if (!FFilter.ConfigureVideoFor(FVideoFilters, frame, st->time_base, rate, error, &rebuilt)) {
     FLastErrMsg = QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilters, error);
     return false;
   }
-  FFilterEnded = false;
+  if (rebuilt) FFilterEnded = false;
   return true;
 }
 
@@ -596,7 +474,7 @@ void TFFDecoder::TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered) {
   info.PictType = f->pict_type;
   const int64_t ts =
       filtered ? f->pts : (f->best_effort_timestamp != AV_NOPTS_VALUE ? f->best_effort_timestamp : f->pts);
-  info.PTS = ts != AV_NOPTS_VALUE ? SatSub(av_rescale_q(ts, timeBase, FFMicroseconds), FStartUs) : AV_NOPTS_VALUE;
+  info.PTS = ts != AV_NOPTS_VALUE ? FFSatSub(av_rescale_q(ts, timeBase, FFMicroseconds), FStartUs) : AV_NOPTS_VALUE;
   info.OriginalPTS = f->pts;
   info.OriginalDTS = f->pkt_dts;
   info.StreamIndex = FVideoStream;
@@ -621,7 +499,7 @@ bool TFFDecoder::Decode(int32_t StreamIndex) {
       const int r = FFilter.Pull(work);
       if (r >= 0) {
         const int64_t w = work->width, h = work->height;
-        if (w > FFMaxFrameSide || h > FFMaxFrameSide || w * h > FFMaxFramePixels) {
+        if (!FFFrameSizeAllowed(w, h)) {
           av_frame_unref(work);
           FLastErrMsg = QStringLiteral("The filtered picture size %1x%2 is beyond the supported limit").arg(w).arg(h);
           return false;
@@ -676,16 +554,13 @@ bool TFFDecoder::CanSeek() const {
 bool TFFDecoder::SeekToKeyFrame(int64_t Target) {
   const AVStream* st = FFormat->streams[FVideoStream];
   const int64_t streamStart = st->start_time != AV_NOPTS_VALUE
-                                  ? SatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs)
+                                  ? FFSatSub(av_rescale_q(st->start_time, st->time_base, FFMicroseconds), FStartUs)
                                   : 0;
   int64_t back = 0;
   for (;;) {
-    const int64_t t = SatSub(Target, back);
+    const int64_t t = FFSatSub(Target, back);
     const bool atStart = t <= streamStart;
-    const int64_t ts = av_rescale_q(SatAdd(atStart ? streamStart : t, FStartUs), FFMicroseconds, st->time_base);
-    int r = av_seek_frame(FFormat.get(), FVideoStream, ts, AVSEEK_FLAG_BACKWARD);
-    if (r < 0) r = avformat_seek_file(FFormat.get(), FVideoStream, INT64_MIN, ts, atStart ? INT64_MAX : ts, 0);
-    if (r < 0) return false;
+    if (!FFSeekDemuxer(FFormat.get(), FVideoStream, atStart ? streamStart : t, FStartUs, atStart)) return false;
     ResetPipeline(true);
     AVFrame* work = FWork.get();
     const int got = NextRawFrame(work);
@@ -701,7 +576,7 @@ bool TFFDecoder::SeekToKeyFrame(int64_t Target) {
       ResetPipeline(false);
       return true;
     }
-    back = back == 0 ? 1000000 : SatAdd(back, back);
+    back = back == 0 ? 1000000 : FFSatAdd(back, back);
   }
 }
 
@@ -732,7 +607,7 @@ bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
   int32_t index = FVideoStream >= 0 ? FVideoStream : FFirstVideoStreamIndex;
   if (index < 0) {
     // No video: the container alone is positioned.
-    const int64_t ts = SatAdd(std::clamp<int64_t>(PTS, 0, kTargetLimit), FStartUs);
+    const int64_t ts = FFSatAdd(std::clamp<int64_t>(PTS, 0, kTargetLimit), FStartUs);
     return av_seek_frame(FFormat.get(), -1, ts, AVSEEK_FLAG_BACKWARD) >= 0;
   }
   if (!OpenVideoCodec(index)) return false;
@@ -751,10 +626,10 @@ bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
     target = av_rescale(std::min(position, size), FFileStreamInfo.Duration, size);
   } else if (SeekFlags.Contains(sfFrame)) {
     const TVideoStreamInfo& info = FVideoInfos[index];
-    if (!ValidRational(info.FrameRate)) return false;
+    if (!FFValidRational(info.FrameRate)) return false;
     const int64_t start = std::max<int64_t>(info.StartTimeScaled, 0);
     const int64_t frames = std::clamp<int64_t>(PTS, 0, int64_t(1) << 40);
-    target = std::min(SatAdd(start, av_rescale_q(frames, av_inv_q(info.FrameRate), FFMicroseconds)), kTargetLimit);
+    target = std::min(FFSatAdd(start, av_rescale_q(frames, av_inv_q(info.FrameRate), FFMicroseconds)), kTargetLimit);
   }
   if (!SeekToKeyFrame(target)) return false;
   if (SeekFlags.Contains(sfAny)) DecodeUpTo(target);
@@ -764,91 +639,54 @@ bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
 // ---------------------------------------------------------------------------------------------
 // Conversion
 
-bool TFFDecoder::ConvertFrame(uint8_t* const dst[4], const int dstStride[4], AVPixelFormat dstFormat) {
-  const AVFrame* f = FFrame.get();
-  const std::array<int, 4> key{f->width, f->height, f->format, dstFormat};
-  if (!FSws || key != FSwsKey) {
-    FSws.reset(sws_getContext(f->width, f->height, static_cast<AVPixelFormat>(f->format), f->width, f->height,
-                              dstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
-    FSwsKey = key;
-    FSwsColorspace = FSwsRange = -1;
-  }
-  SwsContext* sws = FSws.get();
-  if (!sws) {
-    FLastErrMsg = QStringLiteral("Cannot convert pictures of format %1")
-                      .arg(QString::fromUtf8(av_get_pix_fmt_name(static_cast<AVPixelFormat>(f->format))));
-    return false;
-  }
-  // Colour matrix and range as the frame states them (BT.601, limited range when it does not).
-  const int colorspace = f->colorspace;
-  const int range = f->color_range;
-  if (colorspace != FSwsColorspace || range != FSwsRange) {
-    int* invTable = nullptr;
-    int* table = nullptr;
-    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
-    if (sws_getColorspaceDetails(sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation) >=
-        0) {
-      const int space =
-          colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : colorspace;
-      const int full = range == AVCOL_RANGE_JPEG ? 1 : (range == AVCOL_RANGE_MPEG ? 0 : srcRange);
-      sws_setColorspaceDetails(sws, sws_getCoefficients(space), full, table, dstRange, brightness, contrast,
-                               saturation);
-    }
-    FSwsColorspace = colorspace;
-    FSwsRange = range;
-  }
-  sws_scale(sws, f->data, f->linesize, 0, f->height, dst, dstStride);
-  return true;
-}
-
 bool TFFDecoder::CopyToBitmap(QImage& Bitmap) {
   if (!FHasFrame) return false;
   const int w = FFrame->width, h = FFrame->height;
   const QImage::Format format = FBitmapBitsPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
-  if (Bitmap.width() != w || Bitmap.height() != h || Bitmap.format() != format || !Bitmap.isDetached()) {
-    Bitmap = QImage(w, h, format);
-    if (Bitmap.isNull()) {
-      FLastErrMsg = QStringLiteral("Not enough memory for a %1x%2 picture").arg(w).arg(h);
-      return false;
-    }
-  }
   if (FBitmap && FBitmapSerial == FFrameSerial && FBitmap->Pixels.format() == format) {
     // Converted already for GetBitmapPtr: copy rather than convert again.
+    if (!FFPrepareImage(Bitmap, w, h, format, FLastErrMsg)) return false;
     const qsizetype row = qsizetype(w) * (FBitmapBitsPixel / 8);
     for (int y = 0; y < h; ++y) std::memcpy(Bitmap.scanLine(y), FBitmap->Pixels.constScanLine(y), row);
     return true;
   }
-  uint8_t* dst[4] = {Bitmap.bits(), nullptr, nullptr, nullptr};
-  const int stride[4] = {static_cast<int>(Bitmap.bytesPerLine()), 0, 0, 0};
-  return ConvertFrame(dst, stride, FBitmapBitsPixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA);
+  return FConverter.ConvertTo(FFrame.get(), FBitmapBitsPixel, Bitmap, FLastErrMsg);
 }
 
 PBitmap TFFDecoder::GetBitmapPtr() {
   if (!FHasFrame) return nullptr;
   if (FBitmap && FBitmapSerial == FFrameSerial) return FBitmap;
-  const int w = FFrame->width, h = FFrame->height;
-  const QImage::Format format = FBitmapBitsPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
-  // A handle still held elsewhere keeps its pixels; this frame goes into a new one.
-  if (!FBitmap || FBitmap.use_count() > 1 || FBitmap->Pixels.width() != w || FBitmap->Pixels.height() != h ||
-      FBitmap->Pixels.format() != format || !FBitmap->Pixels.isDetached()) {
-    auto handle = std::make_shared<TBitmapHandle>();
-    handle->Pixels = QImage(w, h, format);
-    if (handle->Pixels.isNull()) {
-      FLastErrMsg = QStringLiteral("Not enough memory for a %1x%2 picture").arg(w).arg(h);
-      return nullptr;
-    }
-    handle->bmWidth = w;
-    handle->bmHeight = h;
-    handle->bmWidthBytes = static_cast<int32_t>(handle->Pixels.bytesPerLine());
-    handle->bmBitsPixel = static_cast<uint16_t>(FBitmapBitsPixel);
-    handle->bmBits = handle->Pixels.bits();
-    FBitmap = std::move(handle);
-  }
+  const int h = FFrame->height;
+  if (!ReuseBitmapHandle(FBitmap, FFrame->width, h, FBitmapBitsPixel, FLastErrMsg)) return nullptr;
   uint8_t* dst[4] = {static_cast<uint8_t*>(FBitmap->bmBits), nullptr, nullptr, nullptr};
   const int stride[4] = {FBitmap->bmWidthBytes, 0, 0, 0};
-  if (!ConvertFrame(dst, stride, FBitmapBitsPixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA)) return nullptr;
+  if (!FConverter.Convert(FFrame.get(), dst, stride, FBitmapBitsPixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA,
+                          FLastErrMsg))
+    return nullptr;
   FBitmapSerial = FFrameSerial;
   FFrameInfo.Buffer = static_cast<uint8_t*>(FBitmap->bmBits);
   FFrameInfo.Size = FBitmap->bmWidthBytes * h;
   return FBitmap;
+}
+
+bool ReuseBitmapHandle(std::shared_ptr<TBitmapHandle>& Handle, int32_t Width, int32_t Height, int32_t BitsPixel,
+                       QString& Error) {
+  const QImage::Format format = BitsPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+  // A handle still held elsewhere keeps its pixels; the picture goes into a new one.
+  if (Handle && Handle.use_count() == 1 && Handle->Pixels.width() == Width && Handle->Pixels.height() == Height &&
+      Handle->Pixels.format() == format && Handle->Pixels.isDetached())
+    return true;
+  auto handle = std::make_shared<TBitmapHandle>();
+  handle->Pixels = QImage(Width, Height, format);
+  if (handle->Pixels.isNull()) {
+    Error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(Width).arg(Height);
+    return false;
+  }
+  handle->bmWidth = Width;
+  handle->bmHeight = Height;
+  handle->bmWidthBytes = static_cast<int32_t>(handle->Pixels.bytesPerLine());
+  handle->bmBitsPixel = static_cast<uint16_t>(BitsPixel);
+  handle->bmBits = handle->Pixels.bits();
+  Handle = std::move(handle);
+  return true;
 }

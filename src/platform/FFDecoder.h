@@ -41,10 +41,6 @@
 #include "platform/FFFilterChain.h"
 #include "platform/FFmpegUtils.h"
 
-// The largest picture the layer decodes.
-inline constexpr int32_t FFMaxFrameSide = 16384;
-inline constexpr int64_t FFMaxFramePixels = int64_t(1) << 26;
-
 enum TSeekFlag : uint8_t { sfBackward, sfByte, sfAny, sfFrame };
 
 // A set of seek flags: Seek(t, {}), Seek(t, {sfAny}).
@@ -152,6 +148,11 @@ struct TBitmapHandle {
 };
 using PBitmap = std::shared_ptr<const TBitmapHandle>;
 
+// Keeps Handle when nobody else holds it and it has that size and depth (32 or 24 bits), else
+// makes a new one. False with Error when there is no memory for the picture.
+bool ReuseBitmapHandle(std::shared_ptr<TBitmapHandle>& Handle, int32_t Width, int32_t Height, int32_t BitsPixel,
+                       QString& Error);
+
 class TFFDecoder {
 public:
   TFFDecoder();
@@ -225,7 +226,6 @@ private:
   bool Fail(const QString& message);
   void BuildStreamInfos();
   void BuildFileInfoText();
-  bool CheckFrameLimits(QString& error) const;
   bool CanSeek() const;
   bool StreamIs(int32_t Index, AVMediaType Type) const;
 
@@ -241,7 +241,6 @@ private:
   bool SeekToKeyFrame(int64_t Target);
   void DecodeUpTo(int64_t Target);
 
-  bool ConvertFrame(uint8_t* const dst[4], const int dstStride[4], AVPixelFormat dstFormat);
 
   static std::atomic<bool> FAVLibLoaded;
   static std::atomic<int> FLiveInstances;
@@ -288,10 +287,7 @@ private:
   TFrameInfo FFrameInfo;
 
   // Conversion.
-  TFFSwsPtr FSws;
-  std::array<int, 4> FSwsKey{};  // width, height, source and target pixel formats of FSws
-  int FSwsColorspace = -1;
-  int FSwsRange = -1;
+  TFFFrameConverter FConverter;
   std::shared_ptr<TBitmapHandle> FBitmap;
   uint64_t FBitmapSerial = 0;  // the frame FBitmap holds (0 = none)
 };

@@ -2,6 +2,17 @@
 
 #include <new>
 
+TFFVideoFilterInput FFVideoFilterInputOf(const AVStream* Stream) {
+  const AVCodecParameters* par = Stream->codecpar;
+  TFFVideoFilterInput input;
+  input.Width = par->width > 0 ? par->width : 64;
+  input.Height = par->height > 0 ? par->height : 64;
+  input.PixFmt = par->format >= 0 ? static_cast<AVPixelFormat>(par->format) : AV_PIX_FMT_YUV420P;
+  input.TimeBase = Stream->time_base;
+  input.SampleAspect = par->sample_aspect_ratio;
+  return input;
+}
+
 void TFFFilterChain::Reset() {
   FGraph.reset();
   FSource = nullptr;
@@ -77,9 +88,31 @@ bool TFFFilterChain::ConfigureVideo(const QString& chain, const TFFVideoFilterIn
   return Build(chain, "buffer", args, "buffersink", error);
 }
 
+bool TFFFilterChain::ConfigureVideoFor(const QString& chain, const AVFrame* Frame, AVRational TimeBase,
+                                       AVRational FrameRate, QString& error, bool* Rebuilt) {
+  if (Rebuilt) *Rebuilt = false;
+  if (Configured() && FVideoInput.Width == Frame->width && FVideoInput.Height == Frame->height &&
+      FVideoInput.PixFmt == static_cast<AVPixelFormat>(Frame->format))
+    return true;
+  TFFVideoFilterInput input;
+  input.Width = Frame->width;
+  input.Height = Frame->height;
+  input.PixFmt = static_cast<AVPixelFormat>(Frame->format);
+  input.TimeBase = TimeBase;
+  input.SampleAspect = Frame->sample_aspect_ratio;
+  input.FrameRate = FrameRate;
+  if (!ConfigureVideo(chain, input, error)) return false;
+  if (Rebuilt) *Rebuilt = true;
+  return true;
+}
+
 bool TFFFilterChain::ConfigureAudio(const QString& chain, const TFFAudioFilterInput& input, QString& error) {
   AVChannelLayout layout{};
-  av_channel_layout_default(&layout, input.Channels);
+  if (input.ChannelMask == 0 || av_channel_layout_from_mask(&layout, input.ChannelMask) < 0 ||
+      layout.nb_channels != input.Channels) {
+    av_channel_layout_uninit(&layout);
+    av_channel_layout_default(&layout, input.Channels);
+  }
   char layoutText[128] = {};
   av_channel_layout_describe(&layout, layoutText, sizeof layoutText);
   av_channel_layout_uninit(&layout);
@@ -106,6 +139,14 @@ int TFFFilterChain::Pull(AVFrame* frame) {
 AVRational TFFFilterChain::OutputTimeBase() const {
   return FSink ? av_buffersink_get_time_base(FSink) : AVRational{1, 1};
 }
+
+int32_t TFFFilterChain::OutputWidth() const { return FSink ? av_buffersink_get_w(FSink) : 0; }
+
+int32_t TFFFilterChain::OutputHeight() const { return FSink ? av_buffersink_get_h(FSink) : 0; }
+
+int32_t TFFFilterChain::OutputSampleRate() const { return FSink ? av_buffersink_get_sample_rate(FSink) : 0; }
+
+int32_t TFFFilterChain::OutputChannels() const { return FSink ? av_buffersink_get_channels(FSink) : 0; }
 
 bool CheckVideoFilterChain(const QString& chain, QString& error) {
   TFFVideoFilterInput input;

@@ -17,10 +17,14 @@ struct TFFVideoFilterInput {
   AVRational FrameRate{0, 1};  // 0/1 when unknown
 };
 
+// The input a stream's parameters announce (64x64 YUV 4:2:0 where they state no size or format).
+TFFVideoFilterInput FFVideoFilterInputOf(const AVStream* Stream);
+
 struct TFFAudioFilterInput {
   int32_t SampleRate = 44100;
   AVSampleFormat SampleFmt = AV_SAMPLE_FMT_FLTP;
   int32_t Channels = 2;
+  uint64_t ChannelMask = 0;  // the channels' layout, 0 = the usual one for Channels
   AVRational TimeBase{1, 44100};
 };
 
@@ -34,6 +38,10 @@ public:
   // words when the text does not parse or the graph refuses the input.
   bool ConfigureVideo(const QString& chain, const TFFVideoFilterInput& input, QString& error);
   bool ConfigureAudio(const QString& chain, const TFFAudioFilterInput& input, QString& error);
+  // Keeps the graph when it was built for frames of Frame's size and pixel format, else builds
+  // `chain` anew for them (Rebuilt tells which).
+  bool ConfigureVideoFor(const QString& chain, const AVFrame* Frame, AVRational TimeBase, AVRational FrameRate,
+                         QString& error, bool* Rebuilt = nullptr);
   bool Configured() const { return FGraph != nullptr; }
   void Reset();
 
@@ -43,8 +51,13 @@ public:
   // Takes the next filtered frame into `frame`: 0, AVERROR(EAGAIN) (feed more) or AVERROR_EOF.
   int Pull(AVFrame* frame);
 
-  // Time base of the frames that Pull gives.
+  // Time base of the frames that Pull gives; for video, their size (0 before configuring).
   AVRational OutputTimeBase() const;
+  int32_t OutputWidth() const;
+  int32_t OutputHeight() const;
+  // For audio, the rate and channel count of the frames that Pull gives.
+  int32_t OutputSampleRate() const;
+  int32_t OutputChannels() const;
   const TFFVideoFilterInput& VideoInput() const { return FVideoInput; }
 
 private:

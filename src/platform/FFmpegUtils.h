@@ -15,9 +15,11 @@ extern "C" {
 #include <libavutil/imgutils.h>
 #include <libavutil/opt.h>
 #include <libavutil/pixdesc.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <cstdarg>
@@ -32,6 +34,18 @@ QString FFErrorText(int errorCode);
 
 // Media times of the layer are microseconds; AV_NOPTS_VALUE (the lowest 64-bit integer) is "no time".
 inline constexpr AVRational FFMicroseconds{1, 1000000};
+
+// The largest picture the layer decodes.
+inline constexpr int32_t FFMaxFrameSide = 16384;
+inline constexpr int64_t FFMaxFramePixels = int64_t(1) << 26;
+inline bool FFFrameSizeAllowed(int64_t Width, int64_t Height) {
+  return Width <= FFMaxFrameSide && Height <= FFMaxFrameSide && Width * Height <= FFMaxFramePixels;
+}
+
+// Sums and differences of times that a damaged file cannot make overflow.
+int64_t FFSatAdd(int64_t a, int64_t b);
+int64_t FFSatSub(int64_t a, int64_t b);
+inline bool FFValidRational(AVRational r) { return r.num > 0 && r.den > 0; }
 
 // Owners. Each frees its object with the matching FFmpeg call.
 struct FFFormatContextCloser {
@@ -58,6 +72,9 @@ struct FFFilterInOutFree {
 struct FFDictionaryFree {
   void operator()(AVDictionary* p) const { av_dict_free(&p); }
 };
+struct FFSwrFree {
+  void operator()(SwrContext* p) const { swr_free(&p); }
+};
 
 using TFFFormatContextPtr = std::unique_ptr<AVFormatContext, FFFormatContextCloser>;
 using TFFCodecContextPtr = std::unique_ptr<AVCodecContext, FFCodecContextFree>;
@@ -66,6 +83,7 @@ using TFFPacketPtr = std::unique_ptr<AVPacket, FFPacketFree>;
 using TFFSwsPtr = std::unique_ptr<SwsContext, FFSwsFree>;
 using TFFFilterGraphPtr = std::unique_ptr<AVFilterGraph, FFFilterGraphFree>;
 using TFFFilterInOutPtr = std::unique_ptr<AVFilterInOut, FFFilterInOutFree>;
+using TFFSwrPtr = std::unique_ptr<SwrContext, FFSwrFree>;
 
 // Allocators that throw std::bad_alloc instead of answering null.
 TFFFramePtr FFAllocFrame();
@@ -90,4 +108,53 @@ private:
   friend void FFLogCallback(void*, int, const char*, va_list);
   TFFLogCapture* FOuter;
   QStringList FLines;
+};
+
+// Opening files, streams and decoders: what the decoder and the player share.
+
+// Opens FileName for reading (FormatName empty = probe the format, else force that demuxer) and
+// reads its stream parameters. A local path goes to the file protocol as it stands; pictures
+// beyond the size limit are refused before any is decoded. Interrupt, when given, lets a reader
+// thread abandon blocking reads. False with Error in our words (and FFmpeg's) when it cannot.
+bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
+                     const AVIOInterruptCB* Interrupt = nullptr);
+
+// True when stream Index of Format exists and is of Type; a cover picture attached to an audio file
+// is no video stream.
+bool FFStreamIs(const AVFormatContext* Format, int32_t Index, AVMediaType Type);
+
+// The rotation of a stream in degrees clockwise, 0..359: the negated angle of its display matrix
+// (which counts counter-clockwise), else a "rotate" tag.
+int32_t FFStreamRotation(const AVStream* Stream);
+
+// Opens a decoder for stream Index of Format (Threads 0 = as many as FFmpeg chooses). Video
+// decoders refuse pictures beyond the size limit.
+bool FFOpenStreamDecoder(const AVFormatContext* Format, int32_t Index, int32_t Threads, TFFCodecContextPtr& Codec,
+                         QString& Error);
+
+// Positions the demuxer on the key frame at or before Us (microseconds from the start of the file,
+// whose container starts at StartUs) of stream Stream (-1 = the container's default). With AtStart
+// the first packet of the stream is wanted, whatever its time.
+bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, bool AtStart);
+
+// Makes Image a picture of its own of that size and format, keeping it when it is one already.
+// False with Error when there is no memory for it.
+bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error);
+
+// Converts decoded pictures into packed RGB, keeping one scaler for as long as the pictures keep
+// their size and format. The colour matrix and range are taken from each frame (BT.601, limited
+// range when it states none).
+class TFFFrameConverter {
+public:
+  bool Convert(const AVFrame* Frame, uint8_t* const Dst[4], const int DstStride[4], AVPixelFormat DstFormat,
+               QString& Error);
+  // Converts into Image (made anew only when its size or format differ, or it is shared): 32 bits
+  // give QImage::Format_RGB32, 24 bits Format_BGR888.
+  bool ConvertTo(const AVFrame* Frame, int32_t BitsPixel, QImage& Image, QString& Error);
+
+private:
+  TFFSwsPtr FSws;
+  int FKey[4] = {0, 0, -1, -1};  // width, height, source and target pixel formats of FSws
+  int FColorspace = -1;
+  int FRange = -1;
 };

@@ -1,6 +1,12 @@
-// Which thread is the program's main thread.
+// Which thread is the program's main thread, and handing work to it.
 #pragma once
+
+#include <functional>
 
 // True on the thread of the QCoreApplication; with no application object, true on every thread (the
 // calling thread stands for the main thread then).
 bool IsMainThread();
+
+// Runs Call later on the main thread's event loop; never waits for it. With no application object
+// Call runs at once on the calling thread. A Call still queued when the application ends is dropped.
+void PostToMainThread(std::function<void()> Call);

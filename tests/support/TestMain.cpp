@@ -1,8 +1,9 @@
 // The main of every test program. Before anything else it points the user's data, configuration,
 // cache, runtime and temporary folders at a fresh folder of this process, so that tests never touch
-// the user's files, and forces the offscreen Qt platform and surfaceless EGL, so that no display is
-// needed. Then it starts the process-wide services as the program does (InitFoundation) and ends
-// them after the last test. The folder is removed at the end.
+// the user's files, and forces the offscreen Qt platform, surfaceless EGL and SDL's dummy sound
+// driver, so that no display and no sound card are needed. Then it starts the process-wide
+// services as the program does (InitFoundation) and ends them after the last test. The folder is
+// removed at the end.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -41,6 +42,7 @@ int main(int argc, char** argv) {
   setenv("TMPDIR", (root + "/tmp").c_str(), 1);
   setenv("QT_QPA_PLATFORM", "offscreen", 1);
   setenv("EGL_PLATFORM", "surfaceless", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   gTestRoot = QString::fromStdString(root) + QLatin1Char('/');
 
   int result;

@@ -2,6 +2,11 @@
 // layer, TDecoderNew. Probing, the file-information commands, the preview thread, the cutting tools
 // and the render engine hold decoders only as TDecoderCustom; a player exposes a decoder view of
 // its own file the same way.
+//
+// TPlayerCustom is the one player abstraction: open a file for playback into a render target or
+// into hooks, play, pause, seek, step, hand frames and samples to handlers, and answer questions
+// about the open file. Every kind of player (over our FFmpeg player, over the old libraries, the
+// still-picture player) is driven through it.
 #pragma once
 
 #include <QImage>
@@ -10,6 +15,10 @@
 #include <memory>
 
 #include "platform/FFDecoder.h"
+#include "platform/FFPlayer.h"
+#include "platform/Object.h"
+#include "platform/RenderTarget.h"
+#include "platform/Types.h"
 
 class TDecoderCustom {
 public:
@@ -116,3 +125,172 @@ private:
 using TOldDecoderFactory = std::function<std::unique_ptr<TDecoderCustom>()>;
 void RegisterOldDecoderFactory(TOldDecoderFactory Factory);
 std::unique_ptr<TDecoderCustom> CreateOldDecoder();
+
+// The screen output drivers a player may use.
+enum TVideoDriver : uint8_t { tsDefault, tsDirectDraw, tsGDI };
+// Playback volume, 0..128.
+using TAudioVolume = int32_t;
+
+class TPlayerCustom : public TObject {
+public:
+  // Event types; Sender is the player that raises the event.
+  // A decoded frame and its time in microseconds; the handler answers through AUpdate.
+  using TVideoHookEvent = std::function<void(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate)>;
+  // A block of decoded samples: ASize bytes at ASample.
+  using TAudioHookEvent = std::function<void(TObject* Sender, int64_t APTS, uint8_t* ASample, int32_t ASize,
+                                             int32_t ASampleRate, int32_t AChannels)>;
+  // The file is open; the handler may set the output size through AScreenWidth and AScreenHeight.
+  using TFileOpenEvent = std::function<void(TObject* Sender, int64_t ADuration, int32_t AFrameWidth,
+                                            int32_t AFrameHeight, int32_t& AScreenWidth, int32_t& AScreenHeight)>;
+  using TPlayStateEvent = std::function<void(TObject* Sender, TPlayState APlayState)>;
+  using TPositionEvent = std::function<void(TObject* Sender, int64_t APTS)>;
+  using TNotifyEvent = std::function<void(TObject* Sender)>;
+
+  // No back-end, no filters, no bitmap, no handlers.
+  TPlayerCustom() = default;
+  // Releases nothing of its own: each implementation releases its back-end, decoder view and bitmaps.
+  ~TPlayerCustom() override = default;
+
+  QString ClassName() const override { return QStringLiteral("TPlayerCustom"); }
+
+  // Properties read from the shared fields, without the back-end.
+  const TVideoHookEvent& OnVideoHook() const { return FVideoHookEvent; }
+  const TAudioHookEvent& OnAudioHook() const { return FAudioHookEvent; }
+  const TFileOpenEvent& OnFileOpen() const { return FFileOpenEvent; }
+  const TNotifyEvent& OnOpenFailed() const { return FOpenFailedEvent; }
+  const TPlayStateEvent& OnState() const { return FStateEvent; }
+  const TPositionEvent& OnPosition() const { return FPositionEvent; }
+  const QString& VideoFilters() const { return FVFilters; }
+  const QString& AudioFilters() const { return FAFilters; }
+  void* PPlayer() const { return FPlayer; }
+  void* VideoItem() const { return FVideoItem; }
+
+  // Properties through the operations.
+  TVideoDriver VideoDriver() { return GetVideoDriver(); }
+  TAudioVolume AudioVolume() { return GetAudioVolume(); }
+  bool Mute() { return GetMute(); }
+  bool DisableDisplay() { return GetDisableDisplay(); }
+  bool DisableVideo() { return GetDisableVideo(); }
+  bool DisableAudio() { return GetDisableAudio(); }
+  bool DisableSubtitle() { return GetDisableSubtitle(); }
+  bool VideoHook() { return GetVideoHook(); }
+  bool AudioHook() { return GetAudioHook(); }
+  bool Deinterlace() { return GetDeinterlace(); }
+  int32_t AudioStreamIndex() { return GetAudioStreamIndex(); }
+  double PlaybackSpeed() { return GetPlaybackSpeed(); }
+  bool TriggerEventInMainThread() { return GetTriggerEventInMainThread(); }
+  int32_t Tag() { return GetTag(); }
+  Tav_sync_type SyncType() { return GetSyncType(); }
+  int32_t framedrop() { return Getframedrop(); }
+  int32_t FrameWidth() { return GetFrameWidth(); }
+  int32_t FrameHeight() { return GetFrameHeight(); }
+  int32_t VideoHookBitsPixel() { return GetVideoHookBitsPixel(); }
+  int32_t SubtitleStreamIndex() { return GetSubtitleStreamIndex(); }
+  float AspectRatio() { return GetAspectRatio(); }
+  bool Seeking() { return GetSeeking(); }
+  TDecoderCustom* Decoder() { return GetDecoder(); }
+  QString FileName() { return GetFileName(); }
+  int64_t FrameDuration() { return GetFrameDuration(); }
+  TColor BackColor() { return GetBackColor(); }
+
+  // The operations, in the order of the original table of virtual methods.
+  virtual void SetOnVideoHook(TVideoHookEvent Handler) = 0;
+  virtual void SetOnAudioHook(TAudioHookEvent Handler) = 0;
+  virtual void SetOnFileOpen(TFileOpenEvent Handler) = 0;
+  virtual void SetOnOpenFailed(TNotifyEvent Handler) = 0;
+  virtual TVideoDriver GetVideoDriver() = 0;
+  virtual void SetVideoDriver(TVideoDriver Value) = 0;
+  virtual void SetOnState(TPlayStateEvent Handler) = 0;
+  virtual TAudioVolume GetAudioVolume() = 0;
+  virtual void SetAudioVolume(TAudioVolume Value) = 0;
+  virtual bool GetMute() = 0;
+  virtual void SetMute(bool Value) = 0;
+  virtual bool GetDisableDisplay() = 0;
+  virtual void SetDisableDisplay(bool Value) = 0;
+  virtual bool GetDisableVideo() = 0;
+  virtual void SetDisableVideo(bool Value) = 0;
+  virtual bool GetDisableAudio() = 0;
+  virtual void SetDisableAudio(bool Value) = 0;
+  virtual bool GetDisableSubtitle() = 0;
+  virtual void SetDisableSubtitle(bool Value) = 0;
+  virtual bool GetVideoHook() = 0;
+  virtual void SetVideoHook(bool Value) = 0;
+  virtual bool GetAudioHook() = 0;
+  virtual void SetAudioHook(bool Value) = 0;
+  virtual bool GetDeinterlace() = 0;
+  virtual void SetDeinterlace(bool Value) = 0;
+  virtual int32_t GetAudioStreamIndex() = 0;
+  virtual void SetAudioStreamIndex(int32_t Value) = 0;
+  virtual void SetVideoFilters(const QString& Value) = 0;
+  virtual void SetAudioFilters(const QString& Value) = 0;
+  virtual double GetPlaybackSpeed() = 0;
+  virtual void SetPlaybackSpeed(double Value) = 0;
+  virtual bool GetTriggerEventInMainThread() = 0;
+  virtual void SetTriggerEventInMainThread(bool Value) = 0;
+  virtual int32_t GetTag() = 0;
+  virtual void SetTag(int32_t Value) = 0;
+  virtual Tav_sync_type GetSyncType() = 0;
+  virtual void SetSyncType(Tav_sync_type Value) = 0;
+  virtual int32_t Getframedrop() = 0;
+  virtual void Setframedrop(int32_t Value) = 0;
+  virtual int32_t GetFrameWidth() = 0;
+  virtual int32_t GetFrameHeight() = 0;
+  virtual int32_t GetVideoHookBitsPixel() = 0;
+  virtual void SetVideoHookBitsPixel(int32_t Value) = 0;
+  virtual void UnloadSDLLib() = 0;
+  virtual bool AVLibLoaded() = 0;
+  virtual bool LoadAVLib(const QString& Path, bool AAutoLoadSDL) = 0;
+  virtual bool SDLLibLoaded() = 0;
+  virtual bool LoadSDLLib(const QString& APath, const QString& AFile) = 0;
+  virtual void register_vf_eq() = 0;
+  virtual void register_vf_hue() = 0;
+  virtual TFileStreamInfo FileStreamInfo() = 0;
+  virtual int64_t CurrentPTS() = 0;
+  virtual TPlayState PlayState() = 0;
+  virtual bool Paused() = 0;
+  virtual void Pause() = 0;
+  virtual void TogglePause() = 0;
+  virtual void Resume() = 0;
+  virtual void Stop(bool AWaitForStop) = 0;
+  virtual void Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) = 0;
+  virtual void SeekAbort() = 0;
+  virtual void UpdateScreenPosition() = 0;
+  // AScreen and AScreenPanZoom: where the picture and the pan-and-zoom view go (nullptr = none).
+  virtual bool Open(const QString& AFileName, void* AVideoItem, TRenderTarget* AScreen, TRenderTarget* AScreenPanZoom,
+                    bool APaused, int32_t Width, int32_t Height) = 0;
+  // The frame shown now (null when none); a copy that shares the player's pixels until written.
+  virtual QImage CurrentFrame() = 0;
+  virtual QImage CurrentFramePTS(int64_t& APTS) = 0;
+  virtual int32_t GetSubtitleStreamIndex() = 0;
+  virtual void SetSubtitleStreamIndex(int32_t Value) = 0;
+  virtual void SetOnPosition(TPositionEvent Handler) = 0;
+  virtual TVideoStreamInfo VideoStreamInfo(int32_t Index) = 0;
+  virtual TVideoStreamInfo FirstVideoStreamInfo() = 0;
+  virtual int32_t FirstSubtitleStreamIndex() = 0;
+  virtual QString LastErrMsg() = 0;
+  virtual void StepToNextFrame() = 0;
+  virtual void StepToPreviousFrame() = 0;
+  virtual void SetAspectRatio(float Value) = 0;
+  virtual float GetAspectRatio() = 0;
+  virtual bool GetSeeking() = 0;
+  virtual TDecoderCustom* GetDecoder() = 0;
+  virtual QString GetFileName() = 0;
+  virtual int64_t GetFrameDuration() = 0;
+  virtual TColor GetBackColor() = 0;
+  virtual void SetBackColor(TColor Value) = 0;
+
+protected:
+  void* FPlayer = nullptr;  // the back-end player (the image player keeps none)
+  TVideoHookEvent FVideoHookEvent;
+  TAudioHookEvent FAudioHookEvent;
+  TPlayStateEvent FStateEvent;
+  TFileOpenEvent FFileOpenEvent;
+  TNotifyEvent FOpenFailedEvent;
+  TPositionEvent FPositionEvent;
+  QImage FBitmap;  // the frame bitmap of the implementation, when it keeps one
+  QString FVFilters;
+  QString FAFilters;
+  TDecoderCustom* FDecoderCustom = nullptr;  // the decoder view of the open file, or null
+  QString FFileName;
+  void* FVideoItem = nullptr;  // the timeline clip item given to Open (not owned)
+};

@@ -1,0 +1,124 @@
+// What the media benchmarks share: clips made by the ffmpeg tool once per run, a bare libavcodec
+// loop to compare with, and timing helpers.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QImage>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "platform/FFmpegUtils.h"
+
+using Clock = std::chrono::steady_clock;
+
+// Makes Name with the ffmpeg tool (Args: inputs and output options) in a folder of this run, once.
+// Empty when the tool fails.
+inline QString MakeBenchFile(const QString& Name, const QStringList& Args) {
+  static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tessaromedia-bench-XXXXXX"));
+  const QString path = dir.path() + QLatin1Char('/') + Name;
+  if (QFile::exists(path)) return path;
+  QProcess p;
+  p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + Args + QStringList{path});
+  if (!p.waitForFinished(600000) || p.exitCode() != 0) return QString();
+  return path;
+}
+
+inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+inline double Percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  const size_t i = std::min(v.size() - 1, static_cast<size_t>(p * (v.size() - 1) + 0.5));
+  return v[i];
+}
+
+// Median and p95 of seek times in ms, ours against the bare loop's, and their ratios.
+inline void ReportSeekTimes(benchmark::State& State, const std::vector<double>& Ours, const std::vector<double>& Bare) {
+  State.counters["median_ms"] = Percentile(Ours, 0.5);
+  State.counters["p95_ms"] = Percentile(Ours, 0.95);
+  State.counters["bare_median_ms"] = Percentile(Bare, 0.5);
+  State.counters["bare_p95_ms"] = Percentile(Bare, 0.95);
+  State.counters["median_ratio"] = Percentile(Ours, 0.5) / std::max(Percentile(Bare, 0.5), 1e-6);
+  State.counters["p95_ratio"] = Percentile(Ours, 0.95) / std::max(Percentile(Bare, 0.95), 1e-6);
+}
+
+// The bare loop: demux, decode the video stream and optionally convert to BGRA, nothing else.
+class TBareDecoder {
+public:
+  TBareDecoder(const QString& file, int threads) {
+    FFInitialize();
+    avformat_open_input(&FFormat, QFile::encodeName(file).constData(), nullptr, nullptr);
+    avformat_find_stream_info(FFormat, nullptr);
+    FStream = av_find_best_stream(FFormat, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const AVStream* st = FFormat->streams[FStream];
+    FCodec = avcodec_alloc_context3(avcodec_find_decoder(st->codecpar->codec_id));
+    avcodec_parameters_to_context(FCodec, st->codecpar);
+    FCodec->pkt_timebase = st->time_base;
+    FCodec->thread_count = threads;
+    avcodec_open2(FCodec, avcodec_find_decoder(st->codecpar->codec_id), nullptr);
+    FPacket = av_packet_alloc();
+    FFrame = av_frame_alloc();
+  }
+  ~TBareDecoder() {
+    sws_freeContext(FSws);
+    av_frame_free(&FFrame);
+    av_packet_free(&FPacket);
+    avcodec_free_context(&FCodec);
+    avformat_close_input(&FFormat);
+  }
+
+  // The next frame, or false at the end.
+  bool Next() {
+    for (;;) {
+      const int r = avcodec_receive_frame(FCodec, FFrame);
+      if (r == 0) return true;
+      if (r != AVERROR(EAGAIN)) return false;
+      if (av_read_frame(FFormat, FPacket) < 0) {
+        avcodec_send_packet(FCodec, nullptr);
+        continue;
+      }
+      if (FPacket->stream_index == FStream) avcodec_send_packet(FCodec, FPacket);
+      av_packet_unref(FPacket);
+    }
+  }
+
+  void Convert() {
+    FSws =
+        sws_getCachedContext(FSws, FFrame->width, FFrame->height, static_cast<AVPixelFormat>(FFrame->format),
+                             FFrame->width, FFrame->height, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr);
+    if (FImage.width() != FFrame->width || FImage.height() != FFrame->height)
+      FImage = QImage(FFrame->width, FFrame->height, QImage::Format_RGB32);
+    uint8_t* dst[4] = {FImage.bits(), nullptr, nullptr, nullptr};
+    const int stride[4] = {static_cast<int>(FImage.bytesPerLine()), 0, 0, 0};
+    sws_scale(FSws, FFrame->data, FFrame->linesize, 0, FFrame->height, dst, stride);
+  }
+
+  // Seeks to the key frame before `us` and decodes to the first frame at or after it.
+  void SeekTo(int64_t us) {
+    const AVStream* st = FFormat->streams[FStream];
+    av_seek_frame(FFormat, FStream, av_rescale_q(us, AVRational{1, 1000000}, st->time_base), AVSEEK_FLAG_BACKWARD);
+    avcodec_flush_buffers(FCodec);
+    while (Next()) {
+      if (av_rescale_q(FFrame->best_effort_timestamp, st->time_base, AVRational{1, 1000000}) >= us) break;
+    }
+    Convert();
+  }
+
+private:
+  AVFormatContext* FFormat = nullptr;
+  AVCodecContext* FCodec = nullptr;
+  AVPacket* FPacket = nullptr;
+  AVFrame* FFrame = nullptr;
+  SwsContext* FSws = nullptr;
+  int FStream = -1;
+  QImage FImage;
+};
+
+
