@@ -274,6 +274,7 @@ void InitPlxEngine() {
   RegisterPlxObjectExClasses();
   RegisterPlxHistoryClasses();
   RegisterPlxGraphicClasses();
+  RegisterPlxGraphicExClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();

@@ -209,6 +209,7 @@ void RegisterPlxObjectClasses();
 void RegisterPlxObjectExClasses();
 void RegisterPlxHistoryClasses();
 void RegisterPlxGraphicClasses();
+void RegisterPlxGraphicExClasses();
 void RegisterPlxFormatClasses();
 void RegisterPlxPackedClasses();
 void RegisterPlxIniClasses();
