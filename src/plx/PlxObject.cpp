@@ -275,6 +275,7 @@ void InitPlxEngine() {
   RegisterPlxHistoryClasses();
   RegisterPlxGraphicClasses();
   RegisterPlxGraphicExClasses();
+  RegisterPlxGradientClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();

@@ -210,6 +210,7 @@ void RegisterPlxObjectExClasses();
 void RegisterPlxHistoryClasses();
 void RegisterPlxGraphicClasses();
 void RegisterPlxGraphicExClasses();
+void RegisterPlxGradientClasses();
 void RegisterPlxFormatClasses();
 void RegisterPlxPackedClasses();
 void RegisterPlxIniClasses();
