@@ -276,6 +276,7 @@ void InitPlxEngine() {
   RegisterPlxGraphicClasses();
   RegisterPlxGraphicExClasses();
   RegisterPlxGradientClasses();
+  RegisterPlxTextClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();
