@@ -23,7 +23,8 @@ void DrawGradient(benchmark::State& State, TPlxGradientStyle Style, float Angle)
     gradient->Draw(&buffer);
     benchmark::DoNotOptimize(buffer.Bits());
   }
-  State.counters["MPix/s"] = benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+  State.counters["MPix/s"] =
+      benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   gradient->Free();
   FinalizePlxEngine();
 }

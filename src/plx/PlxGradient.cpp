@@ -141,12 +141,14 @@ const std::vector<uint8_t>& RadialDistances() {
 
 void FillRadial(TBitmap32& Pattern, const TRadialStyle& Style, const TColorTable& Lut) {
   const std::vector<uint8_t>& distances = RadialDistances();
-  std::vector<int32_t> columns(static_cast<size_t>(Pattern.Width()));
-  for (int32_t x = 0; x < Pattern.Width(); ++x) columns[static_cast<size_t>(x)] = RadialIndex(Style.X, x);
+  // The offset of each column's row of the distance table.
+  std::vector<size_t> columns(static_cast<size_t>(Pattern.Width()));
+  for (int32_t x = 0; x < Pattern.Width(); ++x)
+    columns[static_cast<size_t>(x)] = static_cast<size_t>(RadialIndex(Style.X, x)) * 181;
   for (int32_t y = 0; y < Pattern.Height(); ++y) {
-    const uint8_t* row = distances.data() + static_cast<size_t>(RadialIndex(Style.Y, y));
+    const uint8_t* row = distances.data() + RadialIndex(Style.Y, y);
     TColor32* line = Pattern.ScanLine(y);
-    for (int32_t x = 0; x < Pattern.Width(); ++x) line[x] = Lut[row[static_cast<size_t>(columns[static_cast<size_t>(x)]) * 181]];
+    for (size_t x = 0; x < columns.size(); ++x) line[x] = Lut[row[columns[x]]];
   }
 }
 
@@ -238,40 +240,23 @@ void TPlxGradientData::SetReverse(bool Value) {
 }
 
 void TPlxGradientData::DoSetColors(const TArrayOfColor32& New, const TArrayOfColor32& Old) {
-  Bracketed(2, [&] {
-    RecordChange(kColors, TPlxVariant(ColorsToText(New)), TPlxVariant(ColorsToText(Old)));
-    // New may be the field itself.
-    TArrayOfColor32 colors(New.begin(), New.end());
-    mColors = std::move(colors);
-  });
+  ChangeValue(kColors, mColors, New, TPlxVariant(ColorsToText(New)), TPlxVariant(ColorsToText(Old)));
 }
 
 void TPlxGradientData::DoSetStyle(TPlxGradientStyle New, TPlxGradientStyle Old) {
-  Bracketed(2, [&] {
-    RecordChange(kStyle, TPlxVariant(int64_t{New}), TPlxVariant(int64_t{Old}));
-    mStyle = New;
-  });
+  ChangeValue(kStyle, mStyle, New, TPlxVariant(int64_t{New}), TPlxVariant(int64_t{Old}));
 }
 
 void TPlxGradientData::DoSetShift(float New, float Old) {
-  Bracketed(2, [&] {
-    RecordChange(kShift, TPlxVariant(double{New}), TPlxVariant(double{Old}));
-    mShift = New;
-  });
+  ChangeValue(kShift, mShift, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
 }
 
 void TPlxGradientData::DoSetAngle(float New, float Old) {
-  Bracketed(2, [&] {
-    RecordChange(kAngle, TPlxVariant(double{New}), TPlxVariant(double{Old}));
-    mAngle = New;
-  });
+  ChangeValue(kAngle, mAngle, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
 }
 
 void TPlxGradientData::DoSetReverse(bool New, bool Old) {
-  Bracketed(2, [&] {
-    RecordChange(kReverse, TPlxVariant(New), TPlxVariant(Old));
-    mReverse = New;
-  });
+  ChangeValue(kReverse, mReverse, New, TPlxVariant(New), TPlxVariant(Old));
 }
 
 void TPlxGradientData::Empty() {

@@ -167,6 +167,22 @@ protected:
     }
   }
 
+  // The body of a recorded setter: records Name (with NewNote and OldNote, the forms the note keeps)
+  // and stores Value into Field, inside an update bracket closed with Level.
+  template <class F, class V, class N>
+  void ChangeValue(const QString& Name, F& Field, const V& Value, const N& NewNote, const N& OldNote,
+                   int32_t Level = 2) {
+    Bracketed(Level, [&] {
+      RecordChange(Name, NewNote, OldNote);
+      Field = Value;
+    });
+  }
+  // The same for a value the note keeps as it is.
+  template <class V, class F>
+  void ChangeValue(const QString& Name, F& Field, const V& Value, const V& Old) {
+    ChangeValue(Name, Field, Value, Value, Old);
+  }
+
 private:
   bool mHistoryDisable = false;
 };

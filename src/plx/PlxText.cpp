@@ -71,15 +71,6 @@ void TPlxText::Construct() {
 
 void TPlxText::FitOwner(TPlxObject* /*Owner*/) {}
 
-template <class V, class N, class F>
-void TPlxText::Change(const QString& Name, F& Field, const V& New, const N& NewNote, const N& OldNote, bool Fit) {
-  Bracketed(2, [&] {
-    RecordChange(Name, NewNote, OldNote);
-    Field = New;
-  });
-  if (Fit) FitOwner(Owner());
-}
-
 // --- Setters --------------------------------------------------------------------------------------
 
 void TPlxText::SetFont(const QString& Value) {
@@ -134,11 +125,13 @@ void TPlxText::SetFontCharset(uint8_t Value) {
 // --- Recorded setters -----------------------------------------------------------------------------
 
 void TPlxText::DoSetFont(const QString& New, const QString& Old) {
-  Change(kFont, mFont, New, TPlxVariant(New), TPlxVariant(Old), true);
+  ChangeValue(kFont, mFont, New, Old);
+  FitOwner(Owner());
 }
 
 void TPlxText::DoSetHeight(float New, float Old) {
-  Change(kHeight, mHeight, New, TPlxVariant(double{New}), TPlxVariant(double{Old}), true);
+  ChangeValue(kHeight, mHeight, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
+  FitOwner(Owner());
 }
 
 void TPlxText::DoSetStyle(TFontStyles New, TFontStyles Old) {
@@ -157,25 +150,30 @@ void TPlxText::DoSetStyle(TFontStyles New, TFontStyles Old) {
 }
 
 void TPlxText::DoSetScale(const TFloatPoint& New, const TFloatPoint& Old) {
-  Change(kScale, mScale, New, New, Old, true);
+  ChangeValue(kScale, mScale, New, Old);
+  FitOwner(Owner());
 }
 
-void TPlxText::DoSetSkew(const TFloatPoint& New, const TFloatPoint& Old) { Change(kSkew, mSkew, New, New, Old, true); }
+void TPlxText::DoSetSkew(const TFloatPoint& New, const TFloatPoint& Old) {
+  ChangeValue(kSkew, mSkew, New, Old);
+  FitOwner(Owner());
+}
 
 void TPlxText::DoSetAngle(float New, float Old) {
-  Change(kAngle, mAngle, New, TPlxVariant(double{New}), TPlxVariant(double{Old}), false);
+  ChangeValue(kAngle, mAngle, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
 }
 
 void TPlxText::DoSetLineOffset(float New, float Old) {
-  Change(kLineOffset, mLineOffset, New, TPlxVariant(double{New}), TPlxVariant(double{Old}), true);
+  ChangeValue(kLineOffset, mLineOffset, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
+  FitOwner(Owner());
 }
 
 void TPlxText::DoSetHAlign(TPlxTextHAlign New, TPlxTextHAlign Old) {
-  Change(kHAlign, mHAlign, New, Int(New), Int(Old), false);
+  ChangeValue(kHAlign, mHAlign, New, Int(New), Int(Old));
 }
 
 void TPlxText::DoSetVAlign(TPlxTextVAlign New, TPlxTextVAlign Old) {
-  Change(kVAlign, mVAlign, New, Int(New), Int(Old), false);
+  ChangeValue(kVAlign, mVAlign, New, Int(New), Int(Old));
 }
 
 void TPlxText::DoSetText(const QString& New, const QString& Old) {
@@ -188,7 +186,8 @@ void TPlxText::DoSetText(const QString& New, const QString& Old) {
 }
 
 void TPlxText::DoSetFontCharset(uint8_t New, uint8_t Old) {
-  Change(kFontCharset, mFontCharset, New, Int(New), Int(Old), true);
+  ChangeValue(kFontCharset, mFontCharset, New, Int(New), Int(Old));
+  FitOwner(Owner());
 }
 
 // --- Copying, undo, update, persistence ------------------------------------------------------------

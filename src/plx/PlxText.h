@@ -96,11 +96,6 @@ protected:
   virtual void DoSetFontCharset(uint8_t New, uint8_t Old);
 
 private:
-  // Records Name and stores Value into Field inside an update bracket closed with level 2; then,
-  // with Fit, fits the owner.
-  template <class V, class N, class F>
-  void Change(const QString& Name, F& Field, const V& New, const N& NewNote, const N& OldNote, bool Fit);
-
   QString mFont;
   float mHeight = 10;
   TFontStyles mStyle;

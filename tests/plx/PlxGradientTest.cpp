@@ -248,7 +248,8 @@ TEST_F(PlxGradient, BadColourEntryFailsTheElement) {
   for (const char* text : {"$FF000000;$GG;", "$FF000000;;$FFFFFFFF;", "red;", "$FF000000;$1FFFFFFFF;"}) {
     SCOPED_TRACE(text);
     Gradient->SetColors({0xFF112233u});
-    const QString doc = QStringLiteral("<TCountingGradient Style=\"3\">%1</TCountingGradient>").arg(QLatin1String(text));
+    const QString doc =
+        QStringLiteral("<TCountingGradient Style=\"3\">%1</TCountingGradient>").arg(QLatin1String(text));
     EXPECT_FALSE(Gradient->LoadFromString(doc));
     // The attributes before the colours were read; the colours are what they were.
     EXPECT_EQ(Gradient->Style(), gsRadialL);
@@ -264,7 +265,8 @@ TEST_F(PlxGradient, StyleOutsideTheTableReadsAsLinearH) {
     SCOPED_TRACE(value);
     Gradient->SetStyle(gsDiamond);
     ASSERT_TRUE(Gradient->LoadFromString(
-        QStringLiteral("<TCountingGradient Style=\"%1\">$FF000000;$FFFFFFFF;</TCountingGradient>").arg(QLatin1String(value))));
+        QStringLiteral("<TCountingGradient Style=\"%1\">$FF000000;$FFFFFFFF;</TCountingGradient>")
+            .arg(QLatin1String(value))));
     EXPECT_EQ(Gradient->Style(), gsLinearH);
     TBitmap32 buffer;
     DrawInto(buffer, 256, 1);
@@ -346,13 +348,15 @@ TEST_F(PlxGradientHistory, ChangesMakeTheOwnerRebuild) {
 
 TEST_F(PlxGradientHistory, UndoOfTheFileNameReloadsTheFormerFile) {
   const QString dir = MakeTestDir(QStringLiteral("grad_undo"));
-  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("a.grd"), GradientFile(dir + QStringLiteral("a.grd"), kBlack, kWhite)));
-  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("b.grd"), GradientFile(dir + QStringLiteral("b.grd"), 0xFFFF0000u, 0xFF00FF00u)));
-  Owned->SetFileName(dir + QStringLiteral("a.grd"));
-  Owned->SetFileName(dir + QStringLiteral("b.grd"));
+  const QString a = dir + QStringLiteral("a.grd");
+  const QString b = dir + QStringLiteral("b.grd");
+  ASSERT_TRUE(WriteTestFile(a, GradientFile(a, kBlack, kWhite)));
+  ASSERT_TRUE(WriteTestFile(b, GradientFile(b, 0xFFFF0000u, 0xFF00FF00u)));
+  Owned->SetFileName(a);
+  Owned->SetFileName(b);
   EXPECT_EQ(Owned->Colors(), (TArrayOfColor32{0xFFFF0000u, 0xFF00FF00u}));
   History.Undo();
-  EXPECT_EQ(Owned->FileName(), dir + QStringLiteral("a.grd"));
+  EXPECT_EQ(Owned->FileName(), a);
   EXPECT_EQ(Owned->Colors(), (TArrayOfColor32{kBlack, kWhite}));
   History.Redo();
   EXPECT_EQ(Owned->Colors(), (TArrayOfColor32{0xFFFF0000u, 0xFF00FF00u}));
@@ -412,7 +416,8 @@ TEST_F(PlxGradient, DocumentTakesTheContentOfAFileThatExists) {
   const QString file = dir + QStringLiteral("g.grd");
   ASSERT_TRUE(WriteTestFile(file, GradientFile(file, 0xFFAA0000u, 0xFF00AA00u, kCounting)));
   ASSERT_TRUE(Gradient->LoadFromString(
-      QStringLiteral("<TCountingGradient Style=\"9\" FileName=\"%1\">$FF000000;$FFFFFFFF;</TCountingGradient>").arg(file)));
+      QStringLiteral("<TCountingGradient Style=\"9\" FileName=\"%1\">$FF000000;$FFFFFFFF;</TCountingGradient>")
+          .arg(file)));
   EXPECT_EQ(Gradient->Loads, 1);
   EXPECT_EQ(Gradient->Style(), gsRadialC);
   EXPECT_EQ(Gradient->Colors(), (TArrayOfColor32{0xFFAA0000u, 0xFF00AA00u}));
@@ -481,7 +486,8 @@ TEST_F(PlxGradientSave, ContainerGetsTheRelativeTemporaryOrStoredName) {
   // Any other file travels under a stored name made from its path.
   const QString other = Root + QStringLiteral("Elsewhere/d.grd");
   const QString stored = Written(other, pack);
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}\\.grd$")).match(stored).hasMatch()) << stored.toStdString();
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9A-F]{8}\\.grd$")).match(stored).hasMatch())
+      << stored.toStdString();
   EXPECT_EQ(Written(other, pack), stored);
   ASSERT_EQ(pack->Count(), 2);
   block = dynamic_cast<TPlxPackedBlockFile*>(pack->Item(1));

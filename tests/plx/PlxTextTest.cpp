@@ -103,7 +103,8 @@ TEST_F(PlxText, LoadingStoresValuesAsReadAndSplitsLines) {
   Text->SetStyle(fsUnderline | fsBold);
   ASSERT_TRUE(Text->LoadFromString(QStringLiteral(
       "<TPlxText Font=\"DejaVu Sans\" Height=\"20000\" Italic=\"-1\" Scale.X=\"150\" Skew.Y=\"3\" Angle=\"725\" "
-      "LineOffset=\"-4\" HAlign=\"2\" VAlign=\"0\" FontCharset=\"204\">Первая&#13;&#10;Вторая&#10;</TPlxText>")));
+      "LineOffset=\"-4\" HAlign=\"2\" VAlign=\"0\" FontCharset=\"204\">"
+      "Первая&#13;&#10;Вторая&#10;</TPlxText>")));
   EXPECT_EQ(Text->Font(), QStringLiteral("DejaVu Sans"));
   EXPECT_EQ(Text->Height(), 20000);
   EXPECT_EQ(Text->Style(), TFontStyles(fsItalic));
