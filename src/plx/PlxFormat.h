@@ -48,15 +48,6 @@ protected:
   void DoSetUnits(TPlxUnits Value, TPlxUnits Old);
   void DoSetDpi(float Value, float Old);
 
-  // Records Name and stores Value into Field inside an update bracket closed with level 2.
-  template <class V, class F>
-  void ChangeValue(const QString& Name, F& Field, const V& Value, const V& Old) {
-    Bracketed(2, [&] {
-      RecordChange(Name, Value, Old);
-      Field = Value;
-    });
-  }
-
 private:
   TPlxUnits mUnits = u_Px;
   float mDpi = 96;

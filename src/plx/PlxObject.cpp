@@ -274,6 +274,9 @@ void InitPlxEngine() {
   RegisterPlxObjectExClasses();
   RegisterPlxHistoryClasses();
   RegisterPlxGraphicClasses();
+  RegisterPlxGraphicExClasses();
+  RegisterPlxGradientClasses();
+  RegisterPlxTextClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();

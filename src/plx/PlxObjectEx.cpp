@@ -163,6 +163,11 @@ void TPlxObject2::DoSetForce(bool Value, bool /*Old*/) {
     EndForce();
 }
 
+void TPlxObject2::RaiseOwnerUpdateLevel() {
+  if (UpdateLevel() <= 0) return;
+  if (auto* owner = dynamic_cast<TPlxObject2*>(Owner())) owner->SetUpdateLevel(2);
+}
+
 void TPlxObject2::BeforeAssign(TPlxObject* From, TPlxObject* Target) {
   TPlxObject::BeforeAssign(From, Target);
   BeginUpdate();

@@ -124,6 +124,11 @@ protected:
   void BeforeAssign(TPlxObject* From, TPlxObject* Target) override;
   void AfterAssign(TPlxObject* From, TPlxObject* Target) override;
   TPlxObject* UpdateOwner() const override { return Owner(); }
+  // For members whose owner caches a picture of them (the gradient of a fill, the text of a layer):
+  // when this object's bracket closes with a level above 0 and the owner is a TPlxObject2, the
+  // owner's pending level becomes 2, so that the owner rebuilds its picture. Called by such a
+  // member's AfterUpdate before the inherited step notifies the owner.
+  void RaiseOwnerUpdateLevel();
 
   virtual void BeginForce() {}
   virtual void EndForce() {}
@@ -160,6 +165,22 @@ protected:
       History->ActiveNote()->SetValue(this, Name, NewValue, OldValue, false);
       History->EndChange();
     }
+  }
+
+  // The body of a recorded setter: records Name (with NewNote and OldNote, the forms the note keeps)
+  // and stores Value into Field, inside an update bracket closed with Level.
+  template <class F, class V, class N>
+  void ChangeValue(const QString& Name, F& Field, const V& Value, const N& NewNote, const N& OldNote,
+                   int32_t Level = 2) {
+    Bracketed(Level, [&] {
+      RecordChange(Name, NewNote, OldNote);
+      Field = Value;
+    });
+  }
+  // The same for a value the note keeps as it is.
+  template <class V, class F>
+  void ChangeValue(const QString& Name, F& Field, const V& Value, const V& Old) {
+    ChangeValue(Name, Field, Value, Value, Old);
   }
 
 private:
