@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "Units/foundation/Utils.h"
-#include "platform/FileNames.h"
+#include "plx/PlxUtils.h"
 
 namespace {
 
@@ -25,11 +25,7 @@ bool Matches(const QFileInfo& Entry, TFileAttr Attr) {
 
 TPlxFindFile::TPlxFindFile() { SetPath(QDir::currentPath()); }
 
-void TPlxFindFile::SetPath(const QString& Value) {
-  QString path = Value;
-  path.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  mPath = IncludeTrailingPathDelimiter(path);
-}
+void TPlxFindFile::SetPath(const QString& Value) { mPath = PlxDiskFolder(Value); }
 
 const QStringList& TPlxFindFile::SearchForFiles() {
   mFiles.clear();

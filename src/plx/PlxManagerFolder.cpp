@@ -27,14 +27,6 @@ void FreePlxManager() {
 
 namespace {
 
-QString DiskPath(const QString& Path) {
-  QString result = Path;
-  result.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return result;
-}
-
-QString DiskFolder(const QString& Folder) { return IncludeTrailingPathDelimiter(DiskPath(Folder)); }
-
 // The name after the last "/" or "\".
 QString NamePart(const QString& Path) {
   return Path.mid(std::max(Path.lastIndexOf(QLatin1Char('/')), Path.lastIndexOf(QLatin1Char('\\'))) + 1);
@@ -79,7 +71,7 @@ QString TPlxManagerFolder::PathCollapse(const QString& Path, TPlxManagerFolderFl
   const QString name = NamePart(Path);
   QStringList candidates;
   // The folder part without a drive or the root of an absolute path.
-  EnumPath(candidates, PlxExtractRelativeFolder(DiskPath(Path)), Flag | fmffRootFolder);
+  EnumPath(candidates, PlxExtractRelativeFolder(PlxDiskPath(Path)), Flag | fmffRootFolder);
   for (const QString& candidate : std::as_const(candidates)) {
     if (name.isEmpty()) return candidate;
     if (Flag.testFlag(fmffOverride) || QFileInfo(candidate + name).isFile()) return candidate + name;
@@ -89,9 +81,9 @@ QString TPlxManagerFolder::PathCollapse(const QString& Path, TPlxManagerFolderFl
 
 void TPlxManagerFolder::EnumPath(QStringList& List, const QString& Path, TPlxManagerFolderFlag Flag) const {
   List.clear();
-  const QString relative = Path.isEmpty() ? QString() : DiskFolder(Path);
+  const QString relative = Path.isEmpty() ? QString() : PlxDiskFolder(Path);
   for (const QString& folder : Folders(Flag)) {
-    const QString candidate = DiskFolder(folder) + relative;
+    const QString candidate = PlxDiskFolder(folder) + relative;
     if (Flag.testFlag(fmffOverride) || (Flag.testFlag(fmffRootFolder) && QFileInfo(candidate).isDir()))
       List << candidate;
     if (!Flag.testFlag(fmffSubFolder)) continue;
@@ -126,7 +118,7 @@ QString TPlxManagerFolder::FindFile(const QString& FileName, TPlxManagerFolderFl
   search.InSubFolders = true;
   search.FileAttr = ffaAnyFile;
   for (const QString& folder : Folders(Flag)) {
-    search.SetPath(DiskFolder(folder));
+    search.SetPath(PlxDiskFolder(folder));
     for (const QString& found : search.SearchForFiles())
       if (NamePart(found) == name && !QFileInfo(found).isDir()) return found;
   }
@@ -140,10 +132,10 @@ void TPlxManagerFolder::Synchronization(const QString& FileName, TPlxManagerFold
     LogWarning(QStringLiteral("TPlxManagerFolder.Synchronization: name refused \"%1\"").arg(FileName));
     return;
   }
-  const QString source = DiskPath(PathCollapse(FileName, FlagSrc));
+  const QString source = PlxDiskPath(PathCollapse(FileName, FlagSrc));
   if (!QFileInfo(source).isFile()) return;
   for (const QString& folder : Folders(FlagDst)) {
-    const QString base = DiskFolder(folder);
+    const QString base = PlxDiskFolder(folder);
     ForceFolderPath(base);
     int error = 0;
     std::unique_ptr<QFile> target = PlxOpenFileInFolder(base, relative, true, &error);

@@ -24,12 +24,6 @@ void LogWarning(const QString& Text) {
   if (AppLog) AppLog->LogW(Text);
 }
 
-QString DiskPath(const QString& Path) {
-  QString result = Path;
-  result.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return result;
-}
-
 void WriteField(QIODevice* Stream, uint32_t Value) { WriteStreamInt32(Stream, static_cast<int32_t>(Value)); }
 
 // Reads a field that must be there: a container cut short is damaged.
@@ -114,7 +108,7 @@ bool TPlxPackedBlockFile::BlockPack(QIODevice* Stream) {
     for (qsizetype i = 0; i < DstName.size(); ++i) qToLittleEndian<uint16_t>(DstName[i].unicode(), name.data() + 2 * i);
     WriteStreamBuffer(Stream, name.constData(), name.size());
 
-    const QString path = DiskPath(SrcName);
+    const QString path = PlxDiskPath(SrcName);
     const QFileInfo info(path);
     if (!info.exists()) {
       WriteField(Stream, 0);
@@ -158,7 +152,7 @@ bool TPlxPackedBlockFile::BlockUnPack(QIODevice* Stream, const QString& OutPath)
 
   const QString relative = PlxSafeRelativeName(name);
   std::unique_ptr<QFile> target;
-  if (!relative.isEmpty()) target = PlxOpenFileInFolder(DiskPath(OutPath), relative, false);
+  if (!relative.isEmpty()) target = PlxOpenFileInFolder(PlxDiskPath(OutPath), relative, false);
   if (!target) {
     LogWarning(relative.isEmpty() ? QStringLiteral("TPlxPackedBlockFile.BlockUnPack: name refused \"%1\"").arg(name)
                                   : QStringLiteral("TPlxPackedBlockFile.BlockUnPack: cannot create \"%1\"").arg(name));
@@ -208,7 +202,7 @@ TPlxPackedBlock* TPlxPacked::ReadBlock(QIODevice* Stream) {
 bool TPlxPacked::Pack(const QString& FileName) {
   if (FileName.isEmpty()) return false;
   try {
-    const QString path = DiskPath(FileName);
+    const QString path = PlxDiskPath(FileName);
     ForceFolderPath(QFileInfo(path).absolutePath());
     TAtomicFile file(path);
     file.Open();
@@ -245,9 +239,9 @@ bool TPlxPacked::Pack(const QString& FileName) {
 
 bool TPlxPacked::UnPack(const QString& FileName, const QString& OutPath) {
   try {
-    const QString outPath = DiskPath(OutPath);
+    const QString outPath = PlxDiskPath(OutPath);
     if (!QFileInfo(outPath).isDir() && !PlxForceFolders(outPath)) return false;
-    const QString path = DiskPath(FileName);
+    const QString path = PlxDiskPath(FileName);
     if (!QFileInfo(path).isFile()) return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) return false;

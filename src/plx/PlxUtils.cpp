@@ -19,6 +19,7 @@
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/Conversions.h"
+#include "platform/FileNames.h"
 #include "platform/Folders.h"
 #include "platform/MathUtils.h"
 
@@ -261,19 +262,6 @@ float PlxStrToFloatDef(const QString& S, float Def) {
 
 namespace {
 
-QString WithSlash(const QString& Folder) {
-  QString result = Folder;
-  result.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  if (!result.endsWith(QLatin1Char('/'))) result += QLatin1Char('/');
-  return result;
-}
-
-QString ToDiskPath(const QString& Path) {
-  QString result = Path;
-  result.replace(QLatin1Char('\\'), QLatin1Char('/'));
-  return result;
-}
-
 bool Exists(const QString& Path) {
   struct stat info;
   return ::lstat(QFile::encodeName(Path).constData(), &info) == 0;
@@ -311,7 +299,7 @@ QString PlxGetSpecialFolder(int32_t CSIDL) {
     folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
     ForceFolderPath(folder);
   }
-  return WithSlash(folder);
+  return PlxDiskFolder(folder);
 }
 
 QString PlxFileNameWithoutExt(const QString& Path) {
@@ -340,6 +328,14 @@ QString PlxExtractRelativeFolder(const QString& Path) {
   return PlxBackslashPath(result);
 }
 
+QString PlxDiskPath(const QString& Path) {
+  QString result = Path;
+  result.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  return result;
+}
+
+QString PlxDiskFolder(const QString& Folder) { return IncludeTrailingPathDelimiter(PlxDiskPath(Folder)); }
+
 QString PlxBackslashPath(const QString& Path) {
   QString result = Path;
   result.replace(QLatin1Char('/'), QLatin1Char('\\'));
@@ -354,21 +350,21 @@ QString PlxIncludeTrailingBackslash(const QString& Path) {
 }
 
 QString PlxMakeUniqueFolderName(const QString& Base, const QString& Name) {
-  const QString base = WithSlash(Base);
+  const QString base = PlxDiskFolder(Base);
   QString candidate = base + Name;
   for (int64_t n = 0; Exists(candidate); ++n) candidate = base + Name + QLatin1Char('_') + QString::number(n);
   return candidate + QLatin1Char('/');
 }
 
 QString PlxMakeUniqueFileName(const QString& Base, const QString& Name, const QString& Ext) {
-  const QString base = WithSlash(Base);
+  const QString base = PlxDiskFolder(Base);
   QString candidate = base + Name + Ext;
   for (int64_t n = 0; Exists(candidate); ++n) candidate = base + Name + QLatin1Char('_') + QString::number(n) + Ext;
   return candidate;
 }
 
 bool PlxCreateEmptyFile(const QString& FileName) {
-  const QString path = ToDiskPath(FileName);
+  const QString path = PlxDiskPath(FileName);
   if (path.isEmpty() || Exists(path)) return false;
   const QByteArray native = QFile::encodeName(path);
   auto create = [&native]() {
@@ -383,7 +379,7 @@ bool PlxCreateEmptyFile(const QString& FileName) {
 }
 
 bool PlxForceFolders(const QString& Folder) {
-  const QString path = ToDiskPath(Folder);
+  const QString path = PlxDiskPath(Folder);
   if (path.isEmpty() || QFileInfo(path).isDir()) return false;
   return ForceFolderPath(QFileInfo(path).absoluteFilePath()) && QFileInfo(path).isDir();
 }
@@ -429,7 +425,7 @@ bool DeleteFolderEntries(int Dir, bool ClearAttributes, bool StopOnError) {
 }  // namespace
 
 bool PlxDeleteFolder(const QString& Folder, bool ClearAttributes, bool StopOnError, bool RemoveFolder) {
-  QString path = ToDiskPath(Folder);
+  QString path = PlxDiskPath(Folder);
   while (path.size() > 1 && path.endsWith(QLatin1Char('/'))) path.chop(1);
   if (path.isEmpty()) return false;
   const QByteArray native = QFile::encodeName(path);
@@ -449,7 +445,7 @@ bool PlxDeleteFolder(const QString& Folder, bool ClearAttributes, bool StopOnErr
 }
 
 QString PlxSafeRelativeName(const QString& StoredName) {
-  const QString name = ToDiskPath(StoredName);
+  const QString name = PlxDiskPath(StoredName);
   if (name.isEmpty() || name.startsWith(QLatin1Char('/')) || name.endsWith(QLatin1Char('/')) ||
       name.contains(QChar(u'\0')))
     return QString();
@@ -469,7 +465,7 @@ std::unique_ptr<QFile> PlxOpenFileInFolder(const QString& Folder, const QString&
   for (const QString& part : Name.split(QLatin1Char('/'), Qt::SkipEmptyParts))
     if (part != QLatin1String(".")) parts << part;
   if (parts.isEmpty() || parts.contains(QStringLiteral(".."))) return fail(EINVAL);
-  int dir = ::open(QFile::encodeName(ToDiskPath(Folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dir = ::open(QFile::encodeName(PlxDiskPath(Folder)).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dir < 0) return fail(errno);
   for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
     const QByteArray part = QFile::encodeName(parts[i]);

@@ -130,6 +130,10 @@ QString PlxFileNameWithoutExt(const QString& Path);
 // The folder part of Path without its drive, with "\": "C:\Pics\Red\a.png" gives "Pics\Red\", an
 // absolute "/Pics/Red/a.png" likewise, a relative "Pics\a.png" gives "Pics".
 QString PlxExtractRelativeFolder(const QString& Path);
+// Every "\" replaced by "/": a stored name as a path on disk.
+QString PlxDiskPath(const QString& Path);
+// PlxDiskPath with a "/" at its end ("" becomes "/").
+QString PlxDiskFolder(const QString& Folder);
 // Every "/" replaced by "\".
 QString PlxBackslashPath(const QString& Path);
 // PlxBackslashPath, then "\" appended unless the text as given ends with "\"; "" stays "".
