@@ -9,32 +9,15 @@
 #include <vector>
 
 #include "plx/PlxFlatFilter.h"
+#include "plx/PlxPixelTestSupport.h"
 #include "plx/PlxUtils.h"
 
 namespace {
-
-constexpr TColor32 Argb(uint32_t A, uint32_t R, uint32_t G, uint32_t B) { return (A << 24) | (R << 16) | (G << 8) | B; }
 
 // Rows given top to bottom.
 void Make(TBitmap32& Bitmap, int W, int H, const std::vector<TColor32>& Pixels) {
   Bitmap.SetSize(W, H);
   for (int i = 0; i < W * H; ++i) Bitmap.SetPixel(i % W, i / W, Pixels[static_cast<size_t>(i)]);
-}
-
-std::vector<TColor32> Pixels(const TBitmap32& Bitmap) {
-  std::vector<TColor32> v;
-  for (int y = 0; y < Bitmap.Height(); ++y)
-    for (int x = 0; x < Bitmap.Width(); ++x) v.push_back(Bitmap.Pixel(x, y));
-  return v;
-}
-
-// Every byte of every pixel varies; the same picture for the same seed.
-void FillRandom(TBitmap32& Bitmap, int W, int H, uint32_t Seed) {
-  Bitmap.SetSize(W, H);
-  TPlxRandom random;
-  random.X ^= Seed;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) Bitmap.SetPixel(x, y, random.Next());
 }
 
 TColor32 One(TColor32 Pixel, const std::function<void(TBitmap32&)>& Op) {

@@ -8,26 +8,10 @@
 #include <vector>
 
 #include "plx/PlxImageBridge.h"
+#include "plx/PlxPixelTestSupport.h"
 #include "plx/PlxUtils.h"
 
 namespace {
-
-constexpr TColor32 Argb(uint32_t A, uint32_t R, uint32_t G, uint32_t B) { return (A << 24) | (R << 16) | (G << 8) | B; }
-
-std::vector<TColor32> Pixels(const TBitmap32& Bitmap) {
-  std::vector<TColor32> v;
-  for (int y = 0; y < Bitmap.Height(); ++y)
-    for (int x = 0; x < Bitmap.Width(); ++x) v.push_back(Bitmap.Pixel(x, y));
-  return v;
-}
-
-void FillRandom(TBitmap32& Bitmap, int W, int H, uint32_t Seed) {
-  Bitmap.SetSize(W, H);
-  TPlxRandom random;
-  random.X ^= Seed;
-  for (int y = 0; y < H; ++y)
-    for (int x = 0; x < W; ++x) Bitmap.SetPixel(x, y, random.Next());
-}
 
 // A transparent bitmap with an opaque square.
 void Square(TBitmap32& Bitmap, int W, int H, const TRect& R, TColor32 Color) {
