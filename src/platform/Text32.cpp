@@ -120,6 +120,8 @@ TArrayOfArrayOfFixedPoint TText32::GetTextFixedPoints(double X, double Y, const 
   const double* r = turn.Matrix();
   const double m00 = r[0] * a + r[1] * c, m01 = r[0] * b + r[1] * d;
   const double m10 = r[3] * a + r[4] * c, m11 = r[3] * b + r[4] * d;
+  for (double v : {m00, m01, m10, m11, X, Y})
+    if (!std::isfinite(v)) return {};
   const QTransform map(m00, m10, m01, m11, X, Y);
   return PathContours(map.map(glyphs));
 }

@@ -82,6 +82,7 @@ public:
   void SetAngle(double Value) { FAngle = Value; }
 
   // The contours of Text's glyphs (and underline and strike-out) with the baseline starting at (X, Y).
+  // A setting or origin that is not a finite number gives no contours.
   TArrayOfArrayOfFixedPoint GetTextFixedPoints(double X, double Y, const QString& Text, const TTrueTypeFont& Font) const;
   // The bounding box (L, T, R, B) of those contours in pixels; (0, 0, 0, 0) when there are none.
   TFloatRect GetTextBox(double X, double Y, const QString& Text, const TTrueTypeFont& Font) const;

@@ -116,6 +116,16 @@ TEST(Line32, NoOutlineWithoutTwoPointsOrAPositiveWidth) {
   }
 }
 
+TEST(Line32, AHugePenCoversTheWholeBitmap) {
+  TLine32 line(jsMitered, esSquared);
+  line.SetPoints(TArrayOfFixedPoint{P(-30000, 60), P(30000, 60)});
+  TBitmap32 b(120, 120);
+  b.Clear(0);
+  line.Draw(b, 1e9, 0xFF336699);
+  EXPECT_EQ(b.Pixel(0, 0), 0xFF336699u);
+  EXPECT_EQ(b.Pixel(119, 119), 0xFF336699u);
+}
+
 TEST(Line32, DrawsWithAPatternAndInsideTheClip) {
   TBitmap32 pattern(60, 60);
   for (int y = 0; y < 60; ++y)

@@ -83,6 +83,32 @@ TEST(Text32, HeightsBelowOneHaveNoGlyphsAndHugeOnesAreBounded) {
   EXPECT_LT(bounded.Top, -5000);
 }
 
+TEST(Text32, NonFiniteSettingsGiveNoOutline) {
+  const TTrueTypeFont font(kFamily, 50);
+  const double nan = std::nan(""), inf = INFINITY;
+  struct Case {
+    TFloatPoint Scale, Skew;
+    double Angle, X, Y;
+  };
+  const Case cases[] = {
+      {{float(nan), 1}, {0, 0}, 0, 0, 0}, {{1, float(inf)}, {0, 0}, 0, 0, 0}, {{1, 1}, {float(nan), 0}, 0, 0, 0},
+      {{1, 1}, {0, 0}, nan, 0, 0},        {{1, 1}, {0, 0}, inf, 0, 0},        {{1, 1}, {0, 0}, 0, nan, 0},
+      {{1, 1}, {0, 0}, 0, 0, -inf},
+  };
+  for (const Case& c : cases) {
+    TText32 text;
+    text.SetScale(c.Scale);
+    text.SetSkew(c.Skew);
+    text.SetAngle(c.Angle);
+    EXPECT_TRUE(text.GetTextFixedPoints(c.X, c.Y, QStringLiteral("Ab"), font).empty());
+  }
+  // Huge but finite values saturate in 16.16.
+  TText32 text;
+  text.SetScale(TFloatPoint(1e30f, 1));
+  for (const TArrayOfFixedPoint& contour : text.GetTextFixedPoints(0, 0, QStringLiteral("A"), font))
+    for (const TFixedPoint& p : contour) EXPECT_TRUE(p.X == 0 || p.X == INT32_MAX || p.X == INT32_MIN) << p.X;
+}
+
 TEST(Text32, MirrorAndInvertNegateAboutTheOrigin) {
   const TTrueTypeFont font(kFamily, 60);
   const QString line = QStringLiteral("Rg");
