@@ -55,17 +55,7 @@ void BM_GlyphContours_TwoLineCyrillicTitle_Height150(benchmark::State& State) {
   }
 }
 
-void BM_FillTitle_Colour_1920x1080(benchmark::State& State) {
-  const TPolygon32 title = Title();
-  TBitmap32 frame(kWidth, kHeight);
-  frame.Clear(0xFF204060);
-  for (auto _ : State) {
-    title.DrawFill(frame, 0xFFF0E0C0);
-    benchmark::DoNotOptimize(frame.Bits());
-  }
-}
-
-void BM_FillTitle_Pattern_1920x1080(benchmark::State& State) {
+void FillTitle(benchmark::State& State, bool WithPattern) {
   const TPolygon32 title = Title();
   TBitmap32 pattern;
   FillPattern(pattern);
@@ -74,10 +64,14 @@ void BM_FillTitle_Pattern_1920x1080(benchmark::State& State) {
   TBitmap32 frame(kWidth, kHeight);
   frame.Clear(0xFF204060);
   for (auto _ : State) {
-    title.DrawFill(frame, filler);
+    if (WithPattern) title.DrawFill(frame, filler);
+    else title.DrawFill(frame, 0xFFF0E0C0);
     benchmark::DoNotOptimize(frame.Bits());
   }
 }
+
+void BM_FillTitle_Colour_1920x1080(benchmark::State& State) { FillTitle(State, false); }
+void BM_FillTitle_Pattern_1920x1080(benchmark::State& State) { FillTitle(State, true); }
 
 void BM_StrokeTitle_6px_Solid_1920x1080(benchmark::State& State) {
   const TPolygon32 title = Title();

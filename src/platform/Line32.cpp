@@ -2,24 +2,10 @@
 
 #include <QPainterPath>
 #include <QPainterPathStroker>
+#include <QPolygonF>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-
-namespace {
-
-// Twice the signed area of a contour, made positive.
-double Area(const TArrayOfFixedPoint& P) {
-  double a = 0;
-  for (size_t i = 0, n = P.size(); i < n; ++i) {
-    const TFixedPoint& p = P[i];
-    const TFixedPoint& q = P[(i + 1) % n];
-    a += static_cast<double>(p.X) * q.Y - static_cast<double>(q.X) * p.Y;
-  }
-  return std::abs(a);
-}
-
-}  // namespace
 
 bool TLine32::Stroke(double Width, QPainterPath& Result) const {
   // The stroker would take a width of 0 as 1.
@@ -41,16 +27,11 @@ TArrayOfArrayOfFixedPoint TLine32::Edges(double Width) const {
   TArrayOfArrayOfFixedPoint result;
   QPainterPath stroke;
   if (!Stroke(Width, stroke)) return result;
-  result = PathContours(stroke.simplified());
-  std::erase_if(result, [](const TArrayOfFixedPoint& c) { return c.size() < 3; });
-  std::vector<double> areas;
-  for (const TArrayOfFixedPoint& c : result) areas.push_back(Area(c));
-  std::vector<size_t> order(result.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return areas[a] > areas[b]; });
-  TArrayOfArrayOfFixedPoint sorted;
-  for (size_t i : order) sorted.push_back(std::move(result[i]));
-  result = std::move(sorted);
+  std::vector<std::pair<double, QPolygonF>> bySize;
+  for (QPolygonF& c : stroke.simplified().toSubpathPolygons())
+    if (c.size() >= 3) bySize.emplace_back(std::abs(SignedArea2(c)), std::move(c));
+  std::stable_sort(bySize.begin(), bySize.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+  for (const auto& entry : bySize) result.push_back(FixedContour(entry.second));
   return result;
 }
 

@@ -244,6 +244,16 @@ TArrayOfFixedPoint FixedContour(const QPolygonF& Polygon) {
   return result;
 }
 
+double SignedArea2(const QPolygonF& Polygon) {
+  double a = 0;
+  for (qsizetype i = 0, n = Polygon.size(); i < n; ++i) {
+    const QPointF& p = Polygon[i];
+    const QPointF& q = Polygon[(i + 1) % n];
+    a += p.x() * q.y() - q.x() * p.y();
+  }
+  return a;
+}
+
 TArrayOfArrayOfFixedPoint PathContours(const QPainterPath& Path) {
   TArrayOfArrayOfFixedPoint result;
   for (const QPolygonF& polygon : Path.toSubpathPolygons())

@@ -95,6 +95,8 @@ void FillPath(TBitmap32& Bitmap, const QPainterPath& Path, bool Antialiased, con
 // repeats the first is left out (contours are closed when filled).
 TArrayOfArrayOfFixedPoint PathContours(const QPainterPath& Path);
 TArrayOfFixedPoint FixedContour(const QPolygonF& Polygon);
+// Twice the signed area of a closed polygon: positive when it turns clockwise on screen (y down).
+double SignedArea2(const QPolygonF& Polygon);
 
 // Fixed points from pixel points and back.
 TArrayOfFixedPoint FixedPoints(const TArrayOfFloatPoint& Points);

@@ -19,12 +19,7 @@ constexpr int kReferencePixels = 2048;
 double OuterSense(const QPainterPath& Path) {
   double best = 0;
   for (const QPolygonF& p : Path.toSubpathPolygons()) {
-    double a = 0;
-    for (qsizetype i = 0, n = p.size(); i < n; ++i) {
-      const QPointF& u = p[i];
-      const QPointF& v = p[(i + 1) % n];
-      a += u.x() * v.y() - v.x() * u.y();
-    }
+    const double a = SignedArea2(p);
     if (std::abs(a) > std::abs(best)) best = a;
   }
   return best;
