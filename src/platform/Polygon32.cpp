@@ -18,22 +18,25 @@ TFixed SaturatedSum(TFixed A, TFixed B) {
   return static_cast<TFixed>(std::clamp<int64_t>(static_cast<int64_t>(A) + B, INT32_MIN, INT32_MAX));
 }
 
-// The coverage of a path over a rectangle of the destination: one byte per pixel, rows Stride apart.
-// The storage is kept per thread and reused, so repeated fills allocate nothing once it is large enough.
+// The coverage of a path over a rectangle of the destination: one value per pixel in its top byte
+// (QPainter's fastest surface is premultiplied ARGB: black painted over 0 leaves the coverage times
+// 255 in the alpha byte and 0 elsewhere). The storage is kept per thread and reused, so repeated
+// fills allocate nothing once it is large enough.
 struct TCoverage {
   TRect Area;
-  int32_t Stride = 0;
-  const uint8_t* Rows = nullptr;
-  const uint8_t* Row(int32_t Y) const { return Rows + static_cast<size_t>(Y - Area.Top) * static_cast<size_t>(Stride); }
+  const uint32_t* Rows = nullptr;
+  const uint32_t* Row(int32_t Y) const {
+    return Rows + static_cast<size_t>(Y - Area.Top) * static_cast<size_t>(Area.Width());
+  }
 };
 
-uint8_t* CoverageStore(size_t Bytes) {
-  thread_local std::unique_ptr<uint8_t[]> store;
+uint32_t* CoverageStore(size_t Count) {
+  thread_local std::unique_ptr<uint32_t[]> store;
   thread_local size_t capacity = 0;
-  if (Bytes > capacity) {
+  if (Count > capacity) {
     store.reset();
-    store = std::make_unique<uint8_t[]>(Bytes);
-    capacity = Bytes;
+    store = std::make_unique<uint32_t[]>(Count);
+    capacity = Count;
   }
   return store.get();
 }
@@ -55,24 +58,24 @@ bool Rasterise(const TBitmap32& Bitmap, const QPainterPath& Path, bool Antialias
                    cut(std::ceil(box.right()) + 1, clip.Left, clip.Right),
                    cut(std::ceil(box.bottom()) + 1, clip.Top, clip.Bottom));
   if (area.IsEmpty()) return false;
-  const int32_t stride = (area.Width() + 3) & ~3;
-  uint8_t* rows = CoverageStore(static_cast<size_t>(stride) * static_cast<size_t>(area.Height()));
-  std::memset(rows, 0, static_cast<size_t>(stride) * static_cast<size_t>(area.Height()));
+  const size_t count = static_cast<size_t>(area.Width()) * static_cast<size_t>(area.Height());
+  uint32_t* rows = CoverageStore(count);
+  std::memset(rows, 0, count * sizeof(uint32_t));
   {
-    QImage mask(rows, area.Width(), area.Height(), stride, QImage::Format_Alpha8);
+    QImage mask(reinterpret_cast<uchar*>(rows), area.Width(), area.Height(), area.Width() * 4,
+                QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&mask);
     painter.setRenderHint(QPainter::Antialiasing, Antialiased);
     painter.translate(-area.Left, -area.Top);
     painter.fillPath(Path, QColor(0, 0, 0, 255));
   }
   Result.Area = area;
-  Result.Stride = stride;
   Result.Rows = rows;
   return true;
 }
 
-// The covered span [First, Last) of a coverage row of N bytes; First == Last when nothing is covered.
-void CoveredSpan(const uint8_t* Row, int32_t N, int32_t& First, int32_t& Last) {
+// The covered span [First, Last) of a coverage row of N pixels; First == Last when nothing is covered.
+void CoveredSpan(const uint32_t* Row, int32_t N, int32_t& First, int32_t& Last) {
   int32_t f = 0;
   while (f < N && Row[f] == 0) ++f;
   int32_t l = N;
@@ -97,11 +100,11 @@ void FillColor(TBitmap32& Bitmap, const TCoverage& C, TColor32 Color) {
   const Bitmap32Pixels::TCombineRowFunc combine = Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode(), 255);
   TColor32* s = SourceRow(C.Area.Width());
   for (int32_t y = C.Area.Top; y < C.Area.Bottom; ++y) {
-    const uint8_t* cov = C.Row(y);
+    const uint32_t* cov = C.Row(y);
     int32_t first, last;
     CoveredSpan(cov, C.Area.Width(), first, last);
     if (first == last) continue;
-    for (int32_t i = first; i < last; ++i) s[i] = source[cov[i]];
+    for (int32_t i = first; i < last; ++i) s[i] = source[cov[i] >> 24];
     combine(s + first, Bitmap.ScanLine(y) + C.Area.Left + first, last - first, 255);
   }
 }
@@ -118,7 +121,7 @@ void FillPattern(TBitmap32& Bitmap, const TCoverage& C, const TBitmap32& Pattern
       Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode(), master);
   TColor32* s = SourceRow(right - left);
   for (int32_t y = top; y < bottom; ++y) {
-    const uint8_t* cov = C.Row(y) + (left - C.Area.Left);
+    const uint32_t* cov = C.Row(y) + (left - C.Area.Left);
     int32_t first, last;
     CoveredSpan(cov, right - left, first, last);
     if (first == last) continue;
@@ -126,7 +129,7 @@ void FillPattern(TBitmap32& Bitmap, const TCoverage& C, const TBitmap32& Pattern
     TColor32* d = Bitmap.ScanLine(y) + left;
     if (opaque) {
       for (int32_t i = first; i < last; ++i) {
-        const uint32_t c = cov[i];
+        const uint32_t c = cov[i] >> 24;
         if (c == 255) d[i] = p[i];
         else if (c != 0) d[i] = Bitmap32Pixels::Lerp4(p[i], d[i], c);
       }
@@ -134,7 +137,7 @@ void FillPattern(TBitmap32& Bitmap, const TCoverage& C, const TBitmap32& Pattern
     }
     for (int32_t i = first; i < last; ++i) {
       const TColor32 f = p[i];
-      s[i] = (f & 0x00FFFFFFu) | (Bitmap32Pixels::Div255((f >> 24) * cov[i]) << 24);
+      s[i] = (f & 0x00FFFFFFu) | (Bitmap32Pixels::Div255((f >> 24) * (cov[i] >> 24)) << 24);
     }
     combine(s + first, d + first, last - first, master);
   }

@@ -1,7 +1,7 @@
 // Vector outlines in 16.16 fixed point and their filling onto a TBitmap32.
 //
 // A TPolygon32 holds contours of fixed points (pixels times 65536). Filling rasterises the outline
-// into an 8-bit coverage mask of its bounding box cut to the destination's clip rectangle (QPainter
+// into a coverage mask of its bounding box cut to the destination's clip rectangle (QPainter
 // computes the coverage: exact area coverage when antialiased, pixel centres otherwise); our own
 // loop then multiplies the alpha of the colour, or of the pattern pixel, by the coverage and combines
 // the result with the destination's combine mode, so blend and merge stay those of the raster core.
