@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <thread>
+#include <vector>
 
 #include "platform/Bitmap32.h"
 #include "platform/Text32.h"
@@ -220,4 +222,33 @@ TEST(Text32, CyrillicTitleAndBoldGiveOutlines) {
   font.SetBold(true);
   const TFloatRect bold = text.GetTextBox(0, 0, title, font);
   EXPECT_GT(bold.Right - bold.Left, regular.Right - regular.Left);
+}
+
+TEST(Text32, OutlinesAndFillsOnSeveralThreadsAtOnce) {
+  // Titles are drawn on worker threads: each thread's outline and fill must match the one made here.
+  const auto draw = [](TBitmap32& Target) {
+    const TTrueTypeFont font(kFamily, 40);
+    TText32 text;
+    TPolygon32 polygon;
+    polygon.SetFillMode(pfWinding);
+    polygon.SetAntialiased(true);
+    for (const TArrayOfFixedPoint& c : text.GetTextFixedPoints(5, 45, QStringLiteral("Привет, мир"), font)) {
+      polygon.AddPoints(c);
+      polygon.NewLine();
+    }
+    Target.SetSize(260, 60);
+    Target.Clear(0);
+    for (int i = 0; i < 20; ++i) polygon.DrawFill(Target, 0x40FFFFFF);
+  };
+  TBitmap32 expected;
+  draw(expected);
+  TBitmap32 results[4];
+  std::vector<std::thread> threads;
+  for (TBitmap32& r : results) threads.emplace_back([&r, &draw] { draw(r); });
+  for (std::thread& t : threads) t.join();
+  for (const TBitmap32& r : results) {
+    ASSERT_EQ(r.Width(), expected.Width());
+    for (int y = 0; y < r.Height(); ++y)
+      for (int x = 0; x < r.Width(); ++x) ASSERT_EQ(r.Pixel(x, y), expected.Pixel(x, y)) << x << "," << y;
+  }
 }
