@@ -45,6 +45,8 @@ public:
   // The contours. Add appends to the last one; after NewLine (or when there is none) Add starts a
   // new one, so contours built with Add and NewLine are never empty.
   const TArrayOfArrayOfFixedPoint& Points() const { return FPoints; }
+  // For editing points in place (empty contours put here are skipped when filling).
+  TArrayOfArrayOfFixedPoint& Points() { return FPoints; }
   void SetPoints(const TArrayOfArrayOfFixedPoint& Value);
   void Add(const TFixedPoint& P);
   void AddPoints(const TArrayOfFixedPoint& Points);
