@@ -203,6 +203,32 @@ TEST(Text32, UnderlineAndStrikeOutBelongToTheOutline) {
   EXPECT_FALSE(text.GetTextFixedPoints(0, 0, QStringLiteral("  "), underlined).empty());
 }
 
+TEST(Text32, AnUnderlineCrossingDescendersStaysSolidUnderTheNonZeroRule) {
+  // The bar must turn the way the glyphs' outer contours do, or the crossings become holes.
+  TTrueTypeFont font(kFamily, 60);
+  font.SetUnderline(true);
+  TText32 text;
+  const QString line = QStringLiteral("gjpq");
+  const TFloatRect glyphs = text.GetTextBox(10, 50, line, TTrueTypeFont(kFamily, 60));
+  TPolygon32 polygon;
+  for (const TArrayOfFixedPoint& c : text.GetTextFixedPoints(10, 50, line, font)) {
+    polygon.AddPoints(c);
+    polygon.NewLine();
+  }
+  polygon.SetFillMode(pfWinding);
+  TBitmap32 b(200, 90);
+  b.Clear(0);
+  polygon.DrawFill(b, 0xFF000000);
+  int solidRows = 0;
+  for (int y = 51; y < 70; ++y) {
+    bool solid = true;
+    for (int x = int(glyphs.Left) + 3; x < int(glyphs.Right) - 3; ++x) solid = solid && b.Pixel(x, y) == 0xFF000000u;
+    if (solid) ++solidRows;
+  }
+  EXPECT_GE(solidRows, 1);
+  EXPECT_GT(glyphs.Bottom, 60);  // the descenders reach below the underline
+}
+
 TEST(Text32, AnUnknownFontFallsBackAndKeepsItsName) {
   const QString name = QStringLiteral("No Such Font Family 7319");
   const TTrueTypeFont font(name, 40, true, true);
