@@ -55,18 +55,25 @@ void BM_GlyphContours_TwoLineCyrillicTitle_Height150(benchmark::State& State) {
   }
 }
 
+// The title, a 1920x1080 pattern and its filler, and a frame cleared to Background.
+struct TScene {
+  TPolygon32 Title = ::Title();
+  TBitmap32 Pattern;
+  TBitmapPolygonFiller Filler;
+  TBitmap32 Frame;
+  explicit TScene(TColor32 Background) : Frame(kWidth, kHeight) {
+    FillPattern(Pattern);
+    Filler.SetPattern(&Pattern);
+    Frame.Clear(Background);
+  }
+};
+
 void FillTitle(benchmark::State& State, bool WithPattern) {
-  const TPolygon32 title = Title();
-  TBitmap32 pattern;
-  FillPattern(pattern);
-  TBitmapPolygonFiller filler;
-  filler.SetPattern(&pattern);
-  TBitmap32 frame(kWidth, kHeight);
-  frame.Clear(0xFF204060);
+  TScene scene(0xFF204060);
   for (auto _ : State) {
-    if (WithPattern) title.DrawFill(frame, filler);
-    else title.DrawFill(frame, 0xFFF0E0C0);
-    benchmark::DoNotOptimize(frame.Bits());
+    if (WithPattern) scene.Title.DrawFill(scene.Frame, scene.Filler);
+    else scene.Title.DrawFill(scene.Frame, 0xFFF0E0C0);
+    benchmark::DoNotOptimize(scene.Frame.Bits());
   }
 }
 
@@ -74,20 +81,14 @@ void BM_FillTitle_Colour_1920x1080(benchmark::State& State) { FillTitle(State, f
 void BM_FillTitle_Pattern_1920x1080(benchmark::State& State) { FillTitle(State, true); }
 
 void BM_StrokeTitle_6px_Solid_1920x1080(benchmark::State& State) {
-  const TPolygon32 title = Title();
-  TBitmap32 pattern;
-  FillPattern(pattern);
-  TBitmapPolygonFiller filler;
-  filler.SetPattern(&pattern);
-  TBitmap32 frame(kWidth, kHeight);
-  frame.Clear(0);
+  TScene scene(0);
   TLine32 line(jsRounded, esClosed);
   for (auto _ : State) {
-    for (const TArrayOfFixedPoint& contour : title.Points()) {
+    for (const TArrayOfFixedPoint& contour : scene.Title.Points()) {
       line.SetPoints(contour);
-      line.Draw(frame, 6, filler);
+      line.Draw(scene.Frame, 6, scene.Filler);
     }
-    benchmark::DoNotOptimize(frame.Bits());
+    benchmark::DoNotOptimize(scene.Frame.Bits());
   }
 }
 
