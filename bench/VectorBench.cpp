@@ -1,0 +1,100 @@
+// Vector drawing of a title: the glyph contours of a two-line Cyrillic title at cell height 150, the
+// title filled into a 1920x1080 frame with a colour and with a 1920x1080 pattern (non-zero rule,
+// antialiased), and every contour stroked 6 pixels wide with the pattern. Milliseconds per title.
+#include <benchmark/benchmark.h>
+
+#include "platform/Bitmap32.h"
+#include "platform/Line32.h"
+#include "platform/Polygon32.h"
+#include "platform/Text32.h"
+
+namespace {
+
+constexpr int kWidth = 1920, kHeight = 1080;
+
+const QString& TitleLine(int Index) {
+  static const QString lines[2] = {QStringLiteral("С днём рождения,"), QStringLiteral("любимая бабушка!")};
+  return lines[Index];
+}
+
+TTrueTypeFont TitleFont() { return TTrueTypeFont(QStringLiteral("DejaVu Sans"), 150, true); }
+
+void AddTitle(TPolygon32& Polygon) {
+  const TTrueTypeFont font = TitleFont();
+  TText32 text;
+  for (int i = 0; i < 2; ++i)
+    for (const TArrayOfFixedPoint& contour : text.GetTextFixedPoints(200, 450 + 170 * i, TitleLine(i), font)) {
+      Polygon.AddPoints(contour);
+      Polygon.NewLine();
+    }
+}
+
+TPolygon32 Title() {
+  TPolygon32 polygon;
+  polygon.SetFillMode(pfWinding);
+  polygon.SetAntialiased(true);
+  polygon.SetAntialiasMode(am32times);
+  AddTitle(polygon);
+  return polygon;
+}
+
+void FillPattern(TBitmap32& B) {
+  B.SetSize(kWidth, kHeight);
+  for (int y = 0; y < kHeight; ++y) {
+    TColor32* row = B.ScanLine(y);
+    for (int x = 0; x < kWidth; ++x) row[x] = Color32(uint8_t(x / 8), uint8_t(y / 5), uint8_t((x + y) / 12));
+  }
+  B.SetDrawMode(dmBlend);
+}
+
+void BM_GlyphContours_TwoLineCyrillicTitle_Height150(benchmark::State& State) {
+  for (auto _ : State) {
+    TPolygon32 polygon;
+    AddTitle(polygon);
+    benchmark::DoNotOptimize(polygon.Points().data());
+  }
+}
+
+// The title, a 1920x1080 pattern and its filler, and a frame cleared to Background.
+struct TScene {
+  TPolygon32 Title = ::Title();
+  TBitmap32 Pattern;
+  TBitmapPolygonFiller Filler;
+  TBitmap32 Frame;
+  explicit TScene(TColor32 Background) : Frame(kWidth, kHeight) {
+    FillPattern(Pattern);
+    Filler.SetPattern(&Pattern);
+    Frame.Clear(Background);
+  }
+};
+
+void FillTitle(benchmark::State& State, bool WithPattern) {
+  TScene scene(0xFF204060);
+  for (auto _ : State) {
+    if (WithPattern) scene.Title.DrawFill(scene.Frame, scene.Filler);
+    else scene.Title.DrawFill(scene.Frame, 0xFFF0E0C0);
+    benchmark::DoNotOptimize(scene.Frame.Bits());
+  }
+}
+
+void BM_FillTitle_Colour_1920x1080(benchmark::State& State) { FillTitle(State, false); }
+void BM_FillTitle_Pattern_1920x1080(benchmark::State& State) { FillTitle(State, true); }
+
+void BM_StrokeTitle_6px_Solid_1920x1080(benchmark::State& State) {
+  TScene scene(0);
+  TLine32 line(jsRounded, esClosed);
+  for (auto _ : State) {
+    for (const TArrayOfFixedPoint& contour : scene.Title.Points()) {
+      line.SetPoints(contour);
+      line.Draw(scene.Frame, 6, scene.Filler);
+    }
+    benchmark::DoNotOptimize(scene.Frame.Bits());
+  }
+}
+
+}  // namespace
+
+BENCHMARK(BM_GlyphContours_TwoLineCyrillicTitle_Height150)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTitle_Colour_1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FillTitle_Pattern_1920x1080)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StrokeTitle_6px_Solid_1920x1080)->Unit(benchmark::kMillisecond);
