@@ -7,6 +7,7 @@
 
 #include "platform/AffineTransformation.h"
 #include "platform/Bitmap32.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 
@@ -15,13 +16,6 @@ TBitmap32* Make(TBitmap32& b, int w, int h, const std::vector<TColor32>& pixels)
   b.SetSize(w, h);
   for (int i = 0; i < w * h; ++i) b.SetPixel(i % w, i / w, pixels[static_cast<size_t>(i)]);
   return &b;
-}
-
-std::vector<TColor32> Pixels(const TBitmap32& b) {
-  std::vector<TColor32> v;
-  for (int y = 0; y < b.Height(); ++y)
-    for (int x = 0; x < b.Width(); ++x) v.push_back(b.Pixel(x, y));
-  return v;
 }
 
 constexpr TColor32 a = 0xFF00000A, b = 0xFF00000B, c = 0xFF00000C, d = 0xFF00000D, e = 0xFF00000E, f = 0xFF00000F;

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "plx/PlxFlatFilter.h"
-#include "plx/PlxPixelTestSupport.h"
 #include "plx/PlxUtils.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "plx/PlxImageBridge.h"
-#include "plx/PlxPixelTestSupport.h"
 #include "plx/PlxUtils.h"
+#include "support/PixelTestSupport.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// Small helpers for the tests of the per-pixel routines and the effect drawing routines: pixel
-// values by their bytes, a bitmap's pixels as one list, and pictures whose every byte varies.
+// Small helpers for the tests of bitmap routines: pixel values by their bytes, a bitmap's pixels
+// as one list, and pictures whose every byte varies.
 #pragma once
 
 #include <cstdint>
