@@ -12,6 +12,7 @@
 #include <QImage>
 #include <algorithm>
 #include <chrono>
+#include <random>
 #include <vector>
 
 #include "platform/FFmpegUtils.h"
@@ -121,4 +122,32 @@ private:
   QImage FImage;
 };
 
+// Seek targets in microseconds within a 10 s clip: 50 random ones from the seed, then the last frame
+// (25 fps) of every GOP of `GopUs`.
+inline std::vector<int64_t> SeekTargets(unsigned Seed, int64_t GopUs) {
+  std::vector<int64_t> targets;
+  std::mt19937 random(Seed);
+  std::uniform_int_distribution<int64_t> pick(0, 9960000);
+  for (int i = 0; i < 50; ++i) targets.push_back(pick(random));
+  for (int64_t gop = GopUs; gop <= 10000000; gop += GopUs) targets.push_back(gop - 40000);
+  return targets;
+}
 
+// Times `OurSeek`(target) and the bare loop's seek to each target, appending milliseconds to Ours and
+// Bare; answers the seconds our seeks took together.
+template <class TOurSeek>
+double TimeSeeks(const std::vector<int64_t>& Targets, TOurSeek&& OurSeek, TBareDecoder& Reference,
+                 std::vector<double>& Ours, std::vector<double>& Bare) {
+  double total = 0;
+  for (int64_t t : Targets) {
+    const auto t0 = Clock::now();
+    OurSeek(t);
+    const auto t1 = Clock::now();
+    Reference.SeekTo(t);
+    const auto t2 = Clock::now();
+    Ours.push_back(Seconds(t1 - t0) * 1000);
+    Bare.push_back(Seconds(t2 - t1) * 1000);
+    total += Seconds(t1 - t0);
+  }
+  return total;
+}

@@ -13,7 +13,6 @@
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <random>
 #include <vector>
 
 #include "Units/media/vxFFMpegOld.h"
@@ -88,29 +87,14 @@ void BM_Seek(benchmark::State& state, bool noisy) {
     state.SkipWithError("the ffmpeg tool could not make the clip");
     return;
   }
-  std::vector<int64_t> targets;
-  std::mt19937 random(12345);
-  std::uniform_int_distribution<int64_t> pick(0, 9960000);
-  for (int i = 0; i < 50; ++i) targets.push_back(pick(random));
-  for (int64_t gop = 2000000; gop <= 10000000; gop += 2000000) targets.push_back(gop - 40000);  // each GOP's last
+  const std::vector<int64_t> targets = SeekTargets(12345, 2000000);
   std::vector<double> ours, bare;
   for (auto _ : state) {
     TDecoderNew d;
     d.LoadFile(clip);
     TBareDecoder b(clip, 0);
     QImage image;
-    double total = 0;
-    for (int64_t t : targets) {
-      const auto t0 = Clock::now();
-      d.CopyToBitmap(image, t);
-      const auto t1 = Clock::now();
-      b.SeekTo(t);
-      const auto t2 = Clock::now();
-      ours.push_back(Seconds(t1 - t0) * 1000);
-      bare.push_back(Seconds(t2 - t1) * 1000);
-      total += Seconds(t1 - t0);
-    }
-    state.SetIterationTime(total);
+    state.SetIterationTime(TimeSeeks(targets, [&](int64_t t) { d.CopyToBitmap(image, t); }, b, ours, bare));
   }
   ReportSeekTimes(state, ours, bare);
 }

@@ -16,7 +16,6 @@
 
 #include <QCoreApplication>
 #include <atomic>
-#include <random>
 #include <thread>
 
 #include "BenchMedia.h"
@@ -128,11 +127,7 @@ void BM_PlayerSeek(benchmark::State& state) {
     state.SkipWithError("the ffmpeg tool could not make the clip");
     return;
   }
-  std::vector<int64_t> targets;
-  std::mt19937 random(4242);
-  std::uniform_int_distribution<int64_t> pick(0, 9960000);
-  for (int i = 0; i < 50; ++i) targets.push_back(pick(random));
-  for (int64_t gop = 1000000; gop <= 10000000; gop += 1000000) targets.push_back(gop - 40000);
+  const std::vector<int64_t> targets = SeekTargets(4242, 1000000);
   std::vector<double> ours, bare;
   for (auto _ : state) {
     TFFPlayer player;
@@ -142,19 +137,14 @@ void BM_PlayerSeek(benchmark::State& state) {
       return;
     }
     TBareDecoder reference(clip, 0);
-    double total = 0;
-    for (int64_t t : targets) {
-      const int64_t shown = target.Shown;
-      const auto t0 = Clock::now();
-      player.Seek(t, TSeekFlags{}, true);
-      const auto t1 = Clock::now();
-      if (target.Shown == shown) state.SkipWithError("a seek ended without a frame on the screen");
-      reference.SeekTo(t);
-      const auto t2 = Clock::now();
-      ours.push_back(Seconds(t1 - t0) * 1000);
-      bare.push_back(Seconds(t2 - t1) * 1000);
-      total += Seconds(t1 - t0);
-    }
+    const double total = TimeSeeks(
+        targets,
+        [&](int64_t t) {
+          const int64_t shown = target.Shown;
+          player.Seek(t, TSeekFlags{}, true);
+          if (target.Shown == shown) state.SkipWithError("a seek ended without a frame on the screen");
+        },
+        reference, ours, bare);
     state.SetIterationTime(total);
   }
   ReportSeekTimes(state, ours, bare);
