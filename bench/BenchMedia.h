@@ -15,7 +15,7 @@
 #include <random>
 #include <vector>
 
-#include "platform/FFmpegUtils.h"
+#include "platform/media/FFmpegUtils.h"
 
 using Clock = std::chrono::steady_clock;
 

@@ -7,7 +7,7 @@
 #include <QPainter>
 #include <chrono>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 
 namespace bench {
 

@@ -10,7 +10,7 @@
 #include <cstring>
 
 #include "BenchPictures.h"
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "platform/MathUtils.h"
+#include "platform/base/MathUtils.h"
 
 static void BM_Round(benchmark::State& state) {
   std::vector<double> values(1920 * 1080);

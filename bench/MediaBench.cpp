@@ -15,9 +15,9 @@
 #include <chrono>
 #include <vector>
 
-#include "Units/media/vxFFMpegOld.h"
-#include "platform/FFDecoder.h"
 #include "BenchMedia.h"
+#include "Units/media/vxFFMpegOld.h"
+#include "platform/media/FFDecoder.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "BenchMedia.h"
-#include "platform/FFPlayer.h"
+#include "platform/media/FFPlayer.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // draw and megapixels per second.
 #include <benchmark/benchmark.h>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxGradient.h"
 #include "plx/PlxObject.h"
 

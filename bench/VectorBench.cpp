@@ -3,10 +3,10 @@
 // antialiased), and every contour stroked 6 pixels wide with the pattern. Milliseconds per title.
 #include <benchmark/benchmark.h>
 
-#include "platform/Bitmap32.h"
-#include "platform/Line32.h"
-#include "platform/Polygon32.h"
-#include "platform/Text32.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/Line32.h"
+#include "platform/raster/Polygon32.h"
+#include "platform/raster/Text32.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <QCloseEvent>
 
 #include "Units/foundation/vx_Consts.h"
-#include "platform/FormatSettings.h"
-#include "platform/Messages.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Messages.h"
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));

@@ -3,8 +3,8 @@
 #include <QApplication>
 
 #include "Main.h"
+#include "Units/foundation/Foundation.h"
 #include "controls/ImagesRus.h"
-#include "platform/Foundation.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);

@@ -10,9 +10,9 @@
 
 #include <QString>
 
-#include "platform/Bitmap32.h"
-#include "platform/Controls.h"
-#include "platform/Picture.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/Picture.h"
+#include "platform/widgets/Controls.h"
 
 class TImageButton : public TPaintBox {
   Q_OBJECT

@@ -4,8 +4,8 @@
 // centre and stretches the caps over the sides.
 #pragma once
 
-#include "platform/Controls.h"
-#include "platform/Picture.h"
+#include "platform/raster/Picture.h"
+#include "platform/widgets/Controls.h"
 
 class TImagePanel : public TPaintBox {
   Q_OBJECT

@@ -12,8 +12,8 @@
 
 #include <QTimer>
 
-#include "platform/Controls.h"
-#include "platform/Picture.h"
+#include "platform/raster/Picture.h"
+#include "platform/widgets/Controls.h"
 
 enum TScrollBarKind : uint8_t { sbHorizontal, sbVertical };
 // What the current press acts on: nothing, the thumb, the track before or after the thumb.

@@ -5,7 +5,7 @@
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_Consts.h"
-#include "platform/ImageWidgets.h"
+#include "platform/widgets/ImageWidgets.h"
 
 TFrameImageRus* FrameImageRus = nullptr;
 

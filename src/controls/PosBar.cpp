@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/Controls.h"
-#include "platform/Picture.h"
+#include "platform/raster/Picture.h"
+#include "platform/widgets/Controls.h"
 
 // What a drag moves: nothing, the thumb, the left or the right cut handle.
 enum TMovingState : uint8_t { msNone, msProgress, msLeftCut, msRightCut };
@@ -20,7 +20,7 @@ enum TPosBarStyle : uint8_t { pbsGauge, pbsTrackBar };
 enum TMovingElement : uint8_t { meNone, meThumb, meCutLeft, meCutRight };
 
 // Sender, what is being moved, and the bar's Position (also during cut-handle drags).
-using TPositionEvent = std::function<void(QObject* Sender, TMovingState MovingState, int64_t NewPosition)>;
+using TPositionEvent = std::function<void(TObject* Sender, TMovingState MovingState, int64_t NewPosition)>;
 
 struct TPoint64 {
   int64_t X = 0;

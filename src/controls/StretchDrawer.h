@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 
 // The vertical re-size of a skin picture: Target becomes Source's width by NewHeight, the TopBorder
 // rows at the top and the BottomBorder rows at the bottom copied unchanged and the rows between them

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "platform/Controls.h"
-#include "platform/ImageList.h"
+#include "platform/widgets/Controls.h"
+#include "platform/widgets/ImageList.h"
 
 class TImageView : public TGraphicControl {
   Q_OBJECT

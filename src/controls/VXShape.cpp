@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "platform/SystemColors.h"
+#include "platform/widgets/SystemColors.h"
 
 TVXShape::TVXShape(QWidget* Parent) : TShape(Parent) {}
 

@@ -2,7 +2,7 @@
 // swatches and rounded frames.
 #pragma once
 
-#include "platform/Shape.h"
+#include "platform/widgets/Shape.h"
 
 class TVXShape : public TShape {
   Q_OBJECT

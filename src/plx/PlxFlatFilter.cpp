@@ -10,7 +10,7 @@
 #include <numbers>
 #include <vector>
 
-#include "platform/MathUtils.h"
+#include "platform/base/MathUtils.h"
 #include "plx/PlxUtils.h"
 
 namespace {

@@ -11,8 +11,8 @@
 
 #include <cstdint>
 
-#include "platform/Bitmap32.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 
 // The brightness/contrast/saturation table an effect builds once per change of its values and
 // applies to every frame. CLut is the brightness/contrast curve, BCLut the copy of it that is

@@ -10,7 +10,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 #include "plx/PlxObjectEx.h"
 
 enum TPlxUnits : uint8_t { u_Px, u_Mm, u_Cm, u_Inch };

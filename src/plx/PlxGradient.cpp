@@ -5,10 +5,10 @@
 #include <array>
 #include <cmath>
 
-#include "platform/AffineTransformation.h"
-#include "platform/Bitmap32.h"
-#include "platform/Conversions.h"
-#include "platform/MathUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/AffineTransformation.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxPacked.h"
 #include "plx/PlxUtils.h"

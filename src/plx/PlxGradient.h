@@ -18,7 +18,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 #include "plx/PlxObjectEx.h"
 
 class TBitmap32;

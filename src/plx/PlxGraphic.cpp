@@ -5,8 +5,8 @@
 #include <exception>
 #include <limits>
 
-#include "platform/Bitmap32.h"
-#include "platform/MathUtils.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxXml.h"
 
 namespace {

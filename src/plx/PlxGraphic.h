@@ -22,8 +22,8 @@
 #include <functional>
 #include <memory>
 
-#include "platform/InputTypes.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
+#include "platform/widgets/InputTypes.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxObjectEx.h"
 

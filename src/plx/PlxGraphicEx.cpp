@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/AffineTransformation.h"
+#include "platform/raster/AffineTransformation.h"
 #include "plx/PlxUtils.h"
 #include "plx/PlxXml.h"
 

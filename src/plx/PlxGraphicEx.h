@@ -13,7 +13,7 @@
 #include <array>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 #include "plx/PlxGraphic.h"
 
 // The ten reference points of a rectangle, in design units: 0 .. 8 the 3 x 3 grid row by row from

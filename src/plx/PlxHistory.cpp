@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
-#include "platform/MathUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/MathUtils.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxObjectEx.h"
 #include "plx/PlxUtils.h"

@@ -15,7 +15,7 @@
 #include <variant>
 #include <vector>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 class TPlxObject;
 class TPlxHistory;

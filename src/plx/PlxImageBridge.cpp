@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstring>
 
-#include "platform/ImageShadow.h"
-#include "platform/MathUtils.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/ImageShadow.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 
 #include <cstdint>
 
-#include "platform/Bitmap32.h"
-#include "platform/IEBitmap.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/IEBitmap.h"
 
 // Bitmap becomes a copy of Source, colours and alpha, with every alpha raised by one (at most 255): a
 // fully transparent pixel of Source comes back with alpha 1.

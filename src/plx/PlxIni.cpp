@@ -1,6 +1,6 @@
 #include "plx/PlxIni.h"
 
-#include "platform/IniFile.h"
+#include "platform/base/IniFile.h"
 
 namespace {
 

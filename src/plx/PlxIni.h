@@ -1,5 +1,5 @@
 // An INI file held as a tree of engine objects: the document holds sections, a section holds keys.
-// Loading and saving keep the file's order (see platform/IniFile.h for the format).
+// Loading and saving keep the file's order (see platform/base/IniFile.h for the format).
 #pragma once
 
 #include <QString>

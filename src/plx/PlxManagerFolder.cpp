@@ -6,10 +6,10 @@
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
-#include "platform/Exceptions.h"
-#include "platform/FileNames.h"
-#include "platform/Folders.h"
-#include "platform/Streams.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Streams.h"
 #include "plx/PlxFindFile.h"
 #include "plx/PlxUtils.h"
 

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <exception>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 #include "plx/PlxHistory.h"
 #include "plx/PlxObject.h"
 

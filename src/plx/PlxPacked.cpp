@@ -8,8 +8,8 @@
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
-#include "platform/AtomicFile.h"
-#include "platform/Streams.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Streams.h"
 #include "plx/PlxCrc32.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxUtils.h"

@@ -24,7 +24,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "plx/PlxObject.h"
 
 class QIODevice;

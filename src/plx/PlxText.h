@@ -17,7 +17,7 @@
 #include <QStringList>
 #include <cstdint>
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 #include "plx/PlxGraphic.h"
 
 enum TFontStyleItem : uint8_t { fsBold = 0x01, fsItalic = 0x02, fsUnderline = 0x04, fsStrikeOut = 0x08 };

@@ -18,10 +18,10 @@
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_TempManager.h"
-#include "platform/Conversions.h"
-#include "platform/FileNames.h"
-#include "platform/Folders.h"
-#include "platform/MathUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MathUtils.h"
 
 // --- Geometry -----------------------------------------------------------------------------------
 

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <memory>
 
-#include "platform/Bitmap32.h"
-#include "platform/FormatSettings.h"
-#include "platform/Types.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 
 // --- Geometry -----------------------------------------------------------------------------------
 

@@ -7,7 +7,7 @@
 #include <limits>
 
 #include "Units/foundation/Utils.h"
-#include "platform/Conversions.h"
+#include "platform/base/Conversions.h"
 #include "plx/PlxUtils.h"
 
 namespace {

@@ -21,8 +21,8 @@
 #include <pugixml.hpp>
 #include <vector>
 
-#include "platform/Exceptions.h"
-#include "platform/Types.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Types.h"
 
 class QIODevice;
 

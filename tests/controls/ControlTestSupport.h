@@ -10,7 +10,7 @@
 #include <QtTest/QTest>
 #include <algorithm>
 
-#include "platform/Picture.h"
+#include "platform/raster/Picture.h"
 
 // A shown top-level window of the given size; controls are made as its children.
 class THostWindow {

@@ -141,12 +141,12 @@ TEST(ImageButton, PressBoundsAreInclusiveDuringADrag) {
 TEST(ImageButton, OneClickPerClickAndNoneForAReleaseOutside) {
   TButtonFixture f;
   int clicks = 0, downs = 0, ups = 0;
-  f.Button->OnClick = [&](QObject* sender) {
+  f.Button->OnClick = [&](TObject* sender) {
     EXPECT_EQ(sender, f.Button);
     ++clicks;
   };
-  f.Button->OnMouseDown = [&](QObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
-  f.Button->OnMouseUp = [&](QObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++ups; };
+  f.Button->OnMouseDown = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++downs; };
+  f.Button->OnMouseUp = [&](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ++ups; };
   QTest::mouseClick(f.Button, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
   EXPECT_EQ(clicks, 1);
   QTest::mouseClick(f.Button, Qt::LeftButton, Qt::NoModifier, QPoint(30, 20));
@@ -164,7 +164,7 @@ TEST(ImageButton, OneClickPerClickAndNoneForAReleaseOutside) {
 TEST(ImageButton, SettersRepaintAsTheyShould) {
   TButtonFixture f;
   int paints = 0;
-  f.Button->OnPaint = [&](QObject*, QPainter&) { ++paints; };
+  f.Button->OnPaint = [&](TObject*, QPainter&) { ++paints; };
   QCoreApplication::processEvents();
   paints = 0;
 

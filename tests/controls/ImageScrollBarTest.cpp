@@ -38,7 +38,7 @@ struct TScrollFixture {
     Bar->SetThumbMoveT(SolidPicture(12, 3, kMoveL));
     Bar->SetThumbDownL(SolidPicture(3, 12, kDownL));
     Bar->SetThumbDownT(SolidPicture(12, 3, kDownL));
-    Bar->OnChange = [this](QObject* sender) {
+    Bar->OnChange = [this](TObject* sender) {
       EXPECT_EQ(sender, Bar);
       ++Changes;
     };

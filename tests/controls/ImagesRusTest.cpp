@@ -3,7 +3,7 @@
 
 #include "Units/foundation/vx_Consts.h"
 #include "controls/ImagesRus.h"
-#include "platform/ImageWidgets.h"
+#include "platform/widgets/ImageWidgets.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 

@@ -7,7 +7,7 @@
 
 #include "controls/ControlTestSupport.h"
 #include "controls/PosBar.h"
-#include "platform/Graphics.h"
+#include "platform/widgets/Graphics.h"
 
 namespace {
 
@@ -31,11 +31,11 @@ struct TBarFixture {
     Bar->setParent(Host());
     Bar->move(10, 10);
     Bar->show();
-    Bar->OnChangePosBegin = [this](QObject* s, TMovingState m, int64_t p) { Record(s, "begin", m, p); };
-    Bar->OnChangePosMoving = [this](QObject* s, TMovingState m, int64_t p) { Record(s, "moving", m, p); };
-    Bar->OnChangePosEnd = [this](QObject* s, TMovingState m, int64_t p) { Record(s, "end", m, p); };
+    Bar->OnChangePosBegin = [this](TObject* s, TMovingState m, int64_t p) { Record(s, "begin", m, p); };
+    Bar->OnChangePosMoving = [this](TObject* s, TMovingState m, int64_t p) { Record(s, "moving", m, p); };
+    Bar->OnChangePosEnd = [this](TObject* s, TMovingState m, int64_t p) { Record(s, "end", m, p); };
   }
-  void Record(QObject* Sender, const char* Event, TMovingState State, int64_t Position) {
+  void Record(TObject* Sender, const char* Event, TMovingState State, int64_t Position) {
     EXPECT_EQ(Sender, Bar);
     Events.push_back({Event, State, Position});
   }
@@ -312,7 +312,7 @@ TEST(Posbar, MagnetSnapsOncePerDrag) {
 TEST(Posbar, PaintsGaugeAndThumbInBothOrientations) {
   TBarFixture f;
   int paints = 0;
-  f.Bar->OnPaint = [&](QObject*, QPainter&) { ++paints; };
+  f.Bar->OnPaint = [&](TObject*, QPainter&) { ++paints; };
   f.Bar->SetPosition(30);
   // Bar rectangle (0, 7, 150, 17): black outline, white inside, the passed part (0 .. 45) grey.
   QImage img = Grab(f.Bar);
@@ -348,7 +348,7 @@ TEST(PosbarEx, StripOutlineAndNoPaintEvent) {
   TBarFixture f(new TPosbarEx);
   auto* bar = static_cast<TPosbarEx*>(f.Bar);
   int paints = 0;
-  bar->OnPaint = [&](QObject*, QPainter&) { ++paints; };
+  bar->OnPaint = [&](TObject*, QPainter&) { ++paints; };
   bar->SetTopColor(clRed);
   bar->SetPosition(20);
   bar->SetThumbImage(SolidPicture(10, 4, kThumb));

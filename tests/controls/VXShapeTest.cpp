@@ -3,7 +3,7 @@
 
 #include "controls/ControlTestSupport.h"
 #include "controls/VXShape.h"
-#include "platform/SystemColors.h"
+#include "platform/widgets/SystemColors.h"
 
 namespace {
 

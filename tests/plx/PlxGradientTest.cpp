@@ -5,7 +5,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxGradient.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxPacked.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <memory>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxGraphicEx.h"
 #include "plx/PlxTestClasses.h"
 #include "plx/PlxUtils.h"

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxGraphic.h"
 #include "plx/PlxTestClasses.h"
 #include "plx/PlxXml.h"

@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/Folders.h"
+#include "platform/base/Folders.h"
 #include "plx/PlxFindFile.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxTestClasses.h"

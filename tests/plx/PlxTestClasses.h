@@ -8,7 +8,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "plx/PlxObjectEx.h"
 #include "plx/PlxXml.h"
 

@@ -13,7 +13,7 @@
 #include <thread>
 
 #include "Units/foundation/vx_TempManager.h"
-#include "platform/Folders.h"
+#include "platform/base/Folders.h"
 #include "plx/PlxUtils.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"

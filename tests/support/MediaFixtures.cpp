@@ -10,7 +10,7 @@
 #include <QProcess>
 #include <cmath>
 
-#include "platform/FileNames.h"
+#include "platform/base/FileNames.h"
 #include "support/TestSupport.h"
 
 namespace {

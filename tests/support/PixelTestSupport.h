@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Bitmap32.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxUtils.h"
 
 constexpr TColor32 Argb(uint32_t A, uint32_t R, uint32_t G, uint32_t B) { return (A << 24) | (R << 16) | (G << 8) | B; }

@@ -4,7 +4,7 @@
 #include <QStringList>
 
 #include "Units/foundation/VlmLog.h"
-#include "platform/FormatSettings.h"
+#include "platform/base/FormatSettings.h"
 
 // Collects the lines of the application log while it lives.
 class TLogCapture {

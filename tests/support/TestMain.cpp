@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/Foundation.h"
+#include "Units/foundation/Foundation.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "Units/foundation/EventWaitThread.h"
 
-#include "platform/Messages.h"
+#include "platform/base/Messages.h"
 
 std::atomic<TEvent*> WaitEventHandle{nullptr};
 

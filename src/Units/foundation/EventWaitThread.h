@@ -10,7 +10,7 @@
 #include <QThread>
 #include <atomic>
 
-#include "platform/Event.h"
+#include "platform/base/Event.h"
 
 // The event the thread waits on; none unless the side that shares it stores it here before the
 // thread starts.

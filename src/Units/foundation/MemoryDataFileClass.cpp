@@ -1,10 +1,10 @@
 #include "Units/foundation/MemoryDataFileClass.h"
 
 #include "Units/foundation/SimploXMLUtils.h"
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
-#include "platform/FormatSettings.h"
-#include "platform/Streams.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/Streams.h"
 
 namespace {
 // "." and "," both read as the process decimal separator.

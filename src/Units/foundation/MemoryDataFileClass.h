@@ -25,7 +25,7 @@
 #include <memory>
 
 #include "Units/foundation/SimploXML.h"
-#include "platform/DateTimeUtils.h"
+#include "platform/base/DateTimeUtils.h"
 
 class TXMLValueFamily {
 public:

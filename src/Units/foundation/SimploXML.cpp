@@ -6,8 +6,8 @@
 #include <exception>
 
 #include "Units/foundation/SimploXMLUtils.h"
-#include "platform/AtomicFile.h"
-#include "platform/Streams.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Streams.h"
 
 namespace {
 const QString Utf16Declaration = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n");

@@ -23,9 +23,9 @@
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_localization.h"
-#include "platform/Conversions.h"
-#include "platform/FileNames.h"
-#include "platform/MathUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 

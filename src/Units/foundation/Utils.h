@@ -23,8 +23,8 @@
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
-#include "platform/DateTimeUtils.h"
-#include "platform/Types.h"
+#include "platform/base/DateTimeUtils.h"
+#include "platform/base/Types.h"
 
 class QWidget;
 

@@ -10,10 +10,10 @@
 #include "Units/foundation/UtilsGeometry.h"
 #include "controls/ImageButton.h"
 #include "controls/ImagePanel.h"
-#include "platform/Exceptions.h"
-#include "platform/ImageWidgets.h"
-#include "platform/MathUtils.h"
-#include "platform/SystemColors.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/MathUtils.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "platform/widgets/SystemColors.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <QRgb>
 #include <QString>
 
-#include "platform/Bitmap32.h"
-#include "platform/Picture.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/Picture.h"
 
 class QWidget;
 class TImage;

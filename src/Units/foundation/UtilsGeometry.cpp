@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "platform/MathUtils.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 

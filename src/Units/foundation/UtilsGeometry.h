@@ -6,7 +6,7 @@
 // zero or negative width or height.
 #pragma once
 
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 // Contain fit; the other side is rounded, halves to even.
 TRect AspectFitRect(const TRect& Box, int32_t AspectWidth, int32_t AspectHeight, TAlignment HAlign,

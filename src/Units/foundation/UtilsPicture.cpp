@@ -6,10 +6,10 @@
 #include <QSaveFile>
 
 #include "Units/foundation/UtilsBitmap.h"
-#include "platform/Exceptions.h"
-#include "platform/FileNames.h"
-#include "platform/MathUtils.h"
-#include "platform/PictureReader.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/PictureReader.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <QString>
 #include <memory>
 
-#include "platform/Bitmap32.h"
-#include "platform/IEBitmap.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/IEBitmap.h"
 
 // Loads the picture. When MaxWidth and MaxHeight are both above 0, a JPEG is decoded at 1/2, 1/4 or
 // 1/8 of its size as long as neither side falls below its maximum; a picture taller than MaxHeight is

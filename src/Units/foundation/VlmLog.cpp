@@ -4,7 +4,8 @@
 #include <QFileInfo>
 
 #include "Units/foundation/vx_localization.h"
-#include "platform/Conversions.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/LogSink.h"
 
 TAppLog* AppLog = nullptr;
 
@@ -49,10 +50,14 @@ void TAppLog::WriteLine(const QString& Line) {
 }
 
 void CreateAppLog() {
-  if (!AppLog) AppLog = new TAppLog;
+  if (AppLog) return;
+  AppLog = new TAppLog;
+  // The platform layer's warnings join the log from now on.
+  SetPlatformLogSink([](const QString& Text) { AppLog->LogW(Text); });
 }
 
 void FreeAppLog() {
+  SetPlatformLogSink({});
   delete AppLog;
   AppLog = nullptr;
 }

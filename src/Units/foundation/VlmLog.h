@@ -13,7 +13,7 @@
 #include <functional>
 #include <mutex>
 
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 using TAppLogSink = std::function<void(const QString& Line)>;
 

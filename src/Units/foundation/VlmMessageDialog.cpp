@@ -12,7 +12,7 @@
 
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_localization.h"
-#include "platform/MathUtils.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <QSaveFile>
 #include <algorithm>
 
-#include "platform/FileNames.h"
-#include "platform/Folders.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/Folders.h"
 
 const QString ProductFolderName = QStringLiteral("TessaroMEDIA");
 

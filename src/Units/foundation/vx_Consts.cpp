@@ -7,12 +7,12 @@
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_localization.h"
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
-#include "platform/FileNames.h"
-#include "platform/Folders.h"
-#include "platform/MathUtils.h"
-#include "platform/Registry.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MathUtils.h"
+#include "platform/base/Registry.h"
 
 QString AppPath;
 QString AppDataPath;

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "platform/DateTimeUtils.h"
-#include "platform/Types.h"
+#include "platform/base/DateTimeUtils.h"
+#include "platform/base/Types.h"
 
 class TRegistry;
 

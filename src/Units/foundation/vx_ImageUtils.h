@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/Bitmap32.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 
 // The contain fit of the aspect ratio in the box, aligned (the same routine as AspectFitRect).
 TRect AlignRectToAspect(const TRect& Box, int32_t AspectWidth, int32_t AspectHeight, TAlignment HAlign,

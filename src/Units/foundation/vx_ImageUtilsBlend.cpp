@@ -8,8 +8,8 @@
 
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_ImageUtils.h"
-#include "platform/MainThread.h"
-#include "platform/MathUtils.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 

@@ -7,12 +7,12 @@
 #include <limits>
 
 #include "Units/foundation/vx_TempManager.h"
-#include "platform/AtomicFile.h"
-#include "platform/Conversions.h"
-#include "platform/Exceptions.h"
-#include "platform/FileNames.h"
-#include "platform/Folders.h"
-#include "platform/Streams.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Streams.h"
 
 namespace {
 const QString BeginPosTag = QStringLiteral("BeginPos");

@@ -11,8 +11,8 @@
 
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/vx_localization.h"
-#include "platform/Conversions.h"
-#include "platform/FileNames.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/FileNames.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "Units/foundation/vx_localization.h"
 
-#include "platform/Registry.h"
+#include "platform/base/Registry.h"
 
 // ---- Entries with a role of their own ----
 

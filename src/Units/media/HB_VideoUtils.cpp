@@ -3,8 +3,8 @@
 #include <optional>
 
 #include "Units/foundation/vx_Consts.h"
-#include "platform/Conversions.h"
-#include "platform/MathUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include <memory>
 
 #include "Units/media/vxFFMpegOld.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
 
 struct TMetaInfo {
   int32_t AngleRotate = 0;  // degrees as the file states them under "rotate"

@@ -14,11 +14,11 @@
 #include <functional>
 #include <memory>
 
-#include "platform/FFDecoder.h"
-#include "platform/FFPlayer.h"
-#include "platform/Object.h"
-#include "platform/RenderTarget.h"
-#include "platform/Types.h"
+#include "platform/base/Object.h"
+#include "platform/base/Types.h"
+#include "platform/media/FFDecoder.h"
+#include "platform/media/FFPlayer.h"
+#include "platform/media/RenderTarget.h"
 
 class TDecoderCustom {
 public:
@@ -144,7 +144,6 @@ public:
                                             int32_t AFrameHeight, int32_t& AScreenWidth, int32_t& AScreenHeight)>;
   using TPlayStateEvent = std::function<void(TObject* Sender, TPlayState APlayState)>;
   using TPositionEvent = std::function<void(TObject* Sender, int64_t APTS)>;
-  using TNotifyEvent = std::function<void(TObject* Sender)>;
 
   // No back-end, no filters, no bitmap, no handlers.
   TPlayerCustom() = default;

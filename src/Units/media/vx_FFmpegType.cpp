@@ -5,9 +5,9 @@
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_Consts.h"
-#include "platform/Conversions.h"
-#include "platform/FFOptions.h"
-#include "platform/MathUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/MathUtils.h"
+#include "platform/media/FFOptions.h"
 
 namespace {
 

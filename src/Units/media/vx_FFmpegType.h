@@ -11,9 +11,9 @@
 #include <QString>
 #include <cstdint>
 
-#include "platform/FFOutputOptions.h"
-#include "platform/FFmpegUtils.h"
-#include "platform/Types.h"
+#include "platform/base/Types.h"
+#include "platform/media/FFOutputOptions.h"
+#include "platform/media/FFmpegUtils.h"
 
 enum TOptionTargetType_ : uint8_t { ttIgnore, ttVCD, ttSVCD, ttDVD };
 enum TOptionNormType_ : uint8_t { ntAuto, ntPAL, ntNTSC };

@@ -5,7 +5,7 @@
 #include <QEvent>
 
 #include "Units/foundation/EventWaitThread.h"
-#include "platform/Messages.h"
+#include "platform/base/Messages.h"
 
 namespace {
 class TReceiver : public QObject {

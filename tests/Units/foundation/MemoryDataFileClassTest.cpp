@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "Units/foundation/MemoryDataFileClass.h"
-#include "platform/Conversions.h"
+#include "platform/base/Conversions.h"
 #include "support/ServiceSupport.h"
 
 namespace {

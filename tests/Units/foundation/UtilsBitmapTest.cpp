@@ -9,9 +9,9 @@
 
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_ImageUtils.h"
-#include "platform/Exceptions.h"
-#include "platform/ImageWidgets.h"
-#include "platform/SystemColors.h"
+#include "platform/base/Exceptions.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "platform/widgets/SystemColors.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include "Units/foundation/UtilsGeometry.h"
 #include "Units/foundation/vx_ImageUtils.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 
 TEST(UtilsGeometry, EdgeCasesOfTheFits) {
   struct Case {

@@ -11,7 +11,7 @@
 #include <functional>
 
 #include "Units/foundation/UtilsPicture.h"
-#include "platform/Exceptions.h"
+#include "platform/base/Exceptions.h"
 #include "support/TestSupport.h"
 
 namespace {

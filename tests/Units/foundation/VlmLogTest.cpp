@@ -3,12 +3,16 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QTemporaryFile>
+#include <cstdio>
+#include <unistd.h>
 #include <thread>
 #include <vector>
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_localization.h"
-#include "platform/Conversions.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/LogSink.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
@@ -85,4 +89,38 @@ TEST(AppLog, LinesFromManyThreadsStayWhole) {
 
 TEST(AppLog, FileVersionIsTheCompiledVersion) {
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^21\\.1\\.0\\.\\d+$")).match(GetFileVersionText()).hasMatch());
+}
+
+// The platform layer (the players, the decoder) reports through its own sink: standard error
+// before the application log exists, the log once it has started, standard error again after.
+TEST(AppLog, PlatformWarningsReachStandardErrorUntilTheLogStartsThenTheLog) {
+  const bool hadLog = AppLog != nullptr;
+  FreeAppLog();
+
+  QTemporaryFile errFile;
+  ASSERT_TRUE(errFile.open());
+  std::fflush(stderr);
+  const int savedErr = dup(STDERR_FILENO);
+  ASSERT_GE(savedErr, 0);
+  ASSERT_GE(dup2(errFile.handle(), STDERR_FILENO), 0);
+  PlatformLogW(QStringLiteral("TFFPlayer: before the log"));
+  {
+    TLogCapture capture;
+    CreateAppLog();
+    PlatformLogW(QStringLiteral("TFFPlayer: into the log"));
+    FreeAppLog();
+    EXPECT_TRUE(capture.Lines.contains(QStringLiteral("W: TFFPlayer: into the log"))) << capture.Lines.join('|').toStdString();
+    EXPECT_FALSE(capture.Lines.contains(QStringLiteral("W: TFFPlayer: before the log")));
+  }
+  PlatformLogW(QStringLiteral("TFFPlayer: after the log"));
+  std::fflush(stderr);
+  dup2(savedErr, STDERR_FILENO);
+  close(savedErr);
+
+  errFile.seek(0);
+  const QString err = QString::fromUtf8(errFile.readAll());
+  EXPECT_TRUE(err.contains(QStringLiteral("W: TFFPlayer: before the log\n"))) << err.toStdString();
+  EXPECT_TRUE(err.contains(QStringLiteral("W: TFFPlayer: after the log\n"))) << err.toStdString();
+  EXPECT_FALSE(err.contains(QStringLiteral("into the log"))) << err.toStdString();
+  if (hadLog) CreateAppLog();
 }

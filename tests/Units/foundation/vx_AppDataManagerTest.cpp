@@ -5,7 +5,7 @@
 #include <QFileInfo>
 
 #include "Units/foundation/vx_AppDataManager.h"
-#include "platform/Folders.h"
+#include "platform/base/Folders.h"
 #include "support/TestSupport.h"
 
 namespace {

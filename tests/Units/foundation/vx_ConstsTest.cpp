@@ -9,8 +9,8 @@
 
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_localization.h"
-#include "platform/Folders.h"
-#include "platform/Registry.h"
+#include "platform/base/Folders.h"
+#include "platform/base/Registry.h"
 #include "support/TestSupport.h"
 
 TEST(LimitFrameSize, KeepsFramesBetweenTheLimits) {

@@ -11,9 +11,9 @@
 #include "Units/foundation/ContainerBytes.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_TempManager.h"
-#include "platform/Exceptions.h"
-#include "platform/FileNames.h"
-#include "platform/Folders.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/FileNames.h"
+#include "platform/base/Folders.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "Units/foundation/ContainerBytes.h"
 #include "Units/foundation/vx_ProjectStream.h"
 #include "Units/foundation/vx_TempManager.h"
-#include "platform/Folders.h"
+#include "platform/base/Folders.h"
 #include "support/TestSupport.h"
 
 namespace {

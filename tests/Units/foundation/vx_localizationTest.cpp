@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Units/foundation/vx_localization.h"
-#include "platform/Registry.h"
+#include "platform/base/Registry.h"
 #include "support/TestSupport.h"
 
 TEST(TextTable, EntriesWithARole) {

@@ -4,7 +4,7 @@
 
 #include "Units/foundation/vx_Consts.h"
 #include "Units/media/vx_FFmpegType.h"
-#include "platform/FFOptions.h"
+#include "platform/media/FFOptions.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 

@@ -1,0 +1,71 @@
+#include "Units/foundation/Foundation.h"
+
+#include <QLocale>
+#include <iterator>
+
+#include "Units/foundation/Utils.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_AppDataManager.h"
+#include "Units/foundation/vx_Consts.h"
+#include "Units/foundation/vx_TempManager.h"
+#include "Units/media/vx_FFmpegType.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/raster/PictureReader.h"
+#include "plx/PlxObject.h"
+
+namespace {
+
+struct TFoundationStep {
+  void (*Init)();
+  void (*Finalize)();  // may be null
+};
+
+void InitFormatSettings() { SetFormatSettings(FormatSettingsFromLocale(QLocale::system())); }
+
+void InitTempManager() {
+  if (!TempManager) TempManager = new TTempManager;
+}
+void FreeTempManager() {
+  delete TempManager;
+  TempManager = nullptr;
+}
+
+void InitAppDataManager() {
+  AppLog->LogI(QStringLiteral("vx_AppDataManager: initialization bgn"));
+  if (!AppDataManager) AppDataManager = new TAppDataManager;
+  AppLog->LogI(QStringLiteral("vx_AppDataManager: initialization end"));
+}
+void FreeAppDataManager() {
+  delete AppDataManager;
+  AppDataManager = nullptr;
+}
+
+// The start order of the services; they end in reverse order.
+const TFoundationStep Steps[] = {
+    {InitFormatSettings, nullptr},
+    {CreateAppLog, FreeAppLog},
+    {InitializeConsts, FinalizeConsts},
+    {InitTempManager, FreeTempManager},
+    {InitAppDataManager, FreeAppDataManager},
+    {InitializeUtils, nullptr},
+    {InitPlxEngine, FinalizePlxEngine},
+    {InitializeFFmpegType, nullptr},
+    {InitPictureReaders, nullptr},
+};
+
+bool gRunning = false;
+
+}  // namespace
+
+void InitFoundation() {
+  if (gRunning) return;
+  for (const TFoundationStep& step : Steps) step.Init();
+  gRunning = true;
+}
+
+void FinalizeFoundation() {
+  if (!gRunning) return;
+  for (auto it = std::rbegin(Steps); it != std::rend(Steps); ++it)
+    if (it->Finalize) it->Finalize();
+  gRunning = false;
+}

@@ -1,5 +1,0 @@
-#include "platform/MathUtils.h"
-
-void RaiseInvalidFloatToInt(double value) {
-  throw EInvalidOp(QStringLiteral("Invalid floating point operation (%1)").arg(value));
-}

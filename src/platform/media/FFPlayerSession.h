@@ -1,0 +1,324 @@
+// The inside of TFFPlayer: one session per opened file, with its threads, queues and clocks. Only
+// the player's own sources include this header.
+//
+// Locks, each guarding only what is listed at it, taken one at a time except where noted:
+//   FQueueMutex    the packet queues, the reader's requests and end state (reader, video thread,
+//                  audio callback)
+//   FDisplayMutex  the frame queue and the display's state (video thread, display thread, callers);
+//                  FClockMutex may be taken inside it
+//   FClockMutex    the clocks
+//   FFrameMutex    the current frame and the frame buffer
+// No lock is held while a handler runs, while the audio device is closed or while a thread joins.
+#pragma once
+
+#include <QImage>
+#include <condition_variable>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "platform/media/FFFilterChain.h"
+#include "platform/media/FFPlayer.h"
+
+namespace soundtouch {
+class SoundTouch;
+}
+
+// Where the streams start again after an open or a seek; carried by the restart marker that heads
+// the packets of a new serial.
+struct TFFRestart {
+  uint64_t Serial = 0;
+  bool Exact = false;                // show the frame whose interval holds Target
+  int64_t Target = AV_NOPTS_VALUE;   // microseconds from the start; the sound starts here
+  int64_t Back = 0;                  // how far before Target the demuxer was asked to start
+  bool Positioned = true;            // the demuxer did seek (False: it could not)
+  QString VideoFilters;              // the chains in force from here on
+  QString AudioFilters;
+};
+
+struct TFFQueueItem {
+  enum TKind : uint8_t { kPacket, kRestart, kEnd };
+  TKind Kind = kPacket;
+  TFFPacketPtr Packet;
+  std::shared_ptr<const TFFRestart> Restart;
+};
+
+// A queue of packets of one stream (guarded by the session's FQueueMutex).
+class TFFPacketQueue {
+public:
+  void Push(TFFQueueItem Item);
+  bool Pop(TFFQueueItem& Item);
+  void Clear();
+  int32_t Packets() const { return FPackets; }
+  int64_t Bytes() const { return FBytes; }
+  bool Empty() const { return FItems.empty(); }
+
+private:
+  std::deque<TFFQueueItem> FItems;
+  int32_t FPackets = 0;
+  int64_t FBytes = 0;
+};
+
+struct TFFQueuedFrame {
+  QImage Image;
+  int64_t PTS = AV_NOPTS_VALUE;
+  int64_t Duration = 0;
+  uint64_t Serial = 0;
+  bool Forced = false;  // the first frame after an open or a seek: shown at once, whatever the clock
+  bool Update = true;   // the hook left AUpdate True
+  double Aspect = 0;    // the frame's own display aspect
+};
+
+// A clock of media time that runs with the time source at Speed from (Anchor, Pts).
+struct TFFClock {
+  int64_t Pts = AV_NOPTS_VALUE;
+  int64_t Anchor = 0;
+  double Speed = 1;
+  bool Paused = false;
+  uint64_t Serial = 0;
+  int64_t Value(int64_t Now) const;
+  void Set(int64_t P, int64_t Now, uint64_t S);
+  void SetPaused(bool P, int64_t Now);
+  void SetSpeed(double S, int64_t Now);
+};
+
+class TFFPlayerSession {
+public:
+  TFFPlayerSession(TFFPlayer* Owner, std::shared_ptr<TFFTimeSource> Time, TFFAudioOutputFactory Output,
+                   TRenderTargetRef Screen);
+  ~TFFPlayerSession();
+  TFFPlayerSession(const TFFPlayerSession&) = delete;
+  TFFPlayerSession& operator=(const TFFPlayerSession&) = delete;
+
+  // On the caller's thread: opens the file and checks the filters; then starts the threads and the
+  // sound (FirstFrame: wait until the first frame is shown).
+  bool OpenFile(const QString& FileName, QString& Error);
+  void Start(bool Paused);
+  void WaitFirstFrame();
+  // Asks every thread to end (never blocks); Join waits for them and closes the sound device.
+  void RequestStop();
+  void Join();
+  bool Stopping() const { return FStop; }
+  // True on a thread of this session (and inside its audio callback).
+  bool OnOwnThread() const { return FThreadSession == this; }
+
+  int64_t Duration() const { return FDuration; }
+  int32_t FrameWidth() const { return FFrameWidth; }
+  int32_t FrameHeight() const { return FFrameHeight; }
+  AVRational FrameRate() const { return FFrameRate; }
+  int64_t FrameDuration() const { return FFrameDuration; }
+  bool HasVideo() const { return FVideoStream >= 0; }
+  int32_t AudioStream() const { return FSound ? FAudioStream : -1; }
+  const TRenderTargetRef& Screen() const { return FScreen; }
+  std::shared_ptr<TFFVideoState> VideoState() const { return FVideoState; }
+
+  void Pause();
+  void Resume();
+  bool Paused() const { return FVideoState->paused != 0; }
+  void Step();
+  // Starts a seek and answers its serial (sfFrame: Target is a frame number, sfByte: a byte
+  // position; else a time, and the frame whose interval holds it is shown).
+  uint64_t RequestSeek(int64_t Target, TSeekFlags Flags);
+  void WaitSeek(uint64_t Serial);
+  bool Seeking() const { return FSeeking; }
+  void AbortSeek();
+  void SpeedChanged(double Speed);
+  void Wake();
+
+  int64_t CurrentPTS() const;
+  QImage CurrentFrame(int64_t* PTS) const;
+  PBitmap GetBitmapPtr();
+  PBitmap GetRGBConverterDIB() const;
+  void RecreateScreen();
+
+private:
+  // Marks the calling thread as one of the session's while it lives.
+  class TThreadMark {
+  public:
+    explicit TThreadMark(const TFFPlayerSession* Session) : FOuter(FThreadSession) { FThreadSession = Session; }
+    ~TThreadMark() { FThreadSession = FOuter; }
+
+  private:
+    const TFFPlayerSession* FOuter;
+  };
+  static thread_local const TFFPlayerSession* FThreadSession;
+
+  struct TSeekRequest {
+    int64_t Target = 0;
+    TSeekFlags Flags;
+    uint64_t Serial = 0;
+    int64_t Back = 0;  // how far before Target the demuxer starts (a retry when it landed late)
+    bool Exact = true;
+  };
+  // The video state's wake-up reaches the session through this while the session lives.
+  struct TWakeLink {
+    std::mutex Lock;
+    TFFPlayerSession* Session = nullptr;  // guarded by Lock
+  };
+
+  void SetRunning(bool Running);
+  double ScreenAspect(double FrameAspect) const;
+
+  // Reader.
+  void ReaderLoop();
+  bool QueuesFull() const;
+  bool PerformSeek(const TSeekRequest& Request);
+  void PushRestart(const TSeekRequest* Request, bool Positioned);
+  static int InterruptCallback(void* Opaque);
+
+  // Video.
+  void VideoLoop();
+  void VideoRestart(const TFFRestart& Restart);
+  void VideoEnded();
+  void FilterVideo(AVFrame* Raw);
+  void PullFiltered();
+  bool BuildVideoFilters(const AVFrame* Frame);
+  void HandleFrame(TFFFramePtr Frame, int64_t PTS);
+  void RetrySeek(int64_t Back);
+  void DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced);
+  int64_t FrameTime(const AVFrame* Frame, AVRational TimeBase, bool Filtered) const;
+  bool LateFrame(int64_t PTS, int64_t Duration);
+
+  // Display.
+  void DisplayLoop();
+  void ShowFrame(TFFQueuedFrame& Frame, bool Stepped);
+  void CompleteForced(uint64_t Serial);
+  void FinishStep(std::unique_lock<std::mutex>& Lock);
+  bool SoundDone(uint64_t Serial) const;
+  int64_t MasterClock(int64_t Now, uint64_t Serial) const;  // under FClockMutex
+  void WaitMedia(std::unique_lock<std::mutex>& Lock, int64_t Media);
+
+  // Sound (FFPlayerAudio.cpp).
+  TFFAudioFilterInput AudioFilterInput() const;
+  bool OpenSound(QString& Error);
+  void AudioCallback(uint8_t* Stream, int32_t Length);
+  void FillSound(uint8_t* Stream, int32_t Length);
+  bool ProduceBlock();
+  AVFrame* NextAudioFrame();
+  void AudioRestart(const TFFRestart& Restart);
+  bool BuildAudioFilters(const AVFrame* Frame);
+  bool ConvertAudio(AVFrame* Frame);
+  bool TakeTempoOutput();
+  void EmitBlock(std::vector<int16_t>& Samples, int64_t PTS, double Tempo);
+  int32_t Compensation(int32_t Samples, int32_t InRate);
+
+  TFFPlayer* const FOwner;
+  const std::shared_ptr<TFFTimeSource> FTime;
+  TFFAudioOutputFactory FOutputFactory;
+  const TRenderTargetRef FScreen;
+  uint64_t FTimeSubscription = 0;
+  std::shared_ptr<TWakeLink> FWakeLink;
+
+  std::atomic<bool> FStop{false};
+  std::thread FReader, FVideo, FDisplay;
+
+  // The file (set by OpenFile, read-only afterwards).
+  TFFFormatContextPtr FFormat;
+  int64_t FStartUs = 0;
+  int64_t FDuration = -1;
+  int32_t FVideoStream = -1;
+  int32_t FAudioStream = -1;
+  AVRational FFrameRate{0, 0};
+  int64_t FFrameDuration = 40000;
+  int64_t FVideoStreamStart = 0;
+  QString FRotationFilter;  // the turn by the display matrix, ahead of the user's chain
+  std::atomic<int32_t> FFrameWidth{0};
+  std::atomic<int32_t> FFrameHeight{0};
+
+  // Serials: every open and seek starts a new one; packets and frames of an older one are dropped.
+  std::atomic<uint64_t> FLastSerial{1};
+  std::atomic<uint64_t> FSeekAbort{0};  // the video thread stops looking for the target of this seek
+
+  // Reader and packet queues (FQueueMutex).
+  mutable std::mutex FQueueMutex;
+  std::condition_variable FReaderWake;
+  std::condition_variable FVideoPacketReady;
+  TFFPacketQueue FVideoQueue;
+  TFFPacketQueue FAudioQueue;
+  std::unique_ptr<TSeekRequest> FPendingSeek;
+  bool FReaderEnded = false;
+
+  // Video thread (its own).
+  TFFCodecContextPtr FVideoCodec;
+  TFFFilterChain FVideoFilter;
+  QString FVideoFilterText;
+  bool FVideoFilterFailed = false;
+  TFFFrameConverter FConverter;
+  uint64_t FVideoSerial = 0;
+  bool FVideoForcedSent = false;  // the forced frame of FVideoSerial went out
+  bool FVideoSawFrame = false;
+  std::shared_ptr<const TFFRestart> FVideoRestart;
+  TFFFramePtr FSeekPending;  // the last frame at or before the seek target
+  int64_t FSeekPendingPTS = AV_NOPTS_VALUE;
+  int64_t FLastVideoPTS = AV_NOPTS_VALUE;
+  TFFFramePtr FRaw;
+
+  // Display (FDisplayMutex).
+  mutable std::mutex FDisplayMutex;
+  std::condition_variable FDisplayWake;
+  std::condition_variable FRoom;         // the frame queue has room
+  std::condition_variable FForcedShown;  // a forced frame was shown (seek and open waiters)
+  std::deque<TFFQueuedFrame> FFrames;
+  uint64_t FDisplaySerial = 1;   // frames of other serials are dropped
+  uint64_t FForcedDone = 0;      // the last serial whose forced frame was shown (or that had none)
+  uint64_t FVideoEndSerial = 0;  // the video of this serial has no more frames
+  uint64_t FSeekSerial = 0;      // the last seek asked for
+  uint64_t FAbortedSerial = 0;   // the last seek abandoned
+  bool FStepping = false;
+  bool FEndReported = false;
+  std::atomic<bool> FSeeking{false};
+  std::atomic<bool> FSteppingFlag{false};
+  std::shared_ptr<TFFVideoState> FVideoState;
+
+  // Clocks (FClockMutex).
+  mutable std::mutex FClockMutex;
+  TFFClock FExternal, FAudioClock, FVideoClock;
+  bool FAudioFinished = false;  // the sound of FAudioClock.Serial has been played out
+
+  // Current frame (FFrameMutex; FCurrentPTS is also read without it).
+  mutable std::mutex FFrameMutex;
+  QImage FCurrent;
+  double FCurrentAspect = 0;
+  uint64_t FCurrentNumber = 0;  // counts the frames shown
+  std::shared_ptr<TBitmapHandle> FBitmap;
+  uint64_t FBitmapNumber = 0;  // the frame FBitmap holds
+  std::atomic<int64_t> FCurrentPTS{AV_NOPTS_VALUE};
+
+  // Sound: the device, and what only the audio callback touches.
+  std::unique_ptr<TFFAudioOutput> FOutput;
+  bool FSound = false;
+  TFFAudioSpec FDevice;
+  int32_t FFrameBytes = 4;  // bytes of one sample of every channel
+  TFFCodecContextPtr FAudioCodec;
+  TFFFilterChain FAudioFilter;
+  QString FAudioFilterText;
+  bool FAudioFilterFailed = false;
+  bool FAudioFilterEnded = false;
+  AVRational FAudioFrameBase{1, 1};
+  TFFSwrPtr FSwr;
+  int FSwrIn[3] = {-1, -1, -1};  // sample format, rate and channel count FSwr was made for
+  uint64_t FSwrMask = 0;
+  std::unique_ptr<soundtouch::SoundTouch> FTempo;
+  bool FTempoActive = false;
+  double FTempoValue = 1;
+  bool FTempoFlushed = false;
+  int64_t FTempoInEnd = AV_NOPTS_VALUE;  // media time just after the last sample put into FTempo
+  std::vector<float> FFloat;
+  std::vector<int16_t> FConverted;
+  std::vector<int16_t> FBlock;  // the block being played
+  size_t FBlockPos = 0;         // bytes of FBlock played
+  int64_t FBlockPTS = AV_NOPTS_VALUE;
+  double FBlockTempo = 1;
+  uint64_t FAudioSerial = 0;
+  int64_t FAudioTrim = AV_NOPTS_VALUE;                // samples before this time are dropped
+  std::atomic<int64_t> FAudioAlign{AV_NOPTS_VALUE};  // a newer trim asked for by Resume
+  int64_t FNextAudioPTS = AV_NOPTS_VALUE;
+  bool FAudioDrained = false;
+  bool FAudioDecoderEnded = false;
+  double FDiffAverage = 0;
+  int32_t FDiffCount = 0;
+  TFFFramePtr FAudioRaw;
+  TFFFramePtr FAudioFiltered;
+};

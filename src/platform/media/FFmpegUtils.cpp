@@ -1,0 +1,289 @@
+#include "platform/media/FFmpegUtils.h"
+
+#include "platform/base/MathUtils.h"
+
+#include <QFile>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <cstdarg>
+#include <mutex>
+#include <new>
+#include <vector>
+
+namespace {
+thread_local TFFLogCapture* tCapture = nullptr;
+thread_local int tPrintPrefix = 1;
+thread_local QString tPartialLine;
+
+QString CleanLogLine(QString line) {
+  // "[Parsed_hue_0 @ 0x55d0c...]" -> "[Parsed_hue_0]": addresses change from run to run.
+  static const QRegularExpression address(QStringLiteral(" @ 0x[0-9a-fA-F]+\\]"));
+  line.replace(address, QStringLiteral("]"));
+  return line.trimmed();
+}
+}  // namespace
+
+void FFLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
+  TFFLogCapture* capture = tCapture;
+  if (!capture) {
+    av_log_default_callback(avcl, level, fmt, vl);
+    return;
+  }
+  char buffer[1024];
+  va_list copy;
+  va_copy(copy, vl);
+  av_log_format_line2(avcl, level, fmt, copy, buffer, sizeof buffer, &tPrintPrefix);
+  va_end(copy);
+  if (level > AV_LOG_ERROR) {
+    // Warnings, information and debug lines are not kept, but a line they start still has to end.
+    if (std::strchr(buffer, '\n')) tPartialLine.clear();
+    return;
+  }
+  tPartialLine += QString::fromUtf8(buffer);
+  if (!tPartialLine.endsWith(QLatin1Char('\n'))) return;
+  const QString line = CleanLogLine(tPartialLine);
+  tPartialLine.clear();
+  if (!line.isEmpty()) capture->FLines.append(line);
+}
+
+void FFInitialize() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    av_log_set_level(AV_LOG_ERROR);
+    av_log_set_callback(FFLogCallback);
+  });
+}
+
+QString FFErrorText(int errorCode) {
+  char text[AV_ERROR_MAX_STRING_SIZE] = {};
+  av_strerror(errorCode, text, sizeof text);
+  return QString::fromUtf8(text);
+}
+
+TFFFramePtr FFAllocFrame() {
+  TFFFramePtr frame(av_frame_alloc());
+  if (!frame) throw std::bad_alloc();
+  return frame;
+}
+
+TFFPacketPtr FFAllocPacket() {
+  TFFPacketPtr packet(av_packet_alloc());
+  if (!packet) throw std::bad_alloc();
+  return packet;
+}
+
+TFFLogCapture::TFFLogCapture() : FOuter(tCapture) {
+  FFInitialize();
+  tCapture = this;
+  tPartialLine.clear();
+}
+
+TFFLogCapture::~TFFLogCapture() {
+  tCapture = FOuter;
+  tPartialLine.clear();
+}
+
+QString TFFLogCapture::Text(const QString& fallback) const {
+  return FLines.isEmpty() ? fallback : FLines.join(QStringLiteral("; "));
+}
+
+int64_t FFSatAdd(int64_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_add_overflow(a, b, &r)) return b > 0 ? INT64_MAX : INT64_MIN + 1;
+  return r;
+}
+
+int64_t FFSatSub(int64_t a, int64_t b) {
+  int64_t r;
+  if (__builtin_sub_overflow(a, b, &r)) return b < 0 ? INT64_MAX : INT64_MIN + 1;
+  return r;
+}
+
+namespace {
+bool CheckFrameLimits(const AVFormatContext* format, QString& error) {
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
+    const AVCodecParameters* par = format->streams[i]->codecpar;
+    if (par->codec_type != AVMEDIA_TYPE_VIDEO) continue;
+    if (!FFFrameSizeAllowed(par->width, par->height)) {
+      error = QStringLiteral(
+                  "The picture size %1x%2 of stream %3 is beyond the supported limit (%4 pixels a side, "
+                  "%5 pixels in all)")
+                  .arg(par->width)
+                  .arg(par->height)
+                  .arg(i)
+                  .arg(FFMaxFrameSide)
+                  .arg(FFMaxFramePixels);
+      return false;
+    }
+  }
+  return true;
+}
+}  // namespace
+
+bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
+                     const AVIOInterruptCB* Interrupt) {
+  Format.reset();
+  TFFLogCapture log;
+  if (FileName.isEmpty()) {
+    Error = QStringLiteral("No file name given");
+    return false;
+  }
+  const AVInputFormat* forced = nullptr;
+  if (!FormatName.isEmpty()) {
+    forced = av_find_input_format(FormatName.toUtf8().constData());
+    if (!forced) {
+      Error = QStringLiteral("Unknown input format \"%1\"").arg(FormatName);
+      return false;
+    }
+  }
+  // A local path goes to the file protocol as it stands, so that no part of a name ("concat:",
+  // "subfile,") is read as a protocol; a URL keeps its own scheme.
+  const bool isUrl = FileName.contains(QStringLiteral("://"));
+  const QByteArray url = isUrl ? FileName.toUtf8() : QByteArray("file:") + QFile::encodeName(FileName);
+  AVDictionary* openOptions = nullptr;
+  if (!isUrl) av_dict_set(&openOptions, "protocol_whitelist", "file", 0);
+  AVFormatContext* raw = avformat_alloc_context();
+  if (!raw) throw std::bad_alloc();
+  if (Interrupt) raw->interrupt_callback = *Interrupt;
+  int r = avformat_open_input(&raw, url.constData(), forced, &openOptions);  // frees raw on failure
+  av_dict_free(&openOptions);
+  if (r < 0) {
+    Error = QStringLiteral("Cannot open \"%1\": %2").arg(FileName, log.Text(FFErrorText(r)));
+    return false;
+  }
+  TFFFormatContextPtr format(raw);
+  if (!CheckFrameLimits(format.get(), Error)) return false;
+
+  // Decoders opened while probing refuse pictures beyond the limit before they allocate one.
+  std::vector<AVDictionary*> probeOptions(format->nb_streams, nullptr);
+  for (AVDictionary*& d : probeOptions) av_dict_set_int(&d, "max_pixels", FFMaxFramePixels, 0);
+  r = avformat_find_stream_info(format.get(), probeOptions.empty() ? nullptr : probeOptions.data());
+  for (AVDictionary*& d : probeOptions) av_dict_free(&d);
+  if (r < 0) {
+    Error = QStringLiteral("Cannot read the streams of \"%1\": %2").arg(FileName, log.Text(FFErrorText(r)));
+    return false;
+  }
+  if (!CheckFrameLimits(format.get(), Error)) return false;
+  if (format->nb_streams == 0) {
+    Error = QStringLiteral("\"%1\" holds no audio or video stream").arg(FileName);
+    return false;
+  }
+  Format = std::move(format);
+  return true;
+}
+
+bool FFStreamIs(const AVFormatContext* Format, int32_t Index, AVMediaType Type) {
+  if (!Format || Index < 0 || static_cast<unsigned>(Index) >= Format->nb_streams) return false;
+  const AVStream* st = Format->streams[Index];
+  // A cover picture is no video.
+  return st->codecpar->codec_type == Type &&
+         !(Type == AVMEDIA_TYPE_VIDEO && (st->disposition & AV_DISPOSITION_ATTACHED_PIC));
+}
+
+int32_t FFStreamRotation(const AVStream* Stream) {
+  size_t size = 0;
+  const uint8_t* matrix = av_stream_get_side_data(Stream, AV_PKT_DATA_DISPLAYMATRIX, &size);
+  if (matrix && size >= 9 * sizeof(int32_t)) {
+    const double angle = av_display_rotation_get(reinterpret_cast<const int32_t*>(matrix));
+    if (std::isfinite(angle)) {
+      const int64_t n = -Round(angle);
+      return static_cast<int32_t>(((n % 360) + 360) % 360);
+    }
+    return 0;
+  }
+  const AVDictionaryEntry* e = av_dict_get(Stream->metadata, "rotate", nullptr, 0);
+  bool ok = false;
+  const int64_t tagged = e ? QString::fromUtf8(e->value).toLongLong(&ok) : 0;
+  return ok ? static_cast<int32_t>(((tagged % 360) + 360) % 360) : 0;
+}
+
+bool FFOpenStreamDecoder(const AVFormatContext* Format, int32_t Index, int32_t Threads, TFFCodecContextPtr& Codec,
+                         QString& Error) {
+  Codec.reset();
+  const AVStream* st = Format->streams[Index];
+  const AVCodec* codec = avcodec_find_decoder(st->codecpar->codec_id);
+  if (!codec) {
+    Error = QStringLiteral("No decoder for the %1 stream %2")
+                .arg(QString::fromUtf8(avcodec_get_name(st->codecpar->codec_id)))
+                .arg(Index);
+    return false;
+  }
+  TFFLogCapture log;
+  TFFCodecContextPtr ctx(avcodec_alloc_context3(codec));
+  if (!ctx) throw std::bad_alloc();
+  int r = avcodec_parameters_to_context(ctx.get(), st->codecpar);
+  if (r >= 0) {
+    ctx->pkt_timebase = st->time_base;
+    ctx->thread_count = Threads;
+    if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ctx->max_pixels = FFMaxFramePixels;
+    r = avcodec_open2(ctx.get(), codec, nullptr);
+  }
+  if (r < 0) {
+    Error = QStringLiteral("Cannot open the decoder of stream %1: %2").arg(Index).arg(log.Text(FFErrorText(r)));
+    return false;
+  }
+  Codec = std::move(ctx);
+  return true;
+}
+
+bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, bool AtStart) {
+  const AVRational base = Stream >= 0 ? Format->streams[Stream]->time_base : AVRational{1, AV_TIME_BASE};
+  const int64_t ts = av_rescale_q(FFSatAdd(Us, StartUs), FFMicroseconds, base);
+  int r = av_seek_frame(Format, Stream, ts, AVSEEK_FLAG_BACKWARD);
+  if (r < 0) r = avformat_seek_file(Format, Stream, INT64_MIN, ts, AtStart ? INT64_MAX : ts, 0);
+  return r >= 0;
+}
+
+bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error) {
+  if (Image.width() == Width && Image.height() == Height && Image.format() == Format && Image.isDetached()) return true;
+  Image = QImage(Width, Height, Format);
+  if (!Image.isNull()) return true;
+  Error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(Width).arg(Height);
+  return false;
+}
+
+bool TFFFrameConverter::Convert(const AVFrame* Frame, uint8_t* const Dst[4], const int DstStride[4],
+                                AVPixelFormat DstFormat, QString& Error) {
+  const int key[4] = {Frame->width, Frame->height, Frame->format, DstFormat};
+  if (!FSws || !std::equal(key, key + 4, FKey)) {
+    FSws.reset(sws_getContext(Frame->width, Frame->height, static_cast<AVPixelFormat>(Frame->format), Frame->width,
+                              Frame->height, DstFormat, SWS_BILINEAR, nullptr, nullptr, nullptr));
+    std::copy(key, key + 4, FKey);
+    FColorspace = FRange = -1;
+  }
+  SwsContext* sws = FSws.get();
+  if (!sws) {
+    Error = QStringLiteral("Cannot convert pictures of format %1")
+                .arg(QString::fromUtf8(av_get_pix_fmt_name(static_cast<AVPixelFormat>(Frame->format))));
+    return false;
+  }
+  // Colour matrix and range as the frame states them (BT.601, limited range when it does not).
+  const int colorspace = Frame->colorspace;
+  const int range = Frame->color_range;
+  if (colorspace != FColorspace || range != FRange) {
+    int* invTable = nullptr;
+    int* table = nullptr;
+    int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+    if (sws_getColorspaceDetails(sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation) >=
+        0) {
+      const int space =
+          colorspace == AVCOL_SPC_UNSPECIFIED || colorspace == AVCOL_SPC_RGB ? SWS_CS_DEFAULT : colorspace;
+      const int full = range == AVCOL_RANGE_JPEG ? 1 : (range == AVCOL_RANGE_MPEG ? 0 : srcRange);
+      sws_setColorspaceDetails(sws, sws_getCoefficients(space), full, table, dstRange, brightness, contrast,
+                               saturation);
+    }
+    FColorspace = colorspace;
+    FRange = range;
+  }
+  sws_scale(sws, Frame->data, Frame->linesize, 0, Frame->height, Dst, DstStride);
+  return true;
+}
+
+bool TFFFrameConverter::ConvertTo(const AVFrame* Frame, int32_t BitsPixel, QImage& Image, QString& Error) {
+  const QImage::Format format = BitsPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+  if (!FFPrepareImage(Image, Frame->width, Frame->height, format, Error)) return false;
+  uint8_t* dst[4] = {Image.bits(), nullptr, nullptr, nullptr};
+  const int stride[4] = {static_cast<int>(Image.bytesPerLine()), 0, 0, 0};
+  return Convert(Frame, dst, stride, BitsPixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA, Error);
+}

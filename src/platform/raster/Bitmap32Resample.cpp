@@ -1,0 +1,661 @@
+#include "platform/raster/Bitmap32Resample.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "platform/raster/Bitmap32Pixels.h"
+
+namespace Bitmap32Resample {
+namespace {
+
+// Four floats in the byte order of a pixel (B, G, R, A); the compiler maps it onto SIMD registers.
+typedef float TFloat4 __attribute__((vector_size(16)));
+
+// Colours are weighted by their alpha plus this small amount: a transparent neighbour adds next to
+// nothing to a visible pixel, while an area that is transparent throughout keeps its colours (they
+// are data).
+constexpr float kAlphaFloor = 1.0f / 4096.0f;
+
+inline TFloat4 Unpack(TColor32 P) {
+  return TFloat4{static_cast<float>(P & 0xFF), static_cast<float>((P >> 8) & 0xFF),
+                 static_cast<float>((P >> 16) & 0xFF), static_cast<float>(P >> 24)};
+}
+
+// (B*a', G*a', R*a', a') with a' = alpha + kAlphaFloor.
+inline TFloat4 Premultiply(TColor32 P) {
+  TFloat4 v = Unpack(P);
+  const float a = v[3] + kAlphaFloor;
+  v = v * a;
+  v[3] = a;
+  return v;
+}
+
+inline uint32_t ToByte(float V) {
+  V = std::min(std::max(V, 0.0f), 255.0f);
+  return static_cast<uint32_t>(V + 0.5f);
+}
+
+// A weighted sum of premultiplied samples back to a pixel. WeightSum is the sum of the weights that
+// took part (below 1 where taps beyond a transparent edge were left out).
+inline TColor32 Pack(TFloat4 Acc, float WeightSum) {
+  const float a = Acc[3];
+  if (!(a > 1e-12f)) return 0;
+  const float inv = 1.0f / a;
+  return (ToByte(a - kAlphaFloor * WeightSum) << 24) | (ToByte(Acc[2] * inv) << 16) | (ToByte(Acc[1] * inv) << 8) |
+         ToByte(Acc[0] * inv);
+}
+
+// Keys' cubic convolution kernel with a = -0.5 (support 2).
+inline double Cubic(double T) {
+  T = std::fabs(T);
+  constexpr double a = -0.5;
+  if (T < 1) return ((a + 2) * T - (a + 3)) * T * T + 1;
+  if (T < 2) return ((a * T - 5 * a) * T + 8 * a) * T - 4 * a;
+  return 0;
+}
+
+enum TFilterKind { fkTriangle, fkBox, fkCubic };
+
+// Index of a wrapped coordinate in 0 .. Length - 1.
+inline int32_t WrapIndex(int64_t I, int32_t Length) {
+  int64_t m = I % Length;
+  if (m < 0) m += Length;
+  return static_cast<int32_t>(m);
+}
+
+// The source taps of every destination pixel of one axis.
+struct TTapTable {
+  std::vector<int32_t> Start;  // Count + 1 offsets into Index/Weight
+  std::vector<int32_t> Index;  // source pixel
+  std::vector<float> Weight;
+  std::vector<float> Sum;  // the weights that took part, per destination pixel
+  std::vector<double> RawWeight;
+  std::vector<int64_t> RawIndex;
+  int32_t MaxTaps = 0;
+  int32_t MinIndex = 0;
+  int32_t MaxIndex = 0;
+};
+
+void BuildTaps(TTapTable& T, int64_t First, int32_t Count, const TAxisMap& Map, int32_t Lo, int32_t Hi,
+               TResamplerClass Class, TPixelAccessMode Mode) {
+  const int32_t length = Hi - Lo;
+  const double scale = Map.Scale;
+  TFilterKind kind = fkTriangle;
+  if (Class == TResamplerClass::TKernelResampler) kind = fkCubic;
+  else if (Class == TResamplerClass::TDraftResampler && scale > 1) kind = fkBox;
+  // When shrinking, the filter widens to cover every source pixel under the destination pixel; never
+  // wider than the sampled area itself, which bounds the work for absurd scales.
+  const double fs = scale > 1 ? std::min(scale, static_cast<double>(length)) : 1.0;
+  const double radius = kind == fkCubic ? 2 * fs : fs;
+
+  T.Start.assign(1, 0);
+  T.Index.clear();
+  T.Weight.clear();
+  T.Sum.clear();
+  T.MaxTaps = 0;
+  T.MinIndex = Hi;
+  T.MaxIndex = Lo - 1;
+  for (int32_t k = 0; k < Count; ++k) {
+    const double u = Map.U(First + k);
+    T.RawIndex.clear();
+    T.RawWeight.clear();
+    double total = 0;
+    if (kind == fkBox) {
+      const double left = u - fs / 2, right = u + fs / 2;
+      for (int64_t i = static_cast<int64_t>(std::floor(left)); static_cast<double>(i) < right; ++i) {
+        const double w = std::min(right, static_cast<double>(i + 1)) - std::max(left, static_cast<double>(i));
+        if (w <= 0) continue;
+        T.RawIndex.push_back(i);
+        T.RawWeight.push_back(w);
+        total += w;
+      }
+    } else {
+      const double c = u - 0.5;  // in pixel-index space
+      const int64_t i0 = static_cast<int64_t>(std::floor(c - radius));
+      const int64_t i1 = static_cast<int64_t>(std::ceil(c + radius));
+      for (int64_t i = i0; i <= i1; ++i) {
+        const double t = (static_cast<double>(i) - c) / fs;
+        const double w = kind == fkCubic ? Cubic(t) : std::max(0.0, 1.0 - std::fabs(t));
+        if (w == 0) continue;
+        T.RawIndex.push_back(i);
+        T.RawWeight.push_back(w);
+        total += w;
+      }
+    }
+    if (T.RawIndex.empty() || !(std::fabs(total) > 1e-12)) {
+      // Cannot happen for a sample point inside the area; fall back to the pixel under it.
+      T.RawIndex.assign(1, static_cast<int64_t>(std::floor(u)));
+      T.RawWeight.assign(1, 1.0);
+      total = 1;
+    }
+    double kept = 0;
+    const size_t start = T.Index.size();
+    for (size_t t = 0; t < T.RawIndex.size(); ++t) {
+      int64_t i = T.RawIndex[t];
+      if (Mode == pamWrap) {
+        i = Lo + WrapIndex(i - Lo, length);
+      } else if (Mode == pamTransparentEdge) {
+        if (i < Lo || i >= Hi) continue;
+      } else {
+        i = std::clamp<int64_t>(i, Lo, Hi - 1);
+      }
+      const double w = T.RawWeight[t] / total;
+      kept += w;
+      if (T.Index.size() > start && T.Index.back() == i) {
+        T.Weight.back() += static_cast<float>(w);
+      } else {
+        T.Index.push_back(static_cast<int32_t>(i));
+        T.Weight.push_back(static_cast<float>(w));
+        T.MinIndex = std::min(T.MinIndex, static_cast<int32_t>(i));
+        T.MaxIndex = std::max(T.MaxIndex, static_cast<int32_t>(i));
+      }
+    }
+    T.Start.push_back(static_cast<int32_t>(T.Index.size()));
+    T.Sum.push_back(static_cast<float>(kept));
+    T.MaxTaps = std::max(T.MaxTaps, static_cast<int32_t>(T.Index.size() - start));
+  }
+}
+
+// The taps of one axis in 16-bit fixed point (weights summing to 16384), every destination pixel
+// padded with zero weights to the same even count, for the integer path of opaque pictures. Where the
+// taps of every pixel are neighbours, they are kept as a run from First (Contiguous), which lets the
+// horizontal pass load them together.
+struct TIntTaps {
+  int32_t Count = 0;  // taps per destination pixel, even
+  bool Contiguous = false;
+  std::vector<int32_t> First;   // per destination pixel, when Contiguous
+  std::vector<int32_t> Index;   // Count per destination pixel
+  std::vector<int16_t> Weight;  // Count per destination pixel
+};
+
+// Offset is taken from every index. Runs must end at Limit (the length of the sampled run); a Limit
+// below the tap count keeps the indices as they are.
+void BuildIntTaps(const TTapTable& T, int32_t N, int32_t Offset, int32_t Limit, TIntTaps& I) {
+  I.Count = std::max(2, (T.MaxTaps + 1) & ~1);
+  const size_t total = static_cast<size_t>(N) * static_cast<size_t>(I.Count);
+  I.Index.assign(total, 0);
+  I.Weight.assign(total, 0);
+  I.First.assign(static_cast<size_t>(N), 0);
+  I.Contiguous = Limit >= I.Count;
+  for (int32_t k = 0; k < N; ++k) {
+    const int32_t first = T.Start[static_cast<size_t>(k)], last = T.Start[static_cast<size_t>(k) + 1];
+    int32_t* index = I.Index.data() + static_cast<size_t>(k) * I.Count;
+    int16_t* weight = I.Weight.data() + static_cast<size_t>(k) * I.Count;
+    int32_t sum = 0, largest = 0;
+    for (int32_t t = first; t < last; ++t) {
+      index[t - first] = T.Index[static_cast<size_t>(t)] - Offset;
+      weight[t - first] = static_cast<int16_t>(std::lrint(T.Weight[static_cast<size_t>(t)] * 16384.0f));
+      sum += weight[t - first];
+      if (std::abs(weight[t - first]) > std::abs(weight[largest])) largest = t - first;
+      if (t > first && index[t - first] != index[t - first - 1] + 1) I.Contiguous = false;
+    }
+    weight[largest] = static_cast<int16_t>(weight[largest] + (16384 - sum));  // exact sum
+    for (int32_t t = last - first; t < I.Count; ++t) index[t] = index[0];    // zero-weight padding
+    if (I.Contiguous) {
+      // A run of Count pixels from First that holds the taps and stays inside the limit.
+      const int32_t used = last - first;
+      int32_t start = std::min(index[0], Limit - I.Count);
+      I.First[static_cast<size_t>(k)] = start;
+      int16_t shifted[64] = {};
+      if (I.Count > 64) {
+        I.Contiguous = false;
+        continue;
+      }
+      for (int32_t t = 0; t < used; ++t) shifted[index[t] - start] = weight[t];
+      std::copy(shifted, shifted + I.Count, weight);
+      for (int32_t t = 0; t < I.Count; ++t) index[t] = start + t;
+    }
+  }
+}
+
+// Scratch memory of the engine, kept per thread so that drawing allocates only when sizes grow.
+struct TScratch {
+  TTapTable X, Y;
+  TIntTaps IntX, IntY;
+  std::vector<int32_t> NearestX;
+  std::vector<TFloat4> Converted;  // one source row, premultiplied
+  std::vector<TFloat4> Rows;       // ring of horizontally resampled source rows (float path)
+  std::vector<int32_t> RowTag;
+  std::vector<int16_t> IntRows;    // ring of horizontally resampled source rows (integer path)
+  std::vector<int32_t> IntRowTag;
+  std::vector<int8_t> SourceOpaque;  // per source row of the area: -1 unknown, 0 or 1
+  std::vector<TFloat4> Acc;
+  std::vector<TColor32> Out;
+};
+thread_local TScratch gScratch;
+
+#if defined(__SSE2__)
+// Whether every pixel of the row segment is opaque.
+bool RowOpaque(const TColor32* P, int32_t N) {
+  __m128i all = _mm_set1_epi32(-1);
+  int32_t i = 0;
+  for (; i + 4 <= N; i += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)));
+  uint32_t lanes[4];
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), all);
+  uint32_t a = lanes[0] & lanes[1] & lanes[2] & lanes[3];
+  for (; i < N; ++i) a &= P[i];
+  return (a >> 24) == 255;
+}
+
+// Two neighbouring pixels (in the low half of V) as the 16-bit pairs _mm_madd_epi16 wants:
+// b0 b1 g0 g1 r0 r1 a0 a1.
+inline __m128i PairOf(__m128i V) {
+  const __m128i t = _mm_unpacklo_epi8(V, _mm_setzero_si128());
+  return _mm_unpacklo_epi16(t, _mm_srli_si128(t, 8));
+}
+
+// The weighted sum of one destination pixel's taps, as 32-bit B, G, R, A with 14 fraction bits.
+// FixedTaps is the tap count when known at compile time (2 or 4), else 0.
+// All is ANDed with every pixel read, so that its alpha bytes tell whether they were all opaque.
+// The tables are passed as plain pointers, so that stores of results cannot make the compiler
+// reload them.
+struct TIntTapView {
+  int32_t Count;
+  const int32_t* First;
+  const int32_t* Index;
+  const int16_t* Weight;
+};
+
+template <bool Contiguous, int FixedTaps>
+inline __m128i IntTapSum(const TColor32* Src, const TIntTapView& X, int32_t K, __m128i& All) {
+  const int32_t taps = FixedTaps ? FixedTaps : X.Count;
+  const int16_t* weight = X.Weight + static_cast<size_t>(K) * taps;
+  __m128i acc = _mm_set1_epi32(128);
+  if (Contiguous) {
+    const TColor32* p = Src + X.First[K];
+    int32_t t = 0;
+    for (; t + 4 <= taps; t += 4) {
+      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t));
+      All = _mm_and_si128(All, v);
+      int32_t w01, w23;
+      std::memcpy(&w01, weight + t, 4);
+      std::memcpy(&w23, weight + t + 2, 4);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(v), _mm_set1_epi32(w01)));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(_mm_srli_si128(v, 8)), _mm_set1_epi32(w23)));
+    }
+    if (t < taps) {
+      int32_t w01;
+      std::memcpy(&w01, weight + t, 4);
+      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + t));
+      All = _mm_and_si128(All, _mm_unpacklo_epi64(v, v));
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(v), _mm_set1_epi32(w01)));
+    }
+  } else {
+    const int32_t* index = X.Index + static_cast<size_t>(K) * taps;
+    for (int32_t t = 0; t < taps; t += 2) {
+      const __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Src[index[t]])),
+                                           _mm_cvtsi32_si128(static_cast<int>(Src[index[t + 1]])));
+      All = _mm_and_si128(All, _mm_unpacklo_epi64(v, v));
+      int32_t w01;
+      std::memcpy(&w01, weight + t, 4);
+      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(v), _mm_set1_epi32(w01)));
+    }
+  }
+  return _mm_srai_epi32(acc, 8);
+}
+
+template <bool Contiguous, int FixedTaps>
+bool IntHorizontalRow(const TColor32* Src, const TIntTaps& Taps, int32_t N, int16_t* Out) {
+  const TIntTapView X{Taps.Count, Taps.First.data(), Taps.Index.data(), Taps.Weight.data()};
+  __m128i all = _mm_set1_epi32(-1);
+  int32_t k = 0;
+  for (; k + 2 <= N; k += 2) {
+    const __m128i a = IntTapSum<Contiguous, FixedTaps>(Src, X, k, all);
+    const __m128i b = IntTapSum<Contiguous, FixedTaps>(Src, X, k + 1, all);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * k), _mm_packs_epi32(a, b));
+  }
+  if (k < N)
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + 4 * k),
+                     _mm_packs_epi32(IntTapSum<Contiguous, FixedTaps>(Src, X, k, all), _mm_setzero_si128()));
+  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srai_epi32(all, 24), _mm_set1_epi32(-1))) == 0xFFFF;
+}
+
+// One source row resampled horizontally, 16-bit per channel with 6 fraction bits. False when a pixel
+// it read is not opaque (the row must then take the float path).
+bool IntHorizontal(const TColor32* Src, const TIntTaps& X, int32_t N, int16_t* Out) {
+  if (!X.Contiguous) return IntHorizontalRow<false, 0>(Src, X, N, Out);
+  if (X.Count == 2) return IntHorizontalRow<true, 2>(Src, X, N, Out);
+  if (X.Count == 4) return IntHorizontalRow<true, 4>(Src, X, N, Out);
+  return IntHorizontalRow<true, 0>(Src, X, N, Out);
+}
+
+// The weighted sum of 16-bit rows (pairs of rows with their weights) back to opaque pixels.
+void IntVertical(const int16_t* const* Rows, const int16_t* Weights, int32_t Taps, int32_t N, TColor32* Out) {
+  const __m128i round = _mm_set1_epi32(1 << 19), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int32_t k = 0;
+  for (; k + 2 <= N; k += 2) {
+    __m128i lo = round, hi = round;
+    for (int32_t t = 0; t < Taps; t += 2) {
+      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[t] + 4 * k));
+      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[t + 1] + 4 * k));
+      int32_t w2;
+      std::memcpy(&w2, Weights + t, 4);
+      const __m128i w = _mm_set1_epi32(w2);
+      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
+      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
+    }
+    const __m128i v = _mm_packs_epi32(_mm_srai_epi32(lo, 20), _mm_srai_epi32(hi, 20));
+    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + k), _mm_or_si128(_mm_packus_epi16(v, v), alpha));
+  }
+  for (; k < N; ++k) {
+    int32_t acc[4] = {1 << 19, 1 << 19, 1 << 19, 1 << 19};
+    for (int32_t t = 0; t < Taps; ++t)
+      for (int c = 0; c < 4; ++c) acc[c] += Rows[t][4 * k + c] * Weights[t];
+    TColor32 p = 0xFF000000u;
+    for (int c = 0; c < 3; ++c) p |= static_cast<TColor32>(std::clamp(acc[c] >> 20, 0, 255)) << (8 * c);
+    Out[k] = p;
+  }
+}
+#endif
+
+void NearestStretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
+                    const TRect& SrcArea, const TBitmap32& Src, Bitmap32Pixels::TCombineRowFunc Combine) {
+  TScratch& s = gScratch;
+  const int32_t n = DstArea.Width();
+  s.NearestX.resize(static_cast<size_t>(n));
+  for (int32_t k = 0; k < n; ++k) {
+    const double u = std::floor(MapX.U(DstArea.Left + k));
+    s.NearestX[static_cast<size_t>(k)] =
+        static_cast<int32_t>(std::clamp(u, static_cast<double>(SrcArea.Left), static_cast<double>(SrcArea.Right - 1)));
+  }
+  const bool opaque = Src.DrawMode() == dmOpaque;
+  if (!opaque) s.Out.resize(static_cast<size_t>(n));
+  const uint32_t m = Src.MasterAlpha();
+  const int32_t* xi = s.NearestX.data();
+  for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
+    const double v = std::floor(MapY.U(y));
+    const int32_t sy =
+        static_cast<int32_t>(std::clamp(v, static_cast<double>(SrcArea.Top), static_cast<double>(SrcArea.Bottom - 1)));
+    const TColor32* srow = Src.ScanLine(sy);
+    TColor32* drow = Dst.ScanLine(y) + DstArea.Left;
+    if (opaque) {
+      for (int32_t k = 0; k < n; ++k) drow[k] = srow[xi[k]];
+    } else {
+      TColor32* out = s.Out.data();
+      for (int32_t k = 0; k < n; ++k) out[k] = srow[xi[k]];
+      Combine(out, drow, n, m);
+    }
+  }
+}
+
+}  // namespace
+
+void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
+             const TRect& SrcArea, const TBitmap32& Src) {
+  if (DstArea.IsEmpty() || SrcArea.IsEmpty()) return;
+  const TResampler& rs = Src.Resampler();
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+  if (rs.Class == TResamplerClass::TNearestResampler) {
+    NearestStretch(Dst, DstArea, MapX, MapY, SrcArea, Src, combine);
+    return;
+  }
+  TScratch& s = gScratch;
+  const int32_t n = DstArea.Width(), h = DstArea.Height();
+  BuildTaps(s.X, DstArea.Left, n, MapX, SrcArea.Left, SrcArea.Right, rs.Class, rs.PixelAccessMode);
+  BuildTaps(s.Y, DstArea.Top, h, MapY, SrcArea.Top, SrcArea.Bottom, rs.Class, rs.PixelAccessMode);
+  if (s.X.MaxIndex < s.X.MinIndex || s.Y.MaxIndex < s.Y.MinIndex) return;  // every tap left out
+  const int32_t colLo = s.X.MinIndex, colCount = s.X.MaxIndex - s.X.MinIndex + 1;
+  const int32_t ring = std::max(s.Y.MaxTaps, 1);
+  s.Converted.resize(static_cast<size_t>(colCount));
+  s.Rows.resize(static_cast<size_t>(ring) * static_cast<size_t>(n));
+  s.RowTag.assign(static_cast<size_t>(ring), -1);
+  s.Acc.resize(static_cast<size_t>(n));
+  s.Out.resize(static_cast<size_t>(n));
+  // Opaque pictures take an integer path when every weight takes part (no transparent edge).
+  const bool fullWeights = rs.PixelAccessMode != pamTransparentEdge;
+#if defined(__SSE2__)
+  const bool intPath = fullWeights;
+  if (intPath) {
+    BuildIntTaps(s.X, n, colLo, colCount, s.IntX);
+    BuildIntTaps(s.Y, h, 0, 0, s.IntY);  // rows are found through their indices
+    s.IntRows.resize(static_cast<size_t>(ring) * static_cast<size_t>(n) * 4);
+    s.IntRowTag.assign(static_cast<size_t>(ring), -1);
+    s.SourceOpaque.assign(static_cast<size_t>(SrcArea.Height()), -1);
+  }
+#else
+  const bool intPath = false;
+#endif
+  const uint32_t m = Src.MasterAlpha();
+  [[maybe_unused]] bool sawAlpha = false;
+  const int32_t* xStart = s.X.Start.data();
+  const int32_t* xIndex = s.X.Index.data();
+  const float* xWeight = s.X.Weight.data();
+
+  for (int32_t j = 0; j < h; ++j) {
+    TColor32* out = s.Out.data();
+    const int32_t t0 = s.Y.Start[static_cast<size_t>(j)], t1 = s.Y.Start[static_cast<size_t>(j) + 1];
+#if defined(__SSE2__)
+    if (intPath) {
+      // No two rows of this destination row may share a ring slot.
+      bool usable = s.IntY.Count <= 64;
+      for (int32_t t = t0; t < t1 && usable; ++t)
+        for (int32_t u = t0; u < t && usable; ++u)
+          usable = s.Y.Index[static_cast<size_t>(u)] % ring != s.Y.Index[static_cast<size_t>(t)] % ring;
+      const int16_t* rows[64];
+      const int32_t taps = s.IntY.Count;
+      const int32_t* index = s.IntY.Index.data() + static_cast<size_t>(j) * taps;
+      for (int32_t t = 0; t < taps && usable; ++t) {
+        const int32_t r = index[t];
+        const size_t slot = static_cast<size_t>(r % ring);
+        int16_t* row = s.IntRows.data() + slot * static_cast<size_t>(n) * 4;
+        rows[t] = row;
+        if (s.IntRowTag[slot] == r) continue;  // only opaque rows are kept
+        int8_t& known = s.SourceOpaque[static_cast<size_t>(r - SrcArea.Top)];
+        // Once a picture has shown alpha, rows are checked before the integer pass is tried.
+        if (known < 0 && sawAlpha) known = RowOpaque(Src.ScanLine(r) + colLo, colCount) ? 1 : 0;
+        if (known == 0) {
+          usable = false;
+          break;
+        }
+        s.IntRowTag[slot] = -1;
+        if (!IntHorizontal(Src.ScanLine(r) + colLo, s.IntX, n, row)) {
+          known = 0;
+          sawAlpha = true;
+          usable = false;
+          break;
+        }
+        known = 1;
+        s.IntRowTag[slot] = r;
+      }
+      if (usable) {
+        IntVertical(rows, s.IntY.Weight.data() + static_cast<size_t>(j) * taps, taps, n, out);
+        combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
+        continue;
+      }
+    }
+#endif
+    TFloat4* acc = s.Acc.data();
+    std::fill_n(acc, n, TFloat4{0, 0, 0, 0});
+    for (int32_t t = t0; t < t1; ++t) {
+      const int32_t r = s.Y.Index[static_cast<size_t>(t)];
+      const size_t slot = static_cast<size_t>(r % ring);
+      TFloat4* row = s.Rows.data() + slot * static_cast<size_t>(n);
+      if (s.RowTag[slot] != r) {
+        // Premultiply the source row once, then resample it horizontally into its ring slot.
+        const TColor32* src = Src.ScanLine(r) + colLo;
+        TFloat4* conv = s.Converted.data();
+        for (int32_t i = 0; i < colCount; ++i) conv[i] = Premultiply(src[i]);
+        for (int32_t k = 0; k < n; ++k) {
+          TFloat4 sum = {0, 0, 0, 0};
+          for (int32_t q = xStart[k]; q < xStart[k + 1]; ++q) sum += conv[xIndex[q] - colLo] * xWeight[q];
+          row[k] = sum;
+        }
+        s.RowTag[slot] = r;
+      }
+      const float w = s.Y.Weight[static_cast<size_t>(t)];
+      for (int32_t k = 0; k < n; ++k) acc[k] += row[k] * w;
+    }
+    const float ySum = s.Y.Sum[static_cast<size_t>(j)];
+    for (int32_t k = 0; k < n; ++k) out[k] = Pack(acc[k], ySum * s.X.Sum[static_cast<size_t>(k)]);
+    combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
+  }
+}
+
+// --- Affine transforms ---
+
+namespace {
+
+enum TEdge { edClamp, edWrap, edTransparent };
+
+// Pixel (I, J) of the source as its edge mode reads it; false when it lies beyond a transparent edge.
+template <TEdge Edge>
+inline bool Fetch(const TBitmap32& Src, int64_t I, int64_t J, TColor32& P) {
+  const int32_t w = Src.Width(), h = Src.Height();
+  if (Edge == edWrap) {
+    I = WrapIndex(I, w);
+    J = WrapIndex(J, h);
+  } else if (Edge == edTransparent) {
+    if (I < 0 || J < 0 || I >= w || J >= h) return false;
+  } else {
+    I = std::clamp<int64_t>(I, 0, w - 1);
+    J = std::clamp<int64_t>(J, 0, h - 1);
+  }
+  P = Src.Pixel(static_cast<int32_t>(I), static_cast<int32_t>(J));
+  return true;
+}
+
+// Integer part of a coordinate whose magnitude may be large under pamWrap: reduced first, so the
+// conversion to an integer is always defined.
+inline int64_t FloorIndex(double C, int32_t Length) {
+  double f = std::floor(C);
+  if (std::fabs(f) > 1e15) f -= std::floor(f / Length) * Length;
+  if (!(std::fabs(f) <= 1e15)) f = 0;
+  return static_cast<int64_t>(f);
+}
+
+template <TEdge Edge>
+struct TNearestSampler {
+  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+    TColor32 p = 0;
+    Fetch<Edge == edWrap ? edWrap : edClamp>(Src, FloorIndex(U, Src.Width()), FloorIndex(V, Src.Height()), p);
+    return p;
+  }
+};
+
+// Bilinear (2 x 2 taps) or cubic (4 x 4 taps) interpolation at (U, V).
+template <TEdge Edge, int Taps>
+struct TKernelSampler {
+  static TColor32 Sample(const TBitmap32& Src, double U, double V) {
+    const double cu = U - 0.5, cv = V - 0.5;
+    const int64_t iu = FloorIndex(cu, Src.Width()), iv = FloorIndex(cv, Src.Height());
+    const double fu = cu - std::floor(cu), fv = cv - std::floor(cv);
+    double wu[4], wv[4];
+    if (Taps == 2) {
+      wu[0] = 1 - fu;
+      wu[1] = fu;
+      wv[0] = 1 - fv;
+      wv[1] = fv;
+    } else {
+      for (int k = 0; k < 4; ++k) {
+        wu[k] = Cubic(fu - (k - 1));
+        wv[k] = Cubic(fv - (k - 1));
+      }
+    }
+    const int64_t first = Taps == 2 ? 0 : -1;
+    TFloat4 acc = {0, 0, 0, 0};
+    float kept = 0;
+    for (int b = 0; b < Taps; ++b) {
+      for (int a = 0; a < Taps; ++a) {
+        TColor32 p;
+        if (!Fetch<Edge>(Src, iu + first + a, iv + first + b, p)) continue;
+        const float w = static_cast<float>(wu[a] * wv[b]);
+        acc += Premultiply(p) * w;
+        kept += w;
+      }
+    }
+    return Pack(acc, kept);
+  }
+};
+
+// The row of destination pixels whose sample point lies in [Lo, Hi) on one source axis, for the
+// coordinate C(x) = A * (x + 0.5) + B. Narrows [First, Last).
+void NarrowRange(double A, double B, double Lo, double Hi, int64_t& First, int64_t& Last) {
+  if (First >= Last) return;
+  if (A == 0) {
+    if (!(B >= Lo && B < Hi)) Last = First;
+    return;
+  }
+  double x0 = (Lo - B) / A - 0.5, x1 = (Hi - B) / A - 0.5;
+  if (A < 0) std::swap(x0, x1);
+  // Candidates with one pixel to spare; the exact test below settles the ends.
+  const double lo = std::max(static_cast<double>(First), std::floor(x0) - 1);
+  const double hi = std::min(static_cast<double>(Last), std::ceil(x1) + 2);
+  if (!(lo < hi)) {
+    Last = First;
+    return;
+  }
+  int64_t f = static_cast<int64_t>(lo), l = static_cast<int64_t>(hi);
+  auto inside = [&](int64_t x) {
+    const double c = A * (static_cast<double>(x) + 0.5) + B;
+    return c >= Lo && c < Hi;
+  };
+  while (f < l && !inside(f)) ++f;
+  while (l > f && !inside(l - 1)) --l;
+  First = f;
+  Last = l;
+}
+
+}  // namespace
+
+namespace {
+
+template <class Sampler, TEdge Edge>
+void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
+                   double Margin) {
+  // The area a sample point must fall in: the bitmap, with a margin where interpolation fades into a
+  // transparent edge; the whole plane when the picture repeats.
+  const double uLo = -Margin, uHi = Src.Width() + Margin, vLo = -Margin, vHi = Src.Height() + Margin;
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+  const uint32_t m = Src.MasterAlpha();
+  TScratch& s = gScratch;
+  s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
+    const double yc = y + 0.5;
+    const double ub = Inverse[1] * yc + Inverse[2];
+    const double vb = Inverse[4] * yc + Inverse[5];
+    int64_t first = DstArea.Left, last = DstArea.Right;
+    if (Edge != edWrap) {
+      NarrowRange(Inverse[0], ub, uLo, uHi, first, last);
+      NarrowRange(Inverse[3], vb, vLo, vHi, first, last);
+    }
+    if (first >= last) continue;
+    TColor32* out = s.Out.data();
+    for (int64_t x = first; x < last; ++x) {
+      const double xc = static_cast<double>(x) + 0.5;
+      out[x - first] = Sampler::Sample(Src, Inverse[0] * xc + ub, Inverse[3] * xc + vb);
+    }
+    combine(out, Dst.ScanLine(y) + first, static_cast<int32_t>(last - first), m);
+  }
+}
+
+template <TEdge Edge>
+void TransformWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+  switch (Src.Resampler().Class) {
+    case TResamplerClass::TNearestResampler:
+      TransformRows<TNearestSampler<Edge>, Edge>(Dst, DstArea, Inverse, Src, 0);
+      break;
+    case TResamplerClass::TKernelResampler:
+      TransformRows<TKernelSampler<Edge, 4>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0);
+      break;
+    default:
+      TransformRows<TKernelSampler<Edge, 2>, Edge>(Dst, DstArea, Inverse, Src, Edge == edTransparent ? 0.5 : 0);
+      break;
+  }
+}
+
+}  // namespace
+
+void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+  if (DstArea.IsEmpty() || Src.Empty()) return;
+  switch (Src.Resampler().PixelAccessMode) {
+    case pamWrap: TransformWithEdge<edWrap>(Dst, DstArea, Inverse, Src); break;
+    case pamTransparentEdge: TransformWithEdge<edTransparent>(Dst, DstArea, Inverse, Src); break;
+    default: TransformWithEdge<edClamp>(Dst, DstArea, Inverse, Src); break;
+  }
+}
+
+}  // namespace Bitmap32Resample

@@ -1,0 +1,53 @@
+#include "platform/raster/PictureReader.h"
+
+#include "platform/raster/Bitmap32.h"
+
+void InitPictureReaders() { QImageReader::setAllocationLimit(PictureAllocationLimitMB); }
+
+bool PictureDecodeFits(const QSize& Size) {
+  if (Size.width() <= 0 || Size.height() <= 0) return false;
+  const int64_t pixels = static_cast<int64_t>(Size.width()) * static_cast<int64_t>(Size.height());
+  return pixels <= static_cast<int64_t>(PictureAllocationLimitMB) * 1024 * 1024 / 4;
+}
+
+void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QByteArray& Format) {
+  Reader.setFileName(FileName);
+  Reader.setAutoTransform(false);
+  if (Format.isEmpty()) {
+    Reader.setDecideFormatFromContent(true);
+  } else {
+    Reader.setDecideFormatFromContent(false);
+    Reader.setFormat(Format);
+  }
+}
+
+QImage ReadPicture(QImageReader& Reader, QString* Error) {
+  const QSize declared = Reader.scaledSize().isValid() ? Reader.scaledSize() : Reader.size();
+  // An invalid size means the format cannot tell it before decoding; Qt's own limit applies then.
+  if (declared.isValid() && !PictureDecodeFits(declared)) {
+    if (Error) *Error = QStringLiteral("Invalid image format");
+    return QImage();
+  }
+  QImage image = Reader.read();
+  if (image.isNull() && Error) *Error = Reader.errorString();
+  return image;
+}
+
+int32_t ExifOrientationOf(QImageIOHandler::Transformations Transformation) {
+  switch (static_cast<int>(Transformation)) {
+    case QImageIOHandler::TransformationMirror: return 2;
+    case QImageIOHandler::TransformationRotate180: return 3;
+    case QImageIOHandler::TransformationFlip: return 4;
+    case QImageIOHandler::TransformationFlipAndRotate90: return 5;
+    case QImageIOHandler::TransformationRotate90: return 6;
+    case QImageIOHandler::TransformationMirrorAndRotate90: return 7;
+    case QImageIOHandler::TransformationRotate270: return 8;
+    default: return 0;
+  }
+}
+
+void ApplyPictureTransformation(TBitmap32& Bitmap, QImageIOHandler::Transformations Transformation) {
+  if (Transformation & QImageIOHandler::TransformationMirror) Bitmap.FlipHorz();
+  if (Transformation & QImageIOHandler::TransformationFlip) Bitmap.FlipVert();
+  if (Transformation & QImageIOHandler::TransformationRotate90) Bitmap.Rotate90();
+}

@@ -1,0 +1,59 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include "Units/foundation/Foundation.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_AppDataManager.h"
+#include "Units/foundation/vx_Consts.h"
+#include "Units/foundation/vx_TempManager.h"
+#include "platform/base/Folders.h"
+#include "support/ServiceSupport.h"
+
+// The test main started the services; end them and start them again as the program does.
+TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
+  ASSERT_NE(TempManager, nullptr);
+  ASSERT_NE(AppDataManager, nullptr);
+  const QString privateFolder = TempManager->TempPath();
+  ASSERT_TRUE(QFileInfo(privateFolder).isDir());
+  const QString delList = GetUserAppDataDir() + QStringLiteral("DelList.txt");
+  QFile::remove(delList);
+
+  TLogCapture log;
+  FinalizeFoundation();
+  EXPECT_EQ(log.Lines, QStringList{QStringLiteral("FINISH")});
+  EXPECT_FALSE(QFileInfo::exists(privateFolder));
+  EXPECT_TRUE(QFileInfo(delList).isFile());
+  EXPECT_EQ(AppLog, nullptr);
+  EXPECT_EQ(TempManager, nullptr);
+  EXPECT_EQ(AppDataManager, nullptr);
+  EXPECT_TRUE(AppPath.isEmpty());
+  FinalizeFoundation();  // a second end does nothing
+  EXPECT_EQ(log.Lines.size(), 1);
+
+  log.Lines.clear();
+  InitFoundation();
+  ASSERT_EQ(log.Lines.size(), 10) << log.Lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(log.Lines[0], QString());
+  EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
+                  .match(log.Lines[1])
+                  .hasMatch())
+      << log.Lines[1].toStdString();
+  EXPECT_EQ(log.Lines.mid(2),
+            (QStringList{
+                QStringLiteral("I: vx_Consts: initialization bgn"), QStringLiteral("I: vx_Consts: initialization end"),
+                QStringLiteral("I: vx_AppDataManager: initialization bgn"),
+                QStringLiteral("I: vx_AppDataManager: initialization end"),
+                QStringLiteral("I: Utils: initialization bgn"), QStringLiteral("I: Utils: initialization end"),
+                QStringLiteral("I: vx_FFmpegType: initialization bgn"),
+                QStringLiteral("I: vx_FFmpegType: initialization end")}));
+  ASSERT_NE(TempManager, nullptr);
+  EXPECT_NE(TempManager->TempPath(), privateFolder);
+  EXPECT_TRUE(QFileInfo(TempManager->TempPath()).isDir());
+  EXPECT_EQ(AppDataPath, GetUserAppDataDir());
+  EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
+  InitFoundation();  // a second start does nothing
+  EXPECT_EQ(log.Lines.size(), 10);
+}

@@ -1,0 +1,46 @@
+#include <gtest/gtest.h>
+
+#include <limits>
+
+#include "platform/base/MathUtils.h"
+
+TEST(MathUtils, RoundHalvesGoToEvenAndOthersToNearest) {
+  struct Case {
+    double value;
+    int64_t expected;
+  };
+  const Case cases[] = {
+      {0.5, 0},   {1.5, 2},    {2.5, 2},     {3.5, 4},   {-0.5, 0},  {-1.5, -2}, {-2.5, -2},
+      {0.49, 0},  {0.51, 1},   {-0.51, -1},  {2.4, 2},   {-2.6, -3}, {0.0, 0},   {-0.0, 0},
+      {1e15 + 0.5, 1000000000000000}, {4503599627370497.0, 4503599627370497},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Round(c.value), c.expected) << c.value;
+}
+
+TEST(MathUtils, TruncDropsTheFractionTowardZero) {
+  EXPECT_EQ(Trunc(2.9), 2);
+  EXPECT_EQ(Trunc(-2.9), -2);
+  EXPECT_EQ(Trunc(-0.1), 0);
+  EXPECT_EQ(Trunc(1e18), 1000000000000000000);
+}
+
+TEST(MathUtils, ValuesWithoutAnIntegerRaiseInsteadOfOverflowing) {
+  for (double v : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity(),
+                   -std::numeric_limits<double>::infinity(), 1e19, -1e19}) {
+    EXPECT_THROW(Round(v), EInvalidOp) << v;
+    EXPECT_THROW(Trunc(v), EInvalidOp) << v;
+  }
+}
+
+TEST(Exceptions, ClassNameAndMessageFollowTheDerivedClass) {
+  try {
+    throw EConvertError(QStringLiteral("'x' is not a valid integer value"));
+  } catch (const Exception& e) {
+    EXPECT_EQ(e.ClassName(), QStringLiteral("EConvertError"));
+    EXPECT_EQ(e.Message(), QStringLiteral("'x' is not a valid integer value"));
+    EXPECT_STREQ(e.what(), "'x' is not a valid integer value");
+  }
+  Exception base(QStringLiteral("Ошибка"));
+  EXPECT_EQ(base.ClassName(), QStringLiteral("Exception"));
+  EXPECT_EQ(QString::fromUtf8(base.what()), QStringLiteral("Ошибка"));
+}

@@ -1,0 +1,276 @@
+#include <gtest/gtest.h>
+
+#include "platform/media/FFFilterChain.h"
+#include "platform/media/FFOptions.h"
+#include "support/TestSupport.h"
+
+namespace {
+::testing::AssertionResult SameRational(AVRational a, AVRational b) {
+  if (a.num == b.num && a.den == b.den) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << a.num << ":" << a.den << " vs " << b.num << ":" << b.den;
+}
+
+TFFOutputSettings Parsed(const QString& text, AVRational inputRate = AVRational{0, 0}) {
+  TFFOptions options;
+  EXPECT_TRUE(options.Parse(text)) << text.toStdString() << ": " << options.Error().toStdString();
+  return options.Resolve(inputRate);
+}
+}  // namespace
+
+TEST(FFOptionsTokenizer, Table) {
+  struct TCase {
+    QString Text;
+    QStringList Tokens;
+  } cases[] = {
+      {QStringLiteral(""), {}},
+      {QStringLiteral("   "), {}},
+      {QStringLiteral(" -an  -c:a  aac "), {"-an", "-c:a", "aac"}},
+      {QStringLiteral("-vf \"scale=1280:720\""), {"-vf", "scale=1280:720"}},
+      {QStringLiteral("-af \"volume=1.0\"  -c:a x"), {"-af", "volume=1.0", "-c:a", "x"}},
+      {QStringLiteral("a\"b c\"d"), {"ab cd"}},
+      {QStringLiteral("\"x\\\"y\""), {"x\"y"}},
+      {QStringLiteral("\"x\\\\y\""), {"x\\y"}},
+      {QStringLiteral("\"C:\\dir\\file\""), {"C:\\dir\\file"}},  // other backslashes stay
+      {QStringLiteral("a\\\"b\""), {"a\\b"}},                    // escapes only inside quotes
+      {QStringLiteral("\"\" x"), {"", "x"}},
+      {QStringLiteral("\"Программа/пресет\""), {"Программа/пресет"}},
+      // A value with quotes, as the builders escape it: one argument, never more options.
+      {QStringLiteral("-vf \"hue=s=0\\\" -y -i \\\"x\""), {"-vf", "hue=s=0\" -y -i \"x"}},
+  };
+  for (const TCase& c : cases) {
+    QStringList tokens;
+    QString error;
+    EXPECT_TRUE(TokenizeFFOptions(c.Text, tokens, error)) << c.Text.toStdString();
+    EXPECT_EQ(tokens, c.Tokens) << c.Text.toStdString();
+  }
+  for (const QString& open : {QStringLiteral("-vf \"scale=1:1"), QStringLiteral("\""), QStringLiteral("\"a\\\"")}) {
+    QStringList tokens;
+    QString error;
+    EXPECT_FALSE(TokenizeFFOptions(open, tokens, error)) << open.toStdString();
+    EXPECT_TRUE(error.contains(QStringLiteral("quote")));
+  }
+}
+
+TEST(FFOptions, EncodersByNameOrCodec) {
+  struct TCase {
+    const char* Text;
+    const char* Audio;
+    const char* Video;
+  } cases[] = {
+      {"-c:v h264", "", "libx264"},       {"-c:v libx264", "", "libx264"},
+      {"-c:v mpeg4", "", "mpeg4"},        {"-c:v copy -c:a copy", "copy", "copy"},
+      {"-c:a dts -strict -2", "dca", ""}, {"-c:a wav", "pcm_s16le", ""},
+      {"-c:a mp3", "libmp3lame", ""},     {"-c:a aac -c:a libvorbis", "libvorbis", ""},
+  };
+  for (const auto& c : cases) {
+    const TFFOutputSettings s = Parsed(QString::fromLatin1(c.Text));
+    EXPECT_EQ(s.AudioEncoder, QLatin1String(c.Audio)) << c.Text;
+    EXPECT_EQ(s.VideoEncoder, QLatin1String(c.Video)) << c.Text;
+  }
+  EXPECT_EQ(Parsed(QStringLiteral("-c:a dts -strict -2")).Strict, FF_COMPLIANCE_EXPERIMENTAL);
+  EXPECT_EQ(Parsed(QStringLiteral("-c:s mov_text")).SubtitleEncoder, QStringLiteral("mov_text"));
+  EXPECT_EQ(FindFFEncoder(QStringLiteral("h264"), AVMEDIA_TYPE_AUDIO), nullptr);
+  EXPECT_EQ(FindFFMuxer(QStringLiteral("nosuchmuxer")), nullptr);
+  ASSERT_NE(FindFFMuxer(QStringLiteral("webm")), nullptr);
+}
+
+TEST(FFOptions, ValuesOfEveryForm) {
+  const TFFOutputSettings s =
+      Parsed(QStringLiteral("-b:v 2000k -b:a 12.2k -ac 2 -ar 44100 -r 15000/1001 -aspect 16:9 -af \"volume=0.5\" "
+                            "-vf \"scale=w=-1:h=720\" -ss 00:00:01.500 -t 25:01:01.001 -an -vn -sn -f webm -tag:v DIVX "
+                            "-vstrict unofficial -astrict experimental"));
+  EXPECT_EQ(s.VideoBitRate, 2000000);
+  EXPECT_EQ(s.AudioBitRate, 12200);
+  EXPECT_EQ(s.AudioChannels, 2);
+  EXPECT_EQ(s.AudioSampleRate, 44100);
+  EXPECT_TRUE(SameRational(s.FrameRate, AVRational{15000, 1001}));
+  EXPECT_TRUE(SameRational(s.AspectRatio, AVRational{16, 9}));
+  EXPECT_EQ(s.AudioFilters, QStringLiteral("volume=0.5"));
+  EXPECT_EQ(s.VideoFilters, QStringLiteral("scale=w=-1:h=720"));
+  EXPECT_EQ(s.StartTime, 1500000);
+  EXPECT_EQ(s.Duration, 90061001000);
+  EXPECT_TRUE(s.AudioDisabled);
+  EXPECT_TRUE(s.VideoDisabled);
+  EXPECT_TRUE(s.SubtitleDisabled);
+  EXPECT_EQ(s.FormatName, QStringLiteral("webm"));
+  EXPECT_EQ(s.VideoTag, QStringLiteral("DIVX"));
+  EXPECT_EQ(s.VideoStrict, FF_COMPLIANCE_UNOFFICIAL);
+  EXPECT_EQ(s.AudioStrict, FF_COMPLIANCE_EXPERIMENTAL);
+  EXPECT_FALSE(s.Strict.has_value());
+
+  EXPECT_EQ(Parsed(QStringLiteral("-b:a 0k")).AudioBitRate, 0);  // the encoder's default
+  EXPECT_EQ(Parsed(QStringLiteral("-b:v 128")).VideoBitRate, 128);
+  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-r 25")).FrameRate, AVRational{25, 1}));
+  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-r 50/2")).FrameRate, AVRational{25, 1}));
+  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-r 29.97")).FrameRate, AVRational{2997, 100}));
+  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-aspect 1.7777")).AspectRatio, AVRational{16, 9}));
+  EXPECT_EQ(Parsed(QStringLiteral("-t 100:00:00.000")).Duration, 360000000000);
+  EXPECT_EQ(Parsed(QStringLiteral("-ss 00:00:00")).StartTime, 0);
+  // "1280X720": FFmpeg's size parser takes any separator, so libavfilter accepts it.
+  EXPECT_EQ(Parsed(QStringLiteral("-vf \"scale=1280X720\"")).VideoFilters, QStringLiteral("scale=1280X720"));
+  // -strict takes "-2" as its value: arity comes from the table.
+  EXPECT_EQ(Parsed(QStringLiteral("-strict -2 -an")).Strict, -2);
+}
+
+TEST(FFOptions, LaterOptionsOverrideEarlierOnes) {
+  const TFFOutputSettings a = Parsed(QStringLiteral("-target dvd -c:a aac -b:a 128k"));
+  EXPECT_EQ(a.AudioEncoder, QStringLiteral("aac"));
+  EXPECT_EQ(a.AudioBitRate, 128000);
+  EXPECT_EQ(a.VideoEncoder, QStringLiteral("mpeg2video"));
+  const TFFOutputSettings b = Parsed(QStringLiteral("-c:a aac -b:a 128k -target dvd"));
+  EXPECT_EQ(b.AudioEncoder, QStringLiteral("ac3"));
+  EXPECT_EQ(b.AudioBitRate, 448000);
+  EXPECT_EQ(Parsed(QStringLiteral("-r 25 -r 30")).FrameRate.num, 30);
+}
+
+TEST(FFOptions, DiscTargets) {
+  const TFFOutputSettings pal = Parsed(QStringLiteral("-target pal-dvd"));
+  EXPECT_EQ(pal.FormatName, QStringLiteral("dvd"));
+  EXPECT_EQ(pal.VideoEncoder, QStringLiteral("mpeg2video"));
+  EXPECT_EQ(pal.AudioEncoder, QStringLiteral("ac3"));
+  EXPECT_EQ(pal.FrameWidth, 720);
+  EXPECT_EQ(pal.FrameHeight, 576);
+  EXPECT_TRUE(SameRational(pal.FrameRate, AVRational{25, 1}));
+  EXPECT_EQ(pal.PixelFormat, AV_PIX_FMT_YUV420P);
+  EXPECT_EQ(pal.VideoBitRate, 6000000);
+  EXPECT_EQ(pal.AudioBitRate, 448000);
+  EXPECT_EQ(pal.AudioSampleRate, 48000);
+  EXPECT_EQ(pal.VideoCodecOptions.Value(QStringLiteral("g")), QStringLiteral("15"));
+  EXPECT_EQ(pal.VideoCodecOptions.Value(QStringLiteral("maxrate")), QStringLiteral("9000000"));
+  EXPECT_EQ(pal.VideoCodecOptions.Value(QStringLiteral("bufsize")), QStringLiteral("1835008"));
+  EXPECT_EQ(pal.FormatOptions.Value(QStringLiteral("packetsize")), QStringLiteral("2048"));
+  EXPECT_EQ(pal.FormatOptions.Value(QStringLiteral("muxrate")), QStringLiteral("10080000"));
+
+  const TFFOutputSettings ntsc = Parsed(QStringLiteral("-target ntsc-vcd"));
+  EXPECT_EQ(ntsc.FormatName, QStringLiteral("vcd"));
+  EXPECT_EQ(ntsc.VideoEncoder, QStringLiteral("mpeg1video"));
+  EXPECT_EQ(ntsc.AudioEncoder, QStringLiteral("mp2"));
+  EXPECT_EQ(ntsc.FrameHeight, 240);
+  EXPECT_TRUE(SameRational(ntsc.FrameRate, AVRational{30000, 1001}));
+  EXPECT_EQ(ntsc.VideoCodecOptions.Value(QStringLiteral("g")), QStringLiteral("18"));
+  EXPECT_EQ(ntsc.AudioChannels, 2);
+  EXPECT_EQ(ntsc.FormatOptions.Value(QStringLiteral("preload")), QStringLiteral("440000"));
+
+  const TFFOutputSettings svcd = Parsed(QStringLiteral("-target pal-svcd"));
+  EXPECT_EQ(svcd.FrameWidth, 480);
+  EXPECT_EQ(svcd.FrameHeight, 576);
+  EXPECT_EQ(svcd.VideoCodecOptions.Value(QStringLiteral("scan_offset")), QStringLiteral("1"));
+
+  // Without a prefix the norm follows the frame rate: -r when given, else the input's.
+  TFFOptions plain;
+  ASSERT_TRUE(plain.Parse(QStringLiteral("-target dvd")));
+  EXPECT_TRUE(plain.NeedsInputFrameRate());
+  EXPECT_EQ(plain.Resolve(AVRational{25, 1}).FrameHeight, 576);
+  EXPECT_EQ(plain.Resolve(AVRational{50, 1}).FrameHeight, 576);
+  EXPECT_EQ(plain.Resolve(AVRational{30000, 1001}).FrameHeight, 480);
+  EXPECT_TRUE(SameRational(plain.Resolve(AVRational{30000, 1001}).FrameRate, AVRational{30000, 1001}));
+  EXPECT_EQ(plain.Resolve(AVRational{24, 1}).FrameHeight, 480);
+  EXPECT_EQ(plain.Resolve(AVRational{0, 0}).FrameHeight, 576);  // unknown: PAL
+  TFFOptions withRate;
+  ASSERT_TRUE(withRate.Parse(QStringLiteral("-target dvd -r 30000/1001")));
+  EXPECT_FALSE(withRate.NeedsInputFrameRate());
+  EXPECT_EQ(withRate.Resolve(AVRational{25, 1}).FrameHeight, 480);
+  TFFOptions prefixed;
+  ASSERT_TRUE(prefixed.Parse(QStringLiteral("-target ntsc-dvd")));
+  EXPECT_FALSE(prefixed.NeedsInputFrameRate());
+  EXPECT_EQ(prefixed.Resolve(AVRational{25, 1}).FrameHeight, 480);
+}
+
+TEST(FFOptions, PresetFileLinesBecomeCodecOptions) {
+  const QString dir = MakeTestDir(QStringLiteral("Пресеты"));
+  const QString preset = dir + QStringLiteral("пресет x264.ffpreset");
+  ASSERT_TRUE(WriteTestFile(preset, QByteArray("# a comment\n\ncoder=1\r\n  bf = 3\nflags=+loop\npreset=fast\n")));
+  const QString text = QStringLiteral("-c:v libx264 -fpre \"%1\"").arg(preset);
+  const TFFOutputSettings s = Parsed(text);
+  EXPECT_EQ(s.VideoCodecOptions.Items().size(), 4);
+  EXPECT_EQ(s.VideoCodecOptions.Value(QStringLiteral("coder")), QStringLiteral("1"));
+  EXPECT_EQ(s.VideoCodecOptions.Value(QStringLiteral("bf")), QStringLiteral("3"));
+  EXPECT_EQ(s.VideoCodecOptions.Value(QStringLiteral("preset")), QStringLiteral("fast"));
+  // Without an encoder chosen, an option of some video encoder is accepted.
+  EXPECT_EQ(Parsed(QStringLiteral("-fpre \"%1\"").arg(preset)).VideoCodecOptions.Value(QStringLiteral("preset")),
+            QStringLiteral("fast"));
+}
+
+struct TErrorCase {
+  QString Text;
+  QString Option;  // the error names it
+};
+
+TEST(FFOptions, ErrorsNameTheOption) {
+  const QString dir = MakeTestDir(QStringLiteral("presets"));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("binary.ffpreset"), QByteArray("coder=1\n\0\x01\x02", 11)));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("large.ffpreset"), QByteArray("coder=1\n").repeated(9000)));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("bad.ffpreset"), QByteArray("coder\n")));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("unknown.ffpreset"), QByteArray("nosuchoption=1\n")));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("value.ffpreset"), QByteArray("bf=many\n")));
+  const TErrorCase cases[] = {
+      {QStringLiteral("-y"), QStringLiteral("\"-y\"")},
+      {QStringLiteral("-i x"), QStringLiteral("\"-i\"")},
+      {QStringLiteral("libx264"), QStringLiteral("\"libx264\"")},
+      {QStringLiteral("-c:v"), QStringLiteral("\"-c:v\" needs a value")},
+      {QStringLiteral("-an -b:a"), QStringLiteral("\"-b:a\" needs a value")},
+      {QStringLiteral("-c:a libopencore_amrnb"), QStringLiteral("\"-c:a\"")},
+      {QStringLiteral("-c:v aac"), QStringLiteral("\"-c:v\"")},
+      {QStringLiteral("-c:v nosuch"), QStringLiteral("\"-c:v\"")},
+      {QStringLiteral("-f nosuchmuxer"), QStringLiteral("\"-f\"")},
+      {QStringLiteral("-ac 0"), QStringLiteral("\"-ac\"")},
+      {QStringLiteral("-ac 65"), QStringLiteral("\"-ac\"")},
+      {QStringLiteral("-ac two"), QStringLiteral("\"-ac\"")},
+      {QStringLiteral("-ac -1"), QStringLiteral("\"-ac\"")},
+      {QStringLiteral("-ar 0"), QStringLiteral("\"-ar\"")},
+      {QStringLiteral("-ar 768001"), QStringLiteral("\"-ar\"")},
+      {QStringLiteral("-ar 99999999999999999999999"), QStringLiteral("\"-ar\"")},
+      {QStringLiteral("-b:v 2000x"), QStringLiteral("\"-b:v\"")},
+      {QStringLiteral("-b:v -5k"), QStringLiteral("\"-b:v\"")},
+      {QStringLiteral("-b:a 99999999k"), QStringLiteral("\"-b:a\"")},
+      {QStringLiteral("-r 0"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-r 25/0"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-r 0/1001"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-r -25"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-r pal"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-aspect 16:0"), QStringLiteral("\"-aspect\"")},
+      {QStringLiteral("-aspect wide"), QStringLiteral("\"-aspect\"")},
+      {QStringLiteral("-ss 1.5"), QStringLiteral("\"-ss\"")},
+      {QStringLiteral("-ss 00:60:00.000"), QStringLiteral("\"-ss\"")},
+      {QStringLiteral("-t 99999999999999:00:00.000"), QStringLiteral("\"-t\"")},
+      {QStringLiteral("-t 9999999999999999999999:00:00"), QStringLiteral("\"-t\"")},
+      {QStringLiteral("-target pal-bluray"), QStringLiteral("\"-target\"")},
+      {QStringLiteral("-target PAL-dvd"), QStringLiteral("\"-target\"")},
+      {QStringLiteral("-strict sloppy"), QStringLiteral("\"-strict\"")},
+      {QStringLiteral("-vstrict 3"), QStringLiteral("\"-vstrict\"")},
+      {QStringLiteral("-tag:v TOOLONG"), QStringLiteral("\"-tag:v\"")},
+      {QStringLiteral("-vf \"\""), QStringLiteral("\"-vf\"")},
+      {QStringLiteral("-vf \"nosuchfilter=1\""), QStringLiteral("\"-vf\"")},
+      {QStringLiteral("-af \"volume=loud\""), QStringLiteral("\"-af\"")},
+      {QStringLiteral("-vf \"hue=s=0\\\" -y -i \\\"x\""), QStringLiteral("\"-vf\": libavfilter refuses")},
+      {QStringLiteral("-af \"volume=1.0\" -vf \"scale=1:1"), QStringLiteral("quote")},
+      {QStringLiteral("-fpre \"%1missing.ffpreset\"").arg(dir), QStringLiteral("\"-fpre\"")},
+      {QStringLiteral("-fpre \"%1\"").arg(dir), QStringLiteral("\"-fpre\"")},
+      {QStringLiteral("-fpre \"%1binary.ffpreset\"").arg(dir), QStringLiteral("not text")},
+      {QStringLiteral("-fpre \"%1large.ffpreset\"").arg(dir), QStringLiteral("64 KiB")},
+      {QStringLiteral("-fpre \"%1bad.ffpreset\"").arg(dir), QStringLiteral("key=value")},
+      {QStringLiteral("-c:v libx264 -fpre \"%1unknown.ffpreset\"").arg(dir), QStringLiteral("nosuchoption")},
+      {QStringLiteral("-fpre \"%1unknown.ffpreset\"").arg(dir), QStringLiteral("nosuchoption")},
+      {QStringLiteral("-c:v libx264 -fpre \"%1value.ffpreset\"").arg(dir), QStringLiteral("bf=many")},
+  };
+  for (const TErrorCase& c : cases) {
+    TFFOptions options;
+    EXPECT_FALSE(options.Parse(c.Text)) << c.Text.toStdString();
+    EXPECT_TRUE(options.Error().contains(c.Option)) << c.Text.toStdString() << " -> " << options.Error().toStdString();
+    EXPECT_TRUE(options.Items().empty());
+  }
+  // libavfilter's own words are kept.
+  TFFOptions options;
+  EXPECT_FALSE(options.Parse(QStringLiteral("-vf \"hue=s=0\\\" -y -i \\\"x\"")));
+  EXPECT_TRUE(options.Error().contains(QStringLiteral("Error when evaluating"))) << options.Error().toStdString();
+}
+
+TEST(FFFilterChain, ChecksOnAStandInInput) {
+  QString error;
+  EXPECT_TRUE(CheckVideoFilterChain(QStringLiteral("scale=w=160:h=-1,hue=s=0"), error)) << error.toStdString();
+  EXPECT_TRUE(CheckAudioFilterChain(QStringLiteral("volume=0.3"), error)) << error.toStdString();
+  EXPECT_FALSE(CheckVideoFilterChain(QStringLiteral("volume=0.3"), error));  // an audio filter
+  EXPECT_FALSE(CheckAudioFilterChain(QStringLiteral("scale=10:10"), error));
+  EXPECT_FALSE(CheckVideoFilterChain(QStringLiteral("split"), error));  // two outputs
+  EXPECT_FALSE(error.isEmpty());
+}
