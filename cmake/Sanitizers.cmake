@@ -1,6 +1,9 @@
 # Compile and link flags shared by every target of our own (not by the dependencies).
 add_library(tm_flags INTERFACE)
 target_compile_options(tm_flags INTERFACE -Wall -Wextra)
+# Debug information names files relative to the source root, so objects do not depend on the folder
+# the tree was cloned into (and the cache serves every clone).
+target_compile_options(tm_flags INTERFACE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
 if(TM_WERROR)
   target_compile_options(tm_flags INTERFACE -Werror)
 endif()
