@@ -30,7 +30,7 @@ void BM_GridScroll10000(benchmark::State& State) {
   grid.SetEnableSoftShadow(true);
   grid.SetEnableMultiSelect(true);
   grid.show();
-  QImage thumb(140, 104, QImage::Format_ARGB32);
+  QImage thumb(140, 104, QImage::Format_ARGB32_Premultiplied);
   thumb.fill(qRgb(90, 140, 200));
   grid.LockPaint();
   for (int i = 0; i < 10000; ++i) {

@@ -33,14 +33,18 @@ QSize FitThumbnailSize(int32_t Width, int32_t Height, int32_t MaxWidth, int32_t 
 
 namespace {
 
+// Thumbnails are kept premultiplied: the painter draws them onto the view without converting
+// (and so without allocating) per cell.
+constexpr QImage::Format kThumbnailFormat = QImage::Format_ARGB32_Premultiplied;
+
 QImage FitImage(QImage Image, int32_t MaxWidth, int32_t MaxHeight) {
   if (Image.isNull()) return QImage();
-  if (Image.format() != QImage::Format_ARGB32) Image = Image.convertToFormat(QImage::Format_ARGB32);
+  if (Image.format() != kThumbnailFormat) Image = Image.convertToFormat(kThumbnailFormat);
   const QSize s = FitThumbnailSize(Image.width(), Image.height(), MaxWidth, MaxHeight);
   if (s.isEmpty()) return QImage();
   if (s != Image.size()) {
     Image = Image.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (Image.format() != QImage::Format_ARGB32) Image = Image.convertToFormat(QImage::Format_ARGB32);
+    if (Image.format() != kThumbnailFormat) Image = Image.convertToFormat(kThumbnailFormat);
   }
   return Image;
 }

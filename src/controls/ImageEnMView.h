@@ -141,7 +141,7 @@ public:
   void SetImageTag(int32_t Index, int32_t Value);
   int64_t ImageUserData(int32_t Index) const;
   void SetImageUserData(int32_t Index, int64_t Value);
-  // The item's thumbnail (null when it has none yet).
+  // The item's thumbnail, premultiplied ARGB (null when it has none yet).
   QImage Thumbnail(int32_t Index) const;
   bool HasThumbnail(int32_t Index) const;
 
