@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageWriter>
+#include <QtEndian>
 #include <clocale>
 
 QString MakeTestDir(const QString& name) {
@@ -45,3 +46,19 @@ TScopedNumericLocale::TScopedNumericLocale(const char* name) {
 TScopedNumericLocale::~TScopedNumericLocale() { std::setlocale(LC_NUMERIC, FOld.constData()); }
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
+
+QByteArray WithOrientation(const QByteArray& Jpeg, uint16_t Orientation) {
+  QByteArray tiff("II*\0", 4);
+  const auto le32 = [](uint32_t v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
+  const auto le16 = [](uint16_t v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
+  tiff += le32(8);                                       // first IFD
+  tiff += le16(1);                                       // one entry
+  tiff += le16(0x0112) + le16(3) + le32(1) + le16(Orientation) + le16(0);
+  tiff += le32(0);                                       // no next IFD
+  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+  QByteArray segment("\xFF\xE1", 2);
+  QByteArray length(2, '\0');
+  qToBigEndian(static_cast<uint16_t>(payload.size() + 2), length.data());
+  segment += length + payload;
+  return Jpeg.left(2) + segment + Jpeg.mid(2);
+}

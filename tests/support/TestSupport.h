@@ -4,6 +4,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <cstdint>
 #include <ostream>
 
 // The fresh folder of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point below it.
@@ -19,6 +20,11 @@ bool WriteTestFile(const QString& path, const QByteArray& data);
 // The picture encoded by Qt's writer in the format ("png", "jpeg", "bmp" ...), at the quality when
 // not -1; empty when the writer fails.
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);
+
+// A JPEG with an APP1 segment right after the SOI marker: "Exif", a little-endian TIFF header and one
+// IFD entry 0x0112 (orientation, SHORT) of the given value. Qt's writer turns pixels instead of
+// tagging them, so tests splice the tag in.
+QByteArray WithOrientation(const QByteArray& Jpeg, uint16_t Orientation);
 
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);

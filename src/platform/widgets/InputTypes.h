@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFlags>
+#include <Qt>
 #include <cstdint>
 
 // The button of a press or release. The two extra buttons are the side buttons of a mouse.
@@ -27,3 +28,13 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crNone = -1;
+constexpr TCursor crHandPoint = -21;
+
+// The Qt shape of a cursor number; numbers without a shape of their own show the arrow.
+inline Qt::CursorShape CursorShapeOf(TCursor Cursor) {
+  switch (Cursor) {
+    case crNone: return Qt::BlankCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    default: return Qt::ArrowCursor;
+  }
+}

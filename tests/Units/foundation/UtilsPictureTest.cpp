@@ -21,24 +21,6 @@ QByteArray ReadAll(const QString& path) {
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-// A JPEG with an APP1 segment right after the SOI marker: "Exif", a little-endian TIFF header and one
-// IFD entry 0x0112 (orientation, SHORT) of the given value.
-QByteArray WithOrientation(const QByteArray& Jpeg, uint16_t Orientation) {
-  QByteArray tiff("II*\0", 4);
-  const auto le32 = [](uint32_t v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-  const auto le16 = [](uint16_t v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
-  tiff += le32(8);                                       // first IFD
-  tiff += le16(1);                                       // one entry
-  tiff += le16(0x0112) + le16(3) + le32(1) + le16(Orientation) + le16(0);
-  tiff += le32(0);                                       // no next IFD
-  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-  QByteArray segment("\xFF\xE1", 2);
-  QByteArray length(2, '\0');
-  qToBigEndian(static_cast<uint16_t>(payload.size() + 2), length.data());
-  segment += length + payload;
-  return Jpeg.left(2) + segment + Jpeg.mid(2);
-}
-
 // Quadrants that survive JPEG: red top left, green top right, blue bottom left, white bottom right.
 QImage Quadrants(int w, int h) {
   QImage image(w, h, QImage::Format_RGB32);

@@ -1,0 +1,511 @@
+#include "controls/TimePosbar.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QEnterEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QWheelEvent>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/base/MathUtils.h"
+
+namespace {
+
+constexpr int32_t kTimerInterval = 55;  // ms between auto-scroll steps and between hover repaints
+constexpr int32_t kScrollBarHeight = 12;
+// The pointer's place once it has left the bar.
+constexpr TPoint kOutside(std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2);
+
+int32_t Sat32(int64_t Value) { return TimePosbarClamp32(Value); }
+int32_t SatRound(double Value) { return TimePosbarRoundPixel(Value); }
+
+uint32_t SystemTick() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return static_cast<uint32_t>(clock.elapsed());
+}
+
+}  // namespace
+
+// --- Skin pictures ---
+
+void TTimePosbarBitmaps::ResetIndexes() {
+  BitmapIdxTimePhone = BitmapIdxMarkerNormal = BitmapIdxMarkerMove = BitmapIdxMarkerDown = -1;
+  BitmapIdxMarkerSelectNormal = BitmapIdxMarkerSelectMove = BitmapIdxMarkerSelectDown = -1;
+  BitmapIdxThumbNormal = BitmapIdxThumbMove = BitmapIdxThumbDown = -1;
+}
+
+TBitmap32* TTimePosbarBitmaps::GetBitmap(int32_t Index) const {
+  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
+  return &FBitmap32List->Bitmap(Index);
+}
+
+void TTimePosbarBitmaps::Change() {
+  if (!FTimePosbarBlock) return;
+  TTimePosbarBlock& b = *FTimePosbarBlock;
+  if (BitmapIdxTimePhone >= 0) b.LayerTime->SetGradientPhone(GetBitmap(BitmapIdxTimePhone));
+  const auto apply = [this](int32_t Index, TStretchDrawer& Drawer) {
+    if (Index >= 0) Drawer.SetBitmapLeft(GetBitmap(Index));
+  };
+  apply(BitmapIdxMarkerNormal, b.LayerMarkers->MarkerDrawer().NormalDrawer);
+  apply(BitmapIdxMarkerMove, b.LayerMarkers->MarkerDrawer().MoveDrawer);
+  apply(BitmapIdxMarkerDown, b.LayerMarkers->MarkerDrawer().DownDrawer);
+  apply(BitmapIdxMarkerSelectNormal, b.LayerMarkers->MarkerSelectDrawer().NormalDrawer);
+  apply(BitmapIdxMarkerSelectMove, b.LayerMarkers->MarkerSelectDrawer().MoveDrawer);
+  apply(BitmapIdxMarkerSelectDown, b.LayerMarkers->MarkerSelectDrawer().DownDrawer);
+  apply(BitmapIdxThumbNormal, b.LayerThumb->ThumbDrawer().NormalDrawer);
+  apply(BitmapIdxThumbMove, b.LayerThumb->ThumbDrawer().MoveDrawer);
+  apply(BitmapIdxThumbDown, b.LayerThumb->ThumbDrawer().DownDrawer);
+  b.Resize();
+}
+
+void TTimePosbarBitmaps::AssignTo(TTimePosbarBitmaps& Dest) const {
+  if (&Dest == this) {
+    Dest.Change();
+    return;
+  }
+  Dest.BitmapIdxTimePhone = BitmapIdxTimePhone;
+  Dest.BitmapIdxMarkerNormal = BitmapIdxMarkerNormal;
+  Dest.BitmapIdxMarkerMove = BitmapIdxMarkerMove;
+  Dest.BitmapIdxMarkerDown = BitmapIdxMarkerDown;
+  Dest.BitmapIdxMarkerSelectNormal = BitmapIdxMarkerSelectNormal;
+  Dest.BitmapIdxMarkerSelectMove = BitmapIdxMarkerSelectMove;
+  Dest.BitmapIdxMarkerSelectDown = BitmapIdxMarkerSelectDown;
+  Dest.BitmapIdxThumbNormal = BitmapIdxThumbNormal;
+  Dest.BitmapIdxThumbMove = BitmapIdxThumbMove;
+  Dest.BitmapIdxThumbDown = BitmapIdxThumbDown;
+  Dest.Change();
+}
+
+// --- The control ---
+
+TTimePosbar::TTimePosbar(QWidget* Parent) : TGraphicControl(Parent), TickCount(SystemTick), FPointer(kOutside) {
+  setFocusPolicy(Qt::ClickFocus);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  FTimePosbarBlock = std::make_unique<TTimePosbarBlock>(this);
+  CreateScrollBar();
+  FTimePosbarBitmaps = std::make_unique<TTimePosbarBitmaps>(FTimePosbarBlock.get());
+  FTimerHelper.setInterval(kTimerInterval);
+  connect(&FTimerHelper, &QTimer::timeout, this, [this] { TimerHelperTimer(); });
+}
+
+TTimePosbar::~TTimePosbar() {
+  // The zoom controls may outlive the bar: they keep no handler that points at it.
+  if (FButtonScaleUp) {
+    FButtonScaleUp->OnClick = nullptr;
+    FButtonScaleUp->OnDblClick = nullptr;
+  }
+  if (FButtonScaleDown) {
+    FButtonScaleDown->OnClick = nullptr;
+    FButtonScaleDown->OnDblClick = nullptr;
+  }
+  if (FPosbarScale) {
+    FPosbarScale->OnChangePosBegin = nullptr;
+    FPosbarScale->OnChangePosMoving = nullptr;
+    FPosbarScale->OnChangePosEnd = nullptr;
+  }
+  FTimerHelper.stop();
+  if (FScrollBar) FScrollBar->OnChange = nullptr;
+  Buffer.SetSize(0, 0);
+  FTimePosbarBlock.reset();
+}
+
+void TTimePosbar::CreateScrollBar() {
+  if (FScrollBar) return;
+  FScrollBar = new TImageScrollBar(this);
+  FScrollBar->setObjectName(objectName() + QStringLiteral("ImageScrollBar"));
+  FScrollBar->SetKind(sbHorizontal);
+  FScrollBar->SetSmallChange(13);
+  FScrollBar->SetMax(0);
+  FScrollBar->SetPageSize(0);
+  FScrollBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  PlaceScrollBar();
+}
+
+void TTimePosbar::PlaceScrollBar() {
+  if (!FScrollBar) return;
+  const int32_t w = std::max(width() - FScrollMinMarginsLeft - FScrollMinMarginsRight, 0);
+  FScrollBar->setGeometry(FScrollMinMarginsLeft, height() - kScrollBarHeight, w, kScrollBarHeight);
+}
+
+void TTimePosbar::SetScrollMinMarginsLeft(int32_t Value) {
+  FScrollMinMarginsLeft = std::max(Value, 0);
+  PlaceScrollBar();
+}
+
+void TTimePosbar::SetScrollMinMarginsRight(int32_t Value) {
+  FScrollMinMarginsRight = std::max(Value, 0);
+  PlaceScrollBar();
+}
+
+void TTimePosbar::ChangeTimePosbarBitmaps() {
+  FChangeBitmaps = true;
+  FTimePosbarBitmaps->Change();
+}
+
+int32_t TTimePosbar::MarkerIndex() const { return FTimePosbarBlock->LayerMarkers->SelectIndex(); }
+
+void TTimePosbar::SetMarkerIndex(int32_t Value) { FTimePosbarBlock->LayerMarkers->SetSelectIndex(Value); }
+
+// --- Zoom controls ---
+
+namespace {
+
+void SetButtonHandlers(TImageButton* Button, const QPointer<TTimePosbar>& Bar) {
+  if (!Button) return;
+  const auto click = [Bar](TObject* Sender) {
+    if (Bar) Bar->ButtonScaleClick(Sender);
+  };
+  Button->OnClick = click;
+  Button->OnDblClick = click;
+}
+
+void ClearButtonHandlers(TImageButton* Button) {
+  if (!Button) return;
+  Button->OnClick = nullptr;
+  Button->OnDblClick = nullptr;
+}
+
+}  // namespace
+
+void TTimePosbar::SetButtonScaleUp(TImageButton* Value) {
+  if (Value == FButtonScaleUp) return;
+  ClearButtonHandlers(FButtonScaleUp);
+  FButtonScaleUp = Value;
+  SetButtonHandlers(Value, QPointer<TTimePosbar>(this));
+}
+
+void TTimePosbar::SetButtonScaleDown(TImageButton* Value) {
+  if (Value == FButtonScaleDown) return;
+  ClearButtonHandlers(FButtonScaleDown);
+  FButtonScaleDown = Value;
+  SetButtonHandlers(Value, QPointer<TTimePosbar>(this));
+}
+
+void TTimePosbar::SetScalePosbar(TPosbar* Value) {
+  if (Value == FPosbarScale) return;
+  if (FPosbarScale) {
+    FPosbarScale->OnChangePosBegin = nullptr;
+    FPosbarScale->OnChangePosMoving = nullptr;
+    FPosbarScale->OnChangePosEnd = nullptr;
+  }
+  FPosbarScale = Value;
+  if (!Value) return;
+  const QPointer<TTimePosbar> bar(this);
+  const TPositionEvent handler = [bar](TObject* Sender, TMovingState State, int64_t NewPosition) {
+    if (bar) bar->ScalePosbarChangePos(Sender, State, NewPosition);
+  };
+  Value->OnChangePosBegin = handler;
+  Value->OnChangePosMoving = handler;
+  Value->OnChangePosEnd = handler;
+  Value->SetMin(0);
+  Value->SetMax(TTimePosbarBlock::ScaleSteps - 1);
+}
+
+void TTimePosbar::ButtonScaleClick(TObject* Sender) {
+  if (!Sender) return;
+  TTimePosbarBlock& b = *FTimePosbarBlock;
+  const int64_t rel = int64_t(b.TimeToPixel(b.TimePosition())) - b.ScrollPos();
+  if (FButtonScaleUp && Sender == static_cast<TObject*>(FButtonScaleUp.data()))
+    b.ScaleUp();
+  else if (FButtonScaleDown && Sender == static_cast<TObject*>(FButtonScaleDown.data()))
+    b.ScaleDown();
+  Resize();
+  b.SetScrollPos(int64_t(b.TimeToPixel(b.TimePosition())) - rel);
+  if (OnChangeScale) OnChangeScale(this);
+}
+
+void TTimePosbar::ScalePosbarChangePos(TObject* Sender, TMovingState, int64_t NewPosition) {
+  if (!Sender) return;
+  TTimePosbarBlock& b = *FTimePosbarBlock;
+  const int64_t rel = int64_t(b.TimeToPixel(b.TimePosition())) - b.ScrollPos();
+  if (FPosbarScale && Sender == static_cast<TObject*>(FPosbarScale.data()))
+    b.SetScaleToIndex(static_cast<int32_t>(std::clamp<int64_t>(NewPosition, -1, TTimePosbarBlock::ScaleSteps)));
+  Resize();
+  const double m = b.MsPerPixel();
+  b.SetScrollPos(m > 0 ? SatRound(double(b.TimePosition()) / m - double(rel)) : 0);
+  if (OnChangeScale) OnChangeScale(this);
+}
+
+// --- Layout and painting ---
+
+void TTimePosbar::UpdateHorizScrollBar() {
+  if (!FScrollBar) return;
+  TTimePosbarBlock& b = *FTimePosbarBlock;
+  FScrollBar->SetPageSize(0);
+  // Without a time axis there is nothing to scroll.
+  const int32_t max = b.MsPerPixel() > 0 ? std::max(SatRound(double(b.GetWidth()) * b.Scale()), 0) : 0;
+  FScrollBar->SetMax(max);
+  FScrollBar->SetPageSize(std::max(std::min(max, width() - 2 * TTimePosbarBlock::Margin), 0));
+  FScrollBar->setVisible(FScrollBar->PageSize() < FScrollBar->Max());
+  FScrollBar->SetLargeChange(FScrollBar->PageSize());
+  FScrollBar->SetSmallChange(13);
+  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max())
+    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
+}
+
+void TTimePosbar::Resize() {
+  Buffer.SetFont(TFont(font()));
+  Buffer.SetSize(std::max(width(), 0), std::max(height(), 0));
+  UpdateHorizScrollBar();
+  PlaceScrollBar();
+  FTimePosbarBlock->Resize();
+  update();
+}
+
+void TTimePosbar::resizeEvent(QResizeEvent*) {
+  if (OnResize) OnResize(this);
+  Resize();
+}
+
+void TTimePosbar::Refresh() {
+  FTimePosbarBlock->Resize();
+  repaint();
+}
+
+void TTimePosbar::InvalidateComponent(bool CheckTime) {
+  const uint32_t now = TickCount ? TickCount() : SystemTick();
+  const uint32_t a = now - LastInvalidate;
+  const uint32_t b = LastInvalidate - now;
+  if (!CheckTime || std::min(a, b) > uint32_t(kTimerInterval)) {
+    update();
+    LastInvalidate = now;
+  }
+}
+
+void TTimePosbar::Paint(QPainter& Canvas) {
+  if (!FChangeBitmaps) ChangeTimePosbarBitmaps();
+  if (Buffer.Empty() && width() > 0 && height() > 0) Resize();
+  if (Buffer.Empty()) return;
+  FTimePosbarBlock->Paint(Buffer);
+  Buffer.DrawTo(Canvas, 0, 0);
+}
+
+// --- Pointer ---
+
+TPoint TTimePosbar::ClientToScreen(const TPoint& P) const {
+  const QPoint g = mapToGlobal(QPoint(0, 0));
+  return TPoint(Sat32(int64_t(P.X) + g.x()), Sat32(int64_t(P.Y) + g.y()));
+}
+
+TPoint TTimePosbar::ScreenToClient(const TPoint& P) const {
+  const QPoint g = mapToGlobal(QPoint(0, 0));
+  return TPoint(Sat32(int64_t(P.X) - g.x()), Sat32(int64_t(P.Y) - g.y()));
+}
+
+TPoint TTimePosbar::ScreenPointer() const { return FPointer == kOutside ? kOutside : ClientToScreen(FPointer); }
+
+void TTimePosbar::MovePointerBy(int32_t Dx) {
+  if (Dx == 0) return;
+  if (FPointer != kOutside) {
+    FPointer.X = Sat32(int64_t(FPointer.X) + Dx);
+    const QPoint global = QCursor::pos();
+    QCursor::setPos(global.x() + Dx, global.y());
+  }
+}
+
+void TTimePosbar::SetScreenCursor(TCursor Cursor) {
+  if (Cursor == FScreenCursor) return;
+  FScreenCursor = Cursor;
+  if (Cursor == crDefault)
+    unsetCursor();
+  else
+    setCursor(QCursor(CursorShapeOf(Cursor)));
+}
+
+void TTimePosbar::TakeFocus() {
+  QWidget* form = window();
+  QWidget* parent = parentWidget();
+  if (!hasFocus() && isEnabled() && isVisible() && form && form->isEnabled() && form->isVisible() &&
+      (!parent || parent->isVisible()))
+    setFocus(Qt::OtherFocusReason);
+}
+
+void TTimePosbar::mousePressEvent(QMouseEvent* Event) {
+  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
+  TGraphicControl::mousePressEvent(Event);
+}
+
+void TTimePosbar::mouseDoubleClickEvent(QMouseEvent* Event) {
+  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
+  TGraphicControl::mouseDoubleClickEvent(Event);
+}
+
+void TTimePosbar::mouseMoveEvent(QMouseEvent* Event) {
+  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
+  TGraphicControl::mouseMoveEvent(Event);
+}
+
+void TTimePosbar::mouseReleaseEvent(QMouseEvent* Event) {
+  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
+  TGraphicControl::mouseReleaseEvent(Event);
+}
+
+void TTimePosbar::enterEvent(QEnterEvent* Event) {
+  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
+  TGraphicControl::enterEvent(Event);
+}
+
+void TTimePosbar::MouseLeave() {
+  FPointer = kOutside;
+  TGraphicControl::MouseLeave();
+  InvalidateComponent(true);
+}
+
+void TTimePosbar::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  MouseButton = Button;
+  const QPointer<TTimePosbar> self(this);
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (!self) return;
+  FTimePosbarBlock->MouseDown(Button, Shift, X, Y);
+  FMouseDown = !(Shift & ssDouble);
+  InvalidateComponent(true);
+}
+
+void TTimePosbar::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  FTimePosbarBlock->MouseMove(Shift, X, Y);
+  const QPointer<TTimePosbar> self(this);
+  TGraphicControl::MouseMove(Shift, X, Y);
+  if (!self) return;
+  const TPoint p(X, Y);
+  if (p != FLastMouseMove) InvalidateComponent(!FMouseDown);
+  FLastMouseMove = p;
+}
+
+void TTimePosbar::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  FTimePosbarBlock->MouseUp(Button, Shift, X, Y);
+  FMouseDown = false;
+  const QPointer<TTimePosbar> self(this);
+  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  if (!self) return;
+  SetScreenCursor(crDefault);
+  InvalidateComponent(true);
+}
+
+// --- Wheel ---
+
+void TTimePosbar::wheelEvent(QWheelEvent* Event) {
+  const QPoint p = Event->position().toPoint();
+  if (!rect().contains(p)) {
+    Event->ignore();
+    return;
+  }
+  Event->accept();
+  const TShiftState shift = ShiftStateOf(Event->modifiers(), Event->buttons());
+  FWheelDelta += Event->angleDelta().y();
+  const QPointer<TTimePosbar> self(this);
+  while (self && std::abs(FWheelDelta) >= 120) {
+    const bool down = FWheelDelta < 0;
+    FWheelDelta += down ? 120 : -120;
+    WheelStep(down, shift);
+  }
+}
+
+void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
+  TTimePosbarBlock& b = *FTimePosbarBlock;
+  if (Shift & ssCtrl) {
+    if (Down)
+      b.ScaleDown();
+    else
+      b.ScaleUp();
+    Resize();
+  } else if (Shift == TShiftState() && FScrollBar && FScrollBar->isVisible()) {
+    const int64_t step = 6 * int64_t(FScrollBar->SmallChange());
+    FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) + (Down ? step : -step)));
+  }
+}
+
+// --- Scrolling ---
+
+void TTimePosbar::ScrollBarChange(TObject*) {
+  if (!FFollowScrolling) TakeFocus();
+  if (!FScrollBar) return;
+  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max()) {
+    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
+    return;
+  }
+  FTimePosbarBlock->Resize();
+  InvalidateComponent(false);
+}
+
+void TTimePosbar::ThumbDragScroll(int32_t S) {
+  const TPoint p = FTimePosbarBlock->MovingPos;
+  const int32_t w = width();
+  if (p.Y < 0 || p.Y > height()) return;
+  int64_t change = 0;
+  if (p.X <= 0)
+    change = -3 * int64_t(S);
+  else if (p.X <= 20)
+    change = -2 * int64_t(S);
+  else if (p.X <= 60)
+    change = -S;
+  else if (p.X >= w)
+    change = 3 * int64_t(S);
+  else if (p.X >= w - 2)
+    change = 2 * int64_t(S);
+  else if (p.X >= w - 4)
+    change = S;
+  else if (p.X >= w - 6)
+    change = S / 2;
+  if (change != 0 && FScrollBar) FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) + change));
+}
+
+void TTimePosbar::MarkerDragScroll(int32_t S) {
+  TTimePosbarBlock& b = *FTimePosbarBlock;
+  if (b.MovingMode == mmNone) return;
+  const TPoint p = b.MovingPos;
+  TPoint q = p;
+  if (b.MovingMode == mmMarker) q = ScreenToClient(TPoint(QCursor::pos().x(), QCursor::pos().y()));
+  const int64_t w = width();
+  if (p.Y < 0 || p.Y > height()) return;
+  if (p.X >= 0 && q.X < w - 48) return;
+  int64_t change = 0;
+  if (p.X <= 0)
+    change = -3 * int64_t(S);
+  else if (p.X <= 16)
+    change = -2 * int64_t(S);
+  else if (p.X <= 32)
+    change = -S;
+  else if (q.X >= w)
+    change = 3 * int64_t(S);
+  else if (q.X >= w - 16)
+    change = 2 * int64_t(S);
+  else if (q.X >= w - 32)
+    change = S;
+  else if (q.X >= w - 48)
+    change = S / 2;
+  if (change != 0 && FScrollBar) FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) + change));
+}
+
+void TTimePosbar::TimerHelperTimer() {
+  FTimerHelper.stop();
+  if (!FScrollBar) return;
+  const int32_t S = FScrollBar->SmallChange();
+  const auto rearm = [this] { FTimerHelper.start(kTimerInterval); };
+  switch (FTimerHelperTag) {
+    case 1:
+      MarkerDragScroll(S);
+      if (FTimePosbarBlock->MovingMode != mmNone) rearm();
+      break;
+    case 2:
+      FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) - 3 * int64_t(S)));
+      rearm();
+      break;
+    case 3:
+      FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) + 3 * int64_t(S)));
+      rearm();
+      break;
+    case 4:
+      ThumbDragScroll(S);
+      if (FTimePosbarBlock->LayerThumb->IsMoving()) rearm();
+      break;
+    default: break;
+  }
+}
