@@ -276,6 +276,7 @@ void InitPlxEngine() {
   RegisterPlxGraphicClasses();
   RegisterPlxGraphicExClasses();
   RegisterPlxGradientClasses();
+  RegisterPlxImageClasses();
   RegisterPlxTextClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();

@@ -211,6 +211,7 @@ void RegisterPlxHistoryClasses();
 void RegisterPlxGraphicClasses();
 void RegisterPlxGraphicExClasses();
 void RegisterPlxGradientClasses();
+void RegisterPlxImageClasses();
 void RegisterPlxTextClasses();
 void RegisterPlxFormatClasses();
 void RegisterPlxPackedClasses();

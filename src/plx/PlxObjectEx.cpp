@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 
+#include "Units/foundation/VlmLog.h"
 #include "plx/PlxPacked.h"
 #include "plx/PlxXml.h"
 
@@ -344,7 +345,14 @@ void TPlxObject5::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
 
 void TPlxObject6::BeginCache(TBitmap32* /*Surface*/, const TRect& /*Rect*/) { ++mCacheRef; }
 
-void TPlxObject6::EndCache() { --mCacheRef; }
+void TPlxObject6::EndCache() {
+  // An unbalanced close would leave the count below 0, and no later bracket would be the outermost.
+  if (mCacheRef <= 0) {
+    if (AppLog) AppLog->LogW(QStringLiteral("%1.EndCache: no cache bracket is open").arg(ClassName()));
+    return;
+  }
+  --mCacheRef;
+}
 
 // --- TPlxObjectList2 ------------------------------------------------------------------------------
 

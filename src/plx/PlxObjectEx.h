@@ -239,7 +239,8 @@ class TPlxObject6 : public TPlxObject5 {
 public:
   int32_t CacheRef() const { return mCacheRef; }
   // Brackets the use of a cached picture prepared for Surface (may be nil) and Rect; brackets nest,
-  // overrides act on the outermost one. Here they only count.
+  // overrides act on the outermost one. Here they only count; a close without an open bracket is
+  // logged and ignored, so the count never falls below 0.
   virtual void BeginCache(TBitmap32* Surface, const TRect& Rect);
   virtual void EndCache();
 

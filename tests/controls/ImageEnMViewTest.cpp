@@ -235,7 +235,7 @@ TEST(ImageEnMView, ThumbnailsFromPicturesAndVideos) {
   for (int y = 0; y < 100; ++y)
     for (int x = 0; x < 200; ++x) halves.setPixel(x, y, x < 100 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
   const QString turned = dir + "turned.jpg";
-  ASSERT_TRUE(WriteTestFile(turned, WithOrientation(EncodedPicture(halves, "jpeg", 95), 6)));
+  ASSERT_TRUE(WriteTestFile(turned, JpegWithOrientation(EncodedPicture(halves, "jpeg", 95), 6)));
   const QString alpha = WritePicture(dir, "alpha.png", Solid(160, 40, qRgba(0, 255, 0, 100)), "png");
   const QString empty = dir + "empty.jpg";
   ASSERT_TRUE(WriteTestFile(empty, QByteArray()));

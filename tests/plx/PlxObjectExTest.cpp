@@ -130,7 +130,10 @@ TEST_F(PlxUpdate, CacheBracketsOnlyCount) {
   item->EndCache();
   item->EndCache();
   item->EndCache();
-  EXPECT_EQ(item->CacheRef(), -1);
+  // An unbalanced close is ignored: the next bracket is the outermost again.
+  EXPECT_EQ(item->CacheRef(), 0);
+  item->BeginCache(nullptr, TRect(0, 0, 10, 10));
+  EXPECT_EQ(item->CacheRef(), 1);
   item->Free();
 }
 

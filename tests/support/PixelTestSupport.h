@@ -1,8 +1,11 @@
 // Small helpers for the tests of bitmap routines: pixel values by their bytes, a bitmap's pixels
-// as one list, and pictures whose every byte varies.
+// as one list, pictures whose every byte varies, and a four-colour picture that survives JPEG.
 #pragma once
 
+#include <QImage>
 #include <cstdint>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
 #include "platform/raster/Bitmap32.h"
@@ -25,4 +28,37 @@ inline void FillRandom(TBitmap32& Bitmap, int W, int H, uint32_t Seed) {
   random.X ^= Seed;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) Bitmap.SetPixel(x, y, random.Next());
+}
+
+// Quadrants that survive JPEG: red top left, green top right, blue bottom left, white bottom right.
+inline QImage Quadrants(int w, int h) {
+  QImage image(w, h, QImage::Format_RGB32);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const bool right = x >= w / 2, bottom = y >= h / 2;
+      const QRgb top = right ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
+      const QRgb low = right ? qRgb(255, 255, 255) : qRgb(0, 0, 255);
+      image.setPixel(x, y, bottom ? low : top);
+    }
+  return image;
+}
+
+// Which quadrant colour a pixel is closest to: 'R', 'G', 'B', 'W' or '?'.
+inline char ColourOf(TColor32 c) {
+  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+  const auto near = [](int v, int want) { return std::abs(v - want) < 48; };
+  if (near(r, 255) && near(g, 0) && near(b, 0)) return 'R';
+  if (near(r, 0) && near(g, 255) && near(b, 0)) return 'G';
+  if (near(r, 0) && near(g, 0) && near(b, 255)) return 'B';
+  if (near(r, 255) && near(g, 255) && near(b, 255)) return 'W';
+  return '?';
+}
+
+// The quadrant colours of a bitmap, read at the quadrants' centres: top left, top right, bottom left,
+// bottom right.
+inline std::string Look(const TBitmap32& b) {
+  if (b.Empty()) return "";
+  const int w = b.Width(), h = b.Height();
+  return {ColourOf(b.Pixel(w / 4, h / 4)), ColourOf(b.Pixel(3 * w / 4, h / 4)), ColourOf(b.Pixel(w / 4, 3 * h / 4)),
+          ColourOf(b.Pixel(3 * w / 4, 3 * h / 4))};
 }

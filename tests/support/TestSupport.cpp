@@ -32,6 +32,91 @@ QByteArray EncodedPicture(const QImage& image, const char* format, int quality) 
   return writer.write(image) ? buffer.data() : QByteArray();
 }
 
+QByteArray JpegWithOrientation(const QByteArray& jpeg, uint16_t orientation) {
+  QByteArray tiff("II*\0", 4);
+  const auto le32 = [](uint32_t v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
+  const auto le16 = [](uint16_t v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
+  tiff += le32(8);  // first IFD
+  tiff += le16(1);  // one entry
+  tiff += le16(0x0112) + le16(3) + le32(1) + le16(orientation) + le16(0);
+  tiff += le32(0);  // no next IFD
+  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
+  QByteArray segment("\xFF\xE1", 2);
+  QByteArray length(2, '\0');
+  qToBigEndian(static_cast<uint16_t>(payload.size() + 2), length.data());
+  segment += length + payload;
+  return jpeg.left(2) + segment + jpeg.mid(2);
+}
+
+namespace {
+
+// LZW data of 8-bit indexes written as 9-bit literal codes, with a clear code often enough that the
+// code width never grows.
+QByteArray GifLzw(const std::vector<uint8_t>& indexes) {
+  QByteArray bytes;
+  uint32_t bits = 0;
+  int count = 0;
+  const auto put = [&](uint32_t code) {
+    bits |= code << count;
+    count += 9;
+    while (count >= 8) {
+      bytes += static_cast<char>(bits & 0xFF);
+      bits >>= 8;
+      count -= 8;
+    }
+  };
+  int run = 0;
+  put(256);
+  for (const uint8_t index : indexes) {
+    if (run == 250) {
+      put(256);
+      run = 0;
+    }
+    put(index);
+    ++run;
+  }
+  put(257);
+  if (count > 0) bytes += static_cast<char>(bits & 0xFF);
+  QByteArray blocks;
+  for (qsizetype i = 0; i < bytes.size(); i += 255) {
+    const QByteArray part = bytes.mid(i, 255);
+    blocks += static_cast<char>(part.size());
+    blocks += part;
+  }
+  return blocks + QByteArray(1, '\0');
+}
+
+}  // namespace
+
+QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, const std::vector<TTestGifFrame>& frames) {
+  const auto le16 = [](int v) { QByteArray b(2, '\0'); qToLittleEndian(static_cast<uint16_t>(v), b.data()); return b; };
+  QByteArray gif("GIF89a");
+  gif += le16(width) + le16(height);
+  gif += static_cast<char>(0xF7);  // a global table of 256 entries
+  gif += QByteArray(2, '\0');
+  for (int i = 0; i < 256; ++i) {
+    const QRgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : 0;
+    gif += static_cast<char>(qRed(c));
+    gif += static_cast<char>(qGreen(c));
+    gif += static_cast<char>(qBlue(c));
+  }
+  gif += QByteArray("\x21\xFF\x0BNETSCAPE2.0\x03\x01\x00\x00\x00", 19);
+  for (const TTestGifFrame& frame : frames) {
+    gif += QByteArray("\x21\xF9\x04", 3);
+    gif += static_cast<char>((frame.Disposal << 2) | (frame.Transparent >= 0 ? 1 : 0));
+    gif += le16(frame.Delay);
+    gif += static_cast<char>(frame.Transparent >= 0 ? frame.Transparent : 0);
+    gif += '\0';
+    gif += '\x2C';
+    gif += le16(0) + le16(0) + le16(width) + le16(height);
+    gif += '\0';
+    gif += '\x08';
+    gif += GifLzw(frame.Indexes);
+  }
+  gif += '\x3B';
+  return gif;
+}
+
 QByteArray ReadTestFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -47,18 +132,3 @@ TScopedNumericLocale::~TScopedNumericLocale() { std::setlocale(LC_NUMERIC, FOld.
 
 void PrintTo(const QString& text, std::ostream* os) { *os << '"' << text.toStdString() << '"'; }
 
-QByteArray WithOrientation(const QByteArray& Jpeg, uint16_t Orientation) {
-  QByteArray tiff("II*\0", 4);
-  const auto le32 = [](uint32_t v) { QByteArray b(4, '\0'); qToLittleEndian(v, b.data()); return b; };
-  const auto le16 = [](uint16_t v) { QByteArray b(2, '\0'); qToLittleEndian(v, b.data()); return b; };
-  tiff += le32(8);                                       // first IFD
-  tiff += le16(1);                                       // one entry
-  tiff += le16(0x0112) + le16(3) + le32(1) + le16(Orientation) + le16(0);
-  tiff += le32(0);                                       // no next IFD
-  const QByteArray payload = QByteArray("Exif\0\0", 6) + tiff;
-  QByteArray segment("\xFF\xE1", 2);
-  QByteArray length(2, '\0');
-  qToBigEndian(static_cast<uint16_t>(payload.size() + 2), length.data());
-  segment += length + payload;
-  return Jpeg.left(2) + segment + Jpeg.mid(2);
-}

@@ -6,6 +6,7 @@
 #include <QString>
 #include <cstdint>
 #include <ostream>
+#include <vector>
 
 // The fresh folder of this test process; XDG_DATA_HOME, XDG_CONFIG_HOME and TMPDIR point below it.
 // Removed when the process ends.
@@ -21,10 +22,23 @@ bool WriteTestFile(const QString& path, const QByteArray& data);
 // not -1; empty when the writer fails.
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);
 
-// A JPEG with an APP1 segment right after the SOI marker: "Exif", a little-endian TIFF header and one
-// IFD entry 0x0112 (orientation, SHORT) of the given value. Qt's writer turns pixels instead of
-// tagging them, so tests splice the tag in.
-QByteArray WithOrientation(const QByteArray& Jpeg, uint16_t Orientation);
+// The JPEG with an APP1 segment right after its SOI marker: "Exif", a little-endian TIFF header and
+// one IFD entry 0x0112 (orientation) of the given value. Qt's writer turns pixels instead of tagging.
+QByteArray JpegWithOrientation(const QByteArray& jpeg, uint16_t orientation);
+
+// One frame of a GIF written by EncodedGif: a palette index per pixel of the whole logical screen,
+// row by row; the delay in hundredths of a second; the transparent index (-1 for none); the
+// disposal method (0 .. 3).
+struct TTestGifFrame {
+  std::vector<uint8_t> Indexes;
+  int Delay = 0;
+  int Transparent = -1;
+  int Disposal = 0;
+};
+
+// A GIF89a of width x height with a global palette (up to 256 colours, RGB) and the frames, each with
+// a graphic control extension (Qt has no GIF writer).
+QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, const std::vector<TTestGifFrame>& frames);
 
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);

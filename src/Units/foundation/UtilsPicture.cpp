@@ -23,32 +23,8 @@ QString LowerExtension(const QString& FileName) { return ExtractFileExt(FileName
 
 bool FileExists(const QString& FileName) { return !FileName.isEmpty() && QFileInfo(FileName).isFile(); }
 
-bool IsJpeg(QImageReader& Reader) { return Reader.format() == "jpeg"; }
-
-// The turn the loaders apply: every picture whose content is JPEG, by its orientation tag.
-QImageIOHandler::Transformations LoaderTransformation(QImageReader& Reader) {
-  return IsJpeg(Reader) ? Reader.transformation() : QImageIOHandler::TransformationNone;
-}
-
 bool QuarterTurn(QImageIOHandler::Transformations Transformation) {
   return Transformation & QImageIOHandler::TransformationRotate90;
-}
-
-int32_t CeilDiv(int32_t Value, int32_t Divisor) { return (Value + Divisor - 1) / Divisor; }
-
-// A JPEG with both maxima above 0 is decoded at the picture's size divided by the largest of 8, 4
-// and 2 that keeps each side of the upright picture at or above its maximum (JPEG decoders deliver
-// the rounded-up size at such scales).
-void SetReducedDecode(QImageReader& Reader, const QSize& Full, bool Turned, int32_t MaxWidth, int32_t MaxHeight) {
-  if (MaxWidth <= 0 || MaxHeight <= 0 || !IsJpeg(Reader) || Full.width() <= 0 || Full.height() <= 0) return;
-  const int32_t uprightW = Turned ? Full.height() : Full.width();
-  const int32_t uprightH = Turned ? Full.width() : Full.height();
-  for (const int32_t d : {8, 4, 2}) {
-    if (CeilDiv(uprightW, d) >= MaxWidth && CeilDiv(uprightH, d) >= MaxHeight) {
-      Reader.setScaledSize(QSize(CeilDiv(Full.width(), d), CeilDiv(Full.height(), d)));
-      return;
-    }
-  }
 }
 
 QString LoadPicture(TLoader Loader, TBitmap32* Bitmap, const QString& FileName, int32_t MaxWidth, int32_t MaxHeight,
@@ -70,7 +46,7 @@ QString LoadPicture(TLoader Loader, TBitmap32* Bitmap, const QString& FileName, 
     SetUpPictureReader(reader, FileName, mask ? QByteArray("jpeg") : QByteArray());
     const QSize full = reader.size();
     const QImageIOHandler::Transformations transformation =
-        mask ? QImageIOHandler::TransformationNone : LoaderTransformation(reader);
+        mask ? QImageIOHandler::TransformationNone : JpegPictureTransformation(reader);
     const bool turned = QuarterTurn(transformation);
     SetReducedDecode(reader, full, turned, MaxWidth, MaxHeight);
     if (FullSize) {
@@ -123,7 +99,7 @@ bool GetPictureSize(const QString& FileName, int32_t& Width, int32_t& Height) {
   SetUpPictureReader(reader, FileName);
   const QSize size = reader.size();
   if (!size.isValid()) return false;
-  const bool turned = QuarterTurn(LoaderTransformation(reader));
+  const bool turned = QuarterTurn(JpegPictureTransformation(reader));
   Width = turned ? size.height() : size.width();
   Height = turned ? size.width() : size.height();
   return true;
@@ -148,20 +124,37 @@ bool LoadPngToBitmap32(TBitmap32* Bitmap, const QString& FileName) {
 }
 
 bool SaveBitmap32ToFile(TBitmap32* Bitmap, const QString& FileName, int32_t Dpi) {
-  if (!Bitmap || Bitmap->Empty()) return false;
+  if (!Bitmap) return false;
+  TPictureSaveOptions options;
+  options.Dpi = Dpi;
+  return SaveBitmap32ToFile(*Bitmap, FileName, options);
+}
+
+bool SaveBitmap32ToFile(const TBitmap32& Bitmap, const QString& FileName, const TPictureSaveOptions& Options) {
+  if (Bitmap.Empty()) return false;
   const QByteArray format = LowerExtension(FileName).mid(1).toLatin1();
   if (format.isEmpty() || !QImageWriter::supportedImageFormats().contains(format)) return false;
   try {
-    QImage image = Bitmap->ToImage();
+    QImage image = Bitmap.ToImage();
     if (image.isNull()) return false;
-    if (Dpi != -1) {
-      const int dotsPerMetre = static_cast<int>(Round(Dpi / 0.0254));
+    if (!Options.Alpha) {
+      // Colour bytes as stored, every pixel opaque.
+      for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) row[x] |= 0xFF000000u;
+      }
+      image.reinterpretAsFormat(QImage::Format_RGB32);
+    }
+    if (Options.Dpi != -1) {
+      const int dotsPerMetre = static_cast<int>(Round(Options.Dpi / 0.0254));
       image.setDotsPerMeterX(dotsPerMetre);
       image.setDotsPerMeterY(dotsPerMetre);
     }
     QSaveFile file(FileName);
     if (!file.open(QIODevice::WriteOnly)) return false;
     QImageWriter writer(&file, format);
+    if (Options.Quality != -1) writer.setQuality(Options.Quality);
+    writer.setOptimizedWrite(Options.Optimize);
     if (!writer.write(image)) {
       file.cancelWriting();
       return false;

@@ -56,6 +56,17 @@ bool LoadPngToBitmap32(TBitmap32* Bitmap, const QString& FileName);
 // and an old one intact. False for a null or empty bitmap, an extension no writer knows, or any
 // failure.
 bool SaveBitmap32ToFile(TBitmap32* Bitmap, const QString& FileName, int32_t Dpi);
+// How SaveBitmap32ToFile writes: Quality (0 .. 100, -1 for the writer's default) and Optimize
+// (optimal Huffman tables) for JPEG; Alpha false saves every pixel opaque (no alpha channel even
+// where the format keeps one); Dpi other than -1 sets the resolution.
+struct TPictureSaveOptions {
+  int32_t Quality = -1;
+  bool Optimize = false;
+  bool Alpha = true;
+  int32_t Dpi = -1;
+};
+// The same save with those settings.
+bool SaveBitmap32ToFile(const TBitmap32& Bitmap, const QString& FileName, const TPictureSaveOptions& Options);
 // The same save.
 bool SaveBitmap32ToFileEx(TBitmap32* Bitmap, const QString& FileName, int32_t Dpi);
 

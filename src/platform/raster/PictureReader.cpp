@@ -33,6 +33,30 @@ QImage ReadPicture(QImageReader& Reader, QString* Error) {
   return image;
 }
 
+namespace {
+
+bool IsJpeg(QImageReader& Reader) { return Reader.format() == "jpeg"; }
+
+int32_t CeilDiv(int32_t Value, int32_t Divisor) { return (Value + Divisor - 1) / Divisor; }
+
+}  // namespace
+
+QImageIOHandler::Transformations JpegPictureTransformation(QImageReader& Reader) {
+  return IsJpeg(Reader) ? Reader.transformation() : QImageIOHandler::TransformationNone;
+}
+
+void SetReducedDecode(QImageReader& Reader, const QSize& Full, bool Turned, int32_t MaxWidth, int32_t MaxHeight) {
+  if (MaxWidth <= 0 || MaxHeight <= 0 || !IsJpeg(Reader) || Full.width() <= 0 || Full.height() <= 0) return;
+  const int32_t uprightW = Turned ? Full.height() : Full.width();
+  const int32_t uprightH = Turned ? Full.width() : Full.height();
+  for (const int32_t d : {8, 4, 2}) {
+    if (CeilDiv(uprightW, d) >= MaxWidth && CeilDiv(uprightH, d) >= MaxHeight) {
+      Reader.setScaledSize(QSize(CeilDiv(Full.width(), d), CeilDiv(Full.height(), d)));
+      return;
+    }
+  }
+}
+
 int32_t ExifOrientationOf(QImageIOHandler::Transformations Transformation) {
   switch (static_cast<int>(Transformation)) {
     case QImageIOHandler::TransformationMirror: return 2;

@@ -41,6 +41,16 @@ void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QBy
 // reader's message ("Invalid image format" for a refused size).
 QImage ReadPicture(QImageReader& Reader, QString* Error = nullptr);
 
+// The turn the picture loaders apply: the orientation tag of every picture whose content is JPEG,
+// whatever its file extension; none for other formats.
+QImageIOHandler::Transformations JpegPictureTransformation(QImageReader& Reader);
+
+// A JPEG with both maxima above 0 is decoded at the picture's size divided by the largest of 8, 4
+// and 2 that keeps each side of the upright picture (Turned: a quarter turn follows) at or above its
+// maximum; JPEG decoders deliver the rounded-up size at such scales. Other formats, and a JPEG that
+// no scale fits, keep their own size. Full is the size the header declares.
+void SetReducedDecode(QImageReader& Reader, const QSize& Full, bool Turned, int32_t MaxWidth, int32_t MaxHeight);
+
 // The EXIF orientation (2 .. 8) of a reader's transformation; 0 for none.
 int32_t ExifOrientationOf(QImageIOHandler::Transformations Transformation);
 

@@ -12,6 +12,7 @@
 
 #include "Units/foundation/UtilsPicture.h"
 #include "platform/base/Exceptions.h"
+#include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -19,39 +20,6 @@ namespace {
 QByteArray ReadAll(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-// Quadrants that survive JPEG: red top left, green top right, blue bottom left, white bottom right.
-QImage Quadrants(int w, int h) {
-  QImage image(w, h, QImage::Format_RGB32);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const bool right = x >= w / 2, bottom = y >= h / 2;
-      const QRgb top = right ? qRgb(0, 255, 0) : qRgb(255, 0, 0);
-      const QRgb low = right ? qRgb(255, 255, 255) : qRgb(0, 0, 255);
-      image.setPixel(x, y, bottom ? low : top);
-    }
-  return image;
-}
-
-// Which quadrant colour a pixel is closest to: 'R', 'G', 'B', 'W' or '?'.
-char ColourOf(TColor32 c) {
-  const int r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-  const auto near = [](int v, int want) { return std::abs(v - want) < 48; };
-  if (near(r, 255) && near(g, 0) && near(b, 0)) return 'R';
-  if (near(r, 0) && near(g, 255) && near(b, 0)) return 'G';
-  if (near(r, 0) && near(g, 0) && near(b, 255)) return 'B';
-  if (near(r, 255) && near(g, 255) && near(b, 255)) return 'W';
-  return '?';
-}
-
-// The quadrant colours of a bitmap, read at the quadrants' centres: top left, top right, bottom left,
-// bottom right.
-std::string Look(const TBitmap32& b) {
-  if (b.Empty()) return "";
-  const int w = b.Width(), h = b.Height();
-  return {ColourOf(b.Pixel(w / 4, h / 4)), ColourOf(b.Pixel(3 * w / 4, h / 4)), ColourOf(b.Pixel(w / 4, 3 * h / 4)),
-          ColourOf(b.Pixel(3 * w / 4, 3 * h / 4))};
 }
 
 // A BMP header claiming Width x Height pixels of 24 bits, with no pixel data behind it.
@@ -89,7 +57,7 @@ const TFixtures& Fixtures() {
     x.Photo = x.Dir + "photo.jpg";
     EXPECT_TRUE(WriteTestFile(x.Photo, EncodedPicture(Quadrants(4000, 3000), "jpeg", 95)));
     x.Sideways = x.Dir + "sideways.jpg";
-    EXPECT_TRUE(WriteTestFile(x.Sideways, WithOrientation(EncodedPicture(Quadrants(64, 32), "jpeg", 95), 6)));
+    EXPECT_TRUE(WriteTestFile(x.Sideways, JpegWithOrientation(EncodedPicture(Quadrants(64, 32), "jpeg", 95), 6)));
     x.AlphaImage = QImage(3, 2, QImage::Format_ARGB32);
     const QRgb pixels[6] = {0xFF102030, 0x80405060, 0x00A0B0C0, 0x01FFFFFF, 0xFE000000, 0x7F7F7F7F};
     for (int i = 0; i < 6; ++i) x.AlphaImage.setPixel(i % 3, i / 3, pixels[i]);
@@ -275,7 +243,7 @@ TEST(UtilsPicture, HeaderOnlySizeAndOrientation) {
   const QByteArray plain = EncodedPicture(Quadrants(16, 8), "jpeg", 95);
   for (uint16_t orientation = 1; orientation <= 8; ++orientation) {
     const QString name = f.Dir + QStringLiteral("orientation%1.jpg").arg(orientation);
-    ASSERT_TRUE(WriteTestFile(name, WithOrientation(plain, orientation)));
+    ASSERT_TRUE(WriteTestFile(name, JpegWithOrientation(plain, orientation)));
     EXPECT_EQ(GetExifOrientation(name), orientation == 1 ? 0 : orientation);
   }
   EXPECT_EQ(GetExifOrientation(f.Photo), 0) << "no tag";
