@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kGradientWidth = 1920, kGradientHeight = 1080;
 
 void DrawGradient(benchmark::State& State, TPlxGradientStyle Style, float Angle) {
   InitPlxEngine();
@@ -17,14 +17,14 @@ void DrawGradient(benchmark::State& State, TPlxGradientStyle Style, float Angle)
   gradient->SetColors({0xFFFF0000u, 0xFFFFFF00u, 0xFF00FF00u, 0xFF0000FFu, 0x80FFFFFFu});
   gradient->SetStyle(Style);
   gradient->SetAngle(Angle);
-  TBitmap32 buffer(kWidth, kHeight);
+  TBitmap32 buffer(kGradientWidth, kGradientHeight);
   buffer.SetResampler(TResampler(TResamplerClass::TLinearResampler));
   for (auto _ : State) {
     gradient->Draw(&buffer);
     benchmark::DoNotOptimize(buffer.Bits());
   }
   State.counters["MPix/s"] =
-      benchmark::Counter(double(kWidth) * kHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(double(kGradientWidth) * kGradientHeight / 1e6, benchmark::Counter::kIsIterationInvariantRate);
   gradient->Free();
   FinalizePlxEngine();
 }

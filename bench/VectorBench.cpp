@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kVectorWidth = 1920, kVectorHeight = 1080;
 
 const QString& TitleLine(int Index) {
   static const QString lines[2] = {QStringLiteral("С днём рождения,"), QStringLiteral("любимая бабушка!")};
@@ -39,10 +39,10 @@ TPolygon32 Title() {
 }
 
 void FillPattern(TBitmap32& B) {
-  B.SetSize(kWidth, kHeight);
-  for (int y = 0; y < kHeight; ++y) {
+  B.SetSize(kVectorWidth, kVectorHeight);
+  for (int y = 0; y < kVectorHeight; ++y) {
     TColor32* row = B.ScanLine(y);
-    for (int x = 0; x < kWidth; ++x) row[x] = Color32(uint8_t(x / 8), uint8_t(y / 5), uint8_t((x + y) / 12));
+    for (int x = 0; x < kVectorWidth; ++x) row[x] = Color32(uint8_t(x / 8), uint8_t(y / 5), uint8_t((x + y) / 12));
   }
   B.SetDrawMode(dmBlend);
 }
@@ -61,7 +61,7 @@ struct TScene {
   TBitmap32 Pattern;
   TBitmapPolygonFiller Filler;
   TBitmap32 Frame;
-  explicit TScene(TColor32 Background) : Frame(kWidth, kHeight) {
+  explicit TScene(TColor32 Background) : Frame(kVectorWidth, kVectorHeight) {
     FillPattern(Pattern);
     Filler.SetPattern(&Pattern);
     Frame.Clear(Background);

@@ -4,6 +4,11 @@ target_compile_options(tm_flags INTERFACE -Wall -Wextra)
 # Debug information names files relative to the source root, so objects do not depend on the folder
 # the tree was cloned into (and the cache serves every clone).
 target_compile_options(tm_flags INTERFACE -ffile-prefix-map=${CMAKE_SOURCE_DIR}/=)
+# In a unity build every source is included into a batch file, and GCC then takes the file-local
+# test fixtures (anonymous namespaces) that a test derives from for a header's types.
+if(TM_UNITY)
+  target_compile_options(tm_flags INTERFACE -Wno-subobject-linkage)
+endif()
 if(TM_WERROR)
   target_compile_options(tm_flags INTERFACE -Werror)
 endif()

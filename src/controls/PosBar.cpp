@@ -10,15 +10,15 @@
 namespace {
 
 // Pixel offsets are kept within this bound: far beyond any screen, and safe to add to control sizes.
-constexpr int64_t kPixelLimit = int64_t(1) << 30;
+constexpr int64_t kBarPixelLimit = int64_t(1) << 30;
 
-int64_t RoundPixel(double Value) {
+int64_t RoundBarPixel(double Value) {
   if (std::isnan(Value)) return 0;
   return static_cast<int64_t>(
-      std::nearbyint(std::clamp(Value, -static_cast<double>(kPixelLimit), static_cast<double>(kPixelLimit))));
+      std::nearbyint(std::clamp(Value, -static_cast<double>(kBarPixelLimit), static_cast<double>(kBarPixelLimit))));
 }
 
-int32_t Coord(int64_t Value) { return static_cast<int32_t>(std::clamp(Value, -2 * kPixelLimit, 2 * kPixelLimit - 1)); }
+int32_t Coord(int64_t Value) { return static_cast<int32_t>(std::clamp(Value, -2 * kBarPixelLimit, 2 * kBarPixelLimit - 1)); }
 
 // A double rounded to the nearest 64-bit value, halves to even, saturated at the ends.
 int64_t RoundSaturated(double Value) {
@@ -204,7 +204,7 @@ int64_t TPosbar::PixelToValue(int64_t Pixel) const {
 int64_t TPosbar::ValueToPixel(int64_t Value) const {
   if (FMax == FMin) return 0;
   const double range = static_cast<double>(FMax) - static_cast<double>(FMin);
-  return RoundPixel((static_cast<double>(Value) - static_cast<double>(FMin)) / range * BarWidth());
+  return RoundBarPixel((static_cast<double>(Value) - static_cast<double>(FMin)) / range * BarWidth());
 }
 
 void TPosbar::UpdateCurrentPos() {

@@ -11,11 +11,11 @@
 namespace {
 
 const QString kLocation = QStringLiteral("Location");
-const QString kBorder = QStringLiteral("Border");
+const QString kGraphicBorder = QStringLiteral("Border");
 const QString kBorderEnable = QStringLiteral("BorderEnable");
-const QString kMargin = QStringLiteral("Margin");
+const QString kGraphicMargin = QStringLiteral("Margin");
 const QString kMarginEnable = QStringLiteral("MarginEnable");
-const QString kAngle = QStringLiteral("Angle");
+const QString kGraphicAngle = QStringLiteral("Angle");
 
 constexpr TFloatRect kDefaultLocation{0, 0, 100, 100};
 constexpr TFloatRect kNoThickness{0, 0, 0, 0};
@@ -290,17 +290,17 @@ void TPlxGraphic2::DoAssign(TPlxObject* From, TPlxObject* Target) {
 
 void TPlxGraphic2::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic1::LoadNoteProp(Note, Pack);
-  mBorder = Note.GetProperty(kBorder, kNoThickness);
+  mBorder = Note.GetProperty(kGraphicBorder, kNoThickness);
   mBorderEnable = Note.GetProperty(kBorderEnable, true);
-  mMargin = Note.GetProperty(kMargin, kNoThickness);
+  mMargin = Note.GetProperty(kGraphicMargin, kNoThickness);
   mMarginEnable = Note.GetProperty(kMarginEnable, true);
 }
 
 void TPlxGraphic2::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic1::SaveNoteProp(Note, Pack);
-  Note.SetProperty(kBorder, mBorder, kNoThickness);
+  Note.SetProperty(kGraphicBorder, mBorder, kNoThickness);
   Note.SetProperty(kBorderEnable, mBorderEnable, true);
-  Note.SetProperty(kMargin, mMargin, kNoThickness);
+  Note.SetProperty(kGraphicMargin, mMargin, kNoThickness);
   Note.SetProperty(kMarginEnable, mMarginEnable, true);
 }
 
@@ -321,7 +321,7 @@ void TPlxGraphic3::SetAngle(float Value) {
 
 void TPlxGraphic3::DoSetAngle(float New, float Old) {
   Bracketed(1, [&] {
-    RecordChange(kAngle, TPlxVariant(double{New}), TPlxVariant(double{Old}));
+    RecordChange(kGraphicAngle, TPlxVariant(double{New}), TPlxVariant(double{Old}));
     mAngle = New;
     UpdateCorners();
   });
@@ -434,20 +434,20 @@ void TPlxGraphic3::DoAssign(TPlxObject* From, TPlxObject* Target) {
 void TPlxGraphic3::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
     TPlxVariant value;
-    if (Note->GetValue(this, kAngle, Action, value)) mAngle = static_cast<float>(PlxVariantToFloat(value));
+    if (Note->GetValue(this, kGraphicAngle, Action, value)) mAngle = static_cast<float>(PlxVariantToFloat(value));
   }
   TPlxGraphic2::DoHistoryAction(Action, Note);
 }
 
 void TPlxGraphic3::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic2::LoadNoteProp(Note, Pack);
-  mAngle = Note.GetProperty(kAngle, 0.0f);
+  mAngle = Note.GetProperty(kGraphicAngle, 0.0f);
   CalcCorners();
 }
 
 void TPlxGraphic3::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic2::SaveNoteProp(Note, Pack);
-  Note.SetProperty(kAngle, mAngle, 0.0f);
+  Note.SetProperty(kGraphicAngle, mAngle, 0.0f);
 }
 
 void RegisterPlxGraphicExClasses() {

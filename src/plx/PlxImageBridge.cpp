@@ -23,7 +23,7 @@ TColor32 BandColor(TColor32 Color, int32_t Transparent) {
   return (Color & 0x00FFFFFFu) | (static_cast<TColor32>(alpha) << 24);
 }
 
-TRect Intersect(const TRect& A, const TRect& B) {
+TRect IntersectRects(const TRect& A, const TRect& B) {
   TRect r(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));
   if (r.IsEmpty()) return TRect();
   return r;
@@ -187,8 +187,8 @@ void InsetBitmap32(TBitmap32& Bitmap, const TFloatRect& Margins, TColor32 Color,
 }
 
 void ExtendBitmap32Edges(TBitmap32& Bitmap, const TRect& Outer, const TRect& Inner) {
-  const TRect o = Intersect(Outer, Bitmap.BoundsRect());
-  const TRect in = Intersect(Inner, o);
+  const TRect o = IntersectRects(Outer, Bitmap.BoundsRect());
+  const TRect in = IntersectRects(Inner, o);
   if (in.IsEmpty()) return;
   const size_t innerBytes = static_cast<size_t>(in.Width()) * sizeof(TColor32);
   // One row of Outer from a row of Inner: its corner pixels repeated outward, its middle copied.

@@ -20,7 +20,7 @@ constexpr int64_t MaxFieldValue = std::numeric_limits<uint32_t>::max();
 constexpr int64_t CopyBufferSize = 65535;
 constexpr int64_t HeaderSize = 12;
 
-void LogWarning(const QString& Text) {
+void LogPackWarning(const QString& Text) {
   if (AppLog) AppLog->LogW(Text);
 }
 
@@ -116,17 +116,17 @@ bool TPlxPackedBlockFile::BlockPack(QIODevice* Stream) {
     }
     QFile source(path);
     if (!info.isFile() || !source.open(QIODevice::ReadOnly)) {
-      LogWarning(QStringLiteral("TPlxPackedBlockFile.BlockPack: cannot read \"%1\"").arg(SrcName));
+      LogPackWarning(QStringLiteral("TPlxPackedBlockFile.BlockPack: cannot read \"%1\"").arg(SrcName));
       return false;
     }
     const int64_t size = source.size();
     if (size > MaxFieldValue || Stream->pos() + 4 + size > MaxFieldValue) {
-      LogWarning(QStringLiteral("TPlxPackedBlockFile.BlockPack: \"%1\" is too large for a packed file").arg(SrcName));
+      LogPackWarning(QStringLiteral("TPlxPackedBlockFile.BlockPack: \"%1\" is too large for a packed file").arg(SrcName));
       return false;
     }
     WriteField(Stream, static_cast<uint32_t>(size));
     if (CopyData(Stream, &source, size) != size) {
-      LogWarning(QStringLiteral("TPlxPackedBlockFile.BlockPack: cannot read \"%1\" to its end").arg(SrcName));
+      LogPackWarning(QStringLiteral("TPlxPackedBlockFile.BlockPack: cannot read \"%1\" to its end").arg(SrcName));
       return false;
     }
     return true;
@@ -154,7 +154,7 @@ bool TPlxPackedBlockFile::BlockUnPack(QIODevice* Stream, const QString& OutPath)
   std::unique_ptr<QFile> target;
   if (!relative.isEmpty()) target = PlxOpenFileInFolder(PlxDiskPath(OutPath), relative, false);
   if (!target) {
-    LogWarning(relative.isEmpty() ? QStringLiteral("TPlxPackedBlockFile.BlockUnPack: name refused \"%1\"").arg(name)
+    LogPackWarning(relative.isEmpty() ? QStringLiteral("TPlxPackedBlockFile.BlockUnPack: name refused \"%1\"").arg(name)
                                   : QStringLiteral("TPlxPackedBlockFile.BlockUnPack: cannot create \"%1\"").arg(name));
     if (!SeekStream(Stream, dataEnd)) throw EPlxPackedError(QStringLiteral("Packed file cannot be read"));
     return false;
@@ -164,7 +164,7 @@ bool TPlxPackedBlockFile::BlockUnPack(QIODevice* Stream, const QString& OutPath)
   const bool written = copied == dataSize && target->resize(copied) && target->flush();
   target.reset();
   if (!SeekStream(Stream, dataEnd)) throw EPlxPackedError(QStringLiteral("Packed file cannot be read"));
-  if (!written) LogWarning(QStringLiteral("TPlxPackedBlockFile.BlockUnPack: cannot write \"%1\"").arg(name));
+  if (!written) LogPackWarning(QStringLiteral("TPlxPackedBlockFile.BlockUnPack: cannot write \"%1\"").arg(name));
   return written;
 }
 
@@ -215,7 +215,7 @@ bool TPlxPacked::Pack(const QString& FileName) {
     for (TPlxObject* item : Items()) {
       auto* block = dynamic_cast<TPlxPackedBlock*>(item);
       if (block && !block->Pack(stream)) {
-        LogWarning(QStringLiteral("TPlxPacked.Pack: a block of \"%1\" failed").arg(FileName));
+        LogPackWarning(QStringLiteral("TPlxPacked.Pack: a block of \"%1\" failed").arg(FileName));
         return false;
       }
     }
@@ -230,7 +230,7 @@ bool TPlxPacked::Pack(const QString& FileName) {
     file.Commit();
     return true;
   } catch (const Exception& E) {
-    LogWarning(QStringLiteral("TPlxPacked.Pack: ") + E.Message());
+    LogPackWarning(QStringLiteral("TPlxPacked.Pack: ") + E.Message());
     return false;
   } catch (...) {
     return false;
@@ -254,7 +254,7 @@ bool TPlxPacked::UnPack(const QString& FileName, const QString& OutPath) {
     while (TPlxPackedBlock* block = ReadBlock(&file)) block->UnPack(&file, outPath);
     return true;
   } catch (const Exception& E) {
-    LogWarning(QStringLiteral("TPlxPacked.UnPack: \"%1\": ").arg(FileName) + E.Message());
+    LogPackWarning(QStringLiteral("TPlxPacked.UnPack: \"%1\": ").arg(FileName) + E.Message());
     return false;
   } catch (...) {
     return false;

@@ -7,14 +7,14 @@ namespace {
 
 const QString kFont = QStringLiteral("Font");
 const QString kHeight = QStringLiteral("Height");
-const QString kStyle = QStringLiteral("Style");
+const QString kTextStyle = QStringLiteral("Style");
 const QString kStyleBold = QStringLiteral("Style.Bold");
 const QString kStyleItalic = QStringLiteral("Style.Italic");
 const QString kBold = QStringLiteral("Bold");
 const QString kItalic = QStringLiteral("Italic");
 const QString kScale = QStringLiteral("Scale");
 const QString kSkew = QStringLiteral("Skew");
-const QString kAngle = QStringLiteral("Angle");
+const QString kTextAngle = QStringLiteral("Angle");
 const QString kLineOffset = QStringLiteral("LineOffset");
 const QString kHAlign = QStringLiteral("HAlign");
 const QString kVAlign = QStringLiteral("VAlign");
@@ -139,7 +139,7 @@ void TPlxText::DoSetStyle(TFontStyles New, TFontStyles Old) {
     if (History && History->BeginChange(this)) {
       // "Style" marks the note; the states of bold and italic travel in entries of their own.
       TPlxHistoryNote* note = History->ActiveNote();
-      note->SetValue(this, kStyle, Int(0), Int(0));
+      note->SetValue(this, kTextStyle, Int(0), Int(0));
       note->SetValue(this, kStyleBold, TPlxVariant(New.testFlag(fsBold)), TPlxVariant(Old.testFlag(fsBold)));
       note->SetValue(this, kStyleItalic, TPlxVariant(New.testFlag(fsItalic)), TPlxVariant(Old.testFlag(fsItalic)));
       History->EndChange();
@@ -160,7 +160,7 @@ void TPlxText::DoSetSkew(const TFloatPoint& New, const TFloatPoint& Old) {
 }
 
 void TPlxText::DoSetAngle(float New, float Old) {
-  ChangeValue(kAngle, mAngle, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
+  ChangeValue(kTextAngle, mAngle, New, TPlxVariant(double{New}), TPlxVariant(double{Old}));
 }
 
 void TPlxText::DoSetLineOffset(float New, float Old) {
@@ -219,7 +219,7 @@ void TPlxText::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) 
     TPlxVariant value;
     if (Note->GetValue(this, kFont, Action, value)) mFont = PlxVariantToString(value);
     if (Note->GetValue(this, kHeight, Action, value)) mHeight = static_cast<float>(PlxVariantToFloat(value));
-    if (Note->GetValue(this, kStyle)) {
+    if (Note->GetValue(this, kTextStyle)) {
       // The other style bits stay as they are.
       Note->GetValue(this, kStyleBold, Action, value);
       mStyle.setFlag(fsBold, value == TPlxVariant(true));
@@ -228,7 +228,7 @@ void TPlxText::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) 
     }
     Note->GetValue(this, kScale, Action, mScale);
     Note->GetValue(this, kSkew, Action, mSkew);
-    if (Note->GetValue(this, kAngle, Action, value)) mAngle = static_cast<float>(PlxVariantToFloat(value));
+    if (Note->GetValue(this, kTextAngle, Action, value)) mAngle = static_cast<float>(PlxVariantToFloat(value));
     if (Note->GetValue(this, kLineOffset, Action, value)) mLineOffset = static_cast<float>(PlxVariantToFloat(value));
     if (Note->GetValue(this, kHAlign, Action, value))
       mHAlign = static_cast<TPlxTextHAlign>(Ordinal(static_cast<int32_t>(PlxVariantToInt(value)), tah_Right, mHAlign));
@@ -253,7 +253,7 @@ void TPlxText::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   mStyle.setFlag(fsItalic, Note.GetProperty(kItalic, false));
   mScale = Note.GetProperty(kScale, kDefaultScale);
   mSkew = Note.GetProperty(kSkew, kDefaultSkew);
-  mAngle = Note.GetProperty(kAngle, 0.0f);
+  mAngle = Note.GetProperty(kTextAngle, 0.0f);
   mLineOffset = Note.GetProperty(kLineOffset, kStoredLineOffset);
   // Alignments and the charset outside their ranges read as the document defaults.
   mHAlign = static_cast<TPlxTextHAlign>(Ordinal(Note.GetProperty(kHAlign, kStoredAlign), tah_Right, kStoredAlign));
@@ -271,7 +271,7 @@ void TPlxText::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   Note.SetProperty(kItalic, mStyle.testFlag(fsItalic), false);
   Note.SetProperty(kScale, mScale, kDefaultScale);
   Note.SetProperty(kSkew, mSkew, kDefaultSkew);
-  Note.SetProperty(kAngle, mAngle, 0.0f);
+  Note.SetProperty(kTextAngle, mAngle, 0.0f);
   Note.SetProperty(kLineOffset, mLineOffset, kStoredLineOffset);
   Note.SetProperty(kHAlign, int32_t{mHAlign}, kStoredAlign);
   Note.SetProperty(kVAlign, int32_t{mVAlign}, kStoredAlign);

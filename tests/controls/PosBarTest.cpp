@@ -48,8 +48,8 @@ struct TBarFixture {
   }
 };
 
-constexpr QRgb kThumb = 0xFF00C000, kThumbMove = 0xFF0000C0, kLeft = 0xFFC00000, kLeftMove = 0xFFC0C000;
-constexpr QRgb kRight = 0xFF00C0C0, kRightMove = 0xFFC000C0;
+constexpr QRgb kThumb = 0xFF00C000, kThumbMove = 0xFF0000C0, kLeftButton = 0xFFC00000, kLeftMove = 0xFFC0C000;
+constexpr QRgb kRightButton = 0xFF00C0C0, kRightMove = 0xFFC000C0;
 constexpr QRgb kGray = 0xFF808080;  // the default ForeColor
 
 }  // namespace
@@ -172,8 +172,8 @@ namespace {
 // A 112-pixel bar in cut mode with 6 x 8 handles: zero point 6, 100 pixels of bar, value = pixel.
 // Bar across y 7 .. 16 (Size 10 in 24), handles hanging below at y 17.
 void SetUpCutBar(TPosbar& Bar) {
-  Bar.SetCutLeftImage(SolidPicture(6, 8, kLeft));
-  Bar.SetCutRightImage(SolidPicture(6, 8, kRight));
+  Bar.SetCutLeftImage(SolidPicture(6, 8, kLeftButton));
+  Bar.SetCutRightImage(SolidPicture(6, 8, kRightButton));
   Bar.SetCutLeftMoveImage(SolidPicture(6, 8, kLeftMove));
   Bar.SetCutRightMoveImage(SolidPicture(6, 8, kRightMove));
   Bar.SetCutMode(true);
@@ -191,8 +191,8 @@ TEST(Posbar, CutHandleDragKeepsItsGrabOffset) {
   const QImage img = Grab(f.Bar);
   EXPECT_EQ(f.Bar->LastCutLeft(), Point64(20, 17));
   EXPECT_EQ(f.Bar->LastCutRight(), Point64(86, 17));
-  EXPECT_EQ(PixelAt(img, 20, 17), kLeft);
-  EXPECT_EQ(PixelAt(img, 86, 24 - 1), kRight);
+  EXPECT_EQ(PixelAt(img, 20, 17), kLeftButton);
+  EXPECT_EQ(PixelAt(img, 86, 24 - 1), kRightButton);
   EXPECT_EQ(PixelAt(img, 50, 10), kGray) << "the cut range in ForeColor";
 
   // Grabbed 4 pixels left of the cut point (26): the cut point follows the pointer + 4.
@@ -263,7 +263,7 @@ TEST(Posbar, HoverPicturesOnlyInCutModeAndFrozenDuringADrag) {
   EXPECT_EQ(PixelAt(Grab(g.Bar), 26, 20), kLeftMove);
   g.Release(97, 20);
   SendMove(g.Bar, QPoint(5, 2));
-  EXPECT_EQ(PixelAt(Grab(g.Bar), 26, 20), kLeft);
+  EXPECT_EQ(PixelAt(Grab(g.Bar), 26, 20), kLeftButton);
 }
 
 TEST(Posbar, MagnetSnapsOncePerDrag) {
@@ -404,8 +404,8 @@ TEST(Posbar, DegenerateBarsStaySound) {
     if (c.Pictures) {
       f.Bar->SetThumbImage(SolidPicture(20, 20, kThumb));
       f.Bar->SetThumbMoveImage(SolidPicture(20, 20, kThumbMove));
-      f.Bar->SetCutLeftImage(SolidPicture(8, 8, kLeft));
-      f.Bar->SetCutRightImage(SolidPicture(8, 8, kRight));
+      f.Bar->SetCutLeftImage(SolidPicture(8, 8, kLeftButton));
+      f.Bar->SetCutRightImage(SolidPicture(8, 8, kRightButton));
     }
     f.Bar->SetVerticalOrientation(c.Vertical);
     f.Bar->SetCutMode(c.CutMode);

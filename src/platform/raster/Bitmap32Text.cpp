@@ -10,12 +10,12 @@
 
 namespace {
 
-constexpr int kDotsPerMeter = 3780;  // 96 dots per inch
+constexpr int kMaskDotsPerMeter = 3780;  // 96 dots per inch
 
 QImage NewMask(int Width, int Height) {
   QImage mask(Width, Height, QImage::Format_Alpha8);
-  mask.setDotsPerMeterX(kDotsPerMeter);
-  mask.setDotsPerMeterY(kDotsPerMeter);
+  mask.setDotsPerMeterX(kMaskDotsPerMeter);
+  mask.setDotsPerMeterY(kMaskDotsPerMeter);
   return mask;
 }
 

@@ -17,7 +17,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadPictureFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
@@ -265,7 +265,7 @@ TEST(UtilsPicture, SavingKeepsBytesAndNeverLeavesHalfAFile) {
     for (int x = 0; x < 3; ++x) EXPECT_EQ(back.Pixel(x, y), b.Pixel(x, y));
   EXPECT_EQ(QImage(dir + "copy.png").dotsPerMeterX(), 11811);
   EXPECT_TRUE(SaveBitmap32ToFileEx(&b, dir + "copy-ex.png", -1));
-  EXPECT_EQ(ReadAll(dir + "copy-ex.png").isEmpty(), false);
+  EXPECT_EQ(ReadPictureFile(dir + "copy-ex.png").isEmpty(), false);
 
   // JPEG drops alpha and keeps the colour bytes.
   TBitmap32 grey(16, 16);
@@ -290,10 +290,10 @@ TEST(UtilsPicture, SavingKeepsBytesAndNeverLeavesHalfAFile) {
   // A save that fails while writing (JPEG allows at most 65500 pixels a side) leaves the old file.
   const QString target = dir + "old.jpg";
   ASSERT_TRUE(SaveBitmap32ToFile(&grey, target, -1));
-  const QByteArray before = ReadAll(target);
+  const QByteArray before = ReadPictureFile(target);
   TBitmap32 tooWide(65501, 1);
   EXPECT_FALSE(SaveBitmap32ToFile(&tooWide, target, -1));
-  EXPECT_EQ(ReadAll(target), before);
+  EXPECT_EQ(ReadPictureFile(target), before);
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).filter(QStringLiteral("old")).size(), 1)
       << "no temporary file stays behind";
 }

@@ -10,7 +10,7 @@
 
 namespace {
 
-QByteArray ReadAll(const QString& path) {
+QByteArray ReadDataFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
@@ -61,9 +61,9 @@ TEST_F(AppData, TreeCopyKeepsTheUsersFilesAndSkipsDeletedOnes) {
   ASSERT_TRUE(WriteTestFile(copy + QStringLiteral("a.txt"), "mine"));
   EXPECT_EQ(m.GetCountElements(QStringLiteral("Themes/"), Source, true), 5);  // 2 folders, 3 files
   m.AddPath(QStringLiteral("Themes/"), Source, true);
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("a.txt")), "mine");  // never overwritten
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("sub/b.txt")), "shipped b");
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("sub/Фото.png")), "shipped png");
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("a.txt")), "mine");  // never overwritten
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("sub/b.txt")), "shipped b");
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("sub/Фото.png")), "shipped png");
 
   EXPECT_TRUE(m.DeleteAppFile(copy + QStringLiteral("sub/b.txt")));
   EXPECT_EQ(m.DeletingFiles(), QStringList{copy + QStringLiteral("sub/b.txt")});
@@ -74,7 +74,7 @@ TEST_F(AppData, TreeCopyKeepsTheUsersFilesAndSkipsDeletedOnes) {
   m.AddPath(QStringLiteral("Themes/"), Source, true);
   EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("sub/b.txt")));
   m.AddPath(QStringLiteral("Themes/"), Source, false);
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("sub/b.txt")), "shipped b");
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("sub/b.txt")), "shipped b");
 }
 
 TEST_F(AppData, CountIsOneWhenTheFirstFolderCannotBeMade) {
@@ -98,7 +98,7 @@ TEST_F(AppData, DeleteListIsWrittenAtTheEndAndHonouredNextTime) {
     EXPECT_TRUE(m.DeleteAppFile(deleted));  // the name stays listed once
     EXPECT_EQ(m.DeletingFiles().size(), 1);
   }
-  EXPECT_EQ(ReadAll(Dir + QStringLiteral("DelList.txt")), (deleted + QLatin1Char('\n')).toUtf8());
+  EXPECT_EQ(ReadDataFile(Dir + QStringLiteral("DelList.txt")), (deleted + QLatin1Char('\n')).toUtf8());
   TAppDataManager next;
   EXPECT_EQ(next.DeletingFiles(), QStringList{deleted});
   EXPECT_EQ(next.AddFile(QStringLiteral("Presets/"), QStringLiteral("Мой пресет.eff"), true), QString());
@@ -135,9 +135,9 @@ TEST_F(AppData, TreeWalksNeverEnterLinkedFolders) {
   EXPECT_EQ(m.GetCountElements(QStringLiteral("Copy/"), Source, false), 5);  // root, sub, f, flink, g
   m.AddPath(QStringLiteral("Copy/"), Source, false);
   const QString copy = Dir + QStringLiteral("Copy/");
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("f.txt")), "f");
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("sub/g.txt")), "g");
-  EXPECT_EQ(ReadAll(copy + QStringLiteral("flink.txt")), "f");  // a link to a file copies as a file
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("f.txt")), "f");
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("sub/g.txt")), "g");
+  EXPECT_EQ(ReadDataFile(copy + QStringLiteral("flink.txt")), "f");  // a link to a file copies as a file
   EXPECT_FALSE(QFileInfo(copy + QStringLiteral("flink.txt")).isSymLink());
   EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("out")));
   EXPECT_FALSE(QFileInfo::exists(copy + QStringLiteral("sub/loop")));

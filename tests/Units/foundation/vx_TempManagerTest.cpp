@@ -10,7 +10,7 @@
 #include "support/TestSupport.h"
 
 namespace {
-int ModeOf(const QString& path) {
+int TempModeOf(const QString& path) {
   struct stat st;
   if (lstat(QFile::encodeName(path).constData(), &st) != 0) return -1;
   return st.st_mode & 0777;
@@ -29,7 +29,7 @@ TEST(TempManager, EachManagerOwnsAPrivateFolderThatGoesWithIt) {
     for (const QString& folder : {folderA, folderB}) {
       EXPECT_TRUE(folder.startsWith(QDir::tempPath() + QLatin1Char('/')));
       EXPECT_TRUE(QFileInfo(folder).isDir());
-      EXPECT_EQ(ModeOf(folder), 0700);
+      EXPECT_EQ(TempModeOf(folder), 0700);
     }
     const QString a1 = a.AddFile(QStringLiteral(".jpg"));
     const QString b1 = b.AddFile(QStringLiteral(".jpg"));
@@ -96,7 +96,7 @@ TEST(TempManager, AVanishedFolderIsMadeAgainNeverThroughAPlantedLink) {
     ASSERT_TRUE(QDir(folder).removeRecursively());
     // Gone: the same name again, private.
     EXPECT_EQ(m.AddFile(QStringLiteral(".jpg")), m.TempPath() + QStringLiteral("1.jpg"));
-    EXPECT_EQ(ModeOf(folder), 0700);
+    EXPECT_EQ(TempModeOf(folder), 0700);
 
     // A link planted in its place: a new private folder, nothing written through the link.
     ASSERT_TRUE(QDir(folder).removeRecursively());
@@ -104,7 +104,7 @@ TEST(TempManager, AVanishedFolderIsMadeAgainNeverThroughAPlantedLink) {
     const QString name = m.AddFile(QStringLiteral(".jpg"));
     EXPECT_FALSE(name.startsWith(folder + QLatin1Char('/')));
     EXPECT_TRUE(name.startsWith(m.TempPath()));
-    EXPECT_EQ(ModeOf(FolderOf(m)), 0700);
+    EXPECT_EQ(TempModeOf(FolderOf(m)), 0700);
   }
   // The manager's end removes its own folders only, not what the link points at.
   EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("victim.txt")));

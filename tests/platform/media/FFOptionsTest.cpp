@@ -5,7 +5,7 @@
 #include "support/TestSupport.h"
 
 namespace {
-::testing::AssertionResult SameRational(AVRational a, AVRational b) {
+::testing::AssertionResult SameOptionRational(AVRational a, AVRational b) {
   if (a.num == b.num && a.den == b.den) return ::testing::AssertionSuccess();
   return ::testing::AssertionFailure() << a.num << ":" << a.den << " vs " << b.num << ":" << b.den;
 }
@@ -83,8 +83,8 @@ TEST(FFOptions, ValuesOfEveryForm) {
   EXPECT_EQ(s.AudioBitRate, 12200);
   EXPECT_EQ(s.AudioChannels, 2);
   EXPECT_EQ(s.AudioSampleRate, 44100);
-  EXPECT_TRUE(SameRational(s.FrameRate, AVRational{15000, 1001}));
-  EXPECT_TRUE(SameRational(s.AspectRatio, AVRational{16, 9}));
+  EXPECT_TRUE(SameOptionRational(s.FrameRate, AVRational{15000, 1001}));
+  EXPECT_TRUE(SameOptionRational(s.AspectRatio, AVRational{16, 9}));
   EXPECT_EQ(s.AudioFilters, QStringLiteral("volume=0.5"));
   EXPECT_EQ(s.VideoFilters, QStringLiteral("scale=w=-1:h=720"));
   EXPECT_EQ(s.StartTime, 1500000);
@@ -100,10 +100,10 @@ TEST(FFOptions, ValuesOfEveryForm) {
 
   EXPECT_EQ(Parsed(QStringLiteral("-b:a 0k")).AudioBitRate, 0);  // the encoder's default
   EXPECT_EQ(Parsed(QStringLiteral("-b:v 128")).VideoBitRate, 128);
-  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-r 25")).FrameRate, AVRational{25, 1}));
-  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-r 50/2")).FrameRate, AVRational{25, 1}));
-  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-r 29.97")).FrameRate, AVRational{2997, 100}));
-  EXPECT_TRUE(SameRational(Parsed(QStringLiteral("-aspect 1.7777")).AspectRatio, AVRational{16, 9}));
+  EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 25")).FrameRate, AVRational{25, 1}));
+  EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 50/2")).FrameRate, AVRational{25, 1}));
+  EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 29.97")).FrameRate, AVRational{2997, 100}));
+  EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-aspect 1.7777")).AspectRatio, AVRational{16, 9}));
   EXPECT_EQ(Parsed(QStringLiteral("-t 100:00:00.000")).Duration, 360000000000);
   EXPECT_EQ(Parsed(QStringLiteral("-ss 00:00:00")).StartTime, 0);
   // "1280X720": FFmpeg's size parser takes any separator, so libavfilter accepts it.
@@ -130,7 +130,7 @@ TEST(FFOptions, DiscTargets) {
   EXPECT_EQ(pal.AudioEncoder, QStringLiteral("ac3"));
   EXPECT_EQ(pal.FrameWidth, 720);
   EXPECT_EQ(pal.FrameHeight, 576);
-  EXPECT_TRUE(SameRational(pal.FrameRate, AVRational{25, 1}));
+  EXPECT_TRUE(SameOptionRational(pal.FrameRate, AVRational{25, 1}));
   EXPECT_EQ(pal.PixelFormat, AV_PIX_FMT_YUV420P);
   EXPECT_EQ(pal.VideoBitRate, 6000000);
   EXPECT_EQ(pal.AudioBitRate, 448000);
@@ -146,7 +146,7 @@ TEST(FFOptions, DiscTargets) {
   EXPECT_EQ(ntsc.VideoEncoder, QStringLiteral("mpeg1video"));
   EXPECT_EQ(ntsc.AudioEncoder, QStringLiteral("mp2"));
   EXPECT_EQ(ntsc.FrameHeight, 240);
-  EXPECT_TRUE(SameRational(ntsc.FrameRate, AVRational{30000, 1001}));
+  EXPECT_TRUE(SameOptionRational(ntsc.FrameRate, AVRational{30000, 1001}));
   EXPECT_EQ(ntsc.VideoCodecOptions.Value(QStringLiteral("g")), QStringLiteral("18"));
   EXPECT_EQ(ntsc.AudioChannels, 2);
   EXPECT_EQ(ntsc.FormatOptions.Value(QStringLiteral("preload")), QStringLiteral("440000"));
@@ -163,7 +163,7 @@ TEST(FFOptions, DiscTargets) {
   EXPECT_EQ(plain.Resolve(AVRational{25, 1}).FrameHeight, 576);
   EXPECT_EQ(plain.Resolve(AVRational{50, 1}).FrameHeight, 576);
   EXPECT_EQ(plain.Resolve(AVRational{30000, 1001}).FrameHeight, 480);
-  EXPECT_TRUE(SameRational(plain.Resolve(AVRational{30000, 1001}).FrameRate, AVRational{30000, 1001}));
+  EXPECT_TRUE(SameOptionRational(plain.Resolve(AVRational{30000, 1001}).FrameRate, AVRational{30000, 1001}));
   EXPECT_EQ(plain.Resolve(AVRational{24, 1}).FrameHeight, 480);
   EXPECT_EQ(plain.Resolve(AVRational{0, 0}).FrameHeight, 576);  // unknown: PAL
   TFFOptions withRate;

@@ -8,10 +8,10 @@
 
 namespace {
 
-uint32_t A(TColor32 c) { return c >> 24; }
-uint32_t R(TColor32 c) { return (c >> 16) & 0xFF; }
-uint32_t G(TColor32 c) { return (c >> 8) & 0xFF; }
-uint32_t B(TColor32 c) { return c & 0xFF; }
+uint32_t AlphaOf(TColor32 c) { return c >> 24; }
+uint32_t RedOf(TColor32 c) { return (c >> 16) & 0xFF; }
+uint32_t GreenOf(TColor32 c) { return (c >> 8) & 0xFF; }
+uint32_t BlueOf(TColor32 c) { return c & 0xFF; }
 
 // One pixel F drawn onto one pixel Bg through the public drawing call.
 TColor32 Combine(TColor32 F, TColor32 Bg, TDrawMode Dm, TCombineMode Cm, uint8_t M) {
@@ -31,22 +31,22 @@ struct TExpected {
 };
 
 TExpected Reference(TColor32 F, TColor32 Bg, TCombineMode Cm, uint8_t M) {
-  const double fa = A(F) / 255.0 * (M / 255.0), ba = A(Bg) / 255.0;
+  const double fa = AlphaOf(F) / 255.0 * (M / 255.0), ba = AlphaOf(Bg) / 255.0;
   if (Cm == cmBlend) {
     auto mix = [&](uint32_t f, uint32_t b) { return fa * f + (1 - fa) * b; };
-    return {(fa * fa + (1 - fa) * ba) * 255, mix(R(F), R(Bg)), mix(G(F), G(Bg)), mix(B(F), B(Bg))};
+    return {(fa * fa + (1 - fa) * ba) * 255, mix(RedOf(F), RedOf(Bg)), mix(GreenOf(F), GreenOf(Bg)), mix(BlueOf(F), BlueOf(Bg))};
   }
   const double sa = 1 - (1 - fa) * (1 - ba);
-  if (sa == 0) return {double(A(Bg)), double(R(Bg)), double(G(Bg)), double(B(Bg))};
+  if (sa == 0) return {double(AlphaOf(Bg)), double(RedOf(Bg)), double(GreenOf(Bg)), double(BlueOf(Bg))};
   auto mix = [&](uint32_t f, uint32_t b) { return (fa * f + (1 - fa) * ba * b) / sa; };
-  return {sa * 255, mix(R(F), R(Bg)), mix(G(F), G(Bg)), mix(B(F), B(Bg))};
+  return {sa * 255, mix(RedOf(F), RedOf(Bg)), mix(GreenOf(F), GreenOf(Bg)), mix(BlueOf(F), BlueOf(Bg))};
 }
 
 void ExpectNear(TColor32 Got, const TExpected& E, const std::string& What) {
-  EXPECT_LE(std::fabs(A(Got) - E.a), 1.0) << What << " alpha " << A(Got) << " vs " << E.a;
-  EXPECT_LE(std::fabs(R(Got) - E.r), 1.0) << What << " red " << R(Got) << " vs " << E.r;
-  EXPECT_LE(std::fabs(G(Got) - E.g), 1.0) << What << " green " << G(Got) << " vs " << E.g;
-  EXPECT_LE(std::fabs(B(Got) - E.b), 1.0) << What << " blue " << B(Got) << " vs " << E.b;
+  EXPECT_LE(std::fabs(AlphaOf(Got) - E.a), 1.0) << What << " alpha " << AlphaOf(Got) << " vs " << E.a;
+  EXPECT_LE(std::fabs(RedOf(Got) - E.r), 1.0) << What << " red " << RedOf(Got) << " vs " << E.r;
+  EXPECT_LE(std::fabs(GreenOf(Got) - E.g), 1.0) << What << " green " << GreenOf(Got) << " vs " << E.g;
+  EXPECT_LE(std::fabs(BlueOf(Got) - E.b), 1.0) << What << " blue " << BlueOf(Got) << " vs " << E.b;
 }
 
 }  // namespace
@@ -109,10 +109,10 @@ TEST(Bitmap32Combine, SweepOfAlphasAndMasterAlphasStaysWithinOne) {
               const TColor32 got = cm == cmMerge ? Bitmap32Pixels::MergePixel<false>(f, bg, m)
                                                  : Bitmap32Pixels::BlendPixel<false>(f, bg, m);
               const TExpected e = Reference(f, bg, cm, static_cast<uint8_t>(m));
-              ASSERT_LE(std::fabs(A(got) - e.a), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
-              ASSERT_LE(std::fabs(R(got) - e.r), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
-              ASSERT_LE(std::fabs(G(got) - e.g), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
-              ASSERT_LE(std::fabs(B(got) - e.b), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
+              ASSERT_LE(std::fabs(AlphaOf(got) - e.a), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
+              ASSERT_LE(std::fabs(RedOf(got) - e.r), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
+              ASSERT_LE(std::fabs(GreenOf(got) - e.g), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
+              ASSERT_LE(std::fabs(BlueOf(got) - e.b), 1.0) << std::hex << f << " on " << bg << " m " << m << " cm " << cm;
             }
 }
 

@@ -8,7 +8,7 @@
 
 namespace {
 
-TFixedPoint P(double X, double Y) { return TFixedPoint(Fixed(X), Fixed(Y)); }
+TFixedPoint LinePt(double X, double Y) { return TFixedPoint(Fixed(X), Fixed(Y)); }
 
 TFloatRect Box(const TArrayOfFixedPoint& Contour) { return BoundingRect({Contour}); }
 
@@ -31,7 +31,7 @@ double DrawnArea(const TLine32& Line, double Width) {
   return sum;
 }
 
-const TArrayOfFixedPoint kSquare = {P(10, 10), P(50, 10), P(50, 50), P(10, 50)};
+const TArrayOfFixedPoint kSquare = {LinePt(10, 10), LinePt(50, 10), LinePt(50, 50), LinePt(10, 50)};
 
 }  // namespace
 
@@ -65,7 +65,7 @@ TEST(Line32, AnOpenSquareHasASingleOutline) {
 }
 
 TEST(Line32, JoinsAtARightAngleGrowBevelRoundMiter) {
-  const TArrayOfFixedPoint corner = {P(20, 90), P(20, 20), P(90, 20)};
+  const TArrayOfFixedPoint corner = {LinePt(20, 90), LinePt(20, 20), LinePt(90, 20)};
   double area[3];
   for (TJoinStyle join : {jsBevelled, jsRounded, jsMitered}) {
     TLine32 line(join, esButt);
@@ -83,7 +83,7 @@ TEST(Line32, EndsGrowButtRoundSquare) {
   double area[3];
   for (TEndStyle end : {esButt, esSquared, esRounded}) {
     TLine32 line(jsBevelled, end);
-    line.SetPoints(TArrayOfFixedPoint{P(30, 60), P(90, 60)});
+    line.SetPoints(TArrayOfFixedPoint{LinePt(30, 60), LinePt(90, 60)});
     area[end] = DrawnArea(line, 10);
   }
   EXPECT_NEAR(area[esButt], 600, 1);
@@ -98,11 +98,11 @@ TEST(Line32, NoOutlineWithoutTwoPointsOrAPositiveWidth) {
   };
   const Case cases[] = {
       {{}, 5},
-      {{P(20, 20)}, 5},
-      {{P(20, 20), P(40, 40)}, 0},
-      {{P(20, 20), P(40, 40)}, -3},
-      {{P(20, 20), P(40, 40)}, std::nan("")},
-      {{P(20, 20), P(40, 40)}, INFINITY},
+      {{LinePt(20, 20)}, 5},
+      {{LinePt(20, 20), LinePt(40, 40)}, 0},
+      {{LinePt(20, 20), LinePt(40, 40)}, -3},
+      {{LinePt(20, 20), LinePt(40, 40)}, std::nan("")},
+      {{LinePt(20, 20), LinePt(40, 40)}, INFINITY},
   };
   for (const Case& c : cases) {
     for (TEndStyle end : {esButt, esClosed}) {
@@ -118,7 +118,7 @@ TEST(Line32, NoOutlineWithoutTwoPointsOrAPositiveWidth) {
 
 TEST(Line32, AHugePenCoversTheWholeBitmap) {
   TLine32 line(jsMitered, esSquared);
-  line.SetPoints(TArrayOfFixedPoint{P(-30000, 60), P(30000, 60)});
+  line.SetPoints(TArrayOfFixedPoint{LinePt(-30000, 60), LinePt(30000, 60)});
   TBitmap32 b(120, 120);
   b.Clear(0);
   line.Draw(b, 1e9, 0xFF336699);

@@ -10,12 +10,12 @@
 
 namespace {
 
-TFixedPoint P(double X, double Y) { return TFixedPoint(Fixed(X), Fixed(Y)); }
+TFixedPoint PolyPt(double X, double Y) { return TFixedPoint(Fixed(X), Fixed(Y)); }
 
 // A rectangle contour, clockwise on screen or, with Reverse, counter-clockwise.
 TArrayOfFixedPoint RectContour(double L, double T, double R, double B, bool Reverse = false) {
-  if (Reverse) return {P(L, T), P(L, B), P(R, B), P(R, T)};
-  return {P(L, T), P(R, T), P(R, B), P(L, B)};
+  if (Reverse) return {PolyPt(L, T), PolyPt(L, B), PolyPt(R, B), PolyPt(R, T)};
+  return {PolyPt(L, T), PolyPt(R, T), PolyPt(R, B), PolyPt(L, B)};
 }
 
 TPolygon32 RectPolygon(double L, double T, double R, double B) {
@@ -61,15 +61,15 @@ TEST(Fixed, RoundsHalvesToEvenSaturatesAndDropsNonFinite) {
 TEST(Polygon32, ContoursAreBuiltWithAddAndNewLine) {
   TPolygon32 polygon;
   polygon.NewLine();  // nothing to end yet
-  polygon.Add(P(1, 1));
-  polygon.Add(P(2, 1));
+  polygon.Add(PolyPt(1, 1));
+  polygon.Add(PolyPt(2, 1));
   polygon.NewLine();
   polygon.NewLine();  // a second break starts no empty contour
-  polygon.AddPoints({P(5, 5), P(6, 7)});
+  polygon.AddPoints({PolyPt(5, 5), PolyPt(6, 7)});
   polygon.NewLine();  // a trailing break leaves no empty contour
   ASSERT_EQ(polygon.Points().size(), 2u);
-  EXPECT_EQ(polygon.Points()[0], (TArrayOfFixedPoint{P(1, 1), P(2, 1)}));
-  EXPECT_EQ(polygon.Points()[1], (TArrayOfFixedPoint{P(5, 5), P(6, 7)}));
+  EXPECT_EQ(polygon.Points()[0], (TArrayOfFixedPoint{PolyPt(1, 1), PolyPt(2, 1)}));
+  EXPECT_EQ(polygon.Points()[1], (TArrayOfFixedPoint{PolyPt(5, 5), PolyPt(6, 7)}));
   EXPECT_EQ(polygon.GetBoundingRect(), TFloatRect(1, 1, 6, 7));
   polygon.Clear();
   EXPECT_TRUE(polygon.Points().empty());
@@ -93,10 +93,10 @@ TEST(Polygon32, AssignCopiesContoursAndEverySetting) {
 
 TEST(Polygon32, OffsetSaturatesAndTransformMapsEveryPoint) {
   TPolygon32 polygon;
-  polygon.AddPoints({TFixedPoint(INT32_MAX - 10, INT32_MIN + 10), P(1, 2)});
+  polygon.AddPoints({TFixedPoint(INT32_MAX - 10, INT32_MIN + 10), PolyPt(1, 2)});
   polygon.Offset(Fixed(1), Fixed(-1));
   EXPECT_EQ(polygon.Points()[0][0], TFixedPoint(INT32_MAX, INT32_MIN));
-  EXPECT_EQ(polygon.Points()[0][1], P(2, 1));
+  EXPECT_EQ(polygon.Points()[0][1], PolyPt(2, 1));
 
   TPolygon32 square = RectPolygon(0, 0, 10, 20);
   TAffineTransformation t;
@@ -145,7 +145,7 @@ TEST(Polygon32, AntialiasingGivesPartialCoverageOnlyWhenOn) {
     TPolygon32 polygon;
     polygon.AddPoints(RectContour(2, 2, 10.5, 12));
     polygon.NewLine();
-    polygon.AddPoints({P(2, 15), P(28, 28.3), P(2, 28.3)});
+    polygon.AddPoints({PolyPt(2, 15), PolyPt(28, 28.3), PolyPt(2, 28.3)});
     polygon.SetAntialiased(antialiased);
     polygon.DrawFill(b, 0xFF000000);
     int partial = 0;
@@ -275,7 +275,7 @@ TEST(Polygon32, FarAwayOrEmptyOutlinesDrawNothing) {
   RectPolygon(-30000, -30000, -29000, -29000).DrawFill(b, 0xFFFF0000);
   TPolygon32 huge;
   // Corners at the ends of the fixed range; the long side crosses the bitmap on x + y = 20.
-  huge.AddPoints({TFixedPoint(INT32_MIN, INT32_MIN), P(32768, -32748), P(-32748, 32768)});
+  huge.AddPoints({TFixedPoint(INT32_MIN, INT32_MIN), PolyPt(32768, -32748), PolyPt(-32748, 32768)});
   huge.SetAntialiased(true);
   huge.DrawFill(b, 0xFFFF0000);
   EXPECT_EQ(b.Pixel(19, 19), 0xFF0000FFu);
