@@ -3,7 +3,9 @@
 // the user's files, and forces the offscreen Qt platform, surfaceless EGL and SDL's dummy sound
 // driver, so that no display and no sound card are needed. Then it starts the process-wide
 // services as the program does (InitFoundation) and ends them after the last test. The folder is
-// removed at the end.
+// removed at the end. TM_TEST_DECODE_THREADS fixes the number of threads of every decoder that
+// leaves the choice to FFmpeg (the ThreadSanitizer run sets it, so that FFmpeg's frame threads run
+// on a machine with few cores too).
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,9 +14,11 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "Units/foundation/Foundation.h"
+#include "platform/media/FFmpegUtils.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -52,6 +56,7 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);
     InitFoundation();
+    if (const char* threads = getenv("TM_TEST_DECODE_THREADS")) FFSetAutoDecodeThreads(std::atoi(threads));
     result = RUN_ALL_TESTS();
     FinalizeFoundation();
   }

@@ -1,7 +1,56 @@
 #include "platform/base/MainThread.h"
 
 #include <QCoreApplication>
+#include <QEvent>
 #include <QThread>
+#include <mutex>
+
+#include "platform/base/TsanAnnotations.h"
+
+namespace {
+QEvent::Type CallEventType() {
+  static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+  return type;
+}
+
+// A call on its way to the main thread. The posting thread marks the event once it is complete, and
+// the main thread picks the mark up before it touches the event, so that the call and everything
+// it captured are handed over in a way ThreadSanitizer sees (Qt's queue itself is invisible to it).
+class TCallEvent : public QEvent {
+public:
+  explicit TCallEvent(std::function<void()> Call) : QEvent(CallEventType()), FCall(std::move(Call)) {}
+  // A call still queued when the application ends is destroyed unrun on the main thread.
+  ~TCallEvent() override { TsanAcquire(this); }
+  void Run() { FCall(); }
+
+private:
+  std::function<void()> FCall;
+};
+
+// Lives on the main thread and runs the calls posted to it.
+class TCallReceiver : public QObject {
+protected:
+  bool event(QEvent* e) override {
+    TsanAcquire(e);
+    if (e->type() != CallEventType()) return QObject::event(e);
+    static_cast<TCallEvent*>(e)->Run();
+    return true;
+  }
+};
+
+// The receiver of the application's thread, made on first use (and moved there when a worker
+// thread makes it). Kept to the end of the process, like the main thread.
+QObject* CallReceiver(QCoreApplication* App) {
+  static std::mutex guard;  // guards receiver
+  static TCallReceiver* receiver = nullptr;
+  std::lock_guard lock(guard);
+  if (!receiver) {
+    receiver = new TCallReceiver;
+    receiver->moveToThread(App->thread());
+  }
+  return receiver;
+}
+}  // namespace
 
 bool IsMainThread() {
   const QCoreApplication* app = QCoreApplication::instance();
@@ -14,5 +63,8 @@ void PostToMainThread(std::function<void()> Call) {
     Call();
     return;
   }
-  QMetaObject::invokeMethod(app, std::move(Call), Qt::QueuedConnection);
+  QObject* receiver = CallReceiver(app);
+  auto* event = new TCallEvent(std::move(Call));
+  TsanRelease(event);
+  QCoreApplication::postEvent(receiver, event);
 }

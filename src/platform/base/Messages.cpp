@@ -4,6 +4,8 @@
 #include <QPointer>
 #include <mutex>
 
+#include "platform/base/MainThread.h"
+
 namespace {
 // Guards gReceiver.
 std::mutex gReceiverMutex;
@@ -22,8 +24,18 @@ QObject* MainWindowReceiver() {
 
 bool PostMainWindowMessage(uint32_t Msg) {
   if (Msg < WM_USER || Msg - WM_USER > static_cast<uint32_t>(QEvent::MaxUser - QEvent::User)) return false;
-  std::lock_guard lock(gReceiverMutex);
-  if (!gReceiver) return false;
-  QCoreApplication::postEvent(gReceiver.data(), new QEvent(UserMessageEventType(Msg)));
+  QPointer<QObject> receiver;
+  {
+    std::lock_guard lock(gReceiverMutex);
+    receiver = gReceiver;
+  }
+  if (!receiver) return false;
+  // The message travels as a main-thread call, whose hand-off ThreadSanitizer sees, and reaches the
+  // receiver from the main thread's event loop.
+  PostToMainThread([Receiver = std::move(receiver), Type = UserMessageEventType(Msg)] {
+    if (!Receiver) return;
+    QEvent message(Type);
+    QCoreApplication::sendEvent(Receiver.data(), &message);
+  });
   return true;
 }

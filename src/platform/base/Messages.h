@@ -1,6 +1,6 @@
 // Window messages posted to the main window. A message WM_USER + N arrives at the receiver as a
-// plain QEvent of type QEvent::User + N, through the receiver's event loop (posted, never sent),
-// so any thread may post one.
+// plain QEvent of type QEvent::User + N from the main thread's event loop (queued through
+// PostToMainThread, never sent directly), so any thread may post one.
 //
 // The main window registers itself as the receiver when it is created; tests register an object of
 // their own. With no receiver (or after it was destroyed) nothing is posted.

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <mutex>
@@ -15,6 +16,7 @@ namespace {
 thread_local TFFLogCapture* tCapture = nullptr;
 thread_local int tPrintPrefix = 1;
 thread_local QString tPartialLine;
+std::atomic<int32_t> gAutoDecodeThreads{0};
 
 QString CleanLogLine(QString line) {
   // "[Parsed_hue_0 @ 0x55d0c...]" -> "[Parsed_hue_0]": addresses change from run to run.
@@ -215,7 +217,7 @@ bool FFOpenStreamDecoder(const AVFormatContext* Format, int32_t Index, int32_t T
   int r = avcodec_parameters_to_context(ctx.get(), st->codecpar);
   if (r >= 0) {
     ctx->pkt_timebase = st->time_base;
-    ctx->thread_count = Threads;
+    ctx->thread_count = Threads != 0 ? Threads : gAutoDecodeThreads.load();
     if (st->codecpar->codec_type == AVMEDIA_TYPE_VIDEO) ctx->max_pixels = FFMaxFramePixels;
     r = avcodec_open2(ctx.get(), codec, nullptr);
   }
@@ -226,6 +228,8 @@ bool FFOpenStreamDecoder(const AVFormatContext* Format, int32_t Index, int32_t T
   Codec = std::move(ctx);
   return true;
 }
+
+void FFSetAutoDecodeThreads(int32_t Threads) { gAutoDecodeThreads = std::max(Threads, 0); }
 
 bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, bool AtStart) {
   const AVRational base = Stream >= 0 ? Format->streams[Stream]->time_base : AVRational{1, AV_TIME_BASE};

@@ -127,10 +127,15 @@ bool FFStreamIs(const AVFormatContext* Format, int32_t Index, AVMediaType Type);
 // (which counts counter-clockwise), else a "rotate" tag.
 int32_t FFStreamRotation(const AVStream* Stream);
 
-// Opens a decoder for stream Index of Format (Threads 0 = as many as FFmpeg chooses). Video
-// decoders refuse pictures beyond the size limit.
+// Opens a decoder for stream Index of Format (Threads 0 = as many as FFmpeg chooses, unless
+// FFSetAutoDecodeThreads fixed the number). Video decoders refuse pictures beyond the size limit.
 bool FFOpenStreamDecoder(const AVFormatContext* Format, int32_t Index, int32_t Threads, TFFCodecContextPtr& Codec,
                          QString& Error);
+
+// The number of threads a decoder opened with Threads 0 starts instead of FFmpeg's choice, which
+// follows the number of cores; 0 (the default) leaves the choice to FFmpeg. The tests fix it, so
+// that a machine with few cores runs FFmpeg's frame threads as a machine with many does.
+void FFSetAutoDecodeThreads(int32_t Threads);
 
 // Positions the demuxer on the key frame at or before Us (microseconds from the start of the file,
 // whose container starts at StartUs) of stream Stream (-1 = the container's default). With AtStart

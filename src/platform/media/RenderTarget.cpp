@@ -2,7 +2,10 @@
 
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPointer>
 #include <QResizeEvent>
+
+#include "platform/base/MainThread.h"
 
 #include "platform/widgets/Graphics.h"
 
@@ -65,20 +68,20 @@ void TRenderTargetWidget::ShowFrame(const QImage& Frame, double Aspect, TColor B
   }
   // One repaint in the queue at a time; it paints whatever frame is the last by then.
   if (!FRepaintQueued.exchange(true))
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          FRepaintQueued = false;
-          update();
-        },
-        Qt::QueuedConnection);
+    PostToMainThread([Target = QPointer<TRenderTargetWidget>(this)] {
+      if (!Target) return;
+      Target->FRepaintQueued = false;
+      Target->update();
+    });
 }
 
 QSize TRenderTargetWidget::TargetSize() const { return QSize(FWidth.load(), FHeight.load()); }
 
 void TRenderTargetWidget::RequestResize(int32_t Width, int32_t Height) {
   if (Width <= 0 || Height <= 0) return;
-  QMetaObject::invokeMethod(this, [this, Width, Height] { resize(Width, Height); }, Qt::QueuedConnection);
+  PostToMainThread([Target = QPointer<TRenderTargetWidget>(this), Width, Height] {
+    if (Target) Target->resize(Width, Height);
+  });
 }
 
 QImage TRenderTargetWidget::LastFrame() const {
