@@ -11,6 +11,7 @@
 #include <cmath>
 
 #include "platform/base/FileNames.h"
+#include "platform/media/FFDecoder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -109,6 +110,18 @@ QString MediaFixture(const QString& name) {
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kGray} + x264 + QStringList{"-qp", "0", "-f", "h264"});
   if (name == QLatin1String("red.mp4"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=0.4"} + x264);
+  // Transport streams with B-frames, 4 s of moving pictures: the kind camcorders and broadcasts make.
+  const QStringList motion{"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=4"};
+  const QStringList h264{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-bf", "2", "-sc_threshold", "0"};
+  if (name == QLatin1String("mpeg2-gop12.ts"))
+    return MakeMediaFile(name, motion + QStringList{"-c:v", "mpeg2video", "-bf", "2", "-g", "12", "-q:v", "4"});
+  if (name == QLatin1String("h264-gop12.ts"))
+    return MakeMediaFile(name, motion + h264 + QStringList{"-g", "12", "-keyint_min", "12"});
+  if (name == QLatin1String("h264-gop50.ts"))
+    return MakeMediaFile(name, motion + QStringList{"-f", "lavfi", "-i", "sine=f=440:d=4"} + h264 +
+                                   QStringList{"-g", "50", "-keyint_min", "50", "-c:a", "mp2"});
+  if (name == QLatin1String("h264-start10.ts"))
+    return MakeMediaFile(name, motion + h264 + QStringList{"-g", "50", "-keyint_min", "50", "-output_ts_offset", "10"});
   ADD_FAILURE() << "no fixture named " << name.toStdString();
   return QString();
 }
@@ -125,4 +138,18 @@ int GrayFrameNumber(const QImage& image) {
   const QColor c = image.pixelColor(image.width() / 2, image.height() / 2);
   // Luma 16 + 4N in the limited range comes out as grey 4N * 255 / 219.
   return static_cast<int>(std::lround(c.green() * 219.0 / 255.0 / 4.0));
+}
+
+TForwardPass DecodeForward(const QString& file) {
+  TForwardPass pass;
+  TFFDecoder d;
+  EXPECT_TRUE(d.LoadFile(file)) << d.LastErrMsg().toStdString();
+  while (d.Decode(-1)) {
+    QImage image;
+    EXPECT_TRUE(d.CopyToBitmap(image));
+    pass.Pictures.push_back(image);
+    pass.Times.push_back(d.FrameInfo().PTS);
+    pass.Keys.push_back(d.FrameInfo().KeyFrame);
+  }
+  return pass;
 }

@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QString>
 #include <QStringList>
+#include <vector>
 
 // Runs the ffmpeg tool with `args` (input options, inputs, output options) writing `fileName` in a
 // folder of this test process, once per process and name. Returns the path; on failure the test
@@ -22,6 +23,11 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args);
 //   "audio.m4a"    AAC only, 2 s
 //   "raw.h264"     raw H.264 stream (no container, cannot seek)
 //   "red.mp4"      a red picture, 0.4 s
+// MPEG-TS with two B-frames between references, 160x120, 4 s (100 frames) of moving pictures:
+//   "mpeg2-gop12.ts"  MPEG-2, open groups of 12
+//   "h264-gop12.ts"   H.264, groups of 12
+//   "h264-gop50.ts"   H.264, groups of 50, with an MPEG audio stream
+//   "h264-start10.ts" H.264, groups of 50, its times starting at 10 s
 QString MediaFixture(const QString& name);
 
 // ffprobe -show_streams -show_format as JSON.
@@ -29,3 +35,12 @@ QJsonObject ProbeMedia(const QString& file);
 
 // The frame number of a picture of "gray.mp4" (read from the centre pixel), -1 for no picture.
 int GrayFrameNumber(const QImage& image);
+
+// A file decoded by TFFDecoder from start to end: each frame's picture (32 bits), time and key-frame
+// flag, what seeks are compared with.
+struct TForwardPass {
+  std::vector<QImage> Pictures;
+  std::vector<int64_t> Times;
+  std::vector<bool> Keys;
+};
+TForwardPass DecodeForward(const QString& file);

@@ -2,6 +2,9 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cstdint>
 
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
@@ -15,37 +18,46 @@ bool Enclosed(const QString& Value) {
   return (first == QLatin1Char('"') || first == QLatin1Char('\'')) && Value.back() == first;
 }
 
-template <class T>
-T* FindByName(std::vector<T>& Items, const QString& Name) {
-  for (T& item : Items)
-    if (item.Name.compare(Name, Qt::CaseInsensitive) == 0) return &item;
-  return nullptr;
-}
-
 }  // namespace
 
 TIniSections ParseIniText(const QByteArray& Data) {
   QByteArray data = Data;
   if (data.startsWith("\xEF\xBB\xBF")) data.remove(0, 3);
   TIniSections sections;
-  TIniSection* current = nullptr;
+  // Sections and the keys of each by their case-folded names, so that finding a repeated name
+  // costs the same however many came before it.
+  QHash<QString, size_t> sectionIndex;
+  std::vector<QSet<QString>> keyNames;
+  size_t current = SIZE_MAX;
   for (const QByteArray& rawLine : data.split('\n')) {
     const QString line = QString::fromUtf8(rawLine).trimmed();
     if (line.isEmpty() || line.startsWith(QLatin1Char(';'))) continue;
     if (line.startsWith(QLatin1Char('['))) {
       const qsizetype close = line.indexOf(QLatin1Char(']'));
       const QString name = line.mid(1, close < 0 ? -1 : close - 1).trimmed();
-      current = FindByName(sections, name);
-      if (!current) current = &sections.emplace_back(TIniSection{name, {}});
+      const QString folded = name.toCaseFolded();
+      const auto found = sectionIndex.constFind(folded);
+      if (found != sectionIndex.constEnd()) {
+        current = found.value();
+      } else {
+        current = sections.size();
+        sectionIndex.insert(folded, current);
+        sections.push_back(TIniSection{name, {}});
+        keyNames.emplace_back();
+      }
       continue;
     }
     const qsizetype equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0 || !current) continue;
+    if (equals < 0 || current == SIZE_MAX) continue;
     const QString key = line.left(equals).trimmed();
-    if (key.isEmpty() || FindByName(current->Keys, key)) continue;
+    if (key.isEmpty()) continue;
+    QSet<QString>& names = keyNames[current];
+    const qsizetype before = names.size();
+    names.insert(key.toCaseFolded());
+    if (names.size() == before) continue;  // a repeated key keeps its first value
     QString value = line.mid(equals + 1).trimmed();
     if (Enclosed(value)) value = value.mid(1, value.size() - 2);
-    current->Keys.push_back({key, value});
+    sections[current].Keys.push_back({key, value});
   }
   return sections;
 }

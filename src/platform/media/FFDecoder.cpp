@@ -139,6 +139,7 @@ void TFFDecoder::CloseFile() {
   FFilterEnded = false;
   FInputEnded = false;
   FWaitKeyFrame = false;
+  FSkipBefore = AV_NOPTS_VALUE;
   FLastRawTime = AV_NOPTS_VALUE;
   av_frame_unref(FFrame.get());
   av_frame_unref(FWork.get());
@@ -375,6 +376,7 @@ void TFFDecoder::ResetPipeline(bool waitForKeyFrame) {
   FFilterEnded = false;
   FInputEnded = false;
   FWaitKeyFrame = waitForKeyFrame;
+  FSkipBefore = AV_NOPTS_VALUE;
   FLastRawTime = AV_NOPTS_VALUE;
   av_frame_unref(FWork.get());
 }
@@ -429,6 +431,11 @@ int TFFDecoder::NextRawFrame(AVFrame* frame) {
       FWaitKeyFrame = false;
       // Frames without a time stamp follow the previous one.
       int64_t t = RawFrameTime(frame);
+      if (FSkipBefore != AV_NOPTS_VALUE && t != AV_NOPTS_VALUE && t < FSkipBefore) {
+        av_frame_unref(frame);
+        continue;
+      }
+      FSkipBefore = AV_NOPTS_VALUE;
       if (t == AV_NOPTS_VALUE) {
         const AVStream* st = FFormat->streams[FVideoStream];
         const AVRational rate = FFValidRational(st->avg_frame_rate) ? st->avg_frame_rate : st->r_frame_rate;
@@ -548,9 +555,10 @@ bool TFFDecoder::CanSeek() const {
   return false;
 }
 
-// Positions the pipeline so that the next raw frame is the key frame at or before Target (µs from
-// the start of the file), or the first frame when nothing lies before the target. Seeks further
-// back when the demuxer lands on a point after which the first key frame is too late.
+// Positions the pipeline so that the next raw frame is the key frame nearest at or before Target
+// (µs from the start of the file), or the first frame when nothing lies before the target. Should
+// the first frame decoded from there still start after the target, the demuxer is positioned from
+// further back, by a growing step, until the stream's start.
 bool TFFDecoder::SeekToKeyFrame(int64_t Target) {
   const AVStream* st = FFormat->streams[FVideoStream];
   const int64_t streamStart = st->start_time != AV_NOPTS_VALUE
@@ -559,19 +567,28 @@ bool TFFDecoder::SeekToKeyFrame(int64_t Target) {
   int64_t back = 0;
   for (;;) {
     const int64_t t = FFSatSub(Target, back);
-    const bool atStart = t <= streamStart;
-    if (!FFSeekDemuxer(FFormat.get(), FVideoStream, atStart ? streamStart : t, FStartUs, atStart)) return false;
+    if (!FFSeekKeyPacket(FFormat.get(), FVideoStream, t, FStartUs, streamStart, FPacket.get())) return false;
     ResetPipeline(true);
+    if (FPacket->data) {
+      // Decoding starts at the key frame itself: frames shown before it (the leading pictures of an
+      // open group, which refer to frames not decoded) are dropped, the key frame and all after kept.
+      const int64_t ts = FPacket->pts != AV_NOPTS_VALUE ? FPacket->pts : FPacket->dts;
+      FWaitKeyFrame = false;
+      FSkipBefore =
+          ts != AV_NOPTS_VALUE ? FFSatSub(av_rescale_q(ts, st->time_base, FFMicroseconds), FStartUs) : AV_NOPTS_VALUE;
+      avcodec_send_packet(FCodec.get(), FPacket.get());
+      av_packet_unref(FPacket.get());
+    }
     AVFrame* work = FWork.get();
     const int got = NextRawFrame(work);
-    if (got == 0 && (atStart || RawFrameTime(work) <= Target)) {
+    if (got == 0 && (t <= streamStart || RawFrameTime(work) <= Target)) {
       TFFFramePtr key = FFAllocFrame();
       av_frame_move_ref(key.get(), work);
       FPending.push_back(std::move(key));
       return true;
     }
     av_frame_unref(work);
-    if (atStart) {
+    if (t <= streamStart) {
       // Not even a key frame from the start: the next Decode finds the end of the stream.
       ResetPipeline(false);
       return true;

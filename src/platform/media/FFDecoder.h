@@ -276,6 +276,7 @@ private:
   std::deque<TFFFramePtr> FPending;  // decoded frames handed out before the codec is asked again
   bool FInputEnded = false;          // the demuxer is exhausted and the codec is draining
   bool FWaitKeyFrame = false;        // after a seek: drop frames until a key frame
+  int64_t FSkipBefore = AV_NOPTS_VALUE;  // after a seek to a key frame: drop frames shown before it
   TFFFilterChain FFilter;
   bool FFilterEnded = false;
   int64_t FLastRawTime = AV_NOPTS_VALUE;

@@ -22,6 +22,14 @@ void TFFFilterChain::Reset() {
 bool TFFFilterChain::Build(const QString& chain, const char* sourceName, const QByteArray& sourceArgs,
                            const char* sinkName, QString& error) {
   Reset();
+  if (chain.contains(QChar(0))) {
+    error = QStringLiteral("the filter chain holds a NUL character");
+    return false;
+  }
+  if (chain.count(QLatin1Char(',')) + chain.count(QLatin1Char(';')) >= FFMaxFilterCount) {
+    error = QStringLiteral("the filter chain holds more than %1 filters").arg(FFMaxFilterCount);
+    return false;
+  }
   TFFLogCapture log;
   TFFFilterGraphPtr graph(avfilter_graph_alloc());
   if (!graph) throw std::bad_alloc();

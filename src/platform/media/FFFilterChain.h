@@ -7,6 +7,9 @@
 
 #include "platform/media/FFmpegUtils.h"
 
+// The most filters a chain may hold; a longer text is refused before libavfilter parses it.
+inline constexpr int32_t FFMaxFilterCount = 1000;
+
 // What the chain's source is fed with.
 struct TFFVideoFilterInput {
   int32_t Width = 0;
@@ -35,7 +38,10 @@ public:
   TFFFilterChain& operator=(const TFFFilterChain&) = delete;
 
   // Builds and configures the graph "source -> chain -> sink". False with `error` in libavfilter's
-  // words when the text does not parse or the graph refuses the input.
+  // words when the text does not parse or the graph refuses the input. A text libavfilter would
+  // misread or spend unbounded work on is refused before it sees it: one holding a NUL character
+  // (the library would read only what comes before it), and one of more than FFMaxFilterCount
+  // filters (each ',' or ';' is counted as starting one, quoted or not).
   bool ConfigureVideo(const QString& chain, const TFFVideoFilterInput& input, QString& error);
   bool ConfigureAudio(const QString& chain, const TFFAudioFilterInput& input, QString& error);
   // Keeps the graph when it was built for frames of Frame's size and pixel format, else builds

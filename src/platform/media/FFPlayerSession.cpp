@@ -475,7 +475,7 @@ void TFFPlayerSession::PushRestart(const TSeekRequest* Request, bool Positioned)
   FVideoPacketReady.notify_all();
 }
 
-bool TFFPlayerSession::PerformSeek(const TSeekRequest& Request) {
+bool TFFPlayerSession::PerformSeek(const TSeekRequest& Request, std::vector<TFFPacketPtr>& Read) {
   AVFormatContext* fmt = FFormat.get();
   if (!fmt->pb || !(fmt->pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
   if (Request.Flags.Contains(sfByte)) {
@@ -486,10 +486,22 @@ bool TFFPlayerSession::PerformSeek(const TSeekRequest& Request) {
     if (size <= 0 || FDuration <= 0) return false;
     return FFSeekDemuxer(fmt, -1, av_rescale(std::min(position, size), FDuration, size), FStartUs, false);
   }
-  const int64_t start = FVideoStream >= 0 ? FVideoStreamStart : 0;
   const int64_t at = FFSatSub(Request.Target, Request.Back);
-  const bool atStart = at <= start;
-  return FFSeekDemuxer(fmt, FVideoStream >= 0 ? FVideoStream : -1, atStart ? start : at, FStartUs, atStart);
+  if (FVideoStream < 0) {
+    const bool atStart = at <= 0;
+    return FFSeekDemuxer(fmt, -1, atStart ? 0 : at, FStartUs, atStart);
+  }
+  // The audio read on the way to the key frame is played from there as before.
+  const auto keepAudio = [&](AVPacket* p) {
+    if (p->stream_index != FAudioStream || !FSound) return;
+    TFFPacketPtr audio = FFAllocPacket();
+    av_packet_ref(audio.get(), p);
+    Read.push_back(std::move(audio));
+  };
+  TFFPacketPtr key = FFAllocPacket();
+  const bool positioned = FFSeekKeyPacket(fmt, FVideoStream, at, FStartUs, FVideoStreamStart, key.get(), keepAudio);
+  if (positioned && key->data) Read.push_back(std::move(key));
+  return positioned;
 }
 
 void TFFPlayerSession::ReaderLoop() {
@@ -501,13 +513,21 @@ void TFFPlayerSession::ReaderLoop() {
     if (FPendingSeek) {
       const std::unique_ptr<TSeekRequest> request = std::move(FPendingSeek);
       lock.unlock();
-      const bool positioned = PerformSeek(*request);
+      std::vector<TFFPacketPtr> read;
+      const bool positioned = PerformSeek(*request, read);
       lock.lock();
       if (FPendingSeek) continue;  // a newer seek came meanwhile
       FVideoQueue.Clear();
       FAudioQueue.Clear();
       FReaderEnded = false;
       PushRestart(request.get(), positioned);
+      for (TFFPacketPtr& p : read) {
+        TFFQueueItem item;
+        const bool video = p->stream_index == FVideoStream;
+        item.Packet = std::move(p);
+        (video ? FVideoQueue : FAudioQueue).Push(std::move(item));
+      }
+      FVideoPacketReady.notify_all();
       continue;
     }
     if (FReaderEnded || QueuesFull()) {

@@ -164,7 +164,10 @@ private:
   // Reader.
   void ReaderLoop();
   bool QueuesFull() const;
-  bool PerformSeek(const TSeekRequest& Request);
+  // Positions the demuxer for Request. Packets read on the way that belong after the seek (the
+  // video key frame the decoding starts from, the audio read before it) come back in Read, in
+  // file order.
+  bool PerformSeek(const TSeekRequest& Request, std::vector<TFFPacketPtr>& Read);
   void PushRestart(const TSeekRequest* Request, bool Positioned);
   static int InterruptCallback(void* Opaque);
 

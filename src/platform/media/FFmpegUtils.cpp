@@ -8,6 +8,8 @@
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
+#include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <new>
 #include <vector>
@@ -24,19 +26,42 @@ QString CleanLogLine(QString line) {
   line.replace(address, QStringLiteral("]"));
   return line.trimmed();
 }
+
+// Formats one piece of a log line as FFmpeg would ("[name @ 0x...] message"), but names only the
+// object itself: FFmpeg's own formatter also names the parent of a context, read at an offset its
+// class states, and some objects are bare class pointers on the stack (the flags of a scale filter
+// are parsed through one), so that read goes through a stray pointer. Only the class pointer at
+// the start of the object is read, and its item name asked.
+void FormatLogLine(void* avcl, const char* fmt, va_list vl, char* buffer, size_t size, int& printPrefix) {
+  size_t used = 0;
+  buffer[0] = 0;
+  if (printPrefix && avcl) {
+    const AVClass* avc = *static_cast<const AVClass* const*>(avcl);
+    if (avc) {
+      const char* name = avc->item_name ? avc->item_name(avcl) : avc->class_name;
+      const int n = std::snprintf(buffer, size, "[%s @ %p] ", name ? name : "?", avcl);
+      used = n > 0 ? std::min(static_cast<size_t>(n), size - 1) : 0;
+    }
+  }
+  std::vsnprintf(buffer + used, size - used, fmt, vl);
+  const size_t length = std::strlen(buffer);
+  // The next piece starts a line of its own when this one ends one.
+  if (length > used) printPrefix = buffer[length - 1] == '\n';
+}
 }  // namespace
 
 void FFLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
   TFFLogCapture* capture = tCapture;
-  if (!capture) {
-    av_log_default_callback(avcl, level, fmt, vl);
-    return;
-  }
+  if (!capture && level > av_log_get_level()) return;
   char buffer[1024];
   va_list copy;
   va_copy(copy, vl);
-  av_log_format_line2(avcl, level, fmt, copy, buffer, sizeof buffer, &tPrintPrefix);
+  FormatLogLine(avcl, fmt, copy, buffer, sizeof buffer, tPrintPrefix);
   va_end(copy);
+  if (!capture) {
+    std::fputs(buffer, stderr);
+    return;
+  }
   if (level > AV_LOG_ERROR) {
     // Warnings, information and debug lines are not kept, but a line they start still has to end.
     if (std::strchr(buffer, '\n')) tPartialLine.clear();
@@ -237,6 +262,141 @@ bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t 
   int r = av_seek_frame(Format, Stream, ts, AVSEEK_FLAG_BACKWARD);
   if (r < 0) r = avformat_seek_file(Format, Stream, INT64_MIN, ts, AtStart ? INT64_MAX : ts, 0);
   return r >= 0;
+}
+
+namespace {
+
+// One packet as it was read: enough to know it again after another seek.
+struct TPacketMark {
+  int64_t Pos = -1;
+  int64_t Pts = AV_NOPTS_VALUE;
+  int64_t Dts = AV_NOPTS_VALUE;
+};
+
+TPacketMark MarkOf(const AVPacket* Packet) { return TPacketMark{Packet->pos, Packet->pts, Packet->dts}; }
+
+bool IsMarked(const AVPacket* Packet, const TPacketMark& Mark) {
+  return Packet->pos == Mark.Pos && Packet->pts == Mark.Pts && Packet->dts == Mark.Dts;
+}
+
+// Times of a packet in µs from the start of the file: when it is shown (its presentation time, else
+// its decode time) and when it is decoded (the other way round).
+int64_t PacketUs(const AVStream* St, int64_t Ts, int64_t StartUs) {
+  return Ts == AV_NOPTS_VALUE ? AV_NOPTS_VALUE : FFSatSub(av_rescale_q(Ts, St->time_base, FFMicroseconds), StartUs);
+}
+int64_t ShownUs(const AVStream* St, const AVPacket* P, int64_t StartUs) {
+  return PacketUs(St, P->pts != AV_NOPTS_VALUE ? P->pts : P->dts, StartUs);
+}
+int64_t DecodedUs(const AVStream* St, const AVPacket* P, int64_t StartUs) {
+  return PacketUs(St, P->dts != AV_NOPTS_VALUE ? P->dts : P->pts, StartUs);
+}
+
+// What the packets after a seek hold: the first key frame of the stream, and the last one shown at
+// or before the target. The scan ends at the first packet of the stream decoded after the target
+// (no key frame shown at or before it can follow: a frame is never shown before it is decoded).
+struct TKeyScan {
+  bool HasFirst = false;
+  TPacketMark First;
+  bool HasBest = false;
+  TPacketMark Best;
+};
+
+TKeyScan ScanKeyPackets(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, AVPacket* Packet) {
+  const AVStream* st = Format->streams[Stream];
+  TKeyScan scan;
+  while (av_read_frame(Format, Packet) >= 0) {
+    if (Packet->stream_index != Stream) {
+      av_packet_unref(Packet);
+      continue;
+    }
+    const int64_t decoded = DecodedUs(st, Packet, StartUs);
+    if (Packet->flags & AV_PKT_FLAG_KEY) {
+      const int64_t shown = ShownUs(st, Packet, StartUs);
+      if (!scan.HasFirst) {
+        scan.HasFirst = true;
+        scan.First = MarkOf(Packet);
+      }
+      if (shown == AV_NOPTS_VALUE || shown <= Us) {
+        scan.HasBest = true;
+        scan.Best = MarkOf(Packet);
+      }
+    }
+    av_packet_unref(Packet);
+    if (decoded != AV_NOPTS_VALUE && decoded > Us) break;
+  }
+  return scan;
+}
+
+// Reads on to the marked packet of the stream, which stays in Packet. False when it is passed or
+// the file ends first.
+bool ReadToMarkedPacket(AVFormatContext* Format, int32_t Stream, const TPacketMark& Mark, AVPacket* Packet,
+                        const std::function<void(AVPacket*)>& OtherPacket) {
+  const AVStream* st = Format->streams[Stream];
+  const int64_t markDecoded = PacketUs(st, Mark.Dts != AV_NOPTS_VALUE ? Mark.Dts : Mark.Pts, 0);
+  while (av_read_frame(Format, Packet) >= 0) {
+    if (Packet->stream_index != Stream) {
+      if (OtherPacket) OtherPacket(Packet);
+      av_packet_unref(Packet);
+      continue;
+    }
+    if (IsMarked(Packet, Mark)) return true;
+    const bool passed = Mark.Pos >= 0 && Packet->pos >= 0
+                            ? Packet->pos > Mark.Pos
+                            : markDecoded != AV_NOPTS_VALUE && DecodedUs(st, Packet, 0) > markDecoded;
+    av_packet_unref(Packet);
+    if (passed) return false;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool FFSeekKeyPacket(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, int64_t StreamStartUs,
+                     AVPacket* KeyPacket, const std::function<void(AVPacket*)>& OtherPacket) {
+  av_packet_unref(KeyPacket);
+  const bool byteSeek = !(Format->iformat->flags & AVFMT_NO_BYTE_SEEK);
+  // A target before the first frame asks for the first key frame.
+  const int64_t target = std::max(Us, StreamStartUs);
+  TFFPacketPtr packet = FFAllocPacket();
+  int64_t back = 0;
+  for (;;) {
+    const int64_t at = FFSatSub(target, back);
+    const bool atStart = at <= StreamStartUs;
+    // How this attempt reaches its point; done again to come back to the key frame found there.
+    bool fromFileStart = false;
+    auto seek = [&] {
+      if (fromFileStart) return av_seek_frame(Format, -1, 0, AVSEEK_FLAG_BYTE) >= 0;
+      return FFSeekDemuxer(Format, Stream, atStart ? StreamStartUs : at, StartUs, atStart);
+    };
+    if (!seek()) return false;
+    TKeyScan scan = ScanKeyPackets(Format, Stream, target, StartUs, packet.get());
+    if (!scan.HasBest && atStart && byteSeek) {
+      // A demuxer that compares decode times may stop after the first key frame even when asked for
+      // the stream's start: the file's first byte is before every frame.
+      fromFileStart = true;
+      if (!seek()) return false;
+      scan = ScanKeyPackets(Format, Stream, target, StartUs, packet.get());
+    }
+    if (!scan.HasBest && !atStart) {
+      back = back == 0 ? 1000000 : FFSatAdd(back, back);
+      continue;
+    }
+    if (!scan.HasBest && !scan.HasFirst) {
+      // No key frame at all: the stream's packets start at the beginning and decode to nothing.
+      return seek();
+    }
+    // The nearest key frame at or before the target; at the start of the file the first one, when
+    // even that one lies after the target.
+    const TPacketMark key = scan.HasBest ? scan.Best : scan.First;
+    if (seek() && ReadToMarkedPacket(Format, Stream, key, KeyPacket, OtherPacket)) return true;
+    av_packet_unref(KeyPacket);
+    // The demuxer came back elsewhere: its byte position finds the packet again where it can.
+    if (byteSeek && key.Pos >= 0 && av_seek_frame(Format, -1, key.Pos, AVSEEK_FLAG_BYTE) >= 0 &&
+        ReadToMarkedPacket(Format, Stream, key, KeyPacket, OtherPacket))
+      return true;
+    av_packet_unref(KeyPacket);
+    return seek();
+  }
 }
 
 bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error) {

@@ -24,6 +24,7 @@ extern "C" {
 #include <QStringList>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Sets up the libraries once per process (log routing); every entry point of the layer calls it.
@@ -141,6 +142,19 @@ void FFSetAutoDecodeThreads(int32_t Threads);
 // whose container starts at StartUs) of stream Stream (-1 = the container's default). With AtStart
 // the first packet of the stream is wanted, whatever its time.
 bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, bool AtStart);
+
+// Positions the demuxer on the key frame of video stream Stream nearest at or before Us (µs from
+// the start of the file, whose container starts at StartUs; StreamStartUs is where the stream's
+// first frame lies, a target before it asks for the stream's first key frame), for every kind of
+// container: some demuxers compare decode times or stop on any packet, so the packets after a
+// seek are read to find the key frames really there, seeking further back (by a growing step,
+// down to the start of the file) while the first of them lies after the target. That key frame's
+// packet comes back in KeyPacket, and the next packet read follows it; packets of other streams
+// read on the way before it go to OtherPacket when given. KeyPacket stays empty when the stream
+// holds no key frame (at the end of the file) or the demuxer cannot come back to it: the packets
+// then start at a point before the target. False when the demuxer cannot seek at all.
+bool FFSeekKeyPacket(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, int64_t StreamStartUs,
+                     AVPacket* KeyPacket, const std::function<void(AVPacket*)>& OtherPacket = {});
 
 // Makes Image a picture of its own of that size and format, keeping it when it is one already.
 // False with Error when there is no memory for it.

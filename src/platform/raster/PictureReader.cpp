@@ -10,6 +10,12 @@ bool PictureDecodeFits(const QSize& Size) {
   return pixels <= static_cast<int64_t>(PictureAllocationLimitMB) * 1024 * 1024 / 4;
 }
 
+bool JpegSizeFitsFile(const QSize& Size, int64_t FileBytes) {
+  if (Size.width() <= 0 || Size.height() <= 0 || FileBytes <= 0) return false;
+  const int64_t pixels = static_cast<int64_t>(Size.width()) * static_cast<int64_t>(Size.height());
+  return (pixels + PictureMaxPixelsPerJpegByte - 1) / PictureMaxPixelsPerJpegByte <= FileBytes;
+}
+
 void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QByteArray& Format) {
   Reader.setFileName(FileName);
   Reader.setAutoTransform(false);
@@ -22,9 +28,14 @@ void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QBy
 }
 
 QImage ReadPicture(QImageReader& Reader, QString* Error) {
-  const QSize declared = Reader.scaledSize().isValid() ? Reader.scaledSize() : Reader.size();
+  const QSize full = Reader.size();
+  const QSize declared = Reader.scaledSize().isValid() ? Reader.scaledSize() : full;
   // An invalid size means the format cannot tell it before decoding; Qt's own limit applies then.
-  if (declared.isValid() && !PictureDecodeFits(declared)) {
+  const bool refused =
+      (declared.isValid() && !PictureDecodeFits(declared)) ||
+      (full.isValid() && Reader.format() == "jpeg" && Reader.device() &&
+       !JpegSizeFitsFile(full, Reader.device()->size()));
+  if (refused) {
     if (Error) *Error = QStringLiteral("Invalid image format");
     return QImage();
   }

@@ -7,6 +7,14 @@
 // when one is set) is checked: a side of 0 or a decode above PictureAllocationLimitMB at 4 bytes per
 // pixel is refused at once. Readers whose format cannot tell the size from the header fall back on
 // Qt's own limit, set process-wide by InitPictureReaders.
+//
+// A JPEG's header can declare any size whatever data follows it, and the decoder then works through
+// every declared block (from data that is not there when the file is cut short: the reader then
+// feeds it an end marker, so the missing blocks come out grey without being read). Huffman coding
+// spends at least one bit on every 8x8 block of every component (its DC code), so a real JPEG holds
+// at most 512 pixels per byte of its file, however plain its picture. A JPEG that declares more
+// than PictureMaxPixelsPerJpegByte pixels per byte of its file is refused before decoding, which
+// keeps the work of any JPEG in proportion to its file's size.
 #pragma once
 
 #include <QByteArray>
@@ -22,9 +30,15 @@ class TBitmap32;
 // The largest decode allowed, in megabytes (a 512-megabyte picture is about 134 megapixels).
 constexpr int32_t PictureAllocationLimitMB = 512;
 
+// Declared pixels per byte of file beyond which a JPEG is refused (twice what Huffman coding can reach).
+constexpr int64_t PictureMaxPixelsPerJpegByte = 1024;
+
 // Raises Qt's process-wide decode limit to PictureAllocationLimitMB. Called once at start-up, before
 // any thread decodes.
 void InitPictureReaders();
+
+// True when a JPEG that declares Size may come from a file of FileBytes bytes (see above).
+bool JpegSizeFitsFile(const QSize& Size, int64_t FileBytes);
 
 // True when a picture of Size may be decoded: both sides above 0 and Width x Height x 4 bytes within
 // the limit (64-bit arithmetic).
@@ -37,8 +51,9 @@ void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QBy
 // Reads the picture (at the scaled size when one is set), in the format the reader delivers;
 // TBitmap32::FromImage turns it into pixels (the stored alpha when the picture has an alpha channel,
 // else 255; colour bytes as stored). A null image when the picture cannot be read, its header
-// declares an empty picture, or its decode is too large; Error (when given) then receives the
-// reader's message ("Invalid image format" for a refused size).
+// declares an empty picture, its decode is too large, or it is a JPEG declaring more pixels than its
+// file can hold; Error (when given) then receives the reader's message ("Invalid image format" for a
+// refused size).
 QImage ReadPicture(QImageReader& Reader, QString* Error = nullptr);
 
 // The turn the picture loaders apply: the orientation tag of every picture whose content is JPEG,

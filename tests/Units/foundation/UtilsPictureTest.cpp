@@ -2,6 +2,7 @@
 // orientation tag spliced in, since Qt's writer turns pixels instead of tagging them).
 #include <gtest/gtest.h>
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,8 @@
 
 #include "Units/foundation/UtilsPicture.h"
 #include "platform/base/Exceptions.h"
+#include "platform/raster/PictureReader.h"
+#include "support/CraftedJpeg.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -142,6 +145,74 @@ TEST(UtilsPicture, LoadersGiveTheirTextsSizesAndPictures) {
   }
   for (const auto& load : {plain(10, 10), ex(10, 10)})
     EXPECT_EQ(load(nullptr, f.Photo), "Bitmap32 for LoadPictureToBitmap32 is nil");
+}
+
+// Headers that declare far more pixels than their file holds, and files cut short: each is refused
+// before decoding or loads, and whatever loads declares no more pixels than the bound allows (so its
+// decoding work is in proportion to its bytes). Real pictures keep loading, the plainest included.
+TEST(UtilsPicture, CraftedAndCutJpegsAreRefusedOrLoadWithinTheBound) {
+  const TFixtures& f = Fixtures();
+  const QByteArray small = EncodedPicture(Quadrants(16, 16), "jpeg", 50);
+  QByteArray progressive;
+  {
+    QBuffer buffer(&progressive);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, "jpeg");
+    writer.setProgressiveScanWrite(true);
+    writer.setQuality(90);
+    ASSERT_TRUE(writer.write(Quadrants(640, 480)));
+  }
+  const QByteArray photo = ReadAll(f.Photo);
+  const QString invalid = QStringLiteral("Invalid image format");
+  struct Case {
+    const char* What;
+    QByteArray Bytes;
+    const char* Extension;
+    int MaxSide;      // maxima of the loader, 0 for none
+    QString Text;     // the loader's answer
+    int Width;        // the picture loaded (when it loads)
+    std::string Look;  // "" to skip
+  };
+  const Case cases[] = {
+      {"a small JPEG declaring 29201 x 25461", WithDeclaredJpegSize(small, 29201, 25461), ".jpg", 640, invalid, 0, ""},
+      {"a small JPEG declaring 65000 x 65000", WithDeclaredJpegSize(small, 65000, 65000), ".jpg", 640, invalid, 0, ""},
+      {"the same read as a mask", WithDeclaredJpegSize(small, 65000, 65000), ".mask", 640, invalid, 0, ""},
+      {"the same under another name", WithDeclaredJpegSize(small, 30000, 30000), ".lst", 640, invalid, 0, ""},
+      {"a progressive JPEG declaring 60000 x 60000", WithDeclaredJpegSize(progressive, 60000, 60000), ".jpg", 640,
+       invalid, 0, ""},
+      {"a 4000 x 3000 photo cut to 2 KB", photo.left(2048), ".jpg", 400, invalid, 0, ""},
+      {"the photo cut to 60 %", photo.left(photo.size() * 6 / 10), ".jpg", 0, "", 4000, ""},
+      {"the photo whole", photo, ".jpg", 0, "", 4000, "RGBW"},
+      {"a progressive photo", progressive, ".jpg", 0, "", 640, "RGBW"},
+      {"a solid 16384 x 16384 JPEG, reduced", SolidGrayJpeg(16384, 16384), ".jpg", 2048, "", 2048, ""},
+      {"a solid 8 x 8 JPEG", SolidGrayJpeg(8, 8), ".jpg", 0, "", 8, ""},
+  };
+  int index = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.What);
+    const QString file = f.Dir + QStringLiteral("crafted%1").arg(index++) + QLatin1String(c.Extension);
+    ASSERT_TRUE(WriteTestFile(file, c.Bytes));
+    TBitmap32 b;
+    EXPECT_EQ(LoadPictureToBitmap32(&b, file, c.MaxSide, c.MaxSide), c.Text);
+    QImageReader header(file, "jpeg");
+    const QSize declared = header.size();
+    if (c.Text.isEmpty()) {
+      EXPECT_EQ(b.Width(), c.Width);
+      if (!c.Look.empty()) {
+        EXPECT_EQ(Look(b), c.Look);
+      }
+      EXPECT_LE(int64_t(declared.width()) * declared.height(), PictureMaxPixelsPerJpegByte * c.Bytes.size());
+    } else {
+      EXPECT_TRUE(b.Empty());
+    }
+  }
+  // The solid picture is grey 128 throughout.
+  TBitmap32 solid;
+  const QString file = f.Dir + QStringLiteral("solid.jpg");
+  ASSERT_TRUE(WriteTestFile(file, SolidGrayJpeg(16384, 16384)));
+  ASSERT_EQ(LoadPictureToBitmap32(&solid, file, 2048, 2048), "");
+  EXPECT_EQ(solid.Pixel(0, 0) & 0xFFFFFFu, 0x808080u);
+  EXPECT_EQ(solid.Pixel(2047, 2047) & 0xFFFFFFu, 0x808080u);
 }
 
 TEST(UtilsPicture, PngKeepsItsAlphaByteForByte) {

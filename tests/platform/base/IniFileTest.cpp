@@ -57,6 +57,47 @@ TEST(IniFile, GarbageLoadsWhatItCan) {
   EXPECT_EQ(sections[0].Keys[3].Value, QStringLiteral("3"));
 }
 
+// Files with many keys and sections: every name is found again by its case-folded form, so a
+// repeated key keeps its first value and a repeated section continues the first, at any size.
+TEST(IniFile, ManyKeysAndSectionsKeepTheRules) {
+  struct TCase {
+    const char* Name;
+    int Sections;       // sections written
+    int Keys;           // distinct keys of each section
+    bool Repeats;       // every key and section is written a second time, in upper case
+  };
+  const TCase cases[] = {
+      {"40,000 keys in one section", 1, 40000, false},
+      {"20,000 empty sections", 20000, 0, false},
+      {"10,000 keys, each repeated in another case", 1, 10000, true},
+      {"2,000 sections of 10 keys, each section repeated", 2000, 10, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    QByteArray text;
+    for (int pass = 0; pass < (c.Repeats ? 2 : 1); ++pass) {
+      for (int s = 0; s < c.Sections; ++s) {
+        text += (pass ? "[SECTION" : "[section") + QByteArray::number(s) + "]\n";
+        for (int k = 0; k < c.Keys; ++k)
+          text += (pass ? "KEY" : "key") + QByteArray::number(k) + "=" + QByteArray::number(pass * 1000000 + k) + "\n";
+      }
+    }
+    const TIniSections sections = ParseIniText(text);
+    ASSERT_EQ(sections.size(), size_t(c.Sections));
+    for (int s = 0; s < c.Sections; s += std::max(1, c.Sections / 7)) {
+      EXPECT_EQ(sections[s].Name, QStringLiteral("section%1").arg(s));
+      ASSERT_EQ(sections[s].Keys.size(), size_t(c.Keys));
+      for (int k = 0; k < c.Keys; k += std::max(1, c.Keys / 13)) {
+        EXPECT_EQ(sections[s].Keys[k].Name, QStringLiteral("key%1").arg(k));
+        EXPECT_EQ(sections[s].Keys[k].Value, QString::number(k)) << "the first value wins";
+      }
+    }
+  }
+  // Letter case is folded beyond ASCII.
+  EXPECT_EQ(Describe(ParseIniText("[Раздел]\nКлюч=1\n[РАЗДЕЛ]\nКЛЮЧ=2\nstraße=3\nSTRASSE=4\n")),
+            QStringLiteral("Раздел: Ключ=1; straße=3; STRASSE=4"));
+}
+
 TEST(IniFile, WritingRoundTripsAndLeavesOutEmptySections) {
   const TIniSections sections = {
       {QStringLiteral("B"), {{QStringLiteral("z"), QStringLiteral("1")}, {QStringLiteral("a"), QStringLiteral(" x ")}}},

@@ -237,6 +237,62 @@ TEST(FFDecoder, SeekFlagsOnAGop25Clip) {
   }
 }
 
+// Every frame of files whose demuxers seek by decode times or stop on any packet (transport streams
+// with B-frames), of one whose times start at 10 s and of an MP4: an exact seek to a frame's start,
+// or into its interval, gives that frame's pixels; a key-frame seek gives the nearest key frame at
+// or before it. Pictures are compared with the decoder's own pass from the start.
+class FFDecoderSeekEveryFrame : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(FFDecoderSeekEveryFrame, MatchesTheForwardPass) {
+  const QString file = MediaFixture(QString::fromLatin1(GetParam()));
+  ASSERT_FALSE(file.isEmpty());
+  const TForwardPass pass = DecodeForward(file);
+  const size_t count = pass.Pictures.size();
+  ASSERT_GE(count, 50u);
+  ASSERT_TRUE(pass.Keys[0]);
+  TFFDecoder d;
+  ASSERT_TRUE(d.LoadFile(file));
+  size_t key = 0;
+  for (size_t n = 0; n < count; ++n) {
+    if (pass.Keys[n]) key = n;
+    const int64_t next = n + 1 < count ? pass.Times[n + 1] : pass.Times[n] + 40000;
+    struct {
+      int64_t Target;
+      TSeekFlags Flags;
+      size_t Expected;
+    } cases[] = {
+        {pass.Times[n], {sfAny}, n},
+        {(pass.Times[n] + next) / 2, {sfAny}, n},
+        {pass.Times[n], {}, key},
+        {next - 1, {sfBackward}, key},
+    };
+    for (const auto& c : cases) {
+      SCOPED_TRACE(testing::Message() << "frame " << n << " target " << c.Target << " any "
+                                      << c.Flags.Contains(sfAny));
+      ASSERT_TRUE(d.Seek(c.Target, c.Flags));
+      ASSERT_TRUE(d.Decode(-1));
+      EXPECT_EQ(d.FrameInfo().PTS, pass.Times[c.Expected]);
+      QImage image;
+      ASSERT_TRUE(d.CopyToBitmap(image));
+      EXPECT_TRUE(image == pass.Pictures[c.Expected]);
+      // Decoding goes on with the next frame.
+      if (c.Expected + 1 < count) {
+        ASSERT_TRUE(d.Decode(-1));
+        EXPECT_EQ(d.FrameInfo().PTS, pass.Times[c.Expected + 1]);
+      }
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Containers, FFDecoderSeekEveryFrame,
+                         ::testing::Values("mpeg2-gop12.ts", "h264-gop12.ts", "h264-gop50.ts", "h264-start10.ts",
+                                           "gray.mp4"),
+                         [](const auto& info) {
+                           QString name = QString::fromLatin1(info.param);
+                           name.replace(QLatin1Char('-'), QLatin1Char('_')).replace(QLatin1Char('.'), QLatin1Char('_'));
+                           return name.toStdString();
+                         });
+
 TEST(FFDecoder, ExtremeSeekTargetsStayInTheFile) {
   for (const char* name : {"gray.mp4", "offset.ts"}) {
     SCOPED_TRACE(name);

@@ -2,6 +2,7 @@
 
 #include "platform/media/FFFilterChain.h"
 #include "platform/media/FFOptions.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -273,4 +274,50 @@ TEST(FFFilterChain, ChecksOnAStandInInput) {
   EXPECT_FALSE(CheckAudioFilterChain(QStringLiteral("scale=10:10"), error));
   EXPECT_FALSE(CheckVideoFilterChain(QStringLiteral("split"), error));  // two outputs
   EXPECT_FALSE(error.isEmpty());
+}
+
+// Option texts come from presets and user settings: hostile ones get an answer or a refusal, never a
+// crash. Each is parsed in a child process, so that a crash fails its row instead of ending the run,
+// under a CPU-time limit that bounds the work any text may cause.
+TEST(FFOptions, HostileFilterTextsAreAnsweredOrRefused) {
+  QString chained;
+  for (int i = 0; i < 10000; ++i) chained += i ? QStringLiteral(",null") : QStringLiteral("null");
+  struct TCase {
+    const char* What;
+    QString Text;
+    bool Accepted;
+  };
+  const TCase cases[] = {
+      {"a bad flags value for scale", QStringLiteral("-vf scale=1:1:z"), false},
+      {"bad flags by name", QStringLiteral("-vf \"scale=w=2:h=2:flags=nosuchflag\""), false},
+      {"bad flags for the audio resampler", QStringLiteral("-af \"aresample=44100:flags=z\""), false},
+      {"an unbalanced double quote", QStringLiteral("-vf \"scale=1:1"), false},
+      {"an unbalanced single quote inside the chain", QStringLiteral("-vf \"drawbox=color='red\""), true},
+      {"an unbalanced bracket", QStringLiteral("-vf \"[in]scale=2:2[out\""), false},
+      {"huge numbers", QStringLiteral("-vf scale=99999999999999999999:99999999999999999999"), true},
+      {"a huge float", QStringLiteral("-vf \"fps=1e308\""), true},
+      {"a huge pad", QStringLiteral("-vf pad=2147483647:2147483647"), false},
+      {"a NUL byte", QStringLiteral("-vf \"hue=s=0") + QChar(0) + QStringLiteral(",scale=1:1:z\""), false},
+      {"10,000 chained filters", QStringLiteral("-vf ") + chained, false},
+      {"10,000 chained audio filters", QStringLiteral("-af ") + QString(chained).replace(QLatin1String("null"),
+                                                                                       QLatin1String("anull")),
+       false},
+      {"an ordinary chain still passes", QStringLiteral("-vf \"scale=w=160:h=-2:flags=bicubic,hue=s=0\""), true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.What);
+    const int code = RunInChildWithLimit(RLIMIT_CPU, 60, [&] {
+      TFFOptions options;
+      const bool accepted = options.Parse(c.Text);
+      if (accepted != c.Accepted) return 1;
+      return accepted || !options.Error().isEmpty() ? 0 : 2;
+    });
+    EXPECT_EQ(code, 0) << "1: the other answer, 2: refused without a reason, above 128: ended by a signal";
+  }
+  // The refusals name what is wrong.
+  TFFOptions options;
+  EXPECT_FALSE(options.Parse(QStringLiteral("-vf ") + chained));
+  EXPECT_TRUE(options.Error().contains(QStringLiteral("more than 1000 filters"))) << options.Error().toStdString();
+  EXPECT_FALSE(options.Parse(QStringLiteral("-vf \"scale=1:1") + QChar(0) + QStringLiteral("\"")));
+  EXPECT_TRUE(options.Error().contains(QStringLiteral("NUL"))) << options.Error().toStdString();
 }

@@ -17,11 +17,11 @@ struct TStillPlayer {
   TRecordingTarget Target;
   TFFPlayer Player;
 
-  explicit TStillPlayer(bool Paused) {
+  explicit TStillPlayer(bool Paused, const QString& Fixture = QStringLiteral("gray.mp4")) {
     Player.SetTimeSource(Clock);
     Player.SetAudioOutputFactory(TestSinkFactory(Sink));
     Player.SetSyncType(stExternal);
-    EXPECT_TRUE(Player.Open(MediaFixture(QStringLiteral("gray.mp4")), &Target, Paused));
+    EXPECT_TRUE(Player.Open(MediaFixture(Fixture), &Target, Paused));
   }
   int Shown() { return GrayFrameNumber(Player.CurrentFrame()); }
   bool SettlesAt(int Frame) {
@@ -59,6 +59,26 @@ TEST(FFPlayerSeekTest, TheFrameHoldingTheTargetIsShown) {
       EXPECT_EQ(p.Player.GetRGBConverterDIB(), bitmap);
     }
     EXPECT_EQ(p.Player.Paused(), paused);
+  }
+}
+
+// Transport streams with B-frames, whose demuxer seeks by decode times and may stop on any packet:
+// an exact seek shows the frame the decoder's own pass from the start has at that time, the first
+// frames of the file and the last ones of a group included.
+TEST(FFPlayerSeekTest, TransportStreamsShowTheFrameOfTheTarget) {
+  TWatchdog watchdog(120);
+  for (const char* name : {"h264-gop50.ts", "mpeg2-gop12.ts"}) {
+    SCOPED_TRACE(name);
+    const TForwardPass pass = DecodeForward(MediaFixture(QString::fromLatin1(name)));
+    const std::vector<int64_t>& times = pass.Times;
+    ASSERT_EQ(times.size(), 100u);
+    TStillPlayer p(true, QString::fromLatin1(name));
+    for (const size_t n : {0, 1, 2, 11, 12, 13, 25, 49, 50, 62, 99, 0}) {
+      SCOPED_TRACE(n);
+      p.Player.Seek(times[n], TSeekFlags{}, true);
+      ASSERT_TRUE(WaitFor([&] { return !p.Player.Seeking() && p.Player.CurrentPTS() == times[n]; }));
+      EXPECT_TRUE(p.Player.CurrentFrame() == pass.Pictures[n]);
+    }
   }
 }
 

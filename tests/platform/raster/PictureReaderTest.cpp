@@ -36,6 +36,27 @@ TEST(PictureReader, DecodeLimitFromTheDeclaredSize) {
   for (const Case& c : cases) EXPECT_EQ(PictureDecodeFits(QSize(c.w, c.h)), c.fits) << c.w << " x " << c.h;
 }
 
+TEST(PictureReader, JpegSizeMustFitItsFile) {
+  struct Case {
+    int w, h;
+    int64_t bytes;
+    bool fits;
+  };
+  const Case cases[] = {
+      {1024, 1, 1, true},                // exactly the bound
+      {1025, 1, 1, false},               // one pixel more
+      {16384, 16384, 262144, true},      // 1024 pixels a byte
+      {16384, 16384, 262143, false},
+      {29201, 25461, 658, false},        // a few hundred bytes declaring 743 megapixels
+      {65000, 65000, 1 << 20, false},
+      {65535, 65535, int64_t(1) << 32, true},
+      {0, 10, 100, false},
+      {10, 10, 0, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(JpegSizeFitsFile(QSize(c.w, c.h), c.bytes), c.fits) << c.w << " x " << c.h << " in " << c.bytes;
+}
+
 TEST(PictureReader, OrientationsMapOntoExifValuesAndTurnUpright) {
   // Each EXIF value, and where the stored picture's pixels land once turned upright.
   struct Case {
