@@ -23,7 +23,7 @@
 namespace {
 
 using bench::TClock;
-constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kFrameWidth = 1920, kFrameHeight = 1080;
 
 double Seconds(const std::function<void()>& Work) {
   const auto t0 = TClock::now();
@@ -56,14 +56,14 @@ std::pair<double, double> InTurns(benchmark::State& State, const std::function<v
 
 // Reports Ours and a plain copy of a frame in megapixels per second, and their ratio.
 void RunAgainstCopy(benchmark::State& State, const std::function<void()>& Ours) {
-  TBitmap32 src(kWidth, kHeight), dst(kWidth, kHeight);
+  TBitmap32 src(kFrameWidth, kFrameHeight), dst(kFrameWidth, kFrameHeight);
   bench::FillPhoto(src);
-  const size_t bytes = static_cast<size_t>(kWidth) * kHeight * sizeof(TColor32);
+  const size_t bytes = static_cast<size_t>(kFrameWidth) * kFrameHeight * sizeof(TColor32);
   const auto [ours, copy] = InTurns(State, Ours, [&] {
     std::memcpy(dst.Bits(), src.Bits(), bytes);
     benchmark::DoNotOptimize(dst.Bits());
   });
-  const double pixels = double(kWidth) * kHeight * static_cast<double>(State.iterations()) / 1e6;
+  const double pixels = double(kFrameWidth) * kFrameHeight * static_cast<double>(State.iterations()) / 1e6;
   State.counters["MPix/s"] = pixels / ours;
   State.counters["memcpy_MPix/s"] = pixels / copy;
   State.counters["ratio"] = copy / ours;
@@ -71,7 +71,7 @@ void RunAgainstCopy(benchmark::State& State, const std::function<void()>& Ours) 
 
 void BM_PlxImagePushFrame(benchmark::State& State) {
   TPlxImage* image = TPlxImage::Create(nullptr);
-  QImage frame(kWidth, kHeight, QImage::Format_RGB32);
+  QImage frame(kFrameWidth, kFrameHeight, QImage::Format_RGB32);
   frame.fill(0x00336699u);
   image->VideoFrameChange(frame);  // the bitmap takes the frame's size once
   RunAgainstCopy(State, [&] { image->VideoFrameChange(frame); });
@@ -81,7 +81,7 @@ void BM_PlxImagePushFrame(benchmark::State& State) {
 void BM_PlxImageMaskedPush(benchmark::State& State) {
   const QString dir = QDir::tempPath() + QStringLiteral("/plximage-bench/");
   QDir().mkpath(dir);
-  QImage mask(kWidth / 2, kHeight / 2, QImage::Format_RGB32);
+  QImage mask(kFrameWidth / 2, kFrameHeight / 2, QImage::Format_RGB32);
   for (int y = 0; y < mask.height(); ++y)
     for (int x = 0; x < mask.width(); ++x) mask.setPixel(x, y, qRgb(0, 0, (x + y) & 0xFF));
   QImageWriter(dir + QStringLiteral("mask.png")).write(mask);
@@ -90,7 +90,7 @@ void BM_PlxImageMaskedPush(benchmark::State& State) {
   image->SetIsVideo(true);
   image->SetMaskFileName(dir + QStringLiteral("mask.png"));
   image->SetMaskApply(true);
-  TBitmap32 frame(kWidth, kHeight);
+  TBitmap32 frame(kFrameWidth, kFrameHeight);
   bench::FillPhoto(frame);
   image->VideoFrameChange(frame);  // prepares the scaled mask
   RunAgainstCopy(State, [&] { image->VideoFrameChange(frame); });
@@ -111,7 +111,7 @@ void BM_PlxImageJpegBracket(benchmark::State& State) {
   }
   TPlxImage* image = TPlxImage::Create(nullptr);
   image->SetFileName(file);
-  TBitmap32 surface(kWidth, kHeight);
+  TBitmap32 surface(kFrameWidth, kFrameHeight);
   const auto [ours, full] = InTurns(
       State,
       [&] {

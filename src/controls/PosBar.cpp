@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "platform/base/MathUtils.h"
 #include "platform/widgets/Graphics.h"
 
 namespace {
@@ -27,20 +28,6 @@ int64_t RoundSaturated(double Value) {
   if (r >= 9223372036854775807.0) return std::numeric_limits<int64_t>::max();
   if (r <= -9223372036854775808.0) return std::numeric_limits<int64_t>::min();
   return static_cast<int64_t>(r);
-}
-
-int64_t SatAdd(int64_t A, int64_t B) {
-  int64_t r;
-  if (__builtin_add_overflow(A, B, &r))
-    return B > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  return r;
-}
-
-int64_t SatSub(int64_t A, int64_t B) {
-  int64_t r;
-  if (__builtin_sub_overflow(A, B, &r))
-    return B < 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  return r;
 }
 
 // The painter's pen (one pixel, solid) and solid brush.

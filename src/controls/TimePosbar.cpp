@@ -17,7 +17,7 @@ namespace {
 constexpr int32_t kTimerInterval = 55;  // ms between auto-scroll steps and between hover repaints
 constexpr int32_t kScrollBarHeight = 12;
 // The pointer's place once it has left the bar.
-constexpr TPoint kOutside(std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2);
+constexpr TPoint kBarOutside(std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2);
 
 int32_t Sat32(int64_t Value) { return TimePosbarClamp32(Value); }
 int32_t SatRound(double Value) { return TimePosbarRoundPixel(Value); }
@@ -85,7 +85,7 @@ void TTimePosbarBitmaps::AssignTo(TTimePosbarBitmaps& Dest) const {
 
 // --- The control ---
 
-TTimePosbar::TTimePosbar(QWidget* Parent) : TGraphicControl(Parent), TickCount(SystemTick), FPointer(kOutside) {
+TTimePosbar::TTimePosbar(QWidget* Parent) : TGraphicControl(Parent), TickCount(SystemTick), FPointer(kBarOutside) {
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   FTimePosbarBlock = std::make_unique<TTimePosbarBlock>(this);
@@ -299,11 +299,11 @@ TPoint TTimePosbar::ScreenToClient(const TPoint& P) const {
   return TPoint(Sat32(int64_t(P.X) - g.x()), Sat32(int64_t(P.Y) - g.y()));
 }
 
-TPoint TTimePosbar::ScreenPointer() const { return FPointer == kOutside ? kOutside : ClientToScreen(FPointer); }
+TPoint TTimePosbar::ScreenPointer() const { return FPointer == kBarOutside ? kBarOutside : ClientToScreen(FPointer); }
 
 void TTimePosbar::MovePointerBy(int32_t Dx) {
   if (Dx == 0) return;
-  if (FPointer != kOutside) {
+  if (FPointer != kBarOutside) {
     FPointer.X = Sat32(int64_t(FPointer.X) + Dx);
     const QPoint global = QCursor::pos();
     QCursor::setPos(global.x() + Dx, global.y());
@@ -353,7 +353,7 @@ void TTimePosbar::enterEvent(QEnterEvent* Event) {
 }
 
 void TTimePosbar::MouseLeave() {
-  FPointer = kOutside;
+  FPointer = kBarOutside;
   TGraphicControl::MouseLeave();
   InvalidateComponent(true);
 }

@@ -11,9 +11,9 @@ namespace {
 
 // Content positions and scroll ranges stay within this bound, so that adding margins, picture
 // sizes and scroll offsets never overflows 32 bits.
-constexpr int64_t kPixelLimit = int64_t(1) << 29;
+constexpr int64_t kTimePixelLimit = int64_t(1) << 29;
 
-int32_t Sat32(int64_t Value) { return TimePosbarClamp32(Value); }
+int32_t ClampPixel32(int64_t Value) { return TimePosbarClamp32(Value); }
 int32_t SatPixel(double Value) { return TimePosbarRoundPixel(Value); }
 
 int64_t SatTrunc(double Value) {
@@ -23,12 +23,6 @@ int64_t SatTrunc(double Value) {
 }
 
 QString Padded(int64_t Value, int Digits) { return QStringLiteral("%1").arg(Value, Digits, 10, QLatin1Char('0')); }
-
-int64_t SatAdd(int64_t A, int64_t B) {
-  int64_t r;
-  if (__builtin_add_overflow(A, B, &r)) return B > 0 ? std::numeric_limits<int64_t>::max() : std::numeric_limits<int64_t>::min();
-  return r;
-}
 
 constexpr int32_t kMarkerTip = 8;  // rows of a marker picture narrowed to its tip
 
@@ -43,7 +37,7 @@ int32_t TimePosbarClamp32(int64_t Value) {
 
 int32_t TimePosbarRoundPixel(double Value) {
   if (std::isnan(Value)) return 0;
-  return static_cast<int32_t>(std::nearbyint(std::clamp(Value, double(-kPixelLimit), double(kPixelLimit))));
+  return static_cast<int32_t>(std::nearbyint(std::clamp(Value, double(-kTimePixelLimit), double(kTimePixelLimit))));
 }
 
 QString TimePosbarTimeToText(int64_t Milliseconds, bool ShowMs, bool ForceHours, bool ForceMinutes) {
@@ -108,8 +102,8 @@ TTimePosbarLayer::TTimePosbarLayer(TTimePosbarBlock* Parent, int32_t Top) : FTop
 
 void TTimePosbarLayer::Paint(TBitmap32& Buffer) {
   const int32_t w = Buffer.Width() + 1;
-  Buffer.FillRectS(0, FTop, w, Sat32(int64_t(FTop) + FHeight + 1), ColorBg);
-  const int32_t bottom = Sat32(int64_t(FTop) + FHeight + (FLineButtom ? 0 : 1));
+  Buffer.FillRectS(0, FTop, w, ClampPixel32(int64_t(FTop) + FHeight + 1), ColorBg);
+  const int32_t bottom = ClampPixel32(int64_t(FTop) + FHeight + (FLineButtom ? 0 : 1));
   Buffer.FrameRectS(0, FTop, w, bottom, ColorBorder);
 }
 
@@ -180,7 +174,7 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
   font.setPointSize(8);
   Buffer.SetFont(font);
 
-  const TRect band(0, FTop, Buffer.Width() + 1, Sat32(int64_t(FTop) + FHeight));
+  const TRect band(0, FTop, Buffer.Width() + 1, ClampPixel32(int64_t(FTop) + FHeight));
   if (FGradientPhone && !FGradientPhone->Empty())
     Buffer.Draw(band, FGradientPhone->BoundsRect(), *FGradientPhone);
   else
@@ -238,7 +232,7 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
         for (int32_t i = 0; i <= nMax; ++i) {
           const double xi = x0 + i * double(D);
           if (SatTrunc(xi + TTimePosbarBlock::Margin) > right) continue;
-          const int32_t xt = Sat32(SatTrunc(xi + TTimePosbarBlock::Margin));
+          const int32_t xt = ClampPixel32(SatTrunc(xi + TTimePosbarBlock::Margin));
           if (i > 0) {
             Buffer.VertLineS(xt, base, base - 4, ColorMiniLines);
             Buffer.VertLineS(xt, base + 5, base + 9, ColorMiniLines);
@@ -288,8 +282,8 @@ void TTimePosbarLayerTime::DrawActiveSegments(TBitmap32& Buffer) {
 
 void TTimePosbarLayerTime::DrawCutArea(TBitmap32& Buffer) {
   const TTimePosbarLayerMarkers& markers = *FParent->LayerMarkers;
-  FParent->DrawCutRange(Buffer, ColorCutArea, Sat32(int64_t(FTop) + FHeight), 0, std::max(FTop - 2, 0),
-                        Sat32(int64_t(markers.Top()) + markers.Height() - 3));
+  FParent->DrawCutRange(Buffer, ColorCutArea, ClampPixel32(int64_t(FTop) + FHeight), 0, std::max(FTop - 2, 0),
+                        ClampPixel32(int64_t(markers.Top()) + markers.Height() - 3));
 }
 
 // --- Thumb ---
@@ -304,8 +298,8 @@ int32_t TTimePosbarLayerThumb::ThumbWidth() const {
 TRect TTimePosbarLayerThumb::GetRect() const {
   if (!FThumbDrawer.NormalDrawer.BitmapLeft()) return TRect(-1, -1, -1, -1);
   const int32_t w = ThumbWidth();
-  const int32_t left = Sat32(int64_t(FParent->ScreenX(FParent->TimeToPixel(FParent->TimePosition()))) - w / 2);
-  return TRect(left, FTop, Sat32(int64_t(left) + w), Sat32(int64_t(FTop) + 38));
+  const int32_t left = ClampPixel32(int64_t(FParent->ScreenX(FParent->TimeToPixel(FParent->TimePosition()))) - w / 2);
+  return TRect(left, FTop, ClampPixel32(int64_t(left) + w), ClampPixel32(int64_t(FTop) + 38));
 }
 
 bool TTimePosbarLayerThumb::HitTestTumb(const TPoint& APoint) const {
@@ -337,7 +331,7 @@ void TTimePosbarLayerThumb::MouseDown(TMouseButton, TShiftState Shift, int32_t X
   }
   if (HitTestTumb(TPoint(X, Y))) {
     const TRect r = GetRect();
-    FMovingDx = Sat32(int64_t(X) - (int64_t(r.Left) + (int64_t(r.Right) - r.Left) / 2));
+    FMovingDx = ClampPixel32(int64_t(X) - (int64_t(r.Left) + (int64_t(r.Right) - r.Left) / 2));
   } else {
     FMovingDx = 0;
   }
@@ -390,7 +384,7 @@ void TTimePosbarLayerThumb::Paint(TBitmap32& Buffer) {
                                                 FParent->ScrollPos());
   const TRect saved = Buffer.ClipRect();
   const int32_t M = TTimePosbarBlock::Margin;
-  Buffer.SetClipRect(TRect(Sat32(M - c), 0, Sat32(int64_t(FParent->ControlWidth()) + half - d - M),
+  Buffer.SetClipRect(TRect(ClampPixel32(M - c), 0, ClampPixel32(int64_t(FParent->ControlWidth()) + half - d - M),
                            FParent->LayerMarkers->Top() + FParent->LayerMarkers->TopMarkerOfset()));
   FThumbDrawer.Draw(GetRect(), Buffer, look);
   Buffer.SetClipRect(saved);
@@ -406,7 +400,7 @@ TTimePosbarLayerScroll::TTimePosbarLayerScroll(TTimePosbarBlock* Parent, int32_t
 }
 
 void TTimePosbarLayerScroll::Paint(TBitmap32& Buffer) {
-  const int32_t bottom = Sat32(int64_t(FTop) + FHeight);
+  const int32_t bottom = ClampPixel32(int64_t(FTop) + FHeight);
   Buffer.SetClipRect(TRect(0, FTop, Buffer.Width(), bottom));
   Buffer.FillRectS(1, FTop, Buffer.Width(), bottom, ColorBg);
   Buffer.HorzLineS(0, FTop, Buffer.Width(), ColorBorder);
@@ -463,7 +457,7 @@ void TTimePosbarLayerMarkers::UpdateVisibleMarkers() {
     info.Index = static_cast<int32_t>(i);
     const int64_t x = int64_t(FParent->ScreenX(p)) - w / 2;
     const int64_t top = int64_t(FTop) + FTopMarkerOfset;
-    info.Rect = TRect(Sat32(x), Sat32(top), Sat32(x + w), Sat32(top + h));
+    info.Rect = TRect(ClampPixel32(x), ClampPixel32(top), ClampPixel32(x + w), ClampPixel32(top + h));
     info.Time = static_cast<int32_t>(static_cast<uint32_t>(FMarkers[i].Time));
     info.Visible = FMarkers[i].Visible;
     VisibleMarkers.push_back(info);
@@ -496,7 +490,7 @@ THitTestInfoMarker TTimePosbarLayerMarkers::HitTestInfo(int32_t X, int32_t Y, in
     if (i != count - 1 && i != selected && PointInMarkerRect(VisibleMarkers[size_t(i) + 1].Rect, kMarkerTip, p.X, p.Y))
       return false;
     result.IsMarker = true;
-    result.DxDy = TPoint(Sat32(int64_t(p.X) - r.Left), Sat32(int64_t(p.Y) - r.Top));
+    result.DxDy = TPoint(ClampPixel32(int64_t(p.X) - r.Left), ClampPixel32(int64_t(p.Y) - r.Top));
     result.MarkerIndex = VisibleMarkers[size_t(i)].Index;
     result.VisibleIndex = i;
     result.Cursor = crHandPoint;
@@ -546,9 +540,9 @@ void TTimePosbarLayerMarkers::Paint(TBitmap32& Buffer) {
     cr = std::min<int64_t>(half, int64_t(FParent->ScrollMax()) - FParent->ScrollPageSize() - FParent->ScrollPos());
   }
   const int32_t M = TTimePosbarBlock::Margin;
-  Buffer.SetClipRect(TRect(Sat32(M - cl), Sat32(int64_t(FParent->LayerTime->Top()) + FParent->LayerTime->Height() +
+  Buffer.SetClipRect(TRect(ClampPixel32(M - cl), ClampPixel32(int64_t(FParent->LayerTime->Top()) + FParent->LayerTime->Height() +
                                                 FTopMarkerOfset),
-                           Sat32(int64_t(FParent->ControlWidth()) + half - cr - M), Buffer.Height() - 12));
+                           ClampPixel32(int64_t(FParent->ControlWidth()) + half - cr - M), Buffer.Height() - 12));
   TTimePosbarLayer::Paint(Buffer);
   DrawCutArea(Buffer);
   TFont font = FParent->Parent() ? TFont(FParent->Parent()->font()) : TFont();
@@ -585,12 +579,12 @@ void TTimePosbarLayerMarkers::DrawMarker(int32_t VisibleIndex, TBitmap32& Buffer
     const int64_t H = Rect.Height();
     const int64_t x = Rect.Left + (W - extent.cx) / 2 + (W - extent.cx) % 2;
     const int64_t y = Rect.Bottom - (H - extent.cy - 6) / 2 - extent.cy;
-    Buffer.RenderText(Sat32(x), Sat32(y), text, 1, ColorText);
+    Buffer.RenderText(ClampPixel32(x), ClampPixel32(y), text, 1, ColorText);
   }
 }
 
 void TTimePosbarLayerMarkers::DrawCutArea(TBitmap32& Buffer) {
-  const int32_t bottom = Sat32(int64_t(FTop) + FHeight);
+  const int32_t bottom = ClampPixel32(int64_t(FTop) + FHeight);
   FParent->DrawCutRange(Buffer, ColorCutArea, bottom, FTop, std::max(FParent->LayerTime->Top() - 2, 0), bottom - 3);
 }
 
@@ -741,7 +735,7 @@ int32_t TTimePosbarBlock::TimeToPixelAt(int64_t Time, double Mspp) {
   return SatPixel(double(Time) / Mspp);
 }
 
-int32_t TTimePosbarBlock::ScreenX(int64_t Pixel) const { return Sat32(Pixel - ScrollPos() + Margin); }
+int32_t TTimePosbarBlock::ScreenX(int64_t Pixel) const { return ClampPixel32(Pixel - ScrollPos() + Margin); }
 
 int32_t TTimePosbarBlock::ControlWidth() const { return FParent ? FParent->width() : 0; }
 int32_t TTimePosbarBlock::ControlHeight() const { return FParent ? FParent->height() : 0; }
@@ -751,7 +745,7 @@ int32_t TTimePosbarBlock::ScrollPos() const {
 }
 
 void TTimePosbarBlock::SetScrollPos(int64_t Value) {
-  if (FParent && FParent->ScrollBar()) FParent->ScrollBar()->SetPosition(Sat32(Value));
+  if (FParent && FParent->ScrollBar()) FParent->ScrollBar()->SetPosition(ClampPixel32(Value));
 }
 
 int32_t TTimePosbarBlock::ScrollMax() const { return FParent && FParent->ScrollBar() ? FParent->ScrollBar()->Max() : 0; }
@@ -857,7 +851,7 @@ void TTimePosbarBlock::SetTimePosition(int64_t Value) {
     }
     if (FParent) FParent->SetFollowScrolling(false);
     if (scrolled && FMouseDown && LayerMarkers->MouseIsDown()) {
-      const int32_t dx = Sat32(old - ScrollPos());
+      const int32_t dx = ClampPixel32(old - ScrollPos());
       if (FParent) FParent->MovePointerBy(dx);
       LayerMarkers->ShiftLastMouseDown(dx);
     }
@@ -980,9 +974,9 @@ void TTimePosbarBlock::DrawCutAreas(TBitmap32& Buffer) {
   if (FCutBegin == FCutEnd || MsPerPixel() <= 0) return;
   const int32_t right = ControlWidth() - Margin;
   const int32_t top = LayerMarkers->Top();
-  const int32_t bottom = Sat32(int64_t(top) + LayerMarkers->Height());
+  const int32_t bottom = ClampPixel32(int64_t(top) + LayerMarkers->Height());
   const int64_t a = std::max<int64_t>(int64_t(TimeToPixel(FCutBegin)) - ScrollPos(), 0);
-  if (a > 0) Buffer.FillRectTS(Margin, top, Sat32(a + Margin), bottom, 0x15000000);
+  if (a > 0) Buffer.FillRectTS(Margin, top, ClampPixel32(a + Margin), bottom, 0x15000000);
   const int64_t b = std::clamp<int64_t>(int64_t(TimeToPixel(FCutEnd)) - ScrollPos(), 0, std::max(GetWidth(), 0));
   if (b + Margin < right) Buffer.FillRectTS(static_cast<int32_t>(b + Margin), top, right, bottom, 0x15000000);
 }

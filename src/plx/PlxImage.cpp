@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kFileName = QStringLiteral("FileName");
+const QString kImageFileName = QStringLiteral("FileName");
 const QString kMaskFileName = QStringLiteral("MaskFileName");
 const QString kMaskApply = QStringLiteral("MaskApply");
 const QString kCrop = QStringLiteral("Crop");
@@ -35,7 +35,6 @@ const QString kMode = QStringLiteral("Mode");
 
 constexpr TFloatRect kFullCrop(0, 0, 1, 1);
 
-bool FileExists(const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); }
 
 // The stored name of a file a document refers to: relative to a library folder it lies in, else
 // (with a container) the name it travels under in the container, which gets a file block for it.
@@ -55,7 +54,7 @@ QString ReadMediaName(const QString& Stored, bool ProgramFolderFirst, bool Colla
   QString name = Stored;
   if (ProgramFolderFirst) {
     const QString candidate = GetProgramDir() + PlxDiskPath(Stored);
-    if (!FileExists(PlxDiskPath(Stored)) && FileExists(candidate)) name = candidate;
+    if (!PlxFileExists(PlxDiskPath(Stored)) && PlxFileExists(candidate)) name = candidate;
   }
   if (Collapse && PlxManager) name = PlxManager->PathCollapse(name, fmffBase | fmffAdvance | fmffTemp);
   return PlxDiskPath(name);
@@ -89,7 +88,7 @@ void TPlxImage::SetFileName(const QString& Value) {
 
 void TPlxImage::DoSetFileName(const QString& New, const QString& Old) {
   const QString old = Old;  // Old may be the field itself
-  ChangeValue(kFileName, mFileName, New, TPlxVariant(New), TPlxVariant(old));
+  ChangeValue(kImageFileName, mFileName, New, TPlxVariant(New), TPlxVariant(old));
   mImageSize = TPoint(0, 0);
 }
 
@@ -196,7 +195,7 @@ void TPlxImage::DoAssign(TPlxObject* From, TPlxObject* Target) {
 void TPlxImage::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
     TPlxVariant value;
-    if (Note->GetValue(this, kFileName, Action, value)) {
+    if (Note->GetValue(this, kImageFileName, Action, value)) {
       mImageSize = TPoint(0, 0);
       mFileName = PlxVariantToString(value);
     }
@@ -226,7 +225,7 @@ void TPlxImage::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
       stored = PlxManager ? PlxManager->PathExpand(mFileName, fmffBase | fmffAdvance | fmffTemp) : mFileName;
     else
       stored = StoredMediaName(mFileName, Pack);
-    Note.SetProperty(kFileName, stored, QString());
+    Note.SetProperty(kImageFileName, stored, QString());
   }
   Note.SetProperty(kMaskApply, mMaskApply, false);
   if (!mMaskFileName.isEmpty()) {
@@ -252,7 +251,7 @@ void TPlxImage::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
 
 void TPlxImage::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxObject6::LoadNoteProp(Note, Pack);
-  const QString file = Note.GetProperty(kFileName, QString());
+  const QString file = Note.GetProperty(kImageFileName, QString());
   mFileName = ReadMediaName(file, IsTexture(), !IsTexture());
   mMaskApply = Note.GetProperty(kMaskApply, false);
   SetMaskFileName(ReadMediaName(Note.GetProperty(kMaskFileName, QString()), true, true));
@@ -298,7 +297,7 @@ bool TPlxImage::ReloadImageEn(bool Croped) {
 }
 
 bool TPlxImage::ReloadImageEn(const TPoint& Size, bool Croped) {
-  if (!FileExists(mFileName)) return false;
+  if (!PlxFileExists(mFileName)) return false;
   if (mIsVideo && !mBitmap->Empty()) return true;
   return LoadImageEn(mFileName, Size, Croped);
 }

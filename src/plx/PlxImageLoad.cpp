@@ -17,7 +17,6 @@
 
 namespace {
 
-bool FileExists(const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); }
 
 bool QuarterTurn(QImageIOHandler::Transformations Transformation) {
   return Transformation & QImageIOHandler::TransformationRotate90;
@@ -146,7 +145,7 @@ bool TPlxImage::LoadMaskImageEn(const QString& MaskFileName) {
   try {
     if (!mMaskBitmap) mMaskBitmap = std::make_unique<TBitmap32>();
     mMaskBitmap->SetSize(0, 0);
-    if (!FileExists(MaskFileName)) return false;
+    if (!PlxFileExists(MaskFileName)) return false;
     mMaskBitmap->LoadFromFile(MaskFileName);
     PrepareMask(true);
     return !mMaskBitmap->Empty();
@@ -228,7 +227,7 @@ void TPlxImage::VideoFrameChange(const TBitmap& AFrame) {
 
 TPoint TPlxImage::LoadImageEnSize(const QString& FileName) {
   if (mIsVideo) return TPoint(mBitmap->Width(), mBitmap->Height());
-  if (!FileExists(FileName)) return TPoint(0, 0);
+  if (!PlxFileExists(FileName)) return TPoint(0, 0);
   QImageReader reader;
   SetUpPictureReader(reader, FileName);
   const QSize size = reader.size();

@@ -500,3 +500,5 @@ std::unique_ptr<QFile> PlxOpenFileInFolder(const QString& Folder, const QString&
   if (Error) *Error = 0;
   return file;
 }
+
+bool PlxFileExists(const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); }

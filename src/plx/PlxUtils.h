@@ -169,3 +169,6 @@ QString PlxSafeRelativeName(const QString& StoredName);
 // MustBeNew refused) in Error when given.
 std::unique_ptr<QFile> PlxOpenFileInFolder(const QString& Folder, const QString& Name, bool MustBeNew,
                                            int* Error = nullptr);
+
+// True when Name is not empty and names a regular file.
+bool PlxFileExists(const QString& Name);

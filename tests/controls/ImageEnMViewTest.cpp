@@ -54,7 +54,7 @@ QString WritePicture(const QString& Folder, const QString& Name, const QImage& I
   return path;
 }
 
-QImage Solid(int W, int H, QRgb Color) {
+QImage GridSolidImage(int W, int H, QRgb Color) {
   QImage image(W, H, QImage::Format_ARGB32);
   image.fill(Color);
   return image;
@@ -236,7 +236,7 @@ TEST(ImageEnMView, ThumbnailsFromPicturesAndVideos) {
     for (int x = 0; x < 200; ++x) halves.setPixel(x, y, x < 100 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
   const QString turned = dir + "turned.jpg";
   ASSERT_TRUE(WriteTestFile(turned, JpegWithOrientation(EncodedPicture(halves, "jpeg", 95), 6)));
-  const QString alpha = WritePicture(dir, "alpha.png", Solid(160, 40, qRgba(0, 255, 0, 100)), "png");
+  const QString alpha = WritePicture(dir, "alpha.png", GridSolidImage(160, 40, qRgba(0, 255, 0, 100)), "png");
   const QString empty = dir + "empty.jpg";
   ASSERT_TRUE(WriteTestFile(empty, QByteArray()));
   const QString missing = dir + "missing.png";
@@ -273,7 +273,7 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
   const QString dir = MakeTestDir("grid-ids");
   const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255), qRgb(255, 255, 0)};
   QStringList files;
-  for (int i = 0; i < 4; ++i) files << WritePicture(dir, QStringLiteral("c%1.png").arg(i), Solid(50, 40, colours[i]), "png");
+  for (int i = 0; i < 4; ++i) files << WritePicture(dir, QStringLiteral("c%1.png").arg(i), GridSolidImage(50, 40, colours[i]), "png");
 
   TGridFixture f;
   TGate gate;
@@ -315,7 +315,7 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
 
 TEST(ImageEnMView, DestroyingWithRequestsPendingReturns) {
   const QString dir = MakeTestDir("grid-destroy");
-  const QString file = WritePicture(dir, "big.jpg", Solid(1200, 900, qRgb(30, 90, 200)), "jpeg");
+  const QString file = WritePicture(dir, "big.jpg", GridSolidImage(1200, 900, qRgb(30, 90, 200)), "jpeg");
   THostWindow host;
   auto* grid = new TImageEnMView(host());
   grid->resize(400, 300);
@@ -336,7 +336,7 @@ TEST(ImageEnMView, ByteBudgetDropsTheLeastRecentlyShown) {
   int answers = 0;
   f.Grid->OnThumbnailReady = [&answers](TObject*, int32_t) { ++answers; };
   for (int i = 0; i < 40; ++i)
-    f.Grid->AppendImage(WritePicture(dir, QStringLiteral("p%1.png").arg(i), Solid(100, 80, qRgb(i * 6, 0, 0)), "png"));
+    f.Grid->AppendImage(WritePicture(dir, QStringLiteral("p%1.png").arg(i), GridSolidImage(100, 80, qRgb(i * 6, 0, 0)), "png"));
   const int64_t one = 100 * 80 * 4;
   f.Grid->SetThumbnailBudget(3 * one);
   ASSERT_TRUE(QTest::qWaitFor([&] { return f.Grid->HasThumbnail(0); }, 20000));
@@ -347,7 +347,7 @@ TEST(ImageEnMView, ByteBudgetDropsTheLeastRecentlyShown) {
   EXPECT_EQ(f.Grid->ThumbnailBytes(), 3 * one);
   for (int i = 0; i < 37; ++i) EXPECT_FALSE(f.Grid->HasThumbnail(i)) << i;
   // Pictures set by the caller stay.
-  f.Grid->SetImage(1, Solid(100, 80, qRgb(1, 2, 3)));
+  f.Grid->SetImage(1, GridSolidImage(100, 80, qRgb(1, 2, 3)));
   f.Grid->SetThumbnailBudget(0);
   EXPECT_TRUE(f.Grid->HasThumbnail(1));
 }
@@ -380,7 +380,7 @@ TEST(ImageEnMView, RenderedCells) {
   f.Grid->SetShowText(true);
   f.Grid->SetGridWidth(3);
   for (int i = 0; i < 3; ++i) f.Grid->AppendImage();
-  f.Grid->SetImage(0, Solid(300, 300, qRgb(0, 0, 255)));
+  f.Grid->SetImage(0, GridSolidImage(300, 300, qRgb(0, 0, 255)));
   f.Grid->SetImageBottomText(1, QString(200, QLatin1Char('W')));
   f.Grid->SetSelectedImage(0);
   QImage image = f.Render();

@@ -20,12 +20,12 @@ constexpr TColor32 kMarkerSelectColor = 0xFF20A020;
 // A bar of the given size on a shown window, skinned from tiny pictures made here: an 11 x 40
 // thumb whose first column is transparent, and 9 x 20 marker pictures. Range 0 .. 10000 ms; at
 // the default width the block is 500 pixels wide, so m = 20 ms per pixel at step 0.
-struct TBarFixture {
+struct TTimeBarFixture {
   TBitmap32List Pictures;  // outlives the bar
   THostWindow Host{800, 300};
   TTimePosbar* Bar;
 
-  explicit TBarFixture(int Width = 566, int Height = 120, bool Skin = true) {
+  explicit TTimeBarFixture(int Width = 566, int Height = 120, bool Skin = true) {
     TBitmap32& thumb = Pictures.Add();
     thumb.SetSize(11, 40);
     thumb.Clear(kThumbColor);
@@ -162,7 +162,7 @@ TEST(TimePosbarRules, PointInMarkerRect) {
 // --- Model ---
 
 TEST(TimePosbarModel, ZoomTable) {
-  TBarFixture f;
+  TTimeBarFixture f;
   const auto& v = f.Block().ScaleValues();
   const int32_t L = static_cast<int32_t>(std::nearbyint(
       f.Block().LabelWidth(TimePosbarTimeToText(10000, true, false, false)) + 30.0));
@@ -186,7 +186,7 @@ TEST(TimePosbarModel, ZoomTable) {
 }
 
 TEST(TimePosbarModel, ShortRangeOnWideControlAlwaysGivesTheMaximum) {
-  TBarFixture f(1066);
+  TTimeBarFixture f(1066);
   f.Block().SetEndTime(100);
   f.Bar->Resize();
   const double max = f.Block().ScaleValues()[16];
@@ -198,7 +198,7 @@ TEST(TimePosbarModel, ShortRangeOnWideControlAlwaysGivesTheMaximum) {
 }
 
 TEST(TimePosbarModel, ZoomButtonKeepsTheThumbWhereItIs) {
-  TBarFixture f;
+  TTimeBarFixture f;
   TImageButton up(f.Host()), down(f.Host());
   f.Bar->SetButtonScaleUp(&up);
   f.Bar->SetButtonScaleDown(&down);
@@ -218,7 +218,7 @@ TEST(TimePosbarModel, ZoomButtonKeepsTheThumbWhereItIs) {
 }
 
 TEST(TimePosbarModel, SetTimePositionClampsFollowsAndIgnoresEqualValues) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.Block().SetTimePosition(20000);
   EXPECT_EQ(f.Block().TimePosition(), 10000);
   f.Block().SetStartTime(100);
@@ -263,7 +263,7 @@ TEST(TimePosbarModel, SetTimePositionClampsFollowsAndIgnoresEqualValues) {
 }
 
 TEST(TimePosbarModel, FollowScrollingWithoutAThumbPicture) {
-  TBarFixture f(566, 120, false);
+  TTimeBarFixture f(566, 120, false);
   f.Block().SetCurrentIndexScale(8);
   f.Bar->Resize();
   ASSERT_EQ(f.Block().LayerThumb->GetRect(), TRect(-1, -1, -1, -1));
@@ -282,7 +282,7 @@ TEST(TimePosbarModel, FollowScrollingWithoutAThumbPicture) {
 }
 
 TEST(TimePosbarModel, FollowScrollingTakesNoFocusButTheWheelDoes) {
-  TBarFixture f;
+  TTimeBarFixture f;
   QLineEdit edit(f.Host());
   edit.setGeometry(0, 200, 100, 24);
   edit.show();
@@ -303,7 +303,7 @@ TEST(TimePosbarModel, FollowScrollingTakesNoFocusButTheWheelDoes) {
 // --- Ruler ---
 
 TEST(TimePosbarRuler, RenderedTicksAndLabels) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.Markers().SetMarkerCount(0);
   f.Block().SetTimePosition(5000);
   f.Bar->Resize();
@@ -354,7 +354,7 @@ TEST(TimePosbarThumb, RecordedSequences) {
        {"begin bar", "move 2000", "move 10000", "move 10000", "end"}},
   };
   for (const TCase& c : cases) {
-    TBarFixture f;
+    TTimeBarFixture f;
     f.Block().SetTimePosition(5000);
     TEventLog log;
     log.Attach(f.Bar);
@@ -372,7 +372,7 @@ TEST(TimePosbarThumb, RecordedSequences) {
 }
 
 TEST(TimePosbarThumb, DoubleClickStartsNoDrag) {
-  TBarFixture f;
+  TTimeBarFixture f;
   TEventLog log;
   log.Attach(f.Bar);
   QMouseEvent dbl(QEvent::MouseButtonDblClick, QPointF(133, 20), f.Bar->mapToGlobal(QPointF(133, 20)), Qt::LeftButton,
@@ -384,7 +384,7 @@ TEST(TimePosbarThumb, DoubleClickStartsNoDrag) {
 }
 
 TEST(TimePosbarThumb, HoverLookAndHandCursorStayOnTheBar) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.Block().SetTimePosition(5000);
   SendEnter(f.Bar, QPoint(284, 20));
   EXPECT_TRUE(f.Block().LayerThumb->HitTestTumb(f.Bar->PointerPos()));
@@ -398,7 +398,7 @@ TEST(TimePosbarThumb, HoverLookAndHandCursorStayOnTheBar) {
 // --- Markers ---
 
 TEST(TimePosbarMarkers, DragWithDeadZoneLimitsAndEvents) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.SetMarkers({2000, 4000, 6000});
   TEventLog log;
   log.Attach(f.Bar);
@@ -425,7 +425,7 @@ TEST(TimePosbarMarkers, DragWithDeadZoneLimitsAndEvents) {
 }
 
 TEST(TimePosbarMarkers, SnapsToVideoFrames) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.SetMarkers({2000, 8000});
   f.Block().VideoFrameDuration = 40000;  // 25 frames per second
   const int x = f.XOf(2000);
@@ -439,7 +439,7 @@ TEST(TimePosbarMarkers, SnapsToVideoFrames) {
 }
 
 TEST(TimePosbarMarkers, OverlapPriorityAndHover) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.SetMarkers({3000, 3000, 7000});
   const TPoint s = f.Bar->ClientToScreen(TPoint(f.XOf(3000), 50));
   EXPECT_EQ(f.Markers().HitTestInfo(s.X, s.Y, -1).MarkerIndex, 1);  // the later one is on top
@@ -458,7 +458,7 @@ TEST(TimePosbarMarkers, OverlapPriorityAndHover) {
 }
 
 TEST(TimePosbarMarkers, CountGrowsAndNumbersShrinkTheirFont) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.SetMarkers({1000, 2000});
   f.Markers().SetMarkerCount(4);
   ASSERT_EQ(f.Markers().MarkerCount(), 4);
@@ -478,7 +478,7 @@ TEST(TimePosbarMarkers, CountGrowsAndNumbersShrinkTheirFont) {
 // A smaller count drops a selection past the end and the pictures drawn for removed markers: a
 // press where the selected marker was drawn starts nothing.
 TEST(TimePosbarMarkers, ShrinkingDropsStaleSelectionAndPictures) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.SetMarkers({1000, 2000, 3000, 4000, 5000});
   f.Bar->SetMarkerIndex(4);
   TEventLog log;
@@ -503,7 +503,7 @@ TEST(TimePosbarControl, ScrollBarRange) {
     bool Visible;
   };
   for (const TCase& c : {TCase{0, false}, TCase{3, true}, TCase{16, true}}) {
-    TBarFixture f;
+    TTimeBarFixture f;
     f.Block().SetCurrentIndexScale(c.Step);
     f.Bar->Resize();
     TImageScrollBar* sb = f.Bar->ScrollBar();
@@ -538,7 +538,7 @@ TEST(TimePosbarControl, Wheel) {
       {"outside", QPoint(700, 30), -120, Qt::NoModifier, 0, 0, false},
   };
   for (const TCase& c : cases) {
-    TBarFixture f;
+    TTimeBarFixture f;
     TEventLog log;
     f.Block().SetCurrentIndexScale(5);
     f.Bar->Resize();
@@ -558,7 +558,7 @@ TEST(TimePosbarControl, Wheel) {
 }
 
 TEST(TimePosbarControl, TimerTags) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.Block().SetCurrentIndexScale(8);
   f.Bar->Resize();
   TImageScrollBar* sb = f.Bar->ScrollBar();
@@ -596,7 +596,7 @@ TEST(TimePosbarControl, TimerTags) {
 }
 
 TEST(TimePosbarControl, MarkerDragsScrollOnlyAtTheRightEdge) {
-  TBarFixture f;
+  TTimeBarFixture f;
   f.Block().SetCurrentIndexScale(8);
   f.Bar->Resize();
   f.SetMarkers({100, 9900});
@@ -618,7 +618,7 @@ TEST(TimePosbarControl, MarkerDragsScrollOnlyAtTheRightEdge) {
 }
 
 TEST(TimePosbarControl, HoverRepaintsAtMostEvery55Ms) {
-  TBarFixture f;
+  TTimeBarFixture f;
   uint32_t tick = 1000;
   f.Bar->TickCount = [&tick] { return tick; };
   f.Bar->LastInvalidate = 0;
@@ -643,7 +643,7 @@ TEST(TimePosbarControl, HoverRepaintsAtMostEvery55Ms) {
 TEST(TimePosbarControl, ZoomControlsWiringAndDestruction) {
   // Wired, re-wired and un-wired.
   {
-    TBarFixture f;
+    TTimeBarFixture f;
     TImageButton up(f.Host());
     TPosbar zoom(f.Host());
     f.Bar->SetButtonScaleUp(&up);
@@ -687,7 +687,7 @@ TEST(TimePosbarControl, ZoomControlsWiringAndDestruction) {
 }
 
 TEST(TimePosbarControl, PictureIndexOutsideTheListLeavesTheSlotEmpty) {
-  TBarFixture f;
+  TTimeBarFixture f;
   TTimePosbarBitmaps& bitmaps = f.Bar->TimePosbarBitmaps();
   EXPECT_EQ(bitmaps.GetBitmap(99), nullptr);
   EXPECT_EQ(bitmaps.GetBitmap(-1), nullptr);
@@ -715,7 +715,7 @@ TEST(TimePosbarControl, DegenerateWidthsAndRanges) {
   };
   for (const TCase& c : cases) {
     const std::string name = std::to_string(c.Width) + " " + std::to_string(c.Start) + ".." + std::to_string(c.End);
-    TBarFixture f(c.Width);
+    TTimeBarFixture f(c.Width);
     f.Block().SetEndTime(c.End);
     f.Block().SetStartTime(c.Start);
     f.Block().SetCutBegin(100);

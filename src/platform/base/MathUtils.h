@@ -15,6 +15,18 @@ inline int64_t Round(double value) {
   return static_cast<int64_t>(std::nearbyint(value));
 }
 
+// 64-bit sums and differences that stop at the type's ends instead of overflowing.
+inline int64_t SatAdd(int64_t A, int64_t B) {
+  int64_t r;
+  if (__builtin_add_overflow(A, B, &r)) return B > 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+inline int64_t SatSub(int64_t A, int64_t B) {
+  int64_t r;
+  if (__builtin_sub_overflow(A, B, &r)) return B < 0 ? INT64_MAX : INT64_MIN;
+  return r;
+}
+
 // Drops the fraction (toward zero). A value that is not finite or does not fit raises EInvalidOp.
 inline int64_t Trunc(double value) {
   if (!(std::fabs(value) < 9223372036854775808.0)) RaiseInvalidFloatToInt(value);

@@ -162,7 +162,7 @@ TEST(UtilsPicture, CraftedAndCutJpegsAreRefusedOrLoadWithinTheBound) {
     writer.setQuality(90);
     ASSERT_TRUE(writer.write(Quadrants(640, 480)));
   }
-  const QByteArray photo = ReadAll(f.Photo);
+  const QByteArray photo = ReadPictureFile(f.Photo);
   const QString invalid = QStringLiteral("Invalid image format");
   struct Case {
     const char* What;
