@@ -8,6 +8,7 @@
 
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_ImageUtils.h"
+#include "platform/raster/CompositeKernels.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 
@@ -39,31 +40,11 @@ const std::array<int32_t, 256>& InterpolationTable() {
   return table;
 }
 
-// i / 255 for every byte, the same doubles as the division.
-const std::array<double, 256>& Fractions() {
-  static const std::array<double, 256> table = [] {
-    std::array<double, 256> t{};
-    for (int32_t i = 0; i < 256; ++i) t[static_cast<size_t>(i)] = i / 255.0;
-    return t;
-  }();
-  return table;
-}
-
 // The result of one channel for the modes that work channel by channel (1 .. 30).
 template <int Mode>
 inline int32_t BlendChannel(int32_t t, int32_t b) {
-  if constexpr (Mode == 1) return ByteClamp(t + b);
-  else if constexpr (Mode == 2) return Abs(b - t);
+  if constexpr (CompositeKernels::HasChannelRule(Mode)) return CompositeKernels::ChannelRule<Mode>(t, b);
   else if constexpr (Mode == 3) return ByteClamp(b / (t > 1 ? t : 1));
-  else if constexpr (Mode == 4) return (t * b) >> 8;
-  else if constexpr (Mode == 5) return b | t;
-  else if constexpr (Mode == 6) return b & t;
-  else if constexpr (Mode == 7) return b ^ t;
-  else if constexpr (Mode == 8) return t > b ? t : b;
-  else if constexpr (Mode == 9) return t < b ? t : b;
-  else if constexpr (Mode == 10) return (t + b) >> 1;
-  else if constexpr (Mode == 11) return static_cast<int32_t>(255 - static_cast<double>((255 - b) * (255 - t)) / 255);
-  else if constexpr (Mode == 12) return 255 - Abs(255 - t - b);
   else if constexpr (Mode == 13) return (t + b - ((t * b) >> 7)) % 256;
   else if constexpr (Mode == 14) return b >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
   else if constexpr (Mode == 15) return t >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
@@ -172,53 +153,27 @@ struct TCompositeArea {
 template <int Mode>
 void CompositeBoth(const TBitmap32& Base, const TBitmap32& Top, TBitmap32& Dest, int32_t Width, int32_t Height,
                    uint32_t Opacity) {
-  const std::array<double, 256>& frac = Fractions();
   for (int32_t y = 0; y < Height; ++y) {
     const TColor32* b = Base.ScanLine(y);
     const TColor32* t = Top.ScanLine(y);
     TColor32* d = Dest.ScanLine(y);
+    if constexpr (Mode >= 0 && (Mode == 0 || CompositeKernels::HasChannelRule(Mode))) {
+      CompositeKernels::CompositeRow(Mode, b, t, d, Width, Opacity);
+      continue;
+    }
     for (int32_t x = 0; x < Width; ++x) {
       const TColor32 bp = b[x], tp = t[x];
-      const uint32_t ba = bp >> 24;
       const uint32_t tpa = tp >> 24;
       const uint32_t ta = tpa < Opacity ? tpa : Opacity;
-      // Ta = 0 over a base with alpha keeps the base pixel exactly.
-      if (ta == 0 && ba != 0) {
+      // Ta = 0 over a base with alpha keeps the base pixel exactly (and the mode's colour is not needed).
+      if (ta == 0 && (bp >> 24) != 0) {
         d[x] = bp;
         continue;
       }
       TColor32 c;
       if constexpr (Mode < 0) c = bp;
       else c = BlendColor<Mode>(tp, bp, y);
-      // Ta = 1: the blended colour, opaque.
-      if (ta == 255) {
-        d[x] = 0xFF000000u | (c & 0x00FFFFFFu);
-        continue;
-      }
-      // Over an opaque base A is exactly 1 and the colour (ta C + (255 - ta) b) / 255 never lies on a
-      // half, so the double formula rounds as this integer one does.
-      if (ba == 255) {
-        const uint32_t k = ta, j = 255 - ta;
-        const auto mix = [k, j](uint32_t C, uint32_t B) { return (2 * (k * C + j * B) + 255) / 510; };
-        d[x] = 0xFF000000u | (mix((c >> 16) & 0xFF, (bp >> 16) & 0xFF) << 16) |
-               (mix((c >> 8) & 0xFF, (bp >> 8) & 0xFF) << 8) | mix(c & 0xFF, bp & 0xFF);
-        continue;
-      }
-      const double Ta = frac[ta];
-      const double g = (1 - Ta) * frac[ba];
-      const double A = Ta + g;
-      if (A != 0) {
-        double red = Ta * Red(c) + g * Red(bp), green = Ta * Green(c) + g * Green(bp),
-               blue = Ta * Blue(c) + g * Blue(bp);
-        if (A != 1) {
-          red /= A;
-          green /= A;
-          blue /= A;
-        }
-        c = (static_cast<TColor32>(RoundClamp(red)) << 16) | (static_cast<TColor32>(RoundClamp(green)) << 8) |
-            static_cast<TColor32>(RoundClamp(blue));
-      }
-      d[x] = (static_cast<TColor32>(RoundClamp(A * 255)) << 24) | (c & 0x00FFFFFFu);
+      d[x] = CompositeKernels::OverPixel(c, bp, ta);
     }
   }
 }
@@ -246,10 +201,8 @@ void CompositeOutside(const TBitmap32& Base, TBitmap32& Dest, const TCompositeAr
   const TColor32 cap = Opacity << 24;
   for (int32_t y = 0; y < Area.TopH; ++y) {
     TColor32* d = Dest.ScanLine(y);
-    for (int32_t x = 0; x < Area.TopW; ++x) {
-      if (y < Area.BaseH && x < Area.BaseW) continue;  // inside the base
+    for (int32_t x = y < Area.BaseH ? Area.BaseW : 0; x < Area.TopW; ++x)  // outside the base
       if ((d[x] & 0xFF000000u) > cap) d[x] = cap | (d[x] & 0x00FFFFFFu);
-    }
   }
 }
 

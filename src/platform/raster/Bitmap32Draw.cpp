@@ -69,7 +69,7 @@ void TBitmap32::DrawUnscaled(int64_t DstX, int64_t DstY, const TRect& SrcRect, c
   const int32_t sx = static_cast<int32_t>(s.Left + (d.Left - dx));
   const int32_t sy = static_cast<int32_t>(s.Top + (d.Top - dy));
   const Bitmap32Pixels::TCombineRowFunc combine =
-      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
   const uint32_t m = Src.MasterAlpha();
   for (int64_t y = d.Top; y < d.Bottom; ++y)
     combine(Src.ScanLine(sy + static_cast<int32_t>(y - d.Top)) + sx, ScanLine(static_cast<int32_t>(y)) + d.Left, n, m);

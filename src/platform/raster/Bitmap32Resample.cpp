@@ -1,5 +1,9 @@
 #include "platform/raster/Bitmap32Resample.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -387,7 +391,7 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
   if (DstArea.IsEmpty() || SrcArea.IsEmpty()) return;
   const TResampler& rs = Src.Resampler();
   const Bitmap32Pixels::TCombineRowFunc combine =
-      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
   if (rs.Class == TResamplerClass::TNearestResampler) {
     NearestStretch(Dst, DstArea, MapX, MapY, SrcArea, Src, combine);
     return;
@@ -609,7 +613,7 @@ void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6]
   // transparent edge; the whole plane when the picture repeats.
   const double uLo = -Margin, uHi = Src.Width() + Margin, vLo = -Margin, vHi = Src.Height() + Margin;
   const Bitmap32Pixels::TCombineRowFunc combine =
-      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode(), Src.MasterAlpha());
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
   const uint32_t m = Src.MasterAlpha();
   TScratch& s = gScratch;
   s.Out.resize(static_cast<size_t>(DstArea.Width()));

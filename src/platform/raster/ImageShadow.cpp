@@ -1,5 +1,9 @@
 #include "platform/raster/ImageShadow.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>

@@ -97,7 +97,7 @@ void FillColor(TBitmap32& Bitmap, const TCoverage& C, TColor32 Color) {
   // The source alpha for every coverage value.
   TColor32 source[256];
   for (uint32_t c = 0; c < 256; ++c) source[c] = (Color & 0x00FFFFFFu) | (Bitmap32Pixels::Div255(alpha * c) << 24);
-  const Bitmap32Pixels::TCombineRowFunc combine = Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode(), 255);
+  const Bitmap32Pixels::TCombineRowFunc combine = Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode());
   TColor32* s = SourceRow(C.Area.Width());
   for (int32_t y = C.Area.Top; y < C.Area.Bottom; ++y) {
     const uint32_t* cov = C.Row(y);
@@ -118,7 +118,7 @@ void FillPattern(TBitmap32& Bitmap, const TCoverage& C, const TBitmap32& Pattern
   const uint32_t master = Pattern.MasterAlpha();
   if (!opaque && master == 0) return;
   const Bitmap32Pixels::TCombineRowFunc combine =
-      Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode(), master);
+      Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode());
   TColor32* s = SourceRow(right - left);
   for (int32_t y = top; y < bottom; ++y) {
     const uint32_t* cov = C.Row(y) + (left - C.Area.Left);

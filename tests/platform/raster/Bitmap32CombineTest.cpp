@@ -135,18 +135,6 @@ TEST(Bitmap32Combine, DivisionsRoundToNearestOverTheirWholeRange) {
       const double exact = ba + (static_cast<double>(f) * (static_cast<double>(f) - 255.0 * ba)) / (255.0 * 65025.0);
       ASSERT_EQ(Bitmap32Pixels::MasterBlendAlpha(f, ba), static_cast<uint32_t>(std::lround(exact))) << f << " " << ba;
     }
-#if defined(__SSE2__)
-  // The four-lane division by 255 * 65025 at the values just below each multiple, where an inexact
-  // reciprocal would fail first, and at the ends of its range.
-  for (uint64_t k = 0; k <= 255; ++k)
-    for (int64_t offset : {-8290688, -8290687, -1, 0, 1, 8290686, 8290687}) {
-      const int64_t p = static_cast<int64_t>(k) * 16581375 + offset;
-      if (p < 0 || p > 65025LL * 65025LL) continue;
-      const __m128i v = _mm_set1_epi32(static_cast<int>(static_cast<uint32_t>(p)));
-      const uint32_t got = static_cast<uint32_t>(_mm_cvtsi128_si32(Bitmap32Pixels::DivRound16581375x4(v)));
-      ASSERT_EQ(got, static_cast<uint32_t>((p + 8290687) / 16581375)) << p;
-    }
-#endif
 }
 
 TEST(Bitmap32Combine, RowLoopsGiveWhatTheOnePixelRulesGive) {

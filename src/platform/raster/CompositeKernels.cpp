@@ -1,0 +1,145 @@
+// Compositing rows with a blend mode as vector kernels. Highway compiles this file once per instruction
+// set (foreach_target.h includes it again).
+#include "platform/raster/CompositeKernels.h"
+
+#include <cstddef>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/raster/CompositeKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "platform/raster/PixelVectors-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace CompositeKernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace PixelVectors::HWY_NAMESPACE;
+
+using D32 = hn::ScalableTag<uint32_t>;
+using V32 = hn::Vec<D32>;
+
+#if HWY_TARGET != HWY_SCALAR
+using D16 = hn::Repartition<uint16_t, D32>;
+using V16 = hn::Vec<D16>;
+
+// The mode's rule for one channel, in 16-bit lanes holding bytes (T of the top, B of the base); every
+// result lies in 0..255.
+template <int Mode>
+HWY_INLINE V16 ChannelRule(D16 d, V16 T, V16 B) {
+  const V16 full = hn::Set(d, 255);
+  if constexpr (Mode == 1) return hn::Min(hn::Add(T, B), full);                              // clamp(t + b)
+  else if constexpr (Mode == 2) return hn::Or(hn::SaturatedSub(B, T), hn::SaturatedSub(T, B));  // |b - t|
+  else if constexpr (Mode == 4) return hn::ShiftRight<8>(hn::Mul(T, B));
+  else if constexpr (Mode == 5) return hn::Or(B, T);
+  else if constexpr (Mode == 6) return hn::And(B, T);
+  else if constexpr (Mode == 7) return hn::Xor(B, T);
+  else if constexpr (Mode == 8) return hn::Max(T, B);
+  else if constexpr (Mode == 9) return hn::Min(T, B);
+  else if constexpr (Mode == 10) return hn::ShiftRight<1>(hn::Add(T, B));
+  else if constexpr (Mode == 11) {
+    // Trunc(255 - x / 255) = 255 - ceil(x / 255) for x = (255 - b)(255 - t); floor(y / 255) is
+    // (y * 32897) >> 23 for every y below 65280.
+    const V16 y = hn::Add(hn::Mul(hn::Sub(full, B), hn::Sub(full, T)), hn::Set(d, 254));
+    return hn::Sub(full, hn::ShiftRight<7>(hn::MulHigh(y, hn::Set(d, 32897))));
+  } else if constexpr (Mode == 12) {
+    const V16 s = hn::Add(T, B);  // 255 - |255 - t - b|
+    return hn::Sub(full, hn::Or(hn::SaturatedSub(s, full), hn::SaturatedSub(full, s)));
+  } else {
+    static_assert(Mode == 28);
+    return hn::SaturatedSub(hn::Add(T, B), hn::Set(d, 256));  // clamp(t + b - 256)
+  }
+}
+
+// The mode's colour of each pixel (its alpha byte is not used).
+template <int Mode>
+HWY_INLINE V32 ModeColour(D32 d, V32 Top, V32 Base) {
+  if constexpr (Mode == 0) {
+    return Top;
+  } else {
+    const D16 d16;
+    const V16 low = hn::Set(d16, 0x00FF);
+    const V16 t = hn::BitCast(d16, Top), b = hn::BitCast(d16, Base);
+    const V16 even = ChannelRule<Mode>(d16, hn::And(t, low), hn::And(b, low));
+    const V16 odd = ChannelRule<Mode>(d16, hn::ShiftRight<8>(t), hn::ShiftRight<8>(b));
+    return hn::BitCast(d, hn::Or(even, hn::ShiftLeft<8>(odd)));
+  }
+}
+#endif
+
+template <int Mode>
+void Row(const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N, uint32_t Opacity) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const D32 d;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const V32 opacity = hn::Set(d, Opacity), zero = hn::Zero(d), full = hn::Set(d, 255u);
+  const V32 alphaMask = hn::Set(d, 0xFF000000u), rgb = hn::Set(d, 0x00FFFFFFu);
+  HWY_ALIGN TColor32 colours[hn::MaxLanes(d)], tas[hn::MaxLanes(d)];
+  for (; i + lanes <= N; i += lanes) {
+    const V32 b = hn::LoadU(d, Base + i), t = hn::LoadU(d, Top + i);
+    const V32 ta = hn::Min(hn::ShiftRight<24>(t), opacity), ba = hn::ShiftRight<24>(b);
+    const V32 c = hn::And(ModeColour<Mode>(d, t, b), rgb);
+    const auto baFull = hn::Eq(ba, full), baZero = hn::Eq(ba, zero);
+    const auto taZero = hn::Eq(ta, zero), taFull = hn::Eq(ta, full);
+    if (!hn::AllTrue(d, hn::Or(hn::Or(baFull, baZero), hn::Or(taZero, taFull)))) {
+      // Some pixel lays a partial top over a partial base: the double formula, pixel by pixel.
+      hn::Store(c, d, colours);
+      hn::Store(ta, d, tas);
+      for (int32_t k = 0; k < lanes; ++k) Dest[i + k] = OverPixel(colours[k], Base[i + k], tas[k]);
+      continue;
+    }
+    // Over an opaque base: the interpolation at Ta, opaque (exact at Ta = 0 and 255 too); over a base of
+    // alpha 0: C at alpha Ta; over any other base Ta is 0 (the base stays) or 255 (C, opaque).
+    V32 result = hn::IfThenElse(taFull, hn::Or(c, alphaMask), b);
+    result = hn::IfThenElse(baZero, hn::Or(c, hn::ShiftLeft<24>(ta)), result);
+    result = hn::IfThenElse(baFull, hn::Or(Lerp4(d, c, b, ta), alphaMask), result);
+    hn::StoreU(result, d, Dest + i);
+  }
+#endif
+  for (; i < N; ++i) {
+    const TColor32 c = ModeColourOne<Mode>(Top[i], Base[i]);
+    const uint32_t tpa = Top[i] >> 24;
+    Dest[i] = OverPixel(c, Base[i], tpa < Opacity ? tpa : Opacity);
+  }
+}
+
+void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N,
+                      uint32_t Opacity) {
+  switch (Mode) {
+    case 0: return Row<0>(Base, Top, Dest, N, Opacity);
+    case 1: return Row<1>(Base, Top, Dest, N, Opacity);
+    case 2: return Row<2>(Base, Top, Dest, N, Opacity);
+    case 4: return Row<4>(Base, Top, Dest, N, Opacity);
+    case 5: return Row<5>(Base, Top, Dest, N, Opacity);
+    case 6: return Row<6>(Base, Top, Dest, N, Opacity);
+    case 7: return Row<7>(Base, Top, Dest, N, Opacity);
+    case 8: return Row<8>(Base, Top, Dest, N, Opacity);
+    case 9: return Row<9>(Base, Top, Dest, N, Opacity);
+    case 10: return Row<10>(Base, Top, Dest, N, Opacity);
+    case 11: return Row<11>(Base, Top, Dest, N, Opacity);
+    case 12: return Row<12>(Base, Top, Dest, N, Opacity);
+    case 28: return Row<28>(Base, Top, Dest, N, Opacity);
+    default: return;
+  }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace CompositeKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace CompositeKernels {
+
+HWY_EXPORT(CompositeRowImpl);
+
+bool HasRow(int32_t Mode) { return Mode == 0 || HasChannelRule(Mode); }
+
+void CompositeRow(int32_t Mode, const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N,
+                  uint32_t Opacity) {
+  HWY_DYNAMIC_DISPATCH(CompositeRowImpl)(Mode, Base, Top, Dest, N, Opacity);
+}
+
+}  // namespace CompositeKernels
+#endif
