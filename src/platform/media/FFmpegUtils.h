@@ -24,6 +24,7 @@ extern "C" {
 #include <QStringList>
 #include <cstdarg>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // Sets up the libraries once per process (log routing); every entry point of the layer calls it.
@@ -46,6 +47,11 @@ inline bool FFFrameSizeAllowed(int64_t Width, int64_t Height) {
 int64_t FFSatAdd(int64_t a, int64_t b);
 int64_t FFSatSub(int64_t a, int64_t b);
 inline bool FFValidRational(AVRational r) { return r.num > 0 && r.den > 0; }
+
+// Where the libraries' messages go that no TFFLogCapture takes (any thread may call it); an empty
+// sink brings standard error back.
+using TFFLogSink = std::function<void(int Level, const QString& Text)>;
+void SetFFLogSink(TFFLogSink Sink);
 
 // Owners. Each frees its object with the matching FFmpeg call.
 struct FFFormatContextCloser {
