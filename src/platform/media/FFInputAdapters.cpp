@@ -21,7 +21,9 @@ TFFInputAdapter::TFFInputAdapter() : FCore(std::make_shared<TFFAdapterCore>()) {
   gAdapters[FCore->Id] = FCore;
 }
 
-TFFInputAdapter::~TFFInputAdapter() {
+TFFInputAdapter::~TFFInputAdapter() { Detach(); }
+
+void TFFInputAdapter::Detach() {
   {
     std::lock_guard lock(gAdaptersLock);
     gAdapters.erase(FCore->Id);

@@ -67,12 +67,17 @@ public:
   // Frame reads run on the main thread (the worker waits for the answer); else on the worker.
   std::atomic<bool> TriggerEventInMainThread{true};
 
+protected:
+  // Ends every read of a task: each derived destructor calls it first, before its events go.
+  void Detach();
+
 private:
   std::shared_ptr<TFFAdapterCore> FCore;
 };
 
 class TFrameInputAdapter : public TFFInputAdapter {
 public:
+  ~TFrameInputAdapter() override { Detach(); }
   QString ClassName() const override { return QStringLiteral("TFrameInputAdapter"); }
   // Draws the picture into Canvas (of the input's "-s" size; alpha is ignored): 0 ready,
   // FFReadAgain ask again with the same time stamp, FFReadEnd (or any other negative) the end.
@@ -82,6 +87,7 @@ public:
 class TWaveInputAdapter : public TFFInputAdapter {
 public:
   TWaveInputAdapter() { TriggerEventInMainThread = false; }
+  ~TWaveInputAdapter() override { Detach(); }
   QString ClassName() const override { return QStringLiteral("TWaveInputAdapter"); }
   // Fills Buffer with up to Info.FrameSize bytes of interleaved 16-bit samples and answers their
   // count (0 is no end), FFReadAgain to be asked again, another negative for the end. Always called
