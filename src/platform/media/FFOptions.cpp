@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <cmath>
 #include <new>
 
 #include "platform/base/MathUtils.h"
@@ -177,6 +178,14 @@ bool ParseRate(const QString& text, AVRational& rate, QString& error) {
       error = QStringLiteral("\"%1\" is out of range").arg(text);
       return false;
     }
+    // The shortened texts of the NTSC rates ("23.976", "23.97", "29.97", "59.94") stand for
+    // N*1000/1001: taken literally, 2997/100 drifts a frame every five and a half minutes.
+    for (const int n : {24, 30, 48, 60, 120}) {
+      if (std::abs(v - n * 1000.0 / 1001.0) < 0.01) {
+        rate = AVRational{n * 1000, 1001};
+        return true;
+      }
+    }
     rate = av_d2q(v, 1001000);
     return true;
   } else {
@@ -212,6 +221,16 @@ bool ParseTime(const QString& text, int64_t& us, QString& error) {
     fraction = f.toLongLong();
   }
   us = hours * usPerHour + (minutes * 60 + seconds) * 1000000 + fraction;
+  return true;
+}
+
+bool ParsePixelFormat(TFFParsedOption& o, QString& error) {
+  const AVPixelFormat f = av_get_pix_fmt(o.Value.toUtf8().constData());
+  if (f == AV_PIX_FMT_NONE) {
+    error = QStringLiteral("unknown pixel format \"%1\"").arg(o.Value);
+    return false;
+  }
+  o.Number = f;
   return true;
 }
 
@@ -484,15 +503,65 @@ const TFFOptionForm kForms[] = {
      [](const TFFParsedOption&, TFFOutputSettings& s, const TFFApplyContext&) { s.SubtitleDisabled = true; }},
     {"-f", true,
      [](TFFParsedOption& o, QString& e) {
-       const AVOutputFormat* muxer = FindFFMuxer(o.Value);
-       if (!muxer) {
+       if (o.Value == QLatin1String("rawrgb")) {
+         o.Number = 1;
+       } else if (!FindFFMuxer(o.Value)) {
          e = QStringLiteral("unknown output format \"%1\"").arg(o.Value);
          return false;
        }
        o.Text = o.Value;
        return true;
      },
-     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.FormatName = o.Text; }},
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.FormatName = o.Text;
+       s.RawOutput = o.Number == 1;
+     }},
+    {"-pix_fmt", true, [](TFFParsedOption& o, QString& e) { return ParsePixelFormat(o, e); },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.PixelFormat = static_cast<AVPixelFormat>(o.Number);
+     }},
+    {"-threads", true,
+     [](TFFParsedOption& o, QString& e) {
+       if (o.Value == QLatin1String("auto")) {
+         o.Number = 0;
+         return true;
+       }
+       return ParseIntInRange(o.Value, 0, 64, o.Number, e);
+     },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.Threads = static_cast<int32_t>(o.Number);
+     }},
+    {"-map", true,
+     [](TFFParsedOption& o, QString& e) {
+       const QRegularExpressionMatch m = Re("^0:([0-9]{1,4})$").match(o.Value);
+       if (!m.hasMatch()) {
+         e = QStringLiteral("\"%1\" is not a stream of the first input (\"0:1\")").arg(o.Value);
+         return false;
+       }
+       o.Number = m.captured(1).toInt();
+       return true;
+     },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.MapAudioStream = static_cast<int32_t>(o.Number);
+     }},
+    {"-async", true, [](TFFParsedOption& o, QString& e) { return ParseIntInRange(o.Value, 0, 1000000, o.Number, e); },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.AudioSync = o.Number > 0; }},
+    {"-vsync", true,
+     [](TFFParsedOption& o, QString& e) {
+       static const std::pair<const char*, int> names[] = {
+           {"-1", -1}, {"auto", -1}, {"0", 0}, {"passthrough", 0}, {"1", 1}, {"cfr", 1}, {"2", 2}, {"vfr", 2}};
+       for (const auto& [name, v] : names) {
+         if (o.Value == QLatin1String(name)) {
+           o.Number = v;
+           return true;
+         }
+       }
+       e = QStringLiteral("\"%1\" is not a video sync method (0, 1, 2, -1, passthrough, cfr, vfr, auto)").arg(o.Value);
+       return false;
+     },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.VideoSync = static_cast<int32_t>(o.Number);
+     }},
     {"-target", true, ParseTarget, ApplyTarget},
     {"-fpre", true, [](TFFParsedOption& o, QString& e) { return ReadPresetFile(o.Value, o.Dict, e); },
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
@@ -633,4 +702,149 @@ TFFOutputSettings TFFOptions::Resolve(AVRational InputFrameRate) const {
   TFFOutputSettings settings;
   for (const TFFParsedOption& o : FItems) o.Form->Apply(o, settings, context);
   return settings;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The input table
+
+namespace {
+
+struct TFFInputForm {
+  const char* Name;
+  bool TakesValue;
+  // Checks the value and applies it; false with an error (the caller names the option).
+  bool (*Apply)(const QString& value, TFFInputSettings& settings, QString& error);
+};
+
+const TFFInputForm kInputForms[] = {
+    {"-f", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       s.FrameInput = v == QLatin1String("frameinput");
+       s.WaveInput = v == QLatin1String("waveinput");
+       if (!s.FrameInput && !s.WaveInput && !av_find_input_format(v.toUtf8().constData())) {
+         e = QStringLiteral("unknown input format \"%1\"").arg(v);
+         return false;
+       }
+       s.FormatName = v;
+       return true;
+     }},
+    {"-input_type", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       if (v != QLatin1String("canvas")) {
+         e = QStringLiteral("unknown input type \"%1\" (canvas)").arg(v);
+         return false;
+       }
+       s.Canvas = true;
+       return true;
+     }},
+    {"-pix_fmt", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       TFFParsedOption o;
+       o.Value = v;
+       if (!ParsePixelFormat(o, e)) return false;
+       s.PixelFormat = static_cast<AVPixelFormat>(o.Number);
+       return true;
+     }},
+    {"-r", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       if (!ParseRate(v, s.FrameRate, e)) return false;
+       if (av_q2d(s.FrameRate) > 1000 || av_q2d(s.FrameRate) < 0.01) {
+         e = QStringLiteral("%1 frames/s is outside 0.01..1000").arg(v);
+         return false;
+       }
+       return true;
+     }},
+    {"-s", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       const QRegularExpressionMatch m = Re("^([0-9]{1,5})x([0-9]{1,5})$").match(v);
+       const int64_t w = m.hasMatch() ? m.captured(1).toLongLong() : 0;
+       const int64_t h = m.hasMatch() ? m.captured(2).toLongLong() : 0;
+       if (w <= 0 || h <= 0 || !FFFrameSizeAllowed(w, h)) {
+         e = QStringLiteral("\"%1\" is not a frame size (WxH, at most %2 on a side)").arg(v).arg(FFMaxFrameSide);
+         return false;
+       }
+       s.Width = static_cast<int32_t>(w);
+       s.Height = static_cast<int32_t>(h);
+       return true;
+     }},
+    {"-ar", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       int64_t n = 0;
+       if (!ParseIntInRange(v, 1000, 768000, n, e)) return false;
+       s.SampleRate = static_cast<int32_t>(n);
+       return true;
+     }},
+    {"-ac", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       int64_t n = 0;
+       if (!ParseIntInRange(v, 1, 8, n, e)) return false;
+       s.Channels = static_cast<int32_t>(n);
+       return true;
+     }},
+    {"-sample_fmt", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       if (v != QLatin1String("s16")) {
+         e = QStringLiteral("\"%1\" is not a sample format of the input (s16)").arg(v);
+         return false;
+       }
+       s.SampleFormat = AV_SAMPLE_FMT_S16;
+       return true;
+     }},
+    {"-ss", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       int64_t us = 0;
+       if (!ParseTime(v, us, e)) return false;
+       s.StartTime = us;
+       return true;
+     }},
+    {"-accurate_seek", false,
+     [](const QString&, TFFInputSettings& s, QString&) {
+       s.AccurateSeek = true;
+       return true;
+     }},
+};
+
+}  // namespace
+
+bool TFFInputOptions::Parse(const QString& text) {
+  FFInitialize();
+  FSettings = TFFInputSettings();
+  FError.clear();
+  QStringList tokens;
+  QString error;
+  if (!TokenizeFFOptions(text, tokens, error)) {
+    FError = error;
+    return false;
+  }
+  TFFInputSettings settings;
+  for (qsizetype i = 0; i < tokens.size(); ++i) {
+    const QString& name = tokens[i];
+    const TFFInputForm* form = nullptr;
+    for (const TFFInputForm& f : kInputForms)
+      if (name == QLatin1String(f.Name)) form = &f;
+    if (!form) {
+      FError = name.startsWith(QLatin1Char('-'))
+                   ? QStringLiteral("Unknown input option \"%1\"").arg(name)
+                   : QStringLiteral("Unexpected text \"%1\" where an option belongs").arg(name);
+      return false;
+    }
+    QString value;
+    if (form->TakesValue) {
+      if (i + 1 >= tokens.size()) {
+        FError = QStringLiteral("Option \"%1\" needs a value").arg(name);
+        return false;
+      }
+      value = tokens[++i];
+    }
+    if (!form->Apply(value, settings, error)) {
+      FError = QStringLiteral("Option \"%1\": %2").arg(name, error);
+      return false;
+    }
+  }
+  if (settings.FrameInput && (settings.Width <= 0 || settings.Height <= 0)) {
+    FError = QStringLiteral("A frame input needs its size (\"-s WxH\")");
+    return false;
+  }
+  FSettings = settings;
+  return true;
 }

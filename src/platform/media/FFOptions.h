@@ -63,6 +63,30 @@ struct TFFOutputSettings {
   TFFOptionDict VideoCodecOptions;  // "-fpre" lines and disc-target settings ("g", "maxrate" ...)
   TFFOptionDict AudioCodecOptions;
   TFFOptionDict FormatOptions;  // muxer settings ("packetsize", "muxrate" ...)
+  int32_t Threads = 0;          // "-threads"; 0 = as FFmpeg chooses
+  int32_t MapAudioStream = -1;  // "-map 0:N": the input's stream N gives the sound; -1 = the first
+  bool AudioSync = false;       // "-async 1": the sound is padded or trimmed at its start
+  int32_t VideoSync = -1;       // "-vsync": 0 passthrough, 1 constant rate, 2 variable, -1 auto
+  // "-f rawrgb": no encoder or muxer; the filtered frames go to the output hook and nothing is
+  // written.
+  bool RawOutput = false;
+};
+
+// What an option text asks of an input.
+struct TFFInputSettings {
+  QString FormatName;      // demuxer ("-f"); empty = probed
+  bool FrameInput = false;  // "-f frameinput": frames drawn by a frame-input adapter
+  bool WaveInput = false;   // "-f waveinput": 16-bit samples made by a wave-input adapter
+  bool Canvas = false;      // "-input_type canvas"
+  AVPixelFormat PixelFormat = AV_PIX_FMT_NONE;
+  AVRational FrameRate{0, 0};  // 0:0 = as the input
+  int32_t Width = 0;           // "-s WxH"; 0 = as the input
+  int32_t Height = 0;
+  int32_t SampleRate = 0;
+  int32_t Channels = 0;
+  AVSampleFormat SampleFormat = AV_SAMPLE_FMT_NONE;
+  int64_t StartTime = AV_NOPTS_VALUE;  // microseconds
+  bool AccurateSeek = false;
 };
 
 // Splits an option text into tokens. False with `error` on an open quote.
@@ -101,6 +125,19 @@ public:
 
 private:
   std::vector<TFFParsedOption> FItems;
+  QString FError;
+};
+
+// A parsed input option text: the same tokens and value rules as the output table, with a table
+// of its own.
+class TFFInputOptions {
+public:
+  bool Parse(const QString& text);
+  const QString& Error() const { return FError; }
+  const TFFInputSettings& Settings() const { return FSettings; }
+
+private:
+  TFFInputSettings FSettings;
   QString FError;
 };
 

@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace {
+std::mutex gSinkLock;  // guards gSink
+std::shared_ptr<TFFLogSink> gSink;
+thread_local int tSinkPrefix = 1;
 thread_local TFFLogCapture* tCapture = nullptr;
 thread_local int tPrintPrefix = 1;
 thread_local QString tPartialLine;
@@ -52,7 +55,24 @@ void FormatLogLine(void* avcl, const char* fmt, va_list vl, char* buffer, size_t
 
 void FFLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
   TFFLogCapture* capture = tCapture;
-  if (!capture && level > av_log_get_level()) return;
+  if (!capture) {
+    if (level > av_log_get_level()) return;
+    std::shared_ptr<TFFLogSink> sink;
+    {
+      std::lock_guard lock(gSinkLock);
+      sink = gSink;
+    }
+    if (sink) {
+      char line[1024];
+      va_list copy;
+      va_copy(copy, vl);
+      FormatLogLine(avcl, fmt, copy, line, sizeof line, tSinkPrefix);
+      va_end(copy);
+      const QString text = CleanLogLine(QString::fromUtf8(line));
+      if (!text.isEmpty()) (*sink)(level, text);
+      return;
+    }
+  }
   char buffer[1024];
   va_list copy;
   va_copy(copy, vl);
@@ -72,6 +92,11 @@ void FFLogCallback(void* avcl, int level, const char* fmt, va_list vl) {
   const QString line = CleanLogLine(tPartialLine);
   tPartialLine.clear();
   if (!line.isEmpty()) capture->FLines.append(line);
+}
+
+void SetFFLogSink(TFFLogSink Sink) {
+  std::lock_guard lock(gSinkLock);
+  gSink = Sink ? std::make_shared<TFFLogSink>(std::move(Sink)) : nullptr;
 }
 
 void FFInitialize() {

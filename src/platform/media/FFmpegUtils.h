@@ -48,6 +48,11 @@ int64_t FFSatAdd(int64_t a, int64_t b);
 int64_t FFSatSub(int64_t a, int64_t b);
 inline bool FFValidRational(AVRational r) { return r.num > 0 && r.den > 0; }
 
+// Where the libraries' messages go that no TFFLogCapture takes (any thread may call it); an empty
+// sink brings standard error back.
+using TFFLogSink = std::function<void(int Level, const QString& Text)>;
+void SetFFLogSink(TFFLogSink Sink);
+
 // Owners. Each frees its object with the matching FFmpeg call.
 struct FFFormatContextCloser {
   void operator()(AVFormatContext* p) const { avformat_close_input(&p); }

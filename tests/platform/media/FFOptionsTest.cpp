@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/media/FFFilterChain.h"
 #include "platform/media/FFOptions.h"
 #include "support/ChildProcess.h"
@@ -103,7 +105,10 @@ TEST(FFOptions, ValuesOfEveryForm) {
   EXPECT_EQ(Parsed(QStringLiteral("-b:v 128")).VideoBitRate, 128);
   EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 25")).FrameRate, AVRational{25, 1}));
   EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 50/2")).FrameRate, AVRational{25, 1}));
-  EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 29.97")).FrameRate, AVRational{2997, 100}));
+  for (const auto& [text, rate] : {std::pair{"-r 29.97", AVRational{30000, 1001}}, std::pair{"-r 23.976", AVRational{24000, 1001}},
+                                   std::pair{"-r 23.97", AVRational{24000, 1001}}, std::pair{"-r 59.94", AVRational{60000, 1001}},
+                                   std::pair{"-r 12.5", AVRational{25, 2}}})
+    EXPECT_TRUE(SameOptionRational(Parsed(QString::fromLatin1(text)).FrameRate, rate)) << text;
   EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-aspect 1.7777")).AspectRatio, AVRational{16, 9}));
   EXPECT_EQ(Parsed(QStringLiteral("-t 100:00:00.000")).Duration, 360000000000);
   EXPECT_EQ(Parsed(QStringLiteral("-ss 00:00:00")).StartTime, 0);
@@ -253,6 +258,14 @@ TEST(FFOptions, ErrorsNameTheOption) {
       {QStringLiteral("-c:v libx264 -fpre \"%1unknown.ffpreset\"").arg(dir), QStringLiteral("nosuchoption")},
       {QStringLiteral("-fpre \"%1unknown.ffpreset\"").arg(dir), QStringLiteral("nosuchoption")},
       {QStringLiteral("-c:v libx264 -fpre \"%1value.ffpreset\"").arg(dir), QStringLiteral("bf=many")},
+      {QStringLiteral("-map"), QStringLiteral("\"-map\" needs a value")},
+      {QStringLiteral("-map 1:0"), QStringLiteral("\"-map\"")},
+      {QStringLiteral("-pix_fmt yuv999p"), QStringLiteral("\"-pix_fmt\"")},
+      {QStringLiteral("-threads 65"), QStringLiteral("\"-threads\"")},
+      {QStringLiteral("-vsync sometimes"), QStringLiteral("\"-vsync\"")},
+      {QStringLiteral("-async -1"), QStringLiteral("\"-async\"")},
+      {QStringLiteral("-f rawbgr"), QStringLiteral("\"-f\"")},
+      {QStringLiteral("-pix_fnt yuv420p"), QStringLiteral("\"-pix_fnt\"")},
   };
   for (const TErrorCase& c : cases) {
     TFFOptions options;
@@ -320,4 +333,75 @@ TEST(FFOptions, HostileFilterTextsAreAnsweredOrRefused) {
   EXPECT_TRUE(options.Error().contains(QStringLiteral("more than 1000 filters"))) << options.Error().toStdString();
   EXPECT_FALSE(options.Parse(QStringLiteral("-vf \"scale=1:1") + QChar(0) + QStringLiteral("\"")));
   EXPECT_TRUE(options.Error().contains(QStringLiteral("NUL"))) << options.Error().toStdString();
+}
+
+TEST(FFOptions, OutputFormsOfTheEncoder) {
+  const TFFOutputSettings s = Parsed(QStringLiteral("-pix_fmt yuv422p -threads 2 -map 0:3 -async 1 -vsync 1"));
+  EXPECT_EQ(s.PixelFormat, AV_PIX_FMT_YUV422P);
+  EXPECT_EQ(s.Threads, 2);
+  EXPECT_EQ(s.MapAudioStream, 3);
+  EXPECT_TRUE(s.AudioSync);
+  EXPECT_EQ(s.VideoSync, 1);
+  EXPECT_FALSE(s.RawOutput);
+  const TFFOutputSettings raw = Parsed(QStringLiteral("-f rawrgb -r 10"));
+  EXPECT_TRUE(raw.RawOutput);
+  EXPECT_EQ(raw.FormatName, QStringLiteral("rawrgb"));
+  EXPECT_FALSE(Parsed(QStringLiteral("-f rawrgb -f mp4")).RawOutput);
+  EXPECT_EQ(Parsed(QStringLiteral("-threads auto -vsync cfr")).VideoSync, 1);
+  // What the builders and the render engine write, as one text.
+  const TFFOutputSettings all = Parsed(QStringLiteral(
+      "-c:v mpeg4 -tag:v DIVX -b:v 1500k -c:a libmp3lame -b:a 128k -ar 44100 -ac 2 -r 29.97 -pix_fmt yuv420p "
+      "-threads 2 -strict -2 -async 1 -vsync 1 -map 0:1 -f avi"));
+  EXPECT_EQ(all.VideoTag, QStringLiteral("DIVX"));
+  EXPECT_EQ(all.Strict, FF_COMPLIANCE_EXPERIMENTAL);
+  EXPECT_TRUE(SameOptionRational(all.FrameRate, AVRational{30000, 1001}));
+  EXPECT_EQ(all.FormatName, QStringLiteral("avi"));
+}
+
+TEST(FFInputOptions, Table) {
+  struct TCase {
+    const char* Text;
+    std::function<bool(const TFFInputSettings&)> Check;
+  } cases[] = {
+      {"", [](const TFFInputSettings& s) { return s.FormatName.isEmpty() && s.StartTime == AV_NOPTS_VALUE; }},
+      {"-f frameinput -input_type canvas -pix_fmt bgra -r 30000/1001 -s 320x240",
+       [](const TFFInputSettings& s) {
+         return s.FrameInput && !s.WaveInput && s.Canvas && s.PixelFormat == AV_PIX_FMT_BGRA &&
+                s.FrameRate.num == 30000 && s.FrameRate.den == 1001 && s.Width == 320 && s.Height == 240;
+       }},
+      {"-f waveinput -ar 48000 -ac 2 -sample_fmt s16",
+       [](const TFFInputSettings& s) {
+         return s.WaveInput && s.SampleRate == 48000 && s.Channels == 2 && s.SampleFormat == AV_SAMPLE_FMT_S16;
+       }},
+      {"-ss 00:00:01.250 -accurate_seek",
+       [](const TFFInputSettings& s) { return s.StartTime == 1250000 && s.AccurateSeek; }},
+      {"-f mpegts", [](const TFFInputSettings& s) { return s.FormatName == QStringLiteral("mpegts"); }},
+      {"-r 23.976", [](const TFFInputSettings& s) { return s.FrameRate.num == 24000 && s.FrameRate.den == 1001; }},
+  };
+  for (const TCase& c : cases) {
+    TFFInputOptions options;
+    ASSERT_TRUE(options.Parse(QString::fromLatin1(c.Text))) << c.Text << ": " << options.Error().toStdString();
+    EXPECT_TRUE(c.Check(options.Settings())) << c.Text;
+  }
+  const TErrorCase errors[] = {
+      {QStringLiteral("-f nosuchdemuxer"), QStringLiteral("\"-f\"")},
+      {QStringLiteral("-f frameinput"), QStringLiteral("-s WxH")},
+      {QStringLiteral("-s 0x240"), QStringLiteral("\"-s\"")},
+      {QStringLiteral("-s 99999x99999"), QStringLiteral("\"-s\"")},
+      {QStringLiteral("-s big"), QStringLiteral("\"-s\"")},
+      {QStringLiteral("-r 0"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-r 100000"), QStringLiteral("\"-r\"")},
+      {QStringLiteral("-ar 5"), QStringLiteral("\"-ar\"")},
+      {QStringLiteral("-ac 99"), QStringLiteral("\"-ac\"")},
+      {QStringLiteral("-sample_fmt flt"), QStringLiteral("\"-sample_fmt\"")},
+      {QStringLiteral("-input_type window"), QStringLiteral("\"-input_type\"")},
+      {QStringLiteral("-c:v libx264"), QStringLiteral("\"-c:v\"")},
+      {QStringLiteral("-ss"), QStringLiteral("needs a value")},
+      {QStringLiteral("file.mp4"), QStringLiteral("\"file.mp4\"")},
+  };
+  for (const TErrorCase& c : errors) {
+    TFFInputOptions options;
+    EXPECT_FALSE(options.Parse(c.Text)) << c.Text.toStdString();
+    EXPECT_TRUE(options.Error().contains(c.Option)) << c.Text.toStdString() << " -> " << options.Error().toStdString();
+  }
 }

@@ -1,0 +1,1621 @@
+#include "platform/media/FFEncoder.h"
+
+extern "C" {
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+}
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <chrono>
+#include <condition_variable>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+#include "platform/base/MainThread.h"
+#include "platform/media/FFFilterChain.h"
+#include "platform/media/FFInputAdapters.h"
+#include "platform/media/FFOptions.h"
+
+namespace {
+
+using TClock = std::chrono::steady_clock;
+
+// The encoder whose worker this thread is, so that a Stop(True) from an event raised on a worker
+// does not wait for itself.
+thread_local const void* tWorkerOf = nullptr;
+
+// Runs Body and turns what it throws into an error text.
+template <typename F>
+bool Guarded(F&& Body, QString& Error) {
+  try {
+    return Body();
+  } catch (const std::bad_alloc&) {
+    Error = QStringLiteral("Out of memory");
+  } catch (const std::exception& e) {
+    Error = QString::fromUtf8(e.what());
+  } catch (...) {
+    Error = QStringLiteral("Unknown error");
+  }
+  return false;
+}
+
+// An adapter id as an input's file name: decimal digits only.
+bool AdapterIdOf(const QString& FileName, uint64_t& Id) {
+  bool ok = false;
+  Id = FileName.toULongLong(&ok);
+  return ok && Id > 0 && FileName == QString::number(Id);
+}
+
+}  // namespace
+
+// What the workers, the posted events and the encoder share.
+struct TFFEncoder::TShared {
+  TFFEncoder* Owner = nullptr;
+  std::recursive_mutex GateLock;  // guards Alive; held while a posted event runs
+  bool Alive = true;
+  std::atomic<uint64_t> Era{0};  // raised by Stop(True): events posted before it are dropped
+  std::atomic<bool> StopRequested{false};
+  std::mutex PauseLock;  // guards Paused
+  std::condition_variable PauseWake;
+  bool Paused = false;
+
+  // Runs Call on the main thread later (posted, never waited for), or at once.
+  void Raise(std::function<void()> Call) {
+    if (!Owner->TriggerEventInMainThread) {
+      Call();
+      return;
+    }
+    const uint64_t era = Era;
+    PostToMainThread([self = Owner->FShared, era, Call = std::move(Call)] {
+      std::lock_guard lock(self->GateLock);
+      if (self->Alive && self->Era == era) Call();
+    });
+  }
+
+  // Blocks while paused; false once a stop was asked for.
+  bool Continue() {
+    std::unique_lock lock(PauseLock);
+    PauseWake.wait(lock, [this] { return !Paused || StopRequested; });
+    return !StopRequested;
+  }
+};
+
+struct TFFEncoder::TTask {
+  struct TInput {
+    QString FileName;
+    TFFInputSettings Settings;
+    uint64_t AdapterId = 0;
+    bool HasVideo = false;
+    bool HasAudio = false;
+    int32_t AudioStreamCount = 0;
+    int64_t Duration = 0;  // microseconds after "-ss"; 0 unknown
+    AVRational FrameRate{0, 0};
+  };
+  std::vector<TInput> Inputs;
+  bool HasOutput = false;
+  QString OutputFile;
+  TOutputOptions Output;
+  TFFOutputSettings Settings;
+  const AVOutputFormat* Muxer = nullptr;
+  bool CreatedOutput = false;  // SetOutput made the target file
+};
+
+// ---------------------------------------------------------------------------------------------
+// Sources: the decoded frames of one stream kind of one input, times in microseconds.
+
+namespace {
+
+class TSource {
+public:
+  virtual ~TSource() = default;
+  // 0 with a frame, AVERROR_EOF at the end, another negative with Error.
+  virtual int Next(AVFrame* Frame) = 0;
+  QString Error;
+};
+
+class TFileSource : public TSource {
+public:
+  TFileSource(const TFFEncoder::TTask::TInput& Input, AVMediaType Kind, int32_t Stream, std::atomic<bool>& Stop)
+      : FInput(Input), FKind(Kind), FStreamWanted(Stream), FStop(Stop) {}
+
+  bool Open() {
+    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
+    FInterrupt.opaque = &FStop;
+    if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt)) return false;
+    FStream = FStreamWanted >= 0 ? FStreamWanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
+    if (FKind == AVMEDIA_TYPE_VIDEO && FStream >= 0 && !FFStreamIs(FFormat.get(), FStream, AVMEDIA_TYPE_VIDEO))
+      FStream = -1;
+    if (FStream < 0 || !FFStreamIs(FFormat.get(), FStream, FKind)) {
+      Error = QStringLiteral("\"%1\" has no such stream").arg(FInput.FileName);
+      return false;
+    }
+    if (!FFOpenStreamDecoder(FFormat.get(), FStream, 0, FCodec, Error)) return false;
+    FStartUs = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
+    if (FInput.Settings.StartTime != AV_NOPTS_VALUE && FInput.Settings.StartTime > 0)
+      FFSeekDemuxer(FFormat.get(), FStream, FInput.Settings.StartTime, FStartUs, false);
+    FPacket = FFAllocPacket();
+    return true;
+  }
+
+  int Next(AVFrame* Frame) override {
+    for (;;) {
+      const int r = avcodec_receive_frame(FCodec.get(), Frame);
+      if (r == 0) {
+        if (Accept(Frame)) return 0;
+        av_frame_unref(Frame);
+        continue;
+      }
+      if (r == AVERROR_EOF) return AVERROR_EOF;
+      if (r != AVERROR(EAGAIN)) {
+        Error = QStringLiteral("Cannot decode \"%1\": %2").arg(FInput.FileName, FFErrorText(r));
+        return r;
+      }
+      if (FDrained) return AVERROR_EOF;
+      const int rr = av_read_frame(FFormat.get(), FPacket.get());
+      if (rr < 0) {
+        // The end, or a damaged tail: what was read so far is encoded.
+        if (FStop) return AVERROR_EXIT;
+        avcodec_send_packet(FCodec.get(), nullptr);
+        FDrained = true;
+        continue;
+      }
+      if (FPacket->stream_index == FStream) {
+        const int s = avcodec_send_packet(FCodec.get(), FPacket.get());
+        if (s == AVERROR(ENOMEM)) {
+          av_packet_unref(FPacket.get());
+          throw std::bad_alloc();
+        }
+      }
+      av_packet_unref(FPacket.get());
+    }
+  }
+
+private:
+  // Gives the frame its time since the input's "-ss"; frames before it are dropped.
+  bool Accept(AVFrame* Frame) {
+    const AVRational tb = FFormat->streams[FStream]->time_base;
+    int64_t ts = Frame->best_effort_timestamp;
+    int64_t us;
+    int64_t dur;
+    if (FKind == AVMEDIA_TYPE_AUDIO) {
+      dur = av_rescale(Frame->nb_samples, 1000000, std::max(1, Frame->sample_rate));
+      us = ts == AV_NOPTS_VALUE ? FNextUs : FFSatSub(av_rescale_q(ts, tb, FFMicroseconds), FStartUs);
+      if (ts == AV_NOPTS_VALUE && FNextUs == AV_NOPTS_VALUE) us = 0;
+    } else {
+      const AVRational rate = av_guess_frame_rate(FFormat.get(), FFormat->streams[FStream], nullptr);
+      dur = FFValidRational(rate) ? av_rescale(1000000, rate.den, rate.num) : 40000;
+      us = ts == AV_NOPTS_VALUE ? (FNextUs == AV_NOPTS_VALUE ? 0 : FNextUs)
+                                : FFSatSub(av_rescale_q(ts, tb, FFMicroseconds), FStartUs);
+    }
+    FNextUs = FFSatAdd(us, dur);
+    const int64_t start = FInput.Settings.StartTime == AV_NOPTS_VALUE ? 0 : FInput.Settings.StartTime;
+    if (FFSatAdd(us, dur) <= start || (FKind == AVMEDIA_TYPE_VIDEO && us < start)) return false;
+    Frame->pts = us - start;
+    Frame->pkt_duration = dur;
+    return true;
+  }
+
+  const TFFEncoder::TTask::TInput& FInput;
+  AVMediaType FKind;
+  int32_t FStreamWanted;
+  std::atomic<bool>& FStop;
+  AVIOInterruptCB FInterrupt{};
+  TFFFormatContextPtr FFormat;
+  TFFCodecContextPtr FCodec;
+  TFFPacketPtr FPacket;
+  int32_t FStream = -1;
+  int64_t FStartUs = 0;
+  int64_t FNextUs = AV_NOPTS_VALUE;
+  bool FDrained = false;
+};
+
+// A frame of BGR0 pixels from the pool, the size of the canvas.
+bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame) {
+  const int w = Canvas.Width(), h = Canvas.Height();
+  const size_t size = static_cast<size_t>(w) * h * 4;
+  if (!Pool) Pool = av_buffer_pool_init(size, nullptr);
+  if (!Pool) throw std::bad_alloc();
+  Frame->buf[0] = av_buffer_pool_get(Pool);
+  if (!Frame->buf[0]) throw std::bad_alloc();
+  Frame->data[0] = Frame->buf[0]->data;
+  Frame->linesize[0] = w * 4;
+  Frame->width = w;
+  Frame->height = h;
+  Frame->format = AV_PIX_FMT_BGR0;
+  std::memcpy(Frame->data[0], Canvas.Bits(), size);
+  return true;
+}
+
+// The place where a frame-input read posted to the main thread leaves its answer.
+struct TReadSlot {
+  std::mutex Lock;  // guards every field; held while the posted read runs
+  std::condition_variable Done;
+  bool Answered = false;
+  bool Abandoned = false;
+  int32_t Result = FFReadEnd;
+  QString Error;
+};
+
+// Waits for an adapter's Signal or 10 ms.
+void WaitForAdapter(TFFAdapterCore& Core) {
+  std::unique_lock lock(Core.SignalLock);
+  Core.SignalWake.wait_for(lock, std::chrono::milliseconds(10), [&] { return Core.Signalled; });
+  Core.Signalled = false;
+}
+
+class TFrameInputSource : public TSource {
+public:
+  TFrameInputSource(std::shared_ptr<TFFAdapterCore> Core, const TFFInputSettings& Settings,
+                    std::atomic<bool>& Stop)
+      : FCore(std::move(Core)), FSettings(Settings), FStop(Stop), FCanvas(Settings.Width, Settings.Height) {
+    FRate = FFValidRational(Settings.FrameRate) ? Settings.FrameRate : AVRational{25, 1};
+  }
+  ~TFrameInputSource() override {
+    av_buffer_pool_uninit(&FPool);
+    if (FSlot) {
+      std::lock_guard lock(FSlot->Lock);
+      FSlot->Abandoned = true;
+    }
+  }
+  AVRational Rate() const { return FRate; }
+
+  int Next(AVFrame* Frame) override {
+    for (;;) {
+      if (FStop) return AVERROR_EXIT;
+      FInfo.TimeStamp = av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num);
+      FInfo.Width = FCanvas.Width();
+      FInfo.Height = FCanvas.Height();
+      int32_t answer = FFReadEnd;
+      if (!Read(answer)) return AVERROR_EXTERNAL;
+      if (FStop) return AVERROR_EXIT;
+      if (answer == FFReadAgain) {
+        WaitForAdapter(*FCore);
+        continue;
+      }
+      if (answer < 0) return AVERROR_EOF;
+      CanvasToFrame(FCanvas, FPool, Frame);
+      Frame->pts = FInfo.TimeStamp;
+      Frame->pkt_duration = av_rescale(FIndex + 1, int64_t(1000000) * FRate.den, FRate.num) - FInfo.TimeStamp;
+      ++FIndex;
+      ++FInfo.FrameNumber;
+      return 0;
+    }
+  }
+
+private:
+  bool Call(TObject* Owner, int32_t& Answer) {
+    auto* adapter = static_cast<TFrameInputAdapter*>(Owner);
+    Answer = adapter->OnReadFrameCanvas ? adapter->OnReadFrameCanvas(adapter, FCanvas, FInfo) : FFReadEnd;
+    return true;
+  }
+
+  bool Read(int32_t& Answer) {
+    bool mainThread;
+    {
+      std::lock_guard lock(FCore->Lock);
+      if (!FCore->Owner) return Gone();
+      mainThread = static_cast<TFFInputAdapter*>(FCore->Owner)->TriggerEventInMainThread && !IsMainThread();
+      if (!mainThread) {
+        return Guarded([&] { return Call(FCore->Owner, Answer); }, Error);
+      }
+    }
+    // The read runs on the main thread; this worker waits for its answer or a stop.
+    auto slot = std::make_shared<TReadSlot>();
+    FSlot = slot;
+    PostToMainThread([this, slot, core = FCore] {
+      std::lock_guard lock(slot->Lock);
+      if (slot->Abandoned) return;
+      std::lock_guard coreLock(core->Lock);
+      if (!core->Owner) {
+        slot->Result = AVERROR_EXTERNAL;
+        slot->Error = QStringLiteral("The frame input adapter %1 was freed while its task ran").arg(core->Id);
+      } else {
+        int32_t answer = FFReadEnd;
+        if (Guarded([&] { return Call(core->Owner, answer); }, slot->Error))
+          slot->Result = answer;
+        else
+          slot->Result = AVERROR_EXTERNAL;
+      }
+      slot->Answered = true;
+      slot->Done.notify_all();
+    });
+    std::unique_lock lock(slot->Lock);
+    while (!slot->Answered) {
+      if (FStop) {
+        slot->Abandoned = true;
+        FSlot.reset();
+        Answer = FFReadEnd;
+        return true;
+      }
+      slot->Done.wait_for(lock, std::chrono::milliseconds(10));
+    }
+    FSlot.reset();
+    if (slot->Result == AVERROR_EXTERNAL) {
+      Error = slot->Error;
+      return false;
+    }
+    Answer = slot->Result;
+    return true;
+  }
+
+  bool Gone() {
+    Error = QStringLiteral("The frame input adapter %1 was freed while its task ran").arg(FCore->Id);
+    return false;
+  }
+
+  std::shared_ptr<TFFAdapterCore> FCore;
+  TFFInputSettings FSettings;
+  std::atomic<bool>& FStop;
+  TBitmap32 FCanvas;
+  TInputFrameInfo FInfo;
+  AVRational FRate{25, 1};
+  int64_t FIndex = 0;
+  AVBufferPool* FPool = nullptr;
+  std::shared_ptr<TReadSlot> FSlot;
+};
+
+class TWaveInputSource : public TSource {
+public:
+  TWaveInputSource(std::shared_ptr<TFFAdapterCore> Core, const TFFInputSettings& Settings, std::atomic<bool>& Stop)
+      : FCore(std::move(Core)), FStop(Stop) {
+    FInfo.SampleRate = Settings.SampleRate > 0 ? Settings.SampleRate : 44100;
+    FInfo.Channels = Settings.Channels > 0 ? Settings.Channels : 2;
+    FInfo.SampleFormat = AV_SAMPLE_FMT_S16;
+    FInfo.FrameSize = 1024 * 2 * FInfo.Channels;
+    FBuffer.resize(FInfo.FrameSize);
+  }
+
+  int Next(AVFrame* Frame) override {
+    for (;;) {
+      if (FStop) return AVERROR_EXIT;
+      int32_t answer = FFReadEnd;
+      {
+        std::lock_guard lock(FCore->Lock);
+        if (!FCore->Owner) {
+          Error = QStringLiteral("The wave input adapter %1 was freed while its task ran").arg(FCore->Id);
+          return AVERROR_EXTERNAL;
+        }
+        auto* adapter = static_cast<TWaveInputAdapter*>(FCore->Owner);
+        if (!Guarded(
+                [&] {
+                  answer = adapter->OnReadWaveData ? adapter->OnReadWaveData(adapter, FBuffer.data(), FInfo) : FFReadEnd;
+                  return true;
+                },
+                Error))
+          return AVERROR_EXTERNAL;
+      }
+      if (answer == FFReadAgain) {
+        WaitForAdapter(*FCore);
+        continue;
+      }
+      if (answer < 0) return AVERROR_EOF;
+      if (answer > FInfo.FrameSize) {
+        Error = QStringLiteral("The wave input answered %1 bytes for a buffer of %2").arg(answer).arg(FInfo.FrameSize);
+        return AVERROR_EXTERNAL;
+      }
+      const int32_t bytesPerFrame = 2 * FInfo.Channels;
+      const int32_t samples = answer / bytesPerFrame;
+      if (samples == 0) continue;
+      Frame->format = AV_SAMPLE_FMT_S16;
+      Frame->sample_rate = FInfo.SampleRate;
+      av_channel_layout_default(&Frame->ch_layout, FInfo.Channels);
+      Frame->nb_samples = samples;
+      if (av_frame_get_buffer(Frame, 0) < 0) throw std::bad_alloc();
+      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(samples) * bytesPerFrame);
+      Frame->pts = FInfo.TimeStamp;
+      Frame->pkt_duration = av_rescale(samples, 1000000, FInfo.SampleRate);
+      FInfo.TotalSize += static_cast<int64_t>(samples) * bytesPerFrame;
+      FInfo.TimeStamp = av_rescale(FInfo.TotalSize, 1000000, int64_t(bytesPerFrame) * FInfo.SampleRate);
+      ++FInfo.FrameNumber;
+      return 0;
+    }
+  }
+
+private:
+  std::shared_ptr<TFFAdapterCore> FCore;
+  std::atomic<bool>& FStop;
+  TInputWaveInfo FInfo;
+  std::vector<uint8_t> FBuffer;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The run of one task
+
+namespace {
+
+struct TTaskContext {
+  TFFEncoder* Encoder = nullptr;
+  TFFEncoder::TShared* Shared = nullptr;
+  const TFFEncoder::TTask* Task = nullptr;
+  int32_t Index = 0;
+  QString Error;
+};
+
+// The inputs of one kind, one after the other: each input's times follow the end of the one before.
+class TJoinedSource {
+public:
+  TJoinedSource(TTaskContext& Context, AVMediaType Kind) : FContext(Context), FKind(Kind) {
+    for (size_t i = 0; i < Context.Task->Inputs.size(); ++i) {
+      const auto& in = Context.Task->Inputs[i];
+      if (Kind == AVMEDIA_TYPE_VIDEO ? in.HasVideo : in.HasAudio) FInputs.push_back(i);
+    }
+  }
+  bool Empty() const { return FInputs.empty(); }
+  int32_t FileIndex() const { return FCurrent < FInputs.size() ? static_cast<int32_t>(FInputs[FCurrent]) : 0; }
+
+  int Next(AVFrame* Frame) {
+    for (;;) {
+      if (FCurrent >= FInputs.size()) return AVERROR_EOF;
+      if (!FSource && !Open()) return AVERROR_EXTERNAL;
+      const int r = FSource->Next(Frame);
+      if (r == 0) {
+        Frame->pts = FFSatAdd(Frame->pts, FOffset);
+        FEnd = std::max(FEnd, FFSatAdd(Frame->pts, Frame->pkt_duration));
+        return 0;
+      }
+      if (r != AVERROR_EOF) {
+        FContext.Error = FSource->Error;
+        return r;
+      }
+      FOffset = FEnd;
+      FSource.reset();
+      ++FCurrent;
+    }
+  }
+
+private:
+  bool Open() {
+    const auto& in = FContext.Task->Inputs[FInputs[FCurrent]];
+    std::atomic<bool>& stop = FContext.Shared->StopRequested;
+    if (in.AdapterId) {
+      auto core = FindFFAdapter(in.AdapterId);
+      if (!core) {
+        FContext.Error = QStringLiteral("There is no input adapter %1").arg(in.AdapterId);
+        return false;
+      }
+      if (in.Settings.FrameInput)
+        FSource = std::make_unique<TFrameInputSource>(core, in.Settings, stop);
+      else
+        FSource = std::make_unique<TWaveInputSource>(core, in.Settings, stop);
+      return true;
+    }
+    int32_t stream = -1;
+    if (FKind == AVMEDIA_TYPE_AUDIO && FCurrent == 0 && FInputs[0] == 0)
+      stream = FContext.Task->Settings.MapAudioStream;
+    auto file = std::make_unique<TFileSource>(in, FKind, stream, stop);
+    if (!file->Open()) {
+      FContext.Error = file->Error;
+      return false;
+    }
+    FSource = std::move(file);
+    return true;
+  }
+
+  TTaskContext& FContext;
+  AVMediaType FKind;
+  std::vector<size_t> FInputs;
+  size_t FCurrent = 0;
+  std::unique_ptr<TSource> FSource;
+  int64_t FOffset = 0;
+  int64_t FEnd = 0;
+};
+
+// Finishes a codec context's settings from an option dictionary; false names the option refused.
+bool OpenEncoder(AVCodecContext* Codec, const AVCodec* Encoder, const TFFOptionDict& Options, int32_t Threads,
+                 QString& Error) {
+  AVDictionary* dict = nullptr;
+  for (const auto& [key, value] : Options.Items())
+    av_dict_set(&dict, key.toUtf8().constData(), value.toUtf8().constData(), 0);
+  if (Threads > 0) Codec->thread_count = Threads;
+  TFFLogCapture log;
+  const int r = avcodec_open2(Codec, Encoder, &dict);
+  std::unique_ptr<AVDictionary, FFDictionaryFree> left(dict);
+  if (r < 0) {
+    Error = QStringLiteral("Cannot open the encoder %1: %2")
+                .arg(QString::fromUtf8(Encoder->name), log.Text(FFErrorText(r)));
+    return false;
+  }
+  return true;
+}
+
+class TTaskRun;
+
+// One output stream: chain, rate stage, hooks, encoder.
+class TStage {
+public:
+  TStage(TTaskRun& Run, AVMediaType Kind);
+  virtual ~TStage() = default;
+  bool Present() const { return !FSource.Empty(); }
+  bool Done() const { return FDone; }
+  int64_t Time() const { return FTime; }
+  // Reads until the encoder could be opened (its stream added to the muxer) or the input ended.
+  virtual bool Prime() = 0;
+  // One input frame further (or the end); false on error.
+  virtual bool Step() = 0;
+  bool Opened() const { return FOpened; }
+
+protected:
+  // The next source frame, cut to the output's "-ss"/"-t": 0, AVERROR_EOF, or an error.
+  int NextCut(AVFrame* Frame);
+  bool Encode(AVFrame* Frame);
+
+  TTaskRun& FRun;
+  AVMediaType FKind;
+  TJoinedSource FSource;
+  TFFFilterChain FChain;
+  TFFCodecContextPtr FCodec;
+  AVStream* FStream = nullptr;
+  TFFPacketPtr FPacket = FFAllocPacket();
+  bool FDone = false;
+  bool FOpened = false;
+  bool FSourceEnded = false;
+  int64_t FSourceEnd = 0;  // end of the last source frame, microseconds of the output
+  int64_t FTime = 0;       // output time reached, microseconds
+};
+
+class TTaskRun {
+public:
+  explicit TTaskRun(TTaskContext& Context) : Ctx(Context), S(Context.Task->Settings) {}
+  bool Run();
+  void Progress(bool Final);
+  bool Write(AVPacket* Packet);
+  bool Continue() { return Ctx.Shared->Continue(); }
+
+  TTaskContext& Ctx;
+  const TFFOutputSettings& S;
+  TFFFormatContextPtr Out;  // the muxer (closed by hand: it is an output)
+  QString TempFile;
+  int64_t TotalDuration = 0;
+  int64_t FrameNumber = 0;
+  TClock::time_point Started = TClock::now();
+  TClock::time_point LastProgress = TClock::now();
+  TBitmap32 HookBitmap;
+  bool InputHookOn = false;
+  bool OutputHookOn = false;
+  bool HeaderWritten = false;
+  std::unique_ptr<TStage> Video;
+  std::unique_ptr<TStage> Audio;
+};
+
+TStage::TStage(TTaskRun& Run, AVMediaType Kind) : FRun(Run), FKind(Kind), FSource(Run.Ctx, Kind) {}
+
+int TStage::NextCut(AVFrame* Frame) {
+  for (;;) {
+    if (!FRun.Continue()) return AVERROR_EXIT;
+    const int r = FSource.Next(Frame);
+    if (r != 0) return r;
+    const TFFOutputSettings& s = FRun.S;
+    const int64_t start = s.StartTime == AV_NOPTS_VALUE ? 0 : s.StartTime;
+    if (FKind == AVMEDIA_TYPE_VIDEO && Frame->pts < start) {
+      av_frame_unref(Frame);
+      continue;
+    }
+    if (FKind == AVMEDIA_TYPE_AUDIO && FFSatAdd(Frame->pts, Frame->pkt_duration) <= start) {
+      av_frame_unref(Frame);
+      continue;
+    }
+    Frame->pts -= start;
+    if (s.Duration != AV_NOPTS_VALUE && Frame->pts >= s.Duration) {
+      av_frame_unref(Frame);
+      return AVERROR_EOF;
+    }
+    FSourceEnd = std::max(FSourceEnd, FFSatAdd(Frame->pts, Frame->pkt_duration));
+    return 0;
+  }
+}
+
+bool TStage::Encode(AVFrame* Frame) {
+  int r = avcodec_send_frame(FCodec.get(), Frame);
+  if (r < 0 && r != AVERROR_EOF) {
+    FRun.Ctx.Error = QStringLiteral("Encoding failed: %1").arg(FFErrorText(r));
+    return false;
+  }
+  for (;;) {
+    r = avcodec_receive_packet(FCodec.get(), FPacket.get());
+    if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+    if (r < 0) {
+      FRun.Ctx.Error = QStringLiteral("Encoding failed: %1").arg(FFErrorText(r));
+      return false;
+    }
+    av_packet_rescale_ts(FPacket.get(), FCodec->time_base, FStream->time_base);
+    FPacket->stream_index = FStream->index;
+    if (!FRun.Write(FPacket.get())) return false;
+  }
+}
+
+class TVideoStage : public TStage {
+public:
+  explicit TVideoStage(TTaskRun& Run) : TStage(Run, AVMEDIA_TYPE_VIDEO) {
+    FRate = Run.S.FrameRate;
+    if (!FFValidRational(FRate)) {
+      for (const auto& in : Run.Ctx.Task->Inputs) {
+        if (in.HasVideo && FFValidRational(in.FrameRate)) {
+          FRate = in.FrameRate;
+          break;
+        }
+      }
+    }
+    if (!FFValidRational(FRate)) FRate = AVRational{25, 1};
+  }
+
+  bool Prime() override {
+    while (!FOpened && !FDone) {
+      if (!Feed()) return false;
+    }
+    return true;
+  }
+
+  bool Step() override { return Feed(); }
+
+private:
+  // One source frame into the chain, then every filtered frame out.
+  bool Feed() {
+    if (FPending) {
+      // The frame that opened the encoder goes first.
+      FPending = false;
+      if (!Emit(FFiltered.get())) return false;
+      av_frame_unref(FFiltered.get());
+      return Drain();
+    }
+    if (FSourceEnded) return Finish();
+    const int r = NextCut(FFrame.get());
+    if (r == AVERROR_EOF) {
+      FSourceEnded = true;
+      if (FChain.Configured()) FChain.Push(nullptr);
+      return Drain();
+    }
+    if (r < 0) return Failed(r);
+    if (FRun.InputHookOn && !InputHook()) return false;
+    if (!FChain.Configured() || FChain.VideoInput().Width != FFrame->width ||
+        FChain.VideoInput().Height != FFrame->height || FChain.VideoInput().PixFmt != FFrame->format) {
+      if (!Configure()) return false;
+    }
+    if (!FChain.Push(FFrame.get())) {
+      FRun.Ctx.Error = QStringLiteral("The video filters refuse a frame");
+      return false;
+    }
+    av_frame_unref(FFrame.get());
+    return Drain();
+  }
+
+  bool Failed(int r) {
+    if (r == AVERROR_EXIT) {  // stopped
+      FDone = true;
+      return true;
+    }
+    if (FRun.Ctx.Error.isEmpty()) FRun.Ctx.Error = FFErrorText(r);
+    return false;
+  }
+
+  bool Configure() {
+    QString userChain = FRun.S.VideoFilters.isEmpty() ? QStringLiteral("null") : FRun.S.VideoFilters;
+    QString error;
+    const AVRational tb = FFMicroseconds;
+    // The user's chain alone tells the size it gives; then the stages the output needs follow it.
+    if (!FChain.ConfigureVideoFor(userChain, FFrame.get(), tb, FRate, error)) {
+      FRun.Ctx.Error = QStringLiteral("The video filters refuse the input: %1").arg(error);
+      return false;
+    }
+    if (!FOpened) {
+      FWidth = FRun.S.FrameWidth > 0 ? FRun.S.FrameWidth : FChain.OutputWidth();
+      FHeight = FRun.S.FrameHeight > 0 ? FRun.S.FrameHeight : FChain.OutputHeight();
+      FPixFmt = ChoosePixelFormat(static_cast<AVPixelFormat>(FFrame->format));
+      FChainFmt = FRun.OutputHookOn || FRun.S.RawOutput ? AV_PIX_FMT_BGRA : FPixFmt;
+    }
+    const QString chain = QStringLiteral("%1,scale=%2:%3,format=pix_fmts=%4")
+                              .arg(userChain)
+                              .arg(FWidth)
+                              .arg(FHeight)
+                              .arg(QString::fromLatin1(av_get_pix_fmt_name(FChainFmt)));
+    FChain.Reset();
+    if (!FChain.ConfigureVideoFor(chain, FFrame.get(), tb, FRate, error)) {
+      FRun.Ctx.Error = QStringLiteral("The video filters refuse the input: %1").arg(error);
+      return false;
+    }
+    return true;
+  }
+
+  AVPixelFormat ChoosePixelFormat(AVPixelFormat Source) {
+    if (FRun.S.PixelFormat != AV_PIX_FMT_NONE) return FRun.S.PixelFormat;
+    if (FRun.S.RawOutput) return AV_PIX_FMT_BGRA;
+    const AVCodec* enc = Encoder();
+    if (!enc || !enc->pix_fmts) return AV_PIX_FMT_YUV420P;
+    return avcodec_find_best_pix_fmt_of_list(enc->pix_fmts, Source, 0, nullptr);
+  }
+
+  const AVCodec* Encoder() const {
+    if (!FRun.S.VideoEncoder.isEmpty()) return FindFFEncoder(FRun.S.VideoEncoder, AVMEDIA_TYPE_VIDEO);
+    const AVOutputFormat* muxer = FRun.Ctx.Task->Muxer;
+    return muxer ? avcodec_find_encoder(muxer->video_codec) : nullptr;
+  }
+
+  bool InputHook() {
+    const TEncVideoHookEvent& hook = FRun.Ctx.Encoder->OnVideoInputHook;
+    if (!hook) return true;
+    TBitmap32& bmp = FRun.HookBitmap;
+    bmp.SetSize(FFrame->width, FFrame->height);
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(bmp.Bits()), nullptr, nullptr, nullptr};
+    const int stride[4] = {bmp.Width() * 4, 0, 0, 0};
+    QString error;
+    if (!FInConverter.Convert(FFrame.get(), dst, stride, AV_PIX_FMT_BGRA, error)) {
+      FRun.Ctx.Error = error;
+      return false;
+    }
+    THookInfo info;
+    info.TaskIndex = FRun.Ctx.Index;
+    info.Bitmap = &bmp;
+    info.FrameNumber = FInFrames++;
+    info.PTS = FFrame->pts + (FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime);
+    if (!Guarded(
+            [&] {
+              hook(FRun.Ctx.Encoder, &info);
+              return true;
+            },
+            FRun.Ctx.Error))
+      return false;
+    if (info.StopHook) FRun.InputHookOn = false;
+    if (info.Update) {
+      const int64_t pts = FFrame->pts, dur = FFrame->pkt_duration;
+      av_frame_unref(FFrame.get());
+      bmp.ResetAlpha(255);
+      CanvasToFrame(bmp, FHookPool, FFrame.get());
+      FFrame->pts = pts;
+      FFrame->pkt_duration = dur;
+    }
+    return true;
+  }
+
+  // Takes every frame the chain has ready.
+  bool Drain() {
+    for (;;) {
+      const int r = FChain.Configured() ? FChain.Pull(FFiltered.get()) : AVERROR_EOF;
+      if (r == AVERROR(EAGAIN)) return true;
+      if (r == AVERROR_EOF) {
+        if (FSourceEnded) return Finish();
+        return true;
+      }
+      if (r < 0) return Failed(r);
+      FFiltered->pts = FFiltered->pts == AV_NOPTS_VALUE ? FLastUs + 1
+                                                         : av_rescale_q(FFiltered->pts, FChain.OutputTimeBase(),
+                                                                        FFMicroseconds);
+      if (!FOpened) {
+        if (!Open(FFiltered.get())) return false;
+        FPending = true;
+        return true;
+      }
+      if (!Emit(FFiltered.get())) return false;
+      av_frame_unref(FFiltered.get());
+    }
+  }
+
+  bool Open(const AVFrame* First) {
+    if (FRun.S.RawOutput) {
+      FOpened = true;
+      return true;
+    }
+    const AVCodec* enc = Encoder();
+    if (!enc) {
+      FRun.Ctx.Error = QStringLiteral("No video encoder for this output");
+      return false;
+    }
+    FCodec.reset(avcodec_alloc_context3(enc));
+    if (!FCodec) throw std::bad_alloc();
+    AVCodecContext* c = FCodec.get();
+    c->width = First->width;
+    c->height = First->height;
+    c->pix_fmt = FPixFmt;
+    c->time_base = av_inv_q(FRate);
+    c->framerate = FRate;
+    if (FFValidRational(FRun.S.AspectRatio))
+      c->sample_aspect_ratio = av_div_q(FRun.S.AspectRatio, AVRational{c->width, c->height});
+    else if (FFValidRational(First->sample_aspect_ratio))
+      c->sample_aspect_ratio = First->sample_aspect_ratio;
+    if (FRun.S.VideoBitRate > 0) c->bit_rate = FRun.S.VideoBitRate;
+    if (FRun.S.Strict) c->strict_std_compliance = *FRun.S.Strict;
+    if (FRun.S.VideoStrict) c->strict_std_compliance = *FRun.S.VideoStrict;
+    if (!FRun.S.VideoTag.isEmpty()) {
+      const QByteArray t = FRun.S.VideoTag.toLatin1().leftJustified(4, ' ');
+      c->codec_tag = MKTAG(t[0], t[1], t[2], t[3]);
+    }
+    if (FRun.Out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!OpenEncoder(c, enc, FRun.S.VideoCodecOptions, FRun.S.Threads, FRun.Ctx.Error)) return false;
+    FStream = avformat_new_stream(FRun.Out.get(), nullptr);
+    if (!FStream) throw std::bad_alloc();
+    FStream->time_base = c->time_base;
+    FStream->avg_frame_rate = FRate;
+    FStream->sample_aspect_ratio = c->sample_aspect_ratio;
+    if (avcodec_parameters_from_context(FStream->codecpar, c) < 0) throw std::bad_alloc();
+    if (!FRun.S.VideoTag.isEmpty()) FStream->codecpar->codec_tag = c->codec_tag;
+    if (FChainFmt != FPixFmt) {
+      FConverted = FFAllocFrame();
+      FConverted->width = c->width;
+      FConverted->height = c->height;
+      FConverted->format = FPixFmt;
+      if (av_frame_get_buffer(FConverted.get(), 0) < 0) throw std::bad_alloc();
+    }
+    FOpened = true;
+    return true;
+  }
+
+  // A filtered frame at output time Frame->pts (µs) stands for the output frames from the previous
+  // one's time to its own: constant rate, duplicating or dropping.
+  bool Emit(AVFrame* Frame) {
+    FLastUs = Frame->pts;
+    if (!FHeld) {
+      FHeld = FFAllocFrame();
+    } else if (!OutputUntil(Frame->pts)) {
+      return false;
+    }
+    av_frame_unref(FHeld.get());
+    av_frame_move_ref(FHeld.get(), Frame);
+    FHeldEnd = FFSatAdd(FLastUs, av_rescale(1000000, FRate.den, FRate.num));
+    return true;
+  }
+
+  // Outputs the held frame for every output frame that starts before Us.
+  bool OutputUntil(int64_t Us) {
+    const bool vfr = FRun.S.VideoSync == 0 || FRun.S.VideoSync == 2;
+    if (vfr) {
+      const int64_t n = av_rescale_q(FHeld->pts, FFMicroseconds, av_inv_q(FRate));
+      if (n >= FIndex) {
+        FIndex = n;
+        if (!OutputFrame()) return false;
+      }
+      return true;
+    }
+    while (av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num) < Us) {
+      if (!FRun.Continue()) return true;
+      if (!OutputFrame()) return false;
+    }
+    return true;
+  }
+
+  bool OutputFrame() {
+    AVFrame* f = FHeld.get();
+    const int64_t pts = av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num);
+    if (FRun.OutputHookOn && FRun.Ctx.Encoder->OnVideoOutputHook) {
+      TBitmap32& bmp = FRun.HookBitmap;
+      bmp.SetSize(f->width, f->height);
+      for (int y = 0; y < f->height; ++y)
+        std::memcpy(bmp.ScanLine(y), f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], size_t(f->width) * 4);
+      THookInfo info;
+      info.TaskIndex = FRun.Ctx.Index;
+      info.Bitmap = &bmp;
+      info.FrameNumber = static_cast<int32_t>(FIndex);
+      info.PTS = pts;
+      if (!Guarded(
+              [&] {
+                FRun.Ctx.Encoder->OnVideoOutputHook(FRun.Ctx.Encoder, &info);
+                return true;
+              },
+              FRun.Ctx.Error))
+        return false;
+      if (info.StopHook) FRun.OutputHookOn = false;
+      if (info.Update && !FRun.S.RawOutput) {
+        if (av_frame_make_writable(f) < 0) throw std::bad_alloc();
+        for (int y = 0; y < f->height; ++y)
+          std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], bmp.ScanLine(y), size_t(f->width) * 4);
+      }
+    }
+    ++FIndex;
+    ++FRun.FrameNumber;
+    FTime = av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num);
+    if (FRun.S.RawOutput) return true;
+    AVFrame* out = f;
+    if (FConverted) {
+      if (av_frame_make_writable(FConverted.get()) < 0) throw std::bad_alloc();
+      FSws.reset(sws_getCachedContext(FSws.release(), f->width, f->height, static_cast<AVPixelFormat>(f->format),
+                                      FConverted->width, FConverted->height, FPixFmt, SWS_BICUBIC, nullptr, nullptr,
+                                      nullptr));
+      if (!FSws) throw std::bad_alloc();
+      sws_scale(FSws.get(), f->data, f->linesize, 0, f->height, FConverted->data, FConverted->linesize);
+      out = FConverted.get();
+    }
+    out->pts = FIndex - 1;
+    out->pict_type = AV_PICTURE_TYPE_NONE;
+    return Encode(out);
+  }
+
+  bool Finish() {
+    if (FDone) return true;
+    if (FHeld && FOpened) {
+      int64_t end = FSourceEnd > FHeld->pts ? FSourceEnd : FHeldEnd;
+      if (FRun.S.Duration != AV_NOPTS_VALUE) end = std::min(end, FRun.S.Duration);
+      if (!OutputUntil(end)) return false;
+    }
+    FDone = true;
+    if (FCodec && !Encode(nullptr)) return false;
+    return true;
+  }
+
+  AVRational FRate{25, 1};
+  int32_t FWidth = 0;
+  int32_t FHeight = 0;
+  AVPixelFormat FPixFmt = AV_PIX_FMT_YUV420P;
+  AVPixelFormat FChainFmt = AV_PIX_FMT_YUV420P;
+  TFFFramePtr FFrame = FFAllocFrame();
+  TFFFramePtr FFiltered = FFAllocFrame();
+  TFFFramePtr FHeld;
+  TFFFramePtr FConverted;
+  TFFSwsPtr FSws;
+  TFFFrameConverter FInConverter;
+  AVBufferPool* FHookPool = nullptr;
+  bool FPending = false;
+  int64_t FIndex = 0;
+  int64_t FLastUs = 0;
+  int64_t FHeldEnd = 0;
+  int32_t FInFrames = 0;
+
+public:
+  ~TVideoStage() override { av_buffer_pool_uninit(&FHookPool); }
+};
+
+class TAudioStage : public TStage {
+public:
+  explicit TAudioStage(TTaskRun& Run) : TStage(Run, AVMEDIA_TYPE_AUDIO) {}
+  ~TAudioStage() override {
+    if (FFifo) av_audio_fifo_free(FFifo);
+  }
+
+  bool Prime() override {
+    while (!FOpened && !FDone) {
+      if (!Feed()) return false;
+    }
+    return true;
+  }
+  bool Step() override { return Feed(); }
+
+private:
+  bool Feed() {
+    if (FSourceEnded) return Finish();
+    const int r = NextCut(FFrame.get());
+    if (r == AVERROR_EOF) {
+      FSourceEnded = true;
+      if (FChain.Configured()) {
+        FChain.Push(nullptr);
+        if (!Drain()) return false;
+      }
+      return Finish();
+    }
+    if (r < 0) {
+      if (r == AVERROR_EXIT) {  // stopped
+        FDone = true;
+        return true;
+      }
+      if (FRun.Ctx.Error.isEmpty()) FRun.Ctx.Error = FFErrorText(r);
+      return false;
+    }
+    if (!FChain.Configured() || FFrame->sample_rate != FIn.SampleRate || FFrame->format != FIn.SampleFmt ||
+        FFrame->ch_layout.nb_channels != FIn.Channels) {
+      if (FChain.Configured()) {
+        FChain.Push(nullptr);
+        if (!Drain()) return false;
+      }
+      if (!Configure()) return false;
+    }
+    FFrame->pts = av_rescale(FFrame->pts, FIn.SampleRate, 1000000);
+    if (!FChain.Push(FFrame.get())) {
+      FRun.Ctx.Error = QStringLiteral("The audio filters refuse a frame");
+      return false;
+    }
+    av_frame_unref(FFrame.get());
+    return Drain();
+  }
+
+  bool Configure() {
+    FIn.SampleRate = FFrame->sample_rate;
+    FIn.SampleFmt = static_cast<AVSampleFormat>(FFrame->format);
+    FIn.Channels = FFrame->ch_layout.nb_channels;
+    FIn.ChannelMask = FFrame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? FFrame->ch_layout.u.mask : 0;
+    FIn.TimeBase = AVRational{1, FIn.SampleRate};
+    QString chain = FRun.S.AudioFilters.isEmpty() ? QStringLiteral("anull") : FRun.S.AudioFilters;
+    QString error;
+    if (!FChain.ConfigureAudio(chain, FIn, error)) {
+      FRun.Ctx.Error = QStringLiteral("The audio filters refuse the input: %1").arg(error);
+      return false;
+    }
+    if (!FOpened && !Open(FChain.OutputSampleRate(), FChain.OutputChannels())) return false;
+    // "-async 1": sound that starts after the picture is padded with silence.
+    if (FRun.S.AudioSync && !FStarted && FFrame->pts > 0)
+      chain = QStringLiteral("adelay=delays=%1S:all=1,%2").arg(av_rescale(FFrame->pts, FIn.SampleRate, 1000000)).arg(chain);
+    char layout[128] = {};
+    av_channel_layout_describe(&FCodec->ch_layout, layout, sizeof layout);
+    chain += QStringLiteral(",aresample=%1,aformat=sample_fmts=%2:sample_rates=%1:channel_layouts=%3")
+                 .arg(FCodec->sample_rate)
+                 .arg(QString::fromLatin1(av_get_sample_fmt_name(FCodec->sample_fmt)), QString::fromLatin1(layout));
+    FChain.Reset();
+    if (!FChain.ConfigureAudio(chain, FIn, error)) {
+      FRun.Ctx.Error = QStringLiteral("The audio filters refuse the input: %1").arg(error);
+      return false;
+    }
+    FStarted = true;
+    return true;
+  }
+
+  bool Open(int32_t Rate, int32_t Channels) {
+    const AVCodec* enc = !FRun.S.AudioEncoder.isEmpty() ? FindFFEncoder(FRun.S.AudioEncoder, AVMEDIA_TYPE_AUDIO)
+                                                         : avcodec_find_encoder(FRun.Ctx.Task->Muxer->audio_codec);
+    if (!enc) {
+      FRun.Ctx.Error = QStringLiteral("No audio encoder for this output");
+      return false;
+    }
+    FCodec.reset(avcodec_alloc_context3(enc));
+    if (!FCodec) throw std::bad_alloc();
+    AVCodecContext* c = FCodec.get();
+    int32_t rate = FRun.S.AudioSampleRate > 0 ? FRun.S.AudioSampleRate : Rate;
+    if (enc->supported_samplerates) {
+      int best = enc->supported_samplerates[0];
+      for (const int* r = enc->supported_samplerates; *r; ++r)
+        if (std::abs(*r - rate) < std::abs(best - rate)) best = *r;
+      rate = best;
+    }
+    c->sample_rate = rate;
+    av_channel_layout_default(&c->ch_layout, FRun.S.AudioChannels > 0 ? FRun.S.AudioChannels : Channels);
+    c->sample_fmt = enc->sample_fmts ? enc->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+    if (enc->sample_fmts) {
+      for (const AVSampleFormat* f = enc->sample_fmts; *f != AV_SAMPLE_FMT_NONE; ++f)
+        if (*f == FIn.SampleFmt) c->sample_fmt = *f;
+    }
+    c->time_base = AVRational{1, rate};
+    if (FRun.S.AudioBitRate > 0) c->bit_rate = FRun.S.AudioBitRate;
+    if (FRun.S.Strict) c->strict_std_compliance = *FRun.S.Strict;
+    if (FRun.S.AudioStrict) c->strict_std_compliance = *FRun.S.AudioStrict;
+    if (FRun.Out->oformat->flags & AVFMT_GLOBALHEADER) c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!OpenEncoder(c, enc, FRun.S.AudioCodecOptions, FRun.S.Threads, FRun.Ctx.Error)) return false;
+    FStream = avformat_new_stream(FRun.Out.get(), nullptr);
+    if (!FStream) throw std::bad_alloc();
+    FStream->time_base = c->time_base;
+    if (avcodec_parameters_from_context(FStream->codecpar, c) < 0) throw std::bad_alloc();
+    FFrameSize = (enc->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE) || c->frame_size <= 0 ? 1024 : c->frame_size;
+    FFifo = av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, FFrameSize * 2);
+    if (!FFifo) throw std::bad_alloc();
+    FOpened = true;
+    return true;
+  }
+
+  bool Drain() {
+    for (;;) {
+      const int r = FChain.Pull(FFiltered.get());
+      if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
+      if (r < 0) {
+        FRun.Ctx.Error = FFErrorText(r);
+        return false;
+      }
+      if (av_audio_fifo_write(FFifo, reinterpret_cast<void**>(FFiltered->extended_data), FFiltered->nb_samples) < 0)
+        throw std::bad_alloc();
+      av_frame_unref(FFiltered.get());
+      if (!Pump(false)) return false;
+    }
+  }
+
+  // Encodes whole frames from the FIFO (at the end also the rest, padded when the encoder needs it).
+  bool Pump(bool Last) {
+    if (!FRun.HeaderWritten) return true;  // the samples wait in the FIFO
+    while (av_audio_fifo_size(FFifo) >= FFrameSize || (Last && av_audio_fifo_size(FFifo) > 0)) {
+      int n = std::min(FFrameSize, av_audio_fifo_size(FFifo));
+      const bool pad = n < FFrameSize && !(FCodec->codec->capabilities & AV_CODEC_CAP_SMALL_LAST_FRAME) &&
+                       !(FCodec->codec->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+      FOut->nb_samples = pad ? FFrameSize : n;
+      FOut->format = FCodec->sample_fmt;
+      FOut->sample_rate = FCodec->sample_rate;
+      av_channel_layout_copy(&FOut->ch_layout, &FCodec->ch_layout);
+      if (av_frame_get_buffer(FOut.get(), 0) < 0) throw std::bad_alloc();
+      if (pad)
+        av_samples_set_silence(FOut->extended_data, 0, FFrameSize, FCodec->ch_layout.nb_channels,
+                               FCodec->sample_fmt);
+      av_audio_fifo_read(FFifo, reinterpret_cast<void**>(FOut->extended_data), n);
+      // Cut at the output's "-t" exactly.
+      if (FRun.S.Duration != AV_NOPTS_VALUE) {
+        const int64_t limit = av_rescale(FRun.S.Duration, FCodec->sample_rate, 1000000);
+        if (FSamples >= limit) {
+          av_frame_unref(FOut.get());
+          av_audio_fifo_reset(FFifo);
+          return true;
+        }
+        if (FSamples + n > limit) {
+          n = static_cast<int>(limit - FSamples);
+          FOut->nb_samples = n;
+        }
+      }
+      FOut->pts = FSamples;
+      FSamples += n;
+      FTime = av_rescale(FSamples, 1000000, FCodec->sample_rate);
+      const bool ok = Encode(FOut.get());
+      av_frame_unref(FOut.get());
+      if (!ok) return false;
+    }
+    return true;
+  }
+
+  bool Finish() {
+    if (FDone) return true;
+    FDone = true;
+    if (!FOpened) return true;
+    if (!Pump(true)) return false;
+    return Encode(nullptr);
+  }
+
+  TFFAudioFilterInput FIn;
+  TFFFramePtr FFrame = FFAllocFrame();
+  TFFFramePtr FFiltered = FFAllocFrame();
+  TFFFramePtr FOut = FFAllocFrame();
+  AVAudioFifo* FFifo = nullptr;
+  int FFrameSize = 1024;
+  int64_t FSamples = 0;
+  bool FStarted = false;
+};
+
+bool TTaskRun::Write(AVPacket* Packet) {
+  const int r = av_interleaved_write_frame(Out.get(), Packet);
+  if (r < 0) {
+    Ctx.Error = QStringLiteral("Cannot write \"%1\": %2").arg(Ctx.Task->OutputFile, FFErrorText(r));
+    return false;
+  }
+  Progress(false);
+  return true;
+}
+
+void TTaskRun::Progress(bool Final) {
+  const auto now = TClock::now();
+  if (!Final && now - LastProgress < std::chrono::milliseconds(100)) return;
+  LastProgress = now;
+  TProgressInfo info;
+  info.TaskIndex = Ctx.Index;
+  info.FrameNumber = static_cast<int32_t>(FrameNumber);
+  int64_t current = 0;
+  if (Video && Video->Opened()) current = std::max(current, Video->Time());
+  if (Audio && Audio->Opened()) current = std::max(current, Audio->Time());
+  int64_t total = TotalDuration > 0 ? TotalDuration : current;
+  if (Final) total = TotalDuration > 0 ? TotalDuration : current;
+  if (current > total) current = total;
+  if (Final) current = total;
+  info.CurrentDuration = current;
+  info.TotalDuration = total;
+  if (Out && Out->pb) info.CurrentSize = std::max<int64_t>(0, avio_tell(Out->pb));
+  const double seconds = std::chrono::duration<double>(now - Started).count();
+  info.FPS = seconds > 0 ? static_cast<int32_t>(FrameNumber / seconds) : 0;
+  info.BitRate = current > 0 ? static_cast<float>(info.CurrentSize * 8.0 / (current / 1e6) / 1000.0) : 0.0f;
+  TFFEncoder* encoder = Ctx.Encoder;
+  Ctx.Shared->Raise([encoder, info]() mutable {
+    if (encoder->OnProgress) encoder->OnProgress(encoder, &info);
+  });
+}
+
+bool TTaskRun::Run() {
+  const TFFEncoder::TTask& task = *Ctx.Task;
+  if (!task.HasOutput) {
+    Ctx.Error = QStringLiteral("Task %1 has no output").arg(Ctx.Index);
+    return false;
+  }
+  InputHookOn = task.Output.VideoInputHook && Ctx.Encoder->OnVideoInputHook;
+  OutputHookOn = (task.Output.VideoOutputHook || S.RawOutput) && Ctx.Encoder->OnVideoOutputHook;
+  // The length of the joined input, cut as the output asks.
+  int64_t videoTotal = 0, audioTotal = 0;
+  bool anyVideo = false, anyAudio = false;
+  for (const auto& in : task.Inputs) {
+    if (in.HasVideo) videoTotal += in.Duration, anyVideo = true;
+    if (in.HasAudio) audioTotal += in.Duration, anyAudio = true;
+  }
+  const bool wantVideo = anyVideo && !S.VideoDisabled;
+  const bool wantAudio = anyAudio && !S.AudioDisabled && !S.RawOutput && task.Muxer &&
+                         (!S.AudioEncoder.isEmpty() || task.Muxer->audio_codec != AV_CODEC_ID_NONE);
+  TotalDuration = wantVideo ? videoTotal : audioTotal;
+  if (S.StartTime != AV_NOPTS_VALUE) TotalDuration = std::max<int64_t>(0, TotalDuration - S.StartTime);
+  if (S.Duration != AV_NOPTS_VALUE && (TotalDuration == 0 || S.Duration < TotalDuration)) {
+    if (TotalDuration > 0) TotalDuration = S.Duration;
+  }
+  if (!wantVideo && !wantAudio) {
+    Ctx.Error = QStringLiteral("The output has no stream to write");
+    return false;
+  }
+
+  if (!S.RawOutput) {
+    // The muxer writes a temporary file beside the target.
+    const QFileInfo target(task.OutputFile);
+    TempFile = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+               QStringLiteral(".%1.part").arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0'));
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, task.Muxer, nullptr, nullptr) < 0 || !out) throw std::bad_alloc();
+    Out.reset(out);
+  } else {
+    AVFormatContext* out = avformat_alloc_context();
+    if (!out) throw std::bad_alloc();
+    Out.reset(out);
+  }
+  if (wantVideo) Video = std::make_unique<TVideoStage>(*this);
+  if (wantAudio) Audio = std::make_unique<TAudioStage>(*this);
+  if (Video && !Video->Prime()) return false;
+  if (Audio && !Audio->Prime()) return false;
+  if (Ctx.Shared->StopRequested) return false;
+  if ((!Video || !Video->Opened()) && (!Audio || !Audio->Opened())) {
+    Ctx.Error = QStringLiteral("The inputs gave nothing to encode");
+    return false;
+  }
+  if (!S.RawOutput) {
+    AVDictionary* opts = nullptr;
+    for (const auto& [key, value] : S.FormatOptions.Items())
+      av_dict_set(&opts, key.toUtf8().constData(), value.toUtf8().constData(), 0);
+    std::unique_ptr<AVDictionary, FFDictionaryFree> left;
+    TFFLogCapture log;
+    int r = avio_open(&Out->pb, TempFile.toUtf8().constData(), AVIO_FLAG_WRITE);
+    if (r < 0) {
+      av_dict_free(&opts);
+      Ctx.Error = QStringLiteral("Cannot create \"%1\": %2").arg(task.OutputFile, FFErrorText(r));
+      return false;
+    }
+    r = avformat_write_header(Out.get(), &opts);
+    left.reset(opts);
+    if (r < 0) {
+      Ctx.Error = QStringLiteral("Cannot write \"%1\": %2").arg(task.OutputFile, log.Text(FFErrorText(r)));
+      return false;
+    }
+  }
+  HeaderWritten = true;
+  // Interleaved: the stream that is behind goes on.
+  for (;;) {
+    if (!Ctx.Shared->Continue()) return false;
+    TStage* next = nullptr;
+    for (TStage* s : {Video.get(), Audio.get()}) {
+      if (s && s->Opened() && !s->Done() && (!next || s->Time() < next->Time())) next = s;
+    }
+    if (!next) break;
+    if (!next->Step()) return false;
+    Progress(false);
+  }
+  if (Ctx.Shared->StopRequested) return false;
+  if (!S.RawOutput) {
+    const int r = av_write_trailer(Out.get());
+    if (r < 0 || Out->pb->error < 0) {
+      Ctx.Error = QStringLiteral("Cannot write \"%1\": %2").arg(task.OutputFile, FFErrorText(r < 0 ? r : Out->pb->error));
+      return false;
+    }
+  }
+  Progress(true);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// The encoder
+
+TFFEncoder::TFFEncoder() : FShared(std::make_shared<TShared>()) {
+  FFInitialize();
+  FShared->Owner = this;
+}
+
+TFFEncoder::~TFFEncoder() {
+  Stop(true);
+  if (FController.joinable()) FController.detach();
+  std::lock_guard lock(FShared->GateLock);
+  FShared->Alive = false;
+}
+
+bool TFFEncoder::LoadAVLib(const QString& Path) {
+  Q_UNUSED(Path);
+  return true;
+}
+
+void TFFEncoder::SetError(const QString& Text) {
+  std::lock_guard lock(FLock);
+  FLastErrMsg = Text;
+}
+
+QString TFFEncoder::LastErrMsg() const {
+  std::lock_guard lock(FLock);
+  return FLastErrMsg;
+}
+
+int32_t TFFEncoder::TasksCount() const {
+  std::lock_guard lock(FLock);
+  return static_cast<int32_t>(FTasks.size());
+}
+
+namespace {
+
+// Opens and checks an input; false with Error.
+bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::TTask::TInput& Input, QString& Error) {
+  TFFInputOptions options;
+  if (!options.Parse(OptionText)) {
+    Error = options.Error();
+    return false;
+  }
+  Input.FileName = FileName;
+  Input.Settings = options.Settings();
+  const TFFInputSettings& s = Input.Settings;
+  if (s.FrameInput || s.WaveInput) {
+    if (!AdapterIdOf(FileName, Input.AdapterId) || !FindFFAdapter(Input.AdapterId)) {
+      Error = QStringLiteral("There is no input adapter \"%1\"").arg(FileName);
+      return false;
+    }
+    Input.HasVideo = s.FrameInput;
+    Input.HasAudio = s.WaveInput;
+    Input.FrameRate = FFValidRational(s.FrameRate) ? s.FrameRate : AVRational{25, 1};
+    return true;
+  }
+  if (FileName.startsWith(QLatin1String("opendvd:"), Qt::CaseInsensitive)) {
+    Error = QStringLiteral("DVD titles cannot be encoded yet: \"%1\"").arg(FileName);
+    return false;
+  }
+  TFFFormatContextPtr format;
+  if (!FFOpenInputFile(FileName, s.FormatName, format, Error)) return false;
+  const int v = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+  Input.HasVideo = v >= 0 && FFStreamIs(format.get(), v, AVMEDIA_TYPE_VIDEO);
+  for (unsigned i = 0; i < format->nb_streams; ++i)
+    if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++Input.AudioStreamCount;
+  Input.HasAudio = Input.AudioStreamCount > 0;
+  if (!Input.HasVideo && !Input.HasAudio) {
+    Error = QStringLiteral("\"%1\" holds neither pictures nor sound").arg(FileName);
+    return false;
+  }
+  if (Input.HasVideo) Input.FrameRate = av_guess_frame_rate(format.get(), format->streams[v], nullptr);
+  if (format->duration > 0) {
+    const int64_t start = s.StartTime == AV_NOPTS_VALUE ? 0 : s.StartTime;
+    Input.Duration = std::max<int64_t>(0, format->duration - start);
+  }
+  return true;
+}
+
+}  // namespace
+
+int32_t TFFEncoder::AddTask(const QString& FileName, const TInputOptions& Options) {
+  return AddTask(FileName, Options.Options);
+}
+
+int32_t TFFEncoder::AddTask(const QString& FileName, const QString& Options) {
+  auto task = std::make_shared<TTask>();
+  TTask::TInput input;
+  QString error;
+  if (!ProbeInput(FileName, Options, input, error)) {
+    SetError(error);
+    return -1;
+  }
+  task->Inputs.push_back(std::move(input));
+  std::lock_guard lock(FLock);
+  FTasks.push_back(std::move(task));
+  return static_cast<int32_t>(FTasks.size()) - 1;
+}
+
+bool TFFEncoder::AddInput(int32_t TaskIndex, const QString& FileName, const TInputOptions& Options) {
+  return AddInput(TaskIndex, FileName, Options.Options);
+}
+
+bool TFFEncoder::AddInput(int32_t TaskIndex, const QString& FileName, const QString& Options) {
+  TTask::TInput input;
+  QString error;
+  if (!ProbeInput(FileName, Options, input, error)) {
+    SetError(error);
+    return false;
+  }
+  std::lock_guard lock(FLock);
+  if (TaskIndex < 0 || TaskIndex >= static_cast<int32_t>(FTasks.size()) || !FTasks[TaskIndex]) {
+    FLastErrMsg = QStringLiteral("There is no task %1").arg(TaskIndex);
+    return false;
+  }
+  FTasks[TaskIndex]->Inputs.push_back(std::move(input));
+  return true;
+}
+
+int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const TOutputOptions& Options) {
+  std::shared_ptr<TTask> task;
+  {
+    std::lock_guard lock(FLock);
+    if (TaskIndex >= 0 && TaskIndex < static_cast<int32_t>(FTasks.size())) task = FTasks[TaskIndex];
+  }
+  if (!task) {
+    SetError(QStringLiteral("There is no task %1").arg(TaskIndex));
+    return -1;
+  }
+  TFFOptions options;
+  if (!options.Parse(Options.Options)) {
+    SetError(options.Error());
+    return -1;
+  }
+  AVRational inputRate{0, 0};
+  for (const auto& in : task->Inputs)
+    if (in.HasVideo && !FFValidRational(inputRate)) inputRate = in.FrameRate;
+  const TFFOutputSettings settings = options.Resolve(inputRate);
+  if (settings.VideoEncoder == QLatin1String("copy") || settings.AudioEncoder == QLatin1String("copy")) {
+    SetError(QStringLiteral("Streams are always encoded: \"copy\" is not supported"));
+    return -1;
+  }
+  const AVOutputFormat* muxer = nullptr;
+  if (!settings.RawOutput) {
+    FFInitialize();
+    muxer = settings.FormatName.isEmpty() ? av_guess_format(nullptr, FileName.toUtf8().constData(), nullptr)
+                                          : FindFFMuxer(settings.FormatName);
+    if (!muxer) {
+      SetError(QStringLiteral("No output format is known for \"%1\"").arg(FileName));
+      return -1;
+    }
+    const auto check = [&](const QString& name, AVMediaType type, AVCodecID fallback) {
+      const AVCodec* c = name.isEmpty() ? avcodec_find_encoder(fallback) : FindFFEncoder(name, type);
+      if (!c) return true;
+      return avformat_query_codec(muxer, c->id, FF_COMPLIANCE_EXPERIMENTAL) != 0;
+    };
+    if (!settings.VideoDisabled && !check(settings.VideoEncoder, AVMEDIA_TYPE_VIDEO, muxer->video_codec)) {
+      SetError(QStringLiteral("The format %1 cannot hold %2 video")
+                   .arg(QString::fromUtf8(muxer->name), settings.VideoEncoder));
+      return -1;
+    }
+    if (!settings.AudioDisabled && !check(settings.AudioEncoder, AVMEDIA_TYPE_AUDIO, muxer->audio_codec)) {
+      SetError(QStringLiteral("The format %1 cannot hold %2 audio")
+                   .arg(QString::fromUtf8(muxer->name), settings.AudioEncoder));
+      return -1;
+    }
+    // The folder must exist and take files; a missing target is made now.
+    const QFileInfo target(FileName);
+    const QString folder = target.absolutePath();
+    if (!QFileInfo(folder).isDir()) {
+      SetError(QStringLiteral("The folder \"%1\" does not exist").arg(folder));
+      return -1;
+    }
+    if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+      SetError(QStringLiteral("Cannot write to \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+      return -1;
+    }
+    if (!target.exists()) {
+      QFile file(FileName);
+      if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) {
+        SetError(QStringLiteral("Cannot create \"%1\": %2").arg(FileName, file.errorString()));
+        return -1;
+      }
+      task->CreatedOutput = true;
+    }
+  }
+  std::lock_guard lock(FLock);
+  task->HasOutput = true;
+  task->OutputFile = FileName;
+  task->Output = Options;
+  task->Output.FileName = FileName;
+  task->Settings = settings;
+  task->Muxer = muxer;
+  return 0;
+}
+
+void TFFEncoder::RemoveTask(int32_t TaskIndex) {
+  if (FWorking) return;
+  std::lock_guard lock(FLock);
+  if (TaskIndex >= 0 && TaskIndex < static_cast<int32_t>(FTasks.size())) FTasks.erase(FTasks.begin() + TaskIndex);
+}
+
+void TFFEncoder::ClearTasks() {
+  if (FWorking) return;
+  std::lock_guard lock(FLock);
+  FTasks.clear();
+}
+
+void TFFEncoder::Start(int32_t ThreadCount) {
+  if (FWorking) return;
+  if (FController.joinable()) {
+    if (FController.get_id() == std::this_thread::get_id())
+      FController.detach();
+    else
+      FController.join();
+  }
+  FShared->StopRequested = false;
+  {
+    std::lock_guard lock(FShared->PauseLock);
+    FShared->Paused = FPaused;
+  }
+  FWorking = true;
+  FController = std::thread([this, ThreadCount] { RunWorkers(std::max(1, ThreadCount)); });
+}
+
+void TFFEncoder::RunWorkers(int32_t ThreadCount) {
+  std::vector<std::shared_ptr<TTask>> tasks;
+  {
+    std::lock_guard lock(FLock);
+    tasks = FTasks;
+  }
+  std::atomic<size_t> next{0};
+  std::atomic<bool> allFinished{true};
+  const auto work = [&] {
+    tWorkerOf = this;
+    for (;;) {
+      const size_t i = next++;
+      if (i >= tasks.size()) return;
+      TTerminateInfo info;
+      info.TaskIndex = static_cast<int32_t>(i);
+      if (FShared->StopRequested || !tasks[i]) {
+        allFinished = false;
+        info.Exception = !tasks[i];
+        if (!tasks[i]) info.ExceptionMsg = QStringLiteral("Task %1 was released").arg(i);
+        FShared->Raise([this, info] {
+          if (OnTerminate) OnTerminate(this, info);
+        });
+        continue;
+      }
+      TTaskContext ctx;
+      ctx.Encoder = this;
+      ctx.Shared = FShared.get();
+      ctx.Task = tasks[i].get();
+      ctx.Index = info.TaskIndex;
+      bool ok = false;
+      QString tempFile;
+      {
+        TTaskRun run(ctx);
+        ok = Guarded([&] { return run.Run(); }, ctx.Error);
+        ok = ok && !FShared->StopRequested;
+        tempFile = run.TempFile;
+        if (run.Out) {
+          if (run.Out->pb) avio_closep(&run.Out->pb);
+          avformat_free_context(run.Out.release());
+        }
+      }
+      const TTask& task = *tasks[i];
+      if (ok && !tempFile.isEmpty()) {
+        if (std::rename(QFile::encodeName(tempFile).constData(), QFile::encodeName(task.OutputFile).constData()) != 0) {
+          ok = false;
+          ctx.Error = QStringLiteral("Cannot replace \"%1\": %2")
+                          .arg(task.OutputFile, QString::fromLocal8Bit(std::strerror(errno)));
+        }
+      }
+      if (!ok) {
+        if (!tempFile.isEmpty()) QFile::remove(tempFile);
+        if (task.CreatedOutput && QFileInfo(task.OutputFile).size() == 0) QFile::remove(task.OutputFile);
+      }
+      info.Finished = ok;
+      info.Exception = !ok && !ctx.Error.isEmpty();
+      info.ExceptionMsg = info.Exception ? ctx.Error : QString();
+      if (!ok) allFinished = false;
+      if (info.Exception) SetError(ctx.Error);
+      FShared->Raise([this, info] {
+        if (OnTerminate) OnTerminate(this, info);
+      });
+      if (AutoReleaseTask) {
+        std::lock_guard lock(FLock);
+        if (i < FTasks.size() && FTasks[i] == tasks[i]) FTasks[i].reset();
+      }
+    }
+  };
+  std::vector<std::thread> workers;
+  const size_t count = std::min<size_t>(ThreadCount, tasks.size());
+  for (size_t k = 1; k < count; ++k) workers.emplace_back(work);
+  work();
+  for (std::thread& t : workers) t.join();
+  tWorkerOf = nullptr;
+  TTerminateInfo info;
+  info.TaskIndex = -1;
+  info.Finished = allFinished && !FShared->StopRequested && !tasks.empty();
+  FWorking = false;
+  FShared->Raise([this, info] {
+    if (OnTerminate) OnTerminate(this, info);
+  });
+}
+
+void TFFEncoder::Stop(bool Wait) {
+  FShared->StopRequested = true;
+  {
+    std::lock_guard lock(FShared->PauseLock);
+    FShared->Paused = false;
+  }
+  FPaused = false;
+  FShared->PauseWake.notify_all();
+  if (!Wait) return;
+  if (FController.joinable() && tWorkerOf != this) FController.join();
+  std::lock_guard lock(FShared->GateLock);
+  ++FShared->Era;
+}
+
+void TFFEncoder::Pause() {
+  FPaused = true;
+  std::lock_guard lock(FShared->PauseLock);
+  FShared->Paused = true;
+}
+
+void TFFEncoder::Resume() {
+  FPaused = false;
+  {
+    std::lock_guard lock(FShared->PauseLock);
+    FShared->Paused = false;
+  }
+  FShared->PauseWake.notify_all();
+}

@@ -1,0 +1,601 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QTest>
+#include <QThread>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <functional>
+
+#include "platform/media/FFDecoder.h"
+#include "platform/media/FFEncoder.h"
+#include "platform/media/FFInputAdapters.h"
+#include "platform/media/FFLogger.h"
+#include "support/ChildProcess.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+TOutputOptions OutputWith(const QString& Options) {
+  TOutputOptions out;
+  out.Options = Options;
+  return out;
+}
+
+// Pumps events until Done or the watchdog's 60 s are over.
+bool WaitForEncoder(const std::function<bool()>& Done) { return QTest::qWaitFor(Done, 60000); }
+
+// Runs the encoder's tasks to the end and collects the terminate records.
+struct TRun {
+  std::vector<TTerminateInfo> Terminates;
+  std::vector<TProgressInfo> Progress;
+  bool AllOnMainThread = true;
+
+  void Attach(TFFEncoder& Encoder) {
+    Encoder.OnTerminate = [this](TObject*, const TTerminateInfo& Info) {
+      AllOnMainThread = AllOnMainThread && QThread::currentThread() == qApp->thread();
+      Terminates.push_back(Info);
+    };
+    Encoder.OnProgress = [this](TObject*, TProgressInfo* Info) {
+      AllOnMainThread = AllOnMainThread && QThread::currentThread() == qApp->thread();
+      Progress.push_back(*Info);
+    };
+  }
+  bool Ended() const { return !Terminates.empty() && Terminates.back().TaskIndex == -1; }
+  bool RunAll(TFFEncoder& Encoder, int32_t Threads = 1) {
+    Attach(Encoder);
+    Encoder.Start(Threads);
+    return WaitForEncoder([this] { return Ended(); });
+  }
+  const TTerminateInfo& Last() const { return Terminates.back(); }
+};
+
+QJsonObject StreamOf(const QJsonObject& Probe, const char* Kind) {
+  for (const auto& s : Probe.value(QStringLiteral("streams")).toArray())
+    if (s.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String(Kind)) return s.toObject();
+  return {};
+}
+
+double DurationOf(const QJsonObject& Probe) {
+  return Probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+}
+
+// Encodes FileName with Options into Output; the run's last terminate record.
+TTerminateInfo Encode(const QString& Input, const QString& Output, const QString& Options,
+                      const QString& InputOptions = QString()) {
+  TFFEncoder encoder;
+  const int32_t task = encoder.AddTask(Input, InputOptions);
+  EXPECT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+  TOutputOptions out;
+  out.Options = Options;
+  EXPECT_GE(encoder.SetOutput(task, Output, out), 0) << encoder.LastErrMsg().toStdString();
+  TRun run;
+  EXPECT_TRUE(run.RunAll(encoder));
+  return run.Terminates.empty() ? TTerminateInfo() : run.Terminates.front();
+}
+
+}  // namespace
+
+TEST(FFEncoder, TranscodesAsTheOptionsSay) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(gray.isEmpty());
+  const QString dir = MakeTestDir(QStringLiteral("transcode"));
+  struct TCase {
+    const char* Name;
+    const char* Options;
+    std::function<void(const QJsonObject& Probe)> Check;
+  } cases[] = {
+      {"a.mp4", "-c:v mpeg4 -c:a aac -b:v 500k",
+       [](const QJsonObject& p) {
+         EXPECT_EQ(StreamOf(p, "video").value("codec_name").toString(), QStringLiteral("mpeg4"));
+         EXPECT_EQ(StreamOf(p, "audio").value("codec_name").toString(), QStringLiteral("aac"));
+         EXPECT_EQ(StreamOf(p, "video").value("width").toInt(), 320);
+         EXPECT_NEAR(DurationOf(p), 2.0, 0.1);
+       }},
+      {"b.mkv", "-vf \"scale=160:120\" -c:v ffv1 -an",
+       [](const QJsonObject& p) {
+         EXPECT_EQ(StreamOf(p, "video").value("codec_name").toString(), QStringLiteral("ffv1"));
+         EXPECT_EQ(StreamOf(p, "video").value("width").toInt(), 160);
+         EXPECT_EQ(StreamOf(p, "video").value("height").toInt(), 120);
+         EXPECT_TRUE(StreamOf(p, "audio").isEmpty());
+       }},
+      {"c.wav", "-af \"volume=0.5\" -vn",
+       [](const QJsonObject& p) {
+         EXPECT_TRUE(StreamOf(p, "video").isEmpty());
+         EXPECT_EQ(StreamOf(p, "audio").value("codec_name").toString(), QStringLiteral("pcm_s16le"));
+         EXPECT_NEAR(DurationOf(p), 2.0, 0.05);
+       }},
+      {"d.mp4", "-ss 00:00:00.500 -t 00:00:01.000 -c:v mpeg4",
+       [](const QJsonObject& p) {
+         EXPECT_NEAR(DurationOf(p), 1.0, 0.06);
+         EXPECT_EQ(StreamOf(p, "video").value("nb_frames").toString(), QStringLiteral("25"));
+       }},
+      {"e.mp4", "-r 29.97 -c:v mpeg4 -an",
+       [](const QJsonObject& p) {
+         EXPECT_EQ(StreamOf(p, "video").value("avg_frame_rate").toString(), QStringLiteral("30000/1001"));
+         EXPECT_EQ(StreamOf(p, "video").value("nb_frames").toString(), QStringLiteral("60"));
+       }},
+      {"f.mp4", "-async 1 -vsync 1 -c:v libx264 -c:a aac -ar 48000 -ac 1",
+       [](const QJsonObject& p) {
+         EXPECT_EQ(StreamOf(p, "audio").value("sample_rate").toString(), QStringLiteral("48000"));
+         EXPECT_EQ(StreamOf(p, "audio").value("channels").toInt(), 1);
+         EXPECT_EQ(StreamOf(p, "video").value("codec_name").toString(), QStringLiteral("h264"));
+       }},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const QString output = dir + QLatin1String(c.Name);
+    const TTerminateInfo end = Encode(gray, output, QString::fromLatin1(c.Options));
+    EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+    c.Check(ProbeMedia(output));
+  }
+  // Only the target is left in the folder: no temporary file.
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
+}
+
+TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString dir = MakeTestDir(QStringLiteral("finished"));
+  enum TWay { wOk, wUnknownCodec, wDiskFull, wStop };
+  for (TWay way : {wOk, wUnknownCodec, wDiskFull, wStop}) {
+    SCOPED_TRACE(way);
+    const QString target = dir + QStringLiteral("out%1.mkv").arg(way);
+    const auto body = [&]() -> int {
+      TFFEncoder encoder;
+      TRun run;
+      run.Attach(encoder);
+      const int32_t first = encoder.AddTask(gray);
+      const int32_t second = encoder.AddTask(gray);
+      TOutputOptions out;
+      out.Options = QStringLiteral("-c:v ffv1 -c:a pcm_s16le");
+      encoder.SetOutput(first, target, out);
+      out.Options = way == wUnknownCodec ? QStringLiteral("-c:v nosuchcodec") : QStringLiteral("-c:v ffv1 -an");
+      const bool secondSet = encoder.SetOutput(second, dir + QStringLiteral("second%1.mkv").arg(way), out) >= 0;
+      if (way == wUnknownCodec && (secondSet || !encoder.LastErrMsg().contains(QStringLiteral("nosuchcodec"))))
+        return 10;
+      if (way == wStop) {
+        encoder.Pause();
+        encoder.Start(1);
+        QTest::qWait(50);
+        const auto before = std::chrono::steady_clock::now();
+        encoder.Stop(true);
+        if (std::chrono::steady_clock::now() - before > std::chrono::seconds(1)) return 11;
+        QTest::qWait(50);
+        if (!run.Terminates.empty()) return 12;  // dropped after Stop(True)
+        return QFileInfo::exists(target) ? 13 : 0;
+      }
+      encoder.Start(1);
+      if (!WaitForEncoder([&] { return run.Ended(); })) return 14;
+      if (run.Terminates.size() != 3) return 15;
+      const bool finished = run.Last().Finished;
+      if (finished != (way == wOk)) return 16;
+      if (way == wDiskFull && !(run.Terminates[0].Exception && !run.Terminates[0].ExceptionMsg.isEmpty())) return 17;
+      return 0;
+    };
+    if (way == wDiskFull) {
+      EXPECT_EQ(RunInChildWithLimit(RLIMIT_FSIZE, 20000, body), 0);
+      EXPECT_FALSE(QFileInfo::exists(target));
+    } else {
+      EXPECT_EQ(body(), 0);
+    }
+    if (way == wOk) {
+      EXPECT_NEAR(DurationOf(ProbeMedia(target)), 2.0, 0.1);
+    } else if (way == wStop) {
+      EXPECT_FALSE(QFileInfo::exists(target));
+    }
+  }
+  // An older target stays as it was when the encode fails.
+  const QString old = dir + QStringLiteral("old.mkv");
+  ASSERT_TRUE(WriteTestFile(old, QByteArray("old contents")));
+  const int code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+    const TTerminateInfo end = Encode(gray, old, QStringLiteral("-c:v ffv1 -c:a pcm_s16le"));
+    return end.Finished ? 1 : 0;
+  });
+  EXPECT_EQ(code, 0);
+  EXPECT_EQ(ReadTestFile(old), QByteArray("old contents"));
+  EXPECT_EQ(QDir(dir).entryList({QStringLiteral(".*part")}, QDir::Files | QDir::Hidden).size(), 0);
+}
+
+TEST(FFEncoder, BadInputAndOutputAreRefused) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString dir = MakeTestDir(QStringLiteral("bad"));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("text.mp4"), QByteArray("not a film")));
+  TFFEncoder encoder;
+  struct TInputCase {
+    QString File;
+    QString Options;
+    QString Named;
+  } inputs[] = {
+      {dir + QStringLiteral("missing.mp4"), QString(), QStringLiteral("missing.mp4")},
+      {dir + QStringLiteral("text.mp4"), QString(), QStringLiteral("text.mp4")},
+      {gray, QStringLiteral("-s 0x0"), QStringLiteral("\"-s\"")},
+      {gray, QStringLiteral("-bogus"), QStringLiteral("\"-bogus\"")},
+      {QStringLiteral("999999999"), QStringLiteral("-f frameinput -s 320x240"), QStringLiteral("999999999")},
+      {QStringLiteral("-f mp4"), QString(), QStringLiteral("-f mp4")},  // a file name is never options
+  };
+  for (const TInputCase& c : inputs) {
+    EXPECT_EQ(encoder.AddTask(c.File, c.Options), -1) << c.File.toStdString();
+    EXPECT_TRUE(encoder.LastErrMsg().contains(c.Named)) << encoder.LastErrMsg().toStdString();
+  }
+  const int32_t task = encoder.AddTask(gray);
+  ASSERT_EQ(task, 0);
+  EXPECT_FALSE(encoder.AddInput(task, dir + QStringLiteral("missing.mp4")));
+  struct TOutputCase {
+    QString File;
+    QString Options;
+    QString Named;
+  } outputs[] = {
+      {dir + QStringLiteral("a.mp4"), QStringLiteral("-c:v nosuch"), QStringLiteral("nosuch")},
+      {dir + QStringLiteral("a.nosuchext"), QString(), QStringLiteral("a.nosuchext")},
+      {dir + QStringLiteral("a.mp4"), QStringLiteral("-f nosuchmuxer"), QStringLiteral("nosuchmuxer")},
+      {dir + QStringLiteral("a.mp4"), QStringLiteral("-vf \"nosuchfilter\""), QStringLiteral("-vf")},
+      {dir + QStringLiteral("a.mp4"), QStringLiteral("-ar 0"), QStringLiteral("-ar")},
+      {dir + QStringLiteral("a.wav"), QStringLiteral("-c:a libx264"), QStringLiteral("libx264")},
+      {dir + QStringLiteral("nofolder/a.mp4"), QString(), QStringLiteral("nofolder")},
+  };
+  for (const TOutputCase& c : outputs) {
+    EXPECT_EQ(encoder.SetOutput(task, c.File, OutputWith(c.Options)), -1) << c.Options.toStdString();
+    EXPECT_TRUE(encoder.LastErrMsg().contains(c.Named)) << encoder.LastErrMsg().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(c.File));
+  }
+  // A valid output creates the file at once.
+  EXPECT_GE(encoder.SetOutput(task, dir + QStringLiteral("ok.mkv"), TOutputOptions{}), 0);
+  EXPECT_TRUE(QFileInfo::exists(dir + QStringLiteral("ok.mkv")));
+  // A truncated input encodes what it has and ends normally.
+  const QByteArray whole = ReadTestFile(MediaFixture(QStringLiteral("gray.mkv")));
+  ASSERT_TRUE(WriteTestFile(dir + QStringLiteral("cut.mkv"), whole.left(whole.size() / 2)));
+  const TTerminateInfo end = Encode(dir + QStringLiteral("cut.mkv"), dir + QStringLiteral("cut-out.mkv"),
+                                    QStringLiteral("-c:v ffv1 -an"));
+  EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+}
+
+TEST(FFEncoder, FrameInputDeliversEveryFrameInOrder) {
+  const QString dir = MakeTestDir(QStringLiteral("frames"));
+  struct TCase {
+    const char* Rate;
+    std::vector<int64_t> Stamps;  // frames 0..6; the read of frame 6 answers the end
+  } cases[] = {
+      {"25", {0, 40000, 80000, 120000, 160000, 200000, 240000}},
+      {"30000/1001", {0, 33367, 66733, 100100, 133467, 166833, 200200}},
+  };
+  const TColor32 colours[] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF, 0xFFFFFFFF, 0xFF000000, 0xFFFFFF00};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Rate);
+    TFrameInputAdapter adapter;
+    std::vector<int64_t> stamps;
+    int again = 0;
+    adapter.OnReadFrameCanvas = [&](TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      EXPECT_EQ(Sender, &adapter);
+      EXPECT_EQ(Canvas.Width(), 64);
+      stamps.push_back(Info.TimeStamp);
+      if (Info.FrameNumber == 2 && again < 2) {
+        ++again;
+        return FFReadAgain;
+      }
+      if (Info.FrameNumber >= 6) return FFReadEnd;
+      Canvas.Clear(colours[Info.FrameNumber] & 0x00FFFFFF);  // alpha is ignored
+      return 0;
+    };
+    TFFEncoder encoder;
+    const QString output = dir + QStringLiteral("f%1.mkv").arg(c.Stamps[1]);
+    const int32_t task =
+        encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r %1").arg(c.Rate));
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, output, OutputWith(QStringLiteral("-c:v ffv1"))), 0);
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    // -11 twice repeats the stamp of frame 2.
+    std::vector<int64_t> expected = c.Stamps;
+    expected.insert(expected.begin() + 2, {c.Stamps[2], c.Stamps[2]});
+    EXPECT_EQ(stamps, expected);
+    TFFDecoder decoder;
+    ASSERT_TRUE(decoder.LoadFile(output));
+    QImage image;
+    for (int k = 0; k < 6; ++k) {
+      ASSERT_TRUE(decoder.Decode(-1)) << k;
+      ASSERT_TRUE(decoder.CopyToBitmap(image));
+      const QRgb p = image.pixel(32, 24);
+      const TColor32 want = colours[k];
+      EXPECT_NEAR(qRed(p), (want >> 16) & 0xFF, 3) << k;
+      EXPECT_NEAR(qGreen(p), (want >> 8) & 0xFF, 3) << k;
+      EXPECT_NEAR(qBlue(p), want & 0xFF, 3) << k;
+    }
+    EXPECT_FALSE(decoder.Decode(-1));
+  }
+}
+
+TEST(FFEncoder, WaveInputAndJoinedInputs) {
+  const QString dir = MakeTestDir(QStringLiteral("wave"));
+  // A 440 Hz sine of 1.5 s at 22050 Hz stereo, with some empty answers between the blocks.
+  TWaveInputAdapter wave;
+  const int64_t totalFrames = 33075;
+  int64_t delivered = 0;
+  int calls = 0;
+  wave.OnReadWaveData = [&](TObject*, uint8_t* Buffer, TInputWaveInfo& Info) -> int32_t {
+    EXPECT_EQ(Info.FrameSize, 1024 * 2 * 2);
+    EXPECT_EQ(Info.TimeStamp, av_rescale(delivered, 1000000, 22050));  // rounded
+    if (++calls % 3 == 0) return 0;
+    if (delivered >= totalFrames) return FFReadEnd;
+    const int64_t n = std::min<int64_t>(700, totalFrames - delivered);
+    auto* s = reinterpret_cast<int16_t*>(Buffer);
+    for (int64_t i = 0; i < n; ++i)
+      s[2 * i] = s[2 * i + 1] = static_cast<int16_t>(8000 * std::sin(2 * M_PI * 440 * (delivered + i) / 22050.0));
+    delivered += n;
+    return static_cast<int32_t>(n * 4);
+  };
+  const QString waveOut = dir + QStringLiteral("wave.wav");
+  TTerminateInfo end = Encode(QString::number(wave.Id()), waveOut, QString(),
+                              QStringLiteral("-f waveinput -ar 22050 -ac 2 -sample_fmt s16"));
+  EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+  EXPECT_EQ(delivered, totalFrames);
+  EXPECT_NEAR(DurationOf(ProbeMedia(waveOut)), 1.5, 0.001);
+
+  // Two audio files and silence joined: the durations add up.
+  const QString audio = MediaFixture(QStringLiteral("audio.m4a"));
+  const QString silence =
+      MakeMediaFile(QStringLiteral("silence.wav"), {"-f", "lavfi", "-i", "anullsrc=r=44100:cl=stereo", "-t", "1"});
+  {
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(audio);
+    ASSERT_TRUE(encoder.AddInput(task, silence));
+    ASSERT_TRUE(encoder.AddInput(task, waveOut));
+    const QString joined = dir + QStringLiteral("joined.m4a");
+    ASSERT_GE(encoder.SetOutput(task, joined, OutputWith(QStringLiteral("-c:a aac"))), 0);
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    EXPECT_NEAR(DurationOf(ProbeMedia(joined)), 2.0 + 1.0 + 1.5, 0.1);
+  }
+  // A picture-only frame input and an audio file: picture from one, sound from the other.
+  {
+    TFrameInputAdapter frames;
+    frames.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      if (Info.FrameNumber >= 50) return FFReadEnd;
+      Canvas.Clear(0xFF808080);
+      return 0;
+    };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(QString::number(frames.Id()), QStringLiteral("-f frameinput -s 160x120 -r 25"));
+    ASSERT_GE(task, 0);
+    ASSERT_TRUE(encoder.AddInput(task, audio));
+    const QString both = dir + QStringLiteral("both.mp4");
+    ASSERT_GE(encoder.SetOutput(task, both, OutputWith(QStringLiteral("-c:v mpeg4 -c:a aac"))), 0);
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    const QJsonObject probe = ProbeMedia(both);
+    EXPECT_EQ(StreamOf(probe, "video").value("width").toInt(), 160);
+    EXPECT_FALSE(StreamOf(probe, "audio").isEmpty());
+  }
+}
+
+TEST(FFEncoder, Hooks) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString dir = MakeTestDir(QStringLiteral("hooks"));
+  // An input hook paints a white square that the output shows.
+  {
+    TFFEncoder encoder;
+    int calls = 0;
+    encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
+      ++calls;
+      EXPECT_EQ(Info->Bitmap->Pixel(0, 0) >> 24, 0xFFu);
+      for (int y = 10; y < 50; ++y)
+        for (int x = 10; x < 50; ++x) Info->Bitmap->SetPixel(x, y, 0xFFFFFFFF);
+      Info->Update = true;
+    };
+    const int32_t task = encoder.AddTask(gray);
+    TOutputOptions out;
+    out.Options = QStringLiteral("-c:v ffv1 -an");
+    out.VideoInputHook = true;
+    const QString output = dir + QStringLiteral("square.mkv");
+    ASSERT_GE(encoder.SetOutput(task, output, out), 0);
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished);
+    EXPECT_EQ(calls, 50);
+    TFFDecoder decoder;
+    ASSERT_TRUE(decoder.LoadFile(output));
+    ASSERT_TRUE(decoder.Decode(-1));
+    QImage image;
+    ASSERT_TRUE(decoder.CopyToBitmap(image));
+    EXPECT_GT(qGray(image.pixel(30, 30)), 240);
+    EXPECT_LT(qGray(image.pixel(100, 100)), 60);
+  }
+  // "-f rawrgb" writes nothing and hands over exactly one frame per output frame, with output times;
+  // StopHook ends the calls.
+  struct TCase {
+    const char* Options;
+    int Frames;
+    int StopAt;
+    int64_t Step;
+  } cases[] = {{"-f rawrgb -r 10", 20, -1, 100000},
+               {"-f rawrgb -r 50 -t 00:00:01.000", 50, -1, 20000},
+               {"-f rawrgb", 50, 7, 40000}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    TFFEncoder encoder;
+    std::vector<int64_t> pts;
+    encoder.OnVideoOutputHook = [&](TObject*, THookInfo* Info) {
+      EXPECT_EQ(Info->FrameNumber, static_cast<int32_t>(pts.size()));
+      pts.push_back(Info->PTS);
+      if (static_cast<int>(pts.size()) == c.StopAt) Info->StopHook = true;
+    };
+    const int32_t task = encoder.AddTask(gray);
+    TOutputOptions out;
+    out.Options = QString::fromLatin1(c.Options);
+    out.VideoOutputHook = true;
+    ASSERT_GE(encoder.SetOutput(task, QString(), out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    ASSERT_EQ(static_cast<int>(pts.size()), c.StopAt > 0 ? c.StopAt : c.Frames);
+    for (size_t k = 0; k < pts.size(); ++k) EXPECT_EQ(pts[k], static_cast<int64_t>(k) * c.Step) << k;
+  }
+  // A hook that throws ends its task with the exception's text.
+  TFFEncoder encoder;
+  encoder.OnVideoInputHook = [](TObject*, THookInfo*) { throw std::runtime_error("hook failed"); };
+  const int32_t task = encoder.AddTask(gray);
+  TOutputOptions out;
+  out.Options = QStringLiteral("-c:v ffv1");
+  out.VideoInputHook = true;
+  ASSERT_GE(encoder.SetOutput(task, dir + QStringLiteral("throw.mkv"), out), 0);
+  TRun run;
+  ASSERT_TRUE(run.RunAll(encoder));
+  EXPECT_TRUE(run.Terminates.front().Exception);
+  EXPECT_EQ(run.Terminates.front().ExceptionMsg, QStringLiteral("hook failed"));
+  EXPECT_FALSE(run.Last().Finished);
+  EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("throw.mkv")));
+}
+
+TEST(FFEncoder, EventsAndWorkers) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString dir = MakeTestDir(QStringLiteral("events"));
+  TFFEncoder encoder;
+  std::atomic<int> running{0};
+  std::atomic<int> most{0};
+  // A frame input per task keeps each task busy long enough to overlap.
+  std::vector<std::unique_ptr<TFrameInputAdapter>> adapters;
+  for (int i = 0; i < 3; ++i) {
+    auto adapter = std::make_unique<TFrameInputAdapter>();
+    adapter->TriggerEventInMainThread = false;
+    adapter->OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+      if (Info.FrameNumber == 0) {
+        const int now = ++running;
+        int seen = most;
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+      }
+      if (Info.FrameNumber >= 30) {
+        --running;
+        return FFReadEnd;
+      }
+      QThread::msleep(5);
+      Canvas.Clear(0xFF000000 | (Info.FrameNumber * 8));
+      return 0;
+    };
+    const int32_t task = encoder.AddTask(QString::number(adapter->Id()), QStringLiteral("-f frameinput -s 64x48"));
+    ASSERT_EQ(task, i);
+    ASSERT_GE(encoder.SetOutput(task, dir + QStringLiteral("t%1.mkv").arg(i), OutputWith(QStringLiteral("-c:v ffv1"))),
+              0);
+    adapters.push_back(std::move(adapter));
+  }
+  TRun run;
+  ASSERT_TRUE(run.RunAll(encoder, 2));
+  EXPECT_EQ(most, 2);
+  EXPECT_TRUE(run.AllOnMainThread);
+  ASSERT_EQ(run.Terminates.size(), 4u);
+  for (int i = 0; i < 3; ++i) EXPECT_TRUE(run.Terminates[i].Finished);
+  EXPECT_EQ(run.Last().TaskIndex, -1);
+  EXPECT_TRUE(run.Last().Finished);
+  // Progress never decreases per task and ends at its total.
+  for (int t = 0; t < 3; ++t) {
+    int64_t last = -1;
+    TProgressInfo final;
+    for (const TProgressInfo& p : run.Progress) {
+      if (p.TaskIndex != t) continue;
+      EXPECT_GE(p.CurrentDuration, last);
+      last = p.CurrentDuration;
+      final = p;
+    }
+    EXPECT_EQ(final.CurrentDuration, final.TotalDuration);
+    EXPECT_EQ(final.TotalDuration, 1200000);
+  }
+  // Pause holds the work, Resume goes on.
+  TFFEncoder paused;
+  const int32_t task = paused.AddTask(gray);
+  ASSERT_GE(paused.SetOutput(task, dir + QStringLiteral("p.mkv"), OutputWith(QStringLiteral("-c:v ffv1"))), 0);
+  TRun pausedRun;
+  pausedRun.Attach(paused);
+  paused.Pause();
+  paused.Pause();
+  EXPECT_TRUE(paused.Paused());
+  paused.Start(1);
+  QTest::qWait(200);
+  EXPECT_TRUE(paused.Working());
+  EXPECT_TRUE(pausedRun.Progress.empty());
+  paused.Resume();
+  paused.Resume();
+  ASSERT_TRUE(WaitForEncoder([&] { return pausedRun.Ended(); }));
+  EXPECT_TRUE(pausedRun.Last().Finished);
+  EXPECT_FALSE(paused.Working());
+}
+
+TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
+  const QString dir = MakeTestDir(QStringLiteral("freed"));
+  // A read on the main thread is abandoned by Stop(True), which returns at once.
+  {
+    TFrameInputAdapter adapter;
+    std::atomic<int> reads{0};
+    adapter.OnReadFrameCanvas = [&](TObject*, TBitmap32&, TInputFrameInfo&) -> int32_t {
+      ++reads;
+      return FFReadAgain;
+    };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 32x32"));
+    ASSERT_GE(encoder.SetOutput(task, dir + QStringLiteral("a.mkv"), OutputWith(QStringLiteral("-c:v ffv1"))), 0);
+    encoder.Start(1);
+    ASSERT_TRUE(WaitForEncoder([&] { return reads > 3; }));
+    const auto before = std::chrono::steady_clock::now();
+    encoder.Stop(true);
+    EXPECT_LT(std::chrono::steady_clock::now() - before, std::chrono::seconds(1));
+    EXPECT_FALSE(encoder.Working());
+    const int after = reads;
+    QTest::qWait(50);
+    EXPECT_EQ(reads, after);
+    EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("a.mkv")));
+  }
+  // An adapter freed while its task runs ends the task with an error.
+  {
+    auto adapter = std::make_unique<TFrameInputAdapter>();
+    adapter->TriggerEventInMainThread = false;
+    adapter->OnReadFrameCanvas = [](TObject*, TBitmap32&, TInputFrameInfo& Info) -> int32_t {
+      QThread::msleep(2);
+      return Info.FrameNumber < 100000 ? 0 : FFReadEnd;
+    };
+    TFFEncoder encoder;
+    const QString id = QString::number(adapter->Id());
+    const int32_t task = encoder.AddTask(id, QStringLiteral("-f frameinput -s 32x32"));
+    ASSERT_GE(encoder.SetOutput(task, dir + QStringLiteral("b.mkv"), OutputWith(QStringLiteral("-c:v ffv1"))), 0);
+    TRun run;
+    run.Attach(encoder);
+    encoder.Start(1);
+    QTest::qWait(100);
+    adapter.reset();
+    ASSERT_TRUE(WaitForEncoder([&] { return run.Ended(); }));
+    EXPECT_TRUE(run.Terminates.front().Exception);
+    EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(id)) << run.Terminates.front().ExceptionMsg.toStdString();
+    EXPECT_FALSE(run.Last().Finished);
+  }
+}
+
+TEST(FFLogger, TakesTheMessagesWhileActive) {
+  std::vector<std::pair<int32_t, QString>> lines;
+  {
+    TFFLogger logger;
+    logger.OnLog = [&](TObject* Sender, int32_t Level, const QString& Text) {
+      EXPECT_EQ(Sender, &logger);
+      lines.emplace_back(Level, Text);
+    };
+    av_log(nullptr, AV_LOG_ERROR, "before\n");
+    EXPECT_FALSE(logger.Active());
+    logger.SetActive(true);
+    av_log(nullptr, AV_LOG_ERROR, "while active %d\n", 7);
+    {
+      TFFLogCapture capture;  // a capture keeps its own
+      av_log(nullptr, AV_LOG_ERROR, "captured\n");
+    }
+    logger.SetActive(false);
+    av_log(nullptr, AV_LOG_ERROR, "after\n");
+    logger.SetActive(true);
+  }
+  av_log(nullptr, AV_LOG_ERROR, "freed\n");
+  ASSERT_EQ(lines.size(), 1u);
+  EXPECT_EQ(lines[0].first, AV_LOG_ERROR);
+  EXPECT_EQ(lines[0].second, QStringLiteral("while active 7"));
+}
