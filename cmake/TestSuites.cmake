@@ -1,0 +1,28 @@
+# CTest runs each GoogleTest suite of a test program as one process (`--gtest_filter=Suite.*`).
+# Loading Qt, FFmpeg and the libraries they pull in costs about a third of a second per process, which
+# a run of every case in a process of its own paid hundreds of times over. Each process still gets
+# fresh data, configuration, cache and temporary folders from the test main.
+#
+# The suites are listed when CTest starts, after the build, and listed again only when the program is
+# newer than the list.
+#   tm_add_test_suites(<target> NAME_PREFIX <prefix> [TIMEOUT <s>] [ENVIRONMENT <VAR=value>...])
+
+set(_tm_test_suites_script ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
+
+function(tm_add_test_suites target)
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME_PREFIX;TIMEOUT" "ENVIRONMENT")
+  if(NOT arg_TIMEOUT)
+    set(arg_TIMEOUT 600)
+  endif()
+  set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
+  set(include_file ${base}_suites_include.cmake)
+  file(GENERATE OUTPUT ${include_file} CONTENT
+"set(TM_SUITES_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(TM_SUITES_LIST [==[${base}_suites.cmake]==])
+set(TM_SUITES_PREFIX [==[${arg_NAME_PREFIX}]==])
+set(TM_SUITES_TIMEOUT [==[${arg_TIMEOUT}]==])
+set(TM_SUITES_ENVIRONMENT [==[${arg_ENVIRONMENT}]==])
+include([==[${_tm_test_suites_script}]==])
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})
+endfunction()
