@@ -2,6 +2,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <cmath>
 
