@@ -10,8 +10,6 @@
 #include <benchmark/benchmark.h>
 
 #include <QDir>
-#include <QImageReader>
-#include <QImageWriter>
 #include <chrono>
 #include <cstring>
 #include <functional>
@@ -134,13 +132,7 @@ void BM_PlxEffectMaskFilter(benchmark::State& State) {
   const QString dir = QDir::tempPath() + QStringLiteral("/plxeffect-bench-mask/");
   QDir().mkpath(dir);
   const QString file = dir + QStringLiteral("mask.jpg");
-  {
-    TBitmap32 photo(4000, 3000);
-    bench::FillPhoto(photo);
-    QImageWriter writer(file);
-    writer.setQuality(90);
-    writer.write(photo.ToImage());
-  }
+  bench::WritePhotoJpeg(file, 4000, 3000);
   TEffectLayer layer;
   auto* filters = TPlxFilterCollection::Create(nullptr);
   auto* mask = TPlxFilterMask::Create(filters);
@@ -149,15 +141,8 @@ void BM_PlxEffectMaskFilter(benchmark::State& State) {
   const TFloatRect whole(0, 0, kLayerWidth, kLayerHeight);
   const auto [ours, full] = EffectInTurns(
       State, layer.Buffer, layer.Layer, [&] { filters->Apply(layer.Buffer, whole, ft_Pre); },
-      [&] {
-        QImageReader reader(file);
-        const QImage decoded = reader.read();
-        benchmark::DoNotOptimize(decoded.constBits());
-      });
-  const double n = static_cast<double>(State.iterations());
-  State.counters["ms"] = ours * 1000 / n;
-  State.counters["full_decode_ms"] = full * 1000 / n;
-  State.counters["ratio"] = ours / full;
+      [&] { bench::DecodeFullSize(file); });
+  bench::ReportAgainstFullDecode(State, ours, full);
   filters->Free();
   QDir(dir).removeRecursively();
 }
