@@ -10,7 +10,7 @@
 #include "plx/PlxUtils.h"
 #include "plx/PlxXml.h"
 
-namespace fx {
+namespace plx_fx {
 
 const QString kPersent = QStringLiteral("Persent");
 const QString kMode = QStringLiteral("Mode");
@@ -85,7 +85,7 @@ void RestoreColor(TPlxHistoryNote* Note, const TPlxObject* Obj, TPlxHistoryActio
   if (Note->GetValue(Obj, kColor, Action, value)) Field = static_cast<TColor32>(PlxVariantToInt(value));
 }
 
-}  // namespace fx
+}  // namespace plx_fx
 
 
 // --- TPlxEffect -----------------------------------------------------------------------------------
@@ -112,7 +112,7 @@ void TPlxEffect::Apply(TPlxObject* Target, TBitmap32& /*Buffer*/, TFloatRect& Re
 
 float TPlxEffect::LengthToStore(float Value, float Min) const {
   if (mPersent) return PlxClampFloat(Min, Value, 1);
-  return DesignToOrig(PlxClampFloat(Min * fx::kMaxLength, Value, fx::kMaxLength));
+  return DesignToOrig(PlxClampFloat(Min * plx_fx::kMaxLength, Value, plx_fx::kMaxLength));
 }
 
 TFloatPoint TPlxEffect::LengthToStore(const TFloatPoint& Value, float Min) const {
@@ -125,7 +125,7 @@ TFloatRect TPlxEffect::LengthToStore(const TFloatRect& Value) const {
 }
 
 void TPlxEffect::ChangeFloat(const QString& Name, float& Field, float New, float Old) {
-  ChangeValue(Name, Field, New, fx::FloatNote(New), fx::FloatNote(Old));
+  ChangeValue(Name, Field, New, plx_fx::FloatNote(New), plx_fx::FloatNote(Old));
 }
 
 void TPlxEffect::DoAssign(TPlxObject* From, TPlxObject* Target) {
@@ -142,12 +142,12 @@ void TPlxEffect::AfterUpdate() {
 
 void TPlxEffect::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic::LoadNoteProp(Note, Pack);
-  mPersent = Note.GetProperty(fx::kPersent, false);
+  mPersent = Note.GetProperty(plx_fx::kPersent, false);
 }
 
 void TPlxEffect::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic::SaveNoteProp(Note, Pack);
-  Note.SetProperty(fx::kPersent, mPersent, false);
+  Note.SetProperty(plx_fx::kPersent, mPersent, false);
 }
 
 // --- TPlxEffectShadow -----------------------------------------------------------------------------
@@ -155,12 +155,12 @@ void TPlxEffect::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
 void TPlxEffectShadow::Construct() {
   TPlxEffect::Construct();
   mMode = esm_Soft;
-  mColor = fx::kBlack;
+  mColor = plx_fx::kBlack;
   mSmooth = 0.5f;
-  mOffset = fx::kShadowOffset;
+  mOffset = plx_fx::kShadowOffset;
   mTransparent = 0;
-  mAngle = fx::kShadowAngle;
-  mSize = fx::kShadowSize;
+  mAngle = plx_fx::kShadowAngle;
+  mSize = plx_fx::kShadowSize;
 }
 
 void TPlxEffectShadow::SetMode(TPlxEffectShadowMode Value) {
@@ -196,25 +196,25 @@ void TPlxEffectShadow::SetSize(float Value) {
 }
 
 void TPlxEffectShadow::DoSetMode(TPlxEffectShadowMode New, TPlxEffectShadowMode Old) {
-  ChangeValue(fx::kMode, mMode, New, TPlxVariant(int64_t{New}), TPlxVariant(int64_t{Old}));
+  ChangeValue(plx_fx::kMode, mMode, New, TPlxVariant(int64_t{New}), TPlxVariant(int64_t{Old}));
 }
 
 void TPlxEffectShadow::DoSetColor(TColor32 New, TColor32 Old) {
-  ChangeValue(fx::kColor, mColor, New, fx::ColorNote(New), fx::ColorNote(Old));
+  ChangeValue(plx_fx::kColor, mColor, New, plx_fx::ColorNote(New), plx_fx::ColorNote(Old));
 }
 
-void TPlxEffectShadow::DoSetSmooth(float New, float Old) { ChangeFloat(fx::kSmooth, mSmooth, New, Old); }
+void TPlxEffectShadow::DoSetSmooth(float New, float Old) { ChangeFloat(plx_fx::kSmooth, mSmooth, New, Old); }
 
 void TPlxEffectShadow::DoSetOffset(const TFloatPoint& New, const TFloatPoint& Old) {
-  ChangeValue(fx::kOffset, mOffset, New, Old);
+  ChangeValue(plx_fx::kOffset, mOffset, New, Old);
 }
 
-void TPlxEffectShadow::DoSetAngle(float New, float Old) { ChangeDirection(fx::kAngle, mAngle, New, Old); }
+void TPlxEffectShadow::DoSetAngle(float New, float Old) { ChangeDirection(plx_fx::kAngle, mAngle, New, Old); }
 
-void TPlxEffectShadow::DoSetSize(float New, float Old) { ChangeDirection(fx::kSize, mSize, New, Old); }
+void TPlxEffectShadow::DoSetSize(float New, float Old) { ChangeDirection(plx_fx::kSize, mSize, New, Old); }
 
 void TPlxEffectShadow::DoSetTransparent(float New, float Old) {
-  ChangeFloat(fx::kTransparent, mTransparent, New, Old);
+  ChangeFloat(plx_fx::kTransparent, mTransparent, New, Old);
 }
 
 void TPlxEffectShadow::ChangeDirection(const QString& Name, float& Field, float New, float Old) {
@@ -224,8 +224,8 @@ void TPlxEffectShadow::ChangeDirection(const QString& Name, float& Field, float 
     const TFloatPoint offset(static_cast<float>(size * std::sin(angle)), static_cast<float>(size * std::cos(angle)));
     // The direction and the offset it gives go into one note, so that undo restores both.
     const bool open = History && History->BeginChange(this);
-    RecordChange(Name, fx::FloatNote(New), fx::FloatNote(Old));
-    RecordChange(fx::kOffset, offset, mOffset);
+    RecordChange(Name, plx_fx::FloatNote(New), plx_fx::FloatNote(Old));
+    RecordChange(plx_fx::kOffset, offset, mOffset);
     if (open) History->EndChange();
     mOffset = offset;
   });
@@ -233,17 +233,17 @@ void TPlxEffectShadow::ChangeDirection(const QString& Name, float& Field, float 
 
 TFloatRect TPlxEffectShadow::Grow(const TFloatRect& Border, const TFloatRect* Location) const {
   if (mMode == esm_Inner) return Border;
-  const TFloatRect r = fx::GrownEvenly(Border, fx::BlurReach(mSmooth));
-  const double x = fx::Held(mOffset.X), y = fx::Held(mOffset.Y);
+  const TFloatRect r = plx_fx::GrownEvenly(Border, plx_fx::BlurReach(mSmooth));
+  const double x = plx_fx::Held(mOffset.X), y = plx_fx::Held(mOffset.Y);
   double reach;
   if (!Persent()) {
     reach = 1.5 * std::sqrt(x * x + y * y);
   } else {
     const TFloatRect& on = Location ? *Location : r;
-    const double w = fx::Held(on.Right) - fx::Held(on.Left), h = fx::Held(on.Bottom) - fx::Held(on.Top);
+    const double w = plx_fx::Held(on.Right) - plx_fx::Held(on.Left), h = plx_fx::Held(on.Bottom) - plx_fx::Held(on.Top);
     reach = std::sqrt((x * w) * (x * w) + (y * h) * (y * h));
   }
-  return fx::GrownEvenly(r, reach);
+  return plx_fx::GrownEvenly(r, reach);
 }
 
 TFloatRect TPlxEffectShadow::CalcBorder(TPlxObject* /*Target*/, const TFloatRect& Border) {
@@ -256,8 +256,8 @@ TFloatRect TPlxEffectShadow::CalcShadow(const TFloatRect& Location, const TFloat
 
 void TPlxEffectShadow::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect& Rect) {
   try {
-    const TFloatPoint offset(static_cast<float>(fx::Held(mOffset.X)), static_cast<float>(fx::Held(mOffset.Y)));
-    const float smooth = static_cast<float>(fx::Held(mSmooth));
+    const TFloatPoint offset(static_cast<float>(plx_fx::Held(mOffset.X)), static_cast<float>(plx_fx::Held(mOffset.Y)));
+    const float smooth = static_cast<float>(plx_fx::Held(mSmooth));
     if (mMode == esm_Soft)
       SoftShadowBitmap32(Buffer, mColor, smooth, offset, mTransparent, Persent());
     else
@@ -284,14 +284,14 @@ void TPlxEffectShadow::DoAssign(TPlxObject* From, TPlxObject* Target) {
 void TPlxEffectShadow::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
     TPlxVariant value;
-    if (Note->GetValue(this, fx::kMode, Action, value))
+    if (Note->GetValue(this, plx_fx::kMode, Action, value))
       mMode = PlxVariantToInt(value) == esm_Inner ? esm_Inner : esm_Soft;
-    fx::RestoreColor(Note, this, Action, mColor);
-    fx::RestoreFloat(Note, this, fx::kSmooth, Action, mSmooth);
-    Note->GetValue(this, fx::kOffset, Action, mOffset);
-    fx::RestoreFloat(Note, this, fx::kTransparent, Action, mTransparent);
-    fx::RestoreFloat(Note, this, fx::kAngle, Action, mAngle);
-    fx::RestoreFloat(Note, this, fx::kSize, Action, mSize);
+    plx_fx::RestoreColor(Note, this, Action, mColor);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kSmooth, Action, mSmooth);
+    Note->GetValue(this, plx_fx::kOffset, Action, mOffset);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kTransparent, Action, mTransparent);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kAngle, Action, mAngle);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kSize, Action, mSize);
   }
   TPlxEffect::DoHistoryAction(Action, Note);
 }
@@ -299,24 +299,24 @@ void TPlxEffectShadow::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote
 void TPlxEffectShadow::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::LoadNoteProp(Note, Pack);
   // A mode outside the enumeration reads as the soft shadow.
-  mMode = Note.GetProperty(fx::kMode, int32_t{0}) == esm_Inner ? esm_Inner : esm_Soft;
-  mColor = Note.GetProperty(fx::kColor, fx::kBlack);
-  mSmooth = Note.GetProperty(fx::kSmooth, 0.5f);
-  mOffset = Note.GetProperty(fx::kOffset, fx::kShadowOffset);
-  mSize = Note.GetProperty(fx::kSize, fx::kShadowSize);
-  mAngle = Note.GetProperty(fx::kAngle, fx::kShadowAngle);
-  mTransparent = Note.GetProperty(fx::kTransparent, 0.0f);
+  mMode = Note.GetProperty(plx_fx::kMode, int32_t{0}) == esm_Inner ? esm_Inner : esm_Soft;
+  mColor = Note.GetProperty(plx_fx::kColor, plx_fx::kBlack);
+  mSmooth = Note.GetProperty(plx_fx::kSmooth, 0.5f);
+  mOffset = Note.GetProperty(plx_fx::kOffset, plx_fx::kShadowOffset);
+  mSize = Note.GetProperty(plx_fx::kSize, plx_fx::kShadowSize);
+  mAngle = Note.GetProperty(plx_fx::kAngle, plx_fx::kShadowAngle);
+  mTransparent = Note.GetProperty(plx_fx::kTransparent, 0.0f);
 }
 
 void TPlxEffectShadow::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::SaveNoteProp(Note, Pack);
-  Note.SetProperty(fx::kMode, int32_t{mMode}, int32_t{0});
-  Note.SetProperty(fx::kColor, mColor, fx::kBlack);
-  Note.SetProperty(fx::kSmooth, mSmooth, 0.5f);
-  Note.SetProperty(fx::kOffset, mOffset, fx::kShadowOffset);
-  Note.SetProperty(fx::kSize, mSize, fx::kShadowSize);
-  Note.SetProperty(fx::kAngle, mAngle, fx::kShadowAngle);
-  Note.SetProperty(fx::kTransparent, mTransparent, 0.0f);
+  Note.SetProperty(plx_fx::kMode, int32_t{mMode}, int32_t{0});
+  Note.SetProperty(plx_fx::kColor, mColor, plx_fx::kBlack);
+  Note.SetProperty(plx_fx::kSmooth, mSmooth, 0.5f);
+  Note.SetProperty(plx_fx::kOffset, mOffset, plx_fx::kShadowOffset);
+  Note.SetProperty(plx_fx::kSize, mSize, plx_fx::kShadowSize);
+  Note.SetProperty(plx_fx::kAngle, mAngle, plx_fx::kShadowAngle);
+  Note.SetProperty(plx_fx::kTransparent, mTransparent, 0.0f);
 }
 
 // --- TPlxEffectGlow -------------------------------------------------------------------------------
@@ -343,20 +343,22 @@ void TPlxEffectGlow::SetTransparent(float Value) {
 }
 
 void TPlxEffectGlow::DoSetColor(TColor32 New, TColor32 Old) {
-  ChangeValue(fx::kColor, mColor, New, fx::ColorNote(New), fx::ColorNote(Old));
+  ChangeValue(plx_fx::kColor, mColor, New, plx_fx::ColorNote(New), plx_fx::ColorNote(Old));
 }
 
-void TPlxEffectGlow::DoSetSmooth(float New, float Old) { ChangeFloat(fx::kSmooth, mSmooth, New, Old); }
+void TPlxEffectGlow::DoSetSmooth(float New, float Old) { ChangeFloat(plx_fx::kSmooth, mSmooth, New, Old); }
 
-void TPlxEffectGlow::DoSetTransparent(float New, float Old) { ChangeFloat(fx::kTransparent, mTransparent, New, Old); }
+void TPlxEffectGlow::DoSetTransparent(float New, float Old) {
+  ChangeFloat(plx_fx::kTransparent, mTransparent, New, Old);
+}
 
 TFloatRect TPlxEffectGlow::CalcBorder(TPlxObject* /*Target*/, const TFloatRect& Border) {
-  return fx::GrownEvenly(Border, fx::BlurReach(mSmooth));
+  return plx_fx::GrownEvenly(Border, plx_fx::BlurReach(mSmooth));
 }
 
 void TPlxEffectGlow::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect& Rect) {
   try {
-    const float smooth = static_cast<float>(fx::Held(mSmooth));
+    const float smooth = static_cast<float>(plx_fx::Held(mSmooth));
     SoftShadowBitmap32(Buffer, mColor, smooth, TFloatPoint(0, 0), mTransparent, Persent());
     if (!Persent()) Rect = CalcBorder(Target, Rect);
   } catch (...) {
@@ -374,9 +376,9 @@ void TPlxEffectGlow::DoAssign(TPlxObject* From, TPlxObject* Target) {
 
 void TPlxEffectGlow::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
-    fx::RestoreColor(Note, this, Action, mColor);
-    fx::RestoreFloat(Note, this, fx::kSmooth, Action, mSmooth);
-    fx::RestoreFloat(Note, this, fx::kTransparent, Action, mTransparent);
+    plx_fx::RestoreColor(Note, this, Action, mColor);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kSmooth, Action, mSmooth);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kTransparent, Action, mTransparent);
   }
   TPlxEffect::DoHistoryAction(Action, Note);
 }
@@ -384,23 +386,23 @@ void TPlxEffectGlow::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* 
 void TPlxEffectGlow::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::LoadNoteProp(Note, Pack);
   // The document's colour default is black, unlike a new glow's yellow.
-  mColor = Note.GetProperty(fx::kColor, fx::kBlack);
-  mSmooth = Note.GetProperty(fx::kSmooth, 2.0f);
-  mTransparent = Note.GetProperty(fx::kTransparent, 0.0f);
+  mColor = Note.GetProperty(plx_fx::kColor, plx_fx::kBlack);
+  mSmooth = Note.GetProperty(plx_fx::kSmooth, 2.0f);
+  mTransparent = Note.GetProperty(plx_fx::kTransparent, 0.0f);
 }
 
 void TPlxEffectGlow::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::SaveNoteProp(Note, Pack);
-  Note.SetProperty(fx::kColor, mColor, fx::kBlack);
-  Note.SetProperty(fx::kSmooth, mSmooth, 2.0f);
-  Note.SetProperty(fx::kTransparent, mTransparent, 0.0f);
+  Note.SetProperty(plx_fx::kColor, mColor, plx_fx::kBlack);
+  Note.SetProperty(plx_fx::kSmooth, mSmooth, 2.0f);
+  Note.SetProperty(plx_fx::kTransparent, mTransparent, 0.0f);
 }
 
 // --- TPlxEffectConture ----------------------------------------------------------------------------
 
 void TPlxEffectConture::Construct() {
   TPlxEffect::Construct();
-  mColor = fx::kWhite;
+  mColor = plx_fx::kWhite;
   mSize = TFloatRect(2, 2, 2, 2);
 }
 
@@ -410,19 +412,20 @@ void TPlxEffectConture::SetColor(TColor32 Value) {
 
 void TPlxEffectConture::SetSize(const TFloatRect& Value) {
   const TFloatRect size = LengthToStore(Value);
-  if (!fx::SameRect(size, mSize)) DoSetSize(size, mSize);
+  if (!plx_fx::SameRect(size, mSize)) DoSetSize(size, mSize);
 }
 
 void TPlxEffectConture::DoSetColor(TColor32 New, TColor32 Old) {
-  ChangeValue(fx::kColor, mColor, New, fx::ColorNote(New), fx::ColorNote(Old));
+  ChangeValue(plx_fx::kColor, mColor, New, plx_fx::ColorNote(New), plx_fx::ColorNote(Old));
 }
 
 void TPlxEffectConture::DoSetSize(const TFloatRect& New, const TFloatRect& Old) {
-  ChangeValue(fx::kSize, mSize, New, Old);
+  ChangeValue(plx_fx::kSize, mSize, New, Old);
 }
 
 TFloatRect TPlxEffectConture::CalcBorder(TPlxObject* /*Target*/, const TFloatRect& Border) {
-  return fx::Grown(Border, fx::Held(mSize.Left), fx::Held(mSize.Top), fx::Held(mSize.Right), fx::Held(mSize.Bottom));
+  using plx_fx::Held;
+  return plx_fx::Grown(Border, Held(mSize.Left), Held(mSize.Top), Held(mSize.Right), Held(mSize.Bottom));
 }
 
 void TPlxEffectConture::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect& Rect) {
@@ -432,12 +435,12 @@ void TPlxEffectConture::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect&
       InsetBitmap32(Buffer, mSize, color, 0);
       return;
     }
-    if (!fx::FiniteRect(Rect)) return;
+    if (!plx_fx::FiniteRect(Rect)) return;
     // The content rectangle rounded inward, never to a negative size.
-    const int32_t x1 = fx::RoundHeld(std::ceil(Rect.Left)), y1 = fx::RoundHeld(std::ceil(Rect.Top));
-    const int32_t x2 = std::max(x1, fx::RoundHeld(std::floor(Rect.Right)));
-    const int32_t y2 = std::max(y1, fx::RoundHeld(std::floor(Rect.Bottom)));
-    const auto width = [](float Value) { return fx::RoundHeld(fx::Held(Value)); };
+    const int32_t x1 = plx_fx::RoundHeld(std::ceil(Rect.Left)), y1 = plx_fx::RoundHeld(std::ceil(Rect.Top));
+    const int32_t x2 = std::max(x1, plx_fx::RoundHeld(std::floor(Rect.Right)));
+    const int32_t y2 = std::max(y1, plx_fx::RoundHeld(std::floor(Rect.Bottom)));
+    const auto width = [](float Value) { return plx_fx::RoundHeld(plx_fx::Held(Value)); };
     const TRect widths(width(mSize.Left), width(mSize.Top), width(mSize.Right), width(mSize.Bottom));
     FillBitmap32Frame(Buffer, TRect(x1, y1, x2, y2), widths, color, 0);
     Rect = CalcBorder(Target, Rect);
@@ -455,22 +458,22 @@ void TPlxEffectConture::DoAssign(TPlxObject* From, TPlxObject* Target) {
 
 void TPlxEffectConture::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
-    fx::RestoreColor(Note, this, Action, mColor);
-    Note->GetValue(this, fx::kSize, Action, mSize);
+    plx_fx::RestoreColor(Note, this, Action, mColor);
+    Note->GetValue(this, plx_fx::kSize, Action, mSize);
   }
   TPlxEffect::DoHistoryAction(Action, Note);
 }
 
 void TPlxEffectConture::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::LoadNoteProp(Note, Pack);
-  mColor = Note.GetProperty(fx::kColor, fx::kWhite);
-  mSize = Note.GetProperty(fx::kSize, fx::kStoredContourSize);
+  mColor = Note.GetProperty(plx_fx::kColor, plx_fx::kWhite);
+  mSize = Note.GetProperty(plx_fx::kSize, plx_fx::kStoredContourSize);
 }
 
 void TPlxEffectConture::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::SaveNoteProp(Note, Pack);
-  Note.SetProperty(fx::kColor, mColor, fx::kWhite);
-  Note.SetProperty(fx::kSize, mSize, fx::kStoredContourSize);
+  Note.SetProperty(plx_fx::kColor, mColor, plx_fx::kWhite);
+  Note.SetProperty(plx_fx::kSize, mSize, plx_fx::kStoredContourSize);
 }
 
 // --- TPlxEffectFrame ------------------------------------------------------------------------------
@@ -497,12 +500,12 @@ void TPlxEffectFrame::Destruct() {
 }
 
 void TPlxEffectFrame::SetArtRect(const TFloatRect& Value) {
-  const TFloatRect art = PlxClampRect(0, Value, fx::kMaxLength);
-  if (!fx::SameRect(art, mArtRect)) DoSetArtRect(art, mArtRect);
+  const TFloatRect art = PlxClampRect(0, Value, plx_fx::kMaxLength);
+  if (!plx_fx::SameRect(art, mArtRect)) DoSetArtRect(art, mArtRect);
 }
 
 void TPlxEffectFrame::SetSegmentWidth(float Value) {
-  const float width = PlxClampFloat(0, Value, fx::kMaxLength);
+  const float width = PlxClampFloat(0, Value, plx_fx::kMaxLength);
   if (width != mSegmentWidth) DoSetSegmentWidth(width, mSegmentWidth);
 }
 
@@ -512,18 +515,20 @@ void TPlxEffectFrame::SetTransparent(float Value) {
 }
 
 void TPlxEffectFrame::DoSetArtRect(const TFloatRect& New, const TFloatRect& Old) {
-  ChangeValue(fx::kArtRect, mArtRect, New, Old);
+  ChangeValue(plx_fx::kArtRect, mArtRect, New, Old);
 }
 
 void TPlxEffectFrame::DoSetSegmentWidth(float New, float Old) {
-  ChangeFloat(fx::kSegmentWidth, mSegmentWidth, New, Old);
+  ChangeFloat(plx_fx::kSegmentWidth, mSegmentWidth, New, Old);
 }
 
-void TPlxEffectFrame::DoSetTransparent(float New, float Old) { ChangeFloat(fx::kTransparent, mTransparent, New, Old); }
+void TPlxEffectFrame::DoSetTransparent(float New, float Old) {
+  ChangeFloat(plx_fx::kTransparent, mTransparent, New, Old);
+}
 
 TFloatRect TPlxEffectFrame::CalcBorder(TPlxObject* /*Target*/, const TFloatRect& Border) {
   if (Mode != efm_Segment) return Border;
-  return fx::GrownEvenly(Border, fx::Held(mSegmentWidth));
+  return plx_fx::GrownEvenly(Border, plx_fx::Held(mSegmentWidth));
 }
 
 void TPlxEffectFrame::Apply(TPlxObject* Target, TBitmap32& /*Buffer*/, TFloatRect& Rect) {
@@ -548,17 +553,17 @@ void TPlxEffectFrame::DoAssign(TPlxObject* From, TPlxObject* Target) {
 
 void TPlxEffectFrame::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
-    Note->GetValue(this, fx::kArtRect, Action, mArtRect);
-    fx::RestoreFloat(Note, this, fx::kSegmentWidth, Action, mSegmentWidth);
-    fx::RestoreFloat(Note, this, fx::kTransparent, Action, mTransparent);
+    Note->GetValue(this, plx_fx::kArtRect, Action, mArtRect);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kSegmentWidth, Action, mSegmentWidth);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kTransparent, Action, mTransparent);
   }
   TPlxEffect::DoHistoryAction(Action, Note);
 }
 
 void TPlxEffectFrame::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::LoadNoteProp(Note, Pack);
-  Mode = Note.GetProperty(fx::kMode, int32_t{0}) == efm_Segment ? efm_Segment : efm_Art;
-  mArtRect = Note.GetProperty(fx::kArtRect, TFloatRect());
+  Mode = Note.GetProperty(plx_fx::kMode, int32_t{0}) == efm_Segment ? efm_Segment : efm_Art;
+  mArtRect = Note.GetProperty(plx_fx::kArtRect, TFloatRect());
   mMaskInter->LoadNoteChild(Note, Pack);
   mMaskOuter->LoadNoteChild(Note, Pack);
   mImage->LoadNoteChild(Note, Pack);
@@ -566,8 +571,8 @@ void TPlxEffectFrame::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
 
 void TPlxEffectFrame::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::SaveNoteProp(Note, Pack);
-  Note.SetProperty(fx::kMode, int32_t{Mode}, int32_t{0});
-  Note.SetProperty(fx::kArtRect, mArtRect, TFloatRect());
+  Note.SetProperty(plx_fx::kMode, int32_t{Mode}, int32_t{0});
+  Note.SetProperty(plx_fx::kArtRect, mArtRect, TFloatRect());
   mMaskInter->SaveNoteChild(Note, Pack);
   mMaskOuter->SaveNoteChild(Note, Pack);
   mImage->SaveNoteChild(Note, Pack);
@@ -603,26 +608,27 @@ void TPlxEffectReflect::SetTransparent(float Value) {
   if (transparent != mTransparent) DoSetTransparent(transparent, mTransparent);
 }
 
-void TPlxEffectReflect::DoSetOffset(float New, float Old) { ChangeFloat(fx::kOffset, mOffset, New, Old); }
-void TPlxEffectReflect::DoSetDepth(float New, float Old) { ChangeFloat(fx::kDepth, mDepth, New, Old); }
-void TPlxEffectReflect::DoSetSmooth(float New, float Old) { ChangeFloat(fx::kSmooth, mSmooth, New, Old); }
+void TPlxEffectReflect::DoSetOffset(float New, float Old) { ChangeFloat(plx_fx::kOffset, mOffset, New, Old); }
+void TPlxEffectReflect::DoSetDepth(float New, float Old) { ChangeFloat(plx_fx::kDepth, mDepth, New, Old); }
+void TPlxEffectReflect::DoSetSmooth(float New, float Old) { ChangeFloat(plx_fx::kSmooth, mSmooth, New, Old); }
 void TPlxEffectReflect::DoSetTransparent(float New, float Old) {
-  ChangeFloat(fx::kTransparent, mTransparent, New, Old);
+  ChangeFloat(plx_fx::kTransparent, mTransparent, New, Old);
 }
 
 TFloatRect TPlxEffectReflect::CalcBorder(TPlxObject* /*Target*/, const TFloatRect& Border) {
-  return fx::Grown(Border, 0, 0, 0, fx::Held(mOffset) + fx::Held(mDepth));
+  return plx_fx::Grown(Border, 0, 0, 0, plx_fx::Held(mOffset) + plx_fx::Held(mDepth));
 }
 
 void TPlxEffectReflect::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect& Rect) {
   try {
-    const float offset = static_cast<float>(fx::Held(mOffset)), depth = static_cast<float>(fx::Held(mDepth));
+    const float offset = static_cast<float>(plx_fx::Held(mOffset)), depth = static_cast<float>(plx_fx::Held(mDepth));
     if (Persent()) {
-      ReflectBitmap32(Buffer, offset, depth, fx::kReflectFade, fx::kReflectStart);
+      ReflectBitmap32(Buffer, offset, depth, plx_fx::kReflectFade, plx_fx::kReflectStart);
       return;
     }
-    if (!fx::FiniteRect(Rect)) return;
-    DrawBitmap32Reflection(Buffer, fx::RoundedRect(Rect), offset, depth, fx::kReflectFade, fx::kReflectStart);
+    if (!plx_fx::FiniteRect(Rect)) return;
+    const TRect content = plx_fx::RoundedRect(Rect);
+    DrawBitmap32Reflection(Buffer, content, offset, depth, plx_fx::kReflectFade, plx_fx::kReflectStart);
     Rect = CalcBorder(Target, Rect);
   } catch (...) {
   }
@@ -638,24 +644,24 @@ void TPlxEffectReflect::DoAssign(TPlxObject* From, TPlxObject* Target) {
 
 void TPlxEffectReflect::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
-    fx::RestoreFloat(Note, this, fx::kOffset, Action, mOffset);
-    fx::RestoreFloat(Note, this, fx::kDepth, Action, mDepth);
-    fx::RestoreFloat(Note, this, fx::kSmooth, Action, mSmooth);
-    fx::RestoreFloat(Note, this, fx::kTransparent, Action, mTransparent);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kOffset, Action, mOffset);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kDepth, Action, mDepth);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kSmooth, Action, mSmooth);
+    plx_fx::RestoreFloat(Note, this, plx_fx::kTransparent, Action, mTransparent);
   }
   TPlxEffect::DoHistoryAction(Action, Note);
 }
 
 void TPlxEffectReflect::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::LoadNoteProp(Note, Pack);
-  mOffset = Note.GetProperty(fx::kOffset, 1.0f);
-  mDepth = Note.GetProperty(fx::kDepth, 2.0f);
+  mOffset = Note.GetProperty(plx_fx::kOffset, 1.0f);
+  mDepth = Note.GetProperty(plx_fx::kDepth, 2.0f);
 }
 
 void TPlxEffectReflect::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxEffect::SaveNoteProp(Note, Pack);
-  Note.SetProperty(fx::kOffset, mOffset, 1.0f);
-  Note.SetProperty(fx::kDepth, mDepth, 2.0f);
+  Note.SetProperty(plx_fx::kOffset, mOffset, 1.0f);
+  Note.SetProperty(plx_fx::kDepth, mDepth, 2.0f);
 }
 
 // --- TPlxEffectBleed ------------------------------------------------------------------------------
@@ -667,8 +673,8 @@ void TPlxEffectBleed::Construct() {
 
 void TPlxEffectBleed::Apply(TPlxObject* /*Target*/, TBitmap32& Buffer, TFloatRect& Rect) {
   try {
-    if (!fx::FiniteRect(Rect)) return;
-    const TRect inner = fx::RoundedRect(Rect);
+    if (!plx_fx::FiniteRect(Rect)) return;
+    const TRect inner = plx_fx::RoundedRect(Rect);
     const TRect bounds = Buffer.BoundsRect();
     if (inner.Left == bounds.Left && inner.Top == bounds.Top && inner.Right == bounds.Right &&
         inner.Bottom == bounds.Bottom)

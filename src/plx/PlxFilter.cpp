@@ -9,7 +9,7 @@
 #include "plx/PlxFlatFilter.h"
 #include "plx/PlxXml.h"
 
-namespace pf {
+namespace plx_flt {
 
 const QString kTypes = QStringLiteral("Types");
 const QString kInverse = QStringLiteral("Inverse");
@@ -36,7 +36,7 @@ private:
   TRect mClip;
 };
 
-}  // namespace pf
+}  // namespace plx_flt
 
 
 // --- TPlxFilter -----------------------------------------------------------------------------------
@@ -52,7 +52,7 @@ void TPlxFilter::SetTypes(TPlxFilterType Value) {
 }
 
 void TPlxFilter::DoSetTypes(TPlxFilterType New, TPlxFilterType Old) {
-  ChangeValue(pf::kTypes, mTypes, New, TPlxVariant(int64_t{New}), TPlxVariant(int64_t{Old}));
+  ChangeValue(plx_flt::kTypes, mTypes, New, TPlxVariant(int64_t{New}), TPlxVariant(int64_t{Old}));
 }
 
 void TPlxFilter::Apply(TBitmap32& /*Buffer*/, const TFloatRect& /*Rect*/) {}
@@ -72,7 +72,8 @@ void TPlxFilter::AfterUpdate() {
 void TPlxFilter::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
     TPlxVariant value;
-    if (Note->GetValue(this, pf::kTypes, Action, value)) mTypes = PlxVariantToInt(value) == ft_Post ? ft_Post : ft_Pre;
+    if (Note->GetValue(this, plx_flt::kTypes, Action, value))
+      mTypes = PlxVariantToInt(value) == ft_Post ? ft_Post : ft_Pre;
   }
   TPlxGraphic::DoHistoryAction(Action, Note);
 }
@@ -80,12 +81,12 @@ void TPlxFilter::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note
 void TPlxFilter::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic::LoadNoteProp(Note, Pack);
   // A pass outside the enumeration reads as the first.
-  mTypes = Note.GetProperty(pf::kTypes, int32_t{0}) == ft_Post ? ft_Post : ft_Pre;
+  mTypes = Note.GetProperty(plx_flt::kTypes, int32_t{0}) == ft_Post ? ft_Post : ft_Pre;
 }
 
 void TPlxFilter::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxGraphic::SaveNoteProp(Note, Pack);
-  Note.SetProperty(pf::kTypes, int32_t{mTypes}, int32_t{0});
+  Note.SetProperty(plx_flt::kTypes, int32_t{mTypes}, int32_t{0});
 }
 
 // --- TPlxFilterMask -------------------------------------------------------------------------------
@@ -107,7 +108,7 @@ void TPlxFilterMask::SetInverse(bool Value) {
 }
 
 void TPlxFilterMask::DoSetInverse(bool New, bool Old) {
-  ChangeValue(pf::kInverse, mInverse, New, TPlxVariant(New), TPlxVariant(Old));
+  ChangeValue(plx_flt::kInverse, mInverse, New, TPlxVariant(New), TPlxVariant(Old));
 }
 
 void TPlxFilterMask::Apply(TBitmap32& Buffer, const TFloatRect& Rect) {
@@ -123,10 +124,11 @@ void TPlxFilterMask::Apply(TBitmap32& Buffer, const TFloatRect& Rect) {
 }
 
 void TPlxFilterMask::ApplyMask(TBitmap32& Buffer, const TFloatRect& Rect) {
+  using plx_flt::RoundSide;
   int64_t width, height, left, top, right, bottom;
-  if (!pf::RoundSide(Rect.Right - Rect.Left, width) || !pf::RoundSide(Rect.Bottom - Rect.Top, height)) return;
-  if (!pf::RoundSide(Rect.Left, left) || !pf::RoundSide(Rect.Top, top) || !pf::RoundSide(Rect.Right, right) ||
-      !pf::RoundSide(Rect.Bottom, bottom))
+  if (!RoundSide(Rect.Right - Rect.Left, width) || !RoundSide(Rect.Bottom - Rect.Top, height)) return;
+  if (!RoundSide(Rect.Left, left) || !RoundSide(Rect.Top, top) || !RoundSide(Rect.Right, right) ||
+      !RoundSide(Rect.Bottom, bottom))
     return;
   if (width < 1 || height < 1 || Buffer.Empty()) return;
   const QSize size(static_cast<int>(std::min<int64_t>(width, INT32_MAX)),
@@ -143,7 +145,7 @@ void TPlxFilterMask::ApplyMask(TBitmap32& Buffer, const TFloatRect& Rect) {
   mask.SetCombineMode(Buffer.CombineMode());
   mask.Draw(mask.BoundsRect(), picture->BoundsRect(), *picture);
 
-  pf::TClipKeeper keeper(Buffer);
+  plx_flt::TClipKeeper keeper(Buffer);
   Buffer.SetClipRect(TRect(static_cast<int32_t>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)),
                            static_cast<int32_t>(std::clamp<int64_t>(top, INT32_MIN, INT32_MAX)),
                            static_cast<int32_t>(std::clamp<int64_t>(right, INT32_MIN, INT32_MAX)),
@@ -163,20 +165,20 @@ void TPlxFilterMask::DoAssign(TPlxObject* From, TPlxObject* Target) {
 void TPlxFilterMask::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
   if (Action == fha_Undo || Action == fha_Redo) {
     TPlxVariant value;
-    if (Note->GetValue(this, pf::kInverse, Action, value)) mInverse = PlxVariantToBool(value);
+    if (Note->GetValue(this, plx_flt::kInverse, Action, value)) mInverse = PlxVariantToBool(value);
   }
   TPlxFilter::DoHistoryAction(Action, Note);
 }
 
 void TPlxFilterMask::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxFilter::LoadNoteProp(Note, Pack);
-  mInverse = Note.GetProperty(pf::kInverse, false);
+  mInverse = Note.GetProperty(plx_flt::kInverse, false);
   mImage->LoadNoteChild(Note, Pack);
 }
 
 void TPlxFilterMask::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxFilter::SaveNoteProp(Note, Pack);
-  Note.SetProperty(pf::kInverse, mInverse, false);
+  Note.SetProperty(plx_flt::kInverse, mInverse, false);
   mImage->SaveNoteChild(Note, Pack);
 }
 

@@ -165,7 +165,7 @@ TEST_F(PlxEffects, CraftedLengthsGiveFiniteMarginsAndNoHugeBitmap) {
       R"(<TPlxEffectShadow Enable="True" Persent="True" Smooth="10000" Offset.X="10000" Offset.Y="10000"/>)",
       R"(<TPlxEffectShadow Enable="True" Mode="1" Persent="True" Smooth="10000" Offset.X="-10000" Offset.Y="10000"/>)",
       R"(<TPlxEffectConture Enable="True" Size.X1="1e30" Size.Y1="-1e30" Size.X2="1e30" Size.Y2="-1e30"/>)",
-      R"(<TPlxEffectConture Enable="True" Persent="True" Size.X1="10000" Size.Y1="10000" Size.X2="10000" Size.Y2="10000"/>)",
+      R"(<TPlxEffectConture Enable="True" Persent="True" Size.X1="1e4" Size.Y1="1e4" Size.X2="1e4" Size.Y2="1e4"/>)",
       R"(<TPlxEffectReflect Enable="True" Offset="1e30" Depth="1e30"/>)",
       R"(<TPlxEffectReflect Enable="True" Persent="True" Offset="10000" Depth="10000"/>)",
       R"(<TPlxEffectReflect Enable="True" Offset="-1e30" Depth="-1e30"/>)",
@@ -191,6 +191,13 @@ TEST_F(PlxEffects, CraftedLengthsGiveFiniteMarginsAndNoHugeBitmap) {
     // Whatever was drawn stays within a bitmap the decoders would allow.
     EXPECT_LE(static_cast<int64_t>(buffer.Width()) * buffer.Height(), int64_t{512} * 1024 * 1024 / 4);
   }
+  // The stored values are kept as read.
+  auto* glow = TPlxEffectGlow::Create(Effects);
+  ASSERT_TRUE(glow->LoadFromString(QString::fromUtf8(elements[0])));
+  EXPECT_EQ(glow->Smooth(), 1e30f);
+  auto* contour = TPlxEffectConture::Create(Effects);
+  ASSERT_TRUE(contour->LoadFromString(QString::fromUtf8(elements[7])));
+  EXPECT_EQ(contour->Size(), TFloatRect(1e4f, 1e4f, 1e4f, 1e4f));
 }
 
 TEST_F(PlxEffects, RelativeShadowAndReflectionRefuseAHugeBitmap) {

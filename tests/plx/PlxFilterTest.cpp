@@ -110,7 +110,8 @@ TEST_F(PlxFilters, BadMasksAndRectanglesChangeNothing) {
   const QString white = Solid(QStringLiteral("white.png"), 0xFF000000u);
   ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("empty.png"), QByteArray()));
   ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("broken.png"), QByteArray("\x89PNG\r\n\x1a\nbroken", 14)));
-  ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("huge.jpg"), WithDeclaredJpegSize(SolidGrayJpeg(16, 16), 65000, 65000)));
+  const QByteArray huge = WithDeclaredJpegSize(SolidGrayJpeg(16, 16), 65000, 65000);
+  ASSERT_TRUE(WriteTestFile(Dir + QStringLiteral("huge.jpg"), huge));
   const QString files[] = {Dir + QStringLiteral("missing.png"), Dir + QStringLiteral("empty.png"),
                            Dir + QStringLiteral("broken.png"), Dir + QStringLiteral("huge.jpg")};
   const TRect clip(1, 2, 18, 19);
