@@ -4,7 +4,10 @@
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QImageReader>
+#include <QImageWriter>
 #include <QPainter>
+#include <QString>
 #include <chrono>
 
 #include "platform/raster/Bitmap32.h"
@@ -89,6 +92,30 @@ void RunAgainstQt(benchmark::State& State, double Pixels, TPrepare Prepare, TOur
     State.SetIterationTime(Seconds(t1 - t0));
   }
   Report(State, Pixels, ours, qt);
+}
+
+// A photo-like JPEG of Width x Height at quality 90: the large picture of the sized-load benchmarks.
+inline void WritePhotoJpeg(const QString& File, int Width, int Height) {
+  TBitmap32 photo(Width, Height);
+  FillPhoto(photo);
+  QImageWriter writer(File);
+  writer.setQuality(90);
+  writer.write(photo.ToImage());
+}
+
+// The reference of the sized loads: File decoded at its full size.
+inline void DecodeFullSize(const QString& File) {
+  QImageReader reader(File);
+  const QImage decoded = reader.read();
+  benchmark::DoNotOptimize(decoded.constBits());
+}
+
+// Reports our milliseconds per iteration, the full decode's, and ours / the decode's.
+inline void ReportAgainstFullDecode(benchmark::State& State, double Ours, double Full) {
+  const double n = static_cast<double>(State.iterations());
+  State.counters["ms"] = Ours * 1000 / n;
+  State.counters["full_decode_ms"] = Full * 1000 / n;
+  State.counters["ratio"] = Ours / Full;
 }
 
 }  // namespace bench

@@ -102,13 +102,7 @@ void BM_PlxImageJpegBracket(benchmark::State& State) {
   const QString dir = QDir::tempPath() + QStringLiteral("/plximage-bench-jpeg/");
   QDir().mkpath(dir);
   const QString file = dir + QStringLiteral("photo.jpg");
-  {
-    TBitmap32 photo(4000, 3000);
-    bench::FillPhoto(photo);
-    QImageWriter writer(file);
-    writer.setQuality(90);
-    writer.write(photo.ToImage());
-  }
+  bench::WritePhotoJpeg(file, 4000, 3000);
   TPlxImage* image = TPlxImage::Create(nullptr);
   image->SetFileName(file);
   TBitmap32 surface(kFrameWidth, kFrameHeight);
@@ -119,15 +113,8 @@ void BM_PlxImageJpegBracket(benchmark::State& State) {
         benchmark::DoNotOptimize(image->Bitmap()->Bits());
         image->EndCache();
       },
-      [&] {
-        QImageReader reader(file);
-        const QImage decoded = reader.read();
-        benchmark::DoNotOptimize(decoded.constBits());
-      });
-  const double n = static_cast<double>(State.iterations());
-  State.counters["ms"] = ours * 1000 / n;
-  State.counters["full_decode_ms"] = full * 1000 / n;
-  State.counters["ratio"] = ours / full;
+      [&] { bench::DecodeFullSize(file); });
+  bench::ReportAgainstFullDecode(State, ours, full);
   image->Free();
   QDir(dir).removeRecursively();
 }

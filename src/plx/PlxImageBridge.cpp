@@ -6,6 +6,7 @@
 
 #include "platform/base/MathUtils.h"
 #include "platform/raster/ImageShadow.h"
+#include "platform/raster/PictureReader.h"
 
 namespace {
 
@@ -133,7 +134,8 @@ void ReflectBitmap32(TBitmap32& Bitmap, float Offset, float Depth, float Smooth,
     const int32_t w = Bitmap.Width(), h = Bitmap.Height();
     const double o = static_cast<double>(h) * Offset, d = static_cast<double>(h) * Depth;
     const int64_t tall = static_cast<int64_t>(h) + RoundPixels(o + d);
-    if (tall <= 0) return;
+    // A tall picture no decoder would be allowed to make leaves the bitmap as it is.
+    if (tall <= 0 || !PictureDecodeFits(QSize(w, SaturateInt(tall)))) return;
     TBitmap32 temp(w, SaturateInt(tall));
     for (int32_t y = 0; y < std::min(h, temp.Height()); ++y)
       std::memcpy(temp.ScanLine(y), Bitmap.ScanLine(y), static_cast<size_t>(w) * sizeof(TColor32));

@@ -21,8 +21,8 @@ void IEBitmapFromBitmap32(TIEBitmap& Target, const TBitmap32& Bitmap);
 
 // A soft drop shadow (AddSoftShadow) in Color at the opacity 100 - Trunc(Transparent x 100) per cent.
 // With AdaptSize, Radius and Offset are fractions of the bitmap's shorter side and the bitmap grows to
-// hold the shadow; without it they are pixels and the size stays. Nothing for an empty bitmap or an
-// argument that is not finite.
+// hold the shadow; without it they are pixels and the size stays. Nothing for an empty bitmap, an
+// argument that is not finite, or a grown size that PictureDecodeFits refuses.
 void SoftShadowBitmap32(TBitmap32& Bitmap, TColor32 Color, float Radius, const TFloatPoint& Offset, float Transparent,
                         bool AdaptSize);
 // An inner shadow (AddInnerShadow) in Color; Radius and Offset as for the soft shadow, the size stays.
@@ -30,7 +30,7 @@ void InnerShadowBitmap32(TBitmap32& Bitmap, TColor32 Color, float Radius, const 
 
 // Offset and Depth in fractions of the bitmap's height: the picture with its reflection below it,
 // W x (H + Round(o + d)) pixels, squeezed back into the bitmap's own size with the bitmap's resampler
-// and draw modes.
+// and draw modes. A tall picture that PictureDecodeFits refuses leaves the bitmap as it is.
 void ReflectBitmap32(TBitmap32& Bitmap, float Offset, float Depth, float Smooth, float Transparent);
 // Copies up to Round(Depth) rows of Rect, from its last row upward, to the rows starting Round(Offset)
 // rows below its last row (with offset 0 the last row is its own first mirror row). Copied pixels

@@ -277,6 +277,9 @@ void InitPlxEngine() {
   RegisterPlxGraphicExClasses();
   RegisterPlxGradientClasses();
   RegisterPlxImageClasses();
+  RegisterPlxEffectClasses();
+  RegisterPlxFilterClasses();
+  RegisterPlxCollectionClasses();
   RegisterPlxTextClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();

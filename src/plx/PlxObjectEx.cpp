@@ -45,6 +45,11 @@ void TPlxUpdateBracket::AfterUpdate() {
   mUpdateLevel = 0;
 }
 
+void TPlxUpdateBracket::RaiseOwnerUpdateLevel() {
+  if (mUpdateLevel <= 0) return;
+  if (auto* owner = dynamic_cast<TPlxUpdateBracket*>(UpdateOwner())) owner->SetUpdateLevel(2);
+}
+
 // --- TPlxXmlStorage -------------------------------------------------------------------------------
 
 bool TPlxXmlStorage::Load(const QString& FileName, TPlxPacked* Pack) {
@@ -164,10 +169,6 @@ void TPlxObject2::DoSetForce(bool Value, bool /*Old*/) {
     EndForce();
 }
 
-void TPlxObject2::RaiseOwnerUpdateLevel() {
-  if (UpdateLevel() <= 0) return;
-  if (auto* owner = dynamic_cast<TPlxObject2*>(Owner())) owner->SetUpdateLevel(2);
-}
 
 void TPlxObject2::BeforeAssign(TPlxObject* From, TPlxObject* Target) {
   TPlxObject::BeforeAssign(From, Target);

@@ -48,6 +48,13 @@ protected:
   // The object whose notification follows this one's.
   virtual TPlxObject* UpdateOwner() const = 0;
 
+  // For members whose owner caches a picture of them (the gradient of a fill, the text of a layer,
+  // an effect or filter and its list): when this bracket closes with a level above 0 and the owner
+  // has an update bracket of its own (an object or a list), the owner's pending level becomes 2, so
+  // that the owner rebuilds its picture. Called by such a member's AfterUpdate before the inherited
+  // step notifies the owner.
+  void RaiseOwnerUpdateLevel();
+
   // Runs Body inside a bracket closed with Level, also when Body throws.
   template <class F>
   void Bracketed(int32_t Level, F&& Body) {
@@ -124,11 +131,6 @@ protected:
   void BeforeAssign(TPlxObject* From, TPlxObject* Target) override;
   void AfterAssign(TPlxObject* From, TPlxObject* Target) override;
   TPlxObject* UpdateOwner() const override { return Owner(); }
-  // For members whose owner caches a picture of them (the gradient of a fill, the text of a layer):
-  // when this object's bracket closes with a level above 0 and the owner is a TPlxObject2, the
-  // owner's pending level becomes 2, so that the owner rebuilds its picture. Called by such a
-  // member's AfterUpdate before the inherited step notifies the owner.
-  void RaiseOwnerUpdateLevel();
 
   virtual void BeginForce() {}
   virtual void EndForce() {}

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32Pixels.h"
+#include "platform/raster/PictureReader.h"
 
 namespace {
 
@@ -214,6 +216,8 @@ void AddSoftShadow(TBitmap32& Bitmap, float Radius, int32_t OffsetX, int32_t Off
     const int32_t w = static_cast<int32_t>(std::min<int64_t>(Bitmap.Width() + left + right, INT32_MAX));
     const int32_t h = static_cast<int32_t>(std::min<int64_t>(Bitmap.Height() + top + bottom, INT32_MAX));
     if (w != Bitmap.Width() || h != Bitmap.Height()) {
+      // A grown picture no decoder would be allowed to make is refused before anything is allocated.
+      if (!PictureDecodeFits(QSize(w, h))) throw Exception(QStringLiteral("The shadow needs a picture too large"));
       TBitmap32 grown(w, h);
       for (int32_t y = 0; y < Bitmap.Height(); ++y)
         std::memcpy(grown.ScanLine(static_cast<int32_t>(top + y)) + left, Bitmap.ScanLine(y),

@@ -18,7 +18,7 @@
 // the picture merged over it (an opaque pixel stays as it was). With AdaptSize the bitmap first grows
 // by Ceil(1.5 x Radius) on every side plus the offset on the side the shadow moves to, the picture
 // keeping its pixels; without it the size stays and the shadow is cut at the edges. A size that cannot
-// be had raises Exception and leaves the bitmap as it was.
+// be had, or that PictureDecodeFits refuses, raises Exception and leaves the bitmap as it was.
 void AddSoftShadow(TBitmap32& Bitmap, float Radius, int32_t OffsetX, int32_t OffsetY, bool AdaptSize, TColor32 Color,
                    int32_t Intensity);
 
