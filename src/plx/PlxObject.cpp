@@ -278,6 +278,8 @@ void InitPlxEngine() {
   RegisterPlxGradientClasses();
   RegisterPlxImageClasses();
   RegisterPlxTextClasses();
+  RegisterPlxFillClasses();
+  RegisterPlxStrokeClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();

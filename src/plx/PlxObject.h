@@ -213,6 +213,8 @@ void RegisterPlxGraphicExClasses();
 void RegisterPlxGradientClasses();
 void RegisterPlxImageClasses();
 void RegisterPlxTextClasses();
+void RegisterPlxFillClasses();
+void RegisterPlxStrokeClasses();
 void RegisterPlxFormatClasses();
 void RegisterPlxPackedClasses();
 void RegisterPlxIniClasses();
