@@ -44,20 +44,23 @@ protected:
 };
 
 TEST_F(PlxTextLayout, LineWidthCountsALeftOverhangThreeTimes) {
+  // Skewed, the descender of "j" leans left of the origin.
   Text->SetText(QStringLiteral("jump"));
   Text->SetHeight(40);
+  Text->SetSkew(TFloatPoint(0.5f, 0));
   float w = 0, h = 0;
   Text->CallSize(w, h, false);
   TFloatRect box = LayoutTestBox(*Text, QStringLiteral("jump"));
   ASSERT_LT(box.Left, 0);
   EXPECT_NEAR(w, box.Right - 3 * box.Left, 1e-3);
   EXPECT_NEAR(h, box.Bottom - box.Top, 1e-3);
-
+  // A line starting right of its origin counts its box.
   Text->SetText(QStringLiteral("mum"));
-  Text->SetSkew(TFloatPoint(0.5f, 0));
+  Text->SetSkew(TFloatPoint(0, 0));
   Text->CallSize(w, h, false);
   box = LayoutTestBox(*Text, QStringLiteral("mum"));
-  EXPECT_NEAR(w, box.Left < 0 ? box.Right - 3 * box.Left : box.Right - box.Left, 1e-3);
+  ASSERT_GE(box.Left, 0);
+  EXPECT_NEAR(w, box.Right - box.Left, 1e-3);
   // Scaled measures take the scale.
   Text->SetScale(TFloatPoint(2, 3));
   float ws = 0, hs = 0;
