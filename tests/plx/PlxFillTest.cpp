@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Polygon32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxGradient.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxOwnedHistory.h"
 #include "plx/PlxTestClasses.h"
 #include "plx/PlxXml.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -81,6 +85,32 @@ TEST_F(PlxFillTest, StoredTransparencyOutsideItsRangeDrawsAsTheNearestEnd) {
     TBitmap32 buffer(4, 4);
     Fill->Draw(&buffer);
     EXPECT_EQ(buffer.MasterAlpha(), alpha);
+  }
+}
+
+TEST_F(PlxFillTest, TextureAndPictureModesPaintTheirSource) {
+  const QString file = MakeTestDir(QStringLiteral("fill_sources")) + QStringLiteral("red.png");
+  QImage image(8, 8, QImage::Format_ARGB32);
+  image.fill(0xFFFF0000u);
+  ASSERT_TRUE(WriteTestFile(file, EncodedPicture(image, "png")));
+  Fill->Texture()->SetFileName(file);
+  Fill->Picture()->SetFileName(file);
+  for (TPlxFillMode mode : {fm_Texture, fm_Picture}) {
+    SCOPED_TRACE(int(mode));
+    Fill->SetMode(mode);
+    Fill->BackColor = 0;
+    Fill->SetTransparent(0);
+    TBitmap32 buffer(32, 16);
+    buffer.Clear(0);
+    Fill->Draw(&buffer);
+    EXPECT_EQ(buffer.Pixel(1, 1), 0xFFFF0000u);
+    EXPECT_EQ(buffer.Pixel(30, 14), 0xFFFF0000u);
+    // A visible back colour takes the transparency as a tint.
+    Fill->BackColor = kFillTestBlack;
+    Fill->SetTransparent(1);
+    Fill->Draw(&buffer);
+    EXPECT_EQ(buffer.Pixel(30, 14), kFillTestBlack);
+    EXPECT_EQ(buffer.MasterAlpha(), 255);
   }
 }
 

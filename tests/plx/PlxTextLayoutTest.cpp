@@ -85,34 +85,29 @@ TEST_F(PlxTextLayout, BaselinesLieLineHeightPlusTheUpperDescentApart) {
   }
 }
 
-TEST_F(PlxTextLayout, LinesFollowTheAlignments) {
+TEST_F(PlxTextLayout, LinesFollowTheNineAlignments) {
   Text->SetText(QStringLiteral("Wy\nHH H"));
   Text->SetHeight(20);
   const TFloatRect rect(100, 50, 300, 150);
   const TFloatRect b0 = LayoutTestBox(*Text, QStringLiteral("Wy"));
+  const float m0 = b0.Right - b0.Left;
   float w = 0, c = 0;
   Text->CallSize(w, c, true);
-  struct THCase {
-    TPlxTextHAlign Align;
-    float Origin;  // of the first line
-  } hcases[] = {{tah_Left, 100}, {tah_Center, 200 - (b0.Right - b0.Left) / 2}, {tah_Right, 300 - (b0.Right - b0.Left)}};
-  for (const THCase& hc : hcases) {
-    SCOPED_TRACE(int(hc.Align));
-    Text->SetHAlign(hc.Align);
-    const TPolygon32 polygon = Layout(rect);
-    EXPECT_NEAR(BoundingRect({polygon.Points()[0]}).Left, hc.Origin + b0.Left, 0.01);
-  }
-  struct TVCase {
-    TPlxTextVAlign Align;
-    float Top;  // of the block
-  } vcases[] = {{tav_Top, 50}, {tav_Center, 100 - c / 2}, {tav_Bottom, 150 - c}};
-  for (const TVCase& vc : vcases) {
-    SCOPED_TRACE(int(vc.Align));
-    Text->SetVAlign(vc.Align);
-    const TFloatRect bounds = Layout(rect).GetBoundingRect();
-    EXPECT_NEAR(bounds.Top, vc.Top, 0.01);
-    EXPECT_NEAR(bounds.Bottom, vc.Top + c, 0.01);
-  }
+  // The origin of the first line and the top of the block.
+  const std::pair<TPlxTextHAlign, float> horizontal[] = {
+      {tah_Left, 100}, {tah_Center, 200 - m0 / 2}, {tah_Right, 300 - m0}};
+  const std::pair<TPlxTextVAlign, float> vertical[] = {{tav_Top, 50}, {tav_Center, 100 - c / 2}, {tav_Bottom, 150 - c}};
+  for (const auto& [h, origin] : horizontal)
+    for (const auto& [v, top] : vertical) {
+      SCOPED_TRACE(std::to_string(h) + " " + std::to_string(v));
+      Text->SetHAlign(h);
+      Text->SetVAlign(v);
+      const TPolygon32 polygon = Layout(rect);
+      EXPECT_NEAR(BoundingRect({polygon.Points()[0]}).Left, origin + b0.Left, 0.01);
+      const TFloatRect bounds = polygon.GetBoundingRect();
+      EXPECT_NEAR(bounds.Top, top, 0.01);
+      EXPECT_NEAR(bounds.Bottom, top + c, 0.01);
+    }
 }
 
 TEST_F(PlxTextLayout, MirroredAndInvertedRectanglesTurnTheGlyphsAndTheOrder) {
