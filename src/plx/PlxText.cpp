@@ -300,6 +300,14 @@ int32_t TextCellHeight(double Height) {
   return static_cast<int32_t>(Round(std::min(Height, 10001.0)));
 }
 
+// A measure as a Single: beyond the Single's range it becomes an infinity instead of an undefined
+// conversion.
+float TextToFloat(double Value) {
+  if (Value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (Value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(Value);
+}
+
 // A float rounded to an integer when it is a finite number within the 32-bit range.
 bool TextRoundInt(double Value, int64_t& Result) {
   if (!std::isfinite(Value) || std::fabs(Value) > 2147483647.0) return false;
@@ -315,8 +323,7 @@ int64_t TextTolerance(int64_t Measured, int64_t Target) {
 TFloatRect TextCentred(const TFloatRect& Rect, double W, double H) {
   const double cx = Rect.Left + (static_cast<double>(Rect.Right) - Rect.Left) / 2;
   const double cy = Rect.Top + (static_cast<double>(Rect.Bottom) - Rect.Top) / 2;
-  return TFloatRect(static_cast<float>(cx - W / 2), static_cast<float>(cy - H / 2), static_cast<float>(cx + W / 2),
-                    static_cast<float>(cy + H / 2));
+  return TFloatRect(TextToFloat(cx - W / 2), TextToFloat(cy - H / 2), TextToFloat(cx + W / 2), TextToFloat(cy + H / 2));
 }
 
 bool TextIsSpace(QChar C) { return C == QLatin1Char(' '); }
@@ -377,8 +384,8 @@ void TPlxText::CallSize(float& W, float& H, bool Scaled) const {
   std::vector<TFloatRect> boxes;
   double w = 0, h = 0;
   MeasureLines(text, font, a, boxes, w, h);
-  W = static_cast<float>(w);
-  H = static_cast<float>(h);
+  W = TextToFloat(w);
+  H = TextToFloat(h);
 }
 
 void TPlxText::AddLinePolygon(TPolygon32& Polygon, TText32& Text, const TTrueTypeFont& Font, double Cx, double Cy,
@@ -447,7 +454,7 @@ void TPlxText::LayoutLines(TPolygon32& Polygon, const TFloatRect& Rect, int32_t 
     if (!part.isEmpty()) AddLinePolygon(Polygon, text, font, cx, cy, x, y, part);
     f += gap + box.Bottom;
     if (RectFilter) {
-      *RectFilter = TFloatRect(Rect.Left, Rect.Top, Rect.Right, static_cast<float>(f));
+      *RectFilter = TFloatRect(Rect.Left, Rect.Top, Rect.Right, TextToFloat(f));
       shown += letters;
       if (shown >= CntOutChars) break;
     }
@@ -529,7 +536,7 @@ TFloatRect TPlxText::AdaptiveRect(const TFloatRect& Rect, bool Prop) {
   TFloatPoint scale(1, 1);
   if (!Prop && w > 0) {
     const double sx = static_cast<double>(rw) / w, sy = static_cast<double>(rh) / h;
-    if (std::isfinite(static_cast<float>(sx)) && std::isfinite(static_cast<float>(sy)))
+    if (std::isfinite(TextToFloat(sx)) && std::isfinite(TextToFloat(sy)))
       scale = TFloatPoint(static_cast<float>(sx), static_cast<float>(sy));
   }
   mScale = scale;
