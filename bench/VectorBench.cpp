@@ -3,31 +3,15 @@
 // antialiased), and every contour stroked 6 pixels wide with the pattern. Milliseconds per title.
 #include <benchmark/benchmark.h>
 
+#include "BenchTitle.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Line32.h"
 #include "platform/raster/Polygon32.h"
-#include "platform/raster/Text32.h"
 
 namespace {
 
-constexpr int kVectorWidth = 1920, kVectorHeight = 1080;
-
-const QString& TitleLine(int Index) {
-  static const QString lines[2] = {QStringLiteral("С днём рождения,"), QStringLiteral("любимая бабушка!")};
-  return lines[Index];
-}
-
-TTrueTypeFont TitleFont() { return TTrueTypeFont(QStringLiteral("DejaVu Sans"), 150, true); }
-
-void AddTitle(TPolygon32& Polygon) {
-  const TTrueTypeFont font = TitleFont();
-  TText32 text;
-  for (int i = 0; i < 2; ++i)
-    for (const TArrayOfFixedPoint& contour : text.GetTextFixedPoints(200, 450 + 170 * i, TitleLine(i), font)) {
-      Polygon.AddPoints(contour);
-      Polygon.NewLine();
-    }
-}
+using bench::AddTitle;
+constexpr int kVectorWidth = bench::kTitleFrameWidth, kVectorHeight = bench::kTitleFrameHeight;
 
 TPolygon32 Title() {
   TPolygon32 polygon;
@@ -36,15 +20,6 @@ TPolygon32 Title() {
   polygon.SetAntialiasMode(am32times);
   AddTitle(polygon);
   return polygon;
-}
-
-void FillPattern(TBitmap32& B) {
-  B.SetSize(kVectorWidth, kVectorHeight);
-  for (int y = 0; y < kVectorHeight; ++y) {
-    TColor32* row = B.ScanLine(y);
-    for (int x = 0; x < kVectorWidth; ++x) row[x] = Color32(uint8_t(x / 8), uint8_t(y / 5), uint8_t((x + y) / 12));
-  }
-  B.SetDrawMode(dmBlend);
 }
 
 void BM_GlyphContours_TwoLineCyrillicTitle_Height150(benchmark::State& State) {
@@ -62,7 +37,7 @@ struct TScene {
   TBitmapPolygonFiller Filler;
   TBitmap32 Frame;
   explicit TScene(TColor32 Background) : Frame(kVectorWidth, kVectorHeight) {
-    FillPattern(Pattern);
+    bench::FillTitlePattern(Pattern);
     Filler.SetPattern(&Pattern);
     Frame.Clear(Background);
   }

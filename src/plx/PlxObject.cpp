@@ -281,6 +281,8 @@ void InitPlxEngine() {
   RegisterPlxFilterClasses();
   RegisterPlxCollectionClasses();
   RegisterPlxTextClasses();
+  RegisterPlxFillClasses();
+  RegisterPlxStrokeClasses();
   RegisterPlxFormatClasses();
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();

@@ -216,6 +216,8 @@ void RegisterPlxEffectClasses();
 void RegisterPlxFilterClasses();
 void RegisterPlxCollectionClasses();
 void RegisterPlxTextClasses();
+void RegisterPlxFillClasses();
+void RegisterPlxStrokeClasses();
 void RegisterPlxFormatClasses();
 void RegisterPlxPackedClasses();
 void RegisterPlxIniClasses();

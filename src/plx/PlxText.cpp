@@ -1,5 +1,14 @@
 #include "plx/PlxText.h"
 
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+#include "platform/base/MathUtils.h"
+#include "platform/raster/AffineTransformation.h"
+#include "platform/raster/Polygon32.h"
+#include "platform/raster/Text32.h"
+#include "plx/PlxGraphicEx.h"
 #include "plx/PlxUtils.h"
 #include "plx/PlxXml.h"
 
@@ -32,9 +41,6 @@ constexpr int32_t kStoredAlign = 1;
 constexpr int32_t kDefaultCharset = 1;
 
 TPlxVariant Int(int64_t Value) { return TPlxVariant(Value); }
-
-// An ordinal within 0 .. Max, else Def: stored values never index past an enumeration.
-int32_t Ordinal(int32_t Value, int32_t Max, int32_t Def) { return Value >= 0 && Value <= Max ? Value : Def; }
 
 }  // namespace
 
@@ -69,7 +75,6 @@ void TPlxText::Construct() {
   mLines = SplitLines(mText);
 }
 
-void TPlxText::FitOwner(TPlxObject* /*Owner*/) {}
 
 // --- Setters --------------------------------------------------------------------------------------
 
@@ -231,15 +236,15 @@ void TPlxText::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) 
     if (Note->GetValue(this, kTextAngle, Action, value)) mAngle = static_cast<float>(PlxVariantToFloat(value));
     if (Note->GetValue(this, kLineOffset, Action, value)) mLineOffset = static_cast<float>(PlxVariantToFloat(value));
     if (Note->GetValue(this, kHAlign, Action, value))
-      mHAlign = static_cast<TPlxTextHAlign>(Ordinal(static_cast<int32_t>(PlxVariantToInt(value)), tah_Right, mHAlign));
+      mHAlign = static_cast<TPlxTextHAlign>(PlxStoredOrdinal(PlxVariantToInt(value), tah_Right, mHAlign));
     if (Note->GetValue(this, kVAlign, Action, value))
-      mVAlign = static_cast<TPlxTextVAlign>(Ordinal(static_cast<int32_t>(PlxVariantToInt(value)), tav_Bottom, mVAlign));
+      mVAlign = static_cast<TPlxTextVAlign>(PlxStoredOrdinal(PlxVariantToInt(value), tav_Bottom, mVAlign));
     if (Note->GetValue(this, kText, Action, value)) {
       mText = PlxVariantToString(value);
       mLines = SplitLines(mText);
     }
     if (Note->GetValue(this, kFontCharset, Action, value))
-      mFontCharset = static_cast<uint8_t>(Ordinal(static_cast<int32_t>(PlxVariantToInt(value)), 255, mFontCharset));
+      mFontCharset = static_cast<uint8_t>(PlxStoredOrdinal(PlxVariantToInt(value), 255, mFontCharset));
   }
   TPlxGraphic::DoHistoryAction(Action, Note);
 }
@@ -256,10 +261,13 @@ void TPlxText::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   mAngle = Note.GetProperty(kTextAngle, 0.0f);
   mLineOffset = Note.GetProperty(kLineOffset, kStoredLineOffset);
   // Alignments and the charset outside their ranges read as the document defaults.
-  mHAlign = static_cast<TPlxTextHAlign>(Ordinal(Note.GetProperty(kHAlign, kStoredAlign), tah_Right, kStoredAlign));
-  mVAlign = static_cast<TPlxTextVAlign>(Ordinal(Note.GetProperty(kVAlign, kStoredAlign), tav_Bottom, kStoredAlign));
+  mHAlign =
+      static_cast<TPlxTextHAlign>(PlxStoredOrdinal(Note.GetProperty(kHAlign, kStoredAlign), tah_Right, kStoredAlign));
+  mVAlign =
+      static_cast<TPlxTextVAlign>(PlxStoredOrdinal(Note.GetProperty(kVAlign, kStoredAlign), tav_Bottom, kStoredAlign));
   mText = Note.Text();
-  mFontCharset = static_cast<uint8_t>(Ordinal(Note.GetProperty(kFontCharset, kDefaultCharset), 255, kDefaultCharset));
+  mFontCharset =
+      static_cast<uint8_t>(PlxStoredOrdinal(Note.GetProperty(kFontCharset, kDefaultCharset), 255, kDefaultCharset));
   mLines = SplitLines(mText);
 }
 
@@ -280,3 +288,288 @@ void TPlxText::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
 }
 
 void RegisterPlxTextClasses() { RegisterPlxClass<TPlxText>(); }
+
+// --- Layout ---------------------------------------------------------------------------------------
+
+namespace {
+
+// The cell height of the glyphs for a text height: Round of the height held within 0 .. 10001 (no
+// number counts as 0), so that no stored height makes the rounding raise.
+int32_t TextCellHeight(double Height) {
+  if (!(Height > 0)) return 0;
+  return static_cast<int32_t>(Round(std::min(Height, 10001.0)));
+}
+
+// A measure as a Single: beyond the Single's range it becomes an infinity instead of an undefined
+// conversion.
+float TextToFloat(double Value) {
+  if (Value > std::numeric_limits<float>::max()) return std::numeric_limits<float>::infinity();
+  if (Value < -std::numeric_limits<float>::max()) return -std::numeric_limits<float>::infinity();
+  return static_cast<float>(Value);
+}
+
+// A float rounded to an integer when it is a finite number within the 32-bit range.
+bool TextRoundInt(double Value, int64_t& Result) {
+  if (!std::isfinite(Value) || std::fabs(Value) > 2147483647.0) return false;
+  Result = Round(Value);
+  return true;
+}
+
+// A measured size one unit off the target counts as the target.
+int64_t TextTolerance(int64_t Measured, int64_t Target) {
+  return Measured == Target + 1 || Measured == Target - 1 ? Target : Measured;
+}
+
+TFloatRect TextCentred(const TFloatRect& Rect, double W, double H) {
+  const double cx = Rect.Left + (static_cast<double>(Rect.Right) - Rect.Left) / 2;
+  const double cy = Rect.Top + (static_cast<double>(Rect.Bottom) - Rect.Top) / 2;
+  return TFloatRect(TextToFloat(cx - W / 2), TextToFloat(cy - H / 2), TextToFloat(cx + W / 2), TextToFloat(cy + H / 2));
+}
+
+bool TextIsSpace(QChar C) { return C == QLatin1Char(' '); }
+
+// The shortest start (or, with FromEnd, end) of Line that holds K characters other than spaces.
+QString TextShownPart(const QString& Line, qsizetype K, bool FromEnd) {
+  if (K <= 0) return QString();
+  qsizetype count = 0;
+  const qsizetype n = Line.size();
+  for (qsizetype j = 0; j < n; ++j) {
+    const qsizetype pos = FromEnd ? n - 1 - j : j;
+    if (TextIsSpace(Line[pos])) continue;
+    if (++count == K) return FromEnd ? Line.mid(pos) : Line.left(pos + 1);
+  }
+  return Line;
+}
+
+}  // namespace
+
+TTrueTypeFont TPlxText::LayoutFont() const { return LayoutFont(mHeight); }
+
+TTrueTypeFont TPlxText::LayoutFont(double Height) const {
+  TTrueTypeFont font(mFont, TextCellHeight(Height), mStyle.testFlag(fsBold), mStyle.testFlag(fsItalic),
+                     mStyle.testFlag(fsUnderline), mStyle.testFlag(fsStrikeOut));
+  font.SetCharset(mFontCharset);
+  return font;
+}
+
+void TPlxText::MeasureLines(const TText32& Text, const TTrueTypeFont& Font, double A, std::vector<TFloatRect>& Boxes,
+                            double& W, double& H) const {
+  const double gap = A * static_cast<double>(mLineOffset - 0.3f);
+  Boxes.clear();
+  Boxes.reserve(static_cast<size_t>(mLines.size()));
+  W = 0;
+  H = 0;
+  for (qsizetype i = 0; i < mLines.size(); ++i) {
+    const TFloatRect box = Text.GetTextBox(0, 0, mLines[i], Font);
+    Boxes.push_back(box);
+    // A line starting left of its origin counts its overhang three times.
+    const double width = box.Left < 0 ? static_cast<double>(box.Right) - 3.0 * box.Left
+                                      : static_cast<double>(box.Right) - box.Left;
+    W = std::max(W, width);
+    if (i == 0) H -= A + box.Top;
+    else H += gap;
+    H += A + box.Bottom;
+  }
+}
+
+void TPlxText::CallSize(float& W, float& H, bool Scaled) const {
+  W = 0;
+  H = 0;
+  if (mLines.isEmpty()) return;
+  const TTrueTypeFont font = LayoutFont();
+  TText32 text;
+  text.SetSkew(mSkew);
+  if (Scaled) text.SetScale(mScale);
+  const double a = Scaled ? static_cast<double>(mHeight) * mScale.Y : mHeight;
+  std::vector<TFloatRect> boxes;
+  double w = 0, h = 0;
+  MeasureLines(text, font, a, boxes, w, h);
+  W = TextToFloat(w);
+  H = TextToFloat(h);
+}
+
+void TPlxText::AddLinePolygon(TPolygon32& Polygon, TText32& Text, const TTrueTypeFont& Font, double Cx, double Cy,
+                              double X, double Y, const QString& Line) const {
+  TAffineTransformation turn;
+  turn.Rotate(Cx, Cy, mAngle);
+  const double* m = turn.Matrix();
+  const double x = m[0] * X + m[1] * Y + m[2];
+  const double y = m[3] * X + m[4] * Y + m[5];
+  Text.SetAngle(mAngle);
+  for (const TArrayOfFixedPoint& contour : Text.GetTextFixedPoints(x, y, Line, Font)) {
+    Polygon.AddPoints(contour);
+    Polygon.NewLine();
+  }
+  Text.SetAngle(0);
+}
+
+void TPlxText::LayoutLines(TPolygon32& Polygon, const TFloatRect& Rect, int32_t CntOutChars,
+                           TFloatRect* RectFilter) const {
+  if (mLines.isEmpty()) return;
+  const TTrueTypeFont font = LayoutFont();
+  TText32 text;
+  text.SetSkew(mSkew);
+  text.SetScale(mScale);
+  const bool mirrored = Rect.Left > Rect.Right;
+  const bool inverted = Rect.Top > Rect.Bottom;
+  text.SetMirrored(mirrored);
+  text.SetInverted(inverted);
+
+  const double a = static_cast<double>(mHeight) * mScale.Y;
+  const double gap = a * static_cast<double>(mLineOffset - 0.3f);
+  std::vector<TFloatRect> boxes;
+  double blockWidth = 0, block = 0;
+  MeasureLines(text, font, a, boxes, blockWidth, block);
+  const double left = Rect.Left, top = Rect.Top, right = Rect.Right, bottom = Rect.Bottom;
+  const double cx = left + (right - left) / 2, cy = top + (bottom - top) / 2;
+  const double half = block / 2;
+
+  const qsizetype n = mLines.size();
+  double f = 0;
+  qsizetype shown = 0;
+  for (qsizetype k = 0; k < n; ++k) {
+    const qsizetype i = inverted ? n - 1 - k : k;
+    const TFloatRect& box = boxes[static_cast<size_t>(i)];
+    const double m = static_cast<double>(box.Right) - box.Left;
+    if (i == 0) f -= a + box.Top;
+    f += a;
+    double x = left;
+    switch (mHAlign) {
+      case tah_Center: x = mirrored ? cx + m / 2 : cx - m / 2; break;
+      case tah_Right: x = mirrored ? right : right - m; break;
+      default: x = mirrored ? left + m : left; break;
+    }
+    double y = top + f;
+    if (mVAlign == tav_Center) y = cy - half + f;
+    else if (mVAlign == tav_Bottom) y = bottom - block + f;
+
+    const QString& line = mLines[i];
+    qsizetype letters = 0;
+    QString part = line;
+    if (RectFilter) {
+      letters = line.size() - line.count(QLatin1Char(' '));
+      const qsizetype remaining = static_cast<qsizetype>(CntOutChars) - shown;
+      if (letters > remaining) part = TextShownPart(line, remaining, inverted);
+    }
+    if (!part.isEmpty()) AddLinePolygon(Polygon, text, font, cx, cy, x, y, part);
+    f += gap + box.Bottom;
+    if (RectFilter) {
+      *RectFilter = TFloatRect(Rect.Left, Rect.Top, Rect.Right, TextToFloat(f));
+      shown += letters;
+      if (shown >= CntOutChars) break;
+    }
+  }
+}
+
+void TPlxText::DrawPolygon(TPolygon32& Polygon, const TFloatRect& Rect) const {
+  LayoutLines(Polygon, Rect, 0, nullptr);
+}
+
+void TPlxText::DrawPolygon(TPolygon32& Polygon, const TFloatRect& Rect, int32_t CntOutChars,
+                           TFloatRect& RectFilter) const {
+  LayoutLines(Polygon, Rect, CntOutChars, &RectFilter);
+}
+
+// --- Fitting --------------------------------------------------------------------------------------
+
+void TPlxText::AdaptiveFontWidth(float Width, float Height) {
+  if (mLines.isEmpty() || !std::isfinite(Height)) return;
+  TText32 text;
+  text.SetSkew(mSkew);
+  std::vector<TFloatRect> boxes;
+  const auto blockWidth = [&](double h) {
+    double w = 0, hb = 0;
+    MeasureLines(text, LayoutFont(h), h, boxes, w, hb);
+    return w;
+  };
+  // Counted in double, so that every step of 1 lowers the height.
+  double h = Height;
+  while (h - 1 > 0 && blockWidth(h) > Width) {
+    if (h > 10000.5) {
+      // Heights that round above the glyph cap all measure alike: on to the first of h - 1, h - 2, ...
+      // that does not.
+      const double fraction = h - std::floor(h);
+      double next = 10000 + fraction;
+      if (next > 10000.5) next -= 1;
+      h = next;
+    } else {
+      h -= 1;
+    }
+  }
+  mHeight = static_cast<float>(h);
+}
+
+void TPlxText::AdaptiveFontHeight(float /*Width*/, float Height) {
+  if (mLines.isEmpty()) return;
+  float w = 0, hb = 0;
+  CallSize(w, hb, false);
+  if (!(hb > 0)) return;
+  const float n = static_cast<float>(mLines.size());
+  mHeight = hb * (Height / hb / n) / n;
+}
+
+void TPlxText::AdaptiveFont(float Width, float Height, bool Prop) {
+  if (Prop) AdaptiveFontWidth(Width, Height);
+  else AdaptiveFontHeight(Width, Height);
+}
+
+TFloatRect TPlxText::AdaptiveRect(const TFloatRect& Rect, bool Prop) {
+  float w = 0, h = 0;
+  CallSize(w, h, true);
+  if (!(h > 0) || mLines.isEmpty()) return Rect;
+  int64_t iw = 0, ih = 0, rw = 0, rh = 0;
+  if (!TextRoundInt(w, iw) || !TextRoundInt(h, ih) ||
+      !TextRoundInt(std::fabs(static_cast<double>(Rect.Right) - Rect.Left), rw) ||
+      !TextRoundInt(std::fabs(static_cast<double>(Rect.Bottom) - Rect.Top), rh))
+    return Rect;
+  if (TextTolerance(iw, rw) == rw && TextTolerance(ih, rh) == rh) return Rect;
+
+  AdaptiveFont(static_cast<float>(rw), static_cast<float>(rh), Prop);
+  if (!(mHeight >= 1)) {
+    mHeight = 1;
+    CallSize(w, h, false);
+    return TextCentred(Rect, w, h);
+  }
+  CallSize(w, h, false);
+  if (!(h > 0)) return Rect;
+  // A scale that cannot be divided out stays (1, 1).
+  TFloatPoint scale(1, 1);
+  if (!Prop && w > 0) {
+    const double sx = static_cast<double>(rw) / w, sy = static_cast<double>(rh) / h;
+    if (std::isfinite(TextToFloat(sx)) && std::isfinite(TextToFloat(sy)))
+      scale = TFloatPoint(static_cast<float>(sx), static_cast<float>(sy));
+  }
+  mScale = scale;
+  CallSize(w, h, true);
+  if (!TextRoundInt(w, iw) || !TextRoundInt(h, ih)) return Rect;
+  if (TextTolerance(iw, rw) == rw && TextTolerance(ih, rh) == rh) return Rect;
+  return TextCentred(Rect, w, h);
+}
+
+void TPlxText::FitOwner(TPlxObject* Owner) {
+  if (!Owner) return;
+  auto* aligned = dynamic_cast<TPlxGraphic3*>(Owner);
+  const bool align = aligned && aligned->CornerAlign() == -1;
+  if (align) aligned->SetCornerAlign(3 * int32_t{mVAlign} + int32_t{mHAlign});
+  try {
+    if (auto* owner = dynamic_cast<TPlxGraphic2*>(Owner)) {
+      owner->BeginUpdate();
+      try {
+        float w = 0, h = 0;
+        CallSize(w, h, true);
+        TFloatRect client = owner->Client();
+        client.Right = client.Left + w;
+        client.Bottom = client.Top + h;
+        owner->SetClient(client);
+      } catch (...) {
+        owner->EndUpdate(2);
+        throw;
+      }
+      owner->EndUpdate(2);
+    }
+  } catch (...) {
+    if (align) aligned->SetCornerAlign(-1);
+    throw;
+  }
+  if (align) aligned->SetCornerAlign(-1);
+}

@@ -176,6 +176,10 @@ float PlxClampFloat(float Min, float Value, float Max) {
   return Value;
 }
 
+int32_t PlxStoredOrdinal(int64_t Value, int32_t Max, int32_t Def) {
+  return Value >= 0 && Value <= Max ? static_cast<int32_t>(Value) : Def;
+}
+
 TFloatPoint PlxClampPoint(const TFloatPoint& Min, const TFloatPoint& Value, const TFloatPoint& Max) {
   return TFloatPoint(PlxClampFloat(Min.X, Value.X, Max.X), PlxClampFloat(Min.Y, Value.Y, Max.Y));
 }

@@ -50,6 +50,9 @@ int32_t PlxClampInt(int32_t Min, int32_t Value, int32_t Max);
 float PlxClampFloat(float Min, float Value, float Max);
 TFloatPoint PlxClampPoint(const TFloatPoint& Min, const TFloatPoint& Value, const TFloatPoint& Max);
 TFloatRect PlxClampRect(float Min, const TFloatRect& Value, float Max);
+// An ordinal read from a document or a history note: Value when it lies within 0 .. Max, else Def, so
+// that stored values never index past an enumeration.
+int32_t PlxStoredOrdinal(int64_t Value, int32_t Max, int32_t Def);
 
 // --- Bitmaps -------------------------------------------------------------------------------------
 
