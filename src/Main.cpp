@@ -5,6 +5,9 @@
 #include "Units/foundation/vx_Consts.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Messages.h"
+#include "platform/widgets/Forms.h"
+
+TMainForm* MainForm = nullptr;
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
@@ -13,10 +16,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetDecimalSeparator(QLatin1Char('.'));
   SetThousandSeparator(QLatin1Char(','));
   SetMainWindowReceiver(this);
+  MainForm = this;
 }
 
 TMainForm::~TMainForm() {
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
+  if (MainForm == this) MainForm = nullptr;
+}
+
+void TMainForm::ShowMouseCursor() {
+  while (FMouseCursorState < 0) FMouseCursorState = ShowCursor(true);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

@@ -4,6 +4,7 @@
 
 #include "Main.h"
 #include "Units/foundation/Foundation.h"
+#include "controls/FolderList.h"
 #include "controls/ImagesRus.h"
 
 int main(int argc, char** argv) {
@@ -12,6 +13,7 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
   QApplication::setApplicationDisplayName(QStringLiteral("TessaroMEDIA"));
   InitFoundation();
+  LoadPrivateFonts(PrivateFontsFolder(), false);
   InitImagesRus();
 
   int result;
@@ -21,6 +23,8 @@ int main(int argc, char** argv) {
     result = app.exec();
   }
   FinalizeImagesRus();
+  LoadPrivateFonts(PrivateFontsFolder(), true);
+  UnloadAllPrivateFonts();
   FinalizeFoundation();
   return result;
 }

@@ -36,3 +36,4 @@ TM_DECLARE_EXCEPTION(EInvalidOp, Exception)          // a float that cannot beco
 TM_DECLARE_EXCEPTION(ERegistryException, Exception)  // a settings value of the wrong kind
 TM_DECLARE_EXCEPTION(EInOutError, Exception)         // a file that cannot be read or written
 TM_DECLARE_EXCEPTION(EAbort, Exception)              // a silent abort of the current operation
+TM_DECLARE_EXCEPTION(EInvalidOperation, Exception)   // an operation the object cannot do in its state

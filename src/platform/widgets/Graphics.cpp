@@ -1,6 +1,7 @@
 #include "platform/widgets/Graphics.h"
 
 #include <QPainter>
+#include <cmath>
 #include <algorithm>
 #include <optional>
 
@@ -113,4 +114,22 @@ void CanvasRoundRect(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t 
 
 void CanvasEllipse(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t B) {
   if (const std::optional<QRect> r = FigureRect(L, T, R, B)) Canvas.drawEllipse(*r);
+}
+
+void CanvasPie(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_t Y1, int32_t X2,
+               int32_t Y2) {
+  const std::optional<QRect> r = FigureRect(L, T, R, B);
+  if (!r) return;
+  if (X1 == X2 && Y1 == Y2) {
+    Canvas.drawEllipse(*r);
+    return;
+  }
+  // Angles counter-clockwise from three o'clock, y pointing up.
+  const double cx = (double(L) + double(R)) / 2.0, cy = (double(T) + double(B)) / 2.0;
+  const double start = std::atan2(cy - Y1, X1 - cx) * 180.0 / M_PI;
+  const double end = std::atan2(cy - Y2, X2 - cx) * 180.0 / M_PI;
+  double span = end - start;
+  while (span <= 0) span += 360.0;
+  while (span > 360.0) span -= 360.0;
+  Canvas.drawPie(*r, static_cast<int>(std::lround(start * 16.0)), static_cast<int>(std::lround(span * 16.0)));
 }

@@ -89,3 +89,7 @@ void CanvasRectangle(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t 
 void CanvasRoundRect(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t B, int32_t CornerWidth,
                      int32_t CornerHeight);
 void CanvasEllipse(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t B);
+// The pie of the ellipse (L, T, R, B) from its radial through (X1, Y1) counter-clockwise to its
+// radial through (X2, Y2); equal points give the whole ellipse.
+void CanvasPie(QPainter& Canvas, int32_t L, int32_t T, int32_t R, int32_t B, int32_t X1, int32_t Y1, int32_t X2,
+               int32_t Y2);

@@ -1,0 +1,37 @@
+// The half-transparent picture that follows the pointer while a thumbnail is dragged from a
+// browser onto the timeline or the player. The dragging code creates it, fills Image1 and moves
+// it; a window left still for a whole TimerExit period hides itself and has the main window show
+// the pointer again. It never takes the focus. Closing hides it; the caller frees it.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+#include "platform/base/Object.h"
+#include "platform/base/Types.h"
+
+class QTimer;
+class TImage;
+class TImage32;
+
+class TFormDrag : public QWidget, public TObject {
+  Q_OBJECT
+public:
+  explicit TFormDrag(QWidget* Parent = nullptr);
+  QString ClassName() const override { return QStringLiteral("TFormDrag"); }
+
+  TImage* Image1 = nullptr;           // the dragged picture, client-aligned
+  TImage* Image2 = nullptr;           // hidden, 100 x 100
+  TImage32* ImageBackground = nullptr;  // hidden
+  QTimer* TimerExit = nullptr;        // 3000 ms
+  TPoint Positions;                   // the last seen left and top
+
+  void TimerExitTimer();
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+};
+
+// The drag window while one exists.
+extern QPointer<TFormDrag> FormDrag;

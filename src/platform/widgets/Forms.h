@@ -1,0 +1,18 @@
+// What the windows share: the modal results of ShowModal and the process-wide display count of
+// the mouse pointer.
+#pragma once
+
+#include <cstdint>
+
+using TModalResult = int32_t;
+constexpr TModalResult mrNone = 0;
+constexpr TModalResult mrOk = 1;
+constexpr TModalResult mrCancel = 2;
+constexpr TModalResult mrAbort = 3;
+
+// Raises (Show) or lowers the display count of the pointer and returns the new count. Below 0 the
+// application shows a blank pointer (an override cursor, set once when the count drops below 0 and
+// removed when it is back at 0). UI thread only.
+int32_t ShowCursor(bool Show);
+// The display count now.
+int32_t CursorDisplayCount();

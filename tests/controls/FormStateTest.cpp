@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <QDialog>
+#include <QScrollBar>
+#include <QStyle>
+#include <QtTest/QTest>
+
+#include "controls/ControlTestSupport.h"
+#include "controls/FormState.h"
+#include "controls/ImageEnMView.h"
+#include "platform/base/Registry.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class FormStateTest : public ::testing::Test {
+protected:
+  void SetUp() override { TRegistry::SetFileName(MakeTestDir(QStringLiteral("formstate")) + QStringLiteral("reg.conf")); }
+  void TearDown() override { TRegistry::SetFileName(QString()); }
+};
+
+}  // namespace
+
+TEST_F(FormStateTest, SavesTheNormalAndTheMaximisedState) {
+  QDialog form;
+  form.setObjectName(QStringLiteral("FormCropPhoto"));
+  form.setGeometry(40, 50, 300, 200);
+  form.show();
+  SaveFormState(&form, QStringLiteral("TessaroMEDIA"));
+  TRegistry reg;
+  ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA"), false));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("FormCropPhoto_WS")), 0);
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("FormCropPhoto_L")), form.frameGeometry().left());
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("FormCropPhoto_T")), form.frameGeometry().top());
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("FormCropPhoto_W")), form.frameGeometry().width());
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("FormCropPhoto_H")), form.frameGeometry().height());
+  reg.CloseKey();
+
+  QDialog maximised;
+  maximised.setObjectName(QStringLiteral("FormTitleCut"));
+  maximised.showMaximized();
+  SaveFormState(&maximised, QStringLiteral("TessaroMEDIA"));
+  ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA"), false));
+  EXPECT_EQ(reg.ReadInteger(QStringLiteral("FormTitleCut_WS")), 2);
+  EXPECT_FALSE(reg.ValueExists(QStringLiteral("FormTitleCut_L")));
+  SaveFormState(nullptr, QStringLiteral("TessaroMEDIA"));
+}
+
+TEST(FormState, SpreadsThumbnailsOverTheGridWidth) {
+  THostWindow host(800, 600);
+  TImageEnMView grid(host());
+  grid.setFrameShape(QFrame::NoFrame);
+  grid.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  grid.SetThumbWidth(120);
+  grid.SetThumbHeight(120);
+  grid.SetSelectionWidth(1);
+  grid.resize(500, 400);
+  grid.show();
+  ASSERT_EQ(grid.viewport()->width(), 500);
+  const int scroll = grid.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &grid);
+  // 4 columns with a border of 20 div 5 = 4 are too tight: 3 columns, the border from the width
+  // less the scroll bar.
+  AdjustThumbnailSpacing(&grid);
+  EXPECT_EQ(grid.HorizBorder(), (500 - scroll - 3 * 120) / 4);
+  EXPECT_EQ(grid.GridWidth(), -1);
+  // A grid narrower than one thumbnail: no border, one fixed column.
+  grid.resize(100, 400);
+  AdjustThumbnailSpacing(&grid);
+  EXPECT_EQ(grid.HorizBorder(), 0);
+  EXPECT_EQ(grid.GridWidth(), 1);
+  AdjustThumbnailSpacing(nullptr);
+}
+
+TEST(FormState, ZoomsAViewToFitItsPicture) {
+  THostWindow host(800, 600);
+  TImgView32 view(host());
+  view.resize(500, 500);
+  ZoomImgViewToFit(&view, 0);  // no picture: nothing
+  EXPECT_FLOAT_EQ(view.Scale(), 1.0f);
+  view.Bitmap().SetSize(1000, 500);
+  ZoomImgViewToFit(&view, 0);
+  EXPECT_FLOAT_EQ(view.Scale(), 0.495f);
+  ZoomImgViewToFit(&view, 100);
+  EXPECT_FLOAT_EQ(view.Scale(), 0.4f);
+  ZoomImgViewToFit(&view, 500);  // a margin as large as the view keeps the scale
+  EXPECT_FLOAT_EQ(view.Scale(), 0.4f);
+  ZoomImgViewToFit(nullptr, 0);
+}
