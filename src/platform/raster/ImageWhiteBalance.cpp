@@ -6,12 +6,6 @@
 
 namespace {
 
-// Per brightness value (R + G + B): the pixel count and the three channel sums.
-struct TWbBin {
-  uint64_t Count;
-  uint64_t R, G, B;
-};
-
 double WbGain(uint64_t Total, uint64_t Channel) {
   if (Channel == 0) return 2.0;
   return std::clamp(static_cast<double>(Total) / (3.0 * static_cast<double>(Channel)), 0.5, 2.0);
@@ -24,32 +18,47 @@ void WbFillTable(uint32_t* Table, double Gain, int Shift) {
   }
 }
 
+inline uint32_t WbBrightness(TColor32 P) { return ((P >> 16) & 0xFF) + ((P >> 8) & 0xFF) + (P & 0xFF); }
+
 }  // namespace
 
-bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, TWhiteBalanceTables& Tables) {
+bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, ColourKernels::TChannelTables& Tables) {
   if (Bitmap.Empty()) return false;
-  std::array<TWbBin, 766> bins{};
   const int32_t w = Bitmap.Width(), h = Bitmap.Height();
+  // First pass: how many pixels have each brightness (four interleaved counts keep neighbouring
+  // pixels from waiting on one another's increments).
+  std::array<std::array<uint64_t, 766>, 4> counts{};
+  for (int32_t y = 0; y < h; ++y) {
+    const TColor32* row = Bitmap.ScanLine(y);
+    int32_t x = 0;
+    for (; x + 4 <= w; x += 4) {
+      ++counts[0][WbBrightness(row[x])];
+      ++counts[1][WbBrightness(row[x + 1])];
+      ++counts[2][WbBrightness(row[x + 2])];
+      ++counts[3][WbBrightness(row[x + 3])];
+    }
+    for (; x < w; ++x) ++counts[0][WbBrightness(row[x])];
+  }
+  const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
+  const uint64_t need = std::max<uint64_t>(1, (n + 99) / 100);
+  uint64_t taken = 0;
+  uint32_t threshold = 765;
+  for (int s = 765; s >= 0; --s) {
+    taken += counts[0][s] + counts[1][s] + counts[2][s] + counts[3][s];
+    threshold = static_cast<uint32_t>(s);
+    if (taken >= need) break;
+  }
+  // Second pass: the channel sums of the pixels at or above that brightness.
+  uint64_t sr = 0, sg = 0, sb = 0;
   for (int32_t y = 0; y < h; ++y) {
     const TColor32* row = Bitmap.ScanLine(y);
     for (int32_t x = 0; x < w; ++x) {
       const TColor32 p = row[x];
-      const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-      TWbBin& bin = bins[r + g + b];
-      ++bin.Count;
-      bin.R += r;
-      bin.G += g;
-      bin.B += b;
+      if (WbBrightness(p) < threshold) continue;
+      sr += (p >> 16) & 0xFF;
+      sg += (p >> 8) & 0xFF;
+      sb += p & 0xFF;
     }
-  }
-  const uint64_t n = static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
-  const uint64_t need = std::max<uint64_t>(1, (n + 99) / 100);
-  uint64_t taken = 0, sr = 0, sg = 0, sb = 0;
-  for (int s = 765; s >= 0 && taken < need; --s) {
-    taken += bins[s].Count;
-    sr += bins[s].R;
-    sg += bins[s].G;
-    sb += bins[s].B;
   }
   if (sr == sg && sg == sb) return false;
   const uint64_t total = sr + sg + sb;
@@ -60,7 +69,7 @@ bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, TWhiteBalanceTables& Tables
 }
 
 void WhiteBalanceBitmap32(TBitmap32& Bitmap) {
-  TWhiteBalanceTables tables;
+  ColourKernels::TChannelTables tables;
   if (!MakeWhiteBalanceTables(Bitmap, tables)) return;
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) WhiteBalanceKernels::ApplyRow(tables, Bitmap.ScanLine(y), Bitmap.Width());
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) ColourKernels::TablesRow(tables, Bitmap.ScanLine(y), Bitmap.Width());
 }

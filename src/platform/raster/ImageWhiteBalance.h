@@ -13,28 +13,10 @@
 #include <cstdint>
 
 #include "platform/raster/Bitmap32.h"
-
-// The three channel tables, each entry already in its channel's place (red shifted left by 16,
-// green by 8, blue not at all), so a pixel is alpha | R[r] | G[g] | B[b].
-struct TWhiteBalanceTables {
-  uint32_t R[256];
-  uint32_t G[256];
-  uint32_t B[256];
-};
+#include "platform/raster/ColourKernels.h"
 
 // Measures the picture and fills Tables; false (Tables untouched) for an empty picture or one whose
 // gains are all 1.
-bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, TWhiteBalanceTables& Tables);
-// MakeWhiteBalanceTables, then every pixel through the tables.
+bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, ColourKernels::TChannelTables& Tables);
+// MakeWhiteBalanceTables, then every pixel through the tables (ColourKernels::TablesRow).
 void WhiteBalanceBitmap32(TBitmap32& Bitmap);
-
-namespace WhiteBalanceKernels {
-
-// The one-pixel rule.
-inline TColor32 ApplyPixel(TColor32 P, const TWhiteBalanceTables& T) {
-  return (P & 0xFF000000u) | T.R[(P >> 16) & 0xFF] | T.G[(P >> 8) & 0xFF] | T.B[P & 0xFF];
-}
-// Row[i] = ApplyPixel(Row[i], T) for i < N.
-void ApplyRow(const TWhiteBalanceTables& T, TColor32* Row, int32_t N);
-
-}  // namespace WhiteBalanceKernels
