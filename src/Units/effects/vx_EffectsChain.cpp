@@ -11,10 +11,10 @@
 
 namespace {
 
-bool IsChainClass(const TImageEffect& Effect, const QString& ClassName) { return Effect.ClassName() == ClassName; }
+bool EffChainIsClass(const TImageEffect& Effect, const QString& ClassName) { return Effect.ClassName() == ClassName; }
 
 template <class T>
-bool IsOf(const TImageEffect* Effect) {
+bool EffChainIsOf(const TImageEffect* Effect) {
   return dynamic_cast<const T*>(Effect) != nullptr;
 }
 
@@ -43,7 +43,7 @@ void TVideoEffectsManager::CreateSysEffects() {
 // --- Frame processing -------------------------------------------------------------------------------
 
 bool TVideoEffectsManager::PaintsWhenDisabled(const TImageEffect& Effect) const {
-  return ForcedPaintCurve && IsChainClass(Effect, EffClassCurves);
+  return ForcedPaintCurve && EffChainIsClass(Effect, EffClassCurves);
 }
 
 void TVideoEffectsManager::PaintEffect(TImageEffect& Effect, TBitmap32& Bitmap32, bool ViaRender) {
@@ -111,11 +111,11 @@ bool TVideoEffectsManager::OnOutputPaint(TBitmap32& Bitmap32, bool /*IsEncoder*/
       for (auto& e : FImageEffects) {
         if (!e->isDinamic() || e->MasterAlpha() == 0) continue;
         if (!e->Enabled && !PaintsWhenDisabled(*e)) continue;
-        if (IsChainClass(*e, EffClassShake)) {
+        if (EffChainIsClass(*e, EffClassShake)) {
           shake = e.get();
           continue;
         }
-        if (PaintEffectGuarded(*e, Bitmap32, IsChainClass(*e, EffClassHorizLine))) result = true;
+        if (PaintEffectGuarded(*e, Bitmap32, EffChainIsClass(*e, EffClassHorizLine))) result = true;
       }
     }
     if (FAlpha != 100 && !FSourceImage.Empty()) {
@@ -132,21 +132,21 @@ bool TVideoEffectsManager::OnOutputPaint(TBitmap32& Bitmap32, bool /*IsEncoder*/
     bool right90 = false, left90 = false;
     for (auto& e : FSysEffects) {
       if (!e->Enabled) continue;
-      if (IsOf<TRotate90RightEffect>(e.get())) {
+      if (EffChainIsOf<TRotate90RightEffect>(e.get())) {
         right90 = true;
-      } else if (IsOf<TRotate90LeftEffect>(e.get())) {
+      } else if (EffChainIsOf<TRotate90LeftEffect>(e.get())) {
         left90 = true;
-      } else if (IsOf<TRotate180Effect>(e.get())) {
+      } else if (EffChainIsOf<TRotate180Effect>(e.get())) {
         if (!IgnoreRotate) e->OnPaint32(Bitmap32);
         result = true;
-      } else if (IsOf<TFlipHEffect>(e.get()) || IsOf<TFlipVEffect>(e.get())) {
+      } else if (EffChainIsOf<TFlipHEffect>(e.get()) || EffChainIsOf<TFlipVEffect>(e.get())) {
         if (!IgnoreFlip) e->OnPaint32(Bitmap32);
         result = true;
       }
     }
     if (right90 != left90) {
       for (auto& e : FSysEffects) {
-        if (!e->Enabled || !(IsOf<TRotate90RightEffect>(e.get()) || IsOf<TRotate90LeftEffect>(e.get()))) continue;
+        if (!e->Enabled || !(EffChainIsOf<TRotate90RightEffect>(e.get()) || EffChainIsOf<TRotate90LeftEffect>(e.get()))) continue;
         if (!IgnoreRotate) e->OnPaint32(Bitmap32);
         result = true;
       }
@@ -264,19 +264,19 @@ int32_t TVideoEffectsManager::GetImageEffectIndex(TEffTypes EffTypeID) const {
 
 TImageEffect* TVideoEffectsManager::CurvesEffect() const {
   for (auto it = FImageEffects.rbegin(); it != FImageEffects.rend(); ++it)
-    if (IsChainClass(**it, EffClassCurves)) return it->get();
+    if (EffChainIsClass(**it, EffClassCurves)) return it->get();
   return nullptr;
 }
 
 TImageEffect* TVideoEffectsManager::ToningEffect() const {
   for (const auto& e : FImageEffects)
-    if (IsChainClass(*e, EffClassToning)) return e.get();
+    if (EffChainIsClass(*e, EffClassToning)) return e.get();
   return nullptr;
 }
 
 TImageEffect* TVideoEffectsManager::VideoOverlayEffect() const {
   for (const auto& e : FImageEffects)
-    if (IsChainClass(*e, EffClassVideoOverlay)) return e.get();
+    if (EffChainIsClass(*e, EffClassVideoOverlay)) return e.get();
   return nullptr;
 }
 
@@ -317,9 +317,9 @@ int32_t TVideoEffectsManager::AngleRotate() const {
   int32_t angle = 0;
   for (const auto& e : FSysEffects) {
     if (!e->Enabled) continue;
-    if (IsOf<TRotate90RightEffect>(e.get())) angle += 90;
-    else if (IsOf<TRotate90LeftEffect>(e.get())) angle -= 90;
-    else if (IsOf<TRotate180Effect>(e.get())) angle += 180;
+    if (EffChainIsOf<TRotate90RightEffect>(e.get())) angle += 90;
+    else if (EffChainIsOf<TRotate90LeftEffect>(e.get())) angle -= 90;
+    else if (EffChainIsOf<TRotate180Effect>(e.get())) angle += 180;
   }
   return angle;
 }
@@ -337,7 +337,7 @@ void TVideoEffectsManager::SetAngleRotate(int32_t Angle) {
 
 void TVideoEffectsManager::DisableRotate() {
   for (auto& e : FSysEffects)
-    if (IsOf<TRotateEffect>(e.get())) e->Enabled = false;
+    if (EffChainIsOf<TRotateEffect>(e.get())) e->Enabled = false;
 }
 
 void TVideoEffectsManager::SetAreaRotate(const TRect& Area) {

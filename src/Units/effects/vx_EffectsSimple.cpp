@@ -19,7 +19,7 @@ QString TAutoLevelsEffect::TxtAutoLevelsName() { return TxtPreviewEffectAutoLeve
 namespace {
 
 // The program's own masks of the old-photo effect.
-QString SepiaMaskFolder() { return AppPath + QStringLiteral("Resources/OldPhoto/"); }
+QString EffSepiaMaskFolder() { return AppPath + QStringLiteral("Resources/OldPhoto/"); }
 
 }  // namespace
 
@@ -58,10 +58,10 @@ void TSepiaEffect::LoadFromXMLElement(TProjectFile& XML, TElementDocXML* Element
   if (!Element) return;
   Enabled = XML.ReadBoolean(Element, QStringLiteral("E"), false);
   SetMasterAlpha(ReadEffectInt(XML, Element, QStringLiteral("MasterAlpha"), 255));
-  QString file = XML.ReadString(Element, QStringLiteral("F"), SepiaMaskFolder() + QStringLiteral("0.jpg"));
+  QString file = XML.ReadString(Element, QStringLiteral("F"), EffSepiaMaskFolder() + QStringLiteral("0.jpg"));
   file.replace(QLatin1Char('\\'), QLatin1Char('/'));
   const QString name = ExtractFileNameWithoutExt(file);
-  SetMaskFile(name.size() == 1 ? SepiaMaskFolder() + name + QStringLiteral(".jpg") : name);
+  SetMaskFile(name.size() == 1 ? EffSepiaMaskFolder() + name + QStringLiteral(".jpg") : name);
 }
 
 // --- Engraving ----------------------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
+#include "plx/PlxFlatFilter.h"
 #include "support/PixelTestSupport.h"
 
 using EffectStubs::PaintLog;
@@ -315,4 +316,33 @@ TEST(EffectsChain, TwoThreadsPaintTwoChains) {
   tb.join();
   EXPECT_TRUE(sameA);
   EXPECT_TRUE(sameB);
+}
+
+// A chain read from its text paints a full-HD frame in the fixed order and writes the same text back.
+TEST(EffectsChain, TextChainPaintsInOrderAndSavesBackTheSameText) {
+  TVideoEffectsManager built;
+  ChainAdd(built, eftGrayScaleEffect);
+  ChainAdd(built, eftNegativeEffect);
+  auto* pixel = static_cast<TPixelizedEffect*>(ChainAdd(built, eftPixelizedEffect));
+  pixel->Auto = false;
+  pixel->PixelW = pixel->PixelH = 7;
+  built.SetAngleRotate(90);
+  built.FlipVEffect()->Enabled = true;
+  const QString text = built.SaveToString();
+
+  TVideoEffectsManager chain;
+  chain.LoadFromString(text, true, false);
+  TBitmap32 frame, want;
+  ChainFrame(frame, 1920, 1080, 5);
+  want.Assign(frame);
+  ASSERT_TRUE(chain.OnOutputPaint(frame, false));
+
+  GrayscaleBitmap32(want);
+  InvertBitmap32(want);
+  PixelateBitmap32(want, 7, 7);
+  FlipBitmap32(want, false, true);
+  RotateBitmap32By90(want, false, true, TRect());
+  ASSERT_EQ(frame.Width(), 1080);
+  EXPECT_EQ(Pixels(frame), Pixels(want));
+  EXPECT_EQ(chain.SaveToString(), text);
 }
