@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/MathUtils.h"
+#include "platform/raster/ColourKernels.h"
 #include "plx/PlxUtils.h"
 
 namespace {
@@ -21,7 +22,7 @@ inline uint32_t BlueOf(TColor32 C) { return C & 0xFF; }
 inline TColor32 AlphaBits(TColor32 C) { return C & 0xFF000000u; }
 inline TColor32 Rgb(uint32_t R, uint32_t G, uint32_t B) { return (R << 16) | (G << 8) | B; }
 
-inline uint32_t Luminance(TColor32 C) { return (61 * RedOf(C) + 174 * GreenOf(C) + 21 * BlueOf(C)) >> 8; }
+inline uint32_t Luminance(TColor32 C) { return ColourKernels::Luminance(C); }
 
 // Round half to even of a value well inside the 32-bit range, in one instruction (the default
 // rounding mode of the SSE unit).
@@ -74,25 +75,22 @@ void ForEachClipPixel(TBitmap32& Bitmap, F&& Fn) {
   }
 }
 
-// Passes red, green and blue of every clip pixel through one table; alpha kept.
-void ApplyChannelTable(TBitmap32& Bitmap, const uint8_t (&Table)[256]) {
-  ForEachClipPixel(Bitmap, [&](TColor32& p) {
-    p = AlphaBits(p) | Rgb(Table[RedOf(p)], Table[GreenOf(p)], Table[BlueOf(p)]);
-  });
+// Calls Row(pointer, count) for the clip part of every clip row, top to bottom.
+template <class F>
+void ForEachClipRow(TBitmap32& Bitmap, F&& Row) {
+  const TRect r = ClipOf(Bitmap);
+  if (r.IsEmpty()) return;
+  for (int32_t y = r.Top; y < r.Bottom; ++y) Row(Bitmap.ScanLine(y) + r.Left, r.Width());
 }
 
 // c + ((255 - c) x K) shr 8 for 0 <= K <= 255.
 void LightenByTable(TBitmap32& Bitmap, uint32_t K) {
-  uint8_t table[256];
-  for (uint32_t c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c + (((255 - c) * K) >> 8));
-  ApplyChannelTable(Bitmap, table);
+  ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) { ColourKernels::LightenRow(Row, N, K); });
 }
 
 // c - (c x K) shr 8 for 0 <= K <= 255.
 void DarkenByTable(TBitmap32& Bitmap, uint32_t K) {
-  uint8_t table[256];
-  for (uint32_t c = 0; c < 256; ++c) table[c] = static_cast<uint8_t>(c - ((c * K) >> 8));
-  ApplyChannelTable(Bitmap, table);
+  ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) { ColourKernels::DarkenRow(Row, N, K); });
 }
 
 // BlendPixelColor32 at a weight W of 1 .. 254: two separate shr-8 terms per channel, alpha kept.
@@ -182,12 +180,7 @@ void BlendColorBitmap32(TBitmap32& Bitmap, TColor32 Color, int32_t Sub) {
 
 // --- Tones ---------------------------------------------------------------------------------------
 
-void GrayscaleBitmap32(TBitmap32& Bitmap) {
-  ForEachClipPixel(Bitmap, [](TColor32& p) {
-    const uint32_t l = Luminance(p);
-    p = AlphaBits(p) | Rgb(l, l, l);
-  });
-}
+void GrayscaleBitmap32(TBitmap32& Bitmap) { ForEachClipRow(Bitmap, ColourKernels::GreyRow); }
 
 void SepiaBitmap32(TBitmap32& Bitmap, int32_t Amount) {
   if (Amount > 0) {
@@ -195,10 +188,7 @@ void SepiaBitmap32(TBitmap32& Bitmap, int32_t Amount) {
   } else if (Amount < 0) {
     DarkenByTable(Bitmap, static_cast<uint32_t>(std::min<int64_t>(-static_cast<int64_t>(Amount), 255)));
   } else {
-    ForEachClipPixel(Bitmap, [](TColor32& p) {
-      const uint32_t l = Luminance(p);
-      p = AlphaBits(p) | Rgb(std::min(l + 49, 255u), l > 14 ? l - 14 : 0, l > 56 ? l - 56 : 0);
-    });
+    ForEachClipRow(Bitmap, ColourKernels::SepiaRow);
   }
 }
 
@@ -215,22 +205,13 @@ void DarkenBitmap32(TBitmap32& Bitmap, int32_t Amount) {
 }
 
 void MonochromeBitmap32(TBitmap32& Bitmap, uint8_t Threshold, TColor32 Color1, TColor32 Color2, bool KeepAlpha) {
-  if (KeepAlpha) {
-    const TColor32 c1 = Color1 & 0x00FFFFFFu, c2 = Color2 & 0x00FFFFFFu;
-    ForEachClipPixel(Bitmap, [&](TColor32& p) { p = AlphaBits(p) | (Luminance(p) > Threshold ? c1 : c2); });
-  } else {
-    ForEachClipPixel(Bitmap, [&](TColor32& p) { p = Luminance(p) > Threshold ? Color1 : Color2; });
-  }
+  ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) {
+    ColourKernels::MonochromeRow(Row, N, Threshold, Color1, Color2, KeepAlpha);
+  });
 }
 
 void RotateChannelsBitmap32(TBitmap32& Bitmap, bool Direction) {
-  if (Direction) {
-    // (R, G, B) := (B, R, G)
-    ForEachClipPixel(Bitmap, [](TColor32& p) { p = AlphaBits(p) | ((p & 0xFF) << 16) | ((p >> 8) & 0xFFFF); });
-  } else {
-    // (R, G, B) := (G, B, R)
-    ForEachClipPixel(Bitmap, [](TColor32& p) { p = AlphaBits(p) | ((p << 8) & 0x00FFFF00u) | ((p >> 16) & 0xFF); });
-  }
+  ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) { ColourKernels::RotateChannelsRow(Row, N, Direction); });
 }
 
 // --- Random displacement and noise ---------------------------------------------------------------

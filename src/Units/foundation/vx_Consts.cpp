@@ -18,6 +18,7 @@ QString AppPath;
 QString AppDataPath;
 std::atomic<bool> ProgramClosing{false};
 float ScreenScale = 1;
+float InterfaceScale = 1.0f;
 fenv_t Saved8087CW;
 TProgramOptions ProgramOptions;
 const QString TempFolderName = QStringLiteral("Temp");

@@ -81,6 +81,8 @@ extern QString AppDataPath;
 extern std::atomic<bool> ProgramClosing;
 // Screen pixels per inch / 96. Qt scales for high-DPI screens itself, so this is 1.
 extern float ScreenScale;
+// The factor interface sizes are multiplied by; 1, like ScreenScale.
+extern float InterfaceScale;
 // The floating-point environment at start; Set8087CW(Saved8087CW) restores it on the calling
 // thread (preview pause and resume, end of an export).
 extern fenv_t Saved8087CW;
