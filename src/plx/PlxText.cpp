@@ -21,7 +21,7 @@ const QString kStyleBold = QStringLiteral("Style.Bold");
 const QString kStyleItalic = QStringLiteral("Style.Italic");
 const QString kBold = QStringLiteral("Bold");
 const QString kItalic = QStringLiteral("Italic");
-const QString kScale = QStringLiteral("Scale");
+const QString kTextScale = QStringLiteral("Scale");
 const QString kSkew = QStringLiteral("Skew");
 const QString kTextAngle = QStringLiteral("Angle");
 const QString kLineOffset = QStringLiteral("LineOffset");
@@ -155,7 +155,7 @@ void TPlxText::DoSetStyle(TFontStyles New, TFontStyles Old) {
 }
 
 void TPlxText::DoSetScale(const TFloatPoint& New, const TFloatPoint& Old) {
-  ChangeValue(kScale, mScale, New, Old);
+  ChangeValue(kTextScale, mScale, New, Old);
   FitOwner(Owner());
 }
 
@@ -231,7 +231,7 @@ void TPlxText::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) 
       Note->GetValue(this, kStyleItalic, Action, value);
       mStyle.setFlag(fsItalic, value == TPlxVariant(true));
     }
-    Note->GetValue(this, kScale, Action, mScale);
+    Note->GetValue(this, kTextScale, Action, mScale);
     Note->GetValue(this, kSkew, Action, mSkew);
     if (Note->GetValue(this, kTextAngle, Action, value)) mAngle = static_cast<float>(PlxVariantToFloat(value));
     if (Note->GetValue(this, kLineOffset, Action, value)) mLineOffset = static_cast<float>(PlxVariantToFloat(value));
@@ -256,7 +256,7 @@ void TPlxText::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   mStyle = TFontStyles();
   mStyle.setFlag(fsBold, Note.GetProperty(kBold, false));
   mStyle.setFlag(fsItalic, Note.GetProperty(kItalic, false));
-  mScale = Note.GetProperty(kScale, kDefaultScale);
+  mScale = Note.GetProperty(kTextScale, kDefaultScale);
   mSkew = Note.GetProperty(kSkew, kDefaultSkew);
   mAngle = Note.GetProperty(kTextAngle, 0.0f);
   mLineOffset = Note.GetProperty(kLineOffset, kStoredLineOffset);
@@ -277,7 +277,7 @@ void TPlxText::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   Note.SetProperty(kHeight, mHeight, kDefaultHeight);
   Note.SetProperty(kBold, mStyle.testFlag(fsBold), false);
   Note.SetProperty(kItalic, mStyle.testFlag(fsItalic), false);
-  Note.SetProperty(kScale, mScale, kDefaultScale);
+  Note.SetProperty(kTextScale, mScale, kDefaultScale);
   Note.SetProperty(kSkew, mSkew, kDefaultSkew);
   Note.SetProperty(kTextAngle, mAngle, 0.0f);
   Note.SetProperty(kLineOffset, mLineOffset, kStoredLineOffset);

@@ -1,6 +1,8 @@
 // The shared pictures frame.
 #include <gtest/gtest.h>
 
+#include <QDir>
+
 #include "Units/foundation/vx_Consts.h"
 #include "controls/ImagesRus.h"
 #include "platform/widgets/ImageWidgets.h"

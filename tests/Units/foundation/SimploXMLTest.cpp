@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <pthread.h>
 
+#include <QDir>
 #include <QFile>
 #include <QStringList>
 

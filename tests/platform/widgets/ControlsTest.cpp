@@ -1,6 +1,7 @@
 // The windowless control: pointer events in the order the windows' handlers expect them.
 #include <gtest/gtest.h>
 
+#include <QPainter>
 #include <QMouseEvent>
 #include <QPointer>
 #include <QtTest/QTest>
