@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <iterator>
 
+#include "Units/export/vx_Codecs.h"
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
@@ -51,6 +52,7 @@ const TFoundationStep Steps[] = {
     {InitPlxEngine, FinalizePlxEngine},
     {InitializeFFmpegType, nullptr},
     {InitPictureReaders, nullptr},
+    {InitializeCodecs, FinalizeCodecs},
 };
 
 bool gRunning = false;
