@@ -152,6 +152,14 @@ TElementDocXML* WriteGroup(TProjectFile& f, TElementDocXML* root, int k, const Q
   return g;
 }
 
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+int64_t PresetsAddressSpaceInUse() {
+  QFile statm(QStringLiteral("/proc/self/statm"));
+  if (!statm.open(QIODevice::ReadOnly)) return 0;
+  return statm.readAll().split(' ').value(0).toLongLong() * sysconf(_SC_PAGESIZE);
+}
+#endif
+
 QString Load(TDatabasePresets& db, const TFolders& f) {
   db.LoadFromPath(f.Program, f.User);
   return PresetsTreeText(db);
@@ -529,5 +537,12 @@ TEST(PresetFiles, CutAndDamagedFilesNeitherCrashNorHang) {
     }
     return 0;
   };
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  // The sanitizers reserve far more address space than any limit would allow.
   EXPECT_EQ(RunInChildWithLimit(RLIMIT_CPU, 600, readAll), 0);
+#else
+  // A reader that trusted a number in the file would ask for gigabytes; the child may have 512 MiB
+  // more than it already uses.
+  EXPECT_EQ(RunInChildWithLimit(RLIMIT_AS, static_cast<rlim_t>(PresetsAddressSpaceInUse() + (512LL << 20)), readAll), 0);
+#endif
 }
