@@ -4,6 +4,7 @@
 #include <iterator>
 
 #include "Units/effects/vx_Effects.h"
+#include "Units/export/vx_Codecs.h"
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
@@ -53,6 +54,7 @@ const TFoundationStep Steps[] = {
     {InitializeFFmpegType, nullptr},
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
+    {InitializeCodecs, FinalizeCodecs},
 };
 
 bool gRunning = false;

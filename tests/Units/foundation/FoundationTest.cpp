@@ -5,6 +5,8 @@
 #include <QRegularExpression>
 
 #include "Units/foundation/Foundation.h"
+
+#include "Units/export/vx_Codecs.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
@@ -29,13 +31,15 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppLog, nullptr);
   EXPECT_EQ(TempManager, nullptr);
   EXPECT_EQ(AppDataManager, nullptr);
+  EXPECT_EQ(FormatManager, nullptr);
+  EXPECT_TRUE(VideoCodecNames.isEmpty());
   EXPECT_TRUE(AppPath.isEmpty());
   FinalizeFoundation();  // a second end does nothing
   EXPECT_EQ(log.Lines.size(), 1);
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 10) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 12) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
@@ -48,12 +52,14 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
                 QStringLiteral("I: vx_AppDataManager: initialization end"),
                 QStringLiteral("I: Utils: initialization bgn"), QStringLiteral("I: Utils: initialization end"),
                 QStringLiteral("I: vx_FFmpegType: initialization bgn"),
-                QStringLiteral("I: vx_FFmpegType: initialization end")}));
+                QStringLiteral("I: vx_FFmpegType: initialization end"),
+                QStringLiteral("I: vx_Codecs: initialization bgn"), QStringLiteral("I: vx_Codecs: initialization end")}));
+  EXPECT_NE(FormatManager, nullptr);
   ASSERT_NE(TempManager, nullptr);
   EXPECT_NE(TempManager->TempPath(), privateFolder);
   EXPECT_TRUE(QFileInfo(TempManager->TempPath()).isDir());
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 10);
+  EXPECT_EQ(log.Lines.size(), 12);
 }
