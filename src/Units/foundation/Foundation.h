@@ -12,7 +12,9 @@
 //   6. the utility routines (Utils), logged between "Utils: initialization bgn" and "end"
 //   7. the layer engine (InitPlxEngine): its class registry and unique-name counter
 //   8. the FFmpeg libraries' log routing, logged between "vx_FFmpegType: initialization bgn" and "end"
-//   9. the decode limit of the picture readers (PictureReader.h)
+//   9. the older media back-end's binding table (vxFFMpegOldLib.h), logged between
+//      "vxFFMpegOld: initialization bgn" and "end"
+//  10. the decode limit of the picture readers (PictureReader.h)
 // The log is ended last, with "FINISH". A module that needs a start of its own adds a step to the
 // table in Foundation.cpp.
 #pragma once

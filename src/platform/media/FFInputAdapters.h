@@ -94,3 +94,16 @@ public:
   // on the task's worker, one call at a time.
   std::function<int32_t(TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info)> OnReadWaveData;
 };
+
+struct TOutputFrameInfo;  // FFEncoder.h
+
+// An output the program takes itself: a task whose output names the adapter receives the muxer's
+// header, each encoded frame and the close through these events instead of a file.
+class TFrameOutputAdapter : public TFFInputAdapter {
+public:
+  ~TFrameOutputAdapter() override { Detach(); }
+  QString ClassName() const override { return QStringLiteral("TFrameOutputAdapter"); }
+  TNotifyEvent OnWriteHeader;
+  std::function<void(TObject* Sender, TOutputFrameInfo* Info)> OnWriteFrame;
+  TNotifyEvent OnWriteClose;
+};
