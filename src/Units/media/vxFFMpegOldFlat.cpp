@@ -23,35 +23,21 @@ QString OldFlatInputText(const TOldInputOptions* Options) {
   return parts.join(QLatin1Char(' '));
 }
 
-// A DVD source cannot be read by this library yet: its tasks are refused with a
-// clear message.
-bool OldFlatRefusesInput(TFFEncoderOld* Encoder, const QString& FileName) {
-  Encoder->OwnError.clear();
-  if (!FileName.startsWith(QStringLiteral("opendvd:"), Qt::CaseInsensitive)) return false;
-  Encoder->OwnError = QStringLiteral("DVD sources cannot be encoded yet: ") + FileName;
-  return true;
-}
-
 int32_t OldFlatAddTaskText(void** Handle, const char16_t* FileName, const QString& Options) {
   TFFEncoderOld* e = OldFlatEncoder(Handle);
   if (!e) return -1;
-  const QString name = OldFlatText(FileName);
-  if (OldFlatRefusesInput(e, name)) return -1;
-  return e->AddTask(name, Options);
+  return e->AddTask(OldFlatText(FileName), Options);
 }
 
 bool OldFlatAddInputText(void** Handle, int32_t Task, const char16_t* FileName, const QString& Options) {
   TFFEncoderOld* e = OldFlatEncoder(Handle);
   if (!e) return false;
-  const QString name = OldFlatText(FileName);
-  if (OldFlatRefusesInput(e, name)) return false;
-  return e->AddInput(Task, name, Options);
+  return e->AddInput(Task, OldFlatText(FileName), Options);
 }
 
 bool OldFlatSetOutput(void** Handle, int32_t Task, const char16_t* FileName, TOutputOptions& Output) {
   TFFEncoderOld* e = OldFlatEncoder(Handle);
   if (!e) return false;
-  e->OwnError.clear();
   const QString name = OldFlatText(FileName);
   Output.FileName = name;
   return e->SetOutput(Task, name, Output) >= 0;
@@ -130,7 +116,7 @@ bool OldFlatEncoderAddInputFileE(void** Handle, int32_t Task, const char16_t* Fi
 bool OldFlatEncoderLastErrMsg(void* Handle, char* Buffer, int32_t* Size) {
   if (!Handle || !Size) return false;
   auto* e = static_cast<TFFEncoderOld*>(Handle);
-  const QByteArray text = (e->OwnError.isEmpty() ? e->LastErrMsg() : e->OwnError).toUtf8();
+  const QByteArray text = e->LastErrMsg().toUtf8();
   if (!Buffer) {
     *Size = int32_t(text.size());
     return true;

@@ -21,9 +21,6 @@ using TWriteFrameEvent = std::function<void(TObject* Sender, TOutputFrameInfo* I
 class TFFEncoderOld : public TFFEncoder {
 public:
   QString ClassName() const override { return QStringLiteral("FFEncoderOld"); }
-  // An error of the library's own (a refused input); taken before the
-  // encoder's.
-  QString OwnError;
 };
 
 using TOldEncoderCreate = void* (*)(const char16_t* ProgramFolder);

@@ -97,8 +97,11 @@ public:
 
 struct TOutputFrameInfo;  // FFEncoder.h
 
-// An output the program takes itself: a task whose output names the adapter receives the muxer's
-// header, each encoded frame and the close through these events instead of a file.
+// An output the program takes itself: a task whose output file name is the adapter's id hands it the
+// encoded packets instead of writing a file. The muxer ("-f", raw video when none) is prepared but
+// writes nothing; the events run on the task's worker, in order: OnWriteHeader once, OnWriteFrame
+// per packet (the packet and the muxer are valid only during the call), OnWriteClose once at a
+// complete end. An adapter freed while its task runs ends the task with an error.
 class TFrameOutputAdapter : public TFFInputAdapter {
 public:
   ~TFrameOutputAdapter() override { Detach(); }

@@ -142,7 +142,7 @@ TEST(TEncoderOld, ErrorTextAsksForTheLengthFirst) {
   EXPECT_EQ(encoder.AddTask(QStringLiteral("/nonexistent/in.mp4"), QString()), -1);
   EXPECT_FALSE(encoder.LastErrMsg().isEmpty());
   EXPECT_EQ(encoder.AddTask(QStringLiteral("opendvd:/media/dvd|1"), QString()), -1);
-  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("DVD sources cannot be encoded yet")));
+  EXPECT_TRUE(encoder.LastErrMsg().startsWith(QStringLiteral("DVD titles cannot be encoded yet")));
 
   gOldEncTestErrCalls = 0;
   TOldLibScope::Bind("Encoder_LastErrMsg", reinterpret_cast<void*>(&OldEncTestEmptyErr));
