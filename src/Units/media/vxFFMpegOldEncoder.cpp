@@ -199,6 +199,6 @@ int32_t GetOldEncoderSenderTag(TObject* Sender) {
                    (Sender ? Sender->ClassName() : QStringLiteral("nil")));
     return OldEncoderNoTag;
   }
-  void* handle = encoder;
+  void* handle = Sender;
   return f(&handle);
 }

@@ -8,7 +8,11 @@
 
 namespace {
 
-TFFEncoderOld* OldFlatEncoder(void** Handle) { return Handle ? static_cast<TFFEncoderOld*>(*Handle) : nullptr; }
+// An encoder handle is the address of the encoder as a TObject, the Sender of its events.
+TFFEncoderOld* OldFlatEncoderOf(void* Handle) {
+  return static_cast<TFFEncoderOld*>(static_cast<TObject*>(Handle));
+}
+TFFEncoderOld* OldFlatEncoder(void** Handle) { return Handle ? OldFlatEncoderOf(*Handle) : nullptr; }
 
 QString OldFlatText(const char16_t* Text) { return Text ? QString::fromUtf16(Text) : QString(); }
 
@@ -50,7 +54,7 @@ void OldFlatSetEvent(O* Object, E O::*Field, const E* Event) {
   if (Object) Object->*Field = Event ? *Event : E();
 }
 
-void* OldFlatEncoderCreate(const char16_t*) { return new TFFEncoderOld(); }
+void* OldFlatEncoderCreate(const char16_t*) { return static_cast<TObject*>(new TFFEncoderOld()); }
 void OldFlatEncoderFree(void** Handle) {
   if (!Handle) return;
   delete OldFlatEncoder(Handle);
@@ -115,7 +119,7 @@ bool OldFlatEncoderAddInputFileE(void** Handle, int32_t Task, const char16_t* Fi
 }
 bool OldFlatEncoderLastErrMsg(void* Handle, char* Buffer, int32_t* Size) {
   if (!Handle || !Size) return false;
-  auto* e = static_cast<TFFEncoderOld*>(Handle);
+  TFFEncoderOld* e = OldFlatEncoderOf(Handle);
   const QByteArray text = e->LastErrMsg().toUtf8();
   if (!Buffer) {
     *Size = int32_t(text.size());
