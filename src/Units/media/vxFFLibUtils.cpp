@@ -11,8 +11,7 @@ namespace {
 
 int32_t FFLibNoLevel(const char*) { return -1; }
 
-// Decodes up to FrameCount frames of the first video stream and counts the
-// interlaced ones.
+// Decodes up to FrameCount frames of the first video stream and counts the interlaced ones.
 int32_t FFLibIsInterlaced(const char* FileName, int32_t FrameCount) {
   try {
     if (!FileName || FrameCount <= 0) return -1;

@@ -13,8 +13,7 @@ namespace {
 
 const char16_t* OldEncText(const QString& Text) { return reinterpret_cast<const char16_t*>(Text.utf16()); }
 
-// Stores an event handler in its field, then hands a copy to the library's
-// setter Name.
+// Stores an event handler in its field, then hands a copy to the library's setter Name.
 template <typename E>
 void OldEncSetEvent(E& Field, E Value, void*& Handle, const char* Name) {
   Field = std::move(Value);
@@ -188,8 +187,7 @@ void TFOA_Old::SetOnWriteClose(TNotifyEvent Value) {
   OldEncSetEvent(FOnWriteClose, std::move(Value), FFOA, "FOA_SetWriteCloseEvent");
 }
 
-// Only the library's own encoder object is read as one: any other sender would
-// be misread.
+// Only the library's own encoder object is read as one: any other sender would be misread.
 int32_t GetOldEncoderSenderTag(TObject* Sender) {
   auto f = OldMediaProc<TOldEncoderIntFunc>("Encoder_GetTag");
   auto* encoder = dynamic_cast<TFFEncoderOld*>(Sender);

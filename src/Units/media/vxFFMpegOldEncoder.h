@@ -1,8 +1,7 @@
-// The older back-end's encoder and frame-output adapter: thin wrappers over the
-// Encoder and FOA functions of the binding table (vxFFMpegOldLib.h). With the
-// table empty, or one function unbound, the wrappers of that function answer
-// neutrally: AddTask -1, AddInputFile and SetOutputFile False, Working, Paused
-// and AVLibLoaded False, tag and TasksCount -1, LastErrMsg empty; procedures do
+// The older back-end's encoder and frame-output adapter: thin wrappers over the Encoder and FOA
+// functions of the binding table (vxFFMpegOldLib.h). With the table empty, or one function unbound,
+// the wrappers of that function answer neutrally: AddTask -1, AddInputFile and SetOutputFile False,
+// Working, Paused and AVLibLoaded False, tag and TasksCount -1, LastErrMsg empty; procedures do
 // nothing.
 #pragma once
 
@@ -83,7 +82,6 @@ private:
 
 inline constexpr int32_t OldEncoderNoTag = std::numeric_limits<int32_t>::min();
 
-// The tag of the library encoder that raised an event. OldEncoderNoTag, with a
-// log line naming the sender's class, when Sender is not the library's encoder
-// or "Encoder_GetTag" is unbound.
+// The tag of the library encoder that raised an event. OldEncoderNoTag, with a log line naming the
+// sender's class, when Sender is not the library's encoder or "Encoder_GetTag" is unbound.
 int32_t GetOldEncoderSenderTag(TObject* Sender);

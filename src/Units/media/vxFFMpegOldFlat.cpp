@@ -16,8 +16,7 @@ TFFEncoderOld* OldFlatEncoder(void** Handle) { return Handle ? OldFlatEncoderOf(
 
 QString OldFlatText(const char16_t* Text) { return Text ? QString::fromUtf16(Text) : QString(); }
 
-// The option text of an input record: forced demuxer, start time and the
-// record's own options.
+// The option text of an input record: forced demuxer, start time and the record's own options.
 QString OldFlatInputText(const TOldInputOptions* Options) {
   if (!Options) return QString();
   QStringList parts;
@@ -47,8 +46,7 @@ bool OldFlatSetOutput(void** Handle, int32_t Task, const char16_t* FileName, TOu
   return e->SetOutput(Task, name, Output) >= 0;
 }
 
-// An event setter: the object's handler becomes a copy of Event (none for
-// null).
+// An event setter: the object's handler becomes a copy of Event (none for null).
 template <typename O, typename E>
 void OldFlatSetEvent(O* Object, E O::*Field, const E* Event) {
   if (Object) Object->*Field = Event ? *Event : E();

@@ -1,10 +1,8 @@
-// The flat function interface of the older back-end's library, as the binding
-// table holds it: the function types of the Encoder and frame-output adapter
-// families, and the library's encoder object. Handles are untyped; every
-// function but Create, AVLibLoaded and LastErrMsg takes the address of the
-// caller's handle field. File names and option texts are zero-terminated
-// UTF-16. A null handle is no object: the function does nothing and answers its
-// neutral value.
+// The flat function interface of the older back-end's library, as the binding table holds it: the
+// function types of the Encoder and frame-output adapter families, and the library's encoder
+// object. Handles are untyped; every function but Create, AVLibLoaded and LastErrMsg takes the
+// address of the caller's handle field. File names and option texts are zero-terminated UTF-16. A
+// null handle is no object: the function does nothing and answers its neutral value.
 #pragma once
 
 #include <QString>
@@ -16,8 +14,7 @@
 
 using TWriteFrameEvent = std::function<void(TObject* Sender, TOutputFrameInfo* Info)>;
 
-// The library's encoder: the handle the Encoder functions take and the Sender
-// of its events.
+// The library's encoder: the handle the Encoder functions take and the Sender of its events.
 class TFFEncoderOld : public TFFEncoder {
 public:
   QString ClassName() const override { return QStringLiteral("FFEncoderOld"); }
@@ -43,8 +40,7 @@ using TOldEncoderIntProc = void (*)(void** Handle,
                                     int32_t Value);     // RemoveTask, Start, SetTag
 using TOldEncoderIntFunc = int32_t (*)(void** Handle);  // GetTasksCount, GetTag
 using TOldEncoderBoolFunc = bool (*)(void** Handle);    // Working, Paused
-// Buffer null: Size gets the message's length in bytes. Else up to Size bytes
-// are copied.
+// Buffer null: Size gets the message's length in bytes. Else up to Size bytes are copied.
 using TOldEncoderLastErrMsg = bool (*)(void* Handle, char* Buffer, int32_t* Size);
 using TOldEncoderSetTerminateEvent = void (*)(void** Handle, const TTerminateEvent* Event);
 using TOldEncoderSetHookEvent = void (*)(void** Handle, const TEncVideoHookEvent* Event);
@@ -55,6 +51,5 @@ using TOldFOAFree = void (*)(void** Handle);
 using TOldFOASetNotifyEvent = void (*)(void** Handle, const TNotifyEvent* Event);
 using TOldFOASetWriteFrameEvent = void (*)(void** Handle, const TWriteFrameEvent* Event);
 
-// The address of a linked export by name, null for a name the library does not
-// implement.
+// The address of a linked export by name, null for a name the library does not implement.
 void* FindOldFlatExport(const char* Name);

@@ -16,8 +16,7 @@
 
 namespace {
 
-// Binds the linked library for a test and restores the table as it was
-// afterwards.
+// Binds the linked library for a test and restores the table as it was afterwards.
 class TOldLibScope {
 public:
   explicit TOldLibScope(bool Bound) {
@@ -75,8 +74,7 @@ TEST(OldMediaLibrary, BindsEveryExportNameOnce) {
   for (void* proc : OldMediaProcs) EXPECT_EQ(proc, nullptr);
 }
 
-// With no library, or with one function missing, each wrapper gives its neutral
-// answer.
+// With no library, or with one function missing, each wrapper gives its neutral answer.
 TEST(TEncoderOld, AnswersNeutrallyWithoutTheLibraryOrAFunction) {
   const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
   ASSERT_FALSE(gray.isEmpty());
@@ -108,8 +106,7 @@ TEST(TEncoderOld, AnswersNeutrallyWithoutTheLibraryOrAFunction) {
     EXPECT_EQ(GetOldEncoderSenderTag(&encoder), OldEncoderNoTag);
   }
   {
-    // The library present, one function missing: the others work, the missing
-    // one is neutral.
+    // The library present, one function missing: the others work, the missing one is neutral.
     TOldLibScope scope(true);
     TOldLibScope::Unbind("Encoder_GetTag");
     TEncoderOld encoder;
@@ -150,8 +147,7 @@ TEST(TEncoderOld, ErrorTextAsksForTheLengthFirst) {
   EXPECT_EQ(gOldEncTestErrCalls, 1);
 }
 
-// Records become option texts: a file transcodes through the flat functions
-// with its events.
+// Records become option texts: a file transcodes through the flat functions with its events.
 TEST(TEncoderOld, TranscodesThroughTheFlatFunctions) {
   const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
   ASSERT_FALSE(gray.isEmpty());
