@@ -10,6 +10,7 @@
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
+#include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/raster/PictureReader.h"
@@ -52,6 +53,7 @@ const TFoundationStep Steps[] = {
     {InitializeUtils, nullptr},
     {InitPlxEngine, FinalizePlxEngine},
     {InitializeFFmpegType, nullptr},
+    {InitializeFFMpegOld, FinalizeFFMpegOld},
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},

@@ -12,9 +12,11 @@
 //   6. the utility routines (Utils), logged between "Utils: initialization bgn" and "end"
 //   7. the layer engine (InitPlxEngine): its class registry and unique-name counter
 //   8. the FFmpeg libraries' log routing, logged between "vx_FFmpegType: initialization bgn" and "end"
-//   9. the decode limit of the picture readers (PictureReader.h)
-//  10. the registry of image effect classes (InitEffects, vx_Effects.h)
-//  11. the export codec tables and the global format manager, logged between
+//   9. the older media back-end's binding table (vxFFMpegOldLib.h), logged between
+//      "vxFFMpegOld: initialization bgn" and "end"
+//  10. the decode limit of the picture readers (PictureReader.h)
+//  11. the registry of image effect classes (InitEffects, vx_Effects.h)
+//  12. the export codec tables and the global format manager, logged between
 //      "vx_Codecs: initialization bgn" and "end"
 // The log is ended last, with "FINISH". A module that needs a start of its own adds a step to the
 // table in Foundation.cpp.

@@ -103,6 +103,7 @@ struct TFFEncoder::TTask {
   TFFOutputSettings Settings;
   const AVOutputFormat* Muxer = nullptr;
   bool CreatedOutput = false;  // SetOutput made the target file
+  uint64_t OutputAdapterId = 0;  // the output is this frame-output adapter, not a file
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -580,6 +581,8 @@ public:
   bool InputHookOn = false;
   bool OutputHookOn = false;
   bool HeaderWritten = false;
+  std::shared_ptr<TFFAdapterCore> OutAdapter;  // the frame-output adapter the packets go to
+  int32_t AdapterFrames = 0;
   std::unique_ptr<TStage> Video;
   std::unique_ptr<TStage> Audio;
 };
@@ -1152,7 +1155,36 @@ private:
   bool FStarted = false;
 };
 
+// Runs Call with the output adapter while it lives; a freed adapter ends the task.
+template <typename F>
+bool CallOutputAdapter(TTaskRun& Run, F&& Call) {
+  std::lock_guard lock(Run.OutAdapter->Lock);
+  auto* adapter = dynamic_cast<TFrameOutputAdapter*>(Run.OutAdapter->Owner);
+  if (!adapter) {
+    Run.Ctx.Error = QStringLiteral("The frame output adapter %1 was freed").arg(Run.OutAdapter->Id);
+    return false;
+  }
+  Call(*adapter);
+  return true;
+}
+
 bool TTaskRun::Write(AVPacket* Packet) {
+  if (OutAdapter) {
+    const AVCodecParameters* par = Out->streams[Packet->stream_index]->codecpar;
+    TOutputFrameInfo info;
+    info.FormatContext = Out.get();
+    info.PixelFormat = par->codec_type == AVMEDIA_TYPE_VIDEO ? par->format : AV_PIX_FMT_NONE;
+    info.Width = par->width;
+    info.Height = par->height;
+    info.FrameNumber = AdapterFrames++;
+    info.Packet = Packet;
+    if (!CallOutputAdapter(*this, [&](TFrameOutputAdapter& a) {
+          if (a.OnWriteFrame) a.OnWriteFrame(&a, &info);
+        }))
+      return false;
+    Progress(false);
+    return true;
+  }
   const int r = av_interleaved_write_frame(Out.get(), Packet);
   if (r < 0) {
     Ctx.Error = QStringLiteral("Cannot write \"%1\": %2").arg(Ctx.Task->OutputFile, FFErrorText(r));
@@ -1216,7 +1248,16 @@ bool TTaskRun::Run() {
     return false;
   }
 
-  if (!S.RawOutput) {
+  if (task.OutputAdapterId != 0) {
+    OutAdapter = FindFFAdapter(task.OutputAdapterId);
+    if (!OutAdapter) {
+      Ctx.Error = QStringLiteral("The frame output adapter %1 was freed").arg(task.OutputAdapterId);
+      return false;
+    }
+    AVFormatContext* out = nullptr;
+    if (avformat_alloc_output_context2(&out, task.Muxer, nullptr, nullptr) < 0 || !out) throw std::bad_alloc();
+    Out.reset(out);
+  } else if (!S.RawOutput) {
     // The muxer writes a temporary file beside the target.
     const QFileInfo target(task.OutputFile);
     TempFile = target.absolutePath() + QStringLiteral("/.") + target.fileName() +
@@ -1238,7 +1279,18 @@ bool TTaskRun::Run() {
     Ctx.Error = QStringLiteral("The inputs gave nothing to encode");
     return false;
   }
-  if (!S.RawOutput) {
+  if (OutAdapter) {
+    TFFLogCapture log;
+    const int r = avformat_init_output(Out.get(), nullptr);
+    if (r < 0) {
+      Ctx.Error = QStringLiteral("Cannot prepare the frame output: %1").arg(log.Text(FFErrorText(r)));
+      return false;
+    }
+    if (!CallOutputAdapter(*this, [](TFrameOutputAdapter& a) {
+          if (a.OnWriteHeader) a.OnWriteHeader(&a);
+        }))
+      return false;
+  } else if (!S.RawOutput) {
     AVDictionary* opts = nullptr;
     for (const auto& [key, value] : S.FormatOptions.Items())
       av_dict_set(&opts, key.toUtf8().constData(), value.toUtf8().constData(), 0);
@@ -1270,7 +1322,12 @@ bool TTaskRun::Run() {
     Progress(false);
   }
   if (Ctx.Shared->StopRequested) return false;
-  if (!S.RawOutput) {
+  if (OutAdapter) {
+    if (!CallOutputAdapter(*this, [](TFrameOutputAdapter& a) {
+          if (a.OnWriteClose) a.OnWriteClose(&a);
+        }))
+      return false;
+  } else if (!S.RawOutput) {
     const int r = av_write_trailer(Out.get());
     if (r < 0 || Out->pb->error < 0) {
       Ctx.Error = QStringLiteral("Cannot write \"%1\": %2").arg(task.OutputFile, FFErrorText(r < 0 ? r : Out->pb->error));
@@ -1427,10 +1484,29 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
     return -1;
   }
   const AVOutputFormat* muxer = nullptr;
+  // A frame-output adapter named by its id takes the packets of a muxer ("-f", raw video when none).
+  uint64_t adapterId = 0;
+  if (!settings.RawOutput && AdapterIdOf(FileName, adapterId)) {
+    bool isOutput = false;
+    if (auto core = FindFFAdapter(adapterId)) {
+      std::lock_guard adapterLock(core->Lock);
+      isOutput = dynamic_cast<TFrameOutputAdapter*>(core->Owner) != nullptr;
+    }
+    if (!isOutput) {
+      SetError(QStringLiteral("There is no frame output adapter %1").arg(FileName));
+      return -1;
+    }
+  } else {
+    adapterId = 0;
+  }
   if (!settings.RawOutput) {
     FFInitialize();
-    muxer = settings.FormatName.isEmpty() ? av_guess_format(nullptr, FileName.toUtf8().constData(), nullptr)
-                                          : FindFFMuxer(settings.FormatName);
+    if (!settings.FormatName.isEmpty())
+      muxer = FindFFMuxer(settings.FormatName);
+    else if (adapterId != 0)
+      muxer = FindFFMuxer(QStringLiteral("rawvideo"));
+    else
+      muxer = av_guess_format(nullptr, FileName.toUtf8().constData(), nullptr);
     if (!muxer) {
       SetError(QStringLiteral("No output format is known for \"%1\"").arg(FileName));
       return -1;
@@ -1450,6 +1526,8 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
                    .arg(QString::fromUtf8(muxer->name), settings.AudioEncoder));
       return -1;
     }
+  }
+  if (!settings.RawOutput && adapterId == 0) {
     // The folder must exist and take files; a missing target is made now.
     const QFileInfo target(FileName);
     const QString folder = target.absolutePath();
@@ -1477,6 +1555,7 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
   task->Output.FileName = FileName;
   task->Settings = settings;
   task->Muxer = muxer;
+  task->OutputAdapterId = adapterId;
   return 0;
 }
 

@@ -1,7 +1,8 @@
 // TFFEncoder: encoder tasks. A task reads one or more inputs (media files, a frame-input or a
 // wave-input adapter), runs their pictures and sound through the output's "-vf"/"-af" chains and
 // the stages the output needs (size, rate, formats), and encodes them into one output file, or hands
-// the frames to the output hook ("-f rawrgb"). Tasks run on worker threads, up to a given number at
+// the frames to the output hook ("-f rawrgb"), or hands the packets to a frame-output adapter
+// named by its id. Tasks run on worker threads, up to a given number at
 // once, in index order.
 //
 // Each stream kind of the output comes from the inputs that carry it, joined in input order. The

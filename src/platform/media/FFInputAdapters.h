@@ -94,3 +94,19 @@ public:
   // on the task's worker, one call at a time.
   std::function<int32_t(TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info)> OnReadWaveData;
 };
+
+struct TOutputFrameInfo;  // FFEncoder.h
+
+// An output the program takes itself: a task whose output file name is the adapter's id hands it the
+// encoded packets instead of writing a file. The muxer ("-f", raw video when none) is prepared but
+// writes nothing; the events run on the task's worker, in order: OnWriteHeader once, OnWriteFrame
+// per packet (the packet and the muxer are valid only during the call), OnWriteClose once at a
+// complete end. An adapter freed while its task runs ends the task with an error.
+class TFrameOutputAdapter : public TFFInputAdapter {
+public:
+  ~TFrameOutputAdapter() override { Detach(); }
+  QString ClassName() const override { return QStringLiteral("TFrameOutputAdapter"); }
+  TNotifyEvent OnWriteHeader;
+  std::function<void(TObject* Sender, TOutputFrameInfo* Info)> OnWriteFrame;
+  TNotifyEvent OnWriteClose;
+};

@@ -11,6 +11,7 @@
 #include "Units/foundation/vx_AppDataManager.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_TempManager.h"
+#include "Units/media/vxFFMpegOldLib.h"
 #include "platform/base/Folders.h"
 #include "support/ServiceSupport.h"
 
@@ -39,21 +40,27 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 12) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 15) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
                   .hasMatch())
       << log.Lines[1].toStdString();
-  EXPECT_EQ(log.Lines.mid(2),
+  EXPECT_EQ(log.Lines.mid(2, 8),
             (QStringList{
                 QStringLiteral("I: vx_Consts: initialization bgn"), QStringLiteral("I: vx_Consts: initialization end"),
                 QStringLiteral("I: vx_AppDataManager: initialization bgn"),
                 QStringLiteral("I: vx_AppDataManager: initialization end"),
                 QStringLiteral("I: Utils: initialization bgn"), QStringLiteral("I: Utils: initialization end"),
                 QStringLiteral("I: vx_FFmpegType: initialization bgn"),
-                QStringLiteral("I: vx_FFmpegType: initialization end"),
-                QStringLiteral("I: vx_Codecs: initialization bgn"), QStringLiteral("I: vx_Codecs: initialization end")}));
+                QStringLiteral("I: vx_FFmpegType: initialization end")}));
+  EXPECT_EQ(log.Lines[10], QStringLiteral("I: vxFFMpegOld: initialization bgn"));
+  EXPECT_EQ(log.Lines[11],
+            QStringLiteral("I: LoadOldMediaLibrary: ") + AppPath + QStringLiteral("LibAV/ffmpg.dll (linked in)"));
+  EXPECT_EQ(log.Lines[12], QStringLiteral("I: vxFFMpegOld: initialization end"));
+  EXPECT_EQ(log.Lines.mid(13), (QStringList{QStringLiteral("I: vx_Codecs: initialization bgn"),
+                                            QStringLiteral("I: vx_Codecs: initialization end")}));
+  EXPECT_NE(OldMediaProcs[OldMediaProcIndex("Encoder_Create")], nullptr);
   EXPECT_NE(FormatManager, nullptr);
   ASSERT_NE(TempManager, nullptr);
   EXPECT_NE(TempManager->TempPath(), privateFolder);
@@ -61,5 +68,5 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 12);
+  EXPECT_EQ(log.Lines.size(), 15);
 }

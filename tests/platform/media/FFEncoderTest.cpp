@@ -574,6 +574,66 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
   }
 }
 
+TEST(FFEncoder, FrameOutputAdapterTakesThePackets) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(gray.isEmpty());
+  struct TCase {
+    const char* Options;
+    AVPixelFormat PixelFormat;
+    int32_t Width;
+    const char* Muxer;
+  } cases[] = {
+      {"-t 00:00:00.200 -an", AV_PIX_FMT_YUV420P, 320, "rawvideo"},
+      {"-t 00:00:00.200 -an -vf \"scale=160:120\" -c:v rawvideo -pix_fmt bgr24 -f nut", AV_PIX_FMT_BGR24, 160, "nut"},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    TFrameOutputAdapter adapter;
+    std::vector<std::string> calls;
+    std::vector<int32_t> numbers;
+    bool packetsFilled = true;
+    adapter.OnWriteHeader = [&](TObject* Sender) {
+      EXPECT_EQ(Sender, &adapter);
+      calls.push_back("header");
+    };
+    adapter.OnWriteFrame = [&](TObject*, TOutputFrameInfo* Info) {
+      calls.push_back("frame");
+      numbers.push_back(Info->FrameNumber);
+      EXPECT_EQ(Info->PixelFormat, c.PixelFormat);
+      EXPECT_EQ(Info->Width, c.Width);
+      EXPECT_STREQ(Info->FormatContext->oformat->name, c.Muxer);
+      packetsFilled = packetsFilled && Info->Packet && Info->Packet->size > 0;
+    };
+    adapter.OnWriteClose = [&](TObject*) { calls.push_back("close"); };
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(gray);
+    ASSERT_GE(encoder.SetOutput(task, QString::number(adapter.Id()), OutputWith(QString::fromLatin1(c.Options))), 0)
+        << encoder.LastErrMsg().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(QString::number(adapter.Id())));
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    EXPECT_EQ(calls, (std::vector<std::string>{"header", "frame", "frame", "frame", "frame", "frame", "close"}));
+    EXPECT_EQ(numbers, (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_TRUE(packetsFilled);
+  }
+
+  // An id that names no output adapter is refused; an adapter freed before the run ends its task.
+  TFFEncoder encoder;
+  const int32_t task = encoder.AddTask(gray);
+  TFrameInputAdapter input;
+  EXPECT_EQ(encoder.SetOutput(task, QString::number(input.Id()), OutputWith(QString())), -1);
+  EXPECT_TRUE(encoder.LastErrMsg().contains(QStringLiteral("frame output adapter")))
+      << encoder.LastErrMsg().toStdString();
+  auto adapter = std::make_unique<TFrameOutputAdapter>();
+  ASSERT_GE(encoder.SetOutput(task, QString::number(adapter->Id()), OutputWith(QStringLiteral("-t 00:00:00.200"))), 0);
+  adapter.reset();
+  TRun run;
+  ASSERT_TRUE(run.RunAll(encoder));
+  EXPECT_FALSE(run.Last().Finished);
+  EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QStringLiteral("was freed")));
+}
+
 TEST(FFLogger, TakesTheMessagesWhileActive) {
   std::vector<std::pair<int32_t, QString>> lines;
   {
