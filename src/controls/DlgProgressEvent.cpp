@@ -1,4 +1,5 @@
 #include "controls/DlgProgressEvent.h"
+#include "platform/base/MainThread.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -15,7 +16,7 @@ void TProgressWork::SetProgress(int64_t Done, int64_t Total) {
   FForm.FProgressTotal.store(Total);
   if (FForm.FProgressPending.exchange(true)) return;
   TFormProgressEvent* form = &FForm;
-  QMetaObject::invokeMethod(
+  PostToMainThread(
       form,
       [form] {
         form->FProgressPending.store(false);
@@ -24,14 +25,13 @@ void TProgressWork::SetProgress(int64_t Done, int64_t Total) {
         if (total <= 0) return;
         const double part = std::clamp(static_cast<double>(done) / static_cast<double>(total), 0.0, 1.0);
         form->ProgressBar->setValue(static_cast<int>(std::nearbyint(part * form->ProgressBar->maximum())));
-      },
-      Qt::QueuedConnection);
+      });
 }
 
 bool TProgressWork::Stopped() const { return FForm.Stop.load(); }
 
 void TProgressWork::Post(std::function<void()> Fn) {
-  QMetaObject::invokeMethod(&FForm, std::move(Fn), Qt::QueuedConnection);
+  PostToMainThread(&FForm, std::move(Fn));
 }
 
 TFormProgressEvent::TFormProgressEvent(QWidget* Owner) : QDialog(Owner) {
@@ -127,7 +127,7 @@ void TFormProgressEvent::TimerEventTimer() {
       } catch (...) {
         FWorkError = std::current_exception();
       }
-      QMetaObject::invokeMethod(this, [this] { WorkFinished(); }, Qt::QueuedConnection);
+      PostToMainThread(this, [this] { WorkFinished(); });
     });
     return;
   }

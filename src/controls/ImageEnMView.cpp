@@ -1,4 +1,5 @@
 #include "controls/ImageEnMView.h"
+#include "platform/base/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -197,8 +198,7 @@ void TImageEnMView::EnsureLoader() {
       [this](const TImageEnMViewLoader::TRequest& Request, const QImage& Image) {
         const uint64_t id = Request.Id;
         const uint64_t generation = Request.Generation;
-        QMetaObject::invokeMethod(
-            this, [this, id, generation, Image] { ThumbnailMade(id, generation, Image); }, Qt::QueuedConnection);
+        PostToMainThread(this, [this, id, generation, Image] { ThumbnailMade(id, generation, Image); });
       },
       FDecodeHook);
 }

@@ -1,6 +1,7 @@
 #include "platform/base/MainThread.h"
 
 #include <QCoreApplication>
+#include <QPointer>
 #include <QEvent>
 #include <QThread>
 #include <mutex>
@@ -67,4 +68,10 @@ void PostToMainThread(std::function<void()> Call) {
   auto* event = new TCallEvent(std::move(Call));
   TsanRelease(event);
   QCoreApplication::postEvent(receiver, event);
+}
+
+void PostToMainThread(QObject* Context, std::function<void()> Call) {
+  PostToMainThread([guard = QPointer<QObject>(Context), Call = std::move(Call)] {
+    if (guard) Call();
+  });
 }

@@ -10,3 +10,8 @@ bool IsMainThread();
 // Runs Call later on the main thread's event loop; never waits for it. With no application object
 // Call runs at once on the calling thread. A Call still queued when the application ends is dropped.
 void PostToMainThread(std::function<void()> Call);
+
+class QObject;
+// As above, but Call is dropped when Context has been destroyed by the time it would run: the form of
+// a queued call to a window from a worker thread. The hand-off is one the thread sanitizer sees.
+void PostToMainThread(QObject* Context, std::function<void()> Call);
