@@ -1,7 +1,6 @@
 // The program block: starts the application and its services, shows the main window and runs the
 // message loop.
 #include <QApplication>
-#include <clocale>
 
 #include "Main.h"
 #include "Units/foundation/Foundation.h"
@@ -10,9 +9,6 @@
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
-  // Qt takes the user's locale for the C library too; numbers that FFmpeg and the C routines read
-  // and write (filter options such as "volume=1.5") keep the point in every language.
-  std::setlocale(LC_NUMERIC, "C");
   QApplication::setOrganizationName(QStringLiteral("VLM Software"));
   QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
   QApplication::setApplicationDisplayName(QStringLiteral("TessaroMEDIA"));

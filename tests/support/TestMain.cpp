@@ -11,7 +11,6 @@
 #include <sys/stat.h>
 
 #include <QApplication>
-#include <clocale>
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
@@ -53,9 +52,6 @@ int main(int argc, char** argv) {
   int result;
   {
     QApplication app(argc, argv);
-    // Qt takes the user's locale for the C library too; numbers that FFmpeg and the C routines read
-    // and write (filter options such as "volume=1.5") keep the point in every language.
-    std::setlocale(LC_NUMERIC, "C");
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);

@@ -1,6 +1,7 @@
 #include "Units/foundation/Foundation.h"
 
 #include <QLocale>
+#include <clocale>
 #include <iterator>
 
 #include "Units/effects/vx_Effects.h"
@@ -65,6 +66,9 @@ bool gRunning = false;
 
 void InitFoundation() {
   if (gRunning) return;
+  // The application object has taken the user's locale for the C library too; numbers that FFmpeg and
+  // the C routines read and write (filter options such as "volume=1.5") keep the point in every language.
+  std::setlocale(LC_NUMERIC, "C");
   for (const TFoundationStep& step : Steps) step.Init();
   gRunning = true;
 }
