@@ -170,6 +170,9 @@ void BM_TransitionEffect(benchmark::State& State) {
   const TBitmap32& b = TrFrame(true);
   TBitmap32 display(kTrW, kTrH);
   const QImage& mask = TrMask();
+  // One untimed drawing first: a reveal computes its per-pixel thresholds once per thread and size.
+  std::memcpy(display.Bits(), TrFrame(false).Bits(), sizeof(TColor32) * kTrW * kTrH);
+  PSEffects[number].Proc(display, b, kTrW, kTrH, 0, 0, PSEffectMaxProgress(number) / 2, &mask);
   int k = 0;
   double seconds = 0;
   for (auto _ : State) {

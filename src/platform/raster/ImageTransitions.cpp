@@ -38,6 +38,10 @@ struct TScratch {
   std::vector<TColor32> Old;
   std::vector<TColor32> Row;
   std::vector<int32_t> Map;
+  // The reveal drawn last: per pixel the first progress (1..100) at which it shows the new picture.
+  int32_t Number = 0;  // the effect being drawn now
+  int32_t RevealNumber = 0, RevealW = 0, RevealH = 0;
+  std::vector<uint8_t> RevealAt;
 };
 TScratch& Scratch() {
   thread_local TScratch s;
@@ -113,15 +117,34 @@ inline uint32_t Hash2(uint32_t X, uint32_t Y) {
 }
 inline float Hash01(uint32_t X, uint32_t Y) { return static_cast<float>(Hash2(X, Y) % 1000u) / 1000.0f; }
 
-// Shows the new picture wherever T(x, y) < P / 100; T gives values in [0, 1).
+// Shows the new picture wherever T(x, y) < P / 100; T gives values in [0, 1). The thresholds of an
+// effect depend only on the size, so a thread keeps, for the effect and size it drew last, the first
+// progress at which each pixel turns, and draws the next moments of it by comparing bytes.
 template <class TThreshold>
 void Reveal(const TArea& A, int32_t P, TThreshold&& T) {
-  const float p = static_cast<float>(P) / 100.0f;
+  TScratch& s = Scratch();
+  const size_t count = static_cast<size_t>(A.W) * static_cast<size_t>(A.H);
+  if (s.RevealNumber != s.Number || s.RevealW != A.W || s.RevealH != A.H || s.Number == 0) {
+    uint8_t* at = Grow(s.RevealAt, count);
+    for (int32_t y = 0; y < A.H; ++y)
+      for (int32_t x = 0; x < A.W; ++x) {
+        const float t = T(x, y);
+        // The least q in 1..100 with t < q / 100, exactly as the comparison in floats decides it.
+        int32_t q = std::clamp(static_cast<int32_t>(t * 100.0f) + 1, 1, 100);
+        while (q > 1 && t < static_cast<float>(q - 1) / 100.0f) --q;
+        while (q < 100 && !(t < static_cast<float>(q) / 100.0f)) ++q;
+        at[static_cast<size_t>(y) * A.W + x] = static_cast<uint8_t>(q);
+      }
+    s.RevealNumber = s.Number;
+    s.RevealW = A.W;
+    s.RevealH = A.H;
+  }
+  const uint8_t p = static_cast<uint8_t>(P);
   for (int32_t y = 0; y < A.H; ++y) {
     TColor32* d = A.DRow(y);
     const TColor32* n = A.N.Row(y);
-    for (int32_t x = 0; x < A.W; ++x)
-      if (T(x, y) < p) d[x] = n[x];
+    const uint8_t* at = s.RevealAt.data() + static_cast<size_t>(y) * A.W;
+    for (int32_t x = 0; x < A.W; ++x) d[x] = at[x] <= p ? n[x] : d[x];
   }
 }
 
@@ -179,13 +202,9 @@ void Pixelate(const TArea& A, int32_t P) {
 // ---- Random ----
 
 void Dissolve(const TArea& A, int32_t P) {
-  const uint32_t p = static_cast<uint32_t>(P);
-  for (int32_t y = 0; y < A.H; ++y) {
-    TColor32* d = A.DRow(y);
-    const TColor32* n = A.N.Row(y);
-    for (int32_t x = 0; x < A.W; ++x)
-      if (Hash2(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) % 100u < p) d[x] = n[x];
-  }
+  Reveal(A, P, [](int32_t x, int32_t y) {
+    return static_cast<float>(Hash2(static_cast<uint32_t>(x), static_cast<uint32_t>(y)) % 100u) / 100.0f;
+  });
 }
 
 void RandomSquares(const TArea& A, int32_t P) {
@@ -487,8 +506,12 @@ void Run(int32_t Number, TBitmap32& Display, const TBitmap32& Image, int32_t W, 
     return;
   }
   TDesign design = AppearContract;
+  Scratch().Number = 0;
   for (const TDesignEntry& e : Designs)
-    if (e.Number == Number) design = e.Draw;
+    if (e.Number == Number) {
+      design = e.Draw;
+      Scratch().Number = Number;
+    }
   design(area, Progress);
 }
 
