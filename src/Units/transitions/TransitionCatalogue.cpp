@@ -154,6 +154,20 @@ void TTransitionCatalogue::MakeThumbnail(const TBitmap32& Picture, TBitmap32& Th
   Thumbnail.Draw((tw - fitted.Width()) / 2, (th - fitted.Height()) / 2, fitted);
 }
 
+void TTransitionCatalogue::AddItem(const TBitmap32& Thumbnail, int32_t Index, const QString& Name, int32_t* NewCount) {
+  TImageEnMView* browser = ImageEnMViewTransitions;
+  int32_t item;
+  if (NewCount != nullptr && IsNew(Name, Index)) {
+    item = (*NewCount)++;
+    browser->InsertImage(item);
+  } else {
+    item = browser->AppendImage();
+  }
+  browser->SetImage(item, Thumbnail);
+  browser->SetImageTag(item, Index);
+  browser->SetImageBottomText(item, Name);
+}
+
 void TTransitionCatalogue::LoadTransitions() {
   TImageEnMView* browser = ImageEnMViewTransitions;
   const int32_t selected = browser != nullptr ? browser->SelectedImage() : -1;
@@ -179,16 +193,7 @@ void TTransitionCatalogue::LoadTransitions() {
       ResizeBitmap32(&icon, IconWidth, IconHeight, true);
     }
     MakeThumbnail(picture, thumbnail);
-    int32_t item;
-    if (IsNew(Name, Index)) {
-      item = c++;
-      browser->InsertImage(item);
-    } else {
-      item = browser->AppendImage();
-    }
-    browser->SetImage(item, thumbnail);
-    browser->SetImageTag(item, Index);
-    browser->SetImageBottomText(item, Name);
+    AddItem(thumbnail, Index, Name, &c);
   });
   if (selected >= 0 && selected < browser->ImageCount()) {
     browser->SetSelectedImage(selected);
@@ -204,6 +209,20 @@ void TTransitionCatalogue::LoadTransitionsToCtg(int32_t IndexCtg) {
   const int32_t selected = browser->SelectedImage();
   browser->LockPaint();
   browser->Clear();
+  try {
+    FillCategory(IndexCtg);
+  } catch (const std::exception& e) {
+    Log(QStringLiteral("Transitions: filling category %1 stopped: %2").arg(IndexCtg).arg(QString::fromLocal8Bit(e.what())));
+  }
+  if (selected < 0) {
+    browser->Deselect();
+    browser->SetViewY(0);
+  }
+  browser->UnlockPaint();
+}
+
+void TTransitionCatalogue::FillCategory(int32_t IndexCtg) {
+  TImageEnMView* browser = ImageEnMViewTransitions;
   TBitmap32 thumbnail;
   static const TBitmap32 noIcon;
   const auto iconOf = [&](int32_t Index) -> const TBitmap32& {
@@ -213,16 +232,7 @@ void TTransitionCatalogue::LoadTransitionsToCtg(int32_t IndexCtg) {
     int32_t c = 0;
     ForEachThumbnail([&](const QString&, int32_t Index, const QString& Name) {
       MakeThumbnail(iconOf(Index), thumbnail);
-      int32_t item;
-      if (IsNew(Name, Index)) {
-        item = c++;
-        browser->InsertImage(item);
-      } else {
-        item = browser->AppendImage();
-      }
-      browser->SetImage(item, thumbnail);
-      browser->SetImageTag(item, Index);
-      browser->SetImageBottomText(item, Name);
+      AddItem(thumbnail, Index, Name, &c);
     });
     browser->Sort([this](int32_t A, int32_t B) { return BrowserTransitionsCompare(A, B); });
   } else if (IndexCtg > 0 && static_cast<size_t>(IndexCtg) < TransitionsLst.size()) {
@@ -231,17 +241,9 @@ void TTransitionCatalogue::LoadTransitionsToCtg(int32_t IndexCtg) {
       int32_t index = -1;
       if (!ResolveEntry(entry, file, index, name) || !QFileInfo(file).isFile()) continue;
       MakeThumbnail(iconOf(index), thumbnail);
-      const int32_t item = browser->AppendImage();
-      browser->SetImage(item, thumbnail);
-      browser->SetImageTag(item, index);
-      browser->SetImageBottomText(item, name);
+      AddItem(thumbnail, index, name, nullptr);
     }
   }
-  if (selected < 0) {
-    browser->Deselect();
-    browser->SetViewY(0);
-  }
-  browser->UnlockPaint();
 }
 
 bool TTransitionCatalogue::TestTransitionToCtg(int32_t ACtg, const QString& AName) const {

@@ -68,6 +68,10 @@ public:
 private:
   bool IsNew(const QString& Name, int32_t Index) const;
   int32_t SortKey(int32_t Item) const;
+  // A browser item; with NewCount a new transition goes to position *NewCount, which counts up.
+  void AddItem(const TBitmap32& Thumbnail, int32_t Index, const QString& Name, int32_t* NewCount);
+  // The items of category IndexCtg, appended to the emptied browser.
+  void FillCategory(int32_t IndexCtg);
   // The framed thumbnail of a picture, centred in the browser's thumbnail size.
   void MakeThumbnail(const TBitmap32& Picture, TBitmap32& Thumbnail) const;
   // Each existing catalogue thumbnail in table order: Visit(file, index, name).
