@@ -516,18 +516,18 @@ void Run(int32_t Number, TBitmap32& Display, const TBitmap32& Image, int32_t W, 
 }
 
 template <int32_t Number>
-void Proc(TBitmap32& Display, const TBitmap32& Image, int32_t W, int32_t H, int32_t, int32_t, int32_t Progress,
+void Proc(TBitmap32& Display, const TBitmap32& Image, int32_t W, int32_t H, int32_t X, int32_t Y, int32_t Progress,
           const QImage* Mask) {
   if constexpr (Number >= PSFirstMaskEffect) {
     const int32_t slot = Number - 180;
     const TPSExternalEffectProc external = ExternalSlots[slot].load(std::memory_order_acquire);
     if (external != nullptr) {
-      external(slot, Display, Image, W, H, 0, 0, Progress, Mask);
+      external(slot, Display, Image, W, H, X, Y, Progress, Mask);
       return;
     }
     MaskBlend::MaskTransition(Display, Image, W, H, Progress, Mask);
   } else {
-    (void)Mask;
+    (void)X, (void)Y, (void)Mask;
     Run(Number, Display, Image, W, H, Progress);
   }
 }
