@@ -1,0 +1,106 @@
+#include "Units/content/ActionsCheckNew.h"
+
+#include <QFileInfo>
+#include <memory>
+
+#include "controls/ImageEnMView.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/base/IniFile.h"
+#include "platform/base/Registry.h"
+#include "Units/foundation/vx_Consts.h"
+#include "Units/foundation/vx_localization.h"
+#include "Units/transitions/TransitionTables.h"
+
+namespace {
+constexpr double NewMarkerDays = 20;
+}
+
+double VersionStrToFloat(const QString& S) {
+  if (S.isEmpty()) return 1;
+  QString text = S;
+  text.replace(QLatin1Char('.'), DecimalSeparator());
+  double value = 1;
+  return TryStrToFloat(text, value) ? value : 1;
+}
+
+TActionsNewBase::TActionsNewBase(const QString& RegistryPrefix, const QString& VersionText)
+    : FPrefix(RegistryPrefix) {
+  const QString version = VersionText.isEmpty() ? ProjectVersion : VersionText;
+  MaxVersion = VersionStrToFloat(version);
+  FDateOut = Now() + NewMarkerDays;
+  ReadVersionWindow(version);
+}
+
+void TActionsNewBase::ReadVersionWindow(const QString& VersionText) {
+  try {
+    TRegistry reg;
+    if (!OpenProgramRegKey(&reg)) return;
+    const QString maxVer = FPrefix + QStringLiteral("MaxVer"), minVer = FPrefix + QStringLiteral("MinVer");
+    const QString maxDate = FPrefix + QStringLiteral("MaxDate");
+    const TDateTime now = Now();
+    TDateTime d = reg.ValueExists(maxDate) ? reg.ReadDateTime(maxDate) : now + NewMarkerDays;
+    double vmax = reg.ValueExists(maxVer) ? reg.ReadFloat(maxVer) : 1;
+    if (vmax == 2020) vmax = 9;
+    double vmin = reg.ValueExists(minVer) ? reg.ReadFloat(minVer) : 1;
+    const double current = VersionStrToFloat(VersionText);
+    if (current > vmax) {
+      if (now > d) vmin = vmax;  // the old window has run out: only the versions since it count
+      d = now + NewMarkerDays;
+      reg.WriteFloat(maxVer, current);
+      reg.WriteFloat(minVer, vmin);
+      reg.WriteDateTime(maxDate, d);
+      vmax = current;
+    }
+    MinVersion = vmin;
+    MaxVersion = vmax;
+    FDateOut = d;
+    reg.CloseKey();
+  } catch (...) {
+    // a value of the wrong type or a registry failure: what was set so far applies
+  }
+}
+
+void TActionsNewBase::LoadNames(const QString& FileName, bool ClearPrevious) {
+  if (ClearPrevious) StringsNames.clear();
+  try {
+    if (!(Now() < FDateOut) || !QFileInfo(FileName).isFile()) return;
+    TIniSections sections;
+    if (!ReadIniFile(FileName, sections)) return;
+    for (const TIniSection& section : sections) {
+      const double version = VersionStrToFloat(section.Name);
+      if (version < MinVersion || version > MaxVersion) continue;
+      for (int32_t k = 1;; ++k) {
+        const QString key = QStringLiteral("Name%1").arg(k);
+        QString value;
+        for (const TIniKey& entry : section.Keys)
+          if (entry.Name.compare(key, Qt::CaseInsensitive) == 0) {
+            value = entry.Value;
+            break;
+          }
+        if (value.isEmpty()) break;
+        StringsNames.append(value.toLower());
+      }
+    }
+  } catch (...) {
+    // a file that cannot be read adds what was read so far
+  }
+}
+
+bool TActionsNewBase::IsNewName(const QString& Name) const { return StringsNames.contains(Name.toLower()); }
+
+TActionsNewTransitions::TActionsNewTransitions(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewTransitions"), VersionText) {}
+
+bool TActionsNewTransitions::IsNewTransitions(int32_t Tag) const {
+  if (Tag < 0 || Tag >= TransitionCount) return false;
+  return IsNewName(QString::number(TransitionStyles[static_cast<size_t>(Tag)]));
+}
+
+bool TActionsNewTransitions::IsNewTransitions(const TImageEnMView* ImageEnMView, int32_t Idx) const {
+  if (ImageEnMView == nullptr || Idx < 0 || Idx >= ImageEnMView->ImageCount()) return false;
+  return IsNewTransitions(ImageEnMView->ImageTag(Idx));
+}
+
+TActionsNewCtgTransitions::TActionsNewCtgTransitions(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgTransitions"), VersionText) {}

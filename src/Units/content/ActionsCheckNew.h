@@ -1,0 +1,68 @@
+// New-content markers: which catalogue items and categories arrived with a recent program version.
+//
+// A marker keeps a version window [MinVersion, MaxVersion], kept per marker in the registry under
+// "<prefix>MinVer", "<prefix>MaxVer" and "<prefix>MaxDate" of the program's key and renewed when the
+// program version grows, and an end date (20 days after the last renewal) after which its lists load
+// nothing. The list files are INI files whose sections are named by version; the keys Name1, Name2 ...
+// of each section inside the window (up to the first missing or empty one) are the new names,
+// lower-cased. Every error of the registry or of a file is swallowed: the marker then knows less.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "platform/base/DateTimeUtils.h"
+
+class TImageEnMView;
+
+// A version text as a number: "." is read as the decimal separator; an empty text or one that does not
+// convert gives 1 ("21.1" and "21.10" give 21.1, "21.1.0" gives 1).
+double VersionStrToFloat(const QString& S);
+
+// The window, the end date and the name list every marker shares.
+class TActionsNewBase {
+public:
+  double MinVersion = 1;
+  double MaxVersion = 1;
+  QStringList StringsNames;
+
+  // True when the lower-cased name is in StringsNames.
+  bool IsNewName(const QString& Name) const;
+
+protected:
+  // The window of the program version VersionText, read (and renewed) under the registry prefix.
+  TActionsNewBase(const QString& RegistryPrefix, const QString& VersionText);
+  // Clears StringsNames when asked; then, before the end date and when the file exists, appends the
+  // names of the sections inside the window.
+  void LoadNames(const QString& FileName, bool ClearPrevious);
+
+  TDateTime FDateOut = 0;
+
+private:
+  void ReadVersionWindow(const QString& VersionText);
+  QString FPrefix;
+};
+
+// The markers of transitions. Names are the decimal effect numbers (or browser names).
+class TActionsNewTransitions : public TActionsNewBase {
+public:
+  explicit TActionsNewTransitions(const QString& VersionText = QString());
+  TDateTime DateOutNewTransitions() const { return FDateOut; }
+  void LoadNewTransitionsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewTransitions(const QString& Name) const { return IsNewName(Name); }
+  // By tag: a transition index 0..118, turned into the decimal effect number of TransitionStyles;
+  // any other tag is never new.
+  bool IsNewTransitions(int32_t Tag) const;
+  // By the tag of the browser's item Idx; false without a browser or outside it.
+  bool IsNewTransitions(const TImageEnMView* ImageEnMView, int32_t Idx) const;
+};
+
+// The markers of transition categories, by category key.
+class TActionsNewCtgTransitions : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgTransitions(const QString& VersionText = QString());
+  TDateTime DateOutNewTransitions() const { return FDateOut; }
+  void LoadNewCtgTransitionsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};
