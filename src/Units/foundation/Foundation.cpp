@@ -14,6 +14,7 @@
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/raster/PictureReader.h"
 #include "plx/PlxObject.h"
 
@@ -47,6 +48,7 @@ void FreeAppDataManager() {
 // The start order of the services; they end in reverse order.
 const TFoundationStep Steps[] = {
     {InitFormatSettings, nullptr},
+    {THttpClient::Initialize, THttpClient::Finalize},  // before any thread
     {CreateAppLog, FreeAppLog},
     {InitializeConsts, FinalizeConsts},
     {InitTempManager, FreeTempManager},
