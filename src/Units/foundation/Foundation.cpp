@@ -4,6 +4,7 @@
 #include <clocale>
 #include <iterator>
 
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Units/effects/vx_Effects.h"
 #include "Units/export/vx_Codecs.h"
 #include "Units/foundation/Utils.h"
@@ -60,6 +61,7 @@ const TFoundationStep Steps[] = {
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
+    {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
 };
 
 bool gRunning = false;
