@@ -236,8 +236,8 @@ bool TTrackingThread::OpenLog() {
   if (!LogPath.endsWith(QLatin1Char('/'))) LogPath += QLatin1Char('/');
   const auto start = std::chrono::steady_clock::now();
   for (;;) {
-    const QFileInfo folder(LogPath);
-    if (folder.exists() && !folder.isDir()) break;  // no waiting makes a file a folder
+    const QFileInfo folder(LogPath.chopped(1));
+    if (folder.exists() && !folder.isDir()) break;  // no waiting turns a file into a folder
     if (QDir().mkpath(LogPath)) {
       for (int n = 1; n < 100000; ++n) {
         const QString name = LogPath + QStringLiteral("Log%1.log").arg(n);
