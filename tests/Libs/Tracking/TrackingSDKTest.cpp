@@ -13,7 +13,10 @@
 #include "Units/foundation/vx_localization.h"
 #include "platform/base/Registry.h"
 #include "platform/net/HttpClient.h"
+#include "Units/foundation/VlmMessageDialog.h"
 #include "support/HttpTestServer.h"
+#include "support/ModalSupport.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -430,7 +433,12 @@ TEST_F(TrackingRun, WithoutAGateOrWithTrackingSwitchedOffNothingStarts) {
     EXPECT_FALSE(TTrackingAPI::FinalSDK());
     EXPECT_FALSE(QFileInfo::exists(LogFolder));
   };
-  expectNothing("no gate");
+  {
+    TLogCapture log;
+    expectNothing("no gate");
+    ASSERT_EQ(log.Lines.size(), 1);
+    EXPECT_TRUE(log.Lines[0].startsWith(QLatin1String("W: ")));
+  }
   SetGate(QStringLiteral("gate.example without scheme"));
   expectNothing("no web address");
   SetGate(QStringLiteral("http://tracking.invalid/"));
@@ -466,4 +474,19 @@ TEST_F(TrackingRun, TheUninstallNoticeIsPostedAtOnce) {
   EXPECT_EQ(m["ID-AB"], "B");
   EXPECT_EQ(m["MacID"], "525400ABCDEF-u");
   EXPECT_EQ(m.size(), 6u);
+}
+
+TEST_F(TrackingRun, ABuildWithoutTrackingSaysSoAndStartsNothing) {
+  THttpTestServer server;
+  SetGate(server.URL());
+  TTrackingAPI::BuildAllowsTracking = false;
+  const bool started = WithModal<TMessageForm, bool>([this]() { return Start(); },
+                                                     [](TMessageForm* box) {
+                                                       EXPECT_EQ(box->windowTitle(), QStringLiteral("Модуль трекинга"));
+                                                       box->done(IDOK);
+                                                     });
+  EXPECT_FALSE(started);
+  EXPECT_FALSE(TTrackingAPI::IsInit());
+  EXPECT_FALSE(QFileInfo::exists(LogFolder));
+  EXPECT_EQ(server.ConnectionCount(), 0);
 }
