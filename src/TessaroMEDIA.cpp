@@ -2,10 +2,13 @@
 // message loop.
 #include <QApplication>
 
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/foundation/Foundation.h"
 #include "controls/FolderList.h"
 #include "controls/ImagesRus.h"
+#include "Units/foundation/vx_localization.h"
+#include "platform/base/Folders.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
@@ -13,6 +16,8 @@ int main(int argc, char** argv) {
   QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
   QApplication::setApplicationDisplayName(QStringLiteral("TessaroMEDIA"));
   InitFoundation();
+  TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), ProjectVersion, ProjectABVersion,
+                        GetUserAppDataDir() + QStringLiteral("Logs/TESSAR/"), QString());
   LoadPrivateFonts(PrivateFontsFolder(), false);
   InitImagesRus();
 
@@ -22,6 +27,7 @@ int main(int argc, char** argv) {
     mainForm.show();
     result = app.exec();
   }
+  TTrackingAPI::FinalSDK();
   FinalizeImagesRus();
   LoadPrivateFonts(PrivateFontsFolder(), true);
   UnloadAllPrivateFonts();

@@ -4,6 +4,7 @@
 #include <clocale>
 #include <iterator>
 
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Units/effects/vx_Effects.h"
 #include "Units/export/vx_Codecs.h"
 #include "Units/foundation/Utils.h"
@@ -14,6 +15,7 @@
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/raster/PictureReader.h"
 #include "plx/PlxObject.h"
 
@@ -47,6 +49,7 @@ void FreeAppDataManager() {
 // The start order of the services; they end in reverse order.
 const TFoundationStep Steps[] = {
     {InitFormatSettings, nullptr},
+    {THttpClient::Initialize, THttpClient::Finalize},  // before any thread
     {CreateAppLog, FreeAppLog},
     {InitializeConsts, FinalizeConsts},
     {InitTempManager, FreeTempManager},
@@ -58,6 +61,7 @@ const TFoundationStep Steps[] = {
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
+    {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
 };
 
 bool gRunning = false;

@@ -1,5 +1,7 @@
 #include "Units/foundation/vx_localization.h"
 
+#include <QUrl>
+
 #include "platform/base/Registry.h"
 
 // ---- Entries with a role of their own ----
@@ -28,10 +30,17 @@ QString HostSetting(const QString& Name) {
   return reg.ReadString(Name).trimmed();
 }
 
-// The base address of Host followed by Path; "" without a base.
+// The base address of Host followed by Path; "" without a base. A base that is no http or https
+// address with a host, or that holds blanks or line breaks, counts as not set.
 QString OnHost(const QString& Host, const QString& Path) {
   QString base = HostSetting(Host);
   if (base.isEmpty()) return QString();
+  for (const QChar c : base)
+    if (c.isSpace()) return QString();
+  const QUrl url(base, QUrl::StrictMode);
+  const QString scheme = url.scheme().toLower();
+  if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    return QString();
   if (!base.endsWith(QLatin1Char('/'))) base += QLatin1Char('/');
   return base + Path;
 }
@@ -43,6 +52,7 @@ const QString CommunityQuery = QStringLiteral("?utm_source=socialmenu&utm_medium
 }  // namespace
 
 QString SiteURL() { return OnSite(QString()); }
+QString TrackingGateURL() { return OnHost(QStringLiteral("Tracking"), QStringLiteral("gate.php")); }
 QString SupportURL() { return OnSite(QStringLiteral("support.php")); }
 QString UpdatePageURL() { return OnSite(QStringLiteral("update.php")); }
 QString TutorialURL() { return OnSite(QStringLiteral("tutorial.php")); }
@@ -537,6 +547,7 @@ const QString TxtClipConversionTime = QStringLiteral("Время конверт�
 const QString TxtClipRemaining = QStringLiteral("Осталось:");
 const QString TxtClipAll = QStringLiteral("Все");
 const QString TxtClipDescribeYourActions = QStringLiteral("Пожалуйста опишите ваши действия:");
+const QString TxtClipSupportAddressNotSet = QStringLiteral("Адрес службы поддержки не задан в настройках программы.");
 const QString TxtClipTrimVideo = QStringLiteral("Обрезать видео");
 const QString TxtClipPhotoDuration = QStringLiteral("Длительность фото");
 const QString TxtClipTitlesDuration = QStringLiteral("Длительность титров");

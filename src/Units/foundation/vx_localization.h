@@ -34,6 +34,7 @@ extern const QString HostsGroup;  // "Hosts"
 
 QString SiteURL();                  // the site's home page
 QString SupportURL();               // support.php
+QString TrackingGateURL();          // the usage-tracking gate: base "Tracking" + gate.php
 QString UpdatePageURL();            // update.php
 QString TutorialURL();              // tutorial.php
 QString UpdatesTextURL();           // updates.txt
@@ -454,6 +455,7 @@ extern const QString TxtClipConversionTime;
 extern const QString TxtClipRemaining;
 extern const QString TxtClipAll;
 extern const QString TxtClipDescribeYourActions;
+extern const QString TxtClipSupportAddressNotSet;  // the error report's support button without an address
 extern const QString TxtClipTrimVideo;
 extern const QString TxtClipPhotoDuration;
 extern const QString TxtClipTitlesDuration;

@@ -98,3 +98,33 @@ TEST(TextTable, AddressesNeedAHost) {
   EXPECT_TRUE(ReviewPageURLs()[0].isEmpty());
   TRegistry::SetFileName(QString());
 }
+
+TEST(TextTable, HostsThatAreNoWebAddressCountAsNotSet) {
+  TRegistry::SetFileName(MakeTestDir(QStringLiteral("hosts-bad")) + QStringLiteral("reg.conf"));
+  struct Case {
+    QString Base;
+    QString Gate;  // "" when the base counts as not set
+  };
+  const Case cases[] = {
+      {QStringLiteral("https://t.example"), QStringLiteral("https://t.example/gate.php")},
+      {QStringLiteral("http://127.0.0.1:8080/track/"), QStringLiteral("http://127.0.0.1:8080/track/gate.php")},
+      {QStringLiteral("ftp://t.example/"), QString()},
+      {QStringLiteral("file:///etc/"), QString()},
+      {QStringLiteral("t.example"), QString()},
+      {QStringLiteral("https://t.example/a b/"), QString()},
+      {QStringLiteral("https://t.example/\n"), QStringLiteral("https://t.example/gate.php")},  // trimmed
+      {QStringLiteral("https://t.example/\nhttps://x/"), QString()},
+      {QStringLiteral("https://"), QString()},
+  };
+  for (const Case& c : cases) {
+    {
+      TRegistry reg;
+      ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+      reg.WriteString(QStringLiteral("Tracking"), c.Base);
+      reg.WriteString(QStringLiteral("Site"), c.Base);
+    }
+    EXPECT_EQ(TrackingGateURL(), c.Gate) << c.Base.toStdString();
+    EXPECT_EQ(SupportURL().isEmpty(), c.Gate.isEmpty()) << c.Base.toStdString();
+  }
+  TRegistry::SetFileName(QString());
+}

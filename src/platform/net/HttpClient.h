@@ -1,0 +1,79 @@
+// The program's HTTP client over libcurl: one request per call, no retries, http and https only,
+// certificate and host checks always on (TLS 1.2 or newer), proxies from the environment
+// (http_proxy, https_proxy, all_proxy, no_proxy), at most 5 redirects and never from https to http.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class QObject;
+
+// One part of a multipart form.
+struct THttpPart {
+  QByteArray Name;
+  QByteArray ContentType;  // "" leaves the part without a type
+  QByteArray Charset;      // added to the type as "; charset=..." when not empty
+  QByteArray FileName;     // "" sends the part as a plain field
+  QByteArray Data;
+};
+
+struct THttpRequest {
+  QByteArray Method = "GET";
+  QString URL;
+  QList<QPair<QByteArray, QByteArray>> Headers;
+  // A typed body (POST, PUT ...); ignored when Parts is not empty.
+  QByteArray ContentType;
+  QByteArray Body;
+  // A multipart form body (multipart/form-data).
+  std::vector<THttpPart> Parts;
+  int32_t ConnectTimeoutMs = 10000;
+  int32_t ReadTimeoutMs = 10000;  // no byte received or sent for that long ends the request
+  int32_t TotalTimeoutMs = 60000;
+  int64_t MaxAnswerBytes = 1 << 20;  // a longer answer fails the request; nothing past it is kept
+  QString CAFile;  // a file of trusted certificates in place of the system's (tests)
+};
+
+struct THttpResponse {
+  bool Ok = false;  // completed with a 2xx status
+  int32_t Status = 0;
+  QByteArray Body;
+  QString Error;  // empty when Ok
+  bool Cancelled = false;
+};
+
+// Ends a request from any thread.
+class THttpCancelToken {
+public:
+  void Cancel() { FCancelled.store(true); }
+  bool IsCancelled() const { return FCancelled.load(); }
+
+private:
+  std::atomic<bool> FCancelled{false};
+};
+using PHttpCancelToken = std::shared_ptr<THttpCancelToken>;
+
+class THttpClient {
+public:
+  // Runs the request on the calling thread and waits for its end. Refused (an error, no request)
+  // on the UI thread, which never waits on the network.
+  static THttpResponse Send(const THttpRequest& Request, const PHttpCancelToken& Cancel = {});
+  // Runs the request on a worker thread and hands the answer to OnDone on the UI thread, unless
+  // Context has been destroyed by then.
+  static void SendAsync(const THttpRequest& Request, QObject* Context, std::function<void(const THttpResponse&)> OnDone,
+                        const PHttpCancelToken& Cancel = {});
+  // How many requests were started in this process (for tests).
+  static int64_t RequestsStarted();
+
+  // Start and end of the client, run by InitFoundation and FinalizeFoundation: the start sets up
+  // libcurl before any thread uses it; the end cancels and joins the SendAsync workers, then
+  // cleans up.
+  static void Initialize();
+  static void Finalize();
+};
