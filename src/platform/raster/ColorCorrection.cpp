@@ -111,13 +111,6 @@ void colorCorrection(int32_t w, int32_t h, uint32_t* px, uint32_t* blurredPx, in
     }
     CcSetTables(tables, r, g, b);
   }
-  ColourKernels::TChannelTables invert;
-  if (negative != 0)
-    for (uint32_t v = 0; v < 256; ++v) {
-      invert.R[v] = (255 - v) << 16;
-      invert.G[v] = (255 - v) << 8;
-      invert.B[v] = 255 - v;
-    }
   const int32_t clarityK = static_cast<int32_t>(std::lround(2.56 * clar));
   const int32_t satK = 256 + static_cast<int32_t>(std::lround(2.56 * sat));
   const int32_t vibV = static_cast<int32_t>(std::lround(2.56 * vib));
@@ -130,7 +123,8 @@ void colorCorrection(int32_t w, int32_t h, uint32_t* px, uint32_t* blurredPx, in
     if (sat != 0) CorrectionKernels::SaturateRow(row, w, satK);
     if (vib != 0) CorrectionKernels::VibranceRow(row, w, vibV);
     if (grayscale != 0) ColourKernels::GreyRow(row, w);
-    if (negative != 0) ColourKernels::TablesRow(invert, row, w);
+    if (negative != 0)
+      for (int32_t x = 0; x < w; ++x) row[x] ^= 0x00FFFFFFu;  // 255 - c, a loop the compiler vectorises
   }
 }
 

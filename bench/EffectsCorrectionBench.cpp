@@ -1,12 +1,16 @@
 // The Gaussian blur against libavfilter's gblur (one thread, one IIR step) on the same full-HD
-// picture as a planar GBR frame, and the censorship areas in their three modes. Every line reports
-// megapixels per second; GaussianBlur lines add "xGblur", the ratio to gblur at the same sigma timed
-// in the same run; Censor lines add "xCopy", the ratio to a plain copy of the frame.
+// picture as a planar GBR frame, the censorship areas in their three modes, and the colour
+// correction, levels and curves. Every line reports megapixels per second; GaussianBlur lines add
+// "xGblur", the ratio to gblur at the same sigma timed in the same run; the others add "xCopy", the
+// ratio to a plain copy of the frame (the per-pixel colour lines are held to a quarter of it).
 #include <benchmark/benchmark.h>
 
+#include <QDir>
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 
 extern "C" {
@@ -15,6 +19,9 @@ extern "C" {
 
 #include "Units/effects/Censorship.h"
 #include "Units/effects/GaussianBlur.h"
+#include "Units/effects/VlmQtEffects.h"
+#include "Units/effects/vx_EffectsLevelsCurves.h"
+#include "platform/raster/ColorCorrection.h"
 #include "platform/media/FFFilterChain.h"
 #include "plx/PlxUtils.h"
 
@@ -122,6 +129,88 @@ double CensorCopyMPixPerSecond() {
   return rate;
 }
 
+// Times Op on a fresh copy of the frame per iteration; MPix/s and the ratio to a plain copy.
+void CorrRun(benchmark::State& State, const std::function<void(TBitmap32&)>& Op) {
+  const double copyRate = CensorCopyMPixPerSecond();
+  TBitmap32 work;
+  double seconds = 0;
+  for (auto _ : State) {
+    BlurBenchRestore(work);
+    const auto t0 = TBlurClock::now();
+    Op(work);
+    const double s = std::chrono::duration<double>(TBlurClock::now() - t0).count();
+    benchmark::DoNotOptimize(work.Bits());
+    seconds += s;
+    State.SetIterationTime(s);
+  }
+  const double rate = BlurBenchMPix(seconds, State.iterations());
+  State.counters["MPix/s"] = rate;
+  State.counters["xCopy"] = rate / copyRate;
+}
+
+void CorrSliders(TBitmap32& B, int Sat, int Vib, int Clar, int Temp, int Tint, int Expo, int Cont, int Gray, int Neg,
+                 uint32_t* Blurred = nullptr) {
+  ColorCorrection::colorCorrection(B.Width(), B.Height(), B.Bits(), Blurred ? Blurred : B.Bits(), Sat, Vib, Clar, Temp,
+                                   Tint, Expo, Cont, 120, Gray, Neg);
+}
+
+void BM_Levels(benchmark::State& State) {
+  TLevelsEffect e;
+  e.Enabled = true;
+  e.ActiveLevels().InputMaxValues[1] = 220;
+  e.ActiveLevels().InputGammaValues[0] = 1.3;
+  e.ActiveLevels().OutputMinValues[3] = 10;
+  CorrRun(State, [&](TBitmap32& B) { e.OnPaint32(B); });
+}
+
+void BM_Curves(benchmark::State& State) {
+  TCurvesEffect e;
+  e.Enabled = true;
+  for (int i = 0; i < 256; ++i) e.FCurves.curve[0][i] = static_cast<uint8_t>(255 * std::sqrt(i / 255.0));
+  CorrRun(State, [&](TBitmap32& B) { e.OnPaint32(B); });
+}
+
+void BM_Sliders(benchmark::State& State) {
+  CorrRun(State, [](TBitmap32& B) { CorrSliders(B, 20, 15, 0, 10, -5, 12, 18, 0, 0); });
+}
+void BM_Grayscale(benchmark::State& State) {
+  CorrRun(State, [](TBitmap32& B) { CorrSliders(B, 0, 0, 0, 0, 0, 0, 0, 1, 0); });
+}
+void BM_Negative(benchmark::State& State) {
+  CorrRun(State, [](TBitmap32& B) { CorrSliders(B, 0, 0, 0, 0, 0, 0, 0, 0, 1); });
+}
+void BM_Clarity(benchmark::State& State) {
+  TBitmap32 blurred;
+  BlurBenchRestore(blurred);
+  ColorCorrection::blur(blurred.Width(), blurred.Height(), blurred.Bits());
+  CorrRun(State, [&](TBitmap32& B) { CorrSliders(B, 0, 0, 40, 0, 0, 0, 0, 0, 0, blurred.Bits()); });
+}
+void BM_AutoImprove(benchmark::State& State) {
+  CorrRun(State, [](TBitmap32& B) { ColorCorrection::autoImprove(B.Width(), B.Height(), B.Bits(), 50, 50); });
+}
+void BM_Lut(benchmark::State& State) {
+  ColorCorrection::TLut3D t;
+  t.N = 33;
+  for (int b = 0; b < 33; ++b)
+    for (int g = 0; g < 33; ++g)
+      for (int r = 0; r < 33; ++r)
+        for (int v : {g, b, r}) t.Triples.push_back(static_cast<uint16_t>(v * 65535 / 32));
+  const QString file = QDir::tempPath() + QStringLiteral("/bench-lut33.cube.bin");
+  ColorCorrection::WriteLut3DFile(file, t);
+  const QByteArray path = file.toUtf8();
+  CorrRun(State, [&](TBitmap32& B) { ColorCorrection::lut3d(B.Width(), B.Height(), B.Bits(), path.constData(), 80); });
+}
+void BM_Alpha50(benchmark::State& State) {
+  TVlmQtEffects e;
+  e.Saturation = 20;
+  e.SetAlpha(50);
+  CorrRun(State, [&](TBitmap32& B) {
+    B.SetDrawMode(dmBlend);
+    e.Prepare(B);
+    e.OnPaint(B);
+  });
+}
+
 // Censor/<mode>/<areas>/<SrcSize set>: areas of a fifth of the frame's width and height in a grid.
 void BM_Censor(benchmark::State& State) {
   const auto mode = static_cast<TCensorMode>(State.range(0));
@@ -161,3 +250,12 @@ BENCHMARK(BM_Censor)
     ->ArgNames({"mode", "areas", "src"})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Levels)->Name("Correction/Levels")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Curves)->Name("Correction/Curves")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sliders)->Name("Correction/SixSliders")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Grayscale)->Name("Correction/Grayscale")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Negative)->Name("Correction/Negative")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Clarity)->Name("Correction/Clarity")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_AutoImprove)->Name("Correction/AutoImprove")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lut)->Name("Correction/Lut33")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Alpha50)->Name("Correction/Alpha50")->UseManualTime()->Unit(benchmark::kMillisecond);
