@@ -179,6 +179,11 @@ int32_t CensorMosaicBlockWidth(int32_t Width, int32_t Block) {
   return block;
 }
 
+TPoint CensorBlurWorkSize(int32_t Width, int32_t Height, int32_t Radius) {
+  const int32_t d = std::max(std::max(Radius, 1) / 2, 2);
+  return TPoint(std::max(Width / d, 20), std::max(Height / d, 20));
+}
+
 // --- The list -----------------------------------------------------------------------------------------
 
 TCensors::~TCensors() = default;
@@ -345,9 +350,8 @@ void TCensors::DrawCensure(TBitmap32& ABitmap, int64_t ATime, int32_t AFrameDura
           }
           case tcmBlur: {
             const int32_t radius = std::max<int32_t>(area.BlurRadius, 1);
-            const int32_t d = std::max(radius / 2, 2);
-            const int32_t w = work.Width(), h = work.Height();
-            CensorResample(work, tmp, std::max(w / d, 20), std::max(h / d, 20), TResamplerClass::TDraftResampler);
+            const TPoint small = CensorBlurWorkSize(work.Width(), work.Height(), radius);
+            CensorResample(work, tmp, small.X, small.Y, TResamplerClass::TDraftResampler);
             GaussianBlurBitmap32(work, radius);
             CensorResample(work, tmp, regionW, regionH, TResamplerClass::TDraftResampler);
             work.ResetAlpha(255);

@@ -109,6 +109,10 @@ TFloatRect OrientCensorRect(const TFloatRect& R, int32_t FromAngle, bool FromHFl
 // (Width - 1) is a multiple of it; for widths below 2 Block itself.
 int32_t CensorMosaicBlockWidth(int32_t Width, int32_t Block);
 
+// The size a blur area's work picture of Width x Height is shrunk to before it is blurred at Radius
+// (below 1 acts as 1): each side divided by max(Radius div 2, 2), at least 20.
+TPoint CensorBlurWorkSize(int32_t Width, int32_t Height, int32_t Radius);
+
 class TCensors {
 public:
   TCensors() = default;

@@ -215,6 +215,13 @@ TEST(Censorship, MosaicBlockWidthSearchEnds) {
   EXPECT_EQ(CensorMosaicBlockWidth(2, 1), 2);
 }
 
+TEST(Censorship, BlurWorkSizes) {
+  const struct {
+    int W, H, Radius, SmallW, SmallH;
+  } cases[] = {{300, 200, 6, 100, 66}, {300, 200, 0, 150, 100}, {300, 200, 40, 20, 20}, {10, 5, 6, 20, 20}, {1000, 90, 255, 20, 20}};
+  for (const auto& c : cases) EXPECT_EQ(CensorBlurWorkSize(c.W, c.H, c.Radius), TPoint(c.SmallW, c.SmallH)) << c.W << "x" << c.H << " r" << c.Radius;
+}
+
 TEST(Censorship, ColourEllipseAndFailureFill) {
   TBitmap32 frame;
   FillRandom(frame, 90, 60, 4);
