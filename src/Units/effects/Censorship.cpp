@@ -3,6 +3,8 @@
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "Units/effects/GaussianBlur.h"
 #include "platform/base/MathUtils.h"
@@ -14,6 +16,14 @@ constexpr TFloatRect CensorDefaultRect(0.4f, 0.4f, 0.6f, 0.6f);
 // The largest side of a work picture: a stored SrcSize far beyond any frame cannot make a drawing
 // allocate gigabytes.
 constexpr int32_t CensorMaxWorkSide = 16384;
+
+// The rectangle of a key point, copied byte for byte: the packed field may be misaligned, so no
+// reference is ever bound to it.
+TFloatRect CensorKeyRect(const TCensorKeyPoint& P) {
+  TFloatRect r;
+  std::memcpy(&r, reinterpret_cast<const char*>(&P) + offsetof(TCensorKeyPoint, Rect), sizeof r);
+  return r;
+}
 
 bool CensorRectEmpty(const TFloatRect& R) { return R.Left == R.Right || R.Top == R.Bottom; }
 
@@ -59,7 +69,7 @@ int32_t TCensorArea::AddKeyPoint(int64_t ATime) {
       point.Rect = CensorDefaultRect;
     } else {
       point.Time = SatAdd(FCensorKeyPoints.back().Time, 1);
-      point.Rect = FCensorKeyPoints.back().Rect;
+      point.Rect = CensorKeyRect(FCensorKeyPoints.back());
     }
     FCensorKeyPoints.push_back(point);
     return Count() - 1;
@@ -77,11 +87,11 @@ int32_t TCensorArea::AddKeyPoint(int64_t ATime) {
   }
   for (int32_t k = 0; k < Count(); ++k)
     if (FCensorKeyPoints[static_cast<size_t>(k)].Time > ATime) {
-      point.Rect = k == 0 ? FCensorKeyPoints[0].Rect : GetRect(ATime, 0, true);
+      point.Rect = k == 0 ? CensorKeyRect(FCensorKeyPoints[0]) : GetRect(ATime, 0, true);
       FCensorKeyPoints.insert(FCensorKeyPoints.begin() + k, point);
       return k;
     }
-  point.Rect = FCensorKeyPoints.back().Rect;
+  point.Rect = CensorKeyRect(FCensorKeyPoints.back());
   FCensorKeyPoints.push_back(point);
   return Count() - 1;
 }
@@ -126,9 +136,9 @@ TFloatRect TCensorArea::GetRect(int64_t ATime, int32_t AFrameDuration, bool AddP
   for (int32_t i = 0; i < Count(); ++i) {
     const TCensorKeyPoint& p = FCensorKeyPoints[static_cast<size_t>(i)];
     if (AFrameDuration == 0) {
-      if (p.Time == ATime) return p.Rect;
+      if (p.Time == ATime) return CensorKeyRect(p);
     } else if (p.Time >= ATime && p.Time < frameEnd) {
-      return p.Visible ? p.Rect : TFloatRect();
+      return p.Visible ? CensorKeyRect(p) : TFloatRect();
     }
     if (p.Time > ATime) {
       later = i;
@@ -137,15 +147,15 @@ TFloatRect TCensorArea::GetRect(int64_t ATime, int32_t AFrameDuration, bool AddP
   }
   if (later == 0) return {};
   const TCensorKeyPoint& p = FCensorKeyPoints[static_cast<size_t>(later - 1)];
-  if (later == Count()) return p.Visible ? p.Rect : TFloatRect();
+  if (later == Count()) return p.Visible ? CensorKeyRect(p) : TFloatRect();
   if (!p.Visible && !AddPoint) return {};
   const TCensorKeyPoint& q = FCensorKeyPoints[static_cast<size_t>(later)];
-  if (q.Time <= p.Time) return p.Rect;
+  if (q.Time <= p.Time) return CensorKeyRect(p);
   const double t = (static_cast<double>(ATime) - static_cast<double>(p.Time)) /
                    (static_cast<double>(q.Time) - static_cast<double>(p.Time));
   const auto mix = [t](float a, float b) { return static_cast<float>(a + (static_cast<double>(b) - a) * t); };
-  return TFloatRect(mix(p.Rect.Left, q.Rect.Left), mix(p.Rect.Top, q.Rect.Top), mix(p.Rect.Right, q.Rect.Right),
-                    mix(p.Rect.Bottom, q.Rect.Bottom));
+  const TFloatRect pr = CensorKeyRect(p), qr = CensorKeyRect(q);
+  return TFloatRect(mix(pr.Left, qr.Left), mix(pr.Top, qr.Top), mix(pr.Right, qr.Right), mix(pr.Bottom, qr.Bottom));
 }
 
 TFloatRect TCensorArea::GetRectOriented(int64_t ATime, int32_t AFrameDuration, int32_t CurentAngleRotate,
@@ -262,7 +272,8 @@ bool TCensors::AreasEqual(const TCensors& Other) const {
     for (int32_t k = 0; k < a.Count(); ++k) {
       const TCensorKeyPoint& p = a.FCensorKeyPoints[static_cast<size_t>(k)];
       const TCensorKeyPoint& q = b.FCensorKeyPoints[static_cast<size_t>(k)];
-      if (p.Time != q.Time || p.Visible != q.Visible || !(p.Rect == q.Rect)) return false;
+      const TFloatRect pr = CensorKeyRect(p), qr = CensorKeyRect(q);
+      if (p.Time != q.Time || p.Visible != q.Visible || !(pr == qr)) return false;
     }
   }
   return true;
@@ -284,8 +295,9 @@ bool TCensors::IsEqualToTracking(const TCensors* ACensors) const {
 
 void TCensors::RecalcAreas(int32_t NewAngle, bool NewHFlip, bool NewVFlip) {
   for (auto& a : FCensorAreas)
-    for (TCensorKeyPoint& p : a->FCensorKeyPoints)
-      p.Rect = OrientCensorRect(p.Rect, AngleRotate, HFlip, VFlip, NewAngle, NewHFlip, NewVFlip);
+    for (TCensorKeyPoint& p : a->FCensorKeyPoints) {
+      p.Rect = OrientCensorRect(CensorKeyRect(p), AngleRotate, HFlip, VFlip, NewAngle, NewHFlip, NewVFlip);
+    }
   AngleRotate = NewAngle;
   HFlip = NewHFlip;
   VFlip = NewVFlip;

@@ -28,6 +28,7 @@ inline constexpr int64_t CensorNoTime = std::numeric_limits<int64_t>::min();
 
 #pragma pack(push, 1)
 // One key point; its first 25 bytes are the form the project stores (Select is never stored).
+// Rect may lie misaligned: read it by value, never bind a reference to it.
 struct TCensorKeyPoint {
   int64_t Time = 0;  // milliseconds on the clip's source
   bool Visible = true;  // the area shows from this point to the next

@@ -13,7 +13,8 @@
 
 namespace {
 
-void CensorExpectRect(const TFloatRect& R, float L, float T, float Rt, float B) {
+// By value: a key point's packed rectangle may be misaligned.
+void CensorExpectRect(TFloatRect R, float L, float T, float Rt, float B) {
   EXPECT_NEAR(R.Left, L, 1e-6);
   EXPECT_NEAR(R.Top, T, 1e-6);
   EXPECT_NEAR(R.Right, Rt, 1e-6);
