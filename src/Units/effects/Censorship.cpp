@@ -13,9 +13,9 @@
 namespace {
 
 constexpr TFloatRect CensorDefaultRect(0.4f, 0.4f, 0.6f, 0.6f);
-// The largest side of a work picture: a stored SrcSize far beyond any frame cannot make a drawing
-// allocate gigabytes.
-constexpr int32_t CensorMaxWorkSide = 16384;
+// The largest side of a work picture scaled to SrcSize (an editing preview, far smaller): a stored
+// size beyond any picture cannot make a drawing allocate gigabytes.
+constexpr int32_t CensorMaxWorkSide = 4096;
 
 // The rectangle of a key point, copied byte for byte: the packed field may be misaligned, so no
 // reference is ever bound to it.

@@ -311,6 +311,14 @@ TEST(Censorship, BlurAndHostileValuesDraw) {
   CensorAddArea(s, TFloatRect(100 / 1920.0f, 0, 102 / 1920.0f, 1), tcmMosaic);
   s.DrawCensure(wide, 0, 0, 0, false, false);
   EXPECT_EQ(wide.Pixel(100, 0), wide.Pixel(101, 0));
+  // A stored editing size far beyond any picture: the work picture stays bounded and the area is drawn.
+  TBitmap32 small;
+  FillRandom(small, 40, 30, 12);
+  TCensors huge;
+  huge.SrcSize = TPoint(std::numeric_limits<int32_t>::max(), 2000000000);
+  CensorAddArea(huge, TFloatRect(0, 0, 1, 1), tcmColor, 0x00FF00);
+  huge.DrawCensure(small, 0, 0, 0, false, false);
+  EXPECT_EQ(small.Pixel(20, 15), 0xFF00FF00u);
 }
 
 TEST(Censorship, DrawsOnAQImage) {
