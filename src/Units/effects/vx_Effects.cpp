@@ -4,6 +4,7 @@
 #include <array>
 #include <limits>
 
+#include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/foundation/vx_ProjectFile.h"
@@ -177,4 +178,5 @@ void InitEffects() {
   // One line per group of effects; a later group adds its line here.
   RegisterSimpleEffects();
   RegisterRotationEffects();
+  RegisterLevelsCurvesEffects();
 }

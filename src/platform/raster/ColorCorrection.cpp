@@ -1,0 +1,267 @@
+#include "platform/raster/ColorCorrection.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/ColourKernels.h"
+#include "platform/raster/CorrectionKernels.h"
+#include "platform/raster/GaussianBlur32.h"
+
+namespace ColorCorrection {
+
+namespace {
+
+bool CcPictureOk(int32_t w, int32_t h, const uint32_t* px) { return px && w > 0 && h > 0; }
+size_t CcCount(int32_t w, int32_t h) { return static_cast<size_t>(w) * static_cast<size_t>(h); }
+int32_t CcSlider(int32_t v) { return std::clamp(v, -100, 100); }
+// Trunc(x + 0.5) cut to 0 .. 255.
+uint32_t CcByte(double x) {
+  if (!(x > 0)) return 0;
+  if (x >= 255) return 255;
+  return static_cast<uint32_t>(x + 0.5);
+}
+void CcSetTables(ColourKernels::TChannelTables& T, const uint32_t (&R)[256], const uint32_t (&G)[256],
+                 const uint32_t (&B)[256]) {
+  for (int v = 0; v < 256; ++v) {
+    T.R[v] = R[v] << 16;
+    T.G[v] = G[v] << 8;
+    T.B[v] = B[v];
+  }
+}
+
+}  // namespace
+
+void autoImprove(int32_t w, int32_t h, uint32_t* px, int32_t AutoLight, int32_t AutoColor) {
+  if (!CcPictureOk(w, h, px)) return;
+  const int32_t light = std::clamp(AutoLight, 0, 100), colour = std::clamp(AutoColor, 0, 100);
+  if (light == 0 && colour == 0) return;
+  const size_t n = CcCount(w, h);
+  std::vector<uint64_t> histL(256), histR(256), histG(256), histB(256);
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t p = px[i];
+    ++histL[ColourKernels::Luminance(p)];
+    ++histR[(p >> 16) & 0xFF];
+    ++histG[(p >> 8) & 0xFF];
+    ++histB[p & 0xFF];
+  }
+  // The light table: the luminance's 0.5 % and 99.5 % points stretched to 0 and 255.
+  uint32_t lightTable[256];
+  const double clip = static_cast<double>(n) * 0.005;
+  int32_t lo = 0, hi = 255;
+  for (uint64_t cum = 0; lo < 255; ++lo)
+    if ((cum += histL[static_cast<size_t>(lo)]) > clip) break;
+  for (uint64_t cum = 0; hi > 0; --hi)
+    if ((cum += histL[static_cast<size_t>(hi)]) > clip) break;
+  for (int v = 0; v < 256; ++v) {
+    const double stretched = hi > lo ? std::clamp((v - lo) * 255.0 / (hi - lo), 0.0, 255.0) : v;
+    lightTable[v] = CcByte(v + (stretched - v) * light / 100.0);
+  }
+  // Grey-world gains from the means after the light step.
+  const std::vector<uint64_t>* hists[3] = {&histR, &histG, &histB};
+  double mean[3];
+  for (int c = 0; c < 3; ++c) {
+    double sum = 0;
+    for (int v = 0; v < 256; ++v) sum += static_cast<double>((*hists[c])[static_cast<size_t>(v)]) * lightTable[v];
+    mean[c] = sum / static_cast<double>(n);
+  }
+  const double grey = (mean[0] + mean[1] + mean[2]) / 3;
+  uint32_t tables[3][256];
+  for (int c = 0; c < 3; ++c) {
+    const double gain = mean[c] > 0 ? grey / mean[c] : 1.0;
+    for (int v = 0; v < 256; ++v) {
+      const double l = lightTable[v];
+      tables[c][v] = CcByte(l + (l * gain - l) * colour / 100.0);
+    }
+  }
+  ColourKernels::TChannelTables t;
+  CcSetTables(t, tables[0], tables[1], tables[2]);
+  for (int32_t y = 0; y < h; ++y) ColourKernels::TablesRow(t, px + static_cast<size_t>(y) * static_cast<size_t>(w), w);
+}
+
+void colorCorrection(int32_t w, int32_t h, uint32_t* px, uint32_t* blurredPx, int32_t Saturation, int32_t Vibrance,
+                     int32_t Clarity, int32_t Temperature, int32_t Tint, int32_t Exposition, int32_t Contrast,
+                     int32_t AvrBright, int32_t grayscale, int32_t negative) {
+  if (!CcPictureOk(w, h, px)) return;
+  const int32_t sat = CcSlider(Saturation), vib = CcSlider(Vibrance), clar = CcSlider(Clarity),
+                temp = CcSlider(Temperature), tint = CcSlider(Tint), expo = CcSlider(Exposition), cont = CcSlider(Contrast);
+  const bool tabled = expo != 0 || cont != 0 || temp != 0 || tint != 0;
+  ColourKernels::TChannelTables tables;
+  if (tabled) {
+    const double gain = std::exp2(expo / 100.0);
+    const double mid = AvrBright == INT32_MIN ? 128.0 : std::clamp(AvrBright, 0, 255);
+    const double contrast = 1 + cont / 100.0;
+    const double warm = 0.2 * temp / 100.0;
+    const double green = 1 - 0.2 * tint / 100.0;
+    uint32_t r[256], g[256], b[256];
+    for (int v = 0; v < 256; ++v) {
+      double x = v;
+      if (expo != 0) x *= gain;
+      if (cont != 0) x = mid + (x - mid) * contrast;
+      r[v] = CcByte(temp != 0 ? x * (1 + warm) : x);
+      g[v] = CcByte(tint != 0 ? x * green : x);
+      b[v] = CcByte(temp != 0 ? x * (1 - warm) : x);
+    }
+    CcSetTables(tables, r, g, b);
+  }
+  const int32_t clarityK = static_cast<int32_t>(std::lround(2.56 * clar));
+  const int32_t satK = 256 + static_cast<int32_t>(std::lround(2.56 * sat));
+  const int32_t vibV = static_cast<int32_t>(std::lround(2.56 * vib));
+  // Every step runs over one row while it is in the cache.
+  for (int32_t y = 0; y < h; ++y) {
+    const size_t offset = static_cast<size_t>(y) * static_cast<size_t>(w);
+    TColor32* row = px + offset;
+    if (clar != 0 && blurredPx) CorrectionKernels::ClarityRow(row, blurredPx + offset, w, clarityK);
+    if (tabled) ColourKernels::TablesRow(tables, row, w);
+    if (sat != 0) CorrectionKernels::SaturateRow(row, w, satK);
+    if (vib != 0) CorrectionKernels::VibranceRow(row, w, vibV);
+    if (grayscale != 0) ColourKernels::GreyRow(row, w);
+    if (negative != 0)
+      for (int32_t x = 0; x < w; ++x) row[x] ^= 0x00FFFFFFu;  // 255 - c, a loop the compiler vectorises
+  }
+}
+
+void blur(int32_t w, int32_t h, uint32_t* px) {
+  if (!CcPictureOk(w, h, px)) return;
+  GaussianBlurPixels(px, w, h, w, static_cast<double>(std::max(1, std::min(w, h) / 100)));
+}
+
+void avrBright(int32_t w, int32_t h, uint32_t* px, int32_t* out) {
+  if (!CcPictureOk(w, h, px) || !out) return;
+  const size_t n = CcCount(w, h);
+  uint64_t sum = 0;
+  for (size_t i = 0; i < n; ++i) sum += ColourKernels::Luminance(px[i]);
+  *out = static_cast<int32_t>(sum / n);
+}
+
+// --- Lookup tables ------------------------------------------------------------------------------------
+
+namespace {
+
+struct TLutCacheEntry {
+  int64_t Size = 0;
+  int64_t Changed = 0;
+  std::shared_ptr<const TLut3D> Table;
+};
+
+// The tables read so far, by path; guarded by LutCacheLock.
+std::mutex& LutCacheLock() {
+  static std::mutex lock;
+  return lock;
+}
+std::map<QString, TLutCacheEntry>& LutCache() {
+  static std::map<QString, TLutCacheEntry> cache;
+  return cache;
+}
+constexpr size_t LutCacheMax = 16;
+
+int64_t LutFileSize(int32_t N) { return 12 + 6 * static_cast<int64_t>(N) * N * N; }
+
+std::shared_ptr<const TLut3D> LutParse(const QString& FileName, int64_t Size) {
+  if (Size < 12 || Size > LutFileSize(65)) return nullptr;
+  QFile file(FileName);
+  if (!file.open(QIODevice::ReadOnly)) return nullptr;
+  char header[12];
+  if (file.read(header, 12) != 12 || std::memcmp(header, Lut3DMagic, 8) != 0) return nullptr;
+  const uint32_t n = static_cast<uint32_t>(static_cast<uint8_t>(header[8])) |
+                     static_cast<uint32_t>(static_cast<uint8_t>(header[9])) << 8 |
+                     static_cast<uint32_t>(static_cast<uint8_t>(header[10])) << 16 |
+                     static_cast<uint32_t>(static_cast<uint8_t>(header[11])) << 24;
+  if (n < 2 || n > 65 || LutFileSize(static_cast<int32_t>(n)) != Size) return nullptr;
+  auto table = std::make_shared<TLut3D>();
+  table->N = static_cast<int32_t>(n);
+  const size_t count = static_cast<size_t>(n) * n * n * 3;
+  std::vector<uint8_t> bytes(count * 2);
+  if (file.read(reinterpret_cast<char*>(bytes.data()), static_cast<qint64>(bytes.size())) != static_cast<qint64>(bytes.size()))
+    return nullptr;
+  table->Triples.resize(count);
+  for (size_t i = 0; i < count; ++i)
+    table->Triples[i] = static_cast<uint16_t>(bytes[2 * i] | (static_cast<uint16_t>(bytes[2 * i + 1]) << 8));
+  return table;
+}
+
+}  // namespace
+
+std::shared_ptr<const TLut3D> ReadLut3DFile(const QString& FileName) {
+  const QFileInfo info(FileName);
+  if (!info.isFile()) return nullptr;
+  const int64_t size = info.size();
+  const int64_t changed = info.lastModified().toMSecsSinceEpoch();
+  {
+    std::lock_guard<std::mutex> guard(LutCacheLock());
+    const auto it = LutCache().find(FileName);
+    if (it != LutCache().end() && it->second.Size == size && it->second.Changed == changed) return it->second.Table;
+  }
+  std::shared_ptr<const TLut3D> table = LutParse(FileName, size);
+  std::lock_guard<std::mutex> guard(LutCacheLock());
+  if (LutCache().size() >= LutCacheMax) LutCache().clear();
+  LutCache()[FileName] = TLutCacheEntry{size, changed, table};
+  return table;
+}
+
+bool WriteLut3DFile(const QString& FileName, const TLut3D& Table) {
+  if (Table.N < 2 || Table.N > 65 || Table.Triples.size() != static_cast<size_t>(Table.N) * Table.N * Table.N * 3)
+    return false;
+  QByteArray bytes(Lut3DMagic, 8);
+  for (int s = 0; s < 32; s += 8) bytes.append(static_cast<char>((static_cast<uint32_t>(Table.N) >> s) & 0xFF));
+  for (uint16_t v : Table.Triples) {
+    bytes.append(static_cast<char>(v & 0xFF));
+    bytes.append(static_cast<char>(v >> 8));
+  }
+  QFile file(FileName);
+  return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+void lut3d(int32_t w, int32_t h, uint32_t* px, const char* utf8Path, int32_t opacity) {
+  if (!CcPictureOk(w, h, px) || !utf8Path) return;
+  const int32_t op = std::clamp(opacity, 0, 100);
+  if (op == 0) return;
+  const std::shared_ptr<const TLut3D> table = ReadLut3DFile(QString::fromUtf8(utf8Path));
+  if (!table) return;
+  const int32_t n = table->N;
+  // Per byte: the lower grid index and the fraction toward the next.
+  int32_t index[256];
+  float frac[256];
+  for (int v = 0; v < 256; ++v) {
+    const double pos = v * (n - 1) / 255.0;
+    index[v] = std::min(static_cast<int32_t>(pos), n - 2);
+    frac[v] = static_cast<float>(pos - index[v]);
+  }
+  const uint16_t* t = table->Triples.data();
+  const size_t strideG = static_cast<size_t>(n), strideB = static_cast<size_t>(n) * n;
+  const float blend = static_cast<float>(op) / 100.0f;
+  const size_t count = CcCount(w, h);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t p = px[i];
+    const uint32_t rc = (p >> 16) & 0xFF, gc = (p >> 8) & 0xFF, bc = p & 0xFF;
+    const float fr = frac[rc], fg = frac[gc], fb = frac[bc];
+    const uint16_t* c000 = t + 3 * (static_cast<size_t>(index[rc]) + strideG * index[gc] + strideB * index[bc]);
+    const uint16_t* c100 = c000 + 3;
+    const uint16_t* c010 = c000 + 3 * strideG;
+    const uint16_t* c110 = c010 + 3;
+    const uint16_t* c001 = c000 + 3 * strideB;
+    const uint16_t* c101 = c001 + 3;
+    const uint16_t* c011 = c001 + 3 * strideG;
+    const uint16_t* c111 = c011 + 3;
+    uint32_t out = p & 0xFF000000u;
+    const uint32_t source[3] = {rc, gc, bc};
+    for (int c = 0; c < 3; ++c) {
+      const float x00 = c000[c] + (c100[c] - c000[c]) * fr, x10 = c010[c] + (c110[c] - c010[c]) * fr;
+      const float x01 = c001[c] + (c101[c] - c001[c]) * fr, x11 = c011[c] + (c111[c] - c011[c]) * fr;
+      const float y0 = x00 + (x10 - x00) * fg, y1 = x01 + (x11 - x01) * fg;
+      const float v = (y0 + (y1 - y0) * fb) / 257.0f;
+      const float mixed = static_cast<float>(source[c]) + (v - static_cast<float>(source[c])) * blend;
+      out |= CcByte(mixed) << (16 - 8 * c);
+    }
+    px[i] = out;
+  }
+}
+
+}  // namespace ColorCorrection
