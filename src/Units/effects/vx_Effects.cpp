@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "Units/effects/vx_EffectsRotate.h"
+#include "Units/effects/vx_EffectsShared.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_localization.h"
@@ -163,10 +164,14 @@ const TEffectClassInfo* FindEffectKind(TEffTypes Kind) {
   return nullptr;
 }
 
-std::unique_ptr<TImageEffect> CreateEffectByClassName(const QString& ClassName) {
+std::unique_ptr<TImageEffect> CreateEffectFromInfo(const TEffectClassInfo& Info, bool PlayerFlag) {
+  if (Info.CreateWithPlayer) return Info.CreateWithPlayer(PlayerFlag);
+  return Info.Create ? Info.Create() : nullptr;
+}
+
+std::unique_ptr<TImageEffect> CreateEffectByClassName(const QString& ClassName, bool PlayerFlag) {
   const TEffectClassInfo* info = FindEffectClass(ClassName);
-  if (!info || !info->Create) return nullptr;
-  return info->Create();
+  return info ? CreateEffectFromInfo(*info, PlayerFlag) : nullptr;
 }
 
 std::vector<TEffectClassInfo> EffectRegistrySnapshot() { return EffRegistry(); }
@@ -177,4 +182,5 @@ void InitEffects() {
   // One line per group of effects; a later group adds its line here.
   RegisterSimpleEffects();
   RegisterRotationEffects();
+  RegisterTextureEffects();
 }
