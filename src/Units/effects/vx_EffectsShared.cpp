@@ -108,4 +108,25 @@ void StretchEffectTextureInto(TBitmap32& Src, TBitmap32& Dst, const TRect& DstRe
   Dst.Draw(DstRect, Src.BoundsRect(), Src);
 }
 
-void RegisterTextureEffects() { RegisterToningEffect(); }
+void RegisterTextureEffects() {
+  RegisterToningEffect();
+  RegisterMaskLightEffects();
+}
+
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
+  // One loop per rule, so that the compiler sees a plain per-pixel loop.
+  switch (Rule) {
+    case 0:
+      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 0);
+      break;
+    case 1:
+      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 1);
+      break;
+    case 2:
+      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 2);
+      break;
+    default:
+      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 3);
+      break;
+  }
+}

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/raster/Bitmap32.h"
@@ -73,3 +74,35 @@ void StretchEffectTextureInto(TBitmap32& Src, TBitmap32& Dst, const TRect& DstRe
 // Adds the texture, grain, motion, line and overlay effects to the registry (one line of InitEffects).
 void RegisterTextureEffects();
 void RegisterToningEffect();
+void RegisterMaskLightEffects();
+
+// The mask effect's combine of layer pixel F into frame pixel B at the layer's master alpha M:
+// rule 0 the saturating sum, 1 soft light, 2 screen ((255 - B)(255 - F) div 255 off white), any
+// other opaque white; the result goes through BlendColor32ByMask with F's alpha.
+inline TColor32 MaskCombinePixel(TColor32 F, TColor32 B, uint32_t M, int32_t Rule) {
+  TColor32 c;
+  switch (Rule) {
+    case 0: {
+      const auto add = [&](int s) { return std::min<TColor32>(((F >> s) & 0xFF) + ((B >> s) & 0xFF), 255) << s; };
+      c = add(16) | add(8) | add(0);
+      break;
+    }
+    case 1:
+      c = SoftLightPixel(F, B);
+      break;
+    case 2: {
+      const auto screen = [&](int s) {
+        return (255 - (255 - ((B >> s) & 0xFF)) * (255 - ((F >> s) & 0xFF)) / 255) << s;
+      };
+      c = screen(16) | screen(8) | screen(0);
+      break;
+    }
+    default:
+      c = 0xFFFFFFu;
+      break;
+  }
+  return BlendColor32ByMask((c & 0x00FFFFFFu) | (F & 0xFF000000u), B, M);
+}
+
+// B[i] = MaskCombinePixel(F[i], B[i], M, Rule) for i < N.
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule);
