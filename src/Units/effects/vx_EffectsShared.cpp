@@ -111,6 +111,7 @@ void StretchEffectTextureInto(TBitmap32& Src, TBitmap32& Dst, const TRect& DstRe
 void RegisterTextureEffects() {
   RegisterToningEffect();
   RegisterMaskLightEffects();
+  RegisterVignetteGrainEffects();
 }
 
 void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {

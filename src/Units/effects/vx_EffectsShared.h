@@ -75,6 +75,7 @@ void StretchEffectTextureInto(TBitmap32& Src, TBitmap32& Dst, const TRect& DstRe
 void RegisterTextureEffects();
 void RegisterToningEffect();
 void RegisterMaskLightEffects();
+void RegisterVignetteGrainEffects();
 
 // The mask effect's combine of layer pixel F into frame pixel B at the layer's master alpha M:
 // rule 0 the saturating sum, 1 soft light, 2 screen ((255 - B)(255 - F) div 255 off white), any
