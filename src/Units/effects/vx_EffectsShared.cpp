@@ -112,6 +112,7 @@ void RegisterTextureEffects() {
   RegisterToningEffect();
   RegisterMaskLightEffects();
   RegisterVignetteGrainEffects();
+  RegisterShakeVillusEffects();
 }
 
 void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
