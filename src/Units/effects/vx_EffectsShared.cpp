@@ -113,6 +113,7 @@ void RegisterTextureEffects() {
   RegisterMaskLightEffects();
   RegisterVignetteGrainEffects();
   RegisterShakeVillusEffects();
+  RegisterLineEffects();
 }
 
 void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
