@@ -114,6 +114,7 @@ void RegisterTextureEffects() {
   RegisterVignetteGrainEffects();
   RegisterShakeVillusEffects();
   RegisterLineEffects();
+  RegisterOverlayEffect();
 }
 
 void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {

@@ -78,6 +78,7 @@ void RegisterMaskLightEffects();
 void RegisterVignetteGrainEffects();
 void RegisterShakeVillusEffects();
 void RegisterLineEffects();
+void RegisterOverlayEffect();
 
 // The mask effect's combine of layer pixel F into frame pixel B at the layer's master alpha M:
 // rule 0 the saturating sum, 1 soft light, 2 screen ((255 - B)(255 - F) div 255 off white), any
