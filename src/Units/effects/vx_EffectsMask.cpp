@@ -107,7 +107,7 @@ void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap) {
   const TRect clip = Bitmap.ClipRect();
   const uint32_t m = FEffectLayer.MasterAlpha();
   for (int32_t y = clip.Top; y < clip.Bottom; ++y)
-    MaskCombineRow(FEffectLayer.ScanLine(y) + clip.Left, Bitmap.ScanLine(y) + clip.Left, clip.Right - clip.Left, m,
+    EffectKernels::MaskCombineRow(FEffectLayer.ScanLine(y) + clip.Left, Bitmap.ScanLine(y) + clip.Left, clip.Right - clip.Left, m,
                    FInsideMaskEffectIndex);
   Bitmap.ResetAlpha(255);
 }

@@ -27,24 +27,6 @@ int32_t Random(int32_t N) {
   return std::min(PlxThreadRandom().NextInt(static_cast<uint32_t>(N)), N - 1);
 }
 
-int32_t SoftLightChannel(int32_t A, int32_t B) {
-  if (A >= 128)
-    return 2 * B * (255 - A) / 255 + static_cast<int32_t>(std::trunc(std::sqrt(B / 255.0) * (2 * A - 255)));
-  const double b = B / 255.0;
-  return 2 * B * A / 255 + static_cast<int32_t>(std::trunc(b * b * (255 - 2 * A)));
-}
-
-const uint8_t* SoftLightTable() {
-  // Built once, thread-safe by the static's initialisation.
-  static const std::unique_ptr<std::array<uint8_t, 65536>> table = [] {
-    auto t = std::make_unique<std::array<uint8_t, 65536>>();
-    for (int a = 0; a < 256; ++a)
-      for (int b = 0; b < 256; ++b) (*t)[static_cast<size_t>(a * 256 + b)] = static_cast<uint8_t>(SoftLightChannel(a, b));
-    return t;
-  }();
-  return table->data();
-}
-
 bool TEffTextureMemo::KnownBad(const QString& File) const {
   if (FPath.isEmpty() || FPath != File) return false;
   const QFileInfo info(File);
@@ -115,22 +97,4 @@ void RegisterTextureEffects() {
   RegisterShakeVillusEffects();
   RegisterLineEffects();
   RegisterOverlayEffect();
-}
-
-void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
-  // One loop per rule, so that the compiler sees a plain per-pixel loop.
-  switch (Rule) {
-    case 0:
-      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 0);
-      break;
-    case 1:
-      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 1);
-      break;
-    case 2:
-      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 2);
-      break;
-    default:
-      for (int32_t i = 0; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, 3);
-      break;
-  }
 }

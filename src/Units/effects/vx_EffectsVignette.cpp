@@ -210,26 +210,6 @@ void TPhotoNoise_Effect::CopyFrom(const TImageEffect* Effect) {
   }
 }
 
-TColor32 TPhotoNoise_Effect::OverlayPixel(TColor32 F, TColor32 B) {
-  const auto ch = [&](int s) -> TColor32 {
-    const uint32_t b = (B >> s) & 0xFF, f = (F >> s) & 0xFF;
-    const uint32_t v = b < 128 ? (f * b) >> 7 : 255 - (((255 - f) * (255 - b)) >> 7);
-    return (v & 0xFF) << s;
-  };
-  return (B & 0xFF000000u) | ch(16) | ch(8) | ch(0);
-}
-
-void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
-  if (SoftLight) {
-    for (int32_t i = 0; i < N; ++i)
-      B[i] = BlendColor32ByMask((SoftLightPixel(F[i], B[i]) & 0x00FFFFFFu) | (F[i] & 0xFF000000u), B[i], M);
-  } else {
-    for (int32_t i = 0; i < N; ++i)
-      B[i] = BlendColor32ByMask((TPhotoNoise_Effect::OverlayPixel(F[i], B[i]) & 0x00FFFFFFu) | (F[i] & 0xFF000000u),
-                                B[i], M);
-  }
-}
-
 void TPhotoNoise_Effect::AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool Shifted) {
   TPlxRandom& random = PlxThreadRandom();
   const int64_t half = Range / 2;
@@ -246,7 +226,7 @@ void TPhotoNoise_Effect::AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool 
 void TPhotoNoise_Effect::CombineNoise(TBitmap32& Frame, const TBitmap32& Grain, uint32_t M) {
   const TRect clip = Frame.ClipRect();
   for (int32_t y = clip.Top; y < clip.Bottom; ++y)
-    NoiseCombineRow(Grain.ScanLine(y) + clip.Left, Frame.ScanLine(y) + clip.Left, clip.Right - clip.Left, M,
+    EffectKernels::NoiseCombineRow(Grain.ScanLine(y) + clip.Left, Frame.ScanLine(y) + clip.Left, clip.Right - clip.Left, M,
                     PHNType == phnFast1);
   Frame.ResetAlpha(255);
 }

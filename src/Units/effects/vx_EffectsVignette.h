@@ -81,9 +81,6 @@ public:
   // Adds one offset per pixel to red, green and blue (wrapping): Random(Range) - Range div 2, or
   // + Range div 2 when Shifted.
   static void AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool Shifted);
-  // Overlay of grain F over frame B: b < 128: (f b) >> 7, else 255 - (((255 - f)(255 - b)) >> 7),
-  // as 8 bits; alpha of B.
-  static TColor32 OverlayPixel(TColor32 F, TColor32 B);
 
 private:
   void PaintFastNoise(TBitmap32& Frame, bool Second);
@@ -97,7 +94,3 @@ private:
   TBitmap32 FStretched;
   TEffTextureMemo FMemo;
 };
-
-// The grain combine: soft light (SoftLight true) or overlay of F over B, then BlendColor32ByMask
-// with F's alpha at M. B[i] updated for i < N.
-void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight);

@@ -59,7 +59,7 @@ TEST(EffectsShared, SoftLightAndMaskBlend) {
   } corners[] = {{0, 0, 0}, {255, 255, 255}, {0, 255, 255}, {255, 0, 0}, {128, 128, 127}, {127, 255, 255}};
   for (const Case& c : corners) EXPECT_EQ(SoftLightChannel(c.A, c.B), c.Want) << c.A << " " << c.B;
   for (int a = 0; a < 256; ++a)
-    for (int b = 0; b < 256; ++b) ASSERT_EQ(SoftLightTable()[a * 256 + b], SoftLightChannel(a, b));
+    for (int b = 0; b < 256; ++b) ASSERT_EQ(static_cast<int32_t>(SoftLightTable()[a * 256 + b]), SoftLightChannel(a, b));
   const TColor32 f = Argb(255, 200, 100, 0), b = Argb(77, 0, 100, 200);
   EXPECT_EQ(BlendColor32ByMask(f, b, 0), b);
   EXPECT_EQ(BlendColor32ByMask(f, b, 255), f);

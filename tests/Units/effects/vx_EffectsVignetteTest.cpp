@@ -104,7 +104,7 @@ TEST(VignetteGrainEffects, GrainEdgeCases) {
   EXPECT_EQ(turned.MaskImage().Width(), 18);
 
   // The overlay rule at its branch points.
-  EXPECT_EQ(TPhotoNoise_Effect::OverlayPixel(Argb(9, 255, 0, 100), Argb(7, 127, 128, 255)),
+  EXPECT_EQ(OverlayPixel(Argb(9, 255, 0, 100), Argb(7, 127, 128, 255)),
             Argb(7, (255 * 127) >> 7, 255 - ((255 * 127) >> 7), 255));
 }
 
