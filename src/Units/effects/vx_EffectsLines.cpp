@@ -309,10 +309,11 @@ void TVertLineEffect::OnPaint32(TBitmap32& Bitmap) {
     for (int32_t k = 0; k < rows; ++k)
       std::memcpy(FBitmapTmp.ScanLine(k), FBitmapLine.ScanLine((r + k) % th), sizeof(TColor32) * std::min(w, FBitmapLine.Width()));
   }
-  StretchEffectTexture(FBitmapTmp, FStretched, w, h);
-  FStretched.SetDrawMode(dmBlend);
-  FStretched.SetCombineMode(cmBlend);
-  Bitmap.Draw(0, 0, FStretched);
+  // The window is stretched over the whole frame and blended in one pass.
+  FBitmapTmp.SetDrawMode(dmBlend);
+  FBitmapTmp.SetCombineMode(cmBlend);
+  FBitmapTmp.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+  Bitmap.Draw(Bitmap.BoundsRect(), FBitmapTmp.BoundsRect(), FBitmapTmp);
   Bitmap.ResetAlpha(255);
   if (!LockFrame && !timed) {
     Fy += SpeedShift * LinesStep(chain);

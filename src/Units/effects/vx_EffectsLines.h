@@ -82,7 +82,6 @@ private:
   TBitmap32 FBitmapOrigLine;
   TBitmap32 FBitmapLine;
   TBitmap32 FBitmapTmp;
-  TBitmap32 FStretched;
   double Fy = 0;
   QString FLineFile;
   TEffTextureMemo FMemo;
