@@ -14,9 +14,17 @@
 #include <string>
 #include <vector>
 
+#include "BenchMedia.h"
+#include "Units/effects/vx_EffectsLines.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsMask.h"
+#include "Units/effects/vx_EffectsOverlay.h"
 #include "Units/effects/vx_EffectsRotate.h"
+#include "Units/effects/vx_EffectsShake.h"
 #include "Units/effects/vx_EffectsSimple.h"
+#include "Units/effects/vx_EffectsToning.h"
+#include "Units/effects/vx_EffectsVignette.h"
+#include "platform/base/Folders.h"
 #include "plx/PlxUtils.h"
 
 namespace {
@@ -219,3 +227,171 @@ void BM_EffectsTextLoad(benchmark::State& State) {
 BENCHMARK(BM_ChainEmpty)->Name("Chain/Empty")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChainTypical)->Name("Chain/Typical")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_EffectsTextLoad)->Name("EffectsText/Load")->Unit(benchmark::kMicrosecond);
+
+// --- Texture, grain, motion, line and overlay effects ---------------------------------------------------
+// Effect/<kind>/<MasterAlpha> through a chain holding only it; the toning, mask, light and static
+// vignette lines at 255 are the ones held to a quarter of the copy's rate. The textures are the
+// program's own (written by the build beside the benchmark program).
+namespace {
+
+struct TTexBenchCase {
+  const char* Name;
+  std::function<std::unique_ptr<TImageEffect>()> Make;
+  int64_t FrameDuration;  // > 0: timed, the time advancing one frame per run
+};
+
+std::unique_ptr<TImageEffect> TexToning(TToningType Type, int32_t Mode) {
+  auto e = std::make_unique<TToningEffect>();
+  e->SetEffType(Type);
+  e->SetRenderOperaton(Mode);
+  return e;
+}
+
+std::unique_ptr<TImageEffect> TexMask(int32_t Rule) {
+  auto e = std::make_unique<TNewCoolMaskEffect>();
+  e->SetInsideMaskEffectIndex(Rule);
+  return e;
+}
+
+std::unique_ptr<TImageEffect> TexVignette(bool Dynamic) {
+  auto e = std::make_unique<TVignetteEffect>();
+  e->SetMaskFile(GetProgramDir() + QStringLiteral("Resources/Vignette/1.jpg"));
+  e->SetDinamicScale(Dynamic);
+  return e;
+}
+
+std::unique_ptr<TImageEffect> TexLines(int32_t Count) {
+  auto e = std::make_unique<THorizLineEffect>();
+  e->SetCountLines(Count);
+  return e;
+}
+
+const std::vector<TTexBenchCase>& TexBenchCases() {
+  static const std::vector<TTexBenchCase> cases = {
+      {"ToningSolid0", [] { return TexToning(tt_solid, 0); }, 0},
+      {"ToningSolid1", [] { return TexToning(tt_solid, 1); }, 0},
+      {"ToningSolid11", [] { return TexToning(tt_solid, 11); }, 0},
+      {"ToningGradient0", [] { return TexToning(tt_gradient, 0); }, 0},
+      {"ToningGradient1", [] { return TexToning(tt_gradient, 1); }, 0},
+      {"ToningGradient11", [] { return TexToning(tt_gradient, 11); }, 0},
+      {"Mask0", [] { return TexMask(0); }, 0},
+      {"Mask1", [] { return TexMask(1); }, 0},
+      {"Mask2", [] { return TexMask(2); }, 0},
+      {"Light", [] { return std::unique_ptr<TImageEffect>(std::make_unique<TNewCoolLightEffect>()); }, 0},
+      {"Vignette", [] { return TexVignette(false); }, 0},
+      {"VignetteDynamic", [] { return TexVignette(true); }, 40000},
+      {"Grain", [] { return std::unique_ptr<TImageEffect>(std::make_unique<TPhotoNoise_Effect>()); }, 0},
+      {"Shake", [] { return std::unique_ptr<TImageEffect>(std::make_unique<TShakeEffect>()); }, 40000},
+      {"Villus", [] { return std::unique_ptr<TImageEffect>(std::make_unique<TVillusEffect>()); }, 40000},
+      {"HorizLines1", [] { return TexLines(1); }, 40000},
+      {"HorizLines4", [] { return TexLines(4); }, 40000},
+      {"VertLines", [] { return std::unique_ptr<TImageEffect>(std::make_unique<TVertLineEffect>()); }, 40000},
+  };
+  return cases;
+}
+
+void BM_TexEffect(benchmark::State& State, size_t Index, int Master) {
+  const TTexBenchCase& c = TexBenchCases()[Index];
+  TVideoEffectsManager chain;
+  chain.SetFPS(25);
+  chain.SetFrameDuration(c.FrameDuration);
+  auto e = c.Make();
+  e->Enabled = true;
+  e->SetMasterAlpha(Master);
+  e->SetVideoEffectsManager(&chain);
+  chain.AddImageEffect(std::move(e));
+  chain.Prepare(TPoint(kEffW, kEffH));
+  // One paint first: textures are laid out once per frame size, not per frame.
+  TBitmap32 warm;
+  EffRestore(warm);
+  chain.OnOutputPaint(warm, true);
+  int64_t pts = 0;
+  EffRun(State, [&](TBitmap32& B) {
+    chain.SetCurrentPTS(pts);
+    pts += 40000;
+    chain.OnOutputPaint(B, true);
+  });
+}
+
+const bool kTexEffectsRegistered = [] {
+  for (size_t i = 0; i < TexBenchCases().size(); ++i)
+    for (int master : {255, 128}) {
+      const std::string name = std::string("Effect/") + TexBenchCases()[i].Name + "/" + std::to_string(master);
+      benchmark::RegisterBenchmark(name.c_str(), BM_TexEffect, i, master)->UseManualTime()->Unit(benchmark::kMillisecond);
+    }
+  return true;
+}();
+
+// The toning picture's rebuild at a size change, in milliseconds.
+void BM_ToningRebuild(benchmark::State& State) {
+  TToningEffect toning;
+  TBitmap32 small(1280, 720), big(kEffW, kEffH);
+  for (auto _ : State) {
+    toning.OnPaint32(small);
+    const auto t0 = TEffClock::now();
+    toning.OnPaint32(big);
+    State.SetIterationTime(std::chrono::duration<double>(TEffClock::now() - t0).count());
+  }
+}
+BENCHMARK(BM_ToningRebuild)->Name("Effect/ToningRebuild")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+// VideoOverlay/<mode>: one overlay frame decoded and composed per 1080p frame, against a bare
+// libavcodec decode with conversion to BGRA of the same file in the same run ("xBare": our frames per
+// second over the bare loop's).
+QString TexOverlayClip() {
+  return MakeBenchFile(QStringLiteral("overlay1080.tsrclip"),
+                       {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=4", "-c:v", "libx264", "-preset", "ultrafast",
+                        "-g", "25", "-f", "mp4"});
+}
+
+double TexBareFramesPerSecond(const QString& Clip) {
+  TBareDecoder bare(Clip, 0);
+  int frames = 0;
+  const auto t0 = TEffClock::now();
+  while (frames < 60 && bare.Next()) {
+    bare.Convert();
+    ++frames;
+  }
+  return frames / std::chrono::duration<double>(TEffClock::now() - t0).count();
+}
+
+void BM_OverlayMode(benchmark::State& State, bool Decoder) {
+  const QString clip = TexOverlayClip();
+  if (clip.isEmpty()) {
+    State.SkipWithError("no ffmpeg tool");
+    return;
+  }
+  TVideoEffectsManager chain;
+  chain.SetFPS(25);
+  chain.SetFrameDuration(40000);
+  TVideoOverlayEffect overlay(!Decoder);
+  overlay.SetVideoEffectsManager(&chain);
+  overlay.Enabled = true;
+  overlay.SetVideoFile(clip);
+  overlay.FrameSize = TPoint(kEffW, kEffH);
+  overlay.SetUseDecoder(Decoder);
+  TBitmap32 frame;
+  EffRestore(frame);
+  overlay.OnPaint32(frame);
+  int64_t pts = 0;
+  double seconds = 0;
+  int64_t frames = 0;
+  for (auto _ : State) {
+    EffRestore(frame);
+    chain.SetCurrentPTS(pts);
+    pts += 40000;
+    const auto t0 = TEffClock::now();
+    overlay.OnPaint32(frame);
+    const double s = std::chrono::duration<double>(TEffClock::now() - t0).count();
+    seconds += s;
+    ++frames;
+    State.SetIterationTime(s);
+  }
+  const double ours = frames / seconds;
+  State.counters["frames/s"] = ours;
+  State.counters["xBare"] = ours / TexBareFramesPerSecond(clip);
+}
+BENCHMARK_CAPTURE(BM_OverlayMode, player, false)->Name("VideoOverlay/player")->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_OverlayMode, decoder, true)->Name("VideoOverlay/decoder")->UseManualTime()->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -206,6 +206,15 @@ void FillPattern(TBitmap32& Pattern, TPlxGradientStyle Style, const TColorTable&
 
 }  // namespace
 
+void FillPlxGradientPattern(TBitmap32& Pattern, TPlxGradientStyle Style, const TArrayOfColor32& Colors, float Shift,
+                            bool Reverse) {
+  if (Colors.size() < 2 || static_cast<int32_t>(Style) >= PlxGradientStyleCount) {
+    Pattern.SetSize(0, 0);
+    return;
+  }
+  FillPattern(Pattern, Style, MakeColorTable(Colors, Shift, Reverse));
+}
+
 // --- TPlxGradientData -----------------------------------------------------------------------------
 
 void TPlxGradientData::Construct() {
@@ -294,11 +303,10 @@ void TPlxGradientData::RemoveColor(int32_t Id) {
 void TPlxGradientData::Draw(TBitmap32* Buffer) {
   try {
     if (!Buffer || Buffer->Empty() || mColors.size() < 2) return;
-    const TColorTable lut = MakeColorTable(mColors, mShift, mReverse);
     TBitmap32 pattern;
     pattern.SetResampler(Buffer->Resampler());
     pattern.Resampler().PixelAccessMode = pamWrap;
-    FillPattern(pattern, ValidStyle(mStyle) ? mStyle : gsLinearH, lut);
+    FillPlxGradientPattern(pattern, ValidStyle(mStyle) ? mStyle : gsLinearH, mColors, mShift, mReverse);
 
     if (mAngle == 0) {
       // The buffer's settings replace the wrap-around access.

@@ -52,6 +52,13 @@ enum TPlxGradientStyle : uint8_t {
 };
 constexpr int32_t PlxGradientStyleCount = 23;
 
+// Fills Pattern with the style's small pattern at its own size (362 x 362 for a radial style, 256 x 1
+// for a linear one ...) from a table of 256 colours taken along Colors (stretched by Shift, reversed
+// when asked). No gradient object and no history: any thread may call it. Fewer than two colours, or
+// a style outside the 23, leave Pattern empty.
+void FillPlxGradientPattern(TBitmap32& Pattern, TPlxGradientStyle Style, const TArrayOfColor32& Colors,
+                            float Shift = 1, bool Reverse = false);
+
 class TPlxGradientData : public TPlxObject6 {
   PLX_OBJECT_CLASS(TPlxGradientData)
 

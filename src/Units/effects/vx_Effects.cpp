@@ -6,6 +6,7 @@
 
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsRotate.h"
+#include "Units/effects/vx_EffectsShared.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_localization.h"
@@ -164,10 +165,14 @@ const TEffectClassInfo* FindEffectKind(TEffTypes Kind) {
   return nullptr;
 }
 
-std::unique_ptr<TImageEffect> CreateEffectByClassName(const QString& ClassName) {
+std::unique_ptr<TImageEffect> CreateEffectFromInfo(const TEffectClassInfo& Info, bool PlayerFlag) {
+  if (Info.CreateWithPlayer) return Info.CreateWithPlayer(PlayerFlag);
+  return Info.Create ? Info.Create() : nullptr;
+}
+
+std::unique_ptr<TImageEffect> CreateEffectByClassName(const QString& ClassName, bool PlayerFlag) {
   const TEffectClassInfo* info = FindEffectClass(ClassName);
-  if (!info || !info->Create) return nullptr;
-  return info->Create();
+  return info ? CreateEffectFromInfo(*info, PlayerFlag) : nullptr;
 }
 
 std::vector<TEffectClassInfo> EffectRegistrySnapshot() { return EffRegistry(); }
@@ -179,4 +184,5 @@ void InitEffects() {
   RegisterSimpleEffects();
   RegisterRotationEffects();
   RegisterLevelsCurvesEffects();
+  RegisterTextureEffects();
 }

@@ -142,6 +142,8 @@ TRect RectFromBounds(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
 // --- The registry ---------------------------------------------------------------------------------
 
 using TImageEffectFactory = std::unique_ptr<TImageEffect> (*)();
+// A factory that takes the player flag (the video overlay: whether it gets a player of its own).
+using TImageEffectPlayerFactory = std::unique_ptr<TImageEffect> (*)(bool PlayerFlag);
 
 struct TEffectClassInfo {
   QString ClassName;
@@ -149,6 +151,8 @@ struct TEffectClassInfo {
   TImageEffectFactory Create = nullptr;
   // A user effect: the image list may hold it and a stored chain's reader recognises its element.
   bool UserKind = false;
+  // Used in place of Create when set.
+  TImageEffectPlayerFactory CreateWithPlayer = nullptr;
 };
 
 // Adds a class, or replaces the entry of the same class name.
@@ -158,7 +162,9 @@ const TEffectClassInfo* FindEffectClass(const QString& ClassName);
 // The user class of that kind, or nullptr (eftNone never has one).
 const TEffectClassInfo* FindEffectKind(TEffTypes Kind);
 // A new effect of that class name, unbound; nullptr for a class not registered.
-std::unique_ptr<TImageEffect> CreateEffectByClassName(const QString& ClassName);
+std::unique_ptr<TImageEffect> CreateEffectByClassName(const QString& ClassName, bool PlayerFlag = true);
+// A new effect of the entry's class (CreateWithPlayer gets PlayerFlag); nullptr without a factory.
+std::unique_ptr<TImageEffect> CreateEffectFromInfo(const TEffectClassInfo& Info, bool PlayerFlag);
 // The whole table, for saving and restoring it around a test.
 std::vector<TEffectClassInfo> EffectRegistrySnapshot();
 void RestoreEffectRegistry(const std::vector<TEffectClassInfo>& Snapshot);

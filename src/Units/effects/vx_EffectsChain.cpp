@@ -210,8 +210,8 @@ void TVideoEffectsManager::AddImageEffect(std::unique_ptr<TImageEffect> Effect) 
 
 std::unique_ptr<TImageEffect> TVideoEffectsManager::CreateEffByType(TEffTypes EffTypes) {
   const TEffectClassInfo* info = FindEffectKind(EffTypes);
-  if (!info || !info->Create) return nullptr;
-  std::unique_ptr<TImageEffect> effect = info->Create();
+  if (!info) return nullptr;
+  std::unique_ptr<TImageEffect> effect = CreateEffectFromInfo(*info, true);
   if (effect) effect->SetVideoEffectsManager(this);
   return effect;
 }

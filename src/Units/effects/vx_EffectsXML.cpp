@@ -96,8 +96,8 @@ void TVideoEffectsManager::LoadFromXML(TProjectFile& XML, TElementDocXML* R, boo
     if (!LoadOnlySysEffects) {
       for (TElementDocXML* child : e->Elements()) {
         const TEffectClassInfo* info = FindEffectClass(child->Name());
-        if (!info || !info->UserKind || !info->Create) continue;
-        std::unique_ptr<TImageEffect> effect = info->Create();
+        if (!info || !info->UserKind) continue;
+        std::unique_ptr<TImageEffect> effect = CreateEffectFromInfo(*info, VideoOverlayEffectPlayerFlag);
         if (!effect) continue;
         effect->SetVideoEffectsManager(this);
         effect->LoadFromXMLElement(XML, child);

@@ -55,8 +55,15 @@ TEST(EffectKinds, CreationByKindGoesThroughTheRegistry) {
     EXPECT_FALSE(e->Enabled);
     EXPECT_EQ(e->MasterAlpha(), 255);
   }
-  // A group that has not landed gives nothing.
+  // A kind whose class is not registered gives nothing.
+  const std::vector<TEffectClassInfo> saved = EffectRegistrySnapshot();
+  std::vector<TEffectClassInfo> without;
+  for (const TEffectClassInfo& info : saved)
+    if (info.Kind != eftVignetteEffect) without.push_back(info);
+  RestoreEffectRegistry(without);
   EXPECT_EQ(chain.CreateEffByType(eftVignetteEffect), nullptr);
+  RestoreEffectRegistry(saved);
+  EXPECT_NE(chain.CreateEffByType(eftVignetteEffect), nullptr);
 }
 
 TEST(EffectBase, MasterAlphaCopyAndStoredForm) {

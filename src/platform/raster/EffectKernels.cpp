@@ -1,0 +1,171 @@
+// The texture effects' combine rows (mask rules, film grain) as vector kernels. Highway compiles this
+// file once per instruction set (foreach_target.h includes it again).
+#include "platform/raster/EffectKernels.h"
+
+#include <array>
+#include <cmath>
+#include <memory>
+
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "platform/raster/EffectKernels.cpp"
+#include <hwy/foreach_target.h>  // IWYU pragma: keep
+#include <hwy/highway.h>
+
+#include "platform/raster/PixelVectors-inl.h"
+
+HWY_BEFORE_NAMESPACE();
+namespace EffectKernels {
+namespace HWY_NAMESPACE {
+namespace hn = hwy::HWY_NAMESPACE;
+using namespace PixelVectors::HWY_NAMESPACE;
+
+using D32 = hn::ScalableTag<uint32_t>;
+using V32 = hn::Vec<D32>;
+
+#if HWY_TARGET != HWY_SCALAR
+// floor(X / 255) for 0 <= X <= 65025.
+HWY_INLINE V32 FloorDiv255(D32 d, V32 X) {
+  return hn::ShiftRight<8>(hn::Add(hn::Add(X, hn::Set(d, 1u)), hn::ShiftRight<8>(X)));
+}
+
+// BlendColor32ByMask of colour C (channels in lanes Cr, Cg, Cb) with F's alpha over B at M.
+HWY_INLINE V32 BlendByMask(D32 d, V32 Cr, V32 Cg, V32 Cb, V32 F, V32 B, V32 M) {
+  const V32 full = hn::Set(d, 255u);
+  const V32 w = Div255(d, hn::Mul(M, hn::ShiftRight<24>(F)));
+  const V32 v = hn::Sub(full, w);
+  const auto mix = [&](V32 c, V32 b) { return hn::Add(Div255(d, hn::Mul(w, c)), Div255(d, hn::Mul(v, b))); };
+  const V32 general = hn::Or(hn::And(B, hn::Set(d, 0xFF000000u)),
+                             hn::Or(hn::ShiftLeft<16>(mix(Cr, Channel<16>(d, B))),
+                                    hn::Or(hn::ShiftLeft<8>(mix(Cg, Channel<8>(d, B))), mix(Cb, Channel<0>(d, B)))));
+  const V32 whole = hn::Or(hn::And(F, hn::Set(d, 0xFF000000u)),
+                           hn::Or(hn::ShiftLeft<16>(Cr), hn::Or(hn::ShiftLeft<8>(Cg), Cb)));
+  V32 result = hn::IfThenElse(hn::Eq(w, full), whole, general);
+  return hn::IfThenElse(hn::Eq(w, hn::Zero(d)), B, result);
+}
+
+// The soft light of channels F over B from the table.
+HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Table) {
+  const hn::RebindToSigned<D32> di;
+  const auto index = hn::BitCast(di, hn::Or(hn::ShiftLeft<8>(Fc), Bc));
+  return hn::GatherIndex(d, Table, index);
+}
+
+template <int Rule>
+HWY_INLINE V32 MaskGroup(D32 d, V32 F, V32 B, V32 M, const uint32_t* Table) {
+  const V32 full = hn::Set(d, 255u);
+  const V32 fr = Channel<16>(d, F), fg = Channel<8>(d, F), fb = Channel<0>(d, F);
+  const V32 br = Channel<16>(d, B), bg = Channel<8>(d, B), bb = Channel<0>(d, B);
+  if (Rule == 0) {
+    return BlendByMask(d, hn::Min(hn::Add(fr, br), full), hn::Min(hn::Add(fg, bg), full), hn::Min(hn::Add(fb, bb), full),
+                       F, B, M);
+  } else if (Rule == 1) {
+    return BlendByMask(d, SoftLightLanes(d, fr, br, Table), SoftLightLanes(d, fg, bg, Table),
+                       SoftLightLanes(d, fb, bb, Table), F, B, M);
+  } else if (Rule == 2) {
+    const auto screen = [&](V32 f, V32 b) { return hn::Sub(full, FloorDiv255(d, hn::Mul(hn::Sub(full, b), hn::Sub(full, f)))); };
+    return BlendByMask(d, screen(fr, br), screen(fg, bg), screen(fb, bb), F, B, M);
+  }
+  return BlendByMask(d, full, full, full, F, B, M);
+}
+
+HWY_INLINE V32 OverlayLanes(D32 d, V32 f, V32 b) {
+  const V32 full = hn::Set(d, 255u);
+  const V32 low = hn::ShiftRight<7>(hn::Mul(f, b));
+  const V32 high = hn::And(hn::Sub(full, hn::ShiftRight<7>(hn::Mul(hn::Sub(full, f), hn::Sub(full, b)))), full);
+  return hn::IfThenElse(hn::Lt(b, hn::Set(d, 128u)), low, high);
+}
+#endif
+
+template <int Rule>
+void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const D32 d;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const V32 m = hn::Set(d, M);
+  const uint32_t* table = SoftLightTable();
+  for (; i + lanes <= N; i += lanes) {
+    const V32 f = hn::LoadU(d, F + i);
+    // Where the layer is transparent the frame stays.
+    if (hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Zero(d)))) continue;
+    hn::StoreU(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), d, B + i);
+  }
+#endif
+  for (; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, Rule);
+}
+
+void MaskCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
+  switch (Rule) {
+    case 0: MaskRow<0>(F, B, N, M); break;
+    case 1: MaskRow<1>(F, B, N, M); break;
+    case 2: MaskRow<2>(F, B, N, M); break;
+    default: MaskRow<3>(F, B, N, M); break;
+  }
+}
+
+template <bool SoftLight>
+void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const D32 d;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const V32 m = hn::Set(d, M);
+  const uint32_t* table = SoftLightTable();
+  for (; i + lanes <= N; i += lanes) {
+    const V32 f = hn::LoadU(d, F + i), b = hn::LoadU(d, B + i);
+    const V32 fr = Channel<16>(d, f), fg = Channel<8>(d, f), fb = Channel<0>(d, f);
+    const V32 br = Channel<16>(d, b), bg = Channel<8>(d, b), bb = Channel<0>(d, b);
+    V32 out;
+    if (SoftLight)
+      out = BlendByMask(d, SoftLightLanes(d, fr, br, table), SoftLightLanes(d, fg, bg, table), SoftLightLanes(d, fb, bb, table),
+                        f, b, m);
+    else
+      out = BlendByMask(d, OverlayLanes(d, fr, br), OverlayLanes(d, fg, bg), OverlayLanes(d, fb, bb), f, b, m);
+    hn::StoreU(out, d, B + i);
+  }
+#endif
+  for (; i < N; ++i) B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight);
+}
+
+void NoiseCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
+  if (SoftLight) NoiseRow<true>(F, B, N, M);
+  else NoiseRow<false>(F, B, N, M);
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace EffectKernels
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+int32_t SoftLightChannel(int32_t A, int32_t B) {
+  if (A >= 128)
+    return 2 * B * (255 - A) / 255 + static_cast<int32_t>(std::trunc(std::sqrt(B / 255.0) * (2 * A - 255)));
+  const double b = B / 255.0;
+  return 2 * B * A / 255 + static_cast<int32_t>(std::trunc(b * b * (255 - 2 * A)));
+}
+
+const uint32_t* SoftLightTable() {
+  // Built once; the static's initialisation is thread-safe.
+  static const std::unique_ptr<std::array<uint32_t, 65536>> table = [] {
+    auto t = std::make_unique<std::array<uint32_t, 65536>>();
+    for (int a = 0; a < 256; ++a)
+      for (int b = 0; b < 256; ++b) (*t)[static_cast<size_t>(a * 256 + b)] = static_cast<uint32_t>(SoftLightChannel(a, b));
+    return t;
+  }();
+  return table->data();
+}
+
+namespace EffectKernels {
+
+HWY_EXPORT(MaskCombineRowImpl);
+HWY_EXPORT(NoiseCombineRowImpl);
+
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
+  HWY_DYNAMIC_DISPATCH(MaskCombineRowImpl)(F, B, N, M, Rule);
+}
+void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
+  HWY_DYNAMIC_DISPATCH(NoiseCombineRowImpl)(F, B, N, M, SoftLight);
+}
+
+}  // namespace EffectKernels
+#endif

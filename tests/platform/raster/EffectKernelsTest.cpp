@@ -1,0 +1,70 @@
+// The texture effects' combine kernels against their scalar rules, on every instruction set.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "platform/raster/EffectKernels.h"
+#include "plx/PlxUtils.h"
+#include "support/SimdTargets.h"
+
+namespace {
+
+std::vector<TColor32> EffKernelRow(size_t N, uint32_t Seed) {
+  TPlxRandom random;
+  random.X ^= Seed;
+  std::vector<TColor32> row(N);
+  for (TColor32& p : row) {
+    p = random.Next();
+    // Alphas 0 and 255 and their neighbours often, so every branch of the blend is taken.
+    const uint32_t pick = random.Next() % 6;
+    if (pick == 0) p &= 0x00FFFFFFu;
+    if (pick == 1) p |= 0xFF000000u;
+  }
+  return row;
+}
+
+}  // namespace
+
+TEST(EffectKernels, AllBytePairsOfTheChannelRules) {
+  // Every pair of channel bytes, at full weight and in between, for each rule.
+  std::vector<TColor32> f(65536), b(65536);
+  for (uint32_t x = 0; x < 256; ++x)
+    for (uint32_t y = 0; y < 256; ++y) {
+      f[x * 256 + y] = 0xFF000000u | x << 16 | y << 8 | (255 - x);
+      b[x * 256 + y] = 0x80000000u | y << 16 | x << 8 | (255 - y);
+    }
+  ForEachSimdTarget([&] {
+    for (uint32_t m : {255u, 128u, 1u}) {
+      for (int32_t rule : {0, 1, 2, 7}) {
+        std::vector<TColor32> got = b;
+        EffectKernels::MaskCombineRow(f.data(), got.data(), 65536, m, rule);
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], MaskCombinePixel(f[i], b[i], m, rule)) << rule << " " << i;
+      }
+      for (bool soft : {true, false}) {
+        std::vector<TColor32> got = b;
+        EffectKernels::NoiseCombineRow(f.data(), got.data(), 65536, m, soft);
+        for (size_t i = 0; i < got.size(); ++i) ASSERT_EQ(got[i], NoiseCombinePixel(f[i], b[i], m, soft)) << soft << " " << i;
+      }
+    }
+  });
+}
+
+TEST(EffectKernels, RandomRowsOfOddLengths) {
+  ForEachSimdTarget([] {
+    for (size_t n : {1u, 3u, 7u, 15u, 17u, 1921u}) {
+      const std::vector<TColor32> f = EffKernelRow(n + 1, 11 + static_cast<uint32_t>(n)), b = EffKernelRow(n + 1, 99);
+      for (uint32_t m : {0u, 77u, 255u}) {
+        for (int32_t rule : {0, 1, 2, 5}) {
+          std::vector<TColor32> got(b.begin() + 1, b.end());
+          EffectKernels::MaskCombineRow(f.data() + 1, got.data(), static_cast<int32_t>(n), m, rule);
+          for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], MaskCombinePixel(f[i + 1], b[i + 1], m, rule)) << n << " " << i;
+        }
+        for (bool soft : {true, false}) {
+          std::vector<TColor32> got(b.begin() + 1, b.end());
+          EffectKernels::NoiseCombineRow(f.data() + 1, got.data(), static_cast<int32_t>(n), m, soft);
+          for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], NoiseCombinePixel(f[i + 1], b[i + 1], m, soft)) << n << " " << i;
+        }
+      }
+    }
+  });
+}

@@ -1,0 +1,177 @@
+// Writes the textures the texture effects read from the program folder, drawn here by our own code
+// and saved by the program's own picture writer: texture masks, a light leak, toning and grain
+// pictures, hair and scratch pictures, line textures, the protected-spot mask and the vignette
+// masks. Every picture is small (at most 960 x 540, the line textures at their design sizes).
+// Usage: tm_make_effect_textures <program folder>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+
+#include "Units/foundation/UtilsPicture.h"
+#include "plx/PlxUtils.h"
+#include "platform/raster/Bitmap32.h"
+
+namespace {
+
+using TTexPixel = std::function<TColor32(int32_t X, int32_t Y)>;
+
+bool TexWrite(const QString& Root, const QString& Name, int32_t W, int32_t H, const TTexPixel& Pixel) {
+  TBitmap32 b(W, H);
+  for (int32_t y = 0; y < H; ++y) {
+    TColor32* row = b.ScanLine(y);
+    for (int32_t x = 0; x < W; ++x) row[x] = Pixel(x, y);
+  }
+  const QString file = Root + Name;
+  QDir().mkpath(QFileInfo(file).path());
+  if (!SaveBitmap32ToFile(&b, file, -1)) {
+    std::fprintf(stderr, "tm_make_effect_textures: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  return true;
+}
+
+uint32_t TexByte(double V) { return static_cast<uint32_t>(std::clamp(std::lround(V), 0L, 255L)); }
+TColor32 TexRgb(double R, double G, double B, double A = 255) {
+  return TexByte(A) << 24 | TexByte(R) << 16 | TexByte(G) << 8 | TexByte(B);
+}
+
+// Smooth value noise: a grid of random values interpolated, so textures look organic.
+struct TTexNoise {
+  explicit TTexNoise(uint32_t Seed, int32_t Cells) : FCells(Cells), FValues(static_cast<size_t>((Cells + 1) * (Cells + 1))) {
+    TPlxRandom r;
+    r.X ^= Seed;
+    for (double& v : FValues) v = r.Next() / 4294967295.0;
+  }
+  double At(double U, double V) const {
+    const double x = U * FCells, y = V * FCells;
+    const int32_t i = std::clamp(static_cast<int32_t>(x), 0, FCells - 1), j = std::clamp(static_cast<int32_t>(y), 0, FCells - 1);
+    const double fx = x - i, fy = y - j;
+    const auto g = [&](int32_t a, int32_t b) { return FValues[static_cast<size_t>(b * (FCells + 1) + a)]; };
+    const double sx = fx * fx * (3 - 2 * fx), sy = fy * fy * (3 - 2 * fy);
+    return (g(i, j) * (1 - sx) + g(i + 1, j) * sx) * (1 - sy) + (g(i, j + 1) * (1 - sx) + g(i + 1, j + 1) * sx) * sy;
+  }
+  int32_t FCells;
+  std::vector<double> FValues;
+};
+
+// A dark hair or scratch: a thin wavy curve on a transparent picture.
+TTexPixel TexHair(uint32_t Seed, bool White, int32_t W, int32_t H) {
+  TPlxRandom r;
+  r.X ^= Seed * 7919u;
+  const double cx = W * (0.2 + 0.6 * (r.Next() / 4294967295.0));
+  const double amp = W * 0.08, freq = 2 + (r.Next() % 4);
+  const double c = White ? 240 : 20;
+  return [=](int32_t X, int32_t Y) {
+    const double curve = cx + amp * std::sin(Y * freq * 3.14159 / H);
+    const double d = std::abs(X - curve);
+    const double a = d < 1.5 ? 220 * (1.5 - d) / 1.5 : 0;
+    return TexRgb(c, c, c, a);
+  };
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: tm_make_effect_textures <program folder>\n");
+    return 2;
+  }
+  const QString root = QDir(QString::fromLocal8Bit(argv[1])).absolutePath() + QLatin1Char('/');
+  const QString tex = QStringLiteral("Data/EffTextures/");
+  bool ok = true;
+  constexpr int32_t W = 960, H = 540;
+
+  // Texture masks: grunge of two noise scales in warm and cool tones.
+  const struct {
+    const char* Name;
+    uint32_t Seed;
+    double R, G, B;
+  } masks[] = {{"NewMask/All/20 (7).jpg", 7, 1.0, 0.85, 0.6}, {"NewMask/All/21.jpg", 21, 0.6, 0.8, 1.0},
+               {"NewMask/All/22.jpg", 22, 0.9, 0.9, 0.9}};
+  for (const auto& m : masks) {
+    const TTexNoise coarse(m.Seed, 6), fine(m.Seed + 100, 40);
+    ok &= TexWrite(root, tex + QString::fromUtf8(m.Name), W, H, [&](int32_t x, int32_t y) {
+      const double v = 255 * (0.65 * coarse.At(x / double(W), y / double(H)) + 0.35 * fine.At(x / double(W), y / double(H)));
+      return TexRgb(v * m.R, v * m.G, v * m.B);
+    });
+  }
+  // A horizontal light leak: a warm glow from the left edge, streaked.
+  {
+    const TTexNoise streak(32, 12);
+    ok &= TexWrite(root, tex + QStringLiteral("Sunlight/Horizontal/32.jpg"), W, H, [&](int32_t x, int32_t y) {
+      const double dx = x / double(W), dy = (y - H * 0.45) / double(H);
+      const double glow = std::exp(-(dx * dx * 6 + dy * dy * 10)) * (0.8 + 0.2 * streak.At(0.1, y / double(H)));
+      return TexRgb(255 * glow, 190 * glow, 90 * glow);
+    });
+  }
+  // Toning pictures: a paper tone and a two-colour wash.
+  {
+    const TTexNoise paper(3, 30);
+    ok &= TexWrite(root, tex + QStringLiteral("Toning/1.jpg"), W, H, [&](int32_t x, int32_t y) {
+      const double v = 200 + 40 * paper.At(x / double(W), y / double(H));
+      return TexRgb(v, v * 0.92, v * 0.78);
+    });
+    ok &= TexWrite(root, tex + QStringLiteral("Toning/2.jpg"), W, H, [&](int32_t x, int32_t y) {
+      const double t = (x + y) / double(W + H);
+      return TexRgb(40 + 180 * t, 60 + 60 * t, 160 - 100 * t);
+    });
+  }
+  // Grain pictures: fine noise around middle grey.
+  for (uint32_t g = 1; g <= 2; ++g) {
+    TPlxRandom r;
+    r.X ^= g * 31u;
+    ok &= TexWrite(root, tex + QStringLiteral("PhotoNoise/%1.jpg").arg(g), W, H, [&](int32_t, int32_t) {
+      const double v = 128 + (static_cast<int32_t>(r.Next() % (g == 1 ? 60 : 100)) - (g == 1 ? 30 : 50));
+      return TexRgb(v, v, v);
+    });
+  }
+  // Hairs and scratches, dark and light, on transparent pictures.
+  for (uint32_t i = 1; i <= 3; ++i) {
+    ok &= TexWrite(root, tex + QStringLiteral("Villus/Black/%1.png").arg(i), W, H, TexHair(i, false, W, H));
+    ok &= TexWrite(root, tex + QStringLiteral("Villus/White/%1.png").arg(i), W, H, TexHair(i + 10, true, W, H));
+  }
+  // Horizontal bands, 1920 x 40: a soft bright scan band and a dark one.
+  ok &= TexWrite(root, tex + QStringLiteral("HLine/Line1.png"), 1920, 40, [](int32_t, int32_t y) {
+    const double a = 120 * std::sin((y + 0.5) * 3.14159 / 40);
+    return TexRgb(255, 255, 255, a);
+  });
+  ok &= TexWrite(root, tex + QStringLiteral("HLine/Line2.png"), 1920, 40, [](int32_t x, int32_t y) {
+    const double a = 140 * std::sin((y + 0.5) * 3.14159 / 40) * (0.7 + 0.3 * std::sin(x / 37.0));
+    return TexRgb(0, 0, 0, a);
+  });
+  // Vertical lines, 400 rows: thin lines at fixed columns that flicker from row to row.
+  for (uint32_t v = 1; v <= 3; ++v) {
+    TPlxRandom r;
+    r.X ^= v * 977u;
+    std::vector<int32_t> columns;
+    for (uint32_t k = 0; k < 4 + v; ++k) columns.push_back(static_cast<int32_t>(r.Next() % W));
+    std::vector<uint32_t> flicker(400);
+    for (uint32_t& f : flicker) f = r.Next() % 200;
+    ok &= TexWrite(root, tex + QStringLiteral("VLine/VLine%1.png").arg(v), W, 400, [&](int32_t x, int32_t y) {
+      for (int32_t c : columns)
+        if (std::abs(x - c) <= 1) return TexRgb(v == 2 ? 230 : 30, v == 2 ? 230 : 30, v == 2 ? 230 : 30, 40 + flicker[static_cast<size_t>(y)]);
+      return TexRgb(0, 0, 0, 0);
+    });
+  }
+  // The protected spot: black, opaque at the centre, fading out to the edge.
+  ok &= TexWrite(root, QStringLiteral("Data/Mask.png"), 256, 256, [](int32_t x, int32_t y) {
+    const double d = std::hypot(x - 127.5, y - 127.5) / 128;
+    return TexRgb(0, 0, 0, d >= 1 ? 0 : 255 * (1 - d * d));
+  });
+  // Vignette masks: white centres fading to black edges, round, oval and soft.
+  const double falloff[] = {1.0, 1.6, 0.7};
+  for (int32_t v = 0; v < 3; ++v) {
+    ok &= TexWrite(root, QStringLiteral("Resources/Vignette/%1.jpg").arg(v), W, H, [&](int32_t x, int32_t y) {
+      const double dx = (x - W / 2.0) / (W / 2.0), dy = (y - H / 2.0) / (H / 2.0);
+      const double d = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0);
+      const double g = 255 * std::clamp(1 - std::pow(d, 2.0) * 2 * falloff[v] + 0.35, 0.0, 1.0);
+      return TexRgb(g, g, g);
+    });
+  }
+  return ok ? 0 : 1;
+}
