@@ -2,11 +2,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <limits>
+#include <vector>
 
 #include "platform/base/MathUtils.h"
 #include "platform/raster/AffineTransformation.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/RampKernels.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFilter.h"
 #include "plx/PlxFlatFilter.h"
@@ -74,15 +78,6 @@ TRect LayerRoundRect(const TFloatRect& R) {
 
 TFloatPoint LayerMinus(const TFloatPoint& A, const TFloatPoint& B) { return TFloatPoint(A.X - B.X, A.Y - B.Y); }
 
-// Adds V to the red, green and blue of a pixel, each held in 0 .. 255.
-TColor32 LayerShade(TColor32 C, int32_t V) {
-  auto part = [&](int Shift) {
-    const int32_t x = std::clamp(static_cast<int32_t>((C >> Shift) & 0xFF) + V, 0, 255);
-    return static_cast<TColor32>(x) << Shift;
-  };
-  return (C & 0xFF000000u) | part(16) | part(8) | part(0);
-}
-
 bool LayerIsExitRoll(int32_t Kind) { return Kind >= laRollUpFromLeft && Kind <= laRollUpVertToCenter; }
 
 }  // namespace
@@ -99,11 +94,8 @@ void AddRampRows(TBitmap32& Bitmap, uint8_t Amount, int32_t Count) {
     every = half / Amount;
   int32_t v = -Amount;
   const int32_t rows = std::min(Count, Bitmap.Height());
-  for (int32_t r = 0; r < Count; ++r) {
-    if (r < rows) {
-      TColor32* row = Bitmap.ScanLine(r);
-      for (int32_t x = 0; x < Bitmap.Width(); ++x) row[x] = LayerShade(row[x], v);
-    }
+  for (int32_t r = 0; r < rows; ++r) {
+    RampKernels::AddRgbRow(Bitmap.ScanLine(r), Bitmap.Width(), v);
     if (r > 0 && r % every == 0) v += r < half ? step : -step;
   }
   Bitmap.Changed();
@@ -130,10 +122,11 @@ void AddRampColumns(TBitmap32& Bitmap, uint8_t Amount, int32_t First, int32_t Co
   }
   const int64_t from = std::max<int64_t>(First, 0);
   const int64_t to = std::min<int64_t>(static_cast<int64_t>(First) + Count, Bitmap.Width());
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
-    TColor32* row = Bitmap.ScanLine(y);
-    for (int64_t x = from; x < to; ++x) row[x] = LayerShade(row[x], offsets[static_cast<size_t>(x - First)]);
-  }
+  if (to <= from) return;
+  std::vector<int16_t> amounts(static_cast<size_t>(to - from));
+  for (size_t x = 0; x < amounts.size(); ++x) amounts[x] = static_cast<int16_t>(offsets[static_cast<size_t>(from - First) + x]);
+  for (int32_t y = 0; y < Bitmap.Height(); ++y)
+    RampKernels::AddRgbRowEach(Bitmap.ScanLine(y) + from, static_cast<int32_t>(to - from), amounts.data());
   Bitmap.Changed();
 }
 
@@ -732,9 +725,23 @@ void TPlxLayer::PaintRoll(TBitmap32* Target, const TFloatRect& R, int32_t Kind, 
 
   // One slice: rows (columns) [A, B) of Buffer into the scratch bitmap, mirrored when Flip, shaded
   // with Amount, then drawn at Offset along the roll.
+  // A copy whose result is the source bytes wherever the source is not transparent: the opaque mode,
+  // or a merge at full master alpha onto the reset (alpha 0) slice. Then rows are copied as they are.
+  const bool plainCopy =
+      mBuffer->DrawMode() == dmOpaque || (mBuffer->CombineMode() == cmMerge && mBuffer->MasterAlpha() == 255);
   auto paintSlice = [&](int32_t A, int32_t B, bool Flip, int32_t Amount, int32_t Offset) {
-    slice.ResetAlpha(0);
-    slice.Draw(0, 0, span(std::max(A, 0), B), *mBuffer);
+    const TRect part = span(std::max(A, 0), B);
+    const TRect whole = mBuffer->BoundsRect();
+    const bool covered = part.Left >= 0 && part.Top >= 0 && part.Right <= whole.Right && part.Bottom <= whole.Bottom &&
+                         part.Width() == slice.Width() && part.Height() == slice.Height();
+    if (plainCopy && covered) {
+      const auto bytes = static_cast<size_t>(part.Width()) * sizeof(TColor32);
+      for (int32_t y = 0; y < part.Height(); ++y)
+        std::memcpy(slice.ScanLine(y), mBuffer->ScanLine(part.Top + y) + part.Left, bytes);
+    } else {
+      slice.ResetAlpha(0);
+      slice.Draw(0, 0, part, *mBuffer);
+    }
     if (Flip) FlipBitmap32(slice, horz, !horz);
     if (Amount > 0) {
       if (horz)
