@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <limits>
@@ -207,7 +208,7 @@ void TPlxLayer::DoAssign(TPlxObject* From, TPlxObject* Target) {
   mFilters->Assign(from->mFilters, Target);
   mEffects->Assign(from->mEffects, Target);
   if (!TargetAccepts<TPlxLayer>(Target)) return;
-  SetTransparent(from->mTransparent);
+  mTransparent = from->mTransparent;
   mHitAlpha = from->mHitAlpha;
   mHitAlphaSize = from->mHitAlphaSize;
   mID = from->mID;
@@ -650,9 +651,12 @@ void TPlxLayer::PaintAnimation(TBitmap32* Target, const TFloatRect& R) {
   const TRect dr = LayerRoundRect(
       TFloatRect(static_cast<float>(dL), static_cast<float>(dT), static_cast<float>(dR), static_cast<float>(dB)));
   const TRect rr = LayerRoundRect(R);
-  TRect s = clip ? dr : rr;
-  s = TRect(std::max(s.Left - rr.Left, 0), std::max(s.Top - rr.Top, 0), std::min(s.Right - rr.Left, mBuffer->Width()),
-            std::min(s.Bottom - rr.Top, mBuffer->Height()));
+  const TRect from = clip ? dr : rr;
+  // In buffer coordinates, worked out in 64 bits and held inside the buffer.
+  auto inside = [](int64_t V, int64_t Max) { return static_cast<int32_t>(std::clamp<int64_t>(V, 0, Max)); };
+  const TRect s(inside(int64_t{from.Left} - rr.Left, mBuffer->Width()), inside(int64_t{from.Top} - rr.Top, mBuffer->Height()),
+                inside(int64_t{from.Right} - rr.Left, mBuffer->Width()),
+                inside(int64_t{from.Bottom} - rr.Top, mBuffer->Height()));
   if (s.Right > s.Left && s.Bottom > s.Top) Target->Draw(dr, s, *mBuffer);
 }
 
@@ -694,6 +698,8 @@ void TPlxLayer::PaintRoll(TBitmap32* Target, const TFloatRect& R, int32_t Kind, 
   const int32_t E = horz ? L : J;
 
   const TRect rr = LayerRoundRect(R);
+  // Far off the target nothing shows, and the places below stay within 32 bits.
+  if (std::abs(rr.Left) > (1 << 29) || std::abs(rr.Top) > (1 << 29)) return;
   const int32_t X0 = rr.Left, Y0 = rr.Top;
   // Length along the roll and breadth across it, in buffer pixels.
   const int32_t along = horz ? std::min(rr.Width(), mBuffer->Width()) : mBuffer->Height();

@@ -414,3 +414,52 @@ TEST(PlxViewCorner, HandleRectanglesHitsAndPainting) {
   corner->Free();
   InitPlxEngine();
 }
+
+TEST_F(PlxLayerTest, CoordinatesStartInsideThePageBorderAndTheDefaultPlaceIsCentred) {
+  auto* layer = AddLayer(TFloatRect(0, 0, 40, 20));
+  layer->OnGetViewport = [](TPlxGraphic*, TFloatPoint& Shift, TFloatPoint& Scale) {
+    Shift = TFloatPoint(10, 20);
+    Scale = TFloatPoint(2, 3);
+  };
+  TFloatPoint set;
+  layer->OnSetViewport = [&](TPlxGraphic*, const TFloatPoint& Shift, const TFloatPoint&) { set = Shift; };
+  Page->SetBorder(TFloatRect(5, 7, 1, 1));
+  TFloatPoint shift, scale;
+  layer->GetViewport(shift, scale);
+  EXPECT_EQ(shift, TFloatPoint(20, 41));
+  layer->SetViewport(TFloatPoint(20, 41), TFloatPoint(2, 3));
+  EXPECT_EQ(set, TFloatPoint(10, 20));
+  Page->SetBorderEnable(false);
+  layer->GetViewport(shift, scale);
+  EXPECT_EQ(shift, TFloatPoint(10, 20));
+  layer->OnGetViewport = nullptr;
+  layer->DefaultLocation(0.5f, 0.5f);
+  ExpectRectNear(layer->Position(), TFloatRect(25, 15, 75, 45));
+  // Without a page nothing moves.
+  auto* alone = TPlxLayerBitmap::Create(nullptr);
+  alone->DefaultLocation(0.5f, 0.5f);
+  ExpectRectNear(alone->Position(), TFloatRect(0, 0, 100, 100));
+  EXPECT_EQ(alone->HitTest(TFloatPoint(10, 10), htf_Bitmap), crNone) << "no view, no cursor";
+  alone->Free();
+}
+
+TEST_F(PlxLayerTest, AssignCopiesTheStoredStateButNotTheDragOrAnimation) {
+  auto* from = AddLayer(TFloatRect(0, 0, 40, 20));
+  from->SetTransparent(0.25f);
+  from->SetHitAlpha(false);
+  from->SetHitAlphaSize(7);
+  from->SetID(42);
+  from->SetProp(true);
+  from->SetLayerAnimation(laZoomIn);
+  from->Effects()->Item(0)->Free();
+  auto* to = AddLayer(TFloatRect(50, 0, 90, 20));
+  to->Assign(from);
+  EXPECT_FLOAT_EQ(to->Transparent(), 0.25f);
+  EXPECT_FALSE(to->HitAlpha());
+  EXPECT_EQ(to->HitAlphaSize(), 7);
+  EXPECT_EQ(to->ID(), 42);
+  EXPECT_TRUE(to->Prop());
+  EXPECT_EQ(to->Effects()->Count(), 4);
+  EXPECT_EQ(to->LayerAnimation(), laNone);
+  EXPECT_EQ(to->View(), &View);
+}
