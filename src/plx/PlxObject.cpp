@@ -287,6 +287,9 @@ void InitPlxEngine() {
   RegisterPlxPackedClasses();
   RegisterPlxIniClasses();
   RegisterPlxLangClasses();
+  RegisterPlxGridClasses();
+  RegisterPlxLayerClasses();
+  RegisterPlxViewClasses();
   CreatePlxManager();
   CreatePlxLanguage();
 }

@@ -222,3 +222,6 @@ void RegisterPlxFormatClasses();
 void RegisterPlxPackedClasses();
 void RegisterPlxIniClasses();
 void RegisterPlxLangClasses();
+void RegisterPlxGridClasses();
+void RegisterPlxLayerClasses();
+void RegisterPlxViewClasses();

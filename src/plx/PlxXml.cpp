@@ -106,6 +106,12 @@ int32_t TPlxXmlNote::GetProperty(const QString& Name, int32_t Def) const {
   return Attribute(Name, text) && TryStrToInt(text, value) ? value : Def;
 }
 
+int64_t TPlxXmlNote::GetProperty(const QString& Name, int64_t Def) const {
+  QString text;
+  int64_t value = 0;
+  return Attribute(Name, text) && TryStrToInt64(text, value) ? value : Def;
+}
+
 TColor32 TPlxXmlNote::GetProperty(const QString& Name, TColor32 Def) const {
   QString text;
   int64_t value = 0;
@@ -146,6 +152,10 @@ void TPlxXmlNote::SetProperty(const QString& Name, bool Value, bool Def) {
 }
 
 void TPlxXmlNote::SetProperty(const QString& Name, int32_t Value, int32_t Def) {
+  if (Value != Def) AddAttribute(Name, QString::number(Value));
+}
+
+void TPlxXmlNote::SetProperty(const QString& Name, int64_t Value, int64_t Def) {
   if (Value != Def) AddAttribute(Name, QString::number(Value));
 }
 

@@ -62,6 +62,7 @@ public:
   QString GetProperty(const QString& Name, const char* Def) const { return GetProperty(Name, QString::fromUtf8(Def)); }
   bool GetProperty(const QString& Name, bool Def) const;
   int32_t GetProperty(const QString& Name, int32_t Def) const;
+  int64_t GetProperty(const QString& Name, int64_t Def) const;
   TColor32 GetProperty(const QString& Name, TColor32 Def) const;
   float GetProperty(const QString& Name, float Def) const;
   TPoint GetProperty(const QString& Name, const TPoint& Def) const;
@@ -73,6 +74,7 @@ public:
   void SetProperty(const QString& Name, const QString& Value, const QString& Def);
   void SetProperty(const QString& Name, bool Value, bool Def);
   void SetProperty(const QString& Name, int32_t Value, int32_t Def);
+  void SetProperty(const QString& Name, int64_t Value, int64_t Def);
   void SetProperty(const QString& Name, TColor32 Value, TColor32 Def);
   void SetProperty(const QString& Name, float Value, float Def);
   void SetProperty(const QString& Name, const TPoint& Value, const TPoint& Def);

@@ -66,13 +66,6 @@ int CaptionWidth(TMsgDlgBtn button, const QFontMetrics& metrics) {
   return width;
 }
 
-// Value x Numerator / Denominator, rounded to the nearest integer, halves away from zero.
-int MulDiv(int value, int numerator, int denominator) {
-  const int64_t product = static_cast<int64_t>(value) * numerator;
-  const int64_t half = denominator / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / denominator : (product - half) / denominator);
-}
-
 QStyle::StandardPixmap KindIcon(TMsgDlgType kind) {
   switch (kind) {
     case mtWarning:

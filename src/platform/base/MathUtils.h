@@ -32,3 +32,18 @@ inline int64_t Trunc(double value) {
   if (!(std::fabs(value) < 9223372036854775808.0)) RaiseInvalidFloatToInt(value);
   return static_cast<int64_t>(value);
 }
+
+// Value x Numerator / Denominator over a 64-bit product, rounded to the nearest integer with halves
+// away from zero; -1 for a Denominator of 0 (the result the old system call gives).
+inline int32_t MulDiv(int32_t Value, int32_t Numerator, int32_t Denominator) {
+  if (Denominator == 0) return -1;
+  int64_t product = static_cast<int64_t>(Value) * Numerator;
+  int64_t divisor = Denominator;
+  if (divisor < 0) {
+    product = -product;
+    divisor = -divisor;
+  }
+  const int64_t half = divisor / 2;
+  const int64_t q = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
+  return static_cast<int32_t>(q);
+}

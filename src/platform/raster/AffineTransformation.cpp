@@ -44,6 +44,19 @@ void TAffineTransformation::Then(double A, double B, double C, double D, double 
   std::copy(r, r + 6, FMatrix);
 }
 
+void TAffineTransformation::MapRect(const TFloatRect& Src, const TFloatPoint& LeftTop, const TFloatPoint& RightTop,
+                                    const TFloatPoint& LeftBottom) {
+  Clear();
+  const double w = double{Src.Right} - Src.Left, h = double{Src.Bottom} - Src.Top;
+  if (w == 0 || h == 0) {
+    std::fill(FMatrix, FMatrix + 6, 0.0);
+    return;
+  }
+  Translate(-double{Src.Left}, -double{Src.Top});
+  Then((double{RightTop.X} - LeftTop.X) / w, (double{LeftBottom.X} - LeftTop.X) / h, LeftTop.X,
+       (double{RightTop.Y} - LeftTop.Y) / w, (double{LeftBottom.Y} - LeftTop.Y) / h, LeftTop.Y);
+}
+
 void TAffineTransformation::Translate(double Dx, double Dy) { Then(1, 0, Dx, 0, 1, Dy); }
 
 void TAffineTransformation::Scale(double Sx, double Sy) { Then(Sx, 0, 0, 0, Sy, 0); }

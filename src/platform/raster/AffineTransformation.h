@@ -22,6 +22,11 @@ public:
   void Rotate(double Cx, double Cy, double Alpha);
   void Rotate(double Alpha) { Rotate(0, 0, Alpha); }
 
+  // Replaces the map by the one taking Src's left-top, right-top and left-bottom corners to LeftTop,
+  // RightTop and LeftBottom (Src onto a parallelogram). A Src without area gives a singular map.
+  void MapRect(const TFloatRect& Src, const TFloatPoint& LeftTop, const TFloatPoint& RightTop,
+               const TFloatPoint& LeftBottom);
+
   TFloatPoint Transform(const TFloatPoint& P) const;
   TFixedPoint Transform(const TFixedPoint& P) const;
   // The bounding box of the transformed corners of Src.

@@ -180,6 +180,9 @@ public:
   void VertLineS(int32_t X, int32_t Y1, int32_t Y2, TColor32 Value);
   void LineS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Value);
   void LineTS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Value);
+  // An antialiased one-pixel line between float points, combined with the bitmap's combine mode and
+  // clipped; the last point is drawn only with L. Coordinates that are not finite draw nothing.
+  void LineFS(float X1, float Y1, float X2, float Y2, TColor32 Value, bool L = false);
 
   // --- Stipple: a colour pattern that runs along stippled lines ---
   // The colour at counter c interpolates Pattern[trunc c] and Pattern[(trunc c + 1) mod n] by the

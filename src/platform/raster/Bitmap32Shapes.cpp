@@ -175,6 +175,60 @@ void TBitmap32::LineTS(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 
   Changed();
 }
 
+void TBitmap32::LineFS(float X1, float Y1, float X2, float Y2, TColor32 Value, bool L) {
+  if (!std::isfinite(X1) || !std::isfinite(Y1) || !std::isfinite(X2) || !std::isfinite(Y2)) return;
+  if (FClipRect.IsEmpty()) return;
+  const TColor32 alpha = Value >> 24;
+  // One pixel with Coverage (0 .. 1) of the colour, inside the clip only.
+  auto plot = [&](int64_t x, int64_t y, double Coverage) {
+    if (x < FClipRect.Left || x >= FClipRect.Right || y < FClipRect.Top || y >= FClipRect.Bottom) return;
+    const auto a = static_cast<uint32_t>(std::lrint(alpha * std::clamp(Coverage, 0.0, 1.0)));
+    if (a == 0) return;
+    TColor32& p = ScanLine(static_cast<int32_t>(y))[x];
+    p = Bitmap32Pixels::CombineOne(FCombineMode, (Value & 0x00FFFFFFu) | (a << 24), p);
+  };
+  const double dx = double{X2} - X1, dy = double{Y2} - Y1;
+  const bool xMajor = std::fabs(dx) >= std::fabs(dy);
+  // Along the major axis: from the first point's pixel to the last one's (excluded unless L), cut to
+  // the clip so that far-away coordinates never make a long loop.
+  const double a1 = xMajor ? X1 : Y1, a2 = xMajor ? X2 : Y2;
+  const double b1 = xMajor ? Y1 : X1;
+  const double slope = (a2 == a1) ? 0.0 : (xMajor ? dy / dx : dx / dy);
+  const int64_t lo = xMajor ? FClipRect.Left : FClipRect.Top;
+  const int64_t hi = (xMajor ? FClipRect.Right : FClipRect.Bottom) - 1;
+  const double first = std::nearbyint(a1), last = std::nearbyint(a2);
+  const int64_t dir = last >= first ? 1 : -1;
+  double from = first, to = L ? last : last - static_cast<double>(dir);
+  if (!L && first == last) return;
+  if (dir > 0) {
+    from = std::max(from, static_cast<double>(lo));
+    to = std::min(to, static_cast<double>(hi));
+    if (from > to) return;
+  } else {
+    from = std::min(from, static_cast<double>(hi));
+    to = std::max(to, static_cast<double>(lo));
+    if (from < to) return;
+  }
+  const auto start = static_cast<int64_t>(from), stop = static_cast<int64_t>(to);
+  for (int64_t m = start;; m += dir) {
+    const double b = b1 + (static_cast<double>(m) - a1) * slope;
+    const double fb = std::floor(b);
+    const double frac = b - fb;
+    if (std::fabs(fb) < 4e18) {
+      const auto n = static_cast<int64_t>(fb);
+      if (xMajor) {
+        plot(m, n, 1 - frac);
+        plot(m, n + 1, frac);
+      } else {
+        plot(n, m, 1 - frac);
+        plot(n + 1, m, frac);
+      }
+    }
+    if (m == stop) break;
+  }
+  Changed();
+}
+
 // --- Stipple ---
 
 void TBitmap32::SetStipple(const std::vector<TColor32>& Pattern) {

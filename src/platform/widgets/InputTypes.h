@@ -28,6 +28,8 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crNone = -1;
+// The drag cursor: the default cursor of the layer editor's handles.
+constexpr TCursor crDrag = -12;
 constexpr TCursor crHandPoint = -21;
 
 // The Qt shape of a cursor number; numbers without a shape of their own show the arrow.

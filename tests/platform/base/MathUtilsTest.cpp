@@ -44,3 +44,16 @@ TEST(Exceptions, ClassNameAndMessageFollowTheDerivedClass) {
   EXPECT_EQ(base.ClassName(), QStringLiteral("Exception"));
   EXPECT_EQ(QString::fromUtf8(base.what()), QStringLiteral("Ошибка"));
 }
+
+TEST(MathUtils, MulDivRoundsHalvesAwayFromZeroOverA64BitProduct) {
+  struct Case {
+    int32_t Value, Numerator, Denominator, Expected;
+  };
+  const Case cases[] = {
+      {300, 50, 100, 150},          {5, 1, 2, 3},       {-5, 1, 2, -3},   {7, 1, 3, 2},
+      {100000, 100000, 100000, 100000}, {5, 1, -2, -3}, {1, 1, 0, -1},    {0, 5, 7, 0},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(MulDiv(c.Value, c.Numerator, c.Denominator), c.Expected)
+        << c.Value << " * " << c.Numerator << " / " << c.Denominator;
+}

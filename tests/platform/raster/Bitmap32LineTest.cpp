@@ -180,3 +180,30 @@ TEST(Bitmap32Stipple, ClippedPixelsStillMoveTheCounter) {
   }
   EXPECT_NEAR(clipped.StippleCounter(), whole.StippleCounter(), 1e-4);
 }
+
+TEST(Bitmap32LineFS, AntialiasedFloatLineSplitsCoverageAndKeepsToTheClip) {
+  TBitmap32 b(10, 10);
+  b.Clear(0);
+  b.SetCombineMode(cmMerge);
+  // Halfway between rows 2 and 3: each row gets half the alpha.
+  b.LineFS(1, 2.5f, 5, 2.5f, 0xFFFF0000u);
+  EXPECT_EQ(b.Pixel(1, 2) >> 24, 128u);
+  EXPECT_EQ(b.Pixel(1, 3) >> 24, 128u);
+  EXPECT_EQ(b.Pixel(1, 2) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(b.Pixel(5, 2), 0u) << "the last point is drawn only when asked";
+  b.LineFS(1, 6, 5, 6, 0xFF00FF00u, true);
+  EXPECT_EQ(b.Pixel(5, 6), 0xFF00FF00u);
+  EXPECT_EQ(b.Pixel(3, 6), 0xFF00FF00u);
+  // A steep line, a clipped one and lines with far-away or non-finite coordinates.
+  b.Clear(0);
+  b.SetClipRect(TRect(0, 0, 5, 10));
+  b.LineFS(7, 0, 7, 9, 0xFFFFFFFFu, true);
+  b.LineFS(-1e30f, 4, 1e30f, 4, 0xFFFFFFFFu);
+  b.LineFS(NAN, 0, 3, 3, 0xFFFFFFFFu);
+  for (int y = 0; y < 10; ++y)
+    for (int x = 5; x < 10; ++x) ASSERT_EQ(b.Pixel(x, y), 0u) << x << "," << y;
+  for (int x = 0; x < 5; ++x) EXPECT_EQ(b.Pixel(x, 4), 0xFFFFFFFFu) << x;
+  b.ResetClipRect();
+  b.LineFS(8, 1, 8, 8, 0xFFFFFFFFu);
+  EXPECT_EQ(b.Pixel(8, 3), 0xFFFFFFFFu);
+}

@@ -174,3 +174,21 @@ TEST(Bitmap32Affine, ExtremeButFiniteTransformsStayInsideTheBuffers) {
     }
   SUCCEED();
 }
+
+TEST(Bitmap32Affine, MapRectTakesThreeCornersOntoAParallelogram) {
+  TAffineTransformation t;
+  t.MapRect(TFloatRect(0, 0, 4, 2), TFloatPoint(10, 20), TFloatPoint(10, 12), TFloatPoint(12, 20));
+  EXPECT_EQ(t.Transform(TFloatPoint(0, 0)), TFloatPoint(10, 20));
+  EXPECT_EQ(t.Transform(TFloatPoint(4, 0)), TFloatPoint(10, 12));
+  EXPECT_EQ(t.Transform(TFloatPoint(0, 2)), TFloatPoint(12, 20));
+  EXPECT_EQ(t.Transform(TFloatPoint(4, 2)), TFloatPoint(12, 12));
+  // An identity placement draws the bitmap unchanged; a flat source is singular and draws nothing.
+  TBitmap32 src(3, 2), dst(3, 2);
+  Make(src, 3, 2, {1, 2, 3, 4, 5, 6});
+  src.SetDrawMode(dmOpaque);
+  t.MapRect(TFloatRect(0, 0, 3, 2), TFloatPoint(0, 0), TFloatPoint(3, 0), TFloatPoint(0, 2));
+  Transform(dst, src, t);
+  EXPECT_EQ(Pixels(dst), Pixels(src));
+  t.MapRect(TFloatRect(0, 0, 0, 2), TFloatPoint(0, 0), TFloatPoint(3, 0), TFloatPoint(0, 2));
+  EXPECT_FALSE(t.Invertible());
+}

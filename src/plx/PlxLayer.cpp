@@ -1,0 +1,1122 @@
+#include "plx/PlxLayer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <vector>
+
+#include "platform/base/MathUtils.h"
+#include "platform/raster/AffineTransformation.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/RampKernels.h"
+#include "plx/PlxEffect.h"
+#include "plx/PlxFilter.h"
+#include "plx/PlxFlatFilter.h"
+#include "plx/PlxGrid.h"
+#include "plx/PlxUtils.h"
+#include "plx/PlxView.h"
+#include "plx/PlxXml.h"
+
+namespace {
+
+const QString kLayerTransparent = QStringLiteral("Transparent");
+const QString kLayerID = QStringLiteral("ID");
+const QString kLayerAnimation = QStringLiteral("PlxLayerAnimation");
+const QString kLayerHitAlpha = QStringLiteral("HitAlpha");
+const QString kLayerHitAlphaSize = QStringLiteral("HitAlphaSize");
+const QString kLayerProp = QStringLiteral("Prop");
+
+// Opens the view's update bracket and closes it with level 0, also on a throw.
+class TLayerViewBracket {
+public:
+  explicit TLayerViewBracket(TPlxLayerViewLink* View) : mView(View) {
+    if (mView) mView->BeginViewUpdate();
+  }
+  ~TLayerViewBracket() {
+    if (mView) mView->EndViewUpdate(0);
+  }
+  TLayerViewBracket(const TLayerViewBracket&) = delete;
+  TLayerViewBracket& operator=(const TLayerViewBracket&) = delete;
+
+private:
+  TPlxLayerViewLink* mView;
+};
+
+// Runs Restore when it goes out of scope (the restoring half of a try/finally).
+template <class F>
+class TLayerFinally {
+public:
+  explicit TLayerFinally(F Restore) : mRestore(std::move(Restore)) {}
+  ~TLayerFinally() { mRestore(); }
+  TLayerFinally(const TLayerFinally&) = delete;
+  TLayerFinally& operator=(const TLayerFinally&) = delete;
+
+private:
+  F mRestore;
+};
+
+// A size rounded to whole pixels for a bitmap; raises (EInvalidOp, Exception) when it cannot be one.
+int32_t LayerPixelSize(double Value) {
+  const int64_t v = Round(Value);
+  if (v < 0 || v > std::numeric_limits<int32_t>::max()) RaiseInvalidFloatToInt(Value);
+  return static_cast<int32_t>(v);
+}
+
+// A coordinate rounded for a rectangle on a bitmap; raises when it does not fit.
+int32_t LayerRoundCoord(double Value) {
+  const int64_t v = Round(Value);
+  if (v < std::numeric_limits<int32_t>::min() || v > std::numeric_limits<int32_t>::max())
+    RaiseInvalidFloatToInt(Value);
+  return static_cast<int32_t>(v);
+}
+
+TRect LayerRoundRect(const TFloatRect& R) {
+  return TRect(LayerRoundCoord(R.Left), LayerRoundCoord(R.Top), LayerRoundCoord(R.Right), LayerRoundCoord(R.Bottom));
+}
+
+TFloatPoint LayerMinus(const TFloatPoint& A, const TFloatPoint& B) { return TFloatPoint(A.X - B.X, A.Y - B.Y); }
+
+bool LayerIsExitRoll(int32_t Kind) { return Kind >= laRollUpFromLeft && Kind <= laRollUpVertToCenter; }
+
+}  // namespace
+
+// --- Shading ramps --------------------------------------------------------------------------------
+
+void AddRampRows(TBitmap32& Bitmap, uint8_t Amount, int32_t Count) {
+  if (Count <= 1 || Amount == 0) return;
+  const int32_t half = Count / 2;
+  int32_t step = 1, every = 1;
+  if (half < Amount)
+    step = Amount / half;
+  else
+    every = half / Amount;
+  int32_t v = -Amount;
+  const int32_t rows = std::min(Count, Bitmap.Height());
+  for (int32_t r = 0; r < rows; ++r) {
+    RampKernels::AddRgbRow(Bitmap.ScanLine(r), Bitmap.Width(), v);
+    if (r > 0 && r % every == 0) v += r < half ? step : -step;
+  }
+  Bitmap.Changed();
+}
+
+void AddRampColumns(TBitmap32& Bitmap, uint8_t Amount, int32_t First, int32_t Count) {
+  if (Count <= 1 || Amount == 0) return;
+  const int32_t half = Count / 2;
+  std::vector<int32_t> offsets(static_cast<size_t>(Count));
+  int32_t v = -Amount;
+  if (half < Amount) {
+    int32_t step = Amount / half;
+    for (int32_t i = 1; i <= Count; ++i) {
+      offsets[static_cast<size_t>(i - 1)] = v;
+      v += step;
+      if (i == half) step = -step;
+    }
+  } else {
+    const int32_t every = half / Amount;
+    for (int32_t i = 1; i <= Count; ++i) {
+      offsets[static_cast<size_t>(i - 1)] = v;
+      if (i % every == 0) v += i < half ? 1 : -1;
+    }
+  }
+  const int64_t from = std::max<int64_t>(First, 0);
+  const int64_t to = std::min<int64_t>(static_cast<int64_t>(First) + Count, Bitmap.Width());
+  if (to <= from) return;
+  std::vector<int16_t> amounts(static_cast<size_t>(to - from));
+  for (size_t x = 0; x < amounts.size(); ++x) amounts[x] = static_cast<int16_t>(offsets[static_cast<size_t>(from - First) + x]);
+  for (int32_t y = 0; y < Bitmap.Height(); ++y)
+    RampKernels::AddRgbRowEach(Bitmap.ScanLine(y) + from, static_cast<int32_t>(to - from), amounts.data());
+  Bitmap.Changed();
+}
+
+// --- TPlxLayer ------------------------------------------------------------------------------------
+
+void TPlxLayer::Attach() {
+  if (auto* page = dynamic_cast<TPlxLayerPageLink*>(Owner())) SetOwner(page->PageLayers());
+  TPlxGraphic3::Attach();
+}
+
+void TPlxLayer::Construct() {
+  TPlxGraphic3::Construct();
+  FastChangeTransparent = false;
+  mPage = nullptr;
+  mView = nullptr;
+  if (auto* list = dynamic_cast<TPlxObjectList*>(Owner())) mPage = dynamic_cast<TPlxLayerPageLink*>(list->Owner());
+  if (mPage) mView = mPage->PageView();
+
+  mBuffer = std::make_unique<TBitmap32>();
+  mBuffer->SetResampler(TResampler(TResamplerClass::TNearestResampler));
+  PlxSetDrawModes(mBuffer.get(), dmBlend, cmMerge);
+  if (mView && mView->ViewBuffer()) PlxCopyResampler(mBuffer.get(), mView->ViewBuffer());
+  mTempBuffer = std::make_unique<TBitmap32>();
+  mPrintBuffer = std::make_unique<TBitmap32>();
+
+  mTransparent = 0;
+  mID = -1;
+  mFilters = TPlxFilterCollection::Create(this);
+  TPlxFilterMask::Create(mFilters);
+  mEffects = TPlxEffectCollection::Create(this);
+  TPlxEffectConture::Create(mEffects);
+  TPlxEffectFrame::Create(mEffects);
+  TPlxEffectGlow::Create(mEffects);
+  TPlxEffectShadow::Create(mEffects);
+  TPlxEffectReflect::Create(mEffects);
+
+  mHitAlpha = true;
+  mHitAlphaSize = 5;
+  mDrag = false;
+  mDragMode = ldm_None;
+  mLayerAnimation = laNone;
+  mProgressAnimation = 1.0f;
+}
+
+void TPlxLayer::Destruct() {
+  mTempBuffer.reset();
+  mPrintBuffer.reset();
+  mBuffer.reset();
+  if (mEffects) mEffects->Free();
+  mEffects = nullptr;
+  if (mFilters) mFilters->Free();
+  mFilters = nullptr;
+  SetUserData(nullptr, nullptr);
+  TPlxGraphic3::Destruct();
+}
+
+void TPlxLayer::Detach() {
+  TPlxGraphic3::Detach();
+  if (mView) mView->DeSelectLayer(this, true);
+}
+
+void TPlxLayer::SetUserData(void* Data, std::function<void(void*)> Deleter) {
+  TPlxLayerUserData old = std::move(mUserData);
+  mUserData = TPlxLayerUserData{Data, std::move(Deleter)};
+  if (old.Data && old.Deleter) {
+    try {
+      old.Deleter(old.Data);
+    } catch (...) {
+      // The host's block is gone either way; a failing deleter changes nothing for the layer.
+    }
+  }
+}
+
+void TPlxLayer::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxGraphic3::DoAssign(From, Target);
+  auto* from = dynamic_cast<TPlxLayer*>(From);
+  if (!from) return;
+  mFilters->Assign(from->mFilters, Target);
+  mEffects->Assign(from->mEffects, Target);
+  if (!TargetAccepts<TPlxLayer>(Target)) return;
+  mTransparent = from->mTransparent;
+  mHitAlpha = from->mHitAlpha;
+  mHitAlphaSize = from->mHitAlphaSize;
+  mID = from->mID;
+}
+
+void TPlxLayer::SetTransparent(float Value) {
+  if (std::isnan(Value)) return;
+  const float value = PlxClampFloat(0, Value, 1);
+  if (value == mTransparent) return;
+  if (FastChangeTransparent)
+    mTransparent = value;
+  else
+    DoSetTransparent(value, mTransparent);
+}
+
+void TPlxLayer::DoSetTransparent(float Value, float Old) {
+  Bracketed(0, [&] {
+    RecordChange(kLayerTransparent, TPlxVariant(double{Value}), TPlxVariant(double{Old}));
+    mTransparent = Value;
+  });
+}
+
+void TPlxLayer::SetLayerAnimation(TPlxLayerAnimation Value) {
+  if (Value != mLayerAnimation) mLayerAnimation = Value;
+}
+
+void TPlxLayer::DoSetLayerAnimation(TPlxLayerAnimation Value, TPlxLayerAnimation Old) {
+  Bracketed(2, [&] {
+    RecordChange(kLayerAnimation, TPlxVariant(int64_t{Value}), TPlxVariant(int64_t{Old}));
+    mLayerAnimation = Value;
+  });
+}
+
+void TPlxLayer::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
+  if (Action == fha_Undo || Action == fha_Redo) {
+    TPlxVariant value;
+    if (Note->GetValue(this, kLayerTransparent, Action, value))
+      mTransparent = PlxClampFloat(0, static_cast<float>(PlxVariantToFloat(value)), 1);
+  }
+  TPlxGraphic3::DoHistoryAction(Action, Note);
+}
+
+void TPlxLayer::DoSetVisible(bool Value, bool Old) {
+  if (!Value && mView) mView->DeSelectLayer(this, true);
+  TPlxGraphic3::DoSetVisible(Value, Old);
+}
+
+void TPlxLayer::GetViewport(TFloatPoint& Shift, TFloatPoint& Scale) const {
+  TPlxGraphic3::GetViewport(Shift, Scale);
+  TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
+  if (!page || !page->BorderEnable()) return;
+  const TFloatRect border = page->Border();
+  Shift.X += border.Left * Scale.X;
+  Shift.Y += border.Top * Scale.Y;
+}
+
+void TPlxLayer::SetViewport(const TFloatPoint& Shift, const TFloatPoint& Scale) {
+  TFloatPoint shift = Shift;
+  TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
+  if (page && page->BorderEnable()) {
+    const TFloatRect border = page->Border();
+    shift.X -= border.Left * Scale.X;
+    shift.Y -= border.Top * Scale.Y;
+  }
+  TPlxGraphic3::SetViewport(shift, Scale);
+}
+
+void TPlxLayer::DefaultLocation(float W, float H) {
+  TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
+  if (!page) return;
+  const TFloatRect location = page->Location();
+  const float pw = location.Width(), ph = location.Height();
+  const float w = pw * W, h = ph * H;
+  SetPosition(TFloatRect(pw / 2 - w / 2, ph / 2 - h / 2, pw / 2 + w / 2, ph / 2 + h / 2));
+}
+
+TFloatRect TPlxLayer::PageLocation() const {
+  TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
+  return page ? page->Location() : TFloatRect(0, 0, 0, 0);
+}
+
+TPlxViewCorner* TPlxLayer::Corner(int32_t Index) const { return mView ? mView->GetCorner(Index) : nullptr; }
+
+namespace {
+
+// The window of a buffer hit test: [X1, X2] x [Y1, Y2], both bounds included, held inside the buffer;
+// false when it has no width or height. Every value is 64-bit, so no size of window overflows.
+bool LayerHitWindow(const TBitmap32& Buffer, int64_t X1, int64_t Y1, int64_t X2, int64_t Y2, TRect& Window) {
+  auto hold = [](int64_t V, int64_t Max) { return std::max<int64_t>(0, std::min(V, Max)); };
+  const int64_t w = Buffer.Width() - 1, h = Buffer.Height() - 1;
+  X1 = hold(X1, w);
+  X2 = hold(X2, w);
+  Y1 = hold(Y1, h);
+  Y2 = hold(Y2, h);
+  if (X2 - X1 <= 0 || Y2 - Y1 <= 0 || w < 0 || h < 0) return false;
+  Window = TRect(static_cast<int32_t>(X1), static_cast<int32_t>(Y1), static_cast<int32_t>(X2), static_cast<int32_t>(Y2));
+  return true;
+}
+
+// A float offset as a whole pixel, or false when it is no number or beyond any buffer.
+bool LayerHitPixel(double Value, int64_t& Pixel) {
+  if (!(std::fabs(Value) < 4e18)) return false;
+  Pixel = static_cast<int64_t>(std::nearbyint(Value));
+  return true;
+}
+
+}  // namespace
+
+bool TPlxLayer::BufferHitTest(const TFloatPoint& Point) const {
+  const TFloatRect bp = BoundPosition();
+  int64_t x = 0, y = 0;
+  if (!LayerHitPixel(double{Point.X} - bp.Left, x) || !LayerHitPixel(double{Point.Y} - bp.Top, y)) return false;
+  const int64_t s = mHitAlphaSize;
+  TRect window;
+  if (!LayerHitWindow(*mBuffer, x - s, y - s, x + s, y + s, window)) return false;
+  const TRect clip = mBuffer->ClipRect();
+  for (int32_t j = window.Top; j <= window.Bottom; ++j)
+    for (int32_t i = window.Left; i <= window.Right; ++i) {
+      const bool inside = i >= clip.Left && i < clip.Right && j >= clip.Top && j < clip.Bottom;
+      const TColor32 c = inside ? mBuffer->Pixel(i, j) : 0;
+      if (c > 0x20FFFFFFu) return true;
+    }
+  return false;
+}
+
+bool TPlxLayer::BufferHitTest(const TFloatRect& Rect) const {
+  const TFloatRect bp = BoundPosition();
+  int64_t x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+  if (!LayerHitPixel(double{Rect.Left} - bp.Left, x1) || !LayerHitPixel(double{Rect.Top} - bp.Top, y1) ||
+      !LayerHitPixel(double{Rect.Right} - bp.Left, x2) || !LayerHitPixel(double{Rect.Bottom} - bp.Top, y2))
+    return false;
+  TRect window;
+  if (!LayerHitWindow(*mBuffer, x1, y1, x2, y2, window)) return false;
+  for (int32_t j = window.Top; j <= window.Bottom; ++j)
+    for (int32_t i = window.Left; i <= window.Right; ++i)
+      if (mBuffer->Pixel(i, j) > 0x20FFFFFFu) return true;
+  return false;
+}
+
+TCursor TPlxLayer::HitTest(const TFloatPoint& Point, TPlxHitTestFlag /*Flag*/) {
+  if (!Enable()) return crNone;
+  const TFloatPoint p = ScreenToView(Point);
+  const TFloatRect r = Position();
+  const bool inside = p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
+  if (!inside || !mView || !(mView->SelectLayerTranparent() || mTransparent < 1)) return crNone;
+  TPlxViewCorner* body = Corner(0);
+  return body ? body->Cursor : crNone;
+}
+
+void TPlxLayer::MouseClick(TMouseButton /*Button*/, TShiftState Shift, const TFloatPoint& Point) {
+  if (!mView) return;
+  const TPlxHitTestFlag flag = TPlxHitTestFlag(htf_Bitmap) | htf_Corner;
+  TCursor r = HitTest(Point, flag);
+  if (r == crNone) {
+    const bool hitAlpha = mHitAlpha;
+    mHitAlpha = false;
+    TLayerFinally restore([&] { mHitAlpha = hitAlpha; });
+    r = HitTest(Point, flag);
+  }
+  if (r == crNone) return;
+  mView->SelectLayer(this, Shift.testFlag(ssShift));
+}
+
+void TPlxLayer::MouseDown(TMouseButton /*Button*/, TShiftState /*Shift*/, const TFloatPoint& Point) {
+  if (mDragMode != ldm_MultyTransform || !mView) return;
+  const TFloatPoint p = ScreenToView(Point);
+  TLayerViewBracket bracket(mView);
+  for (TPlxObject* item : mView->ActiveLayers()) {
+    auto* layer = dynamic_cast<TPlxLayer*>(item);
+    if (!layer) continue;
+    layer->SetForce(true);
+    layer->mDrag = true;
+    layer->mDragMouse = p;
+    layer->mDragCorner = 5;
+    layer->mTempPosition = layer->Position();
+  }
+}
+
+void TPlxLayer::MouseMove(TShiftState /*Shift*/, const TFloatPoint& Point) {
+  if (!mDrag || mDragMode != ldm_MultyTransform || !mView) return;
+  const TFloatPoint p = ScreenToView(Point);
+  const TFloatPoint d = LayerMinus(mDragMouse, p);
+  if (d.X == 0 && d.Y == 0) return;
+  TLayerViewBracket bracket(mView);
+  for (TPlxObject* item : mView->ActiveLayers()) {
+    auto* layer = dynamic_cast<TPlxLayer*>(item);
+    if (!layer) continue;
+    if (layer->mDragCorner == 5) {
+      TFloatRect& t = layer->mTempPosition;
+      t = TFloatRect(t.Left - d.X, t.Top - d.Y, t.Right - d.X, t.Bottom - d.Y);
+    }
+    layer->SetPosition(layer->mTempPosition);
+    layer->mDragMouse = p;
+  }
+}
+
+void TPlxLayer::MouseUp(TMouseButton /*Button*/, TShiftState /*Shift*/, const TFloatPoint& /*Point*/) {
+  if (!mDrag || mDragMode != ldm_MultyTransform || !mView) return;
+  TLayerViewBracket bracket(mView);
+  for (TPlxObject* item : mView->ActiveLayers()) {
+    auto* layer = dynamic_cast<TPlxLayer*>(item);
+    if (!layer) continue;
+    layer->Bracketed(0, [&] {
+      layer->mDrag = false;
+      layer->SetForce(false);
+    });
+  }
+}
+
+void TPlxLayer::SetHoverHighlight() {
+  if (mDragMode == ldm_None) Bracketed(0, [&] { mDragMode = ldm_HitTest; });
+}
+
+void TPlxLayer::ClearHoverHighlight() {
+  if (mDragMode == ldm_HitTest) Bracketed(0, [&] { mDragMode = ldm_None; });
+}
+
+TCursor TPlxLayer::RelaxedHitTest(const TFloatPoint& Point) {
+  const bool hitAlpha = mHitAlpha;
+  const bool transparent = mView && mView->SelectLayerTranparent();
+  mHitAlpha = false;
+  if (mView) mView->SetSelectLayerTranparent(true);
+  TLayerFinally restore([&] {
+    mHitAlpha = hitAlpha;
+    if (mView) mView->SetSelectLayerTranparent(transparent);
+  });
+  return HitTest(Point, htf_Bitmap);
+}
+
+void TPlxLayer::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxGraphic3::LoadNoteProp(Note, Pack);
+  const float transparent = Note.GetProperty(kLayerTransparent, 0.0f);
+  mTransparent = std::isnan(transparent) ? 0 : PlxClampFloat(0, transparent, 1);
+  mID = Note.GetProperty(kLayerID, int64_t{-1});
+  mFilters->Clear(true);
+  mEffects->Clear(true);
+  mFilters->LoadNoteChild(Note, Pack);
+  mEffects->LoadNoteChild(Note, Pack);
+}
+
+void TPlxLayer::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxGraphic3::SaveNoteProp(Note, Pack);
+  Note.SetProperty(kLayerTransparent, mTransparent, 0.0f);
+  // The whole 64-bit value, so that an ID of 2^31 or more reads back as itself.
+  if (mID >= 0) Note.SetProperty(kLayerID, mID, int64_t{-1});
+  if (mFilters->Count() > 0) mFilters->SaveNoteChild(Note, Pack);
+  if (mEffects->Count() > 0) mEffects->SaveNoteChild(Note, Pack);
+}
+
+void TPlxLayer::ScreenQuad(TFloatPoint (&Quad)[4]) const {
+  const int32_t points[4] = {0, 2, 8, 6};
+  for (int32_t i = 0; i < 4; ++i) Quad[i] = ViewToScreen(GetCornerPosition(points[i]), false);
+}
+
+void TPlxLayer::PaintOutline(TBitmap32* Target, const TFloatPoint (&Quad)[4]) const {
+  const int32_t handles[4] = {2, 6, 8, 4};
+  for (int32_t i = 0; i < 4; ++i) {
+    TPlxViewCorner* corner = Corner(handles[i]);
+    if (!corner) continue;
+    const TFloatPoint& a = Quad[i];
+    const TFloatPoint& b = Quad[(i + 1) % 4];
+    Target->LineFS(a.X, a.Y, b.X, b.Y, corner->StrokeColor);
+  }
+}
+
+bool TPlxLayer::PaintCharByChar(TBitmap32* /*Target*/, const TFloatRect& /*R*/, float /*P*/) { return false; }
+
+void TPlxLayer::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
+  if (!Target || mTransparent == 1) return;
+  PlxCopyResampler(mBuffer.get(), Target);
+  const bool print = Flag.testFlag(pf_Print);
+  if (print || Flag.testFlag(pf_Bitmap)) {
+    const int32_t level = UpdateLevel();
+    if (print) {
+      mPrintBuffer->Assign(*mBuffer);
+      PlxCopyResampler(mBuffer.get(), Target);
+    }
+    TLayerFinally restore([&] {
+      if (!print) return;
+      mBuffer->Assign(*mPrintBuffer);
+      mPrintBuffer->SetSize(0, 0);
+      SetUpdateLevel(level);
+    });
+    try {
+      if (print) {
+        SetUpdateLevel(2);
+        DoUpdate();
+      }
+      const TFloatRect r = ViewToScreen(BoundPosition(), false);
+      mBuffer->SetMasterAlpha(static_cast<uint8_t>(255 - Round(double{mTransparent} * 255)));
+      const float p = mProgressAnimation;
+      const bool inPlace = mLayerAnimation == laNone || (mView && mView->GetActiveLayer() == this) ||
+                           !(p >= 0 && p <= 1);
+      if (inPlace)
+        Target->Draw(LayerRoundRect(r), mBuffer->BoundsRect(), *mBuffer);
+      else
+        PaintAnimation(Target, r);
+    } catch (...) {
+      // A layer that cannot be drawn is left out (or drawn in part); the frame goes on.
+    }
+  }
+  if (Flag.testFlag(pf_Corner) && mDragMode == ldm_MultyTransform && mView) {
+    TFloatPoint quad[4];
+    ScreenQuad(quad);
+    PaintOutline(Target, quad);
+    const int32_t handles[4] = {1, 3, 9, 7};
+    for (int32_t i = 0; i < 4; ++i)
+      if (TPlxViewCorner* corner = Corner(handles[i])) corner->Paint(Target, quad[i], Angle());
+  }
+}
+
+void TPlxLayer::PaintAnimation(TBitmap32* Target, const TFloatRect& R) {
+  const int32_t kind = mLayerAnimation;
+  const double p = mProgressAnimation;
+  const TFloatRect pl = PageLocation();
+  const double plL = pl.Left, plT = pl.Top, plR = pl.Right, plB = pl.Bottom;
+  const double pw = plR - plL, ph = plB - plT;
+  const double rL = R.Left, rT = R.Top, rR = R.Right, rB = R.Bottom;
+  const double w = rR - rL, h = rB - rT;
+  const double cx = rL + w / 2, cy = rT + h / 2;
+  double dL = rL, dT = rT, dR = rR, dB = rB;
+
+  // The moves along one axis (kinds 1, 2, 5 and 6 of the table) at progress Q.
+  auto inLeft = [&](double Q) { dR = (rR - plL) * Q, dL = dR - w; };
+  auto inRight = [&](double Q) { dL = plR - (plR - rL) * Q, dR = dL + w; };
+  auto inTop = [&](double Q) { dB = (rB - plT) * Q, dT = dB - h; };
+  auto inBottom = [&](double Q) { dT = plB - (plB - rT) * Q, dB = dT + h; };
+  auto drawInto = [&] {
+    const TFloatRect d(static_cast<float>(dL), static_cast<float>(dT), static_cast<float>(dR), static_cast<float>(dB));
+    Target->Draw(LayerRoundRect(d), mBuffer->BoundsRect(), *mBuffer);
+  };
+  auto inPlace = [&] { Target->Draw(LayerRoundRect(R), mBuffer->BoundsRect(), *mBuffer); };
+
+  // The diagonal run lines. Falling: parallel to the diagonal from the left-top corner (kind 31 at
+  // progress Q); rising: parallel to the one from the left-bottom corner (kind 32 at S = 1 - p).
+  auto falling = [&](double Q) {
+    const double k = cx * ph / pw - cy;
+    if (k >= 0) {
+      const double a = cy * pw / ph + pw - cx, b = a * ph / pw;
+      dL = (pw - a - w) + (a + w) * Q;
+      dT = (b + h) * Q - h;
+    } else {
+      const double a = (plB - cy) * pw / ph + cx, b = a * ph / pw;
+      dL = (a + w) * Q - w;
+      dT = (plB - b - h) + (b + h) * Q;
+    }
+    dR = dL + w, dB = dT + h;
+  };
+  auto rising = [&](double S) {
+    const double k = (pw - cx) * ph / pw - cy;
+    if (k >= 0) {
+      const double a = cx + cy * pw / ph, b = a * ph / pw;
+      dL = a - (a + w) * S;
+      dT = (b + h) * S - h;
+    } else {
+      const double a = (plB - cy) * pw / ph + pw - cx, b = a * ph / pw;
+      dL = plR - (a + w) * S;
+      dT = (plB - b - h) + (b + h) * S;
+    }
+    dR = dL + w, dB = dT + h;
+  };
+
+  switch (kind) {
+    case laRollInLeft: inLeft(p); return drawInto();
+    case laRollInRight: inRight(p); return drawInto();
+    case laRollOutLeft: inLeft(1 - p); return drawInto();
+    case laRollOutRight: inRight(1 - p); return drawInto();
+    case laRollInTop: inTop(p); return drawInto();
+    case laRollInBottom: inBottom(p); return drawInto();
+    case laRollOutTop: inTop(1 - p); return drawInto();
+    case laRollOutBottom: inBottom(1 - p); return drawInto();
+    case laRunLineLeftToRight: dR = (pw + w) * p, dL = dR - w; return drawInto();
+    case laRunLineRightToLeft: dL = plR - (pw + w) * p, dR = dL + w; return drawInto();
+    case laRunLineTopToBottom: dT = plB - (ph + h) * (1 - p), dB = dT + h; return drawInto();
+    case laRunLineBottomToTop: dB = (ph + h) * (1 - p), dT = dB - h; return drawInto();
+    case laZoomIn:
+    case laZoomOut: {
+      const double f = kind == laZoomIn ? 1 - p : p;
+      const double dx = w * f / 2, dy = h * f / 2;
+      dL = rL + dx, dT = rT + dy, dR = rR - dx, dB = rB - dy;
+      return drawInto();
+    }
+    case laMoveFromCornerLT: inLeft(p), inTop(p); return drawInto();
+    case laMoveFromCornerRT: inRight(p), inTop(p); return drawInto();
+    case laMoveFromCornerLB: inLeft(p), inBottom(p); return drawInto();
+    case laMoveFromCornerRB: inRight(p), inBottom(p); return drawInto();
+    case laMoveToCornerLT: inLeft(1 - p), inTop(1 - p); return drawInto();
+    case laMoveToCornerRT: inRight(1 - p), inTop(1 - p); return drawInto();
+    case laMoveToCornerLB: inLeft(1 - p), inBottom(1 - p); return drawInto();
+    case laMoveToCornerRB: inRight(1 - p), inBottom(1 - p); return drawInto();
+    case laRunLineFromCornerLT:
+    case laRunLineFromCornerRB:
+    case laRunLineFromCornerLB:
+    case laRunLineFromCornerRT:
+      // A page without width or height has no diagonal: the layer stays in place.
+      if (pw == 0 || ph == 0) return inPlace();
+      if (kind == laRunLineFromCornerLT) falling(p);
+      if (kind == laRunLineFromCornerRB) falling(1 - p);
+      if (kind == laRunLineFromCornerLB) rising(1 - p);
+      if (kind == laRunLineFromCornerRT) rising(p);
+      return drawInto();
+    case laCharByCharIn:
+      if (!PaintCharByChar(Target, R, static_cast<float>(p))) inPlace();
+      return;
+    default:
+      break;
+  }
+
+  if ((kind >= laRollFromLeft && kind <= laRollVertFromCenter) ||
+      (kind >= laRollUpFromLeft && kind <= laRollUpVertToCenter))
+    return PaintRoll(Target, R, kind, static_cast<float>(p));
+
+  const bool clip = (kind >= laDrawLeftToRight && kind <= laDrawFromCenter) ||
+                    (kind >= laEraseLeftToRight && kind <= laEraseToCenter);
+  const bool scale = kind >= laStretchLeftToRight && kind <= laCompressToCenter;
+  if (!clip && !scale) return inPlace();
+  switch (kind) {
+    case laDrawLeftToRight:
+    case laStretchLeftToRight: dR = rL + w * p; break;
+    case laDrawRightToLeft:
+    case laStretchRightToLeft: dL = rR - w * p; break;
+    case laDrawTopToBottom:
+    case laStretchTopToBottom: dB = rT + h * p; break;
+    case laDrawBottomToTop:
+    case laStretchBottomToTop: dT = rB - h * p; break;
+    case laDrawFromCenter:
+    case laStretchFromCenter: dL = rL + (w / 2) * (1 - p), dR = rR - (w / 2) * (1 - p); break;
+    case laEraseLeftToRight:
+    case laCompressLeftToRight: dL = rR - w * (1 - p); break;
+    case laEraseRightToLeft:
+    case laCompressRightToLeft: dR = rL + w * (1 - p); break;
+    case laEraseTopToBottom:
+    case laCompressTopToBottom: dT = rB - h * (1 - p); break;
+    case laEraseBottomToTop:
+    case laCompressBottomToTop: dB = rT + h * (1 - p); break;
+    case laEraseToCenter:
+    case laCompressToCenter: dL = rL + (w / 2) * p, dR = rR - (w / 2) * p; break;
+    default: break;
+  }
+  const TRect dr = LayerRoundRect(
+      TFloatRect(static_cast<float>(dL), static_cast<float>(dT), static_cast<float>(dR), static_cast<float>(dB)));
+  const TRect rr = LayerRoundRect(R);
+  const TRect from = clip ? dr : rr;
+  // In buffer coordinates, worked out in 64 bits and held inside the buffer.
+  auto inside = [](int64_t V, int64_t Max) { return static_cast<int32_t>(std::clamp<int64_t>(V, 0, Max)); };
+  const TRect s(inside(int64_t{from.Left} - rr.Left, mBuffer->Width()), inside(int64_t{from.Top} - rr.Top, mBuffer->Height()),
+                inside(int64_t{from.Right} - rr.Left, mBuffer->Width()),
+                inside(int64_t{from.Bottom} - rr.Top, mBuffer->Height()));
+  if (s.Right > s.Left && s.Bottom > s.Top) Target->Draw(dr, s, *mBuffer);
+}
+
+// The roll kinds: the unrolled part of the layer in place, and a roll of stacked slices of the
+// layer's own image (alternately mirrored, darker toward the inside) with a brighter mirrored front
+// face. The vertical kinds work on rows, the horizontal ones on columns: "along" is the axis the
+// roll travels (rows for vertical kinds), "across" the other one.
+void TPlxLayer::PaintRoll(TBitmap32* Target, const TFloatRect& R, int32_t Kind, float P) {
+  const bool horz = (Kind >= laRollFromLeft && Kind <= laRollHorizFromCenter) ||
+                    (Kind >= laRollUpFromLeft && Kind <= laRollUpHorizToCenter);
+  enum TRollGeometry { rgStart, rgEnd, rgCentre };
+  TRollGeometry geometry = rgCentre;
+  switch (Kind) {
+    case laRollFromTop: case laRollUpFromBottom: case laRollFromLeft: case laRollUpFromRight: geometry = rgStart; break;
+    case laRollFromBottom: case laRollUpFromTop: case laRollFromRight: case laRollUpFromLeft: geometry = rgEnd; break;
+    default: geometry = rgCentre; break;
+  }
+  const bool centre = geometry == rgCentre;
+
+  // Extent: J rows unrolled (vertical), L columns (horizontal).
+  const int64_t q = Round(100.0 * (LayerIsExitRoll(Kind) ? 1.0 - P : double{P}));
+  const double w = double{R.Right} - R.Left, h = double{R.Bottom} - R.Top;
+  constexpr double kLimit = 1073741824.0;
+  if (!(std::fabs(w) < kLimit) || !(std::fabs(h) < kLimit)) return;
+  const auto tw = static_cast<int32_t>(Trunc(w)), th = static_cast<int32_t>(Trunc(h));
+  const auto rw = static_cast<int32_t>(Round(w)), rh = static_cast<int32_t>(Round(h));
+  const auto hw = static_cast<int32_t>(Round(w / 2)), hh = static_cast<int32_t>(Round(h / 2));
+  // A layer without width or height on the target has nothing to roll (and MulDiv would divide by 0).
+  if (rw == 0 || rh == 0) return;
+  const auto qi = static_cast<int32_t>(q);
+  int32_t L = 0, J = 0;
+  if (w >= h) {
+    L = MulDiv(centre ? hw : tw, qi, 100);
+    J = MulDiv(L, th, rw);
+  } else {
+    J = MulDiv(centre ? hh : th, qi, 100);
+    L = MulDiv(J, tw, rh);
+  }
+  const int32_t E = horz ? L : J;
+
+  const TRect rr = LayerRoundRect(R);
+  // Far off the target nothing shows, and the places below stay within 32 bits.
+  if (std::abs(rr.Left) > (1 << 29) || std::abs(rr.Top) > (1 << 29)) return;
+  const int32_t X0 = rr.Left, Y0 = rr.Top;
+  // Length along the roll and breadth across it, in buffer pixels.
+  const int32_t along = horz ? std::min(rr.Width(), mBuffer->Width()) : mBuffer->Height();
+  const int32_t across = horz ? mBuffer->Height() : rr.Width();
+  const auto half = static_cast<int32_t>(Round(along / 2.0));
+  const int32_t N = centre ? half : along;
+  int32_t band = along / 10;
+  if (E >= band && N - E < 2 * band) band = (N - E) / 2;
+
+  // A span [A, B) along the roll as a rectangle of the buffer, and a place on the target.
+  auto span = [&](int32_t A, int32_t B) { return horz ? TRect(A, 0, B, across) : TRect(0, A, across, B); };
+  auto drawAt = [&](const TBitmap32& Src, int32_t Offset, const TRect& Part) {
+    if (horz)
+      Target->Draw(X0 + Offset, Y0, Part, Src);
+    else
+      Target->Draw(X0, Y0 + Offset, Part, Src);
+  };
+
+  TBitmap32& slice = *mTempBuffer;
+  const TDrawMode ownMode = slice.DrawMode();
+  TLayerFinally restoreMode([&] { slice.SetDrawMode(ownMode); });
+  if (band > 0) {
+    if (horz)
+      slice.SetSize(band, across);
+    else
+      slice.SetSize(across, band);
+  }
+  slice.SetDrawMode(mBuffer->DrawMode());
+
+  // One slice: rows (columns) [A, B) of Buffer into the scratch bitmap, mirrored when Flip, shaded
+  // with Amount, then drawn at Offset along the roll.
+  // A copy whose result is the source bytes wherever the source is not transparent: the opaque mode,
+  // or a merge at full master alpha onto the reset (alpha 0) slice. Then rows are copied as they are.
+  const bool plainCopy =
+      mBuffer->DrawMode() == dmOpaque || (mBuffer->CombineMode() == cmMerge && mBuffer->MasterAlpha() == 255);
+  auto paintSlice = [&](int32_t A, int32_t B, bool Flip, int32_t Amount, int32_t Offset) {
+    const TRect part = span(std::max(A, 0), B);
+    const TRect whole = mBuffer->BoundsRect();
+    const bool covered = part.Left >= 0 && part.Top >= 0 && part.Right <= whole.Right && part.Bottom <= whole.Bottom &&
+                         part.Width() == slice.Width() && part.Height() == slice.Height();
+    if (plainCopy && covered) {
+      const auto bytes = static_cast<size_t>(part.Width()) * sizeof(TColor32);
+      for (int32_t y = 0; y < part.Height(); ++y)
+        std::memcpy(slice.ScanLine(y), mBuffer->ScanLine(part.Top + y) + part.Left, bytes);
+    } else {
+      slice.ResetAlpha(0);
+      slice.Draw(0, 0, part, *mBuffer);
+    }
+    if (Flip) FlipBitmap32(slice, horz, !horz);
+    if (Amount > 0) {
+      if (horz)
+        AddRampColumns(slice, static_cast<uint8_t>(Amount), 0, band);
+      else
+        AddRampRows(slice, static_cast<uint8_t>(Amount), band);
+    }
+    drawAt(slice, Offset, slice.BoundsRect());
+  };
+
+  if (band > 0) {
+    const int64_t count = Trunc(static_cast<double>(N - E - band) / band);
+    // Positions and slice rules of the end (bottom, right) and start (top, left) geometry; the centre
+    // has both, the end rule with half as length and the start rule with half + E as extent.
+    const int32_t endLength = centre ? half : along;
+    const int32_t startExtent = centre ? half + E : E;
+    const bool hasEnd = geometry != rgStart, hasStart = geometry != rgEnd;
+    const int32_t endAt = endLength - E - band, startAt = startExtent;
+    for (int64_t i64 = count - 1; i64 >= 0; --i64) {
+      const auto i = static_cast<int32_t>(i64);
+      const int32_t amount = i > 0 ? static_cast<int32_t>(Round(32.0 / static_cast<double>(count) * i)) + 32 : 0;
+      const bool flip = i % 2 == 1;
+      if (hasEnd)
+        paintSlice(endLength - (E + (i + 1) * band + 1), endLength - (E + i * band + 1), flip, amount, endAt);
+      if (hasStart)
+        paintSlice(i * band + startExtent - 1, (i + 1) * band + startExtent - 1, flip, amount, startAt);
+    }
+    // The front faces.
+    if (hasEnd) paintSlice(endLength - (E + 2 * band + 1), endLength - (E + band + 1), true, 64, endAt);
+    if (hasStart) paintSlice(startExtent + band - 1, 2 * band + startExtent - 1, true, 64, startAt);
+  }
+
+  // The unrolled part, in place.
+  if (E <= 0) return;
+  switch (geometry) {
+    case rgEnd: drawAt(*mBuffer, along - E, span(along - E, along)); break;
+    case rgStart: drawAt(*mBuffer, 0, span(0, E)); break;
+    case rgCentre: {
+      const int32_t o = E > half ? E - half : 0;
+      drawAt(*mBuffer, half + o - E, span(half + o - E, half + E));
+      break;
+    }
+  }
+}
+
+// --- TPlxLayerBitmap ------------------------------------------------------------------------------
+
+void TPlxLayerBitmap::Construct() {
+  TPlxLayer::Construct();
+  mBitmap = std::make_unique<TBitmap32>();
+  PlxCopyResampler(mBitmap.get(), mBuffer.get());
+  PlxCopyDrawMode(mBitmap.get(), mBuffer.get());
+  mTempBitmap = std::make_unique<TBitmap32>();
+  mProp = false;
+}
+
+void TPlxLayerBitmap::Destruct() {
+  mBitmap.reset();
+  mTempBitmap.reset();
+  TPlxLayer::Destruct();
+}
+
+void TPlxLayerBitmap::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxLayer::DoAssign(From, Target);
+  auto* from = dynamic_cast<TPlxLayerBitmap*>(From);
+  if (from && TargetAccepts<TPlxLayerBitmap>(Target)) mProp = from->mProp;
+}
+
+void TPlxLayerBitmap::SetProp(bool Value) {
+  if (Value != mProp) DoSetProp(Value, mProp);
+}
+
+void TPlxLayerBitmap::DoSetProp(bool Value, bool Old) {
+  Bracketed(0, [&] {
+    RecordChange(kLayerProp, TPlxVariant(Value), TPlxVariant(Old));
+    mProp = Value;
+  });
+}
+
+void TPlxLayerBitmap::DrawBitmap(const TFloatRect& /*Location*/, const TFloatRect& /*Client*/) {
+  mBitmap->Clear(0xFFFF0000u);
+}
+
+void TPlxLayerBitmap::MapBitmap(TBitmap32& Target, const TFloatPoint& Origin) const {
+  TAffineTransformation t;
+  t.MapRect(TFloatRect(0, 0, static_cast<float>(mBitmap->Width()), static_cast<float>(mBitmap->Height())),
+            LayerMinus(GetCornerPosition(0), Origin), LayerMinus(GetCornerPosition(2), Origin),
+            LayerMinus(GetCornerPosition(6), Origin));
+  Transform(Target, *mBitmap, t);
+}
+
+void TPlxLayerBitmap::DoUpdate() {
+  if (!mBitmap || !mBuffer) return;
+  CalcCorners();
+  SetBorder(Effects()->CalcBorder(this));
+  if (UpdateLevel() >= 0) {
+    TFloatRect client = Client();
+    TFloatRect location = Location();
+    LocalLocation(location, client);
+    const TFloatRect bp = BoundPosition();
+    if (!Force() && UpdateLevel() > 1) {
+      try {
+        mBitmap->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
+        mBitmap->Clear(0);
+      } catch (...) {
+        mBitmap->SetSize(0, 0);
+      }
+      PlxCopyResampler(mBuffer.get(), mBitmap.get());
+      if (!mBitmap->Empty()) {
+        DrawBitmap(location, client);
+        TFloatRect position = Position();
+        LocalPosition(position);
+        Filters()->Apply(*mBitmap, client, ft_Pre);
+        Effects()->Apply(this, *mBitmap, client);
+        Filters()->Apply(*mBitmap, position, ft_Post);
+      }
+    }
+    try {
+      mBuffer->SetSize(LayerPixelSize(bp.Width()), LayerPixelSize(bp.Height()));
+    } catch (...) {
+      mBuffer->SetSize(0, 0);
+    }
+    mBuffer->Clear(0);
+    if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, TFloatPoint(bp.Left, bp.Top));
+  }
+  TPlxLayer::DoUpdate();
+}
+
+TCursor TPlxLayerBitmap::RotateCursor(TCursor Cursor) const {
+  const int32_t handles[8] = {2, 1, 4, 7, 8, 9, 6, 3};
+  TCursor list[8];
+  for (int32_t i = 0; i < 8; ++i) {
+    TPlxViewCorner* corner = Corner(handles[i]);
+    list[i] = corner ? corner->Cursor : crNone;
+  }
+  int64_t b = Round(double{Angle()} / 45);
+  for (int32_t i = 0; i < 8; ++i)
+    if (list[i] == Cursor) {
+      b += i;
+      break;
+    }
+  while (b > 7) b -= 8;
+  if (b < 0) b = 0;
+  return list[b];
+}
+
+TCursor TPlxLayerBitmap::HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) {
+  if (!Enable()) return crNone;
+  const TFloatPoint p = ScreenToView(Point);
+  TCursor result = crNone;
+  TPlxLayerViewLink* view = View();
+  if (Flag.testFlag(htf_Bitmap)) {
+    const bool test = (view && view->SelectLayerTranparent()) || Transparent() < 1 ||
+                      (view && view->GetActiveLayer() == this);
+    if (test) {
+      const bool hit = HitAlpha() ? BufferHitTest(p)
+                                  : PlxPointInQuad(GetCornerPosition(0), GetCornerPosition(2), GetCornerPosition(8),
+                                                   GetCornerPosition(6), p);
+      if (hit && view) {
+        const bool transform = DragMode() == ldm_Transform || DragMode() == ldm_MultyTransform;
+        if (TPlxViewCorner* corner = Corner(transform ? 5 : 0)) result = corner->Cursor;
+      }
+    }
+  }
+  if (Flag.testFlag(htf_Corner) && DragMode() == ldm_Transform && view) {
+    for (int32_t i = 0; i < 10; ++i) {
+      TPlxViewCorner* corner = Corner(i + 1);
+      const TCursor c = corner ? corner->HitTest(p, GetCornerPosition(i)) : crNone;
+      if (c != crNone) {
+        result = c;
+        break;
+      }
+    }
+    TPlxViewCorner* move = Corner(5);
+    TPlxViewCorner* turn = Corner(10);
+    if (result != crNone && !(move && result == move->Cursor) && !(turn && result == turn->Cursor))
+      result = RotateCursor(result);
+  }
+  return result;
+}
+
+void TPlxLayerBitmap::MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseDown(Button, Shift, Point);
+  if (DragMode() != ldm_Transform || !View()) return;
+  const TFloatPoint p = ScreenToView(Point);
+  SetDrag(true);
+  SetDragMouse(p);
+  SetDragCorner(5);
+  SetForce(true);
+  mTempAngle = Angle();
+  SetTempPosition(Position());
+  mProps = PositionProp();
+  for (int32_t i = 0; i < 10; ++i) {
+    TPlxViewCorner* corner = Corner(i + 1);
+    if (corner && corner->HitTest(p, GetCornerPosition(i)) != crNone) {
+      SetDragCorner(i + 1);
+      break;
+    }
+  }
+}
+
+void TPlxLayerBitmap::MouseMove(TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseMove(Shift, Point);
+  const TFloatPoint p = ScreenToView(Point);
+  if (!Drag() || DragMode() != ldm_Transform) return;
+  const bool ctrl = Shift.testFlag(ssCtrl);
+  if (mPropSwap != ctrl) {
+    SetProp(!mProp);
+    mPropSwap = ctrl;
+  }
+  const TFloatPoint d = LayerMinus(DragMouse(), p);
+  const int32_t corner = DragCorner();
+  if (d.X != 0 || d.Y != 0) {
+    const TFloatPoint r = PlxRotatePoint(d, Angle());
+    const double dx = r.X, dy = r.Y;
+    const double ex = dy * mProps.X, ey = dx * mProps.Y;
+    const TFloatRect tp = TempPosition();
+    double L = tp.Left, T = tp.Top, R = tp.Right, B = tp.Bottom;
+    const double w = std::fabs(R - L), h = std::fabs(B - T);
+    const bool prop = mProp;
+    int32_t anchor = -1;
+    switch (corner) {
+      case 1:
+        anchor = 8;
+        if (!prop) L -= dx, T -= dy;
+        else if (w >= h) L -= dx, T -= ey;
+        else L -= ex, T -= dy;
+        break;
+      case 2:
+        anchor = 7;
+        if (!prop) T -= dy;
+        else L -= ex / 2, T -= dy, R += ex / 2;
+        break;
+      case 3:
+        anchor = 6;
+        if (!prop) T -= dy, R -= dx;
+        else if (w < h) T -= dy, R += ex;
+        else T += ey, R -= dx;
+        break;
+      case 4:
+        anchor = 5;
+        if (!prop) L -= dx;
+        else L -= dx, T -= ey / 2, B += ey / 2;
+        break;
+      case 5:
+        L -= d.X, R -= d.X, T -= d.Y, B -= d.Y;
+        break;
+      case 6:
+        anchor = 3;
+        if (!prop) R -= dx;
+        else T += ey / 2, R -= dx, B -= ey / 2;
+        break;
+      case 7:
+        anchor = 2;
+        if (!prop) B -= dy, L -= dx;
+        else if (w < h) L += ex, B -= dy;
+        else L -= dx, B += ey;
+        break;
+      case 8:
+        anchor = 1;
+        if (!prop) B -= dy;
+        else L += ex / 2, R -= ex / 2, B -= dy;
+        break;
+      case 9:
+        anchor = 0;
+        if (!prop) R -= dx, B -= dy;
+        else if (w >= h) R -= dx, B -= ey;
+        else R -= ex, B -= dy;
+        break;
+      case 10:
+        mTempAngle = PlxNormalizeAngle(mTempAngle + PlxVectorAngle(DragMouse(), GetCornerPosition(4), p));
+        break;
+      default:
+        break;
+    }
+    if (corner >= 1 && corner <= 9 && corner != 5) {
+      // The smallest size a handle leaves: 10 units plus the margins and borders.
+      const TFloatRect margin = Margin(), border = Border();
+      const double minW = 10 + margin.Left + margin.Right + border.Left + border.Right;
+      const double minH = 10 * mProps.Y + margin.Top + margin.Bottom + border.Top + border.Bottom;
+      double width = R - L, height = B - T;
+      if (width < minW) {
+        width = minW;
+        if (prop) height = minH;
+      }
+      if (height < minH) {
+        height = minH;
+        if (prop) width = minW;
+      }
+      R = L + width;
+      B = T + height;
+    }
+    SetTempPosition(
+        TFloatRect(static_cast<float>(L), static_cast<float>(T), static_cast<float>(R), static_cast<float>(B)));
+    TPlxLayerPageLink* page = Page();
+    Bracketed(0, [&] {
+      if (corner == 10) {
+        TPlxGridAngle* grid = page ? page->PageGridAngle() : nullptr;
+        SetAngle(grid ? grid->Align(mTempAngle) : mTempAngle);
+      } else if (corner >= 1 && corner <= 9) {
+        TFloatRect rect = TempPosition();
+        TPlxGridRect* grid = page ? page->PageGridRect() : nullptr;
+        if (Angle() == 0 && grid) rect = grid->Align(rect, corner, mProp);
+        SetCornerAlign(anchor);
+        TLayerFinally release([&] { SetCornerAlign(-1); });
+        SetPosition(rect);
+      }
+    });
+  }
+  SetDragMouse(p);
+}
+
+void TPlxLayerBitmap::MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseUp(Button, Shift, Point);
+  if (!Drag() || DragMode() != ldm_Transform) return;
+  Bracketed(2, [&] {
+    SetForce(false);
+    SetDrag(false);
+  });
+}
+
+void TPlxLayerBitmap::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
+  if (!Target) return;
+  if (Flag.testFlag(pf_Print)) {
+    mTempBitmap->Assign(*mBitmap);
+    TLayerFinally restore([&] {
+      mBitmap->Assign(*mTempBitmap);
+      mTempBitmap->SetSize(0, 0);
+    });
+    TPlxLayer::Paint(Target, Flag);
+  } else {
+    TPlxLayer::Paint(Target, Flag);
+  }
+  if (!Flag.testFlag(pf_Corner) || !View()) return;
+  if (DragMode() != ldm_Transform && DragMode() != ldm_HitTest) return;
+  TFloatPoint quad[4];
+  ScreenQuad(quad);
+  if (DragMode() == ldm_Transform) {
+    TPlxViewCorner* turn = Corner(10);
+    TPlxViewCorner* top = Corner(2);
+    if (turn && top && turn->Style != vcs_None) {
+      const TFloatPoint a = ViewToScreen(GetCornerPosition(1), false);
+      const TFloatPoint b = ViewToScreen(GetCornerPosition(9), false);
+      Target->LineFS(a.X, a.Y, b.X, b.Y, top->StrokeColor);
+    }
+  }
+  PaintOutline(Target, quad);
+  if (DragMode() != ldm_Transform) return;
+  for (int32_t i = 0; i < 10; ++i)
+    if (TPlxViewCorner* corner = Corner(i + 1))
+      corner->Paint(Target, ViewToScreen(GetCornerPosition(i), false), Angle());
+}
+
+void TPlxLayerBitmap::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayer::LoadNoteProp(Note, Pack);
+  SetHitAlpha(Note.GetProperty(kLayerHitAlpha, true));
+  SetHitAlphaSize(Note.GetProperty(kLayerHitAlphaSize, int32_t{5}));
+  mProp = Note.GetProperty(kLayerProp, true);
+}
+
+void TPlxLayerBitmap::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayer::SaveNoteProp(Note, Pack);
+  Note.SetProperty(kLayerHitAlpha, HitAlpha(), true);
+  Note.SetProperty(kLayerHitAlphaSize, HitAlphaSize(), int32_t{5});
+  // Always written: an element without it reads as True.
+  Note.SetProperty(kLayerProp, mProp, !mProp);
+}
+
+void RegisterPlxLayerClasses() {
+  RegisterPlxClass<TPlxLayer>();
+  RegisterPlxClass<TPlxLayerBitmap>();
+}

@@ -1,0 +1,317 @@
+// The layers of a page. TPlxLayer is the base of every layer kind: it places, rotates, hit-tests
+// and drags itself, keeps its rendered image (Buffer) with its filters and effects, its transparency
+// and the host's ID, and paints the buffer onto the page with any of the entrance and exit
+// animations. TPlxLayerBitmap draws its content into a bitmap of its own size, runs it through the
+// filters and effects and maps it, rotated, into Buffer; it also edits one selected layer by its
+// handles (move, resize, rotate), snapping to the page's grids.
+//
+// A layer reaches its page and the document view through two small interfaces, so that it renders
+// and paints into a TBitmap32 on any thread with no widget (the preview and the render engine draw
+// titles that way).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/base/Types.h"
+#include "platform/widgets/InputTypes.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxGraphicEx.h"
+
+class TBitmap32;
+class TPlxGridAngle;
+class TPlxGridRect;
+class TPlxViewCorner;
+
+// How a layer reacts to the mouse: not selected, the only selected one (handles), one of several
+// selected ones (the group moves), point editing of vector layers, the hover outline shown.
+enum TPlxLayerDragMode : uint8_t { ldm_None, ldm_Transform, ldm_MultyTransform, ldm_Polygon, ldm_HitTest };
+
+// The entrance and exit animations of a layer; hosts store the ordinal.
+enum TPlxLayerAnimation : uint8_t {
+  laNone,
+  laRollInLeft,
+  laRollInRight,
+  laRollOutLeft,
+  laRollOutRight,
+  laRollInTop,
+  laRollInBottom,
+  laRollOutTop,
+  laRollOutBottom,
+  laRunLineLeftToRight,
+  laRunLineRightToLeft,
+  laRunLineTopToBottom,
+  laRunLineBottomToTop,
+  laZoomIn,
+  laZoomOut,
+  laCharByCharIn,
+  laDrawLeftToRight,
+  laDrawRightToLeft,
+  laDrawTopToBottom,
+  laDrawBottomToTop,
+  laDrawFromCenter,
+  laRollFromLeft,
+  laRollFromRight,
+  laRollHorizFromCenter,
+  laRollFromBottom,
+  laRollFromTop,
+  laRollVertFromCenter,
+  laMoveFromCornerLT,
+  laMoveFromCornerRT,
+  laMoveFromCornerLB,
+  laMoveFromCornerRB,
+  laRunLineFromCornerLT,
+  laRunLineFromCornerLB,
+  laRunLineFromCornerRT,
+  laRunLineFromCornerRB,
+  laEraseLeftToRight,
+  laEraseRightToLeft,
+  laEraseTopToBottom,
+  laEraseBottomToTop,
+  laEraseToCenter,
+  laStretchLeftToRight,
+  laStretchRightToLeft,
+  laStretchTopToBottom,
+  laStretchBottomToTop,
+  laStretchFromCenter,
+  laCompressLeftToRight,
+  laCompressRightToLeft,
+  laCompressTopToBottom,
+  laCompressBottomToTop,
+  laCompressToCenter,
+  laRollUpFromLeft,
+  laRollUpFromRight,
+  laRollUpHorizToCenter,
+  laRollUpFromTop,
+  laRollUpFromBottom,
+  laRollUpVertToCenter,
+  laMoveToCornerLT,
+  laMoveToCornerRT,
+  laMoveToCornerLB,
+  laMoveToCornerRB,
+};
+constexpr int32_t kPlxLayerAnimationCount = 60;
+
+// What a layer asks of the document view.
+class TPlxLayerViewLink {
+public:
+  // Corner handle Index (0 the body, 1 .. 9 the 3 x 3 points, 10 rotation, 11 curve points); nil
+  // outside 0 .. 11.
+  virtual TPlxViewCorner* GetCorner(int32_t Index) const = 0;
+  // The first selected layer, nil when none.
+  virtual TPlxObject* GetActiveLayer() const = 0;
+  // The selected layers, in selection order.
+  virtual std::vector<TPlxObject*> ActiveLayers() const = 0;
+  virtual void SelectLayer(TPlxObject* Layer, bool MultyMode) = 0;
+  virtual void DeSelectLayer(TPlxObject* Layer, bool Signal) = 0;
+  // When False, layers whose Transparent is 1 are hit only while active.
+  virtual bool SelectLayerTranparent() const = 0;
+  virtual void SetSelectLayerTranparent(bool Value) = 0;
+  // The view's own update bracket.
+  virtual void BeginViewUpdate() = 0;
+  virtual void EndViewUpdate(int32_t Level) = 0;
+  // The view's buffer, whose resampler new layers take; nil when none.
+  virtual const TBitmap32* ViewBuffer() const = 0;
+
+protected:
+  virtual ~TPlxLayerViewLink() = default;
+};
+
+// What a layer asks of its page. The page itself is a TPlxGraphic2 (its Location, Border and
+// BorderEnable).
+class TPlxLayerPageLink {
+public:
+  virtual TPlxLayerCollection* PageLayers() const = 0;
+  virtual TPlxGraphic2* PageGraphic() = 0;
+  virtual TPlxGridRect* PageGridRect() const = 0;
+  virtual TPlxGridAngle* PageGridAngle() const = 0;
+  virtual TPlxLayerViewLink* PageView() const = 0;
+
+protected:
+  virtual ~TPlxLayerPageLink() = default;
+};
+
+// A memory block of the host kept by the layer and freed with it.
+struct TPlxLayerUserData {
+  void* Data = nullptr;
+  std::function<void(void*)> Deleter;
+};
+
+class TPlxLayer : public TPlxGraphic3 {
+  PLX_OBJECT_CLASS(TPlxLayer)
+
+public:
+  // While True, SetTransparent stores the value without history or update (playback).
+  bool FastChangeTransparent = false;
+
+  TPlxLayerViewLink* View() const { return mView; }
+  TPlxLayerPageLink* Page() const { return mPage; }
+  // The rendered image: content with filters and effects, rotated into BoundPosition.
+  TBitmap32* Buffer() const { return mBuffer.get(); }
+  TPlxFilterCollection* Filters() const { return mFilters; }
+  TPlxEffectCollection* Effects() const { return mEffects; }
+
+  // 0 opaque .. 1 invisible.
+  float Transparent() const { return mTransparent; }
+  void SetTransparent(float Value);
+  // The host's identifier, -1 for none.
+  int64_t ID() const { return mID; }
+  void SetID(int64_t Value) { mID = Value; }
+  // Hit test by the buffer's alpha (True) or by the rotated rectangle.
+  bool HitAlpha() const { return mHitAlpha; }
+  void SetHitAlpha(bool Value) { mHitAlpha = Value; }
+  int32_t HitAlphaSize() const { return mHitAlphaSize; }
+  void SetHitAlphaSize(int32_t Value) { mHitAlphaSize = Value; }
+
+  bool Drag() const { return mDrag; }
+  void SetDrag(bool Value) { mDrag = Value; }
+  TPlxLayerDragMode DragMode() const { return mDragMode; }
+  void SetDragMode(TPlxLayerDragMode Value) { mDragMode = Value; }
+  TFloatPoint DragMouse() const { return mDragMouse; }
+  void SetDragMouse(const TFloatPoint& Value) { mDragMouse = Value; }
+  int32_t DragCorner() const { return mDragCorner; }
+  void SetDragCorner(int32_t Value) { mDragCorner = Value; }
+  TFloatRect TempPosition() const { return mTempPosition; }
+  void SetTempPosition(const TFloatRect& Value) { mTempPosition = Value; }
+
+  // Set by the host before each repaint; the setter records nothing and opens no update.
+  TPlxLayerAnimation LayerAnimation() const { return mLayerAnimation; }
+  void SetLayerAnimation(TPlxLayerAnimation Value);
+  float ProgressAnimation() const { return mProgressAnimation; }
+  void SetProgressAnimation(float Value) { mProgressAnimation = Value; }
+
+  // The host's block, freed (by its deleter) when the layer is destroyed; a previous block is freed
+  // when another is set.
+  void* UserData() const { return mUserData.Data; }
+  void SetUserData(void* Data, std::function<void(void*)> Deleter);
+
+  // Position set to the rectangle centred on the page with W and H as fractions of its size.
+  virtual void DefaultLocation(float W, float H);
+
+  // The alpha hit test of a view point: a window of HitAlphaSize around it in Buffer.
+  bool BufferHitTest(const TFloatPoint& Point) const;
+  bool BufferHitTest(const TFloatRect& Rect) const;
+
+  void SetViewport(const TFloatPoint& Shift, const TFloatPoint& Scale) override;
+  void GetViewport(TFloatPoint& Shift, TFloatPoint& Scale) const override;
+
+  TCursor HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseClick(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseMove(TShiftState Shift, const TFloatPoint& Point) override;
+  // Draws Buffer onto the target with the transparency and the animation (see the source).
+  void Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) override;
+
+  bool IsHoverLayer() const override { return mTransparent != 1; }
+  void SetHoverHighlight() override;
+  void ClearHoverHighlight() override;
+  TCursor RelaxedHitTest(const TFloatPoint& Point) override;
+
+  void DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) override;
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Attach() override;
+  void Construct() override;
+  void Destruct() override;
+  void Detach() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  void DoSetVisible(bool Value, bool Old) override;
+  virtual void DoSetTransparent(float Value, float Old);
+  virtual void DoSetLayerAnimation(TPlxLayerAnimation Value, TPlxLayerAnimation Old);
+  // The character-by-character entrance of a text layer: re-renders Buffer with the part of the text
+  // shown at progress P into the target rectangle R (screen units) and answers True; False here, so
+  // that the layer is drawn in place.
+  virtual bool PaintCharByChar(TBitmap32* Target, const TFloatRect& R, float P);
+
+  // The page's Location (its own units), (0, 0, 0, 0) without a page.
+  TFloatRect PageLocation() const;
+  // The handle Index of the view, nil without a view.
+  TPlxViewCorner* Corner(int32_t Index) const;
+  // The corner points 0, 2, 8, 6 in screen units.
+  void ScreenQuad(TFloatPoint (&Quad)[4]) const;
+  // The outline through the screen quad, each side in the stroke colour of handles 2, 6, 8, 4.
+  void PaintOutline(TBitmap32* Target, const TFloatPoint (&Quad)[4]) const;
+
+  std::unique_ptr<TBitmap32> mBuffer;
+  // Scratch bitmap: the roll slices.
+  std::unique_ptr<TBitmap32> mTempBuffer;
+  // The print backup of Buffer, apart from the slices so that a print during a roll restores it.
+  std::unique_ptr<TBitmap32> mPrintBuffer;
+
+private:
+  void PaintAnimation(TBitmap32* Target, const TFloatRect& R);
+  void PaintRoll(TBitmap32* Target, const TFloatRect& R, int32_t Kind, float P);
+
+  TPlxLayerViewLink* mView = nullptr;
+  TPlxLayerPageLink* mPage = nullptr;
+  float mTransparent = 0;
+  int64_t mID = -1;
+  TPlxFilterCollection* mFilters = nullptr;
+  TPlxEffectCollection* mEffects = nullptr;
+  bool mHitAlpha = true;
+  int32_t mHitAlphaSize = 5;
+  bool mDrag = false;
+  TPlxLayerDragMode mDragMode = ldm_None;
+  TFloatPoint mDragMouse{0, 0};
+  int32_t mDragCorner = 0;
+  TFloatRect mTempPosition{0, 0, 0, 0};
+  TPlxLayerAnimation mLayerAnimation = laNone;
+  float mProgressAnimation = 1.0f;
+  TPlxLayerUserData mUserData;
+};
+
+class TPlxLayerBitmap : public TPlxLayer {
+  PLX_OBJECT_CLASS(TPlxLayerBitmap)
+
+public:
+  // The content at the layer's own size, before rotation.
+  TBitmap32* Bitmap() const { return mBitmap.get(); }
+  // Keep proportions when resizing.
+  bool Prop() const { return mProp; }
+  void SetProp(bool Value);
+
+  TCursor HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseMove(TShiftState Shift, const TFloatPoint& Point) override;
+  void Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) override;
+
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Construct() override;
+  void Destruct() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  // Renders: content (when it must be redrawn), filters, effects, then the rotated map into Buffer.
+  void DoUpdate() override;
+  // Draws the content into Bitmap, already sized to Location and cleared; opaque red here.
+  virtual void DrawBitmap(const TFloatRect& Location, const TFloatRect& Client);
+  virtual void DoSetProp(bool Value, bool Old);
+  // Maps Bitmap onto the corner points 0, 2, 6 of the rotated Position, less Origin, in Target.
+  void MapBitmap(TBitmap32& Target, const TFloatPoint& Origin) const;
+
+  std::unique_ptr<TBitmap32> mBitmap;
+  std::unique_ptr<TBitmap32> mTempBitmap;
+
+private:
+  TCursor RotateCursor(TCursor Cursor) const;
+
+  TFloatPoint mProps{1, 1};
+  bool mPropSwap = false;
+  bool mProp = false;
+  float mTempAngle = 0;
+};
+
+// Shading of the roll animations: a triangular profile, darkest (-Amount) at both edges of the
+// band, added to red, green and blue (clamped), alpha unchanged. Rows 0 .. Count - 1 over the full
+// width; columns First .. First + Count - 1 over the full height.
+void AddRampRows(TBitmap32& Bitmap, uint8_t Amount, int32_t Count);
+void AddRampColumns(TBitmap32& Bitmap, uint8_t Amount, int32_t First, int32_t Count);
+
+void RegisterPlxLayerClasses();
