@@ -234,11 +234,14 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     const double prevHeard = s.HeardT(before, latency);
     const size_t n = std::min(size_t(FramesWanted), s.Count);
     const float volume = s.Volume.load(std::memory_order_relaxed);
-    for (size_t i = 0; i < n; ++i) {
-      const size_t at = (s.Head + i) % s.Cap;
+    for (size_t done = 0; done < n;) {
+      // The ring in at most two runs: up to its end, then from its start.
+      const size_t at = (s.Head + done) % s.Cap;
+      const size_t run = std::min(n - done, s.Cap - at);
       const float* src = &s.Ring[at * size_t(ch)];
-      float* dst = &Accum[i * size_t(ch)];
-      for (int32_t c = 0; c < ch; ++c) dst[c] += src[c] * volume;
+      float* dst = &Accum[done * size_t(ch)];
+      for (size_t k = 0; k < run * size_t(ch); ++k) dst[k] += src[k] * volume;
+      done += run;
     }
     if (n > 0) {
       const size_t last = (s.Head + n - 1) % s.Cap;
@@ -247,9 +250,10 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
       s.Step = std::max(0.0, lastT - beforeLast);
       s.MixedT = lastT;
       s.MixedAtMixer = before + int64_t(n);
+      const bool wasFull = s.Count > s.Cap - s.Cap / 4;
       s.Head = (s.Head + n) % s.Cap;
       s.Count -= n;
-      s.Wake.notify_all();
+      if (wasFull && s.Count <= s.Cap - s.Cap / 4) s.Wake.notify_all();
     }
     if (s.Eof && s.Count == 0 && s.EndAtMixer < 0) s.EndAtMixer = before + int64_t(n);
     const double nowHeard = s.HeardT(after, latency);
@@ -264,8 +268,9 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     }
   }
   for (size_t i = 0; i < samples; ++i) {
+    // Rounded to nearest (halves to even, as the FPU does), clipped at full scale.
     const float v = std::clamp(Accum[i] * 32768.0f, -32768.0f, 32767.0f);
-    Out[i] = static_cast<int16_t>(std::lrint(v));
+    Out[i] = static_cast<int16_t>(std::nearbyintf(v));
   }
   Frames.store(after);
 }
@@ -358,10 +363,12 @@ void AudioStreamWorker(TAudioEngine::TState* Engine, std::shared_ptr<TAudioStrea
       S->Wake.wait(lock, [&] { return S->Quit || S->Serial != serial || S->Count < S->Cap; });
       if (S->Quit || S->Serial != serial) return false;
       const size_t k = std::min(frames - done, S->Cap - S->Count);
-      for (size_t i = 0; i < k; ++i) {
+      for (size_t i = 0; i < k;) {
         const size_t at = (S->Head + S->Count + i) % S->Cap;
-        std::copy_n(&out[(done + i) * size_t(ch)], ch, &S->Ring[at * size_t(ch)]);
-        S->RingT[at] = outT[done + i];
+        const size_t run = std::min(k - i, S->Cap - at);
+        std::copy_n(&out[(done + i) * size_t(ch)], run * size_t(ch), &S->Ring[at * size_t(ch)]);
+        std::copy_n(&outT[done + i], run, &S->RingT[at]);
+        i += run;
       }
       S->Count += k;
       done += k;
@@ -384,7 +391,9 @@ void AudioStreamWorker(TAudioEngine::TState* Engine, std::shared_ptr<TAudioStrea
   for (;;) {
     {
       std::unique_lock lock(S->Lock);
-      S->Wake.wait(lock, [&] { return S->Quit || S->SeekPending || (!ended && S->Count < S->Cap); });
+      // Decoding resumes once a quarter of the ring is free, so that worker and mixer do not take
+      // turns block by block.
+      S->Wake.wait(lock, [&] { return S->Quit || S->SeekPending || (!ended && S->Count <= S->Cap - S->Cap / 4); });
       if (S->Quit) return;
       if (S->SeekPending) {
         S->SeekPending = false;
