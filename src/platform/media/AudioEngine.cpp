@@ -805,16 +805,19 @@ bool TAudioEngine::SetAttribute(uint32_t Stream, TAudioAttribute Attribute, floa
   std::shared_ptr<TAudioStreamCore> s = FState->Find(Stream);
   if (!s) return AudioFail(TAudioError::Handle);
   if (!ValidAttribute(Attribute, Value)) return AudioFail(TAudioError::Parameter);
-  switch (Attribute) {
-    case TAudioAttribute::Volume:
-      s->Volume = Value;
-      break;
-    case TAudioAttribute::Tempo:
-      s->Tempo = Value;
-      break;
-    case TAudioAttribute::Pitch:
-      s->Pitch = Value;
-      break;
+  if (Attribute == TAudioAttribute::Volume) {
+    s->Volume = Value;  // the mixer applies it from the next block
+  } else {
+    std::atomic<float>& target = Attribute == TAudioAttribute::Tempo ? s->Tempo : s->Pitch;
+    if (target.exchange(Value) != Value) {
+      // What is buffered was made at the old setting: it is made again from the frame being heard.
+      std::lock_guard lock(s->Lock);
+      if (s->Run != TAudioRun::Ended) {
+        const TAudioRun run = s->Run;
+        s->SeekLocked(s->HeardT(s->Mixer->Frames.load(), s->Mixer->Latency.load()));
+        s->Run = run;
+      }
+    }
   }
   AudioOk();
   return true;
