@@ -200,7 +200,8 @@ struct TAudioMixer {
 
   void Mix(uint8_t* Out, int32_t Bytes);
   void MixChunk(int16_t* Out, int32_t FramesWanted);
-  void PaceLoop();
+  // Mixes the frames due since Start (µs of Time, when the device opened).
+  void PaceLoop(int64_t Start);
   bool Open(QString& Error);
   void Close();
 };
@@ -285,7 +286,7 @@ bool TAudioMixer::Open(QString& Error) {
         { std::lock_guard lock(PaceLock); }
         PaceWake.notify_all();
       });
-    Pacer = std::thread([this] { PaceLoop(); });
+    Pacer = std::thread([this, start = Time->NowUs()] { PaceLoop(start); });
     return true;
   }
   if (!Output) return false;
@@ -317,8 +318,7 @@ void TAudioMixer::Close() {
   if (Output) Output->Close();
 }
 
-void TAudioMixer::PaceLoop() {
-  const int64_t start = Time->NowUs();
+void TAudioMixer::PaceLoop(int64_t Start) {
   std::vector<int16_t> scratch(size_t(Spec.BufferSamples) * size_t(Spec.Channels));
   for (;;) {
     {
@@ -326,7 +326,7 @@ void TAudioMixer::PaceLoop() {
       PaceWake.wait_for(lock, std::chrono::milliseconds(Time->RealTime() ? 5 : 50), [this] { return PaceQuit; });
       if (PaceQuit) return;
     }
-    const int64_t due = (Time->NowUs() - start) * Spec.SampleRate / 1000000;
+    const int64_t due = (Time->NowUs() - Start) * Spec.SampleRate / 1000000;
     while (Frames.load() < due) {
       const int32_t n = static_cast<int32_t>(std::min<int64_t>(due - Frames.load(), Spec.BufferSamples));
       Mix(reinterpret_cast<uint8_t*>(scratch.data()), n * 2 * Spec.Channels);
