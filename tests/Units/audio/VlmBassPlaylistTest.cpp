@@ -290,3 +290,32 @@ TEST(BassPlaylist, DestroyedWhileItsSilenceCallbackRuns) {
   EXPECT_TRUE(done);
   releaser.join();
 }
+
+// The owner re-positions and closes while ends and silences fire on their own threads.
+TEST(BassPlaylist, RepositioningWhileCallbacksFire) {
+  TWatchdog watchdog(120);
+  TPlaylistDevice device;
+  TBassPlaylist list;
+  const QString wav = IndexWav(QStringLiteral("pl48k.wav"), 48000, 2, 48000);
+  for (int i = 0; i < 12; ++i) list.Add(Track(wav, 100, 110 + 5 * (i % 3), 3 + 4 * (i % 2)));
+  list.SetOnFixTime([](TObject*) { return int64_t(60); });
+  std::atomic<bool> stop{false};
+  std::thread puller([&] {
+    while (!stop) {
+      device.Sink->Pull(256 * 4);
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  const int64_t duration = list.GetDuration();
+  for (int round = 0; round < 60; ++round) {
+    list.SeekToTime((round * 37) % duration);
+    list.Play();
+    std::this_thread::sleep_for(std::chrono::milliseconds(round % 7));
+    if (round % 5 == 0) list.Close();
+  }
+  list.Close();
+  stop = true;
+  puller.join();
+  EXPECT_EQ(list.BassPlayer()->Mode(), bsmClose);
+  EXPECT_FALSE(list.TimerPending());
+}
