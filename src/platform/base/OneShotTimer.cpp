@@ -52,8 +52,9 @@ private:
         FWake.wait(lock);
         continue;
       }
-      if (next->second.Due > std::chrono::steady_clock::now()) {
-        FWake.wait_until(lock, next->second.Due);
+      const auto due = next->second.Due;  // the entry may be killed while this thread waits
+      if (due > std::chrono::steady_clock::now()) {
+        FWake.wait_until(lock, due);
         continue;
       }
       const uint32_t id = next->first;

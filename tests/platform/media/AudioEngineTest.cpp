@@ -260,17 +260,19 @@ TEST(AudioEngine, SyncsRunOnTheSyncThread) {
   EXPECT_TRUE(run.E.RemoveSync(h, removed));
   EXPECT_FALSE(run.E.RemoveSync(h, removed));
   ASSERT_TRUE(run.E.Play(h));
-  run.Pull(2500);
-  run.Pull(1000);  // crosses 3000
+  // Blocks of 500 frames, each with its sound buffered: positions move by exactly that much.
+  for (int i = 0; i < 7; ++i) run.Pull(500);  // crosses 3000 in the seventh
   ASSERT_TRUE(WaitFor([&] {
     std::lock_guard l(lock);
     return fired.size() == 1;
   }));
   // A seek past a position sync does not fire it.
   run.E.SetPosition(h, 7000 * 4);
-  run.Pull(2000);
+  for (int i = 0; i < 5; ++i) run.Pull(500);
+  EXPECT_EQ(run.E.GetPosition(h), 9500 * 4);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
   EXPECT_EQ(ends.load(), 0);
-  run.Pull(1000);  // the last frame (9999) is pulled here
+  run.Pull(500);  // the last frame (9999) is pulled here
   ASSERT_TRUE(WaitFor([&] { return ends.load() == 1; }));
   run.Pull(1024);
   run.Pull(1024);
