@@ -269,9 +269,10 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     }
   }
   for (size_t i = 0; i < samples; ++i) {
-    // Rounded to nearest (halves to even, as the FPU does), clipped at full scale.
+    // Clipped at full scale and rounded to nearest, halves to even: adding and taking away 1.5 x 2^23
+    // leaves no fraction bits (a plain loop the compiler vectorises, no library call per sample).
     const float v = std::clamp(Accum[i] * 32768.0f, -32768.0f, 32767.0f);
-    Out[i] = static_cast<int16_t>(std::nearbyintf(v));
+    Out[i] = static_cast<int16_t>((v + 12582912.0f) - 12582912.0f);
   }
   Frames.store(after);
 }
