@@ -86,6 +86,7 @@ TFFDecoder::TFFDecoder() {
   FPacket = FFAllocPacket();
   FWork = FFAllocFrame();
   FFrame = FFAllocFrame();
+  FAudioFrame = FFAllocFrame();
   ++FLiveInstances;
 }
 
@@ -132,6 +133,9 @@ bool TFFDecoder::Fail(const QString& message) {
 }
 
 void TFFDecoder::CloseFile() {
+  ResetAudio();
+  FAudioCodec.reset();
+  FAudioStream = -1;
   FCodec.reset();
   FVideoStream = -1;
   FPending.clear();
@@ -165,7 +169,8 @@ bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
   CloseFile();
   FLastErrMsg.clear();
   QString error;
-  if (!FFOpenInputFile(FileName, FormatName, FFormat, error)) return Fail(error);
+  const AVIOInterruptCB interrupt{&TFFDecoder::InterruptCallback, this};
+  if (!FFOpenInputFile(FileName, FormatName, FFormat, error, FInterrupt ? &interrupt : nullptr)) return Fail(error);
 
   FFileName = FileName;
   FForceFormat = FormatName;
@@ -620,7 +625,16 @@ void TFFDecoder::DecodeUpTo(int64_t Target) {
 }
 
 bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
-  if (!FFormat || !CanSeek()) return false;
+  if (!FFormat) return false;
+  if (FAudioStream >= 0 && FVideoStream < 0 && SeekFlags.Empty()) {
+    // Decoding sound only: the demuxer goes to a packet of that stream at or before the target
+    // (PCM in WAV states no start time, yet seeks by its sample count).
+    if (!FFormat->pb || !(FFormat->pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
+    ResetAudio();
+    return FFSeekDemuxer(FFormat.get(), FAudioStream, std::clamp<int64_t>(PTS, 0, kTargetLimit), FStartUs, PTS <= 0);
+  }
+  if (!CanSeek()) return false;
+  ResetAudio();
   int32_t index = FVideoStream >= 0 ? FVideoStream : FFirstVideoStreamIndex;
   if (index < 0) {
     // No video: the container alone is positioned.
@@ -706,4 +720,99 @@ bool ReuseBitmapHandle(std::shared_ptr<TBitmapHandle>& Handle, int32_t Width, in
   handle->bmBits = handle->Pixels.bits();
   Handle = std::move(handle);
   return true;
+}
+
+int TFFDecoder::InterruptCallback(void* Opaque) {
+  const TFFDecoder* self = static_cast<const TFFDecoder*>(Opaque);
+  return self->FInterrupt && self->FInterrupt() ? 1 : 0;
+}
+
+void TFFDecoder::ResetAudio() {
+  if (FAudioCodec) avcodec_flush_buffers(FAudioCodec.get());
+  FResampler.Reset();
+  av_frame_unref(FAudioFrame.get());
+  FAudioInputEnded = FAudioCodecEnded = FAudioDrained = false;
+  FNextAudioUs = AV_NOPTS_VALUE;
+  FWaveInfo = TWaveInfo();
+}
+
+bool TFFDecoder::OpenAudioCodec(int32_t StreamIndex) {
+  if (FAudioCodec && FAudioStream == StreamIndex) return true;
+  FAudioCodec.reset();
+  FAudioStream = -1;
+  ResetAudio();
+  QString error;
+  if (!FFOpenStreamDecoder(FFormat.get(), StreamIndex, 1, FAudioCodec, error)) {
+    FLastErrMsg = error;
+    return false;
+  }
+  FAudioStream = StreamIndex;
+  return true;
+}
+
+bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
+  if (!FFormat) return false;
+  const int32_t index = StreamIndex < 0 ? FFirstAudioStreamIndex : StreamIndex;
+  if (!StreamIs(index, AVMEDIA_TYPE_AUDIO) || !OpenAudioCodec(index)) return false;
+  const AVStream* st = FFormat->streams[index];
+  AVCodecContext* codec = FAudioCodec.get();
+  AVFrame* frame = FAudioFrame.get();
+  for (;;) {
+    if (FAudioDrained) return false;
+    const AVFrame* input = nullptr;
+    if (!FAudioCodecEnded) {
+      const int r = avcodec_receive_frame(codec, frame);
+      if (r == AVERROR(EAGAIN)) {
+        if (FAudioInputEnded) {
+          FAudioCodecEnded = true;
+          continue;
+        }
+        const int read = av_read_frame(FFormat.get(), FPacket.get());
+        if (read < 0) {
+          // The end of the file or a read error: what the codec holds still comes out.
+          FAudioInputEnded = true;
+          avcodec_send_packet(codec, nullptr);
+          continue;
+        }
+        if (FPacket->stream_index == index) avcodec_send_packet(codec, FPacket.get());
+        av_packet_unref(FPacket.get());
+        continue;
+      }
+      if (r < 0) {
+        FAudioCodecEnded = true;
+        continue;
+      }
+      input = frame;
+    }
+    // Where the block's first sample lies: the frame's time less what the resampler still holds.
+    int64_t startUs = FNextAudioUs;
+    if (input) {
+      const int64_t ts = input->pts != AV_NOPTS_VALUE ? input->pts : input->best_effort_timestamp;
+      if (ts != AV_NOPTS_VALUE)
+        startUs = FFSatSub(FFSatSub(av_rescale_q(ts, st->time_base, FFMicroseconds), FStartUs), FResampler.DelayUs());
+    }
+    const int32_t rate = FDesireAudioSampleRate > 0 ? FDesireAudioSampleRate
+                                                    : (input ? input->sample_rate : FWaveInfo.SampleRate);
+    const int32_t channels = FDesireAudioChannels > 0 ? FDesireAudioChannels
+                                                      : (input ? input->ch_layout.nb_channels : FWaveInfo.Channels);
+    const int got = rate > 0 && channels > 0
+                        ? FResampler.Convert(input, FDesireAudioSampleFormat, rate, channels, FWaveBuffer)
+                        : 0;
+    if (input) av_frame_unref(frame);
+    if (!input && got <= 0) {
+      FAudioDrained = true;
+      return false;
+    }
+    if (got <= 0) continue;  // a damaged frame, or one the resampler keeps for now
+    if (startUs == AV_NOPTS_VALUE) startUs = 0;
+    FWaveInfo.PTS = startUs;
+    FWaveInfo.Buffer = FWaveBuffer.data();
+    FWaveInfo.Size = static_cast<int32_t>(FWaveBuffer.size());
+    FWaveInfo.Samples = got;
+    FWaveInfo.Channels = channels;
+    FWaveInfo.SampleRate = rate;
+    FWaveInfo.SampleFormat = FDesireAudioSampleFormat;
+    FNextAudioUs = FFSatAdd(startUs, av_rescale(got, 1000000, rate));
+    return true;
+  }
 }

@@ -33,7 +33,9 @@
 #include <QString>
 #include <array>
 #include <atomic>
+#include <algorithm>
 #include <deque>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <vector>
@@ -79,6 +81,17 @@ struct TFrameInfo {
   // The decoder's own converted picture of this frame (GetBitmapPtr), null and 0 until converted.
   uint8_t* Buffer = nullptr;
   int32_t Size = 0;
+};
+
+// The last block of decoded sound (DecodeAudio), valid until the next call.
+struct TWaveInfo {
+  int64_t PTS = AV_NOPTS_VALUE;  // µs from the start of the file of the first sample
+  uint8_t* Buffer = nullptr;     // interleaved samples
+  int32_t Size = 0;              // bytes
+  int32_t Samples = 0;           // per channel
+  int32_t Channels = 0;
+  int32_t SampleRate = 0;
+  AVSampleFormat SampleFormat = AV_SAMPLE_FMT_NONE;
 };
 
 // The container. Text tags are empty when the file has none.
@@ -210,6 +223,22 @@ public:
   int32_t DecodeThreadCount() const { return FDecodeThreadCount; }
   void SetDecodeThreadCount(int32_t Value) { FDecodeThreadCount = Value < 0 ? 0 : Value; }
 
+  // The sound DecodeAudio gives: channels and rate (0 = the stream's own) and the sample format
+  // (interleaved; signed 16-bit by default). Changes take effect at the next block.
+  int32_t DesireAudioChannels() const { return FDesireAudioChannels; }
+  void SetDesireAudioChannels(int32_t Value) { FDesireAudioChannels = std::clamp(Value, 0, 64); }
+  int32_t DesireAudioSampleRate() const { return FDesireAudioSampleRate; }
+  void SetDesireAudioSampleRate(int32_t Value) { FDesireAudioSampleRate = std::clamp(Value, 0, 768000); }
+  AVSampleFormat DesireAudioSampleFormat() const { return FDesireAudioSampleFormat; }
+  void SetDesireAudioSampleFormat(AVSampleFormat Value) { FDesireAudioSampleFormat = av_get_packed_sample_fmt(Value); }
+  // Decodes the next block of an audio stream (-1 = the first audio stream) into WaveInfo. False at
+  // the end of the stream (after what the resampler held came out), on an error, or for an index
+  // that is not an audio stream.
+  bool DecodeAudio(int32_t StreamIndex = -1);
+  const TWaveInfo& WaveInfo() const { return FWaveInfo; }
+  // Asked while a read blocks (from the reading thread): True abandons the read. Set before LoadFile.
+  void SetInterrupt(std::function<bool()> Interrupt) { FInterrupt = std::move(Interrupt); }
+
   // Decodes the next frame of a video stream (-1 = the first video stream; packets of other
   // streams are skipped). False at the end of the stream, on a stream index that is not video,
   // or when the stream cannot be decoded.
@@ -239,6 +268,9 @@ private:
   bool EnsureFilter(const AVFrame* frame);
   void TakeFrame(AVFrame* frame, AVRational timeBase, bool filtered);
   bool SeekToKeyFrame(int64_t Target);
+  bool OpenAudioCodec(int32_t StreamIndex);
+  void ResetAudio();
+  static int InterruptCallback(void* Opaque);
   void DecodeUpTo(int64_t Target);
 
 
@@ -280,6 +312,22 @@ private:
   TFFFilterChain FFilter;
   bool FFilterEnded = false;
   int64_t FLastRawTime = AV_NOPTS_VALUE;
+
+  // Sound decoding.
+  int32_t FDesireAudioChannels = 0;
+  int32_t FDesireAudioSampleRate = 0;
+  AVSampleFormat FDesireAudioSampleFormat = AV_SAMPLE_FMT_S16;
+  int32_t FAudioStream = -1;  // the stream FAudioCodec decodes
+  TFFCodecContextPtr FAudioCodec;
+  TFFFramePtr FAudioFrame;
+  TFFResampler FResampler;
+  std::vector<uint8_t> FWaveBuffer;
+  TWaveInfo FWaveInfo;
+  bool FAudioInputEnded = false;
+  bool FAudioCodecEnded = false;
+  bool FAudioDrained = false;
+  int64_t FNextAudioUs = AV_NOPTS_VALUE;  // where the next block begins when a frame states no time
+  std::function<bool()> FInterrupt;
 
   // The current frame.
   TFFFramePtr FFrame;

@@ -44,11 +44,6 @@ private:
   TFFPlayer* FPlayer;
 };
 
-int64_t TFFSteadyTimeSource::NowUs() const {
-  return std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now().time_since_epoch())
-      .count();
-}
-
 void TFFPlayer::TStats::Reset() {
   Shown = 0;
   Dropped = 0;

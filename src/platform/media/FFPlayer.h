@@ -58,6 +58,7 @@
 
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
+#include "platform/media/FFAudioOutput.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/RenderTarget.h"
 
@@ -74,54 +75,6 @@ using TFFFileOpenEvent = std::function<void(TObject* Sender, int64_t ADuration, 
                                             int32_t AFrameHeight, int32_t& AScreenWidth, int32_t& AScreenHeight)>;
 using TFFPositionEvent = std::function<void(TObject* Sender, int64_t APTS)>;
 using TFFFrameHookEvent = std::function<void(TObject* Sender, const AVFrame* AFrame, int64_t APTS)>;
-
-// The time the player's clocks run on. The default is the steady clock of the process; a test may
-// give a clock it moves by hand.
-class TFFTimeSource {
-public:
-  virtual ~TFFTimeSource() = default;
-  // Microseconds on a clock that never runs backwards.
-  virtual int64_t NowUs() const = 0;
-  // True when the source runs with real time, so that a wait for a time can be given a deadline.
-  // A source that does not calls its subscribers whenever its time moves.
-  virtual bool RealTime() const = 0;
-  virtual uint64_t Subscribe(std::function<void()> Wake) {
-    (void)Wake;
-    return 0;
-  }
-  virtual void Unsubscribe(uint64_t Id) { (void)Id; }
-};
-
-class TFFSteadyTimeSource : public TFFTimeSource {
-public:
-  int64_t NowUs() const override;
-  bool RealTime() const override { return true; }
-};
-
-// The sound device. The player asks for signed 16-bit interleaved samples; Obtained tells the rate
-// and channels the device works with. The callback runs on the device's own thread and must fill
-// Length bytes; Close waits for a running callback to end.
-struct TFFAudioSpec {
-  int32_t SampleRate = 0;
-  int32_t Channels = 0;
-  int32_t BufferSamples = 0;  // samples per channel of one callback
-};
-using TFFAudioCallback = std::function<void(uint8_t* Stream, int32_t Length)>;
-
-class TFFAudioOutput {
-public:
-  virtual ~TFFAudioOutput() = default;
-  virtual bool Open(const TFFAudioSpec& Wanted, TFFAudioCallback Callback, TFFAudioSpec& Obtained,
-                    QString& Error) = 0;
-  virtual void SetPaused(bool Paused) = 0;
-  virtual void Close() = 0;
-  // Bytes the device has taken from the callback but not played yet (for the audio clock).
-  virtual int32_t LatencyBytes() const = 0;
-};
-using TFFAudioOutputFactory = std::function<std::unique_ptr<TFFAudioOutput>()>;
-
-// An SDL audio device (one per playing player).
-std::unique_ptr<TFFAudioOutput> FFCreateSDLAudioOutput();
 
 // A flag of the video state that wakes the display when set.
 class TFFRefreshFlag {

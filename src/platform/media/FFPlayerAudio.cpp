@@ -1,4 +1,4 @@
-// The sound of a session: the SDL device, and everything the device's callback does (decoding,
+// The sound of a session: everything the device's callback does (decoding,
 // audio filters, resampling to the device's format, tempo, the hook, volume and mute).
 #include <SDL2/SDL.h>
 #include <soundtouch/SoundTouch.h>
@@ -9,75 +9,15 @@
 
 namespace {
 
-// Guards SDL's device opening and closing, which SDL does not promise to be safe from several
-// threads at once. The audio callback never takes it.
-std::mutex gSDLGuard;
-
-class TSDLAudioOutput : public TFFAudioOutput {
-public:
-  ~TSDLAudioOutput() override { Close(); }
-
-  bool Open(const TFFAudioSpec& Wanted, TFFAudioCallback Callback, TFFAudioSpec& Obtained, QString& Error) override {
-    FCallback = std::move(Callback);
-    SDL_AudioSpec want{}, have{};
-    want.freq = Wanted.SampleRate;
-    want.format = AUDIO_S16SYS;
-    want.channels = static_cast<Uint8>(Wanted.Channels);
-    want.samples = static_cast<Uint16>(Wanted.BufferSamples);
-    want.callback = &TSDLAudioOutput::Trampoline;
-    want.userdata = this;
-    std::lock_guard lock(gSDLGuard);
-    FDevice = SDL_OpenAudioDevice(nullptr, 0, &want, &have,
-                                  SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE);
-    if (!FDevice) {
-      Error = QStringLiteral("Cannot open the sound device: %1").arg(QString::fromUtf8(SDL_GetError()));
-      return false;
-    }
-    Obtained.SampleRate = have.freq;
-    Obtained.Channels = have.channels;
-    Obtained.BufferSamples = have.samples;
-    FBufferBytes = static_cast<int32_t>(have.size);
-    return true;
-  }
-
-  void SetPaused(bool Paused) override {
-    if (FDevice) SDL_PauseAudioDevice(FDevice, Paused ? 1 : 0);
-  }
-
-  void Close() override {
-    if (!FDevice) return;
-    std::lock_guard lock(gSDLGuard);
-    SDL_CloseAudioDevice(FDevice);  // waits for a running callback
-    FDevice = 0;
-  }
-
-  // The buffer being played and the one SDL holds ready.
-  int32_t LatencyBytes() const override { return 2 * FBufferBytes; }
-
-private:
-  static void SDLCALL Trampoline(void* UserData, Uint8* Stream, int Length) {
-    static_cast<TSDLAudioOutput*>(UserData)->FCallback(Stream, Length);
-  }
-
-  SDL_AudioDeviceID FDevice = 0;
-  TFFAudioCallback FCallback;
-  int32_t FBufferBytes = 0;
-};
-
 int64_t SamplesToUs(int64_t Samples, int32_t Rate) { return Rate > 0 ? Samples * 1000000 / Rate : 0; }
 
 }  // namespace
 
-std::unique_ptr<TFFAudioOutput> FFCreateSDLAudioOutput() { return std::make_unique<TSDLAudioOutput>(); }
-
 bool TFFPlayer::InitSDL() {
-  static std::once_flag once;
-  static std::atomic<bool> ready{false};
-  std::call_once(once, [] {
-    ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
-    if (!ready) LogNoSound(QStringLiteral("SDL audio: %1").arg(QString::fromUtf8(SDL_GetError())));
-  });
-  return ready;
+  QString error;
+  if (FFInitSDLAudio(error)) return true;
+  LogNoSound(error);
+  return false;
 }
 
 TFFAudioFilterInput TFFPlayerSession::AudioFilterInput() const {
@@ -218,7 +158,7 @@ void TFFPlayerSession::AudioRestart(const TFFRestart& Restart) {
   FAudioFilterEnded = false;
   FAudioDecoderEnded = false;
   FAudioDrained = false;
-  FSwr.reset();
+  FResampler.Reset();
   FTempo->clear();
   FTempoValue = FOwner->FPlaybackSpeed;
   FTempo->setTempo(FTempoValue);
@@ -342,42 +282,20 @@ bool TFFPlayerSession::ConvertAudio(AVFrame* Frame) {
   const int32_t inRate = Frame->sample_rate;
   const int32_t nb = Frame->nb_samples;
   if (inRate <= 0 || nb <= 0) return false;
-  const uint64_t mask = Frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? Frame->ch_layout.u.mask : 0;
-  if (!FSwr || FSwrIn[0] != Frame->format || FSwrIn[1] != inRate || FSwrIn[2] != Frame->ch_layout.nb_channels ||
-      FSwrMask != mask) {
-    AVChannelLayout out{};
-    av_channel_layout_default(&out, FDevice.Channels);
-    SwrContext* swr = nullptr;
-    const int r = swr_alloc_set_opts2(&swr, &out, AV_SAMPLE_FMT_S16, FDevice.SampleRate, &Frame->ch_layout,
-                                      static_cast<AVSampleFormat>(Frame->format), inRate, 0, nullptr);
-    av_channel_layout_uninit(&out);
-    FSwr.reset(swr);
-    if (r < 0 || !FSwr || swr_init(FSwr.get()) < 0) {
-      FSwr.reset();
-      return false;
-    }
-    FSwrIn[0] = Frame->format;
-    FSwrIn[1] = inRate;
-    FSwrIn[2] = Frame->ch_layout.nb_channels;
-    FSwrMask = mask;
-  }
-
   int64_t ts = Frame->pts != AV_NOPTS_VALUE ? Frame->pts : Frame->best_effort_timestamp;
   int64_t pts = ts != AV_NOPTS_VALUE ? FFSatSub(av_rescale_q(ts, FAudioFrameBase, FFMicroseconds), FStartUs)
                                      : (FNextAudioPTS != AV_NOPTS_VALUE ? FNextAudioPTS : 0);
   FNextAudioPTS = FFSatAdd(pts, SamplesToUs(nb, inRate));
 
   const int32_t wanted = Compensation(nb, inRate);
-  if (wanted != nb)
-    swr_set_compensation(FSwr.get(), static_cast<int>(int64_t(wanted - nb) * FDevice.SampleRate / inRate),
+  if (wanted != nb && FResampler.Context())
+    swr_set_compensation(FResampler.Context(), static_cast<int>(int64_t(wanted - nb) * FDevice.SampleRate / inRate),
                          static_cast<int>(int64_t(wanted) * FDevice.SampleRate / inRate));
-  const int capacity = swr_get_out_samples(FSwr.get(), nb) + 32;
   const int32_t channels = FDevice.Channels;
-  FConverted.resize(size_t(capacity) * channels);
-  uint8_t* out[1] = {reinterpret_cast<uint8_t*>(FConverted.data())};
-  const int got = swr_convert(FSwr.get(), out, capacity, const_cast<const uint8_t**>(Frame->extended_data), nb);
+  const int got = FResampler.Convert(Frame, AV_SAMPLE_FMT_S16, FDevice.SampleRate, channels, FConvertedBytes);
   if (got <= 0) return false;
   FConverted.resize(size_t(got) * channels);
+  std::memcpy(FConverted.data(), FConvertedBytes.data(), FConvertedBytes.size());
 
   // Samples before the target of the last seek (or the picture the sound was aligned to) go.
   int64_t trim = FAudioTrim;

@@ -300,9 +300,8 @@ private:
   bool FAudioFilterFailed = false;
   bool FAudioFilterEnded = false;
   AVRational FAudioFrameBase{1, 1};
-  TFFSwrPtr FSwr;
-  int FSwrIn[3] = {-1, -1, -1};  // sample format, rate and channel count FSwr was made for
-  uint64_t FSwrMask = 0;
+  TFFResampler FResampler;
+  std::vector<uint8_t> FConvertedBytes;
   std::unique_ptr<soundtouch::SoundTouch> FTempo;
   bool FTempoActive = false;
   double FTempoValue = 1;

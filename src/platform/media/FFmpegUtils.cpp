@@ -476,3 +476,63 @@ bool TFFFrameConverter::ConvertTo(const AVFrame* Frame, int32_t BitsPixel, QImag
   const int stride[4] = {static_cast<int>(Image.bytesPerLine()), 0, 0, 0};
   return Convert(Frame, dst, stride, BitsPixel == 24 ? AV_PIX_FMT_BGR24 : AV_PIX_FMT_BGRA, Error);
 }
+
+bool TFFResampler::Prepare(const AVFrame* Frame, AVSampleFormat OutFormat, int32_t OutRate, int32_t OutChannels) {
+  const int64_t mask = Frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? int64_t(Frame->ch_layout.u.mask) : 0;
+  const int64_t key[6] = {Frame->format, Frame->sample_rate, Frame->ch_layout.nb_channels, mask,
+                          int64_t(OutFormat) << 32 | OutChannels, OutRate};
+  if (FSwr && std::equal(key, key + 6, FKey)) return true;
+  FSwr.reset();
+  AVChannelLayout out{};
+  av_channel_layout_default(&out, OutChannels);
+  SwrContext* swr = nullptr;
+  const int r = swr_alloc_set_opts2(&swr, &out, OutFormat, OutRate, const_cast<AVChannelLayout*>(&Frame->ch_layout),
+                                    static_cast<AVSampleFormat>(Frame->format), Frame->sample_rate, 0, nullptr);
+  av_channel_layout_uninit(&out);
+  FSwr.reset(swr);
+  if (r < 0 || !FSwr) {
+    FSwr.reset();
+    return false;
+  }
+  if (Frame->ch_layout.nb_channels == 1 && OutChannels > 1) {
+    // Mono is heard at its own level on every channel (the library's default lowers it by 3 dB).
+    std::vector<double> matrix(size_t(OutChannels), 1.0);
+    if (swr_set_matrix(FSwr.get(), matrix.data(), 1) < 0) {
+      FSwr.reset();
+      return false;
+    }
+  }
+  if (swr_init(FSwr.get()) < 0) {
+    FSwr.reset();
+    return false;
+  }
+  std::copy(key, key + 6, FKey);
+  return true;
+}
+
+int TFFResampler::Convert(const AVFrame* Frame, AVSampleFormat OutFormat, int32_t OutRate, int32_t OutChannels,
+                          std::vector<uint8_t>& Out) {
+  Out.clear();
+  if (Frame) {
+    if (Frame->sample_rate <= 0 || Frame->nb_samples <= 0 || Frame->ch_layout.nb_channels <= 0) return -1;
+    if (!Prepare(Frame, OutFormat, OutRate, OutChannels)) return -1;
+  } else if (!FSwr) {
+    return 0;
+  }
+  const int in = Frame ? Frame->nb_samples : 0;
+  const int capacity = swr_get_out_samples(FSwr.get(), in) + 32;
+  if (capacity <= 0) return 0;
+  const size_t frameBytes = size_t(av_get_bytes_per_sample(OutFormat)) * size_t(OutChannels);
+  Out.resize(size_t(capacity) * frameBytes);
+  uint8_t* out[1] = {Out.data()};
+  const int got = swr_convert(FSwr.get(), out, capacity,
+                              Frame ? const_cast<const uint8_t**>(Frame->extended_data) : nullptr, in);
+  if (got < 0) {
+    Out.clear();
+    return -1;
+  }
+  Out.resize(size_t(got) * frameBytes);
+  return got;
+}
+
+int64_t TFFResampler::DelayUs() const { return FSwr ? swr_get_delay(FSwr.get(), 1000000) : 0; }

@@ -26,6 +26,7 @@ extern "C" {
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 // Sets up the libraries once per process (log routing); every entry point of the layer calls it.
 void FFInitialize();
@@ -160,6 +161,29 @@ bool FFSeekDemuxer(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t 
 // then start at a point before the target. False when the demuxer cannot seek at all.
 bool FFSeekKeyPacket(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_t StartUs, int64_t StreamStartUs,
                      AVPacket* KeyPacket, const std::function<void(AVPacket*)>& OtherPacket = {});
+
+// Converts decoded sound into interleaved samples of one format, rate and channel count, keeping
+// one resampler for as long as the input keeps its format, rate and layout. Mono input goes to
+// every output channel at unit gain.
+class TFFResampler {
+public:
+  // Converts Frame (null: drains what the resampler still holds) into Out, resized to what was
+  // written; answers the frames written, 0 when nothing came out, -1 when the input cannot be
+  // converted.
+  int Convert(const AVFrame* Frame, AVSampleFormat OutFormat, int32_t OutRate, int32_t OutChannels,
+              std::vector<uint8_t>& Out);
+  // Microseconds of input the resampler holds that have not come out yet.
+  int64_t DelayUs() const;
+  // The resampler of the last input (null before one); a player bends its rate through it.
+  SwrContext* Context() const { return FSwr.get(); }
+  void Reset() { FSwr.reset(); }
+
+private:
+  bool Prepare(const AVFrame* Frame, AVSampleFormat OutFormat, int32_t OutRate, int32_t OutChannels);
+
+  TFFSwrPtr FSwr;
+  int64_t FKey[6] = {-1, -1, -1, -1, -1, -1};  // input format, rate, channels, layout mask; output
+};
 
 // Makes Image a picture of its own of that size and format, keeping it when it is one already.
 // False with Error when there is no memory for it.
