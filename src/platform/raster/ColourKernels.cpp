@@ -2,6 +2,8 @@
 // Highway compiles this file once per instruction set (foreach_target.h includes it again).
 #include "platform/raster/ColourKernels.h"
 
+#include <algorithm>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/ColourKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -153,6 +155,130 @@ void ShadeRow(TColor32* Row, int32_t N, uint32_t K) {
 void LightenRowImpl(TColor32* Row, int32_t N, uint32_t K) { ShadeRow<true>(Row, N, K); }
 void DarkenRowImpl(TColor32* Row, int32_t N, uint32_t K) { ShadeRow<false>(Row, N, K); }
 
+void BCSRowImpl(const TBCSForm& F, TColor32* Row, int32_t N) {
+  ForRow(
+      Row, N,
+      [&](auto d, auto p) {
+#if HWY_TARGET != HWY_SCALAR
+        const hn::RebindToSigned<decltype(d)> di;
+        const auto byte = hn::Set(d, 0xFFu);
+        const auto r = hn::And(hn::ShiftRight<16>(p), byte), g = hn::And(hn::ShiftRight<8>(p), byte),
+                   b = hn::And(p, byte);
+        // (R + G + B) div 3 = ((R + G + B) x 43691) shr 17 for sums below 2^16.
+        const auto l = hn::BitCast(di, hn::ShiftRight<17>(hn::Mul(hn::Add(hn::Add(r, g), b), hn::Set(d, 43691u))));
+        const auto dv = hn::Set(di, F.D), one = hn::Set(di, 1);
+        const auto share = [&](auto v) { return hn::ShiftRight<8>(hn::Mul(hn::Add(v, one), dv)); };
+        const auto base = hn::Sub(l, share(l));
+        const auto zero = hn::Zero(di), top = hn::Set(di, 255), last = hn::Set(di, 50999);
+        const auto slope = hn::Set(di, F.Slope), offset = hn::Set(di, F.Offset);
+        // n clamped to 0 .. 50999 gives the curve's 0 and 255 at both ends; (32 n) div 6375 =
+        // (n x 84215 + 2009) shr 24 for every such n, a product below 2^32.
+        const auto curve = [&](auto c) {
+          const auto j = hn::Min(hn::Max(hn::Add(base, share(hn::BitCast(di, c))), zero), top);
+          const auto n = hn::BitCast(d, hn::Min(hn::Max(hn::Add(hn::Mul(j, slope), offset), zero), last));
+          return hn::ShiftRight<24>(hn::Add(hn::Mul(n, hn::Set(d, 84215u)), hn::Set(d, 2009u)));
+        };
+        return hn::Or(AlphaOf(d, p), RgbV(curve(r), curve(g), curve(b)));
+#else
+        (void)d;
+        return p;
+#endif
+      },
+      [&](TColor32 p) { return BCSPixel(p, F); });
+}
+
+void ScalesRowImpl(const TChannelScales& S, TColor32* Row, int32_t N) {
+  ForRow(
+      Row, N,
+      [&](auto d, auto p) {
+#if HWY_TARGET != HWY_SCALAR
+        const auto byte = hn::Set(d, 0xFFu), half = hn::Set(d, 32768u);
+        const auto one = [&](auto c, uint32_t m) {
+          return hn::Min(hn::ShiftRight<16>(hn::Add(hn::Mul(c, hn::Set(d, m)), half)), byte);
+        };
+        return hn::Or(AlphaOf(d, p), RgbV(one(hn::And(hn::ShiftRight<16>(p), byte), S.R),
+                                          one(hn::And(hn::ShiftRight<8>(p), byte), S.G), one(hn::And(p, byte), S.B)));
+#else
+        (void)d;
+        return p;
+#endif
+      },
+      [&](TColor32 p) { return ScalesPixel(p, S); });
+}
+
+void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const hn::RebindToSigned<DC> di;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const auto byte = hn::Set(d, 0xFFu);
+  const auto alpha = hn::Set(di, static_cast<int32_t>(Color >> 24));
+  const auto color = hn::Set(d, Color);
+  const auto full = hn::Set(di, 255), zero = hn::Zero(di), below = hn::Set(di, 254), above = hn::Set(di, 1);
+  const auto colorR = hn::Set(d, (Color >> 16) & 0xFF), colorG = hn::Set(d, (Color >> 8) & 0xFF),
+             colorB = hn::Set(d, Color & 0xFF);
+  for (; i + lanes <= N; i += lanes) {
+    const auto p = hn::LoadU(d, Row + i);
+    const auto l = hn::BitCast(di, LuminanceV(d, hn::LoadU(d, Mask + i)));
+    const auto w = hn::Sub(alpha, Inverse ? l : hn::Sub(full, l));
+    const auto wc = hn::BitCast(d, hn::Min(hn::Max(w, zero), full));
+    const auto iw = hn::Sub(byte, wc);
+    const auto one = [&](auto colour, auto c) {
+      return hn::Add(hn::ShiftRight<8>(hn::Mul(wc, colour)), hn::ShiftRight<8>(hn::Mul(iw, c)));
+    };
+    const auto mixed = hn::Or(AlphaOf(d, p), RgbV(one(colorR, hn::And(hn::ShiftRight<16>(p), byte)),
+                                                  one(colorG, hn::And(hn::ShiftRight<8>(p), byte)),
+                                                  one(colorB, hn::And(p, byte))));
+    const auto out = hn::IfThenElse(hn::RebindMask(d, hn::Gt(w, below)), color,
+                                    hn::IfThenElse(hn::RebindMask(d, hn::Lt(w, above)), p, mixed));
+    hn::StoreU(out, d, Row + i);
+  }
+#endif
+  for (; i < N; ++i) Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse);
+}
+
+void BrightSumsRowImpl(const TColor32* Row, int32_t N, uint32_t Threshold, uint64_t Sums[3]) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const hn::Repartition<uint64_t, DC> d64;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const hn::RebindToSigned<DC> di;
+  const auto byte = hn::Set(d, 0xFFu);
+  // Brightness and threshold stay far below 2^31: compared as signed, "at least" is "above one less".
+  const auto limit = hn::Set(di, static_cast<int32_t>(std::min<uint32_t>(Threshold, 1u << 30)) - 1);
+  // Lane sums in 32 bits for at most 2^16 groups (below 2^24 each), then added to the 64-bit totals.
+  while (i + lanes <= N) {
+    auto sr = hn::Zero(d), sg = hn::Zero(d), sb = hn::Zero(d);
+    for (int32_t k = 0; k < 65536 && i + lanes <= N; ++k, i += lanes) {
+      const auto p = hn::LoadU(d, Row + i);
+      const auto r = hn::And(hn::ShiftRight<16>(p), byte), g = hn::And(hn::ShiftRight<8>(p), byte),
+                 b = hn::And(p, byte);
+      const auto in = hn::RebindMask(d, hn::Gt(hn::BitCast(di, hn::Add(hn::Add(r, g), b)), limit));
+      sr = hn::Add(sr, hn::IfThenElseZero(in, r));
+      sg = hn::Add(sg, hn::IfThenElseZero(in, g));
+      sb = hn::Add(sb, hn::IfThenElseZero(in, b));
+    }
+    const auto total = [&](auto v) {
+      const auto even = hn::BitCast(d64, hn::And(v, hn::BitCast(d, hn::Set(d64, 0xFFFFFFFFull))));
+      return hn::GetLane(hn::SumOfLanes(d64, hn::Add(even, hn::ShiftRight<32>(hn::BitCast(d64, v)))));
+    };
+    Sums[0] += total(sr);
+    Sums[1] += total(sg);
+    Sums[2] += total(sb);
+  }
+#endif
+  for (; i < N; ++i) {
+    const TColor32 p = Row[i];
+    const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
+    if (r + g + b < Threshold) continue;
+    Sums[0] += r;
+    Sums[1] += g;
+    Sums[2] += b;
+  }
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace ColourKernels
 HWY_AFTER_NAMESPACE();
@@ -167,6 +293,10 @@ HWY_EXPORT(RotateChannelsRowImpl);
 HWY_EXPORT(TablesRowImpl);
 HWY_EXPORT(LightenRowImpl);
 HWY_EXPORT(DarkenRowImpl);
+HWY_EXPORT(BCSRowImpl);
+HWY_EXPORT(ScalesRowImpl);
+HWY_EXPORT(TintByMaskRowImpl);
+HWY_EXPORT(BrightSumsRowImpl);
 
 void GreyRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(GreyRowImpl)(Row, N); }
 void SepiaRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(SepiaRowImpl)(Row, N); }
@@ -179,6 +309,14 @@ void RotateChannelsRow(TColor32* Row, int32_t N, bool Direction) {
 void TablesRow(const TChannelTables& T, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(TablesRowImpl)(T, Row, N); }
 void LightenRow(TColor32* Row, int32_t N, uint32_t K) { HWY_DYNAMIC_DISPATCH(LightenRowImpl)(Row, N, K); }
 void DarkenRow(TColor32* Row, int32_t N, uint32_t K) { HWY_DYNAMIC_DISPATCH(DarkenRowImpl)(Row, N, K); }
+void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(BCSRowImpl)(F, Row, N); }
+void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(ScalesRowImpl)(S, Row, N); }
+void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  HWY_DYNAMIC_DISPATCH(TintByMaskRowImpl)(Row, Mask, N, Color, Inverse);
+}
+void BrightSumsRow(const TColor32* Row, int32_t N, uint32_t Threshold, uint64_t Sums[3]) {
+  HWY_DYNAMIC_DISPATCH(BrightSumsRowImpl)(Row, N, Threshold, Sums);
+}
 
 }  // namespace ColourKernels
 #endif

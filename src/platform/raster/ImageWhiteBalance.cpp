@@ -22,7 +22,10 @@ inline uint32_t WbBrightness(TColor32 P) { return ((P >> 16) & 0xFF) + ((P >> 8)
 
 }  // namespace
 
-bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, ColourKernels::TChannelTables& Tables) {
+namespace {
+
+// The three gains (red, green, blue); false for an empty picture or one whose gains are all 1.
+bool WbMeasure(const TBitmap32& Bitmap, double Gains[3]) {
   if (Bitmap.Empty()) return false;
   const int32_t w = Bitmap.Width(), h = Bitmap.Height();
   // First pass: how many pixels have each brightness (four interleaved counts keep neighbouring
@@ -49,27 +52,55 @@ bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, ColourKernels::TChannelTabl
     if (taken >= need) break;
   }
   // Second pass: the channel sums of the pixels at or above that brightness.
-  uint64_t sr = 0, sg = 0, sb = 0;
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* row = Bitmap.ScanLine(y);
-    for (int32_t x = 0; x < w; ++x) {
-      const TColor32 p = row[x];
-      if (WbBrightness(p) < threshold) continue;
-      sr += (p >> 16) & 0xFF;
-      sg += (p >> 8) & 0xFF;
-      sb += p & 0xFF;
-    }
-  }
+  uint64_t sums[3] = {0, 0, 0};
+  for (int32_t y = 0; y < h; ++y) ColourKernels::BrightSumsRow(Bitmap.ScanLine(y), w, threshold, sums);
+  const uint64_t sr = sums[0], sg = sums[1], sb = sums[2];
   if (sr == sg && sg == sb) return false;
   const uint64_t total = sr + sg + sb;
-  WbFillTable(Tables.R, WbGain(total, sr), 16);
-  WbFillTable(Tables.G, WbGain(total, sg), 8);
-  WbFillTable(Tables.B, WbGain(total, sb), 0);
+  Gains[0] = WbGain(total, sr);
+  Gains[1] = WbGain(total, sg);
+  Gains[2] = WbGain(total, sb);
+  return true;
+}
+
+// The fixed-point factor M with ColourKernels::ScaleByte(v, M) == Table[v] >> Shift for every v, or 0
+// when none near the gain does (a half rounded to even where the fixed point rounds it up).
+uint32_t WbScaleOf(const uint32_t* Table, int Shift, double Gain) {
+  const auto base = static_cast<int64_t>(std::nearbyint(Gain * 65536));
+  for (const int64_t m : {base, base - 1, base + 1}) {
+    bool same = m > 0;
+    for (uint32_t v = 0; v < 256 && same; ++v)
+      same = ColourKernels::ScaleByte(v, static_cast<uint32_t>(m)) == Table[v] >> Shift;
+    if (same) return static_cast<uint32_t>(m);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool MakeWhiteBalanceTables(const TBitmap32& Bitmap, ColourKernels::TChannelTables& Tables) {
+  double gains[3];
+  if (!WbMeasure(Bitmap, gains)) return false;
+  WbFillTable(Tables.R, gains[0], 16);
+  WbFillTable(Tables.G, gains[1], 8);
+  WbFillTable(Tables.B, gains[2], 0);
   return true;
 }
 
 void WhiteBalanceBitmap32(TBitmap32& Bitmap) {
+  double gains[3];
+  if (!WbMeasure(Bitmap, gains)) return;
   ColourKernels::TChannelTables tables;
-  if (!MakeWhiteBalanceTables(Bitmap, tables)) return;
-  for (int32_t y = 0; y < Bitmap.Height(); ++y) ColourKernels::TablesRow(tables, Bitmap.ScanLine(y), Bitmap.Width());
+  WbFillTable(tables.R, gains[0], 16);
+  WbFillTable(tables.G, gains[1], 8);
+  WbFillTable(tables.B, gains[2], 0);
+  // The tables are products rounded to the nearest: almost always a fixed-point multiply gives them
+  // exactly, which needs no table look-ups.
+  const ColourKernels::TChannelScales scales{WbScaleOf(tables.R, 16, gains[0]), WbScaleOf(tables.G, 8, gains[1]),
+                                             WbScaleOf(tables.B, 0, gains[2])};
+  const bool fixed = scales.R != 0 && scales.G != 0 && scales.B != 0;
+  for (int32_t y = 0; y < Bitmap.Height(); ++y) {
+    if (fixed) ColourKernels::ScalesRow(scales, Bitmap.ScanLine(y), Bitmap.Width());
+    else ColourKernels::TablesRow(tables, Bitmap.ScanLine(y), Bitmap.Width());
+  }
 }
