@@ -156,9 +156,10 @@ void LightenRowImpl(TColor32* Row, int32_t N, uint32_t K) { ShadeRow<true>(Row, 
 void DarkenRowImpl(TColor32* Row, int32_t N, uint32_t K) { ShadeRow<false>(Row, N, K); }
 
 void BCSRowImpl(const TBCSForm& F, TColor32* Row, int32_t N) {
+  // Forced inline: left to itself the compiler calls this body once per vector.
   ForRow(
       Row, N,
-      [&](auto d, auto p) {
+      [&](auto d, auto p) HWY_ATTR __attribute__((always_inline)) {
 #if HWY_TARGET != HWY_SCALAR
         const hn::RebindToSigned<decltype(d)> di;
         const auto byte = hn::Set(d, 0xFFu);
@@ -190,7 +191,7 @@ void BCSRowImpl(const TBCSForm& F, TColor32* Row, int32_t N) {
 void ScalesRowImpl(const TChannelScales& S, TColor32* Row, int32_t N) {
   ForRow(
       Row, N,
-      [&](auto d, auto p) {
+      [&](auto d, auto p) HWY_ATTR __attribute__((always_inline)) {
 #if HWY_TARGET != HWY_SCALAR
         const auto byte = hn::Set(d, 0xFFu), half = hn::Set(d, 32768u);
         const auto one = [&](auto c, uint32_t m) {
@@ -238,45 +239,66 @@ void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 
   for (; i < N; ++i) Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse);
 }
 
-void BrightSumsRowImpl(const TColor32* Row, int32_t N, uint32_t Threshold, uint64_t Sums[3]) {
+#if HWY_TARGET != HWY_SCALAR
+HWY_INLINE VC BrightnessV(DC d, VC P) {
+  const VC byte = hn::Set(d, 0xFFu);
+  return hn::Add(hn::Add(hn::And(hn::ShiftRight<16>(P), byte), hn::And(hn::ShiftRight<8>(P), byte)), hn::And(P, byte));
+}
+#endif
+inline uint32_t BrightnessOf(TColor32 P) { return ((P >> 16) & 0xFF) + ((P >> 8) & 0xFF) + (P & 0xFF); }
+
+void BrightCountsRowImpl(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   const DC d;
-  const hn::Repartition<uint64_t, DC> d64;
-  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
   const hn::RebindToSigned<DC> di;
-  const auto byte = hn::Set(d, 0xFFu);
-  // Brightness and threshold stay far below 2^31: compared as signed, "at least" is "above one less".
-  const auto limit = hn::Set(di, static_cast<int32_t>(std::min<uint32_t>(Threshold, 1u << 30)) - 1);
-  // Lane sums in 32 bits for at most 2^16 groups (below 2^24 each), then added to the 64-bit totals.
-  while (i + lanes <= N) {
-    auto sr = hn::Zero(d), sg = hn::Zero(d), sb = hn::Zero(d);
-    for (int32_t k = 0; k < 65536 && i + lanes <= N; ++k, i += lanes) {
-      const auto p = hn::LoadU(d, Row + i);
-      const auto r = hn::And(hn::ShiftRight<16>(p), byte), g = hn::And(hn::ShiftRight<8>(p), byte),
-                 b = hn::And(p, byte);
-      const auto in = hn::RebindMask(d, hn::Gt(hn::BitCast(di, hn::Add(hn::Add(r, g), b)), limit));
-      sr = hn::Add(sr, hn::IfThenElseZero(in, r));
-      sg = hn::Add(sg, hn::IfThenElseZero(in, g));
-      sb = hn::Add(sb, hn::IfThenElseZero(in, b));
-    }
-    const auto total = [&](auto v) {
-      const auto even = hn::BitCast(d64, hn::And(v, hn::BitCast(d, hn::Set(d64, 0xFFFFFFFFull))));
-      return hn::GetLane(hn::SumOfLanes(d64, hn::Add(even, hn::ShiftRight<32>(hn::BitCast(d64, v)))));
-    };
-    Sums[0] += total(sr);
-    Sums[1] += total(sg);
-    Sums[2] += total(sb);
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  // Brightness and thresholds are small: compared as signed, "at least" is "above one less". Each lane
+  // counts at most one per group, far below 2^32.
+  using VI = hn::Vec<decltype(di)>;
+  VI limit[8], count[8];
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    limit[k] = hn::Set(di, static_cast<int32_t>(std::min<uint32_t>(Thresholds[k], 1u << 30)) - 1);
+    count[k] = hn::Zero(di);
+  }
+  for (; i + lanes <= N; i += lanes) {
+    const auto b = hn::BitCast(di, BrightnessV(d, hn::LoadU(d, Row + i)));
+    // Unrolled, so that the counts stay in registers.
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) count[k] = hn::Sub(count[k], hn::VecFromMask(di, hn::Gt(b, limit[k])));
+  }
+  for (int k = 0; k < 8; ++k) {
+    const hn::Repartition<uint64_t, DC> d64;
+    const auto c = hn::BitCast(d, count[k]);
+    const auto even = hn::BitCast(d64, hn::And(c, hn::BitCast(d, hn::Set(d64, 0xFFFFFFFFull))));
+    Counts[k] += hn::GetLane(hn::SumOfLanes(d64, hn::Add(even, hn::ShiftRight<32>(hn::BitCast(d64, c)))));
   }
 #endif
   for (; i < N; ++i) {
-    const TColor32 p = Row[i];
-    const uint32_t r = (p >> 16) & 0xFF, g = (p >> 8) & 0xFF, b = p & 0xFF;
-    if (r + g + b < Threshold) continue;
-    Sums[0] += r;
-    Sums[1] += g;
-    Sums[2] += b;
+    const uint32_t b = BrightnessOf(Row[i]);
+    for (int k = 0; k < 8; ++k) Counts[k] += b >= Thresholds[k] ? 1 : 0;
   }
+}
+
+int32_t BrightPixelsRowImpl(const TColor32* Row, int32_t N, uint32_t Threshold, TColor32* Out) {
+  int32_t i = 0, n = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const hn::RebindToSigned<DC> di;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const auto limit = hn::Set(di, static_cast<int32_t>(std::min<uint32_t>(Threshold, 1u << 30)) - 1);
+  for (; i + lanes <= N; i += lanes) {
+    const auto p = hn::LoadU(d, Row + i);
+    const auto in = hn::RebindMask(d, hn::Gt(hn::BitCast(di, BrightnessV(d, p)), limit));
+    // Compressed in a register and stored whole: the compressing store is far slower on some machines.
+    hn::StoreU(hn::Compress(p, in), d, Out + n);
+    n += static_cast<int32_t>(hn::CountTrue(d, in));
+  }
+#endif
+  for (; i < N; ++i)
+    if (BrightnessOf(Row[i]) >= Threshold) Out[n++] = Row[i];
+  return n;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -296,7 +318,8 @@ HWY_EXPORT(DarkenRowImpl);
 HWY_EXPORT(BCSRowImpl);
 HWY_EXPORT(ScalesRowImpl);
 HWY_EXPORT(TintByMaskRowImpl);
-HWY_EXPORT(BrightSumsRowImpl);
+HWY_EXPORT(BrightCountsRowImpl);
+HWY_EXPORT(BrightPixelsRowImpl);
 
 void GreyRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(GreyRowImpl)(Row, N); }
 void SepiaRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(SepiaRowImpl)(Row, N); }
@@ -314,8 +337,11 @@ void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N) { HWY_DYNAMIC_
 void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
   HWY_DYNAMIC_DISPATCH(TintByMaskRowImpl)(Row, Mask, N, Color, Inverse);
 }
-void BrightSumsRow(const TColor32* Row, int32_t N, uint32_t Threshold, uint64_t Sums[3]) {
-  HWY_DYNAMIC_DISPATCH(BrightSumsRowImpl)(Row, N, Threshold, Sums);
+void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]) {
+  HWY_DYNAMIC_DISPATCH(BrightCountsRowImpl)(Row, N, Thresholds, Counts);
+}
+int32_t BrightPixelsRow(const TColor32* Row, int32_t N, uint32_t Threshold, TColor32* Out) {
+  return HWY_DYNAMIC_DISPATCH(BrightPixelsRowImpl)(Row, N, Threshold, Out);
 }
 
 }  // namespace ColourKernels

@@ -130,8 +130,11 @@ void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N);
 void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N);
 // Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse), for i < N.
 void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse);
-// Adds the red, green and blue of every Row[i] whose R + G + B is at least Threshold to Sums[0],
-// Sums[1] and Sums[2].
-void BrightSumsRow(const TColor32* Row, int32_t N, uint32_t Threshold, uint64_t Sums[3]);
+// Brightness is R + G + B. Adds to Counts[k] how many Row[i] have a brightness of at least
+// Thresholds[k], for k < 8.
+void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]);
+// Copies every Row[i] that has a brightness of at least Threshold to Out, in row order, and returns
+// how many; Out has room for N + 64 pixels (whole vectors are stored).
+int32_t BrightPixelsRow(const TColor32* Row, int32_t N, uint32_t Threshold, TColor32* Out);
 
 }  // namespace ColourKernels

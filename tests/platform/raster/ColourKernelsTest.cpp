@@ -2,6 +2,7 @@
 // automatic white balance does to neutral and tinted pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <vector>
@@ -87,7 +88,7 @@ TEST(ColourKernels, RowsOfEveryLengthGiveTheRule) {
   });
 }
 
-TEST(ColourKernels, TintAndBrightSumsRowsGiveTheRule) {
+TEST(ColourKernels, TintAndBrightnessRowsGiveTheRule) {
   using namespace ColourKernels;
   // Colours whose alpha makes the weight reach 255, stay inside, or never leave 0.
   const TColor32 colours[] = {0xFFFF8000u, 0xC0123456u, 0x80FFFFFFu, 0x00ABCDEFu};
@@ -107,18 +108,22 @@ TEST(ColourKernels, TintAndBrightSumsRowsGiveTheRule) {
             }
           }
         for (const uint32_t threshold : {0u, 1u, 383u, 600u, 765u, 766u}) {
-          uint64_t sums[3] = {1, 2, 3}, want[3] = {1, 2, 3};
-          BrightSumsRow(source.Bits() + start, len, threshold, sums);
+          std::vector<TColor32> bright(static_cast<size_t>(len) + 64), want;
           for (int i = start; i < len + start; ++i) {
             const TColor32 p = source.Bits()[i];
-            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) < threshold) continue;
-            want[0] += (p >> 16) & 0xFF;
-            want[1] += (p >> 8) & 0xFF;
-            want[2] += p & 0xFF;
+            if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= threshold) want.push_back(p);
           }
-          ASSERT_EQ(std::vector<uint64_t>(sums, sums + 3), std::vector<uint64_t>(want, want + 3))
-              << "threshold " << threshold << " length " << len << " start " << start;
+          bright.resize(static_cast<size_t>(BrightPixelsRow(source.Bits() + start, len, threshold, bright.data())));
+          ASSERT_EQ(bright, want) << "threshold " << threshold << " length " << len << " start " << start;
         }
+        const uint32_t steps[8] = {0, 1, 100, 383, 384, 700, 765, 766};
+        uint64_t counts[8] = {5, 0, 0, 0, 0, 0, 0, 0}, wantCounts[8] = {5, 0, 0, 0, 0, 0, 0, 0};
+        BrightCountsRow(source.Bits() + start, len, steps, counts);
+        for (int i = start; i < len + start; ++i) {
+          const TColor32 p = source.Bits()[i];
+          for (int k = 0; k < 8; ++k) wantCounts[k] += ((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= steps[k] ? 1 : 0;
+        }
+        ASSERT_EQ(std::vector<uint64_t>(counts, counts + 8), std::vector<uint64_t>(wantCounts, wantCounts + 8)) << len;
       }
   });
 }
@@ -147,21 +152,39 @@ TEST(WhiteBalance, NeutralPicturesStayAndACastOnTheBrightestIsRemoved) {
   EXPECT_EQ((dark >> 16) & 0xFF, 64u);
   EXPECT_EQ(dark & 0xFF, 53u);
 
-  // Random pictures with casts of every direction: the fixed-point path, where it is taken, gives
-  // exactly what the tables give.
+  // Random pictures, dark to bright, with casts of every direction, against the rule computed plainly
+  // here: a full brightness histogram, the sums, the gains, each channel rounded half to even.
   ForEachSimdTarget([&] {
     for (uint32_t seed = 1; seed <= 12; ++seed) {
       TBitmap32 picture;
-      FillRandom(picture, 37 + static_cast<int>(seed), 11, seed);
-      const uint32_t shift = (seed % 3) * 8;
-      for (int32_t i = 0; i < picture.Width() * picture.Height(); ++i)
-        picture.Bits()[i] = (picture.Bits()[i] & ~(0xFFu << shift)) | (((picture.Bits()[i] >> shift) & 0xFF) * seed / 13) << shift;
-      ColourKernels::TChannelTables tables;
+      FillRandom(picture, 37 + static_cast<int>(seed), 11 + static_cast<int>(seed % 5) * 7, seed);
+      const uint32_t shift = (seed % 3) * 8, dim = seed % 4;
+      for (int32_t i = 0; i < picture.Width() * picture.Height(); ++i) {
+        TColor32 p = picture.Bits()[i];
+        p = (p & ~(0xFFu << shift)) | (((p >> shift) & 0xFF) * seed / 13) << shift;
+        picture.Bits()[i] = (p & 0xFF000000u) | (((p >> 16) & 0xFF) >> dim) << 16 | (((p >> 8) & 0xFF) >> dim) << 8 | (p & 0xFF) >> dim;
+      }
       const std::vector<TColor32> before = Pixels(picture);
-      ASSERT_TRUE(MakeWhiteBalanceTables(picture, tables)) << seed;
+      uint64_t count[766] = {}, sums[3] = {};
+      for (const TColor32 p : before) ++count[((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF)];
+      const uint64_t need = std::max<uint64_t>(1, (before.size() + 99) / 100);
+      uint64_t taken = 0;
+      uint32_t threshold = 765;
+      while ((taken += count[threshold]) < need) --threshold;
+      for (const TColor32 p : before)
+        if (((p >> 16) & 0xFF) + ((p >> 8) & 0xFF) + (p & 0xFF) >= threshold)
+          for (int c = 0; c < 3; ++c) sums[c] += (p >> (16 - 8 * c)) & 0xFF;
+      const double total = static_cast<double>(sums[0] + sums[1] + sums[2]);
       WhiteBalanceBitmap32(picture);
-      for (size_t i = 0; i < before.size(); ++i)
-        ASSERT_EQ(picture.Bits()[i], ColourKernels::TablesPixel(before[i], tables)) << "seed " << seed << " at " << i;
+      for (size_t i = 0; i < before.size(); ++i) {
+        TColor32 want = before[i] & 0xFF000000u;
+        for (int c = 0; c < 3; ++c) {
+          const double gain = sums[c] == 0 ? 2.0 : std::clamp(total / (3.0 * static_cast<double>(sums[c])), 0.5, 2.0);
+          const double v = static_cast<double>((before[i] >> (16 - 8 * c)) & 0xFF);
+          want |= static_cast<uint32_t>(std::min(255.0, std::nearbyint(v * gain))) << (16 - 8 * c);
+        }
+        ASSERT_EQ(picture.Bits()[i], want) << "seed " << seed << " at " << i;
+      }
     }
   });
 
