@@ -1,6 +1,5 @@
 #include "plx/PlxFlatFilter.h"
 
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -23,10 +22,6 @@ inline TColor32 AlphaBits(TColor32 C) { return C & 0xFF000000u; }
 inline TColor32 Rgb(uint32_t R, uint32_t G, uint32_t B) { return (R << 16) | (G << 8) | B; }
 
 inline uint32_t Luminance(TColor32 C) { return ColourKernels::Luminance(C); }
-
-// Round half to even of a value well inside the 32-bit range, in one instruction (the default
-// rounding mode of the SSE unit).
-inline int32_t RoundToInt(double V) { return _mm_cvtsd_si32(_mm_set_sd(V)); }
 
 // Exact division of 0 <= N <= 65535 by 1 <= D <= 512 through a table of reciprocals:
 // N div D = (N x (Trunc(2^32 / D) + 1)) shr 32 while N x D < 2^32.
@@ -310,7 +305,7 @@ void EmbossBitmap32(TBitmap32& Bitmap, double Azimuth, double Elevation, int32_t
     const float nz2 = nz * nz;
     const float nzlz = nz * lz;
     const float background = lz;
-    const uint32_t flatShade = ClampByte(RoundToInt(background));
+    const uint32_t flatShade = ClampByte(RoundToInt32(background));
 
     // S is the clip with its first row replaced by the second and its last by the second-last. Its
     // rows are read just before the bitmap row they come from is overwritten: three of them, with
@@ -345,9 +340,9 @@ void EmbossBitmap32(TBitmap32& Bitmap, double Azimuth, double Elevation, int32_t
         if (nx == 0 && ny == 0) {
           shade = flatShade;
         } else {
-          const int32_t ndotl = RoundToInt(static_cast<double>(nx) * lx + static_cast<double>(ny) * ly + nzlz);
+          const int32_t ndotl = RoundToInt32(static_cast<double>(nx) * lx + static_cast<double>(ny) * ly + nzlz);
           shade = ndotl < 0 ? 0
-                            : ClampByte(RoundToInt(ndotl / std::sqrt(static_cast<double>(nx) * nx +
+                            : ClampByte(RoundToInt32(ndotl / std::sqrt(static_cast<double>(nx) * nx +
                                                                      static_cast<double>(ny) * ny + nz2)));
         }
         if (Colored) {

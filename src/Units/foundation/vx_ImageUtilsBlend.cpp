@@ -1,5 +1,4 @@
 // Blend modes, compositing and colour adjustment of the image-utility module.
-#include <emmintrin.h>
 
 #include <array>
 #include <cmath>
@@ -24,9 +23,8 @@ inline TColor32 WithRGB(TColor32 Alpha, int32_t R, int32_t G, int32_t B) {
          static_cast<TColor32>(B);
 }
 inline int32_t Abs(int32_t V) { return V < 0 ? -V : V; }
-// clamp(Round(V)) with ties to even: the SSE conversion in the default rounding mode gives the same
-// value as std::nearbyint without a library call (and INT_MIN, so 0, for no number).
-inline int32_t RoundClamp(double V) { return ByteClamp(_mm_cvtsd_si32(_mm_set_sd(V))); }
+// clamp(Round(V)) with ties to even, without a library call (INT32_MIN, so 0, for no number).
+inline int32_t RoundClamp(double V) { return ByteClamp(RoundToInt32(V)); }
 
 // The table of the interpolation mode: a half cosine from 0 to 128, made once, shared read-only.
 const std::array<int32_t, 256>& InterpolationTable() {

@@ -217,20 +217,25 @@ void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 
   const auto alpha = hn::Set(di, static_cast<int32_t>(Color >> 24));
   const auto color = hn::Set(d, Color);
   const auto full = hn::Set(di, 255), zero = hn::Zero(di), below = hn::Set(di, 254), above = hn::Set(di, 1);
-  const auto colorR = hn::Set(d, (Color >> 16) & 0xFF), colorG = hn::Set(d, (Color >> 8) & 0xFF),
-             colorB = hn::Set(d, Color & 0xFF);
+  // The blend in 16-bit lanes: blue and red in the even halves of a pixel, green (and alpha, which
+  // is replaced afterwards) in the odd ones; every product is at most 255 x 255.
+  const hn::Repartition<uint16_t, DC> d16;
+  const auto low16 = hn::Set(d, 0x00FF00FFu);
+  const auto colorEven = hn::BitCast(d16, hn::And(color, low16)),
+             colorOdd = hn::BitCast(d16, hn::And(hn::ShiftRight<8>(color), low16));
   for (; i + lanes <= N; i += lanes) {
     const auto p = hn::LoadU(d, Row + i);
     const auto l = hn::BitCast(di, LuminanceV(d, hn::LoadU(d, Mask + i)));
     const auto w = hn::Sub(alpha, Inverse ? l : hn::Sub(full, l));
     const auto wc = hn::BitCast(d, hn::Min(hn::Max(w, zero), full));
-    const auto iw = hn::Sub(byte, wc);
+    const auto w16 = hn::BitCast(d16, hn::Or(wc, hn::ShiftLeft<16>(wc)));
+    const auto iw16 = hn::Sub(hn::Set(d16, 255), w16);
     const auto one = [&](auto colour, auto c) {
-      return hn::Add(hn::ShiftRight<8>(hn::Mul(wc, colour)), hn::ShiftRight<8>(hn::Mul(iw, c)));
+      return hn::Add(hn::ShiftRight<8>(hn::Mul(w16, colour)), hn::ShiftRight<8>(hn::Mul(iw16, c)));
     };
-    const auto mixed = hn::Or(AlphaOf(d, p), RgbV(one(colorR, hn::And(hn::ShiftRight<16>(p), byte)),
-                                                  one(colorG, hn::And(hn::ShiftRight<8>(p), byte)),
-                                                  one(colorB, hn::And(p, byte))));
+    const auto even = hn::BitCast(d, one(colorEven, hn::BitCast(d16, hn::And(p, low16))));
+    const auto odd = hn::BitCast(d, one(colorOdd, hn::BitCast(d16, hn::And(hn::ShiftRight<8>(p), low16))));
+    const auto mixed = hn::Or(AlphaOf(d, p), hn::Or(even, hn::ShiftLeft<8>(hn::And(odd, byte))));
     const auto out = hn::IfThenElse(hn::RebindMask(d, hn::Gt(w, below)), color,
                                     hn::IfThenElse(hn::RebindMask(d, hn::Lt(w, above)), p, mixed));
     hn::StoreU(out, d, Row + i);
