@@ -1,9 +1,5 @@
 #include "platform/raster/ImageShadow.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32Pixels.h"
+#include "platform/raster/BlurKernels.h"
 #include "platform/raster/PictureReader.h"
 
 namespace {
@@ -56,7 +53,7 @@ void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint16_
   const float inv = 1.0f / static_cast<float>(2 * R + 1);
   const auto step = [&](int32_t k, int32_t i) {
     sums[k] += lines[k][i + 2 * R];
-    Rows[k][i] = static_cast<uint16_t>(static_cast<float>(sums[k]) * inv + 0.5f);
+    Rows[k][i] = BlurKernels::AverageValue(sums[k], inv);
     sums[k] -= lines[k][i];
   };
   if (Count == 4) {
@@ -72,48 +69,6 @@ void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint16_
   }
 }
 
-// Sums[i] += Row[i] (Sign 1) or -= Row[i] (Sign -1) for N values.
-template <int Sign>
-void AccumulateRow(uint32_t* Sums, const uint16_t* Row, int32_t N) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 8 <= N; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
-    __m128i* s = reinterpret_cast<__m128i*>(Sums + i);
-    const __m128i lo = _mm_unpacklo_epi16(v, zero), hi = _mm_unpackhi_epi16(v, zero);
-    if (Sign > 0) {
-      _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), lo));
-      _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), hi));
-    } else {
-      _mm_storeu_si128(s, _mm_sub_epi32(_mm_loadu_si128(s), lo));
-      _mm_storeu_si128(s + 1, _mm_sub_epi32(_mm_loadu_si128(s + 1), hi));
-    }
-  }
-#endif
-  for (; i < N; ++i) Sums[i] = Sign > 0 ? Sums[i] + Row[i] : Sums[i] - Row[i];
-}
-
-// Out[i] = Round(Sums[i] x Inv) for N values (each at most 65280).
-void AverageRow(uint16_t* Out, const uint32_t* Sums, int32_t N, float Inv) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128 inv = _mm_set1_ps(Inv), half = _mm_set1_ps(0.5f);
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
-  const auto average4 = [&](const uint32_t* s) {
-    const __m128 f = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-    // Shifted into the signed 16-bit range for the pack, shifted back after it.
-    return _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(f, inv), half)), bias);
-  };
-  for (; i + 8 <= N; i += 8) {
-    const __m128i packed = _mm_packs_epi32(average4(Sums + i), average4(Sums + i + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_xor_si128(packed, flip));
-  }
-#endif
-  for (; i < N; ++i) Out[i] = static_cast<uint16_t>(static_cast<float>(Sums[i]) * Inv + 0.5f);
-}
-
 // One box pass down the columns C0 .. C1 - 1 of a plane Stride wide and Height tall, from In to Out.
 void BoxColumns(const uint16_t* In, uint16_t* Out, size_t Stride, int32_t Height, int32_t C0, int32_t C1, int32_t R,
                 uint32_t* Sums) {
@@ -121,11 +76,11 @@ void BoxColumns(const uint16_t* In, uint16_t* Out, size_t Stride, int32_t Height
   const float inv = 1.0f / static_cast<float>(2 * R + 1);
   const auto row = [&](const uint16_t* Plane, int32_t Y) { return Plane + static_cast<size_t>(Y) * Stride + C0; };
   std::fill_n(Sums, n, 0u);
-  for (int32_t j = 0; j < std::min(R, Height); ++j) AccumulateRow<1>(Sums, row(In, j), n);
+  for (int32_t j = 0; j < std::min(R, Height); ++j) BlurKernels::AddRow(Sums, row(In, j), n);
   for (int32_t y = 0; y < Height; ++y) {
-    if (y + R < Height) AccumulateRow<1>(Sums, row(In, y + R), n);
-    AverageRow(Out + static_cast<size_t>(y) * Stride + C0, Sums, n, inv);
-    if (y - R >= 0) AccumulateRow<-1>(Sums, row(In, y - R), n);
+    if (y + R < Height) BlurKernels::AddRow(Sums, row(In, y + R), n);
+    BlurKernels::AverageRow(Out + static_cast<size_t>(y) * Stride + C0, Sums, n, inv);
+    if (y - R >= 0) BlurKernels::SubtractRow(Sums, row(In, y - R), n);
   }
 }
 
