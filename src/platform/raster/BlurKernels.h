@@ -19,5 +19,9 @@ void AddRow(uint32_t* Sums, const uint16_t* Row, int32_t N);
 void SubtractRow(uint32_t* Sums, const uint16_t* Row, int32_t N);
 // Out[i] = AverageValue(Sums[i], Inv), for i < N.
 void AverageRow(uint16_t* Out, const uint32_t* Sums, int32_t N, float Inv);
+// Out[i] = AverageValue(Prefix[i + Window] - Prefix[i], Inv), for i < N: the averages of a window
+// sliding along the values whose running totals are Prefix (modulo 2^32, each window's own sum
+// below 2^31).
+void WindowAverageRow(uint16_t* Out, const uint32_t* Prefix, int32_t N, int32_t Window, float Inv);
 
 }  // namespace BlurKernels

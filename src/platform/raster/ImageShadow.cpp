@@ -17,8 +17,8 @@ constexpr uint32_t kFullShape = 255u << 8;
 
 // The planes of one blur, kept per thread and reused from frame to frame.
 struct TShadowScratch {
-  std::vector<uint16_t> A, B, Line;
-  std::vector<uint32_t> Sums;
+  std::vector<uint16_t> A, B;
+  std::vector<uint32_t> Prefix, Sums;
 };
 
 TShadowScratch& Scratch() {
@@ -35,37 +35,37 @@ int32_t SpreadOf(float Radius, int32_t Width, int32_t Height) {
   return static_cast<int32_t>(spread);
 }
 
-// Box passes along rows of N values, up to four rows at once (their running sums advance side by
-// side): each value becomes the average of the 2R + 1 values around it, values beyond the row
-// counting as 0. Line is scratch space of 4 x (N + 2R) values.
-void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint16_t* Line) {
-  const size_t padded = static_cast<size_t>(N) + 2 * static_cast<size_t>(R);
-  const uint16_t* lines[4];
-  uint32_t sums[4] = {};
+// Box passes along rows of N values, up to four rows at once: each value becomes the average of the
+// 2R + 1 values around it, values beyond the row counting as 0. Each row's running totals (R zeros,
+// the row, R zeros) are taken first, four rows side by side; a window's sum is then the difference
+// of two totals, exactly the running sum of the window. Prefix is scratch space of
+// 4 x (N + 2R + 1) totals.
+void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint32_t* Prefix) {
+  const size_t padded = static_cast<size_t>(N) + 2 * static_cast<size_t>(R) + 1;
+  uint32_t* totals[4];
   for (int32_t k = 0; k < Count; ++k) {
-    uint16_t* line = Line + static_cast<size_t>(k) * padded;
-    std::fill_n(line, R, 0);
-    std::memcpy(line + R, Rows[k], static_cast<size_t>(N) * sizeof(uint16_t));
-    std::fill_n(line + R + N, R, 0);
-    for (int32_t i = 0; i < 2 * R; ++i) sums[k] += line[i];
-    lines[k] = line;
+    totals[k] = Prefix + static_cast<size_t>(k) * padded;
+    std::fill_n(totals[k], R + 1, 0u);
   }
-  const float inv = 1.0f / static_cast<float>(2 * R + 1);
-  const auto step = [&](int32_t k, int32_t i) {
-    sums[k] += lines[k][i + 2 * R];
-    Rows[k][i] = BlurKernels::AverageValue(sums[k], inv);
-    sums[k] -= lines[k][i];
-  };
+  // The running totals stay in registers, four independent chains.
   if (Count == 4) {
-    for (int32_t i = 0; i < N; ++i) {
-      step(0, i);
-      step(1, i);
-      step(2, i);
-      step(3, i);
+    uint32_t t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+    for (int32_t j = 0; j < N; ++j) {
+      totals[0][R + 1 + j] = t0 += Rows[0][j];
+      totals[1][R + 1 + j] = t1 += Rows[1][j];
+      totals[2][R + 1 + j] = t2 += Rows[2][j];
+      totals[3][R + 1 + j] = t3 += Rows[3][j];
     }
   } else {
-    for (int32_t k = 0; k < Count; ++k)
-      for (int32_t i = 0; i < N; ++i) step(k, i);
+    for (int32_t k = 0; k < Count; ++k) {
+      uint32_t t = 0;
+      for (int32_t j = 0; j < N; ++j) totals[k][R + 1 + j] = t += Rows[k][j];
+    }
+  }
+  const float inv = 1.0f / static_cast<float>(2 * R + 1);
+  for (int32_t k = 0; k < Count; ++k) {
+    std::fill_n(totals[k] + R + 1 + N, R, totals[k][R + N]);
+    BlurKernels::WindowAverageRow(Rows[k], totals[k], N, 2 * R + 1, inv);
   }
 }
 
@@ -106,7 +106,7 @@ TBlurredShape BlurShape(const TBitmap32& Bitmap, int32_t Spread, int32_t OffsetX
   const int32_t height = h + 2 * Spread;
   S.A.resize(stride * static_cast<size_t>(height));
   S.B.resize(S.A.size());
-  S.Line.resize(4 * (stride + 2 * static_cast<size_t>(Spread)));
+  S.Prefix.resize(4 * (stride + 2 * static_cast<size_t>(Spread) + 1));
   S.Sums.resize(stride);
   uint16_t* a = S.A.data();
   // Rows above and below the picture are empty; the picture's rows carry its alpha.
@@ -135,7 +135,7 @@ TBlurredShape BlurShape(const TBitmap32& Bitmap, int32_t Spread, int32_t OffsetX
       uint16_t* rows[4];
       const int32_t count = std::min(4, h - y);
       for (int32_t k = 0; k < count; ++k) rows[k] = a + stride * static_cast<size_t>(Spread + y + k);
-      BoxRows(rows, count, static_cast<int32_t>(stride), r, S.Line.data());
+      BoxRows(rows, count, static_cast<int32_t>(stride), r, S.Prefix.data());
     }
   }
   // Down: only the columns the shadow is read from (the picture's, moved against the offset).

@@ -1,6 +1,7 @@
 // The box blur rows against their one-value rules on every instruction set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +32,14 @@ TEST(BlurKernels, RowsOfEveryLengthGiveTheRule) {
           AverageRow(out.data() + start, sums.data() + start, len, inv);
           for (int i = 0; i < len + start; ++i)
             ASSERT_EQ(out[i], i < start ? 7 : AverageValue(sums[i], inv)) << "radius " << radius << " length " << len << " at " << i;
+          // Running totals that wrap past 2^32 along the row, each window's sum below the top.
+          const int32_t span = static_cast<int32_t>(std::min<uint32_t>(window, 40));
+          std::vector<uint32_t> prefix(static_cast<size_t>(len + start + span));
+          prefix[0] = 0xFFFF0000u;
+          for (size_t i = 1; i < prefix.size(); ++i) prefix[i] = prefix[i - 1] + random.Next() % 65281;
+          WindowAverageRow(out.data() + start, prefix.data() + start, len, span, inv);
+          for (int i = start; i < len + start; ++i)
+            ASSERT_EQ(out[i], AverageValue(prefix[i + span] - prefix[i], inv)) << "window " << span << " length " << len << " at " << i;
           std::vector<uint32_t> added = sums, subtracted = sums;
           AddRow(added.data() + start, row.data() + start, len);
           SubtractRow(subtracted.data() + start, row.data() + start, len);
