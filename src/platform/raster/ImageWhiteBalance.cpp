@@ -33,7 +33,9 @@ bool WbMeasure(const TBitmap32& Bitmap, double Gains[3]) {
   // The pixels at or above a brightness Low (only they are looked at), counted by brightness with
   // their channel sums; how many there were.
   std::array<std::array<uint64_t, 4>, 766> counts{};  // count, red, green, blue
-  std::vector<TColor32> bright(static_cast<size_t>(w) + 64);
+  // Row scratch, kept per thread: no allocation per frame while the width stays.
+  thread_local std::vector<TColor32> bright;
+  bright.resize(std::max(bright.size(), static_cast<size_t>(w) + 64));
   const auto gather = [&](uint32_t Low) {
     counts = {};
     uint64_t found = 0;
