@@ -43,16 +43,10 @@ template <int Mode>
 inline int32_t BlendChannel(int32_t t, int32_t b) {
   if constexpr (CompositeKernels::HasChannelRule(Mode)) return CompositeKernels::ChannelRule<Mode>(t, b);
   else if constexpr (Mode == 3) return ByteClamp(b / (t > 1 ? t : 1));
-  else if constexpr (Mode == 13) return (t + b - ((t * b) >> 7)) % 256;
-  else if constexpr (Mode == 14) return b >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
-  else if constexpr (Mode == 15) return t >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
   else if constexpr (Mode == 16) {
     const double c = t / 255.0, d = b / 255.0;
     const double v = c < 0.5 ? 2 * c * d + d * d * (1 - 2 * c) : std::sqrt(d) * (2 * c - 1) + 2 * d * (1 - c);
     return static_cast<int32_t>(255 * v);
-  } else if constexpr (Mode == 17) {
-    const int32_t x = (t * b) >> 8;
-    return x + ((b * (255 - x - (((255 - b) * (255 - t)) >> 8))) >> 8);
   } else if constexpr (Mode == 18) return t == 255 ? 255 : IntMin(255, (b * 256) / (255 - t));
   else if constexpr (Mode == 19) return t == 0 ? 0 : IntMax(0, 255 - ((255 - b) * 256) / t);
   else if constexpr (Mode == 20) return b == 255 ? 255 : IntMin(255, (t * 256) / (255 - b));
@@ -71,8 +65,7 @@ inline int32_t BlendChannel(int32_t t, int32_t b) {
   else if constexpr (Mode == 29) {
     const std::array<int32_t, 256>& table = InterpolationTable();
     return IntMin(255, table[static_cast<size_t>(t)] + table[static_cast<size_t>(b)]);
-  } else if constexpr (Mode == 30) return ByteClamp(b + 2 * t - 256);
-  else return b;
+  } else return b;
 }
 
 enum THSLMix { hslHue, hslSaturation, hslColour, hslHueLightness };

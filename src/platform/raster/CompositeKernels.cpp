@@ -46,6 +46,24 @@ HWY_INLINE V16 ChannelRule(D16 d, V16 T, V16 B) {
   } else if constexpr (Mode == 12) {
     const V16 s = hn::Add(T, B);  // 255 - |255 - t - b|
     return hn::Sub(full, hn::Or(hn::SaturatedSub(s, full), hn::SaturatedSub(full, s)));
+  } else if constexpr (Mode == 13) {
+    // t + b - (t b) shr 7 never goes below 0 (at most 253 is taken from t + b >= 255 when t > 128).
+    return hn::And(hn::Sub(hn::Add(T, B), hn::ShiftRight<7>(hn::Mul(T, B))), hn::Set(d, 0x00FF));
+  } else if constexpr (Mode == 14 || Mode == 15) {
+    // Screen-like above 128 of the deciding byte, multiply-like below; both stay within 0..255.
+    const V16 decider = Mode == 14 ? B : T;
+    const hn::RebindToSigned<D16> di;
+    const auto high = hn::RebindMask(d, hn::Gt(hn::BitCast(di, decider), hn::Set(di, 127)));
+    const V16 screen = hn::Sub(full, hn::ShiftRight<7>(hn::Mul(hn::Sub(full, T), hn::Sub(full, B))));
+    return hn::IfThenElse(high, screen, hn::ShiftRight<7>(hn::Mul(T, B)));
+  } else if constexpr (Mode == 17) {
+    // x + (b (255 - x - y)) shr 8 with x = (t b) shr 8, y = ((255 - b)(255 - t)) shr 8: x + y <= 254.
+    const V16 x = hn::ShiftRight<8>(hn::Mul(T, B));
+    const V16 y = hn::ShiftRight<8>(hn::Mul(hn::Sub(full, B), hn::Sub(full, T)));
+    return hn::Add(x, hn::ShiftRight<8>(hn::Mul(B, hn::Sub(hn::Sub(full, x), y))));
+  } else if constexpr (Mode == 30) {
+    // clamp(b + 2 t - 256): b + 2 t lies in 0..765.
+    return hn::Min(hn::SaturatedSub(hn::Add(B, hn::Add(T, T)), hn::Set(d, 256)), full);
   } else {
     static_assert(Mode == 28);
     return hn::SaturatedSub(hn::Add(T, B), hn::Set(d, 256));  // clamp(t + b - 256)
@@ -120,7 +138,12 @@ void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, T
     case 10: return Row<10>(Base, Top, Dest, N, Opacity);
     case 11: return Row<11>(Base, Top, Dest, N, Opacity);
     case 12: return Row<12>(Base, Top, Dest, N, Opacity);
+    case 13: return Row<13>(Base, Top, Dest, N, Opacity);
+    case 14: return Row<14>(Base, Top, Dest, N, Opacity);
+    case 15: return Row<15>(Base, Top, Dest, N, Opacity);
+    case 17: return Row<17>(Base, Top, Dest, N, Opacity);
     case 28: return Row<28>(Base, Top, Dest, N, Opacity);
+    case 30: return Row<30>(Base, Top, Dest, N, Opacity);
     default: return;
   }
 }

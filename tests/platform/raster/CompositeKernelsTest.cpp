@@ -21,7 +21,9 @@ const TModeCase kModes[] = {
     {7, &CompositeKernels::ModeColourOne<7>},   {8, &CompositeKernels::ModeColourOne<8>},
     {9, &CompositeKernels::ModeColourOne<9>},   {10, &CompositeKernels::ModeColourOne<10>},
     {11, &CompositeKernels::ModeColourOne<11>}, {12, &CompositeKernels::ModeColourOne<12>},
-    {28, &CompositeKernels::ModeColourOne<28>},
+    {13, &CompositeKernels::ModeColourOne<13>}, {14, &CompositeKernels::ModeColourOne<14>},
+    {15, &CompositeKernels::ModeColourOne<15>}, {17, &CompositeKernels::ModeColourOne<17>},
+    {28, &CompositeKernels::ModeColourOne<28>}, {30, &CompositeKernels::ModeColourOne<30>},
 };
 
 TColor32 Rule(const TModeCase& C, TColor32 Top, TColor32 Base, uint32_t Opacity) {
