@@ -42,27 +42,11 @@ const std::array<int32_t, 256>& InterpolationTable() {
 template <int Mode>
 inline int32_t BlendChannel(int32_t t, int32_t b) {
   if constexpr (CompositeKernels::HasChannelRule(Mode)) return CompositeKernels::ChannelRule<Mode>(t, b);
-  else if constexpr (Mode == 3) return ByteClamp(b / (t > 1 ? t : 1));
   else if constexpr (Mode == 16) {
     const double c = t / 255.0, d = b / 255.0;
     const double v = c < 0.5 ? 2 * c * d + d * d * (1 - 2 * c) : std::sqrt(d) * (2 * c - 1) + 2 * d * (1 - c);
     return static_cast<int32_t>(255 * v);
-  } else if constexpr (Mode == 18) return t == 255 ? 255 : IntMin(255, (b * 256) / (255 - t));
-  else if constexpr (Mode == 19) return t == 0 ? 0 : IntMax(0, 255 - ((255 - b) * 256) / t);
-  else if constexpr (Mode == 20) return b == 255 ? 255 : IntMin(255, (t * 256) / (255 - b));
-  else if constexpr (Mode == 21) return b == 0 ? 0 : IntMax(0, 255 - ((255 - t) * 256) / b);
-  else if constexpr (Mode == 22) {
-    if (t + b < 256) return t == 255 ? 255 : IntMin(255, (b * 128) / (255 - t));
-    return IntMax(0, 255 - ((255 - t) * 128) / b);
-  } else if constexpr (Mode == 23) {
-    if (t + b < 256) return b == 255 ? 255 : IntMin(255, (t * 128) / (255 - b));
-    return IntMax(0, 255 - ((255 - b) * 128) / t);
-  } else if constexpr (Mode == 24) return t == 255 ? 255 : IntMin(255, (b * b) / (255 - t));
-  else if constexpr (Mode == 25) return b == 255 ? 255 : IntMin(255, (t * t) / (255 - b));
-  else if constexpr (Mode == 26) return t == 0 ? 0 : IntMax(0, 255 - ((255 - b) * (255 - b)) / t);
-  else if constexpr (Mode == 27) return b == 0 ? 0 : IntMax(0, 255 - ((255 - t) * (255 - t)) / b);
-  else if constexpr (Mode == 28) return ByteClamp(t + b - 256);
-  else if constexpr (Mode == 29) {
+  } else if constexpr (Mode == 29) {
     const std::array<int32_t, 256>& table = InterpolationTable();
     return IntMin(255, table[static_cast<size_t>(t)] + table[static_cast<size_t>(b)]);
   } else return b;
