@@ -102,6 +102,8 @@ void BM_Composite_Mode0_Opacity128(benchmark::State& State) { CompositeAgainstQt
 void BM_Composite_Mode4(benchmark::State& State) { Composite(State, 4, 255); }
 void BM_Composite_Mode11(benchmark::State& State) { Composite(State, 11, 255); }
 void BM_Composite_Mode34(benchmark::State& State) { Composite(State, 34, 255); }
+// The other per-channel modes with a vector form (soft light, overlay, hard light, ...), by number.
+void BM_Composite_ChannelMode(benchmark::State& State) { Composite(State, static_cast<int32_t>(State.range(0)), 255); }
 
 }  // namespace
 
@@ -111,4 +113,5 @@ BENCHMARK(BM_Composite_Mode0_Opacity255)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_Composite_Mode0_Opacity128)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Composite_Mode4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Composite_Mode11)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Composite_ChannelMode)->Arg(3)->Arg(13)->Arg(14)->Arg(15)->Arg(17)->Arg(18)->Arg(22)->Arg(24)->Arg(27)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Composite_Mode34)->Unit(benchmark::kMillisecond);

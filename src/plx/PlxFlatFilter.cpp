@@ -1,6 +1,5 @@
 #include "plx/PlxFlatFilter.h"
 
-#include <emmintrin.h>
 
 #include <algorithm>
 #include <array>
@@ -23,10 +22,6 @@ inline TColor32 AlphaBits(TColor32 C) { return C & 0xFF000000u; }
 inline TColor32 Rgb(uint32_t R, uint32_t G, uint32_t B) { return (R << 16) | (G << 8) | B; }
 
 inline uint32_t Luminance(TColor32 C) { return ColourKernels::Luminance(C); }
-
-// Round half to even of a value well inside the 32-bit range, in one instruction (the default
-// rounding mode of the SSE unit).
-inline int32_t RoundToInt(double V) { return _mm_cvtsd_si32(_mm_set_sd(V)); }
 
 // Exact division of 0 <= N <= 65535 by 1 <= D <= 512 through a table of reciprocals:
 // N div D = (N x (Trunc(2^32 / D) + 1)) shr 32 while N x D < 2^32.
@@ -93,13 +88,6 @@ void DarkenByTable(TBitmap32& Bitmap, uint32_t K) {
   ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) { ColourKernels::DarkenRow(Row, N, K); });
 }
 
-// BlendPixelColor32 at a weight W of 1 .. 254: two separate shr-8 terms per channel, alpha kept.
-inline TColor32 BlendWeighted(TColor32 P, TColor32 Color, uint32_t W) {
-  const uint32_t iw = 255 - W;
-  return AlphaBits(P) | Rgb(((W * RedOf(Color)) >> 8) + ((iw * RedOf(P)) >> 8),
-                            ((W * GreenOf(Color)) >> 8) + ((iw * GreenOf(P)) >> 8),
-                            ((W * BlueOf(Color)) >> 8) + ((iw * BlueOf(P)) >> 8));
-}
 
 inline uint32_t BlendWeight(TColor32 Color, int32_t Sub) {
   return ClampByte(static_cast<int64_t>(Color >> 24) - Sub);
@@ -107,7 +95,7 @@ inline uint32_t BlendWeight(TColor32 Color, int32_t Sub) {
 
 inline void BlendAtWeight(TColor32& P, TColor32 Color, uint32_t W) {
   if (W == 255) P = Color;
-  else if (W != 0) P = BlendWeighted(P, Color, W);
+  else if (W != 0) P = ColourKernels::BlendWeightedPixel(P, Color, W);
 }
 
 // The working rectangle of the mask routines: the mask's clip moved by the bitmap's clip origin and
@@ -317,7 +305,7 @@ void EmbossBitmap32(TBitmap32& Bitmap, double Azimuth, double Elevation, int32_t
     const float nz2 = nz * nz;
     const float nzlz = nz * lz;
     const float background = lz;
-    const uint32_t flatShade = ClampByte(RoundToInt(background));
+    const uint32_t flatShade = ClampByte(RoundToInt32(background));
 
     // S is the clip with its first row replaced by the second and its last by the second-last. Its
     // rows are read just before the bitmap row they come from is overwritten: three of them, with
@@ -352,9 +340,9 @@ void EmbossBitmap32(TBitmap32& Bitmap, double Azimuth, double Elevation, int32_t
         if (nx == 0 && ny == 0) {
           shade = flatShade;
         } else {
-          const int32_t ndotl = RoundToInt(static_cast<double>(nx) * lx + static_cast<double>(ny) * ly + nzlz);
+          const int32_t ndotl = RoundToInt32(static_cast<double>(nx) * lx + static_cast<double>(ny) * ly + nzlz);
           shade = ndotl < 0 ? 0
-                            : ClampByte(RoundToInt(ndotl / std::sqrt(static_cast<double>(nx) * nx +
+                            : ClampByte(RoundToInt32(ndotl / std::sqrt(static_cast<double>(nx) * nx +
                                                                      static_cast<double>(ny) * ny + nz2)));
         }
         if (Colored) {
@@ -446,11 +434,10 @@ void RotateBitmap32By90(TBitmap32& Bitmap, bool Left, bool Right, const TRect& R
 // --- Masks ---------------------------------------------------------------------------------------
 
 void TintBitmap32ByMask(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Color, bool Inverse) {
-  const int32_t alpha = static_cast<int32_t>(Color >> 24);
-  ForEachMaskPixel(Bitmap, Mask, [&](TColor32& p, uint32_t l) {
-    const int32_t sub = Inverse ? static_cast<int32_t>(l) : 255 - static_cast<int32_t>(l);
-    BlendAtWeight(p, Color, static_cast<uint32_t>(std::clamp(alpha - sub, 0, 255)));
-  });
+  const TRect r = MaskArea(Bitmap, Mask);
+  if (r.IsEmpty()) return;
+  for (int32_t y = r.Top; y < r.Bottom; ++y)
+    ColourKernels::TintByMaskRow(Bitmap.ScanLine(y) + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
 }
 
 void AlphaFromMaskBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, bool Cap, bool Inverse) {
@@ -562,11 +549,39 @@ void MakeBCSCorrectLut(TBCSCorrectLut& Lut, int32_t Brightness, int32_t Contrast
   }
   for (int32_t v = 0; v < 256; ++v) Lut.SLut[768 + v] = static_cast<int32_t>(((v + 1) * D) >> 8);
   for (int32_t l = 0; l < 256; ++l) Lut.SLut[3 * l] = Lut.SLut[3 * l + 1] = Lut.SLut[3 * l + 2] = l - Lut.SLut[768 + l];
+  // The curve is trunc(256 x) of x = (2 (100 + c) j + Offset) / 51000 with the offset below, the
+  // saturation part the shares of D. The doubles above may fall one short where 256 x is a whole
+  // number: ApplyBCSCorrectLut compares before it uses the form.
+  const int64_t offset = 25500 - 255 * int64_t{100 + c} + 510 * int64_t{Brightness};
+  Lut.Form = std::abs(offset) <= (int64_t{1} << 30)
+                 ? ColourKernels::TBCSForm{static_cast<int32_t>(D), 2 * (100 + c), static_cast<int32_t>(offset)}
+                 : ColourKernels::TBCSForm{0, -1, 0};
 }
+
+namespace {
+
+// True when Lut.Form gives exactly what the tables give for every pixel.
+bool BCSFormMatches(const TBCSCorrectLut& Lut) {
+  const ColourKernels::TBCSForm& f = Lut.Form;
+  if (f.Slope < 0 || f.Slope > 400 || std::abs(f.D) > (1 << 22) || std::abs(f.Offset) > (1 << 30)) return false;
+  for (int32_t v = 0; v < 256; ++v)
+    if (Lut.SLut[768 + v] != ColourKernels::BCSShare(v, f.D) ||
+        static_cast<uint32_t>(Lut.BCLut[v] & 0xFF) != ColourKernels::BCSCurve(v, f))
+      return false;
+  for (int32_t s = 0; s <= 765; ++s)
+    if (Lut.SLut[s] != s / 3 - ColourKernels::BCSShare(s / 3, f.D)) return false;
+  return true;
+}
+
+}  // namespace
 
 void ApplyBCSCorrectLut(TBitmap32& Bitmap, const TBCSCorrectLut& Lut) {
   // A private copy: the caller may rebuild its table while a frame is being corrected.
   const TBCSCorrectLut lut = Lut;
+  if (BCSFormMatches(lut)) {
+    ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) { ColourKernels::BCSRow(lut.Form, Row, N); });
+    return;
+  }
   const int32_t* channel = lut.SLut + 768;
   ForEachClipPixel(Bitmap, [&](TColor32& p) {
     const int64_t base = lut.SLut[RedOf(p) + GreenOf(p) + BlueOf(p)];

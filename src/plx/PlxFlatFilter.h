@@ -13,14 +13,18 @@
 
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/ColourKernels.h"
 
 // The brightness/contrast/saturation table an effect builds once per change of its values and
 // applies to every frame. CLut is the brightness/contrast curve, BCLut the copy of it that is
 // applied; SLut[0 .. 767] is indexed by R + G + B and SLut[768 .. 1023] by 768 + a channel value.
+// Form is the same correction in arithmetic form (Slope -1: none), which ApplyBCSCorrectLut runs
+// through the vector kernel after checking that it gives exactly the tables.
 struct TBCSCorrectLut {
   int32_t CLut[256] = {};
   int32_t BCLut[256] = {};
   int32_t SLut[1024] = {};
+  ColourKernels::TBCSForm Form{0, -1, 0};
 };
 
 // The opaque TColor32 of a Windows colour 0x00BBGGRR; the input's top byte is ignored.

@@ -11,6 +11,7 @@
 #include "plx/PlxFlatFilter.h"
 #include "plx/PlxUtils.h"
 #include "support/PixelTestSupport.h"
+#include "support/SimdTargets.h"
 
 namespace {
 
@@ -694,6 +695,31 @@ TEST(PlxFlatFilter, BcsAppliesTheLowByteOfTheCurve) {
   lut.BCLut[10] = 0x1FE;
   lut.CLut[20] = 77;  // the curve that is applied is BCLut
   EXPECT_EQ(One(Argb(1, 10, 20, 30), [&](TBitmap32& bmp) { ApplyBCSCorrectLut(bmp, lut); }), Argb(1, 0xFE, 20, 30));
+}
+
+TEST(PlxFlatFilter, BcsVectorFormGivesWhatTheTablesGive) {
+  // The arithmetic form runs where it reproduces the tables; the tables alone (no form) are the
+  // reference, on every instruction set, over a grid of settings and a clip with odd edges.
+  TBitmap32 source;
+  FillRandom(source, 67, 9, 21);
+  ForEachSimdTarget([&] {
+    for (int32_t brightness : {-150, -37, 0, 10, 64, 99})
+      for (int32_t contrast : {-100, -61, -1, 0, 1, 20, 77, 100})
+        for (int32_t saturation : {-100, -45, 0, 15, 50, 100, 5000}) {
+          TBCSCorrectLut lut;
+          MakeBCSCorrectLut(lut, brightness, contrast, saturation);
+          TBCSCorrectLut tables = lut;
+          tables.Form.Slope = -1;
+          TBitmap32 a, b;
+          a.Assign(source);
+          b.Assign(source);
+          a.SetClipRect(TRect(3, 1, 66, 8));
+          b.SetClipRect(TRect(3, 1, 66, 8));
+          ApplyBCSCorrectLut(a, lut);
+          ApplyBCSCorrectLut(b, tables);
+          ASSERT_EQ(Pixels(a), Pixels(b)) << brightness << " " << contrast << " " << saturation;
+        }
+  });
 }
 
 TEST(PlxFlatFilter, BcsExtremeSaturationStaysInsideTheTable) {

@@ -1,5 +1,4 @@
 // Blend modes, compositing and colour adjustment of the image-utility module.
-#include <emmintrin.h>
 
 #include <array>
 #include <cmath>
@@ -24,9 +23,8 @@ inline TColor32 WithRGB(TColor32 Alpha, int32_t R, int32_t G, int32_t B) {
          static_cast<TColor32>(B);
 }
 inline int32_t Abs(int32_t V) { return V < 0 ? -V : V; }
-// clamp(Round(V)) with ties to even: the SSE conversion in the default rounding mode gives the same
-// value as std::nearbyint without a library call (and INT_MIN, so 0, for no number).
-inline int32_t RoundClamp(double V) { return ByteClamp(_mm_cvtsd_si32(_mm_set_sd(V))); }
+// clamp(Round(V)) with ties to even, without a library call (INT32_MIN, so 0, for no number).
+inline int32_t RoundClamp(double V) { return ByteClamp(RoundToInt32(V)); }
 
 // The table of the interpolation mode: a half cosine from 0 to 128, made once, shared read-only.
 const std::array<int32_t, 256>& InterpolationTable() {
@@ -44,37 +42,14 @@ const std::array<int32_t, 256>& InterpolationTable() {
 template <int Mode>
 inline int32_t BlendChannel(int32_t t, int32_t b) {
   if constexpr (CompositeKernels::HasChannelRule(Mode)) return CompositeKernels::ChannelRule<Mode>(t, b);
-  else if constexpr (Mode == 3) return ByteClamp(b / (t > 1 ? t : 1));
-  else if constexpr (Mode == 13) return (t + b - ((t * b) >> 7)) % 256;
-  else if constexpr (Mode == 14) return b >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
-  else if constexpr (Mode == 15) return t >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
   else if constexpr (Mode == 16) {
     const double c = t / 255.0, d = b / 255.0;
     const double v = c < 0.5 ? 2 * c * d + d * d * (1 - 2 * c) : std::sqrt(d) * (2 * c - 1) + 2 * d * (1 - c);
     return static_cast<int32_t>(255 * v);
-  } else if constexpr (Mode == 17) {
-    const int32_t x = (t * b) >> 8;
-    return x + ((b * (255 - x - (((255 - b) * (255 - t)) >> 8))) >> 8);
-  } else if constexpr (Mode == 18) return t == 255 ? 255 : IntMin(255, (b * 256) / (255 - t));
-  else if constexpr (Mode == 19) return t == 0 ? 0 : IntMax(0, 255 - ((255 - b) * 256) / t);
-  else if constexpr (Mode == 20) return b == 255 ? 255 : IntMin(255, (t * 256) / (255 - b));
-  else if constexpr (Mode == 21) return b == 0 ? 0 : IntMax(0, 255 - ((255 - t) * 256) / b);
-  else if constexpr (Mode == 22) {
-    if (t + b < 256) return t == 255 ? 255 : IntMin(255, (b * 128) / (255 - t));
-    return IntMax(0, 255 - ((255 - t) * 128) / b);
-  } else if constexpr (Mode == 23) {
-    if (t + b < 256) return b == 255 ? 255 : IntMin(255, (t * 128) / (255 - b));
-    return IntMax(0, 255 - ((255 - b) * 128) / t);
-  } else if constexpr (Mode == 24) return t == 255 ? 255 : IntMin(255, (b * b) / (255 - t));
-  else if constexpr (Mode == 25) return b == 255 ? 255 : IntMin(255, (t * t) / (255 - b));
-  else if constexpr (Mode == 26) return t == 0 ? 0 : IntMax(0, 255 - ((255 - b) * (255 - b)) / t);
-  else if constexpr (Mode == 27) return b == 0 ? 0 : IntMax(0, 255 - ((255 - t) * (255 - t)) / b);
-  else if constexpr (Mode == 28) return ByteClamp(t + b - 256);
-  else if constexpr (Mode == 29) {
+  } else if constexpr (Mode == 29) {
     const std::array<int32_t, 256>& table = InterpolationTable();
     return IntMin(255, table[static_cast<size_t>(t)] + table[static_cast<size_t>(b)]);
-  } else if constexpr (Mode == 30) return ByteClamp(b + 2 * t - 256);
-  else return b;
+  } else return b;
 }
 
 enum THSLMix { hslHue, hslSaturation, hslColour, hslHueLightness };

@@ -1,11 +1,11 @@
 // The chroma key of the image-utility module.
-#include <emmintrin.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 
 #include "Units/foundation/vx_ImageUtils.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 
@@ -40,17 +40,13 @@ inline void YUVOf(TColor32 Pixel, uint8_t& Y, uint8_t& U, uint8_t& V) {
   V = ClampByte(RoundThousandths(439 * R - 368 * G - 71 * B + 128000));
 }
 
-// Round-half-even of a value known to lie well inside the int range (the default rounding mode of
-// the SSE conversion, the same result as std::nearbyint).
-inline int32_t RoundToInt(double V) { return _mm_cvtsd_si32(_mm_set_sd(V)); }
-
 // The alpha of a mean distance d (already divided by 2295).
 inline uint8_t AlphaOfDistance(const TChromakeyContext& Context, float d) {
   if (Context.blend > 0.0001) {
     double a = (static_cast<double>(d) - Context.similarity) / static_cast<double>(Context.blend);
     if (!(a > 0)) a = 0;  // also a similarity that is no number
     if (a > 1) a = 1;
-    return static_cast<uint8_t>(RoundToInt(a * 255));
+    return static_cast<uint8_t>(RoundToInt32(a * 255));
   }
   return static_cast<uint8_t>(d > Context.similarity ? 255 : 0);
 }

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 
 #include "platform/base/Exceptions.h"
 
@@ -13,6 +14,17 @@
 inline int64_t Round(double value) {
   if (!(std::fabs(value) < 9223372036854775808.0)) RaiseInvalidFloatToInt(value);
   return static_cast<int64_t>(std::nearbyint(value));
+}
+
+// Rounds to the nearest integer, halves to the even neighbour, into 32 bits without a library call:
+// adding 1.5 x 2^52 leaves the rounded value in the low bits of the sum (the default rounding mode).
+// A value that does not fit, or no number, gives INT32_MIN, as the processor's own conversion does.
+inline int32_t RoundToInt32(double V) {
+  if (!(std::fabs(V) < 2147483648.0)) return INT32_MIN;
+  const double t = V + 6755399441055744.0;
+  uint64_t bits;
+  std::memcpy(&bits, &t, sizeof bits);
+  return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }
 
 // 64-bit sums and differences that stop at the type's ends instead of overflowing.

@@ -2,6 +2,8 @@
 // Highway compiles this file once per instruction set (foreach_target.h includes it again).
 #include "platform/raster/ColourKernels.h"
 
+#include <algorithm>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/ColourKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -153,6 +155,157 @@ void ShadeRow(TColor32* Row, int32_t N, uint32_t K) {
 void LightenRowImpl(TColor32* Row, int32_t N, uint32_t K) { ShadeRow<true>(Row, N, K); }
 void DarkenRowImpl(TColor32* Row, int32_t N, uint32_t K) { ShadeRow<false>(Row, N, K); }
 
+void BCSRowImpl(const TBCSForm& F, TColor32* Row, int32_t N) {
+  // Forced inline: left to itself the compiler calls this body once per vector.
+  ForRow(
+      Row, N,
+      [&](auto d, auto p) HWY_ATTR __attribute__((always_inline)) {
+#if HWY_TARGET != HWY_SCALAR
+        const hn::RebindToSigned<decltype(d)> di;
+        const auto byte = hn::Set(d, 0xFFu);
+        const auto r = hn::And(hn::ShiftRight<16>(p), byte), g = hn::And(hn::ShiftRight<8>(p), byte),
+                   b = hn::And(p, byte);
+        // (R + G + B) div 3 = ((R + G + B) x 43691) shr 17 for sums below 2^16.
+        const auto l = hn::BitCast(di, hn::ShiftRight<17>(hn::Mul(hn::Add(hn::Add(r, g), b), hn::Set(d, 43691u))));
+        const auto dv = hn::Set(di, F.D), one = hn::Set(di, 1);
+        const auto share = [&](auto v) { return hn::ShiftRight<8>(hn::Mul(hn::Add(v, one), dv)); };
+        const auto base = hn::Sub(l, share(l));
+        const auto zero = hn::Zero(di), top = hn::Set(di, 255), last = hn::Set(di, 50999);
+        const auto slope = hn::Set(di, F.Slope), offset = hn::Set(di, F.Offset);
+        // n clamped to 0 .. 50999 gives the curve's 0 and 255 at both ends; (32 n) div 6375 =
+        // (n x 84215 + 2009) shr 24 for every such n, a product below 2^32.
+        const auto curve = [&](auto c) {
+          const auto j = hn::Min(hn::Max(hn::Add(base, share(hn::BitCast(di, c))), zero), top);
+          const auto n = hn::BitCast(d, hn::Min(hn::Max(hn::Add(hn::Mul(j, slope), offset), zero), last));
+          return hn::ShiftRight<24>(hn::Add(hn::Mul(n, hn::Set(d, 84215u)), hn::Set(d, 2009u)));
+        };
+        return hn::Or(AlphaOf(d, p), RgbV(curve(r), curve(g), curve(b)));
+#else
+        (void)d;
+        return p;
+#endif
+      },
+      [&](TColor32 p) { return BCSPixel(p, F); });
+}
+
+void ScalesRowImpl(const TChannelScales& S, TColor32* Row, int32_t N) {
+  ForRow(
+      Row, N,
+      [&](auto d, auto p) HWY_ATTR __attribute__((always_inline)) {
+#if HWY_TARGET != HWY_SCALAR
+        const auto byte = hn::Set(d, 0xFFu), half = hn::Set(d, 32768u);
+        const auto one = [&](auto c, uint32_t m) {
+          return hn::Min(hn::ShiftRight<16>(hn::Add(hn::Mul(c, hn::Set(d, m)), half)), byte);
+        };
+        return hn::Or(AlphaOf(d, p), RgbV(one(hn::And(hn::ShiftRight<16>(p), byte), S.R),
+                                          one(hn::And(hn::ShiftRight<8>(p), byte), S.G), one(hn::And(p, byte), S.B)));
+#else
+        (void)d;
+        return p;
+#endif
+      },
+      [&](TColor32 p) { return ScalesPixel(p, S); });
+}
+
+void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const hn::RebindToSigned<DC> di;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const auto byte = hn::Set(d, 0xFFu);
+  const auto alpha = hn::Set(di, static_cast<int32_t>(Color >> 24));
+  const auto color = hn::Set(d, Color);
+  const auto full = hn::Set(di, 255), zero = hn::Zero(di), below = hn::Set(di, 254), above = hn::Set(di, 1);
+  // The blend in 16-bit lanes: blue and red in the even halves of a pixel, green (and alpha, which
+  // is replaced afterwards) in the odd ones; every product is at most 255 x 255.
+  const hn::Repartition<uint16_t, DC> d16;
+  const auto low16 = hn::Set(d, 0x00FF00FFu);
+  const auto colorEven = hn::BitCast(d16, hn::And(color, low16)),
+             colorOdd = hn::BitCast(d16, hn::And(hn::ShiftRight<8>(color), low16));
+  for (; i + lanes <= N; i += lanes) {
+    const auto p = hn::LoadU(d, Row + i);
+    const auto l = hn::BitCast(di, LuminanceV(d, hn::LoadU(d, Mask + i)));
+    const auto w = hn::Sub(alpha, Inverse ? l : hn::Sub(full, l));
+    const auto wc = hn::BitCast(d, hn::Min(hn::Max(w, zero), full));
+    const auto w16 = hn::BitCast(d16, hn::Or(wc, hn::ShiftLeft<16>(wc)));
+    const auto iw16 = hn::Sub(hn::Set(d16, 255), w16);
+    const auto one = [&](auto colour, auto c) {
+      return hn::Add(hn::ShiftRight<8>(hn::Mul(w16, colour)), hn::ShiftRight<8>(hn::Mul(iw16, c)));
+    };
+    const auto even = hn::BitCast(d, one(colorEven, hn::BitCast(d16, hn::And(p, low16))));
+    const auto odd = hn::BitCast(d, one(colorOdd, hn::BitCast(d16, hn::And(hn::ShiftRight<8>(p), low16))));
+    const auto mixed = hn::Or(AlphaOf(d, p), hn::Or(even, hn::ShiftLeft<8>(hn::And(odd, byte))));
+    const auto out = hn::IfThenElse(hn::RebindMask(d, hn::Gt(w, below)), color,
+                                    hn::IfThenElse(hn::RebindMask(d, hn::Lt(w, above)), p, mixed));
+    hn::StoreU(out, d, Row + i);
+  }
+#endif
+  for (; i < N; ++i) Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse);
+}
+
+#if HWY_TARGET != HWY_SCALAR
+HWY_INLINE VC BrightnessV(DC d, VC P) {
+  const VC byte = hn::Set(d, 0xFFu);
+  return hn::Add(hn::Add(hn::And(hn::ShiftRight<16>(P), byte), hn::And(hn::ShiftRight<8>(P), byte)), hn::And(P, byte));
+}
+#endif
+inline uint32_t BrightnessOf(TColor32 P) { return ((P >> 16) & 0xFF) + ((P >> 8) & 0xFF) + (P & 0xFF); }
+
+void BrightCountsRowImpl(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const hn::RebindToSigned<DC> di;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  // Brightness and thresholds are small: compared as signed, "at least" is "above one less". Each lane
+  // counts at most one per group, far below 2^32.
+  using VI = hn::Vec<decltype(di)>;
+  VI limit[8], count[8];
+#pragma GCC unroll 8
+  for (int k = 0; k < 8; ++k) {
+    limit[k] = hn::Set(di, static_cast<int32_t>(std::min<uint32_t>(Thresholds[k], 1u << 30)) - 1);
+    count[k] = hn::Zero(di);
+  }
+  for (; i + lanes <= N; i += lanes) {
+    const auto b = hn::BitCast(di, BrightnessV(d, hn::LoadU(d, Row + i)));
+    // Unrolled, so that the counts stay in registers.
+#pragma GCC unroll 8
+    for (int k = 0; k < 8; ++k) count[k] = hn::Sub(count[k], hn::VecFromMask(di, hn::Gt(b, limit[k])));
+  }
+  for (int k = 0; k < 8; ++k) {
+    const hn::Repartition<uint64_t, DC> d64;
+    const auto c = hn::BitCast(d, count[k]);
+    const auto even = hn::BitCast(d64, hn::And(c, hn::BitCast(d, hn::Set(d64, 0xFFFFFFFFull))));
+    Counts[k] += hn::GetLane(hn::SumOfLanes(d64, hn::Add(even, hn::ShiftRight<32>(hn::BitCast(d64, c)))));
+  }
+#endif
+  for (; i < N; ++i) {
+    const uint32_t b = BrightnessOf(Row[i]);
+    for (int k = 0; k < 8; ++k) Counts[k] += b >= Thresholds[k] ? 1 : 0;
+  }
+}
+
+int32_t BrightPixelsRowImpl(const TColor32* Row, int32_t N, uint32_t Threshold, TColor32* Out) {
+  int32_t i = 0, n = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const hn::RebindToSigned<DC> di;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const auto limit = hn::Set(di, static_cast<int32_t>(std::min<uint32_t>(Threshold, 1u << 30)) - 1);
+  for (; i + lanes <= N; i += lanes) {
+    const auto p = hn::LoadU(d, Row + i);
+    const auto in = hn::RebindMask(d, hn::Gt(hn::BitCast(di, BrightnessV(d, p)), limit));
+    // Compressed in a register and stored whole: the compressing store is far slower on some machines.
+    hn::StoreU(hn::Compress(p, in), d, Out + n);
+    n += static_cast<int32_t>(hn::CountTrue(d, in));
+  }
+#endif
+  for (; i < N; ++i)
+    if (BrightnessOf(Row[i]) >= Threshold) Out[n++] = Row[i];
+  return n;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace ColourKernels
 HWY_AFTER_NAMESPACE();
@@ -167,6 +320,11 @@ HWY_EXPORT(RotateChannelsRowImpl);
 HWY_EXPORT(TablesRowImpl);
 HWY_EXPORT(LightenRowImpl);
 HWY_EXPORT(DarkenRowImpl);
+HWY_EXPORT(BCSRowImpl);
+HWY_EXPORT(ScalesRowImpl);
+HWY_EXPORT(TintByMaskRowImpl);
+HWY_EXPORT(BrightCountsRowImpl);
+HWY_EXPORT(BrightPixelsRowImpl);
 
 void GreyRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(GreyRowImpl)(Row, N); }
 void SepiaRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(SepiaRowImpl)(Row, N); }
@@ -179,6 +337,17 @@ void RotateChannelsRow(TColor32* Row, int32_t N, bool Direction) {
 void TablesRow(const TChannelTables& T, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(TablesRowImpl)(T, Row, N); }
 void LightenRow(TColor32* Row, int32_t N, uint32_t K) { HWY_DYNAMIC_DISPATCH(LightenRowImpl)(Row, N, K); }
 void DarkenRow(TColor32* Row, int32_t N, uint32_t K) { HWY_DYNAMIC_DISPATCH(DarkenRowImpl)(Row, N, K); }
+void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(BCSRowImpl)(F, Row, N); }
+void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(ScalesRowImpl)(S, Row, N); }
+void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  HWY_DYNAMIC_DISPATCH(TintByMaskRowImpl)(Row, Mask, N, Color, Inverse);
+}
+void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]) {
+  HWY_DYNAMIC_DISPATCH(BrightCountsRowImpl)(Row, N, Thresholds, Counts);
+}
+int32_t BrightPixelsRow(const TColor32* Row, int32_t N, uint32_t Threshold, TColor32* Out) {
+  return HWY_DYNAMIC_DISPATCH(BrightPixelsRowImpl)(Row, N, Threshold, Out);
+}
 
 }  // namespace ColourKernels
 #endif

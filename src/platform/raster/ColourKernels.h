@@ -4,6 +4,7 @@
 // otherwise.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 #include "platform/raster/Bitmap32.h"
@@ -59,6 +60,64 @@ inline TColor32 TablesPixel(TColor32 P, const TChannelTables& T) {
   return (P & 0xFF000000u) | T.R[(P >> 16) & 0xFF] | T.G[(P >> 8) & 0xFF] | T.B[P & 0xFF];
 }
 
+// The colour blended into a pixel at a weight W of 1 .. 254: (W x colour) shr 8 + ((255 - W) x pixel)
+// shr 8 per channel, the pixel's alpha kept.
+inline TColor32 BlendWeightedPixel(TColor32 P, TColor32 Color, uint32_t W) {
+  const uint32_t iw = 255 - W;
+  const auto one = [&](int Shift) {
+    return (((W * ((Color >> Shift) & 0xFF)) >> 8) + ((iw * ((P >> Shift) & 0xFF)) >> 8)) << Shift;
+  };
+  return (P & 0xFF000000u) | one(16) | one(8) | one(0);
+}
+// The tint of a pixel through its mask pixel M: the weight W = clamp(alpha(Color) - Sub, 0, 255) with
+// Sub = L(M) when Inverse, else 255 - L(M); at 255 the pixel becomes Color (alpha too), at 0 it stays,
+// in between BlendWeightedPixel.
+inline TColor32 TintByMaskPixel(TColor32 P, TColor32 M, TColor32 Color, bool Inverse) {
+  const int32_t l = static_cast<int32_t>(Luminance(M));
+  const int32_t w = static_cast<int32_t>(Color >> 24) - (Inverse ? l : 255 - l);
+  if (w >= 255) return Color;
+  if (w <= 0) return P;
+  return BlendWeightedPixel(P, Color, static_cast<uint32_t>(w));
+}
+
+// Brightness, contrast and saturation in arithmetic form. With l = (R + G + B) div 3 and the share
+// S(v) = ((v + 1) x D) shr 8 (arithmetic shift), each channel c goes to j = clamp(l - S(l) + S(c),
+// 0, 255) and then through the curve n = Slope x j + Offset: 0 for n <= 0, 255 for n >= 51000, else
+// (32 n) div 6375. Valid for |D| <= 2^22, 0 <= Slope <= 400 and |Offset| <= 2^30.
+struct TBCSForm {
+  int32_t D = 256;
+  int32_t Slope = 200;
+  int32_t Offset = 0;
+};
+inline int32_t BCSShare(int32_t V, int32_t D) { return ((V + 1) * D) >> 8; }
+inline uint32_t BCSCurve(int32_t J, const TBCSForm& F) {
+  const int32_t n = F.Slope * J + F.Offset;
+  return n <= 0 ? 0 : (n >= 51000 ? 255 : static_cast<uint32_t>(32 * n) / 6375);
+}
+inline TColor32 BCSPixel(TColor32 P, const TBCSForm& F) {
+  const int32_t r = static_cast<int32_t>((P >> 16) & 0xFF), g = static_cast<int32_t>((P >> 8) & 0xFF),
+                b = static_cast<int32_t>(P & 0xFF);
+  const int32_t l = (r + g + b) / 3;
+  const int32_t base = l - BCSShare(l, F.D);
+  const auto one = [&](int32_t c) { return BCSCurve(std::clamp(base + BCSShare(c, F.D), 0, 255), F); };
+  return (P & 0xFF000000u) | (one(r) << 16) | (one(g) << 8) | one(b);
+}
+
+// Per-channel scaling in fixed point: each channel v becomes min(255, (v x M + 32768) shr 16), with
+// M below 2^24 per channel (red, green, blue).
+struct TChannelScales {
+  uint32_t R = 65536;
+  uint32_t G = 65536;
+  uint32_t B = 65536;
+};
+inline uint32_t ScaleByte(uint32_t V, uint32_t M) {
+  return static_cast<uint32_t>(std::min<uint64_t>(255, (uint64_t{V} * M + 32768) >> 16));
+}
+inline TColor32 ScalesPixel(TColor32 P, const TChannelScales& S) {
+  return (P & 0xFF000000u) | (ScaleByte((P >> 16) & 0xFF, S.R) << 16) | (ScaleByte((P >> 8) & 0xFF, S.G) << 8) |
+         ScaleByte(P & 0xFF, S.B);
+}
+
 // Row[i] = the rule applied to Row[i], for i < N.
 void GreyRow(TColor32* Row, int32_t N);
 void SepiaRow(TColor32* Row, int32_t N);
@@ -67,5 +126,15 @@ void RotateChannelsRow(TColor32* Row, int32_t N, bool Direction);
 void TablesRow(const TChannelTables& T, TColor32* Row, int32_t N);
 void LightenRow(TColor32* Row, int32_t N, uint32_t K);
 void DarkenRow(TColor32* Row, int32_t N, uint32_t K);
+void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N);
+void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N);
+// Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse), for i < N.
+void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse);
+// Brightness is R + G + B. Adds to Counts[k] how many Row[i] have a brightness of at least
+// Thresholds[k], for k < 8.
+void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]);
+// Copies every Row[i] that has a brightness of at least Threshold to Out, in row order, and returns
+// how many; Out has room for N + 64 pixels (whole vectors are stored).
+int32_t BrightPixelsRow(const TColor32* Row, int32_t N, uint32_t Threshold, TColor32* Out);
 
 }  // namespace ColourKernels

@@ -46,9 +46,65 @@ HWY_INLINE V16 ChannelRule(D16 d, V16 T, V16 B) {
   } else if constexpr (Mode == 12) {
     const V16 s = hn::Add(T, B);  // 255 - |255 - t - b|
     return hn::Sub(full, hn::Or(hn::SaturatedSub(s, full), hn::SaturatedSub(full, s)));
+  } else if constexpr (Mode == 13) {
+    // t + b - (t b) shr 7 never goes below 0 (at most 253 is taken from t + b >= 255 when t > 128).
+    return hn::And(hn::Sub(hn::Add(T, B), hn::ShiftRight<7>(hn::Mul(T, B))), hn::Set(d, 0x00FF));
+  } else if constexpr (Mode == 14 || Mode == 15) {
+    // Screen-like above 128 of the deciding byte, multiply-like below; both stay within 0..255.
+    const V16 decider = Mode == 14 ? B : T;
+    const hn::RebindToSigned<D16> di;
+    const auto high = hn::RebindMask(d, hn::Gt(hn::BitCast(di, decider), hn::Set(di, 127)));
+    const V16 screen = hn::Sub(full, hn::ShiftRight<7>(hn::Mul(hn::Sub(full, T), hn::Sub(full, B))));
+    return hn::IfThenElse(high, screen, hn::ShiftRight<7>(hn::Mul(T, B)));
+  } else if constexpr (Mode == 17) {
+    // x + (b (255 - x - y)) shr 8 with x = (t b) shr 8, y = ((255 - b)(255 - t)) shr 8: x + y <= 254.
+    const V16 x = hn::ShiftRight<8>(hn::Mul(T, B));
+    const V16 y = hn::ShiftRight<8>(hn::Mul(hn::Sub(full, B), hn::Sub(full, T)));
+    return hn::Add(x, hn::ShiftRight<8>(hn::Mul(B, hn::Sub(hn::Sub(full, x), y))));
+  } else if constexpr (Mode == 30) {
+    // clamp(b + 2 t - 256): b + 2 t lies in 0..765.
+    return hn::Min(hn::SaturatedSub(hn::Add(B, hn::Add(T, T)), hn::Set(d, 256)), full);
   } else {
     static_assert(Mode == 28);
     return hn::SaturatedSub(hn::Add(T, B), hn::Set(d, 256));  // clamp(t + b - 256)
+  }
+}
+
+// min(255, N div D) for 1 <= D <= 255 and N below 2^17: N held at 255 D first keeps the quotient
+// within DivSmallQuotient's range and makes it 255 exactly where it would pass 255.
+HWY_INLINE V32 MinDiv255(D32 d, V32 N, V32 D) { return DivSmallQuotient(d, hn::Min(N, hn::Mul(D, hn::Set(d, 255u))), D); }
+
+// The rule of a dividing mode for one channel, in 32-bit lanes holding bytes (T of the top, B of
+// the base).
+template <int Mode>
+HWY_INLINE V32 DivisionRule(D32 d, V32 T, V32 B) {
+  const V32 full = hn::Set(d, 255u), zero = hn::Zero(d), one = hn::Set(d, 1u);
+  const V32 it = hn::Sub(full, T), ib = hn::Sub(full, B);
+  // Dodge-like: X == 255 gives 255, else min(255, N div (255 - X)).
+  const auto up = [&](V32 X, V32 N) {
+    return hn::IfThenElse(hn::Eq(X, full), full, MinDiv255(d, N, hn::Max(hn::Sub(full, X), one)));
+  };
+  // Burn-like: X == 0 gives 0, else 255 - min(255, N div X).
+  const auto down = [&](V32 X, V32 N) {
+    return hn::IfThenElse(hn::Eq(X, zero), zero, hn::Sub(full, MinDiv255(d, N, hn::Max(X, one))));
+  };
+  if constexpr (Mode == 3) return DivSmallQuotient(d, B, hn::Max(T, one));
+  else if constexpr (Mode == 18) return up(T, hn::ShiftLeft<8>(B));
+  else if constexpr (Mode == 19) return down(T, hn::ShiftLeft<8>(ib));
+  else if constexpr (Mode == 20) return up(B, hn::ShiftLeft<8>(T));
+  else if constexpr (Mode == 21) return down(B, hn::ShiftLeft<8>(it));
+  else if constexpr (Mode == 22 || Mode == 23) {
+    // Below t + b = 256 the dodge of one by the other, from there the burn (whose divisor is then
+    // at least 1).
+    const V32 x = Mode == 22 ? T : B, y = Mode == 22 ? B : T;
+    const auto low = hn::Lt(hn::Add(T, B), hn::Set(d, 256u));
+    return hn::IfThenElse(low, up(x, hn::ShiftLeft<7>(y)), down(y, hn::ShiftLeft<7>(hn::Sub(full, x))));
+  } else if constexpr (Mode == 24) return up(T, hn::Mul(B, B));
+  else if constexpr (Mode == 25) return up(B, hn::Mul(T, T));
+  else if constexpr (Mode == 26) return down(T, hn::Mul(ib, ib));
+  else {
+    static_assert(Mode == 27);
+    return down(B, hn::Mul(it, it));
   }
 }
 
@@ -57,6 +113,12 @@ template <int Mode>
 HWY_INLINE V32 ModeColour(D32 d, V32 Top, V32 Base) {
   if constexpr (Mode == 0) {
     return Top;
+  } else if constexpr (IsDivisionMode(Mode)) {
+    const V32 byte = hn::Set(d, 0xFFu);
+    const V32 r = DivisionRule<Mode>(d, hn::And(hn::ShiftRight<16>(Top), byte), hn::And(hn::ShiftRight<16>(Base), byte));
+    const V32 g = DivisionRule<Mode>(d, hn::And(hn::ShiftRight<8>(Top), byte), hn::And(hn::ShiftRight<8>(Base), byte));
+    const V32 b = DivisionRule<Mode>(d, hn::And(Top, byte), hn::And(Base, byte));
+    return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
   } else {
     const D16 d16;
     const V16 low = hn::Set(d16, 0x00FF);
@@ -120,7 +182,23 @@ void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, T
     case 10: return Row<10>(Base, Top, Dest, N, Opacity);
     case 11: return Row<11>(Base, Top, Dest, N, Opacity);
     case 12: return Row<12>(Base, Top, Dest, N, Opacity);
+    case 3: return Row<3>(Base, Top, Dest, N, Opacity);
+    case 13: return Row<13>(Base, Top, Dest, N, Opacity);
+    case 14: return Row<14>(Base, Top, Dest, N, Opacity);
+    case 15: return Row<15>(Base, Top, Dest, N, Opacity);
+    case 17: return Row<17>(Base, Top, Dest, N, Opacity);
+    case 18: return Row<18>(Base, Top, Dest, N, Opacity);
+    case 19: return Row<19>(Base, Top, Dest, N, Opacity);
+    case 20: return Row<20>(Base, Top, Dest, N, Opacity);
+    case 21: return Row<21>(Base, Top, Dest, N, Opacity);
+    case 22: return Row<22>(Base, Top, Dest, N, Opacity);
+    case 23: return Row<23>(Base, Top, Dest, N, Opacity);
+    case 24: return Row<24>(Base, Top, Dest, N, Opacity);
+    case 25: return Row<25>(Base, Top, Dest, N, Opacity);
+    case 26: return Row<26>(Base, Top, Dest, N, Opacity);
+    case 27: return Row<27>(Base, Top, Dest, N, Opacity);
     case 28: return Row<28>(Base, Top, Dest, N, Opacity);
+    case 30: return Row<30>(Base, Top, Dest, N, Opacity);
     default: return;
   }
 }

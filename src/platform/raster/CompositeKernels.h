@@ -3,6 +3,7 @@
 // modes that have one.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -46,7 +47,9 @@ inline TColor32 OverPixel(TColor32 C, TColor32 Base, uint32_t Ta) {
 }
 
 // The modes whose colour is per-channel arithmetic with a vector form here.
-constexpr bool HasChannelRule(int Mode) { return (Mode >= 1 && Mode <= 12 && Mode != 3) || Mode == 28; }
+constexpr bool HasChannelRule(int Mode) { return (Mode >= 1 && Mode <= 28 && Mode != 16) || Mode == 30; }
+// Those among them whose rule divides (their vector form works in 32-bit lanes).
+constexpr bool IsDivisionMode(int Mode) { return Mode == 3 || (Mode >= 18 && Mode <= 27); }
 
 // The rule of such a mode for one channel: t of the top, b of the base.
 template <int Mode>
@@ -63,7 +66,31 @@ inline int32_t ChannelRule(int32_t t, int32_t b) {
   else if constexpr (Mode == 10) return (t + b) >> 1;
   else if constexpr (Mode == 11) return static_cast<int32_t>(255 - static_cast<double>((255 - b) * (255 - t)) / 255);
   else if constexpr (Mode == 12) return 255 - (255 - t - b < 0 ? t + b - 255 : 255 - t - b);
-  else return t + b - 256 < 0 ? 0 : t + b - 256;
+  else if constexpr (Mode == 13) return (t + b - ((t * b) >> 7)) % 256;
+  else if constexpr (Mode == 14) return b >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
+  else if constexpr (Mode == 15) return t >= 128 ? 255 - (((255 - t) * (255 - b)) >> 7) : (t * b) >> 7;
+  else if constexpr (Mode == 17) {
+    const int32_t x = (t * b) >> 8;
+    return x + ((b * (255 - x - (((255 - b) * (255 - t)) >> 8))) >> 8);
+  } else if constexpr (Mode == 3) return b / (t > 1 ? t : 1);
+  else if constexpr (Mode == 18) return t == 255 ? 255 : std::min(255, (b * 256) / (255 - t));
+  else if constexpr (Mode == 19) return t == 0 ? 0 : std::max(0, 255 - ((255 - b) * 256) / t);
+  else if constexpr (Mode == 20) return b == 255 ? 255 : std::min(255, (t * 256) / (255 - b));
+  else if constexpr (Mode == 21) return b == 0 ? 0 : std::max(0, 255 - ((255 - t) * 256) / b);
+  else if constexpr (Mode == 22) {
+    if (t + b < 256) return t == 255 ? 255 : std::min(255, (b * 128) / (255 - t));
+    return std::max(0, 255 - ((255 - t) * 128) / b);
+  } else if constexpr (Mode == 23) {
+    if (t + b < 256) return b == 255 ? 255 : std::min(255, (t * 128) / (255 - b));
+    return std::max(0, 255 - ((255 - b) * 128) / t);
+  } else if constexpr (Mode == 24) return t == 255 ? 255 : std::min(255, (b * b) / (255 - t));
+  else if constexpr (Mode == 25) return b == 255 ? 255 : std::min(255, (t * t) / (255 - b));
+  else if constexpr (Mode == 26) return t == 0 ? 0 : std::max(0, 255 - ((255 - b) * (255 - b)) / t);
+  else if constexpr (Mode == 27) return b == 0 ? 0 : std::max(0, 255 - ((255 - t) * (255 - t)) / b);
+  else if constexpr (Mode == 30) {
+    const int32_t v = b + 2 * t - 256;
+    return v < 0 ? 0 : (v > 255 ? 255 : v);
+  } else return t + b - 256 < 0 ? 0 : t + b - 256;
 }
 
 // The colour of a mode with a vector form: the top's own (mode 0) or the channel rule's.

@@ -1,9 +1,5 @@
 #include "platform/raster/ImageShadow.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -11,6 +7,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32Pixels.h"
+#include "platform/raster/BlurKernels.h"
 #include "platform/raster/PictureReader.h"
 
 namespace {
@@ -20,8 +17,8 @@ constexpr uint32_t kFullShape = 255u << 8;
 
 // The planes of one blur, kept per thread and reused from frame to frame.
 struct TShadowScratch {
-  std::vector<uint16_t> A, B, Line;
-  std::vector<uint32_t> Sums;
+  std::vector<uint16_t> A, B;
+  std::vector<uint32_t> Prefix, Sums;
 };
 
 TShadowScratch& Scratch() {
@@ -38,80 +35,38 @@ int32_t SpreadOf(float Radius, int32_t Width, int32_t Height) {
   return static_cast<int32_t>(spread);
 }
 
-// Box passes along rows of N values, up to four rows at once (their running sums advance side by
-// side): each value becomes the average of the 2R + 1 values around it, values beyond the row
-// counting as 0. Line is scratch space of 4 x (N + 2R) values.
-void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint16_t* Line) {
-  const size_t padded = static_cast<size_t>(N) + 2 * static_cast<size_t>(R);
-  const uint16_t* lines[4];
-  uint32_t sums[4] = {};
+// Box passes along rows of N values, up to four rows at once: each value becomes the average of the
+// 2R + 1 values around it, values beyond the row counting as 0. Each row's running totals (R zeros,
+// the row, R zeros) are taken first, four rows side by side; a window's sum is then the difference
+// of two totals, exactly the running sum of the window. Prefix is scratch space of
+// 4 x (N + 2R + 1) totals.
+void BoxRows(uint16_t* const* Rows, int32_t Count, int32_t N, int32_t R, uint32_t* Prefix) {
+  const size_t padded = static_cast<size_t>(N) + 2 * static_cast<size_t>(R) + 1;
+  uint32_t* totals[4];
   for (int32_t k = 0; k < Count; ++k) {
-    uint16_t* line = Line + static_cast<size_t>(k) * padded;
-    std::fill_n(line, R, 0);
-    std::memcpy(line + R, Rows[k], static_cast<size_t>(N) * sizeof(uint16_t));
-    std::fill_n(line + R + N, R, 0);
-    for (int32_t i = 0; i < 2 * R; ++i) sums[k] += line[i];
-    lines[k] = line;
+    totals[k] = Prefix + static_cast<size_t>(k) * padded;
+    std::fill_n(totals[k], R + 1, 0u);
   }
-  const float inv = 1.0f / static_cast<float>(2 * R + 1);
-  const auto step = [&](int32_t k, int32_t i) {
-    sums[k] += lines[k][i + 2 * R];
-    Rows[k][i] = static_cast<uint16_t>(static_cast<float>(sums[k]) * inv + 0.5f);
-    sums[k] -= lines[k][i];
-  };
+  // The running totals stay in registers, four independent chains.
   if (Count == 4) {
-    for (int32_t i = 0; i < N; ++i) {
-      step(0, i);
-      step(1, i);
-      step(2, i);
-      step(3, i);
+    uint32_t t0 = 0, t1 = 0, t2 = 0, t3 = 0;
+    for (int32_t j = 0; j < N; ++j) {
+      totals[0][R + 1 + j] = t0 += Rows[0][j];
+      totals[1][R + 1 + j] = t1 += Rows[1][j];
+      totals[2][R + 1 + j] = t2 += Rows[2][j];
+      totals[3][R + 1 + j] = t3 += Rows[3][j];
     }
   } else {
-    for (int32_t k = 0; k < Count; ++k)
-      for (int32_t i = 0; i < N; ++i) step(k, i);
-  }
-}
-
-// Sums[i] += Row[i] (Sign 1) or -= Row[i] (Sign -1) for N values.
-template <int Sign>
-void AccumulateRow(uint32_t* Sums, const uint16_t* Row, int32_t N) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128i zero = _mm_setzero_si128();
-  for (; i + 8 <= N; i += 8) {
-    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Row + i));
-    __m128i* s = reinterpret_cast<__m128i*>(Sums + i);
-    const __m128i lo = _mm_unpacklo_epi16(v, zero), hi = _mm_unpackhi_epi16(v, zero);
-    if (Sign > 0) {
-      _mm_storeu_si128(s, _mm_add_epi32(_mm_loadu_si128(s), lo));
-      _mm_storeu_si128(s + 1, _mm_add_epi32(_mm_loadu_si128(s + 1), hi));
-    } else {
-      _mm_storeu_si128(s, _mm_sub_epi32(_mm_loadu_si128(s), lo));
-      _mm_storeu_si128(s + 1, _mm_sub_epi32(_mm_loadu_si128(s + 1), hi));
+    for (int32_t k = 0; k < Count; ++k) {
+      uint32_t t = 0;
+      for (int32_t j = 0; j < N; ++j) totals[k][R + 1 + j] = t += Rows[k][j];
     }
   }
-#endif
-  for (; i < N; ++i) Sums[i] = Sign > 0 ? Sums[i] + Row[i] : Sums[i] - Row[i];
-}
-
-// Out[i] = Round(Sums[i] x Inv) for N values (each at most 65280).
-void AverageRow(uint16_t* Out, const uint32_t* Sums, int32_t N, float Inv) {
-  int32_t i = 0;
-#if defined(__SSE2__)
-  const __m128 inv = _mm_set1_ps(Inv), half = _mm_set1_ps(0.5f);
-  const __m128i bias = _mm_set1_epi32(32768);
-  const __m128i flip = _mm_set1_epi16(static_cast<int16_t>(0x8000));
-  const auto average4 = [&](const uint32_t* s) {
-    const __m128 f = _mm_cvtepi32_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s)));
-    // Shifted into the signed 16-bit range for the pack, shifted back after it.
-    return _mm_sub_epi32(_mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(f, inv), half)), bias);
-  };
-  for (; i + 8 <= N; i += 8) {
-    const __m128i packed = _mm_packs_epi32(average4(Sums + i), average4(Sums + i + 4));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + i), _mm_xor_si128(packed, flip));
+  const float inv = 1.0f / static_cast<float>(2 * R + 1);
+  for (int32_t k = 0; k < Count; ++k) {
+    std::fill_n(totals[k] + R + 1 + N, R, totals[k][R + N]);
+    BlurKernels::WindowAverageRow(Rows[k], totals[k], N, 2 * R + 1, inv);
   }
-#endif
-  for (; i < N; ++i) Out[i] = static_cast<uint16_t>(static_cast<float>(Sums[i]) * Inv + 0.5f);
 }
 
 // One box pass down the columns C0 .. C1 - 1 of a plane Stride wide and Height tall, from In to Out.
@@ -121,11 +76,11 @@ void BoxColumns(const uint16_t* In, uint16_t* Out, size_t Stride, int32_t Height
   const float inv = 1.0f / static_cast<float>(2 * R + 1);
   const auto row = [&](const uint16_t* Plane, int32_t Y) { return Plane + static_cast<size_t>(Y) * Stride + C0; };
   std::fill_n(Sums, n, 0u);
-  for (int32_t j = 0; j < std::min(R, Height); ++j) AccumulateRow<1>(Sums, row(In, j), n);
+  for (int32_t j = 0; j < std::min(R, Height); ++j) BlurKernels::AddRow(Sums, row(In, j), n);
   for (int32_t y = 0; y < Height; ++y) {
-    if (y + R < Height) AccumulateRow<1>(Sums, row(In, y + R), n);
-    AverageRow(Out + static_cast<size_t>(y) * Stride + C0, Sums, n, inv);
-    if (y - R >= 0) AccumulateRow<-1>(Sums, row(In, y - R), n);
+    if (y + R < Height) BlurKernels::AddRow(Sums, row(In, y + R), n);
+    BlurKernels::AverageRow(Out + static_cast<size_t>(y) * Stride + C0, Sums, n, inv);
+    if (y - R >= 0) BlurKernels::SubtractRow(Sums, row(In, y - R), n);
   }
 }
 
@@ -151,7 +106,7 @@ TBlurredShape BlurShape(const TBitmap32& Bitmap, int32_t Spread, int32_t OffsetX
   const int32_t height = h + 2 * Spread;
   S.A.resize(stride * static_cast<size_t>(height));
   S.B.resize(S.A.size());
-  S.Line.resize(4 * (stride + 2 * static_cast<size_t>(Spread)));
+  S.Prefix.resize(4 * (stride + 2 * static_cast<size_t>(Spread) + 1));
   S.Sums.resize(stride);
   uint16_t* a = S.A.data();
   // Rows above and below the picture are empty; the picture's rows carry its alpha.
@@ -180,7 +135,7 @@ TBlurredShape BlurShape(const TBitmap32& Bitmap, int32_t Spread, int32_t OffsetX
       uint16_t* rows[4];
       const int32_t count = std::min(4, h - y);
       for (int32_t k = 0; k < count; ++k) rows[k] = a + stride * static_cast<size_t>(Spread + y + k);
-      BoxRows(rows, count, static_cast<int32_t>(stride), r, S.Line.data());
+      BoxRows(rows, count, static_cast<int32_t>(stride), r, S.Prefix.data());
     }
   }
   // Down: only the columns the shadow is read from (the picture's, moved against the offset).

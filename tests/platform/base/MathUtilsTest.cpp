@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "platform/base/MathUtils.h"
@@ -15,6 +17,32 @@ TEST(MathUtils, RoundHalvesGoToEvenAndOthersToNearest) {
       {1e15 + 0.5, 1000000000000000}, {4503599627370497.0, 4503599627370497},
   };
   for (const Case& c : cases) EXPECT_EQ(Round(c.value), c.expected) << c.value;
+}
+
+TEST(MathUtils, RoundToInt32RoundsHalvesToEvenAndGivesIntMinOutsideTheRange) {
+  struct Case {
+    double value;
+    int32_t expected;
+  };
+  const double nan = std::numeric_limits<double>::quiet_NaN(), inf = std::numeric_limits<double>::infinity();
+  const Case cases[] = {
+      {0.5, 0},           {1.5, 2},           {2.5, 2},          {-0.5, 0},          {-1.5, -2},
+      {-2.5, -2},         {0.49999999999999994, 0},              {254.5, 254},       {255.5, 256},
+      {2147483646.5, 2147483646},            {2147483647.0, INT32_MAX},              {2147483647.5, INT32_MIN},
+      {-2147483648.0, INT32_MIN},            {-2147483647.5, -2147483648LL},         {1e20, INT32_MIN},
+      {-1e20, INT32_MIN}, {nan, INT32_MIN},   {inf, INT32_MIN},  {-inf, INT32_MIN},  {-0.0, 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(RoundToInt32(c.value), c.expected) << c.value;
+  // Inside the range it is std::nearbyint, on values spread over every magnitude.
+  uint64_t x = 88172645463325252ull;
+  for (int i = 0; i < 200000; ++i) {
+    x ^= x << 13;
+    x ^= x >> 7;
+    x ^= x << 17;
+    const double v = static_cast<double>(static_cast<int64_t>(x)) / static_cast<double>(1ull << (x % 62));
+    if (std::fabs(v) >= 2147483647.0) continue;
+    ASSERT_EQ(RoundToInt32(v), static_cast<int32_t>(std::nearbyint(v))) << v;
+  }
 }
 
 TEST(MathUtils, TruncDropsTheFractionTowardZero) {

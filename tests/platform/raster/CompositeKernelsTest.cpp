@@ -21,7 +21,15 @@ const TModeCase kModes[] = {
     {7, &CompositeKernels::ModeColourOne<7>},   {8, &CompositeKernels::ModeColourOne<8>},
     {9, &CompositeKernels::ModeColourOne<9>},   {10, &CompositeKernels::ModeColourOne<10>},
     {11, &CompositeKernels::ModeColourOne<11>}, {12, &CompositeKernels::ModeColourOne<12>},
-    {28, &CompositeKernels::ModeColourOne<28>},
+    {3, &CompositeKernels::ModeColourOne<3>},   {13, &CompositeKernels::ModeColourOne<13>},
+    {14, &CompositeKernels::ModeColourOne<14>}, {15, &CompositeKernels::ModeColourOne<15>},
+    {17, &CompositeKernels::ModeColourOne<17>}, {18, &CompositeKernels::ModeColourOne<18>},
+    {19, &CompositeKernels::ModeColourOne<19>}, {20, &CompositeKernels::ModeColourOne<20>},
+    {21, &CompositeKernels::ModeColourOne<21>}, {22, &CompositeKernels::ModeColourOne<22>},
+    {23, &CompositeKernels::ModeColourOne<23>}, {24, &CompositeKernels::ModeColourOne<24>},
+    {25, &CompositeKernels::ModeColourOne<25>}, {26, &CompositeKernels::ModeColourOne<26>},
+    {27, &CompositeKernels::ModeColourOne<27>}, {28, &CompositeKernels::ModeColourOne<28>},
+    {30, &CompositeKernels::ModeColourOne<30>},
 };
 
 TColor32 Rule(const TModeCase& C, TColor32 Top, TColor32 Base, uint32_t Opacity) {
