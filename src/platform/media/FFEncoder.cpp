@@ -1765,6 +1765,13 @@ void TFFEncoder::Start(int32_t ThreadCount) {
   FController = std::thread([this, ThreadCount] { RunWorkers(std::max(1, ThreadCount)); });
 }
 
+namespace {
+// Removes the empty target SetOutput made for a task that wrote nothing (an older file stays).
+void DropCreatedOutput(const TFFEncoder::TTask& Task) {
+  if (Task.CreatedOutput && QFileInfo(Task.OutputFile).size() == 0) QFile::remove(Task.OutputFile);
+}
+}  // namespace
+
 void TFFEncoder::RunWorkers(int32_t ThreadCount) {
   std::vector<std::shared_ptr<TTask>> tasks;
   {
@@ -1782,6 +1789,8 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
       info.TaskIndex = static_cast<int32_t>(i);
       if (FShared->StopRequested || !tasks[i]) {
         allFinished = false;
+        // A task stopped before it began leaves nothing either.
+        if (tasks[i]) DropCreatedOutput(*tasks[i]);
         info.Exception = !tasks[i];
         if (!tasks[i]) info.ExceptionMsg = QStringLiteral("Task %1 was released").arg(i);
         FShared->Raise([this, info] {
@@ -1816,7 +1825,7 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
       }
       if (!ok) {
         if (!tempFile.isEmpty()) QFile::remove(tempFile);
-        if (task.CreatedOutput && QFileInfo(task.OutputFile).size() == 0) QFile::remove(task.OutputFile);
+        DropCreatedOutput(task);
       }
       info.Finished = ok;
       info.Exception = !ok && !ctx.Error.isEmpty();

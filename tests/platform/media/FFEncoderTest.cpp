@@ -247,7 +247,9 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
         if (std::chrono::steady_clock::now() - before > std::chrono::seconds(1)) return 11;
         QTest::qWait(50);
         if (!run.Terminates.empty()) return 12;  // dropped after Stop(True)
-        return QFileInfo::exists(target) ? 13 : 0;
+        if (QFileInfo::exists(target)) return 13;
+        // The second task never began: the file SetOutput made for it goes too.
+        return QFileInfo::exists(dir + QStringLiteral("second%1.mkv").arg(way)) ? 18 : 0;
       }
       encoder.Start(1);
       if (!WaitForEncoder([&] { return run.Ended(); })) return 14;
