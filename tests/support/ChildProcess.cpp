@@ -5,6 +5,7 @@
 #include <spawn.h>
 
 #include <QFile>
+#include <cerrno>
 #include <chrono>
 #include <vector>
 
