@@ -5,6 +5,7 @@
 //   BM_EncodeTranscode: a generated 20 s 1080p clip through "scale=1280:720,hue=s=0" to libx264.
 // TM_BENCH_ENCODE_FRAMES sets the number of generated frames (3600 by default).
 #include <sched.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <new>
 
 #include "BenchMedia.h"
 #include "platform/media/FFEncoder.h"
@@ -47,6 +49,26 @@ void DrawPattern(uint32_t* Bits, int K) {
     }
   }
 }
+
+// A number a child process writes and the parent reads once the child ended: the tool's peak is
+// measured in the child that runs it, whose own memory goes with it.
+class TSharedNumber {
+public:
+  TSharedNumber() {
+    void* p = mmap(nullptr, sizeof(double), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    FValue = p == MAP_FAILED ? &FFallback : new (p) double(0);
+  }
+  ~TSharedNumber() {
+    if (FValue != &FFallback) munmap(FValue, sizeof(double));
+  }
+  TSharedNumber(const TSharedNumber&) = delete;
+  TSharedNumber& operator=(const TSharedNumber&) = delete;
+  double& Value() { return *FValue; }
+
+private:
+  double FFallback = 0;
+  double* FValue;
+};
 
 struct TChildResult {
   double Seconds = 0;
@@ -171,7 +193,7 @@ void BM_EncodeFrameInput(benchmark::State& State) {
       return RunOurs(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 1920x1080 -r 30"),
                      dir.path() + QStringLiteral("/ours.mp4"), common);
     });
-    double toolPeak = 0;
+    TSharedNumber toolPeak;
     const TChildResult tool = RunChild([&] {
       std::vector<uint32_t> frame(static_cast<size_t>(kEncodeWidth) * kEncodeHeight);
       return RunTool(
@@ -191,14 +213,14 @@ void BM_EncodeFrameInput(benchmark::State& State) {
               }
             }
           },
-          toolPeak);
+          toolPeak.Value());
     });
     // The tool's peak is its own process (the frame generator beside it is not counted).
     if (!ours.Ok || !tool.Ok) {
       State.SkipWithError("an encode failed");
       return;
     }
-    Report(State, ours, tool, toolPeak);
+    Report(State, ours, tool, toolPeak.Value());
   }
 }
 
@@ -216,17 +238,17 @@ void BM_EncodeTranscode(benchmark::State& State) {
       return RunOurs(clip, QString(), dir.path() + QStringLiteral("/ours.mp4"),
                      QStringLiteral("-vf \"scale=1280:720,hue=s=0\" -c:v libx264 -threads 2"));
     });
-    double toolPeak = 0;
+    TSharedNumber toolPeak;
     const TChildResult tool = RunChild([&] {
       return RunTool({"-i", clip, "-vf", "scale=1280:720,hue=s=0", "-c:v", "libx264", "-threads", "2",
                       dir.path() + QStringLiteral("/tool.mp4")},
-                     nullptr, toolPeak);
+                     nullptr, toolPeak.Value());
     });
     if (!ours.Ok || !tool.Ok) {
       State.SkipWithError("an encode failed");
       return;
     }
-    Report(State, ours, tool, toolPeak);
+    Report(State, ours, tool, toolPeak.Value());
   }
 }
 

@@ -6,6 +6,7 @@
 # The suites are listed when CTest starts, after the build, and listed again only when the program is
 # newer than the list.
 #   tm_add_test_suites(<target> NAME_PREFIX <prefix> [TIMEOUT <s>] [ENVIRONMENT <VAR=value>...])
+# (TIMEOUT, 600 s when not given, counts four times over in the ThreadSanitizer build.)
 
 set(_tm_test_suites_script ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
 
@@ -13,6 +14,11 @@ function(tm_add_test_suites target)
   cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME_PREFIX;TIMEOUT" "ENVIRONMENT")
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
+  endif()
+  # Under ThreadSanitizer every memory access is checked and the encoders' own thread pools run many
+  # times slower: the suites that encode with every shipped preset need far longer.
+  if(TM_SANITIZE STREQUAL "thread")
+    math(EXPR arg_TIMEOUT "${arg_TIMEOUT} * 4")
   endif()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(include_file ${base}_suites_include.cmake)

@@ -8,6 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
 #include <cstdio>
 #include <functional>
 
@@ -38,3 +41,18 @@ inline int RunInChildWithLimit(int Limit, rlim_t Value, const std::function<int(
   if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
   return -1;
 }
+
+// What RunProgram saw of a program it ran.
+struct TProgramRun {
+  bool Started = false;   // the program could be run at all
+  bool TimedOut = false;  // killed after the time it was given
+  int ExitCode = -1;      // its exit code, or 128 + the signal that ended it
+  QByteArray Output;      // its standard output, and its error output when they were merged
+};
+
+// Runs Program (looked up on PATH) with Args and waits for it, at most TimeoutMs. The child is
+// started with posix_spawn: QProcess starts it through clone() sharing the parent's memory, which
+// leaves ThreadSanitizer's record of the calling thread damaged (from then on it misses that
+// thread's locks and reports races that are not there).
+TProgramRun RunProgram(const QString& Program, const QStringList& Args, bool MergeErrors = true,
+                       int TimeoutMs = 120000);

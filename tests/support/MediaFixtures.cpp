@@ -7,11 +7,11 @@
 #include <QCryptographicHash>
 #include <QFileInfo>
 #include <QJsonDocument>
-#include <QProcess>
 #include <cmath>
 
 #include "platform/base/FileNames.h"
 #include "platform/media/FFDecoder.h"
+#include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,19 +27,18 @@ QString FixtureDir() {
 }
 
 bool RunTool(const QString& program, const QStringList& args, QByteArray* out = nullptr) {
-  QProcess p;
-  p.setProcessChannelMode(out ? QProcess::SeparateChannels : QProcess::MergedChannels);
-  p.start(program, args);
-  if (!p.waitForStarted(10000) || !p.waitForFinished(120000)) {
+  const TProgramRun run = RunProgram(program, args, out == nullptr);
+  if (!run.Started || run.TimedOut) {
     ADD_FAILURE() << program.toStdString() << " did not run";
     return false;
   }
-  if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0) {
-    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed:\n"
-                  << p.readAll().toStdString() << p.readAllStandardError().toStdString();
+  if (run.ExitCode != 0) {
+    ADD_FAILURE() << program.toStdString() << " " << args.join(' ').toStdString() << " failed (" << run.ExitCode
+                  << "):\n"
+                  << run.Output.toStdString();
     return false;
   }
-  if (out) *out = p.readAllStandardOutput();
+  if (out) *out = run.Output;
   return true;
 }
 

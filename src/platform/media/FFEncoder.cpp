@@ -95,6 +95,9 @@ struct TFFEncoder::TTask {
     int32_t AudioStreamCount = 0;
     int64_t Duration = 0;  // microseconds after "-ss"; 0 unknown
     AVRational FrameRate{0, 0};
+    std::vector<AVCodecID> StreamCodecs;  // of each stream of a file, by index
+    int32_t BestVideo = -1;               // the streams a task takes when nothing picks one
+    int32_t BestAudio = -1;
   };
   std::vector<TInput> Inputs;
   bool HasOutput = false;
@@ -1155,6 +1158,140 @@ private:
   bool FStarted = false;
 };
 
+// Stream copy ("-c:v copy", "-c:a copy"): the packets of one stream of one input file go to the
+// output as they are, nothing decoded. The copy starts at the key frame at or before the input's
+// "-ss" (an output "-ss" waits for the first key frame at or after it), so the first pictures may lie
+// before that time; all streams of the output are shifted alike so that the earliest starts at 0.
+class TCopyStage : public TStage {
+public:
+  TCopyStage(TTaskRun& Run, AVMediaType Kind) : TStage(Run, Kind) {}
+
+  bool Prime() override {
+    if (FOpened || FDone) return true;
+    const auto& inputs = FRun.Ctx.Task->Inputs;
+    const TFFEncoder::TTask::TInput* input = nullptr;
+    int32_t count = 0;
+    for (const auto& in : inputs) {
+      if (FKind == AVMEDIA_TYPE_VIDEO ? in.HasVideo : in.HasAudio) {
+        if (!input) input = &in;
+        ++count;
+      }
+    }
+    const char* kind = FKind == AVMEDIA_TYPE_VIDEO ? "video" : "audio";
+    if (!input || count != 1 || input->AdapterId != 0) {
+      FRun.Ctx.Error = QStringLiteral("Stream copy of the %1 needs exactly one input file that holds it")
+                           .arg(QLatin1String(kind));
+      return false;
+    }
+    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
+    FInterrupt.opaque = &FRun.Ctx.Shared->StopRequested;
+    if (!FFOpenInputFile(input->FileName, input->Settings.FormatName, FFormat, FRun.Ctx.Error, &FInterrupt))
+      return false;
+    const int32_t wanted = FKind == AVMEDIA_TYPE_AUDIO && &inputs.front() == input ? FRun.S.MapAudioStream : -1;
+    FIn = wanted >= 0 ? wanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
+    if (FIn < 0 || !FFStreamIs(FFormat.get(), FIn, FKind)) {
+      FRun.Ctx.Error = QStringLiteral("\"%1\" has no such stream").arg(input->FileName);
+      return false;
+    }
+    const AVStream* in = FFormat->streams[FIn];
+    const int64_t fileStart = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
+    const int64_t inputStart = input->Settings.StartTime == AV_NOPTS_VALUE ? 0 : input->Settings.StartTime;
+    if (inputStart > 0) FFSeekDemuxer(FFormat.get(), FIn, inputStart, fileStart, false);
+    FOutStart = FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime;
+    FOrigin = FFSatAdd(FFSatAdd(fileStart, inputStart), FOutStart);
+    FStream = avformat_new_stream(FRun.Out.get(), nullptr);
+    if (!FStream) throw std::bad_alloc();
+    if (avcodec_parameters_copy(FStream->codecpar, in->codecpar) < 0) throw std::bad_alloc();
+    // The input's tag stays only where the output format knows it for the same codec.
+    const AVCodecTag* const* tags = FRun.Out->oformat->codec_tag;
+    const uint32_t tag = FStream->codecpar->codec_tag;
+    if (!tags || av_codec_get_id(tags, tag) != FStream->codecpar->codec_id) FStream->codecpar->codec_tag = 0;
+    if (FKind == AVMEDIA_TYPE_VIDEO && !FRun.S.VideoTag.isEmpty()) {
+      const QByteArray t = FRun.S.VideoTag.toLatin1().leftJustified(4, ' ');
+      FStream->codecpar->codec_tag = MKTAG(t[0], t[1], t[2], t[3]);
+    }
+    FStream->time_base = in->time_base;
+    FStream->avg_frame_rate = in->avg_frame_rate;
+    FStream->r_frame_rate = in->r_frame_rate;
+    FStream->sample_aspect_ratio = in->sample_aspect_ratio;
+    FStream->disposition = in->disposition;
+    av_dict_copy(&FStream->metadata, in->metadata, 0);
+    FOpened = true;
+    return true;
+  }
+
+  bool Step() override {
+    if (FDone) return true;
+    for (;;) {
+      if (!FRun.Continue()) {
+        FDone = true;
+        return true;
+      }
+      const int r = av_read_frame(FFormat.get(), FPacket.get());
+      if (r < 0) {
+        // The end, or a damaged tail: what was read so far is kept.
+        FDone = true;
+        return true;
+      }
+      if (FPacket->stream_index != FIn) {
+        av_packet_unref(FPacket.get());
+        continue;
+      }
+      const bool keep = Accept(FPacket.get());
+      if (FDone) {
+        av_packet_unref(FPacket.get());
+        return true;
+      }
+      if (!keep) {
+        av_packet_unref(FPacket.get());
+        continue;
+      }
+      const AVRational tb = FFormat->streams[FIn]->time_base;
+      const int64_t origin = av_rescale_q(FOrigin, FFMicroseconds, tb);
+      if (FPacket->pts != AV_NOPTS_VALUE) FPacket->pts -= origin;
+      if (FPacket->dts != AV_NOPTS_VALUE) FPacket->dts -= origin;
+      FPacket->pos = -1;
+      av_packet_rescale_ts(FPacket.get(), tb, FStream->time_base);
+      FPacket->stream_index = FStream->index;
+      if (FKind == AVMEDIA_TYPE_VIDEO) ++FRun.FrameNumber;
+      const bool ok = FRun.Write(FPacket.get());
+      av_packet_unref(FPacket.get());
+      return ok;
+    }
+  }
+
+private:
+  // Whether the packet belongs to the copy; FDone once the output's "-t" is reached.
+  bool Accept(const AVPacket* Packet) {
+    const AVRational tb = FFormat->streams[FIn]->time_base;
+    const int64_t ts = Packet->dts != AV_NOPTS_VALUE ? Packet->dts : Packet->pts;
+    if (ts == AV_NOPTS_VALUE) return FStarted;
+    const int64_t us = FFSatSub(av_rescale_q(ts, tb, FFMicroseconds), FOrigin);
+    const int64_t dur = Packet->duration > 0 ? av_rescale_q(Packet->duration, tb, FFMicroseconds) : 0;
+    if (FRun.S.Duration != AV_NOPTS_VALUE && us >= FRun.S.Duration) {
+      FDone = true;
+      return false;
+    }
+    if (!FStarted) {
+      if (FKind == AVMEDIA_TYPE_VIDEO) {
+        if (!(Packet->flags & AV_PKT_FLAG_KEY) || (FOutStart > 0 && us < 0)) return false;
+      } else if (FFSatAdd(us, dur) <= 0) {
+        return false;
+      }
+      FStarted = true;
+    }
+    FTime = std::max(FTime, std::max<int64_t>(0, FFSatAdd(us, dur)));
+    return true;
+  }
+
+  AVIOInterruptCB FInterrupt{};
+  TFFFormatContextPtr FFormat;
+  int32_t FIn = -1;
+  int64_t FOrigin = 0;    // microseconds of the input that become 0 of the output
+  int64_t FOutStart = 0;  // the output's "-ss"
+  bool FStarted = false;
+};
+
 // Runs Call with the output adapter while it lives; a freed adapter ends the task.
 template <typename F>
 bool CallOutputAdapter(TTaskRun& Run, F&& Call) {
@@ -1270,8 +1407,22 @@ bool TTaskRun::Run() {
     if (!out) throw std::bad_alloc();
     Out.reset(out);
   }
-  if (wantVideo) Video = std::make_unique<TVideoStage>(*this);
-  if (wantAudio) Audio = std::make_unique<TAudioStage>(*this);
+  const bool copyVideo = S.VideoEncoder == QLatin1String("copy");
+  const bool copyAudio = S.AudioEncoder == QLatin1String("copy");
+  if (wantVideo) {
+    if (copyVideo)
+      Video = std::make_unique<TCopyStage>(*this, AVMEDIA_TYPE_VIDEO);
+    else
+      Video = std::make_unique<TVideoStage>(*this);
+  }
+  if (wantAudio) {
+    if (copyAudio)
+      Audio = std::make_unique<TCopyStage>(*this, AVMEDIA_TYPE_AUDIO);
+    else
+      Audio = std::make_unique<TAudioStage>(*this);
+  }
+  // Copied packets keep their times, which may begin below 0: every stream moves alike.
+  if ((copyVideo && Video) || (copyAudio && Audio)) Out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_ZERO;
   if (Video && !Video->Prime()) return false;
   if (Audio && !Audio->Prime()) return false;
   if (Ctx.Shared->StopRequested) return false;
@@ -1405,8 +1556,12 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
   if (!FFOpenInputFile(FileName, s.FormatName, format, Error)) return false;
   const int v = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
   Input.HasVideo = v >= 0 && FFStreamIs(format.get(), v, AVMEDIA_TYPE_VIDEO);
-  for (unsigned i = 0; i < format->nb_streams; ++i)
+  for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++Input.AudioStreamCount;
+    Input.StreamCodecs.push_back(format->streams[i]->codecpar->codec_id);
+  }
+  if (Input.HasVideo) Input.BestVideo = v;
+  Input.BestAudio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
   Input.HasAudio = Input.AudioStreamCount > 0;
   if (!Input.HasVideo && !Input.HasAudio) {
     Error = QStringLiteral("\"%1\" holds neither pictures nor sound").arg(FileName);
@@ -1479,8 +1634,16 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
   for (const auto& in : task->Inputs)
     if (in.HasVideo && !FFValidRational(inputRate)) inputRate = in.FrameRate;
   const TFFOutputSettings settings = options.Resolve(inputRate);
-  if (settings.VideoEncoder == QLatin1String("copy") || settings.AudioEncoder == QLatin1String("copy")) {
-    SetError(QStringLiteral("Streams are always encoded: \"copy\" is not supported"));
+  const bool copyVideo = settings.VideoEncoder == QLatin1String("copy") && !settings.VideoDisabled;
+  const bool copyAudio = settings.AudioEncoder == QLatin1String("copy") && !settings.AudioDisabled;
+  if ((copyVideo && !settings.VideoFilters.isEmpty()) || (copyAudio && !settings.AudioFilters.isEmpty())) {
+    SetError(QStringLiteral("Filters need decoded %1: they cannot be used with \"copy\"")
+                 .arg(copyVideo && !settings.VideoFilters.isEmpty() ? QStringLiteral("pictures")
+                                                                     : QStringLiteral("sound")));
+    return -1;
+  }
+  if (copyVideo && settings.RawOutput) {
+    SetError(QStringLiteral("Raw frames need decoded pictures: \"-f rawrgb\" cannot be used with \"copy\""));
     return -1;
   }
   const AVOutputFormat* muxer = nullptr;
@@ -1511,19 +1674,33 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
       SetError(QStringLiteral("No output format is known for \"%1\"").arg(FileName));
       return -1;
     }
+    QString copied;  // the codec a refused stream copy would have written
     const auto check = [&](const QString& name, AVMediaType type, AVCodecID fallback) {
+      if (name == QLatin1String("copy")) {
+        // The codec of the stream that is copied, as the first input that holds one has it.
+        for (const auto& in : task->Inputs) {
+          if (in.AdapterId != 0 || !(type == AVMEDIA_TYPE_VIDEO ? in.HasVideo : in.HasAudio)) continue;
+          int32_t stream = type == AVMEDIA_TYPE_VIDEO ? in.BestVideo : in.BestAudio;
+          if (type == AVMEDIA_TYPE_AUDIO && &in == &task->Inputs.front() && settings.MapAudioStream >= 0)
+            stream = settings.MapAudioStream;
+          if (stream < 0 || stream >= static_cast<int32_t>(in.StreamCodecs.size())) return true;
+          copied = QString::fromUtf8(avcodec_get_name(in.StreamCodecs[stream]));
+          return avformat_query_codec(muxer, in.StreamCodecs[stream], FF_COMPLIANCE_EXPERIMENTAL) != 0;
+        }
+        return true;
+      }
       const AVCodec* c = name.isEmpty() ? avcodec_find_encoder(fallback) : FindFFEncoder(name, type);
       if (!c) return true;
       return avformat_query_codec(muxer, c->id, FF_COMPLIANCE_EXPERIMENTAL) != 0;
     };
     if (!settings.VideoDisabled && !check(settings.VideoEncoder, AVMEDIA_TYPE_VIDEO, muxer->video_codec)) {
       SetError(QStringLiteral("The format %1 cannot hold %2 video")
-                   .arg(QString::fromUtf8(muxer->name), settings.VideoEncoder));
+                   .arg(QString::fromUtf8(muxer->name), copyVideo ? copied : settings.VideoEncoder));
       return -1;
     }
     if (!settings.AudioDisabled && !check(settings.AudioEncoder, AVMEDIA_TYPE_AUDIO, muxer->audio_codec)) {
       SetError(QStringLiteral("The format %1 cannot hold %2 audio")
-                   .arg(QString::fromUtf8(muxer->name), settings.AudioEncoder));
+                   .arg(QString::fromUtf8(muxer->name), copyAudio ? copied : settings.AudioEncoder));
       return -1;
     }
   }
@@ -1588,6 +1765,13 @@ void TFFEncoder::Start(int32_t ThreadCount) {
   FController = std::thread([this, ThreadCount] { RunWorkers(std::max(1, ThreadCount)); });
 }
 
+namespace {
+// Removes the empty target SetOutput made for a task that wrote nothing (an older file stays).
+void DropCreatedOutput(const TFFEncoder::TTask& Task) {
+  if (Task.CreatedOutput && QFileInfo(Task.OutputFile).size() == 0) QFile::remove(Task.OutputFile);
+}
+}  // namespace
+
 void TFFEncoder::RunWorkers(int32_t ThreadCount) {
   std::vector<std::shared_ptr<TTask>> tasks;
   {
@@ -1605,6 +1789,8 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
       info.TaskIndex = static_cast<int32_t>(i);
       if (FShared->StopRequested || !tasks[i]) {
         allFinished = false;
+        // A task stopped before it began leaves nothing either.
+        if (tasks[i]) DropCreatedOutput(*tasks[i]);
         info.Exception = !tasks[i];
         if (!tasks[i]) info.ExceptionMsg = QStringLiteral("Task %1 was released").arg(i);
         FShared->Raise([this, info] {
@@ -1639,7 +1825,7 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
       }
       if (!ok) {
         if (!tempFile.isEmpty()) QFile::remove(tempFile);
-        if (task.CreatedOutput && QFileInfo(task.OutputFile).size() == 0) QFile::remove(task.OutputFile);
+        DropCreatedOutput(task);
       }
       info.Finished = ok;
       info.Exception = !ok && !ctx.Error.isEmpty();

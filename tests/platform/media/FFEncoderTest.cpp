@@ -138,6 +138,86 @@ TEST(FFEncoder, TranscodesAsTheOptionsSay) {
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
 }
 
+// The green level of the first picture of a file (the gray fixture's frame N has luma 16 + 4 N).
+int FirstPictureLevel(const QString& File) {
+  TFFDecoder decoder;
+  QImage image;
+  if (!decoder.LoadFile(File) || !decoder.Decode(-1) || !decoder.CopyToBitmap(image)) return -1;
+  return qGreen(image.pixel(image.width() / 2, image.height() / 2));
+}
+
+TEST(FFEncoder, StreamCopy) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));  // h264 + aac, a key frame every second
+  ASSERT_FALSE(gray.isEmpty());
+  const QString dir = MakeTestDir(QStringLiteral("copy"));
+  struct TCase {
+    const char* Name;
+    const char* InputOptions;
+    const char* Options;
+    const char* Video;  // codec names the output holds ("" none)
+    const char* Audio;
+    double Duration;
+    int FirstLevel;  // of frame 0 (black) or frame 25 (luma 116)
+  } cases[] = {
+      {"whole.mkv", "", "-c:v copy -c:a copy", "h264", "aac", 2.0, 0},
+      // As the cutting tool writes a fragment in the source's format.
+      {"cut.mp4", "-ss 00:00:01.000", "-t 00:00:00.500 -c:v copy -c:a copy", "h264", "aac", 0.5, 116},
+      {"mixed.mkv", "", "-c:v copy -c:a pcm_s16le", "h264", "pcm_s16le", 2.0, 0},
+      {"video.mp4", "", "-c:v copy -an", "h264", "", 2.0, 0},
+      {"audio.m4a", "", "-vn -c:a copy", "", "aac", 2.0, -1},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Options);
+    const QString output = dir + QLatin1String(c.Name);
+    const TTerminateInfo end =
+        Encode(gray, output, QString::fromLatin1(c.Options), QString::fromLatin1(c.InputOptions));
+    EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+    const QJsonObject probe = ProbeMedia(output);
+    EXPECT_EQ(StreamOf(probe, "video").value("codec_name").toString(), QLatin1String(c.Video));
+    EXPECT_EQ(StreamOf(probe, "audio").value("codec_name").toString(), QLatin1String(c.Audio));
+    EXPECT_NEAR(DurationOf(probe), c.Duration, 0.1);
+    if (c.FirstLevel >= 0) {
+      EXPECT_NEAR(FirstPictureLevel(output), c.FirstLevel, 6);
+    }
+  }
+
+  // What cannot be copied is refused at once, naming the reason.
+  struct TBad {
+    const char* Name;
+    const char* Options;
+    const char* Says;
+  } bad[] = {
+      {"filtered.mkv", "-c:v copy -vf \"scale=160:120\"", "copy"},
+      {"filtered.wav", "-vn -c:a copy -af \"volume=0.5\"", "copy"},
+      {"raw.rgb", "-f rawrgb -c:v copy", "copy"},
+      {"video.wav", "-c:v copy", "h264"},
+  };
+  for (const TBad& b : bad) {
+    SCOPED_TRACE(b.Options);
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(gray);
+    ASSERT_GE(task, 0);
+    EXPECT_LT(encoder.SetOutput(task, dir + QLatin1String(b.Name), OutputWith(QString::fromLatin1(b.Options))), 0);
+    EXPECT_TRUE(encoder.LastErrMsg().contains(QLatin1String(b.Says))) << encoder.LastErrMsg().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir + QLatin1String(b.Name)));
+  }
+
+  // Pictures the program draws have no packets to copy: the task ends with the reason.
+  TFrameInputAdapter adapter;
+  adapter.OnReadFrameCanvas = [](TObject*, TBitmap32&, TInputFrameInfo&) { return FFReadEnd; };
+  TFFEncoder encoder;
+  const int32_t task = encoder.AddTask(QString::number(adapter.Id()), QStringLiteral("-f frameinput -s 64x48 -r 25"));
+  ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+  ASSERT_GE(encoder.SetOutput(task, dir + QStringLiteral("drawn.mkv"), OutputWith(QStringLiteral("-c:v copy"))), 0);
+  TRun run;
+  ASSERT_TRUE(run.RunAll(encoder));
+  EXPECT_FALSE(run.Last().Finished);
+  EXPECT_TRUE(run.Terminates.front().Exception);
+  EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QStringLiteral("copy")))
+      << run.Terminates.front().ExceptionMsg.toStdString();
+  EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("drawn.mkv")));
+}
+
 TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
   const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
   const QString dir = MakeTestDir(QStringLiteral("finished"));
@@ -167,7 +247,9 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
         if (std::chrono::steady_clock::now() - before > std::chrono::seconds(1)) return 11;
         QTest::qWait(50);
         if (!run.Terminates.empty()) return 12;  // dropped after Stop(True)
-        return QFileInfo::exists(target) ? 13 : 0;
+        if (QFileInfo::exists(target)) return 13;
+        // The second task never began: the file SetOutput made for it goes too.
+        return QFileInfo::exists(dir + QStringLiteral("second%1.mkv").arg(way)) ? 18 : 0;
       }
       encoder.Start(1);
       if (!WaitForEncoder([&] { return run.Ended(); })) return 14;
