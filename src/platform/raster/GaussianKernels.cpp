@@ -2,6 +2,8 @@
 // Highway compiles this file once per instruction set (foreach_target.h includes it again).
 #include "platform/raster/GaussianKernels.h"
 
+#include <algorithm>
+
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/GaussianKernels.cpp"
 #include <hwy/foreach_target.h>  // IWYU pragma: keep
@@ -73,6 +75,150 @@ void ConvolveColumnsImpl(const int16_t* const* Rows, const int16_t* W, int32_t T
   }
 }
 
+void PrefixStepBytesImpl(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N) {
+  int32_t x = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<uint32_t> d;
+  const hn::Rebind<uint8_t, decltype(d)> d8;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  for (; x + lanes <= N; x += lanes) {
+    const auto v = hn::PromoteTo(d, hn::LoadU(d8, In + x));
+    if (Order == 0) {
+      hn::StoreU(v, d, S2 + x);
+    } else {
+      const auto s1 = hn::Add(hn::LoadU(d, S1 + x), v);
+      hn::StoreU(s1, d, S1 + x);
+      hn::StoreU(hn::Add(hn::LoadU(d, Prev + x), s1), d, S2 + x);
+    }
+  }
+#endif
+  for (; x < N; ++x) PrefixStepOne(In[x], S1[x], Order == 0 ? 0 : Prev[x], S2[x], Order);
+}
+
+void PrefixPixels16Impl(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t Order, uint32_t* Out) {
+#if HWY_TARGET != HWY_SCALAR
+  const hn::FixedTag<uint32_t, 4> d;
+  const hn::Rebind<uint16_t, decltype(d)> d16;
+  auto s1 = hn::Zero(d), s2 = hn::Zero(d);
+  auto step = [&](const uint16_t* Px, uint32_t* To) {
+    const auto v = hn::PromoteTo(d, hn::LoadU(d16, Px));
+    if (Order == 0) {
+      hn::StoreU(v, d, To);
+    } else {
+      s1 = hn::Add(s1, v);
+      s2 = hn::Add(s2, s1);
+      hn::StoreU(s2, d, To);
+    }
+  };
+  uint32_t* to = Out;
+  for (int32_t i = 0; i < Pad; ++i, to += 4) step(In, to);
+  for (int32_t p = 0; p < Pixels; ++p, to += 4) step(In + 4 * p, to);
+  for (int32_t i = 0; i < Pad; ++i, to += 4) step(In + 4 * (Pixels - 1), to);
+#else
+  uint32_t s1[4] = {}, s2[4] = {};
+  for (int32_t i = 0; i < Pixels + 2 * Pad; ++i) {
+    const int32_t p = std::clamp(i - Pad, 0, Pixels - 1);
+    for (int32_t c = 0; c < 4; ++c) {
+      PrefixStepOne(In[4 * p + c], s1[c], s2[c], s2[c], Order);
+      Out[4 * i + c] = s2[c];
+    }
+  }
+#endif
+}
+
+// Four vectors at once share each coefficient and pointer.
+template <class D, class V = hn::Vec<D>>
+HWY_INLINE void SumPairsVec4(D d, const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C,
+                             int32_t Terms, int32_t X, V& S0, V& S1, V& S2, V& S3) {
+  const size_t n = hn::Lanes(d);
+  const uint32_t* lo = Lo[0] + X;
+  const auto c0 = hn::Set(d, C[0]);
+  S0 = hn::Mul(c0, hn::LoadU(d, lo));
+  S1 = hn::Mul(c0, hn::LoadU(d, lo + n));
+  S2 = hn::Mul(c0, hn::LoadU(d, lo + 2 * n));
+  S3 = hn::Mul(c0, hn::LoadU(d, lo + 3 * n));
+  for (int32_t k = 1; k < Terms; ++k) {
+    const auto c = hn::Set(d, C[k]);
+    const uint32_t* a = Lo[k] + X;
+    const uint32_t* b = Hi[k] + X;
+    S0 = hn::Add(S0, hn::Mul(c, hn::Add(hn::LoadU(d, a), hn::LoadU(d, b))));
+    S1 = hn::Add(S1, hn::Mul(c, hn::Add(hn::LoadU(d, a + n), hn::LoadU(d, b + n))));
+    S2 = hn::Add(S2, hn::Mul(c, hn::Add(hn::LoadU(d, a + 2 * n), hn::LoadU(d, b + 2 * n))));
+    S3 = hn::Add(S3, hn::Mul(c, hn::Add(hn::LoadU(d, a + 3 * n), hn::LoadU(d, b + 3 * n))));
+  }
+}
+
+template <class D>
+HWY_INLINE hn::Vec<D> SumPairsVec(D d, const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C,
+                                  int32_t Terms, int32_t X) {
+  auto s = hn::Mul(hn::Set(d, C[0]), hn::LoadU(d, Lo[0] + X));
+  for (int32_t k = 1; k < Terms; ++k)
+    s = hn::Add(s, hn::Mul(hn::Set(d, C[k]), hn::Add(hn::LoadU(d, Lo[k] + X), hn::LoadU(d, Hi[k] + X))));
+  return s;
+}
+
+void SumPairs16Impl(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
+                    uint32_t Round, int32_t Shift, uint16_t* Out, int32_t N) {
+  int32_t x = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<uint32_t> d;
+  const hn::Rebind<uint16_t, decltype(d)> d16;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const auto round = hn::Set(d, Round);
+  const auto store16 = [&](hn::Vec<decltype(d)> V, int32_t At) {
+    const auto v = hn::ShiftRightSame(hn::Add(V, round), Shift);
+    hn::StoreU(hn::DemoteTo(d16, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v)), d16, Out + At);
+  };
+  for (; x + 4 * lanes <= N; x += 4 * lanes) {
+    hn::Vec<decltype(d)> s0, s1, s2, s3;
+    SumPairsVec4(d, Lo, Hi, C, Terms, x, s0, s1, s2, s3);
+    store16(s0, x);
+    store16(s1, x + lanes);
+    store16(s2, x + 2 * lanes);
+    store16(s3, x + 3 * lanes);
+  }
+  for (; x + lanes <= N; x += lanes) {
+    const auto v = hn::ShiftRightSame(hn::Add(SumPairsVec(d, Lo, Hi, C, Terms, x), round), Shift);
+    hn::StoreU(hn::DemoteTo(d16, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v)), d16, Out + x);
+  }
+#endif
+  for (; x < N; ++x) Out[x] = static_cast<uint16_t>((SumPairsOne(Lo, Hi, C, Terms, x) + Round) >> Shift);
+}
+
+void SumPairsBytesImpl(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
+                       int32_t Shift, uint8_t* Out, int32_t N) {
+  int32_t x = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<uint32_t> d;
+  const hn::Rebind<uint8_t, decltype(d)> d8;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  const auto top = hn::Set(d, 255u);
+  // Lane 3 of every pixel is alpha (x is a multiple of 4 here).
+  const auto three = hn::Set(d8, uint8_t{3});
+  const auto alpha = hn::Eq(hn::And(hn::Iota(d8, 0), three), three);
+  const auto storeBytes = [&](hn::Vec<decltype(d)> V, int32_t At) {
+    const auto v = hn::Min(hn::ShiftRightSame(V, Shift), top);
+    const auto bytes = hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v));
+    hn::StoreU(hn::IfThenElse(alpha, hn::LoadU(d8, Out + At), bytes), d8, Out + At);
+  };
+  for (; x + 4 * lanes <= N; x += 4 * lanes) {
+    hn::Vec<decltype(d)> s0, s1, s2, s3;
+    SumPairsVec4(d, Lo, Hi, C, Terms, x, s0, s1, s2, s3);
+    storeBytes(s0, x);
+    storeBytes(s1, x + lanes);
+    storeBytes(s2, x + 2 * lanes);
+    storeBytes(s3, x + 3 * lanes);
+  }
+  for (; x + lanes <= N; x += lanes) {
+    const auto v = hn::Min(hn::ShiftRightSame(SumPairsVec(d, Lo, Hi, C, Terms, x), Shift), top);
+    const auto bytes = hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v));
+    hn::StoreU(hn::IfThenElse(alpha, hn::LoadU(d8, Out + x), bytes), d8, Out + x);
+  }
+#endif
+  for (; x < N; ++x)
+    if (x % 4 != 3) Out[x] = static_cast<uint8_t>(std::min<uint32_t>(SumPairsOne(Lo, Hi, C, Terms, x) >> Shift, 255));
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace GaussianKernels
 HWY_AFTER_NAMESPACE();
@@ -82,6 +228,25 @@ namespace GaussianKernels {
 
 HWY_EXPORT(ConvolveRowImpl);
 HWY_EXPORT(ConvolveColumnsImpl);
+HWY_EXPORT(PrefixStepBytesImpl);
+HWY_EXPORT(PrefixPixels16Impl);
+HWY_EXPORT(SumPairs16Impl);
+HWY_EXPORT(SumPairsBytesImpl);
+
+void PrefixStepBytes(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N) {
+  HWY_DYNAMIC_DISPATCH(PrefixStepBytesImpl)(In, S1, Prev, S2, Order, N);
+}
+void PrefixPixels16(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t Order, uint32_t* Out) {
+  HWY_DYNAMIC_DISPATCH(PrefixPixels16Impl)(In, Pixels, Pad, Order, Out);
+}
+void SumPairs16(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms, uint32_t Round,
+                int32_t Shift, uint16_t* Out, int32_t N) {
+  HWY_DYNAMIC_DISPATCH(SumPairs16Impl)(Lo, Hi, C, Terms, Round, Shift, Out, N);
+}
+void SumPairsBytes(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms, int32_t Shift,
+                   uint8_t* Out, int32_t N) {
+  HWY_DYNAMIC_DISPATCH(SumPairsBytesImpl)(Lo, Hi, C, Terms, Shift, Out, N);
+}
 
 void ConvolveRow(const int16_t* In, const int16_t* W, int32_t Taps, int16_t* Out, int32_t N) {
   HWY_DYNAMIC_DISPATCH(ConvolveRowImpl)(In, W, Taps, Out, N);

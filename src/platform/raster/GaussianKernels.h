@@ -27,4 +27,39 @@ void ConvolveRow(const int16_t* In, const int16_t* W, int32_t Taps, int16_t* Out
 // Out[x] = the tap-ordered saturated sum of MulQ15(Rows[k][x], W[k]), k < Taps, for x < N.
 void ConvolveColumns(const int16_t* const* Rows, const int16_t* W, int32_t Taps, int16_t* Out, int32_t N);
 
+
+// The sparse sums of the blur's radius-independent form. Values are 32-bit and wrap modulo 2^32:
+// prefix sums of the levels wrap, and the weighted sum of them is exact because the filtered
+// value itself fits.
+//
+// One step down a column: S1[x] += In[x], S2[x] = Prev[x] + S1[x] (Order 2), or S2[x] = In[x]
+// (Order 0; S1 and Prev unused).
+inline void PrefixStepOne(uint32_t In, uint32_t& S1, uint32_t Prev, uint32_t& S2, int32_t Order) {
+  if (Order == 0) {
+    S2 = In;
+    return;
+  }
+  S1 += In;
+  S2 = Prev + S1;
+}
+void PrefixStepBytes(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N);
+// Along a row of Pixels pixels of four 16-bit lanes, extended by Pad copies of the first pixel
+// before and of the last after: Out (4 x (Pixels + 2 Pad) lanes) gets the Order-fold prefix sums
+// of each lane (Order 0 or 2).
+void PrefixPixels16(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t Order, uint32_t* Out);
+// Out[x] = (C[0] x Lo[0][x] + sum over k >= 1 of C[k] x (Lo[k][x] + Hi[k][x]) + Round) shr Shift,
+// modulo 2^32 before the shift, for x < N.
+inline uint32_t SumPairsOne(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
+                            int32_t X) {
+  uint32_t s = C[0] * Lo[0][X];
+  for (int32_t k = 1; k < Terms; ++k) s += C[k] * (Lo[k][X] + Hi[k][X]);
+  return s;
+}
+void SumPairs16(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms, uint32_t Round,
+                int32_t Shift, uint16_t* Out, int32_t N);
+// The same into bytes, at most 255, except every fourth byte (alpha, lane 3 of each pixel), which
+// Out keeps.
+void SumPairsBytes(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
+                   int32_t Shift, uint8_t* Out, int32_t N);
+
 }  // namespace GaussianKernels
