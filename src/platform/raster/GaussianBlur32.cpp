@@ -56,18 +56,26 @@ std::vector<int64_t> GaussDirectTaps(const TGaussianKernel& Kernel, int64_t Scal
   return k;
 }
 
-// Taps 0 .. HalfWidth of the piecewise-linear kernel with Segments pieces, summing to Scale.
+// Taps 0 .. HalfWidth of the piecewise-linear kernel with Segments pieces, summing to Scale. Each
+// knot aims below the curve by its curvature times a twelfth of the squared piece length, the
+// value that balances the error on both sides of the knot; the cut end aims at the kernel itself.
 std::vector<int64_t> GaussLinearTaps(const TGaussianKernel& Kernel, int64_t Scale, int32_t Segments) {
   const int32_t half = Kernel.HalfWidth;
+  const double scale = static_cast<double>(Scale);
+  const double piece = static_cast<double>(half) / Segments;
+  auto aim = [&](int32_t J) {
+    if (J >= half) return Kernel.Weight(J) * scale;
+    const double curvature = Kernel.Weight(J - 1) - 2.0 * Kernel.Weight(J) + Kernel.Weight(J + 1);
+    return (Kernel.Weight(J) - piece * piece / 12 * curvature) * scale;
+  };
   std::vector<int64_t> k(static_cast<size_t>(half) + 1);
-  k[0] = std::llround(Kernel.Weight(0) * static_cast<double>(Scale));
+  k[0] = std::llround(aim(0));
   int32_t a = 0;
   for (int32_t m = 1; m <= Segments; ++m) {
     const int32_t b = static_cast<int32_t>(std::lround(static_cast<double>(m) * half / Segments));
     if (b <= a) continue;
     const int64_t len = b - a;
-    const double target = Kernel.Weight(b) * static_cast<double>(Scale);
-    int64_t slope = std::llround((target - static_cast<double>(k[static_cast<size_t>(a)])) / static_cast<double>(len));
+    int64_t slope = std::llround((aim(b) - static_cast<double>(k[static_cast<size_t>(a)])) / static_cast<double>(len));
     if (k[static_cast<size_t>(a)] + slope * len < 0) slope = -(k[static_cast<size_t>(a)] / len);
     for (int32_t j = a + 1; j <= b; ++j) k[static_cast<size_t>(j)] = k[static_cast<size_t>(a)] + slope * (j - a);
     a = b;
@@ -93,7 +101,7 @@ TGaussSparse GaussMakeSparse(const TGaussianKernel& Kernel, int64_t Scale) {
   // The piecewise-linear kernel with the fewest pieces whose error over a whole line stays within
   // 1.2 levels in 255.
   std::vector<int64_t> linear;
-  for (int32_t segments = 4; segments <= 16 && 2 * segments <= half; ++segments) {
+  for (int32_t segments = 3; segments <= 16 && 2 * segments <= half; ++segments) {
     std::vector<int64_t> k = GaussLinearTaps(Kernel, Scale, segments);
     if (GaussTapsError(Kernel, k, Scale) * 255 <= 1.2) {
       linear = std::move(k);
