@@ -138,6 +138,8 @@ TGaussSparse GaussMakeSparse(const TGaussianKernel& Kernel, int64_t Scale) {
 constexpr int32_t kGaussColumnBits = 22, kGaussFractionBits = 4, kGaussRowBits = 20;
 // Columns are filtered in strips of this many bytes, so a strip's prefix sums stay in cache.
 constexpr int32_t kGaussStripBytes = 128;
+// Kernels of this half width and wider are filtered on every other row.
+constexpr int32_t kGaussEveryOtherRowFrom = 18;
 
 }  // namespace
 
@@ -147,42 +149,51 @@ void GaussianBlurPixels(TColor32* Pixels, int32_t W, int32_t H, int32_t Stride, 
   const TGaussSparse cs = GaussMakeSparse(Kernel, int64_t{1} << kGaussColumnBits);
   const TGaussSparse rs = GaussMakeSparse(Kernel, int64_t{1} << kGaussRowBits);
   const int32_t lanes = 4 * W;
-  // The column pass's results: levels x 16, four lanes a pixel.
+  // Wide kernels leave pictures that bend slowly from row to row: those are filtered on every
+  // other row (and the last), and the rows between take the mean of their neighbours.
+  const int32_t step = Kernel.HalfWidth >= kGaussEveryOtherRowFrom ? 2 : 1;
+  std::vector<int32_t> kept;
+  for (int32_t y = 0; y < H; y += step) kept.push_back(y);
+  if (kept.back() != H - 1) kept.push_back(H - 1);
+  const int32_t keptRows = static_cast<int32_t>(kept.size());
   // Scratch kept per thread, so a frame after the first allocates nothing.
   thread_local std::vector<uint16_t> mid;
   thread_local std::vector<uint32_t> sums;
-  const size_t midSize = static_cast<size_t>(lanes) * static_cast<size_t>(H);
+  const size_t midSize = static_cast<size_t>(lanes) * static_cast<size_t>(keptRows + 2);
   if (mid.size() < midSize) mid.resize(midSize);
+  // The column pass's results on the kept rows: levels x 16, four lanes a pixel.
   {
     const int32_t rows = H + 2 * cs.Pad;
     if (sums.size() < static_cast<size_t>(rows + 1) * kGaussStripBytes) sums.resize(static_cast<size_t>(rows + 1) * kGaussStripBytes);
-    std::vector<uint32_t> s1(kGaussStripBytes);
+    uint32_t s1[kGaussStripBytes];
     const int32_t terms = static_cast<int32_t>(cs.Offsets.size());
     std::vector<const uint32_t*> lo(static_cast<size_t>(terms)), hi(static_cast<size_t>(terms));
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(Pixels);
     const uint32_t round = uint32_t{1} << (kGaussColumnBits - kGaussFractionBits - 1);
     for (int32_t x0 = 0; x0 < lanes; x0 += kGaussStripBytes) {
       const int32_t n = std::min(kGaussStripBytes, lanes - x0);
-      std::fill(s1.begin(), s1.end(), 0u);
+      std::fill(s1, s1 + kGaussStripBytes, 0u);
       // Row 0 of sums is zero (the sums before the first row); extended row i is sums row i + 1.
       std::fill(sums.begin(), sums.begin() + kGaussStripBytes, 0u);
       for (int32_t i = 0; i < rows; ++i) {
         const int32_t y = std::clamp(i - cs.Pad, 0, H - 1);
-        PrefixStepBytes(bytes + (static_cast<size_t>(y) * Stride * 4 + static_cast<size_t>(x0)), s1.data(),
+        PrefixStepBytes(bytes + (static_cast<size_t>(y) * Stride * 4 + static_cast<size_t>(x0)), s1,
                         sums.data() + static_cast<size_t>(i) * kGaussStripBytes,
                         sums.data() + static_cast<size_t>(i + 1) * kGaussStripBytes, cs.Order, n);
       }
-      for (int32_t y = 0; y < H; ++y) {
-        const int32_t center = y + cs.Pad - cs.CenterOffset + 1;
+      for (int32_t r = 0; r < keptRows; ++r) {
+        const int32_t center = kept[static_cast<size_t>(r)] + cs.Pad - cs.CenterOffset + 1;
         for (int32_t k = 0; k < terms; ++k) {
           lo[static_cast<size_t>(k)] = sums.data() + static_cast<size_t>(center - cs.Offsets[static_cast<size_t>(k)]) * kGaussStripBytes;
           hi[static_cast<size_t>(k)] = sums.data() + static_cast<size_t>(center + cs.Offsets[static_cast<size_t>(k)]) * kGaussStripBytes;
         }
         SumPairs16(lo.data(), hi.data(), cs.Coeffs.data(), terms, round, kGaussColumnBits - kGaussFractionBits,
-                   mid.data() + static_cast<size_t>(y) * lanes + static_cast<size_t>(x0), n);
+                   mid.data() + static_cast<size_t>(r) * lanes + static_cast<size_t>(x0), n);
       }
     }
   }
+  // The row pass, kept row by kept row, into levels x 16 (two rows alternating past the column
+  // pass's results), and the bytes of each kept row and of the row before it.
   {
     if (sums.size() < static_cast<size_t>(W + 2 * rs.Pad) * 4) sums.resize(static_cast<size_t>(W + 2 * rs.Pad) * 4);
     const int32_t terms = static_cast<int32_t>(rs.Offsets.size());
@@ -192,10 +203,15 @@ void GaussianBlurPixels(TColor32* Pixels, int32_t W, int32_t H, int32_t Stride, 
       lo[static_cast<size_t>(k)] = sums.data() + static_cast<size_t>(center - rs.Offsets[static_cast<size_t>(k)]) * 4;
       hi[static_cast<size_t>(k)] = sums.data() + static_cast<size_t>(center + rs.Offsets[static_cast<size_t>(k)]) * 4;
     }
-    for (int32_t y = 0; y < H; ++y) {
-      PrefixPixels16(mid.data() + static_cast<size_t>(y) * lanes, W, rs.Pad, rs.Order, sums.data());
-      SumPairsBytes(lo.data(), hi.data(), rs.Coeffs.data(), terms, kGaussRowBits + kGaussFractionBits,
-                    reinterpret_cast<uint8_t*>(Pixels + static_cast<ptrdiff_t>(y) * Stride), lanes);
+    uint16_t* out[2] = {mid.data() + static_cast<size_t>(keptRows) * lanes, mid.data() + static_cast<size_t>(keptRows + 1) * lanes};
+    for (int32_t r = 0; r < keptRows; ++r) {
+      const int32_t y = kept[static_cast<size_t>(r)];
+      uint16_t* now = out[r & 1];
+      PrefixPixels16(mid.data() + static_cast<size_t>(r) * lanes, W, rs.Pad, rs.Order, sums.data());
+      SumPairs16(lo.data(), hi.data(), rs.Coeffs.data(), terms, 0, kGaussRowBits, now, lanes);
+      MeanToBytes(now, now, reinterpret_cast<uint8_t*>(Pixels + static_cast<ptrdiff_t>(y) * Stride), lanes);
+      if (r > 0 && y - kept[static_cast<size_t>(r - 1)] == 2)
+        MeanToBytes(out[(r - 1) & 1], now, reinterpret_cast<uint8_t*>(Pixels + static_cast<ptrdiff_t>(y - 1) * Stride), lanes);
     }
   }
 }

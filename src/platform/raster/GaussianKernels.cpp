@@ -112,7 +112,18 @@ void PrefixPixels16Impl(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t
   };
   uint32_t* to = Out;
   for (int32_t i = 0; i < Pad; ++i, to += 4) step(In, to);
-  for (int32_t p = 0; p < Pixels; ++p, to += 4) step(In + 4 * p, to);
+  if (Order == 0) {
+    // A plain widening copy of the row.
+    const hn::ScalableTag<uint32_t> dw;
+    const hn::Rebind<uint16_t, decltype(dw)> dw16;
+    const int32_t n = 4 * Pixels, lanes = static_cast<int32_t>(hn::Lanes(dw));
+    int32_t x = 0;
+    for (; x + lanes <= n; x += lanes) hn::StoreU(hn::PromoteTo(dw, hn::LoadU(dw16, In + x)), dw, to + x);
+    for (; x < n; ++x) to[x] = In[x];
+    to += n;
+  } else {
+    for (int32_t p = 0; p < Pixels; ++p, to += 4) step(In + 4 * p, to);
+  }
   for (int32_t i = 0; i < Pad; ++i, to += 4) step(In + 4 * (Pixels - 1), to);
 #else
   uint32_t s1[4] = {}, s2[4] = {};
@@ -185,38 +196,26 @@ void SumPairs16Impl(const uint32_t* const* Lo, const uint32_t* const* Hi, const 
   for (; x < N; ++x) Out[x] = static_cast<uint16_t>((SumPairsOne(Lo, Hi, C, Terms, x) + Round) >> Shift);
 }
 
-void SumPairsBytesImpl(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
-                       int32_t Shift, uint8_t* Out, int32_t N) {
+void MeanToBytesImpl(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t N) {
   int32_t x = 0;
 #if HWY_TARGET != HWY_SCALAR
-  const hn::ScalableTag<uint32_t> d;
+  const hn::ScalableTag<uint16_t> d;
   const hn::Rebind<uint8_t, decltype(d)> d8;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  const auto top = hn::Set(d, 255u);
-  // Lane 3 of every pixel is alpha (x is a multiple of 4 here).
   const auto three = hn::Set(d8, uint8_t{3});
+  // Lane 3 of every pixel is alpha (x is a multiple of 4 here).
   const auto alpha = hn::Eq(hn::And(hn::Iota(d8, 0), three), three);
-  const auto storeBytes = [&](hn::Vec<decltype(d)> V, int32_t At) {
-    const auto v = hn::Min(hn::ShiftRightSame(V, Shift), top);
-    const auto bytes = hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v));
-    hn::StoreU(hn::IfThenElse(alpha, hn::LoadU(d8, Out + At), bytes), d8, Out + At);
-  };
-  for (; x + 4 * lanes <= N; x += 4 * lanes) {
-    hn::Vec<decltype(d)> s0, s1, s2, s3;
-    SumPairsVec4(d, Lo, Hi, C, Terms, x, s0, s1, s2, s3);
-    storeBytes(s0, x);
-    storeBytes(s1, x + lanes);
-    storeBytes(s2, x + 2 * lanes);
-    storeBytes(s3, x + 3 * lanes);
-  }
+  const auto top = hn::Set(d, uint16_t{255});
   for (; x + lanes <= N; x += lanes) {
-    const auto v = hn::Min(hn::ShiftRightSame(SumPairsVec(d, Lo, Hi, C, Terms, x), Shift), top);
+    const auto a = hn::LoadU(d, A + x), b = hn::LoadU(d, B + x);
+    // (a + b) shr 1 without overflow: both are at most 4080.
+    const auto v = hn::Min(hn::ShiftRight<5>(hn::Add(a, b)), top);
     const auto bytes = hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v));
     hn::StoreU(hn::IfThenElse(alpha, hn::LoadU(d8, Out + x), bytes), d8, Out + x);
   }
 #endif
   for (; x < N; ++x)
-    if (x % 4 != 3) Out[x] = static_cast<uint8_t>(std::min<uint32_t>(SumPairsOne(Lo, Hi, C, Terms, x) >> Shift, 255));
+    if (x % 4 != 3) Out[x] = MeanToByteOne(A[x], B[x]);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -231,7 +230,7 @@ HWY_EXPORT(ConvolveColumnsImpl);
 HWY_EXPORT(PrefixStepBytesImpl);
 HWY_EXPORT(PrefixPixels16Impl);
 HWY_EXPORT(SumPairs16Impl);
-HWY_EXPORT(SumPairsBytesImpl);
+HWY_EXPORT(MeanToBytesImpl);
 
 void PrefixStepBytes(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N) {
   HWY_DYNAMIC_DISPATCH(PrefixStepBytesImpl)(In, S1, Prev, S2, Order, N);
@@ -243,9 +242,8 @@ void SumPairs16(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint
                 int32_t Shift, uint16_t* Out, int32_t N) {
   HWY_DYNAMIC_DISPATCH(SumPairs16Impl)(Lo, Hi, C, Terms, Round, Shift, Out, N);
 }
-void SumPairsBytes(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms, int32_t Shift,
-                   uint8_t* Out, int32_t N) {
-  HWY_DYNAMIC_DISPATCH(SumPairsBytesImpl)(Lo, Hi, C, Terms, Shift, Out, N);
+void MeanToBytes(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t N) {
+  HWY_DYNAMIC_DISPATCH(MeanToBytesImpl)(A, B, Out, N);
 }
 
 void ConvolveRow(const int16_t* In, const int16_t* W, int32_t Taps, int16_t* Out, int32_t N) {

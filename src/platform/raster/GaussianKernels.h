@@ -57,9 +57,12 @@ inline uint32_t SumPairsOne(const uint32_t* const* Lo, const uint32_t* const* Hi
 }
 void SumPairs16(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms, uint32_t Round,
                 int32_t Shift, uint16_t* Out, int32_t N);
-// The same into bytes, at most 255, except every fourth byte (alpha, lane 3 of each pixel), which
-// Out keeps.
-void SumPairsBytes(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
-                   int32_t Shift, uint8_t* Out, int32_t N);
+// Out[x] = min(((A[x] + B[x]) shr 1) shr 4, 255) for the lanes that are not alpha (lane 3 of each
+// pixel), which Out keeps: the mean of two rows of levels x 16, truncated to bytes.
+inline uint8_t MeanToByteOne(uint16_t A, uint16_t B) {
+  const uint32_t v = ((uint32_t{A} + B) >> 1) >> 4;
+  return static_cast<uint8_t>(v > 255 ? 255 : v);
+}
+void MeanToBytes(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t N);
 
 }  // namespace GaussianKernels
