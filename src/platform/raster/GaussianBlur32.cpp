@@ -165,22 +165,13 @@ void GaussianBlurPixels(TColor32* Pixels, int32_t W, int32_t H, int32_t Stride, 
   {
     const int32_t rows = H + 2 * cs.Pad;
     if (sums.size() < static_cast<size_t>(rows + 1) * kGaussStripBytes) sums.resize(static_cast<size_t>(rows + 1) * kGaussStripBytes);
-    uint32_t s1[kGaussStripBytes];
     const int32_t terms = static_cast<int32_t>(cs.Offsets.size());
     std::vector<const uint32_t*> lo(static_cast<size_t>(terms)), hi(static_cast<size_t>(terms));
     const uint8_t* bytes = reinterpret_cast<const uint8_t*>(Pixels);
     const uint32_t round = uint32_t{1} << (kGaussColumnBits - kGaussFractionBits - 1);
     for (int32_t x0 = 0; x0 < lanes; x0 += kGaussStripBytes) {
       const int32_t n = std::min(kGaussStripBytes, lanes - x0);
-      std::fill(s1, s1 + kGaussStripBytes, 0u);
-      // Row 0 of sums is zero (the sums before the first row); extended row i is sums row i + 1.
-      std::fill(sums.begin(), sums.begin() + kGaussStripBytes, 0u);
-      for (int32_t i = 0; i < rows; ++i) {
-        const int32_t y = std::clamp(i - cs.Pad, 0, H - 1);
-        PrefixStepBytes(bytes + (static_cast<size_t>(y) * Stride * 4 + static_cast<size_t>(x0)), s1,
-                        sums.data() + static_cast<size_t>(i) * kGaussStripBytes,
-                        sums.data() + static_cast<size_t>(i + 1) * kGaussStripBytes, cs.Order, n);
-      }
+      PrefixColumns(bytes + x0, static_cast<size_t>(Stride) * 4, H, cs.Pad, cs.Order, sums.data(), kGaussStripBytes, n);
       for (int32_t r = 0; r < keptRows; ++r) {
         const int32_t center = kept[static_cast<size_t>(r)] + cs.Pad - cs.CenterOffset + 1;
         for (int32_t k = 0; k < terms; ++k) {

@@ -75,24 +75,51 @@ void ConvolveColumnsImpl(const int16_t* const* Rows, const int16_t* W, int32_t T
   }
 }
 
-void PrefixStepBytesImpl(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N) {
+void PrefixColumnsImpl(const uint8_t* Bytes, size_t RowStride, int32_t H, int32_t Pad, int32_t Order, uint32_t* Sums,
+                       size_t SumStride, int32_t N) {
+  const int32_t rows = H + 2 * Pad;
+  auto source = [&](int32_t I) { return Bytes + static_cast<size_t>(std::clamp(I - Pad, 0, H - 1)) * RowStride; };
   int32_t x = 0;
 #if HWY_TARGET != HWY_SCALAR
   const hn::ScalableTag<uint32_t> d;
   const hn::Rebind<uint8_t, decltype(d)> d8;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  for (; x + lanes <= N; x += lanes) {
-    const auto v = hn::PromoteTo(d, hn::LoadU(d8, In + x));
-    if (Order == 0) {
-      hn::StoreU(v, d, S2 + x);
-    } else {
-      const auto s1 = hn::Add(hn::LoadU(d, S1 + x), v);
-      hn::StoreU(s1, d, S1 + x);
-      hn::StoreU(hn::Add(hn::LoadU(d, Prev + x), s1), d, S2 + x);
+  // Four vectors of columns at once, their running sums held in registers down the rows.
+  for (; x + 4 * lanes <= N; x += 4 * lanes) {
+    auto a0 = hn::Zero(d), a1 = a0, a2 = a0, a3 = a0, b0 = a0, b1 = a0, b2 = a0, b3 = a0;
+    uint32_t* to = Sums + x;
+    hn::StoreU(a0, d, to);
+    hn::StoreU(a0, d, to + lanes);
+    hn::StoreU(a0, d, to + 2 * lanes);
+    hn::StoreU(a0, d, to + 3 * lanes);
+    for (int32_t i = 0; i < rows; ++i) {
+      const uint8_t* from = source(i) + x;
+      to += SumStride;
+      const auto v0 = hn::PromoteTo(d, hn::LoadU(d8, from));
+      const auto v1 = hn::PromoteTo(d, hn::LoadU(d8, from + lanes));
+      const auto v2 = hn::PromoteTo(d, hn::LoadU(d8, from + 2 * lanes));
+      const auto v3 = hn::PromoteTo(d, hn::LoadU(d8, from + 3 * lanes));
+      if (Order == 0) {
+        b0 = v0, b1 = v1, b2 = v2, b3 = v3;
+      } else {
+        a0 = hn::Add(a0, v0), a1 = hn::Add(a1, v1), a2 = hn::Add(a2, v2), a3 = hn::Add(a3, v3);
+        b0 = hn::Add(b0, a0), b1 = hn::Add(b1, a1), b2 = hn::Add(b2, a2), b3 = hn::Add(b3, a3);
+      }
+      hn::StoreU(b0, d, to);
+      hn::StoreU(b1, d, to + lanes);
+      hn::StoreU(b2, d, to + 2 * lanes);
+      hn::StoreU(b3, d, to + 3 * lanes);
     }
   }
 #endif
-  for (; x < N; ++x) PrefixStepOne(In[x], S1[x], Order == 0 ? 0 : Prev[x], S2[x], Order);
+  for (; x < N; ++x) {
+    uint32_t s1 = 0, s2 = 0;
+    Sums[x] = 0;
+    for (int32_t i = 0; i < rows; ++i) {
+      PrefixStepOne(source(i)[x], s1, s2, s2, Order);
+      Sums[static_cast<size_t>(i + 1) * SumStride + static_cast<size_t>(x)] = s2;
+    }
+  }
 }
 
 void PrefixPixels16Impl(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t Order, uint32_t* Out) {
@@ -227,13 +254,14 @@ namespace GaussianKernels {
 
 HWY_EXPORT(ConvolveRowImpl);
 HWY_EXPORT(ConvolveColumnsImpl);
-HWY_EXPORT(PrefixStepBytesImpl);
+HWY_EXPORT(PrefixColumnsImpl);
 HWY_EXPORT(PrefixPixels16Impl);
 HWY_EXPORT(SumPairs16Impl);
 HWY_EXPORT(MeanToBytesImpl);
 
-void PrefixStepBytes(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N) {
-  HWY_DYNAMIC_DISPATCH(PrefixStepBytesImpl)(In, S1, Prev, S2, Order, N);
+void PrefixColumns(const uint8_t* Bytes, size_t RowStride, int32_t H, int32_t Pad, int32_t Order, uint32_t* Sums,
+                   size_t SumStride, int32_t N) {
+  HWY_DYNAMIC_DISPATCH(PrefixColumnsImpl)(Bytes, RowStride, H, Pad, Order, Sums, SumStride, N);
 }
 void PrefixPixels16(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t Order, uint32_t* Out) {
   HWY_DYNAMIC_DISPATCH(PrefixPixels16Impl)(In, Pixels, Pad, Order, Out);

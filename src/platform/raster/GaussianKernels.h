@@ -7,6 +7,7 @@
 // that would pass 32767 (more than level 255) stays there.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace GaussianKernels {
@@ -42,7 +43,11 @@ inline void PrefixStepOne(uint32_t In, uint32_t& S1, uint32_t Prev, uint32_t& S2
   S1 += In;
   S2 = Prev + S1;
 }
-void PrefixStepBytes(const uint8_t* In, uint32_t* S1, const uint32_t* Prev, uint32_t* S2, int32_t Order, int32_t N);
+// Down N columns of bytes (rows RowStride bytes apart), H rows extended by Pad copies of the first
+// row above and of the last below: row i + 1 of Sums (rows SumStride apart) gets the step above of
+// extended row i, row 0 is zero.
+void PrefixColumns(const uint8_t* Bytes, size_t RowStride, int32_t H, int32_t Pad, int32_t Order, uint32_t* Sums,
+                   size_t SumStride, int32_t N);
 // Along a row of Pixels pixels of four 16-bit lanes, extended by Pad copies of the first pixel
 // before and of the last after: Out (4 x (Pixels + 2 Pad) lanes) gets the Order-fold prefix sums
 // of each lane (Order 0 or 2).
