@@ -53,7 +53,7 @@ void PrefixColumns(const uint8_t* Bytes, size_t RowStride, int32_t H, int32_t Pa
 // of each lane (Order 0 or 2).
 void PrefixPixels16(const uint16_t* In, int32_t Pixels, int32_t Pad, int32_t Order, uint32_t* Out);
 // Out[x] = (C[0] x Lo[0][x] + sum over k >= 1 of C[k] x (Lo[k][x] + Hi[k][x]) + Round) shr Shift,
-// modulo 2^32 before the shift, for x < N.
+// modulo 2^32 before the shift, for x < N; Shift is at least 16, so the result fits 16 bits.
 inline uint32_t SumPairsOne(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms,
                             int32_t X) {
   uint32_t s = C[0] * Lo[0][X];
