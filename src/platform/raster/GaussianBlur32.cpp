@@ -138,8 +138,18 @@ TGaussSparse GaussMakeSparse(const TGaussianKernel& Kernel, int64_t Scale) {
 constexpr int32_t kGaussColumnBits = 22, kGaussFractionBits = 4, kGaussRowBits = 20;
 // Columns are filtered in strips of this many bytes, so a strip's prefix sums stay in cache.
 constexpr int32_t kGaussStripBytes = 128;
-// Kernels of this half width and wider are filtered on every other row.
-constexpr int32_t kGaussEveryOtherRowFrom = 18;
+// Wide kernels leave pictures that bend slowly from row to row: those are filtered on every second
+// or fourth row (and the last), and the rows between mix their neighbours linearly. A blurred
+// edge of 255 levels changes its slope by at most 255 x the largest step between neighbouring
+// taps (the cut end included) per pixel, so the straight line between rows Step apart strays from
+// it by at most that x Step^2 / 8: the widest step keeping this within 0.9 levels is taken.
+int32_t GaussRowStep(const TGaussianKernel& Kernel) {
+  double bend = Kernel.Weight(Kernel.HalfWidth);
+  for (int32_t j = 1; j <= Kernel.HalfWidth; ++j) bend = std::max(bend, static_cast<double>(Kernel.Weight(j - 1) - Kernel.Weight(j)));
+  for (int32_t step : {4, 2})
+    if (255 * bend * step * step / 8 <= 0.9) return step;
+  return 1;
+}
 
 }  // namespace
 
@@ -149,12 +159,11 @@ void GaussianBlurPixels(TColor32* Pixels, int32_t W, int32_t H, int32_t Stride, 
   const TGaussSparse cs = GaussMakeSparse(Kernel, int64_t{1} << kGaussColumnBits);
   const TGaussSparse rs = GaussMakeSparse(Kernel, int64_t{1} << kGaussRowBits);
   const int32_t lanes = 4 * W;
-  // Wide kernels leave pictures that bend slowly from row to row: those are filtered on every
-  // other row (and the last), and the rows between take the mean of their neighbours.
-  const int32_t step = Kernel.HalfWidth >= kGaussEveryOtherRowFrom ? 2 : 1;
+  const int32_t step = GaussRowStep(Kernel);
   std::vector<int32_t> kept;
+  // Every Step-th row, and every row after the last of those.
   for (int32_t y = 0; y < H; y += step) kept.push_back(y);
-  if (kept.back() != H - 1) kept.push_back(H - 1);
+  for (int32_t y = kept.back() + 1; y < H; ++y) kept.push_back(y);
   const int32_t keptRows = static_cast<int32_t>(kept.size());
   // Scratch kept per thread, so a frame after the first allocates nothing.
   thread_local std::vector<uint16_t> mid;
@@ -195,14 +204,18 @@ void GaussianBlurPixels(TColor32* Pixels, int32_t W, int32_t H, int32_t Stride, 
       hi[static_cast<size_t>(k)] = sums.data() + static_cast<size_t>(center + rs.Offsets[static_cast<size_t>(k)]) * 4;
     }
     uint16_t* out[2] = {mid.data() + static_cast<size_t>(keptRows) * lanes, mid.data() + static_cast<size_t>(keptRows + 1) * lanes};
+    auto row = [&](int32_t Y) { return reinterpret_cast<uint8_t*>(Pixels + static_cast<ptrdiff_t>(Y) * Stride); };
     for (int32_t r = 0; r < keptRows; ++r) {
       const int32_t y = kept[static_cast<size_t>(r)];
       uint16_t* now = out[r & 1];
       PrefixPixels16(mid.data() + static_cast<size_t>(r) * lanes, W, rs.Pad, rs.Order, sums.data());
       SumPairs16(lo.data(), hi.data(), rs.Coeffs.data(), terms, 0, kGaussRowBits, now, lanes);
-      MeanToBytes(now, now, reinterpret_cast<uint8_t*>(Pixels + static_cast<ptrdiff_t>(y) * Stride), lanes);
-      if (r > 0 && y - kept[static_cast<size_t>(r - 1)] == 2)
-        MeanToBytes(out[(r - 1) & 1], now, reinterpret_cast<uint8_t*>(Pixels + static_cast<ptrdiff_t>(y - 1) * Stride), lanes);
+      MixToBytes(now, now, 4, row(y), lanes);
+      if (r == 0) continue;
+      // The rows between the previous kept row and this one (Step apart, or neighbours).
+      const int32_t previous = kept[static_cast<size_t>(r - 1)];
+      for (int32_t between = previous + 1; between < y; ++between)
+        MixToBytes(out[(r - 1) & 1], now, static_cast<uint32_t>(4 - (between - previous) * 4 / step), row(between), lanes);
     }
   }
 }

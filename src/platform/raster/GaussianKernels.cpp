@@ -223,7 +223,7 @@ void SumPairs16Impl(const uint32_t* const* Lo, const uint32_t* const* Hi, const 
   for (; x < N; ++x) Out[x] = static_cast<uint16_t>((SumPairsOne(Lo, Hi, C, Terms, x) + Round) >> Shift);
 }
 
-void MeanToBytesImpl(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t N) {
+void MixToBytesImpl(const uint16_t* A, const uint16_t* B, uint32_t WeightA, uint8_t* Out, int32_t N) {
   int32_t x = 0;
 #if HWY_TARGET != HWY_SCALAR
   const hn::ScalableTag<uint16_t> d;
@@ -233,16 +233,17 @@ void MeanToBytesImpl(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t
   // Lane 3 of every pixel is alpha (x is a multiple of 4 here).
   const auto alpha = hn::Eq(hn::And(hn::Iota(d8, 0), three), three);
   const auto top = hn::Set(d, uint16_t{255});
+  const auto wa = hn::Set(d, static_cast<uint16_t>(WeightA)), wb = hn::Set(d, static_cast<uint16_t>(4 - WeightA));
   for (; x + lanes <= N; x += lanes) {
     const auto a = hn::LoadU(d, A + x), b = hn::LoadU(d, B + x);
-    // (a + b) shr 1 without overflow: both are at most 4080.
-    const auto v = hn::Min(hn::ShiftRight<5>(hn::Add(a, b)), top);
+    // The mix stays within 16 bits: both rows are at most 4080.
+    const auto v = hn::Min(hn::ShiftRight<6>(hn::Add(hn::Mul(a, wa), hn::Mul(b, wb))), top);
     const auto bytes = hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<decltype(d)>(), v));
     hn::StoreU(hn::IfThenElse(alpha, hn::LoadU(d8, Out + x), bytes), d8, Out + x);
   }
 #endif
   for (; x < N; ++x)
-    if (x % 4 != 3) Out[x] = MeanToByteOne(A[x], B[x]);
+    if (x % 4 != 3) Out[x] = MixToByteOne(A[x], B[x], WeightA);
 }
 
 }  // namespace HWY_NAMESPACE
@@ -257,7 +258,7 @@ HWY_EXPORT(ConvolveColumnsImpl);
 HWY_EXPORT(PrefixColumnsImpl);
 HWY_EXPORT(PrefixPixels16Impl);
 HWY_EXPORT(SumPairs16Impl);
-HWY_EXPORT(MeanToBytesImpl);
+HWY_EXPORT(MixToBytesImpl);
 
 void PrefixColumns(const uint8_t* Bytes, size_t RowStride, int32_t H, int32_t Pad, int32_t Order, uint32_t* Sums,
                    size_t SumStride, int32_t N) {
@@ -270,8 +271,8 @@ void SumPairs16(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint
                 int32_t Shift, uint16_t* Out, int32_t N) {
   HWY_DYNAMIC_DISPATCH(SumPairs16Impl)(Lo, Hi, C, Terms, Round, Shift, Out, N);
 }
-void MeanToBytes(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t N) {
-  HWY_DYNAMIC_DISPATCH(MeanToBytesImpl)(A, B, Out, N);
+void MixToBytes(const uint16_t* A, const uint16_t* B, uint32_t WeightA, uint8_t* Out, int32_t N) {
+  HWY_DYNAMIC_DISPATCH(MixToBytesImpl)(A, B, WeightA, Out, N);
 }
 
 void ConvolveRow(const int16_t* In, const int16_t* W, int32_t Taps, int16_t* Out, int32_t N) {

@@ -62,12 +62,13 @@ inline uint32_t SumPairsOne(const uint32_t* const* Lo, const uint32_t* const* Hi
 }
 void SumPairs16(const uint32_t* const* Lo, const uint32_t* const* Hi, const uint32_t* C, int32_t Terms, uint32_t Round,
                 int32_t Shift, uint16_t* Out, int32_t N);
-// Out[x] = min(((A[x] + B[x]) shr 1) shr 4, 255) for the lanes that are not alpha (lane 3 of each
-// pixel), which Out keeps: the mean of two rows of levels x 16, truncated to bytes.
-inline uint8_t MeanToByteOne(uint16_t A, uint16_t B) {
-  const uint32_t v = ((uint32_t{A} + B) >> 1) >> 4;
+// Out[x] = min((WeightA x A[x] + (4 - WeightA) x B[x]) shr 6, 255) for the lanes that are not alpha
+// (lane 3 of each pixel), which Out keeps: two rows of levels x 16 mixed in quarters (WeightA 0 ..
+// 4), truncated to bytes.
+inline uint8_t MixToByteOne(uint16_t A, uint16_t B, uint32_t WeightA) {
+  const uint32_t v = (WeightA * A + (4 - WeightA) * B) >> 6;
   return static_cast<uint8_t>(v > 255 ? 255 : v);
 }
-void MeanToBytes(const uint16_t* A, const uint16_t* B, uint8_t* Out, int32_t N);
+void MixToBytes(const uint16_t* A, const uint16_t* B, uint32_t WeightA, uint8_t* Out, int32_t N);
 
 }  // namespace GaussianKernels

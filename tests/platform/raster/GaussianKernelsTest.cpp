@@ -99,11 +99,15 @@ TEST(GaussianKernels, PrefixAndPairSumsGiveTheScalarRule) {
       std::vector<uint8_t> bytes(static_cast<size_t>(n + 1));
       for (uint8_t& v : bytes) v = static_cast<uint8_t>(random());
       const std::vector<uint8_t> before = bytes;
-      MeanToBytes(a.data() + 1, b.data() + 1, bytes.data() + 1, n);
-      for (int x = 0; x < n; ++x)
-        ASSERT_EQ(bytes[static_cast<size_t>(x + 1)],
-                  x % 4 == 3 ? before[static_cast<size_t>(x + 1)] : MeanToByteOne(a[static_cast<size_t>(x + 1)], b[static_cast<size_t>(x + 1)]))
-            << pixels << " " << x;
+      for (uint32_t weight = 0; weight <= 4; ++weight) {
+        std::vector<uint8_t> mixed = before;
+        MixToBytes(a.data() + 1, b.data() + 1, weight, mixed.data() + 1, n);
+        for (int x = 0; x < n; ++x)
+          ASSERT_EQ(mixed[static_cast<size_t>(x + 1)],
+                    x % 4 == 3 ? before[static_cast<size_t>(x + 1)]
+                               : MixToByteOne(a[static_cast<size_t>(x + 1)], b[static_cast<size_t>(x + 1)], weight))
+              << pixels << " " << x << " " << weight;
+      }
     }
   });
 }
