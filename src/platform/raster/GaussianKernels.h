@@ -1,5 +1,6 @@
-// Vector row kernels of the Gaussian blur: one tap-weighted sum per output value, in 16-bit fixed
-// point, along a row (the horizontal pass) or down a set of rows (the vertical pass).
+// Vector row kernels of the Gaussian blur. ConvolveRow and ConvolveColumns: one tap-weighted sum
+// per output value, in 16-bit fixed point, along a row or down a set of rows. Below them, the
+// prefix sums, pair sums and row mixes that GaussianBlurPixels runs on.
 //
 // Values are channel levels times 128 (0 .. 32640), weights are fractions times 32768 (Q15, 0 ..
 // 32767). Each product is rounded on its own, (v x w + 16384) shr 15, and the products are added
