@@ -6,11 +6,14 @@
 // stays below DataGranularity / (2 MaxData) and HalfWidth > 1; the kept taps are divided by their
 // double sum again. Radius 1 keeps HalfWidth 2, radius 6 keeps 18, 50 and above 99.
 //
-// The blur runs the kernel across every row and then down every column, pixels beyond the edge
-// repeating the edge pixel, on blue, green and red; every pixel keeps its alpha. The sums are taken
-// in 16-bit fixed point (GaussianKernels.h): every channel stays within 3 levels of the plain
-// double-precision convolution (which truncates its sums), and the bytes are the same on every
-// thread and instruction set.
+// The blur runs the kernel down every column and then across every row, pixels beyond the edge
+// repeating the edge pixel, on blue, green and red; every pixel keeps its alpha. The sums are
+// integers (GaussianKernels.h): narrow kernels keep all their taps; wider ones are followed by a
+// piecewise-linear kernel applied through twofold prefix sums, at a cost set by its few pieces and
+// not by the radius; kernels that leave a slowly bending picture are filtered on every second or
+// fourth row, the rows between mixed linearly. Every channel stays within 3 levels of the plain
+// double-precision convolution across rows and then down columns (which truncates its sums), and
+// the bytes are the same on every thread and instruction set.
 #pragma once
 
 #include <cstdint>

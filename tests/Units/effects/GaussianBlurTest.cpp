@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <limits>
+#include <thread>
 #include <vector>
 
 #include "Units/effects/GaussianBlur.h"
@@ -151,5 +152,23 @@ TEST(GaussianBlur, OnePixelSidesAndBadRadiiAreSafe) {
     const std::vector<TColor32> before = Pixels(b);
     GaussianBlurBitmap32(b, radius);
     EXPECT_EQ(Pixels(b), before) << radius;
+  }
+}
+
+TEST(GaussianBlur, SameBytesOnEveryInstructionSetAndThread) {
+  for (double radius : {1.0, 6.0, 20.0, 100.0}) {
+    std::vector<TColor32> first;
+    ForEachSimdTarget([&] {
+      TBitmap32 b;
+      FillRandom(b, 83, 45, 17);
+      GaussianBlurBitmap32(b, radius);
+      if (first.empty()) first = Pixels(b);
+      EXPECT_EQ(Pixels(b), first) << radius;
+    });
+    TBitmap32 other;
+    FillRandom(other, 83, 45, 17);
+    std::thread worker([&] { GaussianBlurBitmap32(other, radius); });
+    worker.join();
+    EXPECT_EQ(Pixels(other), first) << radius;
   }
 }
