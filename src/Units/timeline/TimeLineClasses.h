@@ -12,6 +12,7 @@
 #include <memory>
 #include <vector>
 
+#include "Units/media/vx_FFmpegType.h"
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
 #include "platform/widgets/InputTypes.h"
@@ -351,16 +352,8 @@ struct TPlxRec {
 };
 using PPlxRec = TPlxRec*;
 
-struct TVLCropInfo {
-  bool FApply = false;
-  TPoint SrcSize;
-  int32_t AngleRotate = 0;
-  int32_t X = 0;
-  int32_t Y = 0;
-  int32_t W = 0;
-  int32_t H = 0;
-  int32_t ProportionsIndex = 0;
-};
+// The crop of a picture layer: the same record the clips' crop dialog fills.
+using TVLCropInfo = TCropInfo;
 
 // Sets the process-wide layer-id counter back to 0 (a new or loaded project).
 void ResetLayerIdCounter();
