@@ -88,23 +88,25 @@ void WalkColumns(const TWavePaintData& D, const TWaveDrawArgs& A, TBar Bar) {
   if (Last < I0) return;
 
   const int64_t Valid = std::min<int64_t>(Size, D.WaveDataPos);
+  const uint8_t* Peaks = D.WaveData.data();
   double O = static_cast<double>(Gi);
   float Xf = static_cast<float>(A.X);
   int64_t Xi = A.X;  // the column of a fitted walk
   int32_t C = A.X;
   int32_t PrevC = A.X;
   int64_t PrevPeak = I0 - 1;
-  int32_t Mx = 0;
   const double Gain = A.FitWidth ? 1.0 : A.Gain;
-  for (int64_t I = I0; I <= Last; ++I) {
-    if (I >= 0 && I < Valid)
-      Mx = std::max<int32_t>(Mx, D.WaveData[static_cast<size_t>(I)]);
-    else
-      Mx = 0;
-    if (static_cast<double>(I) < O) continue;
-    // The column is complete.
+  for (int64_t I = I0; I <= Last;) {
+    // The column is complete at the first peak at or past its boundary O.
+    const int64_t Ic = std::max<int64_t>(I, static_cast<int64_t>(std::ceil(O)));
+    if (Ic > Last) break;
+    // Its value: the largest peak since the last one not yet extracted (those reset the column).
+    uint8_t Mx = 0;
+    if (Ic < Valid)
+      for (int64_t K = std::max<int64_t>(I, 0); K <= Ic; ++K) Mx = std::max(Mx, Peaks[K]);
+    // For a gain of 0 or more the largest scaled peak is the scaled largest peak.
     double V = Gain >= 0 ? std::trunc(std::min(Mx * Gain, 1e9)) : 0.0;
-    const int64_t T = Round(I / Pps * 1000.0) + D.StartTime;
+    const int64_t T = Round(Ic / Pps * 1000.0) + D.StartTime;
     if (A.VolumeTrack < 100) V = std::max<double>(Round(V * A.VolumeTrack / 100.0), 0);
     if (Fi > 0 && T >= A.CutBegin - 1) V = Round(V * std::min(static_cast<double>(T - A.CutBegin) / Fi, 1.0));
     if (Fo > 0 && T >= U - 1) V = Round(V * std::max(1.0 - static_cast<double>(T - U) / Fo, 0.0));
@@ -127,13 +129,13 @@ void WalkColumns(const TWavePaintData& D, const TWaveDrawArgs& A, TBar Bar) {
       if (Rd >= 1)
         Xf += 1.0f;
       else
-        Xf += static_cast<float>((I - PrevPeak) / Rd);
+        Xf += static_cast<float>((Ic - PrevPeak) / Rd);
       if (Xf >= static_cast<float>(A.X) + static_cast<float>(A.W)) break;
       C = static_cast<int32_t>(Trunc(Xf));
     }
-    PrevPeak = I;
+    PrevPeak = Ic;
     O += A.FitWidth ? Rd : static_cast<double>(static_cast<float>(Rd));
-    Mx = 0;
+    I = Ic + 1;
   }
 }
 

@@ -82,9 +82,19 @@ int32_t TVolumeMapControl::GetVolume(int64_t Time) const {
   // The first point at or after Time, searched from the first point.
   int32_t j;
   if (FSorted) {
-    j = static_cast<int32_t>(std::lower_bound(FPoints.begin(), FPoints.end(), Time,
-                                              [](const TVolumePoint& P, int64_t T) { return P.Time < T; }) -
-                             FPoints.begin());
+    // In time order the answer is the lower bound, which is unique: the segment of the previous
+    // question is tried first (a run of rising times stays on it), then a binary search.
+    const int32_t h = FHint.load(std::memory_order_relaxed);
+    if (h >= 1 && h < n && FPoints[size_t(h - 1)].Time < Time && Time <= FPoints[size_t(h)].Time) {
+      j = h;
+    } else if (h >= 0 && h + 1 < n && FPoints[size_t(h)].Time < Time && Time <= FPoints[size_t(h + 1)].Time) {
+      j = h + 1;
+    } else {
+      j = static_cast<int32_t>(std::lower_bound(FPoints.begin(), FPoints.end(), Time,
+                                                [](const TVolumePoint& P, int64_t T) { return P.Time < T; }) -
+                               FPoints.begin());
+    }
+    if (j != h) FHint.store(j, std::memory_order_relaxed);
   } else {
     j = 0;
     while (j < n && Time > FPoints[size_t(j)].Time) ++j;

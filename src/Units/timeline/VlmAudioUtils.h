@@ -3,6 +3,7 @@
 // players, the mixer and the render ask it for the volume at a time.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -59,5 +60,7 @@ private:
   int64_t FMaxDuration = 2147483647;
   // The points are in time order (binary search); otherwise GetVolume walks them from the first.
   bool FSorted = true;
+  // Where the last answer was found: only where the search starts, never what it answers.
+  mutable std::atomic<int32_t> FHint{-1};
   void UpdateSorted();
 };
