@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <cmath>
+#include <limits>
 #include <optional>
 #include <random>
 #include <utility>

@@ -11,6 +11,7 @@
 #include "Units/timeline/TimeLineFramesPaint.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace {
