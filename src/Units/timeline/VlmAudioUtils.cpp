@@ -1,11 +1,18 @@
 #include "Units/timeline/VlmAudioUtils.h"
 
+#include <algorithm>
+
 #include "platform/base/MathUtils.h"
+
+void TVolumeMapControl::UpdateSorted() {
+  FSorted = std::is_sorted(FPoints.begin(), FPoints.end(),
+                           [](const TVolumePoint& A, const TVolumePoint& B) { return A.Time < B.Time; });
+}
 
 void TVolumeMapControl::Clear() {
   FPoints.clear();
   FMaxDuration = 2147483647;
-  ResetLastBufferParams();
+  FSorted = true;
 }
 
 void TVolumeMapControl::Assign(const TVolumeMapControl* Source) {
@@ -13,13 +20,17 @@ void TVolumeMapControl::Assign(const TVolumeMapControl* Source) {
   if (!Source) return;
   FMaxDuration = Source->FMaxDuration;
   FPoints = Source->FPoints;
+  FSorted = Source->FSorted;
 }
 
 int32_t TVolumeMapControl::AddPoint(const TVolumePoint& Point, bool SortAfter) {
   if (Point.Time < 0) return -1;
   const int32_t index = Count();
   FPoints.push_back(Point);
-  if (SortAfter) Sort();
+  if (SortAfter)
+    Sort();
+  else
+    FSorted = FSorted && (index == 0 || FPoints[size_t(index - 1)].Time <= Point.Time);
   return index;
 }
 
@@ -49,6 +60,7 @@ TVolumePoint TVolumeMapControl::GetPoint(int32_t Index) const {
 void TVolumeMapControl::SetPoint(int32_t Index, const TVolumePoint& Value) {
   if (Index < 0 || Index >= Count()) return;
   FPoints[size_t(Index)] = Value;
+  UpdateSorted();
 }
 
 bool TVolumeMapControl::DelPoint(int32_t Index) {
@@ -58,36 +70,41 @@ bool TVolumeMapControl::DelPoint(int32_t Index) {
 }
 
 void TVolumeMapControl::Sort() {
-  bool swapped = true;
-  while (swapped) {
-    swapped = false;
-    for (size_t i = 1; i < FPoints.size(); ++i)
-      if (FPoints[i - 1].Time > FPoints[i].Time) {
-        std::swap(FPoints[i - 1], FPoints[i]);
-        swapped = true;
-      }
-  }
+  std::stable_sort(FPoints.begin(), FPoints.end(),
+                   [](const TVolumePoint& A, const TVolumePoint& B) { return A.Time < B.Time; });
+  FSorted = true;
 }
 
 int32_t TVolumeMapControl::GetVolume(int64_t Time) const {
   const int32_t n = Count();
   if (n == 0) return 100;
   if (n == 1) return FPoints.front().Volume;
-  const int32_t hint = FLastPoint.load(std::memory_order_relaxed);
-  int32_t start = hint >= 0 ? hint : 0;
-  if (hint > 0 && hint < n && Time < FPoints[size_t(hint - 1)].Time) start = 0;
-  for (int pass = 0; pass < 2; ++pass) {
-    for (int32_t j = start; j < n; ++j) {
-      if (Time > FPoints[size_t(j)].Time) continue;
-      FLastPoint.store(j, std::memory_order_relaxed);
-      if (j == 0) return FPoints.front().Volume;
-      if (FPoints[size_t(j)].Time == FPoints[size_t(j - 1)].Time) return FPoints[size_t(j - 1)].Volume;
-      return Interpolate(j, Time);
+  // The first point at or after Time, searched from the first point.
+  int32_t j;
+  if (FSorted) {
+    // In time order the answer is the lower bound, which is unique: the segment of the previous
+    // question is tried first (a run of rising times stays on it), then a binary search.
+    const int32_t h = FHint.load(std::memory_order_relaxed);
+    if (h >= 1 && h < n && FPoints[size_t(h - 1)].Time < Time && Time <= FPoints[size_t(h)].Time) {
+      j = h;
+    } else if (h >= 0 && h + 1 < n && FPoints[size_t(h)].Time < Time && Time <= FPoints[size_t(h + 1)].Time) {
+      j = h + 1;
+    } else {
+      j = static_cast<int32_t>(std::lower_bound(FPoints.begin(), FPoints.end(), Time,
+                                                [](const TVolumePoint& P, int64_t T) { return P.Time < T; }) -
+                               FPoints.begin());
     }
-    if (Time >= FPoints.back().Time) return FPoints.back().Volume;
-    if (start == 0) break;
-    start = 0;
+    if (j != h) FHint.store(j, std::memory_order_relaxed);
+  } else {
+    j = 0;
+    while (j < n && Time > FPoints[size_t(j)].Time) ++j;
   }
+  if (j < n) {
+    if (j == 0) return FPoints.front().Volume;
+    if (FPoints[size_t(j)].Time == FPoints[size_t(j - 1)].Time) return FPoints[size_t(j - 1)].Volume;
+    return Interpolate(j, Time);
+  }
+  if (Time >= FPoints.back().Time) return FPoints.back().Volume;
   return 100;
 }
 

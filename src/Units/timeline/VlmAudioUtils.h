@@ -24,8 +24,8 @@ public:
 
   // Removes every point; MaxDuration back to the largest 32-bit value.
   void Clear();
-  // Forgets where the last GetVolume ended.
-  void ResetLastBufferParams() { FLastPoint.store(-1, std::memory_order_relaxed); }
+  // Kept for the callers that reset the search: GetVolume keeps no state between calls.
+  void ResetLastBufferParams() {}
   // Copies Source's length and points (Source null: only clears).
   void Assign(const TVolumeMapControl* Source);
 
@@ -43,8 +43,8 @@ public:
   void Sort();
   int32_t Count() const { return static_cast<int32_t>(FPoints.size()); }
 
-  // The volume in percent at Time. Reads only the points, so several threads may ask at once while
-  // nobody edits the envelope.
+  // The volume in percent at Time, the same whatever was asked before. Readers may run together on
+  // several threads; a change of the points needs its owner's coordination with them.
   int32_t GetVolume(int64_t Time) const;
   // Same length, same points in the same order.
   bool IsEqual(const TVolumeMapControl& Other) const;
@@ -58,6 +58,9 @@ private:
 
   std::vector<TVolumePoint> FPoints;
   int64_t FMaxDuration = 2147483647;
-  // The point at which the last GetVolume ended: a search hint for rising times.
-  mutable std::atomic<int32_t> FLastPoint{-1};
+  // The points are in time order (binary search); otherwise GetVolume walks them from the first.
+  bool FSorted = true;
+  // Where the last answer was found: only where the search starts, never what it answers.
+  mutable std::atomic<int32_t> FHint{-1};
+  void UpdateSorted();
 };

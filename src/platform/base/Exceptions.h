@@ -44,6 +44,7 @@ TM_DECLARE_EXCEPTION(ERegistryException, Exception)  // a settings value of the 
 TM_DECLARE_EXCEPTION(EInOutError, Exception)         // a file that cannot be read or written
 TM_DECLARE_EXCEPTION(EAbort, Exception)              // a silent abort of the current operation
 TM_DECLARE_EXCEPTION(EInvalidOperation, Exception)   // an operation the object cannot do in its state
+TM_DECLARE_EXCEPTION(EListError, Exception)          // a list index outside the list
 
 // What the error report and the usage tracking say about any exception: for ours the class name,
 // message and declaring unit; for others the demangled type, what() and "".

@@ -1,6 +1,9 @@
-// The volume envelope: interpolation, the search hint, the adding rules.
+// The volume envelope: interpolation, answers independent of earlier questions, the adding rules.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cmath>
+#include <random>
 #include <thread>
 
 #include "Units/timeline/VlmAudioUtils.h"
@@ -129,4 +132,37 @@ TEST(VolumeMapControl, ConcurrentReadersAgree) {
   a.join();
   b.join();
   EXPECT_EQ(wrong.load(), 0);
+}
+
+TEST(VolumeMapControl, AnswerDoesNotDependOnEarlierQuestions) {
+  TEnvelope fresh{{1000, 50}, {1000, 80}, {2000, 0}};
+  EXPECT_EQ(fresh.GetVolume(1000), 50);
+  EXPECT_EQ(fresh.GetVolume(1500), 40);
+  EXPECT_EQ(fresh.GetVolume(1000), 50);
+
+  // Against a walk from the first point, over sorted and unsorted points and any query order.
+  auto reference = [](const TVolumeMapControl& e, int64_t t) {
+    const int32_t n = e.Count();
+    if (n == 0) return 100;
+    if (n == 1) return e.GetPoint(0).Volume;
+    for (int32_t j = 0; j < n; ++j) {
+      if (t > e.GetPoint(j).Time) continue;
+      if (j == 0) return e.GetPoint(0).Volume;
+      const TVolumePoint a = e.GetPoint(j - 1), b = e.GetPoint(j);
+      if (a.Time == b.Time) return a.Volume;
+      return static_cast<int32_t>(std::nearbyint(a.Volume + double(t - a.Time) / double(b.Time - a.Time) * (b.Volume - a.Volume)));
+    }
+    return t >= e.GetPoint(n - 1).Time ? e.GetPoint(n - 1).Volume : 100;
+  };
+  std::mt19937 rng(5);
+  for (int round = 0; round < 200; ++round) {
+    TVolumeMapControl e;
+    const int n = static_cast<int>(rng() % 8);
+    for (int i = 0; i < n; ++i) e.AddPoint({int64_t(rng() % 50) * 100, int32_t(rng() % 201)}, round % 3 != 0);
+    if (round % 5 == 0 && n > 1) e.SetPoint(int32_t(rng() % n), {int64_t(rng() % 50) * 100, 7});
+    for (int q = 0; q < 60; ++q) {
+      const int64_t t = int64_t(rng() % 5200) - 100;
+      ASSERT_EQ(e.GetVolume(t), reference(e, t)) << "round " << round << " t " << t;
+    }
+  }
 }

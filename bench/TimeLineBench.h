@@ -1,0 +1,53 @@
+// A synthetic project for the timeline benchmarks: 1,000 clips with transitions, 200 music and 50
+// voice pieces, 500 overlay layers on more than 10 levels and 100 video layers.
+#pragma once
+
+#include <memory>
+#include <random>
+
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/VlmAudioUtils.h"
+
+struct TTimeLineBenchProject {
+  TFrameList Frames;
+  TTrackList Music;
+  TTrackList Voice;
+  TlayersList Layers;
+  TlayersList VideoLayers;
+
+  TTimeLineBenchProject() {
+    std::mt19937 rng(1);
+    for (int i = 0; i < 1000; ++i) {
+      TFrame& f = *Frames.GetFrame(Frames.AddEmptyFrame());
+      f.SetDuration(2000 + int(rng() % 8000));
+      f.SetCutRight(f.Duration());
+      f.SetEffectDuration(500 + int(rng() % 1500));
+      f.VolumeMapControl->AddDefPoint(0);
+      f.VolumeMapControl->AddDefPoint(f.Duration());
+    }
+    auto addPieces = [&](TTrackList& list, int count) {
+      for (int i = 0; i < count; ++i) {
+        auto t = std::make_unique<TMusicTrack>(&list);
+        t->SilenceDuration = rng() % 5000;
+        t->CutEnd = 10000 + rng() % 60000;
+        list.AddTrack(std::move(t), true);
+      }
+    };
+    addPieces(Music, 200);
+    addPieces(Voice, 50);
+    int32_t overlay = 0;
+    for (int i = 0; i < 500; ++i) {
+      auto t = std::make_unique<TLayerTrack>(&Layers);
+      t->CutBegin = int64_t(i / 12) * 100000 + rng() % 20000;
+      t->CutEnd = t->CutBegin + 30000 + rng() % 60000;
+      Layers.AddLayer(std::move(t), true, overlay);
+    }
+    for (int i = 0; i < 100; ++i) {
+      auto t = std::make_unique<TVideoLayerTrack>(&VideoLayers);
+      t->CutBegin = int64_t(i) * 50000;
+      t->CutEnd = t->CutBegin + 80000;
+      t->VideoCutEnd = 80000000;
+      VideoLayers.AddLayer(std::move(t), true, overlay);
+    }
+  }
+};
