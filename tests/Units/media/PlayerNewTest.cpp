@@ -100,7 +100,8 @@ TEST_P(PlayerNewPlayback, PanAndZoomFramesAreDrawnByTheRenderer) {
     EXPECT_EQ(Log.Sizes.front(), QSize(320, 240));
     EXPECT_FALSE(Log.Updates.front());
   }
-  EXPECT_GT(Screen.Shown.load(), 0);
+  // The renderer's first answer may come after a few frames went on unprocessed.
+  EXPECT_TRUE(WaitFor([&] { return Screen.Shown.load() > 0; }));
   // Freed while playing: the waiting frame is released and the threads end.
   P.reset();
 }
@@ -118,11 +119,11 @@ TEST_P(PlayerNewPlayback, StalledRendererLetsFramesGoOnUnprocessed) {
   TPlayerNewTestLog Log;
   PlayerNewTestHook(P, Log);
   P.SetDisableAudio(true);
-  std::atomic<bool> Release{false};
   ASSERT_TRUE(P.Open(File, &Item, nullptr, &Screen, false, 0, 0));
   ASSERT_NE(P.RenderThread(), nullptr);
-  P.RenderThread()->SetOnBeforePaint([&] {
-    while (!Release) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  TThreadPlayerNewRender* Render = P.RenderThread();
+  P.RenderThread()->SetOnBeforePaint([Render] {
+    while (!Render->FStop) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   });
   ASSERT_TRUE(WaitFor([&] { return Log.Count() >= 3; }));
   {
@@ -130,7 +131,7 @@ TEST_P(PlayerNewPlayback, StalledRendererLetsFramesGoOnUnprocessed) {
     EXPECT_EQ(Log.Sizes.back(), QSize(320, 240));  // handed on as decoded
     EXPECT_FALSE(Log.Updates.back());
   }
-  Release = true;
+  // Stopping and freeing return while the renderer still hangs on a frame.
   P.Stop(true);
 }
 
