@@ -12,12 +12,17 @@
 #include <QImage>
 #include <QString>
 #include <functional>
+#include <atomic>
+#include <condition_variable>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFPlayer.h"
+#include "Units/media/RenderOpenGL.h"
 #include "platform/media/RenderTarget.h"
 
 class TDecoderCustom {
@@ -293,3 +298,175 @@ protected:
   QString FFileName;
   void* FVideoItem = nullptr;  // the timeline clip item given to Open (not owned)
 };
+
+class TThreadPlayerNewRender;
+
+// Called when the owner replaces a pack player by a new one (stored for the owner, not called here).
+using TReInitPlayerProc = std::function<void(TFFPlayer* NewPlayer, TFFPlayer* OldPlayer, QString& OldSDLFileName)>;
+
+// The player over the pack player TFFPlayer, with the program's own processing of every frame before
+// it reaches the owner's OnVideoHook: censorship areas, the blurred background that fills a clip to
+// another aspect ratio, and pan and zoom, drawn by TRenderOpenGL on the render thread.
+//
+// The pack calls the frame processing on its video thread; the owner's hook runs there too. FCS
+// guards the blurred-background frame handed on (fBmpTmp) and the render job being filled.
+class TPlayerNew : public TPlayerCustom {
+public:
+  TPlayerNew();
+  ~TPlayerNew() override;
+  QString ClassName() const override { return QStringLiteral("TPlayerNew"); }
+
+  void SetOnVideoHook(TVideoHookEvent Handler) override;
+  void SetOnAudioHook(TAudioHookEvent Handler) override;
+  void SetOnFileOpen(TFileOpenEvent Handler) override;
+  void SetOnOpenFailed(TNotifyEvent Handler) override;
+  TVideoDriver GetVideoDriver() override;
+  void SetVideoDriver(TVideoDriver) override {}
+  void SetOnState(TPlayStateEvent Handler) override;
+  TAudioVolume GetAudioVolume() override;
+  void SetAudioVolume(TAudioVolume Value) override;
+  bool GetMute() override;
+  void SetMute(bool Value) override;
+  bool GetDisableDisplay() override;
+  void SetDisableDisplay(bool Value) override;
+  bool GetDisableVideo() override;
+  void SetDisableVideo(bool Value) override;
+  bool GetDisableAudio() override;
+  void SetDisableAudio(bool Value) override;
+  bool GetDisableSubtitle() override;
+  void SetDisableSubtitle(bool Value) override;
+  bool GetVideoHook() override;
+  void SetVideoHook(bool Value) override;
+  bool GetAudioHook() override;
+  void SetAudioHook(bool Value) override;
+  bool GetDeinterlace() override;
+  void SetDeinterlace(bool) override {}
+  int32_t GetAudioStreamIndex() override;
+  void SetAudioStreamIndex(int32_t Value) override;
+  void SetVideoFilters(const QString& Value) override;
+  void SetAudioFilters(const QString& Value) override;
+  double GetPlaybackSpeed() override;
+  void SetPlaybackSpeed(double Value) override;
+  bool GetTriggerEventInMainThread() override;
+  void SetTriggerEventInMainThread(bool Value) override;
+  int32_t GetTag() override;
+  void SetTag(int32_t Value) override;
+  Tav_sync_type GetSyncType() override;
+  void SetSyncType(Tav_sync_type Value) override;
+  int32_t Getframedrop() override;
+  void Setframedrop(int32_t Value) override;
+  int32_t GetFrameWidth() override;
+  int32_t GetFrameHeight() override;
+  int32_t GetVideoHookBitsPixel() override;
+  void SetVideoHookBitsPixel(int32_t Value) override;
+  void UnloadSDLLib() override {}
+  bool AVLibLoaded() override;
+  bool LoadAVLib(const QString& Path, bool AAutoLoadSDL) override;
+  bool SDLLibLoaded() override { return true; }
+  bool LoadSDLLib(const QString&, const QString&) override { return true; }
+  void register_vf_eq() override {}
+  void register_vf_hue() override {}
+  TFileStreamInfo FileStreamInfo() override;
+  int64_t CurrentPTS() override;
+  TPlayState PlayState() override;
+  bool Paused() override;
+  void Pause() override;
+  void TogglePause() override;
+  void Resume() override;
+  void Stop(bool AWaitForStop) override;
+  void Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) override;
+  // Relative seek by ADelta (seconds, or frames with sfFrame); errors are swallowed.
+  void Seek(double ADelta, TSeekFlags ASeekFlags, bool AWaitForSeekEnd);
+  void SeekAbort() override;
+  void UpdateScreenPosition() override {}
+  bool Open(const QString& AFileName, void* AVideoItem, TRenderTarget* AScreen, TRenderTarget* AScreenPanZoom,
+            bool APaused, int32_t Width, int32_t Height) override;
+  QImage CurrentFrame() override;
+  QImage CurrentFramePTS(int64_t& APTS) override;
+  int32_t GetSubtitleStreamIndex() override;
+  void SetSubtitleStreamIndex(int32_t Value) override;
+  void SetOnPosition(TPositionEvent Handler) override;
+  TVideoStreamInfo VideoStreamInfo(int32_t Index) override;
+  TVideoStreamInfo FirstVideoStreamInfo() override;
+  int32_t FirstSubtitleStreamIndex() override;
+  QString LastErrMsg() override;
+  // Steps one frame and waits (pumping events on the main thread) until the pack is paused.
+  void StepToNextFrame() override;
+  void StepToPreviousFrame() override;
+  void SetAspectRatio(float Value) override;
+  float GetAspectRatio() override;
+  bool GetSeeking() override;
+  TDecoderCustom* GetDecoder() override { return FDecoderCustom; }
+  QString GetFileName() override;
+  int64_t GetFrameDuration() override;
+  TColor GetBackColor() override;
+  void SetBackColor(TColor Value) override;
+
+  // Runs the frame processing again on the pack's current frame, on the calling thread.
+  void RefrCurrentFrame();
+  // The frame processing (the pack's video hook).
+  void FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate);
+
+  std::recursive_mutex& CS() { return FCS; }
+  TReInitPlayerProc ReInitPlayerProc;
+  TFFPlayer* Pack() const { return FPack.get(); }
+  TThreadPlayerNewRender* RenderThread() const { return FThreadPlayerNewRender.get(); }
+
+private:
+  bool HandOn(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate);
+  void PanZoomFrame(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate, void* Item);
+
+  std::unique_ptr<TFFPlayer> FPack;
+  TRenderTarget* FScreenHandle = nullptr;
+  TRenderTarget* FScreenHandlePZ = nullptr;
+  std::unique_ptr<TThreadPlayerNewRender> FThreadPlayerNewRender;
+  std::recursive_mutex FCS;  // guards fBmpTmp and the render job being filled
+  QImage fBmpTmp;            // the blurred-background frame handed on, reused
+};
+
+// The render thread of the pan-and-zoom window: owns the renderer (and its OpenGL context) and
+// paints the frames the player hands it, one at a time.
+class TThreadPlayerNewRender {
+public:
+  // Starts at once; paints into APanZoomTarget (nothing while it is null).
+  TThreadPlayerNewRender(TPlayerNew* APlayer, TRenderTarget* AScreen, TRenderTarget* APanZoomTarget);
+  // Stops the thread and waits for it; the renderer is released on its own thread.
+  ~TThreadPlayerNewRender();
+  TThreadPlayerNewRender(const TThreadPlayerNewRender&) = delete;
+  TThreadPlayerNewRender& operator=(const TThreadPlayerNewRender&) = delete;
+
+  // Paints AFrame's part ARect into an OW × OH window and replaces AFrame by the read-back. Waits at
+  // most AWaitMs; False (AFrame unchanged) on a time-out, a stop, or when the pack stops meanwhile.
+  bool Paint(TBitmap32& AFrame, const TFloatRect& ARect, int32_t OW, int32_t OH, TMipmapMode Mode, uint32_t MinFilter,
+             int32_t AWaitMs);
+  TRenderTarget* PanZoomTarget() const { return FScreenHandlePZ; }
+  bool UsesOpenGL() const { return FUsesOpenGL.load(); }
+  // Test seam: Call runs on the render thread before each job is painted.
+  void SetOnBeforePaint(std::function<void()> Call);
+
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FReCreateOpenGLContext{false};
+
+private:
+  void Execute();
+
+  TPlayerNew* FPlayer;
+  TRenderTarget* FScreenHandle;
+  TRenderTarget* FScreenHandlePZ;
+  std::mutex FLock;  // guards the job below and the result
+  std::condition_variable FWake;
+  std::function<void()> FOnBeforePaint;
+  uint64_t FJob = 0;       // the job waiting to be painted (0 = none)
+  uint64_t FDoneJob = 0;   // the last job painted
+  TBitmap32 FBmp32;        // in: the frame of FJob; out: the read-back of FDoneJob
+  TFloatRect fCurRectPanZoom;
+  int32_t FOutW = 0, FOutH = 0;
+  TMipmapMode FMode = tmmOnMipmap;
+  uint32_t FMinFilter = 0;
+  std::atomic<bool> FUsesOpenGL{false};
+  std::thread FThread;
+};
+
+// Keeps windows alive while the main thread waits for a player: runs pending events except user
+// input. Does nothing off the main thread or when called from inside itself.
+void ProcessPendingMessages();

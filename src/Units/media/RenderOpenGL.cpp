@@ -1,0 +1,555 @@
+#include "Units/media/RenderOpenGL.h"
+
+#define GL_GLEXT_PROTOTYPES 1
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <GL/glu.h>
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <mutex>
+
+#include "Units/foundation/VlmLog.h"
+
+namespace {
+
+std::atomic<bool> RenderGLForbidden{false};
+std::atomic<int32_t> RenderGLTextureCap{0};
+std::atomic<bool> RenderGLFailAfterConfig{false};
+std::atomic<bool> RenderGLCpuLogged{false};
+constexpr int32_t RenderCpuMaxTexture = 16384;
+
+void RenderLogE(const QString& Text) {
+  if (AppLog) AppLog->LogE(Text);
+}
+
+// The process-wide EGL display, initialised once and kept (terminating it would end every other
+// renderer's context).
+EGLDisplay RenderEglDisplay() {
+  static std::once_flag Once;
+  static EGLDisplay Display = EGL_NO_DISPLAY;
+  std::call_once(Once, [] {
+    EGLDisplay D = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (D == EGL_NO_DISPLAY) return;
+    EGLint Major = 0, Minor = 0;
+    if (eglInitialize(D, &Major, &Minor) != EGL_TRUE) return;
+    Display = D;
+  });
+  return Display;
+}
+
+}  // namespace
+
+struct TRenderOpenGLState {
+  EGLDisplay Display = EGL_NO_DISPLAY;
+  EGLContext Context = EGL_NO_CONTEXT;
+  GLuint Fbo = 0, Color = 0, Depth = 0;        // the drawn (or resolved) framebuffer
+  GLuint MsFbo = 0, MsColor = 0, MsDepth = 0;  // multisampled framebuffer with antialiasing
+  GLint Samples = 0;
+  GLint MaxTexture = 0;
+
+  void DeleteBuffers() {
+    if (Fbo) glDeleteFramebuffers(1, &Fbo);
+    if (MsFbo) glDeleteFramebuffers(1, &MsFbo);
+    GLuint Rbs[4] = {Color, Depth, MsColor, MsDepth};
+    for (GLuint R : Rbs)
+      if (R) glDeleteRenderbuffers(1, &R);
+    Fbo = Color = Depth = MsFbo = MsColor = MsDepth = 0;
+  }
+
+  // (Re)makes the framebuffers at W × H; False when one is incomplete.
+  bool MakeBuffers(int32_t W, int32_t H) {
+    DeleteBuffers();
+    auto Make = [&](GLuint& F, GLuint& C, GLuint& D, GLint S) {
+      glGenFramebuffers(1, &F);
+      glBindFramebuffer(GL_FRAMEBUFFER, F);
+      glGenRenderbuffers(1, &C);
+      glBindRenderbuffer(GL_RENDERBUFFER, C);
+      if (S > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, S, GL_RGBA8, W, H);
+      else glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, W, H);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, C);
+      glGenRenderbuffers(1, &D);
+      glBindRenderbuffer(GL_RENDERBUFFER, D);
+      if (S > 0) glRenderbufferStorageMultisample(GL_RENDERBUFFER, S, GL_DEPTH_COMPONENT24, W, H);
+      else glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, W, H);
+      glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, D);
+      return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    };
+    bool Ok = Make(Fbo, Color, Depth, 0);
+    if (Ok && Samples > 0) Ok = Make(MsFbo, MsColor, MsDepth, Samples);
+    glBindFramebuffer(GL_FRAMEBUFFER, MsFbo ? MsFbo : Fbo);
+    return Ok;
+  }
+
+  void Destroy() {
+    if (Context == EGL_NO_CONTEXT) return;
+    if (eglGetCurrentContext() == Context) DeleteBuffers();
+    eglMakeCurrent(Display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(Display, Context);
+    Context = EGL_NO_CONTEXT;
+  }
+};
+
+int32_t NextPowerOfTwo(int32_t N) {
+  if (N <= 1) return 1;
+  int32_t P = 1;
+  while (P < N && P < (1 << 30)) P <<= 1;
+  return P;
+}
+
+void TRenderOpenGL::SetOpenGLForbidden(bool Value) { RenderGLForbidden = Value; }
+void TRenderOpenGL::SetMaxTextureSizeCap(int32_t Value) { RenderGLTextureCap = std::max(0, Value); }
+void TRenderOpenGL::SetFailAfterConfig(bool Value) { RenderGLFailAfterConfig = Value; }
+uint32_t TRenderOpenGL::CurrentThreadId() { return static_cast<uint32_t>(gettid()); }
+
+TRenderOpenGL::TRenderOpenGL() = default;
+
+TRenderOpenGL::~TRenderOpenGL() {
+  if (FSrcFrameTex != 0 || FSrcFrameWidth != 0) {
+    if (OnOwnerThread()) DelFrameTexture();
+    else FSrcFrameTex = 0;
+  }
+  // A context still current elsewhere is ended here, whichever thread frees the renderer.
+  ReleaseRenderContext(!OnOwnerThread() && FGL != nullptr);
+  if (FGL) FGL->Destroy();
+  fTexBuf.clear();
+}
+
+void TRenderOpenGL::SetThreadID(uint32_t Value) {
+  if (FThreadID != Value) FThreadID = Value;
+}
+
+bool TRenderOpenGL::OnOwnerThread() const {
+  const uint32_t Tid = FThreadID.load();
+  return Tid != 0 && Tid == CurrentThreadId();
+}
+
+void TRenderOpenGL::BecomeCpu(uint32_t Tid) {
+  FUsesGL = false;
+  if (!RenderGLCpuLogged.exchange(true) && AppLog)
+    AppLog->LogI("TRenderOpenGL: OpenGL is not available, frames are drawn by the CPU");
+  FHdc = 1;
+  FThreadID = Tid;
+}
+
+void TRenderOpenGL::CreateRenderContext(TRenderTarget* aHwnd, bool aAntialiasing) {
+  ReleaseRenderContext(false);
+  const uint32_t Tid = CurrentThreadId();
+  FRenderHwnd = aHwnd;
+  FTarget = TRenderTargetRef(aHwnd);
+  FIsAntialiasing = aAntialiasing;
+  FOutW = FOutH = 0;
+  if (RenderGLForbidden) return BecomeCpu(Tid);
+  const QString Where = QStringLiteral("TRenderOpenGL.CreateRenderContext:  ");
+  auto State = std::make_unique<TRenderOpenGLState>();
+  State->Display = RenderEglDisplay();
+  if (State->Display == EGL_NO_DISPLAY) {
+    RenderLogE(Where + "no EGL display");
+    return BecomeCpu(Tid);
+  }
+  const EGLint ConfigAttribs[] = {EGL_SURFACE_TYPE, 0, EGL_RENDERABLE_TYPE, EGL_OPENGL_BIT, EGL_NONE};
+  EGLConfig Config = nullptr;
+  EGLint Count = 0;
+  if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE ||
+      eglChooseConfig(State->Display, ConfigAttribs, &Config, 1, &Count) != EGL_TRUE || Count < 1) {
+    RenderLogE(Where + "no OpenGL config");
+    return BecomeCpu(Tid);
+  }
+  if (RenderGLFailAfterConfig) {
+    RenderLogE(Where + "context creation failed");
+    return BecomeCpu(Tid);
+  }
+  const EGLint ContextAttribs[] = {EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_COMPATIBILITY_PROFILE_BIT,
+                                   EGL_NONE};
+  State->Context = eglCreateContext(State->Display, Config, EGL_NO_CONTEXT, ContextAttribs);
+  if (State->Context == EGL_NO_CONTEXT)
+    State->Context = eglCreateContext(State->Display, Config, EGL_NO_CONTEXT, nullptr);
+  if (State->Context == EGL_NO_CONTEXT) {
+    RenderLogE(Where + "context creation failed");
+    return BecomeCpu(Tid);
+  }
+  if (eglMakeCurrent(State->Display, EGL_NO_SURFACE, EGL_NO_SURFACE, State->Context) != EGL_TRUE) {
+    RenderLogE(Where + "the context cannot be made current");
+    State->Destroy();
+    return BecomeCpu(Tid);
+  }
+  glGetIntegerv(GL_MAX_TEXTURE_SIZE, &State->MaxTexture);
+  if (aAntialiasing) {
+    GLint MaxSamples = 0;
+    glGetIntegerv(GL_MAX_SAMPLES, &MaxSamples);
+    State->Samples = std::clamp(MaxSamples, 0, 6);
+  }
+  if (!State->MakeBuffers(1, 1)) {
+    RenderLogE(Where + "the framebuffer is incomplete");
+    State->Destroy();
+    return BecomeCpu(Tid);
+  }
+  glShadeModel(GL_SMOOTH);
+  glClearColor(0, 0, 0, 0.5f);
+  FOutW = FOutH = 1;
+  FGL = std::move(State);
+  FUsesGL = true;
+  FHdc = FGL->Fbo;
+  FThreadID = Tid;
+}
+
+void TRenderOpenGL::ReleaseRenderContext(bool AForced) {
+  if (!AForced && !OnOwnerThread()) return;
+  if (FGL) {
+    if (OnOwnerThread()) {
+      if (FSrcFrameTex) glDeleteTextures(1, &FSrcFrameTex);
+      FGL->Destroy();
+    } else {
+      // Another thread cannot touch the owner's names; the context goes with its objects.
+      if (FGL->Context != EGL_NO_CONTEXT) eglDestroyContext(FGL->Display, FGL->Context);
+      FGL->Context = EGL_NO_CONTEXT;
+    }
+    FGL.reset();
+  }
+  FSrcFrameTex = 0;
+  FUsesGL = false;
+  FCpuOut.clear();
+  fTexBuf.clear();
+  FOutW = FOutH = 0;
+  FHdc = 0;
+  FThreadID = 0;
+}
+
+int32_t TRenderOpenGL::MaxTextureSize() const {
+  int32_t M = FUsesGL && FGL && FGL->MaxTexture > 0 ? FGL->MaxTexture : RenderCpuMaxTexture;
+  const int32_t Cap = RenderGLTextureCap.load();
+  if (Cap > 0) M = std::min(M, Cap);
+  return std::max(1, M);
+}
+
+void TRenderOpenGL::DelFrameTexture() {
+  if (FSrcFrameTex == 0) return;
+  if (FUsesGL && OnOwnerThread()) {
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glDeleteTextures(1, &FSrcFrameTex);
+  }
+  FSrcFrameTex = 0;
+  if (!FUsesGL) fTexBuf.clear();
+}
+
+bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode) {
+  if (!OnOwnerThread() || Bitmap.Empty()) return false;
+  DelFrameTexture();
+  int32_t W = Bitmap.Width(), H = Bitmap.Height();
+  const int32_t M = MaxTextureSize();
+  int32_t TexW = NextPowerOfTwo(W), TexH = NextPowerOfTwo(H);
+  if (TexW > M) {
+    TexW = M;
+    TexH = NextPowerOfTwo(static_cast<int32_t>(std::nearbyint(double(M) / W * H)));
+  }
+  if (TexH > M) {
+    TexH = M;
+    TexW = NextPowerOfTwo(static_cast<int32_t>(std::nearbyint(double(M) / H * W)));
+  }
+  TexW = std::min(TexW, M);
+  // A frame larger than the texture is scaled down to fit it before it is copied.
+  const TBitmap32* Src = &Bitmap;
+  TBitmap32 Scaled;
+  if (W > TexW || H > TexH) {
+    const double S = std::min(double(TexW) / W, double(TexH) / H);
+    const int32_t SW = std::clamp(static_cast<int32_t>(std::nearbyint(W * S)), 1, TexW);
+    const int32_t SH = std::clamp(static_cast<int32_t>(std::nearbyint(H * S)), 1, TexH);
+    const QImage In(reinterpret_cast<const uchar*>(Bitmap.Bits()), W, H, W * 4, QImage::Format_ARGB32);
+    const QImage Out = In.scaled(SW, SH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                           .convertToFormat(QImage::Format_ARGB32);
+    Scaled.SetSize(SW, SH);
+    for (int32_t y = 0; y < SH; ++y)
+      std::memcpy(Scaled.ScanLine(y), Out.constScanLine(y), static_cast<size_t>(SW) * 4);
+    Src = &Scaled;
+    W = SW;
+    H = SH;
+  }
+  fTexBuf.assign(static_cast<size_t>(TexW) * TexH * 4, 0);
+  for (int32_t y = 0; y < H; ++y)
+    std::memcpy(fTexBuf.data() + static_cast<size_t>(TexH - 1 - y) * TexW * 4, Src->ScanLine(y),
+                static_cast<size_t>(W) * 4);
+  FTexWidth = TexW;
+  FTexHeight = TexH;
+  FMode = Mode;
+  FTexMinFilter = Mode == tmmOffMipmap ? GL_LINEAR : MinFilter;
+  bool Result = true;
+  if (FUsesGL) {
+    glEnable(GL_TEXTURE_2D);
+    glGenTextures(1, &FSrcFrameTex);
+    glBindTexture(GL_TEXTURE_2D, FSrcFrameTex);
+    glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, static_cast<GLint>(FTexMinFilter));
+    // Clamped edges in every mode, so the border never samples the opposite side.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    if (Mode == tmmOffMipmap) {
+      glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, TexW, TexH, 0, GL_BGRA, GL_UNSIGNED_BYTE, fTexBuf.data());
+    } else if (Mode == tmmOnMipmap) {
+      const int32_t L = ImageOutBuildLevels(fTexBuf, static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), 4,
+                                            static_cast<uint32_t>(W), static_cast<uint32_t>(H), true);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, std::max(0, L - 1));
+      size_t Offset = 0;
+      for (int32_t k = 0; k < L; ++k) {
+        const int32_t LW = std::max(1, TexW >> k), LH = std::max(1, TexH >> k);
+        glTexImage2D(GL_TEXTURE_2D, k, GL_RGBA8, LW, LH, 0, GL_BGRA, GL_UNSIGNED_BYTE, fTexBuf.data() + Offset);
+        if (glGetError() != GL_NO_ERROR) {
+          Result = false;
+          break;
+        }
+        Offset += static_cast<size_t>(LW) * LH * 4;
+      }
+    } else {
+      gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TexW, TexH, GL_BGRA, GL_UNSIGNED_BYTE, fTexBuf.data());
+    }
+    if (Result) glBindTexture(GL_TEXTURE_2D, 0);
+    fTexBuf.clear();
+  } else {
+    // CPU mode keeps the texture and its level chain (for the glu mode the chain covers the whole
+    // texture, padding included, as the library builds it).
+    if (Mode == tmmOnMipmap)
+      ImageOutBuildLevels(fTexBuf, static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), 4,
+                          static_cast<uint32_t>(W), static_cast<uint32_t>(H), true);
+    else if (Mode == tmmGluMipmap)
+      ImageOutBuildLevels(fTexBuf, static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), 4,
+                          static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), true);
+    FSrcFrameTex = 1;
+  }
+  FSrcFrameWidth = W;
+  FSrcFrameHeight = H;
+  return Result;
+}
+
+void TRenderOpenGL::EnsureOutputSize(int32_t W, int32_t H) {
+  W = NextPowerOfTwo(W);
+  H = NextPowerOfTwo(H);
+  if (W == FOutW && H == FOutH) return;
+  if (FUsesGL) {
+    if (!FGL->MakeBuffers(W, H)) {
+      RenderLogE(QStringLiteral("TRenderOpenGL.ResizeGL: the framebuffer of %1 x %2 is incomplete").arg(W).arg(H));
+      FGL->MakeBuffers(1, 1);
+      W = H = 1;
+    }
+    FHdc = FGL->Fbo;
+  } else {
+    FCpuOut.assign(static_cast<size_t>(W) * H * 4, 0);
+  }
+  FOutW = W;
+  FOutH = H;
+}
+
+void TRenderOpenGL::ResizeGL(const TRect& ARect) {
+  if (!OnOwnerThread()) return;
+  EnsureOutputSize(std::max(1, ARect.Right), std::max(1, ARect.Bottom));
+  if (!FTarget.Empty()) FTarget.RequestResize(ARect.Width(), ARect.Height());
+  FViewport = TRect(ARect.Left, ARect.Top, ARect.Left + ARect.Width(), ARect.Top + ARect.Height());
+  if (!FUsesGL) return;
+  glClearColor((FBackColor & 0xFF) / 255.f, ((FBackColor >> 8) & 0xFF) / 255.f, ((FBackColor >> 16) & 0xFF) / 255.f,
+               0.5f);
+  glViewport(ARect.Left, ARect.Top, ARect.Width(), ARect.Height());
+  glMatrixMode(GL_PROJECTION);
+  glLoadIdentity();
+  gluOrtho2D(-1, 1, -1, 1);
+  glMatrixMode(GL_MODELVIEW);
+  glLoadIdentity();
+  gluLookAt(0, 0, 1, 0, 0, 0, 0, 1, 0);
+}
+
+namespace {
+
+// One level of the CPU texture.
+struct TRenderCpuLevel {
+  const uint8_t* Bytes;
+  int32_t W, H;
+};
+
+// Bilinear sample at (u, v) in texture space (v bottom-up), texel centres at half steps, edges clamped.
+inline void RenderCpuBilinear(const TRenderCpuLevel& L, double u, double v, float Out[4]) {
+  const double x = u * L.W - 0.5, y = v * L.H - 0.5;
+  const double fx0 = std::floor(x), fy0 = std::floor(y);
+  const float ax = static_cast<float>(x - fx0), ay = static_cast<float>(y - fy0);
+  const int32_t x0 = std::clamp(static_cast<int32_t>(fx0), 0, L.W - 1);
+  const int32_t x1 = std::clamp(static_cast<int32_t>(fx0) + 1, 0, L.W - 1);
+  const int32_t y0 = std::clamp(static_cast<int32_t>(fy0), 0, L.H - 1);
+  const int32_t y1 = std::clamp(static_cast<int32_t>(fy0) + 1, 0, L.H - 1);
+  const uint8_t* p00 = L.Bytes + (static_cast<size_t>(y0) * L.W + x0) * 4;
+  const uint8_t* p10 = L.Bytes + (static_cast<size_t>(y0) * L.W + x1) * 4;
+  const uint8_t* p01 = L.Bytes + (static_cast<size_t>(y1) * L.W + x0) * 4;
+  const uint8_t* p11 = L.Bytes + (static_cast<size_t>(y1) * L.W + x1) * 4;
+  for (int c = 0; c < 4; ++c) {
+    const float Top = p00[c] + (p10[c] - p00[c]) * ax;
+    const float Bot = p01[c] + (p11[c] - p01[c]) * ax;
+    Out[c] = Top + (Bot - Top) * ay;
+  }
+}
+
+}  // namespace
+
+void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
+  std::fill(FCpuOut.begin(), FCpuOut.end(), uint8_t(0xFF));
+  const int32_t VW = FViewport.Width(), VH = FViewport.Height();
+  if (FSrcFrameTex == 0 || VW <= 0 || VH <= 0 || fTexBuf.empty()) return;
+  std::vector<TRenderCpuLevel> Levels;
+  {
+    int32_t LW = FTexWidth, LH = FTexHeight;
+    size_t Offset = 0;
+    const bool Chain = FMode != tmmOffMipmap;
+    for (;;) {
+      if (Offset + static_cast<size_t>(LW) * LH * 4 > fTexBuf.size()) break;
+      Levels.push_back({fTexBuf.data() + Offset, LW, LH});
+      Offset += static_cast<size_t>(LW) * LH * 4;
+      if (!Chain || LW / 2 < 1 || LH / 2 < 1) break;
+      LW /= 2;
+      LH /= 2;
+    }
+  }
+  if (Levels.empty()) return;
+  // Level of detail of the whole quad (the map is affine, so one value serves every pixel).
+  const double Rho = std::max(std::fabs(uR - uL) * FTexWidth / VW, std::fabs(vT - vB) * FTexHeight / VH);
+  const double Lambda = Rho > 0 ? std::log2(Rho) : 0;
+  const int32_t MaxLevel = static_cast<int32_t>(Levels.size()) - 1;
+  int32_t L1 = 0, L2 = 0;
+  float Mix = 0;
+  if (Lambda > 0 && FTexMinFilter == GL_LINEAR_MIPMAP_NEAREST_FILTER) {
+    L1 = L2 = Lambda <= 0.5 ? 0 : std::min(MaxLevel, static_cast<int32_t>(std::ceil(Lambda + 0.5)) - 1);
+  } else if (Lambda > 0 && FTexMinFilter == GL_LINEAR_MIPMAP_LINEAR_FILTER) {
+    L1 = std::min(MaxLevel, static_cast<int32_t>(std::floor(Lambda)));
+    L2 = std::min(MaxLevel, L1 + 1);
+    Mix = L1 == L2 ? 0.f : static_cast<float>(Lambda - std::floor(Lambda));
+  }
+  const int32_t X0 = std::max(0, FViewport.Left), X1 = std::min(FOutW, FViewport.Right);
+  const int32_t Y0 = std::max(0, FViewport.Top), Y1 = std::min(FOutH, FViewport.Bottom);
+  for (int32_t py = Y0; py < Y1; ++py) {
+    const double t = (py + 0.5 - FViewport.Top) / VH;
+    const double v = vB + t * (vT - vB);
+    uint8_t* Row = FCpuOut.data() + static_cast<size_t>(py) * FOutW * 4;
+    for (int32_t px = X0; px < X1; ++px) {
+      const double s = (px + 0.5 - FViewport.Left) / VW;
+      const double u = uL + s * (uR - uL);
+      float A[4], B[4];
+      RenderCpuBilinear(Levels[L1], u, v, A);
+      if (Mix > 0) {
+        RenderCpuBilinear(Levels[L2], u, v, B);
+        for (int c = 0; c < 4; ++c) A[c] += (B[c] - A[c]) * Mix;
+      }
+      for (int c = 0; c < 4; ++c) Row[px * 4 + c] = static_cast<uint8_t>(std::clamp(A[c] + 0.5f, 0.f, 255.f));
+    }
+  }
+}
+
+void TRenderOpenGL::DrawFrame(const TFloatRect& PanZoomRect) {
+  if (!OnOwnerThread() || FTexWidth <= 0 || FTexHeight <= 0) return;
+  const double uL = double(PanZoomRect.Left) * FSrcFrameWidth / FTexWidth;
+  const double uR = double(PanZoomRect.Right) * FSrcFrameWidth / FTexWidth;
+  const double vB = (FTexHeight - double(PanZoomRect.Bottom) * FSrcFrameHeight) / FTexHeight;
+  const double vT = (FTexHeight - double(PanZoomRect.Top) * FSrcFrameHeight) / FTexHeight;
+  if (!std::isfinite(uL) || !std::isfinite(uR) || !std::isfinite(vB) || !std::isfinite(vT)) return;
+  if (!FUsesGL) return CpuDraw(uL, uR, vB, vT);
+  glClearColor(1, 1, 1, 1);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_TEXTURE_2D);
+  glTexEnvi(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_REPLACE);
+  glBindTexture(GL_TEXTURE_2D, FSrcFrameTex);
+  glColor4f(1, 1, 1, 1);
+  glBegin(GL_QUADS);
+  glTexCoord2d(uL, vB);
+  glVertex2f(-1, -1);
+  glTexCoord2d(uR, vB);
+  glVertex2f(1, -1);
+  glTexCoord2d(uR, vT);
+  glVertex2f(1, 1);
+  glTexCoord2d(uL, vT);
+  glVertex2f(-1, 1);
+  glEnd();
+  glFlush();
+}
+
+void TRenderOpenGL::ReadBack() {
+  FOutImage.bmpWidth = static_cast<uint32_t>(std::max(0, mWidth));
+  FOutImage.bmpHeight = static_cast<uint32_t>(std::max(0, mHeight));
+  const int32_t BW = NextPowerOfTwo(mWidth), BH = NextPowerOfTwo(mHeight);
+  FOutImage.mWidth = static_cast<uint32_t>(BW);
+  FOutImage.mHeight = static_cast<uint32_t>(BH);
+  FOutImage.mColorNum = 4;
+  FOutImage.mBytes.assign(static_cast<size_t>(BW) * BH * 4, 0);
+  const int32_t RW = std::min(BW, FOutW), RH = std::min(BH, FOutH);
+  if (RW <= 0 || RH <= 0) return;
+  if (FUsesGL) {
+    if (FGL->MsFbo) {
+      glBindFramebuffer(GL_READ_FRAMEBUFFER, FGL->MsFbo);
+      glBindFramebuffer(GL_DRAW_FRAMEBUFFER, FGL->Fbo);
+      glBlitFramebuffer(0, 0, FOutW, FOutH, 0, 0, FOutW, FOutH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+      glBindFramebuffer(GL_FRAMEBUFFER, FGL->Fbo);
+    }
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glPixelStorei(GL_PACK_ROW_LENGTH, BW);
+    glReadPixels(0, 0, RW, RH, GL_BGRA, GL_UNSIGNED_BYTE, FOutImage.mBytes.data());
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    if (FGL->MsFbo) glBindFramebuffer(GL_FRAMEBUFFER, FGL->MsFbo);
+  } else {
+    for (int32_t y = 0; y < RH; ++y)
+      std::memcpy(FOutImage.mBytes.data() + static_cast<size_t>(y) * BW * 4,
+                  FCpuOut.data() + static_cast<size_t>(y) * FOutW * 4, static_cast<size_t>(RW) * 4);
+  }
+}
+
+void TRenderOpenGL::DrawCurrentBitmap(TBitmap32& ABitmap) {
+  TBitmap32* Out = CurrentBitmap32();
+  if (!Out) return;
+  ABitmap.SetSize(Out->Width(), Out->Height());
+  if (!Out->Empty()) std::memcpy(ABitmap.Bits(), Out->Bits(), static_cast<size_t>(Out->Width()) * Out->Height() * 4);
+}
+
+TBitmap32* TRenderOpenGL::CurrentBitmap32() {
+  if (!OnOwnerThread()) return nullptr;
+  ReadBack();
+  TBitmap32& Result = FOutImage.Bitmap32();
+  if (!FTarget.Empty() && !Result.Empty())
+    FTarget.ShowFrame(QImage(reinterpret_cast<const uchar*>(Result.Bits()), Result.Width(), Result.Height(),
+                             Result.Width() * 4, QImage::Format_ARGB32)
+                          .copy(),
+                      0, 0);
+  return &Result;
+}
+
+QString TRenderOpenGL::GPUInfo() {
+  const bool GL = FUsesGL && OnOwnerThread();
+  auto Str = [GL](GLenum Name) {
+    const GLubyte* S = GL ? glGetString(Name) : nullptr;
+    return S ? QString::fromLatin1(reinterpret_cast<const char*>(S)) : QString();
+  };
+  auto Int = [GL](GLenum Name) {
+    GLint V = 0;
+    if (GL) glGetIntegerv(Name, &V);
+    return QString::number(V);
+  };
+  int32_t SW = 0, SH = 0;
+  if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+    if (QScreen* S = QGuiApplication::primaryScreen()) {
+      SW = S->size().width();
+      SH = S->size().height();
+    }
+  const QString NL = QStringLiteral("\r\n");
+  QString R;
+  R += "OpenGL version = " + Str(GL_VERSION) + NL;
+  R += "Vendor = " + Str(GL_VENDOR) + NL;
+  R += "Renderer = " + (GL ? Str(GL_RENDERER) : QStringLiteral("CPU")) + NL;
+  R += "Max Texture Size = " + (GL ? Int(GL_MAX_TEXTURE_SIZE) : QString::number(MaxTextureSize())) + NL;
+  R += "Max Elements Indices = " + Int(GL_MAX_ELEMENTS_INDICES) + NL;
+  R += "Max Elements Vertices = " + Int(GL_MAX_ELEMENTS_VERTICES) + NL;
+  R += "Max Clip Planes = " + Int(GL_MAX_CLIP_PLANES) + NL;
+  R += "Screen Size = " + QString::number(SW) + " x " + QString::number(SH) + NL;
+  R += "Extentions =" + Str(GL_EXTENSIONS) + NL;
+  GLint Dims[2] = {0, 0};
+  if (GL) glGetIntegerv(GL_MAX_VIEWPORT_DIMS, Dims);
+  R += "Max Viewport Dims = " + QString::number(Dims[1]) + " x " + QString::number(Dims[0]) + NL;
+  return R;
+}
