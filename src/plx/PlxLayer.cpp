@@ -865,31 +865,43 @@ void TPlxLayerBitmap::DoUpdate() {
     LocalLocation(location, client);
     const TFloatRect bp = BoundPosition();
     if (!Force() && UpdateLevel() > 1) {
-      try {
-        mBitmap->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
-        mBitmap->Clear(0);
-      } catch (...) {
-        mBitmap->SetSize(0, 0);
-      }
-      PlxCopyResampler(mBuffer.get(), mBitmap.get());
+      SizeBitmap(location);
       if (!mBitmap->Empty()) {
         DrawBitmap(location, client);
-        TFloatRect position = Position();
-        LocalPosition(position);
-        Filters()->Apply(*mBitmap, client, ft_Pre);
-        Effects()->Apply(this, *mBitmap, client);
-        Filters()->Apply(*mBitmap, position, ft_Post);
+        ApplyFiltersAndEffects(client);
       }
     }
-    try {
-      mBuffer->SetSize(LayerPixelSize(bp.Width()), LayerPixelSize(bp.Height()));
-    } catch (...) {
-      mBuffer->SetSize(0, 0);
-    }
-    mBuffer->Clear(0);
-    if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, TFloatPoint(bp.Left, bp.Top));
+    MapIntoBuffer(bp);
   }
   TPlxLayer::DoUpdate();
+}
+
+void TPlxLayerBitmap::SizeBitmap(const TFloatRect& Location) {
+  try {
+    mBitmap->SetSize(LayerPixelSize(Location.Width()), LayerPixelSize(Location.Height()));
+    mBitmap->Clear(0);
+  } catch (...) {
+    mBitmap->SetSize(0, 0);
+  }
+  PlxCopyResampler(mBuffer.get(), mBitmap.get());
+}
+
+void TPlxLayerBitmap::ApplyFiltersAndEffects(const TFloatRect& Client) {
+  TFloatRect position = Position();
+  LocalPosition(position);
+  Filters()->Apply(*mBitmap, Client, ft_Pre);
+  Effects()->Apply(this, *mBitmap, Client);
+  Filters()->Apply(*mBitmap, position, ft_Post);
+}
+
+void TPlxLayerBitmap::MapIntoBuffer(const TFloatRect& BoundPosition) {
+  try {
+    mBuffer->SetSize(LayerPixelSize(BoundPosition.Width()), LayerPixelSize(BoundPosition.Height()));
+  } catch (...) {
+    mBuffer->SetSize(0, 0);
+  }
+  mBuffer->Clear(0);
+  if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, TFloatPoint(BoundPosition.Left, BoundPosition.Top));
 }
 
 TCursor TPlxLayerBitmap::RotateCursor(TCursor Cursor) const {
@@ -1249,31 +1261,14 @@ void TPlxLayerImage::ImageChanged() {
     TFloatRect location = Location();
     LocalLocation(location, client);
     const TFloatRect bp = BoundPosition();
-    try {
-      mBitmap->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
-      mBitmap->Clear(0);
-    } catch (...) {
-      mBitmap->SetSize(0, 0);
-    }
-    PlxCopyResampler(mBuffer.get(), mBitmap.get());
+    SizeBitmap(location);
     {
       mImage->BeginCache(mBitmap.get(), mBitmap->BoundsRect());
       TLayerFinally end([&] { mImage->EndCache(); });
       if (!mBitmap->Empty()) DrawSourceMirrored(client);
     }
-    TFloatRect position = Position();
-    LocalPosition(position);
-    Filters()->Apply(*mBitmap, client, ft_Pre);
-    Effects()->Apply(this, *mBitmap, client);
-    Filters()->Apply(*mBitmap, position, ft_Post);
-    try {
-      mBuffer->SetSize(LayerPixelSize(bp.Width()), LayerPixelSize(bp.Height()));
-    } catch (...) {
-      mBuffer->SetSize(0, 0);
-    }
-    mBuffer->Clear(0);
-    if (mBitmap->Empty() || mBuffer->Empty()) return;
-    MapBitmap(*mBuffer, TFloatPoint(bp.Left, bp.Top));
+    ApplyFiltersAndEffects(client);
+    MapIntoBuffer(bp);
   } catch (...) {
     // A frame that cannot be drawn leaves what was drawn; the next frame tries again.
   }
@@ -1622,19 +1617,14 @@ bool TPlxLayerText::PaintCharByChar(TBitmap32* Target, const TFloatRect& R, floa
   TFloatRect location = Location();
   LocalLocation(location, client);
   try {
-    mBitmap->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
-    mBitmap->Clear(0);
+    SizeBitmap(location);
     Polygon()->Clear();
     mText->AdaptiveRect(client, false);
     TFloatRect filter;
     mText->DrawPolygon(*Polygon(), client, n, filter);
     if (!mBitmap->Empty()) {
       DrawCurrentPolygon(location, client);
-      TFloatRect position = Position();
-      LocalPosition(position);
-      Filters()->Apply(*mBitmap, client, ft_Pre);
-      Effects()->Apply(this, *mBitmap, client);
-      Filters()->Apply(*mBitmap, position, ft_Post);
+      ApplyFiltersAndEffects(client);
     }
     const TRect dst(LayerRoundCoord(R.Left), LayerRoundCoord(R.Top), LayerRoundCoord(R.Right),
                     LayerRoundCoord(R.Bottom));

@@ -304,6 +304,12 @@ protected:
   virtual void DoSetProp(bool Value, bool Old);
   // Maps Bitmap onto the corner points 0, 2, 6 of the rotated Position, less Origin, in Target.
   void MapBitmap(TBitmap32& Target, const TFloatPoint& Origin) const;
+  // Bitmap sized to Location (emptied when it cannot be) and cleared; Buffer takes its resampler.
+  void SizeBitmap(const TFloatRect& Location);
+  // Pre-filters and effects over Client, post-filters over the local Position.
+  void ApplyFiltersAndEffects(const TFloatRect& Client);
+  // Buffer sized to BoundPosition and cleared, then Bitmap mapped into it.
+  void MapIntoBuffer(const TFloatRect& BoundPosition);
 
   std::unique_ptr<TBitmap32> mBitmap;
   std::unique_ptr<TBitmap32> mTempBitmap;
