@@ -1495,7 +1495,8 @@ void TPlxLayerPolygon::DrawPolygonBitmap(const TFloatRect& Location, const TFloa
     TLayerFinally endFill([&] { mFill->EndCache(); });
     if (!KeepsBlackGround()) mFill->PrepareSurface(mBitmap.get(), r);
     mFill->DrawPolygon(mBitmap.get(), t);
-    if (mStroke->Width() > 0) {
+    // A disabled stroke draws nothing: its bitmap would blend only transparent pixels.
+    if (mStroke->Enable() && mStroke->Width() > 0) {
       // The stroke's own bitmap, reused between drawings.
       TBitmap32& stroke = *mTempBitmap;
       stroke.SetSize(mBitmap->Width(), mBitmap->Height());
