@@ -17,6 +17,7 @@
 #include "platform/base/StringList.h"
 #include "platform/raster/AffineTransformation.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/CurvePoints.h"
 #include "platform/raster/PictureReader.h"
 #include "platform/raster/Polygon32.h"
 #include "platform/raster/RampKernels.h"
@@ -44,6 +45,15 @@ const QString kLayerFlipX = QStringLiteral("FlipX");
 const QString kLayerFlipY = QStringLiteral("FlipY");
 const QString kLayerSticker = QStringLiteral("Sticker");
 const QString kLayerDatabaseTag = QStringLiteral("DatabaseTag");
+const QString kCurveMode = QStringLiteral("Mode");
+const QString kCurveCluster = QStringLiteral("Cluster");
+const QString kCurveMovePoint = QStringLiteral("MovePoint");
+const QString kCurveMovePointCluster = QStringLiteral("MovePointCluster");
+const QString kCurveMovePointVertex = QStringLiteral("MovePointVertex");
+const QString kCurveMovePointCoord = QStringLiteral("MovePointCoord");
+const QString kCurveMovePoints = QStringLiteral("MovePoints");
+const QString kCurveMovePointsCluster = QStringLiteral("MovePointsCluster");
+const QString kCurveMovePointsOffset = QStringLiteral("MovePointsOffset");
 
 // Opens the view's update bracket and closes it with level 0, also on a throw.
 class TLayerViewBracket {
@@ -1646,6 +1656,406 @@ bool TPlxLayerText::PaintCharByChar(TBitmap32* Target, const TFloatRect& R, floa
   return true;
 }
 
+// --- TPlxLayerCurve -------------------------------------------------------------------------------
+
+namespace {
+
+// A page coordinate in 16.16 fixed point, saturated; a value that is no number gives 0.
+TFixed CurveFixed(double Value) {
+  if (!std::isfinite(Value)) return 0;
+  const double v = std::nearbyint(Value * 65536.0);
+  if (v >= 2147483647.0) return std::numeric_limits<TFixed>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<TFixed>::min();
+  return static_cast<TFixed>(v);
+}
+
+double CurveFloat(TFixed Value) { return Value / 65536.0; }
+
+// Switches the document's history off for the rest of an edit, so that the client change the edit
+// makes is not recorded; on again at the end.
+class TCurveHistoryOff {
+public:
+  explicit TCurveHistoryOff(TPlxHistory* History) : mHistory(History && History->Enable() ? History : nullptr) {
+    if (mHistory) mHistory->SetEnable(false);
+  }
+  ~TCurveHistoryOff() {
+    if (mHistory) mHistory->SetEnable(true);
+  }
+  TCurveHistoryOff(const TCurveHistoryOff&) = delete;
+  TCurveHistoryOff& operator=(const TCurveHistoryOff&) = delete;
+
+private:
+  TPlxHistory* mHistory;
+};
+
+}  // namespace
+
+QString PlxCurveClusterText(const TArrayOfFixedPoint& Contour) {
+  QString text;
+  for (const TFixedPoint& p : Contour) {
+    text += FloatToStr(static_cast<double>(static_cast<float>(CurveFloat(p.X))), PlxDocumentFormat()) + QLatin1Char(';');
+    text += FloatToStr(static_cast<double>(static_cast<float>(CurveFloat(p.Y))), PlxDocumentFormat()) + QLatin1Char(';');
+  }
+  return text;
+}
+
+TArrayOfFixedPoint PlxCurveClusterPoints(const QString& Text) {
+  QStringList parts = Text.split(QLatin1Char(';'));
+  // The ";" after the last number ends it and opens no part of its own.
+  if (!parts.isEmpty() && parts.back().trimmed().isEmpty()) parts.removeLast();
+  TArrayOfFixedPoint points;
+  if (parts.size() % 2 != 0) return points;
+  points.reserve(static_cast<size_t>(parts.size() / 2));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    points.push_back(TFixedPoint(CurveFixed(PlxStrToFloatDef(parts[i].trimmed(), 0)),
+                                 CurveFixed(PlxStrToFloatDef(parts[i + 1].trimmed(), 0))));
+  return points;
+}
+
+void TPlxLayerCurve::Construct() {
+  TPlxLayer::Construct();
+  mPolygon = std::make_unique<TPolygon32>();
+  mPolygon->SetAntialiased(true);
+  mPolygon->SetAntialiasMode(am32times);
+  mPolygon->SetFillMode(pfWinding);
+  mPolygon->SetClosed(false);
+  mMode = lcm_Flat;
+  mFill = TPlxStrokePolygon::Create(this);
+  mFill->BeginUpdate();
+  mFill->SetEnable(true);
+  mFill->SetSolid(0xFF7F7F00u);
+  mFill->EndUpdate(0);
+  mDragCluster = -1;
+  mDragVertex = -1;
+}
+
+void TPlxLayerCurve::Destruct() {
+  if (mFill) mFill->Free();
+  mFill = nullptr;
+  mPolygon.reset();
+  TPlxLayer::Destruct();
+}
+
+void TPlxLayerCurve::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxLayer::DoAssign(From, Target);
+  auto* from = dynamic_cast<TPlxLayerCurve*>(From);
+  if (!from) return;
+  mFill->Assign(from->mFill, Target);
+  if (!TargetAccepts<TPlxLayerCurve>(Target)) return;
+  mPolygon->Assign(*from->mPolygon);
+  mMode = from->mMode;
+}
+
+void TPlxLayerCurve::SetMode(TPlxLayerCurveMode Value) {
+  if (Value != mMode) DoSetMode(Value, mMode);
+}
+
+void TPlxLayerCurve::DoSetMode(TPlxLayerCurveMode Value, TPlxLayerCurveMode Old) {
+  ChangeValue(kCurveMode, mMode, Value, TPlxVariant(int64_t{Value}), TPlxVariant(int64_t{Old}));
+}
+
+TFloatRect TPlxLayerCurve::PointsBound() const { return mPolygon->GetBoundingRect(); }
+
+void TPlxLayerCurve::ClientToPoints() { SetClient(PointsBound()); }
+
+void TPlxLayerCurve::MovePoint(int32_t Cluster, int32_t Vertex, const TFloatPoint& Point) {
+  auto& contours = mPolygon->Points();
+  if (Cluster < 0 || Vertex < 0 || static_cast<size_t>(Cluster) >= contours.size()) return;
+  auto& contour = contours[static_cast<size_t>(Cluster)];
+  if (static_cast<size_t>(Vertex) >= contour.size()) return;
+  TFixedPoint& p = contour[static_cast<size_t>(Vertex)];
+  const TFloatPoint o(static_cast<float>(CurveFloat(p.X)), static_cast<float>(CurveFloat(p.Y)));
+  const TFixedPoint target(CurveFixed(Point.X), CurveFixed(Point.Y));
+  if (target.X == p.X && target.Y == p.Y) return;
+  Bracketed(2, [&] {
+    const bool change = History && History->BeginChange(this);
+    if (change) {
+      TPlxHistoryNote* note = History->ActiveNote();
+      note->SetValue(this, kCurveMovePoint, TPlxVariant(int64_t{0}), TPlxVariant(int64_t{0}));
+      note->SetValue(this, kCurveMovePointCluster, TPlxVariant(int64_t{Cluster}), TPlxVariant(int64_t{Cluster}));
+      note->SetValue(this, kCurveMovePointVertex, TPlxVariant(int64_t{Vertex}), TPlxVariant(int64_t{Vertex}));
+      note->SetValue(this, kCurveMovePointCoord, Point, o);
+    }
+    {
+      TCurveHistoryOff off(History);
+      const int64_t dx = int64_t{target.X} - p.X, dy = int64_t{target.Y} - p.Y;
+      p = target;
+      if (mMode == lcm_CubicBezier && Vertex % 3 == 0) {
+        auto shift = [&](TFixedPoint& q) {
+          q.X = static_cast<TFixed>(std::clamp<int64_t>(q.X + dx, INT32_MIN, INT32_MAX));
+          q.Y = static_cast<TFixed>(std::clamp<int64_t>(q.Y + dy, INT32_MIN, INT32_MAX));
+        };
+        if (Vertex > 1) shift(contour[static_cast<size_t>(Vertex) - 1]);
+        if (static_cast<size_t>(Vertex) + 1 < contour.size()) shift(contour[static_cast<size_t>(Vertex) + 1]);
+      }
+      if (!Drag()) ClientToPoints();
+    }
+    if (change) History->EndChange();
+  });
+}
+
+void TPlxLayerCurve::MovePoints(int32_t Cluster, const TFloatPoint& Offset) {
+  if (Offset.X == 0 && Offset.Y == 0) return;
+  auto& contours = mPolygon->Points();
+  if (Cluster < -1 || (Cluster >= 0 && static_cast<size_t>(Cluster) >= contours.size())) return;
+  Bracketed(2, [&] {
+    const bool change = History && History->BeginChange(this);
+    if (change) {
+      TPlxHistoryNote* note = History->ActiveNote();
+      TFloatPoint total = Offset;
+      TFloatPoint earlier;
+      if (note->GetValue(this, kCurveMovePointsOffset, fha_Redo, earlier))
+        total = TFloatPoint(earlier.X + Offset.X, earlier.Y + Offset.Y);
+      note->SetValue(this, kCurveMovePoints, TPlxVariant(int64_t{0}), TPlxVariant(int64_t{0}));
+      note->SetValue(this, kCurveMovePointsCluster, TPlxVariant(int64_t{Cluster}), TPlxVariant(int64_t{Cluster}), true);
+      note->SetValue(this, kCurveMovePointsOffset, total, TFloatPoint(-total.X, -total.Y), true);
+    }
+    {
+      TCurveHistoryOff off(History);
+      const double sign = Cluster == -1 ? 1 : -1;
+      const TFixed dx = CurveFixed(sign * Offset.X), dy = CurveFixed(sign * Offset.Y);
+      if (Cluster == -1) {
+        mPolygon->Offset(dx, dy);
+      } else {
+        for (TFixedPoint& q : contours[static_cast<size_t>(Cluster)]) {
+          q.X = static_cast<TFixed>(std::clamp<int64_t>(int64_t{q.X} + dx, INT32_MIN, INT32_MAX));
+          q.Y = static_cast<TFixed>(std::clamp<int64_t>(int64_t{q.Y} + dy, INT32_MIN, INT32_MAX));
+        }
+      }
+      if (!Drag()) ClientToPoints();
+    }
+    if (change) History->EndChange();
+  });
+}
+
+void TPlxLayerCurve::DoSetLocation(const TFloatRect& New, const TFloatRect& Old) {
+  Bracketed(0, [&] {
+    TPlxLayer::DoSetLocation(New, Old);
+    if (mPolygon->Points().empty()) return;
+    const TFloatRect c = Client();
+    const TFloatRect b = PointsBound();
+    double bw = double{b.Right} - b.Left, bh = double{b.Bottom} - b.Top;
+    if (bw == 0) bw = 1;
+    if (bh == 0) bh = 1;
+    const double sx = (double{c.Right} - c.Left) / bw, sy = (double{c.Bottom} - c.Top) / bh;
+    for (auto& contour : mPolygon->Points())
+      for (TFixedPoint& p : contour)
+        p = TFixedPoint(CurveFixed(c.Left + (CurveFloat(p.X) - b.Left) * sx),
+                        CurveFixed(c.Top + (CurveFloat(p.Y) - b.Top) * sy));
+  });
+}
+
+void TPlxLayerCurve::EndForce() {
+  ClientToPoints();
+  TPlxLayer::EndForce();
+}
+
+void TPlxLayerCurve::DoUpdate() {
+  const double width = mFill->Enable() ? mFill->Width() : 0;
+  double m = width / 1.2 + 1;
+  if (!std::isfinite(m)) m = 1;
+  const auto mf = static_cast<float>(m);
+  SetMargin(TFloatRect(mf, mf, mf, mf));
+  if (!Force() && UpdateLevel() >= 2) {
+    TFloatRect client = Client();
+    TFloatRect location = Location();
+    LocalLocation(location, client);
+    try {
+      mBuffer->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
+    } catch (...) {
+      mBuffer->SetSize(0, 0);
+    }
+    DrawCurve(location, client);
+    TFloatRect position = Position();
+    LocalPosition(position);
+    Filters()->Apply(*mBuffer, client, ft_Pre);
+    Effects()->Apply(this, *mBuffer, client);
+    Filters()->Apply(*mBuffer, position, ft_Post);
+  }
+  TPlxLayer::DoUpdate();
+}
+
+void TPlxLayerCurve::DrawCurve(const TFloatRect& Location, const TFloatRect& Client) {
+  try {
+    const TFloatRect b = PointsBound();
+    TPolygon32 t;
+    t.Assign(*mPolygon);
+    t.Offset(-CurveFixed(double{b.Left} - Client.Left), -CurveFixed(double{b.Top} - Client.Top));
+    BuildCurve(t, Location, Client);
+    const TRect r = mBuffer->BoundsRect();
+    mFill->BeginCache(mBuffer.get(), r);
+    TLayerFinally end([&] { mFill->EndCache(); });
+    mFill->PrepareSurface(mBuffer.get(), r);
+    mFill->DrawPolygon(mBuffer.get(), t);
+  } catch (...) {
+    // What was drawn stays.
+  }
+}
+
+void TPlxLayerCurve::BuildCurve(TPolygon32& Polygon, const TFloatRect& /*Location*/, const TFloatRect& /*Client*/) {
+  if (mMode == lcm_Flat) return;
+  TArrayOfFixedPoint joined;
+  for (const auto& contour : Polygon.Points()) {
+    TArrayOfFixedPoint points;
+    switch (mMode) {
+      case lcm_CubicBezier: points = GetCBezierPoints(contour); break;
+      case lcm_CubicSpline: points = GetCSplinePoints(contour); break;
+      case lcm_QuadraticBezier: points = GetQBezierPoints(contour); break;
+      case lcm_QuadraticSpline: points = GetQSplinePoints(contour); break;
+      case lcm_Flat: break;
+    }
+    joined.insert(joined.end(), points.begin(), points.end());
+  }
+  Polygon.Clear();
+  if (!joined.empty()) Polygon.AddPoints(joined);
+}
+
+void TPlxLayerCurve::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
+  if (Action == fha_Undo || Action == fha_Redo) {
+    TPlxVariant value;
+    if (Note->GetValue(this, kCurveMovePoint)) {
+      int32_t cluster = -1, vertex = -1;
+      if (Note->GetValue(this, kCurveMovePointCluster, Action, value)) cluster = static_cast<int32_t>(PlxVariantToInt(value));
+      if (Note->GetValue(this, kCurveMovePointVertex, Action, value)) vertex = static_cast<int32_t>(PlxVariantToInt(value));
+      TFloatPoint coord;
+      if (Note->GetValue(this, kCurveMovePointCoord, Action, coord)) MovePoint(cluster, vertex, coord);
+    }
+    if (Note->GetValue(this, kCurveMovePoints)) {
+      int32_t cluster = -1;
+      if (Note->GetValue(this, kCurveMovePointsCluster, Action, value))
+        cluster = static_cast<int32_t>(PlxVariantToInt(value));
+      TFloatPoint offset;
+      if (Note->GetValue(this, kCurveMovePointsOffset, Action, offset)) MovePoints(cluster, offset);
+    }
+    if (Note->GetValue(this, kCurveMode, Action, value))
+      mMode = static_cast<TPlxLayerCurveMode>(PlxStoredOrdinal(PlxVariantToInt(value), lcm_QuadraticSpline, lcm_Flat));
+  }
+  TPlxLayer::DoHistoryAction(Action, Note);
+}
+
+void TPlxLayerCurve::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayer::LoadNoteProp(Note, Pack);
+  mPolygon->Clear();
+  auto& contours = mPolygon->Points();
+  for (const TPlxXmlNote& child : Note.ChildNodes())
+    if (child.IsElement() && child.Name() == kCurveCluster) contours.push_back(PlxCurveClusterPoints(child.Text()));
+  mMode = static_cast<TPlxLayerCurveMode>(
+      PlxStoredOrdinal(Note.GetProperty(kCurveMode, int64_t{0}), lcm_QuadraticSpline, lcm_Flat));
+  mFill->LoadNoteChild(Note, Pack);
+}
+
+void TPlxLayerCurve::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayer::SaveNoteProp(Note, Pack);
+  for (const auto& contour : mPolygon->Points()) {
+    TPlxXmlNote cluster = Note.CreateNote(kCurveCluster);
+    cluster.SetText(PlxCurveClusterText(contour));
+  }
+  Note.SetProperty(kCurveMode, int32_t{mMode}, int32_t{0});
+  mFill->SaveNoteChild(Note, Pack);
+}
+
+bool TPlxLayerCurve::VertexAt(const TFloatPoint& Screen, int32_t& Cluster, int32_t& Vertex) const {
+  TPlxViewCorner* handle = Corner(11);
+  if (!handle) return false;
+  const auto& contours = mPolygon->Points();
+  for (size_t c = 0; c < contours.size(); ++c)
+    for (size_t v = 0; v < contours[c].size(); ++v) {
+      const TFloatPoint p = ViewToScreen(FloatPoint(contours[c][v]), false);
+      if (handle->HitTest(Screen, p) != crNone) {
+        Cluster = static_cast<int32_t>(c);
+        Vertex = static_cast<int32_t>(v);
+        return true;
+      }
+    }
+  return false;
+}
+
+TCursor TPlxLayerCurve::HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) {
+  const TFloatPoint p = ScreenToView(Point);
+  TCursor result = crNone;
+  TPlxViewCorner* vertexHandle = Corner(11);
+  if (Flag.testFlag(htf_Bitmap)) {
+    bool hit;
+    if (HitAlpha()) {
+      hit = BufferHitTest(p);
+    } else {
+      const TFloatRect bp = BoundPosition();
+      hit = p.X >= bp.Left && p.X < bp.Right && p.Y >= bp.Top && p.Y < bp.Bottom;
+    }
+    if (hit && View()) {
+      TPlxViewCorner* c = Corner(DragMode() == ldm_Polygon || DragMode() == ldm_MultyTransform ? 5 : 0);
+      if (c) result = c->Cursor;
+    }
+  }
+  if (Flag.testFlag(htf_Corner) && DragMode() == ldm_Polygon && View() && vertexHandle) {
+    int32_t cluster, vertex;
+    if (VertexAt(Point, cluster, vertex)) result = vertexHandle->Cursor;
+  }
+  if ((!vertexHandle || result != vertexHandle->Cursor) && HitAlpha() && BufferHitTest(p))
+    if (TPlxViewCorner* c = Corner(5)) result = c->Cursor;
+  return result;
+}
+
+void TPlxLayerCurve::MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseDown(Button, Shift, Point);
+  if (DragMode() != ldm_Polygon || !View()) return;
+  SetDrag(true);
+  SetDragMouse(ScreenToView(Point));
+  SetDragCorner(11);
+  mDragCluster = -1;
+  mDragVertex = -1;
+  mTempBound = PointsBound();
+  mTempPoint = TFloatPoint(0, 0);
+  SetForce(true);
+  int32_t cluster, vertex;
+  if (VertexAt(Point, cluster, vertex)) {
+    mDragCluster = cluster;
+    mDragVertex = vertex;
+    mTempPoint = FloatPoint(mPolygon->Points()[static_cast<size_t>(cluster)][static_cast<size_t>(vertex)]);
+  }
+}
+
+void TPlxLayerCurve::MouseMove(TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseMove(Shift, Point);
+  if (DragMode() != ldm_Polygon || DragCorner() != 11) return;
+  const TFloatPoint a = ScreenToView(Point);
+  const TFloatPoint d = LayerMinus(DragMouse(), a);
+  TPlxGridRect* grid = Page() ? Page()->PageGridRect() : nullptr;
+  if (mDragCluster == -1) {
+    mTempBound = TFloatRect(mTempBound.Left - d.X, mTempBound.Top - d.Y, mTempBound.Right - d.X, mTempBound.Bottom - d.Y);
+    SetClient(grid ? grid->Align(mTempBound, 5, false) : mTempBound);
+  } else {
+    mTempPoint = LayerMinus(mTempPoint, d);
+    MovePoint(mDragCluster, mDragVertex, grid ? grid->Align(mTempPoint) : mTempPoint);
+  }
+  SetDragMouse(a);
+}
+
+void TPlxLayerCurve::MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseUp(Button, Shift, Point);
+  if (!Drag() || DragMode() != ldm_Polygon) return;
+  Bracketed(2, [&] {
+    SetForce(false);
+    SetDrag(false);
+  });
+}
+
+void TPlxLayerCurve::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
+  TPlxLayer::Paint(Target, Flag);
+  if (!Target || !Flag.testFlag(pf_Corner) || DragMode() != ldm_Polygon || !View()) return;
+  TPlxViewCorner* handle = Corner(11);
+  if (!handle) return;
+  for (const auto& contour : mPolygon->Points())
+    for (size_t j = 1; j < contour.size(); ++j) {
+      if (mMode == lcm_CubicBezier && (j + 1) % 3 == 0) continue;
+      const TFloatPoint a = ViewToScreen(FloatPoint(contour[j - 1]), false);
+      const TFloatPoint b = ViewToScreen(FloatPoint(contour[j]), false);
+      Target->LineFS(a.X, a.Y, b.X, b.Y, handle->StrokeColor);
+    }
+  for (const auto& contour : mPolygon->Points())
+    for (const TFixedPoint& v : contour) handle->Paint(Target, ViewToScreen(FloatPoint(v), false), Angle());
+}
+
 void RegisterPlxLayerClasses() {
   RegisterPlxClass<TPlxLayer>();
   RegisterPlxClass<TPlxLayerBitmap>();
@@ -1654,4 +2064,5 @@ void RegisterPlxLayerClasses() {
   RegisterPlxClass<TPlxLayerPicture>();
   RegisterPlxClass<TPlxLayerPolygon>();
   RegisterPlxClass<TPlxLayerText>();
+  RegisterPlxClass<TPlxLayerCurve>();
 }

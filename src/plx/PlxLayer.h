@@ -463,4 +463,74 @@ private:
   QString mDatabaseTag;
 };
 
+// How the control points of a curve layer become the curve; stored as 0 .. 4.
+enum TPlxLayerCurveMode : uint8_t {
+  lcm_Flat,
+  lcm_CubicBezier,
+  lcm_CubicSpline,
+  lcm_QuadraticBezier,
+  lcm_QuadraticSpline
+};
+
+// A freely drawn line: control points (one contour per cluster, page units in 16.16 fixed point)
+// made into a polyline or a Bezier or spline curve and stroked straight into Buffer. In point
+// editing (ldm_Polygon) a press on a vertex handle drags that point, elsewhere the whole curve.
+class TPlxLayerCurve : public TPlxLayer {
+  PLX_OBJECT_CLASS(TPlxLayerCurve)
+
+public:
+  TPolygon32* Polygon() const { return mPolygon.get(); }
+  TPlxLayerCurveMode Mode() const { return mMode; }
+  void SetMode(TPlxLayerCurveMode Value);
+  TPlxStrokePolygon* Fill() const { return mFill; }
+
+  // Moves one control point to Point (page units); in cubic Bezier mode an on-curve point takes its
+  // two handles along. Nothing for a cluster or vertex outside the contours.
+  void MovePoint(int32_t Cluster, int32_t Vertex, const TFloatPoint& Point);
+  // Moves every point by +Offset (Cluster -1) or the points of one cluster by -Offset.
+  void MovePoints(int32_t Cluster, const TFloatPoint& Offset);
+
+  TCursor HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseMove(TShiftState Shift, const TFloatPoint& Point) override;
+  void Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) override;
+
+  void DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) override;
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Construct() override;
+  void Destruct() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  void DoUpdate() override;
+  void EndForce() override;
+  void DoSetLocation(const TFloatRect& New, const TFloatRect& Old) override;
+  virtual void DrawCurve(const TFloatRect& Location, const TFloatRect& Client);
+  virtual void BuildCurve(TPolygon32& Polygon, const TFloatRect& Location, const TFloatRect& Client);
+  virtual void DoSetMode(TPlxLayerCurveMode Value, TPlxLayerCurveMode Old);
+
+private:
+  TFloatRect PointsBound() const;
+  // The client rectangle set to the points' bounding box.
+  void ClientToPoints();
+  // The first vertex whose handle answers at the screen point; false when none.
+  bool VertexAt(const TFloatPoint& Screen, int32_t& Cluster, int32_t& Vertex) const;
+
+  std::unique_ptr<TPolygon32> mPolygon;
+  TPlxLayerCurveMode mMode = lcm_Flat;
+  TPlxStrokePolygon* mFill = nullptr;
+  int32_t mDragCluster = -1;
+  int32_t mDragVertex = -1;
+  TFloatRect mTempBound{0, 0, 0, 0};
+  TFloatPoint mTempPoint{0, 0};
+};
+
+// The text of a "Cluster" element: x1;y1;x2;y2;... each number followed by ";".
+QString PlxCurveClusterText(const TArrayOfFixedPoint& Contour);
+// A "Cluster" text read back: pairs of numbers ("." or "," as decimal separator, 0 for a part that
+// is no number); an odd count gives an empty contour.
+TArrayOfFixedPoint PlxCurveClusterPoints(const QString& Text);
+
 void RegisterPlxLayerClasses();
