@@ -11,7 +11,9 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
+#include <QStringList>
 
+#include "platform/base/Conversions.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 #include "platform/base/StringList.h"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/raster/Bitmap32.h"
 #include "platform/raster/Polygon32.h"
 #include "plx/PlxHistory.h"
 #include "plx/PlxStroke.h"
