@@ -8,14 +8,29 @@
 #include <limits>
 #include <vector>
 
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QStringList>
+
+#include "platform/base/Conversions.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
+#include "platform/base/StringList.h"
 #include "platform/raster/AffineTransformation.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/CurvePoints.h"
+#include "platform/raster/PictureReader.h"
+#include "platform/raster/Polygon32.h"
 #include "platform/raster/RampKernels.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFilter.h"
+#include "plx/PlxFill.h"
 #include "plx/PlxFlatFilter.h"
+#include "plx/PlxStroke.h"
+#include "plx/PlxText.h"
 #include "plx/PlxGrid.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxUtils.h"
 #include "plx/PlxView.h"
 #include "plx/PlxXml.h"
@@ -28,6 +43,19 @@ const QString kLayerAnimation = QStringLiteral("PlxLayerAnimation");
 const QString kLayerHitAlpha = QStringLiteral("HitAlpha");
 const QString kLayerHitAlphaSize = QStringLiteral("HitAlphaSize");
 const QString kLayerProp = QStringLiteral("Prop");
+const QString kLayerFlipX = QStringLiteral("FlipX");
+const QString kLayerFlipY = QStringLiteral("FlipY");
+const QString kLayerSticker = QStringLiteral("Sticker");
+const QString kLayerDatabaseTag = QStringLiteral("DatabaseTag");
+const QString kCurveMode = QStringLiteral("Mode");
+const QString kCurveCluster = QStringLiteral("Cluster");
+const QString kCurveMovePoint = QStringLiteral("MovePoint");
+const QString kCurveMovePointCluster = QStringLiteral("MovePointCluster");
+const QString kCurveMovePointVertex = QStringLiteral("MovePointVertex");
+const QString kCurveMovePointCoord = QStringLiteral("MovePointCoord");
+const QString kCurveMovePoints = QStringLiteral("MovePoints");
+const QString kCurveMovePointsCluster = QStringLiteral("MovePointsCluster");
+const QString kCurveMovePointsOffset = QStringLiteral("MovePointsOffset");
 
 // Opens the view's update bracket and closes it with level 0, also on a throw.
 class TLayerViewBracket {
@@ -849,31 +877,43 @@ void TPlxLayerBitmap::DoUpdate() {
     LocalLocation(location, client);
     const TFloatRect bp = BoundPosition();
     if (!Force() && UpdateLevel() > 1) {
-      try {
-        mBitmap->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
-        mBitmap->Clear(0);
-      } catch (...) {
-        mBitmap->SetSize(0, 0);
-      }
-      PlxCopyResampler(mBuffer.get(), mBitmap.get());
+      SizeBitmap(location);
       if (!mBitmap->Empty()) {
         DrawBitmap(location, client);
-        TFloatRect position = Position();
-        LocalPosition(position);
-        Filters()->Apply(*mBitmap, client, ft_Pre);
-        Effects()->Apply(this, *mBitmap, client);
-        Filters()->Apply(*mBitmap, position, ft_Post);
+        ApplyFiltersAndEffects(client);
       }
     }
-    try {
-      mBuffer->SetSize(LayerPixelSize(bp.Width()), LayerPixelSize(bp.Height()));
-    } catch (...) {
-      mBuffer->SetSize(0, 0);
-    }
-    mBuffer->Clear(0);
-    if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, TFloatPoint(bp.Left, bp.Top));
+    MapIntoBuffer(bp);
   }
   TPlxLayer::DoUpdate();
+}
+
+void TPlxLayerBitmap::SizeBitmap(const TFloatRect& Location) {
+  try {
+    mBitmap->SetSize(LayerPixelSize(Location.Width()), LayerPixelSize(Location.Height()));
+    mBitmap->Clear(0);
+  } catch (...) {
+    mBitmap->SetSize(0, 0);
+  }
+  PlxCopyResampler(mBuffer.get(), mBitmap.get());
+}
+
+void TPlxLayerBitmap::ApplyFiltersAndEffects(const TFloatRect& Client) {
+  TFloatRect position = Position();
+  LocalPosition(position);
+  Filters()->Apply(*mBitmap, Client, ft_Pre);
+  Effects()->Apply(this, *mBitmap, Client);
+  Filters()->Apply(*mBitmap, position, ft_Post);
+}
+
+void TPlxLayerBitmap::MapIntoBuffer(const TFloatRect& BoundPosition) {
+  try {
+    mBuffer->SetSize(LayerPixelSize(BoundPosition.Width()), LayerPixelSize(BoundPosition.Height()));
+  } catch (...) {
+    mBuffer->SetSize(0, 0);
+  }
+  mBuffer->Clear(0);
+  if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, TFloatPoint(BoundPosition.Left, BoundPosition.Top));
 }
 
 TCursor TPlxLayerBitmap::RotateCursor(TCursor Cursor) const {
@@ -1116,7 +1156,915 @@ void TPlxLayerBitmap::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   Note.SetProperty(kLayerProp, mProp, !mProp);
 }
 
+// --- TPlxLayerImage -------------------------------------------------------------------------------
+
+void TPlxLayerImage::Construct() {
+  TPlxLayerBitmap::Construct();
+  mImage = TPlxImage::Create(this);
+  mImage->LayerChangeCalback = [this](TPlxImage* /*Sender*/) { ImageChanged(); };
+  PlxCopyResampler(mImage->Bitmap(), mBitmap.get());
+  PlxCopyDrawMode(mImage->Bitmap(), mBitmap.get());
+  mFlipX = false;
+  mFlipY = false;
+  SetProp(true);
+  mSticker = false;
+}
+
+void TPlxLayerImage::Destruct() {
+  if (mImage) mImage->Free();
+  mImage = nullptr;
+  TPlxLayerBitmap::Destruct();
+}
+
+void TPlxLayerImage::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxLayerBitmap::DoAssign(From, Target);
+  auto* from = dynamic_cast<TPlxLayerImage*>(From);
+  if (!from) return;
+  mImage->Assign(from->mImage, Target);
+  if (!TargetAccepts<TPlxLayerImage>(Target)) return;
+  mFlipX = from->mFlipX;
+  mFlipY = from->mFlipY;
+  mSticker = from->mSticker;
+  auto conture = [](const TPlxLayer* Layer) -> TPlxEffectConture* {
+    for (TPlxObject* item : Layer->Effects()->Items())
+      if (auto* effect = dynamic_cast<TPlxEffectConture*>(item)) return effect;
+    return nullptr;
+  };
+  TPlxEffectConture* own = conture(this);
+  TPlxEffectConture* other = conture(from);
+  if (own && other) own->Assign(other, Target);
+}
+
+void TPlxLayerImage::DoUpdate() {
+  if (!Force() && UpdateLevel() >= 1) mImage->ApplyTo(this);
+  TPlxLayerBitmap::DoUpdate();
+}
+
+void TPlxLayerImage::DoSetProp(bool Value, bool Old) {
+  if (!Value) mImage->SetAutoProp(false);
+  TPlxLayerBitmap::DoSetProp(Value, Old);
+}
+
+void TPlxLayerImage::SetFlipX(bool Value) {
+  if (Value != mFlipX) DoSetFlipX(Value, mFlipX);
+}
+
+void TPlxLayerImage::SetFlipY(bool Value) {
+  if (Value != mFlipY) DoSetFlipY(Value, mFlipY);
+}
+
+void TPlxLayerImage::DoSetFlipX(bool Value, bool Old) { ChangeValue(kLayerFlipX, mFlipX, Value, Old); }
+
+void TPlxLayerImage::DoSetFlipY(bool Value, bool Old) { ChangeValue(kLayerFlipY, mFlipY, Value, Old); }
+
+void TPlxLayerImage::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
+  if (Action == fha_Undo || Action == fha_Redo) {
+    TPlxVariant value;
+    if (Note->GetValue(this, kLayerFlipX, Action, value)) mFlipX = PlxVariantToBool(value);
+    if (Note->GetValue(this, kLayerFlipY, Action, value)) mFlipY = PlxVariantToBool(value);
+  }
+  TPlxLayerBitmap::DoHistoryAction(Action, Note);
+}
+
+void TPlxLayerImage::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayerBitmap::LoadNoteProp(Note, Pack);
+  mImage->LoadNoteChild(Note, Pack);
+  mFlipX = Note.GetProperty(kLayerFlipX, false);
+  mFlipY = Note.GetProperty(kLayerFlipY, false);
+  mSticker = Note.GetProperty(kLayerSticker, false);
+}
+
+void TPlxLayerImage::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayerBitmap::SaveNoteProp(Note, Pack);
+  mImage->SaveNoteChild(Note, Pack);
+  Note.SetProperty(kLayerFlipX, mFlipX, false);
+  Note.SetProperty(kLayerFlipY, mFlipY, false);
+  Note.SetProperty(kLayerSticker, mSticker, false);
+}
+
+void TPlxLayerImage::DrawSourceMirrored(const TFloatRect& Client) {
+  TBitmap32& source = *mImage->Bitmap();
+  if (source.Empty()) return;
+  const TRect dst(LayerRoundCoord(Client.Left), LayerRoundCoord(Client.Top), LayerRoundCoord(Client.Right),
+                  LayerRoundCoord(Client.Bottom));
+  const bool flip = mFlipX || mFlipY;
+  if (flip) FlipBitmap32(source, mFlipX, mFlipY);
+  // The source keeps the frame as delivered: a video's frame stays between draws and would be
+  // mirrored once more by every redraw without a new frame.
+  TLayerFinally restore([&] {
+    if (flip) FlipBitmap32(source, mFlipX, mFlipY);
+  });
+  if (dst.Width() > 0 && dst.Height() > 0) mBitmap->Draw(dst, source.BoundsRect(), source);
+}
+
+void TPlxLayerImage::DrawBitmap(const TFloatRect& /*Location*/, const TFloatRect& Client) {
+  const TRect r = mBitmap->BoundsRect();
+  mImage->BeginCache(mBitmap.get(), r);
+  TLayerFinally end([&] { mImage->EndCache(); });
+  mImage->PrepareSurface(mBitmap.get(), TFloatRect(0, 0, static_cast<float>(r.Width()), static_cast<float>(r.Height())));
+  DrawSourceMirrored(Client);
+}
+
+void TPlxLayerImage::ImageChanged() {
+  try {
+    SetBorder(Effects()->CalcBorder(this));
+    if (UpdateLevel() != 0) return;
+    TFloatRect client = Client();
+    TFloatRect location = Location();
+    LocalLocation(location, client);
+    const TFloatRect bp = BoundPosition();
+    SizeBitmap(location);
+    {
+      mImage->BeginCache(mBitmap.get(), mBitmap->BoundsRect());
+      TLayerFinally end([&] { mImage->EndCache(); });
+      if (!mBitmap->Empty()) DrawSourceMirrored(client);
+    }
+    ApplyFiltersAndEffects(client);
+    MapIntoBuffer(bp);
+  } catch (...) {
+    // A frame that cannot be drawn leaves what was drawn; the next frame tries again.
+  }
+}
+
+namespace {
+
+// The ".spng" companion of an animated picture read into P: composited over opaque black, then
+// given the picture's own alpha when it has one. False when it is absent or cannot be read.
+bool LayerReadGifCompanion(const QString& GifFileName, TBitmap32& P) {
+  if (GifFileName.isEmpty()) return false;
+  const QFileInfo info(GifFileName);
+  const QString name = info.fileName();
+  const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+  const QString path =
+      info.path() + QLatin1Char('/') + (dot >= 0 ? name.left(dot) : name) + QStringLiteral(".spng");
+  if (!QFileInfo::exists(path)) return false;
+  try {
+    QImageReader reader;
+    SetUpPictureReader(reader, path, QByteArrayLiteral("png"));
+    QImage png = ReadPicture(reader);
+    if (png.isNull()) return false;
+    const bool alpha = png.hasAlphaChannel();
+    png = png.convertToFormat(QImage::Format_ARGB32);
+    if (png.isNull()) return false;
+    P.SetSize(png.width(), png.height());
+    PlxSetDrawModes(&P, dmBlend, cmBlend);
+    for (int32_t y = 0; y < png.height(); ++y) {
+      const auto* src = reinterpret_cast<const uint32_t*>(png.constScanLine(y));
+      TColor32* dst = P.ScanLine(y);
+      for (int32_t x = 0; x < png.width(); ++x) {
+        const uint32_t c = src[x];
+        const uint32_t a = c >> 24;
+        auto over = [a](uint32_t v) { return (v * a + 127) / 255; };
+        const uint32_t rgb = over((c >> 16) & 0xFF) << 16 | over((c >> 8) & 0xFF) << 8 | over(c & 0xFF);
+        dst[x] = (alpha ? a << 24 : 0xFF000000u) | rgb;
+      }
+    }
+    P.Changed();
+    return true;
+  } catch (...) {
+    return false;
+  }
+}
+
+}  // namespace
+
+bool TPlxLayerImage::GetPreviewGifBitmap(TBitmap32& Bmp) {
+  if (!mImage->AnimatedGIF()) return false;
+  PlxSetDrawModes(&Bmp, dmBlend, cmMerge);
+  try {
+    const TFloatRect location = Location();
+    Bmp.SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
+    Bmp.Clear(0);
+  } catch (...) {
+    return false;
+  }
+  TBitmap32 p;
+  p.SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  bool found = LayerReadGifCompanion(mImage->FileName(), p);
+  if (!found) found = mImage->GetFirstGifBitmap(p);
+  if (!found) return false;
+
+  const TFloatRect crop = mImage->Crop();
+  if (crop.Left > 0 || crop.Top > 0 || crop.Right < 1 || crop.Bottom < 1) {
+    const double w = p.Width(), h = p.Height();
+    auto edge = [](double Fraction, double Size) {
+      const double v = std::isfinite(Fraction) ? std::clamp(Fraction, 0.0, 1.0) * Size : 0;
+      return static_cast<int32_t>(std::nearbyint(v));
+    };
+    const int32_t l = edge(crop.Left, w), t = edge(crop.Top, h);
+    const int32_t r = std::max(l, edge(crop.Right, w)), b = std::max(t, edge(crop.Bottom, h));
+    TBitmap32 part;
+    part.SetSize(r - l, b - t);
+    for (int32_t y = 0; y < part.Height(); ++y)
+      std::memcpy(part.ScanLine(y), p.ScanLine(t + y) + l, static_cast<size_t>(part.Width()) * sizeof(TColor32));
+    p.AssignPixels(part);
+  }
+  Bmp.SetSize(p.Width(), p.Height());
+  Bmp.Clear(0);
+  const bool main = IsMainThread();
+  // Off the main thread the layer and its source are left alone, and the source's picture is not
+  // laid under the preview either, so that a worker's preview equals the main thread's.
+  if (main) {
+    mImage->Bitmap()->SetSize(0, 0);
+    DoUpdate();
+    mImage->PrepareSurface(&p, TFloatRect(0, 0, static_cast<float>(p.Width()), static_cast<float>(p.Height())));
+  }
+  FlipBitmap32(p, mFlipX, mFlipY);
+  const TBitmap32* mask = mImage->MaskBitmap();
+  if (main && mImage->MaskApply() && !mImage->MaskFileName().isEmpty() && mask && mask->Width() > 0 &&
+      mask->Height() > 0 && !p.Empty()) {
+    try {
+      TBitmap32 scaled;
+      scaled.Assign(*mask);
+      PlxResizeBitmap32(&scaled, p.Width(), p.Height(), false);
+      if (scaled.Width() == p.Width() && scaled.Height() == p.Height()) {
+        for (int32_t y = 0; y < p.Height(); ++y) {
+          TColor32* row = p.ScanLine(y);
+          const TColor32* m = scaled.ScanLine(y);
+          for (int32_t x = 0; x < p.Width(); ++x) {
+            const uint32_t a = std::min(row[x] >> 24, m[x] & 0xFFu);
+            row[x] = (row[x] & 0x00FFFFFFu) | a << 24;
+          }
+        }
+        p.Changed();
+      }
+    } catch (...) {
+      // The preview is shown without the mask.
+    }
+  }
+  Bmp.Assign(p);
+  TFloatRect f(0, 0, static_cast<float>(p.Width()), static_cast<float>(p.Height()));
+  Filters()->Apply(Bmp, f, ft_Pre);
+  Effects()->Apply(this, Bmp, f);
+  TFloatRect position = Position();
+  Filters()->Apply(Bmp, position, ft_Post);
+  return true;
+}
+
+// --- TPlxLayerPolygon -----------------------------------------------------------------------------
+
+void TPlxLayerPolygon::Construct() {
+  TPlxLayerBitmap::Construct();
+  mPolygon = std::make_unique<TPolygon32>();
+  mPolygon->SetAntialiased(true);
+  mPolygon->SetAntialiasMode(am32times);
+  mPolygon->SetFillMode(pfWinding);
+  mPolygon->SetClosed(true);
+  mAdaptive = true;
+  mAdaptivePolygon = std::make_unique<TPolygon32>();
+  mAdaptiveTransform = std::make_unique<TAffineTransformation>();
+  mFill = TPlxFillPolygon::Create(this);
+  mFill->BeginUpdate();
+  mFill->SetSolid(0xFF000000u);
+  mFill->BackColor = 0xFF000000u;
+  mFill->EndUpdate(0);
+  mStroke = TPlxStrokePolygon::Create(this);
+  mStroke->BeginUpdate();
+  mStroke->SetSolid(0xFF7F0000u);
+  mStroke->EndUpdate(0);
+  SetProp(false);
+}
+
+void TPlxLayerPolygon::Destruct() {
+  if (mStroke) mStroke->Free();
+  mStroke = nullptr;
+  if (mFill) mFill->Free();
+  mFill = nullptr;
+  mAdaptiveTransform.reset();
+  mAdaptivePolygon.reset();
+  mPolygon.reset();
+  TPlxLayerBitmap::Destruct();
+}
+
+void TPlxLayerPolygon::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxLayerBitmap::DoAssign(From, Target);
+  auto* from = dynamic_cast<TPlxLayerPolygon*>(From);
+  if (!from) return;
+  mFill->Assign(from->mFill, Target);
+  mStroke->Assign(from->mStroke, Target);
+  if (!TargetAccepts<TPlxLayerPolygon>(Target)) return;
+  mPolygon->Assign(*from->mPolygon);
+  mAdaptive = from->mAdaptive;
+}
+
+void TPlxLayerPolygon::DefaultLocation(float W, float H) {
+  TPlxLayerPageLink* page = Page();
+  if (!page || !page->PageGraphic() || !Prop()) return TPlxLayerBitmap::DefaultLocation(W, H);
+  TFloatRect client = page->PageGraphic()->Client();
+  client = TFloatRect(0, 0, client.Width(), client.Height());
+  const float half = std::min(client.Width() * W / 2, client.Height() * H / 2);
+  const float cx = client.Left + client.Width() / 2, cy = client.Top + client.Height() / 2;
+  SetPosition(TFloatRect(cx - half, cy - half, cx + half, cy + half));
+}
+
+void TPlxLayerPolygon::DoUpdate() {
+  const double g = mFill->GrowEnable() ? mFill->GrowWidth() : 0;
+  double s = 0;
+  if (mStroke->Enable()) {
+    s = mStroke->Width();
+    // A shape's relative width is a fraction of its client's smaller side.
+    if (mStroke->Persent() && mStroke->ClientMinDimention) s *= mStroke->ClientMinDimention();
+  }
+  double m = (g + s) / 1.2 + 1;
+  if (!std::isfinite(m)) m = 1;
+  const auto mf = static_cast<float>(m);
+  SetMargin(TFloatRect(mf, mf, mf, mf));
+  TPlxLayerBitmap::DoUpdate();
+}
+
+void TPlxLayerPolygon::UpdateAdaptivePolygon(const TFloatRect& Client) {
+  mAdaptivePolygon->Assign(*mPolygon);
+  const TFloatRect b = mAdaptivePolygon->GetBoundingRect();
+  if (!mAdaptive || !(b.Left < b.Right) || !(b.Top < b.Bottom)) return;
+  mAdaptiveTransform->Clear();
+  mAdaptiveTransform->Translate(-b.Left, -b.Top);
+  mAdaptiveTransform->Scale(double{Client.Width()} / (double{b.Right} - b.Left),
+                            double{Client.Height()} / (double{b.Bottom} - b.Top));
+  mAdaptiveTransform->Translate(Client.Left, Client.Top);
+  mAdaptivePolygon->Transform(*mAdaptiveTransform);
+}
+
+void TPlxLayerPolygon::BuildPolygon(TPolygon32& Target, const TFloatRect& /*Location*/,
+                                    const TFloatRect& /*Client*/) {
+  Target.Assign(*mAdaptivePolygon);
+}
+
+void TPlxLayerPolygon::DrawBitmap(const TFloatRect& Location, const TFloatRect& Client) {
+  DrawPolygonBitmap(Location, Client);
+}
+
+void TPlxLayerPolygon::DrawPolygonBitmap(const TFloatRect& Location, const TFloatRect& Client) {
+  try {
+    TPolygon32 t;
+    UpdateAdaptivePolygon(Client);
+    BuildPolygon(t, Location, Client);
+    t.SetAntialiased(mPolygon->Antialiased());
+    t.SetAntialiasMode(mPolygon->AntialiasMode());
+    t.SetFillMode(mPolygon->FillMode());
+    t.SetClosed(mPolygon->Closed());
+    const TRect r = mBitmap->BoundsRect();
+    mFill->BeginCache(mBitmap.get(), r);
+    TLayerFinally endFill([&] { mFill->EndCache(); });
+    if (!KeepsBlackGround()) mFill->PrepareSurface(mBitmap.get(), r);
+    mFill->DrawPolygon(mBitmap.get(), t);
+    // A disabled stroke draws nothing: its bitmap would blend only transparent pixels.
+    if (mStroke->Enable() && mStroke->Width() > 0) {
+      // The stroke's own bitmap, reused between drawings.
+      TBitmap32& stroke = *mTempBitmap;
+      stroke.SetSize(mBitmap->Width(), mBitmap->Height());
+      PlxCopyResampler(&stroke, mBitmap.get());
+      PlxCopyDrawMode(&stroke, mBitmap.get());
+      mStroke->BeginCache(mBitmap.get(), r);
+      TLayerFinally endStroke([&] { mStroke->EndCache(); });
+      mStroke->PrepareSurface(&stroke, r);
+      mStroke->DrawPolygon(&stroke, t);
+      stroke.SetDrawMode(dmBlend);
+      mBitmap->Draw(0, 0, stroke);
+    }
+  } catch (...) {
+    // What was drawn stays.
+  }
+}
+
+void TPlxLayerPolygon::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayerBitmap::LoadNoteProp(Note, Pack);
+  mFill->LoadNoteChild(Note, Pack);
+  mStroke->LoadNoteChild(Note, Pack);
+}
+
+void TPlxLayerPolygon::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayerBitmap::SaveNoteProp(Note, Pack);
+  mFill->SaveNoteChild(Note, Pack);
+  mStroke->SaveNoteChild(Note, Pack);
+}
+
+// --- TPlxLayerText --------------------------------------------------------------------------------
+
+void TPlxLayerText::Construct() {
+  TPlxLayerPolygon::Construct();
+  mText = TPlxText::Create(this);
+  Stroke()->SetWidth(0.3f);
+  Stroke()->SetTextHeightPointer(mText->HeightPointer());
+  SetProp(true);
+  SetHitAlpha(false);
+  SetAdaptive(false);
+  Fill()->BackColor = 0xFF000000u;
+  SetLayerAnimation(laNone);
+  SetProgressAnimation(1.0f);
+}
+
+void TPlxLayerText::Destruct() {
+  if (mText) mText->Free();
+  mText = nullptr;
+  TPlxLayerPolygon::Destruct();
+}
+
+void TPlxLayerText::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxLayerPolygon::DoAssign(From, Target);
+  if (auto* from = dynamic_cast<TPlxLayerText*>(From)) mText->Assign(from->mText, Target);
+}
+
+void TPlxLayerText::DefaultLocation(float W, float H) {
+  TPlxLayerPolygon::DefaultLocation(W, H);
+  SetClient(mText->AdaptiveRect(Client(), true));
+}
+
+TStringList* TPlxLayerText::Database() const { return View() ? View()->Database() : nullptr; }
+
+void TPlxLayerText::SetDatabaseTag(const QString& Value) {
+  if (Value != mDatabaseTag) DoSetDatabaseTag(Value, mDatabaseTag);
+}
+
+void TPlxLayerText::DoSetDatabaseTag(const QString& Value, const QString& Old) {
+  Bracketed(2, [&] {
+    RecordChange(kLayerDatabaseTag, TPlxVariant(Value), TPlxVariant(Old));
+    mDatabaseTag = Value;
+    if (!mDatabaseTag.isEmpty())
+      if (TStringList* database = Database()) mText->SetText(database->Values(mDatabaseTag));
+  });
+}
+
+void TPlxLayerText::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
+  if (Action == fha_Undo || Action == fha_Redo) {
+    TPlxVariant value;
+    if (Note->GetValue(this, kLayerDatabaseTag, Action, value)) mDatabaseTag = PlxVariantToString(value);
+  }
+  TPlxLayer::DoHistoryAction(Action, Note);
+}
+
+void TPlxLayerText::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayerPolygon::LoadNoteProp(Note, Pack);
+  mText->LoadNoteChild(Note, Pack);
+  mDatabaseTag = Note.GetProperty(kLayerDatabaseTag, QString());
+}
+
+void TPlxLayerText::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayerPolygon::SaveNoteProp(Note, Pack);
+  mText->SaveNoteChild(Note, Pack);
+  Note.SetProperty(kLayerDatabaseTag, mDatabaseTag, QString());
+}
+
+bool TPlxLayerText::KeepsBlackGround() const {
+  for (TPlxObject* item : Effects()->Items())
+    if (auto* shadow = dynamic_cast<TPlxEffectShadow*>(item)) return shadow->Enable();
+  return false;
+}
+
+void TPlxLayerText::DrawBitmap(const TFloatRect& Location, const TFloatRect& Client) {
+  Polygon()->Clear();
+  mText->AdaptiveRect(Client, false);
+  mText->DrawPolygon(*Polygon(), Client);
+  DrawPolygonBitmap(Location, Client);
+}
+
+void TPlxLayerText::DrawCurrentPolygon(const TFloatRect& Location, const TFloatRect& Client) {
+  DrawPolygonBitmap(Location, Client);
+}
+
+bool TPlxLayerText::PaintCharByChar(TBitmap32* Target, const TFloatRect& R, float P) {
+  QString shown = mText->Text();
+  shown.remove(QLatin1Char(' '));
+  const double p = std::isfinite(P) ? std::min(double{P}, 1.0) : 0.0;
+  const auto n = static_cast<int32_t>(Round(static_cast<double>(shown.size()) * p));
+  TFloatRect client = Client();
+  TFloatRect location = Location();
+  LocalLocation(location, client);
+  try {
+    SizeBitmap(location);
+    Polygon()->Clear();
+    mText->AdaptiveRect(client, false);
+    TFloatRect filter;
+    mText->DrawPolygon(*Polygon(), client, n, filter);
+    if (!mBitmap->Empty()) {
+      DrawCurrentPolygon(location, client);
+      ApplyFiltersAndEffects(client);
+    }
+    const TRect dst(LayerRoundCoord(R.Left), LayerRoundCoord(R.Top), LayerRoundCoord(R.Right),
+                    LayerRoundCoord(R.Bottom));
+    mBuffer->SetSize(std::max(0, dst.Width()), std::max(0, dst.Height()));
+    mBuffer->Clear(0);
+    if (!mBitmap->Empty() && !mBuffer->Empty()) {
+      TAffineTransformation t;
+      const TFloatPoint o(R.Left, R.Top);
+      t.MapRect(TFloatRect(0, 0, static_cast<float>(mBitmap->Width()), static_cast<float>(mBitmap->Height())),
+                LayerMinus(GetCornerPosition(0), o), LayerMinus(GetCornerPosition(2), o),
+                LayerMinus(GetCornerPosition(6), o));
+      Transform(*mBuffer, *mBitmap, t);
+    }
+    if (!mBuffer->Empty()) Target->Draw(dst, mBuffer->BoundsRect(), *mBuffer);
+  } catch (...) {
+    // A frame that cannot be drawn shows nothing of the layer.
+  }
+  return true;
+}
+
+// --- TPlxLayerCurve -------------------------------------------------------------------------------
+
+namespace {
+
+// A page coordinate in 16.16 fixed point, saturated; a value that is no number gives 0.
+TFixed CurveFixed(double Value) {
+  if (!std::isfinite(Value)) return 0;
+  const double v = std::nearbyint(Value * 65536.0);
+  if (v >= 2147483647.0) return std::numeric_limits<TFixed>::max();
+  if (v <= -2147483648.0) return std::numeric_limits<TFixed>::min();
+  return static_cast<TFixed>(v);
+}
+
+double CurveFloat(TFixed Value) { return Value / 65536.0; }
+
+// Switches the document's history off for the rest of an edit, so that the client change the edit
+// makes is not recorded; on again at the end.
+class TCurveHistoryOff {
+public:
+  explicit TCurveHistoryOff(TPlxHistory* History) : mHistory(History && History->Enable() ? History : nullptr) {
+    if (mHistory) mHistory->SetEnable(false);
+  }
+  ~TCurveHistoryOff() {
+    if (mHistory) mHistory->SetEnable(true);
+  }
+  TCurveHistoryOff(const TCurveHistoryOff&) = delete;
+  TCurveHistoryOff& operator=(const TCurveHistoryOff&) = delete;
+
+private:
+  TPlxHistory* mHistory;
+};
+
+}  // namespace
+
+QString PlxCurveClusterText(const TArrayOfFixedPoint& Contour) {
+  QString text;
+  for (const TFixedPoint& p : Contour) {
+    text += FloatToStr(static_cast<double>(static_cast<float>(CurveFloat(p.X))), PlxDocumentFormat()) + QLatin1Char(';');
+    text += FloatToStr(static_cast<double>(static_cast<float>(CurveFloat(p.Y))), PlxDocumentFormat()) + QLatin1Char(';');
+  }
+  return text;
+}
+
+TArrayOfFixedPoint PlxCurveClusterPoints(const QString& Text) {
+  QStringList parts = Text.split(QLatin1Char(';'));
+  // The ";" after the last number ends it and opens no part of its own.
+  if (!parts.isEmpty() && parts.back().trimmed().isEmpty()) parts.removeLast();
+  TArrayOfFixedPoint points;
+  if (parts.size() % 2 != 0) return points;
+  points.reserve(static_cast<size_t>(parts.size() / 2));
+  for (qsizetype i = 0; i + 1 < parts.size(); i += 2)
+    points.push_back(TFixedPoint(CurveFixed(PlxStrToFloatDef(parts[i].trimmed(), 0)),
+                                 CurveFixed(PlxStrToFloatDef(parts[i + 1].trimmed(), 0))));
+  return points;
+}
+
+void TPlxLayerCurve::Construct() {
+  TPlxLayer::Construct();
+  mPolygon = std::make_unique<TPolygon32>();
+  mPolygon->SetAntialiased(true);
+  mPolygon->SetAntialiasMode(am32times);
+  mPolygon->SetFillMode(pfWinding);
+  mPolygon->SetClosed(false);
+  mMode = lcm_Flat;
+  mFill = TPlxStrokePolygon::Create(this);
+  mFill->BeginUpdate();
+  mFill->SetEnable(true);
+  mFill->SetSolid(0xFF7F7F00u);
+  mFill->EndUpdate(0);
+  mDragCluster = -1;
+  mDragVertex = -1;
+}
+
+void TPlxLayerCurve::Destruct() {
+  if (mFill) mFill->Free();
+  mFill = nullptr;
+  mPolygon.reset();
+  TPlxLayer::Destruct();
+}
+
+void TPlxLayerCurve::DoAssign(TPlxObject* From, TPlxObject* Target) {
+  TPlxLayer::DoAssign(From, Target);
+  auto* from = dynamic_cast<TPlxLayerCurve*>(From);
+  if (!from) return;
+  mFill->Assign(from->mFill, Target);
+  if (!TargetAccepts<TPlxLayerCurve>(Target)) return;
+  mPolygon->Assign(*from->mPolygon);
+  mMode = from->mMode;
+}
+
+void TPlxLayerCurve::SetMode(TPlxLayerCurveMode Value) {
+  if (Value != mMode) DoSetMode(Value, mMode);
+}
+
+void TPlxLayerCurve::DoSetMode(TPlxLayerCurveMode Value, TPlxLayerCurveMode Old) {
+  ChangeValue(kCurveMode, mMode, Value, TPlxVariant(int64_t{Value}), TPlxVariant(int64_t{Old}));
+}
+
+TFloatRect TPlxLayerCurve::PointsBound() const { return mPolygon->GetBoundingRect(); }
+
+void TPlxLayerCurve::ClientToPoints() { SetClient(PointsBound()); }
+
+void TPlxLayerCurve::MovePoint(int32_t Cluster, int32_t Vertex, const TFloatPoint& Point) {
+  auto& contours = mPolygon->Points();
+  if (Cluster < 0 || Vertex < 0 || static_cast<size_t>(Cluster) >= contours.size()) return;
+  auto& contour = contours[static_cast<size_t>(Cluster)];
+  if (static_cast<size_t>(Vertex) >= contour.size()) return;
+  TFixedPoint& p = contour[static_cast<size_t>(Vertex)];
+  const TFloatPoint o(static_cast<float>(CurveFloat(p.X)), static_cast<float>(CurveFloat(p.Y)));
+  const TFixedPoint target(CurveFixed(Point.X), CurveFixed(Point.Y));
+  if (target.X == p.X && target.Y == p.Y) return;
+  Bracketed(2, [&] {
+    const bool change = History && History->BeginChange(this);
+    if (change) {
+      TPlxHistoryNote* note = History->ActiveNote();
+      note->SetValue(this, kCurveMovePoint, TPlxVariant(int64_t{0}), TPlxVariant(int64_t{0}));
+      note->SetValue(this, kCurveMovePointCluster, TPlxVariant(int64_t{Cluster}), TPlxVariant(int64_t{Cluster}));
+      note->SetValue(this, kCurveMovePointVertex, TPlxVariant(int64_t{Vertex}), TPlxVariant(int64_t{Vertex}));
+      note->SetValue(this, kCurveMovePointCoord, Point, o);
+    }
+    {
+      TCurveHistoryOff off(History);
+      const int64_t dx = int64_t{target.X} - p.X, dy = int64_t{target.Y} - p.Y;
+      p = target;
+      if (mMode == lcm_CubicBezier && Vertex % 3 == 0) {
+        auto shift = [&](TFixedPoint& q) {
+          q.X = static_cast<TFixed>(std::clamp<int64_t>(q.X + dx, INT32_MIN, INT32_MAX));
+          q.Y = static_cast<TFixed>(std::clamp<int64_t>(q.Y + dy, INT32_MIN, INT32_MAX));
+        };
+        if (Vertex > 1) shift(contour[static_cast<size_t>(Vertex) - 1]);
+        if (static_cast<size_t>(Vertex) + 1 < contour.size()) shift(contour[static_cast<size_t>(Vertex) + 1]);
+      }
+      if (!Drag()) ClientToPoints();
+    }
+    if (change) History->EndChange();
+  });
+}
+
+void TPlxLayerCurve::MovePoints(int32_t Cluster, const TFloatPoint& Offset) {
+  if (Offset.X == 0 && Offset.Y == 0) return;
+  auto& contours = mPolygon->Points();
+  if (Cluster < -1 || (Cluster >= 0 && static_cast<size_t>(Cluster) >= contours.size())) return;
+  Bracketed(2, [&] {
+    const bool change = History && History->BeginChange(this);
+    if (change) {
+      TPlxHistoryNote* note = History->ActiveNote();
+      TFloatPoint total = Offset;
+      TFloatPoint earlier;
+      if (note->GetValue(this, kCurveMovePointsOffset, fha_Redo, earlier))
+        total = TFloatPoint(earlier.X + Offset.X, earlier.Y + Offset.Y);
+      note->SetValue(this, kCurveMovePoints, TPlxVariant(int64_t{0}), TPlxVariant(int64_t{0}));
+      note->SetValue(this, kCurveMovePointsCluster, TPlxVariant(int64_t{Cluster}), TPlxVariant(int64_t{Cluster}), true);
+      note->SetValue(this, kCurveMovePointsOffset, total, TFloatPoint(-total.X, -total.Y), true);
+    }
+    {
+      TCurveHistoryOff off(History);
+      const double sign = Cluster == -1 ? 1 : -1;
+      const TFixed dx = CurveFixed(sign * Offset.X), dy = CurveFixed(sign * Offset.Y);
+      if (Cluster == -1) {
+        mPolygon->Offset(dx, dy);
+      } else {
+        for (TFixedPoint& q : contours[static_cast<size_t>(Cluster)]) {
+          q.X = static_cast<TFixed>(std::clamp<int64_t>(int64_t{q.X} + dx, INT32_MIN, INT32_MAX));
+          q.Y = static_cast<TFixed>(std::clamp<int64_t>(int64_t{q.Y} + dy, INT32_MIN, INT32_MAX));
+        }
+      }
+      if (!Drag()) ClientToPoints();
+    }
+    if (change) History->EndChange();
+  });
+}
+
+void TPlxLayerCurve::DoSetLocation(const TFloatRect& New, const TFloatRect& Old) {
+  Bracketed(0, [&] {
+    TPlxLayer::DoSetLocation(New, Old);
+    if (mPolygon->Points().empty()) return;
+    const TFloatRect c = Client();
+    const TFloatRect b = PointsBound();
+    double bw = double{b.Right} - b.Left, bh = double{b.Bottom} - b.Top;
+    if (bw == 0) bw = 1;
+    if (bh == 0) bh = 1;
+    const double sx = (double{c.Right} - c.Left) / bw, sy = (double{c.Bottom} - c.Top) / bh;
+    for (auto& contour : mPolygon->Points())
+      for (TFixedPoint& p : contour)
+        p = TFixedPoint(CurveFixed(c.Left + (CurveFloat(p.X) - b.Left) * sx),
+                        CurveFixed(c.Top + (CurveFloat(p.Y) - b.Top) * sy));
+  });
+}
+
+void TPlxLayerCurve::EndForce() {
+  ClientToPoints();
+  TPlxLayer::EndForce();
+}
+
+void TPlxLayerCurve::DoUpdate() {
+  const double width = mFill->Enable() ? mFill->Width() : 0;
+  double m = width / 1.2 + 1;
+  if (!std::isfinite(m)) m = 1;
+  const auto mf = static_cast<float>(m);
+  SetMargin(TFloatRect(mf, mf, mf, mf));
+  if (!Force() && UpdateLevel() >= 2) {
+    TFloatRect client = Client();
+    TFloatRect location = Location();
+    LocalLocation(location, client);
+    try {
+      mBuffer->SetSize(LayerPixelSize(location.Width()), LayerPixelSize(location.Height()));
+    } catch (...) {
+      mBuffer->SetSize(0, 0);
+    }
+    DrawCurve(location, client);
+    TFloatRect position = Position();
+    LocalPosition(position);
+    Filters()->Apply(*mBuffer, client, ft_Pre);
+    Effects()->Apply(this, *mBuffer, client);
+    Filters()->Apply(*mBuffer, position, ft_Post);
+  }
+  TPlxLayer::DoUpdate();
+}
+
+void TPlxLayerCurve::DrawCurve(const TFloatRect& Location, const TFloatRect& Client) {
+  try {
+    const TFloatRect b = PointsBound();
+    TPolygon32 t;
+    t.Assign(*mPolygon);
+    t.Offset(-CurveFixed(double{b.Left} - Client.Left), -CurveFixed(double{b.Top} - Client.Top));
+    BuildCurve(t, Location, Client);
+    const TRect r = mBuffer->BoundsRect();
+    mFill->BeginCache(mBuffer.get(), r);
+    TLayerFinally end([&] { mFill->EndCache(); });
+    mFill->PrepareSurface(mBuffer.get(), r);
+    mFill->DrawPolygon(mBuffer.get(), t);
+  } catch (...) {
+    // What was drawn stays.
+  }
+}
+
+void TPlxLayerCurve::BuildCurve(TPolygon32& Polygon, const TFloatRect& /*Location*/, const TFloatRect& /*Client*/) {
+  if (mMode == lcm_Flat) return;
+  TArrayOfFixedPoint joined;
+  for (const auto& contour : Polygon.Points()) {
+    TArrayOfFixedPoint points;
+    switch (mMode) {
+      case lcm_CubicBezier: points = GetCBezierPoints(contour); break;
+      case lcm_CubicSpline: points = GetCSplinePoints(contour); break;
+      case lcm_QuadraticBezier: points = GetQBezierPoints(contour); break;
+      case lcm_QuadraticSpline: points = GetQSplinePoints(contour); break;
+      case lcm_Flat: break;
+    }
+    joined.insert(joined.end(), points.begin(), points.end());
+  }
+  Polygon.Clear();
+  if (!joined.empty()) Polygon.AddPoints(joined);
+}
+
+void TPlxLayerCurve::DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) {
+  if (Action == fha_Undo || Action == fha_Redo) {
+    TPlxVariant value;
+    if (Note->GetValue(this, kCurveMovePoint)) {
+      int32_t cluster = -1, vertex = -1;
+      if (Note->GetValue(this, kCurveMovePointCluster, Action, value)) cluster = static_cast<int32_t>(PlxVariantToInt(value));
+      if (Note->GetValue(this, kCurveMovePointVertex, Action, value)) vertex = static_cast<int32_t>(PlxVariantToInt(value));
+      TFloatPoint coord;
+      if (Note->GetValue(this, kCurveMovePointCoord, Action, coord)) MovePoint(cluster, vertex, coord);
+    }
+    if (Note->GetValue(this, kCurveMovePoints)) {
+      int32_t cluster = -1;
+      if (Note->GetValue(this, kCurveMovePointsCluster, Action, value))
+        cluster = static_cast<int32_t>(PlxVariantToInt(value));
+      TFloatPoint offset;
+      if (Note->GetValue(this, kCurveMovePointsOffset, Action, offset)) MovePoints(cluster, offset);
+    }
+    if (Note->GetValue(this, kCurveMode, Action, value))
+      mMode = static_cast<TPlxLayerCurveMode>(PlxStoredOrdinal(PlxVariantToInt(value), lcm_QuadraticSpline, lcm_Flat));
+  }
+  TPlxLayer::DoHistoryAction(Action, Note);
+}
+
+void TPlxLayerCurve::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayer::LoadNoteProp(Note, Pack);
+  mPolygon->Clear();
+  auto& contours = mPolygon->Points();
+  for (const TPlxXmlNote& child : Note.ChildNodes())
+    if (child.IsElement() && child.Name() == kCurveCluster) contours.push_back(PlxCurveClusterPoints(child.Text()));
+  mMode = static_cast<TPlxLayerCurveMode>(
+      PlxStoredOrdinal(Note.GetProperty(kCurveMode, int64_t{0}), lcm_QuadraticSpline, lcm_Flat));
+  mFill->LoadNoteChild(Note, Pack);
+}
+
+void TPlxLayerCurve::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
+  TPlxLayer::SaveNoteProp(Note, Pack);
+  for (const auto& contour : mPolygon->Points()) {
+    TPlxXmlNote cluster = Note.CreateNote(kCurveCluster);
+    cluster.SetText(PlxCurveClusterText(contour));
+  }
+  Note.SetProperty(kCurveMode, int32_t{mMode}, int32_t{0});
+  mFill->SaveNoteChild(Note, Pack);
+}
+
+bool TPlxLayerCurve::VertexAt(const TFloatPoint& Screen, int32_t& Cluster, int32_t& Vertex) const {
+  TPlxViewCorner* handle = Corner(11);
+  if (!handle) return false;
+  const auto& contours = mPolygon->Points();
+  for (size_t c = 0; c < contours.size(); ++c)
+    for (size_t v = 0; v < contours[c].size(); ++v) {
+      const TFloatPoint p = ViewToScreen(FloatPoint(contours[c][v]), false);
+      if (handle->HitTest(Screen, p) != crNone) {
+        Cluster = static_cast<int32_t>(c);
+        Vertex = static_cast<int32_t>(v);
+        return true;
+      }
+    }
+  return false;
+}
+
+TCursor TPlxLayerCurve::HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) {
+  const TFloatPoint p = ScreenToView(Point);
+  TCursor result = crNone;
+  TPlxViewCorner* vertexHandle = Corner(11);
+  if (Flag.testFlag(htf_Bitmap)) {
+    bool hit;
+    if (HitAlpha()) {
+      hit = BufferHitTest(p);
+    } else {
+      const TFloatRect bp = BoundPosition();
+      hit = p.X >= bp.Left && p.X < bp.Right && p.Y >= bp.Top && p.Y < bp.Bottom;
+    }
+    if (hit && View()) {
+      TPlxViewCorner* c = Corner(DragMode() == ldm_Polygon || DragMode() == ldm_MultyTransform ? 5 : 0);
+      if (c) result = c->Cursor;
+    }
+  }
+  if (Flag.testFlag(htf_Corner) && DragMode() == ldm_Polygon && View() && vertexHandle) {
+    int32_t cluster, vertex;
+    if (VertexAt(Point, cluster, vertex)) result = vertexHandle->Cursor;
+  }
+  if ((!vertexHandle || result != vertexHandle->Cursor) && HitAlpha() && BufferHitTest(p))
+    if (TPlxViewCorner* c = Corner(5)) result = c->Cursor;
+  return result;
+}
+
+void TPlxLayerCurve::MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseDown(Button, Shift, Point);
+  if (DragMode() != ldm_Polygon || !View()) return;
+  SetDrag(true);
+  SetDragMouse(ScreenToView(Point));
+  SetDragCorner(11);
+  mDragCluster = -1;
+  mDragVertex = -1;
+  mTempBound = PointsBound();
+  mTempPoint = TFloatPoint(0, 0);
+  SetForce(true);
+  int32_t cluster, vertex;
+  if (VertexAt(Point, cluster, vertex)) {
+    mDragCluster = cluster;
+    mDragVertex = vertex;
+    mTempPoint = FloatPoint(mPolygon->Points()[static_cast<size_t>(cluster)][static_cast<size_t>(vertex)]);
+  }
+}
+
+void TPlxLayerCurve::MouseMove(TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseMove(Shift, Point);
+  if (DragMode() != ldm_Polygon || DragCorner() != 11) return;
+  const TFloatPoint a = ScreenToView(Point);
+  const TFloatPoint d = LayerMinus(DragMouse(), a);
+  TPlxGridRect* grid = Page() ? Page()->PageGridRect() : nullptr;
+  if (mDragCluster == -1) {
+    mTempBound = TFloatRect(mTempBound.Left - d.X, mTempBound.Top - d.Y, mTempBound.Right - d.X, mTempBound.Bottom - d.Y);
+    SetClient(grid ? grid->Align(mTempBound, 5, false) : mTempBound);
+  } else {
+    mTempPoint = LayerMinus(mTempPoint, d);
+    MovePoint(mDragCluster, mDragVertex, grid ? grid->Align(mTempPoint) : mTempPoint);
+  }
+  SetDragMouse(a);
+}
+
+void TPlxLayerCurve::MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) {
+  TPlxLayer::MouseUp(Button, Shift, Point);
+  if (!Drag() || DragMode() != ldm_Polygon) return;
+  Bracketed(2, [&] {
+    SetForce(false);
+    SetDrag(false);
+  });
+}
+
+void TPlxLayerCurve::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
+  TPlxLayer::Paint(Target, Flag);
+  if (!Target || !Flag.testFlag(pf_Corner) || DragMode() != ldm_Polygon || !View()) return;
+  TPlxViewCorner* handle = Corner(11);
+  if (!handle) return;
+  for (const auto& contour : mPolygon->Points())
+    for (size_t j = 1; j < contour.size(); ++j) {
+      if (mMode == lcm_CubicBezier && (j + 1) % 3 == 0) continue;
+      const TFloatPoint a = ViewToScreen(FloatPoint(contour[j - 1]), false);
+      const TFloatPoint b = ViewToScreen(FloatPoint(contour[j]), false);
+      Target->LineFS(a.X, a.Y, b.X, b.Y, handle->StrokeColor);
+    }
+  for (const auto& contour : mPolygon->Points())
+    for (const TFixedPoint& v : contour) handle->Paint(Target, ViewToScreen(FloatPoint(v), false), Angle());
+}
+
 void RegisterPlxLayerClasses() {
   RegisterPlxClass<TPlxLayer>();
   RegisterPlxClass<TPlxLayerBitmap>();
+  RegisterPlxClass<TPlxLayerImage>();
+  RegisterPlxClass<TPlxLayerLogo>();
+  RegisterPlxClass<TPlxLayerPicture>();
+  RegisterPlxClass<TPlxLayerPolygon>();
+  RegisterPlxClass<TPlxLayerText>();
+  RegisterPlxClass<TPlxLayerCurve>();
 }

@@ -16,11 +16,18 @@
 #include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/raster/AffineTransformation.h"
+#include "platform/raster/Polygon32.h"
 #include "platform/widgets/InputTypes.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxGraphicEx.h"
 
 class TBitmap32;
+class TPlxImage;
+class TPlxFillPolygon;
+class TPlxStrokePolygon;
+class TPlxText;
+class TStringList;
 class TPlxGridAngle;
 class TPlxGridRect;
 class TPlxViewCorner;
@@ -114,6 +121,8 @@ public:
   virtual void EndViewUpdate(int32_t Level) = 0;
   // The view's buffer, whose resampler new layers take; nil when none.
   virtual const TBitmap32* ViewBuffer() const = 0;
+  // The document's name=value table that text layers take their text from; nil when none.
+  virtual TStringList* Database() const { return nullptr; }
 
 protected:
   virtual ~TPlxLayerViewLink() = default;
@@ -295,6 +304,12 @@ protected:
   virtual void DoSetProp(bool Value, bool Old);
   // Maps Bitmap onto the corner points 0, 2, 6 of the rotated Position, less Origin, in Target.
   void MapBitmap(TBitmap32& Target, const TFloatPoint& Origin) const;
+  // Bitmap sized to Location (emptied when it cannot be) and cleared; Buffer takes its resampler.
+  void SizeBitmap(const TFloatRect& Location);
+  // Pre-filters and effects over Client, post-filters over the local Position.
+  void ApplyFiltersAndEffects(const TFloatRect& Client);
+  // Buffer sized to BoundPosition and cleared, then Bitmap mapped into it.
+  void MapIntoBuffer(const TFloatRect& BoundPosition);
 
   std::unique_ptr<TBitmap32> mBitmap;
   std::unique_ptr<TBitmap32> mTempBitmap;
@@ -313,5 +328,209 @@ private:
 // width; columns First .. First + Count - 1 over the full height.
 void AddRampRows(TBitmap32& Bitmap, uint8_t Amount, int32_t Count);
 void AddRampColumns(TBitmap32& Bitmap, uint8_t Amount, int32_t First, int32_t Count);
+
+// A picture layer: a still picture, an animated GIF or the frames of a video from its image source,
+// stretched over the client rectangle and mirrored by FlipX and FlipY. New GIF or video frames
+// redraw it at once (ImageChanged).
+class TPlxLayerImage : public TPlxLayerBitmap {
+  PLX_OBJECT_CLASS(TPlxLayerImage)
+
+public:
+  TPlxImage* Image() const { return mImage; }
+  bool FlipX() const { return mFlipX; }
+  void SetFlipX(bool Value);
+  bool FlipY() const { return mFlipY; }
+  void SetFlipY(bool Value);
+  bool Sticker() const { return mSticker; }
+  void SetSticker(bool Value) { mSticker = Value; }
+
+  // Redraws the layer from the source's current frame unless an update is pending.
+  void ImageChanged();
+  // A still preview of an animated picture in Bmp: the ".spng" companion of the GIF when there is
+  // one, else its first frame; cropped, mirrored, filtered and with the layer's effects. False
+  // (Bmp untouched) for a source that is no animated GIF, False with Bmp sized to the layer and
+  // cleared when no picture can be had.
+  bool GetPreviewGifBitmap(TBitmap32& Bmp);
+
+  void DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) override;
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Construct() override;
+  void Destruct() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  void DoUpdate() override;
+  void DrawBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
+  void DoSetProp(bool Value, bool Old) override;
+  virtual void DoSetFlipX(bool Value, bool Old);
+  virtual void DoSetFlipY(bool Value, bool Old);
+
+private:
+  // Draws the source's Bitmap mirrored by FlipX and FlipY, stretched into Client rounded, and leaves
+  // the source's Bitmap as delivered (a paused video keeps its frame between draws).
+  void DrawSourceMirrored(const TFloatRect& Client);
+
+  TPlxImage* mImage = nullptr;
+  bool mFlipX = false;
+  bool mFlipY = false;
+  bool mSticker = false;
+};
+
+class TPlxLayerLogo : public TPlxLayerImage {
+  PLX_OBJECT_CLASS(TPlxLayerLogo)
+};
+
+class TPlxLayerPicture : public TPlxLayerImage {
+  PLX_OBJECT_CLASS(TPlxLayerPicture)
+};
+
+// A vector layer: an outline filled and stroked into the layer's bitmap. With Adaptive the outline
+// is stretched from its own bounding box onto the client rectangle at every drawing. The outline is
+// not stored: every kind rebuilds it when it draws.
+class TPlxLayerPolygon : public TPlxLayerBitmap {
+  PLX_OBJECT_CLASS(TPlxLayerPolygon)
+
+public:
+  TPolygon32* Polygon() const { return mPolygon.get(); }
+  TPolygon32* AdaptivePolygon() const { return mAdaptivePolygon.get(); }
+  TAffineTransformation* AdaptiveTransform() const { return mAdaptiveTransform.get(); }
+  bool Adaptive() const { return mAdaptive; }
+  void SetAdaptive(bool Value) { mAdaptive = Value; }
+  TPlxFillPolygon* Fill() const { return mFill; }
+  TPlxStrokePolygon* Stroke() const { return mStroke; }
+
+  void DefaultLocation(float W, float H) override;
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Construct() override;
+  void Destruct() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  // Sets the margin from the fill's growth and the stroke's width, then renders.
+  void DoUpdate() override;
+  void DrawBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
+  // The outline DrawBitmap fills and strokes: a copy of AdaptivePolygon.
+  virtual void BuildPolygon(TPolygon32& Target, const TFloatRect& Location, const TFloatRect& Client);
+  // DrawBitmap's steps for the current Polygon, without a kind rebuilding it first.
+  void DrawPolygonBitmap(const TFloatRect& Location, const TFloatRect& Client);
+  // A text layer with an enabled shadow keeps a transparent black ground under its outline.
+  virtual bool KeepsBlackGround() const { return false; }
+
+private:
+  void UpdateAdaptivePolygon(const TFloatRect& Client);
+
+  std::unique_ptr<TPolygon32> mPolygon;
+  std::unique_ptr<TPolygon32> mAdaptivePolygon;
+  std::unique_ptr<TAffineTransformation> mAdaptiveTransform;
+  bool mAdaptive = true;
+  TPlxFillPolygon* mFill = nullptr;
+  TPlxStrokePolygon* mStroke = nullptr;
+};
+
+// A text filled and outlined like any outline, rebuilt from its text at every drawing; its text may
+// come from the document's name=value table through DatabaseTag.
+class TPlxLayerText : public TPlxLayerPolygon {
+  PLX_OBJECT_CLASS(TPlxLayerText)
+
+public:
+  TPlxText* Text() const { return mText; }
+  QString DatabaseTag() const { return mDatabaseTag; }
+  void SetDatabaseTag(const QString& Value);
+  // The view's table, nil without a view.
+  TStringList* Database() const;
+
+  // Draws the current Polygon as it is (the typing entrance fills it with the first characters).
+  void DrawCurrentPolygon(const TFloatRect& Location, const TFloatRect& Client);
+
+  void DefaultLocation(float W, float H) override;
+  void DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) override;
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Construct() override;
+  void Destruct() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  void DrawBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
+  bool PaintCharByChar(TBitmap32* Target, const TFloatRect& R, float P) override;
+  bool KeepsBlackGround() const override;
+  virtual void DoSetDatabaseTag(const QString& Value, const QString& Old);
+
+private:
+  TPlxText* mText = nullptr;
+  QString mDatabaseTag;
+};
+
+// How the control points of a curve layer become the curve; stored as 0 .. 4.
+enum TPlxLayerCurveMode : uint8_t {
+  lcm_Flat,
+  lcm_CubicBezier,
+  lcm_CubicSpline,
+  lcm_QuadraticBezier,
+  lcm_QuadraticSpline
+};
+
+// A freely drawn line: control points (one contour per cluster, page units in 16.16 fixed point)
+// made into a polyline or a Bezier or spline curve and stroked straight into Buffer. In point
+// editing (ldm_Polygon) a press on a vertex handle drags that point, elsewhere the whole curve.
+class TPlxLayerCurve : public TPlxLayer {
+  PLX_OBJECT_CLASS(TPlxLayerCurve)
+
+public:
+  TPolygon32* Polygon() const { return mPolygon.get(); }
+  TPlxLayerCurveMode Mode() const { return mMode; }
+  void SetMode(TPlxLayerCurveMode Value);
+  TPlxStrokePolygon* Fill() const { return mFill; }
+
+  // Moves one control point to Point (page units); in cubic Bezier mode an on-curve point takes its
+  // two handles along. Nothing for a cluster or vertex outside the contours.
+  void MovePoint(int32_t Cluster, int32_t Vertex, const TFloatPoint& Point);
+  // Moves every point by +Offset (Cluster -1) or the points of one cluster by -Offset.
+  void MovePoints(int32_t Cluster, const TFloatPoint& Offset);
+
+  TCursor HitTest(const TFloatPoint& Point, TPlxHitTestFlag Flag) override;
+  void MouseDown(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, const TFloatPoint& Point) override;
+  void MouseMove(TShiftState Shift, const TFloatPoint& Point) override;
+  void Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) override;
+
+  void DoHistoryAction(TPlxHistoryAction Action, TPlxHistoryNote* Note) override;
+  void LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) override;
+  void SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) override;
+
+protected:
+  void Construct() override;
+  void Destruct() override;
+  void DoAssign(TPlxObject* From, TPlxObject* Target) override;
+  void DoUpdate() override;
+  void EndForce() override;
+  void DoSetLocation(const TFloatRect& New, const TFloatRect& Old) override;
+  virtual void DrawCurve(const TFloatRect& Location, const TFloatRect& Client);
+  virtual void BuildCurve(TPolygon32& Polygon, const TFloatRect& Location, const TFloatRect& Client);
+  virtual void DoSetMode(TPlxLayerCurveMode Value, TPlxLayerCurveMode Old);
+
+private:
+  TFloatRect PointsBound() const;
+  // The client rectangle set to the points' bounding box.
+  void ClientToPoints();
+  // The first vertex whose handle answers at the screen point; false when none.
+  bool VertexAt(const TFloatPoint& Screen, int32_t& Cluster, int32_t& Vertex) const;
+
+  std::unique_ptr<TPolygon32> mPolygon;
+  TPlxLayerCurveMode mMode = lcm_Flat;
+  TPlxStrokePolygon* mFill = nullptr;
+  int32_t mDragCluster = -1;
+  int32_t mDragVertex = -1;
+  TFloatRect mTempBound{0, 0, 0, 0};
+  TFloatPoint mTempPoint{0, 0};
+};
+
+// The text of a "Cluster" element: x1;y1;x2;y2;... each number followed by ";".
+QString PlxCurveClusterText(const TArrayOfFixedPoint& Contour);
+// A "Cluster" text read back: pairs of numbers ("." or "," as decimal separator, 0 for a part that
+// is no number); an odd count gives an empty contour.
+TArrayOfFixedPoint PlxCurveClusterPoints(const QString& Text);
 
 void RegisterPlxLayerClasses();

@@ -290,6 +290,7 @@ void InitPlxEngine() {
   RegisterPlxGridClasses();
   RegisterPlxLayerClasses();
   RegisterPlxViewClasses();
+  RegisterPlxLayerShapeClasses();
   CreatePlxManager();
   CreatePlxLanguage();
 }

@@ -225,3 +225,4 @@ void RegisterPlxLangClasses();
 void RegisterPlxGridClasses();
 void RegisterPlxLayerClasses();
 void RegisterPlxViewClasses();
+void RegisterPlxLayerShapeClasses();

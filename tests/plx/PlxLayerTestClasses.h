@@ -9,6 +9,7 @@
 #include <array>
 #include <vector>
 
+#include "platform/base/StringList.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxGrid.h"
 #include "plx/PlxLayer.h"
@@ -32,7 +33,9 @@ public:
   int Brackets = 0;
   int OpenBrackets = 0;
   TBitmap32 Buffer;
+  TStringList* Table = nullptr;
 
+  TStringList* Database() const override { return Table; }
   TPlxViewCorner* GetCorner(int32_t Index) const override {
     return Index >= 0 && Index < 12 ? Corners[static_cast<size_t>(Index)] : nullptr;
   }
