@@ -440,6 +440,17 @@ void TintBitmap32ByMask(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Color
     ColourKernels::TintByMaskRow(Bitmap.ScanLine(y) + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
 }
 
+void TintAndSepiaBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Color, bool Inverse) {
+  const TRect clip = ClipOf(Bitmap);
+  const TRect r = MaskArea(Bitmap, Mask);  // inside the clip
+  for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
+    TColor32* row = Bitmap.ScanLine(y);
+    if (y >= r.Top && y < r.Bottom)
+      ColourKernels::TintByMaskRow(row + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
+    ColourKernels::SepiaRow(row + clip.Left, clip.Width());
+  }
+}
+
 void AlphaFromMaskBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, bool Cap, bool Inverse) {
   ForEachMaskPixel(Bitmap, Mask, [&](TColor32& p, uint32_t l) {
     uint32_t v = Inverse ? 255 - l : l;

@@ -85,6 +85,9 @@ void RotateBitmap32By90(TBitmap32& Bitmap, bool Left, bool Right, const TRect& R
 // Tint: BlendPixelColor32(pixel, Color, Sub) with Sub = L(mask) when Inverse (the colour shows
 // where the mask is dark), else 255 - L(mask) (where it is bright).
 void TintBitmap32ByMask(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Color, bool Inverse);
+// TintBitmap32ByMask(Bitmap, Mask, Color, Inverse) and then SepiaBitmap32(Bitmap, 0), in one pass
+// over the rows (the same bytes as the two calls).
+void TintAndSepiaBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Color, bool Inverse);
 // v = 255 - L(mask) when Inverse, else L(mask); the pixel's alpha becomes min(alpha, v) with Cap,
 // else v.
 void AlphaFromMaskBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, bool Cap, bool Inverse);

@@ -973,3 +973,35 @@ TEST(PlxFlatFilter, ExtremeArgumentsStayInsideThePixels) {
   CropBitmap32(bmp, src, TFloatRect(-1e30f, -1e30f, 1e30f, 1e30f));
   EXPECT_EQ(bmp.Width(), 3);
 }
+
+TEST(PlxFlatFilter, TintAndSepiaInOnePassEqualsTheTwoCalls) {
+  struct TCase {
+    int W, H;
+    TRect Clip;
+    int MaskW, MaskH;
+    bool Inverse;
+  };
+  const TCase cases[] = {{37, 21, TRect(0, 0, 37, 21), 37, 21, true},
+                         {37, 21, TRect(3, 2, 30, 19), 40, 25, false},
+                         {19, 17, TRect(1, 4, 18, 16), 5, 3, true},
+                         {19, 17, TRect(2, 2, 9, 9), 0, 0, true}};
+  for (const TCase& c : cases) {
+    TPlxRandom random;
+    random.X ^= static_cast<uint32_t>(c.W * 31 + c.MaskW);
+    TBitmap32 bmp(c.W, c.H), mask(c.MaskW, c.MaskH);
+    for (int y = 0; y < c.H; ++y)
+      for (int x = 0; x < c.W; ++x) bmp.SetPixel(x, y, random.Next());
+    for (int y = 0; y < c.MaskH; ++y)
+      for (int x = 0; x < c.MaskW; ++x) mask.SetPixel(x, y, random.Next());
+    bmp.SetClipRect(c.Clip);
+    TBitmap32 expected;
+    expected.Assign(bmp);
+    expected.SetClipRect(c.Clip);
+    TintBitmap32ByMask(expected, mask, Argb(200, 30, 60, 90), c.Inverse);
+    SepiaBitmap32(expected, 0);
+    TintAndSepiaBitmap32(bmp, mask, Argb(200, 30, 60, 90), c.Inverse);
+    for (int y = 0; y < c.H; ++y)
+      for (int x = 0; x < c.W; ++x)
+        ASSERT_EQ(bmp.Pixel(x, y), expected.Pixel(x, y)) << c.W << "x" << c.H << " mask " << c.MaskW << " at " << x << "," << y;
+  }
+}

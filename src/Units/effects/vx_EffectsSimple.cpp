@@ -45,8 +45,9 @@ void TSepiaEffect::Init(TPoint ImageSize) {
 void TSepiaEffect::OnPaint32(TBitmap32& Bitmap) {
   if (FMask.Width() != Bitmap.Width() || FMask.Height() != Bitmap.Height()) Init(TPoint(Bitmap.Width(), Bitmap.Height()));
   if (FMask.Width() == Bitmap.Width() && FMask.Height() == Bitmap.Height())
-    TintBitmap32ByMask(Bitmap, FMask, 0xFF000000u, true);
-  SepiaBitmap32(Bitmap, 0);
+    TintAndSepiaBitmap32(Bitmap, FMask, 0xFF000000u, true);
+  else
+    SepiaBitmap32(Bitmap, 0);
 }
 
 void TSepiaEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {

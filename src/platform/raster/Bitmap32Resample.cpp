@@ -1,15 +1,12 @@
 #include "platform/raster/Bitmap32Resample.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "platform/raster/Bitmap32Pixels.h"
+#include "platform/raster/ResampleKernels.h"
 
 namespace Bitmap32Resample {
 namespace {
@@ -230,129 +227,12 @@ struct TScratch {
 };
 thread_local TScratch gScratch;
 
-#if defined(__SSE2__)
-// Whether every pixel of the row segment is opaque.
-bool RowOpaque(const TColor32* P, int32_t N) {
-  __m128i all = _mm_set1_epi32(-1);
-  int32_t i = 0;
-  for (; i + 4 <= N; i += 4) all = _mm_and_si128(all, _mm_loadu_si128(reinterpret_cast<const __m128i*>(P + i)));
-  uint32_t lanes[4];
-  _mm_storeu_si128(reinterpret_cast<__m128i*>(lanes), all);
-  uint32_t a = lanes[0] & lanes[1] & lanes[2] & lanes[3];
-  for (; i < N; ++i) a &= P[i];
-  return (a >> 24) == 255;
-}
-
-// Two neighbouring pixels (in the low half of V) as the 16-bit pairs _mm_madd_epi16 wants:
-// b0 b1 g0 g1 r0 r1 a0 a1.
-inline __m128i PairOf(__m128i V) {
-  const __m128i t = _mm_unpacklo_epi8(V, _mm_setzero_si128());
-  return _mm_unpacklo_epi16(t, _mm_srli_si128(t, 8));
-}
-
-// The weighted sum of one destination pixel's taps, as 32-bit B, G, R, A with 14 fraction bits.
-// FixedTaps is the tap count when known at compile time (2 or 4), else 0.
-// All is ANDed with every pixel read, so that its alpha bytes tell whether they were all opaque.
-// The tables are passed as plain pointers, so that stores of results cannot make the compiler
-// reload them.
-struct TIntTapView {
-  int32_t Count;
-  const int32_t* First;
-  const int32_t* Index;
-  const int16_t* Weight;
-};
-
-template <bool Contiguous, int FixedTaps>
-inline __m128i IntTapSum(const TColor32* Src, const TIntTapView& X, int32_t K, __m128i& All) {
-  const int32_t taps = FixedTaps ? FixedTaps : X.Count;
-  const int16_t* weight = X.Weight + static_cast<size_t>(K) * taps;
-  __m128i acc = _mm_set1_epi32(128);
-  if (Contiguous) {
-    const TColor32* p = Src + X.First[K];
-    int32_t t = 0;
-    for (; t + 4 <= taps; t += 4) {
-      const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + t));
-      All = _mm_and_si128(All, v);
-      int32_t w01, w23;
-      std::memcpy(&w01, weight + t, 4);
-      std::memcpy(&w23, weight + t + 2, 4);
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(v), _mm_set1_epi32(w01)));
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(_mm_srli_si128(v, 8)), _mm_set1_epi32(w23)));
-    }
-    if (t < taps) {
-      int32_t w01;
-      std::memcpy(&w01, weight + t, 4);
-      const __m128i v = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + t));
-      All = _mm_and_si128(All, _mm_unpacklo_epi64(v, v));
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(v), _mm_set1_epi32(w01)));
-    }
-  } else {
-    const int32_t* index = X.Index + static_cast<size_t>(K) * taps;
-    for (int32_t t = 0; t < taps; t += 2) {
-      const __m128i v = _mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(Src[index[t]])),
-                                           _mm_cvtsi32_si128(static_cast<int>(Src[index[t + 1]])));
-      All = _mm_and_si128(All, _mm_unpacklo_epi64(v, v));
-      int32_t w01;
-      std::memcpy(&w01, weight + t, 4);
-      acc = _mm_add_epi32(acc, _mm_madd_epi16(PairOf(v), _mm_set1_epi32(w01)));
-    }
-  }
-  return _mm_srai_epi32(acc, 8);
-}
-
-template <bool Contiguous, int FixedTaps>
-bool IntHorizontalRow(const TColor32* Src, const TIntTaps& Taps, int32_t N, int16_t* Out) {
-  const TIntTapView X{Taps.Count, Taps.First.data(), Taps.Index.data(), Taps.Weight.data()};
-  __m128i all = _mm_set1_epi32(-1);
-  int32_t k = 0;
-  for (; k + 2 <= N; k += 2) {
-    const __m128i a = IntTapSum<Contiguous, FixedTaps>(Src, X, k, all);
-    const __m128i b = IntTapSum<Contiguous, FixedTaps>(Src, X, k + 1, all);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(Out + 4 * k), _mm_packs_epi32(a, b));
-  }
-  if (k < N)
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + 4 * k),
-                     _mm_packs_epi32(IntTapSum<Contiguous, FixedTaps>(Src, X, k, all), _mm_setzero_si128()));
-  return _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_srai_epi32(all, 24), _mm_set1_epi32(-1))) == 0xFFFF;
-}
-
 // One source row resampled horizontally, 16-bit per channel with 6 fraction bits. False when a pixel
 // it read is not opaque (the row must then take the float path).
 bool IntHorizontal(const TColor32* Src, const TIntTaps& X, int32_t N, int16_t* Out) {
-  if (!X.Contiguous) return IntHorizontalRow<false, 0>(Src, X, N, Out);
-  if (X.Count == 2) return IntHorizontalRow<true, 2>(Src, X, N, Out);
-  if (X.Count == 4) return IntHorizontalRow<true, 4>(Src, X, N, Out);
-  return IntHorizontalRow<true, 0>(Src, X, N, Out);
+  const ResampleKernels::TTapView view{X.Count, X.Contiguous, X.First.data(), X.Index.data(), X.Weight.data()};
+  return ResampleKernels::HorizontalRow(Src, view, N, Out);
 }
-
-// The weighted sum of 16-bit rows (pairs of rows with their weights) back to opaque pixels.
-void IntVertical(const int16_t* const* Rows, const int16_t* Weights, int32_t Taps, int32_t N, TColor32* Out) {
-  const __m128i round = _mm_set1_epi32(1 << 19), alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
-  int32_t k = 0;
-  for (; k + 2 <= N; k += 2) {
-    __m128i lo = round, hi = round;
-    for (int32_t t = 0; t < Taps; t += 2) {
-      const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[t] + 4 * k));
-      const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(Rows[t + 1] + 4 * k));
-      int32_t w2;
-      std::memcpy(&w2, Weights + t, 4);
-      const __m128i w = _mm_set1_epi32(w2);
-      lo = _mm_add_epi32(lo, _mm_madd_epi16(_mm_unpacklo_epi16(a, b), w));
-      hi = _mm_add_epi32(hi, _mm_madd_epi16(_mm_unpackhi_epi16(a, b), w));
-    }
-    const __m128i v = _mm_packs_epi32(_mm_srai_epi32(lo, 20), _mm_srai_epi32(hi, 20));
-    _mm_storel_epi64(reinterpret_cast<__m128i*>(Out + k), _mm_or_si128(_mm_packus_epi16(v, v), alpha));
-  }
-  for (; k < N; ++k) {
-    int32_t acc[4] = {1 << 19, 1 << 19, 1 << 19, 1 << 19};
-    for (int32_t t = 0; t < Taps; ++t)
-      for (int c = 0; c < 4; ++c) acc[c] += Rows[t][4 * k + c] * Weights[t];
-    TColor32 p = 0xFF000000u;
-    for (int c = 0; c < 3; ++c) p |= static_cast<TColor32>(std::clamp(acc[c] >> 20, 0, 255)) << (8 * c);
-    Out[k] = p;
-  }
-}
-#endif
 
 void NearestStretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const TAxisMap& MapY,
                     const TRect& SrcArea, const TBitmap32& Src, Bitmap32Pixels::TCombineRowFunc Combine) {
@@ -410,7 +290,6 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
   s.Out.resize(static_cast<size_t>(n));
   // Opaque pictures take an integer path when every weight takes part (no transparent edge).
   const bool fullWeights = rs.PixelAccessMode != pamTransparentEdge;
-#if defined(__SSE2__)
   const bool intPath = fullWeights;
   if (intPath) {
     BuildIntTaps(s.X, n, colLo, colCount, s.IntX);
@@ -419,11 +298,8 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
     s.IntRowTag.assign(static_cast<size_t>(ring), -1);
     s.SourceOpaque.assign(static_cast<size_t>(SrcArea.Height()), -1);
   }
-#else
-  const bool intPath = false;
-#endif
   const uint32_t m = Src.MasterAlpha();
-  [[maybe_unused]] bool sawAlpha = false;
+  bool sawAlpha = false;
   const int32_t* xStart = s.X.Start.data();
   const int32_t* xIndex = s.X.Index.data();
   const float* xWeight = s.X.Weight.data();
@@ -431,7 +307,6 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
   for (int32_t j = 0; j < h; ++j) {
     TColor32* out = s.Out.data();
     const int32_t t0 = s.Y.Start[static_cast<size_t>(j)], t1 = s.Y.Start[static_cast<size_t>(j) + 1];
-#if defined(__SSE2__)
     if (intPath) {
       // No two rows of this destination row may share a ring slot.
       bool usable = s.IntY.Count <= 64;
@@ -449,7 +324,7 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
         if (s.IntRowTag[slot] == r) continue;  // only opaque rows are kept
         int8_t& known = s.SourceOpaque[static_cast<size_t>(r - SrcArea.Top)];
         // Once a picture has shown alpha, rows are checked before the integer pass is tried.
-        if (known < 0 && sawAlpha) known = RowOpaque(Src.ScanLine(r) + colLo, colCount) ? 1 : 0;
+        if (known < 0 && sawAlpha) known = ResampleKernels::RowOpaque(Src.ScanLine(r) + colLo, colCount) ? 1 : 0;
         if (known == 0) {
           usable = false;
           break;
@@ -465,12 +340,11 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
         s.IntRowTag[slot] = r;
       }
       if (usable) {
-        IntVertical(rows, s.IntY.Weight.data() + static_cast<size_t>(j) * taps, taps, n, out);
+        ResampleKernels::VerticalRow(rows, s.IntY.Weight.data() + static_cast<size_t>(j) * taps, taps, n, out);
         combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
         continue;
       }
     }
-#endif
     TFloat4* acc = s.Acc.data();
     std::fill_n(acc, n, TFloat4{0, 0, 0, 0});
     for (int32_t t = t0; t < t1; ++t) {
