@@ -1,8 +1,10 @@
 #include "support/HttpTestServer.h"
 
+#include "support/ChildProcess.h"
+#include "platform/base/TsanAnnotations.h"
+
 #include <QDeadlineTimer>
 #include <QFile>
-#include <QProcess>
 #include <QSslCertificate>
 #include <QSslConfiguration>
 #include <QSslKey>
@@ -119,6 +121,7 @@ protected:
     Changed.notify_all();
     exec();
     server.reset();
+    TsanRelease(this);  // handed to the destructor that waits for this thread
   }
 
 private:
@@ -209,6 +212,8 @@ THttpTestServer::THttpTestServer(const QString& CertFile, const QString& KeyFile
 THttpTestServer::~THttpTestServer() {
   FThread->quit();
   FThread->wait();
+  // QThread::wait() can return through Qt's own futex alone: the thread's last writes are ours now.
+  TsanAcquire(FThread.get());
 }
 
 uint16_t THttpTestServer::Port() const {
@@ -280,11 +285,13 @@ TScopedNoProxy::~TScopedNoProxy() {
 
 namespace {
 bool TestRunOpenssl(const QString& Folder, const QStringList& Args) {
-  QProcess p;
-  p.setWorkingDirectory(Folder);
-  p.setProcessChannelMode(QProcess::MergedChannels);
-  p.start(QStringLiteral("openssl"), Args);
-  return p.waitForFinished(60000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+  // Through posix_spawn (RunProgram), in Folder: the shell changes into it and runs the tool with the
+  // arguments as they are.
+  const TProgramRun run = RunProgram(QStringLiteral("sh"),
+                                     QStringList{QStringLiteral("-c"), QStringLiteral("cd \"$0\" && exec openssl \"$@\""),
+                                                 Folder} + Args,
+                                     true, 60000);
+  return run.Started && !run.TimedOut && run.ExitCode == 0;
 }
 }  // namespace
 

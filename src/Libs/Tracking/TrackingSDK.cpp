@@ -1,5 +1,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 
+#include "platform/base/TsanAnnotations.h"
+
 #include <nlohmann/json.hpp>
 
 #include <QDir>
@@ -155,6 +157,8 @@ void TTrackingThread::Finish(int32_t WaitMs) {
     FCancel->Cancel();
     wait();
   }
+  // QThread::wait() can return through Qt's own futex alone; what run() wrote is ours from here on.
+  TsanAcquire(this);
 }
 
 QString TTrackingThread::LogFile() const { return FLogFile; }
@@ -174,6 +178,7 @@ void TTrackingThread::run() {
   WriteEvent(QStringLiteral("END APP"), tmtLog, false, QString(), true);
   LogFileStream.reset();
   FLogLock.reset();
+  TsanRelease(this);  // handed to the thread that waits in Finish()
 }
 
 void TTrackingThread::HandleMessage(const TTrackingMessage& M) {

@@ -131,6 +131,8 @@ TEST(TrackingTexts, LogEntriesJsonAndCleanedValues) {
 }
 
 TEST_F(TrackingRun, AWholeRunArrivesAsJsonAndIsLogged) {
+  // Every message must arrive, however slow the machine (a sanitizer build under load).
+  TTrackingAPI::Timeouts.FinalWaitMs = 60000;
   THttpTestServer server;
   SetGate(server.URL(QStringLiteral("t/")));
   ASSERT_TRUE(Start());
