@@ -134,7 +134,7 @@ struct TAudioEngine::TState {
   std::map<uint32_t, std::shared_ptr<TAudioStreamCore>> Streams;
   std::map<int32_t, std::shared_ptr<TAudioMixer>> Mixers;  // by device
   std::atomic<uint32_t> NextHandle{1};
-  TFFAudioSpec MixSpec{48000, 2, 1024, true};
+  TFFAudioSpec MixFormat{48000, 2, 1024, true};
   std::function<std::unique_ptr<TFFAudioOutput>(int32_t)> OutputFactory;
   std::shared_ptr<TFFTimeSource> TimeSource;
 
@@ -179,7 +179,7 @@ namespace {
 struct TAudioMixer {
   TAudioEngine::TState* Engine = nullptr;
   int32_t Device = 0;
-  TFFAudioSpec Spec;
+  TFFAudioSpec MixFormat;
   int32_t Users = 0;  // contexts bound (the engine's lock)
   bool Opened = false;  // the engine's lock
   std::unique_ptr<TFFAudioOutput> Output;
@@ -207,21 +207,21 @@ struct TAudioMixer {
 };
 
 void TAudioMixer::Mix(uint8_t* Out, int32_t Bytes) {
-  const int32_t frameBytes = 2 * Spec.Channels;
+  const int32_t frameBytes = 2 * MixFormat.Channels;
   int32_t frames = Bytes / frameBytes;
   auto* out = reinterpret_cast<int16_t*>(Out);
-  const int32_t chunk = static_cast<int32_t>(Accum.size()) / Spec.Channels;
+  const int32_t chunk = static_cast<int32_t>(Accum.size()) / MixFormat.Channels;
   while (frames > 0) {
     const int32_t n = std::min(frames, chunk);
     MixChunk(out, n);
-    out += size_t(n) * size_t(Spec.Channels);
+    out += size_t(n) * size_t(MixFormat.Channels);
     frames -= n;
   }
   if (Bytes % frameBytes) std::memset(Out + Bytes - Bytes % frameBytes, 0, size_t(Bytes % frameBytes));
 }
 
 void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
-  const int32_t ch = Spec.Channels;
+  const int32_t ch = MixFormat.Channels;
   const size_t samples = size_t(FramesWanted) * size_t(ch);
   std::lock_guard lock(Lock);
   std::fill(Accum.begin(), Accum.begin() + std::ptrdiff_t(samples), 0.0f);
@@ -278,7 +278,7 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
 }
 
 bool TAudioMixer::Open(QString& Error) {
-  Accum.assign(size_t(std::max(Spec.BufferSamples, 256)) * size_t(Spec.Channels), 0.0f);
+  Accum.assign(size_t(std::max(MixFormat.BufferSamples, 256)) * size_t(MixFormat.Channels), 0.0f);
   if (Device == 0) {
     if (!Time) Time = std::make_shared<TFFSteadyTimeSource>();
     PaceQuit = false;
@@ -292,14 +292,14 @@ bool TAudioMixer::Open(QString& Error) {
   }
   if (!Output) return false;
   TFFAudioSpec obtained;
-  if (!Output->Open(Spec, [this](uint8_t* Stream, int32_t Length) { Mix(Stream, Length); }, obtained, Error))
+  if (!Output->Open(MixFormat, [this](uint8_t* Stream, int32_t Length) { Mix(Stream, Length); }, obtained, Error))
     return false;
-  if (obtained.SampleRate != Spec.SampleRate || obtained.Channels != Spec.Channels) {
+  if (obtained.SampleRate != MixFormat.SampleRate || obtained.Channels != MixFormat.Channels) {
     Output->Close();
     Error = QStringLiteral("The sound device refused the mix format");
     return false;
   }
-  Latency = Output->LatencyBytes() / (2 * Spec.Channels);
+  Latency = Output->LatencyBytes() / (2 * MixFormat.Channels);
   Output->SetPaused(false);
   return true;
 }
@@ -320,17 +320,17 @@ void TAudioMixer::Close() {
 }
 
 void TAudioMixer::PaceLoop(int64_t Start) {
-  std::vector<int16_t> scratch(size_t(Spec.BufferSamples) * size_t(Spec.Channels));
+  std::vector<int16_t> scratch(size_t(MixFormat.BufferSamples) * size_t(MixFormat.Channels));
   for (;;) {
     {
       std::unique_lock lock(PaceLock);
       PaceWake.wait_for(lock, std::chrono::milliseconds(Time->RealTime() ? 5 : 50), [this] { return PaceQuit; });
       if (PaceQuit) return;
     }
-    const int64_t due = (Time->NowUs() - Start) * Spec.SampleRate / 1000000;
+    const int64_t due = (Time->NowUs() - Start) * MixFormat.SampleRate / 1000000;
     while (Frames.load() < due) {
-      const int32_t n = static_cast<int32_t>(std::min<int64_t>(due - Frames.load(), Spec.BufferSamples));
-      Mix(reinterpret_cast<uint8_t*>(scratch.data()), n * 2 * Spec.Channels);
+      const int32_t n = static_cast<int32_t>(std::min<int64_t>(due - Frames.load(), MixFormat.BufferSamples));
+      Mix(reinterpret_cast<uint8_t*>(scratch.data()), n * 2 * MixFormat.Channels);
       std::lock_guard lock(PaceLock);
       if (PaceQuit) return;
     }
@@ -577,7 +577,7 @@ bool TAudioEngine::Init(uint32_t Context, int32_t Device) {
       mixer = std::make_shared<TAudioMixer>();
       mixer->Engine = FState.get();
       mixer->Device = Device;
-      mixer->Spec = FState->MixSpec;
+      mixer->MixFormat = FState->MixFormat;
       mixer->Time = FState->TimeSource;
       if (Device != 0) {
         if (FState->OutputFactory)
@@ -624,13 +624,13 @@ bool TAudioEngine::Free(uint32_t Context) {
 
 uint32_t TAudioEngine::StreamCreateFile(uint32_t Context, const QString& FileName) {
   std::shared_ptr<TAudioMixer> mixer;
-  TFFAudioSpec spec;
+  TFFAudioSpec mixFormat;
   {
     std::lock_guard lock(FState->Lock);
     auto it = FState->Contexts.find(Context);
     if (it == FState->Contexts.end() || !it->second.Ready) return AudioFail(TAudioError::NotInitialised), 0;
     mixer = it->second.Mixer;
-    spec = mixer->Spec;
+    mixFormat = mixer->MixFormat;
   }
   // Only regular files: a FIFO or a device would block the reader.
   struct stat st {};
@@ -656,8 +656,8 @@ uint32_t TAudioEngine::StreamCreateFile(uint32_t Context, const QString& FileNam
   s->Mixer = mixer;
   s->SrcRate = rate;
   s->SrcChannels = channels;
-  s->MixRate = spec.SampleRate;
-  s->MixChannels = spec.Channels;
+  s->MixRate = mixFormat.SampleRate;
+  s->MixChannels = mixFormat.Channels;
   s->StreamIndex = index;
   int64_t length = 0;
   if (as->duration != AV_NOPTS_VALUE && as->duration > 0)
@@ -665,12 +665,12 @@ uint32_t TAudioEngine::StreamCreateFile(uint32_t Context, const QString& FileNam
   else if (format->duration != AV_NOPTS_VALUE && format->duration > 0)
     length = av_rescale_q(format->duration, AVRational{1, AV_TIME_BASE}, AVRational{1, rate});
   s->LengthFrames = length;
-  s->Cap = size_t(std::max(spec.SampleRate / 2, spec.BufferSamples * 2));
-  s->Ring.assign(s->Cap * size_t(spec.Channels), 0.0f);
+  s->Cap = size_t(std::max(mixFormat.SampleRate / 2, mixFormat.BufferSamples * 2));
+  s->Ring.assign(s->Cap * size_t(mixFormat.Channels), 0.0f);
   s->RingT.assign(s->Cap, 0.0);
   s->Decoder->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_FLT);
-  s->Decoder->SetDesireAudioSampleRate(spec.SampleRate);
-  s->Decoder->SetDesireAudioChannels(spec.Channels);
+  s->Decoder->SetDesireAudioSampleRate(mixFormat.SampleRate);
+  s->Decoder->SetDesireAudioChannels(mixFormat.Channels);
   {
     std::lock_guard lock(FState->Lock);
     auto it = FState->Contexts.find(Context);
@@ -866,9 +866,9 @@ bool TAudioEngine::RemoveSync(uint32_t Stream, uint32_t Sync) {
 
 void TAudioEngine::SetMixFormat(int32_t SampleRate, int32_t Channels, int32_t BufferSamples) {
   std::lock_guard lock(FState->Lock);
-  FState->MixSpec.SampleRate = std::clamp(SampleRate, 8000, 192000);
-  FState->MixSpec.Channels = std::clamp(Channels, 1, 8);
-  FState->MixSpec.BufferSamples = std::clamp(BufferSamples, 64, 16384);
+  FState->MixFormat.SampleRate = std::clamp(SampleRate, 8000, 192000);
+  FState->MixFormat.Channels = std::clamp(Channels, 1, 8);
+  FState->MixFormat.BufferSamples = std::clamp(BufferSamples, 64, 16384);
 }
 
 void TAudioEngine::SetOutputFactory(std::function<std::unique_ptr<TFFAudioOutput>(int32_t Device)> Factory) {
@@ -890,7 +890,7 @@ bool TAudioEngine::WaitBuffered(double Seconds) {
       for (const auto& [handle, s] : FState->Streams) {
         std::lock_guard streamLock(s->Lock);
         if (s->Run != TAudioRun::Playing) continue;
-        if (s->SeekPending || (!s->Eof && s->Count < size_t(s->Mixer->Spec.BufferSamples))) ready = false;
+        if (s->SeekPending || (!s->Eof && s->Count < size_t(s->Mixer->MixFormat.BufferSamples))) ready = false;
       }
     }
     if (ready) return true;

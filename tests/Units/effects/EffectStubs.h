@@ -15,13 +15,13 @@
 
 namespace EffectStubs {
 
-struct TStubSpec {
+struct TStubEffectInfo {
   const char* Class;
   TEffTypes Kind;
   bool Dynamic;
 };
 
-inline constexpr TStubSpec kSpecs[] = {
+inline constexpr TStubEffectInfo kStubInfos[] = {
     {"TCurvesEffect", eftCurvesEffect, false}, {"TToningEffect", eftToningEffect, false},
     {"TShakeEffect", eftShakeEffect, true},    {"THorizLineEffect", eftHorizLineEffect, true},
     {"TVillusEffect", eftVillusEffect, true},
@@ -40,9 +40,9 @@ inline std::vector<const TBitmap32*>& PaintTargets() {
 
 class TStubEffect : public TImageEffect {
 public:
-  explicit TStubEffect(const TStubSpec& Spec) : FSpec(Spec) { isDinamic_ = Spec.Dynamic; }
-  QString ClassName() const override { return QString::fromLatin1(FSpec.Class); }
-  TEffTypes EFType() const override { return FSpec.Kind; }
+  explicit TStubEffect(const TStubEffectInfo& Info) : FInfo(Info) { isDinamic_ = Info.Dynamic; }
+  QString ClassName() const override { return QString::fromLatin1(FInfo.Class); }
+  TEffTypes EFType() const override { return FInfo.Kind; }
   void CopyFrom(const TImageEffect* Effect) override {
     TImageEffect::CopyFrom(Effect);
     if (const auto* other = dynamic_cast<const TStubEffect*>(Effect)) Tag = other->Tag;
@@ -66,12 +66,12 @@ public:
   bool Throws = false;
 
 private:
-  TStubSpec FSpec;
+  TStubEffectInfo FInfo;
 };
 
 template <int I>
 std::unique_ptr<TImageEffect> MakeStub() {
-  return std::make_unique<TStubEffect>(kSpecs[I]);
+  return std::make_unique<TStubEffect>(kStubInfos[I]);
 }
 
 // Registers the stubs for the test's life and restores the registry afterwards.
