@@ -4,7 +4,7 @@
 //   fill of its outline, a bare stroke of its contours and one Transform, all into bitmaps of the
 //   same size;
 // - a level-2 redraw of a rounded rectangle with a gradient fill, against a bare pattern fill of its
-//   outline;
+//   outline with the fill's pattern as the layer fills with it (in the layer bitmap's draw mode);
 // - a new 1920 x 1080 video frame on a 960 x 540 picture layer, against one stretched
 //   TBitmap32::Draw and one Transform.
 #include <benchmark/benchmark.h>
@@ -113,6 +113,9 @@ void BM_LayerRoundRectGradient(benchmark::State& State) {
   outline.Assign(*layer->AdaptivePolygon());
   TBitmap32 pattern(layer->Bitmap()->Width(), layer->Bitmap()->Height());
   layer->Fill()->Draw(&pattern);
+  // The fill's rendering takes the draw mode of the bitmap it is made for: a blended pattern, not a
+  // copied one.
+  PlxCopyDrawMode(&pattern, layer->Bitmap());
   TBitmapPolygonFiller filler;
   filler.SetPattern(&pattern);
   TBitmap32 target(pattern.Width(), pattern.Height());

@@ -1,6 +1,7 @@
 #include "plx/PlxFill.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 
 #include "platform/base/MathUtils.h"
@@ -37,6 +38,16 @@ uint8_t FillOpacity(float Transparent) {
   return static_cast<uint8_t>(255 - Round(t * 255));
 }
 
+// To = From with every alpha 0. The bitmaps never overlap; the blocks of a fixed length let the
+// compiler use vector registers.
+void FillCopyColours(TColor32* __restrict To, const TColor32* __restrict From, size_t N) {
+  constexpr size_t kBlock = 16;
+  size_t i = 0;
+  for (; i + kBlock <= N; i += kBlock)
+    for (size_t k = 0; k < kBlock; ++k) To[i + k] = From[i + k] & 0x00FFFFFFu;
+  for (; i < N; ++i) To[i] = From[i] & 0x00FFFFFFu;
+}
+
 constexpr TJoinStyle kFillJoins[] = {jsBevelled, jsRounded, jsMitered};
 constexpr TEndStyle kFillEnds[] = {esButt, esSquared, esRounded, esClosed};
 
@@ -57,6 +68,7 @@ void TPlxFill::Construct() {
 
 void TPlxFill::Destruct() {
   mCache.reset();
+  mKeptCache.reset();
   if (mPicture) mPicture->Free();
   mPicture = nullptr;
   if (mTexture) mTexture->Free();
@@ -146,21 +158,59 @@ void TPlxFill::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
 
 // --- Drawing --------------------------------------------------------------------------------------
 
+bool TPlxFill::MakeCacheKey(const TBitmap32& Surface, const TRect& Rect, TCacheKey& Key) const {
+  if (mMode != fm_Solid && mMode != fm_Gradient) return false;
+  Key.Width = std::max(Rect.Width(), 0);
+  Key.Height = std::max(Rect.Height(), 0);
+  Key.Resampler = Surface.Resampler();
+  Key.DrawMode = Surface.DrawMode();
+  Key.CombineMode = Surface.CombineMode();
+  Key.Enable = Enable();
+  Key.Mode = mMode;
+  Key.Solid = mSolid;
+  Key.Back = BackColor;
+  Key.Transparent = std::bit_cast<uint32_t>(mTransparent);
+  if (mMode == fm_Gradient) {
+    Key.Colors = mGradient->Colors();
+    Key.Style = mGradient->Style();
+    Key.Shift = std::bit_cast<uint32_t>(mGradient->Shift());
+    Key.Angle = std::bit_cast<uint32_t>(mGradient->Angle());
+    Key.Reverse = mGradient->Reverse();
+  }
+  return true;
+}
+
 void TPlxFill::BeginCache(TBitmap32* Surface, const TRect& Rect) {
   TPlxGraphic::BeginCache(Surface, Rect);
   if (CacheRef() != 1 || !Surface) return;
   try {
+    TCacheKey key;
+    mCacheKeepable = MakeCacheKey(*Surface, Rect, key);
+    if (mCacheKeepable && mKeptCache && key == mKeptKey) {
+      mCache = std::move(mKeptCache);
+      // A surface drawn on since may have changed them; a new rendering takes them from Surface.
+      PlxCopyResampler(mCache.get(), Surface);
+      PlxCopyDrawMode(mCache.get(), Surface);
+      return;
+    }
+    mKeptCache.reset();
     mCache = std::make_unique<TBitmap32>(std::max(Rect.Width(), 0), std::max(Rect.Height(), 0));
     PlxCopyResampler(mCache.get(), Surface);
     PlxCopyDrawMode(mCache.get(), Surface);
     Draw(mCache.get());
+    if (mCacheKeepable) mKeptKey = std::move(key);
   } catch (...) {
     mCache.reset();
+    mCacheKeepable = false;
   }
 }
 
 void TPlxFill::EndCache() {
-  if (CacheRef() == 1) mCache.reset();
+  if (CacheRef() == 1) {
+    if (mCacheKeepable && mCache) mKeptCache = std::move(mCache);
+    mCache.reset();
+    mCacheKeepable = false;
+  }
   TPlxGraphic::EndCache();
 }
 
@@ -221,6 +271,15 @@ void TPlxFill::DrawPolygon(TBitmap32* Buffer, TPolygon32& Polygon) {
 void TPlxFill::PrepareSurface(TBitmap32* Surface, const TRect& /*Rect*/) {
   try {
     if (!Surface || !mCache || mCache->Empty()) return;
+    if (Surface->Width() == mCache->Width() && Surface->Height() == mCache->Height() &&
+        Surface->ClipRect() == Surface->BoundsRect() && !Surface->OnChange) {
+      // The cache covers the whole surface: clearing, copying and dropping the alpha come to one pass.
+      const size_t n = static_cast<size_t>(Surface->Width()) * static_cast<size_t>(Surface->Height());
+      FillCopyColours(Surface->Bits(), mCache->Bits(), n);
+      PlxCopyResampler(mCache.get(), Surface);
+      PlxCopyDrawMode(mCache.get(), Surface);
+      return;
+    }
     PlxSetResamplerClass(mCache.get(), TResamplerClass::TNearestResampler);
     mCache->SetDrawMode(dmOpaque);
     Surface->Clear(0);

@@ -4,9 +4,13 @@
 //
 // A fill renders itself once per cache bracket into Cache, a bitmap of the target's size, and uses it
 // as the pattern of the polygons it fills: the pattern's origin is the target's origin, so a gradient
-// or a picture runs on continuously across every contour of a shape. Cache exists only inside a
-// bracket: the outermost BeginCache builds it, the matching EndCache frees it; a change made inside an
-// open bracket shows from the next outermost bracket on.
+// or a picture runs on continuously across every contour of a shape. Cache is visible only inside a
+// bracket: the outermost BeginCache builds it, the matching EndCache takes it away; a change made
+// inside an open bracket shows from the next outermost bracket on. A solid or gradient rendering is
+// kept after the bracket together with everything it was made from (size, the surface's resampler and
+// draw mode, the fill's values, the gradient's colours and settings); the next outermost bracket that
+// finds all of them unchanged takes it up again instead of rendering anew, so a shape redrawn at the
+// same size does not rebuild its gradient. Texture and picture renderings are freed with the bracket.
 //
 // With a visible BackColor, Transparent fades the fill toward the back colour instead of making it
 // transparent. Every drawing operation drops its exceptions: a fill that cannot draw draws nothing.
@@ -15,11 +19,12 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxGraphic.h"
 
-class TBitmap32;
 class TBitmapPolygonFiller;
 class TPolygon32;
 class TPlxGradient;
@@ -88,6 +93,28 @@ protected:
   void PaintWithCache(TBitmap32* Buffer, const std::function<void(const TBitmapPolygonFiller&)>& Paint);
 
 private:
+  // Everything a solid or gradient rendering depends on; floats are compared by their bits.
+  struct TCacheKey {
+    int32_t Width = 0;
+    int32_t Height = 0;
+    TResampler Resampler;
+    TDrawMode DrawMode = dmOpaque;
+    TCombineMode CombineMode = cmBlend;
+    bool Enable = false;
+    TPlxFillMode Mode = fm_Solid;
+    TColor32 Solid = 0;
+    TColor32 Back = 0;
+    uint32_t Transparent = 0;
+    std::vector<TColor32> Colors;
+    int32_t Style = 0;
+    uint32_t Shift = 0;
+    uint32_t Angle = 0;
+    bool Reverse = false;
+    friend bool operator==(const TCacheKey&, const TCacheKey&) = default;
+  };
+  // The key of a rendering at Rect's size on Surface's settings; false for a mode that is not kept.
+  bool MakeCacheKey(const TBitmap32& Surface, const TRect& Rect, TCacheKey& Key) const;
+
   TPlxFillMode mMode = fm_Solid;
   TColor32 mSolid = 0xFFFFFFFFu;
   TPlxGradient* mGradient = nullptr;
@@ -95,6 +122,11 @@ private:
   TPlxPicture* mPicture = nullptr;
   float mTransparent = 0;
   std::unique_ptr<TBitmap32> mCache;
+  // The rendering kept between brackets, what it was made from, and whether the open bracket's
+  // rendering may be kept.
+  std::unique_ptr<TBitmap32> mKeptCache;
+  TCacheKey mKeptKey;
+  bool mCacheKeepable = false;
 };
 
 class TPlxFillPolygon : public TPlxFill {

@@ -864,7 +864,7 @@ void TPlxLayerBitmap::MapBitmap(TBitmap32& Target, const TFloatPoint& Origin) co
   t.MapRect(TFloatRect(0, 0, static_cast<float>(mBitmap->Width()), static_cast<float>(mBitmap->Height())),
             LayerMinus(GetCornerPosition(0), Origin), LayerMinus(GetCornerPosition(2), Origin),
             LayerMinus(GetCornerPosition(6), Origin));
-  Transform(Target, *mBitmap, t);
+  PlxTransform(Target, *mBitmap, t);
 }
 
 void TPlxLayerBitmap::DoUpdate() {
@@ -891,7 +891,7 @@ void TPlxLayerBitmap::DoUpdate() {
 void TPlxLayerBitmap::SizeBitmap(const TFloatRect& Location) {
   try {
     mBitmap->SetSize(LayerPixelSize(Location.Width()), LayerPixelSize(Location.Height()));
-    mBitmap->Clear(0);
+    if (!ClearsOwnBitmap()) mBitmap->Clear(0);
   } catch (...) {
     mBitmap->SetSize(0, 0);
   }
@@ -1494,6 +1494,7 @@ void TPlxLayerPolygon::DrawBitmap(const TFloatRect& Location, const TFloatRect& 
 }
 
 void TPlxLayerPolygon::DrawPolygonBitmap(const TFloatRect& Location, const TFloatRect& Client) {
+  bool ground = false;
   try {
     TPolygon32 t;
     UpdateAdaptivePolygon(Client);
@@ -1505,7 +1506,11 @@ void TPlxLayerPolygon::DrawPolygonBitmap(const TFloatRect& Location, const TFloa
     const TRect r = mBitmap->BoundsRect();
     mFill->BeginCache(mBitmap.get(), r);
     TLayerFinally endFill([&] { mFill->EndCache(); });
-    if (!KeepsBlackGround()) mFill->PrepareSurface(mBitmap.get(), r);
+    // The prepared surface replaces every pixel; without one the bitmap starts cleared.
+    const bool prepare = !KeepsBlackGround() && mFill->Cache() && !mFill->Cache()->Empty();
+    if (!prepare) mBitmap->Clear(0);
+    ground = true;
+    if (prepare) mFill->PrepareSurface(mBitmap.get(), r);
     mFill->DrawPolygon(mBitmap.get(), t);
     // A disabled stroke draws nothing: its bitmap would blend only transparent pixels.
     if (mStroke->Enable() && mStroke->Width() > 0) {
@@ -1523,6 +1528,7 @@ void TPlxLayerPolygon::DrawPolygonBitmap(const TFloatRect& Location, const TFloa
     }
   } catch (...) {
     // What was drawn stays.
+    if (!ground) mBitmap->Clear(0);
   }
 }
 
@@ -1649,7 +1655,7 @@ bool TPlxLayerText::PaintCharByChar(TBitmap32* Target, const TFloatRect& R, floa
       t.MapRect(TFloatRect(0, 0, static_cast<float>(mBitmap->Width()), static_cast<float>(mBitmap->Height())),
                 LayerMinus(GetCornerPosition(0), o), LayerMinus(GetCornerPosition(2), o),
                 LayerMinus(GetCornerPosition(6), o));
-      Transform(*mBuffer, *mBitmap, t);
+      PlxTransform(*mBuffer, *mBitmap, t);
     }
     if (!mBuffer->Empty()) Target->Draw(dst, mBuffer->BoundsRect(), *mBuffer);
   } catch (...) {

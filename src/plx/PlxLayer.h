@@ -304,8 +304,12 @@ protected:
   virtual void DoSetProp(bool Value, bool Old);
   // Maps Bitmap onto the corner points 0, 2, 6 of the rotated Position, less Origin, in Target.
   void MapBitmap(TBitmap32& Target, const TFloatPoint& Origin) const;
-  // Bitmap sized to Location (emptied when it cannot be) and cleared; Buffer takes its resampler.
+  // Bitmap sized to Location (emptied when it cannot be) and cleared, unless the kind clears it while
+  // drawing (ClearsOwnBitmap); Buffer takes its resampler.
   void SizeBitmap(const TFloatRect& Location);
+  // A kind whose every path from SizeBitmap to a drawn Bitmap clears or wholly covers the bitmap
+  // itself, so that SizeBitmap need not clear it first.
+  virtual bool ClearsOwnBitmap() const { return false; }
   // Pre-filters and effects over Client, post-filters over the local Position.
   void ApplyFiltersAndEffects(const TFloatRect& Client);
   // Buffer sized to BoundPosition and cleared, then Bitmap mapped into it.
@@ -413,8 +417,11 @@ protected:
   void DrawBitmap(const TFloatRect& Location, const TFloatRect& Client) override;
   // The outline DrawBitmap fills and strokes: a copy of AdaptivePolygon.
   virtual void BuildPolygon(TPolygon32& Target, const TFloatRect& Location, const TFloatRect& Client);
-  // DrawBitmap's steps for the current Polygon, without a kind rebuilding it first.
+  // DrawBitmap's steps for the current Polygon, without a kind rebuilding it first. It starts from a
+  // bitmap left uncleared by SizeBitmap: the fill's prepared surface covers all of it, or it is
+  // cleared here; every kind's DrawBitmap ends in it.
   void DrawPolygonBitmap(const TFloatRect& Location, const TFloatRect& Client);
+  bool ClearsOwnBitmap() const override { return true; }
   // A text layer with an enabled shadow keeps a transparent black ground under its outline.
   virtual bool KeepsBlackGround() const { return false; }
 

@@ -22,6 +22,7 @@
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
+#include "platform/raster/AffineTransformation.h"
 
 // --- Geometry -----------------------------------------------------------------------------------
 
@@ -226,6 +227,19 @@ void PlxCopyDrawMode(TBitmap32* Dst, const TBitmap32* Src) {
   if (!Dst || !Src) return;
   Dst->SetDrawMode(Src->DrawMode());
   Dst->SetCombineMode(Src->CombineMode());
+}
+
+void PlxTransform(TBitmap32& Dst, const TBitmap32& Src, const TAffineTransformation& T) {
+  const double* m = T.Matrix();
+  // Whole-pixel moves well inside the coordinate range, where the inverse map is exact.
+  constexpr double kLimit = 1 << 30;
+  const bool shift = m[0] == 1 && m[1] == 0 && m[3] == 0 && m[4] == 1 && m[2] == std::floor(m[2]) &&
+                     m[5] == std::floor(m[5]) && std::fabs(m[2]) < kLimit && std::fabs(m[5]) < kLimit;
+  if (!shift || Src.Resampler().Class != TResamplerClass::TNearestResampler ||
+      Src.Resampler().PixelAccessMode == pamWrap)
+    return Transform(Dst, Src, T);
+  if (Dst.Empty() || Src.Empty() || Dst.ClipRect().IsEmpty()) return;
+  Dst.Draw(static_cast<int32_t>(m[2]), static_cast<int32_t>(m[5]), Src);
 }
 
 void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode) {

@@ -11,6 +11,8 @@
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
 
+class TAffineTransformation;
+
 // --- Geometry -----------------------------------------------------------------------------------
 
 // Each coordinate rounded to the nearest integer, halves to the even neighbour.
@@ -72,6 +74,10 @@ void PlxSetBitmap32Resampler(TBitmap32* Bitmap, TResamplerClass ResamplerClass, 
 void PlxCopyDrawMode(TBitmap32* Dst, const TBitmap32* Src);
 void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode);
 void PlxSetDrawModes(TBitmap32* Bitmap, TDrawMode DrawMode, TCombineMode CombineMode);
+// Transform(Dst, Src, T), with the same pixels. A map that only moves by whole pixels, for a source
+// with a nearest resampler that does not wrap around, draws Src as a plain unscaled draw: every
+// destination centre then lands on the centre of the one source pixel it shows.
+void PlxTransform(TBitmap32& Dst, const TBitmap32& Src, const TAffineTransformation& T);
 
 // --- Random numbers -----------------------------------------------------------------------------
 

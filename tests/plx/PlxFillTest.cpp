@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <functional>
+#include <vector>
 
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Polygon32.h"
@@ -20,6 +22,27 @@ constexpr TColor32 kFillTestWhite = 0xFFFFFFFFu;
 TArrayOfFixedPoint FillTestSquare(double X, double Y, double Side) {
   return FixedPoints({{float(X), float(Y)}, {float(X + Side), float(Y)}, {float(X + Side), float(Y + Side)},
                       {float(X), float(Y + Side)}});
+}
+
+// The surface a fill paints over, as far as its rendering depends on it.
+struct TFillTestSurface {
+  int32_t Width = 40;
+  int32_t Height = 20;
+  TResamplerClass Resampler = TResamplerClass::TLinearResampler;
+  TDrawMode DrawMode = dmBlend;
+};
+
+// Every pixel of a cleared surface after Fill has painted a rectangle over all of it.
+std::vector<TColor32> FillTestPaint(TPlxFill* Fill, const TFillTestSurface& Surface) {
+  TBitmap32 buffer(Surface.Width, Surface.Height);
+  buffer.SetResampler(TResampler(Surface.Resampler));
+  buffer.SetDrawMode(Surface.DrawMode);
+  buffer.Clear(0);
+  const auto w = static_cast<float>(Surface.Width), h = static_cast<float>(Surface.Height);
+  TPolygon32 polygon;
+  polygon.AddPoints(FixedPoints({{0, 0}, {w, 0}, {w, h}, {0, h}}));
+  Fill->DrawPolygon(&buffer, polygon);
+  return {buffer.Bits(), buffer.Bits() + static_cast<size_t>(Surface.Width) * Surface.Height};
 }
 
 class PlxFillTest : public PlxTest {
@@ -278,6 +301,88 @@ TEST_F(PlxFillHistoryTest, UndoAndRedoRestoreEveryRecordedProperty) {
   const int32_t before = History.Count();
   fill->BackColor = 0xFF000000u;
   EXPECT_EQ(History.Count(), before);
+}
+
+// A fill keeps its solid or gradient rendering between cache brackets: a change of anything the
+// rendering depends on, made through a setter, a plain field or undo, must show at the next drawing as
+// it shows from a fill that never drew before.
+TEST_F(PlxFillHistoryTest, AKeptRenderingGivesWayToEveryChange) {
+  using TChange = std::function<void(TPlxFill*, TFillTestSurface&)>;
+  struct TCase {
+    const char* Name;
+    TChange Setup;
+    TChange Change;
+    bool Visible;
+  } cases[] = {
+      {"nothing", nullptr, [](TPlxFill*, TFillTestSurface&) {}, false},
+      {"solid colour", [](TPlxFill* F, TFillTestSurface&) { F->SetMode(fm_Solid); },
+       [](TPlxFill* F, TFillTestSurface&) { F->SetSolid(0xFF405060u); }, true},
+      {"back colour", [](TPlxFill* F, TFillTestSurface&) { F->SetTransparent(0.5f); },
+       [](TPlxFill* F, TFillTestSurface&) { F->BackColor = kFillTestBlack; }, true},
+      {"transparency", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->SetTransparent(0.25f); }, true},
+      {"mode", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->SetMode(fm_Solid); }, true},
+      {"enable", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->SetEnable(false); }, true},
+      {"colours", nullptr,
+       [](TPlxFill* F, TFillTestSurface&) { F->Gradient()->SetColors({0xFF00FF00u, 0xFFFF00FFu}); }, true},
+      {"style", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->Gradient()->SetStyle(gsRadialC); }, true},
+      {"shift", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->Gradient()->SetShift(0.5f); }, true},
+      {"angle", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->Gradient()->SetAngle(30); }, true},
+      {"reverse", nullptr, [](TPlxFill* F, TFillTestSurface&) { F->Gradient()->SetReverse(true); }, true},
+      {"undone colours", [](TPlxFill* F, TFillTestSurface&) { F->Gradient()->SetColors({0xFF00FF00u, 0xFFFF00FFu}); },
+       [&](TPlxFill*, TFillTestSurface&) { History.Undo(); }, true},
+      {"surface size", nullptr, [](TPlxFill*, TFillTestSurface& S) { S.Width = 60; }, true},
+      {"surface resampler", nullptr,
+       [](TPlxFill*, TFillTestSurface& S) { S.Resampler = TResamplerClass::TNearestResampler; }, true},
+      {"surface draw mode", [](TPlxFill* F, TFillTestSurface&) { F->SetTransparent(0.5f); },
+       [](TPlxFill*, TFillTestSurface& S) { S.DrawMode = dmOpaque; }, true},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFillTestSurface surface;
+    auto* fill = TPlxFillPolygon::Create(Owner);
+    fill->SetMode(fm_Gradient);
+    fill->Gradient()->SetColors({kFillTestBlack, kFillTestWhite, 0xFF2040C0u});
+    fill->SetSolid(0xFF102030u);
+    if (c.Setup) c.Setup(fill, surface);
+    const std::vector<TColor32> before = FillTestPaint(fill, surface);
+    EXPECT_EQ(FillTestPaint(fill, surface), before) << "a second drawing without a change";
+    c.Change(fill, surface);
+    const std::vector<TColor32> after = FillTestPaint(fill, surface);
+    auto* fresh = TPlxFillPolygon::Create(nullptr);
+    fresh->Assign(fill);
+    fresh->SetTransparent(fill->Transparent());
+    fresh->BackColor = fill->BackColor;
+    fresh->SetEnable(fill->Enable());
+    EXPECT_EQ(after, FillTestPaint(fresh, surface));
+    if (c.Visible) {
+      EXPECT_NE(after, before) << "the case must change the pixels";
+    }
+    fresh->Free();
+    fill->Free();
+  }
+}
+
+TEST_F(PlxFillTest, APreparedSurfaceHoldsEveryCachedColourAtAlphaZero) {
+  UseGradient();
+  Fill->Gradient()->SetAngle(20);
+  Fill->SetTransparent(0.3f);
+  // Odd widths leave a tail after the blocks the copy works in.
+  for (int32_t width : {1, 17, 37}) {
+    SCOPED_TRACE(width);
+    TBitmap32 surface(width, 5);
+    surface.SetDrawMode(dmBlend);
+    surface.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+    surface.Clear(0xFFFFFFFFu);
+    Fill->BeginCache(&surface, surface.BoundsRect());
+    ASSERT_NE(Fill->Cache(), nullptr);
+    Fill->PrepareSurface(&surface, TRect());
+    for (int32_t y = 0; y < 5; ++y)
+      for (int32_t x = 0; x < width; ++x)
+        ASSERT_EQ(surface.Pixel(x, y), Fill->Cache()->Pixel(x, y) & 0x00FFFFFFu) << x << "," << y;
+    EXPECT_EQ(Fill->Cache()->DrawMode(), dmBlend);
+    EXPECT_EQ(Fill->Cache()->Resampler().Class, TResamplerClass::TLinearResampler);
+    Fill->EndCache();
+  }
 }
 
 TEST_F(PlxFillHistoryTest, ChangesMakeTheOwnerRebuild) {

@@ -7,8 +7,10 @@
 
 #include "platform/base/StringList.h"
 #include "platform/raster/Polygon32.h"
+#include "plx/PlxCrc32.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"
+#include "plx/PlxGradient.h"
 #include "plx/PlxLayerShape.h"
 #include "plx/PlxLayerTestClasses.h"
 #include "plx/PlxStroke.h"
@@ -367,4 +369,89 @@ TEST_F(PlxLayerShapeTest, EveryKindRoundTripsAndDrawsTheSameOnAWorkerThread) {
     EXPECT_EQ(drawn, dynamic_cast<TPlxLayerShape*>(layer) || dynamic_cast<TPlxLayerText*>(layer))
         << name.toStdString();
   }
+}
+
+// --- Redrawing ------------------------------------------------------------------------------------
+
+namespace {
+
+uint32_t PolygonTestCrc(const TBitmap32& Bitmap) {
+  return ~PlxCrc32Update(0xFFFFFFFFu, Bitmap.Bits(), int64_t{Bitmap.Width()} * Bitmap.Height() * 4);
+}
+
+}  // namespace
+
+// Redraws reuse the fills' renderings, draw unturned layers by whole pixels and leave the clearing of
+// the bitmap to the fill's surface. The pixels are those these layers have always had (the sums were
+// taken from the drawing that rendered everything anew each time), on the first redraw and after.
+TEST_F(PlxLayerShapeTest, RedrawsKeepThePixelsTheLayersAlwaysHad) {
+  StartHistory();
+  auto* rounded = AddLayer<TPlxLayerShapeRect>(TFloatRect(3.3f, 4.6f, 83.7f, 58.2f));
+  rounded->SetRounded(true);
+  rounded->Fill()->SetMode(fm_Gradient);
+  rounded->Fill()->Gradient()->SetColors({0xFFFF0000u, 0xFFFFFF00u, 0xFF0000FFu});
+  rounded->Fill()->Gradient()->SetStyle(gsRadialC);
+  rounded->Fill()->Gradient()->SetAngle(25);
+  rounded->Fill()->SetTransparent(0.2f);
+  // Absolute widths: a relative one sets the margin from the client, which the margin moves.
+  rounded->Stroke()->SetEnable(true);
+  rounded->Stroke()->SetPersent(false);
+  rounded->Stroke()->SetWidth(2);
+  rounded->Stroke()->SetStyle(ss_Dash);
+
+  auto* star = AddLayer<TPlxLayerShapeStar>(TFloatRect(10, 5, 70, 55), 30);
+  star->Fill()->SetSolid(0xFF20A040u);
+  star->Fill()->SetGrowEnable(true);
+  star->Fill()->SetGrowWidth(3);
+  star->Stroke()->SetEnable(true);
+  star->Stroke()->SetPersent(false);
+  star->Stroke()->SetWidth(1.5f);
+
+  auto* triangle = AddLayer<TPlxLayerPolygon>(TFloatRect(10, 10, 90, 50));
+  triangle->Polygon()->AddPoints(FixedPoints({TFloatPoint(0, 0), TFloatPoint(8, 0), TFloatPoint(4, 6)}));
+  triangle->Fill()->SetMode(fm_Gradient);
+  triangle->Fill()->Gradient()->SetColors({0xFF000000u, 0xFFFFFFFFu});
+  triangle->Fill()->Gradient()->SetReverse(true);
+  triangle->Fill()->SetTransparent(0.4f);
+
+  auto* text = AddLayer<TPlxLayerText>(TFloatRect(0, 0, 120, 40));
+  text->Text()->SetFont(QStringLiteral("DejaVu Sans"));
+  text->Text()->SetText(QStringLiteral("Ab\ncd"));
+  text->SetPosition(TFloatRect(2, 3, 122, 43));
+  text->Stroke()->SetEnable(true);
+  text->Fill()->SetSolid(0xFFF0E0C0u);
+
+  struct TCase {
+    const char* Name;
+    TPlxLayerPolygon* Layer;
+    uint32_t Crc;
+  } cases[] = {
+      {"rounded gradient", rounded, 508690820u},
+      {"turned star", star, 3526442139u},
+      {"triangle", triangle, 3046117259u},
+      {"text", text, 2271828215u},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    PolygonTestRedraw(c.Layer);
+    EXPECT_EQ(PolygonTestCrc(*c.Layer->Buffer()), c.Crc);
+    PolygonTestRedraw(c.Layer);
+    EXPECT_EQ(PolygonTestCrc(*c.Layer->Buffer()), c.Crc) << "the second redraw";
+    c.Layer->Fill()->SetSolid(0xFF0000FFu);
+    c.Layer->Fill()->Gradient()->SetColors({0xFF00FF00u, 0xFF0000FFu});
+    PolygonTestRedraw(c.Layer);
+    EXPECT_NE(PolygonTestCrc(*c.Layer->Buffer()), c.Crc) << "a new colour shows";
+    History.Undo();
+    History.Undo();
+    PolygonTestRedraw(c.Layer);
+    EXPECT_EQ(PolygonTestCrc(*c.Layer->Buffer()), c.Crc) << "undone";
+  }
+
+  // A frame of the typing entrance draws the first letters through the same steps.
+  text->SetLayerAnimation(laCharByCharIn);
+  text->SetProgressAnimation(0.5f);
+  TBitmap32 frame(200, 100);
+  frame.Clear(0);
+  text->Paint(&frame, pf_Bitmap);
+  EXPECT_EQ(PolygonTestCrc(frame), 1373304310u);
 }

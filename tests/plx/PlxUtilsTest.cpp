@@ -14,6 +14,7 @@
 
 #include "Units/foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
+#include "platform/raster/AffineTransformation.h"
 #include "plx/PlxUtils.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
@@ -198,6 +199,62 @@ TEST(PlxBitmaps, ResamplersAndDrawModesAreCopiedAndSet) {
   EXPECT_EQ(target.CombineMode(), cmMerge);
   PlxCopyResampler(nullptr, &source);
   PlxSetDrawMode(nullptr, dmBlend);
+}
+
+// Whole-pixel moves take a plain draw; every map, with every source setting, must give what
+// Transform gives, over a destination that already holds pixels.
+TEST(PlxBitmaps, TransformGivesTransformsPixelsForEveryMapAndSource) {
+  TBitmap32 source(13, 7);
+  TPlxRandom random;
+  for (int32_t i = 0; i < 13 * 7; ++i) source.Bits()[i] = random.Next();
+  struct TMap {
+    const char* Name;
+    double Dx, Dy, Sx, Sy, Angle;
+  } maps[] = {
+      {"no move", 0, 0, 1, 1, 0},          {"whole pixels", 3, -2, 1, 1, 0},
+      {"partly outside", -9, 15, 1, 1, 0}, {"wholly outside", 40, 0, 1, 1, 0},
+      {"half pixels", 2.5, 1, 1, 1, 0},    {"scaled", 1, 1, 1.5, 1, 0},
+      {"mirrored", 13, 0, -1, 1, 0},       {"turned", 2, 2, 1, 1, 90},
+  };
+  struct TSource {
+    const char* Name;
+    TResamplerClass Class;
+    TPixelAccessMode Access;
+    TDrawMode Mode;
+    TCombineMode Combine;
+    uint8_t Master;
+  } sources[] = {
+      {"nearest blend", TResamplerClass::TNearestResampler, pamSafe, dmBlend, cmBlend, 255},
+      {"nearest opaque", TResamplerClass::TNearestResampler, pamSafe, dmOpaque, cmBlend, 255},
+      {"nearest merge, master alpha", TResamplerClass::TNearestResampler, pamTransparentEdge, dmBlend, cmMerge, 100},
+      {"nearest wrapped", TResamplerClass::TNearestResampler, pamWrap, dmBlend, cmBlend, 255},
+      {"linear", TResamplerClass::TLinearResampler, pamSafe, dmBlend, cmBlend, 255},
+  };
+  for (const TSource& s : sources) {
+    source.SetResampler(TResampler(s.Class));
+    source.Resampler().PixelAccessMode = s.Access;
+    source.SetDrawMode(s.Mode);
+    source.SetCombineMode(s.Combine);
+    source.SetMasterAlpha(s.Master);
+    for (const TMap& m : maps) {
+      for (bool clipped : {false, true}) {
+        SCOPED_TRACE(std::string(s.Name) + ", " + m.Name + (clipped ? ", clipped" : ""));
+        TAffineTransformation t;
+        t.Rotate(m.Angle);
+        t.Scale(m.Sx, m.Sy);
+        t.Translate(m.Dx, m.Dy);
+        TBitmap32 expected(21, 17), actual(21, 17);
+        for (int32_t i = 0; i < 21 * 17; ++i) expected.Bits()[i] = actual.Bits()[i] = 0x80402010u + 7u * i;
+        if (clipped) {
+          expected.SetClipRect(TRect(4, 1, 15, 9));
+          actual.SetClipRect(TRect(4, 1, 15, 9));
+        }
+        Transform(expected, source, t);
+        PlxTransform(actual, source, t);
+        for (int32_t i = 0; i < 21 * 17; ++i) ASSERT_EQ(actual.Bits()[i], expected.Bits()[i]) << i;
+      }
+    }
+  }
 }
 
 // --- Random numbers -----------------------------------------------------------------------------
