@@ -168,6 +168,7 @@ struct TAudioStreamCore {
 };
 
 struct TAudioEvent {
+  TAudioMixer* Mixer = nullptr;  // the device that posted it (alive while it has events pending)
   uint32_t Stream = 0;
   uint32_t Sync = 0;
 };
@@ -186,6 +187,10 @@ struct TAudioEngine::TState {
   std::map<uint32_t, TContext> Contexts;
   std::map<uint32_t, std::shared_ptr<TAudioStreamCore>> Streams;
   std::map<int32_t, std::shared_ptr<TAudioMixer>> Mixers;  // by device
+  // Devices no context uses any more, made before the set-up last changed, that run on until their
+  // pending events have fired.
+  std::vector<std::shared_ptr<TAudioMixer>> Draining;
+  uint64_t SetupSerial = 0;  // bumped by every change of the set-up
   std::atomic<uint32_t> NextHandle{1};
   TFFAudioSpec MixFormat{48000, 2, 1024, true};
   std::function<std::unique_ptr<TFFAudioOutput>(int32_t)> OutputFactory;
@@ -208,15 +213,11 @@ struct TAudioEngine::TState {
   std::atomic<int32_t> BufferWaiters{0};  // threads in WaitBuffered
 
   uint32_t NewHandle() { return NextHandle.fetch_add(1); }
-  void PostEvent(uint32_t Stream, uint32_t Sync) {
-    {
-      std::lock_guard lock(EventLock);
-      if (EventCount == Events.size()) return;
-      Events[(EventHead + EventCount) % Events.size()] = {Stream, Sync};
-      ++EventCount;
-    }
-    EventWake.notify_one();
-  }
+  // From the device's mixing: the sync of Stream is due.
+  void PostEvent(TAudioMixer* Mixer, uint32_t Stream, uint32_t Sync);
+  // After the sync thread ran (or dropped) an event of Mixer: a device no context uses closes
+  // once its last pending event has fired.
+  void EventDone(TAudioMixer* Mixer);
   void NotifyBuffered() {
     if (BufferWaiters.load() == 0) return;
     {
@@ -232,6 +233,8 @@ struct TAudioEngine::TState {
     return it == Streams.end() ? nullptr : it->second;
   }
   void ReleaseMixerLocked(TContext& C, std::vector<std::shared_ptr<TAudioMixer>>& Closing);
+  // Under Lock: takes Mixer out of the tables (Mixers or Draining) into Closing.
+  void RetireMixerLocked(TAudioMixer* Mixer, std::vector<std::shared_ptr<TAudioMixer>>& Closing);
 };
 
 namespace {
@@ -242,6 +245,11 @@ struct TAudioMixer {
   TFFAudioSpec MixFormat;
   int32_t Users = 0;  // contexts bound (the engine's lock)
   bool Opened = false;  // the engine's lock
+  // No context uses the device, which runs on until its pending events have fired (the engine's
+  // lock); the set-up it was made with.
+  bool CloseWhenIdle = false;
+  uint64_t Setup = 0;
+  int32_t PendingEvents = 0;  // posted and not yet fired (the engine's EventLock)
   std::unique_ptr<TFFAudioOutput> Output;
   // Lock guards Streams and the mixing buffer; the device callback holds it while it mixes.
   std::mutex Lock;
@@ -327,12 +335,12 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     const double nowHeard = s.HeardT(after, latency);
     for (const TAudioSyncEntry& sync : s.Syncs)
       if (sync.Kind == TAudioSyncKind::Position && prevHeard < sync.At && sync.At <= nowHeard)
-        Engine->PostEvent(s.Handle, sync.Handle);
+        Engine->PostEvent(this, s.Handle, sync.Handle);
     if (s.EndAtMixer >= 0 && after - latency >= s.EndAtMixer) {
       // The last frame has been heard.
       s.Run = TAudioRun::Ended;
       for (const TAudioSyncEntry& sync : s.Syncs)
-        if (sync.Kind == TAudioSyncKind::End) Engine->PostEvent(s.Handle, sync.Handle);
+        if (sync.Kind == TAudioSyncKind::End) Engine->PostEvent(this, s.Handle, sync.Handle);
     }
   }
   if (silent)
@@ -582,6 +590,11 @@ void TAudioEngine::TState::SyncLoop() {
       EventHead = (EventHead + 1) % Events.size();
       --EventCount;
     }
+    struct TDone {
+      TAudioEngine::TState* Engine;
+      TAudioMixer* Mixer;
+      ~TDone() { Engine->EventDone(Mixer); }
+    } done{this, event.Mixer};
     TAudioSyncProc proc;
     void* user = nullptr;
     if (std::shared_ptr<TAudioStreamCore> s = Find(event.Stream)) {
@@ -596,11 +609,56 @@ void TAudioEngine::TState::SyncLoop() {
   }
 }
 
+void TAudioEngine::TState::PostEvent(TAudioMixer* Mixer, uint32_t Stream, uint32_t Sync) {
+  {
+    std::lock_guard lock(EventLock);
+    if (EventCount == Events.size()) return;
+    Events[(EventHead + EventCount) % Events.size()] = {Mixer, Stream, Sync};
+    ++EventCount;
+    ++Mixer->PendingEvents;
+  }
+  EventWake.notify_one();
+}
+
+void TAudioEngine::TState::EventDone(TAudioMixer* Mixer) {
+  std::vector<std::shared_ptr<TAudioMixer>> closing;
+  {
+    std::lock_guard lock(Lock);
+    std::lock_guard eventLock(EventLock);
+    if (--Mixer->PendingEvents == 0 && Mixer->Users == 0 && Mixer->CloseWhenIdle) RetireMixerLocked(Mixer, closing);
+  }
+  for (const auto& m : closing) m->Close();
+}
+
+void TAudioEngine::TState::RetireMixerLocked(TAudioMixer* Mixer, std::vector<std::shared_ptr<TAudioMixer>>& Closing) {
+  Mixer->CloseWhenIdle = false;
+  auto it = Mixers.find(Mixer->Device);
+  if (it != Mixers.end() && it->second.get() == Mixer) {
+    if (Mixer->Opened) Closing.push_back(it->second);
+    Mixers.erase(it);
+    return;
+  }
+  auto d = std::find_if(Draining.begin(), Draining.end(), [&](const auto& m) { return m.get() == Mixer; });
+  if (d != Draining.end()) {
+    if (Mixer->Opened) Closing.push_back(*d);
+    Draining.erase(d);
+  }
+}
+
 void TAudioEngine::TState::ReleaseMixerLocked(TContext& C, std::vector<std::shared_ptr<TAudioMixer>>& Closing) {
   if (!C.Mixer) return;
   if (--C.Mixer->Users == 0) {
-    Mixers.erase(C.Mixer->Device);
-    if (C.Mixer->Opened) Closing.push_back(C.Mixer);
+    // The device runs on until every event it posted has fired; its streams are gone, so it posts
+    // no more.
+    bool pending = false;
+    {
+      std::lock_guard eventLock(EventLock);
+      pending = C.Mixer->PendingEvents > 0;
+    }
+    if (pending && C.Mixer->Opened)
+      C.Mixer->CloseWhenIdle = true;
+    else
+      RetireMixerLocked(C.Mixer.get(), Closing);
   }
   C.Mixer.reset();
   C.Ready = false;
@@ -624,6 +682,17 @@ TAudioEngine::~TAudioEngine() {
   }
   FState->EventWake.notify_all();
   if (FState->SyncThread.joinable()) FState->SyncThread.join();
+  std::vector<std::shared_ptr<TAudioMixer>> closing;
+  {
+    std::lock_guard lock(FState->Lock);
+    for (const auto& [device, m] : FState->Mixers)
+      if (m->Opened) closing.push_back(m);
+    for (const auto& m : FState->Draining)
+      if (m->Opened) closing.push_back(m);
+    FState->Mixers.clear();
+    FState->Draining.clear();
+  }
+  for (const auto& m : closing) m->Close();
 }
 
 TAudioEngine& AudioEngine() {
@@ -655,12 +724,18 @@ bool TAudioEngine::Init(uint32_t Context, int32_t Device) {
     auto it = FState->Contexts.find(Context);
     if (it == FState->Contexts.end()) return AudioFail(TAudioError::Handle);
     std::shared_ptr<TAudioMixer>& mixer = FState->Mixers[Device];
+    if (mixer && mixer->Users == 0 && mixer->Setup != FState->SetupSerial) {
+      // A device that only runs on for its pending events keeps the set-up it was made with.
+      FState->Draining.push_back(mixer);
+      mixer.reset();
+    }
     if (!mixer) {
       mixer = std::make_shared<TAudioMixer>();
       mixer->Engine = FState.get();
       mixer->Device = Device;
       mixer->MixFormat = FState->MixFormat;
       mixer->Time = FState->TimeSource;
+      mixer->Setup = FState->SetupSerial;
       if (Device != 0) {
         if (FState->OutputFactory)
           mixer->Output = FState->OutputFactory(Device);
@@ -675,6 +750,7 @@ bool TAudioEngine::Init(uint32_t Context, int32_t Device) {
       return AudioFail(TAudioError::Device);
     }
     ++mixer->Users;
+    mixer->CloseWhenIdle = false;
     it->second.Device = Device;
     it->second.Mixer = mixer;
     it->second.Ready = true;
@@ -689,6 +765,8 @@ bool TAudioEngine::Free(uint32_t Context) {
     std::lock_guard lock(FState->Lock);
     auto it = FState->Contexts.find(Context);
     if (it == FState->Contexts.end() || !it->second.Ready) return AudioFail(TAudioError::NotInitialised);
+    // From here no stream joins the context (a sync callback may be opening one meanwhile).
+    it->second.Ready = false;
     for (const auto& s : FState->Streams)
       if (s.second->Context == Context) streams.push_back(s.second);
   }
@@ -755,7 +833,8 @@ uint32_t TAudioEngine::StreamCreateFile(uint32_t Context, const QString& FileNam
   {
     std::lock_guard lock(FState->Lock);
     auto it = FState->Contexts.find(Context);
-    if (it == FState->Contexts.end() || it->second.Mixer != mixer) return AudioFail(TAudioError::NotInitialised), 0;
+    if (it == FState->Contexts.end() || !it->second.Ready || it->second.Mixer != mixer)
+      return AudioFail(TAudioError::NotInitialised), 0;
     s->Handle = FState->NewHandle();
     FState->Streams[s->Handle] = s;
     std::lock_guard mixLock(mixer->Lock);
@@ -950,16 +1029,19 @@ void TAudioEngine::SetMixFormat(int32_t SampleRate, int32_t Channels, int32_t Bu
   FState->MixFormat.SampleRate = std::clamp(SampleRate, 8000, 192000);
   FState->MixFormat.Channels = std::clamp(Channels, 1, 8);
   FState->MixFormat.BufferSamples = std::clamp(BufferSamples, 64, 16384);
+  ++FState->SetupSerial;
 }
 
 void TAudioEngine::SetOutputFactory(std::function<std::unique_ptr<TFFAudioOutput>(int32_t Device)> Factory) {
   std::lock_guard lock(FState->Lock);
   FState->OutputFactory = std::move(Factory);
+  ++FState->SetupSerial;
 }
 
 void TAudioEngine::SetTimeSource(std::shared_ptr<TFFTimeSource> Source) {
   std::lock_guard lock(FState->Lock);
   FState->TimeSource = std::move(Source);
+  ++FState->SetupSerial;
 }
 
 bool TAudioEngine::WaitBuffered(double Seconds) {
