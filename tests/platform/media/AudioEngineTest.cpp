@@ -481,6 +481,9 @@ TEST(AudioEngine, BadInputIsRefused) {
        TAudioError::Format},
       {MediaFixture(QStringLiteral("red.mp4")), TAudioError::Format},
       {QString(), TAudioError::File},
+      // Streams outside 1..64 channels or 1..768000 Hz.
+      {IndexWav(QStringLiteral("eng-65ch.wav"), 48000, 65, 100), TAudioError::Format},
+      {IndexWav(QStringLiteral("eng-800k.wav"), 800000, 2, 100), TAudioError::Format},
   };
   for (const auto& [file, error] : cases) {
     EXPECT_EQ(run.E.StreamCreateFile(run.Context, file), 0u) << file.toStdString();
