@@ -16,6 +16,7 @@
 
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFDecoder.h"
+#include "platform/media/MixKernels.h"
 
 void AudioTempoSettings(soundtouch::SoundTouch& Tempo, double T) {
   const int64_t sequence = T <= 1 ? 40 : (T <= 2 ? 40 - Round((T - 1) * 20) : 20 - Round((T - 2) * 10));
@@ -48,6 +49,16 @@ struct TAudioSyncEntry {
 
 struct TAudioMixer;
 
+// The times of buffered frames, run by run: frame j of a run is heard up to T = Base + (Index + j +
+// 1) x Step. A run grows while the frames pushed continue it exactly.
+struct TAudioTimeRun {
+  size_t Frames = 0;
+  double Base = 0;
+  double Index = 0;
+  double Step = 1;
+  double LastT() const { return Base + (Index + double(Frames)) * Step; }
+};
+
 struct TAudioStreamCore {
   uint32_t Handle = 0;
   uint32_t Context = 0;
@@ -70,10 +81,12 @@ struct TAudioStreamCore {
   std::mutex Lock;
   std::condition_variable Wake;  // the worker waits on it for room, a seek or the end
   std::vector<float> Ring;       // interleaved mix-format samples
-  std::vector<double> RingT;     // T after each buffered frame
   size_t Cap = 0;
   size_t Head = 0;
   size_t Count = 0;
+  std::array<TAudioTimeRun, 32> Runs;  // the times of the Count frames from Head, oldest first
+  size_t RunHead = 0;
+  size_t RunCount = 0;
   double MixedT = 0;            // T after the last frame mixed
   double Step = 1;              // T per frame of the last frame mixed
   int64_t MixedAtMixer = 0;     // the mixer's frame count when that frame was mixed
@@ -86,6 +99,45 @@ struct TAudioStreamCore {
   double SeekT = 0;
   bool Quit = false;
   std::vector<TAudioSyncEntry> Syncs;
+
+  // Under Lock: room for Frames more frames of a run (Base, Index, Step), which continue the newest
+  // run or start one.
+  bool RunFits(double Base, double Index, double Step) const {
+    if (Count >= Cap) return false;
+    if (RunCount < Runs.size()) return true;
+    const TAudioTimeRun& last = Runs[(RunHead + RunCount - 1) % Runs.size()];
+    return last.Base == Base && last.Step == Step && last.Index + double(last.Frames) == Index;
+  }
+  void AddRun(size_t Frames, double Base, double Index, double Step) {
+    if (RunCount > 0) {
+      TAudioTimeRun& last = Runs[(RunHead + RunCount - 1) % Runs.size()];
+      if (last.Base == Base && last.Step == Step && last.Index + double(last.Frames) == Index) {
+        last.Frames += Frames;
+        return;
+      }
+    }
+    Runs[(RunHead + RunCount) % Runs.size()] = {Frames, Base, Index, Step};
+    ++RunCount;
+  }
+  // Under Lock: takes the times of the N oldest frames (N <= Count); Before is the T of the frame
+  // before them. Answers the T after the last and the T before it.
+  std::pair<double, double> TakeRuns(size_t N, double Before) {
+    double last = Before, prev = Before;
+    while (N > 0) {
+      TAudioTimeRun& r = Runs[RunHead];
+      const size_t take = std::min(N, r.Frames);
+      prev = take > 1 ? r.Base + (r.Index + double(take - 1)) * r.Step : last;
+      last = r.Base + (r.Index + double(take)) * r.Step;
+      r.Frames -= take;
+      r.Index += double(take);
+      N -= take;
+      if (r.Frames == 0) {
+        RunHead = (RunHead + 1) % Runs.size();
+        --RunCount;
+      }
+    }
+    return {last, prev};
+  }
 
   // The T being heard when the mixer has mixed MixerFrames and Latency frames of them are still in
   // the device.
@@ -105,6 +157,7 @@ struct TAudioStreamCore {
     SeekPending = true;
     SeekT = T;
     Head = Count = 0;
+    RunHead = RunCount = 0;
     MixedT = FloorT = T;
     MixedAtMixer = INT64_MIN / 4;
     Eof = false;
@@ -115,6 +168,7 @@ struct TAudioStreamCore {
 };
 
 struct TAudioEvent {
+  TAudioMixer* Mixer = nullptr;  // the device that posted it (alive while it has events pending)
   uint32_t Stream = 0;
   uint32_t Sync = 0;
 };
@@ -133,6 +187,10 @@ struct TAudioEngine::TState {
   std::map<uint32_t, TContext> Contexts;
   std::map<uint32_t, std::shared_ptr<TAudioStreamCore>> Streams;
   std::map<int32_t, std::shared_ptr<TAudioMixer>> Mixers;  // by device
+  // Devices no context uses any more, made before the set-up last changed, that run on until their
+  // pending events have fired.
+  std::vector<std::shared_ptr<TAudioMixer>> Draining;
+  uint64_t SetupSerial = 0;  // bumped by every change of the set-up
   std::atomic<uint32_t> NextHandle{1};
   TFFAudioSpec MixFormat{48000, 2, 1024, true};
   std::function<std::unique_ptr<TFFAudioOutput>(int32_t)> OutputFactory;
@@ -147,22 +205,25 @@ struct TAudioEngine::TState {
   bool EventQuit = false;
   std::thread SyncThread;
 
-  // Workers tell WaitBuffered that something arrived.
+  // Workers tell WaitBuffered that something arrived: a quarter of a ring filled, a full ring or the
+  // end of a stream. BufferLock is taken last, after any other lock.
   std::mutex BufferLock;
   std::condition_variable Buffered;
+  uint64_t BufferGeneration = 0;         // BufferLock
+  std::atomic<int32_t> BufferWaiters{0};  // threads in WaitBuffered
 
   uint32_t NewHandle() { return NextHandle.fetch_add(1); }
-  void PostEvent(uint32_t Stream, uint32_t Sync) {
-    {
-      std::lock_guard lock(EventLock);
-      if (EventCount == Events.size()) return;
-      Events[(EventHead + EventCount) % Events.size()] = {Stream, Sync};
-      ++EventCount;
-    }
-    EventWake.notify_one();
-  }
+  // From the device's mixing: the sync of Stream is due.
+  void PostEvent(TAudioMixer* Mixer, uint32_t Stream, uint32_t Sync);
+  // After the sync thread ran (or dropped) an event of Mixer: a device no context uses closes
+  // once its last pending event has fired.
+  void EventDone(TAudioMixer* Mixer);
   void NotifyBuffered() {
-    { std::lock_guard lock(BufferLock); }
+    if (BufferWaiters.load() == 0) return;
+    {
+      std::lock_guard lock(BufferLock);
+      ++BufferGeneration;
+    }
     Buffered.notify_all();
   }
   void SyncLoop();
@@ -172,6 +233,8 @@ struct TAudioEngine::TState {
     return it == Streams.end() ? nullptr : it->second;
   }
   void ReleaseMixerLocked(TContext& C, std::vector<std::shared_ptr<TAudioMixer>>& Closing);
+  // Under Lock: takes Mixer out of the tables (Mixers or Draining) into Closing.
+  void RetireMixerLocked(TAudioMixer* Mixer, std::vector<std::shared_ptr<TAudioMixer>>& Closing);
 };
 
 namespace {
@@ -182,6 +245,11 @@ struct TAudioMixer {
   TFFAudioSpec MixFormat;
   int32_t Users = 0;  // contexts bound (the engine's lock)
   bool Opened = false;  // the engine's lock
+  // No context uses the device, which runs on until its pending events have fired (the engine's
+  // lock); the set-up it was made with.
+  bool CloseWhenIdle = false;
+  uint64_t Setup = 0;
+  int32_t PendingEvents = 0;  // posted and not yet fired (the engine's EventLock)
   std::unique_ptr<TFFAudioOutput> Output;
   // Lock guards Streams and the mixing buffer; the device callback holds it while it mixes.
   std::mutex Lock;
@@ -224,7 +292,7 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
   const int32_t ch = MixFormat.Channels;
   const size_t samples = size_t(FramesWanted) * size_t(ch);
   std::lock_guard lock(Lock);
-  std::fill(Accum.begin(), Accum.begin() + std::ptrdiff_t(samples), 0.0f);
+  bool silent = true;  // nothing written into Accum yet
   const int64_t before = Frames.load();
   const int64_t after = before + FramesWanted;
   const int32_t latency = Latency.load();
@@ -236,22 +304,29 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     const size_t n = std::min(size_t(FramesWanted), s.Count);
     const float volume = s.Volume.load(std::memory_order_relaxed);
     for (size_t done = 0; done < n;) {
-      // The ring in at most two runs: up to its end, then from its start.
+      // The ring in at most two runs: up to its end, then from its start. The first stream heard
+      // writes the block, the others add to it.
       const size_t at = (s.Head + done) % s.Cap;
       const size_t run = std::min(n - done, s.Cap - at);
       const float* src = &s.Ring[at * size_t(ch)];
       float* dst = &Accum[done * size_t(ch)];
-      for (size_t k = 0; k < run * size_t(ch); ++k) dst[k] += src[k] * volume;
+      if (silent)
+        MixKernels::ScaleRow(src, dst, run * size_t(ch), volume);
+      else
+        MixKernels::AccumulateRow(src, dst, run * size_t(ch), volume);
       done += run;
     }
+    if (n > 0 && silent) {
+      std::fill(Accum.begin() + std::ptrdiff_t(n * size_t(ch)), Accum.begin() + std::ptrdiff_t(samples), 0.0f);
+      silent = false;
+    }
     if (n > 0) {
-      const size_t last = (s.Head + n - 1) % s.Cap;
-      const double lastT = s.RingT[last];
-      const double beforeLast = n > 1 ? s.RingT[(s.Head + n - 2) % s.Cap] : s.MixedT;
+      // The worker waits for room in the ring (a quarter of it) or for a free time run.
+      const bool wasFull = s.Count > s.Cap - s.Cap / 4 || s.RunCount == s.Runs.size();
+      const auto [lastT, beforeLast] = s.TakeRuns(n, s.MixedT);
       s.Step = std::max(0.0, lastT - beforeLast);
       s.MixedT = lastT;
       s.MixedAtMixer = before + int64_t(n);
-      const bool wasFull = s.Count > s.Cap - s.Cap / 4;
       s.Head = (s.Head + n) % s.Cap;
       s.Count -= n;
       if (wasFull && s.Count <= s.Cap - s.Cap / 4) s.Wake.notify_all();
@@ -260,20 +335,18 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     const double nowHeard = s.HeardT(after, latency);
     for (const TAudioSyncEntry& sync : s.Syncs)
       if (sync.Kind == TAudioSyncKind::Position && prevHeard < sync.At && sync.At <= nowHeard)
-        Engine->PostEvent(s.Handle, sync.Handle);
+        Engine->PostEvent(this, s.Handle, sync.Handle);
     if (s.EndAtMixer >= 0 && after - latency >= s.EndAtMixer) {
       // The last frame has been heard.
       s.Run = TAudioRun::Ended;
       for (const TAudioSyncEntry& sync : s.Syncs)
-        if (sync.Kind == TAudioSyncKind::End) Engine->PostEvent(s.Handle, sync.Handle);
+        if (sync.Kind == TAudioSyncKind::End) Engine->PostEvent(this, s.Handle, sync.Handle);
     }
   }
-  for (size_t i = 0; i < samples; ++i) {
-    // Clipped at full scale and rounded to nearest, halves to even: adding and taking away 1.5 x 2^23
-    // leaves no fraction bits (a plain loop the compiler vectorises, no library call per sample).
-    const float v = std::clamp(Accum[i] * 32768.0f, -32768.0f, 32767.0f);
-    Out[i] = static_cast<int16_t>((v + 12582912.0f) - 12582912.0f);
-  }
+  if (silent)
+    std::fill_n(Out, samples, int16_t(0));
+  else
+    MixKernels::FloatToS16Row(Accum.data(), Out, samples);
   Frames.store(after);
 }
 
@@ -347,54 +420,68 @@ void AudioStreamWorker(TAudioEngine::TState* Engine, std::shared_ptr<TAudioStrea
   float tempoValue = 1, pitchValue = 0;
   double tempoBaseT = 0;
   double tempoOut = 0;
-  std::vector<float> out;
-  std::vector<double> outT;
+  std::vector<float> out;  // what the tempo change gave
+  double plainBase = 0;    // frames without tempo: T = plainBase + (plainOut + j + 1)
+  double plainOut = 0;
   uint64_t serial = 0;
   double targetT = 0;
   bool fresh = true;    // the next block's place comes from its time stamp
   bool ended = false;
   double inT = 0;       // T after the last decoded frame
 
-  // Puts the frames of out into the ring; False when a seek or the end of the stream came between.
-  auto push = [&]() -> bool {
-    const size_t frames = outT.size();
+  // Puts Frames frames of Data into the ring, frame j heard up to T = Base + (Index + j + 1) x Step;
+  // False when a seek or the end of the stream came between.
+  auto push = [&](const float* Data, size_t Frames, double Base, double Index, double Step) -> bool {
     size_t done = 0;
     std::unique_lock lock(S->Lock);
-    while (done < frames) {
-      S->Wake.wait(lock, [&] { return S->Quit || S->Serial != serial || S->Count < S->Cap; });
+    while (done < Frames) {
+      auto room = [&] { return S->Quit || S->Serial != serial || S->RunFits(Base, Index + double(done), Step); };
+      if (!room()) {
+        Engine->NotifyBuffered();
+        S->Wake.wait(lock, room);
+      }
       if (S->Quit || S->Serial != serial) return false;
-      const size_t k = std::min(frames - done, S->Cap - S->Count);
+      const size_t had = S->Count;
+      const size_t k = std::min(Frames - done, S->Cap - S->Count);
       for (size_t i = 0; i < k;) {
         const size_t at = (S->Head + S->Count + i) % S->Cap;
         const size_t run = std::min(k - i, S->Cap - at);
-        std::copy_n(&out[(done + i) * size_t(ch)], run * size_t(ch), &S->Ring[at * size_t(ch)]);
-        std::copy_n(&outT[done + i], run, &S->RingT[at]);
+        std::copy_n(Data + (done + i) * size_t(ch), run * size_t(ch), &S->Ring[at * size_t(ch)]);
         i += run;
       }
+      S->AddRun(k, Base, Index + double(done), Step);
       S->Count += k;
       done += k;
-      lock.unlock();
-      Engine->NotifyBuffered();
-      lock.lock();
+      if (had < S->Cap / 4 && S->Count >= S->Cap / 4) {
+        lock.unlock();
+        Engine->NotifyBuffered();
+        lock.lock();
+      }
     }
     return true;
   };
-  auto receiveTempo = [&]() {
+  // Passes on what the tempo change has ready.
+  auto pushTempo = [&]() {
     const uint ready = tempo->numSamples();
-    out.resize(size_t(ready) * size_t(ch));
+    if (out.size() < size_t(ready) * size_t(ch)) out.resize(size_t(ready) * size_t(ch));
     const uint got = ready ? tempo->receiveSamples(out.data(), ready) : 0;
-    out.resize(size_t(got) * size_t(ch));
-    outT.resize(got);
-    for (uint j = 0; j < got; ++j) outT[j] = tempoBaseT + (tempoOut + j + 1) * double(tempoValue);
+    const double index = tempoOut;
     tempoOut += got;
+    if (got > 0) push(out.data(), got, tempoBaseT, index, double(tempoValue));
   };
 
   for (;;) {
     {
       std::unique_lock lock(S->Lock);
-      // Decoding resumes once a quarter of the ring is free, so that worker and mixer do not take
-      // turns block by block.
-      S->Wake.wait(lock, [&] { return S->Quit || S->SeekPending || (!ended && S->Count <= S->Cap - S->Cap / 4); });
+      // The worker fills the ring to the brim; a block that finds it full waits in push until the
+      // mixer has emptied a quarter of it, so that worker and mixer do not take turns block by block.
+      auto work = [&] { return S->Quit || S->SeekPending || (!ended && S->Count < S->Cap); };
+      if (!work()) {
+        lock.unlock();
+        Engine->NotifyBuffered();
+        lock.lock();
+        S->Wake.wait(lock, work);
+      }
       if (S->Quit) return;
       if (S->SeekPending) {
         S->SeekPending = false;
@@ -414,8 +501,7 @@ void AudioStreamWorker(TAudioEngine::TState* Engine, std::shared_ptr<TAudioStrea
       if (S->Interrupt) return;
       if (tempoOn) {
         tempo->flush();
-        receiveTempo();
-        push();
+        pushTempo();
       }
       std::lock_guard lock(S->Lock);
       if (S->Serial == serial && !S->SeekPending) {
@@ -461,15 +547,19 @@ void AudioStreamWorker(TAudioEngine::TState* Engine, std::shared_ptr<TAudioStrea
       tempoValue = t;
       pitchValue = p;
       tempo->putSamples(data + size_t(skip) * size_t(ch), static_cast<uint>(w.Samples - skip));
-      receiveTempo();
+      pushTempo();
     } else {
+      // Straight from the decoder's block into the ring.
+      if (tempoOn || plainBase + plainOut != firstT) {
+        plainBase = firstT;
+        plainOut = 0;
+      }
       tempoOn = false;
       const size_t n = size_t(w.Samples - skip);
-      out.assign(data + size_t(skip) * size_t(ch), data + size_t(w.Samples) * size_t(ch));
-      outT.resize(n);
-      for (size_t j = 0; j < n; ++j) outT[j] = firstT + double(j + 1);
+      const double index = plainOut;
+      plainOut += double(n);
+      if (n > 0) push(data + size_t(skip) * size_t(ch), n, plainBase, index, 1.0);
     }
-    if (!outT.empty()) push();
   }
 }
 
@@ -500,6 +590,11 @@ void TAudioEngine::TState::SyncLoop() {
       EventHead = (EventHead + 1) % Events.size();
       --EventCount;
     }
+    struct TDone {
+      TAudioEngine::TState* Engine;
+      TAudioMixer* Mixer;
+      ~TDone() { Engine->EventDone(Mixer); }
+    } done{this, event.Mixer};
     TAudioSyncProc proc;
     void* user = nullptr;
     if (std::shared_ptr<TAudioStreamCore> s = Find(event.Stream)) {
@@ -514,11 +609,56 @@ void TAudioEngine::TState::SyncLoop() {
   }
 }
 
+void TAudioEngine::TState::PostEvent(TAudioMixer* Mixer, uint32_t Stream, uint32_t Sync) {
+  {
+    std::lock_guard lock(EventLock);
+    if (EventCount == Events.size()) return;
+    Events[(EventHead + EventCount) % Events.size()] = {Mixer, Stream, Sync};
+    ++EventCount;
+    ++Mixer->PendingEvents;
+  }
+  EventWake.notify_one();
+}
+
+void TAudioEngine::TState::EventDone(TAudioMixer* Mixer) {
+  std::vector<std::shared_ptr<TAudioMixer>> closing;
+  {
+    std::lock_guard lock(Lock);
+    std::lock_guard eventLock(EventLock);
+    if (--Mixer->PendingEvents == 0 && Mixer->Users == 0 && Mixer->CloseWhenIdle) RetireMixerLocked(Mixer, closing);
+  }
+  for (const auto& m : closing) m->Close();
+}
+
+void TAudioEngine::TState::RetireMixerLocked(TAudioMixer* Mixer, std::vector<std::shared_ptr<TAudioMixer>>& Closing) {
+  Mixer->CloseWhenIdle = false;
+  auto it = Mixers.find(Mixer->Device);
+  if (it != Mixers.end() && it->second.get() == Mixer) {
+    if (Mixer->Opened) Closing.push_back(it->second);
+    Mixers.erase(it);
+    return;
+  }
+  auto d = std::find_if(Draining.begin(), Draining.end(), [&](const auto& m) { return m.get() == Mixer; });
+  if (d != Draining.end()) {
+    if (Mixer->Opened) Closing.push_back(*d);
+    Draining.erase(d);
+  }
+}
+
 void TAudioEngine::TState::ReleaseMixerLocked(TContext& C, std::vector<std::shared_ptr<TAudioMixer>>& Closing) {
   if (!C.Mixer) return;
   if (--C.Mixer->Users == 0) {
-    Mixers.erase(C.Mixer->Device);
-    if (C.Mixer->Opened) Closing.push_back(C.Mixer);
+    // The device runs on until every event it posted has fired; its streams are gone, so it posts
+    // no more.
+    bool pending = false;
+    {
+      std::lock_guard eventLock(EventLock);
+      pending = C.Mixer->PendingEvents > 0;
+    }
+    if (pending && C.Mixer->Opened)
+      C.Mixer->CloseWhenIdle = true;
+    else
+      RetireMixerLocked(C.Mixer.get(), Closing);
   }
   C.Mixer.reset();
   C.Ready = false;
@@ -542,6 +682,17 @@ TAudioEngine::~TAudioEngine() {
   }
   FState->EventWake.notify_all();
   if (FState->SyncThread.joinable()) FState->SyncThread.join();
+  std::vector<std::shared_ptr<TAudioMixer>> closing;
+  {
+    std::lock_guard lock(FState->Lock);
+    for (const auto& [device, m] : FState->Mixers)
+      if (m->Opened) closing.push_back(m);
+    for (const auto& m : FState->Draining)
+      if (m->Opened) closing.push_back(m);
+    FState->Mixers.clear();
+    FState->Draining.clear();
+  }
+  for (const auto& m : closing) m->Close();
 }
 
 TAudioEngine& AudioEngine() {
@@ -573,12 +724,18 @@ bool TAudioEngine::Init(uint32_t Context, int32_t Device) {
     auto it = FState->Contexts.find(Context);
     if (it == FState->Contexts.end()) return AudioFail(TAudioError::Handle);
     std::shared_ptr<TAudioMixer>& mixer = FState->Mixers[Device];
+    if (mixer && mixer->Users == 0 && mixer->Setup != FState->SetupSerial) {
+      // A device that only runs on for its pending events keeps the set-up it was made with.
+      FState->Draining.push_back(mixer);
+      mixer.reset();
+    }
     if (!mixer) {
       mixer = std::make_shared<TAudioMixer>();
       mixer->Engine = FState.get();
       mixer->Device = Device;
       mixer->MixFormat = FState->MixFormat;
       mixer->Time = FState->TimeSource;
+      mixer->Setup = FState->SetupSerial;
       if (Device != 0) {
         if (FState->OutputFactory)
           mixer->Output = FState->OutputFactory(Device);
@@ -593,6 +750,7 @@ bool TAudioEngine::Init(uint32_t Context, int32_t Device) {
       return AudioFail(TAudioError::Device);
     }
     ++mixer->Users;
+    mixer->CloseWhenIdle = false;
     it->second.Device = Device;
     it->second.Mixer = mixer;
     it->second.Ready = true;
@@ -607,6 +765,8 @@ bool TAudioEngine::Free(uint32_t Context) {
     std::lock_guard lock(FState->Lock);
     auto it = FState->Contexts.find(Context);
     if (it == FState->Contexts.end() || !it->second.Ready) return AudioFail(TAudioError::NotInitialised);
+    // From here no stream joins the context (a sync callback may be opening one meanwhile).
+    it->second.Ready = false;
     for (const auto& s : FState->Streams)
       if (s.second->Context == Context) streams.push_back(s.second);
   }
@@ -667,14 +827,14 @@ uint32_t TAudioEngine::StreamCreateFile(uint32_t Context, const QString& FileNam
   s->LengthFrames = length;
   s->Cap = size_t(std::max(mixFormat.SampleRate / 2, mixFormat.BufferSamples * 2));
   s->Ring.assign(s->Cap * size_t(mixFormat.Channels), 0.0f);
-  s->RingT.assign(s->Cap, 0.0);
   s->Decoder->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_FLT);
   s->Decoder->SetDesireAudioSampleRate(mixFormat.SampleRate);
   s->Decoder->SetDesireAudioChannels(mixFormat.Channels);
   {
     std::lock_guard lock(FState->Lock);
     auto it = FState->Contexts.find(Context);
-    if (it == FState->Contexts.end() || it->second.Mixer != mixer) return AudioFail(TAudioError::NotInitialised), 0;
+    if (it == FState->Contexts.end() || !it->second.Ready || it->second.Mixer != mixer)
+      return AudioFail(TAudioError::NotInitialised), 0;
     s->Handle = FState->NewHandle();
     FState->Streams[s->Handle] = s;
     std::lock_guard mixLock(mixer->Lock);
@@ -869,21 +1029,34 @@ void TAudioEngine::SetMixFormat(int32_t SampleRate, int32_t Channels, int32_t Bu
   FState->MixFormat.SampleRate = std::clamp(SampleRate, 8000, 192000);
   FState->MixFormat.Channels = std::clamp(Channels, 1, 8);
   FState->MixFormat.BufferSamples = std::clamp(BufferSamples, 64, 16384);
+  ++FState->SetupSerial;
 }
 
 void TAudioEngine::SetOutputFactory(std::function<std::unique_ptr<TFFAudioOutput>(int32_t Device)> Factory) {
   std::lock_guard lock(FState->Lock);
   FState->OutputFactory = std::move(Factory);
+  ++FState->SetupSerial;
 }
 
 void TAudioEngine::SetTimeSource(std::shared_ptr<TFFTimeSource> Source) {
   std::lock_guard lock(FState->Lock);
   FState->TimeSource = std::move(Source);
+  ++FState->SetupSerial;
 }
 
 bool TAudioEngine::WaitBuffered(double Seconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
+  ++FState->BufferWaiters;
+  struct TLeave {
+    std::atomic<int32_t>& Waiters;
+    ~TLeave() { --Waiters; }
+  } leave{FState->BufferWaiters};
   for (;;) {
+    uint64_t generation = 0;
+    {
+      std::lock_guard lock(FState->BufferLock);
+      generation = FState->BufferGeneration;
+    }
     bool ready = true;
     {
       std::lock_guard lock(FState->Lock);
@@ -896,6 +1069,7 @@ bool TAudioEngine::WaitBuffered(double Seconds) {
     if (ready) return true;
     if (std::chrono::steady_clock::now() >= end) return false;
     std::unique_lock lock(FState->BufferLock);
-    FState->Buffered.wait_for(lock, std::chrono::milliseconds(5));
+    FState->Buffered.wait_for(lock, std::chrono::milliseconds(5),
+                              [&] { return FState->BufferGeneration != generation; });
   }
 }

@@ -7,7 +7,9 @@
 //   a device: -1 the default output, n >= 1 output device n - 1, 0 no sound (the mix is paced by the
 //   engine's time source, so positions move and syncs fire). Free releases the context's streams
 //   and its device; neither touches another context. Contexts on one device share its mixer; the
-//   device opens at the first Play and closes when no context uses it.
+//   device opens at the first Play and closes when no context uses it and every event it posted
+//   has fired (a context freed while its sync callback runs leaves the device running until the
+//   callback returns; bound again meanwhile, it finds the same device running).
 // - A stream handle is also its channel's. Positions and lengths count bytes of the stream's own
 //   16-bit frames at its own rate (frames x channels x 2), whatever the mix runs at.
 // - The position is the source frame being heard: frames mixed less those still in the device,

@@ -512,18 +512,28 @@ bool TFFResampler::Prepare(const AVFrame* Frame, AVSampleFormat OutFormat, int32
 
 int TFFResampler::Convert(const AVFrame* Frame, AVSampleFormat OutFormat, int32_t OutRate, int32_t OutChannels,
                           std::vector<uint8_t>& Out) {
-  Out.clear();
   if (Frame) {
-    if (Frame->sample_rate <= 0 || Frame->nb_samples <= 0 || Frame->ch_layout.nb_channels <= 0) return -1;
-    if (!Prepare(Frame, OutFormat, OutRate, OutChannels)) return -1;
+    if (Frame->sample_rate <= 0 || Frame->nb_samples <= 0 || Frame->ch_layout.nb_channels <= 0) {
+      Out.clear();
+      return -1;
+    }
+    if (!Prepare(Frame, OutFormat, OutRate, OutChannels)) {
+      Out.clear();
+      return -1;
+    }
   } else if (!FSwr) {
+    Out.clear();
     return 0;
   }
   const int in = Frame ? Frame->nb_samples : 0;
   const int capacity = swr_get_out_samples(FSwr.get(), in) + 32;
-  if (capacity <= 0) return 0;
+  if (capacity <= 0) {
+    Out.clear();
+    return 0;
+  }
   const size_t frameBytes = size_t(av_get_bytes_per_sample(OutFormat)) * size_t(OutChannels);
-  Out.resize(size_t(capacity) * frameBytes);
+  // The buffer only grows: what the last block left in it is written over, not cleared first.
+  if (Out.size() < size_t(capacity) * frameBytes) Out.resize(size_t(capacity) * frameBytes);
   uint8_t* out[1] = {Out.data()};
   const int got = swr_convert(FSwr.get(), out, capacity,
                               Frame ? const_cast<const uint8_t**>(Frame->extended_data) : nullptr, in);

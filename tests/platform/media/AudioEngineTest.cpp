@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <cmath>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 #include "platform/media/AudioEngine.h"
@@ -319,6 +323,73 @@ TEST(AudioEngine, SyncCallbackMayCallTheEngine) {
   run.E.StreamFree(next);
 }
 
+// A device no context uses any more runs on until the events it posted have fired: a context freed,
+// or freed and bound again, while its end handler still runs keeps the device going, and the
+// device closes once the handler has returned.
+TEST(AudioEngine, TheDeviceRunsUntilEveryPendingEventFired) {
+  TWatchdog watchdog;
+  const QString wav = IndexWav(QStringLiteral("eng48k-short.wav"), 48000, 2, 10000);
+  for (bool rebind : {false, true}) {
+    SCOPED_TRACE(rebind ? "freed and bound again" : "freed");
+    TEngineRun run;
+    struct THeld {
+      std::mutex Lock;
+      std::condition_variable Changed;
+      bool Entered = false;
+      bool Released = false;
+      void Release() {
+        {
+          std::lock_guard l(Lock);
+          Released = true;
+        }
+        Changed.notify_all();
+      }
+      ~THeld() { Release(); }  // never leaves the sync thread held
+    };
+    auto held = std::make_shared<THeld>();
+    const uint32_t h = run.Open(wav);
+    run.E.SetSync(h, TAudioSyncKind::End, 0,
+                  [held](uint32_t, uint32_t, void*) {
+                    std::unique_lock l(held->Lock);
+                    held->Entered = true;
+                    held->Changed.notify_all();
+                    held->Changed.wait(l, [&] { return held->Released; });
+                  },
+                  nullptr);
+    ASSERT_TRUE(run.E.Play(h));
+    for (int i = 0; i < 11; ++i) run.Pull(1000);
+    {
+      std::unique_lock l(held->Lock);
+      ASSERT_TRUE(held->Changed.wait_for(l, std::chrono::seconds(20), [&] { return held->Entered; }));
+    }
+    // The handler runs: Free drops the context's streams at once and does not wait for it.
+    ASSERT_TRUE(run.E.Free(run.Context));
+    EXPECT_EQ(run.E.GetPosition(h), -1);
+    EXPECT_TRUE(run.Sink->Open.load());
+    EXPECT_FALSE(run.Sink->Pull(400).empty());
+    uint32_t next = 0;
+    if (rebind) {
+      // Bound again meanwhile: the running device is the context's again.
+      ASSERT_TRUE(run.E.Init(run.Context, -1));
+      next = run.Open(wav);
+      ASSERT_TRUE(run.E.SetPosition(next, 2000 * 4));
+      ASSERT_TRUE(run.E.Play(next));
+    }
+    held->Release();
+    if (rebind) {
+      const std::vector<int16_t> s = run.Pull(100);
+      ASSERT_EQ(s.size(), 200u);
+      EXPECT_EQ(FrameIndexOf(&s[0]), 2000);
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      EXPECT_TRUE(run.Sink->Open.load());
+      run.E.StreamFree(next);
+    } else {
+      EXPECT_TRUE(WaitFor([&] { return !run.Sink->Open.load(); }));
+    }
+    EXPECT_EQ(run.Sink->Opens.load(), 1);
+  }
+}
+
 TEST(AudioEngine, ContextsAreIndependent) {
   TWatchdog watchdog;
   TEngineRun run;
@@ -410,6 +481,9 @@ TEST(AudioEngine, BadInputIsRefused) {
        TAudioError::Format},
       {MediaFixture(QStringLiteral("red.mp4")), TAudioError::Format},
       {QString(), TAudioError::File},
+      // Streams outside 1..64 channels or 1..768000 Hz.
+      {IndexWav(QStringLiteral("eng-65ch.wav"), 48000, 65, 100), TAudioError::Format},
+      {IndexWav(QStringLiteral("eng-800k.wav"), 800000, 2, 100), TAudioError::Format},
   };
   for (const auto& [file, error] : cases) {
     EXPECT_EQ(run.E.StreamCreateFile(run.Context, file), 0u) << file.toStdString();

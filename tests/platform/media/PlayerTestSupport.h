@@ -93,6 +93,7 @@ struct TTestSinkState {
   TFFAudioCallback Callback;
   TFFAudioSpec Spec;
   std::atomic<bool> Open{false};
+  std::atomic<int32_t> Opens{0};  // times the device was opened
   std::atomic<bool> Paused{true};
   // Pulls Bytes from the player; empty when no device is open.
   std::vector<int16_t> Pull(int32_t Bytes) {
@@ -115,6 +116,7 @@ public:
     FState->Spec = Wanted;
     Obtained = Wanted;
     FState->Open = true;
+    ++FState->Opens;
     return true;
   }
   void SetPaused(bool Paused) override { FState->Paused = Paused; }
