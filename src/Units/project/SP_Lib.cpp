@@ -1,6 +1,10 @@
 #include "Units/project/SP_Lib.h"
 
+#include <cmath>
 #include <limits>
+#include <numbers>
+
+#include "platform/base/MathUtils.h"
 
 namespace {
 
@@ -69,4 +73,103 @@ void SortNatural(QStringList& Names, TSortingDirection Direction) {
   std::stable_sort(Names.begin(), Names.end(), [Direction](const QString& A, const QString& B) {
     return NaturalCompareText(A, B, Direction) < 0;
   });
+}
+
+// ---- Easing ----
+
+float EaseSineInOut(float T) { return static_cast<float>((std::cos(std::numbers::pi * double(T)) - 1) * -0.5); }
+
+float EaseCubicIn(float T) { return static_cast<float>(double(T) * T * T); }
+
+float EaseCubicOut(float T) {
+  const double U = static_cast<float>(double(T) - 1);
+  return static_cast<float>(U * U * U + 1);
+}
+
+float EaseCubicInOut(float T) {
+  const double U = static_cast<float>(2.0 * T);
+  if (U < 1) return static_cast<float>(0.5 * U * U * U);
+  const double V = static_cast<float>(U - 2);
+  return static_cast<float>((V * V * V + 2) * 0.5);
+}
+
+float EaseBounceCurve(float T, float Base, float Amplitude) {
+  const double B = Base, C = Amplitude, t = T;
+  if (T == 1.0f) return Base;
+  if (t < 1 / 2.75) return static_cast<float>(B * 7.5625 * t * t);
+  double Dip, Centre;
+  if (t < 2 / 2.75) {
+    Centre = 1.5 / 2.75;
+    Dip = 0.25;
+  } else if (t < 2.5 / 2.75) {
+    Centre = 2.25 / 2.75;
+    Dip = 0.0625;
+  } else {
+    Centre = 2.625 / 2.75;
+    Dip = 0.015625;
+  }
+  const double U = static_cast<float>(t - Centre);
+  return static_cast<float>(B - C * (Dip - 7.5625 * U * U));
+}
+
+float EaseBounceOut(float T, float Amplitude) { return EaseBounceCurve(T, 1, Amplitude); }
+
+float EaseBounceIn(float T, float Amplitude) {
+  return static_cast<float>(1 - double(EaseBounceCurve(static_cast<float>(1 - double(T)), 1, Amplitude)));
+}
+
+float EaseBounceInOut(float T, float Amplitude) {
+  if (T == 1.0f) return 1;
+  if (T < 0.5f) return static_cast<float>(EaseBounceIn(static_cast<float>(2.0 * T), Amplitude) / 2.0);
+  return static_cast<float>(EaseBounceOut(static_cast<float>(2.0 * T - 1), Amplitude) / 2.0 + 0.5);
+}
+
+float EaseByChoice(int32_t Choice, float T) {
+  switch (Choice) {
+    case 1: return EaseSineInOut(T);
+    case 2: return EaseBounceOut(T, EaseBounceAmplitude);
+    case 3: return EaseBounceInOut(T, EaseBounceAmplitude);
+    case 4: return EaseCubicIn(T);
+    case 5: return EaseCubicOut(T);
+    case 6: return EaseCubicInOut(T);
+    default: return T;
+  }
+}
+
+// ---- Sizes and ratios ----
+
+int64_t RoundHalfAwayFromZero(double X) {
+  const int64_t t = Trunc(X);
+  const double F = std::fabs(X) - std::fabs(static_cast<double>(t));
+  if (F < 0.5) return t;
+  return X >= 0 ? t + 1 : t - 1;
+}
+
+bool SameRatio(const TPoint& A, const TPoint& B, int32_t TolerancePercent) {
+  // A zero term would divide by zero below: such a size matches only itself.
+  if (A.X == 0 || A.Y == 0 || B.X == 0 || B.Y == 0) return A.X == B.X && A.Y == B.Y;
+  const double RA = double(A.X) / A.Y, RB = double(B.X) / B.Y;
+  if (RA == RB) return true;
+  bool Result;
+  if (B.X < A.X) {
+    const int64_t H = RoundHalfAwayFromZero(double(int64_t(A.X) * B.Y) / B.X);
+    if (A.X > 50 && B.X > 50)
+      Result = H >= int64_t(A.Y) - 1 && H <= int64_t(A.Y) + 1;
+    else
+      Result = H == A.Y;
+  } else {
+    Result = RoundHalfAwayFromZero(double(int64_t(B.X) * A.Y) / A.X) == B.Y;
+  }
+  if (!Result && TolerancePercent > 0)
+    Result = RA * (100 - TolerancePercent) / 100 <= RB && RB <= RA * (100 + TolerancePercent) / 100;
+  return Result;
+}
+
+// ---- Layer documents ----
+
+QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position) {
+  qsizetype N = Template.indexOf(QLatin1String("<?xml encoding")) + 1;
+  if (N == 0) N = Template.indexOf(QLatin1String("<?xml version")) + 1;
+  if (Position) *Position = N;
+  return N > 0 ? Template.mid(N - 1) : Template;
 }
