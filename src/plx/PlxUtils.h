@@ -72,6 +72,10 @@ void PlxSetBitmap32Resampler(TBitmap32* Bitmap, TResamplerClass ResamplerClass, 
 void PlxCopyDrawMode(TBitmap32* Dst, const TBitmap32* Src);
 void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode);
 void PlxSetDrawModes(TBitmap32* Bitmap, TDrawMode DrawMode, TCombineMode CombineMode);
+// Blends Color (its RGB) at alpha 255 - Transparency over the band of the widths Widths (left, top,
+// right, bottom) around Rect, inside the clip: the top and bottom strips across the full width of
+// the band, the left and right strips between them.
+void PlxFillBand(TBitmap32* Bitmap, const TRect& Rect, const TRect& Widths, TColor32 Color, uint8_t Transparency);
 
 // --- Random numbers -----------------------------------------------------------------------------
 
