@@ -4,7 +4,14 @@
 #include <limits>
 #include <numbers>
 
+#include "Units/foundation/VlmLog.h"
+#include "Units/project/SplicerClass.h"
 #include "platform/base/MathUtils.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
 
 namespace {
 
@@ -14,6 +21,10 @@ QString SpLibTrimmed(const QString& S) {
   while (b < e && S.at(b).unicode() <= 0x20) ++b;
   while (e > b && S.at(e - 1).unicode() <= 0x20) --e;
   return S.mid(b, e - b);
+}
+
+void SpLibLog(const QString& Text) {
+  if (AppLog) AppLog->LogI(Text);
 }
 
 bool SpLibIsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
@@ -173,3 +184,61 @@ QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position) {
   if (Position) *Position = N;
   return N > 0 ? Template.mid(N - 1) : Template;
 }
+
+bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QString& TempPath,
+                            const QString& CorrectPath, const QString& CorrectPath2) {
+  if (!View) return false;
+  bool Result = false;
+  try {
+    SpLibLog(QStringLiteral("SP_Lib -> LoadTemplateFromString bgn"));
+    SpLibLog(QStringLiteral("PlxView.View.Pages.Count = ") + QString::number(View->Pages()->Count()));
+    View->UnSelectLayer(true);
+    for (int32_t p = 0; p < View->Pages()->Count(); ++p)
+      if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p))) Page->Layers()->Clear(true);
+    bool Loaded = true;
+    if (!Template.isEmpty()) {
+      qsizetype N = 0;
+      const QString Text = CutBeforeXmlDeclaration(Template, &N);
+      if (AppLog) AppLog->LogE(QStringLiteral("N = ") + QString::number(N));
+      Loaded = View->LoadFromString(Text);
+    }
+    if (Loaded) {
+      SpLibLog(QStringLiteral("PlxView.View.LoadFromString result = true"));
+      if (!CorrectPath.isEmpty()) {
+        CorrectPlxPathLayers(View, CorrectPath, false);
+        if (!CorrectPath2.isEmpty()) CorrectPlxPathLayers(View, CorrectPath2, false);
+      } else if (!TempPath.isEmpty()) {
+        CorrectPlxPathLayers(View, TempPath, false);
+      }
+    } else {
+      SpLibLog(QStringLiteral("PlxView.View.LoadFromString result = false"));
+      try {
+        if (View->Pages()->Count() > 0) {
+          for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+            auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+            if (!Page) continue;
+            Page->Fill()->SetMode(fm_Solid);
+            Page->Fill()->SetSolid(0);
+            Page->Fill()->Picture()->SetFileName(QString());
+            Page->Layers()->Clear(true);
+          }
+        } else {
+          View->UnSelectLayer(true);
+          View->UnSelectPage(true);
+        }
+      } catch (...) {
+      }
+      View->Format()->SetUnits(u_Px);
+      View->Format()->SetDpi(96);
+      if (TPlxPage* Page = View->GetActivePage()) Page->SetBorder(TFloatRect(0, 0, 0, 0));
+    }
+    SpLibLog(QStringLiteral("SP_Lib -> LoadTemplateFromString point 3"));
+    Result = true;
+  } catch (...) {
+    SpLibLog(QStringLiteral("SP_Lib -> LoadTemplateFromString except"));
+    Result = false;
+  }
+  SpLibLog(QStringLiteral("SP_Lib -> LoadTemplateFromString end"));
+  return Result;
+}
+

@@ -358,6 +358,10 @@ void CopyPictureLayerFiles(TPlxView* View, const QString& Folder);
 // both unchanged when it has no root.
 void ReadTemplateDurationAndEffects(const QString& Description, int64_t& Duration, QString& EffectsData);
 
+// Writes the blank layer document (one empty 720 x 408 page, transparent) as a packed layer file:
+// the program's "Data/ClearTemplate.acdt".
+bool WriteBlankLayerTemplate(const QString& FileName);
+
 // ---- Blurred background ----
 // Centres Src on Dst (sized and filled by the caller) and fills the two margins from Src's adjoining
 // edge strips, blurred, zoomed by BlurScale and given BlurTransparent as alpha. A scale that is not
