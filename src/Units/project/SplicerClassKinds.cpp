@@ -213,6 +213,8 @@ std::unique_ptr<TBitmap32> TVideoItemFile::GetPreview(TPoint ASize, int64_t Posi
     DrawBlurBackground(BlurInfo, B, Canvas);
     B.Assign(Canvas);
     B.SetDrawMode(dmBlend);
+    // Merged onto the opaque result, the half-transparent bars come out opaque.
+    B.SetCombineMode(cmMerge);
   }
   const TRect D = KindsFitRect(B, ASize);
   if (!PrintLayersOnto(B)) return nullptr;
