@@ -20,13 +20,6 @@ int32_t BlurRound(double X) { return static_cast<int32_t>(Round(X)); }
 
 bool BlurSideUsable(int64_t V) { return V > 0 && V <= BlurStripMaxSide; }
 
-// Out becomes Src's SrcRect stretched to W x H with the draft resampler (copied as it is).
-void BlurStretch(const TBitmap32& Src, const TRect& SrcRect, TBitmap32& Out, int32_t W, int32_t H) {
-  Out.SetSize(W, H);
-  Out.Clear(0);
-  Out.Draw(Out.BoundsRect(), SrcRect, Src);
-}
-
 // The largest W x H of Src's aspect inside BoxW x BoxH, rounded (each side at least 1).
 void BlurFitSize(const TBitmap32& Src, int32_t BoxW, int32_t BoxH, int32_t& W, int32_t& H) {
   const double k = std::min(double(BoxW) / Src.Width(), double(BoxH) / Src.Height());
@@ -34,13 +27,21 @@ void BlurFitSize(const TBitmap32& Src, int32_t BoxW, int32_t BoxH, int32_t& W, i
   H = std::max(1, BlurRound(Src.Height() * k));
 }
 
-// Blurs the strip, gives it the one alpha and mirrors it (Horizontal for side strips).
+// Every pixel of Dst's area R gets the alpha A.
+void BlurSetAlpha(TBitmap32& Dst, TRect R, uint8_t A) {
+  R = TRect(std::max(R.Left, 0), std::max(R.Top, 0), std::min(R.Right, Dst.Width()), std::min(R.Bottom, Dst.Height()));
+  const TColor32 Alpha = TColor32(A) << 24;
+  for (int32_t y = R.Top; y < R.Bottom; ++y) {
+    TColor32* P = Dst.ScanLine(y);
+    for (int32_t x = R.Left; x < R.Right; ++x) P[x] = (P[x] & 0x00FFFFFFu) | Alpha;
+  }
+}
+
+// Blurs the strip and mirrors it (Horizontal for side strips). Its alpha is given once it is placed:
+// one alpha over the whole strip resamples to the same colours, and an opaque strip takes the
+// resampler's fast path.
 void BlurTreat(TBitmap32& T, const TBlurInfo& Info, bool Horizontal) {
   GaussianBlurBitmap32(T, Info.BlurRadius);
-  const TColor32 A = TColor32(Info.BlurTransparent) << 24;
-  TColor32* P = T.Bits();
-  const int64_t N = int64_t(T.Width()) * T.Height();
-  for (int64_t i = 0; i < N; ++i) P[i] = (P[i] & 0x00FFFFFFu) | A;
   if (Info.BlurFlip) {
     if (Horizontal)
       T.FlipHorz();
@@ -94,9 +95,13 @@ bool BlurOneStrip(const TBlurInfo& Info, double s, const TBitmap32& Src, TBitmap
     }
   }
   if (!BlurSideUsable(TW) || !BlurSideUsable(TH)) return false;
-  TBitmap32 T;
+  // Work pictures reused from frame to frame on each thread: no allocation per frame.
+  thread_local TBitmap32 T, N;
+  T.SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  N.SetResampler(TResampler(TResamplerClass::TDraftResampler));
   if (Scaled) {
-    BlurStretch(Src, Part, T, int32_t(TW), int32_t(TH));
+    T.SetSize(int32_t(TW), int32_t(TH));
+    T.Draw(T.BoundsRect(), Part, Src);
   } else {
     T.SetSize(int32_t(TW), int32_t(TH));
     T.Clear(0);
@@ -111,8 +116,6 @@ bool BlurOneStrip(const TBlurInfo& Info, double s, const TBitmap32& Src, TBitmap
     T.Draw(0, 0, TRect(X, Y, X + int32_t(TW), Y + int32_t(TH)), Src);
   }
 
-  T.SetResampler(TResampler(TResamplerClass::TDraftResampler));
-
   // (ii) About 300 pixels across, blurred.
   const int64_t NW = Vertical ? Trunc(300.0 / T.Height() * T.Width()) : 300;
   const int64_t NH = Vertical ? 300 : Trunc(300.0 / T.Width() * T.Height());
@@ -120,40 +123,41 @@ bool BlurOneStrip(const TBlurInfo& Info, double s, const TBitmap32& Src, TBitmap
   {
     int32_t W, H;
     BlurFitSize(T, int32_t(NW), int32_t(NH), W, H);
-    TBitmap32 N;
-    BlurStretch(T, T.BoundsRect(), N, W, H);
-    T.Assign(N);
-    T.SetResampler(TResampler(TResamplerClass::TDraftResampler));
+    N.SetSize(W, H);
+    N.Draw(N.BoundsRect(), T.BoundsRect(), T);
   }
-  BlurTreat(T, Info, Vertical);
+  BlurTreat(N, Info, Vertical);
 
-  // (iii) Zoomed to the margin; (iv) placed.
+  // (iii) Zoomed to the margin and (iv) placed, in one resampling.
   const int32_t MW = Vertical ? a : Dw, MH = Vertical ? Dh : b;
   const int32_t PX = Side == 1 ? a + Sw : 0, PY = Side == 3 ? b + Sh : 0;
-  TBitmap32 Z;
-  Z.SetResampler(TResampler(TResamplerClass::TDraftResampler));
   if (s == 1) {
     int32_t W = MW, H = MH;
-    if (Margin <= Lim) BlurFitSize(T, MW, MH, W, H);
-    BlurStretch(T, T.BoundsRect(), Z, W, H);
-    Dst.Draw(PX, PY, Z);
+    if (Margin <= Lim) BlurFitSize(N, MW, MH, W, H);
+    Dst.Draw(TRect(PX, PY, PX + W, PY + H), N.BoundsRect(), N);
+    BlurSetAlpha(Dst, TRect(PX, PY, PX + W, PY + H), Info.BlurTransparent);
     return true;
   }
   const int64_t BW = Round(MW * s), BH = Round(MH * s);
   if (!BlurSideUsable(BW) || !BlurSideUsable(BH)) return false;
-  int32_t W, H;
-  BlurFitSize(T, int32_t(BW), int32_t(BH), W, H);
-  BlurStretch(T, T.BoundsRect(), Z, W, H);
-  // The window of the margin's size farthest from the picture.
-  TRect Window;
+  // The strip zoomed to ZW x ZH; of it the window of the margin's size farthest from the picture,
+  // taken straight from the strip.
+  int32_t ZW, ZH;
+  BlurFitSize(N, int32_t(BW), int32_t(BH), ZW, ZH);
+  int32_t WX, WY;
   if (Vertical) {
-    const int32_t Top = (Z.Height() - Dh) / 2;
-    Window = First ? TRect(0, Top, a, Top + Dh) : TRect(Z.Width() - a, Top, Z.Width(), Top + Dh);
+    WY = (ZH - Dh) / 2;
+    WX = First ? 0 : ZW - a;
   } else {
-    const int32_t Left = (Z.Width() - Dw) / 2;
-    Window = First ? TRect(Left, 0, Left + Dw, b) : TRect(Left, Z.Height() - b, Left + Dw, Z.Height());
+    WX = (ZW - Dw) / 2;
+    WY = First ? 0 : ZH - b;
   }
-  Dst.Draw(TRect(PX, PY, PX + MW, PY + MH), Window, Z);
+  const double kx = double(N.Width()) / ZW, ky = double(N.Height()) / ZH;
+  const TRect Window(int32_t(Round(WX * kx)), int32_t(Round(WY * ky)), int32_t(Round((WX + MW) * kx)),
+                     int32_t(Round((WY + MH) * ky)));
+  if (Window.Right <= Window.Left || Window.Bottom <= Window.Top) return false;
+  Dst.Draw(TRect(PX, PY, PX + MW, PY + MH), Window, N);
+  BlurSetAlpha(Dst, TRect(PX, PY, PX + MW, PY + MH), Info.BlurTransparent);
   return true;
 }
 
