@@ -12,6 +12,7 @@
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
