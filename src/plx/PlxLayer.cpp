@@ -286,31 +286,18 @@ void TPlxLayer::DoSetVisible(bool Value, bool Old) {
 
 void TPlxLayer::GetViewport(TFloatPoint& Shift, TFloatPoint& Scale) const {
   TPlxGraphic3::GetViewport(Shift, Scale);
-  TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
-  if (!page || !page->BorderEnable()) return;
-  const TFloatRect border = page->Border();
-  Shift.X += border.Left * Scale.X;
-  Shift.Y += border.Top * Scale.Y;
+  PlxPageViewport(mPage ? mPage->PageGraphic() : nullptr, Shift, Scale, 1);
 }
 
 void TPlxLayer::SetViewport(const TFloatPoint& Shift, const TFloatPoint& Scale) {
   TFloatPoint shift = Shift;
-  TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
-  if (page && page->BorderEnable()) {
-    const TFloatRect border = page->Border();
-    shift.X -= border.Left * Scale.X;
-    shift.Y -= border.Top * Scale.Y;
-  }
+  PlxPageViewport(mPage ? mPage->PageGraphic() : nullptr, shift, Scale, -1);
   TPlxGraphic3::SetViewport(shift, Scale);
 }
 
 void TPlxLayer::DefaultLocation(float W, float H) {
   TPlxGraphic2* page = mPage ? mPage->PageGraphic() : nullptr;
-  if (!page) return;
-  const TFloatRect location = page->Location();
-  const float pw = location.Width(), ph = location.Height();
-  const float w = pw * W, h = ph * H;
-  SetPosition(TFloatRect(pw / 2 - w / 2, ph / 2 - h / 2, pw / 2 + w / 2, ph / 2 + h / 2));
+  if (page) SetPosition(PlxPageCentred(page, W, H));
 }
 
 TFloatRect TPlxLayer::PageLocation() const {
@@ -821,6 +808,113 @@ void TPlxLayer::PaintRoll(TBitmap32* Target, const TFloatRect& R, int32_t Kind, 
   }
 }
 
+// --- Handle drags ---------------------------------------------------------------------------------
+
+TFloatRect PlxDragHandle(const TFloatRect& TempPosition, const TFloatPoint& D, float Angle, const TFloatPoint& Props,
+                         bool Prop, int32_t Corner, const TFloatRect& Margin, const TFloatRect& Border, int32_t& Anchor) {
+  Anchor = -1;
+  const TFloatPoint r = PlxRotatePoint(D, Angle);
+  const double dx = r.X, dy = r.Y;
+  const double ex = dy * Props.X, ey = dx * Props.Y;
+  double L = TempPosition.Left, T = TempPosition.Top, R = TempPosition.Right, B = TempPosition.Bottom;
+  const double w = std::fabs(R - L), h = std::fabs(B - T);
+  const bool prop = Prop;
+  int32_t& anchor = Anchor;
+  switch (Corner) {
+    case 1:
+      anchor = 8;
+      if (!prop) L -= dx, T -= dy;
+      else if (w >= h) L -= dx, T -= ey;
+      else L -= ex, T -= dy;
+      break;
+    case 2:
+      anchor = 7;
+      if (!prop) T -= dy;
+      else L -= ex / 2, T -= dy, R += ex / 2;
+      break;
+    case 3:
+      anchor = 6;
+      if (!prop) T -= dy, R -= dx;
+      else if (w < h) T -= dy, R += ex;
+      else T += ey, R -= dx;
+      break;
+    case 4:
+      anchor = 5;
+      if (!prop) L -= dx;
+      else L -= dx, T -= ey / 2, B += ey / 2;
+      break;
+    case 5:
+      L -= D.X, R -= D.X, T -= D.Y, B -= D.Y;
+      break;
+    case 6:
+      anchor = 3;
+      if (!prop) R -= dx;
+      else T += ey / 2, R -= dx, B -= ey / 2;
+      break;
+    case 7:
+      anchor = 2;
+      if (!prop) B -= dy, L -= dx;
+      else if (w < h) L += ex, B -= dy;
+      else L -= dx, B += ey;
+      break;
+    case 8:
+      anchor = 1;
+      if (!prop) B -= dy;
+      else L += ex / 2, R -= ex / 2, B -= dy;
+      break;
+    case 9:
+      anchor = 0;
+      if (!prop) R -= dx, B -= dy;
+      else if (w >= h) R -= dx, B -= ey;
+      else R -= ex, B -= dy;
+      break;
+    default:
+      break;
+  }
+  if (Corner >= 1 && Corner <= 9 && Corner != 5) {
+    // The smallest size a handle leaves: 10 units plus the margins and borders.
+    const TFloatRect& margin = Margin;
+    const TFloatRect& border = Border;
+    const double minW = 10 + margin.Left + margin.Right + border.Left + border.Right;
+    const double minH = 10 * Props.Y + margin.Top + margin.Bottom + border.Top + border.Bottom;
+    double width = R - L, height = B - T;
+    if (width < minW) {
+      width = minW;
+      if (prop) height = minH;
+    }
+    if (height < minH) {
+      height = minH;
+      if (prop) width = minW;
+    }
+    R = L + width;
+    B = T + height;
+  }
+  return TFloatRect(static_cast<float>(L), static_cast<float>(T), static_cast<float>(R), static_cast<float>(B));
+}
+
+void PlxPlaceDragged(TPlxGraphic3& Target, const TFloatRect& Rect, int32_t Corner, int32_t Anchor,
+                     const TPlxGridRect* Grid, bool Prop) {
+  TFloatRect rect = Rect;
+  if (Target.Angle() == 0 && Grid) rect = Grid->Align(rect, Corner, Prop);
+  Target.SetCornerAlign(Anchor);
+  TLayerFinally release([&] { Target.SetCornerAlign(-1); });
+  Target.SetPosition(rect);
+}
+
+void PlxPageViewport(const TPlxGraphic2* Page, TFloatPoint& Shift, const TFloatPoint& Scale, float Sign) {
+  if (!Page || !Page->BorderEnable()) return;
+  const TFloatRect border = Page->Border();
+  Shift.X += Sign * border.Left * Scale.X;
+  Shift.Y += Sign * border.Top * Scale.Y;
+}
+
+TFloatRect PlxPageCentred(const TPlxGraphic2* Page, float W, float H) {
+  const TFloatRect location = Page->Location();
+  const float pw = location.Width(), ph = location.Height();
+  const float w = pw * W, h = ph * H;
+  return TFloatRect(pw / 2 - w / 2, ph / 2 - h / 2, pw / 2 + w / 2, ph / 2 + h / 2);
+}
+
 // --- TPlxLayerBitmap ------------------------------------------------------------------------------
 
 void TPlxLayerBitmap::Construct() {
@@ -1001,99 +1095,17 @@ void TPlxLayerBitmap::MouseMove(TShiftState Shift, const TFloatPoint& Point) {
   const TFloatPoint d = LayerMinus(DragMouse(), p);
   const int32_t corner = DragCorner();
   if (d.X != 0 || d.Y != 0) {
-    const TFloatPoint r = PlxRotatePoint(d, Angle());
-    const double dx = r.X, dy = r.Y;
-    const double ex = dy * mProps.X, ey = dx * mProps.Y;
-    const TFloatRect tp = TempPosition();
-    double L = tp.Left, T = tp.Top, R = tp.Right, B = tp.Bottom;
-    const double w = std::fabs(R - L), h = std::fabs(B - T);
-    const bool prop = mProp;
     int32_t anchor = -1;
-    switch (corner) {
-      case 1:
-        anchor = 8;
-        if (!prop) L -= dx, T -= dy;
-        else if (w >= h) L -= dx, T -= ey;
-        else L -= ex, T -= dy;
-        break;
-      case 2:
-        anchor = 7;
-        if (!prop) T -= dy;
-        else L -= ex / 2, T -= dy, R += ex / 2;
-        break;
-      case 3:
-        anchor = 6;
-        if (!prop) T -= dy, R -= dx;
-        else if (w < h) T -= dy, R += ex;
-        else T += ey, R -= dx;
-        break;
-      case 4:
-        anchor = 5;
-        if (!prop) L -= dx;
-        else L -= dx, T -= ey / 2, B += ey / 2;
-        break;
-      case 5:
-        L -= d.X, R -= d.X, T -= d.Y, B -= d.Y;
-        break;
-      case 6:
-        anchor = 3;
-        if (!prop) R -= dx;
-        else T += ey / 2, R -= dx, B -= ey / 2;
-        break;
-      case 7:
-        anchor = 2;
-        if (!prop) B -= dy, L -= dx;
-        else if (w < h) L += ex, B -= dy;
-        else L -= dx, B += ey;
-        break;
-      case 8:
-        anchor = 1;
-        if (!prop) B -= dy;
-        else L += ex / 2, R -= ex / 2, B -= dy;
-        break;
-      case 9:
-        anchor = 0;
-        if (!prop) R -= dx, B -= dy;
-        else if (w >= h) R -= dx, B -= ey;
-        else R -= ex, B -= dy;
-        break;
-      case 10:
-        mTempAngle = PlxNormalizeAngle(mTempAngle + PlxVectorAngle(DragMouse(), GetCornerPosition(4), p));
-        break;
-      default:
-        break;
-    }
-    if (corner >= 1 && corner <= 9 && corner != 5) {
-      // The smallest size a handle leaves: 10 units plus the margins and borders.
-      const TFloatRect margin = Margin(), border = Border();
-      const double minW = 10 + margin.Left + margin.Right + border.Left + border.Right;
-      const double minH = 10 * mProps.Y + margin.Top + margin.Bottom + border.Top + border.Bottom;
-      double width = R - L, height = B - T;
-      if (width < minW) {
-        width = minW;
-        if (prop) height = minH;
-      }
-      if (height < minH) {
-        height = minH;
-        if (prop) width = minW;
-      }
-      R = L + width;
-      B = T + height;
-    }
-    SetTempPosition(
-        TFloatRect(static_cast<float>(L), static_cast<float>(T), static_cast<float>(R), static_cast<float>(B)));
+    if (corner == 10) mTempAngle = PlxNormalizeAngle(mTempAngle + PlxVectorAngle(DragMouse(), GetCornerPosition(4), p));
+    const TFloatRect dragged = PlxDragHandle(TempPosition(), d, Angle(), mProps, mProp, corner, Margin(), Border(), anchor);
+    SetTempPosition(dragged);
     TPlxLayerPageLink* page = Page();
     Bracketed(0, [&] {
       if (corner == 10) {
         TPlxGridAngle* grid = page ? page->PageGridAngle() : nullptr;
         SetAngle(grid ? grid->Align(mTempAngle) : mTempAngle);
       } else if (corner >= 1 && corner <= 9) {
-        TFloatRect rect = TempPosition();
-        TPlxGridRect* grid = page ? page->PageGridRect() : nullptr;
-        if (Angle() == 0 && grid) rect = grid->Align(rect, corner, mProp);
-        SetCornerAlign(anchor);
-        TLayerFinally release([&] { SetCornerAlign(-1); });
-        SetPosition(rect);
+        PlxPlaceDragged(*this, TempPosition(), corner, anchor, page ? page->PageGridRect() : nullptr, mProp);
       }
     });
   }

@@ -111,7 +111,8 @@ public:
   virtual TPlxObject* GetActiveLayer() const = 0;
   // The selected layers, in selection order.
   virtual std::vector<TPlxObject*> ActiveLayers() const = 0;
-  virtual void SelectLayer(TPlxObject* Layer, bool MultyMode) = 0;
+  // False when the layer was not selected by the call.
+  virtual bool SelectLayer(TPlxObject* Layer, bool MultyMode) = 0;
   virtual void DeSelectLayer(TPlxObject* Layer, bool Signal) = 0;
   // When False, layers whose Transparent is 1 are hit only while active.
   virtual bool SelectLayerTranparent() const = 0;
@@ -539,5 +540,21 @@ QString PlxCurveClusterText(const TArrayOfFixedPoint& Contour);
 // A "Cluster" text read back: pairs of numbers ("." or "," as decimal separator, 0 for a part that
 // is no number); an odd count gives an empty contour.
 TArrayOfFixedPoint PlxCurveClusterPoints(const QString& Text);
+
+// The handle drag of a rectangle shared by the bitmap layer and the crop frame: TempPosition dragged
+// by handle Corner (1 .. 9, 5 the move) over the mouse step D (previous point minus the new one,
+// view units), turned by Angle; with Prop the proportions Props are kept. Resizing handles leave at
+// least 10 units plus Margin and Border. Anchor answers the point that stays in place (-1 for none).
+TFloatRect PlxDragHandle(const TFloatRect& TempPosition, const TFloatPoint& D, float Angle, const TFloatPoint& Props,
+                         bool Prop, int32_t Corner, const TFloatRect& Margin, const TFloatRect& Border, int32_t& Anchor);
+// Target's Position set to Rect, snapped to Grid (when given and Target is not turned) and with the
+// point Anchor kept where it is.
+void PlxPlaceDragged(TPlxGraphic3& Target, const TFloatRect& Rect, int32_t Corner, int32_t Anchor,
+                     const TPlxGridRect* Grid, bool Prop);
+// A viewport shift moved by Sign times the page's border (when enabled): what is drawn on a page
+// starts inside its border.
+void PlxPageViewport(const TPlxGraphic2* Page, TFloatPoint& Shift, const TFloatPoint& Scale, float Sign);
+// The rectangle centred on the page with W and H as fractions of its size.
+TFloatRect PlxPageCentred(const TPlxGraphic2* Page, float W, float H);
 
 void RegisterPlxLayerClasses();

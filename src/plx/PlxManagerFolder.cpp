@@ -40,7 +40,15 @@ void LogWarning(const QString& Text) {
 
 TPlxManagerFolder::TPlxManagerFolder() { FolderBase << GetProgramDir() + QStringLiteral("Data/"); }
 
+void TPlxManagerFolder::AddBaseFolder(const QString& Folder) {
+  if (Folder.isEmpty()) return;
+  const QString Name = Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
+  const std::lock_guard<std::mutex> Guard(FListsLock);
+  if (!FolderBase.contains(Name)) FolderBase << Name;
+}
+
 QStringList TPlxManagerFolder::Folders(TPlxManagerFolderFlag Flag) const {
+  const std::lock_guard<std::mutex> Guard(FListsLock);
   QStringList result;
   if (Flag.testFlag(fmffTemp)) result << FolderTemp;
   if (Flag.testFlag(fmffAdvance)) result << FolderAdvance;

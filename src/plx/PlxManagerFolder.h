@@ -17,6 +17,7 @@
 #include <QFlags>
 #include <QString>
 #include <QStringList>
+#include <mutex>
 
 enum TPlxManagerFolderFlagItem : uint32_t {
   fmffBase = 1,        // the base list
@@ -71,7 +72,13 @@ public:
   // fmffAdvance, fmffBase). The first failure stops that list. The lists stay as they are.
   TPlxManagerFolderFlag Cleaner(TPlxManagerFolderFlag Flag) const;
 
+  // Appends Folder (with a trailing "/") to the base list unless it is there, under the lock the
+  // searches take, so a search on a player thread sees the list whole.
+  void AddBaseFolder(const QString& Folder);
+
 private:
+  // Guards the three lists while a search copies them and while AddBaseFolder appends.
+  mutable std::mutex FListsLock;
   // The folders of the selected lists in visiting order.
   QStringList Folders(TPlxManagerFolderFlag Flag) const;
 };

@@ -291,6 +291,7 @@ void InitPlxEngine() {
   RegisterPlxLayerClasses();
   RegisterPlxViewClasses();
   RegisterPlxLayerShapeClasses();
+  RegisterPlxPageClasses();
   CreatePlxManager();
   CreatePlxLanguage();
 }

@@ -226,3 +226,4 @@ void RegisterPlxGridClasses();
 void RegisterPlxLayerClasses();
 void RegisterPlxViewClasses();
 void RegisterPlxLayerShapeClasses();
+void RegisterPlxPageClasses();

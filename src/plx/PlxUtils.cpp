@@ -8,7 +8,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 #include <cmath>
@@ -240,6 +242,18 @@ void PlxTransform(TBitmap32& Dst, const TBitmap32& Src, const TAffineTransformat
     return Transform(Dst, Src, T);
   if (Dst.Empty() || Src.Empty() || Dst.ClipRect().IsEmpty()) return;
   Dst.Draw(static_cast<int32_t>(m[2]), static_cast<int32_t>(m[5]), Src);
+}
+
+void PlxFillBand(TBitmap32* Bitmap, const TRect& Rect, const TRect& Widths, TColor32 Color, uint8_t Transparency) {
+  if (!Bitmap) return;
+  const TColor32 c = (Color & 0x00FFFFFFu) | (static_cast<TColor32>(255 - Transparency) << 24);
+  auto hold = [](int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX)); };
+  const int64_t l = int64_t{Rect.Left} - Widths.Left, t = int64_t{Rect.Top} - Widths.Top;
+  const int64_t r = int64_t{Rect.Right} + Widths.Right, b = int64_t{Rect.Bottom} + Widths.Bottom;
+  Bitmap->FillRectTS(hold(l), hold(t), hold(r), Rect.Top, c);
+  Bitmap->FillRectTS(hold(l), Rect.Bottom, hold(r), hold(b), c);
+  Bitmap->FillRectTS(hold(l), Rect.Top, Rect.Left, Rect.Bottom, c);
+  Bitmap->FillRectTS(Rect.Right, Rect.Top, hold(r), Rect.Bottom, c);
 }
 
 void PlxSetDrawMode(TBitmap32* Bitmap, TDrawMode Mode) {

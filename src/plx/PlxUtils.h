@@ -78,6 +78,10 @@ void PlxSetDrawModes(TBitmap32* Bitmap, TDrawMode DrawMode, TCombineMode Combine
 // with a nearest resampler that does not wrap around, draws Src as a plain unscaled draw: every
 // destination centre then lands on the centre of the one source pixel it shows.
 void PlxTransform(TBitmap32& Dst, const TBitmap32& Src, const TAffineTransformation& T);
+// Blends Color (its RGB) at alpha 255 - Transparency over the band of the widths Widths (left, top,
+// right, bottom) around Rect, inside the clip: the top and bottom strips across the full width of
+// the band, the left and right strips between them.
+void PlxFillBand(TBitmap32* Bitmap, const TRect& Rect, const TRect& Widths, TColor32 Color, uint8_t Transparency);
 
 // --- Random numbers -----------------------------------------------------------------------------
 

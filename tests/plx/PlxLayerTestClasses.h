@@ -41,13 +41,14 @@ public:
   }
   TPlxObject* GetActiveLayer() const override { return Active.empty() ? nullptr : Active.front(); }
   std::vector<TPlxObject*> ActiveLayers() const override { return Active; }
-  void SelectLayer(TPlxObject* Layer, bool MultyMode) override {
+  bool SelectLayer(TPlxObject* Layer, bool MultyMode) override {
     if (!MultyMode) {
       for (TPlxObject* item : Active) static_cast<TPlxLayer*>(item)->SetDragMode(ldm_None);
       Active.clear();
     }
     if (std::find(Active.begin(), Active.end(), Layer) == Active.end()) Active.push_back(Layer);
     Modes();
+    return true;
   }
   void DeSelectLayer(TPlxObject* Layer, bool /*Signal*/) override {
     auto it = std::find(Active.begin(), Active.end(), Layer);

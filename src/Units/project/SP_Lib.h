@@ -1,11 +1,60 @@
 // Shared routines of the editor: the natural order of names (numbers by value, "_" as a blank,
-// case ignored) and the one routine that sorts lists in that order.
+// case ignored) and the one routine that sorts lists in that order; the easing curves of pan and
+// zoom and of layer animations; rectangle sizes and the same-ratio test of two frame sizes; loading
+// a layer document from its text.
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+
+#include "platform/base/Types.h"
+
+class TPlxView;
+
+// ---- Easing ----
+// Each maps a progress 0..1 to a curved progress; the sums run in double precision and the values
+// marked in the code are cut to float where they are formed. All are pure (any thread).
+float EaseSineInOut(float T);
+float EaseCubicIn(float T);
+float EaseCubicOut(float T);
+float EaseCubicInOut(float T);
+// The bounce-out curve ending at Base; Amplitude deepens the dips between the bounces.
+float EaseBounceCurve(float T, float Base, float Amplitude);
+float EaseBounceOut(float T, float Amplitude);
+float EaseBounceIn(float T, float Amplitude);
+float EaseBounceInOut(float T, float Amplitude);
+// The bounce amplitude every caller passes.
+inline constexpr float EaseBounceAmplitude = 1.3f;
+// Easing chosen by number: 0 none, 1 sine in-out, 2 bounce out, 3 bounce in-out (both at
+// EaseBounceAmplitude), 4 cubic in, 5 cubic out, 6 cubic in-out; other numbers leave T.
+float EaseByChoice(int32_t Choice, float T);
+
+// ---- Sizes and ratios ----
+inline int32_t RectWidth(const TRect& R) { return R.Right - R.Left; }
+inline int32_t RectHeight(const TRect& R) { return R.Bottom - R.Top; }
+inline float FloatRectWidth(const TFloatRect& R) { return static_cast<float>(double(R.Right) - double(R.Left)); }
+inline float FloatRectHeight(const TFloatRect& R) { return static_cast<float>(double(R.Bottom) - double(R.Top)); }
+// Halves away from zero (2.5 -> 3, -2.5 -> -3). A value that is not finite or does not fit raises
+// as Trunc does.
+int64_t RoundHalfAwayFromZero(double X);
+// Whether the (width, height) sizes A and B have the same aspect: equal ratios; or the height B's
+// ratio gives at A's width, rounded, equals A's height (within one pixel when B is narrower and
+// both widths exceed 50); or, with TolerancePercent above 0, B's ratio within that many percent of
+// A's. A size with a zero term matches only an identical size.
+bool SameRatio(const TPoint& A, const TPoint& B, int32_t TolerancePercent);
+
+// ---- Layer documents ----
+// Empties View's layers and loads Template (anything before its XML declaration dropped); on a
+// text the engine refuses, the pages lose their backgrounds and layers. Picture layers are then
+// pointed at CorrectPath (and CorrectPath2), or at TempPath when CorrectPath is empty. False only
+// without a view or after an exception.
+bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QString& TempPath,
+                            const QString& CorrectPath, const QString& CorrectPath2);
+// Template with everything before its first "<?xml encoding" (else "<?xml version") removed; the
+// 1-based position found goes to Position (0 when none).
+QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position = nullptr);
 
 enum TSortingDirection : uint8_t { sdAscending, sdDescending };
 

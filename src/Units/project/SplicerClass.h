@@ -1,35 +1,88 @@
-// SplicerClass: the clip items of the project and the records the players read from them.
+// SplicerClass: the project in memory. The storyboard clips of four kinds (video file, photo, slide,
+// titles) with every setting they carry, their records, the attached audio list and each clip's
+// own work folder; the project object that keeps the clips in step with the storyboard's frames;
+// the blurred background of fitted pictures; and the routines that bring title templates into a
+// layer document.
 //
-// Only what the media players use is here so far: the clip item's fields, kinds and playing
-// duration, its placement, crop, pan-and-zoom and blurred-background records, the easing functions
-// and the rectangle sizes. The project model fills in the rest.
+// The sources are split by area: SplicerClassItem.cpp (records, TAudioList, TVideoItem, work
+// folders), SplicerClassKinds.cpp (the four kinds: probing and previews), SplicerClassProject.cpp
+// (TProjectSplicer), SplicerClassTitles.cpp (title template loading, layer texts and files) and
+// SplicerClassBlur.cpp (DrawBlurBackground).
+//
+// Layer documents are headless TPlxView documents. Clips and the project are used on the
+// user-interface thread; a clip may also be made and drawn on a worker thread that owns it (the
+// work-folder claim is safe between threads and processes).
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
 
 #include "Units/effects/Censorship.h"
+#include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/project/SP_Lib.h"
 #include "platform/base/Types.h"
 
+class TBitmap32;
+class TElementDocXML;
+class TPlxView;
+class TVideoEffectsManager;
+class IStoryboard;
+class IProjectHost;
+
+// ---- Enumerations and records of a clip ----
+
+enum TMode : uint8_t { tmMixing, tmReplace };
 enum TMotionType : uint8_t { mtLinear, mtSineInOut, mtBounceOut, mtBounceInOut, mtCubicIn, mtCubicOut };
 enum TFilterMode : uint8_t { fmOff, fmBiLine, fmThreeLine };
 
-// Placement of a clip in the frame: Tp 1 = fit into the frame with margins, 0 = stretch.
+// The transition into the next clip: its kind (an index into the transition catalogue) and length.
+struct TTransition {
+  int32_t Index = 0;
+  int32_t Duration = 2000;  // ms
+};
+
+struct TAudioFile {
+  QString FileName;
+  QString EndFile;
+  int64_t TimeStart = 0;   // ms into the audio file
+  int64_t TimeLength = 0;  // ms
+  QString Title;
+};
+
+struct TUpdateVideo {
+  int32_t Brightness = 0;
+  int32_t Contrast = 0;
+  int32_t Saturation = 0;
+  int32_t Hue = 0;
+  bool AutoLevels = false;
+  bool AutoContrastAndSatur = false;
+  int32_t VideoStabFilter = 0;  // above 0: stabilisation on
+  float SpeedVideo = 1.0f;      // the clip plays in CutDuration / SpeedVideo
+  int32_t SpeedItemIndex = 3;
+};
+
+// Placement of a clip in the output frame: Tp 0 covers the output (overflow cut off), 1 fits the
+// whole frame with bars (background colour or blurred background), 2 places it at X, Y, Width,
+// Height (output pixels).
 struct TPositionInfo {
   int32_t Tp = 1;
-  double X = 0, Y = 0, Width = 0, Height = 0;
+  int32_t X = 0, Y = 0, Width = 0, Height = 0;
 };
 
 struct TPanZoomInfo {
   bool Apply = false;
-  QString PresetName;
+  QString PresetName;  // the motion preset file, relative to the program folder
   int32_t PresetIndex = 0;
   TMotionType TpMotion = mtLinear;
-  TFloatRect RectBgn{0, 0, 1, 1};  // fractions 0..1 of the picture
-  TFloatRect RectEnd{0, 0, 1, 1};
-  int64_t TimeBgn = -1;   // ms; negative = the whole clip
-  int64_t Duration = -1;  // ms; negative = the whole clip
+  TFloatRect RectBgn;  // fractions 0..1 of the source frame
+  TFloatRect RectEnd;
+  int64_t TimeBgn = -1;   // ms; -1 = the whole clip (kept for the editor)
+  int64_t Duration = -1;  // ms; -1 = the whole clip (kept for the editor)
   TFilterMode FilterMode = fmThreeLine;
   TFloatRect PaintRect;
 };
@@ -40,75 +93,415 @@ struct TBlurInfo {
   double BlurScale = 1.0;
   bool BlurFlip = false;
   uint8_t BlurTransparent = 127;
-  TPoint OutRatio{-1, -1};  // output aspect, width and height; (-1, -1) unset
+  TPoint OutRatio{-1, -1};  // the output canvas's width and height terms; (-1, -1) unset
 };
 
-enum TVideoItemType : int32_t { tiVideo = 1, tiPhoto = 2, tiSlide = 3, tiTitle = 4 };
+// The audio files attached to a clip (or to the project).
+class TAudioList {
+public:
+  TAudioList() = default;
+  std::vector<TAudioFile> AudioFiles;
+  QString EndFile;
+  TMode Mode = tmMixing;
+  // Clears EndFile of every entry.
+  void ResetEndFileName();
+};
 
-// A storyboard clip.
+enum TVideoItemType : int32_t { tiNone = 0, tiVideo = 1, tiPhoto = 2, tiSlide = 3, tiTitle = 4 };
+
+// The lowest 64-bit position: a composed preview of the first frame.
+inline constexpr int64_t PreviewFirstFrame = INT64_MIN;
+
+// ---- The clip ----
+
 class TVideoItem {
 public:
-  explicit TVideoItem(TVideoItemType AType) : TypeItem(AType) {}
-  virtual ~TVideoItem() = default;
+  // The defaults, then the clip's own work folder with the blank layer document unpacked into it.
+  TVideoItem();
+  virtual ~TVideoItem();
   TVideoItem(const TVideoItem&) = delete;
   TVideoItem& operator=(const TVideoItem&) = delete;
 
-  // The duration after the clip's cuts, in ms.
-  virtual int64_t PlayingDuration() const { return Duration; }
-  // The clip's rotation (0, 90, 180 or 270; -90 also occurs) and its flips.
-  int32_t GetAngleRotate() const { return AngleRotate; }
-  int32_t GetAngleRotateAndFlips(bool& AHFlip, bool& AVFlip) const {
-    AHFlip = HFlip;
-    AVFlip = VFlip;
-    return AngleRotate;
-  }
+  int32_t ID() const { return FID; }
+  void SetID(int32_t Value) { FID = Value; }
+  TBitmap32& PreviewMini() const { return *FPreviewMini; }
+  TColor BackgroundColor() const { return FBackgroundColor; }
+  void SetBackgroundColor(TColor Value) { FBackgroundColor = Value; }
+  bool UseBackgroundColor() const { return FUseBackgroundColor; }
+  void SetUseBackgroundColor(bool Value) { FUseBackgroundColor = Value; }
+  TCensors* Censors() const { return FCensors.get(); }
+  const QString& PlxTempDir() const { return FPlxTempDir; }
+  // An empty censorship list when the clip has none.
+  void CreateCensors();
 
-  TVideoItemType TypeItem;
-  int64_t Duration = 0;  // ms
-  int64_t CutBegin = 0;  // ms into the source
-  std::unique_ptr<TCensors> FCensors;
+  // ---- Virtual operations (the element readers and writers come with the project files) ----
+  // The kind's picture into BitMap (the base draws nothing).
+  virtual void GetPreview(TBitmap32* BitMap, const QString& VideoFilters);
+  // The composed preview of Size at Position; the caller owns it. The base gives none.
+  virtual std::unique_ptr<TBitmap32> GetPreview(TPoint Size, int64_t Position, bool ADisableImageEffects);
+  // The picture of a clip prepared for a layer view; the caller owns it. The base gives none.
+  virtual std::unique_ptr<TBitmap32> GetPreviewToPlx(TPoint Size, TPlxView* Plx);
+  // The length of the used part of the source, ms: Duration, a video its cut.
+  virtual int64_t GetCutDuration() const { return Duration; }
+  int64_t CutDuration() const { return GetCutDuration(); }
+  // The players' name for the same length.
+  int64_t PlayingDuration() const { return GetCutDuration(); }
+
+  // ---- Rotation and flips (system effects inside EffectsData) ----
+  // The sum of the enabled turns, not reduced: a left turn reports -90.
+  int32_t GetAngleRotate() const;
+  int32_t GetAngleRotate(bool& HFlip, bool& VFlip) const;
+  int32_t GetAngleRotateAndFlips(bool& AHFlip, bool& AVFlip) const { return GetAngleRotate(AHFlip, AVFlip); }
+  void GetFlips(bool& HFlip, bool& VFlip) const;
+  // Turns the clip by Value degrees (reduced modulo 360, sign kept: 90 and -270 right, 180 half,
+  // 270 and -90 left, anything else none); flips and image effects stay.
+  void SetAngleRotate(int32_t Value);
+
+  // ---- Pan and zoom ----
+  // The pan-and-zoom rectangle at APTS (ms: into the source for a video, from the clip's start
+  // otherwise); False, CurRect empty, when pan and zoom is off. A clip of no length is at its end.
+  bool GetCurrentRectPanAndZoom(int64_t APTS, TFloatRect& CurRect) const;
+  // Fills PanZoomInfo from a motion preset file for a picture of ImgSize (as stored, before the
+  // clip's turn). A missing file leaves Apply False; one that does not open sets Apply True with
+  // the rectangles as they were.
+  void LoadMotionPreset(TPanZoomInfo& APanZoomInfo, const QString& AFileName, TPoint ImgSize,
+                        bool NotChangeProportions, IProjectHost* Host = nullptr) const;
+
+  // ---- The layer document drawn over the clip ----
+  static bool LoadPlxTemplateFromString(TPlxView* PlxView, const QString& TemplateValue);
+  static bool SavePlxTemplateToString(TPlxView* PlxView, QString& TemplateValue);
+  // Unpacks a packed layer file into the work folder and makes it LayersData; ErrorKey "" or a
+  // message key. LayersData is a usable document in every case.
+  void LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileName);
+  // Packs LayersData into FileName.
+  bool SavePlxTemplateToFile(const QString& FileName) const;
+
+  // Claims the clip's work folder and loads the blank layer document (called by the constructor).
+  void InitTemplateWorkFolder();
+
+  // ---- Fields ----
+  TVideoItemType TypeItem = tiNone;
+  int64_t Duration = 7000;  // ms (a video: the whole file)
+  TTransition Transition;
+  std::unique_ptr<TAudioList> AudioList;
+  TUpdateVideo UpdateVideo;
+  int32_t Tag = -1;
+  QString Data;
+  TPlxView* PaintPLX = nullptr;  // the editor's layer document, not owned
+  TPoint Size;
+  TPoint OrigSize;
   TPositionInfo PositionInfo;
   TCropInfo CropInfo;
   TPanZoomInfo PanZoomInfo;
   TBlurInfo BlurInfo;
+  TElementDocXML* NewElement = nullptr;
+  QString ProjectPLX;  // the clip's own packed layer file
+  QString EffectsData;
   QString EffectsQtData;
   QString LayersData;
-  QString FPlxTempDir;
-  TFloatPoint VideoSize;  // display size of a video
-  TPoint DARInfo{0, 0};
-  TPoint DARUserInfo{0, 0};
-  double FFrameDuration = 0;  // ms
-  // Rotation and flips as stored; the effects text is not read yet.
-  int32_t AngleRotate = 0;
-  bool HFlip = false;
-  bool VFlip = false;
+  int32_t Volume = 128;
+  double GainVolume = 1.0;
+  bool Mute = false;
+  uint16_t NumberToReplace = 0;
+  bool AutoCrop = false;
+  int64_t time_offset_abs = 0;  // µs
+  int64_t time_offset_us = 0;   // µs
+  std::unique_ptr<TCensors> FCensors;
+  QString FPlxTempDir;  // the work folder, with a trailing "/"
+
+  // The used part of a video's source, ms (0 for the other kinds); the video kind's field, kept
+  // here for the players that read it through the base.
+  int64_t CutBegin = 0;
+  // The displayed frame size of a video ((0, 0) for the other kinds); float for the players.
+  TFloatPoint VideoSize;
+
+protected:
+  int32_t FID = -1;
+  std::unique_ptr<TBitmap32> FPreviewMini;
+  TColor FBackgroundColor = 0;
+  bool FUseBackgroundColor = false;
+
+  // Loads the clip's layer document, sizes its page to B and prints its first page onto B. False
+  // when the document does not load.
+  bool PrintLayersOnto(TBitmap32& B) const;
+  // Sizes View's page to B, aligns it and enables its first page with its fill and picture.
+  static void PreparePhotoDocument(TPlxView* View, const TBitmap32& B);
+  // Applies EffectsData to B (a temporary chain); flips only as reported when IgnoreFlips.
+  void PaintEffects(TBitmap32& B, bool ADisableImageEffects, bool IgnoreFlips, bool* HFlip, bool* VFlip) const;
 };
 
+// A video file or DVD title.
 class TVideoItemFile : public TVideoItem {
 public:
-  TVideoItemFile() : TVideoItem(tiVideo) {}
+  TVideoItemFile();
+  ~TVideoItemFile() override;
+  using TVideoItem::GetPreview;
+
+  // Probes a media file into the clip; False for the current file or one no decoder loads.
+  bool LoadFromFileVideo(const QString& FileName);
+  // The same for a DVD title (False while no DVD source is present).
+  bool LoadFromDVDFileVideo(const QString& FileName);
+  void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
+  // The frame at Position (µs of the source) corrected for the display aspect.
+  void GetPreviewPosition(TBitmap32* BitMap, int64_t Position, const QString& VideoFilters);
+  std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
+  int64_t GetCutDuration() const override { return CutEnd - CutBegin; }
+  // True for a ".tsrclip" file in any letter case.
+  bool isFootage() const;
+  void SetFileDuration(int64_t Value) { FFileDuration = Value; }
+
+  int32_t AudioStreamCount() const { return FAudioStreamCount; }
+  int32_t VideoStreamCount() const { return FVideoStreamCount; }
+  double FrameDuration() const { return FFrameDuration; }
+  int64_t FileDuration() const { return FFileDuration; }
+  int32_t Interlaced() const { return FInterlaced; }
+  int64_t AudioDelayRelativeToVideo() const { return FAudioDelayRelativeToVideo; }
+
+  QString VideoFile;
+  TPoint PARInfo;
+  TPoint DARInfo;
+  TPoint OrigDARInfo;
+  TPoint DARUserInfo;
+  bool isDVD = false;
+  QString DVDFolder;
+  QString DVDDisc;
+  int32_t AudioStreamIndex = -1;
+  int32_t FAudioStreamCount = 0;
+  int32_t FVideoStreamCount = 0;
+  double FFrameDuration = 0;  // ms; 0 when the stream states no rate
+  int64_t FFileDuration = 0;  // µs
+  int32_t FInterlaced = -1;
+  int64_t FAudioDelayRelativeToVideo = 0;  // ms
+  int64_t CutEnd = 0;
+  AVRational FrameRate{0, 0};
+  TMetaInfo MetaInfo;
+
+private:
+  bool ProbeVideo(const QString& FileName, bool DVD);
 };
+
 class TVideoItemPhoto : public TVideoItem {
 public:
-  TVideoItemPhoto() : TVideoItem(tiPhoto) {}
+  TVideoItemPhoto();
+  ~TVideoItemPhoto() override;
+  using TVideoItem::GetPreview;
+  void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
+  std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
+  std::unique_ptr<TBitmap32> GetPreviewToPlx(TPoint ASize, TPlxView* Plx) override;
+
+  QString PhotoFile;
+  TPoint PhotoSize;
 };
+
 class TVideoItemSlide : public TVideoItem {
 public:
-  TVideoItemSlide() : TVideoItem(tiSlide) {}
+  TVideoItemSlide();
+  ~TVideoItemSlide() override;
+  using TVideoItem::GetPreview;
+  void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
+  std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
+
+  QString SlideFile;
+  TPoint SlideSize;
+  QString PathImage;
+  QString NameImage;
+  QString SlideTemplateFile;
 };
+
 class TVideoItemTitles : public TVideoItem {
 public:
-  TVideoItemTitles() : TVideoItem(tiTitle) {}
+  TVideoItemTitles();
+  ~TVideoItemTitles() override;
+  using TVideoItem::GetPreview;
+  void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
+  std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
+
+  QString TitleFile;
+  TPoint TitleSize;
+  QString PathImage;
+  QString NameImage;
+  QString TitleTemplateFile;
+  bool FAnimatedLayers = false;
 };
 
-// Easing of progress values in 0..1.
-float EaseSineInOut(float t);
-float EaseCubicIn(float t);
-float EaseCubicOut(float t);
-float EaseBounceOut(float t, float Amplitude);
-float EaseBounceInOut(float t, float Amplitude);
+// A new empty clip of Kind (nullptr for tiNone and unknown kinds).
+std::unique_ptr<TVideoItem> CreateVideoItem(TVideoItemType Kind);
 
-inline float FloatRectWidth(const TFloatRect& R) { return R.Right - R.Left; }
-inline float FloatRectHeight(const TFloatRect& R) { return R.Bottom - R.Top; }
-inline int32_t RectWidth(const TRect& R) { return R.Right - R.Left; }
-inline int32_t RectHeight(const TRect& R) { return R.Bottom - R.Top; }
+// Stein's greatest common divisor; 0 for (0, 0).
+int32_t GreatestCommonDivisor(int32_t A, int32_t B);
+
+// ---- Work folders ----
+// The clips' root: the per-user data folder + "Temp/".
+QString TemplateWorkRoot();
+// Claims a fresh "template_" + N folder below Root (made when missing): the lowest N whose folder
+// this call itself creates, at most 100,000 tries; when none can be made (or Root cannot), a fresh
+// folder below the process's temporary folder. Never Root itself. With a trailing "/"; "" only
+// when not even the temporary folder can hold one.
+QString ClaimTemplateWorkFolder(const QString& Root);
+// A fresh template work folder below TemplateWorkRoot(), added to the layer engine's base folders.
+QString CreateTemplateWorkFolder();
+
+// ---- Title templates ----
+// Unpacks a title template file into Folder (ending with "/") and loads its document into View;
+// "" on success or for a missing file, else "MSG_ERR_FILE_NOT_READ_1" (document unreadable) or
+// "MSG_ERR_FILE_NOT_READ_2" (container unreadable).
+QString LoadTitleTemplateFile(TPlxView* View, const QString& FileName, const QString& Folder);
+// Points the first page's picture layers (missing files, or all with Force) and its background
+// (when the new file exists) at Folder + their file names.
+void CorrectPlxPathLayers(TPlxView* View, const QString& Folder, bool Force);
+// Out becomes a copy of the document's paint buffer; False without a view or with an empty buffer.
+bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out);
+// Copies every existing picture of every picture layer into Folder unless a file of that name is
+// there.
+void CopyPictureLayerFiles(TPlxView* View, const QString& Folder);
+// Duration := "TotalDuration" and EffectsData := "EffectsData" of a layer animation description;
+// both unchanged when it has no root.
+void ReadTemplateDurationAndEffects(const QString& Description, int64_t& Duration, QString& EffectsData);
+
+// Writes the blank layer document (one empty 720 x 408 page, transparent) as a packed layer file:
+// the program's "Data/ClearTemplate.acdt".
+bool WriteBlankLayerTemplate(const QString& FileName);
+
+// ---- Blurred background ----
+// Centres Src on Dst (sized and filled by the caller) and fills the two margins from Src's adjoining
+// edge strips, blurred, zoomed by BlurScale and given BlurTransparent as alpha. A scale that is not
+// above 0 or not finite counts as 1; an empty source or a strip of no pixels draws only the picture.
+void DrawBlurBackground(TBlurInfo BlurInfo, const TBitmap32& Src, TBitmap32& Dst);
+
+// ---- The project ----
+
+using TOnAfterUpdateItem = std::function<void(int32_t IndexUpdate, TVideoItem* Video, TBitmap32* Preview)>;
+using TOnUpdateRatio = std::function<void(void* Sender)>;
+
+class TProjectSplicer {
+public:
+  // The host may be null (working projects, tests): its calls are skipped then.
+  explicit TProjectSplicer(IProjectHost* Host = nullptr);
+  ~TProjectSplicer();
+  TProjectSplicer(const TProjectSplicer&) = delete;
+  TProjectSplicer& operator=(const TProjectSplicer&) = delete;
+
+  void Clear();
+  void NewProject();
+
+  // Adds a clip (the project takes it) with a new storyboard frame; the frame's index, or -1 when
+  // nothing was added. A given PreviewItem is resized in place to the storyboard's ratio.
+  int32_t AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Drop, bool GenerateID, int32_t Index,
+                  bool AddVolumePoints, TBitmap32* PreviewItem);
+  // Inserts a frame for VideoItem at Index without touching List: the project keeps the clip aside
+  // until UpdateFromTimeLine (or the caller's own insertion, as DoubleItem does) puts it into List.
+  // The clip, or nullptr when none was given.
+  TVideoItem* InsertItem(int32_t Index, std::unique_ptr<TVideoItem> VideoItem, bool GenerateID, bool AddVolumePoints,
+                         bool MoveLayers, TBitmap32* PreviewItem);
+  // A deep copy of FromItem into ToItem, a clip of the same kind (no project state used).
+  static void CopyItem(const TVideoItem* FromItem, TVideoItem* ToItem);
+  // Places a copy of the clip at Index right after it.
+  void DoubleItem(int32_t Index, bool MoveLayers);
+  // Deletes every selected clip.
+  void Delete();
+  void Delete(int32_t Index);
+  void MoveItem();
+  void UpdateFromTimeLine();
+  void UpdateItem(TPlxView* APaintPLX, TVideoEffectsManager* ManagerEffectItem);
+  void UpdatePreviewVideoItem(TVideoItem* VideoItem, int32_t AWidth, int32_t AHeight, TPlxView* APaintPLX,
+                              TVideoEffectsManager* ManagerEffectItem, int64_t Position);
+
+  int32_t Count() const { return static_cast<int32_t>(List.size()); }
+  int32_t GetCount() const { return Count(); }
+  int32_t GetFirstVideoIndex() const;
+  int32_t GetCountTextLayers(int32_t Index) const;
+  int64_t GetProjectDuration();
+  // The clip of frame Index, nullptr outside the frames.
+  TVideoItem* FrameItem(int32_t Index) const;
+
+  const TPoint& Ratio() const { return FRatio; }
+  void SetRatio(int32_t X, int32_t Y) { SetRatio(TPoint(X, Y)); }
+  void SetRatio(const TPoint& Value);
+  bool AutoRatio() const { return FAutoRatio; }
+  void SetAutoRatio(bool Value) { FAutoRatio = Value; }
+  int64_t ProjectDuration() const { return FProjectDuration; }
+  const QString& LayersData() const { return FLayersData; }
+  void SetLayersData(const QString& Value) { FLayersData = Value; }
+  int32_t PrjMajor() const { return FPrjMajor; }
+  int32_t PrjMinor() const { return FPrjMinor; }
+  const QStringList& ProjectFiles() const { return FProjectFiles; }
+  bool VideoPostCard() const { return FVideoPostCard; }
+  bool ProjectFilesExists() const { return FProjectFilesExists; }
+  void SetProjectFilesExists(bool Value) { FProjectFilesExists = Value; }
+  const QString& PrjFileName() const { return FPrjFileName; }
+  void SetPrjFileName(const QString& Value) { FPrjFileName = Value; }
+  bool PrjLoadFlag() const { return FPrjLoadFlag; }
+  void SetPrjLoadFlag(bool Value) { FPrjLoadFlag = Value; }
+  const QString& FileNameBkp() const { return FFileNameBkp; }
+  const QString& ProgramTemp() const { return FProgramTemp; }
+  void SetProgramTemp(const QString& Value) { FProgramTemp = Value; }
+  bool MixMusic() const { return FMixMusic; }
+  void SetMixMusic(bool Value) { FMixMusic = Value; }
+  int32_t MixVol() const { return FMixVol; }
+  void SetMixVol(int32_t Value) { FMixVol = Value; }
+  int32_t FrameIdCounter() const { return FFrameIdCounter; }
+  IProjectHost* Host() const { return FHost; }
+
+  // The copy of a clip that DoubleItem places: a new clip of the same kind filled by CopyItem.
+  static std::unique_ptr<TVideoItem> DuplicateItem(const TVideoItem& Source);
+  // Deletes the current and the previous autosave files.
+  void DelFileNameBkp();
+  void DelFileNameBkpOld();
+  // The next default project name.
+  QString GenPrjCurrentName();
+
+  // The clips in storyboard order; the project owns them.
+  std::vector<std::unique_ptr<TVideoItem>> List;
+  IStoryboard* StoryBoard = nullptr;  // not owned
+  std::unique_ptr<TAudioList> AudioList;
+  int32_t TextStyleCurIndex = 0;
+  int32_t StickerCurIndex = 0;
+  QString Name;
+  bool Modified = false;
+  QString PlxParamsLayers;
+  int32_t VideoWidth = 0;
+  int32_t VideoHeigth = 0;
+  TOnAfterUpdateItem OnAfterUpdateItem;
+  TOnUpdateRatio OnUpdateRatio;
+
+  // The default project name.
+  static const QString DefaultName;
+
+private:
+  // The frame of a clip, filled as AddItem and InsertItem share it.
+  std::unique_ptr<class TFrame> BuildFrame(TVideoItem* VideoItem, bool GenerateID, bool AddVolumePoints);
+  // Makes room for a clip dropped at Index: moves the linked lanes and shifts the time offsets.
+  void MakeRoomForDrop(TVideoItem* VideoItem, int32_t Index);
+  void SetImproveIcon(class TFrame& Frame, const TVideoItem& VideoItem) const;
+  // The clip's composed preview at the storyboard's ratio (first frame, image effects on).
+  std::unique_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
+  void SetCaption();
+  // Removes the first occurrence of Item from List (or from the clips kept aside) and frees it.
+  void FreeFromList(TVideoItem* Item);
+  // Takes Item out of the clips kept aside; nullptr when it is not there.
+  std::unique_ptr<TVideoItem> TakeAside(TVideoItem* Item);
+
+  // Clips the project owns whose frames are not (yet) reflected in List: inserted by InsertItem,
+  // or left without a frame by UpdateFromTimeLine.
+  std::vector<std::unique_ptr<TVideoItem>> FAside;
+
+  IProjectHost* FHost;
+  TPoint FRatio{0, 0};
+  bool FAutoRatio = true;
+  int64_t FProjectDuration = 0;
+  int32_t FFrameIdCounter = 0;
+  QString FLayersData;
+  int32_t FPrjMajor = 0;
+  int32_t FPrjMinor = 0;
+  QStringList FProjectFiles;
+  bool FVideoPostCard = false;
+  bool FProjectFilesExists = false;
+  QString FPrjFileName;
+  bool FPrjLoadFlag = false;
+  QString FFileNameBkp;
+  QString FFileNameBkpOld;
+  int32_t FLastFrameIndex = -1;
+  QString FProgramTemp;
+  bool FMixMusic = true;
+  int32_t FMixVol = 32;
+};

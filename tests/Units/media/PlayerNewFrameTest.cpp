@@ -1,5 +1,8 @@
 #include "Units/media/PlayerNewFrame.h"
 
+#include "Units/effects/vx_Effects.h"
+#include "Units/effects/vx_EffectsManager.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -106,10 +109,19 @@ TEST(PlayerNewBlurBackground, ScaledAndFlippedStripsStayInsideTheMargins) {
   EXPECT_EQ(Dst.Width(), 5);
 }
 
+// The clip's turn and flips, as its effects text carries them.
+void PlayerNewTestTurn(TVideoItem& V, int32_t Angle, bool HFlip, bool VFlip) {
+  TVideoEffectsManager M;
+  M.SetAngleRotate(Angle);
+  M.FlipHEffect()->Enabled = HFlip;
+  M.FlipVEffect()->Enabled = VFlip;
+  V.EffectsData = M.SaveToString();
+}
+
 TEST(PlayerNewPanZoom, ProgressFollowsTheClipOrTheGivenSpan) {
   TVideoItemFile V;
   V.CutBegin = 2000;
-  V.Duration = 4000;
+  V.CutEnd = 6000;  // 4000 ms played
   struct {
     int64_t TimeBgn, Duration, PtsMs;
     float T;
@@ -124,7 +136,7 @@ TEST(PlayerNewPanZoom, ProgressFollowsTheClipOrTheGivenSpan) {
     V.PanZoomInfo.Duration = R.Duration;
     EXPECT_FLOAT_EQ(PanZoomProgress(V, R.PtsMs * 1000), R.T) << R.TimeBgn << " " << R.Duration << " " << R.PtsMs;
   }
-  V.Duration = 0;
+  V.CutEnd = V.CutBegin;  // nothing played
   V.PanZoomInfo.TimeBgn = -1;
   EXPECT_FLOAT_EQ(PanZoomProgress(V, 2000000), 1.f);
 }
@@ -143,7 +155,7 @@ TEST(PlayerNewPanZoom, EasingCurves) {
 
 TEST(PlayerNewPanZoom, RectanglesFlipsAndWindowSize) {
   TVideoItemFile V;
-  V.Duration = 1000;
+  V.CutEnd = 1000;  // 1000 ms played
   V.VideoSize = TFloatPoint(1920, 1080);
   V.PanZoomInfo.RectBgn = TFloatRect(0, 0, 0.5f, 0.5f);
   V.PanZoomInfo.RectEnd = TFloatRect(0.5f, 0.25f, 1, 0.75f);
@@ -161,9 +173,7 @@ TEST(PlayerNewPanZoom, RectanglesFlipsAndWindowSize) {
       {180, false, true, 1000, {0.5f, 0.25f, 1, 0.75f}},
   };
   for (const auto& R : Rows) {
-    V.AngleRotate = R.Angle;
-    V.HFlip = R.H;
-    V.VFlip = R.V;
+    PlayerNewTestTurn(V, R.Angle, R.H, R.V);
     TPanZoomFrame F;
     ASSERT_TRUE(PanZoomFrameParams(V, 1920, 1080, R.PtsMs * 1000, F));
     EXPECT_FLOAT_EQ(F.Rect.Left, R.R.Left) << R.Angle;
@@ -174,8 +184,7 @@ TEST(PlayerNewPanZoom, RectanglesFlipsAndWindowSize) {
     EXPECT_EQ(F.OH, 1080);
   }
   // Display size: a 1440 × 1080 frame shown at 16:9; a missing term takes the frame's own.
-  V.AngleRotate = 0;
-  V.HFlip = V.VFlip = false;
+  PlayerNewTestTurn(V, 0, false, false);
   TPanZoomFrame F;
   ASSERT_TRUE(PanZoomFrameParams(V, 1440, 1080, 0, F));
   EXPECT_EQ(F.DW, 1920);
@@ -187,7 +196,7 @@ TEST(PlayerNewPanZoom, RectanglesFlipsAndWindowSize) {
 
 TEST(PlayerNewPanZoom, UnusableRectanglesLeaveTheFrameUnchanged) {
   TVideoItemFile V;
-  V.Duration = 1000;
+  V.CutEnd = 1000;  // 1000 ms played
   const TFloatRect Bad[] = {{0, 0, 0, 1},
                             {0.5f, 0, 0.2f, 1},
                             {0, 0, 1, std::numeric_limits<float>::infinity()},

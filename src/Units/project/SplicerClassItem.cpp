@@ -1,0 +1,279 @@
+// The clip's records, the audio list, the clip base (defaults, rotation and flips, pan and zoom,
+// motion presets) and the work folders.
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include "Units/effects/vx_Effects.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/foundation/UtilsGeometry.h"
+#include "Units/foundation/vx_AppDataManager.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_TempManager.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SplicerClass.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxManagerFolder.h"
+
+// ---- TAudioList ----
+
+void TAudioList::ResetEndFileName() {
+  for (TAudioFile& F : AudioFiles) F.EndFile.clear();
+}
+
+// ---- TVideoItem ----
+
+TVideoItem::TVideoItem() : AudioList(std::make_unique<TAudioList>()), FPreviewMini(std::make_unique<TBitmap32>()) {
+  FPreviewMini->SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  CropInfo.W = -1;
+  CropInfo.H = -1;
+  InitTemplateWorkFolder();
+}
+
+TVideoItem::~TVideoItem() = default;
+
+void TVideoItem::CreateCensors() {
+  if (!FCensors) FCensors = std::make_unique<TCensors>();
+}
+
+void TVideoItem::GetPreview(TBitmap32*, const QString&) {}
+
+std::unique_ptr<TBitmap32> TVideoItem::GetPreview(TPoint, int64_t, bool) { return nullptr; }
+
+std::unique_ptr<TBitmap32> TVideoItem::GetPreviewToPlx(TPoint, TPlxView*) { return nullptr; }
+
+// ---- Rotation and flips ----
+
+namespace {
+
+std::unique_ptr<TVideoEffectsManager> SplicerItemChain(const QString& EffectsData, bool OnlySys) {
+  auto M = std::make_unique<TVideoEffectsManager>();
+  M->VideoOverlayEffectPlayerFlag = false;
+  if (!EffectsData.isEmpty()) M->LoadFromString(EffectsData, true, OnlySys);
+  return M;
+}
+
+void SplicerItemReadFlips(const TVideoEffectsManager& M, bool& HFlip, bool& VFlip) {
+  if (const TImageEffect* E = M.FlipHEffect()) HFlip = E->Enabled;
+  if (const TImageEffect* E = M.FlipVEffect()) VFlip = E->Enabled;
+}
+
+}  // namespace
+
+int32_t TVideoItem::GetAngleRotate() const {
+  if (EffectsData.isEmpty()) return 0;
+  return SplicerItemChain(EffectsData, true)->AngleRotate();
+}
+
+int32_t TVideoItem::GetAngleRotate(bool& HFlip, bool& VFlip) const {
+  HFlip = false;
+  VFlip = false;
+  if (EffectsData.isEmpty()) return 0;
+  const auto M = SplicerItemChain(EffectsData, true);
+  SplicerItemReadFlips(*M, HFlip, VFlip);
+  return M->AngleRotate();
+}
+
+void TVideoItem::GetFlips(bool& HFlip, bool& VFlip) const {
+  HFlip = false;
+  VFlip = false;
+  if (EffectsData.isEmpty()) return;
+  SplicerItemReadFlips(*SplicerItemChain(EffectsData, false), HFlip, VFlip);
+}
+
+void TVideoItem::SetAngleRotate(int32_t Value) {
+  const auto M = SplicerItemChain(EffectsData, false);
+  M->SetAngleRotate(Value);
+  EffectsData = M->SaveToString();
+}
+
+// ---- Pan and zoom ----
+
+bool TVideoItem::GetCurrentRectPanAndZoom(int64_t APTS, TFloatRect& CurRect) const {
+  CurRect = TFloatRect(0, 0, 0, 0);
+  if (!PanZoomInfo.Apply) return false;
+  const int64_t Base = TypeItem == tiVideo ? CutBegin : 0;
+  const int64_t Length = CutDuration();
+  // A clip of no length is at its end.
+  double t = Length > 0 ? (double(APTS) - double(Base)) / double(Length) : 1.0;
+  if (!(t >= 0)) t = 0;  // NaN counts as the start
+  t = std::min(t, 1.0);
+  const double e = EaseByChoice(PanZoomInfo.TpMotion, static_cast<float>(t));
+  const TFloatRect& B = PanZoomInfo.RectBgn;
+  const TFloatRect& E = PanZoomInfo.RectEnd;
+  auto Mix = [e](float From, float To) { return static_cast<float>(From + (double(To) - From) * e); };
+  CurRect = TFloatRect(Mix(B.Left, E.Left), Mix(B.Top, E.Top), Mix(B.Right, E.Right), Mix(B.Bottom, E.Bottom));
+  return true;
+}
+
+namespace {
+
+// 270 -> -90, -270 -> 90, +-360 -> 0, -180 -> 180: the turn as one of 0, 90, -90, 180 (others kept
+// reduced into -180 .. 180).
+int32_t SplicerItemNormalAngle(int32_t Angle) {
+  int32_t a = Angle % 360;
+  if (a > 180) a -= 360;
+  if (a <= -180) a += 360;
+  return a;
+}
+
+// One rectangle of a motion preset: read (normalised), in pixels, extended to the project's aspect
+// (Centre), clipped, shrunk to that aspect and normalised again.
+TFloatRect SplicerItemPresetRect(TProjectFile& F, TElementDocXML* Root, const QString& Prefix, double W, double H,
+                                 bool Centre, int32_t AX, int32_t AY) {
+  auto Read = [&](const char* Side, double Default) {
+    return static_cast<float>(F.ReadDouble(Root, Prefix + QLatin1String(Side), Default));
+  };
+  TFloatRect R(Read("L", 0), Read("T", 0), Read("R", 1), Read("B", 1));
+  if (!(W > 0 && H > 0)) return R;
+  R = TFloatRect(static_cast<float>(R.Left * W), static_cast<float>(R.Top * H), static_cast<float>(R.Right * W),
+                 static_cast<float>(R.Bottom * H));
+  if (Centre) {
+    R = CenterFloatRectToAspect(R, AX, AY);
+    R.Left = std::max(R.Left, 0.0f);
+    R.Top = std::max(R.Top, 0.0f);
+    R.Right = std::min(R.Right, static_cast<float>(W));
+    R.Bottom = std::min(R.Bottom, static_cast<float>(H));
+  }
+  const TAlignment HA = Centre ? taCenter : taLeftJustify;
+  const TVerticalAlignment VA = Centre ? taVerticalCenter : taAlignTop;
+  R = FitFloatRectToAspect(R, AX, AY, HA, VA);
+  return TFloatRect(static_cast<float>(R.Left / W), static_cast<float>(R.Top / H), static_cast<float>(R.Right / W),
+                    static_cast<float>(R.Bottom / H));
+}
+
+// A rectangle of the picture as displayed, turned back into the source frame.
+TFloatRect SplicerItemUnturn(const TFloatRect& R, int32_t Angle) {
+  switch (Angle) {
+    case -90: return TFloatRect(1 - R.Bottom, R.Left, 1 - R.Top, R.Right);
+    case 90: return TFloatRect(R.Top, 1 - R.Right, R.Bottom, 1 - R.Left);
+    case 180: return TFloatRect(1 - R.Right, 1 - R.Bottom, 1 - R.Left, 1 - R.Top);
+    default: return R;
+  }
+}
+
+}  // namespace
+
+void TVideoItem::LoadMotionPreset(TPanZoomInfo& APanZoomInfo, const QString& AFileName, TPoint ImgSize,
+                                  bool NotChangeProportions, IProjectHost* Host) const {
+  APanZoomInfo.Apply = false;
+  if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile()) return;
+  // The turn first brought to one of 0, 90, -90 and 180, so that 270 swaps and maps as -90 does.
+  const int32_t Angle = SplicerItemNormalAngle(GetAngleRotate());
+  if (Angle == 90 || Angle == -90) std::swap(ImgSize.X, ImgSize.Y);
+  QString Name = AFileName;
+  const QString ProgramDir = GetProgramDir();
+  if (!ProgramDir.isEmpty()) Name.remove(ProgramDir);
+  APanZoomInfo.PresetName = Name;
+
+  TProjectFile F;
+  F.SetFileName(AFileName);
+  F.OpenFile(true, 0, true);
+  if (TElementDocXML* Root = F.GetRoot()) {
+    const bool Centre = !NotChangeProportions && std::max(ImgSize.X, ImgSize.Y) > 0;
+    double Aspect = HostAspect(Host);
+    if (!(Aspect > 0 && Aspect < 1e6)) Aspect = DefaultProjectAspect;
+    const int32_t AX = static_cast<int32_t>(Round(Aspect * 1000)), AY = 1000;
+    const TFloatRect Bgn = SplicerItemPresetRect(F, Root, QStringLiteral("R1"), ImgSize.X, ImgSize.Y, Centre, AX, AY);
+    const TFloatRect End = SplicerItemPresetRect(F, Root, QStringLiteral("R2"), ImgSize.X, ImgSize.Y, Centre, AX, AY);
+    APanZoomInfo.RectBgn = SplicerItemUnturn(Bgn, Angle);
+    APanZoomInfo.RectEnd = SplicerItemUnturn(End, Angle);
+    const int64_t Motion = F.ReadInteger(Root, QStringLiteral("TpMotion"), 0);
+    APanZoomInfo.TpMotion = Motion >= mtLinear && Motion <= mtCubicOut ? static_cast<TMotionType>(Motion) : mtLinear;
+  }
+  APanZoomInfo.Apply = true;
+}
+
+// ---- Greatest common divisor ----
+
+int32_t GreatestCommonDivisor(int32_t A, int32_t B) {
+  // Stein's algorithm on magnitudes (a negative term counts by its size).
+  uint32_t a = A < 0 ? 0u - uint32_t(A) : uint32_t(A), b = B < 0 ? 0u - uint32_t(B) : uint32_t(B);
+  if (a == 0 && b == 0) return 0;
+  uint32_t k = 1;
+  while (a % 2 == 0 && b % 2 == 0 && a > 0 && b > 0) {
+    a /= 2;
+    b /= 2;
+    k *= 2;
+  }
+  while (a > 0 && b > 0) {
+    if (a % 2 == 0)
+      a /= 2;
+    else if (b % 2 == 0)
+      b /= 2;
+    else if (a > b)
+      a = (a - b) / 2;
+    else
+      b = (b - a) / 2;
+  }
+  return static_cast<int32_t>(k * (a != 0 ? a : b));
+}
+
+// ---- Kinds ----
+
+std::unique_ptr<TVideoItem> CreateVideoItem(TVideoItemType Kind) {
+  switch (Kind) {
+    case tiVideo: return std::make_unique<TVideoItemFile>();
+    case tiPhoto: return std::make_unique<TVideoItemPhoto>();
+    case tiSlide: return std::make_unique<TVideoItemSlide>();
+    case tiTitle: return std::make_unique<TVideoItemTitles>();
+    default: return nullptr;
+  }
+}
+
+// ---- Work folders ----
+
+QString TemplateWorkRoot() {
+  const QString Data = AppDataManager ? AppDataManager->AppDirectory() : GetUserAppDataDir();
+  return Data.isEmpty() ? QString() : Data + QStringLiteral("Temp/");
+}
+
+namespace {
+
+constexpr int32_t SplicerWorkFolderTries = 100000;
+
+// A fresh folder below the process's temporary folder.
+QString SplicerWorkFolderInTemp() {
+  QString Base = TempManager ? TempManager->TempPath() : QString();
+  if (Base.isEmpty()) Base = GetSystemTempDir();
+  QByteArray Pattern = QFile::encodeName(Base + QStringLiteral("template_XXXXXX"));
+  if (!mkdtemp(Pattern.data())) return QString();
+  return QFile::decodeName(Pattern) + QLatin1Char('/');
+}
+
+}  // namespace
+
+QString ClaimTemplateWorkFolder(const QString& Root) {
+  if (!Root.isEmpty()) {
+    const QString R = Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/');
+    if (QDir().mkpath(R) && QFileInfo(R).isDir()) {
+      // mkdir fails when the folder exists, so a number another thread or process took is passed
+      // over; any other failure passes over that number as well.
+      for (int32_t n = 0; n < SplicerWorkFolderTries; ++n) {
+        const QString F = R + QStringLiteral("template_") + QString::number(n);
+        if (::mkdir(QFile::encodeName(F).constData(), 0777) == 0) return F + QLatin1Char('/');
+      }
+    }
+  }
+  return SplicerWorkFolderInTemp();
+}
+
+QString CreateTemplateWorkFolder() {
+  const QString Folder = ClaimTemplateWorkFolder(TemplateWorkRoot());
+  if (!Folder.isEmpty() && PlxManager) PlxManager->AddBaseFolder(Folder);
+  return Folder;
+}
+
+void TVideoItem::InitTemplateWorkFolder() {
+  FPlxTempDir = ClaimTemplateWorkFolder(TemplateWorkRoot());
+  ProjectPLX = FPlxTempDir + QStringLiteral("ClearTemplate.acdt");
+  QString ErrorKey;
+  LoadPlxTemplateFromFile(ErrorKey, GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt"));
+}

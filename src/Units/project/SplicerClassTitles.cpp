@@ -1,0 +1,300 @@
+// Title template loading and the clip's layer document: unpacking a template into a folder,
+// pointing picture layers at their copies, and moving a clip's layer document between a document,
+// a text and a packed file. Documents are headless TPlxView objects made and freed here.
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <cstdlib>
+
+#include "Units/foundation/MemoryDataFileClass.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_TempManager.h"
+#include "Units/project/SplicerClass.h"
+#include "platform/base/Folders.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxManagerFolder.h"
+#include "plx/PlxPacked.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+struct TTitlesFree {
+  void operator()(TPlxObject* Object) const {
+    if (Object) Object->Free();
+  }
+};
+using TTitlesView = std::unique_ptr<TPlxView, TTitlesFree>;
+using TTitlesPack = std::unique_ptr<TPlxPacked, TTitlesFree>;
+
+TTitlesView TitlesNewView() { return TTitlesView(TPlxView::Create(nullptr)); }
+TTitlesPack TitlesNewPack() { return TTitlesPack(TPlxPacked::Create(nullptr)); }
+
+void TitlesLog(const QString& Text) {
+  if (AppLog) AppLog->LogI(Text);
+}
+
+TPlxPage* TitlesFirstPage(const TPlxView* View) {
+  return View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
+}
+
+// The name after the last "/" or "\" (stored names use "\").
+QString TitlesFilePart(const QString& Name) {
+  return Name.mid(std::max(Name.lastIndexOf(QLatin1Char('/')), Name.lastIndexOf(QLatin1Char('\\'))) + 1);
+}
+
+bool TitlesExists(const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); }
+
+// Units pixels, 96 dpi, and no border on the active page.
+void TitlesPixelFormat(TPlxView* View, bool Border) {
+  View->Format()->SetUnits(u_Px);
+  View->Format()->SetDpi(96);
+  if (Border)
+    if (TPlxPage* Page = View->GetActivePage()) Page->SetBorder(TFloatRect(0, 0, 0, 0));
+}
+
+// One empty 720 x 408 page with a transparent background and no border.
+void TitlesBlankDocument(TPlxView* View) {
+  View->Empty();
+  TitlesPixelFormat(View, true);
+  View->Format()->SetSize(TFloatPoint(720, 408));
+  View->ApplyPageSize(TFloatPoint(720, 408));
+  if (TPlxPage* Page = TitlesFirstPage(View)) {
+    Page->Fill()->SetMode(fm_Solid);
+    Page->Fill()->SetSolid(0);
+  }
+}
+
+// Sizes the document's page and buffer to W x H.
+void TitlesAlign(TPlxView* View, int32_t W, int32_t H) {
+  View->Format()->SetSize(TFloatPoint(float(W), float(H)));
+  View->ApplyPageSize(TFloatPoint(float(W), float(H)));
+  View->Resize(W, H);
+}
+
+// A fresh private folder for saving a document before it is packed; "" when none can be made.
+QString TitlesScratchFolder() {
+  QString Base = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.first() : QString();
+  if (Base.isEmpty() && TempManager) Base = TempManager->TempPath();
+  if (Base.isEmpty()) Base = GetSystemTempDir();
+  if (!Base.endsWith(QLatin1Char('/'))) Base += QLatin1Char('/');
+  if (!QDir().mkpath(Base)) return QString();
+  QByteArray Pattern = QFile::encodeName(Base + QStringLiteral("plxsave_XXXXXX"));
+  if (!mkdtemp(Pattern.data())) return QString();
+  return QFile::decodeName(Pattern) + QLatin1Char('/');
+}
+
+// Saves View as "Project.xml" and packs it with its pictures into FileName.
+bool TitlesPackDocument(TPlxView* View, const QString& FileName) {
+  const QString Scratch = TitlesScratchFolder();
+  if (Scratch.isEmpty()) return false;
+  bool Result = false;
+  try {
+    TTitlesPack Pack = TitlesNewPack();
+    Result = View->Save(Scratch + QStringLiteral("Project.xml"), Pack.get()) && Pack->Pack(FileName);
+  } catch (...) {
+    Result = false;
+  }
+  QDir(Scratch).removeRecursively();
+  return Result;
+}
+
+}  // namespace
+
+// ---- Class-less routines ----
+
+QString LoadTitleTemplateFile(TPlxView* View, const QString& FileName, const QString& Folder) {
+  if (!View || !TitlesExists(FileName)) return QString();
+  QString Result;
+  TTitlesPack Pack = TitlesNewPack();
+  if (!Folder.isEmpty() && Pack->UnPack(FileName, Folder)) {
+    View->Empty();
+    if (!View->Load(Folder + QStringLiteral("Project.xml"), Pack.get())) Result = QStringLiteral("MSG_ERR_FILE_NOT_READ_1");
+  } else {
+    Result = QStringLiteral("MSG_ERR_FILE_NOT_READ_2");
+  }
+  if (Result.isEmpty()) CorrectPlxPathLayers(View, Folder, false);
+  TitlesPixelFormat(View, true);
+  return Result;
+}
+
+void CorrectPlxPathLayers(TPlxView* View, const QString& Folder, bool Force) {
+  TitlesLog(QStringLiteral("CorrectPlxPathLayers bgn"));
+  TPlxPage* Page = View ? TitlesFirstPage(View) : nullptr;
+  if (!Page) {
+    TitlesLog(QStringLiteral("CorrectPlxPathLayers end"));
+    return;
+  }
+  TitlesLog(QStringLiteral("Page.Layers.Count = ") + QString::number(Page->Layers()->Count()));
+  try {
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+      if (!Layer) continue;
+      TPlxImage* Image = Layer->Image();
+      if (!Force && TitlesExists(Image->FileName())) continue;
+      Layer->BeginUpdate();
+      const QString Old = Image->FileName();
+      if (!Old.isEmpty()) {
+        Image->SetFileName(QString());
+        Image->SetFileName(Folder + TitlesFilePart(Old));
+      }
+      Layer->SetVisible(true);
+      Layer->EndUpdate(0);
+    }
+  } catch (...) {
+    // The loop ends; the background is still corrected.
+  }
+  TPlxPicture* Picture = Page->Fill()->Picture();
+  const QString Background = Picture->FileName();
+  if (!Background.isEmpty() && (Force || !TitlesExists(Background))) {
+    const QString Moved = Folder + TitlesFilePart(Background);
+    if (TitlesExists(Moved)) Picture->SetFileName(Moved);
+  }
+  Picture->SetEnable(true);
+  Page->Fill()->SetEnable(true);
+  Page->SetEnable(true);
+  TitlesLog(QStringLiteral("CorrectPlxPathLayers end"));
+}
+
+void CopyPictureLayerFiles(TPlxView* View, const QString& Folder) {
+  if (!View) return;
+  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+    if (!Page) continue;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+      if (!Layer || !TitlesExists(Layer->Image()->FileName())) continue;
+      const QString Target = Folder + TitlesFilePart(Layer->Image()->FileName());
+      if (!QFileInfo::exists(Target)) QFile::copy(Layer->Image()->FileName(), Target);
+    }
+  }
+}
+
+void ReadTemplateDurationAndEffects(const QString& Description, int64_t& Duration, QString& EffectsData) {
+  TDataXML XML;
+  XML.SimploXML()->LoadFromString(Description);
+  if (!XML.GetRoot()) return;
+  Duration = XML.ReadInteger(nullptr, QStringLiteral("TotalDuration"), Duration);
+  EffectsData = XML.ReadString(nullptr, QStringLiteral("EffectsData"), QString());
+}
+
+bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out) {
+  if (!View || !View->Buffer() || View->Buffer()->Empty()) return false;
+  Out.Assign(*View->Buffer());
+  return true;
+}
+
+bool WriteBlankLayerTemplate(const QString& FileName) {
+  TTitlesView View = TitlesNewView();
+  TitlesBlankDocument(View.get());
+  return TitlesPackDocument(View.get(), FileName);
+}
+
+// ---- The clip's layer document ----
+
+bool TVideoItem::LoadPlxTemplateFromString(TPlxView* PlxView, const QString& TemplateValue) {
+  if (!PlxView) return false;
+  if (TemplateValue.isEmpty()) {
+    TitlesBlankDocument(PlxView);
+    return true;
+  }
+  if (PlxView->LoadFromString(CutBeforeXmlDeclaration(TemplateValue))) return true;
+  try {
+    if (TPlxPage* Page = TitlesFirstPage(PlxView)) {
+      Page->Layers()->Clear(true);
+    } else {
+      PlxView->UnSelectLayer(true);
+      PlxView->UnSelectPage(true);
+      PlxView->Empty();
+    }
+  } catch (...) {
+  }
+  TitlesPixelFormat(PlxView, false);
+  return false;
+}
+
+bool TVideoItem::SavePlxTemplateToString(TPlxView* PlxView, QString& TemplateValue) {
+  if (!PlxView) return false;
+  QString Text;
+  if (!PlxView->SaveToString(Text)) return false;
+  TemplateValue = Text;
+  return true;
+}
+
+void TVideoItem::LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileName) {
+  LayersData.clear();
+  ErrorKey.clear();
+  TTitlesView View = TitlesNewView();
+  if (TitlesExists(FileName)) {
+    TTitlesPack Pack = TitlesNewPack();
+    if (!FPlxTempDir.isEmpty() && Pack->UnPack(FileName, FPlxTempDir)) {
+      View->Empty();
+      if (!View->Load(FPlxTempDir + QStringLiteral("Project.xml"), Pack.get()))
+        ErrorKey = QStringLiteral("MSG_ERR_FILE_NOT_READ_1");
+    } else {
+      ErrorKey = QStringLiteral("MSG_ERR_FILE_NOT_READ_2");
+    }
+    if (ErrorKey.isEmpty()) CorrectPlxPathLayers(View.get(), FPlxTempDir, false);
+    TitlesPixelFormat(View.get(), false);
+  } else {
+    ErrorKey = QStringLiteral("MSG_INF_FILE_NOT_FOUND");
+    TitlesBlankDocument(View.get());
+  }
+  QString Text;
+  View->SaveToString(Text);
+  LayersData = Text;
+}
+
+bool TVideoItem::SavePlxTemplateToFile(const QString& FileName) const {
+  try {
+    TTitlesView View = TitlesNewView();
+    if (!LoadPlxTemplateFromString(View.get(), LayersData)) return false;
+    return TitlesPackDocument(View.get(), FileName);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool TVideoItem::PrintLayersOnto(TBitmap32& B) const {
+  TTitlesView View = TitlesNewView();
+  if (!LoadPlxTemplateFromString(View.get(), LayersData)) return false;
+  CorrectPlxPathLayers(View.get(), FPlxTempDir, false);
+  TitlesPixelFormat(View.get(), false);
+  if (B.Empty()) return true;
+  TitlesAlign(View.get(), B.Width(), B.Height());
+  if (TPlxPage* Page = TitlesFirstPage(View.get())) Page->Print(&B);
+  return true;
+}
+
+void TVideoItem::PreparePhotoDocument(TPlxView* View, const TBitmap32& B) {
+  if (!View) return;
+  if (!B.Empty()) TitlesAlign(View, B.Width(), B.Height());
+  if (TPlxPage* Page = TitlesFirstPage(View)) {
+    Page->Fill()->Picture()->SetEnable(true);
+    Page->Fill()->SetEnable(true);
+    Page->SetEnable(true);
+  }
+  View->SetEnable(true);
+}
+
+int32_t TProjectSplicer::GetCountTextLayers(int32_t Index) const {
+  if (Index < 0) return 0;
+  const TVideoItem* V = FrameItem(Index);
+  if (!V || V->LayersData.isEmpty()) return 0;
+  TTitlesView View = TitlesNewView();
+  if (!View->LoadFromString(CutBeforeXmlDeclaration(V->LayersData.trimmed()))) return 0;
+  int32_t Count = 0;
+  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+    if (!Page) continue;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+      if (auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(i)); T && T->Text() && !T->Text()->Text().isEmpty())
+        ++Count;
+  }
+  return Count;
+}

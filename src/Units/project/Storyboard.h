@@ -1,0 +1,63 @@
+// The storyboard as the project sees it: the clip frames of the timeline's clip track, the four
+// lanes beside it with their link switches, the tile size and ratio, the cursor, and repaint and
+// layout. The timeline control implements it on screen; TStoryboardModel runs headless over the
+// timeline model's lists.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Units/timeline/TimeLineClasses.h"
+
+class IStoryboard {
+public:
+  virtual ~IStoryboard() = default;
+
+  // ---- Clip frames ----
+  virtual TFrameList& FrameList() = 0;
+  // Inserts a frame (appended when Index is not below the count), repaints and updates the scroll
+  // bar; the frame's index.
+  virtual int32_t InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) = 0;
+  // Removes and frees the frame, fixes the selected index, repaints.
+  virtual void DelFrameItem(TFrame* Frame) = 0;
+  // Removes every frame, overlay and video layer, music and voice track; resets the track lists'
+  // parameters; repaints.
+  virtual void Clear() = 0;
+  // The selected frame, -1 when none.
+  virtual int32_t FrameIndex() const = 0;
+  virtual void SetFrameIndex(int32_t Value) = 0;
+  int32_t GetFrameIndex() const { return FrameIndex(); }
+  // Selects frame Index alone; CallEvent raises the selection event, MoveToFrame scrolls to it.
+  virtual void SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) = 0;
+
+  // ---- Tile size and ratio ----
+  virtual int32_t GetFrameWidth() const = 0;
+  virtual int32_t GetFrameHeight() const = 0;
+  virtual int32_t StoryBoardRatioX() const = 0;
+  virtual int32_t StoryBoardRatioY() const = 0;
+
+  // ---- Lanes ----
+  virtual TlayersList& LayerLayers() = 0;
+  virtual TlayersList& LayerVideoLayers() = 0;
+  virtual TTrackList& LayerMusic() = 0;
+  virtual TTrackList& LayerRecords() = 0;
+  virtual bool LayerLayersLink() const = 0;
+  virtual bool LayerVideoLayersLink() const = 0;
+  virtual bool MusicTracksLink() const = 0;
+  virtual bool RecordsTracksLink() const = 0;
+  // Moves the layers of a lane that start at or after TimeStart by TimeMove.
+  virtual void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) = 0;
+  // Lengthens the silence of the first piece at or after TimeStart by TimeMove.
+  virtual void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) = 0;
+  // The voice-record lane's selection interval loses its selected and recording states.
+  virtual void ResetRecordsSelectInterval() = 0;
+
+  // ---- Cursor, view, repaint and layout ----
+  virtual int64_t TimePosition() const = 0;
+  virtual void SetTimePosition(int64_t Value) = 0;
+  virtual void SetScale(double Value) = 0;
+  virtual void InvalidateComponent() = 0;
+  virtual void Repaint() = 0;
+  // Lays the storyboard block out again.
+  virtual void Resize() = 0;
+};

@@ -1,0 +1,70 @@
+// A headless storyboard over the timeline model's lists: the project's storyboard where no timeline
+// control exists (working projects, the renderer, tests). Ratio 4 x 3 and a settable tile size;
+// lane moves go to the timeline model's list operations; repaint, layout, scroll and selection
+// events only count their calls.
+#pragma once
+
+#include "Units/project/Storyboard.h"
+
+class TStoryboardModel : public IStoryboard {
+public:
+  TStoryboardModel();
+  ~TStoryboardModel() override;
+
+  TFrameList& FrameList() override { return *FFrames; }
+  int32_t InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) override;
+  void DelFrameItem(TFrame* Frame) override;
+  void Clear() override;
+  int32_t FrameIndex() const override;
+  void SetFrameIndex(int32_t Value) override;
+  void SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) override;
+
+  int32_t GetFrameWidth() const override { return FFrameWidth; }
+  int32_t GetFrameHeight() const override { return FFrameHeight; }
+  void SetFrameSize(int32_t Width, int32_t Height);
+  int32_t StoryBoardRatioX() const override { return 4; }
+  int32_t StoryBoardRatioY() const override { return 3; }
+
+  TlayersList& LayerLayers() override { return *FLayers; }
+  TlayersList& LayerVideoLayers() override { return *FVideoLayers; }
+  TTrackList& LayerMusic() override { return *FMusic; }
+  TTrackList& LayerRecords() override { return *FRecords; }
+  bool LayerLayersLink() const override { return LayerLayersLinkOn; }
+  bool LayerVideoLayersLink() const override { return LayerVideoLayersLinkOn; }
+  bool MusicTracksLink() const override { return MusicTracksLinkOn; }
+  bool RecordsTracksLink() const override { return RecordsTracksLinkOn; }
+  void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
+  void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
+  void ResetRecordsSelectInterval() override { ++ResetRecordsSelectCalls; }
+
+  int64_t TimePosition() const override { return FTimePosition; }
+  void SetTimePosition(int64_t Value) override { FTimePosition = Value; }
+  void SetScale(double Value) override { Scale = Value; }
+  void InvalidateComponent() override { ++InvalidateCalls; }
+  void Repaint() override { ++RepaintCalls; }
+  void Resize() override { ++ResizeCalls; }
+
+  bool LayerLayersLinkOn = true;
+  bool LayerVideoLayersLinkOn = true;
+  bool MusicTracksLinkOn = true;
+  bool RecordsTracksLinkOn = true;
+  double Scale = 0;
+
+  // Calls counted.
+  int32_t InvalidateCalls = 0;
+  int32_t RepaintCalls = 0;
+  int32_t ResizeCalls = 0;
+  int32_t ScrollCalls = 0;           // SelectFrame with MoveToFrame
+  int32_t SelectEventCalls = 0;      // SelectFrame with CallEvent
+  int32_t ResetRecordsSelectCalls = 0;
+
+private:
+  std::unique_ptr<TFrameList> FFrames;
+  std::unique_ptr<TlayersList> FLayers;
+  std::unique_ptr<TlayersList> FVideoLayers;
+  std::unique_ptr<TTrackList> FMusic;
+  std::unique_ptr<TTrackList> FRecords;
+  int32_t FFrameWidth = 120;
+  int32_t FFrameHeight = 90;
+  int64_t FTimePosition = 0;
+};
