@@ -445,9 +445,14 @@ void TintAndSepiaBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Col
   const TRect r = MaskArea(Bitmap, Mask);  // inside the clip
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
     TColor32* row = Bitmap.ScanLine(y);
-    if (y >= r.Top && y < r.Bottom)
-      ColourKernels::TintByMaskRow(row + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
-    ColourKernels::SepiaRow(row + clip.Left, clip.Width());
+    if (y < r.Top || y >= r.Bottom || r.IsEmpty()) {
+      ColourKernels::SepiaRow(row + clip.Left, clip.Width());
+      continue;
+    }
+    // Tinted and toned in one sweep where the mask lies, toned only beside it.
+    ColourKernels::SepiaRow(row + clip.Left, r.Left - clip.Left);
+    ColourKernels::TintSepiaRow(row + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
+    ColourKernels::SepiaRow(row + r.Right, clip.Right - r.Right);
   }
 }
 

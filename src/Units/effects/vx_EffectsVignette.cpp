@@ -2,6 +2,7 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "Units/effects/vx_EffectsManager.h"
@@ -210,17 +211,109 @@ void TPhotoNoise_Effect::CopyFrom(const TImageEffect* Effect) {
   }
 }
 
-void TPhotoNoise_Effect::AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool Shifted) {
-  TPlxRandom& random = PlxThreadRandom();
-  const int64_t half = Range / 2;
-  const size_t n = static_cast<size_t>(Bitmap.Width()) * Bitmap.Height();
-  TColor32* p = Bitmap.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const int64_t r = Range > 0 ? std::min(random.NextInt(static_cast<uint32_t>(Range)), Range - 1) : 0;
-    const auto o = static_cast<uint32_t>(Shifted ? r + half : r - half);
-    const TColor32 c = p[i];
-    p[i] = (c & 0xFF000000u) | (((c >> 16) + o) & 0xFF) << 16 | (((c >> 8) + o) & 0xFF) << 8 | ((c + o) & 0xFF);
+namespace GrainNoise {
+
+// The generator as Steps calls of Next would leave it, in O(log Steps). Its three parts jump apart:
+// the congruential part as a composed affine map; the shift register as a power of its 32 x 32 bit
+// matrix; the multiply-with-carry part, whose state t = C x 2^32 + Z steps as t := a t mod
+// (a x 2^32 - 1) (with 2^32 the inverse of a modulo that number).
+TPlxRandom Jumped(TPlxRandom R, uint64_t Steps) {
+  if (Steps == 0) return R;
+  // X := A X + B, composed.
+  uint32_t a = 1, b = 0, stepA = 69069u, stepB = 12345u;
+  // Y := M Y, M given by the images of the 32 unit vectors.
+  using TBitMatrix = std::array<uint32_t, 32>;
+  const auto apply = [](const TBitMatrix& M, uint32_t V) {
+    uint32_t out = 0;
+    for (int j = 0; j < 32; ++j)
+      if (V >> j & 1u) out ^= M[static_cast<size_t>(j)];
+    return out;
+  };
+  const auto compose = [&](const TBitMatrix& M, const TBitMatrix& N) {  // M after N
+    TBitMatrix out;
+    for (size_t j = 0; j < 32; ++j) out[j] = apply(M, N[j]);
+    return out;
+  };
+  TBitMatrix step, power;
+  for (int j = 0; j < 32; ++j) {
+    uint32_t y = 1u << j;
+    y ^= y << 13;
+    y ^= y >> 17;
+    y ^= y << 5;
+    step[static_cast<size_t>(j)] = y;
+    power[static_cast<size_t>(j)] = 1u << j;
   }
+  using u128 = unsigned __int128;
+  constexpr uint64_t kMul = 698769069ull;
+  const uint64_t modulus = (kMul << 32) - 1;
+  uint64_t mulPower = 1, mulStep = kMul;
+  for (uint64_t k = Steps; k != 0; k >>= 1) {
+    if (k & 1) {
+      a *= stepA;
+      b = b * stepA + stepB;
+      power = compose(step, power);
+      mulPower = static_cast<uint64_t>(static_cast<u128>(mulPower) * mulStep % modulus);
+    }
+    stepB = stepB * stepA + stepB;
+    stepA *= stepA;
+    step = compose(step, step);
+    mulStep = static_cast<uint64_t>(static_cast<u128>(mulStep) * mulStep % modulus);
+  }
+  R.X = a * R.X + b;
+  R.Y = apply(power, R.Y);
+  const uint64_t t = static_cast<uint64_t>(static_cast<u128>(mulPower) * ((static_cast<uint64_t>(R.C) << 32) | R.Z) % modulus);
+  R.C = static_cast<uint32_t>(t >> 32);
+  R.Z = static_cast<uint32_t>(t);
+  return R;
+}
+
+// Independent runs of draws interleaved in one loop, so that the processor overlaps their steps.
+constexpr int kChains = 8;
+
+}  // namespace GrainNoise
+
+void TPhotoNoise_Effect::AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool Shifted) {
+  AddUniformNoisePasses(Bitmap, Range, &Shifted, 1);
+}
+
+void TPhotoNoise_Effect::AddUniformNoisePasses(TBitmap32& Bitmap, int32_t Range, const bool* Shifted, int Passes) {
+  TPlxRandom& thread = PlxThreadRandom();
+  const int64_t n = static_cast<int64_t>(Bitmap.Width()) * Bitmap.Height();
+  if (n <= 0 || Passes <= 0) return;
+  // Pass p draws numbers p n .. p n + n - 1 of the thread's run, one per pixel in order; the pixels
+  // are cut into kChains runs, each drawn from the generator jumped to its first number. The sum
+  // of a pixel's offsets is added once: adding modulo 256 in turn gives the same bytes.
+  constexpr int kMaxPasses = 4;
+  Passes = std::min(Passes, kMaxPasses);
+  const int64_t length = (n + GrainNoise::kChains - 1) / GrainNoise::kChains;
+  TPlxRandom chain[kMaxPasses][GrainNoise::kChains];
+  int64_t offset[kMaxPasses];
+  // A range below 1 draws nothing.
+  const int64_t drawn = Range > 0 ? 1 : 0;
+  for (int p = 0; p < Passes; ++p) {
+    offset[p] = Shifted[p] ? Range / 2 : -(Range / 2);
+    for (int k = 0; k < GrainNoise::kChains; ++k)
+      chain[p][k] = GrainNoise::Jumped(thread, static_cast<uint64_t>(drawn * (p * n + std::min<int64_t>(k * length, n))));
+  }
+  const TPlxRandom after = GrainNoise::Jumped(thread, static_cast<uint64_t>(drawn * Passes * n));
+  const auto draw = [Range](TPlxRandom& R) -> int64_t {
+    return Range > 0 ? std::min(R.NextInt(static_cast<uint32_t>(Range)), Range - 1) : 0;
+  };
+  TColor32* px = Bitmap.Bits();
+  const auto addTo = [](TColor32& P, uint32_t O) {
+    const TColor32 c = P;
+    P = (c & 0xFF000000u) | (((c >> 16) + O) & 0xFF) << 16 | (((c >> 8) + O) & 0xFF) << 8 | ((c + O) & 0xFF);
+  };
+  for (int64_t i = 0; i < length; ++i) {
+    for (int k = 0; k < GrainNoise::kChains; ++k) {
+      const int64_t at = k * length + i;
+      if (at >= n) continue;  // the last run may be shorter
+      int64_t sum = 0;
+      for (int p = 0; p < Passes; ++p) sum += draw(chain[p][k]) + offset[p];
+      addTo(px[at], static_cast<uint32_t>(sum));
+    }
+  }
+  thread = after;
 }
 
 void TPhotoNoise_Effect::CombineNoise(TBitmap32& Frame, const TBitmap32& Grain, uint32_t M) {
@@ -234,12 +327,9 @@ void TPhotoNoise_Effect::CombineNoise(TBitmap32& Frame, const TBitmap32& Grain, 
 void TPhotoNoise_Effect::PaintFastNoise(TBitmap32& Frame, bool Second) {
   if (FGrain.Width() != Frame.Width() || FGrain.Height() != Frame.Height()) FGrain.SetSize(Frame.Width(), Frame.Height());
   FGrain.Clear(0xFF4E4E4Eu);
-  if (!Second) {
-    for (int i = 0; i < 3; ++i) AddUniformNoise(FGrain, NoiseVal, false);
-  } else {
-    AddUniformNoise(FGrain, NoiseVal, true);
-    AddUniformNoise(FGrain, NoiseVal, false);
-  }
+  static constexpr bool kFirst[3] = {false, false, false}, kSecond[2] = {true, false};
+  if (!Second) AddUniformNoisePasses(FGrain, NoiseVal, kFirst, 3);
+  else AddUniformNoisePasses(FGrain, NoiseVal, kSecond, 2);
   CombineNoise(Frame, FGrain, Second ? 50 : 77);
 }
 

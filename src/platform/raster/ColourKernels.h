@@ -130,6 +130,8 @@ void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N);
 void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N);
 // Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse), for i < N.
 void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse);
+// Row[i] = SepiaPixel(TintByMaskPixel(Row[i], Mask[i], Color, Inverse)), for i < N.
+void TintSepiaRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse);
 // Brightness is R + G + B. Adds to Counts[k] how many Row[i] have a brightness of at least
 // Thresholds[k], for k < 8.
 void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]);

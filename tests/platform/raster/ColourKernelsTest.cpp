@@ -91,13 +91,18 @@ TEST(ColourKernels, RowsOfEveryLengthGiveTheRule) {
 TEST(ColourKernels, TintAndBrightnessRowsGiveTheRule) {
   using namespace ColourKernels;
   // Colours whose alpha makes the weight reach 255, stay inside, or never leave 0.
-  const TColor32 colours[] = {0xFFFF8000u, 0xC0123456u, 0x80FFFFFFu, 0x00ABCDEFu};
+  // Opaque black has a form of its own in the tint-and-sepia row.
+  const TColor32 colours[] = {0xFFFF8000u, 0xC0123456u, 0x80FFFFFFu, 0x00ABCDEFu, 0xFF000000u};
   ForEachSimdTarget([&] {
     for (int len : {1, 3, 7, 15, 17, 1921})
       for (int start : {0, 1, 3}) {
         TBitmap32 source, mask;
         FillRandom(source, len + start, 1, static_cast<uint32_t>(len * 5 + start));
         FillRandom(mask, len + start, 1, static_cast<uint32_t>(len * 3 + start + 1));
+        // Mask pixels of luminance 0 and 255, where the weight meets its ends.
+        for (int i = 0; i < len + start; ++i)
+          if (i % 5 == 1) mask.Bits()[i] = 0x7F000000u;
+          else if (i % 7 == 2) mask.Bits()[i] = 0x00FFFFFFu;
         for (const TColor32 colour : colours)
           for (const bool inverse : {false, true}) {
             std::vector<TColor32> row(source.Bits(), source.Bits() + len + start);
@@ -105,6 +110,13 @@ TEST(ColourKernels, TintAndBrightnessRowsGiveTheRule) {
             for (int i = 0; i < len + start; ++i) {
               const TColor32 want = i < start ? source.Bits()[i] : TintByMaskPixel(source.Bits()[i], mask.Bits()[i], colour, inverse);
               ASSERT_EQ(row[i], want) << "colour " << colour << " inverse " << inverse << " length " << len << " at " << i;
+            }
+            row.assign(source.Bits(), source.Bits() + len + start);
+            TintSepiaRow(row.data() + start, mask.Bits() + start, len, colour, inverse);
+            for (int i = 0; i < len + start; ++i) {
+              const TColor32 want =
+                  i < start ? source.Bits()[i] : SepiaPixel(TintByMaskPixel(source.Bits()[i], mask.Bits()[i], colour, inverse));
+              ASSERT_EQ(row[i], want) << "sepia, colour " << colour << " inverse " << inverse << " length " << len << " at " << i;
             }
           }
         for (const uint32_t threshold : {0u, 1u, 383u, 600u, 765u, 766u}) {
