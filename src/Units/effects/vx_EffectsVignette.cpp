@@ -4,12 +4,14 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
+#include "platform/raster/EffectKernels.h"
 #include "plx/PlxFlatFilter.h"
 #include "plx/PlxUtils.h"
 
@@ -213,62 +215,66 @@ void TPhotoNoise_Effect::CopyFrom(const TImageEffect* Effect) {
 
 namespace GrainNoise {
 
-// The generator as Steps calls of Next would leave it, in O(log Steps). Its three parts jump apart:
-// the congruential part as a composed affine map; the shift register as a power of its 32 x 32 bit
-// matrix; the multiply-with-carry part, whose state t = C x 2^32 + Z steps as t := a t mod
-// (a x 2^32 - 1) (with 2^32 the inverse of a modulo that number).
-TPlxRandom Jumped(TPlxRandom R, uint64_t Steps) {
-  if (Steps == 0) return R;
-  // X := A X + B, composed.
-  uint32_t a = 1, b = 0, stepA = 69069u, stepB = 12345u;
-  // Y := M Y, M given by the images of the 32 unit vectors.
-  using TBitMatrix = std::array<uint32_t, 32>;
-  const auto apply = [](const TBitMatrix& M, uint32_t V) {
-    uint32_t out = 0;
-    for (int j = 0; j < 32; ++j)
-      if (V >> j & 1u) out ^= M[static_cast<size_t>(j)];
-    return out;
-  };
-  const auto compose = [&](const TBitMatrix& M, const TBitMatrix& N) {  // M after N
-    TBitMatrix out;
-    for (size_t j = 0; j < 32; ++j) out[j] = apply(M, N[j]);
-    return out;
-  };
-  TBitMatrix step, power;
-  for (int j = 0; j < 32; ++j) {
-    uint32_t y = 1u << j;
-    y ^= y << 13;
-    y ^= y >> 17;
-    y ^= y << 5;
-    step[static_cast<size_t>(j)] = y;
-    power[static_cast<size_t>(j)] = 1u << j;
-  }
-  using u128 = unsigned __int128;
-  constexpr uint64_t kMul = 698769069ull;
-  const uint64_t modulus = (kMul << 32) - 1;
-  uint64_t mulPower = 1, mulStep = kMul;
-  for (uint64_t k = Steps; k != 0; k >>= 1) {
-    if (k & 1) {
-      a *= stepA;
-      b = b * stepA + stepB;
-      power = compose(step, power);
-      mulPower = static_cast<uint64_t>(static_cast<u128>(mulPower) * mulStep % modulus);
-    }
-    stepB = stepB * stepA + stepB;
-    stepA *= stepA;
-    step = compose(step, step);
-    mulStep = static_cast<uint64_t>(static_cast<u128>(mulStep) * mulStep % modulus);
-  }
-  R.X = a * R.X + b;
-  R.Y = apply(power, R.Y);
-  const uint64_t t = static_cast<uint64_t>(static_cast<u128>(mulPower) * ((static_cast<uint64_t>(R.C) << 32) | R.Z) % modulus);
-  R.C = static_cast<uint32_t>(t >> 32);
-  R.Z = static_cast<uint32_t>(t);
-  return R;
+// The change that Steps calls of the generator's Next make, found in O(log Steps) and applied to
+// any state at once. Its three parts jump apart: the congruential part as a composed affine map; the
+// shift register as a power of its 32 x 32 bit matrix; the multiply-with-carry part, whose state
+// t = C x 2^32 + Z steps as t := a t mod (a x 2^32 - 1) (2^32 being the inverse of a modulo it).
+using TBitMatrix = std::array<uint32_t, 32>;  // the images of the 32 unit vectors
+uint32_t BitApply(const TBitMatrix& M, uint32_t V) {
+  uint32_t out = 0;
+  for (size_t j = 0; j < 32; ++j)
+    if (V >> j & 1u) out ^= M[j];
+  return out;
 }
+TBitMatrix BitCompose(const TBitMatrix& M, const TBitMatrix& N) {  // M after N
+  TBitMatrix out;
+  for (size_t j = 0; j < 32; ++j) out[j] = BitApply(M, N[j]);
+  return out;
+}
+using u128 = unsigned __int128;
+constexpr uint64_t kMwcMul = 698769069ull;
+constexpr uint64_t kMwcModulus = (kMwcMul << 32) - 1;
 
-// Independent runs of draws interleaved in one loop, so that the processor overlaps their steps.
-constexpr int kChains = 8;
+struct TJump {
+  uint32_t A = 1, B = 0;  // X := A X + B
+  TBitMatrix M;           // Y := M Y
+  uint64_t Mul = 1;       // t := Mul t mod kMwcModulus
+
+  explicit TJump(uint64_t Steps) {
+    uint32_t stepA = 69069u, stepB = 12345u;
+    TBitMatrix step;
+    for (size_t j = 0; j < 32; ++j) {
+      uint32_t y = 1u << j;
+      y ^= y << 13;
+      y ^= y >> 17;
+      y ^= y << 5;
+      step[j] = y;
+      M[j] = 1u << j;
+    }
+    uint64_t mulStep = kMwcMul;
+    for (uint64_t k = Steps; k != 0; k >>= 1) {
+      if (k & 1) {
+        A *= stepA;
+        B = B * stepA + stepB;
+        M = BitCompose(step, M);
+        Mul = static_cast<uint64_t>(static_cast<u128>(Mul) * mulStep % kMwcModulus);
+      }
+      if (k == 1) break;
+      stepB = stepB * stepA + stepB;
+      stepA *= stepA;
+      step = BitCompose(step, step);
+      mulStep = static_cast<uint64_t>(static_cast<u128>(mulStep) * mulStep % kMwcModulus);
+    }
+  }
+  TPlxRandom operator()(TPlxRandom R) const {
+    R.X = A * R.X + B;
+    R.Y = BitApply(M, R.Y);
+    const auto t = static_cast<uint64_t>(static_cast<u128>(Mul) * ((static_cast<uint64_t>(R.C) << 32) | R.Z) % kMwcModulus);
+    R.C = static_cast<uint32_t>(t >> 32);
+    R.Z = static_cast<uint32_t>(t);
+    return R;
+  }
+};
 
 }  // namespace GrainNoise
 
@@ -277,43 +283,57 @@ void TPhotoNoise_Effect::AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool 
 }
 
 void TPhotoNoise_Effect::AddUniformNoisePasses(TBitmap32& Bitmap, int32_t Range, const bool* Shifted, int Passes) {
+  using namespace EffectKernels;
   TPlxRandom& thread = PlxThreadRandom();
   const int64_t n = static_cast<int64_t>(Bitmap.Width()) * Bitmap.Height();
   if (n <= 0 || Passes <= 0) return;
-  // Pass p draws numbers p n .. p n + n - 1 of the thread's run, one per pixel in order; the pixels
-  // are cut into kChains runs, each drawn from the generator jumped to its first number. The sum
-  // of a pixel's offsets is added once: adding modulo 256 in turn gives the same bytes.
+  // Pass p draws numbers p n .. p n + n - 1 of the thread's run, one per pixel in order. The pixels
+  // are cut into kNoiseStreams runs, each drawn by a stream started from the thread's generator
+  // jumped to the run's first number, all streams at once. The sum of a pixel's offsets is added
+  // once: adding modulo 256 in turn gives the same bytes.
   constexpr int kMaxPasses = 4;
   Passes = std::min(Passes, kMaxPasses);
-  const int64_t length = (n + GrainNoise::kChains - 1) / GrainNoise::kChains;
-  TPlxRandom chain[kMaxPasses][GrainNoise::kChains];
-  int64_t offset[kMaxPasses];
+  const int64_t length = (n + kNoiseStreams - 1) / kNoiseStreams;
   // A range below 1 draws nothing.
   const int64_t drawn = Range > 0 ? 1 : 0;
+  TNoiseStreams streams[kMaxPasses];
+  int64_t offset[kMaxPasses];
+  // Streams of a pass start length numbers apart (a run starting at or past n draws nothing used).
+  const GrainNoise::TJump byRun(static_cast<uint64_t>(drawn * length)), byPass(static_cast<uint64_t>(drawn * n));
+  TPlxRandom passStart = thread;
   for (int p = 0; p < Passes; ++p) {
     offset[p] = Shifted[p] ? Range / 2 : -(Range / 2);
-    for (int k = 0; k < GrainNoise::kChains; ++k)
-      chain[p][k] = GrainNoise::Jumped(thread, static_cast<uint64_t>(drawn * (p * n + std::min<int64_t>(k * length, n))));
+    TPlxRandom r = passStart;
+    for (int k = 0; k < kNoiseStreams; ++k) {
+      streams[p].X[k] = r.X;
+      streams[p].Y[k] = r.Y;
+      streams[p].Z[k] = r.Z;
+      streams[p].C[k] = r.C;
+      r = byRun(r);
+    }
+    passStart = byPass(passStart);
   }
-  const TPlxRandom after = GrainNoise::Jumped(thread, static_cast<uint64_t>(drawn * Passes * n));
-  const auto draw = [Range](TPlxRandom& R) -> int64_t {
-    return Range > 0 ? std::min(R.NextInt(static_cast<uint32_t>(Range)), Range - 1) : 0;
-  };
+  thread = passStart;
+  // Blocks of steps: the sums of every stream, then added to the runs' pixels. The last runs may be
+  // shorter or empty; their streams draw past the pass's end into numbers nobody uses.
+  constexpr int32_t kBlock = 256;
+  std::vector<int64_t> sums(static_cast<size_t>(kBlock) * kNoiseStreams);
   TColor32* px = Bitmap.Bits();
-  const auto addTo = [](TColor32& P, uint32_t O) {
-    const TColor32 c = P;
-    P = (c & 0xFF000000u) | (((c >> 16) + O) & 0xFF) << 16 | (((c >> 8) + O) & 0xFF) << 8 | ((c + O) & 0xFF);
-  };
-  for (int64_t i = 0; i < length; ++i) {
-    for (int k = 0; k < GrainNoise::kChains; ++k) {
-      const int64_t at = k * length + i;
-      if (at >= n) continue;  // the last run may be shorter
-      int64_t sum = 0;
-      for (int p = 0; p < Passes; ++p) sum += draw(chain[p][k]) + offset[p];
-      addTo(px[at], static_cast<uint32_t>(sum));
+  for (int64_t j0 = 0; j0 < length; j0 += kBlock) {
+    const auto steps = static_cast<int32_t>(std::min<int64_t>(kBlock, length - j0));
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int p = 0; p < Passes; ++p) NoiseDrawsAdd(streams[p], steps, Range, offset[p], sums.data());
+    for (int k = 0; k < kNoiseStreams; ++k) {
+      const int64_t first = k * length + j0;
+      const int64_t count = std::min<int64_t>(steps, n - first);
+      for (int64_t j = 0; j < count; ++j) {
+        const auto o = static_cast<uint32_t>(sums[static_cast<size_t>(j * kNoiseStreams + k)]);
+        TColor32& pixel = px[first + j];
+        const TColor32 c = pixel;
+        pixel = (c & 0xFF000000u) | (((c >> 16) + o) & 0xFF) << 16 | (((c >> 8) + o) & 0xFF) << 8 | ((c + o) & 0xFF);
+      }
     }
   }
-  thread = after;
 }
 
 void TPhotoNoise_Effect::CombineNoise(TBitmap32& Frame, const TBitmap32& Grain, uint32_t M) {

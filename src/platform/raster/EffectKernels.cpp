@@ -132,6 +132,72 @@ void NoiseCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, 
   else NoiseRow<false>(F, B, N, M);
 }
 
+void NoiseDrawsAddImpl(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out) {
+  if (Range <= 0) {
+    for (int64_t j = 0; j < int64_t{Steps} * kNoiseStreams; ++j) Out[j] += Offset;
+    return;
+  }
+#if HWY_TARGET != HWY_SCALAR
+  // Streams in 64-bit lanes, each part's 32-bit value in the lower half; the multiply-with-carry
+  // product needs the whole lane.
+  const hn::ScalableTag<uint64_t> d;
+  const hn::Repartition<uint32_t, decltype(d)> d32;
+  const hn::RebindToSigned<decltype(d)> di;
+  const hn::Repartition<double, decltype(d)> df;
+  using V = hn::Vec<decltype(d)>;
+  constexpr size_t kMaxVectors = kNoiseStreams;
+  const size_t lanes = hn::Lanes(d);
+  if (lanes <= kNoiseStreams && kNoiseStreams % lanes == 0) {
+    const size_t vectors = kNoiseStreams / lanes;
+    V x[kMaxVectors], y[kMaxVectors], z[kMaxVectors], c[kMaxVectors];
+    alignas(64) uint64_t buf[kNoiseStreams];
+    const auto load = [&](const uint32_t* From, V* To) {
+      for (int k = 0; k < kNoiseStreams; ++k) buf[k] = From[k];
+      for (size_t v = 0; v < vectors; ++v) To[v] = hn::LoadU(d, buf + v * lanes);
+    };
+    const auto store = [&](const V* From, uint32_t* To) {
+      for (size_t v = 0; v < vectors; ++v) hn::StoreU(From[v], d, buf + v * lanes);
+      for (int k = 0; k < kNoiseStreams; ++k) To[k] = static_cast<uint32_t>(buf[k]);
+    };
+    load(S.X, x);
+    load(S.Y, y);
+    load(S.Z, z);
+    load(S.C, c);
+    const V low = hn::Set(d, 0xFFFFFFFFull);
+    const auto mulX = hn::Set(d32, 69069u), mulZ = hn::Set(d32, 698769069u);
+    const V addX = hn::Set(d, 12345u);
+    const auto scale = hn::Set(df, 4294967295.0), range = hn::Set(df, static_cast<double>(static_cast<uint32_t>(Range)));
+    const auto last = hn::Set(di, Range - 1), offset = hn::Set(di, Offset);
+    for (int32_t j = 0; j < Steps; ++j) {
+      int64_t* out = Out + static_cast<size_t>(j) * kNoiseStreams;
+      for (size_t v = 0; v < vectors; ++v) {
+        x[v] = hn::And(hn::Add(hn::MulEven(hn::BitCast(d32, x[v]), mulX), addX), low);
+        V yv = y[v];
+        yv = hn::Xor(yv, hn::And(hn::ShiftLeft<13>(yv), low));
+        yv = hn::Xor(yv, hn::ShiftRight<17>(yv));
+        yv = hn::Xor(yv, hn::And(hn::ShiftLeft<5>(yv), low));
+        y[v] = yv;
+        const V t = hn::Add(hn::MulEven(hn::BitCast(d32, z[v]), mulZ), c[v]);
+        c[v] = hn::ShiftRight<32>(t);
+        z[v] = hn::And(t, low);
+        const V next = hn::And(hn::Add(hn::Add(x[v], y[v]), z[v]), low);
+        const auto q = hn::Mul(hn::Div(hn::ConvertTo(df, hn::BitCast(di, next)), scale), range);
+        const auto draw = hn::Min(hn::ConvertTo(di, q), last);
+        int64_t* o = out + v * lanes;
+        hn::StoreU(hn::Add(hn::LoadU(di, o), hn::Add(draw, offset)), di, o);
+      }
+    }
+    store(x, S.X);
+    store(y, S.Y);
+    store(z, S.Z);
+    store(c, S.C);
+    return;
+  }
+#endif
+  for (int32_t j = 0; j < Steps; ++j)
+    for (int k = 0; k < kNoiseStreams; ++k) Out[static_cast<size_t>(j) * kNoiseStreams + k] += NoiseDraw(S, k, Range) + Offset;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace EffectKernels
 HWY_AFTER_NAMESPACE();
@@ -159,6 +225,11 @@ namespace EffectKernels {
 
 HWY_EXPORT(MaskCombineRowImpl);
 HWY_EXPORT(NoiseCombineRowImpl);
+HWY_EXPORT(NoiseDrawsAddImpl);
+
+void NoiseDrawsAdd(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out) {
+  HWY_DYNAMIC_DISPATCH(NoiseDrawsAddImpl)(S, Steps, Range, Offset, Out);
+}
 
 void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
   HWY_DYNAMIC_DISPATCH(MaskCombineRowImpl)(F, B, N, M, Rule);
