@@ -43,11 +43,12 @@ HWY_INLINE V32 BlendByMask(D32 d, V32 Cr, V32 Cg, V32 Cb, V32 F, V32 B, V32 M) {
   return hn::IfThenElse(hn::Eq(w, hn::Zero(d)), B, result);
 }
 
-// The soft light of channels F over B from the table.
-HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Table) {
+// The soft light of channels F over B from the byte table (a quarter of the 32-bit table's size,
+// so far more of it stays in the caches): 32-bit reads at byte offsets, the low byte kept.
+HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Bytes) {
   const hn::RebindToSigned<D32> di;
-  const auto index = hn::BitCast(di, hn::Or(hn::ShiftLeft<8>(Fc), Bc));
-  return hn::GatherIndex(d, Table, index);
+  const auto offset = hn::BitCast(di, hn::Or(hn::ShiftLeft<8>(Fc), Bc));
+  return hn::And(hn::GatherOffset(d, Bytes, offset), hn::Set(d, 0xFFu));
 }
 
 template <int Rule>
@@ -83,7 +84,7 @@ void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
   const V32 m = hn::Set(d, M);
-  const uint32_t* table = SoftLightTable();
+  const uint32_t* table = SoftLightByteTable();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i);
     // Where the layer is transparent the frame stays.
@@ -110,7 +111,7 @@ void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
   const V32 m = hn::Set(d, M);
-  const uint32_t* table = SoftLightTable();
+  const uint32_t* table = SoftLightByteTable();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i), b = hn::LoadU(d, B + i);
     const V32 fr = Channel<16>(d, f), fg = Channel<8>(d, f), fb = Channel<0>(d, f);
@@ -216,6 +217,19 @@ const uint32_t* SoftLightTable() {
     auto t = std::make_unique<std::array<uint32_t, 65536>>();
     for (int a = 0; a < 256; ++a)
       for (int b = 0; b < 256; ++b) (*t)[static_cast<size_t>(a * 256 + b)] = static_cast<uint32_t>(SoftLightChannel(a, b));
+    return t;
+  }();
+  return table->data();
+}
+
+const uint32_t* SoftLightByteTable() {
+  // Built once; the static's initialisation is thread-safe. Read 32 bits at a time from any entry,
+  // so three bytes of padding follow the last.
+  static const std::unique_ptr<std::array<uint32_t, 65536 / 4 + 1>> table = [] {
+    auto t = std::make_unique<std::array<uint32_t, 65536 / 4 + 1>>();
+    t->fill(0);
+    const uint32_t* words = SoftLightTable();
+    for (size_t i = 0; i < 65536; ++i) (*t)[i / 4] |= (words[i] & 0xFFu) << (8 * (i % 4));
     return t;
   }();
   return table->data();

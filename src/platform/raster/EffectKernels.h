@@ -31,6 +31,9 @@ inline TColor32 BlendColor32ByMask(TColor32 F, TColor32 B, uint32_t M) {
 int32_t SoftLightChannel(int32_t A, int32_t B);
 // The same from a table built once: SoftLightTable()[A * 256 + B].
 const uint32_t* SoftLightTable();
+// The same as bytes, four to a word in memory order (entry i is byte i of the table), for the
+// vector kernels' reads at byte offsets.
+const uint32_t* SoftLightByteTable();
 
 // Every colour channel through SoftLightChannel(F channel, B channel), alpha of B.
 inline TColor32 SoftLightPixel(TColor32 F, TColor32 B) {
