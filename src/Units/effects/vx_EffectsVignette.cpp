@@ -338,10 +338,12 @@ void TPhotoNoise_Effect::AddUniformNoisePasses(TBitmap32& Bitmap, int32_t Range,
 
 void TPhotoNoise_Effect::CombineNoise(TBitmap32& Frame, const TBitmap32& Grain, uint32_t M) {
   const TRect clip = Frame.ClipRect();
+  // The whole frame turns opaque: in the combine's own sweep when the clip covers it.
+  const bool whole = clip == TRect(0, 0, Frame.Width(), Frame.Height());
   for (int32_t y = clip.Top; y < clip.Bottom; ++y)
     EffectKernels::NoiseCombineRow(Grain.ScanLine(y) + clip.Left, Frame.ScanLine(y) + clip.Left, clip.Right - clip.Left, M,
-                    PHNType == phnFast1);
-  Frame.ResetAlpha(255);
+                    PHNType == phnFast1, whole);
+  if (!whole) Frame.ResetAlpha(255);
 }
 
 void TPhotoNoise_Effect::PaintFastNoise(TBitmap32& Frame, bool Second) {

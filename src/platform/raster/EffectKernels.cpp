@@ -78,39 +78,43 @@ HWY_INLINE V32 OverlayLanes(D32 d, V32 f, V32 b) {
 #endif
 
 template <int Rule>
-void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
+void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alpha) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  const V32 m = hn::Set(d, M);
+  const V32 m = hn::Set(d, M), alpha = hn::Set(d, Alpha);
   const uint32_t* table = SoftLightByteTable();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i);
     // Where the layer is transparent the frame stays.
-    if (hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Zero(d)))) continue;
-    hn::StoreU(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), d, B + i);
+    if (hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Zero(d)))) {
+      if (Alpha != 0) hn::StoreU(hn::Or(hn::LoadU(d, B + i), alpha), d, B + i);
+      continue;
+    }
+    hn::StoreU(hn::Or(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), alpha), d, B + i);
   }
 #endif
-  for (; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, Rule);
+  for (; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, Rule) | Alpha;
 }
 
-void MaskCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
+void MaskCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule, bool Opaque) {
+  const TColor32 alpha = Opaque ? 0xFF000000u : 0;
   switch (Rule) {
-    case 0: MaskRow<0>(F, B, N, M); break;
-    case 1: MaskRow<1>(F, B, N, M); break;
-    case 2: MaskRow<2>(F, B, N, M); break;
-    default: MaskRow<3>(F, B, N, M); break;
+    case 0: MaskRow<0>(F, B, N, M, alpha); break;
+    case 1: MaskRow<1>(F, B, N, M, alpha); break;
+    case 2: MaskRow<2>(F, B, N, M, alpha); break;
+    default: MaskRow<3>(F, B, N, M, alpha); break;
   }
 }
 
 template <bool SoftLight>
-void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
+void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alpha) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  const V32 m = hn::Set(d, M);
+  const V32 m = hn::Set(d, M), alpha = hn::Set(d, Alpha);
   const uint32_t* table = SoftLightByteTable();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i), b = hn::LoadU(d, B + i);
@@ -122,15 +126,16 @@ void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
                         f, b, m);
     else
       out = BlendByMask(d, OverlayLanes(d, fr, br), OverlayLanes(d, fg, bg), OverlayLanes(d, fb, bb), f, b, m);
-    hn::StoreU(out, d, B + i);
+    hn::StoreU(hn::Or(out, alpha), d, B + i);
   }
 #endif
-  for (; i < N; ++i) B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight);
+  for (; i < N; ++i) B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight) | Alpha;
 }
 
-void NoiseCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
-  if (SoftLight) NoiseRow<true>(F, B, N, M);
-  else NoiseRow<false>(F, B, N, M);
+void NoiseCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight, bool Opaque) {
+  const TColor32 alpha = Opaque ? 0xFF000000u : 0;
+  if (SoftLight) NoiseRow<true>(F, B, N, M, alpha);
+  else NoiseRow<false>(F, B, N, M, alpha);
 }
 
 void NoiseDrawsAddImpl(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out) {
@@ -245,11 +250,11 @@ void NoiseDrawsAdd(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offse
   HWY_DYNAMIC_DISPATCH(NoiseDrawsAddImpl)(S, Steps, Range, Offset, Out);
 }
 
-void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
-  HWY_DYNAMIC_DISPATCH(MaskCombineRowImpl)(F, B, N, M, Rule);
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule, bool Opaque) {
+  HWY_DYNAMIC_DISPATCH(MaskCombineRowImpl)(F, B, N, M, Rule, Opaque);
 }
-void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
-  HWY_DYNAMIC_DISPATCH(NoiseCombineRowImpl)(F, B, N, M, SoftLight);
+void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight, bool Opaque) {
+  HWY_DYNAMIC_DISPATCH(NoiseCombineRowImpl)(F, B, N, M, SoftLight, Opaque);
 }
 
 }  // namespace EffectKernels

@@ -119,9 +119,10 @@ inline int64_t NoiseDraw(TNoiseStreams& S, int K, int32_t Range) {
 // Steps times, for every stream K: Out[j x 16 + K] += NoiseDraw(S, K, Range) + Offset, j < Steps.
 void NoiseDrawsAdd(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out);
 
-// B[i] = MaskCombinePixel(F[i], B[i], M, Rule) for i < N, M in 0..255.
-void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule);
-// B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight) for i < N, M in 0..255.
-void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight);
+// B[i] = MaskCombinePixel(F[i], B[i], M, Rule) for i < N, M in 0..255; with Opaque the alpha
+// of every B[i] becomes 255 as well.
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule, bool Opaque = false);
+// B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight) for i < N, M in 0..255; Opaque as above.
+void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight, bool Opaque = false);
 
 }  // namespace EffectKernels

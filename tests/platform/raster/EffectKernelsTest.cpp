@@ -53,19 +53,28 @@ TEST(EffectKernels, AllBytePairsOfTheChannelRules) {
 TEST(EffectKernels, RandomRowsOfOddLengths) {
   ForEachSimdTarget([] {
     for (size_t n : {1u, 3u, 7u, 15u, 17u, 1921u}) {
-      const std::vector<TColor32> f = EffKernelRow(n + 1, 11 + static_cast<uint32_t>(n)), b = EffKernelRow(n + 1, 99);
-      for (uint32_t m : {0u, 77u, 255u}) {
-        for (int32_t rule : {0, 1, 2, 5}) {
-          std::vector<TColor32> got(b.begin() + 1, b.end());
-          EffectKernels::MaskCombineRow(f.data() + 1, got.data(), static_cast<int32_t>(n), m, rule);
-          for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], MaskCombinePixel(f[i + 1], b[i + 1], m, rule)) << n << " " << i;
+      const std::vector<TColor32> layer = EffKernelRow(n + 1, 11 + static_cast<uint32_t>(n)), b = EffKernelRow(n + 1, 99);
+      // The layer as it is, and with its first half transparent, where whole groups are passed over.
+      std::vector<TColor32> halfClear = layer;
+      for (size_t i = 0; i <= n / 2; ++i) halfClear[i] &= 0x00FFFFFFu;
+      for (const std::vector<TColor32>* fp : {&layer, static_cast<const std::vector<TColor32>*>(&halfClear)})
+      for (uint32_t m : {0u, 77u, 255u})
+        for (const bool opaque : {false, true}) {
+          const std::vector<TColor32>& f = *fp;
+          const TColor32 alpha = opaque ? 0xFF000000u : 0;
+          for (int32_t rule : {0, 1, 2, 5}) {
+            std::vector<TColor32> got(b.begin() + 1, b.end());
+            EffectKernels::MaskCombineRow(f.data() + 1, got.data(), static_cast<int32_t>(n), m, rule, opaque);
+            for (size_t i = 0; i < n; ++i)
+              ASSERT_EQ(got[i], MaskCombinePixel(f[i + 1], b[i + 1], m, rule) | alpha) << n << " " << i << " " << opaque;
+          }
+          for (bool soft : {true, false}) {
+            std::vector<TColor32> got(b.begin() + 1, b.end());
+            EffectKernels::NoiseCombineRow(f.data() + 1, got.data(), static_cast<int32_t>(n), m, soft, opaque);
+            for (size_t i = 0; i < n; ++i)
+              ASSERT_EQ(got[i], NoiseCombinePixel(f[i + 1], b[i + 1], m, soft) | alpha) << n << " " << i << " " << opaque;
+          }
         }
-        for (bool soft : {true, false}) {
-          std::vector<TColor32> got(b.begin() + 1, b.end());
-          EffectKernels::NoiseCombineRow(f.data() + 1, got.data(), static_cast<int32_t>(n), m, soft);
-          for (size_t i = 0; i < n; ++i) ASSERT_EQ(got[i], NoiseCombinePixel(f[i + 1], b[i + 1], m, soft)) << n << " " << i;
-        }
-      }
     }
   });
 }
