@@ -25,10 +25,7 @@ target_link_libraries(tm_deps INTERFACE
   qt6keychain CURL::libcurl nlohmann_json::nlohmann_json pugixml::pugixml ZLIB::ZLIB Threads::Threads
   OpenGL::OpenGL OpenGL::EGL PkgConfig::GLU
   PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::SOUNDTOUCH PkgConfig::DVDREAD ${HWY_LINK_LIBRARIES})
-# The kernels are also built for AVX-512 with the byte-permute and bit-algebra extensions (VBMI and
-# others, most AVX-512 machines since 2019), which Highway leaves out unless asked.
 target_compile_definitions(tm_deps INTERFACE
-  HWY_WANT_AVX3_DL
   TM_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   TM_VERSION_MINOR=${PROJECT_VERSION_MINOR}
   TM_VERSION_PATCH=${PROJECT_VERSION_PATCH}
