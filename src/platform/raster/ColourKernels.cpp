@@ -3,6 +3,7 @@
 #include "platform/raster/ColourKernels.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/ColourKernels.cpp"
@@ -47,6 +48,74 @@ HWY_INLINE void ForRow(TColor32* Row, int32_t N, FV&& Vector, FS&& Scalar) {
   (void)Vector;
 #endif
   for (; i < N; ++i) Row[i] = Scalar(Row[i]);
+}
+
+void HslRowImpl(const THslForm& F, TColor32* Row, int32_t N) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<int32_t> d;
+  const hn::Rebind<float, decltype(d)> df;
+  using V = hn::Vec<decltype(d)>;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  int32_t* row = reinterpret_cast<int32_t*>(Row);
+  // Quotients of operands below 2^24 through float: the rounded quotient never reaches the next
+  // whole number, so truncating it gives the integer quotient.
+  const auto quotient = [&](V Num, V Den) { return hn::ConvertTo(d, hn::Div(hn::ConvertTo(df, Num), hn::ConvertTo(df, Den))); };
+  const V byte = hn::Set(d, 0xFF), zero = hn::Zero(d), one = hn::Set(d, 1), k60 = hn::Set(d, 60), k255 = hn::Set(d, 255);
+  const V k120 = hn::Set(d, 120), k240 = hn::Set(d, 240), k360 = hn::Set(d, 360);
+  const V hue = hn::Set(d, F.Hue), saturation = hn::Set(d, F.Saturation), lightness = hn::Set(d, std::abs(F.Lightness));
+  const auto curve = [&](V v) {
+    const V c = F.Lightness < 0 ? hn::Sub(v, hn::ShiftRight<8>(hn::Mul(lightness, v)))
+                                : hn::Add(v, hn::ShiftRight<8>(hn::Mul(lightness, hn::Sub(k255, v))));
+    return hn::Min(hn::Max(c, zero), k255);
+  };
+  for (; i + lanes <= N; i += lanes) {
+    const V p = hn::LoadU(d, row + i);
+    const V r = hn::And(hn::ShiftRight<16>(p), byte), g = hn::And(hn::ShiftRight<8>(p), byte), b = hn::And(p, byte);
+    const auto redOver = hn::Gt(r, g);
+    V lo = hn::IfThenElse(redOver, g, r), hi = hn::IfThenElse(redOver, r, g);
+    V base = hn::IfThenElseZero(hn::Not(redOver), k120);
+    V num = hn::Mul(hn::IfThenElse(redOver, hn::Sub(g, b), hn::Sub(b, r)), k60);
+    const auto blueOver = hn::Gt(b, hi);
+    hi = hn::IfThenElse(blueOver, b, hi);
+    base = hn::IfThenElse(blueOver, k240, base);
+    num = hn::IfThenElse(blueOver, hn::Mul(hn::Sub(r, g), k60), num);
+    lo = hn::Min(lo, b);
+    const V sum = hn::Add(hi, lo), delta = hn::Sub(hi, lo), l = hn::ShiftRight<1>(sum);
+    const auto dark = hn::Lt(l, hn::Set(d, 128));
+    const auto coloured = hn::Gt(delta, zero);
+    const V den = hn::IfThenElse(coloured, hn::IfThenElse(dark, sum, hn::Sub(hn::Set(d, 512), sum)), one);
+    V sat = quotient(hn::Mul(delta, k255), den);
+    sat = hn::Add(sat, hn::ShiftRight<8>(hn::Mul(sat, saturation)));
+    sat = hn::Min(hn::Max(hn::IfThenElseZero(coloured, sat), zero), k255);
+    V h = hn::IfThenElseZero(coloured, hn::Add(hn::Add(hue, base), quotient(num, hn::IfThenElse(coloured, delta, one))));
+    h = hn::IfThenElse(hn::Gt(h, hn::Set(d, 359)), hn::Sub(h, k360), hn::IfThenElse(hn::Lt(h, zero), hn::Add(h, k360), h));
+    const V m2 = hn::IfThenElse(dark, hn::Mul(l, hn::Add(sat, k255)), hn::Sub(hn::Mul(hn::Add(l, sat), k255), hn::Mul(l, sat)));
+    const V m1 = hn::Sub(hn::Mul(hn::Set(d, 511), l), m2);
+    // The sextant of the hue: past 60, 120, 180, 240, 300.
+    const auto s1 = hn::Gt(h, hn::Set(d, 59)), s2 = hn::Gt(h, hn::Set(d, 119)), s3 = hn::Gt(h, hn::Set(d, 179)),
+               s4 = hn::Gt(h, hn::Set(d, 239)), s5 = hn::Gt(h, hn::Set(d, 299));
+    const V x = hn::IfThenElse(
+        s5, hn::Sub(k360, h),
+        hn::IfThenElse(s4, hn::Sub(h, k240),
+                       hn::IfThenElse(s3, hn::Sub(k240, h), hn::IfThenElse(s2, hn::Sub(h, k120), hn::IfThenElse(s1, hn::Sub(k120, h), h)))));
+    const V t = quotient(hn::Add(hn::Mul(m1, k60), hn::Mul(hn::Sub(m2, m1), x)), hn::Set(d, 15300));
+    // The first sextant divides by 255 where the others shift by 8.
+    const V top = hn::IfThenElse(s1, hn::ShiftRight<8>(m2), quotient(m2, k255));
+    const V bottom = hn::IfThenElse(s1, hn::ShiftRight<8>(m1), quotient(m1, k255));
+    const V nr = hn::IfThenElse(s5, top, hn::IfThenElse(s4, t, hn::IfThenElse(s2, bottom, hn::IfThenElse(s1, t, top))));
+    const V ng = hn::IfThenElse(s4, bottom, hn::IfThenElse(s3, t, hn::IfThenElse(s1, top, t)));
+    const V nb = hn::IfThenElse(s2, hn::IfThenElse(s5, t, hn::IfThenElse(s3, top, t)), bottom);
+    const auto channel = [&](V c) { return curve(hn::Min(hn::Max(c, zero), k255)); };
+    const V grey = curve(l);
+    const auto greyish = hn::Eq(sat, zero);
+    const V cr = hn::IfThenElse(greyish, grey, channel(nr)), cg = hn::IfThenElse(greyish, grey, channel(ng)),
+            cb = hn::IfThenElse(greyish, grey, channel(nb));
+    const V alpha = hn::And(p, hn::Set(d, static_cast<int32_t>(0xFF000000u)));
+    hn::StoreU(hn::Or(alpha, hn::Or(hn::Or(hn::ShiftLeft<16>(cr), hn::ShiftLeft<8>(cg)), cb)), d, row + i);
+  }
+#endif
+  for (; i < N; ++i) Row[i] = HslPixel(Row[i], F);
 }
 
 void GreyRowImpl(TColor32* Row, int32_t N) {
@@ -397,6 +466,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace ColourKernels {
 
+HWY_EXPORT(HslRowImpl);
 HWY_EXPORT(GreyRowImpl);
 HWY_EXPORT(SepiaRowImpl);
 HWY_EXPORT(MonochromeRowImpl);
@@ -411,6 +481,7 @@ HWY_EXPORT(TintSepiaRowImpl);
 HWY_EXPORT(BrightCountsRowImpl);
 HWY_EXPORT(BrightPixelsRowImpl);
 
+void HslRow(const THslForm& F, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(HslRowImpl)(F, Row, N); }
 void GreyRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(GreyRowImpl)(Row, N); }
 void SepiaRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(SepiaRowImpl)(Row, N); }
 void MonochromeRow(TColor32* Row, int32_t N, uint32_t Threshold, TColor32 Light, TColor32 Dark, bool KeepAlpha) {

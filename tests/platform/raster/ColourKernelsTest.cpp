@@ -63,6 +63,10 @@ TEST(ColourKernels, RowsOfEveryLengthGiveTheRule) {
   const TChannelScales scales[] = {{89784, 40000, 131072}, {(1u << 24) - 1, 1, 65536}, {32768, 98304, 65535}};
   for (const TChannelScales& k : scales)
     all.push_back({"scales", [k](TColor32* r, int32_t n) { ScalesRow(k, r, n); }, [k](TColor32 p) { return ScalesPixel(p, k); }});
+  // Hue, saturation and lightness at the limits of the form (every colour is tried below).
+  const THslForm hslForms[] = {{-180, -255, 255}, {180, 29236, -255}, {-77, -100, 77}, {179, 255, 1}};
+  for (const THslForm& f : hslForms)
+    all.push_back({"hsl", [f](TColor32* r, int32_t n) { HslRow(f, r, n); }, [f](TColor32 p) { return HslPixel(p, f); }});
   ForEachSimdTarget([&] {
     for (const TColourCase& c : all)
       for (int len : {1, 3, 7, 15, 17, 1921})
@@ -203,4 +207,24 @@ TEST(WhiteBalance, NeutralPicturesStayAndACastOnTheBrightestIsRemoved) {
   TBitmap32 empty;
   WhiteBalanceBitmap32(empty);
   EXPECT_TRUE(empty.Empty());
+}
+
+// Hue, saturation and lightness: every colour for the plain form and for one that turns, saturates
+// and darkens.
+TEST(ColourKernels, HslRowGivesTheRuleForEveryColour) {
+  using namespace ColourKernels;
+  const THslForm everyColour[] = {{0, 0, 0}, {40, 41, -20}};
+  std::vector<TColor32> all(1u << 24);
+  for (uint32_t c = 0; c < all.size(); ++c) all[c] = ((c * 37u) << 24) | c;
+  for (const THslForm& f : everyColour) {
+    std::vector<TColor32> want(all.size());
+    for (size_t i = 0; i < all.size(); ++i) want[i] = HslPixel(all[i], f);
+    ForEachSimdTarget([&] {
+      std::vector<TColor32> got = all;
+      HslRow(f, got.data(), static_cast<int32_t>(got.size()));
+      const size_t at = static_cast<size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+      ASSERT_EQ(at, got.size()) << "form " << f.Hue << "/" << f.Saturation << "/" << f.Lightness << " colour "
+                                << all[std::min(at, all.size() - 1)];
+    });
+  }
 }
