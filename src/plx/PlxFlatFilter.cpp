@@ -23,25 +23,6 @@ inline TColor32 Rgb(uint32_t R, uint32_t G, uint32_t B) { return (R << 16) | (G 
 
 inline uint32_t Luminance(TColor32 C) { return ColourKernels::Luminance(C); }
 
-// Exact division of 0 <= N <= 65535 by 1 <= D <= 512 through a table of reciprocals:
-// N div D = (N x (Trunc(2^32 / D) + 1)) shr 32 while N x D < 2^32.
-struct TReciprocals {
-  std::array<uint64_t, 513> Of{};
-  TReciprocals() {
-    for (uint64_t d = 1; d < Of.size(); ++d) Of[d] = (uint64_t(1) << 32) / d + 1;
-  }
-  uint32_t Divide(uint32_t N, uint32_t D) const { return static_cast<uint32_t>((N * Of[D]) >> 32); }
-  // Truncating toward zero, for |N| <= 65535.
-  int32_t Divide(int32_t N, uint32_t D) const {
-    return N < 0 ? -static_cast<int32_t>(Divide(static_cast<uint32_t>(-N), D)) : static_cast<int32_t>(Divide(static_cast<uint32_t>(N), D));
-  }
-};
-
-const TReciprocals& Reciprocals() {
-  static const TReciprocals table;
-  return table;
-}
-
 inline uint32_t ClampByte(int64_t V) { return static_cast<uint32_t>(std::clamp<int64_t>(V, 0, 255)); }
 
 // The clip rectangle, cut to the bitmap once more so that no routine can step outside the buffer.
@@ -445,9 +426,14 @@ void TintAndSepiaBitmap32(TBitmap32& Bitmap, const TBitmap32& Mask, TColor32 Col
   const TRect r = MaskArea(Bitmap, Mask);  // inside the clip
   for (int32_t y = clip.Top; y < clip.Bottom; ++y) {
     TColor32* row = Bitmap.ScanLine(y);
-    if (y >= r.Top && y < r.Bottom)
-      ColourKernels::TintByMaskRow(row + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
-    ColourKernels::SepiaRow(row + clip.Left, clip.Width());
+    if (y < r.Top || y >= r.Bottom || r.IsEmpty()) {
+      ColourKernels::SepiaRow(row + clip.Left, clip.Width());
+      continue;
+    }
+    // Tinted and toned in one sweep where the mask lies, toned only beside it.
+    ColourKernels::SepiaRow(row + clip.Left, r.Left - clip.Left);
+    ColourKernels::TintSepiaRow(row + r.Left, Mask.ScanLine(y - r.Top), r.Width(), Color, Inverse);
+    ColourKernels::SepiaRow(row + r.Right, clip.Right - r.Right);
   }
 }
 
@@ -466,81 +452,8 @@ void CorrectHslBitmap32(TBitmap32& Bitmap, int32_t Hue, int32_t Saturation, int3
   Saturation = std::clamp(Saturation, -255, 255);
   Lightness = std::clamp(Lightness, -255, 255);
   if (Saturation > 0) Saturation = static_cast<int32_t>(Round(std::pow(1.7, Saturation / 25.5) * 14.5));
-  uint8_t table[256];
-  for (int32_t i = 0; i < 256; ++i) {
-    const int32_t v = Lightness < 0 ? i - ((-Lightness * i) >> 8) : i + ((Lightness * (255 - i)) >> 8);
-    table[i] = static_cast<uint8_t>(std::clamp(v, 0, 255));
-  }
-  const TReciprocals& reciprocals = Reciprocals();
-  ForEachClipPixel(Bitmap, [&](TColor32& p) {
-    const int32_t r = static_cast<int32_t>(RedOf(p)), g = static_cast<int32_t>(GreenOf(p)),
-                  b = static_cast<int32_t>(BlueOf(p));
-    int32_t lo, hi, base, num;
-    if (r > g) {
-      lo = g;
-      hi = r;
-      base = 0;
-      num = (g - b) * 60;
-    } else {
-      lo = r;
-      hi = g;
-      base = 120;
-      num = (b - r) * 60;
-    }
-    if (b > hi) {
-      hi = b;
-      base = 240;
-      num = (r - g) * 60;
-    } else if (b < lo) {
-      lo = b;
-    }
-    const int32_t sum = hi + lo, delta = hi - lo, l = sum >> 1;
-    int32_t s = 0, h = 0;
-    if (delta != 0) {
-      const uint32_t d = static_cast<uint32_t>(delta);
-      s = static_cast<int32_t>(reciprocals.Divide(d * 255, static_cast<uint32_t>(l < 128 ? sum : 512 - sum)));
-      h = Hue + base + reciprocals.Divide(num, d);
-      s += (s * Saturation) >> 8;  // arithmetic: a negative saturation lowers s
-    }
-    s = std::clamp(s, 0, 255);
-    if (h > 359) h -= 360;
-    else if (h < 0) h += 360;
-    if (s == 0) {
-      const uint32_t v = table[l];
-      p = AlphaBits(p) | Rgb(v, v, v);
-      return;
-    }
-    const int32_t m2 = l < 128 ? l * (s + 255) : (l + s) * 255 - l * s;
-    const int32_t m1 = 511 * l - m2;
-    const auto t = [&](int32_t x) { return (m1 * 60 + (m2 - m1) * x) / 15300; };
-    int32_t nr, ng, nb;
-    if (h < 60) {
-      nr = m2 / 255;
-      ng = t(h);
-      nb = m1 / 255;
-    } else if (h < 120) {
-      nr = t(120 - h);
-      ng = m2 >> 8;
-      nb = m1 >> 8;
-    } else if (h < 180) {
-      nr = m1 >> 8;
-      ng = m2 >> 8;
-      nb = t(h - 120);
-    } else if (h < 240) {
-      nr = m1 >> 8;
-      ng = t(240 - h);
-      nb = m2 >> 8;
-    } else if (h < 300) {
-      nr = t(h - 240);
-      ng = m1 >> 8;
-      nb = m2 >> 8;
-    } else {
-      nr = m2 >> 8;
-      ng = m1 >> 8;
-      nb = t(360 - h);
-    }
-    p = AlphaBits(p) | Rgb(table[std::clamp(nr, 0, 255)], table[std::clamp(ng, 0, 255)], table[std::clamp(nb, 0, 255)]);
-  });
+  const ColourKernels::THslForm form{Hue, Saturation, Lightness};
+  ForEachClipRow(Bitmap, [&](TColor32* Row, int32_t N) { ColourKernels::HslRow(form, Row, N); });
 }
 
 // --- Brightness, contrast and saturation ---------------------------------------------------------

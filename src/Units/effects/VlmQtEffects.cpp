@@ -115,7 +115,7 @@ bool TVlmQtEffects::OnPaint(TBitmap32& ABitmap32) {
   if (!AutoImproveProcDLL || !ColorCorrectionProcDLL || !BlurProcDLL || !AvrBrightProcDLL || !Lut3DProcDLL) return false;
   try {
     if (ABitmap32.Empty()) return true;
-    TBitmap32 copy;
+    TBitmap32& copy = FAlphaCopy;
     TBitmap32* target = &ABitmap32;
     if (FAlpha != 100) {
       copy.Assign(ABitmap32);

@@ -98,6 +98,8 @@ public:
   TBitmap32 BlurBitmap;
 
 private:
+  // The corrected copy that a partial Alpha blends back, kept while the frame size stays.
+  TBitmap32 FAlphaCopy;
   void LoadDLL();
 
   int32_t FAlpha = 100;

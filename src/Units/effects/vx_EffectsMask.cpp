@@ -106,10 +106,12 @@ void TNewCoolMaskEffect::OnPaint32(TBitmap32& Bitmap) {
     if (!MakeMaskBitmap(Bitmap.Width(), Bitmap.Height())) return;
   const TRect clip = Bitmap.ClipRect();
   const uint32_t m = FEffectLayer.MasterAlpha();
+  // The whole frame turns opaque: in the combine's own sweep when the clip covers it.
+  const bool whole = clip == TRect(0, 0, Bitmap.Width(), Bitmap.Height());
   for (int32_t y = clip.Top; y < clip.Bottom; ++y)
     EffectKernels::MaskCombineRow(FEffectLayer.ScanLine(y) + clip.Left, Bitmap.ScanLine(y) + clip.Left, clip.Right - clip.Left, m,
-                   FInsideMaskEffectIndex);
-  Bitmap.ResetAlpha(255);
+                   FInsideMaskEffectIndex, whole);
+  if (!whole) Bitmap.ResetAlpha(255);
 }
 
 void TNewCoolMaskEffect::SaveToXML(TProjectFile& XML, TElementDocXML* RootElement) {

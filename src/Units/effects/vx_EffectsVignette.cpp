@@ -2,13 +2,16 @@
 
 #include <QFileInfo>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
+#include "platform/raster/EffectKernels.h"
 #include "plx/PlxFlatFilter.h"
 #include "plx/PlxUtils.h"
 
@@ -210,36 +213,145 @@ void TPhotoNoise_Effect::CopyFrom(const TImageEffect* Effect) {
   }
 }
 
+namespace GrainNoise {
+
+// The change that Steps calls of the generator's Next make, found in O(log Steps) and applied to
+// any state at once. Its three parts jump apart: the congruential part as a composed affine map; the
+// shift register as a power of its 32 x 32 bit matrix; the multiply-with-carry part, whose state
+// t = C x 2^32 + Z steps as t := a t mod (a x 2^32 - 1) (2^32 being the inverse of a modulo it).
+using TBitMatrix = std::array<uint32_t, 32>;  // the images of the 32 unit vectors
+uint32_t BitApply(const TBitMatrix& M, uint32_t V) {
+  uint32_t out = 0;
+  for (size_t j = 0; j < 32; ++j)
+    if (V >> j & 1u) out ^= M[j];
+  return out;
+}
+TBitMatrix BitCompose(const TBitMatrix& M, const TBitMatrix& N) {  // M after N
+  TBitMatrix out;
+  for (size_t j = 0; j < 32; ++j) out[j] = BitApply(M, N[j]);
+  return out;
+}
+using u128 = unsigned __int128;
+constexpr uint64_t kMwcMul = 698769069ull;
+constexpr uint64_t kMwcModulus = (kMwcMul << 32) - 1;
+
+struct TJump {
+  uint32_t A = 1, B = 0;  // X := A X + B
+  TBitMatrix M;           // Y := M Y
+  uint64_t Mul = 1;       // t := Mul t mod kMwcModulus
+
+  explicit TJump(uint64_t Steps) {
+    uint32_t stepA = 69069u, stepB = 12345u;
+    TBitMatrix step;
+    for (size_t j = 0; j < 32; ++j) {
+      uint32_t y = 1u << j;
+      y ^= y << 13;
+      y ^= y >> 17;
+      y ^= y << 5;
+      step[j] = y;
+      M[j] = 1u << j;
+    }
+    uint64_t mulStep = kMwcMul;
+    for (uint64_t k = Steps; k != 0; k >>= 1) {
+      if (k & 1) {
+        A *= stepA;
+        B = B * stepA + stepB;
+        M = BitCompose(step, M);
+        Mul = static_cast<uint64_t>(static_cast<u128>(Mul) * mulStep % kMwcModulus);
+      }
+      if (k == 1) break;
+      stepB = stepB * stepA + stepB;
+      stepA *= stepA;
+      step = BitCompose(step, step);
+      mulStep = static_cast<uint64_t>(static_cast<u128>(mulStep) * mulStep % kMwcModulus);
+    }
+  }
+  TPlxRandom operator()(TPlxRandom R) const {
+    R.X = A * R.X + B;
+    R.Y = BitApply(M, R.Y);
+    const auto t = static_cast<uint64_t>(static_cast<u128>(Mul) * ((static_cast<uint64_t>(R.C) << 32) | R.Z) % kMwcModulus);
+    R.C = static_cast<uint32_t>(t >> 32);
+    R.Z = static_cast<uint32_t>(t);
+    return R;
+  }
+};
+
+}  // namespace GrainNoise
+
 void TPhotoNoise_Effect::AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool Shifted) {
-  TPlxRandom& random = PlxThreadRandom();
-  const int64_t half = Range / 2;
-  const size_t n = static_cast<size_t>(Bitmap.Width()) * Bitmap.Height();
-  TColor32* p = Bitmap.Bits();
-  for (size_t i = 0; i < n; ++i) {
-    const int64_t r = Range > 0 ? std::min(random.NextInt(static_cast<uint32_t>(Range)), Range - 1) : 0;
-    const auto o = static_cast<uint32_t>(Shifted ? r + half : r - half);
-    const TColor32 c = p[i];
-    p[i] = (c & 0xFF000000u) | (((c >> 16) + o) & 0xFF) << 16 | (((c >> 8) + o) & 0xFF) << 8 | ((c + o) & 0xFF);
+  AddUniformNoisePasses(Bitmap, Range, &Shifted, 1);
+}
+
+void TPhotoNoise_Effect::AddUniformNoisePasses(TBitmap32& Bitmap, int32_t Range, const bool* Shifted, int Passes) {
+  using namespace EffectKernels;
+  TPlxRandom& thread = PlxThreadRandom();
+  const int64_t n = static_cast<int64_t>(Bitmap.Width()) * Bitmap.Height();
+  if (n <= 0 || Passes <= 0) return;
+  // Pass p draws numbers p n .. p n + n - 1 of the thread's run, one per pixel in order. The pixels
+  // are cut into kNoiseStreams runs, each drawn by a stream started from the thread's generator
+  // jumped to the run's first number, all streams at once. The sum of a pixel's offsets is added
+  // once: adding modulo 256 in turn gives the same bytes.
+  constexpr int kMaxPasses = 4;
+  Passes = std::min(Passes, kMaxPasses);
+  const int64_t length = (n + kNoiseStreams - 1) / kNoiseStreams;
+  // A range below 1 draws nothing.
+  const int64_t drawn = Range > 0 ? 1 : 0;
+  TNoiseStreams streams[kMaxPasses];
+  int64_t offset[kMaxPasses];
+  // Streams of a pass start length numbers apart (a run starting at or past n draws nothing used).
+  const GrainNoise::TJump byRun(static_cast<uint64_t>(drawn * length)), byPass(static_cast<uint64_t>(drawn * n));
+  TPlxRandom passStart = thread;
+  for (int p = 0; p < Passes; ++p) {
+    offset[p] = Shifted[p] ? Range / 2 : -(Range / 2);
+    TPlxRandom r = passStart;
+    for (int k = 0; k < kNoiseStreams; ++k) {
+      streams[p].X[k] = r.X;
+      streams[p].Y[k] = r.Y;
+      streams[p].Z[k] = r.Z;
+      streams[p].C[k] = r.C;
+      r = byRun(r);
+    }
+    passStart = byPass(passStart);
+  }
+  thread = passStart;
+  // Blocks of steps: the sums of every stream, then added to the runs' pixels. The last runs may be
+  // shorter or empty; their streams draw past the pass's end into numbers nobody uses.
+  constexpr int32_t kBlock = 256;
+  std::vector<int64_t> sums(static_cast<size_t>(kBlock) * kNoiseStreams);
+  TColor32* px = Bitmap.Bits();
+  for (int64_t j0 = 0; j0 < length; j0 += kBlock) {
+    const auto steps = static_cast<int32_t>(std::min<int64_t>(kBlock, length - j0));
+    std::fill(sums.begin(), sums.end(), 0);
+    for (int p = 0; p < Passes; ++p) NoiseDrawsAdd(streams[p], steps, Range, offset[p], sums.data());
+    for (int k = 0; k < kNoiseStreams; ++k) {
+      const int64_t first = k * length + j0;
+      const int64_t count = std::min<int64_t>(steps, n - first);
+      for (int64_t j = 0; j < count; ++j) {
+        const auto o = static_cast<uint32_t>(sums[static_cast<size_t>(j * kNoiseStreams + k)]);
+        TColor32& pixel = px[first + j];
+        const TColor32 c = pixel;
+        pixel = (c & 0xFF000000u) | (((c >> 16) + o) & 0xFF) << 16 | (((c >> 8) + o) & 0xFF) << 8 | ((c + o) & 0xFF);
+      }
+    }
   }
 }
 
 void TPhotoNoise_Effect::CombineNoise(TBitmap32& Frame, const TBitmap32& Grain, uint32_t M) {
   const TRect clip = Frame.ClipRect();
+  // The whole frame turns opaque: in the combine's own sweep when the clip covers it.
+  const bool whole = clip == TRect(0, 0, Frame.Width(), Frame.Height());
   for (int32_t y = clip.Top; y < clip.Bottom; ++y)
     EffectKernels::NoiseCombineRow(Grain.ScanLine(y) + clip.Left, Frame.ScanLine(y) + clip.Left, clip.Right - clip.Left, M,
-                    PHNType == phnFast1);
-  Frame.ResetAlpha(255);
+                    PHNType == phnFast1, whole);
+  if (!whole) Frame.ResetAlpha(255);
 }
 
 void TPhotoNoise_Effect::PaintFastNoise(TBitmap32& Frame, bool Second) {
   if (FGrain.Width() != Frame.Width() || FGrain.Height() != Frame.Height()) FGrain.SetSize(Frame.Width(), Frame.Height());
   FGrain.Clear(0xFF4E4E4Eu);
-  if (!Second) {
-    for (int i = 0; i < 3; ++i) AddUniformNoise(FGrain, NoiseVal, false);
-  } else {
-    AddUniformNoise(FGrain, NoiseVal, true);
-    AddUniformNoise(FGrain, NoiseVal, false);
-  }
+  static constexpr bool kFirst[3] = {false, false, false}, kSecond[2] = {true, false};
+  if (!Second) AddUniformNoisePasses(FGrain, NoiseVal, kFirst, 3);
+  else AddUniformNoisePasses(FGrain, NoiseVal, kSecond, 2);
   CombineNoise(Frame, FGrain, Second ? 50 : 77);
 }
 

@@ -81,6 +81,8 @@ public:
   // Adds one offset per pixel to red, green and blue (wrapping): Random(Range) - Range div 2, or
   // + Range div 2 when Shifted.
   static void AddUniformNoise(TBitmap32& Bitmap, int32_t Range, bool Shifted);
+  // AddUniformNoise once per entry of Shifted (at most 4), in order, in one sweep over the pixels.
+  static void AddUniformNoisePasses(TBitmap32& Bitmap, int32_t Range, const bool* Shifted, int Passes);
 
 private:
   void PaintFastNoise(TBitmap32& Frame, bool Second);

@@ -225,43 +225,9 @@ void lut3d(int32_t w, int32_t h, uint32_t* px, const char* utf8Path, int32_t opa
   if (op == 0) return;
   const std::shared_ptr<const TLut3D> table = ReadLut3DFile(QString::fromUtf8(utf8Path));
   if (!table) return;
-  const int32_t n = table->N;
-  // Per byte: the lower grid index and the fraction toward the next.
-  int32_t index[256];
-  float frac[256];
-  for (int v = 0; v < 256; ++v) {
-    const double pos = v * (n - 1) / 255.0;
-    index[v] = std::min(static_cast<int32_t>(pos), n - 2);
-    frac[v] = static_cast<float>(pos - index[v]);
-  }
-  const uint16_t* t = table->Triples.data();
-  const size_t strideG = static_cast<size_t>(n), strideB = static_cast<size_t>(n) * n;
-  const float blend = static_cast<float>(op) / 100.0f;
-  const size_t count = CcCount(w, h);
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t p = px[i];
-    const uint32_t rc = (p >> 16) & 0xFF, gc = (p >> 8) & 0xFF, bc = p & 0xFF;
-    const float fr = frac[rc], fg = frac[gc], fb = frac[bc];
-    const uint16_t* c000 = t + 3 * (static_cast<size_t>(index[rc]) + strideG * index[gc] + strideB * index[bc]);
-    const uint16_t* c100 = c000 + 3;
-    const uint16_t* c010 = c000 + 3 * strideG;
-    const uint16_t* c110 = c010 + 3;
-    const uint16_t* c001 = c000 + 3 * strideB;
-    const uint16_t* c101 = c001 + 3;
-    const uint16_t* c011 = c001 + 3 * strideG;
-    const uint16_t* c111 = c011 + 3;
-    uint32_t out = p & 0xFF000000u;
-    const uint32_t source[3] = {rc, gc, bc};
-    for (int c = 0; c < 3; ++c) {
-      const float x00 = c000[c] + (c100[c] - c000[c]) * fr, x10 = c010[c] + (c110[c] - c010[c]) * fr;
-      const float x01 = c001[c] + (c101[c] - c001[c]) * fr, x11 = c011[c] + (c111[c] - c011[c]) * fr;
-      const float y0 = x00 + (x10 - x00) * fg, y1 = x01 + (x11 - x01) * fg;
-      const float v = (y0 + (y1 - y0) * fb) / 257.0f;
-      const float mixed = static_cast<float>(source[c]) + (v - static_cast<float>(source[c])) * blend;
-      out |= CcByte(mixed) << (16 - 8 * c);
-    }
-    px[i] = out;
-  }
+  CorrectionKernels::TLut3DForm form;
+  CorrectionKernels::Lut3DFormSet(form, table->Triples.data(), table->N, static_cast<float>(op) / 100.0f);
+  for (int32_t y = 0; y < h; ++y) CorrectionKernels::Lut3DRow(form, px + static_cast<size_t>(y) * static_cast<size_t>(w), w);
 }
 
 }  // namespace ColorCorrection

@@ -3,6 +3,7 @@
 #include "platform/raster/ColourKernels.h"
 
 #include <algorithm>
+#include <cstdlib>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/ColourKernels.cpp"
@@ -26,6 +27,13 @@ HWY_INLINE VC LuminanceV(DC d, VC P) {
 }
 HWY_INLINE VC AlphaOf(DC d, VC P) { return hn::And(P, hn::Set(d, 0xFF000000u)); }
 HWY_INLINE VC RgbV(VC R, VC G, VC B) { return hn::Or(hn::Or(hn::ShiftLeft<16>(R), hn::ShiftLeft<8>(G)), B); }
+HWY_INLINE VC SepiaV(DC d, VC p) {
+  const auto l = LuminanceV(d, p);
+  const auto r = hn::Min(hn::Add(l, hn::Set(d, 49u)), hn::Set(d, 255u));
+  const auto g = hn::Sub(hn::Max(l, hn::Set(d, 14u)), hn::Set(d, 14u));
+  const auto b = hn::Sub(hn::Max(l, hn::Set(d, 56u)), hn::Set(d, 56u));
+  return hn::Or(AlphaOf(d, p), RgbV(r, g, b));
+}
 #endif
 
 // Runs Vector over whole groups of lanes and Scalar over the last pixels.
@@ -40,6 +48,74 @@ HWY_INLINE void ForRow(TColor32* Row, int32_t N, FV&& Vector, FS&& Scalar) {
   (void)Vector;
 #endif
   for (; i < N; ++i) Row[i] = Scalar(Row[i]);
+}
+
+void HslRowImpl(const THslForm& F, TColor32* Row, int32_t N) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<int32_t> d;
+  const hn::Rebind<float, decltype(d)> df;
+  using V = hn::Vec<decltype(d)>;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  int32_t* row = reinterpret_cast<int32_t*>(Row);
+  // Quotients of operands below 2^24 through float: the rounded quotient never reaches the next
+  // whole number, so truncating it gives the integer quotient.
+  const auto quotient = [&](V Num, V Den) { return hn::ConvertTo(d, hn::Div(hn::ConvertTo(df, Num), hn::ConvertTo(df, Den))); };
+  const V byte = hn::Set(d, 0xFF), zero = hn::Zero(d), one = hn::Set(d, 1), k60 = hn::Set(d, 60), k255 = hn::Set(d, 255);
+  const V k120 = hn::Set(d, 120), k240 = hn::Set(d, 240), k360 = hn::Set(d, 360);
+  const V hue = hn::Set(d, F.Hue), saturation = hn::Set(d, F.Saturation), lightness = hn::Set(d, std::abs(F.Lightness));
+  const auto curve = [&](V v) {
+    const V c = F.Lightness < 0 ? hn::Sub(v, hn::ShiftRight<8>(hn::Mul(lightness, v)))
+                                : hn::Add(v, hn::ShiftRight<8>(hn::Mul(lightness, hn::Sub(k255, v))));
+    return hn::Min(hn::Max(c, zero), k255);
+  };
+  for (; i + lanes <= N; i += lanes) {
+    const V p = hn::LoadU(d, row + i);
+    const V r = hn::And(hn::ShiftRight<16>(p), byte), g = hn::And(hn::ShiftRight<8>(p), byte), b = hn::And(p, byte);
+    const auto redOver = hn::Gt(r, g);
+    V lo = hn::IfThenElse(redOver, g, r), hi = hn::IfThenElse(redOver, r, g);
+    V base = hn::IfThenElseZero(hn::Not(redOver), k120);
+    V num = hn::Mul(hn::IfThenElse(redOver, hn::Sub(g, b), hn::Sub(b, r)), k60);
+    const auto blueOver = hn::Gt(b, hi);
+    hi = hn::IfThenElse(blueOver, b, hi);
+    base = hn::IfThenElse(blueOver, k240, base);
+    num = hn::IfThenElse(blueOver, hn::Mul(hn::Sub(r, g), k60), num);
+    lo = hn::Min(lo, b);
+    const V sum = hn::Add(hi, lo), delta = hn::Sub(hi, lo), l = hn::ShiftRight<1>(sum);
+    const auto dark = hn::Lt(l, hn::Set(d, 128));
+    const auto coloured = hn::Gt(delta, zero);
+    const V den = hn::IfThenElse(coloured, hn::IfThenElse(dark, sum, hn::Sub(hn::Set(d, 512), sum)), one);
+    V sat = quotient(hn::Mul(delta, k255), den);
+    sat = hn::Add(sat, hn::ShiftRight<8>(hn::Mul(sat, saturation)));
+    sat = hn::Min(hn::Max(hn::IfThenElseZero(coloured, sat), zero), k255);
+    V h = hn::IfThenElseZero(coloured, hn::Add(hn::Add(hue, base), quotient(num, hn::IfThenElse(coloured, delta, one))));
+    h = hn::IfThenElse(hn::Gt(h, hn::Set(d, 359)), hn::Sub(h, k360), hn::IfThenElse(hn::Lt(h, zero), hn::Add(h, k360), h));
+    const V m2 = hn::IfThenElse(dark, hn::Mul(l, hn::Add(sat, k255)), hn::Sub(hn::Mul(hn::Add(l, sat), k255), hn::Mul(l, sat)));
+    const V m1 = hn::Sub(hn::Mul(hn::Set(d, 511), l), m2);
+    // The sextant of the hue: past 60, 120, 180, 240, 300.
+    const auto s1 = hn::Gt(h, hn::Set(d, 59)), s2 = hn::Gt(h, hn::Set(d, 119)), s3 = hn::Gt(h, hn::Set(d, 179)),
+               s4 = hn::Gt(h, hn::Set(d, 239)), s5 = hn::Gt(h, hn::Set(d, 299));
+    const V x = hn::IfThenElse(
+        s5, hn::Sub(k360, h),
+        hn::IfThenElse(s4, hn::Sub(h, k240),
+                       hn::IfThenElse(s3, hn::Sub(k240, h), hn::IfThenElse(s2, hn::Sub(h, k120), hn::IfThenElse(s1, hn::Sub(k120, h), h)))));
+    const V t = quotient(hn::Add(hn::Mul(m1, k60), hn::Mul(hn::Sub(m2, m1), x)), hn::Set(d, 15300));
+    // The first sextant divides by 255 where the others shift by 8.
+    const V top = hn::IfThenElse(s1, hn::ShiftRight<8>(m2), quotient(m2, k255));
+    const V bottom = hn::IfThenElse(s1, hn::ShiftRight<8>(m1), quotient(m1, k255));
+    const V nr = hn::IfThenElse(s5, top, hn::IfThenElse(s4, t, hn::IfThenElse(s2, bottom, hn::IfThenElse(s1, t, top))));
+    const V ng = hn::IfThenElse(s4, bottom, hn::IfThenElse(s3, t, hn::IfThenElse(s1, top, t)));
+    const V nb = hn::IfThenElse(s2, hn::IfThenElse(s5, t, hn::IfThenElse(s3, top, t)), bottom);
+    const auto channel = [&](V c) { return curve(hn::Min(hn::Max(c, zero), k255)); };
+    const V grey = curve(l);
+    const auto greyish = hn::Eq(sat, zero);
+    const V cr = hn::IfThenElse(greyish, grey, channel(nr)), cg = hn::IfThenElse(greyish, grey, channel(ng)),
+            cb = hn::IfThenElse(greyish, grey, channel(nb));
+    const V alpha = hn::And(p, hn::Set(d, static_cast<int32_t>(0xFF000000u)));
+    hn::StoreU(hn::Or(alpha, hn::Or(hn::Or(hn::ShiftLeft<16>(cr), hn::ShiftLeft<8>(cg)), cb)), d, row + i);
+  }
+#endif
+  for (; i < N; ++i) Row[i] = HslPixel(Row[i], F);
 }
 
 void GreyRowImpl(TColor32* Row, int32_t N) {
@@ -62,11 +138,7 @@ void SepiaRowImpl(TColor32* Row, int32_t N) {
       Row, N,
       [](auto d, auto p) {
 #if HWY_TARGET != HWY_SCALAR
-        const auto l = LuminanceV(d, p);
-        const auto r = hn::Min(hn::Add(l, hn::Set(d, 49u)), hn::Set(d, 255u));
-        const auto g = hn::Sub(hn::Max(l, hn::Set(d, 14u)), hn::Set(d, 14u));
-        const auto b = hn::Sub(hn::Max(l, hn::Set(d, 56u)), hn::Set(d, 56u));
-        return hn::Or(AlphaOf(d, p), RgbV(r, g, b));
+        return SepiaV(d, p);
 #else
         (void)d;
         return p;
@@ -110,7 +182,48 @@ void RotateChannelsRowImpl(TColor32* Row, int32_t N, bool Direction) {
       [&](TColor32 p) { return RotateChannelsPixel(p, Direction); });
 }
 
+#if HWY_TARGET == HWY_AVX3_DL
+// Byte look-ups through two-table byte permutes (VBMI), which Highway does not wrap in this version:
+// a 256-entry byte table is four 64-byte vectors; the low seven bits of each byte pick an entry
+// of the lower or upper half, bit 7 picks the half. Far faster than gathers on every machine that
+// has them.
+struct TByteTable {
+  __m512i Q[4];
+};
+HWY_INLINE TByteTable ByteTableOf(const uint32_t (&Table)[256], int Shift) {
+  const hn::Full512<uint32_t> d;
+  const hn::Full128<uint8_t> d8;
+  TByteTable t;
+  alignas(64) uint8_t bytes[256];
+  for (int k = 0; k < 256; k += 16)
+    hn::StoreU(hn::DemoteTo(d8, hn::BitCast(hn::RebindToSigned<decltype(d)>(), hn::And(hn::ShiftRightSame(hn::LoadU(d, Table + k), Shift), hn::Set(d, 0xFFu)))), d8, bytes + k);
+  for (int q = 0; q < 4; ++q) t.Q[q] = _mm512_load_si512(bytes + 64 * q);
+  return t;
+}
+HWY_INLINE __m512i ByteLookup(const TByteTable& T, __m512i V, __mmask64 High) {
+  return _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(T.Q[0], V, T.Q[1]), High,
+                              _mm512_permutex2var_epi8(T.Q[2], V, T.Q[3]));
+}
+#endif
+
 void TablesRowImpl(const TChannelTables& T, TColor32* Row, int32_t N) {
+#if HWY_TARGET == HWY_AVX3_DL
+  int32_t i = 0;
+  if (N >= 64) {
+    const TByteTable r = ByteTableOf(T.R, 16), g = ByteTableOf(T.G, 8), b = ByteTableOf(T.B, 0);
+    // Byte k of a pixel: 0 blue, 1 green, 2 red, 3 alpha (kept).
+    const __mmask64 blue = 0x1111111111111111ull, green = blue << 1, red = blue << 2;
+    for (; i + 16 <= N; i += 16) {
+      const __m512i p = _mm512_loadu_si512(Row + i);
+      const __mmask64 high = _mm512_movepi8_mask(p);
+      __m512i out = _mm512_mask_mov_epi8(p, blue, ByteLookup(b, p, high));
+      out = _mm512_mask_mov_epi8(out, green, ByteLookup(g, p, high));
+      out = _mm512_mask_mov_epi8(out, red, ByteLookup(r, p, high));
+      _mm512_storeu_si512(Row + i, out);
+    }
+  }
+  for (; i < N; ++i) Row[i] = TablesPixel(Row[i], T);
+#else
   ForRow(
       Row, N,
       [&](auto d, auto p) {
@@ -128,6 +241,7 @@ void TablesRowImpl(const TChannelTables& T, TColor32* Row, int32_t N) {
 #endif
       },
       [&](TColor32 p) { return TablesPixel(p, T); });
+#endif
 }
 
 // Lighten (true) or darken each colour channel by K.
@@ -207,27 +321,27 @@ void ScalesRowImpl(const TChannelScales& S, TColor32* Row, int32_t N) {
       [&](TColor32 p) { return ScalesPixel(p, S); });
 }
 
-void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
-  int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
-  const DC d;
-  const hn::RebindToSigned<DC> di;
-  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  const auto byte = hn::Set(d, 0xFFu);
-  const auto alpha = hn::Set(di, static_cast<int32_t>(Color >> 24));
-  const auto color = hn::Set(d, Color);
-  const auto full = hn::Set(di, 255), zero = hn::Zero(di), below = hn::Set(di, 254), above = hn::Set(di, 1);
-  // The blend in 16-bit lanes: blue and red in the even halves of a pixel, green (and alpha, which
-  // is replaced afterwards) in the odd ones; every product is at most 255 x 255.
-  const hn::Repartition<uint16_t, DC> d16;
-  const auto low16 = hn::Set(d, 0x00FF00FFu);
-  const auto colorEven = hn::BitCast(d16, hn::And(color, low16)),
-             colorOdd = hn::BitCast(d16, hn::And(hn::ShiftRight<8>(color), low16));
-  for (; i + lanes <= N; i += lanes) {
-    const auto p = hn::LoadU(d, Row + i);
-    const auto l = hn::BitCast(di, LuminanceV(d, hn::LoadU(d, Mask + i)));
-    const auto w = hn::Sub(alpha, Inverse ? l : hn::Sub(full, l));
+// TintByMaskPixel on whole vectors, for one colour and direction.
+struct TTintV {
+  DC d;
+  hn::RebindToSigned<DC> di;
+  hn::Repartition<uint16_t, DC> d16;
+  VC color, low16, byte;
+  hn::Vec<hn::RebindToSigned<DC>> alpha, full, zero, below, above;
+  hn::Vec<hn::Repartition<uint16_t, DC>> colorEven, colorOdd;
+  bool inverse;
+  TTintV(TColor32 Color, bool Inverse)
+      : color(hn::Set(d, Color)), low16(hn::Set(d, 0x00FF00FFu)), byte(hn::Set(d, 0xFFu)),
+        alpha(hn::Set(di, static_cast<int32_t>(Color >> 24))), full(hn::Set(di, 255)), zero(hn::Zero(di)),
+        below(hn::Set(di, 254)), above(hn::Set(di, 1)), colorEven(hn::BitCast(d16, hn::And(color, low16))),
+        colorOdd(hn::BitCast(d16, hn::And(hn::ShiftRight<8>(color), low16))), inverse(Inverse) {}
+  HWY_INLINE VC operator()(VC p, VC m) const {
+    const auto l = hn::BitCast(di, LuminanceV(d, m));
+    const auto w = hn::Sub(alpha, inverse ? l : hn::Sub(full, l));
     const auto wc = hn::BitCast(d, hn::Min(hn::Max(w, zero), full));
+    // The blend in 16-bit lanes: blue and red in the even halves of a pixel, green (and alpha,
+    // which is replaced afterwards) in the odd ones; every product is at most 255 x 255.
     const auto w16 = hn::BitCast(d16, hn::Or(wc, hn::ShiftLeft<16>(wc)));
     const auto iw16 = hn::Sub(hn::Set(d16, 255), w16);
     const auto one = [&](auto colour, auto c) {
@@ -236,12 +350,51 @@ void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 
     const auto even = hn::BitCast(d, one(colorEven, hn::BitCast(d16, hn::And(p, low16))));
     const auto odd = hn::BitCast(d, one(colorOdd, hn::BitCast(d16, hn::And(hn::ShiftRight<8>(p), low16))));
     const auto mixed = hn::Or(AlphaOf(d, p), hn::Or(even, hn::ShiftLeft<8>(hn::And(odd, byte))));
-    const auto out = hn::IfThenElse(hn::RebindMask(d, hn::Gt(w, below)), color,
-                                    hn::IfThenElse(hn::RebindMask(d, hn::Lt(w, above)), p, mixed));
-    hn::StoreU(out, d, Row + i);
+    return hn::IfThenElse(hn::RebindMask(d, hn::Gt(w, below)), color,
+                          hn::IfThenElse(hn::RebindMask(d, hn::Lt(w, above)), p, mixed));
   }
+};
+#endif
+
+void TintByMaskRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const TTintV tint(Color, Inverse);
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(tint.d));
+  for (; i + lanes <= N; i += lanes)
+    hn::StoreU(tint(hn::LoadU(tint.d, Row + i), hn::LoadU(tint.d, Mask + i)), tint.d, Row + i);
 #endif
   for (; i < N; ++i) Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse);
+}
+
+void TintSepiaRowImpl(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const DC d;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
+  if (Color == 0xFF000000u && Inverse) {
+    // Opaque black through the mask's luminance L: L 0 gives black, 255 keeps the pixel, and in
+    // between each channel c becomes (L x c) shr 8 (the black share adds nothing).
+    const hn::Repartition<uint16_t, DC> d16;
+    const auto low16 = hn::Set(d, 0x00FF00FFu), black = hn::Set(d, 0xFF000000u), zero = hn::Zero(d),
+               top = hn::Set(d, 255u);
+    for (; i + lanes <= N; i += lanes) {
+      const auto p = hn::LoadU(d, Row + i);
+      const auto l = LuminanceV(d, hn::LoadU(d, Mask + i));
+      const auto l16 = hn::BitCast(d16, hn::Or(l, hn::ShiftLeft<16>(l)));
+      const auto even = hn::ShiftRight<8>(hn::Mul(l16, hn::BitCast(d16, hn::And(p, low16))));
+      const auto odd = hn::ShiftRight<8>(hn::Mul(l16, hn::BitCast(d16, hn::And(hn::ShiftRight<8>(p), low16))));
+      const auto mixed = hn::Or(AlphaOf(d, p), hn::Or(hn::BitCast(d, even), hn::ShiftLeft<8>(hn::And(hn::BitCast(d, odd), hn::Set(d, 0xFFu)))));
+      const auto tinted = hn::IfThenElse(hn::Eq(l, zero), black, hn::IfThenElse(hn::Eq(l, top), p, mixed));
+      hn::StoreU(SepiaV(d, tinted), d, Row + i);
+    }
+  } else {
+    const TTintV tint(Color, Inverse);
+    for (; i + lanes <= N; i += lanes)
+      hn::StoreU(SepiaV(d, tint(hn::LoadU(d, Row + i), hn::LoadU(d, Mask + i))), d, Row + i);
+  }
+#endif
+  for (; i < N; ++i) Row[i] = SepiaPixel(TintByMaskPixel(Row[i], Mask[i], Color, Inverse));
 }
 
 #if HWY_TARGET != HWY_SCALAR
@@ -313,6 +466,7 @@ HWY_AFTER_NAMESPACE();
 #if HWY_ONCE
 namespace ColourKernels {
 
+HWY_EXPORT(HslRowImpl);
 HWY_EXPORT(GreyRowImpl);
 HWY_EXPORT(SepiaRowImpl);
 HWY_EXPORT(MonochromeRowImpl);
@@ -323,9 +477,11 @@ HWY_EXPORT(DarkenRowImpl);
 HWY_EXPORT(BCSRowImpl);
 HWY_EXPORT(ScalesRowImpl);
 HWY_EXPORT(TintByMaskRowImpl);
+HWY_EXPORT(TintSepiaRowImpl);
 HWY_EXPORT(BrightCountsRowImpl);
 HWY_EXPORT(BrightPixelsRowImpl);
 
+void HslRow(const THslForm& F, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(HslRowImpl)(F, Row, N); }
 void GreyRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(GreyRowImpl)(Row, N); }
 void SepiaRow(TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(SepiaRowImpl)(Row, N); }
 void MonochromeRow(TColor32* Row, int32_t N, uint32_t Threshold, TColor32 Light, TColor32 Dark, bool KeepAlpha) {
@@ -341,6 +497,9 @@ void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(
 void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N) { HWY_DYNAMIC_DISPATCH(ScalesRowImpl)(S, Row, N); }
 void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
   HWY_DYNAMIC_DISPATCH(TintByMaskRowImpl)(Row, Mask, N, Color, Inverse);
+}
+void TintSepiaRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse) {
+  HWY_DYNAMIC_DISPATCH(TintSepiaRowImpl)(Row, Mask, N, Color, Inverse);
 }
 void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]) {
   HWY_DYNAMIC_DISPATCH(BrightCountsRowImpl)(Row, N, Thresholds, Counts);

@@ -118,7 +118,93 @@ inline TColor32 ScalesPixel(TColor32 P, const TChannelScales& S) {
          ScaleByte(P & 0xFF, S.B);
 }
 
+// Hue, saturation and lightness correction in integer arithmetic. A pixel's hue h (degrees),
+// saturation s and lightness l = (max + min) shr 1 are found, Hue is added to h (wrapped into
+// 0 .. 359), s grows by (s x Saturation) shr 8 (Saturation already the caller's factor), and the
+// colour is rebuilt from them; each rebuilt channel (or l for a grey result) then goes through the
+// lightness curve of Lightness (-255 .. 255). Quotients are truncated (all operands are
+// non-negative but the hue's, which truncates toward zero).
+struct THslForm {
+  int32_t Hue = 0;         // -180 .. 180
+  int32_t Saturation = 0;  // -255 .. 29236
+  int32_t Lightness = 0;   // -255 .. 255
+};
+inline uint32_t HslLightness(int32_t V, int32_t Lightness) {
+  const int32_t v = Lightness < 0 ? V - ((-Lightness * V) >> 8) : V + ((Lightness * (255 - V)) >> 8);
+  return static_cast<uint32_t>(std::clamp(v, 0, 255));
+}
+inline TColor32 HslPixel(TColor32 P, const THslForm& F) {
+  const int32_t r = static_cast<int32_t>((P >> 16) & 0xFF), g = static_cast<int32_t>((P >> 8) & 0xFF),
+                b = static_cast<int32_t>(P & 0xFF);
+  int32_t lo, hi, base, num;
+  if (r > g) {
+    lo = g;
+    hi = r;
+    base = 0;
+    num = (g - b) * 60;
+  } else {
+    lo = r;
+    hi = g;
+    base = 120;
+    num = (b - r) * 60;
+  }
+  if (b > hi) {
+    hi = b;
+    base = 240;
+    num = (r - g) * 60;
+  } else if (b < lo) {
+    lo = b;
+  }
+  const int32_t sum = hi + lo, delta = hi - lo, l = sum >> 1;
+  int32_t s = 0, h = 0;
+  if (delta != 0) {
+    s = delta * 255 / (l < 128 ? sum : 512 - sum);
+    h = F.Hue + base + num / delta;
+    s += (s * F.Saturation) >> 8;  // arithmetic: a negative saturation lowers s
+  }
+  s = std::clamp(s, 0, 255);
+  if (h > 359) h -= 360;
+  else if (h < 0) h += 360;
+  const TColor32 alpha = P & 0xFF000000u;
+  if (s == 0) {
+    const uint32_t v = HslLightness(l, F.Lightness);
+    return alpha | (v << 16) | (v << 8) | v;
+  }
+  const int32_t m2 = l < 128 ? l * (s + 255) : (l + s) * 255 - l * s;
+  const int32_t m1 = 511 * l - m2;
+  const auto t = [&](int32_t x) { return (m1 * 60 + (m2 - m1) * x) / 15300; };
+  int32_t nr, ng, nb;
+  if (h < 60) {
+    nr = m2 / 255;
+    ng = t(h);
+    nb = m1 / 255;
+  } else if (h < 120) {
+    nr = t(120 - h);
+    ng = m2 >> 8;
+    nb = m1 >> 8;
+  } else if (h < 180) {
+    nr = m1 >> 8;
+    ng = m2 >> 8;
+    nb = t(h - 120);
+  } else if (h < 240) {
+    nr = m1 >> 8;
+    ng = t(240 - h);
+    nb = m2 >> 8;
+  } else if (h < 300) {
+    nr = t(h - 240);
+    ng = m1 >> 8;
+    nb = m2 >> 8;
+  } else {
+    nr = m2 >> 8;
+    ng = m1 >> 8;
+    nb = t(360 - h);
+  }
+  const auto curve = [&](int32_t v) { return HslLightness(std::clamp(v, 0, 255), F.Lightness); };
+  return alpha | (curve(nr) << 16) | (curve(ng) << 8) | curve(nb);
+}
+
 // Row[i] = the rule applied to Row[i], for i < N.
+void HslRow(const THslForm& F, TColor32* Row, int32_t N);
 void GreyRow(TColor32* Row, int32_t N);
 void SepiaRow(TColor32* Row, int32_t N);
 void MonochromeRow(TColor32* Row, int32_t N, uint32_t Threshold, TColor32 Light, TColor32 Dark, bool KeepAlpha);
@@ -130,6 +216,8 @@ void BCSRow(const TBCSForm& F, TColor32* Row, int32_t N);
 void ScalesRow(const TChannelScales& S, TColor32* Row, int32_t N);
 // Row[i] = TintByMaskPixel(Row[i], Mask[i], Color, Inverse), for i < N.
 void TintByMaskRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse);
+// Row[i] = SepiaPixel(TintByMaskPixel(Row[i], Mask[i], Color, Inverse)), for i < N.
+void TintSepiaRow(TColor32* Row, const TColor32* Mask, int32_t N, TColor32 Color, bool Inverse);
 // Brightness is R + G + B. Adds to Counts[k] how many Row[i] have a brightness of at least
 // Thresholds[k], for k < 8.
 void BrightCountsRow(const TColor32* Row, int32_t N, const uint32_t Thresholds[8], uint64_t Counts[8]);

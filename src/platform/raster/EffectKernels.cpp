@@ -43,11 +43,12 @@ HWY_INLINE V32 BlendByMask(D32 d, V32 Cr, V32 Cg, V32 Cb, V32 F, V32 B, V32 M) {
   return hn::IfThenElse(hn::Eq(w, hn::Zero(d)), B, result);
 }
 
-// The soft light of channels F over B from the table.
-HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Table) {
+// The soft light of channels F over B from the byte table (a quarter of the 32-bit table's size,
+// so far more of it stays in the caches): 32-bit reads at byte offsets, the low byte kept.
+HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Bytes) {
   const hn::RebindToSigned<D32> di;
-  const auto index = hn::BitCast(di, hn::Or(hn::ShiftLeft<8>(Fc), Bc));
-  return hn::GatherIndex(d, Table, index);
+  const auto offset = hn::BitCast(di, hn::Or(hn::ShiftLeft<8>(Fc), Bc));
+  return hn::And(hn::GatherOffset(d, Bytes, offset), hn::Set(d, 0xFFu));
 }
 
 template <int Rule>
@@ -77,40 +78,44 @@ HWY_INLINE V32 OverlayLanes(D32 d, V32 f, V32 b) {
 #endif
 
 template <int Rule>
-void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
+void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alpha) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  const V32 m = hn::Set(d, M);
-  const uint32_t* table = SoftLightTable();
+  const V32 m = hn::Set(d, M), alpha = hn::Set(d, Alpha);
+  const uint32_t* table = SoftLightByteTable();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i);
     // Where the layer is transparent the frame stays.
-    if (hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Zero(d)))) continue;
-    hn::StoreU(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), d, B + i);
+    if (hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Zero(d)))) {
+      if (Alpha != 0) hn::StoreU(hn::Or(hn::LoadU(d, B + i), alpha), d, B + i);
+      continue;
+    }
+    hn::StoreU(hn::Or(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), alpha), d, B + i);
   }
 #endif
-  for (; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, Rule);
+  for (; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, Rule) | Alpha;
 }
 
-void MaskCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
+void MaskCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule, bool Opaque) {
+  const TColor32 alpha = Opaque ? 0xFF000000u : 0;
   switch (Rule) {
-    case 0: MaskRow<0>(F, B, N, M); break;
-    case 1: MaskRow<1>(F, B, N, M); break;
-    case 2: MaskRow<2>(F, B, N, M); break;
-    default: MaskRow<3>(F, B, N, M); break;
+    case 0: MaskRow<0>(F, B, N, M, alpha); break;
+    case 1: MaskRow<1>(F, B, N, M, alpha); break;
+    case 2: MaskRow<2>(F, B, N, M, alpha); break;
+    default: MaskRow<3>(F, B, N, M, alpha); break;
   }
 }
 
 template <bool SoftLight>
-void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
+void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alpha) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  const V32 m = hn::Set(d, M);
-  const uint32_t* table = SoftLightTable();
+  const V32 m = hn::Set(d, M), alpha = hn::Set(d, Alpha);
+  const uint32_t* table = SoftLightByteTable();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i), b = hn::LoadU(d, B + i);
     const V32 fr = Channel<16>(d, f), fg = Channel<8>(d, f), fb = Channel<0>(d, f);
@@ -121,15 +126,82 @@ void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M) {
                         f, b, m);
     else
       out = BlendByMask(d, OverlayLanes(d, fr, br), OverlayLanes(d, fg, bg), OverlayLanes(d, fb, bb), f, b, m);
-    hn::StoreU(out, d, B + i);
+    hn::StoreU(hn::Or(out, alpha), d, B + i);
   }
 #endif
-  for (; i < N; ++i) B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight);
+  for (; i < N; ++i) B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight) | Alpha;
 }
 
-void NoiseCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
-  if (SoftLight) NoiseRow<true>(F, B, N, M);
-  else NoiseRow<false>(F, B, N, M);
+void NoiseCombineRowImpl(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight, bool Opaque) {
+  const TColor32 alpha = Opaque ? 0xFF000000u : 0;
+  if (SoftLight) NoiseRow<true>(F, B, N, M, alpha);
+  else NoiseRow<false>(F, B, N, M, alpha);
+}
+
+void NoiseDrawsAddImpl(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out) {
+  if (Range <= 0) {
+    for (int64_t j = 0; j < int64_t{Steps} * kNoiseStreams; ++j) Out[j] += Offset;
+    return;
+  }
+#if HWY_TARGET != HWY_SCALAR
+  // Streams in 64-bit lanes, each part's 32-bit value in the lower half; the multiply-with-carry
+  // product needs the whole lane.
+  const hn::ScalableTag<uint64_t> d;
+  const hn::Repartition<uint32_t, decltype(d)> d32;
+  const hn::RebindToSigned<decltype(d)> di;
+  const hn::Repartition<double, decltype(d)> df;
+  using V = hn::Vec<decltype(d)>;
+  constexpr size_t kMaxVectors = kNoiseStreams;
+  const size_t lanes = hn::Lanes(d);
+  if (lanes <= kNoiseStreams && kNoiseStreams % lanes == 0) {
+    const size_t vectors = kNoiseStreams / lanes;
+    V x[kMaxVectors], y[kMaxVectors], z[kMaxVectors], c[kMaxVectors];
+    alignas(64) uint64_t buf[kNoiseStreams];
+    const auto load = [&](const uint32_t* From, V* To) {
+      for (int k = 0; k < kNoiseStreams; ++k) buf[k] = From[k];
+      for (size_t v = 0; v < vectors; ++v) To[v] = hn::LoadU(d, buf + v * lanes);
+    };
+    const auto store = [&](const V* From, uint32_t* To) {
+      for (size_t v = 0; v < vectors; ++v) hn::StoreU(From[v], d, buf + v * lanes);
+      for (int k = 0; k < kNoiseStreams; ++k) To[k] = static_cast<uint32_t>(buf[k]);
+    };
+    load(S.X, x);
+    load(S.Y, y);
+    load(S.Z, z);
+    load(S.C, c);
+    const V low = hn::Set(d, 0xFFFFFFFFull);
+    const auto mulX = hn::Set(d32, 69069u), mulZ = hn::Set(d32, 698769069u);
+    const V addX = hn::Set(d, 12345u);
+    const auto scale = hn::Set(df, 4294967295.0), range = hn::Set(df, static_cast<double>(static_cast<uint32_t>(Range)));
+    const auto last = hn::Set(di, Range - 1), offset = hn::Set(di, Offset);
+    for (int32_t j = 0; j < Steps; ++j) {
+      int64_t* out = Out + static_cast<size_t>(j) * kNoiseStreams;
+      for (size_t v = 0; v < vectors; ++v) {
+        x[v] = hn::And(hn::Add(hn::MulEven(hn::BitCast(d32, x[v]), mulX), addX), low);
+        V yv = y[v];
+        yv = hn::Xor(yv, hn::And(hn::ShiftLeft<13>(yv), low));
+        yv = hn::Xor(yv, hn::ShiftRight<17>(yv));
+        yv = hn::Xor(yv, hn::And(hn::ShiftLeft<5>(yv), low));
+        y[v] = yv;
+        const V t = hn::Add(hn::MulEven(hn::BitCast(d32, z[v]), mulZ), c[v]);
+        c[v] = hn::ShiftRight<32>(t);
+        z[v] = hn::And(t, low);
+        const V next = hn::And(hn::Add(hn::Add(x[v], y[v]), z[v]), low);
+        const auto q = hn::Mul(hn::Div(hn::ConvertTo(df, hn::BitCast(di, next)), scale), range);
+        const auto draw = hn::Min(hn::ConvertTo(di, q), last);
+        int64_t* o = out + v * lanes;
+        hn::StoreU(hn::Add(hn::LoadU(di, o), hn::Add(draw, offset)), di, o);
+      }
+    }
+    store(x, S.X);
+    store(y, S.Y);
+    store(z, S.Z);
+    store(c, S.C);
+    return;
+  }
+#endif
+  for (int32_t j = 0; j < Steps; ++j)
+    for (int k = 0; k < kNoiseStreams; ++k) Out[static_cast<size_t>(j) * kNoiseStreams + k] += NoiseDraw(S, k, Range) + Offset;
 }
 
 }  // namespace HWY_NAMESPACE
@@ -155,16 +227,34 @@ const uint32_t* SoftLightTable() {
   return table->data();
 }
 
+const uint32_t* SoftLightByteTable() {
+  // Built once; the static's initialisation is thread-safe. Read 32 bits at a time from any entry,
+  // so three bytes of padding follow the last.
+  static const std::unique_ptr<std::array<uint32_t, 65536 / 4 + 1>> table = [] {
+    auto t = std::make_unique<std::array<uint32_t, 65536 / 4 + 1>>();
+    t->fill(0);
+    const uint32_t* words = SoftLightTable();
+    for (size_t i = 0; i < 65536; ++i) (*t)[i / 4] |= (words[i] & 0xFFu) << (8 * (i % 4));
+    return t;
+  }();
+  return table->data();
+}
+
 namespace EffectKernels {
 
 HWY_EXPORT(MaskCombineRowImpl);
 HWY_EXPORT(NoiseCombineRowImpl);
+HWY_EXPORT(NoiseDrawsAddImpl);
 
-void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule) {
-  HWY_DYNAMIC_DISPATCH(MaskCombineRowImpl)(F, B, N, M, Rule);
+void NoiseDrawsAdd(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out) {
+  HWY_DYNAMIC_DISPATCH(NoiseDrawsAddImpl)(S, Steps, Range, Offset, Out);
 }
-void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight) {
-  HWY_DYNAMIC_DISPATCH(NoiseCombineRowImpl)(F, B, N, M, SoftLight);
+
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule, bool Opaque) {
+  HWY_DYNAMIC_DISPATCH(MaskCombineRowImpl)(F, B, N, M, Rule, Opaque);
+}
+void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight, bool Opaque) {
+  HWY_DYNAMIC_DISPATCH(NoiseCombineRowImpl)(F, B, N, M, SoftLight, Opaque);
 }
 
 }  // namespace EffectKernels

@@ -31,6 +31,9 @@ inline TColor32 BlendColor32ByMask(TColor32 F, TColor32 B, uint32_t M) {
 int32_t SoftLightChannel(int32_t A, int32_t B);
 // The same from a table built once: SoftLightTable()[A * 256 + B].
 const uint32_t* SoftLightTable();
+// The same as bytes, four to a word in memory order (entry i is byte i of the table), for the
+// vector kernels' reads at byte offsets.
+const uint32_t* SoftLightByteTable();
 
 // Every colour channel through SoftLightChannel(F channel, B channel), alpha of B.
 inline TColor32 SoftLightPixel(TColor32 F, TColor32 B) {
@@ -87,9 +90,39 @@ inline TColor32 NoiseCombinePixel(TColor32 F, TColor32 B, uint32_t M, bool SoftL
 
 namespace EffectKernels {
 
-// B[i] = MaskCombinePixel(F[i], B[i], M, Rule) for i < N, M in 0..255.
-void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule);
-// B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight) for i < N, M in 0..255.
-void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight);
+// Sixteen streams of the noise generator (a congruential part X, a shift register Y and a
+// multiply-with-carry part Z with carry C; plx's TPlxRandom is the same generator).
+constexpr int kNoiseStreams = 16;
+struct TNoiseStreams {
+  uint32_t X[kNoiseStreams], Y[kNoiseStreams], Z[kNoiseStreams], C[kNoiseStreams];
+};
+// One step of stream K: the next number, X + Y + Z after each part has stepped.
+inline uint32_t NoiseNext(TNoiseStreams& S, int K) {
+  S.X[K] = 69069u * S.X[K] + 12345u;
+  uint32_t y = S.Y[K];
+  y ^= y << 13;
+  y ^= y >> 17;
+  y ^= y << 5;
+  S.Y[K] = y;
+  const uint64_t t = 698769069ull * S.Z[K] + S.C[K];
+  S.C[K] = static_cast<uint32_t>(t >> 32);
+  S.Z[K] = static_cast<uint32_t>(t);
+  return S.X[K] + S.Y[K] + S.Z[K];
+}
+// A draw of 0 .. Range - 1 for Range > 0: Trunc(next / 4294967295.0 x Range) (in double), cut to
+// Range - 1; for Range <= 0 the stream does not step and the draw is 0.
+inline int64_t NoiseDraw(TNoiseStreams& S, int K, int32_t Range) {
+  if (Range <= 0) return 0;
+  const auto v = static_cast<int64_t>(NoiseNext(S, K) / 4294967295.0 * static_cast<uint32_t>(Range));
+  return std::min<int64_t>(static_cast<int32_t>(v), Range - 1);
+}
+// Steps times, for every stream K: Out[j x 16 + K] += NoiseDraw(S, K, Range) + Offset, j < Steps.
+void NoiseDrawsAdd(TNoiseStreams& S, int32_t Steps, int32_t Range, int64_t Offset, int64_t* Out);
+
+// B[i] = MaskCombinePixel(F[i], B[i], M, Rule) for i < N, M in 0..255; with Opaque the alpha
+// of every B[i] becomes 255 as well.
+void MaskCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, int32_t Rule, bool Opaque = false);
+// B[i] = NoiseCombinePixel(F[i], B[i], M, SoftLight) for i < N, M in 0..255; Opaque as above.
+void NoiseCombineRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, bool SoftLight, bool Opaque = false);
 
 }  // namespace EffectKernels

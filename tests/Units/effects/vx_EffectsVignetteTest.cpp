@@ -2,11 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
+#include <cstring>
+#include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsVignette.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
+#include "plx/PlxUtils.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 
@@ -106,6 +110,50 @@ TEST(VignetteGrainEffects, GrainEdgeCases) {
   // The overlay rule at its branch points.
   EXPECT_EQ(OverlayPixel(Argb(9, 255, 0, 100), Argb(7, 127, 128, 255)),
             Argb(7, (255 * 127) >> 7, 255 - ((255 * 127) >> 7), 255));
+}
+
+// The grain's noise passes are drawn by several generators jumped ahead in the thread's run: the
+// pixels and the thread's generator afterwards equal plain draws one pixel after another.
+TEST(VignetteGrainEffects, NoisePassesEqualDrawsInTurn) {
+  struct TCase {
+    int W, H;
+    int32_t Range;
+    std::vector<bool> Shifted;
+  };
+  const TCase cases[] = {{1, 1, 75, {false}},          {3, 5, 75, {false, false, false}}, {17, 9, 256, {true, false}},
+                         {64, 33, 1, {false, true}},   {7, 3, 0, {false, false}},         {5, 5, -5, {true}},
+                         {1921, 3, 75, {false, false, false}}, {9, 2, 2147483647, {true, false, true, false}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.W << "x" << c.H << " range " << c.Range << " passes " << c.Shifted.size());
+    TBitmap32 source(c.W, c.H);
+    for (int i = 0; i < c.W * c.H; ++i) source.Bits()[i] = 0x80000000u + 0x010305u * static_cast<uint32_t>(i);
+    // Start from a state no earlier test left, and put the thread's generator back afterwards.
+    const TPlxRandom saved = PlxThreadRandom();
+    TPlxRandom start = saved;
+    for (int k = 0; k < c.W + c.Range % 7 + 3; ++k) start.Next();
+    TPlxRandom reference = start;
+    TBitmap32 want;
+    want.Assign(source);
+    for (const bool shifted : c.Shifted) {
+      const int64_t half = c.Range / 2;
+      for (int i = 0; i < c.W * c.H; ++i) {
+        const int64_t r = c.Range > 0 ? std::min(reference.NextInt(static_cast<uint32_t>(c.Range)), c.Range - 1) : 0;
+        const auto o = static_cast<uint32_t>(shifted ? r + half : r - half);
+        const TColor32 p = want.Bits()[i];
+        want.Bits()[i] = (p & 0xFF000000u) | (((p >> 16) + o) & 0xFF) << 16 | (((p >> 8) + o) & 0xFF) << 8 | ((p + o) & 0xFF);
+      }
+    }
+    TBitmap32 got;
+    got.Assign(source);
+    PlxThreadRandom() = start;
+    bool flags[4];
+    for (size_t p = 0; p < c.Shifted.size(); ++p) flags[p] = c.Shifted[p];
+    TPhotoNoise_Effect::AddUniformNoisePasses(got, c.Range, flags, static_cast<int>(c.Shifted.size()));
+    const TPlxRandom after = PlxThreadRandom();
+    PlxThreadRandom() = saved;
+    EXPECT_EQ(std::memcmp(got.Bits(), want.Bits(), sizeof(TColor32) * static_cast<size_t>(c.W * c.H)), 0);
+    EXPECT_TRUE(after.X == reference.X && after.Y == reference.Y && after.Z == reference.Z && after.C == reference.C);
+  }
 }
 
 TEST(VignetteGrainEffects, StoredForms) {

@@ -63,6 +63,10 @@ TEST(ColourKernels, RowsOfEveryLengthGiveTheRule) {
   const TChannelScales scales[] = {{89784, 40000, 131072}, {(1u << 24) - 1, 1, 65536}, {32768, 98304, 65535}};
   for (const TChannelScales& k : scales)
     all.push_back({"scales", [k](TColor32* r, int32_t n) { ScalesRow(k, r, n); }, [k](TColor32 p) { return ScalesPixel(p, k); }});
+  // Hue, saturation and lightness at the limits of the form (every colour is tried below).
+  const THslForm hslForms[] = {{-180, -255, 255}, {180, 29236, -255}, {-77, -100, 77}, {179, 255, 1}};
+  for (const THslForm& f : hslForms)
+    all.push_back({"hsl", [f](TColor32* r, int32_t n) { HslRow(f, r, n); }, [f](TColor32 p) { return HslPixel(p, f); }});
   ForEachSimdTarget([&] {
     for (const TColourCase& c : all)
       for (int len : {1, 3, 7, 15, 17, 1921})
@@ -91,13 +95,18 @@ TEST(ColourKernels, RowsOfEveryLengthGiveTheRule) {
 TEST(ColourKernels, TintAndBrightnessRowsGiveTheRule) {
   using namespace ColourKernels;
   // Colours whose alpha makes the weight reach 255, stay inside, or never leave 0.
-  const TColor32 colours[] = {0xFFFF8000u, 0xC0123456u, 0x80FFFFFFu, 0x00ABCDEFu};
+  // Opaque black has a form of its own in the tint-and-sepia row.
+  const TColor32 colours[] = {0xFFFF8000u, 0xC0123456u, 0x80FFFFFFu, 0x00ABCDEFu, 0xFF000000u};
   ForEachSimdTarget([&] {
     for (int len : {1, 3, 7, 15, 17, 1921})
       for (int start : {0, 1, 3}) {
         TBitmap32 source, mask;
         FillRandom(source, len + start, 1, static_cast<uint32_t>(len * 5 + start));
         FillRandom(mask, len + start, 1, static_cast<uint32_t>(len * 3 + start + 1));
+        // Mask pixels of luminance 0 and 255, where the weight meets its ends.
+        for (int i = 0; i < len + start; ++i)
+          if (i % 5 == 1) mask.Bits()[i] = 0x7F000000u;
+          else if (i % 7 == 2) mask.Bits()[i] = 0x00FFFFFFu;
         for (const TColor32 colour : colours)
           for (const bool inverse : {false, true}) {
             std::vector<TColor32> row(source.Bits(), source.Bits() + len + start);
@@ -105,6 +114,13 @@ TEST(ColourKernels, TintAndBrightnessRowsGiveTheRule) {
             for (int i = 0; i < len + start; ++i) {
               const TColor32 want = i < start ? source.Bits()[i] : TintByMaskPixel(source.Bits()[i], mask.Bits()[i], colour, inverse);
               ASSERT_EQ(row[i], want) << "colour " << colour << " inverse " << inverse << " length " << len << " at " << i;
+            }
+            row.assign(source.Bits(), source.Bits() + len + start);
+            TintSepiaRow(row.data() + start, mask.Bits() + start, len, colour, inverse);
+            for (int i = 0; i < len + start; ++i) {
+              const TColor32 want =
+                  i < start ? source.Bits()[i] : SepiaPixel(TintByMaskPixel(source.Bits()[i], mask.Bits()[i], colour, inverse));
+              ASSERT_EQ(row[i], want) << "sepia, colour " << colour << " inverse " << inverse << " length " << len << " at " << i;
             }
           }
         for (const uint32_t threshold : {0u, 1u, 383u, 600u, 765u, 766u}) {
@@ -191,4 +207,24 @@ TEST(WhiteBalance, NeutralPicturesStayAndACastOnTheBrightestIsRemoved) {
   TBitmap32 empty;
   WhiteBalanceBitmap32(empty);
   EXPECT_TRUE(empty.Empty());
+}
+
+// Hue, saturation and lightness: every colour for the plain form and for one that turns, saturates
+// and darkens.
+TEST(ColourKernels, HslRowGivesTheRuleForEveryColour) {
+  using namespace ColourKernels;
+  const THslForm everyColour[] = {{0, 0, 0}, {40, 41, -20}};
+  std::vector<TColor32> all(1u << 24);
+  for (uint32_t c = 0; c < all.size(); ++c) all[c] = ((c * 37u) << 24) | c;
+  for (const THslForm& f : everyColour) {
+    std::vector<TColor32> want(all.size());
+    for (size_t i = 0; i < all.size(); ++i) want[i] = HslPixel(all[i], f);
+    ForEachSimdTarget([&] {
+      std::vector<TColor32> got = all;
+      HslRow(f, got.data(), static_cast<int32_t>(got.size()));
+      const size_t at = static_cast<size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
+      ASSERT_EQ(at, got.size()) << "form " << f.Hue << "/" << f.Saturation << "/" << f.Lightness << " colour "
+                                << all[std::min(at, all.size() - 1)];
+    });
+  }
 }

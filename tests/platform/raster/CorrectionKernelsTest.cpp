@@ -2,7 +2,9 @@
 // every instruction set.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/raster/CorrectionKernels.h"
@@ -26,6 +28,30 @@ TEST(CorrectionKernels, RowsOfEveryLengthGiveTheRule) {
   for (int v : {-256, -100, -1, 1, 77, 256})
     cases.push_back({"vibrance", [v](TColor32* r, const TColor32*, int32_t n) { VibranceRow(r, n, v); },
                      [v](TColor32 p, TColor32) { return VibrancePixel(p, v); }});
+  // 3-D tables of random values at the smallest, odd, usual and largest sizes, at several blends.
+  std::vector<std::vector<uint16_t>> luts;
+  uint32_t seed = 12345;
+  for (int n : {2, 17, 33, 65}) {
+    std::vector<uint16_t> t(static_cast<size_t>(3 * n * n * n));
+    for (auto& v : t) v = static_cast<uint16_t>((seed = seed * 1103515245u + 12345u) >> 16);
+    luts.push_back(std::move(t));
+  }
+  // The kernel's arithmetic grid positions hold for every size a table file may have.
+  for (int n = 2; n <= 65; ++n) {
+    TLut3DForm f;
+    Lut3DFormSet(f, nullptr, n, 1);
+    EXPECT_TRUE(f.Arithmetic) << n;
+  }
+  std::vector<std::shared_ptr<TLut3DForm>> forms;
+  for (const auto& t : luts)
+    for (float blend : {1.0f, 0.8f, 0.37f}) {
+      auto f = std::make_shared<TLut3DForm>();
+      const int n = static_cast<int>(std::lround(std::cbrt(static_cast<double>(t.size() / 3))));
+      Lut3DFormSet(*f, t.data(), n, blend);
+      forms.push_back(f);
+      cases.push_back({"lut", [f](TColor32* r, const TColor32*, int32_t len) { Lut3DRow(*f, r, len); },
+                       [f](TColor32 p, TColor32) { return Lut3DPixel(p, *f); }});
+    }
   ForEachSimdTarget([&] {
     for (const TCorrCase& c : cases)
       for (int len : {1, 3, 7, 15, 17, 1921})
