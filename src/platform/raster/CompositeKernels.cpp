@@ -70,9 +70,24 @@ HWY_INLINE V16 ChannelRule(D16 d, V16 T, V16 B) {
   }
 }
 
+// floor(N / D) for 1 <= D <= 255 and 0 <= N <= 255 D, as Trunc((N + 1/2) r) with r close to 1 / D.
+// (N + 1/2) / D lies at least 1 / 510 from every whole number (N / D is a whole number plus j / D,
+// 0 <= j < D), and below 256; r is the processor's estimate of 1 / D (relative error at most 1.5 x
+// 2^-12) refined by one Newton step to within 2^-21, the product rounds once more, so the result is
+// within 256 x 2^-20 < 1 / 510 of (N + 1/2) / D and truncates to the true quotient.
+HWY_INLINE V32 DivByte(D32 d, V32 N, V32 D) {
+  const hn::Rebind<float, D32> df;
+  const hn::RebindToSigned<D32> di;
+  const auto divisor = hn::ConvertTo(df, hn::BitCast(di, D));
+  const auto estimate = hn::ApproximateReciprocal(divisor);
+  const auto r = hn::Mul(estimate, hn::Sub(hn::Set(df, 2.0f), hn::Mul(divisor, estimate)));
+  const auto n = hn::Add(hn::ConvertTo(df, hn::BitCast(di, N)), hn::Set(df, 0.5f));
+  return hn::BitCast(d, hn::ConvertTo(di, hn::Mul(n, r)));
+}
+
 // min(255, N div D) for 1 <= D <= 255 and N below 2^17: N held at 255 D first keeps the quotient
-// within DivSmallQuotient's range and makes it 255 exactly where it would pass 255.
-HWY_INLINE V32 MinDiv255(D32 d, V32 N, V32 D) { return DivSmallQuotient(d, hn::Min(N, hn::Mul(D, hn::Set(d, 255u))), D); }
+// within DivByte's range and makes it 255 exactly where it would pass 255.
+HWY_INLINE V32 MinDiv255(D32 d, V32 N, V32 D) { return DivByte(d, hn::Min(N, hn::Mul(D, hn::Set(d, 255u))), D); }
 
 // The rule of a dividing mode for one channel, in 32-bit lanes holding bytes (T of the top, B of
 // the base).
@@ -88,17 +103,19 @@ HWY_INLINE V32 DivisionRule(D32 d, V32 T, V32 B) {
   const auto down = [&](V32 X, V32 N) {
     return hn::IfThenElse(hn::Eq(X, zero), zero, hn::Sub(full, MinDiv255(d, N, hn::Max(X, one))));
   };
-  if constexpr (Mode == 3) return DivSmallQuotient(d, B, hn::Max(T, one));
+  if constexpr (Mode == 3) return DivByte(d, B, hn::Max(T, one));
   else if constexpr (Mode == 18) return up(T, hn::ShiftLeft<8>(B));
   else if constexpr (Mode == 19) return down(T, hn::ShiftLeft<8>(ib));
   else if constexpr (Mode == 20) return up(B, hn::ShiftLeft<8>(T));
   else if constexpr (Mode == 21) return down(B, hn::ShiftLeft<8>(it));
   else if constexpr (Mode == 22 || Mode == 23) {
-    // Below t + b = 256 the dodge of one by the other, from there the burn (whose divisor is then
-    // at least 1).
+    // Below t + b = 256 the dodge of one by the other, from there the burn (whose divisor is then at
+    // least 1): each lane's numerator and divisor are chosen first, so that one division serves both.
     const V32 x = Mode == 22 ? T : B, y = Mode == 22 ? B : T;
     const auto low = hn::Lt(hn::Add(T, B), hn::Set(d, 256u));
-    return hn::IfThenElse(low, up(x, hn::ShiftLeft<7>(y)), down(y, hn::ShiftLeft<7>(hn::Sub(full, x))));
+    const V32 q = MinDiv255(d, hn::ShiftLeft<7>(hn::IfThenElse(low, y, hn::Sub(full, x))),
+                            hn::Max(hn::IfThenElse(low, hn::Sub(full, x), y), one));
+    return hn::IfThenElse(low, hn::IfThenElse(hn::Eq(x, full), full, q), hn::Sub(full, q));
   } else if constexpr (Mode == 24) return up(T, hn::Mul(B, B));
   else if constexpr (Mode == 25) return up(B, hn::Mul(T, T));
   else if constexpr (Mode == 26) return down(T, hn::Mul(ib, ib));
@@ -142,9 +159,19 @@ void Row(const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N, u
   for (; i + lanes <= N; i += lanes) {
     const V32 b = hn::LoadU(d, Base + i), t = hn::LoadU(d, Top + i);
     const V32 ta = hn::Min(hn::ShiftRight<24>(t), opacity), ba = hn::ShiftRight<24>(b);
-    const V32 c = hn::And(ModeColour<Mode>(d, t, b), rgb);
     const auto baFull = hn::Eq(ba, full), baZero = hn::Eq(ba, zero);
     const auto taZero = hn::Eq(ta, zero), taFull = hn::Eq(ta, full);
+    // A clear top over a base with alpha keeps the base.
+    if (hn::AllTrue(d, taZero) && hn::AllFalse(d, baZero)) {
+      hn::StoreU(b, d, Dest + i);
+      continue;
+    }
+    const V32 c = hn::And(ModeColour<Mode>(d, t, b), rgb);
+    // A full top gives its mode's colour, opaque, over any base.
+    if (hn::AllTrue(d, taFull)) {
+      hn::StoreU(hn::Or(c, alphaMask), d, Dest + i);
+      continue;
+    }
     if (!hn::AllTrue(d, hn::Or(hn::Or(baFull, baZero), hn::Or(taZero, taFull)))) {
       // Some pixel lays a partial top over a partial base: the double formula, pixel by pixel.
       hn::Store(c, d, colours);
