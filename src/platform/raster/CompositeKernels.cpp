@@ -2,7 +2,9 @@
 // set (foreach_target.h includes it again).
 #include "platform/raster/CompositeKernels.h"
 
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/CompositeKernels.cpp"
@@ -125,16 +127,53 @@ HWY_INLINE V32 DivisionRule(D32 d, V32 T, V32 B) {
   }
 }
 
+// The soft light mode (16) for one channel in 32-bit lanes holding bytes: its double formula on halves
+// of the lanes in double precision, every step the scalar rule's own (no step fused, the square root
+// correctly rounded), the product with 255 truncated.
+HWY_INLINE V32 SoftLightRule(D32 d, V32 T, V32 B) {
+  const hn::RebindToSigned<D32> di;
+  const hn::Half<decltype(di)> dh;
+  const hn::Rebind<double, decltype(dh)> dd;
+  const auto half = [&](hn::Vec<decltype(dh)> Tc, hn::Vec<decltype(dh)> Bc) {
+    const auto byteScale = hn::Set(dd, 255.0), one = hn::Set(dd, 1.0), two = hn::Set(dd, 2.0);
+    const auto c = hn::Div(hn::PromoteTo(dd, Tc), byteScale), e = hn::Div(hn::PromoteTo(dd, Bc), byteScale);
+    const auto c2 = hn::Mul(two, c);
+    const auto below = hn::Add(hn::Mul(c2, e), hn::Mul(hn::Mul(e, e), hn::Sub(one, c2)));
+    const auto above = hn::Add(hn::Mul(hn::Sqrt(e), hn::Sub(c2, one)), hn::Mul(hn::Mul(two, e), hn::Sub(one, c)));
+    return hn::DemoteTo(dh, hn::Mul(byteScale, hn::IfThenElse(hn::Lt(c, hn::Set(dd, 0.5)), below, above)));
+  };
+  const auto t = hn::BitCast(di, T), b = hn::BitCast(di, B);
+  const auto low = half(hn::LowerHalf(dh, t), hn::LowerHalf(dh, b));
+  const auto high = half(hn::UpperHalf(dh, t), hn::UpperHalf(dh, b));
+  return hn::BitCast(d, hn::Combine(di, high, low));
+}
+
+// The interpolation mode (29) for one channel in 32-bit lanes holding bytes: min(255, the table's
+// entries of t and b added).
+HWY_INLINE V32 InterpolationRule(D32 d, V32 T, V32 B, const int32_t* Table) {
+  const hn::RebindToSigned<D32> di;
+  const auto sum = hn::Add(hn::GatherIndex(di, Table, hn::BitCast(di, T)), hn::GatherIndex(di, Table, hn::BitCast(di, B)));
+  return hn::BitCast(d, hn::Min(sum, hn::Set(di, 255)));
+}
+
+// The rule of a mode worked in 32-bit lanes for one channel.
+template <int Mode>
+HWY_INLINE V32 WideRule(D32 d, V32 T, V32 B) {
+  if constexpr (Mode == 16) return SoftLightRule(d, T, B);
+  else if constexpr (Mode == 29) return InterpolationRule(d, T, B, InterpolationTable().data());
+  else return DivisionRule<Mode>(d, T, B);
+}
+
 // The mode's colour of each pixel (its alpha byte is not used).
 template <int Mode>
 HWY_INLINE V32 ModeColour(D32 d, V32 Top, V32 Base) {
   if constexpr (Mode == 0) {
     return Top;
-  } else if constexpr (IsDivisionMode(Mode)) {
+  } else if constexpr (IsDivisionMode(Mode) || Mode == 16 || Mode == 29) {
     const V32 byte = hn::Set(d, 0xFFu);
-    const V32 r = DivisionRule<Mode>(d, hn::And(hn::ShiftRight<16>(Top), byte), hn::And(hn::ShiftRight<16>(Base), byte));
-    const V32 g = DivisionRule<Mode>(d, hn::And(hn::ShiftRight<8>(Top), byte), hn::And(hn::ShiftRight<8>(Base), byte));
-    const V32 b = DivisionRule<Mode>(d, hn::And(Top, byte), hn::And(Base, byte));
+    const V32 r = WideRule<Mode>(d, hn::And(hn::ShiftRight<16>(Top), byte), hn::And(hn::ShiftRight<16>(Base), byte));
+    const V32 g = WideRule<Mode>(d, hn::And(hn::ShiftRight<8>(Top), byte), hn::And(hn::ShiftRight<8>(Base), byte));
+    const V32 b = WideRule<Mode>(d, hn::And(Top, byte), hn::And(Base, byte));
     return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
   } else {
     const D16 d16;
@@ -213,6 +252,7 @@ void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, T
     case 13: return Row<13>(Base, Top, Dest, N, Opacity);
     case 14: return Row<14>(Base, Top, Dest, N, Opacity);
     case 15: return Row<15>(Base, Top, Dest, N, Opacity);
+    case 16: return Row<16>(Base, Top, Dest, N, Opacity);
     case 17: return Row<17>(Base, Top, Dest, N, Opacity);
     case 18: return Row<18>(Base, Top, Dest, N, Opacity);
     case 19: return Row<19>(Base, Top, Dest, N, Opacity);
@@ -225,6 +265,7 @@ void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, T
     case 26: return Row<26>(Base, Top, Dest, N, Opacity);
     case 27: return Row<27>(Base, Top, Dest, N, Opacity);
     case 28: return Row<28>(Base, Top, Dest, N, Opacity);
+    case 29: return Row<29>(Base, Top, Dest, N, Opacity);
     case 30: return Row<30>(Base, Top, Dest, N, Opacity);
     default: return;
   }
@@ -240,6 +281,16 @@ namespace CompositeKernels {
 HWY_EXPORT(CompositeRowImpl);
 
 bool HasRow(int32_t Mode) { return Mode == 0 || HasChannelRule(Mode); }
+
+const std::array<int32_t, 256>& InterpolationTable() {
+  static const std::array<int32_t, 256> table = [] {
+    std::array<int32_t, 256> t{};
+    for (int32_t i = 0; i < 256; ++i)
+      t[static_cast<size_t>(i)] = static_cast<int32_t>(std::nearbyint(64 - 64 * std::cos(i * std::numbers::pi / 255)));
+    return t;
+  }();
+  return table;
+}
 
 void CompositeRow(int32_t Mode, const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N,
                   uint32_t Opacity) {
