@@ -43,26 +43,25 @@ void CoveredSpanImpl(const uint32_t* Coverage, int32_t N, int32_t& First, int32_
   Last = l;
 }
 
-void ColourRowImpl(TColor32* Out, const uint32_t* Coverage, int32_t N, TColor32 Color) {
+// The source of pixel i: Color throughout (Pattern null) or Pattern[i].
+void CoveredRow(TColor32* Out, const uint32_t* Coverage, const TColor32* Pattern, TColor32 Color, int32_t N) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
   const V32 colour = hn::Set(d, Color);
-  for (; i + lanes <= N; i += lanes) hn::StoreU(Covered(d, colour, hn::LoadU(d, Coverage + i)), d, Out + i);
+  for (; i + lanes <= N; i += lanes)
+    hn::StoreU(Covered(d, Pattern ? hn::LoadU(d, Pattern + i) : colour, hn::LoadU(d, Coverage + i)), d, Out + i);
 #endif
-  for (; i < N; ++i) Out[i] = CoveredPixel(Color, Coverage[i]);
+  for (; i < N; ++i) Out[i] = CoveredPixel(Pattern ? Pattern[i] : Color, Coverage[i]);
+}
+
+void ColourRowImpl(TColor32* Out, const uint32_t* Coverage, int32_t N, TColor32 Color) {
+  CoveredRow(Out, Coverage, nullptr, Color, N);
 }
 
 void PatternRowImpl(TColor32* Out, const uint32_t* Coverage, const TColor32* Pattern, int32_t N) {
-  int32_t i = 0;
-#if HWY_TARGET != HWY_SCALAR
-  const D32 d;
-  const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
-  for (; i + lanes <= N; i += lanes)
-    hn::StoreU(Covered(d, hn::LoadU(d, Pattern + i), hn::LoadU(d, Coverage + i)), d, Out + i);
-#endif
-  for (; i < N; ++i) Out[i] = CoveredPixel(Pattern[i], Coverage[i]);
+  CoveredRow(Out, Coverage, Pattern, 0, N);
 }
 
 // Lerp4 at the coverage for every pixel: it gives the pattern exactly at 255 and Dest at 0.
