@@ -113,5 +113,5 @@ BENCHMARK(BM_Composite_Mode0_Opacity255)->UseManualTime()->Unit(benchmark::kMill
 BENCHMARK(BM_Composite_Mode0_Opacity128)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Composite_Mode4)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Composite_Mode11)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Composite_ChannelMode)->Arg(3)->Arg(13)->Arg(14)->Arg(15)->Arg(17)->Arg(18)->Arg(22)->Arg(24)->Arg(27)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Composite_ChannelMode)->Arg(3)->Arg(13)->Arg(14)->Arg(15)->Arg(16)->Arg(17)->Arg(18)->Arg(22)->Arg(24)->Arg(27)->Arg(29)->Arg(30)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Composite_Mode34)->Unit(benchmark::kMillisecond);

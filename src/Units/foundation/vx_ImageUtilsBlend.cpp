@@ -26,30 +26,11 @@ inline int32_t Abs(int32_t V) { return V < 0 ? -V : V; }
 // clamp(Round(V)) with ties to even, without a library call (INT32_MIN, so 0, for no number).
 inline int32_t RoundClamp(double V) { return ByteClamp(RoundToInt32(V)); }
 
-// The table of the interpolation mode: a half cosine from 0 to 128, made once, shared read-only.
-const std::array<int32_t, 256>& InterpolationTable() {
-  static const std::array<int32_t, 256> table = [] {
-    std::array<int32_t, 256> t{};
-    for (int32_t i = 0; i < 256; ++i)
-      t[static_cast<size_t>(i)] =
-          static_cast<int32_t>(std::nearbyint(64 - 64 * std::cos(i * std::numbers::pi / 255)));
-    return t;
-  }();
-  return table;
-}
-
 // The result of one channel for the modes that work channel by channel (1 .. 30).
 template <int Mode>
 inline int32_t BlendChannel(int32_t t, int32_t b) {
   if constexpr (CompositeKernels::HasChannelRule(Mode)) return CompositeKernels::ChannelRule<Mode>(t, b);
-  else if constexpr (Mode == 16) {
-    const double c = t / 255.0, d = b / 255.0;
-    const double v = c < 0.5 ? 2 * c * d + d * d * (1 - 2 * c) : std::sqrt(d) * (2 * c - 1) + 2 * d * (1 - c);
-    return static_cast<int32_t>(255 * v);
-  } else if constexpr (Mode == 29) {
-    const std::array<int32_t, 256>& table = InterpolationTable();
-    return IntMin(255, table[static_cast<size_t>(t)] + table[static_cast<size_t>(b)]);
-  } else return b;
+  else return b;
 }
 
 enum THSLMix { hslHue, hslSaturation, hslColour, hslHueLightness };

@@ -14,10 +14,7 @@ namespace {
 // Four floats in the byte order of a pixel (B, G, R, A); the compiler maps it onto SIMD registers.
 typedef float TFloat4 __attribute__((vector_size(16)));
 
-// Colours are weighted by their alpha plus this small amount: a transparent neighbour adds next to
-// nothing to a visible pixel, while an area that is transparent throughout keeps its colours (they
-// are data).
-constexpr float kAlphaFloor = 1.0f / 4096.0f;
+using ResampleKernels::kAlphaFloor;
 
 inline TFloat4 Unpack(TColor32 P) {
   return TFloat4{static_cast<float>(P & 0xFF), static_cast<float>((P >> 8) & 0xFF),
@@ -33,19 +30,11 @@ inline TFloat4 Premultiply(TColor32 P) {
   return v;
 }
 
-inline uint32_t ToByte(float V) {
-  V = std::min(std::max(V, 0.0f), 255.0f);
-  return static_cast<uint32_t>(V + 0.5f);
-}
-
-// A weighted sum of premultiplied samples back to a pixel. WeightSum is the sum of the weights that
-// took part (below 1 where taps beyond a transparent edge were left out).
+// A weighted sum of premultiplied samples back to a pixel (ResampleKernels::PackPixel).
 inline TColor32 Pack(TFloat4 Acc, float WeightSum) {
-  const float a = Acc[3];
-  if (!(a > 1e-12f)) return 0;
-  const float inv = 1.0f / a;
-  return (ToByte(a - kAlphaFloor * WeightSum) << 24) | (ToByte(Acc[2] * inv) << 16) | (ToByte(Acc[1] * inv) << 8) |
-         ToByte(Acc[0] * inv);
+  float acc[4];
+  std::memcpy(acc, &Acc, sizeof acc);
+  return ResampleKernels::PackPixel(acc, WeightSum);
 }
 
 // Keys' cubic convolution kernel with a = -0.5 (support 2).
@@ -223,6 +212,7 @@ struct TScratch {
   std::vector<int32_t> IntRowTag;
   std::vector<int8_t> SourceOpaque;  // per source row of the area: -1 unknown, 0 or 1
   std::vector<TFloat4> Acc;
+  std::vector<float> XSum4;  // each destination pixel's horizontal weight sum, four times
   std::vector<TColor32> Out;
 };
 thread_local TScratch gScratch;
@@ -288,6 +278,8 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
   s.RowTag.assign(static_cast<size_t>(ring), -1);
   s.Acc.resize(static_cast<size_t>(n));
   s.Out.resize(static_cast<size_t>(n));
+  s.XSum4.resize(4 * static_cast<size_t>(n));
+  for (size_t k = 0; k < static_cast<size_t>(n); ++k) std::fill_n(s.XSum4.data() + 4 * k, 4, s.X.Sum[k]);
   // Opaque pictures take an integer path when every weight takes part (no transparent edge).
   const bool fullWeights = rs.PixelAccessMode != pamTransparentEdge;
   const bool intPath = fullWeights;
@@ -363,11 +355,10 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
         }
         s.RowTag[slot] = r;
       }
-      const float w = s.Y.Weight[static_cast<size_t>(t)];
-      for (int32_t k = 0; k < n; ++k) acc[k] += row[k] * w;
+      ResampleKernels::AccumulateRow(reinterpret_cast<float*>(acc), reinterpret_cast<const float*>(row), 4 * n,
+                                     s.Y.Weight[static_cast<size_t>(t)]);
     }
-    const float ySum = s.Y.Sum[static_cast<size_t>(j)];
-    for (int32_t k = 0; k < n; ++k) out[k] = Pack(acc[k], ySum * s.X.Sum[static_cast<size_t>(k)]);
+    ResampleKernels::PackRow(out, reinterpret_cast<const float*>(acc), n, s.Y.Sum[static_cast<size_t>(j)], s.XSum4.data());
     combine(out, Dst.ScanLine(DstArea.Top + j) + DstArea.Left, n, m);
   }
 }

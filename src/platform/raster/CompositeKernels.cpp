@@ -2,7 +2,9 @@
 // set (foreach_target.h includes it again).
 #include "platform/raster/CompositeKernels.h"
 
+#include <cmath>
 #include <cstddef>
+#include <numbers>
 
 #undef HWY_TARGET_INCLUDE
 #define HWY_TARGET_INCLUDE "platform/raster/CompositeKernels.cpp"
@@ -70,9 +72,24 @@ HWY_INLINE V16 ChannelRule(D16 d, V16 T, V16 B) {
   }
 }
 
+// floor(N / D) for 1 <= D <= 255 and 0 <= N <= 255 D, as Trunc((N + 1/2) r) with r close to 1 / D.
+// (N + 1/2) / D lies at least 1 / 510 from every whole number (N / D is a whole number plus j / D,
+// 0 <= j < D), and below 256; r is the processor's estimate of 1 / D (relative error at most 1.5 x
+// 2^-12) refined by one Newton step to within 2^-21, the product rounds once more, so the result is
+// within 256 x 2^-20 < 1 / 510 of (N + 1/2) / D and truncates to the true quotient.
+HWY_INLINE V32 DivByte(D32 d, V32 N, V32 D) {
+  const hn::Rebind<float, D32> df;
+  const hn::RebindToSigned<D32> di;
+  const auto divisor = hn::ConvertTo(df, hn::BitCast(di, D));
+  const auto estimate = hn::ApproximateReciprocal(divisor);
+  const auto r = hn::Mul(estimate, hn::Sub(hn::Set(df, 2.0f), hn::Mul(divisor, estimate)));
+  const auto n = hn::Add(hn::ConvertTo(df, hn::BitCast(di, N)), hn::Set(df, 0.5f));
+  return hn::BitCast(d, hn::ConvertTo(di, hn::Mul(n, r)));
+}
+
 // min(255, N div D) for 1 <= D <= 255 and N below 2^17: N held at 255 D first keeps the quotient
-// within DivSmallQuotient's range and makes it 255 exactly where it would pass 255.
-HWY_INLINE V32 MinDiv255(D32 d, V32 N, V32 D) { return DivSmallQuotient(d, hn::Min(N, hn::Mul(D, hn::Set(d, 255u))), D); }
+// within DivByte's range and makes it 255 exactly where it would pass 255.
+HWY_INLINE V32 MinDiv255(D32 d, V32 N, V32 D) { return DivByte(d, hn::Min(N, hn::Mul(D, hn::Set(d, 255u))), D); }
 
 // The rule of a dividing mode for one channel, in 32-bit lanes holding bytes (T of the top, B of
 // the base).
@@ -88,17 +105,19 @@ HWY_INLINE V32 DivisionRule(D32 d, V32 T, V32 B) {
   const auto down = [&](V32 X, V32 N) {
     return hn::IfThenElse(hn::Eq(X, zero), zero, hn::Sub(full, MinDiv255(d, N, hn::Max(X, one))));
   };
-  if constexpr (Mode == 3) return DivSmallQuotient(d, B, hn::Max(T, one));
+  if constexpr (Mode == 3) return DivByte(d, B, hn::Max(T, one));
   else if constexpr (Mode == 18) return up(T, hn::ShiftLeft<8>(B));
   else if constexpr (Mode == 19) return down(T, hn::ShiftLeft<8>(ib));
   else if constexpr (Mode == 20) return up(B, hn::ShiftLeft<8>(T));
   else if constexpr (Mode == 21) return down(B, hn::ShiftLeft<8>(it));
   else if constexpr (Mode == 22 || Mode == 23) {
-    // Below t + b = 256 the dodge of one by the other, from there the burn (whose divisor is then
-    // at least 1).
+    // Below t + b = 256 the dodge of one by the other, from there the burn (whose divisor is then at
+    // least 1): each lane's numerator and divisor are chosen first, so that one division serves both.
     const V32 x = Mode == 22 ? T : B, y = Mode == 22 ? B : T;
     const auto low = hn::Lt(hn::Add(T, B), hn::Set(d, 256u));
-    return hn::IfThenElse(low, up(x, hn::ShiftLeft<7>(y)), down(y, hn::ShiftLeft<7>(hn::Sub(full, x))));
+    const V32 q = MinDiv255(d, hn::ShiftLeft<7>(hn::IfThenElse(low, y, hn::Sub(full, x))),
+                            hn::Max(hn::IfThenElse(low, hn::Sub(full, x), y), one));
+    return hn::IfThenElse(low, hn::IfThenElse(hn::Eq(x, full), full, q), hn::Sub(full, q));
   } else if constexpr (Mode == 24) return up(T, hn::Mul(B, B));
   else if constexpr (Mode == 25) return up(B, hn::Mul(T, T));
   else if constexpr (Mode == 26) return down(T, hn::Mul(ib, ib));
@@ -108,16 +127,53 @@ HWY_INLINE V32 DivisionRule(D32 d, V32 T, V32 B) {
   }
 }
 
+// The soft light mode (16) for one channel in 32-bit lanes holding bytes: its double formula on halves
+// of the lanes in double precision, every step the scalar rule's own (no step fused, the square root
+// correctly rounded), the product with 255 truncated.
+HWY_INLINE V32 SoftLightRule(D32 d, V32 T, V32 B) {
+  const hn::RebindToSigned<D32> di;
+  const hn::Half<decltype(di)> dh;
+  const hn::Rebind<double, decltype(dh)> dd;
+  const auto half = [&](hn::Vec<decltype(dh)> Tc, hn::Vec<decltype(dh)> Bc) {
+    const auto byteScale = hn::Set(dd, 255.0), one = hn::Set(dd, 1.0), two = hn::Set(dd, 2.0);
+    const auto c = hn::Div(hn::PromoteTo(dd, Tc), byteScale), e = hn::Div(hn::PromoteTo(dd, Bc), byteScale);
+    const auto c2 = hn::Mul(two, c);
+    const auto below = hn::Add(hn::Mul(c2, e), hn::Mul(hn::Mul(e, e), hn::Sub(one, c2)));
+    const auto above = hn::Add(hn::Mul(hn::Sqrt(e), hn::Sub(c2, one)), hn::Mul(hn::Mul(two, e), hn::Sub(one, c)));
+    return hn::DemoteTo(dh, hn::Mul(byteScale, hn::IfThenElse(hn::Lt(c, hn::Set(dd, 0.5)), below, above)));
+  };
+  const auto t = hn::BitCast(di, T), b = hn::BitCast(di, B);
+  const auto low = half(hn::LowerHalf(dh, t), hn::LowerHalf(dh, b));
+  const auto high = half(hn::UpperHalf(dh, t), hn::UpperHalf(dh, b));
+  return hn::BitCast(d, hn::Combine(di, high, low));
+}
+
+// The interpolation mode (29) for one channel in 32-bit lanes holding bytes: min(255, the table's
+// entries of t and b added).
+HWY_INLINE V32 InterpolationRule(D32 d, V32 T, V32 B, const int32_t* Table) {
+  const hn::RebindToSigned<D32> di;
+  const auto sum = hn::Add(hn::GatherIndex(di, Table, hn::BitCast(di, T)), hn::GatherIndex(di, Table, hn::BitCast(di, B)));
+  return hn::BitCast(d, hn::Min(sum, hn::Set(di, 255)));
+}
+
+// The rule of a mode worked in 32-bit lanes for one channel.
+template <int Mode>
+HWY_INLINE V32 WideRule(D32 d, V32 T, V32 B) {
+  if constexpr (Mode == 16) return SoftLightRule(d, T, B);
+  else if constexpr (Mode == 29) return InterpolationRule(d, T, B, InterpolationTable().data());
+  else return DivisionRule<Mode>(d, T, B);
+}
+
 // The mode's colour of each pixel (its alpha byte is not used).
 template <int Mode>
 HWY_INLINE V32 ModeColour(D32 d, V32 Top, V32 Base) {
   if constexpr (Mode == 0) {
     return Top;
-  } else if constexpr (IsDivisionMode(Mode)) {
+  } else if constexpr (IsDivisionMode(Mode) || Mode == 16 || Mode == 29) {
     const V32 byte = hn::Set(d, 0xFFu);
-    const V32 r = DivisionRule<Mode>(d, hn::And(hn::ShiftRight<16>(Top), byte), hn::And(hn::ShiftRight<16>(Base), byte));
-    const V32 g = DivisionRule<Mode>(d, hn::And(hn::ShiftRight<8>(Top), byte), hn::And(hn::ShiftRight<8>(Base), byte));
-    const V32 b = DivisionRule<Mode>(d, hn::And(Top, byte), hn::And(Base, byte));
+    const V32 r = WideRule<Mode>(d, hn::And(hn::ShiftRight<16>(Top), byte), hn::And(hn::ShiftRight<16>(Base), byte));
+    const V32 g = WideRule<Mode>(d, hn::And(hn::ShiftRight<8>(Top), byte), hn::And(hn::ShiftRight<8>(Base), byte));
+    const V32 b = WideRule<Mode>(d, hn::And(Top, byte), hn::And(Base, byte));
     return hn::Or(hn::Or(hn::ShiftLeft<16>(r), hn::ShiftLeft<8>(g)), b);
   } else {
     const D16 d16;
@@ -142,9 +198,19 @@ void Row(const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N, u
   for (; i + lanes <= N; i += lanes) {
     const V32 b = hn::LoadU(d, Base + i), t = hn::LoadU(d, Top + i);
     const V32 ta = hn::Min(hn::ShiftRight<24>(t), opacity), ba = hn::ShiftRight<24>(b);
-    const V32 c = hn::And(ModeColour<Mode>(d, t, b), rgb);
     const auto baFull = hn::Eq(ba, full), baZero = hn::Eq(ba, zero);
     const auto taZero = hn::Eq(ta, zero), taFull = hn::Eq(ta, full);
+    // A clear top over a base with alpha keeps the base.
+    if (hn::AllTrue(d, taZero) && hn::AllFalse(d, baZero)) {
+      hn::StoreU(b, d, Dest + i);
+      continue;
+    }
+    const V32 c = hn::And(ModeColour<Mode>(d, t, b), rgb);
+    // A full top gives its mode's colour, opaque, over any base.
+    if (hn::AllTrue(d, taFull)) {
+      hn::StoreU(hn::Or(c, alphaMask), d, Dest + i);
+      continue;
+    }
     if (!hn::AllTrue(d, hn::Or(hn::Or(baFull, baZero), hn::Or(taZero, taFull)))) {
       // Some pixel lays a partial top over a partial base: the double formula, pixel by pixel.
       hn::Store(c, d, colours);
@@ -186,6 +252,7 @@ void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, T
     case 13: return Row<13>(Base, Top, Dest, N, Opacity);
     case 14: return Row<14>(Base, Top, Dest, N, Opacity);
     case 15: return Row<15>(Base, Top, Dest, N, Opacity);
+    case 16: return Row<16>(Base, Top, Dest, N, Opacity);
     case 17: return Row<17>(Base, Top, Dest, N, Opacity);
     case 18: return Row<18>(Base, Top, Dest, N, Opacity);
     case 19: return Row<19>(Base, Top, Dest, N, Opacity);
@@ -198,6 +265,7 @@ void CompositeRowImpl(int32_t Mode, const TColor32* Base, const TColor32* Top, T
     case 26: return Row<26>(Base, Top, Dest, N, Opacity);
     case 27: return Row<27>(Base, Top, Dest, N, Opacity);
     case 28: return Row<28>(Base, Top, Dest, N, Opacity);
+    case 29: return Row<29>(Base, Top, Dest, N, Opacity);
     case 30: return Row<30>(Base, Top, Dest, N, Opacity);
     default: return;
   }
@@ -213,6 +281,16 @@ namespace CompositeKernels {
 HWY_EXPORT(CompositeRowImpl);
 
 bool HasRow(int32_t Mode) { return Mode == 0 || HasChannelRule(Mode); }
+
+const std::array<int32_t, 256>& InterpolationTable() {
+  static const std::array<int32_t, 256> table = [] {
+    std::array<int32_t, 256> t{};
+    for (int32_t i = 0; i < 256; ++i)
+      t[static_cast<size_t>(i)] = static_cast<int32_t>(std::nearbyint(64 - 64 * std::cos(i * std::numbers::pi / 255)));
+    return t;
+  }();
+  return table;
+}
 
 void CompositeRow(int32_t Mode, const TColor32* Base, const TColor32* Top, TColor32* Dest, int32_t N,
                   uint32_t Opacity) {

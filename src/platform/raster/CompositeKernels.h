@@ -4,7 +4,9 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/raster/Bitmap32.h"
@@ -47,9 +49,13 @@ inline TColor32 OverPixel(TColor32 C, TColor32 Base, uint32_t Ta) {
 }
 
 // The modes whose colour is per-channel arithmetic with a vector form here.
-constexpr bool HasChannelRule(int Mode) { return (Mode >= 1 && Mode <= 28 && Mode != 16) || Mode == 30; }
+constexpr bool HasChannelRule(int Mode) { return Mode >= 1 && Mode <= 30; }
 // Those among them whose rule divides (their vector form works in 32-bit lanes).
 constexpr bool IsDivisionMode(int Mode) { return Mode == 3 || (Mode >= 18 && Mode <= 27); }
+
+// The table of the interpolation mode (29): a half cosine from 0 to 128, Round(64 - 64 cos(i pi / 255)),
+// made once, shared read-only.
+const std::array<int32_t, 256>& InterpolationTable();
 
 // The rule of such a mode for one channel: t of the top, b of the base.
 template <int Mode>
@@ -87,7 +93,14 @@ inline int32_t ChannelRule(int32_t t, int32_t b) {
   else if constexpr (Mode == 25) return b == 255 ? 255 : std::min(255, (t * t) / (255 - b));
   else if constexpr (Mode == 26) return t == 0 ? 0 : std::max(0, 255 - ((255 - b) * (255 - b)) / t);
   else if constexpr (Mode == 27) return b == 0 ? 0 : std::max(0, 255 - ((255 - t) * (255 - t)) / b);
-  else if constexpr (Mode == 30) {
+  else if constexpr (Mode == 16) {
+    const double c = t / 255.0, d = b / 255.0;
+    const double v = c < 0.5 ? 2 * c * d + d * d * (1 - 2 * c) : std::sqrt(d) * (2 * c - 1) + 2 * d * (1 - c);
+    return static_cast<int32_t>(255 * v);
+  } else if constexpr (Mode == 29) {
+    const std::array<int32_t, 256>& table = InterpolationTable();
+    return std::min(255, table[static_cast<size_t>(t)] + table[static_cast<size_t>(b)]);
+  } else if constexpr (Mode == 30) {
     const int32_t v = b + 2 * t - 256;
     return v < 0 ? 0 : (v > 255 ? 255 : v);
   } else return t + b - 256 < 0 ? 0 : t + b - 256;
@@ -108,8 +121,8 @@ inline TColor32 ModeColourOne(TColor32 Top, TColor32 Base) {
   }
 }
 
-// True for the blend modes whose colour has a vector form here (0: the top's colour; 1, 2, 4 .. 12 and
-// 28: per-channel arithmetic).
+// True for the blend modes whose colour has a vector form here (0: the top's colour; 1 .. 30:
+// per-channel arithmetic).
 bool HasRow(int32_t Mode);
 
 // Dest[i] = OverPixel(ModeColour(Top[i], Base[i]), Base[i], min(Top[i] alpha, Opacity)) for i < N, for a

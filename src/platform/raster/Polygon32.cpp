@@ -11,6 +11,7 @@
 #include "platform/raster/AffineTransformation.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Bitmap32Pixels.h"
+#include "platform/raster/CoverageKernels.h"
 
 namespace {
 
@@ -74,16 +75,6 @@ bool Rasterise(const TBitmap32& Bitmap, const QPainterPath& Path, bool Antialias
   return true;
 }
 
-// The covered span [First, Last) of a coverage row of N pixels; First == Last when nothing is covered.
-void CoveredSpan(const uint32_t* Row, int32_t N, int32_t& First, int32_t& Last) {
-  int32_t f = 0;
-  while (f < N && Row[f] == 0) ++f;
-  int32_t l = N;
-  while (l > f && Row[l - 1] == 0) --l;
-  First = f;
-  Last = l;
-}
-
 // A reusable row of source pixels for the combine loops.
 TColor32* SourceRow(int32_t N) {
   thread_local std::vector<TColor32> row;
@@ -94,17 +85,14 @@ TColor32* SourceRow(int32_t N) {
 void FillColor(TBitmap32& Bitmap, const TCoverage& C, TColor32 Color) {
   const uint32_t alpha = Color >> 24;
   if (alpha == 0) return;
-  // The source alpha for every coverage value.
-  TColor32 source[256];
-  for (uint32_t c = 0; c < 256; ++c) source[c] = (Color & 0x00FFFFFFu) | (Bitmap32Pixels::Div255(alpha * c) << 24);
   const Bitmap32Pixels::TCombineRowFunc combine = Bitmap32Pixels::SelectCombineRow(dmBlend, Bitmap.CombineMode());
   TColor32* s = SourceRow(C.Area.Width());
   for (int32_t y = C.Area.Top; y < C.Area.Bottom; ++y) {
     const uint32_t* cov = C.Row(y);
     int32_t first, last;
-    CoveredSpan(cov, C.Area.Width(), first, last);
+    CoverageKernels::CoveredSpan(cov, C.Area.Width(), first, last);
     if (first == last) continue;
-    for (int32_t i = first; i < last; ++i) s[i] = source[cov[i] >> 24];
+    CoverageKernels::ColourRow(s + first, cov + first, last - first, Color);
     combine(s + first, Bitmap.ScanLine(y) + C.Area.Left + first, last - first, 255);
   }
 }
@@ -123,22 +111,15 @@ void FillPattern(TBitmap32& Bitmap, const TCoverage& C, const TBitmap32& Pattern
   for (int32_t y = top; y < bottom; ++y) {
     const uint32_t* cov = C.Row(y) + (left - C.Area.Left);
     int32_t first, last;
-    CoveredSpan(cov, right - left, first, last);
+    CoverageKernels::CoveredSpan(cov, right - left, first, last);
     if (first == last) continue;
     const TColor32* p = Pattern.ScanLine(y) + left;
     TColor32* d = Bitmap.ScanLine(y) + left;
     if (opaque) {
-      for (int32_t i = first; i < last; ++i) {
-        const uint32_t c = cov[i] >> 24;
-        if (c == 255) d[i] = p[i];
-        else if (c != 0) d[i] = Bitmap32Pixels::Lerp4(p[i], d[i], c);
-      }
+      CoverageKernels::OpaquePatternRow(d + first, cov + first, p + first, last - first);
       continue;
     }
-    for (int32_t i = first; i < last; ++i) {
-      const TColor32 f = p[i];
-      s[i] = (f & 0x00FFFFFFu) | (Bitmap32Pixels::Div255((f >> 24) * (cov[i] >> 24)) << 24);
-    }
+    CoverageKernels::PatternRow(s + first, cov + first, p + first, last - first);
     combine(s + first, d + first, last - first, master);
   }
 }

@@ -141,6 +141,43 @@ void VerticalRowImpl(const int16_t* const* Rows, const int16_t* Weights, int32_t
   for (; i < values; ++i) out[i] = VerticalValue(Rows, Weights, Taps, i);
 }
 
+void AccumulateRowImpl(float* Acc, const float* Row, int32_t Count, float W) {
+  int32_t i = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<float> df;
+  const int32_t lanes = static_cast<int32_t>(hn::Lanes(df));
+  const auto w = hn::Set(df, W);
+  for (; i + lanes <= Count; i += lanes)
+    hn::StoreU(hn::Add(hn::LoadU(df, Acc + i), hn::Mul(hn::LoadU(df, Row + i), w)), df, Acc + i);
+#endif
+  for (; i < Count; ++i) Acc[i] += Row[i] * W;
+}
+
+// Whole pixels per vector (four floats each, the alpha sum in the last lane of every 128-bit block):
+// the rule's steps lane by lane, the colour lanes and the alpha lane told apart by their position.
+void PackRowImpl(TColor32* Out, const float* Acc, int32_t N, float YSum, const float* XSum4) {
+  int32_t k = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<float> df;
+  const hn::RebindToSigned<decltype(df)> di;
+  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const int32_t pixels = static_cast<int32_t>(hn::Lanes(df)) / 4;
+  const auto alphaLane = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+  const auto zero = hn::Zero(df), top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f);
+  const auto floor = hn::Set(df, kAlphaFloor), ySum = hn::Set(df, YSum), least = hn::Set(df, 1e-12f);
+  for (; k + pixels <= N; k += pixels) {
+    const auto acc = hn::LoadU(df, Acc + 4 * k);
+    const auto a = hn::Broadcast<3>(acc);
+    const auto colour = hn::Mul(acc, hn::Div(one, a));
+    const auto alpha = hn::Sub(a, hn::Mul(floor, hn::Mul(ySum, hn::LoadU(df, XSum4 + 4 * k))));
+    const auto v = hn::Add(hn::Min(hn::Max(hn::IfThenElse(alphaLane, alpha, colour), zero), top), half);
+    const auto bytes = hn::IfThenElseZero(hn::RebindMask(di, hn::Gt(a, least)), hn::ConvertTo(di, v));
+    hn::StoreU(hn::DemoteTo(d8, bytes), d8, reinterpret_cast<uint8_t*>(Out + k));
+  }
+#endif
+  for (; k < N; ++k) Out[k] = PackPixel(Acc + 4 * k, YSum * XSum4[4 * k]);
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace ResampleKernels
 HWY_AFTER_NAMESPACE();
@@ -150,6 +187,8 @@ namespace ResampleKernels {
 HWY_EXPORT(RowOpaqueImpl);
 HWY_EXPORT(HorizontalRowImpl);
 HWY_EXPORT(VerticalRowImpl);
+HWY_EXPORT(AccumulateRowImpl);
+HWY_EXPORT(PackRowImpl);
 
 bool RowOpaque(const TColor32* P, int32_t N) { return HWY_DYNAMIC_DISPATCH(RowOpaqueImpl)(P, N); }
 bool HorizontalRow(const TColor32* Src, const TTapView& X, int32_t N, int16_t* Out) {
@@ -157,6 +196,12 @@ bool HorizontalRow(const TColor32* Src, const TTapView& X, int32_t N, int16_t* O
 }
 void VerticalRow(const int16_t* const* Rows, const int16_t* Weights, int32_t Taps, int32_t N, TColor32* Out) {
   HWY_DYNAMIC_DISPATCH(VerticalRowImpl)(Rows, Weights, Taps, N, Out);
+}
+void AccumulateRow(float* Acc, const float* Row, int32_t Count, float W) {
+  HWY_DYNAMIC_DISPATCH(AccumulateRowImpl)(Acc, Row, Count, W);
+}
+void PackRow(TColor32* Out, const float* Acc, int32_t N, float YSum, const float* XSum4) {
+  HWY_DYNAMIC_DISPATCH(PackRowImpl)(Out, Acc, N, YSum, XSum4);
 }
 }  // namespace ResampleKernels
 #endif

@@ -1,5 +1,7 @@
-// Vector row kernels of the separable resampler's integer path (opaque pictures): the horizontal pass
-// of one source row into 16-bit channels, and the vertical pass of such rows back to pixels. Each
+// Vector row kernels of the separable resampler: on the integer path (opaque pictures) the horizontal
+// pass of one source row into 16-bit channels and the vertical pass of such rows back to pixels; on the
+// float path (pictures with alpha) the vertical sums of premultiplied rows and their packing back to
+// pixels. Each
 // kernel gives, value for value, what its rule below gives; the widest instruction set of the machine
 // is chosen at run time.
 #pragma once
@@ -45,6 +47,34 @@ inline uint8_t VerticalValue(const int16_t* const* Rows, const int16_t* Weights,
   return static_cast<uint8_t>(std::clamp(acc >> 20, 0, 255));
 }
 
+// Colours are weighted by their alpha plus this small amount: a transparent neighbour adds next to
+// nothing to a visible pixel, while an area that is transparent throughout keeps its colours (they
+// are data).
+constexpr float kAlphaFloor = 1.0f / 4096.0f;
+
+// A float clamped to 0 .. 255 and rounded half up to a byte.
+inline uint32_t ToByte(float V) {
+  V = std::min(std::max(V, 0.0f), 255.0f);
+  return static_cast<uint32_t>(V + 0.5f);
+}
+
+// A weighted sum of premultiplied samples (Acc[0 .. 3]: blue, green and red times a', and a' = alpha +
+// kAlphaFloor) back to a pixel: 0 where a' is not above 1e-12, else the colours divided by a' and the
+// alpha a' - kAlphaFloor x WeightSum, each through ToByte. WeightSum is the sum of the weights that
+// took part (below 1 where taps beyond a transparent edge were left out).
+inline TColor32 PackPixel(const float* Acc, float WeightSum) {
+  const float a = Acc[3];
+  if (!(a > 1e-12f)) return 0;
+  const float inv = 1.0f / a;
+  return (ToByte(a - kAlphaFloor * WeightSum) << 24) | (ToByte(Acc[2] * inv) << 16) | (ToByte(Acc[1] * inv) << 8) |
+         ToByte(Acc[0] * inv);
+}
+
+// Acc[i] += Row[i] x W for i < Count, each a product rounded and then a sum rounded.
+void AccumulateRow(float* Acc, const float* Row, int32_t Count, float W);
+// Out[K] = PackPixel(Acc + 4 K, YSum x XSum4[4 K]) for K < N, where XSum4 holds each pixel's weight
+// sum four times (XSum4[4 K .. 4 K + 3] alike).
+void PackRow(TColor32* Out, const float* Acc, int32_t N, float YSum, const float* XSum4);
 // Whether every pixel of P[0 .. N) has alpha 255.
 bool RowOpaque(const TColor32* P, int32_t N);
 // Out[4 * K + C] = HorizontalValue(Src, X, K, C) for K < N. False when a pixel it read is not opaque.

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Units/foundation/vx_ImageUtils.h"
+#include "support/SimdTargets.h"
 
 namespace {
 
@@ -54,13 +55,11 @@ std::vector<uint8_t> KeyedAlphas(const TBitmap32& Frame, const TChromakeyContext
   return Alphas(copy);
 }
 
-// The same keying from the per-pixel routines, position by position: the reference the fast loops
-// must match.
-std::vector<uint8_t> ReferenceAlphas(const TBitmap32& Frame, TChromakeyContext Ctx) {
+// The keying of planes (U and V subsampled by the shifts) from the per-pixel routines, position by
+// position: the reference the fast loops must match.
+std::vector<uint8_t> ReferenceOnPlanes(const TChromakeyPlanes& Planes, int w, int h, TChromakeyContext Ctx, int ShiftX,
+                                       int ShiftY) {
   if (Ctx.blend > 1.0f) Ctx.blend = 1.0f;
-  TChromakeyPlanes planes;
-  FillChromakeyPlanes(Frame, planes);
-  const int w = Frame.Width(), h = Frame.Height();
   uint8_t u[9], v[9];
   for (int i = 0; i < 9; ++i) {
     u[i] = Ctx.chromakey_yuv[1];
@@ -69,17 +68,24 @@ std::vector<uint8_t> ReferenceAlphas(const TBitmap32& Frame, TChromakeyContext C
   std::vector<uint8_t> out;
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      const uint8_t luma = planes.data[0][y * w + x];
+      const uint8_t luma = Planes.data[0][y * Planes.linesize[0] + x];
       if (luma < Ctx.min_lum || luma > Ctx.max_lum) {
         out.push_back(255);
         continue;
       }
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx)
-          GetPixelUV(planes, x + dx, y + dy, w, h, 0, 0, u[(dy + 1) * 3 + dx + 1], v[(dy + 1) * 3 + dx + 1]);
+          GetPixelUV(Planes, x + dx, y + dy, w, h, ShiftX, ShiftY, u[(dy + 1) * 3 + dx + 1], v[(dy + 1) * 3 + dx + 1]);
       out.push_back(ChromakeyPixelAlpha(Ctx, u, v));
     }
   return out;
+}
+
+// The same for a frame at full resolution.
+std::vector<uint8_t> ReferenceAlphas(const TBitmap32& Frame, const TChromakeyContext& Ctx) {
+  TChromakeyPlanes planes;
+  FillChromakeyPlanes(Frame, planes);
+  return ReferenceOnPlanes(planes, Frame.Width(), Frame.Height(), Ctx, 0, 0);
 }
 
 }  // namespace
@@ -360,4 +366,35 @@ TEST(Chromakey, TwoThreadsKeyAtOnce) {
   tb.join();
   EXPECT_EQ(badA, 0);
   EXPECT_EQ(badB, 0);
+}
+
+// Frames wide enough for the vector rows, on every instruction set: both paths give the per-pixel
+// routines' alphas, pixels outside the luma window among them, U and V at full, half and quarter
+// resolution.
+TEST(Chromakey, WideFramesKeyAsThePerPixelRoutines) {
+  const TChromakeyContext soft = Context(kGreenKey, 0.05, 0.4f, 120, 230);
+  const TChromakeyContext hard = Context(kGreenKey, 0.1, 0.0f);
+  ForEachSimdTarget([&] {
+    for (const auto& [w, h] : {std::pair{37, 5}, {1921, 3}, {66, 9}}) {
+      TBitmap32 frame;
+      GreenishFrame(frame, w, h, static_cast<uint32_t>(w + h));
+      for (const TChromakeyContext& ctx : {soft, hard}) {
+        EXPECT_EQ(KeyedAlphas(frame, ctx), ReferenceAlphas(frame, ctx)) << w << " x " << h;
+        for (const int shift : {0, 1, 2}) {
+          TChromakeyPlanes planes;
+          FillChromakeyPlanes(frame, planes);
+          // U and V of every 2^shift-th pixel packed at the start of their planes.
+          const int cw = ((w - 1) >> shift) + 1, ch = ((h - 1) >> shift) + 1;
+          for (int p = 1; p <= 2; ++p) {
+            for (int r = 0; r < ch; ++r)
+              for (int c = 0; c < cw; ++c) planes.data[p][r * cw + c] = planes.data[p][(r << shift) * w + (c << shift)];
+            planes.linesize[p] = cw;
+          }
+          const std::vector<uint8_t> want = ReferenceOnPlanes(planes, w, h, ctx, shift, shift);
+          ChromakeyMaskRows(planes, w, h, ctx, shift, shift);
+          EXPECT_EQ(std::vector<uint8_t>(planes.data[3], planes.data[3] + w * h), want) << w << " x " << h << " shift " << shift;
+        }
+      }
+    }
+  });
 }

@@ -23,6 +23,7 @@ const TModeCase kModes[] = {
     {11, &CompositeKernels::ModeColourOne<11>}, {12, &CompositeKernels::ModeColourOne<12>},
     {3, &CompositeKernels::ModeColourOne<3>},   {13, &CompositeKernels::ModeColourOne<13>},
     {14, &CompositeKernels::ModeColourOne<14>}, {15, &CompositeKernels::ModeColourOne<15>},
+    {16, &CompositeKernels::ModeColourOne<16>}, {29, &CompositeKernels::ModeColourOne<29>},
     {17, &CompositeKernels::ModeColourOne<17>}, {18, &CompositeKernels::ModeColourOne<18>},
     {19, &CompositeKernels::ModeColourOne<19>}, {20, &CompositeKernels::ModeColourOne<20>},
     {21, &CompositeKernels::ModeColourOne<21>}, {22, &CompositeKernels::ModeColourOne<22>},

@@ -1,4 +1,4 @@
-// The resampler's integer rows against their one-value rules on every instruction set.
+// The resampler's rows against their one-value rules on every instruction set.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,5 +108,42 @@ TEST(ResampleKernels, VerticalRowsAndOpacityGiveTheRule) {
             ASSERT_FALSE(RowOpaque(holed.data() + start, len)) << "length " << len << " hole at " << at;
           }
         }
+  });
+}
+
+// The float path's vertical sums and packing, on premultiplied rows as the resampler makes them:
+// colours up to 255 times the alpha sum, alpha sums from 0 (a fully transparent area) up, negative
+// lobes of a cubic kernel, and weight sums below 1 where an edge left taps out.
+TEST(ResampleKernels, FloatRowsGiveTheRule) {
+  ForEachSimdTarget([&] {
+    TPlxRandom random;
+    const auto unit = [&random] { return static_cast<float>(random.Next() % 100001) / 100000.0f; };
+    for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
+      const size_t values = 4 * static_cast<size_t>(n) + 1;
+      std::vector<float> acc(values), row(values), xSum4(values);
+      for (size_t i = 1; i < values; i += 4) {
+        const uint32_t kind = random.Next() % 4;
+        const float a = kind == 0 ? 0.0f : kind == 1 ? ResampleKernels::kAlphaFloor : unit() * 255.0f + ResampleKernels::kAlphaFloor;
+        for (int c = 0; c < 3; ++c) acc[i + static_cast<size_t>(c)] = (unit() * 1.2f - 0.1f) * 255.0f * a;
+        acc[i + 3] = a;
+        for (int c = 0; c < 4; ++c) row[i + static_cast<size_t>(c)] = unit() * 300.0f - 20.0f;
+        const float sum = random.Next() % 3 == 0 ? unit() : 1.0f;
+        for (int c = 0; c < 4; ++c) xSum4[i + static_cast<size_t>(c)] = sum;
+      }
+      for (const float w : {1.0f, 0.37f, -0.0625f}) {
+        std::vector<float> got = acc;
+        ResampleKernels::AccumulateRow(got.data() + 1, row.data() + 1, 4 * n, w);
+        ASSERT_EQ(got[0], acc[0]);
+        for (size_t i = 1; i < values; ++i) ASSERT_EQ(got[i], acc[i] + row[i] * w) << "length " << n << " at " << i;
+      }
+      for (const float ySum : {1.0f, 0.6f}) {
+        std::vector<TColor32> out(static_cast<size_t>(n) + 1, 0x12345678u);
+        ResampleKernels::PackRow(out.data() + 1, acc.data() + 1, n, ySum, xSum4.data() + 1);
+        ASSERT_EQ(out[0], 0x12345678u);
+        for (size_t k = 0; k < static_cast<size_t>(n); ++k)
+          ASSERT_EQ(out[k + 1], ResampleKernels::PackPixel(acc.data() + 1 + 4 * k, ySum * xSum4[1 + 4 * k]))
+              << "length " << n << " pixel " << k;
+      }
+    }
   });
 }
