@@ -269,7 +269,11 @@ int32_t TTimeLineLayerThumb::PictureWidth() const {
 
 int32_t TTimeLineLayerThumb::CursorX() const {
   const int64_t t = Parent() ? Parent()->TimePosition() : 0;
-  return SaturateToInt32(static_cast<int64_t>(TimeToContentPixels(t, Scale())) - ScrollPosition() + TimeLineHeaderWidth);
+  // Far outside the view the place only needs to stay outside it, with room for the picture's
+  // arithmetic.
+  constexpr int64_t Far = int64_t(1) << 30;
+  return static_cast<int32_t>(std::clamp<int64_t>(
+      static_cast<int64_t>(TimeToContentPixels(t, Scale())) - ScrollPosition() + TimeLineHeaderWidth, -Far, Far));
 }
 
 TRect TTimeLineLayerThumb::ThumbRect() const {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/MathUtils.h"
+
 TTimeLineLayerLayers::TTimeLineLayerLayers(TTimeLineBlock* AParent, int32_t ATop) : TTimeLineLayer(AParent, ATop) {
   SetHeight(35);
   LineLinkWidth = 2;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/base/MathUtils.h"
+
 TTimeLineLayerTracks::TTimeLineLayerTracks(TTimeLineBlock* AParent, int32_t ATop) : TTimeLineLayer(AParent, ATop) {
   SetHeight(40);
   LineLinkWidth = 2;

@@ -137,6 +137,26 @@ void TTimeLineEx::StopWaveWorkers() {
 
 TTimeLineEx::~TTimeLineEx() {
   StopWaveWorkers();
+  // The host's controls outlive this one: they must not call back into it.
+  SetButtonScaleUp(nullptr);
+  SetButtonScaleDown(nullptr);
+  SetSmallArrowButton1(nullptr);
+  SetSmallArrowButton2(nullptr);
+  SetScalePosbar(nullptr);
+  // The lists report their own clearing; nothing of this control may answer any more.
+  for (TlayersList* list : {LayersList.get(), VideoLayersList.get()}) {
+    list->OnInvalidateComponent = {};
+    list->OnSelect = {};
+    list->OnUnSelect = {};
+  }
+  for (TTrackList* list : {TrackList.get(), RecordsTrackList.get()}) {
+    list->OnInvalidateComponent = {};
+    list->OnSelect = {};
+    list->OnUnSelect = {};
+  }
+  FrameList->OnSelect = {};
+  FrameList->OnUnSelect = {};
+  FrameList->OnChangeEffectIndex = {};
   FDeferredRepaint.stop();
   ScrollBar->OnChange = {};
   VertScrollBar->OnChange = {};

@@ -152,9 +152,14 @@ TEST(TimeLineZoom, ButtonKeepsTheCursorInViewAndRaisesTheEvent) {
   EXPECT_DOUBLE_EQ(r.B().Scale(), 2);
   EXPECT_EQ(r.C->ScrollBar->Position(), 20);
   EXPECT_EQ(r.Log, std::vector<QString>{QStringLiteral("scale")});
-  // Unbinding: the old button no longer zooms.
+  // Unbinding: the old button no longer zooms; a destroyed control unbinds the host's buttons.
   r.C->SetButtonScaleUp(nullptr);
   EXPECT_FALSE(up.OnClick);
+  TImageButton down;
+  r.C->SetButtonScaleDown(&down);
+  EXPECT_TRUE(static_cast<bool>(down.OnClick));
+  r.C.reset();
+  EXPECT_FALSE(down.OnClick);
 }
 
 TEST(TimeLineZoom, PositionBarAndLabelFollowTheRuler) {
@@ -819,7 +824,8 @@ TEST(TimeLineBadInput, TimesFarOutsideTheProjectSaturate) {
   r.B().SetScale(1500);
   r.B().SetTimePositionDirect(INT64_MAX / 2);
   r.C->Paint();
-  EXPECT_EQ(r.B().LayerThumb->ThumbRect().Right, INT32_MAX);
+  EXPECT_GT(r.B().LayerThumb->ThumbRect().Left, 1 << 29);
+  for (int x = 0; x < 800; ++x) ASSERT_NE(r.C->TimeLineBuffer.Pixel(x, 100), TlxThumbColor) << x;
   r.B().SetTimePosition(INT64_MAX / 2 + 1);
   EXPECT_EQ(r.B().TimePosition(), INT64_MAX / 2 + 1);
 }
@@ -840,4 +846,65 @@ TEST(TimeLineBadInput, AnExceptionInALayoutHandlerStaysInTheWidget) {
   r.C->Resize();
   r.C->Paint();
   EXPECT_EQ(r.C->TimeLineBuffer.Width(), 700);
+}
+
+// ---- The lanes' list arithmetic ----
+
+TEST(TimeLineLanes, TrackAndLayerLanesMeasureTheirLists) {
+  TTlxRig r;
+  TTimeLineLayerTracks& music = *r.B().LayerMusic;
+  EXPECT_EQ(music.GetWidth(), 0);
+  EXPECT_EQ(music.GetDurationToTrack(0), 0);
+  EXPECT_EQ(music.GetTrackDrawInfo(0).Index, -1);
+  for (int64_t silence : {1000, 3000}) {
+    auto t = std::make_unique<TMusicTrack>(r.C->TrackList.get());
+    t->SilenceDuration = silence;
+    t->CutBegin = 500;
+    t->CutEnd = 10500;
+    r.C->TrackList->AddTrack(std::move(t), true);
+  }
+  struct TCase {
+    int Index;
+    int64_t Start;
+  };
+  for (const TCase& c : {TCase{0, 1000}, {1, 14000}, {2, 24000}, {-1, 0}})
+    EXPECT_EQ(music.GetDurationToTrack(c.Index), c.Start) << c.Index;
+  EXPECT_EQ(music.GetWidth(), 48 + 130);
+  const TTrackDrawInfo info = music.GetTrackDrawInfo(5);
+  EXPECT_EQ(info.Index, 1);
+  EXPECT_EQ(info.Rect, TRect(28, music.Top, 48, music.Top + 40));
+
+  TTimeLineLayerLayers& layers = *r.B().LayerLayers;
+  EXPECT_EQ(layers.GetMaxLevel(), 0);
+  EXPECT_EQ(layers.GetLayerDrawInfo(0).Index, -1);
+  TPlxLayer* engineObject = reinterpret_cast<TPlxLayer*>(&r);
+  for (int i = 0; i < 2; ++i) {
+    auto t = std::make_unique<TLayerTrack>(r.C->LayersList.get());
+    t->ID = 40 + i;
+    t->Level = 2 * i;
+    t->CutBegin = 10000 * (i + 1);
+    t->CutEnd = t->CutBegin + 5000;
+    if (i == 1) t->AddPlxLayer(7, engineObject);
+    r.C->LayersList->AppendLayer(std::move(t));
+  }
+  EXPECT_EQ(layers.GetMaxLevel(), 2);
+  EXPECT_EQ(layers.GetWidth(), 50 + 130);
+  EXPECT_EQ(layers.GetLayerDrawInfo(-3).Rect.Left, 20);
+  EXPECT_EQ(layers.GetLayerDrawInfo(9).Rect, TRect(40, layers.Top, 50, layers.Top + layers.Height()));
+  EXPECT_EQ(layers.FindLayerTrackByID(41), r.C->LayersList->GetLayer(1));
+  EXPECT_EQ(layers.FindLayerTrackByID(99), nullptr);
+  EXPECT_EQ(r.B().FindLayerTrack(engineObject), r.C->LayersList->GetLayer(1));
+  EXPECT_EQ(r.B().FindLayerTrackIndex(engineObject), 1);
+  EXPECT_EQ(r.B().FindLayerTrackIndex(nullptr), -1);
+  // The block's width is the widest lane's.
+  EXPECT_EQ(r.B().GetWidth(), 180);
+}
+
+TEST(TimeLineZoom, ScaleUpRaisesTheRangeBeforeMovingPastIt) {
+  TTlxRig r(600000);  // 1330 px at zoom 1
+  r.C->ScrollBar->SetPosition(530);
+  r.B().SetTimePositionDirect(600000);
+  r.B().ScaleUp();
+  EXPECT_EQ(r.C->ScrollBar->Max(), 2530);
+  EXPECT_EQ(r.C->ScrollBar->Position(), 2400 - 1200 + 530);
 }
