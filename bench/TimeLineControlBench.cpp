@@ -29,7 +29,7 @@ double TlcCpuMs() {
 template <class TOp>
 double TlcBestCpuMs(int Calls, TOp Op) {
   double best = 1e18;
-  for (int round = 0; round < 3; ++round) {
+  for (int round = 0; round < 7; ++round) {
     const double t0 = TlcCpuMs();
     for (int i = 0; i < Calls; ++i) Op();
     best = std::min(best, (TlcCpuMs() - t0) / Calls);

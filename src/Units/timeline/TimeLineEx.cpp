@@ -707,3 +707,46 @@ void TTimeLineEx::DeselectTracks() {
     list->SetLastSelectIndex(-1);
   }
 }
+
+// ---- Forwarded skin pictures ----
+
+#define TM_TIMELINE_ARROW_PICTURE(Name, Button, Picture)                                    \
+  const TPicture& TTimeLineEx::Name() const { return Button->Picture(); }                  \
+  void TTimeLineEx::Set##Name(const TPicture& Value) { Button->Picture().Assign(Value); }
+TM_TIMELINE_ARROW_PICTURE(ArrowLeft1, ArrowButton1, NormalImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowLeft2, ArrowButton1, MoveImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowLeft3, ArrowButton1, DownImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowRight1, ArrowButton2, NormalImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowRight2, ArrowButton2, MoveImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowRight3, ArrowButton2, DownImage)
+#undef TM_TIMELINE_ARROW_PICTURE
+
+#define TM_TIMELINE_BAR_PICTURE(Name)                                                                  \
+  const TPicture& TTimeLineEx::Scroll##Name() const { return ScrollBar->Name(); }                      \
+  void TTimeLineEx::SetScroll##Name(const TPicture& Value) { ScrollBar->Set##Name(Value); }            \
+  const TPicture& TTimeLineEx::VertScroll##Name() const { return VertScrollBar->Name(); }              \
+  void TTimeLineEx::SetVertScroll##Name(const TPicture& Value) { VertScrollBar->Set##Name(Value); }
+TM_TIMELINE_BAR_PICTURE(BackgroundL)
+TM_TIMELINE_BAR_PICTURE(BackgroundT)
+TM_TIMELINE_BAR_PICTURE(BackgroundC)
+TM_TIMELINE_BAR_PICTURE(BackgroundR)
+TM_TIMELINE_BAR_PICTURE(BackgroundB)
+TM_TIMELINE_BAR_PICTURE(ThumbL)
+TM_TIMELINE_BAR_PICTURE(ThumbT)
+TM_TIMELINE_BAR_PICTURE(ThumbC)
+TM_TIMELINE_BAR_PICTURE(ThumbR)
+TM_TIMELINE_BAR_PICTURE(ThumbB)
+TM_TIMELINE_BAR_PICTURE(ThumbCenter)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveL)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveT)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveC)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveR)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveB)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveCenter)
+TM_TIMELINE_BAR_PICTURE(ThumbDownL)
+TM_TIMELINE_BAR_PICTURE(ThumbDownT)
+TM_TIMELINE_BAR_PICTURE(ThumbDownC)
+TM_TIMELINE_BAR_PICTURE(ThumbDownR)
+TM_TIMELINE_BAR_PICTURE(ThumbDownB)
+TM_TIMELINE_BAR_PICTURE(ThumbDownCenter)
+#undef TM_TIMELINE_BAR_PICTURE

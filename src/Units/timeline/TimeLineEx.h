@@ -174,6 +174,54 @@ public:
   // Copies Value's settings into the owned skin (see TTimeLineBitmaps::AssignTo).
   void SetTimeLineBitmaps(const TTimeLineBitmaps& Value) { Value.AssignTo(*TimeLineBitmaps); }
 
+  // ---- Skin pictures forwarded to the owned controls ----
+  // The normal, hover and pressed pictures of the arrow buttons, copied straight into the buttons.
+  const TPicture& ArrowLeft1() const;
+  void SetArrowLeft1(const TPicture& Value);
+  const TPicture& ArrowLeft2() const;
+  void SetArrowLeft2(const TPicture& Value);
+  const TPicture& ArrowLeft3() const;
+  void SetArrowLeft3(const TPicture& Value);
+  const TPicture& ArrowRight1() const;
+  void SetArrowRight1(const TPicture& Value);
+  const TPicture& ArrowRight2() const;
+  void SetArrowRight2(const TPicture& Value);
+  const TPicture& ArrowRight3() const;
+  void SetArrowRight3(const TPicture& Value);
+  // The scroll bars' pictures: ScrollX is the horizontal bar's X, VertScrollX the vertical bar's X.
+#define TM_TIMELINE_BAR_PICTURE(Name)      \
+  const TPicture& Scroll##Name() const;     \
+  void SetScroll##Name(const TPicture& Value); \
+  const TPicture& VertScroll##Name() const; \
+  void SetVertScroll##Name(const TPicture& Value);
+  TM_TIMELINE_BAR_PICTURE(BackgroundL)
+  TM_TIMELINE_BAR_PICTURE(BackgroundT)
+  TM_TIMELINE_BAR_PICTURE(BackgroundC)
+  TM_TIMELINE_BAR_PICTURE(BackgroundR)
+  TM_TIMELINE_BAR_PICTURE(BackgroundB)
+  TM_TIMELINE_BAR_PICTURE(ThumbL)
+  TM_TIMELINE_BAR_PICTURE(ThumbT)
+  TM_TIMELINE_BAR_PICTURE(ThumbC)
+  TM_TIMELINE_BAR_PICTURE(ThumbR)
+  TM_TIMELINE_BAR_PICTURE(ThumbB)
+  TM_TIMELINE_BAR_PICTURE(ThumbCenter)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveL)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveT)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveC)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveR)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveB)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveCenter)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownL)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownT)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownC)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownR)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownB)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownCenter)
+#undef TM_TIMELINE_BAR_PICTURE
+  // The status icons (Icons in the order of TIconIndex); the setter copies the picture.
+  const TPicture& Icon(TIconIndex Index) const { return Icons[Index]; }
+  void SetIcon(TIconIndex Index, const TPicture& Value) { Icons[Index].Assign(Value); }
+
   // ---- Host controls, not owned: assigning one moves the handlers to it ----
   TImageButton* SmallArrowButton1() const { return FSmallArrowButton1; }
   void SetSmallArrowButton1(TImageButton* Value);

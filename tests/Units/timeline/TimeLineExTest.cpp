@@ -908,3 +908,24 @@ TEST(TimeLineZoom, ScaleUpRaisesTheRangeBeforeMovingPastIt) {
   EXPECT_EQ(r.C->ScrollBar->Max(), 2530);
   EXPECT_EQ(r.C->ScrollBar->Position(), 2400 - 1200 + 530);
 }
+
+TEST(TimeLineSkin, ArrowAndScrollBarPicturesReachTheirControls) {
+  TTlxRig r;
+  TPicture arrow(QImage(20, 30, QImage::Format_ARGB32));
+  r.C->SetArrowLeft1(arrow);
+  r.C->SetArrowRight3(arrow);
+  EXPECT_EQ(r.C->ArrowButton1->NormalImage().Width(), 20);
+  EXPECT_EQ(r.C->ArrowButton2->DownImage().Width(), 20);
+  EXPECT_TRUE(r.C->ArrowButton2->NormalImage().Empty());
+  r.C->SetScrollThumbMoveL(arrow);
+  r.C->SetVertScrollBackgroundT(arrow);
+  EXPECT_EQ(r.C->ScrollBar->ThumbMoveL().Height(), 30);
+  EXPECT_EQ(&r.C->VertScrollBackgroundT(), &r.C->VertScrollBar->BackgroundT());
+  EXPECT_TRUE(r.C->VertScrollBar->ThumbMoveL().Empty());
+  // The storyboard's scroll-bar margins come from the arrow pictures.
+  r.C->SetMode(tlmStoryBoard);
+  r.C->Resize();
+  EXPECT_EQ(r.C->ScrollBar->x(), 16);
+  r.C->SetIcon(iiMute, arrow);
+  EXPECT_EQ(r.C->Icons[iiMute].Width(), 20);
+}
