@@ -14,6 +14,7 @@
 #include "Units/foundation/vx_TempManager.h"
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/timeline/DlgTimeLineEx.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/raster/PictureReader.h"
@@ -22,7 +23,7 @@
 namespace {
 
 struct TFoundationStep {
-  void (*Init)();
+  void (*Init)();      // may be null
   void (*Finalize)();  // may be null
 };
 
@@ -62,6 +63,7 @@ const TFoundationStep Steps[] = {
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
+    {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use
 };
 
 bool gRunning = false;
@@ -73,7 +75,8 @@ void InitFoundation() {
   // The application object has taken the user's locale for the C library too; numbers that FFmpeg and
   // the C routines read and write (filter options such as "volume=1.5") keep the point in every language.
   std::setlocale(LC_NUMERIC, "C");
-  for (const TFoundationStep& step : Steps) step.Init();
+  for (const TFoundationStep& step : Steps)
+    if (step.Init) step.Init();
   gRunning = true;
 }
 

@@ -29,6 +29,8 @@ using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crNone = -1;
 // The drag cursor: the default cursor of the layer editor's handles.
+constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeWE = -9;
 constexpr TCursor crDrag = -12;
 constexpr TCursor crHandPoint = -21;
 
@@ -37,6 +39,9 @@ inline Qt::CursorShape CursorShapeOf(TCursor Cursor) {
   switch (Cursor) {
     case crNone: return Qt::BlankCursor;
     case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crDrag: return Qt::DragMoveCursor;
     default: return Qt::ArrowCursor;
   }
 }

@@ -1,0 +1,752 @@
+// TTimeLineEx: construction and destruction, painting and its throttle, layout, the scroll bars,
+// arrow buttons, auto-scroll timer, zoom controls and the selection helpers the blocks call.
+#include "Units/timeline/TimeLineEx.h"
+
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QGuiApplication>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <exception>
+
+#include "Units/foundation/VlmLog.h"
+#include "Units/timeline/DlgTimeLineEx.h"
+#include "Units/timeline/StoryBoardBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
+#include "controls/ImageScrollBar.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/MathUtils.h"
+#include "platform/widgets/CustomHint.h"
+
+namespace {
+
+constexpr int32_t TlxThrottleMs = 55;
+
+// Holds a waveform worker's place until the extraction threads run: nothing to pause or stop.
+class TTlxIdleWaveWorker : public TWaveExtractWorker {
+public:
+  void PauseExtract() override {}
+  void ResumeExtract() override {}
+  void Stop() override {}
+  void Wait() override {}
+};
+
+int64_t TlxSteadyMs() {
+  static QElapsedTimer clock = [] {
+    QElapsedTimer t;
+    t.start();
+    return t;
+  }();
+  return clock.elapsed();
+}
+
+// Round(V) brought into the 32-bit range; 0 for a value that is not a number.
+int32_t TlxRoundSat(double V) {
+  if (std::isnan(V)) return 0;
+  return SaturateToInt32(Round(std::clamp(V, -4e18, 4e18)));
+}
+
+// Runs a widget handler; an exception is logged and goes no further.
+template <class TFn>
+void TlxGuard(const char* Where, TBitmap32& Buffer, TFn Fn) {
+  try {
+    Fn();
+  } catch (const Exception& E) {
+    Buffer.ResetClipRect();
+    if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), E.Message()));
+  } catch (const std::exception& E) {
+    Buffer.ResetClipRect();
+    if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), QString::fromUtf8(E.what())));
+  }
+}
+
+}  // namespace
+
+TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
+  setMouseTracking(true);
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setFocusPolicy(Qt::StrongFocus);
+  TickSource = TlxSteadyMs;
+  BallonHint = new TCustomHint(this);
+  BallonHint->Delay = 1000;
+  BallonHint->HideAfter = 3000;
+  FrameList = std::make_unique<TFrameList>();
+  auto invalidate = [this](TObject*) { InvalidateComponent(true); };
+  LayersList = std::make_unique<TlayersList>(this);
+  LayersList->OnInvalidateComponent = invalidate;
+  VideoLayersList = std::make_unique<TlayersList>(this);
+  VideoLayersList->OnInvalidateComponent = invalidate;
+  TrackList = std::make_unique<TTrackList>();
+  TrackList->OnInvalidateComponent = invalidate;
+  RecordsTrackList = std::make_unique<TTrackList>();
+  RecordsTrackList->FadersEnabled = false;
+  RecordsTrackList->OnInvalidateComponent = invalidate;
+  StoryBoard = std::make_unique<TStoryBoardBlock>(this);
+  TimeLineBlock = std::make_unique<TTimeLineBlock>(this);
+
+  ScrollBar = new TImageScrollBar(this);
+  ScrollBar->SetKind(sbHorizontal);
+  ScrollBar->setObjectName(objectName() + QStringLiteral("ImageScrollBar"));
+  ScrollBar->resize(ScrollBar->width(), 12);
+  ScrollBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  for (TImageButton** button : {&ArrowButton1, &ArrowButton2}) {
+    *button = new TImageButton(this);
+    (*button)->setCursor(Qt::PointingHandCursor);
+    (*button)->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+      ArrowButtonMouseDown(S, B, Sh, X, Y);
+    };
+    (*button)->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+      ArrowButtonMouseUp(S, B, Sh, X, Y);
+    };
+  }
+  VertScrollBar = new TImageScrollBar(this);
+  VertScrollBar->SetKind(sbVertical);
+  VertScrollBar->setObjectName(objectName() + QStringLiteral("ImageVertScrollBar"));
+  VertScrollBar->resize(12, VertScrollBar->height());
+  VertScrollBar->OnChange = [this](TObject* Sender) { VertScrollBarChange(Sender); };
+  VertScrollBar->setVisible(FMode == tlmTimeLine);
+  TimeLineBitmaps = std::make_unique<TTimeLineBitmaps>(TimeLineBlock.get());
+
+  TimerHelper = new QTimer(this);
+  TimerHelper->setInterval(TlxThrottleMs);
+  connect(TimerHelper, &QTimer::timeout, this, [this] { TimerHelperTimer(); });
+  TimerTag = 1;
+  FDeferredRepaint.setSingleShot(true);
+  connect(&FDeferredRepaint, &QTimer::timeout, this, [this] { InvalidateComponent(false); });
+  for (auto& worker : WaveWorkers) worker = std::make_unique<TTlxIdleWaveWorker>();
+}
+
+void TTimeLineEx::StopWaveWorkers() {
+  for (auto& worker : WaveWorkers) {
+    if (!worker) continue;
+    try {
+      worker->Stop();
+      worker->Wait();
+    } catch (...) {
+      // Destruction goes on whatever a worker reports.
+    }
+    worker.reset();
+  }
+}
+
+TTimeLineEx::~TTimeLineEx() {
+  StopWaveWorkers();
+  // The host's controls outlive this one: they must not call back into it.
+  SetButtonScaleUp(nullptr);
+  SetButtonScaleDown(nullptr);
+  SetSmallArrowButton1(nullptr);
+  SetSmallArrowButton2(nullptr);
+  SetScalePosbar(nullptr);
+  // The lists report their own clearing; nothing of this control may answer any more.
+  for (TlayersList* list : {LayersList.get(), VideoLayersList.get()}) {
+    list->OnInvalidateComponent = {};
+    list->OnSelect = {};
+    list->OnUnSelect = {};
+  }
+  for (TTrackList* list : {TrackList.get(), RecordsTrackList.get()}) {
+    list->OnInvalidateComponent = {};
+    list->OnSelect = {};
+    list->OnUnSelect = {};
+  }
+  FrameList->OnSelect = {};
+  FrameList->OnUnSelect = {};
+  FrameList->OnChangeEffectIndex = {};
+  FDeferredRepaint.stop();
+  ScrollBar->OnChange = {};
+  VertScrollBar->OnChange = {};
+  TimeLineBuffer.SetSize(0, 0);
+  FrameList.reset();
+  StoryBoard.reset();
+  TimeLineBitmaps.reset();
+  TimeLineBlock.reset();
+  delete TimerHelper;
+  TimerHelper = nullptr;
+  delete BallonHint;
+  BallonHint = nullptr;
+  LayersList.reset();
+  VideoLayersList.reset();
+  TrackList.reset();
+  RecordsTrackList.reset();
+}
+
+TCustomBlock* TTimeLineEx::ActiveBlock() const {
+  return FMode == tlmTimeLine ? static_cast<TCustomBlock*>(TimeLineBlock.get()) : StoryBoard.get();
+}
+
+int64_t TTimeLineEx::Ticks() const { return TickSource ? TickSource() : TlxSteadyMs(); }
+
+// ---- Painting ----
+
+void TTimeLineEx::Paint() {
+  if (!FChangeBitmaps) ChangeTimeLineBitmaps();
+  if (TimeLineBuffer.Empty() && width() > 0 && height() > 0) Resize();
+  if (FLockPaint) return;
+  ActiveBlock()->Paint(TimeLineBuffer);
+  const bool hBar = ScrollBar->isVisibleTo(this);
+  const bool story = FMode == tlmStoryBoard;
+  ArrowButton1->setVisible(hBar && ScrollBar->Position() > ArrowButton1->NormalImage().Width() / 2 && story);
+  ArrowButton2->setVisible(hBar &&
+                           ScrollBar->Position() + ScrollBar->PageSize() <
+                               ScrollBar->Max() - ArrowButton2->NormalImage().Width() / 2 &&
+                           story);
+  for (TImageButton* small : {FSmallArrowButton1.data(), FSmallArrowButton2.data()})
+    if (small) {
+      small->setVisible(false);
+      small->setEnabled(false);
+    }
+  const bool timeline = FMode == tlmTimeLine;
+  if (FButtonScaleUp) FButtonScaleUp->setVisible(timeline);
+  if (FButtonScaleDown) FButtonScaleDown->setVisible(timeline);
+  if (FLabelScaleValue) FLabelScaleValue->setVisible(timeline);
+}
+
+void TTimeLineEx::paintEvent(QPaintEvent*) {
+  TlxGuard("Paint", TimeLineBuffer, [this] { Paint(); });
+  QPainter painter(this);
+  if (!TimeLineBuffer.Empty()) TimeLineBuffer.DrawTo(painter, 0, 0);
+}
+
+void TTimeLineEx::InvalidateComponent(bool CheckTime) {
+  const int64_t now = Ticks();
+  if (CheckTime && FLastInvalidate) {
+    const int32_t diff = static_cast<int32_t>(static_cast<uint32_t>(now) - static_cast<uint32_t>(*FLastInvalidate));
+    if (std::llabs(static_cast<int64_t>(diff)) <= TlxThrottleMs) {
+      // Dropped; one repaint follows at the end of the window so that the last change shows.
+      if (!FDeferredRepaint.isActive())
+        FDeferredRepaint.start(static_cast<int>(std::max<int64_t>(1, TlxThrottleMs + 1 - std::llabs(diff))));
+      return;
+    }
+  }
+  FDeferredRepaint.stop();
+  UpdateVertScrollBar();
+  update();
+  FLastInvalidate = now;
+}
+
+// ---- Layout ----
+
+void TTimeLineEx::resizeEvent(QResizeEvent* Event) {
+  QWidget::resizeEvent(Event);
+  TlxGuard("Resize", TimeLineBuffer, [this] { Resize(); });
+}
+
+void TTimeLineEx::Resize() {
+  const int32_t W = std::max(0, width());
+  const int32_t H = std::max(0, height());
+  TimeLineBuffer.SetFont(TFont(font()));
+  TimeLineBuffer.SetSize(W, H);
+  UpdateHorizScrollBar();
+  ArrowButton1->setGeometry(0, 0, ArrowButton1->NormalImage().Width(), H);
+  ArrowButton2->setGeometry(W - ArrowButton2->NormalImage().Width(), 0, ArrowButton2->NormalImage().Width(), H);
+  int32_t left = ScrollMinMarginsLeft;
+  int32_t right = ScrollMinMarginsRight;
+  if (FMode == tlmStoryBoard) {
+    left = std::max(ArrowButton1->NormalImage().Width() - 4, ScrollMinMarginsLeft);
+    right = std::max(ArrowButton2->NormalImage().Width() - 4, ScrollMinMarginsRight);
+  } else {
+    TimeLineBlock->LastHeight = H;
+  }
+  // Aligned to the bottom with its margins.
+  ScrollBar->setGeometry(left, H - ScrollBar->height(), std::max(0, W - left - right), ScrollBar->height());
+  StoryBoard->Resize();
+  TimeLineBlock->Resize();
+}
+
+void TTimeLineEx::UpdateHorizScrollBar() {
+  if (FOnChageLock > 0) return;
+  const int32_t W = ActiveBlock()->GetWidth();
+  ScrollBar->SetPageSize(0);
+  ScrollBar->SetMax(W);
+  ScrollBar->SetPageSize(std::min(ScrollBar->Max(), width()));
+  ScrollBar->setVisible(ScrollBar->PageSize() < ScrollBar->Max());
+  ScrollBar->SetLargeChange(ScrollBar->PageSize());
+  ScrollBar->SetSmallChange(13);
+  if (static_cast<int64_t>(ScrollBar->Position()) + ScrollBar->PageSize() > ScrollBar->Max())
+    ScrollBar->SetPosition(ScrollBar->Max() - ScrollBar->PageSize());
+}
+
+void TTimeLineEx::UpdateVertScrollBar() {
+  if (FOnChageLock > 0 || !VertScrollBar) return;
+  try {
+    TTimeLineBlock& b = *TimeLineBlock;
+    const int32_t top = b.LayerTime->Top + b.LayerTime->Height() + 1;
+    const int32_t bw = VertScrollBar->width();
+    VertScrollBar->setGeometry(width() - bw, top, bw, std::max(0, height() - top - 12));
+    VertScrollBar->SetPageSize(0);
+    const int64_t max = 74 * (static_cast<int64_t>(b.LayerVideoLayers->GetMaxLevel()) + 1) +
+                        35 * (static_cast<int64_t>(b.LayerLayers->GetMaxLevel()) + 1) + b.LayerSlides->Height() +
+                        b.LayerTime->Height() + 102;
+    VertScrollBar->SetMax(SaturateToInt32(max));
+    VertScrollBar->SetPageSize(height());
+    VertScrollBar->setVisible(FMode == tlmTimeLine && VertScrollBar->PageSize() < VertScrollBar->Max());
+    VertScrollBar->SetLargeChange(VertScrollBar->PageSize());
+    VertScrollBar->SetSmallChange(13);
+    if (static_cast<int64_t>(VertScrollBar->Position()) + VertScrollBar->PageSize() > VertScrollBar->Max())
+      VertScrollBar->SetPosition(VertScrollBar->Max() - VertScrollBar->PageSize());
+  } catch (...) {
+    // The bar keeps its previous state.
+  }
+}
+
+void TTimeLineEx::UnlockOnChange() {
+  --FOnChageLock;
+  if (FOnChageLock > 0) return;
+  FOnChageLock = 0;
+  UpdateVertScrollBar();
+  UpdateHorizScrollBar();
+  InvalidateComponent(true);
+}
+
+void TTimeLineEx::ChangeTimeLineBitmaps() {
+  FChangeBitmaps = true;
+  TimeLineBitmaps->Change();
+}
+
+// ---- Settings ----
+
+void TTimeLineEx::SetMode(TTimeLineMode Value) {
+  if (Value == FMode) return;
+  FMode = Value;
+  UpdateVertScrollBar();
+  InvalidateComponent(true);
+}
+
+void TTimeLineEx::SetAddSlidesHintVisible(bool Value) {
+  if (Value == FAddSlidesHintVisible) return;
+  FAddSlidesHintVisible = Value;
+  update();
+}
+
+void TTimeLineEx::SetDrawVolumePointOnlySelectTrack(bool Value) {
+  FDrawVolumePointOnlySelectTrack = Value;
+  repaint();
+}
+
+void TTimeLineEx::SetStoryBoardRatioX(int32_t Value) {
+  FStoryBoardRatioX = Value;
+  Resize();
+}
+
+void TTimeLineEx::SetStoryBoardRatioY(int32_t Value) {
+  FStoryBoardRatioY = Value;
+  Resize();
+}
+
+void TTimeLineEx::SetOnSelectFrame(const TNotifyEvent& Value) {
+  FOnSelectFrame = Value;
+  FrameList->OnSelect = Value;
+}
+
+void TTimeLineEx::SetOnUnSelectFrame(const TNotifyEvent& Value) {
+  FOnUnSelectFrame = Value;
+  FrameList->OnUnSelect = Value;
+}
+
+void TTimeLineEx::SetOnChangeEffectIndex(const TNotifyEvent& Value) {
+  FOnChangeEffectIndex = Value;
+  FrameList->OnChangeEffectIndex = Value;
+}
+
+void TTimeLineEx::SetOnSelectLayer(const TNotifyEvent& Value) {
+  FOnSelectLayer = Value;
+  LayersList->OnSelect = Value;
+  VideoLayersList->OnSelect = Value;
+}
+
+void TTimeLineEx::SetOnUnSelectLayer(const TNotifyEvent& Value) {
+  FOnUnSelectLayer = Value;
+  LayersList->OnUnSelect = Value;
+  VideoLayersList->OnUnSelect = Value;
+}
+
+void TTimeLineEx::SetOnSelectTrack(const TNotifyEvent& Value) {
+  FOnSelectTrack = Value;
+  TrackList->OnSelect = Value;
+  RecordsTrackList->OnSelect = Value;
+}
+
+void TTimeLineEx::SetOnUnSelectTrack(const TNotifyEvent& Value) {
+  FOnUnSelectTrack = Value;
+  TrackList->OnUnSelect = Value;
+  RecordsTrackList->OnUnSelect = Value;
+}
+
+// ---- Host controls ----
+
+void TTimeLineEx::BindScaleButton(QPointer<TImageButton>& Slot, TImageButton* Value,
+                                  void (TTimeLineEx::*Handler)(TObject*)) {
+  if (Slot.data() == Value) return;
+  if (Slot) {
+    Slot->OnClick = {};
+    Slot->OnDblClick = {};
+  }
+  Slot = Value;
+  if (!Value) return;
+  Value->OnClick = [this, Handler](TObject* Sender) { (this->*Handler)(Sender); };
+  Value->OnDblClick = Value->OnClick;
+}
+
+void TTimeLineEx::SetButtonScaleUp(TImageButton* Value) {
+  BindScaleButton(FButtonScaleUp, Value, &TTimeLineEx::ButtonScaleUpClick);
+}
+
+void TTimeLineEx::SetButtonScaleDown(TImageButton* Value) {
+  BindScaleButton(FButtonScaleDown, Value, &TTimeLineEx::ButtonScaleDownClick);
+}
+
+void TTimeLineEx::BindSmallArrow(QPointer<TImageButton>& Slot, TImageButton* Value) {
+  if (Slot.data() == Value) return;
+  if (Slot) {
+    Slot->OnMouseDown = {};
+    Slot->OnMouseUp = {};
+  }
+  Slot = Value;
+  if (!Value) return;
+  Value->OnMouseDown = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+    ArrowButtonMouseDown(S, B, Sh, X, Y);
+  };
+  Value->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
+    ArrowButtonMouseUp(S, B, Sh, X, Y);
+  };
+}
+
+void TTimeLineEx::SetSmallArrowButton1(TImageButton* Value) { BindSmallArrow(FSmallArrowButton1, Value); }
+void TTimeLineEx::SetSmallArrowButton2(TImageButton* Value) { BindSmallArrow(FSmallArrowButton2, Value); }
+
+void TTimeLineEx::SetScalePosbar(TPosbar* Value) {
+  if (FScalePosbar.data() == Value) return;
+  if (FScalePosbar) {
+    FScalePosbar->OnChangePosBegin = {};
+    FScalePosbar->OnChangePosMoving = {};
+    FScalePosbar->OnChangePosEnd = {};
+  }
+  FScalePosbar = Value;
+  if (!Value) return;
+  Value->SetMin(0);
+  Value->SetMax(TimeLineScaleCount - 1);
+  Value->OnChangePosBegin = [this](TObject* S, TMovingState, int64_t P) { ScalePosbarChange(S, P, false); };
+  Value->OnChangePosMoving = Value->OnChangePosBegin;
+  Value->OnChangePosEnd = [this](TObject* S, TMovingState, int64_t P) { ScalePosbarChange(S, P, true); };
+}
+
+// ---- Scroll bars, arrows and timer ----
+
+void TTimeLineEx::ScrollBarChange(TObject*) {
+  if (!hasFocus() && isEnabled() && isVisible() && window()->isEnabled()) setFocus();
+  if (static_cast<int64_t>(ScrollBar->Position()) + ScrollBar->PageSize() > ScrollBar->Max()) {
+    ScrollBar->SetPosition(ScrollBar->Max() - ScrollBar->PageSize());
+    return;
+  }
+  if (FMode == tlmTimeLine) TimeLineBlock->Resize();
+  InvalidateComponent(false);
+}
+
+void TTimeLineEx::VertScrollBarChange(TObject*) {
+  if (!hasFocus() && isEnabled() && isVisible() && window()->isEnabled()) setFocus();
+  if (static_cast<int64_t>(VertScrollBar->Position()) + VertScrollBar->PageSize() > VertScrollBar->Max())
+    VertScrollBar->SetPosition(VertScrollBar->Max() - VertScrollBar->PageSize());
+  TTimeLineBlock& b = *TimeLineBlock;
+  b.LayerLayers->Top = b.LayerTime->Top + b.LayerTime->Height() - VertScrollBar->Position() + 1;
+  b.LayerVideoLayers->Top = b.LayerLayers->Top + b.LayerLayers->Height() + 1;
+  b.LayerSlides->Top = b.LayerVideoLayers->Top + b.LayerVideoLayers->Height() + 1;
+  b.LayerMusic->Top = b.LayerSlides->Top + b.LayerSlides->Height() + 1;
+  b.LayerRecords->Top = b.LayerMusic->Top + b.LayerMusic->Height() + 1;
+  if (VertScrollBarOnChange) VertScrollBarOnChange(VertScrollBar);
+  if (FMode == tlmTimeLine) TimeLineBlock->Resize();
+  InvalidateComponent(false);
+}
+
+void TTimeLineEx::ArrowButtonMouseDown(TObject* Sender, TMouseButton, TShiftState, int32_t, int32_t) {
+  if (Sender == ArrowButton1 || (FSmallArrowButton1 && Sender == FSmallArrowButton1.data()))
+    TimerTag = 2;
+  else if (Sender == ArrowButton2 || (FSmallArrowButton2 && Sender == FSmallArrowButton2.data()))
+    TimerTag = 3;
+  else
+    return;
+  TimerHelper->stop();
+  TimerHelper->setInterval(200);
+  TimerHelper->start();
+}
+
+void TTimeLineEx::ArrowButtonMouseUp(TObject* Sender, TMouseButton, TShiftState, int32_t, int32_t) {
+  if (Sender == ArrowButton1 || (FSmallArrowButton1 && Sender == FSmallArrowButton1.data()))
+    StepScroll(-3);
+  else if (Sender == ArrowButton2 || (FSmallArrowButton2 && Sender == FSmallArrowButton2.data()))
+    StepScroll(3);
+  TimerHelper->stop();
+}
+
+void TTimeLineEx::StepScroll(int32_t Steps) {
+  ScrollBar->SetPosition(
+      SaturateToInt32(static_cast<int64_t>(ScrollBar->Position()) + static_cast<int64_t>(Steps) * ScrollBar->SmallChange()));
+}
+
+void TTimeLineEx::HalfStepScroll(int32_t Direction) {
+  ScrollBar->SetPosition(
+      SaturateToInt32(static_cast<int64_t>(ScrollBar->Position()) + Direction * (ScrollBar->SmallChange() / 2)));
+}
+
+void TTimeLineEx::TimerHelperTimer() {
+  TlxGuard("TimerHelperTimer", TimeLineBuffer, [this] {
+    TimerHelper->stop();
+    switch (TimerTag) {
+      case 2:
+      case 3:
+        StepScroll(TimerTag == 2 ? -3 : 3);
+        TimerHelper->setInterval(TlxThrottleMs);
+        TimerHelper->start();
+        break;
+      case 1:
+        TimerDragTick();
+        break;
+      case 4:
+        TimerEdgeTick();
+        break;
+      default:
+        break;
+    }
+  });
+}
+
+void TTimeLineEx::TimerDragTick() {
+  const bool timeline = FMode == tlmTimeLine;
+  const TMovingMode mode = timeline ? TimeLineBlock->MovingMode : StoryBoard->MovingMode;
+  const TPoint P = timeline ? TimeLineBlock->MovingPos : StoryBoard->MovingPos;
+  const QPoint cursor = mapFromGlobal(QCursor::pos());
+  const TPoint mouse(cursor.x(), cursor.y());
+  TFormTimeLineMoving* dragWindow = FormTimeLineMovingIfAny();
+  const bool useMouse = mode == mmFrame || mode == mmTrack || mode == mmFrameVideoLayer || mode == mmNewLayer ||
+                        mode == mmNewVideoLayer || (dragWindow && dragWindow->isVisible());
+  const TPoint M = useMouse ? mouse : P;
+  const TTimeLineBlock& b = *TimeLineBlock;
+  const int32_t W = width();
+  const int32_t H = height();
+  const int32_t rulerH = b.LayerTime->Height();
+  const bool armable = mode == mmFrame || mode == mmTrack || mode == mmFrameVideoLayer || mode == mmNewVideoLayer ||
+                       (mode == mmNewLayer && b.LayerLayers->Height() > H - rulerH - b.LayerScroll->Height());
+  if (!armable || !timeline)
+    FScrollUp = false;
+  else if (P.Y >= rulerH && P.Y <= H)
+    FScrollUp = true;
+  else if (P.Y < 0)
+    FScrollUp = false;
+  const bool vBar = VertScrollBar->isVisibleTo(this);
+  const bool horizontal = mode != mmNone && P.Y >= 0 && P.Y <= H && !(vBar && P.X > 89 && M.X < W - 48);
+  if (horizontal) {
+    if (P.X <= 0)
+      StepScroll(-3);
+    else if (P.X <= 16)
+      StepScroll(-2);
+    else if (P.X <= 32)
+      StepScroll(-1);
+    else if (P.X <= 89)
+      HalfStepScroll(-1);
+    else {
+      const int32_t X = useMouse ? mouse.X : P.X;
+      if (X >= W)
+        StepScroll(3);
+      else if (X >= W - 16)
+        StepScroll(2);
+      else if (X >= W - 32)
+        StepScroll(1);
+      else if (X >= W - 48)
+        HalfStepScroll(1);
+    }
+  } else if (FScrollUp && timeline && mode != mmNone && vBar) {
+    const int32_t V = VertScrollBar->Position();
+    const int32_t scrollTop = b.LayerScroll->Top;
+    if (mouse.Y < rulerH || P.Y > scrollTop) {
+      int32_t next = V;
+      if (mouse.Y <= 0)
+        next = std::max(V - 4, 0);
+      else if (mouse.Y <= rulerH / 4)
+        next = std::max(V - 3, 0);
+      else if (mouse.Y <= rulerH / 3)
+        next = std::max(V - 2, 0);
+      else if (mouse.Y <= rulerH - 1)
+        next = std::max(V - 1, 0);
+      else if (P.Y >= H)
+        next = V + 4;
+      else if (P.Y >= scrollTop + 8)
+        next = V + 3;
+      else if (P.Y >= scrollTop + 4)
+        next = V + 2;
+      else if (P.Y > scrollTop)
+        next = V + 1;
+      VertScrollBar->SetPosition(next);
+    }
+  }
+  TimerHelper->setInterval(TlxThrottleMs);
+  if (mode != mmNone) TimerHelper->start();
+}
+
+void TTimeLineEx::TimerEdgeTick() {
+  if (FMode != tlmTimeLine) return;
+  const TTimeLineBlock& b = *TimeLineBlock;
+  const TPoint P = b.MovingPos;
+  const int32_t W = width();
+  if (P.Y >= 0 && P.Y <= height()) {
+    if (P.X <= 0)
+      StepScroll(-3);
+    else if (P.X <= 20)
+      StepScroll(-2);
+    else if (P.X <= 60)
+      StepScroll(-1);
+    else if (P.X <= 90)
+      HalfStepScroll(-1);
+    else if (P.X >= W)
+      StepScroll(3);
+    else if (P.X >= W - 2)
+      StepScroll(2);
+    else if (P.X >= W - 4)
+      StepScroll(1);
+    else if (P.X >= W - 6)
+      HalfStepScroll(1);
+  }
+  TimerHelper->setInterval(TlxThrottleMs);
+  if (b.LayerThumb->IsMoving || b.LayerLayers->IsMoving || b.LayerVideoLayers->IsMoving || b.LayerMusic->IsMoving ||
+      b.LayerRecords->IsMoving)
+    TimerHelper->start();
+}
+
+// ---- Zoom ----
+
+void TTimeLineEx::ZoomKeepingCursor(const std::function<void()>& Zoom) {
+  const double T = static_cast<double>(TimeLineBlock->TimePosition());
+  const double c = T * TimeLineBlock->Scale() * 2 / 1000 - ScrollBar->Position();
+  Zoom();
+  Resize();
+  ScrollBar->SetPosition(TlxRoundSat(T * TimeLineBlock->Scale() * 2 / 1000 - c));
+}
+
+void TTimeLineEx::ButtonScaleUpClick(TObject*) {
+  ZoomKeepingCursor([this] { TimeLineBlock->ScaleUp(); });
+  if (OnChangeScale) OnChangeScale(this);
+}
+
+void TTimeLineEx::ButtonScaleDownClick(TObject*) {
+  ZoomKeepingCursor([this] { TimeLineBlock->ScaleDown(); });
+  if (OnChangeScale) OnChangeScale(this);
+}
+
+void TTimeLineEx::ScalePosbarChange(TObject*, int64_t NewPosition, bool RaiseEvent) {
+  const int32_t index = static_cast<int32_t>(std::clamp<int64_t>(NewPosition, -1, TimeLineScaleCount));
+  ZoomKeepingCursor([this, index] { TimeLineBlock->SetScaleToIndex(index); });
+  if (RaiseEvent && OnChangeScale) OnChangeScale(this);
+}
+
+// ---- Queries ----
+
+int64_t TTimeLineEx::GetTimeForPosition(int32_t X) const {
+  const int32_t x = std::min(X, width());
+  const double px = static_cast<double>(ScrollBar->Position()) + std::max(x - TimeLineHeaderWidth, 0);
+  return Round(px / (TimeLineBlock->Scale() * 2) * 1000);
+}
+
+int32_t TTimeLineEx::GetFrameWidth() const { return std::max(1, StoryBoard->GetFrameWidth()); }
+
+int32_t TTimeLineEx::GetFrameHeight() const { return StoryBoard->GetHeigth(); }
+
+int32_t TTimeLineEx::GetParentFormWidth() const {
+  for (QWidget* w = parentWidget(); w; w = w->parentWidget())
+    if (w->isWindow()) return w->width();
+  QScreen* screen = QGuiApplication::primaryScreen();
+  return screen ? screen->availableGeometry().width() : 0;
+}
+
+TBitmap32* TTimeLineEx::GetEffectBitmap(int32_t Group, int32_t Index) {
+  return OnGetTransitionBitmap32 ? OnGetTransitionBitmap32(this, Group, Index) : nullptr;
+}
+
+void TTimeLineEx::WavesPauseExtract() {
+  for (auto& worker : WaveWorkers)
+    if (worker) worker->PauseExtract();
+}
+
+void TTimeLineEx::WavesResumeExtract() {
+  for (auto& worker : WaveWorkers)
+    if (worker) worker->ResumeExtract();
+}
+
+void TTimeLineEx::SetScreenCursor(TCursor Cursor) {
+  FScreenCursor = Cursor;
+  if (Cursor == crDefault)
+    unsetCursor();
+  else
+    setCursor(QCursor(CursorShapeOf(Cursor)));
+}
+
+// ---- Selection helpers ----
+
+bool TTimeLineEx::DeselectAll(int32_t IgnoreIndex) {
+  const int32_t n = FrameList->Count();
+  for (int32_t i = 0; i < n; ++i)
+    if (i != IgnoreIndex) FrameList->GetFrame(i)->SetSelect(false);
+  if (IgnoreIndex == -1) FrameList->SetLastSelectIndex(-1);
+  update();
+  return n > 0;
+}
+
+void TTimeLineEx::DeselectLayers(int32_t IgnoreIndex) {
+  for (TlayersList* list : {LayersList.get(), VideoLayersList.get()}) {
+    for (int32_t i = 0; i < list->Count(); ++i)
+      if (i != IgnoreIndex) list->GetLayer(i)->SetSelect(false);
+    list->SetLastSelectIndex(-1);
+  }
+}
+
+void TTimeLineEx::DeselectTracks() {
+  for (TTrackList* list : {TrackList.get(), RecordsTrackList.get()}) {
+    for (int32_t i = 0; i < list->Count(); ++i) list->GetTrack(i)->SetSelect(false);
+    list->SetLastSelectIndex(-1);
+  }
+}
+
+// ---- Forwarded skin pictures ----
+
+#define TM_TIMELINE_ARROW_PICTURE(Name, Button, Picture)                                    \
+  const TPicture& TTimeLineEx::Name() const { return Button->Picture(); }                  \
+  void TTimeLineEx::Set##Name(const TPicture& Value) { Button->Picture().Assign(Value); }
+TM_TIMELINE_ARROW_PICTURE(ArrowLeft1, ArrowButton1, NormalImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowLeft2, ArrowButton1, MoveImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowLeft3, ArrowButton1, DownImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowRight1, ArrowButton2, NormalImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowRight2, ArrowButton2, MoveImage)
+TM_TIMELINE_ARROW_PICTURE(ArrowRight3, ArrowButton2, DownImage)
+#undef TM_TIMELINE_ARROW_PICTURE
+
+#define TM_TIMELINE_BAR_PICTURE(Name)                                                                  \
+  const TPicture& TTimeLineEx::Scroll##Name() const { return ScrollBar->Name(); }                      \
+  void TTimeLineEx::SetScroll##Name(const TPicture& Value) { ScrollBar->Set##Name(Value); }            \
+  const TPicture& TTimeLineEx::VertScroll##Name() const { return VertScrollBar->Name(); }              \
+  void TTimeLineEx::SetVertScroll##Name(const TPicture& Value) { VertScrollBar->Set##Name(Value); }
+TM_TIMELINE_BAR_PICTURE(BackgroundL)
+TM_TIMELINE_BAR_PICTURE(BackgroundT)
+TM_TIMELINE_BAR_PICTURE(BackgroundC)
+TM_TIMELINE_BAR_PICTURE(BackgroundR)
+TM_TIMELINE_BAR_PICTURE(BackgroundB)
+TM_TIMELINE_BAR_PICTURE(ThumbL)
+TM_TIMELINE_BAR_PICTURE(ThumbT)
+TM_TIMELINE_BAR_PICTURE(ThumbC)
+TM_TIMELINE_BAR_PICTURE(ThumbR)
+TM_TIMELINE_BAR_PICTURE(ThumbB)
+TM_TIMELINE_BAR_PICTURE(ThumbCenter)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveL)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveT)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveC)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveR)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveB)
+TM_TIMELINE_BAR_PICTURE(ThumbMoveCenter)
+TM_TIMELINE_BAR_PICTURE(ThumbDownL)
+TM_TIMELINE_BAR_PICTURE(ThumbDownT)
+TM_TIMELINE_BAR_PICTURE(ThumbDownC)
+TM_TIMELINE_BAR_PICTURE(ThumbDownR)
+TM_TIMELINE_BAR_PICTURE(ThumbDownB)
+TM_TIMELINE_BAR_PICTURE(ThumbDownCenter)
+#undef TM_TIMELINE_BAR_PICTURE

@@ -1,0 +1,351 @@
+// The timeline control: a widget that owns the time-axis model of a project (clips, overlay and
+// video layers, music and voice tracks), shows it as a storyboard or as a zoomable timeline of
+// lanes, scrolls and zooms it, and reports to its host through its events. The view blocks draw
+// and hit-test; the control composes their picture in one buffer and lays them out.
+//
+// Repaints go through InvalidateComponent: with True a request within 55 ms of the last one that
+// went through is dropped, and one repaint follows at the end of that window.
+#pragma once
+
+#include <QLabel>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "controls/ImageButton.h"
+#include "controls/PosBar.h"
+#include "platform/raster/Picture.h"
+
+class TCustomHint;
+class TImageScrollBar;
+class TStoryBoardBlock;
+class TTimeLineEx;
+class TWaveExtractWorker;
+
+enum TTimeLineMode : uint8_t { tlmStoryBoard, tlmTimeLine };
+
+// The rectangles of one visible storyboard tile.
+struct TFrameImageInfo {
+  int32_t Index = -1;
+  TRect FrameRect;
+  TRect FrameIndexRect;
+  TRect FrameTimeRect;
+  TRect FrameStarButtonRect;
+  TRect FrameTextButtonRect;
+  TRect EffectRect;
+  TRect EffectTimeRect;
+};
+
+// The skin of the timeline view: indexes into the host's bitmap list (-1 = none) and the waveform
+// colours. Change hands the referenced bitmaps (never copies) to the lanes; the list must outlive
+// the control, and the host calls the control's ChangeTimeLineBitmaps after changing it.
+class TTimeLineBitmaps {
+public:
+  explicit TTimeLineBitmaps(TTimeLineBlock* ATimeLineBlock = nullptr) : FTimeLineBlock(ATimeLineBlock) {}
+
+  TBitmap32List* Bitmap32List = nullptr;  // not owned
+  int32_t BitmapIdxFrameL = -1, BitmapIdxFrameC = -1, BitmapIdxFrameR = -1;
+  int32_t BitmapIdxFrameMoveL = -1, BitmapIdxFrameMoveC = -1, BitmapIdxFrameMoveR = -1;
+  int32_t BitmapIdxFrameDownL = -1, BitmapIdxFrameDownC = -1, BitmapIdxFrameDownR = -1;
+  int32_t BitmapIdxArrowL = -1, BitmapIdxArrowR = -1, BitmapIdxArrowMoveL = -1, BitmapIdxArrowMoveR = -1;
+  int32_t BitmapIdxArrowDownL = -1, BitmapIdxArrowDownR = -1;
+  int32_t BitmapLayerIdxArrowL = -1, BitmapLayerIdxArrowR = -1, BitmapLayerIdxArrowMoveL = -1;
+  int32_t BitmapLayerIdxArrowMoveR = -1, BitmapLayerIdxArrowDownL = -1, BitmapLayerIdxArrowDownR = -1;
+  int32_t BitmapIdxTimeIcon = -1, BitmapIdxTimePhone = -1;
+  int32_t BitmapIdxLayersIcon = -1, BitmapIdxVideoLayersIcon = -1, BitmapIdxSlidesIcon = -1;
+  int32_t BitmapIdxMusicIcon = -1, BitmapIdxRecIcon = -1;
+  int32_t BitmapIdxTransitionNormal = -1, BitmapIdxTransitionMove = -1, BitmapIdxTransitionDown = -1;
+  int32_t BitmapSeparator = -1, BitmapSeparatorMove = -1;
+  int32_t BitmapIdxSoundLineMarker = -1;
+  int32_t BitmapMaskForMovingPreview = -1, BitmapMultiForMovingPreview = -1;
+  int32_t BitmapIdxSlideTrackL = -1, BitmapIdxSlideTrackC = -1, BitmapIdxSlideTrackR = -1;
+  int32_t BitmapIdxSlideTrackMoveL = -1, BitmapIdxSlideTrackMoveC = -1, BitmapIdxSlideTrackMoveR = -1;
+  int32_t BitmapIdxSlideTrackDownL = -1, BitmapIdxSlideTrackDownC = -1, BitmapIdxSlideTrackDownR = -1;
+  int32_t BitmapIdxTrackL = -1, BitmapIdxTrackC = -1, BitmapIdxTrackR = -1;
+  int32_t BitmapIdxTrackMoveL = -1, BitmapIdxTrackMoveC = -1, BitmapIdxTrackMoveR = -1;
+  int32_t BitmapIdxTrackDownL = -1, BitmapIdxTrackDownC = -1, BitmapIdxTrackDownR = -1;
+  int32_t BitmapIdxLayerTrackL = -1, BitmapIdxLayerTrackC = -1, BitmapIdxLayerTrackR = -1;
+  int32_t BitmapIdxLayerTrackMoveL = -1, BitmapIdxLayerTrackMoveC = -1, BitmapIdxLayerTrackMoveR = -1;
+  int32_t BitmapIdxLayerTrackDownL = -1, BitmapIdxLayerTrackDownC = -1, BitmapIdxLayerTrackDownR = -1;
+  int32_t BitmapIdxBitmapText = -1;
+  int32_t BitmapIdxVideoLayerL = -1, BitmapIdxVideoLayerC = -1, BitmapIdxVideoLayerR = -1;
+  int32_t BitmapIdxVideoLayerMoveL = -1, BitmapIdxVideoLayerkMoveC = -1, BitmapIdxVideoLayerkMoveR = -1;
+  int32_t BitmapIdxVideoLayerDownL = -1, BitmapIdxVideoLayerDownC = -1, BitmapIdxVideoLayerDownR = -1;
+  int32_t BitmapIdxTrackSeparatorMove = -1;
+  int32_t BitmapIdxArrowLeft = -1, BitmapIdxArrowRight = -1;
+  int32_t BitmapIdxThumbNormal = -1, BitmapIdxThumbMove = -1, BitmapIdxThumbDown = -1;
+  TColor ColorSlideWaveNormal = 0xE8E0AC, ColorSlideWaveMove = 0x141414, ColorSlideWaveDown = 0x367FA3;
+  TColor32 ColorSlideWaveMute = 0x00E3E3E3;
+  TColor ColorTrackWaveNormal = 0xE8E0AC, ColorTrackWaveMove = 0x141414, ColorTrackWaveDown = 0x367FA3;
+  TColor32 ColorTrackWaveMute = 0x00E3E3E3;
+  TColor ColorLayerWaveNormal = 0xE8E0AC, ColorLayerWaveMove = 0x141414, ColorLayerWaveDown = 0x367FA3;
+  TColor32 ColorLayerWaveMute = 0x00E3E3E3;
+
+  // The bitmap at Index of the list; null without a list or outside it.
+  TBitmap32* Resolve(int32_t Index) const;
+  // Hands the bitmaps and colours to the lanes and pre-stretches the drawers to their heights.
+  void Change();
+  // Copies every index and colour into Dest except the list and the ruler and header pictures,
+  // which keep Dest's values; then Dest.Change().
+  void AssignTo(TTimeLineBitmaps& Dest) const;
+
+private:
+  TTimeLineBlock* FTimeLineBlock;
+};
+
+// Pausing, resuming and stopping one background waveform worker of the control.
+class TWaveExtractWorker {
+public:
+  virtual ~TWaveExtractWorker() = default;
+  virtual void PauseExtract() = 0;
+  virtual void ResumeExtract() = 0;
+  // Asks the worker to end; Wait returns once it has.
+  virtual void Stop() = 0;
+  virtual void Wait() = 0;
+};
+
+using TOnFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
+using TOnTracksEvent = std::function<void(TObject* Sender, TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex)>;
+using TOnGetTransitionBitmap32 = std::function<TBitmap32*(TObject* Sender, int32_t Group, int32_t Index)>;
+
+class TTimeLineEx : public QWidget, public TObject {
+  Q_OBJECT
+public:
+  explicit TTimeLineEx(QWidget* Parent = nullptr);
+  ~TTimeLineEx() override;
+  QString ClassName() const override { return QStringLiteral("TTimeLineEx"); }
+
+  // ---- Owned objects ----
+  TCustomHint* BallonHint = nullptr;
+  TBitmap32 TimeLineBuffer;
+  std::unique_ptr<TFrameList> FrameList;
+  std::unique_ptr<TlayersList> LayersList;
+  std::unique_ptr<TlayersList> VideoLayersList;
+  std::unique_ptr<TTrackList> TrackList;
+  std::unique_ptr<TTrackList> RecordsTrackList;
+  std::unique_ptr<TStoryBoardBlock> StoryBoard;
+  std::unique_ptr<TTimeLineBlock> TimeLineBlock;
+  TImageScrollBar* ScrollBar = nullptr;
+  TImageButton* ArrowButton1 = nullptr;
+  TImageButton* ArrowButton2 = nullptr;
+  TImageScrollBar* VertScrollBar = nullptr;
+  std::unique_ptr<TTimeLineBitmaps> TimeLineBitmaps;
+  QTimer* TimerHelper = nullptr;
+  int32_t TimerTag = 1;  // what the timer's tick does: 1 drag, 2/3 arrows, 4 lane edge
+  std::array<TPicture, IconCount> Icons;
+  // The three waveform workers, stopped and waited for before any list is freed.
+  std::array<std::unique_ptr<TWaveExtractWorker>, 3> WaveWorkers;
+
+  // ---- State ----
+  int32_t CursorDragTag = -1;
+  TRect AddFrameRect;
+  std::vector<TFrameImageInfo> CurrentFrames;
+  std::function<bool()> SelectedSlidesIsVideo;
+  TPoint FLastMouseMove;
+  bool IsMouseDown() const { return FMouseDown; }
+
+  // ---- Settings ----
+  int32_t StoryBoardLeftRight = 4, StoryBoardTop = 4, StoryBoardBottom = 4, StoryBoardOutBorder = 4;
+  int32_t StoryboardMusicSize = 24, StoryboardMusicBorder = 4;
+  int32_t ScrollMinMarginsLeft = 0, ScrollMinMarginsRight = 0;
+  bool BrisvaneMode = false;
+  TBtnEffectsEnable BtnEffectsEnable = 0x3FF;
+  QString HintAddFrame, HintStarButton, HintTextButton, HintDuration, HintEffectDuration, HintCutMusic,
+      HintCutLayer;
+  QString HintLayers, HintVideoLayers, HintMusic, HintForRecords, HintTimeLineAdd;
+  QString SecText = QStringLiteral(" сек.");
+  QString MilliSecText = QStringLiteral(" мс");
+  TTimeLineMode Mode() const { return FMode; }
+  void SetMode(TTimeLineMode Value);
+  bool AddSlidesHintVisible() const { return FAddSlidesHintVisible; }
+  void SetAddSlidesHintVisible(bool Value);
+  bool DrawVolumePointOnlySelectTrack() const { return FDrawVolumePointOnlySelectTrack; }
+  void SetDrawVolumePointOnlySelectTrack(bool Value);
+  int32_t StoryBoardRatioX() const { return FStoryBoardRatioX; }
+  void SetStoryBoardRatioX(int32_t Value);
+  int32_t StoryBoardRatioY() const { return FStoryBoardRatioY; }
+  void SetStoryBoardRatioY(int32_t Value);
+  // Copies Value's settings into the owned skin (see TTimeLineBitmaps::AssignTo).
+  void SetTimeLineBitmaps(const TTimeLineBitmaps& Value) { Value.AssignTo(*TimeLineBitmaps); }
+
+  // ---- Skin pictures forwarded to the owned controls ----
+  // The normal, hover and pressed pictures of the arrow buttons, copied straight into the buttons.
+  const TPicture& ArrowLeft1() const;
+  void SetArrowLeft1(const TPicture& Value);
+  const TPicture& ArrowLeft2() const;
+  void SetArrowLeft2(const TPicture& Value);
+  const TPicture& ArrowLeft3() const;
+  void SetArrowLeft3(const TPicture& Value);
+  const TPicture& ArrowRight1() const;
+  void SetArrowRight1(const TPicture& Value);
+  const TPicture& ArrowRight2() const;
+  void SetArrowRight2(const TPicture& Value);
+  const TPicture& ArrowRight3() const;
+  void SetArrowRight3(const TPicture& Value);
+  // The scroll bars' pictures: ScrollX is the horizontal bar's X, VertScrollX the vertical bar's X.
+#define TM_TIMELINE_BAR_PICTURE(Name)      \
+  const TPicture& Scroll##Name() const;     \
+  void SetScroll##Name(const TPicture& Value); \
+  const TPicture& VertScroll##Name() const; \
+  void SetVertScroll##Name(const TPicture& Value);
+  TM_TIMELINE_BAR_PICTURE(BackgroundL)
+  TM_TIMELINE_BAR_PICTURE(BackgroundT)
+  TM_TIMELINE_BAR_PICTURE(BackgroundC)
+  TM_TIMELINE_BAR_PICTURE(BackgroundR)
+  TM_TIMELINE_BAR_PICTURE(BackgroundB)
+  TM_TIMELINE_BAR_PICTURE(ThumbL)
+  TM_TIMELINE_BAR_PICTURE(ThumbT)
+  TM_TIMELINE_BAR_PICTURE(ThumbC)
+  TM_TIMELINE_BAR_PICTURE(ThumbR)
+  TM_TIMELINE_BAR_PICTURE(ThumbB)
+  TM_TIMELINE_BAR_PICTURE(ThumbCenter)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveL)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveT)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveC)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveR)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveB)
+  TM_TIMELINE_BAR_PICTURE(ThumbMoveCenter)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownL)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownT)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownC)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownR)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownB)
+  TM_TIMELINE_BAR_PICTURE(ThumbDownCenter)
+#undef TM_TIMELINE_BAR_PICTURE
+  // The status icons (Icons in the order of TIconIndex); the setter copies the picture.
+  const TPicture& Icon(TIconIndex Index) const { return Icons[Index]; }
+  void SetIcon(TIconIndex Index, const TPicture& Value) { Icons[Index].Assign(Value); }
+
+  // ---- Host controls, not owned: assigning one moves the handlers to it ----
+  TImageButton* SmallArrowButton1() const { return FSmallArrowButton1; }
+  void SetSmallArrowButton1(TImageButton* Value);
+  TImageButton* SmallArrowButton2() const { return FSmallArrowButton2; }
+  void SetSmallArrowButton2(TImageButton* Value);
+  TImageButton* ButtonScaleUp() const { return FButtonScaleUp; }
+  void SetButtonScaleUp(TImageButton* Value);
+  TImageButton* ButtonScaleDown() const { return FButtonScaleDown; }
+  void SetButtonScaleDown(TImageButton* Value);
+  QLabel* LabelScaleValue() const { return FLabelScaleValue; }
+  void SetLabelScaleValue(QLabel* Value) { FLabelScaleValue = Value; }
+  TPosbar* ScalePosbar() const { return FScalePosbar; }
+  void SetScalePosbar(TPosbar* Value);
+
+  // ---- Events ----
+  TNotifyEvent OnBeginChangeTime, OnMoveChangeTime, OnEndChangeTime;
+  TNotifyEvent OnStartMoveFrames, OnStartMoveLayers, OnStartMoveTracks;
+  TOnFrameEvent OnSlideMouseLeave;
+  TOnTracksEvent OnTrackMouseLeave;
+  TNotifyEvent OnChangeScale;
+  TOnGetTransitionBitmap32 OnGetTransitionBitmap32;
+  TNotifyEvent VertScrollBarOnChange;
+  // The handlers the model lists raise through their own copies; each setter copies the handler
+  // into the lists.
+  const TNotifyEvent& OnSelectFrame() const { return FOnSelectFrame; }
+  void SetOnSelectFrame(const TNotifyEvent& Value);
+  const TNotifyEvent& OnUnSelectFrame() const { return FOnUnSelectFrame; }
+  void SetOnUnSelectFrame(const TNotifyEvent& Value);
+  const TNotifyEvent& OnChangeEffectIndex() const { return FOnChangeEffectIndex; }
+  void SetOnChangeEffectIndex(const TNotifyEvent& Value);
+  const TNotifyEvent& OnSelectLayer() const { return FOnSelectLayer; }
+  void SetOnSelectLayer(const TNotifyEvent& Value);
+  const TNotifyEvent& OnUnSelectLayer() const { return FOnUnSelectLayer; }
+  void SetOnUnSelectLayer(const TNotifyEvent& Value);
+  const TNotifyEvent& OnSelectTrack() const { return FOnSelectTrack; }
+  void SetOnSelectTrack(const TNotifyEvent& Value);
+  const TNotifyEvent& OnUnSelectTrack() const { return FOnUnSelectTrack; }
+  void SetOnUnSelectTrack(const TNotifyEvent& Value);
+
+  // ---- Operations ----
+  // Composes the active view in the buffer (unless locked).
+  void Paint();
+  // Lays out buffer, arrow buttons, scroll-bar margins and both view blocks.
+  void Resize();
+  void InvalidateComponent(bool CheckTime);
+  // Forces the next InvalidateComponent(True) through (the pointer entered or left).
+  void ForgetLastInvalidate() { FLastInvalidate.reset(); }
+  // The monotonic millisecond clock of the throttle; tests replace it.
+  std::function<int64_t()> TickSource;
+  // A repaint is armed for the end of the throttle window.
+  bool DeferredRepaintPending() const { return FDeferredRepaint.isActive(); }
+  void LockPaint() { FLockPaint = true; }
+  void UnlockPaint() { FLockPaint = false; }
+  bool PaintLocked() const { return FLockPaint; }
+  void LockOnChange() { ++FOnChageLock; }
+  void UnlockOnChange();
+  void UpdateHorizScrollBar();
+  void UpdateVertScrollBar();
+  void ChangeTimeLineBitmaps();
+  TRect GetBlocksArea() const { return TRect(0, 0, width(), height()); }
+  int64_t GetTimeForPosition(int32_t X) const;
+  int32_t GetFrameWidth() const;
+  int32_t GetFrameHeight() const;
+  int32_t GetParentFormWidth() const;
+  TBitmap32* GetEffectBitmap(int32_t Group, int32_t Index);
+  TCustomBlock* ActiveBlock() const;
+  // Shows the balloon hint for CursorDragTag; filled in with the hints themselves.
+  void UpdateHint() {}
+  void WavesPauseExtract();
+  void WavesResumeExtract();
+
+  // Selection helpers the blocks call.
+  bool DeselectAll(int32_t IgnoreIndex);
+  void DeselectLayers(int32_t IgnoreIndex);
+  void DeselectTracks();
+
+  // The screen cursor over the control.
+  void SetScreenCursor(TCursor Cursor);
+  TCursor ScreenCursor() const { return FScreenCursor; }
+
+  // Handlers bound to the bars, buttons, timer and position bar.
+  void ScrollBarChange(TObject* Sender);
+  void VertScrollBarChange(TObject* Sender);
+  void ArrowButtonMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void ArrowButtonMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void TimerHelperTimer();
+  void ButtonScaleUpClick(TObject* Sender);
+  void ButtonScaleDownClick(TObject* Sender);
+  void ScalePosbarChange(TObject* Sender, int64_t NewPosition, bool RaiseEvent);
+
+protected:
+  void paintEvent(QPaintEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  void ZoomKeepingCursor(const std::function<void()>& Zoom);
+  void StepScroll(int32_t Steps);
+  void HalfStepScroll(int32_t Direction);
+  void TimerDragTick();
+  void TimerEdgeTick();
+  void BindScaleButton(QPointer<TImageButton>& Slot, TImageButton* Value, void (TTimeLineEx::*Handler)(TObject*));
+  void BindSmallArrow(QPointer<TImageButton>& Slot, TImageButton* Value);
+  int64_t Ticks() const;
+  void StopWaveWorkers();
+
+  TTimeLineMode FMode = tlmStoryBoard;
+  bool FLockPaint = false;
+  bool FChangeBitmaps = false;
+  std::optional<int64_t> FLastInvalidate;
+  QTimer FDeferredRepaint;
+  int32_t FOnChageLock = 0;
+  bool FMouseDown = false;
+  bool FScrollUp = false;
+  bool FAddSlidesHintVisible = true;
+  bool FDrawVolumePointOnlySelectTrack = false;
+  int32_t FStoryBoardRatioX = 4;
+  int32_t FStoryBoardRatioY = 3;
+  TCursor FScreenCursor = crDefault;
+  QPointer<TImageButton> FSmallArrowButton1;
+  QPointer<TImageButton> FSmallArrowButton2;
+  QPointer<TImageButton> FButtonScaleUp;
+  QPointer<TImageButton> FButtonScaleDown;
+  QPointer<QLabel> FLabelScaleValue;
+  QPointer<TPosbar> FScalePosbar;
+  TNotifyEvent FOnSelectFrame, FOnUnSelectFrame, FOnChangeEffectIndex, FOnSelectLayer, FOnUnSelectLayer,
+      FOnSelectTrack, FOnUnSelectTrack;
+};
