@@ -15,6 +15,7 @@
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxText.h"
 #include "plx/PlxUtils.h"
 #include "plx/PlxXml.h"
 

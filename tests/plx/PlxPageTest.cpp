@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCropLayer.h"

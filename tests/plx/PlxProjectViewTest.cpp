@@ -5,7 +5,10 @@
 
 #include <QLineEdit>
 #include <QtTest/QTest>
+#include <cmath>
+#include <memory>
 #include <stdexcept>
+#include <vector>
 
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"

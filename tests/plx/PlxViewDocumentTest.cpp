@@ -7,6 +7,7 @@
 #include <QtTest/QTest>
 #include <cstring>
 #include <thread>
+#include <vector>
 
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/Polygon32.h"
@@ -134,6 +135,18 @@ TEST_F(PlxViewDocumentTest, RendersTheSameOnAWorkerOnTheMainThreadAndInTheContro
   RenderDocumentFile(again, reloaded);
   EXPECT_TRUE(DocumentSamePixels(reloaded.Paint, main.Paint));
   EXPECT_TRUE(DocumentSamePixels(reloaded.Print, main.Print));
+}
+
+TEST_F(PlxViewDocumentTest, TheDocumentHearsOfItsPicturesLoading) {
+  TPlxView* view = TPlxView::Create(nullptr);
+  std::vector<QString> loaded;
+  view->OnLoadPlxImageFile = [&](TPlxImage* Image) { loaded.push_back(Image->FileName()); };
+  ASSERT_TRUE(view->Load(File));
+  view->SelectPage(view->Pages()->Item(0), false);
+  view->Resize(320, 180);
+  const bool heard = !loaded.empty() && loaded.front() == Dir + QStringLiteral("picture.png");
+  view->Free();
+  EXPECT_TRUE(heard);
 }
 
 }  // namespace
