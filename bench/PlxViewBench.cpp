@@ -32,9 +32,15 @@ double ViewBenchSeconds(const std::function<void()>& Op) {
 void ViewBenchCompare(benchmark::State& State, const std::function<void()>& Reference,
                       const std::function<void()>& Subject) {
   double reference = 0, subject = 0;
+  bool subjectFirst = false;
   for (auto _ : State) {
+    // The two take turns at going first, so that neither always finds the caches as the other left
+    // them.
+    double s = 0;
+    if (subjectFirst) s = ViewBenchSeconds(Subject);
     reference += ViewBenchSeconds(Reference);
-    const double s = ViewBenchSeconds(Subject);
+    if (!subjectFirst) s = ViewBenchSeconds(Subject);
+    subjectFirst = !subjectFirst;
     subject += s;
     State.SetIterationTime(s);
   }
