@@ -7,8 +7,6 @@
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
-#include "plx/PlxEffect.h"
-#include "plx/PlxFilter.h"
 #include "plx/PlxGrid.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxUtils.h"
@@ -86,14 +84,7 @@ void TPlxCropLayer::Construct() {
   mBuffer = std::make_unique<TBitmap32>();
   mTempBuffer = std::make_unique<TBitmap32>();
   mTransparent = 0;
-  mFilters = TPlxFilterCollection::Create(this);
-  TPlxFilterMask::Create(mFilters);
-  mEffects = TPlxEffectCollection::Create(this);
-  TPlxEffectConture::Create(mEffects);
-  TPlxEffectFrame::Create(mEffects);
-  TPlxEffectGlow::Create(mEffects);
-  TPlxEffectShadow::Create(mEffects);
-  TPlxEffectReflect::Create(mEffects);
+  PlxCreateLayerLists(this, mFilters, mEffects);
   mHitAlpha = true;
   mHitAlphaSize = 5;
   mDrag = false;
@@ -290,10 +281,7 @@ void TPlxCropLayer::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   const float transparent = Note.GetProperty(kCropTransparent, 0.0f);
   mTransparent = std::isnan(transparent) ? 0 : PlxClampFloat(0, transparent, 1);
   mCropMode = Note.GetProperty(kCropMode, false);
-  mFilters->Clear(true);
-  mEffects->Clear(true);
-  mFilters->LoadNoteChild(Note, Pack);
-  mEffects->LoadNoteChild(Note, Pack);
+  PlxLoadLayerLists(Note, Pack, mFilters, mEffects);
 }
 
 void TPlxCropLayer::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
@@ -303,6 +291,5 @@ void TPlxCropLayer::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   Note.SetProperty(kCropProp, mProp, false);
   Note.SetProperty(kCropTransparent, mTransparent, 0.0f);
   Note.SetProperty(kCropMode, mCropMode, false);
-  if (mFilters->Count() > 0) mFilters->SaveNoteChild(Note, Pack);
-  if (mEffects->Count() > 0) mEffects->SaveNoteChild(Note, Pack);
+  PlxSaveLayerLists(Note, Pack, mFilters, mEffects);
 }

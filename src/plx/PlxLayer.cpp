@@ -161,6 +161,31 @@ void AddRampColumns(TBitmap32& Bitmap, uint8_t Amount, int32_t First, int32_t Co
 
 // --- TPlxLayer ------------------------------------------------------------------------------------
 
+void PlxCreateLayerLists(TPlxObject* Owner, TPlxFilterCollection*& Filters, TPlxEffectCollection*& Effects) {
+  Filters = TPlxFilterCollection::Create(Owner);
+  TPlxFilterMask::Create(Filters);
+  Effects = TPlxEffectCollection::Create(Owner);
+  TPlxEffectConture::Create(Effects);
+  TPlxEffectFrame::Create(Effects);
+  TPlxEffectGlow::Create(Effects);
+  TPlxEffectShadow::Create(Effects);
+  TPlxEffectReflect::Create(Effects);
+}
+
+void PlxLoadLayerLists(const TPlxXmlNote& Note, TPlxPacked* Pack, TPlxFilterCollection* Filters,
+                       TPlxEffectCollection* Effects) {
+  Filters->Clear(true);
+  Effects->Clear(true);
+  Filters->LoadNoteChild(Note, Pack);
+  Effects->LoadNoteChild(Note, Pack);
+}
+
+void PlxSaveLayerLists(TPlxXmlNote& Note, TPlxPacked* Pack, TPlxFilterCollection* Filters,
+                       TPlxEffectCollection* Effects) {
+  if (Filters->Count() > 0) Filters->SaveNoteChild(Note, Pack);
+  if (Effects->Count() > 0) Effects->SaveNoteChild(Note, Pack);
+}
+
 void TPlxLayer::Attach() {
   if (auto* page = dynamic_cast<TPlxLayerPageLink*>(Owner())) SetOwner(page->PageLayers());
   TPlxGraphic3::Attach();
@@ -183,14 +208,7 @@ void TPlxLayer::Construct() {
 
   mTransparent = 0;
   mID = -1;
-  mFilters = TPlxFilterCollection::Create(this);
-  TPlxFilterMask::Create(mFilters);
-  mEffects = TPlxEffectCollection::Create(this);
-  TPlxEffectConture::Create(mEffects);
-  TPlxEffectFrame::Create(mEffects);
-  TPlxEffectGlow::Create(mEffects);
-  TPlxEffectShadow::Create(mEffects);
-  TPlxEffectReflect::Create(mEffects);
+  PlxCreateLayerLists(this, mFilters, mEffects);
 
   mHitAlpha = true;
   mHitAlphaSize = 5;
@@ -458,10 +476,7 @@ void TPlxLayer::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   const float transparent = Note.GetProperty(kLayerTransparent, 0.0f);
   mTransparent = std::isnan(transparent) ? 0 : PlxClampFloat(0, transparent, 1);
   mID = Note.GetProperty(kLayerID, int64_t{-1});
-  mFilters->Clear(true);
-  mEffects->Clear(true);
-  mFilters->LoadNoteChild(Note, Pack);
-  mEffects->LoadNoteChild(Note, Pack);
+  PlxLoadLayerLists(Note, Pack, mFilters, mEffects);
 }
 
 void TPlxLayer::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
@@ -469,8 +484,7 @@ void TPlxLayer::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {
   Note.SetProperty(kLayerTransparent, mTransparent, 0.0f);
   // The whole 64-bit value, so that an ID of 2^31 or more reads back as itself.
   if (mID >= 0) Note.SetProperty(kLayerID, mID, int64_t{-1});
-  if (mFilters->Count() > 0) mFilters->SaveNoteChild(Note, Pack);
-  if (mEffects->Count() > 0) mEffects->SaveNoteChild(Note, Pack);
+  PlxSaveLayerLists(Note, Pack, mFilters, mEffects);
 }
 
 void TPlxLayer::ScreenQuad(TFloatPoint (&Quad)[4]) const {

@@ -541,6 +541,15 @@ QString PlxCurveClusterText(const TArrayOfFixedPoint& Contour);
 // is no number); an odd count gives an empty contour.
 TArrayOfFixedPoint PlxCurveClusterPoints(const QString& Text);
 
+// The filter list (holding a mask) and the effect list (contour, frame, glow, shadow, reflection)
+// that a layer and a crop frame start with, owned by Owner; read (emptied first) and written as
+// children, each written only when it holds something.
+void PlxCreateLayerLists(TPlxObject* Owner, TPlxFilterCollection*& Filters, TPlxEffectCollection*& Effects);
+void PlxLoadLayerLists(const TPlxXmlNote& Note, TPlxPacked* Pack, TPlxFilterCollection* Filters,
+                       TPlxEffectCollection* Effects);
+void PlxSaveLayerLists(TPlxXmlNote& Note, TPlxPacked* Pack, TPlxFilterCollection* Filters,
+                       TPlxEffectCollection* Effects);
+
 // The handle drag of a rectangle shared by the bitmap layer and the crop frame: TempPosition dragged
 // by handle Corner (1 .. 9, 5 the move) over the mouse step D (previous point minus the new one,
 // view units), turned by Angle; with Prop the proportions Props are kept. Resizing handles leave at

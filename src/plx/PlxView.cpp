@@ -229,6 +229,7 @@ void TPlxView::Destruct() {
   for (auto*& corner : mCorner) free(corner);
   free(mCornerCrop);
   mBuffer.reset();
+  mFlushFrame.reset();
   History = nullptr;
   mHistory.reset();
   TPlxGraphic::Destruct();
@@ -348,11 +349,13 @@ void TPlxView::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
 
 void TPlxView::Flush() {
   if (!Canvas) return;
-  auto frame = std::make_unique<TBitmap32>();
-  frame->Assign(*mBuffer);
-  Paint(frame.get(), pf_Corner);
-  if (OnPaint32) OnPaint32(frame);
-  if (frame) Canvas->DrawFrame(*frame);
+  // The frame is kept for the next flush, so that its memory is not made anew for every frame; a
+  // handler that replaces it hands over the bitmap that is drawn and kept instead.
+  if (!mFlushFrame) mFlushFrame = std::make_unique<TBitmap32>();
+  mFlushFrame->Assign(*mBuffer);
+  Paint(mFlushFrame.get(), pf_Corner);
+  if (OnPaint32) OnPaint32(mFlushFrame);
+  if (mFlushFrame) Canvas->DrawFrame(*mFlushFrame);
 }
 
 void TPlxView::ApplyPageSize(const TFloatPoint& Size) {

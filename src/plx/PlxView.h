@@ -224,6 +224,8 @@ private:
 
   std::unique_ptr<TPlxHistory> mHistory;
   std::unique_ptr<TBitmap32> mBuffer;
+  // The frame of the last Flush: the buffer with the handles over it.
+  std::unique_ptr<TBitmap32> mFlushFrame;
   float mDesignScale = 1;
   TColor32 mColor = 0xFF000000u;
   std::array<TPlxViewCorner*, 12> mCorner{};

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCropLayer.h"
@@ -11,6 +12,7 @@
 #include "plx/PlxFill.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxTestClasses.h"
+#include "plx/PlxUtils.h"
 #include "plx/PlxView.h"
 #include "plx/PlxXml.h"
 
@@ -186,6 +188,27 @@ TEST_F(PlxPageTest, PressOnEmptyAreaDeselectsOnceAndReachesTheCropFrame) {
   EXPECT_TRUE(Page->CropLayer()->Drag());
   View->MouseUp(mbLeft, TShiftState(), empty);
   EXPECT_FALSE(Page->CropLayer()->Drag());
+}
+
+TEST(PlxFillBandTest, FillsTheFourStripsAroundTheRectangle) {
+  TBitmap32 b(10, 10);
+  b.Clear(0xFFFFFFFFu);
+  PlxFillBand(&b, TRect(3, 3, 7, 7), TRect(1, 2, 1, 0), 0x7F7F7Fu, 127);
+  struct Probe {
+    int X, Y;
+    bool Banded;
+  };
+  const Probe probes[] = {{2, 1, true},  {7, 2, true},  {2, 5, true},  {7, 6, true},  {1, 1, false},
+                          {5, 5, false}, {2, 0, false}, {8, 5, false}, {5, 7, false}, {2, 7, false}};
+  for (const Probe& p : probes) {
+    const TColor32 c = b.Pixel(p.X, p.Y);
+    if (p.Banded) {
+      EXPECT_LT(c & 0xFFu, 0xFFu) << p.X << "," << p.Y;
+      EXPECT_GT(c & 0xFFu, 0x7Fu) << p.X << "," << p.Y;
+    } else {
+      EXPECT_EQ(c, 0xFFFFFFFFu) << p.X << "," << p.Y;
+    }
+  }
 }
 
 // --- Crop frame -----------------------------------------------------------------------------------

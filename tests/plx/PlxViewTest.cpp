@@ -108,6 +108,25 @@ TEST_F(PlxViewTest, FittingModes) {
   EXPECT_EQ(View->History->Count(), 0);
 }
 
+TEST_F(PlxViewTest, FormatSizeSetsEveryPageInOneStep) {
+  View->Empty();
+  TPlxPage* second = TPlxPage::Create(View);
+  TPlxLayerBitmap* layer = AddLayer(TFloatRect(100, 100, 300, 300));
+  View->SetDesignScale(2);
+  View->History->Clear();
+  View->Format()->SetSize(TFloatPoint(400, 300));
+  // Stored units: the design scale plays no part.
+  View->SetDesignScale(1);
+  EXPECT_EQ(Page()->LocationSize(), TFloatPoint(400, 300));
+  EXPECT_EQ(second->LocationSize(), TFloatPoint(400, 300));
+  EXPECT_EQ(layer->Location(), TFloatRect(50, 50, 150, 150));
+  TPlxHistoryNote* last = View->History->Note(View->History->Count() - 1);
+  ASSERT_NE(last, nullptr);
+  int locations = 0;
+  for (const QString& name : last->NameValue()) locations += name.endsWith(QStringLiteral(".Location"));
+  EXPECT_EQ(locations, 2);
+}
+
 TEST_F(PlxViewTest, PageSelection) {
   View->Empty();
   TPlxPage* first = Page();

@@ -196,7 +196,20 @@ void TBitmap32::LoadFromFile(const QString& FileName) {
 void TBitmap32::DrawTo(QPainter& Painter, int32_t DstX, int32_t DstY) const {
   if (Empty()) return;
   if (FDrawMode == dmOpaque) {
-    // The colours alone: Format_RGB32 wants a top byte of 0xFF, so the painter gets a copy with it.
+    // The colours alone. Format_RGB32 wants a top byte of 0xFF: pixels that all have it are drawn
+    // straight from our memory, others through a copy that sets it.
+    bool opaqueAlready = true;
+    for (int32_t y = 0; y < FHeight && opaqueAlready; ++y) {
+      const TColor32* s = ScanLine(y);
+      TColor32 all = 0xFF000000u;
+      for (int32_t x = 0; x < FWidth; ++x) all &= s[x];
+      opaqueAlready = (all & 0xFF000000u) == 0xFF000000u;
+    }
+    if (opaqueAlready) {
+      const QImage view(reinterpret_cast<const uchar*>(FBits), FWidth, FHeight, FWidth * 4, QImage::Format_RGB32);
+      Painter.drawImage(DstX, DstY, view);
+      return;
+    }
     QImage opaque(FWidth, FHeight, QImage::Format_RGB32);
     for (int32_t y = 0; y < FHeight; ++y) {
       const TColor32* s = ScanLine(y);

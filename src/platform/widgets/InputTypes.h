@@ -28,20 +28,28 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 using TCursor = int16_t;
 constexpr TCursor crDefault = 0;
 constexpr TCursor crNone = -1;
-// The drag cursor: the default cursor of the layer editor's handles.
+constexpr TCursor crCross = -3;
+constexpr TCursor crSizeNESW = -6;
 constexpr TCursor crSizeNS = -7;
+constexpr TCursor crSizeNWSE = -8;
 constexpr TCursor crSizeWE = -9;
+// The drag cursor: the default cursor of the layer editor's handles.
 constexpr TCursor crDrag = -12;
 constexpr TCursor crHandPoint = -21;
+constexpr TCursor crSizeAll = -22;
 
 // The Qt shape of a cursor number; numbers without a shape of their own show the arrow.
 inline Qt::CursorShape CursorShapeOf(TCursor Cursor) {
   switch (Cursor) {
     case crNone: return Qt::BlankCursor;
-    case crHandPoint: return Qt::PointingHandCursor;
+    case crCross: return Qt::CrossCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
     case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
     case crSizeWE: return Qt::SizeHorCursor;
     case crDrag: return Qt::DragMoveCursor;
+    case crHandPoint: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
   }
 }

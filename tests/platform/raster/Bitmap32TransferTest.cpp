@@ -156,3 +156,21 @@ TEST(Bitmap32Transfer, DrawToAPainterHonoursDrawModeAndMasterAlpha) {
   }
   EXPECT_EQ(target.pixel(0, 0), 0xFFFFFFFFu);
 }
+
+TEST(Bitmap32Transfer, DrawToAPainterOpaqueWithOrWithoutFullAlpha) {
+  // Whether every pixel has full alpha (drawn from the bitmap's own memory) or the last one has none
+  // (drawn through a copy), the painter gets the colours with full alpha.
+  for (const TColor32 last : {0xFF00FF00u, 0x0000FF00u, 0x8000FF00u}) {
+    TBitmap32 b(3, 2);
+    b.Clear(0xFF102030u);
+    b.SetPixel(2, 1, last);
+    QImage target(3, 2, QImage::Format_ARGB32);
+    target.fill(0xFF0000FFu);
+    {
+      QPainter p(&target);
+      b.DrawTo(p, 0, 0);
+    }
+    EXPECT_EQ(target.pixel(0, 0), 0xFF102030u) << std::hex << last;
+    EXPECT_EQ(target.pixel(2, 1), 0xFF00FF00u) << std::hex << last;
+  }
+}
