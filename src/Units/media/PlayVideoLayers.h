@@ -19,8 +19,9 @@
 // PlayerAudioHook on its own threads; loader threads open files. One mutex of the set guards the
 // levels, their contexts and the playable-track lists; it is never held while waiting for a player
 // (callers work on a snapshot of the levels, which keeps them alive). Each context serialises its
-// own frame hand-over. The repaint request (PLXInvalidateCallback) is posted to the main thread,
-// never waited for.
+// own frame hand-over and takes CS_UpdateLayer inside it, so the owner never calls into the
+// players while it holds CS_UpdateLayer (it stops a context before it takes the lock to delete a
+// track). The repaint request (PLXInvalidateCallback) is posted to the main thread, never waited for.
 #pragma once
 
 #include <QObject>

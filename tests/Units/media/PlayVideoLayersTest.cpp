@@ -355,13 +355,13 @@ TEST(VideoLayerPlayers, TracksOnOneLevelPlayBackToBackWithTheSpareContextPreOpen
   EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T2)) == 25; }));
 
   Players.UpdateStatePlayers(0);
-  EXPECT_FALSE(C1->Player()->Paused());
+  EXPECT_TRUE(WaitFor([&] { return !C1->Player()->Paused(); }));
   EXPECT_TRUE(C2->Player()->Paused());
   EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T1)) >= 3; }));
 
+  // The first context is paused and at once handed to its loader, which stops and reopens it.
   Players.UpdateStatePlayers(400);
-  EXPECT_TRUE(C1->Player()->Paused());
-  EXPECT_FALSE(C2->Player()->Paused());
+  EXPECT_TRUE(WaitFor([&] { return !C2->Player()->Paused(); }));
   EXPECT_EQ(Level->CurrentContextIndex(), 1);
   EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T2)) >= 28; }));
   // The first context loads the third track in the background.
@@ -369,11 +369,11 @@ TEST(VideoLayerPlayers, TracksOnOneLevelPlayBackToBackWithTheSpareContextPreOpen
   ASSERT_TRUE(WaitFor([&] { return C1->LoadVideoLayerTherad()->Finished(); }));
   EXPECT_EQ(C1->PlxLayer(), TimeLine.LayerOf(T3));
   EXPECT_EQ(C1->Player()->Tag(), 0);
+  EXPECT_TRUE(C1->Player()->Paused());
   EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T3)) == 15; }));
 
   Players.UpdateStatePlayers(1200);
-  EXPECT_TRUE(C2->Player()->Paused());
-  EXPECT_FALSE(C1->Player()->Paused());
+  EXPECT_TRUE(WaitFor([&] { return C2->Player()->Paused() && !C1->Player()->Paused(); }));
   EXPECT_EQ(Level->CurrentContextIndex(), 0);
   EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T3)) >= 18; }));
   EXPECT_TRUE(C1->Player()->Mute());
