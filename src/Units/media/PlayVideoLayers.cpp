@@ -396,8 +396,7 @@ TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, in
   }
 
   std::unique_lock<std::recursive_mutex> UpdateLock;
-  if (std::recursive_mutex* CS = fPlayerVideoLayers ? fPlayerVideoLayers->CS_UpdateLayer() : nullptr)
-    UpdateLock = std::unique_lock<std::recursive_mutex>(*CS);
+  if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
   TPlxLayerPicture* Layer = fPlxLayer.load();
   if (!Layer || !Layer->Image() || !fLayerTrack.load()) return THandOver::Done;
   const TCalbackBooleanFunc Playing = fPlayerVideoLayers ? fPlayerVideoLayers->GetPlayingCallback : nullptr;
@@ -564,6 +563,16 @@ void TPlayerVideoLayers::PostInvalidate() {
   });
 }
 
+int64_t TPlayerVideoLayers::ImageTime(const TPlxLayerPicture* L) const {
+  std::lock_guard<std::recursive_mutex> Lock(UpdateLayerLock());
+  return L->Image()->VideoCurrentTime();
+}
+
+void TPlayerVideoLayers::SetImageTime(TPlxLayerPicture* L, int64_t Value) {
+  std::lock_guard<std::recursive_mutex> Lock(UpdateLayerLock());
+  L->Image()->SetVideoCurrentTime(Value);
+}
+
 bool TPlayerVideoLayers::PrepareContext(TVideoLayerContext* C, TLayerTrack* T, int64_t StartPosition, bool WaitSeek) {
   TPlxLayerPicture* L = VideoLayersFirstVideo(T);
   if (!C || !L) return false;
@@ -574,17 +583,17 @@ bool TPlayerVideoLayers::PrepareContext(TVideoLayerContext* C, TLayerTrack* T, i
       const int64_t P = VideoLayersSourcePosition(L, T, StartPosition);
       VideoLayersSeek(Pack, T, P, false);
       Pack.SetTag(0);
-      L->Image()->SetVideoCurrentTime(P);
+      SetImageTime(L, P);
     } catch (...) {
     }
     return true;
   }
   const int64_t P = VideoLayersSourcePosition(L, T, StartPosition);
-  if (P != L->Image()->VideoCurrentTime() && Pack.VideoState()) {
+  if (P != ImageTime(L) && Pack.VideoState()) {
     C->UpdateVideoFilters();
     VideoLayersSeek(Pack, T, P, WaitSeek);
   }
-  L->Image()->SetVideoCurrentTime(P);
+  SetImageTime(L, P);
   return true;
 }
 
@@ -644,11 +653,11 @@ void TPlayerVideoLayers::UpdateCurrentLevels(int64_t APosition, bool AForce) {
       if (VideoLayersMustOpen(*C, L)) {
         if (!C->OpenFile(L, T)) continue;
         if (Pack.VideoState()) VideoLayersSeek(Pack, T, P, false);
-      } else if ((P != L->Image()->VideoCurrentTime() || AForce) && Pack.VideoState()) {
+      } else if ((P != ImageTime(L) || AForce) && Pack.VideoState()) {
         C->UpdateVideoFilters();
         VideoLayersSeek(Pack, T, P, false);
       }
-      L->Image()->SetVideoCurrentTime(P);
+      SetImageTime(L, P);
     } catch (...) {
       VideoLayersLogI(QStringLiteral(" TPlayerVideoLayers.UpdateCurrentLevels except: i= ") + QString::number(i));
     }

@@ -19,7 +19,7 @@
 // PlayerAudioHook on its own threads; loader threads open files. One mutex of the set guards the
 // levels, their contexts and the playable-track lists; it is never held while waiting for a player
 // (callers work on a snapshot of the levels, which keeps them alive). Each context serialises its
-// own frame hand-over and takes CS_UpdateLayer inside it, so the owner never calls into the
+// own frame hand-over and takes CS_UpdateLayer (UpdateLayerLock) inside it, so the owner never calls into the
 // players while it holds CS_UpdateLayer (it stops a context before it takes the lock to delete a
 // track). The repaint request (PLXInvalidateCallback) is posted to the main thread, never waited for.
 #pragma once
@@ -218,8 +218,14 @@ public:
   // The playable tracks of a level found by the last PreparePlayers, sorted by CutBegin.
   TLevelLayerTrack LevelsLayers(int32_t Level) const;
 
-  std::recursive_mutex* CS_UpdateLayer() const { return FCS_UpdateLayer; }
+  std::recursive_mutex* CS_UpdateLayer() const { return FCS_UpdateLayer.load(); }
   void SetCS_UpdateLayer(std::recursive_mutex* Value) { FCS_UpdateLayer = Value; }
+  // The lock around handing frames and times to the layers' images: CS_UpdateLayer, or the set's
+  // own one while none is set. Whoever reads a video layer's frame or time takes it.
+  std::recursive_mutex& UpdateLayerLock() const {
+    std::recursive_mutex* CS = FCS_UpdateLayer.load();
+    return CS ? *CS : FOwnUpdateLayer;
+  }
   TCalbackBooleanFunc GetMuteCallback;
   TCalbackBooleanFunc GetPlayingCallback;
   TPLXInvalidateCallback PLXInvalidateCallback;
@@ -239,6 +245,9 @@ private:
   // Prepares context C with track T at StartPosition; WaitSeek: the seek of an already open pack
   // waits. False when the open failed.
   bool PrepareContext(TVideoLayerContext* C, TLayerTrack* T, int64_t StartPosition, bool WaitSeek);
+  // A layer image's time, under UpdateLayerLock.
+  int64_t ImageTime(const TPlxLayerPicture* L) const;
+  void SetImageTime(TPlxLayerPicture* L, int64_t Value);
 
   QWidget* FParent;
   TVideoLayersTimeLine* fTimeLine;
@@ -246,7 +255,8 @@ private:
   mutable std::recursive_mutex FLevelsLock;  // guards fLevels and fLevelsLayers
   TLevels fLevels;
   std::vector<TLevelLayerTrack> fLevelsLayers;
-  std::recursive_mutex* FCS_UpdateLayer = nullptr;
+  std::atomic<std::recursive_mutex*> FCS_UpdateLayer{nullptr};
+  mutable std::recursive_mutex FOwnUpdateLayer;
   QObject FPostContext;  // the receiver of posted repaint requests
 };
 

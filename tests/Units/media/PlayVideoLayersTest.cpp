@@ -62,10 +62,20 @@ public:
   std::vector<TPlxLayerPicture*> Layers;
 };
 
-// The gray fixture's frame number in a layer's image, -1 without a frame.
-int VideoLayersTestFrame(const TPlxLayerPicture* Layer) {
+// The gray fixture's frame number in a layer's image, -1 without a frame (read under the players'
+// lock, as the frames arrive on the players' threads).
+int VideoLayersTestFrame(const TPlayerVideoLayers& Players, const TPlxLayerPicture* Layer) {
+  std::lock_guard<std::recursive_mutex> Lock(Players.UpdateLayerLock());
   const TBitmap32* B = Layer->Image()->Bitmap();
   return B && !B->Empty() ? GrayFrameNumber(B->ToImage()) : -1;
+}
+int64_t VideoLayersTestTime(const TPlayerVideoLayers& Players, const TPlxLayerPicture* Layer) {
+  std::lock_guard<std::recursive_mutex> Lock(Players.UpdateLayerLock());
+  return Layer->Image()->VideoCurrentTime();
+}
+int32_t VideoLayersTestWidth(const TPlayerVideoLayers& Players, const TPlxLayerPicture* Layer) {
+  std::lock_guard<std::recursive_mutex> Lock(Players.UpdateLayerLock());
+  return Layer->Image()->Bitmap()->Width();
 }
 
 TEST(VideoLayerRules, ScaleFilterFollowsTheLayerWidthAndTheHeightLimit) {
@@ -226,15 +236,15 @@ TEST(VideoLayerPlayers, PreparePlayersSortsTracksPerLevelAndPreparesBothContexts
   EXPECT_EQ(C->PlxLayer(), TimeLine.LayerOf(First));
   EXPECT_EQ(D->PlxLayer(), TimeLine.LayerOf(Second));
   // Source positions: VideoCutBgn + max(0, start - CutBegin) x 1000 (the frames shown confirm them).
-  EXPECT_TRUE(WaitFor([&] { return TimeLine.LayerOf(First)->Image()->VideoCurrentTime() == 1000000; }));
-  EXPECT_TRUE(WaitFor([&] { return TimeLine.LayerOf(Second)->Image()->VideoCurrentTime() == 400000; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestTime(Players, TimeLine.LayerOf(First)) == 1000000; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestTime(Players, TimeLine.LayerOf(Second)) == 400000; }));
   EXPECT_EQ(C->Player()->VideoFilters(), QStringLiteral("scale=w=320:h=-1"));
   for (int32_t k = 0; k < 2; ++k) EXPECT_EQ(Players.Level(2)->Context(k)->Player()->PlayState(), psStop);
   EXPECT_EQ(Players.Level(3)->CurrentContext()->PlxLayer(), TimeLine.LayerOf(Single));
   EXPECT_EQ(Players.Level(3)->Context(1)->Player()->PlayState(), psStop);
   // The paused frames reach their layers: frame 10 at 400 ms of the second track.
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(Second)) == 10; }));
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(Single)) == 30; }));  // 200 + 1000 ms
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(Second)) == 10; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(Single)) == 30; }));  // 200 + 1000 ms
 
   // A copy of a layer with the same id finds its context; a layer without an id finds none.
   TPlxLayerPicture* Copy = TPlxLayerPicture::Create(nullptr);
@@ -263,8 +273,8 @@ TEST(VideoLayerPlayers, UpdateCurrentLevelsSeeksTheTrackUnderThePlayhead) {
     Players.UpdateCurrentLevels(Position, false);
     ASSERT_EQ(Players.LevelCount(), 1);
     EXPECT_TRUE(WaitFor([&, Frame = Frame] {
-      return VideoLayersTestFrame(L) == Frame && L->Image()->VideoCurrentTime() == Frame * 40000;
-    })) << Position << ": frame " << VideoLayersTestFrame(L) << " at " << L->Image()->VideoCurrentTime();
+      return VideoLayersTestFrame(Players, L) == Frame && VideoLayersTestTime(Players, L) == Frame * 40000;
+    })) << Position << ": frame " << VideoLayersTestFrame(Players, L) << " at " << VideoLayersTestTime(Players, L);
   }
   EXPECT_EQ(Players.Level(0)->CurrentContext()->PlxLayer(), L);
   // Frames handed over outside playback open a bracket and ask the main thread for a repaint.
@@ -282,7 +292,11 @@ TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   Players.UpdateCurrentLevels(0, false);
   TVideoLayerContext* C = Players.Level(0)->CurrentContext();
   ASSERT_EQ(C->PlxLayer(), L);
-  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(L) == 0; }));
+  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; }));
+  // From here on the test raises the pack's position event itself, between its edits of the track.
+  // (a waiting seek returns once the display thread, which raised the earlier events, is past them).
+  C->Player()->SetOnPosition(nullptr);
+  C->Player()->Seek(int64_t(0), TSeekFlags{}, true);
   using H = TVideoLayerContext::THandOver;
   using S = TVideoLayerContext::TSetTime;
   // A crop chosen on 640 x 480 on the 320 x 240 frame.
@@ -296,11 +310,11 @@ TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   ASSERT_NE(C->Bmp32(), nullptr);
   EXPECT_EQ(C->Bmp32()->Width(), 100);
   EXPECT_EQ(C->Bmp32()->Height(), 60);
-  EXPECT_EQ(L->Image()->Bitmap()->Width(), 100);
+  EXPECT_EQ(VideoLayersTestWidth(Players, L), 100);
   // A crop outside the frame hands nothing over.
   T->CropInfo.X = 2000;
   EXPECT_EQ(C->HandOverFrame(true, 0, 0, S::Never, nullptr), H::Skipped);
-  EXPECT_EQ(L->Image()->Bitmap()->Width(), 100);
+  EXPECT_EQ(VideoLayersTestWidth(Players, L), 100);
   T->CropInfo.FApply = false;
   // A colour-filled censorship area over the whole frame.
   T->Censors = std::make_unique<TCensors>();
@@ -352,30 +366,30 @@ TEST(VideoLayerPlayers, TracksOnOneLevelPlayBackToBackWithTheSpareContextPreOpen
   ASSERT_EQ(C1->PlxLayer(), TimeLine.LayerOf(T1));
   ASSERT_EQ(C2->PlxLayer(), TimeLine.LayerOf(T2));
   // The spare context shows its first frame before the playhead reaches it.
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T2)) == 25; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(T2)) == 25; }));
 
   Players.UpdateStatePlayers(0);
   EXPECT_TRUE(WaitFor([&] { return !C1->Player()->Paused(); }));
   EXPECT_TRUE(C2->Player()->Paused());
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T1)) >= 3; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(T1)) >= 3; }));
 
   // The first context is paused and at once handed to its loader, which stops and reopens it.
   Players.UpdateStatePlayers(400);
   EXPECT_TRUE(WaitFor([&] { return !C2->Player()->Paused(); }));
   EXPECT_EQ(Level->CurrentContextIndex(), 1);
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T2)) >= 28; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(T2)) >= 28; }));
   // The first context loads the third track in the background.
   ASSERT_NE(C1->LoadVideoLayerTherad(), nullptr);
   ASSERT_TRUE(WaitFor([&] { return C1->LoadVideoLayerTherad()->Finished(); }));
   EXPECT_EQ(C1->PlxLayer(), TimeLine.LayerOf(T3));
   EXPECT_EQ(C1->Player()->Tag(), 0);
   EXPECT_TRUE(C1->Player()->Paused());
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T3)) == 15; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(T3)) == 15; }));
 
   Players.UpdateStatePlayers(1200);
   EXPECT_TRUE(WaitFor([&] { return C2->Player()->Paused() && !C1->Player()->Paused(); }));
   EXPECT_EQ(Level->CurrentContextIndex(), 0);
-  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(T3)) >= 18; }));
+  EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, TimeLine.LayerOf(T3)) >= 18; }));
   EXPECT_TRUE(C1->Player()->Mute());
   Players.PlayersStop(true);
 }
@@ -416,13 +430,13 @@ TEST(VideoLayerPlayers, StopsAndDestructionReturnWhileFramesArrive) {
   Players->PLXInvalidateCallback = [&] { ++Invalidated; };
   Players->PreparePlayers(0);
   Players->UpdateStatePlayers(0);
-  ASSERT_TRUE(WaitFor([&] { return Invalidated.load() > 3 && VideoLayersTestFrame(TimeLine.LayerOf(B)) > 2; }));
+  ASSERT_TRUE(WaitFor([&] { return Invalidated.load() > 3 && VideoLayersTestFrame(*Players, TimeLine.LayerOf(B)) > 2; }));
   Players->PlayersStop(true);
   EXPECT_EQ(Players->Level(0)->CurrentContext()->Player()->PlayState(), psStop);
   // Playing again, then freed mid-play.
   Players->UpdateCurrentLevels(500, true);
   Players->UpdateStatePlayers(500);
-  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(TimeLine.LayerOf(A)) > 13; }));
+  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(*Players, TimeLine.LayerOf(A)) > 13; }));
   Players.reset();
   QCoreApplication::processEvents();  // repaint requests of the freed set are dropped
 }
