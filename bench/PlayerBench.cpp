@@ -23,35 +23,6 @@
 
 namespace {
 
-QString PlayerClip() {
-  return MakeBenchFile(QStringLiteral("player.mp4"),
-                       {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=10", "-f", "lavfi", "-i",
-                        "sine=f=440:d=10", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g",
-                        "25", "-keyint_min", "25", "-sc_threshold", "0", "-c:a", "aac", "-shortest"});
-}
-
-// Two cores and no sound card for every thread started while it lives; the benchmarks after it
-// get the cores back.
-class TTwoCores {
-public:
-  TTwoCores() {
-    setenv("SDL_AUDIODRIVER", "dummy", 0);
-    FSaved = sched_getaffinity(0, sizeof FOld, &FOld) == 0;
-    cpu_set_t set;
-    CPU_ZERO(&set);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    for (int i = 0; i < std::clamp(cores, 1, 2); ++i) CPU_SET(i, &set);
-    sched_setaffinity(0, sizeof set, &set);
-  }
-  ~TTwoCores() {
-    if (FSaved) sched_setaffinity(0, sizeof FOld, &FOld);
-  }
-
-private:
-  cpu_set_t FOld;
-  bool FSaved = false;
-};
-
 double CpuSeconds() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);

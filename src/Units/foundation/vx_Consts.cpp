@@ -17,6 +17,7 @@
 QString AppPath;
 QString AppDataPath;
 std::atomic<bool> ProgramClosing{false};
+std::atomic<int32_t> MaxFrameFilterHeight{630};
 float ScreenScale = 1;
 float InterfaceScale = 1.0f;
 fenv_t Saved8087CW;
@@ -259,4 +260,9 @@ void FinalizeConsts() {
   AppDataPath.clear();
   ClearExceptionPath();
   ProgramOptions = TProgramOptions();
+}
+
+int32_t MaxFrameFilterHeightValue() {
+  const int32_t Value = MaxFrameFilterHeight.load();
+  return Value < 1 ? 630 : (Value > 1080 ? 1080 : Value);
 }

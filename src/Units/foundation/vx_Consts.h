@@ -79,6 +79,11 @@ extern QString AppPath;
 extern QString AppDataPath;
 // Set by the main window when it closes; timers and worker threads skip their work once it is set.
 extern std::atomic<bool> ProgramClosing;
+// The highest frame the overlay videos are decoded at, in lines (the setting "MaxFrameFilterHeight";
+// 630 until the main window loads it). Read through MaxFrameFilterHeightValue.
+extern std::atomic<int32_t> MaxFrameFilterHeight;
+// MaxFrameFilterHeight as the players use it: above 1080 read as 1080, below 1 as 630.
+int32_t MaxFrameFilterHeightValue();
 // Screen pixels per inch / 96. Qt scales for high-DPI screens itself, so this is 1.
 extern float ScreenScale;
 // The factor interface sizes are multiplied by; 1, like ScreenScale.

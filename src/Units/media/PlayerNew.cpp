@@ -29,6 +29,14 @@ void PlayerNewToBitmap(const QImage& Q, TBitmap32& B) { B.FromImage(Q); }
 
 QImage PlayerNewToImage(const TBitmap32& B) { return B.ToImage().convertToFormat(QImage::Format_ARGB32); }
 
+// B's pixels into Q, reusing Q's memory when it has B's size and nobody else holds it.
+void PlayerNewIntoImage(const TBitmap32& B, QImage& Q) {
+  if (Q.width() != B.Width() || Q.height() != B.Height() || Q.format() != QImage::Format_ARGB32)
+    Q = QImage(std::max(1, B.Width()), std::max(1, B.Height()), QImage::Format_ARGB32);
+  for (int32_t y = 0; y < B.Height(); ++y)
+    std::copy_n(B.ScanLine(y), B.Width(), reinterpret_cast<TColor32*>(Q.scanLine(y)));
+}
+
 // Fits Frame into W × H keeping its aspect, centred on BackColor.
 QImage PlayerNewLetterbox(const QImage& Frame, int32_t W, int32_t H, TColor BackColor) {
   QImage Out(std::max(1, W), std::max(1, H), QImage::Format_ARGB32);
@@ -305,7 +313,8 @@ void TPlayerNew::FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APT
     // Blurred background, built here on the video thread.
     if (V && !V->CropInfo.FApply && V->BlurInfo.UseBackgroundBlur) {
       const int32_t Angle = std::abs(V->GetAngleRotate());
-      TBitmap32 S;
+      std::lock_guard<std::recursive_mutex> Lock(FCS);
+      TBitmap32& S = FBlurSrc;
       PlayerNewToBitmap(ABitmap, S);
       const TPoint& DAR = V->DARUserInfo.X != 0 && V->DARUserInfo.Y != 0 ? V->DARUserInfo : V->DARInfo;
       if (DAR.X > 0 && DAR.Y > 0) {
@@ -317,15 +326,14 @@ void TPlayerNew::FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APT
       }
       if (Angle == 90) S.Rotate90();
       else if (Angle == 270) S.Rotate270();
-      TBitmap32 BmpBlur;
+      TBitmap32& BmpBlur = FBlurDst;
       if (!PaintBlurBackground(S, BmpBlur, V->BlurInfo, V->PositionInfo.Tp)) {
         HandOn(Sender, ABitmap, APTS, AUpdate);  // no output ratio: the frame as it is
         return;
       }
       if (Angle == 90) BmpBlur.Rotate270();
       else if (Angle == 270) BmpBlur.Rotate90();
-      std::lock_guard<std::recursive_mutex> Lock(FCS);
-      fBmpTmp = PlayerNewToImage(BmpBlur);
+      PlayerNewIntoImage(BmpBlur, fBmpTmp);
       HandOn(Sender, fBmpTmp, APTS, AUpdate);
       return;
     }

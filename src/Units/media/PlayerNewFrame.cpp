@@ -24,7 +24,8 @@ int32_t PlayerNewRound(double X) { return static_cast<int32_t>(std::nearbyint(X)
 // Stretches Src's area SrcRect onto a new W × H bitmap with the draft resampler.
 void PlayerNewStretch(const TBitmap32& Src, const TRect& SrcRect, TBitmap32& Dst, int32_t W, int32_t H) {
   Dst.SetSize(std::max(1, W), std::max(1, H));
-  TBitmap32 Piece(std::max(1, SrcRect.Width()), std::max(1, SrcRect.Height()));
+  thread_local TBitmap32 Piece;  // scratch, reused from frame to frame
+  Piece.SetSize(std::max(1, SrcRect.Width()), std::max(1, SrcRect.Height()));
   Piece.Draw(0, 0, SrcRect, Src);
   Piece.SetResampler(TResampler(TResamplerClass::TDraftResampler));
   Dst.Draw(Dst.BoundsRect(), Piece.BoundsRect(), Piece);
@@ -60,10 +61,14 @@ void PlayerNewBlendOver(TBitmap32& Dst, const TBitmap32& T, const TRect& SrcRect
   }
 }
 
-// Fills the left and right margins of Dst (TW × TH, the frame S of W × H at dx).
-void PlayerNewSideMargins(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t dx) {
-  const int32_t W = S.Width(), H = S.Height(), TH = Dst.Height();
+// Fills the two margins of Dst beside the frame S, which sits d pixels in: left and right, or top and
+// bottom when Vertical. The top and bottom margins are worked out as the side margins of the
+// transposed pictures, transposing only the strips involved. Scratch pictures are kept per thread.
+void PlayerNewSideMargins(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t dx, bool Vertical) {
+  const int32_t W = Vertical ? S.Height() : S.Width(), H = Vertical ? S.Width() : S.Height();
+  const int32_t TH = Vertical ? Dst.Width() : Dst.Height();
   const double BS = B.BlurScale > 0 && std::isfinite(B.BlurScale) ? B.BlurScale : 1.0;
+  thread_local TBitmap32 Strip, Turned, T, Sized;
   for (int Side = 0; Side < 2; ++Side) {
     const bool Left = Side == 0;
     int32_t PW, PH;
@@ -81,21 +86,36 @@ void PlayerNewSideMargins(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B
     PH = std::clamp(PH, 1, H);
     const int32_t Top = (H - PH) / 2;
     const TRect Piece = Left ? TRect(0, Top, PW, Top + PH) : TRect(W - PW, Top, W, Top + PH);
-    TBitmap32 T;
-    PlayerNewStretch(S, Piece, T, std::max(1, static_cast<int32_t>(300.0 / PH * PW)), 300);
+    const int32_t StripW = std::max(1, static_cast<int32_t>(300.0 / PH * PW));
+    if (Vertical) {
+      const TRect P(Piece.Top, Piece.Left, Piece.Bottom, Piece.Right);
+      Strip.SetSize(P.Width(), P.Height());
+      Strip.Draw(0, 0, P, S);
+      PlayerNewTranspose(Strip, Turned);
+      PlayerNewStretch(Turned, Turned.BoundsRect(), T, StripW, 300);
+    } else {
+      PlayerNewStretch(S, Piece, T, StripW, 300);
+    }
     GaussianBlurBitmap32(T, B.BlurRadius);
     for (int32_t i = 0; i < T.Width() * T.Height(); ++i)
       T.Bits()[i] = (T.Bits()[i] & 0x00FFFFFFu) | uint32_t(B.BlurTransparent) << 24;
     if (B.BlurFlip) T.FlipHorz();
-    TBitmap32 Sized;
+    TRect From;
     if (BS == 1) {
       PlayerNewStretch(T, T.BoundsRect(), Sized, dx, TH);
-      PlayerNewBlendOver(Dst, Sized, Sized.BoundsRect(), Left ? 0 : dx + W, 0);
+      From = Sized.BoundsRect();
     } else {
       PlayerNewStretch(T, T.BoundsRect(), Sized, PlayerNewRound(dx * BS), PlayerNewRound(TH * BS));
       const int32_t SX = Left ? 0 : std::max(0, Sized.Width() - dx);
       const int32_t SY = std::max(0, (Sized.Height() - TH) / 2);
-      PlayerNewBlendOver(Dst, Sized, TRect(SX, SY, SX + dx, SY + TH), Left ? 0 : dx + W, 0);
+      From = TRect(SX, SY, SX + dx, SY + TH);
+    }
+    const int32_t At = Left ? 0 : dx + W;
+    if (Vertical) {
+      PlayerNewTranspose(Sized, Turned);
+      PlayerNewBlendOver(Dst, Turned, TRect(From.Top, From.Left, From.Bottom, From.Right), 0, At);
+    } else {
+      PlayerNewBlendOver(Dst, Sized, From, At, 0);
     }
   }
 }
@@ -123,16 +143,10 @@ bool PaintBlurBackground(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B,
   Dst.Clear(0xFF000000u);
   const int32_t dx = (TW - W) / 2, dy = (TH - H) / 2;
   if (B.UseBackgroundBlur && (dx > 0 || dy > 0) && PositionTp == 1) {
-    if (dx > 0) {
-      PlayerNewSideMargins(S, Dst, B, dx);
-    } else {
-      // Top and bottom margins are the side margins of the transposed pictures.
-      TBitmap32 ST, DT;
-      PlayerNewTranspose(S, ST);
-      PlayerNewTranspose(Dst, DT);
-      PlayerNewSideMargins(ST, DT, B, dy);
-      PlayerNewTranspose(DT, Dst);
-    }
+    if (dx > 0)
+      PlayerNewSideMargins(S, Dst, B, dx, false);
+    else
+      PlayerNewSideMargins(S, Dst, B, dy, true);
   }
   Dst.Draw(dx, dy, S);
   for (int32_t i = 0; i < TW * TH; ++i) Dst.Bits()[i] |= 0xFF000000u;

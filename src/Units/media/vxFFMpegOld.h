@@ -422,6 +422,8 @@ private:
   std::unique_ptr<TThreadPlayerNewRender> FThreadPlayerNewRender;
   std::recursive_mutex FCS;  // guards fBmpTmp and the render job being filled
   QImage fBmpTmp;            // the blurred-background frame handed on, reused
+  TBitmap32 FBlurSrc;        // the frame and the canvas of the blurred background, reused
+  TBitmap32 FBlurDst;
 };
 
 // The render thread of the pan-and-zoom window: owns the renderer (and its OpenGL context) and

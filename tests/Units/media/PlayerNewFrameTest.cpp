@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -44,6 +45,41 @@ TEST(PlayerNewBlurBackground, CanvasHoldsTheFrameAtTheOutputAspect) {
 void PlayerNewTestFill(TBitmap32& B) {
   for (int32_t y = 0; y < B.Height(); ++y)
     for (int32_t x = 0; x < B.Width(); ++x) B.SetPixel(x, y, 0xFF000000u | uint32_t(200) << 16 | uint32_t(x % 256) << 8 | 90);
+}
+
+// Top and bottom margins are the side margins of the transposed picture, byte for byte.
+TEST(PlayerNewBlurBackground, TopAndBottomMarginsMirrorSideMarginsAcrossTheDiagonal) {
+  auto Transposed = [](const TBitmap32& S) {
+    auto D = std::make_unique<TBitmap32>(S.Height(), S.Width());
+    for (int32_t y = 0; y < S.Height(); ++y)
+      for (int32_t x = 0; x < S.Width(); ++x) D->SetPixel(y, x, S.Pixel(x, y));
+    return D;
+  };
+  TBitmap32 Frame(320, 180);
+  for (int32_t y = 0; y < Frame.Height(); ++y)
+    for (int32_t x = 0; x < Frame.Width(); ++x)
+      Frame.SetPixel(x, y, 0xFF000000u | uint32_t((x * 7 + y * 3) % 256) << 16 | uint32_t(x % 256) << 8 | uint32_t(y));
+  for (const double Scale : {1.0, 1.7}) {
+    TBlurInfo B;
+    B.UseBackgroundBlur = true;
+    B.BlurScale = Scale;
+    B.BlurFlip = Scale != 1.0;
+    B.OutRatio = TPoint(4, 3);
+    TBitmap32 Wide;
+    ASSERT_TRUE(PaintBlurBackground(Frame, Wide, B, 1));
+    ASSERT_EQ(Wide.Height(), 240);
+    B.OutRatio = TPoint(3, 4);
+    TBitmap32 Tall;
+    ASSERT_TRUE(PaintBlurBackground(*Transposed(Frame), Tall, B, 1));
+    const auto BackPtr = Transposed(Tall);
+    const TBitmap32& Back = *BackPtr;
+    ASSERT_EQ(Back.Width(), Wide.Width());
+    ASSERT_EQ(Back.Height(), Wide.Height());
+    int32_t Differ = 0;
+    for (int32_t y = 0; y < Wide.Height(); ++y)
+      for (int32_t x = 0; x < Wide.Width(); ++x) Differ += Wide.Pixel(x, y) != Back.Pixel(x, y);
+    EXPECT_EQ(Differ, 0) << "scale " << Scale;
+  }
 }
 
 TEST(PlayerNewBlurBackground, MarginsAreBlurredAndDarkenedOnlyWhenFittedWithMargins) {
