@@ -114,6 +114,12 @@ using TOnFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
 using TOnTracksEvent = std::function<void(TObject* Sender, TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex)>;
 using TOnGetTransitionBitmap32 = std::function<TBitmap32*(TObject* Sender, int32_t Group, int32_t Index)>;
 
+// Every picture of the scroll bars, by name.
+#define TM_TIMELINE_BAR_PICTURES(X) X(BackgroundL) X(BackgroundT) X(BackgroundC) X(BackgroundR) \
+  X(BackgroundB) X(ThumbL) X(ThumbT) X(ThumbC) X(ThumbR) X(ThumbB) X(ThumbCenter) X(ThumbMoveL) \
+  X(ThumbMoveT) X(ThumbMoveC) X(ThumbMoveR) X(ThumbMoveB) X(ThumbMoveCenter) X(ThumbDownL) \
+  X(ThumbDownT) X(ThumbDownC) X(ThumbDownR) X(ThumbDownB) X(ThumbDownCenter)
+
 class TTimeLineEx : public QWidget, public TObject {
   Q_OBJECT
 public:
@@ -194,29 +200,7 @@ public:
   void SetScroll##Name(const TPicture& Value); \
   const TPicture& VertScroll##Name() const; \
   void SetVertScroll##Name(const TPicture& Value);
-  TM_TIMELINE_BAR_PICTURE(BackgroundL)
-  TM_TIMELINE_BAR_PICTURE(BackgroundT)
-  TM_TIMELINE_BAR_PICTURE(BackgroundC)
-  TM_TIMELINE_BAR_PICTURE(BackgroundR)
-  TM_TIMELINE_BAR_PICTURE(BackgroundB)
-  TM_TIMELINE_BAR_PICTURE(ThumbL)
-  TM_TIMELINE_BAR_PICTURE(ThumbT)
-  TM_TIMELINE_BAR_PICTURE(ThumbC)
-  TM_TIMELINE_BAR_PICTURE(ThumbR)
-  TM_TIMELINE_BAR_PICTURE(ThumbB)
-  TM_TIMELINE_BAR_PICTURE(ThumbCenter)
-  TM_TIMELINE_BAR_PICTURE(ThumbMoveL)
-  TM_TIMELINE_BAR_PICTURE(ThumbMoveT)
-  TM_TIMELINE_BAR_PICTURE(ThumbMoveC)
-  TM_TIMELINE_BAR_PICTURE(ThumbMoveR)
-  TM_TIMELINE_BAR_PICTURE(ThumbMoveB)
-  TM_TIMELINE_BAR_PICTURE(ThumbMoveCenter)
-  TM_TIMELINE_BAR_PICTURE(ThumbDownL)
-  TM_TIMELINE_BAR_PICTURE(ThumbDownT)
-  TM_TIMELINE_BAR_PICTURE(ThumbDownC)
-  TM_TIMELINE_BAR_PICTURE(ThumbDownR)
-  TM_TIMELINE_BAR_PICTURE(ThumbDownB)
-  TM_TIMELINE_BAR_PICTURE(ThumbDownCenter)
+  TM_TIMELINE_BAR_PICTURES(TM_TIMELINE_BAR_PICTURE)
 #undef TM_TIMELINE_BAR_PICTURE
   // The status icons (Icons in the order of TIconIndex); the setter copies the picture.
   const TPicture& Icon(TIconIndex Index) const { return Icons[Index]; }
