@@ -1,0 +1,88 @@
+// The per-time update of a title document: 50 layers with entry and exit movements, already in
+// their state, updated at one time (the path every frame of every title takes in preview and
+// export once a layer settles). Reports µs per update; target under 20 µs.
+// Also ms to write and read the section of a music lane of 1,000 tracks.
+#include <benchmark/benchmark.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <atomic>
+#include <memory>
+
+#include "Units/project/LibTitleAnimation.h"
+#include "Units/project/SplicerClassTracks.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+void BM_UpdateTemplateLayersAtTime(benchmark::State& State) {
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  for (int32_t i = 0; i < 50; ++i) {
+    TPlxLayer* L = TPlxLayer::Create(Page);
+    L->SetID(i);
+    CreateLayerAnimRec(L, 10000);
+    TLayerAnimRec* R = LayerAnimRec(L);
+    R->CutBegin = 100 * i;
+    R->CutEnd = 9000;
+    R->AnimationIn = LayerAnimationBit(i % 2 ? atZoomIn : atArrival);
+    R->AnimationOut = LayerAnimationBit(atZoomOut);
+  }
+  std::atomic<bool> Busy{false};
+  int64_t Prev = -1, Next = -1;
+  UpdateTemplateLayersAtTime(View, 7000, Prev, Next, 10000, Busy);
+  for (auto _ : State) {
+    UpdateTemplateLayersAtTime(View, 7000, Prev, Next, 10000, Busy);
+    benchmark::DoNotOptimize(Next);
+  }
+  State.counters["us"] = benchmark::Counter(double(State.iterations()) * 1e-6,
+                                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+  View->Free();
+}
+BENCHMARK(BM_UpdateTemplateLayersAtTime)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// A music lane of 1,000 tracks (one small file, two envelope points each): ms to write its section
+// and to read it back into an empty lane.
+
+namespace {
+
+void BM_MusicSection1000(benchmark::State& State) {
+  QTemporaryDir Dir;
+  const QString File = Dir.filePath(QStringLiteral("song.mp3"));
+  {
+    QFile F(File);
+    F.open(QIODevice::WriteOnly);
+    F.write("x");
+  }
+  TTrackList Lane;
+  for (int32_t i = 0; i < 1000; ++i) {
+    auto T = std::make_unique<TMusicTrack>(&Lane);
+    T->ID = i;
+    T->FileName = File;
+    T->Title = QStringLiteral("Track %1").arg(i);
+    T->CutEnd = 3000;
+    T->VolumeMapControl->AddPoint({0, 100}, true);
+    T->VolumeMapControl->AddPoint({3000, 50}, true);
+    Lane.AddTrack(std::move(T), false);
+  }
+  const bool Read = State.range(0) == 1;
+  const QString Text = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
+  for (auto _ : State) {
+    if (Read) {
+      TTrackList Back;
+      LoadTracksFromString(Text, Back, nullptr, true);
+      benchmark::DoNotOptimize(Back.Count());
+    } else {
+      benchmark::DoNotOptimize(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane).size());
+    }
+  }
+}
+BENCHMARK(BM_MusicSection1000)->Arg(0)->Arg(1)->ArgNames({"read"})->Unit(benchmark::kMillisecond);
+
+}  // namespace

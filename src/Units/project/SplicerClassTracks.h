@@ -1,0 +1,62 @@
+// The music and voice-record lanes in project containers: the volume-envelope group shared by
+// every item that carries an envelope, and the track section of one lane (its volume and fade
+// settings and every track), written as a small XML text and read back either replacing the lane
+// or merging into it by track id.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+#include "Units/project/CheckedReaders.h"
+#include "Units/timeline/VlmAudioUtils.h"
+
+class TTrackList;
+
+// Appends "VolumeMapControl" to Parent: "Count", "MaxDuration", then "Point_" + i with "Time" and
+// "Volume" for each point in order.
+template <class TDoc>
+void WriteVolumeMapGroup(TDoc& Doc, TElementDocXML* Parent, const TVolumeMapControl& Map) {
+  TElementDocXML* G = Doc.AddElementXML(QStringLiteral("VolumeMapControl"), Parent);
+  Doc.WriteInteger(G, QStringLiteral("Count"), Map.Count());
+  Doc.WriteInteger(G, QStringLiteral("MaxDuration"), Map.MaxDuration());
+  for (int32_t i = 0; i < Map.Count(); ++i) {
+    TElementDocXML* P = Doc.AddElementXML(QStringLiteral("Point_") + QString::number(i), G);
+    const TVolumePoint Point = Map.GetPoint(i);
+    Doc.WriteInteger(P, QStringLiteral("Time"), Point.Time);
+    Doc.WriteInteger(P, QStringLiteral("Volume"), Point.Volume);
+  }
+}
+
+// Reads the group Group (nothing without one) into Map without emptying it: "MaxDuration" (default
+// MaxDurationDefault), then a point per "Point_" + i present below "Count", in number order, and
+// one sort at the end. A point with a negative time is dropped; a time beyond 2^53 ms or a volume
+// outside 0 .. 2^31 - 1 reads as its default (0 and VolumeDefault).
+template <class TDoc>
+void ReadVolumeMapGroup(const TDoc& Doc, TElementDocXML* Group, TVolumeMapControl& Map, int64_t MaxDurationDefault,
+                        int32_t VolumeDefault) {
+  if (!Group) return;
+  Map.SetMaxDuration(ReadCheckedInteger(Doc, Group, QStringLiteral("MaxDuration"), MaxDurationDefault, 0, kCheckedMaxTime));
+  const int64_t Count = Doc.ReadInteger(Group, QStringLiteral("Count"), 0);
+  for (const TNumberedChild& P : NumberedChildren(Group, QStringLiteral("Point_"), Count)) {
+    TVolumePoint Point;
+    Point.Time = Doc.ReadInteger(P.second, QStringLiteral("Time"), 0);
+    if (Point.Time > kCheckedMaxTime) Point.Time = 0;
+    Point.Volume = int32_t(ReadCheckedInteger(Doc, P.second, QStringLiteral("Volume"), VolumeDefault, 0, kCheckedMaxInt32));
+    Map.AddPoint(Point, false);
+  }
+  Map.Sort();
+}
+
+// The track section of Lane under a root named RootName.
+QString SaveTracksToString(const QString& RootName, const TTrackList& Lane);
+
+// Reads a track section into Lane. AClear replaces the lane; without it the lane is merged by id:
+// tracks of the section update the lane's tracks of the same id in place, others are added, the
+// lane's tracks not in the section are deleted, and the lane ends in the section's order. A file
+// missing at its path is looked for in Paths (folders ending with a delimiter) by its bare name;
+// tracks whose file is still missing are left out and reported together in one message, which goes
+// to MissingMessage when given and to an error box otherwise. Items with a negative id, or an id
+// already read in this section, are left out.
+void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,
+                          QString* MissingMessage = nullptr);
