@@ -32,13 +32,15 @@ HWY_INLINE V32 FloorDiv255(D32 d, V32 X) {
 HWY_INLINE V32 BlendByMask(D32 d, V32 Cr, V32 Cg, V32 Cb, V32 F, V32 B, V32 M) {
   const V32 full = hn::Set(d, 255u);
   const V32 w = Div255(d, hn::Mul(M, hn::ShiftRight<24>(F)));
+  const V32 whole = hn::Or(hn::And(F, hn::Set(d, 0xFF000000u)),
+                           hn::Or(hn::ShiftLeft<16>(Cr), hn::Or(hn::ShiftLeft<8>(Cg), Cb)));
+  // An opaque layer at full strength (the usual case) gives its colour whole.
+  if (hn::AllTrue(d, hn::Eq(w, full))) return whole;
   const V32 v = hn::Sub(full, w);
   const auto mix = [&](V32 c, V32 b) { return hn::Add(Div255(d, hn::Mul(w, c)), Div255(d, hn::Mul(v, b))); };
   const V32 general = hn::Or(hn::And(B, hn::Set(d, 0xFF000000u)),
                              hn::Or(hn::ShiftLeft<16>(mix(Cr, Channel<16>(d, B))),
                                     hn::Or(hn::ShiftLeft<8>(mix(Cg, Channel<8>(d, B))), mix(Cb, Channel<0>(d, B)))));
-  const V32 whole = hn::Or(hn::And(F, hn::Set(d, 0xFF000000u)),
-                           hn::Or(hn::ShiftLeft<16>(Cr), hn::Or(hn::ShiftLeft<8>(Cg), Cb)));
   V32 result = hn::IfThenElse(hn::Eq(w, full), whole, general);
   return hn::IfThenElse(hn::Eq(w, hn::Zero(d)), B, result);
 }
