@@ -32,13 +32,15 @@ HWY_INLINE V32 FloorDiv255(D32 d, V32 X) {
 HWY_INLINE V32 BlendByMask(D32 d, V32 Cr, V32 Cg, V32 Cb, V32 F, V32 B, V32 M) {
   const V32 full = hn::Set(d, 255u);
   const V32 w = Div255(d, hn::Mul(M, hn::ShiftRight<24>(F)));
+  const V32 whole = hn::Or(hn::And(F, hn::Set(d, 0xFF000000u)),
+                           hn::Or(hn::ShiftLeft<16>(Cr), hn::Or(hn::ShiftLeft<8>(Cg), Cb)));
+  // An opaque layer at full strength (the usual case) gives its colour whole.
+  if (hn::AllTrue(d, hn::Eq(w, full))) return whole;
   const V32 v = hn::Sub(full, w);
   const auto mix = [&](V32 c, V32 b) { return hn::Add(Div255(d, hn::Mul(w, c)), Div255(d, hn::Mul(v, b))); };
   const V32 general = hn::Or(hn::And(B, hn::Set(d, 0xFF000000u)),
                              hn::Or(hn::ShiftLeft<16>(mix(Cr, Channel<16>(d, B))),
                                     hn::Or(hn::ShiftLeft<8>(mix(Cg, Channel<8>(d, B))), mix(Cb, Channel<0>(d, B)))));
-  const V32 whole = hn::Or(hn::And(F, hn::Set(d, 0xFF000000u)),
-                           hn::Or(hn::ShiftLeft<16>(Cr), hn::Or(hn::ShiftLeft<8>(Cg), Cb)));
   V32 result = hn::IfThenElse(hn::Eq(w, full), whole, general);
   return hn::IfThenElse(hn::Eq(w, hn::Zero(d)), B, result);
 }
@@ -75,6 +77,25 @@ HWY_INLINE V32 OverlayLanes(D32 d, V32 f, V32 b) {
   const V32 high = hn::And(hn::Sub(full, hn::ShiftRight<7>(hn::Mul(hn::Sub(full, f), hn::Sub(full, b)))), full);
   return hn::IfThenElse(hn::Lt(b, hn::Set(d, 128u)), low, high);
 }
+// The sum and screen rules for an opaque layer at full strength, where the blend gives the rule's
+// colour whole with the layer's alpha (255): every byte through the rule at once, the alpha byte
+// included, since the sum and the screen of 255 and any byte are 255.
+template <int Rule>
+HWY_INLINE V32 MaskGroupWhole(D32 d, V32 F, V32 B) {
+  const hn::Repartition<uint8_t, D32> d8;
+  const hn::Repartition<uint16_t, D32> d16;
+  if (Rule == 0) return hn::BitCast(d, hn::SaturatedAdd(hn::BitCast(d8, F), hn::BitCast(d8, B)));
+  // 255 - floor((255 - b)(255 - f) / 255) on the even and the odd bytes in 16-bit lanes.
+  const auto f = hn::Not(hn::BitCast(d16, F)), b = hn::Not(hn::BitCast(d16, B));
+  const auto low = hn::Set(d16, uint16_t{0xFF});
+  const auto down = [&](hn::Vec<decltype(d16)> x) {
+    return hn::ShiftRight<8>(hn::Add(hn::Add(x, hn::Set(d16, uint16_t{1})), hn::ShiftRight<8>(x)));
+  };
+  const auto even = down(hn::Mul(hn::And(f, low), hn::And(b, low)));
+  const auto odd = down(hn::Mul(hn::ShiftRight<8>(f), hn::ShiftRight<8>(b)));
+  return hn::BitCast(d, hn::Not(hn::Or(even, hn::ShiftLeft<8>(odd))));
+}
+
 #endif
 
 template <int Rule>
@@ -90,6 +111,10 @@ void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alp
     // Where the layer is transparent the frame stays.
     if (hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Zero(d)))) {
       if (Alpha != 0) hn::StoreU(hn::Or(hn::LoadU(d, B + i), alpha), d, B + i);
+      continue;
+    }
+    if ((Rule == 0 || Rule == 2) && M == 255 && hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Set(d, 255u)))) {
+      hn::StoreU(hn::Or(MaskGroupWhole<Rule>(d, f, hn::LoadU(d, B + i)), alpha), d, B + i);
       continue;
     }
     hn::StoreU(hn::Or(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), alpha), d, B + i);
