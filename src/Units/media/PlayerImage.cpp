@@ -728,13 +728,25 @@ void TPlayerImage::FastResetBitmap() {
 
     // 4. The frame thread.
     if (Hook) {
-      if (PZPhoto) {
+      if (PZPhoto && FScreenHandlePZ) {
         PlayerImageLogI("TPlayerImage.FastResetBitmap [6.1]");
+        // The output: the output height, the width of the narrower rectangle at that height.
+        const TFloatRect& B = V->PanZoomInfo.RectBgn;
+        const TFloatRect& E = V->PanZoomInfo.RectEnd;
+        const double BW = double(B.Right - B.Left) * SW, BH = double(B.Bottom - B.Top) * SH;
+        const double EW = double(E.Right - E.Left) * SW, EH = double(E.Bottom - E.Top) * SH;
+        const bool UseB = EW > BW;
+        const double RW = UseB ? BW : EW, RH = UseB ? BH : EH;
+        const int32_t OH = FH >= 1 ? FH : SH;
+        const int32_t OW = RH > 0 && RW > 0 ? PlayerImageRound(OH / RH * RW) : 0;
+        Hook->TargetWidth.store(OW > 0 && OW <= 4 * 3840 ? OW : 0);
+        Hook->TargetHeight.store(OH);
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [7]");
         Hook->PTSHook.store(std::max<int64_t>(0, FPTS.load()));
         Hook->FHook.store(true);
         Hook->Wake();
         PlayerImageLogI("TPlayerImage.FastResetBitmap [8]");
-      } else {
+      } else if (!PZPhoto) {
         PlayerImageLogI("TPlayerImage.FastResetBitmap [9.1]");
         if (PlayerImageUsable(FBitmapQt))
           Hook->FBmp32.Assign(*FBitmapQt);

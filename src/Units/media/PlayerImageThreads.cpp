@@ -5,6 +5,7 @@
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/media/ImagePlayerDocument.h"
+#include "Units/media/PlayerNewFrame.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
 #include "platform/base/MainThread.h"
@@ -197,9 +198,13 @@ void TThreadPlayerImageHook::ScaledFrame() {
       }
     }
   }
+  DeliverFrame(Generation);
+}
+
+void TThreadPlayerImageHook::DeliverFrame(uint64_t Generation) {
   CopyFrameToBitmap();
   // The frame carries the requested time, not the position of this moment.
-  if (FPlayer->PlayState() == psStop || FStop.load()) return;
+  if (FPlayer->PlayState() == psStop || FStop.load() || FPlayer->OpenLoadFlag()) return;
   QImage Snapshot;
   {
     std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
@@ -207,6 +212,7 @@ void TThreadPlayerImageHook::ScaledFrame() {
   }
   const int64_t P = PTSHook.load();
   auto Handler = FPlayer->FVideoHookEvent;
+  if (!Handler) return;
   if (FPlayer->Direct()) {
     bool U = false;
     Handler(FPlayer, Snapshot, P, U);
@@ -219,23 +225,105 @@ void TThreadPlayerImageHook::ScaledFrame() {
   }
 }
 
+void TThreadPlayerImageHook::CreateContext() {
+  FReCreateOpenGLContext.store(false);
+  if (FRenderOpenGL && FPlayer->IsPanZoomPhoto() && FRenderOpenGL->ThreadID() == 0)
+    FRenderOpenGL->CreateRenderContext(FPlayer->ScreenHandlePZ(), false);
+}
+
+void TThreadPlayerImageHook::UploadTexture() {
+  ReCreateFrameTexture.store(false);
+  if (FRenderOpenGL->ThreadID() == 0) CreateContext();
+  {
+    std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
+    TMipmapMode Mode = tmmGluMipmap;
+    const TVideoItem* V = FPlayer->Item();
+    const TFilterMode FM = V ? V->PanZoomInfo.FilterMode : fmThreeLine;
+    if (FM == fmOff) Mode = tmmOffMipmap;
+    if (FM == fmBiLine) FRenderOpenGL->MinFilter = GL_LINEAR_MIPMAP_NEAREST_FILTER;
+    if (FM == fmThreeLine) FRenderOpenGL->MinFilter = GL_LINEAR_MIPMAP_LINEAR_FILTER;
+    FRenderOpenGL->SetSrcFrameTexture(FPlayer->CurrentBitmap(), Mode);
+  }
+  FHook.store(true);
+}
+
+void TThreadPlayerImageHook::PanZoomApply(int64_t APTS) {
+  const TVideoItem* V = FPlayer->Item();
+  if (!V || !FPlayer->IsPanZoomPhoto()) return;
+  const int32_t W = TargetWidth.load(), H = TargetHeight.load();
+  if (W < 1 || H < 1) return;
+  FRenderOpenGL->mX = 0;
+  FRenderOpenGL->mY = 0;
+  FRenderOpenGL->mWidth = W;
+  FRenderOpenGL->mHeight = H;
+  FRenderOpenGL->ResizeGL(TRect{0, 0, W, H});
+  TPanZoomFrame F;
+  int32_t SW = 0, SH = 0;
+  {
+    std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
+    SW = FPlayer->FBitmapOrig.Width();
+    SH = FPlayer->FBitmapOrig.Height();
+  }
+  if (!PanZoomFrameParams(*V, SW, SH, APTS, F)) return;
+  fCurRectPanZoom = F.Rect;
+  FRenderOpenGL->DrawFrame(fCurRectPanZoom);
+  TBitmap32* Back = FRenderOpenGL->CurrentBitmap32();
+  std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
+  if (Back) FBmp32.Assign(*Back);
+  if (FPlayer->ApplyForceSysEffects) {
+    if (F.Angle == 90) FBmp32.Rotate90();
+    if (F.Angle == 180) FBmp32.Rotate180();
+    if (F.Angle == 270) FBmp32.Rotate270();
+    if (F.HFlip) FBmp32.FlipHorz();
+    if (F.VFlip) FBmp32.FlipVert();
+  }
+}
+
+void TThreadPlayerImageHook::PanZoomFrame() {
+  const uint64_t Generation = FPlayer->FToken->Generation.load();
+  FHook.store(false);
+  if (!FPlayer->FVideoHookEvent) return;
+  PanZoomApply(PTSHook.load());
+  DeliverFrame(Generation);
+}
+
 void TThreadPlayerImageHook::Execute() {
   while (!FStop.load()) {
     try {
+      if (!FRenderOpenGL) FRenderOpenGL = std::make_unique<TRenderOpenGL>();
       {
         std::unique_lock<std::mutex> L(FLock);
-        FWake.wait_for(L, std::chrono::milliseconds(50), [this] { return FStop.load() || FHook.load(); });
+        FWake.wait_for(L, std::chrono::milliseconds(50), [this] {
+          return FStop.load() || FHook.load() || ReCreateFrameTexture.load();
+        });
       }
       if (FStop.load()) break;
-      if (FPlayer->PlayState() == psStop || !FHook.load()) continue;
+      if (FPlayer->PlayState() == psStop || FPlayer->OpenLoadFlag()) continue;
+      const bool Title = FPlayer->IsTitle();
+      const bool HavePZ = FPlayer->ScreenHandlePZ() != nullptr;
+      bool PictureThere = false;
+      {
+        std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
+        PictureThere = FPlayer->FBitmapOrig.Width() >= 1 && FPlayer->FBitmapOrig.Height() >= 1;
+      }
       const TVideoItem* V = FPlayer->Item();
-      if (FPlayer->OpenLoadFlag()) continue;
-      if (V && !V->PanZoomInfo.Apply)
+      if (FReCreateOpenGLContext.load() && HavePZ && !Title) {
+        CreateContext();
+        if (PictureThere) FHook.store(true);
+      } else if (!Title && ReCreateFrameTexture.load() && HavePZ && PictureThere) {
+        UploadTexture();
+      } else if (!Title && FHook.load() && FRenderOpenGL->ThreadID() != 0 && FRenderOpenGL->SrcFrameTex() != 0 &&
+                 PictureThere && FPlayer->IsPanZoomPhoto()) {
+        PanZoomFrame();
+      } else if (FHook.load() && V && !V->PanZoomInfo.Apply) {
         ScaledFrame();
-      else
+      } else {
         FHook.store(false);
+      }
     } catch (...) {
       PlayerImageThreadsLogW("TThreadPlayerImageHook.Execute exception");
     }
   }
+  if (FRenderOpenGL && FRenderOpenGL->ThreadID() != 0) FRenderOpenGL->ReleaseRenderContext(false);
+  FRenderOpenGL.reset();
 }

@@ -745,11 +745,23 @@ public:
   std::atomic<bool> FStop{false};
   std::atomic<bool> FHook{false};
   std::atomic<bool> ReCreateFrameTexture{false};
+  std::atomic<bool> FReCreateOpenGLContext{true};
+  // The pan-and-zoom output size the player asks for (applied to the renderer on this thread).
+  std::atomic<int32_t> TargetWidth{0};
+  std::atomic<int32_t> TargetHeight{0};
   TBitmap32 FBmp32;  // the prepared frame (under the player's CS_Hook)
+  TFloatRect fCurRectPanZoom;  // the last pan-and-zoom rectangle drawn (frame thread)
 
 private:
   void Execute();
   void ScaledFrame();
+  void CreateContext();
+  void UploadTexture();
+  void PanZoomFrame();
+  void PanZoomApply(int64_t APTS);
+  void DeliverFrame(uint64_t Generation);
+
+  std::unique_ptr<TRenderOpenGL> FRenderOpenGL;  // made, used and released on this thread
 
   TPlayerImage* FPlayer;
   std::mutex FLock;

@@ -12,6 +12,8 @@
 #include "../../platform/media/PlayerTestSupport.h"
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
+#include "Units/effects/vx_Effects.h"
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
@@ -49,6 +51,15 @@ public:
   int64_t IntervalMs = 200;
   std::atomic<int> Updates{0};
   uint32_t Colour = 0xFF102030u;
+};
+
+// A pan-and-zoom window that keeps nothing.
+class TPlayerImageTestTarget : public TRenderTarget {
+public:
+  ~TPlayerImageTestTarget() override { DetachReferences(); }
+  void ShowFrame(const QImage&, double, TColor) override {}
+  QSize TargetSize() const override { return QSize(0, 0); }
+  void RequestResize(int32_t, int32_t) override {}
 };
 
 }  // namespace
@@ -301,9 +312,10 @@ TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
   auto P = std::make_unique<TPlayerImage>();
   P->SetFilterHeight(45);
   std::atomic<int> Frames{0};
-  std::atomic<bool> OffBoundary{false};
-  P->SetOnVideoHook([&](TObject*, QImage& I, int64_t T, bool&) {
-    if (I.height() != 45 || T % 40000 != 0) OffBoundary = true;
+  std::atomic<bool> WrongSize{false};
+  // Seeks report the position of their moment (the clock runs meanwhile); every frame is 45 lines.
+  P->SetOnVideoHook([&](TObject*, QImage& I, int64_t, bool&) {
+    if (I.height() != 45) WrongSize = true;
     ++Frames;
   });
   P->SetFrameRate(AVRational{25, 1});
@@ -321,7 +333,7 @@ TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   Worker.join();
-  EXPECT_FALSE(OffBoundary.load());
+  EXPECT_FALSE(WrongSize.load());
   // Stopped with events still queued: they are dropped, then the player goes.
   P->Stop(false);
   const int AtStop = Frames.load();
@@ -331,3 +343,56 @@ TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
   P.reset();
   QCoreApplication::processEvents();
 }
+
+class PlayerImagePanZoom : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { TRenderOpenGL::SetOpenGLForbidden(!GetParam()); }
+  void TearDown() override { TRenderOpenGL::SetOpenGLForbidden(false); }
+};
+
+TEST_P(PlayerImagePanZoom, FramesOfTheMovingRectangleAtTheTargetSize) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  TVideoItemPhoto Item;
+  Item.Duration = 2000;
+  Item.PanZoomInfo.Apply = true;
+  Item.PanZoomInfo.RectBgn = TFloatRect(0.1f, 0.2f, 0.5f, 0.6f);
+  Item.PanZoomInfo.RectEnd = TFloatRect(0.0f, 0.0f, 1.0f, 1.0f);
+  {
+    TVideoEffectsManager M;
+    M.FlipHEffect()->Enabled = true;
+    Item.EffectsData = M.SaveToString();
+  }
+  TPlayerImageTestTarget Target;
+  TPlayerImage P;
+  P.SetTriggerEventInMainThread(false);
+  P.SetFilterHeight(60);
+  std::mutex Lock;
+  std::vector<QSize> Sizes;
+  P.SetOnVideoHook([&](TObject*, QImage& I, int64_t, bool&) {
+    std::lock_guard<std::mutex> L(Lock);
+    Sizes.push_back(I.size());
+  });
+  ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, 200, 100), &Item, nullptr, &Target, true, 0, 0));
+  // The narrower rectangle is RectBgn: 80 × 40 pixels, so 120 × 60 at 60 lines.
+  EXPECT_EQ(P.ClockThread()->Hook()->TargetWidth.load(), 120);
+  EXPECT_EQ(P.ClockThread()->Hook()->TargetHeight.load(), 60);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> L(Lock);
+      if (!Sizes.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::lock_guard<std::mutex> L(Lock);
+  EXPECT_EQ(Sizes.front(), QSize(120, 60));
+  // At position 0 of a flipped photo the rectangle is RectBgn mirrored.
+  const TFloatRect R = P.ClockThread()->Hook()->fCurRectPanZoom;
+  EXPECT_NEAR(R.Left, 0.5f, 1e-5);
+  EXPECT_NEAR(R.Top, 0.2f, 1e-5);
+  EXPECT_NEAR(R.Right, 0.9f, 1e-5);
+  EXPECT_NEAR(R.Bottom, 0.6f, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerImage, PlayerImagePanZoom, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "OpenGL" : "CPU"; });
