@@ -194,6 +194,15 @@ TEST(PlayerImageFrame, ScalingBlurAndCrop) {
   A.SetFilterHeight(60);
   ASSERT_TRUE(A.Open(PlayerImageTestPicture(Dir, 100, 100), nullptr, nullptr, nullptr, true, 0, 0));
   EXPECT_EQ(A.CurrentFrame().size(), QSize(120, 60));
+  // Message 2024 rebuilds the display bitmap straight from the picture; other messages do nothing.
+  TPlayerImage R;
+  R.SetFilterHeight(50);
+  ASSERT_TRUE(R.Open(PlayerImageTestPicture(Dir, 100, 100), nullptr, nullptr, nullptr, true, 0, 0));
+  R.BitmapOrig().SetSize(40, 20);
+  R.WndProc(2023);
+  EXPECT_EQ(R.CurrentFrame().size(), QSize(50, 50));
+  R.WndProc(2024);
+  EXPECT_EQ(R.CurrentFrame().size(), QSize(100, 50));
 }
 
 TEST(PlayerImageFrame, CensorshipIsDrawnOverTheColourCorrection) {
