@@ -469,6 +469,306 @@ private:
   std::thread FThread;
 };
 
+
+class TThreadPlayerImage;
+class TThreadPlayerImageHook;
+class TImagePlayerDocument;
+class TVlmQtEffects;
+class TVideoItem;
+
+// The player of still pictures: a photo, a slide picture or a title document played as a video of a
+// given duration and frame rate. Each frame is the picture after the clip's colour correction,
+// censorship, crop-aware scaling to the output height and blurred background. A clock thread turns
+// wall time into positions on frame boundaries; a frame thread scales the prepared picture and hands
+// it to OnVideoHook.
+//
+// Locks: CS (painting into the source picture) is always taken before CS_Hook (the work bitmaps,
+// the frame thread's bitmap and the display bitmap). No event is fired and nothing waits for the
+// main thread while either is held; events from other threads are posted to the main thread with the
+// values of that moment and dropped once the player is stopped or gone.
+class TPlayerImage : public TPlayerCustom {
+public:
+  TPlayerImage();
+  ~TPlayerImage() override;
+  QString ClassName() const override { return QStringLiteral("TPlayerImage"); }
+
+  void SetOnVideoHook(TVideoHookEvent Handler) override { FVideoHookEvent = std::move(Handler); }
+  // Stored; a picture has no sound, so it is never called.
+  void SetOnAudioHook(TAudioHookEvent Handler) override { FAudioHookEvent = std::move(Handler); }
+  void SetOnFileOpen(TFileOpenEvent Handler) override { FFileOpenEvent = std::move(Handler); }
+  void SetOnOpenFailed(TNotifyEvent Handler) override { FOpenFailedEvent = std::move(Handler); }
+  TVideoDriver GetVideoDriver() override { return tsDefault; }
+  void SetVideoDriver(TVideoDriver) override {}
+  void SetOnState(TPlayStateEvent Handler) override { FStateEvent = std::move(Handler); }
+  TAudioVolume GetAudioVolume() override { return FAudioVolume; }
+  void SetAudioVolume(TAudioVolume Value) override;
+  bool GetMute() override { return FMute; }
+  void SetMute(bool Value) override { FMute = Value; }
+  bool GetDisableDisplay() override { return false; }
+  void SetDisableDisplay(bool) override {}
+  bool GetDisableVideo() override { return false; }
+  void SetDisableVideo(bool) override {}
+  bool GetDisableAudio() override { return false; }
+  void SetDisableAudio(bool) override {}
+  bool GetDisableSubtitle() override { return false; }
+  void SetDisableSubtitle(bool) override {}
+  bool GetVideoHook() override { return FVideoHook; }
+  void SetVideoHook(bool Value) override { FVideoHook = Value; }
+  bool GetAudioHook() override { return false; }
+  void SetAudioHook(bool) override {}
+  bool GetDeinterlace() override { return false; }
+  void SetDeinterlace(bool) override {}
+  int32_t GetAudioStreamIndex() override { return -1; }
+  void SetAudioStreamIndex(int32_t) override {}
+  void SetVideoFilters(const QString& Value) override { FVFilters = Value; }
+  void SetAudioFilters(const QString& Value) override { FAFilters = Value; }
+  double GetPlaybackSpeed() override { return FPlaybackSpeed; }
+  void SetPlaybackSpeed(double Value) override { FPlaybackSpeed = Value; }
+  bool GetTriggerEventInMainThread() override { return FTriggerEventInMainThread; }
+  void SetTriggerEventInMainThread(bool Value) override { FTriggerEventInMainThread = Value; }
+  int32_t GetTag() override { return FTag; }
+  void SetTag(int32_t Value) override { FTag = Value; }
+  Tav_sync_type GetSyncType() override { return stExternal; }
+  void SetSyncType(Tav_sync_type) override {}
+  int32_t Getframedrop() override { return 0; }
+  void Setframedrop(int32_t) override {}
+  int32_t GetFrameWidth() override;
+  int32_t GetFrameHeight() override;
+  // Frames are 32-bit, but the player reports 24 as the old players do.
+  int32_t GetVideoHookBitsPixel() override { return 24; }
+  void SetVideoHookBitsPixel(int32_t) override {}
+  void UnloadSDLLib() override {}
+  bool AVLibLoaded() override { return true; }
+  bool LoadAVLib(const QString&, bool) override { return true; }
+  bool SDLLibLoaded() override { return true; }
+  bool LoadSDLLib(const QString&, const QString&) override { return true; }
+  void register_vf_eq() override {}
+  void register_vf_hue() override {}
+  TFileStreamInfo FileStreamInfo() override { return TFileStreamInfo(); }
+  int64_t CurrentPTS() override { return FPTS.load(); }
+  TPlayState PlayState() override { return FPlayState.load(); }
+  bool Paused() override { return FPlayState.load() == psPause; }
+  void Pause() override;
+  void TogglePause() override;
+  void Resume() override;
+  void Stop(bool AWaitForStop) override;
+  void Seek(int64_t APTS, TSeekFlags ASeekFlags, bool AWaitForSeekEnd) override;
+  void SeekAbort() override {}
+  void UpdateScreenPosition() override {}
+  bool Open(const QString& AFileName, void* AVideoItem, TRenderTarget* AScreen, TRenderTarget* AScreenPanZoom,
+            bool APaused, int32_t Width, int32_t Height) override;
+  QImage CurrentFrame() override;
+  QImage CurrentFramePTS(int64_t& APTS) override;
+  int32_t GetSubtitleStreamIndex() override { return -1; }
+  void SetSubtitleStreamIndex(int32_t) override {}
+  void SetOnPosition(TPositionEvent Handler) override { FPositionEvent = std::move(Handler); }
+  TVideoStreamInfo VideoStreamInfo(int32_t Index) override;
+  TVideoStreamInfo FirstVideoStreamInfo() override;
+  int32_t FirstSubtitleStreamIndex() override { return -1; }
+  QString LastErrMsg() override { return FLastErrMsg; }
+  void StepToNextFrame() override { StepFrame(+1); }
+  void StepToPreviousFrame() override { StepFrame(-1); }
+  void SetAspectRatio(float Value) override { FAspectRatio = Value; }
+  float GetAspectRatio() override { return FAspectRatio; }
+  bool GetSeeking() override { return false; }
+  TDecoderCustom* GetDecoder() override { return nullptr; }
+  QString GetFileName() override { return FFileName; }
+  int64_t GetFrameDuration() override { return static_cast<int64_t>(FDurFrame.load()); }
+  TColor GetBackColor() override { return 0; }
+  void SetBackColor(TColor) override {}
+  // Message 2024 rebuilds the display bitmap from the source picture; others are left alone.
+  virtual void WndProc(uint32_t Msg);
+
+  // The title document: loads TemplateValue into the document the player was given (see
+  // SetDocument), sizes it to Ratio at the output height and draws its first state. False, with a new
+  // empty document and a black picture, when there is no document or the text does not load.
+  bool LoadImageFromTemplate(const QString& TemplateValue, const QString& TempPath, TPoint Ratio);
+  // The document used for titles and slides (owned); null until given.
+  void SetDocument(std::unique_ptr<TImagePlayerDocument> Document);
+  TImagePlayerDocument* Document() const { return FPlxView.get(); }
+
+  void FastResetBitmap();
+  void ComposeBlurBackground(TBitmap32& Picture);
+  void RebuildBitmap();
+  void RefrCurrentFrame();
+  void PlxUpdateLayers();
+  void SetDuration(int64_t Value);
+  int64_t Duration() const { return FDuration.load(); }
+  void SetFilterHeight(int32_t Value);
+  int32_t FilterHeight() const { return FFilterHeight.load(); }
+  void SetFrameRate(AVRational Value);
+  AVRational FrameRate() const { return FFrameRate; }
+  double DurFrame() const { return FDurFrame.load(); }
+  bool LayersAnimation() const { return FLayersAnimation.load(); }
+  std::recursive_mutex& CSHook() { return CS_Hook; }
+  std::recursive_mutex& CSLock() { return CS; }
+  // The clock's tick handler: advances the position by AElapsedMs milliseconds.
+  void ThreadTick(TObject* Sender, int64_t AElapsedMs);
+  bool IsPanZoomPhoto() const;
+  void StopThread();
+  TThreadPlayerImage* ClockThread() const { return FThreadPlayerImage.get(); }
+  // The source picture, the work bitmap and the preferred current bitmap (read under CS_Hook).
+  TBitmap32& BitmapOrig() { return FBitmapOrig; }
+  TBitmap32& BitmapTmp() { return _BitmapTmp; }
+  TBitmap32& CurrentBitmap();
+  void AssignTmpToBitmap();
+  void AssignCurrentToBitmap();
+  bool IsTitle() const { return FIsTitle; }
+  bool OpenLoadFlag() const { return FOpenLoadFlag.load(); }
+  TRenderTarget* ScreenHandlePZ() const { return FScreenHandlePZ; }
+  TVideoItem* Item() const { return static_cast<TVideoItem*>(FVideoItem); }
+
+  int32_t DesiredMaxWidthOpen = -1;
+  int32_t DesiredMaxHeightOpen = -1;
+  bool ApplyForceSysEffects = false;
+  // The layer interval, ms; -1 = not yet computed.
+  std::atomic<int64_t> FPlxPrevTime{-1};
+  std::atomic<int64_t> FPlxNextTime{-1};
+
+private:
+  friend class TThreadPlayerImage;
+  friend class TThreadPlayerImageHook;
+  void StepFrame(int Dir);
+  // Events by the event rule: direct on the main thread or when TriggerEventInMainThread is off,
+  // else posted with the values of this moment.
+  void FirePosition();
+  void FireState();
+  void FireVideoHook();
+  void FireFileOpen();
+  void FireOpenFailed();
+  bool Direct() const;
+  void ScaleToFilterHeight(TBitmap32& B, int32_t SrcW, int32_t SrcH) const;
+
+  TAudioVolume FAudioVolume = 128;
+  bool FMute = false;
+  double FPlaybackSpeed = 1.0;
+  int32_t FTag = 0;
+  std::atomic<int64_t> FPTS{0};
+  std::atomic<TPlayState> FPlayState{psStop};
+  std::atomic<int64_t> FDuration{10000000};
+  QString FLastErrMsg;
+  AVRational FFrameRate{50, 1};
+  float FAspectRatio = -1.0f;
+  bool FVideoHook = false;
+  std::atomic<bool> FTriggerEventInMainThread{true};
+  std::unique_ptr<TThreadPlayerImage> FThreadPlayerImage;
+  TBitmap32 FBitmapOrig;
+  std::unique_ptr<TBitmap32> FBitmapQt;
+  std::unique_ptr<TBitmap32> FBitmapCensure;
+  std::atomic<int64_t> FOldPTS{0};
+  std::atomic<double> FDurFrame{20000.0};
+  std::unique_ptr<TImagePlayerDocument> FPlxView;
+  TBitmap32 _BitmapTmp;
+  TPoint FRatio{0, 0};
+  bool FIsTitle = false;
+  TRenderTarget* FScreenHandle = nullptr;
+  TRenderTarget* FScreenHandlePZ = nullptr;
+  std::unique_ptr<TVlmQtEffects> FEffectsQt;
+  std::atomic<bool> FOpenLoadFlag{false};
+  std::atomic<int32_t> FFilterHeight{0};
+  std::recursive_mutex CS;
+  std::recursive_mutex CS_Hook;
+  std::atomic<bool> FLayersAnimation{false};
+  bool FPlxUpdateVisibleLayerLock = false;
+  // Posted events run only while the player lives and no Stop came after them.
+  struct TEventToken {
+    std::atomic<bool> Alive{true};
+    std::atomic<uint64_t> Generation{0};
+  };
+  std::shared_ptr<TEventToken> FToken = std::make_shared<TEventToken>();
+  // Runs Call on the main thread later, unless the player is stopped or destroyed by then.
+  void PostEvent(std::function<void()> Call);
+  void PostEvent(std::function<void()> Call, uint64_t Generation);
+};
+
+// The clock of an image player. Started at the first Resume; waits on a condition variable while
+// paused. Step runs one pass of the loop for a given tick, so tests can move the tick by hand.
+class TThreadPlayerImage {
+public:
+  explicit TThreadPlayerImage(TPlayerImage* Player);
+  ~TThreadPlayerImage();
+  TThreadPlayerImage(const TThreadPlayerImage&) = delete;
+  TThreadPlayerImage& operator=(const TThreadPlayerImage&) = delete;
+
+  void Run();
+  void Pause();
+  void Stop();
+  // Starts the thread (once).
+  void Start();
+  bool Started() const { return FThread.joinable(); }
+  // One pass for the tick Now (ms); True when a frame was requested (the next pass ticks at once).
+  bool Step(uint32_t Now, bool Again);
+  uint32_t TickCount() const { return TickSource ? TickSource() : SteadyTick(); }
+  static uint32_t SteadyTick();
+  // Wakes the thread after a change of its flags.
+  void Wake();
+  TThreadPlayerImageHook* Hook() const { return FThreadPlayerImageHook.get(); }
+
+  std::function<uint32_t()> TickSource;  // replaceable by tests; the steady clock otherwise
+  bool DrivenByHand = false;              // tests: Start leaves the thread unstarted, Step is called by hand
+  std::atomic<uint32_t> FOldTime{0};
+  std::atomic<bool> FPause{true};
+  std::atomic<bool> FStop{false};
+  std::atomic<int64_t> FTickTime{0};
+  std::atomic<int64_t> APTS_MS{0};
+  int32_t Interval = 5;
+
+private:
+  void Execute();
+  void UpdateLayers();
+
+  TPlayerImage* FPlayer;
+  std::unique_ptr<TThreadPlayerImageHook> FThreadPlayerImageHook;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::thread FThread;
+};
+
+// The frame thread of an image player: answers the clock's requests by scaling the prepared picture
+// to the output height, copying it into the player's display bitmap and calling OnVideoHook with the
+// frame time.
+class TThreadPlayerImageHook {
+public:
+  explicit TThreadPlayerImageHook(TPlayerImage* Player);
+  ~TThreadPlayerImageHook();
+  TThreadPlayerImageHook(const TThreadPlayerImageHook&) = delete;
+  TThreadPlayerImageHook& operator=(const TThreadPlayerImageHook&) = delete;
+
+  // Asks for the frame at APTS (µs).
+  void Request(int64_t APTS);
+  void Wake();
+  void Stop();
+  // The display-bitmap copy of the frame thread's bitmap (under CS, then CS_Hook).
+  void CopyFrameToBitmap();
+
+  std::atomic<int64_t> PTSHook{0};
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FHook{false};
+  std::atomic<bool> ReCreateFrameTexture{false};
+  std::atomic<bool> FReCreateOpenGLContext{true};
+  // The pan-and-zoom output size the player asks for (applied to the renderer on this thread).
+  std::atomic<int32_t> TargetWidth{0};
+  std::atomic<int32_t> TargetHeight{0};
+  TBitmap32 FBmp32;  // the prepared frame (under the player's CS_Hook)
+  TFloatRect fCurRectPanZoom;  // the last pan-and-zoom rectangle drawn (frame thread)
+
+private:
+  void Execute();
+  void ScaledFrame();
+  void CreateContext();
+  void UploadTexture();
+  void PanZoomFrame();
+  void PanZoomApply(int64_t APTS);
+  void DeliverFrame(uint64_t Generation);
+
+  std::unique_ptr<TRenderOpenGL> FRenderOpenGL;  // made, used and released on this thread
+
+  TPlayerImage* FPlayer;
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::thread FThread;
+};
+
 // Keeps windows alive while the main thread waits for a player: runs pending events except user
 // input. Does nothing off the main thread or when called from inside itself.
 void ProcessPendingMessages();

@@ -1,0 +1,807 @@
+// TPlayerImage: opening pictures and title documents, the operations of the player interface, the
+// frame processing of each picture and the position clock's tick handler.
+#include <QFileInfo>
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
+#include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/media/ImagePlayerDocument.h"
+#include "Units/media/PlayerNewFrame.h"
+#include "Units/media/vxFFMpegOld.h"
+#include "Units/project/SplicerClass.h"
+#include "platform/base/MainThread.h"
+#include "plx/PlxUtils.h"
+
+namespace {
+
+constexpr int64_t PlayerImageNoPTS = INT64_MIN;
+constexpr int32_t PlayerImageMaxLines = 2160;
+
+void PlayerImageLogI(const QString& Text) {
+  if (AppLog) AppLog->LogI(Text);
+}
+void PlayerImageLogW(const QString& Text) {
+  if (AppLog) AppLog->LogW(Text);
+}
+// Round half to even, as the rest of the frame arithmetic.
+int32_t PlayerImageRound(double V) {
+  if (!std::isfinite(V)) return 0;
+  return static_cast<int32_t>(std::nearbyint(std::clamp(V, -2.0e9, 2.0e9)));
+}
+// Scales B to height h keeping proportions, its width from the SrcW × SrcH proportions.
+void PlayerImageScaleToHeight(TBitmap32& B, int32_t h, int32_t SrcW, int32_t SrcH) {
+  if (B.Empty() || h < 1 || SrcW < 1 || SrcH < 1) return;
+  const int32_t w = std::max(1, PlayerImageRound(double(h) / SrcH * SrcW));
+  if (B.Width() == w && B.Height() == h) return;
+  PlxResizeBitmap32(&B, w, h, true);
+}
+bool PlayerImageUsable(const std::unique_ptr<TBitmap32>& B) { return B && B->Width() >= 1 && B->Height() >= 1; }
+
+}  // namespace
+
+TPlayerImage::TPlayerImage() = default;
+
+void TPlayerImage::PostEvent(std::function<void()> Call) { PostEvent(std::move(Call), FToken->Generation.load()); }
+
+void TPlayerImage::PostEvent(std::function<void()> Call, uint64_t Generation) {
+  auto Token = FToken;
+  PostToMainThread([Token, Generation, Call = std::move(Call)] {
+    if (Token->Alive.load() && Token->Generation.load() == Generation) Call();
+  });
+}
+
+TPlayerImage::~TPlayerImage() {
+  FToken->Alive.store(false);
+  StopThread();
+}
+
+void TPlayerImage::StopThread() {
+  try {
+    if (FThreadPlayerImage) {
+      FThreadPlayerImage->Stop();
+      FThreadPlayerImage.reset();  // joins the clock, then the frame thread
+    }
+  } catch (...) {
+  }
+}
+
+// ---- Events ----
+
+bool TPlayerImage::Direct() const { return !FTriggerEventInMainThread.load() || IsMainThread(); }
+
+void TPlayerImage::FirePosition() {
+  if (!FPositionEvent) return;
+  const int64_t P = FPTS.load();
+  if (Direct()) {
+    FPositionEvent(this, P);
+    return;
+  }
+  auto Handler = FPositionEvent;
+  PostEvent([this, Handler, P]() {
+    Handler(this, P);
+  });
+}
+
+void TPlayerImage::FireState() {
+  if (!FStateEvent) return;
+  const TPlayState S = FPlayState.load();
+  if (Direct()) {
+    FStateEvent(this, S);
+    return;
+  }
+  auto Handler = FStateEvent;
+  PostEvent([this, Handler, S]() {
+    Handler(this, S);
+  });
+}
+
+void TPlayerImage::FireVideoHook() {
+  if (!FVideoHookEvent) return;
+  QImage Snapshot;
+  {
+    std::lock_guard<std::recursive_mutex> L(CS_Hook);
+    Snapshot = FBitmap.copy();
+  }
+  const int64_t P = FPTS.load();
+  bool Update = false;
+  if (Direct()) {
+    FVideoHookEvent(this, Snapshot, P, Update);
+    return;
+  }
+  auto Handler = FVideoHookEvent;
+  PostEvent([this, Handler, Snapshot, P]() mutable {
+    bool U = false;
+    Handler(this, Snapshot, P, U);
+  });
+}
+
+void TPlayerImage::FireFileOpen() {
+  if (!FFileOpenEvent) return;
+  int32_t SW = 0, SH = 0;
+  {
+    std::lock_guard<std::recursive_mutex> L(CS_Hook);
+    SW = FBitmap.width();
+    SH = FBitmap.height();
+  }
+  const int32_t FW = FBitmapOrig.Width(), FH = FBitmapOrig.Height();
+  if (Direct()) {
+    FFileOpenEvent(this, 0, FW, FH, SW, SH);
+    return;
+  }
+  auto Handler = FFileOpenEvent;
+  PostEvent([this, Handler, FW, FH, SW, SH]() mutable { Handler(this, 0, FW, FH, SW, SH); });
+}
+
+void TPlayerImage::FireOpenFailed() {
+  if (!FOpenFailedEvent) return;
+  if (Direct()) {
+    FOpenFailedEvent(this);
+    return;
+  }
+  auto Handler = FOpenFailedEvent;
+  PostEvent([this, Handler] { Handler(this); });
+}
+
+// ---- Simple operations ----
+
+void TPlayerImage::SetAudioVolume(TAudioVolume Value) {
+  Value = std::min(Value, 128);
+  if (Value != FAudioVolume) FAudioVolume = Value;
+}
+
+int32_t TPlayerImage::GetFrameWidth() {
+  std::lock_guard<std::recursive_mutex> L(CS_Hook);
+  return FBitmap.width();
+}
+int32_t TPlayerImage::GetFrameHeight() {
+  std::lock_guard<std::recursive_mutex> L(CS_Hook);
+  return FBitmap.height();
+}
+
+TVideoStreamInfo TPlayerImage::FirstVideoStreamInfo() {
+  TVideoStreamInfo I;
+  if (FFileName.isEmpty()) {
+    I.StartTime = I.StartTimeScaled = I.Duration = I.DurationScaled = -1;
+    I.BitRate = I.Height = I.Width = -1;
+    I.SampleAspectRatio = I.DisplayAspectRatio = -1.0f;
+    I.SAR = I.DAR = AVRational{0, 1};
+    I.FrameRate = AVRational{0, 1};
+    I.PixFmt = static_cast<AVPixelFormat>(-1);
+    return I;
+  }
+  const int32_t W = GetFrameWidth(), H = GetFrameHeight();
+  I.FrameRate = FFrameRate;
+  I.StartTime = I.StartTimeScaled = 0;
+  I.Duration = I.DurationScaled = FDuration.load();
+  I.BitRate = W * H * 8 * 3;
+  I.Width = W;
+  I.Height = H;
+  I.SampleAspectRatio = I.DisplayAspectRatio = 1.0f;
+  I.SAR = I.DAR = AVRational{0, 1};
+  I.PixFmt = static_cast<AVPixelFormat>(-1);
+  return I;
+}
+
+TVideoStreamInfo TPlayerImage::VideoStreamInfo(int32_t Index) {
+  if (Index == 0) return FirstVideoStreamInfo();
+  const QString Keep = FFileName;
+  FFileName.clear();
+  TVideoStreamInfo I = FirstVideoStreamInfo();
+  FFileName = Keep;
+  return I;
+}
+
+QImage TPlayerImage::CurrentFrame() {
+  std::lock_guard<std::recursive_mutex> L(CS_Hook);
+  return FBitmap;
+}
+
+QImage TPlayerImage::CurrentFramePTS(int64_t& APTS) {
+  const int64_t P = std::clamp<int64_t>(APTS, 0, std::max<int64_t>(0, FDuration.load()));
+  if (P != FPTS.load()) {
+    FPTS.store(P);
+    FirePosition();
+  }
+  return CurrentFrame();
+}
+
+void TPlayerImage::WndProc(uint32_t Msg) {
+  if (Msg == 2024) RebuildBitmap();
+}
+
+bool TPlayerImage::IsPanZoomPhoto() const {
+  const TVideoItem* V = Item();
+  return V && V->PanZoomInfo.Apply && dynamic_cast<const TVideoItemPhoto*>(V) != nullptr;
+}
+
+void TPlayerImage::SetFrameRate(AVRational Value) {
+  if (Value.num == FFrameRate.num && Value.den == FFrameRate.den) return;
+  FFrameRate = Value;
+  if (Value.num == 0 || Value.den == 0)
+    FDurFrame.store(40000.0);
+  else
+    FDurFrame.store(1000000.0 / (double(Value.num) / double(Value.den)));
+}
+
+void TPlayerImage::SetDuration(int64_t Value) {
+  if (Value == FDuration.load()) return;
+  FDuration.store(Value);
+  if (FLayersAnimation.load()) {
+    FPlxPrevTime.store(-1);
+    FPlxNextTime.store(-1);
+    PlxUpdateLayers();
+  }
+}
+
+// ---- Play state ----
+
+void TPlayerImage::Pause() {
+  const TPlayState S = FPlayState.load();
+  if (S != psPlay && S != psResume) return;
+  if (FThreadPlayerImage) FThreadPlayerImage->Pause();
+  FPlayState.store(psPause);
+  FireState();
+}
+
+void TPlayerImage::Resume() {
+  if (FPlayState.load() != psPause || FFileName.isEmpty() || !FThreadPlayerImage) return;
+  FThreadPlayerImage->FPause.store(false);
+  FOldPTS.store(FPTS.load());
+  FPlayState.store(psResume);
+  FThreadPlayerImage->FOldTime.store(FThreadPlayerImage->TickCount());
+  FireState();
+  FThreadPlayerImage->Run();
+  if (!FThreadPlayerImage->Started()) {
+    FThreadPlayerImage->FOldTime.store(FThreadPlayerImage->TickCount());
+    FThreadPlayerImage->Start();
+  }
+  FThreadPlayerImage->Wake();
+}
+
+void TPlayerImage::TogglePause() {
+  const TPlayState S = FPlayState.load();
+  if (S == psEnd) return;
+  if (S == psPause)
+    Resume();
+  else
+    Pause();
+}
+
+void TPlayerImage::Stop(bool) {
+  Pause();
+  FToken->Generation.fetch_add(1);  // events posted before the stop are dropped
+  FFileName.clear();
+  FLastErrMsg.clear();
+  FPTS.store(PlayerImageNoPTS);
+  FOldPTS.store(PlayerImageNoPTS);
+  if (FPlayState.load() != psStop) {
+    FPlayState.store(psStop);
+    FToken->Generation.fetch_add(1);  // and frames that were on their way when the state changed
+    FireState();
+  }
+}
+
+void TPlayerImage::Seek(int64_t APTS, TSeekFlags, bool) {
+  PlayerImageLogW("TPlayerImage.Seek bgn");
+  try {
+    FLastErrMsg.clear();
+    FPTS.store(std::clamp<int64_t>(APTS, 0, std::max<int64_t>(0, FDuration.load())));
+    FOldPTS.store(PlayerImageNoPTS);
+    PlayerImageLogW("TPlayerImage.Seek [1]");
+    if (FLayersAnimation.load()) {
+      FPlxPrevTime.store(-1);
+      FPlxNextTime.store(-1);
+      PlxUpdateLayers();
+      PlayerImageLogW("TPlayerImage.Seek [1.1]");
+    }
+    FastResetBitmap();
+    PlayerImageLogW("TPlayerImage.Seek [2]");
+    if (!IsPanZoomPhoto()) FireVideoHook();
+    FirePosition();
+    PlayerImageLogW("TPlayerImage.Seek end");
+  } catch (...) {
+    PlayerImageLogW("TPlayerImage.Seek exception");
+  }
+}
+
+void TPlayerImage::StepFrame(int Dir) {
+  if (FPlayState.load() != psPause || FFrameRate.num == 0 || FFrameRate.den == 0) return;
+  const int64_t D = std::llround(1000000.0 / (double(FFrameRate.num) / double(FFrameRate.den)));
+  if (D <= 0) return;
+  const int64_t P = FPTS.load();
+  // Steps stay inside the clip as Seek does.
+  FPTS.store(std::clamp<int64_t>(D * (P / D + Dir), 0, std::max<int64_t>(0, FDuration.load())));
+  if (FLayersAnimation.load()) {
+    FPlxPrevTime.store(-1);
+    FPlxNextTime.store(-1);
+    PlxUpdateLayers();
+  } else if (IsPanZoomPhoto()) {
+    FastResetBitmap();
+  }
+  if (!IsPanZoomPhoto()) FireVideoHook();
+  FirePosition();
+}
+
+// ---- Opening ----
+
+bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarget* AScreen,
+                        TRenderTarget* AScreenPanZoom, bool APaused, int32_t Width, int32_t Height) {
+  PlayerImageLogI("TPlayerImage.Open bgn");
+  FOpenLoadFlag.store(true);
+  struct TClearFlag {
+    std::atomic<bool>& F;
+    ~TClearFlag() { F.store(false); }
+  } ClearFlag{FOpenLoadFlag};
+  if (FThreadPlayerImage) {
+    FThreadPlayerImage->Pause();
+    FThreadPlayerImage->Hook()->FHook.store(false);
+  }
+  FVideoItem = AVideoItem;
+  FScreenHandle = AScreen;
+  FScreenHandlePZ = AScreenPanZoom;
+  FLastErrMsg.clear();
+  FFileName.clear();
+  bool Result = false;
+  FPlayState.store(psStop);
+  const TVideoItem* V = Item();
+  FDuration.store(V && dynamic_cast<const TVideoItemPhoto*>(V) ? V->Duration * 1000 : 10000000);
+  FLayersAnimation.store(false);
+  Stop(false);
+
+  FIsTitle = QFileInfo(AFileName).suffix().toLower() == QStringLiteral("acdt") && AFileName.contains('.');
+  if (FIsTitle) FScreenHandlePZ = nullptr;
+  if (!FIsTitle && !QFileInfo::exists(AFileName)) FLastErrMsg = QStringLiteral("Open file error: file not exists");
+
+  if (FLastErrMsg.isEmpty()) {
+    if (!FThreadPlayerImage) FThreadPlayerImage = std::make_unique<TThreadPlayerImage>(this);
+    if (!FIsTitle) {
+      std::lock_guard<std::recursive_mutex> L(CS);
+      std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+      FBitmapOrig.SetSize(0, 0);
+      const bool Limit = DesiredMaxWidthOpen >= 1 && DesiredMaxHeightOpen >= 1;
+      FLastErrMsg = LoadPictureToBitmap32(&FBitmapOrig, AFileName, Limit ? DesiredMaxWidthOpen : 3840,
+                                          Limit ? DesiredMaxHeightOpen : 2160);
+    } else {
+      {
+        std::lock_guard<std::recursive_mutex> L(CS);
+        std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+        FBitmapOrig.SetSize(std::max(0, Width), std::max(0, Height));
+        FBitmapOrig.Clear(0xFF000000u);
+      }
+      PlayerImageLogI("TPlayerImage.Open [0.1]");
+      FastResetBitmap();
+      PlayerImageLogI("TPlayerImage.Open [0.2]");
+    }
+    PlayerImageLogI("TPlayerImage.Open [1]");
+    if (IsPanZoomPhoto()) FThreadPlayerImage->Hook()->ReCreateFrameTexture.store(true);
+    PlayerImageLogI("TPlayerImage.Open [2]");
+  }
+
+  if (FLastErrMsg.isEmpty()) {
+    PlayerImageLogI("TPlayerImage.Open [3.1]");
+    FastResetBitmap();
+    PlayerImageLogI("TPlayerImage.Open [3.2]");
+    FFileName = AFileName;
+    FPlayState.store(psPause);
+    FPTS.store(0);
+    FireFileOpen();
+    PlayerImageLogI("TPlayerImage.Open [5]");
+    FPTS.store(0);
+    FOldPTS.store(0);
+    if (!IsPanZoomPhoto()) FireVideoHook();
+    PlayerImageLogI("TPlayerImage.Open [6]");
+    Result = true;
+    if (APaused) {
+      PlayerImageLogI("TPlayerImage.Open [9]");
+      FireState();
+      PlayerImageLogI("TPlayerImage.Open [10]");
+    } else {
+      PlayerImageLogI("TPlayerImage.Open [7]");
+      Resume();
+      PlayerImageLogI("TPlayerImage.Open [8]");
+    }
+  }
+  if (!FLastErrMsg.isEmpty()) FireOpenFailed();
+  PlayerImageLogI("TPlayerImage.Open end");
+  return Result;
+}
+
+// ---- Titles ----
+
+void TPlayerImage::SetDocument(std::unique_ptr<TImagePlayerDocument> Document) {
+  std::lock_guard<std::recursive_mutex> L(CS);
+  std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+  FPlxView = std::move(Document);
+}
+
+bool TPlayerImage::LoadImageFromTemplate(const QString& TemplateValue, const QString& TempPath, TPoint Ratio) {
+  PlayerImageLogI("TPlayerImage.LoadImageFromTemplate bgn");
+  bool Result = false;
+  bool Animate = false;
+  try {
+    std::lock_guard<std::recursive_mutex> L(CS);
+    std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+    FRatio = Ratio;
+    FLayersAnimation.store(false);
+    if (!FPlxView) {
+      PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: no layer document to load the title into");
+    } else if (!FPlxView->LoadTemplate(TemplateValue, TempPath)) {
+      PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: the title could not be read");
+    } else {
+      PlayerImageLogI("TPlayerImage.LoadImageFromTemplate [3]");
+      const TFloatPoint F = FPlxView->FormatSize();
+      double H = F.Y;
+      const bool Fit = std::isfinite(H) && H > 0;
+      double W = 0;
+      if (Fit) {
+        if (Ratio.X > 0 && Ratio.Y > 0)
+          W = H * Ratio.X / Ratio.Y;
+        else if (FBitmapOrig.Height() > 0)
+          W = H / FBitmapOrig.Height() * FBitmapOrig.Width();
+        else
+          W = F.X;
+      }
+      // The output height; below 1 the format's own height.
+      const int32_t FH = FFilterHeight.load();
+      const double Target = std::min<double>(FH >= 1 ? FH : H, PlayerImageMaxLines);
+      int32_t SW = 0, SH = 0;
+      if (Fit && W > 0 && Target >= 1) {
+        SH = PlayerImageRound(Target);
+        SW = std::max(1, PlayerImageRound(W / H * Target));
+      }
+      if (SW > 0 && SH > 0 && SW <= 4 * 3840) {
+        FPlxView->SetFormatSize(TFloatPoint{float(SW), float(SH)});
+        FBitmapOrig.SetSize(SW, SH);
+        FBitmapOrig.Clear(0xFF000000u);
+        const QString Anim = FPlxView->UserData();
+        if (FPlxView->PageCount() > 0) {
+          if (!Anim.isEmpty() && FPlxView->ApplyAnimation(Anim, FDuration.load() / 1000)) {
+            FLayersAnimation.store(true);
+            FPlxPrevTime.store(-1);
+            FPlxNextTime.store(-1);
+            Animate = true;
+          } else {
+            FPlxView->Paint(FBitmapOrig);
+          }
+        }
+        Result = true;
+      } else {
+        PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: the title has no usable size");
+      }
+    }
+    if (!Result) {
+      FBitmapOrig.Clear(0xFF000000u);
+    }
+  } catch (...) {
+    PlayerImageLogW("TPlayerImage.LoadImageFromTemplate eexception");
+    Result = false;
+  }
+  if (Animate)
+    PlxUpdateLayers();
+  else
+    FastResetBitmap();
+  FOldPTS.store(-1);
+  if (!IsPanZoomPhoto()) FireVideoHook();
+  PlayerImageLogI("TPlayerImage.LoadImageFromTemplate end");
+  return Result;
+}
+
+void TPlayerImage::PlxUpdateLayers() {
+  {
+    std::lock_guard<std::recursive_mutex> L(CS);
+    if (!FPlxView) return;
+    int64_t Prev = FPlxPrevTime.load(), Next = FPlxNextTime.load();
+    FPlxView->UpdateLayers(std::max<int64_t>(0, FPTS.load()) / 1000, Prev, Next, FDuration.load() / 1000,
+                           FPlxUpdateVisibleLayerLock);
+    FPlxPrevTime.store(Prev);
+    FPlxNextTime.store(Next);
+    if (FPlxView->PageCount() > 0) {
+      std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+      FPlxView->Paint(FBitmapOrig);
+    }
+  }
+  FastResetBitmap();
+}
+
+void TPlayerImage::SetFilterHeight(int32_t Value) {
+  Value = std::clamp(Value, 0, PlayerImageMaxLines);
+  if (Value == FFilterHeight.load()) return;
+  FFilterHeight.store(Value);
+  if (FFileName.isEmpty()) return;
+  try {
+    if (FPlxView && FIsTitle) {
+      const TFloatPoint F = FPlxView->FormatSize();
+      if (std::isfinite(F.X) && std::isfinite(F.Y) && F.Y >= 1 && F.X >= 1) {
+        const int32_t H = Value >= 1 ? Value : PlayerImageRound(std::min<double>(F.Y, PlayerImageMaxLines));
+        const int32_t W = std::max(1, PlayerImageRound(double(H) / F.Y * F.X));
+        std::lock_guard<std::recursive_mutex> L(CS);
+        std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+        FPlxView->SetFormatSize(TFloatPoint{float(W), float(H)});
+        FBitmapOrig.SetSize(W, H);
+        FBitmapOrig.Clear(0xFF000000u);
+        FPlxView->Paint(FBitmapOrig);
+      }
+      FPTS.store(0);
+      FOldPTS.store(0);
+    }
+    FastResetBitmap();
+    if (!IsPanZoomPhoto()) FireVideoHook();
+  } catch (...) {
+    try {
+      FastResetBitmap();
+    } catch (...) {
+    }
+  }
+}
+
+void TPlayerImage::RefrCurrentFrame() {
+  PlayerImageLogI("TPlayerImage.RefrCurrentFrame bgn");
+  FastResetBitmap();
+  if (!IsPanZoomPhoto()) FireVideoHook();
+  PlayerImageLogI("TPlayerImage.RefrCurrentFrame end");
+}
+
+// ---- The clock's tick ----
+
+void TPlayerImage::ThreadTick(TObject*, int64_t AElapsedMs) {
+  const int64_t P = FPTS.load() + AElapsedMs * 1000;
+  FPTS.store(P);
+  const int64_t D = FDuration.load();
+  if (P > D) {
+    FPTS.store(D);
+    FOldPTS.store(D);
+    FirePosition();
+    if (FThreadPlayerImage) FThreadPlayerImage->FPause.store(true);
+    FPlayState.store(psEnd);
+    FireState();
+  } else {
+    const double Dur = FDurFrame.load();
+    const int64_t A = std::llround(std::trunc(double(P) / Dur) * Dur);
+    if (A != FOldPTS.load()) {
+      FOldPTS.store(A);
+      FirePosition();
+    }
+  }
+  if (FPlayState.load() == psEnd) {
+    FPlayState.store(psPause);
+    FireState();
+  }
+}
+
+// ---- Frame processing ----
+
+TBitmap32& TPlayerImage::CurrentBitmap() {
+  if (PlayerImageUsable(FBitmapQt)) return *FBitmapQt;
+  if (PlayerImageUsable(FBitmapCensure)) return *FBitmapCensure;
+  return FBitmapOrig;
+}
+
+void TPlayerImage::AssignTmpToBitmap() {
+  std::lock_guard<std::recursive_mutex> L(CS_Hook);
+  FBitmap = _BitmapTmp.ToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TPlayerImage::AssignCurrentToBitmap() {
+  std::lock_guard<std::recursive_mutex> L(CS_Hook);
+  FBitmap = CurrentBitmap().ToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+void TPlayerImage::ScaleToFilterHeight(TBitmap32& B, int32_t SrcW, int32_t SrcH) const {
+  const int32_t FH = FFilterHeight.load();
+  if (FH >= 1) PlayerImageScaleToHeight(B, FH, SrcW, SrcH);
+}
+
+void TPlayerImage::FastResetBitmap() {
+  PlayerImageLogI("TPlayerImage.FastResetBitmap bgn");
+  try {
+    std::lock_guard<std::recursive_mutex> L(CS);
+    std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+    TVideoItem* V = Item();
+    TThreadPlayerImageHook* Hook = FThreadPlayerImage ? FThreadPlayerImage->Hook() : nullptr;
+    const bool PZPhoto = IsPanZoomPhoto();
+    const int32_t FH = FFilterHeight.load();
+    const int32_t SW = FBitmapOrig.Width(), SH = FBitmapOrig.Height();
+    bool Applied = false, Censored = false;
+    const bool CensorsOn = V && V->Censors() && V->Censors()->Active();
+
+    // 1. Colour correction, then the censorship drawn into the corrected copy (or a censored one).
+    if (V && !V->EffectsQtData.isEmpty()) {
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [1.1]");
+      if (!FEffectsQt) FEffectsQt = std::make_unique<TVlmQtEffects>();
+      if (!FBitmapQt) FBitmapQt = std::make_unique<TBitmap32>();
+      FBitmapQt->Assign(FBitmapOrig);
+      FEffectsQt->LoadFromString(V->EffectsQtData);
+      FEffectsQt->Prepare(*FBitmapQt);
+      Applied = FEffectsQt->OnPaint(*FBitmapQt);
+      if (Applied && CensorsOn) V->Censors()->DrawCensure(*FBitmapQt, 0, 0, 0, false, false);
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [1.2]");
+    } else {
+      FBitmapQt.reset();
+    }
+    if (!Applied && CensorsOn) {
+      if (!FBitmapCensure) FBitmapCensure = std::make_unique<TBitmap32>();
+      FBitmapCensure->Assign(FBitmapOrig);
+      V->Censors()->DrawCensure(*FBitmapCensure, 0, 0, 0, false, false);
+      Censored = true;
+      if (Hook && PZPhoto) {
+        _BitmapTmp.Assign(*FBitmapCensure);
+        AssignTmpToBitmap();
+        Hook->ReCreateFrameTexture.store(true);
+      }
+    } else if (!Applied && Hook) {
+      FBitmapCensure.reset();
+      if (SW > 0 && SH > 0) {
+        Hook->FBmp32.Assign(FBitmapOrig);
+        ScaleToFilterHeight(Hook->FBmp32, SW, SH);
+      } else {
+        Hook->FBmp32.SetSize(0, 0);
+      }
+    }
+    if (!Applied) {
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [2.1]");
+      if (FBitmapQt) FBitmapQt->SetSize(0, 0);
+      if (FEffectsQt) FEffectsQt->Clear(true, true, true);
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [2.2]");
+    }
+    if (!Censored) FBitmapCensure.reset();
+
+    // 2. A fixed display aspect: only the display bitmap.
+    if (FAspectRatio > 0) {
+      const int32_t H = FH >= 1 ? FH : SH;
+      const int32_t W = PlayerImageRound(double(H) * FAspectRatio);
+      if (W == SW && H == SH) {
+        AssignCurrentToBitmap();
+      } else {
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [3.1]");
+        _BitmapTmp.Assign(CurrentBitmap());
+        if (W >= 1 && H >= 1 && !_BitmapTmp.Empty()) PlxResizeBitmap32(&_BitmapTmp, W, H, false);
+        AssignTmpToBitmap();
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [3.2]");
+      }
+      PlayerImageLogI("TPlayerImage.FastResetBitmap end");
+      return;
+    }
+
+    // 3. The output height.
+    const bool BlurOn = V && V->BlurInfo.UseBackgroundBlur && !FLayersAnimation.load();
+    if (FH == 0 || Applied) {
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [4.1]");
+      _BitmapTmp.Assign(CurrentBitmap());
+      AssignTmpToBitmap();
+      if ((Applied || Censored) && V && V->PanZoomInfo.Apply && Hook) Hook->ReCreateFrameTexture.store(true);
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [4.2]");
+    } else if (!PZPhoto) {
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [5.1]");
+      const bool HaveCensure = PlayerImageUsable(FBitmapCensure);
+      _BitmapTmp.Assign(HaveCensure ? *FBitmapCensure : FBitmapOrig);
+      TCropInfo* Crop = V ? &V->CropInfo : nullptr;
+      const bool CropOn = Crop && Crop->FApply && Crop->W > 0 && Crop->H > 0;
+      if (CropOn) {
+        if (Crop->SrcSize.X <= 0) Crop->SrcSize.X = Crop->W;
+        if (Crop->SrcSize.Y <= 0) Crop->SrcSize.Y = Crop->H;
+        const double sy = double(SH) / Crop->SrcSize.Y;
+        if (sy * Crop->H > FH) {
+          const int32_t h = PlayerImageRound(double(SH) * FH / (sy * Crop->H));
+          PlayerImageScaleToHeight(_BitmapTmp, h, SW, SH);
+        }
+      }
+      if (BlurOn) {
+        if (CropOn) {
+          if (!HaveCensure) _BitmapTmp.Assign(FBitmapOrig);
+          const double sx = double(_BitmapTmp.Width()) / Crop->SrcSize.X;
+          const double sy = double(_BitmapTmp.Height()) / Crop->SrcSize.Y;
+          const TRect R{PlayerImageRound(Crop->X * sx), PlayerImageRound(Crop->Y * sy),
+                        PlayerImageRound(Crop->X * sx) + int32_t(std::trunc(Crop->W * sx)),
+                        PlayerImageRound(Crop->Y * sy) + int32_t(std::trunc(Crop->H * sy))};
+          const int32_t KeepW = _BitmapTmp.Width(), KeepH = _BitmapTmp.Height();
+          TBitmap32 Cut(std::max(1, R.Right - R.Left), std::max(1, R.Bottom - R.Top));
+          Cut.Clear(0xFF000000u);
+          Cut.Draw(0, 0, R, _BitmapTmp);
+          _BitmapTmp.Assign(Cut);
+          if (FH < 1)
+            PlxResizeBitmap32(&_BitmapTmp, KeepW, KeepH, true);
+          else
+            PlayerImageScaleToHeight(_BitmapTmp, FH, _BitmapTmp.Width(), _BitmapTmp.Height());
+        }
+        const int32_t Angle = std::abs(V->GetAngleRotate());
+        TBitmap32 Copy;
+        Copy.Assign(CropOn ? _BitmapTmp : FBitmapOrig);
+        if (Angle == 90) Copy.Rotate90();
+        if (Angle == 270) Copy.Rotate270();
+        if (FH > 0) PlayerImageScaleToHeight(Copy, FH, Copy.Width(), Copy.Height());
+        ComposeBlurBackground(Copy);
+        if (Angle == 90) _BitmapTmp.Rotate270();
+        if (Angle == 270) _BitmapTmp.Rotate90();
+        if (Hook) Hook->FBmp32.Assign(_BitmapTmp);
+      } else {
+        PlayerImageScaleToHeight(_BitmapTmp, FH, SW, SH);
+      }
+      if (FLayersAnimation.load() && (SW != _BitmapTmp.Width() || SH != _BitmapTmp.Height()))
+        FBitmapOrig.Assign(_BitmapTmp);
+      AssignTmpToBitmap();
+      PlayerImageLogI("TPlayerImage.FastResetBitmap [5.2]");
+    }
+
+    // 4. The frame thread.
+    if (Hook) {
+      if (PZPhoto && FScreenHandlePZ) {
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [6.1]");
+        // The output: the output height, the width of the narrower rectangle at that height.
+        const TFloatRect& B = V->PanZoomInfo.RectBgn;
+        const TFloatRect& E = V->PanZoomInfo.RectEnd;
+        const double BW = double(B.Right - B.Left) * SW, BH = double(B.Bottom - B.Top) * SH;
+        const double EW = double(E.Right - E.Left) * SW, EH = double(E.Bottom - E.Top) * SH;
+        const bool UseB = EW > BW;
+        const double RW = UseB ? BW : EW, RH = UseB ? BH : EH;
+        const int32_t OH = FH >= 1 ? FH : SH;
+        const int32_t OW = RH > 0 && RW > 0 ? PlayerImageRound(OH / RH * RW) : 0;
+        Hook->TargetWidth.store(OW > 0 && OW <= 4 * 3840 ? OW : 0);
+        Hook->TargetHeight.store(OH);
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [7]");
+        Hook->PTSHook.store(std::max<int64_t>(0, FPTS.load()));
+        Hook->FHook.store(true);
+        Hook->Wake();
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [8]");
+      } else if (!PZPhoto) {
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [9.1]");
+        if (PlayerImageUsable(FBitmapQt))
+          Hook->FBmp32.Assign(*FBitmapQt);
+        else if (PlayerImageUsable(FBitmapCensure))
+          Hook->FBmp32.Assign(*FBitmapCensure);
+        else if (BlurOn)
+          Hook->FBmp32.Assign(_BitmapTmp);
+        else
+          Hook->FBmp32.Assign(FBitmapOrig);
+        if (FH != 0 && !BlurOn) ScaleToFilterHeight(Hook->FBmp32, SW, SH);
+        PlayerImageLogI("TPlayerImage.FastResetBitmap [9.2]");
+      }
+    }
+  } catch (...) {
+    return;
+  }
+  PlayerImageLogI("TPlayerImage.FastResetBitmap end");
+}
+
+void TPlayerImage::ComposeBlurBackground(TBitmap32& Picture) {
+  TVideoItem* V = Item();
+  if (!V) return;
+  const TBlurInfo& B = V->BlurInfo;
+  if (B.OutRatio.X < 1 || B.OutRatio.Y < 1) return;
+  std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+  const bool CensorsOn = V->Censors() && V->Censors()->Active();
+  if (CensorsOn) {
+    // The censorship goes onto a copy; Picture itself stays as given.
+    TBitmap32 Censored;
+    Censored.Assign(Picture);
+    V->Censors()->DrawCensure(Censored, 0, 0, 0, false, false);
+    PaintBlurBackground(Censored, _BitmapTmp, B, V->PositionInfo.Tp);
+  } else {
+    PaintBlurBackground(Picture, _BitmapTmp, B, V->PositionInfo.Tp);
+  }
+}
+
+void TPlayerImage::RebuildBitmap() {
+  std::lock_guard<std::recursive_mutex> L(CS);
+  std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+  const int32_t FH = FFilterHeight.load();
+  const int32_t SW = FBitmapOrig.Width(), SH = FBitmapOrig.Height();
+  TBitmap32 T;
+  T.Assign(FBitmapOrig);
+  if (FAspectRatio > 0) {
+    const int32_t h = FH >= 1 ? FH : SH;
+    const int32_t w = PlayerImageRound(double(h) * FAspectRatio);
+    if (!T.Empty() && w >= 1 && h >= 1) PlxResizeBitmap32(&T, w, h, false);
+  } else if (FH >= 1) {
+    PlayerImageScaleToHeight(T, FH, SW, SH);
+  }
+  FBitmap = T.ToImage().convertToFormat(QImage::Format_RGB32);
+  if (FThreadPlayerImage) {
+    TBitmap32& Dst = FThreadPlayerImage->Hook()->FBmp32;
+    Dst.Assign(FBitmapOrig);
+    ScaleToFilterHeight(Dst, SW, SH);
+  }
+}

@@ -1,0 +1,407 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <atomic>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "../../platform/media/PlayerTestSupport.h"
+#include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
+#include "Units/effects/vx_Effects.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/ImagePlayerDocument.h"
+#include "Units/media/vxFFMpegOld.h"
+#include "Units/project/SplicerClass.h"
+
+namespace {
+
+// A W × H picture with a gradient, saved as PNG in Dir.
+QString PlayerImageTestPicture(const QTemporaryDir& Dir, int W, int H, const char* Name = "p.png") {
+  QImage I(W, H, QImage::Format_RGB32);
+  for (int y = 0; y < H; ++y)
+    for (int x = 0; x < W; ++x) I.setPixel(x, y, qRgb((x * 7) & 255, (y * 5) & 255, ((x + y) * 3) & 255));
+  const QString Path = Dir.filePath(QString::fromLatin1(Name));
+  EXPECT_TRUE(I.save(Path));
+  return Path;
+}
+
+// A layer document whose picture is one colour per interval of IntervalMs.
+class TPlayerImageTestDocument : public TImagePlayerDocument {
+public:
+  bool LoadTemplate(const QString& Text, const QString&) override { return Text == QStringLiteral("ok"); }
+  TFloatPoint FormatSize() const override { return Size; }
+  void SetFormatSize(const TFloatPoint& S) override { Size = S; }
+  int32_t PageCount() const override { return 1; }
+  QString UserData() const override { return Animation; }
+  bool ApplyAnimation(const QString& D, int64_t) override { return D == QStringLiteral("anim"); }
+  void UpdateLayers(int64_t TimeMs, int64_t& Prev, int64_t& Next, int64_t, bool&) override {
+    ++Updates;
+    Prev = TimeMs / IntervalMs * IntervalMs;
+    Next = Prev + IntervalMs - 1;
+    Colour = 0xFF000000u | uint32_t((Prev / IntervalMs) * 40 & 255);
+  }
+  void Paint(TBitmap32& B) override { B.Clear(Colour); }
+  TFloatPoint Size{640, 360};
+  QString Animation;
+  int64_t IntervalMs = 200;
+  std::atomic<int> Updates{0};
+  uint32_t Colour = 0xFF102030u;
+};
+
+// A pan-and-zoom window that keeps nothing.
+class TPlayerImageTestTarget : public TRenderTarget {
+public:
+  ~TPlayerImageTestTarget() override { DetachReferences(); }
+  void ShowFrame(const QImage&, double, TColor) override {}
+  QSize TargetSize() const override { return QSize(0, 0); }
+  void RequestResize(int32_t, int32_t) override {}
+};
+
+}  // namespace
+
+TEST(PlayerImageOpen, OperationsAndEdges) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  TPlayerImage P;
+  int Failed = 0;
+  std::vector<TPlayState> States;
+  P.SetOnOpenFailed([&](TObject*) { ++Failed; });
+  P.SetOnState([&](TObject*, TPlayState S) { States.push_back(S); });
+  // A missing file.
+  EXPECT_FALSE(P.Open(Dir.filePath("none.png"), nullptr, nullptr, nullptr, true, 0, 0));
+  EXPECT_EQ(P.LastErrMsg(), QStringLiteral("Open file error: file not exists"));
+  EXPECT_EQ(Failed, 1);
+  EXPECT_EQ(P.PlayState(), psStop);
+  // A title never touches the disk: black picture of the given size, no pan-and-zoom target.
+  TRenderTarget* Fake = reinterpret_cast<TRenderTarget*>(&Dog);
+  ASSERT_TRUE(P.Open(Dir.filePath("missing.ACDT"), nullptr, nullptr, Fake, true, 320, 180));
+  EXPECT_EQ(P.ScreenHandlePZ(), nullptr);
+  QImage F = P.CurrentFrame();
+  ASSERT_EQ(F.size(), QSize(320, 180));
+  EXPECT_EQ(F.pixel(5, 5), 0xFF000000u);
+  EXPECT_EQ(P.Duration(), 10000000);
+  // A photo takes its duration from the item; OnFileOpen reports 0.
+  TVideoItemPhoto Photo;
+  Photo.Duration = 3000;
+  int64_t OpenDuration = -1;
+  P.SetOnFileOpen([&](TObject*, int64_t D, int32_t, int32_t, int32_t&, int32_t&) { OpenDuration = D; });
+  bool AudioCalled = false;
+  static_cast<TPlayerCustom&>(P).SetOnAudioHook([&](TObject*, int64_t, uint8_t*, int32_t, int32_t, int32_t) {
+    AudioCalled = true;
+  });
+  ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, 64, 48), &Photo, nullptr, nullptr, true, 0, 0));
+  EXPECT_EQ(OpenDuration, 0);
+  EXPECT_EQ(P.Duration(), 3000000);
+  EXPECT_EQ(P.PlayState(), psPause);
+  EXPECT_EQ(P.GetVideoHookBitsPixel(), 24);
+  EXPECT_EQ(P.GetSyncType(), stExternal);
+  // Seeks and steps stay inside the clip.
+  struct {
+    int64_t To, Expected;
+  } Seeks[] = {{-5, 0}, {1500000, 1500000}, {9000000, 3000000}};
+  for (auto& S : Seeks) {
+    P.Seek(S.To, TSeekFlags(), false);
+    EXPECT_EQ(P.CurrentPTS(), S.Expected) << S.To;
+  }
+  P.SetFrameRate(AVRational{25, 1});
+  P.StepToNextFrame();
+  EXPECT_EQ(P.CurrentPTS(), 3000000);
+  P.Seek(0, TSeekFlags(), false);
+  P.StepToPreviousFrame();
+  EXPECT_EQ(P.CurrentPTS(), 0);
+  P.StepToNextFrame();
+  EXPECT_EQ(P.CurrentPTS(), 40000);
+  P.SetFrameRate(AVRational{30, 0});
+  EXPECT_EQ(P.DurFrame(), 40000.0);
+  P.StepToNextFrame();
+  EXPECT_EQ(P.CurrentPTS(), 40000);
+  P.SetFrameRate(AVRational{30000, 1001});
+  EXPECT_NEAR(P.DurFrame(), 33366.6667, 0.001);
+  EXPECT_EQ(P.GetFrameDuration(), 33366);
+  P.SetAudioVolume(200);
+  EXPECT_EQ(P.GetAudioVolume(), 128);
+  P.SetAudioVolume(40);
+  EXPECT_EQ(P.GetAudioVolume(), 40);
+  // CurrentFramePTS clamps and reports only a change.
+  int Positions = 0;
+  P.SetOnPosition([&](TObject*, int64_t) { ++Positions; });
+  int64_t At = 40000;
+  P.CurrentFramePTS(At);
+  EXPECT_EQ(Positions, 0);
+  At = -7;
+  P.CurrentFramePTS(At);
+  EXPECT_EQ(Positions, 1);
+  EXPECT_EQ(P.CurrentPTS(), 0);
+  // Stop keeps the threads and leaves the no-position value.
+  P.Stop(true);
+  EXPECT_EQ(P.CurrentPTS(), INT64_MIN);
+  EXPECT_NE(P.ClockThread(), nullptr);
+  EXPECT_FALSE(AudioCalled);
+}
+
+TEST(PlayerImageFrame, ScalingBlurAndCrop) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  struct {
+    int W, H;
+    bool Blur;
+    TPoint Ratio;
+    int FilterHeight;
+    QSize Expected;
+  } Cases[] = {
+      {1000, 500, true, {16, 9}, 500, QSize(1000, 562)},
+      {400, 600, true, {16, 9}, 600, QSize(1067, 600)},
+      {400, 600, true, {0, 9}, 600, QSize(400, 600)},
+      {400, 600, true, {16, 9}, 0, QSize(400, 600)},  // the picture's own height: no canvas
+      {400, 200, false, {-1, -1}, 100, QSize(200, 100)},
+      {400, 200, false, {-1, -1}, 0, QSize(400, 200)},
+  };
+  for (auto& C : Cases) {
+    TVideoItemPhoto Item;
+    Item.BlurInfo.UseBackgroundBlur = C.Blur;
+    Item.BlurInfo.OutRatio = C.Ratio;
+    Item.PositionInfo.Tp = 1;
+    TPlayerImage P;
+    P.SetFilterHeight(C.FilterHeight);
+    ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, C.W, C.H), &Item, nullptr, nullptr, true, 0, 0));
+    EXPECT_EQ(P.CurrentFrame().size(), C.Expected) << C.W << "x" << C.H;
+    if (C.Blur && C.Ratio.X > 0 && C.W == 1000) {
+      // The picture sits 31 lines down on the canvas; black was replaced by strips above it.
+      const QImage F = P.CurrentFrame();
+      EXPECT_EQ(F.pixel(500, 31 + 10), QImage(PlayerImageTestPicture(Dir, 1000, 500, "q.png")).pixel(500, 10));
+    }
+  }
+  // A crop drawn without its source size takes W × H as that size; the crop decides the scale.
+  TVideoItemPhoto Item;
+  Item.CropInfo.FApply = true;
+  Item.CropInfo.W = 200;
+  Item.CropInfo.H = 100;
+  TPlayerImage P;
+  P.SetFilterHeight(50);
+  ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, 400, 200), &Item, nullptr, nullptr, true, 0, 0));
+  EXPECT_EQ(Item.CropInfo.SrcSize.X, 200);
+  EXPECT_EQ(Item.CropInfo.SrcSize.Y, 100);
+  // sy = 2, the crop is 200 lines of the picture: 200 × 50 / 200 = 50 lines.
+  EXPECT_EQ(P.CurrentFrame().height(), 50);
+  // A fixed aspect stretches only the display bitmap.
+  TPlayerImage A;
+  A.SetAspectRatio(2.0f);
+  A.SetFilterHeight(60);
+  ASSERT_TRUE(A.Open(PlayerImageTestPicture(Dir, 100, 100), nullptr, nullptr, nullptr, true, 0, 0));
+  EXPECT_EQ(A.CurrentFrame().size(), QSize(120, 60));
+  // Message 2024 rebuilds the display bitmap straight from the picture; other messages do nothing.
+  TPlayerImage R;
+  R.SetFilterHeight(50);
+  ASSERT_TRUE(R.Open(PlayerImageTestPicture(Dir, 100, 100), nullptr, nullptr, nullptr, true, 0, 0));
+  R.BitmapOrig().SetSize(40, 20);
+  R.WndProc(2023);
+  EXPECT_EQ(R.CurrentFrame().size(), QSize(50, 50));
+  R.WndProc(2024);
+  EXPECT_EQ(R.CurrentFrame().size(), QSize(100, 50));
+}
+
+TEST(PlayerImageFrame, CensorshipIsDrawnOverTheColourCorrection) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  TVlmQtEffects E;
+  E.GrayscaleMode = true;
+  TVideoItemPhoto Item;
+  Item.EffectsQtData = E.SaveToString();
+  ASSERT_FALSE(Item.EffectsQtData.isEmpty());
+  const QString Path = PlayerImageTestPicture(Dir, 100, 100);
+  TPlayerImage P;
+  ASSERT_TRUE(P.Open(Path, &Item, nullptr, nullptr, true, 0, 0));
+  const QImage Corrected = P.CurrentFrame();
+  EXPECT_EQ(qRed(Corrected.pixel(70, 30)), qGreen(Corrected.pixel(70, 30)));  // grey
+  Item.FCensors = std::make_unique<TCensors>();
+  TCensorArea& A = *Item.FCensors->GetCensorArea(Item.FCensors->AddCensorshipAt(0));
+  A.SetMode(tcmColor);
+  A.Color = 0x0000FF;  // red
+  A.GetCensorKeyPoint(0)->Rect = TFloatRect(0.5f, 0.5f, 1.0f, 1.0f);
+  ASSERT_TRUE(Item.FCensors->Active());
+  P.RefrCurrentFrame();
+  const QImage Both = P.CurrentFrame();
+  EXPECT_EQ(Both.pixel(10, 10), Corrected.pixel(10, 10));  // outside the area: corrected
+  EXPECT_NE(Both.pixel(80, 80), Corrected.pixel(80, 80));  // inside: censored
+}
+
+TEST(PlayerImageClock, RequestsPositionsAndEnd) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  TVideoItemPhoto Item;
+  Item.Duration = 200;  // 0.2 s
+  TPlayerImage P;
+  std::vector<int64_t> Positions;
+  std::vector<TPlayState> States;
+  P.SetOnPosition([&](TObject*, int64_t T) { Positions.push_back(T); });
+  P.SetOnState([&](TObject*, TPlayState S) { States.push_back(S); });
+  P.SetFrameRate(AVRational{25, 1});
+  ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, 32, 32), &Item, nullptr, nullptr, true, 0, 0));
+  TThreadPlayerImage& C = *P.ClockThread();
+  C.DrivenByHand = true;
+  uint32_t Tick = 0xFFFFFFF0u;  // the counter wraps during the test
+  C.TickSource = [&] { return Tick; };
+  P.Resume();
+  ASSERT_EQ(P.PlayState(), psResume);
+  ASSERT_FALSE(C.Started());
+  States.clear();
+  auto WaitTaken = [&] {
+    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  std::vector<int64_t> Requests;
+  bool Again = false;
+  for (int i = 0; i < 20 && P.PlayState() == psResume; ++i) {
+    Tick += 12;
+    const int64_t Before = C.Hook()->PTSHook.load();
+    Again = C.Step(Tick, Again);
+    if (C.Hook()->PTSHook.load() != Before) Requests.push_back(C.Hook()->PTSHook.load());
+    WaitTaken();
+  }
+  ASSERT_GE(Requests.size(), 3u);
+  EXPECT_EQ(Requests[0], 40000);
+  EXPECT_EQ(Requests[1], 80000);
+  // Positions: once per new frame, the exact position (12 ms steps), then the end.
+  ASSERT_GE(Positions.size(), 4u);
+  EXPECT_EQ(Positions[0], 48000);
+  EXPECT_EQ(Positions[1], 84000);
+  EXPECT_EQ(Positions[2], 120000);
+  EXPECT_EQ(Positions.back(), 200000);
+  ASSERT_EQ(States.size(), 2u);
+  EXPECT_EQ(States[0], psEnd);
+  EXPECT_EQ(States[1], psPause);
+  EXPECT_TRUE(C.FPause.load());
+}
+
+TEST(PlayerImageTitle, TemplateSizeAndAnimation) {
+  TWatchdog Dog;
+  TPlayerImage P;
+  auto Doc = std::make_unique<TPlayerImageTestDocument>();
+  TPlayerImageTestDocument* D = Doc.get();
+  P.SetDocument(std::move(Doc));
+  ASSERT_TRUE(P.Open(QStringLiteral("t.acdt"), nullptr, nullptr, nullptr, true, 64, 36));
+  // A text that does not load: False and a black picture.
+  EXPECT_FALSE(P.LoadImageFromTemplate(QStringLiteral("broken"), QString(), TPoint{16, 9}));
+  EXPECT_EQ(P.CurrentFrame().pixel(1, 1), 0xFF000000u);
+  // FilterHeight 0: the format's own height.
+  ASSERT_TRUE(P.LoadImageFromTemplate(QStringLiteral("ok"), QString(), TPoint{16, 9}));
+  EXPECT_EQ(P.CurrentFrame().size(), QSize(640, 360));
+  EXPECT_EQ(P.CurrentFrame().pixel(1, 1) & 0xFFFFFFu, 0x102030u);
+  // Animated: layers follow the position only outside their interval.
+  D->Animation = QStringLiteral("anim");
+  P.SetFilterHeight(180);
+  ASSERT_TRUE(P.LoadImageFromTemplate(QStringLiteral("ok"), QString(), TPoint{16, 9}));
+  EXPECT_TRUE(P.LayersAnimation());
+  EXPECT_EQ(P.CurrentFrame().size(), QSize(320, 180));
+  const int U0 = D->Updates.load();
+  P.Seek(250000, TSeekFlags(), false);
+  EXPECT_EQ(D->Updates.load(), U0 + 1);
+  EXPECT_EQ(P.FPlxPrevTime.load(), 200);
+  EXPECT_EQ(P.FPlxNextTime.load(), 399);
+  EXPECT_EQ(P.CurrentFrame().pixel(1, 1) & 0xFF, 40u);
+  P.SetFilterHeight(100000);
+  EXPECT_EQ(P.FilterHeight(), 2160);
+}
+
+TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  const QString Path = PlayerImageTestPicture(Dir, 160, 90);
+  {
+    TPlayerImage Never;  // opened, never resumed
+    TVideoItemPhoto Item;
+    ASSERT_TRUE(Never.Open(Path, &Item, nullptr, nullptr, true, 0, 0));
+  }
+  TVideoItemPhoto Item;
+  Item.Duration = 60000;
+  auto P = std::make_unique<TPlayerImage>();
+  P->SetFilterHeight(45);
+  std::atomic<int> Frames{0};
+  std::atomic<bool> WrongSize{false};
+  // Seeks report the position of their moment (the clock runs meanwhile); every frame is 45 lines.
+  P->SetOnVideoHook([&](TObject*, QImage& I, int64_t, bool&) {
+    if (I.height() != 45) WrongSize = true;
+    ++Frames;
+  });
+  P->SetFrameRate(AVRational{25, 1});
+  ASSERT_TRUE(P->Open(Path, &Item, nullptr, nullptr, true, 0, 0));
+  P->SetTriggerEventInMainThread(true);
+  P->Resume();
+  std::thread Worker([&] {
+    for (int i = 0; i < 50; ++i) {
+      P->Seek(i * 40000, TSeekFlags(), false);
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  });
+  while (Frames.load() < 5) {
+    QCoreApplication::processEvents();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Worker.join();
+  EXPECT_FALSE(WrongSize.load());
+  // Stopped with events still queued: they are dropped, then the player goes.
+  P->Stop(false);
+  const int AtStop = Frames.load();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Frames.load(), AtStop);
+  P->Resume();  // nothing: no file is open
+  P.reset();
+  QCoreApplication::processEvents();
+}
+
+class PlayerImagePanZoom : public ::testing::TestWithParam<bool> {
+protected:
+  void SetUp() override { TRenderOpenGL::SetOpenGLForbidden(!GetParam()); }
+  void TearDown() override { TRenderOpenGL::SetOpenGLForbidden(false); }
+};
+
+TEST_P(PlayerImagePanZoom, FramesOfTheMovingRectangleAtTheTargetSize) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  TVideoItemPhoto Item;
+  Item.Duration = 2000;
+  Item.PanZoomInfo.Apply = true;
+  Item.PanZoomInfo.RectBgn = TFloatRect(0.1f, 0.2f, 0.5f, 0.6f);
+  Item.PanZoomInfo.RectEnd = TFloatRect(0.0f, 0.0f, 1.0f, 1.0f);
+  {
+    TVideoEffectsManager M;
+    M.FlipHEffect()->Enabled = true;
+    Item.EffectsData = M.SaveToString();
+  }
+  TPlayerImageTestTarget Target;
+  TPlayerImage P;
+  P.SetTriggerEventInMainThread(false);
+  P.SetFilterHeight(60);
+  std::mutex Lock;
+  std::vector<QSize> Sizes;
+  P.SetOnVideoHook([&](TObject*, QImage& I, int64_t, bool&) {
+    std::lock_guard<std::mutex> L(Lock);
+    Sizes.push_back(I.size());
+  });
+  ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, 200, 100), &Item, nullptr, &Target, true, 0, 0));
+  // The narrower rectangle is RectBgn: 80 × 40 pixels, so 120 × 60 at 60 lines.
+  EXPECT_EQ(P.ClockThread()->Hook()->TargetWidth.load(), 120);
+  EXPECT_EQ(P.ClockThread()->Hook()->TargetHeight.load(), 60);
+  for (;;) {
+    {
+      std::lock_guard<std::mutex> L(Lock);
+      if (!Sizes.empty()) break;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  std::lock_guard<std::mutex> L(Lock);
+  EXPECT_EQ(Sizes.front(), QSize(120, 60));
+  // At position 0 of a flipped photo the rectangle is RectBgn mirrored.
+  const TFloatRect R = P.ClockThread()->Hook()->fCurRectPanZoom;
+  EXPECT_NEAR(R.Left, 0.5f, 1e-5);
+  EXPECT_NEAR(R.Top, 0.2f, 1e-5);
+  EXPECT_NEAR(R.Right, 0.9f, 1e-5);
+  EXPECT_NEAR(R.Bottom, 0.6f, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(PlayerImage, PlayerImagePanZoom, ::testing::Values(true, false),
+                         [](const ::testing::TestParamInfo<bool>& I) { return I.param ? "OpenGL" : "CPU"; });
