@@ -16,6 +16,7 @@
 #include <memory>
 #include <optional>
 
+#include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/ImageButton.h"
@@ -114,7 +115,7 @@ using TOnFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
 using TOnTracksEvent = std::function<void(TObject* Sender, TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex)>;
 using TOnGetTransitionBitmap32 = std::function<TBitmap32*(TObject* Sender, int32_t Group, int32_t Index)>;
 
-class TTimeLineEx : public QWidget, public TObject {
+class TTimeLineEx : public QWidget, public TObject, public IStoryboard {
   Q_OBJECT
 public:
   explicit TTimeLineEx(QWidget* Parent = nullptr);
@@ -124,7 +125,6 @@ public:
   // ---- Owned objects ----
   TCustomHint* BallonHint = nullptr;
   TBitmap32 TimeLineBuffer;
-  std::unique_ptr<TFrameList> FrameList;
   std::unique_ptr<TlayersList> LayersList;
   std::unique_ptr<TlayersList> VideoLayersList;
   std::unique_ptr<TTrackList> TrackList;
@@ -167,9 +167,9 @@ public:
   void SetAddSlidesHintVisible(bool Value);
   bool DrawVolumePointOnlySelectTrack() const { return FDrawVolumePointOnlySelectTrack; }
   void SetDrawVolumePointOnlySelectTrack(bool Value);
-  int32_t StoryBoardRatioX() const { return FStoryBoardRatioX; }
+  int32_t StoryBoardRatioX() const override { return FStoryBoardRatioX; }
   void SetStoryBoardRatioX(int32_t Value);
-  int32_t StoryBoardRatioY() const { return FStoryBoardRatioY; }
+  int32_t StoryBoardRatioY() const override { return FStoryBoardRatioY; }
   void SetStoryBoardRatioY(int32_t Value);
   // Copies Value's settings into the owned skin (see TTimeLineBitmaps::AssignTo).
   void SetTimeLineBitmaps(const TTimeLineBitmaps& Value) { Value.AssignTo(*TimeLineBitmaps); }
@@ -261,11 +261,40 @@ public:
   const TNotifyEvent& OnUnSelectTrack() const { return FOnUnSelectTrack; }
   void SetOnUnSelectTrack(const TNotifyEvent& Value);
 
+  // ---- The storyboard as the project sees it ----
+  TFrameList& FrameList() override { return *FFrameList; }
+  // The clip list, null once the control has begun to free its lists.
+  TFrameList* FrameListOrNull() const { return FFrameList.get(); }
+  int32_t InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) override;
+  void DelFrameItem(TFrame* Frame) override;
+  void Clear() override;
+  int32_t FrameIndex() const override;
+  void SetFrameIndex(int32_t Value) override;
+  void SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) override;
+  TlayersList& LayerLayers() override { return *LayersList; }
+  TlayersList& LayerVideoLayers() override { return *VideoLayersList; }
+  TTrackList& LayerMusic() override { return *TrackList; }
+  TTrackList& LayerRecords() override { return *RecordsTrackList; }
+  // The link switches are the lanes' own.
+  bool LayerLayersLink() const override;
+  bool LayerVideoLayersLink() const override;
+  bool MusicTracksLink() const override;
+  bool RecordsTracksLink() const override;
+  void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
+  void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
+  // The voice lane keeps no selection interval yet: nothing to reset.
+  void ResetRecordsSelectInterval() override {}
+  int64_t TimePosition() const override;
+  void SetTimePosition(int64_t Value) override;
+  void SetScale(double Value) override;
+  void InvalidateComponent() override { InvalidateComponent(false); }
+  void Repaint() override;
+
   // ---- Operations ----
   // Composes the active view in the buffer (unless locked).
   void Paint();
   // Lays out buffer, arrow buttons, scroll-bar margins and both view blocks.
-  void Resize();
+  void Resize() override;
   void InvalidateComponent(bool CheckTime);
   // Forces the next InvalidateComponent(True) through (the pointer entered or left).
   void ForgetLastInvalidate() { FLastInvalidate.reset(); }
@@ -283,8 +312,8 @@ public:
   void ChangeTimeLineBitmaps();
   TRect GetBlocksArea() const { return TRect(0, 0, width(), height()); }
   int64_t GetTimeForPosition(int32_t X) const;
-  int32_t GetFrameWidth() const;
-  int32_t GetFrameHeight() const;
+  int32_t GetFrameWidth() const override;
+  int32_t GetFrameHeight() const override;
   int32_t GetParentFormWidth() const;
   TBitmap32* GetEffectBitmap(int32_t Group, int32_t Index);
   TCustomBlock* ActiveBlock() const;
@@ -327,6 +356,7 @@ private:
   int64_t Ticks() const;
   void StopWaveWorkers();
 
+  std::unique_ptr<TFrameList> FFrameList;
   TTimeLineMode FMode = tlmStoryBoard;
   bool FLockPaint = false;
   bool FChangeBitmaps = false;
