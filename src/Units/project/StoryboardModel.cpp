@@ -24,7 +24,8 @@ void TStoryboardModel::DelFrameItem(TFrame* Frame) {
   ++RepaintCalls;
 }
 
-void TStoryboardModel::Clear() {
+bool TStoryboardModel::Clear() {
+  const bool Had = FFrames->Count() > 0;
   FFrames->Clear();
   FFrames->SetLastSelectIndex(-1);
   FLayers->Clear();
@@ -32,6 +33,7 @@ void TStoryboardModel::Clear() {
   FMusic->Clear(true, false);
   FRecords->Clear(true, true);
   ++RepaintCalls;
+  return Had;
 }
 
 int32_t TStoryboardModel::FrameIndex() const {

@@ -769,7 +769,8 @@ void TTimeLineEx::DelFrameItem(TFrame* Frame) {
   InvalidateComponent(false);
 }
 
-void TTimeLineEx::Clear() {
+bool TTimeLineEx::Clear() {
+  const bool Had = FFrameList->Count() > 0;
   FFrameList->Clear();
   FFrameList->SetLastSelectIndex(-1);
   LayersList->Clear();
@@ -778,6 +779,7 @@ void TTimeLineEx::Clear() {
   RecordsTrackList->Clear(true, true);
   UpdateHorizScrollBar();
   InvalidateComponent(false);
+  return Had;
 }
 
 int32_t TTimeLineEx::FrameIndex() const {
@@ -793,6 +795,7 @@ void TTimeLineEx::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) {
     return;
   }
   TimeLineBlock->SelectFrame(Index, CallEvent, MoveToFrame);
+  DeselectTracks();
   InvalidateComponent(false);
 }
 

@@ -19,6 +19,7 @@
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEditing.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "platform/raster/Picture.h"
@@ -267,7 +268,8 @@ public:
   TFrameList* FrameListOrNull() const { return FFrameList.get(); }
   int32_t InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) override;
   void DelFrameItem(TFrame* Frame) override;
-  void Clear() override;
+  // Removes every clip, layer and track; whether there was at least one clip.
+  bool Clear() override;
   int32_t FrameIndex() const override;
   void SetFrameIndex(int32_t Value) override;
   void SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) override;
@@ -289,6 +291,48 @@ public:
   void SetScale(double Value) override;
   void InvalidateComponent() override { InvalidateComponent(false); }
   void Repaint() override;
+
+  // ---- Clip edits (the list work is the timeline model's) ----
+  // Appends or inserts a new empty clip without repainting.
+  TFrame* AddEmptyFrame();
+  TFrame* InsertEmptyFrame(int32_t Index);
+  // Appends the clip, repaints and updates the scroll bar; the new index (-1 without a clip).
+  int32_t AddFrame(std::unique_ptr<TFrame> Frame);
+  // Removes the clip at Index (see DelFrameItem); False when there is none.
+  bool DelFrame(int32_t Index);
+  // Removes every selected clip; the selected index becomes -1. Whether any was removed.
+  bool ClearSelection();
+  // Raises OnBeforeMoveFrame, then moves the clip; UpdateComponent repaints.
+  bool MoveFrame(int32_t OldIndex, int32_t NewIndex, bool UpdateComponent);
+  // Moves the selected clips as one run (always False).
+  bool MoveSelection(int32_t OldIndex, int32_t NewIndex);
+  // The clip's start on the timeline in ms.
+  double GetPreviusDuration(const TFrame* Frame) const;
+  TBeforeMoveFrameEvent OnBeforeMoveFrame;
+
+  // ---- Selection counts and index properties ----
+  bool SelectAll();
+  int32_t IsSelect() const;
+  int32_t IsLayersSelect() const;
+  int32_t IsVideoLayersSelect() const;
+  int32_t IsTracksSelect() const;
+  int32_t IsRecordsSelect() const;
+  int32_t IsTransitionSelect() const;
+  // Selected tracks of the list; 0 for none.
+  int32_t IsTrackListSelect(const TTrackList* Tracks) const;
+  // The first selected overlay layer, else the first selected video layer; null when none.
+  TLayerTrack* FirstSelectLayer() const;
+  TVideoLayerTrack* FirstSelectVideoLayer() const;
+  // Scrolls clip Index into view when there are clips.
+  void ScrollToFrame(int32_t Index);
+  int32_t LayerIndex() const;
+  void SetLayerIndex(int32_t Value);
+  int32_t VideoLayerIndex() const;
+  void SetVideoLayerIndex(int32_t Value);
+  int32_t TrackIndex() const;
+  int32_t RecordIndex() const;
+  // FrameIndex when that clip's transition is selected, else -1.
+  int32_t EffectIndex() const;
 
   // ---- Operations ----
   // Composes the active view in the buffer (unless locked).
