@@ -27,6 +27,7 @@
 class TCustomHint;
 class TImageScrollBar;
 class TStoryBoardBlock;
+class TTimeLineLayerLayers;
 class TTimeLineEx;
 class TWaveExtractWorker;
 
@@ -115,6 +116,30 @@ public:
 using TOnFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
 using TOnTracksEvent = std::function<void(TObject* Sender, TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex)>;
 using TOnGetTransitionBitmap32 = std::function<TBitmap32*(TObject* Sender, int32_t Group, int32_t Index)>;
+using TOnDblClickFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
+using TOnDblClickLayerEvent = std::function<void(TObject* Sender, int32_t LayerIndex)>;
+using TOnDblClickTrackEvent = std::function<void(TObject* Sender, int32_t TrackIndex)>;
+using TOnOnDblClickTrackEvent =
+    std::function<void(TTrackList* TrackList, int32_t IndexTrack, int32_t IndexPoint, int64_t Time)>;
+using TSlideAddVolumePointEvent = std::function<void(int32_t IndexSlide, int32_t IndexPoint, int64_t Time)>;
+using TLayerAddVolumePointEvent =
+    std::function<void(TlayersList* LayerList, int32_t IndexLayer, int32_t IndexPoint, int64_t Time)>;
+using TOnMoveFramesEvent = std::function<void(TObject* Sender, int32_t FrameIndex, bool MovingComplete)>;
+using TOnBeforeMoveFramesEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
+using TOnBeforeMoveFrameEvent = std::function<void(TObject* Sender, int32_t OldIndex, int32_t NewIndex)>;
+using TOnAddLayersEvent = std::function<void(TObject* Sender, TlayersList* Layers)>;
+using TOnAddTracksEvent = std::function<void(TObject* Sender, TTrackList* Tracks)>;
+using TOnDelLayerEvent = std::function<void(TObject* Sender, TLayerTrack* Layer)>;
+using TScrollBarOnChangeEvent = TNotifyEvent;
+// TimeUp: the time under the drop point.
+using TMoveLayerToLayerSlidesEvent = std::function<void(TObject* Sender, int64_t TimeUp)>;
+using TMoveSlideToVideoLayersEvent = std::function<void(TObject* Sender, int64_t TimeUp)>;
+// Ability is False before the call; the host sets it True to allow the drop.
+using TAbilityDragDropCallback = std::function<void(TObject* Sender, bool& Ability)>;
+using TTimeLineMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TTimeLineMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+using TTimeLineKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift)>;
 
 class TTimeLineEx : public QWidget, public TObject, public IStoryboard {
   Q_OBJECT
@@ -237,7 +262,37 @@ public:
   TPosbar* ScalePosbar() const { return FScalePosbar; }
   void SetScalePosbar(TPosbar* Value);
 
-  // ---- Events ----
+  // ---- Events (all optional; a missing handler is skipped) ----
+  TOnFrameEvent OnBeginChangeFrame, OnChangeFrame, OnEndChangeFrame;
+  TNotifyEvent OnBeforeChangeFrameTrack, OnChangeSlideTrack;
+  TSlideAddVolumePointEvent OnSlideAddVolumePoint;
+  TNotifyEvent OnBeforeChangeTracks, OnChangeTracks;
+  TOnOnDblClickTrackEvent OnAddVolumePoint;
+  TNotifyEvent OnBeforeChangeLayers, OnChangeLayers;
+  TLayerAddVolumePointEvent OnLayerAddVolumePoint;
+  // Before the control removes and frees a layer; the handler releases what the host keeps for it.
+  TOnDelLayerEvent OnBeforeDelLayer;
+  TOnFrameEvent OnStarClick, OnTextClick;
+  TOnDblClickFrameEvent OnDblClickFrame;
+  TNotifyEvent OnDblClickHintFrame;
+  TOnDblClickLayerEvent OnDblClickLayer, OnDblClickVideoLayer;
+  TOnDblClickTrackEvent OnDblClickTrack;
+  TOnAddLayersEvent OnAddLayerClick, OnAddVideoLayerClick;
+  TOnAddTracksEvent OnAddTrackClick;
+  TNotifyEvent OnTracksDblClick, OnLayersDblClick;
+  TOnBeforeMoveFramesEvent OnBeforeMoveFrames;
+  // Before each single move of a clip (MoveFrame, MoveSelection).
+  TOnBeforeMoveFrameEvent OnBeforeMoveFrame;
+  TOnMoveFramesEvent OnMoveFrames;
+  TMoveSlideToVideoLayersEvent OnMoveSlideToVideoLayers;
+  TMoveLayerToLayerSlidesEvent OnMoveLayerToLayerSlides;
+  TOnFrameEvent OnSlideMouseEnter;
+  TOnTracksEvent OnTrackMouseEnter;
+  TAbilityDragDropCallback AbilityDragDropToTrackVideoLayers;
+  TNotifyEvent OnDeleteDown;
+  TTimeLineMouseEvent OnMouseDown, OnMouseUp;
+  TTimeLineMouseMoveEvent OnMouseMove;
+  TTimeLineKeyEvent OnKeyDown, OnKeyUp;
   TNotifyEvent OnBeginChangeTime, OnMoveChangeTime, OnEndChangeTime;
   TNotifyEvent OnStartMoveFrames, OnStartMoveLayers, OnStartMoveTracks;
   TOnFrameEvent OnSlideMouseLeave;
@@ -306,9 +361,14 @@ public:
   bool MoveFrame(int32_t OldIndex, int32_t NewIndex, bool UpdateComponent);
   // Moves the selected clips as one run (always False).
   bool MoveSelection(int32_t OldIndex, int32_t NewIndex);
+  // Removes the layers of a layer lane over the clip (at Index) that is being removed, raising
+  // OnBeforeDelLayer for each layer freed.
+  void DelLayersToFrame(TTimeLineLayerLayers* LayerLayers, int32_t Index);
+  void DelLayersToFrameItem(TTimeLineLayerLayers* LayerLayers, const TFrame* Frame);
+  void DelLayersToTimeInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd, bool FlagMove,
+                               int64_t TimeTransition);
   // The clip's start on the timeline in ms.
   double GetPreviusDuration(const TFrame* Frame) const;
-  TBeforeMoveFrameEvent OnBeforeMoveFrame;
 
   // ---- Selection counts and index properties ----
   bool SelectAll();
@@ -399,6 +459,8 @@ private:
   void BindSmallArrow(QPointer<TImageButton>& Slot, TImageButton* Value);
   int64_t Ticks() const;
   void StopWaveWorkers();
+  TBeforeMoveFrameEvent BeforeMoveFrameHandler();
+  TBeforeDelLayerEvent BeforeDelLayerHandler();
 
   std::unique_ptr<TFrameList> FFrameList;
   TTimeLineMode FMode = tlmStoryBoard;

@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 
@@ -46,7 +47,7 @@ bool TTimeLineEx::ClearSelection() {
 }
 
 bool TTimeLineEx::MoveFrame(int32_t OldIndex, int32_t NewIndex, bool UpdateComponent) {
-  if (OnBeforeMoveFrame) OnBeforeMoveFrame(OldIndex, NewIndex);
+  if (OnBeforeMoveFrame) OnBeforeMoveFrame(this, OldIndex, NewIndex);
   const bool Result = FFrameList->MoveFrame(OldIndex, NewIndex);
   if (UpdateComponent) {
     InvalidateComponent(false);
@@ -56,7 +57,37 @@ bool TTimeLineEx::MoveFrame(int32_t OldIndex, int32_t NewIndex, bool UpdateCompo
 }
 
 bool TTimeLineEx::MoveSelection(int32_t OldIndex, int32_t NewIndex) {
-  return ::MoveSelection(*FFrameList, OldIndex, NewIndex, OnBeforeMoveFrame);
+  return ::MoveSelection(*FFrameList, OldIndex, NewIndex, BeforeMoveFrameHandler());
+}
+
+TBeforeMoveFrameEvent TTimeLineEx::BeforeMoveFrameHandler() {
+  if (!OnBeforeMoveFrame) return {};
+  return [this](int32_t OldIndex, int32_t NewIndex) {
+    if (OnBeforeMoveFrame) OnBeforeMoveFrame(this, OldIndex, NewIndex);
+  };
+}
+
+TBeforeDelLayerEvent TTimeLineEx::BeforeDelLayerHandler() {
+  if (!OnBeforeDelLayer) return {};
+  return [this](TLayerTrack* Layer) {
+    if (OnBeforeDelLayer) OnBeforeDelLayer(this, Layer);
+  };
+}
+
+void TTimeLineEx::DelLayersToFrame(TTimeLineLayerLayers* LayerLayers, int32_t Index) {
+  if (const TFrame* Frame = FFrameList->GetFrame(Index)) DelLayersToFrameItem(LayerLayers, Frame);
+}
+
+void TTimeLineEx::DelLayersToFrameItem(TTimeLineLayerLayers* LayerLayers, const TFrame* Frame) {
+  if (!LayerLayers || !LayerLayers->Layers || !Frame) return;
+  ::DelLayersToFrameItem(*LayerLayers->Layers, *FFrameList, Frame, BeforeDelLayerHandler());
+}
+
+void TTimeLineEx::DelLayersToTimeInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd,
+                                          bool FlagMove, int64_t TimeTransition) {
+  if (!LayerLayers || !LayerLayers->Layers) return;
+  ::DelLayersToTimeInterval(*LayerLayers->Layers, TimeStart, TimeEnd, FlagMove, TimeTransition,
+                            BeforeDelLayerHandler());
 }
 
 double TTimeLineEx::GetPreviusDuration(const TFrame* Frame) const { return ::GetPreviusDuration(*FFrameList, Frame); }

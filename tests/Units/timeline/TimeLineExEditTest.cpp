@@ -6,6 +6,8 @@
 #include <utility>
 #include <vector>
 
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 
@@ -17,6 +19,7 @@ std::unique_ptr<TTimeLineEx> TleControl(int N) {
   C->resize(800, 300);
   for (int i = 0; i < N; ++i) {
     TFrame* F = C->AddEmptyFrame();
+    F->SetCutRight(1000 + i);
     F->SetDuration(1000 + i);
     F->SetEffectDuration(0);
   }
@@ -67,7 +70,8 @@ TEST(TimeLineExEdit, MovesRaiseTheirEventBeforeTheClipMoves) {
   auto C = TleControl(3);
   std::vector<std::pair<int32_t, int32_t>> Seen;
   TFrame* First = C->FrameList().GetFrame(0);
-  C->OnBeforeMoveFrame = [&](int32_t Old, int32_t New) {
+  C->OnBeforeMoveFrame = [&](TObject* Sender, int32_t Old, int32_t New) {
+    EXPECT_EQ(Sender, C.get());
     EXPECT_EQ(C->FrameList().GetFrame(Old)->Duration(), 1000 + Old) << "raised after the move";
     Seen.emplace_back(Old, New);
   };
@@ -126,4 +130,31 @@ TEST(TimeLineExEdit, SelectionCountsAndIndexProperties) {
   C->SetVideoLayerIndex(0);
   EXPECT_EQ(C->VideoLayerIndex(), 0);
   EXPECT_EQ(C->TrackIndex(), C->TrackList->LastSelectIndex());
+}
+
+TEST(TimeLineExEdit, LaneLayersOverARemovedClipGoThroughTheHostsEvent) {
+  auto C = TleControl(3);
+  for (TlayersList* List : {C->LayersList.get(), C->VideoLayersList.get()}) {
+    for (int64_t Begin : {200, 1500}) {
+      auto L = std::make_unique<TLayerTrack>(List);
+      L->CutBegin = Begin;
+      L->CutEnd = Begin + 300;
+      List->AppendLayer(std::move(L));
+    }
+  }
+  std::vector<std::pair<TObject*, int64_t>> Freed;
+  C->OnBeforeDelLayer = [&](TObject* Sender, TLayerTrack* Layer) { Freed.emplace_back(Sender, Layer->CutBegin); };
+  // Each lane works on its own list.
+  C->DelLayersToFrame(C->TimeLineBlock->LayerVideoLayers.get(), 0);
+  EXPECT_EQ(Freed, (std::vector<std::pair<TObject*, int64_t>>{{C.get(), 200}}));
+  EXPECT_EQ(C->VideoLayersList->Count(), 1);
+  EXPECT_EQ(C->LayersList->Count(), 2);
+  C->DelLayersToTimeInterval(C->TimeLineBlock->LayerLayers.get(), 0, 1000, false, 0);
+  EXPECT_EQ(Freed.size(), 2u);
+  EXPECT_EQ(C->LayersList->Count(), 1);
+  // Past the clips or without a lane nothing happens.
+  C->DelLayersToFrame(C->TimeLineBlock->LayerLayers.get(), 5);
+  C->DelLayersToFrameItem(nullptr, C->FrameList().GetFrame(0));
+  EXPECT_EQ(C->LayersList->Count(), 1);
+  EXPECT_EQ(Freed.size(), 2u);
 }
