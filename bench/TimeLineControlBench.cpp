@@ -56,12 +56,12 @@ std::unique_ptr<TTimeLineEx> TlcControl(int Clips) {
   c->resize(1920, 400);
   c->SetMode(tlmTimeLine);
   for (int i = 0; i < Clips; ++i) {
-    auto f = std::make_unique<TFrame>(c->FrameList.get());
+    auto f = std::make_unique<TFrame>(&c->FrameList());
     const TFrame& s = *project.Frames.GetFrame(i % project.Frames.Count());
     f->SetDuration(s.Duration());
     f->SetCutRight(s.Duration());
     f->SetEffectDuration(s.EffectDuration());
-    c->FrameList->AddFrame(std::move(f));
+    c->FrameList().AddFrame(std::move(f));
   }
   for (auto& t : project.Music.ClearWithoutFree()) c->TrackList->AddTrack(std::move(t), true);
   for (auto& t : project.Voice.ClearWithoutFree()) c->RecordsTrackList->AddTrack(std::move(t), true);

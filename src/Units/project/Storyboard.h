@@ -21,8 +21,8 @@ public:
   // Removes and frees the frame, fixes the selected index, repaints.
   virtual void DelFrameItem(TFrame* Frame) = 0;
   // Removes every frame, overlay and video layer, music and voice track; resets the track lists'
-  // parameters; repaints.
-  virtual void Clear() = 0;
+  // parameters; repaints. Whether there was at least one frame.
+  virtual bool Clear() = 0;
   // The selected frame, -1 when none.
   virtual int32_t FrameIndex() const = 0;
   virtual void SetFrameIndex(int32_t Value) = 0;

@@ -20,18 +20,12 @@ int32_t TStoryboardModel::InsertFrame(int32_t Index, std::unique_ptr<TFrame> Fra
 }
 
 void TStoryboardModel::DelFrameItem(TFrame* Frame) {
-  const int32_t Index = FFrames->IndexOf(Frame);
-  if (Index < 0) return;
-  const int32_t Selected = FFrames->LastSelectIndex();
-  FFrames->DelFrame(Index);
-  if (Selected == Index)
-    FFrames->SetLastSelectIndex(-1);
-  else if (Selected > Index)
-    FFrames->SetLastSelectIndex(Selected - 1);
+  if (!DelFrameKeepingSelection(*FFrames, Frame)) return;
   ++RepaintCalls;
 }
 
-void TStoryboardModel::Clear() {
+bool TStoryboardModel::Clear() {
+  const bool Had = FFrames->Count() > 0;
   FFrames->Clear();
   FFrames->SetLastSelectIndex(-1);
   FLayers->Clear();
@@ -39,11 +33,11 @@ void TStoryboardModel::Clear() {
   FMusic->Clear(true, false);
   FRecords->Clear(true, true);
   ++RepaintCalls;
+  return Had;
 }
 
 int32_t TStoryboardModel::FrameIndex() const {
-  const int32_t Index = FFrames->LastSelectIndex();
-  return Index >= 0 && Index < FFrames->Count() ? Index : -1;
+  return SelectedFrameIndex(*FFrames);
 }
 
 void TStoryboardModel::SetFrameIndex(int32_t Value) { SelectFrame(Value, false, false); }

@@ -14,7 +14,7 @@ public:
   TFrameList& FrameList() override { return *FFrames; }
   int32_t InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) override;
   void DelFrameItem(TFrame* Frame) override;
-  void Clear() override;
+  bool Clear() override;
   int32_t FrameIndex() const override;
   void SetFrameIndex(int32_t Value) override;
   void SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) override;

@@ -308,7 +308,7 @@ void TTimeLineLayerThumb::MouseDown(TMouseButton, TShiftState Shift, int32_t X, 
   b->LayerVideoLayers->ResetLastHitTestInfo();
   b->LayerMusic->ResetLastHitTestInfo();
   b->LayerRecords->ResetLastHitTestInfo();
-  if (Shift.testFlag(ssDouble) || c->FrameList->Count() == 0) return;
+  if (Shift.testFlag(ssDouble) || c->FrameList().Count() == 0) return;
   IsMoving = HitTest(X, Y);
   if (IsMoving) {
     b->MovingPos = TPoint(X, -1);
@@ -361,7 +361,7 @@ void TTimeLineLayerThumb::MouseUp(TMouseButton, TShiftState Shift, int32_t X, in
 
 void TTimeLineLayerThumb::Paint(TBitmap32& Buffer) {
   TTimeLineEx* c = Control();
-  if (!c || c->FrameList->Count() == 0) return;
+  if (!c || c->FrameList().Count() == 0) return;
   const uint8_t state = IsMoving ? 2 : (HitTestTumb(c->FLastMouseMove) ? 1 : 0);
   const TRect r = ThumbRect();
   const int32_t R = RightLimit();

@@ -6,4 +6,4 @@ TTimeLineLayerSlides::TTimeLineLayerSlides(TTimeLineBlock* AParent, int32_t ATop
   SetHeight(98);
 }
 
-TFrameList* TTimeLineLayerSlides::Slides() const { return Control() ? Control()->FrameList.get() : nullptr; }
+TFrameList* TTimeLineLayerSlides::Slides() const { return Control() ? Control()->FrameListOrNull() : nullptr; }

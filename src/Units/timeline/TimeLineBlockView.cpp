@@ -211,7 +211,7 @@ void TTimeLineBlock::MoveToFrame(int32_t Index) {
   if (!FControl) return;
   const TSlideDrawInfo info = LayerSlides->GetSlideDrawInfo(Index);
   if (info.Index < 0) return;
-  if (Index > FControl->FrameList->Count() - 1) {
+  if (Index > FControl->FrameList().Count() - 1) {
     FControl->ScrollBar->SetPosition(LayerSlides->GetWidth() - FControl->width());
     return;
   }
@@ -441,8 +441,8 @@ void TTimeLineBlock::Paint(TBitmap32& Buffer) {
 // ---- Selection ----
 
 void TTimeLineBlock::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrameToo) {
-  if (!FControl || FControl->FrameList->Count() == 0) return;
-  TFrameList* list = FControl->FrameList.get();
+  if (!FControl || FControl->FrameList().Count() == 0) return;
+  TFrameList* list = &FControl->FrameList();
   Index = std::clamp(Index, 0, list->Count() - 1);
   if (!FLockDeselectAll) {
     const TNotifyEvent saved = FControl->OnUnSelectFrame();
@@ -455,8 +455,8 @@ void TTimeLineBlock::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame
 }
 
 void TTimeLineBlock::MultySelectFrame(int32_t Index, bool CallEvent) {
-  if (!FControl || FControl->FrameList->Count() == 0) return;
-  TFrameList* list = FControl->FrameList.get();
+  if (!FControl || FControl->FrameList().Count() == 0) return;
+  TFrameList* list = &FControl->FrameList();
   Index = std::clamp(Index, 0, list->Count() - 1);
   TFrame* frame = list->GetFrame(Index);
   if (CallEvent) {

@@ -68,6 +68,23 @@ std::vector<double> GetClipLaneStarts(const TFrameList& Frames) {
   return Out;
 }
 
+bool DelFrameKeepingSelection(TFrameList& Frames, TFrame* Frame) {
+  const int32_t Index = Frames.IndexOf(Frame);
+  if (Index < 0) return false;
+  const int32_t Selected = Frames.LastSelectIndex();
+  Frames.DelFrame(Index);
+  if (Selected == Index)
+    Frames.SetLastSelectIndex(-1);
+  else if (Selected > Index)
+    Frames.SetLastSelectIndex(Selected - 1);
+  return true;
+}
+
+int32_t SelectedFrameIndex(const TFrameList& Frames) {
+  const int32_t Index = Frames.LastSelectIndex();
+  return Index >= 0 && Index < Frames.Count() ? Index : -1;
+}
+
 bool MoveSelection(TFrameList& Frames, int32_t OldIndex, int32_t NewIndex, const TBeforeMoveFrameEvent& OnBeforeMoveFrame) {
   const int32_t C = Frames.Count();
   auto Move = [&](int32_t From, int32_t To) {

@@ -30,6 +30,12 @@ std::vector<double> GetPreviusDurations(const TFrameList& Frames);
 // - EffectDuration, before its final truncation.
 std::vector<double> GetClipLaneStarts(const TFrameList& Frames);
 
+// Removes and frees Frame, keeping the selected index on the same clip (-1 when it was Frame);
+// False when Frame is not in the list.
+bool DelFrameKeepingSelection(TFrameList& Frames, TFrame* Frame);
+// The selected clip's index, -1 when none or out of the list.
+int32_t SelectedFrameIndex(const TFrameList& Frames);
+
 // Moves the selected clips as one run so that it begins (moving left) or ends (moving right) at
 // NewIndex; OldIndex is the dragged clip. Always False.
 bool MoveSelection(TFrameList& Frames, int32_t OldIndex, int32_t NewIndex, const TBeforeMoveFrameEvent& OnBeforeMoveFrame);

@@ -15,6 +15,7 @@
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/timeline/DlgTimeLineEx.h"
+#include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -76,7 +77,7 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   BallonHint = new TCustomHint(this);
   BallonHint->Delay = 1000;
   BallonHint->HideAfter = 3000;
-  FrameList = std::make_unique<TFrameList>();
+  FFrameList = std::make_unique<TFrameList>();
   auto invalidate = [this](TObject*) { InvalidateComponent(true); };
   LayersList = std::make_unique<TlayersList>(this);
   LayersList->OnInvalidateComponent = invalidate;
@@ -154,14 +155,14 @@ TTimeLineEx::~TTimeLineEx() {
     list->OnSelect = {};
     list->OnUnSelect = {};
   }
-  FrameList->OnSelect = {};
-  FrameList->OnUnSelect = {};
-  FrameList->OnChangeEffectIndex = {};
+  FFrameList->OnSelect = {};
+  FFrameList->OnUnSelect = {};
+  FFrameList->OnChangeEffectIndex = {};
   FDeferredRepaint.stop();
   ScrollBar->OnChange = {};
   VertScrollBar->OnChange = {};
   TimeLineBuffer.SetSize(0, 0);
-  FrameList.reset();
+  FFrameList.reset();
   StoryBoard.reset();
   TimeLineBitmaps.reset();
   TimeLineBlock.reset();
@@ -340,17 +341,17 @@ void TTimeLineEx::SetStoryBoardRatioY(int32_t Value) {
 
 void TTimeLineEx::SetOnSelectFrame(const TNotifyEvent& Value) {
   FOnSelectFrame = Value;
-  FrameList->OnSelect = Value;
+  FFrameList->OnSelect = Value;
 }
 
 void TTimeLineEx::SetOnUnSelectFrame(const TNotifyEvent& Value) {
   FOnUnSelectFrame = Value;
-  FrameList->OnUnSelect = Value;
+  FFrameList->OnUnSelect = Value;
 }
 
 void TTimeLineEx::SetOnChangeEffectIndex(const TNotifyEvent& Value) {
   FOnChangeEffectIndex = Value;
-  FrameList->OnChangeEffectIndex = Value;
+  FFrameList->OnChangeEffectIndex = Value;
 }
 
 void TTimeLineEx::SetOnSelectLayer(const TNotifyEvent& Value) {
@@ -685,10 +686,10 @@ void TTimeLineEx::SetScreenCursor(TCursor Cursor) {
 // ---- Selection helpers ----
 
 bool TTimeLineEx::DeselectAll(int32_t IgnoreIndex) {
-  const int32_t n = FrameList->Count();
+  const int32_t n = FFrameList->Count();
   for (int32_t i = 0; i < n; ++i)
-    if (i != IgnoreIndex) FrameList->GetFrame(i)->SetSelect(false);
-  if (IgnoreIndex == -1) FrameList->SetLastSelectIndex(-1);
+    if (i != IgnoreIndex) FFrameList->GetFrame(i)->SetSelect(false);
+  if (IgnoreIndex == -1) FFrameList->SetLastSelectIndex(-1);
   update();
   return n > 0;
 }
@@ -728,3 +729,72 @@ TM_TIMELINE_ARROW_PICTURE(ArrowRight3, ArrowButton2, DownImage)
   void TTimeLineEx::SetVertScroll##Name(const TPicture& Value) { VertScrollBar->Set##Name(Value); }
 TM_TIMELINE_BAR_PICTURES(TM_TIMELINE_BAR_PICTURE)
 #undef TM_TIMELINE_BAR_PICTURE
+
+// ---- The storyboard as the project sees it ----
+
+int32_t TTimeLineEx::InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) {
+  if (!Frame) return -1;
+  Frame->Parent = FFrameList.get();
+  const int32_t Result = FFrameList->InsertFrame(std::clamp(Index, 0, FFrameList->Count()), std::move(Frame));
+  UpdateHorizScrollBar();
+  InvalidateComponent(false);
+  return Result;
+}
+
+void TTimeLineEx::DelFrameItem(TFrame* Frame) {
+  if (!DelFrameKeepingSelection(*FFrameList, Frame)) return;
+  UpdateHorizScrollBar();
+  InvalidateComponent(false);
+}
+
+bool TTimeLineEx::Clear() {
+  const bool Had = FFrameList->Count() > 0;
+  FFrameList->Clear();
+  FFrameList->SetLastSelectIndex(-1);
+  LayersList->Clear();
+  VideoLayersList->Clear();
+  TrackList->Clear(true, false);
+  RecordsTrackList->Clear(true, true);
+  UpdateHorizScrollBar();
+  InvalidateComponent(false);
+  return Had;
+}
+
+int32_t TTimeLineEx::FrameIndex() const {
+  return SelectedFrameIndex(*FFrameList);
+}
+
+void TTimeLineEx::SetFrameIndex(int32_t Value) { SelectFrame(Value, false, false); }
+
+void TTimeLineEx::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) {
+  if (Index < 0 || Index >= FFrameList->Count()) {
+    DeselectAll(-1);
+    InvalidateComponent(false);
+    return;
+  }
+  TimeLineBlock->SelectFrame(Index, CallEvent, MoveToFrame);
+  DeselectTracks();
+  InvalidateComponent(false);
+}
+
+bool TTimeLineEx::LayerLayersLink() const { return TimeLineBlock->LayerLayers->Link(); }
+bool TTimeLineEx::LayerVideoLayersLink() const { return TimeLineBlock->LayerVideoLayers->Link(); }
+bool TTimeLineEx::MusicTracksLink() const { return TimeLineBlock->LayerMusic->Link(); }
+bool TTimeLineEx::RecordsTracksLink() const { return TimeLineBlock->LayerRecords->Link(); }
+
+void TTimeLineEx::MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) {
+  ::MoveLayers(Layers, TimeStart, TimeMove, nullptr);
+}
+
+void TTimeLineEx::MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) {
+  ::MoveTracks(Tracks, TimeStart, TimeMove);
+}
+
+int64_t TTimeLineEx::TimePosition() const { return TimeLineBlock->TimePosition(); }
+void TTimeLineEx::SetTimePosition(int64_t Value) { TimeLineBlock->SetTimePosition(Value); }
+void TTimeLineEx::SetScale(double Value) { TimeLineBlock->SetScale(Value); }
+
+void TTimeLineEx::Repaint() {
+  UpdateVertScrollBar();
+  repaint();
+}

@@ -16,8 +16,10 @@
 #include <memory>
 #include <optional>
 
+#include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEditing.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "platform/raster/Picture.h"
@@ -25,6 +27,7 @@
 class TCustomHint;
 class TImageScrollBar;
 class TStoryBoardBlock;
+class TTimeLineLayerLayers;
 class TTimeLineEx;
 class TWaveExtractWorker;
 
@@ -113,6 +116,30 @@ public:
 using TOnFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
 using TOnTracksEvent = std::function<void(TObject* Sender, TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex)>;
 using TOnGetTransitionBitmap32 = std::function<TBitmap32*(TObject* Sender, int32_t Group, int32_t Index)>;
+using TOnDblClickFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
+using TOnDblClickLayerEvent = std::function<void(TObject* Sender, int32_t LayerIndex)>;
+using TOnDblClickTrackEvent = std::function<void(TObject* Sender, int32_t TrackIndex)>;
+using TOnOnDblClickTrackEvent =
+    std::function<void(TTrackList* TrackList, int32_t IndexTrack, int32_t IndexPoint, int64_t Time)>;
+using TSlideAddVolumePointEvent = std::function<void(int32_t IndexSlide, int32_t IndexPoint, int64_t Time)>;
+using TLayerAddVolumePointEvent =
+    std::function<void(TlayersList* LayerList, int32_t IndexLayer, int32_t IndexPoint, int64_t Time)>;
+using TOnMoveFramesEvent = std::function<void(TObject* Sender, int32_t FrameIndex, bool MovingComplete)>;
+using TOnBeforeMoveFramesEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;
+using TOnBeforeMoveFrameEvent = std::function<void(TObject* Sender, int32_t OldIndex, int32_t NewIndex)>;
+using TOnAddLayersEvent = std::function<void(TObject* Sender, TlayersList* Layers)>;
+using TOnAddTracksEvent = std::function<void(TObject* Sender, TTrackList* Tracks)>;
+using TOnDelLayerEvent = std::function<void(TObject* Sender, TLayerTrack* Layer)>;
+using TScrollBarOnChangeEvent = TNotifyEvent;
+// TimeUp: the time under the drop point.
+using TMoveLayerToLayerSlidesEvent = std::function<void(TObject* Sender, int64_t TimeUp)>;
+using TMoveSlideToVideoLayersEvent = std::function<void(TObject* Sender, int64_t TimeUp)>;
+// Ability is False before the call; the host sets it True to allow the drop.
+using TAbilityDragDropCallback = std::function<void(TObject* Sender, bool& Ability)>;
+using TTimeLineMouseEvent =
+    std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y)>;
+using TTimeLineMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y)>;
+using TTimeLineKeyEvent = std::function<void(TObject* Sender, int& Key, TShiftState Shift)>;
 
 // Every picture of the scroll bars, by name.
 #define TM_TIMELINE_BAR_PICTURES(X) X(BackgroundL) X(BackgroundT) X(BackgroundC) X(BackgroundR) \
@@ -120,7 +147,7 @@ using TOnGetTransitionBitmap32 = std::function<TBitmap32*(TObject* Sender, int32
   X(ThumbMoveT) X(ThumbMoveC) X(ThumbMoveR) X(ThumbMoveB) X(ThumbMoveCenter) X(ThumbDownL) \
   X(ThumbDownT) X(ThumbDownC) X(ThumbDownR) X(ThumbDownB) X(ThumbDownCenter)
 
-class TTimeLineEx : public QWidget, public TObject {
+class TTimeLineEx : public QWidget, public TObject, public IStoryboard {
   Q_OBJECT
 public:
   explicit TTimeLineEx(QWidget* Parent = nullptr);
@@ -130,7 +157,6 @@ public:
   // ---- Owned objects ----
   TCustomHint* BallonHint = nullptr;
   TBitmap32 TimeLineBuffer;
-  std::unique_ptr<TFrameList> FrameList;
   std::unique_ptr<TlayersList> LayersList;
   std::unique_ptr<TlayersList> VideoLayersList;
   std::unique_ptr<TTrackList> TrackList;
@@ -173,9 +199,9 @@ public:
   void SetAddSlidesHintVisible(bool Value);
   bool DrawVolumePointOnlySelectTrack() const { return FDrawVolumePointOnlySelectTrack; }
   void SetDrawVolumePointOnlySelectTrack(bool Value);
-  int32_t StoryBoardRatioX() const { return FStoryBoardRatioX; }
+  int32_t StoryBoardRatioX() const override { return FStoryBoardRatioX; }
   void SetStoryBoardRatioX(int32_t Value);
-  int32_t StoryBoardRatioY() const { return FStoryBoardRatioY; }
+  int32_t StoryBoardRatioY() const override { return FStoryBoardRatioY; }
   void SetStoryBoardRatioY(int32_t Value);
   // Copies Value's settings into the owned skin (see TTimeLineBitmaps::AssignTo).
   void SetTimeLineBitmaps(const TTimeLineBitmaps& Value) { Value.AssignTo(*TimeLineBitmaps); }
@@ -220,7 +246,37 @@ public:
   TPosbar* ScalePosbar() const { return FScalePosbar; }
   void SetScalePosbar(TPosbar* Value);
 
-  // ---- Events ----
+  // ---- Events (all optional; a missing handler is skipped) ----
+  TOnFrameEvent OnBeginChangeFrame, OnChangeFrame, OnEndChangeFrame;
+  TNotifyEvent OnBeforeChangeFrameTrack, OnChangeSlideTrack;
+  TSlideAddVolumePointEvent OnSlideAddVolumePoint;
+  TNotifyEvent OnBeforeChangeTracks, OnChangeTracks;
+  TOnOnDblClickTrackEvent OnAddVolumePoint;
+  TNotifyEvent OnBeforeChangeLayers, OnChangeLayers;
+  TLayerAddVolumePointEvent OnLayerAddVolumePoint;
+  // Before the control removes and frees a layer; the handler releases what the host keeps for it.
+  TOnDelLayerEvent OnBeforeDelLayer;
+  TOnFrameEvent OnStarClick, OnTextClick;
+  TOnDblClickFrameEvent OnDblClickFrame;
+  TNotifyEvent OnDblClickHintFrame;
+  TOnDblClickLayerEvent OnDblClickLayer, OnDblClickVideoLayer;
+  TOnDblClickTrackEvent OnDblClickTrack;
+  TOnAddLayersEvent OnAddLayerClick, OnAddVideoLayerClick;
+  TOnAddTracksEvent OnAddTrackClick;
+  TNotifyEvent OnTracksDblClick, OnLayersDblClick;
+  TOnBeforeMoveFramesEvent OnBeforeMoveFrames;
+  // Before each single move of a clip (MoveFrame, MoveSelection).
+  TOnBeforeMoveFrameEvent OnBeforeMoveFrame;
+  TOnMoveFramesEvent OnMoveFrames;
+  TMoveSlideToVideoLayersEvent OnMoveSlideToVideoLayers;
+  TMoveLayerToLayerSlidesEvent OnMoveLayerToLayerSlides;
+  TOnFrameEvent OnSlideMouseEnter;
+  TOnTracksEvent OnTrackMouseEnter;
+  TAbilityDragDropCallback AbilityDragDropToTrackVideoLayers;
+  TNotifyEvent OnDeleteDown;
+  TTimeLineMouseEvent OnMouseDown, OnMouseUp;
+  TTimeLineMouseMoveEvent OnMouseMove;
+  TTimeLineKeyEvent OnKeyDown, OnKeyUp;
   TNotifyEvent OnBeginChangeTime, OnMoveChangeTime, OnEndChangeTime;
   TNotifyEvent OnStartMoveFrames, OnStartMoveLayers, OnStartMoveTracks;
   TOnFrameEvent OnSlideMouseLeave;
@@ -245,11 +301,88 @@ public:
   const TNotifyEvent& OnUnSelectTrack() const { return FOnUnSelectTrack; }
   void SetOnUnSelectTrack(const TNotifyEvent& Value);
 
+  // ---- The storyboard as the project sees it ----
+  TFrameList& FrameList() override { return *FFrameList; }
+  // The clip list, null once the control has begun to free its lists.
+  TFrameList* FrameListOrNull() const { return FFrameList.get(); }
+  int32_t InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) override;
+  void DelFrameItem(TFrame* Frame) override;
+  // Removes every clip, layer and track; whether there was at least one clip.
+  bool Clear() override;
+  int32_t FrameIndex() const override;
+  void SetFrameIndex(int32_t Value) override;
+  void SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) override;
+  TlayersList& LayerLayers() override { return *LayersList; }
+  TlayersList& LayerVideoLayers() override { return *VideoLayersList; }
+  TTrackList& LayerMusic() override { return *TrackList; }
+  TTrackList& LayerRecords() override { return *RecordsTrackList; }
+  // The link switches are the lanes' own.
+  bool LayerLayersLink() const override;
+  bool LayerVideoLayersLink() const override;
+  bool MusicTracksLink() const override;
+  bool RecordsTracksLink() const override;
+  void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
+  void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
+  // The voice lane keeps no selection interval yet: nothing to reset.
+  void ResetRecordsSelectInterval() override {}
+  int64_t TimePosition() const override;
+  void SetTimePosition(int64_t Value) override;
+  void SetScale(double Value) override;
+  void InvalidateComponent() override { InvalidateComponent(false); }
+  void Repaint() override;
+
+  // ---- Clip edits (the list work is the timeline model's) ----
+  // Appends or inserts a new empty clip without repainting.
+  TFrame* AddEmptyFrame();
+  TFrame* InsertEmptyFrame(int32_t Index);
+  // Appends the clip, repaints and updates the scroll bar; the new index (-1 without a clip).
+  int32_t AddFrame(std::unique_ptr<TFrame> Frame);
+  // Removes the clip at Index (see DelFrameItem); False when there is none.
+  bool DelFrame(int32_t Index);
+  // Removes every selected clip; the selected index becomes -1. Whether any was removed.
+  bool ClearSelection();
+  // Raises OnBeforeMoveFrame, then moves the clip; UpdateComponent repaints.
+  bool MoveFrame(int32_t OldIndex, int32_t NewIndex, bool UpdateComponent);
+  // Moves the selected clips as one run (always False).
+  bool MoveSelection(int32_t OldIndex, int32_t NewIndex);
+  // Removes the layers of a layer lane over the clip (at Index) that is being removed, raising
+  // OnBeforeDelLayer for each layer freed.
+  void DelLayersToFrame(TTimeLineLayerLayers* LayerLayers, int32_t Index);
+  void DelLayersToFrameItem(TTimeLineLayerLayers* LayerLayers, const TFrame* Frame);
+  void DelLayersToTimeInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd, bool FlagMove,
+                               int64_t TimeTransition);
+  // The clip's start on the timeline in ms.
+  double GetPreviusDuration(const TFrame* Frame) const;
+
+  // ---- Selection counts and index properties ----
+  bool SelectAll();
+  int32_t IsSelect() const;
+  int32_t IsLayersSelect() const;
+  int32_t IsVideoLayersSelect() const;
+  int32_t IsTracksSelect() const;
+  int32_t IsRecordsSelect() const;
+  int32_t IsTransitionSelect() const;
+  // Selected tracks of the list; 0 for none.
+  int32_t IsTrackListSelect(const TTrackList* Tracks) const;
+  // The first selected overlay layer, else the first selected video layer; null when none.
+  TLayerTrack* FirstSelectLayer() const;
+  TVideoLayerTrack* FirstSelectVideoLayer() const;
+  // Scrolls clip Index into view when there are clips.
+  void ScrollToFrame(int32_t Index);
+  int32_t LayerIndex() const;
+  void SetLayerIndex(int32_t Value);
+  int32_t VideoLayerIndex() const;
+  void SetVideoLayerIndex(int32_t Value);
+  int32_t TrackIndex() const;
+  int32_t RecordIndex() const;
+  // FrameIndex when that clip's transition is selected, else -1.
+  int32_t EffectIndex() const;
+
   // ---- Operations ----
   // Composes the active view in the buffer (unless locked).
   void Paint();
   // Lays out buffer, arrow buttons, scroll-bar margins and both view blocks.
-  void Resize();
+  void Resize() override;
   void InvalidateComponent(bool CheckTime);
   // Forces the next InvalidateComponent(True) through (the pointer entered or left).
   void ForgetLastInvalidate() { FLastInvalidate.reset(); }
@@ -267,8 +400,8 @@ public:
   void ChangeTimeLineBitmaps();
   TRect GetBlocksArea() const { return TRect(0, 0, width(), height()); }
   int64_t GetTimeForPosition(int32_t X) const;
-  int32_t GetFrameWidth() const;
-  int32_t GetFrameHeight() const;
+  int32_t GetFrameWidth() const override;
+  int32_t GetFrameHeight() const override;
   int32_t GetParentFormWidth() const;
   TBitmap32* GetEffectBitmap(int32_t Group, int32_t Index);
   TCustomBlock* ActiveBlock() const;
@@ -310,7 +443,10 @@ private:
   void BindSmallArrow(QPointer<TImageButton>& Slot, TImageButton* Value);
   int64_t Ticks() const;
   void StopWaveWorkers();
+  TBeforeMoveFrameEvent BeforeMoveFrameHandler();
+  TBeforeDelLayerEvent BeforeDelLayerHandler();
 
+  std::unique_ptr<TFrameList> FFrameList;
   TTimeLineMode FMode = tlmStoryBoard;
   bool FLockPaint = false;
   bool FChangeBitmaps = false;

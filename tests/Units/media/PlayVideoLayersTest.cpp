@@ -19,6 +19,7 @@
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "support/MediaFixtures.h"
+#include "VideoLayerTestTracks.h"
 
 namespace {
 
@@ -37,25 +38,13 @@ public:
   // A track on Level shown over [Begin, End) ms, playing File from CutBgn µs.
   TVideoLayerTrack* Add(int32_t Level, int64_t Begin, int64_t End, const QString& File, int64_t CutBgn = 0,
                         bool Video = true) {
-    auto Track = std::make_unique<TVideoLayerTrack>(&List);
-    Track->ID = int64_t(Layers.size()) + 1;
-    Track->Level = Level;
-    Track->CutBegin = Begin;
-    Track->CutEnd = End;
-    TPlxLayerPicture* Layer = TPlxLayerPicture::Create(nullptr);
-    Layer->SetLocation(TFloatRect(0, 0, 320, 240));
-    Layer->SetID(Track->ID);
-    Layer->Image()->SetFileName(File);
-    Layer->Image()->SetIsVideo(Video);
-    Layer->Image()->SetVideoCutBgn(CutBgn);
-    Layers.push_back(Layer);
-    Track->AddPlxLayer(Track->ID, Layer);
-    TVideoLayerTrack* Result = Track.get();
-    List.AppendLayer(std::move(Track));
-    return Result;
+    TVideoLayerTrack* Track = AddVideoLayerTestTrack<TVideoLayerTrack>(List, int64_t(Layers.size()) + 1, Level, Begin,
+                                                                       End, File, CutBgn, Video);
+    Layers.push_back(VideoLayerTestLayerOf(Track));
+    return Track;
   }
   TPlxLayerPicture* LayerOf(const TLayerTrack* T) const {
-    return static_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+    return VideoLayerTestLayerOf(T);
   }
 
   TlayersList List;

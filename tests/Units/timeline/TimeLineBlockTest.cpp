@@ -18,7 +18,7 @@ std::unique_ptr<TTimeLineEx> TlbControl(int W = 800, int H = 400) {
   auto c = std::make_unique<TTimeLineEx>();
   c->resize(W, H);
   c->SetMode(tlmTimeLine);
-  c->FrameList->AddEmptyFrame();
+  c->FrameList().AddEmptyFrame();
   c->Resize();
   return c;
 }

@@ -36,7 +36,7 @@ struct TTlxRig {
     C = std::make_unique<TTimeLineEx>();
     C->resize(W, H);
     C->SetMode(tlmTimeLine);
-    for (int i = 0; i < 3; ++i) C->FrameList->AddEmptyFrame();
+    for (int i = 0; i < 3; ++i) C->FrameList().AddEmptyFrame();
     if (MusicMs > 0) AddMusic(MusicMs);
     C->Resize();
   }
@@ -610,7 +610,7 @@ TEST(TimeLineSelection, SelectFrameDeselectsQuietlyAndRaisesOnlyWhatItIsAskedTo)
   std::vector<std::pair<QString, TObject*>> log;
   r.C->SetOnSelectFrame([&](TObject* S) { log.push_back({QStringLiteral("select"), S}); });
   r.C->SetOnUnSelectFrame([&](TObject* S) { log.push_back({QStringLiteral("unselect"), S}); });
-  TFrameList& frames = *r.C->FrameList;
+  TFrameList& frames = r.C->FrameList();
   frames.OnSelect = {};
   frames.GetFrame(0)->SetSelect(true);
   frames.OnSelect = r.C->OnSelectFrame();
@@ -633,11 +633,11 @@ TEST(TimeLineSelection, SelectingALayerOrTrackClearsTheOtherKinds) {
   TTlxRig r(100000);
   r.AddMusic(100000);
   for (int i = 0; i < 2; ++i) r.C->LayersList->AppendLayer(std::make_unique<TLayerTrack>(r.C->LayersList.get()));
-  r.C->FrameList->GetFrame(0)->SetSelect(true);
+  r.C->FrameList().GetFrame(0)->SetSelect(true);
   r.C->TrackList->GetTrack(0)->SetSelect(true);
   r.B().SelectLayer(1);
   EXPECT_TRUE(r.C->LayersList->GetLayer(1)->Select());
-  EXPECT_FALSE(r.C->FrameList->GetFrame(0)->Select());
+  EXPECT_FALSE(r.C->FrameList().GetFrame(0)->Select());
   EXPECT_FALSE(r.C->TrackList->GetTrack(0)->Select());
   r.B().SelectMusic(5);
   EXPECT_TRUE(r.C->TrackList->GetTrack(1)->Select());
@@ -721,7 +721,7 @@ TEST(TimeLinePicture, CursorHeadSitsInTheRulerAndItsLineBelow) {
   EXPECT_NE(b.Pixel(86, 100), TlxThumbColor);
   EXPECT_EQ(b.Pixel(90, 100), TlxThumbColor);
   // No clips: no cursor.
-  r.C->FrameList->Clear();
+  r.C->FrameList().Clear();
   r.C->Paint();
   EXPECT_NE(b.Pixel(92, 100), TlxThumbColor);
 }

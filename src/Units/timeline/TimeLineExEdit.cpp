@@ -1,0 +1,166 @@
+// The timeline control's clip edits and selection: adding, inserting, removing, reordering and
+// selecting clips, the selection counts and the index properties. The list-level work is the
+// timeline model's; the control adds the selected-index rules, the scroll bars and the repaint.
+#include <algorithm>
+
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineEditing.h"
+#include "Units/timeline/TimeLineEx.h"
+
+// ---- Clips ----
+
+TFrame* TTimeLineEx::AddEmptyFrame() { return FFrameList->GetFrame(FFrameList->AddEmptyFrame()); }
+
+int32_t TTimeLineEx::AddFrame(std::unique_ptr<TFrame> Frame) {
+  if (!Frame) return -1;
+  Frame->Parent = FFrameList.get();
+  const int32_t Result = FFrameList->AddFrame(std::move(Frame));
+  InvalidateComponent(true);
+  UpdateHorizScrollBar();
+  return Result;
+}
+
+TFrame* TTimeLineEx::InsertEmptyFrame(int32_t Index) {
+  return FFrameList->GetFrame(FFrameList->InsertEmptyFrame(std::clamp(Index, 0, FFrameList->Count())));
+}
+
+bool TTimeLineEx::DelFrame(int32_t Index) {
+  TFrame* Frame = FFrameList->GetFrame(Index);
+  if (!Frame) return false;
+  DelFrameItem(Frame);
+  return true;
+}
+
+bool TTimeLineEx::ClearSelection() {
+  FFrameList->SetLastSelectIndex(-1);
+  bool Removed = false;
+  for (int32_t i = FFrameList->Count() - 1; i >= 0; --i)
+    if (FFrameList->GetFrame(i)->Select()) {
+      FFrameList->DelFrame(i);
+      Removed = true;
+    }
+  InvalidateComponent(false);
+  UpdateVertScrollBar();
+  UpdateHorizScrollBar();
+  return Removed;
+}
+
+bool TTimeLineEx::MoveFrame(int32_t OldIndex, int32_t NewIndex, bool UpdateComponent) {
+  if (OnBeforeMoveFrame) OnBeforeMoveFrame(this, OldIndex, NewIndex);
+  const bool Result = FFrameList->MoveFrame(OldIndex, NewIndex);
+  if (UpdateComponent) {
+    InvalidateComponent(false);
+    UpdateHorizScrollBar();
+  }
+  return Result;
+}
+
+bool TTimeLineEx::MoveSelection(int32_t OldIndex, int32_t NewIndex) {
+  return ::MoveSelection(*FFrameList, OldIndex, NewIndex, BeforeMoveFrameHandler());
+}
+
+TBeforeMoveFrameEvent TTimeLineEx::BeforeMoveFrameHandler() {
+  if (!OnBeforeMoveFrame) return {};
+  return [this](int32_t OldIndex, int32_t NewIndex) {
+    if (OnBeforeMoveFrame) OnBeforeMoveFrame(this, OldIndex, NewIndex);
+  };
+}
+
+TBeforeDelLayerEvent TTimeLineEx::BeforeDelLayerHandler() {
+  if (!OnBeforeDelLayer) return {};
+  return [this](TLayerTrack* Layer) {
+    if (OnBeforeDelLayer) OnBeforeDelLayer(this, Layer);
+  };
+}
+
+void TTimeLineEx::DelLayersToFrame(TTimeLineLayerLayers* LayerLayers, int32_t Index) {
+  if (const TFrame* Frame = FFrameList->GetFrame(Index)) DelLayersToFrameItem(LayerLayers, Frame);
+}
+
+void TTimeLineEx::DelLayersToFrameItem(TTimeLineLayerLayers* LayerLayers, const TFrame* Frame) {
+  if (!LayerLayers || !LayerLayers->Layers || !Frame) return;
+  ::DelLayersToFrameItem(*LayerLayers->Layers, *FFrameList, Frame, BeforeDelLayerHandler());
+}
+
+void TTimeLineEx::DelLayersToTimeInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd,
+                                          bool FlagMove, int64_t TimeTransition) {
+  if (!LayerLayers || !LayerLayers->Layers) return;
+  ::DelLayersToTimeInterval(*LayerLayers->Layers, TimeStart, TimeEnd, FlagMove, TimeTransition,
+                            BeforeDelLayerHandler());
+}
+
+double TTimeLineEx::GetPreviusDuration(const TFrame* Frame) const { return ::GetPreviusDuration(*FFrameList, Frame); }
+
+// ---- Selection ----
+
+bool TTimeLineEx::SelectAll() {
+  for (int32_t i = 0; i < FFrameList->Count(); ++i) FFrameList->GetFrame(i)->SetSelect(true);
+  InvalidateComponent(false);
+  return FFrameList->Count() > 0;
+}
+
+int32_t TTimeLineEx::IsSelect() const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < FFrameList->Count(); ++i) n += FFrameList->GetFrame(i)->Select() ? 1 : 0;
+  return n;
+}
+
+int32_t TTimeLineEx::IsTransitionSelect() const {
+  int32_t n = 0;
+  for (int32_t i = 0; i < FFrameList->Count(); ++i) n += FFrameList->GetFrame(i)->SelectEffect() ? 1 : 0;
+  return n;
+}
+
+namespace TimeLineExEdit {
+int32_t SelectedLayers(const TlayersList& List) {
+  int32_t n = 0;
+  for (int32_t i = 0; i < List.Count(); ++i) n += List.GetLayer(i)->Select() ? 1 : 0;
+  return n;
+}
+TLayerTrack* FirstSelected(const TlayersList& List) {
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (List.GetLayer(i)->Select()) return List.GetLayer(i);
+  return nullptr;
+}
+}  // namespace TimeLineExEdit
+
+int32_t TTimeLineEx::IsLayersSelect() const { return TimeLineExEdit::SelectedLayers(*LayersList); }
+int32_t TTimeLineEx::IsVideoLayersSelect() const { return TimeLineExEdit::SelectedLayers(*VideoLayersList); }
+int32_t TTimeLineEx::IsTracksSelect() const { return IsTrackListSelect(TrackList.get()); }
+int32_t TTimeLineEx::IsRecordsSelect() const { return IsTrackListSelect(RecordsTrackList.get()); }
+
+int32_t TTimeLineEx::IsTrackListSelect(const TTrackList* Tracks) const {
+  if (!Tracks) return 0;
+  int32_t n = 0;
+  for (int32_t i = 0; i < Tracks->Count(); ++i) n += Tracks->GetTrack(i)->Select() ? 1 : 0;
+  return n;
+}
+
+TLayerTrack* TTimeLineEx::FirstSelectLayer() const {
+  if (TLayerTrack* Layer = TimeLineExEdit::FirstSelected(*LayersList)) return Layer;
+  return TimeLineExEdit::FirstSelected(*VideoLayersList);
+}
+
+TVideoLayerTrack* TTimeLineEx::FirstSelectVideoLayer() const {
+  return static_cast<TVideoLayerTrack*>(TimeLineExEdit::FirstSelected(*VideoLayersList));
+}
+
+void TTimeLineEx::ScrollToFrame(int32_t Index) {
+  if (FFrameList->Count() > 0) TimeLineBlock->MoveToFrame(Index);
+}
+
+// ---- Index properties ----
+
+int32_t TTimeLineEx::LayerIndex() const { return LayersList->LastSelectIndex(); }
+void TTimeLineEx::SetLayerIndex(int32_t Value) { LayersList->SetLastSelectIndex(Value); }
+int32_t TTimeLineEx::VideoLayerIndex() const { return VideoLayersList->LastSelectIndex(); }
+void TTimeLineEx::SetVideoLayerIndex(int32_t Value) { VideoLayersList->SetLastSelectIndex(Value); }
+int32_t TTimeLineEx::TrackIndex() const { return TrackList->LastSelectIndex(); }
+int32_t TTimeLineEx::RecordIndex() const { return RecordsTrackList->LastSelectIndex(); }
+
+int32_t TTimeLineEx::EffectIndex() const {
+  const int32_t Index = FFrameList->LastSelectIndex();
+  const TFrame* Frame = FFrameList->GetFrame(Index);
+  return Frame && Frame->SelectEffect() ? Index : -1;
+}
