@@ -340,9 +340,12 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
     FThreadPlayerImage->Pause();
     FThreadPlayerImage->Hook()->FHook.store(false);
   }
-  FVideoItem = AVideoItem;
-  FScreenHandle = AScreen;
-  FScreenHandlePZ = AScreenPanZoom;
+  {
+    std::lock_guard<std::mutex> OpenLock(FOpenLock);
+    FVideoItem = AVideoItem;
+    FScreenHandle = AScreen;
+    FScreenHandlePZ = AScreenPanZoom;
+  }
   FLastErrMsg.clear();
   FFileName.clear();
   bool Result = false;
@@ -352,8 +355,11 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
   FLayersAnimation.store(false);
   Stop(false);
 
-  FIsTitle = QFileInfo(AFileName).suffix().toLower() == QStringLiteral("acdt") && AFileName.contains('.');
-  if (FIsTitle) FScreenHandlePZ = nullptr;
+  {
+    std::lock_guard<std::mutex> OpenLock(FOpenLock);
+    FIsTitle = QFileInfo(AFileName).suffix().toLower() == QStringLiteral("acdt") && AFileName.contains('.');
+    if (FIsTitle) FScreenHandlePZ = nullptr;
+  }
   if (!FIsTitle && !QFileInfo::exists(AFileName)) FLastErrMsg = QStringLiteral("Open file error: file not exists");
 
   if (FLastErrMsg.isEmpty()) {

@@ -298,6 +298,7 @@ void TThreadPlayerImageHook::Execute() {
         });
       }
       if (FStop.load()) break;
+      std::lock_guard<std::mutex> OpenLock(FPlayer->FOpenLock);
       if (FPlayer->PlayState() == psStop || FPlayer->OpenLoadFlag()) continue;
       const bool Title = FPlayer->IsTitle();
       const bool HavePZ = FPlayer->ScreenHandlePZ() != nullptr;

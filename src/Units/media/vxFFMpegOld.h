@@ -668,6 +668,9 @@ private:
   std::atomic<int32_t> FFilterHeight{0};
   std::recursive_mutex CS;
   std::recursive_mutex CS_Hook;
+  // Held by the frame thread for each pass and by Open while it changes the clip item, the screens
+  // and the title flag, so a pass never sees them half changed. Taken before CS and CS_Hook.
+  std::mutex FOpenLock;
   std::atomic<bool> FLayersAnimation{false};
   bool FPlxUpdateVisibleLayerLock = false;
   // Posted events run only while the player lives and no Stop came after them.
