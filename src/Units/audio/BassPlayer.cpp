@@ -387,10 +387,7 @@ void TBassPlayer::SetVolume(int32_t Value) {
   SetVolumeLocked(Value);
 }
 
-bool TBassPlayer::Mute() const {
-  std::lock_guard lock(FLock);
-  return FMute;
-}
+bool TBassPlayer::Mute() const { return Locked(FMute); }
 
 void TBassPlayer::SetMute(bool Value) {
   std::lock_guard lock(FLock);
@@ -446,119 +443,32 @@ void TBassPlayer::VolumeStepLocked(bool HaveTime, int64_t Time) {
   }
 }
 
-QString TBassPlayer::FileName() const {
-  std::lock_guard lock(FLock);
-  return FFileName;
-}
-void TBassPlayer::SetFileName(const QString& Value) {
-  std::lock_guard lock(FLock);
-  FFileName = Value;
-}
-QString TBassPlayer::BassLibrary() const {
-  std::lock_guard lock(FLock);
-  return FBassLibrary;
-}
-void TBassPlayer::SetBassLibrary(const QString& Value) {
-  std::lock_guard lock(FLock);
-  FBassLibrary = Value;
-}
-TBassPlayerMode TBassPlayer::Mode() const {
-  std::lock_guard lock(FLock);
-  return FMode;
-}
-int32_t TBassPlayer::MaxVolume() const {
-  std::lock_guard lock(FLock);
-  return FMaxVolume;
-}
-void TBassPlayer::SetMaxVolume(int32_t Value) {
-  std::lock_guard lock(FLock);
-  FMaxVolume = Value;
-}
-int64_t TBassPlayer::FaderIn() const {
-  std::lock_guard lock(FLock);
-  return FFaderIn;
-}
-void TBassPlayer::SetFaderIn(int64_t Value) {
-  std::lock_guard lock(FLock);
-  FFaderIn = Value;
-}
-int64_t TBassPlayer::FaderOut() const {
-  std::lock_guard lock(FLock);
-  return FFaderOut;
-}
-void TBassPlayer::SetFaderOut(int64_t Value) {
-  std::lock_guard lock(FLock);
-  FFaderOut = Value;
-}
-int64_t TBassPlayer::MinPosition() const {
-  std::lock_guard lock(FLock);
-  return FMinPosition;
-}
-void TBassPlayer::SetMinPosition(int64_t Value) {
-  std::lock_guard lock(FLock);
-  FMinPosition = Value;
-}
-int64_t TBassPlayer::MaxPosition() const {
-  std::lock_guard lock(FLock);
-  return FMaxPosition;
-}
-void TBassPlayer::SetMaxPosition(int64_t Value) {
-  std::lock_guard lock(FLock);
-  FMaxPosition = Value;
-}
-bool TBassPlayer::IsBassLoaded() const {
-  std::lock_guard lock(FLock);
-  return FBassLoaded;
-}
-TVolumeMapControl* TBassPlayer::VolumeMapControlMain() const {
-  std::lock_guard lock(FLock);
-  return FVolumeMapControlMain;
-}
-void TBassPlayer::SetVolumeMapControlMain(TVolumeMapControl* Value) {
-  std::lock_guard lock(FLock);
-  FVolumeMapControlMain = Value;
-}
-TVolumeMapControl* TBassPlayer::VolumeMapControlTrack() const {
-  std::lock_guard lock(FLock);
-  return FVolumeMapControlTrack;
-}
-void TBassPlayer::SetVolumeMapControlTrack(TVolumeMapControl* Value) {
-  std::lock_guard lock(FLock);
-  FVolumeMapControlTrack = Value;
-}
-TNotifyEvent TBassPlayer::OnEndPlaying() const {
-  std::lock_guard lock(FLock);
-  return FOnEndPlaying;
-}
-void TBassPlayer::SetOnEndPlaying(TNotifyEvent Value) {
-  std::lock_guard lock(FLock);
-  FOnEndPlaying = std::move(Value);
-}
-TNotifyEvent TBassPlayer::OnPause() const {
-  std::lock_guard lock(FLock);
-  return FOnPause;
-}
-void TBassPlayer::SetOnPause(TNotifyEvent Value) {
-  std::lock_guard lock(FLock);
-  FOnPause = std::move(Value);
-}
-TOnGetTotalTimeEvent TBassPlayer::OnGetTotalTimeEvent() const {
-  std::lock_guard lock(FLock);
-  return FOnGetTotalTimeEvent;
-}
-void TBassPlayer::SetOnGetTotalTimeEvent(TOnGetTotalTimeEvent Value) {
-  std::lock_guard lock(FLock);
-  FOnGetTotalTimeEvent = std::move(Value);
-}
-uint32_t TBassPlayer::StreamHandle() const {
-  std::lock_guard lock(FLock);
-  return FStreamHandle;
-}
-uint32_t TBassPlayer::PlaySync1() const {
-  std::lock_guard lock(FLock);
-  return FPlaySync1;
-}
-uint32_t TBassPlayer::PlaySync2() const {
-  std::lock_guard lock(FLock);
-  return FPlaySync2;
-}
+QString TBassPlayer::FileName() const { return Locked(FFileName); }
+void TBassPlayer::SetFileName(const QString& Value) { SetLocked(FFileName, std::move(Value)); }
+QString TBassPlayer::BassLibrary() const { return Locked(FBassLibrary); }
+void TBassPlayer::SetBassLibrary(const QString& Value) { SetLocked(FBassLibrary, std::move(Value)); }
+TBassPlayerMode TBassPlayer::Mode() const { return Locked(FMode); }
+int32_t TBassPlayer::MaxVolume() const { return Locked(FMaxVolume); }
+void TBassPlayer::SetMaxVolume(int32_t Value) { SetLocked(FMaxVolume, std::move(Value)); }
+int64_t TBassPlayer::FaderIn() const { return Locked(FFaderIn); }
+void TBassPlayer::SetFaderIn(int64_t Value) { SetLocked(FFaderIn, std::move(Value)); }
+int64_t TBassPlayer::FaderOut() const { return Locked(FFaderOut); }
+void TBassPlayer::SetFaderOut(int64_t Value) { SetLocked(FFaderOut, std::move(Value)); }
+int64_t TBassPlayer::MinPosition() const { return Locked(FMinPosition); }
+void TBassPlayer::SetMinPosition(int64_t Value) { SetLocked(FMinPosition, std::move(Value)); }
+int64_t TBassPlayer::MaxPosition() const { return Locked(FMaxPosition); }
+void TBassPlayer::SetMaxPosition(int64_t Value) { SetLocked(FMaxPosition, std::move(Value)); }
+bool TBassPlayer::IsBassLoaded() const { return Locked(FBassLoaded); }
+TVolumeMapControl* TBassPlayer::VolumeMapControlMain() const { return Locked(FVolumeMapControlMain); }
+void TBassPlayer::SetVolumeMapControlMain(TVolumeMapControl* Value) { SetLocked(FVolumeMapControlMain, std::move(Value)); }
+TVolumeMapControl* TBassPlayer::VolumeMapControlTrack() const { return Locked(FVolumeMapControlTrack); }
+void TBassPlayer::SetVolumeMapControlTrack(TVolumeMapControl* Value) { SetLocked(FVolumeMapControlTrack, std::move(Value)); }
+TNotifyEvent TBassPlayer::OnEndPlaying() const { return Locked(FOnEndPlaying); }
+void TBassPlayer::SetOnEndPlaying(TNotifyEvent Value) { SetLocked(FOnEndPlaying, std::move(Value)); }
+TNotifyEvent TBassPlayer::OnPause() const { return Locked(FOnPause); }
+void TBassPlayer::SetOnPause(TNotifyEvent Value) { SetLocked(FOnPause, std::move(Value)); }
+TOnGetTotalTimeEvent TBassPlayer::OnGetTotalTimeEvent() const { return Locked(FOnGetTotalTimeEvent); }
+void TBassPlayer::SetOnGetTotalTimeEvent(TOnGetTotalTimeEvent Value) { SetLocked(FOnGetTotalTimeEvent, std::move(Value)); }
+uint32_t TBassPlayer::StreamHandle() const { return Locked(FStreamHandle); }
+uint32_t TBassPlayer::PlaySync1() const { return Locked(FPlaySync1); }
+uint32_t TBassPlayer::PlaySync2() const { return Locked(FPlaySync2); }

@@ -18,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <thread>
 
 #include "platform/base/Object.h"
@@ -167,6 +168,17 @@ private:
   void RaisePause();
 
   mutable std::recursive_mutex FLock;  // guards every field below
+  // A field read or written under FLock, for the plain getters and setters.
+  template <class T>
+  T Locked(const T& Field) const {
+    std::lock_guard lock(FLock);
+    return Field;
+  }
+  template <class T>
+  void SetLocked(T& Field, T Value) {
+    std::lock_guard lock(FLock);
+    Field = std::move(Value);
+  }
   uint32_t FContext = 0;
   TBassEntryPoints FEntry;
   uint32_t FStreamHandle = 0;
