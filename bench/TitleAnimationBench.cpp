@@ -54,6 +54,18 @@ BENCHMARK(BM_UpdateTemplateLayersAtTime)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// Times Write() (argument 0) or Read(Text) (argument 1) of a lane's section Text.
+template <class TWrite, class TRead>
+void SectionBenchLoop(benchmark::State& State, TWrite Write, TRead Read) {
+  const QString Text = Write();
+  for (auto _ : State) {
+    if (State.range(0) == 1)
+      Read(Text);
+    else
+      benchmark::DoNotOptimize(Write().size());
+  }
+}
+
 void BM_MusicSection1000(benchmark::State& State) {
   QTemporaryDir Dir;
   const QString File = Dir.filePath(QStringLiteral("song.mp3"));
@@ -73,26 +85,18 @@ void BM_MusicSection1000(benchmark::State& State) {
     T->VolumeMapControl->AddPoint({3000, 50}, true);
     Lane.AddTrack(std::move(T), false);
   }
-  const bool Read = State.range(0) == 1;
-  const QString Text = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
-  for (auto _ : State) {
-    if (Read) {
-      TTrackList Back;
-      LoadTracksFromString(Text, Back, nullptr, true);
-      benchmark::DoNotOptimize(Back.Count());
-    } else {
-      benchmark::DoNotOptimize(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane).size());
-    }
-  }
+  SectionBenchLoop(
+      State, [&Lane] { return SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane); },
+      [](const QString& Text) {
+        TTrackList Back;
+        LoadTracksFromString(Text, Back, nullptr, true);
+        benchmark::DoNotOptimize(Back.Count());
+      });
 }
 BENCHMARK(BM_MusicSection1000)->Arg(0)->Arg(1)->ArgNames({"read"})->Unit(benchmark::kMillisecond);
 
-}  // namespace
-
 // An overlay lane of 1,000 layer tracks (two layer records with entry and exit movements each): ms
 // to write its section and to read it back into an empty lane.
-
-namespace {
 
 void BM_LayerSection1000(benchmark::State& State) {
   TlayersList Lane;
@@ -114,17 +118,13 @@ void BM_LayerSection1000(benchmark::State& State) {
     }
     Lane.AppendLayer(std::move(T));
   }
-  const bool Read = State.range(0) == 1;
-  const QString Text = SaveLayersToString(Lane, false);
-  for (auto _ : State) {
-    if (Read) {
-      TlayersList Back;
-      LoadLayersFromString(Text, Back, false, nullptr);
-      benchmark::DoNotOptimize(Back.Count());
-    } else {
-      benchmark::DoNotOptimize(SaveLayersToString(Lane, false).size());
-    }
-  }
+  SectionBenchLoop(
+      State, [&Lane] { return SaveLayersToString(Lane, false); },
+      [](const QString& Text) {
+        TlayersList Back;
+        LoadLayersFromString(Text, Back, false, nullptr);
+        benchmark::DoNotOptimize(Back.Count());
+      });
 }
 BENCHMARK(BM_LayerSection1000)->Arg(0)->Arg(1)->ArgNames({"read"})->Unit(benchmark::kMillisecond);
 
