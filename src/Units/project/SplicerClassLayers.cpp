@@ -134,12 +134,21 @@ void LayersReadLegacyAnimation(const TDataXML& Doc, TElementDocXML* Item, TLayer
     if (Doc.ReadBoolean(Both, QStringLiteral("atDeparture"), false)) BothOut |= LayerAnimationBit(atDeparture);
   }
   const int64_t BothTime = (Track.CutEnd - Track.CutBegin) / (BothIn != 0 && BothOut != 0 ? 3 : 2);
-  const TLayerAnimation In = GIn ? LayersLegacyKinds(Doc, GIn, 0, 9) : 0;
-  const auto H = ReadCheckedEnum(Doc, GIn, QStringLiteral("RunLineHorizDirection"), hRightToLeft, hRightToLeft);
-  const auto V = ReadCheckedEnum(Doc, GIn, QStringLiteral("RunLineVertDirection"), vBottomToTop, vBottomToTop);
-  const int64_t TimeIn = ReadCheckedInteger(Doc, GIn, QStringLiteral("TimeIn"), 0, 0, kCheckedMaxTime);
-  const TLayerAnimation Out = GOut ? LayersLegacyKinds(Doc, GOut, 14, 20) : 0;
-  const int64_t TimeOut = ReadCheckedInteger(Doc, GOut, QStringLiteral("TimeOut"), 0, 0, kCheckedMaxTime);
+  // Read only from groups present (a missing parent would mean the document's root).
+  TLayerAnimation In = 0, Out = 0;
+  auto H = hRightToLeft;
+  auto V = vBottomToTop;
+  int64_t TimeIn = 0, TimeOut = 0;
+  if (GIn) {
+    In = LayersLegacyKinds(Doc, GIn, 0, 9);
+    H = ReadCheckedEnum(Doc, GIn, QStringLiteral("RunLineHorizDirection"), hRightToLeft, hRightToLeft);
+    V = ReadCheckedEnum(Doc, GIn, QStringLiteral("RunLineVertDirection"), vBottomToTop, vBottomToTop);
+    TimeIn = ReadCheckedInteger(Doc, GIn, QStringLiteral("TimeIn"), 0, 0, kCheckedMaxTime);
+  }
+  if (GOut) {
+    Out = LayersLegacyKinds(Doc, GOut, 14, 20);
+    TimeOut = ReadCheckedInteger(Doc, GOut, QStringLiteral("TimeOut"), 0, 0, kCheckedMaxTime);
+  }
   for (TPlxRec& R : Track.FArrPlxData) {
     if (Both) {
       R.AnimationIn = BothIn;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <QBuffer>
+#include <QTemporaryDir>
 #include <memory>
 #include <vector>
 
 #include "Units/effects/Censorship.h"
 #include "Units/foundation/MemoryDataFileClass.h"
+#include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassLayers.h"
@@ -510,4 +512,38 @@ TEST(SplicerClassLayerSections, TimeLineControlFindsTracksOfBothLanes) {
   EXPECT_EQ(Board.FindLayerTrackByID(true, 5), V);
   EXPECT_EQ(Board.FindLayerTrackByID(false, 5), nullptr);
   EXPECT_EQ(Board.FindLayerTrackByID(false, 4), Board.LayerLayers().GetLayer(0));
+}
+
+TEST(SplicerClassLayerSections, LayersPartRoundTripsThroughAProjectFile) {
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QStringLiteral("p.prjsp"));
+  TStoryboardModel Source;
+  LayerSectionsAdd<TLayerTrack>(Source.LayerLayers(), 6, 1, 0, 500)->AddPlxLayer(60, nullptr);
+  LayerSectionsAdd<TVideoLayerTrack>(Source.LayerVideoLayers(), 8, 0, 0, 500);
+  const QString Document = QStringLiteral("<?xml version=\"1.0\"?><Doc>Ω</Doc>");
+  {
+    TProjectFile File;
+    File.SetFileName(Path);
+    File.OpenFile(false, 0, false);
+    TElementDocXML* Layers = File.AddElementXML(QStringLiteral("Layers"), File.AddElementXML(QStringLiteral("Project")));
+    WriteTextStream(File, Layers, QStringLiteral("StreamLayersData"), Document);
+    SaveLayersDataInfo(File, Layers, Source.LayerLayers(), Source.LayerVideoLayers(), QStringLiteral("<P/>"));
+    File.FlushXML();
+    File.CloseFile();
+  }
+  TProjectFile File;
+  File.SetFileName(Path);
+  File.OpenFile(true, 0, false);
+  TElementDocXML* Layers = File.GetElementXML(QStringLiteral("Layers"), File.GetRoot());
+  ASSERT_NE(Layers, nullptr);
+  TStoryboardModel Target;
+  TProjectSplicer Project;
+  Project.StoryBoard = &Target;
+  Project.PasteLayersData(File, Layers);
+  EXPECT_EQ(Project.LayersData(), RepairLayersDataHead(Document));
+  EXPECT_EQ(SaveLayersToString(Target.LayerLayers(), false), SaveLayersToString(Source.LayerLayers(), false));
+  EXPECT_EQ(SaveLayersToString(Target.LayerVideoLayers(), true), SaveLayersToString(Source.LayerVideoLayers(), true));
+  QString Params;
+  Project.PastePartParamsLayersData(File, Layers, Params);
+  EXPECT_EQ(Params, QStringLiteral("<P/>"));
 }
