@@ -457,6 +457,23 @@ public:
 
   // The copy of a clip that DoubleItem places: a new clip of the same kind filled by CopyItem.
   static std::unique_ptr<TVideoItem> DuplicateItem(const TVideoItem& Source);
+  // ---- Lanes from containers (TDoc: TProjectFile or TProjectStream) ----
+  // A "Layers" element (name compared exactly; anything else is passed over): the layer document
+  // text into LayersData (the legacy value "LayersData", else the text stream "StreamLayersData",
+  // else as it was), repaired at its head, and the two lane sections into the storyboard's layer
+  // lanes; when both sections are empty LayersData is cleared. An empty LayersData ends it early.
+  template <class TDoc>
+  void PasteLayersData(TDoc& ProjectFile, TElementDocXML* Element);
+  // The layers part of an undo snapshot: PlxParamsLayers from "PLXParamsLayers" and the two
+  // sections into the lanes; LayersData stays. Without Element both lanes are emptied.
+  template <class TDoc>
+  void PastePartParamsLayersData(TDoc& ProjectFile, TElementDocXML* Element, QString& PlxParamsLayers);
+  // One track lane from Element: "MusicsData" (its text) or "Musics" (its child "MusicsData") into
+  // the music lane, "RecordsData" or "Records" into the voice-record lane (only a non-empty
+  // section); other names and nullptr do nothing. See LoadTracksFromString for the rest.
+  void PasteTracksData(TElementDocXML* Element, const QStringList* Paths, bool AClear,
+                       QString* MissingMessage = nullptr);
+
   // Deletes the current and the previous autosave files.
   void DelFileNameBkp();
   void DelFileNameBkpOld();
