@@ -65,6 +65,20 @@ bool SlidesNearSegment(const TPoint& A, const TPoint& B, int32_t X, int32_t Y) {
   return std::fabs(Y - y) <= 2.0;
 }
 
+// Keeps a bitmap's clip rectangle for the life of the guard and puts it back, also when the work in
+// between raises an exception.
+class TSlidesClipGuard {
+public:
+  explicit TSlidesClipGuard(TBitmap32& Bitmap) : FBitmap(Bitmap), FSaved(Bitmap.ClipRect()) {}
+  ~TSlidesClipGuard() { FBitmap.SetClipRect(FSaved); }
+  TSlidesClipGuard(const TSlidesClipGuard&) = delete;
+  TSlidesClipGuard& operator=(const TSlidesClipGuard&) = delete;
+
+private:
+  TBitmap32& FBitmap;
+  TRect FSaved;
+};
+
 // Draws a 16 x 16 icon stretched into Square; a pressed button's icon with its green and blue
 // lowered by 20.
 void SlidesDrawIcon(TBitmap32& Buffer, const TRect& Square, const TBitmap32& Icon, bool Pressed) {
@@ -601,7 +615,7 @@ THitTestInfoSlide TTimeLineLayerSlides::HitTestInfoAtPos(int32_t X, int32_t Y) c
 
 void TTimeLineLayerSlides::Paint(TBitmap32& Buffer) {
   if (Buffer.Empty()) return;
-  const TClipRectGuard guard(Buffer);
+  const TSlidesClipGuard guard(Buffer);
   // The icon bitmaps are made afresh in every paint, so a changed icon shows at once.
   struct TIconCacheDrop {
     std::array<std::unique_ptr<TBitmap32>, IconCount>& Cache;
@@ -674,7 +688,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
 
   // Thumbnails and icons.
   if (L.HasThumb) {
-    const TClipRectGuard thumbGuard(Buffer);
+    const TSlidesClipGuard thumbGuard(Buffer);
     const TBitmap32& pic = *clip->Bitmap32;
     TRect Q = L.ThumbRect;
     // A picture fitted to less than a pixel is not drawn.
@@ -707,7 +721,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   // The file name.
   const TRect& I = L.Inner;
   if (static_cast<int64_t>(I.Width()) + L.NameOffset >= 24) {
-    const TClipRectGuard nameGuard(Buffer);
+    const TSlidesClipGuard nameGuard(Buffer);
     TFont font = Buffer.Font();
     font.setPointSize(9);
     Buffer.SetFont(font);
@@ -723,7 +737,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   }
   // The sound strip, the volume line and its points, the mute icon.
   if (!clip->WavePaintData || clip->WavePaintData->IsEmpty()) return;
-  const TClipRectGuard stripGuard(Buffer);
+  const TSlidesClipGuard stripGuard(Buffer);
   const TRect& E = entry.Rect;
   const TRect S(std::max(E.Left, SlidesContentLeft), B - SlidesSoundStrip, E.Right - entry.RightSpace, B);
   const TRect stripClip(std::max(box.Left, S.Left), S.Top, std::max(S.Right, C.Left), std::min(C.Bottom, B));
