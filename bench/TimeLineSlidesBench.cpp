@@ -2,7 +2,7 @@
 // thumbnails, filled waveforms and five volume points each, with a skin of plain pictures, at the
 // lowest zoom, zoom 1 and the highest, scrolled to the start, the middle and the end; and the work
 // of one mouse move over the lane (UpdateVisibleSlides and FindNearBorderPosition) at the lowest
-// zoom for 1,000 and 10,000 clips. CPU milliseconds per call, and the ratio against a plain copy of
+// zoom for 1,000 and 10,000 clips with five volume points each. CPU milliseconds per call, and the ratio against a plain copy of
 // the 1920 x 400 buffer timed in the same run.
 #include <benchmark/benchmark.h>
 
@@ -53,7 +53,8 @@ struct TTlsRig {
   TBitmap32List Skin;
   TBitmap32 Effect;
 
-  explicit TTlsRig(int Clips) {
+  // Media: thumbnails and waveforms (the layout reads neither).
+  explicit TTlsRig(int Clips, bool Media = true) {
     C = std::make_unique<TTimeLineEx>();
     C->resize(1920, 400);
     C->SetMode(tlmTimeLine);
@@ -83,8 +84,9 @@ struct TTlsRig {
       f.SetCutRight(f.Duration());
       f.SetEffectDuration(500 + (i * 104729) % 1500);
       f.Name = QStringLiteral("clip %1.mp4").arg(i);
-      f.SetBitmap32(thumb);
+      if (Media) f.SetBitmap32(thumb);
       for (int k = 0; k < 5; ++k) f.VolumeMapControl->AddPoint({f.Duration() * k / 4, 40 + 15 * k}, false);
+      if (!Media) continue;
       TWavePaintData& w = *f.WavePaintData;
       w.FileName = QStringLiteral("a.wav");
       const int32_t peaks = f.Duration() * 441 / 1000 + 1;
@@ -134,7 +136,7 @@ BENCHMARK(BM_TimeLineSlidesPaint)
 
 void BM_TimeLineSlidesMouseMove(benchmark::State& State) {
   const int clips = int(State.range(0));
-  TTlsRig r(clips);
+  TTlsRig r(clips, false);
   r.C->TimeLineBlock->SetScaleToIndex(0);
   r.C->Resize();
   TTimeLineLayerSlides& lane = r.Lane();

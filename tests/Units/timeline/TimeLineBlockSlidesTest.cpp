@@ -688,7 +688,8 @@ TEST(TimeLineSlidesBadInput, SixHundredHoursAtTheHighestZoomSaturate) {
   r.Relayout();
   EXPECT_EQ(r.L().GetWidth(), INT32_MAX);
   const TSlideDrawInfo second = r.L().GetSlideDrawInfo(1);
-  EXPECT_EQ(second.Rect.Left, INT32_MAX);
+  // Positions stop at 2^30, where every width still fits into 32 bits.
+  EXPECT_EQ(second.Rect.Left, 1 << 30);
   EXPECT_GE(second.Rect.Right, second.Rect.Left);
   r.C->ScrollBar->SetPosition(r.C->ScrollBar->Max());
   r.Relayout();
