@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "TimeLineBench.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/TimeLineWavePaint.h"
@@ -21,28 +22,10 @@
 
 namespace {
 
-double TlsCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// CPU ms per call of Op, the best of a few rounds of Calls calls.
-template <class TOp>
-double TlsBestCpuMs(int Calls, TOp Op) {
-  double best = 1e18;
-  for (int round = 0; round < 7; ++round) {
-    const double t0 = TlsCpuMs();
-    for (int i = 0; i < Calls; ++i) Op();
-    best = std::min(best, (TlsCpuMs() - t0) / Calls);
-  }
-  return best;
-}
-
 // The reference: a plain copy of the view's buffer.
 double TlsCopyMs(const TBitmap32& Buffer) {
   std::vector<TColor32> copy(size_t(Buffer.Width()) * size_t(Buffer.Height()));
-  return TlsBestCpuMs(50, [&] {
+  return TimeLineBenchBestCpuMs(50, [&] {
     std::memcpy(copy.data(), Buffer.Bits(), copy.size() * sizeof(TColor32));
     benchmark::DoNotOptimize(copy.data());
   });
@@ -121,7 +104,7 @@ void BM_TimeLineSlidesPaint(benchmark::State& State) {
   TBitmap32& buffer = r.C->TimeLineBuffer;
   double ours = 0, ref = 0;
   for (auto _ : State) {
-    ours = TlsBestCpuMs(20, [&] { r.C->TimeLineBlock->Paint(buffer); });
+    ours = TimeLineBenchBestCpuMs(20, [&] { r.C->TimeLineBlock->Paint(buffer); });
     ref = TlsCopyMs(buffer);
   }
   State.counters["cpu_ms"] = ours;
@@ -144,7 +127,7 @@ void BM_TimeLineSlidesMouseMove(benchmark::State& State) {
   int32_t x = 100;
   double ours = 0, ref = 0;
   for (auto _ : State) {
-    ours = TlsBestCpuMs(50, [&] {
+    ours = TimeLineBenchBestCpuMs(50, [&] {
       lane.UpdateVisibleSlides();
       int64_t time = 0;
       benchmark::DoNotOptimize(lane.FindNearBorderPosition(x, -1, time));
