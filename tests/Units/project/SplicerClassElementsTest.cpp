@@ -1,0 +1,369 @@
+// Clips in project containers: every kind through both writers and the three readers, the child
+// order, the censorship group, the layer document's text and pack, and crafted elements.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QtEndian>
+#include <functional>
+#include <memory>
+
+#include "Units/foundation/Utils.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElements.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/BmpStream.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+enum class TElemWriter { File, Stream };
+enum class TElemReader { Paths, Replacement, Stream };
+
+const char* ElemWriterName(TElemWriter W) { return W == TElemWriter::File ? "file writer" : "stream writer"; }
+const char* ElemReaderName(TElemReader R) {
+  return R == TElemReader::Paths ? "path reader" : R == TElemReader::Replacement ? "replacement reader" : "stream reader";
+}
+
+// A written clip, ready to be read back by any reader.
+struct TElemWritten {
+  QByteArray Bytes;                        // the file container (file writer)
+  std::unique_ptr<TProjectStream> Memory;  // the memory container (stream writer)
+};
+
+TElemWritten ElemWrite(TVideoItem& V, TElemWriter W) {
+  TElemWritten Out;
+  if (W == TElemWriter::File) {
+    QBuffer B(&Out.Bytes);
+    B.open(QIODevice::ReadWrite);
+    TProjectFile F;
+    F.AttachStream(&B, false, 0, false);
+    V.SaveToFile(F.AddElementXML(QStringLiteral("Project")), F);
+    F.FlushXML();
+    F.CloseFile();
+  } else {
+    Out.Memory = std::make_unique<TProjectStream>();
+    V.SaveToStream(Out.Memory->AddElementXML(QStringLiteral("Cut")), *Out.Memory);
+    Out.Memory->FlushXML();
+  }
+  return Out;
+}
+
+// Reads the written "Item" into Target. The stream reader needs the memory container; the other
+// readers open the container's bytes (a snapshot's bytes for the stream writer) as a file container.
+void ElemRead(TElemWritten& In, TVideoItem& Target, TElemReader R, const QStringList* Paths = nullptr,
+              const QString& NewFileName = QString()) {
+  if (R == TElemReader::Stream) {
+    ASSERT_TRUE(In.Memory) << "the stream reader reads memory containers";
+    Target.LoadFromStream(In.Memory->GetElementXML(QStringLiteral("Item")), *In.Memory);
+    return;
+  }
+  QByteArray Bytes = In.Memory ? In.Memory->Stream()->data() : In.Bytes;
+  QBuffer B(&Bytes);
+  B.open(QIODevice::ReadOnly);
+  TProjectFile F;
+  F.AttachStream(&B, true, 0, false);
+  TElementDocXML* Item = F.GetElementXML(QStringLiteral("Item"));
+  ASSERT_NE(Item, nullptr);
+  if (R == TElemReader::Paths)
+    Target.LoadFromFile(Item, F, Paths);
+  else
+    Target.LoadFromFile(Item, F, NewFileName);
+  F.CloseFile();
+}
+
+// The bytes of the container document of a written clip, parsed again.
+QStringList ElemChildNames(TElemWritten& In) {
+  QStringList Names;
+  TElementDocXML* Item = nullptr;
+  TProjectFile F;
+  QByteArray Bytes = In.Memory ? In.Memory->Stream()->data() : In.Bytes;
+  QBuffer B(&Bytes);
+  B.open(QIODevice::ReadOnly);
+  F.AttachStream(&B, true, 0, false);
+  Item = F.GetElementXML(QStringLiteral("Item"));
+  if (Item)
+    for (TElementDocXML* E : Item->Elements()) Names << E->Name();
+  F.CloseFile();
+  return Names;
+}
+
+QString ElemFile(const QString& Folder, const QString& Name, const QByteArray& Bytes) {
+  const QString Path = Folder + Name;
+  EXPECT_TRUE(WriteTestFile(Path, Bytes));
+  return Path;
+}
+
+QString ElemPicture(const QString& Folder, const QString& Name, QColor Colour) {
+  QImage I(8, 6, QImage::Format_ARGB32);
+  I.fill(Colour);
+  const QString Path = Folder + Name;
+  EXPECT_TRUE(I.save(Path));
+  return Path;
+}
+
+// The fields every kind shares, set away from a new clip's values.
+void ElemFillBase(TVideoItem& V, const QString& Audio) {
+  V.SetID(42);
+  V.Duration = 5400;
+  V.Volume = 77;
+  V.GainVolume = 2.5;
+  V.Mute = true;
+  V.SetBackgroundColor(0xFF102030u);
+  V.SetUseBackgroundColor(true);
+  V.BlurInfo = TBlurInfo{true, 7.25, 1.5, true, 200, TPoint(16, 9)};
+  V.OrigSize = TPoint(640, 360);
+  V.PositionInfo = TPositionInfo{2, 10, -20, 300, 200};
+  V.CropInfo.FApply = true;
+  V.CropInfo.AngleRotate = 90;
+  V.CropInfo.X = 4;
+  V.CropInfo.Y = 6;
+  V.CropInfo.W = 100;
+  V.CropInfo.H = 80;
+  V.CropInfo.ProportionsIndex = 2;
+  V.CropInfo.SrcSize = TPoint(640, 360);
+  V.PanZoomInfo.Apply = true;
+  V.PanZoomInfo.PresetName = QStringLiteral("Presets/zoom <in>.pzp");
+  V.PanZoomInfo.PresetIndex = 3;
+  V.PanZoomInfo.TpMotion = mtBounceOut;
+  V.PanZoomInfo.RectBgn = TFloatRect(0.1f, 0.2f, 0.9f, 0.8f);
+  V.PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.3f, 0.75f, 0.7f);
+  V.PanZoomInfo.TimeBgn = 100;
+  V.PanZoomInfo.Duration = 2000;
+  V.PanZoomInfo.FilterMode = fmBiLine;
+  V.Transition = TTransition{5, 1500};
+  V.EffectsData = QStringLiteral("<Effects a=\"1\"/>");
+  V.EffectsQtData = QStringLiteral("<Qt b=\"2\"/>");
+  V.UpdateVideo = TUpdateVideo{10, -5, 20, 30, true, true, 2, 1.5f, 5};
+  if (V.Censors()) {
+    TCensors& C = *V.Censors();
+    C.AngleRotate = 90;
+    C.HFlip = true;
+    C.SrcSize = TPoint(640, 360);
+    TCensorArea* A = C.GetCensorArea(C.AddCensorship());
+    A->SetMode(tcmBlur);
+    A->SetShape(tcsEllipse);
+    A->Color = 0xFF00FF00u;
+    A->Pixelization = 12;
+    A->AddKeyPoint(500);
+    TCensorArea* B = C.GetCensorArea(C.AddCensorship());
+    B->Visible = false;
+    B->ClearAll();
+  }
+  V.AudioList->EndFile = QStringLiteral("list-end");
+  V.AudioList->AudioFiles.push_back(TAudioFile{Audio, QStringLiteral("e1"), 1000, 2500, QString()});
+  V.PreviewMini().SetSize(3, 2);
+  V.PreviewMini().Clear(0xFF804020u);
+}
+
+// The model of the base fields, one line each.
+QStringList ElemBaseModel(const TVideoItem& V) {
+  QStringList M;
+  auto Add = [&M](const char* Name, const QString& Value) { M << QLatin1String(Name) + u'=' + Value; };
+  auto N = [](double X) { return QString::number(X, 'g', 17); };
+  Add("ID", N(V.ID()));
+  Add("Duration", N(V.Duration));
+  Add("Volume", N(V.Volume));
+  Add("GainVolume", N(V.GainVolume));
+  Add("Mute", N(V.Mute));
+  Add("BackgroundColor", N(V.BackgroundColor()));
+  Add("UseBackgroundColor", N(V.UseBackgroundColor()));
+  const TBlurInfo& B = V.BlurInfo;
+  Add("Blur", QStringList{N(B.UseBackgroundBlur), N(B.BlurRadius), N(B.BlurScale), N(B.BlurFlip), N(B.BlurTransparent),
+                          N(B.OutRatio.X), N(B.OutRatio.Y)}.join(u','));
+  const TPositionInfo& P = V.PositionInfo;
+  Add("PosInfo", QStringList{N(P.Tp), N(P.X), N(P.Y), N(P.Width), N(P.Height)}.join(u','));
+  const TCropInfo& C = V.CropInfo;
+  Add("Crop", QStringList{N(C.FApply), N(C.X), N(C.Y), N(C.W), N(C.H), N(C.ProportionsIndex), N(C.SrcSize.X),
+                          N(C.SrcSize.Y)}.join(u','));
+  const TPanZoomInfo& Z = V.PanZoomInfo;
+  Add("PanZoom", QStringList{N(Z.Apply), Z.PresetName, N(Z.PresetIndex), N(Z.TpMotion), N(Z.RectBgn.Left),
+                             N(Z.RectBgn.Top), N(Z.RectBgn.Right), N(Z.RectBgn.Bottom), N(Z.RectEnd.Left), N(Z.RectEnd.Top),
+                             N(Z.RectEnd.Right), N(Z.RectEnd.Bottom), N(Z.TimeBgn), N(Z.Duration), N(Z.FilterMode)}
+                     .join(u','));
+  Add("Transition", N(V.Transition.Index) + u',' + N(V.Transition.Duration));
+  Add("Effects", V.EffectsData);
+  Add("EffectsQt", V.EffectsQtData);
+  const TUpdateVideo& U = V.UpdateVideo;
+  Add("UpdateVideo", QStringList{N(U.Brightness), N(U.Contrast), N(U.Saturation), N(U.Hue), N(U.AutoLevels),
+                                 N(U.AutoContrastAndSatur), N(U.VideoStabFilter), N(U.SpeedVideo), N(U.SpeedItemIndex)}
+                         .join(u','));
+  Add("EndFile", V.AudioList->EndFile);
+  for (const TAudioFile& F : V.AudioList->AudioFiles)
+    Add("Audio", QStringList{F.FileName, F.EndFile, N(F.TimeStart), N(F.TimeLength)}.join(u','));
+  Add("LayersData", V.LayersData);
+  return M;
+}
+
+// The kind's own fields; pictures by their bytes, since readers extract them into new files.
+QStringList ElemKindModel(const TVideoItem& V) {
+  QStringList M;
+  auto N = [](double X) { return QString::number(X, 'g', 17); };
+  auto Bytes = [](const QString& F) { return F.isEmpty() ? QString() : QString::fromLatin1(ReadTestFile(F).toBase64()); };
+  if (auto* F = dynamic_cast<const TVideoItemFile*>(&V)) {
+    M << F->VideoFile << N(F->CutBegin) << N(F->CutEnd) << N(F->FFileDuration) << N(F->VideoSize.X) << N(F->VideoSize.Y)
+      << N(F->DARUserInfo.X) << N(F->DARUserInfo.Y) << N(F->isDVD) << F->DVDFolder << F->DVDDisc
+      << N(F->FAudioStreamCount) << N(F->AudioStreamIndex) << N(F->MetaInfo.AngleRotate) << N(F->FrameRate.num)
+      << N(F->FrameRate.den) << N(F->FFrameDuration);
+  } else if (auto* P = dynamic_cast<const TVideoItemPhoto*>(&V)) {
+    M << P->PhotoFile << N(P->PhotoSize.X) << N(P->PhotoSize.Y);
+  } else if (auto* S = dynamic_cast<const TVideoItemSlide*>(&V)) {
+    M << Bytes(S->SlideFile) << Bytes(S->PathImage) << S->NameImage << N(S->SlideSize.X) << N(S->SlideSize.Y);
+  } else if (auto* T = dynamic_cast<const TVideoItemTitles*>(&V)) {
+    M << T->NameImage << N(T->TitleSize.X) << N(T->TitleSize.Y);
+  }
+  return M;
+}
+
+// A source clip of Kind with every field set, its media in Folder.
+std::unique_ptr<TVideoItem> ElemSource(TVideoItemType Kind, const QString& Folder) {
+  auto V = CreateVideoItem(Kind);
+  ElemFillBase(*V, ElemFile(Folder, QStringLiteral("a.mp3"), "audio"));
+  if (auto* F = dynamic_cast<TVideoItemFile*>(V.get())) {
+    F->VideoFile = ElemFile(Folder, QStringLiteral("v.mp4"), "video");
+    F->CutBegin = 300;
+    F->CutEnd = 4000;
+    F->FFileDuration = 5400321;
+    F->VideoSize = TFloatPoint(1280, 720);
+    F->DARUserInfo = TPoint(16, 9);
+    F->isDVD = true;
+    F->DVDFolder = QStringLiteral("VIDEO_TS");
+    F->DVDDisc = QStringLiteral("DISC");
+    F->FAudioStreamCount = 2;
+    F->AudioStreamIndex = 1;
+    F->MetaInfo.AngleRotate = 180;
+    F->FrameRate = AVRational{30000, 1001};
+    F->FFrameDuration = 1000.0 / (30000.0 / 1001.0);
+  } else if (auto* P = dynamic_cast<TVideoItemPhoto*>(V.get())) {
+    P->PhotoFile = ElemPicture(Folder, QStringLiteral("photo.png"), Qt::red);
+    P->PhotoSize = TPoint(800, 600);
+  } else if (auto* S = dynamic_cast<TVideoItemSlide*>(V.get())) {
+    S->SlideFile = ElemPicture(Folder, QStringLiteral("slide.png"), Qt::green);
+    S->PathImage = ElemPicture(Folder, QStringLiteral("fill.png"), Qt::blue);
+    S->NameImage = QStringLiteral("stale.png");
+    S->SlideSize = TPoint(720, 408);
+  } else if (auto* T = dynamic_cast<TVideoItemTitles*>(V.get())) {
+    // A title's pictures live in its work folder.
+    T->TitleFile = ElemPicture(T->PlxTempDir(), QStringLiteral("title.png"), Qt::yellow);
+    T->PathImage = ElemPicture(T->PlxTempDir(), QStringLiteral("tfill.png"), Qt::cyan);
+    T->TitleSize = TPoint(1920, 1080);
+    T->TitleTemplateFile = T->PlxTempDir() + QStringLiteral("title.acdt");
+  }
+  return V;
+}
+
+// What a read gives where the model differs by design from the source.
+void ElemExpectedDifferences(TVideoItem& Expected, const TVideoItem& Fresh, TElemWriter W, TElemReader R,
+                             const QString& NewFileName) {
+  // The list's own end file is read only from "Item"; the writers put it inside "AudioList".
+  Expected.AudioList->EndFile.clear();
+  // Effects texts keep the "#" that stands for "<".
+  Expected.EffectsData.replace(u'<', u'#');
+  Expected.EffectsQtData.replace(u'<', u'#');
+  if (W == TElemWriter::Stream) Expected.CropInfo.AngleRotate = Fresh.CropInfo.AngleRotate;
+  if (R == TElemReader::Replacement)
+    for (TAudioFile& F : Expected.AudioList->AudioFiles) F.FileName = NewFileName;
+  if (auto* F = dynamic_cast<TVideoItemFile*>(&Expected)) {
+    if (W == TElemWriter::File) F->FAudioStreamCount = 0;
+    if (R == TElemReader::Replacement) F->VideoFile = NewFileName;
+  }
+  if (auto* P = dynamic_cast<TVideoItemPhoto*>(&Expected))
+    if (R == TElemReader::Replacement) P->PhotoFile = NewFileName;
+  if (auto* S = dynamic_cast<TVideoItemSlide*>(&Expected)) S->NameImage = QStringLiteral("fill.png");
+  if (auto* T = dynamic_cast<TVideoItemTitles*>(&Expected)) T->NameImage = QStringLiteral("tfill.png");
+}
+
+void ElemRoundTripTable() {
+  const QString Folder = MakeTestDir(QStringLiteral("elem-roundtrip"));
+  const QString Replacement = ElemFile(Folder, QStringLiteral("replacement.mp4"), "new");
+  for (TVideoItemType Kind : {tiVideo, tiPhoto, tiSlide, tiTitle})
+    for (TElemWriter W : {TElemWriter::File, TElemWriter::Stream})
+      for (TElemReader R : {TElemReader::Paths, TElemReader::Replacement, TElemReader::Stream}) {
+        if (R == TElemReader::Stream && W == TElemWriter::File) continue;  // memory containers only
+        SCOPED_TRACE(testing::Message() << "kind " << Kind << ", " << ElemWriterName(W) << ", " << ElemReaderName(R));
+        auto Source = ElemSource(Kind, Folder);
+        TElemWritten Written = ElemWrite(*Source, W);
+        auto Target = CreateVideoItem(Kind);
+        ElemRead(Written, *Target, R, nullptr, Replacement);
+
+        auto Fresh = CreateVideoItem(Kind);
+        ElemExpectedDifferences(*Source, *Fresh, W, R, Replacement);
+        const bool KindIgnored = R == TElemReader::Replacement && (Kind == tiSlide || Kind == tiTitle);
+        QStringList Want = ElemBaseModel(*Source), Got = ElemBaseModel(*Target);
+        // A pasted title redraws its picture and takes the document's text back from its pack.
+        if (Kind == tiTitle && R == TElemReader::Stream) {
+          Want.removeLast();
+          Got.removeLast();
+        }
+        EXPECT_EQ(Got, Want);
+        EXPECT_EQ(ElemKindModel(*Target), KindIgnored ? ElemKindModel(*Fresh) : ElemKindModel(*Source));
+        if (Source->Censors()) {
+          EXPECT_TRUE(Target->Censors()->IsEqual(Source->Censors()));
+        }
+        // The original size and the mini preview travel only in memory containers.
+        const bool Memory = W == TElemWriter::Stream;
+        EXPECT_EQ(Target->OrigSize.X, Memory && R == TElemReader::Stream ? 640 : Fresh->OrigSize.X);
+        EXPECT_EQ(Target->PreviewMini().Width(), Memory ? 3 : Fresh->PreviewMini().Width());
+        if (Memory) {
+          EXPECT_EQ(Target->PreviewMini().Pixel(2, 1), 0xFF804020u);
+        }
+      }
+}
+
+}  // namespace
+
+TEST(ClipElements, EveryKindRoundTripsThroughEveryWriterAndReader) { ElemRoundTripTable(); }
+
+TEST(ClipElements, RoundTripsUnderACommaLocale) {
+  TScopedNumericLocale Locale("ru_RU.UTF-8");
+  if (!Locale.Ok()) GTEST_SKIP() << "no ru_RU.UTF-8 locale";
+  ElemRoundTripTable();
+}
+
+TEST(ClipElements, ChildOrderOfEachKind) {
+  const QString Folder = MakeTestDir(QStringLiteral("elem-order"));
+  const QStringList Base{"VideoItem", "VideoItemStream", "ID", "Duration", "Volume", "GainVolume", "Mute",
+                         "BackgroundColor", "UseBackgroundColor", "UseBackgroundBlur", "BlurRadius", "BlurScale",
+                         "BlurFlip", "BlurTransparent", "BlurRatio_X", "BlurRatio_Y", "PosInfo", "CropInfo", "PanZoom",
+                         "TransitionIndex", "TransitionDuration", "Effects", "EffectsQt", "EffectBrightness",
+                         "EffectContrast", "EffectSaturation", "EffectHue", "EffectAutoLevels", "EffectAutoContrast",
+                         "VideoStabFilter", "SpeedEffect", "CensorsData", "AudioList", "TypeItem"};
+  const QStringList Video{"FileName", "CutBegin", "CutEnd", "Duration", "FileDuration", "Width", "Height", "DARUserInfo",
+                          "isDVD", "DVDFolder", "DVDDisc", "AudioStreamIndex", "MetaInfo_AngleRotate", "FrameRate"};
+  QStringList VideoBase = Base;
+  VideoBase.removeOne(QStringLiteral("Duration"));
+  QStringList TitleBase = Base;
+  TitleBase.removeOne(QStringLiteral("VideoItem"));
+  TitleBase.removeOne(QStringLiteral("VideoItemStream"));
+  TitleBase.removeOne(QStringLiteral("CensorsData"));
+  const std::pair<TVideoItemType, QStringList> Table[] = {
+      {tiVideo, VideoBase + Video},
+      {tiPhoto, Base + QStringList{"FileName", "PhotoWidth", "PhotoHeigth"}},
+      {tiSlide, Base + QStringList{"SlideFile", "PathImage", "NameImage", "SlideWidth", "SlideHeigth"}},
+      {tiTitle, TitleBase + QStringList{"VideoItem", "VideoItemStream", "StreamFlag", "TitleFile", "PathImage", "NameImage",
+                                        "TitleWidth", "TitleHeigth"}},
+  };
+  for (const auto& [Kind, Expected] : Table) {
+    SCOPED_TRACE(testing::Message() << "kind " << Kind);
+    auto V = ElemSource(Kind, Folder);
+    TElemWritten File = ElemWrite(*V, TElemWriter::File);
+    EXPECT_EQ(ElemChildNames(File), Expected);
+    // The stream writer: no crop angle, the original size after the blur ratio, the stream count of a
+    // video, the mini preview at the end; a title keeps its document in the base position.
+    QStringList Stream = Kind == tiTitle ? Base : Expected;
+    if (Kind == tiTitle) {
+      Stream.removeOne(QStringLiteral("CensorsData"));
+      Stream << QStringList{"StreamFlag", "TitleFile", "PathImage", "NameImage", "TitleWidth", "TitleHeigth"};
+    }
+    if (Kind == tiVideo) Stream.insert(Stream.indexOf(QStringLiteral("AudioStreamIndex")), QStringLiteral("AudioStreamCount"));
+    Stream.insert(Stream.indexOf(QStringLiteral("BlurRatio_Y")) + 1, QStringLiteral("OrigSize"));
+    Stream.insert(Stream.indexOf(QStringLiteral("TypeItem")) + 1, QStringLiteral("PreviewMini"));
+    TElemWritten Memory = ElemWrite(*V, TElemWriter::Stream);
+    EXPECT_EQ(ElemChildNames(Memory), Stream);
+  }
+}
