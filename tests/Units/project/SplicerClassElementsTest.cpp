@@ -367,3 +367,333 @@ TEST(ClipElements, ChildOrderOfEachKind) {
     EXPECT_EQ(ElemChildNames(Memory), Stream);
   }
 }
+
+// ---- Crafted elements ----
+
+namespace {
+
+// Reads an "Item" that Fill writes into a file container, with the path reader (or the replacement
+// reader when NewFileName is given).
+template <class TFill>
+void ElemReadCrafted(TVideoItem& V, TFill Fill, const QStringList* Paths = nullptr, const QString* NewFileName = nullptr) {
+  QByteArray Bytes;
+  {
+    QBuffer B(&Bytes);
+    B.open(QIODevice::ReadWrite);
+    TProjectFile F;
+    F.AttachStream(&B, false, 0, false);
+    Fill(F, F.AddElementXML(QStringLiteral("Item")));
+    F.FlushXML();
+    F.CloseFile();
+  }
+  QBuffer B(&Bytes);
+  B.open(QIODevice::ReadOnly);
+  TProjectFile F;
+  F.AttachStream(&B, true, 0, false);
+  ASSERT_NE(F.GetRoot(), nullptr);
+  if (NewFileName)
+    V.LoadFromFile(F.GetRoot(), F, *NewFileName);
+  else
+    V.LoadFromFile(F.GetRoot(), F, Paths);
+  F.CloseFile();
+}
+
+// The same through a memory container and the stream reader.
+template <class TFill>
+void ElemReadCraftedStream(TVideoItem& V, TFill Fill) {
+  TProjectStream S;
+  TElementDocXML* Item = S.AddElementXML(QStringLiteral("Item"));
+  Fill(S, Item);
+  V.LoadFromStream(Item, S);
+}
+
+template <class TDoc>
+void ElemWriteBytes(TDoc& D, TElementDocXML* E, const QString& Tag, QByteArray Bytes) {
+  QBuffer B(&Bytes);
+  B.open(QIODevice::ReadOnly);
+  D.WriteStream(E, Tag, &B);
+}
+
+// One stored key point.
+QByteArray ElemPointRecord(int64_t Time, uint8_t Visible, float L, float T, float R, float B, int32_t Size = 25) {
+  QByteArray Out(Size, '\x7F');
+  char Head[25];
+  qToLittleEndian<int64_t>(Time, Head);
+  Head[8] = char(Visible);
+  const float Sides[4] = {L, T, R, B};
+  for (int i = 0; i < 4; ++i) qToLittleEndian<float>(Sides[i], Head + 9 + 4 * i);
+  std::memcpy(Out.data(), Head, size_t(std::min(Size, 25)));
+  return Out;
+}
+
+constexpr int64_t ElemHuge = int64_t(1) << 62;
+
+}  // namespace
+
+TEST(ClipElements, CensorshipRecordsAreTwentyFiveLittleEndianBytes) {
+  TVideoItemPhoto V;
+  TCensorArea* A = V.Censors()->GetCensorArea(V.Censors()->AddCensorship());
+  A->GetCensorKeyPoint(0)->Time = 0x0102030405060708;
+  A->GetCensorKeyPoint(0)->Rect = TFloatRect(0.25f, 0.5f, 0.75f, 1.0f);
+  A->GetCensorKeyPoint(0)->Select = true;
+  TProjectStream S;
+  WriteCensorsGroup(S, S.AddElementXML(QStringLiteral("R")), *V.Censors(), true);
+  QByteArray Stored;
+  QBuffer B(&Stored);
+  B.open(QIODevice::ReadWrite);
+  TElementDocXML* Area = S.GetElementXML(QStringLiteral("CensorsAreaData_0"), S.GetElementXML(QStringLiteral("CensorsData")));
+  ASSERT_EQ(S.ReadStream(Area, QStringLiteral("StreamPointData"), &B), 25);
+  EXPECT_EQ(Stored, ElemPointRecord(0x0102030405060708, 1, 0.25f, 0.5f, 0.75f, 1.0f));
+  QStringList Names;
+  for (TElementDocXML* E : S.GetElementXML(QStringLiteral("CensorsData"))->Elements()) Names << E->Name();
+  EXPECT_EQ(Names, (QStringList{"AngleRotate", "VFlip", "HFlip", "SrcSizeX", "SrcSizeY", "AreaCount", "AreaDataSize",
+                                "CensorsAreaData_0"}));
+}
+
+TEST(ClipElements, CensorshipGroupEdgeCases) {
+  struct TCase {
+    const char* What;
+    std::function<void(TProjectStream&, TElementDocXML*)> Fill;
+    std::function<void(const TCensors&)> Check;
+  };
+  auto Area = [](TProjectStream& S, TElementDocXML* G, int N, int64_t Points, const QByteArray& Bytes) {
+    TElementDocXML* E = S.AddElementXML(QStringLiteral("CensorsAreaData_") + QString::number(N), G);
+    S.WriteInteger(E, QStringLiteral("AID"), 77);
+    S.WriteInteger(E, QStringLiteral("PointCount"), Points);
+    if (!Bytes.isEmpty()) ElemWriteBytes(S, E, QStringLiteral("StreamPointData"), Bytes);
+  };
+  const QByteArray P1 = ElemPointRecord(100, 1, 0.1f, 0.2f, 0.3f, 0.4f), P2 = ElemPointRecord(200, 0, 0.5f, 0.5f, 0.6f, 0.7f);
+  const TCase Cases[] = {
+      {"areas 0 and 2 present, 1 missing: two areas numbered 1 and 2, AID ignored",
+       [&](TProjectStream& S, TElementDocXML* G) {
+         S.WriteInteger(G, QStringLiteral("AreaCount"), 3);
+         Area(S, G, 0, 1, P1);
+         Area(S, G, 2, 0, {});
+       },
+       [](const TCensors& C) {
+         ASSERT_EQ(C.Count(), 2);
+         EXPECT_EQ(C.GetCensorArea(0)->ID(), 1);
+         EXPECT_EQ(C.GetCensorArea(1)->ID(), 2);
+         EXPECT_EQ(C.GetCensorArea(0)->Count(), 1);
+         EXPECT_EQ(C.GetCensorArea(0)->GetCensorKeyPoint(0)->Time, 100);
+         // "PointCount" 0: not even the point a new area starts with.
+         EXPECT_EQ(C.GetCensorArea(1)->Count(), 0);
+       }},
+      {"a record size of 30 keeps the records aligned",
+       [&](TProjectStream& S, TElementDocXML* G) {
+         S.WriteInteger(G, QStringLiteral("AreaCount"), 1);
+         S.WriteInteger(G, QStringLiteral("AreaDataSize"), 30);
+         Area(S, G, 0, 2, ElemPointRecord(100, 1, 0.1f, 0.2f, 0.3f, 0.4f, 30) + ElemPointRecord(200, 0, 0.5f, 0.5f, 0.6f, 0.7f, 30));
+       },
+       [](const TCensors& C) {
+         ASSERT_EQ(C.Count(), 1);
+         const TCensorArea* A = C.GetCensorArea(0);
+         ASSERT_EQ(A->Count(), 2);
+         EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
+         EXPECT_FALSE(A->GetCensorKeyPoint(1)->Visible);
+         const TFloatRect R = A->GetCensorKeyPoint(1)->Rect;
+         EXPECT_EQ(R.Bottom, 0.7f);
+       }},
+      {"a short last record keeps the defaults of an appended point",
+       [&](TProjectStream& S, TElementDocXML* G) {
+         S.WriteInteger(G, QStringLiteral("AreaCount"), 1);
+         Area(S, G, 0, 5, P1 + P2.left(4));
+       },
+       [](const TCensors& C) {
+         const TCensorArea* A = C.GetCensorArea(0);
+         ASSERT_EQ(A->Count(), 2);
+         const TFloatRect R = A->GetCensorKeyPoint(1)->Rect;
+         EXPECT_EQ(R.Left, 0.1f);  // the previous point's rectangle
+         EXPECT_TRUE(A->GetCensorKeyPoint(1)->Visible);
+         EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);  // the 4 bytes present: 200's low bytes
+       }},
+      {"a record size below 1 reads no point",
+       [&](TProjectStream& S, TElementDocXML* G) {
+         S.WriteInteger(G, QStringLiteral("AreaCount"), 1);
+         S.WriteInteger(G, QStringLiteral("AreaDataSize"), 0);
+         Area(S, G, 0, 1, P1);
+       },
+       [](const TCensors& C) { EXPECT_EQ(C.GetCensorArea(0)->Count(), 0); }},
+      {"counts of 2^62 end at once",
+       [&](TProjectStream& S, TElementDocXML* G) {
+         S.WriteInteger(G, QStringLiteral("AreaCount"), ElemHuge);
+         S.WriteInteger(G, QStringLiteral("AreaDataSize"), ElemHuge);
+         Area(S, G, 0, ElemHuge, P1 + P2);
+         Area(S, G, 1, ElemHuge, {});
+       },
+       [](const TCensors& C) {
+         ASSERT_EQ(C.Count(), 2);
+         // An unreadable record size reads as 25.
+         EXPECT_EQ(C.GetCensorArea(0)->Count(), 2);
+         EXPECT_EQ(C.GetCensorArea(1)->Count(), 0);
+       }},
+      {"values outside their limits read as a new area's",
+       [&](TProjectStream& S, TElementDocXML* G) {
+         S.WriteInteger(G, QStringLiteral("AreaCount"), 1);
+         S.WriteInteger(G, QStringLiteral("SrcSizeX"), 100000);
+         TElementDocXML* E = S.AddElementXML(QStringLiteral("CensorsAreaData_0"), G);
+         S.WriteInteger(E, QStringLiteral("APixelization"), 256);
+         S.WriteInteger(E, QStringLiteral("AMode"), 3);
+         S.WriteInteger(E, QStringLiteral("AShape"), -1);
+         S.WriteInteger(E, QStringLiteral("AColor"), int64_t(1) << 33);
+       },
+       [](const TCensors& C) {
+         EXPECT_EQ(C.SrcSize.X, -1);
+         const TCensorArea* A = C.GetCensorArea(0);
+         EXPECT_EQ(A->Pixelization, 25);
+         EXPECT_EQ(A->Mode(), tcmMosaic);
+         EXPECT_EQ(A->Shape(), tcsRect);
+         EXPECT_EQ(A->Color, 0u);
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.What);
+    TVideoItemPhoto V;
+    V.Censors()->AddCensorship();
+    ElemReadCraftedStream(V, [&](TProjectStream& S, TElementDocXML* Item) {
+      C.Fill(S, S.AddElementXML(QStringLiteral("CensorsData"), Item));
+    });
+    C.Check(*V.Censors());
+  }
+  // No "CensorsData": the areas go, the orientation stays.
+  TVideoItemPhoto V;
+  V.Censors()->AngleRotate = 90;
+  V.Censors()->AddCensorship();
+  ElemReadCraftedStream(V, [](TProjectStream&, TElementDocXML*) {});
+  EXPECT_EQ(V.Censors()->Count(), 0);
+  EXPECT_EQ(V.Censors()->AngleRotate, 90);
+}
+
+TEST(ClipElements, BaseDefaultsThatDifferByReader) {
+  TVideoItemPhoto Path, Stream;
+  Path.PositionInfo.Tp = 2;
+  Path.CropInfo.FApply = true;
+  Path.CropInfo.X = 5;
+  Path.PanZoomInfo.Apply = true;
+  Path.PanZoomInfo.PresetIndex = 4;
+  Path.LayersData = QStringLiteral("old");
+  ElemReadCrafted(Path, [](TProjectFile&, TElementDocXML*) {});
+  EXPECT_EQ(Path.BlurInfo.BlurRadius, 6.0);
+  EXPECT_EQ(Path.PositionInfo.Tp, 0);
+  EXPECT_FALSE(Path.CropInfo.FApply);
+  EXPECT_EQ(Path.CropInfo.X, 5);
+  EXPECT_FALSE(Path.PanZoomInfo.Apply);
+  EXPECT_EQ(Path.PanZoomInfo.PresetIndex, 4);
+  EXPECT_EQ(Path.LayersData, QString());
+  EXPECT_EQ(Path.UpdateVideo.SpeedItemIndex, 3);
+  ElemReadCraftedStream(Stream, [](TProjectStream&, TElementDocXML*) {});
+  EXPECT_EQ(Stream.BlurInfo.BlurRadius, 15.0);
+}
+
+TEST(ClipElements, ValuesOutsideTheirLimitsReadAsDefaults) {
+  struct TCase {
+    const char* Group;
+    const char* Tag;
+    QString Text;
+    std::function<double(const TVideoItemFile&)> Field;
+    double Expected;
+  };
+  const QString Huge = QString::number(ElemHuge);
+  const TCase Cases[] = {
+      {nullptr, "Volume", "129", [](const TVideoItemFile& V) { return V.Volume; }, 128},
+      {nullptr, "GainVolume", "7", [](const TVideoItemFile& V) { return V.GainVolume; }, 1.0},
+      {nullptr, "GainVolume", "nan", [](const TVideoItemFile& V) { return V.GainVolume; }, 1.0},
+      {nullptr, "BlurScale", "2.5", [](const TVideoItemFile& V) { return V.BlurInfo.BlurScale; }, 1.0},
+      {nullptr, "BlurRadius", "-3", [](const TVideoItemFile& V) { return V.BlurInfo.BlurRadius; }, 6.0},
+      {nullptr, "BlurRatio_X", "20000", [](const TVideoItemFile& V) { return V.BlurInfo.OutRatio.Y; }, -1},
+      {nullptr, "Duration", Huge, [](const TVideoItemFile& V) { return double(V.Duration); }, 7000},
+      {nullptr, "TransitionDuration", "-1", [](const TVideoItemFile& V) { return V.Transition.Duration; }, 2000},
+      {nullptr, "ID", "2147483648", [](const TVideoItemFile& V) { return V.ID(); }, -1},
+      {nullptr, "NumberToReplace", "65536", [](const TVideoItemFile& V) { return V.NumberToReplace; }, 0},
+      {nullptr, "CutEnd", Huge, [](const TVideoItemFile& V) { return double(V.CutEnd); }, 7000},
+      {nullptr, "Width", "16385", [](const TVideoItemFile& V) { return V.VideoSize.X; }, 0},
+      {nullptr, "FileDuration", "-5", [](const TVideoItemFile& V) { return double(V.FFileDuration); }, -1},
+      {"SpeedEffect", "SpeedVideo", "0.2", [](const TVideoItemFile& V) { return V.UpdateVideo.SpeedVideo; }, 1.0},
+      {"SpeedEffect", "SpeedItemIndex", "15", [](const TVideoItemFile& V) { return V.UpdateVideo.SpeedItemIndex; }, 3},
+      {"PosInfo", "Width", "20000", [](const TVideoItemFile& V) { return V.PositionInfo.Width; }, 0},
+      {"CropInfo", "W", "-2", [](const TVideoItemFile& V) { return V.CropInfo.W; }, -1},
+      {"CropInfo", "SrcWidth", "99999", [](const TVideoItemFile& V) { return V.CropInfo.SrcSize.X; }, 0},
+      {"DARUserInfo", "X", "17", [](const TVideoItemFile& V) { return V.DARUserInfo.X; }, 0},
+      {"FrameRate", "Num", "-25", [](const TVideoItemFile& V) { return V.FrameRate.num; }, 0},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(testing::Message() << C.Tag << " = " << C.Text.toStdString());
+    TVideoItemFile V;
+    ElemReadCrafted(V, [&](TProjectFile& F, TElementDocXML* Item) {
+      TElementDocXML* Parent = C.Group ? F.AddElementXML(QLatin1String(C.Group), Item) : Item;
+      if (QLatin1String(C.Group ? C.Group : "") == QLatin1String("DARUserInfo")) F.WriteInteger(Parent, QStringLiteral("Y"), 1);
+      F.WriteString(Parent, QLatin1String(C.Tag), C.Text);
+    });
+    EXPECT_EQ(C.Field(V), C.Expected);
+  }
+  // The crop rectangle stays inside its source.
+  TVideoItemFile V;
+  ElemReadCrafted(V, [](TProjectFile& F, TElementDocXML* Item) {
+    TElementDocXML* G = F.AddElementXML(QStringLiteral("CropInfo"), Item);
+    F.WriteInteger(G, QStringLiteral("X"), 600);
+    F.WriteInteger(G, QStringLiteral("W"), 100);
+    F.WriteInteger(G, QStringLiteral("SrcWidth"), 640);
+  });
+  EXPECT_EQ(V.CropInfo.X + V.CropInfo.W, 640);
+}
+
+TEST(ClipElements, VideoAndPhotoKindEdgeCases) {
+  const QString Folder = MakeTestDir(QStringLiteral("elem-kind"));
+  const QString First = MakeTestDir(QStringLiteral("elem-first")), Second = MakeTestDir(QStringLiteral("elem-second"));
+  ElemFile(Second, QStringLiteral("clip.mp4"), "v");
+  ElemFile(Second, QStringLiteral("song.mp3"), "a");
+  const QStringList Paths{QString(), First, Second};
+  const QString Missing = QStringLiteral("/nowhere/clip.mp4");
+  // File duration from "Duration"; frame duration from the frame rate.
+  const std::tuple<const char*, int64_t, int64_t> Durations[] = {{"5", 5, 5000}, {nullptr, 0, -1}, {"0", 0, 0}};
+  for (const auto& [Text, Unused, Expected] : Durations) {
+    TVideoItemFile V;
+    ElemReadCrafted(V, [&, Text = Text](TProjectFile& F, TElementDocXML* Item) {
+      if (Text) F.WriteString(Item, QStringLiteral("Duration"), QLatin1String(Text));
+    });
+    EXPECT_EQ(V.FFileDuration, Expected) << (Text ? Text : "none");
+    (void)Unused;
+  }
+  TVideoItemFile Rate;
+  ElemReadCrafted(Rate, [](TProjectFile& F, TElementDocXML* Item) {
+    TElementDocXML* G = F.AddElementXML(QStringLiteral("FrameRate"), Item);
+    F.WriteInteger(G, QStringLiteral("Num"), 30000);
+    F.WriteInteger(G, QStringLiteral("Den"), 1001);
+  });
+  EXPECT_NEAR(Rate.FrameDuration(), 33.3667, 1e-4);
+  Rate.FFrameDuration = 12;
+  ElemReadCrafted(Rate, [](TProjectFile& F, TElementDocXML* Item) {
+    TElementDocXML* G = F.AddElementXML(QStringLiteral("FrameRate"), Item);
+    F.WriteInteger(G, QStringLiteral("Num"), 25);
+    F.WriteInteger(G, QStringLiteral("Den"), 0);
+  });
+  EXPECT_EQ(Rate.FrameDuration(), 12);
+  // Missing media: looked for in the folders, except a video waiting to be replaced; audio entries
+  // found in the second folder take it, those found nowhere are dropped.
+  auto Fill = [&](int64_t NumberToReplace) {
+    return [=](TProjectFile& F, TElementDocXML* Item) {
+      F.WriteString(Item, QStringLiteral("FileName"), Missing);
+      F.WriteInteger(Item, QStringLiteral("NumberToReplace"), NumberToReplace);
+      TElementDocXML* Files = F.AddElementXML(QStringLiteral("AudioFiles"), F.AddElementXML(QStringLiteral("AudioList"), Item));
+      F.WriteString(F.AddElementXML(QStringLiteral("AudioItem"), Files), QStringLiteral("FileName"), QStringLiteral("/x/song.mp3"));
+      F.WriteString(F.AddElementXML(QStringLiteral("AudioItem"), Files), QStringLiteral("FileName"), QStringLiteral("/x/gone.mp3"));
+    };
+  };
+  TVideoItemFile Found, Waiting;
+  ElemReadCrafted(Found, Fill(0), &Paths);
+  EXPECT_EQ(Found.VideoFile, Second + QStringLiteral("clip.mp4"));
+  ASSERT_EQ(Found.AudioList->AudioFiles.size(), 1u);
+  EXPECT_EQ(Found.AudioList->AudioFiles[0].FileName, Second + QStringLiteral("song.mp3"));
+  EXPECT_EQ(Found.AudioList->AudioFiles[0].TimeStart, -1);
+  ElemReadCrafted(Waiting, Fill(1), &Paths);
+  EXPECT_EQ(Waiting.VideoFile, Missing);
+  TVideoItemPhoto Photo;
+  ElemReadCrafted(Photo, Fill(1), &Paths);
+  EXPECT_EQ(Photo.PhotoFile, Second + QStringLiteral("clip.mp4"));
+  // The replacement reader: a replacement that does not exist leaves the audio list empty.
+  TVideoItemFile Replaced;
+  const QString Gone = Folder + QStringLiteral("gone.mp4");
+  ElemReadCrafted(Replaced, Fill(0), nullptr, &Gone);
+  EXPECT_EQ(Replaced.VideoFile, Gone);
+  EXPECT_TRUE(Replaced.AudioList->AudioFiles.empty());
+}
