@@ -697,3 +697,152 @@ TEST(ClipElements, VideoAndPhotoKindEdgeCases) {
   EXPECT_EQ(Replaced.VideoFile, Gone);
   EXPECT_TRUE(Replaced.AudioList->AudioFiles.empty());
 }
+
+TEST(ClipElements, CraftedNamesWriteNothingOutsideTheWorkFolder) {
+  const QString Outside = MakeTestDir(QStringLiteral("elem-outside"));
+  const QString Private = ElemFile(Outside, QStringLiteral("private.txt"), "PRIVATE-BYTES-0123456789");
+  const QString Picture = ElemPicture(Outside, QStringLiteral("pic.png"), Qt::red);
+  // A slide whose picture name climbs out of the work folder.
+  for (const QString& Name : {QStringLiteral("../../elem-outside/evil.png"), QStringLiteral(".."), QStringLiteral("..\\x\\.."),
+                              QStringLiteral("")}) {
+    SCOPED_TRACE(Name.toStdString());
+    TVideoItemSlide S;
+    ElemReadCrafted(S, [&](TProjectFile& F, TElementDocXML* Item) {
+      F.WriteFile(Item, QStringLiteral("PathImage"), Picture);
+      F.WriteString(Item, QStringLiteral("NameImage"), Name);
+    });
+    EXPECT_FALSE(QFileInfo::exists(Outside + QStringLiteral("evil.png")));
+    EXPECT_EQ(S.NameImage, Name.startsWith(QLatin1String("../../")) ? QStringLiteral("evil.png") : QString());
+    if (!S.NameImage.isEmpty()) {
+      EXPECT_TRUE(QFileInfo::exists(S.PlxTempDir() + S.NameImage));
+    }
+  }
+  // A title that claims to come from the stream writer and names outside files by path: they count
+  // as missing, nothing lands in the work folder, and the next save embeds nothing of them.
+  for (bool Memory : {false, true}) {
+    SCOPED_TRACE(Memory ? "stream reader" : "path reader");
+    TVideoItemTitles T;
+    auto Fill = [&](auto& D, TElementDocXML* Item) {
+      D.WriteBoolean(Item, QStringLiteral("StreamFlag"), true);
+      D.WriteString(Item, QStringLiteral("TitleFile"), Private);
+      D.WriteString(Item, QStringLiteral("PathImage"), Private);
+      D.WriteString(Item, QStringLiteral("NameImage"), QStringLiteral("private.txt"));
+    };
+    if (Memory)
+      ElemReadCraftedStream(T, Fill);
+    else
+      ElemReadCrafted(T, Fill);
+    EXPECT_NE(T.TitleFile, Private);
+    EXPECT_NE(T.PathImage, Private);
+    EXPECT_FALSE(QFileInfo::exists(T.PlxTempDir() + QStringLiteral("private.txt")));
+    TElemWritten Saved = ElemWrite(T, TElemWriter::File);
+    EXPECT_FALSE(Saved.Bytes.contains("PRIVATE-BYTES")) << "an outside file was embedded";
+  }
+}
+
+TEST(ClipElements, CraftedPreviewPicturesLeaveThePreviewAsItWas) {
+  auto Header = [](int32_t W, int32_t H, int32_t Bits) {
+    QByteArray B(54, '\0');
+    B[0] = 'B';
+    B[1] = 'M';
+    qToLittleEndian<int32_t>(54, B.data() + 10);
+    qToLittleEndian<int32_t>(40, B.data() + 14);
+    qToLittleEndian<int32_t>(W, B.data() + 18);
+    qToLittleEndian<int32_t>(H, B.data() + 22);
+    qToLittleEndian<int16_t>(1, B.data() + 26);
+    qToLittleEndian<int16_t>(int16_t(Bits), B.data() + 28);
+    return B;
+  };
+  const std::pair<const char*, QByteArray> Cases[] = {
+      {"100000 x 100000", Header(100000, 100000, 32)},
+      {"a short stream", Header(4, 4, 32) + QByteArray(20, 'x')},
+      {"24 bits", Header(1, 1, 24) + QByteArray(4, 'x')},
+      {"a few bytes", QByteArray("BM")},
+  };
+  for (const auto& [What, Bytes] : Cases) {
+    SCOPED_TRACE(What);
+    TVideoItemPhoto V;
+    V.PreviewMini().SetSize(2, 2);
+    V.PreviewMini().Clear(0xFF112233u);
+    ElemReadCrafted(V, [&, Bytes = Bytes](TProjectFile& F, TElementDocXML* Item) {
+      ElemWriteBytes(F, F.AddElementXML(QStringLiteral("PreviewMini"), Item), QStringLiteral("Bitmap32"), Bytes);
+    });
+    EXPECT_EQ(V.PreviewMini().Width(), 2);
+    EXPECT_EQ(V.PreviewMini().Pixel(1, 1), 0xFF112233u);
+  }
+  // A bottom-up picture reads too.
+  TBitmap32 Source(2, 2);
+  Source.Clear(0xFF000000u);
+  Source.SetPixel(0, 0, 0xFFFF0000u);
+  TVideoItemPhoto V;
+  ElemReadCraftedStream(V, [&](TProjectStream& S, TElementDocXML* Item) {
+    ElemWriteBytes(S, S.AddElementXML(QStringLiteral("PreviewMini"), Item), QStringLiteral("Bitmap32"), EncodeBmp32(Source, false));
+  });
+  EXPECT_EQ(V.PreviewMini().Pixel(0, 0), 0xFFFF0000u);
+}
+
+TEST(ClipElements, HugeCountsAndCraftedStreamsEndAtOnce) {
+  TVideoItemPhoto V;
+  ElemReadCrafted(V, [](TProjectFile& F, TElementDocXML* Item) {
+    TElementDocXML* G = F.AddElementXML(QStringLiteral("CensorsData"), Item);
+    F.WriteInteger(G, QStringLiteral("AreaCount"), ElemHuge);
+    TElementDocXML* A = F.AddElementXML(QStringLiteral("CensorsAreaData_123456789012345678"), G);
+    F.WriteInteger(A, QStringLiteral("PointCount"), ElemHuge);
+    // A stream element whose count and position lie about the container.
+    TElementDocXML* S = F.AddElementXML(QStringLiteral("VideoItemStream"), Item);
+    S->SetText(QString::number(ElemHuge));
+    F.WriteInteger(S, QStringLiteral("BeginPos"), 3);
+  });
+  ASSERT_EQ(V.Censors()->Count(), 1);
+  EXPECT_EQ(V.Censors()->GetCensorArea(0)->Count(), 0);
+  EXPECT_LT(V.LayersData.size(), 1000);
+}
+
+TEST(ClipElements, LayerTextsKeepEveryCharacter) {
+  const QString Text = QStringLiteral("<?xml version=\"1.0\"?><TPlxView Note=\"Ωμέγα 漢字 😀 Привет\"/>");
+  for (TElemWriter W : {TElemWriter::File, TElemWriter::Stream})
+    for (TElemReader R : {TElemReader::Paths, TElemReader::Stream}) {
+      if (R == TElemReader::Stream && W == TElemWriter::File) continue;
+      SCOPED_TRACE(testing::Message() << ElemWriterName(W) << ", " << ElemReaderName(R));
+      TVideoItemPhoto Source, Target;
+      Source.LayersData = Text;
+      TElemWritten Written = ElemWrite(Source, W);
+      ElemRead(Written, Target, R);
+      EXPECT_EQ(Target.LayersData, Text);
+    }
+  // An older file's text in Windows-1251.
+  TVideoItemPhoto V;
+  ElemReadCrafted(V, [](TProjectFile& F, TElementDocXML* Item) {
+    ElemWriteBytes(F, Item, QStringLiteral("VideoItemStream"), QByteArray("\xCF\xF0\xE8\xE2\xE5\xF2 <a/>"));
+  });
+  EXPECT_EQ(V.LayersData, QStringLiteral("Привет <a/>"));
+  EXPECT_EQ(DecodeEightBitText(QByteArray("\xEF\xBB\xBF\xC3\xA9")), QStringLiteral("é"));
+  EXPECT_EQ(DecodeEightBitText(QByteArray("\xC3\xA9")), QStringLiteral("é"));
+  EXPECT_EQ(DecodeEightBitText(QByteArray("\xC3")), QStringLiteral("Г"));
+  EXPECT_EQ(AnsiCodePageToString(QByteArray("\x98"), 1251), QString(QChar(QChar::ReplacementCharacter)));
+}
+
+TEST(ClipElements, ThePackIsKeptWhileTheDocumentIsUnchanged) {
+  const QString Folder = MakeTestDir(QStringLiteral("elem-pack"));
+  TVideoItemPhoto V;
+  ASSERT_FALSE(V.LayersData.isEmpty());
+  ElemWrite(V, TElemWriter::File);
+  const QByteArray First = ReadTestFile(V.ProjectPLX);
+  ASSERT_FALSE(First.isEmpty());
+  // A pack that went missing or was spoiled is put back from the kept bytes.
+  ASSERT_TRUE(WriteTestFile(V.ProjectPLX, "spoiled"));
+  ElemWrite(V, TElemWriter::File);
+  EXPECT_EQ(ReadTestFile(V.ProjectPLX), First);
+  QFile::remove(V.ProjectPLX);
+  TElemWritten Written = ElemWrite(V, TElemWriter::Stream);
+  EXPECT_EQ(ReadTestFile(V.ProjectPLX), First);
+  EXPECT_TRUE(ElemChildNames(Written).contains(QStringLiteral("VideoItem")));
+  // A kept pack equals a fresh one byte for byte.
+  V.DropLayerPackCache();
+  ElemWrite(V, TElemWriter::File);
+  EXPECT_EQ(ReadTestFile(V.ProjectPLX), First);
+  // A changed document packs afresh.
+  V.LayersData.replace(QStringLiteral("720"), QStringLiteral("640"));
+  ElemWrite(V, TElemWriter::File);
+  EXPECT_NE(ReadTestFile(V.ProjectPLX), First);
+}
