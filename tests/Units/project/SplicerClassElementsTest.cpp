@@ -846,3 +846,32 @@ TEST(ClipElements, ThePackIsKeptWhileTheDocumentIsUnchanged) {
   ElemWrite(V, TElemWriter::File);
   EXPECT_NE(ReadTestFile(V.ProjectPLX), First);
 }
+
+TEST(ClipElements, TitlePicturesAfterPasteAndUndo) {
+  // A pasted title draws its picture again in its own work folder from the packed document.
+  TVideoItemTitles Source;
+  Source.TitleFile = ElemPicture(Source.PlxTempDir(), QStringLiteral("title.png"), Qt::yellow);
+  Source.TitleTemplateFile = Source.PlxTempDir() + QStringLiteral("title.acdt");
+  TElemWritten Copied = ElemWrite(Source, TElemWriter::Stream);
+  TVideoItemTitles Pasted;
+  ElemRead(Copied, Pasted, TElemReader::Stream);
+  EXPECT_EQ(Pasted.TitleFile, Pasted.PlxTempDir() + QStringLiteral("title.png"));
+  EXPECT_TRUE(QFileInfo(Pasted.TitleFile).isFile());
+  EXPECT_FALSE(Pasted.LayersData.isEmpty());
+  EXPECT_TRUE(QFileInfo(Pasted.ProjectPLX).isFile());
+  // An undo snapshot whose "TitleFile" is empty takes the packed document's file.
+  TVideoItemTitles Restored;
+  ElemReadCrafted(Restored, [&](TProjectFile& F, TElementDocXML* Item) {
+    F.WriteFile(Item, QStringLiteral("VideoItem"), Pasted.ProjectPLX);
+    F.WriteBoolean(Item, QStringLiteral("StreamFlag"), true);
+    F.WriteString(Item, QStringLiteral("TitleFile"), QString());
+  });
+  EXPECT_EQ(Restored.TitleFile, Restored.ProjectPLX);
+  EXPECT_EQ(Restored.TitleTemplateFile, Restored.PlxTempDir() + QStringLiteral("ClearTemplate.acdt"));
+  // A file writer's element without "StreamFlag" takes its embedded pictures.
+  TVideoItemTitles Saved;
+  ElemReadCrafted(Saved, [&](TProjectFile& F, TElementDocXML* Item) {
+    F.WriteFile(Item, QStringLiteral("TitleFile"), Source.TitleFile);
+  });
+  EXPECT_EQ(ReadTestFile(Saved.TitleFile), ReadTestFile(Source.TitleFile));
+}
