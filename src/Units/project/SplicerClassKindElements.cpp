@@ -7,6 +7,7 @@
 // write outside the work folder nor make the next save embed an outside file.
 #include <QFileInfo>
 #include <type_traits>
+#include <utility>
 
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_ProjectStream.h"

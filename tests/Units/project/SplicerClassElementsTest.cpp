@@ -8,8 +8,11 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QtEndian>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 #include <memory>
+#include <tuple>
 
 #include "Units/foundation/Utils.h"
 #include "Units/foundation/vx_ProjectFile.h"
@@ -475,7 +478,7 @@ TEST(ClipElements, CensorshipGroupEdgeCases) {
          EXPECT_EQ(C.GetCensorArea(0)->ID(), 1);
          EXPECT_EQ(C.GetCensorArea(1)->ID(), 2);
          EXPECT_EQ(C.GetCensorArea(0)->Count(), 1);
-         EXPECT_EQ(C.GetCensorArea(0)->GetCensorKeyPoint(0)->Time, 100);
+         EXPECT_EQ(int64_t(C.GetCensorArea(0)->GetCensorKeyPoint(0)->Time), 100);
          // "PointCount" 0: not even the point a new area starts with.
          EXPECT_EQ(C.GetCensorArea(1)->Count(), 0);
        }},
@@ -489,7 +492,7 @@ TEST(ClipElements, CensorshipGroupEdgeCases) {
          ASSERT_EQ(C.Count(), 1);
          const TCensorArea* A = C.GetCensorArea(0);
          ASSERT_EQ(A->Count(), 2);
-         EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
+         EXPECT_EQ(int64_t(A->GetCensorKeyPoint(1)->Time), 200);
          EXPECT_FALSE(A->GetCensorKeyPoint(1)->Visible);
          const TFloatRect R = A->GetCensorKeyPoint(1)->Rect;
          EXPECT_EQ(R.Bottom, 0.7f);
@@ -505,7 +508,7 @@ TEST(ClipElements, CensorshipGroupEdgeCases) {
          const TFloatRect R = A->GetCensorKeyPoint(1)->Rect;
          EXPECT_EQ(R.Left, 0.1f);  // the previous point's rectangle
          EXPECT_TRUE(A->GetCensorKeyPoint(1)->Visible);
-         EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);  // the 4 bytes present: 200's low bytes
+         EXPECT_EQ(int64_t(A->GetCensorKeyPoint(1)->Time), 200);  // the 4 bytes present: 200's low bytes
        }},
       {"a record size below 1 reads no point",
        [&](TProjectStream& S, TElementDocXML* G) {
@@ -874,4 +877,15 @@ TEST(ClipElements, TitlePicturesAfterPasteAndUndo) {
     F.WriteFile(Item, QStringLiteral("TitleFile"), Source.TitleFile);
   });
   EXPECT_EQ(ReadTestFile(Saved.TitleFile), ReadTestFile(Source.TitleFile));
+}
+
+TEST(ClipElements, APackWithoutItsTextLeavesTheDocumentEmpty) {
+  TVideoItemPhoto Source;
+  const QString Pack = MakeTestDir(QStringLiteral("elem-packonly")) + QStringLiteral("doc.acdt");
+  ASSERT_TRUE(Source.SavePlxTemplateToFile(Pack));
+  TVideoItemPhoto V;
+  ElemReadCrafted(V, [&](TProjectFile& F, TElementDocXML* Item) { F.WriteFile(Item, QStringLiteral("VideoItem"), Pack); });
+  EXPECT_TRUE(V.LayersData.isEmpty());
+  EXPECT_EQ(ReadTestFile(V.ProjectPLX), ReadTestFile(Pack));
+  EXPECT_TRUE(QFileInfo::exists(V.PlxTempDir() + QStringLiteral("Project.xml")));
 }
