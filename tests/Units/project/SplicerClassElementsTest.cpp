@@ -889,3 +889,23 @@ TEST(ClipElements, APackWithoutItsTextLeavesTheDocumentEmpty) {
   EXPECT_EQ(ReadTestFile(V.ProjectPLX), ReadTestFile(Pack));
   EXPECT_TRUE(QFileInfo::exists(V.PlxTempDir() + QStringLiteral("Project.xml")));
 }
+
+TEST(ClipElements, MissingSlidePicturesByContainer) {
+  // The memory container leaves a missing picture's element out, so the reader keeps its value; the
+  // container file stores a record without bytes, which names no file once read back.
+  TVideoItemSlide Source;
+  Source.SlideFile = QStringLiteral("/nowhere/slide.png");
+  Source.PathImage = QStringLiteral("/nowhere/fill.png");
+  TElemWritten Memory = ElemWrite(Source, TElemWriter::Stream);
+  EXPECT_FALSE(ElemChildNames(Memory).contains(QStringLiteral("SlideFile")));
+  TVideoItemSlide Pasted;
+  Pasted.SlideFile = QStringLiteral("kept.png");
+  ElemRead(Memory, Pasted, TElemReader::Stream);
+  EXPECT_EQ(Pasted.SlideFile, QStringLiteral("kept.png"));
+  EXPECT_EQ(Pasted.NameImage, QStringLiteral("fill.png"));
+  TElemWritten File = ElemWrite(Source, TElemWriter::File);
+  TVideoItemSlide Opened;
+  ElemRead(File, Opened, TElemReader::Paths);
+  EXPECT_EQ(Opened.SlideFile, QString());
+  EXPECT_FALSE(QFileInfo::exists(Opened.PlxTempDir() + QStringLiteral("fill.png")));
+}
