@@ -11,6 +11,7 @@
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineWavePaint.h"
@@ -234,6 +235,7 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
       }
     }
     if (T->PlxCount() > 0) WritePlxDataGroup(Doc, E, T->FArrPlxData);
+    if (T->Censors && T->Censors->Count() > 0) WriteCensorsGroup(Doc, E, *T->Censors, true);
   }
   return Doc.SimploXML()->AsString(true);
 }
@@ -299,6 +301,10 @@ void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVid
     LayersReadLegacyAnimation(Doc, E, *T);
     if (New) Owner->AddLayerKeepLevel(std::move(New), false);
     if (T->Censors) T->Censors->Clear();
+    if (TElementDocXML* Censors = Doc.GetElementXML(QStringLiteral("CensorsData"), E)) {
+      if (!T->Censors) T->Censors = std::make_unique<TCensors>();
+      ReadCensorsGroup(Doc, Censors, *T->Censors);
+    }
   }
 
   for (int32_t i = Lane.Count() - 1; i >= 0; --i)

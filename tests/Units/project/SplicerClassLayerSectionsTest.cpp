@@ -196,7 +196,7 @@ TEST(SplicerClassLayerSections, WriterLeavesOutWhatATrackDoesNotHave) {
   QStringList Names;
   for (const TElementDocXML* E : First->Elements()) Names << E->Name();
   EXPECT_EQ(Names, QStringList({"ClassName", "ID", "Level", "Title", "CutBegin", "CutEnd", "IsFullShow", "PaintX",
-                                "PaintW", "TotalTitleDuration", "PLXCount"}));
+                                "PaintW", "TotalTitleDuration", "PLXCount", "CensorsData"}));
   // A still picture: its crop and records, no video elements, and the track object's class.
   Names.clear();
   for (const TElementDocXML* E : Second->Elements()) Names << E->Name();
@@ -546,4 +546,38 @@ TEST(SplicerClassLayerSections, LayersPartRoundTripsThroughAProjectFile) {
   QString Params;
   Project.PastePartParamsLayersData(File, Layers, Params);
   EXPECT_EQ(Params, QStringLiteral("<P/>"));
+}
+
+TEST(SplicerClassLayerSections, CensorshipAreasTravelWithTheirTrack) {
+  TlayersList Lane;
+  TLayerTrack* T = LayerSectionsAdd<TLayerTrack>(Lane, 3, 1, 0, 4000);
+  T->Censors = std::make_unique<TCensors>();
+  T->Censors->SrcSize = TPoint(640, 360);
+  T->Censors->HFlip = true;
+  TCensorArea* A = T->Censors->GetCensorArea(T->Censors->AddCensorship());
+  A->Pixelization = 7;
+  A->GetCensorKeyPoint(0)->Time = 500;
+  A->GetCensorKeyPoint(A->AddKeyPointDefault())->Time = 2500;
+  const QString Text = SaveLayersToString(Lane, false);
+  // The layer order: the source size before the area count.
+  EXPECT_LT(Text.indexOf(QStringLiteral("<SrcSizeY>")), Text.indexOf(QStringLiteral("<AreaCount>")));
+
+  TlayersList Back;
+  LoadLayersFromString(Text, Back, false, nullptr);
+  ASSERT_EQ(Back.Count(), 1);
+  const TCensors* C = Back.GetLayer(0)->Censors.get();
+  ASSERT_NE(C, nullptr);
+  ASSERT_EQ(C->Count(), 1);
+  EXPECT_TRUE(C->HFlip);
+  EXPECT_EQ(C->SrcSize.X, 640);
+  EXPECT_EQ(C->SrcSize.Y, 360);
+  EXPECT_EQ(C->GetCensorArea(0)->Pixelization, 7);
+  ASSERT_EQ(C->GetCensorArea(0)->Count(), 2);
+  EXPECT_EQ(C->GetCensorArea(0)->GetCensorKeyPoint(1)->Time, 2500);
+
+  // A section without the group empties the areas of the track it merges into; the object stays.
+  T->Censors->Clear();
+  LoadLayersFromString(SaveLayersToString(Lane, false), Back, false, nullptr);
+  ASSERT_NE(Back.GetLayer(0)->Censors, nullptr);
+  EXPECT_EQ(Back.GetLayer(0)->Censors->Count(), 0);
 }
