@@ -45,6 +45,8 @@ public:
   virtual bool LayerVideoLayersLink() const = 0;
   virtual bool MusicTracksLink() const = 0;
   virtual bool RecordsTracksLink() const = 0;
+  // Sets the four link switches (overlay layers, video layers, music, voice records).
+  virtual void SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) = 0;
   // Moves the layers of a lane that start at or after TimeStart by TimeMove.
   virtual void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) = 0;
   // Lengthens the silence of the first piece at or after TimeStart by TimeMove.

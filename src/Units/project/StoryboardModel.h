@@ -33,6 +33,12 @@ public:
   bool LayerVideoLayersLink() const override { return LayerVideoLayersLinkOn; }
   bool MusicTracksLink() const override { return MusicTracksLinkOn; }
   bool RecordsTracksLink() const override { return RecordsTracksLinkOn; }
+  void SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) override {
+    LayerLayersLinkOn = Layers;
+    LayerVideoLayersLinkOn = VideoLayers;
+    MusicTracksLinkOn = Music;
+    RecordsTracksLinkOn = Records;
+  }
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
   void ResetRecordsSelectInterval() override { ++ResetRecordsSelectCalls; }

@@ -321,6 +321,7 @@ public:
   bool LayerVideoLayersLink() const override;
   bool MusicTracksLink() const override;
   bool RecordsTracksLink() const override;
+  void SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) override;
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
   // The voice lane keeps no selection interval yet: nothing to reset.
