@@ -13,10 +13,12 @@
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QStorageInfo>
+#include <QStringDecoder>
 #include <QThread>
 #include <QUuid>
 #include <QWidget>
 #include <QtEndian>
+#include <cerrno>
 #include <climits>
 #include <iterator>
 #include <vector>
@@ -287,6 +289,42 @@ QByteArray StringToAnsiCodePage(const QString& Text, uint32_t CodePage) {
   if (iconv(cd, nullptr, nullptr, &out, &outLeft) != static_cast<size_t>(-1)) result.append(buffer, out - buffer);
   iconv_close(cd);
   return result;
+}
+
+QString AnsiCodePageToString(const QByteArray& Bytes, uint32_t CodePage) {
+  if (Bytes.isEmpty()) return {};
+  iconv_t cd = iconv_open("UTF-16LE", IconvCodePageName(CodePage).constData());
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  QString result;
+  result.reserve(Bytes.size());
+  char buffer[4096];
+  char* in = const_cast<char*>(Bytes.constData());
+  size_t inLeft = static_cast<size_t>(Bytes.size());
+  while (inLeft > 0) {
+    char* out = buffer;
+    size_t outLeft = sizeof buffer;
+    const size_t rc = iconv(cd, &in, &inLeft, &out, &outLeft);
+    result.append(reinterpret_cast<const QChar*>(buffer), (out - buffer) / 2);
+    if (rc == static_cast<size_t>(-1) && errno != E2BIG) {
+      // A byte the page does not define (or an incomplete sequence at the end): one replacement
+      // character, then on with the next byte.
+      result.append(QChar(QChar::ReplacementCharacter));
+      ++in;
+      --inLeft;
+      iconv(cd, nullptr, nullptr, nullptr, nullptr);
+    }
+  }
+  iconv_close(cd);
+  return result;
+}
+
+QString DecodeEightBitText(const QByteArray& Bytes) {
+  static const QByteArray Mark("\xEF\xBB\xBF", 3);
+  if (Bytes.startsWith(Mark)) return QString::fromUtf8(Bytes.constData() + 3, Bytes.size() - 3);
+  QStringDecoder Utf8(QStringDecoder::Utf8);
+  QString Text = Utf8.decode(Bytes);
+  if (!Utf8.hasError()) return Text;
+  return AnsiCodePageToString(Bytes, 1251);
 }
 
 // ---- Processes and the machine ----

@@ -99,6 +99,12 @@ QByteArray GetShortAnsiPath(const QString& FileName);
 // characters are joined first, a non-spacing mark the page cannot hold is dropped and any other
 // character it cannot hold becomes "?". Empty for an empty text and for an unknown code page.
 QByteArray StringToAnsiCodePage(const QString& Text, uint32_t CodePage);
+// The reverse: Bytes decoded from that code page (a byte the page does not define becomes U+FFFD).
+// Empty for empty bytes and for an unknown code page.
+QString AnsiCodePageToString(const QByteArray& Bytes, uint32_t CodePage);
+// The 8-bit texts of projects: a UTF-8 byte-order mark or valid UTF-8 reads as UTF-8 (the mark
+// dropped), anything else as Windows-1251.
+QString DecodeEightBitText(const QByteArray& Bytes);
 
 // Replaces each "%NAME%" by its value (see ExpandEnvironmentPath).
 inline QString ExpandEnvVars(const QString& Text) { return ExpandEnvironmentPath(Text); }

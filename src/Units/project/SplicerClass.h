@@ -14,6 +14,7 @@
 // work-folder claim is safe between threads and processes).
 #pragma once
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QString>
 #include <QStringList>
@@ -31,6 +32,8 @@
 
 class TBitmap32;
 class TElementDocXML;
+class TProjectFile;
+class TProjectStream;
 class TPlxView;
 class TVideoEffectsManager;
 class IStoryboard;
@@ -141,7 +144,27 @@ public:
   // An empty censorship list when the clip has none.
   void CreateCensors();
 
-  // ---- Virtual operations (the element readers and writers come with the project files) ----
+  // ---- The clip's element in project containers ----
+  // Writers append one "Item" under Element (kept in NewElement) holding the clip; the file writer
+  // embeds the packed layer document and pictures as files, the stream writer (undo snapshots, the
+  // clipboard) adds the original size and the mini preview. Readers take the "Item" element itself
+  // and treat it as untrusted: values outside their limits read as the defaults.
+  virtual void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile);
+  virtual void SaveToStream(TElementDocXML* Element, TProjectStream& ProjectStream);
+  // Paths: folders (ending with "/") searched for media files missing at their stored paths; may be
+  // null.
+  virtual void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QStringList* Paths);
+  // NewFileName replaces the clip's media file (and every audio entry's file).
+  virtual void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QString& NewFileName);
+  virtual void LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream);
+  // Forgets the packed layer document kept for the next write (the next write packs afresh).
+  void DropLayerPackCache();
+  // Brings ProjectPLX up to date with LayersData: the document packed with its pictures (Folder: the
+  // folder the title writer packs in, "" for a private scratch folder). A cached pack is reused
+  // while LayersData, Folder and the files it names are unchanged. False when packing fails.
+  bool PackLayerDocument(const QString& Folder);
+
+  // ---- Virtual operations ----
   // The kind's picture into BitMap (the base draws nothing).
   virtual void GetPreview(TBitmap32* BitMap, const QString& VideoFilters);
   // The composed preview of Size at Position; the caller owns it. The base gives none.
@@ -223,7 +246,13 @@ public:
   TFloatPoint VideoSize;
 
 protected:
+  // The packed layer document of the last write and what it was packed from.
+  struct TLayerPackCache {
+    QByteArray Key;
+    QByteArray Bytes;
+  };
   int32_t FID = -1;
+  std::unique_ptr<TLayerPackCache> FPackCache;
   std::unique_ptr<TBitmap32> FPreviewMini;
   TColor FBackgroundColor = 0;
   bool FUseBackgroundColor = false;
@@ -243,6 +272,11 @@ public:
   TVideoItemFile();
   ~TVideoItemFile() override;
   using TVideoItem::GetPreview;
+  void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile) override;
+  void SaveToStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
+  void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QStringList* Paths) override;
+  void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QString& NewFileName) override;
+  void LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
 
   // Probes a media file into the clip; False for the current file or one no decoder loads.
   bool LoadFromFileVideo(const QString& FileName);
@@ -292,6 +326,11 @@ public:
   TVideoItemPhoto();
   ~TVideoItemPhoto() override;
   using TVideoItem::GetPreview;
+  void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile) override;
+  void SaveToStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
+  void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QStringList* Paths) override;
+  void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QString& NewFileName) override;
+  void LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
   void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
   std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
   std::unique_ptr<TBitmap32> GetPreviewToPlx(TPoint ASize, TPlxView* Plx) override;
@@ -305,6 +344,12 @@ public:
   TVideoItemSlide();
   ~TVideoItemSlide() override;
   using TVideoItem::GetPreview;
+  // The replacement reader is the base's: a slide or title read that way gets the base children.
+  using TVideoItem::LoadFromFile;
+  void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile) override;
+  void SaveToStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
+  void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QStringList* Paths) override;
+  void LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
   void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
   std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
 
@@ -320,6 +365,13 @@ public:
   TVideoItemTitles();
   ~TVideoItemTitles() override;
   using TVideoItem::GetPreview;
+  // The replacement reader is the base's: a slide or title read that way gets the base children.
+  using TVideoItem::LoadFromFile;
+  void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile) override;
+  void SaveToStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
+  void LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QStringList* Paths) override;
+  void LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
+
   void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
   std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
 

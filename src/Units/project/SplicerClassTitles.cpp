@@ -9,7 +9,9 @@
 #include "Units/foundation/MemoryDataFileClass.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_TempManager.h"
+#include "Units/foundation/UtilsPicture.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElementsIO.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
@@ -297,4 +299,51 @@ int32_t TProjectSplicer::GetCountTextLayers(int32_t Index) const {
         ++Count;
   }
   return Count;
+}
+
+// ---- Packing and rebuilding for the clip elements ----
+
+bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder) {
+  if (Folder.isEmpty()) return V.SavePlxTemplateToFile(V.ProjectPLX);
+  try {
+    TTitlesView View = TitlesNewView();
+    if (!TVideoItem::LoadPlxTemplateFromString(View.get(), V.LayersData)) return false;
+    CorrectPlxPathLayers(View.get(), Folder, true);
+    TTitlesPack Pack = TitlesNewPack();
+    return View->Save(Folder + QStringLiteral("Project.xml"), Pack.get()) && Pack->Pack(V.ProjectPLX);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStream, QString& Background,
+                        bool& BackgroundFound) {
+  Background.clear();
+  BackgroundFound = false;
+  if (V.FPlxTempDir.isEmpty() || !TitlesExists(V.ProjectPLX)) return false;
+  try {
+    TTitlesView View = TitlesNewView();
+    TTitlesPack Pack = TitlesNewPack();
+    if (!Pack->UnPack(V.ProjectPLX, V.FPlxTempDir)) return false;
+    View->Empty();
+    if (!View->Load(V.FPlxTempDir + QStringLiteral("Project.xml"), Pack.get())) return false;
+    TPlxPage* Page = TitlesFirstPage(View.get());
+    if (!Page) return false;
+    TitlesPixelFormat(View.get(), false);
+    TPlxPicture* Picture = Page->Fill()->Picture();
+    Background = Picture->FileName();
+    BackgroundFound = !Background.isEmpty();
+    if (BackgroundFound && !TitlesExists(Background)) Picture->SetFileName(V.FPlxTempDir + TitlesFilePart(Background));
+    TBitmap32 B;
+    Page->Print(&B);
+    if (!PictureFile.isEmpty()) SaveBitmap32ToFile(&B, PictureFile, -1);
+    if (FromStream) {
+      CorrectPlxPathLayers(View.get(), V.FPlxTempDir, true);
+      QString Text;
+      if (View->SaveToString(Text)) V.LayersData = Text;
+    }
+    return true;
+  } catch (...) {
+    return false;
+  }
 }

@@ -1,0 +1,49 @@
+// Between the clip's base element and the clip-kind elements: which reader runs, and the base
+// steps the kinds call.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class TElementDocXML;
+class TProjectFile;
+class TVideoItem;
+
+enum class TClipReadKind { Paths, Replacement, Stream };
+
+struct TClipReadContext {
+  TClipReadKind Kind = TClipReadKind::Paths;
+  const QStringList* Paths = nullptr;  // the path reader's folders, each ending with "/"
+  QString NewFileName;                 // the replacement reader's file
+};
+
+// The base children of Item into V (TDoc: TProjectFile or TProjectStream).
+template <class TDoc>
+void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipReadContext& Ctx);
+
+// Name when a file exists there; otherwise the first folder of Paths holding its last component;
+// otherwise Name.
+QString ClipSearchPaths(const QString& Name, const QStringList* Paths);
+
+// A file name a container's reader returned, when it is an absolute path ("" otherwise: a record
+// without bytes gives back only its stored bare name, which names no file of ours).
+QString ClipExtractedFile(const QString& Name);
+
+// Removes a file a container's reader extracted into the temporary folder once it has been used.
+void ClipDropExtracted(const QString& Name);
+
+// "VideoItem" (when the pack exists) and "VideoItemStream" of V's layer document under Item, the
+// document packed in PackFolder ("" for a private scratch folder).
+void WriteClipLayerDocument(TVideoItem& V, TProjectFile& Doc, TElementDocXML* Item, const QString& PackFolder);
+
+// Packs V's layer document into its ProjectPLX: saved in a private scratch folder when Folder is
+// empty, else with its picture layers pointed at Folder and saved there as "Project.xml". False on
+// failure.
+bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder);
+
+// Unpacks V's ProjectPLX into its work folder and loads the document; when it has a first page,
+// draws that page into PictureFile and reports the file of the page's picture fill in Background.
+// FromStream: also points the picture layers at the work folder and stores the document in
+// LayersData. False when the document does not load.
+bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStream, QString& Background,
+                        bool& BackgroundFound);
