@@ -49,14 +49,15 @@ void ProjectWriteTextStream(TDoc& Doc, TElementDocXML* Parent, const QString& Ta
 // writer of the layer tracks is not part of the program yet: a lane gives no section.
 QString ProjectLayerSection(TlayersList& /*Lane*/, const QString& /*RootName*/) { return QString(); }
 
-// The clip element of one clip. Only the kind and the id are written until the clip element
-// writer is part of the program.
-template <class TDoc>
-TElementDocXML* ProjectWriteClip(TDoc& Doc, TElementDocXML* Root, TVideoItem& Item, char /*Variant*/) {
-  TElementDocXML* E = Doc.AddElementXML(QStringLiteral("Item"), Root);
-  Doc.WriteInteger(E, QStringLiteral("TypeItem"), Item.TypeItem);
-  Doc.WriteInteger(E, QStringLiteral("ID"), Item.ID());
-  return E;
+// The clip element of one clip: the file form in project files and memory containers, the stream
+// form in snapshots.
+TElementDocXML* ProjectWriteClip(TProjectFile& Doc, TElementDocXML* Root, TVideoItem& Item) {
+  Item.SaveToFile(Root, Doc);
+  return Item.NewElement;
+}
+TElementDocXML* ProjectWriteClip(TProjectStream& Doc, TElementDocXML* Root, TVideoItem& Item) {
+  Item.SaveToStream(Root, Doc);
+  return Item.NewElement;
 }
 
 template <class TDoc>
@@ -156,8 +157,8 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
       if (!Item) continue;
       if (Item->Transition.Duration != Frame->EffectDuration()) Item->Transition.Duration = Frame->EffectDuration();
       if (Item->TypeItem != tiVideo && Item->Duration < Frame->Duration()) Item->Duration = Frame->Duration();
-      TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item, Variant);
-      if (Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty())
+      TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
+      if (E && Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty())
         WriteVolumeMapGroup(Doc, E, *Frame->VolumeMapControl);
       if (S) ProjectWriteTimeLineGroup(Doc, Root, *Frame, i);
     }

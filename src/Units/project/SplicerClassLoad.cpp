@@ -15,7 +15,11 @@
 #include "Units/foundation/VlmMessageDialog.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/vx_localization.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vx_FFmpegType.h"
+#include "platform/raster/Bitmap32.h"
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
@@ -23,6 +27,8 @@
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "Units/timeline/VlmAudioUtils.h"
 #include "platform/base/FileNames.h"
 
 namespace {
@@ -78,6 +84,10 @@ private:
   void ReadLayers(TProjectFile& PF, TElementDocXML* E);
   void ReadRootRatio(TProjectFile& PF, TElementDocXML* Root);
   void ReadRootFlags(TProjectFile& PF, TElementDocXML* Root);
+  void ReadItem(TProjectFile& PF, TElementDocXML* E);
+  // The first clip sets the frame size: the height rounded to the fixed ratio, made even.
+  void FirstClipFrameSize(int32_t W, int32_t H);
+  void CapTransitions();
   void AfterLoop();
   void FileNames(QString FileName);
   void End();
@@ -112,7 +122,7 @@ QString TProjectLoader::Locate(const QString& Path, bool Ask) {
     F = IncludeTrailingPathDelimiter(F);
     if (!Name.isEmpty() && QFileInfo::exists(F + Name)) return F + Name;
   }
-  if (!Ask || !CanAsk()) return {};
+  if (!Ask || !CanAsk()) return Path;
   QString Chosen = Path;
   const TModalResult R = ShowFileNotFound(Chosen);
   if (R == mrOk) {
@@ -251,7 +261,7 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     const int64_t V = E->Text().trimmed().toLongLong(&Ok);
     if (P.FHost) P.FHost->SetDown(N == QStringLiteral("MusicOn") ? pobMusicOn : pobRecordsOn, !Ok || V != 0);
   } else if (N == QStringLiteral("Item")) {
-    // The clip elements are read by the clip readers, which are not part of the program yet.
+    ReadItem(PF, E);
   } else if (N == QStringLiteral("AudioProject")) {
     P.AudioList->AudioFiles.clear();
     for (TElementDocXML* A : E->Elements()) {
@@ -305,6 +315,124 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
   }
 }
 
+void TProjectLoader::FirstClipFrameSize(int32_t W, int32_t H) {
+  P.VideoWidth = W;
+  P.VideoHeigth = H;
+  if (P.FRatio.X > 0 && P.FRatio.Y > 0)
+    P.VideoHeigth = int32_t(std::nearbyint(double(P.VideoWidth) / P.FRatio.X * P.FRatio.Y));
+  if (P.VideoHeigth % 2 != 0) ++P.VideoHeigth;
+}
+
+void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
+  IStoryboard* SB = P.StoryBoard;
+  if (!SB) return;
+  const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
+  const bool First = SB->FrameList().Count() == 0;
+  if (Type == tiVideo) {
+    auto V = std::make_unique<TVideoItemFile>();
+    V->VideoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    if (!IsDVDFileName(V->VideoFile) && !QFileInfo::exists(V->VideoFile) && !ProjectFolder.isEmpty())
+      V->LoadFromFile(E, PF, Locate(V->VideoFile, true));
+    else
+      V->LoadFromFile(E, PF, &Paths);
+    if (V->CutBegin > V->CutEnd) std::swap(V->CutBegin, V->CutEnd);
+    const int64_t Cut = V->CutEnd - V->CutBegin;
+    if (V->Transition.Duration > Cut / 2.0) V->Transition.Duration = int32_t(Cut / 2);
+    if (!P.List.empty() && P.List.back()->Transition.Duration > Cut / 2.0) {
+      P.List.back()->Transition.Duration = int32_t(Cut / 2);
+      if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(Cut / 2));
+    }
+    // A DVD title plays only from a folder that exists: there is no optical drive here.
+    const bool Drop = V->isDVD ? (V->DVDFolder.isEmpty() || !QFileInfo::exists(V->DVDFolder)) : !QFileInfo::exists(V->VideoFile);
+    if (Drop) return;
+    if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
+    if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V->VideoFile)) {
+      if (LoadFileIntoDecoder(V->VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+    }
+    const float Speed = V->UpdateVideo.SpeedVideo;
+    TVideoItemFile* Raw = V.get();
+    const int32_t Index = P.AddItem(std::move(V), false, Raw->ID() < 0, 0, false, nullptr);
+    if (TFrame* F = SB->FrameList().GetFrame(Index); F && Speed != 1.0f) F->SetSpeed(Speed);
+    if (Raw->AudioList && !Raw->AudioList->AudioFiles.empty() &&
+        ExtractFileExt(Raw->AudioList->AudioFiles.front().FileName).toLower() == QStringLiteral(".tsrclip"))
+      Raw->AudioList->AudioFiles.clear();
+  } else if (Type == tiPhoto) {
+    auto V = std::make_unique<TVideoItemPhoto>();
+    V->PhotoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    if (!QFileInfo::exists(V->PhotoFile))
+      V->LoadFromFile(E, PF, Locate(V->PhotoFile, true));
+    else
+      V->LoadFromFile(E, PF, &Paths);
+    if (!QFileInfo::exists(V->PhotoFile)) return;
+    TBitmap32 B;
+    LoadPictureToBitmap32(&B, V->PhotoFile, 0, 0);
+    V->PhotoSize = TPoint(B.Width(), B.Height());
+    V->OrigSize = V->PhotoSize;
+    if (First && B.Height() > 0) {
+      FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / B.Height() * B.Width())), 1080);
+      V->PhotoSize = TPoint(P.VideoWidth, 1080);
+    }
+    const bool NewId = V->ID() < 0;
+    P.AddItem(std::move(V), false, NewId, 0, true, nullptr);
+  } else if (Type == tiSlide || Type == tiTitle) {
+    std::unique_ptr<TVideoItem> V = CreateVideoItem(TVideoItemType(Type));
+    V->LoadFromFile(E, PF, static_cast<const QStringList*>(nullptr));
+    QString* File = Type == tiSlide ? &static_cast<TVideoItemSlide*>(V.get())->SlideFile
+                                    : &static_cast<TVideoItemTitles*>(V.get())->TitleFile;
+    if (!QFileInfo::exists(*File)) return;
+    TPoint& Size = Type == tiSlide ? static_cast<TVideoItemSlide*>(V.get())->SlideSize
+                                   : static_cast<TVideoItemTitles*>(V.get())->TitleSize;
+    if (First) {
+      std::unique_ptr<TBitmap32> Preview = V->GetPreview(Size, PreviewFirstFrame, false);
+      if (Preview && Preview->Height() > 0)
+        FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Preview->Height() * Preview->Width())), 1080);
+      else
+        FirstClipFrameSize(Size.X, Size.Y);
+      Size = TPoint(P.VideoWidth, P.VideoHeigth);
+    }
+    V->OrigSize = Size;
+    const bool NewId = V->ID() < 0;
+    P.AddItem(std::move(V), false, NewId, 0, true, nullptr);
+  } else {
+    return;
+  }
+  // The clip's envelope from its element, and the icons of the current frame.
+  TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1);
+  if (Last && Last->VolumeMapControl && Last->WavePaintData && !Last->WavePaintData->FileName.isEmpty())
+    if (TElementDocXML* G = LoadExactChild(E, QStringLiteral("VolumeMapControl")))
+      ReadVolumeMapGroup(PF, G, *Last->VolumeMapControl, Last->VolumeMapControl->MaxDuration(), 100);
+  const int32_t Cur = SB->FrameIndex();
+  if (TFrame* F = SB->FrameList().GetFrame(Cur); F && F->DataPointer) {
+    F->SetSoundIconVisible(F->DataPointer->AudioList && !F->DataPointer->AudioList->AudioFiles.empty());
+    F->SetTextIconVisible(P.GetCountTextLayers(Cur) > 0);
+    F->SetMuteIconVisible(F->DataPointer->Mute);
+  }
+}
+
+void TProjectLoader::CapTransitions() {
+  IStoryboard* SB = P.StoryBoard;
+  if (!SB) return;
+  auto Len = [](const TVideoItem& V) {
+    return V.TypeItem == tiVideo ? static_cast<const TVideoItemFile&>(V).CutEnd - static_cast<const TVideoItemFile&>(V).CutBegin
+                                 : V.Duration;
+  };
+  const int32_t N = SB->FrameList().Count();
+  for (int32_t i = 0; i < N; ++i) {
+    TFrame* F = SB->FrameList().GetFrame(i);
+    TVideoItem* V = F ? F->DataPointer : nullptr;
+    if (!V) continue;
+    for (int32_t k = i; k <= std::min(i + 1, N - 1); ++k) {
+      const TFrame* FK = SB->FrameList().GetFrame(k);
+      if (!FK || !FK->DataPointer) continue;
+      const int64_t Half = Len(*FK->DataPointer) / 2;
+      if (V->Transition.Duration > Half) {
+        V->Transition.Duration = int32_t(std::max<int64_t>(0, Half));
+        F->SetEffectDuration(V->Transition.Duration);
+      }
+    }
+  }
+}
+
 void TProjectLoader::AfterLoop() {
   if (P.FAutoRatio && P.FHost) P.FHost->SetAutoRatio();
   // The layer-track sections (LayersText, VideoLayersText) are read by the layer-track reader once
@@ -318,12 +446,27 @@ void TProjectLoader::AfterLoop() {
     P.FFrameIdCounter = std::max(P.FFrameIdCounter, Item->ID());
     if (Item->AudioList) Item->AudioList->AudioFiles.clear();
   }
+  for (auto& Item : P.List)
+    if (Item && Item->CropInfo.FApply && Item->CropInfo.SrcSize.X == 0) {
+      Item->CropInfo.SrcSize = Item->OrigSize;
+      if (Item->TypeItem == tiVideo) {
+        const TPoint D = static_cast<TVideoItemFile*>(Item.get())->DARInfo;
+        TPoint& S = Item->CropInfo.SrcSize;
+        if (D.X != 0 && D.Y != 0 && D.X != D.Y && S.X != 0 && S.Y != 0)
+          S.Y = int32_t(std::nearbyint(double(S.X) / D.X * D.Y));
+      }
+    }
   if (AppLog) AppLog->LogI(QStringLiteral("TProjectSplicer.LoadProject -> LoadTemplate"));
   if (IProjectHost* H = P.FHost) {
     H->LoadTemplate(FromStream ? QStringLiteral("Image/Layers/") : ProjectFolder + QStringLiteral("Image/Layers/"), true);
     H->UpdateVideoLayers();
     H->InitTimeLineLayersPreview(true);
     H->SaveTemplate();
+  }
+  CapTransitions();
+  if (P.StoryBoard && P.StoryBoard->FrameList().Count() > 0) {
+    P.StoryBoard->Repaint();
+    P.StoryBoard->SelectFrame(P.StoryBoard->FrameList().Count() - 1, true, true);
   }
 }
 
