@@ -563,6 +563,10 @@ public:
   bool FoundRecentProjects() const;
   int32_t RecentProjectsCount() const;
   void SetOnAfterUpdateMenu(std::function<void(TRecentFile* Sender)> Value);
+  // A preview AWidth wide of recent project Index from its first video, photo or slide that can be
+  // shown, into APreview (made when empty). Safe on a worker thread: it raises no project event and
+  // works only on objects it makes; any failure answers False.
+  bool GetPrjPreview(int32_t Index, int32_t AWidth, std::unique_ptr<TBitmap32>& APreview) const;
   std::unique_ptr<TRecentFile> RecentFile;
   QMenu* MenuItemRecentProjects = nullptr;
   QMenu* MenuItemRecentRecords = nullptr;

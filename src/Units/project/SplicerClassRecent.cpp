@@ -2,6 +2,7 @@
 #include "Units/project/SplicerClassRecent.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
@@ -9,11 +10,19 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vx_FFmpegType.h"
+#include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClass.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"
+#include "platform/raster/Bitmap32.h"
+
+#include <cmath>
 
 namespace {
 
@@ -111,7 +120,11 @@ void PushRecentName(QStringList& List, const QString& Name) {
 TRecentFile::~TRecentFile() { SaveRecentLists(); }
 
 void TRecentFile::LoadRecentLists() {
-  RecentListProjects = RecentLoadFile(FileNameProjects);
+  QStringList Projects = RecentLoadFile(FileNameProjects);
+  {
+    std::lock_guard<std::mutex> Lock(ListLock);
+    RecentListProjects = std::move(Projects);
+  }
   RecentListRecords = RecentLoadFile(FileNameRecords);
 }
 
@@ -146,7 +159,10 @@ void TProjectSplicer::SetPrjFileName(const QString& Value) {
   if (ExtractFileExt(Value).toLower() == QStringLiteral(".bkpsp")) return;
   FPrjFileName = Value;
   if (Value.isEmpty()) return;
-  PushRecentName(RecentFile->RecentListProjects, Value);
+  {
+    std::lock_guard<std::mutex> Lock(RecentFile->ListLock);
+    PushRecentName(RecentFile->RecentListProjects, Value);
+  }
   RecentFile->UpdateRecentMenus();
 }
 
@@ -161,7 +177,10 @@ namespace {
 QString RecentEntry(TRecentFile& R, QStringList& List, int32_t Index) {
   if (Index < 0 || Index >= List.size()) return {};
   if (QFileInfo::exists(List[Index])) return List[Index];
-  List.removeAt(Index);
+  {
+    std::lock_guard<std::mutex> Lock(R.ListLock);
+    List.removeAt(Index);
+  }
   R.UpdateRecentMenus();
   return {};
 }
@@ -182,4 +201,103 @@ int32_t TProjectSplicer::RecentProjectsCount() const { return static_cast<int32_
 
 void TProjectSplicer::SetOnAfterUpdateMenu(std::function<void(TRecentFile* Sender)> Value) {
   RecentFile->OnAfterUpdateMenu = std::move(Value);
+}
+
+// ---- Previews of recent projects ----
+
+namespace {
+
+// The preview of one clip element, or nullptr when the clip gives none.
+std::unique_ptr<TBitmap32> RecentClipPreview(TProjectFile& PF, TElementDocXML* E, int32_t AWidth, const QStringList& Folders) {
+  const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
+  auto HeightFor = [AWidth](int32_t X, int32_t Y) { return int32_t(std::nearbyint(double(AWidth) / X * Y)); };
+  if (Type == tiVideo) {
+    TVideoItemFile V;
+    V.VideoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    if (!IsDVDFileName(V.VideoFile) && !QFileInfo::exists(V.VideoFile)) return nullptr;
+    V.LoadFromFile(E, PF, V.VideoFile);
+    // A DVD title shows only from a folder that exists: there is no optical drive here.
+    if (V.isDVD ? V.DVDFolder.isEmpty() || !QFileInfo::exists(V.DVDFolder) : !QFileInfo::exists(V.VideoFile)) return nullptr;
+    if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V.VideoFile))
+      if (LoadFileIntoDecoder(V.VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V.PARInfo, V.DARInfo);
+    TPoint S;
+    for (const TPoint C : {V.DARInfo, V.OrigSize, TPoint(int32_t(V.VideoSize.X), int32_t(V.VideoSize.Y))})
+      if (C.X != 0 && C.Y != 0) {
+        S = C;
+        break;
+      }
+    if (S.X == 0) return std::make_unique<TBitmap32>();
+    return V.GetPreview(TPoint(AWidth, HeightFor(S.X, S.Y)), V.CutBegin * 1000, false);
+  }
+  if (Type == tiPhoto) {
+    TVideoItemPhoto V;
+    V.PhotoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    QString Found;
+    if (!QFileInfo::exists(V.PhotoFile)) {
+      const QString Name = ClipFilePart(V.PhotoFile);
+      for (const QString& F : Folders)
+        if (!Name.isEmpty() && QFileInfo::exists(IncludeTrailingPathDelimiter(F) + Name)) {
+          Found = IncludeTrailingPathDelimiter(F) + Name;
+          break;
+        }
+    }
+    if (!Found.isEmpty())
+      V.LoadFromFile(E, PF, Found);
+    else
+      V.LoadFromFile(E, PF, &Folders);
+    if (!QFileInfo::exists(V.PhotoFile)) return nullptr;
+    TBitmap32 B;
+    LoadPictureToBitmap32(&B, V.PhotoFile, AWidth, AWidth);
+    if (B.Empty()) return nullptr;
+    V.PhotoSize = V.OrigSize = TPoint(B.Width(), B.Height());
+    return V.GetPreview(TPoint(AWidth, HeightFor(B.Width(), B.Height())), PreviewFirstFrame, false);
+  }
+  if (Type == tiSlide) {
+    TVideoItemSlide V;
+    V.LoadFromFile(E, PF, static_cast<const QStringList*>(nullptr));
+    if (!QFileInfo::exists(V.SlideFile)) return nullptr;
+    V.SlideTemplateFile = V.PlxTempDir() + QStringLiteral("ClearTemplate.acdt");
+    V.SlideFile = V.PlxTempDir() + V.NameImage;
+    std::unique_ptr<TBitmap32> B = V.GetPreview(V.SlideSize, PreviewFirstFrame, false);
+    if (!B || B->Empty()) return nullptr;
+    return V.GetPreview(TPoint(AWidth, HeightFor(B->Width(), B->Height())), PreviewFirstFrame, false);
+  }
+  return nullptr;  // titles and unknown kinds are passed over
+}
+
+}  // namespace
+
+bool TProjectSplicer::GetPrjPreview(int32_t Index, int32_t AWidth, std::unique_ptr<TBitmap32>& APreview) const {
+  try {
+    QString File;
+    {
+      std::lock_guard<std::mutex> Lock(RecentFile->ListLock);
+      if (Index < 0 || Index >= RecentFile->RecentListProjects.size()) return false;
+      File = RecentFile->RecentListProjects[Index];
+    }
+    if (AWidth <= 0 || AWidth > 16384 || !QFileInfo(File).isFile()) return false;
+    const QString Folder = IncludeTrailingPathDelimiter(QFileInfo(File).path());
+    QStringList Folders{Folder};
+    for (const QString& Sub : QDir(Folder).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
+                                                     QDir::Name | QDir::IgnoreCase))
+      Folders << Folder + Sub + QStringLiteral("/");
+    TProjectFile PF;
+    PF.SetFileName(File);
+    PF.OpenFile(true, 0, false);
+    TElementDocXML* Root = PF.GetRoot();
+    if (!Root) return false;
+    for (TElementDocXML* E : Root->Elements()) {
+      if (!E || E->Name() != QStringLiteral("Item")) continue;
+      std::unique_ptr<TBitmap32> Picture = RecentClipPreview(PF, E, AWidth, Folders);
+      if (!Picture) continue;
+      if (!APreview) APreview = std::make_unique<TBitmap32>();
+      APreview->Assign(*Picture);
+      return true;
+    }
+  } catch (const std::exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.GetPrjPreview: ") + ExceptionMessage(E));
+  } catch (...) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.GetPrjPreview failed"));
+  }
+  return false;
 }

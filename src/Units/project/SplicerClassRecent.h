@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 
 class QAction;
 class QMenu;
@@ -38,6 +39,8 @@ public:
   QString FileNameRecords;
   QStringList RecentListProjects;
   QStringList RecentListRecords;
+  // Held while the recent-projects list changes and while a preview worker reads an entry.
+  mutable std::mutex ListLock;
 };
 
 // The lines of a list file: UTF-16 by its byte-order mark (UTF-8 with one), else UTF-8 when the

@@ -2,12 +2,18 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QDir>
+#include <QImage>
+#include <atomic>
+#include <thread>
 #include <QFile>
 #include <QMenu>
 
 #include "Units/project/ProjectFolders.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
+#include "Units/project/StoryboardModel.h"
+#include "platform/raster/Bitmap32.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -138,4 +144,82 @@ TEST(RecentProjects, RecordsMoveToTheTopAndBlankNamesAreIgnored) {
   P.UpdateRecentRecord(QStringLiteral("/r/5.wav"));
   EXPECT_EQ(P.RecentFile->RecentListRecords.first(), QStringLiteral("/r/5.wav"));
   EXPECT_EQ(P.RecentFile->RecentListRecords[6], QStringLiteral("/r/11.wav"));
+}
+
+namespace {
+
+// A project of a title and a photo (a W x H JPEG beside it) saved as Dir + "prev.prjnsp" and put
+// on the recent list of Reader.
+QString RecentPreviewProject(const QString& Dir, bool WithPhoto, TProjectSplicer& Reader) {
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  P.AddItem(std::make_unique<TVideoItemTitles>(), false, true, -1, false, nullptr);
+  if (WithPhoto) {
+    QImage I(200, 100, QImage::Format_RGB32);
+    I.fill(qRgb(10, 200, 30));
+    EXPECT_TRUE(WriteTestFile(Dir + QStringLiteral("pic.jpg"), EncodedPicture(I, "jpeg")));
+    auto V = std::make_unique<TVideoItemPhoto>();
+    V->PhotoFile = Dir + QStringLiteral("pic.jpg");
+    P.AddItem(std::move(V), false, true, -1, false, nullptr);
+  }
+  const QString F = Dir + QStringLiteral("prev.prjnsp");
+  P.SaveProject(F, true, true);
+  Reader.SetPrjFileName(F);
+  return F;
+}
+
+}  // namespace
+
+TEST(RecentProjects, APreviewComesFromTheFirstClipThatCanShowOne) {
+  TProjectFolders Folders(QStringLiteral("recentpreview"));
+  const QString Dir = Folders.Dir + QStringLiteral("prj/");
+  TProjectSplicer Reader;
+  RecentPreviewProject(Dir, true, Reader);
+  std::unique_ptr<TBitmap32> Preview;
+  ASSERT_TRUE(Reader.GetPrjPreview(0, 48, Preview));
+  ASSERT_TRUE(Preview);
+  EXPECT_EQ(Preview->Width(), 48);
+  EXPECT_EQ(Preview->Height(), 24);
+  EXPECT_FALSE(Reader.GetPrjPreview(1, 48, Preview));
+
+  // Moved one level down it is still found; two levels down it is not.
+  ASSERT_TRUE(QDir().mkpath(Dir + QStringLiteral("a/b")));
+  ASSERT_TRUE(QFile::rename(Dir + QStringLiteral("pic.jpg"), Dir + QStringLiteral("a/pic.jpg")));
+  EXPECT_TRUE(Reader.GetPrjPreview(0, 48, Preview));
+  ASSERT_TRUE(QFile::rename(Dir + QStringLiteral("a/pic.jpg"), Dir + QStringLiteral("a/b/pic.jpg")));
+  EXPECT_FALSE(Reader.GetPrjPreview(0, 48, Preview));
+
+  TProjectFolders Other(QStringLiteral("recenttitles"));
+  TProjectSplicer Titles;
+  RecentPreviewProject(Other.Dir, false, Titles);
+  std::unique_ptr<TBitmap32> None;
+  EXPECT_FALSE(Titles.GetPrjPreview(0, 48, None));
+  EXPECT_FALSE(None);
+}
+
+TEST(RecentProjects, APreviewIsDrawnOnAWorkerWhileTheProjectIsEdited) {
+  TProjectFolders Folders(QStringLiteral("recentworker"));
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  RecentPreviewProject(Folders.Dir, true, P);
+  int Events = 0;
+  P.OnAfterUpdateItem = [&](int32_t, TVideoItem*, TBitmap32*) { ++Events; };
+  std::atomic<int> Drawn{0};
+  std::thread Worker([&] {
+    for (int i = 0; i < 5; ++i) {
+      std::unique_ptr<TBitmap32> Preview;
+      if (P.GetPrjPreview(0, 48, Preview)) ++Drawn;
+    }
+  });
+  for (int i = 0; i < 20; ++i) {
+    P.AddItem(std::make_unique<TVideoItemTitles>(), false, true, -1, false, nullptr);
+    P.UpdateRecentRecord(Folders.Dir + QStringLiteral("voice%1.wav").arg(i % 3));
+    P.SetPrjFileName(Folders.Dir + QStringLiteral("prev.prjnsp"));
+    P.Delete(0);
+  }
+  Worker.join();
+  EXPECT_EQ(Drawn.load(), 5);
+  EXPECT_EQ(Events, 0);
 }
