@@ -321,7 +321,7 @@ QString AnsiCodePageToString(const QByteArray& Bytes, uint32_t CodePage) {
 QString DecodeEightBitText(const QByteArray& Bytes) {
   static const QByteArray Mark("\xEF\xBB\xBF", 3);
   if (Bytes.startsWith(Mark)) return QString::fromUtf8(Bytes.constData() + 3, Bytes.size() - 3);
-  QStringDecoder Utf8(QStringDecoder::Utf8);
+  QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
   QString Text = Utf8.decode(Bytes);
   if (!Utf8.hasError()) return Text;
   return AnsiCodePageToString(Bytes, 1251);
