@@ -10,6 +10,7 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
+#include "Units/foundation/Utils.h"
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_ProjectFile.h"
@@ -84,15 +85,10 @@ QStringList DecodeRecentListFile(const QByteArray& Bytes) {
   if (const auto Enc = QStringConverter::encodingForData(Bytes)) {
     QStringDecoder D(*Enc, QStringDecoder::Flag::Stateless);
     Text = D.decode(Bytes);
+    if (Text.startsWith(QChar(0xFEFF))) Text.remove(0, 1);
   } else {
-    QStringDecoder Utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    Text = Utf8.decode(Bytes);
-    if (Utf8.hasError()) {
-      QStringDecoder Cyr("windows-1251");
-      Text = Cyr.isValid() ? Cyr.decode(Bytes) : QString::fromLatin1(Bytes);
-    }
+    Text = DecodeEightBitText(Bytes);
   }
-  if (Text.startsWith(QChar(0xFEFF))) Text.remove(0, 1);
   QStringList Lines;
   for (const QString& L : Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
     if (!L.trimmed().isEmpty()) Lines << L;

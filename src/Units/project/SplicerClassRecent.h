@@ -43,8 +43,8 @@ public:
   mutable std::mutex ListLock;
 };
 
-// The lines of a list file: UTF-16 by its byte-order mark (UTF-8 with one), else UTF-8 when the
-// bytes are valid UTF-8, else Windows-1251; lines blank after trimming are dropped.
+// The lines of a list file: by its byte-order mark, else through the projects' 8-bit decoder (UTF-8
+// when valid, else Windows-1251); lines blank after trimming are dropped.
 QStringList DecodeRecentListFile(const QByteArray& Bytes);
 // A list as its file holds it: UTF-16LE with a byte-order mark, each line ended by CR LF.
 QByteArray EncodeRecentListFile(const QStringList& Lines);
