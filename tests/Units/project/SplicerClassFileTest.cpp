@@ -563,3 +563,45 @@ TEST(SplicerProjectFile, TestAddProjectFilesRejectsProjectsProgramFilesAndRepeat
   for (const Row& R : Rows) EXPECT_EQ(P.TestAddProjectFiles(R.File), R.Accepted) << R.File.toStdString();
   AppPath = Saved;
 }
+
+namespace {
+
+// A photo whose element writer fails half-way through the project.
+class TFileTestThrowingPhoto : public TVideoItemPhoto {
+public:
+  void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile) override {
+    TVideoItemPhoto::SaveToFile(Element, ProjectFile);
+    throw EInOutError(QStringLiteral("clip writer failed"));
+  }
+};
+
+}  // namespace
+
+TEST(SplicerProjectFile, AClipWriterThatThrowsLeavesTheOldFileNamesAutosaveAndRecentList) {
+  TProjectFolders Folders(QStringLiteral("filethrow"));
+  TFileTestProject T;
+  const QString F = FileTestOnePhoto(T, Folders.Dir, QStringLiteral("t.prjnsp"), 1);
+  T.P.SaveProject(F, false, true);
+  const QByteArray Old = ReadTestFile(F);
+  T.P.Modified = true;
+  T.P.SaveProjectBkp();
+  const QString Copy = T.P.FileNameBkp();
+  const QByteArray OldCopy = ReadTestFile(Copy);
+  auto Bad = std::make_unique<TFileTestThrowingPhoto>();
+  Bad->PhotoFile = Folders.Dir + QStringLiteral("a.jpg");
+  T.P.AddItem(std::move(Bad), false, true, -1, false, nullptr);
+  T.P.Name = QStringLiteral("edited");
+  const QStringList Files = QDir(Folders.Dir).entryList(QDir::Files);
+  const QStringList Recent = T.P.RecentFile->RecentListProjects;
+  EXPECT_THROW(T.P.SaveProject(F, false, true), EInOutError);
+  EXPECT_EQ(ReadTestFile(F), Old);
+  EXPECT_EQ(QDir(Folders.Dir).entryList(QDir::Files), Files);
+  EXPECT_EQ(T.P.Name, QStringLiteral("edited"));
+  EXPECT_TRUE(T.P.Modified);
+  EXPECT_EQ(T.P.FileNameBkp(), Copy);
+  EXPECT_EQ(T.P.RecentFile->RecentListProjects, Recent);
+  // The autosave swallows the same failure and keeps its previous copy.
+  T.P.SaveProjectBkp();
+  EXPECT_EQ(ReadTestFile(Copy), OldCopy);
+  EXPECT_EQ(QDir(Folders.Dir).entryList(QDir::Files), Files);
+}
