@@ -15,6 +15,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -26,6 +27,7 @@
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/project/SP_Lib.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
 class TBitmap32;
@@ -36,6 +38,11 @@ class TPlxView;
 class TVideoEffectsManager;
 class IStoryboard;
 class IProjectHost;
+class QIODevice;
+class QMenu;
+class QWidget;
+class QAction;
+class TRecentFile;
 
 // ---- Enumerations and records of a clip ----
 
@@ -422,6 +429,9 @@ void DrawBlurBackground(TBlurInfo BlurInfo, const TBitmap32& Src, TBitmap32& Dst
 
 // ---- The project ----
 
+// A project file or stream that cannot be read: "Ошибка загрузки проекта. Файл проекта поврежден."
+TM_DECLARE_EXCEPTION(EProjectLoadError, Exception)
+
 using TOnAfterUpdateItem = std::function<void(int32_t IndexUpdate, TVideoItem* Video, TBitmap32* Preview)>;
 using TOnUpdateRatio = std::function<void(void* Sender)>;
 
@@ -481,12 +491,16 @@ public:
   bool ProjectFilesExists() const { return FProjectFilesExists; }
   void SetProjectFilesExists(bool Value) { FProjectFilesExists = Value; }
   const QString& PrjFileName() const { return FPrjFileName; }
-  void SetPrjFileName(const QString& Value) { FPrjFileName = Value; }
+  // Stores the name (an autosave name, ".bkpsp" in any case, changes nothing) and puts a
+  // non-empty one at the top of the recent projects.
+  void SetPrjFileName(const QString& Value);
   bool PrjLoadFlag() const { return FPrjLoadFlag; }
   void SetPrjLoadFlag(bool Value) { FPrjLoadFlag = Value; }
   const QString& FileNameBkp() const { return FFileNameBkp; }
+  const QString& FileNameBkpOld() const { return FFileNameBkpOld; }
   const QString& ProgramTemp() const { return FProgramTemp; }
-  void SetProgramTemp(const QString& Value) { FProgramTemp = Value; }
+  // The folder of the recent lists (ending with a delimiter): loads them and builds the menus.
+  void SetProgramTemp(const QString& Value);
   bool MixMusic() const { return FMixMusic; }
   void SetMixMusic(bool Value) { FMixMusic = Value; }
   int32_t MixVol() const { return FMixVol; }
@@ -527,10 +541,69 @@ public:
                        QString* MissingMessage = nullptr);
 
   // Deletes the current and the previous autosave files.
+
+  // ---- Autosave copies and project numbering ----
+  // Writes the autosave copy of a modified project (never during a load); a failure is logged and
+  // leaves the previous copy, its name and "LastBackupFile" as they were.
+  void SaveProjectBkp();
+  // Deletes the current copy and chooses a new name in the backup folder that no file has.
+  void GenFileNameBkp();
+  // Delete the current (previous) autosave copy and forget its name.
   void DelFileNameBkp();
   void DelFileNameBkpOld();
+  // Removes "LastBackupFile".
+  static void DelBkpFromRegisrty();
+  // The number the next default project name carries (0: none).
+  static int64_t GetPrjCurrentNumber();
   // The next default project name.
-  QString GenPrjCurrentName();
+  static QString GenPrjCurrentName();
+  static void SaveIncPrjCurrentNumber();
+  static void SaveRegPrjCurrentNumber(int64_t CurNumber);
+  // The backup folder: the per-user data folder + "LastBackup/".
+  static QString BackupFolder();
+  // The autosave copy beside a project file: its folder + its name without extension + ".bkpsp".
+  static QString BackupNameFor(const QString& FileName);
+  // The clock of autosave names (replaceable in tests).
+  std::function<QDateTime()> BackupClock = [] { return QDateTime::currentDateTime(); };
+
+  // ---- Project files ----
+  // Writes the project file (or, with fBackup, the autosave copy). The file is replaced only once
+  // it is complete: any failure leaves the previous file as it was, reaches the caller and skips
+  // the steps after the save.
+  void SaveProject(const QString& FileName, bool fBackup, bool ASaveProjectFiles);
+  // The same container written into AStream at its position; no name or flag changes.
+  void SaveProjectMemory(QIODevice* AStream, bool ASaveProjectFiles);
+  // The snapshot container (with the storyboard data of each clip) replacing Stream's content;
+  // True when the tree was written completely.
+  bool SaveProjectToStream(QIODevice* Stream);
+
+  // ---- Loading ----
+  // Opens a project file or autosave copy. A file without a readable document raises
+  // EProjectLoadError; after any failed load PrjFileName is cleared and the project is modified.
+  // Does nothing (logged) while a load runs.
+  void LoadProject(const QString& FileName, TVideoEffectsManager* ManagerEffects);
+  // The same from a container in memory; False for an empty stream or while a load runs.
+  bool LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form);
+  // Whether a media file may join ProjectFiles.
+  bool TestAddProjectFiles(const QString& FileName) const;
+
+  // ---- Recent lists ----
+  void UpdateRecentRecord(const QString& FileName);
+  // The entry at Index when its file exists; a missing file's entry is removed ("" then).
+  QString GetRecentProject(int32_t Index);
+  QString GetRecentRecord(int32_t Index);
+  bool FoundRecentProjects() const;
+  int32_t RecentProjectsCount() const;
+  void SetOnAfterUpdateMenu(std::function<void(TRecentFile* Sender)> Value);
+  // A preview AWidth wide of recent project Index from its first video, photo or slide that can be
+  // shown, into APreview (made when empty). Safe on a worker thread: it raises no project event and
+  // works only on objects it makes; any failure answers False.
+  bool GetPrjPreview(int32_t Index, int32_t AWidth, std::unique_ptr<TBitmap32>& APreview) const;
+  std::unique_ptr<TRecentFile> RecentFile;
+  QMenu* MenuItemRecentProjects = nullptr;
+  QMenu* MenuItemRecentRecords = nullptr;
+  std::function<void(QAction* Sender)> MenuItemRecentProjectsClick;
+  std::function<void(QAction* Sender)> MenuItemRecentRecordsClick;
 
   // The clips in storyboard order; the project owns them.
   std::vector<std::unique_ptr<TVideoItem>> List;
@@ -550,6 +623,13 @@ public:
   static const QString DefaultName;
 
 private:
+  // True (logged) while a load runs: operations that would free its clips return at once.
+  bool RefuseDuringLoad(const char* Operation) const;
+  // Clear and NewProject without the guard (the load itself uses them).
+  void ClearProject();
+  void ResetToNewProject();
+  // The reader shared by both loaders.
+  friend class TProjectLoader;
   // The frame of a clip, filled as AddItem and InsertItem share it.
   std::unique_ptr<class TFrame> BuildFrame(TVideoItem* VideoItem, bool GenerateID, bool AddVolumePoints);
   // Makes room for a clip dropped at Index: moves the linked lanes and shifts the time offsets.

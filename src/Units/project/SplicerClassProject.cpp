@@ -17,6 +17,7 @@
 #include "Units/foundation/vx_Consts.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassRecent.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineFramesPaint.h"
@@ -50,14 +51,15 @@ std::unique_ptr<TBitmap32> ProjectCentred(const TBitmap32& Src, int32_t W, int32
 
 }  // namespace
 
-TProjectSplicer::TProjectSplicer(IProjectHost* Host) : AudioList(std::make_unique<TAudioList>()), FHost(Host) {
+TProjectSplicer::TProjectSplicer(IProjectHost* Host)
+    : RecentFile(std::make_unique<TRecentFile>()), AudioList(std::make_unique<TAudioList>()), FHost(Host) {
   Name = DefaultName;
   SetCaption();
   GetProjectVersion(FPrjMajor, FPrjMinor);
 }
 
 TProjectSplicer::~TProjectSplicer() {
-  Clear();
+  ClearProject();
   StoryBoard = nullptr;
 }
 
@@ -65,7 +67,19 @@ void TProjectSplicer::SetCaption() {
   if (FHost) FHost->SetCaption(Name + QStringLiteral(" - Tessaro"));
 }
 
+// A load works on the clips: a clear from an event during it would free them under its feet.
+bool TProjectSplicer::RefuseDuringLoad(const char* Operation) const {
+  if (!FPrjLoadFlag) return false;
+  if (AppLog) AppLog->LogW(QStringLiteral("TProjectSplicer.%1 ignored during a project load").arg(QLatin1String(Operation)));
+  return true;
+}
+
 void TProjectSplicer::Clear() {
+  if (RefuseDuringLoad("Clear")) return;
+  ClearProject();
+}
+
+void TProjectSplicer::ClearProject() {
   for (auto& Item : List) {
     try {
       if (Item && Item->AudioList) Item->AudioList->AudioFiles.clear();
@@ -84,11 +98,16 @@ void TProjectSplicer::Clear() {
 }
 
 void TProjectSplicer::NewProject() {
+  if (RefuseDuringLoad("NewProject")) return;
+  ResetToNewProject();
+}
+
+void TProjectSplicer::ResetToNewProject() {
   FProjectFilesExists = true;
   if (FHost) FHost->PlayerVideoLayersSetLevelCount(0);
   Modified = false;
   try {
-    Clear();
+    ClearProject();
     if (StoryBoard) {
       StoryBoard->Clear();
       StoryBoard->Repaint();
@@ -117,16 +136,6 @@ void TProjectSplicer::NewProject() {
   ResetLayerIdCounter();
   FProjectFiles.clear();
 }
-
-void TProjectSplicer::DelFileNameBkp() {
-  if (!FFileNameBkp.isEmpty()) QFile::remove(FFileNameBkp);
-}
-
-void TProjectSplicer::DelFileNameBkpOld() {
-  if (!FFileNameBkpOld.isEmpty()) QFile::remove(FFileNameBkpOld);
-}
-
-QString TProjectSplicer::GenPrjCurrentName() { return DefaultName; }
 
 void TProjectSplicer::SetRatio(const TPoint& Value) {
   if (Value.X != FRatio.X || Value.Y != FRatio.Y) FRatio = Value;

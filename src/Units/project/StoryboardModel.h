@@ -36,6 +36,12 @@ public:
   TLayerTrack* FindLayerTrackByID(bool VideoLane, int64_t ID) const override {
     return (VideoLane ? FVideoLayers : FLayers)->FindLayerTrackByID(ID);
   }
+  void SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) override {
+    LayerLayersLinkOn = Layers;
+    LayerVideoLayersLinkOn = VideoLayers;
+    MusicTracksLinkOn = Music;
+    RecordsTracksLinkOn = Records;
+  }
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
   void ResetRecordsSelectInterval() override { ++ResetRecordsSelectCalls; }

@@ -781,6 +781,12 @@ bool TTimeLineEx::LayerLayersLink() const { return TimeLineBlock->LayerLayers->L
 bool TTimeLineEx::LayerVideoLayersLink() const { return TimeLineBlock->LayerVideoLayers->Link(); }
 bool TTimeLineEx::MusicTracksLink() const { return TimeLineBlock->LayerMusic->Link(); }
 bool TTimeLineEx::RecordsTracksLink() const { return TimeLineBlock->LayerRecords->Link(); }
+void TTimeLineEx::SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) {
+  TimeLineBlock->LayerLayers->SetLink(Layers);
+  TimeLineBlock->LayerVideoLayers->SetLink(VideoLayers);
+  TimeLineBlock->LayerMusic->SetLink(Music);
+  TimeLineBlock->LayerRecords->SetLink(Records);
+}
 
 TLayerTrack* TTimeLineEx::FindLayerTrackByID(bool VideoLane, int64_t ID) const {
   const TTimeLineLayerLayers* Lane = VideoLane ? TimeLineBlock->LayerVideoLayers.get() : TimeLineBlock->LayerLayers.get();

@@ -1,0 +1,240 @@
+// The project container: one tree written for project files and autosave copies (F), memory
+// containers (M) and undo snapshots (S).
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUuid>
+
+#include "Units/foundation/Utils.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_Consts.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassLayers.h"
+#include "Units/project/SplicerClassTracks.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/FileNames.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/BmpStream.h"
+
+namespace {
+
+// Empty after trimming spaces and control characters.
+bool ProjectTextBlank(const QString& Text) {
+  for (const QChar C : Text)
+    if (C.unicode() > 32) return false;
+  return true;
+}
+
+// A text as the UTF-16LE code units of a stream entry.
+QByteArray ProjectUtf16Bytes(const QString& Text) {
+  QByteArray B(reinterpret_cast<const char*>(Text.utf16()), Text.size() * 2);
+  return B;
+}
+
+template <class TDoc>
+void ProjectWriteTextStream(TDoc& Doc, TElementDocXML* Parent, const QString& Tag, const QString& Text) {
+  QByteArray Bytes = ProjectUtf16Bytes(Text);
+  QBuffer Source(&Bytes);
+  Source.open(QIODevice::ReadOnly);
+  Doc.WriteStream(Parent, Tag, &Source);
+}
+
+// The layer-track section of a lane (root "TimeLineLayers" or "TimeLineVideoLayers"); empty for a lane
+// without tracks.
+QString ProjectLayerSection(TlayersList& Lane, const QString& RootName) {
+  return SaveLayersToString(Lane, RootName == QStringLiteral("TimeLineVideoLayers"));
+}
+
+// The clip element of one clip: the file form in project files and memory containers, the stream
+// form in snapshots.
+TElementDocXML* ProjectWriteClip(TProjectFile& Doc, TElementDocXML* Root, TVideoItem& Item) {
+  Item.SaveToFile(Root, Doc);
+  return Item.NewElement;
+}
+TElementDocXML* ProjectWriteClip(TProjectStream& Doc, TElementDocXML* Root, TVideoItem& Item) {
+  Item.SaveToStream(Root, Doc);
+  return Item.NewElement;
+}
+
+template <class TDoc>
+void ProjectWriteTimeLineGroup(TDoc& Doc, TElementDocXML* Root, const TFrame& Frame, int32_t Index) {
+  TElementDocXML* G = Doc.AddElementXML(QStringLiteral("TimeLine_") + QString::number(Index), Root);
+  try {
+    QBuffer Bmp;
+    Bmp.open(QIODevice::ReadWrite);
+    if (Frame.Bitmap32 && WriteBmp32(&Bmp, *Frame.Bitmap32, false)) Doc.WriteStream(G, QStringLiteral("Preview"), &Bmp);
+  } catch (...) {
+    // The group is written without its picture.
+  }
+  static const struct {
+    const char* Name;
+    TIconIndex Icon;
+  } Icons[] = {{"EffectIconVisible", iiEffect}, {"RotateIconVisible", iiRotate}, {"SoundIconVisible", iiSound},
+               {"ImproveIconVisible", iiImprove}, {"CutIconVisible", iiCut},       {"SpeedIconVisible", iiSpeed},
+               {"CropIconVisible", iiCrop},       {"TextIconVisible", iiText},     {"MuteIconVisible", iiMute},
+               {"PanZoomIconVisible", iiPanZoom}};
+  for (const auto& I : Icons) Doc.WriteBoolean(G, QString::fromLatin1(I.Name), Frame.IconsVisible[I.Icon]);
+}
+
+}  // namespace
+
+// The writer of the project tree; Variant 'F' (file), 'M' (memory container) or 'S' (snapshot).
+template <class TDoc>
+void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASaveProjectFiles) {
+  IProjectHost* Host = P.Host();
+  IStoryboard* SB = P.StoryBoard;
+  const bool S = Variant == 'S';
+  TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("Project"));
+  TElementDocXML* Ver = Doc.AddElementXML(QStringLiteral("VersionInfo"), Root);
+  int32_t Major = 0, Minor = 0;
+  GetProjectVersion(Major, Minor);
+  Doc.WriteInteger(Ver, QStringLiteral("MajNumber"), Major);
+  Doc.WriteInteger(Ver, QStringLiteral("MinNumber"), Minor);
+  if (P.VideoPostCard()) Doc.WriteBoolean(Root, QStringLiteral("VideoPostCardFlag"), true);
+  if (Variant == 'F') Doc.WriteInteger(Root, QStringLiteral("ProjectDuration"), P.ProjectDuration());
+
+  const QString LayersText = SB ? ProjectLayerSection(SB->LayerLayers(), QStringLiteral("TimeLineLayers")) : QString();
+  const QString VideoText =
+      SB ? ProjectLayerSection(SB->LayerVideoLayers(), QStringLiteral("TimeLineVideoLayers")) : QString();
+  const bool Sections = !ProjectTextBlank(LayersText) || !ProjectTextBlank(VideoText);
+  if (S || (!P.LayersData().isEmpty() && Sections)) {
+    TElementDocXML* Layers = Doc.AddElementXML(QStringLiteral("Layers"), Root);
+    if (!S && Host) {
+      // The overlay document, packed into a temporary file that is removed once embedded.
+      const QString Temp =
+          QDir::tempPath() + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces) + QStringLiteral(".xml");
+      try {
+        if (Host->SaveOverlayDocument(Temp)) Doc.WriteFile(Layers, QStringLiteral("PlxProjectData"), Temp);
+      } catch (const EInOutError&) {
+        QFile::remove(Temp);
+        throw;  // the container itself failed
+      } catch (...) {
+        // The project is written without the overlay document.
+      }
+      QFile::remove(Temp);
+    }
+    if (S) ProjectWriteTextStream(Doc, Layers, QStringLiteral("PLXParamsLayers"), P.PlxParamsLayers);
+    if (!ProjectTextBlank(P.LayersData()) && (!S || Sections)) {
+      ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersData"), P.LayersData());
+      if (!ProjectTextBlank(LayersText)) ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersDataInfo"), LayersText);
+      if (!ProjectTextBlank(VideoText))
+        ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamVideoLayersDataInfo"), VideoText);
+    }
+  }
+
+  const QString Musics = SB ? SaveTracksToString(QStringLiteral("TracksDataInfo"), SB->LayerMusic()) : QString();
+  const QString Records = SB ? SaveTracksToString(QStringLiteral("TracksDataInfo"), SB->LayerRecords()) : QString();
+  if (!S) Doc.WriteString(Root, QStringLiteral("MusicsData"), Musics);
+  Doc.WriteInteger(Root, QStringLiteral("SlideCount"), SB ? SB->FrameList().Count() : 0);
+  Doc.WriteBoolean(Root, QStringLiteral("LayersLink"), SB ? SB->LayerLayersLink() : true);
+  Doc.WriteBoolean(Root, QStringLiteral("VideoLayersLink"), SB ? SB->LayerVideoLayersLink() : true);
+  Doc.WriteBoolean(Root, QStringLiteral("MusicsLink"), SB ? SB->MusicTracksLink() : false);
+  Doc.WriteBoolean(Root, QStringLiteral("RecordsLink"), SB ? SB->RecordsTracksLink() : false);
+  Doc.WriteBoolean(Root, QStringLiteral("LayersOn"), Host ? Host->Down(pobLayersOn) : true);
+  Doc.WriteBoolean(Root, QStringLiteral("VideoLayersOn"), Host ? Host->Down(pobVideoLayersOn) : true);
+  Doc.WriteBoolean(Root, QStringLiteral("MusicOn"), Host ? Host->Down(pobMusicOn) : true);
+  Doc.WriteBoolean(Root, QStringLiteral("RecordsOn"), Host ? Host->Down(pobRecordsOn) : true);
+  if (S) Doc.WriteString(Root, QStringLiteral("MusicsData"), Musics);
+  if (!S || !Records.isEmpty()) Doc.WriteString(Root, QStringLiteral("RecordsData"), Records);
+  Doc.WriteInteger(Doc.AddElementXML(QStringLiteral("TextStyle"), Root), QStringLiteral("CurIndex"), P.TextStyleCurIndex);
+  TElementDocXML* Ratio = Doc.AddElementXML(QStringLiteral("Ratio"), Root);
+  const bool ZeroRatio = !S && P.AutoRatio();
+  Doc.WriteInteger(Ratio, QStringLiteral("X"), ZeroRatio ? 0 : P.Ratio().X);
+  Doc.WriteInteger(Ratio, QStringLiteral("Y"), ZeroRatio ? 0 : P.Ratio().Y);
+  TElementDocXML* Mix = Doc.AddElementXML(QStringLiteral("MixMusic"), Root);
+  Doc.WriteBoolean(Mix, QStringLiteral("FMixMusic"), P.MixMusic());
+  Doc.WriteInteger(Mix, QStringLiteral("FMixVol"), P.MixVol());
+
+  if (SB) {
+    TFrameList& Frames = SB->FrameList();
+    for (int32_t i = 0; i < Frames.Count(); ++i) {
+      TFrame* Frame = Frames.GetFrame(i);
+      TVideoItem* Item = Frame ? Frame->DataPointer : nullptr;
+      if (!Item) continue;
+      if (Item->Transition.Duration != Frame->EffectDuration()) Item->Transition.Duration = Frame->EffectDuration();
+      if (Item->TypeItem != tiVideo && Item->Duration < Frame->Duration()) Item->Duration = Frame->Duration();
+      TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
+      if (E && Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty())
+        WriteVolumeMapGroup(Doc, E, *Frame->VolumeMapControl);
+      if (S) ProjectWriteTimeLineGroup(Doc, Root, *Frame, i);
+    }
+  }
+
+  TElementDocXML* Audio = Doc.AddElementXML(QStringLiteral("AudioProject"), Root);
+  for (const TAudioFile& A : P.AudioList->AudioFiles) {
+    TElementDocXML* E = Doc.AddElementXML(QStringLiteral("AudioFile"), Audio);
+    Doc.WriteString(E, QStringLiteral("FileName"), A.FileName);
+    Doc.WriteString(E, QStringLiteral("EndFile"), A.EndFile);
+    Doc.WriteInteger(E, QStringLiteral("TimeStart"), A.TimeStart / 1000);
+    Doc.WriteInteger(E, QStringLiteral("TimeLength"), A.TimeLength / 1000);
+  }
+  if (S ? !P.ProjectFiles().isEmpty() : ASaveProjectFiles) {
+    TElementDocXML* Files = Doc.AddElementXML(QStringLiteral("ProjectFiles"), Root);
+    for (const QString& F : P.ProjectFiles())
+      Doc.WriteString(Doc.AddElementXML(QStringLiteral("ProjectFile"), Files), QStringLiteral("FileName"), F);
+  }
+}
+
+void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool ASaveProjectFiles) {
+  GetProjectVersion(FPrjMajor, FPrjMinor);
+  {
+    // The target is replaced only by the flush of a complete container; until then (and when
+    // anything fails) the previous file stays as it was and the new one is removed.
+    TProjectFile PF;
+    PF.SetFileName(FileName);
+    PF.OpenFile(false, 0, false);
+    ProjectWriteTree(*this, PF, 'F', ASaveProjectFiles);
+    PF.FlushXML();
+    PF.CloseFile();
+  }
+  if (fBackup) return;
+  if (!FFileNameBkp.isEmpty() && QFileInfo::exists(FFileNameBkp)) {
+    DelBkpFromRegisrty();
+    QFile::remove(FFileNameBkp);
+  }
+  FFileNameBkp = BackupNameFor(FileName);
+  Name = QFileInfo(FileName).fileName();
+  if (const QString Ext = ExtractFileExt(FileName); !Ext.isEmpty()) Name.remove(Ext);
+  SetCaption();
+  SetPrjFileName(FileName);
+  Modified = false;
+}
+
+void TProjectSplicer::SaveProjectMemory(QIODevice* AStream, bool ASaveProjectFiles) {
+  if (!AStream) return;
+  GetProjectVersion(FPrjMajor, FPrjMinor);
+  TProjectFile PF;
+  PF.AttachStream(AStream, false, 0, false);
+  ProjectWriteTree(*this, PF, 'M', ASaveProjectFiles);
+  PF.FlushXML();
+  PF.CloseFile();
+}
+
+bool TProjectSplicer::SaveProjectToStream(QIODevice* Stream) {
+  TProjectStream PS;
+  auto CopyOut = [&] {
+    if (!Stream) return;
+    const QByteArray& Bytes = PS.Stream()->data();
+    if (auto* B = qobject_cast<QBuffer*>(Stream)) {
+      B->seek(0);
+      B->buffer().clear();
+    }
+    Stream->write(Bytes);
+  };
+  try {
+    ProjectWriteTree(*this, PS, 'S', false);
+    PS.FlushXML();
+  } catch (...) {
+    CopyOut();
+    throw;
+  }
+  CopyOut();
+  return true;
+}

@@ -1,0 +1,655 @@
+// Reading a project container back into the project, its storyboard and the main window: one
+// reader for project files, autosave copies and memory containers.
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
+#include "Dialogs/DlgProgress/DlgProgress.h"
+#include "Units/foundation/SimploXML.h"
+#include "Units/foundation/Utils.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/VlmMessageDialog.h"
+#include "Units/foundation/vx_Consts.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/vx_localization.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vx_FFmpegType.h"
+#include "platform/raster/Bitmap32.h"
+#include "Units/project/CheckedReaders.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassLayers.h"
+#include "Units/project/SplicerClassRecent.h"
+#include "Units/project/SplicerClassTracks.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/FileNames.h"
+
+namespace {
+
+constexpr int64_t LoadMaxTime = int64_t(1) << 53;
+
+// The user gave up the project in the missing-file question.
+struct TProjectLoadAbort {};
+
+// Value x 1000, saturated at +-2^53.
+int64_t LoadTimesThousand(int64_t V) {
+  if (V > LoadMaxTime / 1000) return LoadMaxTime;
+  if (V < -LoadMaxTime / 1000) return -LoadMaxTime;
+  return V * 1000;
+}
+
+// A ratio term pair as stored: terms 1..10000 with an aspect within 1:16..16:1, else (0, 0).
+TPoint LoadCheckedRatio(int64_t X, int64_t Y) {
+  if (X < 1 || Y < 1 || X > 10000 || Y > 10000 || X > 16 * Y || Y > 16 * X) return TPoint(0, 0);
+  return TPoint(int32_t(X), int32_t(Y));
+}
+
+// The text of a stream entry holding UTF-16LE code units; "" when absent or empty.
+QString LoadStreamText(TProjectFile& PF, TElementDocXML* Parent, const QString& Tag) {
+  QBuffer B;
+  B.open(QIODevice::ReadWrite);
+  if (PF.ReadStream(Parent, Tag, &B) <= 0) return {};
+  const QByteArray& Bytes = B.data();
+  return QString(reinterpret_cast<const QChar*>(Bytes.constData()), Bytes.size() / 2);
+}
+
+TElementDocXML* LoadExactChild(TElementDocXML* Parent, const QString& Name) {
+  if (!Parent) return nullptr;
+  for (TElementDocXML* C : Parent->Elements())
+    if (C && C->Name() == Name) return C;
+  return nullptr;
+}
+
+}  // namespace
+
+// One load of a project container.
+class TProjectLoader {
+public:
+  TProjectLoader(TProjectSplicer& P, TVideoEffectsManager* /*Manager*/) : P(P) {}
+
+  void RunFile(const QString& FileName);
+  void RunStream(QIODevice* Stream, QWidget* Form);
+
+private:
+  void Begin(bool ClearFiles);
+  void ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton);
+  void ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N);
+  void ReadLayers(TProjectFile& PF, TElementDocXML* E);
+  void ReadRootRatio(TProjectFile& PF, TElementDocXML* Root);
+  void ReadRootFlags(TProjectFile& PF, TElementDocXML* Root);
+  void ReadItem(TProjectFile& PF, TElementDocXML* E);
+  // The first clip sets the frame size: the height rounded to the fixed ratio, made even.
+  void FirstClipFrameSize(int32_t W, int32_t H);
+  void CapTransitions();
+  void AfterLoop();
+  void FileNames(QString FileName);
+  void End();
+  // The media search: the name in Paths, else the question; "" when nothing is found. Throws
+  // TProjectLoadAbort when the user gives the project up.
+  QString Locate(const QString& Path, bool Ask);
+  void AddSubfolders();
+  bool CanAsk() const { return ShowFileNotFoundHook || (P.FHost && P.FHost->DialogOwner()); }
+
+  TProjectSplicer& P;
+  QStringList Paths;
+  QString ProjectFolder;
+  bool FromBackup = false;
+  bool FromStream = false;
+  bool Stopped = false;
+  bool Replaced = false;  // a missing file was located through the question
+  bool Refused = false;   // a newer version: the project was cleared
+  QString LayersText, VideoLayersText;
+};
+
+void TProjectLoader::AddSubfolders() {
+  if (Paths.size() != 1) return;
+  const QDir D(Paths.first());
+  for (const QString& Sub : D.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks | QDir::Hidden,
+                                        QDir::Name | QDir::IgnoreCase))
+    Paths << Paths.first() + Sub + QStringLiteral("/");
+}
+
+QString TProjectLoader::Locate(const QString& Path, bool Ask) {
+  const QString Name = QFileInfo(Path).fileName();
+  for (QString& F : Paths) {
+    F = IncludeTrailingPathDelimiter(F);
+    if (!Name.isEmpty() && QFileInfo::exists(F + Name)) return F + Name;
+  }
+  if (!Ask || !CanAsk()) return Path;
+  QString Chosen = Path;
+  const TModalResult R = ShowFileNotFound(Chosen);
+  if (R == mrOk) {
+    Replaced = true;
+    return Chosen;
+  }
+  if (R == mrAbort) {
+    P.Modified = false;
+    P.ResetToNewProject();
+    throw TProjectLoadAbort();
+  }
+  return Path;
+}
+
+void TProjectLoader::Begin(bool ClearFiles) {
+  P.FProjectFilesExists = false;
+  P.FPrjLoadFlag = true;
+  P.ClearProject();
+  P.FPrjMajor = 0;
+  P.FPrjMinor = 0;
+  P.FFrameIdCounter = 0;
+  ResetLayerIdCounter();
+  P.Modified = false;
+  if (ClearFiles) P.FProjectFiles.clear();
+  if (P.StoryBoard) {
+    P.StoryBoard->Clear();
+    P.StoryBoard->ResetRecordsSelectInterval();
+    P.StoryBoard->InvalidateComponent();
+  }
+}
+
+void TProjectLoader::ReadRootRatio(TProjectFile& PF, TElementDocXML* Root) {
+  TElementDocXML* R = LoadExactChild(Root, QStringLiteral("Ratio"));
+  const TPoint Ratio = R ? LoadCheckedRatio(PF.ReadInteger(R, QStringLiteral("X"), 0), PF.ReadInteger(R, QStringLiteral("Y"), 0))
+                         : TPoint(0, 0);
+  P.SetRatio(Ratio);
+  if (Ratio.X == 0 && Ratio.Y == 0) {
+    P.FAutoRatio = true;
+    return;
+  }
+  P.FAutoRatio = false;
+  if (P.OnUpdateRatio) P.OnUpdateRatio(&P);
+  if (IProjectHost* H = P.FHost) {
+    try {
+      H->SetVideoHeigth(int32_t(std::nearbyint(double(H->VideoWidth()) / Ratio.X * Ratio.Y)));
+      if (P.StoryBoard) P.StoryBoard->InvalidateComponent();
+      H->PanelPlayerResize();
+      H->PanelPLXResize();
+      H->FitPlxViewToPanel();
+    } catch (...) {
+      // The layout follows at the next resize.
+    }
+  }
+}
+
+void TProjectLoader::ReadRootFlags(TProjectFile& PF, TElementDocXML* Root) {
+  if (P.StoryBoard)
+    P.StoryBoard->SetLaneLinks(PF.ReadBoolean(Root, QStringLiteral("LayersLink"), true),
+                               PF.ReadBoolean(Root, QStringLiteral("VideoLayersLink"), true),
+                               PF.ReadBoolean(Root, QStringLiteral("MusicsLink"), false),
+                               PF.ReadBoolean(Root, QStringLiteral("RecordsLink"), false));
+  if (P.FHost) {
+    P.FHost->SetDown(pobLayersOn, PF.ReadBoolean(Root, QStringLiteral("LayersOn"), true));
+    P.FHost->SetDown(pobVideoLayersOn, PF.ReadBoolean(Root, QStringLiteral("VideoLayersOn"), true));
+  }
+}
+
+void TProjectLoader::ReadLayers(TProjectFile& PF, TElementDocXML* E) {
+  if (PF.TagExists(E, QStringLiteral("LayersData")))
+    P.FLayersData = PF.ReadString(E, QStringLiteral("LayersData"), QString());
+  else
+    P.FLayersData = LoadStreamText(PF, E, QStringLiteral("StreamLayersData"));
+  // The head of the template: the prefix and the declaration, repaired when the prefix is damaged.
+  int64_t Pos = P.FLayersData.indexOf(QStringLiteral("?xml encoding")) + 1;
+  if (Pos == 0) Pos = P.FLayersData.indexOf(QStringLiteral("?xml version")) + 1;
+  if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadProject: N = ") + QString::number(Pos));
+  if (Pos < 15) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadProject: LayersData caption error. Correct"));
+    if (Pos > 0) P.FLayersData.remove(0, Pos - 1);
+    P.FLayersData.prepend(QStringLiteral("&п;&»;&ї;&#60;"));
+  }
+  if (P.FLayersData.isEmpty()) return;
+  if (PF.TagExists(E, QStringLiteral("LayersDataInfo"))) {
+    LayersText = PF.ReadString(E, QStringLiteral("LayersDataInfo"), QString());
+  } else {
+    LayersText = LoadStreamText(PF, E, QStringLiteral("StreamLayersDataInfo"));
+    VideoLayersText = LoadStreamText(PF, E, QStringLiteral("StreamVideoLayersDataInfo"));
+  }
+}
+
+void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N) {
+  IStoryboard* SB = P.StoryBoard;
+  QString Missing;
+  QString* MissingOut = CanAsk() ? nullptr : &Missing;
+  if (N == QStringLiteral("TextStyle")) {
+    P.TextStyleCurIndex = int32_t(std::clamp<int64_t>(PF.ReadInteger(E, QStringLiteral("CurIndex"), 0), 0, INT32_MAX));
+  } else if (N == QStringLiteral("VersionInfo")) {
+    P.FPrjMajor = int32_t(std::clamp<int64_t>(PF.ReadInteger(E, QStringLiteral("MajNumber"), 0), INT32_MIN, INT32_MAX));
+    P.FPrjMinor = int32_t(std::clamp<int64_t>(PF.ReadInteger(E, QStringLiteral("MinNumber"), 0), INT32_MIN, INT32_MAX));
+    int32_t Major = 0, Minor = 0;
+    GetProjectVersion(Major, Minor);
+    if (Major < P.FPrjMajor) {
+      if (P.FHost && P.FHost->DialogOwner())
+        ShowMessageBox(TxtTimelineProjectLoadErrorNewVersion, MB_ICONERROR);
+      else if (AppLog)
+        AppLog->LogE(TxtTimelineProjectLoadErrorNewVersion);
+      P.ClearProject();
+      Refused = true;
+    }
+  } else if ((N == QStringLiteral("TrackListParams") || N == QStringLiteral("RecordsListParams")) && SB) {
+    TTrackList& L = N == QStringLiteral("TrackListParams") ? SB->LayerMusic() : SB->LayerRecords();
+    L.Volume = uint8_t(ReadCheckedInteger(PF, E, QStringLiteral("Volume"), L.Volume, 0, 255));
+    L.FadersEnabled = PF.ReadBoolean(E, QStringLiteral("FadersEnabled"),
+                                     N == QStringLiteral("TrackListParams") ? L.FadersEnabled : false);
+    L.FadersStart = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersStart"), L.FadersStart, 0, kCheckedMaxInt32));
+    L.FadersEnd = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersEnd"), L.FadersEnd, 0, kCheckedMaxInt32));
+  } else if (N == QStringLiteral("Layers")) {
+    ReadLayers(PF, E);
+  } else if (N == QStringLiteral("MusicsData") || N == QStringLiteral("Musics") || N == QStringLiteral("RecordsData") ||
+             N == QStringLiteral("Records")) {
+    const bool Music = N.startsWith(QStringLiteral("Music"));
+    const QString Text = N.endsWith(QStringLiteral("Data"))
+                             ? E->Text()
+                             : PF.ReadString(E, Music ? QStringLiteral("MusicsData") : QStringLiteral("RecordsData"), QString());
+    if (!Text.isEmpty() && SB) LoadTracksFromString(Text, Music ? SB->LayerMusic() : SB->LayerRecords(), &Paths, true, MissingOut);
+  } else if (N == QStringLiteral("Ratio")) {
+    const TPoint R = LoadCheckedRatio(PF.ReadInteger(E, QStringLiteral("X"), 0), PF.ReadInteger(E, QStringLiteral("Y"), 0));
+    P.FRatio = R;
+    P.FAutoRatio = R.X == 0 && R.Y == 0;
+  } else if (N == QStringLiteral("MixMusic")) {
+    P.FMixMusic = PF.ReadBoolean(E, QStringLiteral("FMixMusic"), false);
+    const int64_t V = PF.ReadInteger(E, QStringLiteral("FMixVol"), 32);
+    P.FMixVol = V < 0 ? 32 : int32_t(std::min<int64_t>(V, INT32_MAX));
+  } else if (N == QStringLiteral("MusicOn") || N == QStringLiteral("RecordsOn")) {
+    bool Ok = false;
+    const int64_t V = E->Text().trimmed().toLongLong(&Ok);
+    if (P.FHost) P.FHost->SetDown(N == QStringLiteral("MusicOn") ? pobMusicOn : pobRecordsOn, !Ok || V != 0);
+  } else if (N == QStringLiteral("Item")) {
+    ReadItem(PF, E);
+  } else if (N == QStringLiteral("AudioProject")) {
+    P.AudioList->AudioFiles.clear();
+    for (TElementDocXML* A : E->Elements()) {
+      QString File = PF.ReadString(A, QStringLiteral("FileName"), QString());
+      if (!QFileInfo::exists(File) && !ProjectFolder.isEmpty()) File = Locate(File, true);
+      if (File.isEmpty() || !QFileInfo::exists(File)) continue;
+      TAudioFile F;
+      F.FileName = File;
+      F.EndFile = PF.ReadString(A, QStringLiteral("EndFile"), QString());
+      F.TimeStart = LoadTimesThousand(PF.ReadInteger(A, QStringLiteral("TimeStart"), 0));
+      F.TimeLength = LoadTimesThousand(PF.ReadInteger(A, QStringLiteral("TimeLength"), 0));
+      P.AudioList->AudioFiles.push_back(F);
+    }
+  } else if (N == QStringLiteral("ProjectFiles")) {
+    P.FProjectFilesExists = true;
+    for (TElementDocXML* C : E->Elements()) {
+      const QString F = PF.ReadString(C, QStringLiteral("FileName"), QString());
+      if (P.TestAddProjectFiles(F)) P.FProjectFiles << F;
+    }
+  }
+  if (!Missing.isEmpty() && AppLog) AppLog->LogW(Missing);
+}
+
+void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton) {
+  TElementDocXML* Root = PF.GetRoot();
+  if (!Root) throw EProjectLoadError(TxtToolsProjectFileDamaged);
+  const TBlockDocXML& Children = Root->Elements();
+  const int32_t Count = int32_t(std::min<size_t>(Children.size(), INT32_MAX));
+  if (Count <= 0) return;
+  TLoadProgress Progress(Owner, Count, StopButton);
+  // Stored ids first: ids generated for clips without one never meet a later clip's id.
+  for (int32_t i = 0; i < Count; ++i)
+    if (TElementDocXML* C = Children[i]; C && C->Name() == QStringLiteral("Item"))
+      P.FFrameIdCounter = std::max(
+          P.FFrameIdCounter, int32_t(ReadCheckedInteger(PF, C, QStringLiteral("ID"), -1, -1, kCheckedMaxInt32)));
+  if (FromStream) {
+    ReadRootRatio(PF, Root);
+    ReadRootFlags(PF, Root);
+    P.FVideoPostCard = PF.ReadBoolean(Root, QStringLiteral("VideoPostCardFlag"), false);
+  } else {
+    P.FVideoPostCard = PF.ReadBoolean(Root, QStringLiteral("VideoPostCardFlag"), false);
+    ReadRootRatio(PF, Root);
+    ReadRootFlags(PF, Root);
+  }
+  for (int32_t i = 0; i < Count && !Refused; ++i) {
+    if (Progress.Step(i)) {
+      Stopped = true;
+      break;
+    }
+    if (TElementDocXML* C = Children[i]) ReadChild(PF, C, C->Name());
+  }
+}
+
+void TProjectLoader::FirstClipFrameSize(int32_t W, int32_t H) {
+  P.VideoWidth = W;
+  P.VideoHeigth = H;
+  if (P.FRatio.X > 0 && P.FRatio.Y > 0)
+    P.VideoHeigth = int32_t(std::nearbyint(double(P.VideoWidth) / P.FRatio.X * P.FRatio.Y));
+  if (P.VideoHeigth % 2 != 0) ++P.VideoHeigth;
+}
+
+void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
+  IStoryboard* SB = P.StoryBoard;
+  if (!SB) return;
+  const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
+  const bool First = SB->FrameList().Count() == 0;
+  if (Type == tiVideo) {
+    auto V = std::make_unique<TVideoItemFile>();
+    V->VideoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    if (!IsDVDFileName(V->VideoFile) && !QFileInfo::exists(V->VideoFile) && !ProjectFolder.isEmpty())
+      V->LoadFromFile(E, PF, Locate(V->VideoFile, true));
+    else
+      V->LoadFromFile(E, PF, &Paths);
+    if (V->CutBegin > V->CutEnd) std::swap(V->CutBegin, V->CutEnd);
+    const int64_t Cut = V->CutEnd - V->CutBegin;
+    if (V->Transition.Duration > Cut / 2.0) V->Transition.Duration = int32_t(Cut / 2);
+    if (!P.List.empty() && P.List.back()->Transition.Duration > Cut / 2.0) {
+      P.List.back()->Transition.Duration = int32_t(Cut / 2);
+      if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(Cut / 2));
+    }
+    // A DVD title plays only from a folder that exists: there is no optical drive here.
+    const bool Drop = V->isDVD ? (V->DVDFolder.isEmpty() || !QFileInfo::exists(V->DVDFolder)) : !QFileInfo::exists(V->VideoFile);
+    if (Drop) return;
+    if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
+    if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V->VideoFile)) {
+      if (LoadFileIntoDecoder(V->VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+    }
+    const float Speed = V->UpdateVideo.SpeedVideo;
+    TVideoItemFile* Raw = V.get();
+    const int32_t Index = P.AddItem(std::move(V), false, Raw->ID() < 0, 0, false, nullptr);
+    if (TFrame* F = SB->FrameList().GetFrame(Index); F && Speed != 1.0f) F->SetSpeed(Speed);
+    if (Raw->AudioList && !Raw->AudioList->AudioFiles.empty() &&
+        ExtractFileExt(Raw->AudioList->AudioFiles.front().FileName).toLower() == QStringLiteral(".tsrclip"))
+      Raw->AudioList->AudioFiles.clear();
+  } else if (Type == tiPhoto) {
+    auto V = std::make_unique<TVideoItemPhoto>();
+    V->PhotoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
+    if (!QFileInfo::exists(V->PhotoFile))
+      V->LoadFromFile(E, PF, Locate(V->PhotoFile, true));
+    else
+      V->LoadFromFile(E, PF, &Paths);
+    if (!QFileInfo::exists(V->PhotoFile)) return;
+    TBitmap32 B;
+    LoadPictureToBitmap32(&B, V->PhotoFile, 0, 0);
+    V->PhotoSize = TPoint(B.Width(), B.Height());
+    V->OrigSize = V->PhotoSize;
+    if (First && B.Height() > 0) {
+      FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / B.Height() * B.Width())), 1080);
+      V->PhotoSize = TPoint(P.VideoWidth, 1080);
+    }
+    const bool NewId = V->ID() < 0;
+    P.AddItem(std::move(V), false, NewId, 0, true, nullptr);
+  } else if (Type == tiSlide || Type == tiTitle) {
+    std::unique_ptr<TVideoItem> V = CreateVideoItem(TVideoItemType(Type));
+    V->LoadFromFile(E, PF, static_cast<const QStringList*>(nullptr));
+    QString* File = Type == tiSlide ? &static_cast<TVideoItemSlide*>(V.get())->SlideFile
+                                    : &static_cast<TVideoItemTitles*>(V.get())->TitleFile;
+    if (!QFileInfo::exists(*File)) return;
+    TPoint& Size = Type == tiSlide ? static_cast<TVideoItemSlide*>(V.get())->SlideSize
+                                   : static_cast<TVideoItemTitles*>(V.get())->TitleSize;
+    if (First) {
+      std::unique_ptr<TBitmap32> Preview = V->GetPreview(Size, PreviewFirstFrame, false);
+      if (Preview && Preview->Height() > 0)
+        FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Preview->Height() * Preview->Width())), 1080);
+      else
+        FirstClipFrameSize(Size.X, Size.Y);
+      Size = TPoint(P.VideoWidth, P.VideoHeigth);
+    }
+    V->OrigSize = Size;
+    const bool NewId = V->ID() < 0;
+    P.AddItem(std::move(V), false, NewId, 0, true, nullptr);
+  } else {
+    return;
+  }
+  // The clip's envelope from its element, and the icons of the current frame.
+  TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1);
+  if (Last && Last->VolumeMapControl && Last->WavePaintData && !Last->WavePaintData->FileName.isEmpty())
+    if (TElementDocXML* G = LoadExactChild(E, QStringLiteral("VolumeMapControl")))
+      ReadVolumeMapGroup(PF, G, *Last->VolumeMapControl, Last->VolumeMapControl->MaxDuration(), 100);
+  const int32_t Cur = SB->FrameIndex();
+  if (TFrame* F = SB->FrameList().GetFrame(Cur); F && F->DataPointer) {
+    F->SetSoundIconVisible(F->DataPointer->AudioList && !F->DataPointer->AudioList->AudioFiles.empty());
+    F->SetTextIconVisible(P.GetCountTextLayers(Cur) > 0);
+    F->SetMuteIconVisible(F->DataPointer->Mute);
+  }
+}
+
+void TProjectLoader::CapTransitions() {
+  IStoryboard* SB = P.StoryBoard;
+  if (!SB) return;
+  auto Len = [](const TVideoItem& V) {
+    return V.TypeItem == tiVideo ? static_cast<const TVideoItemFile&>(V).CutEnd - static_cast<const TVideoItemFile&>(V).CutBegin
+                                 : V.Duration;
+  };
+  const int32_t N = SB->FrameList().Count();
+  for (int32_t i = 0; i < N; ++i) {
+    TFrame* F = SB->FrameList().GetFrame(i);
+    TVideoItem* V = F ? F->DataPointer : nullptr;
+    if (!V) continue;
+    for (int32_t k = i; k <= std::min(i + 1, N - 1); ++k) {
+      const TFrame* FK = SB->FrameList().GetFrame(k);
+      if (!FK || !FK->DataPointer) continue;
+      const int64_t Half = Len(*FK->DataPointer) / 2;
+      if (V->Transition.Duration > Half) {
+        V->Transition.Duration = int32_t(std::max<int64_t>(0, Half));
+        F->SetEffectDuration(V->Transition.Duration);
+      }
+    }
+  }
+}
+
+void TProjectLoader::AfterLoop() {
+  if (P.FAutoRatio && P.FHost) P.FHost->SetAutoRatio();
+  if (P.StoryBoard) {
+    P.StoryBoard->LayerLayers().Clear();
+    P.StoryBoard->LayerVideoLayers().Clear();
+    if (!VideoLayersText.isEmpty()) LoadLayersFromString(VideoLayersText, P.StoryBoard->LayerVideoLayers(), true, nullptr);
+    if (!LayersText.isEmpty())
+      LoadLayersFromString(LayersText, P.StoryBoard->LayerLayers(), false, &P.StoryBoard->LayerVideoLayers());
+  }
+  for (auto& Item : P.List) {
+    if (!Item) continue;
+    P.FFrameIdCounter = std::max(P.FFrameIdCounter, Item->ID());
+    if (Item->AudioList) Item->AudioList->AudioFiles.clear();
+  }
+  for (auto& Item : P.List)
+    if (Item && Item->CropInfo.FApply && Item->CropInfo.SrcSize.X == 0) {
+      Item->CropInfo.SrcSize = Item->OrigSize;
+      if (Item->TypeItem == tiVideo) {
+        const TPoint D = static_cast<TVideoItemFile*>(Item.get())->DARInfo;
+        TPoint& S = Item->CropInfo.SrcSize;
+        if (D.X != 0 && D.Y != 0 && D.X != D.Y && S.X != 0 && S.Y != 0)
+          S.Y = int32_t(std::nearbyint(double(S.X) / D.X * D.Y));
+      }
+    }
+  if (AppLog) AppLog->LogI(QStringLiteral("TProjectSplicer.LoadProject -> LoadTemplate"));
+  if (IProjectHost* H = P.FHost) {
+    H->LoadTemplate(FromStream ? QStringLiteral("Image/Layers/") : ProjectFolder + QStringLiteral("Image/Layers/"), true);
+    H->UpdateVideoLayers();
+    H->InitTimeLineLayersPreview(true);
+    H->SaveTemplate();
+  }
+  CapTransitions();
+  if (P.StoryBoard && P.StoryBoard->FrameList().Count() > 0) {
+    P.StoryBoard->Repaint();
+    P.StoryBoard->SelectFrame(P.StoryBoard->FrameList().Count() - 1, true, true);
+  }
+}
+
+void TProjectLoader::FileNames(QString FileName) {
+  const QString Backups = TProjectSplicer::BackupFolder();
+  if (FromStream) {
+    P.Name = TProjectSplicer::GenPrjCurrentName();
+    P.SetCaption();
+    P.FPrjFileName.clear();
+    P.FFileNameBkp.clear();
+    return;
+  }
+  if (!FromBackup || !P.FPrjFileName.isEmpty()) {
+    P.FFileNameBkp = FromBackup ? FileName : TProjectSplicer::BackupNameFor(FileName);
+  } else {
+    P.Modified = true;
+    const QString Folder = IncludeTrailingPathDelimiter(QFileInfo(FileName).path());
+    // Paths compare with letter case: two folders that differ only in case are two folders here.
+    if (Folder != Backups) {
+      const QString Copy = FileName;
+      FileName = Folder + FileNameWithoutExt(FileName) + QStringLiteral(".prjsp");
+      P.FFileNameBkp = Copy;
+    } else {
+      P.FFileNameBkpOld = FileName;
+      FileName.clear();
+      P.GenFileNameBkp();
+    }
+  }
+  if (!FromBackup) {
+    P.SetPrjFileName(FileName);
+  } else if (!P.FPrjFileName.isEmpty()) {
+    P.SetPrjFileName(FileName);
+  } else if (!FileName.isEmpty() && QFileInfo::exists(FileName)) {
+    P.FPrjFileName = FileName;
+  } else {
+    P.FPrjFileName.clear();
+  }
+  if (!P.FPrjFileName.isEmpty()) {
+    P.Name = QFileInfo(FileName).fileName();
+    if (const QString Ext = ExtractFileExt(FileName); !Ext.isEmpty()) P.Name.remove(Ext);
+    if (FromBackup) P.FPrjFileName.clear();
+    P.SetCaption();
+  } else {
+    P.Name = TProjectSplicer::GenPrjCurrentName();
+    P.SetCaption();
+    P.FPrjFileName.clear();
+  }
+}
+
+void TProjectLoader::End() {
+  Paths.clear();
+  P.Modified = FromStream || FromBackup || Replaced;
+  if (P.FHost) P.FHost->ButtonsLinkInvalidate();
+  P.FPrjLoadFlag = false;
+  if (P.FHost) P.PlxParamsLayers = P.FHost->GetPLXParamsLayers();
+}
+
+void TProjectLoader::RunFile(const QString& FileName) {
+  const QStringList RecentBefore = P.RecentFile->RecentListProjects;
+  bool Failed = false;
+  try {
+    try {
+      Begin(true);
+      const QString Ext = ExtractFileExt(FileName).toLower();
+      const QString Folder = IncludeTrailingPathDelimiter(QFileInfo(FileName).path());
+      FromBackup = Ext == QStringLiteral(".bkpsp");
+      if (!FromBackup) {
+        Paths << Folder;
+        ProjectFolder = Folder;
+      }
+      AddSubfolders();
+      if (FromBackup) {
+        const QString Sibling = Folder + FileNameWithoutExt(FileName) + QStringLiteral(".prjnsp");
+        if (QFileInfo::exists(Sibling)) {
+          P.SetPrjFileName(Sibling);
+          Paths << Folder;
+          ProjectFolder = Folder;
+        } else {
+          P.FPrjFileName.clear();
+        }
+        AddSubfolders();
+      } else {
+        P.SetPrjFileName(FileName);
+      }
+      P.SetRatio(TPoint(0, 0));
+      P.FAutoRatio = true;
+      P.FMixVol = 32;
+      P.FMixMusic = false;
+      TProjectFile PF;
+      PF.SetFileName(FileName);
+      PF.OpenFile(true, 0, false);
+      ReadTree(PF, P.FHost ? P.FHost->DialogOwner() : nullptr, true);
+      AfterLoop();
+      FileNames(FileName);
+    } catch (const TProjectLoadAbort&) {
+      // The project was replaced by a new one.
+      End();
+      return;
+    }
+  } catch (...) {
+    Failed = true;
+    End();
+    // A failed load never stays bound to the file: a save asks for a name, the autosave gets its
+    // own copy.
+    P.FPrjFileName.clear();
+    P.RecentFile->RecentListProjects = RecentBefore;
+    P.RecentFile->UpdateRecentMenus();
+    try {
+      P.GenFileNameBkp();
+    } catch (...) {
+      // The autosave chooses its name at its first write.
+    }
+    P.Modified = true;
+    throw;
+  }
+  if (!Failed) {
+    End();
+    if (Stopped) {
+      // A stopped load holds part of the project: it must not be saved over the file.
+      P.FPrjFileName.clear();
+      P.Modified = true;
+    }
+  }
+}
+
+void TProjectLoader::RunStream(QIODevice* Stream, QWidget* Form) {
+  FromStream = true;
+  try {
+    Begin(false);
+    P.SetPrjFileName(QString());
+    P.SetRatio(TPoint(0, 0));
+    P.FAutoRatio = true;
+    P.FMixVol = 32;
+    P.FMixMusic = false;
+    TProjectFile PF;
+    try {
+      Stream->seek(0);
+      PF.AttachStream(Stream, true, 0, false);
+    } catch (const EProjectLoadError&) {
+      throw;
+    } catch (const std::exception&) {
+      throw EProjectLoadError(TxtToolsProjectFileDamaged);
+    }
+    ReadTree(PF, Form, false);
+    AfterLoop();
+    FileNames(QString());
+    PF.CloseFile();
+  } catch (const TProjectLoadAbort&) {
+    End();
+    return;
+  } catch (...) {
+    End();
+    P.FPrjFileName.clear();
+    P.Modified = true;
+    throw;
+  }
+  End();
+}
+
+void TProjectSplicer::LoadProject(const QString& FileName, TVideoEffectsManager* ManagerEffects) {
+  if (RefuseDuringLoad("LoadProject")) return;
+  TProjectLoader L(*this, ManagerEffects);
+  L.RunFile(FileName);
+}
+
+bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form) {
+  if (RefuseDuringLoad("LoadProjectFromStream")) return false;
+  if (!AStream || AStream->size() <= 0) return false;
+  TProjectLoader L(*this, ManagerEffects);
+  L.RunStream(AStream, Form);
+  return true;
+}
+
+bool TProjectSplicer::TestAddProjectFiles(const QString& FileName) const {
+  if (FProjectFiles.contains(FileName, Qt::CaseSensitive)) return false;
+  const QString Ext = ExtractFileExt(FileName).toLower();
+  if (Ext == QStringLiteral(".tsrclip") || Ext == QStringLiteral(".prjsp") || Ext == QStringLiteral(".prjnsp")) return false;
+  const QString Folder = IncludeTrailingPathDelimiter(QFileInfo(FileName).path());
+  const QString Data = IncludeTrailingPathDelimiter(AppDataPath);
+  if (!AppPath.isEmpty() && Folder.contains(AppPath)) return false;
+  if (!AppDataPath.isEmpty() && Folder.contains(Data + QStringLiteral("Audio/MusicLibrary/"))) return false;
+  if (!AppDataPath.isEmpty() && Folder.contains(Data + QStringLiteral("Templates/POSTCARD/"))) return false;
+  return true;
+}

@@ -1,0 +1,174 @@
+// Autosave copies and the numbered default names of untitled projects.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "Units/project/ProjectFolders.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "support/ChildProcess.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+QDateTime BackupTestTime(int Ms) { return QDateTime(QDate(2026, 3, 4), QTime(13, 5, 9, Ms)); }
+
+// An untitled project on a headless storyboard.
+struct TBackupTestProject {
+  TBackupTestProject() { P.StoryBoard = &Board; }
+  // Marks the project modified and writes its first autosave copy; the copy's name.
+  QString FirstCopy() {
+    P.Modified = true;
+    P.SaveProjectBkp();
+    return P.FileNameBkp();
+  }
+  TStoryboardModel Board;
+  TProjectSplicer P;
+};
+
+}  // namespace
+
+TEST(ProjectBackup, NamesFollowTheClockWithTwoDigitMillisecondsAndANumberOnACollision) {
+  TProjectFolders Folders(QStringLiteral("bkpnames"));
+  TProjectSplicer P;
+  struct Row {
+    int Ms;
+    bool Taken;  // a file of the plain name is there already
+    const char* Name;
+  };
+  for (const Row R : {Row{45, false, "20260304_13050945.bkpsp"}, Row{145, false, "20260304_130509145.bkpsp"},
+                      Row{5, false, "20260304_13050905.bkpsp"}, Row{45, true, "20260304_13050945(1).bkpsp"}}) {
+    if (R.Taken) {
+      ASSERT_TRUE(WriteTestFile(TProjectSplicer::BackupFolder() + QStringLiteral("20260304_13050945.bkpsp"), "x"));
+    }
+    P.BackupClock = [R] { return BackupTestTime(R.Ms); };
+    P.GenFileNameBkp();
+    EXPECT_EQ(P.FileNameBkp(), TProjectSplicer::BackupFolder() + QString::fromLatin1(R.Name));
+  }
+}
+
+TEST(ProjectBackup, OnlyAModifiedProjectIsCopiedAndTheUntitledCopyIsAnnounced) {
+  TProjectFolders Folders(QStringLiteral("bkpsave"));
+  TBackupTestProject T;
+  TProjectSplicer& P = T.P;
+  P.BackupClock = [] { return BackupTestTime(45); };
+  P.SaveProjectBkp();
+  EXPECT_TRUE(P.FileNameBkp().isEmpty());
+  EXPECT_FALSE(QDir(TProjectSplicer::BackupFolder()).exists());
+
+  P.Modified = true;
+  P.SaveProjectBkp();
+  const QString Copy = TProjectSplicer::BackupFolder() + QStringLiteral("20260304_13050945.bkpsp");
+  EXPECT_EQ(P.FileNameBkp(), Copy);
+  EXPECT_TRUE(QFileInfo::exists(Copy));
+  EXPECT_EQ(TProjectFolders::RegString(QStringLiteral("LastBackupFile")), Copy);
+  // The name and the file name of the project stay; the next copy goes to the same file.
+  EXPECT_EQ(P.Name, TProjectSplicer::DefaultName);
+  EXPECT_TRUE(P.PrjFileName().isEmpty());
+  EXPECT_TRUE(P.Modified);
+  P.SetMixVol(77);
+  P.BackupClock = [] { return BackupTestTime(999); };
+  P.SaveProjectBkp();
+  EXPECT_EQ(P.FileNameBkp(), Copy);
+  EXPECT_TRUE(ReadTestFile(Copy).contains(QByteArray("7\0007\000", 4)));
+  EXPECT_EQ(QDir(TProjectSplicer::BackupFolder()).entryList(QDir::Files).size(), 1);
+}
+
+TEST(ProjectBackup, SavingTheProjectMovesTheCopyBesideItsFile) {
+  TProjectFolders Folders(QStringLiteral("bkpsaveas"));
+  TBackupTestProject T;
+  TProjectSplicer& P = T.P;
+  const QString Old = T.FirstCopy();
+  ASSERT_TRUE(QFileInfo::exists(Old));
+  const QString File = Folders.Dir + QStringLiteral("v/a.prjnsp");
+  ASSERT_TRUE(QDir().mkpath(Folders.Dir + QStringLiteral("v")));
+  P.SaveProject(File, false, true);
+  EXPECT_FALSE(QFileInfo::exists(Old));
+  EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
+  EXPECT_EQ(P.FileNameBkp(), Folders.Dir + QStringLiteral("v/a.bkpsp"));
+  EXPECT_EQ(P.Name, QStringLiteral("a"));
+  EXPECT_FALSE(P.Modified);
+  P.Modified = true;
+  P.SaveProjectBkp();
+  EXPECT_TRUE(QFileInfo::exists(Folders.Dir + QStringLiteral("v/a.bkpsp")));
+  // A project with a file announces no copy.
+  EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
+}
+
+TEST(ProjectBackup, AFailingCopyKeepsThePreviousOneAndItsAnnouncement) {
+  TProjectFolders Folders(QStringLiteral("bkpfail"));
+  TBackupTestProject T;
+  TProjectSplicer& P = T.P;
+  const QString Copy = T.FirstCopy();
+  const QByteArray Before = ReadTestFile(Copy);
+  ASSERT_FALSE(Before.isEmpty());
+  // The next copy is larger than the files the child may write.
+  for (int i = 0; i < 200; ++i) P.AudioList->AudioFiles.push_back(TAudioFile{QStringLiteral("/m/%1.mp3").arg(i), {}, 0, 0, {}});
+  const int Code = RunInChildWithLimit(RLIMIT_FSIZE, rlim_t(Before.size() + 16), [&] {
+    P.SaveProjectBkp();
+    int Bad = 0;
+    if (ReadTestFile(Copy) != Before) Bad |= 1;
+    if (P.FileNameBkp() != Copy) Bad |= 2;
+    if (TProjectFolders::RegString(QStringLiteral("LastBackupFile")) != Copy) Bad |= 4;
+    if (QDir(QFileInfo(Copy).path()).entryList(QDir::Files).size() != 1) Bad |= 8;
+    return Bad;
+  });
+  EXPECT_EQ(Code, 0);
+}
+
+TEST(ProjectBackup, DefaultNamesAreNumberedPastTheProjectFilesPresent) {
+  struct Row {
+    QStringList Files;  // numbers of the project files present; -1 the plain name
+    int Stored;         // "PrjCurrentNumber", -1 missing
+    const char* Name;
+    int StoredAfter;
+  };
+  const Row Rows[] = {
+      {{}, 7, "Новый проект", 7},
+      {{QStringLiteral("-1"), QStringLiteral("1"), QStringLiteral("2")}, -1, "Новый проект (3)", 3},
+      {{QStringLiteral("-1")}, 5, "Новый проект (5)", 5},
+      {{QStringLiteral("-1"), QStringLiteral("5"), QStringLiteral("6")}, 5, "Новый проект (7)", 7},
+  };
+  for (const Row& R : Rows) {
+    TProjectFolders Folders(QStringLiteral("bkpnumbers"));
+    for (const QString& N : R.Files) {
+      ASSERT_TRUE(WriteTestFile(Folders.Dir + QStringLiteral("projects/") + TProjectSplicer::DefaultName +
+                                    (N == QStringLiteral("-1") ? QString() : QStringLiteral(" (") + N + QStringLiteral(")")) +
+                                    QStringLiteral(".prjnsp"),
+                                "x"));
+    }
+    if (R.Stored >= 0) TProjectFolders::RegWrite(QStringLiteral("PrjCurrentNumber"), R.Stored);
+    EXPECT_EQ(TProjectSplicer::GenPrjCurrentName(), QString::fromUtf8(R.Name));
+    EXPECT_EQ(ProgramOptions.FPathPrj, Folders.Dir + QStringLiteral("projects/"));
+    const QString After = TProjectFolders::RegString(QStringLiteral("PrjCurrentNumber"));
+    EXPECT_EQ(After, R.StoredAfter < 0 ? QString() : QString::number(R.StoredAfter)) << R.Name;
+  }
+}
+
+TEST(ProjectBackup, KeepingTheProposedNameStoresTheNextNumber) {
+  TProjectFolders Folders(QStringLiteral("bkpinc"));
+  for (const char* N : {"", " (1)", " (2)"}) {
+    ASSERT_TRUE(WriteTestFile(Folders.Dir + QStringLiteral("projects/") + TProjectSplicer::DefaultName +
+                                  QString::fromUtf8(N) + QStringLiteral(".prjnsp"),
+                              "x"));
+  }
+  EXPECT_EQ(TProjectSplicer::GenPrjCurrentName(), TProjectSplicer::DefaultName + QStringLiteral(" (3)"));
+  TProjectSplicer::SaveIncPrjCurrentNumber();
+  EXPECT_EQ(TProjectFolders::RegString(QStringLiteral("PrjCurrentNumber")), QStringLiteral("4"));
+}
+
+TEST(ProjectBackup, DeletingForgetsTheNames) {
+  TProjectFolders Folders(QStringLiteral("bkpdel"));
+  TProjectSplicer P;
+  P.GenFileNameBkp();
+  const QString Name = P.FileNameBkp();
+  ASSERT_TRUE(WriteTestFile(Name, "x"));
+  P.DelFileNameBkp();
+  EXPECT_FALSE(QFileInfo::exists(Name));
+  EXPECT_TRUE(P.FileNameBkp().isEmpty());
+  TProjectFolders::RegWrite(QStringLiteral("LastBackupFile"), 1);
+  TProjectSplicer::DelBkpFromRegisrty();
+  EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
+}

@@ -1,0 +1,641 @@
+// Project files: the tree the writers emit, reading it back, and what a failing save or a damaged
+// file must never cost.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QPushButton>
+#include <QTimer>
+#include <set>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <random>
+
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
+#include "Dialogs/DlgProgress/DlgProgress.h"
+#include "Units/foundation/SimploXML.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/ProjectFolders.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassRecent.h"
+#include "Units/project/StoryboardModel.h"
+#include "support/ChildProcess.h"
+#include "support/MediaFixtures.h"
+#include "support/ProjectHostRecorder.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A host with a window: loads show their progress and ask about missing files.
+class TFileTestHost : public TProjectHostRecorder {
+public:
+  QWidget* DialogOwner() override { return Owner; }
+  void SetDown(TProjectOnButton B, bool Value) override { Downs[B] = Value; }
+  QWidget* Owner = nullptr;
+  std::map<TProjectOnButton, bool> Downs;
+};
+
+// A project on a headless storyboard.
+struct TFileTestProject {
+  explicit TFileTestProject(IProjectHost* Host = nullptr) : P(Host) { P.StoryBoard = &Board; }
+  TStoryboardModel Board;
+  TProjectSplicer P;
+};
+
+// A JPEG of W x H written to Path.
+QString FileTestPhoto(const QString& Path, int W, int H) {
+  QImage I(W, H, QImage::Format_RGB32);
+  I.fill(qRgb(200, 40, 40));
+  EXPECT_TRUE(WriteTestFile(Path, EncodedPicture(I, "jpeg")));
+  return Path;
+}
+
+void FileTestAddPhoto(TProjectSplicer& P, const QString& File, int32_t Id, int64_t Duration = 4000) {
+  auto V = std::make_unique<TVideoItemPhoto>();
+  V->PhotoFile = File;
+  V->Duration = Duration;
+  V->Transition.Duration = 1000;
+  V->SetID(Id);
+  P.AddItem(std::move(V), false, Id < 0, -1, true, nullptr);
+}
+
+// T with one photo clip (a 64 x 48 JPEG in Dir) saved as Dir + Name; the file's path.
+QString FileTestOnePhoto(TFileTestProject& T, const QString& Dir, const QString& Name, int32_t Id) {
+  FileTestAddPhoto(T.P, FileTestPhoto(Dir + QStringLiteral("a.jpg"), 64, 48), Id);
+  T.P.SaveProject(Dir + Name, true, true);
+  return Dir + Name;
+}
+
+// N audio entries of files that do not exist: a project that writes a long file.
+void FileTestManyAudio(TProjectSplicer& P, int N) {
+  for (int i = 0; i < N; ++i) P.AudioList->AudioFiles.push_back(TAudioFile{QStringLiteral("/m/%1.mp3").arg(i), {}, 0, 0, {}});
+}
+
+// The names of Root's children, in order.
+QStringList FileTestChildren(TElementDocXML* Root) {
+  QStringList L;
+  if (Root)
+    for (TElementDocXML* C : Root->Elements()) L << C->Name();
+  return L;
+}
+
+// The children of the container in Buffer, read through PF.
+QStringList FileTestOrder(TProjectFile& PF, QBuffer& Buffer) {
+  Buffer.seek(0);
+  PF.AttachStream(&Buffer, true, 0, true);
+  return FileTestChildren(PF.GetRoot());
+}
+
+// A project file of our own making: the root "Project" filled by Fill.
+void FileTestCrafted(const QString& File, const std::function<void(TProjectFile& PF, TElementDocXML* Root)>& Fill) {
+  TProjectFile PF;
+  PF.SetFileName(File);
+  PF.OpenFile(false, 0, false);
+  Fill(PF, PF.AddElementXML(QStringLiteral("Project")));
+  PF.FlushXML();
+}
+
+QStringList FileTestWords(const char* Text) { return QString::fromLatin1(Text).split(QLatin1Char(' ')); }
+
+QStringList FileTestOrder(TProjectFile& PF, const QString& File) {
+  PF.SetFileName(File);
+  PF.OpenFile(true, 0, true);
+  return FileTestChildren(PF.GetRoot());
+}
+
+// The parts of a project that a file carries, for comparing a project with its reloaded copy.
+QStringList FileTestModel(const TProjectSplicer& P) {
+  QStringList L;
+  L << QStringLiteral("ratio %1:%2 auto %3").arg(P.Ratio().X).arg(P.Ratio().Y).arg(P.AutoRatio());
+  L << QStringLiteral("mix %1 %2 style %3").arg(P.MixMusic()).arg(P.MixVol()).arg(P.TextStyleCurIndex);
+  for (const TAudioFile& A : P.AudioList->AudioFiles)
+    L << QStringLiteral("audio %1 %2 %3 %4").arg(A.FileName, A.EndFile).arg(A.TimeStart).arg(A.TimeLength);
+  L << QStringLiteral("files ") + P.ProjectFiles().join(QLatin1Char('|'));
+  for (const auto& V : P.List) {
+    QString File;
+    if (V->TypeItem == tiPhoto) File = static_cast<const TVideoItemPhoto&>(*V).PhotoFile;
+    if (V->TypeItem == tiVideo) File = static_cast<const TVideoItemFile&>(*V).VideoFile;
+    L << QStringLiteral("clip %1 id %2 dur %3 tr %4 vol %5 fx %6 %7")
+             .arg(V->TypeItem)
+             .arg(V->ID())
+             .arg(V->Duration)
+             .arg(V->Transition.Duration)
+             .arg(V->Volume)
+             .arg(V->EffectsData, File);
+  }
+  return L;
+}
+
+}  // namespace
+
+TEST(SplicerProjectFile, WritersEmitTheirChildrenInTheirOrder) {
+  TProjectFolders Folders(QStringLiteral("fileorder"));
+  TFileTestProject T;
+  const QString F = FileTestOnePhoto(T, Folders.Dir, QStringLiteral("o.prjnsp"), -1);
+  TProjectFile PF;
+  EXPECT_EQ(FileTestOrder(PF, F), FileTestWords("VersionInfo ProjectDuration MusicsData SlideCount LayersLink "
+                                                "VideoLayersLink MusicsLink RecordsLink LayersOn VideoLayersOn MusicOn "
+                                                "RecordsOn RecordsData TextStyle Ratio MixMusic Item AudioProject "
+                                                "ProjectFiles"));
+  EXPECT_EQ(PF.ReadInteger(PF.GetElementXML(QStringLiteral("Ratio"), PF.GetRoot()), QStringLiteral("X"), -1), 0);
+
+  QBuffer M;
+  M.open(QIODevice::ReadWrite);
+  T.P.SaveProjectMemory(&M, false);
+  TProjectFile PM;
+  EXPECT_EQ(FileTestOrder(PM, M), FileTestWords("VersionInfo MusicsData SlideCount LayersLink VideoLayersLink MusicsLink "
+                                                "RecordsLink LayersOn VideoLayersOn MusicOn RecordsOn RecordsData "
+                                                "TextStyle Ratio MixMusic Item AudioProject"));
+
+  T.P.SetRatio(4, 3);
+  QBuffer S;
+  S.open(QIODevice::ReadWrite);
+  EXPECT_TRUE(T.P.SaveProjectToStream(&S));
+  TProjectFile PS;
+  EXPECT_EQ(FileTestOrder(PS, S), FileTestWords("VersionInfo Layers SlideCount LayersLink VideoLayersLink MusicsLink "
+                                                "RecordsLink LayersOn VideoLayersOn MusicOn RecordsOn MusicsData "
+                                                "RecordsData TextStyle Ratio MixMusic Item TimeLine_0 AudioProject"));
+  // The snapshot keeps the ratio an automatic project has at the moment.
+  EXPECT_EQ(PS.ReadInteger(PS.GetElementXML(QStringLiteral("Ratio"), PS.GetRoot()), QStringLiteral("X"), -1), 4);
+  EXPECT_EQ(FileTestChildren(PS.GetElementXML(QStringLiteral("Layers"), PS.GetRoot())), QStringList{QStringLiteral("PLXParamsLayers")});
+}
+
+TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
+  TProjectFolders Folders(QStringLiteral("fileround"));
+  TFileTestProject A;
+  const QString Media = Folders.Dir + QStringLiteral("media/");
+  FileTestAddPhoto(A.P, FileTestPhoto(Media + QStringLiteral("a.jpg"), 640, 480), 3, 5000);
+  FileTestAddPhoto(A.P, FileTestPhoto(Media + QStringLiteral("b.jpg"), 320, 240), 7, 2500);
+  A.P.List[0]->Volume = 90;
+  A.P.List[1]->EffectsData = QString();
+  A.P.SetMixVol(40);
+  A.P.SetMixMusic(true);
+  A.P.TextStyleCurIndex = 3;
+  A.P.SetRatio(16, 9);
+  A.P.SetAutoRatio(false);
+  A.P.AudioList->AudioFiles.push_back(TAudioFile{Media + QStringLiteral("a.jpg"), QStringLiteral("end"), 1999, 5000, {}});
+  const QString F = Folders.Dir + QStringLiteral("p/r.prjnsp");
+  ASSERT_TRUE(QDir().mkpath(Folders.Dir + QStringLiteral("p")));
+  A.P.SaveProject(F, false, true);
+  QStringList Expected = FileTestModel(A.P);
+  // Times are stored in whole seconds.
+  Expected.replaceInStrings(QStringLiteral(" 1999 "), QStringLiteral(" 1000 "));
+
+  TFileTestProject B;
+  B.P.LoadProject(F, nullptr);
+  EXPECT_EQ(FileTestModel(B.P), Expected);
+  EXPECT_EQ(B.P.PrjFileName(), F);
+  EXPECT_EQ(B.P.Name, QStringLiteral("r"));
+  EXPECT_FALSE(B.P.Modified);
+  EXPECT_EQ(B.P.FileNameBkp(), Folders.Dir + QStringLiteral("p/r.bkpsp"));
+
+  // Its autosave copy beside it: the project's name, no file name, modified.
+  B.P.Modified = true;
+  B.P.SaveProjectBkp();
+  TFileTestProject C;
+  C.P.LoadProject(Folders.Dir + QStringLiteral("p/r.bkpsp"), nullptr);
+  EXPECT_EQ(FileTestModel(C.P), Expected);
+  EXPECT_EQ(C.P.Name, QStringLiteral("r"));
+  EXPECT_TRUE(C.P.PrjFileName().isEmpty());
+  EXPECT_TRUE(C.P.Modified);
+  EXPECT_EQ(C.P.FileNameBkp(), Folders.Dir + QStringLiteral("p/r.bkpsp"));
+
+  QBuffer M;
+  M.open(QIODevice::ReadWrite);
+  A.P.SaveProjectMemory(&M, true);
+  TFileTestProject D;
+  EXPECT_TRUE(D.P.LoadProjectFromStream(&M, nullptr, nullptr));
+  EXPECT_EQ(FileTestModel(D.P), Expected);
+  EXPECT_TRUE(D.P.Modified);
+  EXPECT_TRUE(D.P.PrjFileName().isEmpty());
+  EXPECT_TRUE(D.P.FileNameBkp().isEmpty());
+}
+
+TEST(SplicerProjectFile, AFailedSaveLeavesTheOldFileAndEveryNameAsTheyWere) {
+  TProjectFolders Folders(QStringLiteral("filefail"));
+  TFileTestProject T;
+  const QString F = Folders.Dir + QStringLiteral("f.prjnsp");
+  T.P.SaveProject(F, false, true);
+  const QByteArray Old = ReadTestFile(F);
+  T.P.Modified = true;
+  T.P.SaveProjectBkp();
+  const QString Copy = T.P.FileNameBkp();
+  ASSERT_TRUE(QFileInfo::exists(Copy));
+  FileTestManyAudio(T.P, 300);
+  T.P.Name = QStringLiteral("edited");
+  const QStringList Recent = T.P.RecentFile->RecentListProjects;
+  const QString G = Folders.Dir + QStringLiteral("g.prjnsp");
+  ASSERT_TRUE(WriteTestFile(G, Old));
+  const QStringList FilesBefore = QDir(Folders.Dir).entryList(QDir::Files);
+  // Over itself and as another file, in a child that may write no more than the old file's size.
+  for (const QString& Target : {F, G}) {
+    const int Code = RunInChildWithLimit(RLIMIT_FSIZE, rlim_t(Old.size() + 64), [&] {
+      bool Raised = false;
+      try {
+        T.P.SaveProject(Target, false, true);
+      } catch (const EInOutError&) {
+        Raised = true;
+      }
+      int Bad = Raised ? 0 : 1;
+      if (ReadTestFile(Target) != Old) Bad |= 2;
+      if (QDir(Folders.Dir).entryList(QDir::Files) != FilesBefore) Bad |= 4;  // no sibling left
+      if (T.P.Name != QStringLiteral("edited") || T.P.PrjFileName() != F || !T.P.Modified) Bad |= 8;
+      if (!QFileInfo::exists(Copy) || T.P.FileNameBkp() != Copy) Bad |= 16;
+      if (T.P.RecentFile->RecentListProjects != Recent) Bad |= 32;
+      return Bad;
+    });
+    EXPECT_EQ(Code, 0) << Target.toStdString();
+  }
+}
+
+TEST(SplicerProjectFile, AKilledSaveNeverLeavesABrokenTarget) {
+  TProjectFolders Folders(QStringLiteral("filekill"));
+  TFileTestProject Old, New;
+  FileTestManyAudio(New.P, 3000);
+  const QString F = Folders.Dir + QStringLiteral("k.prjnsp");
+  Old.P.SaveProject(F, true, true);
+  const QByteArray OldBytes = ReadTestFile(F);
+  std::mt19937 Random(48);
+  for (int Trial = 0; Trial < 200; ++Trial) {
+    std::fflush(nullptr);
+    const pid_t Pid = fork();
+    ASSERT_GE(Pid, 0);
+    if (Pid == 0) {
+      try {
+        New.P.SaveProject(F, true, true);
+      } catch (...) {
+      }
+      _exit(0);
+    }
+    usleep(std::uniform_int_distribution<int>(0, 20000)(Random));
+    kill(Pid, SIGKILL);
+    int Status = 0;
+    waitpid(Pid, &Status, 0);
+    const QByteArray Now = ReadTestFile(F);
+    if (Now == OldBytes) continue;
+    TFileTestProject Check;
+    ASSERT_NO_THROW(Check.P.LoadProject(F, nullptr)) << "trial " << Trial;
+    ASSERT_EQ(Check.P.AudioList->AudioFiles.size(), size_t(0));  // its files do not exist
+    TProjectFile PF;
+    PF.SetFileName(F);
+    PF.OpenFile(true, 0, true);
+    ASSERT_EQ(PF.GetElementXML(QStringLiteral("AudioProject"), PF.GetRoot())->Elements().size(), size_t(3000));
+    Old.P.SaveProject(F, true, true);  // back to the old project for the next trial
+  }
+}
+
+TEST(SplicerProjectFile, ADamagedFileRaisesTheLoadErrorAndLeavesNoFileName) {
+  TProjectFolders Folders(QStringLiteral("filedamaged"));
+  TFileTestProject T;
+  const QString F = FileTestOnePhoto(T, Folders.Dir, QStringLiteral("d.prjnsp"), -1);
+  const QByteArray Good = ReadTestFile(F);
+  const QString Bad = Folders.Dir + QStringLiteral("bad.prjnsp");
+  for (const QByteArray& Bytes : {Good.left(Good.size() / 2), QByteArray("not a project"), QByteArray()}) {
+    ASSERT_TRUE(WriteTestFile(Bad, Bytes));
+    TFileTestProject L;
+    L.P.SetPrjFileName(Folders.Dir + QStringLiteral("earlier.prjnsp"));
+    const QStringList Recent = L.P.RecentFile->RecentListProjects;
+    try {
+      L.P.LoadProject(Bad, nullptr);
+      ADD_FAILURE() << "no error";
+    } catch (const EProjectLoadError& E) {
+      EXPECT_EQ(E.Message(), QStringLiteral("Ошибка загрузки проекта. Файл проекта поврежден."));
+    }
+    EXPECT_TRUE(L.P.PrjFileName().isEmpty());
+    EXPECT_TRUE(L.P.Modified);
+    EXPECT_FALSE(L.P.PrjLoadFlag());
+    EXPECT_TRUE(L.P.FileNameBkp().startsWith(TProjectSplicer::BackupFolder()));
+    EXPECT_EQ(L.P.RecentFile->RecentListProjects, Recent);
+  }
+}
+
+TEST(SplicerProjectFile, TruncatedAndMutatedFilesLoadOrRaiseTheLoadError) {
+  TProjectFolders Folders(QStringLiteral("filehostile"));
+  TFileTestProject T;
+  FileTestAddPhoto(T.P, FileTestPhoto(Folders.Dir + QStringLiteral("a.jpg"), 64, 48), 2);
+  T.P.AudioList->AudioFiles.push_back(TAudioFile{Folders.Dir + QStringLiteral("a.jpg"), {}, 1000, 2000, {}});
+  const QString F = Folders.Dir + QStringLiteral("h.prjnsp");
+  T.P.SaveProject(F, true, true);
+  const QByteArray Good = ReadTestFile(F);
+  std::vector<QByteArray> Cases;
+  for (int i = 0; i < 64; ++i) Cases.push_back(Good.left(Good.size() * i / 64));
+  std::mt19937 Random(4848);
+  for (int i = 0; i < 64; ++i) {
+    QByteArray B = Good;
+    for (int k = 0; k < 4; ++k) B[std::uniform_int_distribution<int>(0, int(B.size()) - 1)(Random)] = char(Random());
+    Cases.push_back(B);
+  }
+  const QString Bad = Folders.Dir + QStringLiteral("x.prjnsp");
+  for (const QByteArray& B : Cases) {
+    ASSERT_TRUE(WriteTestFile(Bad, B));
+    TFileTestProject L;
+    try {
+      L.P.LoadProject(Bad, nullptr);
+    } catch (const EProjectLoadError&) {
+    }
+    EXPECT_FALSE(L.P.PrjLoadFlag());
+  }
+}
+
+TEST(SplicerProjectFile, StoredIdsComeFirstSoGeneratedIdsNeverRepeatThem) {
+  TProjectFolders Folders(QStringLiteral("fileids"));
+  TFileTestProject T;
+  const QString Photo = FileTestPhoto(Folders.Dir + QStringLiteral("a.jpg"), 64, 48);
+  for (const int32_t Id : {-1, 5, -1, 1}) FileTestAddPhoto(T.P, Photo, Id);
+  for (int i = 0; i < 4; ++i) T.P.List[size_t(i)]->SetID(std::array<int32_t, 4>{-1, 5, -1, 1}[size_t(i)]);
+  const QString F = Folders.Dir + QStringLiteral("i.prjnsp");
+  T.P.SaveProject(F, true, true);
+  TFileTestProject L;
+  L.P.LoadProject(F, nullptr);
+  ASSERT_EQ(L.P.List.size(), size_t(4));
+  std::set<int32_t> Ids;
+  for (const auto& V : L.P.List) Ids.insert(V->ID());
+  EXPECT_EQ(Ids.size(), size_t(4));
+  EXPECT_EQ(L.P.List[1]->ID(), 5);
+  EXPECT_EQ(L.P.List[3]->ID(), 1);
+}
+
+TEST(SplicerProjectFile, MissingMediaIsFoundInASubfolderOrAnsweredThroughTheQuestion) {
+  TProjectFolders Folders(QStringLiteral("filemissing"));
+  const QString Dir = Folders.Dir + QStringLiteral("proj/");
+  TFileTestProject T;
+  const QString Gone = FileTestPhoto(Folders.Dir + QStringLiteral("elsewhere/p.jpg"), 64, 48);
+  FileTestAddPhoto(T.P, Gone, 1);
+  const QString F = Dir + QStringLiteral("m.prjnsp");
+  ASSERT_TRUE(QDir().mkpath(Dir));
+  T.P.SaveProject(F, true, true);
+  QFile::remove(Gone);
+  const QString Moved = FileTestPhoto(Dir + QStringLiteral("Sub/p.jpg"), 64, 48);
+  {
+    TFileTestProject L;
+    L.P.LoadProject(F, nullptr);
+    ASSERT_EQ(L.P.List.size(), size_t(1));
+    EXPECT_EQ(static_cast<TVideoItemPhoto&>(*L.P.List[0]).PhotoFile, Moved);
+  }
+  QFile::remove(Moved);
+  const QString Chosen = FileTestPhoto(Folders.Dir + QStringLiteral("chosen/q.jpg"), 64, 48);
+  struct Row {
+    TModalResult Answer;
+    size_t Clips;
+    bool Modified;
+    bool Named;  // still bound to the file
+  };
+  for (const Row R : {Row{mrOk, 1, true, true}, Row{mrIgnore, 0, false, true}, Row{mrCancel, 0, false, true},
+                      Row{mrAbort, 0, false, false}}) {
+    int Asked = 0;
+    ShowFileNotFoundHook = [&](QString& Name) {
+      ++Asked;
+      EXPECT_EQ(Name, Gone);
+      if (R.Answer == mrOk) Name = Chosen;
+      return R.Answer;
+    };
+    TFileTestProject L;
+    L.P.LoadProject(F, nullptr);
+    ShowFileNotFoundHook = nullptr;
+    EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(L.P.List.size(), R.Clips) << R.Answer;
+    EXPECT_EQ(L.P.Modified, R.Modified) << R.Answer;
+    EXPECT_EQ(L.P.PrjFileName() == F, R.Named) << R.Answer;
+    if (R.Clips) {
+      EXPECT_EQ(static_cast<TVideoItemPhoto&>(*L.P.List[0]).PhotoFile, Chosen);
+    }
+  }
+}
+
+TEST(SplicerProjectFile, AStreamLoadAsksForAPhotoAndDropsAVideo) {
+  TProjectFolders Folders(QStringLiteral("filestream"));
+  TFileTestProject T;
+  const QString Photo = FileTestPhoto(Folders.Dir + QStringLiteral("s.jpg"), 64, 48);
+  FileTestAddPhoto(T.P, Photo, 1);
+  const QString Video = Folders.Dir + QStringLiteral("v.mp4");
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("red.mp4")), Video));
+  auto V = std::make_unique<TVideoItemFile>();
+  ASSERT_TRUE(V->LoadFromFileVideo(Video));
+  V->SetID(2);
+  T.P.AddItem(std::move(V), false, false, -1, false, nullptr);
+  QBuffer M;
+  M.open(QIODevice::ReadWrite);
+  T.P.SaveProjectMemory(&M, true);
+  QFile::remove(Photo);
+  QFile::remove(Video);
+  QStringList Asked;
+  ShowFileNotFoundHook = [&](QString& Name) {
+    Asked << Name;
+    return mrIgnore;
+  };
+  TFileTestProject L;
+  L.P.LoadProjectFromStream(&M, nullptr, nullptr);
+  ShowFileNotFoundHook = nullptr;
+  EXPECT_EQ(Asked, QStringList{Photo});
+  EXPECT_TRUE(L.P.List.empty());
+}
+
+TEST(SplicerProjectFile, DuringALoadOtherLoadsClearsAndAutosavesReturnAtOnceAndStopStillWorks) {
+  TProjectFolders Folders(QStringLiteral("filereenter"));
+  QWidget Owner;
+  Owner.resize(300, 200);
+  Owner.show();
+  TFileTestHost Host;
+  Host.Owner = &Owner;
+  TFileTestProject T;
+  const QString Photo = FileTestPhoto(Folders.Dir + QStringLiteral("a.jpg"), 64, 48);
+  for (int i = 0; i < 6; ++i) FileTestAddPhoto(T.P, Photo, i + 1);
+  const QString F = Folders.Dir + QStringLiteral("e.prjnsp");
+  T.P.SaveProject(F, false, true);
+  QBuffer M;
+  M.open(QIODevice::ReadWrite);
+  T.P.SaveProjectMemory(&M, true);
+
+  TFileTestProject L(&Host);
+  int Events = 0;
+  size_t ClipsSeen = 0;
+  // A timer fires between the root's children: every operation that would free the clips returns.
+  QTimer Poke;
+  Poke.setInterval(0);
+  QObject::connect(&Poke, &QTimer::timeout, [&] {
+    if (!L.P.PrjLoadFlag()) return;
+    ++Events;
+    ClipsSeen = L.P.List.size();
+    L.P.Modified = true;
+    L.P.LoadProject(F, nullptr);
+    L.P.NewProject();
+    L.P.Clear();
+    L.P.SaveProjectBkp();
+    EXPECT_FALSE(L.P.LoadProjectFromStream(&M, nullptr, nullptr));
+    EXPECT_EQ(L.P.List.size(), ClipsSeen);
+    // The third clip is being read: stop.
+    if (ClipsSeen == 3 && ProgressForm) ProgressForm->CancelBtn->click();
+  });
+  Poke.start();
+  L.P.LoadProject(F, nullptr);
+  Poke.stop();
+  EXPECT_GT(Events, 0);
+  EXPECT_EQ(L.P.List.size(), size_t(3));
+  EXPECT_FALSE(L.P.PrjLoadFlag());
+  EXPECT_EQ(ProgressForm, nullptr);
+  // A stopped load keeps its name and caption but is bound to no file, so a save asks for one.
+  EXPECT_EQ(L.P.Name, QStringLiteral("e"));
+  EXPECT_TRUE(L.P.PrjFileName().isEmpty());
+  EXPECT_TRUE(L.P.Modified);
+  EXPECT_FALSE(QFileInfo::exists(TProjectSplicer::BackupFolder()));
+}
+
+TEST(SplicerProjectFile, ANewerMajorVersionLeavesAnEmptyProject) {
+  TProjectFolders Folders(QStringLiteral("fileversion"));
+  const QString F = Folders.Dir + QStringLiteral("v.prjnsp");
+  FileTestCrafted(F, [](TProjectFile& PF, TElementDocXML* Root) {
+    TElementDocXML* V = PF.AddElementXML(QStringLiteral("VersionInfo"), Root);
+    int32_t Major = 0, Minor = 0;
+    GetProjectVersion(Major, Minor);
+    PF.WriteInteger(V, QStringLiteral("MajNumber"), Major + 1);
+    PF.WriteInteger(PF.AddElementXML(QStringLiteral("MixMusic"), Root), QStringLiteral("FMixVol"), 99);
+  });
+  TFileTestProject L;
+  L.P.LoadProject(F, nullptr);
+  EXPECT_EQ(L.P.MixVol(), 32);
+  EXPECT_TRUE(L.P.List.empty());
+}
+
+TEST(SplicerProjectFile, OlderLayerTextsAreReadAndTheTemplateHeadIsRepaired) {
+  TProjectFolders Folders(QStringLiteral("filelayers"));
+  const QString Prefix = QStringLiteral("&п;&»;&ї;&#60;");
+  struct Row {
+    QString Stored;
+    QString Read;
+    bool Legacy;  // a text child instead of the stream entry
+  };
+  const Row Rows[] = {
+      {QStringLiteral("?xml version=\"1.0\"?><a/>"), Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), false},
+      {Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), false},
+      {QStringLiteral("xx?xml encoding=\"x\"?>"), Prefix + QStringLiteral("?xml encoding=\"x\"?>"), true},
+      {QStringLiteral("plain"), Prefix + QStringLiteral("plain"), true},
+  };
+  for (const Row& R : Rows) {
+    const QString F = Folders.Dir + QStringLiteral("l.prjnsp");
+    FileTestCrafted(F, [&R](TProjectFile& PF, TElementDocXML* Root) {
+      TElementDocXML* L = PF.AddElementXML(QStringLiteral("Layers"), Root);
+      if (R.Legacy) {
+        PF.WriteString(L, QStringLiteral("LayersData"), R.Stored);
+        PF.WriteString(L, QStringLiteral("LayersDataInfo"), QStringLiteral("<TimeLineLayers/>"));
+      } else {
+        QByteArray Bytes(reinterpret_cast<const char*>(R.Stored.utf16()), R.Stored.size() * 2);
+        QBuffer B(&Bytes);
+        B.open(QIODevice::ReadOnly);
+        PF.WriteStream(L, QStringLiteral("StreamLayersData"), &B);
+      }
+      TElementDocXML* Musics = PF.AddElementXML(QStringLiteral("Musics"), Root);
+      PF.WriteString(Musics, QStringLiteral("MusicsData"), QString());
+      PF.WriteString(Root, QStringLiteral("MusicOn"), QStringLiteral("0"));
+    });
+    TFileTestHost Host;
+    TFileTestProject L(&Host);
+    L.P.LoadProject(F, nullptr);
+    EXPECT_EQ(L.P.LayersData(), R.Read) << R.Stored.toStdString();
+    // "MusicOn" stored as "0" releases the button; the lanes' buttons without an element are pressed.
+    EXPECT_EQ(Host.Downs, (std::map<TProjectOnButton, bool>{{pobLayersOn, true}, {pobVideoLayersOn, true}, {pobMusicOn, false}}));
+  }
+}
+
+TEST(SplicerProjectFile, TestAddProjectFilesRejectsProjectsProgramFilesAndRepeats) {
+  TProjectFolders Folders(QStringLiteral("fileadd"));
+  TProjectSplicer P;
+  const QString Saved = AppPath;
+  AppPath = QStringLiteral("/opt/Tessaro/");
+  struct Row {
+    QString File;
+    bool Accepted;
+  };
+  const Row Rows[] = {
+      {QStringLiteral("/media/a.mp4"), true},
+      {QStringLiteral("/media/movie.TSRCLIP"), false},
+      {QStringLiteral("/media/x.PrjNsp"), false},
+      {QStringLiteral("/opt/Tessaro/data/a.mp4"), false},
+      {QStringLiteral("/mnt/opt/Tessaro/x/a.mp4"), false},  // "contains", anywhere
+      {QStringLiteral("/opt/tessaro/a.mp4"), true},        // another folder here
+      {AppDataPath + QStringLiteral("Audio/MusicLibrary/a.mp3"), false},
+      {AppDataPath + QStringLiteral("Templates/POSTCARD/a.jpg"), false},
+  };
+  for (const Row& R : Rows) EXPECT_EQ(P.TestAddProjectFiles(R.File), R.Accepted) << R.File.toStdString();
+  AppPath = Saved;
+}
+
+namespace {
+
+// A photo whose element writer fails half-way through the project.
+class TFileTestThrowingPhoto : public TVideoItemPhoto {
+public:
+  void SaveToFile(TElementDocXML* Element, TProjectFile& ProjectFile) override {
+    TVideoItemPhoto::SaveToFile(Element, ProjectFile);
+    throw EInOutError(QStringLiteral("clip writer failed"));
+  }
+};
+
+}  // namespace
+
+TEST(SplicerProjectFile, AClipWriterThatThrowsLeavesTheOldFileNamesAutosaveAndRecentList) {
+  TProjectFolders Folders(QStringLiteral("filethrow"));
+  TFileTestProject T;
+  const QString F = FileTestOnePhoto(T, Folders.Dir, QStringLiteral("t.prjnsp"), 1);
+  T.P.SaveProject(F, false, true);
+  const QByteArray Old = ReadTestFile(F);
+  T.P.Modified = true;
+  T.P.SaveProjectBkp();
+  const QString Copy = T.P.FileNameBkp();
+  const QByteArray OldCopy = ReadTestFile(Copy);
+  auto Bad = std::make_unique<TFileTestThrowingPhoto>();
+  Bad->PhotoFile = Folders.Dir + QStringLiteral("a.jpg");
+  T.P.AddItem(std::move(Bad), false, true, -1, false, nullptr);
+  T.P.Name = QStringLiteral("edited");
+  const QStringList Files = QDir(Folders.Dir).entryList(QDir::Files);
+  const QStringList Recent = T.P.RecentFile->RecentListProjects;
+  EXPECT_THROW(T.P.SaveProject(F, false, true), EInOutError);
+  EXPECT_EQ(ReadTestFile(F), Old);
+  EXPECT_EQ(QDir(Folders.Dir).entryList(QDir::Files), Files);
+  EXPECT_EQ(T.P.Name, QStringLiteral("edited"));
+  EXPECT_TRUE(T.P.Modified);
+  EXPECT_EQ(T.P.FileNameBkp(), Copy);
+  EXPECT_EQ(T.P.RecentFile->RecentListProjects, Recent);
+  // The autosave swallows the same failure and keeps its previous copy.
+  T.P.SaveProjectBkp();
+  EXPECT_EQ(ReadTestFile(Copy), OldCopy);
+  EXPECT_EQ(QDir(Folders.Dir).entryList(QDir::Files), Files);
+}
+
+TEST(SplicerProjectFile, LayerLanesTravelWithTheProject) {
+  TProjectFolders Folders(QStringLiteral("filelayers"));
+  TFileTestProject A;
+  FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("a.jpg"), 64, 48), 1);
+  A.P.SetLayersData(QStringLiteral("&п;&»;&ї;&#60;?xml version=\"1.0\"?><PlxProject/>"));
+  TlayersList& Overlay = A.Board.LayerLayers();
+  auto T = std::make_unique<TLayerTrack>(&Overlay);
+  T->ID = 4;
+  T->Level = 1;
+  T->CutBegin = 100;
+  T->CutEnd = 900;
+  T->Title = QStringLiteral("Надпись");
+  Overlay.AppendLayer(std::move(T));
+  auto V = std::make_unique<TVideoLayerTrack>(&A.Board.LayerVideoLayers());
+  V->ID = 9;
+  V->CutEnd = 2000;
+  A.Board.LayerVideoLayers().AppendLayer(std::move(V));
+  const QString F = Folders.Dir + QStringLiteral("layers.prjnsp");
+  A.P.SaveProject(F, false, true);
+
+  TFileTestProject B;
+  B.P.LoadProject(F, nullptr);
+  ASSERT_EQ(B.Board.LayerLayers().Count(), 1);
+  const TLayerTrack* Back = B.Board.LayerLayers().GetLayer(0);
+  EXPECT_EQ(Back->ID, 4);
+  EXPECT_EQ(Back->Level, 1);
+  EXPECT_EQ(Back->CutBegin, 100);
+  EXPECT_EQ(Back->CutEnd, 900);
+  EXPECT_EQ(Back->Title, QStringLiteral("Надпись"));
+  ASSERT_EQ(B.Board.LayerVideoLayers().Count(), 1);
+  EXPECT_EQ(B.Board.LayerVideoLayers().GetLayer(0)->ID, 9);
+  EXPECT_NE(B.Board.LayerVideoLayers().GetVideoLayer(0), nullptr);
+}
