@@ -168,11 +168,6 @@ void TFFPicturePool::Reserve(int32_t Width, int32_t Height, QImage::Format Forma
   }
 }
 
-size_t TFFPicturePool::FreeBuffers() const {
-  std::lock_guard lock(FLock);
-  return FFree.size();
-}
-
 void TFFPicturePool::Release(void* Info) {
   std::unique_ptr<TReturn> info(static_cast<TReturn*>(Info));
   TFFPicturePool& pool = *info->Pool;

@@ -100,7 +100,6 @@ public:
   QImage Take(int32_t Width, int32_t Height, QImage::Format Format);
   // Makes sure Count buffers for such pictures are free, their memory touched.
   void Reserve(int32_t Width, int32_t Height, QImage::Format Format, size_t Count);
-  size_t FreeBuffers() const;
 
 private:
   struct TBuffer {
@@ -114,7 +113,7 @@ private:
   void KeepOnly(size_t Size);
 
   const size_t FMaxFree;
-  mutable std::mutex FLock;
+  std::mutex FLock;
   std::vector<TBuffer> FFree;
 };
 
