@@ -171,10 +171,20 @@ public:
   TTwoCores() {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     FSaved = sched_getaffinity(0, sizeof FOld, &FOld) == 0;
+    // The first two of the cores this process may use (taskset -c 4,5 runs it on 4 and 5; one
+    // allowed core stays one core).
     cpu_set_t set;
     CPU_ZERO(&set);
-    const int cores = static_cast<int>(std::thread::hardware_concurrency());
-    for (int i = 0; i < std::clamp(cores, 1, 2); ++i) CPU_SET(i, &set);
+    int chosen = 0;
+    if (FSaved)
+      for (int i = 0; i < CPU_SETSIZE && chosen < 2; ++i)
+        if (CPU_ISSET(i, &FOld)) {
+          CPU_SET(i, &set);
+          ++chosen;
+        }
+    if (chosen == 0)
+      for (int i = 0; i < std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2); ++i)
+        CPU_SET(i, &set);
     sched_setaffinity(0, sizeof set, &set);
   }
   ~TTwoCores() {

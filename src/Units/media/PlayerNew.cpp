@@ -29,12 +29,37 @@ void PlayerNewToBitmap(const QImage& Q, TBitmap32& B) { B.FromImage(Q); }
 
 QImage PlayerNewToImage(const TBitmap32& B) { return B.ToImage().convertToFormat(QImage::Format_ARGB32); }
 
-// B's pixels into Q, reusing Q's memory when it has B's size and nobody else holds it.
+// B's pixels into Q, reusing Q's memory when it has B's size and a 32-bit format (RGB32 keeps its
+// alpha at 255, as a conversion to it does) and nobody else holds it; else Q becomes a new ARGB32
+// picture.
 void PlayerNewIntoImage(const TBitmap32& B, QImage& Q) {
-  if (Q.width() != B.Width() || Q.height() != B.Height() || Q.format() != QImage::Format_ARGB32)
+  if (Q.width() != B.Width() || Q.height() != B.Height() ||
+      (Q.format() != QImage::Format_ARGB32 && Q.format() != QImage::Format_RGB32))
     Q = QImage(std::max(1, B.Width()), std::max(1, B.Height()), QImage::Format_ARGB32);
-  for (int32_t y = 0; y < B.Height(); ++y)
-    std::copy_n(B.ScanLine(y), B.Width(), reinterpret_cast<TColor32*>(Q.scanLine(y)));
+  const TColor32 Alpha = Q.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u;
+  for (int32_t y = 0; y < B.Height(); ++y) {
+    const TColor32* __restrict S = B.ScanLine(y);
+    TColor32* __restrict D = reinterpret_cast<TColor32*>(Q.scanLine(y));
+    if (Alpha == 0)
+      std::copy_n(S, B.Width(), D);
+    else
+      for (int32_t x = 0; x < B.Width(); ++x) D[x] = S[x] | Alpha;
+  }
+}
+
+// The censorship areas drawn into Frame as DrawCensureBitmap draws them, but on the player's reused
+// picture and written back into the frame's own memory: no picture is allocated per frame (fresh
+// 1080p pictures cost page faults that a loaded machine stretches past a frame's time).
+void PlayerNewDrawCensure(const TCensors& Censors, QImage& Frame, TBitmap32& Work, int64_t Time,
+                          int32_t FrameDuration) {
+  const QImage::Format Format = Frame.format();
+  if (Format != QImage::Format_RGB32 && Format != QImage::Format_ARGB32) {
+    Censors.DrawCensureBitmap(Frame, Time, FrameDuration, 0, false, false);
+    return;
+  }
+  Work.FromImage(Frame);
+  Censors.DrawCensure(Work, Time, FrameDuration, 0, false, false);
+  PlayerNewIntoImage(Work, Frame);
 }
 
 // Fits Frame into W × H keeping its aspect, centred on BackColor.
@@ -307,9 +332,11 @@ void TPlayerNew::FFPlayerVideoHook(TObject* Sender, QImage& ABitmap, int64_t APT
   try {
     TVideoItemFile* V = PlayerNewVideoFile(FVideoItem);
     // Censorship areas at the frame's time.
-    if (V && V->FCensors && !V->PanZoomInfo.Apply && V->FCensors->Active())
-      V->FCensors->DrawCensureBitmap(ABitmap, std::max<int64_t>(0, APTS / 1000),
-                                     static_cast<int32_t>(std::trunc(V->FFrameDuration)), 0, false, false);
+    if (V && V->FCensors && !V->PanZoomInfo.Apply && V->FCensors->Active()) {
+      std::lock_guard<std::recursive_mutex> Lock(FCS);
+      PlayerNewDrawCensure(*V->FCensors, ABitmap, FCensorWork, std::max<int64_t>(0, APTS / 1000),
+                           static_cast<int32_t>(std::trunc(V->FFrameDuration)));
+    }
     // Blurred background, built here on the video thread.
     if (V && !V->CropInfo.FApply && V->BlurInfo.UseBackgroundBlur) {
       const int32_t Angle = std::abs(V->GetAngleRotate());

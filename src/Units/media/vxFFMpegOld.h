@@ -424,6 +424,7 @@ private:
   QImage fBmpTmp;            // the blurred-background frame handed on, reused
   TBitmap32 FBlurSrc;        // the frame and the canvas of the blurred background, reused
   TBitmap32 FBlurDst;
+  TBitmap32 FCensorWork;     // the frame the censorship areas are drawn on, reused
 };
 
 // The render thread of the pan-and-zoom window: owns the renderer (and its OpenGL context) and

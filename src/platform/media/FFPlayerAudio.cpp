@@ -82,7 +82,8 @@ void TFFPlayerSession::AudioCallback(uint8_t* Stream, int32_t Length) {
   TThreadMark mark(this);
   std::memset(Stream, 0, static_cast<size_t>(Length));
   try {
-    if (!FStop && !FVideoState->paused && !FSteppingFlag) FillSound(Stream, Length);
+    // The sound waits (silent) until the clock starts from the first picture.
+    if (!FStop && !FVideoState->paused && !FSteppingFlag && !Starting(FTime->NowUs())) FillSound(Stream, Length);
   } catch (const std::exception& e) {
     TFFPlayer::LogNoSound(QStringLiteral("sound stopped: %1").arg(QString::fromUtf8(e.what())));
   }

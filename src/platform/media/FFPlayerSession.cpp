@@ -3,6 +3,8 @@
 #include <soundtouch/SoundTouch.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 
 #include "platform/base/LogSink.h"
 
@@ -13,6 +15,9 @@ constexpr int64_t kMaxQueueBytes = 16 * 1024 * 1024;
 constexpr int32_t kEnoughVideoPackets = 25;
 constexpr int32_t kEnoughAudioPackets = 64;
 constexpr int64_t kSeekRetryStart = 1000000;
+// How long an open or a seek may hold the clock and the sound back waiting for its first pictures;
+// past it they run (a video stream with no frames for a long while must not silence the sound).
+constexpr int64_t kStartLimitUs = 2000000;
 
 void LogWarning(const QString& Text) { PlatformLogW(Text); }
 
@@ -93,6 +98,90 @@ void TFFClock::SetSpeed(double S, int64_t Now) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Picture pool
+
+struct TFFPicturePool::TReturn {
+  std::shared_ptr<TFFPicturePool> Pool;
+  TBuffer Buffer;
+};
+
+TFFPicturePool::~TFFPicturePool() {
+  for (const TBuffer& b : FFree) std::free(b.Data);
+}
+
+size_t TFFPicturePool::BytesPerLine(int32_t Width, QImage::Format Format) {
+  const size_t bytes = size_t(Width) * (Format == QImage::Format_BGR888 ? 3 : 4);
+  return (bytes + 3) & ~size_t(3);  // lines start on 32-bit boundaries, as QImage wants
+}
+
+void TFFPicturePool::KeepOnly(size_t Size) {
+  for (size_t i = FFree.size(); i-- > 0;)
+    if (FFree[i].Size != Size) {
+      std::free(FFree[i].Data);
+      FFree.erase(FFree.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+QImage TFFPicturePool::Take(int32_t Width, int32_t Height, QImage::Format Format) {
+  if (Width <= 0 || Height <= 0) return QImage();
+  const size_t line = BytesPerLine(Width, Format);
+  const size_t size = line * size_t(Height);
+  TBuffer buffer;
+  {
+    std::lock_guard lock(FLock);
+    KeepOnly(size);
+    if (!FFree.empty()) {
+      buffer = FFree.back();
+      FFree.pop_back();
+    }
+  }
+  if (!buffer.Data) {
+    buffer.Data = static_cast<uint8_t*>(std::malloc(size));
+    buffer.Size = size;
+    if (!buffer.Data) return QImage();
+  }
+  auto* info = new TReturn{shared_from_this(), buffer};
+  QImage image(buffer.Data, Width, Height, static_cast<qsizetype>(line), Format, &TFFPicturePool::Release, info);
+  if (image.isNull()) {
+    Release(info);
+    return QImage();
+  }
+  return image;
+}
+
+void TFFPicturePool::Reserve(int32_t Width, int32_t Height, QImage::Format Format, size_t Count) {
+  if (Width <= 0 || Height <= 0) return;
+  const size_t size = BytesPerLine(Width, Format) * size_t(Height);
+  Count = std::min(Count, FMaxFree);
+  for (;;) {
+    {
+      std::lock_guard lock(FLock);
+      KeepOnly(size);
+      if (FFree.size() >= Count) return;
+    }
+    // Allocated and touched outside the lock: the pictures in use go on coming back meanwhile.
+    auto* data = static_cast<uint8_t*>(std::malloc(size));
+    if (!data) return;
+    std::memset(data, 0, size);
+    std::lock_guard lock(FLock);
+    FFree.push_back(TBuffer{data, size});
+  }
+}
+
+void TFFPicturePool::Release(void* Info) {
+  std::unique_ptr<TReturn> info(static_cast<TReturn*>(Info));
+  TFFPicturePool& pool = *info->Pool;
+  {
+    std::lock_guard lock(pool.FLock);
+    if (pool.FFree.size() < pool.FMaxFree) {
+      pool.FFree.push_back(info->Buffer);
+      return;
+    }
+  }
+  std::free(info->Buffer.Data);
+}
+
+// ---------------------------------------------------------------------------------------------
 // Life
 
 TFFPlayerSession::TFFPlayerSession(TFFPlayer* Owner, std::shared_ptr<TFFTimeSource> Time,
@@ -100,6 +189,7 @@ TFFPlayerSession::TFFPlayerSession(TFFPlayer* Owner, std::shared_ptr<TFFTimeSour
     : FOwner(Owner), FTime(std::move(Time)), FOutputFactory(std::move(Output)), FScreen(std::move(Screen)) {
   // The video state may outlive the session in a caller's hands: its wake-up goes through a link
   // that the session cuts when it ends.
+  FPictures = std::make_shared<TFFPicturePool>(kFrameQueueSize + 4);
   FWakeLink = std::make_shared<TWakeLink>();
   FWakeLink->Session = this;
   FVideoState = std::make_shared<TFFVideoState>([link = FWakeLink] {
@@ -214,6 +304,7 @@ void TFFPlayerSession::Start(bool Paused) {
     }
     FExternal.Set(0, now, 1);
   }
+  FStartBegan = now;
   FTimeSubscription = FTime->Subscribe([this] { Wake(); });
   FReader = std::thread([this] { ReaderLoop(); });
   if (FVideoStream >= 0) FVideo = std::thread([this] { VideoLoop(); });
@@ -335,6 +426,7 @@ uint64_t TFFPlayerSession::RequestSeek(int64_t Target, TSeekFlags Flags) {
                          : FFSatAdd(FVideoStreamStart, frames * FFrameDuration);
   }
   request.Target = std::clamp<int64_t>(request.Target, -(INT64_MAX / 4), INT64_MAX / 4);
+  FStartBegan = FTime->NowUs();
   const uint64_t serial = ++FLastSerial;
   request.Serial = serial;
   {
@@ -756,8 +848,10 @@ void TFFPlayerSession::VideoEnded() {
 bool TFFPlayerSession::LateFrame(int64_t PTS, int64_t Duration) {
   if (FOwner->FFrameDrop <= 0 || FOwner->FSyncType == stVideo) return false;
   if (FVideoState->paused || FSteppingFlag || FSeeking) return false;
+  const int64_t now = FTime->NowUs();
+  if (Starting(now)) return false;  // the clock has not started: nothing can be late yet
   std::lock_guard lock(FClockMutex);
-  const int64_t master = MasterClock(FTime->NowUs(), FVideoSerial);
+  const int64_t master = MasterClock(now, FVideoSerial);
   return master != AV_NOPTS_VALUE && master - PTS > Duration;
 }
 
@@ -785,8 +879,11 @@ void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced) {
   FFrameWidth = Frame->width;
   FFrameHeight = Frame->height;
   TFFQueuedFrame queued;
+  const int32_t bits = FOwner->FVideoHookBitsPixel == 24 ? 24 : 32;
+  const QImage::Format format = bits == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
+  queued.Image = FPictures->Take(Frame->width, Frame->height, format);
   QString error;
-  if (!FConverter.ConvertTo(Frame, FOwner->FVideoHookBitsPixel == 24 ? 24 : 32, queued.Image, error)) {
+  if (!FConverter.ConvertTo(Frame, bits, queued.Image, error)) {
     LogWarning(QStringLiteral("TFFPlayer: ") + error);
     return;
   }
@@ -810,6 +907,9 @@ void TFFPlayerSession::DeliverFrame(AVFrame* Frame, int64_t PTS, bool Forced) {
   if (FStop || FDisplaySerial != FVideoSerial) return;
   FFrames.push_back(std::move(queued));
   FDisplayWake.notify_all();
+  lock.unlock();
+  // The pictures the queue behind the first frame needs, ready before the clock starts.
+  if (Forced) FPictures->Reserve(decodedWidth, decodedHeight, format, kFrameQueueSize + 1);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -880,6 +980,22 @@ void TFFPlayerSession::ShowFrame(TFFQueuedFrame& Frame, bool Stepped) {
   FOwner->RaisePosition(this, Frame.PTS);
 }
 
+bool TFFPlayerSession::Starting(int64_t Now) const {
+  return FVideoStream >= 0 && FStartedSerial.load() < FLastSerial.load() && Now - FStartBegan.load() < kStartLimitUs;
+}
+
+void TFFPlayerSession::StartClock(int64_t Now) {
+  const uint64_t serial = FDisplaySerial;
+  if (serial > FStartedSerial) FStartedSerial = serial;
+  const int64_t pts = FCurrentPTS;
+  std::lock_guard lock(FClockMutex);
+  // The clocks run from the picture shown, from now; a sound clock of this serial that already
+  // runs (the start took too long) leads as it is.
+  if (pts == AV_NOPTS_VALUE || (FSound && FAudioClock.Serial == serial && FAudioClock.Pts != AV_NOPTS_VALUE)) return;
+  for (TFFClock* c : {&FExternal, &FVideoClock})
+    if (c->Serial == serial) c->Set(pts, Now, serial);
+}
+
 bool TFFPlayerSession::SoundDone(uint64_t Serial) const {
   if (!FSound) return true;
   std::lock_guard lock(FClockMutex);
@@ -905,9 +1021,23 @@ void TFFPlayerSession::DisplayLoop() {
       FFrames.pop_front();
       FRoom.notify_all();
     }
+    // The clock starts once the first frame is shown and the queue behind it is full (or the video
+    // of this serial has ended, or the start takes too long).
+    const bool started = FStartedSerial >= FDisplaySerial;
+    if (!started && !FVideoState->paused && !FStepping && FForcedDone >= FDisplaySerial) {
+      const int64_t now = FTime->NowUs();
+      if (FFrames.size() >= kFrameQueueSize || FVideoEndSerial == FDisplaySerial || now - FStartBegan >= kStartLimitUs) {
+        StartClock(now);
+        continue;
+      }
+    }
     if (!FFrames.empty()) {
       TFFQueuedFrame& head = FFrames.front();
       bool show = head.Forced || FStepping;
+      if (!show && !FVideoState->paused && !started) {
+        WaitMedia(lock, kStartLimitUs - (FTime->NowUs() - FStartBegan));
+        continue;
+      }
       if (!show && !FVideoState->paused) {
         int64_t wait;
         {

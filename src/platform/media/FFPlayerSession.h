@@ -84,6 +84,39 @@ struct TFFClock {
   void SetSpeed(double S, int64_t Now);
 };
 
+// The memory of the session's frame pictures, used again: a picture's buffer comes back here when
+// its last copy goes, on whatever thread that is, so a picture anybody still holds is never
+// written. Fresh memory costs a page fault per page on its first use, which a loaded machine can
+// stretch to tens of milliseconds per 1080p picture: the player touches its buffers before its
+// clock starts and then plays on the same few.
+class TFFPicturePool : public std::enable_shared_from_this<TFFPicturePool> {
+public:
+  explicit TFFPicturePool(size_t MaxFree) : FMaxFree(MaxFree) {}
+  ~TFFPicturePool();
+  TFFPicturePool(const TFFPicturePool&) = delete;
+  TFFPicturePool& operator=(const TFFPicturePool&) = delete;
+  // A picture of that size and format (RGB32 or BGR888) over pooled memory; null when there is no
+  // memory for it. Its pixels are undefined.
+  QImage Take(int32_t Width, int32_t Height, QImage::Format Format);
+  // Makes sure Count buffers for such pictures are free, their memory touched.
+  void Reserve(int32_t Width, int32_t Height, QImage::Format Format, size_t Count);
+
+private:
+  struct TBuffer {
+    uint8_t* Data = nullptr;
+    size_t Size = 0;
+  };
+  struct TReturn;
+  static void Release(void* Info);
+  static size_t BytesPerLine(int32_t Width, QImage::Format Format);
+  // Under FLock: drops free buffers of another size.
+  void KeepOnly(size_t Size);
+
+  const size_t FMaxFree;
+  std::mutex FLock;
+  std::vector<TBuffer> FFree;
+};
+
 class TFFPlayerSession {
 public:
   TFFPlayerSession(TFFPlayer* Owner, std::shared_ptr<TFFTimeSource> Time, TFFAudioOutputFactory Output,
@@ -190,6 +223,11 @@ private:
   void CompleteForced(uint64_t Serial);
   void FinishStep(std::unique_lock<std::mutex>& Lock);
   bool SoundDone(uint64_t Serial) const;
+  // True while the newest serial waits for its first pictures: its clock stands and the sound is
+  // held back (at most kStartLimitUs of the time source after the serial began).
+  bool Starting(int64_t Now) const;
+  // Starts the clock of the display's serial from the picture shown (under FDisplayMutex).
+  void StartClock(int64_t Now);
   int64_t MasterClock(int64_t Now, uint64_t Serial) const;  // under FClockMutex
   void WaitMedia(std::unique_lock<std::mutex>& Lock, int64_t Media);
 
@@ -249,6 +287,7 @@ private:
   QString FVideoFilterText;
   bool FVideoFilterFailed = false;
   TFFFrameConverter FConverter;
+  std::shared_ptr<TFFPicturePool> FPictures;
   uint64_t FVideoSerial = 0;
   bool FVideoForcedSent = false;  // the forced frame of FVideoSerial went out
   bool FVideoSawFrame = false;
@@ -272,6 +311,10 @@ private:
   bool FStepping = false;
   bool FEndReported = false;
   std::atomic<bool> FSeeking{false};
+  // A serial's clock starts once its first frame is shown and the frames after it are queued (or
+  // there are none): a slow decoder start never makes the sound run ahead of the picture.
+  std::atomic<uint64_t> FStartedSerial{0};  // the newest serial whose clock runs
+  std::atomic<int64_t> FStartBegan{0};      // when the newest open or seek began (time source)
   std::atomic<bool> FSteppingFlag{false};
   std::shared_ptr<TFFVideoState> FVideoState;
 

@@ -172,6 +172,37 @@ TEST(PlayerNewHook, CensorshipEarlyFramesAndEmptyInput) {
   EXPECT_EQ(Log.Sizes.back(), QSize(64, 48));
 }
 
+TEST(PlayerNewHook, CensorshipIsDrawnIntoTheFrameAsTheAreasDrawAPicture) {
+  // The frame's format is kept; a copy somebody else holds is not touched.
+  for (const QImage::Format Format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+    SCOPED_TRACE(int(Format));
+    TVideoItemFile Item;
+    Item.FFrameDuration = 40;
+    Item.FCensors = std::make_unique<TCensors>();
+    Item.FCensors->AddCensorshipAt(0);
+    Item.FCensors->GetCensorArea(0)->GetCensorKeyPoint(0)->Rect = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
+    TPlayerNew P;
+    TPlayerNewTestLog Log;
+    PlayerNewTestHook(P, Log);
+    ASSERT_FALSE(P.Open(QStringLiteral("/nonexistent/file.mp4"), &Item, nullptr, nullptr, true, 0, 0));
+    QImage Frame(64, 48, Format);
+    for (int32_t y = 0; y < Frame.height(); ++y)
+      for (int32_t x = 0; x < Frame.width(); ++x) Frame.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    QImage Expected = Frame.copy();
+    Item.FCensors->DrawCensureBitmap(Expected, 2000, 40, 0, false, false);
+    ASSERT_NE(Expected, Frame);
+    const QImage Held = Frame;
+    const QImage Original = Frame.copy();
+    bool Update = true;
+    P.FFPlayerVideoHook(P.Pack(), Frame, 2000000, Update);
+    ASSERT_EQ(Log.Count(), 1u);
+    EXPECT_EQ(Frame.format(), Format);
+    EXPECT_EQ(Frame, Expected);
+    EXPECT_EQ(Log.Last, Expected);
+    EXPECT_EQ(Held, Original);
+  }
+}
+
 TEST(PlayerNewHook, ZeroSizedPanZoomRectangleHandsTheFrameOnUnchanged) {
   TVideoItemFile Item;
   Item.Duration = 1000;

@@ -149,8 +149,10 @@ TEST(FFPlayerAudioTest, TheExternalClockRunsAtThePlaybackSpeedWithTempoChangedSo
   run.Player.SetSyncType(stExternal);
   run.Player.SetPlaybackSpeed(2);
   ASSERT_TRUE(run.Player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, false));
-  // The clock starts from the first frame shown.
+  // The clock starts from the first frame shown, once the frames behind it are ready: the sound
+  // comes out from then on.
   ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() == 0; }));
+  run.PullBlocks(1);
   run.Clock->Advance(500000);
   // Half a second of the clock is a second of the file.
   ASSERT_TRUE(WaitFor([&] { return run.Player.CurrentPTS() == 1000000; }));
