@@ -92,10 +92,7 @@ void TThreadPlayerImage::UpdateLayers() {
     D->UpdateLayers(APTS_MS.load(), Prev, Next, FPlayer->Duration() / 1000, FPlayer->FPlxUpdateVisibleLayerLock);
     FPlayer->FPlxPrevTime.store(Prev);
     FPlayer->FPlxNextTime.store(Next);
-    if (D->PageCount() > 0) {
-      std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
-      D->Paint(FPlayer->FBitmapOrig);
-    }
+    FPlayer->PaintDocument();
   }
   FPlayer->FastResetBitmap();
 }
@@ -245,18 +242,25 @@ void TThreadPlayerImageHook::UploadTexture() {
     FRenderOpenGL->SetSrcFrameTexture(FPlayer->CurrentBitmap(), Mode);
   }
   FHook.store(true);
+  if (FPlayer->IsPanZoomPhoto()) ResizeOutput();
+}
+
+bool TThreadPlayerImageHook::ResizeOutput() {
+  const int32_t W = TargetWidth.load(), H = TargetHeight.load();
+  if (W < 1 || H < 1) return false;
+  FRenderOpenGL->mX = 0;
+  FRenderOpenGL->mY = 0;
+  FRenderOpenGL->mWidth = W;
+  FRenderOpenGL->mHeight = H;
+  // Sizes the output and, through the renderer, the pan-and-zoom window (which keeps its place).
+  FRenderOpenGL->ResizeGL(TRect{0, 0, W, H});
+  return true;
 }
 
 void TThreadPlayerImageHook::PanZoomApply(int64_t APTS) {
   const TVideoItem* V = FPlayer->Item();
   if (!V || !FPlayer->IsPanZoomPhoto()) return;
-  const int32_t W = TargetWidth.load(), H = TargetHeight.load();
-  if (W < 1 || H < 1) return;
-  FRenderOpenGL->mX = 0;
-  FRenderOpenGL->mY = 0;
-  FRenderOpenGL->mWidth = W;
-  FRenderOpenGL->mHeight = H;
-  FRenderOpenGL->ResizeGL(TRect{0, 0, W, H});
+  if (!ResizeOutput()) return;
   TPanZoomFrame F;
   int32_t SW = 0, SH = 0;
   {
