@@ -448,18 +448,18 @@ void TPlayerImage::SizeDocument(const TPoint& Size) {
   FBitmapOrig.Clear(0xFF000000u);
 }
 
-void TPlayerImage::PaintDocument() {
+void TPlayerImage::PaintDocument(bool PrintWhenSameSize) {
   std::lock_guard<std::recursive_mutex> L(CS);
   if (!FPlxView || FPlxView->PageCount() < 1) return;
   const TFloatPoint F = FPlxView->FormatSize();
   const int32_t W = PlayerImageRound(F.X), H = PlayerImageRound(F.Y);
   std::lock_guard<std::recursive_mutex> LH(CS_Hook);
-  if (W == FBitmapOrig.Width() && H == FBitmapOrig.Height()) {
+  if (PrintWhenSameSize && W == FBitmapOrig.Width() && H == FBitmapOrig.Height()) {
     // The page is printed over black, so that what a fading layer leaves is not the last picture.
     FBitmapOrig.Clear(0xFF000000u);
     FPlxView->PrintFirstPage(FBitmapOrig);
   } else if (W >= 1 && H >= 1 && W <= 4 * 3840 && H <= 4 * 2160) {
-    FBitmapOrig.SetSize(W, H);
+    if (W != FBitmapOrig.Width() || H != FBitmapOrig.Height()) FBitmapOrig.SetSize(W, H);
     FPlxView->Paint(FBitmapOrig);
   }
 }
@@ -583,7 +583,7 @@ void TPlayerImage::PlxUpdateLayers() {
                            FPlxUpdateVisibleLayerLock);
     FPlxPrevTime.store(Prev);
     FPlxNextTime.store(Next);
-    PaintDocument();
+    PaintDocument(true);
   }
   FastResetBitmap();
 }

@@ -92,7 +92,7 @@ void TThreadPlayerImage::UpdateLayers() {
     D->UpdateLayers(APTS_MS.load(), Prev, Next, FPlayer->Duration() / 1000, FPlayer->FPlxUpdateVisibleLayerLock);
     FPlayer->FPlxPrevTime.store(Prev);
     FPlayer->FPlxNextTime.store(Next);
-    FPlayer->PaintDocument();
+    FPlayer->PaintDocument(false);
   }
   FPlayer->FastResetBitmap();
 }

@@ -647,9 +647,9 @@ private:
   TFloatPoint RatioFormatSize(double H) const;
   // Sizes the document, its host and the source picture to Size and sets the view scale.
   void SizeDocument(const TPoint& Size);
-  // Paints the document into the source picture: a print when the picture already has the format
-  // size, else the whole document at the new size. Under CS.
-  void PaintDocument();
+  // Paints the whole document into the source picture at the format size; with PrintWhenSameSize,
+  // a picture that already has that size gets a print of the first page instead. Takes CS.
+  void PaintDocument(bool PrintWhenSameSize);
 
   TAudioVolume FAudioVolume = 128;
   bool FMute = false;

@@ -450,6 +450,24 @@ TEST(PlayerImageTitle, LayerDocumentPlaysItsAnimation) {
   EXPECT_GE(P.FPlxNextTime.load(), 5000);
   P.Seek(9000000, TSeekFlags(), false);
   EXPECT_EQ(Lit(), 0);
+  // Played by the clock from 1 s in 100 ms ticks: the layer shows from 2 s on.
+  P.Seek(1000000, TSeekFlags(), false);
+  TThreadPlayerImage& C = *P.ClockThread();
+  C.DrivenByHand = true;
+  uint32_t Tick = 0;
+  C.TickSource = [&] { return Tick; };
+  P.Resume();
+  bool Again = false;
+  int LitBefore = -1;
+  while (P.CurrentPTS() < 2500000) {
+    if (P.CurrentPTS() >= 1700000 && LitBefore < 0) LitBefore = Lit();
+    Tick += 100;
+    Again = C.Step(Tick, Again);
+    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  P.Pause();
+  EXPECT_EQ(LitBefore, 0);
+  EXPECT_GT(Lit(), 100);
   // A text the engine refuses: False, an empty document and a black picture.
   EXPECT_FALSE(P.LoadImageFromTemplate(QStringLiteral("<?xml version=\"1.0\"?><Nope/>"), QString(), TPoint{16, 9}));
   EXPECT_EQ(P.Document()->PageCount(), 0);
