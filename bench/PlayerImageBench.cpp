@@ -14,18 +14,13 @@
 #include <string>
 
 #include "BenchTitle.h"
+#include "Units/media/PlayerImageTitleSupport.h"
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
-#include "plx/PlxFill.h"
-#include "plx/PlxFormat.h"
-#include "plx/PlxLayer.h"
 #include "plx/PlxObject.h"
-#include "plx/PlxPage.h"
-#include "plx/PlxText.h"
-#include "plx/PlxView.h"
 
 namespace {
 
@@ -111,29 +106,12 @@ BENCHMARK(BM_PlayerImageFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 // A 1920 x 1080 title: two lines of text on a solid page, the first fading in over 2 s.
 QString PlayerImageBenchTitle() {
-  TPlxView* V = TPlxView::Create(nullptr);
-  V->Empty();
-  V->Format()->SetSize(TFloatPoint(1920, 1080));
-  V->ApplyPageSize(TFloatPoint(1920, 1080));
-  auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
-  Page->Fill()->SetMode(fm_Solid);
-  Page->Fill()->SetSolid(0xFF203040u);
-  for (int i = 0; i < 2; ++i) {
-    TPlxLayerText* L = TPlxLayerText::Create(Page);
-    L->SetPosition(TFloatRect(200, 300 + 250 * i, 1720, 500 + 250 * i));
-    L->Text()->SetFont(QStringLiteral("DejaVu Sans"));
-    L->Text()->SetText(bench::TitleLine(i));
-    L->Fill()->SetSolid(0xFFFFFFFFu);
-    L->SetID(i + 1);
-  }
-  V->UserData = QStringLiteral(
-      "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<UserDataLayers><Layer_0><ID>1</ID><CutBegin>0</CutBegin>"
-      "<CutEnd>10000</CutEnd><LayerAnimationIn><atArrival>-1</atArrival><TimeIn>2000</TimeIn></LayerAnimationIn>"
-      "</Layer_0><LayersCount>1</LayersCount><TotalDuration>10000</TotalDuration></UserDataLayers>");
-  QString Text;
-  V->SaveToString(Text);
-  V->Free();
-  return Text;
+  return PlayerImageTitleText(
+      1920, 1080, 0xFF203040u,
+      {{TFloatRect(200, 300, 1720, 500), bench::TitleLine(0), 1}, {TFloatRect(200, 550, 1720, 750), bench::TitleLine(1), 2}},
+      PlayerImageTitleAnimation(10000, {QStringLiteral("<ID>1</ID><CutBegin>0</CutBegin><CutEnd>10000</CutEnd>"
+                                                       "<LayerAnimationIn><atArrival>-1</atArrival><TimeIn>2000</TimeIn>"
+                                                       "</LayerAnimationIn>")}));
 }
 
 void BM_PlayerImageTitleFrame(benchmark::State& State) {

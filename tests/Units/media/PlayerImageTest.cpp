@@ -17,13 +17,8 @@
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
-#include "plx/PlxFill.h"
-#include "plx/PlxFormat.h"
-#include "plx/PlxLayer.h"
+#include "Units/media/PlayerImageTitleSupport.h"
 #include "plx/PlxLayerShape.h"
-#include "plx/PlxPage.h"
-#include "plx/PlxText.h"
-#include "plx/PlxView.h"
 
 namespace {
 
@@ -82,6 +77,26 @@ void PlayerImageTestDocuments(TPlayerImage& P, TPlayerImageTestDocument*& Latest
     return std::unique_ptr<TImagePlayerDocument>(std::move(D));
   });
 }
+
+// Drives P's clock by hand: each Tick moves the tick counter on by Ms, runs one pass of the clock
+// and waits until the frame thread has taken a request it made.
+class TPlayerImageHandClock {
+public:
+  TPlayerImageHandClock(TPlayerImage& P, uint32_t Start) : C(*P.ClockThread()), Now(std::make_shared<uint32_t>(Start)) {
+    C.DrivenByHand = true;
+    C.TickSource = [N = Now] { return *N; };
+  }
+  void Tick(uint32_t Ms) {
+    *Now += Ms;
+    Again = C.Step(*Now, Again);
+    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+private:
+  TThreadPlayerImage& C;
+  std::shared_ptr<uint32_t> Now;
+  bool Again = false;
+};
 
 // A pan-and-zoom window that keeps nothing.
 class TPlayerImageTestTarget : public TRenderTarget {
@@ -384,19 +399,10 @@ TEST(PlayerImageTitle, DurationResetsTheLayerIntervalAndTheClockUpdatesOnlyOutsi
   // Playing from 0 in 10 ms ticks to 0.6 s: the layers change at 200 and 400 ms, so the clock
   // recomputes them three times (the first tick finds the interval of the seek behind it).
   P.Seek(0, TSeekFlags(), false);
-  TThreadPlayerImage& C = *P.ClockThread();
-  C.DrivenByHand = true;
-  uint32_t Tick = 1000;
-  C.TickSource = [&] { return Tick; };
+  TPlayerImageHandClock Clock(P, 1000);
   P.Resume();
   const int U1 = D->Updates.load();
-  bool Again = false;
-  std::vector<uint32_t> Colours;
-  while (P.CurrentPTS() < 600000) {
-    Tick += 10;
-    Again = C.Step(Tick, Again);
-    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
+  while (P.CurrentPTS() < 600000) Clock.Tick(10);
   EXPECT_EQ(D->Updates.load(), U1 + 3);
   EXPECT_EQ(P.FPlxPrevTime.load(), 600);
   EXPECT_EQ(P.BitmapOrig().Pixel(1, 1) & 0xFF, 120u);
@@ -406,28 +412,9 @@ TEST(PlayerImageTitle, DurationResetsTheLayerIntervalAndTheClockUpdatesOnlyOutsi
 TEST(PlayerImageTitle, LayerDocumentPlaysItsAnimation) {
   TWatchdog Dog;
   // A 720 × 408 title with one text layer shown from 2 s to 8 s.
-  QString Text;
-  {
-    TPlxView* V = TPlxView::Create(nullptr);
-    V->Empty();
-    V->Format()->SetSize(TFloatPoint(720, 408));
-    V->ApplyPageSize(TFloatPoint(720, 408));
-    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
-    Page->Fill()->SetMode(fm_Solid);
-    Page->Fill()->SetSolid(0);
-    TPlxLayerText* L = TPlxLayerText::Create(Page);
-    L->SetPosition(TFloatRect(100, 100, 600, 300));
-    L->Text()->SetFont(QStringLiteral("DejaVu Sans"));
-    L->Text()->SetText(QStringLiteral("Hi"));
-    L->Fill()->SetSolid(0xFFFFFFFFu);
-    L->SetID(3);
-    V->UserData = QStringLiteral(
-        "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<UserDataLayers><Layer_0><ID>3</ID><CutBegin>2000</CutBegin>"
-        "<CutEnd>8000</CutEnd></Layer_0><LayersCount>1</LayersCount><TotalDuration>10000</TotalDuration>"
-        "</UserDataLayers>");
-    ASSERT_TRUE(V->SaveToString(Text));
-    V->Free();
-  }
+  const QString Text = PlayerImageTitleText(
+      720, 408, 0, {{TFloatRect(100, 100, 600, 300), QStringLiteral("Hi"), 3}},
+      PlayerImageTitleAnimation(10000, {QStringLiteral("<ID>3</ID><CutBegin>2000</CutBegin><CutEnd>8000</CutEnd>")}));
   TPlayerImage P;
   P.SetFilterHeight(204);
   ASSERT_TRUE(P.Open(QStringLiteral("t.acdt"), nullptr, nullptr, nullptr, true, 64, 36));
@@ -452,18 +439,12 @@ TEST(PlayerImageTitle, LayerDocumentPlaysItsAnimation) {
   EXPECT_EQ(Lit(), 0);
   // Played by the clock from 1 s in 100 ms ticks: the layer shows from 2 s on.
   P.Seek(1000000, TSeekFlags(), false);
-  TThreadPlayerImage& C = *P.ClockThread();
-  C.DrivenByHand = true;
-  uint32_t Tick = 0;
-  C.TickSource = [&] { return Tick; };
+  TPlayerImageHandClock Clock(P, 0);
   P.Resume();
-  bool Again = false;
   int LitBefore = -1;
   while (P.CurrentPTS() < 2500000) {
     if (P.CurrentPTS() >= 1700000 && LitBefore < 0) LitBefore = Lit();
-    Tick += 100;
-    Again = C.Step(Tick, Again);
-    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    Clock.Tick(100);
   }
   P.Pause();
   EXPECT_EQ(LitBefore, 0);
