@@ -165,6 +165,8 @@ void TThreadPlayerImageHook::CopyFrameToBitmap() {
 void TThreadPlayerImageHook::ScaledFrame() {
   const uint64_t Generation = FPlayer->FToken->Generation.load();
   FHook.store(false);
+  // Read once, after the request is taken: a newer request sets FHook again and is served next.
+  const int64_t At = PTSHook.load();
   if (!FPlayer->FVideoHookEvent) return;
   const int32_t FH = FPlayer->FilterHeight();
   if (FH > 0) {
@@ -195,19 +197,20 @@ void TThreadPlayerImageHook::ScaledFrame() {
       }
     }
   }
-  DeliverFrame(Generation);
+  DeliverFrame(Generation, At);
 }
 
-void TThreadPlayerImageHook::DeliverFrame(uint64_t Generation) {
+void TThreadPlayerImageHook::DeliverFrame(uint64_t Generation, int64_t At) {
   CopyFrameToBitmap();
-  // The frame carries the requested time, not the position of this moment.
+  // The frame carries the time it was requested and drawn for, not the position of this moment
+  // (a newer request may have come meanwhile).
   if (FPlayer->PlayState() == psStop || FStop.load() || FPlayer->OpenLoadFlag()) return;
   QImage Snapshot;
   {
     std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
     Snapshot = FPlayer->FBitmap.copy();
   }
-  const int64_t P = PTSHook.load();
+  const int64_t P = At;
   auto Handler = FPlayer->FVideoHookEvent;
   if (!Handler) return;
   if (FPlayer->Direct()) {
@@ -287,8 +290,9 @@ void TThreadPlayerImageHook::PanZoomFrame() {
   const uint64_t Generation = FPlayer->FToken->Generation.load();
   FHook.store(false);
   if (!FPlayer->FVideoHookEvent) return;
-  PanZoomApply(PTSHook.load());
-  DeliverFrame(Generation);
+  const int64_t At = PTSHook.load();
+  PanZoomApply(At);
+  DeliverFrame(Generation, At);
 }
 
 void TThreadPlayerImageHook::Execute() {

@@ -777,7 +777,7 @@ private:
   void PanZoomApply(int64_t APTS);
   // The renderer's output and the pan-and-zoom window at the target size; False while it has none.
   bool ResizeOutput();
-  void DeliverFrame(uint64_t Generation);
+  void DeliverFrame(uint64_t Generation, int64_t At);
 
   std::unique_ptr<TRenderOpenGL> FRenderOpenGL;  // made, used and released on this thread
 
