@@ -1,17 +1,26 @@
-// The image player's frame processing of a 1920 x 1080 photo with colour correction and one
-// censorship area at 1080 lines: FastResetBitmap and the display copy, once per iteration.
-// Counters: frames per second and the ratio of one frame's time to a plain 1080p frame copy timed in
-// the same run. Target: at least 25 frames per second.
+// The image player's frames at 1080 lines, each step timed: a 1920 x 1080 photo with colour
+// correction and one censorship area (FastResetBitmap, the frame thread's hand-over into the display
+// bitmap, the display copy), and a 1920 x 1080 title whose text layer fades in, so that its page is
+// repainted every frame (layer update and document paint, then the same steps).
+// Counters: frames per second, each step's share of a frame, and the ratio of one frame's time to a
+// plain 1080p frame copy timed in the same run. Target: at least 25 frames per second.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
 #include <QTemporaryDir>
+#include <atomic>
 #include <chrono>
+#include <mutex>
+#include <string>
 
+#include "BenchTitle.h"
+#include "Units/media/PlayerImageTitleSupport.h"
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
+#include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
+#include "plx/PlxObject.h"
 
 namespace {
 
@@ -24,6 +33,49 @@ double PlayerImageBenchCopyMs() {
     benchmark::DoNotOptimize(Copy.constBits());
   }
   return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count() / 20;
+}
+
+double PlayerImageBenchMs(std::chrono::steady_clock::time_point From) {
+  return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - From).count();
+}
+
+// The step times of the frames run, summed; reported as milliseconds per frame and shares.
+struct TPlayerImageBenchSteps {
+  static constexpr int kSteps = 4;
+  const char* Names[kSteps] = {"page_ms", "reset_ms", "handover_ms", "display_ms"};
+  double Ms[kSteps] = {};
+  int64_t Frames = 0;
+
+  void Report(benchmark::State& State, bool WithPage) const {
+    double Frame = 0;
+    for (double M : Ms) Frame += M;
+    Frame = Frames > 0 ? Frame / Frames : 0;
+    const double CopyMs = PlayerImageBenchCopyMs();
+    State.counters["fps"] = Frame > 0 ? 1000.0 / Frame : 0;
+    State.counters["frame_ms"] = Frame;
+    for (int i = WithPage ? 0 : 1; i < kSteps; ++i) {
+      State.counters[Names[i]] = Frames > 0 ? Ms[i] / Frames : 0;
+      State.counters[std::string(Names[i]).replace(std::string(Names[i]).size() - 2, 2, "share")] =
+          Frame > 0 ? Ms[i] / Frames / Frame : 0;
+    }
+    State.counters["copy_ms"] = CopyMs;
+    State.counters["ratio_to_copy"] = CopyMs > 0 ? Frame / CopyMs : 0;
+  }
+};
+
+// FastResetBitmap, the frame thread's hand-over into the display bitmap and the display copy.
+void PlayerImageBenchFrameSteps(TPlayerImage& P, TPlayerImageBenchSteps& S) {
+  auto t = std::chrono::steady_clock::now();
+  P.FastResetBitmap();
+  S.Ms[1] += PlayerImageBenchMs(t);
+  t = std::chrono::steady_clock::now();
+  P.ClockThread()->Hook()->CopyFrameToBitmap();
+  S.Ms[2] += PlayerImageBenchMs(t);
+  t = std::chrono::steady_clock::now();
+  QImage F = P.CurrentFrame().copy();
+  benchmark::DoNotOptimize(F.constBits());
+  S.Ms[3] += PlayerImageBenchMs(t);
+  ++S.Frames;
 }
 
 void BM_PlayerImageFrame(benchmark::State& State) {
@@ -46,22 +98,52 @@ void BM_PlayerImageFrame(benchmark::State& State) {
     State.SkipWithError("the photo did not open");
     return;
   }
-  int64_t Frames = 0;
-  const auto t0 = std::chrono::steady_clock::now();
-  for (auto _ : State) {
-    P.RefrCurrentFrame();
-    QImage F = P.CurrentFrame();
-    benchmark::DoNotOptimize(F.constBits());
-    ++Frames;
-  }
-  const double Ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-  const double FrameMs = Frames > 0 ? Ms / Frames : 0;
-  const double CopyMs = PlayerImageBenchCopyMs();
-  State.counters["fps"] = FrameMs > 0 ? 1000.0 / FrameMs : 0;
-  State.counters["frame_ms"] = FrameMs;
-  State.counters["copy_ms"] = CopyMs;
-  State.counters["ratio_to_copy"] = CopyMs > 0 ? FrameMs / CopyMs : 0;
+  TPlayerImageBenchSteps S;
+  for (auto _ : State) PlayerImageBenchFrameSteps(P, S);
+  S.Report(State, false);
 }
 BENCHMARK(BM_PlayerImageFrame)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A 1920 x 1080 title: two lines of text on a solid page, the first fading in over 2 s.
+QString PlayerImageBenchTitle() {
+  return PlayerImageTitleText(
+      1920, 1080, 0xFF203040u,
+      {{TFloatRect(200, 300, 1720, 500), bench::TitleLine(0), 1}, {TFloatRect(200, 550, 1720, 750), bench::TitleLine(1), 2}},
+      PlayerImageTitleAnimation(10000, {QStringLiteral("<ID>1</ID><CutBegin>0</CutBegin><CutEnd>10000</CutEnd>"
+                                                       "<LayerAnimationIn><atArrival>-1</atArrival><TimeIn>2000</TimeIn>"
+                                                       "</LayerAnimationIn>")}));
+}
+
+void BM_PlayerImageTitleFrame(benchmark::State& State) {
+  InitPlxEngine();  // the class registry that reads documents
+  TPlayerImage P;
+  P.SetFilterHeight(1080);
+  if (!P.Open(QStringLiteral("title.acdt"), nullptr, nullptr, nullptr, true, 1920, 1080) ||
+      !P.LoadImageFromTemplate(PlayerImageBenchTitle(), QString(), TPoint{16, 9}) || !P.LayersAnimation()) {
+    State.SkipWithError("the title did not load");
+    return;
+  }
+  TPlayerImageBenchSteps S;
+  std::atomic<bool> Busy{false};
+  int64_t Ms = 0;
+  for (auto _ : State) {
+    // Each frame 40 ms later: the fading layer changes, so the layers are updated and the document
+    // painted again, as the clock does outside the layers' interval.
+    Ms = (Ms + 40) % 2000;
+    auto t = std::chrono::steady_clock::now();
+    {
+      std::lock_guard<std::recursive_mutex> L(P.CSLock());
+      TImagePlayerDocument* D = P.Document();
+      int64_t Prev = -1, Next = -1;
+      D->UpdateLayers(Ms, Prev, Next, 10000, Busy);
+      std::lock_guard<std::recursive_mutex> LH(P.CSHook());
+      D->Paint(P.BitmapOrig());
+    }
+    S.Ms[0] += PlayerImageBenchMs(t);
+    PlayerImageBenchFrameSteps(P, S);
+  }
+  S.Report(State, true);
+}
+BENCHMARK(BM_PlayerImageTitleFrame)->Unit(benchmark::kMillisecond)->Iterations(50);
 
 }  // namespace

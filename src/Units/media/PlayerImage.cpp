@@ -4,11 +4,13 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <vector>
 
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_Consts.h"
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/PlayerNewFrame.h"
 #include "Units/media/vxFFMpegOld.h"
@@ -418,10 +420,91 @@ bool TPlayerImage::Open(const QString& AFileName, void* AVideoItem, TRenderTarge
 
 // ---- Titles ----
 
-void TPlayerImage::SetDocument(std::unique_ptr<TImagePlayerDocument> Document) {
+void TPlayerImage::SetDocumentFactory(std::function<std::unique_ptr<TImagePlayerDocument>()> Factory) {
   std::lock_guard<std::recursive_mutex> L(CS);
+  FDocumentFactory = std::move(Factory);
+}
+
+TFloatPoint TPlayerImage::RatioFormatSize(double H) const {
+  if (!std::isfinite(H) || H <= 0) return TFloatPoint(0, 0);
+  double W = 0;
+  if (FRatio.X > 0 && FRatio.Y > 0)
+    W = H * FRatio.X / FRatio.Y;
+  else if (FBitmapOrig.Height() > 0)
+    W = H / FBitmapOrig.Height() * FBitmapOrig.Width();
+  else if (FPlxView)
+    W = FPlxView->FormatSize().X;
+  return TFloatPoint(float(W), float(H));
+}
+
+void TPlayerImage::SizeDocument(const TPoint& Size) {
+  FPlxView->SetFormatSize(TFloatPoint(float(Size.X), float(Size.Y)));
+  FPlxView->SetHostSize(Size);
+  const TFloatPoint F = FPlxView->FormatSize();
+  const TPoint Host = FPlxView->HostSize();
+  if (F.X != 0 && F.Y != 0) FPlxView->SetViewScale(TFloatPoint(float(Host.X / F.X), float(Host.Y / F.Y)));
   std::lock_guard<std::recursive_mutex> LH(CS_Hook);
-  FPlxView = std::move(Document);
+  FBitmapOrig.SetSize(Size.X, Size.Y);
+  FBitmapOrig.Clear(0xFF000000u);
+}
+
+void TPlayerImage::PaintDocument(bool PrintWhenSameSize) {
+  std::lock_guard<std::recursive_mutex> L(CS);
+  if (!FPlxView || FPlxView->PageCount() < 1) return;
+  const TFloatPoint F = FPlxView->FormatSize();
+  const int32_t W = PlayerImageRound(F.X), H = PlayerImageRound(F.Y);
+  std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+  if (PrintWhenSameSize && W == FBitmapOrig.Width() && H == FBitmapOrig.Height()) {
+    // The page is printed over black, so that what a fading layer leaves is not the last picture.
+    FBitmapOrig.Clear(0xFF000000u);
+    FPlxView->PrintFirstPage(FBitmapOrig);
+  } else if (W >= 1 && H >= 1 && W <= 4 * 3840 && H <= 4 * 2160) {
+    if (W != FBitmapOrig.Width() || H != FBitmapOrig.Height()) FBitmapOrig.SetSize(W, H);
+    FPlxView->Paint(FBitmapOrig);
+  }
+}
+
+void TPlayerImage::PlxViewSetFormatSize(TImagePlayerDocument* View, const TFloatPoint& NewSize) {
+  PlayerImageLogI("TPlayerImage.PlxViewSetFormatSize bgn");
+  try {
+    std::lock_guard<std::recursive_mutex> L(CS);
+    const int32_t N = View->LayerCount();
+    std::vector<TFloatPoint> Old(static_cast<size_t>(std::max(0, N)));
+    for (int32_t i = 0; i < N; ++i) Old[size_t(i)] = View->LayerLocationSize(i);
+    PlayerImageLogI("TPlayerImage.PlxViewSetFormatSize [1]");
+    View->SetFormatSize(NewSize);
+    const TFloatPoint F = View->FormatSize();
+    if (F.X != 0 && F.Y != 0) {
+      const TPoint Host = View->HostSize();
+      View->SetViewScale(Host.X == 0 || Host.Y == 0 ? TFloatPoint(1, 1)
+                                                    : TFloatPoint(float(Host.X / F.X), float(Host.Y / F.Y)));
+    }
+    PlayerImageLogI("TPlayerImage.PlxViewSetFormatSize [2]");
+    for (int32_t i = 0; i < std::min<int32_t>(N, View->LayerCount()); ++i) {
+      if (!View->LayerKeepsProportions(i)) continue;
+      const TFloatPoint Was = Old[size_t(i)];
+      if (!(Was.X != 0) || !std::isfinite(Was.X) || !std::isfinite(Was.Y)) continue;
+      const bool Prop = View->LayerProp(i);
+      View->SetLayerProp(i, false);
+      TFloatPoint S = View->LayerLocationSize(i);
+      S.Y = float(double(S.X) / Was.X * Was.Y);
+      View->SetLayerLocationSize(i, S);
+      View->SetLayerProp(i, Prop);
+    }
+  } catch (...) {
+    PlayerImageLogI("TPlayerImage.PlxViewSetFormatSize exception");
+  }
+  PlayerImageLogI("TPlayerImage.PlxViewSetFormatSize end");
+}
+
+void TPlayerImage::SetFormatSize() {
+  try {
+    std::lock_guard<std::recursive_mutex> L(CS);
+    if (!FPlxView) return;
+    const TFloatPoint S = RatioFormatSize(FPlxView->FormatSize().Y);
+    if (S.X > 0 && S.Y > 0) PlxViewSetFormatSize(FPlxView.get(), S);
+  } catch (...) {
+  }
 }
 
 bool TPlayerImage::LoadImageFromTemplate(const QString& TemplateValue, const QString& TempPath, TPoint Ratio) {
@@ -431,57 +514,52 @@ bool TPlayerImage::LoadImageFromTemplate(const QString& TemplateValue, const QSt
   try {
     std::lock_guard<std::recursive_mutex> L(CS);
     std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+    FPlxView.reset();
+    FPlxView = FDocumentFactory ? FDocumentFactory() : NewImagePlayerPlxDocument();
     FRatio = Ratio;
     FLayersAnimation.store(false);
     if (!FPlxView) {
       PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: no layer document to load the title into");
-    } else if (!FPlxView->LoadTemplate(TemplateValue, TempPath)) {
-      PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: the title could not be read");
     } else {
-      PlayerImageLogI("TPlayerImage.LoadImageFromTemplate [3]");
-      const TFloatPoint F = FPlxView->FormatSize();
-      double H = F.Y;
-      const bool Fit = std::isfinite(H) && H > 0;
-      double W = 0;
-      if (Fit) {
-        if (Ratio.X > 0 && Ratio.Y > 0)
-          W = H * Ratio.X / Ratio.Y;
-        else if (FBitmapOrig.Height() > 0)
-          W = H / FBitmapOrig.Height() * FBitmapOrig.Width();
-        else
-          W = F.X;
-      }
-      // The output height; below 1 the format's own height.
-      const int32_t FH = FFilterHeight.load();
-      const double Target = std::min<double>(FH >= 1 ? FH : H, PlayerImageMaxLines);
-      int32_t SW = 0, SH = 0;
-      if (Fit && W > 0 && Target >= 1) {
-        SH = PlayerImageRound(Target);
-        SW = std::max(1, PlayerImageRound(W / H * Target));
-      }
-      if (SW > 0 && SH > 0 && SW <= 4 * 3840) {
-        FPlxView->SetFormatSize(TFloatPoint{float(SW), float(SH)});
-        FBitmapOrig.SetSize(SW, SH);
-        FBitmapOrig.Clear(0xFF000000u);
-        const QString Anim = FPlxView->UserData();
-        if (FPlxView->PageCount() > 0) {
-          if (!Anim.isEmpty() && FPlxView->ApplyAnimation(Anim, FDuration.load() / 1000)) {
-            FLayersAnimation.store(true);
-            FPlxPrevTime.store(-1);
-            FPlxNextTime.store(-1);
-            Animate = true;
-          } else {
-            FPlxView->Paint(FBitmapOrig);
-          }
-        }
-        Result = true;
+      const TFloatPoint First = RatioFormatSize(FPlxView->FormatSize().Y);
+      if (First.X > 0) FPlxView->SetFormatSize(First);
+      FPlxView->SetViewScale(TFloatPoint(1, 1));
+      PlayerImageLogI("TPlayerImage.LoadImageFromTemplate [2]");
+      if (!FPlxView->LoadTemplate(TemplateValue, TempPath)) {
+        PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: the title could not be read");
       } else {
-        PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: the title has no usable size");
+        PlayerImageLogI("TPlayerImage.LoadImageFromTemplate [3]");
+        const TFloatPoint Loaded = RatioFormatSize(FPlxView->FormatSize().Y);
+        if (Loaded.X > 0) PlxViewSetFormatSize(FPlxView.get(), Loaded);
+        const TFloatPoint F = FPlxView->FormatSize();
+        TPoint Size{PlayerImageRound(F.X), PlayerImageRound(F.Y)};
+        if (Size.X >= 1 && Size.Y >= 1) {
+          // The output height; below 1 the format's own height, never above 2160 lines.
+          const int32_t FH = FFilterHeight.load();
+          const int32_t Target = std::min(FH >= 1 ? FH : Size.Y, PlayerImageMaxLines);
+          LimitFrameSize(Size, true, PlayerImageRound(double(Target) / Size.Y * Size.X), Target, true);
+        }
+        if (Size.X >= 1 && Size.Y >= 1 && Size.X <= 4 * 3840 && Size.Y <= 4 * 2160) {
+          SizeDocument(Size);
+          if (FPlxView->PageCount() > 0) {
+            const QString Anim = FPlxView->UserData();
+            if (!Anim.isEmpty()) {
+              FPlxView->ApplyAnimation(Anim, FDuration.load() / 1000);
+              FLayersAnimation.store(true);
+              FPlxPrevTime.store(-1);
+              FPlxNextTime.store(-1);
+              Animate = true;
+            } else {
+              FPlxView->PrintFirstPage(FBitmapOrig);
+            }
+          }
+          Result = true;
+        } else {
+          PlayerImageLogW("TPlayerImage.LoadImageFromTemplate: the title has no usable size");
+        }
       }
     }
-    if (!Result) {
-      FBitmapOrig.Clear(0xFF000000u);
-    }
+    if (!Result) FBitmapOrig.Clear(0xFF000000u);
   } catch (...) {
     PlayerImageLogW("TPlayerImage.LoadImageFromTemplate eexception");
     Result = false;
@@ -505,10 +583,7 @@ void TPlayerImage::PlxUpdateLayers() {
                            FPlxUpdateVisibleLayerLock);
     FPlxPrevTime.store(Prev);
     FPlxNextTime.store(Next);
-    if (FPlxView->PageCount() > 0) {
-      std::lock_guard<std::recursive_mutex> LH(CS_Hook);
-      FPlxView->Paint(FBitmapOrig);
-    }
+    PaintDocument(true);
   }
   FastResetBitmap();
 }
@@ -518,28 +593,55 @@ void TPlayerImage::SetFilterHeight(int32_t Value) {
   if (Value == FFilterHeight.load()) return;
   FFilterHeight.store(Value);
   if (FFileName.isEmpty()) return;
+  bool Pages = false;
   try {
-    if (FPlxView && FIsTitle) {
-      const TFloatPoint F = FPlxView->FormatSize();
-      if (std::isfinite(F.X) && std::isfinite(F.Y) && F.Y >= 1 && F.X >= 1) {
-        const int32_t H = Value >= 1 ? Value : PlayerImageRound(std::min<double>(F.Y, PlayerImageMaxLines));
-        const int32_t W = std::max(1, PlayerImageRound(double(H) / F.Y * F.X));
-        std::lock_guard<std::recursive_mutex> L(CS);
-        std::lock_guard<std::recursive_mutex> LH(CS_Hook);
-        FPlxView->SetFormatSize(TFloatPoint{float(W), float(H)});
-        FBitmapOrig.SetSize(W, H);
-        FBitmapOrig.Clear(0xFF000000u);
-        FPlxView->Paint(FBitmapOrig);
+    // The pan-and-zoom output: the new height, the width of RectBgn at that height.
+    TVideoItem* V = Item();
+    TThreadPlayerImageHook* Hook = FThreadPlayerImage ? FThreadPlayerImage->Hook() : nullptr;
+    if (V && V->PanZoomInfo.Apply && Hook && FScreenHandlePZ) {
+      std::lock_guard<std::recursive_mutex> L(CS);
+      std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+      const TFloatRect& B = V->PanZoomInfo.RectBgn;
+      const double w = double(FBitmapOrig.Width()) * (double(B.Right) - B.Left);
+      const double h = double(FBitmapOrig.Height()) * (double(B.Bottom) - B.Top);
+      const int32_t OH = Value >= 1 ? Value : FBitmapOrig.Height();
+      const int32_t OW = h > 0 && w > 0 ? PlayerImageRound(OH / h * w) : 0;
+      Hook->TargetWidth.store(OW > 0 && OW <= 4 * 3840 ? OW : 0);
+      Hook->TargetHeight.store(OH);
+    }
+    // A title is laid out anew at the new height.
+    bool HaveView = false;
+    if (FIsTitle) {
+      std::lock_guard<std::recursive_mutex> L(CS);
+      if (FPlxView) {
+        HaveView = true;
+        Pages = FPlxView->PageCount() > 0;
+        const TFloatPoint F = FPlxView->FormatSize();
+        TPoint Size{PlayerImageRound(F.X), PlayerImageRound(F.Y)};
+        if (Size.X >= 1 && Size.Y >= 1) {
+          const int32_t Target = Value >= 1 ? Value : std::min(Size.Y, PlayerImageMaxLines);
+          if (Size.Y < Target) Size = TPoint{PlayerImageRound(double(Target) / Size.Y * Size.X), Target};
+          LimitFrameSize(Size, true, PlayerImageRound(double(Target) / Size.Y * Size.X), Target, false);
+          if (Size.X >= 1 && Size.Y >= 1 && Size.X <= 4 * 3840) {
+            SizeDocument(Size);
+            std::lock_guard<std::recursive_mutex> LH(CS_Hook);
+            FPlxView->PrintFirstPage(FBitmapOrig);
+          }
+        }
       }
+    }
+    if (HaveView) {
+      if (Pages) FastResetBitmap();
       FPTS.store(0);
       FOldPTS.store(0);
+      if (!IsPanZoomPhoto()) FireVideoHook();
     }
-    FastResetBitmap();
-    if (!IsPanZoomPhoto()) FireVideoHook();
   } catch (...) {
-    try {
-      FastResetBitmap();
-    } catch (...) {
+    if (Pages) {
+      try {
+        FastResetBitmap();
+      } catch (...) {
+      }
     }
   }
 }
@@ -784,9 +886,9 @@ void TPlayerImage::ComposeBlurBackground(TBitmap32& Picture) {
     TBitmap32 Censored;
     Censored.Assign(Picture);
     V->Censors()->DrawCensure(Censored, 0, 0, 0, false, false);
-    PaintBlurBackground(Censored, _BitmapTmp, B, V->PositionInfo.Tp);
+    PaintBlurBackground(Censored, _BitmapTmp, B, V->PositionInfo.Tp, false);
   } else {
-    PaintBlurBackground(Picture, _BitmapTmp, B, V->PositionInfo.Tp);
+    PaintBlurBackground(Picture, _BitmapTmp, B, V->PositionInfo.Tp, false);
   }
 }
 

@@ -92,10 +92,7 @@ void TThreadPlayerImage::UpdateLayers() {
     D->UpdateLayers(APTS_MS.load(), Prev, Next, FPlayer->Duration() / 1000, FPlayer->FPlxUpdateVisibleLayerLock);
     FPlayer->FPlxPrevTime.store(Prev);
     FPlayer->FPlxNextTime.store(Next);
-    if (D->PageCount() > 0) {
-      std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
-      D->Paint(FPlayer->FBitmapOrig);
-    }
+    FPlayer->PaintDocument(false);
   }
   FPlayer->FastResetBitmap();
 }
@@ -168,6 +165,8 @@ void TThreadPlayerImageHook::CopyFrameToBitmap() {
 void TThreadPlayerImageHook::ScaledFrame() {
   const uint64_t Generation = FPlayer->FToken->Generation.load();
   FHook.store(false);
+  // Read once, after the request is taken: a newer request sets FHook again and is served next.
+  const int64_t At = PTSHook.load();
   if (!FPlayer->FVideoHookEvent) return;
   const int32_t FH = FPlayer->FilterHeight();
   if (FH > 0) {
@@ -198,19 +197,20 @@ void TThreadPlayerImageHook::ScaledFrame() {
       }
     }
   }
-  DeliverFrame(Generation);
+  DeliverFrame(Generation, At);
 }
 
-void TThreadPlayerImageHook::DeliverFrame(uint64_t Generation) {
+void TThreadPlayerImageHook::DeliverFrame(uint64_t Generation, int64_t At) {
   CopyFrameToBitmap();
-  // The frame carries the requested time, not the position of this moment.
+  // The frame carries the time it was requested and drawn for, not the position of this moment
+  // (a newer request may have come meanwhile).
   if (FPlayer->PlayState() == psStop || FStop.load() || FPlayer->OpenLoadFlag()) return;
   QImage Snapshot;
   {
     std::lock_guard<std::recursive_mutex> LH(FPlayer->CS_Hook);
     Snapshot = FPlayer->FBitmap.copy();
   }
-  const int64_t P = PTSHook.load();
+  const int64_t P = At;
   auto Handler = FPlayer->FVideoHookEvent;
   if (!Handler) return;
   if (FPlayer->Direct()) {
@@ -245,18 +245,25 @@ void TThreadPlayerImageHook::UploadTexture() {
     FRenderOpenGL->SetSrcFrameTexture(FPlayer->CurrentBitmap(), Mode);
   }
   FHook.store(true);
+  if (FPlayer->IsPanZoomPhoto()) ResizeOutput();
+}
+
+bool TThreadPlayerImageHook::ResizeOutput() {
+  const int32_t W = TargetWidth.load(), H = TargetHeight.load();
+  if (W < 1 || H < 1) return false;
+  FRenderOpenGL->mX = 0;
+  FRenderOpenGL->mY = 0;
+  FRenderOpenGL->mWidth = W;
+  FRenderOpenGL->mHeight = H;
+  // Sizes the output and, through the renderer, the pan-and-zoom window (which keeps its place).
+  FRenderOpenGL->ResizeGL(TRect{0, 0, W, H});
+  return true;
 }
 
 void TThreadPlayerImageHook::PanZoomApply(int64_t APTS) {
   const TVideoItem* V = FPlayer->Item();
   if (!V || !FPlayer->IsPanZoomPhoto()) return;
-  const int32_t W = TargetWidth.load(), H = TargetHeight.load();
-  if (W < 1 || H < 1) return;
-  FRenderOpenGL->mX = 0;
-  FRenderOpenGL->mY = 0;
-  FRenderOpenGL->mWidth = W;
-  FRenderOpenGL->mHeight = H;
-  FRenderOpenGL->ResizeGL(TRect{0, 0, W, H});
+  if (!ResizeOutput()) return;
   TPanZoomFrame F;
   int32_t SW = 0, SH = 0;
   {
@@ -283,8 +290,9 @@ void TThreadPlayerImageHook::PanZoomFrame() {
   const uint64_t Generation = FPlayer->FToken->Generation.load();
   FHook.store(false);
   if (!FPlayer->FVideoHookEvent) return;
-  PanZoomApply(PTSHook.load());
-  DeliverFrame(Generation);
+  const int64_t At = PTSHook.load();
+  PanZoomApply(At);
+  DeliverFrame(Generation, At);
 }
 
 void TThreadPlayerImageHook::Execute() {

@@ -39,8 +39,9 @@ void PlayerNewTranspose(const TBitmap32& Src, TBitmap32& Dst) {
   }
 }
 
-// Draws T (alpha per pixel) over Dst's area at (X, Y), blending over what is there.
-void PlayerNewBlendOver(TBitmap32& Dst, const TBitmap32& T, const TRect& SrcRect, int32_t X, int32_t Y) {
+// Draws T's area SrcRect at (X, Y) of Dst: blending by T's alpha over what is there, or as a plain
+// copy of its pixels.
+void PlayerNewBlendOver(TBitmap32& Dst, const TBitmap32& T, const TRect& SrcRect, int32_t X, int32_t Y, bool Blend) {
   for (int32_t y = SrcRect.Top; y < SrcRect.Bottom; ++y) {
     const int32_t DY = Y + y - SrcRect.Top;
     if (DY < 0 || DY >= Dst.Height() || y < 0 || y >= T.Height()) continue;
@@ -49,6 +50,10 @@ void PlayerNewBlendOver(TBitmap32& Dst, const TBitmap32& T, const TRect& SrcRect
     for (int32_t x = SrcRect.Left; x < SrcRect.Right; ++x) {
       const int32_t DX = X + x - SrcRect.Left;
       if (DX < 0 || DX >= Dst.Width() || x < 0 || x >= T.Width()) continue;
+      if (!Blend) {
+        Out[DX] = In[x];
+        continue;
+      }
       const TColor32 S = In[x], D = Out[DX];
       const uint32_t A = S >> 24;
       uint32_t R = 0xFF000000u;
@@ -64,7 +69,8 @@ void PlayerNewBlendOver(TBitmap32& Dst, const TBitmap32& T, const TRect& SrcRect
 // Fills the two margins of Dst beside the frame S, which sits d pixels in: left and right, or top and
 // bottom when Vertical. The top and bottom margins are worked out as the side margins of the
 // transposed pictures, transposing only the strips involved. Scratch pictures are kept per thread.
-void PlayerNewSideMargins(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t dx, bool Vertical) {
+void PlayerNewSideMargins(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t dx, bool Vertical,
+                          bool Blend) {
   const int32_t W = Vertical ? S.Height() : S.Width(), H = Vertical ? S.Width() : S.Height();
   const int32_t TH = Vertical ? Dst.Width() : Dst.Height();
   const double BS = B.BlurScale > 0 && std::isfinite(B.BlurScale) ? B.BlurScale : 1.0;
@@ -113,9 +119,9 @@ void PlayerNewSideMargins(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B
     const int32_t At = Left ? 0 : dx + W;
     if (Vertical) {
       PlayerNewTranspose(Sized, Turned);
-      PlayerNewBlendOver(Dst, Turned, TRect(From.Top, From.Left, From.Bottom, From.Right), 0, At);
+      PlayerNewBlendOver(Dst, Turned, TRect(From.Top, From.Left, From.Bottom, From.Right), 0, At, Blend);
     } else {
-      PlayerNewBlendOver(Dst, Sized, From, At, 0);
+      PlayerNewBlendOver(Dst, Sized, From, At, 0, Blend);
     }
   }
 }
@@ -135,7 +141,7 @@ bool BlurBackgroundCanvas(int32_t W, int32_t H, const TPoint& OutRatio, int32_t&
   return true;
 }
 
-bool PaintBlurBackground(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t PositionTp) {
+bool PaintBlurBackground(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t PositionTp, bool BlendStrips) {
   int32_t TW = 0, TH = 0;
   const int32_t W = S.Width(), H = S.Height();
   if (!BlurBackgroundCanvas(W, H, B.OutRatio, TW, TH)) return false;
@@ -144,9 +150,9 @@ bool PaintBlurBackground(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B,
   const int32_t dx = (TW - W) / 2, dy = (TH - H) / 2;
   if (B.UseBackgroundBlur && (dx > 0 || dy > 0) && PositionTp == 1) {
     if (dx > 0)
-      PlayerNewSideMargins(S, Dst, B, dx, false);
+      PlayerNewSideMargins(S, Dst, B, dx, false, BlendStrips);
     else
-      PlayerNewSideMargins(S, Dst, B, dy, true);
+      PlayerNewSideMargins(S, Dst, B, dy, true, BlendStrips);
   }
   Dst.Draw(dx, dy, S);
   for (int32_t i = 0; i < TW * TH; ++i) Dst.Bits()[i] |= 0xFF000000u;

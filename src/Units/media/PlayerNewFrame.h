@@ -21,8 +21,10 @@ bool PlayerNewDeinterlace(const QString& VideoFilters);
 bool BlurBackgroundCanvas(int32_t W, int32_t H, const TPoint& OutRatio, int32_t& TW, int32_t& TH);
 // Paints S centred on an opaque black canvas of the output aspect into Dst; with the background
 // blur on and PositionTp 1 the margins are filled with blurred, darkened strips cut from the frame's
-// edges. False (Dst untouched) when the ratio is unset or S is empty.
-bool PaintBlurBackground(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t PositionTp);
+// edges: blended over the black by their transparency, or (BlendStrips false) copied plainly. False
+// (Dst untouched) when the ratio is unset or S is empty.
+bool PaintBlurBackground(const TBitmap32& S, TBitmap32& Dst, const TBlurInfo& B, int32_t PositionTp,
+                         bool BlendStrips = true);
 
 // What one frame of pan and zoom needs.
 struct TPanZoomFrame {

@@ -580,13 +580,18 @@ public:
   // Message 2024 rebuilds the display bitmap from the source picture; others are left alone.
   virtual void WndProc(uint32_t Msg);
 
-  // The title document: loads TemplateValue into the document the player was given (see
-  // SetDocument), sizes it to Ratio at the output height and draws its first state. False, with a new
-  // empty document and a black picture, when there is no document or the text does not load.
+  // The title document: loads TemplateValue into a new document, sizes it to Ratio at the output
+  // height and draws its first state. False, with a new empty document and a black picture, when
+  // the text does not load.
   bool LoadImageFromTemplate(const QString& TemplateValue, const QString& TempPath, TPoint Ratio);
-  // The document used for titles and slides (owned); null until given.
-  void SetDocument(std::unique_ptr<TImagePlayerDocument> Document);
+  // Makes the document of each template load; a headless layer view unless replaced (tests).
+  void SetDocumentFactory(std::function<std::unique_ptr<TImagePlayerDocument>()> Factory);
+  // The document of the last template load (null before the first); use it under CSLock().
   TImagePlayerDocument* Document() const { return FPlxView.get(); }
+  // Sets the document's format to NewSize keeping the proportions of its image and text layers.
+  void PlxViewSetFormatSize(TImagePlayerDocument* View, const TFloatPoint& NewSize);
+  // The document's format at its own height and the player's frame ratio.
+  void SetFormatSize();
 
   void FastResetBitmap();
   void ComposeBlurBackground(TBitmap32& Picture);
@@ -639,6 +644,13 @@ private:
   void FireOpenFailed();
   bool Direct() const;
   void ScaleToFilterHeight(TBitmap32& B, int32_t SrcW, int32_t SrcH) const;
+  // (H × Ratio.X / Ratio.Y, H), or H at the source picture's proportions without a ratio.
+  TFloatPoint RatioFormatSize(double H) const;
+  // Sizes the document, its host and the source picture to Size and sets the view scale.
+  void SizeDocument(const TPoint& Size);
+  // Paints the whole document into the source picture at the format size; with PrintWhenSameSize,
+  // a picture that already has that size gets a print of the first page instead. Takes CS.
+  void PaintDocument(bool PrintWhenSameSize);
 
   TAudioVolume FAudioVolume = 128;
   bool FMute = false;
@@ -673,7 +685,8 @@ private:
   // and the title flag, so a pass never sees them half changed. Taken before CS and CS_Hook.
   std::mutex FOpenLock;
   std::atomic<bool> FLayersAnimation{false};
-  bool FPlxUpdateVisibleLayerLock = false;
+  std::atomic<bool> FPlxUpdateVisibleLayerLock{false};
+  std::function<std::unique_ptr<TImagePlayerDocument>()> FDocumentFactory;
   // Posted events run only while the player lives and no Stop came after them.
   struct TEventToken {
     std::atomic<bool> Alive{true};
@@ -763,7 +776,9 @@ private:
   void UploadTexture();
   void PanZoomFrame();
   void PanZoomApply(int64_t APTS);
-  void DeliverFrame(uint64_t Generation);
+  // The renderer's output and the pan-and-zoom window at the target size; False while it has none.
+  bool ResizeOutput();
+  void DeliverFrame(uint64_t Generation, int64_t At);
 
   std::unique_ptr<TRenderOpenGL> FRenderOpenGL;  // made, used and released on this thread
 

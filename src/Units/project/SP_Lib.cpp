@@ -250,7 +250,8 @@ QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position) {
 }
 
 bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QString& TempPath,
-                            const QString& CorrectPath, const QString& CorrectPath2) {
+                            const QString& CorrectPath, const QString& CorrectPath2, bool* Accepted) {
+  if (Accepted) *Accepted = false;
   if (!View) return false;
   bool Result = false;
   try {
@@ -266,6 +267,7 @@ bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QStri
       if (AppLog) AppLog->LogE(QStringLiteral("N = ") + QString::number(N));
       Loaded = View->LoadFromString(Text);
     }
+    if (Accepted) *Accepted = Loaded;
     if (Loaded) {
       SpLibLog(QStringLiteral("PlxView.View.LoadFromString result = true"));
       if (!CorrectPath.isEmpty()) {

@@ -52,9 +52,10 @@ bool SameRatio(const TPoint& A, const TPoint& B, int32_t TolerancePercent);
 // Empties View's layers and loads Template (anything before its XML declaration dropped); on a
 // text the engine refuses, the pages lose their backgrounds and layers. Picture layers are then
 // pointed at CorrectPath (and CorrectPath2), or at TempPath when CorrectPath is empty. False only
-// without a view or after an exception.
+// without a view or after an exception. Accepted, when given, tells whether the engine read the text
+// (an empty text counts as read).
 bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QString& TempPath,
-                            const QString& CorrectPath, const QString& CorrectPath2);
+                            const QString& CorrectPath, const QString& CorrectPath2, bool* Accepted = nullptr);
 // Template with everything before its first "<?xml encoding" (else "<?xml version") removed; the
 // 1-based position found goes to Position (0 when none).
 QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position = nullptr);

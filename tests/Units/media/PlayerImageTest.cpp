@@ -17,6 +17,8 @@
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/media/PlayerImageTitleSupport.h"
+#include "plx/PlxLayerShape.h"
 
 namespace {
 
@@ -36,21 +38,64 @@ public:
   bool LoadTemplate(const QString& Text, const QString&) override { return Text == QStringLiteral("ok"); }
   TFloatPoint FormatSize() const override { return Size; }
   void SetFormatSize(const TFloatPoint& S) override { Size = S; }
+  TPoint HostSize() const override { return Host; }
+  void SetHostSize(const TPoint& S) override { Host = S; }
+  void SetViewScale(const TFloatPoint&) override {}
   int32_t PageCount() const override { return 1; }
   QString UserData() const override { return Animation; }
-  bool ApplyAnimation(const QString& D, int64_t) override { return D == QStringLiteral("anim"); }
-  void UpdateLayers(int64_t TimeMs, int64_t& Prev, int64_t& Next, int64_t, bool&) override {
+  void ApplyAnimation(const QString&, int64_t) override {}
+  void UpdateLayers(int64_t TimeMs, int64_t& Prev, int64_t& Next, int64_t DurationMs, std::atomic<bool>&) override {
     ++Updates;
+    LastDurationMs = DurationMs;
     Prev = TimeMs / IntervalMs * IntervalMs;
     Next = Prev + IntervalMs - 1;
     Colour = 0xFF000000u | uint32_t((Prev / IntervalMs) * 40 & 255);
   }
+  void PrintFirstPage(TBitmap32& B) override { B.Clear(Colour); }
   void Paint(TBitmap32& B) override { B.Clear(Colour); }
+  int32_t LayerCount() const override { return 0; }
+  TFloatPoint LayerLocationSize(int32_t) const override { return TFloatPoint(0, 0); }
+  void SetLayerLocationSize(int32_t, const TFloatPoint&) override {}
+  bool LayerKeepsProportions(int32_t) const override { return false; }
+  bool LayerProp(int32_t) const override { return false; }
+  void SetLayerProp(int32_t, bool) override {}
   TFloatPoint Size{640, 360};
+  TPoint Host{0, 0};
   QString Animation;
   int64_t IntervalMs = 200;
   std::atomic<int> Updates{0};
+  std::atomic<int64_t> LastDurationMs{0};
   uint32_t Colour = 0xFF102030u;
+};
+
+// Gives P a new test document at each template load; Latest is the one of the last load.
+void PlayerImageTestDocuments(TPlayerImage& P, TPlayerImageTestDocument*& Latest, const QString& Animation) {
+  P.SetDocumentFactory([&Latest, Animation] {
+    auto D = std::make_unique<TPlayerImageTestDocument>();
+    D->Animation = Animation;
+    Latest = D.get();
+    return std::unique_ptr<TImagePlayerDocument>(std::move(D));
+  });
+}
+
+// Drives P's clock by hand: each Tick moves the tick counter on by Ms, runs one pass of the clock
+// and waits until the frame thread has taken a request it made.
+class TPlayerImageHandClock {
+public:
+  TPlayerImageHandClock(TPlayerImage& P, uint32_t Start) : C(*P.ClockThread()), Now(std::make_shared<uint32_t>(Start)) {
+    C.DrivenByHand = true;
+    C.TickSource = [N = Now] { return *N; };
+  }
+  void Tick(uint32_t Ms) {
+    *Now += Ms;
+    Again = C.Step(*Now, Again);
+    while (C.Hook()->FHook.load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+private:
+  TThreadPlayerImage& C;
+  std::shared_ptr<uint32_t> Now;
+  bool Again = false;
 };
 
 // A pan-and-zoom window that keeps nothing.
@@ -59,7 +104,8 @@ public:
   ~TPlayerImageTestTarget() override { DetachReferences(); }
   void ShowFrame(const QImage&, double, TColor) override {}
   QSize TargetSize() const override { return QSize(0, 0); }
-  void RequestResize(int32_t, int32_t) override {}
+  void RequestResize(int32_t W, int32_t H) override { Resized.store(int64_t(W) << 32 | H); }
+  std::atomic<int64_t> Resized{0};  // the last size asked for, width in the high half
 };
 
 }  // namespace
@@ -205,6 +251,26 @@ TEST(PlayerImageFrame, ScalingBlurAndCrop) {
   EXPECT_EQ(R.CurrentFrame().size(), QSize(100, 50));
 }
 
+TEST(PlayerImageFrame, BlurredStripsAreCopiedPlainly) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  // Fully transparent strips: blended they would leave the margins black, copied they show.
+  TVideoItemPhoto Item;
+  Item.BlurInfo.UseBackgroundBlur = true;
+  Item.BlurInfo.OutRatio = TPoint{16, 9};
+  Item.BlurInfo.BlurTransparent = 0;
+  Item.PositionInfo.Tp = 1;
+  TPlayerImage P;
+  P.SetFilterHeight(300);
+  ASSERT_TRUE(P.Open(PlayerImageTestPicture(Dir, 200, 300), &Item, nullptr, nullptr, true, 0, 0));
+  const QImage F = P.CurrentFrame();
+  ASSERT_EQ(F.size(), QSize(533, 300));
+  for (const QPoint At : {QPoint(20, 150), QPoint(510, 150)}) {
+    EXPECT_NE(F.pixel(At) & 0xFFFFFFu, 0u) << At.x();
+    EXPECT_EQ(qAlpha(F.pixel(At)), 255);
+  }
+}
+
 TEST(PlayerImageFrame, CensorshipIsDrawnOverTheColourCorrection) {
   TWatchdog Dog;
   QTemporaryDir Dir;
@@ -280,9 +346,8 @@ TEST(PlayerImageClock, RequestsPositionsAndEnd) {
 TEST(PlayerImageTitle, TemplateSizeAndAnimation) {
   TWatchdog Dog;
   TPlayerImage P;
-  auto Doc = std::make_unique<TPlayerImageTestDocument>();
-  TPlayerImageTestDocument* D = Doc.get();
-  P.SetDocument(std::move(Doc));
+  TPlayerImageTestDocument* D = nullptr;
+  PlayerImageTestDocuments(P, D, QString());
   ASSERT_TRUE(P.Open(QStringLiteral("t.acdt"), nullptr, nullptr, nullptr, true, 64, 36));
   // A text that does not load: False and a black picture.
   EXPECT_FALSE(P.LoadImageFromTemplate(QStringLiteral("broken"), QString(), TPoint{16, 9}));
@@ -291,8 +356,9 @@ TEST(PlayerImageTitle, TemplateSizeAndAnimation) {
   ASSERT_TRUE(P.LoadImageFromTemplate(QStringLiteral("ok"), QString(), TPoint{16, 9}));
   EXPECT_EQ(P.CurrentFrame().size(), QSize(640, 360));
   EXPECT_EQ(P.CurrentFrame().pixel(1, 1) & 0xFFFFFFu, 0x102030u);
+  EXPECT_EQ(D->Host, (TPoint{640, 360}));
   // Animated: layers follow the position only outside their interval.
-  D->Animation = QStringLiteral("anim");
+  PlayerImageTestDocuments(P, D, QStringLiteral("anim"));
   P.SetFilterHeight(180);
   ASSERT_TRUE(P.LoadImageFromTemplate(QStringLiteral("ok"), QString(), TPoint{16, 9}));
   EXPECT_TRUE(P.LayersAnimation());
@@ -303,8 +369,115 @@ TEST(PlayerImageTitle, TemplateSizeAndAnimation) {
   EXPECT_EQ(P.FPlxPrevTime.load(), 200);
   EXPECT_EQ(P.FPlxNextTime.load(), 399);
   EXPECT_EQ(P.CurrentFrame().pixel(1, 1) & 0xFF, 40u);
+  // A new height lays the title out again.
+  P.SetFilterHeight(90);
+  EXPECT_EQ(P.CurrentFrame().size(), QSize(160, 90));
   P.SetFilterHeight(100000);
   EXPECT_EQ(P.FilterHeight(), 2160);
+}
+
+TEST(PlayerImageTitle, DurationResetsTheLayerIntervalAndTheClockUpdatesOnlyOutsideIt) {
+  TWatchdog Dog;
+  TPlayerImage P;
+  TPlayerImageTestDocument* D = nullptr;
+  PlayerImageTestDocuments(P, D, QStringLiteral("anim"));
+  P.SetFrameRate(AVRational{25, 1});
+  P.SetFilterHeight(36);
+  ASSERT_TRUE(P.Open(QStringLiteral("t.acdt"), nullptr, nullptr, nullptr, true, 64, 36));
+  ASSERT_TRUE(P.LoadImageFromTemplate(QStringLiteral("ok"), QString(), TPoint{16, 9}));
+  P.Seek(250000, TSeekFlags(), false);
+  ASSERT_EQ(P.FPlxPrevTime.load(), 200);
+  // A new duration recomputes the layers at once and hands them the new duration.
+  const int U0 = D->Updates.load();
+  P.SetDuration(4000000);
+  EXPECT_EQ(D->Updates.load(), U0 + 1);
+  EXPECT_EQ(D->LastDurationMs.load(), 4000);
+  EXPECT_EQ(P.FPlxPrevTime.load(), 200);
+  EXPECT_EQ(P.FPlxNextTime.load(), 399);
+  P.SetDuration(4000000);  // unchanged: nothing
+  EXPECT_EQ(D->Updates.load(), U0 + 1);
+  // Playing from 0 in 10 ms ticks to 0.6 s: the layers change at 200 and 400 ms, so the clock
+  // recomputes them three times (the first tick finds the interval of the seek behind it).
+  P.Seek(0, TSeekFlags(), false);
+  TPlayerImageHandClock Clock(P, 1000);
+  P.Resume();
+  const int U1 = D->Updates.load();
+  while (P.CurrentPTS() < 600000) Clock.Tick(10);
+  EXPECT_EQ(D->Updates.load(), U1 + 3);
+  EXPECT_EQ(P.FPlxPrevTime.load(), 600);
+  EXPECT_EQ(P.BitmapOrig().Pixel(1, 1) & 0xFF, 120u);
+  P.Pause();
+}
+
+TEST(PlayerImageTitle, LayerDocumentPlaysItsAnimation) {
+  TWatchdog Dog;
+  // A 720 × 408 title with one text layer shown from 2 s to 8 s.
+  const QString Text = PlayerImageTitleText(
+      720, 408, 0, {{TFloatRect(100, 100, 600, 300), QStringLiteral("Hi"), 3}},
+      PlayerImageTitleAnimation(10000, {QStringLiteral("<ID>3</ID><CutBegin>2000</CutBegin><CutEnd>8000</CutEnd>")}));
+  TPlayerImage P;
+  P.SetFilterHeight(204);
+  ASSERT_TRUE(P.Open(QStringLiteral("t.acdt"), nullptr, nullptr, nullptr, true, 64, 36));
+  ASSERT_TRUE(P.LoadImageFromTemplate(Text, QString(), TPoint{16, 9}));
+  EXPECT_TRUE(P.LayersAnimation());
+  // The format at the frame ratio and the output height.
+  EXPECT_EQ(P.CurrentFrame().size(), QSize(362, 204));  // 362.5 rounds to even
+  ASSERT_NE(ImagePlayerDocumentView(P.Document()), nullptr);
+  auto Lit = [&] {
+    const QImage F = P.CurrentFrame();
+    int N = 0;
+    for (int y = 0; y < F.height(); ++y)
+      for (int x = 0; x < F.width(); ++x) N += (F.pixel(x, y) & 0xFFFFFFu) != 0;
+    return N;
+  };
+  EXPECT_EQ(Lit(), 0);  // at 0 s the layer waits, fully transparent
+  P.Seek(5000000, TSeekFlags(), false);
+  EXPECT_GT(Lit(), 100);
+  EXPECT_LE(P.FPlxPrevTime.load(), 5000);
+  EXPECT_GE(P.FPlxNextTime.load(), 5000);
+  P.Seek(9000000, TSeekFlags(), false);
+  EXPECT_EQ(Lit(), 0);
+  // Played by the clock from 1 s in 100 ms ticks: the layer shows from 2 s on.
+  P.Seek(1000000, TSeekFlags(), false);
+  TPlayerImageHandClock Clock(P, 0);
+  P.Resume();
+  int LitBefore = -1;
+  while (P.CurrentPTS() < 2500000) {
+    if (P.CurrentPTS() >= 1700000 && LitBefore < 0) LitBefore = Lit();
+    Clock.Tick(100);
+  }
+  P.Pause();
+  EXPECT_EQ(LitBefore, 0);
+  EXPECT_GT(Lit(), 100);
+  // A text the engine refuses: False, an empty document and a black picture.
+  EXPECT_FALSE(P.LoadImageFromTemplate(QStringLiteral("<?xml version=\"1.0\"?><Nope/>"), QString(), TPoint{16, 9}));
+  EXPECT_EQ(P.Document()->PageCount(), 0);
+  EXPECT_EQ(Lit(), 0);
+  EXPECT_FALSE(P.LayersAnimation());
+}
+
+TEST(PlayerImageTitle, FormatSizeKeepsImageAndTextProportions) {
+  TPlayerImage P;
+  std::unique_ptr<TImagePlayerDocument> D = NewImagePlayerPlxDocument();
+  TPlxView* V = ImagePlayerDocumentView(D.get());
+  V->Empty();
+  V->Format()->SetSize(TFloatPoint(400, 200));
+  V->ApplyPageSize(TFloatPoint(400, 200));
+  auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+  TPlxLayerText* T = TPlxLayerText::Create(Page);
+  T->SetLocation(TFloatRect(0, 0, 100, 40));
+  TPlxLayerShapeRect* R = TPlxLayerShapeRect::Create(Page);
+  R->SetLocation(TFloatRect(0, 0, 100, 40));
+  const bool Prop = T->Prop();
+  P.PlxViewSetFormatSize(D.get(), TFloatPoint(800, 200));
+  EXPECT_EQ(D->FormatSize().X, 800.f);
+  const TFloatPoint TS = T->LocationSize();
+  EXPECT_NEAR(TS.Y / TS.X, 0.4, 1e-3) << TS.X << " x " << TS.Y;
+  EXPECT_EQ(T->Prop(), Prop);
+  // Other layers follow the page as it stretches.
+  const TFloatPoint RS = R->LocationSize();
+  EXPECT_NEAR(RS.X, 200, 1e-3);
+  EXPECT_NEAR(RS.Y, 40, 1e-3);
 }
 
 TEST(PlayerImageLife, PlaybackWorkerSeeksAndDestruction) {
@@ -401,6 +574,76 @@ TEST_P(PlayerImagePanZoom, FramesOfTheMovingRectangleAtTheTargetSize) {
   EXPECT_NEAR(R.Top, 0.2f, 1e-5);
   EXPECT_NEAR(R.Right, 0.9f, 1e-5);
   EXPECT_NEAR(R.Bottom, 0.6f, 1e-5);
+}
+
+TEST_P(PlayerImagePanZoom, ProgressFollowsTheTimeWindowAndTheWindowIsSized) {
+  TWatchdog Dog;
+  QTemporaryDir Dir;
+  const TFloatRect Bgn(0.1f, 0.2f, 0.5f, 0.6f), End(0.0f, 0.0f, 1.0f, 1.0f);
+  const TFloatRect Mid(0.05f, 0.1f, 0.75f, 0.8f);
+  struct {
+    int64_t TimeBgn, Duration, At;
+    TFloatRect Expected;
+  } Cases[] = {
+      {1000, 2000, 0, Bgn},       {1000, 2000, 1000000, Bgn}, {1000, 2000, 2000000, Mid},
+      {1000, 2000, 3000000, End}, {1000, 2000, 3500000, End}, {-1, 2000, 2000000, Mid},
+      {-1, 2000, 4000000, End},   {1000, 0, 999000, Bgn},     {1000, 0, 1000000, End},
+  };
+  const QString Path = PlayerImageTestPicture(Dir, 200, 100);
+  for (const auto& C : Cases) {
+    TVideoItemPhoto Item;
+    Item.Duration = 4000;
+    Item.PanZoomInfo.Apply = true;
+    Item.PanZoomInfo.RectBgn = Bgn;
+    Item.PanZoomInfo.RectEnd = End;
+    Item.PanZoomInfo.TimeBgn = C.TimeBgn;
+    Item.PanZoomInfo.Duration = C.Duration;
+    if (C.TimeBgn < 0) Item.Duration = 4000;
+    TPlayerImageTestTarget Target;
+    TPlayerImage P;
+    P.SetTriggerEventInMainThread(false);
+    P.SetFilterHeight(60);
+    std::mutex Lock;
+    std::vector<std::pair<int64_t, TFloatRect>> Drawn;
+    P.SetOnVideoHook([&](TObject*, QImage&, int64_t At, bool&) {
+      // Runs on the frame thread, right after it drew the rectangle.
+      std::lock_guard<std::mutex> L(Lock);
+      Drawn.emplace_back(At, P.ClockThread()->Hook()->fCurRectPanZoom);
+    });
+    ASSERT_TRUE(P.Open(Path, &Item, nullptr, &Target, true, 0, 0));
+    P.Seek(C.At, TSeekFlags(), false);
+    TFloatRect R;
+    for (bool Found = false; !Found;) {
+      {
+        std::lock_guard<std::mutex> L(Lock);
+        for (const auto& D : Drawn)
+          if (D.first == C.At) {
+            R = D.second;
+            Found = true;
+          }
+      }
+      if (!Found) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    EXPECT_NEAR(R.Left, C.Expected.Left, 1e-5) << C.TimeBgn << " " << C.At;
+    EXPECT_NEAR(R.Top, C.Expected.Top, 1e-5) << C.TimeBgn << " " << C.At;
+    EXPECT_NEAR(R.Right, C.Expected.Right, 1e-5) << C.TimeBgn << " " << C.At;
+    EXPECT_NEAR(R.Bottom, C.Expected.Bottom, 1e-5) << C.TimeBgn << " " << C.At;
+  }
+  // Without an OnVideoHook handler nothing is drawn, but the window takes the output size, and a
+  // new output height resizes it from RectBgn.
+  TVideoItemPhoto Item;
+  Item.Duration = 2000;
+  Item.PanZoomInfo.Apply = true;
+  Item.PanZoomInfo.RectBgn = TFloatRect(0.0f, 0.0f, 0.5f, 0.5f);
+  Item.PanZoomInfo.RectEnd = End;
+  TPlayerImageTestTarget Target;
+  TPlayerImage P;
+  P.SetFilterHeight(60);
+  ASSERT_TRUE(P.Open(Path, &Item, nullptr, &Target, true, 0, 0));
+  while (Target.Resized.load() != (int64_t(120) << 32 | 60)) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  P.SetFilterHeight(30);
+  EXPECT_EQ(P.ClockThread()->Hook()->TargetWidth.load(), 60);
+  EXPECT_EQ(P.ClockThread()->Hook()->TargetHeight.load(), 30);
 }
 
 INSTANTIATE_TEST_SUITE_P(PlayerImage, PlayerImagePanZoom, ::testing::Values(true, false),
