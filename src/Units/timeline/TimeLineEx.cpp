@@ -114,9 +114,9 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   auto tracks = std::make_unique<TThreadExtractWaves>(this, TrackList.get(), RecordsTrackList.get());
   auto clips = std::make_unique<TThreadExtractFrameWaves>(this, FFrameList.get());
   auto videos = std::make_unique<TThreadExtractVideoLayerWaves>(this, VideoLayersList.get());
-  for (TWaveListWorker* worker : {static_cast<TWaveListWorker*>(tracks.get()), static_cast<TWaveListWorker*>(clips.get()),
-                                  static_cast<TWaveListWorker*>(videos.get())})
-    worker->Start();
+  tracks->Start();
+  clips->Start();
+  videos->Start();
   WaveWorkers = {std::move(tracks), std::move(clips), std::move(videos)};
 }
 

@@ -625,12 +625,12 @@ void TWaveListWorker::Execute() {
       FWake.wait_for(Guard, std::chrono::milliseconds(400), [this] { return fStop.load(); });
       continue;
     }
+    std::atomic<bool>& Busy = FThrottle == TWaveExtractRequest::thTrack ? TracksExtracting : ClipsExtracting;
     try {
       TWavePaintData W;
       W.Assign(&Job->Start);
       FCancel = &Job->Cancel;
       FSentPos = 0;
-      std::atomic<bool>& Busy = FThrottle == TWaveExtractRequest::thTrack ? TracksExtracting : ClipsExtracting;
       Busy = true;
       const auto Abort = [this, &Job] { return fStop.load() || Job->Cancel.load(); };
       ExtractWaveFile(*FFDecoder, W, Job->Request, Abort, [&] { PostHandOver(Job, W, false); });
@@ -639,8 +639,7 @@ void TWaveListWorker::Execute() {
       if (!fStop && !Job->Cancel) PostHandOver(Job, W, true);
     } catch (...) {
       // One round's failure ends only that round.
-      TracksExtracting = FThrottle == TWaveExtractRequest::thTrack ? false : TracksExtracting.load();
-      ClipsExtracting = FThrottle == TWaveExtractRequest::thTrack ? ClipsExtracting.load() : false;
+      Busy = false;
       FCancel = nullptr;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
