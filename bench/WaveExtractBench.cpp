@@ -2,11 +2,13 @@
 //   BM_WaveExtractPeaks/0 (AAC ".m4a") and /1 (WAV): the peaks of a 10-minute 48 kHz stereo file by the
 //     workers' extraction routine on this thread against the bare libavcodec + libswresample loop
 //     (demux, decode, resample to 2 channels 44100 Hz s16) timed in the same run: xRealTime (seconds
-//     of sound per second) and ratio = ours / bare. Target <= 1.2.
+//     of sound per second), ratio = ours / bare in wall time and cpuRatio in processor time.
+//     Target <= 1.2.
 //   BM_WaveExtractUiSlice: the longest slice of UI-thread work (searches and hand-overs of the real
 //     workers, as one event-loop pass runs them) while the track and clip workers extract that file
-//     for two items. Target <= 2 ms.
+//     for two items, in wall and in processor time of the UI thread. Target <= 2 ms.
 #include <QCoreApplication>
+#include <time.h>
 
 #include "BenchMedia.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -14,6 +16,13 @@
 #include "platform/media/FFDecoder.h"
 
 namespace {
+
+// Processor time of the calling thread in ms.
+double WaveBenchThreadCpuMs() {
+  timespec T{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+  return double(T.tv_sec) * 1000.0 + double(T.tv_nsec) / 1e6;
+}
 
 QString WaveBenchFile(int Kind) {
   static const char* const names[] = {"w600.m4a", "w600.wav"};
@@ -30,7 +39,7 @@ void BM_WaveExtractPeaks(benchmark::State& State) {
     State.SkipWithError("the ffmpeg tool could not make the file");
     return;
   }
-  double Ours = 0, Bare = 0;
+  double Ours = 0, Bare = 0, OursCpu = 0, BareCpu = 0;
   int32_t Peaks = 0;
   for (auto _ : State) {
     TFFDecoder Decoder;
@@ -38,14 +47,20 @@ void BM_WaveExtractPeaks(benchmark::State& State) {
     TWaveExtractRequest Request;
     Request.FileName = File;
     const auto Start = Clock::now();
+    double Cpu = WaveBenchThreadCpuMs();
     ExtractWaveFile(Decoder, W, Request, {}, {});
+    OursCpu += WaveBenchThreadCpuMs() - Cpu;
     Ours += Seconds(Clock::now() - Start);
     Peaks = W.WaveDataPos;
+    Cpu = WaveBenchThreadCpuMs();
     Bare += BareAudioDecode(File, AV_SAMPLE_FMT_S16, 44100);
+    BareCpu += WaveBenchThreadCpuMs() - Cpu;
   }
   State.counters["peaks"] = Peaks;
   State.counters["xRealTime"] = Ours > 0 ? 600.0 * double(State.iterations()) / Ours : 0;
   State.counters["ratio"] = Bare > 0 ? Ours / Bare : 0;
+  // The same in processor time of this thread: on a loaded machine wall time waits for a core.
+  State.counters["cpuRatio"] = BareCpu > 0 ? OursCpu / BareCpu : 0;
   State.SetLabel(State.range(0) == 0 ? "aac" : "wav");
 }
 BENCHMARK(BM_WaveExtractPeaks)->DenseRange(0, 1)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
@@ -56,7 +71,7 @@ void BM_WaveExtractUiSlice(benchmark::State& State) {
     State.SkipWithError("the ffmpeg tool could not make the file");
     return;
   }
-  double Longest = 0;
+  double Longest = 0, LongestCpu = 0;
   for (auto _ : State) {
     TTrackList Music, Records;
     auto Track = std::make_unique<TMusicTrack>(nullptr);
@@ -76,12 +91,16 @@ void BM_WaveExtractUiSlice(benchmark::State& State) {
     Frames.Start();
     while (!(T->WavePaintData->EndTimeIsEndDecode && C->WavePaintData->EndTimeIsEndDecode)) {
       const auto Start = Clock::now();
+      const double Cpu = WaveBenchThreadCpuMs();
       QCoreApplication::processEvents(QEventLoop::AllEvents);
+      LongestCpu = std::max(LongestCpu, WaveBenchThreadCpuMs() - Cpu);
       Longest = std::max(Longest, Seconds(Clock::now() - Start) * 1000.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
   }
+  // Wall time includes the moments the UI thread waits for a core; processor time is the steps' cost.
   State.counters["longest_ui_ms"] = Longest;
+  State.counters["longest_ui_cpu_ms"] = LongestCpu;
 }
 BENCHMARK(BM_WaveExtractUiSlice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -221,17 +221,28 @@ void TWavePaintData::ReadWaveData(const uint8_t* Data, int32_t Count, int32_t& V
   const int64_t Size = static_cast<int64_t>(WaveData.size());
   int32_t V = Value, Cnt = CountSamples, Pos = WaveDataPos;
   const int32_t Group = SamplesPerPixels;
-  for (int32_t K = 0; K < N; ++K) {
+  const auto Abs = [Data](int32_t K) {
     const int16_t S = static_cast<int16_t>(static_cast<uint16_t>(Data[2 * K]) | (static_cast<uint16_t>(Data[2 * K + 1]) << 8));
-    const int32_t A = S < 0 ? -static_cast<int32_t>(S) : S;
-    V = std::max(V, A);
+    return S < 0 ? -static_cast<int32_t>(S) : static_cast<int32_t>(S);
+  };
+  for (int32_t K = 0; K < N;) {
     if (Cnt >= Group) {
+      // This value completes the group: it belongs to the stored peak, and the next group starts.
+      V = std::max(V, Abs(K++));
       if (Pos >= 0 && Pos < Size) WaveData[static_cast<size_t>(Pos)] = PeakByte(V);
       V = 0;
-      Cnt = 0;
+      Cnt = 1;
       if (Pos < std::numeric_limits<int32_t>::max()) ++Pos;
+      continue;
     }
-    ++Cnt;
+    // The values up to the one that completes the group only raise the maximum (a loop the
+    // compiler vectorises).
+    const int32_t M = std::min(Group - Cnt, N - K);
+    int32_t Mx = V;
+    for (int32_t J = K; J < K + M; ++J) Mx = std::max(Mx, Abs(J));
+    V = Mx;
+    Cnt += M;
+    K += M;
   }
   Value = V;
   CountSamples = Cnt;
