@@ -72,6 +72,7 @@ void BM_WaveExtractUiSlice(benchmark::State& State) {
     return;
   }
   double Longest = 0, LongestCpu = 0;
+  std::vector<double> SlicesCpu;
   for (auto _ : State) {
     TTrackList Music, Records;
     auto Track = std::make_unique<TMusicTrack>(nullptr);
@@ -93,7 +94,8 @@ void BM_WaveExtractUiSlice(benchmark::State& State) {
       const auto Start = Clock::now();
       const double Cpu = WaveBenchThreadCpuMs();
       QCoreApplication::processEvents(QEventLoop::AllEvents);
-      LongestCpu = std::max(LongestCpu, WaveBenchThreadCpuMs() - Cpu);
+      SlicesCpu.push_back(WaveBenchThreadCpuMs() - Cpu);
+      LongestCpu = std::max(LongestCpu, SlicesCpu.back());
       Longest = std::max(Longest, Seconds(Clock::now() - Start) * 1000.0);
       std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
@@ -101,6 +103,8 @@ void BM_WaveExtractUiSlice(benchmark::State& State) {
   // Wall time includes the moments the UI thread waits for a core; processor time is the steps' cost.
   State.counters["longest_ui_ms"] = Longest;
   State.counters["longest_ui_cpu_ms"] = LongestCpu;
+  // A virtual machine under load adds rare stalls to single slices: the 99.9th percentile shows the steps.
+  State.counters["p999_ui_cpu_ms"] = Percentile(SlicesCpu, 0.999);
 }
 BENCHMARK(BM_WaveExtractUiSlice)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 
