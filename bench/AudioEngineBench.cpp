@@ -110,47 +110,6 @@ double MixToTheEnd(const QStringList& Files, const std::vector<float>& Tempo) {
   return seconds;
 }
 
-// The bare loop: demux, decode, convert to float stereo 48 kHz.
-double BareDecode(const QString& File) {
-  const auto start = Clock::now();
-  TFFFormatContextPtr format;
-  QString error;
-  if (!FFOpenInputFile(File, QString(), format, error)) return 0;
-  const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
-  TFFCodecContextPtr codec;
-  if (index < 0 || !FFOpenStreamDecoder(format.get(), index, 1, codec, error)) return 0;
-  TFFPacketPtr packet = FFAllocPacket();
-  TFFFramePtr frame = FFAllocFrame();
-  SwrContext* swr = nullptr;
-  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
-  std::vector<float> out;
-  int64_t samples = 0;
-  auto drain = [&] {
-    while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
-      if (!swr) {
-        swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, 48000, &frame->ch_layout,
-                            static_cast<AVSampleFormat>(frame->format), frame->sample_rate, 0, nullptr);
-        swr_init(swr);
-      }
-      const int cap = swr_get_out_samples(swr, frame->nb_samples) + 32;
-      out.resize(size_t(cap) * 2);
-      uint8_t* o[1] = {reinterpret_cast<uint8_t*>(out.data())};
-      samples += swr_convert(swr, o, cap, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
-      av_frame_unref(frame.get());
-    }
-  };
-  while (av_read_frame(format.get(), packet.get()) >= 0) {
-    if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());
-    av_packet_unref(packet.get());
-    drain();
-  }
-  avcodec_send_packet(codec.get(), nullptr);
-  drain();
-  swr_free(&swr);
-  benchmark::DoNotOptimize(samples);
-  return Seconds(Clock::now() - start);
-}
-
 void BM_AudioEngineMix(benchmark::State& State) {
   QStringList files;
   for (int f = 0; f < 4; ++f) files << AudioBenchClip(f) << AudioBenchClip(f);
@@ -175,7 +134,7 @@ void BM_AudioEngineDecode(benchmark::State& State) {
     ours += MixToTheEnd({file}, {1.0f});
     oursCpu += AudioBenchCpu() - cpu;
     cpu = AudioBenchCpu();
-    bare += BareDecode(file);
+    bare += BareAudioDecode(file, AV_SAMPLE_FMT_FLT, 48000);
     bareCpu += AudioBenchCpu() - cpu;
   }
   State.counters["ratio"] = bare > 0 ? ours / bare : 0;

@@ -37,6 +37,49 @@ inline QString MakeBenchFile(const QString& Name, const QStringList& Args) {
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The bare sound loop: demux, decode, convert to interleaved stereo of Format at Rate, nothing else.
+// The seconds it took.
+inline double BareAudioDecode(const QString& File, AVSampleFormat Format, int Rate) {
+  const auto start = Clock::now();
+  TFFFormatContextPtr format;
+  QString error;
+  if (!FFOpenInputFile(File, QString(), format, error)) return 0;
+  const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+  TFFCodecContextPtr codec;
+  if (index < 0 || !FFOpenStreamDecoder(format.get(), index, 1, codec, error)) return 0;
+  TFFPacketPtr packet = FFAllocPacket();
+  TFFFramePtr frame = FFAllocFrame();
+  SwrContext* swr = nullptr;
+  AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+  std::vector<uint8_t> out;
+  const int bytes = av_get_bytes_per_sample(Format) * 2;
+  int64_t samples = 0;
+  auto drain = [&] {
+    while (avcodec_receive_frame(codec.get(), frame.get()) == 0) {
+      if (!swr) {
+        swr_alloc_set_opts2(&swr, &stereo, Format, Rate, &frame->ch_layout, static_cast<AVSampleFormat>(frame->format),
+                            frame->sample_rate, 0, nullptr);
+        swr_init(swr);
+      }
+      const int cap = swr_get_out_samples(swr, frame->nb_samples) + 32;
+      out.resize(size_t(cap) * size_t(bytes));
+      uint8_t* o[1] = {out.data()};
+      samples += swr_convert(swr, o, cap, const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+      av_frame_unref(frame.get());
+    }
+  };
+  while (av_read_frame(format.get(), packet.get()) >= 0) {
+    if (packet->stream_index == index) avcodec_send_packet(codec.get(), packet.get());
+    av_packet_unref(packet.get());
+    drain();
+  }
+  avcodec_send_packet(codec.get(), nullptr);
+  drain();
+  swr_free(&swr);
+  benchmark::DoNotOptimize(samples);
+  return Seconds(Clock::now() - start);
+}
+
 inline double Percentile(std::vector<double> v, double p) {
   if (v.empty()) return 0;
   std::sort(v.begin(), v.end());

@@ -29,15 +29,6 @@ namespace {
 
 constexpr int32_t TlxThrottleMs = 55;
 
-// Holds a waveform worker's place until the extraction threads run: nothing to pause or stop.
-class TTlxIdleWaveWorker : public TWaveExtractWorker {
-public:
-  void PauseExtract() override {}
-  void ResumeExtract() override {}
-  void Stop() override {}
-  void Wait() override {}
-};
-
 int64_t TlxSteadyMs() {
   static QElapsedTimer clock = [] {
     QElapsedTimer t;
@@ -120,7 +111,13 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   TimerTag = 1;
   FDeferredRepaint.setSingleShot(true);
   connect(&FDeferredRepaint, &QTimer::timeout, this, [this] { InvalidateComponent(false); });
-  for (auto& worker : WaveWorkers) worker = std::make_unique<TTlxIdleWaveWorker>();
+  auto tracks = std::make_unique<TThreadExtractWaves>(this, TrackList.get(), RecordsTrackList.get());
+  auto clips = std::make_unique<TThreadExtractFrameWaves>(this, FFrameList.get());
+  auto videos = std::make_unique<TThreadExtractVideoLayerWaves>(this, VideoLayersList.get());
+  tracks->Start();
+  clips->Start();
+  videos->Start();
+  WaveWorkers = {std::move(tracks), std::move(clips), std::move(videos)};
 }
 
 void TTimeLineEx::StopWaveWorkers() {

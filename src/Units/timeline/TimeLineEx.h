@@ -20,6 +20,7 @@
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEditing.h"
+#include "Units/timeline/TimeLineWavePaint.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "platform/raster/Picture.h"
@@ -29,7 +30,6 @@ class TImageScrollBar;
 class TStoryBoardBlock;
 class TTimeLineLayerLayers;
 class TTimeLineEx;
-class TWaveExtractWorker;
 
 enum TTimeLineMode : uint8_t { tlmStoryBoard, tlmTimeLine };
 
@@ -100,17 +100,6 @@ public:
 
 private:
   TTimeLineBlock* FTimeLineBlock;
-};
-
-// Pausing, resuming and stopping one background waveform worker of the control.
-class TWaveExtractWorker {
-public:
-  virtual ~TWaveExtractWorker() = default;
-  virtual void PauseExtract() = 0;
-  virtual void ResumeExtract() = 0;
-  // Asks the worker to end; Wait returns once it has.
-  virtual void Stop() = 0;
-  virtual void Wait() = 0;
 };
 
 using TOnFrameEvent = std::function<void(TObject* Sender, int32_t FrameIndex)>;

@@ -1,14 +1,21 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 
 #include <QColor>
+#include <QFile>
 #include <QPainter>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
+#include <pthread.h>
+#include <sched.h>
+#include <sys/stat.h>
 
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
+#include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace wavepaint {
@@ -214,17 +221,28 @@ void TWavePaintData::ReadWaveData(const uint8_t* Data, int32_t Count, int32_t& V
   const int64_t Size = static_cast<int64_t>(WaveData.size());
   int32_t V = Value, Cnt = CountSamples, Pos = WaveDataPos;
   const int32_t Group = SamplesPerPixels;
-  for (int32_t K = 0; K < N; ++K) {
+  const auto Abs = [Data](int32_t K) {
     const int16_t S = static_cast<int16_t>(static_cast<uint16_t>(Data[2 * K]) | (static_cast<uint16_t>(Data[2 * K + 1]) << 8));
-    const int32_t A = S < 0 ? -static_cast<int32_t>(S) : S;
-    V = std::max(V, A);
+    return S < 0 ? -static_cast<int32_t>(S) : static_cast<int32_t>(S);
+  };
+  for (int32_t K = 0; K < N;) {
     if (Cnt >= Group) {
+      // This value completes the group: it belongs to the stored peak, and the next group starts.
+      V = std::max(V, Abs(K++));
       if (Pos >= 0 && Pos < Size) WaveData[static_cast<size_t>(Pos)] = PeakByte(V);
       V = 0;
-      Cnt = 0;
+      Cnt = 1;
       if (Pos < std::numeric_limits<int32_t>::max()) ++Pos;
+      continue;
     }
-    ++Cnt;
+    // The values up to the one that completes the group only raise the maximum (a loop the
+    // compiler vectorises).
+    const int32_t M = std::min(Group - Cnt, N - K);
+    int32_t Mx = V;
+    for (int32_t J = K; J < K + M; ++J) Mx = std::max(Mx, Abs(J));
+    V = Mx;
+    Cnt += M;
+    K += M;
   }
   Value = V;
   CountSamples = Cnt;
@@ -341,4 +359,656 @@ void TWavePaintData::PaintWaveDataPB(TBitmap32& Buffer, TColor32 WaveColor, int6
                 {TimeLeft, TimeRight, X, Y, W, H, DoubleMode, CutBegin, CutEnd, VolumeTrack, FaderInLength,
                  FaderOutLength, VolumeControlMain, VolumeControlTrack, VolumeControlTimeOffset, 1.0, 1.0, true,
                  false});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Background extraction
+
+std::atomic<bool> TracksExtracting{false};
+std::atomic<bool> ClipsExtracting{false};
+
+namespace wavepaint {
+
+// Files are opened one at a time by all workers (held only around LoadFile).
+std::mutex& OpenLock() {
+  static std::mutex Lock;
+  return Lock;
+}
+
+// Only regular files are opened: a FIFO or a device would block the open.
+bool IsRegularFile(const QString& FileName) {
+  if (FileName.isEmpty()) return false;
+  struct stat St {};
+  return ::stat(QFile::encodeName(FileName).constData(), &St) == 0 && S_ISREG(St.st_mode);
+}
+
+constexpr int64_t HandOverEveryUs = 10'000'000;
+
+// Feeds Frames sample frames of silence into the peaks.
+void FoldSilence(TWavePaintData& W, int64_t Frames, int32_t Channels, int32_t& Value, int32_t& CountSamples) {
+  static const std::vector<uint8_t> Zeros(1 << 16, 0);
+  int64_t Bytes = Frames * Channels * 2;
+  while (Bytes > 0) {
+    const int32_t N = static_cast<int32_t>(std::min<int64_t>(Bytes, static_cast<int64_t>(Zeros.size())));
+    W.ReadWaveData(Zeros.data(), N, Value, CountSamples);
+    Bytes -= N;
+  }
+}
+
+// Lengthens the private cache so that Values more sample values fit (up to the 24-hour cap).
+void GrowFor(TWavePaintData& W, int64_t Values, int32_t CountSamples) {
+  const int64_t Group = std::max(W.SamplesPerPixels, 1);
+  // The peaks these values complete (a peak is stored by the value after its group).
+  const int64_t Needed = W.WaveDataPos + (CountSamples + Values - 1) / Group;
+  if (Needed <= static_cast<int64_t>(W.WaveData.size()) || W.PixelsPerSecond <= 0) return;
+  const int64_t EndMs = W.StartTime + (Needed * 1000 + W.PixelsPerSecond - 1) / W.PixelsPerSecond;
+  if (EndMs <= W.EndTime || W.EndTime - W.StartTime >= WaveMaxCacheMs) return;
+  W.EndTime = std::min(EndMs, W.StartTime + WaveMaxCacheMs);
+  W.UpdateLenWaveData();
+}
+
+}  // namespace wavepaint
+
+void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractRequest& Request,
+                     const std::function<bool()>& Abort, const std::function<void()>& HandOver) {
+  using namespace wavepaint;
+  if (Request.MarkFailures) W.IsErrorOpen = true;
+  Decoder.CloseFile();
+  if (!IsRegularFile(Request.FileName)) return;
+  bool Opened;
+  {
+    std::lock_guard Guard(OpenLock());
+    Opened = Decoder.LoadFile(Request.FileName);
+  }
+  if (!Opened) return;
+  const int64_t FileDurationUs = Decoder.FileStreamInfo().Duration;
+  const bool LongFile = FileDurationUs / 1000000 > 9000;
+  const int32_t Stream = Decoder.FirstAudioStreamIndex();
+  const TAudioStreamInfo Info = Decoder.FirstAudioStreamInfo();
+  if (Stream >= 0 && (Info.Channels < 1 || Info.Channels > 64 || Info.SampleRate < 1 || Info.SampleRate > 768000)) {
+    Decoder.CloseFile();
+    return;  // refused: stays failed
+  }
+  W.IsErrorOpen = false;
+  int32_t Channels = 2, Rate = 44100;
+  if (Stream >= 0 && Info.Channels > 2) {
+    // Such a stream keeps its layout; the peak rate follows only the three usual rates.
+    Channels = Info.Channels;
+    Rate = (Info.SampleRate == 44100 || Info.SampleRate == 48000 || Info.SampleRate == 96000) ? Info.SampleRate : 44100;
+  }
+  Decoder.SetDesireAudioChannels(Channels);
+  Decoder.SetDesireAudioSampleRate(Rate);
+  Decoder.SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
+  W.Channels = Channels;
+  W.SamplaRate = Rate;
+  if (!Request.KeepTimes) {
+    W.StartTime = 0;
+    W.EndTime = Round(std::max<int64_t>(FileDurationUs, 0) / 1000.0);
+    if (Stream >= 0 && Info.DurationScaled > 0) W.EndTime = Round(Info.DurationScaled / 1000.0);
+  }
+  W.EndTimeIsEndDecode = false;
+  int64_t SeekTargetMs = -1;
+  if (Request.SeekMs > 1000 && Stream >= 0) {
+    const int64_t TargetUs = (Request.SeekMs - 100) * 1000;
+    if (Decoder.Seek(TargetUs, {}) || Decoder.Seek(TargetUs, {sfAny})) SeekTargetMs = Request.SeekMs - 100;
+  }
+  W.Init();
+  W.FileName = Request.FileName;
+  int32_t Value = 0, CountSamples = 0;
+  int64_t LastHandOverUs = std::max<int64_t>(Request.SeekMs, 0) * 1000;
+  int64_t Buffers = 0;
+  bool First = true;
+  int64_t DropFrames = 0;  // sound before StartTime still to skip
+  while (!(Abort && Abort())) {
+    if (!Decoder.DecodeAudio(Stream)) {
+      // The end of the sound (or a file without any): what was decoded covers the file.
+      W.EndTimeIsEndDecode = true;
+      break;
+    }
+    const TWaveInfo& Wave = Decoder.WaveInfo();
+    const int64_t PosUs = Wave.PTS;
+    const uint8_t* Data = Wave.Buffer;
+    int64_t Frames = Wave.Samples;
+    if (First) {
+      First = false;
+      if (!Request.KeepTimes && SeekTargetMs >= 0) {
+        W.StartTime = std::min(SeekTargetMs, PosUs / 1000);
+        W.Init();
+      }
+      // Peak 0 lies at StartTime: sound before it is dropped, a gap up to the first block is silence.
+      const int64_t StartUs = W.StartTime * 1000;
+      const int64_t Offset = Round(static_cast<double>(PosUs - StartUs) * Rate / 1e6);
+      if (Offset > 0) {
+        const int64_t Gap = std::min<int64_t>(Offset, WaveMaxCacheMs / 1000 * Rate);
+        GrowFor(W, Gap * Channels, CountSamples);
+        FoldSilence(W, Gap, Channels, Value, CountSamples);
+      } else if (Offset < 0) {
+        DropFrames = -Offset;
+      }
+    }
+    if (DropFrames > 0) {
+      const int64_t Drop = std::min(DropFrames, Frames);
+      Data += Drop * Channels * 2;
+      Frames -= Drop;
+      DropFrames -= Drop;
+    }
+    if (!Request.KeepTimes) GrowFor(W, Frames * Channels, CountSamples);
+    W.ReadWaveData(Data, static_cast<int32_t>(Frames * Channels * 2), Value, CountSamples);
+    if (Buffers == 0 && W.WaveDataPos == 0 && CountSamples == 0 && Request.MarkFailures && Frames > 0) {
+      W.IsErrorOpen = true;  // the first block yielded nothing
+      break;
+    }
+    if (PosUs - LastHandOverUs > HandOverEveryUs) {
+      LastHandOverUs = PosUs;
+      if (HandOver) HandOver();
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    if (Request.StopAtEnd && PosUs / 1000 > Request.EndMs) {
+      W.EndTime = PosUs / 1000;
+      W.UpdateLenWaveData();
+      break;
+    }
+    ++Buffers;
+    switch (Request.Throttle) {
+      case TWaveExtractRequest::thTrack:
+      case TWaveExtractRequest::thClip: {
+        const bool Other = Request.Throttle == TWaveExtractRequest::thTrack ? ClipsExtracting.load() : TracksExtracting.load();
+        if ((LongFile || Other) && Buffers % (Other ? 3 : 10) == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        break;
+      }
+      case TWaveExtractRequest::thOneFile:
+        if (Buffers % 31 == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        break;
+    }
+  }
+  Decoder.CloseFile();
+}
+
+// ---- Private copies ----
+
+TFrameParams::TFrameParams()
+    : VolumeMapControl(std::make_unique<TVolumeMapControl>()), FWavePaintData(std::make_unique<TWavePaintData>()) {}
+TFrameParams::~TFrameParams() = default;
+
+void TFrameParams::Assign(const TFrame* Frame) {
+  FWavePaintData->Clear();
+  VolumeMapControl->Clear();
+  FCutLeft = FCutRight = 0;
+  FFileName.clear();
+  if (!Frame) return;
+  FCutLeft = Frame->CutLeft();
+  FCutRight = Frame->CutRight();
+  FFileName = Frame->WavePaintData->FileName;
+  FWavePaintData->Assign(Frame->WavePaintData.get());
+  VolumeMapControl->Assign(Frame->VolumeMapControl.get());
+}
+
+TVideoLayerParams::TVideoLayerParams()
+    : VolumeMapControl(std::make_unique<TVolumeMapControl>()), FWavePaintData(std::make_unique<TWavePaintData>()) {}
+TVideoLayerParams::~TVideoLayerParams() = default;
+
+void TVideoLayerParams::Assign(const TVideoLayerTrack* Layer) {
+  FWavePaintData->Clear();
+  VolumeMapControl->Clear();
+  FCutLeft = FCutRight = 0;
+  FFileName.clear();
+  if (!Layer) return;
+  FCutLeft = Layer->VideoCutBgn / 1000;
+  FCutRight = Layer->VideoCutEnd / 1000;
+  FFileName = Layer->WavePaintData->FileName;
+  FWavePaintData->Assign(Layer->WavePaintData.get());
+  VolumeMapControl->Assign(Layer->VolumeMapControl.get());
+}
+
+// ---- The long-running workers ----
+
+struct TWaveHandOver {
+  TWavePaintData Header;  // every field but the peaks
+  size_t Size = 0;        // the length of the peaks
+  int32_t From = 0;
+  std::vector<uint8_t> Bytes;
+  bool Final = false;
+};
+
+struct TWaveListWorker::TJob {
+  TObject* Item = nullptr;  // UI thread: looked up in the lists, used only while listed
+  TWaveExtractRequest Request;
+  TWavePaintData Start;     // the private cache as copied from the item
+  std::atomic<bool> Cancel{false};
+};
+
+TWaveListWorker::TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks)
+    : ParentControl(AParentControl),
+      FThrottle(AThrottle),
+      FSeeks(ASeeks),
+      FFDecoder(std::make_unique<TFFDecoder>()),
+      FContext(std::make_unique<QObject>()) {
+  if (!TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(QStringLiteral("LibAV2/"));
+  FFDecoder->SetInterrupt([this] { return fStop.load() || (FCancel && FCancel->load()); });
+}
+
+TWaveListWorker::~TWaveListWorker() {
+  Stop();
+  Wait();
+}
+
+void TWaveListWorker::Start() {
+  if (FThread.joinable() || fStop) return;
+  FThread = std::thread([this] {
+    // The lowest class of the scheduler: waveforms take only what nobody else wants.
+    sched_param Param{};
+    pthread_setschedparam(pthread_self(), SCHED_IDLE, &Param);
+    Execute();
+  });
+}
+
+void TWaveListWorker::Stop() {
+  {
+    std::lock_guard Guard(FLock);
+    fStop = true;
+  }
+  FWake.notify_all();
+}
+
+void TWaveListWorker::Wait() {
+  if (FThread.joinable()) FThread.join();
+  // Steps still queued for the UI thread are dropped with their context.
+  FContext.reset();
+}
+
+void TWaveListWorker::Execute() {
+  while (!fStop) {
+    std::shared_ptr<TJob> Job;
+    {
+      std::unique_lock Guard(FLock);
+      FAnswered = false;
+      FAnswer.reset();
+    }
+    PostToMainThread(FContext.get(), [this] { FindNextWork(); });
+    {
+      std::unique_lock Guard(FLock);
+      FWake.wait(Guard, [this] { return FAnswered || fStop.load(); });
+      Job = std::move(FAnswer);
+    }
+    if (fStop) break;
+    if (!Job) {
+      std::unique_lock Guard(FLock);
+      FWake.wait_for(Guard, std::chrono::milliseconds(400), [this] { return fStop.load(); });
+      continue;
+    }
+    std::atomic<bool>& Busy = FThrottle == TWaveExtractRequest::thTrack ? TracksExtracting : ClipsExtracting;
+    try {
+      TWavePaintData W;
+      W.Assign(&Job->Start);
+      FCancel = &Job->Cancel;
+      FSentPos = 0;
+      Busy = true;
+      const auto Abort = [this, &Job] { return fStop.load() || Job->Cancel.load(); };
+      ExtractWaveFile(*FFDecoder, W, Job->Request, Abort, [&] { PostHandOver(Job, W, false); });
+      Busy = false;
+      FCancel = nullptr;
+      if (!fStop && !Job->Cancel) PostHandOver(Job, W, true);
+    } catch (...) {
+      // One round's failure ends only that round.
+      Busy = false;
+      FCancel = nullptr;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+}
+
+void TWaveListWorker::PostHandOver(const std::shared_ptr<TJob>& Job, const TWavePaintData& W, bool Final) {
+  auto Data = std::make_shared<TWaveHandOver>();
+  Data->Header.StartTime = W.StartTime;
+  Data->Header.EndTime = W.EndTime;
+  Data->Header.PixelsPerSecond = W.PixelsPerSecond;
+  Data->Header.SamplesPerPixels = W.SamplesPerPixels;
+  Data->Header.Channels = W.Channels;
+  Data->Header.SamplaRate = W.SamplaRate;
+  Data->Header.WaveDataPos = W.WaveDataPos;
+  Data->Header.IsErrorOpen = W.IsErrorOpen;
+  Data->Header.EndTimeIsEndDecode = W.EndTimeIsEndDecode;
+  Data->Header.FileName = W.FileName;
+  Data->Size = W.WaveData.size();
+  const int32_t Upto = static_cast<int32_t>(std::min<int64_t>(W.WaveDataPos, static_cast<int64_t>(W.WaveData.size())));
+  Data->From = std::min(FSentPos, Upto);
+  Data->Bytes.assign(W.WaveData.begin() + Data->From, W.WaveData.begin() + Upto);
+  FSentPos = Upto;
+  Data->Final = Final;
+  PostToMainThread(FContext.get(), [this, Job, Data] { DeliverWork(Job, Data); });
+}
+
+bool TWaveListWorker::StillValid(const std::shared_ptr<TJob>& Job) {
+  if (Listed(Job->Item) && ItemFile(Job->Item) == Job->Request.FileName) return true;
+  Job->Cancel = true;
+  return false;
+}
+
+void TWaveListWorker::FindNextWork() {
+  std::shared_ptr<TJob> Job;
+  try {
+    if (FRunning) StillValid(FRunning);
+    FRunning.reset();
+    if (!IsPauseExtract && !fStop) {
+      // Items that ended without covering wait until their file or cuts change.
+      for (auto It = FWaiting.begin(); It != FWaiting.end();) {
+        bool Keep = Listed(It->first);
+        if (Keep) {
+          int64_t B, E;
+          bool Full;
+          ItemCuts(It->first, B, E, Full);
+          Keep = ItemFile(It->first) == It->second.FileName && B == It->second.CutBegin && E == It->second.CutEnd;
+        }
+        It = Keep ? std::next(It) : FWaiting.erase(It);
+      }
+      TObject* Item = FindItem([this](TObject* I) { return FWaiting.count(I) != 0; });
+      if (Item) {
+        TakeCopy(Item);
+        Job = std::make_shared<TJob>();
+        Job->Item = Item;
+        int64_t CutBegin, CutEnd;
+        bool LoadFull;
+        ItemCuts(Item, CutBegin, CutEnd, LoadFull);
+        Job->Request.FileName = ItemFile(Item);
+        Job->Request.SeekMs = FSeeks ? CutBegin : 0;
+        Job->Request.StopAtEnd = !LoadFull;
+        Job->Request.EndMs = CutEnd;
+        Job->Request.Throttle = FThrottle;
+        Job->Start.Assign(ItemCache(Item));
+        FRunning = Job;
+        FStaging.Clear();
+        FAppliedItem = nullptr;
+      }
+    }
+  } catch (...) {
+    Job.reset();
+  }
+  {
+    std::lock_guard Guard(FLock);
+    FAnswer = Job;
+    FAnswered = true;
+  }
+  FWake.notify_all();
+}
+
+void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::shared_ptr<TWaveHandOver>& Data) {
+  if (Job != FRunning) return;
+  try {
+    // The staging copy follows the worker's private cache at the cost of what was added.
+    FStaging.StartTime = Data->Header.StartTime;
+    FStaging.EndTime = Data->Header.EndTime;
+    FStaging.PixelsPerSecond = Data->Header.PixelsPerSecond;
+    FStaging.SamplesPerPixels = Data->Header.SamplesPerPixels;
+    FStaging.Channels = Data->Header.Channels;
+    FStaging.SamplaRate = Data->Header.SamplaRate;
+    FStaging.WaveDataPos = Data->Header.WaveDataPos;
+    FStaging.IsErrorOpen = Data->Header.IsErrorOpen;
+    FStaging.EndTimeIsEndDecode = Data->Header.EndTimeIsEndDecode;
+    FStaging.FileName = Data->Header.FileName;
+    FStaging.WaveData.resize(Data->Size, 0);
+    if (!Data->Bytes.empty() && Data->From + Data->Bytes.size() <= FStaging.WaveData.size())
+      std::copy(Data->Bytes.begin(), Data->Bytes.end(), FStaging.WaveData.begin() + Data->From);
+    if (!StillValid(Job)) return;
+    TObject* Item = Job->Item;
+    TWavePaintData* Cache = ItemCache(Item);
+    const bool Covering = Covers(FStaging, Item);
+    if (Cache && (Covering || FStaging.IsErrorOpen)) {
+      const int32_t Upto = static_cast<int32_t>(
+          std::min<int64_t>(FStaging.WaveDataPos, static_cast<int64_t>(FStaging.WaveData.size())));
+      const bool Ours = FAppliedItem == Item && Cache->WaveData.size() == FAppliedSize &&
+                        Cache->FileName == FStaging.FileName && Cache->StartTime == FStaging.StartTime &&
+                        FAppliedPos <= Upto;
+      if (Ours) {
+        // Only what was added since the last hand-over is copied.
+        std::vector<uint8_t> Peaks = std::move(Cache->WaveData);
+        Peaks.resize(FStaging.WaveData.size(), 0);
+        std::copy(FStaging.WaveData.begin() + FAppliedPos, FStaging.WaveData.begin() + Upto, Peaks.begin() + FAppliedPos);
+        Cache->EndTime = FStaging.EndTime;
+        Cache->PixelsPerSecond = FStaging.PixelsPerSecond;
+        Cache->SamplesPerPixels = FStaging.SamplesPerPixels;
+        Cache->Channels = FStaging.Channels;
+        Cache->SamplaRate = FStaging.SamplaRate;
+        Cache->WaveDataPos = FStaging.WaveDataPos;
+        Cache->IsErrorOpen = FStaging.IsErrorOpen;
+        Cache->EndTimeIsEndDecode = FStaging.EndTimeIsEndDecode;
+        Cache->WaveData = std::move(Peaks);
+      } else {
+        Cache->Assign(&FStaging);
+      }
+      FAppliedItem = Item;
+      FAppliedSize = Cache->WaveData.size();
+      FAppliedPos = Upto;
+      if (ParentControl) ParentControl->update();
+    }
+    if (Data->Final) {
+      if (!Covering && !FStaging.IsErrorOpen) {
+        int64_t B, E;
+        bool Full;
+        ItemCuts(Item, B, E, Full);
+        FWaiting[Item] = TWaitKey{ItemFile(Item), B, E};
+      }
+      FRunning.reset();
+      FStaging.Clear();
+    }
+  } catch (...) {
+    // A failed hand-over leaves the item as it was.
+  }
+}
+
+// Tracks.
+
+TThreadExtractWaves::TThreadExtractWaves(QWidget* ParentControl, TTrackList* ATrackListMusic,
+                                         TTrackList* ATrackListRecords)
+    : TWaveListWorker(ParentControl, TWaveExtractRequest::thTrack, true),
+      TrackListMusic(ATrackListMusic),
+      TrackListRecords(ATrackListRecords),
+      WorkTrack(std::make_unique<TMusicTrack>(nullptr)) {}
+
+TThreadExtractWaves::~TThreadExtractWaves() {
+  Stop();
+  Wait();
+}
+
+TObject* TThreadExtractWaves::FindItem(const std::function<bool(TObject*)>& Skip) {
+  if (!TrackListMusic || !TrackListRecords) return nullptr;
+  for (TTrackList* List : {TrackListMusic, TrackListRecords})
+    for (int32_t I = 0; I < List->Count(); ++I) {
+      TMusicTrack* T = List->GetTrack(I);
+      if (T && T->WavePaintData && !T->FileName.isEmpty() && !T->WavePaintData->IsErrorOpen && !T->WavePaintData->EqualsTrack(T) && !Skip(T))
+        return T;
+    }
+  return nullptr;
+}
+
+bool TThreadExtractWaves::Listed(const TObject* Item) const {
+  for (TTrackList* List : {TrackListMusic, TrackListRecords})
+    if (List && List->IndexOf(static_cast<const TMusicTrack*>(Item)) >= 0) return true;
+  return false;
+}
+
+QString TThreadExtractWaves::ItemFile(const TObject* Item) const {
+  return static_cast<const TMusicTrack*>(Item)->FileName;
+}
+
+void TThreadExtractWaves::ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const {
+  const auto* T = static_cast<const TMusicTrack*>(Item);
+  CutBegin = T->CutBegin;
+  CutEnd = T->CutEnd;
+  LoadFull = T->LoadFull;
+}
+
+TWavePaintData* TThreadExtractWaves::ItemCache(TObject* Item) const {
+  return static_cast<TMusicTrack*>(Item)->WavePaintData.get();
+}
+
+bool TThreadExtractWaves::Covers(const TWavePaintData& W, const TObject* Item) const {
+  return W.EqualsTrack(static_cast<const TMusicTrack*>(Item));
+}
+
+void TThreadExtractWaves::TakeCopy(TObject* Item) {
+  WorkTrack->Assign(static_cast<TMusicTrack*>(Item));
+}
+
+// Clips.
+
+TThreadExtractFrameWaves::TThreadExtractFrameWaves(QWidget* ParentControl, TFrameList* AFrameList)
+    : TWaveListWorker(ParentControl, TWaveExtractRequest::thClip, false),
+      FrameList(AFrameList),
+      WorkFrame(std::make_unique<TFrameParams>()) {}
+
+TThreadExtractFrameWaves::~TThreadExtractFrameWaves() {
+  Stop();
+  Wait();
+}
+
+TObject* TThreadExtractFrameWaves::FindItem(const std::function<bool(TObject*)>& Skip) {
+  if (!FrameList) return nullptr;
+  for (int32_t I = 0; I < FrameList->Count(); ++I) {
+    TFrame* F = FrameList->GetFrame(I);
+    if (F && F->WavePaintData && !F->WavePaintData->FileName.isEmpty() && !F->WavePaintData->IsErrorOpen && !F->WavePaintData->EqualsTrack(F) && !Skip(F))
+      return F;
+  }
+  return nullptr;
+}
+
+bool TThreadExtractFrameWaves::Listed(const TObject* Item) const {
+  return FrameList && FrameList->IndexOf(static_cast<const TFrame*>(Item)) >= 0;
+}
+
+QString TThreadExtractFrameWaves::ItemFile(const TObject* Item) const {
+  return static_cast<const TFrame*>(Item)->WavePaintData->FileName;
+}
+
+void TThreadExtractFrameWaves::ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const {
+  const auto* F = static_cast<const TFrame*>(Item);
+  CutBegin = F->CutLeft();
+  CutEnd = F->CutRight();
+  LoadFull = true;
+}
+
+TWavePaintData* TThreadExtractFrameWaves::ItemCache(TObject* Item) const {
+  return static_cast<TFrame*>(Item)->WavePaintData.get();
+}
+
+bool TThreadExtractFrameWaves::Covers(const TWavePaintData& W, const TObject* Item) const {
+  const auto* F = static_cast<const TFrame*>(Item);
+  return W.EqualsTrack(ItemFile(F), F->CutLeft(), F->CutRight());
+}
+
+void TThreadExtractFrameWaves::TakeCopy(TObject* Item) {
+  WorkFrame->Assign(static_cast<TFrame*>(Item));
+}
+
+// Overlay videos.
+
+TThreadExtractVideoLayerWaves::TThreadExtractVideoLayerWaves(QWidget* ParentControl, TlayersList* ALayerList)
+    : TWaveListWorker(ParentControl, TWaveExtractRequest::thClip, false),
+      LayerList(ALayerList),
+      WorkLayer(std::make_unique<TVideoLayerParams>()) {}
+
+TThreadExtractVideoLayerWaves::~TThreadExtractVideoLayerWaves() {
+  Stop();
+  Wait();
+}
+
+TObject* TThreadExtractVideoLayerWaves::FindItem(const std::function<bool(TObject*)>& Skip) {
+  if (!LayerList) return nullptr;
+  for (int32_t I = 0; I < LayerList->Count(); ++I) {
+    TVideoLayerTrack* L = LayerList->GetVideoLayer(I);
+    if (L && L->WavePaintData && !L->WavePaintData->FileName.isEmpty() && !L->WavePaintData->IsErrorOpen && !L->WavePaintData->EqualsTrack(L) && !Skip(L))
+      return L;
+  }
+  return nullptr;
+}
+
+bool TThreadExtractVideoLayerWaves::Listed(const TObject* Item) const {
+  return LayerList && LayerList->IndexOf(static_cast<const TLayerTrack*>(static_cast<const TVideoLayerTrack*>(Item))) >= 0;
+}
+
+QString TThreadExtractVideoLayerWaves::ItemFile(const TObject* Item) const {
+  return static_cast<const TVideoLayerTrack*>(Item)->WavePaintData->FileName;
+}
+
+void TThreadExtractVideoLayerWaves::ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd,
+                                             bool& LoadFull) const {
+  const auto* L = static_cast<const TVideoLayerTrack*>(Item);
+  CutBegin = L->VideoCutBgn / 1000;
+  CutEnd = L->VideoCutEnd / 1000;
+  LoadFull = true;
+}
+
+TWavePaintData* TThreadExtractVideoLayerWaves::ItemCache(TObject* Item) const {
+  return static_cast<TVideoLayerTrack*>(Item)->WavePaintData.get();
+}
+
+bool TThreadExtractVideoLayerWaves::Covers(const TWavePaintData& W, const TObject* Item) const {
+  const auto* L = static_cast<const TVideoLayerTrack*>(Item);
+  return W.EqualsTrack(ItemFile(L), L->VideoCutBgn / 1000, L->VideoCutEnd / 1000);
+}
+
+void TThreadExtractVideoLayerWaves::TakeCopy(TObject* Item) {
+  WorkLayer->Assign(static_cast<TVideoLayerTrack*>(Item));
+}
+
+// ---- The one-file worker ----
+
+TThreadExtractWaveForTrack::TThreadExtractWaveForTrack(QWidget* AParentControl)
+    : ParentControl(AParentControl), FFDecoder(std::make_unique<TFFDecoder>()), FContext(std::make_unique<QObject>()) {
+  if (!TFFDecoder::AVLibLoaded()) TFFDecoder::LoadAVLib(QStringLiteral("LibAV2/"));
+  FFDecoder->SetInterrupt([this] { return fStop.load(); });
+}
+
+TThreadExtractWaveForTrack::~TThreadExtractWaveForTrack() {
+  Stop();
+  Wait();
+}
+
+void TThreadExtractWaveForTrack::Start() {
+  if (FThread.joinable() || fStop) return;
+  // The first step runs here, on the UI thread: the public cache is sized for the request.
+  IsComplete = false;
+  WavePaintData.Init();
+  TempWavePaintData.Assign(&WavePaintData);
+  FThread = std::thread([this] { Execute(); });
+}
+
+void TThreadExtractWaveForTrack::Stop() { fStop = true; }
+
+void TThreadExtractWaveForTrack::Wait() {
+  if (FThread.joinable()) FThread.join();
+  FContext.reset();
+}
+
+void TThreadExtractWaveForTrack::Execute() {
+  try {
+    if (!wavepaint::IsRegularFile(TempWavePaintData.FileName) || fStop) return;
+    TWaveExtractRequest Request;
+    Request.FileName = TempWavePaintData.FileName;
+    Request.SeekMs = TempWavePaintData.StartTime;
+    Request.KeepTimes = true;
+    Request.StopAtEnd = true;
+    Request.EndMs = TempWavePaintData.EndTime;
+    Request.MarkFailures = false;
+    Request.Throttle = TWaveExtractRequest::thOneFile;
+    const auto Snapshot = [this] {
+      auto Data = std::make_shared<TWavePaintData>();
+      Data->Assign(&TempWavePaintData);
+      PostToMainThread(FContext.get(), [this, Data] { HandOver(Data); });
+    };
+    ExtractWaveFile(*FFDecoder, TempWavePaintData, Request, [this] { return fStop.load(); }, Snapshot);
+    if (!fStop) Snapshot();
+  } catch (...) {
+    // Nothing is handed over.
+  }
+}
+
+void TThreadExtractWaveForTrack::HandOver(const std::shared_ptr<TWavePaintData>& Data) {
+  try {
+    IsComplete = true;
+    WavePaintData.Assign(Data.get());
+    if (OnFinishExtract) OnFinishExtract(this);
+    if (ParentControl) ParentControl->update();
+  } catch (...) {
+    // A failed hand-over is dropped.
+  }
 }

@@ -2,13 +2,27 @@
 // of decoded 16-bit samples, from which the timeline draws the item's waveform at any zoom.
 #pragma once
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
 #include <vector>
 
+#include "platform/base/Object.h"
 #include "platform/base/Types.h"
 
 class QPainter;
+class TFFDecoder;
+class TFrameList;
+class TTrackList;
+class TlayersList;
 class TBitmap32;
 class TFrame;
 class TMusicTrack;
@@ -83,4 +97,239 @@ public:
 private:
   // The number of peaks for StartTime..EndTime, 0 for a negative span, capped at 24 hours.
   int64_t PeakCount() const;
+};
+
+// ---- Background extraction ----
+
+// Set while the track worker decodes, and while the clip or overlay video worker decodes: each
+// kind of worker yields more often while the other kind is busy.
+extern std::atomic<bool> TracksExtracting;
+extern std::atomic<bool> ClipsExtracting;
+
+// Pausing, resuming and stopping one background waveform worker of the timeline control.
+class TWaveExtractWorker {
+public:
+  virtual ~TWaveExtractWorker() = default;
+  virtual void PauseExtract() = 0;
+  virtual void ResumeExtract() = 0;
+  // Asks the worker to end; Wait returns once it has.
+  virtual void Stop() = 0;
+  virtual void Wait() = 0;
+};
+
+// The private copy of a clip that the clip worker decodes from.
+class TFrameParams {
+public:
+  TFrameParams();
+  ~TFrameParams();
+  void Assign(const TFrame* Frame);
+  int32_t CutLeft() const { return FCutLeft; }
+  int32_t CutRight() const { return FCutRight; }
+  const QString& FileName() const { return FFileName; }
+  TWavePaintData& WavePaintData() { return *FWavePaintData; }
+  std::unique_ptr<TVolumeMapControl> VolumeMapControl;
+  bool LoadFull = true;  // clips are always decoded to the end of the file
+  int32_t Angle = 0;
+
+private:
+  int32_t FCutLeft = 0;
+  int32_t FCutRight = 0;
+  QString FFileName;
+  std::unique_ptr<TWavePaintData> FWavePaintData;
+};
+
+// The private copy of an overlay video track that its worker decodes from.
+class TVideoLayerParams {
+public:
+  TVideoLayerParams();
+  ~TVideoLayerParams();
+  void Assign(const TVideoLayerTrack* Layer);
+  int64_t CutLeft() const { return FCutLeft; }
+  int64_t CutRight() const { return FCutRight; }
+  const QString& FileName() const { return FFileName; }
+  TWavePaintData& WavePaintData() { return *FWavePaintData; }
+  std::unique_ptr<TVolumeMapControl> VolumeMapControl;
+  bool LoadFull = true;
+
+private:
+  int64_t FCutLeft = 0;
+  int64_t FCutRight = 0;
+  QString FFileName;
+  std::unique_ptr<TWavePaintData> FWavePaintData;
+};
+
+// What one extraction decodes, and how it behaves.
+struct TWaveExtractRequest {
+  QString FileName;
+  int64_t SeekMs = 0;        // above 1000: decoding starts 100 ms before it
+  bool KeepTimes = false;    // the cache's StartTime and EndTime are the request (the one-file worker)
+  bool StopAtEnd = false;    // stop once a block lies past EndMs
+  int64_t EndMs = 0;
+  bool MarkFailures = true;  // a file that cannot be read marks the cache failed
+  enum TThrottle : uint8_t { thTrack, thClip, thOneFile } Throttle = thTrack;
+};
+
+// Decodes the sound of Request.FileName into W (a private cache), as the waveform workers do:
+// 2 channels at 44100 Hz, or a stream of more channels with its own layout at its own rate when that
+// is 44100, 48000 or 96000 Hz (else at 44100 Hz). Peak 0 lies at W.StartTime; sound missing before
+// the first block is silence. Ends early when Abort answers True; HandOver is called after every
+// 10 seconds of decoded sound. W.IsErrorOpen marks a file that cannot be read (with MarkFailures).
+void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractRequest& Request,
+                     const std::function<bool()>& Abort, const std::function<void()>& HandOver);
+
+// A peak update from a worker to the UI thread: the cache's fields and the peaks added since the
+// last one (From .. From + Bytes.size()).
+struct TWaveHandOver;
+
+// The common part of the three long-running workers: a thread that asks the UI thread for work,
+// decodes a private copy and hands the peaks back, never waiting for the UI thread.
+class TWaveListWorker : public TWaveExtractWorker {
+public:
+  ~TWaveListWorker() override;
+  void Start();
+  void PauseExtract() override { IsPauseExtract = true; }
+  void ResumeExtract() override { IsPauseExtract = false; }
+  void Stop() override;
+  void Wait() override;
+  // True while no new item is taken up.
+  bool Paused() const { return IsPauseExtract; }
+
+protected:
+  struct TJob;
+  TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks);
+
+  // UI thread: the first item of the lists whose cache neither covers it nor failed.
+  virtual TObject* FindItem(const std::function<bool(TObject*)>& Skip) = 0;
+  // UI thread: whether Item is listed now; its file name, cuts and cache.
+  virtual bool Listed(const TObject* Item) const = 0;
+  virtual QString ItemFile(const TObject* Item) const = 0;
+  virtual void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const = 0;
+  virtual TWavePaintData* ItemCache(TObject* Item) const = 0;
+  virtual bool Covers(const TWavePaintData& W, const TObject* Item) const = 0;
+  // UI thread: copies the item into the private copy.
+  virtual void TakeCopy(TObject* Item) = 0;
+
+  QPointer<QWidget> ParentControl;
+  std::atomic<bool> fStop{false};
+  std::atomic<bool> IsPauseExtract{false};
+
+private:
+  void Execute();
+  void FindNextWork();
+  void DeliverWork(const std::shared_ptr<TJob>& Job, const std::shared_ptr<TWaveHandOver>& Data);
+  void PostHandOver(const std::shared_ptr<TJob>& Job, const TWavePaintData& W, bool Final);
+  bool StillValid(const std::shared_ptr<TJob>& Job);
+
+  TWaveExtractRequest::TThrottle FThrottle;
+  bool FSeeks;
+  std::unique_ptr<TFFDecoder> FFDecoder;
+  std::unique_ptr<QObject> FContext;  // queued steps run only while it lives
+  std::thread FThread;
+  std::mutex FLock;  // guards FAnswered and FAnswer
+  std::condition_variable FWake;
+  bool FAnswered = false;
+  std::shared_ptr<TJob> FAnswer;
+  // Worker thread only.
+  int32_t FSentPos = 0;
+  const std::atomic<bool>* FCancel = nullptr;
+  // UI thread only.
+  std::shared_ptr<TJob> FRunning;
+  TWavePaintData FStaging;
+  TObject* FAppliedItem = nullptr;
+  size_t FAppliedSize = 0;
+  int32_t FAppliedPos = 0;
+  struct TWaitKey {
+    QString FileName;
+    int64_t CutBegin, CutEnd;
+  };
+  std::unordered_map<const TObject*, TWaitKey> FWaiting;  // ended without covering: wait for a change
+};
+
+// Fills the caches of the music and voice tracks.
+class TThreadExtractWaves : public TWaveListWorker {
+public:
+  TThreadExtractWaves(QWidget* ParentControl, TTrackList* TrackListMusic, TTrackList* TrackListRecords);
+  ~TThreadExtractWaves() override;
+
+protected:
+  TObject* FindItem(const std::function<bool(TObject*)>& Skip) override;
+  bool Listed(const TObject* Item) const override;
+  QString ItemFile(const TObject* Item) const override;
+  void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const override;
+  TWavePaintData* ItemCache(TObject* Item) const override;
+  bool Covers(const TWavePaintData& W, const TObject* Item) const override;
+  void TakeCopy(TObject* Item) override;
+
+private:
+  TTrackList* TrackListMusic;
+  TTrackList* TrackListRecords;
+  std::unique_ptr<TMusicTrack> WorkTrack;
+};
+
+// Fills the caches of the clips.
+class TThreadExtractFrameWaves : public TWaveListWorker {
+public:
+  TThreadExtractFrameWaves(QWidget* ParentControl, TFrameList* FrameList);
+  ~TThreadExtractFrameWaves() override;
+
+protected:
+  TObject* FindItem(const std::function<bool(TObject*)>& Skip) override;
+  bool Listed(const TObject* Item) const override;
+  QString ItemFile(const TObject* Item) const override;
+  void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const override;
+  TWavePaintData* ItemCache(TObject* Item) const override;
+  bool Covers(const TWavePaintData& W, const TObject* Item) const override;
+  void TakeCopy(TObject* Item) override;
+
+private:
+  TFrameList* FrameList;
+  std::unique_ptr<TFrameParams> WorkFrame;
+};
+
+// Fills the caches of the overlay video tracks.
+class TThreadExtractVideoLayerWaves : public TWaveListWorker {
+public:
+  TThreadExtractVideoLayerWaves(QWidget* ParentControl, TlayersList* LayerList);
+  ~TThreadExtractVideoLayerWaves() override;
+
+protected:
+  TObject* FindItem(const std::function<bool(TObject*)>& Skip) override;
+  bool Listed(const TObject* Item) const override;
+  QString ItemFile(const TObject* Item) const override;
+  void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const override;
+  TWavePaintData* ItemCache(TObject* Item) const override;
+  bool Covers(const TWavePaintData& W, const TObject* Item) const override;
+  void TakeCopy(TObject* Item) override;
+
+private:
+  TlayersList* LayerList;
+  std::unique_ptr<TVideoLayerParams> WorkLayer;
+};
+
+// Decodes one file once for one window: fill WavePaintData's FileName, StartTime and EndTime (ms),
+// then Start. Every hand-over (each 10 seconds of sound and the end) sets IsComplete, copies the
+// peaks into WavePaintData and raises OnFinishExtract, on the UI thread.
+class TThreadExtractWaveForTrack : public TObject {
+public:
+  explicit TThreadExtractWaveForTrack(QWidget* ParentControl);
+  ~TThreadExtractWaveForTrack() override;
+  QString ClassName() const override { return QStringLiteral("TThreadExtractWaveForTrack"); }
+  void Start();
+  void Stop();
+  void Wait();
+
+  bool IsComplete = false;
+  TWavePaintData WavePaintData;
+  TNotifyEvent OnFinishExtract;
+
+private:
+  void Execute();
+  void HandOver(const std::shared_ptr<TWavePaintData>& Data);
+
+  QPointer<QWidget> ParentControl;
+  TWavePaintData TempWavePaintData;
+  std::atomic<bool> fStop{false};
+  std::unique_ptr<TFFDecoder> FFDecoder;
+  std::unique_ptr<QObject> FContext;
+  std::thread FThread;
 };

@@ -626,12 +626,17 @@ void TFFDecoder::DecodeUpTo(int64_t Target) {
 
 bool TFFDecoder::Seek(int64_t PTS, TSeekFlags SeekFlags) {
   if (!FFormat) return false;
-  if (FAudioStream >= 0 && FVideoStream < 0 && SeekFlags.Empty()) {
+  const bool soundOnly = (FAudioStream >= 0 || (FAudioAsked && FFirstAudioStreamIndex >= 0)) && FVideoStream < 0;
+  if (soundOnly && !SeekFlags.Contains(sfByte) && !SeekFlags.Contains(sfFrame)) {
     // Decoding sound only: the demuxer goes to a packet of that stream at or before the target
     // (PCM in WAV states no start time, yet seeks by its sample count).
     if (!FFormat->pb || !(FFormat->pb->seekable & AVIO_SEEKABLE_NORMAL)) return false;
+    if (FAudioStream < 0 && !OpenAudioCodec(FFirstAudioStreamIndex)) return false;
     ResetAudio();
-    return FFSeekDemuxer(FFormat.get(), FAudioStream, std::clamp<int64_t>(PTS, 0, kTargetLimit), FStartUs, PTS <= 0);
+    const int64_t target = std::clamp<int64_t>(PTS, 0, kTargetLimit);
+    if (!FFSeekDemuxer(FFormat.get(), FAudioStream, target, FStartUs, PTS <= 0)) return false;
+    if (SeekFlags.Contains(sfAny)) FAudioSkipBefore = target;
+    return true;
   }
   if (!CanSeek()) return false;
   ResetAudio();
@@ -733,6 +738,7 @@ void TFFDecoder::ResetAudio() {
   av_frame_unref(FAudioFrame.get());
   FAudioInputEnded = FAudioCodecEnded = FAudioDrained = false;
   FNextAudioUs = AV_NOPTS_VALUE;
+  FAudioSkipBefore = AV_NOPTS_VALUE;
   FWaveInfo = TWaveInfo();
 }
 
@@ -754,6 +760,7 @@ bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
   if (!FFormat) return false;
   const int32_t index = StreamIndex < 0 ? FFirstAudioStreamIndex : StreamIndex;
   if (!StreamIs(index, AVMEDIA_TYPE_AUDIO) || !OpenAudioCodec(index)) return false;
+  FAudioAsked = true;
   const AVStream* st = FFormat->streams[index];
   AVCodecContext* codec = FAudioCodec.get();
   AVFrame* frame = FAudioFrame.get();
@@ -805,6 +812,15 @@ bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
     }
     if (got <= 0) continue;  // a damaged frame, or one the resampler keeps for now
     if (startUs == AV_NOPTS_VALUE) startUs = 0;
+    const int64_t endUs = FFSatAdd(startUs, av_rescale(got, 1000000, rate));
+    if (FAudioSkipBefore != AV_NOPTS_VALUE) {
+      // After an {sfAny} seek the first block given is the one that holds the target.
+      if (endUs <= FAudioSkipBefore) {
+        FNextAudioUs = endUs;
+        continue;
+      }
+      FAudioSkipBefore = AV_NOPTS_VALUE;
+    }
     FWaveInfo.PTS = startUs;
     FWaveInfo.Buffer = FWaveBuffer.data();
     FWaveInfo.Size = static_cast<int32_t>(FWaveBuffer.size());
@@ -812,7 +828,7 @@ bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
     FWaveInfo.Channels = channels;
     FWaveInfo.SampleRate = rate;
     FWaveInfo.SampleFormat = FDesireAudioSampleFormat;
-    FNextAudioUs = FFSatAdd(startUs, av_rescale(got, 1000000, rate));
+    FNextAudioUs = endUs;
     return true;
   }
 }

@@ -224,13 +224,23 @@ public:
   void SetDecodeThreadCount(int32_t Value) { FDecodeThreadCount = Value < 0 ? 0 : Value; }
 
   // The sound DecodeAudio gives: channels and rate (0 = the stream's own) and the sample format
-  // (interleaved; signed 16-bit by default). Changes take effect at the next block.
+  // (interleaved; signed 16-bit by default). Changes take effect at the next block. Once any of them
+  // was set (or DecodeAudio called), Seek works on the sound: see Seek.
   int32_t DesireAudioChannels() const { return FDesireAudioChannels; }
-  void SetDesireAudioChannels(int32_t Value) { FDesireAudioChannels = std::clamp(Value, 0, 64); }
+  void SetDesireAudioChannels(int32_t Value) {
+    FDesireAudioChannels = std::clamp(Value, 0, 64);
+    FAudioAsked = true;
+  }
   int32_t DesireAudioSampleRate() const { return FDesireAudioSampleRate; }
-  void SetDesireAudioSampleRate(int32_t Value) { FDesireAudioSampleRate = std::clamp(Value, 0, 768000); }
+  void SetDesireAudioSampleRate(int32_t Value) {
+    FDesireAudioSampleRate = std::clamp(Value, 0, 768000);
+    FAudioAsked = true;
+  }
   AVSampleFormat DesireAudioSampleFormat() const { return FDesireAudioSampleFormat; }
-  void SetDesireAudioSampleFormat(AVSampleFormat Value) { FDesireAudioSampleFormat = av_get_packed_sample_fmt(Value); }
+  void SetDesireAudioSampleFormat(AVSampleFormat Value) {
+    FDesireAudioSampleFormat = av_get_packed_sample_fmt(Value);
+    FAudioAsked = true;
+  }
   // Decodes the next block of an audio stream (-1 = the first audio stream) into WaveInfo. False at
   // the end of the stream (after what the resampler held came out), on an error, or for an index
   // that is not an audio stream.
@@ -243,6 +253,9 @@ public:
   // streams are skipped). False at the end of the stream, on a stream index that is not video,
   // or when the stream cannot be decoded.
   bool Decode(int32_t StreamIndex = -1);
+  // Once sound output was asked for and no video is being decoded, a time seek works on the sound
+  // stream being decoded (else the first one) and decodes no video: the next DecodeAudio block
+  // starts at or before the target, with {sfAny} the block that holds it.
   bool Seek(int64_t PTS, TSeekFlags SeekFlags);
   // The current frame converted into Bitmap (reallocated only when its size or format differ).
   bool CopyToBitmap(QImage& Bitmap);
@@ -327,6 +340,8 @@ private:
   bool FAudioCodecEnded = false;
   bool FAudioDrained = false;
   int64_t FNextAudioUs = AV_NOPTS_VALUE;  // where the next block begins when a frame states no time
+  bool FAudioAsked = false;                 // sound output was asked for: seeks work on the sound
+  int64_t FAudioSkipBefore = AV_NOPTS_VALUE;  // after an {sfAny} seek: blocks ending before it are dropped
   std::function<bool()> FInterrupt;
 
   // The current frame.

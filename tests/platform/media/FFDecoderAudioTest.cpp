@@ -73,3 +73,26 @@ TEST(FFDecoderAudio, ConvertsToTheWantedFormat) {
   EXPECT_FALSE(v.DecodeAudio());
   EXPECT_FALSE(v.DecodeAudio(v.FirstVideoStreamIndex()));
 }
+
+TEST(FFDecoderAudio, SeeksOnTheSoundOfAVideoFile) {
+  TFFDecoder D;
+  // Pictures for 4 s with sound that starts 2 s after them.
+  const QString Late = MakeMediaFile(QStringLiteral("dec-late.mp4"),
+                                     {"-f", "lavfi", "-i", "color=c=red:s=64x48:r=25:d=4", "-itsoffset", "2", "-f",
+                                      "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t):s=48000:d=2", "-c:v", "mpeg4",
+                                      "-c:a", "aac", "-map", "0:v", "-map", "1:a"});
+  ASSERT_TRUE(D.LoadFile(Late));
+  D.SetDesireAudioChannels(2);
+  for (const int64_t Target : {2500000LL, 3300000LL}) {
+    ASSERT_TRUE(D.Seek(Target, {}));
+    ASSERT_TRUE(D.DecodeAudio());
+    EXPECT_LE(D.WaveInfo().PTS, Target);
+    EXPECT_GT(D.WaveInfo().PTS, Target - 1000000);
+    ASSERT_TRUE(D.Seek(Target, {sfAny}));
+    ASSERT_TRUE(D.DecodeAudio());
+    const TWaveInfo& W = D.WaveInfo();
+    EXPECT_LE(W.PTS, Target);
+    EXPECT_GT(W.PTS + int64_t(W.Samples) * 1000000 / W.SampleRate, Target);
+  }
+  EXPECT_FALSE(D.FrameInfo().Ready);  // no picture was decoded
+}
