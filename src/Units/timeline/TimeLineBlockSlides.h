@@ -47,6 +47,7 @@ public:
   bool MDown = false;
   int32_t FLastShiftIndex = -1;        // anchor of a Shift-range selection
   int32_t FSlideIndexMouseMoved = -1;  // the clip under the pointer, for the leave event
+  int32_t EditorIndexSlide = -1;       // the clip whose transition the inline editor edits
 
   TFrameList* Slides() const;
   const TSlideDrawInfoDynArray& SlidesVisible() const { return VisibleSlides; }

@@ -53,21 +53,19 @@ int32_t TlxRoundSat(double V) {
   return SaturateToInt32(Round(std::clamp(V, -4e18, 4e18)));
 }
 
-// Runs a widget handler; an exception is logged and goes no further.
-template <class TFn>
-void TlxGuard(const char* Where, TBitmap32& Buffer, TFn Fn) {
+}  // namespace
+
+void TTimeLineEx::Guard(const char* Where, const std::function<void()>& Fn) {
   try {
     Fn();
   } catch (const Exception& E) {
-    Buffer.ResetClipRect();
+    TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), E.Message()));
   } catch (const std::exception& E) {
-    Buffer.ResetClipRect();
+    TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), QString::fromUtf8(E.what())));
   }
 }
-
-}  // namespace
 
 TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   setMouseTracking(true);
@@ -90,6 +88,9 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   RecordsTrackList->OnInvalidateComponent = invalidate;
   StoryBoard = std::make_unique<TStoryBoardBlock>(this);
   TimeLineBlock = std::make_unique<TTimeLineBlock>(this);
+  TimeLineBlock->ParentMouseUp = [this](TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    DoMouseUp(Button, Shift, X, Y);
+  };
 
   ScrollBar = new TImageScrollBar(this);
   ScrollBar->SetKind(sbHorizontal);
@@ -121,6 +122,7 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   FDeferredRepaint.setSingleShot(true);
   connect(&FDeferredRepaint, &QTimer::timeout, this, [this] { InvalidateComponent(false); });
   for (auto& worker : WaveWorkers) worker = std::make_unique<TTlxIdleWaveWorker>();
+  CreateEditor();
 }
 
 void TTimeLineEx::StopWaveWorkers() {
@@ -159,6 +161,11 @@ TTimeLineEx::~TTimeLineEx() {
   FFrameList->OnUnSelect = {};
   FFrameList->OnChangeEffectIndex = {};
   FDeferredRepaint.stop();
+  Editor->OnExit = {};
+  Editor->OnKeyDown = {};
+  Editor->OnKeyPress = {};
+  TimeLineBlock->ParentMouseUp = {};
+  FActiveBlock = nullptr;
   ScrollBar->OnChange = {};
   VertScrollBar->OnChange = {};
   TimeLineBuffer.SetSize(0, 0);
@@ -208,7 +215,7 @@ void TTimeLineEx::Paint() {
 }
 
 void TTimeLineEx::paintEvent(QPaintEvent*) {
-  TlxGuard("Paint", TimeLineBuffer, [this] { Paint(); });
+  Guard("Paint", [this] { Paint(); });
   QPainter painter(this);
   if (!TimeLineBuffer.Empty()) TimeLineBuffer.DrawTo(painter, 0, 0);
 }
@@ -234,7 +241,7 @@ void TTimeLineEx::InvalidateComponent(bool CheckTime) {
 
 void TTimeLineEx::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
-  TlxGuard("Resize", TimeLineBuffer, [this] { Resize(); });
+  Guard("Resize", [this] { Resize(); });
 }
 
 void TTimeLineEx::Resize() {
@@ -313,6 +320,8 @@ void TTimeLineEx::ChangeTimeLineBitmaps() {
 
 void TTimeLineEx::SetMode(TTimeLineMode Value) {
   if (Value == FMode) return;
+  // The editor belongs to the view being left.
+  ApplyEditor();
   FMode = Value;
   UpdateVertScrollBar();
   InvalidateComponent(true);
@@ -494,7 +503,7 @@ void TTimeLineEx::HalfStepScroll(int32_t Direction) {
 }
 
 void TTimeLineEx::TimerHelperTimer() {
-  TlxGuard("TimerHelperTimer", TimeLineBuffer, [this] {
+  Guard("TimerHelperTimer", [this] {
     TimerHelper->stop();
     switch (TimerTag) {
       case 2:
@@ -694,13 +703,22 @@ bool TTimeLineEx::DeselectAll(int32_t IgnoreIndex) {
   return n > 0;
 }
 
-void TTimeLineEx::DeselectLayers(int32_t IgnoreIndex) {
-  for (TlayersList* list : {LayersList.get(), VideoLayersList.get()}) {
-    for (int32_t i = 0; i < list->Count(); ++i)
-      if (i != IgnoreIndex) list->GetLayer(i)->SetSelect(false);
-    list->SetLastSelectIndex(-1);
-  }
+namespace {
+void TlxDeselectList(TlayersList& List, int32_t IgnoreIndex) {
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (i != IgnoreIndex) List.GetLayer(i)->SetSelect(false);
+  List.SetLastSelectIndex(-1);
 }
+}  // namespace
+
+void TTimeLineEx::DeselectLayers(int32_t IgnoreIndex) {
+  TlxDeselectList(*LayersList, IgnoreIndex);
+  TlxDeselectList(*VideoLayersList, IgnoreIndex);
+}
+
+void TTimeLineEx::LayersDeselect(int32_t IgnoreIndex) { TlxDeselectList(*LayersList, IgnoreIndex); }
+
+void TTimeLineEx::DeselectVideoLayers(int32_t IgnoreIndex) { TlxDeselectList(*VideoLayersList, IgnoreIndex); }
 
 void TTimeLineEx::DeselectTracks() {
   for (TTrackList* list : {TrackList.get(), RecordsTrackList.get()}) {
@@ -742,12 +760,14 @@ int32_t TTimeLineEx::InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) {
 }
 
 void TTimeLineEx::DelFrameItem(TFrame* Frame) {
+  CloseEditor();
   if (!DelFrameKeepingSelection(*FFrameList, Frame)) return;
   UpdateHorizScrollBar();
   InvalidateComponent(false);
 }
 
 bool TTimeLineEx::Clear() {
+  CloseEditor();
   const bool Had = FFrameList->Count() > 0;
   FFrameList->Clear();
   FFrameList->SetLastSelectIndex(-1);
@@ -755,6 +775,7 @@ bool TTimeLineEx::Clear() {
   VideoLayersList->Clear();
   TrackList->Clear(true, false);
   RecordsTrackList->Clear(true, true);
+  UpdateVertScrollBar();
   UpdateHorizScrollBar();
   InvalidateComponent(false);
   return Had;
