@@ -56,11 +56,12 @@ void SubtractChannels(TBitmap32& Bitmap, uint8_t Channels, uint8_t Amount);
 // contains P; (0, 0) when none does.
 TPoint MonitorOriginAtPoint(const TPoint& P);
 
-// A drawn volume point of a clip, track or layer track.
+// A drawn volume point of a clip, track or layer track: the item's index in its list, the point's
+// index in the item's envelope and its drawn centre in client pixels.
 struct TSoundMarkerInfo {
   int32_t IndexTrack = -1;
   int32_t IndexMarker = -1;
-  TRect Rect;
+  TPoint P;
 };
 using TArraySoundMarkerInfo = std::vector<TSoundMarkerInfo>;
 

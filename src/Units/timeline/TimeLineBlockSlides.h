@@ -1,8 +1,17 @@
-// The clip lane of the timeline view: the clips of the control's FrameList side by side. This step
-// gives the lane its skin targets, colours and the members the block calls; it lays out and draws
-// no clips yet (no drawn clips, no drop position).
+// The clip lane of the timeline view: the clips of the control's FrameList side by side, each a box
+// as long as its playing time at the current zoom, the transition between two clips a tile on their
+// common border. The lane lays the visible clips out in pixels (SlidesVisible, which every other
+// operation reads), maps pixels to clips and times, finds clip borders for the other lanes' magnet,
+// knows what lies under the pointer and draws boxes, thumbnails, names, icons, transition tiles,
+// waveforms and volume envelopes.
+//
+// Drawn lengths: clip i covers Duration / speed - (previous EffectDuration) / 2 - (own EffectDuration)
+// / 2 ms (real halves; the first clip has no previous half, the last no own half, a single clip
+// neither); positions are single-precision sums of those lengths at 2 x Scale pixels a second.
 #pragma once
 
+#include <array>
+#include <memory>
 #include <vector>
 
 #include "Units/timeline/TimeLineBlock.h"
@@ -20,10 +29,37 @@ struct TSlideDrawInfo {
   std::vector<TPoint> VolumeLinePoints;
 };
 using TSlideDrawInfoDynArray = std::vector<TSlideDrawInfo>;
+using PSlideDrawInfo = TSlideDrawInfo*;
+
+// What lies under a point of the clip lane.
+struct THitTestInfoSlide {
+  bool IsSlide = false;
+  bool IsTransition = false;
+  bool IsSeparatorLeft = false;
+  bool IsSeparatorRight = false;
+  int32_t SlideIndex = -1;
+  int32_t TransitionSlideIndex = -1;
+  int32_t VisibleIndex = -1;
+  TPoint DxDy;
+  TCursor Cursor = crNone;  // -1: the default cursor
+  bool IsSoundMarker = false;
+  bool IsSoundLine = false;
+  bool IsSoundBlock = false;
+  int32_t SoundMarkerIndex = -1;
+  int32_t SMLeftIndex = -1;
+  int32_t SMRightIndex = -1;
+  TBtnEffect IsBtnEffect = btnNone;
+
+  // The cursor to show: -1 is the default cursor.
+  TCursor ShownCursor() const { return Cursor == crNone ? crDefault : Cursor; }
+  bool IsSeparator() const { return IsSeparatorLeft || IsSeparatorRight; }
+  friend bool operator==(const THitTestInfoSlide&, const THitTestInfoSlide&) = default;
+};
 
 class TTimeLineLayerSlides : public TTimeLineLayer {
 public:
   TTimeLineLayerSlides(TTimeLineBlock* AParent, int32_t ATop);
+  ~TTimeLineLayerSlides() override;
   QString ClassName() const override { return QStringLiteral("TTimeLineLayerSlides"); }
 
   TColor32 ColorTextTransitionNormal = Color32(140, 140, 140);
@@ -32,33 +68,114 @@ public:
   TStretchDrawerEx FrameDrawer;
   TStretchDrawerEx TransitionDrawer;
   TStretchDrawerEx ArrowFrameDrawer;
-  TStretchDrawerEx TrackDrawer;
   TBitmap32* SeparatorBitmap = nullptr;       // not owned
   TBitmap32* SeparatorMoveBitmap = nullptr;   // not owned
   TBitmap32* MaskForMovingPreview = nullptr;  // not owned
   TBitmap32* MultiForMovingPreview = nullptr; // not owned
-  TBitmap32* SoundMarkerBitmap = nullptr;     // not owned
+  bool SingleImagePreview = true;
+  TStretchDrawerEx TrackDrawer;
   TColor32 ColorTrackWaveNormal = 0xFF141414;
   TColor32 ColorTrackWaveMove = 0xFF141414;
   TColor32 ColorTrackWaveDown = 0xFF367FA3;
   TColor32 ColorTrackWaveMute = 0xFFE3E3E3;
-
-  bool IsMoving = false;
+  TColor32 ColorBorderTextNormal = 0;
+  TColor32 ColorBorderTextMove = 0;
+  TColor32 ColorBorderTextDown = 0;
+  int32_t FLastHScrollPosition = 0;
   bool MDown = false;
-  int32_t FLastShiftIndex = -1;        // anchor of a Shift-range selection
   int32_t FSlideIndexMouseMoved = -1;  // the clip under the pointer, for the leave event
-  int32_t EditorIndexSlide = -1;       // the clip whose transition the inline editor edits
+  std::vector<int32_t> FArrLinkLayersIndexVisible;
+  std::vector<int32_t> FArrLinkVideoLayersIndexVisible;
+  TColor32 ColorSoundLineNormal = Color32(75, 83, 113);
+  TColor32 ColorSoundLineMove = Color32(95, 103, 133);
+  TColor32 ColorSoundLineDown = Color32(55, 63, 93);
+  std::unique_ptr<TBitmap32> BitmapCenterTmp;  // created on first use
+  const TVolumeMapControl* VolumeControlMain = nullptr;  // not owned
+  TBitmap32* SoundMarkerBitmap = nullptr;                 // not owned
+  bool IsMoving = false;
+  bool FMovingSlidesFound = false;
+  int32_t FLastShiftIndex = -1;  // anchor of a Shift-range selection
+  TPoint FLastMouseDown;
+  TPoint FLastMouseMove;
+  int32_t FBeginDurationSlide = 0;
+  int32_t FBeginCutLeftSlide = 0;
+  int32_t FBeginCutRightSlide = 0;
+  int32_t FBeginCutWidthSlide = 0;
+  int32_t FMinDurationSlide = 0;
+  bool FFirstMouseMove = false;
+  int64_t FSoundMarkerVolumeBegin = 0;
+  int64_t FSoundMarkerLeftVolumeBegin = 0;
+  int64_t FSoundMarkerRightVolumeBegin = 0;
+  int64_t FSoundMarkerTimeBegin = 0;
+  int64_t FSoundMarkerTimeLeft = 0;
+  int64_t FSoundMarkerTimeRight = 0;
+  int32_t FLastSoundMarkerIndex = -1;
+  int32_t FLastSoundMarkerSlide = -1;
+  bool HintPointVolumeShow = true;
+  int32_t EditorIndexSlide = -1;  // the clip whose transition length the inline editor edits
 
   TFrameList* Slides() const;
   const TSlideDrawInfoDynArray& SlidesVisible() const { return VisibleSlides; }
-  void UpdateVisibleSlides() {}
-  // The drawn entry of a clip in content pixels; Index -1 while the lane draws no clips.
-  TSlideDrawInfo GetSlideDrawInfo(int32_t) const { return {}; }
-  // The place in the drawn clips where a dragged clip would drop; -1 while none.
+  // Rebuilds SlidesVisible from the clips, the zoom and the scroll position.
+  void UpdateVisibleSlides();
+  // The entry of clip Index in content pixels (no scroll, no header); an Index past the end is the
+  // last clip, a negative one the first; with no clips Index -1 and empty rectangles.
+  TSlideDrawInfo GetSlideDrawInfo(int32_t Index);
+  // The first drawn entry; null when none is drawn.
+  PSlideDrawInfo GetFirstVisibleSlides();
+  // The start of clip FrameIndex in ms: the real sum of Duration / speed - EffectDuration over the
+  // clips before it, truncated once; past the end the sum over all clips.
+  int64_t GetDurationToFrame(int32_t FrameIndex) const;
+  // The clip under a client x and the time in its source; -1 and 0 when no drawn clip lies there.
+  void GetSlideFromPos(const TPoint& ClientPos, int32_t& IndexSlide, int64_t& TimeSlide) const;
+  // The nearest clip edge within 14 pixels of the client x CurPosition, skipping clip CurIndexLayer:
+  // its client x, and its time in BorderTime; -1 and -1 when none.
+  int32_t FindNearBorderPosition(int64_t CurPosition, int32_t CurIndexLayer, int64_t& BorderTime) const;
+  int32_t GetWidth() override;
+  void Paint(TBitmap32& Buffer) override;
+
+  // What lies at a screen point: VisibleIndex -1 tests every drawn clip, a valid index that entry
+  // only, any other index nothing.
+  THitTestInfoSlide HitTestSlideAtPos(int32_t X, int32_t Y, int32_t VisibleIndex) const;
+  // The first drawn entry whose own test at the screen point reports its box, its transition or a
+  // trim handle; the empty result otherwise.
+  THitTestInfoSlide HitTestInfoAtPos(int32_t X, int32_t Y) const;
+  // The same tests at a client point.
+  THitTestInfoSlide HitTestClient(const TPoint& Client, int32_t VisibleIndex) const;
+  // The hit test taken at the last mouse-down.
+  const THitTestInfoSlide& LastHitTestInfo() const { return FLastHitTestInfo; }
+  void ResetLastHitTestInfo() { FLastHitTestInfo = THitTestInfoSlide(); }
+
+  // Opens the control's inline editor over the transition tile of drawn clip IndexSlide; nothing
+  // for a clip that is not drawn.
+  void ShowEditor(int32_t IndexSlide);
+
+  // The lane's mouse editing and the dragging of clips come later: these answer nothing yet.
   int32_t GetIndexSlideForMovingPos() const { return -1; }
   void PrepareMovingPicture() {}
-  void ResetLastHitTestInfo() {}
+
+protected:
+  THitTestInfoSlide FLastHitTestInfo;
 
 private:
+  struct TBoxLayout;
+  // The playing length in ms of clip I drawn between its neighbours' transition halves.
+  double DrawnLengthMs(const TFrameList& Frames, int32_t I) const;
+  // The speed lengths are divided by: a Speed of 0 is first set to 1 on the clip.
+  double ReadSpeed(TFrame& Frame) const;
+  TArraySoundMarkerInfo MarkersOf(int32_t Index, const TFrame& Frame, const TRect& Area, int32_t BoxLeft,
+                                  int32_t BoxRight) const;
+  TBoxLayout LayoutBox(int32_t VisibleIndex, const TRect& R, const TRect& C) const;
+  THitTestInfoSlide EntrySteps(int32_t VisibleIndex, int32_t X, int32_t Y) const;
+  THitTestInfoSlide EntryHit(int32_t VisibleIndex, int32_t X, int32_t Y) const;
+  // The clip rectangle the drawing works in, also used by the hit test of the icons.
+  TRect ContentClip(int32_t BufferWidth, int32_t BufferHeight) const;
+  TBitmap32* IconBitmap(int32_t Index) const;
+  void PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& R, bool& SeparatorPending, bool ClampLeft);
+  void PaintTransition(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& R, bool MultiSelect);
+  void PaintAddSlidesHint(TBitmap32& Buffer);
+
   TSlideDrawInfoDynArray VisibleSlides;
+  // The control's icons as bitmaps, made on first use in a paint and dropped after it.
+  mutable std::array<std::unique_ptr<TBitmap32>, IconCount> FIconCache;
 };

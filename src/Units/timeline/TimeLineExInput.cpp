@@ -556,5 +556,19 @@ void TTimeLineEx::EditorExit(TObject*) {
 }
 
 bool TTimeLineEx::SlideLaneHitOnSound() const {
-  return false;
+  const THitTestInfoSlide& hit = TimeLineBlock->LayerSlides->LastHitTestInfo();
+  return hit.IsSoundMarker || hit.IsSoundLine || hit.IsSoundBlock;
+}
+
+// The clip lane opens the control's editor over a transition tile; what the editor does with the
+// value is the control's.
+void TTimeLineLayerSlides::ShowEditor(int32_t IndexSlide) {
+  TTimeLineEx* c = Control();
+  if (!c) return;
+  for (const TSlideDrawInfo& entry : VisibleSlides)
+    if (entry.Index == IndexSlide) {
+      EditorIndexSlide = IndexSlide;
+      c->ShowTransitionEditor(IndexSlide, entry.TransitionRect);
+      return;
+    }
 }

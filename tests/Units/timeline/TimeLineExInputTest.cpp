@@ -102,6 +102,11 @@ TFrameImageInfo TliTile(int32_t Index, int32_t X, int32_t TimeLeft = 100, int32_
   return t;
 }
 
+// Reaches the clip lane's last hit test, which the lane's own mouse-down sets.
+struct TTliSlidesPeek : TTimeLineLayerSlides {
+  static constexpr THitTestInfoSlide TTimeLineLayerSlides::*LastHit = &TTliSlidesPeek::FLastHitTestInfo;
+};
+
 QPoint TliCenter(const TRect& R) { return QPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
 
 }  // namespace
@@ -332,6 +337,17 @@ TEST(TimeLineExInput, ContextMenuByLaneAndTheControlsOwnAsFallback) {
     EXPECT_EQ(r.C->SenderMusicMenu, c.Sender);
     EXPECT_EQ(r.C->SenderPopupMenuLastMousePos, at(c.Lane));
   }
+  // Over the clip lane, or anywhere else, the clip's sound menu follows a hit on its sound strip.
+  for (int k = 0; k < 3; ++k) {
+    THitTestInfoSlide hit;
+    hit.IsSoundMarker = k == 0;
+    hit.IsSoundLine = k == 1;
+    hit.IsSoundBlock = k == 2;
+    b.LayerSlides.get()->*TTliSlidesPeek::LastHit = hit;
+    EXPECT_EQ(r.C->ChoosePopupMenu(at(b.LayerSlides.get())), &slideTrack) << k;
+    EXPECT_EQ(r.C->ChoosePopupMenu(TPoint(300, 5)), &slideTrack) << k;
+  }
+  b.LayerSlides->ResetLastHitTestInfo();
   // An unassigned lane menu falls back as well.
   r.C->PopupLayersMenu = nullptr;
   EXPECT_EQ(r.C->ChoosePopupMenu(at(b.LayerLayers.get())), &own);
@@ -555,6 +571,35 @@ TEST(TimeLineExInput, ModeSwitchAppliesAndRemovalsCloseUnapplied) {
     QTest::keyClick(r.C->Editor, Qt::Key_Enter);
     EXPECT_EQ(r.C->FrameList().GetFrame(1)->EffectDuration(), 500);
     EXPECT_EQ(r.C->FrameList().GetFrame(1)->Duration(), 5000);
+  }
+  {
+    // The clip lane opens the editor over a drawn clip's transition tile.
+    TTliRig r(tlmTimeLine);
+    r.B().SetScale(20);
+    r.C->Resize();
+    TTimeLineLayerSlides& lane = *r.B().LayerSlides;
+    lane.UpdateVisibleSlides();
+    ASSERT_FALSE(lane.SlidesVisible().empty());
+    const TSlideDrawInfo entry = lane.SlidesVisible().front();
+    r.C->FrameList().GetFrame(entry.Index)->SetEffectDuration(1200);
+    lane.ShowEditor(entry.Index);
+    ASSERT_TRUE(r.C->EditorShown());
+    EXPECT_EQ(lane.EditorIndexSlide, entry.Index);
+    EXPECT_EQ(r.C->Editor->Value(), 1200);
+    const TRect& tile = entry.TransitionRect;
+    EXPECT_EQ(r.C->Editor->width(), std::max(r.C->Editor->GetOptimalWidth(), tile.Width() - 2));
+    EXPECT_EQ(r.C->Editor->x(), tile.Left + (tile.Width() - r.C->Editor->width()) / 2);
+    r.C->CloseEditor();
+    // A clip that is not drawn gets nothing; transition 48 of group 1 only becomes the lane's clip.
+    lane.ShowEditor(99);
+    EXPECT_FALSE(r.C->EditorShown());
+    EXPECT_EQ(lane.EditorIndexSlide, entry.Index);
+    TFrame* last = r.C->FrameList().GetFrame(lane.SlidesVisible().back().Index);
+    last->SetEffectGroup(1);
+    last->SetEffectIndex(48);
+    lane.ShowEditor(lane.SlidesVisible().back().Index);
+    EXPECT_FALSE(r.C->EditorShown());
+    EXPECT_EQ(lane.EditorIndexSlide, lane.SlidesVisible().back().Index);
   }
   struct TCase {
     const char* Name;

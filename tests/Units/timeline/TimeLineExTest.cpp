@@ -230,7 +230,8 @@ TEST(TimeLineLayout, VerticalBarByHeightAndMode) {
 
 TEST(TimeLineLayout, HorizontalBarFollowsTheContent) {
   TTlxRig r;
-  EXPECT_EQ(r.C->ScrollBar->Max(), 0);
+  // The three clips: 8000 ms drawn (16 px), the header and the room for the add hint.
+  EXPECT_EQ(r.C->ScrollBar->Max(), 16 + 90 + 140);
   EXPECT_FALSE(r.C->ScrollBar->isVisibleTo(r.C.get()));
   r.AddMusic(600000);
   r.C->Resize();
@@ -896,8 +897,13 @@ TEST(TimeLineLanes, TrackAndLayerLanesMeasureTheirLists) {
   EXPECT_EQ(r.B().FindLayerTrack(engineObject), r.C->LayersList->GetLayer(1));
   EXPECT_EQ(r.B().FindLayerTrackIndex(engineObject), 1);
   EXPECT_EQ(r.B().FindLayerTrackIndex(nullptr), -1);
-  // The block's width is the widest lane's.
-  EXPECT_EQ(r.B().GetWidth(), 180);
+  // The block's width is the widest lane's: here the clip lane's 16 + 90 + 140.
+  EXPECT_EQ(r.B().GetWidth(), 246);
+  r.C->FrameList().Clear();
+  EXPECT_EQ(r.B().GetWidth(), 230);
+  r.C->FrameList().AddEmptyFrame();
+  r.C->FrameList().GetFrame(0)->SetDuration(60000);
+  EXPECT_EQ(r.B().GetWidth(), 120 + 230);
 }
 
 TEST(TimeLineZoom, ScaleUpRaisesTheRangeBeforeMovingPastIt) {
