@@ -2,11 +2,32 @@
 // voice pieces, 500 overlay layers on more than 10 levels and 100 video layers.
 #pragma once
 
+#include <algorithm>
+#include <ctime>
 #include <memory>
 #include <random>
 
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+
+// The process's CPU time in ms.
+inline double TimeLineBenchCpuMs() {
+  timespec ts{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+// CPU ms per call of Op, the best of a few rounds of Calls calls.
+template <class TOp>
+double TimeLineBenchBestCpuMs(int Calls, TOp Op) {
+  double best = 1e18;
+  for (int round = 0; round < 7; ++round) {
+    const double t0 = TimeLineBenchCpuMs();
+    for (int i = 0; i < Calls; ++i) Op();
+    best = std::min(best, (TimeLineBenchCpuMs() - t0) / Calls);
+  }
+  return best;
+}
 
 struct TTimeLineBenchProject {
   TFrameList Frames;

@@ -19,30 +19,12 @@
 
 namespace {
 
-double TlcCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// CPU ms per call of Op, the best of a few rounds of Calls calls.
-template <class TOp>
-double TlcBestCpuMs(int Calls, TOp Op) {
-  double best = 1e18;
-  for (int round = 0; round < 7; ++round) {
-    const double t0 = TlcCpuMs();
-    for (int i = 0; i < Calls; ++i) Op();
-    best = std::min(best, (TlcCpuMs() - t0) / Calls);
-  }
-  return best;
-}
-
 // The reference: what any widget of that size pays to show a prepared picture.
 double TlcReferenceMs() {
   QImage target(1920, 400, QImage::Format_ARGB32_Premultiplied);
   QImage picture(1920, 400, QImage::Format_ARGB32);
   picture.fill(0xFF808080);
-  return TlcBestCpuMs(20, [&] {
+  return TimeLineBenchBestCpuMs(20, [&] {
     QPainter p(&target);
     p.fillRect(target.rect(), Qt::lightGray);
     p.drawImage(0, 0, picture);
@@ -84,7 +66,7 @@ void BM_TimeLineRepaint(benchmark::State& State) {
   bar.SetPosition(where == 0 ? 0 : where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
   double ours = 0, ref = 0;
   for (auto _ : State) {
-    ours = TlcBestCpuMs(20, [&] { c->repaint(); });
+    ours = TimeLineBenchBestCpuMs(20, [&] { c->repaint(); });
     ref = TlcReferenceMs();
   }
   State.counters["cpu_ms"] = ours;
@@ -102,7 +84,7 @@ void BM_TimeLineScrollStep(benchmark::State& State) {
   double ours = 0, ref = 0;
   for (auto _ : State) {
     c->ScrollBar->SetPosition(0);
-    ours = TlcBestCpuMs(20, [&] {
+    ours = TimeLineBenchBestCpuMs(20, [&] {
       c->ArrowButtonMouseUp(c->ArrowButton2, mbLeft, {}, 0, 0);  // a step, relayout and request
       c->repaint();
     });
@@ -121,7 +103,7 @@ void BM_TimeLineZoomStep(benchmark::State& State) {
   c->TimeLineBlock->SetTimePositionDirect(600000);
   double ours = 0, ref = 0;
   for (auto _ : State) {
-    ours = TlcBestCpuMs(10, [&] {
+    ours = TimeLineBenchBestCpuMs(10, [&] {
       up.OnClick(&up);
       c->repaint();
       down.OnClick(&down);

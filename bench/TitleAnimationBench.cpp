@@ -1,7 +1,8 @@
 // The per-time update of a title document: 50 layers with entry and exit movements, already in
 // their state, updated at one time (the path every frame of every title takes in preview and
 // export once a layer settles). Reports µs per update; target under 20 µs.
-// Also ms to write and read the section of a music lane of 1,000 tracks.
+// Also ms to write and read the sections of a music lane of 1,000 tracks and of an overlay lane of
+// 1,000 layer tracks.
 #include <benchmark/benchmark.h>
 
 #include <QFile>
@@ -10,6 +11,7 @@
 #include <memory>
 
 #include "Units/project/LibTitleAnimation.h"
+#include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxLayer.h"
@@ -52,6 +54,18 @@ BENCHMARK(BM_UpdateTemplateLayersAtTime)->Unit(benchmark::kMicrosecond);
 
 namespace {
 
+// Times Write() (argument 0) or Read(Text) (argument 1) of a lane's section Text.
+template <class TWrite, class TRead>
+void SectionBenchLoop(benchmark::State& State, TWrite Write, TRead Read) {
+  const QString Text = Write();
+  for (auto _ : State) {
+    if (State.range(0) == 1)
+      Read(Text);
+    else
+      benchmark::DoNotOptimize(Write().size());
+  }
+}
+
 void BM_MusicSection1000(benchmark::State& State) {
   QTemporaryDir Dir;
   const QString File = Dir.filePath(QStringLiteral("song.mp3"));
@@ -71,18 +85,47 @@ void BM_MusicSection1000(benchmark::State& State) {
     T->VolumeMapControl->AddPoint({3000, 50}, true);
     Lane.AddTrack(std::move(T), false);
   }
-  const bool Read = State.range(0) == 1;
-  const QString Text = SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane);
-  for (auto _ : State) {
-    if (Read) {
-      TTrackList Back;
-      LoadTracksFromString(Text, Back, nullptr, true);
-      benchmark::DoNotOptimize(Back.Count());
-    } else {
-      benchmark::DoNotOptimize(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane).size());
-    }
-  }
+  SectionBenchLoop(
+      State, [&Lane] { return SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane); },
+      [](const QString& Text) {
+        TTrackList Back;
+        LoadTracksFromString(Text, Back, nullptr, true);
+        benchmark::DoNotOptimize(Back.Count());
+      });
 }
 BENCHMARK(BM_MusicSection1000)->Arg(0)->Arg(1)->ArgNames({"read"})->Unit(benchmark::kMillisecond);
+
+// An overlay lane of 1,000 layer tracks (two layer records with entry and exit movements each): ms
+// to write its section and to read it back into an empty lane.
+
+void BM_LayerSection1000(benchmark::State& State) {
+  TlayersList Lane;
+  for (int32_t i = 0; i < 1000; ++i) {
+    auto T = std::make_unique<TLayerTrack>(&Lane);
+    T->ID = i;
+    T->Level = i % 4;
+    T->Title = QStringLiteral("Layer %1").arg(i);
+    T->CutBegin = int64_t(i) * 1000;
+    T->CutEnd = T->CutBegin + 4000;
+    for (int64_t r = 0; r < 2; ++r) {
+      T->AddPlxLayer(int64_t(i) * 2 + r, nullptr);
+      TPlxRec& R = T->FArrPlxData.back();
+      R.Transparent = 0.25;
+      R.AnimationIn = LayerAnimationBit(atZoomIn);
+      R.AnimationOut = LayerAnimationBit(atZoomOut);
+      R.AnimTimeIn = R.AnimTimeOut = 500;
+      R.LayerCutEnd = 4000;
+    }
+    Lane.AppendLayer(std::move(T));
+  }
+  SectionBenchLoop(
+      State, [&Lane] { return SaveLayersToString(Lane, false); },
+      [](const QString& Text) {
+        TlayersList Back;
+        LoadLayersFromString(Text, Back, false, nullptr);
+        benchmark::DoNotOptimize(Back.Count());
+      });
+}
+BENCHMARK(BM_LayerSection1000)->Arg(0)->Arg(1)->ArgNames({"read"})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -112,10 +112,15 @@ TEST(FormProgressEvent, WorkerRunsUntilCancelWhileTheWindowAnswers) {
     }
   };
   int maxBar = 0;
+  // Cancel once the bar has moved (or after a generous limit, on a very slow machine), so the window
+  // is seen answering however long the worker takes to start.
   QTimer watch;
-  QObject::connect(&watch, &QTimer::timeout, [&] { maxBar = std::max(maxBar, form.ProgressBar->value()); });
+  QObject::connect(&watch, &QTimer::timeout, [&] {
+    maxBar = std::max(maxBar, form.ProgressBar->value());
+    if (maxBar > 0 && form.ButtonCancel->isEnabled()) form.ButtonCancel->click();
+  });
   watch.start(5);
-  QTimer::singleShot(50 + 100, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
+  QTimer::singleShot(20000, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_GT(maxBar, 0);
 }

@@ -72,14 +72,9 @@ void TActionsNewBase::LoadNames(const QString& FileName, bool ClearPrevious) {
       if (version < MinVersion || version > MaxVersion) continue;
       for (int32_t k = 1;; ++k) {
         const QString key = QStringLiteral("Name%1").arg(k);
-        QString value;
-        for (const TIniKey& entry : section.Keys)
-          if (entry.Name.compare(key, Qt::CaseInsensitive) == 0) {
-            value = entry.Value;
-            break;
-          }
-        if (value.isEmpty()) break;
-        StringsNames.append(value.toLower());
+        const QString* value = FindIniValue(section, key);
+        if (!value || value->isEmpty()) break;
+        StringsNames.append(value->toLower());
       }
     }
   } catch (...) {

@@ -70,16 +70,12 @@ int64_t TVideoOverlayEffect::InfoPreviewTime(const QString& Video) {
   TIniSections sections;
   if (!ReadIniFile(info.path() + QLatin1Char('/') + info.completeBaseName() + QStringLiteral(".info"), sections))
     return 0;
-  for (const TIniSection& s : sections) {
-    if (s.Name.compare(QStringLiteral("preview"), Qt::CaseInsensitive) != 0) continue;
-    for (const TIniKey& k : s.Keys) {
-      if (k.Name.compare(QStringLiteral("time"), Qt::CaseInsensitive) != 0) continue;
-      bool ok = false;
-      const qlonglong v = k.Value.trimmed().toLongLong(&ok);
-      return ok ? std::max<qlonglong>(v, 0) : 0;
-    }
-  }
-  return 0;
+  const TIniSection* preview = FindIniSection(sections, QStringLiteral("preview"));
+  const QString* time = preview ? FindIniValue(*preview, QStringLiteral("time")) : nullptr;
+  if (!time) return 0;
+  bool ok = false;
+  const qlonglong v = time->trimmed().toLongLong(&ok);
+  return ok ? std::max<qlonglong>(v, 0) : 0;
 }
 
 QString TVideoOverlayEffect::EncoderOptionText(double FPS, double Speed, TPoint Size) {

@@ -230,13 +230,18 @@ void ReplaceFirst(QString& text, const QString& what, const QString& with) {
 }
 }  // namespace
 
-QString GetNewFeaturesURLFrom(const QString& Version, const QString& PageURL, const QString& Param1,
-                              const QString& Param2) {
-  if (PageURL.isEmpty()) return QString();
+QString VersionDigitsSuffix(const QString& Version) {
   QString v = Version;
   v.remove(QLatin1Char('.'));
   const qsizetype dotPosition = Version.indexOf(QLatin1Char('.')) + 1;  // 1-based, 0 without a dot
   if (dotPosition > Version.size() - 2) v += QLatin1Char('0');
+  return v;
+}
+
+QString GetNewFeaturesURLFrom(const QString& Version, const QString& PageURL, const QString& Param1,
+                              const QString& Param2) {
+  if (PageURL.isEmpty()) return QString();
+  const QString v = VersionDigitsSuffix(Version);
   QString url = PageURL + QStringLiteral("?utm_source=[PARAM1]&utm_medium=[PARAM2]&utm_campaign=[VERSXXX]");
   ReplaceFirst(url, QStringLiteral("[PARAM1]"), Param1);
   ReplaceFirst(url, QStringLiteral("[PARAM2]"), Param2);

@@ -160,6 +160,9 @@ void GetProjectVersionFrom(const QString& Version, int32_t& Major, int32_t& Mino
 // vers<V>", V being the version without its dots, followed by "0" when one digit or none follows
 // the first dot ("21.1" and "21.10" both give "vers2110"). "" when the page has no host.
 QString GetNewFeaturesURL(const QString& Param1, const QString& Param2);
+// Version without its dots, followed by "0" when one digit or none follows the first dot: "21.1"
+// and "21.10" give "2110", "21.15" gives "2115".
+QString VersionDigitsSuffix(const QString& Version);
 QString GetNewFeaturesURLFrom(const QString& Version, const QString& PageURL, const QString& Param1,
                               const QString& Param2);
 

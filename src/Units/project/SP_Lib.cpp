@@ -4,7 +4,14 @@
 #include <limits>
 #include <numbers>
 
+#include "Units/foundation/Utils.h"
 #include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_Consts.h"
+#include "Units/foundation/vx_localization.h"
+#include "platform/base/Registry.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxText.h"
 #include "Units/project/SplicerClass.h"
 #include "platform/base/MathUtils.h"
 #include "plx/PlxFill.h"
@@ -79,6 +86,63 @@ int NaturalCompareText(const QString& A, const QString& B, TSortingDirection Dir
   }
   return 0;
 }
+
+double ReadIniDouble(const TIniSections& Ini, const QString& Section, const QString& Ident, double Default) {
+  const QString text = ReadIniString(Ini, Section, Ident);
+  double value = 0;
+  if (!text.isEmpty() && TryParseFloat(text, value)) return value;
+  return Default;
+}
+
+bool ColorArraysEqual(const std::vector<TColor32>& A, const std::vector<TColor32>& B) { return A == B; }
+
+int32_t CountTextLayersWithText(const TPlxProjectView* View) {
+  if (!View || !View->View() || !View->View()->Pages()) return 0;
+  int32_t count = 0;
+  const TPlxPageCollection* pages = View->View()->Pages();
+  for (int32_t p = 0; p < pages->Count(); ++p) {
+    const auto* page = dynamic_cast<const TPlxPage*>(pages->Item(p));
+    if (!page || !page->Layers()) continue;
+    for (int32_t i = 0; i < page->Layers()->Count(); ++i) {
+      const auto* text = dynamic_cast<const TPlxLayerText*>(page->Layers()->Item(i));
+      if (text && text->Text() && !text->Text()->Text().isEmpty()) ++count;
+    }
+  }
+  return count;
+}
+
+QString GetDurationRangeLabel(int64_t Seconds) {
+  if (Seconds < 60) return QStringLiteral("<1");
+  if (Seconds <= 300) return QStringLiteral("1-5");
+  if (Seconds <= 600) return QStringLiteral("6-10");
+  if (Seconds <= 1200) return QStringLiteral("11-20");
+  if (Seconds <= 3600) return QStringLiteral("20-60");
+  if (Seconds <= 7200) return QStringLiteral("Более часа");
+  return QStringLiteral("Более двух часов");
+}
+
+namespace {
+
+// The counter Name + version digits: read (a missing value as -1, 0 or less as 0), raised and written
+// back when Increment; -1 when the program's key does not open.
+int32_t SpLibRunsCounter(const QString& Name, bool Increment) {
+  TRegistry registry;
+  if (!OpenProgramRegKey(&registry)) return -1;
+  const QString value = Name + VersionDigitsSuffix(ProjectVersion);
+  int32_t runs = registry.ValueExists(value) ? registry.ReadInteger(value) : -1;
+  if (runs <= 0) runs = 0;
+  if (Increment) {
+    if (runs < std::numeric_limits<int32_t>::max()) ++runs;
+    registry.WriteInteger(value, runs);
+  }
+  return runs;
+}
+
+}  // namespace
+
+int32_t IncRunsCounter() { return SpLibRunsCounter(QStringLiteral("Runs"), true); }
+
+int32_t GetRunsToolsCounter(bool Increment) { return SpLibRunsCounter(QStringLiteral("RunsTools"), Increment); }
 
 void SortNatural(QStringList& Names, TSortingDirection Direction) {
   std::stable_sort(Names.begin(), Names.end(), [Direction](const QString& A, const QString& B) {

@@ -8,10 +8,13 @@
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <vector>
 
+#include "platform/base/IniFile.h"
 #include "platform/base/Types.h"
 
 class TPlxView;
+class TPlxProjectView;
 
 // ---- Easing ----
 // Each maps a progress 0..1 to a curved progress; the sums run in double precision and the values
@@ -72,6 +75,27 @@ void SortNatural(QList<T>& Items, const std::function<QString(const T&)>& Key,
                  TSortingDirection Direction = sdAscending);
 
 void SortNatural(QStringList& Names, TSortingDirection Direction = sdAscending);
+
+// ---- Text styles, layer documents, usage labels, run counters ----
+
+// The value of Ident in Section read as a number (the first "," read as "."; the whole text must
+// convert), or Default when it is missing, empty or no number.
+double ReadIniDouble(const TIniSections& Ini, const QString& Section, const QString& Ident, double Default);
+// Same length and the same colour at every index (two empty arrays are equal).
+bool ColorArraysEqual(const std::vector<TColor32>& A, const std::vector<TColor32>& B);  // TArrayOfColor32
+// The text layers with a non-empty text over every page of View's document, deleted layers kept for
+// undo included; 0 without a view or a page.
+int32_t CountTextLayersWithText(const TPlxProjectView* View);
+// The duration class of a project of Seconds: "<1", "1-5", "6-10", "11-20", "20-60", "Более часа",
+// "Более двух часов".
+QString GetDurationRangeLabel(int64_t Seconds);
+// Counts a start of this program version in the registry value "Runs" + version digits and returns
+// the new count (a stored value of 0 or less counts as 0); -1, writing nothing, when the program's key
+// does not open. A value of the wrong type raises ERegistryException.
+int32_t IncRunsCounter();
+// The count of starts kept in "RunsTools" + version digits, first raised and stored by one when
+// Increment; the same rules.
+int32_t GetRunsToolsCounter(bool Increment);
 
 #include <algorithm>
 

@@ -442,8 +442,38 @@ public:
   int32_t FrameIdCounter() const { return FFrameIdCounter; }
   IProjectHost* Host() const { return FHost; }
 
+  // ---- Previews made at once on the user-interface thread ----
+  // A preview of clip Index at Position, at most 160 x 160 (a photo: a copy of its PreviewMini); a title
+  // with AppyEffects gets its chain. Null outside the storyboard or without a preview.
+  std::unique_ptr<TBitmap32> GetMiniPreview(int32_t Index, int64_t Position, bool AppyEffects);
+  // A preview of video layer track Index (its first picture layer's image through the track's chain;
+  // without AppyEffects only the fixed effects such as turns and flips), at most 160 x 160. Position is
+  // not used. Null for a track that is no video layer or has no picture layer first.
+  std::unique_ptr<TBitmap32> GetMiniPreviewLayer(int32_t Index, int64_t Position, bool AppyEffects);
+  // Rebuilds the storyboard thumbnail and the PreviewMini of clip Index from its default picture.
+  void UpdateMiniPreview(int32_t Index);
+  // The same for every clip, from the middle of a video's trimmed part or the first frame otherwise.
+  void UpdateMiniPreviewAll();
+
   // The copy of a clip that DoubleItem places: a new clip of the same kind filled by CopyItem.
   static std::unique_ptr<TVideoItem> DuplicateItem(const TVideoItem& Source);
+  // ---- Lanes from containers (TDoc: TProjectFile or TProjectStream) ----
+  // A "Layers" element (name compared exactly; anything else is passed over): the layer document
+  // text into LayersData (the legacy value "LayersData", else the text stream "StreamLayersData",
+  // else as it was), repaired at its head, and the two lane sections into the storyboard's layer
+  // lanes; when both sections are empty LayersData is cleared. An empty LayersData ends it early.
+  template <class TDoc>
+  void PasteLayersData(TDoc& ProjectFile, TElementDocXML* Element);
+  // The layers part of an undo snapshot: PlxParamsLayers from "PLXParamsLayers" and the two
+  // sections into the lanes; LayersData stays. Without Element both lanes are emptied.
+  template <class TDoc>
+  void PastePartParamsLayersData(TDoc& ProjectFile, TElementDocXML* Element, QString& PlxParamsLayers);
+  // One track lane from Element: "MusicsData" (its text) or "Musics" (its child "MusicsData") into
+  // the music lane, "RecordsData" or "Records" into the voice-record lane (only a non-empty
+  // section); other names and nullptr do nothing. See LoadTracksFromString for the rest.
+  void PasteTracksData(TElementDocXML* Element, const QStringList* Paths, bool AClear,
+                       QString* MissingMessage = nullptr);
+
   // Deletes the current and the previous autosave files.
   void DelFileNameBkp();
   void DelFileNameBkpOld();
@@ -473,6 +503,8 @@ private:
   // Makes room for a clip dropped at Index: moves the linked lanes and shifts the time offsets.
   void MakeRoomForDrop(TVideoItem* VideoItem, int32_t Index);
   void SetImproveIcon(class TFrame& Frame, const TVideoItem& VideoItem) const;
+  // The steps UpdateMiniPreview and UpdateMiniPreviewAll share for clip Index and its picture P.
+  void RebuildMiniPreview(int32_t Index, TVideoItem& VideoItem, TBitmap32& P, TVideoEffectsManager& Manager);
   // The clip's composed preview at the storyboard's ratio (first frame, image effects on).
   std::unique_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
   void SetCaption();

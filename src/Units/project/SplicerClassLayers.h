@@ -1,6 +1,10 @@
-// The overlay and video-layer lanes in project containers. So far: the layer records of one track
-// (the "PlxData" group: each layer's id, transparency, span and entry and exit animations), shared
-// by the lane sections and the layer clipboard, and the placeholder durations of a section.
+// The overlay and video-layer lanes in project containers: the section of one lane (an XML text
+// with every track's place, layers, crop and, for video tracks, the source video with its cuts,
+// sound settings, envelope and preview), the layer records of one track (the "PlxData" group: each
+// layer's id, transparency, span and entry and exit animations) shared by the sections and the
+// layer clipboard, the placeholder durations of a section, and the "Layers" part of undo
+// snapshots that hold only the layers. TProjectSplicer::PasteLayersData and
+// PastePartParamsLayersData live in SplicerClassLayers.cpp too.
 #pragma once
 
 #include <QString>
@@ -8,6 +12,7 @@
 #include <vector>
 
 #include "Units/project/CheckedReaders.h"
+#include "Units/project/ContainerTexts.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/timeline/TimeLineClasses.h"
 
@@ -90,3 +95,34 @@ void ReadPlxDataGroup(const TDoc& Doc, TElementDocXML* Item, int64_t Count, doub
 // (entry N - 1), the array lengthened with zeros as needed. An empty text, one without a root or
 // with "LayersCount" of 0 or less leaves Durations as it is. Placeholder numbers go up to 65535.
 void LoadLayersDurationForReplace(const QString& Text, std::vector<int64_t>& Durations);
+
+// The section of a lane: "TimeLineVideoLayers" for the video-layer lane (VideoLane), else
+// "TimeLineLayers"; empty for a lane without tracks. Writing a video track refreshes its
+// VideoFileName, VideoMaxDuration, VideoCutBgn and VideoCutEnd from its first layer's picture.
+QString SaveLayersToString(TlayersList& Lane, bool VideoLane);
+
+// Reads a section into Lane (the video-layer lane when LaneIsVideo). An empty text empties the
+// lane; a text without a root or with "LayersCount" of 0 or less leaves it as it is. Tracks are
+// merged by id: a track of the lane with an item's id is updated in place, others are made (video
+// tracks of an overlay section go to VideoLane when given), the lane's tracks the section does not
+// name are freed and the lane ends in the section's order. Items with a negative id, or an id
+// already read in this section, are left out.
+void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVideo, TlayersList* VideoLane);
+
+// Under Element: "PLXParamsLayers", "StreamLayersDataInfo" (the section of Lane) and
+// "StreamVideoLayersDataInfo" (the section of VideoLane) as text streams, each only when not
+// empty; nothing at all when all three are empty. TDoc is TProjectFile or TProjectStream.
+template <class TDoc>
+void SaveLayersDataInfo(TDoc& Doc, TElementDocXML* Element, TlayersList& Lane, TlayersList& VideoLane,
+                        const QString& PlxParamsLayers) {
+  const QString Overlay = SaveLayersToString(Lane, false);
+  const QString Video = SaveLayersToString(VideoLane, true);
+  if (PlxParamsLayers.isEmpty() && Overlay.isEmpty() && Video.isEmpty()) return;
+  if (!PlxParamsLayers.isEmpty()) WriteTextStream(Doc, Element, QStringLiteral("PLXParamsLayers"), PlxParamsLayers);
+  if (!Overlay.isEmpty()) WriteTextStream(Doc, Element, QStringLiteral("StreamLayersDataInfo"), Overlay);
+  if (!Video.isEmpty()) WriteTextStream(Doc, Element, QStringLiteral("StreamVideoLayersDataInfo"), Video);
+}
+
+// The head a layer document text gets when its first "?" lies within its first 14 characters:
+// what stands before that "?" is replaced by the head, a text without "?" gets it in front.
+QString RepairLayersDataHead(const QString& LayersData);

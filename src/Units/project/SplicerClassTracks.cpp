@@ -3,12 +3,18 @@
 
 #include <QFileInfo>
 #include <QSet>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
 #include "Units/foundation/MemoryDataFileClass.h"
 #include "Units/foundation/VlmMessageDialog.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
 
 namespace {
 
@@ -25,6 +31,23 @@ QString TracksResolveFile(const QString& Name, const QStringList* Paths) {
   for (const QString& Folder : *Paths)
     if (!Folder.isEmpty() && QFileInfo::exists(Folder + Bare)) return Folder + Bare;
   return Name;
+}
+
+bool TracksFrameHasSound(const TFrame* Frame) {
+  return Frame && Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty();
+}
+
+template <class TDoc>
+void TracksWriteFrameMap(const TFrame* Frame, TDoc& Doc, TElementDocXML* Item) {
+  if (Item && TracksFrameHasSound(Frame)) WriteVolumeMapGroup(Doc, Item, *Frame->VolumeMapControl);
+}
+
+template <class TDoc>
+void TracksReadFrameMap(TFrame* Frame, TDoc& Doc, TElementDocXML* Root, bool Replace) {
+  if (!Root || !TracksFrameHasSound(Frame)) return;
+  TVolumeMapControl& Map = *Frame->VolumeMapControl;
+  if (Replace) Map.Clear();
+  ReadVolumeMapGroup(Doc, Doc.GetElementXML(QStringLiteral("VolumeMapControl"), Root), Map, Map.MaxDuration(), 0);
 }
 
 }  // namespace
@@ -143,4 +166,128 @@ void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringLi
     else
       ShowMessageBox(Message, 16);
   }
+}
+
+void SaveTracksDataInfo(TElementDocXML* Element, const TTrackList& Lane) {
+  if (Element) Element->SetText(SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane));
+}
+
+void TProjectSplicer::PasteTracksData(TElementDocXML* Element, const QStringList* Paths, bool AClear,
+                                      QString* MissingMessage) {
+  if (!Element || !StoryBoard) return;
+  const QString& Name = Element->Name();
+  const auto ChildText = [Element](const QString& Child) {
+    const TElementDocXML* E = nullptr;
+    for (const TElementDocXML* C : Element->Elements())
+      if (C->Name() == Child) {
+        E = C;
+        break;
+      }
+    return E ? E->Text() : QString();
+  };
+  if (Name == QStringLiteral("MusicsData") || Name == QStringLiteral("Musics")) {
+    const QString Text = Name == QStringLiteral("Musics") ? ChildText(QStringLiteral("MusicsData")) : Element->Text();
+    LoadTracksFromString(Text, StoryBoard->LayerMusic(), Paths, AClear, MissingMessage);
+  } else if (Name == QStringLiteral("RecordsData") || Name == QStringLiteral("Records")) {
+    const QString Text = Name == QStringLiteral("Records") ? ChildText(QStringLiteral("RecordsData")) : Element->Text();
+    if (!Text.isEmpty()) LoadTracksFromString(Text, StoryBoard->LayerRecords(), Paths, AClear, MissingMessage);
+  }
+}
+
+void WriteTrackItem(const TMusicTrack& Track, TElementDocXML* Parent, TProjectStream& Stream) {
+  TElementDocXML* E = Stream.AddElementXML(QStringLiteral("TrackItem"), Parent);
+  Stream.WriteInteger(E, QStringLiteral("ID"), Track.ID);
+  Stream.WriteString(E, QStringLiteral("FileName"), Track.FileName);
+  Stream.WriteString(E, QStringLiteral("Title"), Track.Title);
+  Stream.WriteInteger(E, QStringLiteral("Duration"), Track.Duration);
+  Stream.WriteInteger(E, QStringLiteral("CutBegin"), Track.CutBegin);
+  Stream.WriteInteger(E, QStringLiteral("CutEnd"), Track.CutEnd);
+  Stream.WriteInteger(E, QStringLiteral("FaderIn"), Track.FaderIn);
+  Stream.WriteInteger(E, QStringLiteral("FaderOut"), Track.FaderOut);
+  Stream.WriteInteger(E, QStringLiteral("VolumeTrack"), Track.VolumeTrack);
+  Stream.WriteBoolean(E, QStringLiteral("Mute"), Track.Mute);
+  if (Track.VolumeMapControl) WriteVolumeMapGroup(Stream, E, *Track.VolumeMapControl);
+}
+
+int32_t PasteTracksFromStream(TProjectStream& Stream, const IStoryboard& TimeLine, TTrackList& Tracks) {
+  const int64_t Cursor = std::max<int64_t>(TimeLine.TimePosition(), 0);
+  // The anchor: the last track that starts before the cursor.
+  int32_t Anchor = -1;
+  int64_t End = 0;
+  for (int32_t i = 0; i < Tracks.Count(); ++i) {
+    const TMusicTrack* T = Tracks.GetTrack(i);
+    const int64_t Start = End + T->SilenceDuration;
+    if (Start >= Cursor) break;
+    End = Start + T->CutEnd - T->CutBegin;
+    Anchor = i;
+  }
+  TElementDocXML* Root = Stream.GetRoot();
+  if (!Root || Root->Name() != QStringLiteral("CutMusic")) return 0;
+
+  int32_t Pasted = 0;
+  for (TElementDocXML* E : Root->Elements()) {
+    if (E->Name() != QStringLiteral("TrackItem")) continue;
+    auto New = std::make_unique<TMusicTrack>(&Tracks);
+    TMusicTrack* T = New.get();
+    T->FileName = Stream.ReadString(E, QStringLiteral("FileName"), QString());
+    T->Title = Stream.ReadString(E, QStringLiteral("Title"), QString());
+    T->Duration = ReadCheckedInteger(Stream, E, QStringLiteral("Duration"), 0, 0, kCheckedMaxTime);
+    T->CutBegin = ReadCheckedInteger(Stream, E, QStringLiteral("CutBegin"), 0, 0, kCheckedMaxTime);
+    T->CutEnd = ReadCheckedInteger(Stream, E, QStringLiteral("CutEnd"), 0, 0, kCheckedMaxTime);
+    T->FaderIn = int32_t(ReadCheckedInteger(Stream, E, QStringLiteral("FaderIn"), T->FaderIn, 0, kCheckedMaxInt32));
+    T->FaderOut = int32_t(ReadCheckedInteger(Stream, E, QStringLiteral("FaderOut"), T->FaderOut, 0, kCheckedMaxInt32));
+    T->VolumeTrack =
+        int32_t(ReadCheckedInteger(Stream, E, QStringLiteral("VolumeTrack"), T->VolumeTrack, 0, kCheckedMaxInt32));
+    T->Mute = Stream.ReadBoolean(E, QStringLiteral("Mute"), false);
+    TElementDocXML* Map = Stream.GetElementXML(QStringLiteral("VolumeMapControl"), E);
+    if (Map && Stream.ReadInteger(Map, QStringLiteral("Count"), 0) > 0) {
+      T->VolumeMapControl->SetMaxDuration(
+          ReadCheckedInteger(Stream, Map, QStringLiteral("MaxDuration"), 0, 0, kCheckedMaxTime));
+      if (T->WavePaintData) T->WavePaintData->FileName = T->FileName;
+      if (!T->FileName.isEmpty()) {
+        T->VolumeMapControl->Clear();
+        ReadVolumeMapGroup(Stream, Map, *T->VolumeMapControl, 0, 100);
+      }
+    }
+    if (Anchor < 0) {
+      T->SilenceDuration = Cursor;
+      if (Tracks.Count() > 0) {
+        TMusicTrack* First = Tracks.GetTrack(0);
+        First->SilenceDuration = std::max<int64_t>(0, First->SilenceDuration - Cursor);
+      }
+    } else {
+      const TMusicTrack* A = Tracks.GetTrack(Anchor);
+      const int64_t AnchorEnd = Tracks.GetOffsetTimeTrack(Anchor) + A->CutEnd - A->CutBegin;
+      T->SilenceDuration = std::max<int64_t>(0, Cursor - AnchorEnd);
+      if (Anchor + 1 < Tracks.Count()) {
+        TMusicTrack* Next = Tracks.GetTrack(Anchor + 1);
+        Next->SilenceDuration = std::max<int64_t>(0, Next->SilenceDuration + AnchorEnd - Cursor);
+      }
+    }
+    if (Tracks.InsertTrack(Anchor + 1, std::move(New), true)) {
+      ++Pasted;
+      T->SetSelect(true);
+    }
+  }
+  return Pasted;
+}
+
+void WriteFrameVolumeMap(const TFrame* Frame, TElementDocXML* Root, TProjectStream& Stream) {
+  if (Root) TracksWriteFrameMap(Frame, Stream, Stream.GetLastElementXML(QStringLiteral("Item"), Root));
+}
+
+void WriteFrameVolumeMapToFile(const TFrame* Frame, TElementDocXML* Element, TProjectFile& ProjectFile) {
+  if (!Element) return;
+  TracksWriteFrameMap(Frame, ProjectFile,
+                      Element->Name() == QStringLiteral("Item")
+                          ? Element
+                          : ProjectFile.GetLastElementXML(QStringLiteral("Item"), Element));
+}
+
+void ReadFrameVolumeMap(TFrame* Frame, TElementDocXML* Root, TProjectStream& Stream) {
+  TracksReadFrameMap(Frame, Stream, Root, false);
+}
+
+void ReadFrameVolumeMapFromFile(TFrame* Frame, TElementDocXML* Root, TProjectFile& ProjectFile) {
+  TracksReadFrameMap(Frame, ProjectFile, Root, true);
 }

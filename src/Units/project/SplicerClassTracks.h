@@ -1,7 +1,9 @@
 // The music and voice-record lanes in project containers: the volume-envelope group shared by
-// every item that carries an envelope, and the track section of one lane (its volume and fade
+// every item that carries an envelope, the track section of one lane (its volume and fade
 // settings and every track), written as a small XML text and read back either replacing the lane
-// or merging into it by track id.
+// or merging into it by track id, the music clipboard ("CutMusic" with one "TrackItem" per track)
+// and the envelope of a storyboard clip in clip copies and one-clip undo snapshots.
+// TProjectSplicer::PasteTracksData lives in SplicerClassTracks.cpp too.
 #pragma once
 
 #include <QString>
@@ -11,6 +13,11 @@
 #include "Units/project/CheckedReaders.h"
 #include "Units/timeline/VlmAudioUtils.h"
 
+class IStoryboard;
+class TFrame;
+class TMusicTrack;
+class TProjectFile;
+class TProjectStream;
 class TTrackList;
 
 // Appends "VolumeMapControl" to Parent: "Count", "MaxDuration", then "Point_" + i with "Time" and
@@ -60,3 +67,25 @@ QString SaveTracksToString(const QString& RootName, const TTrackList& Lane);
 // already read in this section, are left out.
 void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,
                           QString* MissingMessage = nullptr);
+
+// Sets the text of Element to the section of Lane under the root "TracksDataInfo".
+void SaveTracksDataInfo(TElementDocXML* Element, const TTrackList& Lane);
+
+// Appends the "TrackItem" of Track to Parent: "ID", "FileName", "Title", "Duration", "CutBegin",
+// "CutEnd", "FaderIn", "FaderOut", "VolumeTrack", "Mute" and its envelope.
+void WriteTrackItem(const TMusicTrack& Track, TElementDocXML* Parent, TProjectStream& Stream);
+
+// Inserts the tracks of a "CutMusic" stream (the root's "TrackItem" children, names compared
+// exactly) into Tracks right after the last track that starts before TimeLine's cursor (at the
+// front when none does), each with a new id and selected; the track that followed moves later by
+// the pasted length. Returns how many were inserted; 0 without the "CutMusic" root.
+int32_t PasteTracksFromStream(TProjectStream& Stream, const IStoryboard& TimeLine, TTrackList& Tracks);
+
+// The envelope of a storyboard clip, only for a clip with sound (a waveform cache with a file
+// name): appended to the last "Item" child of Root, or to Element itself when it is an "Item"
+// (else to its last "Item" child); read back from the first "VolumeMapControl" of Root, adding to
+// the points the clip has (stream) or replacing them (file).
+void WriteFrameVolumeMap(const TFrame* Frame, TElementDocXML* Root, TProjectStream& Stream);
+void WriteFrameVolumeMapToFile(const TFrame* Frame, TElementDocXML* Element, TProjectFile& ProjectFile);
+void ReadFrameVolumeMap(TFrame* Frame, TElementDocXML* Root, TProjectStream& Stream);
+void ReadFrameVolumeMapFromFile(TFrame* Frame, TElementDocXML* Root, TProjectFile& ProjectFile);

@@ -45,6 +45,9 @@ public:
   virtual bool LayerVideoLayersLink() const = 0;
   virtual bool MusicTracksLink() const = 0;
   virtual bool RecordsTracksLink() const = 0;
+  // The track with that id in the overlay lane, or in the video-layer lane when VideoLane; nullptr
+  // when the lane has none.
+  virtual TLayerTrack* FindLayerTrackByID(bool VideoLane, int64_t ID) const = 0;
   // Moves the layers of a lane that start at or after TimeStart by TimeMove.
   virtual void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) = 0;
   // Lengthens the silence of the first piece at or after TimeStart by TimeMove.

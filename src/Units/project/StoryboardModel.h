@@ -33,6 +33,9 @@ public:
   bool LayerVideoLayersLink() const override { return LayerVideoLayersLinkOn; }
   bool MusicTracksLink() const override { return MusicTracksLinkOn; }
   bool RecordsTracksLink() const override { return RecordsTracksLinkOn; }
+  TLayerTrack* FindLayerTrackByID(bool VideoLane, int64_t ID) const override {
+    return (VideoLane ? FVideoLayers : FLayers)->FindLayerTrackByID(ID);
+  }
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
   void ResetRecordsSelectInterval() override { ++ResetRecordsSelectCalls; }

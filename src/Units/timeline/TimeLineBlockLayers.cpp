@@ -53,10 +53,7 @@ int32_t TTimeLineLayerLayers::FindLayerTrackIndex(const void* Layer) const {
 }
 
 TLayerTrack* TTimeLineLayerLayers::FindLayerTrackByID(int64_t ID) const {
-  if (!Layers) return nullptr;
-  for (int32_t i = 0; i < Layers->Count(); ++i)
-    if (Layers->GetLayer(i)->ID == ID) return Layers->GetLayer(i);
-  return nullptr;
+  return Layers ? Layers->FindLayerTrackByID(ID) : nullptr;
 }
 
 TTimeLineLayerVideoLayers::TTimeLineLayerVideoLayers(TTimeLineBlock* AParent, int32_t ATop)

@@ -28,11 +28,17 @@ constexpr int32_t SlidesContentLeft = 91;
 // The magnet reaches this far.
 constexpr int32_t SlidesMagnetPixels = 14;
 
-// Nearest integer with halves to even, held in the 32-bit range; no number gives 0.
+// Pixel positions are held within +-2^30, so that the width of any rectangle of the lane (and a few
+// pixels added to its edges) still fits into 32 bits: 600 hours at the highest zoom are 6.5 x 10^9 px.
+constexpr int32_t SlidesPixelLimit = 1 << 30;
+
+int32_t SlidesClampPx(int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, -SlidesPixelLimit, SlidesPixelLimit)); }
+
+// Nearest integer with halves to even, held within the pixel limit; no number gives 0.
 int32_t SlidesRound32(double V) {
   if (std::isnan(V)) return 0;
-  if (V >= 2147483647.0) return INT32_MAX;
-  if (V <= -2147483648.0) return INT32_MIN;
+  if (V >= SlidesPixelLimit) return SlidesPixelLimit;
+  if (V <= -SlidesPixelLimit) return -SlidesPixelLimit;
   return static_cast<int32_t>(std::nearbyint(V));
 }
 
@@ -64,6 +70,20 @@ bool SlidesNearSegment(const TPoint& A, const TPoint& B, int32_t X, int32_t Y) {
   const double y = A.Y + static_cast<double>(B.Y - A.Y) * (X - A.X) / (B.X - A.X);
   return std::fabs(Y - y) <= 2.0;
 }
+
+// Keeps a bitmap's clip rectangle for the life of the guard and puts it back, also when the work in
+// between raises an exception.
+class TSlidesClipGuard {
+public:
+  explicit TSlidesClipGuard(TBitmap32& Bitmap) : FBitmap(Bitmap), FSaved(Bitmap.ClipRect()) {}
+  ~TSlidesClipGuard() { FBitmap.SetClipRect(FSaved); }
+  TSlidesClipGuard(const TSlidesClipGuard&) = delete;
+  TSlidesClipGuard& operator=(const TSlidesClipGuard&) = delete;
+
+private:
+  TBitmap32& FBitmap;
+  TRect FSaved;
+};
 
 // Draws a 16 x 16 icon stretched into Square; a pressed button's icon with its green and blue
 // lowered by 20.
@@ -121,11 +141,11 @@ double TTimeLineLayerSlides::DrawnLengthMs(const TFrameList& Frames, int32_t I) 
   return d;
 }
 
-TArraySoundMarkerInfo TTimeLineLayerSlides::MarkersOf(int32_t Index, const TFrame& Frame, const TRect& Area,
-                                                      int32_t BoxLeft, int32_t BoxRight) const {
-  TArraySoundMarkerInfo out;
+void TTimeLineLayerSlides::MarkersOf(int32_t Index, const TFrame& Frame, const TRect& Area, int32_t BoxLeft,
+                                     int32_t BoxRight, TArraySoundMarkerInfo& out) const {
+  out.clear();
   const TVolumeMapControl* map = Frame.VolumeMapControl.get();
-  if (!map || map->Count() == 0) return out;
+  if (!map || map->Count() == 0) return;
   // While a trim of this clip shortens it, the points keep the mapping taken at the press.
   const bool pressed = MDown && FLastHitTestInfo.SlideIndex == Index;
   const bool keep = pressed && ((FLastHitTestInfo.IsSeparatorLeft && Frame.CutLeft() > FBeginCutLeftSlide) ||
@@ -155,11 +175,17 @@ TArraySoundMarkerInfo TTimeLineLayerSlides::MarkersOf(int32_t Index, const TFram
   while (k >= 0 && out[static_cast<size_t>(k)].P.X > BoxRight) --k;
   if (k < n - 1 && (k < 0 || out[static_cast<size_t>(k)].P.X < BoxRight))
     out[static_cast<size_t>(k + 1)].P.X = BoxRight;
-  return out;
 }
 
 void TTimeLineLayerSlides::UpdateVisibleSlides() {
-  VisibleSlides.clear();
+  // Entries are rebuilt in place, so that their point arrays keep their memory from one call to the
+  // next (the lane is laid out again on every scroll step and drag move).
+  size_t used = 0;
+  struct TTrim {
+    TSlideDrawInfoDynArray& Entries;
+    size_t& Used;
+    ~TTrim() { Entries.resize(Used); }
+  } trim{VisibleSlides, used};
   TFrameList* frames = Slides();
   if (!frames) return;
   const int32_t P = ScrollPosition();
@@ -188,37 +214,39 @@ void TTimeLineLayerSlides::UpdateVisibleSlides() {
     const int32_t right = SlidesRound32(static_cast<double>(left) + w);
     const int64_t mid = SlidesRound64(static_cast<double>(x) + (static_cast<int64_t>(right) - left) / 2);
     if (static_cast<double>(x) >= P - 2.0 * w) {
-      TSlideDrawInfo info;
+      TSlideDrawInfo& info = used < VisibleSlides.size() ? VisibleSlides[used] : VisibleSlides.emplace_back();
+      ++used;
       info.Index = i;
+      info.LeftSpace = info.RightSpace = 0;
+      info.VolumeLinePoints.clear();
       info.Rect = TRect(left, top, right, bottom);
       info.TransitionRect = TRect(left, top + 20, right, bottom - 32);
       info.EffDurBgn = effBgn;
       info.EffDurEnd = effEnd;
       const int64_t b = mid - P + TimeLineHeaderWidth;
-      if (!VisibleSlides.empty()) {
-        TSlideDrawInfo& prev = VisibleSlides.back();
+      if (used >= 2) {
+        TSlideDrawInfo& prev = VisibleSlides[used - 2];
         const int64_t a = prev.Index == 0 ? int64_t{TimeLineHeaderWidth} - P : prevMid - P + TimeLineHeaderWidth;
         const int32_t h = static_cast<int32_t>(
             std::clamp<int64_t>(std::min({int64_t{prev.Rect.Right} - a, b - left, int64_t{SlidesTileHalf}}), 0,
                                 SlidesTileHalf));
         const TRect& pt = prev.TransitionRect;
         prev.TransitionRect = FitRectToAspect(
-            TRect(SaturateToInt32(int64_t{prev.Rect.Right} - h), pt.Top, SaturateToInt32(int64_t{prev.Rect.Right} + h),
+            TRect(SlidesClampPx(int64_t{prev.Rect.Right} - h), pt.Top, SlidesClampPx(int64_t{prev.Rect.Right} + h),
                   pt.Bottom),
             tileW, tileH, 2, 2);
       }
       if (i == n - 1) {
         const int32_t h = static_cast<int32_t>(
             std::clamp<int64_t>(std::min(int64_t{right} - b, int64_t{SlidesTileHalf}), 0, SlidesTileHalf));
-        info.TransitionRect = TRect(SaturateToInt32(int64_t{right} - h), top + 20, SaturateToInt32(int64_t{right} + h),
+        info.TransitionRect = TRect(SlidesClampPx(int64_t{right} - h), top + 20, SlidesClampPx(int64_t{right} + h),
                                     bottom - 32);
         if (tile) info.TransitionRect = FitRectToAspect(info.TransitionRect, tileW, tileH, 2, 2);
       }
       const double pps = TimeLinePixelsPerSecond * scale / 1000.0;
       const TRect area(SlidesRound32(left - static_cast<double>(effBgn) * pps), bottom - SlidesSoundStrip,
                        SlidesRound32(right + static_cast<double>(effEnd) * pps), bottom);
-      info.SoundMarkers = MarkersOf(i, f, area, left, right);
-      VisibleSlides.push_back(std::move(info));
+      MarkersOf(i, f, area, left, right, info.SoundMarkers);
     }
     x += w;
     prevMid = mid;
@@ -315,7 +343,7 @@ int32_t TTimeLineLayerSlides::GetWidth() {
   if (c && c->StoryBoard && c->StoryBoard->HintBitmap && !c->StoryBoard->HintBitmap->Empty())
     extra = std::max<int64_t>(c->StoryBoard->HintBitmap->Width() + 60, 140);
   if (TBitmap32* tile = TransitionDrawer.NormalDrawer.BitmapLeft()) extra += tile->Width() / 2;
-  return SaturateToInt32(int64_t{SlidesRound32(s)} + TimeLineHeaderWidth + extra);
+  return SaturateToInt32(SlidesRound64(s) + TimeLineHeaderWidth + extra);
 }
 
 // ---- Hit test ----
@@ -601,7 +629,7 @@ THitTestInfoSlide TTimeLineLayerSlides::HitTestInfoAtPos(int32_t X, int32_t Y) c
 
 void TTimeLineLayerSlides::Paint(TBitmap32& Buffer) {
   if (Buffer.Empty()) return;
-  const TClipRectGuard guard(Buffer);
+  const TSlidesClipGuard guard(Buffer);
   // The icon bitmaps are made afresh in every paint, so a changed icon shows at once.
   struct TIconCacheDrop {
     std::array<std::unique_ptr<TBitmap32>, IconCount>& Cache;
@@ -674,7 +702,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
 
   // Thumbnails and icons.
   if (L.HasThumb) {
-    const TClipRectGuard thumbGuard(Buffer);
+    const TSlidesClipGuard thumbGuard(Buffer);
     const TBitmap32& pic = *clip->Bitmap32;
     TRect Q = L.ThumbRect;
     // A picture fitted to less than a pixel is not drawn.
@@ -707,7 +735,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   // The file name.
   const TRect& I = L.Inner;
   if (static_cast<int64_t>(I.Width()) + L.NameOffset >= 24) {
-    const TClipRectGuard nameGuard(Buffer);
+    const TSlidesClipGuard nameGuard(Buffer);
     TFont font = Buffer.Font();
     font.setPointSize(9);
     Buffer.SetFont(font);
@@ -723,7 +751,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   }
   // The sound strip, the volume line and its points, the mute icon.
   if (!clip->WavePaintData || clip->WavePaintData->IsEmpty()) return;
-  const TClipRectGuard stripGuard(Buffer);
+  const TSlidesClipGuard stripGuard(Buffer);
   const TRect& E = entry.Rect;
   const TRect S(std::max(E.Left, SlidesContentLeft), B - SlidesSoundStrip, E.Right - entry.RightSpace, B);
   const TRect stripClip(std::max(box.Left, S.Left), S.Top, std::max(S.Right, C.Left), std::min(C.Bottom, B));
@@ -831,7 +859,7 @@ void TTimeLineLayerSlides::PaintAddSlidesHint(TBitmap32& Buffer) {
   const int32_t x0 = VisibleSlides.empty() ? TimeLineHeaderWidth : VisibleSlides.back().TransitionRect.Right;
   const int32_t top = VisibleSlides.empty() ? Top : VisibleSlides.back().Rect.Top;
   const int32_t bottom = VisibleSlides.empty() ? Top + Height() : VisibleSlides.back().Rect.Bottom;
-  TRect H(x0, top, SaturateToInt32(int64_t{x0} + 140), bottom);
+  TRect H(x0, top, SlidesClampPx(int64_t{x0} + 140), bottom);
   TBitmap32* pic = c->StoryBoard ? c->StoryBoard->HintBitmap : nullptr;
   int32_t picH = 0;
   if (pic && !pic->Empty()) {

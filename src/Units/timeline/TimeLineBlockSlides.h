@@ -163,8 +163,9 @@ private:
   double DrawnLengthMs(const TFrameList& Frames, int32_t I) const;
   // The speed lengths are divided by: a Speed of 0 is first set to 1 on the clip.
   double ReadSpeed(TFrame& Frame) const;
-  TArraySoundMarkerInfo MarkersOf(int32_t Index, const TFrame& Frame, const TRect& Area, int32_t BoxLeft,
-                                  int32_t BoxRight) const;
+  // The drawn volume points of a clip over the strip Area, into Out.
+  void MarkersOf(int32_t Index, const TFrame& Frame, const TRect& Area, int32_t BoxLeft, int32_t BoxRight,
+                 TArraySoundMarkerInfo& Out) const;
   TBoxLayout LayoutBox(int32_t VisibleIndex, const TRect& R, const TRect& C) const;
   THitTestInfoSlide EntrySteps(int32_t VisibleIndex, int32_t X, int32_t Y) const;
   THitTestInfoSlide EntryHit(int32_t VisibleIndex, int32_t X, int32_t Y) const;

@@ -865,6 +865,12 @@ bool TlayersList::MoveLayer(int32_t OldIndex, int32_t NewIndex) {
   return true;
 }
 
+TLayerTrack* TlayersList::FindLayerTrackByID(int64_t ID) const {
+  for (const auto& T : FList)
+    if (T->ID == ID) return T.get();
+  return nullptr;
+}
+
 bool TlayersList::DelLayer(int32_t Index) {
   if (Index < 0 || Index >= Count()) return false;
   FList.erase(FList.begin() + Index);

@@ -464,6 +464,8 @@ public:
   // The entry as a video-layer track; nullptr out of range or for an overlay track.
   TVideoLayerTrack* GetVideoLayer(int32_t Index) const;
   int32_t IndexOf(const TLayerTrack* Layer) const;
+  // The first track with that id, or nullptr.
+  TLayerTrack* FindLayerTrackByID(int64_t ID) const;
   int32_t LastSelectIndex() const { return FLastSelectIndex; }
   void SetLastSelectIndex(int32_t Value);
 

@@ -803,6 +803,12 @@ bool TTimeLineEx::LayerVideoLayersLink() const { return TimeLineBlock->LayerVide
 bool TTimeLineEx::MusicTracksLink() const { return TimeLineBlock->LayerMusic->Link(); }
 bool TTimeLineEx::RecordsTracksLink() const { return TimeLineBlock->LayerRecords->Link(); }
 
+TLayerTrack* TTimeLineEx::FindLayerTrackByID(bool VideoLane, int64_t ID) const {
+  const TTimeLineLayerLayers* Lane = VideoLane ? TimeLineBlock->LayerVideoLayers.get() : TimeLineBlock->LayerLayers.get();
+  if (Lane && Lane->Layers) return Lane->FindLayerTrackByID(ID);
+  return (VideoLane ? VideoLayersList : LayersList)->FindLayerTrackByID(ID);
+}
+
 void TTimeLineEx::MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) {
   ::MoveLayers(Layers, TimeStart, TimeMove, nullptr);
 }

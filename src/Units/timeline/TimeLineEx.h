@@ -343,6 +343,7 @@ public:
   bool LayerVideoLayersLink() const override;
   bool MusicTracksLink() const override;
   bool RecordsTracksLink() const override;
+  TLayerTrack* FindLayerTrackByID(bool VideoLane, int64_t ID) const override;
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
   // The voice lane keeps no selection interval yet: nothing to reset.

@@ -37,12 +37,6 @@ bool ReadLines(const QString& FileName, QStringList& Lines) {
   return true;
 }
 
-const TIniSection* FindSection(const TIniSections& Sections, const QString& Name) {
-  for (const TIniSection& s : Sections)
-    if (s.Name.compare(Name, Qt::CaseInsensitive) == 0) return &s;
-  return nullptr;
-}
-
 }  // namespace
 }  // namespace TransitionCatalogueFiles
 
@@ -61,7 +55,7 @@ void TTransitionCatalogue::ListCtgTransitionsInit() {
   AssociateTransitionCtgNames.clear();
   TIniSections sections;
   if (ReadIniFile(FFolder + QStringLiteral("TransitionsCtgNames.dat"), sections)) {
-    if (const TIniSection* russian = FindSection(sections, QStringLiteral("russian"))) {
+    if (const TIniSection* russian = FindIniSection(sections, QStringLiteral("russian"))) {
       for (const TIniKey& key : russian->Keys)
         if (!key.Name.trimmed().isEmpty()) ListBoxTransitionCtg.append(key.Name.trimmed());
       for (const TIniKey& key : russian->Keys)
@@ -80,7 +74,7 @@ void TTransitionCatalogue::TransitionsLstInit() {
   TIniSections sections;
   if (!ReadIniFile(FFolder + QStringLiteral("TransitionsPresetsCtg.dat"), sections)) return;
   for (qsizetype i = 0; i < ListBoxTransitionCtg.size(); ++i) {
-    const TIniSection* section = FindSection(sections, ListBoxTransitionCtg[i]);
+    const TIniSection* section = FindIniSection(sections, ListBoxTransitionCtg[i]);
     if (section == nullptr) continue;
     for (const TIniKey& key : section->Keys)
       if (!key.Name.trimmed().isEmpty() && !key.Value.trimmed().isEmpty())

@@ -98,3 +98,21 @@ void WriteIniFile(const QString& FileName, const TIniSections& Sections) {
   }
   file.Commit();
 }
+
+const TIniSection* FindIniSection(const TIniSections& Sections, const QString& Name) {
+  for (const TIniSection& s : Sections)
+    if (s.Name.compare(Name, Qt::CaseInsensitive) == 0) return &s;
+  return nullptr;
+}
+
+const QString* FindIniValue(const TIniSection& Section, const QString& Name) {
+  for (const TIniKey& k : Section.Keys)
+    if (k.Name.compare(Name, Qt::CaseInsensitive) == 0) return &k.Value;
+  return nullptr;
+}
+
+QString ReadIniString(const TIniSections& Sections, const QString& Section, const QString& Ident, const QString& Default) {
+  const TIniSection* s = FindIniSection(Sections, Section);
+  const QString* v = s ? FindIniValue(*s, Ident) : nullptr;
+  return v ? *v : Default;
+}

@@ -33,6 +33,14 @@ using TIniSections = std::vector<TIniSection>;
 TIniSections ParseIniText(const QByteArray& Data);
 QByteArray FormatIniText(const TIniSections& Sections);
 
+// The section named Name (letter case ignored), or null.
+const TIniSection* FindIniSection(const TIniSections& Sections, const QString& Name);
+// The value of the key Name of Section (letter case ignored), or null when it has none.
+const QString* FindIniValue(const TIniSection& Section, const QString& Name);
+// The value of Ident in Section, or Default when the section or the key is missing.
+QString ReadIniString(const TIniSections& Sections, const QString& Section, const QString& Ident,
+                      const QString& Default = QString());
+
 // Reads the file into Sections; false, and Sections empty, when it cannot be read.
 bool ReadIniFile(const QString& FileName, TIniSections& Sections);
 // Writes a sibling temporary file and replaces FileName only when all of it was written, so a

@@ -257,21 +257,6 @@ private:
   std::recursive_mutex FLock;
 };
 
-// Keeps a bitmap's clip rectangle for the life of the guard and puts it back, also when the work in
-// between raises an exception.
-class TClipRectGuard {
-public:
-  explicit TClipRectGuard(TBitmap32& Bitmap) : FBitmap(Bitmap), FSaved(Bitmap.ClipRect()) {}
-  ~TClipRectGuard() { FBitmap.SetClipRect(FSaved); }
-  TClipRectGuard(const TClipRectGuard&) = delete;
-  TClipRectGuard& operator=(const TClipRectGuard&) = delete;
-  const TRect& Saved() const { return FSaved; }
-
-private:
-  TBitmap32& FBitmap;
-  TRect FSaved;
-};
-
 // Sets a bitmap's combine mode for the life of the guard and restores the previous one, also when
 // the work in between raises an exception.
 class TCombineModeGuard {

@@ -53,8 +53,96 @@ HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Bytes) {
   return hn::And(hn::GatherOffset(d, Bytes, offset), hn::Set(d, 0xFFu));
 }
 
+#if HWY_TARGET == HWY_AVX3_DL
+// Soft light on every byte of 16 pixels at once, without gathers. For a texture byte A and a frame byte
+// B the rule is floor(B (255 - k) / 255) + floor(m k / 65536) with k = |2A - 255| (odd) and m the
+// multiplier of B for A's half (SoftLightMultipliers; B = 255 stores one short of 65536 and gets its 1
+// back here). m comes from two-table byte permutes (VBMI; see ColourKernels' TablesRow): per byte of
+// m and half of A, a 256-entry table in four registers. The products run in 16-bit lanes.
+struct TSoftLightRegs {
+  __m512i Q[2][2][4];  // [low, high byte of m][A < 128, A >= 128][quarter of the 256 entries]
+};
+HWY_INLINE TSoftLightRegs SoftLightRegsOf(const uint16_t* Mult) {
+  alignas(64) uint8_t bytes[2][2][256];
+  for (int half = 0; half < 2; ++half)
+    for (int b = 0; b < 256; ++b) {
+      bytes[0][half][b] = static_cast<uint8_t>(Mult[half * 256 + b] & 0xFF);
+      bytes[1][half][b] = static_cast<uint8_t>(Mult[half * 256 + b] >> 8);
+    }
+  TSoftLightRegs t;
+  for (int y = 0; y < 2; ++y)
+    for (int half = 0; half < 2; ++half)
+      for (int q = 0; q < 4; ++q) t.Q[y][half][q] = _mm512_load_si512(&bytes[y][half][64 * q]);
+  return t;
+}
+HWY_INLINE __m512i SoftLightMultiplierByte(const __m512i (&Q)[2][4], __m512i B, __mmask64 HighB, __mmask64 HighA) {
+  const __m512i low = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(Q[0][0], B, Q[0][1]), HighB,
+                                           _mm512_permutex2var_epi8(Q[0][2], B, Q[0][3]));
+  const __m512i high = _mm512_mask_mov_epi8(_mm512_permutex2var_epi8(Q[1][0], B, Q[1][1]), HighB,
+                                            _mm512_permutex2var_epi8(Q[1][2], B, Q[1][3]));
+  return _mm512_mask_mov_epi8(low, HighA, high);
+}
+// Every byte of F (texture) soft-lit over the same byte of B (frame); the alpha bytes are meaningless.
+HWY_INLINE V32 SoftLightBytes(const TSoftLightRegs& T, V32 Fv, V32 Bv) {
+  const __m512i f = Fv.raw, b = Bv.raw;
+  const __mmask64 highA = _mm512_movepi8_mask(f), highB = _mm512_movepi8_mask(b);
+  const __m512i ones = _mm512_set1_epi8(-1), zero = _mm512_setzero_si512();
+  // k = 2 (A >= 128 ? A : ~A) + 1 in bytes (the carry out of bit 7 drops), 255 - k = ~k.
+  const __m512i t = _mm512_mask_mov_epi8(_mm512_xor_si512(f, ones), highA, f);
+  const __m512i k = _mm512_or_si512(_mm512_add_epi8(t, t), _mm512_set1_epi8(1));
+  const __m512i rest = _mm512_xor_si512(k, ones);
+  const __m512i mLow = SoftLightMultiplierByte(T.Q[0], b, highB, highA);
+  const __m512i mHigh = SoftLightMultiplierByte(T.Q[1], b, highB, highA);
+  const auto half = [&](__m512i bw, __m512i kw, __m512i restw, __m512i mw) {
+    const __m512i x = _mm512_mullo_epi16(bw, restw);  // <= 255 * 254
+    const __m512i linear = _mm512_srli_epi16(_mm512_add_epi16(_mm512_add_epi16(x, _mm512_set1_epi16(1)), _mm512_srli_epi16(x, 8)), 8);
+    return _mm512_add_epi16(linear, _mm512_mulhi_epu16(mw, kw));
+  };
+  // Unpacking the low and the high bytes of each 128-bit block and packing them back keeps the order.
+  const __m512i lo = half(_mm512_unpacklo_epi8(b, zero), _mm512_unpacklo_epi8(k, zero), _mm512_unpacklo_epi8(rest, zero),
+                          _mm512_unpacklo_epi8(mLow, mHigh));
+  const __m512i hi = half(_mm512_unpackhi_epi8(b, zero), _mm512_unpackhi_epi8(k, zero), _mm512_unpackhi_epi8(rest, zero),
+                          _mm512_unpackhi_epi8(mLow, mHigh));
+  const __m512i r = _mm512_packus_epi16(lo, hi);
+  return V32{_mm512_mask_add_epi8(r, _mm512_cmpeq_epi8_mask(b, ones), r, _mm512_set1_epi8(1))};
+}
+#endif
+
+// Where the soft light of a row comes from: the byte permutes where the machine has them, the byte
+// table's gathers otherwise.
+struct TSoftLightSource {
+  const uint32_t* Bytes;
+#if HWY_TARGET == HWY_AVX3_DL
+  const uint16_t* Mult;
+  TSoftLightRegs Regs;
+#endif
+};
+HWY_INLINE TSoftLightSource SoftLightSourceOf() {
+  TSoftLightSource s;
+  s.Bytes = SoftLightByteTable();
+#if HWY_TARGET == HWY_AVX3_DL
+  s.Mult = SoftLightMultipliers();
+  if (s.Mult) s.Regs = SoftLightRegsOf(s.Mult);
+#endif
+  return s;
+}
+
+// The soft light of F's colour channels over B's, one channel per lane.
+HWY_INLINE void SoftLightOf(D32 d, const TSoftLightSource& S, V32 F, V32 B, V32& R, V32& G, V32& Bl) {
+#if HWY_TARGET == HWY_AVX3_DL
+  if (S.Mult) {
+    const V32 s = SoftLightBytes(S.Regs, F, B);
+    R = Channel<16>(d, s), G = Channel<8>(d, s), Bl = Channel<0>(d, s);
+    return;
+  }
+#endif
+  R = SoftLightLanes(d, Channel<16>(d, F), Channel<16>(d, B), S.Bytes);
+  G = SoftLightLanes(d, Channel<8>(d, F), Channel<8>(d, B), S.Bytes);
+  Bl = SoftLightLanes(d, Channel<0>(d, F), Channel<0>(d, B), S.Bytes);
+}
+
 template <int Rule>
-HWY_INLINE V32 MaskGroup(D32 d, V32 F, V32 B, V32 M, const uint32_t* Table) {
+HWY_INLINE V32 MaskGroup(D32 d, V32 F, V32 B, V32 M, const TSoftLightSource& Soft) {
   const V32 full = hn::Set(d, 255u);
   const V32 fr = Channel<16>(d, F), fg = Channel<8>(d, F), fb = Channel<0>(d, F);
   const V32 br = Channel<16>(d, B), bg = Channel<8>(d, B), bb = Channel<0>(d, B);
@@ -62,8 +150,9 @@ HWY_INLINE V32 MaskGroup(D32 d, V32 F, V32 B, V32 M, const uint32_t* Table) {
     return BlendByMask(d, hn::Min(hn::Add(fr, br), full), hn::Min(hn::Add(fg, bg), full), hn::Min(hn::Add(fb, bb), full),
                        F, B, M);
   } else if (Rule == 1) {
-    return BlendByMask(d, SoftLightLanes(d, fr, br, Table), SoftLightLanes(d, fg, bg, Table),
-                       SoftLightLanes(d, fb, bb, Table), F, B, M);
+    V32 r, g, b;
+    SoftLightOf(d, Soft, F, B, r, g, b);
+    return BlendByMask(d, r, g, b, F, B, M);
   } else if (Rule == 2) {
     const auto screen = [&](V32 f, V32 b) { return hn::Sub(full, FloorDiv255(d, hn::Mul(hn::Sub(full, b), hn::Sub(full, f)))); };
     return BlendByMask(d, screen(fr, br), screen(fg, bg), screen(fb, bb), F, B, M);
@@ -105,7 +194,7 @@ void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alp
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
   const V32 m = hn::Set(d, M), alpha = hn::Set(d, Alpha);
-  const uint32_t* table = SoftLightByteTable();
+  const TSoftLightSource soft = SoftLightSourceOf();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i);
     // Where the layer is transparent the frame stays.
@@ -117,7 +206,15 @@ void MaskRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Alp
       hn::StoreU(hn::Or(MaskGroupWhole<Rule>(d, f, hn::LoadU(d, B + i)), alpha), d, B + i);
       continue;
     }
-    hn::StoreU(hn::Or(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, table), alpha), d, B + i);
+#if HWY_TARGET == HWY_AVX3_DL
+    // Soft light for an opaque layer at full strength: the rule's bytes with the layer's alpha.
+    if (Rule == 1 && M == 255 && soft.Mult && hn::AllTrue(d, hn::Eq(hn::ShiftRight<24>(f), hn::Set(d, 255u)))) {
+      const V32 s = SoftLightBytes(soft.Regs, f, hn::LoadU(d, B + i));
+      hn::StoreU(hn::Or(V32{_mm512_mask_mov_epi8(s.raw, 0x8888888888888888ull, f.raw)}, alpha), d, B + i);
+      continue;
+    }
+#endif
+    hn::StoreU(hn::Or(MaskGroup<Rule>(d, f, hn::LoadU(d, B + i), m, soft), alpha), d, B + i);
   }
 #endif
   for (; i < N; ++i) B[i] = MaskCombinePixel(F[i], B[i], M, Rule) | Alpha;
@@ -140,17 +237,18 @@ void NoiseRow(const TColor32* F, TColor32* B, int32_t N, uint32_t M, TColor32 Al
   const D32 d;
   const int32_t lanes = static_cast<int32_t>(hn::Lanes(d));
   const V32 m = hn::Set(d, M), alpha = hn::Set(d, Alpha);
-  const uint32_t* table = SoftLightByteTable();
+  const TSoftLightSource soft = SoftLightSourceOf();
   for (; i + lanes <= N; i += lanes) {
     const V32 f = hn::LoadU(d, F + i), b = hn::LoadU(d, B + i);
-    const V32 fr = Channel<16>(d, f), fg = Channel<8>(d, f), fb = Channel<0>(d, f);
-    const V32 br = Channel<16>(d, b), bg = Channel<8>(d, b), bb = Channel<0>(d, b);
     V32 out;
-    if (SoftLight)
-      out = BlendByMask(d, SoftLightLanes(d, fr, br, table), SoftLightLanes(d, fg, bg, table), SoftLightLanes(d, fb, bb, table),
-                        f, b, m);
-    else
-      out = BlendByMask(d, OverlayLanes(d, fr, br), OverlayLanes(d, fg, bg), OverlayLanes(d, fb, bb), f, b, m);
+    if (SoftLight) {
+      V32 r, g, bl;
+      SoftLightOf(d, soft, f, b, r, g, bl);
+      out = BlendByMask(d, r, g, bl, f, b, m);
+    } else {
+      out = BlendByMask(d, OverlayLanes(d, Channel<16>(d, f), Channel<16>(d, b)), OverlayLanes(d, Channel<8>(d, f), Channel<8>(d, b)),
+                        OverlayLanes(d, Channel<0>(d, f), Channel<0>(d, b)), f, b, m);
+    }
     hn::StoreU(hn::Or(out, alpha), d, B + i);
   }
 #endif
@@ -263,6 +361,33 @@ const uint32_t* SoftLightByteTable() {
     return t;
   }();
   return table->data();
+}
+
+const uint16_t* SoftLightMultipliers() {
+  // Built once; the static's initialisation is thread-safe. For A's half (k = 2A - 255 for A >= 128,
+  // 255 - 2A below, odd in 1 .. 255) and B, the rule minus floor(B (255 - k) / 255) is a whole number
+  // Q(k) below k g for one real g of B; every m with Q(k) 65536 <= m k < (Q(k) + 1) 65536 for all k of
+  // the half gives it as (m k) >> 16. The least such m is kept; such an m below 65536 exists for every
+  // B but 255, whose rule is 255 for every A: it keeps 65535 (one short) and the kernel adds the 1.
+  static const std::unique_ptr<std::array<uint16_t, 512>> table = []() -> std::unique_ptr<std::array<uint16_t, 512>> {
+    auto t = std::make_unique<std::array<uint16_t, 512>>();
+    const uint32_t* rule = SoftLightTable();
+    for (int half = 0; half < 2; ++half)
+      for (int64_t b = 0; b < 256; ++b) {
+        int64_t least = 0, most = 65535;
+        for (int64_t a = half ? 128 : 0; a < (half ? 256 : 128); ++a) {
+          const int64_t k = half ? 2 * a - 255 : 255 - 2 * a;
+          const int64_t q = static_cast<int64_t>(rule[a * 256 + b]) - b * (255 - k) / 255;
+          least = std::max(least, (q * 65536 + k - 1) / k);
+          most = std::min(most, ((q + 1) * 65536 + k - 1) / k - 1);
+        }
+        if (b == 255) least = most = 65535;
+        if (least > most) return nullptr;
+        (*t)[static_cast<size_t>(half * 256 + b)] = static_cast<uint16_t>(least);
+      }
+    return t;
+  }();
+  return table ? table->data() : nullptr;
 }
 
 namespace EffectKernels {

@@ -34,6 +34,9 @@ const uint32_t* SoftLightTable();
 // The same as bytes, four to a word in memory order (entry i is byte i of the table), for the
 // vector kernels' reads at byte offsets.
 const uint32_t* SoftLightByteTable();
+// The per-frame-byte multipliers of the soft light's arithmetic form, [A >= 128][B]: 512 entries, or
+// null if some entry could not be found (the kernels then read the byte table).
+const uint16_t* SoftLightMultipliers();
 
 // Every colour channel through SoftLightChannel(F channel, B channel), alpha of B.
 inline TColor32 SoftLightPixel(TColor32 F, TColor32 B) {

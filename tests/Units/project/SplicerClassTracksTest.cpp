@@ -7,8 +7,13 @@
 #include <memory>
 
 #include "Units/foundation/MemoryDataFileClass.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassTracks.h"
+#include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
 
 namespace {
 
@@ -155,4 +160,167 @@ TEST(SplicerClassTracks, MergeKeepsObjectsFollowsTheSectionAndSkipsRepeatedIds) 
     }
     EXPECT_EQ(Lane.Volume, 55);
   }
+}
+
+TEST(SplicerClassTracks, PasteTracksDataFollowsTheElementsName) {
+  QTemporaryDir Dir;
+  const QString A = TracksTestFile(Dir.filePath(QStringLiteral("a.mp3")));
+  TTrackList Source;
+  TracksTestAdd(Source, 3, A, 0, 1000);
+  TDataXML Doc;
+  TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("Project"));
+  TElementDocXML* Musics = Doc.AddElementXML(QStringLiteral("MusicsData"), Root);
+  SaveTracksDataInfo(Musics, Source);
+  EXPECT_EQ(Musics->Text(), SaveTracksToString(QStringLiteral("TracksDataInfo"), Source));
+  TElementDocXML* Wrapped = Doc.AddElementXML(QStringLiteral("Records"), Root);
+  SaveTracksDataInfo(Doc.AddElementXML(QStringLiteral("RecordsData"), Wrapped), Source);
+  TElementDocXML* EmptyRecords = Doc.AddElementXML(QStringLiteral("RecordsData"), Root);
+  TElementDocXML* EmptyMusics = Doc.AddElementXML(QStringLiteral("MusicsData"), Root);
+  TElementDocXML* Other = Doc.AddElementXML(QStringLiteral("musicsdata"), Root);
+  Other->SetText(Musics->Text());
+
+  TStoryboardModel Board;
+  TProjectSplicer Project;
+  Project.StoryBoard = &Board;
+  QString Missing;
+  Project.PasteTracksData(Musics, nullptr, true, &Missing);
+  ASSERT_EQ(Board.LayerMusic().Count(), 1);
+  EXPECT_EQ(Board.LayerMusic().GetTrack(0)->ID, 3);
+  Project.PasteTracksData(Wrapped, nullptr, true, &Missing);
+  EXPECT_EQ(Board.LayerRecords().Count(), 1);
+  // An empty voice section is not read; an empty music section empties the lane.
+  Project.PasteTracksData(EmptyRecords, nullptr, true, &Missing);
+  EXPECT_EQ(Board.LayerRecords().Count(), 1);
+  Project.PasteTracksData(Other, nullptr, true, &Missing);
+  Project.PasteTracksData(nullptr, nullptr, true, &Missing);
+  EXPECT_EQ(Board.LayerMusic().Count(), 1);
+  Project.PasteTracksData(EmptyMusics, nullptr, true, &Missing);
+  EXPECT_EQ(Board.LayerMusic().Count(), 0);
+  EXPECT_TRUE(Missing.isEmpty());
+}
+
+namespace {
+
+// A lane of tracks laid out by (silence, cut length) pairs.
+void TracksPasteLane(TTrackList& Lane, std::initializer_list<std::pair<int64_t, int64_t>> Pieces) {
+  int32_t Id = 50;
+  for (const auto& P : Pieces) TracksTestAdd(Lane, Id++, QStringLiteral("/m/x.mp3"), P.first, P.second);
+}
+
+// Starts and ends of the lane's tracks on the timeline.
+std::vector<std::pair<int64_t, int64_t>> TracksPastePlaces(const TTrackList& Lane) {
+  std::vector<std::pair<int64_t, int64_t>> Places;
+  for (int32_t i = 0; i < Lane.Count(); ++i) {
+    const int64_t Start = Lane.GetOffsetTimeTrack(i);
+    Places.emplace_back(Start, Start + Lane.GetTrack(i)->GetCutDuration());
+  }
+  return Places;
+}
+
+}  // namespace
+
+TEST(SplicerClassTracks, MusicClipboardPastesAfterTheTrackBeforeTheCursor) {
+  // Two copied tracks, A (2000 ms) then B (1000 ms), B without envelope points of its own.
+  TTrackList Copied;
+  TMusicTrack* A = TracksTestAdd(Copied, 8, QStringLiteral("/m/a.mp3"), 0, 2000);
+  TMusicTrack* B = TracksTestAdd(Copied, 9, QStringLiteral(""), 0, 1000);
+  TProjectStream Stream;
+  TElementDocXML* Root = Stream.AddElementXML(QStringLiteral("CutMusic"));
+  WriteTrackItem(*A, Root, Stream);
+  WriteTrackItem(*B, Root, Stream);
+  Stream.AddElementXML(QStringLiteral("trackitem"), Root);
+  QStringList Names;
+  for (const TElementDocXML* E : Root->Elements().front()->Elements()) Names << E->Name();
+  EXPECT_EQ(Names, QStringList({"ID", "FileName", "Title", "Duration", "CutBegin", "CutEnd", "FaderIn", "FaderOut",
+                                "VolumeTrack", "Mute", "VolumeMapControl"}));
+
+  TStoryboardModel Board;
+  struct {
+    const char* Name;
+    std::initializer_list<std::pair<int64_t, int64_t>> Lane;
+    int64_t Cursor;
+    std::vector<std::pair<int64_t, int64_t>> Places;
+  } const Cases[] = {
+      // Into a gap: B at the cursor, A right after it, the later track moved by both.
+      {"gap", {{0, 4000}, {8000, 2000}}, 10000, {{0, 4000}, {10000, 11000}, {11000, 13000}, {15000, 17000}}},
+      {"after all", {{0, 4000}}, 6000, {{0, 4000}, {6000, 7000}, {7000, 9000}}},
+      {"empty lane", {}, 5000, {{5000, 6000}, {6000, 8000}}},
+      {"before the first", {{3000, 1000}}, 1000, {{1000, 2000}, {2000, 4000}, {6000, 7000}}},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TTrackList Lane;
+    TracksPasteLane(Lane, Case.Lane);
+    Board.SetTimePosition(Case.Cursor);
+    EXPECT_EQ(PasteTracksFromStream(Stream, Board, Lane), 2);
+    EXPECT_EQ(TracksPastePlaces(Lane), Case.Places);
+  }
+  // The pasted tracks: new ids, the last one selected, the envelope read with files only.
+  TTrackList Lane;
+  Board.SetTimePosition(0);
+  ASSERT_EQ(PasteTracksFromStream(Stream, Board, Lane), 2);
+  const TMusicTrack* PastedB = Lane.GetTrack(0);
+  const TMusicTrack* PastedA = Lane.GetTrack(1);
+  EXPECT_EQ(PastedA->FileName, QStringLiteral("/m/a.mp3"));
+  EXPECT_EQ(PastedA->Title, A->Title);
+  EXPECT_NE(PastedA->ID, PastedB->ID);
+  EXPECT_TRUE(PastedB->Select());
+  EXPECT_TRUE(PastedA->VolumeMapControl->IsEqual(*A->VolumeMapControl));
+  EXPECT_EQ(PastedA->WavePaintData->FileName, QStringLiteral("/m/a.mp3"));
+  EXPECT_EQ(PastedB->VolumeMapControl->Count(), 0);
+  EXPECT_EQ(PastedA->FaderIn, 300);
+  EXPECT_EQ(PastedA->VolumeTrack, 80);
+  EXPECT_TRUE(PastedA->Mute);
+
+  // Volume 100 by default, missing fields as a new track's; another root pastes nothing.
+  TProjectStream Crafted;
+  Crafted.SimploXML()->LoadFromString(QStringLiteral(
+      "<CutMusic><TrackItem><FileName>/m/c.mp3</FileName><CutEnd>-4</CutEnd><VolumeMapControl><Count>9</Count>"
+      "<Point_3><Time>10</Time></Point_3></VolumeMapControl></TrackItem></CutMusic>"));
+  TTrackList One;
+  ASSERT_EQ(PasteTracksFromStream(Crafted, Board, One), 1);
+  EXPECT_EQ(One.GetTrack(0)->VolumeTrack, 100);
+  EXPECT_EQ(One.GetTrack(0)->CutEnd, 0);
+  ASSERT_EQ(One.GetTrack(0)->VolumeMapControl->Count(), 1);
+  EXPECT_EQ(One.GetTrack(0)->VolumeMapControl->GetPoint(0), (TVolumePoint{10, 100}));
+  TProjectStream Foreign;
+  Foreign.SimploXML()->LoadFromString(QStringLiteral("<cutmusic><TrackItem/></cutmusic>"));
+  EXPECT_EQ(PasteTracksFromStream(Foreign, Board, One), 0);
+  EXPECT_EQ(One.Count(), 1);
+}
+
+TEST(SplicerClassTracks, ClipEnvelopesTravelOnlyWithSound) {
+  TFrameList Frames;
+  TFrame Sound(&Frames), Silent(&Frames);
+  Sound.WavePaintData->FileName = QStringLiteral("/v/clip.mp4");
+  Sound.VolumeMapControl->AddPoint({100, 30}, true);
+  Silent.VolumeMapControl->AddPoint({100, 30}, true);
+
+  TProjectStream Stream;
+  TElementDocXML* Root = Stream.AddElementXML(QStringLiteral("Cut"));
+  TElementDocXML* First = Stream.AddElementXML(QStringLiteral("Item"), Root);
+  TElementDocXML* Last = Stream.AddElementXML(QStringLiteral("Item"), Root);
+  WriteFrameVolumeMap(&Silent, Root, Stream);
+  EXPECT_TRUE(Last->Elements().empty());
+  WriteFrameVolumeMap(&Sound, Root, Stream);
+  EXPECT_TRUE(First->Elements().empty());
+  ASSERT_EQ(Last->Elements().size(), 1u);
+
+  // The clip paste adds the stored points to the clip's own; the undo restore replaces them.
+  TFrame Target(&Frames);
+  Target.WavePaintData->FileName = QStringLiteral("/v/clip.mp4");
+  Target.VolumeMapControl->AddPoint({50, 70}, true);
+  ReadFrameVolumeMap(&Target, Last, Stream);
+  EXPECT_EQ(Target.VolumeMapControl->Count(), 2);
+  ReadFrameVolumeMap(&Silent, Last, Stream);
+  EXPECT_EQ(Silent.VolumeMapControl->Count(), 1);
+
+  TProjectFile File;
+  TElementDocXML* Project = File.AddElementXML(QStringLiteral("Project"));
+  TElementDocXML* Item = File.AddElementXML(QStringLiteral("Item"), Project);
+  WriteFrameVolumeMapToFile(&Sound, Item, File);
+  WriteFrameVolumeMapToFile(&Sound, Project, File);
+  ASSERT_EQ(Item->Elements().size(), 2u);
+  ReadFrameVolumeMapFromFile(&Target, Item, File);
+  EXPECT_TRUE(Target.VolumeMapControl->IsEqual(*Sound.VolumeMapControl));
 }

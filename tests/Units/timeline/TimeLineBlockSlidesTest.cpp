@@ -506,6 +506,25 @@ TEST(TimeLineSlidesPaint, BoxStatesReadFromThePixels) {
   EXPECT_EQ(r.At(480, T + 2), SltFrame[0]);
 }
 
+TEST(TimeLineSlidesPaint, InnerFrameOnlyInBoxesWideEnoughForIt) {
+  constexpr TColor32 arrowColor = 0xFF102030;
+  for (double zoom : {30.0, 1.0}) {
+    TSltRig r(2, zoom);
+    TTimeLineBitmaps& s = *r.C->TimeLineBitmaps;
+    s.BitmapIdxArrowL = r.Pic(10, 60, arrowColor);
+    s.BitmapIdxArrowR = r.Pic(10, 60, arrowColor);
+    r.C->ChangeTimeLineBitmaps();
+    r.Relayout();
+    r.PaintAt();
+    // At zoom 30 the inner area (171 px) is over three picture widths; at zoom 1 (6 px) it is not.
+    const int drawn = r.Count(TRect(91, r.Top(), 800, r.Bottom()), arrowColor);
+    if (zoom > 1)
+      EXPECT_GT(drawn, 0);
+    else
+      EXPECT_EQ(drawn, 0);
+  }
+}
+
 TEST(TimeLineSlidesPaint, TilesByWidthStateAndTransition) {
   {
     TSltRig r(3, 30);
@@ -669,7 +688,8 @@ TEST(TimeLineSlidesBadInput, SixHundredHoursAtTheHighestZoomSaturate) {
   r.Relayout();
   EXPECT_EQ(r.L().GetWidth(), INT32_MAX);
   const TSlideDrawInfo second = r.L().GetSlideDrawInfo(1);
-  EXPECT_EQ(second.Rect.Left, INT32_MAX);
+  // Positions stop at 2^30, where every width still fits into 32 bits.
+  EXPECT_EQ(second.Rect.Left, 1 << 30);
   EXPECT_GE(second.Rect.Right, second.Rect.Left);
   r.C->ScrollBar->SetPosition(r.C->ScrollBar->Max());
   r.Relayout();

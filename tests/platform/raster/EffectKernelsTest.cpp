@@ -27,6 +27,8 @@ std::vector<TColor32> EffKernelRow(size_t N, uint32_t Seed) {
 }  // namespace
 
 TEST(EffectKernels, AllBytePairsOfTheChannelRules) {
+  // The soft light's arithmetic form exists for every frame byte (else the kernels fall back to gathers).
+  ASSERT_NE(SoftLightMultipliers(), nullptr);
   // Every pair of channel bytes, at full weight and in between, for each rule.
   std::vector<TColor32> f(65536), b(65536);
   for (uint32_t x = 0; x < 256; ++x)

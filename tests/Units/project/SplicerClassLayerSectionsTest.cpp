@@ -1,0 +1,549 @@
+// Sections of the overlay and video-layer lanes, the layers part of containers and snapshots, and
+// the storyboard's look-up of layer tracks by id.
+#include <gtest/gtest.h>
+
+#include <QBuffer>
+#include <QTemporaryDir>
+#include <memory>
+#include <vector>
+
+#include "Units/effects/Censorship.h"
+#include "Units/foundation/MemoryDataFileClass.h"
+#include "Units/foundation/vx_ProjectFile.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassLayers.h"
+#include "Units/project/StoryboardModel.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/BmpStream.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// Picture layers made for the tracks, freed after the lanes.
+struct TLayerSectionsPictures {
+  ~TLayerSectionsPictures() {
+    for (TPlxLayerPicture* L : Layers) L->Free();
+  }
+  TPlxLayerPicture* Make(const QString& File, bool Video) {
+    TPlxLayerPicture* L = TPlxLayerPicture::Create(nullptr);
+    L->Image()->SetFileName(File);
+    L->Image()->SetIsVideo(Video);
+    if (Video) {
+      L->Image()->SetVideoDuration(9000000);
+      L->Image()->SetVideoCutBgn(1000000);
+      L->Image()->SetVideoCutEnd(6000000);
+    }
+    Layers.push_back(L);
+    return L;
+  }
+  std::vector<TPlxLayerPicture*> Layers;
+};
+
+template <class TTrack>
+TTrack* LayerSectionsAdd(TlayersList& Lane, int64_t Id, int32_t Level, int64_t Begin, int64_t End) {
+  auto T = std::make_unique<TTrack>(&Lane);
+  T->ID = Id;
+  T->Level = Level;
+  T->CutBegin = Begin;
+  T->CutEnd = End;
+  T->Title = QStringLiteral("Τίτλος <标题> 🎬");
+  TTrack* Raw = T.get();
+  Lane.AppendLayer(std::move(T));
+  return Raw;
+}
+
+QString LayerSectionsText(const QString& Root, const QString& Items, const QString& Count) {
+  return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<%1><LayersCount>%2</LayersCount>%3</%1>")
+      .arg(Root, Count, Items);
+}
+
+QString LayerSectionsItem(int N, const QString& Children) {
+  return QStringLiteral("<Item_%1>%2</Item_%1>").arg(N).arg(Children);
+}
+
+std::vector<int64_t> LayerSectionsIds(const TlayersList& Lane) {
+  std::vector<int64_t> Ids;
+  for (int32_t i = 0; i < Lane.Count(); ++i) Ids.push_back(Lane.GetLayer(i)->ID);
+  return Ids;
+}
+
+}  // namespace
+
+TEST(SplicerClassLayerSections, LanesRoundTripUnderBothSeparators) {
+  for (const QChar Separator : {QLatin1Char('.'), QLatin1Char(',')}) {
+    const TFormatSettings Saved = FormatSettings();
+    SetDecimalSeparator(Separator);
+    TScopedNumericLocale Locale(Separator == QLatin1Char(',') ? "ru_RU.UTF-8" : "C");
+    TLayerSectionsPictures Pictures;
+    TlayersList Overlay, Video;
+    // An overlay track of two layers with animations, and an overlay track showing a video.
+    TLayerTrack* Text = LayerSectionsAdd<TLayerTrack>(Overlay, 7, 2, 1000, 6000);
+    Text->IsFullShow = true;
+    Text->TotalTitleDuration = 5000;
+    Text->AddPlxLayer(40, nullptr);
+    Text->AddPlxLayer(41, nullptr);
+    Text->FArrPlxData[0].Transparent = 0.25;
+    Text->FArrPlxData[0].AnimationIn = LayerAnimationBit(atZoomIn);
+    Text->FArrPlxData[0].AnimTimeIn = 700;
+    Text->FArrPlxData[1].AnimationOut = LayerAnimationBit(atMoveToCorner);
+    Text->FArrPlxData[1].CornerDirectionOut = scdRightTop;
+    TLayerTrack* Clip = LayerSectionsAdd<TLayerTrack>(Overlay, 9, 0, 0, 3000);
+    Clip->AddPlxLayer(42, Pictures.Make(QStringLiteral("/v/overlay.mp4"), true));
+    // A video-layer track with sound settings, an envelope, a crop and a preview.
+    TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Video, 3, 1, 2000, 8000);
+    V->AddPlxLayer(43, Pictures.Make(QStringLiteral("/v/pip.mp4"), true));
+    V->VideoPostcard = true;
+    V->AudioVolume = 90;
+    V->GainVolume = 2.5;
+    V->Mute = true;
+    V->AudioStreamCount = 2;
+    V->EffectsData = QStringLiteral("<Effects><E>1</E></Effects>");
+    V->SetEffectIconVisible(true);
+    V->VolumeMapControl->AddPoint({1500, 40}, true);
+    V->VolumeMapControl->AddPoint({500, 80}, true);
+    V->CropInfo = {true, TPoint(640, 480), 90, 10, 20, 300, 200, 3};
+    V->BitmapPreview->SetSize(3, 2);
+    V->BitmapPreview->Clear(0xFF102030);
+
+    const QString OverlayText = SaveLayersToString(Overlay, false);
+    const QString VideoText = SaveLayersToString(Video, true);
+    EXPECT_TRUE(OverlayText.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<TimeLineLayers>")));
+    EXPECT_TRUE(VideoText.contains(QStringLiteral("<TimeLineVideoLayers><LayersCount>1<")));
+    // Saving refreshes the video track's own copy of its picture's source.
+    EXPECT_EQ(V->VideoFileName, QStringLiteral("/v/pip.mp4"));
+    EXPECT_EQ(V->VideoCutEnd, 6000000);
+
+    TlayersList OverlayBack, VideoBack;
+    LoadLayersFromString(OverlayText, OverlayBack, false, nullptr);
+    LoadLayersFromString(VideoText, VideoBack, true, nullptr);
+    ASSERT_EQ(LayerSectionsIds(OverlayBack), (std::vector<int64_t>{7, 9}));
+    const TLayerTrack* T = OverlayBack.GetLayer(0);
+    EXPECT_EQ(T->ClassName(), QStringLiteral("TLayerTrack"));
+    EXPECT_EQ(T->Level, 2);
+    EXPECT_EQ(T->Title, Text->Title);
+    EXPECT_EQ(T->CutBegin, 1000);
+    EXPECT_EQ(T->CutEnd, 6000);
+    EXPECT_TRUE(T->IsFullShow);
+    EXPECT_EQ(T->TotalTitleDuration, 5000);
+    ASSERT_EQ(T->PlxCount(), 2);
+    EXPECT_EQ(T->FArrPlxData[0].PlxID, 40);
+    EXPECT_DOUBLE_EQ(T->FArrPlxData[0].Transparent, 0.25);
+    EXPECT_EQ(T->FArrPlxData[0].AnimationIn, LayerAnimationBit(atZoomIn));
+    EXPECT_EQ(T->FArrPlxData[0].AnimTimeIn, 700);
+    EXPECT_EQ(T->FArrPlxData[1].AnimationOut, LayerAnimationBit(atMoveToCorner));
+    EXPECT_EQ(T->FArrPlxData[1].CornerDirectionOut, scdRightTop);
+    EXPECT_EQ(T->FArrPlxData[1].PlxLayer, nullptr);
+    // The overlay track with a video picture comes back as a video track.
+    const TVideoLayerTrack* C = OverlayBack.GetVideoLayer(1);
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->VideoFileName, QStringLiteral("/v/overlay.mp4"));
+    EXPECT_EQ(C->VideoMaxDuration, 9000000);
+    EXPECT_EQ(C->VideoCutBgn, 1000000);
+
+    ASSERT_EQ(VideoBack.Count(), 1);
+    const TVideoLayerTrack* B = VideoBack.GetVideoLayer(0);
+    ASSERT_NE(B, nullptr);
+    EXPECT_TRUE(B->VideoPostcard);
+    EXPECT_EQ(B->AudioVolume, 90);
+    EXPECT_DOUBLE_EQ(B->GainVolume, 2.5);
+    EXPECT_TRUE(B->Mute);
+    EXPECT_TRUE(B->IconsVisible[iiMute]);
+    EXPECT_TRUE(B->IconsVisible[iiEffect]);
+    EXPECT_EQ(B->AudioStreamCount, 2);
+    EXPECT_EQ(B->EffectsData, V->EffectsData);
+    EXPECT_EQ(B->WavePaintData->FileName, QStringLiteral("/v/pip.mp4"));
+    EXPECT_TRUE(B->VolumeMapControl->IsEqual(*V->VolumeMapControl));
+    EXPECT_TRUE(B->CropInfo.FApply);
+    EXPECT_EQ(B->CropInfo.SrcSize, TPoint(640, 480));
+    EXPECT_EQ(B->CropInfo.AngleRotate, 90);
+    EXPECT_EQ(B->CropInfo.X, 10);
+    EXPECT_EQ(B->CropInfo.Y, 20);
+    EXPECT_EQ(B->CropInfo.W, 300);
+    EXPECT_EQ(B->CropInfo.H, 200);
+    EXPECT_EQ(B->CropInfo.ProportionsIndex, 3);
+    ASSERT_EQ(B->BitmapPreview->Width(), 3);
+    ASSERT_EQ(B->BitmapPreview->Height(), 2);
+    EXPECT_EQ(B->BitmapPreview->Pixel(2, 1), 0xFF102030u);
+    // Written again (its layer bound as the parameters document would), the video lane gives the same text.
+    VideoBack.GetLayer(0)->FArrPlxData[0].PlxLayer = V->FArrPlxData[0].PlxLayer;
+    EXPECT_EQ(SaveLayersToString(VideoBack, true), VideoText);
+    SetFormatSettings(Saved);
+  }
+}
+
+TEST(SplicerClassLayerSections, WriterLeavesOutWhatATrackDoesNotHave) {
+  TLayerSectionsPictures Pictures;
+  TlayersList Lane;
+  EXPECT_TRUE(SaveLayersToString(Lane, false).isEmpty());
+  TLayerTrack* Bare = LayerSectionsAdd<TLayerTrack>(Lane, 1, 0, 0, 1000);
+  Bare->Censors = std::make_unique<TCensors>();
+  Bare->Censors->AddCensorship();
+  TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Lane, 2, 0, 0, 1000);
+  V->AddPlxLayer(5, Pictures.Make(QStringLiteral("/p/still.png"), false));
+  TDataXML Doc;
+  Doc.SimploXML()->LoadFromString(SaveLayersToString(Lane, false));
+  TElementDocXML* First = Doc.GetElementXML(QStringLiteral("Item_0"));
+  TElementDocXML* Second = Doc.GetElementXML(QStringLiteral("Item_1"));
+  ASSERT_TRUE(First && Second);
+  QStringList Names;
+  for (const TElementDocXML* E : First->Elements()) Names << E->Name();
+  EXPECT_EQ(Names, QStringList({"ClassName", "ID", "Level", "Title", "CutBegin", "CutEnd", "IsFullShow", "PaintX",
+                                "PaintW", "TotalTitleDuration", "PLXCount"}));
+  // A still picture: its crop and records, no video elements, and the track object's class.
+  Names.clear();
+  for (const TElementDocXML* E : Second->Elements()) Names << E->Name();
+  EXPECT_EQ(Names, QStringList({"ClassName", "ID", "Level", "Title", "CutBegin", "CutEnd", "IsFullShow", "PaintX",
+                                "PaintW", "TotalTitleDuration", "PLXCount", "VLCropInfo", "PlxData"}));
+  EXPECT_EQ(Doc.ReadString(Second, QStringLiteral("ClassName"), QString()), QStringLiteral("TVideoLayerTrack"));
+  // A video picture with an empty effect text: no "EffectsData", read back as empty.
+  V->FArrPlxData[0].PlxLayer = Pictures.Make(QStringLiteral("/p/clip.mp4"), true);
+  V->EffectsData = QStringLiteral("x");
+  V->EffectsData.clear();
+  const QString Text = SaveLayersToString(Lane, true);
+  EXPECT_FALSE(Text.contains(QStringLiteral("EffectsData")));
+  EXPECT_FALSE(Text.contains(QStringLiteral("PreviewMini")));
+  TlayersList Back;
+  LoadLayersFromString(Text, Back, true, nullptr);
+  ASSERT_NE(Back.GetVideoLayer(1), nullptr);
+  EXPECT_TRUE(Back.GetVideoLayer(1)->EffectsData.isEmpty());
+}
+
+TEST(SplicerClassLayerSections, ReaderEdgeCases) {
+  // Empty text empties the lane; a count of 0 leaves it.
+  TlayersList Lane;
+  LayerSectionsAdd<TLayerTrack>(Lane, 4, 0, 0, 100);
+  LoadLayersFromString(LayerSectionsText(QStringLiteral("TimeLineLayers"), LayerSectionsItem(0, "<ID>1</ID>"), "0"), Lane,
+                       false, nullptr);
+  EXPECT_EQ(LayerSectionsIds(Lane), (std::vector<int64_t>{4}));
+  LoadLayersFromString(QStringLiteral("no root here"), Lane, false, nullptr);
+  EXPECT_EQ(Lane.Count(), 1);
+  LoadLayersFromString(QString(), Lane, false, nullptr);
+  EXPECT_EQ(Lane.Count(), 0);
+
+  // Class names in any case: video tracks go to the video lane when given, stay otherwise; the
+  // overlay lane keeps the items' order of its own tracks. In a video section the name is ignored.
+  const QString Mixed = LayerSectionsText(
+      QStringLiteral("TimeLineLayers"),
+      LayerSectionsItem(0, "<ClassName>TLayerTrack</ClassName><ID>5</ID>") +
+          LayerSectionsItem(1, "<ClassName>tvideolayertrack</ClassName><ID>6</ID>") +
+          LayerSectionsItem(2, "<ClassName>TLayerTrack</ClassName><ID>2</ID>"),
+      "3");
+  TlayersList Overlay, Video;
+  LoadLayersFromString(Mixed, Overlay, false, &Video);
+  EXPECT_EQ(LayerSectionsIds(Overlay), (std::vector<int64_t>{5, 2}));
+  ASSERT_EQ(LayerSectionsIds(Video), (std::vector<int64_t>{6}));
+  EXPECT_NE(Video.GetVideoLayer(0), nullptr);
+  TlayersList Alone;
+  LoadLayersFromString(Mixed, Alone, false, nullptr);
+  EXPECT_EQ(LayerSectionsIds(Alone), (std::vector<int64_t>{5, 6, 2}));
+  EXPECT_NE(Alone.GetVideoLayer(1), nullptr);
+  TlayersList VideoOnly;
+  LoadLayersFromString(Mixed, VideoOnly, true, nullptr);
+  for (int32_t i = 0; i < VideoOnly.Count(); ++i) EXPECT_NE(VideoOnly.GetVideoLayer(i), nullptr);
+
+  // Transparency defaults, record defaults, legacy animation times.
+  const QString Records = LayerSectionsText(
+      QStringLiteral("TimeLineLayers"),
+      LayerSectionsItem(0, "<ID>1</ID><CutEnd>9000</CutEnd><Transparent>0.5</Transparent><PLXCount>2</PLXCount>"
+                           "<PlxData><PLX_ID_0>10</PLX_ID_0><PLX_ID_1>11</PLX_ID_1><Transparent_1>0,75</Transparent_1>"
+                           "</PlxData><Animation><atArrival>-1</atArrival><atDeparture>-1</atDeparture></Animation>") +
+          LayerSectionsItem(1, "<ID>2</ID><CutBegin>1000</CutBegin><CutEnd>10000</CutEnd><PLXCount>1</PLXCount>"
+                               "<PlxData><PLX_ID_0>12</PLX_ID_0></PlxData><Animation><atArrival>1</atArrival></Animation>") +
+          LayerSectionsItem(2, "<ID>3</ID><PLXCount>1</PLXCount><PlxData><PLX_ID_0>13</PLX_ID_0></PlxData>"
+                               "<AnimationIn><atZoomIn>-1</atZoomIn><atMoveFromCorner>-1</atMoveFromCorner>"
+                               "<RunLineHorizDirection>0</RunLineHorizDirection><TimeIn>400</TimeIn></AnimationIn>"
+                               "<AnimationOut><atZoomOut>-1</atZoomOut><TimeOut>300</TimeOut></AnimationOut>"),
+      "3");
+  TlayersList R;
+  LoadLayersFromString(Records, R, false, nullptr);
+  ASSERT_EQ(R.Count(), 3);
+  const TLayerTrack* A = R.GetLayer(0);
+  ASSERT_EQ(A->PlxCount(), 2);
+  EXPECT_DOUBLE_EQ(A->FArrPlxData[0].Transparent, 0.5);
+  EXPECT_DOUBLE_EQ(A->FArrPlxData[1].Transparent, 0.75);
+  EXPECT_EQ(A->FArrPlxData[0].AnimationIn, LayerAnimationBit(atArrival));
+  EXPECT_EQ(A->FArrPlxData[0].AnimationOut, LayerAnimationBit(atDeparture));
+  EXPECT_EQ(A->FArrPlxData[1].AnimTimeIn, 3000);
+  EXPECT_EQ(A->FArrPlxData[1].AnimTimeOut, 3000);
+  const TPlxRec& B = R.GetLayer(1)->FArrPlxData.at(0);
+  EXPECT_DOUBLE_EQ(B.Transparent, 0.0);
+  EXPECT_EQ(B.AnimTimeIn, 4500);
+  EXPECT_EQ(B.AnimationOut, 0u);
+  EXPECT_EQ(B.RunLineHorizDirection, hRightToLeft);
+  EXPECT_EQ(B.RunLineVertDirection, vBottomToTop);
+  EXPECT_EQ(B.TypeAnimationIn, tadLinear);
+  const TPlxRec& C = R.GetLayer(2)->FArrPlxData.at(0);
+  EXPECT_EQ(C.AnimationIn, LayerAnimationBit(atZoomIn));  // the older group knows nine entry kinds
+  EXPECT_EQ(C.RunLineHorizDirection, hLeftToRight);
+  EXPECT_EQ(C.AnimTimeIn, 400);
+  EXPECT_EQ(C.AnimationOut, LayerAnimationBit(atZoomOut));
+  EXPECT_EQ(C.AnimTimeOut, 300);
+}
+
+TEST(SplicerClassLayerSections, VideoTracksWithoutPointsGetThemWhenTheyHaveSound) {
+  struct {
+    int StreamCount;
+    size_t Points;
+  } const Cases[] = {{2, 2}, {0, 0}};
+  for (const auto& Case : Cases) {
+    const QString Text = LayerSectionsText(
+        QStringLiteral("TimeLineVideoLayers"),
+        LayerSectionsItem(0, QStringLiteral("<ID>1</ID><PLXCount>1</PLXCount><AudioStreamCount>%1</AudioStreamCount>"
+                                            "<VideoCutBgn>2000000</VideoCutBgn><VideoCutEnd>7000000</VideoCutEnd>"
+                                            "<PlxData><PLX_ID_0>1</PLX_ID_0></PlxData>")
+                                 .arg(Case.StreamCount)),
+        "1");
+    TlayersList Lane;
+    LoadLayersFromString(Text, Lane, true, nullptr);
+    const TVideoLayerTrack* V = Lane.GetVideoLayer(0);
+    ASSERT_NE(V, nullptr);
+    ASSERT_EQ(size_t(V->VolumeMapControl->Count()), Case.Points);
+    if (Case.Points == 2) {
+      EXPECT_EQ(V->VolumeMapControl->GetPoint(0).Time, 2000);
+      EXPECT_EQ(V->VolumeMapControl->GetPoint(1).Time, 7000);
+      EXPECT_EQ(V->VolumeMapControl->GetPoint(0).Volume, 100);
+      EXPECT_EQ(V->VolumeMapControl->GetPoint(1).Volume, 100);
+    }
+  }
+}
+
+TEST(SplicerClassLayerSections, MergeKeepsObjectsPrunesAndSkipsRepeatedIds) {
+  TlayersList Lane, Video;
+  TLayerTrack* Kept = LayerSectionsAdd<TLayerTrack>(Lane, 1, 0, 0, 100);
+  LayerSectionsAdd<TLayerTrack>(Lane, 2, 0, 0, 100);
+  Kept->Censors = std::make_unique<TCensors>();
+  Kept->Censors->AddCensorship();
+  TCensors* KeptCensors = Kept->Censors.get();
+  // Item 1 repeats id 1: read twice it would be moved past the lane's end.
+  const QString Text = LayerSectionsText(QStringLiteral("TimeLineLayers"),
+                                         LayerSectionsItem(0, "<ID>3</ID><Title>new</Title>") +
+                                             LayerSectionsItem(1, "<ID>1</ID><Title>kept</Title>") +
+                                             LayerSectionsItem(2, "<ID>1</ID><Title>again</Title>") +
+                                             LayerSectionsItem(3, "<ID>-4</ID>") + LayerSectionsItem(4, "<Title>no id</Title>"),
+                                         "5");
+  LoadLayersFromString(Text, Lane, false, &Video);
+  ASSERT_EQ(LayerSectionsIds(Lane), (std::vector<int64_t>{3, 1}));
+  EXPECT_EQ(Lane.GetLayer(1), Kept);
+  EXPECT_EQ(Kept->Title, QStringLiteral("kept"));
+  // The censorship object stays, without its areas.
+  EXPECT_EQ(Kept->Censors.get(), KeptCensors);
+  EXPECT_EQ(KeptCensors->Count(), 0);
+  EXPECT_EQ(Video.Count(), 0);
+}
+
+TEST(SplicerClassLayerSections, CraftedSectionsStayWithinTheirLimits) {
+  const QByteArray Huge = [] {
+    QByteArray B(kBmpStreamHeaderSize, '\0');
+    B[0] = 'B';
+    B[1] = 'M';
+    auto Put = [&B](int At, int32_t V) {
+      for (int i = 0; i < 4; ++i) B[At + i] = char((uint32_t(V) >> (8 * i)) & 0xFF);
+    };
+    Put(14, 40);
+    Put(18, 100000);
+    Put(22, 100000);
+    B[26] = 1;
+    B[28] = 32;
+    return B;
+  }();
+  TBitmap32 Small;
+  Small.SetSize(4, 4);
+  const QByteArray Short = EncodeBmp32(Small, false).left(60);
+  const QString Many = QStringLiteral("4611686018427387904");
+  struct {
+    const char* Name;
+    QString Children;
+  } const Cases[] = {
+      {"bad values",
+       QStringLiteral("<ID>1</ID><Level>999</Level><CutBegin>-5</CutBegin><CutEnd>99999999999999999</CutEnd>"
+                      "<NumberToReplace>70000</NumberToReplace><PLXCount>1</PLXCount><AudioVolume>500</AudioVolume>"
+                      "<GainVolume>nan</GainVolume><AudioStreamCount>-9</AudioStreamCount>"
+                      "<VLCropInfo><SrcSizeX>100</SrcSizeX><SrcSizeY>99999</SrcSizeY><X>90</X><W>50</W><H>-7</H>"
+                      "<PropIndex>9999</PropIndex></VLCropInfo><PlxData><PLX_ID_0>8</PLX_ID_0>"
+                      "<Transparent_0>7</Transparent_0></PlxData>")},
+      {"huge counts", QStringLiteral("<ID>1</ID><PLXCount>%1</PLXCount><PlxData><PLX_ID_0>1</PLX_ID_0></PlxData>"
+                                     "<VolumeMapControl><Count>%1</Count><Point_0><Time>5</Time></Point_0>"
+                                     "</VolumeMapControl>")
+                          .arg(Many)},
+      {"huge picture", QStringLiteral("<ID>1</ID><PLXCount>1</PLXCount><PreviewMini><Bitmap32>54<StreamData>%1"
+                                      "</StreamData></Bitmap32></PreviewMini>")
+                           .arg(QString::fromLatin1(Huge.toHex().toUpper()))},
+      {"short picture", QStringLiteral("<ID>1</ID><PLXCount>1</PLXCount><PreviewMini><Bitmap32>60<StreamData>%1"
+                                       "</StreamData></Bitmap32></PreviewMini>")
+                            .arg(QString::fromLatin1(Short.toHex().toUpper()))},
+      {"broken hex", QStringLiteral("<ID>1</ID><PLXCount>1</PLXCount><PreviewMini><Bitmap32>2<StreamData>ZZ"
+                                    "</StreamData></Bitmap32></PreviewMini>")},
+  };
+  for (const auto& Case : Cases) {
+    SCOPED_TRACE(Case.Name);
+    TlayersList Lane;
+    LoadLayersFromString(LayerSectionsText(QStringLiteral("TimeLineVideoLayers"), LayerSectionsItem(0, Case.Children), Many),
+                         Lane, true, nullptr);
+    ASSERT_EQ(Lane.Count(), 1);
+    const TVideoLayerTrack* V = Lane.GetVideoLayer(0);
+    ASSERT_NE(V, nullptr);
+    EXPECT_EQ(V->BitmapPreview->Width(), 0);
+    EXPECT_LE(V->PlxCount(), 1);
+    EXPECT_LE(V->VolumeMapControl->Count(), 1);
+    if (QByteArray(Case.Name) == "bad values") {
+      EXPECT_EQ(V->Level, 0);
+      EXPECT_EQ(V->CutBegin, 0);
+      EXPECT_EQ(V->CutEnd, 0);
+      EXPECT_EQ(V->NumberToReplace, 0);
+      EXPECT_EQ(V->AudioVolume, 128);
+      EXPECT_DOUBLE_EQ(V->GainVolume, 1.0);
+      EXPECT_EQ(V->AudioStreamCount, 0);
+      EXPECT_EQ(V->CropInfo.SrcSize, TPoint(100, 0));
+      EXPECT_EQ(V->CropInfo.X, 90);
+      EXPECT_EQ(V->CropInfo.W, 10);
+      EXPECT_EQ(V->CropInfo.H, 0);
+      EXPECT_EQ(V->CropInfo.ProportionsIndex, 0);
+      EXPECT_DOUBLE_EQ(V->FArrPlxData.at(0).Transparent, 0.0);
+    }
+  }
+  // An id beyond 32 bits is no id.
+  TlayersList Lane;
+  LoadLayersFromString(
+      LayerSectionsText(QStringLiteral("TimeLineLayers"), LayerSectionsItem(0, "<ID>4294967296</ID>"), "1"), Lane, false,
+      nullptr);
+  EXPECT_EQ(Lane.Count(), 0);
+}
+
+TEST(SplicerClassLayerSections, HeadRepair) {
+  const QString Head = QString::fromUtf16(u"&\u043F;&\u00BB;&\u0457;&#60;");
+  ASSERT_EQ(Head.size(), 14);
+  struct {
+    QString In;
+    QString Out;
+  } const Cases[] = {
+      {QStringLiteral("<?xml version=\"1.0\"?><A/>"), Head + QStringLiteral("?xml version=\"1.0\"?><A/>")},
+      {Head + QStringLiteral("?xml?><A/>"), Head + QStringLiteral("?xml?><A/>")},
+      {QStringLiteral("<A>no mark</A>"), Head + QStringLiteral("<A>no mark</A>")},
+      {QStringLiteral("0123456789abcd?x"), QStringLiteral("0123456789abcd?x")},
+      {QStringLiteral("0123456789abc?x"), Head + QStringLiteral("?x")},
+  };
+  for (const auto& Case : Cases) EXPECT_EQ(RepairLayersDataHead(Case.In), Case.Out) << Case.In.toStdString();
+}
+
+TEST(SplicerClassLayerSections, LayersPartOfContainersAndSnapshots) {
+  TLayerSectionsPictures Pictures;
+  TStoryboardModel Source;
+  LayerSectionsAdd<TLayerTrack>(Source.LayerLayers(), 1, 0, 0, 1000);
+  TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Source.LayerVideoLayers(), 2, 0, 0, 1000);
+  V->AddPlxLayer(9, Pictures.Make(QStringLiteral("/v/a.mp4"), true));
+  const QString Params = QStringLiteral("<PlxParams>Σ 层 🎞</PlxParams>");
+  const QString Document = QStringLiteral("<?xml version=\"1.0\"?><Doc/>");
+
+  TProjectStream Stream;
+  TElementDocXML* Root = Stream.AddElementXML(QStringLiteral("Project"));
+  TElementDocXML* Layers = Stream.AddElementXML(QStringLiteral("Layers"), Root);
+  WriteTextStream(Stream, Layers, QStringLiteral("StreamLayersData"), Document);
+  SaveLayersDataInfo(Stream, Layers, Source.LayerLayers(), Source.LayerVideoLayers(), Params);
+  QStringList Names;
+  for (const TElementDocXML* E : Layers->Elements()) Names << E->Name();
+  EXPECT_EQ(Names, QStringList({"StreamLayersData", "PLXParamsLayers", "StreamLayersDataInfo", "StreamVideoLayersDataInfo"}));
+  // Nothing at all for empty lanes and parameters.
+  TStoryboardModel Empty;
+  TElementDocXML* None = Stream.AddElementXML(QStringLiteral("Layers"), Root);
+  SaveLayersDataInfo(Stream, None, Empty.LayerLayers(), Empty.LayerVideoLayers(), QString());
+  EXPECT_TRUE(None->Elements().empty());
+
+  // The snapshot part: parameters and lanes, the layer document left alone.
+  TStoryboardModel Target;
+  TProjectSplicer Project;
+  Project.StoryBoard = &Target;
+  Project.SetLayersData(QStringLiteral("kept"));
+  LayerSectionsAdd<TLayerTrack>(Target.LayerLayers(), 77, 0, 0, 10);
+  QString ParamsBack;
+  Project.PastePartParamsLayersData(Stream, Layers, ParamsBack);
+  EXPECT_EQ(ParamsBack, Params);
+  EXPECT_EQ(Project.LayersData(), QStringLiteral("kept"));
+  EXPECT_EQ(LayerSectionsIds(Target.LayerLayers()), (std::vector<int64_t>{1}));
+  EXPECT_EQ(LayerSectionsIds(Target.LayerVideoLayers()), (std::vector<int64_t>{2}));
+  EXPECT_EQ(Target.FindLayerTrackByID(true, 2), Target.LayerVideoLayers().GetLayer(0));
+  EXPECT_EQ(Target.FindLayerTrackByID(false, 2), nullptr);
+  // Another name does nothing; no element empties both lanes.
+  TElementDocXML* Wrong = Stream.AddElementXML(QStringLiteral("layers"), Root);
+  Project.PastePartParamsLayersData(Stream, Wrong, ParamsBack);
+  EXPECT_TRUE(ParamsBack.isEmpty());
+  EXPECT_EQ(Target.LayerLayers().Count(), 1);
+  Project.PastePartParamsLayersData(Stream, nullptr, ParamsBack);
+  EXPECT_EQ(Target.LayerLayers().Count() + Target.LayerVideoLayers().Count(), 0);
+
+  // The whole "Layers" element: document with its head repaired, both lanes.
+  Project.SetLayersData(QString());
+  Project.PasteLayersData(Stream, Layers);
+  EXPECT_TRUE(Project.LayersData().endsWith(QStringLiteral("?xml version=\"1.0\"?><Doc/>")));
+  EXPECT_EQ(Project.LayersData().size(), Document.size() - 1 + 14);
+  EXPECT_EQ(Target.LayerLayers().Count(), 1);
+  EXPECT_EQ(Target.LayerVideoLayers().Count(), 1);
+  // Without a document nothing is read; with a document and no sections the document is dropped.
+  TElementDocXML* Bare = Stream.AddElementXML(QStringLiteral("Layers"), Root);
+  Project.SetLayersData(QString());
+  Project.PasteLayersData(Stream, Bare);
+  EXPECT_EQ(Target.LayerLayers().Count(), 1);
+  Stream.WriteString(Bare, QStringLiteral("LayersData"), Document);
+  Project.PasteLayersData(Stream, Bare);
+  EXPECT_TRUE(Project.LayersData().isEmpty());
+  EXPECT_EQ(Target.LayerLayers().Count(), 0);
+  EXPECT_EQ(Target.LayerVideoLayers().Count(), 0);
+  // Earlier files: the overlay section as the value "LayersDataInfo", no video section.
+  TElementDocXML* Old = Stream.AddElementXML(QStringLiteral("Layers"), Root);
+  Stream.WriteString(Old, QStringLiteral("LayersData"), Document);
+  Stream.WriteString(Old, QStringLiteral("LayersDataInfo"), SaveLayersToString(Source.LayerLayers(), false));
+  Project.PasteLayersData(Stream, Old);
+  EXPECT_EQ(LayerSectionsIds(Target.LayerLayers()), (std::vector<int64_t>{1}));
+  EXPECT_FALSE(Project.LayersData().isEmpty());
+}
+
+TEST(SplicerClassLayerSections, TimeLineControlFindsTracksOfBothLanes) {
+  TTimeLineEx TimeLine;
+  IStoryboard& Board = TimeLine;
+  LayerSectionsAdd<TLayerTrack>(Board.LayerLayers(), 4, 0, 0, 10);
+  TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Board.LayerVideoLayers(), 5, 0, 0, 10);
+  EXPECT_EQ(Board.FindLayerTrackByID(true, 5), V);
+  EXPECT_EQ(Board.FindLayerTrackByID(false, 5), nullptr);
+  EXPECT_EQ(Board.FindLayerTrackByID(false, 4), Board.LayerLayers().GetLayer(0));
+}
+
+TEST(SplicerClassLayerSections, LayersPartRoundTripsThroughAProjectFile) {
+  QTemporaryDir Dir;
+  const QString Path = Dir.filePath(QStringLiteral("p.prjsp"));
+  TStoryboardModel Source;
+  LayerSectionsAdd<TLayerTrack>(Source.LayerLayers(), 6, 1, 0, 500)->AddPlxLayer(60, nullptr);
+  LayerSectionsAdd<TVideoLayerTrack>(Source.LayerVideoLayers(), 8, 0, 0, 500);
+  const QString Document = QStringLiteral("<?xml version=\"1.0\"?><Doc>Ω</Doc>");
+  {
+    TProjectFile File;
+    File.SetFileName(Path);
+    File.OpenFile(false, 0, false);
+    TElementDocXML* Layers = File.AddElementXML(QStringLiteral("Layers"), File.AddElementXML(QStringLiteral("Project")));
+    WriteTextStream(File, Layers, QStringLiteral("StreamLayersData"), Document);
+    SaveLayersDataInfo(File, Layers, Source.LayerLayers(), Source.LayerVideoLayers(), QStringLiteral("<P/>"));
+    File.FlushXML();
+    File.CloseFile();
+  }
+  TProjectFile File;
+  File.SetFileName(Path);
+  File.OpenFile(true, 0, false);
+  TElementDocXML* Layers = File.GetElementXML(QStringLiteral("Layers"), File.GetRoot());
+  ASSERT_NE(Layers, nullptr);
+  TStoryboardModel Target;
+  TProjectSplicer Project;
+  Project.StoryBoard = &Target;
+  Project.PasteLayersData(File, Layers);
+  EXPECT_EQ(Project.LayersData(), RepairLayersDataHead(Document));
+  EXPECT_EQ(SaveLayersToString(Target.LayerLayers(), false), SaveLayersToString(Source.LayerLayers(), false));
+  EXPECT_EQ(SaveLayersToString(Target.LayerVideoLayers(), true), SaveLayersToString(Source.LayerVideoLayers(), true));
+  QString Params;
+  Project.PastePartParamsLayersData(File, Layers, Params);
+  EXPECT_EQ(Params, QStringLiteral("<P/>"));
+}
