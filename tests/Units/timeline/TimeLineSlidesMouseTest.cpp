@@ -402,3 +402,33 @@ TEST(TimeLineSlidesMouse, DoubleClicksOnABoxAndOnEmptyLaneRaiseTheirEvents) {
   r.Release(empty);
   EXPECT_NE(std::find(r.Log.begin(), r.Log.end(), QStringLiteral("dbl-empty")), r.Log.end());
 }
+
+TEST(TimeLineSlidesMouse, ATrimAtTheEdgeScrollsByTimerAndCountsTheScrollMadeSincePress) {
+  TSlmRig r;
+  ASSERT_GT(r.C->ScrollBar->Max(), 50);
+  const QPoint p = r.Find(r.Box(1), [](const THitTestInfoSlide& h) { return SlmRightHandleOf(h, 1); });
+  r.Press(p);
+  r.Move(QPoint(797, p.y()));
+  EXPECT_EQ(r.C->TimerTag, 4);
+  EXPECT_TRUE(r.C->TimerHelper->isActive());
+  EXPECT_EQ(r.C->TimeLineBlock->MovingPos, TPoint(797, p.y()));
+  EXPECT_EQ(r.F(1).CutRight(), 5000) << "a scrolling move trims nothing";
+  r.C->ScrollBar->SetPosition(60);
+  r.Move(QPoint(p.x() - 30, p.y()));
+  EXPECT_EQ(r.F(1).CutRight(), 5500) << "60 px scrolled, 30 px back: 30 px longer";
+  r.Release(QPoint(p.x() - 30, p.y()));
+  EXPECT_NE(r.C->TimerTag, 4);
+  EXPECT_FALSE(r.C->TimeLineBlock->LayerThumb->IsMoving);
+}
+
+TEST(TimeLineSlidesMouse, AHostRemovingTheClipWhenAVolumeDragOpensLeavesTheOthersAlone) {
+  TSlmRig r;
+  r.F(1).VolumeMapControl->AddPoint(TVolumePoint{2500, 50}, true);
+  r.F(2).VolumeMapControl->AddPoint(TVolumePoint{2500, 50}, true);
+  r.C->Resize();
+  r.C->OnBeforeChangeFrameTrack = [&](TObject*) { r.C->DelFrame(1); };
+  const QPoint p = r.Find(r.Box(1), [](const THitTestInfoSlide& h) { return h.IsSoundMarker && h.SlideIndex == 1; });
+  r.Drag(p, p + QPoint(10, -9));
+  ASSERT_EQ(r.C->FrameList().Count(), 2);
+  EXPECT_EQ(r.F(1).VolumeMapControl->GetPoint(0), (TVolumePoint{2500, 50}));
+}
