@@ -158,8 +158,10 @@ public:
   void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
   void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
-  // The dragging of clips comes later: these answer nothing yet.
-  int32_t GetIndexSlideForMovingPos() const { return -1; }
+  // Where the item dragged at the view block's MovingPos would land: a drawn entry, the number of
+  // drawn entries for after the last one, or -1.
+  int32_t GetIndexSlideForMovingPos() const;
+  // The drag picture comes later: nothing is drawn yet.
   void PrepareMovingPicture() {}
 
 protected:
@@ -199,6 +201,8 @@ private:
   void DragVolumeLine(int32_t X, int32_t Y);
   void DragTrim(int32_t X, int32_t Y);
   void Hover(int32_t X, int32_t Y);
+  void FollowMove(int32_t X, int32_t Y);
+  void Drop();
   void ShowLengthHint(int32_t Index, bool Right, int64_t Ms);
   void ListLinkedLayers(int32_t Index);
   void MarkLinkedLayers(bool ShortenedLeft, bool ShortenedRight, bool Left, int64_t T);

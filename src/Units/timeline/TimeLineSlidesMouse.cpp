@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Units/timeline/DlgHintPointVolume.h"
+#include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -27,6 +28,8 @@ constexpr int32_t SlmMinTrimMs = 20;
 // A drag scrolls when the pointer is left of this x or within this many pixels of the right edge.
 constexpr int32_t SlmScrollLeft = TimeLineHeaderWidth;
 constexpr int32_t SlmScrollRightMargin = 6;
+// A press on a box becomes a move beyond this many pixels.
+constexpr int32_t SlmMoveThreshold = 3;
 
 bool SlmValid(const TFrameList& Frames, int32_t Index) { return Index >= 0 && Index < Frames.Count(); }
 
@@ -596,7 +599,7 @@ void TTimeLineLayerSlides::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
       return;
     }
     if (hit.IsSlide) {
-      // Moving clips is not offered yet: the pointer is only tracked.
+      FollowMove(X, Y);
       const QPoint g = c->mapToGlobal(QPoint(X, Y));
       FLastMouseMove = TPoint(g.x(), g.y());
       return;
@@ -605,6 +608,116 @@ void TTimeLineLayerSlides::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   Hover(X, Y);
   const QPoint g = c->mapToGlobal(QPoint(X, Y));
   FLastMouseMove = TPoint(g.x(), g.y());
+}
+
+// ---- Moving clips ----
+
+void TTimeLineLayerSlides::FollowMove(int32_t X, int32_t Y) {
+  TTimeLineEx* c = Control();
+  TTimeLineBlock* b = Parent();
+  const QPoint g = c->mapToGlobal(QPoint(X, Y));
+  const bool far = std::abs(g.x() - FLastMouseDown.X) > SlmMoveThreshold ||
+                   std::abs(g.y() - FLastMouseDown.Y) > SlmMoveThreshold;
+  if (!(far || b->MovingMode != mmNone) || c->MouseButton != mbLeft) return;
+  b->MovingPos = TPoint(std::clamp(X, 0, std::max(0, c->width())), Y);
+  b->SetIsMoving(this, mmFrameFromComponent);
+  if (TFormTimeLineMoving* form = FormTimeLineMovingIfAny()) {
+    const QPoint cursor = QCursor::pos();
+    int32_t top = cursor.y() - b->MovingPoint.Y;
+    if (!FLinkLayerIDs.empty() || !FLinkVideoLayerIDs.empty()) top -= form->height() - Height();
+    form->move(cursor.x() - b->MovingPoint.X, top);
+  }
+}
+
+int32_t TTimeLineLayerSlides::GetIndexSlideForMovingPos() const {
+  const TTimeLineBlock* b = Parent();
+  if (!b) return -1;
+  const int32_t x = b->MovingPos.X;
+  const int32_t y = b->MovingPos.Y;
+  const TMovingMode mode = b->MovingMode;
+  const int32_t bottom = Top + Height();
+  const bool inLane = (y >= Top && y <= bottom) || (mode == mmEffect && y > 0 && y <= bottom);
+  if (!inLane) return -1;
+  const int32_t n = static_cast<int32_t>(VisibleSlides.size());
+  TFrameList* frames = Slides();
+  const int32_t count = frames ? frames->Count() : 0;
+  switch (mode) {
+    case mmFrameFromComponent:
+    case mmFrame:
+    case mmFrameLayer:
+    case mmFrameVideoLayer:
+      for (int32_t v = 0; v < n; ++v) {
+        const TRect& e = VisibleSlides[static_cast<size_t>(v)].Rect;
+        if (x >= e.Left && x <= e.Right) return x > e.Left + (e.Right - e.Left) / 2 ? v + 1 : v;
+      }
+      if (n > 0 && x > VisibleSlides.back().Rect.Right) return n;
+      if (n > 0 && x < VisibleSlides.front().Rect.Left && VisibleSlides.front().Index == 0) return 0;
+      return -1;
+    case mmEffect:
+      for (int32_t v = 0; v < n; ++v) {
+        const TSlideDrawInfo& e = VisibleSlides[static_cast<size_t>(v)];
+        const TRect& t = e.TransitionRect;
+        if (x >= t.Left && x < t.Right && y >= t.Top && y < t.Bottom) return v;
+        const int32_t left = e.Index == 0 ? e.Rect.Left : e.Rect.Left + (e.Rect.Right - e.Rect.Left) / 2;
+        int32_t right = e.Rect.Right;
+        if (e.Index < count - 1 && v + 1 < n) right += VisibleSlides[static_cast<size_t>(v + 1)].Rect.Width() / 2;
+        if (x >= left && x < right && y >= 0 && y < e.Rect.Bottom) return v;
+      }
+      return -1;
+    case mmFrameWithBorder:
+      for (int32_t v = 0; v < n; ++v) {
+        const TRect& e = VisibleSlides[static_cast<size_t>(v)].Rect;
+        if (x >= e.Left && x < e.Right && y >= 0 && y < e.Bottom) return v;
+      }
+      return -1;
+    default:
+      return -1;
+  }
+}
+
+void TTimeLineLayerSlides::Drop() {
+  TTimeLineEx* c = Control();
+  TTimeLineBlock* b = Parent();
+  TFrameList& frames = *Slides();
+  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
+  const int32_t y = b->MovingPos.Y;
+  if (y < 0 || y > c->height()) {
+    // Released above or below the control: the move is abandoned.
+    if (c->OnMoveFrames) {
+      if (form) form->hide();
+      c->OnMoveFrames(b, PressedIndex(), false);
+    }
+    return;
+  }
+  bool ability = false;
+  if (c->AbilityDragDropToTrackVideoLayers) c->AbilityDragDropToTrackVideoLayers(c, ability);
+  const TTimeLineLayer& video = *b->LayerVideoLayers;
+  if (ability && y >= video.Top && y < video.Top + video.Height() && c->OnMoveSlideToVideoLayers) {
+    int64_t time = 0;
+    if (b->FMagneticState == 1) {
+      time = b->FMagneticTime;
+    } else if (form && form->isVisible()) {
+      form->hide();
+      time = c->GetTimeForPosition(c->mapFromGlobal(form->pos()).x());
+    } else {
+      time = c->GetTimeForPosition(b->MovingPos.X);
+    }
+    c->OnMoveSlideToVideoLayers(this, time);
+    return;
+  }
+  int32_t target = b->GetMovingFrameIndex();
+  const int32_t pressed = PressedIndex();
+  if (target < 0 || pressed < 0) return;
+  if (pressed < target) --target;
+  target = std::min(target, frames.Count() - 1);
+  if (target == pressed) return;
+  if (c->OnBeforeMoveFrames) c->OnBeforeMoveFrames(b, target);
+  const int32_t now = PressedIndex();
+  if (now < 0 || target >= frames.Count()) return;
+  FLastShiftIndex = target;
+  c->MoveSelection(now, target);
+  if (c->OnMoveFrames) c->OnMoveFrames(b, target, true);
+  if (form) form->hide();
 }
 
 // ---- Release ----
@@ -647,7 +760,8 @@ void TTimeLineLayerSlides::MouseUp(TMouseButton Button, TShiftState Shift, int32
     FLastHitTestInfo.IsSeparatorLeft = false;
     FLastHitTestInfo.IsSeparatorRight = false;
     UpdateVisibleSlides();
-  } else if (hit.IsSlide && k >= 0 && b->MovingMode != mmNone) {
+  } else if (hit.IsSlide && b->MovingMode != mmNone) {
+    Drop();
     c->Resize();
   } else if (Button == mbLeft && (hit.IsSlide || hit.IsTransition) && k >= 0 && !Shift.testFlag(ssShift) &&
              !Shift.testFlag(ssCtrl)) {

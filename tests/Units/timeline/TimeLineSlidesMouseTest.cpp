@@ -432,3 +432,69 @@ TEST(TimeLineSlidesMouse, AHostRemovingTheClipWhenAVolumeDragOpensLeavesTheOther
   ASSERT_EQ(r.C->FrameList().Count(), 2);
   EXPECT_EQ(r.F(1).VolumeMapControl->GetPoint(0), (TVolumePoint{2500, 50}));
 }
+
+// ---- Moving ----
+
+TEST(TimeLineSlidesMouse, DraggingABoxMovesTheClipWhereItIsDropped) {
+  struct TCase {
+    const char* Name;
+    int From;    // pressed clip
+    int ToX;     // client x of the release
+    int YShift;  // the release's y relative to the press
+    std::vector<int> Order;  // original indexes after the drop
+    std::vector<QString> Events;
+  };
+  const TCase cases[] = {
+      {"right half of the next", 0, 600, 0, {1, 0, 2}, {"before-move 1", "move 1 1"}},
+      {"left half of the first", 2, 100, 0, {2, 0, 1}, {"before-move 0", "move 0 1"}},
+      {"own place", 1, 420, 0, {0, 1, 2}, {}},
+      {"below the control", 0, 600, 400, {0, 1, 2}, {"move 0 0"}},
+      {"a small wiggle is no move", 0, 102, 2, {0, 1, 2}, {}},
+  };
+  for (const TCase& t : cases) {
+    SCOPED_TRACE(t.Name);
+    TSlmRig r;
+    std::vector<TFrame*> frames;
+    for (int i = 0; i < 3; ++i) frames.push_back(&r.F(i));
+    std::vector<QString> events;
+    r.C->OnBeforeMoveFrames = [&](TObject*, int32_t K) { events.push_back(QStringLiteral("before-move %1").arg(K)); };
+    r.C->OnMoveFrames = [&](TObject*, int32_t K, bool Done) {
+      events.push_back(QStringLiteral("move %1 %2").arg(K).arg(Done ? 1 : 0));
+    };
+    const QPoint press = t.From == 0 ? QPoint(100, r.Box(0).Top + 20)
+                                     : (t.From == 1 ? QPoint(400, r.Box(1).Top + 20) : QPoint(700, r.Box(2).Top + 20));
+    const QPoint to(t.ToX, press.y() + t.YShift);
+    r.Press(press);
+    r.Move(QPoint((press.x() + to.x()) / 2, press.y()));
+    r.Move(to);
+    r.Release(to);
+    EXPECT_EQ(events, t.Events);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(&r.F(i), frames[static_cast<size_t>(t.Order[static_cast<size_t>(i)])]) << i;
+    EXPECT_EQ(r.C->TimeLineBlock->MovingMode, mmNone);
+  }
+}
+
+TEST(TimeLineSlidesMouse, ADropOnTheVideoLayerLaneNeedsTheHostsConsent) {
+  for (bool consent : {false, true}) {
+    SCOPED_TRACE(consent);
+    TSlmRig r;
+    std::vector<int64_t> times;
+    r.C->AbilityDragDropToTrackVideoLayers = [&](TObject*, bool& Ability) { Ability = consent; };
+    r.C->OnMoveSlideToVideoLayers = [&](TObject*, int64_t T) { times.push_back(T); };
+    int moves = 0;
+    r.C->OnMoveFrames = [&](TObject*, int32_t, bool) { ++moves; };
+    TTimeLineLayer& video = *r.C->TimeLineBlock->LayerVideoLayers;
+    const QPoint press(100, r.Box(0).Top + 20);
+    const QPoint to(300, video.Top + video.Height() / 2);
+    r.Press(press);
+    r.Move(to);
+    r.Release(to);
+    if (consent) {
+      ASSERT_EQ(times.size(), 1u);
+    } else {
+      EXPECT_TRUE(times.empty());
+    }
+    EXPECT_EQ(moves, 0);
+    EXPECT_EQ(r.C->FrameList().Count(), 3);
+  }
+}
