@@ -18,6 +18,7 @@
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
 #include "platform/base/MathUtils.h"
+#include "platform/widgets/CustomHint.h"
 
 namespace {
 

@@ -17,6 +17,7 @@
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "controls/ImageScrollBar.h"
 
 namespace {
 
