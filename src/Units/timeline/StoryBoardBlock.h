@@ -8,6 +8,9 @@
 
 class TTimeLineEx;
 
+// What a press in the storyboard hit.
+enum TStoryBoardMouseMode : uint8_t { sbmNone, sbmImage, sbmEffect, sbmHintFrame, sbmMusic, sbmMusicAdd, sbmLayer };
+
 class TStoryBoardBlock : public TCustomBlock {
 public:
   // Parent is the timeline control, or null.
@@ -21,6 +24,7 @@ public:
   bool MusicBarVisible = true;
   TMovingMode MovingMode = mmNone;
   TPoint MovingPos;
+  TStoryBoardMouseMode MouseMode = sbmNone;
 
   // The background picture tiled over the buffer, or the block's colour without one.
   void Paint(TBitmap32& Buffer) override;
@@ -36,6 +40,14 @@ public:
   // The width of one tile, at least 1 (1 until the tiles are laid out).
   int32_t GetFrameWidth() const;
   void SetIsMoving(TMovingMode Mode) { MovingMode = Mode; }
+  // The tiles' selection and drop place come with the tiles themselves: until then these select
+  // nothing and no drop place is known (-1).
+  void SelectFrame(int32_t, bool, bool) {}
+  void SelectEffect(int32_t, bool, bool) {}
+  void SelectLayer(int32_t) {}
+  void SelectVideoLayer(int32_t) {}
+  void SelectMusic(int32_t) {}
+  int32_t GetMovingFrameIndex() const { return -1; }
 
 private:
   TTimeLineEx* FControl = nullptr;

@@ -84,8 +84,10 @@ public:
   int32_t FLastHScrollPosition = 0;
   bool MDown = false;
   int32_t FSlideIndexMouseMoved = -1;  // the clip under the pointer, for the leave event
-  std::vector<int32_t> FArrLinkLayersIndexVisible;
-  std::vector<int32_t> FArrLinkVideoLayersIndexVisible;
+  // The overlay and video layer tracks linked to the clip being trimmed, by ID: a track is looked
+  // up when used, so a rebuilt lane or a removed track never marks another one.
+  std::vector<int64_t> FLinkLayerIDs;
+  std::vector<int64_t> FLinkVideoLayerIDs;
   TColor32 ColorSoundLineNormal = Color32(75, 83, 113);
   TColor32 ColorSoundLineMove = Color32(95, 103, 133);
   TColor32 ColorSoundLineDown = Color32(55, 63, 93);
@@ -112,7 +114,7 @@ public:
   int32_t FLastSoundMarkerIndex = -1;
   int32_t FLastSoundMarkerSlide = -1;
   bool HintPointVolumeShow = true;
-  int32_t EditorIndexSlide = -1;
+  int32_t EditorIndexSlide = -1;  // the clip whose transition length the inline editor edits
 
   TFrameList* Slides() const;
   const TSlideDrawInfoDynArray& SlidesVisible() const { return VisibleSlides; }
@@ -146,8 +148,20 @@ public:
   const THitTestInfoSlide& LastHitTestInfo() const { return FLastHitTestInfo; }
   void ResetLastHitTestInfo() { FLastHitTestInfo = THitTestInfoSlide(); }
 
-  // The lane's mouse editing and the dragging of clips come later: these answer nothing yet.
-  int32_t GetIndexSlideForMovingPos() const { return -1; }
+  // Opens the control's inline editor over the transition tile of drawn clip IndexSlide; nothing
+  // for a clip that is not drawn.
+  void ShowEditor(int32_t IndexSlide);
+
+  // Press, drag and release: selecting clips, trimming either edge, dragging volume points and the
+  // volume line, adding points by double click. X and Y are client pixels of the control.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+
+  // Where the item dragged at the view block's MovingPos would land: a drawn entry, the number of
+  // drawn entries for after the last one, or -1.
+  int32_t GetIndexSlideForMovingPos() const;
+  // The drag picture comes later: nothing is drawn yet.
   void PrepareMovingPicture() {}
 
 protected:
@@ -171,6 +185,34 @@ private:
   void PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& R, bool& SeparatorPending, bool ClampLeft);
   void PaintTransition(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& R, bool MultiSelect);
   void PaintAddSlidesHint(TBitmap32& Buffer);
+
+  // The mouse editing (TimeLineSlidesMouse.cpp).
+  int32_t PressedIndex() const;
+  void TakeBeginValues(int32_t Index, int32_t VisibleIndex);
+  void PressSelect(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PressTrim(int32_t X, int32_t Y);
+  void PressVolumePoint();
+  void PressVolumeLine(int32_t X);
+  void PressDouble(TMouseButton Button, int32_t X, int32_t Y);
+  bool AutoScroll(int32_t X, int32_t Y);
+  TPoint CorrectedScreen(int32_t X, int32_t Y) const;
+  bool FirstMovement(const TPoint& D);
+  void DragVolumePoint(int32_t X, int32_t Y);
+  void DragVolumeLine(int32_t X, int32_t Y);
+  void DragTrim(int32_t X, int32_t Y);
+  void Hover(int32_t X, int32_t Y);
+  void FollowMove(int32_t X, int32_t Y);
+  void Drop();
+  void ShowLengthHint(int32_t Index, bool Right, int64_t Ms);
+  void ListLinkedLayers(int32_t Index);
+  void MarkLinkedLayers(bool ShortenedLeft, bool ShortenedRight, bool Left, int64_t T);
+  int32_t VisibleIndexOf(int32_t Index) const;
+  // Shows the volume at the pointer; Kind 0 a point, 1 the line.
+  void ShowVolumeHint(int64_t Volume, int32_t Kind);
+  // The volume of the pressed line at a client x, interpolated between its drawn points.
+  int64_t LineVolumeAt(int32_t ClientX) const;
+  TFrame* FPressedFrame = nullptr;
+  bool FPressedWasSelected = false;  // the clip of the press, looked up again after each event
 
   TSlideDrawInfoDynArray VisibleSlides;
   // The control's icons as bitmaps, made on first use in a paint and dropped after it.

@@ -37,6 +37,8 @@ public:
   void UpdateVisibleTracks() {}
   TTrackMovingInfo GetIndexTrackForMovingPos(bool) const { return {}; }
   void ResetLastHitTestInfo() {}
+  // Forgets the volume point last pressed (none is kept yet).
+  void ClearLastSoundMarkerInfo() {}
   void PrepareMovingPicture() {}
   // The lane background.
   void PaintLinks(TBitmap32& Buffer);

@@ -44,21 +44,19 @@ int32_t TlxRoundSat(double V) {
   return SaturateToInt32(Round(std::clamp(V, -4e18, 4e18)));
 }
 
-// Runs a widget handler; an exception is logged and goes no further.
-template <class TFn>
-void TlxGuard(const char* Where, TBitmap32& Buffer, TFn Fn) {
+}  // namespace
+
+void TTimeLineEx::Guard(const char* Where, const std::function<void()>& Fn) {
   try {
     Fn();
   } catch (const Exception& E) {
-    Buffer.ResetClipRect();
+    TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), E.Message()));
   } catch (const std::exception& E) {
-    Buffer.ResetClipRect();
+    TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), QString::fromUtf8(E.what())));
   }
 }
-
-}  // namespace
 
 TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   setMouseTracking(true);
@@ -81,6 +79,9 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   RecordsTrackList->OnInvalidateComponent = invalidate;
   StoryBoard = std::make_unique<TStoryBoardBlock>(this);
   TimeLineBlock = std::make_unique<TTimeLineBlock>(this);
+  TimeLineBlock->ParentMouseUp = [this](TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+    DoMouseUp(Button, Shift, X, Y);
+  };
 
   ScrollBar = new TImageScrollBar(this);
   ScrollBar->SetKind(sbHorizontal);
@@ -118,6 +119,7 @@ TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {
   clips->Start();
   videos->Start();
   WaveWorkers = {std::move(tracks), std::move(clips), std::move(videos)};
+  CreateEditor();
 }
 
 void TTimeLineEx::StopWaveWorkers() {
@@ -156,6 +158,11 @@ TTimeLineEx::~TTimeLineEx() {
   FFrameList->OnUnSelect = {};
   FFrameList->OnChangeEffectIndex = {};
   FDeferredRepaint.stop();
+  Editor->OnExit = {};
+  Editor->OnKeyDown = {};
+  Editor->OnKeyPress = {};
+  TimeLineBlock->ParentMouseUp = {};
+  FActiveBlock = nullptr;
   ScrollBar->OnChange = {};
   VertScrollBar->OnChange = {};
   TimeLineBuffer.SetSize(0, 0);
@@ -205,7 +212,7 @@ void TTimeLineEx::Paint() {
 }
 
 void TTimeLineEx::paintEvent(QPaintEvent*) {
-  TlxGuard("Paint", TimeLineBuffer, [this] { Paint(); });
+  Guard("Paint", [this] { Paint(); });
   QPainter painter(this);
   if (!TimeLineBuffer.Empty()) TimeLineBuffer.DrawTo(painter, 0, 0);
 }
@@ -231,7 +238,7 @@ void TTimeLineEx::InvalidateComponent(bool CheckTime) {
 
 void TTimeLineEx::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
-  TlxGuard("Resize", TimeLineBuffer, [this] { Resize(); });
+  Guard("Resize", [this] { Resize(); });
 }
 
 void TTimeLineEx::Resize() {
@@ -310,6 +317,8 @@ void TTimeLineEx::ChangeTimeLineBitmaps() {
 
 void TTimeLineEx::SetMode(TTimeLineMode Value) {
   if (Value == FMode) return;
+  // The editor belongs to the view being left.
+  ApplyEditor();
   FMode = Value;
   UpdateVertScrollBar();
   InvalidateComponent(true);
@@ -491,7 +500,7 @@ void TTimeLineEx::HalfStepScroll(int32_t Direction) {
 }
 
 void TTimeLineEx::TimerHelperTimer() {
-  TlxGuard("TimerHelperTimer", TimeLineBuffer, [this] {
+  Guard("TimerHelperTimer", [this] {
     TimerHelper->stop();
     switch (TimerTag) {
       case 2:
@@ -691,13 +700,22 @@ bool TTimeLineEx::DeselectAll(int32_t IgnoreIndex) {
   return n > 0;
 }
 
-void TTimeLineEx::DeselectLayers(int32_t IgnoreIndex) {
-  for (TlayersList* list : {LayersList.get(), VideoLayersList.get()}) {
-    for (int32_t i = 0; i < list->Count(); ++i)
-      if (i != IgnoreIndex) list->GetLayer(i)->SetSelect(false);
-    list->SetLastSelectIndex(-1);
-  }
+namespace {
+void TlxDeselectList(TlayersList& List, int32_t IgnoreIndex) {
+  for (int32_t i = 0; i < List.Count(); ++i)
+    if (i != IgnoreIndex) List.GetLayer(i)->SetSelect(false);
+  List.SetLastSelectIndex(-1);
 }
+}  // namespace
+
+void TTimeLineEx::DeselectLayers(int32_t IgnoreIndex) {
+  TlxDeselectList(*LayersList, IgnoreIndex);
+  TlxDeselectList(*VideoLayersList, IgnoreIndex);
+}
+
+void TTimeLineEx::LayersDeselect(int32_t IgnoreIndex) { TlxDeselectList(*LayersList, IgnoreIndex); }
+
+void TTimeLineEx::DeselectVideoLayers(int32_t IgnoreIndex) { TlxDeselectList(*VideoLayersList, IgnoreIndex); }
 
 void TTimeLineEx::DeselectTracks() {
   for (TTrackList* list : {TrackList.get(), RecordsTrackList.get()}) {
@@ -739,12 +757,14 @@ int32_t TTimeLineEx::InsertFrame(int32_t Index, std::unique_ptr<TFrame> Frame) {
 }
 
 void TTimeLineEx::DelFrameItem(TFrame* Frame) {
+  CloseEditor();
   if (!DelFrameKeepingSelection(*FFrameList, Frame)) return;
   UpdateHorizScrollBar();
   InvalidateComponent(false);
 }
 
 bool TTimeLineEx::Clear() {
+  CloseEditor();
   const bool Had = FFrameList->Count() > 0;
   FFrameList->Clear();
   FFrameList->SetLastSelectIndex(-1);
@@ -752,6 +772,7 @@ bool TTimeLineEx::Clear() {
   VideoLayersList->Clear();
   TrackList->Clear(true, false);
   RecordsTrackList->Clear(true, true);
+  UpdateVertScrollBar();
   UpdateHorizScrollBar();
   InvalidateComponent(false);
   return Had;

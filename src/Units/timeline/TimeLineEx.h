@@ -8,6 +8,7 @@
 #pragma once
 
 #include <QLabel>
+#include <QMenu>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
@@ -23,12 +24,14 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
+#include "controls/VxSpinEdit.h"
 #include "platform/raster/Picture.h"
 
 class TCustomHint;
 class TImageScrollBar;
 class TStoryBoardBlock;
 class TTimeLineLayerLayers;
+class TTimeLineLayerTracks;
 class TTimeLineEx;
 
 enum TTimeLineMode : uint8_t { tlmStoryBoard, tlmTimeLine };
@@ -163,11 +166,30 @@ public:
   // The three waveform workers, stopped and waited for before any list is freed.
   std::array<std::unique_ptr<TWaveExtractWorker>, 3> WaveWorkers;
 
+  // The inline duration editor: over a storyboard tile's clip or transition length, or over a
+  // transition tile of the clip lane.
+  TsDurationSpinEdit* Editor = nullptr;
+
+  // ---- Context menus of the host (not owned); PopupMenu is the control's own ----
+  QPointer<QMenu> PopupMenu, PopupTracksMenu, PopupLayersMenu, PopupVideoLayersMenu, PopupSlideTrackMenu;
+  // Where the last context menu was asked for (client pixels) and the block or lane that asked for
+  // the tracks menu (null for none).
+  TPoint SenderPopupMenuLastMousePos;
+  TObject* SenderMusicMenu = nullptr;
+
   // ---- State ----
+  // The storyboard tile the editor is open on (Index -1 for none) and whether it edits the
+  // transition after the clip.
+  TFrameImageInfo FEditFrame;
+  bool FIsEditEffect = false;
+  TMouseButton MouseButton = mbLeft;
+  bool ClickStar = false;
+  bool ClickText = false;
   int32_t CursorDragTag = -1;
   TRect AddFrameRect;
   std::vector<TFrameImageInfo> CurrentFrames;
   std::function<bool()> SelectedSlidesIsVideo;
+  // The pointer's last position over the control (client pixels), kept from every mouse event.
   TPoint FLastMouseMove;
   bool IsMouseDown() const { return FMouseDown; }
 
@@ -396,15 +418,58 @@ public:
   int32_t GetParentFormWidth() const;
   TBitmap32* GetEffectBitmap(int32_t Group, int32_t Index);
   TCustomBlock* ActiveBlock() const;
-  // Shows the balloon hint for CursorDragTag; filled in with the hints themselves.
-  void UpdateHint() {}
+  // The storyboard's cursor and balloon hint for the element under P (client pixels).
+  void UpdateCursor(const TPoint& P);
+  // Shows, changes or leaves the balloon hint for CursorDragTag (kind 8: a lane's own balloon).
+  void UpdateHint();
+  // The menu for a right click at P (client pixels): a lane's or the music bar's menu, else PopupMenu.
+  QMenu* ChoosePopupMenu(const TPoint& P);
+  // Starts a drag of an outside item over the active block at Pos (client pixels).
+  void StartMoving(TMovingMode Mode, const TPoint& Pos);
+  // Ends the drag of the active block: the drop index (or -1), see the drag kinds.
+  int32_t StopMoving();
+  bool ScrollUp() const { return FScrollUp; }
   void WavesPauseExtract();
   void WavesResumeExtract();
 
-  // Selection helpers the blocks call.
+  // ---- Inline editor ----
+  // Opens the editor over a storyboard tile's clip length (Effect false) or transition length.
+  void ShowFrameEditor(const TFrameImageInfo& Tile, bool Effect);
+  // Opens the editor over the clip lane's transition tile (client pixels) of clip Index.
+  void ShowTransitionEditor(int32_t Index, const TRect& Tile);
+  // Stores the editor's value into its clip between OnBeginChangeFrame and OnEndChangeFrame, then
+  // closes it; a closed editor or a clip that is gone changes nothing.
+  void ApplyEditor();
+  // Hides the editor without storing its value.
+  void CloseEditor();
+  bool EditorShown() const;
+
+  // ---- Selection through the active block ----
+  // Every selection change below repaints.
+  void SelectEffect(int32_t Index, bool CallEvent);
+  void SelectLayer(int32_t Index);
+  void SelectVideoLayer(int32_t Index);
+  void SelectMusic(int32_t Index);
+  // Always through the timeline block.
+  void SelectRecord(int32_t Index);
   bool DeselectAll(int32_t IgnoreIndex);
+  // Both layer lists, sparing the layer at IgnoreIndex in each.
   void DeselectLayers(int32_t IgnoreIndex);
+  void LayersDeselect(int32_t IgnoreIndex);
+  void DeselectVideoLayers(int32_t IgnoreIndex);
   void DeselectTracks();
+
+  // ---- The lanes' lists kept in step with clip edits ----
+  void ExtractLayersToInterval(TTimeLineLayerLayers* LayerLayers, std::vector<std::unique_ptr<TLayerTrack>>* List,
+                               int64_t TimeStart, int64_t TimeEnd);
+  void BackMoveLayers(TTimeLineLayerLayers* LayerLayers, std::vector<std::unique_ptr<TLayerTrack>>&& List,
+                      bool& ChangeMaxLevel);
+  void MoveLayers(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeMove);
+  void MoveLayersInInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd, int64_t TimeMove);
+  void MoveLayersForSpeed(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd, double SpeedOld,
+                          double SpeedNew);
+  void MoveTracks(TTimeLineLayerTracks* LayerTracks, int64_t TimeStart, int64_t TimeMove);
+  void DelTracksToTimeInterval(TTimeLineLayerTracks* LayerTracks, int64_t TimeStart, int64_t TimeEnd, bool FlagMove);
 
   // The screen cursor over the control.
   void SetScreenCursor(TCursor Cursor);
@@ -420,11 +485,44 @@ public:
   void ButtonScaleDownClick(TObject* Sender);
   void ScalePosbarChange(TObject* Sender, int64_t NewPosition, bool RaiseEvent);
 
+  // The mouse handling of the control (the Qt events call these; the timeline block calls the
+  // release through its ParentMouseUp).
+  void DoMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void DoMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  void DoMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // Wheel Delta in 120ths of a notch at client point P; false when the control does not act.
+  bool DoMouseWheel(int32_t Delta, TShiftState Shift, const TPoint& P);
+  // The control's keys before the default handling; true when the key was consumed.
+  bool DoKeyDown(int Key, TShiftState Shift);
+  void EditorKeyDown(TObject* Sender, int& Key, TShiftState Shift);
+  void EditorKeyPress(TObject* Sender, QChar& Key);
+  void EditorExit(TObject* Sender);
+
 protected:
   void paintEvent(QPaintEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+  void keyPressEvent(QKeyEvent* Event) override;
+  void keyReleaseEvent(QKeyEvent* Event) override;
+  void enterEvent(QEnterEvent* Event) override;
+  void leaveEvent(QEvent* Event) override;
+  void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:
+  // Runs the body of a Qt event handler: an exception is logged and goes no further, and the
+  // buffer's clip rectangle is made whole again.
+  void Guard(const char* Where, const std::function<void()>& Fn);
+  void CreateEditor();
+  void SelectItemOfLane(void (TTimeLineBlock::*TimeLineStep)(int32_t),
+                        void (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index);
+  // The clip lane's last hit test was on a volume point, the volume line or the sound strip.
+  bool SlideLaneHitOnSound() const;
+  TCustomBlock* FActiveBlock = nullptr;
+  int32_t FWheelDelta = 0;
   void ZoomKeepingCursor(const std::function<void()>& Zoom);
   void StepScroll(int32_t Steps);
   void HalfStepScroll(int32_t Direction);

@@ -4,7 +4,9 @@
 #include <algorithm>
 
 #include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 
@@ -33,6 +35,7 @@ bool TTimeLineEx::DelFrame(int32_t Index) {
 }
 
 bool TTimeLineEx::ClearSelection() {
+  CloseEditor();
   FFrameList->SetLastSelectIndex(-1);
   bool Removed = false;
   for (int32_t i = FFrameList->Count() - 1; i >= 0; --i)
@@ -90,6 +93,48 @@ void TTimeLineEx::DelLayersToTimeInterval(TTimeLineLayerLayers* LayerLayers, int
                             BeforeDelLayerHandler());
 }
 
+void TTimeLineEx::ExtractLayersToInterval(TTimeLineLayerLayers* LayerLayers,
+                                          std::vector<std::unique_ptr<TLayerTrack>>* List, int64_t TimeStart,
+                                          int64_t TimeEnd) {
+  if (!LayerLayers || !LayerLayers->Layers || !List) return;
+  ::ExtractLayersToInterval(*LayerLayers->Layers, List, TimeStart, TimeEnd);
+}
+
+void TTimeLineEx::BackMoveLayers(TTimeLineLayerLayers* LayerLayers, std::vector<std::unique_ptr<TLayerTrack>>&& List,
+                                 bool& ChangeMaxLevel) {
+  ChangeMaxLevel = false;
+  if (!LayerLayers || !LayerLayers->Layers) return;
+  ::BackMoveLayers(*LayerLayers->Layers, std::move(List), ChangeMaxLevel, nullptr);
+}
+
+void TTimeLineEx::MoveLayers(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeMove) {
+  if (!LayerLayers || !LayerLayers->Layers) return;
+  ::MoveLayers(*LayerLayers->Layers, TimeStart, TimeMove, nullptr);
+}
+
+void TTimeLineEx::MoveLayersInInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd,
+                                       int64_t TimeMove) {
+  if (!LayerLayers || !LayerLayers->Layers) return;
+  ::MoveLayersInInterval(*LayerLayers->Layers, TimeStart, TimeEnd, TimeMove);
+}
+
+void TTimeLineEx::MoveLayersForSpeed(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd,
+                                     double SpeedOld, double SpeedNew) {
+  if (!LayerLayers || !LayerLayers->Layers) return;
+  ::MoveLayersForSpeed(*LayerLayers->Layers, TimeStart, TimeEnd, SpeedOld, SpeedNew);
+}
+
+void TTimeLineEx::MoveTracks(TTimeLineLayerTracks* LayerTracks, int64_t TimeStart, int64_t TimeMove) {
+  if (!LayerTracks || !LayerTracks->Tracks) return;
+  ::MoveTracks(*LayerTracks->Tracks, TimeStart, TimeMove);
+}
+
+void TTimeLineEx::DelTracksToTimeInterval(TTimeLineLayerTracks* LayerTracks, int64_t TimeStart, int64_t TimeEnd,
+                                          bool FlagMove) {
+  if (!LayerTracks || !LayerTracks->Tracks) return;
+  ::DelTracksToTimeInterval(*LayerTracks->Tracks, TimeStart, TimeEnd, FlagMove);
+}
+
 double TTimeLineEx::GetPreviusDuration(const TFrame* Frame) const { return ::GetPreviusDuration(*FFrameList, Frame); }
 
 // ---- Selection ----
@@ -145,6 +190,49 @@ TLayerTrack* TTimeLineEx::FirstSelectLayer() const {
 TVideoLayerTrack* TTimeLineEx::FirstSelectVideoLayer() const {
   return static_cast<TVideoLayerTrack*>(TimeLineExEdit::FirstSelected(*VideoLayersList));
 }
+
+void TTimeLineEx::SelectEffect(int32_t Index, bool CallEvent) {
+  if (FFrameList->Count() == 0) {
+    FFrameList->SetLastSelectIndex(-1);
+  } else if (FMode == tlmTimeLine) {
+    TimeLineBlock->SelectEffect(Index, CallEvent, true);
+  } else {
+    StoryBoard->SelectEffect(Index, CallEvent, true);
+  }
+  DeselectTracks();
+  InvalidateComponent(false);
+}
+
+// The common steps of selecting a layer or track: everything else is deselected, and with no
+// clips only the clip list's selected index is reset; otherwise the active block (or always the
+// timeline block, without a storyboard step) selects item Index.
+void TTimeLineEx::SelectItemOfLane(void (TTimeLineBlock::*TimeLineStep)(int32_t),
+                                   void (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index) {
+  DeselectAll(-1);
+  DeselectLayers(-1);
+  DeselectTracks();
+  if (FFrameList->Count() == 0)
+    FFrameList->SetLastSelectIndex(-1);
+  else if (FMode == tlmTimeLine || !StoryBoardStep)
+    (TimeLineBlock.get()->*TimeLineStep)(Index);
+  else
+    (StoryBoard.get()->*StoryBoardStep)(Index);
+  InvalidateComponent(false);
+}
+
+void TTimeLineEx::SelectLayer(int32_t Index) {
+  SelectItemOfLane(&TTimeLineBlock::SelectLayer, &TStoryBoardBlock::SelectLayer, Index);
+}
+
+void TTimeLineEx::SelectVideoLayer(int32_t Index) {
+  SelectItemOfLane(&TTimeLineBlock::SelectVideoLayer, &TStoryBoardBlock::SelectVideoLayer, Index);
+}
+
+void TTimeLineEx::SelectMusic(int32_t Index) {
+  SelectItemOfLane(&TTimeLineBlock::SelectMusic, &TStoryBoardBlock::SelectMusic, Index);
+}
+
+void TTimeLineEx::SelectRecord(int32_t Index) { SelectItemOfLane(&TTimeLineBlock::SelectRecord, nullptr, Index); }
 
 void TTimeLineEx::ScrollToFrame(int32_t Index) {
   if (FFrameList->Count() > 0) TimeLineBlock->MoveToFrame(Index);

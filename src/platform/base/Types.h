@@ -30,6 +30,8 @@ struct TRect {
   constexpr TPoint TopLeft() const { return {Left, Top}; }
   constexpr TPoint BottomRight() const { return {Right, Bottom}; }
   constexpr bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
+  // Left and top edges inside, right and bottom edges outside.
+  constexpr bool Contains(const TPoint& P) const { return P.X >= Left && P.X < Right && P.Y >= Top && P.Y < Bottom; }
   friend constexpr bool operator==(const TRect&, const TRect&) = default;
 };
 

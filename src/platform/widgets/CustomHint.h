@@ -21,6 +21,8 @@ public:
   void SetTitle(const QString& Value) { setText(Value); }
   // Arms the hint to show at the screen point P after Delay.
   void ShowHint(const TPoint& P);
+  // The screen point of the last ShowHint.
+  TPoint Point() const { return FPoint; }
   // Hides the hint and cancels a pending show.
   void HideHint();
   // The hint is shown or about to be.
