@@ -28,9 +28,9 @@ constexpr int32_t SlidesContentLeft = 91;
 // The magnet reaches this far.
 constexpr int32_t SlidesMagnetPixels = 14;
 
-// Pixel positions are held within +-2^30, so that the width of any rectangle of the lane (and a few
+// Pixel positions are held within +-2^29, so that the width of any rectangle of the lane (and a few
 // pixels added to its edges) still fits into 32 bits: 600 hours at the highest zoom are 6.5 x 10^9 px.
-constexpr int32_t SlidesPixelLimit = 1 << 30;
+constexpr int32_t SlidesPixelLimit = 1 << 29;
 
 int32_t SlidesClampPx(int64_t V) { return static_cast<int32_t>(std::clamp<int64_t>(V, -SlidesPixelLimit, SlidesPixelLimit)); }
 

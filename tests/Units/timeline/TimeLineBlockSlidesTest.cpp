@@ -688,8 +688,8 @@ TEST(TimeLineSlidesBadInput, SixHundredHoursAtTheHighestZoomSaturate) {
   r.Relayout();
   EXPECT_EQ(r.L().GetWidth(), INT32_MAX);
   const TSlideDrawInfo second = r.L().GetSlideDrawInfo(1);
-  // Positions stop at 2^30, where every width still fits into 32 bits.
-  EXPECT_EQ(second.Rect.Left, 1 << 30);
+  // Positions stop at 2^29, where every width (even from -2^29 to 2^29) still fits into 32 bits.
+  EXPECT_EQ(second.Rect.Left, 1 << 29);
   EXPECT_GE(second.Rect.Right, second.Rect.Left);
   r.C->ScrollBar->SetPosition(r.C->ScrollBar->Max());
   r.Relayout();
