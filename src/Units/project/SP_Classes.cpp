@@ -13,11 +13,16 @@
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_ImageUtils.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/project/SP_Lib.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "platform/base/MainThread.h"
+#include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
+#include "platform/media/FFDecoder.h"
 
 std::atomic<bool> StoryboardBatchEdit{false};
 TSynchrPreviewThread* ThumbnailThread = nullptr;
@@ -147,12 +152,40 @@ void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnail
   I.PanZoom = C.PanZoomInfo.Apply;
 }
 
-// The crop rectangle (X, Y, W, H) of the picture; nothing for a crop without area.
+// The crop: the corners (X, Y) and (X + W - 1, Y + H - 1) onto (0, 0) and (W - 1, H - 1) of a
+// W x H picture, right and bottom edges exclusive, so its last column and row stay empty. A crop
+// without area leaves the picture.
 void ThumbCrop(TBitmap32& P, const TCropInfo& Crop) {
   if (Crop.W <= 0 || Crop.H <= 0 || P.Empty()) return;
   TBitmap32 part(Crop.W, Crop.H);
   part.Clear(0);
-  part.Draw(0, 0, TRect(Crop.X, Crop.Y, Crop.X + Crop.W, Crop.Y + Crop.H), P);
+  part.Draw(TRect(0, 0, Crop.W - 1, Crop.H - 1), TRect(Crop.X, Crop.Y, Crop.X + Crop.W - 1, Crop.Y + Crop.H - 1), P);
+  P.Assign(part);
+}
+
+// The pan-and-zoom start rectangle of a Ref-sized picture, mirrored as the flips and Angle say,
+// copied unscaled out of P.
+void ThumbPanZoom(TBitmap32& P, const TThumbnailClipCopy& C, TVideoEffectsManager& M, int32_t Angle, TFloatPoint Ref) {
+  TFloatRect r = C.PanZoomInfo.RectBgn;
+  const bool flipH = ThumbEffectOn(M.FlipHEffect()), flipV = ThumbEffectOn(M.FlipVEffect());
+  const bool straight = Angle == 0 || Angle == 180 || Angle == -180;
+  const bool across = Angle == 90 || Angle == 270 || Angle == -90 || Angle == -270;
+  if ((flipH && straight) || (flipV && across)) {
+    const float w = FloatRectWidth(r);
+    r.Left = 1.0f - (w + r.Left);
+    r.Right = r.Left + w;
+  }
+  if ((flipV && straight) || (flipH && across)) {
+    const float h = FloatRectHeight(r);
+    r.Top = 1.0f - (h + r.Top);
+    r.Bottom = r.Top + h;
+  }
+  const TRect src(int32_t(Round(r.Left * Ref.X)), int32_t(Round(r.Top * Ref.Y)), int32_t(Round(r.Right * Ref.X)),
+                  int32_t(Round(r.Bottom * Ref.Y)));
+  if (RectWidth(src) <= 0 || RectHeight(src) <= 0) return;
+  TBitmap32 part(RectWidth(src), RectHeight(src));
+  part.Clear(0);
+  part.Draw(0, 0, src, P);
   P.Assign(part);
 }
 
@@ -220,14 +253,21 @@ void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffects
     }
     return;
   }
-  if (!C.PanZoomInfo.Apply && C.CropInfo.FApply) ThumbCrop(P, C.CropInfo);
+  const int32_t angle = M.AngleRotate();
+  if (C.PanZoomInfo.Apply) {
+    TFloatPoint ref(float(C.OrigSize.X), float(C.OrigSize.Y));
+    if (photo && C.PhotoSize.Y > 0) ref = TFloatPoint(float(Round(double(P.Height()) / C.PhotoSize.Y * C.PhotoSize.X)),
+                                                    float(P.Height()));
+    ThumbPanZoom(P, C, M, angle, ref);
+  } else if (C.CropInfo.FApply) {
+    ThumbCrop(P, C.CropInfo);
+  }
   const TUpdateVideo& u = C.UpdateVideo;
   const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
   if (TSysBCSHEffect* bcsh = M.SysBCSHEffect()) {
     bcsh->SetValues(TBCSHValues{u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue});
     bcsh->Enabled = true;
   }
-  const int32_t angle = M.AngleRotate();
   const bool flipH = ThumbEffectOn(M.FlipHEffect()), flipV = ThumbEffectOn(M.FlipVEffect());
   if (photo) {
     ThumbTurn(P, angle);
@@ -268,7 +308,134 @@ void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffects
   ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
 }
 
+
+// ---- Video files ----
+
+// The decoder's current frame into B, every alpha opaque; False without a picture.
+bool ThumbGrab(TFFDecoder& D, TBitmap32& B) {
+  QImage frame;
+  if (!D.CopyToBitmap(frame) || frame.isNull()) return false;
+  B.FromImage(frame);
+  for (int32_t y = 0; y < B.Height(); ++y) {
+    TColor32* row = B.ScanLine(y);
+    for (int32_t x = 0; x < B.Width(); ++x) row[x] |= 0xFF000000u;
+  }
+  return !B.Empty();
+}
+
+// The frame at Position (µs) of FileName through Filters into B: a backward seek, then frames up to
+// within the tolerance, then one more (at 0 the stream's second frame). False without a frame.
+bool ThumbDecodeFrameAt(TFFDecoder& D, const QString& FileName, int64_t Position, const QString& Filters,
+                        TBitmap32& B) {
+  bool grabbed = false;
+  D.SetVideoFilters(Filters);
+  if (D.LoadFile(FileName) && D.FirstVideoStreamIndex() >= 0) {
+    D.Decode(-1);
+    if (Position != 0 && !D.Seek(Position, {sfBackward})) {
+      D.CloseFile();
+      if (D.LoadFile(FileName) && D.Decode(-1)) grabbed = ThumbGrab(D, B);
+    } else {
+      // The tolerance: Trunc(rate x 1000) µs, none for a stream that states no rate.
+      const AVRational rate = D.FirstVideoStreamInfo().FrameRate;
+      const int64_t tolerance = rate.num > 0 && rate.den > 0 ? int64_t(double(rate.num) / rate.den * 1000) : 0;
+      while (D.FrameInfo().PTS == AV_NOPTS_VALUE || D.FrameInfo().PTS < Position - tolerance)
+        if (!D.Decode(-1)) break;
+      if (D.Decode(-1)) grabbed = ThumbGrab(D, B);
+    }
+  }
+  D.CloseFile();
+  return grabbed;
+}
+
+// The file's length, ms, as the probe gives it: the first video stream's, else the file's; -1 unknown.
+int64_t ThumbProbeDurationMs(const QString& FileName) {
+  TFFDecoder d;
+  if (!d.LoadFile(FileName) || d.FirstVideoStreamIndex() < 0) return -1;
+  int64_t us = d.FirstVideoStreamInfo().DurationScaled;
+  if (us <= 0) us = d.FileStreamInfo().Duration;
+  return us > 0 ? us / 1000 : -1;
+}
+
+// W x Round(W / X x Y) for an aspect X:Y with both terms not 0 and not 1:1.
+bool ThumbApplyAspect(TBitmap32& P, TPoint A) {
+  if (A.X == 0 || A.Y == 0 || (A.X == 1 && A.Y == 1) || P.Empty()) return false;
+  const int64_t h = Round(double(P.Width()) / A.X * A.Y);
+  if (h >= 1 && h <= 16384) ResizeBitmap32(&P, P.Width(), int32_t(h), false);
+  return true;
+}
+
+void ThumbRenderVideo(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M, TThumbnailIcons& I) {
+  const int32_t angle = M.AngleRotate();
+  const int32_t d = angle - C.MetaAngle;
+  I.Rotate = d != 0;
+  const int64_t durationMs = ThumbProbeDurationMs(C.VideoFile);
+  I.Cut = C.CutBegin > 0 || (durationMs >= 0 && C.CutEnd < durationMs);
+  I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;
+  const TUpdateVideo& u = C.UpdateVideo;
+  const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
+  const QString filters = ThumbnailVideoFilters(u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue);
+  // For video files these corrections travel in the filter text.
+  TSysBCSHEffect* bcsh = M.SysBCSHEffect();
+  if (bcsh) {
+    bcsh->SetValues(TBCSHValues{});
+    bcsh->Enabled = false;
+  }
+
+  // The frame of this clip alone: a file that does not decode gives a black tile.
+  P.SetSize(0, 0);
+  TFFDecoder decoder;
+  decoder.SetBitmapBitsPixel(32);
+  if (IsDVDFileName(C.VideoFile) ||
+      !ThumbDecodeFrameAt(decoder, C.VideoFile, C.CutBegin * 1000, filters, P) || P.Empty()) {
+    P.SetSize(0, 0);
+    if (C.S.X > 0 && C.S.Y > 0) {
+      P.SetSize(C.S.X, C.S.Y);
+      P.Clear(kThumbBlack);
+    }
+    return;
+  }
+  P.SetDrawMode(dmBlend);
+  if (!ThumbApplyAspect(P, C.DARUserInfo)) ThumbApplyAspect(P, C.DARInfo);
+  if (C.PanZoomInfo.Apply) {
+    ThumbPanZoom(P, C, M, d, C.VideoSize);
+  } else if (C.CropInfo.FApply) {
+    if (C.CropInfo.SrcSize.X > 0 && C.CropInfo.SrcSize.Y > 0)
+      ResizeBitmap32(&P, C.CropInfo.SrcSize.X, C.CropInfo.SrcSize.Y, false);
+    ThumbCrop(P, C.CropInfo);
+  }
+  P.SetDrawMode(dmBlend);
+  if (P.Width() > 3840) ResizeBitmap32Fit(&P, 3840, int32_t(3840.0 / P.Width() * P.Height()), true);
+  ThumbTurn(P, angle);
+  M.IgnoreRotate = true;
+  M.IgnoreFlip = true;
+  M.SetEffectRect(P.BoundsRect());
+  M.OnOutputPaint(P, false);
+  M.IgnoreRotate = false;
+  if (ThumbEffectOn(M.FlipHEffect())) P.FlipHorz();
+  if (ThumbEffectOn(M.FlipVEffect())) P.FlipVert();
+  I.Crop = C.CropInfo.FApply;
+
+  // The page at the project's ratio (its video size when the ratio is not set), P placed on it.
+  TPoint r = C.R;
+  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
+  if (r.X > 0 && r.Y > 0 && C.VideoWH.X > 0) {
+    const int64_t ph = Round(double(C.VideoWH.X) / r.X * r.Y);
+    TThumbnailClipCopy placed = C;
+    placed.R = r;
+    if (ph > 0 && ph <= 16384) ThumbPlaceOnPage(placed, P, C.VideoWH.X, int32_t(ph));
+  }
+  const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1;
+  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+}
 }  // namespace
+
+QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H) {
+  QString eq = QStringLiteral("eq=") + FloatToStr(C / 100.0 + 1) + QStringLiteral(":0:1");
+  eq.replace(QLatin1Char(','), QLatin1Char('.'));
+  const auto two = [](float V) { return FloatToStrF(double(V), ffFixed, 15, 2).replace(QLatin1Char(','), QLatin1Char('.')); };
+  return eq + QStringLiteral(", hue=b=") + two(float(B / 10.0)) + QStringLiteral(":s=") + two(float(Sa / 100.0 + 1)) +
+         QStringLiteral(":H=") + two(float(H / 100.0 * M_PI));
+}
 
 // ---- The queue ----
 
@@ -379,7 +546,8 @@ void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap
   if (Clip.EffectsData.isEmpty()) manager.ClearEffects();
   else manager.LoadFromString(Clip.EffectsData, true, false);
   ThumbIcons(Clip, manager, Icons);
-  if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
+  if (Clip.TypeItem == tiVideo) ThumbRenderVideo(Clip, Paint, manager, Icons);
+  else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
     ThumbRenderPicture(Clip, Paint, manager, Icons);
 }
 

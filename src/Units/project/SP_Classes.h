@@ -105,6 +105,11 @@ private:
 
 extern TSynchrPreviewThread* ThumbnailThread;
 
+// The decoder's filter text for brightness B, contrast C, saturation Sa and hue H (each -100..100):
+// "eq=" + the contrast factor + ":0:1, hue=b=..:s=..:H=.." with two decimals, "." whatever the
+// decimal separator of the program's number format.
+QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H);
+
 // Called by the renderer at the start of each request with its index (tests hold a render here).
 extern std::function<void(int32_t)> ThumbnailRenderHook;
 
