@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QImage>
 #include <QObject>
 #include <QTemporaryDir>
@@ -17,7 +18,9 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
+#include "support/MediaFixtures.h"
 
 namespace {
 
@@ -275,6 +278,163 @@ TEST_F(SP_ClassesTest, UiRewritesClipTextsWhileRendering) {
   Drain();
   ASSERT_TRUE(HasTile(0));
   EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+// ---- The picture of one request ----
+
+class SP_ClassesRenderTest : public ::testing::Test {
+protected:
+  TThumbnailClipCopy Clip(TVideoItemType Kind, const QString& File) {
+    TThumbnailClipCopy c;
+    c.Valid = true;
+    c.ID = 1;
+    c.TypeItem = Kind;
+    if (Kind == tiVideo) {
+      c.VideoFile = File;
+      c.CutEnd = 2000;
+    } else {
+      c.PictureFile = File;
+    }
+    return c;
+  }
+  std::unique_ptr<TBitmap32> Render(const TThumbnailClipCopy& C) {
+    auto paint = std::make_unique<TBitmap32>();
+    TSynchrPreviewThread::RenderRequest(C, *paint, Icons);
+    return paint;
+  }
+  static QString Effects(int32_t Angle) {
+    TVideoEffectsManager m;
+    m.SetAngleRotate(Angle);
+    return m.SaveToString();
+  }
+  QTemporaryDir Dir;
+  TThumbnailIcons Icons;
+};
+
+TEST_F(SP_ClassesRenderTest, FilterTextUsesAPointWhateverTheSeparator) {
+  struct Row {
+    int32_t B, C, Sa, H;
+    const char* Text;
+  };
+  const Row rows[] = {{10, 20, -30, 50, "eq=1.2:0:1, hue=b=1.00:s=0.70:H=1.57"},
+                      {0, 0, 0, 0, "eq=1:0:1, hue=b=0.00:s=1.00:H=0.00"},
+                      {-100, -50, 100, -100, "eq=0.5:0:1, hue=b=-10.00:s=2.00:H=-3.14"}};
+  const QChar saved = DecimalSeparator();
+  for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+    SetDecimalSeparator(sep);
+    for (const Row& r : rows) EXPECT_EQ(ThumbnailVideoFilters(r.B, r.C, r.Sa, r.H), QString::fromLatin1(r.Text)) << sep.toLatin1();
+  }
+  SetDecimalSeparator(saved);
+}
+
+TEST_F(SP_ClassesRenderTest, VideoCutAtZeroShowsTheSecondFrame) {
+  TThumbnailClipCopy c = Clip(tiVideo, MediaFixture(QStringLiteral("gray.mp4")));
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 320);
+  EXPECT_EQ(GrayFrameNumber(p->ToImage()), 1);
+  EXPECT_FALSE(Icons.Cut);
+  c.CutBegin = 400;
+  Render(c);
+  EXPECT_TRUE(Icons.Cut);
+}
+
+TEST_F(SP_ClassesRenderTest, WideVideoIsReducedTo3840) {
+  const QString wide = MakeMediaFile(QStringLiteral("thumb-wide.mkv"),
+                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("color=c=gray:s=5000x2000:d=0.12:r=25"), QStringLiteral("-c:v"),
+                                      QStringLiteral("ffv1")});
+  const auto p = Render(Clip(tiVideo, wide));
+  EXPECT_EQ(p->Width(), 3840);
+  EXPECT_EQ(p->Height(), 1536);
+}
+
+TEST_F(SP_ClassesRenderTest, LeftTurnOfMinus90TurnsLike270) {
+  // A blue frame with a red band at its left: a left turn puts the band at the bottom.
+  const QString banded = MakeMediaFile(
+      QStringLiteral("thumb-band.mkv"),
+      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("color=c=blue:s=320x240:d=0.12:r=25,drawbox=x=0:y=0:w=40:h=240:c=red:t=fill"),
+       QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("bgr0")});
+  for (const int32_t angle : {-90, 270}) {
+    TThumbnailClipCopy c = Clip(tiVideo, banded);
+    c.EffectsData = Effects(angle);
+    const auto p = Render(c);
+    ASSERT_EQ(p->Width(), 240) << angle;
+    ASSERT_EQ(p->Height(), 320) << angle;
+    EXPECT_GT(p->Pixel(120, 315) >> 16 & 0xFF, 200u) << angle;  // red at the bottom
+    EXPECT_GT(p->Pixel(120, 5) & 0xFF, 200u) << angle;          // blue at the top
+    EXPECT_TRUE(Icons.Rotate) << angle;
+  }
+}
+
+TEST_F(SP_ClassesRenderTest, UndecodableVideoGivesABlackTile) {
+  const QString bad = Dir.filePath(QStringLiteral("bad.mp4"));
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a video at all");
+  f.close();
+  TThumbnailClipCopy c = Clip(tiVideo, bad);
+  c.S = TPoint(64, 48);
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 64);
+  EXPECT_EQ(p->Pixel(32, 24), 0xFF000000u);
+}
+
+TEST_F(SP_ClassesRenderTest, PortraitSlideIsCentredOnTransparentDarkGrey) {
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("slide.png"), 200, 150, qRgb(255, 0, 0));
+  TThumbnailClipCopy c = Clip(tiSlide, red);
+  c.S = TPoint(90, 160);
+  c.R = TPoint(9, 16);
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 90);
+  ASSERT_EQ(p->Height(), 160);
+  EXPECT_EQ(p->Pixel(45, 2), 0x004B4B4Bu);
+  EXPECT_EQ(p->Pixel(45, 80) & 0x00FFFFFFu, 0x00FF0000u);
+  // A landscape project leaves the slide at its own size.
+  c.R = TPoint(16, 9);
+  const auto q = Render(c);
+  EXPECT_EQ(q->Width(), 200);
+  EXPECT_EQ(q->Height(), 150);
+}
+
+TEST_F(SP_ClassesRenderTest, PhotoWithoutRatioUsesTheVideoSize) {
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("photo.png"), 200, 150, qRgb(255, 0, 0));
+  TThumbnailClipCopy c = Clip(tiPhoto, red);
+  c.PhotoSize = TPoint(200, 150);
+  c.S = TPoint(400, 100);
+  c.VideoWH = TPoint(400, 100);
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 400);
+  // The page at the video's size is black beside the fitted photo.
+  EXPECT_EQ(p->Pixel(5, 50), 0xFF000000u);
+  EXPECT_EQ(p->Pixel(200, 50) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
+TEST_F(SP_ClassesRenderTest, PhotoPlacementByKind) {
+  // A 200 x 100 photo on a 4:3 page (the largest within 3840 x 2160: 2880 x 2160): cover fills it,
+  // fit leaves bars, custom puts it at X, Y in page pixels.
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("wide.png"), 200, 100, qRgb(255, 0, 0));
+  struct Row {
+    int32_t Tp;
+    TPoint At;
+    TColor32 Rgb;
+  };
+  const Row rows[] = {{0, TPoint(200, 10), 0xFF0000u}, {1, TPoint(200, 10), 0x000000u}, {1, TPoint(200, 150), 0xFF0000u},
+                      {2, TPoint(120, 110), 0xFF0000u}, {2, TPoint(200, 150), 0x000000u}};
+  for (const Row& r : rows) {
+    TThumbnailClipCopy c = Clip(tiPhoto, red);
+    c.PhotoSize = TPoint(200, 100);
+    c.R = TPoint(4, 3);
+    c.S = TPoint(400, 300);
+    c.Size = TPoint(400, 300);
+    c.PositionInfo.Tp = r.Tp;
+    c.PositionInfo.X = c.PositionInfo.Y = 720;
+    c.PositionInfo.Width = 400;
+    c.PositionInfo.Height = 200;
+    const auto p = Render(c);
+    ASSERT_EQ(p->Width(), 400) << r.Tp;
+    EXPECT_EQ(p->Pixel(r.At.X, r.At.Y) & 0x00FFFFFFu, r.Rgb) << r.Tp << " " << r.At.X << "," << r.At.Y;
+  }
 }
 
 }  // namespace
