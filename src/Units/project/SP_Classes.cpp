@@ -13,6 +13,7 @@
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/VlmLog.h"
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_ImageUtils.h"
 #include "Units/media/HB_VideoUtils.h"
@@ -580,12 +581,14 @@ void TSynchrPreviewThread::Execute() {
     const uint32_t gen = Generation.load();
     try {
       if (request.Clip.Valid && !ApplicationClosing && ItemIndex >= 0) {
+        if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while bgn"));
         if (ThumbnailRenderHook) ThumbnailRenderHook(request.Index);
         auto paint = std::make_shared<TBitmap32>();
         TThumbnailIcons icons;
         RenderRequest(request.Clip, *paint, icons);
         const int32_t index = ItemIndex;
         if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) Deliver(index, request.Clip, paint, icons, gen);
+        if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while end"));
       }
     } catch (...) {
       // The request is lost; the next one is taken.
