@@ -149,6 +149,20 @@ TEST_F(SP_ClassesTest, QueueRoutines) {
   EXPECT_FALSE(ThumbnailThreadBusy());
 }
 
+TEST_F(SP_ClassesTest, IndexesWithoutAClipRenderNothing) {
+  Start();
+  ThumbnailQueueAddUnique(0);  // an empty storyboard
+  Drain();
+  EXPECT_EQ(Gate.Entered, 0);
+  AddPhoto(Red);
+  ThumbnailQueueAddUnique(5);  // beyond the storyboard
+  ThumbnailQueueAddUnique(0);
+  Drain();
+  EXPECT_EQ(Gate.Entered, 1);
+  EXPECT_EQ(Gate.LastIndex, 0);
+  EXPECT_TRUE(HasTile(0));
+}
+
 TEST_F(SP_ClassesTest, PhotoReachesItsFrameWithIcons) {
   TVideoItemPhoto* p = AddPhoto(Red);
   p->Mute = true;
