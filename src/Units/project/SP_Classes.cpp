@@ -1,0 +1,651 @@
+// The storyboard thumbnail renderer and its queue.
+#include "Units/project/SP_Classes.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <deque>
+
+#include "Units/effects/vx_Effects.h"
+#include "Units/effects/vx_EffectsLevelsCurves.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsRotate.h"
+#include "Units/effects/vx_EffectsSimple.h"
+#include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/UtilsBitmap.h"
+#include "Units/foundation/vx_ImageUtils.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/project/SP_Lib.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/MathUtils.h"
+#include "platform/media/FFDecoder.h"
+
+std::atomic<bool> StoryboardBatchEdit{false};
+TSynchrPreviewThread* ThumbnailThread = nullptr;
+std::function<void(int32_t)> ThumbnailRenderHook;
+
+namespace {
+
+// Guards ThumbnailQueue; the renderer's wait for work uses it too.
+std::mutex ThumbnailQueueLock;
+std::condition_variable ThumbnailQueueWake;
+std::deque<TThumbnailRequest> ThumbnailQueue;
+
+constexpr TColor32 kThumbBlack = 0xFF000000u;
+constexpr TColor32 kThumbDarkGrey = 0x004B4B4Bu;
+
+// The copy of clip Index and of the sizes the renderer needs (user-interface thread).
+TThumbnailClipCopy ThumbCopyClip(int32_t Index) {
+  TThumbnailClipCopy c;
+  TProjectSplicer* project = ThumbnailThread ? ThumbnailThread->Project() : nullptr;
+  if (!project || !project->StoryBoard) return c;
+  IStoryboard& board = *project->StoryBoard;
+  if (Index < 0 || Index >= board.FrameList().Count()) return c;
+  const TFrame* frame = board.FrameList().GetFrame(Index);
+  const TVideoItem* v = frame ? frame->DataPointer : nullptr;
+  if (!v) return c;
+  c.Valid = true;
+  c.ID = v->ID();
+  c.TypeItem = v->TypeItem;
+  c.OrigSize = v->OrigSize;
+  c.Size = v->Size;
+  c.HasAudio = v->AudioList && !v->AudioList->AudioFiles.empty();
+  c.Mute = v->Mute;
+  c.UpdateVideo = v->UpdateVideo;
+  c.PositionInfo = v->PositionInfo;
+  c.CropInfo = v->CropInfo;
+  c.PanZoomInfo = v->PanZoomInfo;
+  c.BlurInfo = v->BlurInfo;
+  c.EffectsData = v->EffectsData;
+  c.EffectsQtData = v->EffectsQtData;
+  c.LayersData = v->LayersData;
+  c.PlxTempDir = v->PlxTempDir();
+  c.BackgroundColor = v->BackgroundColor();
+  c.UseBackgroundColor = v->UseBackgroundColor();
+  if (const auto* photo = dynamic_cast<const TVideoItemPhoto*>(v)) {
+    c.PictureFile = photo->PhotoFile;
+    c.PhotoSize = photo->PhotoSize;
+  } else if (const auto* slide = dynamic_cast<const TVideoItemSlide*>(v)) {
+    c.PictureFile = slide->SlideFile;
+  } else if (const auto* title = dynamic_cast<const TVideoItemTitles*>(v)) {
+    c.PictureFile = title->TitleFile;
+  } else if (const auto* file = dynamic_cast<const TVideoItemFile*>(v)) {
+    c.VideoFile = file->VideoFile;
+    c.VideoSize = file->VideoSize;
+    c.DARInfo = file->DARInfo;
+    c.DARUserInfo = file->DARUserInfo;
+    c.MetaAngle = file->MetaInfo.AngleRotate;
+    c.CutBegin = file->CutBegin;
+    c.CutEnd = file->CutEnd;
+    c.FrameDuration = file->FrameDuration();
+  }
+  c.S = TPoint(board.StoryBoardRatioX(), board.StoryBoardRatioY());
+  c.R = project->Ratio();
+  c.VideoWH = TPoint(project->VideoWidth, project->VideoHeigth);
+  return c;
+}
+
+int32_t ThumbQueueFindLocked(int32_t Index) {
+  for (size_t i = 0; i < ThumbnailQueue.size(); ++i)
+    if (ThumbnailQueue[i].Index == Index) return static_cast<int32_t>(i);
+  return -1;
+}
+
+void ThumbWake() {
+  if (ThumbnailThread) ThumbnailThread->Wake();
+}
+
+// ---- Picture steps ----
+
+bool ThumbEffectOn(const TImageEffect* E) { return E && E->Enabled; }
+
+void ThumbTurn(TBitmap32& B, int32_t Angle) {
+  if (Angle == 90) B.Rotate90();
+  else if (Angle == 180) B.Rotate180();
+  else if (Angle == 270 || Angle == -90) B.Rotate270();
+}
+
+// B fitted into W x H keeping its aspect; nothing for an empty picture or a box without area.
+void ThumbFit(TBitmap32& B, int32_t W, int32_t H) {
+  if (!B.Empty() && W > 0 && H > 0) ResizeBitmap32Fit(&B, W, H, true);
+}
+
+// Out (W x H, cleared to Fill) with B stretched into its centred aspect-fit rectangle; B := Out.
+void ThumbCentreOn(TBitmap32& B, int32_t W, int32_t H, TColor32 Fill) {
+  if (W <= 0 || H <= 0) return;
+  TBitmap32 out(W, H);
+  out.Clear(Fill);
+  if (!B.Empty()) {
+    out.SetDrawMode(dmBlend);
+    out.Draw(AlignRectToAspect(out.BoundsRect(), B.Width(), B.Height(), taCenter, taVerticalCenter), B.BoundsRect(),
+             B);
+  }
+  B.Assign(out);
+  B.SetDrawMode(dmBlend);
+}
+
+// The icon flags the chain and the clip decide.
+void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I) {
+  I = TThumbnailIcons{};
+  bool curves = false;
+  for (int32_t i = 0; i < M.ImageEffectsCount(); ++i) {
+    const TImageEffect* e = M.GetImageEffect(i);
+    if (!ThumbEffectOn(e)) continue;
+    if (dynamic_cast<const TCurvesEffect*>(e)) curves = true;
+    else if (!dynamic_cast<const TRotateEffect*>(e) && !dynamic_cast<const TFlipHEffect*>(e) &&
+             !dynamic_cast<const TFlipVEffect*>(e))
+      I.Effect = true;
+  }
+  for (int32_t i = 0; i < M.SysEffectsCount(); ++i)
+    if (const TImageEffect* e = M.GetSysEffect(i); ThumbEffectOn(e) && dynamic_cast<const TRotateEffect*>(e))
+      I.Rotate = true;
+  I.Sound = C.HasAudio;
+  I.Mute = C.Mute;
+  const TUpdateVideo& u = C.UpdateVideo;
+  const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
+  I.Improve = curves || u.Brightness != 0 || u.Contrast + plus != 0 || u.Saturation + plus != 0 || u.Hue != 0 ||
+              u.AutoLevels || u.AutoContrastAndSatur || u.VideoStabFilter > 0 || !C.EffectsQtData.isEmpty();
+  I.PanZoom = C.PanZoomInfo.Apply;
+}
+
+// The crop: the corners (X, Y) and (X + W - 1, Y + H - 1) onto (0, 0) and (W - 1, H - 1) of a
+// W x H picture, right and bottom edges exclusive, so its last column and row stay empty. A crop
+// without area leaves the picture.
+void ThumbCrop(TBitmap32& P, const TCropInfo& Crop) {
+  if (Crop.W <= 0 || Crop.H <= 0 || P.Empty()) return;
+  TBitmap32 part(Crop.W, Crop.H);
+  part.Clear(0);
+  part.Draw(TRect(0, 0, Crop.W - 1, Crop.H - 1), TRect(Crop.X, Crop.Y, Crop.X + Crop.W - 1, Crop.Y + Crop.H - 1), P);
+  P.Assign(part);
+}
+
+// The pan-and-zoom start rectangle of a Ref-sized picture, mirrored as the flips and Angle say,
+// copied unscaled out of P.
+void ThumbPanZoom(TBitmap32& P, const TThumbnailClipCopy& C, TVideoEffectsManager& M, int32_t Angle, TFloatPoint Ref) {
+  TFloatRect r = C.PanZoomInfo.RectBgn;
+  const bool flipH = ThumbEffectOn(M.FlipHEffect()), flipV = ThumbEffectOn(M.FlipVEffect());
+  const bool straight = Angle == 0 || Angle == 180 || Angle == -180;
+  const bool across = Angle == 90 || Angle == 270 || Angle == -90 || Angle == -270;
+  if ((flipH && straight) || (flipV && across)) {
+    const float w = FloatRectWidth(r);
+    r.Left = 1.0f - (w + r.Left);
+    r.Right = r.Left + w;
+  }
+  if ((flipV && straight) || (flipH && across)) {
+    const float h = FloatRectHeight(r);
+    r.Top = 1.0f - (h + r.Top);
+    r.Bottom = r.Top + h;
+  }
+  const TRect src(int32_t(Round(r.Left * Ref.X)), int32_t(Round(r.Top * Ref.Y)), int32_t(Round(r.Right * Ref.X)),
+                  int32_t(Round(r.Bottom * Ref.Y)));
+  if (RectWidth(src) <= 0 || RectHeight(src) <= 0) return;
+  TBitmap32 part(RectWidth(src), RectHeight(src));
+  part.Clear(0);
+  part.Draw(0, 0, src, P);
+  P.Assign(part);
+}
+
+// The page of a photo: F cleared to the clip's background (opaque), P placed by PositionInfo.Tp.
+void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int32_t PH) {
+  TBitmap32 page(PW, PH);
+  page.Clear(C.UseBackgroundColor ? (0xFF000000u | (C.BackgroundColor & 0x00FFFFFFu)) : kThumbBlack);
+  page.SetDrawMode(dmBlend);
+  const int32_t W = P.Width(), H = P.Height();
+  if (W > 0 && H > 0) {
+    switch (C.PositionInfo.Tp) {
+      case 0: {  // cover the page, overflow cut off
+        int64_t w = PW, h = Round(double(PW) / W * H);
+        if (h < PH) {
+          h = PH;
+          w = Round(double(PH) * W / H);
+        }
+        ThumbFit(P, int32_t(w), int32_t(h));
+        page.Draw(int32_t(Round((PW - P.Width()) / 2.0)), int32_t(Round((PH - P.Height()) / 2.0)), P);
+        break;
+      }
+      case 2: {
+        ThumbFit(P, C.PositionInfo.Width, C.PositionInfo.Height);
+        page.Draw(C.PositionInfo.X, C.PositionInfo.Y, P);
+        break;
+      }
+      default: {  // fit, with the blurred background when asked
+        const TPoint o = C.BlurInfo.OutRatio;
+        if (C.BlurInfo.UseBackgroundBlur && o.X > 0 && o.Y > 0) {
+          const int32_t oy = o.Y, ox = o.X;
+          if (o.X >= o.Y) ThumbFit(P, int32_t(Round(double(oy) / H * W)), oy);
+          else ThumbFit(P, ox, int32_t(Round(double(ox) / W * H)));
+          TBitmap32 out(ox, oy);
+          out.Clear(kThumbBlack);
+          DrawBlurBackground(C.BlurInfo, P, out);
+          P.Assign(out);
+          ThumbFit(P, PW, PH);
+        } else {
+          const TPoint r = C.R;
+          if (r.X > 0 && r.Y > 0 && Round(double(W) / r.X * r.Y) < H) ThumbFit(P, int32_t(Round(double(PH) * W / H)), PH);
+          else ThumbFit(P, PW, int32_t(Round(double(PW) / W * H)));
+        }
+        if (!P.Empty())
+          page.Draw(AlignRectToAspect(page.BoundsRect(), P.Width(), P.Height(), taCenter, taVerticalCenter),
+                    P.BoundsRect(), P);
+        break;
+      }
+    }
+  }
+  P.Assign(page);
+}
+
+void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M, TThumbnailIcons& I) {
+  I.Cut = I.Speed = false;
+  const bool photo = C.TypeItem == tiPhoto;
+  // The picture of this clip alone: never what a previous request left.
+  P.SetSize(0, 0);
+  LoadPictureToBitmap32(&P, C.PictureFile, photo ? 3840 : -1, photo ? 2160 : -1);
+  P.SetDrawMode(dmBlend);
+  if (P.Empty()) {
+    // A picture that does not load gives a black tile.
+    if (C.S.X > 0 && C.S.Y > 0) {
+      P.SetSize(C.S.X, C.S.Y);
+      P.Clear(kThumbBlack);
+    }
+    return;
+  }
+  const int32_t angle = M.AngleRotate();
+  if (C.PanZoomInfo.Apply) {
+    TFloatPoint ref(float(C.OrigSize.X), float(C.OrigSize.Y));
+    if (photo && C.PhotoSize.Y > 0) ref = TFloatPoint(float(Round(double(P.Height()) / C.PhotoSize.Y * C.PhotoSize.X)),
+                                                    float(P.Height()));
+    ThumbPanZoom(P, C, M, angle, ref);
+  } else if (C.CropInfo.FApply) {
+    ThumbCrop(P, C.CropInfo);
+  }
+  const TUpdateVideo& u = C.UpdateVideo;
+  const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
+  if (TSysBCSHEffect* bcsh = M.SysBCSHEffect()) {
+    bcsh->SetValues(TBCSHValues{u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue});
+    bcsh->Enabled = true;
+  }
+  const bool flipH = ThumbEffectOn(M.FlipHEffect()), flipV = ThumbEffectOn(M.FlipVEffect());
+  if (photo) {
+    ThumbTurn(P, angle);
+    M.IgnoreRotate = true;
+  }
+  M.IgnoreFlip = true;
+  M.SetEffectRect(P.BoundsRect());
+  M.OnOutputPaint(P, false);
+  M.IgnoreRotate = false;
+  if (flipH) P.FlipHorz();
+  if (flipV) P.FlipVert();
+  I.Crop = C.CropInfo.FApply;
+
+  // R falls back to the project's video size when a term is not set.
+  TPoint r = C.R;
+  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
+  if (photo) {
+    TPoint f;
+    if (C.Size.X > 0 && C.Size.Y > 0) {
+      f = C.Size;
+      if (r.X > 0 && r.Y > 0) f.Y = int32_t(Round(double(C.Size.X) / r.X * r.Y));
+    } else if (r.X > 0 && r.Y > 0) {
+      f = r;
+    }
+    if (f.X > 0 && f.Y > 0) {
+      LimitFrameSize(f, true, 3840, 2160, false);
+      TThumbnailClipCopy placed = C;
+      placed.R = r;
+      if (f.X > 0 && f.Y > 0) ThumbPlaceOnPage(placed, P, f.X, f.Y);
+    }
+  } else if (r.X > 0 && r.Y > 0 && P.Width() > 0 && double(P.Width()) / r.X * r.Y >= P.Width()) {
+    // A portrait project: the slide padded to the project's ratio on transparent black first.
+    ThumbCentreOn(P, P.Width(), int32_t(Round(double(P.Width()) / r.X * r.Y)), 0);
+  } else {
+    return;  // a landscape slide or title is fitted only by the delivery
+  }
+  const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1 && photo;
+  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+}
+
+
+// ---- Video files ----
+
+// The decoder's current frame into B, every alpha opaque; False without a picture.
+bool ThumbGrab(TFFDecoder& D, TBitmap32& B) {
+  QImage frame;
+  if (!D.CopyToBitmap(frame) || frame.isNull()) return false;
+  B.FromImage(frame);
+  for (int32_t y = 0; y < B.Height(); ++y) {
+    TColor32* row = B.ScanLine(y);
+    for (int32_t x = 0; x < B.Width(); ++x) row[x] |= 0xFF000000u;
+  }
+  return !B.Empty();
+}
+
+// The frame at Position (µs) of FileName through Filters into B: a backward seek, then frames up to
+// within the tolerance, then one more (at 0 the stream's second frame). False without a frame.
+bool ThumbDecodeFrameAt(TFFDecoder& D, const QString& FileName, int64_t Position, const QString& Filters,
+                        TBitmap32& B) {
+  bool grabbed = false;
+  D.SetVideoFilters(Filters);
+  if (D.LoadFile(FileName) && D.FirstVideoStreamIndex() >= 0) {
+    D.Decode(-1);
+    if (Position != 0 && !D.Seek(Position, {sfBackward})) {
+      D.CloseFile();
+      if (D.LoadFile(FileName) && D.Decode(-1)) grabbed = ThumbGrab(D, B);
+    } else {
+      // The tolerance: Trunc(rate x 1000) µs, none for a stream that states no rate.
+      const AVRational rate = D.FirstVideoStreamInfo().FrameRate;
+      const int64_t tolerance = rate.num > 0 && rate.den > 0 ? int64_t(double(rate.num) / rate.den * 1000) : 0;
+      while (D.FrameInfo().PTS == AV_NOPTS_VALUE || D.FrameInfo().PTS < Position - tolerance)
+        if (!D.Decode(-1)) break;
+      if (D.Decode(-1)) grabbed = ThumbGrab(D, B);
+    }
+  }
+  D.CloseFile();
+  return grabbed;
+}
+
+// The file's length, ms, as the probe gives it: the first video stream's, else the file's; -1 unknown.
+int64_t ThumbProbeDurationMs(const QString& FileName) {
+  TFFDecoder d;
+  if (!d.LoadFile(FileName) || d.FirstVideoStreamIndex() < 0) return -1;
+  int64_t us = d.FirstVideoStreamInfo().DurationScaled;
+  if (us <= 0) us = d.FileStreamInfo().Duration;
+  return us > 0 ? us / 1000 : -1;
+}
+
+// W x Round(W / X x Y) for an aspect X:Y with both terms not 0 and not 1:1.
+bool ThumbApplyAspect(TBitmap32& P, TPoint A) {
+  if (A.X == 0 || A.Y == 0 || (A.X == 1 && A.Y == 1) || P.Empty()) return false;
+  const int64_t h = Round(double(P.Width()) / A.X * A.Y);
+  if (h >= 1 && h <= 16384) ResizeBitmap32(&P, P.Width(), int32_t(h), false);
+  return true;
+}
+
+void ThumbRenderVideo(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M, TThumbnailIcons& I) {
+  const int32_t angle = M.AngleRotate();
+  const int32_t d = angle - C.MetaAngle;
+  I.Rotate = d != 0;
+  const int64_t durationMs = ThumbProbeDurationMs(C.VideoFile);
+  I.Cut = C.CutBegin > 0 || (durationMs >= 0 && C.CutEnd < durationMs);
+  I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;
+  const TUpdateVideo& u = C.UpdateVideo;
+  const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
+  const QString filters = ThumbnailVideoFilters(u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue);
+  // For video files these corrections travel in the filter text.
+  TSysBCSHEffect* bcsh = M.SysBCSHEffect();
+  if (bcsh) {
+    bcsh->SetValues(TBCSHValues{});
+    bcsh->Enabled = false;
+  }
+
+  // The frame of this clip alone: a file that does not decode gives a black tile.
+  P.SetSize(0, 0);
+  TFFDecoder decoder;
+  decoder.SetBitmapBitsPixel(32);
+  if (IsDVDFileName(C.VideoFile) ||
+      !ThumbDecodeFrameAt(decoder, C.VideoFile, C.CutBegin * 1000, filters, P) || P.Empty()) {
+    P.SetSize(0, 0);
+    if (C.S.X > 0 && C.S.Y > 0) {
+      P.SetSize(C.S.X, C.S.Y);
+      P.Clear(kThumbBlack);
+    }
+    return;
+  }
+  P.SetDrawMode(dmBlend);
+  if (!ThumbApplyAspect(P, C.DARUserInfo)) ThumbApplyAspect(P, C.DARInfo);
+  if (C.PanZoomInfo.Apply) {
+    ThumbPanZoom(P, C, M, d, C.VideoSize);
+  } else if (C.CropInfo.FApply) {
+    if (C.CropInfo.SrcSize.X > 0 && C.CropInfo.SrcSize.Y > 0)
+      ResizeBitmap32(&P, C.CropInfo.SrcSize.X, C.CropInfo.SrcSize.Y, false);
+    ThumbCrop(P, C.CropInfo);
+  }
+  P.SetDrawMode(dmBlend);
+  if (P.Width() > 3840) ResizeBitmap32Fit(&P, 3840, int32_t(3840.0 / P.Width() * P.Height()), true);
+  ThumbTurn(P, angle);
+  M.IgnoreRotate = true;
+  M.IgnoreFlip = true;
+  M.SetEffectRect(P.BoundsRect());
+  M.OnOutputPaint(P, false);
+  M.IgnoreRotate = false;
+  if (ThumbEffectOn(M.FlipHEffect())) P.FlipHorz();
+  if (ThumbEffectOn(M.FlipVEffect())) P.FlipVert();
+  I.Crop = C.CropInfo.FApply;
+
+  // The page at the project's ratio (its video size when the ratio is not set), P placed on it.
+  TPoint r = C.R;
+  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
+  if (r.X > 0 && r.Y > 0 && C.VideoWH.X > 0) {
+    const int64_t ph = Round(double(C.VideoWH.X) / r.X * r.Y);
+    TThumbnailClipCopy placed = C;
+    placed.R = r;
+    if (ph > 0 && ph <= 16384) ThumbPlaceOnPage(placed, P, C.VideoWH.X, int32_t(ph));
+  }
+  const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1;
+  ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+}
+}  // namespace
+
+QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H) {
+  QString eq = QStringLiteral("eq=") + FloatToStr(C / 100.0 + 1) + QStringLiteral(":0:1");
+  eq.replace(QLatin1Char(','), QLatin1Char('.'));
+  const auto two = [](float V) { return FloatToStrF(double(V), ffFixed, 15, 2).replace(QLatin1Char(','), QLatin1Char('.')); };
+  return eq + QStringLiteral(", hue=b=") + two(float(B / 10.0)) + QStringLiteral(":s=") + two(float(Sa / 100.0 + 1)) +
+         QStringLiteral(":H=") + two(float(H / 100.0 * M_PI));
+}
+
+// ---- The queue ----
+
+void ThumbnailQueueAddUnique(int32_t Index, bool) {
+  TThumbnailClipCopy copy = ThumbCopyClip(Index);
+  {
+    std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+    const int32_t at = ThumbQueueFindLocked(Index);
+    if (at >= 0) ThumbnailQueue[size_t(at)].Clip = std::move(copy);
+    else ThumbnailQueue.push_back(TThumbnailRequest{Index, std::move(copy)});
+  }
+  ThumbWake();
+}
+
+void ThumbnailQueuePush(int32_t Index) {
+  TThumbnailClipCopy copy = ThumbCopyClip(Index);
+  {
+    std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+    ThumbnailQueue.push_back(TThumbnailRequest{Index, std::move(copy)});
+  }
+  ThumbWake();
+}
+
+void ThumbnailQueuePop() {
+  std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+  if (!ThumbnailQueue.empty()) ThumbnailQueue.pop_front();
+}
+
+void ThumbnailQueueClear() {
+  std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+  ThumbnailQueue.clear();
+}
+
+int32_t ThumbnailQueueIndexOf(int32_t Index) {
+  std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+  return ThumbQueueFindLocked(Index);
+}
+
+int32_t ThumbnailQueueCount() {
+  std::lock_guard<std::mutex> lock(ThumbnailQueueLock);
+  return static_cast<int32_t>(ThumbnailQueue.size());
+}
+
+// ---- Control ----
+
+void StartThumbnailThread(TProjectSplicer* Project, QObject* Context) {
+  if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context);
+}
+
+void CloseThumbnailThread() {
+  ApplicationClosing = true;
+  TSynchrPreviewThread* t = ThumbnailThread;
+  if (!t) return;
+  t->Stop();
+  t->Join();
+  ThumbnailThread = nullptr;
+  delete t;
+}
+
+void ThumbnailThreadPause() {
+  if (ThumbnailThread) ThumbnailThread->fPaused = true;
+}
+
+void ThumbnailThreadResume() {
+  if (!ThumbnailThread) return;
+  ThumbnailThread->fPaused = false;
+  ThumbnailThread->Wake();
+}
+
+bool ThumbnailThreadBusy() { return ThumbnailThread && ThumbnailThread->Processing(); }
+
+void ThumbnailThreadCancelCurrent() {
+  if (!ThumbnailThread) return;
+  ThumbnailThread->Generation.fetch_add(1);
+  ThumbnailThread->ItemIndex = -1;
+}
+
+// ---- The renderer ----
+
+TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context)
+    : FProject(Project), FContext(Context) {
+  FThread = std::thread([this] { Execute(); });
+}
+
+TSynchrPreviewThread::~TSynchrPreviewThread() {
+  Stop();
+  Join();
+}
+
+void TSynchrPreviewThread::Stop() {
+  FAbort = true;
+  Wake();
+}
+
+void TSynchrPreviewThread::Join() {
+  if (FThread.joinable()) FThread.join();
+}
+
+void TSynchrPreviewThread::Wake() {
+  // Taking the lock orders the change before the renderer's next look at its wait condition.
+  { std::lock_guard<std::mutex> lock(ThumbnailQueueLock); }
+  ThumbnailQueueWake.notify_all();
+}
+
+void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons) {
+  TVideoEffectsManager manager;
+  manager.VideoOverlayEffectPlayerFlag = false;
+  if (Clip.EffectsData.isEmpty()) manager.ClearEffects();
+  else manager.LoadFromString(Clip.EffectsData, true, false);
+  ThumbIcons(Clip, manager, Icons);
+  if (Clip.TypeItem == tiVideo) ThumbRenderVideo(Clip, Paint, manager, Icons);
+  else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
+    ThumbRenderPicture(Clip, Paint, manager, Icons);
+}
+
+void TSynchrPreviewThread::Execute() {
+  // One step below normal priority: this thread's own nice value.
+  errno = 0;
+  const int nice = getpriority(PRIO_PROCESS, static_cast<id_t>(gettid()));
+  if (errno == 0) setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), nice + 1);
+
+  while (!FAbort) {
+    TThumbnailRequest request;
+    {
+      std::unique_lock<std::mutex> lock(ThumbnailQueueLock);
+      ThumbnailQueueWake.wait(lock, [this] {
+        return FAbort || ApplicationClosing || (!fPaused && !ThumbnailQueue.empty());
+      });
+      if (FAbort || ApplicationClosing) break;
+      fProcessing = true;
+      request = std::move(ThumbnailQueue.front());
+      ThumbnailQueue.pop_front();
+      ItemIndex = request.Index;
+      // A pause that came just after the request was taken: not busy until it is lifted.
+      if (fPaused) {
+        fProcessing = false;
+        ThumbnailQueueWake.wait(lock, [this] { return FAbort || ApplicationClosing || !fPaused; });
+        if (FAbort || ApplicationClosing) break;
+        fProcessing = true;
+      }
+    }
+    const uint32_t gen = Generation.load();
+    try {
+      if (request.Clip.Valid && !ApplicationClosing && ItemIndex >= 0) {
+        if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while bgn"));
+        if (ThumbnailRenderHook) ThumbnailRenderHook(request.Index);
+        auto paint = std::make_shared<TBitmap32>();
+        TThumbnailIcons icons;
+        RenderRequest(request.Clip, *paint, icons);
+        const int32_t index = ItemIndex;
+        if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) Deliver(index, request.Clip, paint, icons, gen);
+        if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while end"));
+      }
+    } catch (...) {
+      // The request is lost; the next one is taken.
+    }
+    fProcessing = false;
+  }
+  fProcessing = false;
+}
+
+void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
+                                   const TThumbnailIcons& Icons, uint32_t Gen) {
+  const int32_t id = Clip.ID;
+  std::function<void()> call = [Index, id, Paint, Icons, Gen] {
+    try {
+      TSynchrPreviewThread* t = ThumbnailThread;
+      if (!t || t->Generation.load() != Gen || !t->Project()) return;
+      // Queued again meanwhile: the newer request renders it anew.
+      if (ThumbnailQueueIndexOf(Index) != -1) return;
+      IStoryboard* board = t->Project()->StoryBoard;
+      if (!board) return;
+      TFrameList& frames = board->FrameList();
+      if (Index < 0 || Index >= frames.Count()) return;
+      int32_t at = Index;
+      TFrame* frame = frames.GetFrame(at);
+      if (!frame || !frame->DataPointer || frame->DataPointer->ID() != id) {
+        at = -1;
+        for (int32_t i = 0; i < frames.Count(); ++i) {
+          const TFrame* f = frames.GetFrame(i);
+          if (f && f->DataPointer && f->DataPointer->ID() == id) {
+            at = i;
+            break;
+          }
+        }
+        if (at < 0) return;
+        // The clip that moved into the old position needs its own thumbnail.
+        ThumbnailQueueAddUnique(Index);
+        frame = frames.GetFrame(at);
+      }
+      frame->SetEffectIconVisible(Icons.Effect);
+      frame->SetRotateIconVisible(Icons.Rotate);
+      frame->SetSoundIconVisible(Icons.Sound);
+      frame->SetImproveIconVisible(Icons.Improve);
+      frame->SetCutIconVisible(Icons.Cut);
+      frame->SetSpeedIconVisible(Icons.Speed);
+      frame->SetCropIconVisible(Icons.Crop);
+      frame->SetTextIconVisible(Icons.Text);
+      frame->SetMuteIconVisible(Icons.Mute);
+      frame->SetPanZoomIconVisible(Icons.PanZoom);
+      ThumbFit(*Paint, board->GetFrameWidth(), board->GetFrameHeight());
+      if (!frame->Bitmap32) frame->Bitmap32 = std::make_unique<TBitmap32>();
+      frame->Bitmap32->SetSize(Paint->Width(), Paint->Height());
+      frame->Bitmap32->Clear(0);
+      frame->Bitmap32->Draw(0, 0, *Paint);
+      board->Repaint();
+    } catch (...) {
+    }
+  };
+  if (FContext) PostToMainThread(FContext, std::move(call));
+  else PostToMainThread(std::move(call));
+}

@@ -1,0 +1,138 @@
+// The storyboard thumbnails: one background renderer working off a queue of storyboard indexes.
+// Each queue entry carries, beside its index, a copy of everything the renderer reads of the clip,
+// the storyboard and the project, taken on the user-interface thread when the index is queued; the
+// renderer never touches project or storyboard objects and hands each finished picture to the
+// user-interface thread in one posted call, which never waits.
+#pragma once
+
+#include <QString>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Units/foundation/vx_Consts.h"
+#include "Units/project/SplicerClass.h"
+#include "platform/raster/Bitmap32.h"
+
+class QObject;
+
+// Set by the main window around multi-step storyboard edits; the thumbnail code does not read it.
+extern std::atomic<bool> StoryboardBatchEdit;
+// The main window's closing flag under the name the storyboard code uses.
+inline std::atomic<bool>& ApplicationClosing = ProgramClosing;
+
+// What the renderer reads of one clip and its surroundings, taken on the user-interface thread.
+struct TThumbnailClipCopy {
+  bool Valid = false;  // False when the index held no clip when it was queued
+  int32_t ID = -1;
+  TVideoItemType TypeItem = tiNone;
+  QString PictureFile;  // a photo's, slide's or title's own picture
+  TPoint PhotoSize, OrigSize, Size;
+  bool HasAudio = false;
+  bool Mute = false;
+  TUpdateVideo UpdateVideo;
+  TPositionInfo PositionInfo;
+  TCropInfo CropInfo;
+  TPanZoomInfo PanZoomInfo;
+  TBlurInfo BlurInfo;
+  QString EffectsData, EffectsQtData, LayersData, PlxTempDir;
+  TColor BackgroundColor = 0;
+  bool UseBackgroundColor = false;
+  // A video file's own fields.
+  QString VideoFile;
+  TFloatPoint VideoSize;
+  TPoint DARInfo, DARUserInfo;
+  int32_t MetaAngle = 0;
+  int64_t CutBegin = 0, CutEnd = 0;  // ms
+  double FrameDuration = 0;
+  // The storyboard's thumbnail size S, the project's ratio R and video size.
+  TPoint S, R, VideoWH;
+};
+
+struct TThumbnailRequest {
+  int32_t Index = -1;
+  TThumbnailClipCopy Clip;
+};
+
+// The icon flags of one rendered clip, in the order the storyboard frame receives them.
+struct TThumbnailIcons {
+  bool Effect = false, Rotate = false, Sound = false, Improve = false, Cut = false, Speed = false, Crop = false,
+       Text = false, Mute = false, PanZoom = false;
+};
+
+// The renderer. It does not free itself; Close stops it and joins.
+class TSynchrPreviewThread {
+public:
+  // Project: whose storyboard frames and clips the queue copies and the results reach; Context:
+  // the user-interface object the results are posted to (dropped once it is destroyed; may be null).
+  TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context);
+  ~TSynchrPreviewThread();
+  TSynchrPreviewThread(const TSynchrPreviewThread&) = delete;
+  TSynchrPreviewThread& operator=(const TSynchrPreviewThread&) = delete;
+
+  void Stop();
+  // Waits for the loop to end.
+  void Join();
+  bool Processing() const { return fProcessing.load(); }
+
+  std::atomic<bool> FAbort{false};
+  std::atomic<bool> fPaused{false};
+  std::atomic<bool> fProcessing{false};
+  std::atomic<int32_t> ItemIndex{-1};
+  // Raised by a cancel: a result of an older generation is not delivered.
+  std::atomic<uint32_t> Generation{0};
+
+  TProjectSplicer* Project() const { return FProject; }
+  // Wakes the loop after a change of the queue, the pause or the stop request.
+  void Wake();
+
+  // The picture and icons for one request (the renderer's work, callable on its own for tests).
+  static void RenderRequest(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons);
+
+private:
+  void Execute();
+  void Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
+               const TThumbnailIcons& Icons, uint32_t Gen);
+
+  TProjectSplicer* FProject;
+  QObject* FContext;
+  std::thread FThread;
+};
+
+extern TSynchrPreviewThread* ThumbnailThread;
+
+// The decoder's filter text for brightness B, contrast C, saturation Sa and hue H (each -100..100):
+// "eq=" + the contrast factor + ":0:1, hue=b=..:s=..:H=.." with two decimals, "." whatever the
+// decimal separator of the program's number format.
+QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H);
+
+// Called by the renderer at the start of each request with its index (tests hold a render here).
+extern std::function<void(int32_t)> ThumbnailRenderHook;
+
+// Creates the renderer when there is none.
+void StartThumbnailThread(TProjectSplicer* Project, QObject* Context);
+// Sets ApplicationClosing, stops and joins the renderer and frees it.
+void CloseThumbnailThread();
+
+// Appends Index unless it is already queued (an entry already queued gets a fresh copy of its clip).
+// The second argument is accepted for the callers that pass it and ignored.
+void ThumbnailQueueAddUnique(int32_t Index, bool = false);
+// Appends Index even when it is already queued.
+void ThumbnailQueuePush(int32_t Index);
+// Removes the head; nothing on an empty queue.
+void ThumbnailQueuePop();
+void ThumbnailQueueClear();
+// The position of the first entry equal to Index, -1 when absent.
+int32_t ThumbnailQueueIndexOf(int32_t Index);
+int32_t ThumbnailQueueCount();
+
+void ThumbnailThreadPause();
+void ThumbnailThreadResume();
+// Whether the renderer is working on a request; False without a renderer.
+bool ThumbnailThreadBusy();
+// The request being rendered is not delivered.
+void ThumbnailThreadCancelCurrent();

@@ -1,0 +1,454 @@
+// The storyboard thumbnail renderer: its queue, the delivery to the storyboard frames, and pause,
+// cancel, move, delete and close while a request renders (each wait under a watchdog).
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QImage>
+#include <QObject>
+#include <QTemporaryDir>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "platform/base/FormatSettings.h"
+#include "platform/raster/Bitmap32.h"
+#include "support/MediaFixtures.h"
+
+namespace {
+
+// Gates the renderer inside a request until the test lets it go.
+struct TThumbTestGate {
+  std::mutex M;
+  std::condition_variable Cv;
+  bool Hold = false;
+  int32_t Entered = 0;
+  int32_t LastIndex = -1;
+
+  void Enter(int32_t Index) {
+    std::unique_lock<std::mutex> lock(M);
+    ++Entered;
+    LastIndex = Index;
+    Cv.notify_all();
+    Cv.wait(lock, [this] { return !Hold; });
+  }
+  void Release() {
+    std::lock_guard<std::mutex> lock(M);
+    Hold = false;
+    Cv.notify_all();
+  }
+  // Waits (a watchdog, never a timing check) until N requests have entered.
+  bool WaitEntered(int32_t N) {
+    std::unique_lock<std::mutex> lock(M);
+    return Cv.wait_for(lock, std::chrono::seconds(30), [&] { return Entered >= N; });
+  }
+};
+
+QString ThumbTestPicture(const QTemporaryDir& Dir, const QString& Name, int W, int H, QRgb Colour) {
+  QImage img(W, H, QImage::Format_ARGB32);
+  img.fill(Colour);
+  const QString path = Dir.filePath(Name);
+  img.save(path, "PNG");
+  return path;
+}
+
+class SP_ClassesTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ApplicationClosing = false;
+    ThumbnailQueueClear();
+    Project.StoryBoard = &Board;
+    Project.NewProject();
+    Board.SetFrameSize(160, 120);
+    Red = ThumbTestPicture(Dir, QStringLiteral("red.png"), 200, 150, qRgb(255, 0, 0));
+    Blue = ThumbTestPicture(Dir, QStringLiteral("blue.png"), 200, 150, qRgb(0, 0, 255));
+    ThumbnailRenderHook = [this](int32_t I) { Gate.Enter(I); };
+  }
+  void TearDown() override {
+    Gate.Release();
+    CloseThumbnailThread();
+    ThumbnailRenderHook = nullptr;
+    ThumbnailQueueClear();
+    ApplicationClosing = false;
+  }
+  TVideoItemPhoto* AddPhoto(const QString& File) {
+    auto p = std::make_unique<TVideoItemPhoto>();
+    p->PhotoFile = File;
+    p->PhotoSize = TPoint(200, 150);
+    TVideoItemPhoto* raw = p.get();
+    const int32_t at = Project.AddItem(std::move(p), false, true, -1, false, nullptr);
+    // Only the renderer's own tiles count below.
+    Frame(at)->Bitmap32.reset();
+    return raw;
+  }
+  TFrame* Frame(int32_t I) { return Board.FrameList().GetFrame(I); }
+  bool HasTile(int32_t I) { return Frame(I)->Bitmap32 && !Frame(I)->Bitmap32->Empty(); }
+  TColor32 Centre(int32_t I) {
+    const TBitmap32& b = *Frame(I)->Bitmap32;
+    return b.Pixel(b.Width() / 2, b.Height() / 2);
+  }
+  // Runs posted calls until Done holds or the renderer is idle with nothing queued (watchdog).
+  template <class F>
+  bool PumpUntil(F Done) {
+    for (int i = 0; i < 3000; ++i) {
+      QCoreApplication::processEvents();
+      if (Done()) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  }
+  void Start() { StartThumbnailThread(&Project, &Context); }
+  // A red clip at 0 and a blue one at 1; the renderer is held inside the request for 0.
+  bool HoldRedWhileBlueWaits() {
+    AddPhoto(Red);
+    AddPhoto(Blue);
+    Gate.Hold = true;
+    Start();
+    ThumbnailQueueAddUnique(0);
+    return Gate.WaitEntered(1);
+  }
+  // Waits until everything queued has rendered and its result has run on this thread.
+  void Drain() {
+    ASSERT_TRUE(PumpUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+
+  QTemporaryDir Dir;
+  QString Red, Blue;
+  QObject Context;
+  TStoryboardModel Board;
+  TProjectSplicer Project;
+  TThumbTestGate Gate;
+};
+
+TEST_F(SP_ClassesTest, QueueRoutines) {
+  ThumbnailQueueAddUnique(3);
+  ThumbnailQueueAddUnique(3, true);
+  EXPECT_EQ(ThumbnailQueueCount(), 1);
+  ThumbnailQueuePush(5);
+  ThumbnailQueuePush(5);
+  EXPECT_EQ(ThumbnailQueueCount(), 3);
+  EXPECT_EQ(ThumbnailQueueIndexOf(5), 1);
+  EXPECT_EQ(ThumbnailQueueIndexOf(7), -1);
+  ThumbnailQueuePop();
+  EXPECT_EQ(ThumbnailQueueIndexOf(3), -1);
+  ThumbnailQueueClear();
+  EXPECT_EQ(ThumbnailQueueCount(), 0);
+  ThumbnailQueuePop();
+  EXPECT_EQ(ThumbnailQueueCount(), 0);
+  // Without a renderer the control routines do nothing.
+  ThumbnailThreadPause();
+  ThumbnailThreadCancelCurrent();
+  EXPECT_FALSE(ThumbnailThreadBusy());
+}
+
+TEST_F(SP_ClassesTest, IndexesWithoutAClipRenderNothing) {
+  Start();
+  ThumbnailQueueAddUnique(0);  // an empty storyboard
+  Drain();
+  EXPECT_EQ(Gate.Entered, 0);
+  AddPhoto(Red);
+  ThumbnailQueueAddUnique(5);  // beyond the storyboard
+  ThumbnailQueueAddUnique(0);
+  Drain();
+  EXPECT_EQ(Gate.Entered, 1);
+  EXPECT_EQ(Gate.LastIndex, 0);
+  EXPECT_TRUE(HasTile(0));
+}
+
+TEST_F(SP_ClassesTest, PhotoReachesItsFrameWithIcons) {
+  TVideoItemPhoto* p = AddPhoto(Red);
+  p->Mute = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  Drain();
+  ASSERT_TRUE(HasTile(0));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x00FF0000u);
+  const TIconsVisible& icons = Frame(0)->IconsVisible;
+  EXPECT_TRUE(icons[iiMute]);
+  EXPECT_FALSE(icons[iiSound]);
+  EXPECT_FALSE(icons[iiCut]);
+  EXPECT_FALSE(icons[iiRotate]);
+}
+
+TEST_F(SP_ClassesTest, UndecodablePhotoGivesBlackTileNotAnotherClipsPicture) {
+  AddPhoto(Red);
+  AddPhoto(Dir.filePath(QStringLiteral("missing.png")));
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  Drain();
+  ASSERT_TRUE(HasTile(1));
+  EXPECT_EQ(Centre(1), 0xFF000000u);
+}
+
+TEST_F(SP_ClassesTest, CancelWhileRenderingDeliversNothing) {
+  ASSERT_TRUE(HoldRedWhileBlueWaits());
+  ThumbnailThreadCancelCurrent();
+  Gate.Release();
+  ThumbnailQueueAddUnique(1);
+  Drain();
+  EXPECT_FALSE(HasTile(0));
+  EXPECT_TRUE(HasTile(1));
+}
+
+TEST_F(SP_ClassesTest, IndexQueuedAgainWhileRenderingDeliversTheNewerPicture) {
+  TVideoItemPhoto* p = AddPhoto(Red);
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ASSERT_TRUE(Gate.WaitEntered(1));
+  // The user-interface thread changes the clip while its old copy renders.
+  p->PhotoFile = Blue;
+  ThumbnailQueueAddUnique(0);
+  Gate.Release();
+  Drain();
+  EXPECT_EQ(Gate.Entered, 2);
+  ASSERT_TRUE(HasTile(0));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+TEST_F(SP_ClassesTest, MovedClipGetsItsPictureAtTheNewPlaceAndOldPlaceIsQueued) {
+  ASSERT_TRUE(HoldRedWhileBlueWaits());
+  ThumbnailThreadPause();
+  Board.FrameList().MoveFrame(0, 1);
+  ThumbnailThreadResume();
+  Gate.Release();
+  Drain();
+  // The red clip, now second, got red; the blue one moved to the first place was rendered anew.
+  EXPECT_EQ(Gate.Entered, 2);
+  ASSERT_TRUE(HasTile(0) && HasTile(1));
+  EXPECT_EQ(Centre(1) & 0x00FFFFFFu, 0x00FF0000u);
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+TEST_F(SP_ClassesTest, DeletedClipReceivesNothing) {
+  ASSERT_TRUE(HoldRedWhileBlueWaits());
+  Board.DelFrameItem(Frame(0));
+  Gate.Release();
+  Drain();
+  EXPECT_EQ(Gate.Entered, 1);
+  EXPECT_FALSE(HasTile(0));
+}
+
+TEST_F(SP_ClassesTest, PausedRendererTakesNothingUntilResumed) {
+  AddPhoto(Red);
+  Start();
+  ThumbnailThreadPause();
+  ThumbnailQueueAddUnique(0);
+  for (int i = 0; i < 20; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(ThumbnailThreadBusy());
+  EXPECT_EQ(Gate.Entered, 0);
+  ThumbnailThreadResume();
+  Drain();
+  EXPECT_TRUE(HasTile(0));
+}
+
+TEST_F(SP_ClassesTest, CloseWhileRenderingEndsWithoutDeadlockAndTakesNoMore) {
+  AddPhoto(Red);
+  AddPhoto(Blue);
+  Gate.Hold = true;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  ThumbnailQueueAddUnique(1);
+  ASSERT_TRUE(Gate.WaitEntered(1));
+  std::thread closer([] { CloseThumbnailThread(); });
+  // The close waits only for the request in hand, never for this thread.
+  while (!ApplicationClosing) std::this_thread::yield();
+  Gate.Release();
+  closer.join();
+  EXPECT_EQ(ThumbnailThread, nullptr);
+  EXPECT_EQ(Gate.Entered, 1);
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_FALSE(HasTile(0));
+}
+
+TEST_F(SP_ClassesTest, CloseWhilePausedReturns) {
+  AddPhoto(Red);
+  Start();
+  ThumbnailThreadPause();
+  ThumbnailQueueAddUnique(0);
+  CloseThumbnailThread();
+  EXPECT_EQ(ThumbnailThread, nullptr);
+  EXPECT_EQ(Gate.Entered, 0);
+}
+
+TEST_F(SP_ClassesTest, UiRewritesClipTextsWhileRendering) {
+  TVideoItemPhoto* p = AddPhoto(Red);
+  Start();
+  for (int i = 0; i < 200; ++i) {
+    p->EffectsData = QStringLiteral("<e>%1</e>").arg(i);
+    p->PhotoFile = (i % 2) ? Blue : Red;
+    ThumbnailQueueAddUnique(0);
+    QCoreApplication::processEvents();
+  }
+  Drain();
+  ASSERT_TRUE(HasTile(0));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x000000FFu);
+}
+
+// ---- The picture of one request ----
+
+class SP_ClassesRenderTest : public ::testing::Test {
+protected:
+  TThumbnailClipCopy Clip(TVideoItemType Kind, const QString& File) {
+    TThumbnailClipCopy c;
+    c.Valid = true;
+    c.ID = 1;
+    c.TypeItem = Kind;
+    if (Kind == tiVideo) {
+      c.VideoFile = File;
+      c.CutEnd = 2000;
+    } else {
+      c.PictureFile = File;
+    }
+    return c;
+  }
+  std::unique_ptr<TBitmap32> Render(const TThumbnailClipCopy& C) {
+    auto paint = std::make_unique<TBitmap32>();
+    TSynchrPreviewThread::RenderRequest(C, *paint, Icons);
+    return paint;
+  }
+  static QString Effects(int32_t Angle) {
+    TVideoEffectsManager m;
+    m.SetAngleRotate(Angle);
+    return m.SaveToString();
+  }
+  QTemporaryDir Dir;
+  TThumbnailIcons Icons;
+};
+
+TEST_F(SP_ClassesRenderTest, FilterTextUsesAPointWhateverTheSeparator) {
+  struct Row {
+    int32_t B, C, Sa, H;
+    const char* Text;
+  };
+  const Row rows[] = {{10, 20, -30, 50, "eq=1.2:0:1, hue=b=1.00:s=0.70:H=1.57"},
+                      {0, 0, 0, 0, "eq=1:0:1, hue=b=0.00:s=1.00:H=0.00"},
+                      {-100, -50, 100, -100, "eq=0.5:0:1, hue=b=-10.00:s=2.00:H=-3.14"}};
+  const QChar saved = DecimalSeparator();
+  for (const QChar sep : {QLatin1Char('.'), QLatin1Char(',')}) {
+    SetDecimalSeparator(sep);
+    for (const Row& r : rows) EXPECT_EQ(ThumbnailVideoFilters(r.B, r.C, r.Sa, r.H), QString::fromLatin1(r.Text)) << sep.toLatin1();
+  }
+  SetDecimalSeparator(saved);
+}
+
+TEST_F(SP_ClassesRenderTest, VideoCutAtZeroShowsTheSecondFrame) {
+  TThumbnailClipCopy c = Clip(tiVideo, MediaFixture(QStringLiteral("gray.mp4")));
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 320);
+  EXPECT_EQ(GrayFrameNumber(p->ToImage()), 1);
+  EXPECT_FALSE(Icons.Cut);
+  c.CutBegin = 400;
+  Render(c);
+  EXPECT_TRUE(Icons.Cut);
+}
+
+TEST_F(SP_ClassesRenderTest, WideVideoIsReducedTo3840) {
+  const QString wide = MakeMediaFile(QStringLiteral("thumb-wide.mkv"),
+                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("color=c=gray:s=5000x2000:d=0.12:r=25"), QStringLiteral("-c:v"),
+                                      QStringLiteral("ffv1")});
+  const auto p = Render(Clip(tiVideo, wide));
+  EXPECT_EQ(p->Width(), 3840);
+  EXPECT_EQ(p->Height(), 1536);
+}
+
+TEST_F(SP_ClassesRenderTest, LeftTurnOfMinus90TurnsLike270) {
+  // A blue frame with a red band at its left: a left turn puts the band at the bottom.
+  const QString banded = MakeMediaFile(
+      QStringLiteral("thumb-band.mkv"),
+      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+       QStringLiteral("color=c=blue:s=320x240:d=0.12:r=25,drawbox=x=0:y=0:w=40:h=240:c=red:t=fill"),
+       QStringLiteral("-c:v"), QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("bgr0")});
+  for (const int32_t angle : {-90, 270}) {
+    TThumbnailClipCopy c = Clip(tiVideo, banded);
+    c.EffectsData = Effects(angle);
+    const auto p = Render(c);
+    ASSERT_EQ(p->Width(), 240) << angle;
+    ASSERT_EQ(p->Height(), 320) << angle;
+    EXPECT_GT(p->Pixel(120, 315) >> 16 & 0xFF, 200u) << angle;  // red at the bottom
+    EXPECT_GT(p->Pixel(120, 5) & 0xFF, 200u) << angle;          // blue at the top
+    EXPECT_TRUE(Icons.Rotate) << angle;
+  }
+}
+
+TEST_F(SP_ClassesRenderTest, UndecodableVideoGivesABlackTile) {
+  const QString bad = Dir.filePath(QStringLiteral("bad.mp4"));
+  QFile f(bad);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.write("not a video at all");
+  f.close();
+  TThumbnailClipCopy c = Clip(tiVideo, bad);
+  c.S = TPoint(64, 48);
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 64);
+  EXPECT_EQ(p->Pixel(32, 24), 0xFF000000u);
+}
+
+TEST_F(SP_ClassesRenderTest, PortraitSlideIsCentredOnTransparentDarkGrey) {
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("slide.png"), 200, 150, qRgb(255, 0, 0));
+  TThumbnailClipCopy c = Clip(tiSlide, red);
+  c.S = TPoint(90, 160);
+  c.R = TPoint(9, 16);
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 90);
+  ASSERT_EQ(p->Height(), 160);
+  EXPECT_EQ(p->Pixel(45, 2), 0x004B4B4Bu);
+  EXPECT_EQ(p->Pixel(45, 80) & 0x00FFFFFFu, 0x00FF0000u);
+  // A landscape project leaves the slide at its own size.
+  c.R = TPoint(16, 9);
+  const auto q = Render(c);
+  EXPECT_EQ(q->Width(), 200);
+  EXPECT_EQ(q->Height(), 150);
+}
+
+TEST_F(SP_ClassesRenderTest, PhotoWithoutRatioUsesTheVideoSize) {
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("photo.png"), 200, 150, qRgb(255, 0, 0));
+  TThumbnailClipCopy c = Clip(tiPhoto, red);
+  c.PhotoSize = TPoint(200, 150);
+  c.S = TPoint(400, 100);
+  c.VideoWH = TPoint(400, 100);
+  const auto p = Render(c);
+  ASSERT_EQ(p->Width(), 400);
+  // The page at the video's size is black beside the fitted photo.
+  EXPECT_EQ(p->Pixel(5, 50), 0xFF000000u);
+  EXPECT_EQ(p->Pixel(200, 50) & 0x00FFFFFFu, 0x00FF0000u);
+}
+
+TEST_F(SP_ClassesRenderTest, PhotoPlacementByKind) {
+  // A 200 x 100 photo on a 4:3 page (the largest within 3840 x 2160: 2880 x 2160): cover fills it,
+  // fit leaves bars, custom puts it at X, Y in page pixels.
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("wide.png"), 200, 100, qRgb(255, 0, 0));
+  struct Row {
+    int32_t Tp;
+    TPoint At;
+    TColor32 Rgb;
+  };
+  const Row rows[] = {{0, TPoint(200, 10), 0xFF0000u}, {1, TPoint(200, 10), 0x000000u}, {1, TPoint(200, 150), 0xFF0000u},
+                      {2, TPoint(120, 110), 0xFF0000u}, {2, TPoint(200, 150), 0x000000u}};
+  for (const Row& r : rows) {
+    TThumbnailClipCopy c = Clip(tiPhoto, red);
+    c.PhotoSize = TPoint(200, 100);
+    c.R = TPoint(4, 3);
+    c.S = TPoint(400, 300);
+    c.Size = TPoint(400, 300);
+    c.PositionInfo.Tp = r.Tp;
+    c.PositionInfo.X = c.PositionInfo.Y = 720;
+    c.PositionInfo.Width = 400;
+    c.PositionInfo.Height = 200;
+    const auto p = Render(c);
+    ASSERT_EQ(p->Width(), 400) << r.Tp;
+    EXPECT_EQ(p->Pixel(r.At.X, r.At.Y) & 0x00FFFFFFu, r.Rgb) << r.Tp << " " << r.At.X << "," << r.At.Y;
+  }
+}
+
+}  // namespace
