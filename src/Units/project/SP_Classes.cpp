@@ -102,19 +102,6 @@ void ThumbWake() {
 
 // ---- Picture steps ----
 
-bool ThumbEffectOn(const TImageEffect* E) { return E && E->Enabled; }
-
-void ThumbTurn(TBitmap32& B, int32_t Angle) {
-  if (Angle == 90) B.Rotate90();
-  else if (Angle == 180) B.Rotate180();
-  else if (Angle == 270 || Angle == -90) B.Rotate270();
-}
-
-// B fitted into W x H keeping its aspect; nothing for an empty picture or a box without area.
-void ThumbFit(TBitmap32& B, int32_t W, int32_t H) {
-  if (!B.Empty() && W > 0 && H > 0) ResizeBitmap32Fit(&B, W, H, true);
-}
-
 // Out (W x H, cleared to Fill) with B stretched into its centred aspect-fit rectangle; B := Out.
 void ThumbCentreOn(TBitmap32& B, int32_t W, int32_t H, TColor32 Fill) {
   if (W <= 0 || H <= 0) return;
@@ -135,14 +122,14 @@ void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnail
   bool curves = false;
   for (int32_t i = 0; i < M.ImageEffectsCount(); ++i) {
     const TImageEffect* e = M.GetImageEffect(i);
-    if (!ThumbEffectOn(e)) continue;
+    if (!EffectSwitchedOn(e)) continue;
     if (dynamic_cast<const TCurvesEffect*>(e)) curves = true;
     else if (!dynamic_cast<const TRotateEffect*>(e) && !dynamic_cast<const TFlipHEffect*>(e) &&
              !dynamic_cast<const TFlipVEffect*>(e))
       I.Effect = true;
   }
   for (int32_t i = 0; i < M.SysEffectsCount(); ++i)
-    if (const TImageEffect* e = M.GetSysEffect(i); ThumbEffectOn(e) && dynamic_cast<const TRotateEffect*>(e))
+    if (const TImageEffect* e = M.GetSysEffect(i); EffectSwitchedOn(e) && dynamic_cast<const TRotateEffect*>(e))
       I.Rotate = true;
   I.Sound = C.HasAudio;
   I.Mute = C.Mute;
@@ -168,7 +155,7 @@ void ThumbCrop(TBitmap32& P, const TCropInfo& Crop) {
 // copied unscaled out of P.
 void ThumbPanZoom(TBitmap32& P, const TThumbnailClipCopy& C, TVideoEffectsManager& M, int32_t Angle, TFloatPoint Ref) {
   TFloatRect r = C.PanZoomInfo.RectBgn;
-  const bool flipH = ThumbEffectOn(M.FlipHEffect()), flipV = ThumbEffectOn(M.FlipVEffect());
+  const bool flipH = EffectSwitchedOn(M.FlipHEffect()), flipV = EffectSwitchedOn(M.FlipVEffect());
   const bool straight = Angle == 0 || Angle == 180 || Angle == -180;
   const bool across = Angle == 90 || Angle == 270 || Angle == -90 || Angle == -270;
   if ((flipH && straight) || (flipV && across)) {
@@ -204,12 +191,12 @@ void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int
           h = PH;
           w = Round(double(PH) * W / H);
         }
-        ThumbFit(P, int32_t(w), int32_t(h));
+        FitPictureInto(P, int32_t(w), int32_t(h));
         page.Draw(int32_t(Round((PW - P.Width()) / 2.0)), int32_t(Round((PH - P.Height()) / 2.0)), P);
         break;
       }
       case 2: {
-        ThumbFit(P, C.PositionInfo.Width, C.PositionInfo.Height);
+        FitPictureInto(P, C.PositionInfo.Width, C.PositionInfo.Height);
         page.Draw(C.PositionInfo.X, C.PositionInfo.Y, P);
         break;
       }
@@ -217,17 +204,17 @@ void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int
         const TPoint o = C.BlurInfo.OutRatio;
         if (C.BlurInfo.UseBackgroundBlur && o.X > 0 && o.Y > 0) {
           const int32_t oy = o.Y, ox = o.X;
-          if (o.X >= o.Y) ThumbFit(P, int32_t(Round(double(oy) / H * W)), oy);
-          else ThumbFit(P, ox, int32_t(Round(double(ox) / W * H)));
+          if (o.X >= o.Y) FitPictureInto(P, int32_t(Round(double(oy) / H * W)), oy);
+          else FitPictureInto(P, ox, int32_t(Round(double(ox) / W * H)));
           TBitmap32 out(ox, oy);
           out.Clear(kThumbBlack);
           DrawBlurBackground(C.BlurInfo, P, out);
           P.Assign(out);
-          ThumbFit(P, PW, PH);
+          FitPictureInto(P, PW, PH);
         } else {
           const TPoint r = C.R;
-          if (r.X > 0 && r.Y > 0 && Round(double(W) / r.X * r.Y) < H) ThumbFit(P, int32_t(Round(double(PH) * W / H)), PH);
-          else ThumbFit(P, PW, int32_t(Round(double(PW) / W * H)));
+          if (r.X > 0 && r.Y > 0 && Round(double(W) / r.X * r.Y) < H) FitPictureInto(P, int32_t(Round(double(PH) * W / H)), PH);
+          else FitPictureInto(P, PW, int32_t(Round(double(PW) / W * H)));
         }
         if (!P.Empty())
           page.Draw(AlignRectToAspect(page.BoundsRect(), P.Width(), P.Height(), taCenter, taVerticalCenter),
@@ -269,9 +256,9 @@ void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffects
     bcsh->SetValues(TBCSHValues{u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue});
     bcsh->Enabled = true;
   }
-  const bool flipH = ThumbEffectOn(M.FlipHEffect()), flipV = ThumbEffectOn(M.FlipVEffect());
+  const bool flipH = EffectSwitchedOn(M.FlipHEffect()), flipV = EffectSwitchedOn(M.FlipVEffect());
   if (photo) {
-    ThumbTurn(P, angle);
+    TurnPictureByAngle(P, angle);
     M.IgnoreRotate = true;
   }
   M.IgnoreFlip = true;
@@ -406,14 +393,14 @@ void ThumbRenderVideo(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsMa
   }
   P.SetDrawMode(dmBlend);
   if (P.Width() > 3840) ResizeBitmap32Fit(&P, 3840, int32_t(3840.0 / P.Width() * P.Height()), true);
-  ThumbTurn(P, angle);
+  TurnPictureByAngle(P, angle);
   M.IgnoreRotate = true;
   M.IgnoreFlip = true;
   M.SetEffectRect(P.BoundsRect());
   M.OnOutputPaint(P, false);
   M.IgnoreRotate = false;
-  if (ThumbEffectOn(M.FlipHEffect())) P.FlipHorz();
-  if (ThumbEffectOn(M.FlipVEffect())) P.FlipVert();
+  if (EffectSwitchedOn(M.FlipHEffect())) P.FlipHorz();
+  if (EffectSwitchedOn(M.FlipVEffect())) P.FlipVert();
   I.Crop = C.CropInfo.FApply;
 
   // The page at the project's ratio (its video size when the ratio is not set), P placed on it.
@@ -637,7 +624,7 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
       frame->SetTextIconVisible(Icons.Text);
       frame->SetMuteIconVisible(Icons.Mute);
       frame->SetPanZoomIconVisible(Icons.PanZoom);
-      ThumbFit(*Paint, board->GetFrameWidth(), board->GetFrameHeight());
+      FitPictureInto(*Paint, board->GetFrameWidth(), board->GetFrameHeight());
       if (!frame->Bitmap32) frame->Bitmap32 = std::make_unique<TBitmap32>();
       frame->Bitmap32->SetSize(Paint->Width(), Paint->Height());
       frame->Bitmap32->Clear(0);

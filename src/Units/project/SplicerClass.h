@@ -36,6 +36,7 @@ class TProjectFile;
 class TProjectStream;
 class TPlxView;
 class TVideoEffectsManager;
+class TImageEffect;
 class IStoryboard;
 class IProjectHost;
 class QIODevice;
@@ -426,6 +427,14 @@ bool WriteBlankLayerTemplate(const QString& FileName);
 // edge strips, blurred, zoomed by BlurScale and given BlurTransparent as alpha. A scale that is not
 // above 0 or not finite counts as 1; an empty source or a strip of no pixels draws only the picture.
 void DrawBlurBackground(TBlurInfo BlurInfo, const TBitmap32& Src, TBitmap32& Dst);
+
+// ---- Thumbnail pictures ----
+// Turns B by Angle: 90, 180, 270 (-90 counts as 270); other angles leave it.
+void TurnPictureByAngle(TBitmap32& B, int32_t Angle);
+// B fitted into W x H keeping its aspect; nothing for an empty picture or a box without area.
+void FitPictureInto(TBitmap32& B, int32_t W, int32_t H);
+// An effect that exists and is switched on.
+bool EffectSwitchedOn(const TImageEffect* E);
 
 // ---- The project ----
 

@@ -26,26 +26,24 @@ std::unique_ptr<TVideoEffectsManager> PreviewsManager() {
   return m;
 }
 
-// B fitted into W x H keeping its aspect; nothing for an empty picture or a box without area.
-void PreviewsFit(TBitmap32& B, int32_t W, int32_t H) {
-  if (!B.Empty() && W > 0 && H > 0) ResizeBitmap32Fit(&B, W, H, true);
-}
-
 std::unique_ptr<TBitmap32> PreviewsMini(std::unique_ptr<TBitmap32> B) {
-  if (B) PreviewsFit(*B, kMiniPreviewSide, kMiniPreviewSide);
+  if (B) FitPictureInto(*B, kMiniPreviewSide, kMiniPreviewSide);
   return B;
 }
 
-// Turns B by Angle: 90, 180, 270 (-90 counts as 270); other angles leave it.
-void PreviewsTurn(TBitmap32& B, int32_t Angle) {
+}  // namespace
+
+void TurnPictureByAngle(TBitmap32& B, int32_t Angle) {
   if (Angle == 90) B.Rotate90();
   else if (Angle == 180) B.Rotate180();
   else if (Angle == 270 || Angle == -90) B.Rotate270();
 }
 
-bool PreviewsEffectOn(const TImageEffect* E) { return E && E->Enabled; }
+void FitPictureInto(TBitmap32& B, int32_t W, int32_t H) {
+  if (!B.Empty() && W > 0 && H > 0) ResizeBitmap32Fit(&B, W, H, true);
+}
 
-}  // namespace
+bool EffectSwitchedOn(const TImageEffect* E) { return E && E->Enabled; }
 
 std::unique_ptr<TBitmap32> TProjectSplicer::GetMiniPreview(int32_t Index, int64_t Position, bool AppyEffects) {
   if (!StoryBoard) return nullptr;
@@ -95,18 +93,18 @@ void TProjectSplicer::RebuildMiniPreview(int32_t Index, TVideoItem& V, TBitmap32
     Manager.OnOutputPaint(P, false);
   } else {
     if (Manager.SysBCSHEffect()) Manager.SysBCSHEffect()->Enabled = true;
-    PreviewsTurn(P, angle);
+    TurnPictureByAngle(P, angle);
     Manager.IgnoreRotate = true;
     Manager.IgnoreFlip = true;
     Manager.OnOutputPaint(P, false);
     Manager.IgnoreRotate = false;
-    if (PreviewsEffectOn(Manager.FlipHEffect())) P.FlipHorz();
-    if (PreviewsEffectOn(Manager.FlipVEffect())) P.FlipVert();
+    if (EffectSwitchedOn(Manager.FlipHEffect())) P.FlipHorz();
+    if (EffectSwitchedOn(Manager.FlipVEffect())) P.FlipVert();
   }
   const int32_t tileW = StoryBoard->GetFrameWidth(), tileH = StoryBoard->GetFrameHeight();
-  PreviewsFit(P, tileW, tileH);
+  FitPictureInto(P, tileW, tileH);
   V.PreviewMini().Assign(P);
-  PreviewsFit(V.PreviewMini(), kMiniPreviewSide, kMiniPreviewSide);
+  FitPictureInto(V.PreviewMini(), kMiniPreviewSide, kMiniPreviewSide);
 
   // The tile at the storyboard's ratio with P centred on black; a ratio with a zero term or an empty
   // picture leaves the tile as it was.
@@ -126,7 +124,7 @@ void TProjectSplicer::RebuildMiniPreview(int32_t Index, TVideoItem& V, TBitmap32
     frame->SetRotateIconVisible(angle != static_cast<const TVideoItemFile&>(V).MetaInfo.AngleRotate);
   else
     frame->SetRotateIconVisible(angle != 0);
-  if (frame->Bitmap32) PreviewsFit(*frame->Bitmap32, tileW, tileH);
+  if (frame->Bitmap32) FitPictureInto(*frame->Bitmap32, tileW, tileH);
 }
 
 void TProjectSplicer::UpdateMiniPreview(int32_t Index) {
