@@ -573,7 +573,8 @@ TEST(SplicerClassLayerSections, CensorshipAreasTravelWithTheirTrack) {
   EXPECT_EQ(C->SrcSize.Y, 360);
   EXPECT_EQ(C->GetCensorArea(0)->Pixelization, 7);
   ASSERT_EQ(C->GetCensorArea(0)->Count(), 2);
-  EXPECT_EQ(C->GetCensorArea(0)->GetCensorKeyPoint(1)->Time, 2500);
+  const int64_t SecondTime = C->GetCensorArea(0)->GetCensorKeyPoint(1)->Time;  // a packed record: read by value
+  EXPECT_EQ(SecondTime, 2500);
 
   // A section without the group empties the areas of the track it merges into; the object stays.
   T->Censors->Clear();
