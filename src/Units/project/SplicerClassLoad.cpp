@@ -141,6 +141,7 @@ QString TProjectLoader::Locate(const QString& Path, bool Ask) {
 void TProjectLoader::Begin(bool ClearFiles) {
   P.FProjectFilesExists = false;
   P.FPrjLoadFlag = true;
+  if (P.StoryBoard) P.StoryBoard->WavesPauseExtract();
   P.ClearProject();
   P.FPrjMajor = 0;
   P.FPrjMinor = 0;
@@ -523,6 +524,7 @@ void TProjectLoader::End() {
   P.Modified = FromStream || FromBackup || Replaced;
   if (P.FHost) P.FHost->ButtonsLinkInvalidate();
   P.FPrjLoadFlag = false;
+  if (P.StoryBoard) P.StoryBoard->WavesResumeExtract();
   if (P.FHost) P.PlxParamsLayers = P.FHost->GetPLXParamsLayers();
 }
 

@@ -56,6 +56,9 @@ public:
   virtual void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) = 0;
   // The voice-record lane's selection interval loses its selected and recording states.
   virtual void ResetRecordsSelectInterval() = 0;
+  // Pause and resume the waveform extraction of the lanes (a project load pauses it throughout).
+  virtual void WavesPauseExtract() = 0;
+  virtual void WavesResumeExtract() = 0;
 
   // ---- Cursor, view, repaint and layout ----
   virtual int64_t TimePosition() const = 0;

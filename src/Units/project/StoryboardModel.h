@@ -45,6 +45,8 @@ public:
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
   void ResetRecordsSelectInterval() override { ++ResetRecordsSelectCalls; }
+  void WavesPauseExtract() override { ++WavesPaused; }
+  void WavesResumeExtract() override { --WavesPaused; }
 
   int64_t TimePosition() const override { return FTimePosition; }
   void SetTimePosition(int64_t Value) override { FTimePosition = Value; }
@@ -66,6 +68,7 @@ public:
   int32_t ScrollCalls = 0;           // SelectFrame with MoveToFrame
   int32_t SelectEventCalls = 0;      // SelectFrame with CallEvent
   int32_t ResetRecordsSelectCalls = 0;
+  int32_t WavesPaused = 0;           // pauses not yet resumed
 
 private:
   std::unique_ptr<TFrameList> FFrames;

@@ -429,8 +429,8 @@ public:
   // Ends the drag of the active block: the drop index (or -1), see the drag kinds.
   int32_t StopMoving();
   bool ScrollUp() const { return FScrollUp; }
-  void WavesPauseExtract();
-  void WavesResumeExtract();
+  void WavesPauseExtract() override;
+  void WavesResumeExtract() override;
 
   // ---- Inline editor ----
   // Opens the editor over a storyboard tile's clip length (Effect false) or transition length.

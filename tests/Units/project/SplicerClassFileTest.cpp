@@ -309,6 +309,7 @@ TEST(SplicerProjectFile, ADamagedFileRaisesTheLoadErrorAndLeavesNoFileName) {
     EXPECT_TRUE(L.P.PrjFileName().isEmpty());
     EXPECT_TRUE(L.P.Modified);
     EXPECT_FALSE(L.P.PrjLoadFlag());
+    EXPECT_EQ(L.Board.WavesPaused, 0);
     EXPECT_TRUE(L.P.FileNameBkp().startsWith(TProjectSplicer::BackupFolder()));
     EXPECT_EQ(L.P.RecentFile->RecentListProjects, Recent);
   }
@@ -388,16 +389,18 @@ TEST(SplicerProjectFile, MissingMediaIsFoundInASubfolderOrAnsweredThroughTheQues
   for (const Row R : {Row{mrOk, 1, true, true}, Row{mrIgnore, 0, false, true}, Row{mrCancel, 0, false, true},
                       Row{mrAbort, 0, false, false}}) {
     int Asked = 0;
+    TFileTestProject L;
     ShowFileNotFoundHook = [&](QString& Name) {
       ++Asked;
+      EXPECT_EQ(L.Board.WavesPaused, 1);  // the waveform extraction rests while the load runs
       EXPECT_EQ(Name, Gone);
       if (R.Answer == mrOk) Name = Chosen;
       return R.Answer;
     };
-    TFileTestProject L;
     L.P.LoadProject(F, nullptr);
     ShowFileNotFoundHook = nullptr;
     EXPECT_EQ(Asked, 1);
+    EXPECT_EQ(L.Board.WavesPaused, 0) << R.Answer;
     EXPECT_EQ(L.P.List.size(), R.Clips) << R.Answer;
     EXPECT_EQ(L.P.Modified, R.Modified) << R.Answer;
     EXPECT_EQ(L.P.PrjFileName() == F, R.Named) << R.Answer;
