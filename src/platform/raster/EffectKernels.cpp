@@ -62,17 +62,12 @@ HWY_INLINE V32 SoftLightLanes(D32 d, V32 Fc, V32 Bc, const uint32_t* Bytes) {
 struct TSoftLightRegs {
   __m512i Q[2][2][4];  // [low, high byte of m][A < 128, A >= 128][quarter of the 256 entries]
 };
-HWY_INLINE TSoftLightRegs SoftLightRegsOf(const uint16_t* Mult) {
-  alignas(64) uint8_t bytes[2][2][256];
-  for (int half = 0; half < 2; ++half)
-    for (int b = 0; b < 256; ++b) {
-      bytes[0][half][b] = static_cast<uint8_t>(Mult[half * 256 + b] & 0xFF);
-      bytes[1][half][b] = static_cast<uint8_t>(Mult[half * 256 + b] >> 8);
-    }
+// Bytes: SoftLightMultiplierBytes(), 64-byte aligned.
+HWY_INLINE TSoftLightRegs SoftLightRegsOf(const uint8_t* Bytes) {
   TSoftLightRegs t;
   for (int y = 0; y < 2; ++y)
     for (int half = 0; half < 2; ++half)
-      for (int q = 0; q < 4; ++q) t.Q[y][half][q] = _mm512_load_si512(&bytes[y][half][64 * q]);
+      for (int q = 0; q < 4; ++q) t.Q[y][half][q] = _mm512_load_si512(Bytes + (y * 2 + half) * 256 + 64 * q);
   return t;
 }
 HWY_INLINE __m512i SoftLightMultiplierByte(const __m512i (&Q)[2][4], __m512i B, __mmask64 HighB, __mmask64 HighA) {
@@ -113,7 +108,7 @@ HWY_INLINE V32 SoftLightBytes(const TSoftLightRegs& T, V32 Fv, V32 Bv) {
 struct TSoftLightSource {
   const uint32_t* Bytes;
 #if HWY_TARGET == HWY_AVX3_DL
-  const uint16_t* Mult;
+  const uint8_t* Mult;
   TSoftLightRegs Regs;
 #endif
 };
@@ -121,7 +116,7 @@ HWY_INLINE TSoftLightSource SoftLightSourceOf() {
   TSoftLightSource s;
   s.Bytes = SoftLightByteTable();
 #if HWY_TARGET == HWY_AVX3_DL
-  s.Mult = SoftLightMultipliers();
+  s.Mult = SoftLightMultiplierBytes();
   if (s.Mult) s.Regs = SoftLightRegsOf(s.Mult);
 #endif
   return s;
@@ -388,6 +383,25 @@ const uint16_t* SoftLightMultipliers() {
     return t;
   }();
   return table ? table->data() : nullptr;
+}
+
+const uint8_t* SoftLightMultiplierBytes() {
+  // The multipliers split into their low and high bytes once, laid out for the kernels' loads.
+  struct TBytes {
+    alignas(64) uint8_t B[2][2][256];
+  };
+  static const std::unique_ptr<TBytes> bytes = []() -> std::unique_ptr<TBytes> {
+    const uint16_t* mult = SoftLightMultipliers();
+    if (!mult) return nullptr;
+    auto t = std::make_unique<TBytes>();
+    for (int half = 0; half < 2; ++half)
+      for (int b = 0; b < 256; ++b) {
+        t->B[0][half][b] = static_cast<uint8_t>(mult[half * 256 + b] & 0xFF);
+        t->B[1][half][b] = static_cast<uint8_t>(mult[half * 256 + b] >> 8);
+      }
+    return t;
+  }();
+  return bytes ? &bytes->B[0][0][0] : nullptr;
 }
 
 namespace EffectKernels {

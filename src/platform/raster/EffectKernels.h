@@ -37,6 +37,9 @@ const uint32_t* SoftLightByteTable();
 // The per-frame-byte multipliers of the soft light's arithmetic form, [A >= 128][B]: 512 entries, or
 // null if some entry could not be found (the kernels then read the byte table).
 const uint16_t* SoftLightMultipliers();
+// The same split into bytes for the vector kernels: [low, high byte][A >= 128][B], 1024 bytes aligned to
+// 64, or null with the multipliers.
+const uint8_t* SoftLightMultiplierBytes();
 
 // Every colour channel through SoftLightChannel(F channel, B channel), alpha of B.
 inline TColor32 SoftLightPixel(TColor32 F, TColor32 B) {
