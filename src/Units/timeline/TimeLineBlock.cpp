@@ -78,6 +78,27 @@ void SubtractChannels(TBitmap32& Bitmap, uint8_t Channels, uint8_t Amount) {
   }
 }
 
+bool PointNearSegment(const TPoint& P, const TPoint& A, const TPoint& B, int32_t Tolerance) {
+  const TPoint& l = A.X <= B.X ? A : B;
+  const TPoint& r = A.X <= B.X ? B : A;
+  if (P.X < l.X || P.X > r.X) return false;
+  double y = l.Y;
+  if (l.X != r.X) {
+    const double slope = static_cast<double>(r.Y - l.Y) / static_cast<double>(r.X - l.X);
+    y = slope * P.X + (l.Y - slope * l.X);
+  }
+  return y - Tolerance <= P.Y && P.Y <= y + Tolerance;
+}
+
+double YOnSegment(int32_t X, const TPoint& A, const TPoint& B) {
+  const TPoint& l = A.X <= B.X ? A : B;
+  const TPoint& r = A.X <= B.X ? B : A;
+  if (X < l.X || X > r.X) return 0.0;
+  if (l.X == r.X) return l.Y;
+  const double slope = static_cast<double>(r.Y - l.Y) / static_cast<double>(r.X - l.X);
+  return slope * X + (l.Y - slope * l.X);
+}
+
 TPoint MonitorOriginAtPoint(const TPoint& P) {
   for (QScreen* screen : QGuiApplication::screens()) {
     const QRect r = screen->geometry();

@@ -55,6 +55,12 @@ void SubtractChannels(TBitmap32& Bitmap, uint8_t Channels, uint8_t Amount);
 // The top-left corner of the first screen whose rectangle, right and bottom edges included,
 // contains P; (0, 0) when none does.
 TPoint MonitorOriginAtPoint(const TPoint& P);
+// Whether P lies within Tolerance pixels vertically of the segment A-B, its x between the ends (both
+// included); for a vertical segment, within Tolerance of the left end's y. The volume lines of clips,
+// tracks and layers are hit through it.
+bool PointNearSegment(const TPoint& P, const TPoint& A, const TPoint& B, int32_t Tolerance);
+// The y of the line through A and B at X (A.Y when both x are equal); 0 when X lies outside the ends.
+double YOnSegment(int32_t X, const TPoint& A, const TPoint& B);
 
 // A drawn volume point of a clip, track or layer track: the item's index in its list, the point's
 // index in the item's envelope and its drawn centre in client pixels.

@@ -62,15 +62,6 @@ QString SlidesFileNamePart(const QString& Name) {
   return cut >= 0 ? Name.mid(cut + 1) : Name;
 }
 
-// The point lies within 2 pixels vertically of the segment, its x between the ends (both included).
-bool SlidesNearSegment(const TPoint& A, const TPoint& B, int32_t X, int32_t Y) {
-  const int32_t x1 = std::min(A.X, B.X), x2 = std::max(A.X, B.X);
-  if (X < x1 || X > x2) return false;
-  if (A.X == B.X) return Y >= std::min(A.Y, B.Y) - 2 && Y <= std::max(A.Y, B.Y) + 2;
-  const double y = A.Y + static_cast<double>(B.Y - A.Y) * (X - A.X) / (B.X - A.X);
-  return std::fabs(Y - y) <= 2.0;
-}
-
 // Keeps a bitmap's clip rectangle for the life of the guard and puts it back, also when the work in
 // between raises an exception.
 class TSlidesClipGuard {
@@ -460,13 +451,13 @@ THitTestInfoSlide TTimeLineLayerSlides::EntrySteps(int32_t VisibleIndex, int32_t
       setEntry();
       return hit;
     };
-    if (SlidesNearSegment(TPoint(E.Left, pts.front().P.Y), pts.front().P, X, Y))
+    if (PointNearSegment(TPoint(X, Y), TPoint(E.Left, pts.front().P.Y), pts.front().P, 2))
       return line(-1, pts.front().IndexMarker);
-    if (inBox && SlidesNearSegment(pts.back().P, TPoint(E.Right, pts.back().P.Y), X, Y))
+    if (inBox && PointNearSegment(TPoint(X, Y), pts.back().P, TPoint(E.Right, pts.back().P.Y), 2))
       return line(pts.back().IndexMarker, -1);
     if (inBox)
       for (size_t k = 0; k + 1 < pts.size(); ++k)
-        if (SlidesNearSegment(pts[k].P, pts[k + 1].P, X, Y)) return line(pts[k].IndexMarker, pts[k + 1].IndexMarker);
+        if (PointNearSegment(TPoint(X, Y), pts[k].P, pts[k + 1].P, 2)) return line(pts[k].IndexMarker, pts[k + 1].IndexMarker);
   }
   // 3. The transition tile.
   const TRect& tile = entry.TransitionRect;

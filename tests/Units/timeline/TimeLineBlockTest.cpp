@@ -90,6 +90,30 @@ TEST(TimeLineRoutines, MonitorOriginAtPointFindsTheScreenEdgesIncluded) {
   EXPECT_EQ(MonitorOriginAtPoint(TPoint(r.left() + r.width(), r.top() + r.height())), TPoint(r.left(), r.top()));
 }
 
+TEST(TimeLineRoutines, PointNearSegmentAndYOnSegmentOrderTheEndsByX) {
+  struct Case {
+    TPoint P, A, B;
+    int32_t Tol;
+    bool Near;
+  };
+  const Case cases[] = {
+      {{5, 5}, {0, 0}, {10, 10}, 2, true},     // on the line
+      {{5, 7}, {10, 10}, {0, 0}, 2, true},     // ends given right to left, at the tolerance
+      {{5, 8}, {0, 0}, {10, 10}, 2, false},    // just outside
+      {{11, 11}, {0, 0}, {10, 10}, 2, false},  // x past the right end
+      {{0, 2}, {0, 0}, {10, 10}, 2, true},     // x at the left end, included
+      {{4, 3}, {4, 1}, {4, 9}, 2, true},       // vertical: measured from the left end's y
+      {{4, 6}, {4, 1}, {4, 9}, 2, false},      // inside the span, yet farther than 2 from y = 1
+      {{3, 1}, {4, 1}, {4, 9}, 2, false},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(PointNearSegment(c.P, c.A, c.B, c.Tol), c.Near) << c.P.X << "," << c.P.Y;
+  EXPECT_DOUBLE_EQ(YOnSegment(5, TPoint(10, 20), TPoint(0, 0)), 10.0);
+  EXPECT_DOUBLE_EQ(YOnSegment(3, TPoint(0, 0), TPoint(4, 1)), 0.75);
+  EXPECT_DOUBLE_EQ(YOnSegment(11, TPoint(0, 0), TPoint(10, 10)), 0.0);
+  EXPECT_DOUBLE_EQ(YOnSegment(4, TPoint(4, 7), TPoint(4, 9)), 7.0);
+}
+
 TEST(TimeLineRoutines, TrackDrawInfoCollectsVolumeLinePoints) {
   TTrackDrawInfo info;
   EXPECT_EQ(info.AddVolumeLinePoint(TPoint(1, 2)), 0);
