@@ -434,82 +434,6 @@ bool ThumbGrabNew(TDecoderCustom& D, TBitmap32& B) {
   return !B.Empty();
 }
 
-// The old decoder's frame into B when it is a 32-bit one (alpha as it comes); else B stays.
-bool ThumbGrabOld(TDecoderCustom& D, TBitmap32& B) {
-  QImage frame;
-  if (!D.CopyToBitmap(frame) || frame.isNull() || frame.depth() != 32) return false;
-  B.FromImage(frame);
-  return !B.Empty();
-}
-
-// The frame at Position (µs) of a DVD source through the old decoder: three seeks tried in turn,
-// then decoding up to Position; when every seek fails, the first frame.
-bool ThumbDecodeDvdFrameAt(TDecoderCustom& D, const QString& FileName, int64_t Position, TBitmap32& B) {
-  bool grabbed = false;
-  if (D.LoadFile(FileName) && D.FirstVideoStreamIndex() >= 0) {
-    const int32_t stream = D.FirstVideoStreamIndex();
-    D.Decode(stream);
-    if (D.Seek(Position, {}) || D.Seek(Position, {sfBackward}) || D.Seek(Position, {sfAny})) {
-      if (D.Decode(-1, Position) && Position > 0 && QFileInfo(FileName).suffix().toUpper() == QLatin1String("MTS"))
-        for (int i = 0; i < 6; ++i) D.Decode(stream);
-      grabbed = ThumbGrabOld(D, B);
-    } else {
-      D.CloseFile();
-      if (D.LoadFile(FileName) && D.Decode(D.FirstVideoStreamIndex())) grabbed = ThumbGrabOld(D, B);
-    }
-  }
-  D.CloseFile();
-  return grabbed;
-}
-
-// The frame at Position (µs) of FileName through Filters into B: a backward seek, then frames up to
-// within the tolerance, then one more (at 0 the stream's second frame). False without a frame.
-bool ThumbDecodeFrameAt(TDecoderCustom& D, const QString& FileName, int64_t Position, const QString& Filters,
-                        TBitmap32& B) {
-  bool grabbed = false;
-  if (auto* ff = dynamic_cast<TDecoderNew*>(&D); ff && ff->FFDecoder()) ff->FFDecoder()->SetVideoFilters(Filters);
-  if (D.LoadFile(FileName) && D.FirstVideoStreamIndex() >= 0) {
-    D.Decode(-1);
-    if (Position != 0 && !D.Seek(Position, {sfBackward})) {
-      D.CloseFile();
-      if (D.LoadFile(FileName) && D.Decode(-1)) grabbed = ThumbGrabNew(D, B);
-    } else {
-      // The tolerance: Trunc(rate x 1000) µs, none for a stream that states no rate.
-      const AVRational rate = D.FirstVideoStreamInfo().FrameRate;
-      const int64_t tolerance = rate.num > 0 && rate.den > 0 ? int64_t(double(rate.num) / rate.den * 1000) : 0;
-      while (D.FrameInfo().PTS == AV_NOPTS_VALUE || D.FrameInfo().PTS < Position - tolerance)
-        if (!D.Decode(-1)) break;
-      if (D.Decode(-1)) grabbed = ThumbGrabNew(D, B);
-    }
-  }
-  D.CloseFile();
-  return grabbed;
-}
-
-// W x Round(W / X x Y) for an aspect X:Y with both terms not 0 and not 1:1.
-bool ThumbApplyAspect(TBitmap32& P, TPoint A) {
-  if (A.X == 0 || A.Y == 0 || (A.X == 1 && A.Y == 1) || P.Empty()) return false;
-  const int64_t h = Round(double(P.Width()) / A.X * A.Y);
-  if (h >= 1 && h <= 16384) ResizeBitmap32(&P, P.Width(), int32_t(h), false);
-  return true;
-}
-
-// The frame of the clip at Position (µs) into P: decoded into the renderer's own picture (emptied
-// first, so a file that does not decode never shows the previous clip's frame), the user's display
-// aspect, the censorship areas at that time.
-bool ThumbDecodeClipFrame(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TDecoderCustom* D, bool Dvd,
-                          int64_t Position, const QString& Filters, TBitmap32& P) {
-  T.BufBitMap.SetSize(0, 0);
-  if (!D) return false;
-  const bool grabbed = Dvd ? ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap)
-                           : ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap);
-  if (!grabbed || T.BufBitMap.Empty()) return false;
-  if (C.DARUserInfo.X > 0 && C.DARUserInfo.Y > 0) ThumbApplyAspect(T.BufBitMap, C.DARUserInfo);
-  ThumbDrawCensors(C, T.BufBitMap, Position / 1000, int32_t(C.FrameDuration));
-  P.Assign(T.BufBitMap);
-  return true;
-}
-
 // The display aspect a:b after "DAR " in the old decoder's information text; 0:0 when there is none.
 TPoint ThumbDvdAspect(const QString& Info) {
   const qsizetype at = Info.indexOf(QLatin1String("DAR "));
@@ -523,20 +447,21 @@ TPoint ThumbDvdAspect(const QString& Info) {
   return okA && okB ? TPoint(a, b) : TPoint(0, 0);
 }
 
-// The information of FileName's video stream: the first one when it states a length, else the last
-// that does, else the first with the file's length. Rotation, when given, receives the turn stated
-// in the file's information (new decoder only).
-void ThumbProbeVideoStream(TDecoderCustom& D, bool Dvd, TVideoStreamInfo& Info, const QString& FileName,
-                           int32_t* Rotation) {
+// Info before a probe: nothing known.
+void ThumbProbeReset(TVideoStreamInfo& Info) {
   Info = TVideoStreamInfo{};
   Info.StartTime = Info.StartTimeScaled = Info.Duration = Info.DurationScaled = -1;
   Info.BitRate = Info.Height = Info.Width = -1;
   Info.DisplayAspectRatio = -1.0f;
   Info.FrameRate = AVRational{-1, -1};
-  if (!D.LoadFile(FileName)) {
-    D.CloseFile();
-    return;
-  }
+}
+
+// The information of the video stream of the file D has open: the first one when it states a
+// length, else the last that does, else the first with the file's length. Rotation, when given,
+// receives the turn stated in the file's information (new decoder only). The thumbnail probes on
+// the opening it decodes from, so a file is opened once per thumbnail.
+void ThumbProbeOpened(TDecoderCustom& D, bool Dvd, TVideoStreamInfo& Info, int32_t* Rotation) {
+  ThumbProbeReset(Info);
   const int32_t first = D.FirstVideoStreamIndex();
   if (first >= 0) {
     if (Dvd) D.Decode(first);
@@ -566,7 +491,88 @@ void ThumbProbeVideoStream(TDecoderCustom& D, bool Dvd, TVideoStreamInfo& Info, 
       Info.Duration = D.FileStreamInfo().Duration;
     }
   }
+}
+
+// The old decoder's frame into B when it is a 32-bit one (alpha as it comes); else B stays.
+bool ThumbGrabOld(TDecoderCustom& D, TBitmap32& B) {
+  QImage frame;
+  if (!D.CopyToBitmap(frame) || frame.isNull() || frame.depth() != 32) return false;
+  B.FromImage(frame);
+  return !B.Empty();
+}
+
+// The frame at Position (µs) of a DVD source through the old decoder: three seeks tried in turn,
+// then decoding up to Position; when every seek fails, the first frame.
+bool ThumbDecodeDvdFrameAt(TDecoderCustom& D, const QString& FileName, int64_t Position, TBitmap32& B,
+                           TVideoStreamInfo& Probe) {
+  bool grabbed = false;
+  const bool opened = D.LoadFile(FileName);
+  if (opened) ThumbProbeOpened(D, true, Probe, nullptr);
+  if (opened && D.FirstVideoStreamIndex() >= 0) {
+    const int32_t stream = D.FirstVideoStreamIndex();
+    D.Decode(stream);
+    if (D.Seek(Position, {}) || D.Seek(Position, {sfBackward}) || D.Seek(Position, {sfAny})) {
+      if (D.Decode(-1, Position) && Position > 0 && QFileInfo(FileName).suffix().toUpper() == QLatin1String("MTS"))
+        for (int i = 0; i < 6; ++i) D.Decode(stream);
+      grabbed = ThumbGrabOld(D, B);
+    } else {
+      D.CloseFile();
+      if (D.LoadFile(FileName) && D.Decode(D.FirstVideoStreamIndex())) grabbed = ThumbGrabOld(D, B);
+    }
+  }
   D.CloseFile();
+  return grabbed;
+}
+
+// The frame at Position (µs) of FileName through Filters into B: a backward seek, then frames up to
+// within the tolerance, then one more (at 0 the stream's second frame). False without a frame.
+bool ThumbDecodeFrameAt(TDecoderCustom& D, const QString& FileName, int64_t Position, const QString& Filters,
+                        TBitmap32& B, TVideoStreamInfo& Probe) {
+  bool grabbed = false;
+  if (auto* ff = dynamic_cast<TDecoderNew*>(&D); ff && ff->FFDecoder()) ff->FFDecoder()->SetVideoFilters(Filters);
+  const bool opened = D.LoadFile(FileName);
+  if (opened) ThumbProbeOpened(D, false, Probe, nullptr);
+  if (opened && D.FirstVideoStreamIndex() >= 0) {
+    D.Decode(-1);
+    if (Position != 0 && !D.Seek(Position, {sfBackward})) {
+      D.CloseFile();
+      if (D.LoadFile(FileName) && D.Decode(-1)) grabbed = ThumbGrabNew(D, B);
+    } else {
+      // The tolerance: Trunc(rate x 1000) µs, none for a stream that states no rate.
+      const AVRational rate = D.FirstVideoStreamInfo().FrameRate;
+      const int64_t tolerance = rate.num > 0 && rate.den > 0 ? int64_t(double(rate.num) / rate.den * 1000) : 0;
+      while (D.FrameInfo().PTS == AV_NOPTS_VALUE || D.FrameInfo().PTS < Position - tolerance)
+        if (!D.Decode(-1)) break;
+      if (D.Decode(-1)) grabbed = ThumbGrabNew(D, B);
+    }
+  }
+  D.CloseFile();
+  return grabbed;
+}
+
+// W x Round(W / X x Y) for an aspect X:Y with both terms not 0 and not 1:1.
+bool ThumbApplyAspect(TBitmap32& P, TPoint A) {
+  if (A.X == 0 || A.Y == 0 || (A.X == 1 && A.Y == 1) || P.Empty()) return false;
+  const int64_t h = Round(double(P.Width()) / A.X * A.Y);
+  if (h >= 1 && h <= 16384) ResizeBitmap32(&P, P.Width(), int32_t(h), false);
+  return true;
+}
+
+// The frame of the clip at Position (µs) into P: decoded into the renderer's own picture (emptied
+// first, so a file that does not decode never shows the previous clip's frame), the user's display
+// aspect, the censorship areas at that time. Probe receives the file's stream information.
+bool ThumbDecodeClipFrame(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TDecoderCustom* D, bool Dvd,
+                          int64_t Position, const QString& Filters, TBitmap32& P, TVideoStreamInfo& Probe) {
+  T.BufBitMap.SetSize(0, 0);
+  ThumbProbeReset(Probe);
+  if (!D) return false;
+  const bool grabbed = Dvd ? ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap, Probe)
+                           : ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap, Probe);
+  if (!grabbed || T.BufBitMap.Empty()) return false;
+  if (C.DARUserInfo.X > 0 && C.DARUserInfo.Y > 0) ThumbApplyAspect(T.BufBitMap, C.DARUserInfo);
+  ThumbDrawCensors(C, T.BufBitMap, Position / 1000, int32_t(C.FrameDuration));
+  P.Assign(T.BufBitMap);
+  return true;
 }
 
 void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M,
@@ -578,9 +584,6 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   // gives a black tile.
   const bool dvd = IsDVDFileName(C.VideoFile);
   TDecoderCustom* decoder = dvd ? T.DecoderLoadOld.get() : T.DecoderLoadNew.get();
-  TVideoStreamInfo info;
-  if (decoder) ThumbProbeVideoStream(*decoder, dvd, info, C.VideoFile, nullptr);
-  I.Cut = C.CutBegin > 0 || (info.DurationScaled >= 0 && C.CutEnd < info.DurationScaled / 1000);
   I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;
   const TUpdateVideo& u = C.UpdateVideo;
   const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
@@ -594,7 +597,10 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
 
   // The frame of this clip alone: a file that does not decode gives a black tile.
   P.SetSize(0, 0);
-  if (!ThumbDecodeClipFrame(T, C, decoder, dvd, C.CutBegin * 1000, filters, P) || P.Empty()) {
+  TVideoStreamInfo info;
+  const bool decoded = ThumbDecodeClipFrame(T, C, decoder, dvd, C.CutBegin * 1000, filters, P, info);
+  I.Cut = C.CutBegin > 0 || (info.DurationScaled >= 0 && C.CutEnd < info.DurationScaled / 1000);
+  if (!decoded || P.Empty()) {
     ThumbBlackTile(C, P);
     return;
   }
@@ -765,7 +771,11 @@ TThumbnailRenderer::TThumbnailRenderer() {
   // A decoder that cannot be made leaves the renderer without it: each request for it fails.
   try {
     auto decoder = std::make_unique<TDecoderNew>();
-    if (decoder->FFDecoder()) decoder->FFDecoder()->SetBitmapBitsPixel(32);
+    // One frame per thumbnail: decoding threads would cost more to start than they save.
+    if (decoder->FFDecoder()) {
+      decoder->FFDecoder()->SetBitmapBitsPixel(32);
+      decoder->FFDecoder()->SetDecodeThreadCount(1);
+    }
     DecoderLoadNew = std::move(decoder);
   } catch (...) {
   }
