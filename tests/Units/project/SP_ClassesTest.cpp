@@ -392,6 +392,25 @@ TEST_F(SP_ClassesRenderTest, VideoCutAtZeroShowsTheSecondFrame) {
   EXPECT_TRUE(Icons.Cut);
 }
 
+TEST_F(SP_ClassesRenderTest, DisplayAspectUserFirstThenTheStreamsAndOneToOneLeavesTheFrame) {
+  // A 320 x 240 frame; no thumbnail size, so the picture comes back at the size the aspect gave it.
+  struct Row {
+    TPoint User, Stream;
+    int32_t Height;
+  };
+  const Row rows[] = {{TPoint(1, 1), TPoint(0, 0), 240},   {TPoint(16, 9), TPoint(2, 1), 180},
+                      {TPoint(0, 0), TPoint(2, 1), 160},   {TPoint(1, 1), TPoint(2, 1), 160},
+                      {TPoint(0, 5), TPoint(1, 1), 240}};
+  for (const Row& r : rows) {
+    TThumbnailClipCopy c = Clip(tiVideo, MediaFixture(QStringLiteral("gray.mp4")));
+    c.DARUserInfo = r.User;
+    c.DARInfo = r.Stream;
+    const auto p = Render(c);
+    EXPECT_EQ(p->Width(), 320) << r.User.X << ":" << r.User.Y << " " << r.Stream.X << ":" << r.Stream.Y;
+    EXPECT_EQ(p->Height(), r.Height) << r.User.X << ":" << r.User.Y << " " << r.Stream.X << ":" << r.Stream.Y;
+  }
+}
+
 TEST_F(SP_ClassesRenderTest, WideVideoIsReducedTo3840) {
   const QString wide = MakeMediaFile(QStringLiteral("thumb-wide.mkv"),
                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
