@@ -218,6 +218,20 @@ TEST_F(SP_ClassesTest, PhotoReachesItsFrameWithIcons) {
   EXPECT_FALSE(icons[iiRotate]);
 }
 
+TEST_F(SP_ClassesTest, QueuedCopyCarriesTheClipsActiveCensorshipAreas) {
+  // A green area over the whole photo, taken with the queued copy.
+  TVideoItemPhoto* p = AddPhoto(Red);
+  TCensorArea& area = *p->Censors()->GetCensorArea(p->Censors()->AddCensorship());
+  area.GetCensorKeyPoint(0)->Rect = TFloatRect(0, 0, 1, 1);
+  area.SetMode(tcmColor);
+  area.Color = 0x0000FF00;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  Drain();
+  ASSERT_TRUE(HasTile(0));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x0000FF00u);
+}
+
 TEST_F(SP_ClassesTest, UndecodablePhotoGivesBlackTileNotAnotherClipsPicture) {
   AddPhoto(Red);
   AddPhoto(Dir.filePath(QStringLiteral("missing.png")));
