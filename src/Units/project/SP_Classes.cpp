@@ -1,12 +1,15 @@
 // The storyboard thumbnail renderer and its queue.
 #include "Units/project/SP_Classes.h"
 
+#include <QFileInfo>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <deque>
 
+#include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_Effects.h"
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsManager.h"
@@ -17,6 +20,7 @@
 #include "Units/foundation/UtilsBitmap.h"
 #include "Units/foundation/vx_ImageUtils.h"
 #include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -24,6 +28,11 @@
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFDecoder.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
 
 std::atomic<bool> StoryboardBatchEdit{false};
 TSynchrPreviewThread* ThumbnailThread = nullptr;
@@ -67,6 +76,11 @@ TThumbnailClipCopy ThumbCopyClip(int32_t Index) {
   c.PlxTempDir = v->PlxTempDir();
   c.BackgroundColor = v->BackgroundColor();
   c.UseBackgroundColor = v->UseBackgroundColor();
+  if (const TCensors* censors = v->Censors(); censors && censors->Active()) {
+    auto copy = std::make_shared<TCensors>();
+    copy->Assign(*censors);
+    c.Censors = std::move(copy);
+  }
   if (const auto* photo = dynamic_cast<const TVideoItemPhoto*>(v)) {
     c.PictureFile = photo->PhotoFile;
     c.PhotoSize = photo->PhotoSize;
@@ -226,21 +240,111 @@ void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int
   P.Assign(page);
 }
 
-void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M, TThumbnailIcons& I) {
+void ThumbLog(const char* Text) {
+  if (AppLog) AppLog->LogI(QString::fromLatin1(Text));
+}
+
+// ---- The layer document ----
+
+TPlxPage* ThumbFirstPage(const TPlxView* V) {
+  return V && V->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(V->Pages()->Item(0)) : nullptr;
+}
+
+// The clip's layer text into the renderer's own document, in pixels at 96 dpi. A clip without a
+// layer text, or with one the engine refuses, leaves the document without pages, so a page of the
+// clip rendered before never shows here. Errors are ignored.
+void ThumbLoadTemplate(TPlxView* V, const TThumbnailClipCopy& C) {
+  ThumbLog("TSynchrPreviewThread.LoadTemplateFromString <LoadImageFromTemplate> bgn");
+  try {
+    bool accepted = false;
+    if (C.LayersData.isEmpty() || !LoadTemplateFromString(V, C.LayersData, C.PlxTempDir, QString(), QString(), &accepted) ||
+        !accepted) {
+      V->UnSelectLayer(false);
+      V->UnSelectPage(false);
+      V->Pages()->Clear(true);
+    }
+    V->Format()->SetUnits(u_Px);
+    V->Format()->SetDpi(96);
+  } catch (...) {
+  }
+  ThumbLog("TSynchrPreviewThread.LoadTemplateFromString <LoadImageFromTemplate> end");
+}
+
+// The page with its layers printed over P (an empty P takes the page's size); errors are ignored.
+void ThumbPrintPage(TPlxPage* Page, TBitmap32& P) {
+  if (!Page) return;
+  try {
+    Page->Print(&P);
+  } catch (...) {
+  }
+  P.SetDrawMode(dmBlend);
+}
+
+// A size usable for a page bitmap.
+bool ThumbSizeUsable(int64_t W, int64_t H) { return W > 0 && H > 0 && W <= 16384 && H <= 16384; }
+
+// ---- Shared steps ----
+
+void ThumbColourCorrection(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P) {
+  if (C.EffectsQtData.isEmpty() || !T.FEffectsQt || P.Empty()) return;
+  TVlmQtEffects& q = *T.FEffectsQt;
+  q.AvrBrightClear();
+  q.BlurBitmapDelete();
+  q.Prepare(P);
+  q.OnPaint(P);
+}
+
+void ThumbDrawCensors(const TThumbnailClipCopy& C, TBitmap32& B, int64_t TimeMs, int32_t FrameDuration) {
+  if (C.Censors && !B.Empty()) C.Censors->DrawCensure(B, TimeMs, FrameDuration, 0, false, false);
+}
+
+// A tile of the thumbnail size in opaque black: what a clip whose picture cannot be read shows.
+void ThumbBlackTile(const TThumbnailClipCopy& C, TBitmap32& P) {
+  P.SetSize(0, 0);
+  if (ThumbSizeUsable(C.S.X, C.S.Y)) {
+    P.SetSize(C.S.X, C.S.Y);
+    P.Clear(kThumbBlack);
+  }
+}
+
+// ---- Photos, slides and titles ----
+
+void ThumbRenderPicture(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M,
+                        TThumbnailIcons& I) {
   I.Cut = I.Speed = false;
   const bool photo = C.TypeItem == tiPhoto;
+  TPlxView* view = T.PlxSynchr;
+  ThumbLoadTemplate(view, C);
+  ThumbLog("TSynchrPreviewThread.Execute [1]");
+  try {
+    if (C.S.X != 0 && C.S.Y != 0) {
+      const TFloatPoint f = view->Format()->Size();
+      view->Format()->SetSize(TFloatPoint(f.X, float(double(f.X) / C.S.X * C.S.Y)));
+    }
+  } catch (...) {
+  }
+  ThumbLog("TSynchrPreviewThread.Execute [2]");
+  TPlxPage* page = ThumbFirstPage(view);
+
   // The picture of this clip alone: never what a previous request left.
   P.SetSize(0, 0);
-  LoadPictureToBitmap32(&P, C.PictureFile, photo ? 3840 : -1, photo ? 2160 : -1);
-  P.SetDrawMode(dmBlend);
-  if (P.Empty()) {
-    // A picture that does not load gives a black tile.
-    if (C.S.X > 0 && C.S.Y > 0) {
-      P.SetSize(C.S.X, C.S.Y);
-      P.Clear(kThumbBlack);
+  if (photo || !page) {
+    LoadPictureToBitmap32(&P, C.PictureFile, photo ? 3840 : -1, photo ? 2160 : -1);
+    P.SetDrawMode(dmBlend);
+    if (P.Empty()) {
+      // A picture that does not load gives a black tile.
+      ThumbBlackTile(C, P);
+      return;
     }
-    return;
+    ThumbDrawCensors(C, P, 0, 0);
+  } else {
+    page->Fill()->SetEnable(true);
+    ThumbLog("TSynchrPreviewThread.Execute [2-1]");
+    ThumbPrintPage(page, P);
+    ThumbLog("TSynchrPreviewThread.Execute [2-2]");
   }
+  if (photo) ThumbColourCorrection(T, C, P);
+
   const int32_t angle = M.AngleRotate();
   if (C.PanZoomInfo.Apply) {
     TFloatPoint ref(float(C.OrigSize.X), float(C.OrigSize.Y));
@@ -256,7 +360,9 @@ void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffects
     bcsh->SetValues(TBCSHValues{u.Brightness, u.Contrast + plus, u.Saturation + plus, u.Hue});
     bcsh->Enabled = true;
   }
+  ThumbLog("TSynchrPreviewThread.Execute [3]");
   const bool flipH = EffectSwitchedOn(M.FlipHEffect()), flipV = EffectSwitchedOn(M.FlipVEffect());
+  // A photo is turned here; slides and titles are turned by the chain itself.
   if (photo) {
     TurnPictureByAngle(P, angle);
     M.IgnoreRotate = true;
@@ -267,40 +373,57 @@ void ThumbRenderPicture(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffects
   M.IgnoreRotate = false;
   if (flipH) P.FlipHorz();
   if (flipV) P.FlipVert();
+  ThumbLog("TSynchrPreviewThread.Execute [4]");
   I.Crop = C.CropInfo.FApply;
 
   // R falls back to the project's video size when a term is not set.
   TPoint r = C.R;
   if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
+  I.Text = CountTextLayersWithText(view) > 0;
   if (photo) {
+    // The page: the clip's own size at the project's ratio, else the main window's layer format,
+    // which is the project's video size.
     TPoint f;
     if (C.Size.X > 0 && C.Size.Y > 0) {
       f = C.Size;
-      if (r.X > 0 && r.Y > 0) f.Y = int32_t(Round(double(C.Size.X) / r.X * r.Y));
-    } else if (r.X > 0 && r.Y > 0) {
-      f = r;
+      if (C.R.X > 0 && C.R.Y > 0) f.Y = int32_t(Round(double(C.Size.X) / C.R.X * C.R.Y));
+    } else if (C.VideoWH.X > 0 && C.VideoWH.Y > 0) {
+      f = C.VideoWH;
+      if (C.R.X > 0 && C.R.Y > 0) f.Y = int32_t(Round(double(f.X) / C.R.X * C.R.Y));
     }
-    if (f.X > 0 && f.Y > 0) {
-      LimitFrameSize(f, true, 3840, 2160, false);
-      TThumbnailClipCopy placed = C;
-      placed.R = r;
-      if (f.X > 0 && f.Y > 0) ThumbPlaceOnPage(placed, P, f.X, f.Y);
+    if (f.X > 0 && f.Y > 0) LimitFrameSize(f, true, 3840, 2160, false);
+    // A photo whose document has no page keeps its picture; the delivery fits it.
+    if (!page || !ThumbSizeUsable(f.X, f.Y)) {
+      ThumbLog("TSynchrPreviewThread.Execute [7]");
+      return;
     }
-  } else if (r.X > 0 && r.Y > 0 && P.Width() > 0 && double(P.Width()) / r.X * r.Y >= P.Width()) {
-    // A portrait project: the slide padded to the project's ratio on transparent black first.
-    ThumbCentreOn(P, P.Width(), int32_t(Round(double(P.Width()) / r.X * r.Y)), 0);
+    view->Format()->SetSize(TFloatPoint(float(f.X), float(f.Y)));
+    page->Fill()->SetSolid(0);
+    TThumbnailClipCopy placed = C;
+    placed.R = r;
+    ThumbPlaceOnPage(placed, P, f.X, f.Y);
+    ThumbPrintPage(page, P);
   } else {
-    return;  // a landscape slide or title is fitted only by the delivery
+    ThumbLog("TSynchrPreviewThread.Execute [5]");
+    ThumbLog("TSynchrPreviewThread.Execute [6]");
+    ThumbLog("TSynchrPreviewThread.Execute [7]");
+    if (r.X > 0 && r.Y > 0 && P.Width() > 0 && double(P.Width()) / r.X * r.Y >= P.Width()) {
+      // A portrait project: the slide padded to the project's ratio on transparent black first.
+      ThumbCentreOn(P, P.Width(), int32_t(Round(double(P.Width()) / r.X * r.Y)), 0);
+    } else {
+      ThumbLog("TSynchrPreviewThread.Execute [7]");
+      return;  // a landscape slide or title is fitted only by the delivery
+    }
   }
   const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1 && photo;
   ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
+  ThumbLog("TSynchrPreviewThread.Execute [7]");
 }
-
 
 // ---- Video files ----
 
 // The decoder's current frame into B, every alpha opaque; False without a picture.
-bool ThumbGrab(TFFDecoder& D, TBitmap32& B) {
+bool ThumbGrabNew(TDecoderCustom& D, TBitmap32& B) {
   QImage frame;
   if (!D.CopyToBitmap(frame) || frame.isNull()) return false;
   B.FromImage(frame);
@@ -311,37 +434,120 @@ bool ThumbGrab(TFFDecoder& D, TBitmap32& B) {
   return !B.Empty();
 }
 
-// The frame at Position (µs) of FileName through Filters into B: a backward seek, then frames up to
-// within the tolerance, then one more (at 0 the stream's second frame). False without a frame.
-bool ThumbDecodeFrameAt(TFFDecoder& D, const QString& FileName, int64_t Position, const QString& Filters,
-                        TBitmap32& B) {
-  bool grabbed = false;
-  D.SetVideoFilters(Filters);
-  if (D.LoadFile(FileName) && D.FirstVideoStreamIndex() >= 0) {
-    D.Decode(-1);
-    if (Position != 0 && !D.Seek(Position, {sfBackward})) {
-      D.CloseFile();
-      if (D.LoadFile(FileName) && D.Decode(-1)) grabbed = ThumbGrab(D, B);
+// The display aspect a:b after "DAR " in the old decoder's information text; 0:0 when there is none.
+TPoint ThumbDvdAspect(const QString& Info) {
+  const qsizetype at = Info.indexOf(QLatin1String("DAR "));
+  if (at < 0) return TPoint(0, 0);
+  const qsizetype end = Info.indexOf(QLatin1Char(']'), at);
+  const QString text = Info.mid(at + 4, end < 0 ? -1 : end - at - 4);
+  const qsizetype colon = text.indexOf(QLatin1Char(':'));
+  if (colon < 0) return TPoint(0, 0);
+  bool okA = false, okB = false;
+  const int32_t a = text.left(colon).trimmed().toInt(&okA), b = text.mid(colon + 1).trimmed().toInt(&okB);
+  return okA && okB ? TPoint(a, b) : TPoint(0, 0);
+}
+
+// Info before a probe: nothing known.
+void ThumbProbeReset(TVideoStreamInfo& Info) {
+  Info = TVideoStreamInfo{};
+  Info.StartTime = Info.StartTimeScaled = Info.Duration = Info.DurationScaled = -1;
+  Info.BitRate = Info.Height = Info.Width = -1;
+  Info.DisplayAspectRatio = -1.0f;
+  Info.FrameRate = AVRational{-1, -1};
+}
+
+// The information of the video stream of the file D has open: the first one when it states a
+// length, else the last that does, else the first with the file's length. Rotation, when given,
+// receives the turn stated in the file's information (new decoder only). The thumbnail probes on
+// the opening it decodes from, so a file is opened once per thumbnail.
+void ThumbProbeOpened(TDecoderCustom& D, bool Dvd, TVideoStreamInfo& Info, int32_t* Rotation) {
+  ThumbProbeReset(Info);
+  const int32_t first = D.FirstVideoStreamIndex();
+  if (first >= 0) {
+    if (Dvd) D.Decode(first);
+    else if (Rotation) *Rotation = ThumbnailRotationFromInfo(D.FileInfoText(), *Rotation);
+    const TVideoStreamInfo head = D.VideoStreamInfo(first);
+    if (head.DurationScaled > 0 || head.Duration > 0) {
+      Info = head;
     } else {
-      // The tolerance: Trunc(rate x 1000) µs, none for a stream that states no rate.
-      const AVRational rate = D.FirstVideoStreamInfo().FrameRate;
-      const int64_t tolerance = rate.num > 0 && rate.den > 0 ? int64_t(double(rate.num) / rate.den * 1000) : 0;
-      while (D.FrameInfo().PTS == AV_NOPTS_VALUE || D.FrameInfo().PTS < Position - tolerance)
-        if (!D.Decode(-1)) break;
-      if (D.Decode(-1)) grabbed = ThumbGrab(D, B);
+      bool found = false;
+      const int32_t streams = D.VideoStreamCount() + D.AudioStreamCount() + D.SubtitleStreamCount();
+      for (int32_t i = 0; i < streams; ++i) {
+        const TVideoStreamInfo s = D.VideoStreamInfo(i);
+        if (s.Width > 0 && (s.DurationScaled > 0 || s.Duration > 0)) {
+          Info = s;
+          found = true;
+        }
+      }
+      if (!found) {
+        Info = head;
+        Info.DurationScaled = D.FileStreamInfo().Duration;
+      }
+    }
+    if (Dvd) {
+      const TPoint dar = ThumbDvdAspect(D.FileInfoText());
+      if ((dar.X > 1 || dar.Y > 1) && dar.X != 0) Info.Height = int32_t(Round(double(Info.Width) / dar.X * dar.Y));
+    } else if (Info.Duration < 1 && D.FileStreamInfo().Duration > 0) {
+      Info.Duration = D.FileStreamInfo().Duration;
+    }
+  }
+}
+
+// The old decoder's frame into B when it is a 32-bit one (alpha as it comes); else B stays.
+bool ThumbGrabOld(TDecoderCustom& D, TBitmap32& B) {
+  QImage frame;
+  if (!D.CopyToBitmap(frame) || frame.isNull() || frame.depth() != 32) return false;
+  B.FromImage(frame);
+  return !B.Empty();
+}
+
+// The frame at Position (µs) of a DVD source through the old decoder: three seeks tried in turn,
+// then decoding up to Position; when every seek fails, the first frame.
+bool ThumbDecodeDvdFrameAt(TDecoderCustom& D, const QString& FileName, int64_t Position, TBitmap32& B,
+                           TVideoStreamInfo& Probe) {
+  bool grabbed = false;
+  const bool opened = D.LoadFile(FileName);
+  if (opened) ThumbProbeOpened(D, true, Probe, nullptr);
+  if (opened && D.FirstVideoStreamIndex() >= 0) {
+    const int32_t stream = D.FirstVideoStreamIndex();
+    D.Decode(stream);
+    if (D.Seek(Position, {}) || D.Seek(Position, {sfBackward}) || D.Seek(Position, {sfAny})) {
+      if (D.Decode(-1, Position) && Position > 0 && QFileInfo(FileName).suffix().toUpper() == QLatin1String("MTS"))
+        for (int i = 0; i < 6; ++i) D.Decode(stream);
+      grabbed = ThumbGrabOld(D, B);
+    } else {
+      D.CloseFile();
+      if (D.LoadFile(FileName) && D.Decode(D.FirstVideoStreamIndex())) grabbed = ThumbGrabOld(D, B);
     }
   }
   D.CloseFile();
   return grabbed;
 }
 
-// The file's length, ms, as the probe gives it: the first video stream's, else the file's; -1 unknown.
-int64_t ThumbProbeDurationMs(const QString& FileName) {
-  TFFDecoder d;
-  if (!d.LoadFile(FileName) || d.FirstVideoStreamIndex() < 0) return -1;
-  int64_t us = d.FirstVideoStreamInfo().DurationScaled;
-  if (us <= 0) us = d.FileStreamInfo().Duration;
-  return us > 0 ? us / 1000 : -1;
+// The frame at Position (µs) of FileName through Filters into B: a backward seek, then frames up to
+// within the tolerance, then one more (at 0 the stream's second frame). False without a frame.
+bool ThumbDecodeFrameAt(TDecoderCustom& D, const QString& FileName, int64_t Position, const QString& Filters,
+                        TBitmap32& B, TVideoStreamInfo& Probe) {
+  bool grabbed = false;
+  if (auto* ff = dynamic_cast<TDecoderNew*>(&D); ff && ff->FFDecoder()) ff->FFDecoder()->SetVideoFilters(Filters);
+  const bool opened = D.LoadFile(FileName);
+  if (opened) ThumbProbeOpened(D, false, Probe, nullptr);
+  if (opened && D.FirstVideoStreamIndex() >= 0) {
+    D.Decode(-1);
+    if (Position != 0 && !D.Seek(Position, {sfBackward})) {
+      D.CloseFile();
+      if (D.LoadFile(FileName) && D.Decode(-1)) grabbed = ThumbGrabNew(D, B);
+    } else {
+      // The tolerance: Trunc(rate x 1000) µs, none for a stream that states no rate.
+      const AVRational rate = D.FirstVideoStreamInfo().FrameRate;
+      const int64_t tolerance = rate.num > 0 && rate.den > 0 ? int64_t(double(rate.num) / rate.den * 1000) : 0;
+      while (D.FrameInfo().PTS == AV_NOPTS_VALUE || D.FrameInfo().PTS < Position - tolerance)
+        if (!D.Decode(-1)) break;
+      if (D.Decode(-1)) grabbed = ThumbGrabNew(D, B);
+    }
+  }
+  D.CloseFile();
+  return grabbed;
 }
 
 // W x Round(W / X x Y) for an aspect X:Y with both terms not 0 and not 1:1.
@@ -352,12 +558,32 @@ bool ThumbApplyAspect(TBitmap32& P, TPoint A) {
   return true;
 }
 
-void ThumbRenderVideo(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M, TThumbnailIcons& I) {
+// The frame of the clip at Position (µs) into P: decoded into the renderer's own picture (emptied
+// first, so a file that does not decode never shows the previous clip's frame), the user's display
+// aspect, the censorship areas at that time. Probe receives the file's stream information.
+bool ThumbDecodeClipFrame(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TDecoderCustom* D, bool Dvd,
+                          int64_t Position, const QString& Filters, TBitmap32& P, TVideoStreamInfo& Probe) {
+  T.BufBitMap.SetSize(0, 0);
+  ThumbProbeReset(Probe);
+  if (!D) return false;
+  const bool grabbed = Dvd ? ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap, Probe)
+                           : ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap, Probe);
+  if (!grabbed || T.BufBitMap.Empty()) return false;
+  if (C.DARUserInfo.X > 0 && C.DARUserInfo.Y > 0) ThumbApplyAspect(T.BufBitMap, C.DARUserInfo);
+  ThumbDrawCensors(C, T.BufBitMap, Position / 1000, int32_t(C.FrameDuration));
+  P.Assign(T.BufBitMap);
+  return true;
+}
+
+void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsManager& M,
+                      TThumbnailIcons& I) {
   const int32_t angle = M.AngleRotate();
   const int32_t d = angle - C.MetaAngle;
   I.Rotate = d != 0;
-  const int64_t durationMs = ThumbProbeDurationMs(C.VideoFile);
-  I.Cut = C.CutBegin > 0 || (durationMs >= 0 && C.CutEnd < durationMs);
+  // DVD names go to the old decoder; while no old back-end exists there is none, and the request
+  // gives a black tile.
+  const bool dvd = IsDVDFileName(C.VideoFile);
+  TDecoderCustom* decoder = dvd ? T.DecoderLoadOld.get() : T.DecoderLoadNew.get();
   I.Speed = C.UpdateVideo.SpeedVideo != 1.0f;
   const TUpdateVideo& u = C.UpdateVideo;
   const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
@@ -371,18 +597,15 @@ void ThumbRenderVideo(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsMa
 
   // The frame of this clip alone: a file that does not decode gives a black tile.
   P.SetSize(0, 0);
-  TFFDecoder decoder;
-  decoder.SetBitmapBitsPixel(32);
-  if (IsDVDFileName(C.VideoFile) ||
-      !ThumbDecodeFrameAt(decoder, C.VideoFile, C.CutBegin * 1000, filters, P) || P.Empty()) {
-    P.SetSize(0, 0);
-    if (C.S.X > 0 && C.S.Y > 0) {
-      P.SetSize(C.S.X, C.S.Y);
-      P.Clear(kThumbBlack);
-    }
+  TVideoStreamInfo info;
+  const bool decoded = ThumbDecodeClipFrame(T, C, decoder, dvd, C.CutBegin * 1000, filters, P, info);
+  I.Cut = C.CutBegin > 0 || (info.DurationScaled >= 0 && C.CutEnd < info.DurationScaled / 1000);
+  if (!decoded || P.Empty()) {
+    ThumbBlackTile(C, P);
     return;
   }
   P.SetDrawMode(dmBlend);
+  ThumbColourCorrection(T, C, P);
   if (!ThumbApplyAspect(P, C.DARUserInfo)) ThumbApplyAspect(P, C.DARInfo);
   if (C.PanZoomInfo.Apply) {
     ThumbPanZoom(P, C, M, d, C.VideoSize);
@@ -396,21 +619,48 @@ void ThumbRenderVideo(const TThumbnailClipCopy& C, TBitmap32& P, TVideoEffectsMa
   TurnPictureByAngle(P, angle);
   M.IgnoreRotate = true;
   M.IgnoreFlip = true;
+  if (bcsh) {
+    // A DVD frame did not pass the filter text: its chain's automatic adjustments are painted once.
+    bcsh->Enabled = dvd;
+    if (dvd) bcsh->OnPaint32(P);
+  }
   M.SetEffectRect(P.BoundsRect());
   M.OnOutputPaint(P, false);
   M.IgnoreRotate = false;
   if (EffectSwitchedOn(M.FlipHEffect())) P.FlipHorz();
   if (EffectSwitchedOn(M.FlipVEffect())) P.FlipVert();
+  if (bcsh) bcsh->Enabled = false;
   I.Crop = C.CropInfo.FApply;
 
-  // The page at the project's ratio (its video size when the ratio is not set), P placed on it.
-  TPoint r = C.R;
-  if (r.X <= 0 || r.Y <= 0) r = C.VideoWH;
-  if (r.X > 0 && r.Y > 0 && C.VideoWH.X > 0) {
-    const int64_t ph = Round(double(C.VideoWH.X) / r.X * r.Y);
-    TThumbnailClipCopy placed = C;
-    placed.R = r;
-    if (ph > 0 && ph <= 16384) ThumbPlaceOnPage(placed, P, C.VideoWH.X, int32_t(ph));
+  // The clip's layers: its document's first page, transparent, shows the picture placed on a page
+  // bitmap at the project's ratio (its video size when the ratio is not set) under the layers.
+  TPlxView* view = T.PlxSynchr;
+  view->SetEnable(false);
+  ThumbLoadTemplate(view, C);
+  if (TPlxPage* first = ThumbFirstPage(view)) {
+    first->Fill()->SetSolid(0);
+    first->Fill()->Picture()->SetEnable(true);
+    first->Fill()->SetEnable(!C.LayersData.isEmpty());
+    first->SetEnable(true);
+  }
+  view->SetEnable(true);
+  I.Text = CountTextLayersWithText(view) > 0;
+  if (TPlxPage* page = ThumbFirstPage(view)) {
+    const TFloatPoint f = view->Format()->Size();
+    TPoint r = C.R;
+    int64_t pw = Round(f.X), ph = 0;
+    if (r.X == 0 || r.Y == 0) {
+      r = C.VideoWH;
+      ph = Round(f.Y);
+    } else {
+      ph = Round(double(f.X) / r.X * r.Y);
+    }
+    if (ThumbSizeUsable(pw, ph)) {
+      TThumbnailClipCopy placed = C;
+      placed.R = r;
+      ThumbPlaceOnPage(placed, P, int32_t(pw), int32_t(ph));
+      ThumbPrintPage(page, P);
+    }
   }
   const bool blackBack = C.BlurInfo.UseBackgroundBlur && C.PositionInfo.Tp == 1;
   ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
@@ -423,6 +673,18 @@ QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H) {
   const auto two = [](float V) { return FloatToStrF(double(V), ffFixed, 15, 2).replace(QLatin1Char(','), QLatin1Char('.')); };
   return eq + QStringLiteral(", hue=b=") + two(float(B / 10.0)) + QStringLiteral(":s=") + two(float(Sa / 100.0 + 1)) +
          QStringLiteral(":H=") + two(float(H / 100.0 * M_PI));
+}
+
+int32_t ThumbnailRotationFromInfo(const QString& InfoText, int32_t Default) {
+  const qsizetype at = InfoText.indexOf(QLatin1String("rotate"));
+  if (at < 0) return Default;
+  QString rest = InfoText.mid(at + 6).trimmed();
+  rest = rest.mid(1).trimmed();
+  qsizetype end = rest.indexOf(QLatin1Char('\r'));
+  if (end < 0) end = rest.indexOf(QLatin1Char(' '));
+  bool ok = false;
+  const int32_t value = rest.left(end).trimmed().toInt(&ok);
+  return ok ? value : Default;
 }
 
 // ---- The queue ----
@@ -503,8 +765,53 @@ void ThumbnailThreadCancelCurrent() {
 
 // ---- The renderer ----
 
+// ---- What the renderer keeps ----
+
+TThumbnailRenderer::TThumbnailRenderer() {
+  // A decoder that cannot be made leaves the renderer without it: each request for it fails.
+  try {
+    auto decoder = std::make_unique<TDecoderNew>();
+    // One frame per thumbnail: decoding threads would cost more to start than they save.
+    if (decoder->FFDecoder()) {
+      decoder->FFDecoder()->SetBitmapBitsPixel(32);
+      decoder->FFDecoder()->SetDecodeThreadCount(1);
+    }
+    DecoderLoadNew = std::move(decoder);
+  } catch (...) {
+  }
+  try {
+    DecoderLoadOld = CreateOldDecoder();
+  } catch (...) {
+  }
+}
+
+TThumbnailRenderer::~TThumbnailRenderer() {
+  try {
+    if (PlxSynchr) PlxSynchr->Free();
+  } catch (...) {
+  }
+}
+
+void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons) {
+  if (!PlxSynchr) PlxSynchr = TPlxView::Create(nullptr);
+  TVideoEffectsManager manager;
+  manager.VideoOverlayEffectPlayerFlag = false;
+  if (!Clip.EffectsQtData.isEmpty()) {
+    if (!FEffectsQt) FEffectsQt = std::make_unique<TVlmQtEffects>();
+    FEffectsQt->LoadFromString(Clip.EffectsQtData);
+  } else if (FEffectsQt) {
+    FEffectsQt->Clear(true, true, true);
+  }
+  if (Clip.EffectsData.isEmpty()) manager.ClearEffects();
+  else manager.LoadFromString(Clip.EffectsData, true, false);
+  ThumbIcons(Clip, manager, Icons);
+  if (Clip.TypeItem == tiVideo) ThumbRenderVideo(*this, Clip, Paint, manager, Icons);
+  else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
+    ThumbRenderPicture(*this, Clip, Paint, manager, Icons);
+}
+
 TSynchrPreviewThread::TSynchrPreviewThread(TProjectSplicer* Project, QObject* Context)
-    : FProject(Project), FContext(Context) {
+    : FProject(Project), FContext(Context), FRenderer(std::make_unique<TThumbnailRenderer>()) {
   FThread = std::thread([this] { Execute(); });
 }
 
@@ -529,14 +836,8 @@ void TSynchrPreviewThread::Wake() {
 }
 
 void TSynchrPreviewThread::RenderRequest(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons) {
-  TVideoEffectsManager manager;
-  manager.VideoOverlayEffectPlayerFlag = false;
-  if (Clip.EffectsData.isEmpty()) manager.ClearEffects();
-  else manager.LoadFromString(Clip.EffectsData, true, false);
-  ThumbIcons(Clip, manager, Icons);
-  if (Clip.TypeItem == tiVideo) ThumbRenderVideo(Clip, Paint, manager, Icons);
-  else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
-    ThumbRenderPicture(Clip, Paint, manager, Icons);
+  TThumbnailRenderer renderer;
+  renderer.Render(Clip, Paint, Icons);
 }
 
 void TSynchrPreviewThread::Execute() {
@@ -572,9 +873,10 @@ void TSynchrPreviewThread::Execute() {
         if (ThumbnailRenderHook) ThumbnailRenderHook(request.Index);
         auto paint = std::make_shared<TBitmap32>();
         TThumbnailIcons icons;
-        RenderRequest(request.Clip, *paint, icons);
+        FRenderer->Render(request.Clip, *paint, icons);
         const int32_t index = ItemIndex;
         if (index >= 0 && ThumbnailQueueIndexOf(index) == -1) Deliver(index, request.Clip, paint, icons, gen);
+        if (request.Clip.TypeItem != tiVideo) ThumbLog("TSynchrPreviewThread.Execute [8]");
         if (AppLog) AppLog->LogI(QStringLiteral("TSynchrPreviewThread.Execute while end"));
       }
     } catch (...) {

@@ -19,6 +19,10 @@
 #include "platform/raster/Bitmap32.h"
 
 class QObject;
+class TCensors;
+class TDecoderCustom;
+class TPlxView;
+class TVlmQtEffects;
 
 // Set by the main window around multi-step storyboard edits; the thumbnail code does not read it.
 extern std::atomic<bool> StoryboardBatchEdit;
@@ -42,6 +46,8 @@ struct TThumbnailClipCopy {
   QString EffectsData, EffectsQtData, LayersData, PlxTempDir;
   TColor BackgroundColor = 0;
   bool UseBackgroundColor = false;
+  // The clip's censorship areas, only when some are active.
+  std::shared_ptr<const TCensors> Censors;
   // A video file's own fields.
   QString VideoFile;
   TFloatPoint VideoSize;
@@ -62,6 +68,25 @@ struct TThumbnailRequest {
 struct TThumbnailIcons {
   bool Effect = false, Rotate = false, Sound = false, Improve = false, Cut = false, Speed = false, Crop = false,
        Text = false, Mute = false, PanZoom = false;
+};
+
+// What the renderer keeps from one request to the next: its own headless layer document, the
+// colour-correction settings, the decoders and the decode picture. Used by one thread at a time.
+class TThumbnailRenderer {
+public:
+  TThumbnailRenderer();
+  ~TThumbnailRenderer();
+  TThumbnailRenderer(const TThumbnailRenderer&) = delete;
+  TThumbnailRenderer& operator=(const TThumbnailRenderer&) = delete;
+
+  // The picture and icons of one request.
+  void Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons);
+
+  TPlxView* PlxSynchr = nullptr;              // created on first need
+  std::unique_ptr<TVlmQtEffects> FEffectsQt;  // created the first time a clip has colour correction
+  std::unique_ptr<TDecoderCustom> DecoderLoadNew;
+  std::unique_ptr<TDecoderCustom> DecoderLoadOld;  // DVD sources; none while no old back-end is registered
+  TBitmap32 BufBitMap;
 };
 
 // The renderer. It does not free itself; Close stops it and joins.
@@ -90,7 +115,7 @@ public:
   // Wakes the loop after a change of the queue, the pause or the stop request.
   void Wake();
 
-  // The picture and icons for one request (the renderer's work, callable on its own for tests).
+  // The picture and icons for one request through a renderer of its own (callable on its own for tests).
   static void RenderRequest(const TThumbnailClipCopy& Clip, TBitmap32& Paint, TThumbnailIcons& Icons);
 
 private:
@@ -100,6 +125,7 @@ private:
 
   TProjectSplicer* FProject;
   QObject* FContext;
+  std::unique_ptr<TThumbnailRenderer> FRenderer;
   std::thread FThread;
 };
 
@@ -109,6 +135,11 @@ extern TSynchrPreviewThread* ThumbnailThread;
 // "eq=" + the contrast factor + ":0:1, hue=b=..:s=..:H=.." with two decimals, "." whatever the
 // decimal separator of the program's number format.
 QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H);
+
+// The turn a video file's metadata states after "rotate" in the decoder's file information text
+// (the colon and blanks skipped, up to the line end or else the first blank); Default when it has
+// none or it is no number.
+int32_t ThumbnailRotationFromInfo(const QString& InfoText, int32_t Default);
 
 // Called by the renderer at the start of each request with its index (tests hold a render here).
 extern std::function<void(int32_t)> ThumbnailRenderHook;

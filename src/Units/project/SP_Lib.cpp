@@ -97,9 +97,13 @@ double ReadIniDouble(const TIniSections& Ini, const QString& Section, const QStr
 bool ColorArraysEqual(const std::vector<TColor32>& A, const std::vector<TColor32>& B) { return A == B; }
 
 int32_t CountTextLayersWithText(const TPlxProjectView* View) {
-  if (!View || !View->View() || !View->View()->Pages()) return 0;
+  return View ? CountTextLayersWithText(View->View()) : 0;
+}
+
+int32_t CountTextLayersWithText(const TPlxView* View) {
+  if (!View || !View->Pages()) return 0;
   int32_t count = 0;
-  const TPlxPageCollection* pages = View->View()->Pages();
+  const TPlxPageCollection* pages = View->Pages();
   for (int32_t p = 0; p < pages->Count(); ++p) {
     const auto* page = dynamic_cast<const TPlxPage*>(pages->Item(p));
     if (!page || !page->Layers()) continue;

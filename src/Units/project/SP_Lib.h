@@ -84,9 +84,10 @@ void SortNatural(QStringList& Names, TSortingDirection Direction = sdAscending);
 double ReadIniDouble(const TIniSections& Ini, const QString& Section, const QString& Ident, double Default);
 // Same length and the same colour at every index (two empty arrays are equal).
 bool ColorArraysEqual(const std::vector<TColor32>& A, const std::vector<TColor32>& B);  // TArrayOfColor32
-// The text layers with a non-empty text over every page of View's document, deleted layers kept for
-// undo included; 0 without a view or a page.
+// The text layers with a non-empty text over every page of a layer document, deleted layers kept
+// for undo included; 0 without a document or a page. The first form counts the editor's document.
 int32_t CountTextLayersWithText(const TPlxProjectView* View);
+int32_t CountTextLayersWithText(const TPlxView* View);
 // The duration class of a project of Seconds: "<1", "1-5", "6-10", "11-20", "20-60", "Более часа",
 // "Более двух часов".
 QString GetDurationRangeLabel(int64_t Seconds);

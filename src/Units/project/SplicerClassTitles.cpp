@@ -290,15 +290,7 @@ int32_t TProjectSplicer::GetCountTextLayers(int32_t Index) const {
   if (!V || V->LayersData.isEmpty()) return 0;
   TTitlesView View = TitlesNewView();
   if (!View->LoadFromString(CutBeforeXmlDeclaration(V->LayersData.trimmed()))) return 0;
-  int32_t Count = 0;
-  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-    if (!Page) continue;
-    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
-      if (auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(i)); T && T->Text() && !T->Text()->Text().isEmpty())
-        ++Count;
-  }
-  return Count;
+  return CountTextLayersWithText(View.get());
 }
 
 // ---- Packing and rebuilding for the clip elements ----

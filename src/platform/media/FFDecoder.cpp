@@ -181,6 +181,7 @@ bool TFFDecoder::LoadFile(const QString& FileName, const QString& FormatName) {
   // A filter chain the stream's pictures cannot pass is reported now rather than at every frame.
   if (!FVideoFilters.isEmpty() && FFirstVideoStreamIndex >= 0) {
     TFFFilterChain probe;
+    probe.SetThreadCount(FDecodeThreadCount);
     if (!probe.ConfigureVideo(FVideoFilters, FFVideoFilterInputOf(FFormat->streams[FFirstVideoStreamIndex]), error))
       return Fail(QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilters, error));
   }

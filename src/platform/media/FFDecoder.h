@@ -218,10 +218,13 @@ public:
   // LoadFile, which refuses a chain libavfilter does not accept. Empty = none.
   const QString& VideoFilters() const { return FVideoFilters; }
   void SetVideoFilters(const QString& Value);
-  // Threads of the video decoder; 0 (default) lets FFmpeg choose by the number of cores. Takes
-  // effect when the decoder is next opened.
+  // Threads of the video decoder and of its filter graph; 0 (default) lets FFmpeg choose by the
+  // number of cores. Takes effect when the decoder is next opened.
   int32_t DecodeThreadCount() const { return FDecodeThreadCount; }
-  void SetDecodeThreadCount(int32_t Value) { FDecodeThreadCount = Value < 0 ? 0 : Value; }
+  void SetDecodeThreadCount(int32_t Value) {
+    FDecodeThreadCount = Value < 0 ? 0 : Value;
+    FFilter.SetThreadCount(FDecodeThreadCount);
+  }
 
   // The sound DecodeAudio gives: channels and rate (0 = the stream's own) and the sample format
   // (interleaved; signed 16-bit by default). Changes take effect at the next block. Once any of them

@@ -33,6 +33,7 @@ bool TFFFilterChain::Build(const QString& chain, const char* sourceName, const Q
   TFFLogCapture log;
   TFFFilterGraphPtr graph(avfilter_graph_alloc());
   if (!graph) throw std::bad_alloc();
+  if (FThreadCount > 0) graph->nb_threads = FThreadCount;
   AVFilterContext* source = nullptr;
   AVFilterContext* sink = nullptr;
   int r = avfilter_graph_create_filter(&source, avfilter_get_by_name(sourceName), "in", sourceArgs.constData(), nullptr,

@@ -50,6 +50,8 @@ public:
                          QString& error, bool* Rebuilt = nullptr);
   bool Configured() const { return FGraph != nullptr; }
   void Reset();
+  // Threads of the graphs built from now on; 0 (default) lets libavfilter choose by the number of cores.
+  void SetThreadCount(int32_t Value) { FThreadCount = Value < 0 ? 0 : Value; }
 
   // Feeds one frame (its references are taken over; the frame is left empty), or nullptr at the end
   // of the input. False when the graph refuses it.
@@ -67,6 +69,7 @@ public:
   const TFFVideoFilterInput& VideoInput() const { return FVideoInput; }
 
 private:
+  int32_t FThreadCount = 0;
   bool Build(const QString& chain, const char* sourceName, const QByteArray& sourceArgs, const char* sinkName,
              QString& error);
 

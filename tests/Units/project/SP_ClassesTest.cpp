@@ -13,14 +13,27 @@
 #include <mutex>
 #include <thread>
 
+#include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
+#include "support/ServiceSupport.h"
 
 namespace {
 
@@ -57,6 +70,33 @@ QString ThumbTestPicture(const QTemporaryDir& Dir, const QString& Name, int W, i
   const QString path = Dir.filePath(Name);
   img.save(path, "PNG");
   return path;
+}
+
+// A layer document of one W x H page with a transparent background, with a picture layer of Picture
+// over (10, 10, 60, 60) when one is given and a text layer holding Text when it is not null.
+QString ThumbTestLayers(int W, int H, const QString& Picture, const QString& Text = QString()) {
+  TPlxView* v = TPlxView::Create(nullptr);
+  v->Empty();
+  v->Format()->SetUnits(u_Px);
+  v->Format()->SetDpi(96);
+  v->Format()->SetSize(TFloatPoint(float(W), float(H)));
+  v->ApplyPageSize(TFloatPoint(float(W), float(H)));
+  auto* page = dynamic_cast<TPlxPage*>(v->Pages()->Item(0));
+  page->Fill()->SetSolid(0);
+  if (!Picture.isEmpty()) {
+    TPlxLayerPicture* l = TPlxLayerPicture::Create(page);
+    l->SetPosition(TFloatRect(10, 10, 60, 60));
+    l->Image()->SetFileName(Picture);
+  }
+  if (!Text.isNull()) {
+    TPlxLayerText* l = TPlxLayerText::Create(page);
+    l->SetPosition(TFloatRect(200, 150, 300, 200));
+    l->Text()->SetText(Text);
+  }
+  QString text;
+  EXPECT_TRUE(v->SaveToString(text));
+  v->Free();
+  return text;
 }
 
 class SP_ClassesTest : public ::testing::Test {
@@ -176,6 +216,20 @@ TEST_F(SP_ClassesTest, PhotoReachesItsFrameWithIcons) {
   EXPECT_FALSE(icons[iiSound]);
   EXPECT_FALSE(icons[iiCut]);
   EXPECT_FALSE(icons[iiRotate]);
+}
+
+TEST_F(SP_ClassesTest, QueuedCopyCarriesTheClipsActiveCensorshipAreas) {
+  // A green area over the whole photo, taken with the queued copy.
+  TVideoItemPhoto* p = AddPhoto(Red);
+  TCensorArea& area = *p->Censors()->GetCensorArea(p->Censors()->AddCensorship());
+  area.GetCensorKeyPoint(0)->Rect = TFloatRect(0, 0, 1, 1);
+  area.SetMode(tcmColor);
+  area.Color = 0x0000FF00;
+  Start();
+  ThumbnailQueueAddUnique(0);
+  Drain();
+  ASSERT_TRUE(HasTile(0));
+  EXPECT_EQ(Centre(0) & 0x00FFFFFFu, 0x0000FF00u);
 }
 
 TEST_F(SP_ClassesTest, UndecodablePhotoGivesBlackTileNotAnotherClipsPicture) {
@@ -352,6 +406,25 @@ TEST_F(SP_ClassesRenderTest, VideoCutAtZeroShowsTheSecondFrame) {
   EXPECT_TRUE(Icons.Cut);
 }
 
+TEST_F(SP_ClassesRenderTest, DisplayAspectUserFirstThenTheStreamsAndOneToOneLeavesTheFrame) {
+  // A 320 x 240 frame; no thumbnail size, so the picture comes back at the size the aspect gave it.
+  struct Row {
+    TPoint User, Stream;
+    int32_t Height;
+  };
+  const Row rows[] = {{TPoint(1, 1), TPoint(0, 0), 240},   {TPoint(16, 9), TPoint(2, 1), 180},
+                      {TPoint(0, 0), TPoint(2, 1), 160},   {TPoint(1, 1), TPoint(2, 1), 160},
+                      {TPoint(0, 5), TPoint(1, 1), 240}};
+  for (const Row& r : rows) {
+    TThumbnailClipCopy c = Clip(tiVideo, MediaFixture(QStringLiteral("gray.mp4")));
+    c.DARUserInfo = r.User;
+    c.DARInfo = r.Stream;
+    const auto p = Render(c);
+    EXPECT_EQ(p->Width(), 320) << r.User.X << ":" << r.User.Y << " " << r.Stream.X << ":" << r.Stream.Y;
+    EXPECT_EQ(p->Height(), r.Height) << r.User.X << ":" << r.User.Y << " " << r.Stream.X << ":" << r.Stream.Y;
+  }
+}
+
 TEST_F(SP_ClassesRenderTest, WideVideoIsReducedTo3840) {
   const QString wide = MakeMediaFile(QStringLiteral("thumb-wide.mkv"),
                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
@@ -417,11 +490,17 @@ TEST_F(SP_ClassesRenderTest, PhotoWithoutRatioUsesTheVideoSize) {
   c.PhotoSize = TPoint(200, 150);
   c.S = TPoint(400, 100);
   c.VideoWH = TPoint(400, 100);
+  c.LayersData = ThumbTestLayers(400, 100, QString());
   const auto p = Render(c);
   ASSERT_EQ(p->Width(), 400);
   // The page at the video's size is black beside the fitted photo.
   EXPECT_EQ(p->Pixel(5, 50), 0xFF000000u);
   EXPECT_EQ(p->Pixel(200, 50) & 0x00FFFFFFu, 0x00FF0000u);
+  // A photo whose layer document has no page keeps its own size; the delivery fits it.
+  c.LayersData.clear();
+  const auto own = Render(c);
+  EXPECT_EQ(own->Width(), 200);
+  EXPECT_EQ(own->Height(), 150);
 }
 
 TEST_F(SP_ClassesRenderTest, PhotoPlacementByKind) {
@@ -445,10 +524,153 @@ TEST_F(SP_ClassesRenderTest, PhotoPlacementByKind) {
     c.PositionInfo.X = c.PositionInfo.Y = 720;
     c.PositionInfo.Width = 400;
     c.PositionInfo.Height = 200;
+    c.LayersData = ThumbTestLayers(400, 300, QString());
     const auto p = Render(c);
     ASSERT_EQ(p->Width(), 400) << r.Tp;
     EXPECT_EQ(p->Pixel(r.At.X, r.At.Y) & 0x00FFFFFFu, r.Rgb) << r.Tp << " " << r.At.X << "," << r.At.Y;
   }
+}
+
+TEST_F(SP_ClassesRenderTest, ClipLayersArePrintedOverThePictureAndSetTheTextIcon) {
+  // A green square layer at (10, 10, 60, 60) of a 320 x 240 page over each kind of clip.
+  const QString green = ThumbTestPicture(Dir, QStringLiteral("green.png"), 50, 50, qRgb(0, 255, 0));
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("under.png"), 320, 240, qRgb(255, 0, 0));
+  struct Row {
+    TVideoItemType Kind;
+    const char* Text;  // nullptr: no text layer
+    bool TextIcon;
+  };
+  const Row rows[] = {{tiVideo, "Титр", true}, {tiPhoto, "", false}, {tiSlide, nullptr, false}, {tiTitle, "T", true}};
+  for (const Row& r : rows) {
+    TThumbnailClipCopy c = Clip(r.Kind, r.Kind == tiVideo ? MediaFixture(QStringLiteral("gray.mp4")) : red);
+    c.PhotoSize = TPoint(320, 240);
+    c.Size = TPoint(320, 240);
+    c.R = TPoint(4, 3);
+    c.S = TPoint(320, 240);
+    c.VideoWH = TPoint(320, 240);
+    c.LayersData = ThumbTestLayers(320, 240, green, r.Text ? QString::fromUtf8(r.Text) : QString());
+    const auto p = Render(c);
+    ASSERT_FALSE(p->Empty()) << r.Kind;
+    // Measured relative to the delivered picture, whatever size the kind leaves it at.
+    const int32_t w = p->Width(), h = p->Height();
+    EXPECT_EQ(p->Pixel(w * 35 / 320, h * 35 / 240) & 0x00FFFFFFu, 0x0000FF00u) << r.Kind;
+    EXPECT_NE(p->Pixel(w * 150 / 320, h * 100 / 240) & 0x00FFFFFFu, 0x0000FF00u) << r.Kind;
+    EXPECT_EQ(Icons.Text, r.TextIcon) << r.Kind;
+  }
+}
+
+TEST_F(SP_ClassesRenderTest, ColourCorrectionAppliesAndTheNextClipWithoutItIsNotCorrected) {
+  // Negative mode on a red photo and on a blue video: the renderer keeps its correction object,
+  // and a clip without correction text clears it.
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("neg.png"), 200, 150, qRgb(255, 0, 0));
+  const QString blue = MakeMediaFile(QStringLiteral("thumb-blue.mkv"),
+                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("color=c=blue:s=320x240:d=0.12:r=25"), QStringLiteral("-c:v"),
+                                      QStringLiteral("ffv1"), QStringLiteral("-pix_fmt"), QStringLiteral("bgr0")});
+  TVlmQtEffects negative;
+  negative.NegativeMode = true;
+  struct Row {
+    TThumbnailClipCopy Clip;
+    TColor32 Plain, Corrected;
+  };
+  const Row rows[] = {{Clip(tiPhoto, red), 0xFF0000u, 0x00FFFFu}, {Clip(tiVideo, blue), 0x0000FFu, 0xFFFF00u}};
+  TThumbnailRenderer renderer;
+  for (const Row& r : rows) {
+    TThumbnailClipCopy c = r.Clip;
+    c.EffectsQtData = negative.SaveToString();
+    ASSERT_FALSE(c.EffectsQtData.isEmpty());
+    TBitmap32 p;
+    renderer.Render(c, p, Icons);
+    ASSERT_FALSE(p.Empty());
+    EXPECT_EQ(p.Pixel(p.Width() / 2, p.Height() / 2) & 0x00FFFFFFu, r.Corrected) << r.Clip.TypeItem;
+    EXPECT_TRUE(Icons.Improve);
+    c.EffectsQtData.clear();
+    renderer.Render(c, p, Icons);
+    EXPECT_EQ(p.Pixel(p.Width() / 2, p.Height() / 2) & 0x00FFFFFFu, r.Plain) << r.Clip.TypeItem;
+    EXPECT_FALSE(Icons.Improve);
+  }
+}
+
+TEST_F(SP_ClassesRenderTest, CensorshipAreasAreDrawnOnTheClipsPicture) {
+  // A green colour area over the left half, on a photo and on a video frame.
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("cens.png"), 200, 150, qRgb(255, 0, 0));
+  auto censors = std::make_shared<TCensors>();
+  TCensorArea& area = *censors->GetCensorArea(censors->AddCensorship());
+  area.GetCensorKeyPoint(0)->Rect = TFloatRect(0, 0, 0.5f, 1);
+  area.SetMode(tcmColor);
+  area.Color = 0x0000FF00;
+  ASSERT_TRUE(censors->Active());
+  for (TThumbnailClipCopy c : {Clip(tiPhoto, red), Clip(tiVideo, MediaFixture(QStringLiteral("gray.mp4")))}) {
+    c.Censors = censors;
+    const auto p = Render(c);
+    ASSERT_FALSE(p->Empty()) << c.TypeItem;
+    EXPECT_EQ(p->Pixel(p->Width() / 4, p->Height() / 2) & 0x00FFFFFFu, 0x0000FF00u) << c.TypeItem;
+    EXPECT_NE(p->Pixel(p->Width() * 3 / 4, p->Height() / 2) & 0x00FFFFFFu, 0x0000FF00u) << c.TypeItem;
+  }
+}
+
+// An old decoder for the tests: our own decoder reading the file behind the DVD name.
+class TThumbTestDvdDecoder : public TDecoderNew {
+public:
+  TThumbTestDvdDecoder() { FFDecoder()->SetBitmapBitsPixel(32); }
+  bool LoadFile(const QString& FileName) override {
+    return TDecoderNew::LoadFile(FileName.mid(QStringLiteral("opendvd:").size()));
+  }
+};
+
+TEST_F(SP_ClassesRenderTest, DvdNamesNeedTheOldDecoder) {
+  TThumbnailClipCopy c = Clip(tiVideo, QStringLiteral("opendvd:") + MediaFixture(QStringLiteral("gray.mp4")));
+  ASSERT_TRUE(IsDVDFileName(c.VideoFile));
+  c.S = TPoint(64, 48);
+  // Without an old back-end: a black tile.
+  RegisterOldDecoderFactory(nullptr);
+  const auto none = Render(c);
+  ASSERT_EQ(none->Width(), 64);
+  EXPECT_EQ(none->Pixel(32, 24), 0xFF000000u);
+  // With one: the frame, through the old decoder's steps.
+  RegisterOldDecoderFactory([] { return std::make_unique<TThumbTestDvdDecoder>(); });
+  c.S = TPoint(320, 240);
+  c.CutBegin = 400;
+  const auto frame = Render(c);
+  RegisterOldDecoderFactory(nullptr);
+  ASSERT_EQ(frame->Width(), 320);
+  EXPECT_GE(GrayFrameNumber(frame->ToImage()), 8);
+  EXPECT_TRUE(Icons.Cut);
+}
+
+TEST(SP_ClassesProbe, RotationFromTheDecodersInformation) {
+  struct Row {
+    const char* Text;
+    int32_t Want;
+  };
+  const Row rows[] = {{"rotate          : 90\r\nStream #0", 90},
+                      {"  rotate: 270 degrees", 270},
+                      {"rotate          : x\r\n", -1},
+                      {"Stream #0:0 Video: h264", -1}};
+  for (const Row& r : rows) EXPECT_EQ(ThumbnailRotationFromInfo(QString::fromLatin1(r.Text), -1), r.Want) << r.Text;
+  // A real file: the turn its display matrix states (clockwise, so the "rotate=90" tag reads 270), and
+  // a file without a turn states 0.
+  TFFDecoder d;
+  ASSERT_TRUE(d.LoadFile(MediaFixture(QStringLiteral("rotated.mp4"))));
+  EXPECT_EQ(ThumbnailRotationFromInfo(d.FileInfoText(), -1), 270);
+  ASSERT_TRUE(d.LoadFile(MediaFixture(QStringLiteral("gray.mp4"))));
+  EXPECT_EQ(ThumbnailRotationFromInfo(d.FileInfoText(), -1), 0);
+}
+
+TEST_F(SP_ClassesRenderTest, LogLinesOfARequestByKind) {
+  const QString red = ThumbTestPicture(Dir, QStringLiteral("log.png"), 200, 150, qRgb(255, 0, 0));
+  const QString load = QStringLiteral("TSynchrPreviewThread.LoadTemplateFromString <LoadImageFromTemplate> ");
+  const QString step = QStringLiteral("TSynchrPreviewThread.Execute ");
+  TThumbnailClipCopy slide = Clip(tiSlide, red);
+  slide.R = TPoint(16, 9);
+  slide.LayersData = ThumbTestLayers(320, 180, QString());
+  TLogCapture log;
+  Render(slide);
+  QStringList got;
+  for (const QString& line : log.Lines)
+    if (line.contains(QLatin1String("TSynchrPreviewThread"))) got << line.mid(line.indexOf(QLatin1String("TSynchrPreviewThread")));
+  EXPECT_EQ(got, (QStringList{load + "bgn", load + "end", step + "[1]", step + "[2]", step + "[2-1]", step + "[2-2]",
+                              step + "[3]", step + "[4]", step + "[5]", step + "[6]", step + "[7]", step + "[7]"}));
 }
 
 }  // namespace

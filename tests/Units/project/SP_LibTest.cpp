@@ -122,7 +122,8 @@ TEST(SpLibShared, DurationRangeLabelBoundaries) {
 }
 
 TEST(SpLibShared, CountTextLayersWithTextOverEveryPageIncludingDeletedLayers) {
-  EXPECT_EQ(CountTextLayersWithText(nullptr), 0);
+  EXPECT_EQ(CountTextLayersWithText(static_cast<const TPlxProjectView*>(nullptr)), 0);
+  EXPECT_EQ(CountTextLayersWithText(static_cast<const TPlxView*>(nullptr)), 0);
   TPlxProjectView box;
   box.View()->Empty();
   TPlxPage* first = box.GetActivePage();
@@ -136,6 +137,8 @@ TEST(SpLibShared, CountTextLayersWithTextOverEveryPageIncludingDeletedLayers) {
   kept->Text()->SetText(QStringLiteral("x"));
   kept->SetDelete(true);  // deleted, kept for undo: still counted
   EXPECT_EQ(CountTextLayersWithText(&box), 2);
+  // A headless document counts the same way.
+  EXPECT_EQ(CountTextLayersWithText(static_cast<const TPlxView*>(box.View())), 2);
 }
 
 class SpLibRuns : public testing::Test {
