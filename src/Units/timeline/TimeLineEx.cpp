@@ -790,7 +790,10 @@ void TTimeLineEx::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) {
     InvalidateComponent(false);
     return;
   }
-  TimeLineBlock->SelectFrame(Index, CallEvent, MoveToFrame);
+  if (FMode == tlmTimeLine)
+    TimeLineBlock->SelectFrame(Index, CallEvent, MoveToFrame);
+  else
+    StoryBoard->SelectFrame(Index, CallEvent, MoveToFrame);
   DeselectTracks();
   InvalidateComponent(false);
 }
