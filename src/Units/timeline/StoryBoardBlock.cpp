@@ -325,9 +325,10 @@ void TStoryBoardBlock::Paint(TBitmap32& Buffer) {
     info.Index = i;
     PaintTransition(Buffer, G, i, x, hover, mouse, info.EffectRect, info.EffectTimeRect);
     PaintClip(Buffer, G, i, x + G.LR, G.T, hover, mouse, info);
-    PaintDragMarks(Buffer, G, x, info.EffectRect);
     c->CurrentFrames.push_back(info);
   }
+  // The drop marks go over all tiles, so that the next tile's frame never hides a mark after a tile.
+  for (const TFrameImageInfo& info : c->CurrentFrames) PaintDragMarks(Buffer, G, G.TileX(info.Index), info.EffectRect);
   c->AddFrameRect = TRect(-1, -1, -1, -1);
   if (G.LastVisible() >= n - 1) PaintPlaceholders(Buffer, G);
   // The dark strip along the bottom, under the music bar and the scroll bar.
