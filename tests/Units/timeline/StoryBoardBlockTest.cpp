@@ -18,6 +18,7 @@
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
 
@@ -702,5 +703,64 @@ TEST(StoryBoardBlock, TwoControlsShareTheDragWindowAndOneMayGo) {
   EXPECT_TRUE(form->isVisible());
   EXPECT_EQ(form->Image32.Pixel(4 + 90, 4 + 50), b.F().GetFrame(1)->Bitmap32->Pixel(0, 0));
   b.Mouse(QEvent::MouseButtonRelease, b.OnPicture(1) + QPoint(20, 0));
+  EXPECT_FALSE(form->isVisible());
+}
+
+// ---- The control reads the painted tiles ----
+
+TEST(StoryBoardBlock, PaintedTilesDriveTheCursorTheButtonsAndTheEditor) {
+  TSbtRig r(3);
+  SbtSkin(*r.C, &TTimeLineEx::SetStoryBoardFramePanL, 30, 24, SbtPanel);
+  SbtSkin(*r.C, &TTimeLineEx::SetStoryBoardFramePanR, 40, 24, SbtPanel);
+  TBitmap32 hint;
+  SbtSolid(hint, 20, 10, SbtHint);
+  r.C->SetStoryBoardHint(hint);
+  r.C->FLastMouseMove = TPoint(-100, -100);
+  r.Paint();
+  ASSERT_EQ(r.C->CurrentFrames.size(), 3u);
+  const TFrameImageInfo t0 = r.C->CurrentFrames[0], t1 = r.C->CurrentFrames[1];
+  // Star at min(left + 30 - 12, left + 187 div 2): 18 pixels into the picture; the length text from
+  // the picture's right + 12 - 40 to its right - 4.
+  EXPECT_EQ(t1.FrameStarButtonRect.Left, t1.FrameRect.Left + 18);
+  EXPECT_EQ(t1.FrameTimeRect, TRect(t1.FrameRect.Right - 28, 144, t1.FrameRect.Right - 4, 168));
+  const auto centre = [](const TRect& R) { return QPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); };
+  r.C->UpdateCursor(TPoint(centre(t1.FrameTimeRect).x(), centre(t1.FrameTimeRect).y()));
+  EXPECT_EQ(r.C->CursorDragTag, 1);
+  EXPECT_EQ(r.C->ScreenCursor(), crHandPoint);
+  r.C->UpdateCursor(TPoint(centre(r.C->AddFrameRect).x(), centre(r.C->AddFrameRect).y()));
+  EXPECT_EQ(r.C->CursorDragTag, 5);
+  // A press on one tile's star released over another's raises the event for the tile released on.
+  std::vector<int32_t> stars;
+  r.C->OnStarClick = [&](TObject*, int32_t I) { stars.push_back(I); };
+  r.Mouse(QEvent::MouseButtonPress, centre(t0.FrameStarButtonRect));
+  r.Mouse(QEvent::MouseButtonRelease, centre(t1.FrameStarButtonRect));
+  EXPECT_EQ(stars, (std::vector<int32_t>{1}));
+  // A press on the length text opens the editor over a widened box and ends the block's press.
+  r.Mouse(QEvent::MouseButtonPress, centre(t1.FrameTimeRect));
+  EXPECT_TRUE(r.C->EditorShown());
+  EXPECT_EQ(r.C->FEditFrame.Index, 1);
+  EXPECT_LE(r.C->Editor->x(), t1.FrameTimeRect.Left);
+  EXPECT_EQ(r.S().MouseMode, sbmNone);
+  r.Mouse(QEvent::MouseButtonRelease, centre(t1.FrameTimeRect));
+}
+
+TEST(StoryBoardBlock, SeveralSelectedClipsDragTheSharedMultiPicture) {
+  TSbtRig r(3);
+  TBitmap32 multi;
+  SbtSolid(multi, 30, 20, 0xFF123456);
+  r.C->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get()));
+  // After the first paint, which hands the timeline skin to the lanes.
+  r.C->TimeLineBlock->LayerSlides->MultiForMovingPreview = &multi;
+  r.F().GetFrame(0)->SetSelect(true);
+  r.Mouse(QEvent::MouseButtonPress, r.OnPicture(1), Qt::ControlModifier);
+  ASSERT_EQ(r.C->IsSelect(), 2);
+  r.Move(r.OnPicture(1) + QPoint(30, 0));
+  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(form->Image32.Width(), 30);
+  EXPECT_EQ(form->Image32.Pixel(5, 5), 0xFF123456u);
+  r.Mouse(QEvent::MouseButtonRelease, r.OnPicture(1) + QPoint(30, 0), Qt::ControlModifier);
+  r.C->TimeLineBlock->LayerSlides->MultiForMovingPreview = nullptr;
   EXPECT_FALSE(form->isVisible());
 }
