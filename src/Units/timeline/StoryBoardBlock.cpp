@@ -114,10 +114,10 @@ public:
     FPitchW = static_cast<float>(G.FW);
     FParts = FBrisvane ? Frames.Count() : 2 * Frames.Count();
     Reset();
-    for (int32_t p = 0; p < FParts; ++p) FTotal += std::max<int64_t>(PartTime(p), 0);
   }
-  int64_t Total() const { return FTotal; }
-  float Map(int64_t T) {
+  // The x of time T; Past tells whether T lies beyond the last clip (it then maps to the end).
+  float Map(int64_t T, bool& Past) {
+    Past = false;
     if (T < FT0) Reset();
     while (FPart < FParts) {
       if (T == FT0) return FXAtT0;
@@ -131,6 +131,7 @@ public:
       }
       ++FPart;
     }
+    Past = T > FT0;
     return T == FT0 ? FXAtT0 : FX0;
   }
 
@@ -156,7 +157,6 @@ private:
   float FStartX;
   float FPictureW = 0, FTransitionW = 0, FPitchW = 0;
   int32_t FParts = 0;
-  int64_t FTotal = 0;
   int32_t FPart = 0;
   int64_t FT0 = 0;
   float FX0 = 0, FXAtT0 = 0;
@@ -314,7 +314,9 @@ void TStoryBoardBlock::Paint(TBitmap32& Buffer) {
   const TPoint mouse = c->FLastMouseMove;
   const bool hover = MovingMode == mmNone && mouse.X >= G.AW && mouse.X <= G.W - G.AW;
   const int32_t n = frames->Count();
-  FMultiSelect = c->IsSelect() > 1;
+  int32_t selected = 0;
+  for (int32_t i = 0; i < n && selected < 2; ++i) selected += frames->GetFrame(i)->Select() ? 1 : 0;
+  FMultiSelect = selected > 1;
   const int32_t first = G.FirstVisible();
   const int32_t last = std::min(G.LastVisible(), n - 1);
   c->CurrentFrames.clear();
@@ -520,20 +522,21 @@ void TStoryBoardBlock::PaintPlaceholders(TBitmap32& Buffer, const TStoryBoardGeo
 void TStoryBoardBlock::LayoutMusicBar() {
   TFrameList* frames = Frames();
   if (!FControl || !frames || frames->Count() == 0) return;
+  // One walk over the clips and the tracks together: the map only goes as far as the music.
   TSbbTimeMap map(*frames, FControl->BrisvaneMode, Geometry());
-  const int64_t total = map.Total();
   TTrackList& tracks = *FControl->TrackList;
   int64_t end = 0;
+  bool past = false;
   for (int32_t k = 0; k < tracks.Count(); ++k) {
     TMusicTrack* t = tracks.GetTrack(k);
     const int64_t start = end + t->SilenceDuration;
     const int64_t length = std::max<int64_t>(0, std::min(t->CutEnd - t->CutBegin, t->Duration));
     end = start + length;
-    const float x1 = map.Map(std::min(start, total));
-    const float x2 = map.Map(std::min(end, total));
+    const float x1 = map.Map(start, past);
+    const float x2 = map.Map(end, past);
     t->PaintX = x1;
     t->PaintW = static_cast<double>(x2) - static_cast<double>(x1);
-    t->IsFullShow = end <= total;
+    t->IsFullShow = !past;
   }
 }
 
