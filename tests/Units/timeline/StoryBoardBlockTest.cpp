@@ -21,6 +21,7 @@
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 
@@ -763,4 +764,19 @@ TEST(StoryBoardBlock, SeveralSelectedClipsDragTheSharedMultiPicture) {
   r.Mouse(QEvent::MouseButtonRelease, r.OnPicture(1) + QPoint(30, 0), Qt::ControlModifier);
   r.C->TimeLineBlock->LayerSlides->MultiForMovingPreview = nullptr;
   EXPECT_FALSE(form->isVisible());
+}
+
+TEST(StoryBoardBlock, AFailingHandlerEndsTheDragAndHidesTheWindow) {
+  TSbtRig r(3);
+  r.C->show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get()));
+  r.C->OnMoveFrames = [](TObject*, int32_t, bool) { throw Exception(QStringLiteral("host failed")); };
+  r.Mouse(QEvent::MouseButtonPress, r.OnPicture(0));
+  r.Move(r.OnPicture(0) + QPoint(300, 0));
+  ASSERT_EQ(r.S().MovingMode, mmFrameFromComponent);
+  r.Mouse(QEvent::MouseButtonRelease, r.OnPicture(0) + QPoint(300, 0));
+  EXPECT_EQ(r.S().MovingMode, mmNone);
+  EXPECT_FALSE(r.C->TimerHelper->isActive());
+  ASSERT_NE(FormTimeLineMovingIfAny(), nullptr);
+  EXPECT_FALSE(FormTimeLineMovingIfAny()->isVisible());
 }
