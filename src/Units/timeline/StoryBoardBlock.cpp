@@ -596,17 +596,11 @@ void TStoryBoardBlock::PaintMusicBar(TBitmap32& Buffer, const TStoryBoardGeometr
                                          : (sel ? FTrackRightDown : over ? FTrackRightMove : FTrackRight);
     SbbDrawBar(Buffer, L, R, py, &left, mid, &right);
     // The title, fitted to the segment.
-    QString title = t->Title.isEmpty() ? SbbFileNamePart(t->FileName) : t->Title;
     const int32_t segR = R - 2, segW = segR - L;
-    int32_t tw = Buffer.TextWidth(title);
+    const QString title = TrackTitle(Buffer, *t, segW);
+    const int32_t tw = Buffer.TextWidth(title);
     int32_t tx = 0;
     if (tw > segW - 80) {
-      if (tw > segW - 4) {
-        QString s = title;
-        while (s.size() > 4 && Buffer.TextWidth(s + QStringLiteral("...")) > segW - 8) s.chop(1);
-        title = s.trimmed() + QStringLiteral("...");
-        tw = Buffer.TextWidth(title);
-      }
       tx = L + (segW - tw) / 2;
     } else {
       const int32_t lo = std::max(L + 40, 0);
@@ -640,6 +634,13 @@ void TStoryBoardBlock::PaintMusicBar(TBitmap32& Buffer, const TStoryBoardGeometr
     Buffer.Draw(r.Left, r.Top, b);
     FTrackAddButtonRect = r;
   }
+}
+
+QString TStoryBoardBlock::TrackTitle(const TBitmap32& Bitmap, const TMusicTrack& Track, int32_t SegmentWidth) {
+  QString title = Track.Title.isEmpty() ? SbbFileNamePart(Track.FileName) : Track.Title;
+  if (Bitmap.TextWidth(title) <= SegmentWidth - 4) return title;
+  while (title.size() > 4 && Bitmap.TextWidth(title + QStringLiteral("...")) > SegmentWidth - 8) title.chop(1);
+  return title.trimmed() + QStringLiteral("...");
 }
 
 // ---- The dragged tile ----

@@ -141,6 +141,9 @@ public:
   // The dragged tile's picture for clip Index; nothing outside the list.
   void PaintFrameForMoving(int32_t Index, TBitmap32& Bitmap);
 
+  // The text of a music bar segment SegmentWidth wide in Bitmap's font: the track's title, or its file
+  // name without the folder; a text wider than the segment less 4 is cut to fit it less 8 with "...".
+  static QString TrackTitle(const TBitmap32& Bitmap, const TMusicTrack& Track, int32_t SegmentWidth);
   // Gives every music track its PaintX, PaintW and IsFullShow on the strip's time scale.
   void LayoutMusicBar();
 

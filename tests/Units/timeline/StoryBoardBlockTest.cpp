@@ -780,3 +780,25 @@ TEST(StoryBoardBlock, AFailingHandlerEndsTheDragAndHidesTheWindow) {
   ASSERT_NE(FormTimeLineMovingIfAny(), nullptr);
   EXPECT_FALSE(FormTimeLineMovingIfAny()->isVisible());
 }
+
+TEST(StoryBoardBlock, TrackTitlesFallBackToTheFileNameAndShortenWithDots) {
+  TBitmap32 b(10, 10);
+  TFont font(QFont(QStringLiteral("Arial"), 9));
+  font.setBold(true);
+  b.SetFont(font);
+  TTrackList list;
+  TMusicTrack t(&list);
+  t.FileName = QStringLiteral("/music/folder/Song.mp3");
+  EXPECT_EQ(TStoryBoardBlock::TrackTitle(b, t, 400), QStringLiteral("Song.mp3"));
+  t.FileName = QStringLiteral("C:\\music\\Song.mp3");
+  EXPECT_EQ(TStoryBoardBlock::TrackTitle(b, t, 400), QStringLiteral("Song.mp3"));
+  t.Title = QStringLiteral("A rather long title of a music track");
+  const int32_t full = b.TextWidth(t.Title);
+  EXPECT_EQ(TStoryBoardBlock::TrackTitle(b, t, full + 4), t.Title);
+  const QString cut = TStoryBoardBlock::TrackTitle(b, t, full / 2);
+  EXPECT_TRUE(cut.endsWith(QStringLiteral("..."))) << cut.toStdString();
+  EXPECT_TRUE(t.Title.startsWith(cut.chopped(3).trimmed())) << cut.toStdString();
+  EXPECT_LE(b.TextWidth(cut), full / 2 - 8);
+  // However short the segment, four characters stay.
+  EXPECT_EQ(TStoryBoardBlock::TrackTitle(b, t, 0), QStringLiteral("A ra..."));
+}
