@@ -200,6 +200,13 @@ void TStoryBoardBlock::SetHintBitmap(const TBitmap32& Value) {
 
 void TStoryBoardBlock::SetEffectSize(float Value) {
   FEffectSize = std::isfinite(Value) && Value >= 0 ? Value : 0.22f;
+  Resize();
+}
+
+void TStoryBoardBlock::SetMusicBarVisible(bool Value) {
+  if (Value == FMusicBarVisible) return;
+  FMusicBarVisible = Value;
+  Resize();
 }
 
 TFrameList* TStoryBoardBlock::Frames() const { return FControl ? FControl->FrameListOrNull() : nullptr; }

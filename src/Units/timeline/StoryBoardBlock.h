@@ -93,10 +93,11 @@ public:
   TBitmap32 FrameNormal, FrameSelect, FrameMove, FramePanel, EffectNormal, EffectSelect, EffectMove, EffectPanel;
 
   // The transition area's width as a fraction of the height; a negative or infinite value gives 0.22.
+  // Both setters rebuild the composites.
   float EffectSize() const { return FEffectSize; }
   void SetEffectSize(float Value);
   bool MusicBarVisible() const { return FMusicBarVisible; }
-  void SetMusicBarVisible(bool Value) { FMusicBarVisible = Value; }
+  void SetMusicBarVisible(bool Value);
   // Where the add-music button was last painted; (-1, -1, -1, -1) when it was not.
   const TRect& TrackAddButtonRect() const { return FTrackAddButtonRect; }
 

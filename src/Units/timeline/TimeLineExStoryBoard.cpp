@@ -27,6 +27,6 @@ bool TTimeLineEx::MusicBarVisible() const { return StoryBoard->MusicBarVisible()
 
 void TTimeLineEx::SetMusicBarVisible(bool Value) {
   StoryBoard->SetMusicBarVisible(Value);
-  StoryBoard->Resize();
+  UpdateHorizScrollBar();
   InvalidateComponent(false);
 }
