@@ -44,6 +44,16 @@ int32_t TlxRoundSat(double V) {
   return SaturateToInt32(Round(std::clamp(V, -4e18, 4e18)));
 }
 
+// After a failed handler the storyboard's drag ends and its window hides; a second failure there
+// goes no further.
+void TlxEndStoryBoardDrag(TStoryBoardBlock* StoryBoard) {
+  if (!StoryBoard) return;
+  try {
+    StoryBoard->SetIsMoving(mmNone);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void TTimeLineEx::Guard(const char* Where, const std::function<void()>& Fn) {
@@ -52,9 +62,11 @@ void TTimeLineEx::Guard(const char* Where, const std::function<void()>& Fn) {
   } catch (const Exception& E) {
     TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), E.Message()));
+    TlxEndStoryBoardDrag(StoryBoard.get());
   } catch (const std::exception& E) {
     TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), QString::fromUtf8(E.what())));
+    TlxEndStoryBoardDrag(StoryBoard.get());
   }
 }
 
@@ -790,7 +802,10 @@ void TTimeLineEx::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) {
     InvalidateComponent(false);
     return;
   }
-  TimeLineBlock->SelectFrame(Index, CallEvent, MoveToFrame);
+  if (FMode == tlmTimeLine)
+    TimeLineBlock->SelectFrame(Index, CallEvent, MoveToFrame);
+  else
+    StoryBoard->SelectFrame(Index, CallEvent, MoveToFrame);
   DeselectTracks();
   InvalidateComponent(false);
 }

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "Units/project/Storyboard.h"
+#include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEditing.h"
@@ -29,7 +30,6 @@
 
 class TCustomHint;
 class TImageScrollBar;
-class TStoryBoardBlock;
 class TTimeLineLayerLayers;
 class TTimeLineLayerTracks;
 class TTimeLineEx;
@@ -239,6 +239,17 @@ public:
   void SetVertScroll##Name(const TPicture& Value);
   TM_TIMELINE_BAR_PICTURES(TM_TIMELINE_BAR_PICTURE)
 #undef TM_TIMELINE_BAR_PICTURE
+  // The storyboard's pictures, forwarded to the storyboard block (StoryBoardFrameL to its FrameL,
+  // StoryBoardBg to Background, StoryBoardHint to HintBitmap); each setter copies and repaints.
+#define TM_STORYBOARD_PICTURE(Name, Block)          \
+  const TBitmap32& StoryBoard##Name() const;           \
+  void SetStoryBoard##Name(const TBitmap32& Value);
+  TM_STORYBOARD_PICTURES(TM_STORYBOARD_PICTURE)
+  TM_STORYBOARD_PICTURE(Hint, HintBitmap)
+#undef TM_STORYBOARD_PICTURE
+  // The storyboard's music bar is shown; the setter repaints.
+  bool MusicBarVisible() const;
+  void SetMusicBarVisible(bool Value);
   // The status icons (Icons in the order of TIconIndex); the setter copies the picture.
   const TPicture& Icon(TIconIndex Index) const { return Icons[Index]; }
   void SetIcon(TIconIndex Index, const TPicture& Value) { Icons[Index].Assign(Value); }
@@ -518,7 +529,7 @@ private:
   void Guard(const char* Where, const std::function<void()>& Fn);
   void CreateEditor();
   void SelectItemOfLane(void (TTimeLineBlock::*TimeLineStep)(int32_t),
-                        void (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index);
+                        bool (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index);
   // The clip lane's last hit test was on a volume point, the volume line or the sound strip.
   bool SlideLaneHitOnSound() const;
   TCustomBlock* FActiveBlock = nullptr;

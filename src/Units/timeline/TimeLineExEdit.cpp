@@ -197,7 +197,7 @@ void TTimeLineEx::SelectEffect(int32_t Index, bool CallEvent) {
   } else if (FMode == tlmTimeLine) {
     TimeLineBlock->SelectEffect(Index, CallEvent, true);
   } else {
-    StoryBoard->SelectEffect(Index, CallEvent, true);
+    StoryBoard->SelectEffect(Index, CallEvent);
   }
   DeselectTracks();
   InvalidateComponent(false);
@@ -207,7 +207,7 @@ void TTimeLineEx::SelectEffect(int32_t Index, bool CallEvent) {
 // clips only the clip list's selected index is reset; otherwise the active block (or always the
 // timeline block, without a storyboard step) selects item Index.
 void TTimeLineEx::SelectItemOfLane(void (TTimeLineBlock::*TimeLineStep)(int32_t),
-                                   void (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index) {
+                                   bool (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index) {
   DeselectAll(-1);
   DeselectLayers(-1);
   DeselectTracks();
@@ -235,7 +235,11 @@ void TTimeLineEx::SelectMusic(int32_t Index) {
 void TTimeLineEx::SelectRecord(int32_t Index) { SelectItemOfLane(&TTimeLineBlock::SelectRecord, nullptr, Index); }
 
 void TTimeLineEx::ScrollToFrame(int32_t Index) {
-  if (FFrameList->Count() > 0) TimeLineBlock->MoveToFrame(Index);
+  if (FFrameList->Count() == 0) return;
+  if (FMode == tlmTimeLine)
+    TimeLineBlock->MoveToFrame(Index);
+  else
+    StoryBoard->MoveToFrame(Index);
 }
 
 // ---- Index properties ----

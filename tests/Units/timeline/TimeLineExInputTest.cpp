@@ -644,11 +644,12 @@ TEST(TimeLineExInput, StopMovingEndsTheDragAndAnswersByItsKind) {
     TMovingMode Moving;
     int32_t Expect;
   };
-  // No clip or track lies under the drop yet: frame drags answer 0, the others -1.
+  // No clip or track of the timeline lies under the drop: frame drags answer 0, the others -1. In the
+  // storyboard (tiles 581 pixels apart from x = -4) x = 300 lies past the middle of clip 0.
   for (const TCase& c : {TCase{tlmTimeLine, mmFrame, 0}, {tlmTimeLine, mmFrameLayer, 0},
                          {tlmTimeLine, mmFrameWithBorder, -1}, {tlmTimeLine, mmTrack, -1},
                          {tlmTimeLine, mmLayer, -1}, {tlmTimeLine, mmNewVideoLayer, -1},
-                         {tlmStoryBoard, mmFrame, 0}, {tlmStoryBoard, mmEffect, -1},
+                         {tlmStoryBoard, mmFrame, 1}, {tlmStoryBoard, mmEffect, 0},
                          {tlmStoryBoard, mmTrack, -1}}) {
     TTliRig r(c.Mode);
     r.C->StartMoving(c.Moving, TPoint(300, 200));
@@ -711,10 +712,10 @@ TEST(TimeLineExInput, SelectingLaneItemsGoesThroughTheActiveBlock) {
   r.C->SelectEffect(2, false);
   EXPECT_EQ(r.C->IsRecordsSelect(), 0);
   EXPECT_EQ(r.C->FrameIndex(), 2);
-  // The storyboard selects no lane items yet; records always go through the timeline block.
+  // The storyboard selects music tracks itself; records always go through the timeline block.
   r.C->SetMode(tlmStoryBoard);
   r.C->SelectMusic(0);
-  EXPECT_EQ(r.C->IsTracksSelect(), 0);
+  EXPECT_EQ(r.C->IsTracksSelect(), 1);
   r.C->SelectRecord(0);
   EXPECT_EQ(r.C->IsRecordsSelect(), 1);
   // Deselecting one layer list spares the given index there only.
