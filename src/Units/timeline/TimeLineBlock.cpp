@@ -16,6 +16,7 @@
 #include "controls/PosBar.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/MathUtils.h"
+#include "plx/PlxFlatFilter.h"
 
 const double TimeLineScales[TimeLineScaleCount] = {
     0.0166667, 0.0333333333333, 0.05, 0.066667, 0.1, 0.125, 0.2, 0.25, 0.333333333333,
@@ -97,6 +98,25 @@ double YOnSegment(int32_t X, const TPoint& A, const TPoint& B) {
   if (l.X == r.X) return l.Y;
   const double slope = static_cast<double>(r.Y - l.Y) / static_cast<double>(r.X - l.X);
   return slope * X + (l.Y - slope * l.X);
+}
+
+void FadeCutSides(TBitmap32& Picture, const TBitmap32& Mask, bool Left, bool Right) {
+  if (Picture.Empty() || Mask.Empty()) return;
+  const int32_t w = Picture.Width();
+  const int32_t h = Picture.Height();
+  TBitmap32 alpha(w, h);
+  alpha.Clear(0xFFFFFFFFu);
+  if (Left) alpha.Draw(TRect(0, 0, Mask.Width(), h), Mask.BoundsRect(), Mask);
+  if (Right) {
+    TBitmap32 turned;
+    turned.Assign(Mask);
+    turned.Rotate180();
+    alpha.Draw(TRect(w - turned.Width(), 0, w, h), turned.BoundsRect(), turned);
+  }
+  const TRect savedClip = Picture.ClipRect();
+  Picture.ResetClipRect();
+  AlphaFromMaskBitmap32(Picture, alpha, false, false);
+  Picture.SetClipRect(savedClip);
 }
 
 TPoint MonitorOriginAtPoint(const TPoint& P) {

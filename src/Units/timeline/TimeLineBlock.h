@@ -52,6 +52,10 @@ void RenderTextHalo(TBitmap32& Bitmap, int32_t X, int32_t Y, const QString& Text
 // 8 alpha.
 inline constexpr uint8_t ChannelBlue = 1, ChannelGreen = 2, ChannelRed = 4, ChannelAlpha = 8;
 void SubtractChannels(TBitmap32& Bitmap, uint8_t Channels, uint8_t Amount);
+// Fades the cut-off sides of a drag picture: the alpha of every pixel becomes the intensity of a mask
+// of the picture's size, white except for Mask stretched to the picture's height at the left edge
+// (Left) and, turned by 180 degrees, at the right edge (Right). Nothing for an empty picture or mask.
+void FadeCutSides(TBitmap32& Picture, const TBitmap32& Mask, bool Left, bool Right);
 // The top-left corner of the first screen whose rectangle, right and bottom edges included,
 // contains P; (0, 0) when none does.
 TPoint MonitorOriginAtPoint(const TPoint& P);

@@ -1,5 +1,6 @@
 #include "Units/timeline/TimeLineBlockSlides.h"
 
+#include <QCursor>
 #include <QRegularExpression>
 #include <QStringList>
 #include <algorithm>
@@ -7,7 +8,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/StoryBoardBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/TimeLineWavePaint.h"
@@ -652,6 +655,7 @@ void TTimeLineLayerSlides::Paint(TBitmap32& Buffer) {
   if (c->AddSlidesHintVisible() &&
       (frames->Count() == 0 || (!VisibleSlides.empty() && VisibleSlides.back().Index == frames->Count() - 1)))
     PaintAddSlidesHint(Buffer);
+  if (mode != mmNone && block.MovingPos.X >= 0 && block.MovingPos.X < c->width()) PaintMovingMarker(Buffer);
   for (int32_t v = 0; v < static_cast<int32_t>(VisibleSlides.size()); ++v)
     PaintTransition(v, Buffer, VisibleSlides[static_cast<size_t>(v)].TransitionRect, multiSelect);
 }
@@ -744,7 +748,8 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   if (!clip->WavePaintData || clip->WavePaintData->IsEmpty()) return;
   const TSlidesClipGuard stripGuard(Buffer);
   const TRect& E = entry.Rect;
-  const TRect S(std::max(E.Left, SlidesContentLeft), B - SlidesSoundStrip, E.Right - entry.RightSpace, B);
+  const TRect S(ClampLeft ? std::max(E.Left, SlidesContentLeft) : E.Left, B - SlidesSoundStrip,
+                E.Right - entry.RightSpace, B);
   const TRect stripClip(std::max(box.Left, S.Left), S.Top, std::max(S.Right, C.Left), std::min(C.Bottom, B));
   Buffer.SetClipRect(stripClip);
   const TRect stripNow = Buffer.ClipRect();
@@ -874,4 +879,236 @@ void TTimeLineLayerSlides::PaintAddSlidesHint(TBitmap32& Buffer) {
     Buffer.RenderText(H.Left + (H.Width() - Buffer.TextWidth(line)) / 2, y, line, 1, 0xFF757575);
     y += lineH;
   }
+}
+
+// ---- Drop marker and drag picture ----
+
+namespace {
+
+// The video-layer lane's row: a marker beside the drag picture under the magnet is this high.
+constexpr int32_t SlidesVideoRowHeight = 74;
+// The stretched marker keeps this many rows at its top and bottom.
+constexpr int32_t SlidesMarkerBorder = 9;
+// The widest drag picture of one clip.
+constexpr int32_t SlidesPictureWidth = 300;
+
+bool SlidesInsertMode(TMovingMode Mode) {
+  return Mode == mmFrameFromComponent || Mode == mmFrame || Mode == mmFrameLayer || Mode == mmFrameVideoLayer;
+}
+
+// A lane that draws its tracks does so through PaintLayer; one that does not leaves the link line only.
+template <class TLane>
+void SlidesPaintLayer(TLane& Lane, int32_t VisibleIndex, TBitmap32& Picture, const TRect& R) {
+  if constexpr (requires { Lane.PaintLayer(VisibleIndex, Picture, R, false); })
+    Lane.PaintLayer(VisibleIndex, Picture, R, false);
+}
+
+// Fades the rows Top .. Bottom of Picture as FadeCutSides does for a whole picture.
+void SlidesFadeBand(TBitmap32& Picture, const TBitmap32& Mask, int32_t Top, int32_t Bottom, bool Left, bool Right) {
+  Top = std::max(Top, 0);
+  Bottom = std::min(Bottom, Picture.Height());
+  if ((!Left && !Right) || Bottom <= Top) return;
+  const int32_t w = Picture.Width();
+  TBitmap32 band(w, Bottom - Top);
+  for (int32_t y = Top; y < Bottom; ++y) std::copy_n(Picture.ScanLine(y), w, band.ScanLine(y - Top));
+  FadeCutSides(band, Mask, Left, Right);
+  for (int32_t y = Top; y < Bottom; ++y) std::copy_n(band.ScanLine(y - Top), w, Picture.ScanLine(y));
+}
+
+}  // namespace
+
+void TTimeLineLayerSlides::DrawMarkerAt(TBitmap32& Buffer, const TBitmap32& Marker, int32_t X, int32_t Top) {
+  if (X <= TimeLineHeaderWidth - 1) return;
+  const TSlidesClipGuard guard(Buffer);
+  Buffer.ResetClipRect();
+  Buffer.Draw(X - Marker.Width() / 2, Top, Marker);
+}
+
+void TTimeLineLayerSlides::PaintMovingMarker(TBitmap32& Buffer) {
+  TTimeLineEx* c = Control();
+  TTimeLineBlock* b = Parent();
+  if (!c || !b || !SeparatorMoveBitmap || SeparatorMoveBitmap->Empty() || !SlidesInsertMode(b->MovingMode)) return;
+  const TBitmap32& marker = *SeparatorMoveBitmap;
+  const int32_t n = static_cast<int32_t>(VisibleSlides.size());
+  const int32_t p = GetIndexSlideForMovingPos();
+  if (p >= 0 && n > 0) {
+    const TRect& e = VisibleSlides[static_cast<size_t>(std::min(p, n - 1))].Rect;
+    DrawMarkerAt(Buffer, marker, p < n ? e.Left : e.Right, e.Top + (e.Height() - marker.Height()) / 2);
+    return;
+  }
+  // Where the dragged video clips would land as an overlay video.
+  const TTimeLineLayer& video = *b->LayerVideoLayers;
+  const int32_t y = b->MovingPos.Y;
+  if (y < video.Top || y >= video.Top + video.Height()) return;
+  if (!c->SelectedSlidesIsVideo || !c->SelectedSlidesIsVideo()) return;
+  bool ability = true;
+  if (c->AbilityDragDropToTrackVideoLayers) c->AbilityDragDropToTrackVideoLayers(c, ability);
+  if (!ability) return;
+  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
+  const bool shown = form && form->isVisible();
+  int32_t x = 0, y1 = 0, y2 = 0;
+  if (b->UseMagneticTracks && b->FMagneticState == 1) {
+    x = SaturateToInt32(b->FMagneticPosOld);
+    y1 = form ? c->mapFromGlobal(form->pos()).y() : video.Top - 1;
+    y2 = y1 + SlidesVideoRowHeight;
+  } else if (!shown) {
+    x = c->mapFromGlobal(QCursor::pos()).x();
+    y1 = video.Top - 1;
+    y2 = video.Top + video.Height() + 3;
+  } else {
+    const QPoint corner = c->mapFromGlobal(form->pos() + QPoint(0, form->height()));
+    x = corner.x();
+    y2 = corner.y() + (marker.Height() - Height()) / 2;
+    y1 = y2 - marker.Height();
+    if (ScrollPosition() <= 0) x = std::max(x, TimeLineHeaderWidth);
+  }
+  const int32_t middle = y1 + (y2 - y1) / 2;
+  if (shown) {
+    DrawMarkerAt(Buffer, marker, x, middle - marker.Height() / 2);
+    return;
+  }
+  const int32_t h = y2 - y1;
+  if (h <= 0) return;
+  if (!BitmapCenterTmp) {
+    BitmapCenterTmp = std::make_unique<TBitmap32>();
+    BitmapCenterTmp->SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  }
+  if (BitmapCenterTmp->Height() != h) {
+    StretchBitmapVert(SeparatorMoveBitmap, BitmapCenterTmp.get(), h, SlidesMarkerBorder, SlidesMarkerBorder);
+    BitmapCenterTmp->SetDrawMode(marker.DrawMode());
+    BitmapCenterTmp->SetCombineMode(marker.CombineMode());
+    BitmapCenterTmp->SetMasterAlpha(marker.MasterAlpha());
+  }
+  DrawMarkerAt(Buffer, *BitmapCenterTmp, x, middle - BitmapCenterTmp->Height() / 2);
+}
+
+void TTimeLineLayerSlides::PaintSlideInto(int32_t VisibleIndex, TBitmap32& Picture, const TRect& R) {
+  TSlideDrawInfo& entry = VisibleSlides[static_cast<size_t>(VisibleIndex)];
+  // The entry is put back afterwards, also when the drawing fails.
+  struct TRestore {
+    TSlideDrawInfo& Entry;
+    TSlideDrawInfo Saved;
+    ~TRestore() { Entry = std::move(Saved); }
+  } restore{entry, entry};
+  const int32_t dx = R.Left - entry.Rect.Left;
+  const int32_t dy = R.Top - entry.Rect.Top;
+  entry.Rect = R;
+  entry.TransitionRect = SlidesOffset(entry.TransitionRect, dx, dy);
+  entry.LeftSpace = 0;
+  entry.RightSpace = 0;
+  for (TSoundMarkerInfo& m : entry.SoundMarkers) m.P = TPoint(m.P.X + dx, m.P.Y + dy);
+  const TSlidesClipGuard guard(Picture);
+  Picture.ResetClipRect();
+  bool pending = false;
+  PaintSlide(VisibleIndex, Picture, R, pending, false);
+}
+
+void TTimeLineLayerSlides::PrepareMovingPicture() {
+  TFormTimeLineMoving* form = FormTimeLineMoving();
+  if (form) form->Image32.SetSize(0, 0);
+  FLinkLayerIDs.clear();
+  FLinkVideoLayerIDs.clear();
+  TTimeLineBlock* b = Parent();
+  TTimeLineEx* c = Control();
+  TFrameList* frames = Slides();
+  if (!b || !c || !frames) return;
+  TTimeLineLayerLayers* const lanes[2] = {b->LayerLayers.get(), b->LayerVideoLayers.get()};
+  std::vector<int64_t>* const ids[2] = {&FLinkLayerIDs, &FLinkVideoLayerIDs};
+  for (TTimeLineLayerLayers* lane : lanes)
+    if (lane->Link()) lane->UpdateVisibleLayers();
+  const int32_t v = FLastHitTestInfo.VisibleIndex;
+  if (!form || v < 0 || v >= static_cast<int32_t>(VisibleSlides.size())) return;
+  const TRect R = VisibleSlides[static_cast<size_t>(v)].Rect;
+  const int32_t index = VisibleSlides[static_cast<size_t>(v)].Index;
+  const int32_t W = R.Width();
+  const int32_t H = R.Height();
+  const int32_t selected = c->IsSelect();
+  const int32_t cw = ControlWidth();
+
+  // 1. The layers that travel with a single clip, and the box holding them and the clip.
+  struct TLinked {
+    TTimeLineLayerLayers* Lane;
+    int32_t VisibleIndex;
+    TRect Rect;
+  };
+  std::vector<TLinked> linked;
+  TRect bounds = R;
+  if (selected < 2 && frames->GetFrame(index)) {
+    int64_t s = 0, e = 0;
+    LinkSpan(index, s, e);
+    for (int k = 0; k < 2; ++k) {
+      TTimeLineLayerLayers& lane = *lanes[k];
+      if (!lane.Link() || !lane.Layers) continue;
+      const std::vector<TLayerDrawInfo>& drawn = lane.VisibleLayers();
+      for (size_t i = 0; i < drawn.size(); ++i) {
+        const TLayerTrack* t = lane.Layers->GetLayer(drawn[i].Index);
+        if (!t || t->CutBegin < s || t->CutBegin >= e) continue;
+        ids[k]->push_back(t->ID);
+        linked.push_back({&lane, static_cast<int32_t>(i), drawn[i].Rect});
+        bounds.Left = std::min(bounds.Left, drawn[i].Rect.Left);
+        bounds.Right = std::max(bounds.Right, drawn[i].Rect.Right);
+        bounds.Top = std::min(bounds.Top, drawn[i].Rect.Top);
+      }
+    }
+  }
+  // 2. The picture's width.
+  const int32_t boxWidth = R.Right - std::max(R.Left, TimeLineHeaderWidth);
+  int32_t w = SlidesPictureWidth;
+  if (boxWidth < SlidesPictureWidth || lanes[0]->Link() || lanes[1]->Link())
+    w = std::min({boxWidth, cw - bounds.Left, cw - TimeLineHeaderWidth});
+  const bool several = selected >= 2 && MultiForMovingPreview && !MultiForMovingPreview->Empty();
+  if (several) w = MultiForMovingPreview->Width();
+  // 3. The grab offset: a clip wider than the picture shows around the grab point.
+  const int32_t content = linked.empty() ? W : bounds.Width();
+  const TPoint grab = FLastHitTestInfo.DxDy;
+  int32_t s = std::min(w / 2 - grab.X, 0);
+  if (content < w - s) s = w - content;
+  b->MovingPoint = TPoint(grab.X + s, grab.Y);
+  TBitmap32& picture = form->Image32;
+  // 4. Several clips.
+  if (several) {
+    picture.AssignPixels(*MultiForMovingPreview);
+    return;
+  }
+  if (w <= 0 || H <= 0) return;
+  const bool cutLeft = s < 0;
+  const bool cutRight = w - s < W;
+  // 5. The clip alone.
+  if (linked.empty()) {
+    picture.SetSize(w, H);
+    PaintSlideInto(v, picture, TRect(s, 0, s + W, H));
+    if (MaskForMovingPreview && (cutLeft || cutRight)) FadeCutSides(picture, *MaskForMovingPreview, cutLeft, cutRight);
+    return;
+  }
+  // 6. The clip with its layers: each layer with its link line, then the clip.
+  picture.SetSize(w, R.Bottom - bounds.Top);
+  picture.Clear(0xFFFFFFFFu);
+  const int32_t layerLeft = w < W ? std::max(R.Left, TimeLineHeaderWidth) : bounds.Left;
+  for (const TLinked& l : linked) {
+    const TRect P = SlidesOffset(l.Rect, -layerLeft, -bounds.Top);
+    const int32_t lw = P.Width();
+    const int32_t x1 = P.Left + std::min(std::max((lw - LineLinkWidth) / 2, 0), LineLinkOffset);
+    if (x1 < w) {
+      const int32_t x2 = std::max(std::min(x1 + LineLinkWidth, P.Right), x1 + 1);
+      TColor32 color = l.Lane->LineLinkColor;
+      if (lw <= LineLinkWidth) color &= 0x90FFFFFFu;
+      picture.FrameRectTS(x1, P.Top + 32, x2, Height() + 32, color);
+    }
+    SlidesPaintLayer(*l.Lane, l.VisibleIndex, picture, P);
+    if (MaskForMovingPreview && (cutLeft || w - s < lw))
+      SlidesFadeBand(picture, *MaskForMovingPreview, P.Top, P.Bottom, l.Rect.Left < TimeLineHeaderWidth, P.Right > w);
+  }
+  int32_t x = R.Left - bounds.Left;
+  if (w < W) {
+    if (R.Left > 0)
+      x = 0;
+    else if (R.Right >= cw)
+      x = R.Left;
+    else
+      x = w - W;
+  }
+  const int32_t y = R.Top - bounds.Top;
+  PaintSlideInto(v, picture, TRect(x, y, x + W, y + H));
+  if (MaskForMovingPreview && (cutLeft || cutRight))
+    SlidesFadeBand(picture, *MaskForMovingPreview, y, y + H, R.Left < TimeLineHeaderWidth, w < W && R.Right > cw);
 }

@@ -161,8 +161,12 @@ public:
   // Where the item dragged at the view block's MovingPos would land: a drawn entry, the number of
   // drawn entries for after the last one, or -1.
   int32_t GetIndexSlideForMovingPos() const;
-  // The drag picture comes later: nothing is drawn yet.
-  void PrepareMovingPicture() {}
+  // The drop marker of a drag over the lane: between the clips where the item would land, or on the
+  // video-layer lane where dragged video clips would become an overlay video.
+  void PaintMovingMarker(TBitmap32& Buffer);
+  // Draws the picture of the drag window for the pressed clip (with the layers linked to it, or the
+  // several-clips picture) and sets the view block's grab point inside it.
+  void PrepareMovingPicture();
 
 protected:
   THitTestInfoSlide FLastHitTestInfo;
@@ -185,6 +189,13 @@ private:
   void PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& R, bool& SeparatorPending, bool ClampLeft);
   void PaintTransition(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& R, bool MultiSelect);
   void PaintAddSlidesHint(TBitmap32& Buffer);
+  // PaintSlide of drawn entry VisibleIndex into a picture at R, every position of the entry moved with it.
+  void PaintSlideInto(int32_t VisibleIndex, TBitmap32& Picture, const TRect& R);
+  // Draws a picture centred on x at Top, the buffer's clip opened to the whole buffer; nothing left of
+  // the header column.
+  void DrawMarkerAt(TBitmap32& Buffer, const TBitmap32& Marker, int32_t X, int32_t Top);
+  // The part of the timeline whose layers travel with clip Index: [S, E) in ms.
+  void LinkSpan(int32_t Index, int64_t& S, int64_t& E) const;
 
   // The mouse editing (TimeLineSlidesMouse.cpp).
   int32_t PressedIndex() const;

@@ -156,15 +156,20 @@ void TTimeLineLayerSlides::ShowVolumeHint(int64_t Volume, int32_t Kind) {
 
 // ---- Linked layers ----
 
-void TTimeLineLayerSlides::ListLinkedLayers(int32_t Index) {
-  TTimeLineBlock* b = Parent();
-  TFrameList& frames = *Slides();
+void TTimeLineLayerSlides::LinkSpan(int32_t Index, int64_t& S, int64_t& E) const {
+  const TFrameList& frames = *Slides();
   const TFrame& f = *frames.GetFrame(Index);
   const int32_t n = frames.Count();
   const int64_t start = GetDurationToFrame(Index);
-  const int64_t s = start + (Index > 0 ? frames.GetFrame(Index - 1)->EffectDuration() / 2 : 0);
-  const int64_t e = start + static_cast<int64_t>(f.Duration() / EffectiveSpeed(f.Speed())) -
-                    (Index < n - 1 ? f.EffectDuration() / 2 : 0);
+  S = start + (Index > 0 ? frames.GetFrame(Index - 1)->EffectDuration() / 2 : 0);
+  E = start + static_cast<int64_t>(f.Duration() / EffectiveSpeed(f.Speed())) -
+      (Index < n - 1 ? f.EffectDuration() / 2 : 0);
+}
+
+void TTimeLineLayerSlides::ListLinkedLayers(int32_t Index) {
+  TTimeLineBlock* b = Parent();
+  int64_t s = 0, e = 0;
+  LinkSpan(Index, s, e);
   auto list = [&](TTimeLineLayerLayers& Lane, std::vector<int64_t>& Out) {
     Out.clear();
     if (!Lane.Link() || !Lane.Layers) return;

@@ -16,6 +16,7 @@
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFDecoder.h"
+#include "platform/media/MixKernels.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace wavepaint {
@@ -221,26 +222,19 @@ void TWavePaintData::ReadWaveData(const uint8_t* Data, int32_t Count, int32_t& V
   const int64_t Size = static_cast<int64_t>(WaveData.size());
   int32_t V = Value, Cnt = CountSamples, Pos = WaveDataPos;
   const int32_t Group = SamplesPerPixels;
-  const auto Abs = [Data](int32_t K) {
-    const int16_t S = static_cast<int16_t>(static_cast<uint16_t>(Data[2 * K]) | (static_cast<uint16_t>(Data[2 * K + 1]) << 8));
-    return S < 0 ? -static_cast<int32_t>(S) : static_cast<int32_t>(S);
-  };
   for (int32_t K = 0; K < N;) {
     if (Cnt >= Group) {
       // This value completes the group: it belongs to the stored peak, and the next group starts.
-      V = std::max(V, Abs(K++));
+      V = std::max(V, MixKernels::AbsS16Sample(Data + 2 * K++));
       if (Pos >= 0 && Pos < Size) WaveData[static_cast<size_t>(Pos)] = PeakByte(V);
       V = 0;
       Cnt = 1;
       if (Pos < std::numeric_limits<int32_t>::max()) ++Pos;
       continue;
     }
-    // The values up to the one that completes the group only raise the maximum (a loop the
-    // compiler vectorises).
+    // The values up to the one that completes the group only raise the maximum.
     const int32_t M = std::min(Group - Cnt, N - K);
-    int32_t Mx = V;
-    for (int32_t J = K; J < K + M; ++J) Mx = std::max(Mx, Abs(J));
-    V = Mx;
+    V = std::max(V, MixKernels::MaxAbsS16Row(Data + 2 * static_cast<size_t>(K), static_cast<size_t>(M)));
     Cnt += M;
     K += M;
   }
@@ -500,8 +494,11 @@ void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractR
     }
     if (PosUs - LastHandOverUs > HandOverEveryUs) {
       LastHandOverUs = PosUs;
-      if (HandOver) HandOver();
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      // The pause lets the UI thread take the hand-over in; without one there is nothing to wait for.
+      if (HandOver) {
+        HandOver();
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
     }
     if (Request.StopAtEnd && PosUs / 1000 > Request.EndMs) {
       W.EndTime = PosUs / 1000;

@@ -47,6 +47,35 @@ void FloatToS16RowImpl(const float* S, int16_t* D, size_t N) {
   for (; i < N; ++i) D[i] = FloatToS16Sample(S[i]);
 }
 
+int32_t MaxAbsS16RowImpl(const uint8_t* S, size_t N) {
+#if HWY_TARGET != HWY_SCALAR
+  const hn::ScalableTag<uint16_t> du;
+  const hn::RebindToSigned<decltype(du)> di;
+  const hn::Repartition<uint8_t, decltype(du)> d8;
+  const hn::Repartition<uint32_t, decltype(du)> d32;
+  const hn::RebindToSigned<decltype(d32)> di32;
+  const size_t lanes = hn::Lanes(du);
+  if (N >= lanes) {
+    // Magnitudes as unsigned lanes: Abs(-32768) wraps to 0x8000, which is 32768 unsigned.
+    const auto magnitude = [&](size_t At) { return hn::BitCast(du, hn::Abs(hn::BitCast(di, hn::LoadU(d8, S + 2 * At)))); };
+    auto m = hn::Zero(du);
+    size_t i = 0;
+    for (; i + lanes <= N; i += lanes) m = hn::Max(m, magnitude(i));
+    // The last samples: a vector ending at the row's end, overlapping what was read (the largest
+    // value stays the largest).
+    if (i < N) m = hn::Max(m, magnitude(N - lanes));
+    // Pairs of 16-bit lanes as one 32-bit lane each: the larger half of each (at most 65535, so
+    // also a positive signed value), then across lanes.
+    const auto pairs = hn::BitCast(d32, m);
+    const auto wide = hn::Max(hn::ShiftRight<16>(pairs), hn::And(pairs, hn::Set(d32, 0xFFFFu)));
+    return hn::GetLane(hn::MaxOfLanes(di32, hn::BitCast(di32, wide)));
+  }
+#endif
+  int32_t m = 0;
+  for (size_t i = 0; i < N; ++i) m = std::max(m, AbsS16Sample(S + 2 * i));
+  return m;
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace MixKernels
 HWY_AFTER_NAMESPACE();
@@ -57,12 +86,14 @@ namespace MixKernels {
 HWY_EXPORT(ScaleRowImpl);
 HWY_EXPORT(AccumulateRowImpl);
 HWY_EXPORT(FloatToS16RowImpl);
+HWY_EXPORT(MaxAbsS16RowImpl);
 
 void ScaleRow(const float* S, float* D, size_t N, float Volume) { HWY_DYNAMIC_DISPATCH(ScaleRowImpl)(S, D, N, Volume); }
 void AccumulateRow(const float* S, float* D, size_t N, float Volume) {
   HWY_DYNAMIC_DISPATCH(AccumulateRowImpl)(S, D, N, Volume);
 }
 void FloatToS16Row(const float* S, int16_t* D, size_t N) { HWY_DYNAMIC_DISPATCH(FloatToS16RowImpl)(S, D, N); }
+int32_t MaxAbsS16Row(const uint8_t* S, size_t N) { return HWY_DYNAMIC_DISPATCH(MaxAbsS16RowImpl)(S, N); }
 
 }  // namespace MixKernels
 #endif

@@ -19,6 +19,7 @@
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
 #include "platform/raster/Picture.h"
+#include "support/TimeLineSkinSupport.h"
 
 namespace {
 
@@ -44,23 +45,9 @@ struct TSltRig {
     C->resize(W, H);
     C->SetMode(tlmTimeLine);
     TTimeLineBitmaps& s = *C->TimeLineBitmaps;
-    s.Bitmap32List = &Skin;
-    int32_t* frames[3][3] = {{&s.BitmapIdxFrameL, &s.BitmapIdxFrameC, &s.BitmapIdxFrameR},
-                             {&s.BitmapIdxFrameMoveL, &s.BitmapIdxFrameMoveC, &s.BitmapIdxFrameMoveR},
-                             {&s.BitmapIdxFrameDownL, &s.BitmapIdxFrameDownC, &s.BitmapIdxFrameDownR}};
-    int32_t* strips[3][3] = {{&s.BitmapIdxSlideTrackL, &s.BitmapIdxSlideTrackC, &s.BitmapIdxSlideTrackR},
-                             {&s.BitmapIdxSlideTrackMoveL, &s.BitmapIdxSlideTrackMoveC, &s.BitmapIdxSlideTrackMoveR},
-                             {&s.BitmapIdxSlideTrackDownL, &s.BitmapIdxSlideTrackDownC, &s.BitmapIdxSlideTrackDownR}};
+    SetSolidClipSkin(s, Skin, SltFrame, SltStrip);
     int32_t* tiles[3] = {&s.BitmapIdxTransitionNormal, &s.BitmapIdxTransitionMove, &s.BitmapIdxTransitionDown};
-    for (int st = 0; st < 3; ++st) {
-      *frames[st][0] = Pic(2, 98, SltFrame[st]);
-      *frames[st][1] = Pic(1, 98, SltFrame[st]);
-      *frames[st][2] = Pic(2, 98, SltFrame[st]);
-      *strips[st][0] = Pic(2, 27, SltStrip[st]);
-      *strips[st][1] = Pic(1, 27, SltStrip[st]);
-      *strips[st][2] = Pic(2, 27, SltStrip[st]);
-      *tiles[st] = Pic(46, 46, SltTile[st]);
-    }
+    for (int st = 0; st < 3; ++st) *tiles[st] = Pic(46, 46, SltTile[st]);
     s.BitmapIdxSoundLineMarker = Pic(9, 9, SltMarker);
     C->ChangeTimeLineBitmaps();
     Effect.SetSize(10, 10);

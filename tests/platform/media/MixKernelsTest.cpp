@@ -1,6 +1,7 @@
 // The audio mixer's vector rows against their scalar rules, on every instruction set.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -73,4 +74,30 @@ TEST(MixKernels, ConversionClipsAndRoundsHalvesToEven) {
           ASSERT_EQ(out[i], MixKernels::FloatToS16Sample(src[i])) << "n " << n << " at " << i << " value " << src[i];
       }
   });
+}
+
+TEST(MixKernels, LargestMagnitudeGivesTheScalarRule) {
+  ForEachSimdTarget([&] {
+    std::mt19937 random(37);
+    std::uniform_int_distribution<int> sample(-32768, 32767);
+    for (size_t n : kMixRowLengths)
+      for (size_t offset : {size_t(0), size_t(1), size_t(3)})
+        for (int16_t edge : {int16_t(0), int16_t(-32768), int16_t(32767), int16_t(-1)}) {
+          // Quiet samples with one edge value placed at the start, the middle or the end.
+          for (size_t at : {size_t(0), n / 2, n - 1}) {
+            std::vector<uint8_t> bytes(2 * n + offset, 0xAB);
+            for (size_t i = 0; i < n; ++i) {
+              const int16_t v = i == at ? edge : int16_t(sample(random) / 64);
+              bytes[offset + 2 * i] = uint8_t(uint16_t(v) & 0xFF);
+              bytes[offset + 2 * i + 1] = uint8_t(uint16_t(v) >> 8);
+            }
+            int32_t want = 0;
+            for (size_t i = 0; i < n; ++i) want = std::max(want, MixKernels::AbsS16Sample(bytes.data() + offset + 2 * i));
+            ASSERT_EQ(MixKernels::MaxAbsS16Row(bytes.data() + offset, n), want)
+                << "n " << n << " offset " << offset << " edge " << edge << " at " << at;
+          }
+        }
+    EXPECT_EQ(MixKernels::MaxAbsS16Row(nullptr, 0), 0);
+  });
+  EXPECT_EQ(MixKernels::AbsS16Sample(std::array<uint8_t, 2>{0x00, 0x80}.data()), 32768);
 }
