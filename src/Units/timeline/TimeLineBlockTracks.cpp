@@ -824,7 +824,13 @@ void TTimeLineLayerTracks::MouseDown(TMouseButton Button, TShiftState Shift, int
     int64_t time = 0;
     GetTrackFromPos(TPoint(X, Y), index, time);
     if (TrkValid(Tracks, index)) {
-      const int32_t point = Tracks->GetTrack(index)->VolumeMapControl->AddDefPoint(time);
+      TVolumeMapControl& vm = *Tracks->GetTrack(index)->VolumeMapControl;
+      int32_t point = vm.AddDefPoint(time);
+      // The envelope answers where it appended the point; the point is where sorting put it (the
+      // last of equal times).
+      if (point >= 0)
+        for (int32_t i = 0; i < vm.Count(); ++i)
+          if (vm.GetPoint(i).Time == time) point = i;
       if (c->OnAddVolumePoint) c->OnAddVolumePoint(Tracks, index, point, time);
       FLastHitTestInfo.TrackIndex = index;
       FLastHitTestInfo.SoundMarkerIndex = point;
