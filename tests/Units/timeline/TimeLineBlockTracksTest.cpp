@@ -5,11 +5,14 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QMouseEvent>
 #include <functional>
 #include <memory>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 #include "Units/timeline/DlgHintPointVolume.h"
@@ -21,6 +24,7 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
+#include "support/MediaFixtures.h"
 
 namespace {
 
@@ -643,4 +647,93 @@ TEST(TimeLineTracksPaint, TheDragPictureFadesItsCutOffSideAndTheMarkerShowsTheDr
   r.Release(from + QPoint(10, 0));
   r.B().LayerSlides->MaskForMovingPreview = nullptr;
   r.M().SeparatorMoveDrawer.SetBitmapCenter(nullptr);
+}
+
+TEST(TimeLineTracksPaint, AnExtractedFileShowsItsToneAndNotItsSilence) {
+  // 1 s of a tone, then 1 s of silence.
+  const QString wav = MakeMediaFile(QStringLiteral("trk-tone-silence.wav"),
+                                    {"-f", "lavfi", "-i", "aevalsrc=0.5*sin(2*PI*440*t)*lt(t\\,1):s=48000:d=2",
+                                     "-c:a", "pcm_s16le"});
+  TTrkRig r({});
+  r.C->Paint();  // the first paint hands the control's skin to the lanes
+  r.M().ColorTrackWaveNormal = 0xFF00FF00;
+  auto t = std::make_unique<TMusicTrack>(r.C->TrackList.get());
+  t->FileName = wav;
+  t->Duration = t->CutEnd = 2000;
+  TMusicTrack* track = t.get();
+  r.C->TrackList->AddTrack(std::move(t), true);
+  r.C->Resize();
+  r.C->WavesResumeExtract();
+  QElapsedTimer guard;
+  guard.start();
+  while (!track->WavePaintData->EqualsTrack(track) && guard.elapsed() < 120000) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  ASSERT_TRUE(track->WavePaintData->EqualsTrack(track)) << "the workers handed the waveform over";
+  r.C->Paint();
+  const TBitmap32& buf = r.C->TimeLineBuffer;
+  const TRect R = r.Rect(r.M(), 0);  // 90..290: the tone over 90..190
+  auto green = [&](int From, int To) {
+    int n = 0;
+    for (int x = From; x < To; ++x)
+      for (int y = R.Top; y < R.Bottom; ++y) n += buf.PixelS(x, y) == 0xFF00FF00u ? 1 : 0;
+    return n;
+  };
+  EXPECT_GT(green(100, 180), 80 * 4);
+  EXPECT_EQ(green(200, 280), 0);
+}
+
+TEST(TimeLineTracksMouse, HoverRaisesEnterAndLeaveOnceAndShowsTheCursors) {
+  TTrkRig r({{0, 0, 3000, 9000}, {0, 0, 3000, 9000}});
+  std::vector<QString> log;
+  r.C->OnTrackMouseEnter = [&](TObject*, TTimeLineLayerTracks*, int32_t I) { log.push_back(QStringLiteral("enter %1").arg(I)); };
+  r.C->OnTrackMouseLeave = [&](TObject*, TTimeLineLayerTracks*, int32_t I) { log.push_back(QStringLiteral("leave %1").arg(I)); };
+  const int y = r.Rect(r.M(), 0).Top + 5;
+  auto hover = [&](int X) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(X, y), QPointF(r.C->mapToGlobal(QPoint(X, y))), Qt::NoButton,
+                  Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(r.C.get(), &e);
+  };
+  hover(200);
+  hover(201);
+  EXPECT_EQ(r.C->ScreenCursor(), crDefault);
+  EXPECT_EQ(r.C->CursorDragTag, 8);
+  hover(95);  // the left cut zone of piece 0
+  EXPECT_EQ(r.C->ScreenCursor(), crSizeWE);
+  EXPECT_EQ(r.C->CursorDragTag, 6);
+  hover(500);
+  hover(750);  // past the pieces
+  EXPECT_EQ(log, (std::vector<QString>{"enter 0", "leave 0", "enter 1", "leave 1"}));
+  EXPECT_EQ(r.C->CursorDragTag, 0);
+}
+
+TEST(TimeLineTracksLayout, DropPlacesForPointsAndTheDragWindow) {
+  TTrkRig r({{0, 0, 2000, 9000}, {1000, 0, 1000, 9000}});  // 90..290, 390..490
+  const int y = r.M().Top + 20;
+  struct TCase {
+    int X;
+    int Index, NearIndex;
+    bool FromRigth;
+  };
+  for (const TCase& t : {TCase{150, 0, -1, false}, TCase{250, 0, -1, true}, TCase{330, -1, 1, false},
+                         TCase{490, 1, -1, true}, TCase{600, -1, -1, false}}) {
+    const TTrackMovingInfo info = r.M().GetIndexTrackForPointPos(TPoint(t.X, y), false);
+    EXPECT_EQ(info.Index, t.Index) << t.X;
+    EXPECT_EQ(info.NearIndex, t.NearIndex) << t.X;
+    EXPECT_EQ(info.FromRigth, t.FromRigth) << t.X;
+  }
+  EXPECT_EQ(r.M().GetIndexTrackForPointPos(TPoint(150, -1), false).Index, -1);
+  // While piece 0 is dragged, the drag window's corner over piece 1 names that piece.
+  const QPoint from(150, y);
+  r.Press(from);
+  r.Move(from + QPoint(10, 0));
+  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
+  ASSERT_NE(form, nullptr);
+  form->move(r.C->mapToGlobal(QPoint(420, r.M().Top + 2)));
+  EXPECT_EQ(r.M().GetIndexTrackUnderCurrent(), 1);
+  form->move(r.C->mapToGlobal(QPoint(100, r.M().Top + 2)));
+  EXPECT_EQ(r.M().GetIndexTrackUnderCurrent(), -1) << "the grabbed piece's own place";
+  r.Release(from + QPoint(10, 0));
+  EXPECT_EQ(r.M().GetIndexTrackUnderCurrent(), -1);
 }
