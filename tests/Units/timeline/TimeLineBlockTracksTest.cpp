@@ -737,3 +737,25 @@ TEST(TimeLineTracksLayout, DropPlacesForPointsAndTheDragWindow) {
   r.Release(from + QPoint(10, 0));
   EXPECT_EQ(r.M().GetIndexTrackUnderCurrent(), -1);
 }
+
+TEST(TimeLineTracksMouse, AHandlerFailingInAGestureEndsItAndTheControlGoesOn) {
+  TTrkRig r({{0, 0, 2000, 9000}, {0, 0, 2000, 9000}});
+  r.C->OnBeforeChangeTracks = [](TObject*) { throw std::runtime_error("host failure"); };
+  const TRect R = r.Rect(r.M(), 0);
+  const QPoint from(R.Right - 3, R.Top + 5);
+  r.Press(from);
+  EXPECT_TRUE(r.C->TimerHelper->isActive());
+  r.Move(from + QPoint(30, 0));
+  EXPECT_FALSE(r.C->TimerHelper->isActive());
+  EXPECT_FALSE(r.M().IsMoving);
+  EXPECT_EQ(r.B().MovingMode, mmNone);
+  r.Release(from + QPoint(30, 0));
+  EXPECT_EQ(r.T(0).CutEnd, 2000) << "nothing changed after the failed opening";
+  // The voice lane's marked interval is the project's to reset.
+  TSelectInterval i;
+  i.isSelect = true;
+  i.TimeEnd = 500;
+  r.V().SetSelectInterval(i);
+  r.C->ResetRecordsSelectInterval();
+  EXPECT_FALSE(r.V().SelectInterval().isSelect);
+}
