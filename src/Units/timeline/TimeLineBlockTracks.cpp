@@ -999,19 +999,17 @@ void TTimeLineLayerTracks::DragTrack(int32_t X, int32_t Y, int32_t Dx, const TPo
   other->DisablePaintSeparator = true;
   target->DisablePaintSeparator = false;
   b->MovingPos.Y = Y;
-  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
   const int32_t W = std::max(0, c->width());
-  if (b->UseMagneticTracks && b->FMagneticState == 1) {
-    b->MovingPos.X = static_cast<int32_t>(std::clamp<int64_t>(b->FMagneticPosOld, 0, W));
-    if (form) {
-      const QPoint g = c->mapToGlobal(QPoint(b->MovingPos.X, target->Top));
-      form->move(std::max(g.x(), 0), form->y());
-    }
-  } else {
-    b->MovingPos.X = std::clamp(X, 0, W);
-    if (form) form->move(Screen.X - b->MovingPoint.X, c->mapToGlobal(QPoint(0, target->Top)).y());
-  }
+  const bool snapped = b->UseMagneticTracks && b->FMagneticState == 1;
+  b->MovingPos.X = snapped ? static_cast<int32_t>(std::clamp<int64_t>(b->FMagneticPosOld, 0, W)) : std::clamp(X, 0, W);
+  // The first step prepares the picture (and the grab point) and shows the window; it is placed after.
   b->SetIsMoving(this, mmTrack);
+  if (TFormTimeLineMoving* form = FormTimeLineMovingIfAny()) {
+    if (snapped)
+      form->move(std::max(c->mapToGlobal(QPoint(b->MovingPos.X, 0)).x(), 0), form->y());
+    else
+      form->move(Screen.X - b->MovingPoint.X, c->mapToGlobal(QPoint(0, target->Top)).y());
+  }
 }
 
 // ---- Drops ----

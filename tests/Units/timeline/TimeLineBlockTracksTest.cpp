@@ -759,3 +759,40 @@ TEST(TimeLineTracksMouse, AHandlerFailingInAGestureEndsItAndTheControlGoesOn) {
   r.C->ResetRecordsSelectInterval();
   EXPECT_FALSE(r.V().SelectInterval().isSelect);
 }
+
+TEST(TimeLineTracksPaint, CutArrowsAndLinkMarksShowWhereTheyBelong) {
+  // A: 1000 of silence, then 500..2000 of its file (190..340); B after another 1000 (440..540).
+  TTrkRig r({{1000, 500, 2000, 9000}, {1000, 0, 1000, 9000}});
+  r.C->Paint();  // the first paint hands the control's skin to the lanes
+  TBitmap32 left, right;
+  left.SetSize(5, 9);
+  left.Clear(0xFFFF0000);
+  right.SetSize(5, 9);
+  right.Clear(0xFF0000FF);
+  r.M().ArrowLeft = &left;
+  r.M().ArrowRight = &right;
+  const TRect A = r.Rect(r.M(), 0);
+  const int y = A.Top + 20;
+  auto paintHovering = [&](int X) {
+    QMouseEvent e(QEvent::MouseMove, QPointF(X, A.Top + 5), QPointF(r.C->mapToGlobal(QPoint(X, A.Top + 5))),
+                  Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(r.C.get(), &e);
+    r.C->Paint();
+  };
+  auto px = [&](int Px) { return r.C->TimeLineBuffer.PixelS(Px, y); };
+  // The right cut: its arrow inside the right edge, and one outside as the piece can grow.
+  paintHovering(A.Right - 3);
+  EXPECT_EQ(px(A.Right - 7), 0xFF0000FFu);
+  EXPECT_EQ(px(A.Right + 4), 0xFFFF0000u);
+  // The left cut: inside the left edge, and outside as the file starts earlier.
+  paintHovering(A.Left + 3);
+  EXPECT_EQ(px(A.Left + 6), 0xFFFF0000u);
+  EXPECT_EQ(px(A.Left - 5), 0xFF0000FFu);
+  // A linked lane marks every piece from the clip lane down into it.
+  r.M().SetLink(true);
+  r.C->Paint();
+  EXPECT_EQ(r.C->TimeLineBuffer.PixelS(A.Left + 4, r.M().Top + 2), r.M().LineLinkColor);
+  EXPECT_NE(r.C->TimeLineBuffer.PixelS(A.Left + 4, r.M().Top + 36), r.M().LineLinkColor);
+  r.M().ArrowLeft = nullptr;
+  r.M().ArrowRight = nullptr;
+}
