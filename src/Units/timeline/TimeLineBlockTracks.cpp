@@ -961,7 +961,8 @@ void TTimeLineLayerTracks::DragCut(int64_t Dt) {
       next->SilenceDuration = TrkClamp(SatAdd(FSilenceBegin, -Dt), FMinSilence, FMaxSilence);
   }
   b->Resize();
-  const int64_t start = GetDurationToTrack(index);
+  if (!PressedValid()) return;
+  const int64_t start = GetDurationToTrack(FLastHitTestInfo.TrackIndex);
   const int64_t edge = FLastHitTestInfo.IsLeftCut ? start : SatAdd(start, t.GetCutDuration());
   if (edge != b->TimePosition()) {
     b->SetTimePositionDirect(edge);
@@ -1110,6 +1111,10 @@ void TTimeLineLayerTracks::DropMovingTrack() {
     Tracks->MoveTrack(D, P);
   else
     Tracks->PlaceTrack(insertAt, Tracks->ExtractTrack(D));
+  // The move's events may have let the host change the list: the silences go only onto the plan.
+  if (Tracks->Count() != static_cast<int32_t>(plan.size())) return;
+  for (size_t i = 0; i < plan.size(); ++i)
+    if (Tracks->GetTrack(static_cast<int32_t>(i)) != plan[i].Track) return;
   for (size_t i = 0; i < plan.size(); ++i) plan[i].Track->SilenceDuration = plan[i].Silence;
   PressedValid();
 }
