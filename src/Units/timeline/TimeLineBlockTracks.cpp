@@ -145,10 +145,10 @@ void TTimeLineLayerTracks::CalcSoundMarkers(TTrackDrawInfo& Info) const {
   const TMusicTrack* t = Tracks->GetTrack(Info.Index);
   const TVolumeMapControl* vm = t ? t->VolumeMapControl.get() : nullptr;
   Info.SoundMarkers.clear();
-  if (!vm) return;
+  const int64_t cut = t ? t->CutEnd - t->CutBegin : 0;
+  // A piece without length (or a damaged one) shows no points.
+  if (!vm || cut <= 0) return;
   Info.SoundMarkers.resize(static_cast<size_t>(vm->Count()));
-  const int64_t cut = t->CutEnd - t->CutBegin;
-  if (cut <= 0) return;
   const int32_t h = VolumeScale();
   const TRect& R = Info.Rect;
   for (int32_t k = 0; k < vm->Count(); ++k) {

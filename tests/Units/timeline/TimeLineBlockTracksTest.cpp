@@ -796,3 +796,24 @@ TEST(TimeLineTracksPaint, CutArrowsAndLinkMarksShowWhereTheyBelong) {
   r.M().ArrowLeft = nullptr;
   r.M().ArrowRight = nullptr;
 }
+
+TEST(TimeLineTracksLayout, DamagedPiecesDrawNothingAndFarTimesStayIn32Bits) {
+  // A piece without length, one whose cut ends before it begins, then one after a silence far
+  // beyond any project.
+  TTrkRig r({{0, 1000, 1000, 9000}, {0, 3000, 1000, 9000}, {int64_t(1) << 50, 0, 1000, 9000}});
+  r.T(0).VolumeMapControl->AddPoint(TVolumePoint{1000, 50}, true);
+  r.T(1).VolumeMapControl->AddPoint(TVolumePoint{2000, 50}, true);
+  r.C->Resize();
+  r.C->Paint();
+  std::vector<int> drawn;
+  for (const auto& e : r.M().VisibleTracks()) drawn.push_back(e.Index);
+  ASSERT_EQ(drawn, (std::vector<int>{0, 2})) << "the negative piece is not drawn";
+  EXPECT_TRUE(r.M().VisibleTracks()[0].SoundMarkers.empty());
+  EXPECT_EQ(r.M().VisibleTracks()[1].Rect.Left, INT32_MAX);
+  EXPECT_EQ(r.M().HitTestClient(TPoint(90, r.M().Top + 20), -1), THitTestInfoTrack());
+  int32_t index = 0;
+  int64_t time = 1;
+  r.M().GetTrackFromPos(TPoint(80, 0), index, time);
+  EXPECT_EQ(index, -1);
+  EXPECT_EQ(r.M().GetWidth(), INT32_MAX);
+}
