@@ -1,5 +1,5 @@
 // A synthetic project for the timeline benchmarks: 1,000 clips with transitions, 200 music and 50
-// voice pieces, 500 overlay layers on more than 10 levels and 100 video layers.
+// voice pieces (filled waveform caches, three volume points each), 500 overlay layers on more than 10 levels and 100 video layers.
 #pragma once
 
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <random>
 
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 
 // The process's CPU time in ms.
@@ -51,6 +52,18 @@ struct TTimeLineBenchProject {
         auto t = std::make_unique<TMusicTrack>(&list);
         t->SilenceDuration = rng() % 5000;
         t->CutEnd = 10000 + rng() % 60000;
+        t->Duration = t->CutEnd;
+        t->FileName = QStringLiteral("piece%1.wav").arg(i);
+        // A filled waveform cache and a few volume points, as after extraction and editing.
+        TWavePaintData& w = *t->WavePaintData;
+        w.FileName = t->FileName;
+        w.EndTime = t->CutEnd;
+        w.WaveData.resize(size_t(t->CutEnd * w.PixelsPerSecond / 1000));
+        for (uint8_t& v : w.WaveData) v = uint8_t(rng() % 256);
+        w.WaveDataPos = int32_t(w.WaveData.size());
+        t->VolumeMapControl->AddPoint(TVolumePoint{0, 100}, true);
+        t->VolumeMapControl->AddPoint(TVolumePoint{t->CutEnd / 2, 60}, true);
+        t->VolumeMapControl->AddPoint(TVolumePoint{t->CutEnd, 100}, true);
         list.AddTrack(std::move(t), true);
       }
     };

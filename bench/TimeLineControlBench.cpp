@@ -4,7 +4,9 @@
 // run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image).
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QCoreApplication>
 #include <algorithm>
@@ -13,6 +15,7 @@
 
 #include "TimeLineBench.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
@@ -115,5 +118,107 @@ void BM_TimeLineZoomStep(benchmark::State& State) {
   State.counters["ratio_vs_fill_draw"] = ours / ref;
 }
 BENCHMARK(BM_TimeLineZoomStep)->Iterations(1)->Unit(benchmark::kMillisecond)->Name("TimeLineControl/ZoomStep");
+
+// ---- Music and voice lanes ----
+
+// The reference of a Height-high control: a fill and a drawImage of that size.
+double TlcTracksReferenceMs(int Height) {
+  QImage target(1920, Height, QImage::Format_ARGB32_Premultiplied);
+  QImage picture(1920, Height, QImage::Format_ARGB32);
+  picture.fill(0xFF808080);
+  return TimeLineBenchBestCpuMs(20, [&] {
+    QPainter p(&target);
+    p.fillRect(target.rect(), Qt::lightGray);
+    p.drawImage(0, 0, picture);
+  });
+}
+
+// The control over the synthetic project at 1920 x Height, its music and voice pieces repeated
+// Repeat times.
+std::unique_ptr<TTimeLineEx> TlcTracksControl(int Height, int Repeat) {
+  auto c = TlcControl(1000);
+  c->resize(1920, Height);
+  c->WavesPauseExtract();
+  for (TTrackList* list : {c->TrackList.get(), c->RecordsTrackList.get()}) {
+    const int n = list->Count();
+    for (int r = 1; r < Repeat; ++r)
+      for (int i = 0; i < n; ++i) {
+        auto t = std::make_unique<TMusicTrack>(list);
+        t->Assign(list->GetTrack(i));
+        list->AddTrack(std::move(t), true);
+      }
+  }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  c->Resize();
+  return c;
+}
+
+void TlcTracksMouse(TTimeLineEx& C, QEvent::Type Type, QPoint P) {
+  const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  QMouseEvent e(Type, QPointF(P), QPointF(C.mapToGlobal(P)), Qt::LeftButton, held, Qt::NoModifier);
+  QApplication::sendEvent(&C, &e);
+}
+
+// A full repaint with every lane in view: zoom index, scroll place (start, middle, end), control
+// height, and the pieces repeated 1 or 10 times.
+void BM_TimeLineTracksRepaint(benchmark::State& State) {
+  const int zoomIndex = int(State.range(0));
+  const int where = int(State.range(1));
+  const int height = int(State.range(2));
+  const int repeat = int(State.range(3));
+  auto c = TlcTracksControl(height, repeat);
+  c->TimeLineBlock->SetScaleToIndex(zoomIndex);
+  c->Resize();
+  TImageScrollBar& bar = *c->ScrollBar;
+  bar.SetPosition(where == 0 ? 0 : where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
+  c->Resize();
+  double ours = 0, ref = 0;
+  for (auto _ : State) {
+    ours = TimeLineBenchBestCpuMs(10, [&] { c->repaint(); });
+    ref = TlcTracksReferenceMs(height);
+  }
+  State.counters["cpu_ms"] = ours;
+  State.counters["drawn_pieces"] = double(c->TimeLineBlock->LayerMusic->VisibleTracks().size() +
+                                          c->TimeLineBlock->LayerRecords->VisibleTracks().size());
+  State.counters["ratio_vs_fill_draw"] = ours / ref;
+}
+BENCHMARK(BM_TimeLineTracksRepaint)
+    ->ArgsProduct({{0, 11, 26}, {0, 1, 2}, {400, 800}, {1, 10}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Name("TimeLineControl/TracksRepaint");
+
+// One step of a piece drag at zoom 1: a pointer move (drop target, magnet, relayout of the drag) and
+// the repaint it asks for.
+void BM_TimeLineTrackDragStep(benchmark::State& State) {
+  auto c = TlcTracksControl(800, int(State.range(0)));
+  c->TimeLineBlock->SetScaleToIndex(11);
+  c->TimeLineBlock->UseMagneticTracks = true;
+  c->Resize();
+  TTimeLineLayerTracks& lane = *c->TimeLineBlock->LayerMusic;
+  const TRect r = lane.VisibleTracks().front().Rect;
+  const QPoint from((r.Left + r.Right) / 2, r.Top + r.Height() / 2);
+  TlcTracksMouse(*c, QEvent::MouseButtonPress, from);
+  TlcTracksMouse(*c, QEvent::MouseMove, from + QPoint(20, 0));
+  int step = 0;
+  double ours = 0, ref = 0;
+  for (auto _ : State) {
+    ours = TimeLineBenchBestCpuMs(10, [&] {
+      TlcTracksMouse(*c, QEvent::MouseMove, from + QPoint(20 + 300 * (++step % 4), 0));
+      c->TimeLineBlock->Resize();
+      c->repaint();
+    });
+    ref = TlcTracksReferenceMs(800);
+  }
+  TlcTracksMouse(*c, QEvent::MouseButtonRelease, from + QPoint(20, 0));
+  State.counters["cpu_ms"] = ours;
+  State.counters["ratio_vs_fill_draw"] = ours / ref;
+}
+BENCHMARK(BM_TimeLineTrackDragStep)
+    ->Arg(1)
+    ->Arg(10)
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Name("TimeLineControl/TrackDragStep");
 
 }  // namespace

@@ -16,7 +16,6 @@
 #include "controls/PosBar.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/MathUtils.h"
-#include "plx/PlxFlatFilter.h"
 
 const double TimeLineScales[TimeLineScaleCount] = {
     0.0166667, 0.0333333333333, 0.05, 0.066667, 0.1, 0.125, 0.2, 0.25, 0.333333333333,
@@ -100,23 +99,88 @@ double YOnSegment(int32_t X, const TPoint& A, const TPoint& B) {
   return slope * X + (l.Y - slope * l.X);
 }
 
-void FadeCutSides(TBitmap32& Picture, const TBitmap32& Mask, bool Left, bool Right) {
-  if (Picture.Empty() || Mask.Empty()) return;
-  const int32_t w = Picture.Width();
-  const int32_t h = Picture.Height();
-  TBitmap32 alpha(w, h);
-  alpha.Clear(0xFFFFFFFFu);
-  if (Left) alpha.Draw(TRect(0, 0, Mask.Width(), h), Mask.BoundsRect(), Mask);
-  if (Right) {
-    TBitmap32 turned;
-    turned.Assign(Mask);
-    turned.Rotate180();
-    alpha.Draw(TRect(w - turned.Width(), 0, w, h), turned.BoundsRect(), turned);
+// ---- Volume envelopes ----
+
+void PaintVolumeLine(TBitmap32& Buffer, const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right,
+                     TColor32 Color, std::vector<TPoint>& LinePoints) {
+  if (Markers.empty()) return;
+  auto segment = [&](const TPoint& A, const TPoint& Z) {
+    Buffer.LineFS(static_cast<float>(A.X), static_cast<float>(A.Y), static_cast<float>(Z.X), static_cast<float>(Z.Y),
+                  Color, true);
+  };
+  TPoint prev(Left, Markers.front().P.Y);
+  LinePoints.push_back(prev);
+  for (const TSoundMarkerInfo& m : Markers) {
+    segment(prev, m.P);
+    LinePoints.push_back(m.P);
+    prev = m.P;
   }
-  const TRect savedClip = Picture.ClipRect();
-  Picture.ResetClipRect();
-  AlphaFromMaskBitmap32(Picture, alpha, false, false);
-  Picture.SetClipRect(savedClip);
+  const TPoint end(Right, prev.Y);
+  segment(prev, end);
+  LinePoints.push_back(end);
+}
+
+void PaintVolumeMarkers(TBitmap32& Buffer, const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right,
+                        const TBitmap32* Bitmap) {
+  if (!Bitmap || Bitmap->Empty()) return;
+  const int32_t w3 = Bitmap->Width() / 3;
+  for (const TSoundMarkerInfo& m : Markers) {
+    const int32_t x = m.P.X;
+    if (x + w3 >= 0 && x - w3 <= Buffer.Width() && x + w3 >= Left + 2 && x - w3 <= Right - 2)
+      Buffer.Draw(x - Bitmap->Width() / 2, m.P.Y - Bitmap->Height() / 2, *Bitmap);
+  }
+}
+
+TVolumeEnvelopeHit HitVolumeEnvelope(const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right, int32_t X,
+                                     int32_t Y, int32_t Half, bool InBox) {
+  TVolumeEnvelopeHit hit;
+  if (Markers.empty()) return hit;
+  for (const TSoundMarkerInfo& m : Markers) {
+    if (X >= m.P.X - Half && X < m.P.X + Half && Y >= m.P.Y - Half && Y < m.P.Y + Half) {
+      hit.IsMarker = true;
+      hit.Marker = m.IndexMarker;
+      hit.DxDy = TPoint(X - (m.P.X - Half), Y - (m.P.Y - Half));
+      return hit;
+    }
+  }
+  auto line = [&](int32_t L, int32_t R) {
+    hit.IsLine = true;
+    hit.Left = L;
+    hit.Right = R;
+    return hit;
+  };
+  const TPoint p(X, Y);
+  if (PointNearSegment(p, TPoint(Left, Markers.front().P.Y), Markers.front().P, 2))
+    return line(-1, Markers.front().IndexMarker);
+  if (!InBox) return hit;
+  if (PointNearSegment(p, Markers.back().P, TPoint(Right, Markers.back().P.Y), 2))
+    return line(Markers.back().IndexMarker, -1);
+  for (size_t k = 0; k + 1 < Markers.size(); ++k)
+    if (PointNearSegment(p, Markers[k].P, Markers[k + 1].P, 2)) return line(Markers[k].IndexMarker, Markers[k + 1].IndexMarker);
+  return hit;
+}
+
+// ---- Drag pictures ----
+
+void FadeDragPictureSides(TBitmap32& Picture, const TBitmap32* Mask, bool Left, bool Right) {
+  if (!Mask || Mask->Empty() || Picture.Empty() || (!Left && !Right)) return;
+  TBitmap32 m;
+  m.SetSize(Picture.Width(), Picture.Height());
+  m.Clear(0xFFFFFFFFu);
+  if (Left) m.Draw(0, 0, *Mask);
+  if (Right) {
+    m.Rotate180();
+    m.Draw(0, m.Height() - Mask->Height(), *Mask);
+    m.Rotate180();
+  }
+  const size_t n = static_cast<size_t>(Picture.Width()) * static_cast<size_t>(Picture.Height());
+  const TColor32* src = m.Bits();
+  TColor32* dst = Picture.Bits();
+  for (size_t i = 0; i < n; ++i) {
+    const TColor32 c = src[i];
+    const uint32_t v = (61u * ((c >> 16) & 0xFF) + 174u * ((c >> 8) & 0xFF) + 21u * (c & 0xFF)) >> 8;
+    dst[i] = (dst[i] & 0x00FFFFFFu) | (v << 24);
+  }
 }
 
 TPoint MonitorOriginAtPoint(const TPoint& P) {

@@ -52,10 +52,6 @@ void RenderTextHalo(TBitmap32& Bitmap, int32_t X, int32_t Y, const QString& Text
 // 8 alpha.
 inline constexpr uint8_t ChannelBlue = 1, ChannelGreen = 2, ChannelRed = 4, ChannelAlpha = 8;
 void SubtractChannels(TBitmap32& Bitmap, uint8_t Channels, uint8_t Amount);
-// Fades the cut-off sides of a drag picture: the alpha of every pixel becomes the intensity of a mask
-// of the picture's size, white except for Mask stretched to the picture's height at the left edge
-// (Left) and, turned by 180 degrees, at the right edge (Right). Nothing for an empty picture or mask.
-void FadeCutSides(TBitmap32& Picture, const TBitmap32& Mask, bool Left, bool Right);
 // The top-left corner of the first screen whose rectangle, right and bottom edges included,
 // contains P; (0, 0) when none does.
 TPoint MonitorOriginAtPoint(const TPoint& P);
@@ -91,6 +87,38 @@ struct TTrackDrawInfo {
     return static_cast<int32_t>(VolumeLinePoints.size()) - 1;
   }
 };
+
+// ---- Volume envelopes of clips, tracks and layers ----
+
+// Draws the volume line of an item drawn from Left to Right: anti-aliased 1-pixel segments from
+// (Left, y of the first point) through every point to (Right, y of the last point), in the
+// buffer's clip. LinePoints receives the vertices. Nothing without points.
+void PaintVolumeLine(TBitmap32& Buffer, const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right,
+                     TColor32 Color, std::vector<TPoint>& LinePoints);
+// Draws Bitmap centred on every point that lies, give or take a third of its width, inside the
+// buffer and inside Left + 2 .. Right - 2.
+void PaintVolumeMarkers(TBitmap32& Buffer, const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right,
+                        const TBitmap32* Bitmap);
+// What a point hits of a drawn volume envelope.
+struct TVolumeEnvelopeHit {
+  bool IsMarker = false;
+  bool IsLine = false;
+  int32_t Marker = -1;               // the point under a marker hit
+  int32_t Left = -1, Right = -1;     // the ends of a line hit; -1 for the item's edge
+  TPoint DxDy;                       // from the marker square's top-left
+};
+// The first point whose square [P - Half, P + Half) holds (X, Y); else the line within 2 pixels:
+// the segment from the left edge, then (when InBox) the one to the right edge and those between
+// points.
+TVolumeEnvelopeHit HitVolumeEnvelope(const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right, int32_t X,
+                                     int32_t Y, int32_t Half, bool InBox);
+
+// ---- Drag pictures ----
+
+// Fades the cut-off sides of a drag picture: Mask is drawn over white at the left edge (Left) and,
+// turned by 180 degrees, at the right edge (Right); the picture's alpha becomes the result's
+// intensity ((61 R + 174 G + 21 B) div 256). Nothing without a mask or a side.
+void FadeDragPictureSides(TBitmap32& Picture, const TBitmap32* Mask, bool Left, bool Right);
 
 // The drop target under a dragged item.
 struct TTrackMovingInfo {

@@ -433,34 +433,19 @@ THitTestInfoSlide TTimeLineLayerSlides::EntrySteps(int32_t VisibleIndex, int32_t
                         !(c->DrawVolumePointOnlySelectTrack() && !clip.Select());
   if (envelope && !entry.SoundMarkers.empty()) {
     const int32_t t = std::max(4, SoundMarkerBitmap ? SoundMarkerBitmap->Width() / 2 : 4);
-    for (const TSoundMarkerInfo& m : entry.SoundMarkers) {
-      const TRect zone(m.P.X - t, m.P.Y - t, m.P.X + t, m.P.Y + t);
-      if (SlidesIn(zone, X, Y)) {
-        hit.IsSoundMarker = true;
-        hit.SoundMarkerIndex = m.IndexMarker;
-        hit.Cursor = crHandPoint;
-        hit.DxDy = TPoint(X - zone.Left, Y - zone.Top);
-        setEntry();
-        return hit;
-      }
-    }
-    const TArraySoundMarkerInfo& pts = entry.SoundMarkers;
-    const bool inBox = X >= E.Left && X < E.Right;
-    auto line = [&](int32_t LeftIndex, int32_t RightIndex) {
-      hit.IsSoundLine = true;
-      hit.SMLeftIndex = LeftIndex;
-      hit.SMRightIndex = RightIndex;
-      hit.Cursor = crSizeNS;
+    const TVolumeEnvelopeHit v =
+        HitVolumeEnvelope(entry.SoundMarkers, E.Left, E.Right, X, Y, t, X >= E.Left && X < E.Right);
+    if (v.IsMarker || v.IsLine) {
+      hit.IsSoundMarker = v.IsMarker;
+      hit.SoundMarkerIndex = v.Marker;
+      hit.IsSoundLine = v.IsLine;
+      hit.SMLeftIndex = v.Left;
+      hit.SMRightIndex = v.Right;
+      hit.Cursor = v.IsMarker ? crHandPoint : crSizeNS;
+      if (v.IsMarker) hit.DxDy = v.DxDy;
       setEntry();
       return hit;
-    };
-    if (PointNearSegment(TPoint(X, Y), TPoint(E.Left, pts.front().P.Y), pts.front().P, 2))
-      return line(-1, pts.front().IndexMarker);
-    if (inBox && PointNearSegment(TPoint(X, Y), pts.back().P, TPoint(E.Right, pts.back().P.Y), 2))
-      return line(pts.back().IndexMarker, -1);
-    if (inBox)
-      for (size_t k = 0; k + 1 < pts.size(); ++k)
-        if (PointNearSegment(TPoint(X, Y), pts[k].P, pts[k + 1].P, 2)) return line(pts[k].IndexMarker, pts[k + 1].IndexMarker);
+    }
   }
   // 3. The transition tile.
   const TRect& tile = entry.TransitionRect;
@@ -769,29 +754,9 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
     Buffer.SetClipRect(TRect(std::max(E.Left + 2, stripNow.Left), B - 25, std::min(E.Right - 2, stripNow.Right), B - 2));
     const TColor32 lineColor =
         state == 2 ? ColorSoundLineDown : state == 1 ? ColorSoundLineMove : ColorSoundLineNormal;
-    auto segment = [&](const TPoint& A, const TPoint& Z) {
-      Buffer.LineFS(static_cast<float>(A.X), static_cast<float>(A.Y), static_cast<float>(Z.X),
-                    static_cast<float>(Z.Y), lineColor, true);
-    };
-    TPoint prev(E.Left, markers.front().P.Y);
-    entry.VolumeLinePoints.push_back(prev);
-    for (const TSoundMarkerInfo& m : markers) {
-      segment(prev, m.P);
-      entry.VolumeLinePoints.push_back(m.P);
-      prev = m.P;
-    }
-    const TPoint end(E.Right, prev.Y);
-    segment(prev, end);
-    entry.VolumeLinePoints.push_back(end);
+    PaintVolumeLine(Buffer, markers, E.Left, E.Right, lineColor, entry.VolumeLinePoints);
     Buffer.SetClipRect(stripNow);
-    if (SoundMarkerBitmap && !SoundMarkerBitmap->Empty()) {
-      const int32_t w3 = SoundMarkerBitmap->Width() / 3;
-      for (const TSoundMarkerInfo& m : markers) {
-        const int32_t x = m.P.X;
-        if (x + w3 >= 0 && x - w3 <= Buffer.Width() && x + w3 >= E.Left + 2 && x - w3 <= E.Right - 2)
-          Buffer.Draw(x - SoundMarkerBitmap->Width() / 2, m.P.Y - SoundMarkerBitmap->Height() / 2, *SoundMarkerBitmap);
-      }
-    }
+    PaintVolumeMarkers(Buffer, markers, E.Left, E.Right, SoundMarkerBitmap);
   }
   if (muted)
     if (TBitmap32* icon = IconBitmap(iiMute)) {
@@ -903,7 +868,7 @@ void SlidesPaintLayer(TLane& Lane, int32_t VisibleIndex, TBitmap32& Picture, con
     Lane.PaintLayer(VisibleIndex, Picture, R, false);
 }
 
-// Fades the rows Top .. Bottom of Picture as FadeCutSides does for a whole picture.
+// Fades the rows Top .. Bottom of Picture as FadeDragPictureSides does for a whole picture.
 void SlidesFadeBand(TBitmap32& Picture, const TBitmap32& Mask, int32_t Top, int32_t Bottom, bool Left, bool Right) {
   Top = std::max(Top, 0);
   Bottom = std::min(Bottom, Picture.Height());
@@ -911,7 +876,7 @@ void SlidesFadeBand(TBitmap32& Picture, const TBitmap32& Mask, int32_t Top, int3
   const int32_t w = Picture.Width();
   TBitmap32 band(w, Bottom - Top);
   for (int32_t y = Top; y < Bottom; ++y) std::copy_n(Picture.ScanLine(y), w, band.ScanLine(y - Top));
-  FadeCutSides(band, Mask, Left, Right);
+  FadeDragPictureSides(band, &Mask, Left, Right);
   for (int32_t y = Top; y < Bottom; ++y) std::copy_n(band.ScanLine(y - Top), w, Picture.ScanLine(y));
 }
 
@@ -1077,7 +1042,7 @@ void TTimeLineLayerSlides::PrepareMovingPicture() {
   if (linked.empty()) {
     picture.SetSize(w, H);
     PaintSlideInto(v, picture, TRect(s, 0, s + W, H));
-    if (MaskForMovingPreview && (cutLeft || cutRight)) FadeCutSides(picture, *MaskForMovingPreview, cutLeft, cutRight);
+    if (MaskForMovingPreview && (cutLeft || cutRight)) FadeDragPictureSides(picture, MaskForMovingPreview, cutLeft, cutRight);
     return;
   }
   // 6. The clip with its layers: each layer with its link line, then the clip.

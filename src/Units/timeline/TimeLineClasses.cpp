@@ -494,6 +494,55 @@ void TTrackList::Clear(bool ClearParams, bool ClearParamsForRecords) {
 
 std::vector<std::unique_ptr<TMusicTrack>> TTrackList::ClearWithoutFree() { return std::exchange(FList, {}); }
 
+std::unique_ptr<TMusicTrack> TTrackList::ExtractTrack(int32_t Index) {
+  if (Index < 0 || Index >= Count()) return nullptr;
+  std::unique_ptr<TMusicTrack> T = std::move(FList[static_cast<size_t>(Index)]);
+  FList.erase(FList.begin() + Index);
+  return T;
+}
+
+void TTrackList::PlaceTrack(int32_t Index, std::unique_ptr<TMusicTrack> Track) {
+  if (!Track) return;
+  Track->Parent = this;
+  Index = std::clamp(Index, 0, Count());
+  FList.insert(FList.begin() + Index, std::move(Track));
+}
+
+bool TTrackList::TakeTrack(int32_t Index, std::unique_ptr<TMusicTrack>& Out) {
+  Out = ExtractTrack(Index);
+  if (!Out) return false;
+  SetLastSelectIndex(-1);
+  Raise(OnInvalidateComponent, this);
+  return true;
+}
+
+TTrackList::TState TTrackList::SaveState() const {
+  TState S;
+  for (const auto& T : FList) {
+    S.Tracks.push_back(T.get());
+    S.Silences.push_back(T->SilenceDuration);
+    S.Selects.push_back(T->FSelect);
+  }
+  S.LastSelectIndex = FLastSelectIndex;
+  return S;
+}
+
+void TTrackList::RestoreState(const TState& State, std::vector<std::unique_ptr<TMusicTrack>> Loose) {
+  std::vector<std::unique_ptr<TMusicTrack>> held = std::exchange(FList, {});
+  for (auto& T : Loose) held.push_back(std::move(T));
+  for (size_t I = 0; I < State.Tracks.size(); ++I) {
+    auto It = std::find_if(held.begin(), held.end(), [&](const auto& T) { return T.get() == State.Tracks[I]; });
+    if (It == held.end()) continue;
+    std::unique_ptr<TMusicTrack> T = std::move(*It);
+    held.erase(It);
+    T->Parent = this;
+    T->SilenceDuration = State.Silences[I];
+    T->FSelect = State.Selects[I];
+    FList.push_back(std::move(T));
+  }
+  FLastSelectIndex = State.LastSelectIndex;
+}
+
 void TTrackList::Assign(const TTrackList* TrackList, bool GenerateID) {
   Clear(true, false);
   if (!TrackList) return;

@@ -304,6 +304,28 @@ public:
   void DeleteTracksToInterval(int64_t TimeBgn, int64_t TimeEnd);
   int32_t IdCounter() const { return FIdCounter; }
 
+  // Takes piece Index out of the list without freeing it and without raising events; null for an
+  // index outside the list.
+  std::unique_ptr<TMusicTrack> ExtractTrack(int32_t Index);
+  // Puts Track at Index (appended past the end) without raising events.
+  void PlaceTrack(int32_t Index, std::unique_ptr<TMusicTrack> Track);
+  // As DelTrack(Index, False), but the piece is handed to Out (before the events run) instead of
+  // being freed.
+  bool TakeTrack(int32_t Index, std::unique_ptr<TMusicTrack>& Out);
+
+  // What an edit of the list may change: the pieces in order with their silences and selection,
+  // and the selected index.
+  struct TState {
+    std::vector<TMusicTrack*> Tracks;
+    std::vector<int64_t> Silences;
+    std::vector<bool> Selects;
+    int32_t LastSelectIndex = -1;
+  };
+  TState SaveState() const;
+  // Puts the list back as State holds it without raising events. Loose holds pieces taken out of
+  // the list since; pieces that State does not hold are freed.
+  void RestoreState(const TState& State, std::vector<std::unique_ptr<TMusicTrack>> Loose);
+
 private:
   void TakeId(TMusicTrack& Track, bool GenerateID);
   std::vector<std::unique_ptr<TMusicTrack>> FList;

@@ -14,6 +14,7 @@
 #include <exception>
 
 #include "Units/foundation/VlmLog.h"
+#include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/StoryBoardBlock.h"
@@ -57,16 +58,31 @@ void TlxEndStoryBoardDrag(TStoryBoardBlock* StoryBoard) {
 }  // namespace
 
 void TTimeLineEx::Guard(const char* Where, const std::function<void()>& Fn) {
+  bool failed = false;
   try {
     Fn();
   } catch (const Exception& E) {
+    failed = true;
     TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), E.Message()));
     TlxEndStoryBoardDrag(StoryBoard.get());
   } catch (const std::exception& E) {
+    failed = true;
     TimeLineBuffer.ResetClipRect();
     if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.%1: %2").arg(QLatin1String(Where), QString::fromUtf8(E.what())));
     TlxEndStoryBoardDrag(StoryBoard.get());
+  }
+  if (failed && QLatin1String(Where).startsWith(QLatin1String("Mouse"))) EndGestureAfterFailure();
+}
+
+void TTimeLineEx::EndGestureAfterFailure() {
+  try {
+    if (TFormHintPointVolume* hint = FormHintPointVolumeIfAny()) hint->hide();
+    TimerTag = 1;
+    if (TimerHelper) TimerHelper->stop();
+    if (TimeLineBlock) TimeLineBlock->BreakMoving();
+  } catch (const std::exception&) {
+    // Ending the gesture is the last resort: a second failure leaves the rest as it is.
   }
 }
 
@@ -812,6 +828,8 @@ void TTimeLineEx::SelectFrame(int32_t Index, bool CallEvent, bool MoveToFrame) {
 
 bool TTimeLineEx::LayerLayersLink() const { return TimeLineBlock->LayerLayers->Link(); }
 bool TTimeLineEx::LayerVideoLayersLink() const { return TimeLineBlock->LayerVideoLayers->Link(); }
+void TTimeLineEx::ResetRecordsSelectInterval() { TimeLineBlock->LayerRecords->SetSelectInterval(TSelectInterval()); }
+
 bool TTimeLineEx::MusicTracksLink() const { return TimeLineBlock->LayerMusic->Link(); }
 bool TTimeLineEx::RecordsTracksLink() const { return TimeLineBlock->LayerRecords->Link(); }
 void TTimeLineEx::SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) {

@@ -347,8 +347,8 @@ public:
   void SetLaneLinks(bool Layers, bool VideoLayers, bool Music, bool Records) override;
   void MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) override;
   void MoveTracks(TTrackList& Tracks, int64_t TimeStart, int64_t TimeMove) override;
-  // The voice lane keeps no selection interval yet: nothing to reset.
-  void ResetRecordsSelectInterval() override {}
+  // Clears the voice lane's marked interval.
+  void ResetRecordsSelectInterval() override;
   int64_t TimePosition() const override;
   void SetTimePosition(int64_t Value) override;
   void SetScale(double Value) override;
@@ -526,7 +526,9 @@ protected:
 private:
   // Runs the body of a Qt event handler: an exception is logged and goes no further, and the
   // buffer's clip rectangle is made whole again.
+  // A failed mouse handler also ends the gesture: no drag mode, hint and drag window hidden, timer off.
   void Guard(const char* Where, const std::function<void()>& Fn);
+  void EndGestureAfterFailure();
   void CreateEditor();
   void SelectItemOfLane(void (TTimeLineBlock::*TimeLineStep)(int32_t),
                         bool (TStoryBoardBlock::*StoryBoardStep)(int32_t), int32_t Index);

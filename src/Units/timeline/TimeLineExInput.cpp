@@ -421,7 +421,8 @@ int32_t TTimeLineEx::StopMoving() {
         break;
       case mmFrameWithBorder: result = b.GetMovingFrameIndex(); break;
       case mmTrack:
-        refreshPos();
+        // A track drag reads the pointer as the control last saw it in an event.
+        b.MovingPos = TPoint(std::clamp(FLastMouseMove.X, 0, std::max(0, width())), FLastMouseMove.Y);
         result = b.GetMovingTrackIndex();
         break;
       default: break;

@@ -512,10 +512,12 @@ TEST(TimeLineRouting, MovesLeavingALaneRaiseTheLeaveEvents) {
   b.LayerSlides->FSlideIndexMouseMoved = 2;
   b.LayerMusic->FTrackIndexMouseMoved = 1;
   b.LayerRecords->FTrackIndexMouseMoved = 0;
-  b.MouseMove({}, 300, b.LayerRecords->Top + 1);  // over the voice lane: only the clip lane is left
-  EXPECT_EQ(log, std::vector<QString>{"slide 2"});
+  // Over the voice lane: the block leaves the clip lane, not the track lanes; the voice lane's own
+  // hover then leaves its remembered piece, as nothing of it lies there.
+  b.MouseMove({}, 300, b.LayerRecords->Top + 1);
+  EXPECT_EQ(log, (std::vector<QString>{"slide 2", "voice 0"}));
   b.MouseMove({}, 300, b.LayerSlides->Top + 1);
-  EXPECT_EQ(log, (std::vector<QString>{"slide 2", "music 1", "voice 0"}));
+  EXPECT_EQ(log, (std::vector<QString>{"slide 2", "voice 0", "music 1"}));
   b.MouseMove({}, 300, 10);
   EXPECT_EQ(log.size(), 3u);
   EXPECT_EQ(r.C->CursorDragTag, 0);
