@@ -179,6 +179,18 @@ TPoint TProjectLoadCache::PictureSize(const QString& File) {
   return Size;
 }
 
+int32_t TProjectLoadCache::TextLayers(const QString& LayersData, const std::function<int32_t()>& Count) {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FTextLayers.find(LayersData); It != FTextLayers.end()) return It->second;
+  }
+  const int32_t N = Count();
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.TextLayers;
+  FTextLayers.emplace(LayersData, N);
+  return N;
+}
+
 std::shared_ptr<TBitmap32> TProjectLoadCache::TakeComposed(const TVideoItem* Item, TPoint Size) {
   std::lock_guard<std::mutex> G(FLock);
   if (!FComposed || FComposedItem != Item || !(FComposedSize == Size)) return nullptr;

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QString>
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -69,6 +70,9 @@ public:
   // The upright size LoadPictureToBitmap32(File, 0, 0) gives, read from the header (orientation
   // tag applied) where the header tells it; else from a full decode.
   TPoint PictureSize(const QString& File);
+  // Count(LayersData), worked out once per document text in this load (the number of text layers
+  // a clip's document holds depends on its text alone).
+  int32_t TextLayers(const QString& LayersData, const std::function<int32_t()>& Count);
   // The storyboard picture of one clip, composed once for the AddItem and the UpdateItem of that
   // clip in a load: the last picture kept, given away (and forgotten) when asked for the same clip
   // and size, else nullptr. One picture at a time: a tile may be as large as the output frame.
@@ -77,7 +81,7 @@ public:
 
   // How often each table had to do the work (for tests and the benchmark).
   struct TMisses {
-    int32_t Probes = 0, Frames = 0, Pictures = 0, Sizes = 0, SizeDecodes = 0, Composed = 0;
+    int32_t Probes = 0, Frames = 0, Pictures = 0, Sizes = 0, SizeDecodes = 0, Composed = 0, TextLayers = 0;
   };
   TMisses Misses() const;
 
@@ -103,6 +107,7 @@ private:
   std::map<std::tuple<TKey, int64_t, QString>, TFrameEntry> FFrames;
   std::map<std::tuple<TKey, int32_t, int32_t>, std::shared_ptr<TPictureEntry>> FPictures;
   std::map<TKey, TPoint> FSizes;
+  std::map<QString, int32_t> FTextLayers;
   const TVideoItem* FComposedItem = nullptr;
   TPoint FComposedSize;
   std::shared_ptr<TBitmap32> FComposed;

@@ -10,6 +10,7 @@
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "Units/foundation/UtilsPicture.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
 #include "platform/base/Folders.h"
@@ -288,17 +289,23 @@ int32_t TProjectSplicer::GetCountTextLayers(int32_t Index) const {
   if (Index < 0) return 0;
   const TVideoItem* V = FrameItem(Index);
   if (!V || V->LayersData.isEmpty()) return 0;
-  TTitlesView View = TitlesNewView();
-  if (!View->LoadFromString(CutBeforeXmlDeclaration(V->LayersData.trimmed()))) return 0;
-  int32_t Count = 0;
-  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-    if (!Page) continue;
-    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
-      if (auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(i)); T && T->Text() && !T->Text()->Text().isEmpty())
-        ++Count;
-  }
-  return Count;
+  const auto CountOf = [V]() -> int32_t {
+    TTitlesView View = TitlesNewView();
+    if (!View->LoadFromString(CutBeforeXmlDeclaration(V->LayersData.trimmed()))) return 0;
+    int32_t Count = 0;
+    for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+      auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+      if (!Page) continue;
+      for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+        if (auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(i)); T && T->Text() && !T->Text()->Text().isEmpty())
+          ++Count;
+    }
+    return Count;
+  };
+  // A load asks for every clip; most clips share one document text.
+  if (TProjectLoadCache* Cache = FPrjLoadFlag ? CurrentProjectLoadCache() : nullptr)
+    return Cache->TextLayers(V->LayersData, CountOf);
+  return CountOf();
 }
 
 // ---- Packing and rebuilding for the clip elements ----
