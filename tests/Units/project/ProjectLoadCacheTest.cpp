@@ -16,6 +16,9 @@
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
@@ -66,8 +69,10 @@ QStringList LoadCacheTestModel(TProjectSplicer& P) {
              .arg(V->Transition.Duration)
              .arg(LoadCacheTestPoint(V->OrigSize), V->EffectsData);
     L << QStringLiteral("  layers ") + QString(V->LayersData).replace(V->PlxTempDir(), QStringLiteral("<folder>/"));
+    QString Icons;
+    for (const bool On : F->IconsVisible) Icons += On ? QLatin1Char('1') : QLatin1Char('0');
     L << QStringLiteral("  frame ") + LoadCacheTestHash(*F->Bitmap32) + QStringLiteral(" mini ") +
-             LoadCacheTestHash(V->PreviewMini());
+             LoadCacheTestHash(V->PreviewMini()) + QStringLiteral(" icons ") + Icons;
   }
   return L;
 }
@@ -130,6 +135,13 @@ TEST(ProjectLoadCache, ALoadWithCachesGivesTheModelAndPicturesOfALoadWithout) {
   Clips.push_back(LoadCacheTestPhoto(Png));
   Clips[3]->EffectsData = Effects;
   Clips[5]->EffectsData = Effects;
+  {
+    // One clip with a text layer: its frame shows the text icon.
+    std::unique_ptr<TPlxView, void (*)(TPlxView*)> V(TPlxView::Create(nullptr), [](TPlxView* X) { X->Free(); });
+    V->Empty();
+    TPlxLayerText::Create(dynamic_cast<TPlxPage*>(V->Pages()->Item(0)))->Text()->SetText(QStringLiteral("One"));
+    ASSERT_TRUE(TVideoItem::SavePlxTemplateToString(V.get(), Clips[4]->LayersData));
+  }
   for (auto& C : Clips) A.P.AddItem(std::move(C), false, true, -1, true, nullptr);
   const QString File = Folders.Dir + QStringLiteral("c.prjnsp");
   A.P.SaveProject(File, false, true);
