@@ -206,6 +206,13 @@ void TProjectLoadCache::KeepComposed(const TVideoItem* Item, TPoint Size, std::s
   FComposed = std::move(Picture);
 }
 
+void TProjectLoadCache::ForgetComposed(const TVideoItem* Item) {
+  std::lock_guard<std::mutex> G(FLock);
+  if (FComposedItem != Item) return;
+  FComposedItem = nullptr;
+  FComposed.reset();
+}
+
 TProjectLoadCache::TMisses TProjectLoadCache::Misses() const {
   std::lock_guard<std::mutex> G(FLock);
   return FMisses;

@@ -78,6 +78,8 @@ public:
   // and size, else nullptr. One picture at a time: a tile may be as large as the output frame.
   std::shared_ptr<TBitmap32> TakeComposed(const TVideoItem* Item, TPoint Size);
   void KeepComposed(const TVideoItem* Item, TPoint Size, std::shared_ptr<TBitmap32> Picture);
+  // Item is freed: its picture must never go to a clip made later at the same address.
+  void ForgetComposed(const TVideoItem* Item);
 
   // How often each table had to do the work (for tests and the benchmark).
   struct TMisses {

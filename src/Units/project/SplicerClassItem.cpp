@@ -40,7 +40,9 @@ TVideoItem::TVideoItem() : AudioList(std::make_unique<TAudioList>()), FPreviewMi
   InitTemplateWorkFolder();
 }
 
-TVideoItem::~TVideoItem() = default;
+TVideoItem::~TVideoItem() {
+  if (TProjectLoadCache* C = CurrentProjectLoadCache()) C->ForgetComposed(this);
+}
 
 void TVideoItem::CreateCensors() {
   if (!FCensors) FCensors = std::make_unique<TCensors>();

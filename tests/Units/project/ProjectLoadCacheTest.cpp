@@ -236,6 +236,15 @@ TEST(ProjectLoadCache, AnswersFollowTheirFileAndMatchTheRoutinesTheyStandFor) {
   EXPECT_EQ(C.TakeComposed(&Clip, TPoint(16, 9)), nullptr);
   EXPECT_EQ(C.TakeComposed(&Clip, TPoint(4, 3)), Picture);
   EXPECT_EQ(C.TakeComposed(&Clip, TPoint(4, 3)), nullptr);
+  // A clip freed while its picture is kept takes the picture with it.
+  {
+    TProjectLoadCacheScope Scope(C);
+    auto Freed = std::make_unique<TVideoItemTitles>();
+    C.KeepComposed(Freed.get(), TPoint(4, 3), Picture);
+    const TVideoItem* Address = Freed.get();
+    Freed.reset();
+    EXPECT_EQ(C.TakeComposed(Address, TPoint(4, 3)), nullptr);
+  }
 }
 
 TEST(ProjectLoadCache, ANewClipCopiesTheBlankLayerDocumentItWouldUnpack) {
