@@ -23,6 +23,9 @@ thread_local TProjectLoadTimes* LoadTimesCurrent = nullptr;
 thread_local TProjectLoadTimes LoadTimesLast;
 // The phase whose clock runs on this thread: a nested phase stops its outer one while it runs.
 thread_local TProjectLoadPhase* LoadPhaseRunning = nullptr;
+// The last processed-events step of the load running on this thread.
+thread_local bool LoadEventStepped = false;
+thread_local std::chrono::steady_clock::time_point LoadEventLast;
 
 double LoadSecondsSince(std::chrono::steady_clock::time_point T) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - T).count();
@@ -227,6 +230,7 @@ TProjectLoadCacheScope::TProjectLoadCacheScope(TProjectLoadCache& Cache)
       FStart(std::chrono::steady_clock::now()) {
   if (LoadCachesOn) LoadCacheCurrent = &Cache;
   LoadTimesCurrent = &Cache.Times;
+  LoadEventStepped = false;
 }
 
 TProjectLoadCacheScope::~TProjectLoadCacheScope() {
@@ -253,14 +257,12 @@ TProjectLoadPhase::~TProjectLoadPhase() {
 
 void ProjectLoadEventStep() {
   if (!LoadTimesCurrent) return;
-  static thread_local std::chrono::steady_clock::time_point Last;
-  static thread_local const TProjectLoadTimes* LastOwner = nullptr;
   const auto Now = std::chrono::steady_clock::now();
-  if (LastOwner == LoadTimesCurrent)
+  if (LoadEventStepped)
     LoadTimesCurrent->LongestEventGap =
-        std::max(LoadTimesCurrent->LongestEventGap, std::chrono::duration<double>(Now - Last).count());
-  LastOwner = LoadTimesCurrent;
-  Last = Now;
+        std::max(LoadTimesCurrent->LongestEventGap, std::chrono::duration<double>(Now - LoadEventLast).count());
+  LoadEventStepped = true;
+  LoadEventLast = Now;
 }
 
 // ---- The routines the clips call ----
