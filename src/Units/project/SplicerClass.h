@@ -394,7 +394,9 @@ int32_t GreatestCommonDivisor(int32_t A, int32_t B);
 // The clips' root: the per-user data folder + "Temp/".
 QString TemplateWorkRoot();
 // Claims a fresh "template_" + N folder below Root (made when missing): the lowest N whose folder
-// this call itself creates, at most 100,000 tries; when none can be made (or Root cannot), a fresh
+// this call itself creates, searched from the number after the one this process claimed last
+// below Root while that folder still exists (else from 0), at most 100,000 tries; when none can be
+// made (or Root cannot), a fresh
 // folder below the process's temporary folder. Never Root itself. With a trailing "/"; "" only
 // when not even the temporary folder can hold one.
 QString ClaimTemplateWorkFolder(const QString& Root);
@@ -647,7 +649,7 @@ private:
   // The steps UpdateMiniPreview and UpdateMiniPreviewAll share for clip Index and its picture P.
   void RebuildMiniPreview(int32_t Index, TVideoItem& VideoItem, TBitmap32& P, TVideoEffectsManager& Manager);
   // The clip's composed preview at the storyboard's ratio (first frame, image effects on).
-  std::unique_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
+  std::shared_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
   void SetCaption();
   // Removes the first occurrence of Item from List (or from the clips kept aside) and frees it.
   void FreeFromList(TVideoItem* Item);

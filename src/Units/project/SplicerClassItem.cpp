@@ -6,6 +6,8 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -16,6 +18,7 @@
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "Units/project/ProjectHost.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
@@ -37,7 +40,9 @@ TVideoItem::TVideoItem() : AudioList(std::make_unique<TAudioList>()), FPreviewMi
   InitTemplateWorkFolder();
 }
 
-TVideoItem::~TVideoItem() = default;
+TVideoItem::~TVideoItem() {
+  if (TProjectLoadCache* C = CurrentProjectLoadCache()) C->ForgetComposed(this);
+}
 
 void TVideoItem::CreateCensors() {
   if (!FCensors) FCensors = std::make_unique<TCensors>();
@@ -239,6 +244,9 @@ namespace {
 
 constexpr int32_t SplicerWorkFolderTries = 100000;
 
+std::mutex SplicerWorkFolderLock;                 // guards SplicerWorkFolderNext
+std::map<QString, int32_t> SplicerWorkFolderNext;  // per root: the number after the last one claimed
+
 // A fresh folder below the process's temporary folder.
 QString SplicerWorkFolderInTemp() {
   QString Base = TempManager ? TempManager->TempPath() : QString();
@@ -255,10 +263,25 @@ QString ClaimTemplateWorkFolder(const QString& Root) {
     const QString R = Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/');
     if (QDir().mkpath(R) && QFileInfo(R).isDir()) {
       // mkdir fails when the folder exists, so a number another thread or process took is passed
-      // over; any other failure passes over that number as well.
-      for (int32_t n = 0; n < SplicerWorkFolderTries; ++n) {
+      // over; any other failure passes over that number as well. The search starts after the
+      // number this process claimed last below Root, unless that folder is gone (the root was
+      // emptied): numbers below it were taken then, and work folders are never given back while
+      // the program runs.
+      int32_t Start = 0;
+      {
+        std::lock_guard<std::mutex> G(SplicerWorkFolderLock);
+        if (auto It = SplicerWorkFolderNext.find(R); It != SplicerWorkFolderNext.end()) Start = It->second;
+      }
+      if (Start > 0 && !QFileInfo::exists(R + QStringLiteral("template_") + QString::number(Start - 1))) Start = 0;
+      for (int32_t i = 0; i < SplicerWorkFolderTries; ++i) {
+        const int32_t n = Start + i;
         const QString F = R + QStringLiteral("template_") + QString::number(n);
-        if (::mkdir(QFile::encodeName(F).constData(), 0777) == 0) return F + QLatin1Char('/');
+        if (::mkdir(QFile::encodeName(F).constData(), 0777) == 0) {
+          std::lock_guard<std::mutex> G(SplicerWorkFolderLock);
+          int32_t& Next = SplicerWorkFolderNext[R];
+          Next = std::max(Next, n + 1);
+          return F + QLatin1Char('/');
+        }
       }
     }
   }
@@ -274,6 +297,10 @@ QString CreateTemplateWorkFolder() {
 void TVideoItem::InitTemplateWorkFolder() {
   FPlxTempDir = ClaimTemplateWorkFolder(TemplateWorkRoot());
   ProjectPLX = FPlxTempDir + QStringLiteral("ClearTemplate.acdt");
+  const QString Blank = GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt");
+  // Every clip starts from the same blank document: unpacked once, copied afterwards.
+  if (CopyBlankLayerDocument(Blank, FPlxTempDir, LayersData)) return;
   QString ErrorKey;
-  LoadPlxTemplateFromFile(ErrorKey, GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt"));
+  LoadPlxTemplateFromFile(ErrorKey, Blank);
+  if (ErrorKey.isEmpty()) KeepBlankLayerDocument(Blank, FPlxTempDir, LayersData);
 }

@@ -12,6 +12,7 @@
 #include "Units/foundation/VlmLog.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vxFFLibUtils.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
@@ -165,7 +166,7 @@ void TVideoItemFile::GetPreviewPosition(TBitmap32* BitMap, int64_t Position, con
   if (!BitMap) return;
   QImage Frame;
   TBitmap32 T;
-  if (GetVideoFrameBitmap(VideoFile, Position, Frame, VideoFilters) && !Frame.isNull()) {
+  if (LoadCachedVideoFrame(VideoFile, Position, Frame, VideoFilters) && !Frame.isNull()) {
     T.FromImage(Frame);
     OrigSize = TPoint(T.Width(), T.Height());
   }
@@ -234,7 +235,7 @@ void TVideoItemPhoto::GetPreview(TBitmap32* BitMap, const QString&) {
   if (!BitMap) return;
   TBitmap32 T;
   T.SetResampler(TResampler(TResamplerClass::TDraftResampler));
-  LoadPictureToBitmap32(&T, PhotoFile, 3840, 2160);
+  LoadCachedPicture(&T, PhotoFile, 3840, 2160);
   if (T.Width() == 0 || T.Height() == 0) {
     if (AppLog) AppLog->LogE(QStringLiteral("TVideoItemPhoto.GetPreview Error load file ") + PhotoFile);
   }

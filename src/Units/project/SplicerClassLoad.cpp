@@ -22,6 +22,7 @@
 #include "platform/raster/Bitmap32.h"
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ProjectHost.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassRecent.h"
@@ -139,6 +140,7 @@ QString TProjectLoader::Locate(const QString& Path, bool Ask) {
 }
 
 void TProjectLoader::Begin(bool ClearFiles) {
+  ProjectLoadEventStep();
   P.FProjectFilesExists = false;
   P.FPrjLoadFlag = true;
   if (P.StoryBoard) P.StoryBoard->WavesPauseExtract();
@@ -193,6 +195,7 @@ void TProjectLoader::ReadRootFlags(TProjectFile& PF, TElementDocXML* Root) {
 }
 
 void TProjectLoader::ReadLayers(TProjectFile& PF, TElementDocXML* E) {
+  TProjectLoadPhase Phase(&TProjectLoadTimes::LayersTracks);
   if (PF.TagExists(E, QStringLiteral("LayersData")))
     P.FLayersData = PF.ReadString(E, QStringLiteral("LayersData"), QString());
   else
@@ -249,6 +252,7 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     const QString Text = N.endsWith(QStringLiteral("Data"))
                              ? E->Text()
                              : PF.ReadString(E, Music ? QStringLiteral("MusicsData") : QStringLiteral("RecordsData"), QString());
+    TProjectLoadPhase Phase(&TProjectLoadTimes::LayersTracks);
     if (!Text.isEmpty() && SB) LoadTracksFromString(Text, Music ? SB->LayerMusic() : SB->LayerRecords(), &Paths, true, MissingOut);
   } else if (N == QStringLiteral("Ratio")) {
     const TPoint R = LoadCheckedRatio(PF.ReadInteger(E, QStringLiteral("X"), 0), PF.ReadInteger(E, QStringLiteral("Y"), 0));
@@ -309,6 +313,7 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
     ReadRootFlags(PF, Root);
   }
   for (int32_t i = 0; i < Count && !Refused; ++i) {
+    ProjectLoadEventStep();
     if (Progress.Step(i)) {
       Stopped = true;
       break;
@@ -328,6 +333,7 @@ void TProjectLoader::FirstClipFrameSize(int32_t W, int32_t H) {
 void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
   IStoryboard* SB = P.StoryBoard;
   if (!SB) return;
+  TProjectLoadPhase Phase(&TProjectLoadTimes::Clips);
   const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
   const bool First = SB->FrameList().Count() == 0;
   if (Type == tiVideo) {
@@ -348,8 +354,16 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     const bool Drop = V->isDVD ? (V->DVDFolder.isEmpty() || !QFileInfo::exists(V->DVDFolder)) : !QFileInfo::exists(V->VideoFile);
     if (Drop) return;
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
-    if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V->VideoFile)) {
-      if (LoadFileIntoDecoder(V->VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+    {
+      TProjectLoadPhase Probing(&TProjectLoadTimes::Probes);
+      if (TProjectLoadCache* C = CurrentProjectLoadCache()) {
+        if (const TProjectProbe R = C->Probe(V->VideoFile); R.AspectRead) {
+          V->PARInfo = R.PAR;
+          V->DARInfo = R.DAR;
+        }
+      } else if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V->VideoFile)) {
+        if (LoadFileIntoDecoder(V->VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+      }
     }
     const float Speed = V->UpdateVideo.SpeedVideo;
     TVideoItemFile* Raw = V.get();
@@ -366,12 +380,15 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     else
       V->LoadFromFile(E, PF, &Paths);
     if (!QFileInfo::exists(V->PhotoFile)) return;
-    TBitmap32 B;
-    LoadPictureToBitmap32(&B, V->PhotoFile, 0, 0);
-    V->PhotoSize = TPoint(B.Width(), B.Height());
+    TPoint Picture;
+    {
+      TProjectLoadPhase Probing(&TProjectLoadTimes::Probes);
+      Picture = LoadCachedPictureSize(V->PhotoFile);
+    }
+    V->PhotoSize = Picture;
     V->OrigSize = V->PhotoSize;
-    if (First && B.Height() > 0) {
-      FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / B.Height() * B.Width())), 1080);
+    if (First && Picture.Y > 0) {
+      FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Picture.Y * Picture.X)), 1080);
       V->PhotoSize = TPoint(P.VideoWidth, 1080);
     }
     const bool NewId = V->ID() < 0;
@@ -436,6 +453,7 @@ void TProjectLoader::CapTransitions() {
 }
 
 void TProjectLoader::AfterLoop() {
+  TProjectLoadPhase Phase(&TProjectLoadTimes::LayersTracks);
   if (P.FAutoRatio && P.FHost) P.FHost->SetAutoRatio();
   if (P.StoryBoard) {
     P.StoryBoard->LayerLayers().Clear();
@@ -466,6 +484,7 @@ void TProjectLoader::AfterLoop() {
     H->InitTimeLineLayersPreview(true);
     H->SaveTemplate();
   }
+  TProjectLoadPhase Naming(&TProjectLoadTimes::Names);
   CapTransitions();
   if (P.StoryBoard && P.StoryBoard->FrameList().Count() > 0) {
     P.StoryBoard->Repaint();
@@ -474,6 +493,7 @@ void TProjectLoader::AfterLoop() {
 }
 
 void TProjectLoader::FileNames(QString FileName) {
+  TProjectLoadPhase Phase(&TProjectLoadTimes::Names);
   const QString Backups = TProjectSplicer::BackupFolder();
   if (FromStream) {
     P.Name = TProjectSplicer::GenPrjCurrentName();
@@ -520,6 +540,7 @@ void TProjectLoader::FileNames(QString FileName) {
 }
 
 void TProjectLoader::End() {
+  ProjectLoadEventStep();
   Paths.clear();
   P.Modified = FromStream || FromBackup || Replaced;
   if (P.FHost) P.FHost->ButtonsLinkInvalidate();
@@ -561,7 +582,10 @@ void TProjectLoader::RunFile(const QString& FileName) {
       P.FMixMusic = false;
       TProjectFile PF;
       PF.SetFileName(FileName);
-      PF.OpenFile(true, 0, false);
+      {
+        TProjectLoadPhase Phase(&TProjectLoadTimes::Parse);
+        PF.OpenFile(true, 0, false);
+      }
       ReadTree(PF, P.FHost ? P.FHost->DialogOwner() : nullptr, true);
       AfterLoop();
       FileNames(FileName);
@@ -608,6 +632,7 @@ void TProjectLoader::RunStream(QIODevice* Stream, QWidget* Form) {
     TProjectFile PF;
     try {
       Stream->seek(0);
+      TProjectLoadPhase Phase(&TProjectLoadTimes::Parse);
       PF.AttachStream(Stream, true, 0, false);
     } catch (const EProjectLoadError&) {
       throw;
@@ -632,6 +657,8 @@ void TProjectLoader::RunStream(QIODevice* Stream, QWidget* Form) {
 
 void TProjectSplicer::LoadProject(const QString& FileName, TVideoEffectsManager* ManagerEffects) {
   if (RefuseDuringLoad("LoadProject")) return;
+  TProjectLoadCache Cache;
+  TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunFile(FileName);
 }
@@ -639,6 +666,8 @@ void TProjectSplicer::LoadProject(const QString& FileName, TVideoEffectsManager*
 bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form) {
   if (RefuseDuringLoad("LoadProjectFromStream")) return false;
   if (!AStream || AStream->size() <= 0) return false;
+  TProjectLoadCache Cache;
+  TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunStream(AStream, Form);
   return true;

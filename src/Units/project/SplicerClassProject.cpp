@@ -16,6 +16,7 @@
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_Consts.h"
 #include "Units/project/ProjectHost.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/Storyboard.h"
@@ -206,9 +207,17 @@ std::unique_ptr<TFrame> TProjectSplicer::BuildFrame(TVideoItem* VideoItem, bool 
   return Frame;
 }
 
-std::unique_ptr<TBitmap32> TProjectSplicer::RatioPreview(TVideoItem& VideoItem) const {
-  return VideoItem.GetPreview(TPoint(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY()),
-                              PreviewFirstFrame, false);
+std::shared_ptr<TBitmap32> TProjectSplicer::RatioPreview(TVideoItem& VideoItem) const {
+  const TPoint Size(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY());
+  TProjectLoadPhase Phase(&TProjectLoadTimes::Pictures);
+  // A load adds a clip and then updates it: both take the one picture composed for it (a clip
+  // drawn through an editor's document is composed afresh).
+  TProjectLoadCache* Cache = FPrjLoadFlag && !VideoItem.PaintPLX ? CurrentProjectLoadCache() : nullptr;
+  if (Cache)
+    if (std::shared_ptr<TBitmap32> Kept = Cache->TakeComposed(&VideoItem, Size)) return Kept;
+  std::shared_ptr<TBitmap32> Picture = VideoItem.GetPreview(Size, PreviewFirstFrame, false);
+  if (Cache && Picture) Cache->KeepComposed(&VideoItem, Size, Picture);
+  return Picture;
 }
 
 void TProjectSplicer::SetImproveIcon(TFrame& Frame, const TVideoItem& V) const {
@@ -271,7 +280,7 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
         Frame->Bitmap32->Assign(*PreviewItem);
       }
       Source.Assign(*Frame->Bitmap32);
-    } else if (std::unique_ptr<TBitmap32> P = RatioPreview(*V)) {
+    } else if (std::shared_ptr<TBitmap32> P = RatioPreview(*V)) {
       Frame->Bitmap32->Assign(*P);
       Source.Assign(*P);
     }
@@ -312,7 +321,7 @@ TVideoItem* TProjectSplicer::InsertItem(int32_t Index, std::unique_ptr<TVideoIte
   if (PreviewItem && !PreviewItem->Empty()) {
     Frame->Bitmap32->Assign(*PreviewItem);
     ProjectFitCopy(*PreviewItem, V->PreviewMini(), 160, 160);
-  } else if (std::unique_ptr<TBitmap32> P = RatioPreview(*V)) {
+  } else if (std::shared_ptr<TBitmap32> P = RatioPreview(*V)) {
     Frame->Bitmap32->Assign(*P);
     ProjectFitCopy(*P, V->PreviewMini(), 160, 160);
   }
@@ -548,7 +557,7 @@ void TProjectSplicer::UpdateItem(TPlxView* APaintPLX, TVideoEffectsManager* Mana
     TFrame* Frame = StoryBoard->FrameList().GetFrame(Idx);
     if (!V || !Frame) return;
     V->PaintPLX = APaintPLX;
-    std::unique_ptr<TBitmap32> Picture;
+    std::shared_ptr<TBitmap32> Picture;
     TBitmap32 Buffer;
     if (APaintPLX && V->TypeItem != tiVideo && CopyDocumentBuffer(APaintPLX, Buffer))
       Picture = ProjectCentred(Buffer, StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY());

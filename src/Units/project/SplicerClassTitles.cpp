@@ -10,6 +10,7 @@
 #include "Units/foundation/VlmLog.h"
 #include "Units/foundation/vx_TempManager.h"
 #include "Units/foundation/UtilsPicture.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
 #include "platform/base/Folders.h"
@@ -288,9 +289,15 @@ int32_t TProjectSplicer::GetCountTextLayers(int32_t Index) const {
   if (Index < 0) return 0;
   const TVideoItem* V = FrameItem(Index);
   if (!V || V->LayersData.isEmpty()) return 0;
-  TTitlesView View = TitlesNewView();
-  if (!View->LoadFromString(CutBeforeXmlDeclaration(V->LayersData.trimmed()))) return 0;
-  return CountTextLayersWithText(View.get());
+  const auto CountOf = [V]() -> int32_t {
+    TTitlesView View = TitlesNewView();
+    if (!View->LoadFromString(CutBeforeXmlDeclaration(V->LayersData.trimmed()))) return 0;
+    return CountTextLayersWithText(View.get());
+  };
+  // A load asks for every clip; most clips share one document text.
+  if (TProjectLoadCache* Cache = FPrjLoadFlag ? CurrentProjectLoadCache() : nullptr)
+    return Cache->TextLayers(V->LayersData, CountOf);
+  return CountOf();
 }
 
 // ---- Packing and rebuilding for the clip elements ----

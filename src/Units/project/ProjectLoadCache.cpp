@@ -1,0 +1,334 @@
+#include "Units/project/ProjectLoadCache.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <atomic>
+#include <sys/stat.h>
+#include <utility>
+#include <vector>
+
+#include "Units/foundation/UtilsPicture.h"
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vx_FFmpegType.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/PictureReader.h"
+
+namespace {
+
+std::atomic<bool> LoadCachesOn{true};
+thread_local TProjectLoadCache* LoadCacheCurrent = nullptr;
+thread_local TProjectLoadTimes* LoadTimesCurrent = nullptr;
+thread_local TProjectLoadTimes LoadTimesLast;
+// The phase whose clock runs on this thread: a nested phase stops its outer one while it runs.
+thread_local TProjectLoadPhase* LoadPhaseRunning = nullptr;
+// The last processed-events step of the load running on this thread.
+thread_local bool LoadEventStepped = false;
+thread_local std::chrono::steady_clock::time_point LoadEventLast;
+
+double LoadSecondsSince(std::chrono::steady_clock::time_point T) {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - T).count();
+}
+
+// The path, size and modification time of File (size -1 when it cannot be read).
+struct TLoadFileStamp {
+  int64_t Size = -1;
+  int64_t Time = 0;
+};
+
+TLoadFileStamp LoadStampOf(const QString& File) {
+  struct stat S {};
+  if (File.isEmpty() || ::stat(QFile::encodeName(File).constData(), &S) != 0) return {};
+  return {int64_t(S.st_size), int64_t(S.st_mtim.tv_sec) * 1000000000 + S.st_mtim.tv_nsec};
+}
+
+// ---- The blank layer document of new clips (process-wide) ----
+
+struct TLoadBlankDocument {
+  QString Template;
+  TLoadFileStamp Stamp;
+  std::vector<std::pair<QString, QByteArray>> Files;  // name in the folder, content
+  QString LayersData;
+};
+
+std::mutex LoadCacheBlankLock;  // guards LoadCacheBlank
+std::unique_ptr<TLoadBlankDocument> LoadCacheBlank;
+
+}  // namespace
+
+void SetProjectLoadCachesEnabled(bool Enabled) { LoadCachesOn = Enabled; }
+
+bool ProjectLoadCachesEnabled() { return LoadCachesOn; }
+
+void DropProjectLoadCaches() {
+  std::lock_guard<std::mutex> G(LoadCacheBlankLock);
+  LoadCacheBlank.reset();
+}
+
+TProjectLoadTimes LastProjectLoadTimes() { return LoadTimesLast; }
+
+// ---- TProjectLoadCache ----
+
+struct TProjectLoadCache::TPictureEntry {
+  TResampler Resampler;  // the fit of a picture taller than the maxima resamples with it
+  TBitmap32 Pixels;
+};
+
+TProjectLoadCache::TProjectLoadCache() = default;
+TProjectLoadCache::~TProjectLoadCache() = default;
+
+TProjectLoadCache::TKey TProjectLoadCache::KeyOf(const QString& File) {
+  const TLoadFileStamp S = LoadStampOf(File);
+  return TKey{File, S.Size, S.Time};
+}
+
+TProjectProbe TProjectLoadCache::Probe(const QString& File) {
+  const TKey K = KeyOf(File);
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FProbes.find(K); It != FProbes.end()) return It->second;
+  }
+  TProjectProbe R;
+  if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(File)) {
+    R.Opened = LoadFileIntoDecoder(File, D.get());
+    if (R.Opened) {
+      // The aspect routine writes both terms or neither.
+      const TPoint Unset(INT32_MIN, INT32_MIN);
+      R.PAR = R.DAR = Unset;
+      GetDecoderAspectInfo(D.get(), R.PAR, R.DAR);
+      R.AspectRead = !(R.PAR == Unset);
+    }
+  }
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.Probes;
+  FProbes.emplace(K, R);
+  return R;
+}
+
+bool TProjectLoadCache::VideoFrame(const QString& File, int64_t Time, const QString& Filters, QImage& Frame) {
+  const auto K = std::make_tuple(KeyOf(File), Time, Filters);
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FFrames.find(K); It != FFrames.end()) {
+      Frame = It->second.Frame;
+      return It->second.Result;
+    }
+  }
+  TFrameEntry E;
+  E.Result = GetVideoFrameBitmap(File, Time, E.Frame, Filters);
+  Frame = E.Frame;
+  const bool Result = E.Result;
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.Frames;
+  FFrames.emplace(K, std::move(E));
+  return Result;
+}
+
+QString TProjectLoadCache::Picture(TBitmap32& Bitmap, const QString& File, int32_t MaxWidth, int32_t MaxHeight) {
+  const auto K = std::make_tuple(KeyOf(File), MaxWidth, MaxHeight);
+  std::shared_ptr<TPictureEntry> Found;
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FPictures.find(K); It != FPictures.end()) Found = It->second;
+  }
+  if (Found && Found->Resampler == Bitmap.Resampler()) {
+    Bitmap.AssignPixels(Found->Pixels);
+    Bitmap.SetDrawMode(dmBlend);
+    return QString();
+  }
+  const QString Answer = LoadPictureToBitmap32(&Bitmap, File, MaxWidth, MaxHeight);
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.Pictures;
+  // Only a picture read whole is kept: failures leave the bitmap as it was, and are rare.
+  if (Answer.isEmpty() && !Found) {
+    auto E = std::make_shared<TPictureEntry>();
+    E->Resampler = Bitmap.Resampler();
+    E->Pixels.AssignPixels(Bitmap);
+    FPictures.emplace(K, std::move(E));
+  }
+  return Answer;
+}
+
+TPoint TProjectLoadCache::PictureSize(const QString& File) {
+  const TKey K = KeyOf(File);
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FSizes.find(K); It != FSizes.end()) return It->second;
+  }
+  TPoint Size;
+  bool FromHeader = false;
+  if (K.Size > 0 && QFileInfo(File).isFile()) {
+    // A JPEG whose header the decoder would accept always decodes to the size it declares (missing
+    // data comes out grey); other formats are decoded to learn whether they read at all.
+    QImageReader Reader;
+    SetUpPictureReader(Reader, File);
+    const QSize Full = Reader.size();
+    if (Reader.format() == "jpeg" && Full.isValid() && PictureDecodeFits(Full) && JpegSizeFitsFile(Full, K.Size)) {
+      const bool Turned = JpegPictureTransformation(Reader) & QImageIOHandler::TransformationRotate90;
+      Size = Turned ? TPoint(Full.height(), Full.width()) : TPoint(Full.width(), Full.height());
+      FromHeader = true;
+    }
+  }
+  if (!FromHeader) {
+    TBitmap32 B;
+    LoadPictureToBitmap32(&B, File, 0, 0);
+    Size = TPoint(B.Width(), B.Height());
+  }
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.Sizes;
+  if (!FromHeader) ++FMisses.SizeDecodes;
+  FSizes.emplace(K, Size);
+  return Size;
+}
+
+int32_t TProjectLoadCache::TextLayers(const QString& LayersData, const std::function<int32_t()>& Count) {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FTextLayers.find(LayersData); It != FTextLayers.end()) return It->second;
+  }
+  const int32_t N = Count();
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.TextLayers;
+  FTextLayers.emplace(LayersData, N);
+  return N;
+}
+
+std::shared_ptr<TBitmap32> TProjectLoadCache::TakeComposed(const TVideoItem* Item, TPoint Size) {
+  std::lock_guard<std::mutex> G(FLock);
+  if (!FComposed || FComposedItem != Item || !(FComposedSize == Size)) return nullptr;
+  FComposedItem = nullptr;
+  return std::move(FComposed);
+}
+
+void TProjectLoadCache::KeepComposed(const TVideoItem* Item, TPoint Size, std::shared_ptr<TBitmap32> Picture) {
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.Composed;
+  FComposedItem = Item;
+  FComposedSize = Size;
+  FComposed = std::move(Picture);
+}
+
+void TProjectLoadCache::ForgetComposed(const TVideoItem* Item) {
+  std::lock_guard<std::mutex> G(FLock);
+  if (FComposedItem != Item) return;
+  FComposedItem = nullptr;
+  FComposed.reset();
+}
+
+TProjectLoadCache::TMisses TProjectLoadCache::Misses() const {
+  std::lock_guard<std::mutex> G(FLock);
+  return FMisses;
+}
+
+TProjectLoadCache* CurrentProjectLoadCache() { return LoadCacheCurrent; }
+
+// ---- Scope and phases ----
+
+TProjectLoadCacheScope::TProjectLoadCacheScope(TProjectLoadCache& Cache)
+    : FCache(Cache), FPrevious(LoadCacheCurrent), FPreviousTimes(LoadTimesCurrent),
+      FStart(std::chrono::steady_clock::now()) {
+  if (LoadCachesOn) LoadCacheCurrent = &Cache;
+  LoadTimesCurrent = &Cache.Times;
+  LoadEventStepped = false;
+}
+
+TProjectLoadCacheScope::~TProjectLoadCacheScope() {
+  FCache.Times.Total = LoadSecondsSince(FStart);
+  LoadTimesLast = FCache.Times;
+  LoadCacheCurrent = FPrevious;
+  LoadTimesCurrent = FPreviousTimes;
+}
+
+TProjectLoadPhase::TProjectLoadPhase(double TProjectLoadTimes::*Phase)
+    : FPhase(Phase), FOuter(LoadPhaseRunning), FStart(std::chrono::steady_clock::now()) {
+  if (!LoadTimesCurrent) return;
+  if (FOuter && FOuter->FPhase) LoadTimesCurrent->*(FOuter->FPhase) += std::chrono::duration<double>(FStart - FOuter->FStart).count();
+  LoadPhaseRunning = this;
+}
+
+TProjectLoadPhase::~TProjectLoadPhase() {
+  if (!LoadTimesCurrent || LoadPhaseRunning != this) return;
+  const auto Now = std::chrono::steady_clock::now();
+  LoadTimesCurrent->*FPhase += std::chrono::duration<double>(Now - FStart).count();
+  LoadPhaseRunning = FOuter;
+  if (FOuter) FOuter->FStart = Now;
+}
+
+void ProjectLoadEventStep() {
+  if (!LoadTimesCurrent) return;
+  const auto Now = std::chrono::steady_clock::now();
+  if (LoadEventStepped)
+    LoadTimesCurrent->LongestEventGap =
+        std::max(LoadTimesCurrent->LongestEventGap, std::chrono::duration<double>(Now - LoadEventLast).count());
+  LoadEventStepped = true;
+  LoadEventLast = Now;
+}
+
+// ---- The routines the clips call ----
+
+bool LoadCachedVideoFrame(const QString& File, int64_t Time, QImage& Frame, const QString& Filters) {
+  if (TProjectLoadCache* C = LoadCacheCurrent; C && Frame.isNull()) return C->VideoFrame(File, Time, Filters, Frame);
+  return GetVideoFrameBitmap(File, Time, Frame, Filters);
+}
+
+QString LoadCachedPicture(TBitmap32* Bitmap, const QString& File, int32_t MaxWidth, int32_t MaxHeight) {
+  if (TProjectLoadCache* C = LoadCacheCurrent; C && Bitmap && Bitmap->Empty())
+    return C->Picture(*Bitmap, File, MaxWidth, MaxHeight);
+  return LoadPictureToBitmap32(Bitmap, File, MaxWidth, MaxHeight);
+}
+
+TPoint LoadCachedPictureSize(const QString& File) {
+  if (TProjectLoadCache* C = LoadCacheCurrent) return C->PictureSize(File);
+  TBitmap32 B;
+  LoadPictureToBitmap32(&B, File, 0, 0);
+  return TPoint(B.Width(), B.Height());
+}
+
+// ---- The blank layer document ----
+
+bool CopyBlankLayerDocument(const QString& Template, const QString& Folder, QString& LayersData) {
+  if (!LoadCachesOn || Folder.isEmpty()) return false;
+  const TLoadFileStamp S = LoadStampOf(Template);
+  std::vector<std::pair<QString, QByteArray>> Files;
+  {
+    std::lock_guard<std::mutex> G(LoadCacheBlankLock);
+    if (!LoadCacheBlank || LoadCacheBlank->Template != Template || LoadCacheBlank->Stamp.Size != S.Size || LoadCacheBlank->Stamp.Time != S.Time) return false;
+    Files = LoadCacheBlank->Files;
+    LayersData = LoadCacheBlank->LayersData;
+  }
+  for (const auto& [Name, Bytes] : Files) {
+    QFile F(Folder + Name);
+    if (!F.open(QIODevice::WriteOnly | QIODevice::Truncate) || F.write(Bytes) != Bytes.size()) {
+      F.close();
+      // Undo the partial copy: the caller unpacks the template as usual.
+      for (const auto& P : Files) QFile::remove(Folder + P.first);
+      LayersData.clear();
+      return false;
+    }
+  }
+  return true;
+}
+
+void KeepBlankLayerDocument(const QString& Template, const QString& Folder, const QString& LayersData) {
+  if (!LoadCachesOn || Folder.isEmpty() || Template.isEmpty()) return;
+  // A document that names its folder would name the first clip's folder in every copy.
+  if (LayersData.contains(Folder) || LayersData.contains(QDir::toNativeSeparators(Folder))) return;
+  auto B = std::make_unique<TLoadBlankDocument>();
+  B->Template = Template;
+  B->Stamp = LoadStampOf(Template);
+  B->LayersData = LayersData;
+  const QDir D(Folder);
+  if (!D.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System).isEmpty()) return;
+  for (const QFileInfo& I : D.entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    if (I.isSymLink()) return;
+    QFile F(I.filePath());
+    if (!F.open(QIODevice::ReadOnly)) return;
+    B->Files.emplace_back(I.fileName(), F.readAll());
+  }
+  // The template may have changed while it was unpacked.
+  const TLoadFileStamp After = LoadStampOf(Template);
+  if (After.Size != B->Stamp.Size || After.Time != B->Stamp.Time || B->Stamp.Size < 0) return;
+  std::lock_guard<std::mutex> G(LoadCacheBlankLock);
+  LoadCacheBlank = std::move(B);
+}

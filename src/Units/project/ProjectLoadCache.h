@@ -1,0 +1,167 @@
+// What a project load reuses instead of doing again: probes and decoded frames of a media file
+// (many clips share a few files), photo sizes read from picture headers, one composed storyboard
+// picture per clip, and the blank layer document every new clip unpacks into its work folder.
+//
+// Every cached answer is the one the uncached routine gives: entries are keyed by the file's path,
+// size and modification time, so a file that changes is read again. The per-load caches live in a
+// TProjectLoadCache that the loader owns for one load and installs for its own thread only; the
+// blank document is kept for the process and guarded by a lock, as clips are made on worker
+// threads too. SetProjectLoadCachesEnabled(false) turns all of them off (the routines then run as
+// they always did), so a load with caches can be compared with one without.
+#pragma once
+
+#include <QImage>
+#include <QString>
+#include <chrono>
+#include <functional>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <tuple>
+
+#include "platform/base/Types.h"
+
+class TBitmap32;
+class TVideoItem;
+
+// Whether loads and new clips use the caches (true by default). Process-wide.
+void SetProjectLoadCachesEnabled(bool Enabled);
+bool ProjectLoadCachesEnabled();
+// Forgets the process-wide blank layer document (the next clip unpacks it again).
+void DropProjectLoadCaches();
+
+// Where one load spent its time, in seconds, and the longest stretch without a progress step (the
+// time the window could not answer). Filled by every load on the thread that ran it.
+struct TProjectLoadTimes {
+  double Parse = 0;         // opening the container and reading its tree
+  double Clips = 0;         // reading the clip elements and building their frames
+  double Probes = 0;        // opening the video files for their aspect
+  double Pictures = 0;      // composing the storyboard pictures
+  double LayersTracks = 0;  // music, voice and layer tracks, the layer document, the template
+  double Names = 0;         // names, autosave name, transition capping and the final selection
+  double LongestEventGap = 0;
+  double Total = 0;
+};
+// The times of the last load that ran on this thread.
+TProjectLoadTimes LastProjectLoadTimes();
+
+// The answers of one video probe: whether the file opened, and the aspect it gave.
+struct TProjectProbe {
+  bool Opened = false;
+  bool AspectRead = false;  // PAR and DAR were written by the probe
+  TPoint PAR, DAR;
+};
+
+// The caches of one load. Safe to share between threads (one lock guards the tables).
+class TProjectLoadCache {
+public:
+  TProjectLoadCache();
+  ~TProjectLoadCache();
+  TProjectLoadCache(const TProjectLoadCache&) = delete;
+  TProjectLoadCache& operator=(const TProjectLoadCache&) = delete;
+
+  // The probe of a video file (decoder created, file opened, aspect read, decoder closed).
+  TProjectProbe Probe(const QString& File);
+  // GetVideoFrameBitmap for a null Frame.
+  bool VideoFrame(const QString& File, int64_t Time, const QString& Filters, QImage& Frame);
+  // LoadPictureToBitmap32 into an empty Bitmap (its picture and its answer).
+  QString Picture(TBitmap32& Bitmap, const QString& File, int32_t MaxWidth, int32_t MaxHeight);
+  // The upright size LoadPictureToBitmap32(File, 0, 0) gives, read from the header (orientation
+  // tag applied) where the header tells it; else from a full decode.
+  TPoint PictureSize(const QString& File);
+  // Count(LayersData), worked out once per document text in this load (the number of text layers
+  // a clip's document holds depends on its text alone).
+  int32_t TextLayers(const QString& LayersData, const std::function<int32_t()>& Count);
+  // The storyboard picture of one clip, composed once for the AddItem and the UpdateItem of that
+  // clip in a load: the last picture kept, given away (and forgotten) when asked for the same clip
+  // and size, else nullptr. One picture at a time: a tile may be as large as the output frame.
+  std::shared_ptr<TBitmap32> TakeComposed(const TVideoItem* Item, TPoint Size);
+  void KeepComposed(const TVideoItem* Item, TPoint Size, std::shared_ptr<TBitmap32> Picture);
+  // Item is freed: its picture must never go to a clip made later at the same address.
+  void ForgetComposed(const TVideoItem* Item);
+
+  // How often each table had to do the work (for tests and the benchmark).
+  struct TMisses {
+    int32_t Probes = 0, Frames = 0, Pictures = 0, Sizes = 0, SizeDecodes = 0, Composed = 0, TextLayers = 0;
+  };
+  TMisses Misses() const;
+
+  // Time accounting of the load that owns this cache.
+  TProjectLoadTimes Times;
+
+private:
+  struct TKey {
+    QString File;
+    int64_t Size = -1;
+    int64_t Time = 0;
+    bool operator<(const TKey& O) const { return std::tie(File, Size, Time) < std::tie(O.File, O.Size, O.Time); }
+  };
+  static TKey KeyOf(const QString& File);
+  struct TPictureEntry;
+  struct TFrameEntry {
+    bool Result = false;
+    QImage Frame;
+  };
+
+  mutable std::mutex FLock;  // guards every table and FMisses
+  std::map<TKey, TProjectProbe> FProbes;
+  std::map<std::tuple<TKey, int64_t, QString>, TFrameEntry> FFrames;
+  std::map<std::tuple<TKey, int32_t, int32_t>, std::shared_ptr<TPictureEntry>> FPictures;
+  std::map<TKey, TPoint> FSizes;
+  std::map<QString, int32_t> FTextLayers;
+  const TVideoItem* FComposedItem = nullptr;
+  TPoint FComposedSize;
+  std::shared_ptr<TBitmap32> FComposed;
+  TMisses FMisses;
+};
+
+// The load cache installed on this thread, or nullptr (none, or caches disabled).
+TProjectLoadCache* CurrentProjectLoadCache();
+
+// Installs Cache for the current thread while it lives (its tables only when caches are enabled,
+// its times always); at its end the cache's times become LastProjectLoadTimes().
+class TProjectLoadCacheScope {
+public:
+  explicit TProjectLoadCacheScope(TProjectLoadCache& Cache);
+  ~TProjectLoadCacheScope();
+  TProjectLoadCacheScope(const TProjectLoadCacheScope&) = delete;
+  TProjectLoadCacheScope& operator=(const TProjectLoadCacheScope&) = delete;
+
+private:
+  TProjectLoadCache& FCache;
+  TProjectLoadCache* FPrevious;
+  TProjectLoadTimes* FPreviousTimes;
+  std::chrono::steady_clock::time_point FStart;
+};
+
+// Adds the time from its start to its end to one of the load's phases (when a load runs here); a
+// phase opened inside another stops the outer one's clock meanwhile, so the phases never overlap.
+class TProjectLoadPhase {
+public:
+  explicit TProjectLoadPhase(double TProjectLoadTimes::*Phase);
+  ~TProjectLoadPhase();
+  TProjectLoadPhase(const TProjectLoadPhase&) = delete;
+  TProjectLoadPhase& operator=(const TProjectLoadPhase&) = delete;
+
+private:
+  double TProjectLoadTimes::*FPhase;
+  TProjectLoadPhase* FOuter;
+  std::chrono::steady_clock::time_point FStart;
+};
+
+// Marks a processed-events step of the load running here (for the longest gap between two).
+void ProjectLoadEventStep();
+
+// The routines the clips call, through the current load cache when there is one.
+bool LoadCachedVideoFrame(const QString& File, int64_t Time, QImage& Frame, const QString& Filters);
+QString LoadCachedPicture(TBitmap32* Bitmap, const QString& File, int32_t MaxWidth, int32_t MaxHeight);
+// The size LoadPictureToBitmap32(File, 0, 0) gives the bitmap ((0, 0) when it reads nothing).
+TPoint LoadCachedPictureSize(const QString& File);
+
+// The blank layer document: copies the files Template unpacked into a fresh work folder earlier in
+// this process into Folder (empty, ending with "/") and gives the document text; false when there
+// is no copy to give (caches disabled, not kept yet, or Template changed).
+bool CopyBlankLayerDocument(const QString& Template, const QString& Folder, QString& LayersData);
+// Keeps what Template unpacked into the fresh work folder Folder, and the document text it gave.
+void KeepBlankLayerDocument(const QString& Template, const QString& Folder, const QString& LayersData);
