@@ -349,7 +349,15 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     if (Drop) return;
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
     if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V->VideoFile)) {
-      if (LoadFileIntoDecoder(V->VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+      if (LoadFileIntoDecoder(V->VideoFile, D.get())) {
+        GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+        // The file keeps no stream count: the clip's sound (and its frame's envelope) come from here.
+        V->FAudioStreamCount = GetAudioStreamCount(D.get());
+        if (V->FAudioStreamCount > 0 && GetVideoStreamCount(D.get()) > 0 && D->FirstAudioStreamIndex() >= 0)
+          V->FAudioDelayRelativeToVideo =
+              (D->AudioStreamInfo(D->FirstAudioStreamIndex()).StartTimeScaled - D->FirstVideoStreamInfo().StartTimeScaled) /
+              1000;
+      }
     }
     const float Speed = V->UpdateVideo.SpeedVideo;
     TVideoItemFile* Raw = V.get();
