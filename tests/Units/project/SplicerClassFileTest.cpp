@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <QUuid>
 #include <set>
 #include <QWidget>
 #include <functional>
@@ -650,4 +651,61 @@ TEST(SplicerProjectFile, LayerLanesTravelWithTheProject) {
   ASSERT_EQ(B.Board.LayerVideoLayers().Count(), 1);
   EXPECT_EQ(B.Board.LayerVideoLayers().GetLayer(0)->ID, 9);
   EXPECT_NE(B.Board.LayerVideoLayers().GetVideoLayer(0), nullptr);
+}
+
+TEST(SplicerProjectFile, TheFirstClipShapesTheTilesAndFitsTheView) {
+  TProjectFolders Folders(QStringLiteral("filetiles"));
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(Video.isEmpty());
+  struct Row {
+    int W, H;  // a photo's size; 0 for the video
+    int TileX, TileY;
+    int64_t Scale;
+  };
+  const Row Rows[] = {
+      {64, 48, 1440, 1080, 4000},  // landscape: 1080 high, width to the picture's shape
+      {48, 64, 1080, 810, 4000},   // portrait: the tiles lie on their side
+      {0, 0, 320, 240, 1300},      // a video: its own size, the view fits its cut
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(testing::Message() << R.W << "x" << R.H);
+    TFileTestProject A;
+    if (R.W > 0) {
+      FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("t.jpg"), R.W, R.H), 1);
+    } else {
+      auto V = std::make_unique<TVideoItemFile>();
+      ASSERT_TRUE(V->LoadFromFileVideo(Video));
+      V->CutBegin = 200;
+      V->CutEnd = 1500;
+      A.P.AddItem(std::move(V), false, true, -1, true, nullptr);
+    }
+    // A second clip leaves the view as the first one fitted it.
+    FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("second.jpg"), 30, 30), 2, 9000);
+    const QString F = Folders.Dir + QStringLiteral("tiles.prjnsp");
+    A.P.SaveProject(F, false, true);
+    TFileTestProject B;
+    B.P.LoadProject(F, nullptr);
+    ASSERT_EQ(B.P.List.size(), 2u);
+    EXPECT_EQ(B.Board.StoryBoardRatioX(), R.TileX);
+    EXPECT_EQ(B.Board.StoryBoardRatioY(), R.TileY);
+    EXPECT_EQ(B.Board.ScaleDuration, R.Scale);
+  }
+}
+
+TEST(SplicerProjectFile, ADVDTitleWithoutItsFolderOrDiscIsLeftOut) {
+  TProjectFolders Folders(QStringLiteral("filedvd"));
+  const QString F = Folders.Dir + QStringLiteral("dvd.prjnsp");
+  FileTestCrafted(F, [&](TProjectFile& PF, TElementDocXML* Root) {
+    for (const QString& Folder : {Folders.Dir + QStringLiteral("gone/VIDEO_TS"), QString()}) {
+      TElementDocXML* E = PF.AddElementXML(QStringLiteral("Item"), Root);
+      PF.WriteInteger(E, QStringLiteral("TypeItem"), tiVideo);
+      PF.WriteString(E, QStringLiteral("FileName"), QStringLiteral("opendvd:/media/x/VIDEO_TS|Title=1"));
+      PF.WriteBoolean(E, QStringLiteral("isDVD"), true);
+      PF.WriteString(E, QStringLiteral("DVDFolder"), Folder);
+      PF.WriteString(E, QStringLiteral("DVDDisc"), QUuid::createUuid().toString());
+    }
+  });
+  TFileTestProject L;
+  L.P.LoadProject(F, nullptr);
+  EXPECT_TRUE(L.P.List.empty());
 }
