@@ -709,3 +709,49 @@ TEST(SplicerProjectFile, ADVDTitleWithoutItsFolderOrDiscIsLeftOut) {
   L.P.LoadProject(F, nullptr);
   EXPECT_TRUE(L.P.List.empty());
 }
+
+namespace {
+
+// A host that records the layout steps a ratio brings.
+class TFileTestRatioHost : public TFileTestHost {
+public:
+  int32_t VideoWidth() override { return 1280; }
+  void SetVideoHeigth(int32_t Value) override { Calls << QStringLiteral("SetVideoHeigth %1").arg(Value); }
+  void PanelPlayerResize() override { Calls << QStringLiteral("PanelPlayerResize"); }
+  void PanelPLXResize() override { Calls << QStringLiteral("PanelPLXResize"); }
+  void FitPlxViewToPanel() override { Calls << QStringLiteral("FitPlxViewToPanel"); }
+  void SetAutoRatio() override { Calls << QStringLiteral("SetAutoRatio"); }
+};
+
+}  // namespace
+
+TEST(SplicerProjectFile, AFixedRatioRefitsTheWindowAndTilesAnAutomaticOneAsksAfterTheClips) {
+  TProjectFolders Folders(QStringLiteral("fileratio"));
+  struct Row {
+    int X, Y;
+    QStringList Layout;
+    int TileX;
+  };
+  const Row Rows[] = {
+      {16, 9, FileTestWords("SetVideoHeigth_720 PanelPlayerResize PanelPLXResize FitPlxViewToPanel"), 5},
+      {0, 0, FileTestWords("SetAutoRatio"), 4},
+  };
+  for (const Row& R : Rows) {
+    const QString F = Folders.Dir + QStringLiteral("ratio.prjnsp");
+    FileTestCrafted(F, [&R](TProjectFile& PF, TElementDocXML* Root) {
+      TElementDocXML* E = PF.AddElementXML(QStringLiteral("Ratio"), Root);
+      PF.WriteInteger(E, QStringLiteral("X"), R.X);
+      PF.WriteInteger(E, QStringLiteral("Y"), R.Y);
+    });
+    TFileTestRatioHost Host;
+    TFileTestProject L(&Host);
+    L.P.LoadProject(F, nullptr);
+    QStringList Layout;
+    for (const QString& C : Host.Calls)
+      if (!C.startsWith(QStringLiteral("SetCaption"))) Layout << QString(C).replace(u' ', u'_');
+    EXPECT_EQ(Layout, R.Layout) << R.X;
+    // The tiles keep their height and take the ratio's shape (3 / 9 x 16, rounded).
+    EXPECT_EQ(L.Board.StoryBoardRatioX(), R.TileX) << R.X;
+    EXPECT_EQ(L.P.AutoRatio(), R.X == 0);
+  }
+}
