@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsMask.h"
+#include "Units/effects/vx_EffectsToning.h"
 #include "Units/foundation/SimploXML.h"
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/project/SplicerClass.h"
@@ -26,8 +30,7 @@
 
 namespace {
 
-// The overlay template a generated project carries: the prefix, the
-// declaration, a document.
+// The overlay template a generated project carries: the prefix, the declaration, a document.
 const QString GenTemplate = QStringLiteral(
     "&п;&»;&ї;&#60;?xml version=\"1.0\" "
     "encoding=\"UTF-16\"?>&#62;<PlxProject/>");
@@ -45,10 +48,10 @@ void GenEnvelope(TVolumeMapControl* M, int32_t Points, int64_t Length) {
   M->Sort();
 }
 
-// The clip kind of clip i: fourteen videos, four photos, a title and a slide in
-// every twenty; the first four clips of a project hold one of each kind.
-TVideoItemType GenKind(int32_t i) {
-  if (i < 4) return std::array{tiVideo, tiPhoto, tiTitle, tiSlide}[size_t(i)];
+// The clip kind of clip i: fourteen videos, four photos, a title and a slide in every twenty; in a
+// project of fewer clips the first four hold one of each kind.
+TVideoItemType GenKind(int32_t i, int32_t Clips) {
+  if (Clips < 20 && i < 4) return std::array{tiVideo, tiPhoto, tiTitle, tiSlide}[size_t(i)];
   const int32_t r = i % 20;
   return r < 14 ? tiVideo : r < 18 ? tiPhoto : r == 18 ? tiTitle : tiSlide;
 }
@@ -109,10 +112,28 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
     Probed.push_back(std::make_unique<TVideoItemFile>());
     Probed.back()->LoadFromFileVideo(V);
   }
+  // Effects texts of a turn and two image effects, and a colour correction.
+  QString Effects[2];
+  for (int32_t k = 0; k < 2; ++k) {
+    TVideoEffectsManager M;
+    M.SetAngleRotate(k ? 90 : 180);
+    auto Toning = std::make_unique<TToningEffect>();
+    Toning->Enabled = true;
+    M.AddImageEffect(std::move(Toning));
+    auto Light = std::make_unique<TNewCoolLightEffect>();
+    Light->Enabled = true;
+    M.AddImageEffect(std::move(Light));
+    Effects[k] = M.SaveToString();
+  }
+  TVlmQtEffects Correction;
+  Correction.Saturation = 20;
+  Correction.Temperature = -10;
+  Correction.Contrast = 15;
+  const QString Colour = Correction.SaveToString();
   const QString Pictures = QFileInfo(Media.Photos.value(0)).path() + QStringLiteral("/");
   for (int32_t i = 0; i < Shape.Clips; ++i) {
     std::unique_ptr<TVideoItem> V;
-    switch (GenKind(i)) {
+    switch (GenKind(i, Shape.Clips)) {
       case tiVideo: {
         V = TProjectSplicer::DuplicateItem(*Probed[size_t(i) % Probed.size()]);
         auto& F = static_cast<TVideoItemFile&>(*V);
@@ -156,7 +177,8 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
     V->Transition.Duration = 400 + 10 * (i % 5);
     V->Volume = 60 + i % 60;
     V->Mute = i % 9 == 4;
-    V->SetAngleRotate(i % 2 ? 90 : 180);
+    V->EffectsData = Effects[size_t(i % 2)];
+    V->EffectsQtData = Colour;
     V->UpdateVideo.Brightness = 10 + i % 20;
     V->UpdateVideo.Contrast = -5;
     V->UpdateVideo.Saturation = 7;
@@ -251,10 +273,12 @@ QStringList ProjectModel(const TProjectSplicer& P) {
   IStoryboard* SB = P.StoryBoard;
   for (int32_t i = 0; i < int32_t(P.List.size()); ++i) {
     const TVideoItem& V = *P.List[size_t(i)];
-    // Effects texts as the file carries them ("#" stands for "<"), by their
-    // digest.
-    const QString Effects = QString::fromLatin1(
-        QCryptographicHash::hash(QString(V.EffectsData).replace(u'<', u'#').toUtf8(), QCryptographicHash::Md5).toHex());
+    // Effects texts as the file carries them ("#" stands for "<"), by their digest.
+    const auto Digest = [](const QString& Text) {
+      return QString::fromLatin1(
+          QCryptographicHash::hash(QString(Text).replace(u'<', u'#').toUtf8(), QCryptographicHash::Md5).toHex());
+    };
+    const QString Effects = Digest(V.EffectsData) + u'/' + Digest(V.EffectsQtData);
     const TUpdateVideo& U = V.UpdateVideo;
     L << QStringLiteral("clip %1 kind %2 id %3 dur %4 tr %5/%6 vol %7 mute %8 fx %9")
              .arg(i)

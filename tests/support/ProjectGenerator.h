@@ -12,14 +12,13 @@
 
 class TProjectSplicer;
 
-// How large a generated project is. Clips are laid out in blocks of twenty: videos, photos, then one
-// title and one slide, so every kind appears as soon as there are twenty clips; a smaller count
-// still holds one of each kind.
+// How large a generated project is. Clips are laid out in blocks of twenty: fourteen videos, four
+// photos, one title and one slide; a project of fewer than twenty clips begins with one of each kind.
 struct TProjectShape {
   int32_t Clips = 4;
   int32_t VideoFiles = 1;  // distinct video files the video clips share
   int32_t PhotoFiles = 1;  // distinct pictures the photo clips share
-  int32_t CensoredEvery = 2;  // every n-th clip gets a censorship area (0: none)
+  int32_t CensoredEvery = 2;  // every n-th clip of a kind with a censorship list gets an area (0: none)
   int32_t CensorKeyPoints = 3;
   int32_t EnvelopePoints = 5;  // points of each clip's and track's volume envelope
   int32_t MusicTracks = 2;
@@ -29,11 +28,11 @@ struct TProjectShape {
   int32_t VideoLayerTracks = 1;
   int32_t AudioEntries = 2;
 
-  // A project a test builds in well under a second.
+  // A project for a unit test: one clip of each kind, a few tracks and layers.
   static TProjectShape Small() { return TProjectShape{}; }
   // The benchmark's project: 1,000 clips (700 videos over ten files, 200 photos over ten pictures,
   // 50 titles, 50 slides), one in ten censored with ten key points, five-point envelopes, 50 music
-  // and 20 voice tracks, 200 overlay tracks on 8 levels and 20 video-layer tracks.
+  // and 20 voice tracks, 200 overlay tracks on 8 levels, 20 video-layer tracks, 200 audio entries.
   static TProjectShape Benchmark() {
     return TProjectShape{1000, 10, 10, 10, 10, 5, 50, 20, 200, 8, 20, 200};
   }
@@ -50,7 +49,7 @@ struct TGeneratedMedia {
 TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape& Shape);
 
 // Fills P (empty, with its storyboard set) with a project of Shape over Media: clips of every kind
-// with effects, colour correction, censorship areas, crop, pan and zoom and envelopes; tracks in
+// with an effects text (a turn and two image effects), a colour correction, censorship areas, crop, pan and zoom and envelopes; tracks in
 // the music and voice lanes; overlay tracks on their levels and video-layer tracks; a fixed ratio,
 // music mixing, a text style, audio entries, media files and the overlay template. Every value is
 // one a reload keeps (transitions within half of the clips around them, photo sizes as stored).
