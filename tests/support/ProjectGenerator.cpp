@@ -25,6 +25,7 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "platform/raster/Bitmap32.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
@@ -198,7 +199,9 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
         for (int32_t k = 1; k < Shape.CensorKeyPoints; ++k) A->AddKeyPoint(k * 100);
       }
     }
-    const int32_t Index = P.AddItem(std::move(V), false, true, -1, true, nullptr);
+    // A ready storyboard picture spares each clip a composed preview.
+    TBitmap32 Preview(32, 18);
+    const int32_t Index = P.AddItem(std::move(V), false, true, -1, true, &Preview);
     if (TFrame* F = SB->FrameList().GetFrame(Index); F && F->VolumeMapControl) {
       F->VolumeMapControl->Clear();
       GenEnvelope(F->VolumeMapControl.get(), Shape.EnvelopePoints, F->Duration());
