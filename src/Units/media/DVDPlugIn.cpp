@@ -1,6 +1,5 @@
 #include "Units/media/DVDPlugIn.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStorageInfo>
