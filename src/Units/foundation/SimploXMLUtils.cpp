@@ -25,8 +25,10 @@ bool IsBlank(QStringView text) {
   return true;
 }
 
-// An item that is blank or the declaration is dropped.
-bool IsKept(QStringView text) { return !IsBlank(text) && !text.startsWith(QLatin1String("?xml")); }
+// A blank item is dropped, and so is a tag that is the declaration. A text is never a declaration:
+// an element's text may well begin with "?xml" (an older layer template stored as a plain text).
+bool IsKeptText(QStringView text) { return !IsBlank(text); }
+bool IsKeptTag(QStringView text) { return !IsBlank(text) && !text.startsWith(QLatin1String("?xml")); }
 
 // Walks XMLText once, handing every item that is kept to Keep(IsTag, Text) in order; "&lt;" and
 // "&gt;" are still in the text.
@@ -48,7 +50,7 @@ void WalkItems(QStringView XMLText, TKeep&& Keep) {
       const qsizetype close = XMLText.indexOf(QLatin1Char('>'), pos);
       if (close < 0) break;  // an unfinished tag is dropped
       const QStringView tag = XMLText.mid(pos, close - pos);
-      if (IsKept(tag)) Keep(true, tag);
+      if (IsKeptTag(tag)) Keep(true, tag);
       inTag = false;
       pos = textStart = close + 1;
       continue;
@@ -71,12 +73,12 @@ void WalkItems(QStringView XMLText, TKeep&& Keep) {
     }
     if (pieced) {
       pieces.append(XMLText.mid(textStart, open - textStart));
-      if (IsKept(pieces)) Keep(false, QStringView(pieces));
+      if (IsKeptText(pieces)) Keep(false, QStringView(pieces));
       pieces.clear();
       pieced = false;
     } else {
       const QStringView text = XMLText.mid(textStart, open - textStart);
-      if (IsKept(text)) Keep(false, text);
+      if (IsKeptText(text)) Keep(false, text);
     }
     inTag = true;
     pos = open + 1;

@@ -24,8 +24,9 @@ using TTagList = std::vector<TTagRecord>;
 //   - any other "<" ends the text run and starts a tag, which the next ">" ends; a "<" inside a
 //     tag belongs to the tag;
 //   - a text or tag that the input leaves unfinished is dropped;
-//   - an item that is empty, holds only characters up to U+0020, or starts with "?xml" (the
-//     declaration) is dropped; in the others "&lt;" becomes "<" and then "&gt;" becomes ">".
+//   - an item that is empty or holds only characters up to U+0020 is dropped, and so is a tag
+//     that starts with "?xml" (the declaration); a text that starts with "?xml" is kept. In the
+//     items kept "&lt;" becomes "<" and then "&gt;" becomes ">".
 // Texts are kept as they stand, blanks included.
 TTagList ScanTags(QStringView XMLText);
 

@@ -83,23 +83,34 @@ TProjectLoadCache::TKey TProjectLoadCache::KeyOf(const QString& File) {
   return TKey{File, S.Size, S.Time};
 }
 
+TProjectProbe ProbeProjectVideo(const QString& File) {
+  TProjectProbe R;
+  std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(File);
+  if (!D) return R;
+  R.Opened = LoadFileIntoDecoder(File, D.get());
+  if (!R.Opened) return R;
+  // The aspect routine writes both terms or neither.
+  const TPoint Unset(INT32_MIN, INT32_MIN);
+  R.PAR = R.DAR = Unset;
+  GetDecoderAspectInfo(D.get(), R.PAR, R.DAR);
+  R.AspectRead = !(R.PAR == Unset);
+  // The file keeps no stream count: the clip's sound (and its frame's envelope) come from here.
+  R.AudioStreamCount = GetAudioStreamCount(D.get());
+  if (R.AudioStreamCount > 0 && GetVideoStreamCount(D.get()) > 0 && D->FirstAudioStreamIndex() >= 0) {
+    R.AudioDelayRead = true;
+    R.AudioDelay =
+        (D->AudioStreamInfo(D->FirstAudioStreamIndex()).StartTimeScaled - D->FirstVideoStreamInfo().StartTimeScaled) / 1000;
+  }
+  return R;
+}
+
 TProjectProbe TProjectLoadCache::Probe(const QString& File) {
   const TKey K = KeyOf(File);
   {
     std::lock_guard<std::mutex> G(FLock);
     if (auto It = FProbes.find(K); It != FProbes.end()) return It->second;
   }
-  TProjectProbe R;
-  if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(File)) {
-    R.Opened = LoadFileIntoDecoder(File, D.get());
-    if (R.Opened) {
-      // The aspect routine writes both terms or neither.
-      const TPoint Unset(INT32_MIN, INT32_MIN);
-      R.PAR = R.DAR = Unset;
-      GetDecoderAspectInfo(D.get(), R.PAR, R.DAR);
-      R.AspectRead = !(R.PAR == Unset);
-    }
-  }
+  const TProjectProbe R = ProbeProjectVideo(File);
   std::lock_guard<std::mutex> G(FLock);
   ++FMisses.Probes;
   FProbes.emplace(K, R);

@@ -46,12 +46,19 @@ struct TProjectLoadTimes {
 // The times of the last load that ran on this thread.
 TProjectLoadTimes LastProjectLoadTimes();
 
-// The answers of one video probe: whether the file opened, and the aspect it gave.
+// The answers of one video probe: whether the file opened, the aspect it gave and its sound.
 struct TProjectProbe {
   bool Opened = false;
   bool AspectRead = false;  // PAR and DAR were written by the probe
   TPoint PAR, DAR;
+  int32_t AudioStreamCount = 0;
+  bool AudioDelayRead = false;  // the file has sound and picture: AudioDelay is the sound's lead, ms
+  int64_t AudioDelay = 0;
 };
+
+// One video probe without any cache (decoder created, file opened, aspect and sound read, decoder
+// closed). The cache's Probe answers the same.
+TProjectProbe ProbeProjectVideo(const QString& File);
 
 // The caches of one load. Safe to share between threads (one lock guards the tables).
 class TProjectLoadCache {
@@ -61,7 +68,7 @@ public:
   TProjectLoadCache(const TProjectLoadCache&) = delete;
   TProjectLoadCache& operator=(const TProjectLoadCache&) = delete;
 
-  // The probe of a video file (decoder created, file opened, aspect read, decoder closed).
+  // ProbeProjectVideo, once per file.
   TProjectProbe Probe(const QString& File);
   // GetVideoFrameBitmap for a null Frame.
   bool VideoFrame(const QString& File, int64_t Time, const QString& Filters, QImage& Frame);

@@ -498,6 +498,8 @@ public:
   int32_t PrjMajor() const { return FPrjMajor; }
   int32_t PrjMinor() const { return FPrjMinor; }
   const QStringList& ProjectFiles() const { return FProjectFiles; }
+  // The media list itself, which the files panel fills.
+  QStringList& ProjectFiles() { return FProjectFiles; }
   bool VideoPostCard() const { return FVideoPostCard; }
   bool ProjectFilesExists() const { return FProjectFilesExists; }
   void SetProjectFilesExists(bool Value) { FProjectFilesExists = Value; }

@@ -144,11 +144,14 @@ QString KindReadEmbedded(TDoc& Doc, TElementDocXML* E, const QString& Tag, const
 }
 
 // NameImage from the element (its last component only) and the picture at PathImage copied into
-// the work folder under that name.
+// the work folder under that name. PathImage then names that copy: the next save stores the name the
+// layer document uses, not the name of the file the container extracted.
 template <class TDoc>
-void KindPlacePicture(TDoc& Doc, TElementDocXML* E, TVideoItem& V, const QString& PathImage, QString& NameImage) {
+void KindPlacePicture(TDoc& Doc, TElementDocXML* E, TVideoItem& V, QString& PathImage, QString& NameImage) {
   NameImage = ClipFilePart(Doc.ReadString(E, QStringLiteral("NameImage"), NameImage));
-  if (!NameImage.isEmpty() && !V.FPlxTempDir.isEmpty()) ClipReplaceFile(PathImage, V.FPlxTempDir + NameImage);
+  if (NameImage.isEmpty() || V.FPlxTempDir.isEmpty()) return;
+  const QString Placed = V.FPlxTempDir + NameImage;
+  if (ClipReplaceFile(PathImage, Placed)) PathImage = Placed;
 }
 
 template <class TDoc>

@@ -17,6 +17,7 @@
 #include "Units/foundation/vx_ProjectFile.h"
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/foundation/vx_localization.h"
+#include "Units/media/DVDPlugIn.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/raster/Bitmap32.h"
@@ -32,6 +33,7 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "platform/base/FileNames.h"
+#include "platform/base/Format.h"
 
 namespace {
 
@@ -89,6 +91,8 @@ private:
   void ReadItem(TProjectFile& PF, TElementDocXML* E);
   // The first clip sets the frame size: the height rounded to the fixed ratio, made even.
   void FirstClipFrameSize(int32_t W, int32_t H);
+  // The storyboard's tiles take the frame's shape, lying (larger term first) when they differ.
+  void SyncTiles();
   void CapTransitions();
   void AfterLoop();
   void FileNames(QString FileName);
@@ -107,6 +111,7 @@ private:
   bool Stopped = false;
   bool Replaced = false;  // a missing file was located through the question
   bool Refused = false;   // a newer version: the project was cleared
+  bool DVDMessageShown = false;  // the missing disc is reported once per load
   QString LayersText, VideoLayersText;
 };
 
@@ -172,7 +177,10 @@ void TProjectLoader::ReadRootRatio(TProjectFile& PF, TElementDocXML* Root) {
   if (IProjectHost* H = P.FHost) {
     try {
       H->SetVideoHeigth(int32_t(std::nearbyint(double(H->VideoWidth()) / Ratio.X * Ratio.Y)));
-      if (P.StoryBoard) P.StoryBoard->InvalidateComponent();
+      if (IStoryboard* SB = P.StoryBoard) {
+        SB->SetStoryBoardRatioX(int32_t(std::nearbyint(double(SB->StoryBoardRatioY()) / Ratio.Y * Ratio.X)));
+        SB->InvalidateComponent();
+      }
       H->PanelPlayerResize();
       H->PanelPLXResize();
       H->FitPlxViewToPanel();
@@ -330,6 +338,17 @@ void TProjectLoader::FirstClipFrameSize(int32_t W, int32_t H) {
   if (P.VideoHeigth % 2 != 0) ++P.VideoHeigth;
 }
 
+void TProjectLoader::SyncTiles() {
+  IStoryboard* SB = P.StoryBoard;
+  const int32_t W = P.VideoWidth, H = P.VideoHeigth;
+  // A frame without a size yet leaves the tiles as they are: a zero term has no shape.
+  if (!SB || W <= 0 || H <= 0) return;
+  const int32_t X = SB->StoryBoardRatioX(), Y = SB->StoryBoardRatioY();
+  if ((X == W && Y == H) || (X == H && Y == W)) return;
+  SB->SetStoryBoardRatioX(std::max(W, H));
+  SB->SetStoryBoardRatioY(std::min(W, H));
+}
+
 void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
   IStoryboard* SB = P.StoryBoard;
   if (!SB) return;
@@ -350,19 +369,40 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
       P.List.back()->Transition.Duration = int32_t(Cut / 2);
       if (TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1)) Last->SetEffectDuration(int32_t(Cut / 2));
     }
-    // A DVD title plays only from a folder that exists: there is no optical drive here.
-    const bool Drop = V->isDVD ? (V->DVDFolder.isEmpty() || !QFileInfo::exists(V->DVDFolder)) : !QFileInfo::exists(V->VideoFile);
+    // A DVD title: from its folder when it names one, else from the drive whose disc has its label.
+    int32_t Drive = -1;
+    if (V->isDVD) {
+      if (!V->DVDFolder.isEmpty()) {
+        Drive = FindDVDDriveIndex(1, V->DVDFolder);
+      } else {
+        Drive = FindDVDDriveIndex(0, V->DVDDisc);
+        if (Drive >= 0) {
+          V->VideoFile = DVDNameOnDrive(V->VideoFile, DVDDriveList().value(Drive));
+        } else if (!DVDMessageShown) {
+          DVDMessageShown = true;
+          const QString Text = Format(TxtMessageDvdDiscNotFound, {V->DVDDisc});
+          if (P.FHost && P.FHost->DialogOwner())
+            ShowMessageBox(Text, MB_ICONINFORMATION);
+          else if (AppLog)
+            AppLog->LogW(Text);
+        }
+      }
+    }
+    const bool Drop = V->isDVD ? Drive < 0 : !QFileInfo::exists(V->VideoFile);
     if (Drop) return;
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
+    SyncTiles();
     {
       TProjectLoadPhase Probing(&TProjectLoadTimes::Probes);
-      if (TProjectLoadCache* C = CurrentProjectLoadCache()) {
-        if (const TProjectProbe R = C->Probe(V->VideoFile); R.AspectRead) {
-          V->PARInfo = R.PAR;
-          V->DARInfo = R.DAR;
-        }
-      } else if (std::unique_ptr<TDecoderCustom> D = CreateDecoderForFile(V->VideoFile)) {
-        if (LoadFileIntoDecoder(V->VideoFile, D.get())) GetDecoderAspectInfo(D.get(), V->PARInfo, V->DARInfo);
+      TProjectLoadCache* C = CurrentProjectLoadCache();
+      const TProjectProbe R = C ? C->Probe(V->VideoFile) : ProbeProjectVideo(V->VideoFile);
+      if (R.AspectRead) {
+        V->PARInfo = R.PAR;
+        V->DARInfo = R.DAR;
+      }
+      if (R.Opened) {
+        V->FAudioStreamCount = R.AudioStreamCount;
+        if (R.AudioDelayRead) V->FAudioDelayRelativeToVideo = R.AudioDelay;
       }
     }
     const float Speed = V->UpdateVideo.SpeedVideo;
@@ -391,6 +431,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
       FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Picture.Y * Picture.X)), 1080);
       V->PhotoSize = TPoint(P.VideoWidth, 1080);
     }
+    SyncTiles();
     const bool NewId = V->ID() < 0;
     P.AddItem(std::move(V), false, NewId, 0, true, nullptr);
   } else if (Type == tiSlide || Type == tiTitle) {
@@ -408,13 +449,22 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
       else
         FirstClipFrameSize(Size.X, Size.Y);
       Size = TPoint(P.VideoWidth, P.VideoHeigth);
+      if (Type == tiTitle && P.VideoWidth > 0 && P.VideoHeigth > 0) {
+        SB->SetStoryBoardRatioX(P.VideoWidth);
+        SB->SetStoryBoardRatioY(P.VideoHeigth);
+      }
     }
+    SyncTiles();
     V->OrigSize = Size;
     const bool NewId = V->ID() < 0;
     P.AddItem(std::move(V), false, NewId, 0, true, nullptr);
   } else {
     return;
   }
+  // The first clip on the storyboard fits the view to its length.
+  if (SB->FrameList().Count() == 1)
+    if (const TFrame* F0 = SB->FrameList().GetFrame(0); F0 && F0->DataPointer)
+      SB->SetScaleToDuration(F0->DataPointer->CutDuration());
   // The clip's envelope from its element, and the icons of the current frame.
   TFrame* Last = SB->FrameList().GetFrame(SB->FrameList().Count() - 1);
   if (Last && Last->VolumeMapControl && Last->WavePaintData && !Last->WavePaintData->FileName.isEmpty())

@@ -35,6 +35,9 @@ public:
   virtual int32_t GetFrameHeight() const = 0;
   virtual int32_t StoryBoardRatioX() const = 0;
   virtual int32_t StoryBoardRatioY() const = 0;
+  // The tile ratio's terms; the storyboard lays itself out again.
+  virtual void SetStoryBoardRatioX(int32_t Value) = 0;
+  virtual void SetStoryBoardRatioY(int32_t Value) = 0;
 
   // ---- Lanes ----
   virtual TlayersList& LayerLayers() = 0;
@@ -64,6 +67,8 @@ public:
   virtual int64_t TimePosition() const = 0;
   virtual void SetTimePosition(int64_t Value) = 0;
   virtual void SetScale(double Value) = 0;
+  // The zoom of the view that fits a project of Value ms.
+  virtual void SetScaleToDuration(int64_t Value) = 0;
   virtual void InvalidateComponent() = 0;
   virtual void Repaint() = 0;
   // Lays the storyboard block out again.

@@ -1,5 +1,5 @@
 // A headless storyboard over the timeline model's lists: the project's storyboard where no timeline
-// control exists (working projects, the renderer, tests). Ratio 4 x 3 and a settable tile size;
+// control exists (working projects, the renderer, tests). Ratio 4 x 3 until set, a settable tile size;
 // lane moves go to the timeline model's list operations; repaint, layout, scroll and selection
 // events only count their calls.
 #pragma once
@@ -22,8 +22,16 @@ public:
   int32_t GetFrameWidth() const override { return FFrameWidth; }
   int32_t GetFrameHeight() const override { return FFrameHeight; }
   void SetFrameSize(int32_t Width, int32_t Height);
-  int32_t StoryBoardRatioX() const override { return 4; }
-  int32_t StoryBoardRatioY() const override { return 3; }
+  int32_t StoryBoardRatioX() const override { return FStoryBoardRatioX; }
+  int32_t StoryBoardRatioY() const override { return FStoryBoardRatioY; }
+  void SetStoryBoardRatioX(int32_t Value) override {
+    FStoryBoardRatioX = Value;
+    ++ResizeCalls;
+  }
+  void SetStoryBoardRatioY(int32_t Value) override {
+    FStoryBoardRatioY = Value;
+    ++ResizeCalls;
+  }
 
   TlayersList& LayerLayers() override { return *FLayers; }
   TlayersList& LayerVideoLayers() override { return *FVideoLayers; }
@@ -51,6 +59,7 @@ public:
   int64_t TimePosition() const override { return FTimePosition; }
   void SetTimePosition(int64_t Value) override { FTimePosition = Value; }
   void SetScale(double Value) override { Scale = Value; }
+  void SetScaleToDuration(int64_t Value) override { ScaleDuration = Value; }
   void InvalidateComponent() override { ++InvalidateCalls; }
   void Repaint() override { ++RepaintCalls; }
   void Resize() override { ++ResizeCalls; }
@@ -60,6 +69,7 @@ public:
   bool MusicTracksLinkOn = true;
   bool RecordsTracksLinkOn = true;
   double Scale = 0;
+  int64_t ScaleDuration = -1;  // the last length the view was fitted to, -1 when none
 
   // Calls counted.
   int32_t InvalidateCalls = 0;
@@ -78,5 +88,7 @@ private:
   std::unique_ptr<TTrackList> FRecords;
   int32_t FFrameWidth = 120;
   int32_t FFrameHeight = 90;
+  int32_t FStoryBoardRatioX = 4;
+  int32_t FStoryBoardRatioY = 3;
   int64_t FTimePosition = 0;
 };

@@ -857,6 +857,8 @@ int64_t TTimeLineEx::TimePosition() const { return TimeLineBlock->TimePosition()
 void TTimeLineEx::SetTimePosition(int64_t Value) { TimeLineBlock->SetTimePosition(Value); }
 void TTimeLineEx::SetScale(double Value) { TimeLineBlock->SetScale(Value); }
 
+void TTimeLineEx::SetScaleToDuration(int64_t Value) { TimeLineBlock->SetScaleToDuration(Value); }
+
 void TTimeLineEx::Repaint() {
   UpdateVertScrollBar();
   repaint();

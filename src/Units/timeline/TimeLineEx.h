@@ -211,9 +211,9 @@ public:
   bool DrawVolumePointOnlySelectTrack() const { return FDrawVolumePointOnlySelectTrack; }
   void SetDrawVolumePointOnlySelectTrack(bool Value);
   int32_t StoryBoardRatioX() const override { return FStoryBoardRatioX; }
-  void SetStoryBoardRatioX(int32_t Value);
+  void SetStoryBoardRatioX(int32_t Value) override;
   int32_t StoryBoardRatioY() const override { return FStoryBoardRatioY; }
-  void SetStoryBoardRatioY(int32_t Value);
+  void SetStoryBoardRatioY(int32_t Value) override;
   // Copies Value's settings into the owned skin (see TTimeLineBitmaps::AssignTo).
   void SetTimeLineBitmaps(const TTimeLineBitmaps& Value) { Value.AssignTo(*TimeLineBitmaps); }
 
@@ -352,6 +352,7 @@ public:
   int64_t TimePosition() const override;
   void SetTimePosition(int64_t Value) override;
   void SetScale(double Value) override;
+  void SetScaleToDuration(int64_t Value) override;
   void InvalidateComponent() override { InvalidateComponent(false); }
   void Repaint() override;
 

@@ -187,6 +187,8 @@ TEST(SimploXML, TreesSurviveWriteAndRead) {
     r->AddElement(QStringLiteral("r"))->SetText(QStringLiteral("/r"));
     r->AddElement(QStringLiteral("cyr"))->SetText(QStringLiteral("Её Привет"));
     r->AddElement(QStringLiteral("mix"))->SetText(QStringLiteral("a<b>&c ]]> <![CDATA["));
+    // A text that begins like the declaration is a text all the same.
+    r->AddElement(QStringLiteral("decl"))->SetText(QStringLiteral("?xml version=\"1.0\"?><a/>"));
     TElementDocXML* deep = r->AddElement(QStringLiteral("n"));
     deep->AddElement(QStringLiteral("n"))->AddElement(QStringLiteral("n"))->SetText(QStringLiteral("leaf"));
     const QString before = DumpDoc(xml);
@@ -293,11 +295,12 @@ TEST(SimploXML, ManyUnterminatedCDataOpeningsStayLinear) {
 }
 
 TEST(SimploXMLUtils, ScanTagsKeepsKindsAndOrder) {
-  const TTagList items = ScanTags(u"<?xml v?> lead<a>t&lt;1<![CDATA[<x>]]></a  ><b/>tail<c");
-  ASSERT_EQ(items.size(), 6u);
+  const TTagList items = ScanTags(u"<?xml v?> lead<a>t&lt;1<![CDATA[<x>]]></a  ><b/>?xml t<?xml x?>tail<c");
+  ASSERT_EQ(items.size(), 7u);
   const std::pair<bool, QString> expected[] = {{false, QStringLiteral(" lead")},  {true, QStringLiteral("a")},
                                                {false, QStringLiteral("t<1<x>")}, {true, QStringLiteral("/a  ")},
-                                               {true, QStringLiteral("b/")},      {false, QStringLiteral("tail")}};
+                                               {true, QStringLiteral("b/")},      {false, QStringLiteral("?xml t")},
+                                               {false, QStringLiteral("tail")}};
   for (size_t i = 0; i < items.size(); ++i) {
     EXPECT_EQ(items[i].IsTag, expected[i].first) << i;
     EXPECT_EQ(items[i].Text, expected[i].second) << i;

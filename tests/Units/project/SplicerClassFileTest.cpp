@@ -9,6 +9,7 @@
 #include <QImage>
 #include <QPushButton>
 #include <QTimer>
+#include <QUuid>
 #include <set>
 #include <QWidget>
 #include <functional>
@@ -26,6 +27,7 @@
 #include "Units/project/StoryboardModel.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
+#include "support/ProjectGenerator.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 
@@ -108,29 +110,6 @@ QStringList FileTestOrder(TProjectFile& PF, const QString& File) {
   return FileTestChildren(PF.GetRoot());
 }
 
-// The parts of a project that a file carries, for comparing a project with its reloaded copy.
-QStringList FileTestModel(const TProjectSplicer& P) {
-  QStringList L;
-  L << QStringLiteral("ratio %1:%2 auto %3").arg(P.Ratio().X).arg(P.Ratio().Y).arg(P.AutoRatio());
-  L << QStringLiteral("mix %1 %2 style %3").arg(P.MixMusic()).arg(P.MixVol()).arg(P.TextStyleCurIndex);
-  for (const TAudioFile& A : P.AudioList->AudioFiles)
-    L << QStringLiteral("audio %1 %2 %3 %4").arg(A.FileName, A.EndFile).arg(A.TimeStart).arg(A.TimeLength);
-  L << QStringLiteral("files ") + P.ProjectFiles().join(QLatin1Char('|'));
-  for (const auto& V : P.List) {
-    QString File;
-    if (V->TypeItem == tiPhoto) File = static_cast<const TVideoItemPhoto&>(*V).PhotoFile;
-    if (V->TypeItem == tiVideo) File = static_cast<const TVideoItemFile&>(*V).VideoFile;
-    L << QStringLiteral("clip %1 id %2 dur %3 tr %4 vol %5 fx %6 %7")
-             .arg(V->TypeItem)
-             .arg(V->ID())
-             .arg(V->Duration)
-             .arg(V->Transition.Duration)
-             .arg(V->Volume)
-             .arg(V->EffectsData, File);
-  }
-  return L;
-}
-
 }  // namespace
 
 TEST(SplicerProjectFile, WritersEmitTheirChildrenInTheirOrder) {
@@ -167,28 +146,22 @@ TEST(SplicerProjectFile, WritersEmitTheirChildrenInTheirOrder) {
 
 TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   TProjectFolders Folders(QStringLiteral("fileround"));
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
+  ASSERT_TRUE(Media.Ok);
   TFileTestProject A;
-  const QString Media = Folders.Dir + QStringLiteral("media/");
-  FileTestAddPhoto(A.P, FileTestPhoto(Media + QStringLiteral("a.jpg"), 640, 480), 3, 5000);
-  FileTestAddPhoto(A.P, FileTestPhoto(Media + QStringLiteral("b.jpg"), 320, 240), 7, 2500);
-  A.P.List[0]->Volume = 90;
-  A.P.List[1]->EffectsData = QString();
-  A.P.SetMixVol(40);
-  A.P.SetMixMusic(true);
-  A.P.TextStyleCurIndex = 3;
-  A.P.SetRatio(16, 9);
-  A.P.SetAutoRatio(false);
-  A.P.AudioList->AudioFiles.push_back(TAudioFile{Media + QStringLiteral("a.jpg"), QStringLiteral("end"), 1999, 5000, {}});
+  GenerateProject(A.P, Media, TProjectShape::Small());
+  A.P.AudioList->AudioFiles.push_back(TAudioFile{Media.Photos[0], QStringLiteral("end"), 1999, 5000, {}});
   const QString F = Folders.Dir + QStringLiteral("p/r.prjnsp");
   ASSERT_TRUE(QDir().mkpath(Folders.Dir + QStringLiteral("p")));
   A.P.SaveProject(F, false, true);
-  QStringList Expected = FileTestModel(A.P);
+  QStringList Expected = ProjectModel(A.P);
   // Times are stored in whole seconds.
   Expected.replaceInStrings(QStringLiteral(" 1999 "), QStringLiteral(" 1000 "));
+  ASSERT_EQ(A.P.List.size(), 4u);
 
   TFileTestProject B;
   B.P.LoadProject(F, nullptr);
-  EXPECT_EQ(FileTestModel(B.P), Expected);
+  EXPECT_TRUE(SameProject(B.P, Expected));
   EXPECT_EQ(B.P.PrjFileName(), F);
   EXPECT_EQ(B.P.Name, QStringLiteral("r"));
   EXPECT_FALSE(B.P.Modified);
@@ -199,7 +172,7 @@ TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   B.P.SaveProjectBkp();
   TFileTestProject C;
   C.P.LoadProject(Folders.Dir + QStringLiteral("p/r.bkpsp"), nullptr);
-  EXPECT_EQ(FileTestModel(C.P), Expected);
+  EXPECT_TRUE(SameProject(C.P, Expected));
   EXPECT_EQ(C.P.Name, QStringLiteral("r"));
   EXPECT_TRUE(C.P.PrjFileName().isEmpty());
   EXPECT_TRUE(C.P.Modified);
@@ -210,10 +183,47 @@ TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   A.P.SaveProjectMemory(&M, true);
   TFileTestProject D;
   EXPECT_TRUE(D.P.LoadProjectFromStream(&M, nullptr, nullptr));
-  EXPECT_EQ(FileTestModel(D.P), Expected);
+  EXPECT_TRUE(SameProject(D.P, Expected));
   EXPECT_TRUE(D.P.Modified);
   EXPECT_TRUE(D.P.PrjFileName().isEmpty());
   EXPECT_TRUE(D.P.FileNameBkp().isEmpty());
+}
+
+TEST(SplicerProjectFile, AProjectFileInTheOlderLayoutLoads) {
+  TProjectFolders Folders(QStringLiteral("filelegacy"));
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir, TProjectShape::Small());
+  ASSERT_TRUE(Media.Ok);
+  const QString F = Folders.Dir + QStringLiteral("old.prjsp");
+  WriteLegacyProject(F, Media.Photos[0], Media.Videos[0], Media.Tone);
+  TFileTestHost Host;
+  TFileTestProject L(&Host);
+  L.P.LoadProject(F, nullptr);
+  EXPECT_EQ(L.P.PrjMajor(), 21);
+  EXPECT_TRUE(L.P.VideoPostCard());
+  // Without "Ratio" and "MixMusic": automatic ratio and the mixing defaults.
+  EXPECT_TRUE(L.P.AutoRatio());
+  EXPECT_FALSE(L.P.MixMusic());
+  EXPECT_EQ(L.P.MixVol(), 32);
+  // The template given as a plain text that begins with the declaration gets its prefix.
+  EXPECT_EQ(L.P.LayersData(), QStringLiteral("&п;&»;&ї;&#60;?xml version=\"1.0\"?>&#62;<PlxProject/>"));
+  ASSERT_EQ(L.P.List.size(), 2u);
+  EXPECT_EQ(L.P.List[0]->TypeItem, tiPhoto);
+  EXPECT_EQ(L.P.List[0]->ID(), 5);
+  EXPECT_EQ(L.P.List[0]->Duration, 3500);
+  EXPECT_EQ(static_cast<TVideoItemFile&>(*L.P.List[1]).VideoFile, Media.Videos[0]);
+  EXPECT_EQ(L.P.ProjectFiles(), QStringList{Media.Videos[0]});
+  EXPECT_EQ(L.Board.LayerMusic().Volume, 200);
+  EXPECT_TRUE(L.Board.LayerMusic().FadersEnabled);
+  EXPECT_EQ(L.Board.LayerMusic().FadersStart, 700);
+  EXPECT_EQ(L.Board.LayerRecords().Volume, 90);
+  EXPECT_FALSE(L.Board.LayerRecords().FadersEnabled);
+  ASSERT_EQ(L.Board.LayerMusic().Count(), 1);
+  EXPECT_EQ(L.Board.LayerMusic().GetTrack(0)->ID, 7);
+  ASSERT_EQ(L.Board.LayerRecords().Count(), 1);
+  EXPECT_EQ(L.Board.LayerRecords().GetTrack(0)->Title, QStringLiteral("Старая дорожка"));
+  ASSERT_EQ(L.Board.LayerLayers().Count(), 1);
+  EXPECT_EQ(L.Board.LayerLayers().GetLayer(0)->Title, QStringLiteral("Старая надпись"));
+  EXPECT_FALSE(Host.Downs.at(pobMusicOn));
 }
 
 TEST(SplicerProjectFile, AFailedSaveLeavesTheOldFileAndEveryNameAsTheyWere) {
@@ -641,4 +651,107 @@ TEST(SplicerProjectFile, LayerLanesTravelWithTheProject) {
   ASSERT_EQ(B.Board.LayerVideoLayers().Count(), 1);
   EXPECT_EQ(B.Board.LayerVideoLayers().GetLayer(0)->ID, 9);
   EXPECT_NE(B.Board.LayerVideoLayers().GetVideoLayer(0), nullptr);
+}
+
+TEST(SplicerProjectFile, TheFirstClipShapesTheTilesAndFitsTheView) {
+  TProjectFolders Folders(QStringLiteral("filetiles"));
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  ASSERT_FALSE(Video.isEmpty());
+  struct Row {
+    int W, H;  // a photo's size; 0 for the video
+    int TileX, TileY;
+    int64_t Scale;
+  };
+  const Row Rows[] = {
+      {64, 48, 1440, 1080, 4000},  // landscape: 1080 high, width to the picture's shape
+      {48, 64, 1080, 810, 4000},   // portrait: the tiles lie on their side
+      {0, 0, 320, 240, 1300},      // a video: its own size, the view fits its cut
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(testing::Message() << R.W << "x" << R.H);
+    TFileTestProject A;
+    if (R.W > 0) {
+      FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("t.jpg"), R.W, R.H), 1);
+    } else {
+      auto V = std::make_unique<TVideoItemFile>();
+      ASSERT_TRUE(V->LoadFromFileVideo(Video));
+      V->CutBegin = 200;
+      V->CutEnd = 1500;
+      A.P.AddItem(std::move(V), false, true, -1, true, nullptr);
+    }
+    // A second clip leaves the view as the first one fitted it.
+    FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("second.jpg"), 30, 30), 2, 9000);
+    const QString F = Folders.Dir + QStringLiteral("tiles.prjnsp");
+    A.P.SaveProject(F, false, true);
+    TFileTestProject B;
+    B.P.LoadProject(F, nullptr);
+    ASSERT_EQ(B.P.List.size(), 2u);
+    EXPECT_EQ(B.Board.StoryBoardRatioX(), R.TileX);
+    EXPECT_EQ(B.Board.StoryBoardRatioY(), R.TileY);
+    EXPECT_EQ(B.Board.ScaleDuration, R.Scale);
+  }
+}
+
+TEST(SplicerProjectFile, ADVDTitleWithoutItsFolderOrDiscIsLeftOut) {
+  TProjectFolders Folders(QStringLiteral("filedvd"));
+  const QString F = Folders.Dir + QStringLiteral("dvd.prjnsp");
+  FileTestCrafted(F, [&](TProjectFile& PF, TElementDocXML* Root) {
+    for (const QString& Folder : {Folders.Dir + QStringLiteral("gone/VIDEO_TS"), QString()}) {
+      TElementDocXML* E = PF.AddElementXML(QStringLiteral("Item"), Root);
+      PF.WriteInteger(E, QStringLiteral("TypeItem"), tiVideo);
+      PF.WriteString(E, QStringLiteral("FileName"), QStringLiteral("opendvd:/media/x/VIDEO_TS|Title=1"));
+      PF.WriteBoolean(E, QStringLiteral("isDVD"), true);
+      PF.WriteString(E, QStringLiteral("DVDFolder"), Folder);
+      PF.WriteString(E, QStringLiteral("DVDDisc"), QUuid::createUuid().toString());
+    }
+  });
+  TFileTestProject L;
+  L.P.LoadProject(F, nullptr);
+  EXPECT_TRUE(L.P.List.empty());
+}
+
+namespace {
+
+// A host that records the layout steps a ratio brings.
+class TFileTestRatioHost : public TFileTestHost {
+public:
+  int32_t VideoWidth() override { return 1280; }
+  void SetVideoHeigth(int32_t Value) override { Calls << QStringLiteral("SetVideoHeigth %1").arg(Value); }
+  void PanelPlayerResize() override { Calls << QStringLiteral("PanelPlayerResize"); }
+  void PanelPLXResize() override { Calls << QStringLiteral("PanelPLXResize"); }
+  void FitPlxViewToPanel() override { Calls << QStringLiteral("FitPlxViewToPanel"); }
+  void SetAutoRatio() override { Calls << QStringLiteral("SetAutoRatio"); }
+};
+
+}  // namespace
+
+TEST(SplicerProjectFile, AFixedRatioRefitsTheWindowAndTilesAnAutomaticOneAsksAfterTheClips) {
+  TProjectFolders Folders(QStringLiteral("fileratio"));
+  struct Row {
+    int X, Y;
+    QStringList Layout;
+    int TileX;
+  };
+  const Row Rows[] = {
+      {16, 9, FileTestWords("SetVideoHeigth_720 PanelPlayerResize PanelPLXResize FitPlxViewToPanel"), 5},
+      {0, 0, FileTestWords("SetAutoRatio"), 4},
+  };
+  for (const Row& R : Rows) {
+    const QString F = Folders.Dir + QStringLiteral("ratio.prjnsp");
+    FileTestCrafted(F, [&R](TProjectFile& PF, TElementDocXML* Root) {
+      TElementDocXML* E = PF.AddElementXML(QStringLiteral("Ratio"), Root);
+      PF.WriteInteger(E, QStringLiteral("X"), R.X);
+      PF.WriteInteger(E, QStringLiteral("Y"), R.Y);
+    });
+    TFileTestRatioHost Host;
+    TFileTestProject L(&Host);
+    L.P.LoadProject(F, nullptr);
+    QStringList Layout;
+    for (const QString& C : Host.Calls)
+      if (!C.startsWith(QStringLiteral("SetCaption"))) Layout << QString(C).replace(u' ', u'_');
+    EXPECT_EQ(Layout, R.Layout) << R.X;
+    // The tiles keep their height and take the ratio's shape (3 / 9 x 16, rounded).
+    EXPECT_EQ(L.Board.StoryBoardRatioX(), R.TileX) << R.X;
+    EXPECT_EQ(L.P.AutoRatio(), R.X == 0);
+  }
 }

@@ -1,0 +1,71 @@
+// Generated projects for the project model's tests and benchmarks: every clip kind, music and voice
+// tracks, overlay and video-layer tracks and the project's settings, sized by a shape; one model of
+// a project for comparing it with its reloaded copy; and a project file in the older layout, written
+// with our own writers.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QString>
+#include <QStringList>
+#include <cstdint>
+
+class TProjectSplicer;
+
+// How large a generated project is. Clips are laid out in blocks of twenty: fourteen videos, four
+// photos, one title and one slide; a project of fewer than twenty clips begins with one of each kind.
+struct TProjectShape {
+  int32_t Clips = 4;
+  int32_t VideoFiles = 1;  // distinct video files the video clips share
+  int32_t PhotoFiles = 1;  // distinct pictures the photo clips share
+  int32_t CensoredEvery = 2;  // every n-th clip of a kind with a censorship list gets an area (0: none)
+  int32_t CensorKeyPoints = 3;
+  int32_t EnvelopePoints = 5;  // points of each clip's and track's volume envelope
+  int32_t MusicTracks = 2;
+  int32_t VoiceTracks = 1;
+  int32_t OverlayTracks = 3;
+  int32_t OverlayLevels = 2;
+  int32_t VideoLayerTracks = 1;
+  int32_t AudioEntries = 2;
+
+  // A project for a unit test: one clip of each kind, a few tracks and layers.
+  static TProjectShape Small() { return TProjectShape{}; }
+  // The benchmark's project: 1,000 clips (700 videos over ten files, 200 photos over ten pictures,
+  // 50 titles, 50 slides), one in ten censored with ten key points, five-point envelopes, 50 music
+  // and 20 voice tracks, 200 overlay tracks on 8 levels, 20 video-layer tracks, 200 audio entries.
+  static TProjectShape Benchmark() {
+    return TProjectShape{1000, 10, 10, 10, 10, 5, 50, 20, 200, 8, 20, 200};
+  }
+};
+
+// The media a generated project refers to, made in Folder (ending with "/") at generation time:
+// 2-s 320 x 240 H.264 videos with a sine tone, 640 x 480 JPEGs, a short tone for the tracks.
+struct TGeneratedMedia {
+  QStringList Videos;
+  QStringList Photos;
+  QString Tone;
+  bool Ok = false;  // false when the ffmpeg tool failed
+};
+TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape& Shape);
+
+// Fills P (empty, with its storyboard set) with a project of Shape over Media: clips of every kind
+// with an effects text (a turn and two image effects), a colour correction, censorship areas, crop, pan and zoom and envelopes; tracks in
+// the music and voice lanes; overlay tracks on their levels and video-layer tracks; a fixed ratio,
+// music mixing, a text style, audio entries, media files and the overlay template. Every value is
+// one a reload keeps (transitions within half of the clips around them, photo sizes as stored).
+void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TProjectShape& Shape);
+
+// The project as a project file carries it, one line per value group, for comparing a project with
+// its reloaded copy: the settings, the clips with their frames, the track lanes and the layer lanes.
+// Pictures that a load extracts into new work folders are compared by their bytes.
+QStringList ProjectModel(const TProjectSplicer& P);
+// The one equality of projects: P's model against Expected (a model taken before), failing with the
+// first line that differs.
+::testing::AssertionResult SameProject(const TProjectSplicer& P, const QStringList& Expected);
+
+// Writes a small project file in the older layout at FileName: version 21.0, no "Ratio" and no
+// "MixMusic", the track lists' "TrackListParams" and "RecordsListParams", the layer template and the
+// overlay section as plain texts "LayersData" (beginning with "?xml version") and "LayersDataInfo",
+// the track sections inside "Musics" and "Records" groups, and one photo clip (Photo) and one video
+// clip (Video) with only the children a clip needs. Tone is the music track's file.
+void WriteLegacyProject(const QString& FileName, const QString& Photo, const QString& Video, const QString& Tone);
