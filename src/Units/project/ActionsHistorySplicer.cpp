@@ -747,7 +747,11 @@ void THistorySPManager::DropRedoTail() {
 }
 
 void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
-  if (FLockCounter != 0) return;
+  if (FLockCounter != 0) {
+    // A command inside another's lock adds nothing, so it has nothing to drop either.
+    FAdded = nullptr;
+    return;
+  }
   DropRedoTail();
   FLastRedoFound = false;
   const THistorySPRecordType Previous = FLastRecordType;

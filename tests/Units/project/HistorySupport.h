@@ -44,13 +44,13 @@ struct THistoryProject {
     auto V = std::make_unique<TVideoItemPhoto>();
     V->PhotoFile = Photo;
     V->Duration = Duration;
-    return P.AddItem(std::move(V), false, true, -1, true, &Preview);
+    return P.AddItem(std::move(V), false, true, -1, true, nullptr);
   }
   // A video clip copied from Probed (made with sound) whose frame carries an envelope; its index.
   int32_t AddVideo(const TVideoItemFile& Probed, int64_t CutEnd) {
     std::unique_ptr<TVideoItem> V = TProjectSplicer::DuplicateItem(Probed);
     static_cast<TVideoItemFile*>(V.get())->CutEnd = CutEnd;
-    return P.AddItem(std::move(V), false, true, -1, true, &Preview);
+    return P.AddItem(std::move(V), false, true, -1, true, nullptr);
   }
   TVideoItem* Clip(int32_t Index) const { return P.FrameItem(Index); }
   TFrame* Frame(int32_t Index) { return Board.FrameList().GetFrame(Index); }
@@ -83,7 +83,8 @@ struct THistoryProject {
 };
 
 // The whole-project snapshot of P as text: every element with its text, an embedded record's
-// position masked and a stream's bytes given as their digest.
+// position masked, a stream's bytes given as their digest and an embedded file by its bare name
+// (a clip made again unpacks into a work folder of its own).
 inline QString HistorySnapshotText(TProjectSplicer& P) {
   QByteArray Bytes;
   SaveSnapshotProject(Bytes, &P);
@@ -96,6 +97,13 @@ inline QString HistorySnapshotText(TProjectSplicer& P) {
       const bool Embedded = C->Elements().size() == 1 && C->Elements()[0]->Name() == QStringLiteral("BeginPos");
       if (!Embedded) {
         Dump(C, Depth + 1);
+        continue;
+      }
+      bool Number = false;
+      C->Text().toLongLong(&Number);
+      if (!Number) {
+        Out += QString(Depth + 1, QLatin1Char(' ')) + C->Name() + QStringLiteral(" = file ") +
+               C->Text().section(QLatin1Char('/'), -1) + QLatin1Char('\n');
         continue;
       }
       QBuffer B;
