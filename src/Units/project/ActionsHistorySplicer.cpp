@@ -806,16 +806,18 @@ void THistorySPManager::Unlock() {
   FLockCounter = std::max(0, FLockCounter - 1);
   if (FLockCounter != 0 || FShowHintState != 1) return;
   FShowHintState = 2;
+  // The main window outlives its history, so a posted hint asks the window, not the manager.
+  IProjectHost* Form = FOwnerForm;
   if (IsMainThread())
-    ShowHint();
+    ShowHint(Form);
   else
-    PostToMainThread([this] { ShowHint(); });
+    PostToMainThread([Form] { ShowHint(Form); });
 }
 
-void THistorySPManager::ShowHint() {
-  if (!FOwnerForm) return;
-  const TPoint P = FOwnerForm->UndoButtonToScreen(TPoint(13, 5));
-  FOwnerForm->ShowHintHistory(P.X, P.Y);
+void THistorySPManager::ShowHint(IProjectHost* Form) {
+  if (!Form) return;
+  const TPoint P = Form->UndoButtonToScreen(TPoint(13, 5));
+  Form->ShowHintHistory(P.X, P.Y);
 }
 
 void THistorySPManager::RestoreTo(int32_t Target) {

@@ -135,7 +135,7 @@ private:
   void RestoreTo(int32_t Target);
   // Undo (Back) or Redo.
   void Move(bool Back);
-  void ShowHint();
+  static void ShowHint(IProjectHost* Form);
 
   std::vector<std::unique_ptr<THistorySPRecord>> FList;
   THistorySPRecordType FLastRecordType = thssrtStandard;
