@@ -71,3 +71,19 @@ bool TProjectStream::LoadFromClipboard() {
   }
   return result;
 }
+
+bool TProjectStream::LoadFromBytes(const QByteArray& Bytes) {
+  try {
+    XML->Clear();
+    // The bytes are shared, not copied, until something writes.
+    MemStream->close();
+    MemStream->setData(Bytes);
+    MemStream->open(QIODevice::ReadWrite);
+    QString text;
+    if (!ReadContainerDocument(MemStream.get(), 0, text)) return false;
+    XML->LoadFromString(text);
+    return XML->Root() != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}

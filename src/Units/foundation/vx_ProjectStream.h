@@ -37,6 +37,10 @@ public:
   void WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream);
   int64_t ReadStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* DstStream);
 
+  // Replaces the memory stream with Bytes and reads its container into the document (emptied
+  // first); False when Bytes hold no container. Never raises.
+  bool LoadFromBytes(const QByteArray& Bytes);
+
   // Puts all bytes of the memory stream (whatever its position) on the clipboard, replacing its
   // content. Raises Exception when there is no clipboard.
   void CopyToClipboard();

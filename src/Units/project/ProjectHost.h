@@ -5,7 +5,17 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/base/Types.h"
+
+class QMenu;
 class QWidget;
+class TVideoItem;
+
+// What a preview slot plays: a decoding player (video files), the image player (photos, slides,
+// titles), or nothing.
+enum TPlayerSlotSource : uint8_t { pssNone, pssVideo, pssImage };
+// The ratio menu items.
+enum TRatioMenuItem : uint8_t { rmiAuto, rmi16x9, rmi4x3, rmi1x1, rmi9x16, rmiXxY };
 
 // The main window's four lane buttons whose pressed state a project stores.
 enum TProjectOnButton : uint8_t { pobLayersOn, pobVideoLayersOn, pobMusicOn, pobRecordsOn };
@@ -51,6 +61,93 @@ public:
   virtual void ButtonsLinkInvalidate() {}
   // The layer-parameters document of the overlay view.
   virtual QString GetPLXParamsLayers() { return QString(); }
+
+  // ---- What the undo history and its restores use (a host without windows keeps the defaults) ----
+  // Preview players.
+  virtual void PlayersDisableSeekTimer() {}
+  virtual void PlayersAbortSeek() {}
+  // The asynchronous seek of the preview players to PositionUs (microseconds).
+  virtual void PlayersSeek(int64_t /*PositionUs*/, bool /*WaitForSeekEnd*/, bool /*PrepareNextPlayer*/) {}
+  virtual void PlayersStop() {}
+  virtual bool PlayersPlaying() { return false; }
+  virtual int32_t FilePlayIndex() { return -1; }
+  virtual void SetFilePlayIndex(int32_t) {}
+  // What the main slot, or the slot holding Clip, plays.
+  virtual TPlayerSlotSource MainSlotSource() { return pssNone; }
+  virtual TPlayerSlotSource ClipSlotSource(const TVideoItem* /*Clip*/) { return pssNone; }
+  // The main slot reloads its colour correction and re-processes its frames.
+  virtual void MainSlotInvalidate() {}
+  // The slot holding Clip: its effects text, a title's picture from its layer document, brightness,
+  // contrast, saturation and hue, automatic levels, a live filter command of its decoding player,
+  // the image player's duration, and its processed frames made again.
+  virtual void ClipSlotLoadEffects(const TVideoItem*, const QString& /*EffectsData*/) {}
+  virtual void ClipSlotLoadTitlePicture(const TVideoItem*, const QString& /*LayersData*/, const QString& /*Folder*/,
+                                        TPoint /*Ratio*/) {}
+  virtual void ClipSlotSetColours(const TVideoItem*, int32_t /*B*/, int32_t /*C*/, int32_t /*S*/, int32_t /*H*/) {}
+  virtual void ClipSlotSetAutoLevels(const TVideoItem*, bool) {}
+  virtual void ClipSlotFilterCommand(const TVideoItem*, const QString& /*Target*/, const QString& /*Command*/,
+                                     const QString& /*Argument*/) {}
+  virtual void ClipSlotSetImageDuration(const TVideoItem*, int64_t /*DurationUs*/) {}
+  virtual void ClipSlotResetProcessedFrames(const TVideoItem*) {}
+  // The overlay-video players' levels for the progress bar's position.
+  virtual void UpdateVideoLayersLevels() {}
+  // The main window's preview state.
+  virtual void SetUpdatePosition() {}
+  virtual void TimerViewTimer() {}
+  virtual void CurPrewUpdaterBreak() {}
+  virtual void DisableEffectPreviewTimer() {}
+  virtual void ResetEfectPreview() {}
+  // Forgets the cached effect-preview frame (its index and time, the last loaded index, the
+  // effect-preview parameters' index).
+  virtual void InvalidateEffectPreviewCache() {}
+  // Resets the cached layer-change times to -1 and shows the overlay layers for Time.
+  virtual void PlxUpdateVisibleLayer(int64_t /*Time*/, bool /*UpdateLevels*/) {}
+  // The ratio applied to views, players and thumbnails; the ratio controls and menu items.
+  virtual void PrjRatioInvalidate() {}
+  virtual void InvalidateRatio() {}
+  virtual void CheckRatioMenuItem(TRatioMenuItem) {}
+  // The layer editor, the logo picture and the layer-parameters document.
+  virtual void ShowLayerEditor(bool) {}
+  virtual void ShowLogo(bool) {}
+  virtual void LoadPlxParamsLayersFromString(const QString&) {}
+  // The layer editor's active layer ID (-1 none); selecting a layer by ID alone (False when no page
+  // holds it); unselecting the active layers without the editor's event.
+  virtual int32_t PlxActiveLayerID() { return -1; }
+  virtual bool SelectPlxLayerByID(int32_t) { return false; }
+  virtual void PlxUnselectActiveLayers() {}
+  // Status bar, progress bar, time offsets.
+  virtual void InitTimesOffset() {}
+  virtual void UpdateStatusBar() {}
+  virtual void UpdateProgressBar() {}
+  virtual int64_t ProgressBarPosition() { return 0; }
+  virtual void SetProgressBarPosition(int64_t) {}
+  // The tool page control.
+  virtual int32_t ActivePageIndex() { return 0; }
+  virtual void SetActivePageIndex(int32_t) {}
+  virtual void PageControlChange() {}
+  // The clip-properties panel.
+  virtual bool ContainerOptionsVisible() { return false; }
+  virtual void SpeedButtonOptionsClick() {}
+  virtual void ButtonOptionsCloseClick() {}
+  // The music and voice mute switches.
+  virtual bool MusicMute() { return false; }
+  virtual bool RecordsMute() { return false; }
+  virtual void SetMusicMute(bool) {}
+  virtual void SetRecordsMute(bool) {}
+  virtual void ButtonsSoundInvalidate() {}
+  virtual void VolumeMapControlsInvalidate() {}
+  // Effects: the main effects manager and the effect preset editor's list of applied effects
+  // (its row, -1 when the editor is not shown; selecting a row runs the list's click handler).
+  virtual void ManagerEffectsInvalidate() {}
+  virtual bool PresetEditorVisible() { return false; }
+  virtual int32_t PresetEditorEffectIndex() { return -1; }
+  virtual void SetPresetEditorEffectIndex(int32_t) {}
+  virtual void SpeedButtonsToolsTestEnable() {}
+  virtual QMenu* PopupMenuTimeLine() { return nullptr; }
+  // The screen point of Client (client coordinates of the undo button); the one-time history hint
+  // with its bottom-left corner there.
+  virtual TPoint UndoButtonToScreen(TPoint Client) { return Client; }
+  virtual void ShowHintHistory(int32_t /*X*/, int32_t /*Y*/) {}
 };
 
 // The aspect a project without a host uses.

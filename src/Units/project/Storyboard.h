@@ -9,6 +9,8 @@
 
 #include "Units/timeline/TimeLineClasses.h"
 
+class QMenu;
+
 class IStoryboard {
 public:
   virtual ~IStoryboard() = default;
@@ -73,4 +75,72 @@ public:
   virtual void Repaint() = 0;
   // Lays the storyboard block out again.
   virtual void Resize() = 0;
+
+  // ---- Selection, scroll bars, popup menu and the layer-selection event (the undo history) ----
+  // The defaults work on the lists; the timeline control has its own.
+  // Deselects every frame but IgnoreIndex (-1: all); whether there are frames.
+  virtual bool DeselectAll(int32_t IgnoreIndex) {
+    TFrameList& Frames = FrameList();
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (i != IgnoreIndex) Frames.GetFrame(i)->SetSelect(false);
+    if (IgnoreIndex == -1) Frames.SetLastSelectIndex(-1);
+    return Frames.Count() > 0;
+  }
+  // Deselects the tracks of both layer lanes but IgnoreIndex in each.
+  virtual void DeselectLayers(int32_t IgnoreIndex) {
+    for (TlayersList* Lane : {&LayerLayers(), &LayerVideoLayers()}) {
+      for (int32_t i = 0; i < Lane->Count(); ++i)
+        if (i != IgnoreIndex) Lane->GetLayer(i)->SetSelect(false);
+      Lane->SetLastSelectIndex(-1);
+    }
+  }
+  // Select track Index of a lane (nothing outside it).
+  virtual void SelectLayer(int32_t Index) {
+    if (TLayerTrack* T = LayerLayers().GetLayer(Index)) T->SetSelect(true);
+  }
+  virtual void SelectVideoLayer(int32_t Index) {
+    if (TLayerTrack* T = LayerVideoLayers().GetLayer(Index)) T->SetSelect(true);
+  }
+  virtual void SelectMusic(int32_t Index) {
+    if (TMusicTrack* T = LayerMusic().GetTrack(Index)) T->SetSelect(true);
+  }
+  virtual void SelectRecord(int32_t Index) {
+    if (TMusicTrack* T = LayerRecords().GetTrack(Index)) T->SetSelect(true);
+  }
+  // The selected track of a lane, -1 when none.
+  virtual int32_t GetLayerIndex() const { return StoryboardSelectedLayer(const_cast<IStoryboard*>(this)->LayerLayers()); }
+  virtual int32_t GetVideoLayerIndex() const {
+    return StoryboardSelectedLayer(const_cast<IStoryboard*>(this)->LayerVideoLayers());
+  }
+  virtual int32_t GetTrackIndex() const { return StoryboardSelectedTrack(const_cast<IStoryboard*>(this)->LayerMusic()); }
+  virtual int32_t GetRecordIndex() const {
+    return StoryboardSelectedTrack(const_cast<IStoryboard*>(this)->LayerRecords());
+  }
+  // Position and Max of the horizontal and vertical scroll bars.
+  virtual int32_t HScrollPosition() const { return 0; }
+  virtual int32_t HScrollMax() const { return 0; }
+  virtual void SetHScrollPosition(int32_t) {}
+  virtual int32_t VScrollPosition() const { return 0; }
+  virtual int32_t VScrollMax() const { return 0; }
+  virtual void SetVScrollPosition(int32_t) {}
+  // The storyboard's popup menu (not owned).
+  virtual QMenu* StoryboardPopupMenu() const { return FStoryboardPopupMenu; }
+  virtual void SetStoryboardPopupMenu(QMenu* Menu) { FStoryboardPopupMenu = Menu; }
+  // Raised when a layer track is selected.
+  virtual const TNotifyEvent& OnSelectLayer() const { return FStoryboardOnSelectLayer; }
+  virtual void SetOnSelectLayer(const TNotifyEvent& Value) { FStoryboardOnSelectLayer = Value; }
+
+private:
+  static int32_t StoryboardSelectedLayer(const TlayersList& Lane) {
+    for (int32_t i = 0; i < Lane.Count(); ++i)
+      if (Lane.GetLayer(i)->Select()) return i;
+    return -1;
+  }
+  static int32_t StoryboardSelectedTrack(const TTrackList& Lane) {
+    for (int32_t i = 0; i < Lane.Count(); ++i)
+      if (Lane.GetTrack(i)->Select()) return i;
+    return -1;
+  }
+  QMenu* FStoryboardPopupMenu = nullptr;
+  TNotifyEvent FStoryboardOnSelectLayer;
 };

@@ -64,6 +64,16 @@ public:
   void Repaint() override { ++RepaintCalls; }
   void Resize() override { ++ResizeCalls; }
 
+  int32_t HScrollPosition() const override { return HScroll[0]; }
+  int32_t HScrollMax() const override { return HScroll[1]; }
+  void SetHScrollPosition(int32_t Value) override { HScroll[0] = Value; }
+  int32_t VScrollPosition() const override { return VScroll[0]; }
+  int32_t VScrollMax() const override { return VScroll[1]; }
+  void SetVScrollPosition(int32_t Value) override { VScroll[0] = Value; }
+
+  // Position and Max of the two scroll bars.
+  int32_t HScroll[2] = {0, 0};
+  int32_t VScroll[2] = {0, 0};
   bool LayerLayersLinkOn = true;
   bool LayerVideoLayersLinkOn = true;
   bool MusicTracksLinkOn = true;

@@ -1,0 +1,129 @@
+// The undo history on the generated project of 1,000 clips (BenchProject.h), in ms of processor
+// time: AddRecord of each kind; the first Undo after a one-clip edit with the edit's own AddRecord
+// (what an edit and its undo cost together); a second Undo; a Redo. Also the memory that 50 whole
+// snapshots with one clip changed between them hold ("MB").
+#include <benchmark/benchmark.h>
+
+#include "BenchProject.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/ProjectHost.h"
+
+namespace {
+
+// The main window as far as the history needs one: the layer-parameters document it writes back
+// is the one it was given.
+class THistoryBenchHost : public IProjectHost {
+public:
+  double GetAspect() override { return DefaultProjectAspect; }
+  void PlayerVideoLayersSetLevelCount(int32_t) override {}
+  void SetCaption(const QString&) override {}
+  void LoadPlxParamsLayersFromString(const QString& Text) override { Params = Text; }
+  QString GetPLXParamsLayers() override { return Params; }
+  QString Params;
+};
+
+struct THistoryBench {
+  THistoryBenchHost Host;
+  THistorySPManager H;
+  TProjectModelBench* B = nullptr;
+  int32_t Step = 0;
+
+  // One Standard edit of one clip: its brightness.
+  void EditOneClip() {
+    H.AddRecord(thssrtStandard);
+    H.Lock();
+    TVideoItem* V = B->P->FrameItem(Step % 1000);
+    V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+    ++Step;
+    H.Unlock();
+  }
+};
+
+THistoryBench* HistoryBenchData() {
+  static THistoryBench D;
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return nullptr;
+  if (!D.B) {
+    D.B = &B;
+    D.H.SetSPContainer(B.P.get());
+    D.H.SetOwnerForm(&D.Host);
+  }
+  return &D;
+}
+
+void BM_HistoryAddRecord(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  const auto Kind = THistorySPRecordType(State.range(0));
+  D->H.Clear();
+  D->H.AddRecord(Kind);  // the kind the next record takes
+  for (auto _ : State) D->H.AddRecord(Kind);
+  D->H.Clear();
+}
+BENCHMARK(BM_HistoryAddRecord)
+    ->ArgName("kind")
+    ->Arg(thssrtStandard)
+    ->Arg(hssrtOnlyTracks)
+    ->Arg(hssrtOnlyLayers)
+    ->Arg(hssrtOnlyFrameTrack)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
+
+void BM_HistoryEditAndFirstUndo(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  D->H.Clear();
+  for (auto _ : State) {
+    D->EditOneClip();
+    D->H.Undo();
+  }
+  D->H.Clear();
+}
+BENCHMARK(BM_HistoryEditAndFirstUndo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_HistorySecondUndo(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  D->H.Clear();
+  for (auto _ : State) {
+    State.PauseTiming();
+    D->EditOneClip();
+    D->EditOneClip();
+    D->H.Undo();
+    State.ResumeTiming();
+    D->H.Undo();
+  }
+  D->H.Clear();
+}
+BENCHMARK(BM_HistorySecondUndo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_HistoryRedo(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  D->H.Clear();
+  for (auto _ : State) {
+    State.PauseTiming();
+    D->EditOneClip();
+    D->H.Undo();
+    State.ResumeTiming();
+    D->H.Redo();
+  }
+  D->H.Clear();
+}
+BENCHMARK(BM_HistoryRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_HistoryFiftySnapshots(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  for (auto _ : State) {
+    D->H.Clear();
+    for (int i = 0; i < HistoryMaxRecords; ++i) D->EditOneClip();
+  }
+  double Bytes = 0;
+  for (int i = 0; i < D->H.Count(); ++i) Bytes += double(D->H.GetItem(i)->XMLData.capacity());
+  State.counters["MB"] = Bytes / (1024.0 * 1024.0);
+  D->H.Clear();
+}
+BENCHMARK(BM_HistoryFiftySnapshots)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace

@@ -1,0 +1,893 @@
+#include "Units/project/ActionsHistorySplicer.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <algorithm>
+#include <cmath>
+
+#include "Units/foundation/SimploXML.h"
+#include "Units/foundation/Utils.h"
+#include "Units/foundation/VlmLog.h"
+#include "Units/foundation/vx_ProjectStream.h"
+#include "Units/project/CheckedReaders.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElements.h"
+#include "Units/project/SplicerClassLayers.h"
+#include "Units/project/SplicerClassTracks.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "Units/timeline/VlmAudioUtils.h"
+#include "platform/base/Conversions.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/BmpStream.h"
+
+namespace {
+
+void HistoryLog(const QString& Line) {
+  if (AppLog) AppLog->LogI(Line);
+}
+
+void HistoryLogError(const QString& Where, const std::exception& E) {
+  if (!AppLog) return;
+  if (const auto* X = dynamic_cast<const Exception*>(&E))
+    AppLog->LogE(Where + QStringLiteral(" ") + X->ClassName() + QStringLiteral(" - ") + X->Message());
+  else
+    AppLog->LogE(Where + QStringLiteral(" ") + QString::fromLocal8Bit(E.what()));
+}
+
+// The document of a snapshot, or nullptr for an empty stream or one that holds no container.
+TElementDocXML* HistoryOpen(TProjectStream& PS, const QByteArray& Stream) {
+  if (Stream.isEmpty() || !PS.LoadFromBytes(Stream)) return nullptr;
+  return PS.GetRoot();
+}
+
+// The container of PS replacing Stream (empty when writing fails).
+template <class TWrite>
+void HistoryWrite(QByteArray& Stream, TWrite&& Write) {
+  Stream.clear();
+  try {
+    TProjectStream PS;
+    Write(PS);
+    PS.FlushXML();
+    Stream = PS.Stream()->data();
+  } catch (const std::exception& E) {
+    Stream.clear();
+    HistoryLogError(QStringLiteral("History snapshot"), E);
+  }
+}
+
+// A partial snapshot's document with its root "Root".
+TElementDocXML* HistoryPartialRoot(TProjectStream& PS) {
+  TElementDocXML* Root = PS.GetRoot();
+  return Root ? Root : PS.AddElementXML(QStringLiteral("Root"));
+}
+
+bool HistoryFrameHasSound(const TFrame* Frame) {
+  return Frame && Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty();
+}
+
+// The frame's envelope from Element's "VolumeMapControl": cleared and read again, only for a frame
+// with an envelope and a sound source and an element that has the group.
+void HistoryReadFrameEnvelope(TProjectStream& PS, TFrame* Frame, TElementDocXML* Element) {
+  if (!HistoryFrameHasSound(Frame)) return;
+  TElementDocXML* G = PS.GetElementXML(QStringLiteral("VolumeMapControl"), Element);
+  if (!G) return;
+  TVolumeMapControl& Map = *Frame->VolumeMapControl;
+  const int64_t MaxDuration = Map.MaxDuration();
+  Map.Clear();
+  ReadVolumeMapGroup(PS, G, Map, MaxDuration, 0);
+}
+
+// A number as the players' live filter commands take it: "." whatever the number format.
+QString HistoryFilterNumber(double Value) {
+  return FloatToStr(Value).replace(QLatin1Char(','), QLatin1Char('.'));
+}
+
+// The preview slot of a clip gets the clip's settings again.
+void HistoryRefreshSlot(TProjectSplicer* Project, IProjectHost* Form, TVideoItem* V) {
+  const TPlayerSlotSource Source = Form->ClipSlotSource(V);
+  if (Source == pssNone) return;
+  Form->ClipSlotLoadEffects(V, V->EffectsData);
+  if (V->TypeItem == tiTitle && !V->LayersData.isEmpty() && Source == pssImage)
+    Form->ClipSlotLoadTitlePicture(V, V->LayersData, V->PlxTempDir(), Project->Ratio());
+  const TUpdateVideo& U = V->UpdateVideo;
+  const bool Video = V->TypeItem == tiVideo;
+  if (Video)
+    Form->ClipSlotSetColours(V, 0, 0, 0, 0);
+  else
+    Form->ClipSlotSetColours(V, U.Brightness, U.Contrast, U.Saturation, U.Hue);
+  Form->ClipSlotSetAutoLevels(V, U.AutoLevels);
+  if (Video && Source == pssVideo) {
+    const QString Hue = QStringLiteral("hue");
+    Form->ClipSlotFilterCommand(V, Hue, QStringLiteral("b"), HistoryFilterNumber(U.Brightness / 10.0));
+    Form->ClipSlotFilterCommand(V, Hue, QStringLiteral("s"), HistoryFilterNumber(U.Saturation / 100.0 + 1));
+    Form->ClipSlotFilterCommand(V, Hue, QStringLiteral("H"), HistoryFilterNumber(U.Hue / 100.0 * M_PI));
+    Form->ClipSlotFilterCommand(V, QStringLiteral("eq"), QStringLiteral("contrast"),
+                                HistoryFilterNumber(U.Contrast / 100.0 + 1));
+  } else if (!Video && Source == pssImage) {
+    Form->ClipSlotSetImageDuration(V, V->Duration * 1000);
+  }
+  Form->ClipSlotResetProcessedFrames(V);
+  Form->SetUpdatePosition();
+}
+
+void HistorySetFrameCuts(TFrame* Frame, TVideoItem* V) {
+  Frame->SetCutLeft(0);
+  if (V->TypeItem == tiVideo) {
+    auto* F = static_cast<TVideoItemFile*>(V);
+    Frame->SetCutRight(F->CutEnd);
+    Frame->SetCutLeft(F->CutBegin);
+    Frame->SetDuration(int64_t(Frame->CutRight()) - Frame->CutLeft());
+    Frame->SetSpeed(F->UpdateVideo.SpeedVideo);
+  } else {
+    Frame->SetCutRight(V->Duration);
+    Frame->SetDuration(int64_t(Frame->CutRight()) - Frame->CutLeft());
+  }
+}
+
+// The clip a snapshot element names that the storyboard lacks; raises EHistoryAssertion for an
+// unknown kind.
+std::unique_ptr<TVideoItem> HistoryNewClip(TProjectStream& PS, TElementDocXML* E) {
+  const int64_t Kind = PS.ReadInteger(E, QStringLiteral("TypeItem"), 0);
+  if (Kind < tiVideo || Kind > tiTitle)
+    throw EHistoryAssertion(
+        QStringLiteral("Несуществующее значенние VideoItem.TypeItem (Units\\ActionsHistorySplicer, line 507)"));
+  std::unique_ptr<TVideoItem> V = CreateVideoItem(TVideoItemType(Kind));
+  V->LoadFromStream(E, PS);
+  if (V->TypeItem == tiTitle) {
+    auto* T = static_cast<TVideoItemTitles*>(V.get());
+    if (T->TitleTemplateFile.isEmpty()) {
+      // The title's files move into its own layer folder.
+      T->PathImage = T->PlxTempDir() + ClipFilePart(T->PathImage);
+      T->TitleTemplateFile = T->PlxTempDir() + QFileInfo(ClipFilePart(T->TitleFile)).completeBaseName() +
+                             QStringLiteral(".acdt");
+    }
+  }
+  return V;
+}
+
+struct THistoryIcon {
+  const char* Name;
+  TIconIndex Icon;
+};
+constexpr THistoryIcon HistoryIcons[] = {
+    {"EffectIconVisible", iiEffect}, {"RotateIconVisible", iiRotate}, {"SoundIconVisible", iiSound},
+    {"ImproveIconVisible", iiImprove}, {"CutIconVisible", iiCut},       {"SpeedIconVisible", iiSpeed},
+    {"CropIconVisible", iiCrop},       {"TextIconVisible", iiText},     {"MuteIconVisible", iiMute},
+    {"PanZoomIconVisible", iiPanZoom}};
+
+TRatioMenuItem HistoryRatioItem(const TPoint& R, bool Auto) {
+  if (Auto || (R.X == 0 && R.Y == 0)) return rmiAuto;
+  if (R.X == 16 && R.Y == 9) return rmi16x9;
+  if (R.X == 4 && R.Y == 3) return rmi4x3;
+  if (R.X == 1 && R.Y == 1) return rmi1x1;
+  if (R.X == 9 && R.Y == 16) return rmi9x16;
+  return rmiXxY;
+}
+
+// A stored scroll position brought to the present range.
+int32_t HistoryScroll(int32_t Pos, int32_t StoredMax, int32_t Max) {
+  int64_t V = Pos;
+  if (Max != StoredMax && StoredMax != 0) V = Round(double(Pos) / StoredMax * Max);
+  return int32_t(std::clamp<int64_t>(V, 0, std::max(0, Max)));
+}
+
+int32_t HistoryClampFrame(IStoryboard* SB, int32_t Index) {
+  return std::min(Index, SB->FrameList().Count() - 1);
+}
+
+}  // namespace
+
+// ---- Comparison ----
+
+bool SameElementTree(const TElementDocXML* A, const TElementDocXML* B) {
+  const QString BeginPos = QStringLiteral("BeginPos");
+  if (A && A->Elements().size() == 1 && A->Elements()[0]->Name() == BeginPos) return true;
+  if (B && B->Elements().size() == 1 && B->Elements()[0]->Name() == BeginPos &&
+      B->Name() != QStringLiteral("VideoItemStream"))
+    return true;
+  if (!A || !B) return !A && !B;
+  if (A->Name() != B->Name() || A->Text() != B->Text() || A->Elements().size() != B->Elements().size()) return false;
+  for (size_t i = 0; i < A->Elements().size(); ++i)
+    if (!SameElementTree(A->Elements()[i], B->Elements()[i])) return false;
+  return true;
+}
+
+bool SameItemElement(TVideoItem* Clip, TElementDocXML* Element) {
+  if (!Clip) return false;
+  try {
+    TProjectStream PS;
+    TElementDocXML* Root = PS.AddElementXML(QStringLiteral("Project"));
+    Clip->SaveToStream(Root, PS);
+    if (Root->Elements().empty()) return false;
+    return SameElementTree(Root->Elements().front(), Element);
+  } catch (...) {
+    return false;
+  }
+}
+
+TFrame* FindFrameByItemID(int32_t ID, TProjectSplicer* Project) {
+  if (!Project || !Project->StoryBoard) return nullptr;
+  TFrameList& Frames = Project->StoryBoard->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    TFrame* F = Frames.GetFrame(i);
+    if (F && F->DataPointer && F->DataPointer->ID() == ID) return F;
+  }
+  return nullptr;
+}
+
+void GetSelectedSlides(IStoryboard* TimeLine, std::vector<bool>& Slides) {
+  Slides.clear();
+  if (!TimeLine) return;
+  TFrameList& Frames = TimeLine->FrameList();
+  Slides.resize(size_t(Frames.Count()));
+  for (int32_t i = 0; i < Frames.Count(); ++i) Slides[size_t(i)] = Frames.GetFrame(i)->Select();
+}
+
+// ---- Writers ----
+
+void SaveSnapshotProject(QByteArray& Stream, TProjectSplicer* Project) {
+  Stream.clear();
+  if (!Project) return;
+  try {
+    QBuffer B(&Stream);
+    B.open(QIODevice::ReadWrite);
+    if (!Project->SaveProjectToStream(&B)) Stream.clear();
+  } catch (const std::exception& E) {
+    Stream.clear();
+    HistoryLogError(QStringLiteral("SaveSnapshotProject"), E);
+  }
+}
+
+void SaveSnapshotFrameTrack(QByteArray& Stream, TProjectSplicer* Project) {
+  HistoryWrite(Stream, [&](TProjectStream& PS) {
+    TElementDocXML* Root = HistoryPartialRoot(PS);
+    IStoryboard* SB = Project ? Project->StoryBoard : nullptr;
+    if (!SB) return;
+    TFrameList& Frames = SB->FrameList();
+    for (int32_t i = 0; i < Frames.Count(); ++i) {
+      TFrame* F = Frames.GetFrame(i);
+      TElementDocXML* Item = PS.AddElementXML(QStringLiteral("Item"), Root);
+      PS.WriteInteger(Item, QStringLiteral("ItemID"), F->DataPointer ? F->DataPointer->ID() : -1);
+      if (F->VolumeMapControl && F->VolumeMapControl->Count() >= 1) WriteFrameVolumeMap(F, Root, PS);
+    }
+  });
+}
+
+void SaveSnapshotTracks(QByteArray& Stream, TTrackList& Music, TTrackList& Records) {
+  HistoryWrite(Stream, [&](TProjectStream& PS) {
+    TElementDocXML* Root = HistoryPartialRoot(PS);
+    PS.WriteString(Root, QStringLiteral("MusicsData"), SaveTracksToString(QStringLiteral("TracksDataInfo"), Music));
+    PS.WriteString(Root, QStringLiteral("RecordsData"), SaveTracksToString(QStringLiteral("TracksDataInfo"), Records));
+  });
+}
+
+void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers) {
+  HistoryWrite(Stream, [&](TProjectStream& PS) {
+    TElementDocXML* Root = HistoryPartialRoot(PS);
+    SaveLayersDataInfo(PS, PS.AddElementXML(QStringLiteral("Layers"), Root), Layers, VideoLayers, PlxParamsLayers);
+  });
+}
+
+// ---- Partial restores ----
+
+namespace {
+
+// Runs Read on the snapshot's document: nothing for an empty stream, a missing project or
+// storyboard, or bytes that hold no container; every error is logged under Name. With Relayout the
+// storyboard is repainted and laid out afterwards.
+template <class TRead>
+void HistoryPartialRestore(const QByteArray& Stream, TProjectSplicer* Project, const QString& Name, bool Relayout,
+                           TRead&& Read) {
+  if (Stream.isEmpty() || !Project || !Project->StoryBoard) return;
+  try {
+    TProjectStream PS;
+    TElementDocXML* Root = HistoryOpen(PS, Stream);
+    if (!Root) return;
+    Read(PS, Root);
+    if (!Relayout) return;
+    Project->StoryBoard->InvalidateComponent();
+    Project->StoryBoard->Resize();
+  } catch (const std::exception& E) {
+    HistoryLogError(Name, E);
+  }
+}
+
+void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project) {
+  for (const QString& Name : {QStringLiteral("MusicsData"), QStringLiteral("RecordsData")})
+    if (TElementDocXML* E = PS.GetElementXML(Name, Root)) Project->PasteTracksData(E, nullptr, false);
+}
+
+}  // namespace
+
+void PasteTracksRecord(const QByteArray& Stream, TProjectSplicer* Project) {
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksRecord"), true,
+                        [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
+}
+
+void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+  if (!Form) return;
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersRecord"), true,
+                        [&](TProjectStream& PS, TElementDocXML* Root) {
+                          Form->PlayerVideoLayersSetLevelCount(0);
+                          QString Params;
+                          Project->PastePartParamsLayersData(PS, PS.GetElementXML(QStringLiteral("Layers"), Root), Params);
+                          Form->LoadPlxParamsLayersFromString(Params);
+                          Form->InitTimeLineLayersPreview(true);
+                        });
+}
+
+void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project) {
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteFrameTrackRecord"), true,
+                        [&](TProjectStream& PS, TElementDocXML* Root) {
+                          TFrameList& Frames = Project->StoryBoard->FrameList();
+                          int32_t k = 0;
+                          for (TElementDocXML* Item : Root->ElementsByName(QStringLiteral("Item"))) {
+                            const int64_t ID = PS.ReadInteger(Item, QStringLiteral("ItemID"), -1);
+                            TFrame* F = Frames.GetFrame(k++);
+                            if (F && F->DataPointer && F->DataPointer->ID() == ID) HistoryReadFrameEnvelope(PS, F, Item);
+                          }
+                        });
+}
+
+void PasteTracksFromProject(const QByteArray& Stream, TProjectSplicer* Project) {
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksFromProject"), false,
+                        [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
+}
+
+void PasteLayersFromProject(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+  if (!Form) return;
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersFromProject"), false,
+                        [&](TProjectStream& PS, TElementDocXML* Root) {
+                          TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root);
+                          if (!Layers) return;
+                          Form->PlayerVideoLayersSetLevelCount(0);
+                          Project->PlxParamsLayers.clear();
+                          Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+                          Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
+                          Form->InitTimeLineLayersPreview(true);
+                          Project->StoryBoard->DeselectLayers(-1);
+                        });
+}
+
+// ---- The whole-project restore ----
+
+void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                              const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+  if (!Project || !Project->StoryBoard || !Form || !Record) return;
+  IStoryboard* SB = Project->StoryBoard;
+  HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
+  std::vector<int32_t> Changed;
+  ThumbnailThreadCancelCurrent();
+  ThumbnailThreadPause();
+  const int32_t OldIndex = SB->FrameIndex();
+  Form->PlayersDisableSeekTimer();
+  Form->PlayersAbortSeek();
+  Form->CurPrewUpdaterBreak();
+  Form->DisableEffectPreviewTimer();
+  Form->ResetEfectPreview();
+  Form->InvalidateEffectPreviewCache();
+
+  if (!Stream.isEmpty()) {
+    TProjectStream PS;
+    try {
+      TElementDocXML* Root = HistoryOpen(PS, Stream);
+      if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
+      TFrameList& Frames = SB->FrameList();
+      // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
+      QHash<int32_t, TFrame*> ByID;
+      for (int32_t i = Frames.Count() - 1; i >= 0; --i)
+        if (TFrame* F = Frames.GetFrame(i); F && F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
+      QHash<QString, TElementDocXML*> TimeLine;
+      std::vector<TFrame*> Kept;
+      QSet<TFrame*> KeptSet;
+
+      // 1. Clips kept, reloaded or created, in the snapshot's order.
+      for (TElementDocXML* E : Root->Elements()) {
+        const QString& Name = E->Name();
+        if (Name.startsWith(QStringLiteral("TimeLine_"))) {
+          TimeLine.insert(Name, E);
+        } else if (Name == QStringLiteral("TextStyle")) {
+          Project->TextStyleCurIndex = int32_t(ReadCheckedInteger(PS, E, QStringLiteral("CurIndex"), 0, 0, kCheckedMaxInt32));
+        } else if (Name == QStringLiteral("Item")) {
+          const int64_t ID = PS.ReadInteger(E, QStringLiteral("Id"), -1);
+          if (ID == -1 || ID < INT32_MIN || ID > INT32_MAX) continue;
+          TFrame* F = ByID.value(int32_t(ID), nullptr);
+          if (F && KeptSet.contains(F)) continue;  // the same clip twice: the first stands
+          if (F) {
+            Kept.push_back(F);
+            KeptSet.insert(F);
+            TVideoItem* V = F->DataPointer;
+            QString Layers;
+            {
+              QByteArray Bytes;
+              QBuffer B(&Bytes);
+              B.open(QIODevice::ReadWrite);
+              if (PS.ReadStream(E, QStringLiteral("VideoItemStream"), &B) > 0) Layers = DecodeEightBitText(Bytes);
+            }
+            if (Layers != V->LayersData || !SameItemElement(V, E)) {
+              Changed.push_back(int32_t(Kept.size()) - 1);
+              V->LoadFromStream(E, PS);
+              F->GainVolume = V->GainVolume;
+            }
+          } else {
+            std::unique_ptr<TVideoItem> V = HistoryNewClip(PS, E);
+            const bool Generate = V->ID() < 0;
+            const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr);
+            F = Frames.GetFrame(Index);
+            if (!F) continue;
+            Kept.push_back(F);
+            KeptSet.insert(F);
+            if (F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
+            Changed.push_back(int32_t(Kept.size()) - 1);
+          }
+          HistoryReadFrameEnvelope(PS, F, E);
+          HistoryRefreshSlot(Project, Form, F->DataPointer);
+          HistorySetFrameCuts(F, F->DataPointer);
+        }
+      }
+
+      // 2. Frames the snapshot lacks go; the kept ones are put back in its order.
+      const TFrame* Current = Frames.GetFrame(OldIndex);
+      const bool Lost = OldIndex >= 0 && !KeptSet.contains(const_cast<TFrame*>(Current));
+      for (int32_t i = Frames.Count() - 1; i >= 0; --i)
+        if (!KeptSet.contains(Frames.GetFrame(i))) {
+          Changed.push_back(i);
+          Project->Delete(i);
+        }
+      for (int32_t i = 0; i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
+        if (Frames.GetFrame(i)->DataPointer != Kept[size_t(i)]->DataPointer) Changed.push_back(i);
+      std::vector<std::unique_ptr<TFrame>> Owned = Frames.ClearWithoutFree();
+      QHash<TFrame*, size_t> At;
+      for (size_t i = 0; i < Owned.size(); ++i) At.insert(Owned[i].get(), i);
+      for (TFrame* F : Kept) {
+        std::unique_ptr<TFrame>& Slot = Owned[At.value(F)];
+        Frames.AddFrame(std::move(Slot));
+        if (F->DataPointer) {
+          F->SetEffectDuration(F->DataPointer->Transition.Duration);
+          F->SetEffectIndex(F->DataPointer->Transition.Index);
+        }
+      }
+      Project->UpdateFromTimeLine();
+      if (Lost) {
+        if (Form->MainSlotSource() != pssNone) Form->MainSlotInvalidate();
+        Form->PlayersSeek(0, false, true);
+      }
+
+      // 3. Stored thumbnails and icons; new thumbnails for the positions that changed.
+      for (int32_t i = 0; i < Frames.Count(); ++i) {
+        TFrame* F = Frames.GetFrame(i);
+        if (TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(i), nullptr)) {
+          QByteArray Bytes;
+          {
+            QBuffer B(&Bytes);
+            B.open(QIODevice::ReadWrite);
+            PS.ReadStream(G, QStringLiteral("Preview"), &B);
+          }
+          if (!Bytes.isEmpty()) {
+            TBitmap32 Picture;
+            if (DecodeBmp32(Bytes, Picture))
+              F->Bitmap32->Assign(Picture);
+            else
+              Changed.push_back(i);
+          }
+          for (const THistoryIcon& I : HistoryIcons)
+            F->IconsVisible[I.Icon] = PS.ReadBoolean(G, QString::fromLatin1(I.Name), false);
+        }
+        if (F->DataPointer) F->SetMuteIconVisible(F->DataPointer->Mute);
+      }
+      ThumbnailQueueClear();
+      for (int32_t i : Changed)
+        if (i >= 0) ThumbnailQueuePush(i);
+
+      // 4. The ratio.
+      if (Record->PrjRatio.X != Project->Ratio().X || Record->PrjRatio.Y != Project->Ratio().Y ||
+          Record->AutoRatioFlag != Project->AutoRatio()) {
+        Project->SetRatio(Record->PrjRatio);
+        Project->SetAutoRatio(Record->AutoRatioFlag);
+        Form->PrjRatioInvalidate();
+        Form->InvalidateRatio();
+        Form->CheckRatioMenuItem(HistoryRatioItem(Project->Ratio(), Project->AutoRatio()));
+        if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
+          if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
+      }
+
+      // 5. Layers, lanes, the time position and the refreshes.
+      if (TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root)) {
+        Form->PlayerVideoLayersSetLevelCount(0);
+        Project->PlxParamsLayers.clear();
+        Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+      }
+      const bool HasClips = Frames.Count() > 0;
+      Form->ShowLayerEditor(HasClips);
+      Form->ShowLogo(!HasClips);
+      Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
+      Form->InitTimeLineLayersPreview(true);
+      SB->DeselectLayers(-1);
+      if (ATracks) HistoryPasteLanes(PS, Root, Project);
+      if (ASeek) {
+        if (!HasClips) {
+          Form->PlayersStop();
+        } else {
+          Form->PlayersSeek(Record->TimePosition * 1000, Form->FilePlayIndex() == -1, true);
+          SB->SetTimePosition(Record->TimePosition);
+          Form->SetProgressBarPosition(SB->TimePosition());
+        }
+      }
+      SB->InvalidateComponent();
+      SB->Resize();
+      Form->InitTimesOffset();
+      Form->UpdateStatusBar();
+      Form->UpdateProgressBar();
+    } catch (const std::exception& E) {
+      HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
+    }
+    // Whatever happened, the project's list mirrors the frames.
+    Project->UpdateFromTimeLine();
+  }
+  HistoryLog(QStringLiteral("PasteRecordToSPContainer end"));
+}
+
+// ---- Records ----
+
+void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form) {
+  if (!SPContainer || !Form) return;
+  TProjectSplicer* P = SPContainer;
+  IStoryboard* SB = P->StoryBoard;
+  switch (RecordType) {
+    case hssrtOnlyTracks:
+      if (SB) SaveSnapshotTracks(XMLData, SB->LayerMusic(), SB->LayerRecords());
+      break;
+    case hssrtOnlyLayers: {
+      const QString Params = P->PlxParamsLayers;
+      if (SB) SaveSnapshotLayers(XMLData, SB->LayerLayers(), SB->LayerVideoLayers(), Params);
+      break;
+    }
+    case hssrtOnlyFrameTrack: SaveSnapshotFrameTrack(XMLData, P); break;
+    default: SaveSnapshotProject(XMLData, P); break;
+  }
+  ActivePageIndex = Form->ActivePageIndex();
+  EditorModified = P->Modified;
+  PrjRatio = P->Ratio();
+  AutoRatioFlag = P->AutoRatio();
+  if (SB) {
+    TimePosition = SB->TimePosition();
+    FrameIndex = SB->FrameIndex();
+    GetSelectedSlides(SB, SelectSlides);
+    TrackSelIndex = SB->GetTrackIndex();
+    RecordsSelIndex = SB->GetRecordIndex();
+    LayerSelIndex = SB->GetLayerIndex();
+    VideoLayerSelIndex = SB->GetVideoLayerIndex();
+  }
+  if (const int32_t ID = Form->PlxActiveLayerID(); ID != -1) PlxLayerSelID = ID;
+  ContainerOptionsVisible = Form->ContainerOptionsVisible();
+  if (SB) {
+    TimeLineHScrollPos = SB->HScrollPosition();
+    TimeLineHScrollMax = SB->HScrollMax();
+    TimeLineVScrollPos = SB->VScrollPosition();
+    TimeLineVScrollMax = SB->VScrollMax();
+  }
+  MusicMute = Form->MusicMute();
+  RecordsMute = Form->RecordsMute();
+  LayersOn = Form->Down(pobLayersOn);
+  VideoLayersOn = Form->Down(pobVideoLayersOn);
+  if (SB) {
+    LayersLink = SB->LayerLayersLink();
+    VideoLayersLink = SB->LayerVideoLayersLink();
+    MusicTracksLink = SB->MusicTracksLink();
+    RecordTrackLink = SB->RecordsTracksLink();
+  }
+  if (Form->PresetEditorVisible()) PresetEffectIndex = Form->PresetEditorEffectIndex();
+}
+
+void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
+  if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
+  IStoryboard* SB = SPContainer->StoryBoard;
+  const TNotifyEvent Saved = SB->OnSelectLayer();
+  SB->SetOnSelectLayer(nullptr);
+  try {
+    switch (RecordType) {
+      case hssrtOnlyTracks: PasteTracksRecord(XMLData, SPContainer); break;
+      case hssrtOnlyLayers: PasteLayersRecord(XMLData, SPContainer, Form); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(XMLData, SPContainer); break;
+      default: PasteRecordToSPContainer(XMLData, SPContainer, Form, this, ATracks, ASeekFlag); break;
+    }
+    Form->UpdateVideoLayersLevels();
+  } catch (...) {
+    SB->SetOnSelectLayer(Saved);
+    throw;
+  }
+  SB->SetOnSelectLayer(Saved);
+}
+
+void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag) {
+  if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
+  TProjectSplicer* P = SPContainer;
+  IStoryboard* SB = P->StoryBoard;
+  const QString Name = QStringLiteral("HistorySPRecord.PasteToSplicer ");
+  HistoryLog(Name + QStringLiteral("Pnt-1"));
+  const auto Final = [&] {
+    if (TVideoItem* C = P->FrameItem(SB->FrameIndex())) {
+      const TPlayerSlotSource Main = Form->MainSlotSource();
+      if ((Main == pssVideo && C->TypeItem == tiVideo) || (Main == pssImage && C->TypeItem != tiVideo))
+        Form->MainSlotInvalidate();
+    }
+    Form->VolumeMapControlsInvalidate();
+    try {
+      SB->Resize();
+    } catch (...) {
+      // The layout is made again at the next change.
+    }
+    SB->InvalidateComponent();
+    Form->SpeedButtonsToolsTestEnable();
+  };
+  try {
+    P->Modified = EditorModified;
+    SB->SetFrameIndex(HistoryClampFrame(SB, FrameIndex));
+    if (Form->ActivePageIndex() != ActivePageIndex) {
+      try {
+        Form->SetActivePageIndex(ActivePageIndex);
+        HistoryLog(Name + QStringLiteral("Pnt-1.1"));
+        Form->PageControlChange();
+        HistoryLog(Name + QStringLiteral("Pnt-1.2"));
+      } catch (...) {
+        // A page that cannot be shown leaves the page as it is.
+      }
+    }
+    HistoryLog(Name + QStringLiteral("Pnt-3"));
+    if (ASeekFlag) {
+      if (SB->FrameList().Count() == 0) {
+        Form->PlayersStop();
+      } else {
+        Form->PlayersSeek(TimePosition * 1000, false, true);
+        SB->SetTimePosition(TimePosition);
+        Form->SetProgressBarPosition(SB->TimePosition());
+      }
+    } else {
+      Form->PlxUpdateVisibleLayer(-1, false);
+    }
+    HistoryLog(Name + QStringLiteral("Pnt-5"));
+    Form->SetUpdatePosition();
+    Form->TimerViewTimer();
+    HistoryLog(Name + QStringLiteral("Pnt-6"));
+    SB->SetFrameIndex(HistoryClampFrame(SB, FrameIndex));
+    TFrameList& Frames = SB->FrameList();
+    SB->DeselectAll(-1);
+    if (Frames.Count() == 0) {
+      HistoryLog(Name + QStringLiteral("Pnt-7.1"));
+    } else {
+      HistoryLog(Name + QStringLiteral("Pnt-7.2"));
+      for (int32_t i = 0; i < Frames.Count(); ++i) {
+        if (size_t(i) < SelectSlides.size() && SelectSlides[size_t(i)]) {
+          SB->SelectFrame(i, false, true);
+          if (!SB->StoryboardPopupMenu()) SB->SetStoryboardPopupMenu(Form->PopupMenuTimeLine());
+        }
+        TFrame* F = Frames.GetFrame(i);
+        if (F->DataPointer) F->SetMuteIconVisible(F->DataPointer->Mute);
+      }
+      HistoryLog(Name + QStringLiteral("Pnt-7.3"));
+    }
+    HistoryLog(Name + QStringLiteral("Pnt-9"));
+    if (LayerSelIndex != -1) SB->SelectLayer(LayerSelIndex);
+    if (VideoLayerSelIndex != -1) SB->SelectVideoLayer(VideoLayerSelIndex);
+    HistoryLog(Name + QStringLiteral("Pnt-10"));
+    if (PlxLayerSelID != -1) Form->SelectPlxLayerByID(PlxLayerSelID);
+    HistoryLog(Name + QStringLiteral("Pnt-11"));
+    if (TrackSelIndex != -1) SB->SelectMusic(TrackSelIndex);
+    if (RecordsSelIndex != -1) SB->SelectRecord(RecordsSelIndex);
+    SB->SetHScrollPosition(HistoryScroll(TimeLineHScrollPos, TimeLineHScrollMax, SB->HScrollMax()));
+    HistoryLog(Name + QStringLiteral("Pnt-8"));
+    SB->SetVScrollPosition(HistoryScroll(TimeLineVScrollPos, TimeLineVScrollMax, SB->VScrollMax()));
+    HistoryLog(Name + QStringLiteral("Pnt-12"));
+    if ((P->Ratio().X == 0 && P->Ratio().Y == 0) || P->AutoRatio()) Form->SetAutoRatio();
+    if (ContainerOptionsVisible)
+      Form->SpeedButtonOptionsClick();
+    else if (Form->ContainerOptionsVisible())
+      Form->ButtonOptionsCloseClick();
+    HistoryLog(Name + QStringLiteral("Pnt-13"));
+    Form->SetMusicMute(MusicMute);
+    Form->SetRecordsMute(RecordsMute);
+    Form->ButtonsSoundInvalidate();
+    HistoryLog(Name + QStringLiteral("Pnt-14"));
+    Form->SetDown(pobLayersOn, LayersOn);
+    Form->SetDown(pobVideoLayersOn, VideoLayersOn);
+    SB->SetLaneLinks(LayersLink, VideoLayersLink, MusicTracksLink, RecordTrackLink);
+    Form->ButtonsLinkInvalidate();
+    if (IsWhole()) Form->ManagerEffectsInvalidate();
+    HistoryLog(Name + QStringLiteral("Pnt-15"));
+    if (Form->PresetEditorVisible() && PresetEffectIndex >= 0) Form->SetPresetEditorEffectIndex(PresetEffectIndex);
+    HistoryLog(Name + QStringLiteral("Pnt-16"));
+  } catch (...) {
+    Final();
+    throw;
+  }
+  Final();
+  P->PlxParamsLayers = Form->GetPLXParamsLayers();
+  HistoryLog(Name + QStringLiteral("end"));
+}
+
+void THistorySPRecord::PasteToSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
+  if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
+  HistoryLog(QStringLiteral("HistorySPRecord.PasteToSplicer bgn"));
+  RestoreSnapshot(SPContainer, Form, ASeekFlag, ATracks);
+  RestoreView(SPContainer, Form, ASeekFlag);
+}
+
+// ---- The manager ----
+
+THistorySPManager::THistorySPManager() {
+  Clear();
+  FShowHintState = 0;
+}
+
+THistorySPManager::~THistorySPManager() { Clear(); }
+
+void THistorySPManager::Clear() {
+  FLockCounter = 0;
+  FHistoryIndex = -1;
+  FLastRedoFound = false;
+  FList.clear();
+  FAdded = nullptr;
+  // A new project starts with a whole record, as a new manager does.
+  FLastRecordType = thssrtStandard;
+}
+
+void THistorySPManager::DropRedoTail() {
+  while (FHistoryIndex >= 0 && FHistoryIndex < Count()) {
+    if (FList[size_t(FHistoryIndex)].get() == FAdded) FAdded = nullptr;
+    FList.erase(FList.begin() + FHistoryIndex);
+  }
+}
+
+void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
+  if (FLockCounter != 0) {
+    // A command inside another's lock adds nothing, so it has nothing to drop either.
+    FAdded = nullptr;
+    return;
+  }
+  DropRedoTail();
+  FLastRedoFound = false;
+  const THistorySPRecordType Previous = FLastRecordType;
+  if (RecordType == thssrtStandard) FLastRecordType = thssrtStandard;
+  auto R = std::make_unique<THistorySPRecord>();
+  R->RecordType = FLastRecordType;
+  R->FillFromSplicer(FSPContainer, FOwnerForm);
+  FLastRecordType = RecordType;
+  FAdded = R.get();
+  FAddedPreviousType = Previous;
+  FList.push_back(std::move(R));
+  FHistoryIndex = Count();
+  while (Count() > HistoryMaxRecords) {
+    FList.erase(FList.begin());
+    --FHistoryIndex;
+  }
+  if (OnAfterAddRecord) OnAfterAddRecord(this);
+}
+
+std::unique_ptr<THistorySPRecord> THistorySPManager::CreateRecord(THistorySPRecordType RecordType) {
+  if (FLockCounter != 0) return nullptr;
+  DropRedoTail();
+  FLastRedoFound = false;
+  auto R = std::make_unique<THistorySPRecord>();
+  R->FillFromSplicer(FSPContainer, FOwnerForm);
+  R->RecordType = RecordType;
+  return R;
+}
+
+void THistorySPManager::DelLastRecord() {
+  if (!FAdded) return;
+  for (size_t i = 0; i < FList.size(); ++i)
+    if (FList[i].get() == FAdded) {
+      FList.erase(FList.begin() + ptrdiff_t(i));
+      // The history is as if the command had not run.
+      FLastRecordType = FAddedPreviousType;
+      break;
+    }
+  FAdded = nullptr;
+}
+
+THistorySPRecord* THistorySPManager::GetItem(int32_t Index) const {
+  return Index >= 0 && Index < Count() ? FList[size_t(Index)].get() : nullptr;
+}
+
+void THistorySPManager::Lock() {
+  if (FLockCounter == 0 && FShowHintState == 0) FShowHintState = 1;
+  ++FLockCounter;
+}
+
+void THistorySPManager::Unlock() {
+  FLockCounter = std::max(0, FLockCounter - 1);
+  if (FLockCounter != 0 || FShowHintState != 1) return;
+  FShowHintState = 2;
+  // The main window outlives its history, so a posted hint asks the window, not the manager.
+  IProjectHost* Form = FOwnerForm;
+  if (IsMainThread())
+    ShowHint(Form);
+  else
+    PostToMainThread([Form] { ShowHint(Form); });
+}
+
+void THistorySPManager::ShowHint(IProjectHost* Form) {
+  if (!Form) return;
+  const TPoint P = Form->UndoButtonToScreen(TPoint(13, 5));
+  Form->ShowHintHistory(P.X, P.Y);
+}
+
+void THistorySPManager::RestoreTo(int32_t Target) {
+  // The newest whole record and the newest partial record of each kind after it, up to Target.
+  int32_t Whole = -1;
+  for (int32_t i = Target; i >= 0 && Whole < 0; --i)
+    if (FList[size_t(i)]->IsWhole()) Whole = i;
+  int32_t Source[5] = {-1, -1, -1, -1, -1};
+  for (int32_t i = Target; i > Whole; --i) {
+    const THistorySPRecordType Kind = FList[size_t(i)]->RecordType;
+    if (Source[Kind] < 0) Source[Kind] = i;
+  }
+  if (Whole >= 0) FList[size_t(Whole)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0);
+  std::vector<int32_t> Partial;
+  for (const THistorySPRecordType Kind : {hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack})
+    if (Source[Kind] >= 0) Partial.push_back(Source[Kind]);
+  std::sort(Partial.begin(), Partial.end());
+  for (int32_t i : Partial) FList[size_t(i)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, false);
+  FList[size_t(Target)]->RestoreView(FSPContainer, FOwnerForm, true);
+}
+
+void THistorySPManager::Undo() { Move(true); }
+
+void THistorySPManager::Redo() { Move(false); }
+
+void THistorySPManager::Move(bool Back) {
+  const QString Name = QStringLiteral("THistorySPManager.") + (Back ? QStringLiteral("Undo") : QStringLiteral("Redo"));
+  HistoryLog(Name + QStringLiteral(" bgn"));
+  // The main window releases its own lock level first; under a deeper lock nothing moves.
+  if (Locked() || (Back && !UndoActive())) {
+    HistoryLog(Name + QStringLiteral(" end"));
+    return;
+  }
+  ThumbnailThreadPause();
+  bool Locking = false;
+  const auto Finish = [&] {
+    if (Locking) Unlock();
+    FAdded = nullptr;
+    ThumbnailThreadResume();
+    HistoryLog(Name + QStringLiteral(" end"));
+  };
+  try {
+    if (Back && !FLastRedoFound) {
+      // The first undo after an edit keeps the present state as a whole record to redo to.
+      const THistorySPRecordType S = FLastRecordType;
+      try {
+        AddRecord(thssrtStandard);
+      } catch (...) {
+        FLastRecordType = S;
+        FLastRedoFound = true;
+        throw;
+      }
+      FLastRecordType = S;
+      --FHistoryIndex;
+      FLastRedoFound = true;
+    }
+    Lock();
+    Locking = true;
+    if (Back && FOwnerForm) FOwnerForm->PlxUnselectActiveLayers();
+    const int32_t Target = FHistoryIndex + (Back ? -1 : 1);
+    if (Target >= 0 && Target < Count()) {
+      RestoreTo(Target);
+      FHistoryIndex = Target;
+      FLastRecordType = FList[size_t(Target)]->RecordType;
+    } else {
+      FLastRecordType = thssrtStandard;
+    }
+  } catch (...) {
+    Finish();
+    throw;
+  }
+  Finish();
+}

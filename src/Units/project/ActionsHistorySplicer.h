@@ -1,0 +1,178 @@
+// ActionsHistorySplicer: undo and redo of project edits. The history keeps up to 50 snapshot
+// records, each of one kind (the whole project, the music and voice lanes, the layer lanes, or the
+// volume envelopes of the storyboard clips) with a copy of the main window's view state, and puts
+// them back: a whole-project restore keeps every clip object and frame whose element did not
+// change and reloads, creates, deletes and reorders only what differs.
+//
+// Every editing command calls AddRecord (kind) and Lock before it changes the project, Unlock
+// after, and DelLastRecord when it changed nothing; AddRecord is ignored while locked.
+//
+// Undo and Redo reach a record index t by restoring each part of the project from the newest
+// record at an index <= t that covers it (a whole record covers every part): that whole record
+// first (the music and voice lanes only when it is their source), then the newer partial records
+// in index order, then the view state of the record at t.
+//
+// Everything here runs on the user-interface thread; only Unlock may be called from another
+// thread (its hint is then posted to the main thread).
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/base/Exceptions.h"
+#include "platform/base/Types.h"
+
+class IProjectHost;
+class IStoryboard;
+class TElementDocXML;
+class TFrame;
+class TProjectSplicer;
+class TTrackList;
+class TVideoItem;
+class TlayersList;
+
+enum THistorySPRecordType : uint8_t {
+  thssrtNone = 0,           // written and restored as a whole-project record
+  thssrtStandard = 1,       // the whole project
+  hssrtOnlyTracks = 2,      // the music and voice-record lanes
+  hssrtOnlyLayers = 3,      // the overlay and video layer lanes with the layer-parameters document
+  hssrtOnlyFrameTrack = 4,  // the volume envelopes of the storyboard clips
+};
+
+// The most records the history keeps.
+inline constexpr int32_t HistoryMaxRecords = 50;
+
+// A snapshot element that breaks the restore's rules (an unknown clip kind).
+TM_DECLARE_EXCEPTION(EHistoryAssertion, Exception)
+
+class THistorySPRecord {
+public:
+  THistorySPRecord() = default;
+
+  // Writes the snapshot of RecordType and captures the view state; nothing unless both are given.
+  void FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form);
+  // Restores the snapshot and the view state (the same guard). ASeekFlag seeks the players to
+  // TimePosition; ATracks (whole records only) restores the music and voice lanes too.
+  void PasteToSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
+  // The two halves of PasteToSplicer: the snapshot alone, and the view state alone.
+  void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
+  void RestoreView(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag);
+  // A whole-project record (thssrtStandard or thssrtNone).
+  bool IsWhole() const { return RecordType == thssrtStandard || RecordType == thssrtNone; }
+
+  THistorySPRecordType RecordType = thssrtStandard;
+  // The snapshot container; empty when its writer failed.
+  QByteArray XMLData;
+  TPoint PrjRatio;
+  bool AutoRatioFlag = false;
+  bool EditorModified = false;
+  int32_t ActivePageIndex = 0;
+  bool MusicMute = false, RecordsMute = false;
+  bool LayersOn = false, VideoLayersOn = false;
+  bool LayersLink = false, VideoLayersLink = false, MusicTracksLink = false, RecordTrackLink = false;
+  int32_t PresetEffectIndex = -1;
+  int32_t FrameIndex = 0;
+  int64_t TimePosition = 0;  // ms
+  std::vector<bool> SelectSlides;
+  int32_t TrackSelIndex = -1, RecordsSelIndex = -1, LayerSelIndex = -1, VideoLayerSelIndex = 0;
+  int32_t PlxLayerSelID = -1;
+  bool ContainerOptionsVisible = false;
+  int32_t TimeLineHScrollPos = 0, TimeLineHScrollMax = 0, TimeLineVScrollPos = 0, TimeLineVScrollMax = 0;
+};
+
+class THistorySPManager {
+public:
+  THistorySPManager();
+  ~THistorySPManager();
+  THistorySPManager(const THistorySPManager&) = delete;
+  THistorySPManager& operator=(const THistorySPManager&) = delete;
+
+  // Frees every record; unlocked, no position, the next record a whole one.
+  void Clear();
+  // A snapshot before an edit of RecordType (ignored while locked).
+  void AddRecord(THistorySPRecordType RecordType);
+  // A whole snapshot marked RecordType, not added to the history (the caller owns it); none while
+  // locked. Drops the redo tail as AddRecord does.
+  std::unique_ptr<THistorySPRecord> CreateRecord(THistorySPRecordType RecordType);
+  // Drops the record the last AddRecord added, when it is still there; nothing when that call was
+  // ignored (a command inside another's lock) or added nothing.
+  void DelLastRecord();
+  // The record at Index, nullptr outside the list.
+  THistorySPRecord* GetItem(int32_t Index) const;
+  void Lock();
+  // Shows the one-time history hint at the outermost unlock when it is due.
+  void Unlock();
+  bool Locked() const { return FLockCounter > 0; }
+  // Nothing while locked or when there is nothing to undo (redo).
+  void Undo();
+  void Redo();
+
+  bool UndoActive() const { return !FList.empty() && FHistoryIndex > 0; }
+  bool RedoActive() const { return !FList.empty() && FHistoryIndex < Count() - 1; }
+  int32_t Count() const { return int32_t(FList.size()); }
+  int32_t HistoryIndex() const { return FHistoryIndex; }
+  THistorySPRecordType LastRecordType() const { return FLastRecordType; }
+  bool LastRedoFound() const { return FLastRedoFound; }
+  int32_t LockCounter() const { return FLockCounter; }
+
+  TProjectSplicer* SPContainer() const { return FSPContainer; }
+  void SetSPContainer(TProjectSplicer* Value) { FSPContainer = Value; }
+  IProjectHost* OwnerForm() const { return FOwnerForm; }
+  void SetOwnerForm(IProjectHost* Value) { FOwnerForm = Value; }
+  // 0: the hint is not due; 1: due at the next full unlock; 2: shown in this run.
+  int32_t ShowHintState() const { return FShowHintState; }
+  void SetShowHintState(int32_t Value) { FShowHintState = Value; }
+  std::function<void(THistorySPManager* Sender)> OnAfterAddRecord;
+
+private:
+  // Frees the records from FHistoryIndex on (when it stands on one).
+  void DropRedoTail();
+  // Brings the project to the state of record Target (see the header comment).
+  void RestoreTo(int32_t Target);
+  // Undo (Back) or Redo.
+  void Move(bool Back);
+  static void ShowHint(IProjectHost* Form);
+
+  std::vector<std::unique_ptr<THistorySPRecord>> FList;
+  THistorySPRecordType FLastRecordType = thssrtStandard;
+  TProjectSplicer* FSPContainer = nullptr;
+  IProjectHost* FOwnerForm = nullptr;
+  int32_t FLockCounter = 0;
+  int32_t FHistoryIndex = -1;
+  bool FLastRedoFound = false;
+  int32_t FShowHintState = 0;
+  // The record the last AddRecord added and the kind it replaced in FLastRecordType.
+  THistorySPRecord* FAdded = nullptr;
+  THistorySPRecordType FAddedPreviousType = thssrtStandard;
+};
+
+// ---- Snapshot writers (each replaces Stream's bytes; an error leaves them empty) ----
+void SaveSnapshotProject(QByteArray& Stream, TProjectSplicer* Project);
+void SaveSnapshotFrameTrack(QByteArray& Stream, TProjectSplicer* Project);
+void SaveSnapshotTracks(QByteArray& Stream, TTrackList& Music, TTrackList& Records);
+void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers);
+
+// ---- Restores (each does nothing for an empty stream and catches its own errors) ----
+// The whole-project restore; Record gives PrjRatio, AutoRatioFlag and TimePosition.
+void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                              const THistorySPRecord* Record, bool ATracks, bool ASeek);
+void PasteTracksRecord(const QByteArray& Stream, TProjectSplicer* Project);
+void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form);
+void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project);
+// Only the music and voice lanes, or only the layer lanes, out of a whole-project stream.
+void PasteTracksFromProject(const QByteArray& Stream, TProjectSplicer* Project);
+void PasteLayersFromProject(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form);
+
+// Slides: one selected flag per clip frame, in storyboard order.
+void GetSelectedSlides(IStoryboard* TimeLine, std::vector<bool>& Slides);
+// The first clip frame, in storyboard order, whose clip has that ID; nullptr when none.
+TFrame* FindFrameByItemID(int32_t ID, TProjectSplicer* Project);
+// Whether the clip written afresh equals the snapshot's "Item" element; embedded files and
+// streams are equal whatever their position. Any error gives False.
+bool SameItemElement(TVideoItem* Clip, TElementDocXML* Element);
+// A: the freshly written element, B: the snapshot's.
+bool SameElementTree(const TElementDocXML* A, const TElementDocXML* B);

@@ -1,0 +1,391 @@
+// The undo history: records, kinds, positions, locks and the hint, partial restores, and seeded
+// walks of real edits, undos and redos that must land on the recorded states.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <random>
+#include <thread>
+
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/HistorySupport.h"
+#include "Units/foundation/vx_TempManager.h"
+#include "support/MediaFixtures.h"
+
+namespace {
+
+// A project with the history the main window keeps for it, and the edits the commands make.
+struct THistoryEditor {
+  explicit THistoryEditor(const QString& Name) : T(Name) {
+    H.SetSPContainer(&T.P);
+    H.SetOwnerForm(&T.Host);
+    H.OnAfterAddRecord = [this](THistorySPManager*) { ++Added; };
+    Music = T.Folders.Dir + QStringLiteral("m.mp3");
+    EXPECT_TRUE(WriteTestFile(Music, QByteArray("ID3")));
+    NewProject();
+  }
+
+  // Opening or creating a project: an empty storyboard with lanes as a restore leaves them.
+  void NewProject() {
+    T.P.Clear();
+    T.P.SetLayersData(QStringLiteral("<?xml version=\"1.0\"?><PLX/>"));
+    T.Board.LayerMusic().FadersEnabled = false;
+    T.Board.LayerRecords().FadersEnabled = false;
+    H.Clear();
+  }
+
+  // One command: the record, the lock, the change, the unlock.
+  template <class TChange>
+  void Edit(THistorySPRecordType Kind, TChange&& Change) {
+    H.AddRecord(Kind);
+    H.Lock();
+    Change();
+    H.Unlock();
+  }
+  void AddMusic() {
+    Edit(hssrtOnlyTracks, [&] {
+      auto Track = std::make_unique<TMusicTrack>(&T.Board.LayerMusic());
+      Track->FileName = Music;
+      Track->Duration = 1000;
+      Track->CutEnd = 1000;
+      T.Board.LayerMusic().AddTrack(std::move(Track), true);
+    });
+  }
+  void AddLayer(int64_t Length) {
+    Edit(hssrtOnlyLayers, [&] {
+      auto Track = std::make_unique<TLayerTrack>(&T.Board.LayerLayers());
+      Track->CutEnd = Length;
+      int32_t Overlay = -1;
+      T.Board.LayerLayers().AddLayer(std::move(Track), true, Overlay);
+    });
+  }
+  void AddPoint(int32_t Frame, int64_t Time) {
+    Edit(hssrtOnlyFrameTrack, [&] { T.Frame(Frame)->VolumeMapControl->AddDefPoint(Time); });
+  }
+  void AddPhoto(int64_t Duration) {
+    Edit(thssrtStandard, [&] { T.AddPhoto(Duration); });
+  }
+
+  THistoryProject T;
+  THistorySPManager H;
+  QString Music;
+  int32_t Added = 0;
+};
+
+// A probed video with sound whose file name then points nowhere: its copies have sound, and
+// nothing decodes them again.
+const TVideoItemFile& HistorySoundVideo(const QString& Dir) {
+  static std::unique_ptr<TVideoItemFile> V;
+  if (!V) {
+    V = std::make_unique<TVideoItemFile>();
+    EXPECT_TRUE(V->LoadFromFileVideo(MediaFixture(QStringLiteral("gray.mp4"))));
+    EXPECT_GT(V->AudioStreamCount(), 0);
+    V->VideoFile = Dir + QStringLiteral("gone.mp4");
+  }
+  return *V;
+}
+
+}  // namespace
+
+TEST(HistoryManager, TheFiftyFirstRecordDropsTheOldest) {
+  THistoryEditor E(QStringLiteral("histtrim"));
+  for (int i = 0; i < 50; ++i) E.Edit(thssrtStandard, [] {});
+  const THistorySPRecord* Second = E.H.GetItem(1);
+  E.Edit(thssrtStandard, [] {});
+  EXPECT_EQ(E.H.Count(), 50);
+  EXPECT_EQ(E.H.HistoryIndex(), 50);
+  EXPECT_EQ(E.H.GetItem(0), Second);
+  EXPECT_EQ(E.Added, 51);
+  EXPECT_EQ(E.H.GetItem(-1), nullptr);
+  EXPECT_EQ(E.H.GetItem(50), nullptr);
+  EXPECT_TRUE(E.H.UndoActive());
+  EXPECT_FALSE(E.H.RedoActive());
+}
+
+TEST(HistoryManager, LocksIgnoreRecordsAndTheHintShowsOnceAtTheOutermostUnlock) {
+  THistoryEditor E(QStringLiteral("histlock"));
+  EXPECT_FALSE(E.H.UndoActive());
+  EXPECT_FALSE(E.H.RedoActive());
+  E.H.Unlock();  // without a lock
+  EXPECT_EQ(E.H.LockCounter(), 0);
+  E.H.Lock();
+  E.H.Lock();
+  E.H.AddRecord(thssrtStandard);
+  EXPECT_EQ(E.H.Count(), 0);
+  EXPECT_EQ(E.Added, 0);
+  E.H.Unlock();
+  EXPECT_TRUE(E.T.Host.Calls.filter(QStringLiteral("ShowHintHistory")).isEmpty());
+  E.H.Unlock();
+  E.H.Lock();
+  E.H.Unlock();
+  // At the undo button's point (13, 5) on screen, once in the run.
+  EXPECT_EQ(E.T.Host.Calls.filter(QStringLiteral("ShowHintHistory")), QStringList{QStringLiteral("ShowHintHistory 113 205")});
+  EXPECT_EQ(E.H.ShowHintState(), 2);
+
+  // A command adding media takes the hint back.
+  THistorySPManager Media;
+  Media.SetOwnerForm(&E.T.Host);
+  E.T.Host.Calls.clear();
+  Media.Lock();
+  Media.SetShowHintState(0);
+  Media.Unlock();
+  EXPECT_EQ(Media.ShowHintState(), 0);
+  // From a worker thread the hint is posted to the main thread, never waited for.
+  THistorySPManager Worker;
+  Worker.SetOwnerForm(&E.T.Host);
+  Worker.Lock();
+  std::thread([&] { Worker.Unlock(); }).join();
+  EXPECT_TRUE(E.T.Host.Calls.isEmpty());
+  QCoreApplication::processEvents();
+  EXPECT_EQ(E.T.Host.Calls.filter(QStringLiteral("ShowHintHistory")).size(), 1);
+}
+
+TEST(HistoryManager, OneEditUndoneAndRedone) {
+  THistoryEditor E(QStringLiteral("histone"));
+  const QString Empty = HistorySnapshotText(E.T.P);
+  E.AddPhoto(1000);
+  const QString One = HistorySnapshotText(E.T.P);
+  E.H.Undo();
+  EXPECT_EQ(E.H.Count(), 2);
+  EXPECT_FALSE(E.H.UndoActive());
+  EXPECT_TRUE(E.H.RedoActive());
+  EXPECT_EQ(HistorySnapshotText(E.T.P), Empty);
+  E.H.Redo();
+  EXPECT_FALSE(E.H.RedoActive());
+  EXPECT_EQ(HistorySnapshotText(E.T.P), One);
+  EXPECT_TRUE(E.T.ListMirrorsFrames());
+}
+
+TEST(HistoryManager, AnEditAfterTwoUndosDropsTheRecordAtTheIndexAndNewer) {
+  THistoryEditor E(QStringLiteral("histtail"));
+  for (int i = 1; i <= 3; ++i) E.AddPhoto(1000 * i);
+  E.H.Undo();
+  E.H.Undo();
+  EXPECT_EQ(E.H.HistoryIndex(), 1);
+  const THistorySPRecord* First = E.H.GetItem(0);
+  E.AddPhoto(500);
+  EXPECT_EQ(E.H.Count(), 2);
+  EXPECT_EQ(E.H.GetItem(0), First);
+  EXPECT_EQ(E.H.HistoryIndex(), 2);
+  EXPECT_FALSE(E.H.RedoActive());
+}
+
+TEST(HistoryManager, ARecordHoldsThePartThePreviousCommandChanged) {
+  THistoryEditor E(QStringLiteral("histkinds"));
+  E.AddMusic();
+  E.AddMusic();
+  const QString BeforeLayer = HistorySnapshotText(E.T.P);
+  E.AddLayer(1000);
+  ASSERT_EQ(E.H.Count(), 3);
+  EXPECT_EQ(E.H.GetItem(0)->RecordType, thssrtStandard);
+  EXPECT_EQ(E.H.GetItem(1)->RecordType, hssrtOnlyTracks);
+  EXPECT_EQ(E.H.GetItem(2)->RecordType, hssrtOnlyTracks);
+  E.H.Undo();
+  EXPECT_EQ(E.T.Board.LayerLayers().Count(), 0);
+  EXPECT_EQ(E.T.Board.LayerMusic().Count(), 2);
+  EXPECT_EQ(HistorySnapshotText(E.T.P), BeforeLayer);
+}
+
+TEST(HistoryManager, AfterClearTheFirstPartialCommandStoresAWholeRecord) {
+  THistoryEditor E(QStringLiteral("histclear"));
+  E.AddPhoto(1000);
+  E.AddLayer(500);
+  // A project opened: one clip, no history.
+  E.NewProject();
+  EXPECT_EQ(E.H.LastRecordType(), thssrtStandard);
+  E.T.AddPhoto(2000);
+  const QString Opened = HistorySnapshotText(E.T.P);
+  E.AddMusic();
+  EXPECT_EQ(E.H.GetItem(0)->RecordType, thssrtStandard);
+  E.H.Undo();
+  EXPECT_EQ(E.T.Board.LayerMusic().Count(), 0);
+  EXPECT_EQ(HistorySnapshotText(E.T.P), Opened);
+}
+
+TEST(HistoryManager, UndoPutsBackEveryPartTheUndoneEditChanged) {
+  THistoryEditor E(QStringLiteral("histparts"));
+  E.Edit(thssrtStandard, [&] { E.T.AddVideo(HistorySoundVideo(E.T.Folders.Dir), 1500); });
+  E.AddLayer(500);
+  E.AddLayer(700);
+  const QString BeforeEnvelope = HistorySnapshotText(E.T.P);
+  E.AddPoint(0, 700);
+  E.H.Undo();
+  EXPECT_EQ(E.T.Frame(0)->VolumeMapControl->Count(), 2);
+  EXPECT_EQ(HistorySnapshotText(E.T.P), BeforeEnvelope);
+}
+
+TEST(HistoryManager, ACommandWithoutChangeDropsOnlyItsOwnRecord) {
+  THistoryEditor E(QStringLiteral("histdel"));
+  E.H.DelLastRecord();  // an empty history
+  EXPECT_EQ(E.H.Count(), 0);
+  E.AddMusic();
+  // A command inside another's lock adds nothing, so its "no change" drops nothing.
+  E.H.AddRecord(thssrtStandard);
+  E.H.Lock();
+  E.H.AddRecord(hssrtOnlyLayers);
+  E.H.Lock();
+  E.H.Unlock();
+  E.H.DelLastRecord();
+  EXPECT_EQ(E.H.Count(), 2);
+  E.T.AddPhoto(1000);
+  E.H.Unlock();
+  // A command without change leaves the kind the next record takes as it was.
+  E.AddMusic();
+  E.H.AddRecord(hssrtOnlyLayers);
+  E.H.Lock();
+  E.H.Unlock();
+  E.H.DelLastRecord();
+  EXPECT_EQ(E.H.Count(), 3);
+  EXPECT_EQ(E.H.LastRecordType(), hssrtOnlyTracks);
+}
+
+TEST(HistoryManager, AFrameTrackRestoreTouchesOnlyFramesWithTheSamePositionAndClip) {
+  THistoryEditor E(QStringLiteral("histframes"));
+  const TVideoItemFile& V = HistorySoundVideo(E.T.Folders.Dir);
+  for (int i = 0; i < 3; ++i) E.T.AddVideo(V, 1000);
+  for (int i = 0; i < 3; ++i) E.T.Frame(i)->VolumeMapControl->Clear();
+  E.T.Frame(0)->VolumeMapControl->AddDefPoint(100);
+  E.T.Frame(2)->VolumeMapControl->AddDefPoint(100);
+  QByteArray Snapshot;
+  SaveSnapshotFrameTrack(Snapshot, &E.T.P);
+  for (int i = 0; i < 3; ++i) E.T.Frame(i)->VolumeMapControl->AddDefPoint(900);
+  E.T.Board.FrameList().MoveFrame(2, 1);
+  PasteFrameTrackRecord(Snapshot, &E.T.P);
+  EXPECT_EQ(E.T.Frame(0)->VolumeMapControl->Count(), 1);  // same position and clip: restored
+  EXPECT_EQ(E.T.Frame(1)->VolumeMapControl->Count(), 2);  // moved: left as it is
+  EXPECT_EQ(E.T.Frame(2)->VolumeMapControl->Count(), 1);  // moved, and empty in the snapshot
+}
+
+TEST(HistoryManager, AStoredFrameIndexBeyondTheClipsSelectsTheLastAndScrollPositionsFollowTheirRange) {
+  THistoryEditor E(QStringLiteral("histview"));
+  E.T.AddPhoto(1000);
+  E.T.AddPhoto(1000);
+  E.T.Board.HScroll[0] = 50;
+  E.T.Board.HScroll[1] = 100;
+  E.T.Board.VScroll[0] = 30;
+  E.T.Board.VScroll[1] = 0;
+  const auto R = E.T.Whole();
+  R->FrameIndex = 7;
+  E.T.Board.HScroll[1] = 200;
+  E.T.Board.VScroll[1] = 60;
+  R->PasteToSplicer(&E.T.P, &E.T.Host, false, true);
+  EXPECT_EQ(E.T.Board.FrameIndex(), 1);
+  EXPECT_EQ(E.T.Board.HScroll[0], 100);
+  EXPECT_EQ(E.T.Board.VScroll[0], 30);
+}
+
+// Seeded walks: real edits of each kind, commands without change and nested commands, undos and
+// redos, each walk starting a new project in the manager the last walk used. After every undo and
+// redo the project's snapshot equals the one recorded for that state.
+TEST(HistoryWalks, UndoAndRedoLandOnTheRecordedStates) {
+  THistoryEditor E(QStringLiteral("histwalk"));
+  E.T.Host.RecordHistoryCalls = false;
+  // Every clip made and every layer document packed is a synchronised write: the packs go to a
+  // memory file system where there is one.
+  QTemporaryDir Memory(QStringLiteral("/dev/shm/tessaromedia-walk-XXXXXX"));
+  TTempManager* const SavedTemp = TempManager;
+  std::unique_ptr<TTempManager> MemoryTemp;
+  if (Memory.isValid()) {
+    const QByteArray SavedDir = qgetenv("TMPDIR");
+    qputenv("TMPDIR", QFile::encodeName(Memory.path()));
+    MemoryTemp = std::make_unique<TTempManager>();
+    qputenv("TMPDIR", SavedDir);
+    TempManager = MemoryTemp.get();
+  }
+  const auto PutBack = qScopeGuard([&] { TempManager = SavedTemp; });
+  const TVideoItemFile& Video = HistorySoundVideo(E.T.Folders.Dir);
+  const THistorySPRecordType Kinds[] = {thssrtStandard, hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack};
+  // Each walk costs about a tenth of a second (clips are made with their own work folders), so
+  // the walks are fewer than a thousand.
+  for (uint32_t Seed = 0; Seed < 200; ++Seed) {
+    std::mt19937 Rng(Seed);
+    const auto Pick = [&](int N) { return int(Rng() % uint32_t(N)); };
+    // A project opened: one clip and no history; its first command may be of any kind.
+    E.NewProject();
+    E.T.AddVideo(Video, 1000);
+    std::vector<QString> States{HistorySnapshotText(E.T.P)};
+    size_t Cur = 0;
+    QString Trail;
+    for (int Step = 0; Step < 8; ++Step) {
+      const int Frames = E.T.Board.FrameList().Count();
+      const int R = Pick(100);
+      const auto Changed = [&] {
+        States.resize(Cur + 1);
+        States.push_back(HistorySnapshotText(E.T.P));
+        ++Cur;
+      };
+      if (R < 16 || Frames == 0) {
+        Trail += QStringLiteral(" clip");
+        if (Pick(3) > 0)
+          E.Edit(thssrtStandard, [&] { E.T.AddVideo(Video, 300 + 100 * Pick(15)); });
+        else
+          E.AddPhoto(500 + 100 * Pick(20));
+        Changed();
+      } else if (R < 26) {
+        Trail += QStringLiteral(" trim");
+        const int32_t I = Pick(Frames);
+        E.Edit(thssrtStandard, [&] {
+          TVideoItem* V = E.T.Clip(I);
+          TFrame* F = E.T.Frame(I);
+          const int64_t Length = 200 + 100 * Pick(10);
+          if (V->TypeItem == tiVideo) static_cast<TVideoItemFile*>(V)->CutEnd = V->CutBegin + Length;
+          else V->Duration = Length;
+          F->SetCutRight(F->CutLeft() + Length);
+          F->SetDuration(Length);
+        });
+        Changed();
+      } else if (R < 36) {
+        Trail += QStringLiteral(" music");
+        E.AddMusic();
+        Changed();
+      } else if (R < 46) {
+        Trail += QStringLiteral(" layer");
+        E.AddLayer(100 * (1 + Pick(30)));
+        Changed();
+      } else if (R < 56) {
+        const int32_t I = Pick(Frames);
+        if (E.T.Frame(I)->WavePaintData->FileName.isEmpty()) continue;
+        Trail += QStringLiteral(" point");
+        E.AddPoint(I, 50 * Pick(20));
+        Changed();
+      } else if (R < 61) {
+        Trail += QStringLiteral(" nochange");
+        E.H.AddRecord(Kinds[Pick(4)]);
+        E.H.Lock();
+        E.H.Unlock();
+        E.H.DelLastRecord();
+        States.resize(Cur + 1);
+      } else if (R < 66) {
+        Trail += QStringLiteral(" nested");
+        E.Edit(thssrtStandard, [&] {
+          E.H.AddRecord(Kinds[Pick(4)]);
+          E.H.Lock();
+          E.H.Unlock();
+          E.H.DelLastRecord();
+          E.T.AddPhoto(700);
+          auto Track = std::make_unique<TMusicTrack>(&E.T.Board.LayerMusic());
+          Track->FileName = E.Music;
+          E.T.Board.LayerMusic().AddTrack(std::move(Track), true);
+        });
+        Changed();
+      } else if (R < 84) {
+        ASSERT_EQ(E.H.UndoActive(), Cur > 0) << "seed " << Seed << Trail.toStdString();
+        if (Cur == 0) continue;
+        Trail += QStringLiteral(" undo");
+        E.H.Undo();
+        --Cur;
+        ASSERT_EQ(HistorySnapshotText(E.T.P), States[Cur]) << "seed " << Seed << Trail.toStdString();
+      } else {
+        ASSERT_EQ(E.H.RedoActive(), Cur + 1 < States.size()) << "seed " << Seed << Trail.toStdString();
+        if (Cur + 1 >= States.size()) continue;
+        Trail += QStringLiteral(" redo");
+        E.H.Redo();
+        ++Cur;
+        ASSERT_EQ(HistorySnapshotText(E.T.P), States[Cur]) << "seed " << Seed << Trail.toStdString();
+      }
+      ASSERT_TRUE(E.T.ListMirrorsFrames()) << "seed " << Seed << Trail.toStdString();
+    }
+  }
+}
