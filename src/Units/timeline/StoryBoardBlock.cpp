@@ -14,6 +14,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
 #include "controls/VxSpinEdit.h"
+#include "platform/base/MathUtils.h"
 
 namespace {
 
@@ -27,12 +28,6 @@ constexpr TColor32 SbbStripFill = 0xFF686868;
 constexpr TColor32 SbbStripFrame = 0xFF282828;
 constexpr uint8_t SbbHintAlpha = 80;
 constexpr int32_t SbbIconSize = 16;
-
-// Nearest integer, halves to even, held within the 32-bit range; no number gives 0.
-int32_t SbbRound(double V) {
-  if (std::isnan(V)) return 0;
-  return SaturateToInt32(static_cast<int64_t>(std::nearbyint(std::clamp(V, -4e18, 4e18))));
-}
 
 // Sets a bitmap's master alpha for the life of the guard and puts 255 back, also on an exception.
 class TSbbAlphaGuard {
@@ -230,13 +225,13 @@ TStoryBoardGeometry TStoryBoardBlock::Geometry() const {
   g.B = std::max(0, c.StoryBoardBottom) + (FMusicBarVisible ? g.MS + g.MB : 0);
   g.TH = g.H - g.T - g.B;
   g.PH = FFramePanL.Height();
-  g.E = std::max(0, SbbRound(static_cast<double>(g.H) * FEffectSize));
+  g.E = std::max(0, RoundToInt32Saturated(static_cast<double>(g.H) * FEffectSize));
   int32_t rx = c.StoryBoardRatioX(), ry = c.StoryBoardRatioY();
   if (rx <= 0 || ry <= 0) {
     rx = 4;
     ry = 3;
   }
-  g.PW = std::max(SbbRound(static_cast<double>(g.TH - g.PH) * rx / ry), 8);
+  g.PW = std::max(RoundToInt32Saturated(static_cast<double>(g.TH - g.PH) * rx / ry), 8);
   g.FW = std::max(SaturateToInt32(int64_t{2} * g.LR + g.PW + g.E), 1);
   g.P = c.ScrollBar ? c.ScrollBar->Position() : 0;
   g.AW = c.ArrowLeft1().Width();
@@ -373,7 +368,7 @@ void TStoryBoardBlock::PaintTransition(TBitmap32& Buffer, const TStoryBoardGeome
   } else {
     if (Hover && Mouse.X > X + G.LR + G.PW && Mouse.X <= X + 2 * G.LR + G.PW + G.E && Mouse.Y >= G.T &&
         Mouse.Y <= G.T + G.TH) {
-      const int32_t d = SbbRound(1.5 * G.OB);
+      const int32_t d = RoundToInt32Saturated(1.5 * G.OB);
       Buffer.Draw(R.Left - d, R.Top - d, EffectMove);
     }
     Buffer.Draw(fx, fy, EffectNormal);
@@ -591,7 +586,7 @@ void TStoryBoardBlock::PaintMusicBar(TBitmap32& Buffer, const TStoryBoardGeometr
   for (; k < tracks.Count(); ++k) {
     const TMusicTrack* t = tracks.GetTrack(k);
     const TMusicTrack* next = tracks.GetTrack(k + 1);
-    const int32_t L = SbbRound(x), R = SbbRound(x + t->PaintW);
+    const int32_t L = RoundToInt32Saturated(x), R = RoundToInt32Saturated(x + t->PaintW);
     const bool follows = k > 0 && t->SilenceDuration < 1;
     const bool nextFollows = !next || next->SilenceDuration < 1;
     const bool over = overBar && Mouse.X >= L && Mouse.X < R;
@@ -620,7 +615,7 @@ void TStoryBoardBlock::PaintMusicBar(TBitmap32& Buffer, const TStoryBoardGeometr
     x += next ? next->PaintX - t->PaintX : t->PaintW;
     if (x > Buffer.Width() || !t->IsFullShow) break;
   }
-  const int32_t rx = SbbRound(x);
+  const int32_t rx = RoundToInt32Saturated(x);
   if (rx >= Buffer.Width() || !lastDrawn) return;
   int32_t restLeft = rx;
   if (!lastDrawn->IsFullShow && !FTrackEnd1.Empty()) {

@@ -29,14 +29,6 @@ constexpr int32_t TrkMoveThreshold = 3;
 constexpr int32_t TrkMagnetCatch = 14;
 constexpr double TrkMagnetRelease = 50.4;
 
-// A real number rounded half to even into 32 bits, saturated.
-int32_t TrkPx(double V) {
-  if (!std::isfinite(V)) return 0;
-  if (V >= 2147483647.0) return INT32_MAX;
-  if (V <= -2147483648.0) return INT32_MIN;
-  return SaturateToInt32(Round(V));
-}
-
 // Clamp whose upper bound never falls below the lower one.
 int64_t TrkClamp(int64_t V, int64_t Lo, int64_t Hi) { return std::max(Lo, std::min(V, std::max(Lo, Hi))); }
 
@@ -139,7 +131,7 @@ TTrackDrawInfo TTimeLineLayerTracks::GetTrackDrawInfo(int32_t Index) const {
   return info;
 }
 
-int32_t TTimeLineLayerTracks::VolumeScale() const { return std::max<int32_t>(TrkPx(Height() / 100.0 * 80) - 4, 1); }
+int32_t TTimeLineLayerTracks::VolumeScale() const { return std::max<int32_t>(RoundToInt32Saturated(Height() / 100.0 * 80) - 4, 1); }
 
 void TTimeLineLayerTracks::CalcSoundMarkers(TTrackDrawInfo& Info) const {
   const TMusicTrack* t = Tracks->GetTrack(Info.Index);
@@ -156,9 +148,9 @@ void TTimeLineLayerTracks::CalcSoundMarkers(TTrackDrawInfo& Info) const {
     TSoundMarkerInfo& m = Info.SoundMarkers[static_cast<size_t>(k)];
     m.IndexTrack = Info.Index;
     m.IndexMarker = k;
-    m.P.X = TrkPx(R.Left + static_cast<double>(p.Time - t->CutBegin) / static_cast<double>(cut) *
+    m.P.X = RoundToInt32Saturated(R.Left + static_cast<double>(p.Time - t->CutBegin) / static_cast<double>(cut) *
                                (static_cast<double>(R.Right) - R.Left));
-    m.P.Y = TrkPx(R.Bottom - 3 - p.Volume / 100.0 * h);
+    m.P.Y = RoundToInt32Saturated(R.Bottom - 3 - p.Volume / 100.0 * h);
   }
 }
 
@@ -184,8 +176,8 @@ void TTimeLineLayerTracks::UpdateVisibleTracks() {
       TTrackDrawInfo info;
       info.Index = i;
       info.TrackTimeBegin = SatAdd(s, t->SilenceDuration);
-      info.Rect.Left = TrkPx(static_cast<double>(e) - P + TimeLineHeaderWidth);
-      info.Rect.Right = TrkPx(static_cast<double>(info.Rect.Left) + static_cast<double>(g));
+      info.Rect.Left = RoundToInt32Saturated(static_cast<double>(e) - P + TimeLineHeaderWidth);
+      info.Rect.Right = RoundToInt32Saturated(static_cast<double>(info.Rect.Left) + static_cast<double>(g));
       info.Rect.Top = top;
       info.Rect.Bottom = bottom;
       CalcSoundMarkers(info);

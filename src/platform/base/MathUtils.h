@@ -27,6 +27,15 @@ inline int32_t RoundToInt32(double V) {
   return static_cast<int32_t>(static_cast<uint32_t>(bits));
 }
 
+// Rounds to the nearest integer, halves to the even neighbour, held within the 32-bit range (an
+// infinity gives that end); no number gives 0. For pixel positions computed from untrusted times.
+inline int32_t RoundToInt32Saturated(double V) {
+  if (std::isnan(V)) return 0;
+  if (V >= 2147483647.0) return INT32_MAX;
+  if (V <= -2147483648.0) return INT32_MIN;
+  return static_cast<int32_t>(std::nearbyint(V));
+}
+
 // 64-bit sums and differences that stop at the type's ends instead of overflowing.
 inline int64_t SatAdd(int64_t A, int64_t B) {
   int64_t r;
