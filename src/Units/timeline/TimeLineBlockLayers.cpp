@@ -442,8 +442,10 @@ void TTimeLineLayerLayers::Paint(TBitmap32& Buffer) {
   TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
   const bool dragShown = form && form->isVisible() && mode == OwnMovingMode();
   for (int32_t v = 0; v < static_cast<int32_t>(FVisibleLayers.size()); ++v) {
-    if (dragShown && v == FLastHitTestInfo.VisibleIndex) continue;
-    PaintLayer(v, Buffer, FVisibleLayers[static_cast<size_t>(v)].Rect, true);
+    const TRect& r = FVisibleLayers[static_cast<size_t>(v)].Rect;
+    // Bars wholly outside the buffer would be clipped away entirely.
+    if ((dragShown && v == FLastHitTestInfo.VisibleIndex) || r.Left > w || r.Right < 0) continue;
+    PaintLayer(v, Buffer, r, true);
   }
   PaintCutArrows(Buffer);
   PaintEmptyHint(Buffer);
@@ -551,8 +553,9 @@ void TTimeLineLayerLayers::PaintLinks(TBitmap32& Buffer) {
   TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
   const bool dragShown = form && form->isVisible() && Parent() && Parent()->MovingMode == OwnMovingMode();
   for (int32_t v = 0; v < static_cast<int32_t>(FVisibleLayers.size()); ++v) {
-    if (dragShown && v == FLastHitTestInfo.VisibleIndex) continue;
-    PaintLayerLink(v, Buffer, FVisibleLayers[static_cast<size_t>(v)].Rect, true);
+    const TRect& r = FVisibleLayers[static_cast<size_t>(v)].Rect;
+    if ((dragShown && v == FLastHitTestInfo.VisibleIndex) || r.Left > Buffer.Width() || r.Right < 0) continue;
+    PaintLayerLink(v, Buffer, r, true);
   }
 }
 

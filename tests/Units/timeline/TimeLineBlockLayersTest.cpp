@@ -11,10 +11,12 @@
 #include <stdexcept>
 #include <vector>
 
+#include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageScrollBar.h"
 
 namespace {
 
@@ -385,6 +387,7 @@ TEST(TimeLineLayerLane, AFailingDropLeavesTheListAsItWas) {
   EXPECT_EQ(r.State(), before);
   EXPECT_EQ(r.C->TimeLineBlock->MovingMode, mmNone);
   EXPECT_FALSE(r.L().IsMoving);
+  r.List().OnInvalidateComponent = nullptr;
 }
 
 TEST(TimeLineLayerLane, AHostRemovingThePressedLayerEndsTheGestureUntouched) {
@@ -472,4 +475,67 @@ TEST(TimeLineLayerLane, PaintingDrawsPreviewsTheInactiveVeilAndTheEmptyHint) {
   r.C->TimeLineBlock->Paint(buffer);
   const TColor32 veiled = buffer.Pixel(R.Left + 2 + 5, R.Top + (35 - 20) / 2 + 5);
   EXPECT_GT(veiled & 0xFF00, 0u);  // white blended over blue
+}
+
+TEST(TimeLineLayerLane, ADropFailingInAnyListEventPutsTheListBack) {
+  // The host deselects the layer at the opening event, so the drop's re-selection raises the
+  // list's select and select-index events as well as its invalidate event.
+  enum Which { Select, SelectIndex, Invalidate };
+  for (Which w : {Select, SelectIndex, Invalidate}) {
+    TLlRig r;
+    r.Add(0, 2000, 0);
+    TLayerTrack* l = r.Add(5000, 6000, 1);
+    r.Add(3000, 4000, 1);
+    TLlState opened;
+    r.OnOpening = [&] {
+      l->SetSelect(false);
+      opened = r.State();
+      auto thrower = [](TObject*) { throw std::runtime_error("host failed"); };
+      if (w == Select) r.List().OnSelect = thrower;
+      if (w == SelectIndex) r.List().OnChangeSelectIndex = thrower;
+      if (w == Invalidate) r.List().OnInvalidateComponent = thrower;
+    };
+    const TLlState before = r.State();
+    const TRect R = r.Bar(l);
+    const QPoint p(R.Left + 20, R.Top + 10);
+    r.Drag(p, {QPoint(p.x() - 300, p.y() - 40)});
+    EXPECT_EQ(r.Log.front(), QStringLiteral("before")) << w;
+    EXPECT_EQ(r.State(), before) << w;
+    EXPECT_EQ(opened, before) << w;
+    EXPECT_TRUE(r.LevelsFree()) << w;
+    r.List().OnSelect = r.List().OnChangeSelectIndex = r.List().OnInvalidateComponent = nullptr;
+  }
+}
+
+TEST(TimeLineLayerLane, TheDragPictureShowsTheBarWithItsCutSidesFaded) {
+  TLlRig r;
+  TBitmap32 mask;
+  mask.SetSize(10, 35);
+  mask.Clear(0xFF000000);  // black: the faded side
+  r.C->TimeLineBlock->LayerSlides->MaskForMovingPreview = &mask;
+  TLayerTrack* wide = r.Add(1000, 200000, 0);  // far wider than the control
+  r.Add(0, 500, 1);
+  r.C->ScrollBar->SetPosition(2000);
+  r.C->Resize();
+  const TRect R = r.Bar(wide);
+  ASSERT_EQ(R.Left, 190 - 2000);
+  const QPoint p(400, R.Top + 10);
+  r.Press(p);
+  r.Move(p + QPoint(10, 0));
+  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
+  ASSERT_NE(form, nullptr);
+  EXPECT_EQ(r.C->TimeLineBlock->MovingMode, mmLayer);
+  const TBitmap32& pic = form->Image32;
+  EXPECT_EQ(pic.Width(), 800);
+  EXPECT_EQ(pic.Height(), 35);
+  // Both sides continue beyond the picture: they fade out, the middle stays opaque.
+  EXPECT_EQ(pic.Pixel(2, 17) >> 24, 0u);
+  EXPECT_EQ(pic.Pixel(797, 17) >> 24, 0u);
+  EXPECT_EQ(pic.Pixel(400, 17) >> 24, 255u);
+  // The grab point stays under the pointer: the picture shows the bar around it.
+  EXPECT_EQ(r.C->TimeLineBlock->MovingPoint.X, 400);
+  EXPECT_TRUE(mask.Pixel(0, 0) == 0xFF000000u);  // the skin's mask is left as it was
+  r.Release(p + QPoint(10, 0));
+  EXPECT_FALSE(form->isVisible());
+  EXPECT_TRUE(r.LevelsFree());
 }
