@@ -58,6 +58,20 @@ std::unique_ptr<TTimeLineEx> TlcControl(int Clips) {
   return c;
 }
 
+// Scrolls to the start (0), middle (1) or end (2), times a full repaint into the state's cpu_ms and
+// answers the reference time.
+double TlcScrolledRepaint(TTimeLineEx& C, int Where, benchmark::State& State) {
+  TImageScrollBar& bar = *C.ScrollBar;
+  bar.SetPosition(Where == 0 ? 0 : Where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
+  double ours = 0, ref = 0;
+  for (auto _ : State) {
+    ours = TimeLineBenchBestCpuMs(20, [&] { C.repaint(); });
+    ref = TlcReferenceMs();
+  }
+  State.counters["cpu_ms"] = ours;
+  return ref;
+}
+
 void BM_TimeLineRepaint(benchmark::State& State) {
   const int zoomIndex = int(State.range(0));
   const int where = int(State.range(1));
@@ -65,16 +79,9 @@ void BM_TimeLineRepaint(benchmark::State& State) {
   auto c = TlcControl(clips);
   c->TimeLineBlock->SetScaleToIndex(zoomIndex);
   c->Resize();
-  TImageScrollBar& bar = *c->ScrollBar;
-  bar.SetPosition(where == 0 ? 0 : where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
-  double ours = 0, ref = 0;
-  for (auto _ : State) {
-    ours = TimeLineBenchBestCpuMs(20, [&] { c->repaint(); });
-    ref = TlcReferenceMs();
-  }
-  State.counters["cpu_ms"] = ours;
+  const double ref = TlcScrolledRepaint(*c, where, State);
   State.counters["visible_clips"] = double(c->TimeLineBlock->LayerSlides->SlidesVisible().size());
-  State.counters["ratio_vs_fill_draw"] = ours / ref;
+  State.counters["ratio_vs_fill_draw"] = State.counters["cpu_ms"] / ref;
 }
 BENCHMARK(BM_TimeLineRepaint)
     ->ArgsProduct({{0, 11, 26}, {0, 1, 2}, {1000, 10000}})
@@ -150,17 +157,10 @@ void BM_TimeLineLayersRepaint(benchmark::State& State) {
   auto c = TlcLayerControl(int(State.range(2)), int(State.range(3)));
   c->TimeLineBlock->SetScaleToIndex(zoomIndex);
   c->Resize();
-  TImageScrollBar& bar = *c->ScrollBar;
-  bar.SetPosition(where == 0 ? 0 : where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
-  double ours = 0, ref = 0;
-  for (auto _ : State) {
-    ours = TimeLineBenchBestCpuMs(20, [&] { c->repaint(); });
-    ref = TlcReferenceMs();
-  }
-  State.counters["cpu_ms"] = ours;
+  const double ref = TlcScrolledRepaint(*c, where, State);
   State.counters["levels"] = double(c->TimeLineBlock->LayerLayers->GetMaxLevel() + 1);
   State.counters["drawn_layers"] = double(c->TimeLineBlock->LayerLayers->VisibleLayers().size());
-  State.counters["ratio_vs_fill_draw"] = ours / ref;
+  State.counters["ratio_vs_fill_draw"] = State.counters["cpu_ms"] / ref;
 }
 BENCHMARK(BM_TimeLineLayersRepaint)
     ->ArgsProduct({{0, 11, 26}, {0, 1, 2}, {400, 800}, {1, 10}})

@@ -138,6 +138,27 @@ TEST(TimeLineLayerLane, BarsLieOnTheirLevelRowsAndTheCutHandlesFollowTheWidth) {
   EXPECT_EQ(r.L().HitTestClient(TPoint(200, 5), -1).LayerIndex, -1);
 }
 
+TEST(TimeLineLayerLane, DamagedTracksDrawNothingAboveTheLaneAndNeverOverflow) {
+  TLlRig r;
+  TLayerTrack* reversed = r.Add(3000, 1000, 0);  // ends before it starts
+  TLayerTrack* negative = r.Add(4000, 5000, -5);
+  TLayerTrack* far = r.Add(INT64_MAX / 4, INT64_MAX / 2, 0);
+  EXPECT_TRUE(r.Bar(reversed).IsEmpty());
+  EXPECT_EQ(r.Bar(negative).Top, r.L().Top);
+  EXPECT_GT(r.Bar(far).Left, 800);
+  negative->Level = INT32_MAX;
+  r.C->Resize();
+  EXPECT_EQ(r.L().LevelsHeight(), INT32_MAX);
+  EXPECT_GE(r.Bar(negative).Top, r.L().Top);
+  int32_t index = 0;
+  int64_t time = 0;
+  r.L().GetLayerFromPos(TPoint(190, r.L().Top + 5), index, time);
+  EXPECT_EQ(index, -1);
+  TBitmap32 buffer;
+  buffer.SetSize(800, 500);
+  r.C->TimeLineBlock->Paint(buffer);
+}
+
 TEST(TimeLineLayerLane, PositionQueriesAndLevelCountsIncludingAZeroWidthBar) {
   TLlRig r;
   r.Add(1000, 3000, 0);
@@ -338,7 +359,21 @@ TEST(TimeLineLayerLane, DropsInTimeClampAtZeroAndSnapToANeighboursEnd) {
     const TRect R = r.Bar(l);
     const QPoint p(R.Left + 20, R.Top + 10);
     // The picture's left follows the pointer less the grab offset: left = 590 + dx.
-    r.Drag(p, {QPoint(p.x() - 100, p.y()), QPoint(p.x() - 196, p.y() - 35)});
+    TBitmap32 marker;
+    marker.SetSize(4, 48);
+    marker.Clear(0xFFFF0000);
+    r.L().SeparatorMoveDrawer.SetBitmapCenter(&marker);
+    r.Press(p);
+    r.Move(QPoint(p.x() - 100, p.y()));
+    r.Move(QPoint(p.x() - 196, p.y() - 35));
+    // The insertion marker stands on the target's right edge, over its row.
+    TBitmap32 buffer;
+    buffer.SetSize(800, 500);
+    r.C->TimeLineBlock->Paint(buffer);
+    const TRect target = r.Bar(o);
+    EXPECT_EQ(buffer.Pixel(target.Right, target.Top + 17), 0xFFFF0000u);
+    EXPECT_NE(buffer.Pixel(target.Right + 10, target.Top + 17), 0xFFFF0000u);
+    r.Release(QPoint(p.x() - 196, p.y() - 35));
     EXPECT_EQ(l->CutBegin, o->CutEnd);
     EXPECT_TRUE(r.LevelsFree());
   }
