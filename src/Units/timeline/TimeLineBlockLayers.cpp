@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <exception>
+#include <utility>
 
 #include "Units/foundation/VlmLog.h"
 #include "Units/timeline/DlgTimeLineEx.h"

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <stdexcept>
