@@ -156,7 +156,8 @@ int32_t TTimeLineLayerLayers::GetWidth() {
 
 int32_t TTimeLineLayerLayers::GetMaxLevel() const {
   if (!Layers || Layers->Count() == 0) return 0;
-  return std::max(0, Layers->GetMaxLevel());
+  // A damaged level is capped so that the rows still fit into the pixel range.
+  return std::clamp(Layers->GetMaxLevel(), 0, LlPixelLimit / FRowHeight - 1);
 }
 
 int32_t TTimeLineLayerLayers::LevelsHeight() const {

@@ -85,7 +85,8 @@ public:
 
   // Round(all time / 1000 x 2 x Scale) + 130; the base lane's width without tracks.
   int32_t GetWidth() override;
-  // The highest level of the list; 0 when it is empty.
+  // The highest level of the list; 0 when it is empty; a damaged huge level counts as the last
+  // level whose row still lies within 2^29 pixels.
   int32_t GetMaxLevel() const;
   // (GetMaxLevel + 1) rows, saturated.
   int32_t LevelsHeight() const;

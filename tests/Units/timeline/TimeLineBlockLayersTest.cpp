@@ -149,7 +149,8 @@ TEST(TimeLineLayerLane, DamagedTracksDrawNothingAboveTheLaneAndNeverOverflow) {
   EXPECT_GT(r.Bar(far).Left, 800);
   negative->Level = INT32_MAX;
   r.C->Resize();
-  EXPECT_EQ(r.L().LevelsHeight(), INT32_MAX);
+  EXPECT_GT(r.L().LevelsHeight(), 0);
+  EXPECT_LE(r.L().LevelsHeight(), 1 << 29);
   EXPECT_GE(r.Bar(negative).Top, r.L().Top);
   int32_t index = 0;
   int64_t time = 0;
