@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "TimeLineBench.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -58,6 +59,20 @@ std::unique_ptr<TTimeLineEx> TlcControl(int Clips) {
   return c;
 }
 
+// Scrolls to the start (0), middle (1) or end (2), times a full repaint into the state's cpu_ms and
+// answers the reference time.
+double TlcScrolledRepaint(TTimeLineEx& C, int Where, benchmark::State& State) {
+  TImageScrollBar& bar = *C.ScrollBar;
+  bar.SetPosition(Where == 0 ? 0 : Where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
+  double ours = 0, ref = 0;
+  for (auto _ : State) {
+    ours = TimeLineBenchBestCpuMs(20, [&] { C.repaint(); });
+    ref = TlcReferenceMs();
+  }
+  State.counters["cpu_ms"] = ours;
+  return ref;
+}
+
 void BM_TimeLineRepaint(benchmark::State& State) {
   const int zoomIndex = int(State.range(0));
   const int where = int(State.range(1));
@@ -65,16 +80,9 @@ void BM_TimeLineRepaint(benchmark::State& State) {
   auto c = TlcControl(clips);
   c->TimeLineBlock->SetScaleToIndex(zoomIndex);
   c->Resize();
-  TImageScrollBar& bar = *c->ScrollBar;
-  bar.SetPosition(where == 0 ? 0 : where == 1 ? (bar.Max() - bar.PageSize()) / 2 : bar.Max() - bar.PageSize());
-  double ours = 0, ref = 0;
-  for (auto _ : State) {
-    ours = TimeLineBenchBestCpuMs(20, [&] { c->repaint(); });
-    ref = TlcReferenceMs();
-  }
-  State.counters["cpu_ms"] = ours;
+  const double ref = TlcScrolledRepaint(*c, where, State);
   State.counters["visible_clips"] = double(c->TimeLineBlock->LayerSlides->SlidesVisible().size());
-  State.counters["ratio_vs_fill_draw"] = ours / ref;
+  State.counters["ratio_vs_fill_draw"] = State.counters["cpu_ms"] / ref;
 }
 BENCHMARK(BM_TimeLineRepaint)
     ->ArgsProduct({{0, 11, 26}, {0, 1, 2}, {1000, 10000}})
@@ -153,6 +161,31 @@ std::unique_ptr<TTimeLineEx> TlcTracksControl(int Height, int Repeat) {
   return c;
 }
 
+// ---- Overlay-layer lane ----
+
+// The control at 1920 x Height with the project's 500 layers repeated Copies times one after the
+// other (each copy on the same levels, shifted by the layers' whole length).
+std::unique_ptr<TTimeLineEx> TlcLayerControl(int Height, int Copies) {
+  auto c = TlcControl(1000);
+  c->resize(1920, Height);
+  TlayersList& layers = *c->LayersList;
+  const int n = layers.Count();
+  const int64_t span = layers.GetAllTimeLength();
+  for (int k = 1; k < Copies; ++k)
+    for (int i = 0; i < n; ++i) {
+      auto t = std::make_unique<TLayerTrack>(&layers);
+      const TLayerTrack& s = *layers.GetLayer(i);
+      t->CutBegin = s.CutBegin + k * span;
+      t->CutEnd = s.CutEnd + k * span;
+      t->Level = s.Level;
+      t->Title = QStringLiteral("Layer %1").arg(i);
+      layers.AppendLayer(std::move(t));
+    }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  c->Resize();
+  return c;
+}
+
 void TlcTracksMouse(TTimeLineEx& C, QEvent::Type Type, QPoint P) {
   const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
   QMouseEvent e(Type, QPointF(P), QPointF(C.mapToGlobal(P)), Qt::LeftButton, held, Qt::NoModifier);
@@ -220,5 +253,57 @@ BENCHMARK(BM_TimeLineTrackDragStep)
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->Name("TimeLineControl/TrackDragStep");
+
+void BM_TimeLineLayersRepaint(benchmark::State& State) {
+  const int zoomIndex = int(State.range(0));
+  const int where = int(State.range(1));
+  auto c = TlcLayerControl(int(State.range(2)), int(State.range(3)));
+  c->TimeLineBlock->SetScaleToIndex(zoomIndex);
+  c->Resize();
+  const double ref = TlcScrolledRepaint(*c, where, State);
+  State.counters["levels"] = double(c->TimeLineBlock->LayerLayers->GetMaxLevel() + 1);
+  State.counters["drawn_layers"] = double(c->TimeLineBlock->LayerLayers->VisibleLayers().size());
+  State.counters["ratio_vs_fill_draw"] = State.counters["cpu_ms"] / ref;
+}
+BENCHMARK(BM_TimeLineLayersRepaint)
+    ->ArgsProduct({{0, 11, 26}, {0, 1, 2}, {400, 800}, {1, 10}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Name("TimeLineControl/LayersRepaint");
+
+// One step of a layer drag: a move of the pressed layer (magnet search, drag window) and the
+// repaint that follows.
+void BM_TimeLineLayerDragStep(benchmark::State& State) {
+  auto c = TlcLayerControl(800, int(State.range(0)));
+  c->TimeLineBlock->SetScaleToIndex(11);
+  c->Resize();
+  TTimeLineLayerLayers& lane = *c->TimeLineBlock->LayerLayers;
+  auto send = [&](QEvent::Type Type, QPoint P) {
+    const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+    QMouseEvent e(Type, QPointF(P), QPointF(c->mapToGlobal(P)), Qt::LeftButton, held, Qt::NoModifier);
+    QApplication::sendEvent(c.get(), &e);
+  };
+  QPoint p(-1, -1);
+  for (const TLayerDrawInfo& e : lane.VisibleLayers())
+    if (e.Rect.Left > 200 && e.Rect.Width() > 40 && e.Rect.Right < 1800) {
+      p = QPoint(e.Rect.Left + 20, e.Rect.Top + 10);
+      break;
+    }
+  double ours = 0, ref = 0;
+  for (auto _ : State) {
+    send(QEvent::MouseButtonPress, p);
+    send(QEvent::MouseMove, p + QPoint(10, 0));
+    int k = 0;
+    ours = TimeLineBenchBestCpuMs(20, [&] {
+      send(QEvent::MouseMove, p + QPoint(++k % 2 ? 40 : 80, 20));
+      c->repaint();
+    });
+    send(QEvent::MouseButtonRelease, p + QPoint(80, 20));
+    ref = TlcReferenceMs();
+  }
+  State.counters["cpu_ms"] = ours;
+  State.counters["ratio_vs_fill_draw"] = ours / ref;
+}
+BENCHMARK(BM_TimeLineLayerDragStep)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->Name("TimeLineControl/LayerDragStep");
 
 }  // namespace

@@ -90,6 +90,11 @@ bool PointNearSegment(const TPoint& P, const TPoint& A, const TPoint& B, int32_t
   return y - Tolerance <= P.Y && P.Y <= y + Tolerance;
 }
 
+QString FileNamePart(const QString& Name) {
+  const qsizetype cut = std::max(Name.lastIndexOf(QLatin1Char('\\')), Name.lastIndexOf(QLatin1Char('/')));
+  return cut >= 0 ? Name.mid(cut + 1) : Name;
+}
+
 double YOnSegment(int32_t X, const TPoint& A, const TPoint& B) {
   const TPoint& l = A.X <= B.X ? A : B;
   const TPoint& r = A.X <= B.X ? B : A;

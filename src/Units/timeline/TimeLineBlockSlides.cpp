@@ -59,26 +59,6 @@ TRect SlidesOffset(const TRect& R, int32_t Dx, int32_t Dy) {
   return TRect(R.Left + Dx, R.Top + Dy, R.Right + Dx, R.Bottom + Dy);
 }
 
-// The file-name part of a clip's name (after the last "\" or "/").
-QString SlidesFileNamePart(const QString& Name) {
-  const qsizetype cut = std::max(Name.lastIndexOf(QLatin1Char('\\')), Name.lastIndexOf(QLatin1Char('/')));
-  return cut >= 0 ? Name.mid(cut + 1) : Name;
-}
-
-// Keeps a bitmap's clip rectangle for the life of the guard and puts it back, also when the work in
-// between raises an exception.
-class TSlidesClipGuard {
-public:
-  explicit TSlidesClipGuard(TBitmap32& Bitmap) : FBitmap(Bitmap), FSaved(Bitmap.ClipRect()) {}
-  ~TSlidesClipGuard() { FBitmap.SetClipRect(FSaved); }
-  TSlidesClipGuard(const TSlidesClipGuard&) = delete;
-  TSlidesClipGuard& operator=(const TSlidesClipGuard&) = delete;
-
-private:
-  TBitmap32& FBitmap;
-  TRect FSaved;
-};
-
 // Draws a 16 x 16 icon stretched into Square; a pressed button's icon with its green and blue
 // lowered by 20.
 void SlidesDrawIcon(TBitmap32& Buffer, const TRect& Square, const TBitmap32& Icon, bool Pressed) {
@@ -608,7 +588,7 @@ THitTestInfoSlide TTimeLineLayerSlides::HitTestInfoAtPos(int32_t X, int32_t Y) c
 
 void TTimeLineLayerSlides::Paint(TBitmap32& Buffer) {
   if (Buffer.Empty()) return;
-  const TSlidesClipGuard guard(Buffer);
+  const TClipRectGuard guard(Buffer);
   // The icon bitmaps are made afresh in every paint, so a changed icon shows at once.
   struct TIconCacheDrop {
     std::array<std::unique_ptr<TBitmap32>, IconCount>& Cache;
@@ -682,7 +662,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
 
   // Thumbnails and icons.
   if (L.HasThumb) {
-    const TSlidesClipGuard thumbGuard(Buffer);
+    const TClipRectGuard thumbGuard(Buffer);
     const TBitmap32& pic = *clip->Bitmap32;
     TRect Q = L.ThumbRect;
     // A picture fitted to less than a pixel is not drawn.
@@ -715,11 +695,11 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   // The file name.
   const TRect& I = L.Inner;
   if (static_cast<int64_t>(I.Width()) + L.NameOffset >= 24) {
-    const TSlidesClipGuard nameGuard(Buffer);
+    const TClipRectGuard nameGuard(Buffer);
     TFont font = Buffer.Font();
     font.setPointSize(9);
     Buffer.SetFont(font);
-    const QString text = SlidesFileNamePart(clip->Name);
+    const QString text = FileNamePart(clip->Name);
     const TColor32 color = state == 2 ? 0xFF2F4449 : 0xFF2F2F2F;
     const TColor32 outline = state == 2 ? ColorBorderTextDown : state == 1 ? ColorBorderTextMove : ColorBorderTextNormal;
     const TRect N(I.Left + L.E + 2, I.Top + 7, I.Right + 5, I.Bottom - 7);
@@ -731,7 +711,7 @@ void TTimeLineLayerSlides::PaintSlide(int32_t VisibleIndex, TBitmap32& Buffer, c
   }
   // The sound strip, the volume line and its points, the mute icon.
   if (!clip->WavePaintData || clip->WavePaintData->IsEmpty()) return;
-  const TSlidesClipGuard stripGuard(Buffer);
+  const TClipRectGuard stripGuard(Buffer);
   const TRect& E = entry.Rect;
   const TRect S(ClampLeft ? std::max(E.Left, SlidesContentLeft) : E.Left, B - SlidesSoundStrip,
                 E.Right - entry.RightSpace, B);

@@ -1,6 +1,7 @@
 #include "Units/timeline/TimeLineEditing.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 #include "Units/timeline/VlmAudioUtils.h"
@@ -13,8 +14,7 @@ void RaiseLevels(TlayersList& Layers, int32_t StartLevel, const TLayersIncLevelP
     LayersIncLevel(StartLevel);
     return;
   }
-  for (int32_t I = 0; I < Layers.Count(); ++I)
-    if (TLayerTrack* T = Layers.GetLayer(I); T->Level >= StartLevel) ++T->Level;
+  IncLayerLevels(Layers, StartLevel, false, -1);
 }
 
 void RemoveLayer(TlayersList& Layers, int32_t Index, const TBeforeDelLayerEvent& OnBeforeDelLayer) {
@@ -322,4 +322,20 @@ void DelTracksToTimeInterval(TTrackList& Tracks, int64_t TimeStart, int64_t Time
     if (FlagMove) T->SilenceDuration -= TimeEnd - TimeStart;
     return;
   }
+}
+
+void IncLayerLevels(TlayersList& Layers, int32_t StartLevel, bool OnlyStartLevel, int64_t TimeMore) {
+  for (int32_t I = 0; I < Layers.Count(); ++I) {
+    TLayerTrack* T = Layers.GetLayer(I);
+    const bool onLevel = OnlyStartLevel ? T->Level == StartLevel : T->Level >= StartLevel;
+    if (onLevel && (TimeMore < 0 || T->CutBegin > TimeMore) && T->Level < INT32_MAX) ++T->Level;
+  }
+}
+
+void DelLayerLevel(TlayersList& Layers, int32_t DelLevel, bool BreakExistLayersToLevel) {
+  if (BreakExistLayersToLevel)
+    for (int32_t I = 0; I < Layers.Count(); ++I)
+      if (Layers.GetLayer(I)->Level == DelLevel) return;
+  for (int32_t I = 0; I < Layers.Count(); ++I)
+    if (TLayerTrack* T = Layers.GetLayer(I); T->Level >= DelLevel && T->Level > 0) --T->Level;
 }

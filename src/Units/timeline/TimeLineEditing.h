@@ -19,6 +19,13 @@ using TBeforeDelLayerEvent = std::function<void(TLayerTrack* Layer)>;
 // routines raise the tracks of the list themselves.
 using TLayersIncLevelProc = std::function<void(int32_t StartLevel)>;
 
+// The list's level steps. IncLayerLevels moves every track on StartLevel (OnlyStartLevel) or on it
+// and below, that starts after TimeMore (any start for TimeMore < 0), one level down.
+// DelLayerLevel closes level DelLevel: every track on it or below, above level 0, moves one level
+// up; with BreakExistLayersToLevel nothing moves while a track lies on DelLevel.
+void IncLayerLevels(TlayersList& Layers, int32_t StartLevel, bool OnlyStartLevel, int64_t TimeMore);
+void DelLayerLevel(TlayersList& Layers, int32_t DelLevel, bool BreakExistLayersToLevel);
+
 // The speed a length is divided by: values that are not finite or not above 0 count as 1.
 double EffectiveSpeed(double Speed);
 

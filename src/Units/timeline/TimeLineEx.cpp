@@ -846,6 +846,8 @@ TLayerTrack* TTimeLineEx::FindLayerTrackByID(bool VideoLane, int64_t ID) const {
 }
 
 void TTimeLineEx::MoveLayers(TlayersList& Layers, int64_t TimeStart, int64_t TimeMove) {
+  for (TTimeLineLayerLayers* Lane : {TimeLineBlock->LayerLayers.get(), static_cast<TTimeLineLayerLayers*>(TimeLineBlock->LayerVideoLayers.get())})
+    if (Lane && Lane->Layers == &Layers) return MoveLayers(Lane, TimeStart, TimeMove);
   ::MoveLayers(Layers, TimeStart, TimeMove, nullptr);
 }
 

@@ -104,12 +104,14 @@ void TTimeLineEx::BackMoveLayers(TTimeLineLayerLayers* LayerLayers, std::vector<
                                  bool& ChangeMaxLevel) {
   ChangeMaxLevel = false;
   if (!LayerLayers || !LayerLayers->Layers) return;
-  ::BackMoveLayers(*LayerLayers->Layers, std::move(List), ChangeMaxLevel, nullptr);
+  ::BackMoveLayers(*LayerLayers->Layers, std::move(List), ChangeMaxLevel,
+                   [LayerLayers](int32_t StartLevel) { LayerLayers->LayersIncLevel(StartLevel, false, -1); });
 }
 
 void TTimeLineEx::MoveLayers(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeMove) {
   if (!LayerLayers || !LayerLayers->Layers) return;
-  ::MoveLayers(*LayerLayers->Layers, TimeStart, TimeMove, nullptr);
+  ::MoveLayers(*LayerLayers->Layers, TimeStart, TimeMove,
+               [LayerLayers](int32_t StartLevel) { LayerLayers->LayersIncLevel(StartLevel, false, -1); });
 }
 
 void TTimeLineEx::MoveLayersInInterval(TTimeLineLayerLayers* LayerLayers, int64_t TimeStart, int64_t TimeEnd,

@@ -273,6 +273,20 @@ private:
   TCombineMode FSaved;
 };
 
+// Keeps a bitmap's clip rectangle for the life of the guard and puts it back, also when the work
+// in between raises an exception.
+class TClipRectGuard {
+public:
+  explicit TClipRectGuard(TBitmap32& Bitmap) : FBitmap(Bitmap), FSaved(Bitmap.ClipRect()) {}
+  ~TClipRectGuard() { FBitmap.SetClipRect(FSaved); }
+  TClipRectGuard(const TClipRectGuard&) = delete;
+  TClipRectGuard& operator=(const TClipRectGuard&) = delete;
+
+private:
+  TBitmap32& FBitmap;
+  TRect FSaved;
+};
+
 // An owning list of bitmaps.
 class TBitmap32List {
 public:
