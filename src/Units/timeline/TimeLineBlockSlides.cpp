@@ -841,13 +841,6 @@ bool SlidesInsertMode(TMovingMode Mode) {
   return Mode == mmFrameFromComponent || Mode == mmFrame || Mode == mmFrameLayer || Mode == mmFrameVideoLayer;
 }
 
-// A lane that draws its tracks does so through PaintLayer; one that does not leaves the link line only.
-template <class TLane>
-void SlidesPaintLayer(TLane& Lane, int32_t VisibleIndex, TBitmap32& Picture, const TRect& R) {
-  if constexpr (requires { Lane.PaintLayer(VisibleIndex, Picture, R, false); })
-    Lane.PaintLayer(VisibleIndex, Picture, R, false);
-}
-
 // Fades the rows Top .. Bottom of Picture as FadeDragPictureSides does for a whole picture.
 void SlidesFadeBand(TBitmap32& Picture, const TBitmap32& Mask, int32_t Top, int32_t Bottom, bool Left, bool Right) {
   Top = std::max(Top, 0);
@@ -864,7 +857,7 @@ void SlidesFadeBand(TBitmap32& Picture, const TBitmap32& Mask, int32_t Top, int3
 
 void TTimeLineLayerSlides::DrawMarkerAt(TBitmap32& Buffer, const TBitmap32& Marker, int32_t X, int32_t Top) {
   if (X <= TimeLineHeaderWidth - 1) return;
-  const TSlidesClipGuard guard(Buffer);
+  const TClipRectGuard guard(Buffer);
   Buffer.ResetClipRect();
   Buffer.Draw(X - Marker.Width() / 2, Top, Marker);
 }
@@ -942,7 +935,7 @@ void TTimeLineLayerSlides::PaintSlideInto(int32_t VisibleIndex, TBitmap32& Pictu
   entry.LeftSpace = 0;
   entry.RightSpace = 0;
   for (TSoundMarkerInfo& m : entry.SoundMarkers) m.P = TPoint(m.P.X + dx, m.P.Y + dy);
-  const TSlidesClipGuard guard(Picture);
+  const TClipRectGuard guard(Picture);
   Picture.ResetClipRect();
   bool pending = false;
   PaintSlide(VisibleIndex, Picture, R, pending, false);
@@ -1039,7 +1032,7 @@ void TTimeLineLayerSlides::PrepareMovingPicture() {
       if (lw <= LineLinkWidth) color &= 0x90FFFFFFu;
       picture.FrameRectTS(x1, P.Top + 32, x2, Height() + 32, color);
     }
-    SlidesPaintLayer(*l.Lane, l.VisibleIndex, picture, P);
+    l.Lane->PaintLayer(l.VisibleIndex, picture, P, false);
     if (MaskForMovingPreview && (cutLeft || w - s < lw))
       SlidesFadeBand(picture, *MaskForMovingPreview, P.Top, P.Bottom, l.Rect.Left < TimeLineHeaderWidth, P.Right > w);
   }

@@ -210,7 +210,14 @@ TEST(TimeLineSlidesMoving, LinkedLayersTravelInThePictureAboveTheClip) {
     t->CutEnd = begin + 2500;
     r.C->LayersList->AppendLayer(std::move(t));
   }
-  l.Drawn = {{0, TRect(450, l.Top, 600, l.Top + 35), 6000}, {1, TRect(810, l.Top, 960, l.Top + 35), 12000}};
+  auto drawn = [](int32_t Index, const TRect& R, int64_t Begin) {
+    TLayerDrawInfo d;
+    d.Index = Index;
+    d.Rect = R;
+    d.TrackTimeBegin = Begin;
+    return d;
+  };
+  l.Drawn = {drawn(0, TRect(450, l.Top, 600, l.Top + 35), 6000), drawn(1, TRect(810, l.Top, 960, l.Top + 35), 12000)};
   const TRect box = r.Box(1);
   const QPoint press(box.Left + 10, box.Top + 20);
   r.StartDrag(press, press + QPoint(0, 8));
