@@ -1,7 +1,8 @@
 // The undo history on the generated project of 1,000 clips (BenchProject.h), in ms of processor
 // time: AddRecord of each kind; the first Undo after a one-clip edit with the edit's own AddRecord
 // (what an edit and its undo cost together); a second Undo; a Redo. Also the memory that 50 whole
-// snapshots with one clip changed between them hold ("MB").
+// snapshots with one clip changed between them hold ("MB", each embedded record they share counted
+// once; "sharedMB" those records alone).
 #include <benchmark/benchmark.h>
 
 #include "BenchProject.h"
@@ -119,9 +120,8 @@ void BM_HistoryFiftySnapshots(benchmark::State& State) {
     D->H.Clear();
     for (int i = 0; i < HistoryMaxRecords; ++i) D->EditOneClip();
   }
-  double Bytes = 0;
-  for (int i = 0; i < D->H.Count(); ++i) Bytes += double(D->H.GetItem(i)->XMLData.capacity());
-  State.counters["MB"] = Bytes / (1024.0 * 1024.0);
+  State.counters["MB"] = double(D->H.MemoryBytes()) / (1024.0 * 1024.0);
+  State.counters["sharedMB"] = double(D->H.RecordStore().Bytes()) / (1024.0 * 1024.0);
   D->H.Clear();
 }
 BENCHMARK(BM_HistoryFiftySnapshots)->Unit(benchmark::kMillisecond)->Iterations(1);

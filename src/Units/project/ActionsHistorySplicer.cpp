@@ -587,6 +587,14 @@ void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHos
   if (Form->PresetEditorVisible()) PresetEffectIndex = Form->PresetEditorEffectIndex();
 }
 
+void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
+  if (XMLData.isEmpty()) return;
+  Packed = THistoryPackedSnapshot(XMLData, Store);
+  XMLData = QByteArray();
+}
+
+QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
+
 void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
   IStoryboard* SB = SPContainer->StoryBoard;
@@ -594,10 +602,10 @@ void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHos
   SB->SetOnSelectLayer(nullptr);
   try {
     switch (RecordType) {
-      case hssrtOnlyTracks: PasteTracksRecord(XMLData, SPContainer); break;
-      case hssrtOnlyLayers: PasteLayersRecord(XMLData, SPContainer, Form); break;
-      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(XMLData, SPContainer); break;
-      default: PasteRecordToSPContainer(XMLData, SPContainer, Form, this, ATracks, ASeekFlag); break;
+      case hssrtOnlyTracks: PasteTracksRecord(Snapshot(), SPContainer); break;
+      case hssrtOnlyLayers: PasteLayersRecord(Snapshot(), SPContainer, Form); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(Snapshot(), SPContainer); break;
+      default: PasteRecordToSPContainer(Snapshot(), SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
     Form->UpdateVideoLayersLevels();
   } catch (...) {
@@ -734,6 +742,7 @@ void THistorySPManager::Clear() {
   FHistoryIndex = -1;
   FLastRedoFound = false;
   FList.clear();
+  FStore.Sweep();
   FAdded = nullptr;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;
@@ -759,6 +768,7 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   auto R = std::make_unique<THistorySPRecord>();
   R->RecordType = FLastRecordType;
   R->FillFromSplicer(FSPContainer, FOwnerForm);
+  R->ShareRecords(FStore);
   FLastRecordType = RecordType;
   FAdded = R.get();
   FAddedPreviousType = Previous;
@@ -768,6 +778,7 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
     FList.erase(FList.begin());
     --FHistoryIndex;
   }
+  FStore.Sweep();
   if (OnAfterAddRecord) OnAfterAddRecord(this);
 }
 
@@ -777,6 +788,7 @@ std::unique_ptr<THistorySPRecord> THistorySPManager::CreateRecord(THistorySPReco
   FLastRedoFound = false;
   auto R = std::make_unique<THistorySPRecord>();
   R->FillFromSplicer(FSPContainer, FOwnerForm);
+  R->ShareRecords(FStore);
   R->RecordType = RecordType;
   return R;
 }
@@ -791,6 +803,12 @@ void THistorySPManager::DelLastRecord() {
       break;
     }
   FAdded = nullptr;
+}
+
+int64_t THistorySPManager::MemoryBytes() const {
+  int64_t R = FStore.Bytes();
+  for (const auto& Record : FList) R += Record->OwnBytes();
+  return R;
 }
 
 THistorySPRecord* THistorySPManager::GetItem(int32_t Index) const {
