@@ -127,3 +127,28 @@ void BM_HistoryFiftySnapshots(benchmark::State& State) {
 BENCHMARK(BM_HistoryFiftySnapshots)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
+
+namespace {
+
+// A whole snapshot of the 1,000-clip project put back together from its store into the memory of
+// the previous one, as a restore does ("MB": the container).
+void BM_HistorySnapshotRebuild(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  QByteArray Container;
+  SaveSnapshotProject(Container, D->B->P.get());
+  THistoryRecordStore Store;
+  const THistoryPackedSnapshot Packed(Container, Store);
+  if (Packed.Bytes() != Container) return State.SkipWithError("rebuilt snapshot differs");
+  QByteArray Buffer;
+  for (auto _ : State) {
+    Packed.BytesInto(Buffer);
+    benchmark::DoNotOptimize(Buffer.data());
+  }
+  State.counters["MB"] = double(Container.size()) / (1024.0 * 1024.0);
+  State.counters["capacityMB"] = double(Container.capacity()) / (1024.0 * 1024.0);
+  State.counters["records"] = double(Packed.SharedCount());
+}
+BENCHMARK(BM_HistorySnapshotRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

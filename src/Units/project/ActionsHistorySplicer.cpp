@@ -595,17 +595,31 @@ void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
 
 QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
 
+namespace {
+
+// The container a restore reads, rebuilt from shared records into memory kept between restores
+// (undo and redo run on the user-interface thread only); Clear of a history frees it.
+QByteArray& HistoryRestoreBuffer() {
+  static QByteArray Buffer;
+  return Buffer;
+}
+
+}  // namespace
+
 void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
   IStoryboard* SB = SPContainer->StoryBoard;
   const TNotifyEvent Saved = SB->OnSelectLayer();
   SB->SetOnSelectLayer(nullptr);
   try {
+    QByteArray& Buffer = HistoryRestoreBuffer();
+    if (XMLData.isEmpty()) Packed.BytesInto(Buffer);
+    const QByteArray& Bytes = XMLData.isEmpty() ? Buffer : XMLData;
     switch (RecordType) {
-      case hssrtOnlyTracks: PasteTracksRecord(Snapshot(), SPContainer); break;
-      case hssrtOnlyLayers: PasteLayersRecord(Snapshot(), SPContainer, Form); break;
-      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(Snapshot(), SPContainer); break;
-      default: PasteRecordToSPContainer(Snapshot(), SPContainer, Form, this, ATracks, ASeekFlag); break;
+      case hssrtOnlyTracks: PasteTracksRecord(Bytes, SPContainer); break;
+      case hssrtOnlyLayers: PasteLayersRecord(Bytes, SPContainer, Form); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(Bytes, SPContainer); break;
+      default: PasteRecordToSPContainer(Bytes, SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
     Form->UpdateVideoLayersLevels();
   } catch (...) {
@@ -743,6 +757,7 @@ void THistorySPManager::Clear() {
   FLastRedoFound = false;
   FList.clear();
   FStore.Sweep();
+  HistoryRestoreBuffer() = QByteArray();
   FAdded = nullptr;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;

@@ -105,10 +105,19 @@ THistoryPackedSnapshot::THistoryPackedSnapshot(const QByteArray& Container, THis
 }
 
 QByteArray THistoryPackedSnapshot::Bytes() const {
-  if (FShared.empty()) return FRest;
+  QByteArray Out;
+  BytesInto(Out);
+  return Out;
+}
+
+void THistoryPackedSnapshot::BytesInto(QByteArray& Out) const {
+  if (FShared.empty()) {
+    Out = FRest;
+    return;
+  }
   qsizetype Size = FRest.size();
   for (const TShared& S : FShared) Size += S.Record->size();
-  QByteArray Out(Size, Qt::Uninitialized);
+  Out.resize(Size);
   char* To = Out.data();
   qsizetype Taken = 0, At = 0;
   for (const TShared& S : FShared) {
@@ -119,5 +128,4 @@ QByteArray THistoryPackedSnapshot::Bytes() const {
     At = S.At + S.Record->size();
   }
   std::memcpy(To + At, FRest.constData() + Taken, size_t(FRest.size() - Taken));
-  return Out;
 }

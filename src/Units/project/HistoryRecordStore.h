@@ -41,6 +41,9 @@ public:
 
   // The container exactly as it was given.
   QByteArray Bytes() const;
+  // The same into Out, whose memory is reused when it is Out's alone and large enough (a fresh
+  // allocation of a whole project's size costs more than the copy).
+  void BytesInto(QByteArray& Out) const;
   bool IsEmpty() const { return FRest.isEmpty() && FShared.empty(); }
   // The bytes this snapshot holds alone (the shared records not counted).
   int64_t OwnBytes() const { return int64_t(FRest.capacity()) + int64_t(FShared.capacity() * sizeof(TShared)); }
