@@ -1,7 +1,8 @@
 // The undo history on the generated project of 1,000 clips (BenchProject.h), in ms of processor
 // time: AddRecord of each kind; the first Undo after a one-clip edit with the edit's own AddRecord
 // (what an edit and its undo cost together); a second Undo; a Redo. Also the memory that 50 whole
-// snapshots with one clip changed between them hold ("MB").
+// snapshots with one clip changed between them hold ("MB", each embedded record they share counted
+// once; "sharedMB" those records alone).
 #include <benchmark/benchmark.h>
 
 #include "BenchProject.h"
@@ -119,11 +120,35 @@ void BM_HistoryFiftySnapshots(benchmark::State& State) {
     D->H.Clear();
     for (int i = 0; i < HistoryMaxRecords; ++i) D->EditOneClip();
   }
-  double Bytes = 0;
-  for (int i = 0; i < D->H.Count(); ++i) Bytes += double(D->H.GetItem(i)->XMLData.capacity());
-  State.counters["MB"] = Bytes / (1024.0 * 1024.0);
+  State.counters["MB"] = double(D->H.MemoryBytes()) / (1024.0 * 1024.0);
+  State.counters["sharedMB"] = double(D->H.RecordStore().Bytes()) / (1024.0 * 1024.0);
   D->H.Clear();
 }
 BENCHMARK(BM_HistoryFiftySnapshots)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+namespace {
+
+// A whole snapshot of the 1,000-clip project put back together from its store into the memory of
+// the previous one, as a restore does ("MB": the container).
+void BM_HistorySnapshotRebuild(benchmark::State& State) {
+  THistoryBench* D = HistoryBenchData();
+  if (!D) return State.SkipWithError("no fixtures");
+  QByteArray Container;
+  SaveSnapshotProject(Container, D->B->P.get());
+  THistoryRecordStore Store;
+  const THistoryPackedSnapshot Packed(Container, Store);
+  if (Packed.Bytes() != Container) return State.SkipWithError("rebuilt snapshot differs");
+  QByteArray Buffer;
+  for (auto _ : State) {
+    Packed.BytesInto(Buffer);
+    benchmark::DoNotOptimize(Buffer.data());
+  }
+  State.counters["MB"] = double(Container.size()) / (1024.0 * 1024.0);
+  State.counters["capacityMB"] = double(Container.capacity()) / (1024.0 * 1024.0);
+  State.counters["records"] = double(Packed.SharedCount());
+}
+BENCHMARK(BM_HistorySnapshotRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace

@@ -587,17 +587,39 @@ void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHos
   if (Form->PresetEditorVisible()) PresetEffectIndex = Form->PresetEditorEffectIndex();
 }
 
+void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
+  if (XMLData.isEmpty()) return;
+  Packed = THistoryPackedSnapshot(XMLData, Store);
+  XMLData = QByteArray();
+}
+
+QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
+
+namespace {
+
+// The container a restore reads, rebuilt from shared records into memory kept between restores
+// (undo and redo run on the user-interface thread only); Clear of a history frees it.
+QByteArray& HistoryRestoreBuffer() {
+  static QByteArray Buffer;
+  return Buffer;
+}
+
+}  // namespace
+
 void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
   IStoryboard* SB = SPContainer->StoryBoard;
   const TNotifyEvent Saved = SB->OnSelectLayer();
   SB->SetOnSelectLayer(nullptr);
   try {
+    QByteArray& Buffer = HistoryRestoreBuffer();
+    if (XMLData.isEmpty()) Packed.BytesInto(Buffer);
+    const QByteArray& Bytes = XMLData.isEmpty() ? Buffer : XMLData;
     switch (RecordType) {
-      case hssrtOnlyTracks: PasteTracksRecord(XMLData, SPContainer); break;
-      case hssrtOnlyLayers: PasteLayersRecord(XMLData, SPContainer, Form); break;
-      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(XMLData, SPContainer); break;
-      default: PasteRecordToSPContainer(XMLData, SPContainer, Form, this, ATracks, ASeekFlag); break;
+      case hssrtOnlyTracks: PasteTracksRecord(Bytes, SPContainer); break;
+      case hssrtOnlyLayers: PasteLayersRecord(Bytes, SPContainer, Form); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(Bytes, SPContainer); break;
+      default: PasteRecordToSPContainer(Bytes, SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
     Form->UpdateVideoLayersLevels();
   } catch (...) {
@@ -734,6 +756,8 @@ void THistorySPManager::Clear() {
   FHistoryIndex = -1;
   FLastRedoFound = false;
   FList.clear();
+  FStore.Sweep();
+  HistoryRestoreBuffer() = QByteArray();
   FAdded = nullptr;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;
@@ -759,6 +783,7 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   auto R = std::make_unique<THistorySPRecord>();
   R->RecordType = FLastRecordType;
   R->FillFromSplicer(FSPContainer, FOwnerForm);
+  R->ShareRecords(FStore);
   FLastRecordType = RecordType;
   FAdded = R.get();
   FAddedPreviousType = Previous;
@@ -768,6 +793,7 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
     FList.erase(FList.begin());
     --FHistoryIndex;
   }
+  FStore.Sweep();
   if (OnAfterAddRecord) OnAfterAddRecord(this);
 }
 
@@ -777,6 +803,7 @@ std::unique_ptr<THistorySPRecord> THistorySPManager::CreateRecord(THistorySPReco
   FLastRedoFound = false;
   auto R = std::make_unique<THistorySPRecord>();
   R->FillFromSplicer(FSPContainer, FOwnerForm);
+  R->ShareRecords(FStore);
   R->RecordType = RecordType;
   return R;
 }
@@ -791,6 +818,12 @@ void THistorySPManager::DelLastRecord() {
       break;
     }
   FAdded = nullptr;
+}
+
+int64_t THistorySPManager::MemoryBytes() const {
+  int64_t R = FStore.Bytes();
+  for (const auto& Record : FList) R += Record->OwnBytes();
+  return R;
 }
 
 THistorySPRecord* THistorySPManager::GetItem(int32_t Index) const {

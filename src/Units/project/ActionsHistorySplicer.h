@@ -23,6 +23,7 @@
 #include <memory>
 #include <vector>
 
+#include "Units/project/HistoryRecordStore.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
@@ -65,8 +66,17 @@ public:
   bool IsWhole() const { return RecordType == thssrtStandard || RecordType == thssrtNone; }
 
   THistorySPRecordType RecordType = thssrtStandard;
-  // The snapshot container; empty when its writer failed.
+  // Moves the snapshot's larger embedded records into Store, shared with the equal records of other
+  // snapshots; XMLData is emptied and Snapshot() gives the container back.
+  void ShareRecords(THistoryRecordStore& Store);
+  // The snapshot container: XMLData when it holds one, else the one ShareRecords kept.
+  QByteArray Snapshot() const;
+  // The bytes this record holds alone (its shared records not counted).
+  int64_t OwnBytes() const { return int64_t(XMLData.capacity()) + Packed.OwnBytes(); }
+
+  // The snapshot container; empty when its writer failed or ShareRecords took it.
   QByteArray XMLData;
+  THistoryPackedSnapshot Packed;
   TPoint PrjRatio;
   bool AutoRatioFlag = false;
   bool EditorModified = false;
@@ -117,6 +127,10 @@ public:
   int32_t HistoryIndex() const { return FHistoryIndex; }
   THistorySPRecordType LastRecordType() const { return FLastRecordType; }
   bool LastRedoFound() const { return FLastRedoFound; }
+  // The embedded records the snapshots share.
+  const THistoryRecordStore& RecordStore() const { return FStore; }
+  // The bytes the snapshots hold, each shared record counted once.
+  int64_t MemoryBytes() const;
   int32_t LockCounter() const { return FLockCounter; }
 
   TProjectSplicer* SPContainer() const { return FSPContainer; }
@@ -137,6 +151,7 @@ private:
   void Move(bool Back);
   static void ShowHint(IProjectHost* Form);
 
+  THistoryRecordStore FStore;
   std::vector<std::unique_ptr<THistorySPRecord>> FList;
   THistorySPRecordType FLastRecordType = thssrtStandard;
   TProjectSplicer* FSPContainer = nullptr;

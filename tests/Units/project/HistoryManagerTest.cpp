@@ -389,3 +389,71 @@ TEST(HistoryWalks, UndoAndRedoLandOnTheRecordedStates) {
     }
   }
 }
+
+TEST(HistoryManager, FiftyWholeSnapshotsHoldEachUnchangedEmbeddedRecordOnce) {
+  THistoryEditor E(QStringLiteral("histshare"));
+  for (int i = 0; i < 4; ++i) {
+    E.T.AddPhoto(1000 + i);
+    E.T.Clip(i)->PreviewMini().SetSize(24, 24);
+    E.T.Clip(i)->PreviewMini().Clear(0xFF000000u | uint32_t(i + 1));
+  }
+  E.H.Clear();
+  std::vector<QString> States;
+  int64_t FirstCount = 0;
+  for (int i = 0; i < HistoryMaxRecords; ++i) {
+    States.push_back(HistorySnapshotText(E.T.P));
+    // One clip changes: its brightness and its mini preview, a picture no snapshot held before.
+    E.Edit(thssrtStandard, [&] {
+      TVideoItem* V = E.T.Clip(i % 4);
+      V->UpdateVideo.Brightness = i;
+      V->PreviewMini().Clear(0xFF000000u | uint32_t(0x100 * (i + 1)));
+    });
+    if (i == 0) FirstCount = E.H.RecordStore().Count();
+  }
+  States.push_back(HistorySnapshotText(E.T.P));
+  // The first snapshot's records (a mini preview per clip at least), then exactly one new picture
+  // per snapshot: everything unchanged is held once.
+  EXPECT_GE(FirstCount, 4);
+  EXPECT_EQ(E.H.RecordStore().Count(), FirstCount + HistoryMaxRecords - 1);
+
+  // Every snapshot gives back its exact container: undo to the oldest state, then redo to the newest.
+  size_t At = States.size() - 1;
+  while (E.H.UndoActive()) {
+    E.H.Undo();
+    --At;
+    ASSERT_EQ(HistorySnapshotText(E.T.P), States[At]) << "state " << At;
+  }
+  EXPECT_LT(At, States.size() - 1);
+  while (E.H.RedoActive()) {
+    E.H.Redo();
+    ++At;
+    ASSERT_EQ(HistorySnapshotText(E.T.P), States[At]) << "state " << At;
+  }
+  EXPECT_EQ(At, States.size() - 1);
+  // Records dropped from the history release theirs.
+  E.H.Clear();
+  EXPECT_EQ(E.H.RecordStore().Count(), 0);
+}
+
+TEST(HistoryManager, ASnapshotThatIsNoSoundContainerComesBackByteForByte) {
+  THistoryProject T(QStringLiteral("histpack"));
+  T.AddPhoto(1000);
+  T.Clip(0)->PreviewMini().SetSize(24, 24);
+  QByteArray Good;
+  SaveSnapshotProject(Good, &T.P);
+  ASSERT_GT(Good.size(), 12);
+  QByteArray WildTrailer = Good;
+  for (int i = 1; i <= 8; ++i) WildTrailer[WildTrailer.size() - i] = char(0x7F);
+  QByteArray WildCount = Good;
+  WildCount.replace(WildCount.size() - 8, 8, QByteArray(8, char(0)));  // the document at offset 0
+  THistoryRecordStore Store;
+  std::vector<THistoryPackedSnapshot> Kept;
+  for (const QByteArray& Bytes : {Good, Good.left(Good.size() - 1), Good.mid(1), WildTrailer, WildCount,
+                                  QByteArray("short"), QByteArray()}) {
+    Kept.emplace_back(Bytes, Store);
+    EXPECT_EQ(Kept.back().Bytes(), Bytes);
+  }
+  // The sound container shared its picture records.
+  EXPECT_GE(Kept.front().SharedCount(), 1u);
+  EXPECT_GE(Store.Count(), 1);
+}
