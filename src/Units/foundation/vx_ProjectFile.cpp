@@ -1,5 +1,6 @@
 #include "Units/foundation/vx_ProjectFile.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -165,6 +166,12 @@ void TContainerValueFamily::WriteStreamValue(QIODevice* Container, TElementDocXM
   TElementDocXML* e = AddElementXML(TagName, ElementDocXML);
   e->SetText(QString::number(size));
   WriteInteger(e, BeginPosTag, Container->pos());
+  if (auto* buffer = qobject_cast<QBuffer*>(Source); buffer && buffer->isReadable()) {
+    // A memory source is written straight from its bytes, without a copy through a block.
+    WriteStreamBuffer(Container, buffer->data().constData(), size);
+    buffer->seek(size);
+    return;
+  }
   const int64_t copied = CopyStreamBytes(Source, Container, size);
   if (copied != size) e->SetText(QString::number(copied));
 }

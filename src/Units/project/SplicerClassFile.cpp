@@ -221,12 +221,17 @@ bool TProjectSplicer::SaveProjectToStream(QIODevice* Stream) {
   TProjectStream PS;
   auto CopyOut = [&] {
     if (!Stream) return;
-    const QByteArray& Bytes = PS.Stream()->data();
     if (auto* B = qobject_cast<QBuffer*>(Stream)) {
       B->seek(0);
+      if (B->isWritable()) {
+        // The container's bytes are handed over rather than copied: they are not used here again.
+        B->buffer() = std::move(PS.Stream()->buffer());
+        B->seek(B->buffer().size());
+        return;
+      }
       B->buffer().clear();
     }
-    Stream->write(Bytes);
+    Stream->write(PS.Stream()->data());
   };
   try {
     ProjectWriteTree(*this, PS, 'S', false);

@@ -4,7 +4,7 @@
 #include <QFileDevice>
 #include <QtEndian>
 #include <algorithm>
-#include <vector>
+#include <memory>
 
 #include "platform/base/Exceptions.h"
 
@@ -65,13 +65,15 @@ int64_t StreamRemaining(QIODevice* Stream) {
 
 int64_t CopyStreamBytes(QIODevice* Source, QIODevice* Dest, int64_t Count, int64_t BlockSize) {
   if (!Source || Count <= 0) return 0;
-  std::vector<char> block(static_cast<size_t>(std::min(Count, std::max<int64_t>(BlockSize, 1))));
+  // Left uninitialised: every byte written out is one just read in.
+  const int64_t blockSize = std::min(Count, std::max<int64_t>(BlockSize, 1));
+  const auto block = std::make_unique_for_overwrite<char[]>(static_cast<size_t>(blockSize));
   int64_t copied = 0;
   while (copied < Count) {
-    const int64_t want = std::min<int64_t>(Count - copied, static_cast<int64_t>(block.size()));
-    const qint64 got = Source->read(block.data(), want);
+    const int64_t want = std::min<int64_t>(Count - copied, blockSize);
+    const qint64 got = Source->read(block.get(), want);
     if (got <= 0) break;
-    WriteStreamBuffer(Dest, block.data(), got);
+    WriteStreamBuffer(Dest, block.get(), got);
     copied += got;
   }
   return copied;

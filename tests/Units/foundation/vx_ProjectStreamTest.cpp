@@ -3,6 +3,7 @@
 #include <QBuffer>
 #include <QClipboard>
 #include <QDir>
+#include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRandomGenerator>
@@ -109,6 +110,40 @@ TEST(ProjectStream, FlushAppendsAtThePositionAndClearKeepsTheDocument) {
   ASSERT_NE(ps.GetRoot(), nullptr);
   ps.FlushXML();
   EXPECT_EQ(ps.Stream()->data(), once);
+}
+
+// A stream value is written whole from its start whatever the source's position, and the same
+// bytes whether they come from memory or through the block copy of a file (larger than one block).
+TEST(ProjectStream, StreamValuesAreTheSameFromMemoryAndFromAFile) {
+  QByteArray payload(5 * (1 << 19) + 7, Qt::Uninitialized);
+  for (qsizetype i = 0; i < payload.size(); ++i) payload[i] = char(i * 131 % 251);
+  const QString path = MakeTestDir(QStringLiteral("streamvalue")) + QStringLiteral("stream-value.bin");
+  ASSERT_TRUE(WriteTestFile(path, payload));
+  auto containerOf = [](QIODevice* source) {
+    TProjectStream ps;
+    TElementDocXML* root = ps.AddElementXML(QStringLiteral("R"));
+    ps.WriteInteger(root, QStringLiteral("Before"), 1);
+    ps.WriteStream(root, QStringLiteral("Data"), source);
+    ps.WriteStream(root, QStringLiteral("Again"), source);
+    ps.FlushXML();
+    return ps.Stream()->data();
+  };
+  TReadBuffer memory(payload);
+  memory.seek(payload.size() / 2);
+  const QByteArray fromMemory = containerOf(&memory);
+  QFile file(path);
+  ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+  file.seek(3);
+  EXPECT_EQ(containerOf(&file), fromMemory);
+
+  TProjectStream back;
+  ASSERT_TRUE(back.LoadFromBytes(fromMemory));
+  for (const char* tag : {"Data", "Again"}) {
+    QBuffer out;
+    out.open(QIODevice::ReadWrite);
+    EXPECT_EQ(back.ReadStream(back.GetRoot(), QString::fromLatin1(tag), &out), payload.size());
+    EXPECT_EQ(out.data(), payload);
+  }
 }
 
 TEST(ProjectStream, StringsAreStoredAsGiven) {

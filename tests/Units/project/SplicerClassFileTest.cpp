@@ -144,6 +144,42 @@ TEST(SplicerProjectFile, WritersEmitTheirChildrenInTheirOrder) {
   EXPECT_EQ(FileTestChildren(PS.GetElementXML(QStringLiteral("Layers"), PS.GetRoot())), QStringList{QStringLiteral("PLXParamsLayers")});
 }
 
+// A snapshot hands its bytes to a memory stream without copying them; a file, a memory stream
+// that held something before and a second snapshot must all receive the very same bytes.
+TEST(SplicerProjectFile, ASnapshotIsTheSameBytesWhateverReceivesIt) {
+  TProjectFolders Folders(QStringLiteral("snapbytes"));
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
+  ASSERT_TRUE(Media.Ok);
+  TFileTestProject A;
+  GenerateProject(A.P, Media, TProjectShape::Small());
+  QBuffer Fresh;
+  Fresh.open(QIODevice::ReadWrite);
+  ASSERT_TRUE(A.P.SaveProjectToStream(&Fresh));
+  const QByteArray Bytes = Fresh.data();
+  ASSERT_GT(Bytes.size(), 1000);
+  EXPECT_EQ(Fresh.pos(), Bytes.size());
+  TProjectStream Back;
+  ASSERT_TRUE(Back.LoadFromBytes(Bytes));
+  EXPECT_EQ(Back.GetRoot()->Name(), QStringLiteral("Project"));
+
+  QByteArray Used(3 * Bytes.size(), 'x');
+  QBuffer Reused(&Used);
+  Reused.open(QIODevice::ReadWrite);
+  Reused.seek(17);
+  ASSERT_TRUE(A.P.SaveProjectToStream(&Reused));
+  EXPECT_EQ(Used, Bytes);
+
+  const QString F = Folders.Dir + QStringLiteral("snapshot.bin");
+  {
+    QFile Out(F);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(A.P.SaveProjectToStream(&Out));
+  }
+  QFile In(F);
+  ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+  EXPECT_EQ(In.readAll(), Bytes);
+}
+
 TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   TProjectFolders Folders(QStringLiteral("fileround"));
   const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
