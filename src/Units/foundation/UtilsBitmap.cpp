@@ -178,10 +178,17 @@ void StretchBitmap32Into(TBitmap32& Src, TBitmap32& Dst, int32_t Width, int32_t 
 }
 
 void ResampleBitmap32(TBitmap32& Bitmap, int32_t Width, int32_t Height) {
-  TBitmap32 copy;
-  copy.Assign(Bitmap);
-  copy.SetResampler(TResampler(TResamplerClass::TLinearResampler));
-  StretchBitmap32Into(copy, Bitmap, Width, Height);
+  // The old pixels move to the source bitmap (no copy); the settings are copied.
+  const bool SameSize = Bitmap.Width() == Width && Bitmap.Height() == Height;
+  const TRect Clip = Bitmap.ClipRect();
+  Bitmap.BeginUpdate();
+  TBitmap32 old;
+  old.AssignTaking(Bitmap);
+  old.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+  StretchBitmap32Into(old, Bitmap, Width, Height);
+  // A bitmap that keeps its size keeps its clip, as SetSize leaves it then.
+  if (SameSize) Bitmap.SetClipRect(Clip);
+  Bitmap.EndUpdate();
 }
 
 bool ResizeBitmap32(TBitmap32* Bitmap, int32_t Width, int32_t Height, bool Fit) {

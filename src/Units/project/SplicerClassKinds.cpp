@@ -258,7 +258,7 @@ void TVideoItemPhoto::GetPreview(TBitmap32* BitMap, const QString&) {
     T.SetDrawMode(dmOpaque);
     BitMap->Draw(KindsFitRect(T, PhotoSize), T.BoundsRect(), T);
   } else {
-    BitMap->Assign(T);
+    BitMap->AssignTaking(T);
   }
   KindsGrowSize(PhotoSize, *BitMap);
 }

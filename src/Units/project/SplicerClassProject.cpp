@@ -266,7 +266,7 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
 
     const int32_t RX = StoryBoard->StoryBoardRatioX(), RY = StoryBoard->StoryBoardRatioY();
     const bool RatioKnown = RX != 0 && RY != 0;
-    TBitmap32 Source;  // what the frame's picture and the mini preview are made from
+    // The mini preview is made from the frame's picture before it shrinks to the tile.
     if (PreviewItem && !PreviewItem->Empty()) {
       if (RatioKnown) {
         ResizeBitmap32(PreviewItem, RX, RY, true);
@@ -279,14 +279,15 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
       } else {
         Frame->Bitmap32->Assign(*PreviewItem);
       }
-      Source.Assign(*Frame->Bitmap32);
+      ProjectFitCopy(*Frame->Bitmap32, V->PreviewMini(), 160, 160);
     } else if (std::shared_ptr<TBitmap32> P = RatioPreview(*V)) {
       Frame->Bitmap32->Assign(*P);
-      Source.Assign(*P);
+      ProjectFitCopy(*P, V->PreviewMini(), 160, 160);
+    } else {
+      ProjectFitCopy(TBitmap32(), V->PreviewMini(), 160, 160);
     }
     if (!Frame->Bitmap32->Empty())
       ResizeBitmap32(Frame->Bitmap32.get(), StoryBoard->GetFrameWidth(), StoryBoard->GetFrameHeight(), true);
-    ProjectFitCopy(Source, V->PreviewMini(), 160, 160);
 
     List.push_back(std::move(VideoItem));
     TFrameList& Frames = StoryBoard->FrameList();

@@ -55,7 +55,7 @@ TBitmap32::TBitmap32(int32_t Width, int32_t Height) { SetSize(Width, Height); }
 
 TBitmap32::~TBitmap32() = default;
 
-void TBitmap32::Allocate(int32_t Width, int32_t Height) {
+void TBitmap32::Allocate(int32_t Width, int32_t Height, bool Zeroed) {
   if (Width <= 0 || Height <= 0) {
     FBuffer.reset();
     FBits = nullptr;
@@ -71,7 +71,7 @@ void TBitmap32::Allocate(int32_t Width, int32_t Height) {
       __builtin_mul_overflow(count, static_cast<uint64_t>(sizeof(TColor32)), &bytes) ||
       bytes > static_cast<uint64_t>(PTRDIFF_MAX) || bytes > PhysicalMemoryBytes())
     RaiseBitmapTooLarge(Width, Height);
-  TColor32* p = new (std::nothrow) TColor32[count]();
+  TColor32* p = Zeroed ? new (std::nothrow) TColor32[count]() : new (std::nothrow) TColor32[count];
   if (!p) RaiseBitmapTooLarge(Width, Height);
   FBuffer.reset(p);
   FBits = p;
@@ -121,7 +121,7 @@ void TBitmap32::SetClipRect(const TRect& Value) {
 void TBitmap32::AssignPixels(const TBitmap32& Source) {
   if (&Source == this) return;
   if (Source.FWidth != FWidth || Source.FHeight != FHeight) {
-    Allocate(Source.FWidth, Source.FHeight);
+    Allocate(Source.FWidth, Source.FHeight, false);
     ResetClipRect();
   }
   if (!Empty())
@@ -129,16 +129,38 @@ void TBitmap32::AssignPixels(const TBitmap32& Source) {
   Changed();
 }
 
+void TBitmap32::AssignTaking(TBitmap32& Source) {
+  if (&Source == this) return;
+  BeginUpdate();
+  const bool Resized = Source.FWidth != FWidth || Source.FHeight != FHeight;
+  FBuffer = std::move(Source.FBuffer);
+  FBits = Source.FBits;
+  FWidth = Source.FWidth;
+  FHeight = Source.FHeight;
+  if (Resized) ResetClipRect();
+  Source.FBits = nullptr;
+  Source.FWidth = 0;
+  Source.FHeight = 0;
+  Source.ResetClipRect();
+  Source.Changed();
+  AssignSettings(Source);
+  EndUpdate();
+}
+
 void TBitmap32::Assign(const TBitmap32& Source) {
   if (&Source == this) return;
   BeginUpdate();
   AssignPixels(Source);
+  AssignSettings(Source);
+  EndUpdate();
+}
+
+void TBitmap32::AssignSettings(const TBitmap32& Source) {
   FDrawMode = Source.FDrawMode;
   FCombineMode = Source.FCombineMode;
   FMasterAlpha = Source.FMasterAlpha;
   FResampler = Source.FResampler;
   Changed();
-  EndUpdate();
 }
 
 QImage TBitmap32::ImageView() {
@@ -171,7 +193,7 @@ void TBitmap32::FromImage(const QImage& Image) {
                                                                             : QImage::Format_RGB32);
   BeginUpdate();
   if (source.width() != FWidth || source.height() != FHeight) {
-    Allocate(source.width(), source.height());
+    Allocate(source.width(), source.height(), false);
     ResetClipRect();
   }
   const TColor32 alpha = source.format() == QImage::Format_RGB32 ? 0xFF000000u : 0;

@@ -134,6 +134,9 @@ public:
   void Assign(const TBitmap32& Source);
   // Size and pixels only.
   void AssignPixels(const TBitmap32& Source);
+  // As Assign, but the pixels move from Source instead of being copied: Source is left empty (its
+  // settings kept).
+  void AssignTaking(TBitmap32& Source);
   // A QImage (Format_ARGB32, 96 dpi) over this bitmap's own pixels, valid until the size changes.
   // Writing through it writes the bitmap. An empty bitmap gives a null image.
   QImage ImageView();
@@ -233,7 +236,10 @@ public:
   void Unlock() { FLock.unlock(); }
 
 private:
-  void Allocate(int32_t Width, int32_t Height);
+  // Draw and combine mode, master alpha and resampler from Source; notifies a change.
+  void AssignSettings(const TBitmap32& Source);
+  // Zeroed pixels unless the caller writes every one of them at once (Zeroed false).
+  void Allocate(int32_t Width, int32_t Height, bool Zeroed = true);
   void Turn(bool Clockwise);
   void DrawUnscaled(int64_t DstX, int64_t DstY, const TRect& SrcRect, const TBitmap32& Src);
   void FillSpanRect(const TRect& Area, TColor32 Value, bool Blended);

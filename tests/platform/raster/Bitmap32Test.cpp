@@ -104,6 +104,37 @@ TEST(Bitmap32, AssignCopiesSettingsAndAssignPixelsOnlyPixels) {
   EXPECT_EQ(c.Resampler().Class, TResamplerClass::TNearestResampler);
 }
 
+// Taking gives what Assign gives, notifies once and leaves the source empty with its settings.
+TEST(Bitmap32, AssignTakingGivesWhatAssignGivesAndEmptiesTheSource) {
+  TBitmap32 a(3, 2), b(5, 5), c;
+  a.Clear(0x80102030);
+  a.SetPixel(2, 1, 0xFF0000FFu);
+  a.SetDrawMode(dmBlend);
+  a.SetCombineMode(cmMerge);
+  a.SetMasterAlpha(77);
+  a.SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  c.Assign(a);
+  b.SetClipRect(TRect(1, 1, 2, 2));
+  int Changes = 0;
+  b.OnChange = [&Changes](TBitmap32&) { ++Changes; };
+  b.AssignTaking(a);
+  EXPECT_EQ(Changes, 1);
+  ASSERT_EQ(b.Width(), 3);
+  ASSERT_EQ(b.Height(), 2);
+  EXPECT_EQ(b.ClipRect(), b.BoundsRect());
+  for (int32_t y = 0; y < 2; ++y)
+    for (int32_t x = 0; x < 3; ++x) EXPECT_EQ(b.Pixel(x, y), c.Pixel(x, y));
+  EXPECT_EQ(b.DrawMode(), dmBlend);
+  EXPECT_EQ(b.CombineMode(), cmMerge);
+  EXPECT_EQ(b.MasterAlpha(), 77);
+  EXPECT_EQ(b.Resampler(), c.Resampler());
+  EXPECT_TRUE(a.Empty());
+  EXPECT_EQ(a.Bits(), nullptr);
+  EXPECT_EQ(a.DrawMode(), dmBlend);
+  a.SetSize(1, 1);  // the emptied source is usable again
+  EXPECT_EQ(a.Pixel(0, 0), 0u);
+}
+
 TEST(Bitmap32, ImageViewSharesThePixelsAtNinetySixDpi) {
   TBitmap32 b(3, 2);
   QImage view = b.ImageView();
