@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
 
@@ -718,4 +719,72 @@ TEST(TimeLineVideoLane, AVideoWithAToneThenSilenceShowsTheToneInItsFirstSecondOn
   };
   EXPECT_GT(waveIn(200, 280), 200);  // the tone
   EXPECT_EQ(waveIn(300, 385), 0);    // the silence
+}
+
+// ---- Drop marker and failing drops ----
+
+TEST(TimeLineVideoLane, TheDropMarkerFollowsTheDragWindowOrFillsTheLane) {
+  TVlRig r;
+  r.C->TimeLineBlock->UseMagneticLayers = false;
+  r.C->TimeLineBlock->UseMagneticTracks = false;
+  TVideoLayerTrack* l = r.Add(5000, 6000, 0);
+  TBitmap32 marker;
+  marker.SetSize(4, 48);
+  marker.Clear(0xFFFF0000);
+  r.V().SeparatorMoveDrawer.SetBitmapCenter(&marker);
+  r.V().SeparatorMoveDrawer.ResizeBitmaps(87, 12, 12);  // as the block does
+  // A drag of the lane's own bar: the separator's picture as it is (87 high), centred on the 71
+  // pixels under the drag window's top.
+  const TRect R = r.Bar(l);
+  const QPoint p(R.Left + 20, R.Top + 10);
+  r.Press(p);
+  r.Move(p + QPoint(-60, 0));
+  r.Move(p + QPoint(-120, 0));
+  TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
+  ASSERT_NE(form, nullptr);
+  ASSERT_TRUE(form->isVisible());
+  const QPoint corner = r.C->mapFromGlobal(form->pos());
+  const TBitmap32& b = r.Paint();
+  const int32_t y = corner.y() + (71 - 87) / 2;
+  EXPECT_EQ(b.Pixel(corner.x(), y + 1), 0xFFFF0000u);
+  EXPECT_EQ(b.Pixel(corner.x(), y + 85), 0xFFFF0000u);
+  EXPECT_NE(b.Pixel(corner.x(), y - 2), 0xFFFF0000u);
+  EXPECT_NE(b.Pixel(corner.x(), y + 89), 0xFFFF0000u);
+  r.Release(p + QPoint(-120, 0));
+  // Something dragged in from another control: only when the host says the selection is video, as
+  // a marker over the whole lane.
+  TTimeLineBlock& block = *r.C->TimeLineBlock;
+  const int32_t x = 300;
+  const int32_t mid = r.V().Top + r.V().Height() / 2;
+  block.MovingMode = mmFrameFromComponent;
+  block.MovingPos = TPoint(x, mid);
+  r.C->FLastMouseMove = TPoint(x, mid);
+  struct Case {
+    int Host;  // 0 none, 1 no, 2 yes
+    bool Want;
+  } cases[] = {{0, false}, {1, false}, {2, true}};
+  for (const Case& k : cases) {
+    r.C->SelectedSlidesIsVideo = nullptr;
+    if (k.Host) r.C->SelectedSlidesIsVideo = [&] { return k.Host == 2; };
+    r.Paint();
+    EXPECT_EQ(r.Buffer.Pixel(x, mid) == 0xFFFF0000u, k.Want) << k.Host;
+    EXPECT_EQ(r.Buffer.Pixel(x, r.V().Top + 2) == 0xFFFF0000u, k.Want) << k.Host;
+  }
+  block.MovingMode = mmNone;
+}
+
+TEST(TimeLineVideoLane, AFailingDropLeavesTheListAsItWas) {
+  TVlRig r;
+  r.Add(0, 2000, 0);
+  TVideoLayerTrack* l = r.Add(5000, 6000, 1);
+  r.Add(3000, 4000, 1);
+  r.List().OnInvalidateComponent = [](TObject*) { throw std::runtime_error("host failed"); };
+  const TVlState before = r.State();
+  const TRect R = r.Bar(l);
+  const QPoint p(R.Left + 20, R.Top + 10);
+  r.Drag(p, {QPoint(p.x() - 300, p.y() - 80)});
+  EXPECT_EQ(r.State(), before);
+  EXPECT_EQ(r.C->TimeLineBlock->MovingMode, mmNone);
+  EXPECT_FALSE(r.V().IsMoving);
+  r.List().OnInvalidateComponent = nullptr;
 }
