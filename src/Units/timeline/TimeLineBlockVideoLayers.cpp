@@ -12,6 +12,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "controls/ImageScrollBar.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -440,6 +441,30 @@ TEST(TimeLineVideoLane, DraggingTheLineMovesBothEndsAndKeepsTheirTimes) {
   EXPECT_EQ(t->VolumeMapControl->GetPoint(1).Volume, 90);
 }
 
+TEST(TimeLineVideoLane, TheVolumeHintFollowsTheEditAndHidesAtTheRelease) {
+  TVlRig r;
+  r.V().HintPointVolumeShow = true;
+  TVideoLayerTrack* t = r.Add(1000, 5000, 0);
+  VlAddPoints(t, {{1000, 0}, {3000, 40}});
+  r.C->Resize();
+  const TPoint p = r.Entry(t)->SoundMarkers[0].P;
+  r.Press(QPoint(p.X, p.Y));
+  TFormHintPointVolume* hint = FormHintPointVolumeIfAny();
+  ASSERT_NE(hint, nullptr);
+  EXPECT_TRUE(hint->isVisible());
+  EXPECT_EQ(hint->LabelVolume->text(), QStringLiteral("0%"));
+  r.Move(QPoint(p.X, p.Y - 9));
+  EXPECT_EQ(hint->LabelVolume->text(), QStringLiteral("50%"));
+  r.Release(QPoint(p.X, p.Y - 9));
+  EXPECT_FALSE(hint->isVisible());
+  // On the line between two volumes: the volume under the pointer (50 and 40 at x 290 and 490).
+  const int32_t y = r.Entry(t)->SoundMarkers[0].P.Y + (r.Entry(t)->SoundMarkers[1].P.Y - r.Entry(t)->SoundMarkers[0].P.Y) / 2;
+  r.Press(QPoint(390, y));
+  EXPECT_EQ(hint->LabelVolume->text(), QStringLiteral("45%"));
+  r.Release(QPoint(390, y));
+  EXPECT_FALSE(hint->isVisible());
+}
+
 TEST(TimeLineVideoLane, DoubleClicksAddAPointOnTheLineOrOpenTheLayer) {
   TVlRig r;
   TVideoLayerTrack* t = r.Add(1000, 5000, 0, 2000);  // source 2000 .. 6000 ms
@@ -642,6 +667,15 @@ TEST(TimeLineVideoLane, WaveformBandVolumeLineMuteIconAndVeil) {
   r.Paint();
   const std::vector<TPoint> corners = {{190, R.Bottom - 13}, {390, R.Bottom - 13}, {590, R.Bottom - 13}};
   EXPECT_EQ(r.Entry(t)->VolumeLinePoints, corners);
+  // Only the selected track's line when asked so.
+  r.C->SetDrawVolumePointOnlySelectTrack(true);
+  r.Paint();
+  EXPECT_TRUE(r.Entry(t)->VolumeLinePoints.empty());
+  t->SetSelect(true);
+  r.Paint();
+  EXPECT_EQ(r.Entry(t)->VolumeLinePoints, corners);
+  t->SetSelect(false);
+  r.C->SetDrawVolumePointOnlySelectTrack(false);
   r.V().FColorSoundLineNormal = 0xFF0000FF;
   r.Paint();
   EXPECT_EQ(b.Pixel(400, R.Bottom - 13) & 0xFF, 0xFFu);
