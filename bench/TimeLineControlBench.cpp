@@ -344,12 +344,17 @@ std::unique_ptr<TTimeLineEx> TlcVideoLayerControl(int Height) {
   return c;
 }
 
-// A full repaint with the video lane in view: at zoom index 0 all 100 layers are drawn, at 11 a few.
+// A full repaint with the video lane in view: zoom -1 fits the 100 layers to the width (all in view
+// and wide enough for their waveforms and points), zoom index 0 draws all of them a few pixels
+// wide, index 11 a few of them wide.
 void BM_TimeLineVideoLayersRepaint(benchmark::State& State) {
   const int zoomIndex = int(State.range(0));
   const int height = int(State.range(1));
   auto c = TlcVideoLayerControl(height);
-  c->TimeLineBlock->SetScaleToIndex(zoomIndex);
+  if (zoomIndex < 0)
+    c->TimeLineBlock->SetScale(1790.0 / (TimeLinePixelsPerSecond * double(c->VideoLayersList->GetAllTimeLength()) / 1000.0));
+  else
+    c->TimeLineBlock->SetScaleToIndex(zoomIndex);
   c->ScrollBar->SetPosition(0);
   c->Resize();
   double ours = 0, ref = 0;
@@ -365,7 +370,7 @@ void BM_TimeLineVideoLayersRepaint(benchmark::State& State) {
   State.counters["ratio_vs_fill_draw"] = ours / ref;
 }
 BENCHMARK(BM_TimeLineVideoLayersRepaint)
-    ->ArgsProduct({{0, 11}, {400, 800}})
+    ->ArgsProduct({{-1, 0, 11}, {400, 800}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond)
     ->Name("TimeLineControl/VideoLayersRepaint");
