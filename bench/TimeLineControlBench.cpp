@@ -1,7 +1,8 @@
 // The timeline control at 1920 x 400 in timeline mode over the synthetic project: a full repaint
 // (block paint and copy) at three zooms and three scroll positions with 1,000 and 10,000 clips, a
 // scroll step and a zoom step, in CPU milliseconds per call against a reference timed in the same
-// run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image).
+// run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image). The lanes' own figures follow:
+// music and voice, overlay layers, and the 100 video layers of the project in view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -12,11 +13,13 @@
 #include <algorithm>
 #include <ctime>
 #include <memory>
+#include <random>
 
 #include "TimeLineBench.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
@@ -305,5 +308,71 @@ void BM_TimeLineLayerDragStep(benchmark::State& State) {
   State.counters["ratio_vs_fill_draw"] = ours / ref;
 }
 BENCHMARK(BM_TimeLineLayerDragStep)->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->Name("TimeLineControl/LayerDragStep");
+
+// ---- Video-layer lane ----
+
+// The control at 1920 x Height with the project's 100 video layers, each with a thumbnail, a filled
+// waveform cache over its source and three volume points, as after loading and extraction; the
+// overlay layers are left out so that the video lane lies in view.
+std::unique_ptr<TTimeLineEx> TlcVideoLayerControl(int Height) {
+  auto c = TlcControl(1000);
+  c->resize(1920, Height);
+  c->LayersList->Clear();
+  std::mt19937 rng(7);
+  TlayersList& videos = *c->VideoLayersList;
+  for (int i = 0; i < videos.Count(); ++i) {
+    TVideoLayerTrack& t = *videos.GetVideoLayer(i);
+    t.VideoFileName = QStringLiteral("video%1.mp4").arg(i);
+    t.VideoMaxDuration = t.VideoCutEnd;
+    t.BitmapPreview = std::make_unique<TBitmap32>();
+    t.BitmapPreview->SetSize(64, 36);
+    t.BitmapPreview->Clear(0xFF000000u | (rng() & 0xFFFFFFu));
+    TWavePaintData& w = *t.WavePaintData;
+    w.FileName = t.VideoFileName;
+    w.StartTime = 0;
+    w.EndTime = t.VideoCutEnd / 1000;
+    w.WaveData.resize(size_t(w.EndTime * w.PixelsPerSecond / 1000));
+    for (uint8_t& v : w.WaveData) v = uint8_t(rng() % 256);
+    w.WaveDataPos = int32_t(w.WaveData.size());
+    const int64_t len = t.VideoCutEnd / 1000;
+    t.VolumeMapControl->AddPoint(TVolumePoint{0, 100}, true);
+    t.VolumeMapControl->AddPoint(TVolumePoint{len / 2, 60}, true);
+    t.VolumeMapControl->AddPoint(TVolumePoint{len, 100}, true);
+  }
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  c->Resize();
+  return c;
+}
+
+// A full repaint with the video lane in view: zoom -1 fits the 100 layers to the width (all in view
+// and wide enough for their waveforms and points), zoom index 0 draws all of them a few pixels
+// wide, index 11 a few of them wide.
+void BM_TimeLineVideoLayersRepaint(benchmark::State& State) {
+  const int zoomIndex = int(State.range(0));
+  const int height = int(State.range(1));
+  auto c = TlcVideoLayerControl(height);
+  if (zoomIndex < 0)
+    c->TimeLineBlock->SetScale(1790.0 / (TimeLinePixelsPerSecond * double(c->VideoLayersList->GetAllTimeLength()) / 1000.0));
+  else
+    c->TimeLineBlock->SetScaleToIndex(zoomIndex);
+  c->ScrollBar->SetPosition(0);
+  c->Resize();
+  double ours = 0, ref = 0;
+  for (auto _ : State) {
+    ours = TimeLineBenchBestCpuMs(10, [&] { c->repaint(); });
+    ref = TlcTracksReferenceMs(height);
+  }
+  const TTimeLineLayerVideoLayers& lane = *c->TimeLineBlock->LayerVideoLayers;
+  int inView = 0;
+  for (const TLayerDrawInfo& e : lane.VisibleLayers()) inView += e.Rect.Right > TimeLineHeaderWidth && e.Rect.Left < 1920;
+  State.counters["cpu_ms"] = ours;
+  State.counters["video_layers_in_view"] = inView;
+  State.counters["ratio_vs_fill_draw"] = ours / ref;
+}
+BENCHMARK(BM_TimeLineVideoLayersRepaint)
+    ->ArgsProduct({{-1, 0, 11}, {400, 800}})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Name("TimeLineControl/VideoLayersRepaint");
 
 }  // namespace

@@ -165,6 +165,16 @@ TVolumeEnvelopeHit HitVolumeEnvelope(const TArraySoundMarkerInfo& Markers, int32
   return hit;
 }
 
+QString VolumeLineHintText(const TArraySoundMarkerInfo& Markers, int32_t LeftIndex, int32_t RightIndex,
+                           int64_t LeftVolume, int64_t RightVolume, int32_t ClientX) {
+  if (LeftVolume == RightVolume) return QString::number(LeftVolume) + QStringLiteral("%");
+  const int32_t n = static_cast<int32_t>(Markers.size());
+  if (LeftIndex < 0 || RightIndex < 0 || LeftIndex >= n || RightIndex >= n) return QString();
+  const double y = YOnSegment(ClientX, TPoint(Markers[static_cast<size_t>(LeftIndex)].P.X, static_cast<int32_t>(LeftVolume)),
+                              TPoint(Markers[static_cast<size_t>(RightIndex)].P.X, static_cast<int32_t>(RightVolume)));
+  return QString::number(Round(y)) + QStringLiteral("%");
+}
+
 // ---- Drag pictures ----
 
 void FadeDragPictureSides(TBitmap32& Picture, const TBitmap32* Mask, bool Left, bool Right) {

@@ -114,6 +114,11 @@ struct TVolumeEnvelopeHit {
 // points.
 TVolumeEnvelopeHit HitVolumeEnvelope(const TArraySoundMarkerInfo& Markers, int32_t Left, int32_t Right, int32_t X,
                                      int32_t Y, int32_t Half, bool InBox);
+// The volume hint's text while a line segment is dragged: the common volume when both ends have it,
+// else the volume on the segment between drawn points LeftIndex and RightIndex (volumes LeftVolume
+// and RightVolume) at ClientX, rounded, followed by "%"; empty when it cannot be computed.
+QString VolumeLineHintText(const TArraySoundMarkerInfo& Markers, int32_t LeftIndex, int32_t RightIndex,
+                           int64_t LeftVolume, int64_t RightVolume, int32_t ClientX);
 
 // ---- Drag pictures ----
 

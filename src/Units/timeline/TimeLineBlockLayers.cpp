@@ -133,7 +133,7 @@ void LlRestore(TlayersList& L, const std::vector<TLlTrackState>& S, std::unique_
 }
 
 void LlLog(const QString& Text) {
-  if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineLayerLayers.DropMovingLayer: ") + Text);
+  if (AppLog) AppLog->LogE(QStringLiteral("DropMovingLayer: ") + Text);
 }
 
 }  // namespace
@@ -207,23 +207,29 @@ int32_t TTimeLineLayerLayers::GetLayerCountToLevel(int32_t Level) const {
   return n;
 }
 
-void TTimeLineLayerLayers::GetLayerFromPos(const TPoint& ClientPos, int32_t& IndexLayer, int64_t& Timelayer) const {
-  IndexLayer = -1;
-  Timelayer = 0;
-  if (!Layers) return;
+const TLayerDrawInfo* TTimeLineLayerLayers::EntryAt(const TPoint& ClientPos) const {
+  if (!Layers) return nullptr;
   for (const TLayerDrawInfo& e : FVisibleLayers) {
     const TRect& r = e.Rect;
     if (ClientPos.X < r.Left || ClientPos.X > r.Right || ClientPos.Y < r.Top || ClientPos.Y > r.Bottom) continue;
-    const TLayerTrack* t = Layers->GetLayer(e.Index);
-    if (!t) continue;
-    IndexLayer = e.Index;
-    const int64_t w = static_cast<int64_t>(r.Right) - r.Left;
-    Timelayer = t->CutBegin;
-    if (w > 0)
-      Timelayer = SatAdd(t->CutBegin, LlRound64(static_cast<double>(SatSub(t->CutEnd, t->CutBegin)) *
-                                                 (ClientPos.X - r.Left) / static_cast<double>(w)));
-    return;
+    if (Layers->GetLayer(e.Index)) return &e;
   }
+  return nullptr;
+}
+
+void TTimeLineLayerLayers::GetLayerFromPos(const TPoint& ClientPos, int32_t& IndexLayer, int64_t& Timelayer) const {
+  IndexLayer = -1;
+  Timelayer = 0;
+  const TLayerDrawInfo* e = EntryAt(ClientPos);
+  if (!e) return;
+  const TLayerTrack* t = Layers->GetLayer(e->Index);
+  const TRect& r = e->Rect;
+  IndexLayer = e->Index;
+  const int64_t w = static_cast<int64_t>(r.Right) - r.Left;
+  Timelayer = t->CutBegin;
+  if (w > 0)
+    Timelayer = SatAdd(t->CutBegin, LlRound64(static_cast<double>(SatSub(t->CutEnd, t->CutBegin)) *
+                                               (ClientPos.X - r.Left) / static_cast<double>(w)));
 }
 
 // ---- Layout ----
@@ -275,11 +281,21 @@ void TTimeLineLayerLayers::LayersDelLevel(int32_t DelLevel, bool BreakExistLayer
 // ---- Hit testing ----
 
 THitTestInfoLayer TTimeLineLayerLayers::EntryHit(int32_t VisibleIndex, const TPoint& P) const {
-  THitTestInfoLayer hit;
   const TLayerDrawInfo& e = FVisibleLayers[static_cast<size_t>(VisibleIndex)];
   const TRect& R = e.Rect;
   const int32_t w = R.Right - R.Left;
   const int32_t h = w >= 24 ? 9 : std::clamp(w / 3, 1, 4);
+  const TLayerTrack* t = Layers ? Layers->GetLayer(e.Index) : nullptr;
+  const int32_t c0 = t && t->BitmapPreview ? R.Left + h + t->BitmapPreview->Width() + 2 : R.Left + h + 34;
+  return BarHit(VisibleIndex, P, h, c0);
+}
+
+THitTestInfoLayer TTimeLineLayerLayers::BarHit(int32_t VisibleIndex, const TPoint& P, int32_t HandleWidth,
+                                               int32_t IconRight) const {
+  THitTestInfoLayer hit;
+  const TLayerDrawInfo& e = FVisibleLayers[static_cast<size_t>(VisibleIndex)];
+  const TRect& R = e.Rect;
+  const int32_t h = HandleWidth;
   if (P.X >= R.Left && P.X < R.Left + h && P.Y >= R.Top && P.Y < R.Bottom) {
     hit.IsLeftCut = true;
     hit.Cursor = crSizeWE;
@@ -296,7 +312,7 @@ THitTestInfoLayer TTimeLineLayerLayers::EntryHit(int32_t VisibleIndex, const TPo
   const TLayerTrack* t = Layers ? Layers->GetLayer(e.Index) : nullptr;
   TTimeLineEx* c = Control();
   if (t && c && LlAnyIcon(*t)) {
-    const int32_t c0 = t->BitmapPreview ? R.Left + h + t->BitmapPreview->Width() + 2 : R.Left + h + 34;
+    const int32_t c0 = IconRight;
     int32_t cx = c0;
     int32_t rowTop = R.Top;
     for (int32_t j = 0; j < IconCount; ++j) {
@@ -325,7 +341,7 @@ THitTestInfoLayer TTimeLineLayerLayers::HitTestClient(const TPoint& P, int32_t V
   TTimeLineEx* c = Control();
   TTimeLineBlock* b = Parent();
   if (!c || !b || !Layers) return hit;
-  if (b->MovingMode == mmEffect || b->LayerSlides->Selected()) return hit;
+  if (b->MovingMode == mmEffect || HitsBlocked()) return hit;
   if (c->VertScrollBar && c->VertScrollBar->isVisibleTo(c) && P.X >= c->VertScrollBar->x()) return hit;
   if (P.Y < b->LayerTime->Top + b->LayerTime->Height() + 1) return hit;
   const int32_t n = static_cast<int32_t>(FVisibleLayers.size());
@@ -340,7 +356,7 @@ THitTestInfoLayer TTimeLineLayerLayers::HitTestClient(const TPoint& P, int32_t V
   }
   for (int32_t v = 0; v < n; ++v) {
     THitTestInfoLayer h = EntryHit(v, P);
-    if (!h.IsLayer && !h.IsCut()) continue;
+    if (!HitEndsSearch(h)) continue;
     h.LayerIndex = FVisibleLayers[static_cast<size_t>(v)].Index;
     h.VisibleIndex = v;
     if (const TLayerTrack* t = Layers->GetLayer(h.LayerIndex)) {
@@ -351,6 +367,15 @@ THitTestInfoLayer TTimeLineLayerLayers::HitTestClient(const TPoint& P, int32_t V
     hit = h;
   }
   return hit;
+}
+
+bool TTimeLineLayerLayers::HitsBlocked() const { return Parent()->LayerSlides->Selected(); }
+
+TTimeLineLayerLayers* TTimeLineLayerLayers::OtherLayerLane() const {
+  TTimeLineBlock* b = Parent();
+  if (!b) return nullptr;
+  if (this == b->LayerLayers.get()) return b->LayerVideoLayers.get();
+  return b->LayerLayers.get();
 }
 
 THitTestInfoLayer TTimeLineLayerLayers::HitTestLayerAtPos(int32_t X, int32_t Y, int32_t VisibleIndex) const {
@@ -436,13 +461,24 @@ void TTimeLineLayerLayers::Paint(TBitmap32& Buffer) {
   TTimeLineLayer::Paint(Buffer);
   if (!b || !c || !Layers) return;
   Buffer.SetClipRect(TRect(LlContentLeft, rulerBottom + 1, w, h - 12));
-  const TMovingMode mode = b->MovingMode;
-  if ((mode == mmFrameLayer || mode == mmNewLayer) && c->FrameList().Count() > 0 && b->MovingPos.Y >= Top &&
-      b->MovingPos.Y <= Top + Height())
-    Buffer.FillRectTS(TimeLineHeaderWidth, Top, w + 1, Top + Height(), ColorBgSel);
+  FillDropTarget(Buffer, mmFrameLayer, mmNewLayer);
   PaintLinks(Buffer);
+  PaintBars(Buffer);
+}
+
+void TTimeLineLayerLayers::FillDropTarget(TBitmap32& Buffer, TMovingMode ClipMode, TMovingMode NewMode) {
+  TTimeLineBlock* b = Parent();
+  TTimeLineEx* c = Control();
+  const TMovingMode mode = b->MovingMode;
+  if ((mode == ClipMode || mode == NewMode) && c->FrameList().Count() > 0 && b->MovingPos.Y >= Top &&
+      b->MovingPos.Y <= Top + Height())
+    Buffer.FillRectTS(TimeLineHeaderWidth, Top, Buffer.Width() + 1, Top + Height(), ColorBgSel);
+}
+
+void TTimeLineLayerLayers::PaintBars(TBitmap32& Buffer) {
+  const int32_t w = Buffer.Width();
   TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
-  const bool dragShown = form && form->isVisible() && mode == OwnMovingMode();
+  const bool dragShown = form && form->isVisible() && Parent()->MovingMode == OwnMovingMode();
   for (int32_t v = 0; v < static_cast<int32_t>(FVisibleLayers.size()); ++v) {
     const TRect& r = FVisibleLayers[static_cast<size_t>(v)].Rect;
     // Bars wholly outside the buffer would be clipped away entirely.
@@ -487,18 +523,10 @@ void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, c
   if (pic) Buffer.Draw(R.Left + a, R.Top + (35 - 3 * link - pic->Height()) / 2, *pic);
   const int32_t textPicW = BitmapText ? BitmapText->Width() : 0;
   if (static_cast<int64_t>(R.Width()) + textPicW >= 24) {
-    TFont font = Buffer.Font();
-    font.setPointSize(9);
-    Buffer.SetFont(font);
     const QString text = preview ? FileNamePart(t->Title) : t->Title;
-    const TColor32 color = state == 1 ? 0xFF565D75 : state == 2 ? 0xFF4E5366 : 0xFF4C536B;
-    const TColor32 outline = state == 1 ? ColorBorderTextMove : state == 2 ? ColorBorderTextDown : ColorBorderTextNormal;
     Buffer.SetClipRect(LlIntersect(inner, TRect(R.Left + a + 2, R.Top + 7, R.Right - 4, R.Bottom - 7)));
     const int32_t picW = t->BitmapPreview && t->BitmapPreview->Width() > 0 ? t->BitmapPreview->Width() : textPicW;
-    const int32_t x = R.Left + a + 2 + picW + 5;
-    const int32_t y = R.Top + (35 - 3 * link - Buffer.TextHeight(text)) / 2;
-    RenderTextHalo(Buffer, x, y, text, 1, outline);
-    Buffer.RenderText(x, y, text, 1, color);
+    PaintBarTitle(Buffer, text, R.Left + a + 2 + picW + 5, R.Top, 35 - 3 * link, state);
   }
   Buffer.SetClipRect(C);
   if (t->Inactive) Buffer.FillRectTS(Rect, 0x60FFFFFF);
@@ -509,41 +537,61 @@ void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, c
   const int32_t pw = t->BitmapPreview->Width();
   Buffer.SetClipRect(LlIntersect(C, TRect(R.Left + a + 2, ClipLeft ? rulerBottom + 1 : R.Top, R.Left + a + 2 + pw,
                                           ClipLeft ? Buffer.Height() - 12 : R.Bottom)));
-  const int32_t firstRight = R.Left + a + 2 + pw - 4;
-  int32_t right = firstRight;
-  int32_t top = R.Top;
+  PaintIconButtons(Buffer, *t, R.Left + a + 2 + pw - 4, R.Top, R.Left + a + 4, hover);
+}
+
+void TTimeLineLayerLayers::PaintBarTitle(TBitmap32& Buffer, const QString& Text, int32_t X, int32_t Top, int32_t Band,
+                                         uint8_t State) {
+  TFont font = Buffer.Font();
+  font.setPointSize(9);
+  Buffer.SetFont(font);
+  const TColor32 color = State == 1 ? 0xFF565D75 : State == 2 ? 0xFF4E5366 : 0xFF4C536B;
+  const TColor32 outline = State == 1 ? ColorBorderTextMove : State == 2 ? ColorBorderTextDown : ColorBorderTextNormal;
+  const int32_t y = Top + (Band - Buffer.TextHeight(Text)) / 2;
+  RenderTextHalo(Buffer, X, y, Text, 1, outline);
+  Buffer.RenderText(X, y, Text, 1, color);
+}
+
+void TTimeLineLayerLayers::PaintIconCell(TBitmap32& Buffer, const TRect& Cell, const TPicture& Picture, bool Hot) {
+  if (Picture.Empty()) return;
+  TBitmap32 icon;
+  icon.FromImage(Picture.Graphic());
+  TBitmap32 square;
+  square.SetSize(16, 16);
+  // The background under the cell, then the icon stretched over it.
+  square.Draw(0, 0, Cell, Buffer);
+  if (Hot) {
+    TBitmap32 red;
+    red.SetSize(16, 16);
+    red.Clear(0xFFFF0000);
+    icon.SetDrawMode(dmBlend);
+    red.Draw(red.BoundsRect(), icon.BoundsRect(), icon);
+    for (int32_t y = 0; y < 16; ++y)
+      for (TColor32* p = red.ScanLine(y); p != red.ScanLine(y) + 16; ++p)
+        if (*p == 0xFFFF0000) *p = 0;
+    SubtractChannels(red, ChannelGreen | ChannelBlue, 20);
+    red.SetDrawMode(dmBlend);
+    square.Draw(0, 0, red);
+  } else {
+    icon.SetDrawMode(dmBlend);
+    square.Draw(square.BoundsRect(), icon.BoundsRect(), icon);
+  }
+  Buffer.Draw(Cell.Left, Cell.Top, square);
+}
+
+void TTimeLineLayerLayers::PaintIconButtons(TBitmap32& Buffer, const TLayerTrack& T, int32_t FirstRight, int32_t Top,
+                                            int32_t RowLimit, const THitTestInfoLayer& Hover) {
+  TTimeLineEx* c = Control();
+  if (!c) return;
+  int32_t right = FirstRight;
+  int32_t top = Top;
   for (int32_t j = 0; j < IconCount; ++j) {
-    if (!LlIconShown(*t, j)) continue;
-    const TRect cell(right - 16, top, right, top + 16);
-    const TPicture& picture = c->Icon(static_cast<TIconIndex>(j));
-    if (!picture.Empty()) {
-      TBitmap32 icon;
-      icon.FromImage(picture.Graphic());
-      TBitmap32 square;
-      square.SetSize(16, 16);
-      // The background under the cell, then the icon stretched over it.
-      square.Draw(0, 0, TRect(cell.Left, cell.Top, cell.Right, cell.Bottom), Buffer);
-      if (hover.IsBtnEffect == j + 1) {
-        TBitmap32 red;
-        red.SetSize(16, 16);
-        red.Clear(0xFFFF0000);
-        icon.SetDrawMode(dmBlend);
-        red.Draw(red.BoundsRect(), icon.BoundsRect(), icon);
-        for (int32_t y = 0; y < 16; ++y)
-          for (TColor32* p = red.ScanLine(y); p != red.ScanLine(y) + 16; ++p)
-            if (*p == 0xFFFF0000) *p = 0;
-        SubtractChannels(red, ChannelGreen | ChannelBlue, 20);
-        red.SetDrawMode(dmBlend);
-        square.Draw(0, 0, red);
-      } else {
-        icon.SetDrawMode(dmBlend);
-        square.Draw(square.BoundsRect(), icon.BoundsRect(), icon);
-      }
-      Buffer.Draw(cell.Left, cell.Top, square);
-    }
-    if (right - 18 - 16 < R.Left + a + 4) {
+    if (!LlIconShown(T, j)) continue;
+    PaintIconCell(Buffer, TRect(right - 16, top, right, top + 16), c->Icon(static_cast<TIconIndex>(j)),
+                  Hover.IsBtnEffect == j + 1);
+    if (right - 18 - 16 < RowLimit) {
       top += 17;
-      right = firstRight;
+      right = FirstRight;
     } else {
       right -= 18;
     }
@@ -568,13 +616,15 @@ void TTimeLineLayerLayers::PaintLayerLink(int32_t VisibleIndex, TBitmap32& Buffe
   const int32_t w = Rect.Right - Rect.Left;
   const int32_t x0 = Rect.Left + std::max(0, std::min((w - LineLinkWidth) / 2, LineLinkOffset));
   const TTimeLineLayer* video = b->LayerVideoLayers.get();
-  const int32_t end = (this == video ? Top + Height() : video->Top + video->Height()) + 32;
+  // The line starts 3 pixels above the row's bottom: 32 on overlay rows, 71 on video rows.
+  const int32_t offset = FRowHeight - 3;
+  const int32_t end = (this == video ? Top + Height() : video->Top + video->Height()) + offset;
   const bool narrow = w < LineLinkWidth;
   const int32_t right = std::max(std::min(x0 + LineLinkWidth, Rect.Right), x0 + 1);
   if ((narrow ? x0 + 1 : right) <= TimeLineHeaderWidth) return;
   TColor32 color = LineLinkColor;
   if (narrow) color = (color & 0x00FFFFFFu) | (std::min<TColor32>(color >> 24, 0x90) << 24);
-  Buffer.FillRectTS(x0, Rect.Top + 32, right, end, color);
+  Buffer.FillRectTS(x0, Rect.Top + offset, right, end, color);
   if (t && t->Inactive) Buffer.FillRectTS(x0, Rect.Bottom, right, end, 0x60FFFFFF);
 }
 
@@ -603,19 +653,27 @@ void TTimeLineLayerLayers::PaintCutArrows(TBitmap32& Buffer) {
 
 void TTimeLineLayerLayers::PaintEmptyHint(TBitmap32& Buffer) {
   TTimeLineEx* c = Control();
-  if (!c || !Layers || c->HintLayers.isEmpty() || Layers->Count() > 0 || c->FrameList().Count() == 0) return;
+  if (!c || !Layers) return;
+  PaintHintText(Buffer, c->HintLayers);
+}
+
+TRect TTimeLineLayerLayers::PaintHintText(TBitmap32& Buffer, const QString& Text) {
+  TTimeLineEx* c = Control();
+  if (!c || !Layers || Text.isEmpty() || Layers->Count() > 0 || c->FrameList().Count() == 0) return TRect();
   TFont font = Buffer.Font();
   font.setPointSize(9);
   Buffer.SetFont(font);
   const TRect r(TimeLineHeaderWidth, Top, Buffer.Width(), Top + Height());
-  QString text = c->HintLayers;
+  QString text = Text;
   if (Buffer.TextWidth(text) > r.Width()) {
     text += QStringLiteral("...");
     while (text.size() > 4 && Buffer.TextWidth(text) > r.Width() - 8) text.remove(text.size() - 4, 1);
     text = text.left(text.size() - 3).trimmed() + QStringLiteral("...");
   }
-  Buffer.RenderText(r.Left + (r.Width() - Buffer.TextWidth(text)) / 2,
-                    r.Top + (r.Height() - Buffer.TextHeight(text)) / 2, text, 1, 0xFF828282);
+  const TSize ext = Buffer.TextExtent(text);
+  const TRect drawn(r.Left + (r.Width() - ext.cx) / 2, r.Top + (r.Height() - ext.cy) / 2, 0, 0);
+  Buffer.RenderText(drawn.Left, drawn.Top, text, 1, 0xFF828282);
+  return TRect(drawn.Left, drawn.Top, drawn.Left + ext.cx, drawn.Top + ext.cy);
 }
 
 void TTimeLineLayerLayers::PaintMovingMarker(TBitmap32& Buffer) {
@@ -660,6 +718,14 @@ void TTimeLineLayerLayers::PaintMovingMarker(TBitmap32& Buffer) {
     }
   }
   if (x <= 89 || y2 <= y1) return;
+  DrawMovingMarker(Buffer, x, y1, y2, Link() && shown);
+}
+
+void TTimeLineLayerLayers::DrawMovingMarker(TBitmap32& Buffer, int32_t x, int32_t y1, int32_t y2, bool CentreInRow) {
+  TTimeLineBlock* b = Parent();
+  TBitmap32* centre = SeparatorMoveDrawer.BitmapCenter();
+  if (!b || !centre || centre->Empty() || y2 <= y1) return;
+  const int32_t rulerBottom = b->LayerTime->Top + b->LayerTime->Height();
   if (!BitmapCenterTmp) {
     BitmapCenterTmp = std::make_unique<TBitmap32>();
     BitmapCenterTmp->Assign(*centre);
@@ -669,7 +735,7 @@ void TTimeLineLayerLayers::PaintMovingMarker(TBitmap32& Buffer) {
   const TClipRectGuard guard(Buffer);
   Buffer.SetClipRect(TRect(0, rulerBottom + 1, Buffer.Width(), Buffer.Height()));
   const int32_t hm = BitmapCenterTmp->Height();
-  const int32_t y = Link() && shown ? y1 + (32 - hm) / 2 : y1 + (y2 - y1 - hm) / 2;
+  const int32_t y = CentreInRow ? y1 + (FRowHeight - 3 - hm) / 2 : y1 + (y2 - y1 - hm) / 2;
   Buffer.Draw(x - BitmapCenterTmp->Width() / 2, y, *BitmapCenterTmp);
 }
 
@@ -750,7 +816,7 @@ bool TTimeLineLayerLayers::BeginChange() {
 
 // ---- Magnet ----
 
-bool TTimeLineLayerLayers::MagnetWithinCut() const {
+bool TTimeLineLayerLayers::MagnetWithinCut(bool) const {
   const int64_t t = Parent()->FMagneticTime;
   if (FLastHitTestInfo.IsLeftCut) return t <= FMaxCut;
   return t >= FMinCut && (FMaxCut < 0 || t <= FMaxCut);
@@ -762,7 +828,7 @@ void TTimeLineLayerLayers::MagnetStep(int64_t X, bool Cut) {
   int32_t& state = b->FMagneticState;
   if (state == 2 && std::fabs(static_cast<double>(X - b->FMagneticPosOld)) > LlMagnetRelease) state = 0;
   int64_t time = -1;
-  const bool allLanes = !(Cut && FLastHitTestInfo.IsRigthCut);
+  const bool allLanes = MagnetAllLanes(Cut);
   const int32_t found = MagnetSearch(X, PressedIndex(), allLanes, time);
   if (found <= 0) {
     if (state == 1) state = 2;
@@ -771,7 +837,7 @@ void TTimeLineLayerLayers::MagnetStep(int64_t X, bool Cut) {
   const int64_t savedTime = b->FMagneticTime;
   b->FMagneticTime = time;
   if (found != b->FMagneticPosOld) {
-    if (!Cut || MagnetWithinCut()) {
+    if (!Cut || MagnetWithinCut(true)) {
       state = 1;
       b->FMagneticPosOld = found;
     } else {
@@ -780,7 +846,7 @@ void TTimeLineLayerLayers::MagnetStep(int64_t X, bool Cut) {
   } else if (state != 2) {
     if (std::llabs(X - found) > LlMagnetPixels) {
       if (state == 1) state = 2;
-    } else if (state == 0 && (!Cut || MagnetWithinCut())) {
+    } else if (state == 0 && (!Cut || MagnetWithinCut(false))) {
       state = 1;
     }
   }
@@ -801,7 +867,7 @@ void TTimeLineLayerLayers::MouseDown(TMouseButton Button, TShiftState Shift, int
   FCutRect = TRect();
   FPressedTrack = nullptr;
   FLastHitTestInfo = HitTestClient(TPoint(X, Y), -1);
-  b->LayerVideoLayers->FLastHitTestInfo.VisibleIndex = -1;
+  if (TTimeLineLayerLayers* other = OtherLayerLane()) other->FLastHitTestInfo.VisibleIndex = -1;
   const THitTestInfoLayer hit = FLastHitTestInfo;
   TLayerTrack* t = Layers->GetLayer(hit.LayerIndex);
   FPressedTrack = t;
@@ -818,20 +884,15 @@ void TTimeLineLayerLayers::MouseDown(TMouseButton Button, TShiftState Shift, int
   if (!Shift.testFlag(ssDouble)) {
     if (hit.IsLayer && hit.IsBtnEffect == btnNone && t) {
       if (!selectExclusively()) return;
+      NotePress(*FPressedTrack);
       IsMoving = true;
+    } else if (t && PressEnvelope(hit, false, Button, X, Y)) {
     } else if (hit.IsCut() && t) {
       if (!selectExclusively()) return;
       IsMoving = true;
       t = FPressedTrack;
-      if (hit.IsLeftCut) {
-        FCutBegin = t->CutBegin;
-        FMinCut = 0;
-        FMaxCut = std::max(SatSub(t->CutEnd, LlMinCutMs), t->CutBegin);
-      } else {
-        FCutBegin = t->CutEnd;
-        FMinCut = std::min(SatAdd(t->CutBegin, LlMinCutMs), t->CutEnd);
-        FMaxCut = -1;
-      }
+      NotePress(*t);
+      CutLimits(*t, hit.IsLeftCut);
       FCutIndex = PressedIndex();
       FCutRect = FPressRect;
       int64_t time = -1;
@@ -851,6 +912,7 @@ void TTimeLineLayerLayers::MouseDown(TMouseButton Button, TShiftState Shift, int
       c->TimerTag = 4;
       c->TimerHelper->start();
     }
+  } else if (PressEnvelope(hit, true, Button, X, Y)) {
   } else if (Button == mbLeft) {
     if (hit.IsLayer) {
       b->FMouseDown = false;
@@ -875,6 +937,18 @@ void TTimeLineLayerLayers::MouseDown(TMouseButton Button, TShiftState Shift, int
   if (time != b->TimePosition()) {
     b->SetTimePositionDirect(time);
     if (c->OnMoveChangeTime) c->OnMoveChangeTime(c);
+  }
+}
+
+void TTimeLineLayerLayers::CutLimits(const TLayerTrack& T, bool Left) {
+  if (Left) {
+    FCutBegin = T.CutBegin;
+    FMinCut = 0;
+    FMaxCut = std::max(SatSub(T.CutEnd, LlMinCutMs), T.CutBegin);
+  } else {
+    FCutBegin = T.CutEnd;
+    FMinCut = std::min(SatAdd(T.CutBegin, LlMinCutMs), T.CutEnd);
+    FMaxCut = -1;
   }
 }
 
@@ -1037,14 +1111,19 @@ void TTimeLineLayerLayers::MouseUp(TMouseButton, TShiftState, int32_t X, int32_t
   IsMoving = false;
   if (FLastHitTestInfo.IsLayer && b->MovingMode == OwnMovingMode()) {
     FLastMouseMove = ToScreen(X, Y);
-    if (b->MovingPos.Y >= 0 && b->MovingPos.Y <= c->height()) DropMovingLayer();
-    if (TFormTimeLineMoving* form = FormTimeLineMovingIfAny()) form->hide();
-    DoChange();
+    FinishDrag(X);
     c->Resize();
   } else if (wasCut) {
     DoChange();
   }
   EndGesture();
+}
+
+void TTimeLineLayerLayers::FinishDrag(int32_t) {
+  TTimeLineBlock* b = Parent();
+  if (b->MovingPos.Y >= 0 && b->MovingPos.Y <= ControlHeight()) DropMovingLayer();
+  if (TFormTimeLineMoving* form = FormTimeLineMovingIfAny()) form->hide();
+  DoChange();
 }
 
 // ---- Drop ----
@@ -1128,12 +1207,4 @@ void TTimeLineLayerLayers::DropMovingLayer() {
   }
   FitHeightToLevels();
   UpdateVisibleLayers();
-}
-
-// ---- Video-layer lane ----
-
-TTimeLineLayerVideoLayers::TTimeLineLayerVideoLayers(TTimeLineBlock* AParent, int32_t ATop)
-    : TTimeLineLayerLayers(AParent, ATop) {
-  FRowHeight = 74;
-  SetHeight(74);
 }

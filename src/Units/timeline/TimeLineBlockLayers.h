@@ -6,14 +6,16 @@
 // and a drag picture. Every gesture that changes the list raises the control's opening event first
 // (OnBeforeChangeLayers, at most once) and its closing event at the release.
 //
-// The video-layer lane descends from the overlay lane: the row height, the drop thresholds, the
-// magnet's lane order, the drag mode and the events are per-class values and virtuals it overrides.
+// The video-layer lane (TimeLineBlockVideoLayers.h) descends from the overlay lane: the row height,
+// the drop thresholds, the magnet's lane order, the drag mode, the events, the per-bar hit test, the
+// trim limits and the volume-envelope presses are per-class values and virtuals it overrides.
 #pragma once
 
 #include <memory>
 #include <vector>
 
 #include "Units/timeline/TimeLineBlock.h"
+#include "platform/raster/Picture.h"
 #include "platform/widgets/InputTypes.h"
 
 // A drawn layer track.
@@ -102,7 +104,7 @@ public:
   int32_t GetLayerCountToLevel(int32_t Level) const;
   // The first drawn bar whose rectangle holds the client point (edges included): its track index
   // and the time under the point; -1 and 0 when none. A bar drawn 0 pixels wide gives its start.
-  void GetLayerFromPos(const TPoint& ClientPos, int32_t& IndexLayer, int64_t& Timelayer) const;
+  virtual void GetLayerFromPos(const TPoint& ClientPos, int32_t& IndexLayer, int64_t& Timelayer) const;
 
   const std::vector<TLayerDrawInfo>& VisibleLayers() const { return FVisibleLayers; }
   // Rebuilds the drawn bars from the list, the zoom and the scroll position; bars far left of the
@@ -113,6 +115,9 @@ public:
   THitTestInfoLayer HitTestLayerAtPos(int32_t X, int32_t Y, int32_t VisibleIndex) const;
   // The same at a client point.
   THitTestInfoLayer HitTestClient(const TPoint& Client, int32_t VisibleIndex) const;
+  // The drawn bar whose rectangle holds the client point (edges included) and whose track exists;
+  // null when none.
+  const TLayerDrawInfo* EntryAt(const TPoint& ClientPos) const;
   const THitTestInfoLayer& LastHitTestInfo() const { return FLastHitTestInfo; }
   void ResetLastHitTestInfo() { FLastHitTestInfo = THitTestInfoLayer(); }
 
@@ -160,6 +165,62 @@ protected:
   virtual int32_t MagnetSearch(int64_t X, int32_t SkipIndex, bool AllLanes, int64_t& BorderTime) const;
   // Sets the height to the levels' rows when it differs and lays the bars out again.
   void FitHeightToLevels();
+  // The other layer lane of the block (the overlay lane for the video lane and back).
+  TTimeLineLayerLayers* OtherLayerLane() const;
+
+  // The per-bar hit test of a client point inside the lane's checks; the base tests the cut
+  // handles, the icon buttons and the body.
+  virtual THitTestInfoLayer EntryHit(int32_t VisibleIndex, const TPoint& P) const;
+  // Handles, icon cells and body of a drawn bar with the given handle width and the right edge of
+  // the first icon cell.
+  THitTestInfoLayer BarHit(int32_t VisibleIndex, const TPoint& P, int32_t HandleWidth, int32_t IconRight) const;
+  // Whether a bar's hit ends the search over all drawn bars.
+  virtual bool HitEndsSearch(const THitTestInfoLayer& Hit) const { return Hit.IsLayer || Hit.IsCut(); }
+  // No hit at all while this holds (the clip lane is selected).
+  virtual bool HitsBlocked() const;
+  // Press hooks: the limits of a trim of T's left or right end (FCutBegin, FMinCut, FMaxCut);
+  // what a press on a body or a handle notes of T; a press on the volume envelope (true when it
+  // was one and has been handled).
+  virtual void CutLimits(const TLayerTrack& T, bool Left);
+  virtual void NotePress(TLayerTrack&) {}
+  virtual bool PressEnvelope(const THitTestInfoLayer&, bool /*Double*/, TMouseButton, int32_t /*X*/, int32_t /*Y*/) {
+    return false;
+  }
+  // The magnet's lanes while a bar or an edge moves, and whether a found border engages a trim
+  // (NewBorder: it differs from the border in use).
+  virtual bool MagnetAllLanes(bool Cut) const { return !(Cut && FLastHitTestInfo.IsRigthCut); }
+  virtual bool MagnetWithinCut(bool NewBorder) const;
+  // The end of a bar drag at the release: the base drops the bar when the release lies over the
+  // control and raises the closing event.
+  virtual void FinishDrag(int32_t X);
+  // Puts the drawn state back after a gesture: no moving mode, no pressed bar, magnet free.
+  void EndGesture();
+  // While a clip (ClipMode) or a new item (NewMode) is dragged toward the lane over its rows (and
+  // the clip track has clips), the lane is filled with the selected background.
+  void FillDropTarget(TBitmap32& Buffer, TMovingMode ClipMode, TMovingMode NewMode);
+  // The drawn bars (the dragged one only in the drag window), the cut arrows and the empty hint.
+  void PaintBars(TBitmap32& Buffer);
+  // Draws the insertion marker centred on X over Y1 .. Y2, or (CentreInRow) centred in the first
+  // row height less 3 pixels from Y1.
+  void DrawMovingMarker(TBitmap32& Buffer, int32_t X, int32_t Y1, int32_t Y2, bool CentreInRow);
+  // Draws Text centred over the lane as the empty-lane hint, shortened with "..." to fit; answers
+  // the text's rectangle (empty when nothing is drawn).
+  TRect PaintHintText(TBitmap32& Buffer, const QString& Text);
+  // Draws the visible icon buttons of T (0 .. 10 without mute) leftwards from the cell right edge
+  // FirstRight at Top, 18 pixels apart, a new row 17 pixels lower when the next cell's left would
+  // fall below RowLimit; the button under the pointer tinted.
+  void PaintIconButtons(TBitmap32& Buffer, const TLayerTrack& T, int32_t FirstRight, int32_t Top, int32_t RowLimit,
+                        const THitTestInfoLayer& Hover);
+  // A bar's title in font size 9, its colour and outline by State (0 normal, 1 hot, 2 selected),
+  // at X and vertically centred in the Band pixels from Top.
+  void PaintBarTitle(TBitmap32& Buffer, const QString& Text, int32_t X, int32_t Top, int32_t Band, uint8_t State);
+  // One 16 x 16 icon cell: the background under it, the picture stretched in, tinted red when hot.
+  static void PaintIconCell(TBitmap32& Buffer, const TRect& Cell, const TPicture& Picture, bool Hot);
+  int32_t PressedIndex() const;
+  TPoint ToScreen(int32_t X, int32_t Y) const;
+  TPoint ToClient(const TPoint& Screen) const;
+  // The gesture's opening event, once; false when the host removed the pressed track in it.
+  bool BeginChange();
 
   std::vector<TLayerDrawInfo> FVisibleLayers;
   THitTestInfoLayer FLastHitTestInfo;
@@ -167,48 +228,18 @@ protected:
   double FDropLevelThreshold = 18.5;
   int32_t FDropTargetDy = 17;
 
-private:
-  THitTestInfoLayer EntryHit(int32_t VisibleIndex, const TPoint& P) const;
-  int32_t PressedIndex() const;
-  bool BeginChange();
-  void MagnetStep(int64_t X, bool Cut);
-  bool MagnetWithinCut() const;
-  void DragCut(int32_t X, int32_t Y, const TPoint& Screen);
-  void DragBar(int32_t X, int32_t Y, const TPoint& Screen);
-  void LevelsAfterCut();
-  void EndGesture();
-  TPoint ToScreen(int32_t X, int32_t Y) const;
-  TPoint ToClient(const TPoint& Screen) const;
-
-  std::unique_ptr<TBitmap32> BitmapCenterTmp;  // the insertion marker at the current height
   TLayerTrack* FPressedTrack = nullptr;  // looked up again after every host event
   TRect FPressRect;                      // the pressed bar's drawn rectangle at the press
   bool FChangeOpened = false;
+
+private:
+  void MagnetStep(int64_t X, bool Cut);
+  void DragCut(int32_t X, int32_t Y, const TPoint& Screen);
+  void DragBar(int32_t X, int32_t Y, const TPoint& Screen);
+  void LevelsAfterCut();
+
+  std::unique_ptr<TBitmap32> BitmapCenterTmp;  // the insertion marker at the current height
 };
 
-class TTimeLineLayerVideoLayers : public TTimeLineLayerLayers {
-public:
-  TTimeLineLayerVideoLayers(TTimeLineBlock* AParent, int32_t ATop);
-  QString ClassName() const override { return QStringLiteral("TTimeLineLayerVideoLayers"); }
-
-  TStretchDrawerEx ArrowLayerDrawer;
-  TBitmap32* SoundMarkerBitmap = nullptr;  // not owned
-  TColor32 ColorTrackWaveNormal = 0xFF141414;
-  TColor32 ColorTrackWaveMove = 0xFF141414;
-  TColor32 ColorTrackWaveDown = 0xFF367FA3;
-  TColor32 ColorTrackWaveMute = 0xFFE3E3E3;
-
-  // Video layers are not drawn or edited yet: the drawn list stays empty and the lane shows its
-  // background only.
-  void UpdateVisibleLayers() override { FVisibleLayers.clear(); }
-  void Paint(TBitmap32& Buffer) override { TTimeLineLayer::Paint(Buffer); }
-  void PaintMovingMarker(TBitmap32&) override {}
-  void PaintLinks(TBitmap32&) override {}
-  void PrepareMovingPicture() override {}
-  void MouseDown(TMouseButton, TShiftState, int32_t, int32_t) override {}
-  void MouseMove(TShiftState, int32_t, int32_t) override {}
-  void MouseUp(TMouseButton, TShiftState, int32_t, int32_t) override {}
-
-protected:
-  TMovingMode OwnMovingMode() const override { return mmVideoLayer; }
-};
+// The video-layer lane descends from this one; its class lives in its own file.
+#include "Units/timeline/TimeLineBlockVideoLayers.h"

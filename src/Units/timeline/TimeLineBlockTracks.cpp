@@ -10,6 +10,7 @@
 #include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
@@ -667,13 +668,8 @@ QString TTimeLineLayerTracks::LineHintText(int64_t Left, int64_t Right, int32_t 
   if (Left == Right) return QString::number(Left) + QStringLiteral("%");
   const int32_t v = VisibleIndexOfTrack(FLastHitTestInfo.TrackIndex);
   if (v < 0) return QString();
-  const TArraySoundMarkerInfo& m = FVisibleTracks[static_cast<size_t>(v)].SoundMarkers;
-  const int32_t l = FLastHitTestInfo.SMLeftIndex;
-  const int32_t r = FLastHitTestInfo.SMRightIndex;
-  if (l < 0 || r < 0 || l >= static_cast<int32_t>(m.size()) || r >= static_cast<int32_t>(m.size())) return QString();
-  const double y = YOnSegment(ClientX, TPoint(m[static_cast<size_t>(l)].P.X, static_cast<int32_t>(Left)),
-                              TPoint(m[static_cast<size_t>(r)].P.X, static_cast<int32_t>(Right)));
-  return QString::number(Round(y)) + QStringLiteral("%");
+  return VolumeLineHintText(FVisibleTracks[static_cast<size_t>(v)].SoundMarkers, FLastHitTestInfo.SMLeftIndex,
+                            FLastHitTestInfo.SMRightIndex, Left, Right, ClientX);
 }
 
 bool TTimeLineLayerTracks::PressedValid() {
@@ -794,6 +790,7 @@ void TTimeLineLayerTracks::MouseDown(TMouseButton Button, TShiftState Shift, int
       if (b->UseMagneticTracks && v >= 0) {
         const int32_t left = FVisibleTracks[static_cast<size_t>(v)].Rect.Left;
         int32_t p = FindNearBorderPosition(left, FLastHitTestInfo.TrackIndex, b->FMagneticTime);
+        if (p < 0 && b->LayerVideoLayers) p = b->LayerVideoLayers->FindNearBorderPosition(left, -1, b->FMagneticTime);
         if (p < 0 && b->LayerSlides) p = b->LayerSlides->FindNearBorderPosition(left, -1, b->FMagneticTime);
         if (p >= 0) {
           b->FMagneticState = 2;
@@ -971,6 +968,7 @@ void TTimeLineLayerTracks::DragTrack(int32_t X, int32_t Y, int32_t Dx, const TPo
     if (b->FMagneticState == 2 && std::fabs(static_cast<double>(x - b->FMagneticPosOld)) > TrkMagnetRelease)
       b->FMagneticState = 0;
     int32_t p = FindNearBorderPosition(x, FLastHitTestInfo.TrackIndex, b->FMagneticTime);
+    if (p < 0 && b->LayerVideoLayers) p = b->LayerVideoLayers->FindNearBorderPosition(x, -1, b->FMagneticTime);
     if (p < 0 && b->LayerSlides) p = b->LayerSlides->FindNearBorderPosition(x, -1, b->FMagneticTime);
     if (p < 1) {
       if (b->FMagneticState == 1) b->FMagneticState = 2;
