@@ -42,11 +42,62 @@ void HistoryLogError(const QString& Where, const std::exception& E) {
     AppLog->LogE(Where + QStringLiteral(" ") + QString::fromLocal8Bit(E.what()));
 }
 
-// The document of a snapshot, or nullptr for an empty stream or one that holds no container.
-TElementDocXML* HistoryOpen(TProjectStream& PS, const QByteArray& Stream) {
-  if (Stream.isEmpty() || !PS.LoadFromBytes(Stream)) return nullptr;
+}  // namespace
+
+// A snapshot to restore: its container's bytes, or a split snapshot read where it lies.
+struct THistorySource {
+  const QByteArray* Bytes = nullptr;
+  const THistoryPackedSnapshot* Packed = nullptr;
+  bool Empty() const { return Packed ? Packed->IsEmpty() : !Bytes || Bytes->isEmpty(); }
+};
+
+static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form);
+static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteTracksFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form);
+static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                         const THistorySPRecord* Record, bool ATracks, bool ASeek);
+
+namespace {
+
+// The document of a snapshot, or nullptr for an empty snapshot or one that holds no container.
+// A split snapshot is read through Device, which must outlive PS's reads.
+TElementDocXML* HistoryOpen(TProjectStream& PS, const THistorySource& Source, std::unique_ptr<QIODevice>& Device) {
+  if (Source.Empty()) return nullptr;
+  if (Source.Packed) {
+    Device = std::make_unique<THistorySnapshotReader>(*Source.Packed);
+    if (!PS.LoadFromDevice(Device.get())) return nullptr;
+  } else if (!PS.LoadFromBytes(*Source.Bytes)) {
+    return nullptr;
+  }
   return PS.GetRoot();
 }
+
+// A device that takes a container and keeps nothing of it: a clip written only to compare its
+// element needs no record bytes.
+class THistoryDiscardSink : public TContainerRecordSink {
+public:
+  THistoryDiscardSink() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
+  int64_t AppendPicture(const TBitmap32& Bitmap, bool) override {
+    const int64_t Size = kBmpStreamHeaderSize + (Bitmap.Empty() ? 0 : int64_t(Bitmap.Width()) * Bitmap.Height() * 4);
+    FSize = pos() + Size;
+    seek(FSize);
+    return Size;
+  }
+  bool isSequential() const override { return false; }
+  qint64 size() const override { return FSize; }
+
+protected:
+  qint64 readData(char*, qint64) override { return -1; }
+  qint64 writeData(const char*, qint64 Count) override {
+    FSize = std::max(FSize, pos() + Count);
+    return Count;
+  }
+
+private:
+  qint64 FSize = 0;
+};
 
 // The container of PS replacing Stream (empty when writing fails).
 template <class TWrite>
@@ -203,7 +254,10 @@ bool SameElementTree(const TElementDocXML* A, const TElementDocXML* B) {
 bool SameItemElement(TVideoItem* Clip, TElementDocXML* Element) {
   if (!Clip) return false;
   try {
+    // Embedded records compare equal whatever they hold, so none is kept.
+    THistoryDiscardSink Sink;
     TProjectStream PS;
+    PS.WriteTo(&Sink);
     TElementDocXML* Root = PS.AddElementXML(QStringLiteral("Project"));
     Clip->SaveToStream(Root, PS);
     if (Root->Elements().empty()) return false;
@@ -246,6 +300,19 @@ void SaveSnapshotProject(QByteArray& Stream, TProjectSplicer* Project) {
   }
 }
 
+void SaveSnapshotProject(THistoryPackedSnapshot& Snapshot, TProjectSplicer* Project, THistoryRecordStore& Store) {
+  Snapshot = THistoryPackedSnapshot();
+  if (!Project) return;
+  try {
+    THistorySnapshotWriter Writer(Store);
+    Project->SaveProjectToStream(&Writer);
+    Snapshot = Writer.Take();
+  } catch (const std::exception& E) {
+    Snapshot = THistoryPackedSnapshot();
+    HistoryLogError(QStringLiteral("SaveSnapshotProject"), E);
+  }
+}
+
 void SaveSnapshotFrameTrack(QByteArray& Stream, TProjectSplicer* Project) {
   HistoryWrite(Stream, [&](TProjectStream& PS) {
     TElementDocXML* Root = HistoryPartialRoot(PS);
@@ -284,12 +351,13 @@ namespace {
 // storyboard, or bytes that hold no container; every error is logged under Name. With Relayout the
 // storyboard is repainted and laid out afterwards.
 template <class TRead>
-void HistoryPartialRestore(const QByteArray& Stream, TProjectSplicer* Project, const QString& Name, bool Relayout,
+void HistoryPartialRestore(const THistorySource& Stream, TProjectSplicer* Project, const QString& Name, bool Relayout,
                            TRead&& Read) {
-  if (Stream.isEmpty() || !Project || !Project->StoryBoard) return;
+  if (Stream.Empty() || !Project || !Project->StoryBoard) return;
   try {
+    std::unique_ptr<QIODevice> Device;
     TProjectStream PS;
-    TElementDocXML* Root = HistoryOpen(PS, Stream);
+    TElementDocXML* Root = HistoryOpen(PS, Stream, Device);
     if (!Root) return;
     Read(PS, Root);
     if (!Relayout) return;
@@ -308,11 +376,19 @@ void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer
 }  // namespace
 
 void PasteTracksRecord(const QByteArray& Stream, TProjectSplicer* Project) {
+  PasteTracksRecordFrom(THistorySource{&Stream, nullptr}, Project);
+}
+
+static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project) {
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
 }
 
 void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+  PasteLayersRecordFrom(THistorySource{&Stream, nullptr}, Project, Form);
+}
+
+static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form) {
   if (!Form) return;
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
@@ -325,6 +401,10 @@ void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProj
 }
 
 void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project) {
+  PasteFrameTrackRecordFrom(THistorySource{&Stream, nullptr}, Project);
+}
+
+static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project) {
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteFrameTrackRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
                           TFrameList& Frames = Project->StoryBoard->FrameList();
@@ -338,11 +418,19 @@ void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project) {
 }
 
 void PasteTracksFromProject(const QByteArray& Stream, TProjectSplicer* Project) {
+  PasteTracksFromProjectFrom(THistorySource{&Stream, nullptr}, Project);
+}
+
+static void PasteTracksFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project) {
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksFromProject"), false,
                         [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
 }
 
 void PasteLayersFromProject(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+  PasteLayersFromProjectFrom(THistorySource{&Stream, nullptr}, Project, Form);
+}
+
+static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form) {
   if (!Form) return;
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersFromProject"), false,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
@@ -361,6 +449,11 @@ void PasteLayersFromProject(const QByteArray& Stream, TProjectSplicer* Project, 
 
 void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form,
                               const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+  PasteRecordToSPContainerFrom(THistorySource{&Stream, nullptr}, Project, Form, Record, ATracks, ASeek);
+}
+
+static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                         const THistorySPRecord* Record, bool ATracks, bool ASeek) {
   if (!Project || !Project->StoryBoard || !Form || !Record) return;
   IStoryboard* SB = Project->StoryBoard;
   HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
@@ -375,10 +468,11 @@ void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project
   Form->ResetEfectPreview();
   Form->InvalidateEffectPreviewCache();
 
-  if (!Stream.isEmpty()) {
+  if (!Stream.Empty()) {
+    std::unique_ptr<QIODevice> Device;
     TProjectStream PS;
     try {
-      TElementDocXML* Root = HistoryOpen(PS, Stream);
+      TElementDocXML* Root = HistoryOpen(PS, Stream, Device);
       if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
       TFrameList& Frames = SB->FrameList();
       // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
@@ -537,7 +631,7 @@ void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project
 
 // ---- Records ----
 
-void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form) {
+void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, THistoryRecordStore* Store) {
   if (!SPContainer || !Form) return;
   TProjectSplicer* P = SPContainer;
   IStoryboard* SB = P->StoryBoard;
@@ -551,8 +645,14 @@ void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHos
       break;
     }
     case hssrtOnlyFrameTrack: SaveSnapshotFrameTrack(XMLData, P); break;
-    default: SaveSnapshotProject(XMLData, P); break;
+    default:
+      if (Store)
+        SaveSnapshotProject(Packed, P, *Store);
+      else
+        SaveSnapshotProject(XMLData, P);
+      break;
   }
+  if (Store) ShareRecords(*Store);
   ActivePageIndex = Form->ActivePageIndex();
   EditorModified = P->Modified;
   PrjRatio = P->Ratio();
@@ -595,31 +695,19 @@ void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
 
 QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
 
-namespace {
-
-// The container a restore reads, rebuilt from shared records into memory kept between restores
-// (undo and redo run on the user-interface thread only); Clear of a history frees it.
-QByteArray& HistoryRestoreBuffer() {
-  static QByteArray Buffer;
-  return Buffer;
-}
-
-}  // namespace
-
 void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
   IStoryboard* SB = SPContainer->StoryBoard;
   const TNotifyEvent Saved = SB->OnSelectLayer();
   SB->SetOnSelectLayer(nullptr);
   try {
-    QByteArray& Buffer = HistoryRestoreBuffer();
-    if (XMLData.isEmpty()) Packed.BytesInto(Buffer);
-    const QByteArray& Bytes = XMLData.isEmpty() ? Buffer : XMLData;
+    // A split snapshot is read where it lies, never put together again.
+    const THistorySource Source = XMLData.isEmpty() ? THistorySource{nullptr, &Packed} : THistorySource{&XMLData, nullptr};
     switch (RecordType) {
-      case hssrtOnlyTracks: PasteTracksRecord(Bytes, SPContainer); break;
-      case hssrtOnlyLayers: PasteLayersRecord(Bytes, SPContainer, Form); break;
-      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(Bytes, SPContainer); break;
-      default: PasteRecordToSPContainer(Bytes, SPContainer, Form, this, ATracks, ASeekFlag); break;
+      case hssrtOnlyTracks: PasteTracksRecordFrom(Source, SPContainer); break;
+      case hssrtOnlyLayers: PasteLayersRecordFrom(Source, SPContainer, Form); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecordFrom(Source, SPContainer); break;
+      default: PasteRecordToSPContainerFrom(Source, SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
     Form->UpdateVideoLayersLevels();
   } catch (...) {
@@ -756,8 +844,7 @@ void THistorySPManager::Clear() {
   FHistoryIndex = -1;
   FLastRedoFound = false;
   FList.clear();
-  FStore.Sweep();
-  HistoryRestoreBuffer() = QByteArray();
+  FStore.Reset();
   FAdded = nullptr;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;
@@ -782,8 +869,8 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   if (RecordType == thssrtStandard) FLastRecordType = thssrtStandard;
   auto R = std::make_unique<THistorySPRecord>();
   R->RecordType = FLastRecordType;
-  R->FillFromSplicer(FSPContainer, FOwnerForm);
-  R->ShareRecords(FStore);
+  R->FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
+  if (R->IsWhole()) FStore.EndPictureRound();
   FLastRecordType = RecordType;
   FAdded = R.get();
   FAddedPreviousType = Previous;
@@ -802,8 +889,8 @@ std::unique_ptr<THistorySPRecord> THistorySPManager::CreateRecord(THistorySPReco
   DropRedoTail();
   FLastRedoFound = false;
   auto R = std::make_unique<THistorySPRecord>();
-  R->FillFromSplicer(FSPContainer, FOwnerForm);
-  R->ShareRecords(FStore);
+  R->FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
+  FStore.EndPictureRound();
   R->RecordType = RecordType;
   return R;
 }

@@ -283,10 +283,7 @@ void ElementsWriteBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Parent, bool Wi
   if constexpr (Stream) {
     TElementDocXML* G = Doc.AddElementXML(QStringLiteral("PreviewMini"), Item);
     try {
-      QByteArray Bytes = EncodeBmp32(V.PreviewMini(), true);
-      QBuffer B(&Bytes);
-      B.open(QIODevice::ReadOnly);
-      Doc.WriteStream(G, QStringLiteral("Bitmap32"), &B);
+      Doc.WritePicture(G, QStringLiteral("Bitmap32"), V.PreviewMini(), true);
     } catch (...) {
       // The element stays without its picture.
     }
