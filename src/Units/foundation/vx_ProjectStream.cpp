@@ -7,6 +7,7 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Streams.h"
+#include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 
 const QString ContainerMimeType = QStringLiteral("application/x-tessaromedia-container");
@@ -30,6 +31,10 @@ void TProjectStream::FlushXML() { WriteContainerDocument(Container()); }
 void TProjectStream::WriteFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& FileName) {
   const QFileInfo info(FileName);
   if (FileName.isEmpty() || !info.exists() || info.isDir()) return;
+  if (FElementsOnly) {
+    AddStreamElement(ElementDocXML, TagName, 0, 0)->SetText(FileName);
+    return;
+  }
   WriteFileValue(Container(), ElementDocXML, TagName, FileName);
 }
 
@@ -38,11 +43,20 @@ QString TProjectStream::ReadFile(TElementDocXML* ElementDocXML, const QString& T
 }
 
 void TProjectStream::WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream) {
+  if (FElementsOnly) {
+    if (Stream) AddStreamElement(ElementDocXML, TagName, Stream->size(), 0);
+    return;
+  }
   WriteStreamValue(Container(), ElementDocXML, TagName, Stream);
 }
 
 void TProjectStream::WritePicture(TElementDocXML* ElementDocXML, const QString& TagName, const TBitmap32& Bitmap,
                                   bool TopDown) {
+  if (FElementsOnly) {
+    const int64_t Pixels = Bitmap.Empty() ? 0 : int64_t(Bitmap.Width()) * Bitmap.Height();
+    AddStreamElement(ElementDocXML, TagName, kBmpStreamHeaderSize + Pixels * 4, 0);
+    return;
+  }
   if (!FSink) {
     QByteArray Bytes = EncodeBmp32(Bitmap, TopDown);
     QBuffer B(&Bytes);

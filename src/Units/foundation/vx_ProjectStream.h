@@ -38,6 +38,11 @@ public:
   QBuffer* Stream() const { return MemStream.get(); }
   // Records and the document are written to Sink from now on instead of the memory stream.
   void WriteTo(TContainerRecordSink* Sink) { FDevice = Sink; FSink = Sink; }
+  // From now on WriteFile, WriteStream and WritePicture add their value elements alone, with no
+  // record behind them ("BeginPos" 0): for a document that is only compared, whose records never
+  // matter. Writers may then also skip work that only their records need.
+  void WriteElementsOnly() { FElementsOnly = true; }
+  bool ElementsOnly() const { return FElementsOnly; }
   // Empties the memory stream; the document stays.
   void Clear();
   // Writes the document's string record at the memory stream's position, then the Int64 offset
@@ -76,4 +81,5 @@ private:
   std::unique_ptr<QBuffer> MemStream;
   QIODevice* FDevice = nullptr;
   TContainerRecordSink* FSink = nullptr;
+  bool FElementsOnly = false;
 };

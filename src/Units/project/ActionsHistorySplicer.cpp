@@ -74,30 +74,6 @@ TElementDocXML* HistoryOpen(TProjectStream& PS, const THistorySource& Source, st
   return PS.GetRoot();
 }
 
-// A device that takes a container and keeps nothing of it: a clip written only to compare its
-// element needs no record bytes.
-class THistoryDiscardSink : public TContainerRecordSink {
-public:
-  THistoryDiscardSink() { open(QIODevice::WriteOnly | QIODevice::Unbuffered); }
-  int64_t AppendPicture(const TBitmap32& Bitmap, bool) override {
-    const int64_t Size = kBmpStreamHeaderSize + (Bitmap.Empty() ? 0 : int64_t(Bitmap.Width()) * Bitmap.Height() * 4);
-    FSize = pos() + Size;
-    seek(FSize);
-    return Size;
-  }
-  bool isSequential() const override { return false; }
-  qint64 size() const override { return FSize; }
-
-protected:
-  qint64 readData(char*, qint64) override { return -1; }
-  qint64 writeData(const char*, qint64 Count) override {
-    FSize = std::max(FSize, pos() + Count);
-    return Count;
-  }
-
-private:
-  qint64 FSize = 0;
-};
 
 // The container of PS replacing Stream (empty when writing fails).
 template <class TWrite>
@@ -254,10 +230,9 @@ bool SameElementTree(const TElementDocXML* A, const TElementDocXML* B) {
 bool SameItemElement(TVideoItem* Clip, TElementDocXML* Element) {
   if (!Clip) return false;
   try {
-    // Embedded records compare equal whatever they hold, so none is kept.
-    THistoryDiscardSink Sink;
+    // Embedded records compare equal whatever they hold, so none is written.
     TProjectStream PS;
-    PS.WriteTo(&Sink);
+    PS.WriteElementsOnly();
     TElementDocXML* Root = PS.AddElementXML(QStringLiteral("Project"));
     Clip->SaveToStream(Root, PS);
     if (Root->Elements().empty()) return false;
