@@ -48,6 +48,7 @@ void HistoryLogError(const QString& Where, const std::exception& E) {
 struct THistorySource {
   const QByteArray* Bytes = nullptr;
   const THistoryPackedSnapshot* Packed = nullptr;
+  const THistoryRecordStore* Store = nullptr;  // the one Packed shares its records in, if known
   bool Empty() const { return Packed ? Packed->IsEmpty() : !Bytes || Bytes->isEmpty(); }
 };
 
@@ -110,6 +111,26 @@ void HistoryReadFrameEnvelope(TProjectStream& PS, TFrame* Frame, TElementDocXML*
   const int64_t MaxDuration = Map.MaxDuration();
   Map.Clear();
   ReadVolumeMapGroup(PS, G, Map, MaxDuration, 0);
+}
+
+// Whether the frame's picture is the one stored under Group's "Preview" already: a split snapshot
+// that shares the very record the history made of the picture's present state. The picture then
+// takes the settings of a decoded one (its pixels are those the record decodes to).
+bool HistoryFramePictureKept(TProjectStream& PS, const THistorySource& Source, TElementDocXML* Group, TBitmap32& Picture) {
+  if (!Source.Packed || !Source.Store || Picture.Empty()) return false;
+  TElementDocXML* E = PS.GetElementXML(QStringLiteral("Preview"), Group);
+  if (!E) return false;
+  const int64_t At = PS.ReadInteger(E, QStringLiteral("BeginPos"), -1);
+  const int64_t Count = StrToInt64Def(E->Text(), -1);
+  if (At < 0 || Count <= 0) return false;
+  const std::shared_ptr<const QByteArray> Stored = Source.Packed->SharedAt(qsizetype(At), qsizetype(Count));
+  if (!Stored || Stored != Source.Store->KnownPicture(Picture, false)) return false;
+  const TBitmap32 Decoded;
+  Picture.SetDrawMode(Decoded.DrawMode());
+  Picture.SetCombineMode(Decoded.CombineMode());
+  Picture.SetMasterAlpha(Decoded.MasterAlpha());
+  Picture.SetResampler(Decoded.Resampler());
+  return true;
 }
 
 // A number as the players' live filter commands take it: "." whatever the number format.
@@ -535,7 +556,9 @@ static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectS
         TFrame* F = Frames.GetFrame(i);
         if (TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(i), nullptr)) {
           QByteArray Bytes;
-          {
+          if (F->Bitmap32 && HistoryFramePictureKept(PS, Stream, G, *F->Bitmap32)) {
+            // Nothing to read: the picture stays, with the settings a decoded one has.
+          } else {
             QBuffer B(&Bytes);
             B.open(QIODevice::ReadWrite);
             PS.ReadStream(G, QStringLiteral("Preview"), &B);
@@ -670,14 +693,16 @@ void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
 
 QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
 
-void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
+void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,
+                                       const THistoryRecordStore* Store) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
   IStoryboard* SB = SPContainer->StoryBoard;
   const TNotifyEvent Saved = SB->OnSelectLayer();
   SB->SetOnSelectLayer(nullptr);
   try {
     // A split snapshot is read where it lies, never put together again.
-    const THistorySource Source = XMLData.isEmpty() ? THistorySource{nullptr, &Packed} : THistorySource{&XMLData, nullptr};
+    const THistorySource Source =
+        XMLData.isEmpty() ? THistorySource{nullptr, &Packed, Store} : THistorySource{&XMLData, nullptr, nullptr};
     switch (RecordType) {
       case hssrtOnlyTracks: PasteTracksRecordFrom(Source, SPContainer); break;
       case hssrtOnlyLayers: PasteLayersRecordFrom(Source, SPContainer, Form); break;
@@ -925,7 +950,8 @@ void THistorySPManager::RestoreTo(int32_t Target) {
     const THistorySPRecordType Kind = FList[size_t(i)]->RecordType;
     if (Source[Kind] < 0) Source[Kind] = i;
   }
-  if (Whole >= 0) FList[size_t(Whole)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0);
+  if (Whole >= 0)
+    FList[size_t(Whole)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0, &FStore);
   std::vector<int32_t> Partial;
   for (const THistorySPRecordType Kind : {hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack})
     if (Source[Kind] >= 0) Partial.push_back(Source[Kind]);

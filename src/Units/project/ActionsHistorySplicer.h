@@ -62,7 +62,10 @@ public:
   // TimePosition; ATracks (whole records only) restores the music and voice lanes too.
   void PasteToSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
   // The two halves of PasteToSplicer: the snapshot alone, and the view state alone.
-  void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
+  // Store: the one the snapshot's records are shared in, which also knows the pictures the
+  // storyboard holds (a frame picture equal to the stored one is then kept as it is).
+  void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,
+                       const THistoryRecordStore* Store = nullptr);
   void RestoreView(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag);
   // A whole-project record (thssrtStandard or thssrtNone).
   bool IsWhole() const { return RecordType == thssrtStandard || RecordType == thssrtNone; }

@@ -91,6 +91,11 @@ std::shared_ptr<const QByteArray> THistoryRecordStore::Picture(const TBitmap32& 
   return E.Record;
 }
 
+std::shared_ptr<const QByteArray> THistoryRecordStore::KnownPicture(const TBitmap32& Bitmap, bool TopDown) const {
+  const auto It = FPictures.find(Bitmap.ContentGeneration() * 2 + (TopDown ? 1 : 0));
+  return It != FPictures.end() ? It->second.Record : nullptr;
+}
+
 void THistoryRecordStore::EndPictureRound() {
   for (auto It = FPictures.begin(); It != FPictures.end();) {
     if (!It->second.Used) {
@@ -122,40 +127,76 @@ void THistoryPackedSnapshot::ShareRest(THistoryRecordStore& Store) {
   const std::vector<qsizetype> Cuts =
       HistoryStoreCuts(QByteArrayView(FRest).sliced(qsizetype(Doc) - FSharedBytes), Doc);
   if (Cuts.size() < 2) return;
-  QByteArray Rest;
-  Rest.reserve(FRest.size());
-  std::vector<TShared> Shared;
-  qsizetype SharedBytes = 0;
-  const auto Share = [&](qsizetype At, std::shared_ptr<const QByteArray> Record) {
-    const qsizetype Size = Record->size();
-    Shared.push_back(TShared{At, std::move(Record), SharedBytes});
-    SharedBytes += Size;
-  };
-  const auto Keep = [&](qsizetype A, qsizetype B) {
-    const qsizetype Old = Rest.size();
-    Rest.resize(Old + (B - A));
-    CopyOut(A, B - A, Rest.data() + Old);
-  };
-  size_t j = 0;  // the first shared record that ends after the interval's start
+  // Each piece between cuts is a shared record already, a record to share, or bytes the rest keeps.
+  enum THistoryPiece : uint8_t { hpShared, hpShare, hpKeep };
+  std::vector<THistoryPiece> Pieces(Cuts.size() - 1);
+  qsizetype Kept = N - qsizetype(Doc);
+  size_t j = 0;  // the first shared record that ends after the piece's start
   for (size_t i = 0; i + 1 < Cuts.size(); ++i) {
     const qsizetype A = Cuts[i], B = Cuts[i + 1];
     while (j < FShared.size() && FShared[j].At + FShared[j].Record->size() <= A) ++j;
     if (j < FShared.size() && FShared[j].At == A && FShared[j].Record->size() == B - A) {
-      Share(A, FShared[j].Record);
+      Pieces[i] = hpShared;
       ++j;
-    } else if (B - A >= MinShared && (j == FShared.size() || FShared[j].At >= B)) {
-      const qsizetype Before = j < FShared.size() ? FShared[j].Before : FSharedBytes;
-      Share(A, Store.Intern(QByteArrayView(FRest.constData() + (A - Before), B - A)));
+    } else if (j < FShared.size() && FShared[j].At < B) {
+      // Bytes that run into a shared record: the records are split anew from the whole container.
+      FRest = Bytes();
+      FShared.clear();
+      FSharedBytes = 0;
+      ShareRest(Store);
+      return;
     } else {
-      Keep(A, B);
+      Pieces[i] = B - A >= MinShared ? hpShare : hpKeep;
+      if (Pieces[i] == hpKeep) Kept += B - A;
     }
   }
-  Keep(qsizetype(Doc), N);
-  Rest.squeeze();
-  FRest = std::move(Rest);
+  // The kept bytes move to the front of the rest when it is this snapshot's alone, else into a
+  // new one; either way no kept byte is overwritten before it moved (they only move forward).
+  const bool InPlace = FRest.isDetached();
+  QByteArray Fresh;
+  if (!InPlace) Fresh.resize(Kept);
+  char* To = InPlace ? FRest.data() : Fresh.data();
+  const char* From = FRest.constData();
+  std::vector<TShared> Shared;
+  qsizetype SharedBytes = 0, W = 0;
+  j = 0;
+  for (size_t i = 0; i + 1 < Cuts.size(); ++i) {
+    const qsizetype A = Cuts[i], B = Cuts[i + 1];
+    while (j < FShared.size() && FShared[j].At + FShared[j].Record->size() <= A) ++j;
+    std::shared_ptr<const QByteArray> Record;
+    if (Pieces[i] == hpShared) {
+      Record = FShared[j++].Record;
+    } else {
+      const qsizetype At = A - (j < FShared.size() ? FShared[j].Before : FSharedBytes);
+      if (Pieces[i] == hpShare) {
+        Record = Store.Intern(QByteArrayView(From + At, B - A));
+      } else {
+        std::memmove(To + W, From + At, size_t(B - A));
+        W += B - A;
+        continue;
+      }
+    }
+    const qsizetype Size = Record->size();
+    Shared.push_back(TShared{A, std::move(Record), SharedBytes});
+    SharedBytes += Size;
+  }
+  std::memmove(To + W, From + (qsizetype(Doc) - FSharedBytes), size_t(N - qsizetype(Doc)));
+  W += N - qsizetype(Doc);
+  if (InPlace) {
+    FRest.truncate(W);
+    FRest.squeeze();  // shrinks where it lies
+  } else {
+    FRest = std::move(Fresh);
+  }
   FShared = std::move(Shared);
   FShared.shrink_to_fit();
   FSharedBytes = SharedBytes;
+}
+
+std::shared_ptr<const QByteArray> THistoryPackedSnapshot::SharedAt(qsizetype At, qsizetype Count) const {
+  const auto It = std::lower_bound(FShared.begin(), FShared.end(), At,
+                                   [](const TShared& S, qsizetype P) { return S.At < P; });
+  return It != FShared.end() && It->At == At && It->Record->size() == Count ? It->Record : nullptr;
 }
 
 void THistoryPackedSnapshot::CopyOut(qsizetype At, qsizetype Count, char* To) const {
@@ -199,6 +240,8 @@ void THistoryPackedSnapshot::BytesInto(QByteArray& Out) const {
 // ---- Writer and reader ----
 
 THistorySnapshotWriter::THistorySnapshotWriter(THistoryRecordStore& Store) : FStore(Store) {
+  // About the size of the last snapshot's rest: the bytes grow in place, without moves.
+  FSnapshot.FRest.reserve(Store.FRestHint);
   open(QIODevice::WriteOnly | QIODevice::Unbuffered);
 }
 
@@ -222,6 +265,7 @@ THistoryPackedSnapshot THistorySnapshotWriter::Take() {
   close();
   THistoryPackedSnapshot Out = std::move(FSnapshot);
   FSnapshot = THistoryPackedSnapshot();
+  FStore.FRestHint = Out.FRest.size() + 65536;
   Out.ShareRest(FStore);
   return Out;
 }

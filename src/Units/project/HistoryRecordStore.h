@@ -41,6 +41,8 @@ public:
   // state of the same bitmap (TBitmap32::ContentGeneration) when it is still known, else encoded
   // and interned.
   std::shared_ptr<const QByteArray> Picture(const TBitmap32& Bitmap, bool TopDown);
+  // The record Picture gave for the bitmap's present state, when it is still known; never encodes.
+  std::shared_ptr<const QByteArray> KnownPicture(const TBitmap32& Bitmap, bool TopDown) const;
   // Forgets the pictures Picture was not asked for since the previous call (a whole snapshot asks
   // for every picture of the project).
   void EndPictureRound();
@@ -54,6 +56,8 @@ private:
   };
   std::unordered_multimap<size_t, std::weak_ptr<const QByteArray>> FRecords;
   std::unordered_map<uint64_t, TPictureEntry> FPictures;  // by generation * 2 + TopDown
+  friend class THistorySnapshotWriter;
+  qsizetype FRestHint = 0;  // the room a snapshot writer starts with
 };
 
 // A snapshot container with its larger embedded records in a store.
@@ -78,6 +82,8 @@ public:
   qsizetype Size() const { return FRest.size() + FSharedBytes; }
   // Copies Count bytes from position At (inside the container) to To.
   void CopyOut(qsizetype At, qsizetype Count, char* To) const;
+  // The shared record that lies at At and is Count bytes long; nullptr when there is none.
+  std::shared_ptr<const QByteArray> SharedAt(qsizetype At, qsizetype Count) const;
 
   // Records shorter than this stay in the rest: a reference would cost about as much.
   static constexpr qsizetype MinShared = 128;

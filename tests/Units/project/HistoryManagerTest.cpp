@@ -550,3 +550,31 @@ TEST(HistoryManager, ASplitSnapshotReadsBackAsItsContainer) {
   EXPECT_EQ(Again.Bytes(), Bytes);
   EXPECT_EQ(Store.Count(), Held);
 }
+
+TEST(HistoryManager, AWrittenSnapshotWhosePositionsCutIntoAPictureIsKeptWhole) {
+  TBitmap32 Picture(20, 10);
+  Picture.Clear(0xFF123456u);
+  // The same container written into memory and into a split snapshot, with a position that
+  // points into the picture's record and a large record of its own after it.
+  const auto Write = [&](TProjectStream& PS) {
+    TElementDocXML* Root = PS.AddElementXML(QStringLiteral("Root"));
+    PS.WritePicture(Root, QStringLiteral("Picture"), Picture, true);
+    PS.WriteInteger(PS.AddElementXML(QStringLiteral("Inside"), Root), QStringLiteral("BeginPos"), 100);
+    QByteArray Large(300, 'x');
+    QBuffer B(&Large);
+    B.open(QIODevice::ReadOnly);
+    PS.WriteStream(Root, QStringLiteral("Large"), &B);
+    PS.FlushXML();
+  };
+  TProjectStream Plain;
+  Write(Plain);
+  const QByteArray Bytes = Plain.Stream()->data();
+  THistoryRecordStore Store;
+  THistorySnapshotWriter Writer(Store);
+  TProjectStream Split;
+  Split.WriteTo(&Writer);
+  Write(Split);
+  const THistoryPackedSnapshot Snapshot = Writer.Take();
+  EXPECT_EQ(Snapshot.Bytes(), Bytes);
+  EXPECT_GE(Snapshot.SharedCount(), 1u);
+}
