@@ -75,7 +75,6 @@ TElementDocXML* HistoryOpen(TProjectStream& PS, const THistorySource& Source, st
   return PS.GetRoot();
 }
 
-
 // The container of PS replacing Stream (empty when writing fails).
 template <class TWrite>
 void HistoryWrite(QByteArray& Stream, TWrite&& Write) {
@@ -116,7 +115,8 @@ void HistoryReadFrameEnvelope(TProjectStream& PS, TFrame* Frame, TElementDocXML*
 // Whether the frame's picture is the one stored under Group's "Preview" already: a split snapshot
 // that shares the very record the history made of the picture's present state. The picture then
 // takes the settings of a decoded one (its pixels are those the record decodes to).
-bool HistoryFramePictureKept(TProjectStream& PS, const THistorySource& Source, TElementDocXML* Group, TBitmap32& Picture) {
+bool HistoryFramePictureKept(TProjectStream& PS, const THistorySource& Source, TElementDocXML* Group,
+                             TBitmap32& Picture) {
   if (!Source.Packed || !Source.Store || Picture.Empty()) return false;
   TElementDocXML* E = PS.GetElementXML(QStringLiteral("Preview"), Group);
   if (!E) return false;

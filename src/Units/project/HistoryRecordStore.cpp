@@ -255,7 +255,8 @@ int64_t THistorySnapshotWriter::AppendPicture(const TBitmap32& Bitmap, bool TopD
   if (!isOpen() || pos() != FSnapshot.Size()) throw EInOutError(QStringLiteral("Stream write error"));
   std::shared_ptr<const QByteArray> Record = FStore.Picture(Bitmap, TopDown);
   const qsizetype Size = Record->size();
-  FSnapshot.FShared.push_back(THistoryPackedSnapshot::TShared{FSnapshot.Size(), std::move(Record), FSnapshot.FSharedBytes});
+  FSnapshot.FShared.push_back(
+      THistoryPackedSnapshot::TShared{FSnapshot.Size(), std::move(Record), FSnapshot.FSharedBytes});
   FSnapshot.FSharedBytes += Size;
   seek(FSnapshot.Size());
   return Size;
