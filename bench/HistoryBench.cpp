@@ -2,7 +2,8 @@
 // time: AddRecord of each kind; the first Undo after a one-clip edit with the edit's own AddRecord
 // (what an edit and its undo cost together); a second Undo; a Redo. Also the memory that 50 whole
 // snapshots with one clip changed between them hold ("MB", each embedded record they share counted
-// once; "sharedMB" those records alone).
+// once; "sharedMB" those records alone). The aim for an undo step, the snapshot AddRecord adds
+// included, is 16 ms of processor time ("targetMs" beside the undo figures).
 #include <benchmark/benchmark.h>
 
 #include "BenchProject.h"
@@ -78,6 +79,7 @@ void BM_HistoryEditAndFirstUndo(benchmark::State& State) {
     D->EditOneClip();
     D->H.Undo();
   }
+  State.counters["targetMs"] = 16;
   D->H.Clear();
 }
 BENCHMARK(BM_HistoryEditAndFirstUndo)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -94,6 +96,7 @@ void BM_HistorySecondUndo(benchmark::State& State) {
     State.ResumeTiming();
     D->H.Undo();
   }
+  State.counters["targetMs"] = 16;
   D->H.Clear();
 }
 BENCHMARK(BM_HistorySecondUndo)->Unit(benchmark::kMillisecond)->Iterations(5);
@@ -109,6 +112,7 @@ void BM_HistoryRedo(benchmark::State& State) {
     State.ResumeTiming();
     D->H.Redo();
   }
+  State.counters["targetMs"] = 16;
   D->H.Clear();
 }
 BENCHMARK(BM_HistoryRedo)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -163,9 +163,7 @@ void TContainerValueFamily::WriteStreamValue(QIODevice* Container, TElementDocXM
   if (!Container || !Source) return;
   Source->seek(0);
   const int64_t size = Source->size();
-  TElementDocXML* e = AddElementXML(TagName, ElementDocXML);
-  e->SetText(QString::number(size));
-  WriteInteger(e, BeginPosTag, Container->pos());
+  TElementDocXML* e = AddStreamElement(ElementDocXML, TagName, size, Container->pos());
   if (auto* buffer = qobject_cast<QBuffer*>(Source); buffer && buffer->isReadable()) {
     // A memory source is written straight from its bytes, without a copy through a block.
     WriteStreamBuffer(Container, buffer->data().constData(), size);
@@ -174,6 +172,14 @@ void TContainerValueFamily::WriteStreamValue(QIODevice* Container, TElementDocXM
   }
   const int64_t copied = CopyStreamBytes(Source, Container, size);
   if (copied != size) e->SetText(QString::number(copied));
+}
+
+TElementDocXML* TContainerValueFamily::AddStreamElement(TElementDocXML* Parent, const QString& TagName, int64_t Size,
+                                                        int64_t BeginPos) {
+  TElementDocXML* e = AddElementXML(TagName, Parent);
+  e->SetText(QString::number(Size));
+  WriteInteger(e, BeginPosTag, BeginPos);
+  return e;
 }
 
 int64_t TContainerValueFamily::ReadStreamValue(QIODevice* Container, TElementDocXML* ElementDocXML,

@@ -93,6 +93,9 @@ protected:
   // A value element TagName whose text is the byte count of Source and whose "BeginPos" is the
   // container's position, and all of Source's bytes (from its start) copied there.
   void WriteStreamValue(QIODevice* Container, TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Source);
+  // The value element of a stream record of Size bytes at BeginPos (the record itself is the
+  // caller's to write).
+  TElementDocXML* AddStreamElement(TElementDocXML* Parent, const QString& TagName, int64_t Size, int64_t BeginPos);
   // Copies the bytes of the stream element named exactly TagName into DstStream at its position
   // (as many as its text counts, at most those the container holds) and returns DstStream's size.
   // 0 without a destination or container, without the element or with "BeginPos" -1.

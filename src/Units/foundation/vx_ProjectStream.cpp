@@ -7,6 +7,8 @@
 
 #include "platform/base/Exceptions.h"
 #include "platform/base/Streams.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/raster/BmpStream.h"
 
 const QString ContainerMimeType = QStringLiteral("application/x-tessaromedia-container");
 
@@ -24,24 +26,51 @@ TProjectStream::~TProjectStream() = default;
 
 void TProjectStream::Clear() { SetStreamSize(MemStream.get(), 0); }
 
-void TProjectStream::FlushXML() { WriteContainerDocument(MemStream.get()); }
+void TProjectStream::FlushXML() { WriteContainerDocument(Container()); }
 
 void TProjectStream::WriteFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& FileName) {
   const QFileInfo info(FileName);
   if (FileName.isEmpty() || !info.exists() || info.isDir()) return;
-  WriteFileValue(MemStream.get(), ElementDocXML, TagName, FileName);
+  if (FElementsOnly) {
+    AddStreamElement(ElementDocXML, TagName, 0, 0)->SetText(FileName);
+    return;
+  }
+  WriteFileValue(Container(), ElementDocXML, TagName, FileName);
 }
 
 QString TProjectStream::ReadFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& DefaultValue) {
-  return ReadFileValue(MemStream.get(), ElementDocXML, TagName, DefaultValue);
+  return ReadFileValue(Container(), ElementDocXML, TagName, DefaultValue);
 }
 
 void TProjectStream::WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream) {
-  WriteStreamValue(MemStream.get(), ElementDocXML, TagName, Stream);
+  if (FElementsOnly) {
+    if (Stream) AddStreamElement(ElementDocXML, TagName, Stream->size(), 0);
+    return;
+  }
+  WriteStreamValue(Container(), ElementDocXML, TagName, Stream);
+}
+
+void TProjectStream::WritePicture(TElementDocXML* ElementDocXML, const QString& TagName, const TBitmap32& Bitmap,
+                                  bool TopDown) {
+  if (FElementsOnly) {
+    const int64_t Pixels = Bitmap.Empty() ? 0 : int64_t(Bitmap.Width()) * Bitmap.Height();
+    AddStreamElement(ElementDocXML, TagName, kBmpStreamHeaderSize + Pixels * 4, 0);
+    return;
+  }
+  if (!FSink) {
+    QByteArray Bytes = EncodeBmp32(Bitmap, TopDown);
+    QBuffer B(&Bytes);
+    B.open(QIODevice::ReadOnly);
+    WriteStream(ElementDocXML, TagName, &B);
+    return;
+  }
+  const int64_t At = FSink->pos();
+  const int64_t Size = FSink->AppendPicture(Bitmap, TopDown);
+  AddStreamElement(ElementDocXML, TagName, Size, At);
 }
 
 int64_t TProjectStream::ReadStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* DstStream) {
-  return ReadStreamValue(MemStream.get(), ElementDocXML, TagName, DstStream);
+  return ReadStreamValue(Container(), ElementDocXML, TagName, DstStream);
 }
 
 void TProjectStream::CopyToClipboard() {
@@ -54,6 +83,8 @@ void TProjectStream::CopyToClipboard() {
 
 bool TProjectStream::LoadFromClipboard() {
   bool result = false;
+  FDevice = nullptr;
+  FSink = nullptr;
   try {
     if (QClipboard* clipboard = Clipboard()) {
       const QMimeData* data = clipboard->mimeData();
@@ -72,9 +103,25 @@ bool TProjectStream::LoadFromClipboard() {
   return result;
 }
 
+bool TProjectStream::LoadFromDevice(QIODevice* Device) {
+  try {
+    XML->Clear();
+    FDevice = Device;
+    FSink = nullptr;
+    QString text;
+    if (!Device || !ReadContainerDocument(Device, 0, text)) return false;
+    XML->LoadFromString(text);
+    return XML->Root() != nullptr;
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 bool TProjectStream::LoadFromBytes(const QByteArray& Bytes) {
   try {
     XML->Clear();
+    FDevice = nullptr;
+    FSink = nullptr;
     // The bytes are shared, not copied, until something writes.
     MemStream->close();
     MemStream->setData(Bytes);

@@ -15,16 +15,34 @@
 
 #include "Units/foundation/vx_ProjectFile.h"
 
+class TBitmap32;
+
 // The clipboard format of containers.
 extern const QString ContainerMimeType;
+
+// A device that takes a container as it is written, with a way to take a picture's record
+// without its bytes passing through the writer (the undo history keeps the pictures it has seen
+// once). The container's positions are the device's positions.
+class TContainerRecordSink : public QIODevice {
+public:
+  // Appends the record EncodeBmp32 (Bitmap, TopDown) gives at the position; its size in bytes.
+  virtual int64_t AppendPicture(const TBitmap32& Bitmap, bool TopDown) = 0;
+};
 
 class TProjectStream : public TContainerValueFamily {
 public:
   TProjectStream();
   ~TProjectStream() override;
 
-  // The container bytes.
+  // The container bytes (the memory stream, whatever WriteTo or LoadFromDevice gave).
   QBuffer* Stream() const { return MemStream.get(); }
+  // Records and the document are written to Sink from now on instead of the memory stream.
+  void WriteTo(TContainerRecordSink* Sink) { FDevice = Sink; FSink = Sink; }
+  // From now on WriteFile, WriteStream and WritePicture add their value elements alone, with no
+  // record behind them ("BeginPos" 0): for a document that is only compared, whose records never
+  // matter. Writers may then also skip work that only their records need.
+  void WriteElementsOnly() { FElementsOnly = true; }
+  bool ElementsOnly() const { return FElementsOnly; }
   // Empties the memory stream; the document stays.
   void Clear();
   // Writes the document's string record at the memory stream's position, then the Int64 offset
@@ -35,11 +53,16 @@ public:
   void WriteFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& FileName);
   QString ReadFile(TElementDocXML* ElementDocXML, const QString& TagName, const QString& DefaultValue);
   void WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream);
+  // A stream value element holding the picture as a 32-bit BMP (EncodeBmp32 (Bitmap, TopDown)).
+  void WritePicture(TElementDocXML* ElementDocXML, const QString& TagName, const TBitmap32& Bitmap, bool TopDown);
   int64_t ReadStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* DstStream);
 
   // Replaces the memory stream with Bytes and reads its container into the document (emptied
   // first); False when Bytes hold no container. Never raises.
   bool LoadFromBytes(const QByteArray& Bytes);
+  // The same for a container on Device, which stays the caller's and is read by ReadFile and
+  // ReadStream from then on (the memory stream is not used). Never raises.
+  bool LoadFromDevice(QIODevice* Device);
 
   // Puts all bytes of the memory stream (whatever its position) on the clipboard, replacing its
   // content. Raises Exception when there is no clipboard.
@@ -51,5 +74,12 @@ public:
   bool LoadFromClipboard();
 
 private:
+  // Where records are written and read: the memory stream unless WriteTo or LoadFromDevice gave
+  // another device.
+  QIODevice* Container() const { return FDevice ? FDevice : MemStream.get(); }
+
   std::unique_ptr<QBuffer> MemStream;
+  QIODevice* FDevice = nullptr;
+  TContainerRecordSink* FSink = nullptr;
+  bool FElementsOnly = false;
 };

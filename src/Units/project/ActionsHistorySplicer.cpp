@@ -42,9 +42,36 @@ void HistoryLogError(const QString& Where, const std::exception& E) {
     AppLog->LogE(Where + QStringLiteral(" ") + QString::fromLocal8Bit(E.what()));
 }
 
-// The document of a snapshot, or nullptr for an empty stream or one that holds no container.
-TElementDocXML* HistoryOpen(TProjectStream& PS, const QByteArray& Stream) {
-  if (Stream.isEmpty() || !PS.LoadFromBytes(Stream)) return nullptr;
+}  // namespace
+
+// A snapshot to restore: its container's bytes, or a split snapshot read where it lies.
+struct THistorySource {
+  const QByteArray* Bytes = nullptr;
+  const THistoryPackedSnapshot* Packed = nullptr;
+  const THistoryRecordStore* Store = nullptr;  // the one Packed shares its records in, if known
+  bool Empty() const { return Packed ? Packed->IsEmpty() : !Bytes || Bytes->isEmpty(); }
+};
+
+static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form);
+static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteTracksFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form);
+static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                         const THistorySPRecord* Record, bool ATracks, bool ASeek);
+
+namespace {
+
+// The document of a snapshot, or nullptr for an empty snapshot or one that holds no container.
+// A split snapshot is read through Device, which must outlive PS's reads.
+TElementDocXML* HistoryOpen(TProjectStream& PS, const THistorySource& Source, std::unique_ptr<QIODevice>& Device) {
+  if (Source.Empty()) return nullptr;
+  if (Source.Packed) {
+    Device = std::make_unique<THistorySnapshotReader>(*Source.Packed);
+    if (!PS.LoadFromDevice(Device.get())) return nullptr;
+  } else if (!PS.LoadFromBytes(*Source.Bytes)) {
+    return nullptr;
+  }
   return PS.GetRoot();
 }
 
@@ -83,6 +110,27 @@ void HistoryReadFrameEnvelope(TProjectStream& PS, TFrame* Frame, TElementDocXML*
   const int64_t MaxDuration = Map.MaxDuration();
   Map.Clear();
   ReadVolumeMapGroup(PS, G, Map, MaxDuration, 0);
+}
+
+// Whether the frame's picture is the one stored under Group's "Preview" already: a split snapshot
+// that shares the very record the history made of the picture's present state. The picture then
+// takes the settings of a decoded one (its pixels are those the record decodes to).
+bool HistoryFramePictureKept(TProjectStream& PS, const THistorySource& Source, TElementDocXML* Group,
+                             TBitmap32& Picture) {
+  if (!Source.Packed || !Source.Store || Picture.Empty()) return false;
+  TElementDocXML* E = PS.GetElementXML(QStringLiteral("Preview"), Group);
+  if (!E) return false;
+  const int64_t At = PS.ReadInteger(E, QStringLiteral("BeginPos"), -1);
+  const int64_t Count = StrToInt64Def(E->Text(), -1);
+  if (At < 0 || Count <= 0) return false;
+  const std::shared_ptr<const QByteArray> Stored = Source.Packed->SharedAt(qsizetype(At), qsizetype(Count));
+  if (!Stored || Stored != Source.Store->KnownPicture(Picture, false)) return false;
+  const TBitmap32 Decoded;
+  Picture.SetDrawMode(Decoded.DrawMode());
+  Picture.SetCombineMode(Decoded.CombineMode());
+  Picture.SetMasterAlpha(Decoded.MasterAlpha());
+  Picture.SetResampler(Decoded.Resampler());
+  return true;
 }
 
 // A number as the players' live filter commands take it: "." whatever the number format.
@@ -203,7 +251,9 @@ bool SameElementTree(const TElementDocXML* A, const TElementDocXML* B) {
 bool SameItemElement(TVideoItem* Clip, TElementDocXML* Element) {
   if (!Clip) return false;
   try {
+    // Embedded records compare equal whatever they hold, so none is written.
     TProjectStream PS;
+    PS.WriteElementsOnly();
     TElementDocXML* Root = PS.AddElementXML(QStringLiteral("Project"));
     Clip->SaveToStream(Root, PS);
     if (Root->Elements().empty()) return false;
@@ -246,6 +296,19 @@ void SaveSnapshotProject(QByteArray& Stream, TProjectSplicer* Project) {
   }
 }
 
+void SaveSnapshotProject(THistoryPackedSnapshot& Snapshot, TProjectSplicer* Project, THistoryRecordStore& Store) {
+  Snapshot = THistoryPackedSnapshot();
+  if (!Project) return;
+  try {
+    THistorySnapshotWriter Writer(Store);
+    Project->SaveProjectToStream(&Writer);
+    Snapshot = Writer.Take();
+  } catch (const std::exception& E) {
+    Snapshot = THistoryPackedSnapshot();
+    HistoryLogError(QStringLiteral("SaveSnapshotProject"), E);
+  }
+}
+
 void SaveSnapshotFrameTrack(QByteArray& Stream, TProjectSplicer* Project) {
   HistoryWrite(Stream, [&](TProjectStream& PS) {
     TElementDocXML* Root = HistoryPartialRoot(PS);
@@ -284,12 +347,13 @@ namespace {
 // storyboard, or bytes that hold no container; every error is logged under Name. With Relayout the
 // storyboard is repainted and laid out afterwards.
 template <class TRead>
-void HistoryPartialRestore(const QByteArray& Stream, TProjectSplicer* Project, const QString& Name, bool Relayout,
+void HistoryPartialRestore(const THistorySource& Stream, TProjectSplicer* Project, const QString& Name, bool Relayout,
                            TRead&& Read) {
-  if (Stream.isEmpty() || !Project || !Project->StoryBoard) return;
+  if (Stream.Empty() || !Project || !Project->StoryBoard) return;
   try {
+    std::unique_ptr<QIODevice> Device;
     TProjectStream PS;
-    TElementDocXML* Root = HistoryOpen(PS, Stream);
+    TElementDocXML* Root = HistoryOpen(PS, Stream, Device);
     if (!Root) return;
     Read(PS, Root);
     if (!Relayout) return;
@@ -308,11 +372,19 @@ void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer
 }  // namespace
 
 void PasteTracksRecord(const QByteArray& Stream, TProjectSplicer* Project) {
+  PasteTracksRecordFrom(THistorySource{&Stream, nullptr}, Project);
+}
+
+static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project) {
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
 }
 
 void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+  PasteLayersRecordFrom(THistorySource{&Stream, nullptr}, Project, Form);
+}
+
+static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form) {
   if (!Form) return;
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
@@ -325,6 +397,10 @@ void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProj
 }
 
 void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project) {
+  PasteFrameTrackRecordFrom(THistorySource{&Stream, nullptr}, Project);
+}
+
+static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project) {
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteFrameTrackRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
                           TFrameList& Frames = Project->StoryBoard->FrameList();
@@ -338,11 +414,19 @@ void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project) {
 }
 
 void PasteTracksFromProject(const QByteArray& Stream, TProjectSplicer* Project) {
+  PasteTracksFromProjectFrom(THistorySource{&Stream, nullptr}, Project);
+}
+
+static void PasteTracksFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project) {
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksFromProject"), false,
                         [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
 }
 
 void PasteLayersFromProject(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+  PasteLayersFromProjectFrom(THistorySource{&Stream, nullptr}, Project, Form);
+}
+
+static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form) {
   if (!Form) return;
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersFromProject"), false,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
@@ -361,6 +445,11 @@ void PasteLayersFromProject(const QByteArray& Stream, TProjectSplicer* Project, 
 
 void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project, IProjectHost* Form,
                               const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+  PasteRecordToSPContainerFrom(THistorySource{&Stream, nullptr}, Project, Form, Record, ATracks, ASeek);
+}
+
+static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                         const THistorySPRecord* Record, bool ATracks, bool ASeek) {
   if (!Project || !Project->StoryBoard || !Form || !Record) return;
   IStoryboard* SB = Project->StoryBoard;
   HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
@@ -375,10 +464,11 @@ void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project
   Form->ResetEfectPreview();
   Form->InvalidateEffectPreviewCache();
 
-  if (!Stream.isEmpty()) {
+  if (!Stream.Empty()) {
+    std::unique_ptr<QIODevice> Device;
     TProjectStream PS;
     try {
-      TElementDocXML* Root = HistoryOpen(PS, Stream);
+      TElementDocXML* Root = HistoryOpen(PS, Stream, Device);
       if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
       TFrameList& Frames = SB->FrameList();
       // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
@@ -466,7 +556,9 @@ void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project
         TFrame* F = Frames.GetFrame(i);
         if (TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(i), nullptr)) {
           QByteArray Bytes;
-          {
+          if (F->Bitmap32 && HistoryFramePictureKept(PS, Stream, G, *F->Bitmap32)) {
+            // Nothing to read: the picture stays, with the settings a decoded one has.
+          } else {
             QBuffer B(&Bytes);
             B.open(QIODevice::ReadWrite);
             PS.ReadStream(G, QStringLiteral("Preview"), &B);
@@ -537,7 +629,7 @@ void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project
 
 // ---- Records ----
 
-void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form) {
+void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, THistoryRecordStore* Store) {
   if (!SPContainer || !Form) return;
   TProjectSplicer* P = SPContainer;
   IStoryboard* SB = P->StoryBoard;
@@ -551,8 +643,14 @@ void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHos
       break;
     }
     case hssrtOnlyFrameTrack: SaveSnapshotFrameTrack(XMLData, P); break;
-    default: SaveSnapshotProject(XMLData, P); break;
+    default:
+      if (Store)
+        SaveSnapshotProject(Packed, P, *Store);
+      else
+        SaveSnapshotProject(XMLData, P);
+      break;
   }
+  if (Store) ShareRecords(*Store);
   ActivePageIndex = Form->ActivePageIndex();
   EditorModified = P->Modified;
   PrjRatio = P->Ratio();
@@ -595,31 +693,21 @@ void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
 
 QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
 
-namespace {
-
-// The container a restore reads, rebuilt from shared records into memory kept between restores
-// (undo and redo run on the user-interface thread only); Clear of a history frees it.
-QByteArray& HistoryRestoreBuffer() {
-  static QByteArray Buffer;
-  return Buffer;
-}
-
-}  // namespace
-
-void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks) {
+void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,
+                                       const THistoryRecordStore* Store) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
   IStoryboard* SB = SPContainer->StoryBoard;
   const TNotifyEvent Saved = SB->OnSelectLayer();
   SB->SetOnSelectLayer(nullptr);
   try {
-    QByteArray& Buffer = HistoryRestoreBuffer();
-    if (XMLData.isEmpty()) Packed.BytesInto(Buffer);
-    const QByteArray& Bytes = XMLData.isEmpty() ? Buffer : XMLData;
+    // A split snapshot is read where it lies, never put together again.
+    const THistorySource Source =
+        XMLData.isEmpty() ? THistorySource{nullptr, &Packed, Store} : THistorySource{&XMLData, nullptr, nullptr};
     switch (RecordType) {
-      case hssrtOnlyTracks: PasteTracksRecord(Bytes, SPContainer); break;
-      case hssrtOnlyLayers: PasteLayersRecord(Bytes, SPContainer, Form); break;
-      case hssrtOnlyFrameTrack: PasteFrameTrackRecord(Bytes, SPContainer); break;
-      default: PasteRecordToSPContainer(Bytes, SPContainer, Form, this, ATracks, ASeekFlag); break;
+      case hssrtOnlyTracks: PasteTracksRecordFrom(Source, SPContainer); break;
+      case hssrtOnlyLayers: PasteLayersRecordFrom(Source, SPContainer, Form); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecordFrom(Source, SPContainer); break;
+      default: PasteRecordToSPContainerFrom(Source, SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
     Form->UpdateVideoLayersLevels();
   } catch (...) {
@@ -756,8 +844,7 @@ void THistorySPManager::Clear() {
   FHistoryIndex = -1;
   FLastRedoFound = false;
   FList.clear();
-  FStore.Sweep();
-  HistoryRestoreBuffer() = QByteArray();
+  FStore.Reset();
   FAdded = nullptr;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;
@@ -782,8 +869,8 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   if (RecordType == thssrtStandard) FLastRecordType = thssrtStandard;
   auto R = std::make_unique<THistorySPRecord>();
   R->RecordType = FLastRecordType;
-  R->FillFromSplicer(FSPContainer, FOwnerForm);
-  R->ShareRecords(FStore);
+  R->FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
+  if (R->IsWhole()) FStore.EndPictureRound();
   FLastRecordType = RecordType;
   FAdded = R.get();
   FAddedPreviousType = Previous;
@@ -802,8 +889,8 @@ std::unique_ptr<THistorySPRecord> THistorySPManager::CreateRecord(THistorySPReco
   DropRedoTail();
   FLastRedoFound = false;
   auto R = std::make_unique<THistorySPRecord>();
-  R->FillFromSplicer(FSPContainer, FOwnerForm);
-  R->ShareRecords(FStore);
+  R->FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
+  FStore.EndPictureRound();
   R->RecordType = RecordType;
   return R;
 }
@@ -863,7 +950,8 @@ void THistorySPManager::RestoreTo(int32_t Target) {
     const THistorySPRecordType Kind = FList[size_t(i)]->RecordType;
     if (Source[Kind] < 0) Source[Kind] = i;
   }
-  if (Whole >= 0) FList[size_t(Whole)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0);
+  if (Whole >= 0)
+    FList[size_t(Whole)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0, &FStore);
   std::vector<int32_t> Partial;
   for (const THistorySPRecordType Kind : {hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack})
     if (Source[Kind] >= 0) Partial.push_back(Source[Kind]);

@@ -55,12 +55,17 @@ public:
   THistorySPRecord() = default;
 
   // Writes the snapshot of RecordType and captures the view state; nothing unless both are given.
-  void FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form);
+  // With a Store the snapshot is kept split (its larger records shared there, see ShareRecords),
+  // a whole one written straight into that form.
+  void FillFromSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, THistoryRecordStore* Store = nullptr);
   // Restores the snapshot and the view state (the same guard). ASeekFlag seeks the players to
   // TimePosition; ATracks (whole records only) restores the music and voice lanes too.
   void PasteToSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
   // The two halves of PasteToSplicer: the snapshot alone, and the view state alone.
-  void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
+  // Store: the one the snapshot's records are shared in, which also knows the pictures the
+  // storyboard holds (a frame picture equal to the stored one is then kept as it is).
+  void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,
+                       const THistoryRecordStore* Store = nullptr);
   void RestoreView(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag);
   // A whole-project record (thssrtStandard or thssrtNone).
   bool IsWhole() const { return RecordType == thssrtStandard || RecordType == thssrtNone; }
@@ -167,6 +172,9 @@ private:
 
 // ---- Snapshot writers (each replaces Stream's bytes; an error leaves them empty) ----
 void SaveSnapshotProject(QByteArray& Stream, TProjectSplicer* Project);
+// The same written straight into a split snapshot whose pictures and larger records are shared in
+// Store (the same container; empty when writing fails).
+void SaveSnapshotProject(THistoryPackedSnapshot& Snapshot, TProjectSplicer* Project, THistoryRecordStore& Store);
 void SaveSnapshotFrameTrack(QByteArray& Stream, TProjectSplicer* Project);
 void SaveSnapshotTracks(QByteArray& Stream, TTrackList& Music, TTrackList& Records);
 void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers);

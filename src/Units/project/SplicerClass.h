@@ -587,7 +587,8 @@ public:
   // The same container written into AStream at its position; no name or flag changes.
   void SaveProjectMemory(QIODevice* AStream, bool ASaveProjectFiles);
   // The snapshot container (with the storyboard data of each clip) replacing Stream's content;
-  // True when the tree was written completely.
+  // True when the tree was written completely. A TContainerRecordSink takes the container as it
+  // is written, from its position on (errors are raised then).
   bool SaveProjectToStream(QIODevice* Stream);
 
   // ---- Loading ----

@@ -171,8 +171,10 @@ constexpr bool ElementsIsStream = std::is_same_v<TDoc, TProjectStream>;
 template <class TDoc>
 void ElementsWriteLayerDocument(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const QString& PackFolder) {
   if (V.LayersData.isEmpty()) return;
+  bool Pack = true;
+  if constexpr (ElementsIsStream<TDoc>) Pack = !Doc.ElementsOnly();  // no record, nothing to pack
   try {
-    V.PackLayerDocument(PackFolder);
+    if (Pack) V.PackLayerDocument(PackFolder);
   } catch (...) {
     // A document that does not pack is still stored as text.
   }
@@ -283,10 +285,7 @@ void ElementsWriteBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Parent, bool Wi
   if constexpr (Stream) {
     TElementDocXML* G = Doc.AddElementXML(QStringLiteral("PreviewMini"), Item);
     try {
-      QByteArray Bytes = EncodeBmp32(V.PreviewMini(), true);
-      QBuffer B(&Bytes);
-      B.open(QIODevice::ReadOnly);
-      Doc.WriteStream(G, QStringLiteral("Bitmap32"), &B);
+      Doc.WritePicture(G, QStringLiteral("Bitmap32"), V.PreviewMini(), true);
     } catch (...) {
       // The element stays without its picture.
     }

@@ -52,6 +52,16 @@ QString ProjectLayerSection(TlayersList& Lane, const QString& RootName) {
   return SaveLayersToString(Lane, RootName == QStringLiteral("TimeLineVideoLayers"));
 }
 
+// A frame's storyboard picture (only snapshots write it).
+void ProjectWriteFramePicture(TProjectStream& Doc, TElementDocXML* G, const TBitmap32& Picture) {
+  Doc.WritePicture(G, QStringLiteral("Preview"), Picture, false);
+}
+void ProjectWriteFramePicture(TProjectFile& Doc, TElementDocXML* G, const TBitmap32& Picture) {
+  QBuffer Bmp;
+  Bmp.open(QIODevice::ReadWrite);
+  if (WriteBmp32(&Bmp, Picture, false)) Doc.WriteStream(G, QStringLiteral("Preview"), &Bmp);
+}
+
 // The clip element of one clip: the file form in project files and memory containers, the stream
 // form in snapshots.
 TElementDocXML* ProjectWriteClip(TProjectFile& Doc, TElementDocXML* Root, TVideoItem& Item) {
@@ -67,9 +77,7 @@ template <class TDoc>
 void ProjectWriteTimeLineGroup(TDoc& Doc, TElementDocXML* Root, const TFrame& Frame, int32_t Index) {
   TElementDocXML* G = Doc.AddElementXML(QStringLiteral("TimeLine_") + QString::number(Index), Root);
   try {
-    QBuffer Bmp;
-    Bmp.open(QIODevice::ReadWrite);
-    if (Frame.Bitmap32 && WriteBmp32(&Bmp, *Frame.Bitmap32, false)) Doc.WriteStream(G, QStringLiteral("Preview"), &Bmp);
+    if (Frame.Bitmap32) ProjectWriteFramePicture(Doc, G, *Frame.Bitmap32);
   } catch (...) {
     // The group is written without its picture.
   }
@@ -233,6 +241,13 @@ bool TProjectSplicer::SaveProjectToStream(QIODevice* Stream) {
     }
     Stream->write(PS.Stream()->data());
   };
+  if (auto* Sink = dynamic_cast<TContainerRecordSink*>(Stream)) {
+    // The container goes straight to the device.
+    PS.WriteTo(Sink);
+    ProjectWriteTree(*this, PS, 'S', false);
+    PS.FlushXML();
+    return true;
+  }
   try {
     ProjectWriteTree(*this, PS, 'S', false);
     PS.FlushXML();

@@ -55,7 +55,16 @@ TBitmap32::TBitmap32(int32_t Width, int32_t Height) { SetSize(Width, Height); }
 
 TBitmap32::~TBitmap32() = default;
 
+uint64_t TBitmap32::ContentGeneration() const {
+  // Numbers are never handed out twice, so a number names one state of one bitmap.
+  static std::atomic<uint64_t> Next{0};
+  if (FTouched.exchange(false, std::memory_order_acq_rel) || FGeneration.load(std::memory_order_acquire) == 0)
+    FGeneration.store(Next.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_release);
+  return FGeneration.load(std::memory_order_acquire);
+}
+
 void TBitmap32::Allocate(int32_t Width, int32_t Height, bool Zeroed) {
+  Touch();
   if (Width <= 0 || Height <= 0) {
     FBuffer.reset();
     FBits = nullptr;
@@ -89,6 +98,7 @@ void TBitmap32::SetSize(int32_t Width, int32_t Height) {
 
 void TBitmap32::Clear(TColor32 FillColor) {
   if (Empty()) return;
+  Touch();
   std::fill_n(FBits, static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight), FillColor);
   Changed();
 }
@@ -106,6 +116,7 @@ void TBitmap32::SetPixelS(int32_t X, int32_t Y, TColor32 Value) {
 void TBitmap32::ResetAlpha(uint8_t Alpha) {
   const size_t n = static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight);
   const TColor32 a = static_cast<TColor32>(Alpha) << 24;
+  Touch();
   for (size_t i = 0; i < n; ++i) FBits[i] = (FBits[i] & 0x00FFFFFFu) | a;
   Changed();
 }
@@ -124,6 +135,7 @@ void TBitmap32::AssignPixels(const TBitmap32& Source) {
     Allocate(Source.FWidth, Source.FHeight, false);
     ResetClipRect();
   }
+  Touch();
   if (!Empty())
     std::memcpy(FBits, Source.FBits, static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight) * sizeof(TColor32));
   Changed();
@@ -132,6 +144,8 @@ void TBitmap32::AssignPixels(const TBitmap32& Source) {
 void TBitmap32::AssignTaking(TBitmap32& Source) {
   if (&Source == this) return;
   BeginUpdate();
+  Touch();
+  Source.Touch();
   const bool Resized = Source.FWidth != FWidth || Source.FHeight != FHeight;
   FBuffer = std::move(Source.FBuffer);
   FBits = Source.FBits;
@@ -165,6 +179,7 @@ void TBitmap32::AssignSettings(const TBitmap32& Source) {
 
 QImage TBitmap32::ImageView() {
   if (Empty()) return QImage();
+  Touch();
   QImage image(reinterpret_cast<uchar*>(FBits), FWidth, FHeight, FWidth * 4, QImage::Format_ARGB32);
   image.setDotsPerMeterX(kDotsPerMeter);
   image.setDotsPerMeterY(kDotsPerMeter);
@@ -258,6 +273,7 @@ void TBitmap32::EndUpdate() {
 }
 
 void TBitmap32::Changed() {
+  Touch();
   if (FUpdateCount > 0) {
     FModified = true;
     return;
@@ -280,6 +296,7 @@ void TBitmap32::Turn(bool Clockwise) {
     ptrdiff_t i = Clockwise ? h - 1 - y : y + static_cast<ptrdiff_t>(w - 1) * h;
     for (int32_t x = 0; x < w; ++x, i += step) d[i] = s[x];
   }
+  Touch();
   FBuffer = std::move(turned);
   FBits = FBuffer.get();
   FWidth = h;
@@ -294,6 +311,7 @@ void TBitmap32::Rotate270() { Turn(false); }
 
 void TBitmap32::Rotate180() {
   if (Empty()) return;
+  Touch();
   std::reverse(FBits, FBits + static_cast<size_t>(FWidth) * static_cast<size_t>(FHeight));
   ResetClipRect();
   Changed();

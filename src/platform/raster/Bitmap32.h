@@ -20,6 +20,7 @@
 #include <QFont>
 #include <QImage>
 #include <QString>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -97,9 +98,16 @@ public:
   void SetSize(int32_t Width, int32_t Height);
   // Fills the whole buffer (the clip does not apply).
   void Clear(TColor32 FillColor);
-  TColor32* Bits() { return FBits; }
+  // The writable accessors count as a change of the pixels (see ContentGeneration).
+  TColor32* Bits() {
+    Touch();
+    return FBits;
+  }
   const TColor32* Bits() const { return FBits; }
-  TColor32* ScanLine(int32_t Y) { return FBits + static_cast<size_t>(Y) * static_cast<size_t>(FWidth); }
+  TColor32* ScanLine(int32_t Y) {
+    Touch();
+    return FBits + static_cast<size_t>(Y) * static_cast<size_t>(FWidth);
+  }
   const TColor32* ScanLine(int32_t Y) const {
     return FBits + static_cast<size_t>(Y) * static_cast<size_t>(FWidth);
   }
@@ -111,6 +119,13 @@ public:
   void SetPixelS(int32_t X, int32_t Y, TColor32 Value);
   // Sets the alpha byte of every pixel, colours kept.
   void ResetAlpha(uint8_t Alpha = 255);
+
+  // A number that stays the same while size and pixels stay the same, and that no other state of
+  // this or any other bitmap ever had: every writable access (Bits, ScanLine, ImageView, SetPixel,
+  // and every drawing, fill, copy, turn or resize) marks the pixels changed, and the next call
+  // then takes a new number. Caches of encoded pictures are keyed by it. Pixels written through a
+  // pointer kept from an earlier writable access are not seen: take the pointer again.
+  uint64_t ContentGeneration() const;
 
   // --- Clip rectangle of drawing onto this bitmap ---
   const TRect& ClipRect() const { return FClipRect; }
@@ -244,6 +259,8 @@ private:
   void DrawUnscaled(int64_t DstX, int64_t DstY, const TRect& SrcRect, const TBitmap32& Src);
   void FillSpanRect(const TRect& Area, TColor32 Value, bool Blended);
   void StippledSpan(int32_t X, int32_t Y, int32_t Dx, int32_t Dy, int32_t Count);
+  // Marks size or pixels changed (ContentGeneration).
+  void Touch() { FTouched.store(true, std::memory_order_relaxed); }
 
   std::unique_ptr<TColor32[]> FBuffer;
   TColor32* FBits = nullptr;
@@ -260,6 +277,8 @@ private:
   float FStippleStep = 1;
   int32_t FUpdateCount = 0;
   bool FModified = false;
+  mutable std::atomic<bool> FTouched{true};
+  mutable std::atomic<uint64_t> FGeneration{0};
   std::recursive_mutex FLock;
 };
 

@@ -4,10 +4,13 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QPainter>
 #include <QScopeGuard>
 #include <QTemporaryDir>
+#include <functional>
 #include <random>
 #include <thread>
+#include <vector>
 
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/HistorySupport.h"
@@ -456,4 +459,122 @@ TEST(HistoryManager, ASnapshotThatIsNoSoundContainerComesBackByteForByte) {
   // The sound container shared its picture records.
   EXPECT_GE(Kept.front().SharedCount(), 1u);
   EXPECT_GE(Store.Count(), 1);
+}
+
+TEST(HistoryManager, PicturesChangedInPlaceNeverComeFromAnEarlierSnapshot) {
+  THistoryEditor E(QStringLiteral("histstale"));
+  for (int i = 0; i < 3; ++i) {
+    E.T.AddPhoto(1000 + i);
+    E.T.Clip(i)->PreviewMini().SetSize(16, 12);
+    E.T.Clip(i)->PreviewMini().Clear(0xFF203040u);
+    E.T.Frame(i)->Bitmap32->SetSize(12, 9);
+    E.T.Frame(i)->Bitmap32->Clear(0xFF405060u);
+  }
+  E.H.Clear();
+  TBitmap32 Other(16, 12);
+  Other.Clear(0xFF0000FFu);
+  TVideoItem* V = E.T.Clip(1);
+  TBitmap32& Mini = V->PreviewMini();
+  TBitmap32& Board = *E.T.Frame(1)->Bitmap32;
+  // Each edit changes pixels of a picture a snapshot already holds, in place, through one of the
+  // ways a bitmap is written; the clip's brightness changes with it, so a restore reloads the clip.
+  const std::vector<std::function<void()>> Edits = {
+      [&] { Mini.SetPixel(3, 3, 0xFFFFFFFFu); },
+      [&] { Mini.ScanLine(0)[0] = 0xFF00FF00u; },
+      [&] { Board.Bits()[5] = 0xFFFF0000u; },
+      [&] {
+        QImage View = Board.ImageView();
+        QPainter(&View).fillRect(0, 0, 4, 4, QColor(1, 2, 3));
+      },
+      [&] { Mini.Assign(Other); },
+      [&] { Board.FillRectS(0, 0, 6, 6, 0xFF00FFFFu); },
+      [&] { Board.SetSize(10, 8); },
+      [&] { Mini.Rotate180(); },
+  };
+  std::vector<QByteArray> Exact;
+  std::vector<QString> States;
+  for (size_t i = 0; i < Edits.size(); ++i) {
+    QByteArray Bytes;
+    SaveSnapshotProject(Bytes, &E.T.P);  // written afresh, nothing cached
+    Exact.push_back(Bytes);
+    States.push_back(HistorySnapshotText(E.T.P));
+    E.Edit(thssrtStandard, [&] {
+      V->UpdateVideo.Brightness = int32_t(i) + 1;
+      Edits[i]();
+    });
+    ASSERT_EQ(E.H.GetItem(E.H.Count() - 1)->Snapshot(), Exact.back()) << "edit " << i;
+  }
+  States.push_back(HistorySnapshotText(E.T.P));
+  size_t At = States.size() - 1;
+  while (E.H.UndoActive()) {
+    E.H.Undo();
+    --At;
+    ASSERT_EQ(HistorySnapshotText(E.T.P), States[At]) << "undo to " << At;
+  }
+  EXPECT_EQ(At, 0u);
+  while (E.H.RedoActive()) {
+    E.H.Redo();
+    ++At;
+    ASSERT_EQ(HistorySnapshotText(E.T.P), States[At]) << "redo to " << At;
+  }
+  EXPECT_EQ(At, States.size() - 1);
+}
+
+TEST(HistoryManager, ASplitSnapshotReadsBackAsItsContainer) {
+  THistoryProject T(QStringLiteral("histsplit"));
+  for (int i = 0; i < 3; ++i) {
+    T.AddPhoto(1000 + i);
+    T.Clip(i)->PreviewMini().SetSize(24, 24);
+    T.Clip(i)->PreviewMini().Clear(0xFF000000u | uint32_t(i));
+  }
+  QByteArray Bytes;
+  SaveSnapshotProject(Bytes, &T.P);
+  THistoryRecordStore Store;
+  THistoryPackedSnapshot Split;
+  SaveSnapshotProject(Split, &T.P, Store);
+  ASSERT_EQ(Split.Bytes(), Bytes);
+  EXPECT_GE(Split.SharedCount(), 4u);
+  // Read in pieces of every size from every position, as a container reader does.
+  THistorySnapshotReader Reader(Split);
+  ASSERT_EQ(Reader.size(), Bytes.size());
+  for (const qint64 Piece : {1, 7, 54, 4096}) {
+    for (qint64 At = 0; At < Bytes.size(); At += 997) {
+      ASSERT_TRUE(Reader.seek(At));
+      ASSERT_EQ(Reader.read(Piece), Bytes.mid(At, Piece)) << At << " " << Piece;
+    }
+  }
+  // The same pictures again take the records already held.
+  THistoryPackedSnapshot Again;
+  const int64_t Held = Store.Count();
+  SaveSnapshotProject(Again, &T.P, Store);
+  EXPECT_EQ(Again.Bytes(), Bytes);
+  EXPECT_EQ(Store.Count(), Held);
+}
+
+TEST(HistoryManager, AWrittenSnapshotWhosePositionsCutIntoAPictureIsKeptWhole) {
+  TBitmap32 Picture(20, 10);
+  Picture.Clear(0xFF123456u);
+  // The same container written into memory and into a split snapshot, with a position that
+  // points into the picture's record and a large record of its own after it.
+  const auto Write = [&](TProjectStream& PS) {
+    TElementDocXML* Root = PS.AddElementXML(QStringLiteral("Root"));
+    PS.WritePicture(Root, QStringLiteral("Picture"), Picture, true);
+    PS.WriteInteger(PS.AddElementXML(QStringLiteral("Inside"), Root), QStringLiteral("BeginPos"), 100);
+    QByteArray Large(300, 'x');
+    QBuffer B(&Large);
+    B.open(QIODevice::ReadOnly);
+    PS.WriteStream(Root, QStringLiteral("Large"), &B);
+    PS.FlushXML();
+  };
+  TProjectStream Plain;
+  Write(Plain);
+  const QByteArray Bytes = Plain.Stream()->data();
+  THistoryRecordStore Store;
+  THistorySnapshotWriter Writer(Store);
+  TProjectStream Split;
+  Split.WriteTo(&Writer);
+  Write(Split);
+  const THistoryPackedSnapshot Snapshot = Writer.Take();
+  EXPECT_EQ(Snapshot.Bytes(), Bytes);
+  EXPECT_GE(Snapshot.SharedCount(), 1u);
 }
