@@ -27,6 +27,7 @@
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/project/SP_Lib.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
@@ -204,8 +205,9 @@ public:
   // Unpacks a packed layer file into the work folder and makes it LayersData; ErrorKey "" or a
   // message key. LayersData is a usable document in every case.
   void LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileName);
-  // Packs LayersData into FileName.
-  bool SavePlxTemplateToFile(const QString& FileName) const;
+  // Packs LayersData into FileName. The clip's own ProjectPLX is written Replaced, not Synced: see
+  // ProjectPLX.
+  bool SavePlxTemplateToFile(const QString& FileName, TFileDurability Durability = TFileDurability::Synced) const;
 
   // Claims the clip's work folder and loads the blank layer document (called by the constructor).
   void InitTemplateWorkFolder();
@@ -226,7 +228,12 @@ public:
   TPanZoomInfo PanZoomInfo;
   TBlurInfo BlurInfo;
   TElementDocXML* NewElement = nullptr;
-  QString ProjectPLX;  // the clip's own packed layer file
+  // The clip's own packed layer file. Like everything in the work folder it is derived data, written
+  // Replaced and never flushed to disk one by one: each write of the clip packs it afresh from
+  // LayersData, a project file or snapshot carries both its bytes and the text, and the folder
+  // belongs to this run of the program. Only the project file (and its autosave copy) is Synced,
+  // once per save; a flush per clip cost a first save of 1,000 clips seconds.
+  QString ProjectPLX;
   QString EffectsData;
   QString EffectsQtData;
   QString LayersData;

@@ -66,7 +66,8 @@ bool ClipReplaceFile(const QString& Source, const QString& Target) {
   const QFileInfo S(Source), T(Target);
   if (T.exists() && S.canonicalFilePath() == T.canonicalFilePath()) return true;
   QFile::remove(Target);
-  return QFile::copy(Source, Target);
+  // Targets are work-folder files: replaced, not flushed to disk (see ProjectPLX).
+  return ReplaceFileWithCopy(Source, Target, TFileDurability::Replaced);
 }
 
 void EncodeCensorKeyPoint(const TCensorKeyPoint& Point, char* Record) {
