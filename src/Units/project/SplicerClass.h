@@ -163,8 +163,9 @@ public:
   void DropLayerPackCache();
   // Brings ProjectPLX up to date with LayersData: the document packed with its pictures (Folder: the
   // folder the title writer packs in, "" for a private scratch folder). A cached pack is reused
-  // while LayersData, Folder and the files it names are unchanged. False when packing fails.
-  bool PackLayerDocument(const QString& Folder);
+  // while LayersData, Folder and the files it names are unchanged, and a document naming no file
+  // reuses the pack of another clip with the same one. False when packing fails.
+  bool PackLayerDocument(const QString& Folder) const;
 
   // ---- Virtual operations ----
   // The kind's picture into BitMap (the base draws nothing).
@@ -260,7 +261,7 @@ protected:
     QByteArray Bytes;
   };
   int32_t FID = -1;
-  std::unique_ptr<TLayerPackCache> FPackCache;
+  mutable std::unique_ptr<TLayerPackCache> FPackCache;  // what ProjectPLX was last packed to
   std::unique_ptr<TBitmap32> FPreviewMini;
   TColor FBackgroundColor = 0;
   bool FUseBackgroundColor = false;

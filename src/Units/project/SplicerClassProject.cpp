@@ -362,8 +362,9 @@ void TProjectSplicer::CopyItem(const TVideoItem* FromItem, TVideoItem* ToItem) {
   ToItem->GainVolume = FromItem->GainVolume;
 
   // The layer document travels through the clips' own packed files, so that its pictures land in
-  // the copy's own work folder (work-folder files, none flushed to disk: see ProjectPLX).
-  FromItem->SavePlxTemplateToFile(FromItem->ProjectPLX, TFileDurability::Replaced);
+  // the copy's own work folder. The source's file is brought up to date (from a cached pack when the
+  // document is unchanged); work-folder files, none flushed to disk: see ProjectPLX.
+  FromItem->PackLayerDocument(QString());
   QFile::remove(ToItem->ProjectPLX);
   ReplaceFileWithCopy(FromItem->ProjectPLX, ToItem->ProjectPLX, TFileDurability::Replaced);
   QString ErrorKey;
