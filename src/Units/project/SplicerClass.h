@@ -231,9 +231,9 @@ public:
   TElementDocXML* NewElement = nullptr;
   // The clip's own packed layer file. Like everything in the work folder it is derived data, written
   // Replaced and never flushed to disk one by one: each write of the clip packs it afresh from
-  // LayersData, a project file or snapshot carries both its bytes and the text, and the folder
-  // belongs to this run of the program. Only the project file (and its autosave copy) is Synced,
-  // once per save; a flush per clip cost a first save of 1,000 clips seconds.
+  // LayersData, and a project file or snapshot carries both its bytes and the text, so a copy lost
+  // to a power loss is rebuilt by the next write or load. Only the project file (and its autosave
+  // copy) is Synced, once per save; a flush per clip cost a first save of 1,000 clips seconds.
   QString ProjectPLX;
   QString EffectsData;
   QString EffectsQtData;
