@@ -64,6 +64,10 @@ bool TPlxXmlStorage::Load(const QString& FileName, TPlxPacked* Pack) {
 }
 
 bool TPlxXmlStorage::Save(const QString& FileName, TPlxPacked* Pack) {
+  return SaveFile(FileName, Pack, TFileDurability::Synced);
+}
+
+bool TPlxXmlStorage::SaveFile(const QString& FileName, TPlxPacked* Pack, TFileDurability Durability) {
   try {
     TPlxXml xml;
     if (!Save(xml, Pack)) return false;
@@ -73,7 +77,7 @@ bool TPlxXmlStorage::Save(const QString& FileName, TPlxPacked* Pack) {
       block->SrcName = FileName;
       block->DstName = QFileInfo(FileName).fileName();
     }
-    xml.SaveToFile(FileName);
+    xml.SaveToFile(FileName, Durability);
     return true;
   } catch (...) {
     return false;

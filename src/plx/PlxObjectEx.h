@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <exception>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Types.h"
 #include "plx/PlxHistory.h"
 #include "plx/PlxObject.h"
@@ -87,6 +88,10 @@ public:
   // file is also added to it as a file block stored under its bare name, unless it holds a block of
   // that file already.
   virtual bool Save(const QString& FileName, TPlxPacked* Pack);
+  // The same with the durability of the written file (TAtomicFile): Save is Synced; a document
+  // written only to be packed, or into a work folder its packed copy can rebuild, needs no more
+  // than Replaced.
+  bool SaveFile(const QString& FileName, TPlxPacked* Pack, TFileDurability Durability);
   // Reads the document's root element.
   virtual bool Load(TPlxXml& Xml, TPlxPacked* Pack);
   // Declares the encoding "utf-8" and writes into the document's root element.

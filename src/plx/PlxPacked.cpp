@@ -199,12 +199,12 @@ TPlxPackedBlock* TPlxPacked::ReadBlock(QIODevice* Stream) {
   }
 }
 
-bool TPlxPacked::Pack(const QString& FileName) {
+bool TPlxPacked::Pack(const QString& FileName, TFileDurability Durability) {
   if (FileName.isEmpty()) return false;
   try {
     const QString path = PlxDiskPath(FileName);
     ForceFolderPath(QFileInfo(path).absolutePath());
-    TAtomicFile file(path);
+    TAtomicFile file(path, Durability);
     file.Open();
     QIODevice* stream = file.Device();
     FileSize = 0;

@@ -24,6 +24,7 @@
 #include <QString>
 #include <cstdint>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "plx/PlxObject.h"
 
@@ -98,8 +99,9 @@ public:
 
   // Writes every block into FileName, making its missing folders. The file is written beside the
   // target and replaces it only when every block was written whole, so a failure leaves an earlier
-  // file as it was. False for an empty name, a file that cannot be written and a block that fails.
-  bool Pack(const QString& FileName);
+  // file as it was; Durability as TAtomicFile. False for an empty name, a file that cannot be
+  // written and a block that fails.
+  bool Pack(const QString& FileName, TFileDurability Durability = TFileDurability::Synced);
   // Checks the size and the CRC of FileName and then extracts its file blocks below OutPath (made
   // when missing), appending the blocks read to the list. A block that cannot be extracted is
   // skipped (and logged) without changing the result; a block of an unknown type ends the reading

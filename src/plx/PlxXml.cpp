@@ -2,7 +2,6 @@
 
 #include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
@@ -268,11 +267,11 @@ void TPlxXml::SaveToStream(QIODevice& Stream) const {
   if (Stream.write(data) != data.size()) throw EInOutError(QStringLiteral("Stream write error"));
 }
 
-void TPlxXml::SaveToFile(const QString& FileName) const {
+void TPlxXml::SaveToFile(const QString& FileName, TFileDurability Durability) const {
   const QByteArray data = SaveToData();
-  QSaveFile file(FileName);
-  if (!file.open(QIODevice::WriteOnly))
-    throw EInOutError(QStringLiteral("Cannot create file \"%1\". %2").arg(FileName, file.errorString()));
-  if (file.write(data) != data.size() || !file.commit())
-    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.errorString()));
+  TAtomicFile file(FileName, Durability);
+  file.Open();
+  if (file.Device()->write(data) != data.size())
+    throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(FileName, file.Device()->errorString()));
+  file.Commit();
 }

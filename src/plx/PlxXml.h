@@ -21,6 +21,7 @@
 #include <pugixml.hpp>
 #include <vector>
 
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
@@ -116,8 +117,8 @@ public:
   void LoadFromData(const QByteArray& Data);
 
   // Writes a sibling temporary file and replaces FileName only when all of it was written; raises
-  // EInOutError when it cannot (the previous file then stays as it was).
-  void SaveToFile(const QString& FileName) const;
+  // EInOutError when it cannot (the previous file then stays as it was). Durability as TAtomicFile.
+  void SaveToFile(const QString& FileName, TFileDurability Durability = TFileDurability::Synced) const;
   void SaveToStream(QIODevice& Stream) const;
   QString SaveToString() const;
   QByteArray SaveToData() const;

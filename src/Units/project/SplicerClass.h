@@ -27,6 +27,7 @@
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/project/SP_Lib.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
@@ -162,8 +163,9 @@ public:
   void DropLayerPackCache();
   // Brings ProjectPLX up to date with LayersData: the document packed with its pictures (Folder: the
   // folder the title writer packs in, "" for a private scratch folder). A cached pack is reused
-  // while LayersData, Folder and the files it names are unchanged. False when packing fails.
-  bool PackLayerDocument(const QString& Folder);
+  // while LayersData, Folder and the files it names are unchanged, and a document naming no file
+  // reuses the pack of another clip with the same one. False when packing fails.
+  bool PackLayerDocument(const QString& Folder) const;
 
   // ---- Virtual operations ----
   // The kind's picture into BitMap (the base draws nothing).
@@ -204,8 +206,9 @@ public:
   // Unpacks a packed layer file into the work folder and makes it LayersData; ErrorKey "" or a
   // message key. LayersData is a usable document in every case.
   void LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileName);
-  // Packs LayersData into FileName.
-  bool SavePlxTemplateToFile(const QString& FileName) const;
+  // Packs LayersData into FileName. The clip's own ProjectPLX is written Replaced, not Synced: see
+  // ProjectPLX.
+  bool SavePlxTemplateToFile(const QString& FileName, TFileDurability Durability = TFileDurability::Synced) const;
 
   // Claims the clip's work folder and loads the blank layer document (called by the constructor).
   void InitTemplateWorkFolder();
@@ -226,7 +229,12 @@ public:
   TPanZoomInfo PanZoomInfo;
   TBlurInfo BlurInfo;
   TElementDocXML* NewElement = nullptr;
-  QString ProjectPLX;  // the clip's own packed layer file
+  // The clip's own packed layer file. Like everything in the work folder it is derived data, written
+  // Replaced and never flushed to disk one by one: each write of the clip packs it afresh from
+  // LayersData, and a project file or snapshot carries both its bytes and the text, so a copy lost
+  // to a power loss is rebuilt by the next write or load. Only the project file (and its autosave
+  // copy) is Synced, once per save; a flush per clip cost a first save of 1,000 clips seconds.
+  QString ProjectPLX;
   QString EffectsData;
   QString EffectsQtData;
   QString LayersData;
@@ -253,7 +261,7 @@ protected:
     QByteArray Bytes;
   };
   int32_t FID = -1;
-  std::unique_ptr<TLayerPackCache> FPackCache;
+  mutable std::unique_ptr<TLayerPackCache> FPackCache;  // what ProjectPLX was last packed to
   std::unique_ptr<TBitmap32> FPreviewMini;
   TColor FBackgroundColor = 0;
   bool FUseBackgroundColor = false;

@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QtEndian>
+#include <list>
+#include <mutex>
 #include <type_traits>
 
 #include "Units/foundation/MemoryDataFileClass.h"
@@ -66,7 +68,8 @@ bool ClipReplaceFile(const QString& Source, const QString& Target) {
   const QFileInfo S(Source), T(Target);
   if (T.exists() && S.canonicalFilePath() == T.canonicalFilePath()) return true;
   QFile::remove(Target);
-  return QFile::copy(Source, Target);
+  // Targets are work-folder files: replaced, not flushed to disk (see ProjectPLX).
+  return ReplaceFileWithCopy(Source, Target, TFileDurability::Replaced);
 }
 
 void EncodeCensorKeyPoint(const TCensorKeyPoint& Point, char* Record) {
@@ -99,8 +102,10 @@ namespace {
 
 // What a pack depends on besides the text: every file the document names, as found by the names
 // themselves, in the program folder, in the work folder and in the packing folder, with size and
-// time.
-QByteArray ElementsPackKey(const QString& LayersData, const QString& Folder, const QString& WorkFolder) {
+// time. NamesFiles: the document names a file (its key then holds the clip's work folder).
+QByteArray ElementsPackKey(const QString& LayersData, const QString& Folder, const QString& WorkFolder,
+                           bool& NamesFiles) {
+  NamesFiles = false;
   QCryptographicHash H(QCryptographicHash::Sha1);
   H.addData(QByteArrayView(reinterpret_cast<const char*>(LayersData.constData()), LayersData.size() * 2));
   H.addData(Folder.toUtf8());
@@ -112,6 +117,7 @@ QByteArray ElementsPackKey(const QString& LayersData, const QString& Folder, con
     Name.replace(QLatin1String("&lt;"), QLatin1String("<")).replace(QLatin1String("&gt;"), QLatin1String(">"));
     Name.replace(QLatin1String("&amp;"), QLatin1String("&"));
     if (Name.isEmpty()) continue;
+    NamesFiles = true;
     const QString Slashed = QString(Name).replace(u'\\', u'/');
     const QString Bare = ClipFilePart(Name);
     for (const QString& Candidate : {Slashed, ProgramDir + Slashed, WorkFolder + Bare, Folder + Bare}) {
@@ -128,9 +134,17 @@ QByteArray ElementsPackKey(const QString& LayersData, const QString& Folder, con
   return H.result();
 }
 
+// A work-folder file (see ProjectPLX): replaced whole or left as it was, not flushed to disk.
 bool ElementsWriteBytes(const QString& FileName, const QByteArray& Bytes) {
-  QFile F(FileName);
-  return F.open(QIODevice::WriteOnly | QIODevice::Truncate) && F.write(Bytes) == Bytes.size();
+  try {
+    TAtomicFile F(FileName, TFileDurability::Replaced);
+    F.Open();
+    if (F.Device()->write(Bytes) != Bytes.size()) return false;
+    F.Commit();
+    return true;
+  } catch (const EInOutError&) {
+    return false;
+  }
 }
 
 QByteArray ElementsReadBytes(const QString& FileName) {
@@ -138,13 +152,44 @@ QByteArray ElementsReadBytes(const QString& FileName) {
   return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
 }
 
+// Packs shared between clips. A document that names no file packs to bytes that depend on its
+// text and the packing folder alone, so clips with the same such document (most clips carry the
+// blank one) share one pack: a project's first save packs each document once, not once per clip.
+// Documents that name files are packed per clip.
+constexpr size_t kElementsSharedPacks = 16;
+constexpr qsizetype kElementsSharedPackMaxBytes = 1 << 20;
+std::mutex ElementsSharedPackLock;                              // guards ElementsSharedPackList
+std::list<std::pair<QByteArray, QByteArray>> ElementsSharedPackList;  // key and bytes, last used first
+
+QByteArray ElementsSharedPack(const QByteArray& Key) {
+  std::lock_guard<std::mutex> G(ElementsSharedPackLock);
+  for (auto It = ElementsSharedPackList.begin(); It != ElementsSharedPackList.end(); ++It)
+    if (It->first == Key) {
+      ElementsSharedPackList.splice(ElementsSharedPackList.begin(), ElementsSharedPackList, It);
+      return It->second;
+    }
+  return QByteArray();
+}
+
+void ElementsKeepSharedPack(const QByteArray& Key, const QByteArray& Bytes) {
+  if (Bytes.isEmpty() || Bytes.size() > kElementsSharedPackMaxBytes) return;
+  std::lock_guard<std::mutex> G(ElementsSharedPackLock);
+  ElementsSharedPackList.remove_if([&](const auto& E) { return E.first == Key; });
+  ElementsSharedPackList.emplace_front(Key, Bytes);
+  if (ElementsSharedPackList.size() > kElementsSharedPacks) ElementsSharedPackList.pop_back();
+}
+
 }  // namespace
 
 void TVideoItem::DropLayerPackCache() { FPackCache.reset(); }
 
-bool TVideoItem::PackLayerDocument(const QString& Folder) {
+bool TVideoItem::PackLayerDocument(const QString& Folder) const {
   if (ProjectPLX.isEmpty()) return false;
-  const QByteArray Key = ElementsPackKey(LayersData, Folder, FPlxTempDir);
+  bool NamesFiles = false;
+  const QByteArray Key = ElementsPackKey(LayersData, Folder, FPlxTempDir, NamesFiles);
+  if (!NamesFiles && !(FPackCache && FPackCache->Key == Key))
+    if (QByteArray Shared = ElementsSharedPack(Key); !Shared.isEmpty())
+      FPackCache.reset(new TLayerPackCache{Key, std::move(Shared)});
   if (FPackCache && FPackCache->Key == Key) {
     // The same pack: the file is written again only when it no longer holds it.
     const QFileInfo I(ProjectPLX);
@@ -157,7 +202,9 @@ bool TVideoItem::PackLayerDocument(const QString& Folder) {
   auto Cache = std::make_unique<TLayerPackCache>();
   Cache->Key = Key;
   Cache->Bytes = ElementsReadBytes(ProjectPLX);
-  if (!Cache->Bytes.isEmpty()) FPackCache = std::move(Cache);
+  if (Cache->Bytes.isEmpty()) return true;
+  if (!NamesFiles) ElementsKeepSharedPack(Key, Cache->Bytes);
+  FPackCache = std::move(Cache);
   return true;
 }
 

@@ -34,7 +34,7 @@ QString ClipFolderPart(const QString& Name);
 // container's texts go through here before any file is read or copied.
 QString ClipConfinedPath(const QString& Path, const QString& ExtraFolder);
 // Replaces Target with a copy of Source; nothing when either is empty, Source is no file or both
-// are the same file.
+// are the same file. Targets are work-folder files: the copy is not flushed to disk.
 bool ClipReplaceFile(const QString& Source, const QString& Target);
 
 // The first 25 bytes of a key point, little-endian.

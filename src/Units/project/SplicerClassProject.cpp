@@ -362,10 +362,11 @@ void TProjectSplicer::CopyItem(const TVideoItem* FromItem, TVideoItem* ToItem) {
   ToItem->GainVolume = FromItem->GainVolume;
 
   // The layer document travels through the clips' own packed files, so that its pictures land in
-  // the copy's own work folder.
-  FromItem->SavePlxTemplateToFile(FromItem->ProjectPLX);
+  // the copy's own work folder. The source's file is brought up to date (from a cached pack when the
+  // document is unchanged); work-folder files, none flushed to disk: see ProjectPLX.
+  FromItem->PackLayerDocument(QString());
   QFile::remove(ToItem->ProjectPLX);
-  QFile::copy(FromItem->ProjectPLX, ToItem->ProjectPLX);
+  ReplaceFileWithCopy(FromItem->ProjectPLX, ToItem->ProjectPLX, TFileDurability::Replaced);
   QString ErrorKey;
   ToItem->LoadPlxTemplateFromFile(ErrorKey, ToItem->ProjectPLX);
 
@@ -408,7 +409,7 @@ void TProjectSplicer::CopyItem(const TVideoItem* FromItem, TVideoItem* ToItem) {
         const QString Copy = T->PlxTempDir() + QFileInfo(F->TitleFile).fileName();
         if (Copy != F->TitleFile) {
           QFile::remove(Copy);
-          QFile::copy(F->TitleFile, Copy);
+          ReplaceFileWithCopy(F->TitleFile, Copy, TFileDurability::Replaced);
         }
         T->TitleFile = Copy;
       }

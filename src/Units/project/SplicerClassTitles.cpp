@@ -92,14 +92,16 @@ QString TitlesScratchFolder() {
   return QFile::decodeName(Pattern) + QLatin1Char('/');
 }
 
-// Saves View as "Project.xml" and packs it with its pictures into FileName.
-bool TitlesPackDocument(TPlxView* View, const QString& FileName) {
+// Saves View as "Project.xml" and packs it with its pictures into FileName, written with
+// Durability. The scratch "Project.xml" lives only until it is packed: it is never flushed.
+bool TitlesPackDocument(TPlxView* View, const QString& FileName, TFileDurability Durability) {
   const QString Scratch = TitlesScratchFolder();
   if (Scratch.isEmpty()) return false;
   bool Result = false;
   try {
     TTitlesPack Pack = TitlesNewPack();
-    Result = View->Save(Scratch + QStringLiteral("Project.xml"), Pack.get()) && Pack->Pack(FileName);
+    Result = View->SaveFile(Scratch + QStringLiteral("Project.xml"), Pack.get(), TFileDurability::Replaced) &&
+             Pack->Pack(FileName, Durability);
   } catch (...) {
     Result = false;
   }
@@ -195,7 +197,7 @@ bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out) {
 bool WriteBlankLayerTemplate(const QString& FileName) {
   TTitlesView View = TitlesNewView();
   TitlesBlankDocument(View.get());
-  return TitlesPackDocument(View.get(), FileName);
+  return TitlesPackDocument(View.get(), FileName, TFileDurability::Synced);
 }
 
 // ---- The clip's layer document ----
@@ -253,11 +255,11 @@ void TVideoItem::LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileN
   LayersData = Text;
 }
 
-bool TVideoItem::SavePlxTemplateToFile(const QString& FileName) const {
+bool TVideoItem::SavePlxTemplateToFile(const QString& FileName, TFileDurability Durability) const {
   try {
     TTitlesView View = TitlesNewView();
     if (!LoadPlxTemplateFromString(View.get(), LayersData)) return false;
-    return TitlesPackDocument(View.get(), FileName);
+    return TitlesPackDocument(View.get(), FileName, Durability);
   } catch (...) {
     return false;
   }
@@ -303,13 +305,15 @@ int32_t TProjectSplicer::GetCountTextLayers(int32_t Index) const {
 // ---- Packing and rebuilding for the clip elements ----
 
 bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder) {
-  if (Folder.isEmpty()) return V.SavePlxTemplateToFile(V.ProjectPLX);
+  if (Folder.isEmpty()) return V.SavePlxTemplateToFile(V.ProjectPLX, TFileDurability::Replaced);
   try {
     TTitlesView View = TitlesNewView();
     if (!TVideoItem::LoadPlxTemplateFromString(View.get(), V.LayersData)) return false;
     CorrectPlxPathLayers(View.get(), Folder, true);
     TTitlesPack Pack = TitlesNewPack();
-    return View->Save(Folder + QStringLiteral("Project.xml"), Pack.get()) && Pack->Pack(V.ProjectPLX);
+    // Both files belong to the work folders and are rebuilt from LayersData: see ProjectPLX.
+    return View->SaveFile(Folder + QStringLiteral("Project.xml"), Pack.get(), TFileDurability::Replaced) &&
+           Pack->Pack(V.ProjectPLX, TFileDurability::Replaced);
   } catch (...) {
     return false;
   }

@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/base/Exceptions.h"
@@ -18,7 +19,8 @@ QByteArray NativeName(const QString& name) { return QFile::encodeName(name); }
 }
 }  // namespace
 
-TAtomicFile::TAtomicFile(const QString& FileName) : FFileName(FileName) {}
+TAtomicFile::TAtomicFile(const QString& FileName, TFileDurability Durability)
+    : FFileName(FileName), FDurability(Durability) {}
 
 TAtomicFile::~TAtomicFile() { Close(); }
 
@@ -55,7 +57,8 @@ void TAtomicFile::Commit() {
   if (!FFile) RaiseWriteFailure(FFileName, EBADF);
   if (!FFile->flush()) RaiseWriteFailure(FFileName, EIO);
   const int fd = FFile->handle();
-  if (::fsync(fd) != 0) RaiseWriteFailure(FFileName, errno);
+  const bool synced = FDurability == TFileDurability::Synced;
+  if (synced && ::fsync(fd) != 0) RaiseWriteFailure(FFileName, errno);
   if (FCommitted) return;
   const QByteArray target = NativeName(FFileName);
   struct stat st;
@@ -63,6 +66,7 @@ void TAtomicFile::Commit() {
     RaiseWriteFailure(FFileName, errno);
   if (::rename(NativeName(FTempName).constData(), target.constData()) != 0) RaiseWriteFailure(FFileName, errno);
   FCommitted = true;
+  if (!synced) return;
   // Make the rename itself durable; a folder that cannot be synced costs nothing written.
   const int dir =
       ::open(NativeName(QFileInfo(FFileName).absolutePath()).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -79,4 +83,24 @@ void TAtomicFile::Close() {
   }
   if (!FCommitted && !FTempName.isEmpty()) ::unlink(NativeName(FTempName).constData());
   FTempName.clear();
+}
+
+bool ReplaceFileWithCopy(const QString& Source, const QString& Target, TFileDurability Durability) {
+  QFile source(Source);
+  if (!source.open(QIODevice::ReadOnly)) return false;
+  try {
+    TAtomicFile target(Target, Durability);
+    target.Open();
+    QByteArray buffer(qsizetype(std::clamp<qint64>(source.size(), 4096, 1 << 20)), Qt::Uninitialized);
+    for (;;) {
+      const qint64 got = source.read(buffer.data(), buffer.size());
+      if (got < 0) return false;
+      if (got == 0) break;
+      if (target.Device()->write(buffer.constData(), got) != got) return false;
+    }
+    target.Commit();
+    return true;
+  } catch (const EInOutError&) {
+    return false;
+  }
 }

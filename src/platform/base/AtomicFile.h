@@ -10,9 +10,22 @@
 #include <QString>
 #include <memory>
 
+// What a Commit promises beyond the one-rename replacement.
+enum class TFileDurability {
+  // The file's bytes and the folder entry are flushed to disk: the new file survives a power loss.
+  // For files the user cares about and nothing else can rebuild (projects, autosave copies,
+  // presets, templates, lists).
+  Synced,
+  // Only the replacement: a failed or killed write still leaves the old file whole, but a power
+  // loss may cost the new bytes. For derived work files that are rebuilt on demand or travel
+  // inside another file, where a flush per file costs far more than writing it (a flush waits for
+  // the disk: tens of milliseconds on a busy one).
+  Replaced,
+};
+
 class TAtomicFile {
 public:
-  explicit TAtomicFile(const QString& FileName);
+  explicit TAtomicFile(const QString& FileName, TFileDurability Durability = TFileDurability::Synced);
   // Close: an uncommitted temporary file is removed.
   ~TAtomicFile();
   TAtomicFile(const TAtomicFile&) = delete;
@@ -24,8 +37,8 @@ public:
   void Open();
   // The open file (the temporary one until the first Commit), or nullptr.
   QFile* Device() const { return FFile.get(); }
-  // Writes everything to disk. The first Commit then gives the file the permissions of an existing
-  // target and renames it over the target; later ones only write to disk. A failure raises
+  // Writes everything out (to disk when Synced). The first Commit then gives the file the
+  // permissions of an existing target and renames it over the target; later ones only write out. A failure raises
   // EInOutError 'Cannot write file "<FileName>". <reason>' and leaves the target as it was.
   void Commit();
   bool Committed() const { return FCommitted; }
@@ -38,7 +51,13 @@ public:
 
 private:
   QString FFileName;
+  TFileDurability FDurability;
   QString FTempName;
   std::unique_ptr<QFile> FFile;
   bool FCommitted = false;
 };
+
+// Copies Source over Target through a TAtomicFile of Durability: Target is at every moment the old
+// file or the whole copy (unlike QFile::copy, which also flushes every copy to disk). False when
+// Source cannot be read or Target cannot be written; nothing is left behind then.
+bool ReplaceFileWithCopy(const QString& Source, const QString& Target, TFileDurability Durability);

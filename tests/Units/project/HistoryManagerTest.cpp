@@ -14,7 +14,6 @@
 
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/HistorySupport.h"
-#include "Units/foundation/vx_TempManager.h"
 #include "support/MediaFixtures.h"
 
 namespace {
@@ -285,24 +284,9 @@ TEST(HistoryManager, AStoredFrameIndexBeyondTheClipsSelectsTheLastAndScrollPosit
 TEST(HistoryWalks, UndoAndRedoLandOnTheRecordedStates) {
   THistoryEditor E(QStringLiteral("histwalk"));
   E.T.Host.RecordHistoryCalls = false;
-  // Every clip made and every layer document packed is a synchronised write: the packs go to a
-  // memory file system where there is one.
-  QTemporaryDir Memory(QStringLiteral("/dev/shm/tessaromedia-walk-XXXXXX"));
-  TTempManager* const SavedTemp = TempManager;
-  std::unique_ptr<TTempManager> MemoryTemp;
-  if (Memory.isValid()) {
-    const QByteArray SavedDir = qgetenv("TMPDIR");
-    qputenv("TMPDIR", QFile::encodeName(Memory.path()));
-    MemoryTemp = std::make_unique<TTempManager>();
-    qputenv("TMPDIR", SavedDir);
-    TempManager = MemoryTemp.get();
-  }
-  const auto PutBack = qScopeGuard([&] { TempManager = SavedTemp; });
   const TVideoItemFile& Video = HistorySoundVideo(E.T.Folders.Dir);
   const THistorySPRecordType Kinds[] = {thssrtStandard, hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack};
-  // Each walk costs about a tenth of a second (clips are made with their own work folders), so
-  // the walks are fewer than a thousand.
-  for (uint32_t Seed = 0; Seed < 200; ++Seed) {
+  for (uint32_t Seed = 0; Seed < 1000; ++Seed) {
     std::mt19937 Rng(Seed);
     const auto Pick = [&](int N) { return int(Rng() % uint32_t(N)); };
     // A project opened: one clip and no history; its first command may be of any kind.

@@ -21,6 +21,12 @@
 #include "Units/project/SplicerClassElements.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPacked.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -848,6 +854,46 @@ TEST(ClipElements, ThePackIsKeptWhileTheDocumentIsUnchanged) {
   V.LayersData.replace(QStringLiteral("720"), QStringLiteral("640"));
   ElemWrite(V, TElemWriter::File);
   EXPECT_NE(ReadTestFile(V.ProjectPLX), First);
+}
+
+// Clips with the same document that names no file share one pack, byte for byte the pack each
+// would make; a document naming a file never takes a pack made before that file changed.
+TEST(ClipElements, ClipsWithTheSameDocumentShareItsPack) {
+  const QString Folder = MakeTestDir(QStringLiteral("elem-sharedpack"));
+  TVideoItemPhoto A, B;
+  A.LayersData.replace(QStringLiteral("720"), QStringLiteral("712"));
+  B.LayersData = A.LayersData;
+  ElemWrite(A, TElemWriter::File);
+  ElemWrite(B, TElemWriter::Stream);
+  ASSERT_TRUE(B.SavePlxTemplateToFile(Folder + QStringLiteral("fresh.acdt")));
+  EXPECT_EQ(ReadTestFile(B.ProjectPLX), ReadTestFile(Folder + QStringLiteral("fresh.acdt")));
+  EXPECT_EQ(ReadTestFile(B.ProjectPLX), ReadTestFile(A.ProjectPLX));
+
+  const QString Picture = ElemPicture(Folder, QStringLiteral("pic.png"), Qt::red);
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Format()->SetSize(TFloatPoint(64, 48));
+  View->ApplyPageSize(TFloatPoint(64, 48));
+  TPlxLayerPicture* Layer = TPlxLayerPicture::Create(dynamic_cast<TPlxPage*>(View->Pages()->Item(0)));
+  Layer->SetPosition(TFloatRect(0, 0, 32, 24));
+  Layer->Image()->SetFileName(Picture);
+  QString Text;
+  ASSERT_TRUE(View->SaveToString(Text));
+  View->Free();
+  TVideoItemPhoto C, D;
+  C.LayersData = D.LayersData = Text;
+  ElemWrite(C, TElemWriter::File);
+  QImage Blue(20, 10, QImage::Format_ARGB32);
+  Blue.fill(Qt::blue);
+  ASSERT_TRUE(Blue.save(Picture));
+  ElemWrite(D, TElemWriter::File);
+  // D's pack carries the picture as it is now.
+  TPlxPacked* Pack = TPlxPacked::Create(nullptr);
+  ASSERT_TRUE(Pack->UnPack(D.ProjectPLX, Folder + QStringLiteral("d/")));
+  Pack->Free();
+  const QStringList Pictures = QDir(Folder + QStringLiteral("d/")).entryList({QStringLiteral("*.png")}, QDir::Files);
+  ASSERT_EQ(Pictures.size(), 1);
+  EXPECT_EQ(ReadTestFile(Folder + QStringLiteral("d/") + Pictures[0]), ReadTestFile(Picture));
 }
 
 TEST(ClipElements, TitlePicturesAfterPasteAndUndo) {
