@@ -1,4 +1,4 @@
-// Saving and loading the generated project of 1,000 clips (BenchProject.h). Reports SaveProject,
+// Saving and loading the generated project of 1,000 clips (BenchProject.h: the generator's shape). Reports SaveProject,
 // SaveProjectBkp and LoadProject (warm file cache) warm and cold by phase, and the load with its
 // caches switched off as the reference.
 #include <benchmark/benchmark.h>
