@@ -79,10 +79,10 @@ void TBitmap32::Allocate(int32_t Width, int32_t Height, bool Zeroed) {
   FHeight = Height;
 }
 
-void TBitmap32::SetSize(int32_t Width, int32_t Height) {
+void TBitmap32::SetSize(int32_t Width, int32_t Height, bool Zeroed) {
   if (Width <= 0 || Height <= 0) Width = Height = 0;
   if (Width == FWidth && Height == FHeight) return;
-  Allocate(Width, Height);
+  Allocate(Width, Height, Zeroed);
   ResetClipRect();
   Changed();
 }
