@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/vx_ProjectFile.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/raster/Bitmap32.h"
@@ -213,6 +215,18 @@ int32_t TProjectLoadCache::TextLayers(const QString& LayersData, const std::func
 
 int32_t TProjectLoadCache::AngleRotate(const QString& EffectsData, const std::function<int32_t()>& Read) {
   return TextAnswer(taAngleRotate, EffectsData, Read, FMisses.Angles);
+}
+
+std::shared_ptr<TProjectFile> TProjectLoadCache::EffectsDocument(const QString& EffectsData) {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FEffectsDocuments.find(EffectsData); It != FEffectsDocuments.end()) return It->second;
+  }
+  std::shared_ptr<TProjectFile> Doc = TVideoEffectsManager::ParseEffectsText(EffectsData);
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.EffectsTexts;
+  FEffectsDocuments.emplace(EffectsData, Doc);
+  return Doc;
 }
 
 std::shared_ptr<TBitmap32> TProjectLoadCache::TakeComposed(const TVideoItem* Item, TPoint Size) {

@@ -51,7 +51,11 @@ void TVideoItem::PaintEffects(TBitmap32& B, bool ADisableImageEffects, bool Igno
                               bool* VFlip) const {
   if (EffectsData.isEmpty() || B.Empty()) return;
   TVideoEffectsManager M;
-  M.LoadFromString(EffectsData, true, false);
+  // A load parses each effects text once; most clips share a few.
+  if (TProjectLoadCache* Cache = CurrentProjectLoadCache())
+    M.LoadFromParsedText(Cache->EffectsDocument(EffectsData).get(), true);
+  else
+    M.LoadFromString(EffectsData, true, false);
   if (IgnoreFlips) {
     if (HFlip && M.FlipHEffect()) *HFlip = M.FlipHEffect()->Enabled;
     if (VFlip && M.FlipVEffect()) *VFlip = M.FlipVEffect()->Enabled;
