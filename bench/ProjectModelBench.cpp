@@ -1,15 +1,35 @@
-// Saving and loading the generated project of 1,000 clips (BenchProject.h). Reports SaveProject,
+// Saving and loading the generated project of 1,000 clips (BenchProject.h: the generator's shape). Reports SaveProject,
 // SaveProjectBkp and LoadProject (warm file cache) warm and cold by phase, and the load with its
 // caches switched off as the reference.
 #include <benchmark/benchmark.h>
 
+#include <QCryptographicHash>
 #include <algorithm>
 #include <memory>
 
 #include "BenchProject.h"
 #include "Units/project/ProjectLoadCache.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "platform/raster/Bitmap32.h"
 
 namespace {
+
+// The first 16 bits of a digest of every storyboard picture and mini preview of a loaded project:
+// the same number before and after a change shows that the load still draws the same pictures.
+double ProjectModelBenchPictures(const TProjectSplicer& P) {
+  QCryptographicHash H(QCryptographicHash::Sha1);
+  const auto Add = [&H](const TBitmap32& B) {
+    const int32_t Size[2] = {B.Width(), B.Height()};
+    H.addData(QByteArrayView(reinterpret_cast<const char*>(Size), sizeof(Size)));
+    if (!B.Empty())
+      H.addData(QByteArrayView(reinterpret_cast<const char*>(B.Bits()), qsizetype(B.Width()) * B.Height() * 4));
+  };
+  TFrameList& Frames = P.StoryBoard->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i) Add(*Frames.GetFrame(i)->Bitmap32);
+  for (const auto& V : P.List) Add(V->PreviewMini());
+  const QByteArray D = H.result();
+  return double(uint32_t(uint8_t(D[0])) << 8 | uint8_t(D[1]));
+}
 
 void BM_ProjectSave(benchmark::State& State) {
   TProjectModelBench& B = ProjectModelBenchData();
@@ -43,6 +63,7 @@ void ProjectModelBenchLoad(benchmark::State& State, TProjectModelBench& B, bool 
     benchmark::DoNotOptimize(L->List.size());
     State.PauseTiming();
     const TProjectLoadTimes T = LastProjectLoadTimes();
+    State.counters["pictures_digest"] = ProjectModelBenchPictures(*L);
     Sum.Parse += T.Parse;
     Sum.Clips += T.Clips;
     Sum.Probes += T.Probes;

@@ -326,7 +326,10 @@ void TPlxView::AfterUpdate() {
 }
 
 void TPlxView::Resize(int32_t Width, int32_t Height) {
-  Bracketed(1, [&] { mBuffer->SetSize(std::max(Width, 0), std::max(Height, 0)); });
+  // The update that closes the bracket paints the whole buffer over its background colour, so a new
+  // buffer is not zeroed first; during an update of its own no further update follows, and it is.
+  const bool Repainted = !Updating();
+  Bracketed(1, [&] { mBuffer->SetSize(std::max(Width, 0), std::max(Height, 0), !Repainted); });
 }
 
 void TPlxView::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {

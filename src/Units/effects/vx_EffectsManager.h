@@ -165,6 +165,12 @@ public:
   // "" resets as LoadFromXML does; otherwise the text is read. Never raises: a broken text leaves
   // the chain as the reset left it.
   void LoadFromString(const QString& Str, bool LoadSysEffects, bool LoadOnlySysEffects);
+  // LoadFromString in two steps, so that one parsed text can serve many chains: the document of a
+  // non-empty effects text (nullptr when it cannot be parsed), and the chain read from it as
+  // LoadFromString reads it (a nullptr Doc leaves the chain as it is, as a text that cannot be
+  // parsed does). Reading leaves Doc as it was.
+  static std::unique_ptr<TProjectFile> ParseEffectsText(const QString& Str);
+  void LoadFromParsedText(TProjectFile* Doc, bool LoadSysEffects);
 
   // --- Presets ---
   // Writes the chain as a preset file; an error creating the file is raised.

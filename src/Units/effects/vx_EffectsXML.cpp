@@ -164,13 +164,26 @@ void TVideoEffectsManager::LoadFromString(const QString& Str, bool LoadSysEffect
     ResetForLoad(LoadSysEffects, LoadOnlySysEffects);
     return;
   }
+  LoadFromParsedText(ParseEffectsText(Str).get(), LoadSysEffects);
+}
+
+std::unique_ptr<TProjectFile> TVideoEffectsManager::ParseEffectsText(const QString& Str) {
   try {
     QString text = Str;
     text.replace(QStringLiteral("&#60;"), QStringLiteral("<"));
     text.replace(QStringLiteral("&#62;"), QStringLiteral(">"));
-    TProjectFile xml;
-    xml.SimploXML()->LoadFromString(text);
-    LoadFromXML(xml, xml.GetRoot(), LoadSysEffects, false);
+    auto xml = std::make_unique<TProjectFile>();
+    xml->SimploXML()->LoadFromString(text);
+    return xml;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void TVideoEffectsManager::LoadFromParsedText(TProjectFile* Doc, bool LoadSysEffects) {
+  if (!Doc) return;
+  try {
+    LoadFromXML(*Doc, Doc->GetRoot(), LoadSysEffects, false);
   } catch (...) {
     // What was read until then stays.
   }

@@ -160,7 +160,7 @@ void FixPackedBitmapRows(TBitmap& Bitmap) {
 
 void StretchBitmap32Into(TBitmap32& Src, TBitmap32& Dst, int32_t Width, int32_t Height) {
   Dst.BeginUpdate();
-  Dst.SetSize(Width, Height);
+  Dst.SetSize(Width, Height, false);
   Dst.Clear(0);
   if (!Dst.Empty() && !Src.Empty()) {
     // The whole of the resized bitmap receives the picture, whatever its clip.

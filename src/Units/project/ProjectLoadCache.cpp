@@ -9,7 +9,9 @@
 #include <utility>
 #include <vector>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/foundation/UtilsPicture.h"
+#include "Units/foundation/vx_ProjectFile.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/raster/Bitmap32.h"
@@ -193,16 +195,38 @@ TPoint TProjectLoadCache::PictureSize(const QString& File) {
   return Size;
 }
 
-int32_t TProjectLoadCache::TextLayers(const QString& LayersData, const std::function<int32_t()>& Count) {
+int32_t TProjectLoadCache::TextAnswer(TTextAnswer Kind, const QString& Text, const std::function<int32_t()>& Work,
+                                      int32_t& Misses) {
+  auto Key = std::make_pair(Kind, Text);
   {
     std::lock_guard<std::mutex> G(FLock);
-    if (auto It = FTextLayers.find(LayersData); It != FTextLayers.end()) return It->second;
+    if (auto It = FTextAnswers.find(Key); It != FTextAnswers.end()) return It->second;
   }
-  const int32_t N = Count();
+  const int32_t N = Work();
   std::lock_guard<std::mutex> G(FLock);
-  ++FMisses.TextLayers;
-  FTextLayers.emplace(LayersData, N);
+  ++Misses;
+  FTextAnswers.emplace(std::move(Key), N);
   return N;
+}
+
+int32_t TProjectLoadCache::TextLayers(const QString& LayersData, const std::function<int32_t()>& Count) {
+  return TextAnswer(taTextLayers, LayersData, Count, FMisses.TextLayers);
+}
+
+int32_t TProjectLoadCache::AngleRotate(const QString& EffectsData, const std::function<int32_t()>& Read) {
+  return TextAnswer(taAngleRotate, EffectsData, Read, FMisses.Angles);
+}
+
+std::shared_ptr<TProjectFile> TProjectLoadCache::EffectsDocument(const QString& EffectsData) {
+  {
+    std::lock_guard<std::mutex> G(FLock);
+    if (auto It = FEffectsDocuments.find(EffectsData); It != FEffectsDocuments.end()) return It->second;
+  }
+  std::shared_ptr<TProjectFile> Doc = TVideoEffectsManager::ParseEffectsText(EffectsData);
+  std::lock_guard<std::mutex> G(FLock);
+  ++FMisses.EffectsTexts;
+  FEffectsDocuments.emplace(EffectsData, Doc);
+  return Doc;
 }
 
 std::shared_ptr<TBitmap32> TProjectLoadCache::TakeComposed(const TVideoItem* Item, TPoint Size) {

@@ -19,10 +19,12 @@
 #include <memory>
 #include <mutex>
 #include <tuple>
+#include <utility>
 
 #include "platform/base/Types.h"
 
 class TBitmap32;
+class TProjectFile;
 class TVideoItem;
 
 // Whether loads and new clips use the caches (true by default). Process-wide.
@@ -80,6 +82,12 @@ public:
   // Count(LayersData), worked out once per document text in this load (the number of text layers
   // a clip's document holds depends on its text alone).
   int32_t TextLayers(const QString& LayersData, const std::function<int32_t()>& Count);
+  // Read(EffectsData), the turn of a clip's pictures, worked out once per effects text in this
+  // load (it depends on the text alone).
+  int32_t AngleRotate(const QString& EffectsData, const std::function<int32_t()>& Read);
+  // The parsed document of an effects text (TVideoEffectsManager::ParseEffectsText), parsed once
+  // per text in this load; nullptr for a text that cannot be parsed. Chains read from it only.
+  std::shared_ptr<TProjectFile> EffectsDocument(const QString& EffectsData);
   // The storyboard picture of one clip, composed once for the AddItem and the UpdateItem of that
   // clip in a load: the last picture kept, given away (and forgotten) when asked for the same clip
   // and size, else nullptr. One picture at a time: a tile may be as large as the output frame.
@@ -90,7 +98,8 @@ public:
 
   // How often each table had to do the work (for tests and the benchmark).
   struct TMisses {
-    int32_t Probes = 0, Frames = 0, Pictures = 0, Sizes = 0, SizeDecodes = 0, Composed = 0, TextLayers = 0;
+    int32_t Probes = 0, Frames = 0, Pictures = 0, Sizes = 0, SizeDecodes = 0, Composed = 0, TextLayers = 0,
+            Angles = 0, EffectsTexts = 0;
   };
   TMisses Misses() const;
 
@@ -116,7 +125,11 @@ private:
   std::map<std::tuple<TKey, int64_t, QString>, TFrameEntry> FFrames;
   std::map<std::tuple<TKey, int32_t, int32_t>, std::shared_ptr<TPictureEntry>> FPictures;
   std::map<TKey, TPoint> FSizes;
-  std::map<QString, int32_t> FTextLayers;
+  // Answers that depend on a text alone, by the kind of answer and the text.
+  enum TTextAnswer { taTextLayers, taAngleRotate };
+  int32_t TextAnswer(TTextAnswer Kind, const QString& Text, const std::function<int32_t()>& Work, int32_t& Misses);
+  std::map<std::pair<TTextAnswer, QString>, int32_t> FTextAnswers;
+  std::map<QString, std::shared_ptr<TProjectFile>> FEffectsDocuments;
   const TVideoItem* FComposedItem = nullptr;
   TPoint FComposedSize;
   std::shared_ptr<TBitmap32> FComposed;

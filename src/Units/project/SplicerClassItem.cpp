@@ -261,28 +261,35 @@ QString SplicerWorkFolderInTemp() {
 QString ClaimTemplateWorkFolder(const QString& Root) {
   if (!Root.isEmpty()) {
     const QString R = Root.endsWith(QLatin1Char('/')) ? Root : Root + QLatin1Char('/');
-    if (QDir().mkpath(R) && QFileInfo(R).isDir()) {
-      // mkdir fails when the folder exists, so a number another thread or process took is passed
-      // over; any other failure passes over that number as well. The search starts after the
-      // number this process claimed last below Root, unless that folder is gone (the root was
-      // emptied): numbers below it were taken then, and work folders are never given back while
-      // the program runs.
-      int32_t Start = 0;
-      {
+    // mkdir fails when the folder exists, so a number another thread or process took is passed
+    // over; any other failure passes over that number as well. The search starts after the number
+    // this process claimed last below Root, unless that folder is gone (the root was emptied):
+    // numbers below it were taken then, and work folders are never given back while the program
+    // runs. The root is made, and checked to be a folder, only after a first failure (a load claims
+    // a folder per clip: one mkdir each); a root that cannot be a folder ends the search.
+    int32_t Start = 0;
+    {
+      std::lock_guard<std::mutex> G(SplicerWorkFolderLock);
+      if (auto It = SplicerWorkFolderNext.find(R); It != SplicerWorkFolderNext.end()) Start = It->second;
+    }
+    if (Start > 0 && !QFileInfo::exists(R + QStringLiteral("template_") + QString::number(Start - 1))) Start = 0;
+    bool RootReady = false;
+    for (int32_t i = 0; i < SplicerWorkFolderTries;) {
+      const int32_t n = Start + i;
+      const QString F = R + QStringLiteral("template_") + QString::number(n);
+      if (::mkdir(QFile::encodeName(F).constData(), 0777) == 0) {
         std::lock_guard<std::mutex> G(SplicerWorkFolderLock);
-        if (auto It = SplicerWorkFolderNext.find(R); It != SplicerWorkFolderNext.end()) Start = It->second;
+        int32_t& Next = SplicerWorkFolderNext[R];
+        Next = std::max(Next, n + 1);
+        return F + QLatin1Char('/');
       }
-      if (Start > 0 && !QFileInfo::exists(R + QStringLiteral("template_") + QString::number(Start - 1))) Start = 0;
-      for (int32_t i = 0; i < SplicerWorkFolderTries; ++i) {
-        const int32_t n = Start + i;
-        const QString F = R + QStringLiteral("template_") + QString::number(n);
-        if (::mkdir(QFile::encodeName(F).constData(), 0777) == 0) {
-          std::lock_guard<std::mutex> G(SplicerWorkFolderLock);
-          int32_t& Next = SplicerWorkFolderNext[R];
-          Next = std::max(Next, n + 1);
-          return F + QLatin1Char('/');
-        }
+      const int Error = errno;
+      if (!RootReady) {
+        if (!(QDir().mkpath(R) && QFileInfo(R).isDir())) break;
+        RootReady = true;
+        if (Error == ENOENT) continue;  // the root was missing: the same number again
       }
+      ++i;
     }
   }
   return SplicerWorkFolderInTemp();

@@ -38,7 +38,8 @@ TRect KindsFitRect(const TBitmap32& B, const TPoint& Size) {
 
 // A new Size bitmap cleared to Background with B drawn into D.
 std::unique_ptr<TBitmap32> KindsCompose(const TBitmap32& B, const TPoint& Size, const TRect& D, TColor32 Background) {
-  auto R = std::make_unique<TBitmap32>(Size.X, Size.Y);
+  auto R = std::make_unique<TBitmap32>();
+  R->SetSize(Size.X, Size.Y, false);
   R->Clear(Background);
   if (!B.Empty()) R->Draw(D, B.BoundsRect(), B);
   return R;
@@ -50,7 +51,11 @@ void TVideoItem::PaintEffects(TBitmap32& B, bool ADisableImageEffects, bool Igno
                               bool* VFlip) const {
   if (EffectsData.isEmpty() || B.Empty()) return;
   TVideoEffectsManager M;
-  M.LoadFromString(EffectsData, true, false);
+  // A load parses each effects text once; most clips share a few.
+  if (TProjectLoadCache* Cache = CurrentProjectLoadCache())
+    M.LoadFromParsedText(Cache->EffectsDocument(EffectsData).get(), true);
+  else
+    M.LoadFromString(EffectsData, true, false);
   if (IgnoreFlips) {
     if (HFlip && M.FlipHEffect()) *HFlip = M.FlipHEffect()->Enabled;
     if (VFlip && M.FlipVEffect()) *VFlip = M.FlipVEffect()->Enabled;
@@ -180,7 +185,7 @@ void TVideoItemFile::GetPreviewPosition(TBitmap32* BitMap, int64_t Position, con
   }
   if ((VideoSize.X > 0 && VideoSize.X < T.Width()) || (VideoSize.Y > 0 && VideoSize.Y < T.Height()))
     VideoSize = TFloatPoint(float(T.Width()), float(T.Height()));
-  BitMap->Assign(T);
+  BitMap->AssignTaking(T);
 }
 
 std::unique_ptr<TBitmap32> TVideoItemFile::GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) {

@@ -182,7 +182,10 @@ std::unique_ptr<TFrame> TProjectSplicer::BuildFrame(TVideoItem* VideoItem, bool 
       Frame->FramesPaintData->FrameRate = V->FrameRate;
       Frame->FramesPaintData->FrameWidth = int32_t(V->VideoSize.X);
       Frame->FramesPaintData->FrameHeight = int32_t(V->VideoSize.Y);
-      Frame->FramesPaintData->Angle = V->GetAngleRotate();
+      // A load asks for every clip; most clips share one effects text.
+      TProjectLoadCache* Cache = FPrjLoadFlag ? CurrentProjectLoadCache() : nullptr;
+      Frame->FramesPaintData->Angle =
+          Cache ? Cache->AngleRotate(V->EffectsData, [V] { return V->GetAngleRotate(); }) : V->GetAngleRotate();
       Frame->FramesPaintData->GetAngleRotateFunc = [V] { return V->GetAngleRotate(); };
     }
   } else {

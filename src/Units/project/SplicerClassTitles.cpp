@@ -73,10 +73,15 @@ void TitlesBlankDocument(TPlxView* View) {
   }
 }
 
-// Sizes the document's page and buffer to W x H.
-void TitlesAlign(TPlxView* View, int32_t W, int32_t H) {
+// Sizes the document's page to W x H.
+void TitlesAlignPage(TPlxView* View, int32_t W, int32_t H) {
   View->Format()->SetSize(TFloatPoint(float(W), float(H)));
   View->ApplyPageSize(TFloatPoint(float(W), float(H)));
+}
+
+// Sizes the document's page and buffer to W x H.
+void TitlesAlign(TPlxView* View, int32_t W, int32_t H) {
+  TitlesAlignPage(View, W, H);
   View->Resize(W, H);
 }
 
@@ -271,7 +276,9 @@ bool TVideoItem::PrintLayersOnto(TBitmap32& B) const {
   CorrectPlxPathLayers(View.get(), FPlxTempDir, false);
   TitlesPixelFormat(View.get(), false);
   if (B.Empty()) return true;
-  TitlesAlign(View.get(), B.Width(), B.Height());
+  // Printing draws the page at its own size, in print mode (no view scale): the view's screen
+  // buffer is neither read nor needed, so it is left empty and never painted.
+  TitlesAlignPage(View.get(), B.Width(), B.Height());
   if (TPlxPage* Page = TitlesFirstPage(View.get())) Page->Print(&B);
   return true;
 }

@@ -88,10 +88,10 @@ void TBitmap32::Allocate(int32_t Width, int32_t Height, bool Zeroed) {
   FHeight = Height;
 }
 
-void TBitmap32::SetSize(int32_t Width, int32_t Height) {
+void TBitmap32::SetSize(int32_t Width, int32_t Height, bool Zeroed) {
   if (Width <= 0 || Height <= 0) Width = Height = 0;
   if (Width == FWidth && Height == FHeight) return;
-  Allocate(Width, Height);
+  Allocate(Width, Height, Zeroed);
   ResetClipRect();
   Changed();
 }
@@ -289,12 +289,21 @@ void TBitmap32::Turn(bool Clockwise) {
   std::unique_ptr<TColor32[]> turned = NewPixels(w, h);
   // Clockwise, source (x, y) goes to (h - 1 - y, x) in a bitmap h wide; counter-clockwise to
   // (y, w - 1 - x).
+  // The pixels move in square tiles, so that the column each source row is written down stays in
+  // the cache for the rows that follow it.
   const ptrdiff_t step = Clockwise ? h : -static_cast<ptrdiff_t>(h);
-  for (int32_t y = 0; y < h; ++y) {
-    const TColor32* s = ScanLine(y);
-    TColor32* d = turned.get();
-    ptrdiff_t i = Clockwise ? h - 1 - y : y + static_cast<ptrdiff_t>(w - 1) * h;
-    for (int32_t x = 0; x < w; ++x, i += step) d[i] = s[x];
+  constexpr int32_t Tile = 32;
+  TColor32* d = turned.get();
+  for (int32_t y0 = 0; y0 < h; y0 += Tile) {
+    const int32_t y1 = std::min(h, y0 + Tile);
+    for (int32_t x0 = 0; x0 < w; x0 += Tile) {
+      const int32_t x1 = std::min(w, x0 + Tile);
+      for (int32_t y = y0; y < y1; ++y) {
+        const TColor32* s = ScanLine(y);
+        ptrdiff_t i = (Clockwise ? h - 1 - y : y + static_cast<ptrdiff_t>(w - 1) * h) + x0 * step;
+        for (int32_t x = x0; x < x1; ++x, i += step) d[i] = s[x];
+      }
+    }
   }
   Touch();
   FBuffer = std::move(turned);

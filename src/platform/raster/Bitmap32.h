@@ -94,8 +94,9 @@ public:
   bool Empty() const { return FWidth == 0 || FHeight == 0; }
   // Changes the size; a new size zeroes every pixel and resets the clip. The same size changes nothing.
   // A negative side gives an empty bitmap; a size that cannot be allocated raises Exception and leaves
-  // the bitmap as it was.
-  void SetSize(int32_t Width, int32_t Height);
+  // the bitmap as it was. Zeroed false leaves the pixels of a new size unset, for a caller that fills
+  // every one of them next (one pass over the memory instead of two).
+  void SetSize(int32_t Width, int32_t Height, bool Zeroed = true);
   // Fills the whole buffer (the clip does not apply).
   void Clear(TColor32 FillColor);
   // The writable accessors count as a change of the pixels (see ContentGeneration).

@@ -21,13 +21,13 @@ inline TFloat4 Unpack(TColor32 P) {
                  static_cast<float>((P >> 16) & 0xFF), static_cast<float>(P >> 24)};
 }
 
-// (B*a', G*a', R*a', a') with a' = alpha + kAlphaFloor.
+// (B*a', G*a', R*a', a') with a' = alpha + kAlphaFloor (ResampleKernels::PremultiplyPixel).
 inline TFloat4 Premultiply(TColor32 P) {
-  TFloat4 v = Unpack(P);
-  const float a = v[3] + kAlphaFloor;
-  v = v * a;
-  v[3] = a;
-  return v;
+  float v[4];
+  ResampleKernels::PremultiplyPixel(P, v);
+  TFloat4 r;
+  std::memcpy(&r, v, sizeof r);
+  return r;
 }
 
 // A weighted sum of premultiplied samples back to a pixel (ResampleKernels::PackPixel).
@@ -347,7 +347,7 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
         // Premultiply the source row once, then resample it horizontally into its ring slot.
         const TColor32* src = Src.ScanLine(r) + colLo;
         TFloat4* conv = s.Converted.data();
-        for (int32_t i = 0; i < colCount; ++i) conv[i] = Premultiply(src[i]);
+        ResampleKernels::PremultiplyRow(src, colCount, reinterpret_cast<float*>(conv));
         for (int32_t k = 0; k < n; ++k) {
           TFloat4 sum = {0, 0, 0, 0};
           for (int32_t q = xStart[k]; q < xStart[k + 1]; ++q) sum += conv[xIndex[q] - colLo] * xWeight[q];

@@ -141,6 +141,36 @@ void VerticalRowImpl(const int16_t* const* Rows, const int16_t* Weights, int32_t
   for (; i < values; ++i) out[i] = VerticalValue(Rows, Weights, Taps, i);
 }
 
+#if HWY_TARGET != HWY_SCALAR
+// The float kernels that hold whole pixels per vector (four floats each, B, G, R, A): their tag, and
+// the alpha lane of every 128-bit block.
+using TPixelFloats = hn::ScalableTag<float>;
+HWY_INLINE hn::Mask<TPixelFloats> PixelAlphaLanes() {
+  const hn::RebindToSigned<TPixelFloats> di;
+  return hn::RebindMask(TPixelFloats(), hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+}
+#endif
+
+// Whole pixels per vector: the bytes widened to floats, the alpha lane of every 128-bit block
+// (plus the floor) broadcast over its pixel and multiplied into the colour lanes.
+void PremultiplyRowImpl(const TColor32* Src, int32_t N, float* Out) {
+  int32_t k = 0;
+#if HWY_TARGET != HWY_SCALAR
+  const TPixelFloats df;
+  const hn::RebindToSigned<TPixelFloats> di;
+  const hn::Rebind<uint8_t, decltype(di)> d8;
+  const int32_t pixels = static_cast<int32_t>(hn::Lanes(df)) / 4;
+  const auto alphaLane = PixelAlphaLanes();
+  const auto floor = hn::Set(df, kAlphaFloor);
+  for (; k + pixels <= N; k += pixels) {
+    const auto v = hn::ConvertTo(df, hn::PromoteTo(di, hn::LoadU(d8, reinterpret_cast<const uint8_t*>(Src + k))));
+    const auto a = hn::Add(hn::Broadcast<3>(v), floor);
+    hn::StoreU(hn::IfThenElse(alphaLane, a, hn::Mul(v, a)), df, Out + 4 * k);
+  }
+#endif
+  for (; k < N; ++k) PremultiplyPixel(Src[k], Out + 4 * k);
+}
+
 void AccumulateRowImpl(float* Acc, const float* Row, int32_t Count, float W) {
   int32_t i = 0;
 #if HWY_TARGET != HWY_SCALAR
@@ -158,11 +188,11 @@ void AccumulateRowImpl(float* Acc, const float* Row, int32_t Count, float W) {
 void PackRowImpl(TColor32* Out, const float* Acc, int32_t N, float YSum, const float* XSum4) {
   int32_t k = 0;
 #if HWY_TARGET != HWY_SCALAR
-  const hn::ScalableTag<float> df;
-  const hn::RebindToSigned<decltype(df)> di;
+  const TPixelFloats df;
+  const hn::RebindToSigned<TPixelFloats> di;
   const hn::Rebind<uint8_t, decltype(di)> d8;
   const int32_t pixels = static_cast<int32_t>(hn::Lanes(df)) / 4;
-  const auto alphaLane = hn::RebindMask(df, hn::Eq(hn::And(hn::Iota(di, 0), hn::Set(di, 3)), hn::Set(di, 3)));
+  const auto alphaLane = PixelAlphaLanes();
   const auto zero = hn::Zero(df), top = hn::Set(df, 255.0f), half = hn::Set(df, 0.5f), one = hn::Set(df, 1.0f);
   const auto floor = hn::Set(df, kAlphaFloor), ySum = hn::Set(df, YSum), least = hn::Set(df, 1e-12f);
   for (; k + pixels <= N; k += pixels) {
@@ -187,6 +217,7 @@ namespace ResampleKernels {
 HWY_EXPORT(RowOpaqueImpl);
 HWY_EXPORT(HorizontalRowImpl);
 HWY_EXPORT(VerticalRowImpl);
+HWY_EXPORT(PremultiplyRowImpl);
 HWY_EXPORT(AccumulateRowImpl);
 HWY_EXPORT(PackRowImpl);
 
@@ -196,6 +227,9 @@ bool HorizontalRow(const TColor32* Src, const TTapView& X, int32_t N, int16_t* O
 }
 void VerticalRow(const int16_t* const* Rows, const int16_t* Weights, int32_t Taps, int32_t N, TColor32* Out) {
   HWY_DYNAMIC_DISPATCH(VerticalRowImpl)(Rows, Weights, Taps, N, Out);
+}
+void PremultiplyRow(const TColor32* Src, int32_t N, float* Out) {
+  HWY_DYNAMIC_DISPATCH(PremultiplyRowImpl)(Src, N, Out);
 }
 void AccumulateRow(float* Acc, const float* Row, int32_t Count, float W) {
   HWY_DYNAMIC_DISPATCH(AccumulateRowImpl)(Acc, Row, Count, W);

@@ -70,6 +70,18 @@ inline TColor32 PackPixel(const float* Acc, float WeightSum) {
          ToByte(Acc[0] * inv);
 }
 
+// A pixel premultiplied for the float resampler: Out[0 .. 3] = (B a', G a', R a', a') with
+// a' = alpha + kAlphaFloor, each channel a float of its byte and each product rounded once.
+inline void PremultiplyPixel(TColor32 P, float* Out) {
+  const float a = static_cast<float>(P >> 24) + kAlphaFloor;
+  Out[0] = static_cast<float>(P & 0xFF) * a;
+  Out[1] = static_cast<float>((P >> 8) & 0xFF) * a;
+  Out[2] = static_cast<float>((P >> 16) & 0xFF) * a;
+  Out[3] = a;
+}
+
+// PremultiplyPixel(Src[K], Out + 4 K) for K < N.
+void PremultiplyRow(const TColor32* Src, int32_t N, float* Out);
 // Acc[i] += Row[i] x W for i < Count, each a product rounded and then a sum rounded.
 void AccumulateRow(float* Acc, const float* Row, int32_t Count, float W);
 // Out[K] = PackPixel(Acc + 4 K, YSum x XSum4[4 K]) for K < N, where XSum4 holds each pixel's weight

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <memory>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/foundation/UtilsPicture.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/project/ProjectLoadCache.h"
@@ -15,6 +16,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineFramesPaint.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
@@ -62,12 +64,13 @@ QStringList LoadCacheTestModel(TProjectSplicer& P) {
       Kind = QStringLiteral("slide size %1").arg(LoadCacheTestPoint(C->SlideSize));
     else if (auto* D = dynamic_cast<TVideoItemTitles*>(V))
       Kind = QStringLiteral("title size %1").arg(LoadCacheTestPoint(D->TitleSize));
-    L << QStringLiteral("clip %1 id %2 dur %3 tr %4 orig %5 fx %6")
+    L << QStringLiteral("clip %1 id %2 dur %3 tr %4 orig %5 fx %6 turn %7")
              .arg(Kind)
              .arg(V->ID())
              .arg(V->Duration)
              .arg(V->Transition.Duration)
-             .arg(LoadCacheTestPoint(V->OrigSize), V->EffectsData);
+             .arg(LoadCacheTestPoint(V->OrigSize), V->EffectsData)
+             .arg(F->FramesPaintData ? F->FramesPaintData->Angle : -1);
     L << QStringLiteral("  layers ") + QString(V->LayersData).replace(V->PlxTempDir(), QStringLiteral("<folder>/"));
     QString Icons;
     for (const bool On : F->IconsVisible) Icons += On ? QLatin1Char('1') : QLatin1Char('0');
@@ -121,7 +124,12 @@ TEST(ProjectLoadCache, ALoadWithCachesGivesTheModelAndPicturesOfALoadWithout) {
   ASSERT_FALSE(Sar.isEmpty());
 
   TLoadCacheTestProject A;
-  const QString Effects = QStringLiteral("<Effects><Rotate Enabled=\"-1\"/></Effects>");
+  // Effects texts of real turns: two clips share one, a third has its own.
+  const auto Turn = [](int32_t Angle) {
+    TVideoEffectsManager M;
+    M.SetAngleRotate(Angle);
+    return M.SaveToString();
+  };
   std::vector<std::unique_ptr<TVideoItem>> Clips;
   Clips.push_back(LoadCacheTestPhoto(Turned));
   Clips.push_back(LoadCacheTestVideo(Gray));
@@ -133,8 +141,9 @@ TEST(ProjectLoadCache, ALoadWithCachesGivesTheModelAndPicturesOfALoadWithout) {
   Clips.push_back(std::make_unique<TVideoItemTitles>());
   Clips.push_back(std::make_unique<TVideoItemSlide>());
   Clips.push_back(LoadCacheTestPhoto(Png));
-  Clips[3]->EffectsData = Effects;
-  Clips[5]->EffectsData = Effects;
+  Clips[3]->EffectsData = Turn(90);
+  Clips[5]->EffectsData = Turn(90);
+  Clips[6]->EffectsData = Turn(180);
   {
     // One clip with a text layer: its frame shows the text icon.
     std::unique_ptr<TPlxView, void (*)(TPlxView*)> V(TPlxView::Create(nullptr), [](TPlxView* X) { X->Free(); });

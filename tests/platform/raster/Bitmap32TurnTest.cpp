@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "platform/raster/AffineTransformation.h"
@@ -58,6 +59,27 @@ TEST(Bitmap32Turn, FourQuarterTurnsGiveTheOriginalBack) {
   bmp.Rotate90();
   bmp.Rotate270();
   EXPECT_EQ(Pixels(bmp), (std::vector<TColor32>{a, b, c, d, e, f}));
+}
+
+// Sizes across several of the tiles the pixels move in, with partial tiles at the edges.
+TEST(Bitmap32Turn, LargeBitmapsTurnPixelForPixel) {
+  for (const auto& [w, h] : {std::pair{70, 45}, std::pair{33, 97}, std::pair{64, 64}}) {
+    TBitmap32 src(w, h);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) src.SetPixel(x, y, static_cast<TColor32>(y * 1000 + x));
+    TBitmap32 cw, ccw;
+    cw.Assign(src);
+    cw.Rotate90();
+    ccw.Assign(src);
+    ccw.Rotate270();
+    ASSERT_EQ(cw.Width(), h);
+    ASSERT_EQ(ccw.Height(), w);
+    for (int32_t y = 0; y < h; ++y)
+      for (int32_t x = 0; x < w; ++x) {
+        ASSERT_EQ(cw.Pixel(h - 1 - y, x), src.Pixel(x, y)) << w << "x" << h << " at " << x << "," << y;
+        ASSERT_EQ(ccw.Pixel(y, w - 1 - x), src.Pixel(x, y)) << w << "x" << h << " at " << x << "," << y;
+      }
+  }
 }
 
 TEST(Bitmap32Affine, RotationSenseIsCounterClockwiseOnScreen) {

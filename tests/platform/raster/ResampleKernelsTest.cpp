@@ -114,6 +114,31 @@ TEST(ResampleKernels, VerticalRowsAndOpacityGiveTheRule) {
 // The float path's vertical sums and packing, on premultiplied rows as the resampler makes them:
 // colours up to 255 times the alpha sum, alpha sums from 0 (a fully transparent area) up, negative
 // lobes of a cubic kernel, and weight sums below 1 where an edge left taps out.
+TEST(ResampleKernels, PremultipliedRowsGiveTheRule) {
+  ForEachSimdTarget([&] {
+    TPlxRandom random;
+    for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
+      // Every alpha class: transparent, opaque and in between, at an unaligned start.
+      std::vector<TColor32> src(static_cast<size_t>(n) + 1);
+      for (TColor32& p : src) {
+        const uint32_t kind = random.Next() % 3;
+        const uint32_t alpha = kind == 0 ? 0 : kind == 1 ? 255 : random.Next() % 256;
+        p = (alpha << 24) | (random.Next() & 0xFFFFFFu);
+      }
+      std::vector<float> got(4 * static_cast<size_t>(n) + 2, -1.0f);
+      ResampleKernels::PremultiplyRow(src.data() + 1, n, got.data() + 1);
+      ASSERT_EQ(got[0], -1.0f);
+      ASSERT_EQ(got.back(), -1.0f);
+      for (size_t k = 0; k < static_cast<size_t>(n); ++k) {
+        float want[4];
+        ResampleKernels::PremultiplyPixel(src[k + 1], want);
+        for (size_t c = 0; c < 4; ++c)
+          ASSERT_EQ(got[1 + 4 * k + c], want[c]) << "length " << n << " pixel " << k << " channel " << c;
+      }
+    }
+  });
+}
+
 TEST(ResampleKernels, FloatRowsGiveTheRule) {
   ForEachSimdTarget([&] {
     TPlxRandom random;
