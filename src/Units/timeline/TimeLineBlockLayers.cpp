@@ -489,6 +489,21 @@ void TTimeLineLayerLayers::PaintBars(TBitmap32& Buffer) {
   PaintEmptyHint(Buffer);
 }
 
+uint8_t TTimeLineLayerLayers::PaintRowFrame(int32_t VisibleIndex, bool Selected, TBitmap32& Buffer, const TRect& Frame,
+                                            THitTestInfoLayer& Hover) {
+  TTimeLineEx* c = Control();
+  TTimeLineBlock* b = Parent();
+  Hover = c && c->isEnabled() ? HitTestClient(c->FLastMouseMove, VisibleIndex) : THitTestInfoLayer();
+  const bool held = b && b->FMouseDown;
+  uint8_t state = 0;
+  if (Selected)
+    state = 2;
+  else if (!held && (Hover.IsLayer || Hover.IsCut()))
+    state = 1;
+  if (Frame.Right > Frame.Left) TrackDrawer.Draw(Frame, Buffer, state);
+  return state;
+}
+
 void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, const TRect& Rect, bool ClipLeft) {
   if (VisibleIndex < 0 || VisibleIndex >= static_cast<int32_t>(FVisibleLayers.size())) return;
   const TClipRectGuard guard(Buffer);
@@ -496,17 +511,10 @@ void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, c
   TTimeLineEx* c = Control();
   TTimeLineBlock* b = Parent();
   TLayerTrack* t = Layers ? Layers->GetLayer(e.Index) : nullptr;
-  const THitTestInfoLayer hover =
-      c && c->isEnabled() ? HitTestClient(c->FLastMouseMove, VisibleIndex) : THitTestInfoLayer();
-  const bool held = b && b->FMouseDown;
-  uint8_t state = 0;
-  if (t && t->Select())
-    state = 2;
-  else if (!held && (hover.IsLayer || hover.IsCut()))
-    state = 1;
   TRect R = Rect;
   if (ClipLeft) R.Left = std::max(R.Left, LlContentLeft);
-  if (R.Right > R.Left) TrackDrawer.Draw(R, Buffer, state);
+  THitTestInfoLayer hover;
+  const uint8_t state = PaintRowFrame(VisibleIndex, t && t->Select(), Buffer, R, hover);
   if (!t) return;
   const TRect C = Buffer.ClipRect();
   const int32_t rulerBottom = b ? b->LayerTime->Top + b->LayerTime->Height() : 0;

@@ -214,6 +214,10 @@ protected:
   // A bar's title in font size 9, its colour and outline by State (0 normal, 1 hot, 2 selected),
   // at X and vertically centred in the Band pixels from Top.
   void PaintBarTitle(TBitmap32& Buffer, const QString& Text, int32_t X, int32_t Top, int32_t Band, uint8_t State);
+  // Draws the row frame of the drawn entry VisibleIndex over Frame and answers its state: 2 selected,
+  // 1 under the pointer while no button is held, else 0; Hover receives the hit under the pointer.
+  uint8_t PaintRowFrame(int32_t VisibleIndex, bool Selected, TBitmap32& Buffer, const TRect& Frame,
+                        THitTestInfoLayer& Hover);
   // One 16 x 16 icon cell: the background under it, the picture stretched in, tinted red when hot.
   static void PaintIconCell(TBitmap32& Buffer, const TRect& Cell, const TPicture& Picture, bool Hot);
   int32_t PressedIndex() const;

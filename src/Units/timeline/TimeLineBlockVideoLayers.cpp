@@ -490,18 +490,12 @@ void TTimeLineLayerVideoLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buff
   TTimeLineEx* c = Control();
   TTimeLineBlock* b = Parent();
   TVideoLayerTrack* t = Layers ? Layers->GetVideoLayer(e.Index) : nullptr;
-  const THitTestInfoLayer hover =
-      c && c->isEnabled() ? HitTestClient(c->FLastMouseMove, VisibleIndex) : THitTestInfoLayer();
   const bool held = b && b->FMouseDown;
-  uint8_t state = 0;
-  if (t && t->Select())
-    state = 2;
-  else if (!held && (hover.IsLayer || hover.IsCut()))
-    state = 1;
   // 1. The frame.
   TRect R = Rect;
   if (ClipLeft) R.Left = std::max(R.Left, VlContentLeft);
-  if (R.Right > R.Left) TrackDrawer.Draw(R, Buffer, state);
+  THitTestInfoLayer hover;
+  const uint8_t state = PaintRowFrame(VisibleIndex, t && t->Select(), Buffer, R, hover);
   if (!t || !c || !b) return;
   const TRect C = Buffer.ClipRect();
   const int32_t rulerBottom = b->LayerTime->Top + b->LayerTime->Height();
