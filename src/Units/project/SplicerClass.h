@@ -164,8 +164,10 @@ public:
   // Brings ProjectPLX up to date with LayersData: the document packed with its pictures (Folder: the
   // folder the title writer packs in, "" for a private scratch folder). A cached pack is reused
   // while LayersData, Folder and the files it names are unchanged, and a document naming no file
-  // reuses the pack of another clip with the same one. False when packing fails.
-  bool PackLayerDocument(const QString& Folder) const;
+  // reuses the pack of another clip with the same one. False when packing fails. Held (when given)
+  // gets the pack kept in memory when ProjectPLX is known to hold exactly those bytes, else nullptr;
+  // it stays valid until the next pack or DropLayerPackCache.
+  bool PackLayerDocument(const QString& Folder, const QByteArray** Held = nullptr) const;
 
   // ---- Virtual operations ----
   // The kind's picture into BitMap (the base draws nothing).

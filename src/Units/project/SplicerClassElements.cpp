@@ -21,6 +21,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
 #include "platform/base/Folders.h"
+#include "platform/base/Streams.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 
@@ -183,7 +184,8 @@ void ElementsKeepSharedPack(const QByteArray& Key, const QByteArray& Bytes) {
 
 void TVideoItem::DropLayerPackCache() { FPackCache.reset(); }
 
-bool TVideoItem::PackLayerDocument(const QString& Folder) const {
+bool TVideoItem::PackLayerDocument(const QString& Folder, const QByteArray** Held) const {
+  if (Held) *Held = nullptr;
   if (ProjectPLX.isEmpty()) return false;
   bool NamesFiles = false;
   const QByteArray Key = ElementsPackKey(LayersData, Folder, FPlxTempDir, NamesFiles);
@@ -193,9 +195,13 @@ bool TVideoItem::PackLayerDocument(const QString& Folder) const {
   if (FPackCache && FPackCache->Key == Key) {
     // The same pack: the file is written again only when it no longer holds it.
     const QFileInfo I(ProjectPLX);
-    if (I.isFile() && I.size() == FPackCache->Bytes.size() && ElementsReadBytes(ProjectPLX) == FPackCache->Bytes)
+    if (I.isFile() && I.size() == FPackCache->Bytes.size() && ElementsReadBytes(ProjectPLX) == FPackCache->Bytes) {
+      if (Held) *Held = &FPackCache->Bytes;
       return true;
-    return ElementsWriteBytes(ProjectPLX, FPackCache->Bytes);
+    }
+    if (!ElementsWriteBytes(ProjectPLX, FPackCache->Bytes)) return false;
+    if (Held) *Held = &FPackCache->Bytes;
+    return true;
   }
   FPackCache.reset();
   if (!PackClipLayerDocument(*this, Folder)) return false;
@@ -205,6 +211,7 @@ bool TVideoItem::PackLayerDocument(const QString& Folder) const {
   if (Cache->Bytes.isEmpty()) return true;
   if (!NamesFiles) ElementsKeepSharedPack(Key, Cache->Bytes);
   FPackCache = std::move(Cache);
+  if (Held) *Held = &FPackCache->Bytes;
   return true;
 }
 
@@ -215,17 +222,58 @@ namespace {
 template <class TDoc>
 constexpr bool ElementsIsStream = std::is_same_v<TDoc, TProjectStream>;
 
+// The "VideoItem" value element and embedded file record WriteFile gives for FileName when the
+// file holds Bytes, written from Bytes at Container's position (where Doc's records go) without
+// reading the file. False, with nothing written, for a file inside the program folder (stored by
+// its path alone: left to WriteFile).
+bool ElementsWriteHeldPack(TProjectStream& Doc, QIODevice* Container, TElementDocXML* Item,
+                           const QString& FileName, const QByteArray& Bytes) {
+  const QString ProgramDir = GetProgramDir();
+  if (QDir::cleanPath(QFileInfo(FileName).absoluteFilePath()).startsWith(ProgramDir)) return false;
+  TElementDocXML* E = Doc.AddElementXML(QStringLiteral("VideoItem"), Item);
+  E->SetText(FileName);
+  Doc.WriteInteger(E, QStringLiteral("BeginPos"), Container->pos());
+  WriteStreamString(Container, QFileInfo(FileName).fileName());
+  WriteStreamInt64(Container, Bytes.size());
+  WriteStreamBuffer(Container, Bytes.constData(), Bytes.size());
+  return true;
+}
+
+thread_local const TProjectStream* ElementsHeldPackDoc = nullptr;
+thread_local QIODevice* ElementsHeldPackContainer = nullptr;
+
+}  // namespace
+
+TClipHeldPackScope::TClipHeldPackScope(const TProjectStream& Doc, QIODevice* Container)
+    : FOuterDoc(ElementsHeldPackDoc), FOuterContainer(ElementsHeldPackContainer) {
+  ElementsHeldPackDoc = Container ? &Doc : nullptr;
+  ElementsHeldPackContainer = Container;
+}
+
+TClipHeldPackScope::~TClipHeldPackScope() {
+  ElementsHeldPackDoc = FOuterDoc;
+  ElementsHeldPackContainer = FOuterContainer;
+}
+
+namespace {
+
 template <class TDoc>
 void ElementsWriteLayerDocument(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const QString& PackFolder) {
   if (V.LayersData.isEmpty()) return;
   bool Pack = true;
   if constexpr (ElementsIsStream<TDoc>) Pack = !Doc.ElementsOnly();  // no record, nothing to pack
+  const QByteArray* Held = nullptr;
   try {
-    if (Pack) V.PackLayerDocument(PackFolder);
+    if (Pack) V.PackLayerDocument(PackFolder, &Held);
   } catch (...) {
     // A document that does not pack is still stored as text.
+    Held = nullptr;
   }
-  if (QFileInfo(V.ProjectPLX).isFile()) Doc.WriteFile(Item, QStringLiteral("VideoItem"), V.ProjectPLX);
+  bool Written = false;
+  if constexpr (ElementsIsStream<TDoc>)
+    if (Held && ElementsHeldPackDoc == &Doc)
+      Written = ElementsWriteHeldPack(Doc, ElementsHeldPackContainer, Item, V.ProjectPLX, *Held);
+  if (!Written && QFileInfo(V.ProjectPLX).isFile()) Doc.WriteFile(Item, QStringLiteral("VideoItem"), V.ProjectPLX);
   QByteArray Bytes = EncodeLayerText(V.LayersData);
   QBuffer B(&Bytes);
   B.open(QIODevice::ReadOnly);

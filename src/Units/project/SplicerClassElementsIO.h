@@ -5,8 +5,10 @@
 #include <QString>
 #include <QStringList>
 
+class QIODevice;
 class TElementDocXML;
 class TProjectFile;
+class TProjectStream;
 class TVideoItem;
 
 enum class TClipReadKind { Paths, Replacement, Stream };
@@ -35,6 +37,21 @@ void ClipDropExtracted(const QString& Name);
 // "VideoItem" (when the pack exists) and "VideoItemStream" of V's layer document under Item, the
 // document packed in PackFolder ("" for a private scratch folder).
 void WriteClipLayerDocument(TVideoItem& V, TProjectFile& Doc, TElementDocXML* Item, const QString& PackFolder);
+
+// While alive (on this thread), the clip writers embed into Doc a layer pack they hold in memory
+// and know ProjectPLX to hold, from memory rather than by reading the file back: the same bytes.
+// Container: the device Doc's records go to (its memory stream or the device given to WriteTo).
+class TClipHeldPackScope {
+public:
+  TClipHeldPackScope(const TProjectStream& Doc, QIODevice* Container);
+  ~TClipHeldPackScope();
+  TClipHeldPackScope(const TClipHeldPackScope&) = delete;
+  TClipHeldPackScope& operator=(const TClipHeldPackScope&) = delete;
+
+private:
+  const TProjectStream* FOuterDoc;
+  QIODevice* FOuterContainer;
+};
 
 // Packs V's layer document into its ProjectPLX: saved in a private scratch folder when Folder is
 // empty, else with its picture layers pointed at Folder and saved there as "Project.xml". False on

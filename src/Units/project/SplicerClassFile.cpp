@@ -13,6 +13,7 @@
 #include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElementsIO.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
@@ -244,6 +245,8 @@ bool TProjectSplicer::SaveProjectToStream(QIODevice* Stream) {
   if (auto* Sink = dynamic_cast<TContainerRecordSink*>(Stream)) {
     // The container goes straight to the device.
     PS.WriteTo(Sink);
+    // Layer packs the clips hold in memory go in from there, not read back from their files.
+    const TClipHeldPackScope HeldPacks(PS, Sink);
     ProjectWriteTree(*this, PS, 'S', false);
     PS.FlushXML();
     return true;

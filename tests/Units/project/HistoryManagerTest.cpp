@@ -535,6 +535,42 @@ TEST(HistoryManager, ASplitSnapshotReadsBackAsItsContainer) {
   EXPECT_EQ(Store.Count(), Held);
 }
 
+// Clips with layers: a snapshot embeds each clip's packed layer document from the pack the clip
+// keeps, byte for byte what the plain writer reads from the pack's file, and a pack file that
+// went missing or was spoiled is put back first, as the plain writer does.
+TEST(HistoryManager, SnapshotsEmbedTheLayerPacksAsThePlainWriterDoes) {
+  THistoryProject T(QStringLiteral("histpacks"));
+  for (int i = 0; i < 3; ++i) T.AddPhoto(1000 + i);
+  T.Clip(1)->LayersData.replace(QStringLiteral("720"), QStringLiteral("712"));
+  for (int i = 0; i < 3; ++i) ASSERT_FALSE(T.Clip(i)->LayersData.isEmpty());
+  THistoryRecordStore Store;
+  const std::vector<std::function<void()>> Changes = {
+      [] {},  // packed afresh by the first snapshot
+      [] {},  // the kept packs, their files unchanged
+      [&] { ASSERT_TRUE(WriteTestFile(T.Clip(0)->ProjectPLX, "spoiled")); },
+      [&] { ASSERT_TRUE(QFile::remove(T.Clip(2)->ProjectPLX)); },
+      [&] { T.Clip(1)->DropLayerPackCache(); },
+      [&] { T.Clip(1)->LayersData.replace(QStringLiteral("712"), QStringLiteral("640")); },
+  };
+  for (size_t Step = 0; Step < Changes.size(); ++Step) {
+    Changes[Step]();
+    THistoryPackedSnapshot Split;
+    SaveSnapshotProject(Split, &T.P, Store);
+    std::vector<QByteArray> Packs;
+    for (int i = 0; i < 3; ++i) Packs.push_back(ReadTestFile(T.Clip(i)->ProjectPLX));
+    QByteArray Plain;
+    SaveSnapshotProject(Plain, &T.P);
+    ASSERT_FALSE(Plain.isEmpty());
+    ASSERT_EQ(Split.Bytes(), Plain) << "step " << Step;
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_FALSE(Packs[size_t(i)].isEmpty()) << "step " << Step << " clip " << i;
+      EXPECT_EQ(ReadTestFile(T.Clip(i)->ProjectPLX), Packs[size_t(i)]) << "step " << Step << " clip " << i;
+    }
+    // Each clip's pack is in the container, once per clip.
+    EXPECT_EQ(HistorySnapshotText(T.P).count(QStringLiteral("VideoItem = file")), 3) << "step " << Step;
+  }
+}
+
 TEST(HistoryManager, AWrittenSnapshotWhosePositionsCutIntoAPictureIsKeptWhole) {
   TBitmap32 Picture(20, 10);
   Picture.Clear(0xFF123456u);
