@@ -78,6 +78,13 @@ void SubtractChannels(TBitmap32& Bitmap, uint8_t Channels, uint8_t Amount) {
   }
 }
 
+TRect IntersectRects(const TRect& A, const TRect& B) {
+  TRect r(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));
+  if (r.Right < r.Left) r.Right = r.Left;
+  if (r.Bottom < r.Top) r.Bottom = r.Top;
+  return r;
+}
+
 bool PointNearSegment(const TPoint& P, const TPoint& A, const TPoint& B, int32_t Tolerance) {
   const TPoint& l = A.X <= B.X ? A : B;
   const TPoint& r = A.X <= B.X ? B : A;

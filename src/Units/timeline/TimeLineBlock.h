@@ -59,6 +59,8 @@ TPoint MonitorOriginAtPoint(const TPoint& P);
 // included); for a vertical segment, within Tolerance of the left end's y. The volume lines of clips,
 // tracks and layers are hit through it.
 bool PointNearSegment(const TPoint& P, const TPoint& A, const TPoint& B, int32_t Tolerance);
+// The common part of A and B; empty (never inverted) when they do not meet.
+TRect IntersectRects(const TRect& A, const TRect& B);
 // The file-name part of a path or name: what follows the last "\" or "/".
 QString FileNamePart(const QString& Name);
 // The y of the line through A and B at X (A.Y when both x are equal); 0 when X lies outside the ends.

@@ -52,13 +52,6 @@ int64_t LlPixelsToMs(double Px, double Scale) { return LlRound64(Px / (TimeLineP
 
 bool LlIn(const TRect& R, const TPoint& P) { return P.X >= R.Left && P.X < R.Right && P.Y >= R.Top && P.Y < R.Bottom; }
 
-TRect LlIntersect(const TRect& A, const TRect& B) {
-  TRect r(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
 // The icons a layer bar shows: 0 .. 10 without 8 (mute).
 bool LlIconShown(const TLayerTrack& T, int32_t J) { return J != iiMute && T.IconsVisible[static_cast<size_t>(J)]; }
 
@@ -519,7 +512,7 @@ void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, c
   const TRect C = Buffer.ClipRect();
   const int32_t rulerBottom = b ? b->LayerTime->Top + b->LayerTime->Height() : 0;
   const int32_t a = ArrowLeft && !R.IsEmpty() ? ArrowLeft->Width() : 2;
-  const TRect inner = LlIntersect(
+  const TRect inner = IntersectRects(
       C, TRect(R.Left + a, ClipLeft ? std::max(R.Top, rulerBottom + 1) : R.Top, R.Right - 4,
                ClipLeft ? std::min(R.Bottom, Buffer.Height() - 12) : R.Bottom));
   const int32_t link = Link() ? 1 : 0;
@@ -532,7 +525,7 @@ void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, c
   const int32_t textPicW = BitmapText ? BitmapText->Width() : 0;
   if (static_cast<int64_t>(R.Width()) + textPicW >= 24) {
     const QString text = preview ? FileNamePart(t->Title) : t->Title;
-    Buffer.SetClipRect(LlIntersect(inner, TRect(R.Left + a + 2, R.Top + 7, R.Right - 4, R.Bottom - 7)));
+    Buffer.SetClipRect(IntersectRects(inner, TRect(R.Left + a + 2, R.Top + 7, R.Right - 4, R.Bottom - 7)));
     const int32_t picW = t->BitmapPreview && t->BitmapPreview->Width() > 0 ? t->BitmapPreview->Width() : textPicW;
     PaintBarTitle(Buffer, text, R.Left + a + 2 + picW + 5, R.Top, 35 - 3 * link, state);
   }
@@ -543,7 +536,7 @@ void TTimeLineLayerLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buffer, c
   t->SetCropIconVisible(t->CropInfo.FApply);
   if (!LlAnyIcon(*t)) return;
   const int32_t pw = t->BitmapPreview->Width();
-  Buffer.SetClipRect(LlIntersect(C, TRect(R.Left + a + 2, ClipLeft ? rulerBottom + 1 : R.Top, R.Left + a + 2 + pw,
+  Buffer.SetClipRect(IntersectRects(C, TRect(R.Left + a + 2, ClipLeft ? rulerBottom + 1 : R.Top, R.Left + a + 2 + pw,
                                           ClipLeft ? Buffer.Height() - 12 : R.Bottom)));
   PaintIconButtons(Buffer, *t, R.Left + a + 2 + pw - 4, R.Top, R.Left + a + 4, hover);
 }

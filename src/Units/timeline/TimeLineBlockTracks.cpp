@@ -59,18 +59,6 @@ struct TTrkSlot {
   friend bool operator==(const TTrkSlot&, const TTrkSlot&) = default;
 };
 
-struct TTrkClipGuard {
-  TBitmap32& B;
-  TRect Saved;
-  explicit TTrkClipGuard(TBitmap32& Buffer) : B(Buffer), Saved(Buffer.ClipRect()) {}
-  ~TTrkClipGuard() { B.SetClipRect(Saved); }
-};
-
-TRect TrkIntersect(const TRect& A, const TRect& B) {
-  return TRect(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right),
-               std::min(A.Bottom, B.Bottom));
-}
-
 }  // namespace
 
 TTimeLineLayerTracks::TTimeLineLayerTracks(TTimeLineBlock* AParent, int32_t ATop) : TTimeLineLayer(AParent, ATop) {
@@ -432,8 +420,8 @@ void TTimeLineLayerTracks::PaintLinks(TBitmap32& Buffer) {
 
 void TTimeLineLayerTracks::Paint(TBitmap32& Buffer) {
   if (!Tracks || !Control()) return;
-  const TTrkClipGuard guard(Buffer);
-  Buffer.SetClipRect(TrkIntersect(guard.Saved, TRect(TrkContentLeft, 0, Buffer.Width(), Buffer.Height() - 12)));
+  const TClipRectGuard guard(Buffer);
+  Buffer.SetClipRect(IntersectRects(Buffer.ClipRect(), TRect(TrkContentLeft, 0, Buffer.Width(), Buffer.Height() - 12)));
   for (int32_t v = 0; v < static_cast<int32_t>(FVisibleTracks.size()); ++v)
     PaintTrack(v, Buffer, FVisibleTracks[static_cast<size_t>(v)].Rect, true);
   PaintSelectInterval(Buffer);
@@ -464,7 +452,7 @@ void TTimeLineLayerTracks::PaintTrack(int32_t VisibleIndex, TBitmap32& Buffer, c
                                      : ColorTrackWaveNormal;
   const TRect clip = Buffer.ClipRect();
   if (t->WavePaintData && !t->WavePaintData->IsEmpty()) {
-    const TTrkClipGuard waveGuard(Buffer);
+    const TClipRectGuard waveGuard(Buffer);
     if (VolumeControlMain) {
       const int64_t right = static_cast<int64_t>(TimeToContentPixels(VolumeControlMain->MaxDuration(), Scale())) +
                             TimeLineHeaderWidth - ScrollPosition();
@@ -483,8 +471,8 @@ void TTimeLineLayerTracks::PaintTrack(int32_t VisibleIndex, TBitmap32& Buffer, c
     for (TSoundMarkerInfo& m : markers) m.P = TPoint(m.P.X + dx, m.P.Y + dy);
     const TColor32 line = state == 2 ? ColorSoundLineDown : state == 1 ? ColorSoundLineMove : ColorSoundLineNormal;
     {
-      const TTrkClipGuard lineGuard(Buffer);
-      Buffer.SetClipRect(TrkIntersect(clip, TRect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2)));
+      const TClipRectGuard lineGuard(Buffer);
+      Buffer.SetClipRect(IntersectRects(clip, TRect(R.Left + 2, R.Top + 2, R.Right - 2, R.Bottom - 2)));
       PaintVolumeLine(Buffer, markers, R.Left, R.Right, line, e.VolumeLinePoints);
     }
     PaintVolumeMarkers(Buffer, markers, R.Left, R.Right, SoundMarkerBitmap);
@@ -618,7 +606,7 @@ void TTimeLineLayerTracks::PaintMovingMarker(TBitmap32& Buffer) {
     }
   }
   if (x <= TimeLineHeaderWidth - 1) return;
-  const TTrkClipGuard guard(Buffer);
+  const TClipRectGuard guard(Buffer);
   Buffer.ResetClipRect();
   const int32_t px = SaturateToInt32(x - mark->Width() / 2);
   Buffer.Draw(px, Top + (Height() - mark->Height()) / 2, *mark);

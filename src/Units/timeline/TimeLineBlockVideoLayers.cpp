@@ -36,13 +36,6 @@ int64_t VlRound64(double V) {
   return static_cast<int64_t>(std::nearbyint(V));
 }
 
-TRect VlIntersect(const TRect& A, const TRect& B) {
-  TRect r(std::max(A.Left, B.Left), std::max(A.Top, B.Top), std::min(A.Right, B.Right), std::min(A.Bottom, B.Bottom));
-  if (r.Right < r.Left) r.Right = r.Left;
-  if (r.Bottom < r.Top) r.Bottom = r.Top;
-  return r;
-}
-
 void VlLog(const char* Where, const QString& Text) {
   if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineLayerVideoLayers.") + QLatin1String(Where) + QStringLiteral(": ") + Text);
 }
@@ -509,7 +502,7 @@ void TTimeLineLayerVideoLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buff
   }
   // 3. Everything else is clipped to the inner area.
   const TRect area3 =
-      VlIntersect(C, TRect(inner.Left + a, ClipLeft ? rulerBottom + 1 : inner.Top, inner.Right - 4,
+      IntersectRects(C, TRect(inner.Left + a, ClipLeft ? rulerBottom + 1 : inner.Top, inner.Right - 4,
                            ClipLeft ? Buffer.Height() - 12 : Rect.Bottom));
   Buffer.SetClipRect(area3);
   // 4. Thumbnails.
@@ -529,7 +522,7 @@ void TTimeLineLayerVideoLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buff
       const TRect cell(left, cellTop, left + pw, cellTop + ph + 1);
       TRect frame(cell.Left - 1, cell.Top - 1, std::min(cell.Right + 1, inner.Right), cell.Bottom + 1);
       if (ClipLeft) frame.Top = std::max(frame.Top, rulerBottom + 1);
-      Buffer.SetClipRect(VlIntersect(area3, frame));
+      Buffer.SetClipRect(IntersectRects(area3, frame));
       Buffer.FillRectS(cell, 0xFF000000);
       const int32_t x = visible < pw ? left + (visible - pw) / 2 : left;
       Buffer.Draw(x, cell.Top, *preview);
@@ -547,7 +540,7 @@ void TTimeLineLayerVideoLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buff
   // 6. The title.
   const int32_t pw = preview ? preview->Width() : 0;
   if (static_cast<int64_t>(inner.Width()) + pw >= 24) {
-    Buffer.SetClipRect(VlIntersect(area3, TRect(inner.Left + a + 2, inner.Top + 7, inner.Right, Rect.Bottom - 7)));
+    Buffer.SetClipRect(IntersectRects(area3, TRect(inner.Left + a + 2, inner.Top + 7, inner.Right, Rect.Bottom - 7)));
     PaintBarTitle(Buffer, FileNamePart(t->VideoFileName), inner.Left + a + 2 + (pw > 0 ? pw + 5 : 0), inner.Top,
                   47 - 3 * (Link() ? 1 : 0), state);
     Buffer.SetClipRect(area3);
@@ -572,7 +565,7 @@ void TTimeLineLayerVideoLayers::PaintLayer(int32_t VisibleIndex, TBitmap32& Buff
     TArraySoundMarkerInfo markers = e.SoundMarkers;
     for (TSoundMarkerInfo& m : markers) m.P = TPoint(m.P.X + Rect.Left - e.Rect.Left, m.P.Y + Rect.Top - e.Rect.Top);
     const TColor32 line = state == 1 ? FColorSoundLineMove : state == 2 ? FColorSoundLineDown : FColorSoundLineNormal;
-    Buffer.SetClipRect(VlIntersect(area3, TRect(band.Left + 2, band.Top + 2, band.Right - 2, band.Bottom - 2)));
+    Buffer.SetClipRect(IntersectRects(area3, TRect(band.Left + 2, band.Top + 2, band.Right - 2, band.Bottom - 2)));
     PaintVolumeLine(Buffer, markers, Rect.Left, Rect.Right, line, e.VolumeLinePoints);
     PaintVolumeMarkers(Buffer, markers, band.Left, band.Right, SoundMarkerBitmap);
     Buffer.SetClipRect(area3);
