@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Units/foundation/vx_Consts.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
+#include "foundation/vx_Consts.h"
 #include "support/ProjectGenerator.h"
 
 struct TProjectModelBench {

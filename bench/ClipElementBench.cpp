@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 
 namespace {
 

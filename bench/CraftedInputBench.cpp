@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 
 #include "BenchPictures.h"
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/base/IniFile.h"
 #include "support/CraftedJpeg.h"
 

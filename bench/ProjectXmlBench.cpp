@@ -3,9 +3,9 @@
 // size of a large project (about 20 MB of UTF-16 text, 300,000 elements).
 #include <benchmark/benchmark.h>
 
-#include "Units/foundation/SimploXML.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
+#include "foundation/SimploXML.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 
 namespace {
 // A project of 20,000 clips with 14 values each, texts as the project model writes them.

@@ -2,7 +2,8 @@
 
 #include <QCloseEvent>
 
-#include "Units/foundation/vx_Consts.h"
+#include "controls/UnitDrag.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/Messages.h"
 #include "platform/widgets/Forms.h"
@@ -17,11 +18,15 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetThousandSeparator(QLatin1Char(','));
   SetMainWindowReceiver(this);
   MainForm = this;
+  OnShowMouseCursor = [this] { ShowMouseCursor(); };
 }
 
 TMainForm::~TMainForm() {
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
-  if (MainForm == this) MainForm = nullptr;
+  if (MainForm == this) {
+    MainForm = nullptr;
+    OnShowMouseCursor = nullptr;
+  }
 }
 
 void TMainForm::ShowMouseCursor() {

@@ -4,10 +4,10 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
-#include "Units/foundation/Foundation.h"
+#include "app/Startup.h"
 #include "controls/FolderList.h"
 #include "controls/ImagesRus.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Folders.h"
 
 int main(int argc, char** argv) {

@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <functional>
 
-#include "Units/foundation/UtilsPicture.h"
-#include "plx/PlxUtils.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxUtils.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <cstdio>
 #include <numbers>
 
+#include "Units/transitions/TransitionTables.h"
+#include "foundation/UtilsBitmap.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/ImageTransitions.h"
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/transitions/TransitionTables.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "Units/foundation/Foundation.h"
+#include "app/Startup.h"
 
 #include <QLocale>
 #include <clocale>
@@ -7,14 +7,14 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/effects/vx_Effects.h"
 #include "Units/export/vx_Codecs.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_AppDataManager.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_TempManager.h"
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/timeline/DlgTimeLineEx.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/net/HttpClient.h"
 #include "platform/raster/PictureReader.h"
@@ -29,32 +29,14 @@ struct TFoundationStep {
 
 void InitFormatSettings() { SetFormatSettings(FormatSettingsFromLocale(QLocale::system())); }
 
-void InitTempManager() {
-  if (!TempManager) TempManager = new TTempManager;
-}
-void FreeTempManager() {
-  delete TempManager;
-  TempManager = nullptr;
-}
-
-void InitAppDataManager() {
-  AppLog->LogI(QStringLiteral("vx_AppDataManager: initialization bgn"));
-  if (!AppDataManager) AppDataManager = new TAppDataManager;
-  AppLog->LogI(QStringLiteral("vx_AppDataManager: initialization end"));
-}
-void FreeAppDataManager() {
-  delete AppDataManager;
-  AppDataManager = nullptr;
-}
-
 // The start order of the services; they end in reverse order.
 const TFoundationStep Steps[] = {
     {InitFormatSettings, nullptr},
     {THttpClient::Initialize, THttpClient::Finalize},  // before any thread
     {CreateAppLog, FreeAppLog},
     {InitializeConsts, FinalizeConsts},
-    {InitTempManager, FreeTempManager},
-    {InitAppDataManager, FreeAppDataManager},
+    {CreateTempManager, FreeTempManager},
+    {CreateAppDataManager, FreeAppDataManager},
     {InitializeUtils, nullptr},
     {InitPlxEngine, FinalizePlxEngine},
     {InitializeFFmpegType, nullptr},

@@ -1,4 +1,4 @@
-// Start and end of the process-wide services, in one fixed order.
+// Start and end of the process-wide services and of every subsystem that needs a start, in one fixed order.
 //
 // main() calls InitFoundation() once the QApplication exists and FinalizeFoundation() after the
 // message loop (the test main does the same once it has redirected the user's folders). Nothing of
@@ -20,7 +20,7 @@
 //      "vx_Codecs: initialization bgn" and "end"
 // At the end, before the steps above end, the timeline's drag picture window (DlgTimeLineEx.h) is
 // destroyed when it was made. The log is ended last, with "FINISH". A module that needs a start of its own adds a step to the
-// table in Foundation.cpp.
+// table in Startup.cpp.
 #pragma once
 
 // Runs every start step; does nothing when the services already run.

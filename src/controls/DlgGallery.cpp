@@ -10,9 +10,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "Units/foundation/vx_Consts.h"
-#include "Units/project/SP_Lib.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/NaturalSort.h"
+#include "foundation/vx_Consts.h"
 #include "platform/widgets/Graphics.h"
 
 namespace {

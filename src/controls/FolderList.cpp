@@ -6,8 +6,8 @@
 #include <QHash>
 #include <array>
 
-#include "Units/foundation/vx_Consts.h"
-#include "Units/project/SP_Lib.h"
+#include "foundation/NaturalSort.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/FileNames.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <QStyledItemDelegate>
 #include <QStylePainter>
 
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include <mutex>
 #include <thread>
 
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/base/LogSink.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/raster/PictureReader.h"

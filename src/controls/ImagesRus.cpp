@@ -2,9 +2,9 @@
 
 #include <QImage>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
 #include "platform/widgets/ImageWidgets.h"
 
 TFrameImageRus* FrameImageRus = nullptr;

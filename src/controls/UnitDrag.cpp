@@ -2,10 +2,10 @@
 
 #include <QTimer>
 
-#include "Main.h"
 #include "platform/widgets/ImageWidgets.h"
 
 QPointer<TFormDrag> FormDrag;
+std::function<void()> OnShowMouseCursor;
 
 TFormDrag::TFormDrag(QWidget* Parent)
     : QWidget(Parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::WindowDoesNotAcceptFocus) {
@@ -41,7 +41,7 @@ void TFormDrag::resizeEvent(QResizeEvent* Event) {
 void TFormDrag::TimerExitTimer() {
   if (x() == Positions.X && y() == Positions.Y) {
     close();
-    if (MainForm) MainForm->ShowMouseCursor();
+    if (OnShowMouseCursor) OnShowMouseCursor();
   } else {
     Positions = TPoint(x(), y());
   }

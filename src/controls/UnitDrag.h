@@ -1,11 +1,12 @@
 // The half-transparent picture that follows the pointer while a thumbnail is dragged from a
 // browser onto the timeline or the player. The dragging code creates it, fills Image1 and moves
-// it; a window left still for a whole TimerExit period hides itself and has the main window show
-// the pointer again. It never takes the focus. Closing hides it; the caller frees it.
+// it; a window left still for a whole TimerExit period hides itself and calls OnShowMouseCursor,
+// through which the main window shows the pointer again. It never takes the focus. Closing hides it; the caller frees it.
 #pragma once
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
@@ -35,3 +36,7 @@ protected:
 
 // The drag window while one exists.
 extern QPointer<TFormDrag> FormDrag;
+
+// Shows the mouse pointer again once a drag window left still has hidden itself. The main window sets
+// it while it exists; empty otherwise.
+extern std::function<void()> OnShowMouseCursor;

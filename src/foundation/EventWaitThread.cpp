@@ -1,4 +1,4 @@
-#include "Units/foundation/EventWaitThread.h"
+#include "foundation/EventWaitThread.h"
 
 #include "platform/base/Messages.h"
 #include "platform/base/TsanAnnotations.h"

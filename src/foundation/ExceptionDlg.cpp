@@ -1,4 +1,4 @@
-#include "Units/foundation/ExceptionDlg.h"
+#include "foundation/ExceptionDlg.h"
 
 #include <QFile>
 #include <QHBoxLayout>
@@ -8,9 +8,9 @@
 #include <QStyle>
 #include <QVBoxLayout>
 
-#include "Units/foundation/VlmMessageDialog.h"
-#include "Units/foundation/vx_Utils.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Exceptions.h"
 
 namespace {

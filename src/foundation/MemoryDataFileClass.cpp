@@ -1,6 +1,6 @@
-#include "Units/foundation/MemoryDataFileClass.h"
+#include "foundation/MemoryDataFileClass.h"
 
-#include "Units/foundation/SimploXMLUtils.h"
+#include "foundation/SimploXMLUtils.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FormatSettings.h"

@@ -24,7 +24,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/foundation/SimploXML.h"
+#include "foundation/SimploXML.h"
 #include "platform/base/DateTimeUtils.h"
 
 class TXMLValueFamily {

@@ -1,11 +1,11 @@
-#include "Units/foundation/SimploXML.h"
+#include "foundation/SimploXML.h"
 
 #include <QStringDecoder>
 #include <QStringView>
 #include <cstring>
 #include <exception>
 
-#include "Units/foundation/SimploXMLUtils.h"
+#include "foundation/SimploXMLUtils.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Streams.h"
 

@@ -1,4 +1,4 @@
-#include "Units/foundation/SimploXMLUtils.h"
+#include "foundation/SimploXMLUtils.h"
 
 namespace {
 const QString CDataOpen = QStringLiteral("<![CDATA[");

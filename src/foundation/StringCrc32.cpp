@@ -1,4 +1,4 @@
-#include "Units/foundation/StringCrc32.h"
+#include "foundation/StringCrc32.h"
 
 uint32_t StringCrc32(const QString& Text) {
   uint32_t reg = 0xFFFFFFFFu;

@@ -1,4 +1,4 @@
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 
 #include <iconv.h>
 #include <signal.h>
@@ -23,8 +23,8 @@
 #include <iterator>
 #include <vector>
 
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"

@@ -18,11 +18,11 @@
 #include <cstdint>
 #include <span>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsGeometry.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/vx_AppDataManager.h"
-#include "Units/foundation/vx_Consts.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/Types.h"
 

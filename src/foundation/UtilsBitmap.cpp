@@ -1,4 +1,4 @@
-#include "Units/foundation/UtilsBitmap.h"
+#include "foundation/UtilsBitmap.h"
 
 #include <QGuiApplication>
 #include <QPixmap>
@@ -7,9 +7,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/foundation/UtilsGeometry.h"
-#include "controls/ImageButton.h"
-#include "controls/ImagePanel.h"
+#include "foundation/UtilsGeometry.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ImageWidgets.h"
@@ -49,16 +47,6 @@ TSize FittedSize(int32_t Width, int32_t Height, int32_t BoxWidth, int32_t BoxHei
   const TRect rounded = RoundFloatRect(r);
   return TSize(rounded.Width(), rounded.Height());
 }
-
-// Round(Length x Factor) as a size; raises Exception when it is beyond any bitmap.
-int32_t ScaledLength(int32_t Length, double Factor) {
-  const double v = std::nearbyint(Length * Factor);
-  if (!(v >= 0 && v <= INT32_MAX))
-    throw Exception(QStringLiteral("A picture of %1 pixels cannot be scaled by %2").arg(Length).arg(Factor));
-  return static_cast<int32_t>(v);
-}
-
-bool UsableFactor(double Factor) { return std::isfinite(Factor) && Factor > 0; }
 
 // Scales a graphic to Width x Height through a scratch TBitmap32 and writes it back in its own format:
 // a picture with alpha keeps it, one without stays opaque.
@@ -244,9 +232,15 @@ void CropBitmap32ByFractions(TBitmap32& Bitmap, const TFloatRect& Fractions) {
 
 // --- Scaling of pictures ---
 
-namespace {
+int32_t ScaledLength(int32_t Length, double Factor) {
+  const double v = std::nearbyint(Length * Factor);
+  if (!(v >= 0 && v <= INT32_MAX))
+    throw Exception(QStringLiteral("A picture of %1 pixels cannot be scaled by %2").arg(Length).arg(Factor));
+  return static_cast<int32_t>(v);
+}
 
-// Scales the graphic of a control's picture in place; its transparency mark stays.
+bool UsableScaleFactor(double Factor) { return std::isfinite(Factor) && Factor > 0; }
+
 void ResizePicture(TPicture& Picture, int32_t Width, int32_t Height) {
   if (Picture.Empty() || Picture.Width() <= 0 || Picture.Height() <= 0) return;
   QImage graphic = Picture.Graphic();
@@ -261,10 +255,8 @@ void ScalePicture(TPicture& Picture, double Factor) {
   ResizePicture(Picture, ScaledLength(Picture.Width(), Factor), ScaledLength(Picture.Height(), Factor));
 }
 
-}  // namespace
-
 void ScaleImage(TImage* Image, double Factor, bool ResizeControl) {
-  if (!Image || Factor == 1.0 || !UsableFactor(Factor)) return;
+  if (!Image || Factor == 1.0 || !UsableScaleFactor(Factor)) return;
   if (!Image->Picture().Empty()) {
     ScalePicture(Image->Picture(), Factor);
     Image->update();
@@ -273,7 +265,7 @@ void ScaleImage(TImage* Image, double Factor, bool ResizeControl) {
 }
 
 void ScaleImage32(TImage32* Image, double Factor, bool ResizeControl) {
-  if (!Image || !UsableFactor(Factor)) return;
+  if (!Image || !UsableScaleFactor(Factor)) return;
   TBitmap32& bitmap = Image->Bitmap();
   if (!bitmap.Empty())
     ResizeBitmap32(&bitmap, ScaledLength(bitmap.Width(), Factor), ScaledLength(bitmap.Height(), Factor), false);
@@ -281,37 +273,6 @@ void ScaleImage32(TImage32* Image, double Factor, bool ResizeControl) {
 }
 
 void ResizeGraphic(TGraphic& Graphic, int32_t Width, int32_t Height) { ScaleGraphic(Graphic, Width, Height); }
-
-void ScaleImageButton(TImageButton* Button, double Factor, bool FitControl) {
-  if (!Button || Factor == 1.0 || !UsableFactor(Factor)) return;
-  for (TPicture* picture :
-       {&Button->IconRigth(), &Button->NormalImage(), &Button->NormalImage2(), &Button->MoveImage(),
-        &Button->MoveImage2(), &Button->DownImage(), &Button->DownImage2(), &Button->DisabledImage(),
-        &Button->DisabledImage2()})
-    ScalePicture(*picture, Factor);
-  if (FitControl) {
-    const TPicture& normal = Button->NormalImage();
-    if (!normal.Empty()) Button->resize(normal.Width(), normal.Height());
-    else Button->resize(ScaledLength(Button->width(), Factor), ScaledLength(Button->height(), Factor));
-  }
-  Button->update();
-}
-
-void ResizeImageButtonPictures(TImageButton* Button, int32_t Width, int32_t Height) {
-  if (!Button || Width < 1 || Height < 1) return;
-  for (TPicture* picture : {&Button->DownImage(), &Button->NormalImage(), &Button->MoveImage(),
-                            &Button->DisabledImage(), &Button->DownImage2(), &Button->NormalImage2(),
-                            &Button->MoveImage2(), &Button->DisabledImage2()})
-    ResizePicture(*picture, Width, Height);
-  Button->update();
-}
-
-void ScaleImagePanel(TImagePanel* Panel, double Factor) {
-  if (!Panel || Factor == 1.0 || !UsableFactor(Factor)) return;
-  for (TPicture* picture : {&Panel->BackgroundL(), &Panel->BackgroundR(), &Panel->BackgroundC()})
-    ScalePicture(*picture, Factor);
-  Panel->update();
-}
 
 // --- Other routines ---
 

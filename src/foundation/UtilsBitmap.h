@@ -13,8 +13,6 @@
 class QWidget;
 class TImage;
 class TImage32;
-class TImageButton;
-class TImagePanel;
 
 // A colour triple: blue, green, red.
 struct TRGBTriple {
@@ -68,6 +66,16 @@ void StretchBitmap32Into(TBitmap32& Src, TBitmap32& Dst, int32_t Width, int32_t 
 
 // --- Scaling of pictures ---
 
+// Round(Length x Factor) as a size; raises Exception when it is beyond any bitmap.
+int32_t ScaledLength(int32_t Length, double Factor);
+// A factor that scales: finite and above 0.
+bool UsableScaleFactor(double Factor);
+// Scales the graphic of a control's picture to Width x Height in place, keeping its own format and its
+// transparency mark; an empty picture stays as it is.
+void ResizePicture(TPicture& Picture, int32_t Width, int32_t Height);
+// ResizePicture to the picture's own size x Factor.
+void ScalePicture(TPicture& Picture, double Factor);
+
 // Scales the picture by Factor, and the control by the same factor when asked. A factor of exactly
 // 1, of 0 or less, or not finite changes nothing.
 void ScaleImage(TImage* Image, double Factor, bool ResizeControl);
@@ -76,18 +84,6 @@ void ScaleImage32(TImage32* Image, double Factor, bool ResizeControl);
 // Scales the graphic to exactly Width x Height, keeping its own format (a picture without alpha stays
 // opaque).
 void ResizeGraphic(TGraphic& Graphic, int32_t Width, int32_t Height);
-
-// --- Scaling of control pictures ---
-
-// Scales the button's nine pictures (both sets and IconRigth; not BackgroundImage) by Factor. With
-// FitControl the button then takes the size of NormalImage, or its own size x Factor when that
-// picture is empty. A factor of exactly 1, of 0 or less, or not finite changes nothing.
-void ScaleImageButton(TImageButton* Button, double Factor, bool FitControl);
-// Resizes each non-empty picture of both sets to exactly Width x Height; IconRigth, BackgroundImage
-// and the control stay as they are. A width or height below 1 changes nothing.
-void ResizeImageButtonPictures(TImageButton* Button, int32_t Width, int32_t Height);
-// Scales the panel's three pictures by Factor, as ScaleImageButton does; the control keeps its size.
-void ScaleImagePanel(TImagePanel* Panel, double Factor);
 
 // --- Other routines ---
 

@@ -1,4 +1,4 @@
-#include "Units/foundation/UtilsGeometry.h"
+#include "foundation/UtilsGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,11 @@
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsPicture.h"
 
 #include <QFileInfo>
 #include <QImageReader>
 #include <QImageWriter>
 #include <QSaveFile>
 
-#include "Units/foundation/UtilsBitmap.h"
+#include "foundation/UtilsBitmap.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"

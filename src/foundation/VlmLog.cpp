@@ -1,9 +1,9 @@
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/LogSink.h"
 

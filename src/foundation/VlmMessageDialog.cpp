@@ -1,4 +1,4 @@
-#include "Units/foundation/VlmMessageDialog.h"
+#include "foundation/VlmMessageDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,8 +10,8 @@
 #include <QStyle>
 #include <array>
 
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/MathUtils.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Units/foundation/vx_AppDataManager.h"
+#include "foundation/vx_AppDataManager.h"
 
 #include <QDir>
 #include <QFile>
@@ -6,6 +6,7 @@
 #include <QSaveFile>
 #include <algorithm>
 
+#include "foundation/VlmLog.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"
 
@@ -20,6 +21,17 @@ const std::array<QString, 23> FolderPictureExts{
     QStringLiteral(".iev"), QStringLiteral(".lyr"),  QStringLiteral(".all")};
 
 TAppDataManager* AppDataManager = nullptr;
+
+void CreateAppDataManager() {
+  AppLog->LogI(QStringLiteral("vx_AppDataManager: initialization bgn"));
+  if (!AppDataManager) AppDataManager = new TAppDataManager;
+  AppLog->LogI(QStringLiteral("vx_AppDataManager: initialization end"));
+}
+
+void FreeAppDataManager() {
+  delete AppDataManager;
+  AppDataManager = nullptr;
+}
 
 namespace {
 

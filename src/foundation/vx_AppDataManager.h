@@ -65,6 +65,12 @@ private:
 // The manager of the process; created and freed by InitFoundation/FinalizeFoundation.
 extern TAppDataManager* AppDataManager;
 
+// Creates AppDataManager unless it exists, logged between "vx_AppDataManager: initialization bgn" and
+// "end".
+void CreateAppDataManager();
+// Frees AppDataManager.
+void FreeAppDataManager();
+
 // Makes every missing folder of an absolute path ("/a/b/c" makes "/a", "/a/b", "/a/b/c" as
 // needed). False for an empty or relative path and when a level cannot be made (a file in the way).
 bool ForceFolderPath(const QString& Path);

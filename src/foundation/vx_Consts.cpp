@@ -1,12 +1,12 @@
-#include "Units/foundation/vx_Consts.h"
+#include "foundation/vx_Consts.h"
 
 #include <QDir>
 #include <QStandardPaths>
 #include <exception>
 #include <mutex>
 
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"

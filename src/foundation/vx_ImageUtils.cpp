@@ -1,7 +1,7 @@
-#include "Units/foundation/vx_ImageUtils.h"
+#include "foundation/vx_ImageUtils.h"
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsGeometry.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
 
 TRect AlignRectToAspect(const TRect& Box, int32_t AspectWidth, int32_t AspectHeight, TAlignment HAlign,
                         TVerticalAlignment VAlign) {

@@ -5,11 +5,11 @@
 #include <numbers>
 #include <utility>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/vx_ImageUtils.h"
-#include "platform/raster/CompositeKernels.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/vx_ImageUtils.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
+#include "platform/raster/CompositeKernels.h"
 
 namespace {
 

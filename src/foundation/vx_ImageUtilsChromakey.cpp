@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-#include "Units/foundation/vx_ImageUtils.h"
+#include "foundation/vx_ImageUtils.h"
 #include "platform/raster/KeyKernels.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 
 #include <QBuffer>
 #include <QDir>
@@ -7,7 +7,7 @@
 #include <QtEndian>
 #include <limits>
 
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/Exceptions.h"

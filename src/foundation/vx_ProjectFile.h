@@ -26,7 +26,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "Units/foundation/MemoryDataFileClass.h"
+#include "foundation/MemoryDataFileClass.h"
 
 class QFile;
 class TAtomicFile;

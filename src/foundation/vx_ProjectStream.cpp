@@ -1,4 +1,4 @@
-#include "Units/foundation/vx_ProjectStream.h"
+#include "foundation/vx_ProjectStream.h"
 
 #include <QClipboard>
 #include <QFileInfo>

@@ -13,7 +13,7 @@
 #include <QString>
 #include <memory>
 
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 
 class TBitmap32;
 

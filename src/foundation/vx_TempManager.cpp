@@ -1,4 +1,4 @@
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/vx_TempManager.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -9,6 +9,15 @@
 #include <QFileInfo>
 
 TTempManager* TempManager = nullptr;
+
+void CreateTempManager() {
+  if (!TempManager) TempManager = new TTempManager;
+}
+
+void FreeTempManager() {
+  delete TempManager;
+  TempManager = nullptr;
+}
 
 namespace {
 // True when Path is a real folder (not a link) of this user that nobody else may enter.

@@ -46,3 +46,8 @@ private:
 
 // The registry of the process; created and freed by InitFoundation/FinalizeFoundation.
 extern TTempManager* TempManager;
+
+// Creates TempManager unless it exists.
+void CreateTempManager();
+// Frees TempManager (which removes its private folder).
+void FreeTempManager();

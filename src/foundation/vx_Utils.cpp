@@ -1,4 +1,4 @@
-#include "Units/foundation/vx_Utils.h"
+#include "foundation/vx_Utils.h"
 
 #include <QApplication>
 #include <QDBusConnection>
@@ -9,8 +9,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FileNames.h"
 

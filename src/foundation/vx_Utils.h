@@ -9,7 +9,7 @@
 #include <QString>
 #include <cstdint>
 
-#include "Units/foundation/VlmMessageDialog.h"
+#include "foundation/VlmMessageDialog.h"
 
 class QWidget;
 

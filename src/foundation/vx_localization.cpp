@@ -1,4 +1,4 @@
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_localization.h"
 
 #include <QUrl>
 

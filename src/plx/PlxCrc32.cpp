@@ -3,7 +3,7 @@
 #include <QIODevice>
 #include <vector>
 
-#include "Units/foundation/StringCrc32.h"
+#include "foundation/StringCrc32.h"
 
 namespace {
 constexpr int64_t BufferSize = 65535;

@@ -3,7 +3,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 #include "plx/PlxUtils.h"
 
 namespace {

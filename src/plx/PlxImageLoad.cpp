@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"

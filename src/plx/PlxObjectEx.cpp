@@ -2,7 +2,7 @@
 
 #include <QFileInfo>
 
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 #include "plx/PlxPacked.h"
 #include "plx/PlxXml.h"
 

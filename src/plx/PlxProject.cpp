@@ -6,7 +6,7 @@
 #include <QResizeEvent>
 #include <exception>
 
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/SystemColors.h"

@@ -16,10 +16,10 @@
 #include <cmath>
 #include <numbers>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/vx_AppDataManager.h"
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/base/FormatSettings.h"
+#include "platform/base/MathUtils.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
 
@@ -85,33 +86,10 @@ void PlxFillBand(TBitmap32* Bitmap, const TRect& Rect, const TRect& Widths, TCol
 
 // --- Random numbers -----------------------------------------------------------------------------
 
-// Marsaglia's KISS generator. Each thread has its own, starting from the same four words, so a run
-// gives the same sequence every time and threads never share state. Bulk callers (noise, jitter)
-// take the thread's generator once with PlxThreadRandom() and draw from it in their loops.
-struct TPlxRandom {
-  uint32_t X = 123456789;
-  uint32_t Y = 362436000;
-  uint32_t Z = 521288629;
-  uint32_t C = 7654321;
-
-  uint32_t Next() {
-    X = 69069u * X + 12345u;
-    Y ^= Y << 13;
-    Y ^= Y >> 17;
-    Y ^= Y << 5;
-    const uint64_t t = 698769069ull * Z + C;
-    C = static_cast<uint32_t>(t >> 32);
-    Z = static_cast<uint32_t>(t);
-    return X + Y + Z;
-  }
-  // Trunc(Next / 4294967295.0 x N): 0 .. N, N only when Next gives 0xFFFFFFFF.
-  int32_t NextInt(uint32_t N) { return static_cast<int32_t>(static_cast<int64_t>(Next() / 4294967295.0 * N)); }
-  // Min + Trunc(Next / 4294967295.0 x (Max - Min)).
-  int32_t NextRange(int32_t Min, int32_t Max) {
-    const double span = static_cast<double>(Max) - static_cast<double>(Min);
-    return static_cast<int32_t>(Min + static_cast<int64_t>(Next() / 4294967295.0 * span));
-  }
-};
+// Each thread has its own KISS generator, starting from the same four words, so a run gives the same
+// sequence every time and threads never share state. Bulk callers (noise, jitter) take the thread's
+// generator once with PlxThreadRandom() and draw from it in their loops.
+using TPlxRandom = TKissRandom;
 
 // The calling thread's generator.
 TPlxRandom& PlxThreadRandom();

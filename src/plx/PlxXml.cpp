@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 #include "platform/base/Conversions.h"
 #include "plx/PlxUtils.h"
 

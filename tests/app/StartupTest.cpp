@@ -4,14 +4,14 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
-#include "Units/foundation/Foundation.h"
+#include "app/Startup.h"
 
 #include "Units/export/vx_Codecs.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_AppDataManager.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_TempManager.h"
 #include "Units/media/vxFFMpegOldLib.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "support/ServiceSupport.h"
 

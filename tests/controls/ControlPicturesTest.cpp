@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "Units/foundation/UtilsBitmap.h"
+#include "controls/ControlPictures.h"
 #include "controls/ImageButton.h"
 #include "controls/ImagePanel.h"
 

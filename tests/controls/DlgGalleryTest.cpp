@@ -7,10 +7,10 @@
 #include <QStyle>
 #include <QtTest/QTest>
 
-#include "Units/foundation/vx_Consts.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/DlgGallery.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 

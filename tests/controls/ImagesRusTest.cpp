@@ -3,8 +3,8 @@
 
 #include <QDir>
 
-#include "Units/foundation/vx_Consts.h"
 #include "controls/ImagesRus.h"
+#include "foundation/vx_Consts.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,6 @@
 #include <QTimer>
 #include <QtTest/QTest>
 
-#include "Main.h"
 #include "controls/ControlTestSupport.h"
 #include "controls/UnitDrag.h"
 #include "platform/widgets/Forms.h"
@@ -24,27 +23,30 @@ TEST(FormDrag, IsAHalfTransparentWindowThatTakesNoFocus) {
   FormDrag = nullptr;
 }
 
-TEST(FormDrag, HidesWhenLeftStillAndShowsThePointerAgain) {
-  TMainForm main;
-  ASSERT_EQ(MainForm, &main);
+TEST(FormDrag, HidesWhenLeftStillAndAsksForThePointer) {
+  int32_t asked = 0;
+  OnShowMouseCursor = [&] { ++asked; };
   TFormDrag form;
   form.move(100, 100);
   form.show();
   ASSERT_EQ(form.Positions, TPoint(form.x(), form.y()));
-  // The dragging code hid the pointer.
-  main.FMouseCursorState = ShowCursor(false);
-  ASSERT_LT(CursorDisplayCount(), 0);
 
   form.move(form.x() + 10, form.y());
   form.TimerExitTimer();
   EXPECT_TRUE(form.isVisible());
   EXPECT_EQ(form.Positions, TPoint(form.x(), form.y()));
-  EXPECT_LT(CursorDisplayCount(), 0);
+  EXPECT_EQ(asked, 0);
 
   form.TimerExitTimer();
   EXPECT_FALSE(form.isVisible());
-  EXPECT_EQ(CursorDisplayCount(), 0);
-  EXPECT_EQ(main.FMouseCursorState, 0);
+  EXPECT_EQ(asked, 1);
+
+  // Without a hook the window still hides.
+  OnShowMouseCursor = nullptr;
+  form.show();
+  form.TimerExitTimer();
+  EXPECT_FALSE(form.isVisible());
+  EXPECT_EQ(asked, 1);
 }
 
 TEST(FormDrag, ShowCursorCountsAndBlanksBelowZero) {

@@ -4,7 +4,7 @@
 #include <QElapsedTimer>
 #include <QEvent>
 
-#include "Units/foundation/EventWaitThread.h"
+#include "foundation/EventWaitThread.h"
 #include "platform/base/Messages.h"
 
 namespace {

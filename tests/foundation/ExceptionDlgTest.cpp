@@ -1,4 +1,4 @@
-#include "Units/foundation/ExceptionDlg.h"
+#include "foundation/ExceptionDlg.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,8 @@
 #include <QPushButton>
 #include <stdexcept>
 
-#include "Units/foundation/VlmMessageDialog.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Registry.h"
 #include "support/DesktopSupport.h"

@@ -3,7 +3,7 @@
 #include <QBuffer>
 #include <cmath>
 
-#include "Units/foundation/MemoryDataFileClass.h"
+#include "foundation/MemoryDataFileClass.h"
 #include "platform/base/Conversions.h"
 #include "support/ServiceSupport.h"
 

@@ -5,8 +5,8 @@
 #include <QFile>
 #include <QStringList>
 
-#include "Units/foundation/SimploXML.h"
-#include "Units/foundation/SimploXMLUtils.h"
+#include "foundation/SimploXML.h"
+#include "foundation/SimploXMLUtils.h"
 #include "support/TestSupport.h"
 
 namespace {

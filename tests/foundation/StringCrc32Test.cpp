@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include "Units/foundation/StringCrc32.h"
+#include "foundation/StringCrc32.h"
 
 TEST(StringCrc32, RunsOverUtf16LittleEndianBytes) {
   EXPECT_EQ(StringCrc32(QStringLiteral("abc")), 0xAD957AB0u);

@@ -7,8 +7,8 @@
 #include <cmath>
 #include <limits>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/vx_ImageUtils.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/vx_ImageUtils.h"
 #include "platform/base/Exceptions.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "platform/widgets/SystemColors.h"

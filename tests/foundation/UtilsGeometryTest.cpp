@@ -3,8 +3,8 @@
 #include <climits>
 #include <limits>
 
-#include "Units/foundation/UtilsGeometry.h"
-#include "Units/foundation/vx_ImageUtils.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/vx_ImageUtils.h"
 #include "platform/base/Exceptions.h"
 
 TEST(UtilsGeometry, EdgeCasesOfTheFits) {

@@ -11,7 +11,7 @@
 #include <QtEndian>
 #include <functional>
 
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/PictureReader.h"
 #include "support/CraftedJpeg.h"

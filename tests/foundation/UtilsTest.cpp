@@ -14,7 +14,7 @@
 #include <QWidget>
 #include <cstdlib>
 
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/vx_Utils.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_Utils.h"
 #include "support/ServiceSupport.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/LogSink.h"
 #include "support/ServiceSupport.h"

@@ -8,8 +8,8 @@
 #include <QStyle>
 #include <QTest>
 
-#include "Units/foundation/VlmMessageDialog.h"
-#include "Units/foundation/vx_Utils.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Utils.h"
 #include "support/ModalSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <random>
 #include <thread>
 
-#include "Units/foundation/vx_ImageUtils.h"
+#include "foundation/vx_ImageUtils.h"
 
 namespace {
 

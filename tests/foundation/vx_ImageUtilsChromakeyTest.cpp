@@ -7,7 +7,7 @@
 #include <thread>
 #include <vector>
 
-#include "Units/foundation/vx_ImageUtils.h"
+#include "foundation/vx_ImageUtils.h"
 #include "support/SimdTargets.h"
 
 namespace {

@@ -9,9 +9,9 @@
 #include <QRandomGenerator>
 #include <stdexcept>
 
-#include "Units/foundation/ContainerBytes.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/ContainerBytes.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Folders.h"

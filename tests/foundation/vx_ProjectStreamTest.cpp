@@ -8,9 +8,9 @@
 #include <QMimeData>
 #include <QRandomGenerator>
 
-#include "Units/foundation/ContainerBytes.h"
-#include "Units/foundation/vx_ProjectStream.h"
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/ContainerBytes.h"
+#include "foundation/vx_ProjectStream.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "support/TestSupport.h"
 

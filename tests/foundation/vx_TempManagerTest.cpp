@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/vx_TempManager.h"
 #include "support/TestSupport.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QThread>
 #include <QUrl>
 
-#include "Units/foundation/vx_Utils.h"
+#include "foundation/vx_Utils.h"
 #include "support/DesktopSupport.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 #include <QFileDialog>
 #include <QUrl>
 
-#include "Units/foundation/vx_Utils.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
 #include "support/DesktopSupport.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"

@@ -12,7 +12,7 @@
 #include <limits>
 #include <thread>
 
-#include "Units/foundation/vx_TempManager.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/AffineTransformation.h"
 #include "plx/PlxUtils.h"

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
-#include "plx/PlxUtils.h"
 
 constexpr TColor32 Argb(uint32_t A, uint32_t R, uint32_t G, uint32_t B) { return (A << 24) | (R << 16) | (G << 8) | B; }
 
@@ -24,7 +24,7 @@ inline std::vector<TColor32> Pixels(const TBitmap32& Bitmap) {
 // Every byte of every pixel varies; the same picture for the same seed.
 inline void FillRandom(TBitmap32& Bitmap, int W, int H, uint32_t Seed) {
   Bitmap.SetSize(W, H);
-  TPlxRandom random;
+  TKissRandom random;
   random.X ^= Seed;
   for (int y = 0; y < H; ++y)
     for (int x = 0; x < W; ++x) Bitmap.SetPixel(x, y, random.Next());

@@ -3,7 +3,7 @@
 
 #include <QStringList>
 
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/FormatSettings.h"
 
 // Collects the lines of the application log while it lives.

@@ -2,7 +2,7 @@
 // cache, runtime and temporary folders at a fresh folder of this process, so that tests never touch
 // the user's files, and forces the offscreen Qt platform, surfaceless EGL and SDL's dummy sound
 // driver, so that no display and no sound card are needed. Then it starts the process-wide
-// services as the program does (InitFoundation) and ends them after the last test. The folder is
+// services as the program does (support/TestStart.h) and ends them after the last test. The folder is
 // removed at the end. TM_TEST_DECODE_THREADS fixes the number of threads of every decoder that
 // leaves the choice to FFmpeg (the ThreadSanitizer run sets it, so that FFmpeg's frame threads run
 // on a machine with few cores too).
@@ -17,8 +17,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "Units/foundation/Foundation.h"
 #include "platform/media/FFmpegUtils.h"
+#include "support/TestStart.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -55,10 +55,10 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);
-    InitFoundation();
+    StartTestServices();
     if (const char* threads = getenv("TM_TEST_DECODE_THREADS")) FFSetAutoDecodeThreads(std::atoi(threads));
     result = RUN_ALL_TESTS();
-    FinalizeFoundation();
+    EndTestServices();
   }
   QDir(gTestRoot).removeRecursively();
   return result;

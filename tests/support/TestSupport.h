@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QString>
 #include <cstdint>
+#include <functional>
 #include <ostream>
 #include <vector>
 
@@ -60,3 +61,6 @@ private:
 
 // Failure messages show texts as UTF-8.
 void PrintTo(const QString& text, std::ostream* os);
+
+// Waits (processing the main thread's events) until Condition holds; false after Seconds.
+bool WaitFor(const std::function<bool()>& Condition, double Seconds = 20);

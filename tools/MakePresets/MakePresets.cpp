@@ -22,9 +22,9 @@
 
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_Presets.h"
-#include "Units/foundation/Foundation.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/UtilsPicture.h"
+#include "app/Startup.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/media/FFOptions.h"

@@ -8,7 +8,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_localization.h"
 
 std::function<TModalResult(QString& FileName)> ShowFileNotFoundHook;
 

@@ -13,12 +13,12 @@
 #include <chrono>
 #include <thread>
 
-#include "Units/foundation/Utils.h"
 #include "controls/FolderList.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_localization.h"
-#include "Units/foundation/VlmMessageDialog.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Registry.h"
 

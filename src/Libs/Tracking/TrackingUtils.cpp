@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 #include "platform/base/MainThread.h"
 
 const QString TrackingUnknown = QStringLiteral("Unkown");

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 

@@ -3,14 +3,14 @@
 #include <QFileInfo>
 #include <memory>
 
+#include "Units/transitions/TransitionTables.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/IniFile.h"
 #include "platform/base/Registry.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_localization.h"
-#include "Units/transitions/TransitionTables.h"
 
 namespace {
 constexpr double NewMarkerDays = 20;

@@ -7,8 +7,8 @@
 #include <exception>
 
 #include "Units/effects/vx_Effects.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/raster/ColorCorrection.h"
 
 QString Lut3DFolder() { return AppPath + QStringLiteral("Resources/Filters/ColorCorrection/lut/"); }

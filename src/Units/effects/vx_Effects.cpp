@@ -8,8 +8,8 @@
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsShared.h"
 #include "Units/effects/vx_EffectsSimple.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_localization.h"
 
 void TImageEffect::SetMasterAlpha(int32_t Value) { FMasterAlpha = std::clamp(Value, 0, 255); }
 

@@ -7,7 +7,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
-#include "Units/foundation/UtilsBitmap.h"
+#include "foundation/UtilsBitmap.h"
 
 namespace {
 

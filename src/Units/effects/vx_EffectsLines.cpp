@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 
 namespace {

@@ -4,10 +4,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsGeometry.h"
-#include "Units/foundation/vx_ImageUtils.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/vx_ImageUtils.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxFlatFilter.h"
 

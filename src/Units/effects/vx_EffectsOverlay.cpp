@@ -5,11 +5,11 @@
 #include <cmath>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/vx_ImageUtils.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ImageUtils.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Conversions.h"
-#include "platform/base/Folders.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Folders.h"
 #include "platform/base/IniFile.h"
 #include "platform/media/FFDecoder.h"
 #include "platform/media/FFEncoder.h"

@@ -1,6 +1,6 @@
 #include "Units/effects/vx_EffectsRotate.h"
 
-#include "Units/foundation/vx_localization.h"
+#include "foundation/vx_localization.h"
 
 QString TRotate90LeftEffect::TxtRotateLeftName() { return TxtEffectsRotate90CounterClockwise; }
 QString TRotate90RightEffect::TxtRotateRightName() { return TxtEffectsRotate90Clockwise; }

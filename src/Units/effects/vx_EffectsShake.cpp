@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/UtilsGeometry.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 
 namespace {

@@ -5,8 +5,8 @@
 #include <cmath>
 #include <memory>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxUtils.h"
 

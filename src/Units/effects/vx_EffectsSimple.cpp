@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_localization.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_localization.h"
 #include "platform/raster/ImageWhiteBalance.h"
 
 QString TFlipHEffect::TxtFlipHName() { return TxtPreviewEffectFlipHorizontal; }

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/vx_ImageUtils.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/vx_ImageUtils.h"
+#include "foundation/vx_ProjectFile.h"
 #include "plx/PlxFlatFilter.h"
 #include "plx/PlxGradient.h"
 

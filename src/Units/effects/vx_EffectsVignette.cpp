@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/EffectKernels.h"
 #include "plx/PlxFlatFilter.h"

@@ -10,12 +10,12 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsGeometry.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_ProjectFile.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 
 namespace {

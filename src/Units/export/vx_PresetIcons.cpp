@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "Units/foundation/UtilsPicture.h"
+#include "foundation/UtilsPicture.h"
 
 TPreviewIconsManager::TPreviewIconsManager(int32_t PreviewSize, int32_t MaxCanvasSize, const QString& Path,
                                            const QString& SuffixNames)

@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "Units/foundation/vx_Consts.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
 

@@ -8,13 +8,13 @@
 
 #include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/PlayerNewFrame.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxUtils.h"
 

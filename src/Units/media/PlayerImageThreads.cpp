@@ -3,11 +3,11 @@
 #include <chrono>
 #include <cmath>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/media/PlayerNewFrame.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/MainThread.h"
 #include "plx/PlxUtils.h"
 

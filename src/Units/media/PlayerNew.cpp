@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/media/PlayerNewFrame.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/VlmLog.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include <QCoreApplication>
 #include <chrono>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/media/vxFFMpegOld.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/MainThread.h"
 
 TThreadPlayerNewRender::TThreadPlayerNewRender(TPlayerNew* APlayer, TRenderTarget* AScreen,

@@ -16,7 +16,7 @@
 #include <cstring>
 #include <mutex>
 
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "Units/foundation/VlmLog.h"
+#include "foundation/VlmLog.h"
 #include "platform/media/FFmpegUtils.h"
 
 TFFLibUtilsProcs FFLibUtilsProcs;

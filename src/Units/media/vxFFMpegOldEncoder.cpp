@@ -5,9 +5,9 @@
 #include <exception>
 #include <vector>
 
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
 #include "Units/media/vxFFMpegOldLib.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 #include <cstring>
 #include <exception>
 
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
 #include "Units/media/vxFFMpegOldFlat.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
 
 // FindOldFlatExport comes from the flat library.
 

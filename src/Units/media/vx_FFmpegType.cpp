@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFOptions.h"

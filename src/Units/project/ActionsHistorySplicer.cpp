@@ -7,10 +7,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "Units/foundation/SimploXML.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SP_Classes.h"
@@ -22,6 +18,10 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/SimploXML.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"

@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "Units/foundation/SimploXML.h"
+#include "foundation/SimploXML.h"
 
 // Track and layer times: 0 .. 2^53 ms.
 inline constexpr int64_t kCheckedMaxTime = int64_t(1) << 53;

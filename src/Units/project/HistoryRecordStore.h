@@ -23,7 +23,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "Units/foundation/vx_ProjectStream.h"
+#include "foundation/vx_ProjectStream.h"
 
 class TBitmap32;
 

@@ -7,9 +7,9 @@
 #include <exception>
 #include <optional>
 
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/VlmLog.h"
 #include "Units/project/SP_Lib.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/VlmLog.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"

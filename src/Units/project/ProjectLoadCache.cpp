@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/vx_ProjectFile.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/PictureReader.h"
 

@@ -14,8 +14,8 @@
 #include <mutex>
 #include <thread>
 
-#include "Units/foundation/vx_Consts.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/vx_Consts.h"
 #include "platform/raster/Bitmap32.h"
 
 class QObject;

@@ -4,88 +4,29 @@
 #include <limits>
 #include <numbers>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_localization.h"
-#include "platform/base/Registry.h"
-#include "plx/PlxLayer.h"
-#include "plx/PlxProject.h"
-#include "plx/PlxText.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/MathUtils.h"
+#include "platform/base/Registry.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxText.h"
 #include "plx/PlxView.h"
 
 namespace {
-
-// Blanks and control characters off both ends.
-QString SpLibTrimmed(const QString& S) {
-  qsizetype b = 0, e = S.size();
-  while (b < e && S.at(b).unicode() <= 0x20) ++b;
-  while (e > b && S.at(e - 1).unicode() <= 0x20) --e;
-  return S.mid(b, e - b);
-}
 
 void SpLibLog(const QString& Text) {
   if (AppLog) AppLog->LogI(Text);
 }
 
-bool SpLibIsDigit(char16_t C) { return C >= u'0' && C <= u'9'; }
-
-// The value of the digit run at I and its length; a run beyond 64 bits counts as INT64_MAX.
-int64_t SpLibDigitRun(const QString& S, qsizetype I, qsizetype& Length) {
-  constexpr int64_t kMax = std::numeric_limits<int64_t>::max();
-  int64_t value = 0;
-  bool over = false;
-  qsizetype j = I;
-  while (j < S.size() && SpLibIsDigit(S.at(j).unicode())) {
-    const int d = S.at(j).unicode() - u'0';
-    if (!over) {
-      if (value > (kMax - d) / 10)
-        over = true;
-      else
-        value = value * 10 + d;
-    }
-    ++j;
-  }
-  Length = j - I;
-  return over ? kMax : value;
-}
-
 }  // namespace
-
-int NaturalCompareText(const QString& A, const QString& B, TSortingDirection Direction) {
-  QString a = A.toLower();
-  QString b = B.toLower();
-  if (SpLibTrimmed(a) == SpLibTrimmed(b)) return 0;
-  if (a.isEmpty()) return -1;
-  if (b.isEmpty()) return 1;
-  a.replace(QLatin1Char('_'), QLatin1Char(' '));
-  b.replace(QLatin1Char('_'), QLatin1Char(' '));
-  const int sign = Direction == sdAscending ? 1 : -1;
-  const qsizetype longer = std::max(a.size(), b.size());
-  qsizetype i = 0;
-  while (i < longer) {
-    // Past its end a text holds a character below every other.
-    const char16_t ca = i < a.size() ? a.at(i).unicode() : 0;
-    const char16_t cb = i < b.size() ? b.at(i).unicode() : 0;
-    if (SpLibIsDigit(ca) && SpLibIsDigit(cb)) {
-      qsizetype la = 0, lb = 0;
-      const int64_t va = SpLibDigitRun(a, i, la);
-      const int64_t vb = SpLibDigitRun(b, i, lb);
-      if (va != vb) return va < vb ? -sign : sign;
-      i += std::min(la, lb);
-    } else {
-      if (ca != cb) return ca < cb ? -sign : sign;
-      ++i;
-    }
-  }
-  return 0;
-}
 
 double ReadIniDouble(const TIniSections& Ini, const QString& Section, const QString& Ident, double Default) {
   const QString text = ReadIniString(Ini, Section, Ident);
@@ -147,12 +88,6 @@ int32_t SpLibRunsCounter(const QString& Name, bool Increment) {
 int32_t IncRunsCounter() { return SpLibRunsCounter(QStringLiteral("Runs"), true); }
 
 int32_t GetRunsToolsCounter(bool Increment) { return SpLibRunsCounter(QStringLiteral("RunsTools"), Increment); }
-
-void SortNatural(QStringList& Names, TSortingDirection Direction) {
-  std::stable_sort(Names.begin(), Names.end(), [Direction](const QString& A, const QString& B) {
-    return NaturalCompareText(A, B, Direction) < 0;
-  });
-}
 
 // ---- Easing ----
 

@@ -1,7 +1,5 @@
-// Shared routines of the editor: the natural order of names (numbers by value, "_" as a blank,
-// case ignored) and the one routine that sorts lists in that order; the easing curves of pan and
-// zoom and of layer animations; rectangle sizes and the same-ratio test of two frame sizes; loading
-// a layer document from its text.
+// Shared routines of the editor: the easing curves of pan and zoom and of layer animations; rectangle
+// sizes and the same-ratio test of two frame sizes; loading a layer document from its text.
 #pragma once
 
 #include <QString>
@@ -60,23 +58,6 @@ bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QStri
 // 1-based position found goes to Position (0 when none).
 QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position = nullptr);
 
-enum TSortingDirection : uint8_t { sdAscending, sdDescending };
-
-// -1, 0 or 1 as A sorts before, equal to or after B. Texts equal after lower-casing and trimming
-// compare equal; an empty A sorts first and an empty B last whatever the direction; digit runs
-// compare by value (a run beyond 64 bits counts as the largest 64-bit value); other characters by
-// their UTF-16 code. The comparison is no strict weak order ("a" = "a ", "a " = "a_", "a" < "a_"),
-// so lists are sorted with SortNatural, never with std::sort directly.
-int NaturalCompareText(const QString& A, const QString& B, TSortingDirection Direction = sdAscending);
-
-// Sorts Items in natural order of Key(item), stably: a stable merge sort stays within the list for
-// any deterministic comparison, consistent or not, and every item is kept.
-template <class T>
-void SortNatural(QList<T>& Items, const std::function<QString(const T&)>& Key,
-                 TSortingDirection Direction = sdAscending);
-
-void SortNatural(QStringList& Names, TSortingDirection Direction = sdAscending);
-
 // ---- Text styles, layer documents, usage labels, run counters ----
 
 // The value of Ident in Section read as a number (the first "," read as "."; the whole text must
@@ -99,11 +80,3 @@ int32_t IncRunsCounter();
 // Increment; the same rules.
 int32_t GetRunsToolsCounter(bool Increment);
 
-#include <algorithm>
-
-template <class T>
-void SortNatural(QList<T>& Items, const std::function<QString(const T&)>& Key, TSortingDirection Direction) {
-  std::stable_sort(Items.begin(), Items.end(), [&](const T& A, const T& B) {
-    return NaturalCompareText(Key(A), Key(B), Direction) < 0;
-  });
-}

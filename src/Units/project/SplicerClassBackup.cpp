@@ -4,11 +4,11 @@
 #include <QFileInfo>
 #include <algorithm>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_AppDataManager.h"
-#include "Units/foundation/vx_Consts.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Registry.h"
 

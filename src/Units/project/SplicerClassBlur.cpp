@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "Units/effects/GaussianBlur.h"
-#include "Units/foundation/VlmLog.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"

@@ -13,13 +13,13 @@
 #include <mutex>
 #include <type_traits>
 
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
-#include "Units/foundation/vx_TempManager.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "platform/base/Streams.h"
 #include "platform/raster/Bitmap32.h"

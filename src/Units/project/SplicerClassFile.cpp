@@ -6,11 +6,6 @@
 #include <QFileInfo>
 #include <QUuid>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
@@ -20,6 +15,11 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/base/FileNames.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"

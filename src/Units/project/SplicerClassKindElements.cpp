@@ -9,11 +9,11 @@
 #include <type_traits>
 #include <utility>
 
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClassElementsIO.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 
 namespace {
 

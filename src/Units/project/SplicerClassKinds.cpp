@@ -5,15 +5,15 @@
 #include <algorithm>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsGeometry.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/VlmLog.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vxFFLibUtils.h"
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 

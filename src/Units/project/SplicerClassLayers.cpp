@@ -7,14 +7,14 @@
 #include <memory>
 
 #include "Units/effects/Censorship.h"
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineWavePaint.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 #include "plx/PlxImage.h"

@@ -10,14 +10,14 @@
 #include <QRegularExpression>
 #include <QStringEncoder>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_ProjectFile.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
-#include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElements.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/FileNames.h"

@@ -6,13 +6,13 @@
 #include <QFileInfo>
 #include <cstdlib>
 
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/foundation/vx_TempManager.h"
-#include "Units/foundation/UtilsPicture.h"
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElementsIO.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"

@@ -7,14 +7,14 @@
 #include <memory>
 #include <vector>
 
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/VlmMessageDialog.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 
 namespace {
 

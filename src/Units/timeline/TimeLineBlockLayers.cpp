@@ -8,13 +8,13 @@
 #include <exception>
 #include <utility>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageScrollBar.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Picture.h"

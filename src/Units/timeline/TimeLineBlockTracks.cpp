@@ -6,7 +6,6 @@
 #include <cmath>
 #include <exception>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -15,6 +14,7 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 

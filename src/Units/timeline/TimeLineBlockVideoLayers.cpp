@@ -5,7 +5,6 @@
 #include <cmath>
 #include <exception>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -13,6 +12,7 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 

@@ -13,15 +13,15 @@
 #include <cstdlib>
 #include <exception>
 
-#include "Units/foundation/VlmLog.h"
 #include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/DlgTimeLineEx.h"
-#include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineEditing.h"
 #include "controls/ImageScrollBar.h"
+#include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/CustomHint.h"

@@ -6,14 +6,14 @@
 #include <QStringDecoder>
 #include <algorithm>
 
-#include "controls/ImageEnMView.h"
-#include "platform/base/IniFile.h"
 #include "Units/content/ActionsCheckNew.h"
-#include "Units/foundation/UtilsBitmap.h"
-#include "Units/foundation/UtilsPicture.h"
-#include "Units/foundation/VlmLog.h"
-#include "Units/project/SP_Lib.h"
 #include "Units/transitions/TransitionTables.h"
+#include "controls/ImageEnMView.h"
+#include "foundation/NaturalSort.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/VlmLog.h"
+#include "platform/base/IniFile.h"
 
 namespace TransitionCatalogueFiles {
 namespace {

@@ -68,3 +68,30 @@ inline int32_t MulDiv(int32_t Value, int32_t Numerator, int32_t Denominator) {
   const int64_t q = product >= 0 ? (product + half) / divisor : (product - half) / divisor;
   return static_cast<int32_t>(q);
 }
+
+// Marsaglia's KISS generator: a congruential part X, a shift register Y and a multiply-with-carry part
+// Z with carry C. The same four starting words give the same sequence every time.
+struct TKissRandom {
+  uint32_t X = 123456789;
+  uint32_t Y = 362436000;
+  uint32_t Z = 521288629;
+  uint32_t C = 7654321;
+
+  uint32_t Next() {
+    X = 69069u * X + 12345u;
+    Y ^= Y << 13;
+    Y ^= Y >> 17;
+    Y ^= Y << 5;
+    const uint64_t t = 698769069ull * Z + C;
+    C = static_cast<uint32_t>(t >> 32);
+    Z = static_cast<uint32_t>(t);
+    return X + Y + Z;
+  }
+  // Trunc(Next / 4294967295.0 x N): 0 .. N, N only when Next gives 0xFFFFFFFF.
+  int32_t NextInt(uint32_t N) { return static_cast<int32_t>(static_cast<int64_t>(Next() / 4294967295.0 * N)); }
+  // Min + Trunc(Next / 4294967295.0 x (Max - Min)).
+  int32_t NextRange(int32_t Min, int32_t Max) {
+    const double span = static_cast<double>(Max) - static_cast<double>(Min);
+    return static_cast<int32_t>(Min + static_cast<int64_t>(Next() / 4294967295.0 * span));
+  }
+};

@@ -97,7 +97,7 @@ inline TColor32 NoiseCombinePixel(TColor32 F, TColor32 B, uint32_t M, bool SoftL
 namespace EffectKernels {
 
 // Sixteen streams of the noise generator (a congruential part X, a shift register Y and a
-// multiply-with-carry part Z with carry C; plx's TPlxRandom is the same generator).
+// multiply-with-carry part Z with carry C; TKissRandom is the same generator).
 constexpr int kNoiseStreams = 16;
 struct TNoiseStreams {
   uint32_t X[kNoiseStreams], Y[kNoiseStreams], Z[kNoiseStreams], C[kNoiseStreams];

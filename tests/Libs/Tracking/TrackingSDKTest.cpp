@@ -10,10 +10,10 @@
 #include <QRegularExpression>
 #include <cstdlib>
 
-#include "Units/foundation/vx_localization.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_localization.h"
 #include "platform/base/Registry.h"
 #include "platform/net/HttpClient.h"
-#include "Units/foundation/VlmMessageDialog.h"
 #include "support/HttpTestServer.h"
 #include "support/ModalSupport.h"
 #include "support/ServiceSupport.h"

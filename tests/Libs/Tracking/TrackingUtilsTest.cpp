@@ -4,7 +4,7 @@
 
 #include <QTimeZone>
 
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 #include "support/TestSupport.h"
 
 TEST(TrackingUtils, CleansProcessorAndGraphicsNames) {

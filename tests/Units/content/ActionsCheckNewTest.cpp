@@ -5,12 +5,12 @@
 #include <QFile>
 #include <memory>
 
+#include "Units/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/Registry.h"
 #include "support/TestSupport.h"
-#include "Units/content/ActionsCheckNew.h"
-#include "Units/foundation/vx_Consts.h"
 
 namespace ActionsCheckNewTests {
 

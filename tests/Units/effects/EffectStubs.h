@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "Units/effects/vx_Effects.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Exceptions.h"
 #include "plx/PlxFlatFilter.h"
 

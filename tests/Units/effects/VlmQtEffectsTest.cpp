@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Units/effects/VlmQtEffects.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/raster/ColorCorrection.h"
 #include "support/PixelTestSupport.h"
 

@@ -9,7 +9,7 @@
 
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "support/PixelTestSupport.h"
 
 namespace {

@@ -5,7 +5,7 @@
 
 #include "Units/effects/vx_EffectsLines.h"
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 

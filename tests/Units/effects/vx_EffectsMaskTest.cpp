@@ -4,7 +4,7 @@
 #include <QImage>
 
 #include "Units/effects/vx_EffectsMask.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 

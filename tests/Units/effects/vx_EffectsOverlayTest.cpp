@@ -8,7 +8,7 @@
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsOverlay.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"

@@ -6,7 +6,7 @@
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsShake.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"
 

@@ -6,8 +6,8 @@
 
 #include "Units/effects/vx_EffectsRotate.h"
 #include "Units/effects/vx_EffectsSimple.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_ProjectFile.h"
 #include "support/PixelTestSupport.h"
 
 namespace {

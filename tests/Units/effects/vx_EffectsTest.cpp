@@ -4,7 +4,7 @@
 #include "EffectStubs.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsSimple.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 
 using EffectStubs::TEffectStubsTest;
 using EffectStubs::TStubEffect;

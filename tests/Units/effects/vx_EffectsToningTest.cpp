@@ -8,7 +8,7 @@
 
 #include "Units/effects/vx_EffectsShared.h"
 #include "Units/effects/vx_EffectsToning.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 #include "support/PixelTestSupport.h"
 #include "support/TestSupport.h"

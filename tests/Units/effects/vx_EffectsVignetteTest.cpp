@@ -8,7 +8,7 @@
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsVignette.h"
-#include "Units/foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxUtils.h"
 #include "support/PixelTestSupport.h"

@@ -9,9 +9,9 @@
 #include "EffectStubs.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsSimple.h"
-#include "Units/foundation/vx_Consts.h"
-#include "Units/foundation/vx_ProjectFile.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 #include "support/PixelTestSupport.h"
 

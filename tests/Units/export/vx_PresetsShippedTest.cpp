@@ -11,8 +11,8 @@
 
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_Presets.h"
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/vx_Consts.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"

@@ -5,7 +5,7 @@
 #include <QPushButton>
 
 #include "Units/export/vx_Codecs.h"
-#include "Units/foundation/Utils.h"
+#include "foundation/Utils.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/TestSupport.h"
 

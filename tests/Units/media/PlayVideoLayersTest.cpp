@@ -11,15 +11,15 @@
 #include <vector>
 
 #include "Units/effects/Censorship.h"
-#include "Units/foundation/vx_Consts.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "VideoLayerTestTracks.h"
+#include "foundation/vx_Consts.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "support/MediaFixtures.h"
-#include "VideoLayerTestTracks.h"
 
 namespace {
 

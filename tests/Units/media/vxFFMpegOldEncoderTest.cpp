@@ -7,10 +7,10 @@
 #include <limits>
 #include <vector>
 
-#include "Units/foundation/vx_Consts.h"
 #include "Units/media/vxFFLibUtils.h"
 #include "Units/media/vxFFMpegOldEncoder.h"
 #include "Units/media/vxFFMpegOldLib.h"
+#include "foundation/vx_Consts.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 

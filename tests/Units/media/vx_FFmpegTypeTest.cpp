@@ -2,8 +2,8 @@
 
 #include <functional>
 
-#include "Units/foundation/vx_Consts.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "foundation/vx_Consts.h"
 #include "platform/media/FFOptions.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"

@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "Units/foundation/MemoryDataFileClass.h"
 #include "Units/project/CheckedReaders.h"
+#include "foundation/MemoryDataFileClass.h"
 
 TEST(CheckedReaders, NumberedChildrenComeFromTheNamesPresent) {
   TDataXML Doc;

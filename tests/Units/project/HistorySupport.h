@@ -11,8 +11,6 @@
 #include <QString>
 #include <memory>
 
-#include "Units/foundation/SimploXML.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/ProjectFolders.h"
 #include "Units/project/SplicerClass.h"
@@ -20,6 +18,8 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/SimploXML.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/raster/Bitmap32.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <thread>
 
-#include "Units/foundation/MemoryDataFileClass.h"
 #include "Units/project/LibTitleAnimation.h"
+#include "foundation/MemoryDataFileClass.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

@@ -9,14 +9,14 @@
 #include <memory>
 
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/UtilsPicture.h"
 #include "Units/media/HB_VideoUtils.h"
-#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/ProjectFolders.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineFramesPaint.h"
+#include "foundation/UtilsPicture.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"

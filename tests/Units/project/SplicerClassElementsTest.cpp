@@ -14,11 +14,11 @@
 #include <memory>
 #include <tuple>
 
-#include "Units/foundation/Utils.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassElements.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"
 #include "plx/PlxFormat.h"

@@ -9,9 +9,9 @@
 
 #include "Units/effects/vx_Effects.h"
 #include "Units/effects/vx_EffectsManager.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_TempManager.h"
 #include "Units/project/SplicerClass.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_TempManager.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 

@@ -8,9 +8,6 @@
 #include <vector>
 
 #include "Units/effects/Censorship.h"
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/StoryboardModel.h"
@@ -18,6 +15,9 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/BmpStream.h"

@@ -1,8 +1,8 @@
 // Layer records of layer tracks and placeholder durations of layer sections.
 #include <gtest/gtest.h>
 
-#include "Units/foundation/MemoryDataFileClass.h"
 #include "Units/project/SplicerClassLayers.h"
+#include "foundation/MemoryDataFileClass.h"
 
 TEST(SplicerClassLayers, LayerRecordsRoundTrip) {
   TPlxRec A;

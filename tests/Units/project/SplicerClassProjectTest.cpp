@@ -7,11 +7,11 @@
 #include <cmath>
 #include <limits>
 
-#include "Units/foundation/vx_Consts.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/VlmAudioUtils.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/Exceptions.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"

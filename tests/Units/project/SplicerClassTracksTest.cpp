@@ -6,14 +6,14 @@
 #include <QTemporaryDir>
 #include <memory>
 
-#include "Units/foundation/MemoryDataFileClass.h"
-#include "Units/foundation/vx_ProjectFile.h"
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "foundation/vx_ProjectFile.h"
+#include "foundation/vx_ProjectStream.h"
 
 namespace {
 

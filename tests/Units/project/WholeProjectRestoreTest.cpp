@@ -4,10 +4,10 @@
 
 #include <QBuffer>
 
-#include "Units/foundation/vx_ProjectStream.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/HistorySupport.h"
 #include "Units/project/SP_Classes.h"
+#include "foundation/vx_ProjectStream.h"
 #include "support/ServiceSupport.h"
 
 namespace {

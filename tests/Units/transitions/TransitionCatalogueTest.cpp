@@ -6,14 +6,14 @@
 #include <QImage>
 #include <memory>
 
+#include "Units/content/ActionsCheckNew.h"
+#include "Units/transitions/TransitionCatalogue.h"
+#include "Units/transitions/TransitionTables.h"
 #include "controls/ImageEnMView.h"
+#include "foundation/NaturalSort.h"
 #include "platform/base/Registry.h"
 #include "platform/raster/ImageTransitions.h"
 #include "support/TestSupport.h"
-#include "Units/content/ActionsCheckNew.h"
-#include "Units/project/SP_Lib.h"
-#include "Units/transitions/TransitionCatalogue.h"
-#include "Units/transitions/TransitionTables.h"
 
 namespace TransitionCatalogueTests {
 

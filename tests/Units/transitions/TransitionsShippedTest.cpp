@@ -6,13 +6,13 @@
 #include <QImage>
 #include <algorithm>
 
-#include "controls/ImageEnMView.h"
-#include "platform/base/Registry.h"
-#include "support/TestSupport.h"
 #include "Units/content/ActionsCheckNew.h"
-#include "Units/foundation/vx_Consts.h"
 #include "Units/transitions/TransitionCatalogue.h"
 #include "Units/transitions/TransitionTables.h"
+#include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "support/TestSupport.h"
 
 namespace TransitionsShippedTests {
 

@@ -12,7 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/media/PlayerTestSupport.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
 
 namespace {
 

@@ -19,47 +19,8 @@
 
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"
-
-// Ends the process with a message when the test is not done within Seconds: a hang fails fast
-// instead of waiting for CTest's limit.
-class TWatchdog {
-public:
-  explicit TWatchdog(int Seconds = 60) {
-    FThread = std::thread([this, Seconds] {
-      std::unique_lock lock(FLock);
-      if (!FDone.wait_for(lock, std::chrono::seconds(Seconds), [this] { return FFinished; })) {
-        std::fprintf(stderr, "watchdog: the test hangs\n");
-        std::fflush(stderr);
-        std::_Exit(3);
-      }
-    });
-  }
-  ~TWatchdog() {
-    {
-      std::lock_guard lock(FLock);
-      FFinished = true;
-    }
-    FDone.notify_all();
-    FThread.join();
-  }
-
-private:
-  std::mutex FLock;
-  std::condition_variable FDone;
-  bool FFinished = false;
-  std::thread FThread;
-};
-
-// Waits (processing the main thread's events) until Condition holds; false after Seconds.
-inline bool WaitFor(const std::function<bool()>& Condition, double Seconds = 20) {
-  const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(Seconds);
-  while (!Condition()) {
-    if (std::chrono::steady_clock::now() > end) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    std::this_thread::sleep_for(std::chrono::milliseconds(2));
-  }
-  return true;
-}
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
 
 class TManualClock : public TFFTimeSource {
 public:

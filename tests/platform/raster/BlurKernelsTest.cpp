@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/raster/BlurKernels.h"
-#include "plx/PlxUtils.h"
+#include "platform/base/MathUtils.h"
 #include "support/SimdTargets.h"
 
 // Box passes down the columns of planes of odd widths at unaligned starts, against each value's
@@ -20,7 +20,7 @@ TEST(BlurKernels, BoxPassesDownColumnsGiveTheirWindowsAverages) {
         for (const int32_t height : {1, 2, 5, 40})
           for (const int32_t start : {0, 3}) {
             if (len == 1921 && radius == 100 && height < 40) continue;
-            TPlxRandom random;
+            TKissRandom random;
             random.X ^= static_cast<uint32_t>(radius * 131 + len * 7 + height * 3 + start);
             const size_t stride = static_cast<size_t>(len + start + 2);
             std::vector<uint16_t> in(stride * static_cast<size_t>(height)), out(in.size(), 7);
@@ -51,7 +51,7 @@ TEST(BlurKernels, TransposeTurnsRowsIntoColumns) {
   ForEachSimdTarget([&] {
     for (const int32_t rows : {1, 7, 8, 9, 17, 33})
       for (const int32_t cols : {1, 8, 15, 17, 1921}) {
-        TPlxRandom random;
+        TKissRandom random;
         random.X ^= static_cast<uint32_t>(rows * 31 + cols);
         // Both planes wider than the values they hold, the values starting off any alignment.
         const size_t inStride = static_cast<size_t>(cols) + 3, outStride = static_cast<size_t>(rows) + 5;
@@ -69,7 +69,7 @@ TEST(BlurKernels, TransposeTurnsRowsIntoColumns) {
 }
 
 // Random pixels with alphas from a small table of edges (0, 1, 254, 255) and random ones.
-TColor32 BlurTestPixel(TPlxRandom& Random) {
+TColor32 BlurTestPixel(TKissRandom& Random) {
   static constexpr uint32_t kAlphas[] = {0, 1, 128, 254, 255};
   const uint32_t pick = Random.Next() % 8;
   const uint32_t alpha = pick < 5 ? kAlphas[pick] : Random.Next() % 256;
@@ -81,7 +81,7 @@ TEST(BlurKernels, ShapeAndShadowRowsGiveTheirPixelRules) {
   ForEachSimdTarget([&] {
     for (const int len : {1, 3, 7, 15, 17, 1921})
       for (const int start : {0, 1, 3}) {
-        TPlxRandom random;
+        TKissRandom random;
         random.X ^= static_cast<uint32_t>(len * 7 + start);
         const size_t n = static_cast<size_t>(len + start);
         std::vector<TColor32> pixels(n);

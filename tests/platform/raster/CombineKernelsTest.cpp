@@ -77,7 +77,7 @@ TEST(CombineKernels, EveryPairOfVaryingBytesGivesTheRule) {
 TEST(CombineKernels, RowsOfOddLengthsAtUnalignedStartsGiveTheRule) {
   // Runs of transparent, opaque and partial source pixels over opaque, clear and partial backgrounds.
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const TCombineCase& c : kCases)
       for (uint32_t m : kMasters)
         for (int32_t n : {1, 3, 7, 15, 17, 1921})

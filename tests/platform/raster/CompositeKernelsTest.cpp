@@ -91,7 +91,7 @@ TEST(CompositeKernels, EveryPairOfVaryingBytesGivesTheRule) {
 
 TEST(CompositeKernels, RowsOfOddLengthsAtUnalignedStartsGiveTheRule) {
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const TModeCase& c : kModes)
       for (uint32_t opacity : {255u, 200u, 0u})
         for (int32_t n : {1, 3, 7, 15, 17, 1921})

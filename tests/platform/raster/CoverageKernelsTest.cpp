@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/raster/CoverageKernels.h"
-#include "plx/PlxUtils.h"
+#include "platform/base/MathUtils.h"
 #include "support/SimdTargets.h"
 
 using namespace CoverageKernels;
@@ -39,7 +39,7 @@ TEST(CoverageKernels, EveryPairOfAlphaAndCoverageGivesTheRule) {
 
 TEST(CoverageKernels, RowsOfOddLengthsAtUnalignedStartsGiveTheRule) {
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const int32_t n : {1, 3, 7, 15, 17, 1921})
       for (const int32_t start : {0, 1, 3}) {
         const size_t size = static_cast<size_t>(n + start);
@@ -69,7 +69,7 @@ TEST(CoverageKernels, RowsOfOddLengthsAtUnalignedStartsGiveTheRule) {
 // Spans of rows with runs of zeros at either end, inside, or throughout, against a plain scan.
 TEST(CoverageKernels, CoveredSpansAreThePlainScansSpans) {
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const int32_t n : {0, 1, 3, 7, 15, 17, 40, 1921})
       for (int trial = 0; trial < 20; ++trial) {
         std::vector<uint32_t> row(static_cast<size_t>(n) + 1, 0);

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/raster/EffectKernels.h"
-#include "plx/PlxUtils.h"
+#include "platform/base/MathUtils.h"
 #include "support/SimdTargets.h"
 
 namespace {
 
 std::vector<TColor32> EffKernelRow(size_t N, uint32_t Seed) {
-  TPlxRandom random;
+  TKissRandom random;
   random.X ^= Seed;
   std::vector<TColor32> row(N);
   for (TColor32& p : row) {
@@ -86,7 +86,7 @@ TEST(EffectKernels, RandomRowsOfOddLengths) {
 TEST(EffectKernels, NoiseDrawsEqualTheStreamsAlone) {
   using namespace EffectKernels;
   TNoiseStreams start;
-  TPlxRandom seed;
+  TKissRandom seed;
   for (int k = 0; k < kNoiseStreams; ++k) {
     start.X[k] = seed.Next();
     start.Y[k] = seed.Next() | 1u;
@@ -103,8 +103,8 @@ TEST(EffectKernels, NoiseDrawsEqualTheStreamsAlone) {
   {
     TNoiseStreams s = start;
     EXPECT_EQ(NoiseDraw(s, 3, 75), 74);
-    // The streams are plx's generator.
-    TPlxRandom r{start.X[0], start.Y[0], start.Z[0], start.C[0]};
+    // The streams are the KISS generator.
+    TKissRandom r{start.X[0], start.Y[0], start.Z[0], start.C[0]};
     s = start;
     for (int i = 0; i < 1000; ++i) ASSERT_EQ(NoiseDraw(s, 0, 75), std::min(r.NextInt(75), 74)) << i;
   }

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32Pixels.h"
 #include "platform/raster/ImageShadow.h"
-#include "plx/PlxUtils.h"
 #include "support/SimdTargets.h"
 
 namespace {
@@ -61,7 +61,7 @@ TPlainShape PlainShape(const TBitmap32& Bitmap, float Radius) {
 }
 
 void RandomPicture(TBitmap32& B, int32_t W, int32_t H, uint32_t Seed) {
-  TPlxRandom random;
+  TKissRandom random;
   random.X ^= Seed;
   B.SetSize(W, H);
   // Patches of opaque, clear and half-transparent pixels, so that the shape has edges to blur.

@@ -8,10 +8,10 @@
 #include <cmath>
 #include <thread>
 #include <vector>
+#include <zlib.h>
 
 #include "platform/raster/ImageTransitions.h"
 #include "platform/raster/MaskBlend.h"
-#include "plx/PlxCrc32.h"
 
 namespace ImageTransitionsTests {
 
@@ -32,6 +32,11 @@ void MakeFrames(TBitmap32& Old, TBitmap32& New, int32_t W, int32_t H) {
       Old.SetPixel(x, y, Color32(static_cast<uint8_t>(x * 4), static_cast<uint8_t>(y * 7), 40));
       New.SetPixel(x, y, Color32(static_cast<uint8_t>(250 - x * 3), static_cast<uint8_t>(30 + y * 5), 220));
     }
+}
+
+// The CRC-32 of a 64 x 36 picture's pixel bytes.
+uint32_t PictureCrc(const TBitmap32& Picture) {
+  return static_cast<uint32_t>(crc32(0, reinterpret_cast<const Bytef*>(Picture.Bits()), 64 * 36 * 4));
 }
 
 // A grey radial mask of W x H.
@@ -131,7 +136,7 @@ TEST(ImageTransitions, TwoThreadsDrawTheSameBytes) {
       for (const int32_t p : {13, 50, 87}) {
         display.AssignPixels(old);
         PSEffects[n].Proc(display, next, 64, 36, 0, 0, p, &mask);
-        Crcs.push_back(~PlxCrc32Update(0xFFFFFFFFu, display.Bits(), 64 * 36 * 4));
+        Crcs.push_back(PictureCrc(display));
       }
   };
   std::vector<uint32_t> a, b, c;
@@ -251,7 +256,7 @@ TEST(ImageTransitions, GoldenPictures) {
   QTemporaryDir dir;
   for (const TGolden& g : goldens) {
     DrawTransition(g.Number, old, next, g.Progress, dst, g.Number > 180 ? &mask : nullptr);
-    const uint32_t crc = ~PlxCrc32Update(0xFFFFFFFFu, dst.Bits(), 64 * 36 * 4);
+    const uint32_t crc = PictureCrc(dst);
     if (crc != g.Crc) {
       const QString path = dir.filePath(QStringLiteral("effect%1_%2.png").arg(g.Number).arg(g.Progress));
       dst.ToImage().save(path);

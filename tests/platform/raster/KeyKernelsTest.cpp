@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/raster/KeyKernels.h"
-#include "plx/PlxUtils.h"
+#include "platform/base/MathUtils.h"
 #include "support/SimdTargets.h"
 
 using namespace KeyKernels;
@@ -42,7 +42,7 @@ TEST(KeyKernels, EveryUAndVGivesItsDistance) {
       for (size_t i = 1; i < u.size(); ++i) ASSERT_EQ(d[i], UvDistance(u[i], v[i], ku, kv)) << ku << "," << kv << " at " << i;
     }
     // The same from pixels, with their luma.
-    TPlxRandom random;
+    TKissRandom random;
     for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
       std::vector<TColor32> pixels(static_cast<size_t>(n) + 1);
       for (TColor32& p : pixels) p = random.Next();
@@ -66,7 +66,7 @@ TEST(KeyKernels, AlphaRowsGiveTheInnerRule) {
   const TKeyRule rules[] = {{0.04, 0.1f, 16, 240}, {0.0, 1.0f, 0, 255}, {0.02, 0.00005f, 30, 200},
                             {nan, 0.5f, 0, 255},  {nan, 0.0f, 0, 255}, {0.1, 0.3f, 120, 121}};
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const TKeyRule& rule : rules)
       for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
         // Three rows of distances as the planes hold them (0 .. 361), some at 0 and at the top.
@@ -92,7 +92,7 @@ TEST(KeyKernels, AlphaRowsGiveTheInnerRule) {
 
 TEST(KeyKernels, SetAlphaRowReplacesOnlyTheAlphaByte) {
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
       std::vector<TColor32> pixels(static_cast<size_t>(n) + 1);
       std::vector<uint8_t> alpha(pixels.size());

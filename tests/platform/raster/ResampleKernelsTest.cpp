@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "platform/raster/ResampleKernels.h"
-#include "plx/PlxUtils.h"
+#include "platform/base/MathUtils.h"
 #include "support/SimdTargets.h"
 
 namespace {
 
 // Count weights summing to 16384, some negative as a cubic kernel's lobes are.
-void ResampleTestWeights(TPlxRandom& Random, int16_t* W, int32_t Count) {
+void ResampleTestWeights(TKissRandom& Random, int16_t* W, int32_t Count) {
   int32_t sum = 0;
   for (int32_t t = 0; t < Count; ++t) {
     W[t] = static_cast<int16_t>(static_cast<int32_t>(Random.Next() % 12001) - 2000);
@@ -34,7 +34,7 @@ TEST(ResampleKernels, HorizontalRowsGiveTheRule) {
       for (const int32_t len : {1, 3, 7, 15, 17, 1921})
         for (const int32_t start : {0, 1, 3})
           for (const int transparent : {-1, 0, 5}) {
-            TPlxRandom random;
+            TKissRandom random;
             random.X ^= static_cast<uint32_t>(c.Count * 977 + len * 7 + start + (c.Contiguous ? 0 : 50000));
             const int32_t srcLen = len + c.Count + 5;
             std::vector<TColor32> src(static_cast<size_t>(srcLen + start));
@@ -74,7 +74,7 @@ TEST(ResampleKernels, VerticalRowsAndOpacityGiveTheRule) {
     for (const int32_t taps : {1, 2, 4, 6, 9})
       for (const int32_t len : {1, 3, 7, 15, 17, 1921})
         for (const int32_t start : {0, 1, 3}) {
-          TPlxRandom random;
+          TKissRandom random;
           random.X ^= static_cast<uint32_t>(taps * 131 + len * 7 + start);
           // Rows as the horizontal pass leaves them: bytes with 6 fraction bits, over- and undershoot
           // around the edges of a cubic kernel included.
@@ -116,7 +116,7 @@ TEST(ResampleKernels, VerticalRowsAndOpacityGiveTheRule) {
 // lobes of a cubic kernel, and weight sums below 1 where an edge left taps out.
 TEST(ResampleKernels, PremultipliedRowsGiveTheRule) {
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
       // Every alpha class: transparent, opaque and in between, at an unaligned start.
       std::vector<TColor32> src(static_cast<size_t>(n) + 1);
@@ -141,7 +141,7 @@ TEST(ResampleKernels, PremultipliedRowsGiveTheRule) {
 
 TEST(ResampleKernels, FloatRowsGiveTheRule) {
   ForEachSimdTarget([&] {
-    TPlxRandom random;
+    TKissRandom random;
     const auto unit = [&random] { return static_cast<float>(random.Next() % 100001) / 100000.0f; };
     for (const int32_t n : {1, 3, 7, 15, 17, 1921}) {
       const size_t values = 4 * static_cast<size_t>(n) + 1;

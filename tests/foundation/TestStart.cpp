@@ -1,0 +1,4 @@
+#include "support/FoundationTestStart.h"
+
+void StartTestServices() { StartFoundationServices(); }
+void EndTestServices() { EndFoundationServices(); }

@@ -1,0 +1,4 @@
+#include "support/TestStart.h"
+
+void StartTestServices() { StartPlatformServices(); }
+void EndTestServices() { EndPlatformServices(); }

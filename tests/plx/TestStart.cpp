@@ -1,0 +1,4 @@
+#include "support/PlxTestStart.h"
+
+void StartTestServices() { StartPlxServices(); }
+void EndTestServices() { EndPlxServices(); }
