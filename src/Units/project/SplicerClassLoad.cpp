@@ -209,13 +209,11 @@ void TProjectLoader::ReadLayers(TProjectFile& PF, TElementDocXML* E) {
   else
     P.FLayersData = LoadStreamText(PF, E, QStringLiteral("StreamLayersData"));
   // The head of the template: the prefix and the declaration, repaired when the prefix is damaged.
-  int64_t Pos = P.FLayersData.indexOf(QStringLiteral("?xml encoding")) + 1;
-  if (Pos == 0) Pos = P.FLayersData.indexOf(QStringLiteral("?xml version")) + 1;
+  const qsizetype Pos = ProjectLayersDataDeclaration(P.FLayersData);
   if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadProject: N = ") + QString::number(Pos));
   if (Pos < 15) {
     if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadProject: LayersData caption error. Correct"));
-    if (Pos > 0) P.FLayersData.remove(0, Pos - 1);
-    P.FLayersData.prepend(QStringLiteral("&п;&»;&ї;&#60;"));
+    P.FLayersData = ProjectLayersDataWithHead(P.FLayersData);
   }
   if (P.FLayersData.isEmpty()) return;
   if (PF.TagExists(E, QStringLiteral("LayersDataInfo"))) {

@@ -25,10 +25,12 @@
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "plx/PlxView.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/ProjectGenerator.h"
 #include "support/ProjectHostRecorder.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -687,6 +689,83 @@ TEST(SplicerProjectFile, LayerLanesTravelWithTheProject) {
   ASSERT_EQ(B.Board.LayerVideoLayers().Count(), 1);
   EXPECT_EQ(B.Board.LayerVideoLayers().GetLayer(0)->ID, 9);
   EXPECT_NE(B.Board.LayerVideoLayers().GetVideoLayer(0), nullptr);
+}
+
+// A headless load binds no layer of the video lane: every save in between must write what the
+// tracks hold themselves.
+TEST(SplicerProjectFile, VideoLayersSurviveSavesAndLoadsWithoutAnOverlayCanvas) {
+  TProjectFolders Folders(QStringLiteral("filevlayers"));
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
+  ASSERT_TRUE(Media.Ok);
+  TProjectShape Shape = TProjectShape::Small();
+  Shape.VideoLayerTracks = 2;
+  for (const bool FileForm : {true, false}) {
+    TFileTestProject A;
+    GenerateProject(A.P, Media, Shape);
+    // Saved, loaded, saved again and loaded, each time by a model that no canvas holds (a save
+    // names the title's picture: the model is taken after the first).
+    QStringList Expected;
+    const auto Round = [&](TProjectSplicer& From, TFileTestProject& To, const QString& Name) {
+      if (FileForm) {
+        From.SaveProject(Folders.Dir + Name, false, true);
+        if (Expected.isEmpty()) Expected = ProjectModel(From);
+        To.P.LoadProject(Folders.Dir + Name, nullptr);
+      } else {
+        QBuffer M;
+        M.open(QIODevice::ReadWrite);
+        From.SaveProjectMemory(&M, true);
+        if (Expected.isEmpty()) Expected = ProjectModel(From);
+        ASSERT_TRUE(To.P.LoadProjectFromStream(&M, nullptr, nullptr));
+      }
+    };
+    TFileTestProject B, C;
+    Round(A.P, B, QStringLiteral("v1.prjnsp"));
+    ASSERT_EQ(Expected.filter(QStringLiteral("  source ") + Media.Videos[0]).size(), 2);
+    ASSERT_EQ(B.Board.LayerVideoLayers().Count(), 2);
+    EXPECT_EQ(B.Board.LayerVideoLayers().GetLayer(0)->GetPlxLayerFromIndex(0), nullptr);
+    EXPECT_TRUE(SameProject(B.P, Expected)) << "file form " << FileForm;
+    Round(B.P, C, QStringLiteral("v2.prjnsp"));
+    EXPECT_TRUE(SameProject(C.P, Expected)) << "file form " << FileForm;
+  }
+}
+
+// The template as the overlay canvas writes it has no head: the project writes the one its load looks
+// for, so a project the program saved loads without a repair, and loads as often as it is saved.
+TEST(SplicerProjectFile, ASavedTemplateLoadsWithoutRepair) {
+  TProjectFolders Folders(QStringLiteral("filehead"));
+  QString Written;
+  {
+    TPlxView* View = TPlxView::Create(nullptr);
+    View->Empty();
+    ASSERT_TRUE(View->SaveToString(Written));
+    View->Free();
+  }
+  ASSERT_TRUE(Written.startsWith(QStringLiteral("<?xml version")));
+  const QString Head = QStringLiteral("&п;&»;&ї;&#60;");
+  TFileTestProject A;
+  FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("a.jpg"), 64, 48), 1);
+  A.P.SetLayersData(Written);
+  auto T = std::make_unique<TLayerTrack>(&A.Board.LayerLayers());
+  T->ID = 4;
+  T->CutEnd = 900;
+  A.Board.LayerLayers().AppendLayer(std::move(T));
+  const QString F = Folders.Dir + QStringLiteral("h.prjnsp");
+  A.P.SaveProject(F, false, true);
+  EXPECT_EQ(A.P.LayersData(), Written);  // saving changes nothing the project holds
+
+  TLogCapture Log;
+  TFileTestProject B;
+  B.P.LoadProject(F, nullptr);
+  EXPECT_EQ(B.P.LayersData(), Head + Written.mid(1));
+  B.P.SaveProject(F, false, true);
+  TFileTestProject C;
+  C.P.LoadProject(F, nullptr);
+  EXPECT_EQ(C.P.LayersData(), B.P.LayersData());
+  EXPECT_TRUE(Log.Lines.filter(QStringLiteral("caption error")).isEmpty()) << Log.Lines.join(u'\n').toStdString();
+  // The loaded template is one the canvas reads.
+  TPlxView* View = TPlxView::Create(nullptr);
+  EXPECT_TRUE(TVideoItem::LoadPlxTemplateFromString(View, C.P.LayersData()));
+  View->Free();
 }
 
 TEST(SplicerProjectFile, TheFirstClipShapesTheTilesAndFitsTheView) {
