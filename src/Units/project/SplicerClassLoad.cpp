@@ -441,9 +441,13 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     TPoint& Size = Type == tiSlide ? static_cast<TVideoItemSlide*>(V.get())->SlideSize
                                    : static_cast<TVideoItemTitles*>(V.get())->TitleSize;
     if (First) {
-      std::unique_ptr<TBitmap32> Preview = V->GetPreview(Size, PreviewFirstFrame, false);
-      if (Preview && Preview->Height() > 0)
-        FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Preview->Height() * Preview->Width())), 1080);
+      // The preview is made at the size the storyboard shows it; the stored canvas, which may be of
+      // any size up to 16384 x 16384, gives only its shape, and the shape the frame takes.
+      const TPoint Shown = PreviewShownSize(Size, P.ShownPreviewBox());
+      const std::unique_ptr<TBitmap32> Preview =
+          Shown.X > 0 ? V->GetPreview(Shown, PreviewFirstFrame, false) : nullptr;
+      if (Preview)
+        FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Size.Y * Size.X)), 1080);
       else
         FirstClipFrameSize(Size.X, Size.Y);
       Size = TPoint(P.VideoWidth, P.VideoHeigth);

@@ -289,9 +289,9 @@ std::unique_ptr<TBitmap32> RecentClipPreview(TProjectFile& PF, TElementDocXML* E
     if (!QFileInfo::exists(V.SlideFile)) return nullptr;
     V.SlideTemplateFile = V.PlxTempDir() + QStringLiteral("ClearTemplate.acdt");
     V.SlideFile = V.PlxTempDir() + V.NameImage;
-    std::unique_ptr<TBitmap32> B = V.GetPreview(V.SlideSize, PreviewFirstFrame, false);
-    if (!B || B->Empty()) return nullptr;
-    return V.GetPreview(TPoint(AWidth, HeightFor(B->Width(), B->Height())), PreviewFirstFrame, false);
+    // The stored size gives the preview its shape only: it is made at the width asked for.
+    if (V.SlideSize.X <= 0 || V.SlideSize.Y <= 0) return nullptr;
+    return V.GetPreview(TPoint(AWidth, HeightFor(V.SlideSize.X, V.SlideSize.Y)), PreviewFirstFrame, false);
   }
   return nullptr;  // titles and unknown kinds are passed over
 }

@@ -22,12 +22,16 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/StoryboardModel.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxFormat.h"
 #include "plx/PlxView.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
+#include "support/PeakMemory.h"
 #include "support/ProjectGenerator.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/ServiceSupport.h"
@@ -804,6 +808,85 @@ TEST(SplicerProjectFile, TheFirstClipShapesTheTilesAndFitsTheView) {
     EXPECT_EQ(B.Board.StoryBoardRatioX(), R.TileX);
     EXPECT_EQ(B.Board.StoryBoardRatioY(), R.TileY);
     EXPECT_EQ(B.Board.ScaleDuration, R.Scale);
+  }
+}
+
+namespace {
+
+// A layer document of one W x H page, as a damaged file may hold it: the editor makes pages of
+// 10000 x 10000 at most, so the sizes are written into the text of a 640 x 360 page.
+QString FileTestPageDocument(int32_t W, int32_t H) {
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Format()->SetUnits(u_Px);
+  View->Format()->SetDpi(96);
+  View->Format()->SetSize(TFloatPoint(640, 360));
+  View->ApplyPageSize(TFloatPoint(640, 360));
+  QString Text;
+  EXPECT_TRUE(View->SaveToString(Text));
+  View->Free();
+  return Text.replace(QStringLiteral("=\"640\""), QStringLiteral("=\"%1\"").arg(W))
+      .replace(QStringLiteral("=\"360\""), QStringLiteral("=\"%1\"").arg(H));
+}
+
+}  // namespace
+
+// A stored canvas, and the page of the clip's layer document, give a title or slide its shape, never
+// the size of a picture the load makes: sides up to 16384 each cost no more than a small canvas.
+TEST(SplicerProjectFile, AStoredCanvasOfAnySizeLoadsInBoundedMemory) {
+  TProjectFolders Folders(QStringLiteral("filecanvas"));
+  const struct {
+    const char* Name;
+    TVideoItemType Kind;
+    TPoint Canvas;
+  } Rows[] = {
+      {"title 16384 x 16384", tiTitle, TPoint(16384, 16384)},
+      {"slide 16384 x 16384", tiSlide, TPoint(16384, 16384)},
+      {"title 16384 x 1", tiTitle, TPoint(16384, 1)},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TFileTestProject A;
+    std::unique_ptr<TVideoItem> V;
+    if (R.Kind == tiTitle) {
+      auto T = std::make_unique<TVideoItemTitles>();
+      T->TitleFile = FileTestPhoto(T->PlxTempDir() + QStringLiteral("title.jpg"), 48, 27);
+      T->TitleSize = R.Canvas;
+      V = std::move(T);
+    } else {
+      auto S = std::make_unique<TVideoItemSlide>();
+      S->SlideFile = FileTestPhoto(Folders.Dir + QStringLiteral("slide.jpg"), 64, 36);
+      S->SlideSize = R.Canvas;
+      V = std::move(S);
+    }
+    V->OrigSize = R.Canvas;
+    V->Duration = 4000;
+    V->LayersData = FileTestPageDocument(R.Canvas.X, R.Canvas.Y);
+    ASSERT_TRUE(V->LayersData.contains(QStringLiteral("Location.X2=\"16384\""))) << V->LayersData.toStdString();
+    TBitmap32 Given(32, 18);
+    A.P.AddItem(std::move(V), false, true, -1, true, &Given);
+    const QString F = Folders.Dir + QStringLiteral("canvas.prjnsp");
+    A.P.SaveProject(F, false, true);
+    // The first load in the process meets what any first load does (picture readers, fonts): the
+    // second one is measured.
+    {
+      TFileTestProject First;
+      First.P.LoadProject(F, nullptr);
+    }
+    TFileTestProject B;
+    const int64_t Growth = PeakMemoryGrowth([&] { B.P.LoadProject(F, nullptr); });
+    ASSERT_GE(Growth, 0) << "the process cannot measure its memory";
+    EXPECT_LT(Growth, int64_t(300) << 20);
+    ASSERT_EQ(B.P.List.size(), 1u);
+    const TFrame* Frame = B.Board.FrameList().GetFrame(0);
+    ASSERT_TRUE(Frame && Frame->Bitmap32);
+    // The tile: the storyboard's box, fitted to the frame's shape.
+    const int32_t W = Frame->Bitmap32->Width(), H = Frame->Bitmap32->Height();
+    const int32_t TileW = B.Board.GetFrameWidth(), TileH = B.Board.GetFrameHeight();
+    EXPECT_TRUE(W == TileW ? H >= 1 && H <= TileH : H == TileH && W >= 1 && W <= TileW) << W << "x" << H;
+    if (R.Canvas.X == R.Canvas.Y) {
+      EXPECT_EQ(W, H);
+    }
   }
 }
 
