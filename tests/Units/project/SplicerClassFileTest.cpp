@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
@@ -835,6 +836,12 @@ QString FileTestPageDocument(int32_t W, int32_t H) {
 // the size of a picture the load makes: sides up to 16384 each cost no more than a small canvas.
 TEST(SplicerProjectFile, AStoredCanvasOfAnySizeLoadsInBoundedMemory) {
   TProjectFolders Folders(QStringLiteral("filecanvas"));
+  // The measure sees 64 MB allocated and written (the resident set, less what other frees return).
+  const int64_t Known = PeakMemoryGrowth([] {
+    std::vector<char> Block(size_t(64) << 20, 1);
+    asm volatile("" : : "r"(Block.data()) : "memory");
+  });
+  ASSERT_GE(Known, int64_t(56) << 20);
   const struct {
     const char* Name;
     TVideoItemType Kind;
