@@ -874,25 +874,36 @@ TEST(SplicerProjectFile, AStoredCanvasOfAnySizeLoadsInBoundedMemory) {
     A.P.AddItem(std::move(V), false, true, -1, true, &Given);
     const QString F = Folders.Dir + QStringLiteral("canvas.prjnsp");
     A.P.SaveProject(F, false, true);
+    QBuffer Memory;
+    Memory.open(QIODevice::ReadWrite);
+    A.P.SaveProjectMemory(&Memory, false);
     // The first load in the process meets what any first load does (picture readers, fonts): the
-    // second one is measured.
+    // loads after it are measured, from the file and from the stream.
     {
       TFileTestProject First;
       First.P.LoadProject(F, nullptr);
     }
-    TFileTestProject B;
-    const int64_t Growth = PeakMemoryGrowth([&] { B.P.LoadProject(F, nullptr); });
-    ASSERT_GE(Growth, 0) << "the process cannot measure its memory";
-    EXPECT_LT(Growth, int64_t(300) << 20);
-    ASSERT_EQ(B.P.List.size(), 1u);
-    const TFrame* Frame = B.Board.FrameList().GetFrame(0);
-    ASSERT_TRUE(Frame && Frame->Bitmap32);
-    // The tile: the storyboard's box, fitted to the frame's shape.
-    const int32_t W = Frame->Bitmap32->Width(), H = Frame->Bitmap32->Height();
-    const int32_t TileW = B.Board.GetFrameWidth(), TileH = B.Board.GetFrameHeight();
-    EXPECT_TRUE(W == TileW ? H >= 1 && H <= TileH : H == TileH && W >= 1 && W <= TileW) << W << "x" << H;
-    if (R.Canvas.X == R.Canvas.Y) {
-      EXPECT_EQ(W, H);
+    for (const bool FromFile : {true, false}) {
+      SCOPED_TRACE(FromFile ? "file" : "stream");
+      TFileTestProject B;
+      const int64_t Growth = PeakMemoryGrowth([&] {
+        if (FromFile)
+          B.P.LoadProject(F, nullptr);
+        else
+          B.P.LoadProjectFromStream(&Memory, nullptr, nullptr);
+      });
+      ASSERT_GE(Growth, 0) << "the process cannot measure its memory";
+      EXPECT_LT(Growth, int64_t(300) << 20);
+      ASSERT_EQ(B.P.List.size(), 1u);
+      const TFrame* Frame = B.Board.FrameList().GetFrame(0);
+      ASSERT_TRUE(Frame && Frame->Bitmap32);
+      // The tile: the storyboard's box, fitted to the frame's shape.
+      const int32_t W = Frame->Bitmap32->Width(), H = Frame->Bitmap32->Height();
+      const int32_t TileW = B.Board.GetFrameWidth(), TileH = B.Board.GetFrameHeight();
+      EXPECT_TRUE(W == TileW ? H >= 1 && H <= TileH : H == TileH && W >= 1 && W <= TileW) << W << "x" << H;
+      if (R.Canvas.X == R.Canvas.Y) {
+        EXPECT_EQ(W, H);
+      }
     }
   }
 }
