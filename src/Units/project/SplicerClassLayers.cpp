@@ -337,7 +337,7 @@ QString LayersDataHead() {
 
 QString RepairLayersDataHead(const QString& LayersData) {
   const qsizetype Question = LayersData.indexOf(u'?');
-  if (Question + 1 >= 15) return LayersData;
+  if (Question + 1 >= 15 || LayersData.startsWith(LayersDataHead())) return LayersData;
   return LayersDataHead() + LayersData.mid(std::max<qsizetype>(Question, 0));
 }
 
@@ -348,7 +348,7 @@ qsizetype ProjectLayersDataDeclaration(const QString& LayersData) {
 
 QString ProjectLayersDataWithHead(const QString& LayersData) {
   const qsizetype Position = ProjectLayersDataDeclaration(LayersData);
-  if (Position >= 15) return LayersData;
+  if (Position >= 15 || LayersData.startsWith(LayersDataHead())) return LayersData;
   return LayersDataHead() + LayersData.mid(std::max<qsizetype>(Position - 1, 0));
 }
 

@@ -570,6 +570,7 @@ TEST(SplicerProjectFile, OlderLayerTextsAreReadAndTheTemplateHeadIsRepaired) {
       {Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), false},
       {QStringLiteral("xx?xml encoding=\"x\"?>"), Prefix + QStringLiteral("?xml encoding=\"x\"?>"), true},
       {QStringLiteral("plain"), Prefix + QStringLiteral("plain"), true},
+      {Prefix + QStringLiteral("plain"), Prefix + QStringLiteral("plain"), false},  // repaired once only
   };
   for (const Row& R : Rows) {
     const QString F = Folders.Dir + QStringLiteral("l.prjnsp");
