@@ -124,6 +124,15 @@ enum TVideoItemType : int32_t { tiNone = 0, tiVideo = 1, tiPhoto = 2, tiSlide = 
 // The lowest 64-bit position: a composed preview of the first frame.
 inline constexpr int64_t PreviewFirstFrame = INT64_MIN;
 
+// A size composed previews are made at: both sides 1 .. 16384 and its pixels within the limit of
+// decoded pictures (PictureAllocationLimitMB at 4 bytes a pixel). GetPreview makes none of any other
+// size.
+bool PreviewSizeUsable(const TPoint& Size);
+// The size a preview of Shape's proportions is made at to be shown in Box: the largest size of those
+// proportions within Box, each side at least 1; (0, 0) when Shape or Box has a side below 1. A size
+// read from a file gives a preview its shape, never its size.
+TPoint PreviewShownSize(const TPoint& Shape, const TPoint& Box);
+
 // ---- The clip ----
 
 class TVideoItem {
@@ -663,6 +672,13 @@ private:
   void RebuildMiniPreview(int32_t Index, TVideoItem& VideoItem, TBitmap32& P, TVideoEffectsManager& Manager);
   // The clip's composed preview at the storyboard's ratio (first frame, image effects on).
   std::shared_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
+  // What the storyboard shows a clip's pictures in: its tile and the 160-pixel preview, the larger
+  // of the two on each side.
+  TPoint ShownPreviewBox() const;
+  // The size of the pictures made at the storyboard's ratio: the ratio itself, or, when that is no
+  // preview size (a frame taken from a stored canvas of an extreme shape), its shape within
+  // ShownPreviewBox.
+  TPoint RatioPreviewSize() const;
   void SetCaption();
   // Removes the first occurrence of Item from List (or from the clips kept aside) and frees it.
   void FreeFromList(TVideoItem* Item);
