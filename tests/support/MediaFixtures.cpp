@@ -6,11 +6,13 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
 
 #include "platform/base/FileNames.h"
 #include "platform/media/FFDecoder.h"
+#include "platform/media/FFmpegUtils.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -130,6 +132,45 @@ QJsonObject ProbeMedia(const QString& file) {
   if (!RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", file}, &out))
     return QJsonObject();
   return QJsonDocument::fromJson(out).object();
+}
+
+QJsonObject ProbeMediaHere(const QString& file) {
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, file.toUtf8().constData(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open " << file.toStdString();
+    return QJsonObject();
+  }
+  const TFFFormatContextPtr fmt(opened);
+  if (avformat_find_stream_info(fmt.get(), nullptr) < 0) {
+    ADD_FAILURE() << "cannot read the streams of " << file.toStdString();
+    return QJsonObject();
+  }
+  const auto rate = [](AVRational r) { return QStringLiteral("%1/%2").arg(r.num).arg(r.den); };
+  QJsonArray streams;
+  for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+    const AVStream* st = fmt->streams[i];
+    const AVCodecParameters* par = st->codecpar;
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+    const char* type = av_get_media_type_string(par->codec_type);
+    QJsonObject s{{QStringLiteral("index"), st->index},
+                  {QStringLiteral("codec_name"), QString::fromLatin1(desc ? desc->name : "unknown")},
+                  {QStringLiteral("codec_type"), QString::fromLatin1(type ? type : "unknown")},
+                  {QStringLiteral("r_frame_rate"), rate(st->r_frame_rate)},
+                  {QStringLiteral("avg_frame_rate"), rate(st->avg_frame_rate)}};
+    if (st->nb_frames > 0) s.insert(QStringLiteral("nb_frames"), QString::number(st->nb_frames));
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+      s.insert(QStringLiteral("width"), par->width);
+      s.insert(QStringLiteral("height"), par->height);
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+      s.insert(QStringLiteral("sample_rate"), QString::number(par->sample_rate));
+      s.insert(QStringLiteral("channels"), par->ch_layout.nb_channels);
+    }
+    streams.append(s);
+  }
+  QJsonObject format{{QStringLiteral("format_name"), QString::fromLatin1(fmt->iformat->name)}};
+  if (fmt->duration != AV_NOPTS_VALUE)
+    format.insert(QStringLiteral("duration"), QString::number(fmt->duration / double(AV_TIME_BASE), 'f', 6));
+  return QJsonObject{{QStringLiteral("streams"), streams}, {QStringLiteral("format"), format}};
 }
 
 int GrayFrameNumber(const QImage& image) {
