@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+// The program's own handle among the objects whose destructors run at exit (every executable and
+// shared library has one), and the C++ runtime's call that runs those of one handle.
+extern "C" void* __dso_handle;
+extern "C" void __cxa_finalize(void*);
+
 namespace test_zygote_serve {
 
 // A zygote that has served nothing for this long ends.
@@ -119,6 +124,15 @@ void BecomeChild(TRequest& Request, const std::vector<int>& ZygoteFds, int& argc
   argc = static_cast<int>(args->size());
   args->push_back(nullptr);
   argv = args->data();
+  // At its exit a child destroys the program's own objects as any process does, then ends without
+  // the system libraries' exit-time clean-up: in a forked child each of their two hundred clean-ups
+  // first copies the pages it touches, a quarter of a short suite's time. (The sanitizer builds,
+  // which start every suite directly, still run all of it.)
+  on_exit([](int Status, void*) {
+    __cxa_finalize(&__dso_handle);
+    std::fflush(nullptr);
+    _exit(Status);
+  }, nullptr);
 }
 
 }  // namespace test_zygote_serve

@@ -5,7 +5,8 @@
 // for each suite it forks a child at the very start of main, before anything of the program has run,
 // and the child goes on as a freshly started process would, with the arguments, environment, working
 // folder and standard streams of the tm_testrun that asked for it. Every suite still gets a process
-// of its own with fresh folders and services.
+// of its own with fresh folders and services; at its exit it destroys the program's own objects but
+// leaves out the system libraries' exit-time clean-up.
 //
 // The protocol between tm_testrun and the zygote (a stream socket in the abstract namespace):
 //   request: TTestZygoteRequest together with the client's descriptors 0, 1 and 2 (SCM_RIGHTS),
