@@ -126,6 +126,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   char** args = argv + 1;
+  // A stream that is closed (CI may start without standard input) is /dev/null, as it is for the
+  // child, and no socket of ours takes its number.
+  for (int fd = 0; fd < 3; ++fd)
+    if (fcntl(fd, F_GETFD) == -1 && open("/dev/null", O_RDWR) != fd) return 2;
   const char* off = getenv("TM_TEST_NO_ZYGOTE");
   struct stat st {};
   if ((off && *off && std::strcmp(off, "0") != 0) || stat(args[0], &st) != 0) RunDirectly(args);
