@@ -5,6 +5,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
@@ -93,8 +94,12 @@ void CloseRequestFds(TRequest& Request) {
 
 // In the forked child: drops what is the zygote's and takes on the client's streams, environment,
 // working folder and arguments.
-void BecomeChild(TRequest& Request, const std::vector<int>& ZygoteFds, int& argc, char**& argv) {
+void BecomeChild(TRequest& Request, pid_t Client, const std::vector<int>& ZygoteFds, int& argc, char**& argv) {
   setpgid(0, 0);
+  // The cores the client may run on (taskset), which need not be those of the client that started
+  // the zygote.
+  cpu_set_t cores;
+  if (sched_getaffinity(Client, sizeof(cores), &cores) == 0) sched_setaffinity(0, sizeof(cores), &cores);
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -245,7 +250,7 @@ void ServeTestZygoteIfAsked(int& argc, char**& argv) {
         std::vector<int> own{listenFd, signalFd, conn};
         for (const TServed& s : served)
           if (s.Conn >= 0) own.push_back(s.Conn);
-        BecomeChild(request, own, argc, argv);
+        BecomeChild(request, peer.pid, own, argc, argv);
         return;
       }
       CloseRequestFds(request);
