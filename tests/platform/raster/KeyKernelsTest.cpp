@@ -1,6 +1,7 @@
 // The chroma key rows against their one-value rules on every instruction set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -23,6 +24,9 @@ TEST(KeyKernels, EveryColourGivesItsYuv) {
       YuvOf(pixels[3 + i], ey[3 + i], eu[3 + i], ev[3 + i]);
     }
     ForEachSimdTarget([&] {
+      // Cleared for every instruction set, so that one that leaves a value unwritten is not
+      // passed by the one before it.
+      for (auto* plane : {&y, &u, &v, &a}) std::fill(plane->begin(), plane->end(), uint8_t{0x5A});
       YuvRow(pixels.data() + 3, y.data() + 3, u.data() + 3, v.data() + 3, a.data() + 3, 4096);
       for (size_t i = 3; i < pixels.size(); ++i)
         ASSERT_TRUE(y[i] == ey[i] && u[i] == eu[i] && v[i] == ev[i] && a[i] == (pixels[i] >> 24))
