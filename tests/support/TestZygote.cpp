@@ -7,6 +7,7 @@
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/signalfd.h>
 #include <sys/socket.h>
@@ -94,8 +95,12 @@ void CloseRequestFds(TRequest& Request) {
 
 // In the forked child: drops what is the zygote's and takes on the client's streams, environment,
 // working folder and arguments.
-void BecomeChild(TRequest& Request, pid_t Client, const std::vector<int>& ZygoteFds, int& argc, char**& argv) {
+void BecomeChild(TRequest& Request, pid_t Client, pid_t Zygote, const std::vector<int>& ZygoteFds, int& argc,
+                 char**& argv) {
   setpgid(0, 0);
+  // A zygote that dies (killed, out of memory) ends its children: their tm_testrun reports the suite
+  // failed, and nothing keeps writing to the streams CTest reads.
+  if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != Zygote) _exit(127);
   // The cores the client may run on (taskset), which need not be those of the client that started
   // the zygote.
   cpu_set_t cores;
@@ -181,6 +186,7 @@ void ServeTestZygoteIfAsked(int& argc, char**& argv) {
   }
 
   const uid_t uid = getuid();
+  const pid_t zygote = getpid();
   std::vector<TServed> served;
   rusage lastSelf{};
   getrusage(RUSAGE_SELF, &lastSelf);
@@ -250,7 +256,7 @@ void ServeTestZygoteIfAsked(int& argc, char**& argv) {
         std::vector<int> own{listenFd, signalFd, conn};
         for (const TServed& s : served)
           if (s.Conn >= 0) own.push_back(s.Conn);
-        BecomeChild(request, peer.pid, own, argc, argv);
+        BecomeChild(request, peer.pid, zygote, own, argc, argv);
         return;
       }
       CloseRequestFds(request);
