@@ -27,6 +27,23 @@ bool WriteTestFile(const QString& path, const QByteArray& data) {
   return f.write(data) == data.size();
 }
 
+bool TGrowingTestFile::Set(const QByteArray& data) {
+  if (FWritten && data == FHeld) return true;
+  if (FWritten && data.size() > FHeld.size() && data.startsWith(FHeld)) {
+    QFile f(FPath);
+    const qsizetype tail = data.size() - FHeld.size();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(data.constData() + FHeld.size(), tail) != tail)
+      return false;
+    FHeld.append(data.constData() + FHeld.size(), tail);
+    return true;
+  }
+  if (!WriteTestFile(FPath, data)) return false;
+  // A copy: the caller's bytes may be borrowed (QByteArray::fromRawData).
+  FHeld = QByteArray(data.constData(), data.size());
+  FWritten = true;
+  return true;
+}
+
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality) {
   QBuffer buffer;
   buffer.open(QIODevice::WriteOnly);

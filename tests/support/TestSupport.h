@@ -19,6 +19,20 @@ QString MakeTestDir(const QString& name);
 // Writes `data` to `path`, creating missing folders. False when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& data);
 
+// A file that a test sets to one content after another (cuts of a file, say): Set writes only what
+// differs from what the file holds, appending when the new content extends the old.
+class TGrowingTestFile {
+public:
+  explicit TGrowingTestFile(const QString& path) : FPath(path) {}
+  // False when the file cannot be written.
+  bool Set(const QByteArray& data);
+
+private:
+  QString FPath;
+  QByteArray FHeld;
+  bool FWritten = false;
+};
+
 // The picture encoded by Qt's writer in the format ("png", "jpeg", "bmp" ...), at the quality when
 // not -1; empty when the writer fails.
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);

@@ -132,7 +132,7 @@ TEST(FFEncoder, TranscodesAsTheOptionsSay) {
     const QString output = dir + QLatin1String(c.Name);
     const TTerminateInfo end = Encode(gray, output, QString::fromLatin1(c.Options));
     EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
-    c.Check(ProbeMedia(output));
+    c.Check(ProbeMediaHere(output));
   }
   // Only the target is left in the folder: no temporary file.
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
@@ -172,7 +172,7 @@ TEST(FFEncoder, StreamCopy) {
     const TTerminateInfo end =
         Encode(gray, output, QString::fromLatin1(c.Options), QString::fromLatin1(c.InputOptions));
     EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
-    const QJsonObject probe = ProbeMedia(output);
+    const QJsonObject probe = ProbeMediaHere(output);
     EXPECT_EQ(StreamOf(probe, "video").value("codec_name").toString(), QLatin1String(c.Video));
     EXPECT_EQ(StreamOf(probe, "audio").value("codec_name").toString(), QLatin1String(c.Audio));
     EXPECT_NEAR(DurationOf(probe), c.Duration, 0.1);
@@ -266,7 +266,7 @@ TEST(FFEncoder, FinishedOnlyForCompleteFiles) {
       EXPECT_EQ(body(), 0);
     }
     if (way == wOk) {
-      EXPECT_NEAR(DurationOf(ProbeMedia(target)), 2.0, 0.1);
+      EXPECT_NEAR(DurationOf(ProbeMediaHere(target)), 2.0, 0.1);
     } else if (way == wStop) {
       EXPECT_FALSE(QFileInfo::exists(target));
     }
@@ -416,7 +416,7 @@ TEST(FFEncoder, WaveInputAndJoinedInputs) {
                               QStringLiteral("-f waveinput -ar 22050 -ac 2 -sample_fmt s16"));
   EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
   EXPECT_EQ(delivered, totalFrames);
-  EXPECT_NEAR(DurationOf(ProbeMedia(waveOut)), 1.5, 0.001);
+  EXPECT_NEAR(DurationOf(ProbeMediaHere(waveOut)), 1.5, 0.001);
 
   // Two audio files and silence joined: the durations add up.
   const QString audio = MediaFixture(QStringLiteral("audio.m4a"));
@@ -432,7 +432,7 @@ TEST(FFEncoder, WaveInputAndJoinedInputs) {
     TRun run;
     ASSERT_TRUE(run.RunAll(encoder));
     EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
-    EXPECT_NEAR(DurationOf(ProbeMedia(joined)), 2.0 + 1.0 + 1.5, 0.1);
+    EXPECT_NEAR(DurationOf(ProbeMediaHere(joined)), 2.0 + 1.0 + 1.5, 0.1);
   }
   // A picture-only frame input and an audio file: picture from one, sound from the other.
   {
@@ -451,7 +451,7 @@ TEST(FFEncoder, WaveInputAndJoinedInputs) {
     TRun run;
     ASSERT_TRUE(run.RunAll(encoder));
     EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
-    const QJsonObject probe = ProbeMedia(both);
+    const QJsonObject probe = ProbeMediaHere(both);
     EXPECT_EQ(StreamOf(probe, "video").value("width").toInt(), 160);
     EXPECT_FALSE(StreamOf(probe, "audio").isEmpty());
   }
