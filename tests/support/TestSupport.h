@@ -44,6 +44,11 @@ QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, c
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);
 
+// A temporary sibling of `target` holding `content`, left as a save that was killed before its
+// rename leaves it (named through a TAtomicFile opened and dropped, so it follows the naming,
+// whatever it is). Its path.
+QString MakeStaleSaveSibling(const QString& target, const QByteArray& content = "partial");
+
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.
 class TScopedNumericLocale {
