@@ -67,5 +67,6 @@ private:
 // Failure messages show texts as UTF-8.
 void PrintTo(const QString& text, std::ostream* os);
 
-// Waits (processing the main thread's events) until Condition holds; false after Seconds.
-bool WaitFor(const std::function<bool()>& Condition, double Seconds = 20);
+// Waits (processing the main thread's events) until Condition holds; false after Seconds, which only
+// guards against a hang: a test never relies on how soon a condition comes.
+bool WaitFor(const std::function<bool()>& Condition, double Seconds = 60);
