@@ -290,7 +290,8 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
   gate.Open();
   int answers = 0;
   f.Grid->OnThumbnailReady = [&answers](TObject*, int32_t) { ++answers; };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f.Grid->HasThumbnail(0) && f.Grid->HasThumbnail(1) && f.Grid->HasThumbnail(2); }, 60000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return f.Grid->HasThumbnail(0) && f.Grid->HasThumbnail(1) && f.Grid->HasThumbnail(2); }, 60000));
   EXPECT_EQ(f.Grid->IndexOfId(deleted), -1);
   const int order[] = {2, 3, 0};
   for (int i = 0; i < 3; ++i) {

@@ -166,6 +166,7 @@ int32_t TProjectSplicer::RemoveInterruptedSaves(const QString& ListFolder) {
     if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.RemoveInterruptedSaves: ") + ExceptionMessage(E));
   }
   if (Removed > 0 && AppLog)
-    AppLog->LogI(QStringLiteral("TProjectSplicer.RemoveInterruptedSaves: files left by interrupted saves removed: %1").arg(Removed));
+    AppLog->LogI(
+        QStringLiteral("TProjectSplicer.RemoveInterruptedSaves: files left by interrupted saves removed: %1").arg(Removed));
   return Removed;
 }

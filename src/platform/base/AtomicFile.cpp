@@ -46,7 +46,8 @@ QByteArray SiblingStem(const QString& TargetName) {
 
 bool IsSiblingToken(const QByteArray& Token) {
   if (Token.isEmpty() || Token.size() > kSiblingTokenMax) return false;
-  return std::all_of(Token.begin(), Token.end(), [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+  return std::all_of(Token.begin(), Token.end(),
+                     [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
 }
 
 // The stem of the target whose sibling Entry is named like; empty when Entry is no sibling's name.

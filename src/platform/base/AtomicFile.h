@@ -39,8 +39,8 @@ public:
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
   // Removes the target's stale siblings (RemoveStaleSiblings), then creates the temporary file in
-  // the target's folder, open for reading and writing, with the permissions a new file gets. A file that cannot be created raises EInOutError
-  // 'Cannot create file "<FileName>". <reason>'.
+  // the target's folder, open for reading and writing, with the permissions a new file gets. A file
+  // that cannot be created raises EInOutError 'Cannot create file "<FileName>". <reason>'.
   void Open();
   // The open file (the temporary one until the first Commit), or nullptr.
   QFile* Device() const { return FFile.get(); }

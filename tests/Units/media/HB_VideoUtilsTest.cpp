@@ -468,7 +468,8 @@ TEST_F(HBVideoUtils, FrameBitmapOtherFiles) {
 TEST_F(HBVideoUtils, FrameBitmapInsideEveryFrame) {
   const QStringList source{"-f", "lavfi", "-i", "testsrc2=s=96x64:r=25:d=0.6"};
   const QStringList sound{"-f", "lavfi", "-i", "sine=f=440:d=0.6"};
-  const QStringList h264{"-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "12", "-keyint_min", "12", "-sc_threshold", "0"};
+  const QStringList h264{"-c:v", "libx264",     "-pix_fmt", "yuv420p",       "-g",
+                         "12",   "-keyint_min", "12",       "-sc_threshold", "0"};
   const QStringList aac{"-c:a", "aac", "-shortest"};
   const QStringList bf0{"-bf", "0"}, bf2{"-bf", "2"};
   struct TFile {
