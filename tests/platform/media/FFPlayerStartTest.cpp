@@ -136,6 +136,7 @@ TEST(FFPlayerStartTest, TheClockStartsFromTheFirstPictureOnceTheFramesBehindItAr
     ASSERT_EQ(player.CurrentPTS(), first);
     // The frame after the first is slow to come while the clock moves on by a second.
     ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
+    EXPECT_FALSE(player.ClockStarted());
     clock->Advance(1000000);
     gate.Open();
     // The frames behind the first are hooked, none dropped, and the clock starts from the first
@@ -144,6 +145,7 @@ TEST(FFPlayerStartTest, TheClockStartsFromTheFirstPictureOnceTheFramesBehindItAr
       const std::vector<int> seen = gate.Seen();
       return std::count_if(seen.begin(), seen.end(), [&](int n) { return n > held; }) >= 2;
     }));
+    ASSERT_TRUE(WaitFor([&] { return player.ClockStarted(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(player.DroppedFrames(), 0);
     EXPECT_EQ(player.CurrentPTS(), first);
