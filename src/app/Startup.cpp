@@ -9,6 +9,7 @@
 #include "Units/export/vx_Codecs.h"
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/project/SplicerClass.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
@@ -29,6 +30,10 @@ struct TFoundationStep {
 
 void InitFormatSettings() { SetFormatSettings(FormatSettingsFromLocale(QLocale::system())); }
 
+// What saves of an earlier run left when they were killed before their end, beside the autosave
+// copies, the recent lists and the recent projects (the lists live in the data folder).
+void RemoveInterruptedSaves() { TProjectSplicer::RemoveInterruptedSaves(AppDataPath); }
+
 // The start order of the services; they end in reverse order.
 const TFoundationStep Steps[] = {
     {InitFormatSettings, nullptr},
@@ -45,6 +50,7 @@ const TFoundationStep Steps[] = {
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
+    {RemoveInterruptedSaves, nullptr},
     {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use
 };
 

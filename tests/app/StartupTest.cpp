@@ -14,6 +14,7 @@
 #include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "support/ServiceSupport.h"
+#include "support/TestSupport.h"
 
 // The test main started the services; end them and start them again as the program does.
 TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
@@ -69,4 +70,19 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
   EXPECT_EQ(log.Lines.size(), 15);
+}
+
+// The start removes what saves of an earlier run left when they were killed, and says so in the log.
+TEST(Foundation, TheStartRemovesWhatInterruptedSavesLeft) {
+  const QString copies = GetUserAppDataDir() + QStringLiteral("LastBackup/");
+  ASSERT_TRUE(QDir().mkpath(copies));
+  FinalizeFoundation();
+  const QString leftover = MakeStaleSaveSibling(copies + QStringLiteral("20260101_10000000.bkpsp"));
+  ASSERT_TRUE(QFileInfo::exists(leftover));
+  TLogCapture log;
+  InitFoundation();
+  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_TRUE(log.Lines.contains(
+      QStringLiteral("I: TProjectSplicer.RemoveInterruptedSaves: files left by interrupted saves removed: 1")))
+      << log.Lines.join(QLatin1Char('|')).toStdString();
 }

@@ -11,6 +11,8 @@
 #include <clocale>
 #include <thread>
 
+#include "platform/base/AtomicFile.h"
+
 QString MakeTestDir(const QString& name) {
   QDir root(TestRootDir());
   root.mkpath(QStringLiteral("work"));
@@ -140,6 +142,17 @@ QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, c
 QByteArray ReadTestFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString MakeStaleSaveSibling(const QString& target, const QByteArray& content) {
+  QString name;
+  {
+    TAtomicFile file(target);
+    file.Open();
+    name = file.TempName();
+  }
+  if (!WriteTestFile(name, content)) return QString();
+  return name;
 }
 
 TScopedNumericLocale::TScopedNumericLocale(const char* name) {

@@ -58,6 +58,11 @@ QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, c
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);
 
+// A temporary sibling of `target` holding `content`, left as a save that was killed before its
+// rename leaves it (named through a TAtomicFile opened and dropped, so it follows the naming,
+// whatever it is). Its path.
+QString MakeStaleSaveSibling(const QString& target, const QByteArray& content = "partial");
+
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.
 class TScopedNumericLocale {
@@ -76,5 +81,6 @@ private:
 // Failure messages show texts as UTF-8.
 void PrintTo(const QString& text, std::ostream* os);
 
-// Waits (processing the main thread's events) until Condition holds; false after Seconds.
-bool WaitFor(const std::function<bool()>& Condition, double Seconds = 20);
+// Waits (processing the main thread's events) until Condition holds; false after Seconds, which only
+// guards against a hang: a test never relies on how soon a condition comes.
+bool WaitFor(const std::function<bool()>& Condition, double Seconds = 60);

@@ -595,6 +595,12 @@ public:
   static QString BackupFolder();
   // The autosave copy beside a project file: its folder + its name without extension + ".bkpsp".
   static QString BackupNameFor(const QString& FileName);
+  // Removes what saves that were killed before their end left beside the files the program knows
+  // (stale temporary siblings, see RemoveStaleSiblings): of the autosave copies in the backup
+  // folder and of "LastBackupFile", of the recent lists in ListFolder (the program's ProgramTemp)
+  // and of every project in the recent-projects list and its autosave copy beside it. Called once
+  // at the program's start; answers how many files were removed (logged when any).
+  static int32_t RemoveInterruptedSaves(const QString& ListFolder);
   // The clock of autosave names (replaceable in tests).
   std::function<QDateTime()> BackupClock = [] { return QDateTime::currentDateTime(); };
 

@@ -209,10 +209,11 @@ TEST(ShippedPresets, LoadWithTheFixedEntries) {
   EXPECT_GE(entries, 50);
 }
 
-// In parts, so that each test process stays short.
-TEST(ShippedPresets, EveryPopularAndAviPresetEncodes) { EncodeGroups(0, 0, 1); }
-TEST(ShippedPresets, EveryMp4AndMkvPresetEncodes) { EncodeGroups(0, 2, 3); }
-TEST(ShippedPresets, EveryOtherFormatPresetEncodes) { EncodeGroups(0, 4, 99); }
-TEST(ShippedPresets, EveryPhoneAndTabletPresetEncodes) { EncodeGroups(1, 0, 1); }
-TEST(ShippedPresets, EveryOtherDevicePresetEncodes) { EncodeGroups(1, 2, 99); }
-TEST(ShippedPresets, EverySitePresetEncodes) { EncodeGroups(2, 0, 99); }
+// In parts, each a suite of its own: CTest runs every suite in a process of its own, so the parts
+// run side by side and each stays well within the time a process is given, on a busy machine too.
+TEST(ShippedPopularAndAviPresets, EveryOneEncodes) { EncodeGroups(0, 0, 1); }
+TEST(ShippedMp4AndMkvPresets, EveryOneEncodes) { EncodeGroups(0, 2, 3); }
+TEST(ShippedOtherFormatPresets, EveryOneEncodes) { EncodeGroups(0, 4, 99); }
+TEST(ShippedPhoneAndTabletPresets, EveryOneEncodes) { EncodeGroups(1, 0, 1); }
+TEST(ShippedOtherDevicePresets, EveryOneEncodes) { EncodeGroups(1, 2, 99); }
+TEST(ShippedSitePresets, EveryOneEncodes) { EncodeGroups(2, 0, 99); }

@@ -342,6 +342,68 @@ TEST(SplicerProjectFile, AKilledSaveNeverLeavesABrokenTarget) {
   }
 }
 
+// Runs Save in a child that is killed with SIGKILL the moment one of its files would pass Limit
+// bytes (the file-size limit raises SIGXFSZ there, and the child's handler turns it into SIGKILL),
+// as a killed program or a power cut ends a save mid-write. The signal that ended the child, or 0.
+int FileTestSaveKilledAt(rlim_t Limit, const std::function<void()>& Save) {
+  std::fflush(nullptr);
+  const pid_t Pid = fork();
+  if (Pid < 0) return -1;
+  if (Pid == 0) {
+    struct sigaction Action {};
+    Action.sa_handler = [](int) { kill(getpid(), SIGKILL); };
+    sigaction(SIGXFSZ, &Action, nullptr);
+    const rlimit Size{Limit, Limit};
+    if (setrlimit(RLIMIT_FSIZE, &Size) != 0) _exit(125);
+    try {
+      Save();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int Status = 0;
+  if (waitpid(Pid, &Status, 0) != Pid) return -1;
+  return WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
+}
+
+// A save killed at several moments of its writing leaves the old project whole and one partial
+// copy beside it, which the next save of that project, or the program's next start (the project is
+// in the recent list), removes.
+TEST(SplicerProjectFile, WhatAKilledSaveLeftGoesAtTheNextSaveOrStart) {
+  TProjectFolders Folders(QStringLiteral("filekillleft"));
+  TFileTestProject Old, New;
+  FileTestManyAudio(New.P, 3000);
+  const QString F = Folders.Dir + QStringLiteral("k.prjnsp");
+  const QString Measure = Folders.Dir + QStringLiteral("measure.prjnsp");
+  New.P.SaveProject(Measure, true, true);
+  const qint64 NewSize = QFileInfo(Measure).size();
+  ASSERT_TRUE(QFile::remove(Measure));
+  Old.P.SaveProject(F, true, true);
+  const QByteArray OldBytes = ReadTestFile(F);
+  ASSERT_LT(OldBytes.size(), NewSize / 4);
+  const QString Lists = Folders.Dir + QStringLiteral("lists/");
+  ASSERT_TRUE(WriteTestFile(Lists + QStringLiteral("ListProjects.txt"), EncodeRecentListFile({F})));
+  const auto Leftovers = [&] {
+    return QDir(Folders.Dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
+  };
+  constexpr int Moments = 6;
+  for (int Moment = 0; Moment < Moments; ++Moment) {
+    SCOPED_TRACE(Moment);
+    const rlim_t Limit = rlim_t(NewSize * Moment / Moments + 1);
+    ASSERT_EQ(FileTestSaveKilledAt(Limit, [&] { New.P.SaveProject(F, true, true); }), SIGKILL);
+    EXPECT_EQ(ReadTestFile(F), OldBytes);
+    TFileTestProject Check;
+    EXPECT_NO_THROW(Check.P.LoadProject(F, nullptr));
+    ASSERT_EQ(Leftovers().size(), 1);
+    if (Moment % 2 == 0)
+      Old.P.SaveProject(F, true, true);
+    else
+      EXPECT_EQ(TProjectSplicer::RemoveInterruptedSaves(Lists), 1);
+    EXPECT_EQ(Leftovers(), QStringList());
+    EXPECT_EQ(ReadTestFile(F), OldBytes);
+  }
+}
+
 TEST(SplicerProjectFile, ADamagedFileRaisesTheLoadErrorAndLeavesNoFileName) {
   TProjectFolders Folders(QStringLiteral("filedamaged"));
   TFileTestProject T;
