@@ -26,9 +26,9 @@ if(TM_FUZZ)
   target_compile_options(tm_flags INTERFACE -fsanitize=fuzzer-no-link,address,undefined
     -fno-sanitize-recover=undefined -fno-omit-frame-pointer -Wno-unknown-warning-option)
   target_link_options(tm_flags INTERFACE -fsanitize=address,undefined)
-  # The vector kernels are built for one instruction set only: the readers are what is fuzzed, and
-  # each further set would compile every kernel again.
-  target_compile_definitions(tm_flags INTERFACE HWY_COMPILE_ONLY_STATIC=1)
+  # The vector kernels are built for SSE4 (and the portable fallback) only: the readers are what is
+  # fuzzed, and each further instruction set would compile every kernel again.
+  target_compile_definitions(tm_flags INTERFACE "HWY_DISABLED_TARGETS=(HWY_AVX3_DL|HWY_AVX3|HWY_AVX2|HWY_SSSE3)")
 elseif(_tm_san STREQUAL "on" OR _tm_san STREQUAL "address")
   set(_tm_san_flags -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
 elseif(_tm_san STREQUAL "thread")
