@@ -2,7 +2,9 @@
 // program's own writers, so that the fuzzers start from real files; and for each XML-based target a
 // dictionary of the element and attribute names those writers used, in the encoding its reader
 // reads.
-// Usage: tm_make_fuzz_seeds <seed folder> <dictionary folder> <source tree>
+// It also writes what the readers find beside the program (the blank layer document every clip starts
+// from), as the build of the program does.
+// Usage: tm_make_fuzz_seeds <seed folder> <dictionary folder> <source tree> <program folder>
 #include <QByteArray>
 #include <QCoreApplication>
 #include <QDir>
@@ -730,8 +732,8 @@ const TSeedTarget SeedTargets[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: tm_make_fuzz_seeds <seed folder> <dictionary folder> <source tree>\n");
+  if (argc != 5) {
+    std::fprintf(stderr, "usage: tm_make_fuzz_seeds <seed folder> <dictionary folder> <source tree> <program folder>\n");
     return 2;
   }
   const QString SeedRoot = QString::fromLocal8Bit(argv[1]) + u'/';
@@ -743,6 +745,11 @@ int main(int argc, char** argv) {
   gMedia = SeedRoot + QStringLiteral("media/");
   QDir().mkpath(gMedia);
   QDir().mkpath(DictRoot);
+  const QString ProgramData = QString::fromLocal8Bit(argv[4]) + QStringLiteral("/Data/");
+  if (!QDir().mkpath(ProgramData) || !WriteBlankLayerTemplate(ProgramData + QStringLiteral("ClearTemplate.acdt"))) {
+    std::fprintf(stderr, "tm_make_fuzz_seeds: cannot write the blank layer document\n");
+    return 1;
+  }
   for (const TSeedTarget& T : SeedTargets) {
     TSeedWriter W(SeedRoot + QString::fromLatin1(T.Name) + u'/', T.Text);
     T.Write(W);
