@@ -1,7 +1,7 @@
 // The export preset database files (TDatabasePresets::LoadFromPath): the first byte chooses which
 // file of the set the rest becomes ("Presets.dat" in the program's folder; "User.dat", "Last.dat" or
-// "Recent.lst" in the user's), the others being the ones the program's writer made for the seeds
-// when they are there. The tree is then listed as the export wizard lists it.
+// "Recent.lst" in the user's), the others being missing. The tree is then listed as the export
+// wizard lists it.
 #include <QFile>
 
 #include "Units/export/vx_Presets.h"
