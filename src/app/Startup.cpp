@@ -9,6 +9,7 @@
 #include "Units/export/vx_Codecs.h"
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/render/MainUnit.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
@@ -44,6 +45,7 @@ const TFoundationStep Steps[] = {
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
+    {InitializeMainUnit, nullptr},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
     {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use
 };
