@@ -429,5 +429,6 @@ QString TfrmMain::ProgressTimeText(int64_t Microseconds) {
 
 int64_t TfrmMain::ExpectedFrameCount() const {
   if (!(FFrameDuration > 0) || FinishConvert <= 0) return 0;
-  return static_cast<int64_t>(std::ceil(static_cast<double>(FinishConvert) / (FFrameDuration * 1000.0) - 1e-9));
+  const double Frames = std::ceil(static_cast<double>(FinishConvert) / (FFrameDuration * 1000.0) - 1e-9);
+  return Frames < 1e15 ? static_cast<int64_t>(Frames) : int64_t(1e15);
 }

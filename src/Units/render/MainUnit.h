@@ -342,7 +342,7 @@ public:
   ~TfrmMain() override;
 
   // ---- The job ----
-  // Starts a new job: whatever still runs of the last one is stopped and joined, every per-job field
+  // Every job starts here; the form's events do nothing before. Starts a new job: whatever still runs of the last one is stopped and joined, every per-job field
   // is reset, the generation rises, a fresh work folder "Splicer-Files" is made in the process's
   // temporary folder, the mode is fixed and the snapshot taken. False (logged) when no work folder
   // can be made; nothing may start then.
@@ -503,7 +503,7 @@ public:
   QString EditFrameSize = QStringLiteral("320x240");
   QString EditPath;  // the work folder, with a trailing "/"
   QString EndFileName;
-  bool CheckBoxAudio = true;  // go on to the video stage after the preparation
+  bool CheckBoxAudio = true;  // go on to the video stage after the preparation (off: the job ends with it)
   bool CheckBoxDeinterlace = false;
   QString TempChromaPhoneFile;
   int32_t TimerJoinTag = 0;

@@ -134,20 +134,17 @@ void TfrmMain::TimerPreviewUpdateTimer() {
     TBitmap32 Picture;
     if (!CuttingPreview->GetVideoBitmap(PreviewPTS, Picture) || Picture.Empty()) return;
     const TFloatPoint DAR = CuttingPreview->DARInfo();
-    if (DAR.X < 1 || DAR.Y < 1 || (DAR.X == 1 && DAR.Y == 1)) {
-      PreviewRefresh(Picture);
-      return;
-    }
     const int32_t A = CuttingPreview->AngleRotate();
     const int32_t W = Picture.Width();
-    const int64_t H = (A == 0 || A == 180) ? Round(W / double(DAR.X) * DAR.Y) : Round(W / double(DAR.Y) * DAR.X);
-    if (H < 1 || H > 16384) {
+    const double H = (A == 0 || A == 180) ? W / double(DAR.X) * DAR.Y : W / double(DAR.Y) * DAR.X;
+    // Square pixels, a term below 1 (or no number) and a height no picture can have: unchanged.
+    if (!(DAR.X >= 1 && DAR.Y >= 1) || (DAR.X == 1 && DAR.Y == 1) || !(H >= 1 && H <= 16384)) {
       PreviewRefresh(Picture);
       return;
     }
     TBitmap32 Copy;
     Copy.Assign(Picture);
-    PlxResizeBitmap32(&Copy, W, static_cast<int32_t>(H), false);
+    PlxResizeBitmap32(&Copy, W, static_cast<int32_t>(Round(H)), false);
     PreviewRefresh(Copy);
   } catch (...) {
     AppendExceptionPath(QStringLiteral("TfrmMain.TimerPreviewUpdateTimer"));

@@ -109,13 +109,7 @@ TEST(RenderVerdict, OnlyTheNormalPathSucceedsAndEveryFaultEndsTheJobOnce) {
     };
     if (Row.Fault == fPreview) {
       F.Bodies[QStringLiteral("StartVideoCreate")] = [&] {
-        ASSERT_TRUE(StartRenderTestVideo(F, 10, 10));
-        const auto Inner = F.Compose;
-        F.Compose = [&F, Inner](TBitmap32& Canvas, TInputFrameInfo& Info) {
-          const int32_t R = Inner(Canvas, Info);
-          if (R == 0) F.PostPreviewFrame(Canvas);
-          return R;
-        };
+        ASSERT_TRUE(StartRenderTestVideo(F, 10, 10, QString(), [&F](TBitmap32& Canvas) { F.PostPreviewFrame(Canvas); }));
       };
     }
     F.StartVideoCreate();
@@ -495,14 +489,7 @@ TEST(RenderAbort, AStopInAnyStageJoinsEveryWorkerAndStartsNothingLater) {
         break;
       }
       case asVideo:
-        ASSERT_TRUE(StartRenderTestVideo(F, 1000000, 1000000));
-        {
-          const auto Inner = F.Compose;
-          F.Compose = [&Reads, Inner](TBitmap32& Canvas, TInputFrameInfo& Info) {
-            ++Reads;
-            return Inner(Canvas, Info);
-          };
-        }
+        ASSERT_TRUE(StartRenderTestVideo(F, 1000000, 1000000, QString(), [&Reads](TBitmap32&) { ++Reads; }));
         break;
       case asConverter:
         F.FAudioConverter = std::make_unique<TStagesTestConverter>();
@@ -620,13 +607,8 @@ TEST(RenderAbort, FreeingTheFormWhileItsWorkersRunIsSafe) {
     ASSERT_TRUE(F->BeginJob());
     F->EndFileName = F->EditPath + QStringLiteral("out.mp4");
     std::atomic<int32_t> Frames{0}, Blocks{0};
-    ASSERT_TRUE(StartRenderTestVideo(*F, 1000000, 1000000));
-    const auto Inner = F->Compose;
-    F->Compose = [&Frames, Inner](TBitmap32& Canvas, TInputFrameInfo& Info) {
-      ++Frames;
-      return Inner(Canvas, Info);
-    };
     F->Wave = StagesTestSilence(Blocks);
+    ASSERT_TRUE(StartRenderTestVideo(*F, 1000000, 1000000, QString(), [&Frames](TBitmap32&) { ++Frames; }));
     const int32_t Task = F->FFEncoder->AddTask(QString::number(F->WIA->Id()),
                                                QStringLiteral("-f waveinput -ar 22050 -ac 2 -sample_fmt s16"));
     TOutputOptions Out;
@@ -801,6 +783,8 @@ TEST(RenderTimers, TheCuttingToolsPreviewFollowsItsDisplayAspect) {
   const TRow Rows[] = {
       {TFloatPoint(1, 1), 0, 90},         // square pixels: unchanged
       {TFloatPoint(0.5f, 1), 0, 90},      // a term below 1: unchanged
+      {TFloatPoint(std::nanf(""), 1), 0, 90},
+      {TFloatPoint(1e30f, 1), 90, 90},    // no picture that high
       {TFloatPoint(4, 3), 0, 120},        // 160 / 4 * 3
       {TFloatPoint(4, 3), 180, 120},      //
       {TFloatPoint(4, 3), 90, 213},       // turned: 160 / 3 * 4 = 213.3

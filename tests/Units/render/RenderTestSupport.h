@@ -105,15 +105,18 @@ inline void RenderTestProcessEvents() {
 // A video stage of the test: the form's main encoder takes Frames frames of 320 x 240 at 25 frames/s
 // from its frame input (the composer gives Given of them) and writes an MPEG-4 file to EndFileName.
 // FinishConvert asks for Frames frames. False with a failure when the task cannot be set.
+// EachFrame, when given, sees every frame the composer delivers (on the encoder's worker).
 inline ::testing::AssertionResult StartRenderTestVideo(TStageRenderForm& F, int32_t Frames, int32_t Given,
-                                                      const QString& AudioFile = QString()) {
+                                                      const QString& AudioFile = QString(),
+                                                      std::function<void(TBitmap32&)> EachFrame = {}) {
   F.FFrameWidth = 320;
   F.FFrameHeight = 240;
   F.FFrameDuration = 40;
   F.FinishConvert = int64_t(Frames) * 40000;
-  F.Compose = [Given](TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+  F.Compose = [Given, EachFrame](TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
     if (Info.FrameNumber >= Given) return FFReadEnd;
     Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber * 4) << 8);
+    if (EachFrame) EachFrame(Canvas);
     return 0;
   };
   const int32_t Task =
