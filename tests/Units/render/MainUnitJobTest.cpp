@@ -11,6 +11,7 @@
 #include "Units/project/StoryboardModel.h"
 #include "Units/render/MainUnit.h"
 #include "foundation/vx_Consts.h"
+#include "foundation/vx_TempManager.h"
 #include "foundation/vx_localization.h"
 #include "support/MediaFixtures.h"
 #include "support/ProjectGenerator.h"
@@ -265,6 +266,27 @@ TEST(RenderJob, MissingFilesAreCountedAndTheFirstFiveNamed) {
   EXPECT_TRUE(F.VideoList.empty());
   EXPECT_TRUE(F.Stages.isEmpty());
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvNone);
+}
+
+TEST(RenderJob, WithoutAWorkFolderNothingStarts) {
+  TJobTestProject T;
+  JobTestAdd(T.P, JobTestPhoto(JobTestJpeg(QStringLiteral("nofolder.jpg"))));
+  TRecordingRenderDialog D;
+  TStageRenderForm F(&T.P);
+  F.Dialog = &D;
+  TTempManager* Saved = TempManager;
+  TempManager = nullptr;
+  const TRenderJobResult R = BuildProjectRenderJob(F, JobTestRequest());
+  TempManager = Saved;
+  EXPECT_EQ(R.Status, TRenderJobStart::rjsNoWorkFolder);
+  EXPECT_EQ(R.Message, TxtConvertCannotCreateWorkFolder);
+  EXPECT_TRUE(F.VideoList.empty());
+  EXPECT_TRUE(F.Stages.isEmpty());
+  EXPECT_EQ(D.Ends, 0);
+  EXPECT_NE(F.Verdict(), TRenderVerdict::rvRunning);
+  // The next job has its folder again.
+  ASSERT_EQ(BuildProjectRenderJob(F, JobTestRequest()).Status, TRenderJobStart::rjsStarted);
+  EXPECT_TRUE(QFileInfo(F.EditPath).isDir());
 }
 
 TEST(RenderJob, ClipsBecomeSourcesAsTheirKindsSay) {

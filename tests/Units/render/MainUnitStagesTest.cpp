@@ -183,6 +183,35 @@ TEST(RenderVerdict, AMissingAudioInputOrAnEmptyOutputFails) {
   EXPECT_EQ(F.MSG_Convert_Exception, TxtConvertOutputEmpty);
 }
 
+TEST(RenderVerdict, OutputNamesAreNamesNeverOptions) {
+  TWatchdog Watchdog(120);
+  const QString Dir = MakeTestDir(QStringLiteral("verdictnames"));
+  for (const QString& Name : {QStringLiteral("-y \"Видео\" 1.mp4"), QStringLiteral("-i.mp4"),
+                              QStringLiteral("'a' & \"b\".mp4")}) {
+    SCOPED_TRACE(Name.toStdString());
+    TRecordingRenderDialog D;
+    TStageRenderForm F;
+    F.Dialog = &D;
+    ASSERT_TRUE(F.BeginJob());
+    F.EndFileName = Dir + Name;
+    F.Bodies[QStringLiteral("StartVideoCreate")] = [&] { ASSERT_TRUE(StartRenderTestVideo(F, 4, 4)); };
+    F.StartVideoCreate();
+    ASSERT_TRUE(WaitForRenderEnd(F));
+    EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    EXPECT_GT(QFileInfo(Dir + Name).size(), 0);
+    // Nothing else was written beside it.
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files).size(), 1);
+    QFile::remove(Dir + Name);
+  }
+  // The failure message quotes the name as it stands.
+  TStageRenderForm F;
+  ASSERT_TRUE(F.BeginJob());
+  F.EndFileName = Dir + QStringLiteral("-\"Клип\".mp4");
+  F.FailJob(QStringLiteral("disk full"));
+  ASSERT_EQ(F.Messages.size(), 1);
+  EXPECT_EQ(F.Messages[0], QStringLiteral("Ошибка создания  \"-\"Клип\".mp4\".\r\nОписание ошибки:\"disk full\""));
+}
+
 // ---- Stages ----
 
 namespace {
