@@ -10,6 +10,7 @@
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/render/MainUnit.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
@@ -49,6 +50,7 @@ const TFoundationStep Steps[] = {
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
+    {InitializeMainUnit, nullptr},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
     {RemoveInterruptedSaves, nullptr},
     {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use

@@ -46,6 +46,8 @@ public:
   virtual int32_t VideoHeigth() { return 0; }
   virtual void SetVideoWidth(int32_t) {}
   virtual void SetVideoHeigth(int32_t) {}
+  // The length of the video an export renders, in microseconds (the render's end).
+  virtual void SetFinalDuration(int64_t /*Microseconds*/) {}
   // Layout of the player and overlay panels after a ratio change.
   virtual void PanelPlayerResize() {}
   virtual void PanelPLXResize() {}

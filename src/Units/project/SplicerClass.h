@@ -449,6 +449,15 @@ bool WriteBlankLayerTemplate(const QString& FileName);
 // above 0 or not finite counts as 1; an empty source or a strip of no pixels draws only the picture.
 void DrawBlurBackground(TBlurInfo BlurInfo, const TBitmap32& Src, TBitmap32& Dst);
 
+// ---- Pan-and-zoom rectangles (fractions of a picture) ----
+// R turned by Angle: -90, 90 (the top-left corner goes to the bottom left) or 180; any other angle
+// leaves it.
+TFloatRect RotateFloatRect(const TFloatRect& R, int32_t Angle);
+// R mirrored, then turned as RotateFloatRect: horizontally when FlipH is set at angle 0 or FlipV at
+// 90 or 270, vertically when FlipV is set at angle 0 or FlipH at 90 or 270 (a quarter turn's flips act
+// on the axes as they lie before it; other angles mirror nothing).
+TFloatRect RotateFlipFloatRect(const TFloatRect& R, int32_t Angle, bool FlipH, bool FlipV);
+
 // ---- Thumbnail pictures ----
 // Turns B by Angle: 90, 180, 270 (-90 counts as 270); other angles leave it.
 void TurnPictureByAngle(TBitmap32& B, int32_t Angle);
