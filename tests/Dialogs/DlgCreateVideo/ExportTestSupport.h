@@ -1,7 +1,12 @@
 // Shared pieces of the export pages' tests: the shipped preset database with a fresh user folder.
 #pragma once
 
+#include <QLabel>
 #include <QTemporaryDir>
+#include <functional>
+
+#include "foundation/VlmMessageDialog.h"
+#include "support/ModalSupport.h"
 
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "foundation/vx_Consts.h"
@@ -14,3 +19,18 @@ struct TShippedPresetsPage {
   QTemporaryDir User;
   TFramePagePresets Page;
 };
+
+// The text of the message box Act opens, answered with Answer; empty when none opens.
+inline QString ShownMessage(const std::function<void()>& Act, int32_t Answer = IDOK) {
+  QString shown;
+  WithModal<TMessageForm, int>(
+      [&] {
+        Act();
+        return 0;
+      },
+      [&](TMessageForm* Box) {
+        shown = Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
+        Box->done(Answer);
+      });
+  return shown;
+}

@@ -210,18 +210,11 @@ TEST(FrameQuality, H263AcceptsOnlyItsSizes) {
   q.EditFrameSize->setText(QStringLiteral("128x144"));
   q.EditFrameSizeKeyDown(q.EditFrameSize, Qt::Key_Return);
   EXPECT_EQ(q.FFrameSize, TPoint(128, 144));
-  QString shown;
-  WithModal<TMessageForm, int>(
-      [&] {
-        q.EditFrameSize->setText(QStringLiteral("640x480"));
-        q.EditFrameSizeKeyDown(q.EditFrameSize, Qt::Key_Return);
-        return 0;
-      },
-      [&](TMessageForm* box) {
-        shown = box->findChild<QLabel*>(QStringLiteral("Message"))->text();
-        box->done(IDOK);
-      });
-  EXPECT_EQ(shown, TxtMessageResolutionNotSupported);
+  EXPECT_EQ(ShownMessage([&] {
+              q.EditFrameSize->setText(QStringLiteral("640x480"));
+              q.EditFrameSizeKeyDown(q.EditFrameSize, Qt::Key_Return);
+            }),
+            TxtMessageResolutionNotSupported);
   EXPECT_EQ(q.EditFrameSize->text(), QStringLiteral("176x144"));
   EXPECT_EQ(q.FFrameSize, TPoint(176, 144));
 }
@@ -334,17 +327,7 @@ TEST(FrameQuality, ExtraPanelDefaultsAndTheFlvRates) {
 
 TEST(FrameQuality, UploadBoxIsRefusedWithoutTheTool) {
   TFrameQuality q;
-  QString shown;
-  WithModal<TMessageForm, int>(
-      [&] {
-        q.CheckBoxPostWeb->click();
-        return 0;
-      },
-      [&](TMessageForm* box) {
-        shown = box->findChild<QLabel*>(QStringLiteral("Message"))->text();
-        box->done(IDOK);
-      });
-  EXPECT_EQ(shown, TxtInfoYouTubeModuleNotFound);
+  EXPECT_EQ(ShownMessage([&] { q.CheckBoxPostWeb->click(); }), TxtInfoYouTubeModuleNotFound);
   EXPECT_FALSE(q.CheckBoxPostWeb->isChecked());
 }
 
