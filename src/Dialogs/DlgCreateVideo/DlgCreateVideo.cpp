@@ -26,6 +26,7 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/render/MainUnit.h"
+#include "Units/preview/PlayerFrm.h"
 #include "Units/render/RenderModes.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
@@ -526,5 +527,10 @@ void TFormCreateVideo::OpenFileInPlayer(const QString& FileName) {
     ShowMessageBox(TxtMessageFileNotFoundMaybeDeleted, MB_ICONINFORMATION);
     return;
   }
-  ShellOpen(FileName);
+  auto player = std::make_unique<TPlayerFrm>(this);
+  PlayerFrm = player.get();
+  player->BitBtnAddPrj->hide();
+  player->NameFile = FileName;
+  player->exec();
+  PlayerFrm = nullptr;
 }

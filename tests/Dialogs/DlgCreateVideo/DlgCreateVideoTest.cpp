@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCommandLinkButton>
+#include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QStackedWidget>
@@ -10,6 +11,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Units/preview/PlayerFrm.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/render/MainUnit.h"
 #include "foundation/VlmMessageDialog.h"
@@ -259,6 +261,35 @@ TEST(FormCreateVideo, SaveVideoValuesAndAudioMixing) {
     EXPECT_EQ(GetAudioReplaceMixing(&form), c.Result);
   }
   form.VideoList.clear();
+}
+
+}  // namespace dlg_create_video_test
+
+namespace dlg_create_video_test {
+
+TEST(FormCreateVideo, PlayerButtonShowsTheFileInThePlayerWindow) {
+  TDialogFixture f;
+  QTemporaryDir dir;
+  f.Dialog->EndFileName = dir.path() + QStringLiteral("/video.mp4");
+  QFile file(f.Dialog->EndFileName);
+  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+  file.close();
+  QString name;
+  bool addShown = true;
+  WithModal<TPlayerFrm, int>(
+      [&] {
+        f.Dialog->ButtonOpenFilePlayer->click();
+        return 0;
+      },
+      [&](TPlayerFrm* Player) {
+        EXPECT_EQ(Player, PlayerFrm);
+        name = Player->NameFile;
+        addShown = Player->BitBtnAddPrj->isVisibleTo(Player);
+        Player->reject();
+      });
+  EXPECT_EQ(name, f.Dialog->EndFileName);
+  EXPECT_FALSE(addShown);
+  EXPECT_EQ(PlayerFrm, nullptr);
 }
 
 }  // namespace dlg_create_video_test
