@@ -120,7 +120,9 @@ void TFormCreateVideo::UpdatePageState() {
     } else if (tool) {
       SpeedButtonNext->setVisible(true);
     }
-    SpeedButtonNext->setEnabled(page < pageCount - 1);
+    // An entry without presets has nothing to save.
+    SpeedButtonNext->setEnabled(page < pageCount - 1 &&
+                                !(page == pageQuality && FrameQuality && !FrameQuality->DefaultPreset()));
     if (ButtonsVideoSelect) {
       if (CreateVideoPreset != CRV_NONE &&
           ((!SiteSelect && !PresetsSelect && page == pageQuality) || (SiteSelect && page == pageSitePresets) ||

@@ -4,7 +4,6 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
-#include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -36,7 +35,6 @@ constexpr int32_t kKbitMin = 32;
 constexpr int32_t kKbitMax = 50000;
 constexpr double kBytesPerMB8 = 8388608.0;  // 1048576 bytes in bits
 constexpr int32_t kTypedLimit = 4096;
-const char* const kUploadTool = "RAzavOdor.exe";
 
 bool Near(TPoint A, TPoint B) { return std::abs(A.X - B.X) < 8 && std::abs(A.Y - B.Y) < 8; }
 
@@ -898,10 +896,8 @@ void TFrameQuality::CheckBoxPostWebClick() {
   const bool wanted = CheckBoxPostWeb->isChecked();
   const bool old = CheckBoxPostWeb->blockSignals(true);
   CheckBoxPostWeb->setChecked(false);
-  if (QFileInfo(AppPath + QLatin1String(kUploadTool)).isFile())
-    CheckBoxPostWeb->setChecked(wanted);
-  else if (wanted)
-    ShowMessageBox(TxtInfoYouTubeModuleNotFound, MB_ICONINFORMATION);
+  // No upload tool is shipped yet: the box stays off and says so.
+  if (wanted) ShowMessageBox(TxtInfoYouTubeModuleNotFound, MB_ICONINFORMATION);
   CheckBoxPostWeb->blockSignals(old);
 }
 

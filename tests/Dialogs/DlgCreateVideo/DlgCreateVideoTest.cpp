@@ -6,11 +6,13 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QToolButton>
 #include <QtTest/QTest>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Units/export/vx_Presets.h"
 #include "Units/preview/PlayerFrm.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/render/MainUnit.h"
@@ -290,6 +292,27 @@ TEST(FormCreateVideo, PlayerButtonShowsTheFileInThePlayerWindow) {
   EXPECT_EQ(name, f.Dialog->EndFileName);
   EXPECT_FALSE(addShown);
   EXPECT_EQ(PlayerFrm, nullptr);
+}
+
+}  // namespace dlg_create_video_test
+
+namespace dlg_create_video_test {
+
+TEST(FormCreateVideo, EntryWithoutPresetsLeavesNextDisabled) {
+  TDialogFixture f;
+  TShippedPresetsPage presets;
+  auto* quality = new TFrameQuality();
+  f.Dialog->SetFrameQuality(quality);
+  TDevicePresets empty(presets.Page.DatabasePresets->GetSection(0)->GetGroup(0));
+  quality->LoadPresets(&empty, TPoint(1280, 720), 60000, presets.Page.DatabasePresets.get(), false);
+  EXPECT_EQ(quality->ButtonCodecs[0]->isVisibleTo(quality), false);
+  f.Dialog->SetActivePage(TFormCreateVideo::pageQuality);
+  f.Dialog->UpdatePageState();
+  EXPECT_FALSE(f.Dialog->SpeedButtonNext->isEnabled());
+  quality->LoadPresets(presets.Page.GetMPeg4Presets(), TPoint(1280, 720), 60000, presets.Page.DatabasePresets.get(),
+                       false);
+  f.Dialog->UpdatePageState();
+  EXPECT_TRUE(f.Dialog->SpeedButtonNext->isEnabled());
 }
 
 }  // namespace dlg_create_video_test
