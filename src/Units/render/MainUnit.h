@@ -592,6 +592,10 @@ private:
 // "MainUnit: initialization end" (the libraries are linked in; nothing else needs a start).
 void InitializeMainUnit();
 
+// The input of an encoder task for a source: its file and, for a start that is not negative,
+// " -ss " + the start as hh:mm:ss.mmm.
+void FillInputOptions(const TOldInputOptions& Source, TInputOptions& Options);
+
 // ---- The project job ----
 
 // The composed frame size and the encoded size of a job: FrameSize is width "x" height (a side that

@@ -73,7 +73,6 @@ void TfrmMain::SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value) {
 
 void TfrmMain::StageNotAvailable(const QString& Name) { FailJob(Format(TxtConvertStepNotAvailable, {Name})); }
 
-void TfrmMain::StartAudioCreateNew() { StageNotAvailable(QStringLiteral("StartAudioCreateNew")); }
 void TfrmMain::StartVideoCreate() { StageNotAvailable(QStringLiteral("StartVideoCreate")); }
 void TfrmMain::StartVideoCreateChromakey() { StageNotAvailable(QStringLiteral("StartVideoCreateChromakey")); }
 void TfrmMain::JoinAudioFile() { StageNotAvailable(QStringLiteral("JoinAudioFile")); }
@@ -246,6 +245,10 @@ void TfrmMain::MainMusicStartVideo(TObject*, const TTerminateInfo& Info) {
 void TfrmMain::AudioConverterFinishConvert() {
   if (FVerdict != TRenderVerdict::rvRunning || FFailing || StopConvert) return;
   try {
+    // The mixed sound is the job's audio (none when the project has no sound).
+    FAudioStageFile = FAudioConverter ? FAudioConverter->OutputFile() : QString();
+    if (!FAudioStageFile.isEmpty() && !QFileInfo::exists(FAudioStageFile)) FAudioStageFile.clear();
+    if (!FAudioStageFile.isEmpty()) AddTempFile(FAudioStageFile);
     StartVideoCreate();
   } catch (...) {
     FailJob(RenderHandledExceptionText());
