@@ -80,10 +80,8 @@ void TfrmMain::StartAddPrjAudioCreate() { StageNotAvailable(QStringLiteral("Star
 void TfrmMain::StartAudioCreate() { StageNotAvailable(QStringLiteral("StartAudioCreate")); }
 void TfrmMain::StartAudioCreateOriginal() { StageNotAvailable(QStringLiteral("StartAudioCreateOriginal")); }
 void TfrmMain::StartAudioVCCreate() { StageNotAvailable(QStringLiteral("StartAudioVCCreate")); }
-void TfrmMain::StartMainMixAudio() { StageNotAvailable(QStringLiteral("StartMainMixAudio")); }
 
 int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32&, TInputFrameInfo&) { return FFReadEnd; }
-int32_t TfrmMain::WIAReadWaveData(TObject*, uint8_t*, TInputWaveInfo&) { return FFReadEnd; }
 
 // ---- Progress events ----
 
@@ -236,6 +234,9 @@ void TfrmMain::MainMusicStartVideo(TObject*, const TTerminateInfo& Info) {
     return;
   }
   FinishConvert = FJob.MixMusic ? Round(ProgressBarAudio.Max / 3.0) * 10000 : ProgressBarAudio.Max * 10000;
+  // The main mix's file is the job's audio.
+  const QString Out = MainMixFile(QStringLiteral("Out.flac"));
+  FAudioStageFile = QFileInfo::exists(Out) ? Out : QString();
   if (FJob.Mode == TRenderMode::rmChromakey)
     StartVideoCreateChromakey();
   else
