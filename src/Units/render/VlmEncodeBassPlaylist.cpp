@@ -150,7 +150,11 @@ public:
   bool Flushed = false;
   std::unique_ptr<soundtouch::SoundTouch> Tempo;
 
-  // The final stage.
+  // The final stage: the merge files, opened on the worker.
+  bool OpenMergeFiles();
+  QStringList MergeFiles;
+  bool Opened = false;
+  QString Error;  // set on the worker before its read ends the input; read once the run ended
   std::vector<std::unique_ptr<TFFDecoder>> Decoders;
   std::vector<int32_t> ReadSizes;
   std::vector<bool> ReachEOFs;
@@ -297,8 +301,29 @@ void TBassMixStage::ApplyVolume(uint8_t* Buffer, int32_t Bytes, int64_t TimeStam
   }
 }
 
+bool TBassMixStage::OpenMergeFiles() {
+  for (const QString& Name : MergeFiles) {
+    auto D = std::make_unique<TFFDecoder>();
+    D->SetDesireAudioChannels(Channels);
+    D->SetDesireAudioSampleRate(SampleRate);
+    D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
+    if (!D->LoadFile(Name) || D->AudioStreamCount() < 1) {
+      Error = QStringLiteral("The mixed sound cannot be read: ") + (D->LastErrMsg().isEmpty() ? Name : D->LastErrMsg());
+      return false;
+    }
+    Decoders.push_back(std::move(D));
+  }
+  ReadSizes.assign(Decoders.size(), 0);
+  ReachEOFs.assign(Decoders.size(), false);
+  return true;
+}
+
 int32_t TBassMixStage::FinalRead(uint8_t* Buffer, const TInputWaveInfo& Info) {
-  if (Owner->FEncodeStop) return FFReadEnd;
+  if (Owner->FEncodeStop || !Error.isEmpty()) return FFReadEnd;
+  if (!Opened) {
+    Opened = true;
+    if (!OpenMergeFiles()) return FFReadEnd;
+  }
   const int32_t FrameSize = Info.FrameSize / FrameBytes() * FrameBytes();
   bool AllEnded = true;
   int32_t n = 0;
@@ -471,6 +496,7 @@ bool TBassPlaylistsConverter::LaunchStage(std::unique_ptr<TBassMixStage> Stage, 
   };
   FStages.push_back(std::move(Stage));
   S->Encoder->Start(1);
+  if (OnStage) OnStage(S->PlaylistIndex, true);
   if (FWorking && FPaused) S->Encoder->Pause();
   return true;
 }
@@ -513,23 +539,13 @@ bool TBassPlaylistsConverter::StartMergeStage(int32_t PlaylistIndex) {
 
 bool TBassPlaylistsConverter::StartFinalStage() {
   auto Stage = std::make_unique<TBassMixStage>(this, -1);
-  for (const QString& Name : FConvertedAudioMerge) {
-    auto D = std::make_unique<TFFDecoder>();
-    D->SetDesireAudioChannels(Stage->Channels);
-    D->SetDesireAudioSampleRate(Stage->SampleRate);
-    D->SetDesireAudioSampleFormat(AV_SAMPLE_FMT_S16);
-    if (!D->LoadFile(Name) || D->AudioStreamCount() < 1) {
-      Fail(QStringLiteral("The mixed sound cannot be read: ") + (D->LastErrMsg().isEmpty() ? Name : D->LastErrMsg()));
-      return false;
-    }
-    Stage->Decoders.push_back(std::move(D));
-  }
-  if (Stage->Decoders.empty()) {
+  if (FConvertedAudioMerge.isEmpty()) {
     Fail(QStringLiteral("No sound was mixed"));
     return false;
   }
-  Stage->ReadSizes.assign(Stage->Decoders.size(), 0);
-  Stage->ReachEOFs.assign(Stage->Decoders.size(), false);
+  // The merge files are opened by the stage's worker at its first read, so that the next stage
+  // follows the last merge at once.
+  Stage->MergeFiles = FConvertedAudioMerge;
   FinalAudioStarting = true;
   TBassMixStage* S = Stage.get();
   if (!LaunchStage(std::move(Stage), QStringLiteral("FinalMerge"))) return false;
@@ -539,6 +555,10 @@ bool TBassPlaylistsConverter::StartFinalStage() {
 
 void TBassPlaylistsConverter::StageEnded(TBassMixStage* Stage, const TTerminateInfo& Info) {
   if (Info.TaskIndex >= 0) return;
+  if (!Stage->Error.isEmpty()) {
+    Fail(Stage->Error);
+    return;
+  }
   if (!Info.Finished) {
     // A stage whose run died leaves no usable sound.
     Fail(Info.ExceptionMsg.isEmpty() ? QStringLiteral("The sound of the video was not finished") : Info.ExceptionMsg);
@@ -546,6 +566,7 @@ void TBassPlaylistsConverter::StageEnded(TBassMixStage* Stage, const TTerminateI
   }
   Stage->Ended = true;
   Stage->Progress = 1;
+  if (OnStage) OnStage(Stage->PlaylistIndex, false);
   if (!Stage->IsFinal()) ++FMergesDone;
   UpdateProgress();
   PostStages();

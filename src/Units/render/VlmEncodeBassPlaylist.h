@@ -115,6 +115,8 @@ public:
   std::function<void(TObject* Sender, const QString& Error)> OnFailure;
   // Merge stages run at the same time (True) or one after another; the bytes are the same.
   bool Parallel = true;
+  // A stage started or ended (on the user-interface thread); -1 is the final stage. For measurements.
+  std::function<void(int32_t PlaylistIndex, bool Started)> OnStage;
   // Diagnostic lines (a hook; by default discarded).
   std::function<void(const QString& Line)> OnLog;
   // The final stage's lines ("file reach EOF: ...", "all error or EOF").
