@@ -304,19 +304,6 @@ TEST(BassPlaylistsConverter, EmptySetFailuresStopAndPause) {
     EXPECT_FALSE(R.Error.isEmpty());
   }
   {
-    // A merge that dies under a file-size limit fails the conversion and leaves no output.
-    const QString Limited = MakeTestDir(QStringLiteral("mixer-limit"));
-    const int Code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
-      TAllBassPlaylists All;
-      All.Add(MixPlaylist({{Tone, 0, 2000}}));
-      TBassPlaylistsConverter Conv;
-      const TMixOutcome R = RunMix(Conv, All, Limited, 2000);
-      if (R.Finished || R.Error.isEmpty()) return 1;
-      return QDir(Limited).entryList(QDir::Files).isEmpty() ? 0 : 2;
-    });
-    EXPECT_EQ(Code, 0);
-  }
-  {
     // Stop in the gap before a stage: no finish, no file; pause and resume in the gap: the next
     // stage runs unpaused to its end.
     for (bool ResumeInGap : {false, true}) {
@@ -361,4 +348,25 @@ TEST(BassPlaylistsConverter, EmptySetFailuresStopAndPause) {
     EXPECT_TRUE(WaitFor([&] { return Finished; }, 60));
     QFile::remove(Conv.OutputFile());
   }
+}
+
+TEST(BassPlaylistsConverter, AMergeUnderAFileSizeLimitFailsAndLeavesNoFile) {
+#if defined(__SANITIZE_THREAD__)
+  // The child of a threaded test process gets thread ids that ThreadSanitizer still records for the
+  // parent's threads, and it ends the child for that.
+  GTEST_SKIP() << "a fork of the threaded test process";
+#else
+  TWatchdog Watchdog(120);
+  const QString Tone = RenderToneFile(QStringLiteral("mix-f440.wav"), 440, 2);
+  const QString Limited = MakeTestDir(QStringLiteral("mixer-limit"));
+  const int Code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
+    TAllBassPlaylists All;
+    All.Add(MixPlaylist({{Tone, 0, 2000}}));
+    TBassPlaylistsConverter Conv;
+    const TMixOutcome R = RunMix(Conv, All, Limited, 2000);
+    if (R.Finished || R.Error.isEmpty()) return 1;
+    return QDir(Limited).entryList(QDir::Files).isEmpty() ? 0 : 2;
+  });
+  EXPECT_EQ(Code, 0);
+#endif
 }
