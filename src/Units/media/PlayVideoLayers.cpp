@@ -597,20 +597,29 @@ bool TPlayerVideoLayers::PrepareContext(TVideoLayerContext* C, TLayerTrack* T, i
   return true;
 }
 
-void TPlayerVideoLayers::PreparePlayers(int64_t StartPosition) {
-  TlayersList* List = fTimeLine ? fTimeLine->VideoLayersList() : nullptr;
+std::vector<TLevelLayerTrack> VideoLayerLevels(const TlayersList* List,
+                                               const std::function<bool(const TLayerTrack*)>& Take) {
   const int32_t Count = List ? List->Count() : 0;
   const int32_t Levels = Count > 0 ? std::max(0, List->GetMaxLevel() + 1) : 0;
   std::vector<TLevelLayerTrack> Lists(static_cast<size_t>(Levels));
   for (int32_t i = 0; i < Count; ++i) {
     TLayerTrack* T = List->GetLayer(i);
-    if (!VideoLayersFirstVideo(T) || T->CutEnd < StartPosition) continue;
+    if (!T || !Take(T)) continue;
     if (T->Level < 0 || T->Level >= Levels) continue;
     TLevelLayerTrack& Level = Lists[size_t(T->Level)];
     const auto At = std::upper_bound(Level.begin(), Level.end(), T->CutBegin,
                                      [](int64_t Begin, const TLayerTrack* E) { return Begin < E->CutBegin; });
     Level.insert(At, T);
   }
+  return Lists;
+}
+
+void TPlayerVideoLayers::PreparePlayers(int64_t StartPosition) {
+  TlayersList* List = fTimeLine ? fTimeLine->VideoLayersList() : nullptr;
+  const std::vector<TLevelLayerTrack> Lists = VideoLayerLevels(List, [StartPosition](const TLayerTrack* T) {
+    return VideoLayersFirstVideo(T) && T->CutEnd >= StartPosition;
+  });
+  const auto Levels = static_cast<int32_t>(Lists.size());
   {
     std::lock_guard<std::recursive_mutex> L(FLevelsLock);
     fLevelsLayers = Lists;

@@ -51,6 +51,10 @@ class TVideoLayerContext;
 using TCalbackBooleanFunc = std::function<bool()>;
 using TPLXInvalidateCallback = std::function<void()>;
 using TLevelLayerTrack = std::vector<TLayerTrack*>;
+// The tracks of List that Take accepts, per level (0 up to the lane's highest level), each level
+// ordered by start (tracks that start together keep their order in the lane).
+std::vector<TLevelLayerTrack> VideoLayerLevels(const TlayersList* List,
+                                               const std::function<bool(const TLayerTrack*)>& Take);
 
 // What the players read of the timeline control: its list of video-layer tracks and the track that
 // holds a given layer object (overlay lane first).

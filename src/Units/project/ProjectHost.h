@@ -153,6 +153,8 @@ public:
   virtual void ButtonOptionsCloseClick() {}
   // The music and voice mute switches.
   virtual bool MusicMute() { return false; }
+  // Brings the music and voice lanes' envelope lengths up to date with the project.
+  virtual void UpdateVolumeMapMaxDuration() {}
   virtual bool RecordsMute() { return false; }
   virtual void SetMusicMute(bool) {}
   virtual void SetRecordsMute(bool) {}

@@ -106,7 +106,8 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   WIA->OnReadWaveData = [this](TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info) -> int32_t {
     if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadEnd;
     try {
-      return WIAReadWaveData(Sender, Buffer, Info);
+      return WaveAnswer(FWaveMainMix ? WIAMainMixReadWaveData(Sender, Buffer, Info) : WIAReadWaveData(Sender, Buffer, Info),
+                        Info);
     } catch (const std::exception& E) {
       FailJob(ExceptionMessage(E));
     } catch (...) {
@@ -114,6 +115,8 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
     }
     return FFReadEnd;
   };
+
+  WIA->OnReadClose = [this](TObject* Sender) { WIAReadClose(Sender); };
 
   TimerUpdateProgress.setInterval(1000);
   TimerAudioProgress.setInterval(500);
@@ -202,6 +205,16 @@ bool TfrmMain::BeginJob() {
   FinishConvert = 0;
   FFadePositions.clear();
   FFadeCount = 0;
+  FVolumes.clear();
+  FReadSizes.clear();
+  FReachEOFs.clear();
+  FNeedToReads.clear();
+  FReadSizeDecoder.clear();
+  FCount = 0;
+  Numb = 0;
+  FWaveMainMix = false;
+  FWaveAgainStamp = -1;
+  FWaveAgainCount = 0;
   ConvertDurration = 0;
   ProgressVideo = 0;
   ProgressAudio = 0;

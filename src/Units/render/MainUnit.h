@@ -384,8 +384,15 @@ public:
   // The frame composer: the read event of FIA, on the main encoder's worker. 0 with the frame in
   // Canvas, FFReadAgain, FFReadEnd.
   virtual int32_t FIAReadFrameCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info);
-  // The job's wave input, on the encoder's worker.
+  // The job's wave input, on the encoder's worker: source by source (WIAReadWaveData) or, once
+  // StartMainMixAudio set it up, the main mix (WIAMainMixReadWaveData). Bytes, FFReadAgain, or
+  // FFReadEnd; three FFReadAgain answers in a row for one time stamp end the input and fail the job.
   virtual int32_t WIAReadWaveData(TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info);
+  virtual int32_t WIAMainMixReadWaveData(TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info);
+  void WIAReadClose(TObject* Sender);
+  // Per source: a decoder of its prepared sound at the output's channels and rate, a tempo processor
+  // when its speed is not 1, volume 128, to be read.
+  void InitAudioList();
 
   // Starts the preparation encoders FConverter and FConverterOld with their tasks; one without tasks
   // counts as finished at once, and with none at all the next stage follows at once. The end of both
@@ -549,6 +556,20 @@ public:
   std::vector<std::unique_ptr<soundtouch::SoundTouch>> ArrSoundTouch;
   std::unique_ptr<uint8_t[]> FBuffer;
   int32_t FBufSize = 0;
+  // Per decoder of FFDecoders: the mixing volume 0..128, the bytes its current block holds, whether
+  // it ended and whether it is still read; per source its length (µs).
+  std::vector<int32_t> FVolumes;
+  std::vector<int32_t> FReadSizes;
+  std::vector<bool> FReachEOFs;
+  std::vector<bool> FNeedToReads;
+  std::vector<int64_t> FReadSizeDecoder;
+  int64_t FCount = 0;  // lengths of the sources passed so far, µs
+  int32_t Numb = 0;    // the current source
+  // The wave input feeds the main mix (else source by source).
+  std::atomic<bool> FWaveMainMix{false};
+  // The main mix's files: "Out_A.flac" (the project's tracks), "Out_O.flac" (the clips' sound) and
+  // "Out.flac" in the job's work folder.
+  QString MainMixFile(const QString& Name) const;
 
   // ---- Timers ----
   QTimer TimerUpdateProgress;  // 1000 ms, repeats, running from the start
@@ -575,6 +596,16 @@ private:
   void StageNotAvailable(const QString& Name);
   void EnableProgressTimer();
   void TakeSnapshot();
+  // The wave input's answer for the encoder, after the retry rule.
+  int32_t WaveAnswer(int32_t Result, const TInputWaveInfo& Info);
+  // Bytes a decoder offers (at most Count) or serves into Buffer; a decoder without sound gives
+  // Count bytes of silence.
+  static int32_t WavePeek(TFFDecoder* Decoder, int32_t Count);
+  static int32_t WaveRead(TFFDecoder* Decoder, uint8_t* Buffer, int32_t Count);
+  // Fills FBuffer from source i's tempo processor: Partial takes what it holds (at most Target
+  // frames), else exactly Target frames; the bytes, 0 when the decoder ended with nothing more
+  // (LastPeek then holds the decoder's last answer).
+  int32_t TempoFill(int32_t i, int32_t Target, bool Partial, int32_t FS, int32_t Channels, int32_t& LastPeek);
 
   TRenderJobSnapshot FJob;
   std::atomic<uint64_t> FGeneration{0};
@@ -586,11 +617,17 @@ private:
   std::atomic<bool> FPreviewOff{false};
   std::atomic<bool> FPreviewPending{false};  // a worker's preview frame waits for the UI thread
   bool FPreviewFailureLogged = false;
+  int64_t FWaveAgainStamp = -1;  // the wave input's last "ask again" (worker only)
+  int32_t FWaveAgainCount = 0;
 };
 
 // The module's start, a step of InitFoundation: the log lines "MainUnit: initialization bgn" and
 // "MainUnit: initialization end" (the libraries are linked in; nothing else needs a start).
 void InitializeMainUnit();
+
+// The input of an encoder task for a source: its file and, for a start that is not negative,
+// " -ss " + the start as hh:mm:ss.mmm.
+void FillInputOptions(const TOldInputOptions& Source, TInputOptions& Options);
 
 // ---- The project job ----
 

@@ -73,7 +73,6 @@ void TfrmMain::SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value) {
 
 void TfrmMain::StageNotAvailable(const QString& Name) { FailJob(Format(TxtConvertStepNotAvailable, {Name})); }
 
-void TfrmMain::StartAudioCreateNew() { StageNotAvailable(QStringLiteral("StartAudioCreateNew")); }
 void TfrmMain::StartVideoCreate() { StageNotAvailable(QStringLiteral("StartVideoCreate")); }
 void TfrmMain::StartVideoCreateChromakey() { StageNotAvailable(QStringLiteral("StartVideoCreateChromakey")); }
 void TfrmMain::JoinAudioFile() { StageNotAvailable(QStringLiteral("JoinAudioFile")); }
@@ -81,10 +80,8 @@ void TfrmMain::StartAddPrjAudioCreate() { StageNotAvailable(QStringLiteral("Star
 void TfrmMain::StartAudioCreate() { StageNotAvailable(QStringLiteral("StartAudioCreate")); }
 void TfrmMain::StartAudioCreateOriginal() { StageNotAvailable(QStringLiteral("StartAudioCreateOriginal")); }
 void TfrmMain::StartAudioVCCreate() { StageNotAvailable(QStringLiteral("StartAudioVCCreate")); }
-void TfrmMain::StartMainMixAudio() { StageNotAvailable(QStringLiteral("StartMainMixAudio")); }
 
 int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32&, TInputFrameInfo&) { return FFReadEnd; }
-int32_t TfrmMain::WIAReadWaveData(TObject*, uint8_t*, TInputWaveInfo&) { return FFReadEnd; }
 
 // ---- Progress events ----
 
@@ -237,6 +234,9 @@ void TfrmMain::MainMusicStartVideo(TObject*, const TTerminateInfo& Info) {
     return;
   }
   FinishConvert = FJob.MixMusic ? Round(ProgressBarAudio.Max / 3.0) * 10000 : ProgressBarAudio.Max * 10000;
+  // The main mix's file is the job's audio.
+  const QString Out = MainMixFile(QStringLiteral("Out.flac"));
+  FAudioStageFile = QFileInfo::exists(Out) ? Out : QString();
   if (FJob.Mode == TRenderMode::rmChromakey)
     StartVideoCreateChromakey();
   else
@@ -246,6 +246,10 @@ void TfrmMain::MainMusicStartVideo(TObject*, const TTerminateInfo& Info) {
 void TfrmMain::AudioConverterFinishConvert() {
   if (FVerdict != TRenderVerdict::rvRunning || FFailing || StopConvert) return;
   try {
+    // The mixed sound is the job's audio (none when the project has no sound).
+    FAudioStageFile = FAudioConverter ? FAudioConverter->OutputFile() : QString();
+    if (!FAudioStageFile.isEmpty() && !QFileInfo::exists(FAudioStageFile)) FAudioStageFile.clear();
+    if (!FAudioStageFile.isEmpty()) AddTempFile(FAudioStageFile);
     StartVideoCreate();
   } catch (...) {
     FailJob(RenderHandledExceptionText());

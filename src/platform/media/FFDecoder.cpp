@@ -741,6 +741,7 @@ void TFFDecoder::ResetAudio() {
   FNextAudioUs = AV_NOPTS_VALUE;
   FAudioSkipBefore = AV_NOPTS_VALUE;
   FWaveInfo = TWaveInfo();
+  FWaveRead = 0;
 }
 
 bool TFFDecoder::OpenAudioCodec(int32_t StreamIndex) {
@@ -755,6 +756,19 @@ bool TFFDecoder::OpenAudioCodec(int32_t StreamIndex) {
   }
   FAudioStream = StreamIndex;
   return true;
+}
+
+int32_t TFFDecoder::ReadAudio(uint8_t* Buffer, int32_t Count, int32_t StreamIndex) {
+  if (Count < 1) return 0;
+  while (FWaveRead >= FWaveInfo.Size || !FWaveInfo.Buffer) {
+    if (!DecodeAudio(StreamIndex)) return -1;
+  }
+  const int32_t n = std::min(Count, FWaveInfo.Size - FWaveRead);
+  if (Buffer) {
+    std::memcpy(Buffer, FWaveInfo.Buffer + FWaveRead, static_cast<size_t>(n));
+    FWaveRead += n;
+  }
+  return n;
 }
 
 bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
@@ -823,6 +837,7 @@ bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
       FAudioSkipBefore = AV_NOPTS_VALUE;
     }
     FWaveInfo.PTS = startUs;
+    FWaveRead = 0;
     FWaveInfo.Buffer = FWaveBuffer.data();
     FWaveInfo.Size = static_cast<int32_t>(FWaveBuffer.size());
     FWaveInfo.Samples = got;

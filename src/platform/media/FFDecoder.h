@@ -249,6 +249,11 @@ public:
   // that is not an audio stream.
   bool DecodeAudio(int32_t StreamIndex = -1);
   const TWaveInfo& WaveInfo() const { return FWaveInfo; }
+  // Serves up to Count bytes of the current decoded block into Buffer (decoding the next block
+  // first when the current one is used up) and answers the count. Without a Buffer it only answers
+  // how many bytes are available (at most Count) and consumes nothing. -1 at the end of the stream
+  // (or when the file has no such audio stream); 0 for a Count below 1.
+  int32_t ReadAudio(uint8_t* Buffer, int32_t Count, int32_t StreamIndex = -1);
   // Asked while a read blocks (from the reading thread): True abandons the read. Set before LoadFile.
   void SetInterrupt(std::function<bool()> Interrupt) { FInterrupt = std::move(Interrupt); }
 
@@ -339,6 +344,7 @@ private:
   TFFResampler FResampler;
   std::vector<uint8_t> FWaveBuffer;
   TWaveInfo FWaveInfo;
+  int32_t FWaveRead = 0;  // bytes of FWaveInfo that ReadAudio has served
   bool FAudioInputEnded = false;
   bool FAudioCodecEnded = false;
   bool FAudioDrained = false;

@@ -585,6 +585,20 @@ const TFFOptionForm kForms[] = {
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
        s.VideoStrict = static_cast<int32_t>(o.Number);
      }},
+    // WAV past 4 GB: "auto" switches to RF64 when the file grows that large.
+    {"-rf64", true,
+     [](TFFParsedOption& o, QString& e) {
+       if (o.Value != QLatin1String("auto") && o.Value != QLatin1String("always") &&
+           o.Value != QLatin1String("never")) {
+         e = QStringLiteral("unknown RF64 mode \"%1\" (auto, always or never)").arg(o.Value);
+         return false;
+       }
+       o.Text = o.Value;
+       return true;
+     },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.FormatOptions.Set(QStringLiteral("rf64"), o.Text);
+     }},
     {"-astrict", true, [](TFFParsedOption& o, QString& e) { return ParseStrictness(o.Value, o.Number, e); },
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
        s.AudioStrict = static_cast<int32_t>(o.Number);

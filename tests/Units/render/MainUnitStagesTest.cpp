@@ -358,7 +358,7 @@ TEST(RenderStages, StagesThatCannotGoOnEndTheJob) {
   F.Dialog = &D;
   F.ShowMessage = [](const QString&, uint32_t) {};
   ASSERT_TRUE(F.BeginJob());
-  F.StartAudioCreateNew();
+  F.StartVideoCreate();
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvFailed);
   EXPECT_EQ(D.Ends, 1);
 }

@@ -145,6 +145,9 @@ TEST(FFOptions, DiscTargets) {
   EXPECT_EQ(pal.VideoCodecOptions.Value(QStringLiteral("maxrate")), QStringLiteral("9000000"));
   EXPECT_EQ(pal.VideoCodecOptions.Value(QStringLiteral("bufsize")), QStringLiteral("1835008"));
   EXPECT_EQ(pal.FormatOptions.Value(QStringLiteral("packetsize")), QStringLiteral("2048"));
+  // A WAV output may grow past 4 GB as RF64.
+  EXPECT_EQ(Parsed(QStringLiteral("-c:a pcm_s16le -rf64 auto")).FormatOptions.Value(QStringLiteral("rf64")),
+            QStringLiteral("auto"));
   EXPECT_EQ(pal.FormatOptions.Value(QStringLiteral("muxrate")), QStringLiteral("10080000"));
 
   const TFFOutputSettings ntsc = Parsed(QStringLiteral("-target ntsc-vcd"));
@@ -266,6 +269,7 @@ TEST(FFOptions, ErrorsNameTheOption) {
       {QStringLiteral("-async -1"), QStringLiteral("\"-async\"")},
       {QStringLiteral("-f rawbgr"), QStringLiteral("\"-f\"")},
       {QStringLiteral("-pix_fnt yuv420p"), QStringLiteral("\"-pix_fnt\"")},
+      {QStringLiteral("-rf64 maybe"), QStringLiteral("\"-rf64\"")},
   };
   for (const TErrorCase& c : cases) {
     TFFOptions options;
