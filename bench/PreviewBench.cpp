@@ -35,6 +35,8 @@
 
 namespace {
 
+double PreviewBenchSeconds(Clock::duration D) { return std::chrono::duration<double>(D).count(); }
+
 QString PreviewBenchClip() {
   return MakeBenchFile(QStringLiteral("preview-1080p30.mp4"),
                        {"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=30:d=20", "-f", "lavfi", "-i", "sine=f=440:d=20",
@@ -99,11 +101,11 @@ void BM_PreviewPlayback(benchmark::State& state) {
     std::set<int64_t> Shown;
     TBitmap32 Page;
     auto Next = Clock::now();
-    while (P->Playing() && Seconds(Clock::now() - T0) < 60) {
+    while (P->Playing() && PreviewBenchSeconds(Clock::now() - T0) < 60) {
       const auto Tick0 = Clock::now();
       TPreviewTickInfo Info;
       const bool Done = PreviewTick(*P, Page, &Info);
-      const double TickMs = Seconds(Clock::now() - Tick0) * 1000;
+      const double TickMs = PreviewBenchSeconds(Clock::now() - Tick0) * 1000;
       if (Done) {
         Ticks.push_back(TickMs);
         Composes.push_back(Info.ComposeMs);
@@ -115,7 +117,7 @@ void BM_PreviewPlayback(benchmark::State& state) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
-    state.SetIterationTime(Seconds(Clock::now() - T0));
+    state.SetIterationTime(PreviewBenchSeconds(Clock::now() - T0));
     P->PlayersStop(true, false);
     PackDropped += S->PlayerNew()->Pack()->Statistics().DroppedFrames;
     std::lock_guard<std::mutex> L(Lock);
@@ -184,7 +186,7 @@ void BM_PreviewCompose(benchmark::State& state) {
       PFrameRec Rec = &Frame;
       S->FrameApplyEffects(Rec);
     }
-    const double Ms = Seconds(Clock::now() - t0) * 1000;
+    const double Ms = PreviewBenchSeconds(Clock::now() - t0) * 1000;
     Times.push_back(Ms);
     state.SetIterationTime(Ms / 1000);
   }
@@ -195,7 +197,7 @@ void BM_PreviewCompose(benchmark::State& state) {
     const auto t0 = Clock::now();
     Copy.Assign(Frame.BmpOrig);
     benchmark::DoNotOptimize(Copy.Bits());
-    Copies.push_back(Seconds(Clock::now() - t0) * 1000);
+    Copies.push_back(PreviewBenchSeconds(Clock::now() - t0) * 1000);
   }
   const double Ms = Percentile(Times, 0.5), CopyMs = Percentile(Copies, 0.5);
   state.counters["ms_per_frame"] = Ms;
