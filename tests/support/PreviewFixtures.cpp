@@ -51,6 +51,14 @@ std::unique_ptr<TPlayers> PreviewPlayers(TPreviewBoard& B, int32_t Width, int32_
   return P;
 }
 
+bool TPreviewGraySlot::MakeGraySlot(int32_t Width, int32_t Height) {
+  Item = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
+  if (!Item) return false;
+  P = PreviewPlayers(B, Width, Height);
+  S = P->GetPlayerContext(0);
+  return true;
+}
+
 TPreviewBoard::TPreviewBoard() { Project.StoryBoard = &Board; }
 
 TPreviewBoard::~TPreviewBoard() { Project.Clear(); }

@@ -11,8 +11,10 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "platform/base/Types.h"
+#include "support/Watchdog.h"
 
 class TPlayers;
+class TPlayerContext;
 
 class TPreviewBoard {
 public:
@@ -47,6 +49,19 @@ public:
 
 // A preview set over B's storyboard, its frame Width x Height.
 std::unique_ptr<TPlayers> PreviewPlayers(TPreviewBoard& B, int32_t Width = 160, int32_t Height = 90);
+
+// A set over a storyboard of one item, "gray.mp4", and its slot 0, which the tests drive (nothing is
+// opened yet). The watchdog guards the set's destruction too.
+struct TPreviewGraySlot {
+  // False when the media fixture does not probe.
+  bool MakeGraySlot(int32_t Width = 160, int32_t Height = 90);
+
+  TWatchdog Dog;
+  TPreviewBoard B;
+  TVideoItemFile* Item = nullptr;
+  std::unique_ptr<TPlayers> P;
+  TPlayerContext* S = nullptr;
+};
 
 // The text of a layer document of one W x H page filled with Colour.
 QString PreviewPageDocument(int32_t W, int32_t H, TColor32 Colour);

@@ -32,14 +32,9 @@ uint8_t ComposeRed(TColor32 C) { return uint8_t(C >> 16); }
 
 // A set at 160 x 90 whose slot 0 holds "gray.mp4" (320 x 240, 4:3), opened at Open's settings; the
 // tests compose a frame of their own with the slot.
-class PlayersCompose : public ::testing::Test {
+class PlayersCompose : public ::testing::Test, protected TPreviewGraySlot {
 protected:
-  void SetUp() override {
-    Item = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
-    ASSERT_NE(Item, nullptr);
-    P = PreviewPlayers(B);
-    S = P->GetPlayerContext(0);
-  }
+  void SetUp() override { ASSERT_TRUE(MakeGraySlot()); }
   void Open() { ASSERT_TRUE(S->OpenFile(Item, 0, 160, 90)); }
   // Composes a frame of W x H gradient; the result is its BmpEff.
   TBitmap32& Compose(int32_t W = 320, int32_t H = 240) {
@@ -64,11 +59,6 @@ protected:
     return M.SaveToString();
   }
 
-  TWatchdog Dog;
-  TPreviewBoard B;
-  TVideoItemFile* Item = nullptr;
-  std::unique_ptr<TPlayers> P;
-  TPlayerContext* S = nullptr;
   TFrameRec Frame;
 };
 

@@ -23,13 +23,10 @@ QImage RingTestFrame(int32_t Grey) {
 }
 
 // A set whose slot 0 holds "gray.mp4" (paused at its first frame), its ring emptied.
-class PlayersRing : public ::testing::Test {
+class PlayersRing : public ::testing::Test, protected TPreviewGraySlot {
 protected:
   void SetUp() override {
-    Item = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
-    ASSERT_NE(Item, nullptr);
-    P = PreviewPlayers(B);
-    S = P->GetPlayerContext(0);
+    ASSERT_TRUE(MakeGraySlot());
     ASSERT_TRUE(S->OpenFile(Item, 0, 120, 90));
     // The first frame has come through the hook before the open returned.
     ASSERT_NE(S->Frame(0).PTS.load(), PlayersNoPTS);
@@ -53,12 +50,6 @@ protected:
     for (int32_t i = 0; i < PlayersRingSize; ++i) R.push_back(S->Frame(i).PTS.load());
     return R;
   }
-
-  TWatchdog Dog;
-  TPreviewBoard B;
-  TVideoItemFile* Item = nullptr;
-  std::unique_ptr<TPlayers> P;
-  TPlayerContext* S = nullptr;
 };
 
 constexpr int64_t N = PlayersNoPTS;
