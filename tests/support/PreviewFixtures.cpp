@@ -12,6 +12,7 @@
 #include "plx/PlxFill.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
+#include "support/MediaFixtures.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 
