@@ -1,7 +1,8 @@
 # CTest runs each GoogleTest suite of a test program as one process (`--gtest_filter=Suite.*`).
-# Loading Qt, FFmpeg and the libraries they pull in costs about a third of a second per process, which
-# a run of every case in a process of its own paid hundreds of times over. Each process still gets
-# fresh data, configuration, cache and temporary folders from the test main.
+# Loading Qt, FFmpeg and the libraries they pull in costs about half a second of processor time per
+# process, which a run of every case in a process of its own paid hundreds of times over; the suites'
+# processes are forked from a zygote that has loaded them once (tm_testrun, support/TestZygote.h).
+# Each process still gets fresh data, configuration, cache and temporary folders from the test main.
 #
 # The suites are listed when CTest starts, after the build, and listed again only when the program is
 # newer than the list.
@@ -20,10 +21,18 @@ function(tm_add_test_suites target)
   if(TM_SANITIZE STREQUAL "thread")
     math(EXPR arg_TIMEOUT "${arg_TIMEOUT} * 4")
   endif()
+  # The normal build starts the suites through tm_testrun (tests/support/TestZygote.h); the
+  # sanitizer builds start each program directly.
+  set(launcher "")
+  string(TOLOWER "${TM_SANITIZE}" _tm_suites_san)
+  if(_tm_suites_san STREQUAL "off" AND TARGET tm_testrun)
+    set(launcher "$<TARGET_FILE:tm_testrun>")
+  endif()
   set(base ${CMAKE_CURRENT_BINARY_DIR}/${target})
   set(include_file ${base}_suites_include.cmake)
   file(GENERATE OUTPUT ${include_file} CONTENT
 "set(TM_SUITES_PROGRAM [==[$<TARGET_FILE:${target}>]==])
+set(TM_SUITES_LAUNCHER [==[${launcher}]==])
 set(TM_SUITES_LIST [==[${base}_suites.cmake]==])
 set(TM_SUITES_PREFIX [==[${arg_NAME_PREFIX}]==])
 set(TM_SUITES_TIMEOUT [==[${arg_TIMEOUT}]==])

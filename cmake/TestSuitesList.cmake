@@ -1,5 +1,6 @@
 # Run by CTest (see TestSuites.cmake): lists the suites of one test program and declares one test per
-# suite. The list is kept in TM_SUITES_LIST and made again when the program changes.
+# suite. The list is kept in TM_SUITES_LIST and made again when the program changes; it names the
+# launcher through TM_SUITES_LAUNCHER (empty: the program runs directly).
 if(NOT EXISTS "${TM_SUITES_PROGRAM}")
   add_test("${TM_SUITES_PREFIX}NOT_BUILT" "${TM_SUITES_PROGRAM}")
   return()
@@ -21,7 +22,7 @@ if(NOT EXISTS "${TM_SUITES_LIST}" OR "${TM_SUITES_PROGRAM}" IS_NEWER_THAN "${TM_
       set(suite "${CMAKE_MATCH_1}")
       set(name "${TM_SUITES_PREFIX}${suite}")
       string(APPEND content
-        "add_test([==[${name}]==] [==[${TM_SUITES_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
+        "add_test([==[${name}]==] \${TM_SUITES_LAUNCHER} [==[${TM_SUITES_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TM_SUITES_TIMEOUT}"
         " ENVIRONMENT [==[${TM_SUITES_ENVIRONMENT}]==])\n")
     endif()

@@ -9,6 +9,8 @@
 #include "Units/export/vx_Codecs.h"
 #include "Units/media/vxFFMpegOldLib.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/render/MainUnit.h"
 #include "Units/timeline/DlgTimeLineEx.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
@@ -29,6 +31,10 @@ struct TFoundationStep {
 
 void InitFormatSettings() { SetFormatSettings(FormatSettingsFromLocale(QLocale::system())); }
 
+// What saves of an earlier run left when they were killed before their end, beside the autosave
+// copies, the recent lists and the recent projects (the lists live in the data folder).
+void RemoveInterruptedSaves() { TProjectSplicer::RemoveInterruptedSaves(AppDataPath); }
+
 // The start order of the services; they end in reverse order.
 const TFoundationStep Steps[] = {
     {InitFormatSettings, nullptr},
@@ -44,7 +50,9 @@ const TFoundationStep Steps[] = {
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
     {InitializeCodecs, FinalizeCodecs},
+    {InitializeMainUnit, nullptr},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
+    {RemoveInterruptedSaves, nullptr},
     {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use
 };
 

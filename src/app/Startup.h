@@ -18,6 +18,10 @@
 //  11. the registry of image effect classes (InitEffects, vx_Effects.h)
 //  12. the export codec tables and the global format manager, logged between
 //      "vx_Codecs: initialization bgn" and "end"
+//  13. the render module (MainUnit.h), logged between "MainUnit: initialization bgn" and "end"
+//  14. the clean-up of what interrupted saves of an earlier run left beside the autosave copies, the
+//      recent lists and the recent projects (TProjectSplicer::RemoveInterruptedSaves), logged only
+//      when it removed a file
 // At the end, before the steps above end, the timeline's drag picture window (DlgTimeLineEx.h) is
 // destroyed when it was made. The log is ended last, with "FINISH". A module that needs a start of its own adds a step to the
 // table in Startup.cpp.

@@ -309,6 +309,12 @@ const QString TxtConvertCreateError = QStringLiteral("Ошибка создан�
 const QString TxtConvertOutputFileMaybeOpen = QStringLiteral("Возможно записываемый файл открыт в другой программе.");
 const QString TxtConvertErrorDescription = QStringLiteral("Описание ошибки:");
 const QString TxtConvertCannotCreateVideoStream = QStringLiteral("Не удалось создать видеопоток.");
+const QString TxtConvertFramesMissing = QStringLiteral("Записано кадров: %d из %d.");
+const QString TxtConvertAudioNotAdded = QStringLiteral("Звук не добавлен в видео.");
+const QString TxtConvertOutputEmpty = QStringLiteral("Файл видео не записан.");
+const QString TxtConvertStepNotFinished = QStringLiteral("Этап \"%s\" не завершен.");
+const QString TxtConvertStepNotAvailable = QStringLiteral("Этап \"%s\" пока не поддерживается.");
+const QString TxtConvertCannotCreateWorkFolder = QStringLiteral("Не удалось создать папку.");
 const QString TxtConvertFileNotFoundNamed = QStringLiteral("Не найден файл %s.");
 const QString TxtConvertExportFolderNotEmpty = QStringLiteral("Выбранная для экспорта папка не пустая.\r\nПродолжить экспорт?");
 const QString TxtConvertCannotCreateExportFolder = QStringLiteral("Не удалось создать папку %s\r\nЭкспорт проекта не выполнен.");
@@ -582,6 +588,7 @@ const QString TxtClipFullScreen = QStringLiteral("Развернуть на ве
 const QString TxtClipRestoreToWindow = QStringLiteral("Свернуть в окно");
 const QString TxtClipProjectProportions = QStringLiteral("Пропорции проекта");
 const QString TxtClipCannotSaveFilesMissing = QStringLiteral("Сохранение видео невозможно. Не найдены файлы:");
+const QString TxtClipCannotSaveSlides = QStringLiteral("Сохранение видео невозможно: слайды пока не поддерживаются");
 const QString TxtClipWindowsVersionNotSupported = QStringLiteral("Программа не поддерживает версию Windows, на которой работает ваш компьютер.");
 
 // Pan and zoom, video layers, speech synthesis.

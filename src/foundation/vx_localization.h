@@ -275,6 +275,13 @@ extern const QString TxtConvertCreateError;
 extern const QString TxtConvertOutputFileMaybeOpen;
 extern const QString TxtConvertErrorDescription;
 extern const QString TxtConvertCannotCreateVideoStream;
+// Why a render failed when no encoder said so (the text goes after "Описание ошибки:").
+extern const QString TxtConvertFramesMissing;       // template: frames made, frames asked for
+extern const QString TxtConvertAudioNotAdded;
+extern const QString TxtConvertOutputEmpty;
+extern const QString TxtConvertStepNotFinished;     // template: the step's name
+extern const QString TxtConvertStepNotAvailable;    // template: the step's name
+extern const QString TxtConvertCannotCreateWorkFolder;
 extern const QString TxtConvertFileNotFoundNamed;
 extern const QString TxtConvertExportFolderNotEmpty;
 extern const QString TxtConvertCannotCreateExportFolder;
@@ -490,6 +497,7 @@ extern const QString TxtClipFullScreen;
 extern const QString TxtClipRestoreToWindow;
 extern const QString TxtClipProjectProportions;
 extern const QString TxtClipCannotSaveFilesMissing;
+extern const QString TxtClipCannotSaveSlides;
 extern const QString TxtClipWindowsVersionNotSupported;
 
 // Pan and zoom, video layers, speech synthesis.

@@ -7,6 +7,7 @@
 
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/PictureReader.h"
 #include "plx/PlxCropLayer.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"
@@ -198,7 +199,9 @@ void TPlxPage::DoUpdate() {
     LocalPosition(p, c);
     const int32_t w = PageBitmapSide(p.Width()), h = PageBitmapSide(p.Height());
     try {
-      if (w < 0 || h < 0) throw std::length_error("page bitmap");
+      // A page of a stored size beyond the limit of decoded pictures has no bitmap: its fill is not
+      // drawn, and nothing of that size is allocated.
+      if (w < 0 || h < 0 || (w > 0 && h > 0 && !PictureDecodeFits(QSize(w, h)))) throw std::length_error("page bitmap");
       mBitmap->SetSize(w, h);
     } catch (...) {
       mBitmap->SetSize(0, 0);

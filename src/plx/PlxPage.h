@@ -1,5 +1,6 @@
 // A page of a layer document: a rectangle with a background (fill, filters and effects rendered
-// into a bitmap of its own), the layers drawn over it from bottom to top, a crop frame and two snap
+// into a bitmap of its own; none for a page whose bitmap would pass the limit of decoded pictures,
+// PictureAllocationLimitMB), the layers drawn over it from bottom to top, a crop frame and two snap
 // grids. In a document only the active page is visible: making a page visible selects it, hiding it
 // deselects it. The page passes the mouse to its layers, paints itself and its layers into the
 // document's buffer, scales its layers when its own size changes and prints into any TBitmap32.

@@ -15,14 +15,15 @@
 
 namespace {
 
-// Runs Act on the first modal window of class T that appears (checked every 5 ms, for 10 s).
+// Runs Act on the first modal window of class T that appears (checked every 5 ms, 12000 times: a
+// guard against a hang of a minute at least).
 template <class T>
 void OnModal(std::function<void(T*)> Act) {
   auto* Timer = new QTimer;
   Timer->setInterval(5);
   auto Tries = std::make_shared<int>(0);
   QObject::connect(Timer, &QTimer::timeout, [Timer, Act, Tries] {
-    if (++*Tries > 2000) {
+    if (++*Tries > 12000) {
       Timer->deleteLater();
       return;
     }
@@ -97,7 +98,7 @@ TEST(FileNotFound, SearchOffersOnlyTheExactName) {
   QFileSystemModel Model;
   QSignalSpy Loaded(&Model, &QFileSystemModel::directoryLoaded);
   const QModelIndex Root = Model.setRootPath(Dir);
-  ASSERT_TRUE(Loaded.wait(10000));
+  ASSERT_TRUE(Loaded.wait(60000));
   TExactNameProxy Proxy(QStringLiteral("a b[1].mp4"));
   Proxy.setSourceModel(&Model);
   const QModelIndex ProxyRoot = Proxy.mapFromSource(Root);

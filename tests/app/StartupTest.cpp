@@ -14,6 +14,7 @@
 #include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
 #include "support/ServiceSupport.h"
+#include "support/TestSupport.h"
 
 // The test main started the services; end them and start them again as the program does.
 TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
@@ -40,7 +41,7 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
 
   log.Lines.clear();
   InitFoundation();
-  ASSERT_EQ(log.Lines.size(), 15) << log.Lines.join(QLatin1Char('|')).toStdString();
+  ASSERT_EQ(log.Lines.size(), 17) << log.Lines.join(QLatin1Char('|')).toStdString();
   EXPECT_EQ(log.Lines[0], QString());
   EXPECT_TRUE(QRegularExpression(QStringLiteral("^START \\(Version 21\\.1\\[21\\.1\\.0\\.\\d+\\]\\) \\S.* \\S+$"))
                   .match(log.Lines[1])
@@ -59,7 +60,9 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
             QStringLiteral("I: LoadOldMediaLibrary: ") + AppPath + QStringLiteral("LibAV/ffmpg.dll (linked in)"));
   EXPECT_EQ(log.Lines[12], QStringLiteral("I: vxFFMpegOld: initialization end"));
   EXPECT_EQ(log.Lines.mid(13), (QStringList{QStringLiteral("I: vx_Codecs: initialization bgn"),
-                                            QStringLiteral("I: vx_Codecs: initialization end")}));
+                                            QStringLiteral("I: vx_Codecs: initialization end"),
+                                            QStringLiteral("I: MainUnit: initialization bgn"),
+                                            QStringLiteral("I: MainUnit: initialization end")}));
   EXPECT_NE(OldMediaProcs[OldMediaProcIndex("Encoder_Create")], nullptr);
   EXPECT_NE(FormatManager, nullptr);
   ASSERT_NE(TempManager, nullptr);
@@ -68,5 +71,20 @@ TEST(Foundation, EndsInReverseOrderAndStartsInTheFixedOrder) {
   EXPECT_EQ(AppDataPath, GetUserAppDataDir());
   EXPECT_EQ(AppDataManager->AppDirectory(), GetUserAppDataDir());
   InitFoundation();  // a second start does nothing
-  EXPECT_EQ(log.Lines.size(), 15);
+  EXPECT_EQ(log.Lines.size(), 17);
+}
+
+// The start removes what saves of an earlier run left when they were killed, and says so in the log.
+TEST(Foundation, TheStartRemovesWhatInterruptedSavesLeft) {
+  const QString copies = GetUserAppDataDir() + QStringLiteral("LastBackup/");
+  ASSERT_TRUE(QDir().mkpath(copies));
+  FinalizeFoundation();
+  const QString leftover = MakeStaleSaveSibling(copies + QStringLiteral("20260101_10000000.bkpsp"));
+  ASSERT_TRUE(QFileInfo::exists(leftover));
+  TLogCapture log;
+  InitFoundation();
+  EXPECT_FALSE(QFileInfo::exists(leftover));
+  EXPECT_TRUE(log.Lines.contains(
+      QStringLiteral("I: TProjectSplicer.RemoveInterruptedSaves: files left by interrupted saves removed: 1")))
+      << log.Lines.join(QLatin1Char('|')).toStdString();
 }

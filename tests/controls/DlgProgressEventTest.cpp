@@ -13,14 +13,14 @@
 
 namespace {
 
-// A loop that a blocked UI thread would never leave: it ends after ten seconds at the latest, and
-// the test then fails on its result.
+// A loop that a blocked UI thread would never leave: it ends after a minute at the latest (a guard
+// against a hang, never a bound on speed), and the test then fails on its result.
 template <class Pred>
 bool ProgressWaitUntil(Pred Done) {
   QElapsedTimer clock;
   clock.start();
   while (!Done()) {
-    if (clock.elapsed() > 10000) return false;
+    if (clock.elapsed() > 60000) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
@@ -69,7 +69,7 @@ TEST(FormProgressEvent, CancelDuringTheRoutineWaitsForItsReturn) {
     QTimer::singleShot(20, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
     QElapsedTimer clock;
     clock.start();
-    while (!form.Stop.load() && clock.elapsed() < 10000) form.ProcessMessages();
+    while (!form.Stop.load() && clock.elapsed() < 60000) form.ProcessMessages();
     sawStop = form.Stop.load();
     // Still open while the routine runs.
     EXPECT_TRUE(form.isVisible());
@@ -120,7 +120,7 @@ TEST(FormProgressEvent, WorkerRunsUntilCancelWhileTheWindowAnswers) {
     if (maxBar > 0 && form.ButtonCancel->isEnabled()) form.ButtonCancel->click();
   });
   watch.start(5);
-  QTimer::singleShot(20000, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
+  QTimer::singleShot(60000, form.ButtonCancel, [&] { form.ButtonCancel->click(); });
   EXPECT_EQ(form.ShowModal(), mrCancel);
   EXPECT_GT(maxBar, 0);
 }

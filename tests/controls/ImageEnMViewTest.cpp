@@ -35,10 +35,10 @@ public:
     }
     FWake.notify_all();
   }
-  // Waits (at most 10 s) until Count decodes have reached the gate.
+  // Waits (at most 60 s, a guard against a hang) until Count decodes have reached the gate.
   bool WaitEntered(int Count) {
     std::unique_lock<std::mutex> lock(FLock);
-    return FWake.wait_for(lock, std::chrono::seconds(10), [&] { return FEntered >= Count; });
+    return FWake.wait_for(lock, std::chrono::seconds(60), [&] { return FEntered >= Count; });
   }
 
 private:
@@ -76,7 +76,7 @@ struct TGridFixture {
   }
   // Waits until every item has an answer from the loaders (or 20 s passed).
   bool WaitAnswers(int Count, int* Answers) {
-    return QTest::qWaitFor([&] { return *Answers >= Count; }, 20000);
+    return QTest::qWaitFor([&] { return *Answers >= Count; }, 60000);
   }
   QImage Render() {
     QImage image(Grid->viewport()->size(), QImage::Format_ARGB32);
@@ -290,7 +290,8 @@ TEST(ImageEnMView, ResultsLandByIdAfterTheListChanged) {
   gate.Open();
   int answers = 0;
   f.Grid->OnThumbnailReady = [&answers](TObject*, int32_t) { ++answers; };
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f.Grid->HasThumbnail(0) && f.Grid->HasThumbnail(1) && f.Grid->HasThumbnail(2); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return f.Grid->HasThumbnail(0) && f.Grid->HasThumbnail(1) && f.Grid->HasThumbnail(2); }, 60000));
   EXPECT_EQ(f.Grid->IndexOfId(deleted), -1);
   const int order[] = {2, 3, 0};
   for (int i = 0; i < 3; ++i) {
@@ -339,9 +340,11 @@ TEST(ImageEnMView, ByteBudgetDropsTheLeastRecentlyShown) {
     f.Grid->AppendImage(WritePicture(dir, QStringLiteral("p%1.png").arg(i), GridSolidImage(100, 80, qRgb(i * 6, 0, 0)), "png"));
   const int64_t one = 100 * 80 * 4;
   f.Grid->SetThumbnailBudget(3 * one);
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f.Grid->HasThumbnail(0); }, 20000));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return f.Grid->HasThumbnail(0); }, 60000));
   f.Grid->SetViewY(f.Grid->MaxViewY());
-  ASSERT_TRUE(QTest::qWaitFor([&] { return f.Grid->HasThumbnail(39); }, 20000));
+  // The three cells shown at the end get theirs, in whatever order the loaders finish.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] { return f.Grid->HasThumbnail(37) && f.Grid->HasThumbnail(38) && f.Grid->HasThumbnail(39); }, 60000));
   QTest::qWait(100);
   // Only the three cells shown at the end keep theirs.
   EXPECT_EQ(f.Grid->ThumbnailBytes(), 3 * one);

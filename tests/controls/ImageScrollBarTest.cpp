@@ -189,10 +189,10 @@ TEST(ImageScrollBar, TrackPressWalksTheThumbToThePointerAndStops) {
   EXPECT_EQ(f.Bar->Position(), 0);
   f.Release(150, 8);
 
-  // The timer itself steps: 55 ms after the press.
+  // The timer itself steps (55 ms after the press, however long a busy machine takes to run it).
   f.Bar->SetLargeChange(40);
   f.Press(150, 8);
-  QTest::qWait(200);
+  EXPECT_TRUE(QTest::qWaitFor([&] { return f.Bar->Position() > 0; }, 60000));
   f.Release(150, 8);
   EXPECT_GT(f.Bar->Position(), 0);
 }

@@ -287,7 +287,7 @@ TEST(TimePosbarModel, FollowScrollingTakesNoFocusButTheWheelDoes) {
   edit.setGeometry(0, 200, 100, 24);
   edit.show();
   f.Host()->activateWindow();
-  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Host()));
+  ASSERT_TRUE(QTest::qWaitForWindowActive(f.Host(), 60000));
   edit.setFocus();
   ASSERT_TRUE(edit.hasFocus());
   f.Block().SetCurrentIndexScale(10);

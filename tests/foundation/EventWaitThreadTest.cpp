@@ -19,13 +19,13 @@ protected:
   }
 };
 
-// Runs the event loop until cond holds; false after 10 s.
+// Runs the event loop until cond holds; false after 60 s (a guard against a hang).
 template <class F>
 bool ProcessUntil(F cond) {
   QElapsedTimer timer;
   timer.start();
   while (!cond()) {
-    if (timer.elapsed() > 10000) return false;
+    if (timer.elapsed() > 60000) return false;
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   }
   return true;
@@ -46,7 +46,7 @@ TEST_F(EventWait, WithoutAnEventTheThreadEndsAtOnceAndPostsNothing) {
   WaitEventHandle = nullptr;
   TEventWaitThread thread;
   thread.start();
-  EXPECT_TRUE(thread.wait(10000));
+  EXPECT_TRUE(thread.wait(60000));
   QCoreApplication::processEvents();
   EXPECT_EQ(Receiver.Messages, 0);
 }
@@ -63,7 +63,7 @@ TEST_F(EventWait, EachSignalPostsOneMessageAndAbandoningEndsTheThread) {
   thread.requestInterruption();  // ignored: only the event ends it
   EXPECT_FALSE(thread.wait(50));
   event.Abandon();
-  EXPECT_TRUE(thread.wait(10000));
+  EXPECT_TRUE(thread.wait(60000));
   QCoreApplication::processEvents();
   EXPECT_EQ(Receiver.Messages, 3);
 }

@@ -40,6 +40,19 @@ QByteArray HugeBmpHeader(int32_t Width, int32_t Height) {
   return b;
 }
 
+// An ICNS icon file (a format of one of Qt's plug-ins that the program does not read) whose table of
+// contents declares an entry of about 4 GB in front of a small PNG entry: Qt's reader of the format
+// would allocate and fill the declared size.
+QByteArray IcnsWithHugeEntry() {
+  const QByteArray png = EncodedPicture(QImage(16, 16, QImage::Format_ARGB32), "png", 95);
+  QByteArray body("TOC \0\0\0\x10icp4\xF6\xFF\xFF\x4Dicp4", 20);
+  QByteArray length(4, '\0');
+  qToBigEndian<uint32_t>(uint32_t(8 + png.size()), length.data());
+  body += length + png;
+  qToBigEndian<uint32_t>(uint32_t(8 + body.size()), length.data());
+  return QByteArray("icns") + length + body;
+}
+
 // The fixtures of this test program, written once.
 struct TFixtures {
   QString Dir;
@@ -50,6 +63,7 @@ struct TFixtures {
   QString Text;       // text named ".png"
   QString Metafile;   // ".wmf"
   QString HugeBmp;    // header of 100000 x 100000
+  QString Icns;       // an ICNS icon declaring a 4 GB entry
   QImage AlphaImage;
 };
 
@@ -74,6 +88,8 @@ const TFixtures& Fixtures() {
     EXPECT_TRUE(WriteTestFile(x.Metafile, QByteArray("\xD7\xCD\xC6\x9A\0\0\0\0", 8) + QByteArray(64, '\0')));
     x.HugeBmp = x.Dir + "huge.bmp";
     EXPECT_TRUE(WriteTestFile(x.HugeBmp, HugeBmpHeader(100000, 100000)));
+    x.Icns = x.Dir + "icon.png";
+    EXPECT_TRUE(WriteTestFile(x.Icns, IcnsWithHugeEntry()));
     return x;
   }();
   return f;
@@ -125,6 +141,7 @@ TEST(UtilsPicture, LoadersGiveTheirTextsSizesAndPictures) {
       {"text named .png", f.Text, plain(100, 100), invalid, 2, 3, "", true},
       {"metafile", f.Metafile, plain(200, 100), invalid, 2, 3, "", true},
       {"header of 100000 x 100000", f.HugeBmp, plain(0, 0), invalid, 2, 3, "", true},
+      {"ICNS icon (no format of ours) declaring 4 GB", f.Icns, plain(0, 0), invalid, 2, 3, "", true},
       {"missing file", f.Dir + "missing.png", plain(0, 0), "File not found", 2, 3, "", false},
       {"missing file, Ex empties first", f.Dir + "missing.png", ex(0, 0), "File not found", 0, 0, "", false},
       {"a folder is no file", f.Dir, plain(0, 0), "File not found", 2, 3, "", false},

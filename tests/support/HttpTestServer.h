@@ -66,8 +66,8 @@ public:
   std::vector<THttpTestRequest> Requests() const;
   int ConnectionCount() const;
   void ClearRequests();
-  // Waits until Count requests were recorded; false after TimeoutMs.
-  bool WaitForRequests(size_t Count, int TimeoutMs = 10000) const;
+  // Waits until Count requests were recorded; false after TimeoutMs (a guard against a hang).
+  bool WaitForRequests(size_t Count, int TimeoutMs = 60000) const;
 
 private:
   std::unique_ptr<THttpTestServerThread> FThread;

@@ -6,11 +6,15 @@
 #include <QCoreApplication>
 #include <QCryptographicHash>
 #include <QFileInfo>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <cstring>
+#include <memory>
 
 #include "platform/base/FileNames.h"
 #include "platform/media/FFDecoder.h"
+#include "platform/media/FFmpegUtils.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -42,6 +46,91 @@ bool RunTool(const QString& program, const QStringList& args, QByteArray* out = 
   return true;
 }
 
+// What the ffmpeg tool does for the simplest recipe, done by the same libraries in this process
+// (starting the tool costs half a second of loading): one lavfi audio source, optionally -t and
+// -ac, written as 16-bit PCM WAV with the tool's encoder tag. False for any other recipe, or when
+// something fails (the tool then makes the file).
+bool MakeWavHere(const QStringList& args, const QString& path) {
+  if (!path.endsWith(QLatin1String(".wav")) || args.size() < 4 || args[0] != QLatin1String("-f") ||
+      args[1] != QLatin1String("lavfi") || args[2] != QLatin1String("-i"))
+    return false;
+  QString graphText = args[3];
+  int channels = 0;
+  for (int i = 4; i + 1 < args.size(); i += 2) {
+    if (args[i] == QLatin1String("-t"))
+      graphText += QStringLiteral(",atrim=duration=%1").arg(args[i + 1]);
+    else if (args[i] == QLatin1String("-ac"))
+      channels = args[i + 1].toInt();
+    else if (args[i] != QLatin1String("-c:a") || args[i + 1] != QLatin1String("pcm_s16le"))
+      return false;
+  }
+  if (args.size() % 2 != 0) return false;
+  graphText += QStringLiteral(",aformat=sample_fmts=s16");
+  if (channels > 0) {
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, channels);
+    char name[64] = {};
+    av_channel_layout_describe(&layout, name, sizeof(name));
+    graphText += QStringLiteral(":channel_layouts=%1").arg(QString::fromLatin1(name));
+  }
+  graphText += QStringLiteral(",abuffersink");
+
+  TFFFilterGraphPtr graph(avfilter_graph_alloc());
+  AVFilterInOut* in = nullptr;
+  AVFilterInOut* out = nullptr;
+  if (!graph || avfilter_graph_parse2(graph.get(), graphText.toUtf8().constData(), &in, &out) < 0) return false;
+  TFFFilterInOutPtr inOwner(in), outOwner(out);
+  if (in || out || avfilter_graph_config(graph.get(), nullptr) < 0) return false;
+  AVFilterContext* sink = nullptr;
+  for (unsigned i = 0; i < graph->nb_filters; ++i)
+    if (std::strcmp(graph->filters[i]->filter->name, "abuffersink") == 0) sink = graph->filters[i];
+  if (!sink) return false;
+
+  const AVCodec* codec = avcodec_find_encoder(AV_CODEC_ID_PCM_S16LE);
+  TFFCodecContextPtr enc(avcodec_alloc_context3(codec));
+  AVFormatContext* opened = nullptr;
+  if (!enc || avformat_alloc_output_context2(&opened, nullptr, "wav", path.toUtf8().constData()) < 0) return false;
+  const auto closeOutput = [](AVFormatContext* f) {
+    if (f->pb) avio_closep(&f->pb);
+    avformat_free_context(f);
+  };
+  std::unique_ptr<AVFormatContext, decltype(closeOutput)> fmt(opened, closeOutput);
+  enc->sample_fmt = AV_SAMPLE_FMT_S16;
+  enc->sample_rate = av_buffersink_get_sample_rate(sink);
+  enc->time_base = AVRational{1, enc->sample_rate};
+  if (av_buffersink_get_ch_layout(sink, &enc->ch_layout) < 0 || avcodec_open2(enc.get(), codec, nullptr) < 0)
+    return false;
+  AVStream* st = avformat_new_stream(fmt.get(), nullptr);
+  if (!st || avcodec_parameters_from_context(st->codecpar, enc.get()) < 0) return false;
+  st->time_base = enc->time_base;
+  av_dict_set(&fmt->metadata, "encoder", LIBAVFORMAT_IDENT, 0);
+  if (avio_open(&fmt->pb, path.toUtf8().constData(), AVIO_FLAG_WRITE) < 0 ||
+      avformat_write_header(fmt.get(), nullptr) < 0)
+    return false;
+  TFFFramePtr frame = FFAllocFrame();
+  TFFPacketPtr packet = FFAllocPacket();
+  int64_t next = 0;
+  const auto drain = [&] {
+    while (avcodec_receive_packet(enc.get(), packet.get()) == 0) {
+      av_packet_rescale_ts(packet.get(), enc->time_base, st->time_base);
+      packet->stream_index = st->index;
+      if (av_interleaved_write_frame(fmt.get(), packet.get()) < 0) return false;
+    }
+    return true;
+  };
+  for (;;) {
+    const int r = av_buffersink_get_frame(sink, frame.get());
+    if (r == AVERROR_EOF) break;
+    if (r < 0) return false;
+    frame->pts = next;
+    next += frame->nb_samples;
+    const bool sent = avcodec_send_frame(enc.get(), frame.get()) == 0;
+    av_frame_unref(frame.get());
+    if (!sent || !drain()) return false;
+  }
+  return avcodec_send_frame(enc.get(), nullptr) == 0 && drain() && av_write_trailer(fmt.get()) == 0;
+}
+
 const QString kGray = QStringLiteral("color=c=black:s=320x240:r=25:d=2,format=yuv420p,geq=lum='16+4*N':cb=128:cr=128");
 const QString kSine = QStringLiteral("sine=f=440:d=2");
 }  // namespace
@@ -59,7 +148,7 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args) {
   const QString partial = dir + QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) + fileName;
   QStringList all{QStringLiteral("-nostdin"), QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-y")};
   all << args << partial;
-  if (!RunTool(QStringLiteral("ffmpeg"), all) || !QFile::exists(partial)) {
+  if (!MakeWavHere(args, partial) && (!RunTool(QStringLiteral("ffmpeg"), all) || !QFile::exists(partial))) {
     QFile::remove(partial);
     return QString();
   }
@@ -130,6 +219,45 @@ QJsonObject ProbeMedia(const QString& file) {
   if (!RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", file}, &out))
     return QJsonObject();
   return QJsonDocument::fromJson(out).object();
+}
+
+QJsonObject ProbeMediaHere(const QString& file) {
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, file.toUtf8().constData(), nullptr, nullptr) < 0) {
+    ADD_FAILURE() << "cannot open " << file.toStdString();
+    return QJsonObject();
+  }
+  const TFFFormatContextPtr fmt(opened);
+  if (avformat_find_stream_info(fmt.get(), nullptr) < 0) {
+    ADD_FAILURE() << "cannot read the streams of " << file.toStdString();
+    return QJsonObject();
+  }
+  const auto rate = [](AVRational r) { return QStringLiteral("%1/%2").arg(r.num).arg(r.den); };
+  QJsonArray streams;
+  for (unsigned i = 0; i < fmt->nb_streams; ++i) {
+    const AVStream* st = fmt->streams[i];
+    const AVCodecParameters* par = st->codecpar;
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(par->codec_id);
+    const char* type = av_get_media_type_string(par->codec_type);
+    QJsonObject s{{QStringLiteral("index"), st->index},
+                  {QStringLiteral("codec_name"), QString::fromLatin1(desc ? desc->name : "unknown")},
+                  {QStringLiteral("codec_type"), QString::fromLatin1(type ? type : "unknown")},
+                  {QStringLiteral("r_frame_rate"), rate(st->r_frame_rate)},
+                  {QStringLiteral("avg_frame_rate"), rate(st->avg_frame_rate)}};
+    if (st->nb_frames > 0) s.insert(QStringLiteral("nb_frames"), QString::number(st->nb_frames));
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+      s.insert(QStringLiteral("width"), par->width);
+      s.insert(QStringLiteral("height"), par->height);
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+      s.insert(QStringLiteral("sample_rate"), QString::number(par->sample_rate));
+      s.insert(QStringLiteral("channels"), par->ch_layout.nb_channels);
+    }
+    streams.append(s);
+  }
+  QJsonObject format{{QStringLiteral("format_name"), QString::fromLatin1(fmt->iformat->name)}};
+  if (fmt->duration != AV_NOPTS_VALUE)
+    format.insert(QStringLiteral("duration"), QString::number(fmt->duration / double(AV_TIME_BASE), 'f', 6));
+  return QJsonObject{{QStringLiteral("streams"), streams}, {QStringLiteral("format"), format}};
 }
 
 int GrayFrameNumber(const QImage& image) {

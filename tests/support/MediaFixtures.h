@@ -33,6 +33,13 @@ QString MediaFixture(const QString& name);
 // ffprobe -show_streams -show_format as JSON.
 QJsonObject ProbeMedia(const QString& file);
 
+// The same view for the keys that name what was written, read by libavformat in this process
+// (starting ffprobe costs half a second of loading for each file): the format's format_name and
+// duration; each stream's index, codec_type, codec_name, width, height, r_frame_rate,
+// avg_frame_rate, nb_frames, channels and sample_rate, spelt as ffprobe spells them. Empty when the file
+// cannot be read.
+QJsonObject ProbeMediaHere(const QString& file);
+
 // The frame number of a picture of "gray.mp4" (read from the centre pixel), -1 for no picture.
 int GrayFrameNumber(const QImage& image);
 

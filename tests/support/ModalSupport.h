@@ -36,3 +36,23 @@ R WithModal(const std::function<R()>& Show, const std::function<void(T*)>& Act) 
   EXPECT_TRUE(acted) << "no modal window appeared";
   return result;
 }
+
+// Runs Body and counts the modal windows that opened meanwhile; each is closed at once (a dialog
+// with the result -99), so code that should open none fails its test instead of waiting for a user.
+inline int ModalWindowsDuring(const std::function<void()>& Body) {
+  int opened = 0;
+  QTimer finder;
+  finder.setInterval(5);
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window) return;
+    ++opened;
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+      dialog->done(-99);
+    else
+      window->close();
+  });
+  finder.start();
+  Body();
+  return opened;
+}

@@ -13,6 +13,15 @@
 
 constexpr TColor32 Argb(uint32_t A, uint32_t R, uint32_t G, uint32_t B) { return (A << 24) | (R << 16) | (G << 8) | B; }
 
+// The index of the first pixel where Got differs from Want (both of Want's size), or that size when
+// none does: a row compared at once, so that a kernel checked on every instruction set compares
+// with expected values worked out once.
+inline size_t FirstDifference(const std::vector<TColor32>& Got, const std::vector<TColor32>& Want) {
+  size_t i = 0;
+  while (i < Want.size() && Got[i] == Want[i]) ++i;
+  return i;
+}
+
 // Rows top to bottom, pixels left to right.
 inline std::vector<TColor32> Pixels(const TBitmap32& Bitmap) {
   std::vector<TColor32> v;

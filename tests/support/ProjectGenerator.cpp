@@ -243,9 +243,28 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
   for (int32_t i = 0; i < Shape.VideoLayerTracks; ++i) {
     auto T = std::make_unique<TVideoLayerTrack>(&VideoLane);
     T->ID = 1000 + i;
+    T->Level = i % 3;
     T->CutBegin = 1000 * i;
     T->CutEnd = 1000 * i + 1800;
-    // The source of a video layer travels with its picture layer, which the layer document holds.
+    // The picture layer lives in the overlay canvas, which a model without one never binds: the
+    // record holds only its id, and the track the source, crop and sound it shows.
+    T->AddPlxLayer(5000 + i, nullptr);
+    T->VideoFileName = Media.Videos[size_t(i) % Media.Videos.size()];
+    T->VideoMaxDuration = 2000000;
+    T->VideoCutBgn = 100000 * (i % 4);
+    T->VideoCutEnd = 1900000;
+    T->AudioStreamCount = 1;
+    T->AudioVolume = 70 + i % 50;
+    T->GainVolume = 1.5;
+    T->Mute = i % 3 == 2;
+    T->EffectsData = Effects[size_t(i % 2)];
+    T->CropInfo.FApply = true;
+    T->CropInfo.SrcSize = TPoint(320, 240);
+    T->CropInfo.X = 16;
+    T->CropInfo.Y = 8;
+    T->CropInfo.W = 200 + i % 50;
+    T->CropInfo.H = 150;
+    GenEnvelope(T->VolumeMapControl.get(), Shape.EnvelopePoints, 1800);
     VideoLane.AppendLayer(std::move(T));
   }
 
@@ -378,12 +397,29 @@ QStringList ProjectModel(const TProjectSplicer& P) {
                .arg(T->CutBegin)
                .arg(T->CutEnd)
                .arg(T->Title);
-      if (const TVideoLayerTrack* V = Lane->GetVideoLayer(i))
+      QStringList Ids;
+      for (int64_t k = 0; k < T->PlxCount(); ++k) Ids << QString::number(T->GetPlxIDFromIndex(k));
+      L << QStringLiteral("  layers %1").arg(Ids.join(u' '));
+      if (const TVideoLayerTrack* V = Lane->GetVideoLayer(i)) {
+        const TVLCropInfo& C = V->CropInfo;
         L << QStringLiteral("  source %1 %2 %3..%4")
                  .arg(V->VideoFileName)
                  .arg(V->VideoMaxDuration)
                  .arg(V->VideoCutBgn)
                  .arg(V->VideoCutEnd);
+        L << QStringLiteral("  crop %1 %2x%3 at %4,%5 %6x%7")
+                 .arg(C.FApply)
+                 .arg(C.SrcSize.X)
+                 .arg(C.SrcSize.Y)
+                 .arg(GenNumber(C.X), GenNumber(C.Y), GenNumber(C.W), GenNumber(C.H));
+        L << QStringLiteral("  sound %1 %2 mute %3 streams %4 fx %5 envelope %6")
+                 .arg(V->AudioVolume)
+                 .arg(GenNumber(V->GainVolume))
+                 .arg(V->Mute)
+                 .arg(V->AudioStreamCount)
+                 .arg(V->EffectsData.size())
+                 .arg(GenEnvelopeText(V->VolumeMapControl.get()));
+      }
     }
   return L;
 }

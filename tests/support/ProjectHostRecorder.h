@@ -111,6 +111,33 @@ public:
   TPoint UndoButtonToScreen(TPoint Client) override { return TPoint(Client.X + 100, Client.Y + 200); }
   void ShowHintHistory(int32_t X, int32_t Y) override { Rec(QStringLiteral("ShowHintHistory %1 %2").arg(X).arg(Y)); }
 
+  // ---- The export dialog's members: values kept, setters recorded ----
+  int32_t VideoWidth() override { return Width; }
+  int32_t VideoHeigth() override { return Height; }
+  void SetVideoWidth(int32_t Value) override { Width = Value; }
+  void SetVideoHeigth(int32_t Value) override { Height = Value; }
+  int32_t OldVideoWidth() override { return OldWidth; }
+  int32_t OldVideoHeigth() override { return OldHeight; }
+  void SetOldVideoWidth(int32_t Value) override { OldWidth = Value; }
+  void SetOldVideoHeigth(int32_t Value) override { OldHeight = Value; }
+  void SetFinalDuration(int64_t Value) override { FinalUs = Value; }
+  int64_t FinalDuration() override { return FinalUs; }
+  void SaveTemplate() override { ++SaveTemplateCount; }
+  void SetAutosaveEnabled(bool Value) override { Rec(QStringLiteral("SetAutosaveEnabled %1").arg(Value)); }
+  bool DeinterlacingChecked() override { return Deinterlacing; }
+  QString ConvBtn() override { return ConvButton; }
+  void SetConvBtn(const QString& Value) override { ConvButton = Value; }
+  void SetConvFlag(bool Value) override { Rec(QStringLiteral("SetConvFlag %1").arg(Value)); }
+  void SetTrkVideoCreate(bool Value) override { Rec(QStringLiteral("SetTrkVideoCreate %1").arg(Value)); }
+  QString SaveYouTubeParamTracker() override { return YouTubeTracker; }
+  void SetSaveYouTubeParamTracker(const QString& Value) override { YouTubeTracker = Value; }
+
+  int32_t Width = 0, Height = 0, OldWidth = 0, OldHeight = 0;
+  int64_t FinalUs = 0;
+  int32_t SaveTemplateCount = 0;
+  bool Deinterlacing = false;
+  QString ConvButton;
+  QString YouTubeTracker;
   bool Playing = false;
   int32_t FilePlay = -1;
   TPlayerSlotSource MainSlot = pssNone;

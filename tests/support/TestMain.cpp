@@ -20,6 +20,7 @@
 #include "platform/media/FFmpegUtils.h"
 #include "support/TestStart.h"
 #include "support/TestSupport.h"
+#include "support/TestZygote.h"
 
 namespace {
 QString gTestRoot;
@@ -28,6 +29,8 @@ QString gTestRoot;
 QString TestRootDir() { return gTestRoot; }
 
 int main(int argc, char** argv) {
+  // Started by tm_testrun as a zygote: returns only in a child forked for one suite.
+  ServeTestZygoteIfAsked(argc, argv);
   const char* baseTmp = getenv("TMPDIR");
   std::string pattern = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-test-XXXXXX";
   if (!mkdtemp(pattern.data())) {

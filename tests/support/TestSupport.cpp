@@ -11,6 +11,8 @@
 #include <clocale>
 #include <thread>
 
+#include "platform/base/AtomicFile.h"
+
 QString MakeTestDir(const QString& name) {
   QDir root(TestRootDir());
   root.mkpath(QStringLiteral("work"));
@@ -25,6 +27,23 @@ bool WriteTestFile(const QString& path, const QByteArray& data) {
   QFile f(path);
   if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
   return f.write(data) == data.size();
+}
+
+bool TGrowingTestFile::Set(const QByteArray& data) {
+  if (FWritten && data == FHeld) return true;
+  if (FWritten && data.size() > FHeld.size() && data.startsWith(FHeld)) {
+    QFile f(FPath);
+    const qsizetype tail = data.size() - FHeld.size();
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(data.constData() + FHeld.size(), tail) != tail)
+      return false;
+    FHeld.append(data.constData() + FHeld.size(), tail);
+    return true;
+  }
+  if (!WriteTestFile(FPath, data)) return false;
+  // A copy: the caller's bytes may be borrowed (QByteArray::fromRawData).
+  FHeld = QByteArray(data.constData(), data.size());
+  FWritten = true;
+  return true;
 }
 
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality) {
@@ -123,6 +142,17 @@ QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, c
 QByteArray ReadTestFile(const QString& path) {
   QFile f(path);
   return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString MakeStaleSaveSibling(const QString& target, const QByteArray& content) {
+  QString name;
+  {
+    TAtomicFile file(target);
+    file.Open();
+    name = file.TempName();
+  }
+  if (!WriteTestFile(name, content)) return QString();
+  return name;
 }
 
 TScopedNumericLocale::TScopedNumericLocale(const char* name) {

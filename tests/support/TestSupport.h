@@ -19,6 +19,20 @@ QString MakeTestDir(const QString& name);
 // Writes `data` to `path`, creating missing folders. False when it cannot.
 bool WriteTestFile(const QString& path, const QByteArray& data);
 
+// A file that a test sets to one content after another (cuts of a file, say): Set writes only what
+// differs from what the file holds, appending when the new content extends the old.
+class TGrowingTestFile {
+public:
+  explicit TGrowingTestFile(const QString& path) : FPath(path) {}
+  // False when the file cannot be written.
+  bool Set(const QByteArray& data);
+
+private:
+  QString FPath;
+  QByteArray FHeld;
+  bool FWritten = false;
+};
+
 // The picture encoded by Qt's writer in the format ("png", "jpeg", "bmp" ...), at the quality when
 // not -1; empty when the writer fails.
 QByteArray EncodedPicture(const QImage& image, const char* format, int quality = -1);
@@ -44,6 +58,11 @@ QByteArray EncodedGif(int width, int height, const std::vector<QRgb>& palette, c
 // The bytes of the file at `path`; empty when it cannot be read.
 QByteArray ReadTestFile(const QString& path);
 
+// A temporary sibling of `target` holding `content`, left as a save that was killed before its
+// rename leaves it (named through a TAtomicFile opened and dropped, so it follows the naming,
+// whatever it is). Its path.
+QString MakeStaleSaveSibling(const QString& target, const QByteArray& content = "partial");
+
 // Switches the C library's LC_NUMERIC to `name` (e.g. "ru_RU.UTF-8", whose decimal separator is
 // ",") for the lifetime of the object. Ok() tells whether the locale exists.
 class TScopedNumericLocale {
@@ -62,5 +81,6 @@ private:
 // Failure messages show texts as UTF-8.
 void PrintTo(const QString& text, std::ostream* os);
 
-// Waits (processing the main thread's events) until Condition holds; false after Seconds.
-bool WaitFor(const std::function<bool()>& Condition, double Seconds = 20);
+// Waits (processing the main thread's events) until Condition holds; false after Seconds, which only
+// guards against a hang: a test never relies on how soon a condition comes.
+bool WaitFor(const std::function<bool()>& Condition, double Seconds = 60);

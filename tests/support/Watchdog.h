@@ -9,10 +9,11 @@
 #include <thread>
 
 // Ends the process with a message when the test is not done within Seconds: a hang fails fast
-// instead of waiting for CTest's limit.
+// instead of waiting for CTest's limit. Seconds only guards against a hang, never bounds how fast a
+// test runs: a machine whose every core is busy must still pass well within it.
 class TWatchdog {
 public:
-  explicit TWatchdog(int Seconds = 60) {
+  explicit TWatchdog(int Seconds = 180) {
     FThread = std::thread([this, Seconds] {
       std::unique_lock lock(FLock);
       if (!FDone.wait_for(lock, std::chrono::seconds(Seconds), [this] { return FFinished; })) {

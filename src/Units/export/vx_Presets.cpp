@@ -1412,6 +1412,20 @@ bool TDatabasePresets::SaveToPath(const QString& Path, const QString& AppDataPat
   return ok;
 }
 
+void WriteLastDeviceFile(const QString& FileName, const TDevicePresets& Device) {
+  TProjectFile f;
+  f.SetFileName(FileName);
+  f.OpenFile(false, 0, false);
+  TElementDocXML* root = f.AddElementXML(QStringLiteral("Last"));
+  const TGroupDevices* g = Device.Parent;
+  f.WriteString(root, QStringLiteral("Group"), g ? g->Name : QString());
+  f.WriteInteger(root, QStringLiteral("Section"), g ? g->Section : -1);
+  Device.SaveToXML(&f, root, 0, 0, nullptr, true);
+  f.WriteString(root, QStringLiteral("IconFile"), Device.IconFile);
+  f.FlushXML();
+  f.CloseFile();
+}
+
 bool TDatabasePresets::SaveRecentAndUserGroups(const QString& Path) {
   try {
     {
@@ -1439,19 +1453,7 @@ bool TDatabasePresets::SaveRecentAndUserGroups(const QString& Path) {
       f.FlushXML();
       f.CloseFile();
     }
-    {
-      TProjectFile f;
-      f.SetFileName(Path + QStringLiteral("Last.dat"));
-      f.OpenFile(false, 0, false);
-      TElementDocXML* root = f.AddElementXML(QStringLiteral("Last"));
-      const TGroupDevices* g = LastDevice->Parent;
-      f.WriteString(root, QStringLiteral("Group"), g ? g->Name : QString());
-      f.WriteInteger(root, QStringLiteral("Section"), g ? g->Section : -1);
-      LastDevice->SaveToXML(&f, root, 0, 0, nullptr, true);
-      f.WriteString(root, QStringLiteral("IconFile"), LastDevice->IconFile);
-      f.FlushXML();
-      f.CloseFile();
-    }
+    WriteLastDeviceFile(Path + QStringLiteral("Last.dat"), *LastDevice);
     return true;
   } catch (const std::exception&) {
     Refuse(Path, QStringLiteral("the user's preset files cannot be written"));

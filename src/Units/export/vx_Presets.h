@@ -61,6 +61,10 @@ double FrameSizeQualityIndex(int32_t W, int32_t H);
 // texts are.
 QString PresetsTreeText(const TDatabasePresets& Database);
 
+// Writes "Last.dat" (root "Last": "Group", "Section", the entry, "IconFile") over FileName; raises
+// when the file cannot be written (the old file stays).
+void WriteLastDeviceFile(const QString& FileName, const TDevicePresets& Device);
+
 // The icon file name of a key text: CRC-32 as eight upper-case hex digits + ".png".
 QString PresetIconFileName(const QString& Key);
 

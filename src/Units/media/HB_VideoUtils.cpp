@@ -1,10 +1,12 @@
 #include "Units/media/HB_VideoUtils.h"
 
+#include <algorithm>
 #include <optional>
 
 #include "foundation/vx_Consts.h"
 #include "platform/base/Conversions.h"
 #include "platform/base/MathUtils.h"
+#include "platform/media/FFmpegUtils.h"
 
 namespace {
 
@@ -352,25 +354,28 @@ bool GetVideoFrameBitmap(const QString& FileName, int64_t Time, QImage& Bitmap, 
     double frameDuration = 1000.0;
     const AVRational rate = d->FirstVideoStreamInfo().FrameRate;
     if (rate.num != 0 && rate.den != 0) frameDuration = 1000000.0 / (static_cast<double>(rate.num) / rate.den);
-    if (stream.DurationScaled > 0 && Time > stream.DurationScaled) Time = stream.DurationScaled;
-    const int64_t step = Trunc(frameDuration);
-    int64_t seekTo = Time > step ? Time - step : 0;
-
+    // A time past the stream's end means its last frame (a stream may start after the file does).
+    if (stream.DurationScaled > 0) {
+      const int64_t end = FFSatAdd(std::max<int64_t>(stream.StartTimeScaled, 0), stream.DurationScaled);
+      if (Time > end) Time = end;
+    }
+    // The seek goes to the wanted time itself: the decoder positions on the key frame at or before
+    // it (the first frame for a time before the stream's start), and every frame decoded from there
+    // is a candidate, the first one included.
+    int64_t seekTo = std::max<int64_t>(Time, 0);
     bool seeked = true;
     if (Time != 0) seeked = d->Seek(seekTo, {sfBackward});
-    if (seeked && seekTo > 0 && !d->Decode(-1)) {
-      // Nothing after that point: try further back.
+    bool decoded = seeked && d->Decode(-1);
+    // Nothing after that point: try further back, twice.
+    for (int retry = 0; retry < 2 && seeked && !decoded && seekTo > 0; ++retry) {
       seekTo -= Trunc(frameDuration * 10);
       seeked = d->Seek(seekTo, {sfBackward});
-      if (seeked && !d->Decode(-1)) {
-        seekTo -= Trunc(frameDuration * 10);
-        d->Seek(seekTo, {sfBackward});
-      }
+      decoded = seeked && d->Decode(-1);
     }
     if (seeked) {
       bool copied = false;
       bool decodedAny = false;
-      while (d->Decode(-1)) {
+      for (; decoded; decoded = d->Decode(-1)) {
         decodedAny = true;
         const double pts = static_cast<double>(d->GetFrameInfo().PTS);
         if (static_cast<double>(Time) - pts < frameDuration || Time <= 0) return d->CopyToBitmap(Bitmap);

@@ -364,9 +364,18 @@ void HistoryPartialRestore(const THistorySource& Stream, TProjectSplicer* Projec
   }
 }
 
+// The sound lanes of a snapshot. A restore opens no window: tracks whose files are missing keep their
+// places, and the missing files go to the log once.
 void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project) {
+  QStringList Missing;
   for (const QString& Name : {QStringLiteral("MusicsData"), QStringLiteral("RecordsData")})
-    if (TElementDocXML* E = PS.GetElementXML(Name, Root)) Project->PasteTracksData(E, nullptr, false);
+    if (TElementDocXML* E = PS.GetElementXML(Name, Root)) {
+      QString Message;
+      Project->PasteTracksData(E, nullptr, false, &Message);
+      if (!Message.isEmpty()) Missing << Message;
+    }
+  if (!Missing.isEmpty() && AppLog)
+    AppLog->LogW(QStringLiteral("History restore: ") + Missing.join(QStringLiteral("\r\n")));
 }
 
 }  // namespace

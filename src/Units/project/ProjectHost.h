@@ -46,6 +46,28 @@ public:
   virtual int32_t VideoHeigth() { return 0; }
   virtual void SetVideoWidth(int32_t) {}
   virtual void SetVideoHeigth(int32_t) {}
+  // The length of the video an export renders, in microseconds (the render's end).
+  virtual void SetFinalDuration(int64_t /*Microseconds*/) {}
+  virtual int64_t FinalDuration() { return 0; }
+  // ---- What the export dialog reads and writes of the main window ----
+  // The frame size before the dialog opened, restored when it closes.
+  virtual int32_t OldVideoWidth() { return 0; }
+  virtual int32_t OldVideoHeigth() { return 0; }
+  virtual void SetOldVideoWidth(int32_t) {}
+  virtual void SetOldVideoHeigth(int32_t) {}
+  // The project's autosave timer: off while the dialog is open.
+  virtual void SetAutosaveEnabled(bool) {}
+  // The check of the deinterlacing menu item.
+  virtual bool DeinterlacingChecked() { return false; }
+  // The usage label of the chosen output kind ("AVI", "HD", "Device", "Internet", "Other").
+  virtual QString ConvBtn() { return QString(); }
+  virtual void SetConvBtn(const QString&) {}
+  // A video was made (any mode) and a project video was made.
+  virtual void SetConvFlag(bool) {}
+  virtual void SetTrkVideoCreate(bool) {}
+  // Where the site export was started, sent once with "SaveYouTube".
+  virtual QString SaveYouTubeParamTracker() { return QString(); }
+  virtual void SetSaveYouTubeParamTracker(const QString&) {}
   // Layout of the player and overlay panels after a ratio change.
   virtual void PanelPlayerResize() {}
   virtual void PanelPLXResize() {}

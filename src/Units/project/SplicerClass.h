@@ -124,6 +124,15 @@ enum TVideoItemType : int32_t { tiNone = 0, tiVideo = 1, tiPhoto = 2, tiSlide = 
 // The lowest 64-bit position: a composed preview of the first frame.
 inline constexpr int64_t PreviewFirstFrame = INT64_MIN;
 
+// A size composed previews are made at: both sides 1 .. 16384 and its pixels within the limit of
+// decoded pictures (PictureAllocationLimitMB at 4 bytes a pixel). GetPreview makes none of any other
+// size.
+bool PreviewSizeUsable(const TPoint& Size);
+// The size a preview of Shape's proportions is made at to be shown in Box: the largest size of those
+// proportions within Box, each side at least 1; (0, 0) when Shape or Box has a side below 1. A size
+// read from a file gives a preview its shape, never its size.
+TPoint PreviewShownSize(const TPoint& Shape, const TPoint& Box);
+
 // ---- The clip ----
 
 class TVideoItem {
@@ -440,6 +449,15 @@ bool WriteBlankLayerTemplate(const QString& FileName);
 // above 0 or not finite counts as 1; an empty source or a strip of no pixels draws only the picture.
 void DrawBlurBackground(TBlurInfo BlurInfo, const TBitmap32& Src, TBitmap32& Dst);
 
+// ---- Pan-and-zoom rectangles (fractions of a picture) ----
+// R turned by Angle: -90, 90 (the top-left corner goes to the bottom left) or 180; any other angle
+// leaves it.
+TFloatRect RotateFloatRect(const TFloatRect& R, int32_t Angle);
+// R mirrored, then turned as RotateFloatRect: horizontally when FlipH is set at angle 0 or FlipV at
+// 90 or 270, vertically when FlipV is set at angle 0 or FlipH at 90 or 270 (a quarter turn's flips act
+// on the axes as they lie before it; other angles mirror nothing).
+TFloatRect RotateFlipFloatRect(const TFloatRect& R, int32_t Angle, bool FlipH, bool FlipV);
+
 // ---- Thumbnail pictures ----
 // Turns B by Angle: 90, 180, 270 (-90 counts as 270); other angles leave it.
 void TurnPictureByAngle(TBitmap32& B, int32_t Angle);
@@ -586,6 +604,12 @@ public:
   static QString BackupFolder();
   // The autosave copy beside a project file: its folder + its name without extension + ".bkpsp".
   static QString BackupNameFor(const QString& FileName);
+  // Removes what saves that were killed before their end left beside the files the program knows
+  // (stale temporary siblings, see RemoveStaleSiblings): of the autosave copies in the backup
+  // folder and of "LastBackupFile", of the recent lists in ListFolder (the program's ProgramTemp)
+  // and of every project in the recent-projects list and its autosave copy beside it. Called once
+  // at the program's start; answers how many files were removed (logged when any).
+  static int32_t RemoveInterruptedSaves(const QString& ListFolder);
   // The clock of autosave names (replaceable in tests).
   std::function<QDateTime()> BackupClock = [] { return QDateTime::currentDateTime(); };
 
@@ -663,6 +687,13 @@ private:
   void RebuildMiniPreview(int32_t Index, TVideoItem& VideoItem, TBitmap32& P, TVideoEffectsManager& Manager);
   // The clip's composed preview at the storyboard's ratio (first frame, image effects on).
   std::shared_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
+  // What the storyboard shows a clip's pictures in: its tile and the 160-pixel preview, the larger
+  // of the two on each side.
+  TPoint ShownPreviewBox() const;
+  // The size of the pictures made at the storyboard's ratio: the ratio itself, or, when that is no
+  // preview size (a frame taken from a stored canvas of an extreme shape), its shape within
+  // ShownPreviewBox.
+  TPoint RatioPreviewSize() const;
   void SetCaption();
   // Removes the first occurrence of Item from List (or from the clips kept aside) and frees it.
   void FreeFromList(TVideoItem* Item);

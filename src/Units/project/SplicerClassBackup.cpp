@@ -5,10 +5,12 @@
 #include <algorithm>
 
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassRecent.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_AppDataManager.h"
 #include "foundation/vx_Consts.h"
+#include "platform/base/AtomicFile.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/Registry.h"
 
@@ -134,4 +136,37 @@ void TProjectSplicer::SaveRegPrjCurrentNumber(int64_t CurNumber) {
   if (OpenProgramRegKey(&Reg))
     Reg.WriteInteger(BackupNumberValue, static_cast<int32_t>(std::clamp<int64_t>(CurNumber, INT32_MIN, INT32_MAX)));
   Reg.CloseKey();
+}
+
+int32_t TProjectSplicer::RemoveInterruptedSaves(const QString& ListFolder) {
+  int32_t Removed = 0;
+  try {
+    Removed += RemoveStaleSiblingsIn(BackupFolder(), [](const QString& Name) { return Name.endsWith(BackupExt); });
+    {
+      TRegistry Reg;
+      if (OpenProgramRegKey(&Reg) && Reg.ValueExists(BackupLastFileValue)) {
+        const QString Last = Reg.ReadString(BackupLastFileValue);
+        if (!Last.isEmpty()) Removed += RemoveStaleSiblings(Last);
+      }
+      Reg.CloseKey();
+    }
+    if (!ListFolder.isEmpty()) {
+      const QString Folder = IncludeTrailingPathDelimiter(ListFolder);
+      const QString Projects = Folder + QStringLiteral("ListProjects.txt");
+      Removed += RemoveStaleSiblings(Projects) + RemoveStaleSiblings(Folder + QStringLiteral("ListRecords.txt"));
+      QFile List(Projects);
+      if (List.open(QIODevice::ReadOnly)) {
+        for (const QString& Project : DecodeRecentListFile(List.readAll())) {
+          if (QFileInfo(Project).fileName().isEmpty()) continue;
+          Removed += RemoveStaleSiblings(Project) + RemoveStaleSiblings(BackupNameFor(Project));
+        }
+      }
+    }
+  } catch (const std::exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.RemoveInterruptedSaves: ") + ExceptionMessage(E));
+  }
+  if (Removed > 0 && AppLog)
+    AppLog->LogI(
+        QStringLiteral("TProjectSplicer.RemoveInterruptedSaves: files left by interrupted saves removed: %1").arg(Removed));
+  return Removed;
 }

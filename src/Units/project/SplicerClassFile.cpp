@@ -131,7 +131,11 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
     }
     if (S) ProjectWriteTextStream(Doc, Layers, QStringLiteral("PLXParamsLayers"), P.PlxParamsLayers);
     if (!ProjectTextBlank(P.LayersData()) && (!S || Sections)) {
-      ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersData"), P.LayersData());
+      // With the head before its declaration that a load looks for (a text that declares nothing is
+      // no layer document, and goes as it is).
+      const QString& Template = P.LayersData();
+      ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersData"),
+                             ProjectLayersDataDeclaration(Template) > 0 ? ProjectLayersDataWithHead(Template) : Template);
       if (!ProjectTextBlank(LayersText)) ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersDataInfo"), LayersText);
       if (!ProjectTextBlank(VideoText))
         ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamVideoLayersDataInfo"), VideoText);

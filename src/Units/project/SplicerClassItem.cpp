@@ -154,8 +154,9 @@ TFloatRect SplicerItemPresetRect(TProjectFile& F, TElementDocXML* Root, const QS
                     static_cast<float>(R.Bottom / H));
 }
 
-// A rectangle of the picture as displayed, turned back into the source frame.
-TFloatRect SplicerItemUnturn(const TFloatRect& R, int32_t Angle) {
+}  // namespace
+
+TFloatRect RotateFloatRect(const TFloatRect& R, int32_t Angle) {
   switch (Angle) {
     case -90: return TFloatRect(1 - R.Bottom, R.Left, 1 - R.Top, R.Right);
     case 90: return TFloatRect(R.Top, 1 - R.Right, R.Bottom, 1 - R.Left);
@@ -164,7 +165,21 @@ TFloatRect SplicerItemUnturn(const TFloatRect& R, int32_t Angle) {
   }
 }
 
-}  // namespace
+TFloatRect RotateFlipFloatRect(const TFloatRect& R, int32_t Angle, bool FlipH, bool FlipV) {
+  TFloatRect r = R;
+  const bool Quarter = Angle == 90 || Angle == 270;
+  if ((FlipH && Angle == 0) || (FlipV && Quarter)) {
+    const float W = r.Right - r.Left;
+    r.Left = 1 - (W + r.Left);
+    r.Right = r.Left + W;
+  }
+  if ((FlipV && Angle == 0) || (FlipH && Quarter)) {
+    const float H = r.Bottom - r.Top;
+    r.Top = 1 - (H + r.Top);
+    r.Bottom = r.Top + H;
+  }
+  return RotateFloatRect(r, Angle);
+}
 
 void TVideoItem::LoadMotionPreset(TPanZoomInfo& APanZoomInfo, const QString& AFileName, TPoint ImgSize,
                                   bool NotChangeProportions, IProjectHost* Host) const {
@@ -188,8 +203,8 @@ void TVideoItem::LoadMotionPreset(TPanZoomInfo& APanZoomInfo, const QString& AFi
     const int32_t AX = static_cast<int32_t>(Round(Aspect * 1000)), AY = 1000;
     const TFloatRect Bgn = SplicerItemPresetRect(F, Root, QStringLiteral("R1"), ImgSize.X, ImgSize.Y, Centre, AX, AY);
     const TFloatRect End = SplicerItemPresetRect(F, Root, QStringLiteral("R2"), ImgSize.X, ImgSize.Y, Centre, AX, AY);
-    APanZoomInfo.RectBgn = SplicerItemUnturn(Bgn, Angle);
-    APanZoomInfo.RectEnd = SplicerItemUnturn(End, Angle);
+    APanZoomInfo.RectBgn = RotateFloatRect(Bgn, Angle);
+    APanZoomInfo.RectEnd = RotateFloatRect(End, Angle);
     const int64_t Motion = F.ReadInteger(Root, QStringLiteral("TpMotion"), 0);
     APanZoomInfo.TpMotion = Motion >= mtLinear && Motion <= mtCubicOut ? static_cast<TMotionType>(Motion) : mtLinear;
   }

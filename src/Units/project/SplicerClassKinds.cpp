@@ -16,13 +16,14 @@
 #include "foundation/VlmLog.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/PictureReader.h"
 
 namespace {
 
 // Preview and canvas sides above this are refused.
 constexpr int32_t KindsMaxSide = 16384;
 
-bool KindsSizeUsable(const TPoint& S) { return S.X > 0 && S.Y > 0 && S.X <= KindsMaxSide && S.Y <= KindsMaxSide; }
+bool KindsSidesUsable(const TPoint& S) { return S.X > 0 && S.Y > 0 && S.X <= KindsMaxSide && S.Y <= KindsMaxSide; }
 
 // A picture size only grows: Size becomes the bitmap's size when one of its terms is above 0 and
 // below the bitmap's.
@@ -46,6 +47,16 @@ std::unique_ptr<TBitmap32> KindsCompose(const TBitmap32& B, const TPoint& Size, 
 }
 
 }  // namespace
+
+bool PreviewSizeUsable(const TPoint& Size) {
+  return KindsSidesUsable(Size) && PictureDecodeFits(QSize(Size.X, Size.Y));
+}
+
+TPoint PreviewShownSize(const TPoint& Shape, const TPoint& Box) {
+  if (Shape.X <= 0 || Shape.Y <= 0 || Box.X <= 0 || Box.Y <= 0) return TPoint(0, 0);
+  const TRect Fitted = AspectFitRect(TRect(0, 0, Box.X, Box.Y), Shape.X, Shape.Y, taCenter, taVerticalCenter);
+  return TPoint(std::clamp(Fitted.Width(), 1, Box.X), std::clamp(Fitted.Height(), 1, Box.Y));
+}
 
 void TVideoItem::PaintEffects(TBitmap32& B, bool ADisableImageEffects, bool IgnoreFlips, bool* HFlip,
                               bool* VFlip) const {
@@ -189,7 +200,7 @@ void TVideoItemFile::GetPreviewPosition(TBitmap32* BitMap, int64_t Position, con
 }
 
 std::unique_ptr<TBitmap32> TVideoItemFile::GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) {
-  if (!KindsSizeUsable(ASize)) return nullptr;
+  if (!PreviewSizeUsable(ASize)) return nullptr;
   TBitmap32 B;
   B.SetDrawMode(dmBlend);
   if (Position == PreviewFirstFrame)
@@ -201,7 +212,7 @@ std::unique_ptr<TBitmap32> TVideoItemFile::GetPreview(TPoint ASize, int64_t Posi
 
   // The blurred background needs a canvas of a usable size; without one the picture is fitted.
   const TPoint& R = BlurInfo.OutRatio;
-  const bool Blur = BlurInfo.UseBackgroundBlur && PositionInfo.Tp == 1 && KindsSizeUsable(R) && !B.Empty();
+  const bool Blur = BlurInfo.UseBackgroundBlur && PositionInfo.Tp == 1 && PreviewSizeUsable(R) && !B.Empty();
   if (Blur) {
     const int32_t H = R.Y;
     const int32_t W = int32_t(Round(double(H) / R.Y * R.X));
@@ -269,7 +280,7 @@ void TVideoItemPhoto::GetPreview(TBitmap32* BitMap, const QString&) {
 }
 
 std::unique_ptr<TBitmap32> TVideoItemPhoto::GetPreview(TPoint ASize, int64_t, bool ADisableImageEffects) {
-  if (!KindsSizeUsable(ASize)) return nullptr;
+  if (!PreviewSizeUsable(ASize)) return nullptr;
   TBitmap32 B;
   GetPreview(&B, QString());
   B.SetDrawMode(dmBlend);
@@ -294,7 +305,7 @@ std::unique_ptr<TBitmap32> TVideoItemPhoto::GetPreviewToPlx(TPoint ASize, TPlxVi
   B.SetDrawMode(dmBlend);
   PaintEffects(B, false, false, nullptr, nullptr);
   PreparePhotoDocument(Plx, B);
-  if (!KindsSizeUsable(ASize)) return nullptr;
+  if (!PreviewSizeUsable(ASize)) return nullptr;
   const TRect D = KindsFitRect(B, ASize);
   if (PaintPLX) {
     TBitmap32 P;
@@ -321,7 +332,7 @@ void TVideoItemSlide::GetPreview(TBitmap32* BitMap, const QString&) {
 }
 
 std::unique_ptr<TBitmap32> TVideoItemSlide::GetPreview(TPoint ASize, int64_t, bool) {
-  if (!KindsSizeUsable(ASize)) return nullptr;
+  if (!PreviewSizeUsable(ASize)) return nullptr;
   TBitmap32 B;
   B.SetDrawMode(dmBlend);
   B.Clear(0);
@@ -345,7 +356,7 @@ void TVideoItemTitles::GetPreview(TBitmap32* BitMap, const QString&) {
 }
 
 std::unique_ptr<TBitmap32> TVideoItemTitles::GetPreview(TPoint ASize, int64_t, bool) {
-  if (!KindsSizeUsable(ASize)) return nullptr;
+  if (!PreviewSizeUsable(ASize)) return nullptr;
   TBitmap32 B(ASize.X, ASize.Y);
   B.SetDrawMode(dmBlend);
   B.Clear(0);

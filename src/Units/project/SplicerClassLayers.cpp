@@ -200,6 +200,10 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
     TLayerTrack* T = Lane.GetLayer(i);
     TPlxImage* Picture = LayersFirstPicture(*T);
     const bool IsVideo = Picture && Picture->IsVideo();
+    auto* V = dynamic_cast<TVideoLayerTrack*>(T);
+    // A video track whose layer is not bound to an overlay canvas (a model loaded or saved without
+    // one) writes the values it holds itself; a bound picture's values win.
+    const bool Unbound = V && T->PlxCount() > 0 && !T->GetPlxLayerFromIndex(0);
     TElementDocXML* E = Doc.AddElementXML(QStringLiteral("Item_") + QString::number(i), Root);
     Doc.WriteString(E, QStringLiteral("ClassName"),
                     VideoLane || IsVideo ? QStringLiteral("TVideoLayerTrack") : T->ClassName());
@@ -213,19 +217,22 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
     Doc.WriteDouble(E, QStringLiteral("PaintW"), T->PaintW);
     Doc.WriteInteger(E, QStringLiteral("TotalTitleDuration"), T->TotalTitleDuration);
     Doc.WriteInteger(E, QStringLiteral("PLXCount"), T->PlxCount());
-    if (Picture) LayersWriteCrop(Doc, E, T->CropInfo);
-    if (IsVideo) {
-      if (auto* V = dynamic_cast<TVideoLayerTrack*>(T)) {
-        V->VideoFileName = Picture->FileName();
-        V->VideoMaxDuration = Picture->VideoDuration();
-        V->VideoCutBgn = Picture->VideoCutBgn();
-        V->VideoCutEnd = Picture->VideoCutEnd();
+    if (Picture || Unbound) LayersWriteCrop(Doc, E, T->CropInfo);
+    if (IsVideo || Unbound) {
+      if (V) {
+        if (IsVideo) {
+          V->VideoFileName = Picture->FileName();
+          V->VideoMaxDuration = Picture->VideoDuration();
+          V->VideoCutBgn = Picture->VideoCutBgn();
+          V->VideoCutEnd = Picture->VideoCutEnd();
+        }
         LayersWriteVideoTrack(Doc, E, *V);
       }
-      Doc.WriteString(E, QStringLiteral("VideoFileName"), Picture->FileName());
-      Doc.WriteInteger(E, QStringLiteral("VideoMaxDuration"), Picture->VideoDuration());
-      Doc.WriteInteger(E, QStringLiteral("VideoCutBgn"), Picture->VideoCutBgn());
-      Doc.WriteInteger(E, QStringLiteral("VideoCutEnd"), Picture->VideoCutEnd());
+      // A video track holds its picture's values by now; an overlay track's video has only them.
+      Doc.WriteString(E, QStringLiteral("VideoFileName"), V ? V->VideoFileName : Picture->FileName());
+      Doc.WriteInteger(E, QStringLiteral("VideoMaxDuration"), V ? V->VideoMaxDuration : Picture->VideoDuration());
+      Doc.WriteInteger(E, QStringLiteral("VideoCutBgn"), V ? V->VideoCutBgn : Picture->VideoCutBgn());
+      Doc.WriteInteger(E, QStringLiteral("VideoCutEnd"), V ? V->VideoCutEnd : Picture->VideoCutEnd());
       if (T->BitmapPreview && T->BitmapPreview->Width() >= 1 && T->BitmapPreview->Height() >= 1) {
         TElementDocXML* Preview = Doc.AddElementXML(QStringLiteral("PreviewMini"), E);
         QByteArray Bytes = EncodeBmp32(*T->BitmapPreview, false);
@@ -317,12 +324,32 @@ void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVid
   }
 }
 
-QString RepairLayersDataHead(const QString& LayersData) {
+namespace {
+
+// "&п;&»;&ї;&#60;": the head earlier versions wrote before a layer document's declaration.
+QString LayersDataHead() {
   static const char16_t Head[] = {0x0026, 0x043F, 0x003B, 0x0026, 0x00BB, 0x003B, 0x0026,
                                   0x0457, 0x003B, 0x0026, 0x0023, 0x0036, 0x0030, 0x003B};
+  return QString::fromUtf16(Head, 14);
+}
+
+}  // namespace
+
+QString RepairLayersDataHead(const QString& LayersData) {
   const qsizetype Question = LayersData.indexOf(u'?');
-  if (Question + 1 >= 15) return LayersData;
-  return QString::fromUtf16(Head, 14) + LayersData.mid(std::max<qsizetype>(Question, 0));
+  if (Question + 1 >= 15 || LayersData.startsWith(LayersDataHead())) return LayersData;
+  return LayersDataHead() + LayersData.mid(std::max<qsizetype>(Question, 0));
+}
+
+qsizetype ProjectLayersDataDeclaration(const QString& LayersData) {
+  const qsizetype Encoding = LayersData.indexOf(QStringLiteral("?xml encoding"));
+  return (Encoding >= 0 ? Encoding : LayersData.indexOf(QStringLiteral("?xml version"))) + 1;
+}
+
+QString ProjectLayersDataWithHead(const QString& LayersData) {
+  const qsizetype Position = ProjectLayersDataDeclaration(LayersData);
+  if (Position >= 15 || LayersData.startsWith(LayersDataHead())) return LayersData;
+  return LayersDataHead() + LayersData.mid(std::max<qsizetype>(Position - 1, 0));
 }
 
 template <class TDoc>

@@ -98,7 +98,10 @@ void LoadLayersDurationForReplace(const QString& Text, std::vector<int64_t>& Dur
 
 // The section of a lane: "TimeLineVideoLayers" for the video-layer lane (VideoLane), else
 // "TimeLineLayers"; empty for a lane without tracks. Writing a video track refreshes its
-// VideoFileName, VideoMaxDuration, VideoCutBgn and VideoCutEnd from its first layer's picture.
+// VideoFileName, VideoMaxDuration, VideoCutBgn and VideoCutEnd from its first layer's picture. A
+// video track whose first layer is not bound (no overlay canvas holds it) writes its crop, sound
+// settings, envelope, source and preview from its own fields, so a lane survives any number of
+// loads and saves without a canvas.
 QString SaveLayersToString(TlayersList& Lane, bool VideoLane);
 
 // Reads a section into Lane (the video-layer lane when LaneIsVideo). An empty text empties the
@@ -124,5 +127,15 @@ void SaveLayersDataInfo(TDoc& Doc, TElementDocXML* Element, TlayersList& Lane, T
 }
 
 // The head a layer document text gets when its first "?" lies within its first 14 characters:
-// what stands before that "?" is replaced by the head, a text without "?" gets it in front.
+// what stands before that "?" is replaced by the head, a text without "?" gets it in front. A text
+// that begins with the head is kept as it is (a repair made once is not made again, so a damaged
+// template does not grow by a head at every load).
 QString RepairLayersDataHead(const QString& LayersData);
+// Where the project's layer template declares itself: the position, counted from 1, of its first
+// "?xml encoding", else of its first "?xml version"; 0 when it has neither.
+qsizetype ProjectLayersDataDeclaration(const QString& LayersData);
+// The template with the head a project file keeps before that declaration: a declaration at 15 or
+// later keeps the text as it is; an earlier one has what stands before it replaced by the head, and
+// a text without a declaration gets the head in front, unless it begins with it. Project loads repair a template this way;
+// project saves write a template that has a declaration this way, so that a load repairs nothing.
+QString ProjectLayersDataWithHead(const QString& LayersData);

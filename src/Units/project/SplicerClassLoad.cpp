@@ -209,13 +209,11 @@ void TProjectLoader::ReadLayers(TProjectFile& PF, TElementDocXML* E) {
   else
     P.FLayersData = LoadStreamText(PF, E, QStringLiteral("StreamLayersData"));
   // The head of the template: the prefix and the declaration, repaired when the prefix is damaged.
-  int64_t Pos = P.FLayersData.indexOf(QStringLiteral("?xml encoding")) + 1;
-  if (Pos == 0) Pos = P.FLayersData.indexOf(QStringLiteral("?xml version")) + 1;
+  const qsizetype Pos = ProjectLayersDataDeclaration(P.FLayersData);
   if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadProject: N = ") + QString::number(Pos));
   if (Pos < 15) {
     if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadProject: LayersData caption error. Correct"));
-    if (Pos > 0) P.FLayersData.remove(0, Pos - 1);
-    P.FLayersData.prepend(QStringLiteral("&п;&»;&ї;&#60;"));
+    P.FLayersData = ProjectLayersDataWithHead(P.FLayersData);
   }
   if (P.FLayersData.isEmpty()) return;
   if (PF.TagExists(E, QStringLiteral("LayersDataInfo"))) {
@@ -443,9 +441,13 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     TPoint& Size = Type == tiSlide ? static_cast<TVideoItemSlide*>(V.get())->SlideSize
                                    : static_cast<TVideoItemTitles*>(V.get())->TitleSize;
     if (First) {
-      std::unique_ptr<TBitmap32> Preview = V->GetPreview(Size, PreviewFirstFrame, false);
-      if (Preview && Preview->Height() > 0)
-        FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Preview->Height() * Preview->Width())), 1080);
+      // The preview is made at the size the storyboard shows it; the stored canvas, which may be of
+      // any size up to 16384 x 16384, gives only its shape, and the shape the frame takes.
+      const TPoint Shown = PreviewShownSize(Size, P.ShownPreviewBox());
+      const std::unique_ptr<TBitmap32> Preview =
+          Shown.X > 0 ? V->GetPreview(Shown, PreviewFirstFrame, false) : nullptr;
+      if (Preview)
+        FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Size.Y * Size.X)), 1080);
       else
         FirstClipFrameSize(Size.X, Size.Y);
       Size = TPoint(P.VideoWidth, P.VideoHeigth);

@@ -54,8 +54,7 @@ std::unique_ptr<TBitmap32> TProjectSplicer::GetMiniPreview(int32_t Index, int64_
     copy->Assign(V->PreviewMini());
     return copy;
   }
-  std::unique_ptr<TBitmap32> P =
-      V->GetPreview(TPoint(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY()), Position, true);
+  std::unique_ptr<TBitmap32> P = V->GetPreview(RatioPreviewSize(), Position, true);
   if (!P) return nullptr;
   if (V->TypeItem == tiTitle && AppyEffects) {
     const std::unique_ptr<TVideoEffectsManager> manager = PreviewsManager();
@@ -140,7 +139,7 @@ void TProjectSplicer::UpdateMiniPreview(int32_t Index) {
 void TProjectSplicer::UpdateMiniPreviewAll() {
   if (!StoryBoard) return;
   const std::unique_ptr<TVideoEffectsManager> manager = PreviewsManager();
-  const TPoint size(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY());
+  const TPoint size = RatioPreviewSize();
   for (int32_t i = 0; i < StoryBoard->FrameList().Count(); ++i) {
     TVideoItem* V = FrameItem(i);
     if (!V) continue;

@@ -210,8 +210,19 @@ std::unique_ptr<TFrame> TProjectSplicer::BuildFrame(TVideoItem* VideoItem, bool 
   return Frame;
 }
 
+TPoint TProjectSplicer::ShownPreviewBox() const {
+  constexpr int32_t MiniSide = 160;
+  if (!StoryBoard) return TPoint(MiniSide, MiniSide);
+  return TPoint(std::max(StoryBoard->GetFrameWidth(), MiniSide), std::max(StoryBoard->GetFrameHeight(), MiniSide));
+}
+
+TPoint TProjectSplicer::RatioPreviewSize() const {
+  const TPoint Ratio = StoryBoard ? TPoint(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY()) : TPoint();
+  return PreviewSizeUsable(Ratio) ? Ratio : PreviewShownSize(Ratio, ShownPreviewBox());
+}
+
 std::shared_ptr<TBitmap32> TProjectSplicer::RatioPreview(TVideoItem& VideoItem) const {
-  const TPoint Size(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY());
+  const TPoint Size = RatioPreviewSize();
   TProjectLoadPhase Phase(&TProjectLoadTimes::Pictures);
   // A load adds a clip and then updates it: both take the one picture composed for it (a clip
   // drawn through an editor's document is composed afresh).

@@ -6,9 +6,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMenu>
-#include <QStringDecoder>
-#include <QRegularExpression>
-#include <QStringEncoder>
 
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
@@ -80,26 +77,64 @@ void RecentBuildMenu(QMenu* Menu, const QStringList& List, const QString& Prefix
 
 }  // namespace
 
+namespace {
+
+// Whether an entry can be kept in a list file and read back as it is: not blank, valid UTF-16 (no
+// lone surrogate) and without control characters (a line break would split it, a NUL at the start
+// of the file would read as another encoding's mark).
+bool RecentEntryKept(const QString& Entry) {
+  if (Entry.trimmed().isEmpty()) return false;
+  for (qsizetype i = 0; i < Entry.size(); ++i) {
+    const QChar C = Entry[i];
+    if (C.category() == QChar::Other_Control) return false;
+    if (C.isHighSurrogate() && i + 1 < Entry.size() && Entry[i + 1].isLowSurrogate()) {
+      ++i;
+      continue;
+    }
+    if (C.isSurrogate()) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 QStringList DecodeRecentListFile(const QByteArray& Bytes) {
   QString Text;
-  if (const auto Enc = QStringConverter::encodingForData(Bytes)) {
-    QStringDecoder D(*Enc, QStringDecoder::Flag::Stateless);
-    Text = D.decode(Bytes);
-    if (Text.startsWith(QChar(0xFEFF))) Text.remove(0, 1);
+  if (Bytes.startsWith(QByteArray("\xFF\xFE", 2))) {
+    // The code units as they stand, whatever they hold: an entry that is not valid text is dropped
+    // below, and the others stay.
+    const qsizetype Units = (Bytes.size() - 2) / 2;
+    Text.resize(Units);
+    const auto* B = reinterpret_cast<const uint8_t*>(Bytes.constData()) + 2;
+    for (qsizetype i = 0; i < Units; ++i) Text[i] = QChar(char16_t(B[2 * i] | (B[2 * i + 1] << 8)));
   } else {
     Text = DecodeEightBitText(Bytes);
+    if (Text.startsWith(QChar(0xFEFF))) Text.remove(0, 1);
   }
   QStringList Lines;
-  for (const QString& L : Text.split(QRegularExpression(QStringLiteral("\r\n|\n|\r"))))
-    if (!L.trimmed().isEmpty()) Lines << L;
+  qsizetype Start = 0;
+  while (Start <= Text.size()) {
+    qsizetype End = Text.indexOf(u'\n', Start);
+    if (End < 0) End = Text.size();
+    const qsizetype Length = End - Start - (End > Start && Text[End - 1] == u'\r' ? 1 : 0);
+    const QString Line = Text.mid(Start, Length);
+    if (RecentEntryKept(Line)) Lines << Line;
+    Start = End + 1;
+  }
   return Lines;
 }
 
 QByteArray EncodeRecentListFile(const QStringList& Lines) {
-  QString Text;
-  for (const QString& L : Lines) Text += L + QStringLiteral("\r\n");
-  QStringEncoder E(QStringEncoder::Utf16LE, QStringEncoder::Flag::WriteBom);
-  return E.encode(Text);
+  QByteArray Bytes("\xFF\xFE", 2);
+  for (const QString& L : Lines) {
+    if (!RecentEntryKept(L)) continue;
+    const QString Line = L + QStringLiteral("\r\n");
+    for (const QChar C : Line) {
+      Bytes.append(char(C.unicode() & 0xFF));
+      Bytes.append(char(C.unicode() >> 8));
+    }
+  }
+  return Bytes;
 }
 
 void PushRecentName(QStringList& List, const QString& Name) {
@@ -254,9 +289,9 @@ std::unique_ptr<TBitmap32> RecentClipPreview(TProjectFile& PF, TElementDocXML* E
     if (!QFileInfo::exists(V.SlideFile)) return nullptr;
     V.SlideTemplateFile = V.PlxTempDir() + QStringLiteral("ClearTemplate.acdt");
     V.SlideFile = V.PlxTempDir() + V.NameImage;
-    std::unique_ptr<TBitmap32> B = V.GetPreview(V.SlideSize, PreviewFirstFrame, false);
-    if (!B || B->Empty()) return nullptr;
-    return V.GetPreview(TPoint(AWidth, HeightFor(B->Width(), B->Height())), PreviewFirstFrame, false);
+    // The stored size gives the preview its shape only: it is made at the width asked for.
+    if (V.SlideSize.X <= 0 || V.SlideSize.Y <= 0) return nullptr;
+    return V.GetPreview(TPoint(AWidth, HeightFor(V.SlideSize.X, V.SlideSize.Y)), PreviewFirstFrame, false);
   }
   return nullptr;  // titles and unknown kinds are passed over
 }

@@ -43,10 +43,14 @@ public:
   mutable std::mutex ListLock;
 };
 
-// The lines of a list file: by its byte-order mark, else through the projects' 8-bit decoder (UTF-8
-// when valid, else Windows-1251); lines blank after trimming are dropped.
+// The lines of a list file. A file that begins with the UTF-16LE mark is read as UTF-16LE code units;
+// any other through the projects' 8-bit decoder (UTF-8 when valid, else Windows-1251). No other
+// encoding is ever guessed. Lines end at LF or CR LF; a line that is blank after trimming, holds
+// invalid UTF-16 (a lone surrogate) or a control character is dropped, the others are kept.
 QStringList DecodeRecentListFile(const QByteArray& Bytes);
-// A list as its file holds it: UTF-16LE with a byte-order mark, each line ended by CR LF.
+// A list as its file holds it: UTF-16LE with a byte-order mark, each line ended by CR LF. The
+// entries the reader would drop are not written, so a file written from any list reads back as
+// the list it writes again.
 QByteArray EncodeRecentListFile(const QStringList& Lines);
 // Puts Name at the top of List: found at p > 0 exchanges p and 0; not found it is appended and
 // bubbled up to 0. Then cut to ten entries. Names are compared with letter case (two files here).

@@ -4,10 +4,17 @@
 // A temporary file that was never committed is removed again.
 //
 // The file stays open after Commit, and further writes and Commits go on in the target itself.
+//
+// The temporary file is the target's sibling ".~<target's name>.<random token>.tmp" (a name too
+// long for that is cut and followed by a digest of the whole). The writer holds an advisory lock
+// (flock) on it for as long as it has it open, so that a sibling nobody holds is recognisably the
+// leftover of a save that was killed or lost its power before the rename. Each Open first removes
+// the stale siblings of its own target.
 #pragma once
 
 #include <QFile>
 #include <QString>
+#include <functional>
 #include <memory>
 
 // What a Commit promises beyond the one-rename replacement.
@@ -31,9 +38,9 @@ public:
   TAtomicFile(const TAtomicFile&) = delete;
   TAtomicFile& operator=(const TAtomicFile&) = delete;
 
-  // Creates the temporary file in the target's folder, open for reading and writing, with the
-  // permissions a new file gets. A file that cannot be created raises EInOutError
-  // 'Cannot create file "<FileName>". <reason>'.
+  // Removes the target's stale siblings (RemoveStaleSiblings), then creates the temporary file in
+  // the target's folder, open for reading and writing, with the permissions a new file gets. A file
+  // that cannot be created raises EInOutError 'Cannot create file "<FileName>". <reason>'.
   void Open();
   // The open file (the temporary one until the first Commit), or nullptr.
   QFile* Device() const { return FFile.get(); }
@@ -61,3 +68,12 @@ private:
 // file or the whole copy (unlike QFile::copy, which also flushes every copy to disk). False when
 // Source cannot be read or Target cannot be written; nothing is left behind then.
 bool ReplaceFileWithCopy(const QString& Source, const QString& Target, TFileDurability Durability);
+
+// Removes the stale temporary siblings of FileName: entries of its folder named by its own sibling
+// pattern that are regular files (never a link, which is not followed either, nor a folder or a
+// device), owned by this user and locked by no live writer. Nothing else is removed; a sibling that
+// cannot be examined stays. Answers how many were removed.
+int32_t RemoveStaleSiblings(const QString& FileName);
+// The same for the siblings in Folder of every target whose name Accept admits (the targets need
+// not exist): the clean-up of a folder of the program's own after it was interrupted.
+int32_t RemoveStaleSiblingsIn(const QString& Folder, const std::function<bool(const QString& TargetName)>& Accept);

@@ -451,6 +451,11 @@ bool TFFPlayer::Seeking() const {
   return session && session->Seeking();
 }
 
+bool TFFPlayer::ClockStarted() const {
+  const auto session = Session();
+  return session && session->ClockStarted();
+}
+
 void TFFPlayer::SeekAbort() {
   if (const auto session = Session()) session->AbortSeek();
 }

@@ -225,6 +225,9 @@ public:
   // Delta's direction; else Delta seconds.
   void Seek(double Delta, TSeekFlags Flags, bool Wait);
   bool Seeking() const;
+  // True once the clock of the newest open or seek runs: until then the first picture stands and
+  // the sound waits for the frames behind it (see Clocks). False without a file.
+  bool ClockStarted() const;
   void SeekAbort();
   void StepToNextFrame();
   void SeekPreviousFrame();

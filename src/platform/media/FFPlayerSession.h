@@ -156,6 +156,7 @@ public:
   uint64_t RequestSeek(int64_t Target, TSeekFlags Flags);
   void WaitSeek(uint64_t Serial);
   bool Seeking() const { return FSeeking; }
+  bool ClockStarted() const { return FVideoStream < 0 || FStartedSerial.load() >= FLastSerial.load(); }
   void AbortSeek();
   void SpeedChanged(double Speed);
   void Wake();

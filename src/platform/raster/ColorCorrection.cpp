@@ -1,8 +1,8 @@
 #include "platform/raster/ColorCorrection.h"
 
-#include <QDateTime>
+#include <sys/stat.h>
+
 #include <QFile>
-#include <QFileInfo>
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -145,9 +145,34 @@ void avrBright(int32_t w, int32_t h, uint32_t* px, int32_t* out) {
 
 namespace {
 
-struct TLutCacheEntry {
+// What tells one state of a table file from another: the file itself (device and inode), its size and
+// its times of modification and of change to the nanosecond. A replacement that keeps the size and
+// the modification time (a copy with times preserved, an unpacked archive) still changes the inode
+// or the change time, which no program can set back.
+struct TLutFileStamp {
+  dev_t Device = 0;
+  ino_t Inode = 0;
   int64_t Size = 0;
-  int64_t Changed = 0;
+  timespec Modified{};
+  timespec Changed{};
+
+  bool operator==(const TLutFileStamp& O) const {
+    return Device == O.Device && Inode == O.Inode && Size == O.Size && Modified.tv_sec == O.Modified.tv_sec &&
+           Modified.tv_nsec == O.Modified.tv_nsec && Changed.tv_sec == O.Changed.tv_sec &&
+           Changed.tv_nsec == O.Changed.tv_nsec;
+  }
+};
+
+// The stamp of a regular file (links followed); false for anything else or a file that is not there.
+bool LutFileStampOf(const QString& FileName, TLutFileStamp& Stamp) {
+  struct stat st {};
+  if (::stat(QFile::encodeName(FileName).constData(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+  Stamp = TLutFileStamp{st.st_dev, st.st_ino, static_cast<int64_t>(st.st_size), st.st_mtim, st.st_ctim};
+  return true;
+}
+
+struct TLutCacheEntry {
+  TLutFileStamp Stamp;
   std::shared_ptr<const TLut3D> Table;
 };
 
@@ -190,19 +215,18 @@ std::shared_ptr<const TLut3D> LutParse(const QString& FileName, int64_t Size) {
 }  // namespace
 
 std::shared_ptr<const TLut3D> ReadLut3DFile(const QString& FileName) {
-  const QFileInfo info(FileName);
-  if (!info.isFile()) return nullptr;
-  const int64_t size = info.size();
-  const int64_t changed = info.lastModified().toMSecsSinceEpoch();
+  if (FileName.isEmpty()) return nullptr;
+  TLutFileStamp stamp;
+  if (!LutFileStampOf(FileName, stamp)) return nullptr;
   {
     std::lock_guard<std::mutex> guard(LutCacheLock());
     const auto it = LutCache().find(FileName);
-    if (it != LutCache().end() && it->second.Size == size && it->second.Changed == changed) return it->second.Table;
+    if (it != LutCache().end() && it->second.Stamp == stamp) return it->second.Table;
   }
-  std::shared_ptr<const TLut3D> table = LutParse(FileName, size);
+  std::shared_ptr<const TLut3D> table = LutParse(FileName, stamp.Size);
   std::lock_guard<std::mutex> guard(LutCacheLock());
   if (LutCache().size() >= LutCacheMax) LutCache().clear();
-  LutCache()[FileName] = TLutCacheEntry{size, changed, table};
+  LutCache()[FileName] = TLutCacheEntry{stamp, table};
   return table;
 }
 

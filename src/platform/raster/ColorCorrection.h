@@ -54,8 +54,9 @@ struct TLut3D {
 };
 
 // The table of the file, or nullptr when it cannot be read or is not a table of the format (size,
-// magic and N are checked before anything is allocated). Tables are cached by path, size and time
-// of change, under a lock.
+// magic and N are checked before anything is allocated). Tables are cached by path, under a lock,
+// and read again whenever the file's device, inode, size, modification time or change time (to the
+// nanosecond) differs from the cached one: a replaced file is always read afresh.
 std::shared_ptr<const TLut3D> ReadLut3DFile(const QString& FileName);
 // Writes a table; false when the file cannot be written or N is outside 2 .. 65.
 bool WriteLut3DFile(const QString& FileName, const TLut3D& Table);

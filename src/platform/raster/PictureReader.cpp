@@ -1,5 +1,8 @@
 #include "platform/raster/PictureReader.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include "platform/raster/Bitmap32.h"
 
 void InitPictureReaders() { QImageReader::setAllocationLimit(PictureAllocationLimitMB); }
@@ -27,7 +30,20 @@ void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QBy
   }
 }
 
+bool PictureFormatRead(const QByteArray& Format) {
+  static const QByteArray Formats[] = {"bmp",  "cur", "gif", "ico",  "jpeg", "jpg", "pbm", "pgm", "png", "ppm",
+                                       "svg",  "svgz", "tga", "tif", "tiff", "wbmp", "webp", "xbm", "xpm"};
+  return std::find(std::begin(Formats), std::end(Formats), Format.toLower()) != std::end(Formats);
+}
+
 QImage ReadPicture(QImageReader& Reader, QString* Error) {
+  // Content in a format of another installed plug-in (an icon file of the ICNS kind) is refused
+  // before its reader parses it.
+  const QByteArray format = Reader.format();
+  if (!format.isEmpty() && !PictureFormatRead(format)) {
+    if (Error) *Error = QStringLiteral("Invalid image format");
+    return QImage();
+  }
   const QSize full = Reader.size();
   const QSize declared = Reader.scaledSize().isValid() ? Reader.scaledSize() : full;
   // An invalid size means the format cannot tell it before decoding; Qt's own limit applies then.

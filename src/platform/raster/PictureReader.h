@@ -48,12 +48,17 @@ bool PictureDecodeFits(const QSize& Size);
 // content; else that format only.
 void SetUpPictureReader(QImageReader& Reader, const QString& FileName, const QByteArray& Format = {});
 
+// True for the formats the program reads (BMP, GIF, ICO and CUR, JPEG, PNG, PBM/PGM/PPM, SVG, TGA,
+// TIFF, WBMP, WebP, XBM, XPM), by the name Qt gives them, in any letter case.
+bool PictureFormatRead(const QByteArray& Format);
+
 // Reads the picture (at the scaled size when one is set), in the format the reader delivers;
 // TBitmap32::FromImage turns it into pixels (the stored alpha when the picture has an alpha channel,
-// else 255; colour bytes as stored). A null image when the picture cannot be read, its header
-// declares an empty picture, its decode is too large, or it is a JPEG declaring more pixels than its
-// file can hold; Error (when given) then receives the reader's message ("Invalid image format" for a
-// refused size).
+// else 255; colour bytes as stored). A null image when the picture cannot be read, its content is in
+// a format the program does not read (another of Qt's image plug-ins, such as ICNS: PictureFormatRead),
+// its header declares an empty picture, its decode is too large, or it is a JPEG declaring more pixels
+// than its file can hold; Error (when given) then receives the reader's message ("Invalid image
+// format" for a refused format or size).
 QImage ReadPicture(QImageReader& Reader, QString* Error = nullptr);
 
 // The turn the picture loaders apply: the orientation tag of every picture whose content is JPEG,

@@ -57,14 +57,17 @@ QByteArray OldLog(const QString& Header, const QString& Entries) {
 const QString OldHeader = QStringLiteral(
     "ID-Project=TESSAR\r\nID-Version=20.9\r\nID-AB=\r\nHardID=111\r\nMacID=222\r\nSessionID=0123456789abcdef0123456789abcdef");
 
-// A gate on a local server, a log folder, fixture system files and short waits for each test.
+// A gate on a local server, a log folder and fixture system files for each test. The local server
+// answers at once: the posts' time-outs and FinalSDK's wait only guard against a hang (the wait ends
+// as soon as the queue is done), so that every message arrives however busy the machine is.
 class TrackingRun : public ::testing::Test {
 protected:
   void SetUp() override {
     FSavedTimeouts = TTrackingAPI::Timeouts;
     TTrackingAPI::Timeouts.LogOpenMs = 1000;
-    TTrackingAPI::Timeouts.PostMs = 3000;
-    TTrackingAPI::Timeouts.FormPostMs = 3000;
+    TTrackingAPI::Timeouts.PostMs = 60000;
+    TTrackingAPI::Timeouts.FormPostMs = 60000;
+    TTrackingAPI::Timeouts.FinalWaitMs = 60000;
     Root = MakeTestDir(QStringLiteral("tracking"));
     LogFolder = Root + QStringLiteral("Logs/TESSAR/");
     const QString sys = Root + QStringLiteral("sys/");
@@ -131,8 +134,6 @@ TEST(TrackingTexts, LogEntriesJsonAndCleanedValues) {
 }
 
 TEST_F(TrackingRun, AWholeRunArrivesAsJsonAndIsLogged) {
-  // Every message must arrive, however slow the machine (a sanitizer build under load).
-  TTrackingAPI::Timeouts.FinalWaitMs = 60000;
   THttpTestServer server;
   SetGate(server.URL(QStringLiteral("t/")));
   ASSERT_TRUE(Start());
@@ -403,8 +404,8 @@ TEST_F(TrackingRun, TwoRunningProgramsKeepTheirOwnLogs) {
   second.start();
   second.AddMessage(QStringLiteral("Events"), tmtAll, true, QStringLiteral("EventName=two"));
   ASSERT_TRUE(server.WaitForRequests(2));
-  first.Finish(3000);
-  second.Finish(3000);
+  first.Finish(60000);
+  second.Finish(60000);
   EXPECT_EQ(first.LogFile(), LogFolder + QStringLiteral("Log1.log"));
   EXPECT_EQ(second.LogFile(), LogFolder + QStringLiteral("Log2.log"));
   const QString one = MaskDates(TrackingTestFromUtf16(TrackingTestRead(first.LogFile())));

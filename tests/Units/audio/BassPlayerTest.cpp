@@ -28,7 +28,7 @@ struct TPulledDevice {
   ~TPulledDevice() { AudioEngine().SetOutputFactory(nullptr); }
   void Pull(int Blocks = 1) {
     for (int i = 0; i < Blocks; ++i) {
-      AudioEngine().WaitBuffered(20);
+      AudioEngine().WaitBuffered(60);
       Sink->Pull(1024 * 4);
     }
   }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <latch>
 #include <thread>
 
@@ -22,7 +23,7 @@ struct TPlaylistDevice {
   }
   ~TPlaylistDevice() { AudioEngine().SetOutputFactory(nullptr); }
   void Pull() {
-    AudioEngine().WaitBuffered(20);
+    AudioEngine().WaitBuffered(60);
     Sink->Pull(1024 * 4);
   }
 };
@@ -213,8 +214,12 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
   list.Play();
   // Runs of consecutive frames heard: where each began and ended.
   std::vector<std::pair<int64_t, int64_t>> runs;
-  for (int i = 0; i < 600 && !(list.IndexTrack() == 3 && list.BassPlayer()->Mode() == bsmClose); ++i) {
-    AudioEngine().WaitBuffered(20);
+  // The silences between the tracks run on the timers' clock, however long a busy machine makes
+  // them: the device is pulled until the last track was heard (the limit only guards against a hang).
+  const auto guard = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!(list.IndexTrack() == 3 && list.BassPlayer()->Mode() == bsmClose) &&
+         std::chrono::steady_clock::now() < guard) {
+    AudioEngine().WaitBuffered(60);
     const std::vector<int16_t> s = device.Sink->Pull(1024 * 4);
     for (size_t k = 0; k + 1 < s.size(); k += 2) {
       if (!s[k] && !s[k + 1]) continue;
@@ -293,7 +298,7 @@ TEST(BassPlaylist, DestroyedWhileItsSilenceCallbackRuns) {
 
 // The owner re-positions and closes while ends and silences fire on their own threads.
 TEST(BassPlaylist, RepositioningWhileCallbacksFire) {
-  TWatchdog watchdog(120);
+  TWatchdog watchdog;
   TPlaylistDevice device;
   TBassPlaylist list;
   const QString wav = IndexWav(QStringLiteral("pl48k.wav"), 48000, 2, 48000);

@@ -1,10 +1,14 @@
 // The colour correction: the routines' properties on small pictures, lookup-table files and names,
 // and the settings object with its stored text, preparation and painting.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <climits>
 #include <functional>
 #include <vector>
@@ -219,6 +223,56 @@ TEST(ColorCorrection, LookupTables) {
   }
   // A table is read once and kept while its file stays the same.
   EXPECT_EQ(ReadLut3DFile(identity).get(), ReadLut3DFile(identity).get());
+}
+
+TEST(ColorCorrection, AReplacedTableIsReadAgainWhateverItsSizeAndTime) {
+  // A table that maps every colour to one grey: the same size as the identity of the same edge.
+  TLut3D grey = CcIdentityLut(5);
+  std::fill(grey.Triples.begin(), grey.Triples.end(), uint16_t(0x8080));
+  QTemporaryDir dir;
+  const struct {
+    const char* Name;
+    bool InPlace;  // overwritten through the same inode (a copy onto it), else renamed over it
+  } ways[] = {{"renamed over", false}, {"overwritten in place", true}};
+  for (const auto& w : ways) {
+    const QString path = dir.filePath(QString::fromLatin1(w.Name).replace(QLatin1Char(' '), QLatin1Char('_')) + ".cube.bin");
+    ASSERT_TRUE(WriteLut3DFile(path, CcIdentityLut(5)));
+    TBitmap32 b;
+    CcPicture(b);
+    const std::vector<TColor32> before = Pixels(b);
+    lut3d(b.Width(), b.Height(), b.Bits(), path.toUtf8().constData(), 100);
+    EXPECT_NE(b.Bits()[0] & 0xFFFFFFu, 0x808080u) << w.Name;
+    struct stat old {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &old), 0);
+    if (w.InPlace) {
+      ASSERT_TRUE(WriteLut3DFile(path, grey));
+    } else {
+      const QString side = path + QStringLiteral(".new");
+      ASSERT_TRUE(WriteLut3DFile(side, grey));
+      ASSERT_EQ(::rename(QFile::encodeName(side).constData(), QFile::encodeName(path).constData()), 0);
+    }
+    // The old modification time put back, as a copy that keeps times does. Setting it is a change
+    // of the file, so its change time moves on: once the clock has passed the old one (the clock
+    // of file times advances in ticks), only the change time tells the two files apart.
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    struct stat now {};
+    for (int tries = 0; tries < 30000; ++tries) {
+      ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0), 0);
+      ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &now), 0);
+      if (now.st_ctim.tv_sec != old.st_ctim.tv_sec || now.st_ctim.tv_nsec != old.st_ctim.tv_nsec) break;
+      ::usleep(1000);
+    }
+    ASSERT_EQ(now.st_size, old.st_size) << w.Name;
+    ASSERT_EQ(now.st_mtim.tv_sec, old.st_mtim.tv_sec) << w.Name;
+    ASSERT_EQ(now.st_mtim.tv_nsec, old.st_mtim.tv_nsec) << w.Name;
+    TBitmap32 c;
+    CcPicture(c);
+    lut3d(c.Width(), c.Height(), c.Bits(), path.toUtf8().constData(), 100);
+    for (size_t i = 0; i < before.size(); ++i) {
+      ASSERT_EQ(c.Bits()[i] & 0xFFFFFFu, 0x808080u) << w.Name << " at " << i;
+      ASSERT_EQ(c.Bits()[i] >> 24, before[i] >> 24) << w.Name;
+    }
+  }
 }
 
 TEST(ColorCorrection, TableNamesStayInTheirFolder) {

@@ -514,27 +514,33 @@ TEST(PresetFiles, CutAndDamagedFilesNeitherCrashNorHang) {
   const QByteArray user = ReadTestFile(f.User + QStringLiteral("User.dat"));
   const QString prog = MakeTestDir(QStringLiteral("damaged-p"));
   const QString usr = MakeTestDir(QStringLiteral("damaged-u"));
-  std::vector<std::pair<QByteArray, QByteArray>> inputs;
-  // Cut files end before their trailer: each is read alone (the other file empty).
-  for (int n = 0; n < presets.size(); n += std::max(1, static_cast<int>(presets.size() / 2000)))
-    inputs.emplace_back(presets.left(n), QByteArray());
-  for (int n = 0; n < user.size(); ++n) inputs.emplace_back(QByteArray(), user.left(n));
+  std::vector<std::pair<QByteArray, QByteArray>> mutated;
   std::mt19937 rng(44);
   for (int i = 0; i < 120; ++i) {
     QByteArray p = presets, u = user;
     QByteArray& target = i % 2 ? p : u;
     const int at = static_cast<int>(rng() % static_cast<uint32_t>(target.size()));
     target[at] = static_cast<char>(rng() & 0xFF);
-    inputs.emplace_back(p, u);
+    mutated.emplace_back(p, u);
   }
   auto readAll = [&] {
-    for (const auto& [p, u] : inputs) {
-      WriteTestFile(prog + QStringLiteral("Presets.dat"), p);
-      WriteTestFile(usr + QStringLiteral("User.dat"), u);
+    // Each file is written only as far as it differs from the bytes it holds: the next longer cut
+    // of a file appends its tail instead of writing it all again.
+    TGrowingTestFile p(prog + QStringLiteral("Presets.dat")), u(usr + QStringLiteral("User.dat"));
+    const auto load = [&](const QByteArray& Presets, const QByteArray& User) {
+      if (!p.Set(Presets) || !u.Set(User)) return false;
       TDatabasePresets loaded;
       loaded.LoadFromPath(prog, usr);
       PresetsTreeText(loaded);
-    }
+      return true;
+    };
+    // Cut files end before their trailer: each is read alone (the other file empty).
+    for (int n = 0; n < presets.size(); n += std::max(1, static_cast<int>(presets.size() / 2000)))
+      if (!load(QByteArray::fromRawData(presets.constData(), n), QByteArray())) return 1;
+    for (int n = 0; n < user.size(); ++n)
+      if (!load(QByteArray(), QByteArray::fromRawData(user.constData(), n))) return 1;
+    for (const auto& [mp, mu] : mutated)
+      if (!load(mp, mu)) return 1;
     return 0;
   };
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)

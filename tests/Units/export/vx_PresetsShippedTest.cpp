@@ -77,8 +77,14 @@ void ResolvePresetFile(TOldOutputOptions& OO) {
 }
 
 // Every preset of the groups First .. Last of the section, adapted to a 640x360 project at 25
-// frames/s, encodes a clip of ten frames with a tone; equal option texts encode once.
+// frames/s, encodes a clip of ten frames with a tone; equal option texts encode once in a process,
+// whichever group they come from.
 constexpr double kShippedClipSeconds = 0.4;
+
+QSet<QString>& EncodedOptionTexts() {
+  static QSet<QString> done;
+  return done;
+}
 
 void EncodeGroups(int32_t Section, int32_t First, int32_t Last) {
   TDatabasePresets db;
@@ -90,8 +96,8 @@ void EncodeGroups(int32_t Section, int32_t First, int32_t Last) {
        "sine=frequency=440:sample_rate=44100:duration=0.4", "-ac", "2", "-pix_fmt", "yuv420p", "-c:v", "ffv1", "-c:a", "pcm_s16le"});
   ASSERT_FALSE(clip.isEmpty());
   const QString dir = MakeTestDir(QStringLiteral("shipped-%1-%2").arg(Section).arg(First));
-  QSet<QString> done;
-  int n = 0;
+  QSet<QString>& done = EncodedOptionTexts();
+  int n = 0, presets = 0;
   for (int32_t g = First; g <= std::min(Last, db.CountGroups(Section) - 1); ++g) {
     const TGroupDevices* group = db.GetSection(Section)->GetGroup(g);
     for (int32_t d = 0; d < group->CountDevices(); ++d) {
@@ -99,6 +105,7 @@ void EncodeGroups(int32_t Section, int32_t First, int32_t Last) {
       entry.CopyFrom(group->GetDevice(d));
       entry.SetFrameSize(TPoint{640, 360}, 25, true);
       for (int32_t p = 0; p < entry.CountPresets(); ++p) {
+        ++presets;
         TOldOutputOptions oo = entry.GetPreset(p)->OO;
         ResolvePresetFile(oo);
         oo.FileName = dir + QStringLiteral("%1.").arg(n) + oo.FileExt;
@@ -130,7 +137,7 @@ void EncodeGroups(int32_t Section, int32_t First, int32_t Last) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 120000));
         ASSERT_TRUE(finished) << error.toStdString() << " " << encoder.LastErrMsg().toStdString();
 
-        const QJsonObject probe = ProbeMedia(oo.FileName);
+        const QJsonObject probe = ProbeMediaHere(oo.FileName);
         const QJsonObject format = probe.value(QStringLiteral("format")).toObject();
         EXPECT_TRUE(format.value(QStringLiteral("format_name")).toString().split(QLatin1Char(',')).contains(
             ProbedFormat(oo.FileExt)))
@@ -153,7 +160,7 @@ void EncodeGroups(int32_t Section, int32_t First, int32_t Last) {
       }
     }
   }
-  EXPECT_GT(n, 0);
+  EXPECT_GT(presets, 0);
 }
 
 }  // namespace shipped_presets_test
@@ -202,10 +209,11 @@ TEST(ShippedPresets, LoadWithTheFixedEntries) {
   EXPECT_GE(entries, 50);
 }
 
-// In parts, so that each test process stays short.
-TEST(ShippedPresets, EveryPopularAndAviPresetEncodes) { EncodeGroups(0, 0, 1); }
-TEST(ShippedPresets, EveryMp4AndMkvPresetEncodes) { EncodeGroups(0, 2, 3); }
-TEST(ShippedPresets, EveryOtherFormatPresetEncodes) { EncodeGroups(0, 4, 99); }
-TEST(ShippedPresets, EveryPhoneAndTabletPresetEncodes) { EncodeGroups(1, 0, 1); }
-TEST(ShippedPresets, EveryOtherDevicePresetEncodes) { EncodeGroups(1, 2, 99); }
-TEST(ShippedPresets, EverySitePresetEncodes) { EncodeGroups(2, 0, 99); }
+// In parts, each a suite of its own: CTest runs every suite in a process of its own, so the parts
+// run side by side and each stays well within the time a process is given, on a busy machine too.
+TEST(ShippedPopularAndAviPresets, EveryOneEncodes) { EncodeGroups(0, 0, 1); }
+TEST(ShippedMp4AndMkvPresets, EveryOneEncodes) { EncodeGroups(0, 2, 3); }
+TEST(ShippedOtherFormatPresets, EveryOneEncodes) { EncodeGroups(0, 4, 99); }
+TEST(ShippedPhoneAndTabletPresets, EveryOneEncodes) { EncodeGroups(1, 0, 1); }
+TEST(ShippedOtherDevicePresets, EveryOneEncodes) { EncodeGroups(1, 2, 99); }
+TEST(ShippedSitePresets, EveryOneEncodes) { EncodeGroups(2, 0, 99); }

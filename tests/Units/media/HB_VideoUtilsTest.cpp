@@ -459,3 +459,51 @@ TEST_F(HBVideoUtils, FrameBitmapOtherFiles) {
   EXPECT_FALSE(GetVideoFrameBitmap(MediaFixture(QStringLiteral("audio.m4a")), 0, none, QString()));
   EXPECT_FALSE(GetVideoFrameBitmap(MediaFixture(QStringLiteral("gray.mp4")), 0, none, QStringLiteral("nosuch")));
 }
+
+// Every time inside a frame (its start, its middle, the last microsecond before the next frame)
+// gives that frame, whether the video starts with its container or after it (the sound's priming in
+// a transport stream, the B-frame delay in an MP4 without edit list), with and without B-frames. The
+// forward pass of the decoder says which picture belongs to which time. The frames looked at: the
+// first ones, those around the second key frame and the last.
+TEST_F(HBVideoUtils, FrameBitmapInsideEveryFrame) {
+  const QStringList source{"-f", "lavfi", "-i", "testsrc2=s=96x64:r=25:d=0.6"};
+  const QStringList sound{"-f", "lavfi", "-i", "sine=f=440:d=0.6"};
+  const QStringList h264{"-c:v", "libx264",     "-pix_fmt", "yuv420p",       "-g",
+                         "12",   "-keyint_min", "12",       "-sc_threshold", "0"};
+  const QStringList aac{"-c:a", "aac", "-shortest"};
+  const QStringList bf0{"-bf", "0"}, bf2{"-bf", "2"};
+  struct TFile {
+    const char* Name;
+    QStringList Args;
+    bool Late;  // the video starts after the container
+  } files[] = {
+      {"late-bf2.ts", source + sound + h264 + bf2 + aac, true},
+      {"late-bf0.ts", source + sound + h264 + bf0 + aac, true},
+      {"start-bf2.ts", source + h264 + bf2, false},
+      {"start-bf2.mp4", source + sound + h264 + bf2 + aac, false},
+      {"start-bf0.mp4", source + sound + h264 + bf0 + aac, false},
+      {"late-bf2.mp4", source + sound + h264 + bf2 + aac + QStringList{"-use_editlist", "0"}, true},
+  };
+  for (const TFile& f : files) {
+    const QString file = MakeMediaFile(QString::fromLatin1(f.Name), f.Args);
+    ASSERT_FALSE(file.isEmpty());
+    const TForwardPass pass = DecodeForward(file);
+    ASSERT_EQ(pass.Times.size(), 15u) << f.Name;
+    EXPECT_EQ(pass.Times.front() > 0, f.Late) << f.Name << " starts at " << pass.Times.front();
+    for (const size_t k : {0, 1, 2, 11, 12, 13, 14}) {
+      const int64_t start = pass.Times[k];
+      const int64_t next = k + 1 < pass.Times.size() ? pass.Times[k + 1] : start + 40000;
+      for (const int64_t time : {start, start + (next - start) / 2, next - 1}) {
+        QImage image;
+        ASSERT_TRUE(GetVideoFrameBitmap(file, time, image, QString())) << f.Name << " at " << time;
+        EXPECT_EQ(image, pass.Pictures[k]) << f.Name << ": frame " << k << " wanted at " << time;
+      }
+    }
+    // Before the video starts: its first frame.
+    if (f.Late) {
+      QImage image;
+      ASSERT_TRUE(GetVideoFrameBitmap(file, pass.Times.front() - 1, image, QString()));
+      EXPECT_EQ(image, pass.Pictures.front()) << f.Name;
+    }
+  }
+}

@@ -192,7 +192,7 @@ TEST(VideoLayerContext, MissingOrBrokenFilesLeaveTheContextIdle) {
   // The loader tries three times, then leaves the context idle and resumable.
   TLoadVideoLayerTherad Loader(C, TimeLine.LayerOf(Bad), Bad);
   EXPECT_EQ(C->Player()->Tag(), 1);
-  ASSERT_TRUE(WaitFor([&] { return Loader.Finished(); }, 10));
+  ASSERT_TRUE(WaitFor([&] { return Loader.Finished(); }));
   EXPECT_EQ(C->Player()->Tag(), 0);
   EXPECT_EQ(C->PlxLayer(), nullptr);
   EXPECT_EQ(C->Player()->PlayState(), psStop);

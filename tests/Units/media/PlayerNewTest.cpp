@@ -67,6 +67,7 @@ TEST_P(PlayerNewPlayback, BlurredBackgroundFramesReachTheOwnerAtTheOutputAspect)
   TPlayerNewTestLog Log;
   PlayerNewTestHook(P, Log);
   P.SetDisableAudio(true);
+  P.Setframedrop(0);  // every frame reaches the owner, however busy the machine
   ASSERT_TRUE(P.Open(File, &Item, nullptr, nullptr, false, 0, 0)) << P.LastErrMsg().toStdString();
   ASSERT_TRUE(WaitFor([&] { return Log.Count() >= 5; }));
   // The main thread stops while frames are being built on the video thread.
@@ -90,6 +91,7 @@ TEST_P(PlayerNewPlayback, PanAndZoomFramesAreDrawnByTheRenderer) {
   TPlayerNewTestLog Log;
   PlayerNewTestHook(*P, Log, true);
   P->SetDisableAudio(true);
+  P->Setframedrop(0);  // every frame reaches the owner, however busy the machine
   ASSERT_TRUE(P->Open(File, &Item, nullptr, &Screen, false, 0, 0));
   ASSERT_TRUE(WaitFor([&] { return Log.Count() >= 3; }));
   ASSERT_NE(P->RenderThread(), nullptr);
@@ -119,6 +121,7 @@ TEST_P(PlayerNewPlayback, StalledRendererLetsFramesGoOnUnprocessed) {
   TPlayerNewTestLog Log;
   PlayerNewTestHook(P, Log);
   P.SetDisableAudio(true);
+  P.Setframedrop(0);  // every frame reaches the owner, however busy the machine
   ASSERT_TRUE(P.Open(File, &Item, nullptr, &Screen, false, 0, 0));
   ASSERT_NE(P.RenderThread(), nullptr);
   TThreadPlayerNewRender* Render = P.RenderThread();

@@ -191,7 +191,7 @@ TEST(TEncoderOld, TranscodesThroughTheFlatFunctions) {
   EXPECT_GT(lastProgress, 0);
   EXPECT_FALSE(encoder.Working());
 
-  const QJsonObject probe = ProbeMedia(target);
+  const QJsonObject probe = ProbeMediaHere(target);
   EXPECT_EQ(OldEncTestVideoCodec(probe), QStringLiteral("ffv1"));
   EXPECT_NEAR(probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
               1.0, 0.1);

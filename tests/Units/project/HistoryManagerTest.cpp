@@ -15,6 +15,8 @@
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/HistorySupport.h"
 #include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
+#include "support/ServiceSupport.h"
 
 namespace {
 
@@ -90,6 +92,35 @@ const TVideoItemFile& HistorySoundVideo(const QString& Dir) {
 }
 
 }  // namespace
+
+TEST(HistoryManager, UndoAndRedoOverAMissingSoundFileOpenNoWindowAndKeepTheTracks) {
+  THistoryEditor E(QStringLiteral("histmissing"));
+  // The first sound command stores a whole record, the second one of the lanes only: both restores.
+  E.AddMusic();
+  const QString One = HistorySnapshotText(E.T.P);
+  E.AddMusic();
+  const QString Two = HistorySnapshotText(E.T.P);
+  ASSERT_EQ(E.T.Board.LayerMusic().Count(), 2);
+  ASSERT_TRUE(QFile::remove(E.Music));
+  TLogCapture Log;
+  const int Opened = ModalWindowsDuring([&] {
+    E.H.Undo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), One);
+    E.H.Undo();
+    EXPECT_EQ(E.T.Board.LayerMusic().Count(), 0);
+    E.H.Redo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), One);
+    E.H.Redo();
+    EXPECT_EQ(HistorySnapshotText(E.T.P), Two);
+  });
+  EXPECT_EQ(Opened, 0);
+  ASSERT_EQ(E.T.Board.LayerMusic().Count(), 2);
+  EXPECT_EQ(E.T.Board.LayerMusic().GetTrack(1)->FileName, E.Music);
+  // Each restore that met the file says so once in the log.
+  const QStringList Reports = Log.Lines.filter(E.Music);
+  EXPECT_FALSE(Reports.isEmpty());
+  for (const QString& L : Reports) EXPECT_EQ(L.count(E.Music), 1) << L.toStdString();
+}
 
 TEST(HistoryManager, TheFiftyFirstRecordDropsTheOldest) {
   THistoryEditor E(QStringLiteral("histtrim"));

@@ -429,7 +429,7 @@ TEST_F(SP_ClassesRenderTest, WideVideoIsReducedTo3840) {
   const QString wide = MakeMediaFile(QStringLiteral("thumb-wide.mkv"),
                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                       QStringLiteral("color=c=gray:s=5000x2000:d=0.12:r=25"), QStringLiteral("-c:v"),
-                                      QStringLiteral("ffv1")});
+                                      QStringLiteral("mpeg4")});
   const auto p = Render(Clip(tiVideo, wide));
   EXPECT_EQ(p->Width(), 3840);
   EXPECT_EQ(p->Height(), 1536);

@@ -7,7 +7,10 @@
 
 #include "Units/project/ProjectFolders.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassRecent.h"
 #include "Units/project/StoryboardModel.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Registry.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -171,4 +174,51 @@ TEST(ProjectBackup, DeletingForgetsTheNames) {
   TProjectFolders::RegWrite(QStringLiteral("LastBackupFile"), 1);
   TProjectSplicer::DelBkpFromRegisrty();
   EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
+}
+
+// At the start, what killed saves left beside the files the program knows goes: the autosave copies
+// in the backup folder (their files need not exist), the copy announced in "LastBackupFile", the
+// recent lists, each recent project and the copy beside it. Leftovers of files it does not know,
+// other files and a sibling a live save holds stay.
+TEST(ProjectBackup, TheStartRemovesWhatInterruptedSavesLeftBesideTheFilesItKnows) {
+  TProjectFolders Folders(QStringLiteral("bkpleftovers"));
+  const QString Lists = Folders.Dir + QStringLiteral("lists/");
+  const QString Project = Folders.Dir + QStringLiteral("work/p.prjnsp");
+  const QString Unknown = Folders.Dir + QStringLiteral("work/q.prjnsp");
+  const QString Announced = Folders.Dir + QStringLiteral("elsewhere/20260304_13050945.bkpsp");
+  ASSERT_TRUE(WriteTestFile(Project, "project"));
+  ASSERT_TRUE(WriteTestFile(Lists + QStringLiteral("ListProjects.txt"),
+                            EncodeRecentListFile({Project, Folders.Dir + QStringLiteral("gone/x.prjnsp")})));
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(Announced).path()));
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(OpenProgramRegKey(&Reg));
+    Reg.WriteString(QStringLiteral("LastBackupFile"), Announced);
+  }
+  ASSERT_TRUE(QDir().mkpath(TProjectSplicer::BackupFolder()));
+  // A save of the project that runs (its own start cleaned before it).
+  TAtomicFile Live(Project);
+  Live.Open();
+  const QStringList Gone{
+      MakeStaleSaveSibling(Project),
+      MakeStaleSaveSibling(TProjectSplicer::BackupNameFor(Project)),
+      MakeStaleSaveSibling(TProjectSplicer::BackupFolder() + QStringLiteral("20260101_10000000.bkpsp")),
+      MakeStaleSaveSibling(TProjectSplicer::BackupFolder() + QStringLiteral("20260101_10000000(2).bkpsp")),
+      MakeStaleSaveSibling(Announced),
+      MakeStaleSaveSibling(Lists + QStringLiteral("ListProjects.txt")),
+      MakeStaleSaveSibling(Lists + QStringLiteral("ListRecords.txt")),
+  };
+  const QStringList Kept{
+      MakeStaleSaveSibling(Unknown),
+      MakeStaleSaveSibling(TProjectSplicer::BackupFolder() + QStringLiteral("notes.txt")),
+  };
+  for (const QString& F : Gone + Kept) ASSERT_TRUE(QFileInfo::exists(F)) << F.toStdString();
+
+  EXPECT_EQ(TProjectSplicer::RemoveInterruptedSaves(Lists), Gone.size());
+  for (const QString& F : Gone) EXPECT_FALSE(QFileInfo::exists(F)) << F.toStdString();
+  for (const QString& F : Kept) EXPECT_TRUE(QFileInfo::exists(F)) << F.toStdString();
+  EXPECT_TRUE(QFileInfo::exists(Live.TempName()));
+  EXPECT_EQ(ReadTestFile(Project), QByteArray("project"));
+  // Nothing known, nothing to do.
+  EXPECT_EQ(TProjectSplicer::RemoveInterruptedSaves(QString()), 0);
 }

@@ -15,6 +15,7 @@
 #include <functional>
 #include <map>
 #include <random>
+#include <vector>
 
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgProgress/DlgProgress.h"
@@ -22,13 +23,19 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/StoryboardModel.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_ProjectStream.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxView.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
+#include "support/PeakMemory.h"
 #include "support/ProjectGenerator.h"
 #include "support/ProjectHostRecorder.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -335,6 +342,68 @@ TEST(SplicerProjectFile, AKilledSaveNeverLeavesABrokenTarget) {
   }
 }
 
+// Runs Save in a child that is killed with SIGKILL the moment one of its files would pass Limit
+// bytes (the file-size limit raises SIGXFSZ there, and the child's handler turns it into SIGKILL),
+// as a killed program or a power cut ends a save mid-write. The signal that ended the child, or 0.
+int FileTestSaveKilledAt(rlim_t Limit, const std::function<void()>& Save) {
+  std::fflush(nullptr);
+  const pid_t Pid = fork();
+  if (Pid < 0) return -1;
+  if (Pid == 0) {
+    struct sigaction Action {};
+    Action.sa_handler = [](int) { kill(getpid(), SIGKILL); };
+    sigaction(SIGXFSZ, &Action, nullptr);
+    const rlimit Size{Limit, Limit};
+    if (setrlimit(RLIMIT_FSIZE, &Size) != 0) _exit(125);
+    try {
+      Save();
+    } catch (...) {
+    }
+    _exit(0);
+  }
+  int Status = 0;
+  if (waitpid(Pid, &Status, 0) != Pid) return -1;
+  return WIFSIGNALED(Status) ? WTERMSIG(Status) : 0;
+}
+
+// A save killed at several moments of its writing leaves the old project whole and one partial
+// copy beside it, which the next save of that project, or the program's next start (the project is
+// in the recent list), removes.
+TEST(SplicerProjectFile, WhatAKilledSaveLeftGoesAtTheNextSaveOrStart) {
+  TProjectFolders Folders(QStringLiteral("filekillleft"));
+  TFileTestProject Old, New;
+  FileTestManyAudio(New.P, 3000);
+  const QString F = Folders.Dir + QStringLiteral("k.prjnsp");
+  const QString Measure = Folders.Dir + QStringLiteral("measure.prjnsp");
+  New.P.SaveProject(Measure, true, true);
+  const qint64 NewSize = QFileInfo(Measure).size();
+  ASSERT_TRUE(QFile::remove(Measure));
+  Old.P.SaveProject(F, true, true);
+  const QByteArray OldBytes = ReadTestFile(F);
+  ASSERT_LT(OldBytes.size(), NewSize / 4);
+  const QString Lists = Folders.Dir + QStringLiteral("lists/");
+  ASSERT_TRUE(WriteTestFile(Lists + QStringLiteral("ListProjects.txt"), EncodeRecentListFile({F})));
+  const auto Leftovers = [&] {
+    return QDir(Folders.Dir).entryList({QStringLiteral(".~*")}, QDir::Files | QDir::Hidden | QDir::System);
+  };
+  constexpr int Moments = 6;
+  for (int Moment = 0; Moment < Moments; ++Moment) {
+    SCOPED_TRACE(Moment);
+    const rlim_t Limit = rlim_t(NewSize * Moment / Moments + 1);
+    ASSERT_EQ(FileTestSaveKilledAt(Limit, [&] { New.P.SaveProject(F, true, true); }), SIGKILL);
+    EXPECT_EQ(ReadTestFile(F), OldBytes);
+    TFileTestProject Check;
+    EXPECT_NO_THROW(Check.P.LoadProject(F, nullptr));
+    ASSERT_EQ(Leftovers().size(), 1);
+    if (Moment % 2 == 0)
+      Old.P.SaveProject(F, true, true);
+    else
+      EXPECT_EQ(TProjectSplicer::RemoveInterruptedSaves(Lists), 1);
+    EXPECT_EQ(Leftovers(), QStringList());
+    EXPECT_EQ(ReadTestFile(F), OldBytes);
+  }
+}
+
 TEST(SplicerProjectFile, ADamagedFileRaisesTheLoadErrorAndLeavesNoFileName) {
   TProjectFolders Folders(QStringLiteral("filedamaged"));
   TFileTestProject T;
@@ -563,6 +632,7 @@ TEST(SplicerProjectFile, OlderLayerTextsAreReadAndTheTemplateHeadIsRepaired) {
       {Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), Prefix + QStringLiteral("?xml version=\"1.0\"?><a/>"), false},
       {QStringLiteral("xx?xml encoding=\"x\"?>"), Prefix + QStringLiteral("?xml encoding=\"x\"?>"), true},
       {QStringLiteral("plain"), Prefix + QStringLiteral("plain"), true},
+      {Prefix + QStringLiteral("plain"), Prefix + QStringLiteral("plain"), false},  // repaired once only
   };
   for (const Row& R : Rows) {
     const QString F = Folders.Dir + QStringLiteral("l.prjnsp");
@@ -689,6 +759,83 @@ TEST(SplicerProjectFile, LayerLanesTravelWithTheProject) {
   EXPECT_NE(B.Board.LayerVideoLayers().GetVideoLayer(0), nullptr);
 }
 
+// A headless load binds no layer of the video lane: every save in between must write what the
+// tracks hold themselves.
+TEST(SplicerProjectFile, VideoLayersSurviveSavesAndLoadsWithoutAnOverlayCanvas) {
+  TProjectFolders Folders(QStringLiteral("filevlayers"));
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
+  ASSERT_TRUE(Media.Ok);
+  TProjectShape Shape = TProjectShape::Small();
+  Shape.VideoLayerTracks = 2;
+  for (const bool FileForm : {true, false}) {
+    TFileTestProject A;
+    GenerateProject(A.P, Media, Shape);
+    // Saved, loaded, saved again and loaded, each time by a model that no canvas holds (a save
+    // names the title's picture: the model is taken after the first).
+    QStringList Expected;
+    const auto Round = [&](TProjectSplicer& From, TFileTestProject& To, const QString& Name) {
+      if (FileForm) {
+        From.SaveProject(Folders.Dir + Name, false, true);
+        if (Expected.isEmpty()) Expected = ProjectModel(From);
+        To.P.LoadProject(Folders.Dir + Name, nullptr);
+      } else {
+        QBuffer M;
+        M.open(QIODevice::ReadWrite);
+        From.SaveProjectMemory(&M, true);
+        if (Expected.isEmpty()) Expected = ProjectModel(From);
+        ASSERT_TRUE(To.P.LoadProjectFromStream(&M, nullptr, nullptr));
+      }
+    };
+    TFileTestProject B, C;
+    Round(A.P, B, QStringLiteral("v1.prjnsp"));
+    ASSERT_EQ(Expected.filter(QStringLiteral("  source ") + Media.Videos[0]).size(), 2);
+    ASSERT_EQ(B.Board.LayerVideoLayers().Count(), 2);
+    EXPECT_EQ(B.Board.LayerVideoLayers().GetLayer(0)->GetPlxLayerFromIndex(0), nullptr);
+    EXPECT_TRUE(SameProject(B.P, Expected)) << "file form " << FileForm;
+    Round(B.P, C, QStringLiteral("v2.prjnsp"));
+    EXPECT_TRUE(SameProject(C.P, Expected)) << "file form " << FileForm;
+  }
+}
+
+// The template as the overlay canvas writes it has no head: the project writes the one its load looks
+// for, so a project the program saved loads without a repair, and loads as often as it is saved.
+TEST(SplicerProjectFile, ASavedTemplateLoadsWithoutRepair) {
+  TProjectFolders Folders(QStringLiteral("filehead"));
+  QString Written;
+  {
+    TPlxView* View = TPlxView::Create(nullptr);
+    View->Empty();
+    ASSERT_TRUE(View->SaveToString(Written));
+    View->Free();
+  }
+  ASSERT_TRUE(Written.startsWith(QStringLiteral("<?xml version")));
+  const QString Head = QStringLiteral("&п;&»;&ї;&#60;");
+  TFileTestProject A;
+  FileTestAddPhoto(A.P, FileTestPhoto(Folders.Dir + QStringLiteral("a.jpg"), 64, 48), 1);
+  A.P.SetLayersData(Written);
+  auto T = std::make_unique<TLayerTrack>(&A.Board.LayerLayers());
+  T->ID = 4;
+  T->CutEnd = 900;
+  A.Board.LayerLayers().AppendLayer(std::move(T));
+  const QString F = Folders.Dir + QStringLiteral("h.prjnsp");
+  A.P.SaveProject(F, false, true);
+  EXPECT_EQ(A.P.LayersData(), Written);  // saving changes nothing the project holds
+
+  TLogCapture Log;
+  TFileTestProject B;
+  B.P.LoadProject(F, nullptr);
+  EXPECT_EQ(B.P.LayersData(), Head + Written.mid(1));
+  B.P.SaveProject(F, false, true);
+  TFileTestProject C;
+  C.P.LoadProject(F, nullptr);
+  EXPECT_EQ(C.P.LayersData(), B.P.LayersData());
+  EXPECT_TRUE(Log.Lines.filter(QStringLiteral("caption error")).isEmpty()) << Log.Lines.join(u'\n').toStdString();
+  // The loaded template is one the canvas reads.
+  TPlxView* View = TPlxView::Create(nullptr);
+  EXPECT_TRUE(TVideoItem::LoadPlxTemplateFromString(View, C.P.LayersData()));
+  View->Free();
+}
+
 TEST(SplicerProjectFile, TheFirstClipShapesTheTilesAndFitsTheView) {
   TProjectFolders Folders(QStringLiteral("filetiles"));
   const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
@@ -725,6 +872,102 @@ TEST(SplicerProjectFile, TheFirstClipShapesTheTilesAndFitsTheView) {
     EXPECT_EQ(B.Board.StoryBoardRatioX(), R.TileX);
     EXPECT_EQ(B.Board.StoryBoardRatioY(), R.TileY);
     EXPECT_EQ(B.Board.ScaleDuration, R.Scale);
+  }
+}
+
+namespace {
+
+// A layer document of one W x H page, as a damaged file may hold it: the editor makes pages of
+// 10000 x 10000 at most, so the sizes are written into the text of a 640 x 360 page.
+QString FileTestPageDocument(int32_t W, int32_t H) {
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Format()->SetUnits(u_Px);
+  View->Format()->SetDpi(96);
+  View->Format()->SetSize(TFloatPoint(640, 360));
+  View->ApplyPageSize(TFloatPoint(640, 360));
+  QString Text;
+  EXPECT_TRUE(View->SaveToString(Text));
+  View->Free();
+  return Text.replace(QStringLiteral("=\"640\""), QStringLiteral("=\"%1\"").arg(W))
+      .replace(QStringLiteral("=\"360\""), QStringLiteral("=\"%1\"").arg(H));
+}
+
+}  // namespace
+
+// A stored canvas, and the page of the clip's layer document, give a title or slide its shape, never
+// the size of a picture the load makes: sides up to 16384 each cost no more than a small canvas.
+TEST(SplicerProjectFile, AStoredCanvasOfAnySizeLoadsInBoundedMemory) {
+  TProjectFolders Folders(QStringLiteral("filecanvas"));
+  // The measure sees 64 MB allocated and written (the resident set, less what other frees return).
+  const int64_t Known = PeakMemoryGrowth([] {
+    std::vector<char> Block(size_t(64) << 20, 1);
+    asm volatile("" : : "r"(Block.data()) : "memory");
+  });
+  ASSERT_GE(Known, int64_t(56) << 20);
+  const struct {
+    const char* Name;
+    TVideoItemType Kind;
+    TPoint Canvas;
+  } Rows[] = {
+      {"title 16384 x 16384", tiTitle, TPoint(16384, 16384)},
+      {"slide 16384 x 16384", tiSlide, TPoint(16384, 16384)},
+      {"title 16384 x 1", tiTitle, TPoint(16384, 1)},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TFileTestProject A;
+    std::unique_ptr<TVideoItem> V;
+    if (R.Kind == tiTitle) {
+      auto T = std::make_unique<TVideoItemTitles>();
+      T->TitleFile = FileTestPhoto(T->PlxTempDir() + QStringLiteral("title.jpg"), 48, 27);
+      T->TitleSize = R.Canvas;
+      V = std::move(T);
+    } else {
+      auto S = std::make_unique<TVideoItemSlide>();
+      S->SlideFile = FileTestPhoto(Folders.Dir + QStringLiteral("slide.jpg"), 64, 36);
+      S->SlideSize = R.Canvas;
+      V = std::move(S);
+    }
+    V->OrigSize = R.Canvas;
+    V->Duration = 4000;
+    V->LayersData = FileTestPageDocument(R.Canvas.X, R.Canvas.Y);
+    ASSERT_TRUE(V->LayersData.contains(QStringLiteral("Location.X2=\"16384\""))) << V->LayersData.toStdString();
+    TBitmap32 Given(32, 18);
+    A.P.AddItem(std::move(V), false, true, -1, true, &Given);
+    const QString F = Folders.Dir + QStringLiteral("canvas.prjnsp");
+    A.P.SaveProject(F, false, true);
+    QBuffer Memory;
+    Memory.open(QIODevice::ReadWrite);
+    A.P.SaveProjectMemory(&Memory, false);
+    // The first load in the process meets what any first load does (picture readers, fonts): the
+    // loads after it are measured, from the file and from the stream.
+    {
+      TFileTestProject First;
+      First.P.LoadProject(F, nullptr);
+    }
+    for (const bool FromFile : {true, false}) {
+      SCOPED_TRACE(FromFile ? "file" : "stream");
+      TFileTestProject B;
+      const int64_t Growth = PeakMemoryGrowth([&] {
+        if (FromFile)
+          B.P.LoadProject(F, nullptr);
+        else
+          B.P.LoadProjectFromStream(&Memory, nullptr, nullptr);
+      });
+      ASSERT_GE(Growth, 0) << "the process cannot measure its memory";
+      EXPECT_LT(Growth, int64_t(300) << 20);
+      ASSERT_EQ(B.P.List.size(), 1u);
+      const TFrame* Frame = B.Board.FrameList().GetFrame(0);
+      ASSERT_TRUE(Frame && Frame->Bitmap32);
+      // The tile: the storyboard's box, fitted to the frame's shape.
+      const int32_t W = Frame->Bitmap32->Width(), H = Frame->Bitmap32->Height();
+      const int32_t TileW = B.Board.GetFrameWidth(), TileH = B.Board.GetFrameHeight();
+      EXPECT_TRUE(W == TileW ? H >= 1 && H <= TileH : H == TileH && W >= 1 && W <= TileW) << W << "x" << H;
+      if (R.Canvas.X == R.Canvas.Y) {
+        EXPECT_EQ(W, H);
+      }
+    }
   }
 }
 

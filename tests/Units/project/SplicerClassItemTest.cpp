@@ -236,3 +236,32 @@ TEST(SplicerWorkFolder, TwoThreadsGetDistinctFolders) {
   EXPECT_EQ(Folders.size(), 100);
   for (const QString& F : Folders) EXPECT_TRUE(F.startsWith(TemplateWorkRoot())) << F.toStdString();
 }
+
+TEST(SplicerPanZoomRects, TurnsAndMirrors) {
+  const TFloatRect R(0.1f, 0.2f, 0.5f, 0.6f);
+  const auto Near = [](const TFloatRect& A, const TFloatRect& B) {
+    return std::abs(A.Left - B.Left) < 1e-6f && std::abs(A.Top - B.Top) < 1e-6f &&
+           std::abs(A.Right - B.Right) < 1e-6f && std::abs(A.Bottom - B.Bottom) < 1e-6f;
+  };
+  struct TRow {
+    int32_t Angle;
+    bool FlipH, FlipV;
+    TFloatRect Result;
+  };
+  const TRow Rows[] = {
+      {90, false, false, TFloatRect(0.2f, 0.5f, 0.6f, 0.9f)},
+      {-90, false, false, TFloatRect(0.4f, 0.1f, 0.8f, 0.5f)},
+      {180, false, false, TFloatRect(0.5f, 0.4f, 0.9f, 0.8f)},
+      {270, false, false, R},                                  // not turned
+      {0, true, false, TFloatRect(0.5f, 0.2f, 0.9f, 0.6f)},    // mirrored only
+      {0, false, true, TFloatRect(0.1f, 0.4f, 0.5f, 0.8f)},
+      {90, true, false, TFloatRect(0.4f, 0.5f, 0.8f, 0.9f)},   // the vertical mirror first, then the turn
+      {270, false, true, TFloatRect(0.5f, 0.2f, 0.9f, 0.6f)},  // a quarter turn's flip, no turn
+      {180, true, true, TFloatRect(0.5f, 0.4f, 0.9f, 0.8f)},   // a half turn mirrors nothing
+  };
+  for (const TRow& Row : Rows) {
+    SCOPED_TRACE(Row.Angle);
+    EXPECT_TRUE(Near(RotateFlipFloatRect(R, Row.Angle, Row.FlipH, Row.FlipV), Row.Result));
+  }
+  EXPECT_TRUE(Near(RotateFloatRect(R, 90), TFloatRect(0.2f, 0.5f, 0.6f, 0.9f)));
+}

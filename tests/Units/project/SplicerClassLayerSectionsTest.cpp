@@ -427,6 +427,7 @@ TEST(SplicerClassLayerSections, HeadRepair) {
       {QStringLiteral("<?xml version=\"1.0\"?><A/>"), Head + QStringLiteral("?xml version=\"1.0\"?><A/>")},
       {Head + QStringLiteral("?xml?><A/>"), Head + QStringLiteral("?xml?><A/>")},
       {QStringLiteral("<A>no mark</A>"), Head + QStringLiteral("<A>no mark</A>")},
+      {Head + QStringLiteral("<A>no mark</A>"), Head + QStringLiteral("<A>no mark</A>")},  // repaired once only
       {QStringLiteral("0123456789abcd?x"), QStringLiteral("0123456789abcd?x")},
       {QStringLiteral("0123456789abc?x"), Head + QStringLiteral("?x")},
   };

@@ -96,6 +96,48 @@ TEST(RecentProjects, AFileWithoutMarkThatIsNotUtf8IsReadAsCyrillic) {
   EXPECT_EQ(DecodeRecentListFile(Cp1251), QStringList{QStringLiteral("/a/Фильм.prjnsp")});
 }
 
+TEST(RecentProjects, DamagedEntriesAreDroppedAndTheRestKeptThroughEverySave) {
+  // Bytes of Lines as UTF-16LE with the mark and CR LF after each line, written as they stand (as
+  // earlier versions wrote any list).
+  const auto Raw = [](const QStringList& Lines) {
+    QByteArray B("\xFF\xFE", 2);
+    for (const QString& L : Lines) {
+      const QString Line = L + QStringLiteral("\r\n");
+      B += QByteArray(reinterpret_cast<const char*>(Line.utf16()), Line.size() * 2);
+    }
+    return B;
+  };
+  const QString A = QStringLiteral("/a/Фильм 🎬.prjnsp"), B = QStringLiteral("/b/c.prjnsp");
+  const QString Long = QStringLiteral("/long/") + QString(1 << 20, QLatin1Char('x'));
+  const struct {
+    const char* Name;
+    QByteArray File;
+    QStringList Kept;
+  } Rows[] = {
+      {"lone high surrogate", Raw({A, QStringLiteral("/d/") + QChar(0xD83C) + QStringLiteral("x.prjnsp"), B}), {A, B}},
+      {"lone low surrogate", Raw({A, QString(QChar(0xDFAC)) + QStringLiteral("/d.prjnsp"), B}), {A, B}},
+      {"NUL first", Raw({QString(QChar(0)) + QStringLiteral("/d.prjnsp"), A, B}), {A, B}},
+      {"NUL inside", Raw({A, QStringLiteral("/d") + QChar(0) + QStringLiteral(".prjnsp"), B}), {A, B}},
+      {"CR alone", Raw({A, QStringLiteral("/d\r/e.prjnsp"), B}), {A, B}},
+      {"LF ends a line", QByteArray("\xFF\xFE/\0a\0\n\0/\0b\0", 12), {QStringLiteral("/a"), QStringLiteral("/b")}},
+      {"1 MB line", Raw({A, Long, B}), {A, Long, B}},
+      {"unmarked with NUL", QByteArray("/a\r\n/\0d\r\n/b", 11), {QStringLiteral("/a"), QStringLiteral("/b")}},
+      {"empty file", QByteArray(), {}},
+  };
+  for (const auto& R : Rows) {
+    const QStringList Loaded = DecodeRecentListFile(R.File);
+    EXPECT_EQ(Loaded, R.Kept) << R.Name;
+    // A list holding the damaged entries writes only the others.
+    EXPECT_EQ(DecodeRecentListFile(EncodeRecentListFile(Loaded)), R.Kept) << R.Name;
+    const QByteArray Saved = EncodeRecentListFile(Loaded);
+    EXPECT_EQ(EncodeRecentListFile(DecodeRecentListFile(Saved)), Saved) << R.Name;
+    EXPECT_TRUE(Saved.startsWith("\xFF\xFE")) << R.Name;
+  }
+  // The writer never writes what the reader drops, whatever the list holds.
+  const QStringList Held{QString(QChar(0)) + A, B, QStringLiteral("/e\n/f"), QString(QChar(0xD800))};
+  EXPECT_EQ(EncodeRecentListFile(Held), Raw({B}));
+}
+
 TEST(RecentProjects, MenusReuseTheirItemsAndHideTheRest) {
   TProjectFolders Folders(QStringLiteral("recentmenu"));
   const QString Lists = Folders.Dir + QStringLiteral("lists/");

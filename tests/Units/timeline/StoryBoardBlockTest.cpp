@@ -516,7 +516,7 @@ TEST(StoryBoardBlock, DoubleClicksOpenTheClipOrOfferFiles) {
 TEST(StoryBoardBlock, DragStartsAtFourPixelsAndShowsTheTileInTheDragWindow) {
   TSbtRig r(3);
   r.C->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get(), 60000));
   const QPoint p = r.OnPicture(1);
   r.Mouse(QEvent::MouseButtonPress, p);
   r.Move(p + QPoint(3, -3));
@@ -690,7 +690,7 @@ TEST(StoryBoardBlock, TwoControlsShareTheDragWindowAndOneMayGo) {
   TSbtRig b(3);
   a->C->show();
   b.C->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(a->C.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(a->C.get(), 60000));
   a->Mouse(QEvent::MouseButtonPress, a->OnPicture(0));
   a->Move(a->OnPicture(0) + QPoint(20, 0));
   TFormTimeLineMoving* form = FormTimeLineMovingIfAny();
@@ -750,7 +750,7 @@ TEST(StoryBoardBlock, SeveralSelectedClipsDragTheSharedMultiPicture) {
   TBitmap32 multi;
   SbtSolid(multi, 30, 20, 0xFF123456);
   r.C->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get(), 60000));
   // After the first paint, which hands the timeline skin to the lanes.
   r.C->TimeLineBlock->LayerSlides->MultiForMovingPreview = &multi;
   r.F().GetFrame(0)->SetSelect(true);
@@ -769,7 +769,7 @@ TEST(StoryBoardBlock, SeveralSelectedClipsDragTheSharedMultiPicture) {
 TEST(StoryBoardBlock, AFailingHandlerEndsTheDragAndHidesTheWindow) {
   TSbtRig r(3);
   r.C->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get(), 60000));
   r.C->OnMoveFrames = [](TObject*, int32_t, bool) { throw Exception(QStringLiteral("host failed")); };
   r.Mouse(QEvent::MouseButtonPress, r.OnPicture(0));
   r.Move(r.OnPicture(0) + QPoint(300, 0));

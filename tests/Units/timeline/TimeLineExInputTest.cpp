@@ -116,7 +116,7 @@ QPoint TliCenter(const TRect& R) { return QPoint((R.Left + R.Right) / 2, (R.Top 
 TEST(TimeLineExInput, PressesPauseTheWorkersAndADoubleClickPausesNothingMore) {
   TTliRig r;
   r.C->show();
-  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get()));
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(r.C.get(), 60000));
   r.C->activateWindow();
   std::vector<QString> log;
   r.C->OnMouseDown = [&](TObject*, TMouseButton, TShiftState S, int32_t, int32_t) {

@@ -321,7 +321,7 @@ TEST(TimeLineThrottle, ARequestWithinTheWindowIsDroppedAndOneRepaintFollows) {
   r.C->InvalidateComponent(true);
   EXPECT_EQ(r.C->VertScrollBar->Max(), max);  // nothing recomputed
   EXPECT_TRUE(r.C->DeferredRepaintPending());
-  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.C->DeferredRepaintPending(); }, 2000));
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !r.C->DeferredRepaintPending(); }, 60000));
   EXPECT_EQ(r.C->VertScrollBar->Max(), max + 70);
   // Without the check every request goes through.
   now = 1031;

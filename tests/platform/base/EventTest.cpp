@@ -9,10 +9,11 @@
 #include "platform/base/Event.h"
 
 namespace {
-// Waits (without a time limit on the test's result) until cond holds; false after 10 s.
+// Waits (without a time limit on the test's result) until cond holds; false after 60 s, which only
+// guards against a hang.
 template <class F>
 bool WaitUntil(F cond) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!cond()) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(std::chrono::milliseconds(1));

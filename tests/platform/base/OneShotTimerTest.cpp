@@ -40,21 +40,38 @@ struct TTimerLog {
 TEST(OneShotTimer, FiresOnceInTheOrderOfItsTimesOnItsOwnThread) {
   TWatchdog watchdog;
   auto log = std::make_shared<TTimerLog>();
-  const auto start = std::chrono::steady_clock::now();
+  using TClock = std::chrono::steady_clock;
   const int64_t delays[] = {60, 20, 40, 0};
+  // Each timer's time lies between the clock before its arming plus its delay and the clock after
+  // it plus its delay: on a busy machine the armings themselves may lie far apart.
   std::vector<uint32_t> ids;
-  for (int64_t d : delays) ids.push_back(OneShotTimerSet(d, [log](uint32_t Id) { log->Note(Id); }));
+  std::vector<TClock::time_point> earliest, latest;
+  for (int64_t d : delays) {
+    earliest.push_back(TClock::now() + std::chrono::milliseconds(d));
+    ids.push_back(OneShotTimerSet(d, [log](uint32_t Id) { log->Note(Id); }));
+    latest.push_back(TClock::now() + std::chrono::milliseconds(d));
+  }
   for (uint32_t id : ids) EXPECT_NE(id, 0u);
   ASSERT_TRUE(WaitFor([&] { return log->Count() == 4; }));
   std::this_thread::sleep_for(std::chrono::milliseconds(80));
   std::lock_guard l(log->Lock);
-  EXPECT_EQ(log->Ids, (std::vector<uint32_t>{ids[3], ids[1], ids[2], ids[0]}));
+  ASSERT_EQ(log->Ids.size(), 4u);
+  std::vector<size_t> order;  // the timers by the index they were armed with, in firing order
   for (size_t i = 0; i < log->Ids.size(); ++i) {
     EXPECT_NE(log->Threads[i], std::this_thread::get_id());
-    // Never before its time on the steady clock.
     const size_t k = size_t(std::find(ids.begin(), ids.end(), log->Ids[i]) - ids.begin());
-    EXPECT_GE(log->At[i] - start, std::chrono::milliseconds(delays[k]));
+    ASSERT_LT(k, ids.size());
+    order.push_back(k);
+    // Never before its time on the steady clock.
+    EXPECT_GE(log->At[i], earliest[k]);
   }
+  // A timer fired after another only when its time may have come later. (Armed quickly, as on an
+  // idle machine, that is the order of the delays: 0, 20, 40, 60.)
+  for (size_t i = 0; i < order.size(); ++i)
+    for (size_t j = i + 1; j < order.size(); ++j)
+      EXPECT_LE(earliest[order[i]], latest[order[j]]) << "timer " << order[j] << " was due before timer " << order[i];
+  std::sort(order.begin(), order.end());
+  EXPECT_EQ(order, (std::vector<size_t>{0, 1, 2, 3}));
   EXPECT_FALSE(OneShotTimerKill(ids[0]));  // fired already
 }
 
@@ -87,7 +104,7 @@ TEST(OneShotTimer, KillCancelsAndNeverWaitsForARunningCallback) {
   });
   {
     std::unique_lock l(held->Lock);
-    ASSERT_TRUE(held->Changed.wait_for(l, std::chrono::seconds(20), [&] { return held->Entered; }));
+    ASSERT_TRUE(held->Changed.wait_for(l, std::chrono::seconds(60), [&] { return held->Entered; }));
   }
   EXPECT_FALSE(OneShotTimerKill(running));
   {

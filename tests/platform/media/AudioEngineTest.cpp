@@ -40,7 +40,7 @@ struct TEngineRun {
   }
   // Pulls Frames frames once every playing stream has a block buffered.
   std::vector<int16_t> Pull(int32_t Frames) {
-    EXPECT_TRUE(E.WaitBuffered(20));
+    EXPECT_TRUE(E.WaitBuffered(60));
     return Sink->Pull(Frames * Channels * 2);
   }
   uint32_t Open(const QString& File) {
@@ -189,7 +189,7 @@ TEST(AudioEngine, MixesSumsAndClips) {
 }
 
 TEST(AudioEngine, TempoAndPitch) {
-  TWatchdog watchdog(120);
+  TWatchdog watchdog;
   TEngineRun run;
   const QString sine = SineFile48(QStringLiteral("eng1k.wav"), 1000, 2);
   struct TCase {
@@ -218,7 +218,7 @@ TEST(AudioEngine, TempoAndPitch) {
       }
       WaitFor([&] { return ended.load() || run.Sink->Open; }, 1);
     }
-    WaitFor([&] { return ended.load(); }, 5);
+    WaitFor([&] { return ended.load(); });
     EXPECT_TRUE(ended);
     // The sound's own length: the last pulled block holds its end.
     int64_t last = int64_t(all.size() / 2) - 1;
@@ -314,7 +314,7 @@ TEST(AudioEngine, SyncCallbackMayCallTheEngine) {
   for (int i = 0; i < 10; ++i) run.Pull(1000);
   {
     std::unique_lock l(lock);
-    ASSERT_TRUE(done.wait_for(l, std::chrono::seconds(20), [&] { return finished; }));
+    ASSERT_TRUE(done.wait_for(l, std::chrono::seconds(60), [&] { return finished; }));
   }
   ASSERT_NE(next, 0u);
   const std::vector<int16_t> s = run.Pull(100);
@@ -360,7 +360,7 @@ TEST(AudioEngine, TheDeviceRunsUntilEveryPendingEventFired) {
     for (int i = 0; i < 11; ++i) run.Pull(1000);
     {
       std::unique_lock l(held->Lock);
-      ASSERT_TRUE(held->Changed.wait_for(l, std::chrono::seconds(20), [&] { return held->Entered; }));
+      ASSERT_TRUE(held->Changed.wait_for(l, std::chrono::seconds(60), [&] { return held->Entered; }));
     }
     // The handler runs: Free drops the context's streams at once and does not wait for it.
     ASSERT_TRUE(run.E.Free(run.Context));
@@ -430,11 +430,11 @@ TEST(AudioEngine, DeviceZeroFollowsTheClock) {
   std::atomic<bool> ended{false};
   run.E.SetSync(h, TAudioSyncKind::End, 0, [&](uint32_t, uint32_t, void*) { ended = true; }, nullptr);
   ASSERT_TRUE(run.E.Play(h));
-  ASSERT_TRUE(run.E.WaitBuffered());
+  ASSERT_TRUE(run.E.WaitBuffered(60));
   clock->Advance(100000);  // 0.1 s: 4800 frames
   ASSERT_TRUE(WaitFor([&] { return run.E.GetPosition(h) == 4800 * 4; }));
   for (int i = 0; i < 20 && !ended; ++i) {
-    run.E.WaitBuffered();
+    run.E.WaitBuffered(60);
     clock->Advance(20000);
     WaitFor([&] { return ended.load(); }, 0.05);
   }
@@ -454,7 +454,7 @@ TEST(AudioEngine, SdlDummyDevicePlaysToTheEnd) {
   std::atomic<bool> ended{false};
   e.SetSync(h, TAudioSyncKind::End, 0, [&](uint32_t, uint32_t, void*) { ended = true; }, nullptr);
   ASSERT_TRUE(e.Play(h));
-  EXPECT_TRUE(WaitFor([&] { return ended.load(); }, 20));
+  EXPECT_TRUE(WaitFor([&] { return ended.load(); }));
   EXPECT_EQ(e.GetPosition(h), e.GetLength(h));
   e.DestroyContext(context);
 }

@@ -199,7 +199,9 @@ TEST(FFPlayerAudioTest, LateFramesAreDroppedOnlyWhenFramedropIsOn) {
     });
     ASSERT_TRUE(player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, false));
     ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() == 0; }));
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    // The clock starts once the frames behind the first are ready; a jump before would only move
+    // its start.
+    ASSERT_TRUE(WaitFor([&] { return player.ClockStarted(); }));
     // The clock jumps one second: the frames before are late.
     clock->Advance(1000000);
     ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() == 1000000; }));

@@ -40,7 +40,7 @@ TEST(FFPlayerLifeTest, NoHandlerRunsAfterStopWithWait) {
 }
 
 TEST(FFPlayerLifeTest, TwentyOpenPlayStopCycles) {
-  TWatchdog watchdog(120);
+  TWatchdog watchdog;
   std::atomic<int> frames{0};
   TFFPlayer player;
   player.SetVideoHook(true);

@@ -36,7 +36,7 @@ struct TSeekCase {
 };
 
 TEST(FFPlayerSeekTest, TheFrameHoldingTheTargetIsShown) {
-  TWatchdog watchdog(120);
+  TWatchdog watchdog;
   const std::vector<TSeekCase> cases{
       {500000, {}, 12},           {1000000, {}, 25},          {999999, {}, 24},          {1960000, {}, 49},
       {5000000, {}, 49},          {-100000, {}, 0},           {0, {}, 0},                {730000, {sfBackward}, 18},
@@ -66,7 +66,7 @@ TEST(FFPlayerSeekTest, TheFrameHoldingTheTargetIsShown) {
 // an exact seek shows the frame the decoder's own pass from the start has at that time, the first
 // frames of the file and the last ones of a group included.
 TEST(FFPlayerSeekTest, TransportStreamsShowTheFrameOfTheTarget) {
-  TWatchdog watchdog(120);
+  TWatchdog watchdog;
   for (const char* name : {"h264-gop50.ts", "mpeg2-gop12.ts"}) {
     SCOPED_TRACE(name);
     const TForwardPass pass = DecodeForward(MediaFixture(QString::fromLatin1(name)));

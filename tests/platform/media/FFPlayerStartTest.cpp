@@ -82,22 +82,35 @@ TEST(FFPlayerStartTest, TheSoundWaitsForTheFirstPictureAndStartsWithIt) {
   gate.Open();
   ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() == 0; }));
   // The sound starts at the file's start, with the picture; then a second of it plays the pictures
-  // along without a frame dropped.
-  int64_t last = 0;
+  // along without a frame dropped. The sound is the clock: after n blocks of the file's sound it
+  // stands at the end of the n-th (blocks pulled before the clock starts are silence and count for
+  // nothing), and a frame is late only once the clock has passed its whole interval. So a block is
+  // pulled only when the clock, after it, lies within the interval of the next frame to come (the
+  // frames before it were handed over): however slowly this machine decodes, no frame is late.
+  const int64_t blockSamples = sink->Spec.BufferSamples;
+  const int64_t rate = sink->Spec.SampleRate;
+  ASSERT_GT(blockSamples, 0);
+  ASSERT_GT(rate, 0);
+  constexpr int64_t kFrameUs = 40000;
+  int64_t played = 0;  // samples of the file's sound pulled (a 440 Hz tone: no block of it is silent)
+  const auto clockAfter = [&](int64_t samples) { return (samples * 1000000 + rate - 1) / rate; };
   ASSERT_TRUE(WaitFor([&] {
-    sink->Pull(sink->BlockBytes());
-    std::lock_guard l(lock);
-    if (soundPTS.empty()) return false;
-    last = soundPTS.back();
-    return last >= 1000000;
+    const int64_t handedOver = int64_t(gate.Seen().size());
+    if (clockAfter(played + blockSamples) <= (handedOver + 1) * kFrameUs) {
+      const std::vector<int16_t> block = sink->Pull(sink->BlockBytes());
+      if (std::any_of(block.begin(), block.end(), [](int16_t v) { return v != 0; })) played += blockSamples;
+    }
+    return clockAfter(played) >= 1000000;
   }));
   {
     std::lock_guard l(lock);
+    ASSERT_FALSE(soundPTS.empty());
     EXPECT_EQ(soundPTS.front(), 0);
   }
-  ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() >= 880000; }));
+  ASSERT_TRUE(WaitFor([&] { return player.CurrentPTS() >= 960000; }));
   EXPECT_EQ(player.DroppedFrames(), 0);
   const std::vector<int> seen = gate.Seen();
+  ASSERT_GE(seen.size(), 25u);
   for (size_t i = 0; i < seen.size(); ++i) EXPECT_EQ(seen[i], int(i));
 }
 
@@ -123,6 +136,7 @@ TEST(FFPlayerStartTest, TheClockStartsFromTheFirstPictureOnceTheFramesBehindItAr
     ASSERT_EQ(player.CurrentPTS(), first);
     // The frame after the first is slow to come while the clock moves on by a second.
     ASSERT_TRUE(WaitFor([&] { return gate.Reached(); }));
+    EXPECT_FALSE(player.ClockStarted());
     clock->Advance(1000000);
     gate.Open();
     // The frames behind the first are hooked, none dropped, and the clock starts from the first
@@ -131,6 +145,7 @@ TEST(FFPlayerStartTest, TheClockStartsFromTheFirstPictureOnceTheFramesBehindItAr
       const std::vector<int> seen = gate.Seen();
       return std::count_if(seen.begin(), seen.end(), [&](int n) { return n > held; }) >= 2;
     }));
+    ASSERT_TRUE(WaitFor([&] { return player.ClockStarted(); }));
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(player.DroppedFrames(), 0);
     EXPECT_EQ(player.CurrentPTS(), first);

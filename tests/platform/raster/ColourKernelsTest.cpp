@@ -213,18 +213,25 @@ TEST(WhiteBalance, NeutralPicturesStayAndACastOnTheBrightestIsRemoved) {
 // and darkens.
 TEST(ColourKernels, HslRowGivesTheRuleForEveryColour) {
   using namespace ColourKernels;
+  // Every colour in rows of 64 K colours (each pixel is worked out on its own; the rows' ends are the
+  // other test's), so that a row and its expected values stay in the cache while every instruction
+  // set runs over them.
   const THslForm everyColour[] = {{0, 0, 0}, {40, 41, -20}};
-  std::vector<TColor32> all(1u << 24);
-  for (uint32_t c = 0; c < all.size(); ++c) all[c] = ((c * 37u) << 24) | c;
-  for (const THslForm& f : everyColour) {
-    std::vector<TColor32> want(all.size());
-    for (size_t i = 0; i < all.size(); ++i) want[i] = HslPixel(all[i], f);
-    ForEachSimdTarget([&] {
-      std::vector<TColor32> got = all;
-      HslRow(f, got.data(), static_cast<int32_t>(got.size()));
-      const size_t at = static_cast<size_t>(std::mismatch(got.begin(), got.end(), want.begin()).first - got.begin());
-      ASSERT_EQ(at, got.size()) << "form " << f.Hue << "/" << f.Saturation << "/" << f.Lightness << " colour "
-                                << all[std::min(at, all.size() - 1)];
-    });
-  }
+  constexpr uint32_t kRow = 1u << 16;
+  std::vector<TColor32> row(kRow), want(kRow), got(kRow);
+  for (const THslForm& f : everyColour)
+    for (uint32_t first = 0; first < (1u << 24) && !HasFatalFailure(); first += kRow) {
+      for (uint32_t i = 0; i < kRow; ++i) {
+        const uint32_t c = first + i;
+        row[i] = ((c * 37u) << 24) | c;
+        want[i] = HslPixel(row[i], f);
+      }
+      ForEachSimdTarget([&] {
+        got = row;
+        HslRow(f, got.data(), static_cast<int32_t>(kRow));
+        const size_t at = FirstDifference(got, want);
+        ASSERT_EQ(at, got.size()) << "form " << f.Hue << "/" << f.Saturation << "/" << f.Lightness << " colour "
+                                  << std::hex << row[std::min<size_t>(at, kRow - 1)];
+      });
+    }
 }

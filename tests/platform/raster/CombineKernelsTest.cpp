@@ -30,14 +30,21 @@ const TCombineCase kCases[] = {
 };
 const uint32_t kMasters[] = {255, 254, 128, 77, 1, 0};
 
-// Runs the kernel over Src onto Dst and expects every pixel to be the rule's.
+// Works out the rule for every pixel once, then runs the kernel over Src onto Dst on every
+// instruction set and expects the rule's pixels.
 void ExpectRowEqualsRule(const TCombineCase& C, const std::vector<TColor32>& Src, const std::vector<TColor32>& Dst,
                          uint32_t M) {
-  std::vector<TColor32> got = Dst;
-  C.Kernel(Src.data(), got.data(), static_cast<int32_t>(Src.size()), M);
-  for (size_t i = 0; i < Src.size(); ++i)
-    ASSERT_EQ(got[i], C.Rule(Src[i], Dst[i], M))
-        << C.Name << " M " << M << " at " << i << " F " << std::hex << Src[i] << " B " << Dst[i];
+  std::vector<TColor32> want(Src.size()), got(Src.size());
+  for (size_t i = 0; i < Src.size(); ++i) want[i] = C.Rule(Src[i], Dst[i], M);
+  ForEachSimdTarget([&] {
+    got = Dst;
+    C.Kernel(Src.data(), got.data(), static_cast<int32_t>(Src.size()), M);
+    const size_t i = FirstDifference(got, want);
+    if (i < got.size()) {
+      ASSERT_EQ(got[i], want[i]) << C.Name << " M " << M << " at " << i << " F " << std::hex << Src[i] << " B "
+                                 << Dst[i];
+    }
+  });
 }
 
 }  // namespace
@@ -48,30 +55,28 @@ TEST(CombineKernels, EveryPairOfVaryingBytesGivesTheRule) {
   // alpha (the skipped and copied groups) or the background alpha (the groups onto opaque pixels).
   const TColor32 colours[][2] = {{0x000000, 0xFFFFFF}, {0xFFFFFF, 0x000000}, {0xC08040, 0x205090}, {0x01FE7F, 0x80FF01}};
   const uint32_t alphas[] = {0, 1, 127, 128, 254, 255};
-  ForEachSimdTarget([&] {
-    for (const TCombineCase& c : kCases)
-      for (uint32_t m : kMasters)
-        for (bool swapped : {false, true}) {
-          std::vector<TColor32> src(65536), dst(65536);
-          for (const auto& colour : colours) {
+  std::vector<TColor32> src(65536), dst(65536);
+  for (const TCombineCase& c : kCases)
+    for (uint32_t m : kMasters)
+      for (bool swapped : {false, true}) {
+        for (const auto& colour : colours) {
+          for (uint32_t i = 0; i < 65536; ++i) {
+            const uint32_t fa = swapped ? i & 0xFF : i >> 8, ba = swapped ? i >> 8 : i & 0xFF;
+            src[i] = (fa << 24) | colour[0];
+            dst[i] = (ba << 24) | colour[1];
+          }
+          ExpectRowEqualsRule(c, src, dst, m);
+        }
+        for (uint32_t fa : alphas)
+          for (uint32_t ba : alphas) {
             for (uint32_t i = 0; i < 65536; ++i) {
-              const uint32_t fa = swapped ? i & 0xFF : i >> 8, ba = swapped ? i >> 8 : i & 0xFF;
-              src[i] = (fa << 24) | colour[0];
-              dst[i] = (ba << 24) | colour[1];
+              const uint32_t fc = swapped ? i & 0xFF : i >> 8, bc = swapped ? i >> 8 : i & 0xFF;
+              src[i] = Argb(fa, fc, 255 - fc, fc ^ 0x5A);
+              dst[i] = Argb(ba, bc, bc ^ 0xA5, 255 - bc);
             }
             ExpectRowEqualsRule(c, src, dst, m);
           }
-          for (uint32_t fa : alphas)
-            for (uint32_t ba : alphas) {
-              for (uint32_t i = 0; i < 65536; ++i) {
-                const uint32_t fc = swapped ? i & 0xFF : i >> 8, bc = swapped ? i >> 8 : i & 0xFF;
-                src[i] = Argb(fa, fc, 255 - fc, fc ^ 0x5A);
-                dst[i] = Argb(ba, bc, bc ^ 0xA5, 255 - bc);
-              }
-              ExpectRowEqualsRule(c, src, dst, m);
-            }
-        }
-  });
+      }
 }
 
 TEST(CombineKernels, RowsOfOddLengthsAtUnalignedStartsGiveTheRule) {

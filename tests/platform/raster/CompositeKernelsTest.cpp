@@ -1,6 +1,7 @@
 // The vector rows of compositing with a blend mode against the one-pixel rules, on every instruction set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "support/PixelTestSupport.h"
@@ -38,14 +39,22 @@ TColor32 Rule(const TModeCase& C, TColor32 Top, TColor32 Base, uint32_t Opacity)
   return CompositeKernels::OverPixel(C.Colour(Top, Base), Base, ta < Opacity ? ta : Opacity);
 }
 
+// Works out the rule for every pixel once, then runs the row on every instruction set and expects
+// the rule's pixels.
 void ExpectRowEqualsRule(const TModeCase& C, const std::vector<TColor32>& Top, const std::vector<TColor32>& Base,
                          uint32_t Opacity) {
-  std::vector<TColor32> got(Top.size(), 0x12345678u);
-  CompositeKernels::CompositeRow(C.Mode, Base.data(), Top.data(), got.data(), static_cast<int32_t>(Top.size()), Opacity);
-  for (size_t i = 0; i < Top.size(); ++i)
-    ASSERT_EQ(got[i], Rule(C, Top[i], Base[i], Opacity))
-        << "mode " << C.Mode << " opacity " << Opacity << " at " << i << std::hex << " top " << Top[i] << " base "
-        << Base[i];
+  std::vector<TColor32> want(Top.size()), got(Top.size());
+  for (size_t i = 0; i < Top.size(); ++i) want[i] = Rule(C, Top[i], Base[i], Opacity);
+  ForEachSimdTarget([&] {
+    std::fill(got.begin(), got.end(), 0x12345678u);
+    CompositeKernels::CompositeRow(C.Mode, Base.data(), Top.data(), got.data(), static_cast<int32_t>(Top.size()),
+                                   Opacity);
+    const size_t i = FirstDifference(got, want);
+    if (i < got.size()) {
+      ASSERT_EQ(got[i], want[i]) << "mode " << C.Mode << " opacity " << Opacity << " at " << i << std::hex << " top "
+                                 << Top[i] << " base " << Base[i];
+    }
+  });
 }
 
 }  // namespace
@@ -64,29 +73,27 @@ TEST(CompositeKernels, EveryPairOfVaryingBytesGivesTheRule) {
   // the top's byte or the base's.
   const uint32_t alphaPairs[][2] = {{255, 255}, {128, 255}, {0, 0}, {128, 0}, {200, 77}};
   const TColor32 colours[][2] = {{0x00C08040, 0x00205090}, {0x0001FE7F, 0x0080FF01}};
-  ForEachSimdTarget([&] {
-    std::vector<TColor32> top(65536), base(65536);
-    for (const TModeCase& c : kModes)
-      for (uint32_t opacity : {255u, 128u})
-        for (bool swapped : {false, true}) {
-          for (const auto& a : alphaPairs) {
-            for (uint32_t i = 0; i < 65536; ++i) {
-              const uint32_t tc = swapped ? i & 0xFF : i >> 8, bc = swapped ? i >> 8 : i & 0xFF;
-              top[i] = Argb(a[0], tc, 255 - tc, tc ^ 0x5A);
-              base[i] = Argb(a[1], bc, bc ^ 0xA5, 255 - bc);
-            }
-            ExpectRowEqualsRule(c, top, base, opacity);
+  std::vector<TColor32> top(65536), base(65536);
+  for (const TModeCase& c : kModes)
+    for (uint32_t opacity : {255u, 128u})
+      for (bool swapped : {false, true}) {
+        for (const auto& a : alphaPairs) {
+          for (uint32_t i = 0; i < 65536; ++i) {
+            const uint32_t tc = swapped ? i & 0xFF : i >> 8, bc = swapped ? i >> 8 : i & 0xFF;
+            top[i] = Argb(a[0], tc, 255 - tc, tc ^ 0x5A);
+            base[i] = Argb(a[1], bc, bc ^ 0xA5, 255 - bc);
           }
-          for (const auto& colour : colours) {
-            for (uint32_t i = 0; i < 65536; ++i) {
-              const uint32_t ta = swapped ? i & 0xFF : i >> 8, ba = swapped ? i >> 8 : i & 0xFF;
-              top[i] = (ta << 24) | colour[0];
-              base[i] = (ba << 24) | colour[1];
-            }
-            ExpectRowEqualsRule(c, top, base, opacity);
-          }
+          ExpectRowEqualsRule(c, top, base, opacity);
         }
-  });
+        for (const auto& colour : colours) {
+          for (uint32_t i = 0; i < 65536; ++i) {
+            const uint32_t ta = swapped ? i & 0xFF : i >> 8, ba = swapped ? i >> 8 : i & 0xFF;
+            top[i] = (ta << 24) | colour[0];
+            base[i] = (ba << 24) | colour[1];
+          }
+          ExpectRowEqualsRule(c, top, base, opacity);
+        }
+      }
 }
 
 TEST(CompositeKernels, RowsOfOddLengthsAtUnalignedStartsGiveTheRule) {

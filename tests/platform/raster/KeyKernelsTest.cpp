@@ -1,6 +1,7 @@
 // The chroma key rows against their one-value rules on every instruction set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -12,21 +13,26 @@
 using namespace KeyKernels;
 
 TEST(KeyKernels, EveryColourGivesItsYuv) {
-  ForEachSimdTarget([&] {
-    // All 2^24 colours, a row of 4096 at a time (the alpha byte from the row number), 3 values off
-    // any alignment.
-    std::vector<TColor32> pixels(4096 + 3);
-    std::vector<uint8_t> y(pixels.size()), u(pixels.size()), v(pixels.size()), a(pixels.size());
-    for (uint32_t row = 0; row < 4096; ++row) {
-      for (uint32_t i = 0; i < 4096; ++i) pixels[3 + i] = ((row & 0xFF) << 24) | (row << 12) | i;
-      YuvRow(pixels.data() + 3, y.data() + 3, u.data() + 3, v.data() + 3, a.data() + 3, 4096);
-      for (size_t i = 3; i < pixels.size(); ++i) {
-        uint8_t ey, eu, ev;
-        YuvOf(pixels[i], ey, eu, ev);
-        ASSERT_TRUE(y[i] == ey && u[i] == eu && v[i] == ev && a[i] == (pixels[i] >> 24)) << std::hex << pixels[i];
-      }
+  // All 2^24 colours, a row of 4096 at a time (the alpha byte from the row number), 3 values off any
+  // alignment; each row's expected values are worked out once for every instruction set.
+  std::vector<TColor32> pixels(4096 + 3);
+  std::vector<uint8_t> y(pixels.size()), u(pixels.size()), v(pixels.size()), a(pixels.size());
+  std::vector<uint8_t> ey(pixels.size()), eu(pixels.size()), ev(pixels.size());
+  for (uint32_t row = 0; row < 4096 && !HasFatalFailure(); ++row) {
+    for (uint32_t i = 0; i < 4096; ++i) {
+      pixels[3 + i] = ((row & 0xFF) << 24) | (row << 12) | i;
+      YuvOf(pixels[3 + i], ey[3 + i], eu[3 + i], ev[3 + i]);
     }
-  });
+    ForEachSimdTarget([&] {
+      // Cleared for every instruction set, so that one that leaves a value unwritten is not
+      // passed by the one before it.
+      for (auto* plane : {&y, &u, &v, &a}) std::fill(plane->begin(), plane->end(), uint8_t{0x5A});
+      YuvRow(pixels.data() + 3, y.data() + 3, u.data() + 3, v.data() + 3, a.data() + 3, 4096);
+      for (size_t i = 3; i < pixels.size(); ++i)
+        ASSERT_TRUE(y[i] == ey[i] && u[i] == eu[i] && v[i] == ev[i] && a[i] == (pixels[i] >> 24))
+            << std::hex << pixels[i];
+    });
+  }
 }
 
 TEST(KeyKernels, EveryUAndVGivesItsDistance) {

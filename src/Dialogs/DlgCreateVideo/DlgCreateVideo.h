@@ -1,0 +1,207 @@
+// The export dialog: the modal window in which the user saves the project as a video. It walks from
+// the choice of output kind (AVI, HD, devices, sites, other formats) through the presets and quality
+// pages to the progress page and the end page, and drives the render form of a job through its
+// IRenderDialog side (gauges, preview, the end of the job).
+//
+// Pages (indexes of PageControlMain): 0 presets, 1 quality, 2 progress, 3 end, 4 sites, 5 output
+// kinds. The opener (IExportHost) fills the presets and quality pages; the main window's fields go
+// through the project's IProjectHost. The export mode is asked each time: postcard wizard, cutting
+// tool, chroma-key tool, else the project.
+//
+// A render that fails ends the dialog without the end page: the render form has shown its message,
+// and the dialog sets no "video made" flag and sends no usage event. UI thread only.
+#pragma once
+
+#include <QDialog>
+#include <QString>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+#include "Units/media/vx_FFmpegType.h"
+#include "Units/render/RenderDialog.h"
+#include "foundation/vx_Consts.h"
+
+class QCommandLinkButton;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QStackedWidget;
+class QTimer;
+class IExportHost;
+class IProjectHost;
+class TFramePagePresets;
+class TFrameQuality;
+class TImage32;
+class TProjectSplicer;
+class TfrmMain;
+
+class TFormCreateVideo;
+
+// The single dialog while it exists.
+extern TFormCreateVideo* FormCreateVideo;
+// Set by the picture pre-render when one of its encodes fails; cleared when a dialog is made.
+extern bool ConvertExceptionFlag;
+
+// Where the dialog's usage events go (the tracking service unless a test replaces it).
+using TExportEventSink = std::function<void(const QString& Event, const QStringList& Values)>;
+void SetExportEventSink(TExportEventSink Sink);
+
+// The three values of "SaveVideo": duration class of the render's end (microseconds), output kind,
+// clip-count class.
+QStringList CreateVideoEventValues(int64_t FinalDurationUs, const QString& ConvBtn, int32_t ClipCount);
+
+// True when a source of the render form in tmReplaceMixing mode has no prepared audio entry; logs
+// its steps. False without a form or sources.
+bool GetAudioReplaceMixing(const TfrmMain* Form);
+
+// Hides the render form of the dialog, when there is one.
+void CloseRenderForm();
+
+class TFormCreateVideo : public QDialog, public IRenderDialog {
+  Q_OBJECT
+public:
+  enum : int32_t {
+    pagePresets = 0,
+    pageQuality = 1,
+    pageProgress = 2,
+    pageEndConvert = 3,
+    pageSitePresets = 4,
+    pageVideoButtons = 5,
+    pageCount = 6
+  };
+
+  TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, QWidget* Parent = nullptr);
+  ~TFormCreateVideo() override;
+
+  // ---- Pages and controls ----
+  QStackedWidget* PageControlMain = nullptr;
+  TFramePagePresets* FramePagePresets = nullptr;
+  QWidget* PanelQuality = nullptr;
+  TFrameQuality* FrameQuality = nullptr;
+  TImage32* Image32 = nullptr;
+  QProgressBar* GaugeProgressWeb = nullptr;
+  QProgressBar* GaugeVideoBar = nullptr;
+  QProgressBar* GaugeAudioBar = nullptr;
+  QProgressBar* GaugePrepareFilesBar = nullptr;
+  QLabel* LabelTotalTime = nullptr;
+  QLabel* LabelFinishTime = nullptr;
+  QPushButton* ButtonOpenFile = nullptr;
+  QPushButton* ButtonOpenFolderFile = nullptr;
+  QPushButton* ButtonOpenFilePlayer = nullptr;
+  QCommandLinkButton* PanelSiteYoutube = nullptr;
+  QCommandLinkButton* PanelSiteVk = nullptr;
+  QCommandLinkButton* PanelSiteOdnokl = nullptr;
+  QCommandLinkButton* PanelSiteYou = nullptr;
+  QCommandLinkButton* ButtonAVIVideo = nullptr;
+  QCommandLinkButton* ButtonHDVideo = nullptr;
+  QCommandLinkButton* ButtonVideoDevices = nullptr;
+  QCommandLinkButton* ButtonSitesVideo = nullptr;
+  QCommandLinkButton* ButtonOtherFormats = nullptr;
+  QPushButton* SpeedButtonExit = nullptr;
+  QPushButton* SpeedButtonPause = nullptr;
+  QPushButton* SpeedButtonNext = nullptr;
+  QPushButton* SpeedButtonBack = nullptr;
+  QPushButton* SpeedButtonMinimize = nullptr;
+  int32_t SpeedButtonPauseTag = 0;
+  int32_t SpeedButtonMinimizeTag = 0;
+  QTimer* TimerVideo = nullptr;
+  QTimer* TimerFocus = nullptr;
+  int32_t TimerFocusTag = 0;
+  QTimer* TimerClose = nullptr;
+
+  // ---- Fields ----
+  bool Show = false;
+  int32_t CountTime = 0, ProgressTime = 0;
+  uint32_t WaitTime = 0;
+  int32_t FConvMode = -1;
+  int32_t LastTime = 0, OldProgress = 0, SaveTime = 0;
+  int32_t CategoryIndex = 0, ModeIndex = 0;
+  bool ShowPresets = false;
+  bool PresetsSelect = false;
+  bool SiteSelect = false;
+  bool ButtonsVideoSelect = false;
+  TOldOutputOptions VideoOO;
+  QString EndFileName;
+  int32_t LoginChesk = -1;
+  QString URLVideo;
+  bool ErrorConnectionSend = false;
+  bool FRAzavOdor = false;
+  TCreateVideoPreset CreateVideoPreset = CRV_NONE;
+  QString fVCodec, fACodec, fFrameSizeResult;
+  uint32_t fTimeConvStart = 0;
+  // The render form of the job (made by the job builder, freed with the dialog).
+  std::unique_ptr<TfrmMain> frmMain;
+  // What the next-step button runs (the presets grid's double click on the way back).
+  std::function<void()> SpeedButtonNextAction;
+
+  IExportHost* Host() const { return FHost; }
+  TProjectSplicer* Project() const { return FProject; }
+  IProjectHost* MainHost() const;
+  // Puts the quality page the opener made on its page (the dialog owns it from then on).
+  void SetFrameQuality(TFrameQuality* Frame);
+  int32_t ActivePage() const;
+  void SetActivePage(int32_t Index);
+
+  // ---- Output kinds, navigation, sites ----
+  void ButtonAVIVideoClick();
+  void ButtonHDVideoClick();
+  void ButtonVideoDevicesClick();
+  void ButtonSitesVideoClick();
+  void ButtonOtherFormatsClick();
+  void FramePagePresetsDevicesListDblClick();
+  void SpeedButtonNextClick();
+  void SpeedButtonBackClick();
+  void SpeedButtonExitClick();
+  void TimerCloseTimer();
+  void UpdatePageState();
+  void PanelSiteYoutubeClick();
+  void PanelSiteVkClick();
+  void PanelSiteOdnoklClick();
+  void PanelSiteYouClick();
+  void TrackingSendCreateVideo();
+
+  // ---- End page ----
+  void ButtonOpenFileClick();
+  void ButtonOpenFolderFileClick();
+  void ButtonOpenFilePlayerClick();
+  void OpenFileInPlayer(const QString& FileName);
+
+  // ---- IRenderDialog ----
+  int32_t GaugePrepareFiles() const override;
+  void SetGaugePrepareFiles(int32_t Value) override;
+  int32_t GaugeAudio() const override;
+  void SetGaugeAudio(int32_t Value) override;
+  int32_t GaugeVideo() const override;
+  void SetGaugeVideo(int32_t Value) override;
+  void EndConvert(TfrmMain* Sender) override;
+  bool HasPreview() const override { return Image32 != nullptr; }
+  void SetPreview(const TBitmap32& Frame) override;
+  void EnableTimerClose() override;
+  int32_t PauseTag() const override { return SpeedButtonPauseTag; }
+  void CloseWithoutQuery() override;
+
+protected:
+  void showEvent(QShowEvent* Event) override;
+  void closeEvent(QCloseEvent* Event) override;
+  void resizeEvent(QResizeEvent* Event) override;
+  void reject() override;
+
+private:
+  void FormShow();
+  void FormClose();
+  void CenterPanels();
+  bool ToolMode() const;
+  // Runs the work of an output-kind button between the window-update lock and the page update.
+  void OutputKind(int32_t ConvMode, const QString& ConvBtn, bool Presets, bool Sites, int32_t Page,
+                  const std::function<void()>& OwnerCalls);
+  void SiteButton(int32_t Mode, bool YouTube);
+  void ApplyUploadPanelMargins();
+  void PressPresetButton();
+
+  IExportHost* FHost;
+  TProjectSplicer* FProject;
+  bool FNoCloseQuery = false;
+  bool FEndConvertDone = false;
+  bool FClosing = false;
+};

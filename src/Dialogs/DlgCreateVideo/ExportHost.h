@@ -1,0 +1,17 @@
+// What every opener of the export dialog provides: the main window, the postcard wizard, the cutting
+// and the chroma-key tools. The dialog calls the opener's routines to fill its presets and quality
+// pages and, before a run, to draw the clips' layer pages.
+#pragma once
+
+#include <cstdint>
+
+class IExportHost {
+public:
+  virtual ~IExportHost() = default;
+  // Fills the presets page for a category (0 formats, 1 devices, 2 sites) and selects its entry.
+  virtual void ShowPagePresets(int32_t CategoryIndex, bool OnlyCreate) = 0;
+  // Creates and configures the quality page for a conversion mode and loads the chosen entry.
+  virtual void ShowPageQuality(int32_t Mode) = 0;
+  // Draws the clips' layer pages to pictures for the job builder.
+  virtual void GetImages() = 0;
+};

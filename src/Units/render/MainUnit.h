@@ -1,0 +1,632 @@
+// MainUnit: the render form. TfrmMain holds one export job: its source items (TVideo), encoders,
+// adapters, work folder and temporary files; it carries the job from stage to stage (preparation,
+// audio, video, merge), reports its progress to the export dialog (IRenderDialog), gives every job
+// exactly one verdict and, on an abort or a failure, stops every worker before it frees or deletes
+// anything. BuildProjectRenderJob turns the storyboard into render sources and starts a project job.
+//
+// The form is a job controller without a window: it is never visible and has no diagnostic panel.
+//
+// Sources: MainUnit.cpp (records, modes, the form's life cycle, its small routines and the job's start
+// and end), MainUnitStages.cpp (progress and terminate events, hand-overs, abort and verdict),
+// MainUnitTimers.cpp (progress display, clean-up, preview, colour filter text), MainUnitSource.cpp
+// (TVideo), MainUnitPhoto.cpp (photo, title and virtual-source pictures) and MainUnitJob.cpp (the
+// project job builder and the frame sizes).
+//
+// Threads. Every method of the form runs on the user-interface thread unless its comment says
+// otherwise. Encoders raise their progress and terminate events there (posted, never waited for).
+// The form's frame-input and wave-input adapters are read on the encoders' workers: the frame
+// composer and the wave readers run there and make the pictures they need themselves (photos, title
+// pages, transition masks); they read the job's snapshot (Job(), taken when the job began) and never
+// wait for the user-interface thread. Hand-overs from a worker are posted (PostToMainThread) and
+// carry the job's generation: one that arrives after its job ended, or after the next job began, does
+// nothing.
+#pragma once
+
+#include <QImage>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QTimer>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+#include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vxFFMpegOldEncoder.h"
+#include "Units/media/vx_FFmpegType.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/render/RenderDialog.h"
+#include "Units/render/RenderModes.h"
+#include "foundation/vx_Consts.h"
+#include "platform/media/FFEncoder.h"
+#include "platform/media/FFInputAdapters.h"
+#include "platform/raster/Bitmap32.h"
+
+class IProjectHost;
+class TCensors;
+class TFFDecoder;
+class TImagePlayerDocument;
+class TPlxView;
+class TProjectSplicer;
+class TVideoEffectsManager;
+class TVlmQtEffects;
+class TfrmMain;
+namespace soundtouch {
+class SoundTouch;
+}
+
+// ---- Records of the sources ----
+
+// The transition at the end of a source: the render's transition number (mask transitions 181 to
+// 240) and its length in microseconds (-1 while not set).
+struct TRenderTransition {
+  int32_t Index = 0;
+  int32_t Duration = -1;
+};
+
+// The mask of a source's mask transition: an 8-bit picture (Format_Grayscale8) whose width is the
+// frame width rounded up to a multiple of 4. TransitionIndex: the transition whose mask is loaded,
+// -1 when none.
+struct TTransitionData {
+  int32_t TransitionIndex = -1;
+  QImage TransitionMask;
+};
+
+// The span (microseconds of output time) in which a source and the next one overlap in a transition.
+struct TFade {
+  int64_t StartTime = 0;
+  int64_t EndTime = 0;
+};
+// One entry per source but the last.
+using TFadePositions = std::vector<TFade>;
+
+// How a source's own audio files take part in the job's sound.
+enum class TRenderAudioMode : uint8_t { tmMixing, tmReplace, tmReplaceMixing };
+
+struct TRenderAudioFile {
+  QString FileName;
+  QString EndFile;         // the prepared, trimmed copy; empty until made
+  int64_t TimeStart = 0;   // microseconds into the file
+  int64_t TimeLength = 0;  // microseconds
+};
+
+class TRenderAudioList {
+public:
+  std::vector<TRenderAudioFile> AudioFiles;
+  QString EndFile;  // the source's prepared sound file
+  TRenderAudioMode Mode = TRenderAudioMode::tmMixing;
+  // Clears the EndFile of every entry (the list's own EndFile stays).
+  void ResetEndFileName();
+};
+
+// What the preparation of a source's picture reads of its storyboard clip, copied on the
+// user-interface thread when the source is made.
+struct TRenderClip {
+  TVideoItemType TypeItem = tiNone;
+  int64_t Duration = 0;  // ms
+  TPositionInfo PositionInfo;
+  TPoint PictureSize;  // a photo's PhotoSize, a title's TitleSize, else Size
+  TPoint OrigSize;
+  int32_t AngleRotate = 0;  // the turn of the clip's effects, not reduced (a left turn is -90)
+  bool AnimatedLayers = false;
+  QString LayersData;
+  QString PlxTempDir;
+  TUpdateVideo UpdateVideo;
+  TPanZoomInfo PanZoomInfo;
+  TBlurInfo BlurInfo;
+};
+TRenderClip RenderClipOf(const TVideoItem& Item);
+
+// What a source's picture preparation reads of its job.
+struct TRenderPhotoContext {
+  int32_t FrameWidth = 0;  // the composed frame
+  int32_t FrameHeight = 0;
+  TPoint Ratio;             // the project's aspect ratio; (0, 0) automatic
+  int32_t HostVideoWidth = 0;   // the main window's output frame size
+  int32_t HostVideoHeigth = 0;
+  QString FrameRate;  // the output frame rate as text
+  int64_t VideoOverlayTimeLength = 0;
+};
+
+// ---- The source item ----
+
+// One source of a render: a storyboard clip (video, photo, slide or title page), the black virtual
+// source after a last transition, or the chroma-key tool's background video. It owns its decode
+// encoders and frame-output adapters, its prepared pictures and effect chains, and its audio list.
+// Its fields are shared between the user-interface thread (set-up) and the workers that decode and
+// compose its frames; the hand-over flags are atomic, and the item takes no lock of its own.
+class TVideo {
+public:
+  // An empty item: times -1, speed 1, transition (0, -1), tag -1, both stream indexes -1, placement
+  // none (-1), an empty audio list in mode tmMixing, its own encoders and adapters.
+  explicit TVideo(TfrmMain* AParentForm);
+  // Stops both encoders and waits for them, then frees everything the item owns (never FCensors).
+  ~TVideo();
+  TVideo(const TVideo&) = delete;
+  TVideo& operator=(const TVideo&) = delete;
+
+  int32_t Tag() const { return FTag; }
+  // The value goes to both encoders (so that an encoder's event finds its item) and to the item.
+  void SetTag(int32_t Value);
+  bool IsVirtual() const { return FVirtual; }
+  void SetIsVirtual(bool Value) { FVirtual = Value; }
+  TVideoEffectsManager* ManagerEffect() const { return FManagerEffect.get(); }
+  TVlmQtEffects* ManagerQtEffect() const { return FEffectsQt.get(); }
+
+  void FreeManagerEffect();
+  // The mask of the source's mask transition for frames of FrameWidth x FrameHeight, read from the
+  // program's "Transitions/Mask/" + (Transition.Index - 181) + ".jpg" (files 0 .. 59): the blue byte
+  // of each pixel of the picture resampled to the padded width. No file (a transition that is no mask
+  // transition, 241, a missing file) or no frame size: an empty mask, TransitionIndex -1. Runs on any
+  // thread that owns the item for the moment.
+  void LoadTransitionMask(int32_t FrameWidth, int32_t FrameHeight);
+  void FreeTransitionMask();
+  // Frees BmpOrigPhoto, BmpPhotoPanZoom, BitMap, ManagerStaticEffect and the title document.
+  void FreePictureObjects();
+  void FreePhotoBitmaps() { FreePictureObjects(); }
+  // The title page at Time (ms) of a clip of Duration (ms) into BmpOrigPhoto (cleared to transparent
+  // first); the layers' state is valid from FPlxPrevTime to FPlxNextTime. Nothing without a title
+  // document.
+  void DrawTitleAtTime(int64_t Duration, int64_t Time);
+  void RenderAnimatedPhoto(int64_t Duration, int64_t Time) { DrawTitleAtTime(Duration, Time); }
+  // Prepares the picture of a photo, title page or virtual source (BmpOrigPhoto, BitMap,
+  // BmpPhotoPanZoom, ManagerStaticEffect and FManagerEffect) for frames of the context's size. Runs on
+  // the worker that composes the item's frames.
+  void LoadOrigPhoto(const TRenderPhotoContext& Context);
+  // The program's folder of transition masks ("Transitions/Mask/" beside the program).
+  static QString TransitionMaskFolder();
+
+  TfrmMain* ParentForm = nullptr;
+  bool FVirtual = false;
+  TTransitionData FTransitionData;
+  std::unique_ptr<TBitmap32> BmpOrigPhoto;
+  std::unique_ptr<TBitmap32> BmpPhotoPanZoom;
+  std::unique_ptr<TBitmap32> BitMap;
+  std::unique_ptr<TVideoEffectsManager> ManagerStaticEffect;
+  bool FAnimated = false;
+  std::unique_ptr<TImagePlayerDocument> PLX;
+  int64_t FPlxPrevTime = -1;
+  int64_t FPlxNextTime = -1;
+  std::atomic<bool> FPlxUpdateVisibleLayerLock{false};
+  int32_t TypeItem = 0;  // 1 video, 2 photo, 3 slide, 4 title page, 0 none of these
+  QString FileName;
+  int64_t TimeStart = -1;  // microseconds of output time (source time / speed)
+  int64_t TimeLength = -1;
+  int64_t FileDuration = 0;
+  int64_t OrigTimeStart = 0;  // microseconds of source time
+  int64_t OrigTimeLength = 0;
+  int64_t OrigFileDuration = 0;
+  TRenderTransition Transition;
+  TUpdateVideo UpdateVideo;
+  QString EffectsData;
+  QString EffectsQtData;
+  std::unique_ptr<TFFEncoder> EncoderNew;
+  std::unique_ptr<TEncoderOld> EncoderOld;
+  std::unique_ptr<TFrameOutputAdapter> FOA;
+  std::unique_ptr<TFOA_Old> FOA_Old;
+  std::atomic<bool> GetFrame{false};
+  std::atomic<bool> FrameFind{false};
+  std::atomic<bool> LoadFrame{false};
+  TRenderAudioList Audio;
+  QString Effects;
+  bool isVideo = true;
+  std::atomic<int64_t> lcPTS{0};
+  TPoint PARInfo;
+  TFloatPoint DARInfo;
+  QString CutFileName;
+  bool isDVD = false;
+  int32_t ActiveAudioStreamIndex = -1;
+  int32_t DefaultAudioStreamIndex = -1;
+  float FSpeedVideo = 1.0f;
+  int32_t FVideoStabFilter = 0;
+  int32_t AngleRotate = 0;
+  bool VFlip = false;
+  bool HFlip = false;
+  TMetaInfo MetaInfo;
+  TPositionInfo PositionInfo{-1};
+  TCropInfo CropInfo;
+  TPanZoomInfo PanZoomInfo;
+  int32_t CorrectWidth = 0;
+  int32_t CorrectHeight = 0;
+  int64_t VideoStartTime = 0;
+  int64_t AudioStartTime = 0;
+  TColor FBackgroundColor = 0;
+  bool FUseBackgroundColor = false;
+  bool FUseBackgroundBlur = false;
+  double FBlurRadius = 0;
+  double FBlurScale = 0;
+  bool FBlurFlip = false;
+  uint8_t FBlurTransparent = 0;
+  TCensors* FCensors = nullptr;  // the project's, shared; never freed here
+  // The storyboard clip the item was made from, when it has one.
+  std::optional<TRenderClip> Clip;
+
+private:
+  std::atomic<int32_t> FTag{-1};
+  std::unique_ptr<TVideoEffectsManager> FManagerEffect;
+  std::unique_ptr<TVlmQtEffects> FEffectsQt;
+};
+
+// ---- Neighbours of the form ----
+
+// The photo pan-and-zoom renderer with its own thread and OpenGL context (its work is built with the
+// frame composition). The form asks it to stop before it is freed.
+class TThreadOpenGLRender {
+public:
+  void RequestStop() { FStop = true; }
+
+  TBitmap32 fBmp32;
+  int32_t mX = 0;
+  int32_t mY = 0;
+  int32_t mWidth = 0;
+  int32_t mHeight = 0;
+  TFilterMode mFilterMode = fmOff;
+  TFloatRect mCurRectPanZoom;
+  std::atomic<bool> mLoadTexture{false};
+  std::atomic<bool> mPaint{false};
+  std::atomic<bool> FStop{false};
+};
+
+// The project audio converter as the form drives it (built with the project audio render).
+class IRenderAudioConverter {
+public:
+  virtual ~IRenderAudioConverter() = default;
+  virtual void Pause() = 0;
+  virtual void Resume() = 0;
+  // Returns once its workers have ended.
+  virtual void Stop() = 0;
+  virtual bool Working() const = 0;
+  virtual bool Paused() const = 0;
+  // 0 .. 100.
+  virtual double EncodeProgress() const = 0;
+  // The mixed audio.
+  virtual QString OutputFile() const = 0;
+};
+
+// What the cutting tool's preview needs of the tool.
+class IRenderCuttingPreview {
+public:
+  virtual ~IRenderCuttingPreview() = default;
+  // The tool's picture at PTS (microseconds); False when it has none.
+  virtual bool GetVideoBitmap(int64_t PTS, TBitmap32& Picture) = 0;
+  // The display aspect ratio of the tool's clip (X:Y).
+  virtual TFloatPoint DARInfo() = 0;
+  // The clip's turn plus its file's own turn, in degrees.
+  virtual int32_t AngleRotate() = 0;
+};
+
+// A hidden progress bar of the form.
+struct TRenderProgressBar {
+  int64_t Position = 0;
+  int64_t Max = 0;
+};
+
+// What render threads read of the project, the main window and the options: taken on the
+// user-interface thread when the job begins and unchanged until it ends.
+struct TRenderJobSnapshot {
+  TRenderMode Mode = TRenderMode::rmProject;
+  QString ProgramTemp;
+  TPoint Ratio;
+  int64_t ProjectDuration = 0;  // ms
+  bool MixMusic = false;        // IsProjectMixMusic
+  std::vector<TAudioFile> AudioFiles;  // the project's audio list
+  int32_t VideoWidth = 0;
+  int32_t VideoHeigth = 0;
+  bool LayersOn = true;
+  bool VideoLayersOn = true;
+  TProgramOptions Options;
+  int32_t ClipCount = 0;
+};
+
+enum class TRenderVerdict : uint8_t {
+  rvNone,     // no job yet
+  rvRunning,  // begun, not ended
+  rvSuccess,  // ended with every check passed
+  rvFailed,   // ended by FailJob: message, MSG_Convert_Exception, clean-up, one EndConvert
+  rvAborted,  // stopped by the user (ButtonStopClick)
+};
+
+// ---- The render form ----
+
+class TfrmMain : public QObject {
+  Q_OBJECT
+
+public:
+  // Project and Host may be null (tools, tests): their parts of the snapshot keep the defaults.
+  explicit TfrmMain(TProjectSplicer* AProject = nullptr, IProjectHost* AHost = nullptr, QObject* Parent = nullptr);
+  // Stops every encoder, adapter read and render thread and waits for them, then frees them.
+  ~TfrmMain() override;
+
+  // ---- The job ----
+  // Every job starts here; the form's events do nothing before. Starts a new job: whatever still runs of the last one is stopped and joined, every per-job field
+  // is reset, the generation rises, a fresh work folder "Splicer-Files" is made in the process's
+  // temporary folder, the mode is fixed and the snapshot taken. False (logged) when no work folder
+  // can be made; nothing may start then.
+  bool BeginJob();
+  // Ends the job as failed, once: MSG_Convert_Exception := Error, every worker stopped and joined,
+  // the work folder and the registered files deleted, Message (or, when empty, the creation-error
+  // text with Error, or the hardware-encoding text when a graphics option is on) shown, then the
+  // dialog's EndConvert. Any thread; off the user-interface thread the failure is recorded at once
+  // and finished there. A job that already ended ignores it.
+  void FailJob(const QString& Error, const QString& Message = QString());
+  // The user's abort: stops every worker and waits for it, deletes the work folder and the registered
+  // files. No EndConvert follows (the dialog asked for it).
+  void ButtonStopClick();
+  // Stops every encoder, adapter read and render thread and waits for them; a running job counts as
+  // aborted. A class that overrides the frame composer or the wave reader calls it in its own
+  // destructor, before its overrides go.
+  void Shutdown();
+  TRenderVerdict Verdict() const { return FVerdict; }
+  uint64_t Generation() const { return FGeneration; }
+  const TRenderJobSnapshot& Job() const { return FJob; }
+  TRenderMode Mode() const { return FJob.Mode; }
+  bool Visible() const { return false; }
+  // What a source's picture preparation needs of this job.
+  TRenderPhotoContext PhotoContext() const;
+  // A frame-input adapter for this form's tasks: read on the encoder's worker, not the UI thread.
+  static std::unique_ptr<TFrameInputAdapter> NewFrameInputAdapter();
+
+  // ---- Stage bodies (built with the audio render and the video render; until then each fails
+  // the job) ----
+  virtual void StartAudioCreateNew();
+  virtual void StartVideoCreate();
+  virtual void StartVideoCreateChromakey();
+  virtual void JoinAudioFile();
+  virtual void StartAddPrjAudioCreate();
+  virtual void StartAudioCreate();
+  virtual void StartAudioCreateOriginal();
+  virtual void StartAudioVCCreate();
+  virtual void StartMainMixAudio();
+  // The frame composer: the read event of FIA, on the main encoder's worker. 0 with the frame in
+  // Canvas, FFReadAgain, FFReadEnd.
+  virtual int32_t FIAReadFrameCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info);
+  // The job's wave input, on the encoder's worker.
+  virtual int32_t WIAReadWaveData(TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info);
+
+  // Starts the preparation encoders FConverter and FConverterOld with their tasks; one without tasks
+  // counts as finished at once, and with none at all the next stage follows at once. The end of both
+  // starts the next stage (FAddAudio: the join; the project's mix: its audio; else, with
+  // CheckBoxAudio, the video), or, ThenJoin, the next audio step after a join (TimerJoinTimer).
+  void StartPreparation(bool ThenJoin = false);
+
+  // ---- Progress events ----
+  void FFEncoderProgress(TObject* Sender, TProgressInfo* Info);
+  void EncoderAudioJoinProgress(TObject* Sender, TProgressInfo* Info);
+  void EncoderAddPrjAudioJoinProgress(TObject* Sender, TProgressInfo* Info);
+  void EncoderAudioMixProgress(TObject* Sender, TProgressInfo* Info);
+  void FFEncoderMainProgress(TObject* Sender, TProgressInfo* Info);
+  void FFEncoderMergeProgress(TObject* Sender, TProgressInfo* Info);
+  void FFEncoderCuttingProgress(TObject* Sender, TProgressInfo* Info);
+
+  // ---- Terminate events ----
+  void FFEncoderTerminate(TObject* Sender, const TTerminateInfo& Info);
+  void FFEncoderTerminateOld(TObject* Sender, const TTerminateInfo& Info);
+  void JoinTerminate(TObject* Sender, const TTerminateInfo& Info);
+  void StartAddPrjAudioTerminate(TObject* Sender, const TTerminateInfo& Info);
+  void MainMusicStartVideo(TObject* Sender, const TTerminateInfo& Info);
+  void EncodersVideoTerminate(TObject* Sender, const TTerminateInfo& Info);
+  void FFEncoderMainTerminate(TObject* Sender, const TTerminateInfo& Info);
+  void FFEncoderMergeTerminate(TObject* Sender, const TTerminateInfo& Info);
+  // The end of the project audio converter.
+  void AudioConverterFinishConvert();
+
+  // ---- Timer handlers and hand-overs ----
+  void TimerUpdateProgressTimer();
+  void TimerAudioProgressTimer();
+  void TimerCloseTimer();
+  void TimerFreeTimer();
+  void TimerJoinTimer();
+  void TimerStartMainMixAudioTimer();
+  void TimerPreviewUpdateTimer();
+  // Shows Picture in the dialog's preview at most once a second (always when TimePreview is 0). A
+  // preview that fails is logged once and stays off for the rest of the job; the encode goes on.
+  void PreviewRefresh(const TBitmap32& Picture);
+  // From a worker: a copy of Frame goes to PreviewRefresh when a refresh is due.
+  void PostPreviewFrame(const TBitmap32& Frame);
+
+  // ---- Binding the form's handlers to events: each call made after the job that bound it ended
+  // (or after a failure) does nothing, and an exception it raises fails the job ----
+  TTerminateEvent TerminateHandler(void (TfrmMain::*Method)(TObject*, const TTerminateInfo&));
+  TEncProgressEvent ProgressHandler(void (TfrmMain::*Method)(TObject*, TProgressInfo*));
+  // Runs Method later on the user-interface thread unless the job changed by then, or, with
+  // CheckStop, StopConvert is set.
+  void PostHandOver(void (TfrmMain::*Method)(), bool CheckStop);
+
+  // ---- Small routines ----
+  void AddTempFile(const QString& FileName);
+  // Deletes every registered file that exists and empties the list.
+  void DeleteFiles();
+  // Deletes the work folder named by EditPath with everything in it.
+  void DeleteTempDir();
+  // Keeps FBuffer at least Size bytes (the contents are not kept when it grows).
+  void EnsureBuffer(int32_t Size);
+  void EnsureWaveBuffer(int32_t Size) { EnsureBuffer(Size); }
+  // Closes and frees every decoder of FFDecoders and FFDecodersSrc and every tempo processor.
+  void FreeAudioDecoders();
+  void FreeDecoders() { FreeAudioDecoders(); }
+  void FreeAudioMixDecoders() { FreeAudioDecoders(); }
+  // Every source's encoders stopped and joined, their events cleared, tags -1.
+  void FreeEncoders();
+  // The same for the sources 0 .. NumberActiv (and the chroma-key background), their hooks kept.
+  void FreeEncodersToActiv();
+  // Duration in microseconds of the audio stream (the first one for a negative index), else of the
+  // file; 0 when it cannot be read.
+  int64_t GetDurration(const QString& FileName, int32_t ActiveAudioStreamIndex);
+  // The diagnostic log of the form: kept only while the form is visible, so never.
+  void AddToLog(const QString& Text);
+  // Round(x / 10000) of a duration in microseconds: the progress counters' hundredths of a second.
+  static int64_t Hundredths(int64_t Microseconds);
+  // A duration in microseconds as "hh:mm:ss.mmm", "N/A" when negative.
+  static QString ProgressTimeText(int64_t Microseconds);
+  // The number of output frames the main run must take: ceil(FinishConvert / frame duration).
+  int64_t ExpectedFrameCount() const;
+
+  // ---- Connections ----
+  TProjectSplicer* Project = nullptr;
+  IProjectHost* Host = nullptr;
+  IRenderDialog* Dialog = nullptr;
+  IRenderCuttingPreview* CuttingPreview = nullptr;
+  // Shows a message of the form (ShowMessageBox unless replaced).
+  std::function<void(const QString& Text, uint32_t Flags)> ShowMessage;
+  // Milliseconds of a steady clock, never 0 (replaceable in tests).
+  std::function<uint32_t()> TickCount;
+
+  // ---- Encoders and adapters ----
+  std::unique_ptr<TFFEncoder> FFEncoderMain;  // the video stage: FIA, the audio, the user's file
+  std::unique_ptr<TFFEncoder> FFEncoder;      // audio joins and mixes
+  std::unique_ptr<TFFEncoder> FConverter;     // preparation
+  std::unique_ptr<TEncoderOld> FConverterOld;
+  std::unique_ptr<TFFEncoder> FFEncoderCutting;
+  std::unique_ptr<TFFEncoder> FFEncoderChromakey;
+  std::unique_ptr<TFFEncoder> FFEncoderMerge;
+  std::unique_ptr<TFrameInputAdapter> FIA;
+  std::vector<std::unique_ptr<TFrameInputAdapter>> FIAs;  // the photo and title sources' inputs
+  std::unique_ptr<TWaveInputAdapter> WIA;
+  std::unique_ptr<TFFDecoder> FFDecoder1;  // probing
+  std::unique_ptr<IRenderAudioConverter> FAudioConverter;
+  std::unique_ptr<TThreadOpenGLRender> FThreadOpenGLRender1;
+  std::unique_ptr<TThreadOpenGLRender> FThreadOpenGLRender2;
+  // The render's layer view of the overlay layers (headless).
+  TPlxView* PlxConv = nullptr;
+
+  // ---- Sources and options of the job ----
+  std::vector<std::unique_ptr<TVideo>> VideoList;
+  std::unique_ptr<TVideo> PhoneVideo;
+  QStringList Images;    // per source, an optional layer-page picture
+  QStringList ListBox1;  // the sources' names
+  TOldOutputOptions ConvertOO;
+  QString EditFPS;
+  QString EditFrameSize = QStringLiteral("320x240");
+  QString EditPath;  // the work folder, with a trailing "/"
+  QString EndFileName;
+  bool CheckBoxAudio = true;  // go on to the video stage after the preparation (off: the job ends with it)
+  bool CheckBoxDeinterlace = false;
+  QString TempChromaPhoneFile;
+  int32_t TimerJoinTag = 0;
+
+  // ---- State of the job ----
+  int32_t TaskCountPrepared = 0;
+  int32_t TaskCountPreparedOld = 0;
+  bool FConverterFinished = false;
+  bool FConverterFinishedOld = false;
+  // The preparation's end starts the audio join.
+  bool FAddAudio = false;
+  // No further stage starts; the composer ends (an abort, a failure, or the last source ended).
+  std::atomic<bool> StopConvert{false};
+  int32_t FFrameWidth = 0;
+  int32_t FFrameHeight = 0;
+  double FFrameDuration = 0;  // ms
+  std::atomic<int32_t> NumberActiv{0};
+  int64_t FinishConvert = 0;  // µs
+  TFadePositions FFadePositions;
+  int64_t FFadeCount = 0;
+  int64_t ConvertDurration = 0;
+  std::atomic<int64_t> ProgressVideo{0};  // hundredths of a second
+  std::atomic<int64_t> ProgressAudio{0};
+  TRenderProgressBar ProgressBarAudio;
+  TRenderProgressBar ProgressBarVideo;
+  bool FMerge = false;
+  bool FMerging = false;
+  std::atomic<int64_t> PreviewPTS{0};
+  QString MSG_Convert_Exception;
+  QStringList ArrFiles;
+  int64_t FVideoOverlayTimeLength = 0;
+  std::atomic<uint32_t> TimePreview{0};
+  QString StatusAudioText;  // the audio status line
+  // What the verdict checks: the file the audio stage made for the video (empty: none), the file the
+  // video stage gave the main task as its audio input, and the frames the main task took.
+  QString FAudioStageFile;
+  QString FMainAudioInput;
+  std::atomic<int64_t> FMainFrames{0};
+
+  // ---- The audio join ----
+  std::vector<std::unique_ptr<TFFDecoder>> FFDecoders;
+  std::vector<std::unique_ptr<TFFDecoder>> FFDecodersSrc;
+  std::vector<std::unique_ptr<soundtouch::SoundTouch>> ArrSoundTouch;
+  std::unique_ptr<uint8_t[]> FBuffer;
+  int32_t FBufSize = 0;
+
+  // ---- Timers ----
+  QTimer TimerUpdateProgress;  // 1000 ms, repeats, running from the start
+  QTimer TimerAudioProgress;   // 500 ms, repeats
+  QTimer TimerPreviewUpdate;   // 500 ms, once
+
+private:
+  void BindFormEvents();
+  // The failure's text when the video stage's output falls short, else empty.
+  QString MainRunShortfall() const;
+  // Stops every encoder, the audio converter and the render threads, each waiting for its workers.
+  void StopWorkers();
+  // The abort's clean-up after StopWorkers.
+  void CleanUpAfterStop();
+  void FinishFailure(uint64_t ForGeneration);
+  // The end of a preparation task or of a preparation encoder's whole run.
+  void PreparationTerminate(bool Old, const TTerminateInfo& Info);
+  // The next stage after the whole preparation ended.
+  void PreparationEnded(bool FromConverter);
+  // True (and the job failed) when a task of a stage ended without finishing.
+  bool StageTaskFailed(const TTerminateInfo& Info, const QString& Stage);
+  QString FailureMessage(const QString& Error) const;
+  void SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value);
+  void StageNotAvailable(const QString& Name);
+  void EnableProgressTimer();
+  void TakeSnapshot();
+
+  TRenderJobSnapshot FJob;
+  std::atomic<uint64_t> FGeneration{0};
+  std::atomic<TRenderVerdict> FVerdict{TRenderVerdict::rvNone};
+  std::mutex FFailureLock;  // guards FFailureError, FFailureMessage
+  QString FFailureError;
+  QString FFailureMessage;
+  std::atomic<bool> FFailing{false};
+  std::atomic<bool> FPreviewOff{false};
+  std::atomic<bool> FPreviewPending{false};  // a worker's preview frame waits for the UI thread
+  bool FPreviewFailureLogged = false;
+};
+
+// The module's start, a step of InitFoundation: the log lines "MainUnit: initialization bgn" and
+// "MainUnit: initialization end" (the libraries are linked in; nothing else needs a start).
+void InitializeMainUnit();
+
+// ---- The project job ----
+
+// The composed frame size and the encoded size of a job: FrameSize is width "x" height (a side that
+// does not read as a number from 1 to 16384 falls back to 640 or 480). Composed: the width rounded up
+// to a multiple of 8, the height scaled alike and rounded up to even. Encoded: "libx264", "h264" and
+// "mpeg4" keep the ratio on even sides; other codecs round both sides down to a multiple of 4.
+struct TRenderFrameSizes {
+  TPoint Composed;
+  TPoint Encoded;
+};
+TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& VideoCodec);
+
+// The colour filter of a video source's decode task: FFmpeg's eq filter (contrast) followed by its
+// hue filter (brightness, saturation, hue in radians), numbers with "." and at most 15 digits.
+QString EqHueFilterText(int32_t Brightness, int32_t Contrast, int32_t Saturation, int32_t Hue);
+
+// What the export dialog hands over for a job.
+struct TRenderJobRequest {
+  TOldOutputOptions VideoOO;
+  bool HasQualityFrame = false;  // the quality page exists: its frame rate text and deinterlace box
+  QString QualityFrameRate;
+  bool QualityDeinterlace = false;
+  QString EndFileName;
+  QStringList LayerPictures;  // the main window's pictures of the clips' layer pages
+};
+
+enum class TRenderJobStart : uint8_t { rjsStarted, rjsFilesMissing, rjsSlidesNotSupported, rjsNoWorkFolder };
+struct TRenderJobResult {
+  TRenderJobStart Status = TRenderJobStart::rjsStarted;
+  int32_t MissingCount = 0;
+  QString Message;  // what the caller shows when nothing started
+};
+
+// Builds the project's job in Form and starts its audio stage: one source per storyboard clip (and a
+// black closing source after a last transition), the output options and the frame size. Refuses (and
+// starts nothing) when video or photo files are missing (all counted, five named) or the storyboard
+// holds slides.
+TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& Request);

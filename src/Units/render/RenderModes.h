@@ -1,0 +1,32 @@
+// The export modes of the program. An export renders the project of the main window unless one of
+// the three tools is open: the classic postcard wizard, the video cutting tool or the chroma-key tool,
+// asked in that order. The export dialog, the render job builder and the render form all ask here; the
+// render form fixes the mode once when a job begins.
+//
+// Each tool reports itself open or closed (tests force a mode the same way); until the tools exist
+// every answer is False. Any thread may ask.
+#pragma once
+
+#include <cstdint>
+
+class TProjectSplicer;
+
+enum class TRenderMode : uint8_t { rmProject, rmWizard, rmCutting, rmChromakey };
+
+bool IsWizardActive();
+bool IsCuttingVideoOpen();
+bool IsChromakeyOpen();
+void SetWizardActive(bool Value);
+void SetCuttingVideoOpen(bool Value);
+void SetChromakeyOpen(bool Value);
+
+// The mode of an export started now: the first open tool in the order above, else the project.
+TRenderMode CurrentRenderMode();
+
+// Whether the project mixes its clips' sound with its own audio list: False in the tool modes, without
+// a project and when the project's audio list has no entries; otherwise the project's mix-music
+// setting.
+bool IsProjectMixMusic(const TProjectSplicer* Project);
+
+// The volume (0 .. 128) at which the project's audio is mixed into a source's sound.
+constexpr int32_t GetDefaultMixVolume() { return 128; }
