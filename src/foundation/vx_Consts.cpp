@@ -20,7 +20,13 @@ std::atomic<bool> ProgramClosing{false};
 std::atomic<int32_t> MaxFrameFilterHeight{630};
 float ScreenScale = 1;
 float InterfaceScale = 1.0f;
-fenv_t Saved8087CW;
+// The process's environment from its first instant: an all-zero environment would unmask every
+// floating-point trap for a caller that restores it before InitializeConsts ran (a tool, a test).
+fenv_t Saved8087CW = [] {
+  fenv_t Env;
+  fegetenv(&Env);
+  return Env;
+}();
 TProgramOptions ProgramOptions;
 const QString TempFolderName = QStringLiteral("Temp");
 

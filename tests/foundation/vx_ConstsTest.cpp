@@ -228,4 +228,6 @@ TEST(FloatingPointEnvironment, RestoresTheOneSavedAtStart) {
   ASSERT_EQ(fesetround(FE_UPWARD), 0);
   Set8087CW(Saved8087CW);
   EXPECT_EQ(fegetround(), FE_TONEAREST);
+  // Every trap stays masked: a division that rounds goes on quietly.
+  EXPECT_EQ(fegetexcept(), 0);
 }

@@ -20,6 +20,7 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/VlmAudioUtils.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmLog.h"
@@ -58,46 +59,7 @@ TThumbnailClipCopy ThumbCopyClip(int32_t Index) {
   const TFrame* frame = board.FrameList().GetFrame(Index);
   const TVideoItem* v = frame ? frame->DataPointer : nullptr;
   if (!v) return c;
-  c.Valid = true;
-  c.ID = v->ID();
-  c.TypeItem = v->TypeItem;
-  c.OrigSize = v->OrigSize;
-  c.Size = v->Size;
-  c.HasAudio = v->AudioList && !v->AudioList->AudioFiles.empty();
-  c.Mute = v->Mute;
-  c.UpdateVideo = v->UpdateVideo;
-  c.PositionInfo = v->PositionInfo;
-  c.CropInfo = v->CropInfo;
-  c.PanZoomInfo = v->PanZoomInfo;
-  c.BlurInfo = v->BlurInfo;
-  c.EffectsData = v->EffectsData;
-  c.EffectsQtData = v->EffectsQtData;
-  c.LayersData = v->LayersData;
-  c.PlxTempDir = v->PlxTempDir();
-  c.BackgroundColor = v->BackgroundColor();
-  c.UseBackgroundColor = v->UseBackgroundColor();
-  if (const TCensors* censors = v->Censors(); censors && censors->Active()) {
-    auto copy = std::make_shared<TCensors>();
-    copy->Assign(*censors);
-    c.Censors = std::move(copy);
-  }
-  if (const auto* photo = dynamic_cast<const TVideoItemPhoto*>(v)) {
-    c.PictureFile = photo->PhotoFile;
-    c.PhotoSize = photo->PhotoSize;
-  } else if (const auto* slide = dynamic_cast<const TVideoItemSlide*>(v)) {
-    c.PictureFile = slide->SlideFile;
-  } else if (const auto* title = dynamic_cast<const TVideoItemTitles*>(v)) {
-    c.PictureFile = title->TitleFile;
-  } else if (const auto* file = dynamic_cast<const TVideoItemFile*>(v)) {
-    c.VideoFile = file->VideoFile;
-    c.VideoSize = file->VideoSize;
-    c.DARInfo = file->DARInfo;
-    c.DARUserInfo = file->DARUserInfo;
-    c.MetaAngle = file->MetaInfo.AngleRotate;
-    c.CutBegin = file->CutBegin;
-    c.CutEnd = file->CutEnd;
-    c.FrameDuration = file->FrameDuration();
-  }
+  c = CopyClipForWorkers(*v, frame);
   c.S = TPoint(board.StoryBoardRatioX(), board.StoryBoardRatioY());
   c.R = project->Ratio();
   c.VideoWH = TPoint(project->VideoWidth, project->VideoHeigth);
@@ -666,6 +628,69 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
 }
 }  // namespace
+
+TThumbnailClipCopy CopyClipForWorkers(const TVideoItem& Item, const TFrame* Frame) {
+  TThumbnailClipCopy c;
+  const TVideoItem* v = &Item;
+  c.Valid = true;
+  c.ID = v->ID();
+  c.TypeItem = v->TypeItem;
+  c.OrigSize = v->OrigSize;
+  c.Size = v->Size;
+  c.HasAudio = v->AudioList && !v->AudioList->AudioFiles.empty();
+  c.Mute = v->Mute;
+  c.Volume = v->Volume;
+  c.GainVolume = v->GainVolume;
+  c.Duration = v->Duration;
+  c.Transition = v->Transition;
+  c.AngleRotate = v->GetAngleRotate();
+  c.UpdateVideo = v->UpdateVideo;
+  c.PositionInfo = v->PositionInfo;
+  c.CropInfo = v->CropInfo;
+  c.PanZoomInfo = v->PanZoomInfo;
+  c.BlurInfo = v->BlurInfo;
+  c.EffectsData = v->EffectsData;
+  c.EffectsQtData = v->EffectsQtData;
+  c.LayersData = v->LayersData;
+  c.PlxTempDir = v->PlxTempDir();
+  c.BackgroundColor = v->BackgroundColor();
+  c.UseBackgroundColor = v->UseBackgroundColor();
+  c.CutBegin = v->CutBegin;
+  if (const TCensors* censors = v->Censors(); censors && censors->Active()) {
+    auto copy = std::make_shared<TCensors>();
+    copy->Assign(*censors);
+    c.Censors = std::move(copy);
+  }
+  if (Frame && Frame->VolumeMapControl && Frame->VolumeMapControl->Count() > 0) {
+    auto copy = std::make_shared<TVolumeMapControl>();
+    copy->Assign(Frame->VolumeMapControl.get());
+    c.Envelope = std::move(copy);
+  }
+  if (const auto* photo = dynamic_cast<const TVideoItemPhoto*>(v)) {
+    c.PictureFile = photo->PhotoFile;
+    c.PhotoSize = photo->PhotoSize;
+  } else if (const auto* slide = dynamic_cast<const TVideoItemSlide*>(v)) {
+    c.PictureFile = slide->SlideFile;
+    c.TemplateFile = slide->SlideTemplateFile;
+  } else if (const auto* title = dynamic_cast<const TVideoItemTitles*>(v)) {
+    c.PictureFile = title->TitleFile;
+    c.TemplateFile = title->TitleTemplateFile;
+    c.PathImage = title->PathImage;
+  } else if (const auto* file = dynamic_cast<const TVideoItemFile*>(v)) {
+    c.VideoFile = file->VideoFile;
+    c.VideoSize = file->VideoSize;
+    c.DARInfo = file->DARInfo;
+    c.DARUserInfo = file->DARUserInfo;
+    c.OrigDARInfo = file->OrigDARInfo;
+    c.MetaAngle = file->MetaInfo.AngleRotate;
+    c.CutEnd = file->CutEnd;
+    c.FrameDuration = file->FrameDuration();
+    c.FrameRate = file->FrameRate;
+    c.Interlaced = file->Interlaced();
+    c.AudioStreamCount = file->AudioStreamCount();
+  }
+  return c;
+}
 
 QString ThumbnailVideoFilters(int32_t B, int32_t C, int32_t Sa, int32_t H) {
   QString eq = QStringLiteral("eq=") + FloatToStr(C / 100.0 + 1) + QStringLiteral(":0:1");

@@ -21,23 +21,34 @@
 class QObject;
 class TCensors;
 class TDecoderCustom;
+class TFrame;
 class TPlxView;
 class TVlmQtEffects;
+class TVolumeMapControl;
 
 // Set by the main window around multi-step storyboard edits; the thumbnail code does not read it.
 extern std::atomic<bool> StoryboardBatchEdit;
 // The main window's closing flag under the name the storyboard code uses.
 inline std::atomic<bool>& ApplicationClosing = ProgramClosing;
 
-// What the renderer reads of one clip and its surroundings, taken on the user-interface thread.
+// What a worker reads of one clip and its surroundings, taken on the user-interface thread: the
+// storyboard renderer's queue entries and the preview slots' item copies (CopyClipForWorkers fills
+// the clip's part for both; the thumbnail queue adds the storyboard's and the project's sizes).
 struct TThumbnailClipCopy {
   bool Valid = false;  // False when the index held no clip when it was queued
   int32_t ID = -1;
   TVideoItemType TypeItem = tiNone;
   QString PictureFile;  // a photo's, slide's or title's own picture
+  QString TemplateFile;  // a slide's or title's template file
+  QString PathImage;     // a title's picture folder file
   TPoint PhotoSize, OrigSize, Size;
   bool HasAudio = false;
   bool Mute = false;
+  int32_t Volume = 128;
+  double GainVolume = 1.0;
+  int64_t Duration = 0;  // ms
+  TTransition Transition;
+  int32_t AngleRotate = 0;  // the clip's turn as its effects text states it
   TUpdateVideo UpdateVideo;
   TPositionInfo PositionInfo;
   TCropInfo CropInfo;
@@ -48,16 +59,25 @@ struct TThumbnailClipCopy {
   bool UseBackgroundColor = false;
   // The clip's censorship areas, only when some are active.
   std::shared_ptr<const TCensors> Censors;
+  // The clip frame's volume envelope, only when it has points.
+  std::shared_ptr<const TVolumeMapControl> Envelope;
   // A video file's own fields.
   QString VideoFile;
   TFloatPoint VideoSize;
-  TPoint DARInfo, DARUserInfo;
+  TPoint DARInfo, DARUserInfo, OrigDARInfo;
   int32_t MetaAngle = 0;
   int64_t CutBegin = 0, CutEnd = 0;  // ms
   double FrameDuration = 0;
+  AVRational FrameRate{0, 0};
+  int32_t Interlaced = -1;
+  int32_t AudioStreamCount = 0;
   // The storyboard's thumbnail size S, the project's ratio R and video size.
   TPoint S, R, VideoWH;
 };
+
+// The clip's part of a copy: every field above but S, R and VideoWH. Frame: the clip's storyboard
+// frame, whose volume envelope is copied (may be null).
+TThumbnailClipCopy CopyClipForWorkers(const TVideoItem& Item, const TFrame* Frame);
 
 struct TThumbnailRequest {
   int32_t Index = -1;

@@ -714,7 +714,7 @@ bool ReuseBitmapHandle(std::shared_ptr<TBitmapHandle>& Handle, int32_t Width, in
       Handle->Pixels.format() == format && Handle->Pixels.isDetached())
     return true;
   auto handle = std::make_shared<TBitmapHandle>();
-  handle->Pixels = QImage(Width, Height, format);
+  handle->Pixels = FFNewImage(Width, Height, format);
   if (handle->Pixels.isNull()) {
     Error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(Width).arg(Height);
     return false;

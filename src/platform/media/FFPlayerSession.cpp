@@ -136,7 +136,7 @@ QImage TFFPicturePool::Take(int32_t Width, int32_t Height, QImage::Format Format
     }
   }
   if (!buffer.Data) {
-    buffer.Data = static_cast<uint8_t*>(std::malloc(size));
+    buffer.Data = static_cast<uint8_t*>(std::malloc(size + FFConverterPadding));
     buffer.Size = size;
     if (!buffer.Data) return QImage();
   }
@@ -160,9 +160,9 @@ void TFFPicturePool::Reserve(int32_t Width, int32_t Height, QImage::Format Forma
       if (FFree.size() >= Count) return;
     }
     // Allocated and touched outside the lock: the pictures in use go on coming back meanwhile.
-    auto* data = static_cast<uint8_t*>(std::malloc(size));
+    auto* data = static_cast<uint8_t*>(std::malloc(size + FFConverterPadding));
     if (!data) return;
-    std::memset(data, 0, size);
+    std::memset(data, 0, size + FFConverterPadding);
     std::lock_guard lock(FLock);
     FFree.push_back(TBuffer{data, size});
   }

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QRegularExpression>
 #include <algorithm>
+#include <limits>
 #include <atomic>
 #include <cmath>
 #include <cstdarg>
@@ -424,9 +425,21 @@ bool FFSeekKeyPacket(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_
   }
 }
 
+QImage FFNewImage(int32_t Width, int32_t Height, QImage::Format Format) {
+  if (Width <= 0 || Height <= 0) return QImage();
+  const int32_t Depth = QImage::toPixelFormat(Format).bitsPerPixel();
+  const size_t Line = (size_t(Width) * size_t(Depth) / 8 + 3) & ~size_t(3);
+  if (Line > size_t(std::numeric_limits<qsizetype>::max() / 2) / size_t(Height)) return QImage();
+  auto* Data = static_cast<uint8_t*>(std::malloc(Line * size_t(Height) + FFConverterPadding));
+  if (!Data) return QImage();
+  QImage Image(Data, Width, Height, qsizetype(Line), Format, [](void* P) { std::free(P); }, Data);
+  if (Image.isNull()) std::free(Data);
+  return Image;
+}
+
 bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error) {
   if (Image.width() == Width && Image.height() == Height && Image.format() == Format && Image.isDetached()) return true;
-  Image = QImage(Width, Height, Format);
+  Image = FFNewImage(Width, Height, Format);
   if (!Image.isNull()) return true;
   Error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(Width).arg(Height);
   return false;

@@ -185,8 +185,14 @@ private:
   int64_t FKey[6] = {-1, -1, -1, -1, -1, -1};  // input format, rate, channels, layout mask; output
 };
 
-// Makes Image a picture of its own of that size and format, keeping it when it is one already.
-// False with Error when there is no memory for it.
+// Bytes a picture the converter writes into needs beyond its last row: the converter's vector loops
+// store whole blocks of pixels, so a row whose width no block divides runs past the picture's end.
+constexpr size_t FFConverterPadding = 256;
+// A new picture of that size and format (rows on 32-bit boundaries) whose memory reaches
+// FFConverterPadding bytes beyond its pixels; null when there is no memory for it.
+QImage FFNewImage(int32_t Width, int32_t Height, QImage::Format Format);
+// Makes Image a picture of its own of that size and format, keeping it when it is one already, new
+// ones from FFNewImage. False with Error when there is no memory for it.
 bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error);
 
 // Converts decoded pictures into packed RGB, keeping one scaler for as long as the pictures keep

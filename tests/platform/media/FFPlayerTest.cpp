@@ -223,6 +223,26 @@ TEST_P(FFPlayerDepthTest, PlayingToTheEndHooksEveryFrameOnceInOrder) {
 
 INSTANTIATE_TEST_SUITE_P(Depths, FFPlayerDepthTest, ::testing::Values(32, 24));
 
+// Pictures scaled by the filters to widths the converter's vector loops do not divide: each stays
+// within its own memory (a store past the last row once broke the heap).
+TEST_P(FFPlayerDepthTest, FramesOfAnyWidthPlayToTheEnd) {
+  TWatchdog watchdog;
+  for (const int width : {120, 100, 36}) {
+    TEventLog log;
+    TFFPlayer player;
+    log.Attach(player);
+    player.SetVideoHook(true);
+    player.Setframedrop(0);
+    player.SetVideoHookBitsPixel(GetParam());
+    player.SetPlaybackSpeed(4);
+    player.SetVideoFilters(QStringLiteral("scale=w=%1:h=-1").arg(width));
+    ASSERT_TRUE(player.Open(MediaFixture(QStringLiteral("gray.mp4")), nullptr, false));
+    ASSERT_TRUE(WaitFor([&] { return player.PlayState() == psEnd; }));
+    EXPECT_EQ(log.FrameNumbers().size(), 50u) << width;
+    EXPECT_EQ(player.FrameWidth(), width);
+  }
+}
+
 TEST(FFPlayerTest, TheHookDecidesWhatTheScreenShows) {
   TWatchdog watchdog;
   const QString file = MediaFixture(QStringLiteral("gray.mp4"));
