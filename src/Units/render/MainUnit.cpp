@@ -186,6 +186,11 @@ bool TfrmMain::BeginJob() {
   PhoneVideo.reset();
   FIAs.clear();
   FreeAudioDecoders();
+  // Stopped render threads never run again: the next job makes its own.
+  FThreadOpenGLRender1.reset();
+  FThreadOpenGLRender2.reset();
+  FPLXSize.clear();
+  FOldTimeStamp = 0;
   ++FGeneration;
 
   {
@@ -355,6 +360,10 @@ void RenderClearSourceEvents(TVideo& V, bool KeepHooks) {
 }
 
 void RenderStopSource(TVideo& V) {
+  // A task waiting in its hook for room in the queue goes on at once.
+  V.Frames.Stop();
+  std::lock_guard lock(V.TaskLock);
+  if (V.TaskState == 1) V.TaskState = 2;
   RenderStopWaiting(V.EncoderNew.get());
   RenderStopWaiting(V.EncoderOld.get());
 }
@@ -372,6 +381,10 @@ void RenderReleaseSource(TVideo& V, bool KeepHooks) {
 }  // namespace
 
 void TfrmMain::StopWorkers() {
+  // Every wait of a hook or of the composer ends first, so that the workers can be joined.
+  for (auto& V : VideoList)
+    if (V) V->Frames.Stop();
+  if (PhoneVideo) PhoneVideo->Frames.Stop();
   if (FThreadOpenGLRender1) FThreadOpenGLRender1->RequestStop();
   if (FThreadOpenGLRender2) FThreadOpenGLRender2->RequestStop();
   RenderStopWaiting(FConverter.get());
