@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+
+#include "RenderAudioTestSupport.h"
+#include "RenderTestSupport.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "Units/render/MainUnit.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/transitions/TransitionTables.h"
+#include "platform/raster/ImageTransitions.h"
+#include "support/MediaFixtures.h"
+#include "support/ProjectHostRecorder.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+// A render form that runs every stage for real and keeps the messages it would show.
+class TVideoRenderForm : public TfrmMain {
+public:
+  TVideoRenderForm(TProjectSplicer* P, IProjectHost* H) : TfrmMain(P, H) {
+    ShowMessage = [this](const QString& Text, uint32_t) { Messages << Text; };
+  }
+  ~TVideoRenderForm() override { Shutdown(); }
+  QStringList Messages;
+};
+
+class TVideoTestHost : public TProjectHostRecorder {
+public:
+  bool Down(TProjectOnButton B) override { return B == pobVideoLayersOn ? false : true; }
+};
+
+// A lossless clip of one colour (64 x 48, 25 frames/s) with a tone, Seconds long.
+QString VideoTestClip(const QString& Name, const QString& Colour, double Seconds, int Frequency = 440) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=25:d=%2").arg(Colour).arg(Seconds),
+                              "-f", "lavfi", "-i",
+                              QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(Frequency).arg(Seconds),
+                              "-c:v", "ffv1", "-pix_fmt", "bgr0", "-c:a", "pcm_s16le", "-ac", "2"});
+}
+
+// A project on a headless storyboard.
+struct TVideoTestProject {
+  TVideoTestProject() : P(&Host) { P.StoryBoard = &Board; }
+  TStoryboardModel Board;
+  TVideoTestHost Host;
+  TProjectSplicer P;
+
+  // Appends a clip of File; Transition: the length (ms) of its transition into the next clip.
+  TVideoItemFile* AddClip(const QString& File, int64_t Transition = 0) {
+    auto V = std::make_unique<TVideoItemFile>();
+    EXPECT_TRUE(V->LoadFromFileVideo(File));
+    TVideoItemFile* Raw = V.get();
+    Raw->Transition.Duration = static_cast<int32_t>(Transition);
+    const int32_t Index = P.AddItem(std::move(V), false, true, -1, false, nullptr);
+    EXPECT_GE(Index, 0);
+    TFrame* F = P.StoryBoard->FrameList().GetFrame(Index);
+    F->SetMinEffectDuration(0);
+    F->SetEffectDuration(Transition);
+    return Raw;
+  }
+};
+
+// The lossless test preset: FFV1 in Matroska with PCM sound.
+TRenderJobRequest VideoTestRequest(const QString& EndFile, const QString& Codec = QStringLiteral("ffv1")) {
+  TRenderJobRequest R;
+  InitOldOutputOptions(R.VideoOO);
+  R.VideoOO.FrameSize = QStringLiteral("64x48");
+  R.VideoOO.VideoCodec = Codec;
+  R.VideoOO.FrameRate = QStringLiteral("25");
+  R.VideoOO.AudioCodec = QStringLiteral("pcm_s16le");
+  R.VideoOO.AudioChannels = 2;
+  R.VideoOO.AudioSampleRate = 48000;
+  R.VideoOO.FileExt = QStringLiteral("mkv");
+  R.EndFileName = EndFile;
+  return R;
+}
+
+// Runs a job to its end (the wait only guards against a hang).
+::testing::AssertionResult RunVideoJob(TVideoRenderForm& F, const TRenderJobRequest& Request) {
+  const TRenderJobResult R = BuildProjectRenderJob(F, Request);
+  if (R.Status != TRenderJobStart::rjsStarted) return ::testing::AssertionFailure() << R.Message.toStdString();
+  if (!WaitForRenderEnd(F)) return ::testing::AssertionFailure() << "the render did not end";
+  RenderTestProcessEvents();
+  return ::testing::AssertionSuccess();
+}
+
+void VideoTestFill(TBitmap32& B, TColor32 C) {
+  B.SetSize(64, 48);
+  B.Clear(C);
+}
+
+// The first pixel of a decoded picture as 0xAARRGGBB with alpha 255.
+TColor32 VideoTestPixel(const QImage& I, int X = 0, int Y = 0) { return 0xFF000000u | (I.pixel(X, Y) & 0xFFFFFFu); }
+
+}  // namespace
+
+TEST(RenderVideo, TwoClipsWithAFadeGiveTheComposersFramesAndTheSound) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
+  TVideoTestProject T;
+  T.AddClip(Red, 1000);
+  T.AddClip(Blue);
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  const QString Out = MakeTestDir(QStringLiteral("vr-fade")) + QStringLiteral("out.mkv");
+  ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+  ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  EXPECT_TRUE(F.Messages.isEmpty());
+  EXPECT_FALSE(F.FMainAudioInput.isEmpty());
+
+  // 5 s at 25 frames/s: red alone, the fade from 2 s (index 0 is the "Fade"), blue alone from the
+  // frame 10 ms before the red clip's end.
+  const TForwardPass Pass = DecodeForward(Out);
+  ASSERT_EQ(Pass.Pictures.size(), 125u);
+  // The colours as the sources decode.
+  TBitmap32 R, B;
+  VideoTestFill(R, VideoTestPixel(DecodeForward(Red).Pictures.at(0)));
+  VideoTestFill(B, VideoTestPixel(DecodeForward(Blue).Pictures.at(0)));
+  for (int k = 0; k < 125; ++k) {
+    SCOPED_TRACE(k);
+    TBitmap32 Expected(64, 48);
+    if (k < 50) {
+      Expected.Assign(R);
+    } else if (k < 75) {
+      DrawTransition(TransitionStyleOf(0), R, B, (k - 50) * 4, Expected, nullptr);
+    } else {
+      Expected.Assign(B);
+    }
+    const QImage& I = Pass.Pictures[size_t(k)];
+    for (const TPoint P : {TPoint(0, 0), TPoint(32, 24), TPoint(63, 47), TPoint(10, 40)})
+      ASSERT_EQ(VideoTestPixel(I, P.X, P.Y), Expected.Pixel(P.X, P.Y)) << P.X << "," << P.Y;
+  }
+  // The sound of both clips, 5 s long.
+  const std::vector<int16_t> S = RenderDecodeAll(Out);
+  EXPECT_NEAR(double(S.size()) / 2 / 48000, 5.0, 0.05);
+  EXPECT_GT(RenderToneLevel(S, 2, 0, 0.5, 1.0, 440), 0.03);
+  EXPECT_GT(RenderToneLevel(S, 2, 0, 3.5, 1.0, 1000), 0.03);
+  // Nothing is left beside the file.
+  EXPECT_EQ(QDir(QFileInfo(Out).path()).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
