@@ -228,3 +228,204 @@ TEST(RenderComposer, WaitsBlockAndStopsEndThem) {
   EXPECT_EQ(Answer, FFReadEnd);
   EXPECT_TRUE(Acquired);
 }
+
+// ---- The arithmetic of the video stage ----
+
+TEST(RenderGeometry, RatesAspectsOffsetsAndTransitionSteps) {
+  struct {
+    const char* Rate;
+    const char* Text;
+    double Duration;
+    bool Ok;
+  } const Rates[] = {
+      {"29.97", "30000:1001", 33.36666666666667, true},
+      {"29.970", "30:1", 1000.0 / double(29.97f), true},
+      {"25", "25:1", 40, true},
+      {"0", "25:1", 40, false},
+      {"fast", "25:1", 40, false},
+  };
+  for (const auto& R : Rates) {
+    SCOPED_TRACE(R.Rate);
+    QString Text;
+    double Duration = 0;
+    EXPECT_EQ(RenderRateText(QString::fromLatin1(R.Rate), Text, Duration), R.Ok);
+    EXPECT_EQ(Text, QString::fromLatin1(R.Text));
+    EXPECT_DOUBLE_EQ(Duration, R.Duration);
+  }
+
+  // The aspect rule in a 640 x 360 frame: the width from the height, then the width limited, then
+  // the height; (1, 1) is no ratio.
+  struct {
+    int32_t bh;
+    TFloatPoint DAR;
+    int32_t Angle;
+    bool Set;
+    TRenderAspect Out;
+  } const Aspects[] = {
+      {360, TFloatPoint(1, 1), 0, false, {}},
+      {360, TFloatPoint(0, 9), 0, false, {}},
+      {360, TFloatPoint(4, 3), 0, true, {480, 360, 80, 0}},
+      {360, TFloatPoint(4, 3), 90, true, {270, 360, 185, 0}},
+      {480, TFloatPoint(16, 9), 0, true, {640, 360, 0, 0}},
+      {720, TFloatPoint(1, 2), 0, true, {180, 360, 230, 0}},
+  };
+  for (const auto& A : Aspects) {
+    SCOPED_TRACE(A.bh);
+    TRenderAspect Out;
+    ASSERT_EQ(RenderAspectRule(A.bh, A.DAR, A.Angle, 640, 360, Out), A.Set);
+    if (!A.Set) continue;
+    EXPECT_EQ(Out.W, A.Out.W);
+    EXPECT_EQ(Out.H, A.Out.H);
+    EXPECT_EQ(Out.X0, A.Out.X0);
+    EXPECT_EQ(Out.Y0, A.Out.Y0);
+  }
+
+  // A custom placement whose layer canvas is wider than the frame scales by the width.
+  EXPECT_EQ(RenderCustomOffset(640, 360, TPoint(1920, 720), 300, 60), TPoint(100, 80));
+  EXPECT_EQ(RenderCustomOffset(640, 360, TPoint(1280, 720), 300, 60), TPoint(150, 30));
+  EXPECT_EQ(RenderCustomOffset(640, 360, TPoint(0, 720), 300, 60), TPoint(0, 0));
+
+  // Transition steps: the effect's progress, the backwards kind, the doubled scale, the ends.
+  struct {
+    int32_t Kind;
+    double V;
+    bool Next, Old, Swapped;
+    int32_t Effect, Progress;
+  } const Steps[] = {
+      {119, 50, false, false, false, 119, 50},  {119, 12.5, false, false, false, 119, 12},
+      {119, 100, true, false, false, 119, 0},   {119, 0, false, true, false, 119, 0},
+      {0, 40, false, false, false, 51, 40},     {-1, 40, false, false, false, 51, 40},
+      {177, 30, false, false, true, 177, 70},   {177, 100, true, false, false, 177, 0},
+      {179, 60, false, false, false, 179, 120}, {180, 99.9, false, false, false, 180, 200},
+      {200, 37, false, false, false, 200, 37},
+  };
+  for (const auto& S : Steps) {
+    SCOPED_TRACE(QStringLiteral("%1 at %2").arg(S.Kind).arg(S.V).toStdString());
+    const TRenderTransitionStep Got = RenderTransitionStep(S.Kind, S.V);
+    EXPECT_EQ(Got.Next, S.Next);
+    EXPECT_EQ(Got.Old, S.Old);
+    if (S.Next || S.Old) continue;
+    EXPECT_EQ(Got.Swapped, S.Swapped);
+    EXPECT_EQ(Got.Effect, S.Effect);
+    EXPECT_EQ(Got.Progress, S.Progress);
+  }
+}
+
+TEST(RenderGeometry, PanAndZoom) {
+  TPanZoomInfo Whole;
+  Whole.TimeBgn = -1;
+  TPanZoomInfo Span;
+  Span.TimeBgn = 1000;
+  Span.Duration = 2000;
+  struct {
+    const TPanZoomInfo* P;
+    int64_t PTS, TimeStart, Length;
+    float T;
+  } const Rows[] = {
+      {&Whole, 1000000, 0, 2000000, 0.5f},  {&Whole, 3000000, 0, 2000000, 1.0f},
+      {&Whole, -1000000, 0, 2000000, -0.5f},  // no lower bound over the whole item
+      {&Whole, 1000000, 0, 0, 1.0f},          // no length: reached
+      {&Span, 0, 0, 9000000, 0.0f},           // before its start
+      {&Span, 1000000, 1000000, 9000000, 0.5f},  {&Span, 9000000, 0, 9000000, 1.0f},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.PTS);
+    EXPECT_FLOAT_EQ(RenderPanZoomProgress(*R.P, R.PTS, R.TimeStart, R.Length), R.T);
+  }
+  TPanZoomInfo Zero = Span;
+  Zero.Duration = 0;
+  EXPECT_FLOAT_EQ(RenderPanZoomProgress(Zero, 0, 0, 1), 1.0f);
+
+  // A rectangle half as wide and high on a 4000 x 3000 photo in a 1280 x 720 frame: a 2000 x 1500
+  // cut shown at 960 x 720. A rectangle without size leaves the frame as it is.
+  struct {
+    int32_t W, H;
+    TFloatRect Rect;
+    bool Ok;
+    int32_t OW, OH;
+  } const Sizes[] = {
+      {4000, 3000, TFloatRect(0, 0, 0.5f, 0.5f), true, 960, 720},
+      {1920, 1080, TFloatRect(0.25f, 0.25f, 0.75f, 0.75f), true, 1280, 720},
+      {4000, 3000, TFloatRect(0.5f, 0, 0.5f, 1), false, 0, 0},
+      {4000, 3000, TFloatRect(0, 0.7f, 1, 0.2f), false, 0, 0},
+      {0, 3000, TFloatRect(0, 0, 1, 1), false, 0, 0},
+      {4000, 3000, TFloatRect(0, 0, std::numeric_limits<float>::quiet_NaN(), 1), false, 0, 0},
+  };
+  for (const auto& S : Sizes) {
+    int32_t OW = 0, OH = 0;
+    ASSERT_EQ(RenderPanZoomOutputSize(S.W, S.H, S.Rect, 1280, 720, OW, OH), S.Ok);
+    if (!S.Ok) continue;
+    EXPECT_EQ(OW, S.OW);
+    EXPECT_EQ(OH, S.OH);
+  }
+  TPanZoomInfo Move;
+  Move.RectBgn = TFloatRect(0, 0, 1, 1);
+  Move.RectEnd = TFloatRect(0.5f, 0.5f, 1, 1);
+  EXPECT_EQ(RenderPanZoomRect(Move, 0.5f), TFloatRect(0.25f, 0.25f, 1, 1));
+}
+
+TEST(RenderGeometry, DecodeSizesAndFilterChains) {
+  // 640 x 360 frames, a 16:9 project, a 320 x 240 source.
+  const auto In = [](int32_t P, bool Crop) {
+    TRenderDecodeSizeInput I;
+    I.BW = 640, I.BH = 360, I.SW = 320, I.SH = 240;
+    I.F = TRect(80, 0, 560, 360);
+    I.P = P;
+    I.CropApplies = Crop;
+    I.FrameWidth = 640, I.FrameHeight = 360;
+    I.Ratio = TPoint(16, 9);
+    I.CW = 200, I.CH = 100;
+    I.PosWidth = 320, I.PosHeight = 180;
+    return I;
+  };
+  struct {
+    TRenderDecodeSizeInput I;
+    const char* Size;
+    TPoint PLX;
+  } Rows[] = {
+      {In(1, false), "480x360", TPoint(0, 0)},      // fitted: the box, width to a multiple of 8
+      {In(-1, false), "480x362", TPoint(0, 0)},     // no placement: 477 x 359 gives 480 x 361, up to even
+      {In(2, false), "160x90", TPoint(1280, 720)},  // custom: scaled from the layer canvas
+      {In(1, true), "640x320", TPoint(1280, 720)},  // a straight crop
+      {In(1, true), "640x320", TPoint(1280, 720)},  // a crop turned a quarter (set below)
+      {In(1, true), "480x360", TPoint(1280, 720)},  // a crop without size: the fitted box
+      {In(0, false), "640x360", TPoint(1280, 720)},
+  };
+  Rows[4].I.Ac = 90;
+  Rows[5].I.CW = 0;
+  Rows[1].I.F = TRect(80, 0, 557, 359);
+  for (auto& R : Rows) {
+    SCOPED_TRACE(int(&R - Rows));
+    TPoint PLX(0, 0);
+    EXPECT_EQ(RenderDecodeFrameSize(R.I, PLX), QString::fromLatin1(R.Size));
+    EXPECT_EQ(PLX, R.PLX);
+  }
+
+  TfrmMain F;
+  TVideo V(&F);
+  V.AngleRotate = 90;
+  V.HFlip = true;
+  V.FVideoStabFilter = 1;
+  EXPECT_EQ(RenderDecodeFilters(QStringLiteral("setpts=0.5*PTS, E"), V, false, false),
+            QStringLiteral(" deshake, setpts=0.5*PTS, E, rotate=PI/2:ow=ih:oh=iw, hflip"));
+  EXPECT_EQ(RenderDecodeFilters(QString(), V, false, true),
+            QStringLiteral(" yadif,  deshake, rotate=PI/2:ow=ih:oh=iw, hflip"));
+  TVideo C(&F);
+  C.CropInfo.SrcSize = TPoint(320, 240);
+  C.CropInfo.X = 10, C.CropInfo.Y = 20, C.CropInfo.W = 100, C.CropInfo.H = 50;
+  EXPECT_EQ(RenderDecodeFilters(QString(), C, true, false), QStringLiteral("scale=320:240, crop=100:50:10:20"));
+  C.CropInfo.AngleRotate = 90;
+  EXPECT_EQ(RenderDecodeFilters(QString(), C, true, false),
+            QStringLiteral("rotate=PI/2:ow=ih:oh=iw, scale=240:320, crop=50:100:170:10,rotate=-PI/2:ow=ih:oh=iw"));
+  C.CropInfo.AngleRotate = 0;
+  C.MetaInfo.AngleRotate = 180;
+  C.AngleRotate = 180;
+  EXPECT_EQ(RenderDecodeFilters(QString(), C, true, false), QStringLiteral("scale=320:240, crop=100:50:210:170"));
+  TVideo T(&F);
+  for (const auto& [A, Text] : std::initializer_list<std::pair<int32_t, const char*>>{
+           {45, "rotate=45/180*PI:ow=iw:oh=ih"}, {450, "rotate=PI/2:ow=ih:oh=iw"}, {-180, "rotate=PI:ow=iw:oh=ih"},
+           {270, "rotate=-PI/2:ow=ih:oh=iw"}, {360, ""}}) {
+    T.AngleRotate = A;
+    EXPECT_EQ(RenderDecodeFilters(QString(), T, false, false), QString::fromLatin1(Text)) << A;
+  }
+}
