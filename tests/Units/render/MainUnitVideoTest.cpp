@@ -9,6 +9,8 @@
 #include "RenderTestSupport.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
+#include "Units/effects/VlmQtEffects.h"
+#include "Units/media/RenderOpenGL.h"
 #include "Units/render/MainUnit.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/transitions/TransitionTables.h"
@@ -144,4 +146,149 @@ TEST(RenderVideo, TwoClipsWithAFadeGiveTheComposersFramesAndTheSound) {
   EXPECT_GT(RenderToneLevel(S, 2, 0, 3.5, 1.0, 1000), 0.03);
   // Nothing is left beside the file.
   EXPECT_EQ(QDir(QFileInfo(Out).path()).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
+
+namespace {
+
+// A lossless clip of moving test pictures with a tone.
+QString VideoTestMoving(const QString& Name, double Seconds) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i", QStringLiteral("testsrc=s=64x48:r=25:d=%1").arg(Seconds), "-f",
+                              "lavfi", "-i", QStringLiteral("sine=frequency=660:sample_rate=48000:duration=%1").arg(Seconds),
+                              "-c:v", "ffv1", "-pix_fmt", "bgr0", "-c:a", "pcm_s16le", "-ac", "2"});
+}
+
+// A 160 x 120 picture with a gradient and a mark, as PNG.
+QString VideoTestPhoto(const QString& Name) {
+  QImage I(160, 120, QImage::Format_RGB32);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) I.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 119, (x * y) % 256));
+  const QString Path = MakeTestDir(QStringLiteral("vr-photos")) + Name;
+  EXPECT_TRUE(I.save(Path, "PNG"));
+  return Path;
+}
+
+void VideoTestPanZoom(TVideoItem& C) {
+  C.PanZoomInfo.Apply = true;
+  C.PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
+  C.PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
+  C.PanZoomInfo.FilterMode = fmBiLine;
+}
+
+QString VideoTestCorrection() {
+  TVlmQtEffects Q;
+  Q.Saturation = 60;
+  Q.Temperature = 30;
+  return Q.SaveToString();
+}
+
+TVideoItemPhoto* VideoTestAddPhoto(TVideoTestProject& T, const QString& File, int64_t Duration, int64_t Transition) {
+  auto P = std::make_unique<TVideoItemPhoto>();
+  P->PhotoFile = File;
+  P->PhotoSize = TPoint(160, 120);
+  P->OrigSize = TPoint(160, 120);
+  P->Size = TPoint(160, 120);
+  P->Duration = Duration;
+  TVideoItemPhoto* Raw = P.get();
+  const int32_t Index = T.P.AddItem(std::move(P), false, true, -1, false, nullptr);
+  EXPECT_GE(Index, 0);
+  TFrame* F = T.P.StoryBoard->FrameList().GetFrame(Index);
+  F->SetMinEffectDuration(0);
+  F->SetEffectDuration(Transition);
+  Raw->Transition.Duration = static_cast<int32_t>(Transition);
+  return Raw;
+}
+
+struct TVideoTestRun {
+  int32_t Depth = 4;
+  bool NoOpenGL = false;
+};
+
+// The decoded frames of a render of the project, empty when the render failed.
+std::vector<QImage> VideoTestRender(TVideoTestProject& T, const QString& Name, const TVideoTestRun& Run = {}) {
+  TRenderOpenGL::SetOpenGLForbidden(Run.NoOpenGL);
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  F.FrameQueueDepth = Run.Depth;
+  const QString Out = MakeTestDir(QStringLiteral("vr-runs")) + Name + QStringLiteral(".mkv");
+  const ::testing::AssertionResult Ran = RunVideoJob(F, VideoTestRequest(Out));
+  TRenderOpenGL::SetOpenGLForbidden(false);
+  EXPECT_TRUE(Ran);
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  if (F.Verdict() != TRenderVerdict::rvSuccess) return {};
+  return DecodeForward(Out).Pictures;
+}
+
+// The largest difference of a colour channel between two pictures, and the mean.
+std::pair<int, double> VideoTestDiff(const QImage& A, const QImage& B) {
+  int Max = 0;
+  double Sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      for (int s : {0, 8, 16}) {
+        const int d = std::abs(int((a >> s) & 255) - int((b >> s) & 255));
+        Max = std::max(Max, d);
+        Sum += d;
+      }
+    }
+  return {Max, Sum / (3.0 * A.width() * A.height())};
+}
+
+}  // namespace
+
+// The same corrected, panned clip at an even and an odd position gives the same frames.
+TEST(RenderVideo, BothParitiesPanZoomAndCorrectAlike) {
+  TWatchdog Watchdog(240);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving.mkv"), 1.2);
+  TVideoTestProject T;
+  for (int i = 0; i < 2; ++i) {
+    TVideoItemFile* C = T.AddClip(Clip);
+    VideoTestPanZoom(*C);
+    C->EffectsQtData = VideoTestCorrection();
+  }
+  const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("parities"));
+  ASSERT_EQ(Frames.size(), 60u);
+  for (int k = 0; k < 30; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(Frames[size_t(k)] == Frames[size_t(k + 30)]);
+  }
+  // Panned: the first frame shows the whole picture, the last its middle half; corrected: not the
+  // source's colours.
+  EXPECT_FALSE(Frames[0] == Frames[29]);
+  const QImage Source = DecodeForward(Clip).Pictures.at(0);
+  EXPECT_GT(VideoTestDiff(Frames[0], Source).second, 1.0);
+}
+
+// Queue depths 1 and 4 give the same frames of a project with cuts, fades, a panned photo and a
+// corrected clip; the renderer's CPU mode agrees with OpenGL within its tolerance.
+TEST(RenderVideo, DepthsAndRendererModesAgree) {
+  TWatchdog Watchdog(300);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving2.mkv"), 2);
+  const QString Photo = VideoTestPhoto(QStringLiteral("grad.png"));
+  TVideoTestProject T;
+  TVideoItemFile* A = T.AddClip(Clip, 400);
+  A->CutBegin = 400;
+  A->CutEnd = 1600;
+  A->EffectsQtData = VideoTestCorrection();
+  VideoTestPanZoom(*VideoTestAddPhoto(T, Photo, 1200, 400));
+  TVideoItemFile* B = T.AddClip(Clip);
+  B->CutBegin = 0;
+  B->CutEnd = 800;
+  const std::vector<QImage> Four = VideoTestRender(T, QStringLiteral("depth4"));
+  ASSERT_FALSE(Four.empty());
+  // 1.2 + 1.2 + 0.8 - 2 x 0.4 s.
+  EXPECT_EQ(Four.size(), 60u);
+  const std::vector<QImage> One = VideoTestRender(T, QStringLiteral("depth1"), {1, false});
+  ASSERT_EQ(One.size(), Four.size());
+  for (size_t k = 0; k < Four.size(); ++k) ASSERT_TRUE(One[k] == Four[k]) << k;
+  const std::vector<QImage> Cpu = VideoTestRender(T, QStringLiteral("cpu"), {4, true});
+  ASSERT_EQ(Cpu.size(), Four.size());
+  for (size_t k = 0; k < Four.size(); ++k) {
+    const auto [Max, Mean] = VideoTestDiff(Cpu[k], Four[k]);
+    EXPECT_LE(Max, 8) << k;
+    EXPECT_LE(Mean, 1.0) << k;
+  }
+  // The photo pans: its frames change while the clips around it are not shown.
+  EXPECT_FALSE(Four[32] == Four[38]);
 }
