@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <random>
 
 #include "RenderAudioTestSupport.h"
 #include "RenderTestSupport.h"
@@ -19,6 +20,7 @@
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
+#include "platform/base/Exceptions.h"
 
 namespace {
 
@@ -291,4 +293,140 @@ TEST(RenderVideo, DepthsAndRendererModesAgree) {
   }
   // The photo pans: its frames change while the clips around it are not shown.
   EXPECT_FALSE(Four[32] == Four[38]);
+}
+
+namespace {
+
+// A form whose source drawing throws at a given frame of a given source.
+class TFaultyRenderForm : public TVideoRenderForm {
+public:
+  using TVideoRenderForm::TVideoRenderForm;
+  void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame) override {
+    if (I == FaultSource && PTS >= FaultPTS) throw Exception(QStringLiteral("the effect failed"));
+    TVideoRenderForm::ComposeSourceFrame(I, V, Source, PTS, Frame);
+  }
+  int32_t FaultSource = -1;
+  int64_t FaultPTS = 0;
+};
+
+QByteArray VideoTestOlderFile(const QString& Path) {
+  const QByteArray Bytes("an older video the user keeps");
+  EXPECT_TRUE(WriteTestFile(Path, Bytes));
+  return Bytes;
+}
+
+QByteArray VideoTestRead(const QString& Path) {
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// A copy of File cut to Fraction of its bytes.
+QString VideoTestTruncated(const QString& File, const QString& Name, double Fraction) {
+  const QByteArray Bytes = VideoTestRead(File);
+  const QString Path = MakeTestDir(QStringLiteral("vr-broken")) + Name;
+  EXPECT_TRUE(WriteTestFile(Path, Bytes.left(int(Bytes.size() * Fraction))));
+  return Path;
+}
+
+}  // namespace
+
+// A failure while drawing a source's frame fails the job with its text; the user's older file stays
+// byte for byte and nothing else is left; a good render then replaces it.
+TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
+  TVideoTestProject T;
+  T.AddClip(Red, 1000);
+  T.AddClip(Blue);
+  const QString Dir = MakeTestDir(QStringLiteral("vr-older"));
+  const QString Out = Dir + QStringLiteral("out.mkv");
+  const QByteArray Older = VideoTestOlderFile(Out);
+  for (int32_t Source : {0, 1}) {
+    SCOPED_TRACE(Source);
+    TRecordingRenderDialog D;
+    TFaultyRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    F.FaultSource = Source;
+    F.FaultPTS = 10 * 40000;
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    EXPECT_EQ(F.Verdict(), TRenderVerdict::rvFailed);
+    EXPECT_EQ(F.MSG_Convert_Exception, QStringLiteral("the effect failed"));
+    ASSERT_EQ(F.Messages.size(), 1);
+    EXPECT_TRUE(F.Messages[0].contains(QStringLiteral("the effect failed")));
+    EXPECT_EQ(D.Ends, 1);
+    EXPECT_EQ(VideoTestRead(Out), Older);
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+    EXPECT_FALSE(QFileInfo::exists(F.EditPath));
+  }
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess);
+  EXPECT_EQ(DecodeForward(Out).Pictures.size(), 125u);
+  EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
+
+// Aborts at random frames of a render with a panned video all return, keep the older file and leave
+// nothing else.
+TEST(RenderVideo, AbortsAtRandomFramesReturn) {
+  TWatchdog Watchdog(300);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving3.mkv"), 2);
+  TVideoTestProject T;
+  VideoTestPanZoom(*T.AddClip(Clip, 400));
+  VideoTestPanZoom(*T.AddClip(Clip));
+  const QString Dir = MakeTestDir(QStringLiteral("vr-aborts"));
+  const QString Out = Dir + QStringLiteral("out.mkv");
+  const QByteArray Older = VideoTestOlderFile(Out);
+  std::mt19937 Random(72);
+  for (int Run = 0; Run < 20; ++Run) {
+    SCOPED_TRACE(Run);
+    const int64_t At = std::uniform_int_distribution<int64_t>(0, 80)(Random);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    ASSERT_EQ(BuildProjectRenderJob(F, VideoTestRequest(Out)).Status, TRenderJobStart::rjsStarted);
+    WaitFor([&] { return F.FMainFrames >= At || F.Verdict() != TRenderVerdict::rvRunning; }, 60);
+    F.ButtonStopClick();
+    RenderTestProcessEvents();
+    EXPECT_NE(F.Verdict(), TRenderVerdict::rvFailed);
+    if (F.Verdict() != TRenderVerdict::rvSuccess) {
+      EXPECT_EQ(VideoTestRead(Out), Older);
+    } else {
+      VideoTestOlderFile(Out);
+    }
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+  }
+}
+
+// Truncated clips in the middle and at the end: the job ends (its frames held or failed with a
+// message), never hangs.
+TEST(RenderVideo, TruncatedClipsEndTheJobCleanly) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Moving = VideoTestMoving(QStringLiteral("vr-moving4.mkv"), 2);
+  const QString Broken = VideoTestTruncated(Moving, QStringLiteral("cut.mkv"), 0.5);
+  for (bool Last : {false, true}) {
+    SCOPED_TRACE(Last);
+    TVideoTestProject T;
+    T.AddClip(Red);
+    TVideoItemFile* C = T.AddClip(Moving);
+    // The clip believes in the whole file; the file it gets is half of it.
+    C->VideoFile = Broken;
+    if (!Last) T.AddClip(Red);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    const QString Out = MakeTestDir(QStringLiteral("vr-truncated")) + QStringLiteral("out%1.mkv").arg(Last);
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    EXPECT_EQ(D.Ends, 1);
+    if (F.Verdict() == TRenderVerdict::rvSuccess) {
+      // The frames the clip lacks repeat its last one.
+      EXPECT_EQ(int64_t(DecodeForward(Out).Pictures.size()), F.ExpectedFrameCount());
+    } else {
+      EXPECT_EQ(F.Verdict(), TRenderVerdict::rvFailed);
+      EXPECT_EQ(F.Messages.size(), 1);
+    }
+  }
 }
