@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
 #include <random>
 
 #include "RenderAudioTestSupport.h"
@@ -428,5 +430,86 @@ TEST(RenderVideo, TruncatedClipsEndTheJobCleanly) {
       EXPECT_EQ(F.Verdict(), TRenderVerdict::rvFailed);
       EXPECT_EQ(F.Messages.size(), 1);
     }
+  }
+}
+
+namespace {
+
+// A form whose audio stage only names the file it made (or none).
+class TSoundRenderForm : public TVideoRenderForm {
+public:
+  using TVideoRenderForm::TVideoRenderForm;
+  void StartAudioCreateNew() override {
+    FAudioStageFile = StageFile;
+    StartVideoCreate();
+  }
+  QString StageFile;
+};
+
+}  // namespace
+
+// The main task takes exactly the file the audio stage made for the job, and no sound when it made
+// none (a file that merely lies in the temporary folder is not taken).
+TEST(RenderVideo, TheAudioStagesFileIsTheSound) {
+  TWatchdog Watchdog(120);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Tone = RenderToneFile(QStringLiteral("vr-tone.wav"), 750, 3);
+  TVideoTestProject T;
+  T.AddClip(Red);
+  for (bool Sound : {true, false}) {
+    SCOPED_TRACE(Sound);
+    TRecordingRenderDialog D;
+    TSoundRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    F.StageFile = Sound ? Tone : QString();
+    const QString Out = MakeTestDir(QStringLiteral("vr-sound")) + QStringLiteral("out%1.mkv").arg(Sound);
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    EXPECT_EQ(F.FMainAudioInput, F.StageFile);
+    const QJsonObject Probe = ProbeMediaHere(Out);
+    int32_t Audio = 0;
+    for (const QJsonValue S : Probe.value(QStringLiteral("streams")).toArray())
+      if (S.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) ++Audio;
+    EXPECT_EQ(Audio, Sound ? 1 : 0);
+    if (Sound) {
+      EXPECT_GT(RenderToneLevel(RenderDecodeAll(Out), 2, 0, 1.0, 1.0, 750), 0.3);
+    }
+  }
+}
+
+// Every shipped libx264 preset (and the "x264" name) renders a 2 s project as yuv420p.
+TEST(RenderVideo, EveryShippedH264PresetRendersYuv420) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red2.mkv"), QStringLiteral("red"), 2);
+  TVideoTestProject T;
+  T.AddClip(Red);
+  QStringList Presets = QDir(AppPath + QStringLiteral("LibAV2")).entryList({QStringLiteral("*.ffpreset")}, QDir::Files);
+  ASSERT_FALSE(Presets.isEmpty());
+  struct TRow {
+    QString Codec, Preset;
+  };
+  std::vector<TRow> Rows;
+  for (const QString& P : Presets) Rows.push_back({QStringLiteral("libx264"), QStringLiteral("LibAV2/") + P});
+  Rows.push_back({QStringLiteral("x264"), QString()});
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Preset.toStdString());
+    TRenderJobRequest Request =
+        VideoTestRequest(MakeTestDir(QStringLiteral("vr-x264")) + QFileInfo(R.Preset).baseName() + QStringLiteral(".mp4"),
+                         R.Codec);
+    Request.VideoOO.VideoPreset = R.Preset;
+    Request.VideoOO.FileExt = QStringLiteral("mp4");
+    Request.VideoOO.AudioCodec = QStringLiteral("aac");
+    Request.VideoOO.VideoBitrate = 500000;
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    ASSERT_TRUE(RunVideoJob(F, Request));
+    ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    const QJsonArray Streams = ProbeMedia(Request.EndFileName).value(QStringLiteral("streams")).toArray();
+    ASSERT_FALSE(Streams.isEmpty());
+    const QJsonObject V = Streams.at(0).toObject();
+    EXPECT_EQ(V.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    EXPECT_EQ(V.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
+    EXPECT_EQ(V.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("50"));
   }
 }
