@@ -513,3 +513,60 @@ TEST(RenderVideo, EveryShippedH264PresetRendersYuv420) {
     EXPECT_EQ(V.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("50"));
   }
 }
+
+// Three H.264 clips joined by two 0.8 s fades: ceil(duration x rate) frames, within 40 dB of the
+// ffmpeg tool's xfade graph of the same clips.
+TEST(RenderVideo, FadesMatchTheToolsDissolve) {
+  TWatchdog Watchdog(300);
+  QStringList Clips;
+  const char* Sources[] = {"testsrc2", "smptehdbars", "rgbtestsrc"};
+  for (int i = 0; i < 3; ++i)
+    Clips << MakeMediaFile(QStringLiteral("vr-h264-%1.mp4").arg(i),
+                           {"-f", "lavfi", "-i", QStringLiteral("%1=s=640x360:r=25:d=2").arg(Sources[i]), "-f", "lavfi",
+                            "-i", "sine=frequency=500:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset",
+                            "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-shortest"});
+  const QString Tool = MakeMediaFile(
+      QStringLiteral("vr-xfade.mkv"),
+      {"-i", Clips[0], "-i", Clips[1], "-i", Clips[2], "-filter_complex",
+       // The pictures become RGB as ours do (32-bit), so that the dissolve is what differs.
+       "[0:v]scale=flags=bilinear,format=bgra,format=gbrp[p0];[1:v]scale=flags=bilinear,format=bgra,format=gbrp[p1];"
+       "[2:v]scale=flags=bilinear,format=bgra,format=gbrp[p2];"
+       "[p0][p1]xfade=transition=fade:duration=0.8:offset=1.2[a];[a][p2]xfade=transition=fade:duration=0.8:"
+       "offset=2.4,format=bgr0[v]",
+       "-map", "[v]", "-c:v", "ffv1", "-an"});
+  TVideoTestProject T;
+  T.AddClip(Clips[0], 800);
+  T.AddClip(Clips[1], 800);
+  T.AddClip(Clips[2]);
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  TRenderJobRequest Request = VideoTestRequest(MakeTestDir(QStringLiteral("vr-dissolve")) + QStringLiteral("out.mkv"));
+  Request.VideoOO.FrameSize = QStringLiteral("640x360");
+  ASSERT_TRUE(RunVideoJob(F, Request));
+  ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  const std::vector<QImage> Ours = DecodeForward(Request.EndFileName).Pictures;
+  const std::vector<QImage> Theirs = DecodeForward(Tool).Pictures;
+  // 6 s less two fades: 4.4 s at 25 frames/s.
+  ASSERT_EQ(Ours.size(), 110u);
+  ASSERT_GE(Theirs.size(), Ours.size());
+  double Squares = 0;
+  int64_t Count = 0;
+  for (size_t k = 0; k < Ours.size(); ++k) {
+    const QImage A = Ours[k].convertToFormat(QImage::Format_RGB32), B = Theirs[k].convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(A.size(), B.size());
+    for (int y = 0; y < A.height(); ++y) {
+      const QRgb* a = reinterpret_cast<const QRgb*>(A.constScanLine(y));
+      const QRgb* b = reinterpret_cast<const QRgb*>(B.constScanLine(y));
+      for (int x = 0; x < A.width(); ++x)
+        for (int s : {0, 8, 16}) {
+          const double d = double((a[x] >> s) & 255) - double((b[x] >> s) & 255);
+          Squares += d * d;
+          ++Count;
+        }
+    }
+  }
+  const double Mse = Squares / double(Count);
+  const double Psnr = Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
+  EXPECT_GE(Psnr, 40.0);
+}
