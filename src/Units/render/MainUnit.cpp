@@ -91,17 +91,21 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   // The main frame input counts the frames the composer delivers; once the job ended (or failed) it
   // ends the stream.
   FIA->OnReadFrameCanvas = [this](TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
-    if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadEnd;
+    // A job that fails or is aborted never ends its stream: the encoder is stopped instead, so that
+    // it writes no file over the user's.
+    if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadAgain;
     try {
-      const int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
+      int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
       if (Result == 0) ++FMainFrames;
+      if (Result < 0 && Result != FFReadAgain && (FFailing || FVerdict != TRenderVerdict::rvRunning))
+        Result = FFReadAgain;
       return Result;
     } catch (const std::exception& E) {
       FailJob(ExceptionMessage(E));
     } catch (...) {
       FailJob(QStringLiteral("TfrmMain.FIAReadFrameCanvas"));
     }
-    return FFReadEnd;
+    return FFReadAgain;
   };
   WIA->OnReadWaveData = [this](TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info) -> int32_t {
     if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadEnd;

@@ -255,16 +255,17 @@ void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
   try {
     ComposeSourceFrame(I, *V, *Info->Bitmap, Info->PTS, *Frame);
   } catch (const std::exception& E) {
+    // The job fails first, so that the composer, woken by the stopped queue, sees the failure.
+    FailJob(ExceptionMessage(E));
     V->Frames.Recycle(Frame);
     V->Frames.Stop();
     Info->StopHook = true;
-    FailJob(ExceptionMessage(E));
     return;
   } catch (...) {
+    FailJob(QStringLiteral("TfrmMain.VideoListVideoHook"));
     V->Frames.Recycle(Frame);
     V->Frames.Stop();
     Info->StopHook = true;
-    FailJob(QStringLiteral("TfrmMain.VideoListVideoHook"));
     return;
   }
   V->Frames.Push(Frame);

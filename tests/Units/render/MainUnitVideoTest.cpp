@@ -384,7 +384,7 @@ TEST(RenderVideo, AbortsAtRandomFramesReturn) {
   std::mt19937 Random(72);
   for (int Run = 0; Run < 20; ++Run) {
     SCOPED_TRACE(Run);
-    const int64_t At = std::uniform_int_distribution<int64_t>(0, 80)(Random);
+    const int64_t At = std::uniform_int_distribution<int64_t>(0, 85)(Random);
     TRecordingRenderDialog D;
     TVideoRenderForm F(&T.P, &T.Host);
     F.Dialog = &D;
@@ -393,7 +393,9 @@ TEST(RenderVideo, AbortsAtRandomFramesReturn) {
     F.ButtonStopClick();
     RenderTestProcessEvents();
     EXPECT_NE(F.Verdict(), TRenderVerdict::rvFailed);
-    if (F.Verdict() != TRenderVerdict::rvSuccess) {
+    // Stopped before the encode ended: the older file as it was (an encode that had ended may have
+    // replaced it already).
+    if (F.FMainFrames < F.ExpectedFrameCount()) {
       EXPECT_EQ(VideoTestRead(Out), Older);
     } else {
       VideoTestOlderFile(Out);
