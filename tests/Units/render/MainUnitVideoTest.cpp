@@ -12,6 +12,7 @@
 #include "RenderTestSupport.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
+#include "Units/effects/Censorship.h"
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/media/RenderOpenGL.h"
 #include "Units/render/MainUnit.h"
@@ -279,6 +280,9 @@ TEST(RenderVideo, DepthsAndRendererModesAgree) {
   TVideoItemFile* B = T.AddClip(Clip);
   B->CutBegin = 0;
   B->CutEnd = 800;
+  // A mosaic area in the middle of the last clip, from its start.
+  ASSERT_GE(B->Censors()->AddCensorshipAt(0), 0);
+  ASSERT_TRUE(B->Censors()->Active());
   const std::vector<QImage> Four = VideoTestRender(T, QStringLiteral("depth4"));
   ASSERT_FALSE(Four.empty());
   // 1.2 + 1.2 + 0.8 - 2 x 0.4 s.
@@ -295,6 +299,11 @@ TEST(RenderVideo, DepthsAndRendererModesAgree) {
   }
   // The photo pans: its frames change while the clips around it are not shown.
   EXPECT_FALSE(Four[32] == Four[38]);
+  // The censored clip: its middle is not the source's.
+  const QImage Source = DecodeForward(Clip).Pictures.at(size_t(Four.size() - 1 - 40));
+  const QImage Last = Four.back();
+  EXPECT_TRUE(Last.copy(0, 0, 16, 12) == Source.copy(0, 0, 16, 12));
+  EXPECT_FALSE(Last.copy(28, 21, 8, 6) == Source.copy(28, 21, 8, 6));
 }
 
 namespace {
