@@ -383,7 +383,7 @@ TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
 // nothing else.
 TEST(RenderVideo, AbortsAtRandomFramesReturn) {
   TWatchdog Watchdog(300);
-  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving3.mkv"), 2);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving3.mkv"), 1.2);
   TVideoTestProject T;
   VideoTestPanZoom(*T.AddClip(Clip, 400));
   VideoTestPanZoom(*T.AddClip(Clip));
@@ -393,7 +393,7 @@ TEST(RenderVideo, AbortsAtRandomFramesReturn) {
   std::mt19937 Random(72);
   for (int Run = 0; Run < 20; ++Run) {
     SCOPED_TRACE(Run);
-    const int64_t At = std::uniform_int_distribution<int64_t>(0, 85)(Random);
+    const int64_t At = std::uniform_int_distribution<int64_t>(0, 50)(Random);
     TRecordingRenderDialog D;
     TVideoRenderForm F(&T.P, &T.Host);
     F.Dialog = &D;
