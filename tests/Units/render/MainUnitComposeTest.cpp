@@ -5,6 +5,7 @@
 #include <thread>
 
 #include "RenderTestSupport.h"
+#include "Units/media/RenderOpenGL.h"
 #include "Units/render/MainUnit.h"
 #include "platform/raster/ImageTransitions.h"
 #include "support/TestSupport.h"
@@ -428,4 +429,41 @@ TEST(RenderGeometry, DecodeSizesAndFilterChains) {
     T.AngleRotate = A;
     EXPECT_EQ(RenderDecodeFilters(QString(), T, false, false), QString::fromLatin1(Text)) << A;
   }
+}
+
+// The render thread answers every request: an empty picture or a missing texture with a message,
+// a stop at once; OpenGL forbidden draws in the renderer's CPU mode.
+TEST(RenderOpenGLThread, RequestsAnswerAndStopsEndThem) {
+  TWatchdog Watchdog(60);
+  for (bool Forbidden : {true, false}) {
+    SCOPED_TRACE(Forbidden);
+    TRenderOpenGL::SetOpenGLForbidden(Forbidden);
+    TThreadOpenGLRender GL;
+    TBitmap32 Picture, Out, Empty;
+    Picture.SetSize(40, 30);
+    Picture.Clear(0xFF336699u);
+    QString Error;
+    EXPECT_FALSE(GL.Render(&Empty, true, TFloatRect(0, 0, 1, 1), 20, 15, fmOff, Out, Error));
+    EXPECT_TRUE(Error.contains(QStringLiteral("empty"))) << Error.toStdString();
+    EXPECT_FALSE(GL.Render(&Picture, false, TFloatRect(0, 0, 1, 1), 20, 15, fmOff, Out, Error));
+    EXPECT_FALSE(Error.isEmpty());
+    ASSERT_TRUE(GL.Render(&Picture, true, TFloatRect(0, 0, 0.5f, 0.5f), 20, 15, fmThreeLine, Out, Error))
+        << Error.toStdString();
+    EXPECT_EQ(Out.Width(), 20);
+    EXPECT_EQ(Out.Height(), 15);
+    EXPECT_EQ(Out.Pixel(10, 7) | 0xFF000000u, 0xFF336699u);
+    // The texture stays for the next frame.
+    ASSERT_TRUE(GL.Render(nullptr, false, TFloatRect(0.5f, 0.5f, 1, 1), 8, 6, fmBiLine, Out, Error));
+    EXPECT_EQ(Out.Width(), 8);
+    if (Forbidden) {
+      EXPECT_FALSE(GL.UsesOpenGL());
+    }
+    GL.RequestStop();
+    EXPECT_FALSE(GL.Render(&Picture, true, TFloatRect(0, 0, 1, 1), 20, 15, fmOff, Out, Error));
+    TRenderOpenGL::SetOpenGLForbidden(false);
+  }
+  EXPECT_EQ(TThreadOpenGLRender::MinFilterOf(fmBiLine), 9985u);
+  EXPECT_EQ(TThreadOpenGLRender::MinFilterOf(fmThreeLine), 9987u);
+  EXPECT_EQ(TThreadOpenGLRender::MipmapOf(fmOff), tmmOffMipmap);
+  EXPECT_EQ(TThreadOpenGLRender::MipmapOf(fmBiLine), tmmOnMipmap);
 }
