@@ -91,17 +91,21 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
   // The main frame input counts the frames the composer delivers; once the job ended (or failed) it
   // ends the stream.
   FIA->OnReadFrameCanvas = [this](TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
-    if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadEnd;
+    // A job that fails or is aborted never ends its stream: the encoder is stopped instead, so that
+    // it writes no file over the user's.
+    if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadAgain;
     try {
-      const int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
+      int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
       if (Result == 0) ++FMainFrames;
+      if (Result < 0 && Result != FFReadAgain && (FFailing || FVerdict != TRenderVerdict::rvRunning))
+        Result = FFReadAgain;
       return Result;
     } catch (const std::exception& E) {
       FailJob(ExceptionMessage(E));
     } catch (...) {
       FailJob(QStringLiteral("TfrmMain.FIAReadFrameCanvas"));
     }
-    return FFReadEnd;
+    return FFReadAgain;
   };
   WIA->OnReadWaveData = [this](TObject* Sender, uint8_t* Buffer, TInputWaveInfo& Info) -> int32_t {
     if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadEnd;
@@ -186,6 +190,11 @@ bool TfrmMain::BeginJob() {
   PhoneVideo.reset();
   FIAs.clear();
   FreeAudioDecoders();
+  // Stopped render threads never run again: the next job makes its own.
+  FThreadOpenGLRender1.reset();
+  FThreadOpenGLRender2.reset();
+  FPLXSize.clear();
+  FOldTimeStamp = 0;
   ++FGeneration;
 
   {
@@ -355,6 +364,10 @@ void RenderClearSourceEvents(TVideo& V, bool KeepHooks) {
 }
 
 void RenderStopSource(TVideo& V) {
+  // A task waiting in its hook for room in the queue goes on at once.
+  V.Frames.Stop();
+  std::lock_guard lock(V.TaskLock);
+  if (V.TaskState == 1) V.TaskState = 2;
   RenderStopWaiting(V.EncoderNew.get());
   RenderStopWaiting(V.EncoderOld.get());
 }
@@ -372,6 +385,10 @@ void RenderReleaseSource(TVideo& V, bool KeepHooks) {
 }  // namespace
 
 void TfrmMain::StopWorkers() {
+  // Every wait of a hook or of the composer ends first, so that the workers can be joined.
+  for (auto& V : VideoList)
+    if (V) V->Frames.Stop();
+  if (PhoneVideo) PhoneVideo->Frames.Stop();
   if (FThreadOpenGLRender1) FThreadOpenGLRender1->RequestStop();
   if (FThreadOpenGLRender2) FThreadOpenGLRender2->RequestStop();
   RenderStopWaiting(FConverter.get());

@@ -28,14 +28,18 @@
 #include <QStringList>
 #include <QTimer>
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <thread>
 #include <vector>
 
 #include "Units/media/HB_VideoUtils.h"
+#include "Units/media/RenderOpenGL.h"
 #include "Units/media/vxFFMpegOldEncoder.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/project/SplicerClass.h"
@@ -130,6 +134,52 @@ struct TRenderPhotoContext {
   int32_t HostVideoHeigth = 0;
   QString FrameRate;  // the output frame rate as text
   int64_t VideoOverlayTimeLength = 0;
+};
+
+// ---- The frames of a source ----
+
+// The frames a source's decode task hands to the frame composer: a bounded queue of frame-sized
+// pictures taken from a pool (no picture is made per frame once the pool is warm). The hook fills a
+// picture it acquired and pushes it; the composer pops it, shows it and releases it back. Waits block
+// on condition variables; Stop wakes every waiter at once and makes every later call return at once.
+class TRenderFrameQueue {
+public:
+  enum TPopResult : uint8_t { prFrame, prEnded, prStopped };
+
+  // Empty again (every picture back in the pool), not stopped, not finished; Depth at least 1.
+  void Reset(int32_t Depth);
+  int32_t Depth() const { return FDepth; }
+  // Hook side: a free picture of W x H (contents undefined), waiting while Depth pictures are queued;
+  // null once the queue was stopped or finished.
+  TBitmap32* Acquire(int32_t W, int32_t H);
+  void Push(TBitmap32* Frame);
+  // A picture acquired but not pushed goes back.
+  void Recycle(TBitmap32* Frame);
+  // No more frames come (the task ended); the composer takes what is queued, then prEnded.
+  void Finish();
+  // Composer side: the next frame (owned by the caller until Release), waiting for it.
+  TPopResult Pop(TBitmap32*& Frame);
+  void Release(TBitmap32* Frame);
+  void Stop();
+  bool Stopped() const;
+  bool Finished() const;
+  int32_t Queued() const;
+  // How often a waiting thread woke up, whether or not it could go on.
+  uint64_t Wakeups() const { return FWakeups; }
+
+private:
+  TBitmap32* TakeFree(int32_t W, int32_t H);
+
+  mutable std::mutex FLock;  // guards every field below but FWakeups
+  std::condition_variable FNotFull;
+  std::condition_variable FNotEmpty;
+  std::deque<TBitmap32*> FQueue;
+  std::vector<std::unique_ptr<TBitmap32>> FAll;
+  std::vector<TBitmap32*> FFree;
+  int32_t FDepth = 4;
+  bool FFinished = false;
+  bool FStopped = false;
+  std::atomic<uint64_t> FWakeups{0};
 };
 
 // ---- The source item ----
@@ -245,6 +295,19 @@ public:
   // The storyboard clip the item was made from, when it has one.
   std::optional<TRenderClip> Clip;
 
+  // ---- The decode task's hand-over to the composer ----
+  TRenderFrameQueue Frames;
+  std::mutex TaskLock;  // guards starting and stopping the decode task and TaskState
+  int32_t TaskState = 0;  // 0 not started, 1 started, 2 stopped
+  // Composer only: the frame shown last (repeated once the task ended), null before the first.
+  TBitmap32* Held = nullptr;
+  // Hook only: the work picture of the pan and zoom and the colour correction.
+  TBitmap32 HookScaled;
+  // Photo reader only: the frame the per-frame effects draw on.
+  TBitmap32 PhotoWork;
+  // The photo reader's frame index of its first frame (the pan-and-zoom texture loads there).
+  bool PhotoTextureLoaded = false;
+
 private:
   std::atomic<int32_t> FTag{-1};
   std::unique_ptr<TVideoEffectsManager> FManagerEffect;
@@ -253,22 +316,61 @@ private:
 
 // ---- Neighbours of the form ----
 
-// The photo pan-and-zoom renderer with its own thread and OpenGL context (its work is built with the
-// frame composition). The form asks it to stop before it is freed.
+// The pan-and-zoom renderer of one parity: a thread that owns its own TRenderOpenGL (OpenGL through
+// EGL, or the renderer's CPU mode) and draws a rectangle of a picture at a given size for whoever asks.
+// Requests and answers pass through a mutex and a condition variable; one request at a time.
 class TThreadOpenGLRender {
 public:
-  void RequestStop() { FStop = true; }
+  TThreadOpenGLRender();
+  // Stops the thread and waits for it; the renderer is freed on the thread.
+  ~TThreadOpenGLRender();
+  TThreadOpenGLRender(const TThreadOpenGLRender&) = delete;
+  TThreadOpenGLRender& operator=(const TThreadOpenGLRender&) = delete;
 
-  TBitmap32 fBmp32;
-  int32_t mX = 0;
-  int32_t mY = 0;
+  // Ends every wait at once (the current and later requests answer False).
+  void RequestStop();
+  // Draws Rect (fractions of Picture) over an OW x OH output into Out. LoadTexture uploads Picture
+  // first (else the texture of the last upload is drawn). False when stopped, when there is no
+  // texture or an empty picture, or when the renderer raised (Error then says why).
+  bool Render(const TBitmap32* Picture, bool LoadTexture, const TFloatRect& Rect, int32_t OW, int32_t OH,
+              TFilterMode Filter, TBitmap32& Out, QString& Error);
+  // True once the thread's renderer works through OpenGL (False in CPU mode or before the first
+  // request).
+  bool UsesOpenGL() const { return FUsesGL; }
+
+  // The minification filter of a filter mode, and whether it uses the texture's level chain.
+  static uint32_t MinFilterOf(TFilterMode Mode);
+  static TMipmapMode MipmapOf(TFilterMode Mode);
+
+private:
+  void Execute();
+
+  std::mutex FCallLock;  // one client at a time
+  std::mutex FLock;      // guards the request fields below
+  std::condition_variable FWake;
+  bool FStop = false;
+  bool mPaint = false;
+  bool FBusy = false;  // the thread works on the request
+  bool mLoadTexture = false;
+  const TBitmap32* FPicture = nullptr;
+  TBitmap32* FOut = nullptr;
+  TFloatRect mCurRectPanZoom;
   int32_t mWidth = 0;
   int32_t mHeight = 0;
   TFilterMode mFilterMode = fmOff;
-  TFloatRect mCurRectPanZoom;
-  std::atomic<bool> mLoadTexture{false};
-  std::atomic<bool> mPaint{false};
-  std::atomic<bool> FStop{false};
+  bool FResult = false;
+  QString FError;
+  std::atomic<bool> FUsesGL{false};
+  std::thread FThread;
+};
+
+// Draws nothing over rendered frames until overlay layers in rendered frames exist; a job may be
+// given one that does.
+class IRenderFrameOverlay {
+public:
+  virtual ~IRenderFrameOverlay() = default;
+  // Draws the overlay of time Ms over Frame; False when nothing was drawn.
+  virtual bool DrawOverlay(int64_t Ms, TBitmap32& Frame) = 0;
 };
 
 // The project audio converter as the form drives it (built with the project audio render).
@@ -384,6 +486,27 @@ public:
   // The frame composer: the read event of FIA, on the main encoder's worker. 0 with the frame in
   // Canvas, FFReadAgain, FFReadEnd.
   virtual int32_t FIAReadFrameCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info);
+  // The read event of a photo or title source's frame input (FIAs), on that source's decode worker:
+  // the item's picture for time Info.TimeStamp within the item, panned and zoomed, with its effects.
+  // 0, or FFReadEnd once the job stops.
+  virtual int32_t FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info);
+  // The output hook of every decode task, on its worker: waits for room in the source's queue, then
+  // composes the decoded picture into a frame of the composed size and queues it.
+  void VideoListVideoHook(TObject* Sender, THookInfo* Info);
+  // The input hook of sources with active censorship: the areas drawn into the decoded picture.
+  void VideoListVideoInputHook(TObject* Sender, THookInfo* Info);
+  // Composes Source (bw x bh, as decoded) of source I at PTS (µs of the item) into Frame (the
+  // composed size). Throws what its drawing throws.
+  virtual void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame);
+  // Starts source I's decode task unless it ran already (any thread); False when it cannot start.
+  bool StartSourceTask(int32_t I);
+  // Stops source I's decode task and waits for it; its queued frames go back to its pool.
+  void StopSourceTask(int32_t I);
+  // The composer's next frame of source I (popped, or the last one held once its task ended, or black
+  // when it gave none); null once the job stops.
+  TBitmap32* ComposerSourceFrame(int32_t I);
+  // The composer is done with source I: its task stopped, its pictures and mask freed, its tag -1.
+  void RetireSource(int32_t I);
   // The job's wave input, on the encoder's worker: source by source (WIAReadWaveData) or, once
   // StartMainMixAudio set it up, the main mix (WIAMainMixReadWaveData). Bytes, FFReadAgain, or
   // FFReadEnd; three FFReadAgain answers in a row for one time stamp end the input and fail the job.
@@ -499,6 +622,18 @@ public:
   std::unique_ptr<TThreadOpenGLRender> FThreadOpenGLRender2;
   // The render's layer view of the overlay layers (headless).
   TPlxView* PlxConv = nullptr;
+
+  // ---- The video stage ----
+  // Frames a source's decode task may queue ahead of the composer (at least 1).
+  int32_t FrameQueueDepth = 4;
+  // Per source, the layer-canvas size of a placed source (zero when it has none).
+  std::vector<TPoint> FPLXSize;
+  // The composer's last blended time stamp (µs), 0 after a switch.
+  int64_t FOldTimeStamp = 0;
+  // The overlay drawn over composed frames; none draws nothing.
+  IRenderFrameOverlay* FrameOverlay = nullptr;
+  // The composer's frame of a source that ended before it gave one.
+  TBitmap32 FComposerBlack;
 
   // ---- Sources and options of the job ----
   std::vector<std::unique_ptr<TVideo>> VideoList;
@@ -667,3 +802,67 @@ struct TRenderJobResult {
 // starts nothing) when video or photo files are missing (all counted, five named) or the storyboard
 // holds slides.
 TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& Request);
+
+// ---- The video stage's arithmetic ----
+
+// The rate text and frame duration (ms) of a frame rate: exactly "29.97" gives "30000:1001" and
+// 33.36666666666667; another positive number v gives Round(v) + ":1" and 1000 / v (v taken in single
+// precision). False, with "25:1" and 40, for a text that is no positive number.
+bool RenderRateText(const QString& Rate, QString& RateText, double& FrameDuration);
+
+// What the decode size of a source depends on.
+struct TRenderDecodeSizeInput {
+  int32_t BW = 0, BH = 0;  // the item box
+  int32_t SW = 0, SH = 0;  // the source size, turned and aspect-corrected
+  TRect F;                 // S fitted into the box
+  int32_t P = -1;          // placement kind
+  bool CropApplies = false;
+  int32_t A = 0, M = 0, Ac = 0;  // the item's, the file's and the crop's turns
+  int32_t CW = 0, CH = 0;        // the crop size
+  int32_t FrameWidth = 0, FrameHeight = 0;
+  TPoint Ratio;                // the project's aspect ratio; (0, 0) none
+  int32_t PosWidth = 0, PosHeight = 0;  // the custom rectangle's size (kind 2)
+};
+// The size ("WxH") a source's decode task delivers its frames at; PLXSize gets the layer-canvas size
+// of a placed source (else stays). Sizes that would divide by zero fall back to the fitted box.
+QString RenderDecodeFrameSize(const TRenderDecodeSizeInput& In, TPoint& PLXSize);
+
+// The decode filter chain of a source after VideoFilters (crop, turn, flips, stabilisation in front,
+// deinterlacing in front of that).
+QString RenderDecodeFilters(const QString& VideoFilters, const TVideo& V, bool CropApplies, bool Deinterlace);
+
+// True when a display aspect ratio is set: both terms above 0 (and finite) and not both 1.
+bool RenderDARSet(TFloatPoint DAR);
+
+// The aspect rule of a decoded picture of height bh in a frame RW x RH: its corrected size W x H and its
+// centred position. False (Out untouched) when the ratio is not set.
+struct TRenderAspect {
+  int32_t W = 0, H = 0, X0 = 0, Y0 = 0;
+};
+bool RenderAspectRule(int32_t bh, TFloatPoint DAR, int32_t Angle, int32_t RW, int32_t RH, TRenderAspect& Out);
+
+// The offset of a custom placement (kind 2) in a frame FW x FH whose layer canvas is PLX; (0, 0) for a
+// canvas without size.
+TPoint RenderCustomOffset(int32_t FW, int32_t FH, TPoint PLX, int32_t X, int32_t Y);
+
+// Pan-and-zoom progress of time PTS (µs within the item): over the whole item (PTS / OrigTimeLength,
+// at most 1) when the start or duration is unset, else over the span, 0 .. 1. A length that is not
+// above 0 counts as reached (1).
+float RenderPanZoomProgress(const TPanZoomInfo& P, int64_t PTS, int64_t TimeStart, int64_t OrigTimeLength);
+// The rectangle at eased progress T.
+TFloatRect RenderPanZoomRect(const TPanZoomInfo& P, float T);
+// The output size of a zoomed view of a W x H picture whose start rectangle is RectBgn, in a frame
+// FW x FH. False when the rectangle or the picture has no size (the frame is then left as it is).
+bool RenderPanZoomOutputSize(int32_t W, int32_t H, const TFloatRect& RectBgn, int32_t FW, int32_t FH, int32_t& OW,
+                             int32_t& OH);
+
+// One moment of a transition of kind Kind at v percent: the effect to draw, its progress, whether the
+// old and the new picture swap (kind 177 runs backwards), or Next when the new picture alone shows.
+struct TRenderTransitionStep {
+  bool Next = false;
+  bool Old = false;  // the old picture alone
+  int32_t Effect = 0;
+  int32_t Progress = 0;
+  bool Swapped = false;
+};
+TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V);

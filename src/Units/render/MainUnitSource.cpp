@@ -47,6 +47,7 @@ TVideo::TVideo(TfrmMain* AParentForm) : ParentForm(AParentForm) {
 
 TVideo::~TVideo() {
   try {
+    Frames.Stop();
     if (EncoderNew) EncoderNew->Stop(true);
     if (EncoderOld) EncoderOld->Stop(true);
     EncoderNew.reset();

@@ -73,7 +73,6 @@ void TfrmMain::SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value) {
 
 void TfrmMain::StageNotAvailable(const QString& Name) { FailJob(Format(TxtConvertStepNotAvailable, {Name})); }
 
-void TfrmMain::StartVideoCreate() { StageNotAvailable(QStringLiteral("StartVideoCreate")); }
 void TfrmMain::StartVideoCreateChromakey() { StageNotAvailable(QStringLiteral("StartVideoCreateChromakey")); }
 void TfrmMain::JoinAudioFile() { StageNotAvailable(QStringLiteral("JoinAudioFile")); }
 void TfrmMain::StartAddPrjAudioCreate() { StageNotAvailable(QStringLiteral("StartAddPrjAudioCreate")); }
@@ -81,7 +80,6 @@ void TfrmMain::StartAudioCreate() { StageNotAvailable(QStringLiteral("StartAudio
 void TfrmMain::StartAudioCreateOriginal() { StageNotAvailable(QStringLiteral("StartAudioCreateOriginal")); }
 void TfrmMain::StartAudioVCCreate() { StageNotAvailable(QStringLiteral("StartAudioVCCreate")); }
 
-int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32&, TInputFrameInfo&) { return FFReadEnd; }
 
 // ---- Progress events ----
 

@@ -1,0 +1,25 @@
+// The projects the render benchmark runs. One description per project makes its media with the
+// ffmpeg tool at bench time, builds our project with the model (and writes our project file with
+// the model's own writer), and writes the ffmpeg tool's hand-written graph of the same composition.
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+class TProjectSplicer;
+
+struct TRenderBenchProject {
+  QString Name;
+  double Seconds = 0;  // the project's length
+  // The media files (empty when the tool failed).
+  std::function<QStringList()> Media;
+  // Fills P (empty, with its storyboard set) from the media.
+  std::function<void(TProjectSplicer& P, const QStringList& Media)> Build;
+  // The tool's inputs and graph (everything between "-y" and the output options).
+  std::function<QStringList(const QStringList& Media)> ToolGraph;
+};
+
+// A: cuts. Later projects join this list.
+const std::vector<TRenderBenchProject>& RenderBenchProjects();

@@ -1,0 +1,148 @@
+// The frame composer: on the main encoder's worker it takes the current source's next frame (and the
+// next source's inside a transition window), blends the two through the transition, and hands the
+// frame to the encoder; it moves from source to source and ends the picture stream.
+#include <cstring>
+
+#include "Units/render/MainUnit.h"
+#include "foundation/VlmLog.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/ImageTransitions.h"
+
+namespace {
+
+// Src into Dst, both of the composed size (else drawn over Dst's top-left corner).
+void RenderComposeCopy(TBitmap32& Dst, const TBitmap32& Src) {
+  if (Dst.Width() == Src.Width() && Dst.Height() == Src.Height()) {
+    std::memcpy(Dst.Bits(), Src.Bits(), size_t(Src.Width()) * Src.Height() * sizeof(TColor32));
+    return;
+  }
+  Dst.Clear(0xFF000000u);
+  Dst.Draw(0, 0, Src);
+}
+
+}  // namespace
+
+TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
+  TRenderTransitionStep S;
+  if (Kind < 1) Kind = PSDefaultEffect;
+  S.Effect = Kind;
+  if (!std::isfinite(V)) V = 100;
+  if (Kind == 177) {
+    V = 100 - V;
+    if (V <= 0) {
+      S.Next = true;
+      return S;
+    }
+    S.Swapped = true;
+    S.Progress = static_cast<int32_t>(std::min<int64_t>(Round(V), 100));
+    return S;
+  }
+  if (V >= 100) {
+    S.Next = true;
+    return S;
+  }
+  if (V <= 0) {
+    S.Old = true;
+    return S;
+  }
+  S.Progress = Kind == 179 || Kind == 180 ? static_cast<int32_t>(std::min<int64_t>(Round(2 * V), 200))
+                                          : static_cast<int32_t>(std::min<int64_t>(Round(V), 100));
+  return S;
+}
+
+TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
+  if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return nullptr;
+  TVideo& V = *VideoList[size_t(I)];
+  if (!StartSourceTask(I) && !V.Frames.Finished()) return nullptr;
+  TBitmap32* Frame = nullptr;
+  switch (V.Frames.Pop(Frame)) {
+    case TRenderFrameQueue::prFrame:
+      if (V.Held) V.Frames.Release(V.Held);
+      V.Held = Frame;
+      return Frame;
+    case TRenderFrameQueue::prEnded:
+      // A task that ended early holds its last frame until the composer moves on.
+      if (V.Held) return V.Held;
+      if (FComposerBlack.Width() != FFrameWidth || FComposerBlack.Height() != FFrameHeight)
+        FComposerBlack.SetSize(FFrameWidth, FFrameHeight, false);
+      FComposerBlack.Clear(0xFF000000u);
+      return &FComposerBlack;
+    case TRenderFrameQueue::prStopped: break;
+  }
+  return nullptr;
+}
+
+void TfrmMain::RetireSource(int32_t I) {
+  if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return;
+  TVideo& V = *VideoList[size_t(I)];
+  AddToLog(QStringLiteral("VideoList[%1] EncoderNew.Stop(false)").arg(I));
+  StopSourceTask(I);
+  if (V.Held) V.Frames.Release(V.Held);
+  V.Held = nullptr;
+  // Its task has ended: nothing draws from its pictures any more.
+  if (V.TypeItem == tiNone || V.TypeItem == tiPhoto || V.TypeItem == tiTitle) V.FreePhotoBitmaps();
+  V.FreeTransitionMask();
+  V.SetTag(-1);
+}
+
+int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) {
+  const int64_t t = Info.TimeStamp;
+  int32_t N = NumberActiv;
+  const int32_t Last = static_cast<int32_t>(VideoList.size()) - 1;
+  if (StopConvert || t >= FinishConvert || N > Last) {
+    AppLog->LogI(QStringLiteral("**********************************"));
+    AppLog->LogI(QStringLiteral("FIAReadFrameCanvas Result -> -1"));
+    AppLog->LogI(QStringLiteral("StopConvert = %1").arg(StopConvert ? 1 : 0));
+    AppLog->LogI(QStringLiteral("AFrameInfo.TimeStamp = %1").arg(t));
+    AppLog->LogI(QStringLiteral("FinishConvert = %1").arg(FinishConvert));
+    AppLog->LogI(QStringLiteral("NumberActiv = %1").arg(N));
+    AppLog->LogI(QStringLiteral("**********************************"));
+    if (N >= 0 && N <= Last) RetireSource(N);
+    return FFReadEnd;
+  }
+  // The move to the next source, 10 ms before the current one ends; the one after it starts
+  // decoding at once, so that its first frame is ready when its window begins.
+  while (N < static_cast<int32_t>(FFadePositions.size()) && N < Last &&
+         t >= FFadePositions[size_t(N)].EndTime - 10000) {
+    RetireSource(N);
+    ++N;
+    NumberActiv = N;
+    FOldTimeStamp = 0;
+    StartSourceTask(N);
+    StartSourceTask(N + 1);
+  }
+  const bool Mixing = N < Last && N < static_cast<int32_t>(FFadePositions.size()) &&
+                      FFadePositions[size_t(N)].StartTime <= t && t <= FFadePositions[size_t(N)].EndTime - 10000;
+  TBitmap32* A = ComposerSourceFrame(N);
+  if (!A) return FFReadEnd;
+  if (!Mixing) {
+    RenderComposeCopy(Canvas, *A);
+  } else {
+    TBitmap32* B = ComposerSourceFrame(N + 1);
+    if (!B) return FFReadEnd;
+    const TFade& W = FFadePositions[size_t(N)];
+    const int64_t d = W.EndTime - W.StartTime;
+    int64_t p = t - W.StartTime;
+    // The following frame would lie past the end of the video: the transition completes here.
+    if (FOldTimeStamp > 0 && FinishConvert < 2 * t - FOldTimeStamp) p = d;
+    FOldTimeStamp = t;
+    const TVideo& Current = *VideoList[size_t(N)];
+    const TRenderTransitionStep S = RenderTransitionStep(Current.Transition.Index, d > 0 ? double(p) / d * 100.0 : 100.0);
+    if (S.Next) {
+      RenderComposeCopy(Canvas, *B);
+    } else if (S.Old) {
+      RenderComposeCopy(Canvas, *A);
+    } else {
+      const QImage* Mask = nullptr;
+      if (S.Effect >= PSFirstMaskEffect && !Current.FTransitionData.TransitionMask.isNull())
+        Mask = &Current.FTransitionData.TransitionMask;
+      if (S.Swapped)
+        DrawTransition(S.Effect, *B, *A, S.Progress, Canvas, nullptr);
+      else
+        DrawTransition(S.Effect, *A, *B, S.Progress, Canvas, Mask);
+    }
+  }
+  if (FrameOverlay) FrameOverlay->DrawOverlay(t / 1000, Canvas);
+  PostPreviewFrame(Canvas);
+  return 0;
+}

@@ -1,0 +1,84 @@
+// The frames of photo, title and virtual sources: read by their own decode task's frame input, on its
+// worker: the prepared picture, a title laid out anew for its time, pan and zoom through the parity's
+// render thread, and the item's per-frame effects.
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/PlayerNewFrame.h"
+#include "Units/render/MainUnit.h"
+#include "foundation/UtilsGeometry.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/MathUtils.h"
+
+namespace {
+
+bool RenderPhotoChainActive(const TVideoEffectsManager* M) { return M && !M->IsActive().Empty(); }
+
+// Picture fitted into Frame (aspect kept, centred), over black.
+void RenderPhotoFit(const TBitmap32& Picture, TBitmap32& Frame) {
+  Frame.Clear(0xFF000000u);
+  if (Picture.Empty()) return;
+  if (Picture.Width() == Frame.Width() && Picture.Height() == Frame.Height()) {
+    Frame.Draw(0, 0, Picture);
+    return;
+  }
+  const TRect R = AspectFitRect(Frame.BoundsRect(), Picture.Width(), Picture.Height(), taCenter, taVerticalCenter);
+  Frame.Draw(R, Picture.BoundsRect(), Picture);
+}
+
+}  // namespace
+
+int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info) {
+  if (StopConvert) return FFReadEnd;
+  auto* Adapter = dynamic_cast<TFrameInputAdapter*>(Sender);
+  const int32_t I = Adapter ? int32_t(Adapter->Tag) : -1;
+  if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return FFReadEnd;
+  TVideo& V = *VideoList[size_t(I)];
+  const int64_t t = Info.TimeStamp, ms = t / 1000;
+  const int32_t FW = FFrameWidth, FH = FFrameHeight;
+
+  if (!V.BmpOrigPhoto || V.BmpOrigPhoto->Width() == 0) V.LoadOrigPhoto(PhotoContext());
+  if (!V.BitMap) V.BitMap = std::make_unique<TBitmap32>();
+
+  // An animated title is laid out anew whenever the time leaves its window.
+  if (V.FAnimated && V.PLX && (ms <= V.FPlxPrevTime || ms >= V.FPlxNextTime)) {
+    V.DrawTitleAtTime(V.Clip ? V.Clip->Duration : ms, ms);
+    if (RenderPhotoChainActive(V.ManagerStaticEffect.get())) V.ManagerStaticEffect->OnOutputPaint(*V.BmpOrigPhoto, true);
+    if (V.BitMap->Width() != FW || V.BitMap->Height() != FH) V.BitMap->SetSize(FW, FH);
+    RenderPhotoFit(*V.BmpOrigPhoto, *V.BitMap);
+  }
+
+  // Pan and zoom: the part of the picture for this time, at the frame's size.
+  const TBitmap32* Pan = V.BmpPhotoPanZoom.get();
+  int32_t OW = 0, OH = 0;
+  if (V.PanZoomInfo.Apply && Pan && !Pan->Empty() &&
+      RenderPanZoomOutputSize(Pan->Width(), Pan->Height(), V.PanZoomInfo.RectBgn, FW, FH, OW, OH)) {
+    const float T =
+        PanZoomEase(V.PanZoomInfo.TpMotion, RenderPanZoomProgress(V.PanZoomInfo, t, V.TimeStart, V.OrigTimeLength));
+    const TFloatRect Rect = RenderPanZoomRect(V.PanZoomInfo, T);
+    TThreadOpenGLRender* GL = (I % 2 == 0 ? FThreadOpenGLRender1 : FThreadOpenGLRender2).get();
+    if (!GL) throw Exception(QStringLiteral("TfrmMain: no pan-and-zoom renderer for source %1").arg(I));
+    // The texture is uploaded with the item's first frame; later frames only move the rectangle.
+    const bool Load = !V.PhotoTextureLoaded;
+    QString Error;
+    if (!GL->Render(Pan, Load, Rect, OW, OH, V.PanZoomInfo.FilterMode, V.PhotoWork, Error)) {
+      if (StopConvert) return FFReadEnd;
+      throw Exception(Error);
+    }
+    V.PhotoTextureLoaded = true;
+    if (RenderPhotoChainActive(V.ManagerStaticEffect.get())) V.ManagerStaticEffect->OnOutputPaint(V.PhotoWork, true);
+    if (V.BitMap->Width() != FW || V.BitMap->Height() != FH) V.BitMap->SetSize(FW, FH);
+    // A zoomed view narrower than the frame is centred on black.
+    RenderPhotoFit(V.PhotoWork, *V.BitMap);
+  }
+
+  // The per-frame effects work on a copy: the prepared picture stays for the next frame.
+  TVideoEffectsManager* M = V.ManagerEffect();
+  if (RenderPhotoChainActive(M)) {
+    V.PhotoWork.Assign(*V.BitMap);
+    M->SetCurrentPTS(t);
+    M->OnOutputPaint(V.PhotoWork, true);
+    RenderPhotoFit(V.PhotoWork, Canvas);
+  } else {
+    RenderPhotoFit(*V.BitMap, Canvas);
+  }
+  return 0;
+}

@@ -1,0 +1,583 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <random>
+
+#include "RenderAudioTestSupport.h"
+#include "RenderTestSupport.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
+#include "Units/media/RenderOpenGL.h"
+#include "Units/render/MainUnit.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/transitions/TransitionTables.h"
+#include "platform/raster/ImageTransitions.h"
+#include "support/MediaFixtures.h"
+#include "support/ProjectHostRecorder.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+#include "platform/base/Exceptions.h"
+
+namespace {
+
+// A render form that runs every stage for real and keeps the messages it would show.
+class TVideoRenderForm : public TfrmMain {
+public:
+  TVideoRenderForm(TProjectSplicer* P, IProjectHost* H) : TfrmMain(P, H) {
+    ShowMessage = [this](const QString& Text, uint32_t) { Messages << Text; };
+  }
+  ~TVideoRenderForm() override { Shutdown(); }
+  QStringList Messages;
+};
+
+class TVideoTestHost : public TProjectHostRecorder {
+public:
+  bool Down(TProjectOnButton B) override { return B == pobVideoLayersOn ? false : true; }
+};
+
+// A lossless clip of one colour (64 x 48, 25 frames/s) with a tone, Seconds long.
+QString VideoTestClip(const QString& Name, const QString& Colour, double Seconds, int Frequency = 440) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=25:d=%2").arg(Colour).arg(Seconds),
+                              "-f", "lavfi", "-i",
+                              QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(Frequency).arg(Seconds),
+                              "-c:v", "ffv1", "-pix_fmt", "bgr0", "-c:a", "pcm_s16le", "-ac", "2"});
+}
+
+// A project on a headless storyboard.
+struct TVideoTestProject {
+  TVideoTestProject() : P(&Host) { P.StoryBoard = &Board; }
+  TStoryboardModel Board;
+  TVideoTestHost Host;
+  TProjectSplicer P;
+
+  // Appends a clip of File; Transition: the length (ms) of its transition into the next clip.
+  TVideoItemFile* AddClip(const QString& File, int64_t Transition = 0) {
+    auto V = std::make_unique<TVideoItemFile>();
+    EXPECT_TRUE(V->LoadFromFileVideo(File));
+    TVideoItemFile* Raw = V.get();
+    Raw->Transition.Duration = static_cast<int32_t>(Transition);
+    const int32_t Index = P.AddItem(std::move(V), false, true, -1, false, nullptr);
+    EXPECT_GE(Index, 0);
+    TFrame* F = P.StoryBoard->FrameList().GetFrame(Index);
+    F->SetMinEffectDuration(0);
+    F->SetEffectDuration(Transition);
+    return Raw;
+  }
+};
+
+// The lossless test preset: FFV1 in Matroska with PCM sound.
+TRenderJobRequest VideoTestRequest(const QString& EndFile, const QString& Codec = QStringLiteral("ffv1")) {
+  TRenderJobRequest R;
+  InitOldOutputOptions(R.VideoOO);
+  R.VideoOO.FrameSize = QStringLiteral("64x48");
+  R.VideoOO.VideoCodec = Codec;
+  R.VideoOO.FrameRate = QStringLiteral("25");
+  R.VideoOO.AudioCodec = QStringLiteral("pcm_s16le");
+  R.VideoOO.AudioChannels = 2;
+  R.VideoOO.AudioSampleRate = 48000;
+  R.VideoOO.FileExt = QStringLiteral("mkv");
+  R.EndFileName = EndFile;
+  return R;
+}
+
+// Runs a job to its end (the wait only guards against a hang).
+::testing::AssertionResult RunVideoJob(TVideoRenderForm& F, const TRenderJobRequest& Request) {
+  const TRenderJobResult R = BuildProjectRenderJob(F, Request);
+  if (R.Status != TRenderJobStart::rjsStarted) return ::testing::AssertionFailure() << R.Message.toStdString();
+  if (!WaitForRenderEnd(F)) return ::testing::AssertionFailure() << "the render did not end";
+  RenderTestProcessEvents();
+  return ::testing::AssertionSuccess();
+}
+
+void VideoTestFill(TBitmap32& B, TColor32 C) {
+  B.SetSize(64, 48);
+  B.Clear(C);
+}
+
+// The first pixel of a decoded picture as 0xAARRGGBB with alpha 255.
+TColor32 VideoTestPixel(const QImage& I, int X = 0, int Y = 0) { return 0xFF000000u | (I.pixel(X, Y) & 0xFFFFFFu); }
+
+}  // namespace
+
+TEST(RenderVideo, TwoClipsWithAFadeGiveTheComposersFramesAndTheSound) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
+  TVideoTestProject T;
+  T.AddClip(Red, 1000);
+  T.AddClip(Blue);
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  const QString Out = MakeTestDir(QStringLiteral("vr-fade")) + QStringLiteral("out.mkv");
+  ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+  ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  EXPECT_TRUE(F.Messages.isEmpty());
+  EXPECT_FALSE(F.FMainAudioInput.isEmpty());
+
+  // 5 s at 25 frames/s: red alone, the fade from 2 s (index 0 is the "Fade"), blue alone from the
+  // frame 10 ms before the red clip's end.
+  const TForwardPass Pass = DecodeForward(Out);
+  ASSERT_EQ(Pass.Pictures.size(), 125u);
+  // The colours as the sources decode.
+  TBitmap32 R, B;
+  VideoTestFill(R, VideoTestPixel(DecodeForward(Red).Pictures.at(0)));
+  VideoTestFill(B, VideoTestPixel(DecodeForward(Blue).Pictures.at(0)));
+  for (int k = 0; k < 125; ++k) {
+    SCOPED_TRACE(k);
+    TBitmap32 Expected(64, 48);
+    if (k < 50) {
+      Expected.Assign(R);
+    } else if (k < 75) {
+      DrawTransition(TransitionStyleOf(0), R, B, (k - 50) * 4, Expected, nullptr);
+    } else {
+      Expected.Assign(B);
+    }
+    const QImage& I = Pass.Pictures[size_t(k)];
+    for (const TPoint P : {TPoint(0, 0), TPoint(32, 24), TPoint(63, 47), TPoint(10, 40)})
+      ASSERT_EQ(VideoTestPixel(I, P.X, P.Y), Expected.Pixel(P.X, P.Y)) << P.X << "," << P.Y;
+  }
+  // The sound of both clips, 5 s long.
+  const std::vector<int16_t> S = RenderDecodeAll(Out);
+  EXPECT_NEAR(double(S.size()) / 2 / 48000, 5.0, 0.05);
+  EXPECT_GT(RenderToneLevel(S, 2, 0, 0.5, 1.0, 440), 0.03);
+  EXPECT_GT(RenderToneLevel(S, 2, 0, 3.5, 1.0, 1000), 0.03);
+  // Nothing is left beside the file.
+  EXPECT_EQ(QDir(QFileInfo(Out).path()).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
+
+namespace {
+
+// A lossless clip of moving test pictures with a tone.
+QString VideoTestMoving(const QString& Name, double Seconds) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i", QStringLiteral("testsrc=s=64x48:r=25:d=%1").arg(Seconds), "-f",
+                              "lavfi", "-i", QStringLiteral("sine=frequency=660:sample_rate=48000:duration=%1").arg(Seconds),
+                              "-c:v", "ffv1", "-pix_fmt", "bgr0", "-c:a", "pcm_s16le", "-ac", "2"});
+}
+
+// A 160 x 120 picture with a gradient and a mark, as PNG.
+QString VideoTestPhoto(const QString& Name) {
+  QImage I(160, 120, QImage::Format_RGB32);
+  for (int y = 0; y < 120; ++y)
+    for (int x = 0; x < 160; ++x) I.setPixel(x, y, qRgb(x * 255 / 159, y * 255 / 119, (x * y) % 256));
+  const QString Path = MakeTestDir(QStringLiteral("vr-photos")) + Name;
+  EXPECT_TRUE(I.save(Path, "PNG"));
+  return Path;
+}
+
+void VideoTestPanZoom(TVideoItem& C) {
+  C.PanZoomInfo.Apply = true;
+  C.PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
+  C.PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
+  C.PanZoomInfo.FilterMode = fmBiLine;
+}
+
+QString VideoTestCorrection() {
+  TVlmQtEffects Q;
+  Q.Saturation = 60;
+  Q.Temperature = 30;
+  return Q.SaveToString();
+}
+
+TVideoItemPhoto* VideoTestAddPhoto(TVideoTestProject& T, const QString& File, int64_t Duration, int64_t Transition) {
+  auto P = std::make_unique<TVideoItemPhoto>();
+  P->PhotoFile = File;
+  P->PhotoSize = TPoint(160, 120);
+  P->OrigSize = TPoint(160, 120);
+  P->Size = TPoint(160, 120);
+  P->Duration = Duration;
+  TVideoItemPhoto* Raw = P.get();
+  const int32_t Index = T.P.AddItem(std::move(P), false, true, -1, false, nullptr);
+  EXPECT_GE(Index, 0);
+  TFrame* F = T.P.StoryBoard->FrameList().GetFrame(Index);
+  F->SetMinEffectDuration(0);
+  F->SetEffectDuration(Transition);
+  Raw->Transition.Duration = static_cast<int32_t>(Transition);
+  return Raw;
+}
+
+struct TVideoTestRun {
+  int32_t Depth = 4;
+  bool NoOpenGL = false;
+};
+
+// The decoded frames of a render of the project, empty when the render failed.
+std::vector<QImage> VideoTestRender(TVideoTestProject& T, const QString& Name, const TVideoTestRun& Run = {}) {
+  TRenderOpenGL::SetOpenGLForbidden(Run.NoOpenGL);
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  F.FrameQueueDepth = Run.Depth;
+  const QString Out = MakeTestDir(QStringLiteral("vr-runs")) + Name + QStringLiteral(".mkv");
+  const ::testing::AssertionResult Ran = RunVideoJob(F, VideoTestRequest(Out));
+  TRenderOpenGL::SetOpenGLForbidden(false);
+  EXPECT_TRUE(Ran);
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  if (F.Verdict() != TRenderVerdict::rvSuccess) return {};
+  return DecodeForward(Out).Pictures;
+}
+
+// The largest difference of a colour channel between two pictures, and the mean.
+std::pair<int, double> VideoTestDiff(const QImage& A, const QImage& B) {
+  int Max = 0;
+  double Sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      for (int s : {0, 8, 16}) {
+        const int d = std::abs(int((a >> s) & 255) - int((b >> s) & 255));
+        Max = std::max(Max, d);
+        Sum += d;
+      }
+    }
+  return {Max, Sum / (3.0 * A.width() * A.height())};
+}
+
+}  // namespace
+
+// The same corrected, panned clip at an even and an odd position gives the same frames.
+TEST(RenderVideo, BothParitiesPanZoomAndCorrectAlike) {
+  TWatchdog Watchdog(240);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving.mkv"), 1.2);
+  TVideoTestProject T;
+  for (int i = 0; i < 2; ++i) {
+    TVideoItemFile* C = T.AddClip(Clip);
+    VideoTestPanZoom(*C);
+    C->EffectsQtData = VideoTestCorrection();
+  }
+  const std::vector<QImage> Frames = VideoTestRender(T, QStringLiteral("parities"));
+  ASSERT_EQ(Frames.size(), 60u);
+  for (int k = 0; k < 30; ++k) {
+    SCOPED_TRACE(k);
+    ASSERT_TRUE(Frames[size_t(k)] == Frames[size_t(k + 30)]);
+  }
+  // Panned: the first frame shows the whole picture, the last its middle half; corrected: not the
+  // source's colours.
+  EXPECT_FALSE(Frames[0] == Frames[29]);
+  const QImage Source = DecodeForward(Clip).Pictures.at(0);
+  EXPECT_GT(VideoTestDiff(Frames[0], Source).second, 1.0);
+}
+
+// Queue depths 1 and 4 give the same frames of a project with cuts, fades, a panned photo and a
+// corrected clip; the renderer's CPU mode agrees with OpenGL within its tolerance.
+TEST(RenderVideo, DepthsAndRendererModesAgree) {
+  TWatchdog Watchdog(300);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving2.mkv"), 2);
+  const QString Photo = VideoTestPhoto(QStringLiteral("grad.png"));
+  TVideoTestProject T;
+  TVideoItemFile* A = T.AddClip(Clip, 400);
+  A->CutBegin = 400;
+  A->CutEnd = 1600;
+  A->EffectsQtData = VideoTestCorrection();
+  VideoTestPanZoom(*VideoTestAddPhoto(T, Photo, 1200, 400));
+  TVideoItemFile* B = T.AddClip(Clip);
+  B->CutBegin = 0;
+  B->CutEnd = 800;
+  // A mosaic area in the middle of the last clip, from its start.
+  ASSERT_GE(B->Censors()->AddCensorshipAt(0), 0);
+  ASSERT_TRUE(B->Censors()->Active());
+  const std::vector<QImage> Four = VideoTestRender(T, QStringLiteral("depth4"));
+  ASSERT_FALSE(Four.empty());
+  // 1.2 + 1.2 + 0.8 - 2 x 0.4 s.
+  EXPECT_EQ(Four.size(), 60u);
+  const std::vector<QImage> One = VideoTestRender(T, QStringLiteral("depth1"), {1, false});
+  ASSERT_EQ(One.size(), Four.size());
+  for (size_t k = 0; k < Four.size(); ++k) ASSERT_TRUE(One[k] == Four[k]) << k;
+  const std::vector<QImage> Cpu = VideoTestRender(T, QStringLiteral("cpu"), {4, true});
+  ASSERT_EQ(Cpu.size(), Four.size());
+  for (size_t k = 0; k < Four.size(); ++k) {
+    const auto [Max, Mean] = VideoTestDiff(Cpu[k], Four[k]);
+    EXPECT_LE(Max, 8) << k;
+    EXPECT_LE(Mean, 1.0) << k;
+  }
+  // The photo pans: its frames change while the clips around it are not shown.
+  EXPECT_FALSE(Four[32] == Four[38]);
+  // The censored clip: its middle is not the source's.
+  const QImage Source = DecodeForward(Clip).Pictures.at(size_t(Four.size() - 1 - 40));
+  const QImage Last = Four.back();
+  EXPECT_TRUE(Last.copy(0, 0, 16, 12) == Source.copy(0, 0, 16, 12));
+  EXPECT_FALSE(Last.copy(28, 21, 8, 6) == Source.copy(28, 21, 8, 6));
+}
+
+namespace {
+
+// A form whose source drawing throws at a given frame of a given source.
+class TFaultyRenderForm : public TVideoRenderForm {
+public:
+  using TVideoRenderForm::TVideoRenderForm;
+  void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame) override {
+    if (I == FaultSource && PTS >= FaultPTS) throw Exception(QStringLiteral("the effect failed"));
+    TVideoRenderForm::ComposeSourceFrame(I, V, Source, PTS, Frame);
+  }
+  int32_t FaultSource = -1;
+  int64_t FaultPTS = 0;
+};
+
+QByteArray VideoTestOlderFile(const QString& Path) {
+  const QByteArray Bytes("an older video the user keeps");
+  EXPECT_TRUE(WriteTestFile(Path, Bytes));
+  return Bytes;
+}
+
+QByteArray VideoTestRead(const QString& Path) {
+  QFile F(Path);
+  return F.open(QIODevice::ReadOnly) ? F.readAll() : QByteArray();
+}
+
+// A copy of File cut to Fraction of its bytes.
+QString VideoTestTruncated(const QString& File, const QString& Name, double Fraction) {
+  const QByteArray Bytes = VideoTestRead(File);
+  const QString Path = MakeTestDir(QStringLiteral("vr-broken")) + Name;
+  EXPECT_TRUE(WriteTestFile(Path, Bytes.left(int(Bytes.size() * Fraction))));
+  return Path;
+}
+
+}  // namespace
+
+// A failure while drawing a source's frame fails the job with its text; the user's older file stays
+// byte for byte and nothing else is left; a good render then replaces it.
+TEST(RenderVideo, AFailureKeepsTheOlderFileAndASuccessReplacesIt) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
+  TVideoTestProject T;
+  T.AddClip(Red, 1000);
+  T.AddClip(Blue);
+  const QString Dir = MakeTestDir(QStringLiteral("vr-older"));
+  const QString Out = Dir + QStringLiteral("out.mkv");
+  const QByteArray Older = VideoTestOlderFile(Out);
+  for (int32_t Source : {0, 1}) {
+    SCOPED_TRACE(Source);
+    TRecordingRenderDialog D;
+    TFaultyRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    F.FaultSource = Source;
+    F.FaultPTS = 10 * 40000;
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    EXPECT_EQ(F.Verdict(), TRenderVerdict::rvFailed);
+    EXPECT_EQ(F.MSG_Convert_Exception, QStringLiteral("the effect failed"));
+    ASSERT_EQ(F.Messages.size(), 1);
+    EXPECT_TRUE(F.Messages[0].contains(QStringLiteral("the effect failed")));
+    EXPECT_EQ(D.Ends, 1);
+    EXPECT_EQ(VideoTestRead(Out), Older);
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+    EXPECT_FALSE(QFileInfo::exists(F.EditPath));
+  }
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess);
+  EXPECT_EQ(DecodeForward(Out).Pictures.size(), 125u);
+  EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+}
+
+// Aborts at random frames of a render with a panned video all return, keep the older file and leave
+// nothing else.
+TEST(RenderVideo, AbortsAtRandomFramesReturn) {
+  TWatchdog Watchdog(300);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving3.mkv"), 1.2);
+  TVideoTestProject T;
+  VideoTestPanZoom(*T.AddClip(Clip, 400));
+  VideoTestPanZoom(*T.AddClip(Clip));
+  const QString Dir = MakeTestDir(QStringLiteral("vr-aborts"));
+  const QString Out = Dir + QStringLiteral("out.mkv");
+  const QByteArray Older = VideoTestOlderFile(Out);
+  std::mt19937 Random(72);
+  for (int Run = 0; Run < 20; ++Run) {
+    SCOPED_TRACE(Run);
+    const int64_t At = std::uniform_int_distribution<int64_t>(0, 50)(Random);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    ASSERT_EQ(BuildProjectRenderJob(F, VideoTestRequest(Out)).Status, TRenderJobStart::rjsStarted);
+    WaitFor([&] { return F.FMainFrames >= At || F.Verdict() != TRenderVerdict::rvRunning; }, 60);
+    F.ButtonStopClick();
+    RenderTestProcessEvents();
+    EXPECT_NE(F.Verdict(), TRenderVerdict::rvFailed);
+    // Stopped before the encode ended: the older file as it was (an encode that had ended may have
+    // replaced it already).
+    if (F.FMainFrames < F.ExpectedFrameCount()) {
+      EXPECT_EQ(VideoTestRead(Out), Older);
+    } else {
+      VideoTestOlderFile(Out);
+    }
+    EXPECT_EQ(QDir(Dir).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
+  }
+}
+
+// Truncated clips in the middle and at the end: the job ends (its frames held or failed with a
+// message), never hangs.
+TEST(RenderVideo, TruncatedClipsEndTheJobCleanly) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Moving = VideoTestMoving(QStringLiteral("vr-moving4.mkv"), 2);
+  const QString Broken = VideoTestTruncated(Moving, QStringLiteral("cut.mkv"), 0.5);
+  for (bool Last : {false, true}) {
+    SCOPED_TRACE(Last);
+    TVideoTestProject T;
+    T.AddClip(Red);
+    TVideoItemFile* C = T.AddClip(Moving);
+    // The clip believes in the whole file; the file it gets is half of it.
+    C->VideoFile = Broken;
+    if (!Last) T.AddClip(Red);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    const QString Out = MakeTestDir(QStringLiteral("vr-truncated")) + QStringLiteral("out%1.mkv").arg(Last);
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    EXPECT_EQ(D.Ends, 1);
+    if (F.Verdict() == TRenderVerdict::rvSuccess) {
+      // The frames the clip lacks repeat its last one.
+      EXPECT_EQ(int64_t(DecodeForward(Out).Pictures.size()), F.ExpectedFrameCount());
+    } else {
+      EXPECT_EQ(F.Verdict(), TRenderVerdict::rvFailed);
+      EXPECT_EQ(F.Messages.size(), 1);
+    }
+  }
+}
+
+namespace {
+
+// A form whose audio stage only names the file it made (or none).
+class TSoundRenderForm : public TVideoRenderForm {
+public:
+  using TVideoRenderForm::TVideoRenderForm;
+  void StartAudioCreateNew() override {
+    FAudioStageFile = StageFile;
+    StartVideoCreate();
+  }
+  QString StageFile;
+};
+
+}  // namespace
+
+// The main task takes exactly the file the audio stage made for the job, and no sound when it made
+// none (a file that merely lies in the temporary folder is not taken).
+TEST(RenderVideo, TheAudioStagesFileIsTheSound) {
+  TWatchdog Watchdog(120);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Tone = RenderToneFile(QStringLiteral("vr-tone.wav"), 750, 3);
+  TVideoTestProject T;
+  T.AddClip(Red);
+  for (bool Sound : {true, false}) {
+    SCOPED_TRACE(Sound);
+    TRecordingRenderDialog D;
+    TSoundRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    F.StageFile = Sound ? Tone : QString();
+    const QString Out = MakeTestDir(QStringLiteral("vr-sound")) + QStringLiteral("out%1.mkv").arg(Sound);
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    EXPECT_EQ(F.FMainAudioInput, F.StageFile);
+    const QJsonObject Probe = ProbeMediaHere(Out);
+    int32_t Audio = 0;
+    for (const QJsonValue S : Probe.value(QStringLiteral("streams")).toArray())
+      if (S.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) ++Audio;
+    EXPECT_EQ(Audio, Sound ? 1 : 0);
+    if (Sound) {
+      EXPECT_GT(RenderToneLevel(RenderDecodeAll(Out), 2, 0, 1.0, 1.0, 750), 0.3);
+    }
+  }
+}
+
+// Every shipped libx264 preset (and the "x264" name) renders a 2 s project as yuv420p.
+TEST(RenderVideo, EveryShippedH264PresetRendersYuv420) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red2.mkv"), QStringLiteral("red"), 2);
+  TVideoTestProject T;
+  T.AddClip(Red);
+  QStringList Presets = QDir(AppPath + QStringLiteral("LibAV2")).entryList({QStringLiteral("*.ffpreset")}, QDir::Files);
+  ASSERT_FALSE(Presets.isEmpty());
+  struct TRow {
+    QString Codec, Preset;
+  };
+  std::vector<TRow> Rows;
+  for (const QString& P : Presets) Rows.push_back({QStringLiteral("libx264"), QStringLiteral("LibAV2/") + P});
+  Rows.push_back({QStringLiteral("x264"), QString()});
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Preset.toStdString());
+    TRenderJobRequest Request =
+        VideoTestRequest(MakeTestDir(QStringLiteral("vr-x264")) + QFileInfo(R.Preset).baseName() + QStringLiteral(".mp4"),
+                         R.Codec);
+    Request.VideoOO.VideoPreset = R.Preset;
+    Request.VideoOO.FileExt = QStringLiteral("mp4");
+    Request.VideoOO.AudioCodec = QStringLiteral("aac");
+    Request.VideoOO.VideoBitrate = 500000;
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    ASSERT_TRUE(RunVideoJob(F, Request));
+    ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    const QJsonArray Streams = ProbeMedia(Request.EndFileName).value(QStringLiteral("streams")).toArray();
+    ASSERT_FALSE(Streams.isEmpty());
+    const QJsonObject V = Streams.at(0).toObject();
+    EXPECT_EQ(V.value(QStringLiteral("codec_name")).toString(), QStringLiteral("h264"));
+    EXPECT_EQ(V.value(QStringLiteral("pix_fmt")).toString(), QStringLiteral("yuv420p"));
+    EXPECT_EQ(V.value(QStringLiteral("nb_frames")).toString(), QStringLiteral("50"));
+  }
+}
+
+// Three H.264 clips joined by two 0.8 s fades: ceil(duration x rate) frames, within 40 dB of the
+// ffmpeg tool's xfade graph of the same clips.
+TEST(RenderVideo, FadesMatchTheToolsDissolve) {
+  TWatchdog Watchdog(300);
+  QStringList Clips;
+  const char* Sources[] = {"testsrc2", "smptehdbars", "rgbtestsrc"};
+  for (int i = 0; i < 3; ++i)
+    Clips << MakeMediaFile(QStringLiteral("vr-h264-%1.mp4").arg(i),
+                           {"-f", "lavfi", "-i", QStringLiteral("%1=s=640x360:r=25:d=2").arg(Sources[i]), "-f", "lavfi",
+                            "-i", "sine=frequency=500:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset",
+                            "ultrafast", "-pix_fmt", "yuv420p", "-g", "25", "-c:a", "aac", "-shortest"});
+  const QString Tool = MakeMediaFile(
+      QStringLiteral("vr-xfade.mkv"),
+      {"-i", Clips[0], "-i", Clips[1], "-i", Clips[2], "-filter_complex",
+       // The pictures become RGB as ours do (32-bit), so that the dissolve is what differs.
+       "[0:v]scale=flags=bilinear,format=bgra,format=gbrp[p0];[1:v]scale=flags=bilinear,format=bgra,format=gbrp[p1];"
+       "[2:v]scale=flags=bilinear,format=bgra,format=gbrp[p2];"
+       "[p0][p1]xfade=transition=fade:duration=0.8:offset=1.2[a];[a][p2]xfade=transition=fade:duration=0.8:"
+       "offset=2.4,format=bgr0[v]",
+       "-map", "[v]", "-c:v", "ffv1", "-an"});
+  TVideoTestProject T;
+  T.AddClip(Clips[0], 800);
+  T.AddClip(Clips[1], 800);
+  T.AddClip(Clips[2]);
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  TRenderJobRequest Request = VideoTestRequest(MakeTestDir(QStringLiteral("vr-dissolve")) + QStringLiteral("out.mkv"));
+  Request.VideoOO.FrameSize = QStringLiteral("640x360");
+  ASSERT_TRUE(RunVideoJob(F, Request));
+  ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  const std::vector<QImage> Ours = DecodeForward(Request.EndFileName).Pictures;
+  const std::vector<QImage> Theirs = DecodeForward(Tool).Pictures;
+  // 6 s less two fades: 4.4 s at 25 frames/s.
+  ASSERT_EQ(Ours.size(), 110u);
+  ASSERT_GE(Theirs.size(), Ours.size());
+  double Squares = 0;
+  int64_t Count = 0;
+  for (size_t k = 0; k < Ours.size(); ++k) {
+    const QImage A = Ours[k].convertToFormat(QImage::Format_RGB32), B = Theirs[k].convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(A.size(), B.size());
+    for (int y = 0; y < A.height(); ++y) {
+      const QRgb* a = reinterpret_cast<const QRgb*>(A.constScanLine(y));
+      const QRgb* b = reinterpret_cast<const QRgb*>(B.constScanLine(y));
+      for (int x = 0; x < A.width(); ++x)
+        for (int s : {0, 8, 16}) {
+          const double d = double((a[x] >> s) & 255) - double((b[x] >> s) & 255);
+          Squares += d * d;
+          ++Count;
+        }
+    }
+  }
+  const double Mse = Squares / double(Count);
+  const double Psnr = Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
+  EXPECT_GE(Psnr, 40.0);
+}
