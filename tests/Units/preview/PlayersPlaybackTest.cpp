@@ -17,6 +17,9 @@ TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
   TPreviewBoard B;
   TVideoItemFile* V = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
   ASSERT_NE(V, nullptr);
+  // No closing transition: the last item would fade to black over it.
+  V->Transition.Duration = 0;
+  B.LayOut();
   std::vector<int64_t> Positions;
   std::vector<TPlayState> States;
   TPlayers P(nullptr, &B.Board);
