@@ -191,8 +191,9 @@ private:
 // ---- The frame effect thread of a slot ----
 
 // Composes the decoded frames waiting in its slot's ring ahead of the view, at idle priority: while
-// the slot's player plays, one frame per cycle, the frames still to come first; while it does not,
-// every pending frame in ring order from the play frame. It never touches the frame at the write
+// the slot's player plays, one frame per cycle, the frames still to come first (once it plays again
+// after standing, every pending frame in ring order from the play frame); while it stands, nothing.
+// It never touches the frame at the write
 // index and never calls the user-interface thread: while the chain has a time-dependent effect, or
 // the image player animates layers, the frames are left to the view tick, and the thread waits for
 // the next change. Between cycles it sleeps on a condition variable that every change it looks at
@@ -222,6 +223,9 @@ public:
 
   // The processor count new slots hand their threads (0: the system's); for the tests.
   static std::atomic<int32_t> ProcessorCountOverride;
+  // Test seam: called on the thread with each ring index it composed (set it while the thread sleeps
+  // or is paused).
+  std::function<void(int32_t Index)> OnComposed;
 
 protected:
   void run() override;
@@ -232,12 +236,14 @@ private:
   // Composes ring frame Idx when it is still pending; True when it did.
   bool ApplyFrameEffects(int32_t Idx);
   bool WaitForChange(uint64_t Seen);
+  static bool LeftToView(TPlayerContext& C, TPlayerCustom* P);
 
   TPlayerContext* FPlayerContext;
   int32_t FProcessorCount;
   std::atomic<bool> FStop{false};
   std::atomic<bool> FPaused{false};
   std::atomic<bool> FEndedAtOnce{false};
+  bool FWasStanding = true;  // the thread's own
   std::atomic<int64_t> FComposed{0};
   mutable std::mutex FWakeLock;  // guards FChanges and FIdleAt
   std::condition_variable FWakeUp;

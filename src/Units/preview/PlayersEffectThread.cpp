@@ -94,7 +94,18 @@ bool TFrameApplyEffectsTherad::ApplyFrameEffects(int32_t Idx) {
   FPlayerContext->FrameApplyEffects(Rec);
   F.processed = true;
   FComposed.fetch_add(1);
+  if (OnComposed) OnComposed(Idx);
   return true;
+}
+
+bool TFrameApplyEffectsTherad::LeftToView(TPlayerContext& C, TPlayerCustom* P) {
+  // Frames whose chain depends on the view's time, or that draw animated layers, are the view's.
+  if (auto* Image = dynamic_cast<TPlayerImage*>(P); Image && Image->LayersAnimation()) return true;
+  if (TVideoEffectsManager* M = C.EffectsManager()) {
+    std::lock_guard<std::recursive_mutex> L(M->CS());
+    if (M->UsedDinamicEffects()) return true;
+  }
+  return false;
 }
 
 bool TFrameApplyEffectsTherad::Cycle() {
@@ -104,21 +115,22 @@ bool TFrameApplyEffectsTherad::Cycle() {
   const int32_t Play = C.IdxFramePlay();
   const int32_t Write = C.IdxFrameWrite();
   if (!EffectThreadPlaying(P)) {
-    // Every pending frame, in ring order from the play frame.
-    bool Did = false;
-    for (int32_t k = 0; k < PlayersRingSize && !FStop.load() && !FPaused.load(); ++k) {
-      const int32_t i = (Play + k) % PlayersRingSize;
-      if (i == Write) continue;
-      if (EffectThreadPending(C.Frame(i)) && ApplyFrameEffects(i)) Did = true;
+    // Nothing while the player stands; when it plays again, every pending frame first.
+    FWasStanding = true;
+    return false;
+  }
+  if (FWasStanding) {
+    FWasStanding = false;
+    if (!LeftToView(C, P)) {
+      bool Did = false;
+      for (int32_t k = 0; k < PlayersRingSize && !FStop.load() && !FPaused.load(); ++k) {
+        const int32_t i = (Play + k) % PlayersRingSize;
+        if (i != Write && EffectThreadPending(C.Frame(i)) && ApplyFrameEffects(i)) Did = true;
+      }
+      if (Did) return true;
     }
-    return Did;
   }
-  // Frames whose chain depends on the view's time, or that draw animated layers, are the view's.
-  if (auto* Image = dynamic_cast<TPlayerImage*>(P); Image && Image->LayersAnimation()) return false;
-  if (TVideoEffectsManager* M = C.EffectsManager()) {
-    std::lock_guard<std::recursive_mutex> L(M->CS());
-    if (M->UsedDinamicEffects()) return false;
-  }
+  if (LeftToView(C, P)) return false;
   const int64_t Clock = P->CurrentPTS();
   const int32_t AfterWrite = (Write + 1) % PlayersRingSize;
   const auto Chosen = [&](int32_t i) {
