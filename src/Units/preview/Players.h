@@ -245,10 +245,11 @@ private:
   std::atomic<bool> FEndedAtOnce{false};
   bool FWasStanding = true;  // the thread's own
   std::atomic<int64_t> FComposed{0};
-  mutable std::mutex FWakeLock;  // guards FChanges and FIdleAt
+  mutable std::mutex FWakeLock;  // guards FChanges, FIdleAt and FRunEnded
   std::condition_variable FWakeUp;
   uint64_t FChanges = 0;
   uint64_t FIdleAt = 0;
+  bool FRunEnded = false;  // also guarded by FWakeLock
 };
 
 // ---- A slot ----

@@ -26,6 +26,11 @@ TFrameApplyEffectsTherad::TFrameApplyEffectsTherad(TPlayerContext* PlayerContext
 
 TFrameApplyEffectsTherad::~TFrameApplyEffectsTherad() {
   Stop();
+  {
+    // The end of run() is seen under our own lock, so everything it did comes before what follows.
+    std::unique_lock<std::mutex> L(FWakeLock);
+    FWakeUp.wait(L, [&] { return FRunEnded; });
+  }
   wait();
 }
 
@@ -73,17 +78,20 @@ bool TFrameApplyEffectsTherad::WaitForChange(uint64_t Seen) {
 void TFrameApplyEffectsTherad::run() {
   if (FProcessorCount <= 2) {
     FEndedAtOnce = true;
-    return;
-  }
-  while (!FStop.load()) {
-    const uint64_t Seen = Changes();
-    bool Did = false;
-    try {
-      Did = Cycle();
-    } catch (...) {
+  } else {
+    while (!FStop.load()) {
+      const uint64_t Seen = Changes();
+      bool Did = false;
+      try {
+        Did = Cycle();
+      } catch (...) {
+      }
+      if (!Did && !WaitForChange(Seen)) break;
     }
-    if (!Did && !WaitForChange(Seen)) break;
   }
+  std::lock_guard<std::mutex> L(FWakeLock);
+  FRunEnded = true;
+  FWakeUp.notify_all();  // under the lock: the destructor cannot free the variable before it returns
 }
 
 bool TFrameApplyEffectsTherad::ApplyFrameEffects(int32_t Idx) {

@@ -181,6 +181,8 @@ void TPlayers::PrepareNextPlayer() {
     const int32_t Index = File + 1;
     TVideoItem* Item = ItemAt(Index);
     if (!Item) return;
+    // A background load of the slot gives way: this prepare takes its player.
+    Slot.CancelLoad();
     const TPoint Fit = ItemFit(*Item);
     TPlayerCustom* P = Slot.FPlayer();
     SetupSlotPlayer(P, *Item);
@@ -237,6 +239,7 @@ void TPlayers::PreparePlayers() {
       TVideoItem* Item = ItemAt(Index);
       if (!Item) return;
       TPlayerContext& Slot = *_FFPlayers[size_t((Main + Step) % 3)];
+      Slot.CancelLoad();
       const TPoint Fit = ItemFit(*Item);
       TPlayerCustom* P = Slot.FPlayer();
       SetupSlotPlayer(P, *Item);

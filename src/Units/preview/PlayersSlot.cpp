@@ -201,6 +201,14 @@ void TPlayerContext::RefreshItemCopy() {
   TVideoItem* Item = nullptr;
   if (Board && Index >= 0 && Index < Board->FrameList().Count())
     if (const TFrame* F = Board->FrameList().GetFrame(Index)) Item = F->DataPointer;
+  if (!Item && Board) {
+    // An item the storyboard no longer holds is gone: the slot forgets it (its copy stays).
+    TVideoItem* Held = FVideoItem.load();
+    bool Present = false;
+    for (int32_t i = 0; Held && !Present && i < Board->FrameList().Count(); ++i)
+      if (const TFrame* F = Board->FrameList().GetFrame(i)) Present = F->DataPointer == Held;
+    if (!Present) FVideoItem = nullptr;
+  }
   if (!Item) Item = FVideoItem.load();
   if (Item) SetItemCopy(MakeItemCopy(Item, Board, Index));
 }

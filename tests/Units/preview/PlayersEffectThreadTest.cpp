@@ -24,11 +24,14 @@ protected:
     TPreviewProcessors Count(Processors);
     G.reset();
     Order.clear();
+    Order.reserve(256);  // the thread's records never move the vector
     G = std::make_unique<TPreviewGraySlot>();
     ASSERT_TRUE(G->MakeGraySlot());
     ASSERT_TRUE(G->S->OpenFile(G->Item, 0, 120, 90));
     G->P->SetFilePlayIndex(0);
     G->S->PlayerNew()->SetVideoHook(false);
+    // Slow, so that it keeps playing however slowly the test runs.
+    G->S->FPlayer()->SetPlaybackSpeed(0.1);
     G->S->ClearFrames(0);
     Thread = G->S->EffectThread();
     ASSERT_NE(Thread, nullptr);
@@ -70,10 +73,11 @@ protected:
 
   bool Processed(int32_t i) { return G->S->Frame(i).processed.load(); }
 
-  std::unique_ptr<TPreviewGraySlot> G;
-  TFrameApplyEffectsTherad* Thread = nullptr;
   std::mutex OrderLock;
   std::vector<int32_t> Order;
+  // Last, so that the set and its threads go first.
+  std::unique_ptr<TPreviewGraySlot> G;
+  TFrameApplyEffectsTherad* Thread = nullptr;
 };
 
 }  // namespace
