@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Units/preview/Players.h"
+#include "support/MediaFixtures.h"
 #include "support/PreviewFixtures.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
