@@ -60,6 +60,23 @@ bool TPreviewGraySlot::MakeGraySlot(int32_t Width, int32_t Height) {
   return true;
 }
 
+bool TPreviewThreeClips::MakeThreeClips(int32_t Width, int32_t Height) {
+  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
+  for (int i = 0; i < 3; ++i) {
+    TVideoItemFile* V = B.AddVideo(File);
+    if (!V) return false;
+    V->Transition.Duration = 500;
+  }
+  B.LayOut();
+  P = PreviewPlayers(B, Width, Height);
+  return true;
+}
+
+TPreviewProcessors::TPreviewProcessors(int32_t Count)
+    : FSaved(TFrameApplyEffectsTherad::ProcessorCountOverride.exchange(Count)) {}
+
+TPreviewProcessors::~TPreviewProcessors() { TFrameApplyEffectsTherad::ProcessorCountOverride = FSaved; }
+
 TPreviewBoard::TPreviewBoard() { Project.StoryBoard = &Board; }
 
 TPreviewBoard::~TPreviewBoard() { Project.Clear(); }

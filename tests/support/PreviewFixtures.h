@@ -63,6 +63,30 @@ struct TPreviewGraySlot {
   TPlayerContext* S = nullptr;
 };
 
+// Three "gray.mp4" clips (2 s, 25 frames/s, sound; frame N has luma 16 + 4N) joined by 0.5-s
+// transitions, and a set over them; nothing is opened yet. The watchdog guards the set's
+// destruction too.
+struct TPreviewThreeClips {
+  // False when the media fixture does not probe.
+  bool MakeThreeClips(int32_t Width = 160, int32_t Height = 90);
+
+  TWatchdog Dog;
+  TPreviewBoard B;
+  std::unique_ptr<TPlayers> P;
+};
+
+// The processor count the effect threads of the slots made while it lives see.
+class TPreviewProcessors {
+public:
+  explicit TPreviewProcessors(int32_t Count);
+  ~TPreviewProcessors();
+  TPreviewProcessors(const TPreviewProcessors&) = delete;
+  TPreviewProcessors& operator=(const TPreviewProcessors&) = delete;
+
+private:
+  int32_t FSaved;
+};
+
 // The text of a layer document of one W x H page filled with Colour.
 QString PreviewPageDocument(int32_t W, int32_t H, TColor32 Colour);
 // A picture file W x H of one colour (PNG or JPEG by the name), written into the test folder.

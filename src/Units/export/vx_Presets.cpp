@@ -1480,3 +1480,24 @@ void TDatabasePresets::RemoveFiles(const QString& Path, TDatabasePresets* NewDat
     }
   }
 }
+
+// ---- The facts of an input file ----
+
+TInputInfo::TInputInfo() { InitOldInputOptions(IO); }
+
+void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
+  IO.FileName = Decoder.FileName();
+  IO.ForceFormat = Decoder.ForceFormat();
+  FileStreamInfo = Decoder.FileStreamInfo();
+  FormatName = Decoder.FormatName();
+  VideoStreams.clear();
+  AudioStreams.clear();
+  for (int32_t i = 0; i < Decoder.VideoStreamCount(); ++i)
+    VideoStreams.push_back(Decoder.GetVideoStreamInfos(Decoder.FirstVideoStreamIndex() + i));
+  for (int32_t i = 0; i < Decoder.AudioStreamCount(); ++i)
+    AudioStreams.push_back(Decoder.GetAudioStreamInfos(Decoder.FirstAudioStreamIndex() + i));
+  const int32_t First = Decoder.AudioStreamCount() > 0 ? Decoder.FirstAudioStreamIndex() : -1;
+  AudioParams.FirstAudioStream = First;
+  AudioParams.DefaultAudioStream = First;
+  AudioParams.ActiveAudioStream = First;
+}

@@ -36,6 +36,7 @@
 
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/base/Types.h"
+#include "platform/media/FFDecoder.h"
 #include "platform/raster/Bitmap32.h"
 
 class QObject;
@@ -278,3 +279,40 @@ private:
   std::vector<std::unique_ptr<TSectionGroups>> FSections;
   int32_t FDefaultSection = -1;
 };
+
+// ---- The facts of an input file ----
+
+// The audio stream choice of a conversion: absolute stream indexes, -1 when none is chosen.
+struct TAudioEncodeParams {
+  int32_t FirstAudioStream = -1;
+  int32_t DefaultAudioStream = -1;
+  int32_t ActiveAudioStream = -1;
+  int32_t Volume = 100;
+  bool RemoveAudio = false;
+  bool ReplaceAudio = false;
+  QString ReplaceSounds;
+};
+
+// What the single-clip player reads of an input file: its name, its streams, the subtitle stream
+// chosen and the audio stream to play. Read from an open decoder (ReadFromDecoder); the rest of the
+// conversion's facts come with the conversion's own reader.
+class TInputInfo {
+public:
+  TInputInfo();
+  // Fills the facts from an open decoder: the file name, the video and audio streams, the first
+  // audio stream as the one chosen. Subtitles are not read.
+  void ReadFromDecoder(const TFFDecoder& Decoder);
+
+  TOldInputOptions IO;
+  TFileStreamInfo FileStreamInfo;
+  QString FormatName;
+  std::vector<TVideoStreamInfo> VideoStreams;
+  std::vector<TAudioStreamInfo> AudioStreams;
+  std::vector<TSubtitleStreamInfo> SubtitleStreams;
+  int32_t ActiveSubtitleStream = -1;
+  bool Interlaced = false;
+  int32_t FFirstSubtitleStream = -1;
+  int32_t FirstSubtitleStream() const { return FFirstSubtitleStream; }
+  TAudioEncodeParams AudioParams;
+};
+

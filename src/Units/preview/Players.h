@@ -8,13 +8,15 @@
 // The sources are split by area: PlayersSlot.cpp (the slot, its ring and its audio gain),
 // PlayersOpen.cpp (opening an item, the filter text, the background loader), PlayersCompose.cpp
 // (frame composition and the transition mask), PlayersSet.cpp (the set: lookups, time mapping,
-// settings), PlayersEvents.cpp (playback control and the players' events) and PlayersPending.cpp
-// (the preparing, switching and seeking steps still to come).
+// settings), PlayersEvents.cpp (playback control and the players' events), PlayersPrepare.cpp
+// (preparing the next slots and switching the main slot), PlayersSeek.cpp (seeking and the seek
+// requests of other threads) and PlayersEffectThread.cpp (each slot's frame effect thread).
 //
 // Threads. The set and its slots are made, driven and destroyed on the user-interface thread. The
 // players raise their state, position, file-open and open-failed events there (posted); their frame
 // and sound hooks run on the players' own threads, and so does the set's OnVideoHook. A slot's
-// background loader opens an item on a thread of its own. No worker reads a TVideoItem or the
+// background loader opens an item on a thread of its own, and its effect thread composes the
+// decoded frames ahead of the view. No worker reads a TVideoItem or the
 // storyboard: each slot keeps a copy of what opening, composing and the hooks read of its item
 // (ItemCopy), taken on the user-interface thread when the item is opened and whenever the owner
 // says the storyboard changed (TPlayers::StoryboardChanged). No worker waits for the user-interface
@@ -30,6 +32,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QThread>
 #include <array>
 #include <atomic>
 #include <climits>
@@ -56,6 +59,8 @@ class TVlmQtEffects;
 class TPlayers;
 class TPlayerContext;
 class TLoadVideoTherad;
+class TFrameApplyEffectsTherad;
+class TSeekTherad;
 
 // The player library's marker of a missing time stamp; a ring frame holding it is empty.
 inline constexpr int64_t PlayersNoPTS = INT64_MIN;
@@ -183,6 +188,70 @@ private:
   std::thread FThread;
 };
 
+// ---- The frame effect thread of a slot ----
+
+// Composes the decoded frames waiting in its slot's ring ahead of the view, at idle priority: while
+// the slot's player plays, one frame per cycle, the frames still to come first (once it plays again
+// after standing, every pending frame in ring order from the play frame); while it stands, nothing.
+// It never touches the frame at the write
+// index and never calls the user-interface thread: while the chain has a time-dependent effect, or
+// the image player animates layers, the frames are left to the view tick, and the thread waits for
+// the next change. Between cycles it sleeps on a condition variable that every change it looks at
+// wakes (Wake: a decoded frame, the player's state, the chain, Pause_, Resume_, Stop). With two
+// processors or fewer it ends at once.
+class TFrameApplyEffectsTherad : public QThread {
+public:
+  // Starts at once. ProcessorCount: the machine's processors (<= 0: ask the system).
+  TFrameApplyEffectsTherad(TPlayerContext* PlayerContext, int32_t ProcessorCount);
+  // Stops the thread and waits for it.
+  ~TFrameApplyEffectsTherad() override;
+
+  void Stop();
+  void Pause_();
+  void Resume_();
+  bool Paused() const { return FPaused.load(); }
+  // Something the thread looks at changed.
+  void Wake();
+  // Frames composed on this thread so far.
+  int64_t ComposedFrames() const { return FComposed.load(); }
+  // The changes so far, and the count the thread had seen when it last went to sleep with nothing to
+  // do (tests wait until the second reaches a value of the first).
+  uint64_t Changes() const;
+  uint64_t IdleAt() const;
+  // Whether the thread ended without work (two processors or fewer).
+  bool EndedAtOnce() const { return FEndedAtOnce.load(); }
+
+  // The processor count new slots hand their threads (0: the system's); for the tests.
+  static std::atomic<int32_t> ProcessorCountOverride;
+  // Test seam: called on the thread with each ring index it composed (set it while the thread sleeps
+  // or is paused).
+  std::function<void(int32_t Index)> OnComposed;
+
+protected:
+  void run() override;
+
+private:
+  // One cycle; False when it found nothing to do.
+  bool Cycle();
+  // Composes ring frame Idx when it is still pending; True when it did.
+  bool ApplyFrameEffects(int32_t Idx);
+  bool WaitForChange(uint64_t Seen);
+  static bool LeftToView(TPlayerContext& C, TPlayerCustom* P);
+
+  TPlayerContext* FPlayerContext;
+  int32_t FProcessorCount;
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FPaused{false};
+  std::atomic<bool> FEndedAtOnce{false};
+  bool FWasStanding = true;  // the thread's own
+  std::atomic<int64_t> FComposed{0};
+  mutable std::mutex FWakeLock;  // guards FChanges, FIdleAt and FRunEnded
+  std::condition_variable FWakeUp;
+  uint64_t FChanges = 0;
+  uint64_t FIdleAt = 0;
+  bool FRunEnded = false;  // also guarded by FWakeLock
+};
+
 // ---- A slot ----
 
 class TPlayerContext : public TObject {
@@ -305,6 +374,11 @@ public:
   void AbandonLoad();
   TLoadVideoTherad* LoadVideoTherad() const;
 
+  // ---- The frame effect thread ----
+  TFrameApplyEffectsTherad* EffectThread() const { return FEffectThread.get(); }
+  // Wakes the effect thread (a change it looks at).
+  void WakeEffectThread();
+
 private:
   friend class TLoadVideoTherad;
   friend class TPlayers;
@@ -382,6 +456,41 @@ private:
   std::condition_variable FLoadWake;
   std::unique_ptr<TLoadVideoTherad> FLoader;
   std::thread::id FOpenerThread;
+
+  // Made last, stopped and joined first.
+  std::unique_ptr<TFrameApplyEffectsTherad> FEffectThread;
+};
+
+// ---- The seek requests of other threads ----
+
+// Hands a seek request to the user-interface thread: StartSeek records it and posts its run, which
+// calls the set's Seek there (waiting for its end), unless the seek timer is enabled by then (the
+// request is dropped) or SeekAbort cleared it; while a seek runs, the run is posted again 5 ms later.
+// No thread of its own: nothing waits for the user-interface thread.
+class TSeekTherad {
+public:
+  explicit TSeekTherad(TPlayers* APlayers) : Players(APlayers) {}
+  TSeekTherad(const TSeekTherad&) = delete;
+  TSeekTherad& operator=(const TSeekTherad&) = delete;
+
+  // Any thread. AWaitForSeekEnd is recorded as True whatever it says: the run always waits.
+  void StartSeek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer);
+  bool StartSeekState() const { return FStartSeek.load(); }
+  void ClearRequest() { FStartSeek = false; }
+  void Stop() { FStop = true; }
+  // How many requests reached the set's Seek (tests).
+  int32_t Runs() const { return FRuns.load(); }
+
+private:
+  void Execute();
+
+  std::atomic<bool> FStop{false};
+  std::atomic<bool> FStartSeek{false};
+  std::atomic<bool> FWait{true};
+  std::atomic<bool> FPrepareNextPlayer{true};
+  std::atomic<int64_t> FSeekPosition{0};
+  std::atomic<int32_t> FRuns{0};
+  TPlayers* Players;
 };
 
 // ---- The set ----
@@ -449,13 +558,49 @@ public:
   void PlayerVideoHookEvent(TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate);
   void PlayerOpenFailedEvent(TObject* Sender);
 
-  // ---- Preparing and switching slots, seeking ----
+  // ---- Preparing and switching slots ----
   void PreparePlayers();
   void PrepareNextPlayer();
   void SwitchPlayer();
+  void ResetFlagPrepareNextPlayer() { FPrepareNextPlayer = false; }
+  // Each slot 0 .. min(items - 1, 2) is ready and its player has a file; True without items.
+  bool IsReadyAllPlayers() const;
+  // Copies the main player's current picture into the main slot's play frame.
+  void InitCurentFrame();
+  void IncPlayerIndex();
+  void RecreateScreen();
+  // Lets every slot whose player neither seeks nor opens recompose its frames.
+  void ResetProcessedFrames();
+  void InvalidateFrameSize() { ResetProcessedFrames(); }
+  // Each slot's filter size from the frame size and its item, then its filters again.
+  void UpdateVideoFilters();
+  // Set while SwitchPlayer runs: a view tick leaves the ring alone meanwhile.
+  bool FlagSwitch() const { return FFlagSwitch.load(); }
+
+  // ---- Seeking ----
+  // Seeks to project time APTS (microseconds): at once with AWaitForSeekEnd (returns when done), else
+  // 100 ms after the last request. On another thread only the target is recorded (with SeekLock: the
+  // timer is switched off).
+  void Seek(int64_t APTS, bool AWaitForSeekEnd = false, bool APrepareNextPlayer = true);
+  void SeekAbort(bool AWait = true);
+  bool Seeking(bool ATimerTag = false);
+  // Positions the main player on the frame holding APTS (its source time, microseconds).
+  void MainPlayerSeek(int64_t APTS);
   void TimerSeekTimer();
   void TimerSeekEnable();
   void TimerSeekDisable();
+  void CallOnPosition();
+  void DoAfterSeek();
+  TSeekTherad* SeekTherad() const { return FSeekTherad.get(); }
+  bool SeekAbortFlag() const { return FSeekAbortFlag.load(); }
+  bool PrepareNextPlayerFlag() const { return FPrepareNextPlayer.load(); }
+  // How many seek runs reached the player seek (tests count them).
+  int32_t SeekRuns() const { return FSeekRuns.load(); }
+  // The clock of the seek's 15 s guard, milliseconds (tests give one they move).
+  std::function<int64_t()> SeekClockMs;
+  // The waits of the user-interface thread: one step handles pending events, then blocks up to 2 ms
+  // for the next one.
+  static void WaitStep();
 
   // ---- Properties ----
   int32_t Tag() const { return FTag; }
@@ -487,7 +632,7 @@ public:
   void SetLoadVideoFlag(bool Value) { FLoadVideoFlag = Value; }
   bool Deinterlace() const { return FDeinterlace.load(); }
   void SetDeinterlace(bool Value);
-  int64_t SeekPosition() const { return FSeekPosition; }
+  int64_t SeekPosition() const { return FSeekPosition.load(); }
   bool Stopped() const { return FStop.load(); }
   QTimer* TimerSeek() const { return FTimerSeek; }
   // The seek timer's tag: 1 while a seek runs.
@@ -502,9 +647,9 @@ public:
   void SetMaskFolder(const QString& Value);
   const TCallOnPositionRec& CallOnPositionRec() const { return FCallOnPositionRec; }
 
-  int32_t FrameCutIndex = -1;
-  bool ForcedSeek = false;
-  bool SeekLock = false;
+  std::atomic<int32_t> FrameCutIndex{-1};
+  std::atomic<bool> ForcedSeek{false};
+  std::atomic<bool> SeekLock{false};
 
   // Events (set before playback; OnVideoHook runs on the players' threads, the others on the
   // user-interface thread).
@@ -519,6 +664,7 @@ public:
 
 private:
   friend class TPlayerContext;
+  friend class TSeekTherad;
   // Puts the set's five handlers on one player.
   void SetHandlersOn(TPlayerCustom* Player);
   // Runs Call on the user-interface thread: at once there, else posted (dropped once the set is gone).
@@ -528,8 +674,33 @@ private:
   int32_t ItemPlayerVolume(int32_t ItemIndex, TPlayerCustom* Player) const;
   TVideoItem* ItemAt(int32_t Index) const;
   int32_t StoryboardCount() const;
+  // Posts Call to the user-interface thread (dropped once the set is gone).
+  void PostCall(std::function<void()> Call);
+  // The fit of an item in the frame; TitleFromFrame: a title's picture width is first its height in the
+  // frame's proportions.
+  TPoint ItemFit(const TVideoItem& Item, bool TitleFromFrame = false) const;
+  // Gives a slot's serving player the item's speed, sound and clock.
+  void SetupSlotPlayer(TPlayerCustom* Player, const TVideoItem& Item);
+  // The prepare step that seeks a slot to Target: empties the ring, seeks, waits; False when the wait
+  // was ended by the seek timer, a stop or an abort.
+  bool SeekSlotAndWait(TPlayerContext& Slot, TPlayerCustom* Player, int64_t Target, const QString& AbortText);
+  // Waits while Player seeks (ends on the seek timer, a stop, an abort or ProgramClosing, which abort
+  // the player's seek); False when it ended that way.
+  bool WaitPlayerSeek(TPlayerCustom* Player);
+  // The steps of a seek run (PlayersSeek.cpp): finding and opening the item, the player's seek, and
+  // the wait for it.
+  struct TSeekRun;
+  void RunSeekSteps(TSeekRun& Run);
+  void SeekPlayerSteps(TSeekRun& Run, TPlayerContext& MainSlot, TPlayerCustom* Player, bool Opened);
+  bool WaitRunSeek(TSeekRun& Run, TPlayerContext& MainSlot, TPlayerCustom* Player);
+  int64_t SeekNowMs() const;
+  // A tick of the seek timer that a request of another thread asked to switch off returns.
+  void RequestTimerSeekDisable();
 
   int32_t FTag = 0;
+  std::unique_ptr<TSeekTherad> FSeekTherad;
+  std::atomic<bool> FSeekDisablePending{false};
+  std::atomic<int32_t> FSeekRuns{0};
   bool FIsBusy = false;
   QString FIsBusyStr;
   QWidget* FParent;
@@ -549,14 +720,14 @@ private:
   std::atomic<bool> FWaitReadyNextPlayerFlag{false};
   std::atomic<bool> FLoadVideoFlag{false};
   std::atomic<bool> FDeinterlace{false};
-  int64_t FSeekPosition = 0;
-  bool FPrepareNextPlayer = true;
+  std::atomic<int64_t> FSeekPosition{0};
+  std::atomic<bool> FPrepareNextPlayer{true};
   QTimer* FTimerSeek = nullptr;
   std::atomic<int32_t> FTimerSeekTag{0};
   QTimer* FTimerPlay = nullptr;
-  bool FSeekAbortFlag = false;
+  std::atomic<bool> FSeekAbortFlag{false};
   TCallOnPositionRec FCallOnPositionRec;
-  bool FFlagSwitch = false;
+  std::atomic<bool> FFlagSwitch{false};
   std::atomic<int32_t> FItemCount{0};
   mutable std::mutex FMaskFolderLock;  // guards FMaskFolder
   QString FMaskFolder;

@@ -115,6 +115,7 @@ void TPlayers::TimerPlayTimer() {
 
 void TPlayers::Stop() {
   FStop = true;
+  if (FSeekTherad) FSeekTherad->Stop();
   OnUiThread([this] { FTimerPlay->stop(); });
   TimerSeekDisable();
   for (auto& Slot : _FFPlayers) Slot->AbandonLoad();
@@ -213,6 +214,7 @@ void TPlayers::PlayerPositionEvent(TObject* Sender, int64_t APTS) {
 
 void TPlayers::PlayerStateEvent(TObject* Sender, TPlayState APlayState) {
   PlayersLogW(QStringLiteral("TPlayers.PlayerStateEvent bgn"));
+  if (TPlayerContext* Changed = SlotOfSender(Sender)) Changed->WakeEffectThread();
   try {
     try {
       TPlayerCustom* Main = MainPlayer();

@@ -64,3 +64,12 @@ inline int64_t PlayersItemEnd(const TThumbnailClipCopy& Item) {
 
 // The folder of the transition masks beside the program.
 inline QString PlayersDefaultMaskFolder() { return AppPath + QStringLiteral("Transitions/Mask/"); }
+
+// The frame lead of an item: one frame less one millisecond, microseconds (a video with a frame
+// rate); 0 otherwise.
+int64_t PlayersFrameLead(const TVideoItem& Item);
+
+// The file a slot's player holds for an item.
+QString PlayersItemFile(const TVideoItem& Item);
+// The start of an item in its own source time, ms: CutBegin for a video, 0 otherwise.
+inline int64_t PlayersItemStart(const TVideoItem& Item) { return Item.TypeItem == tiVideo ? Item.CutBegin : 0; }

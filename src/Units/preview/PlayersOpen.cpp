@@ -184,6 +184,7 @@ void TPlayerContext::LoadEffectChain(const TThumbnailClipCopy& Item, int32_t AWi
       M.SysBCSHEffect()->SetValues(Item.TypeItem == tiVideo ? TBCSHValues{} : U.AutoContrastAndSatur ? Raised : Plain);
   }
   M.SetAngleRotate(Item.AngleRotate);
+  WakeEffectThread();
 }
 
 // ---- Opening ----

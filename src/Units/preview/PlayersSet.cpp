@@ -62,10 +62,12 @@ TPlayers::TPlayers(QWidget* Parent, IStoryboard* TimeLine) : FParent(Parent), FT
   FTimerPlay->setInterval(50);
   QObject::connect(FTimerPlay, &QTimer::timeout, FPostContext.get(), [this] { TimerPlayTimer(); });
   FItemCount = StoryboardCount();
+  FSeekTherad = std::make_unique<TSeekTherad>(this);
 }
 
 TPlayers::~TPlayers() {
   FStop = true;
+  if (FSeekTherad) FSeekTherad->Stop();
   try {
     FTimerSeek->stop();
     FTimerPlay->stop();
@@ -217,7 +219,8 @@ TPlayerCustom* TPlayers::MainPlayer() const {
 int32_t TPlayers::GetFrameIndexFromPTS(int64_t APTS) const {
   const int32_t Count = StoryboardCount();
   if (APTS == 0) return Count > 0 ? 0 : -1;
-  const int32_t Start = FrameCutIndex < 0 ? 0 : FrameCutIndex;
+  const int32_t Cut = FrameCutIndex.load();
+  const int32_t Start = Cut < 0 ? 0 : Cut;
   for (int32_t i = Start; i < Count; ++i) {
     if (FStop.load()) return -1;
     const TVideoItem* Item = ItemAt(i);
@@ -239,7 +242,8 @@ void TPlayers::TimeToCurrentPTS(int64_t Time, int32_t& IndexVideo, int64_t& PTS)
   IndexVideo = -1;
   PTS = -1;
   const int32_t Count = StoryboardCount();
-  const int32_t Start = FrameCutIndex < 0 ? 0 : FrameCutIndex;
+  const int32_t Cut = FrameCutIndex.load();
+  const int32_t Start = Cut < 0 ? 0 : Cut;
   for (int32_t i = Start; i < Count; ++i) {
     if (FStop.load()) return;
     const TVideoItem* Item = ItemAt(i);
@@ -248,7 +252,7 @@ void TPlayers::TimeToCurrentPTS(int64_t Time, int32_t& IndexVideo, int64_t& PTS)
     SetItemSpan(*Item, Begin, End);
     const double Speed = SetItemSpeed(*Item);
     if (Item->time_offset_us + double(End - Begin) * 1000 / Speed > double(Time) || i == Count - 1 ||
-        i == FrameCutIndex) {
+        i == Cut) {
       IndexVideo = i;
       PTS = PlayersTrunc64(double(Time - Item->time_offset_us) * Speed) + Begin * 1000;
       if (Item->TypeItem == tiVideo) PTS = std::min(PTS, End * 1000);
@@ -321,11 +325,21 @@ void TPlayers::SetDeinterlace(bool Value) {
 }
 
 void TPlayers::TimerSeekEnable() {
-  OnUiThread([this] { FTimerSeek->start(); });
+  if (!IsMainThread()) {
+    PostCall([this] { FTimerSeek->start(); });
+    return;
+  }
+  FSeekDisablePending = false;
+  FTimerSeek->start();
 }
 
 void TPlayers::TimerSeekDisable() {
-  OnUiThread([this] { FTimerSeek->stop(); });
+  if (!IsMainThread()) {
+    RequestTimerSeekDisable();
+    return;
+  }
+  FSeekDisablePending = false;
+  FTimerSeek->stop();
 }
 
 bool TPlayers::TimerSeekEnabled() const { return FTimerSeek && FTimerSeek->isActive(); }

@@ -66,9 +66,17 @@ TPlayerContext::TPlayerContext(QWidget* Parent, TPlayers* Owner, int32_t Index)
 
   FEffectsManager = std::make_unique<TVideoEffectsManager>();
   FEffectsQt = std::make_unique<TVlmQtEffects>();
+  FEffectThread =
+      std::make_unique<TFrameApplyEffectsTherad>(this, TFrameApplyEffectsTherad::ProcessorCountOverride.load());
+}
+
+void TPlayerContext::WakeEffectThread() {
+  if (FEffectThread) FEffectThread->Wake();
 }
 
 TPlayerContext::~TPlayerContext() {
+  // The effect thread never waits for anything of the slot's: it ends first.
+  FEffectThread.reset();
   // A load ends first (it puts handlers back when it ends); then the handlers go, so that nothing the
   // pause and the stop raise reaches the set; the players stop, so that no hook of theirs runs while
   // the slot goes.
@@ -193,6 +201,14 @@ void TPlayerContext::RefreshItemCopy() {
   TVideoItem* Item = nullptr;
   if (Board && Index >= 0 && Index < Board->FrameList().Count())
     if (const TFrame* F = Board->FrameList().GetFrame(Index)) Item = F->DataPointer;
+  if (!Item && Board) {
+    // An item the storyboard no longer holds is gone: the slot forgets it (its copy stays).
+    TVideoItem* Held = FVideoItem.load();
+    bool Present = false;
+    for (int32_t i = 0; Held && !Present && i < Board->FrameList().Count(); ++i)
+      if (const TFrame* F = Board->FrameList().GetFrame(i)) Present = F->DataPointer == Held;
+    if (!Present) FVideoItem = nullptr;
+  }
   if (!Item) Item = FVideoItem.load();
   if (Item) SetItemCopy(MakeItemCopy(Item, Board, Index));
 }
@@ -220,6 +236,7 @@ void TPlayerContext::ClearFrames(TColor Color) {
     F.processed = false;
     F.Generation = Gen;
   }
+  WakeEffectThread();
 }
 
 void TPlayerContext::ResetProcessedFlags() {
@@ -234,6 +251,7 @@ void TPlayerContext::ResetProcessedFlags() {
     TFrameLock L(F, "ResetProcessedFlags");
     F.processed = false;
   }
+  WakeEffectThread();
 }
 
 void TPlayerContext::BlankFrames(TColor Color, bool AlsoEff, const char* Holder) {
@@ -245,6 +263,7 @@ void TPlayerContext::BlankFrames(TColor Color, bool AlsoEff, const char* Holder)
     if (AlsoEff) F.BmpEff.Clear(Fill);
     F.processed = false;
   }
+  WakeEffectThread();
 }
 
 void TPlayerContext::ResetProcessedFrames() {
@@ -289,6 +308,7 @@ void TPlayerContext::ResetProcessedFrames() {
     }
   } catch (...) {
   }
+  WakeEffectThread();
 }
 
 void TPlayerContext::InitCurrFrame() {
@@ -302,6 +322,7 @@ void TPlayerContext::InitCurrFrame() {
   SlotCopyFrame(Current, F.BmpOrig);
   F.PTS = P->CurrentPTS();
   F.processed = false;
+  WakeEffectThread();
 }
 
 void TPlayerContext::AdvancePlayFrame(int64_t APTS, int32_t MaxDropped, bool TakeWriteFrame, const char* Holder) {
@@ -380,6 +401,7 @@ bool TPlayerContext::StoreDecodedFrame(const QImage& ABitmap, int64_t APTS, int3
     FIdxFrameWrite = (W + 1) % PlayersRingSize;
     FWrittenSinceOpen = true;
     Written = W;
+    if (FEffectThread) FEffectThread->Wake();
     return true;
   }
   // The ring was emptied while the frame was copied: the frame must not appear.
@@ -399,6 +421,7 @@ void TPlayerContext::RewriteFrame(int32_t Index, const QImage& ABitmap, int64_t 
   if (F.Generation != FRingGeneration.load() || F.PTS.load() != APTS) return;
   SlotCopyFrame(ABitmap, F.BmpOrig);
   F.processed = false;
+  WakeEffectThread();
 }
 
 // ---- Item and player ----

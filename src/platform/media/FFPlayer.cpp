@@ -460,6 +460,25 @@ void TFFPlayer::SeekAbort() {
   if (const auto session = Session()) session->AbortSeek();
 }
 
+bool TFFPlayer::SeekRequestPending() const {
+  const auto session = Session();
+  return session && session->SeekRequestPending();
+}
+
+bool TFFPlayer::ExactSeekRunning() const {
+  const auto session = Session();
+  return session && session->ExactSeekRunning();
+}
+
+bool TFFPlayer::SeekAbortPending() const {
+  const auto session = Session();
+  return session && session->SeekAbortPending();
+}
+
+void TFFPlayer::ResetSeekingFlag() {
+  if (const auto session = Session()) session->ResetSeekingFlag();
+}
+
 void TFFPlayer::StepToNextFrame() {
   if (const auto session = Session()) session->Step();
 }

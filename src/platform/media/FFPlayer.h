@@ -229,6 +229,14 @@ public:
   // the sound waits for the frames behind it (see Clocks). False without a file.
   bool ClockStarted() const;
   void SeekAbort();
+  // The state of the newest seek of the open file (False without one): a request the reader has not
+  // taken yet; an exact seek whose target frame is not shown yet; an abort the video thread has not
+  // seen yet.
+  bool SeekRequestPending() const;
+  bool ExactSeekRunning() const;
+  bool SeekAbortPending() const;
+  // Clears Seeking when none of the three above holds (a seek the player can no longer finish).
+  void ResetSeekingFlag();
   void StepToNextFrame();
   void SeekPreviousFrame();
 

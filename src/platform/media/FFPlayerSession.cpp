@@ -434,6 +434,8 @@ uint64_t TFFPlayerSession::RequestSeek(int64_t Target, TSeekFlags Flags) {
     FDisplaySerial = serial;
     FSeekSerial = serial;
     FSeeking = true;
+    FSeekExact = request.Exact;
+    NoteAbortSeen();  // a newer seek supersedes an older abort
     FEndReported = false;
     FVideoState->eof = 0;
     FFrames.clear();
@@ -456,6 +458,32 @@ uint64_t TFFPlayerSession::RequestSeek(int64_t Target, TSeekFlags Flags) {
 void TFFPlayerSession::WaitSeek(uint64_t Serial) {
   std::unique_lock lock(FDisplayMutex);
   FForcedShown.wait(lock, [&] { return FStop || FForcedDone >= Serial || FAbortedSerial >= Serial; });
+}
+
+uint64_t TFFPlayerSession::NoteAbortSeen() {
+  const uint64_t aborted = FSeekAbort.load();
+  uint64_t seen = FSeekAbortSeen.load();
+  while (seen < aborted && !FSeekAbortSeen.compare_exchange_weak(seen, aborted)) {
+  }
+  return aborted;
+}
+
+bool TFFPlayerSession::SeekRequestPending() const {
+  std::lock_guard lock(FQueueMutex);
+  return FPendingSeek != nullptr;
+}
+
+bool TFFPlayerSession::ExactSeekRunning() const {
+  std::lock_guard lock(FDisplayMutex);
+  return FSeeking && FSeekExact && FForcedDone < FSeekSerial && FAbortedSerial < FSeekSerial;
+}
+
+void TFFPlayerSession::ResetSeekingFlag() {
+  if (SeekRequestPending() || SeekAbortPending()) return;
+  std::lock_guard lock(FDisplayMutex);
+  if (FSeeking && FSeekExact && FForcedDone < FSeekSerial && FAbortedSerial < FSeekSerial) return;
+  FSeeking = false;
+  FForcedShown.notify_all();
 }
 
 void TFFPlayerSession::AbortSeek() {
@@ -703,6 +731,7 @@ void TFFPlayerSession::VideoLoop() {
 }
 
 void TFFPlayerSession::VideoRestart(const TFFRestart& Restart) {
+  NoteAbortSeen();
   avcodec_flush_buffers(FVideoCodec.get());
   FVideoSerial = Restart.Serial;
   FVideoRestart = std::make_shared<TFFRestart>(Restart);
@@ -777,7 +806,8 @@ void TFFPlayerSession::HandleFrame(TFFFramePtr Frame, int64_t PTS) {
   FLastVideoPTS = PTS;
   if (FVideoSerial != FLastSerial) return;  // a newer seek makes this frame stale
   const TFFRestart& restart = *FVideoRestart;
-  const bool exact = restart.Exact && !FVideoForcedSent && FSeekAbort.load() < FVideoSerial;
+  const uint64_t aborted = NoteAbortSeen();
+  const bool exact = restart.Exact && !FVideoForcedSent && aborted < FVideoSerial;
   if (exact && !FVideoSawFrame) {
     FVideoSawFrame = true;
     // The demuxer landed after the target (a key frame index that is missing or coarse): seek

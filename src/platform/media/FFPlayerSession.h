@@ -156,6 +156,12 @@ public:
   uint64_t RequestSeek(int64_t Target, TSeekFlags Flags);
   void WaitSeek(uint64_t Serial);
   bool Seeking() const { return FSeeking; }
+  bool SeekRequestPending() const;
+  bool ExactSeekRunning() const;
+  bool SeekAbortPending() const { return FSeekAbort.load() > FSeekAbortSeen.load(); }
+  void ResetSeekingFlag();
+  // Marks the newest abort as taken in; answers it.
+  uint64_t NoteAbortSeen();
   bool ClockStarted() const { return FVideoStream < 0 || FStartedSerial.load() >= FLastSerial.load(); }
   void AbortSeek();
   void SpeedChanged(double Speed);
@@ -272,6 +278,7 @@ private:
   // Serials: every open and seek starts a new one; packets and frames of an older one are dropped.
   std::atomic<uint64_t> FLastSerial{1};
   std::atomic<uint64_t> FSeekAbort{0};  // the video thread stops looking for the target of this seek
+  std::atomic<uint64_t> FSeekAbortSeen{0};  // the last abort the video thread (or a newer seek) took in
 
   // Reader and packet queues (FQueueMutex).
   mutable std::mutex FQueueMutex;
@@ -312,6 +319,7 @@ private:
   bool FStepping = false;
   bool FEndReported = false;
   std::atomic<bool> FSeeking{false};
+  bool FSeekExact = false;  // the newest seek shows the frame holding its target
   // A serial's clock starts once its first frame is shown and the frames after it are queued (or
   // there are none): a slow decoder start never makes the sound run ahead of the picture.
   std::atomic<uint64_t> FStartedSerial{0};  // the newest serial whose clock runs

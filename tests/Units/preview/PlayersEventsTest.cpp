@@ -81,7 +81,9 @@ const TEventsCase EventsCases[] = {
        ASSERT_TRUE(T.P->Playing());
        EXPECT_EQ(T.BeforePlay, 1);
        ASSERT_FALSE(T.Player->Paused());
-       // Inside the transition (from 2 s) with the next slot never opened.
+       // Inside the transition (from 2 s) with the next slot not ready (Resume prepared it: it is
+       // marked as loading again).
+       T.P->GetPlayerContext(1)->SetisReady(false);
        T.P->PlayerPositionEvent(T.Player, 2200000);
        EXPECT_TRUE(T.P->WaitReadyNextPlayerFlag());
        EXPECT_TRUE(T.Player->Paused());

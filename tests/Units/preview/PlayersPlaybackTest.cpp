@@ -11,12 +11,16 @@
 #include "support/PreviewTick.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
+#include "platform/media/FFPlayer.h"
 
 TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
   TWatchdog Dog(120);
   TPreviewBoard B;
   TVideoItemFile* V = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
   ASSERT_NE(V, nullptr);
+  // No closing transition: the last item would fade to black over it.
+  V->Transition.Duration = 0;
+  B.LayOut();
   std::vector<int64_t> Positions;
   std::vector<TPlayState> States;
   TPlayers P(nullptr, &B.Board);
@@ -53,4 +57,81 @@ TEST(PlayersPlayback, GrayClipPlaysToItsEndAndEveryDrawnFrameShowsItsNumber) {
   EXPECT_TRUE(std::is_sorted(Positions.begin(), Positions.end()));
   EXPECT_GE(Positions.back(), 1900000);
   EXPECT_NE(std::find(States.begin(), States.end(), psEnd), States.end());
+}
+
+TEST(PlayersPlayback, ThreeClipsPlayThroughWithASwitchAtEachBoundaryAndNoWaitForASlot) {
+  TPreviewProcessors Processors(8);
+  TPreviewThreeClips T;
+  ASSERT_TRUE(T.MakeThreeClips());
+  TPlayers& P = *T.P;
+  P.Seek(0, true);
+  ASSERT_EQ(P.FilePlayIndex(), 0);
+  std::vector<int32_t> Indexes;
+  P.OnChangeFilePlayIndex = [&](int32_t I) { Indexes.push_back(I); };
+  std::vector<float> MaxProgress(3, 0.0f), MinProgress(3, 1.0f);
+  bool Waited = false;
+  const auto Sample = [&] {
+    const int32_t File = P.FilePlayIndex();
+    if (File < 0 || File > 2) return;
+    MaxProgress[size_t(File)] = std::max(MaxProgress[size_t(File)], P.ProgressTransition());
+    MinProgress[size_t(File)] = std::min(MinProgress[size_t(File)], P.ProgressTransition());
+    Waited = Waited || P.WaitReadyNextPlayerFlag();
+  };
+  P.OnPosition = [&](TObject*, int64_t) { Sample(); };
+  P.Resume();
+  ASSERT_TRUE(P.Playing());
+  EXPECT_TRUE(P.IsReadyAllPlayers());
+  TBitmap32 Page;
+  std::vector<int32_t> Shown;
+  const auto Start = std::chrono::steady_clock::now();
+  while (P.Playing() && std::chrono::steady_clock::now() - Start < std::chrono::seconds(90)) {
+    TPreviewTickInfo Info;
+    if (PreviewTick(P, Page, &Info) && (Shown.empty() || Shown.back() != Info.FilePlayIndex))
+      Shown.push_back(Info.FilePlayIndex);
+    Sample();
+    WaitFor([] { return false; }, 0.02);
+  }
+  EXPECT_FALSE(P.Playing());
+  EXPECT_EQ(P.FilePlayIndex(), 2);
+  EXPECT_EQ(Shown, (std::vector<int32_t>{0, 1, 2}));
+  std::vector<int32_t> Distinct;
+  for (int32_t I : Indexes)
+    if (Distinct.empty() || Distinct.back() != I) Distinct.push_back(I);
+  EXPECT_EQ(Distinct, (std::vector<int32_t>{1, 2}));
+  EXPECT_FALSE(Waited);
+  for (int32_t i = 0; i < 2; ++i) {
+    EXPECT_EQ(MinProgress[size_t(i)], 0.0f) << i;
+    EXPECT_GE(MaxProgress[size_t(i)], 0.9f) << i;
+  }
+}
+
+TEST(PlayersPlayback, TheSetGoesWhilePlayingSeekingLoadingAndComposing) {
+  TPreviewProcessors Processors(8);
+  enum TMode { Playing, Seeking, Loading, Composing };
+  for (const TMode Mode : {Playing, Seeking, Loading, Composing}) {
+    SCOPED_TRACE(int(Mode));
+    TPreviewThreeClips T;
+    ASSERT_TRUE(T.MakeThreeClips());
+    TPlayers& P = *T.P;
+    P.Seek(0, true);
+    switch (Mode) {
+      case Playing:
+        P.Resume();
+        WaitFor([&] { return P.MainPlayer()->CurrentPTS() > 200000; }, 30);
+        break;
+      case Seeking:
+        P.Seek(3200000, false);  // pending on the timer
+        P.MainPlayer()->Seek(int64_t(1500000), TSeekFlags{sfBackward}, false);
+        break;
+      case Loading:
+        P.GetPlayerContext(1)->StartLoad(T.B.Item(2), 2, 120, 90);
+        P.GetPlayerContext(2)->StartLoad(T.B.Item(1), 1, 120, 90);
+        break;
+      case Composing:
+        P.Resume();
+        WaitFor([&] { return P.MainPlayerContext()->EffectThread()->ComposedFrames() > 2; }, 30);
+        break;
+    }
+    T.P.reset();  // the fixture's watchdog guards it
+  }
 }
