@@ -12,6 +12,7 @@
 #include <mutex>
 
 #include "Units/project/ProjectHost.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
 class QLabel;
@@ -34,6 +35,9 @@ class TTimer;
 class TVideoItem;
 class TlayersList;
 struct TOverlayControlStates;
+
+// Raised by the overlay template's readers ("Layers load error", "Layer not found").
+TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
 class TMainForm : public QMainWindow, public IProjectHost {
   Q_OBJECT
