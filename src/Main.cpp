@@ -19,6 +19,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
+  CreateOverlayCanvas();
 }
 
 TMainForm::~TMainForm() {

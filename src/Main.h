@@ -1,14 +1,50 @@
 // The main window of TessaroMEDIA.
+//
+// One class declared here, its code split into one source file per area (Main*.cpp). The members
+// are grouped in blocks, one per area, each with a comment naming it; a new area adds a block of its
+// own.
 #pragma once
 
 #include <QMainWindow>
+#include <QString>
+#include <atomic>
 #include <cstdint>
+#include <mutex>
 
-class TMainForm : public QMainWindow {
+#include "Units/project/ProjectHost.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Types.h"
+
+class QLabel;
+class QTabWidget;
+class QWidget;
+class IStoryboard;
+class TBitmap32;
+class TImageButton;
+class TLayerTrack;
+class TPanel;
+class TPlayerVideoLayers;
+class TPlayers;
+class TPlxLayer;
+class TPlxLayerPicture;
+class TPlxProjectView;
+class TPlxView;
+class TProjectSplicer;
+class TTimePosbar;
+class TTimer;
+class TVideoItem;
+class TlayersList;
+struct TOverlayControlStates;
+
+// Raised by the overlay template's readers ("Layers load error", "Layer not found").
+TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
+
+class TMainForm : public QMainWindow, public IProjectHost {
   Q_OBJECT
 public:
+  // ==== Window basics ====
   // Sets the process-wide separators to "." and "," and receives the messages posted to the main
-  // window (WM_USER + N).
+  // window (WM_USER + N). Creates the overlay canvas and its timers.
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -18,9 +54,181 @@ public:
   // The pointer's display count as last returned by ShowCursor.
   int32_t FMouseCursorState = 0;
 
+  // ==== Parts of the window made by its other areas ====
+  // Not owned here and null until the area that makes them sets them (tests set them too). The
+  // overlay code reads a null one as absent: no project, no clip, not playing, position 0, lanes on,
+  // page not shown.
+  TProjectSplicer* Editor = nullptr;
+  IStoryboard* TimeLine = nullptr;
+  TPlayers* FFPlayers = nullptr;
+  TPlayerVideoLayers* fPlayerVideoLayers = nullptr;
+  TTimePosbar* ProgressBar = nullptr;
+  TImageButton* ButtonPlay = nullptr;
+  TImageButton* ButtonLayersOn = nullptr;
+  TImageButton* ButtonVideoLayersOn = nullptr;
+  TTimer* TimerView = nullptr;
+  TTimer* TimerLoadVideo = nullptr;
+  TTimer* TimerResize = nullptr;
+  // The side page control, its layers page and the clip-options container; the property pages'
+  // controls are found below SidePanel by object name.
+  QTabWidget* PageControl = nullptr;
+  QWidget* PageLayers = nullptr;
+  QWidget* PanelContainerOptions = nullptr;
+  QWidget* SidePanel = nullptr;
+  // The player panel the canvas panel lies in.
+  QWidget* PanelPlayer = nullptr;
+
+  // ==== Stand-ins of later areas (MainStubs.cpp): the least their callers need ====
+  // Toggles the player set between playing and paused.
+  void ButtonPlayClick();
+  // Seeks the player set to Position (microseconds) without waiting.
+  void FFPlayersSeekThread(int64_t Position, bool WaitForSeekEnd, bool PrepareNextPlayer);
+  void EnablePlayerConrtols(bool Value);
+  // The voice-recording panel; none yet.
+  QWidget* GetAudioRecordFrame();
+  // Applies the text page to the active text layer; nothing yet.
+  void SettingsPanelToText(bool Save);
+  // The animation demonstrations of the layer pages; nothing yet.
+  void PlayTextInAnimationDemo(int32_t Index);
+  void PlayTextOutAnimationDemo(int32_t Index);
+  void PlayClipartInAnimationDemo(int32_t Index);
+  void PlayClipartOutAnimationDemo(int32_t Index);
+  void PlayPictureGifDemo(int32_t Index);
+  void PlayerVideoLayersSetLevelCount(int32_t Value) override;
+  void SetCaption(const QString& Caption) override;
+
+  // ==== Overlay canvas: the canvas, the layer template and its locks (MainOverlay.cpp) ====
+  // The canvas panel over the player, the canvas (stretch, black) and the logo shown instead of
+  // the canvas while the project has no clips; owned by the window.
+  TPanel* PanelPLX = nullptr;
+  TPlxProjectView* PlxProjectView = nullptr;
+  QLabel* ImageLogo = nullptr;
+  // Serialises the template's savers and loaders and the parameters reader.
+  std::recursive_mutex LockTemplate;
+  // Guards the layers' pictures and the canvas painting (taken after LockTemplate).
+  std::recursive_mutex CS_UpdateLayer;
+  // One-shot: applies the text page and saves the template (400 ms).
+  TTimer* TimerPLXUpdate = nullptr;
+
+  // Saves the canvas document and the layer parameters into the project; "" or
+  // "MSG_ERR_TEMPLATE_WRITE_3" (never raises).
+  QString SaveTemplate() override;
+  void SaveTemplateToString();
+  void LoadTemplate(const QString& CorrectPath, bool Forced) override;
+  // Rebuilds the canvas from the project's template and binds the lanes' entries by ID. Raises
+  // "Layers load error" or "Layer not found"; every entry of both lanes is bound (nil when its
+  // layer is missing) on every way out.
+  void LoadPlxTemplateFromString(bool Forced, const QString& CorrectPath);
+  // Replaces the canvas document by a packed template file; a message key or "".
+  QString LoadTemplateFromFile(const QString& FileName);
+  // The same for a document the caller owns, without the lock.
+  QString PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileName);
+  // Draws the current clip's own layer document into Bitmap.
+  void GetPLXImage(TBitmap32* Bitmap);
+  void TimerPLXUpdateTimer();
+  // Binds every entry of both lanes to the canvas layer with its ID (nil when none); the first
+  // missing ID, -1 when every entry found its layer.
+  int64_t RebindLayerEntries();
+
+  // ==== Layer-parameters document (MainOverlayParams.cpp) ====
+  QString GetPLXParamsLayers() override;
+  void LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) override;
+
+  // ==== Layer visibility at play time (MainOverlayVisibility.cpp) ====
+  std::atomic<int64_t> FPlxUpdateVisibleLayerTime{0};
+  std::atomic<int64_t> FPlxUpdateVisibleLayerTimeOld{-1};
+  std::atomic<int64_t> FPlxPrevTime{-1};
+  std::atomic<int64_t> FPlxNextTime{-1};
+  std::atomic<bool> FPlxUpdateVisibleLayerLock{false};
+  bool fPlxUpdating = false;
+  bool FTmrPLXUpdate = false;
+  bool FTmrLoadVideo = false;
+  bool FTmrResize = false;
+  // 10 ms one-shot pass after an animation time was edited.
+  TTimer* TimerPlxUpdateVisibleLayer = nullptr;
+
+  // Brings every canvas layer to ACurrentTime (ms) and narrows the interval in which nothing
+  // changes. From another thread it posts itself to the user-interface thread (the latest time
+  // wins) and leaves the interval as it was.
+  void PlxUpdateVisibleLayer(int64_t ACurrentTime, int64_t& APlxPrevTime, int64_t& APlxNextTime,
+                             bool AUpdateCurrentLevels);
+  // The interval reset to (-1, -1), then the pass for Time into FPlxPrevTime and FPlxNextTime.
+  void PlxUpdateVisibleLayer(int64_t Time, bool UpdateLevels) override;
+  void PreparePLXUpdate();
+  void PLXUpdated();
+  void TimersDisabled();
+  void TimersEnabled();
+  void TimerPlxUpdateVisibleLayerTimer();
+  // The position of the position bar (ms); 0 without one.
+  int64_t ProgressBarPosition() override;
+
+  // ==== Canvas placement over the player (MainOverlayPlacement.cpp) ====
+  TTimer* TimerPlxProjectViewRealign = nullptr;
+  TTimer* TimerFormEditPresetResize = nullptr;
+  int32_t FrameWidth() const { return _FFrameWidth; }
+  int32_t FrameHeight() const { return _FFrameHeight; }
+  // Store the preview frame size; a change goes on to the player set.
+  void SetFrameWidth(int32_t Value);
+  void SetFrameHeight(int32_t Value);
+  TPoint GetEditorRatio();
+  double GetAspect() override;
+  int32_t VideoWidth() override { return FVideoWidth; }
+  int32_t VideoHeigth() override { return FVideoHeigth; }
+  void SetVideoWidth(int32_t Value) override { FVideoWidth = Value; }
+  void SetVideoHeigth(int32_t Value) override { FVideoHeigth = Value; }
+  // Computes and stores the frame size of Clip.
+  void CalcClipFrameSize(TVideoItem* Clip);
+  // The canvas view scale fitted to its page.
+  void FitViewScale();
+  void CalcPLXViewScale();
+  void PlxProjectViewRealign();
+  void TimerPlxProjectViewRealignTimer();
+  void TimerFormEditPresetResizeTimer();
+  void PanelPLXResize() override;
+
+  // ==== Layer property controls refresh (MainLayerControls.cpp) ====
+  bool FUpdatingLayerComponents = false;
+  TTimer* TimerGifAnim = nullptr;
+  TTimer* TimerGifClipartAnim = nullptr;
+  void UpdateLayerComponents();
+  void UpdateProgressBar() override;
+  void TimerGifAnimTimer();
+  void TimerGifClipartAnimTimer();
+
+  // ==== Layer track previews and video-layer frames (MainLayerPreviews.cpp) ====
+  void UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime, bool AUpdareMimiPreview);
+  // Both lanes at time 0 without previews.
+  void UpdateVideoLayers() override;
+  void UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* LayerTrack);
+  void UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack);
+
+  // ==== The project host's overlay members (MainOverlay.cpp) ====
+  int32_t PlxActiveLayerID() override;
+  bool SelectPlxLayerByID(int32_t ID) override;
+
 protected:
   // Sets ProgramClosing: timers and worker threads stop their work.
   void closeEvent(QCloseEvent* event) override;
+
+private:
+  // ==== Overlay state (MainOverlay*.cpp) ====
+  // The run of the pass posted from another thread: the latest time asked for, and whether a call
+  // is queued.
+  std::atomic<int64_t> FPlxPostedTime{0};
+  std::atomic<bool> FPlxPassPosted{false};
+  int32_t _FFrameWidth = 0;
+  int32_t _FFrameHeight = 0;
+  int32_t FVideoWidth = 0;
+  int32_t FVideoHeigth = 0;
+  // Makes the canvas, its panel, the logo and the overlay timers.
+  void CreateOverlayCanvas();
+  // The page format of the canvas set to the frame size, every layer rescaled.
+  void SetCanvasFormatToFrame(bool RescaleLayers);
+  // The state of the pass's inputs that live in other areas.
+  bool OverlayPlaying() const;
+  int32_t OverlayPauseCounter() const;
+  int32_t CurrentClipIndex() const;
+  int32_t ClipCount() const;
 };
 
 // The main window while it exists (set by its constructor, cleared by its destructor); null in

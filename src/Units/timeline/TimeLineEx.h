@@ -392,6 +392,10 @@ public:
   // The first selected overlay layer, else the first selected video layer; null when none.
   TLayerTrack* FirstSelectLayer() const;
   TVideoLayerTrack* FirstSelectVideoLayer() const;
+  // The track whose entry is bound to Layer: the overlay lane first.
+  TLayerTrack* FindLayerTrack(const TPlxLayer* Layer) const;
+  // The last hit test of the clip, overlay or video-layer lane lies on a crop button.
+  bool LastHitOnCropButton() const;
   // Scrolls clip Index into view when there are clips.
   void ScrollToFrame(int32_t Index);
   int32_t LayerIndex() const;
