@@ -251,8 +251,9 @@ std::unique_ptr<TVideoItem> CreateVideoItem(TVideoItemType Kind) {
 // ---- Work folders ----
 
 QString TemplateWorkRoot() {
+  if (QDir::isAbsolutePath(TempFolderName)) return TempFolderName + QLatin1Char('/');
   const QString Data = AppDataManager ? AppDataManager->AppDirectory() : GetUserAppDataDir();
-  return Data.isEmpty() ? QString() : Data + QStringLiteral("Temp/");
+  return Data.isEmpty() ? QString() : Data + TempFolderName + QLatin1Char('/');
 }
 
 namespace {
