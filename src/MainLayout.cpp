@@ -443,7 +443,7 @@ void TMainForm::PanelToolsResize() {
                                      ImageViewEffects};
   for (size_t k = 0; k < icons.size(); ++k)
     icons[k]->move((MainSizes.SectionButtonWidth - icons[k]->width()) / 2,
-                   d - 6 + static_cast<int32_t>(k) * ButtonImportFiles->height());
+                   d + static_cast<int32_t>(k) * ButtonImportFiles->height());
 }
 
 void TMainForm::PanelPLXResize() {
@@ -455,6 +455,12 @@ void TMainForm::PanelPLXResize() {
 }
 
 void TMainForm::FitToWorkArea(int32_t H) {
+  // From the sizes as laid out, so that a second call (another screen) starts afresh.
+  PanelMainTop->setFixedHeight(MainSizes.TopHeight);
+  PanelToolsButton->setFixedHeight(MainSizes.ToolsButtonHeight);
+  fSectionButtonsHeight = static_cast<int32_t>(Round(ScreenScale * 75));
+  PanelTools->setFixedHeight(5 * fSectionButtonsHeight);
+  PanelToolsResize();
   FConstraintsMinWidth = minimumWidth();
   FConstraintsMinHeight = 740;
   if (H < 740) {

@@ -57,6 +57,7 @@ TMainForm* TryCreateMainWindow(std::exception_ptr& Error) {
 TMainForm* ProgramStart() {
   if (gProgramStarted) return gProgramWindow;
   InitProgramResources();
+  ProgramClosing = false;
   gProgramOwnsFoundation = !AppLog;
   InitFoundation();
   gProgramStarted = true;

@@ -150,22 +150,26 @@ QString CreatePrivateTemplatesFolder() {
   return QString();
 }
 
-QString ProjectDesktopEntryText(const QString& Program) {
-  for (const QChar c : Program)
-    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return QString();
+QString DesktopEntryWithExec(const QString& Exec) {
   return QStringLiteral(
              "[Desktop Entry]\n"
              "Type=Application\n"
              "Name=TessaroMEDIA\n"
              "GenericName=Video Editor\n"
              "Comment=Video editor\n"
-             "Exec=%1 %f\n"
+             "Exec=%1\n"
              "Icon=com.vlmsoftware.TessaroMEDIA\n"
              "Terminal=false\n"
              "Categories=AudioVideo;Video;AudioVideoEditing;\n"
              "MimeType=application/x-tessaromedia-project;\n"
              "StartupWMClass=TessaroMEDIA\n")
-      .arg(QuoteExecArgument(Program));
+      .arg(Exec);
+}
+
+QString ProjectDesktopEntryText(const QString& Program) {
+  for (const QChar c : Program)
+    if (c.unicode() < 0x20 || c.unicode() == 0x7F) return QString();
+  return DesktopEntryWithExec(QuoteExecArgument(Program) + QStringLiteral(" %f"));
 }
 
 QString ProjectMimePackageText() {

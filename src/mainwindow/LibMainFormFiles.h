@@ -28,6 +28,8 @@ void InitAppDataPaths(QString& AppDataPath, QString& ProgramTemp);
 // added to the layer library's temporary folders; "" when none could be made.
 QString CreatePrivateTemplatesFolder();
 
+// The desktop entry of the program whose Exec key is Exec as it stands.
+QString DesktopEntryWithExec(const QString& Exec);
 // The desktop entry of the program for Program (its absolute path): Exec is the quoted path and
 // " %f". "" when the path holds a control character.
 QString ProjectDesktopEntryText(const QString& Program);
