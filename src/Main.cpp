@@ -54,6 +54,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
   try {
+    CreateOverlayCanvas();
     CreateLayout();
     FormCreate();
   } catch (...) {
@@ -90,7 +91,7 @@ void TMainForm::FormCreate() {
     PanelToolsResize();
   });
   RunCreateStep(6, [this] {
-    TimeLine->TimeLineBlock->LayerVideoLayers->IconNewVisible =
+    TimeLineEx->TimeLineBlock->LayerVideoLayers->IconNewVisible =
         VideoLayersNewIconVisible(ProjectVersion, GetRunsToolsCounter(false));
   });
   RunCreateStep(7, [] {
@@ -106,13 +107,13 @@ void TMainForm::FormCreate() {
     for (const QString& line : MonitorLogLines(monitors)) AppLog->LogI(line);
   });
   RunCreateStep(14, [this] {
-    _FFrameWidth = 800;
-    _FFrameHeight = 450;
+    SetFrameWidth(800);
+    SetFrameHeight(450);
   });
   RunCreateStep(15, [this] {
     for (auto* b : {&FSource, &FDestination, &FSource32, &FDestination32}) {
       *b = std::make_unique<TBitmap32>();
-      (*b)->SetSize(_FFrameWidth, _FFrameHeight);
+      (*b)->SetSize(FrameWidth(), FrameHeight());
       (*b)->Clear(0xFF000000);
     }
   });
@@ -122,39 +123,43 @@ void TMainForm::FormCreate() {
   });
   RunCreateStep(17, [] { RegisterProjectFileTypes(); });
   RunCreateStep(19, [this] {
-    Editor = std::make_unique<TProjectSplicer>(this);
-    Editor->StoryBoard = TimeLine;
+    FEditorOwned = std::make_unique<TProjectSplicer>(this);
+    Editor = FEditorOwned.get();
+    Editor->StoryBoard = TimeLineEx;
   });
   RunCreateStep(20, [this] { InitAppDataPaths(AppDataPath, ProgramTemp); });
   RunCreateStep(21, [this] {
-    TimeLine->SetMode(tlmTimeLine);
+    TimeLineEx->SetMode(tlmTimeLine);
     ButtonModeTimeLine->SetDown(true);
   });
   RunCreateStep(24, [this] { TemplatesTempFolder = CreatePrivateTemplatesFolder(); });
   RunCreateStep(26, [this] {
-    FFPlayers = std::make_unique<TPlayers>(PanelPLX, TimeLine);
+    FPlayersOwned = std::make_unique<TPlayers>(PanelPLX, TimeLineEx);
+    FFPlayers = FPlayersOwned.get();
     FFPlayers->SetPlxViewColor(0x000000);
-    FFPlayers->SetFrameWidth(_FFrameWidth);
-    FFPlayers->SetFrameHeight(_FFrameHeight);
+    FFPlayers->SetFrameWidth(FrameWidth());
+    FFPlayers->SetFrameHeight(FrameHeight());
   });
   RunCreateStep(27, [this] {
-    fTimeLineVideoLayers = std::make_unique<TTimeLineVideoLayers>(TimeLine);
-    fPlayerVideoLayers = std::make_unique<TPlayerVideoLayers>(PanelPLX, fTimeLineVideoLayers.get(), nullptr);
+    fTimeLineVideoLayers = std::make_unique<TTimeLineVideoLayers>(TimeLineEx);
+    FPlayerVideoLayersOwned =
+        std::make_unique<TPlayerVideoLayers>(PanelPLX, fTimeLineVideoLayers.get(), PlxProjectView);
+    fPlayerVideoLayers = FPlayerVideoLayersOwned.get();
     fPlayerVideoLayers->SetCS_UpdateLayer(&CS_UpdateLayer);
   });
   RunCreateStep(28, [this] {
     UpdateStatusBar();
     ButtonPlay->SetDown(false);
-    ProgressBar->SetPosition(ProgressBar->Min());
+    if (ProgressBar) ProgressBar->SetPosition(0);
     EnablePlayerConrtols(false);
     SetCaption(QString());
   });
-  RunCreateStep(29, [this] { TimeLine->SetScale(12); });
+  RunCreateStep(29, [this] { TimeLineEx->SetScale(12); });
   RunCreateStep(30, [this] {
     BassPlayer = std::make_unique<TBassPlayer>();
     BassPlayer->Init(static_cast<uintptr_t>(winId()));
   });
-  RunCreateStep(31, [this] { StartThumbnailThread(Editor.get(), this); });
+  RunCreateStep(31, [this] { StartThumbnailThread(Editor, this); });
   RunCreateStep(33, [this] {
     PageControl->setCurrentIndex(0);
     PanelToolsRefrButtons(0);
@@ -185,10 +190,10 @@ void TMainForm::FormCreate() {
   RunCreateStep(51, [this] {
     HistoryManager = std::make_unique<THistorySPManager>();
     HistoryManager->SetOwnerForm(this);
-    HistoryManager->SetSPContainer(Editor.get());
+    HistoryManager->SetSPContainer(Editor);
   });
   RunCreateStep(53, [this] {
-    TTimeLineBlock& block = *TimeLine->TimeLineBlock;
+    TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
     const std::array<TTimeLineLayer*, 4> lanes{block.LayerLayers.get(), block.LayerVideoLayers.get(),
                                                block.LayerMusic.get(), block.LayerRecords.get()};
     for (TTimeLineLayer* lane : lanes)
@@ -205,20 +210,25 @@ void TMainForm::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
   ProgramClosing = true;
-  if (FFPlayers) FFPlayers->Stop();
-  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
+  if (FPlayersOwned) FPlayersOwned->Stop();
+  if (FPlayerVideoLayersOwned) FPlayerVideoLayersOwned->PlayersStop(true);
   CloseThumbnailThread();
   if (BassPlayer) BassPlayer->Stop();
+  // Nothing of the window reaches the objects freed below any more.
+  if (FFPlayers == FPlayersOwned.get()) FFPlayers = nullptr;
+  if (fPlayerVideoLayers == FPlayerVideoLayersOwned.get()) fPlayerVideoLayers = nullptr;
+  if (Editor == FEditorOwned.get()) Editor = nullptr;
   HistoryManager.reset();
   ManagerEffects.reset();
   TransitionCatalogue.reset();
   BassPlayer.reset();
-  fPlayerVideoLayers.reset();
+  FPlayerVideoLayersOwned.reset();
   fTimeLineVideoLayers.reset();
-  FFPlayers.reset();
-  if (Editor) Editor->StoryBoard = nullptr;
-  Editor.reset();
+  FPlayersOwned.reset();
+  if (FEditorOwned) FEditorOwned->StoryBoard = nullptr;
+  FEditorOwned.reset();
   if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
+  if (TimeLineEx) TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
   TimeLineBitmapList.reset();
 }
 
@@ -228,12 +238,10 @@ void TMainForm::ShowMouseCursor() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   ProgramClosing = true;
-  if (FFPlayers) FFPlayers->Stop();
+  if (FPlayersOwned) FPlayersOwned->Stop();
   CloseThumbnailThread();
   QMainWindow::closeEvent(event);
 }
-
-double TMainForm::GetAspect() { return FVideoHeigth > 0 ? double(FVideoWidth) / FVideoHeigth : 16.0 / 9.0; }
 
 void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {
   if (fPlayerVideoLayers) fPlayerVideoLayers->SetLevelCount(Value);

@@ -1,13 +1,15 @@
-// The main window of TessaroMEDIA: one class, one block per area; the code of each area lives in its
-// own Main*.cpp file (Main.cpp creation and destruction, MainLayout.cpp the window tree and its
-// resize rules, MainSkin.cpp the look).
+// The main window of TessaroMEDIA.
+//
+// One class declared here, its code split into one source file per area (Main*.cpp). The members
+// are grouped in blocks, one per area, each with a comment naming it; a new area adds a block of its
+// own.
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
-#include <array>
+#include <QString>
 #include <atomic>
 #include <cstdint>
+#include <array>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -16,29 +18,42 @@
 #include "platform/base/Types.h"
 
 class QLabel;
-class QSplitter;
 class QStackedWidget;
 class QWidget;
+class IStoryboard;
+class QSplitter;
+class TBassPlayer;
 class TBitmap32;
 class TBitmap32List;
-class TBassPlayer;
 class THistorySPManager;
-class TImageButton;
 class TLabel;
-class TPlayerVideoLayers;
-class TPlayers;
 class TPosbar;
-class TProjectSplicer;
 class TTimeLineEx;
 class TTimeLineVideoLayers;
 class TTransitionCatalogue;
 class TVideoEffectsManager;
+class TImageButton;
+class TLayerTrack;
+class TPanel;
+class TPlayerVideoLayers;
+class TPlayers;
+class TPlxLayer;
+class TPlxLayerPicture;
+class TPlxProjectView;
+class TPlxView;
+class TProjectSplicer;
+class TTimePosbar;
+class TTimer;
+class TVideoItem;
+class TlayersList;
+struct TOverlayControlStates;
 
 class TMainForm : public QMainWindow, public IProjectHost {
   Q_OBJECT
 public:
-  // Builds the window tree and runs the creation steps (FormCreate). An exception of a step leaves
-  // the constructor: the start routine destroys the half-built window and builds a fresh one once.
+  // ==== Window basics ====
+  // Sets the process-wide separators to "." and "," and receives the messages posted to the main
+  // window (WM_USER + N). Creates the overlay canvas and its timers.
   explicit TMainForm(QWidget* parent = nullptr);
   ~TMainForm() override;
 
@@ -48,54 +63,182 @@ public:
   // The pointer's display count as last returned by ShowCursor.
   int32_t FMouseCursorState = 0;
 
-  // ---- The project host ----
+  // ==== Parts of the window made by its other areas ====
+  // Not owned here and null until the area that makes them sets them (tests set them too). The
+  // overlay code reads a null one as absent: no project, no clip, not playing, position 0, lanes on,
+  // page not shown.
+  TProjectSplicer* Editor = nullptr;
+  IStoryboard* TimeLine = nullptr;
+  TPlayers* FFPlayers = nullptr;
+  TPlayerVideoLayers* fPlayerVideoLayers = nullptr;
+  TTimePosbar* ProgressBar = nullptr;
+  TImageButton* ButtonPlay = nullptr;
+  TImageButton* ButtonLayersOn = nullptr;
+  TImageButton* ButtonVideoLayersOn = nullptr;
+  TTimer* TimerView = nullptr;
+  TTimer* TimerLoadVideo = nullptr;
+  TTimer* TimerResize = nullptr;
+  // The side page control, its layers page and the clip-options container; the property pages'
+  // controls are found below SidePanel by object name.
+  QStackedWidget* PageControl = nullptr;
+  QWidget* PageLayers = nullptr;
+  QWidget* PanelContainerOptions = nullptr;
+  QWidget* SidePanel = nullptr;
+  // The player panel the canvas panel lies in.
+  QWidget* PanelPlayer = nullptr;
+
+  // ==== Stand-ins of later areas (MainStubs.cpp): the least their callers need ====
+  // Toggles the player set between playing and paused.
+  void ButtonPlayClick();
+  // Seeks the player set to Position (microseconds) without waiting.
+  void FFPlayersSeekThread(int64_t Position, bool WaitForSeekEnd, bool PrepareNextPlayer);
+  // The voice-recording panel; none yet.
+  QWidget* GetAudioRecordFrame();
+  // Applies the text page to the active text layer; nothing yet.
+  void SettingsPanelToText(bool Save);
+  // The animation demonstrations of the layer pages; nothing yet.
+  void PlayTextInAnimationDemo(int32_t Index);
+  void PlayTextOutAnimationDemo(int32_t Index);
+  void PlayClipartInAnimationDemo(int32_t Index);
+  void PlayClipartOutAnimationDemo(int32_t Index);
+  void PlayPictureGifDemo(int32_t Index);
+
+  // ==== Overlay canvas: the canvas, the layer template and its locks (MainOverlay.cpp) ====
+  // The canvas panel over the player, the canvas (stretch, black) and the logo shown instead of
+  // the canvas while the project has no clips; owned by the window.
+  TPanel* PanelPLX = nullptr;
+  TPlxProjectView* PlxProjectView = nullptr;
+  QLabel* ImageLogo = nullptr;
+  // Serialises the template's savers and loaders and the parameters reader.
+  std::recursive_mutex LockTemplate;
+  // Guards the layers' pictures and the canvas painting (taken after LockTemplate).
+  std::recursive_mutex CS_UpdateLayer;
+  // One-shot: applies the text page and saves the template (400 ms).
+  TTimer* TimerPLXUpdate = nullptr;
+
+  // Saves the canvas document and the layer parameters into the project; "" or
+  // "MSG_ERR_TEMPLATE_WRITE_3" (never raises).
+  QString SaveTemplate() override;
+  void SaveTemplateToString();
+  void LoadTemplate(const QString& CorrectPath, bool Forced) override;
+  // Rebuilds the canvas from the project's template and binds the lanes' entries by ID. Raises
+  // "Layers load error" or "Layer not found"; every entry of both lanes is bound (nil when its
+  // layer is missing) on every way out.
+  void LoadPlxTemplateFromString(bool Forced, const QString& CorrectPath);
+  // Replaces the canvas document by a packed template file; a message key or "".
+  QString LoadTemplateFromFile(const QString& FileName);
+  // The same for a document the caller owns, without the lock.
+  QString PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileName);
+  // Draws the current clip's own layer document into Bitmap.
+  void GetPLXImage(TBitmap32* Bitmap);
+  void TimerPLXUpdateTimer();
+  // Binds every entry of both lanes to the canvas layer with its ID (nil when none); the first
+  // missing ID, -1 when every entry found its layer.
+  int64_t RebindLayerEntries();
+
+  // ==== Layer-parameters document (MainOverlayParams.cpp) ====
+  QString GetPLXParamsLayers() override;
+  void LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) override;
+
+  // ==== Layer visibility at play time (MainOverlayVisibility.cpp) ====
+  std::atomic<int64_t> FPlxUpdateVisibleLayerTime{0};
+  std::atomic<int64_t> FPlxUpdateVisibleLayerTimeOld{-1};
+  std::atomic<int64_t> FPlxPrevTime{-1};
+  std::atomic<int64_t> FPlxNextTime{-1};
+  std::atomic<bool> FPlxUpdateVisibleLayerLock{false};
+  bool fPlxUpdating = false;
+  bool FTmrPLXUpdate = false;
+  bool FTmrLoadVideo = false;
+  bool FTmrResize = false;
+  // 10 ms one-shot pass after an animation time was edited.
+  TTimer* TimerPlxUpdateVisibleLayer = nullptr;
+
+  // Brings every canvas layer to ACurrentTime (ms) and narrows the interval in which nothing
+  // changes. From another thread it posts itself to the user-interface thread (the latest time
+  // wins) and leaves the interval as it was.
+  void PlxUpdateVisibleLayer(int64_t ACurrentTime, int64_t& APlxPrevTime, int64_t& APlxNextTime,
+                             bool AUpdateCurrentLevels);
+  // The interval reset to (-1, -1), then the pass for Time into FPlxPrevTime and FPlxNextTime.
+  void PlxUpdateVisibleLayer(int64_t Time, bool UpdateLevels) override;
+  void PreparePLXUpdate();
+  void PLXUpdated();
+  void TimersDisabled();
+  void TimersEnabled();
+  void TimerPlxUpdateVisibleLayerTimer();
+  // The position of the position bar (ms); 0 without one.
+  int64_t ProgressBarPosition() override;
+
+  // ==== Canvas placement over the player (MainOverlayPlacement.cpp) ====
+  TTimer* TimerPlxProjectViewRealign = nullptr;
+  TTimer* TimerFormEditPresetResize = nullptr;
+  int32_t FrameWidth() const { return _FFrameWidth; }
+  int32_t FrameHeight() const { return _FFrameHeight; }
+  // Store the preview frame size; a change goes on to the player set.
+  void SetFrameWidth(int32_t Value);
+  void SetFrameHeight(int32_t Value);
+  TPoint GetEditorRatio();
   double GetAspect() override;
-  void PlayerVideoLayersSetLevelCount(int32_t Value) override;
-  // The window title: the product name, with " - " and Caption when Caption is not empty.
-  void SetCaption(const QString& Caption) override;
-  QWidget* DialogOwner() override { return this; }
-  QString TitleText() override { return QStringLiteral("Tessaro"); }
-  bool Down(TProjectOnButton Button) override;
-  void SetDown(TProjectOnButton Button, bool Value) override;
   int32_t VideoWidth() override { return FVideoWidth; }
   int32_t VideoHeigth() override { return FVideoHeigth; }
   void SetVideoWidth(int32_t Value) override { FVideoWidth = Value; }
   void SetVideoHeigth(int32_t Value) override { FVideoHeigth = Value; }
-  void UpdateStatusBar() override;
-  int32_t ActivePageIndex() override;
-  void SetActivePageIndex(int32_t Value) override;
-  void PageControlChange() override;
+  // Computes and stores the frame size of Clip.
+  void CalcClipFrameSize(TVideoItem* Clip);
+  // The canvas view scale fitted to its page.
+  void FitViewScale();
+  void CalcPLXViewScale();
+  void PlxProjectViewRealign();
+  void TimerPlxProjectViewRealignTimer();
+  void TimerFormEditPresetResizeTimer();
+  void PanelPLXResize() override;
 
-  // ---- Creation and destruction ----
+  // ==== Layer property controls refresh (MainLayerControls.cpp) ====
+  bool FUpdatingLayerComponents = false;
+  TTimer* TimerGifAnim = nullptr;
+  TTimer* TimerGifClipartAnim = nullptr;
+  void UpdateLayerComponents();
+  void UpdateProgressBar() override;
+  void TimerGifAnimTimer();
+  void TimerGifClipartAnimTimer();
+
+  // ==== Layer track previews and video-layer frames (MainLayerPreviews.cpp) ====
+  void UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime, bool AUpdareMimiPreview);
+  // Both lanes at time 0 without previews.
+  void UpdateVideoLayers() override;
+  void UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* LayerTrack);
+  void UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack);
+
+  // ==== The project host's overlay members (MainOverlay.cpp) ====
+  int32_t PlxActiveLayerID() override;
+  bool SelectPlxLayerByID(int32_t ID) override;
+
+  // ==== Creation and destruction (Main.cpp) ====
   // Test-only: called with the number of each creation step before it runs; a probe that throws
   // makes that step fail.
   static std::function<void(int32_t Step)> CreateStepProbe;
-  // The creation steps, in order (called by the constructor).
+  // The creation steps, in order (run by the constructor after the window tree is built). An
+  // exception of a step leaves the constructor: the start routine destroys the half-built window
+  // and builds a fresh one once.
   void FormCreate();
   // Stops the players, the thumbnail renderer and every thread of the window, then frees the owned
   // objects in reverse order of creation. Safe to call twice.
   void FormDestroy();
-
-  // The preview work bitmaps, 800 x 450.
-  std::unique_ptr<TBitmap32> FSource, FDestination, FSource32, FDestination32;
-  int32_t _FFrameWidth = 800, _FFrameHeight = 450;
-  // The project; its storyboard is TimeLine.
-  std::unique_ptr<TProjectSplicer> Editor;
-  std::unique_ptr<TPlayers> FFPlayers;
+  // The objects the window owns; Editor, TimeLine, FFPlayers and fPlayerVideoLayers above point at
+  // them.
+  std::unique_ptr<TProjectSplicer> FEditorOwned;
+  std::unique_ptr<TPlayers> FPlayersOwned;
   std::unique_ptr<TTimeLineVideoLayers> fTimeLineVideoLayers;
-  std::unique_ptr<TPlayerVideoLayers> fPlayerVideoLayers;
+  std::unique_ptr<TPlayerVideoLayers> FPlayerVideoLayersOwned;
   std::unique_ptr<TBassPlayer> BassPlayer;
   std::unique_ptr<TTransitionCatalogue> TransitionCatalogue;
   std::unique_ptr<TVideoEffectsManager> ManagerEffects;
   std::unique_ptr<THistorySPManager> HistoryManager;
-  // Guards the overlay layers between this thread and the overlay-video players.
-  std::recursive_mutex CS_UpdateLayer;
+  // The preview work bitmaps, 800 x 450.
+  std::unique_ptr<TBitmap32> FSource, FDestination, FSource32, FDestination32;
   // Guards the effect-preset thumbnail updater.
   std::recursive_mutex CS_CurPrewUpdater;
   // Guards the layer-visibility worker's data.
   std::recursive_mutex PLXUpdateCS_;
-  // Guards the loading of layer templates.
-  std::recursive_mutex LockTemplate;
   // The per-user data folder (no trailing delimiter) and the program's work folder (with one).
   QString AppDataPath, ProgramTemp;
   // The private template folder of this window (below the process's temporary folder).
@@ -115,7 +258,20 @@ public:
   // The timeline skin: the pictures the lanes draw, owned by the window.
   std::unique_ptr<TBitmap32List> TimeLineBitmapList;
 
-  // ---- The window tree ----
+  // ==== The project host's window members (Main.cpp) ====
+  void PlayerVideoLayersSetLevelCount(int32_t Value) override;
+  // The window title: the product name, with " - " and Caption when Caption is not empty.
+  void SetCaption(const QString& Caption) override;
+  QWidget* DialogOwner() override { return this; }
+  QString TitleText() override { return QStringLiteral("Tessaro"); }
+  bool Down(TProjectOnButton Button) override;
+  void SetDown(TProjectOnButton Button, bool Value) override;
+  void UpdateStatusBar() override;
+  int32_t ActivePageIndex() override;
+  void SetActivePageIndex(int32_t Value) override;
+  void PageControlChange() override;
+
+  // ==== The window tree (MainLayout.cpp) ====
   QWidget* PanelMainTop = nullptr;
   QWidget* PanelMainMenu = nullptr;
   QLabel* ImageProgramName = nullptr;
@@ -140,18 +296,12 @@ public:
   QLabel* ImageViewTransitions = nullptr;
   QLabel* ImageViewEffects = nullptr;
   QWidget* PanelConteiner = nullptr;
-  QStackedWidget* PageControl = nullptr;
   std::array<QWidget*, 7> Pages{};
-  QWidget* PanelPlayer = nullptr;
-  QWidget* PanelPLX = nullptr;
-  QLabel* ImageLogo = nullptr;
   QWidget* PanelWaitPlay = nullptr;
   QWidget* sPanelStart = nullptr;
   QWidget* PanelPlayerControls = nullptr;
   TImageButton* ButtonBackStep = nullptr;
-  TImageButton* ButtonPlay = nullptr;
   TImageButton* ButtonNextStep = nullptr;
-  TPosbar* ProgressBar = nullptr;
   TLabel* LabelTime = nullptr;
   TImageButton* ButtonMute = nullptr;
   TImageButton* ButtonFrameSave = nullptr;
@@ -166,7 +316,8 @@ public:
   TImageButton* ButtonZoomOut = nullptr;
   TImageButton* ButtonZoomIn = nullptr;
   TPosbar* PosbarZoom = nullptr;
-  TTimeLineEx* TimeLine = nullptr;
+  // The timeline control (TimeLine above is the same object as the project sees it).
+  TTimeLineEx* TimeLineEx = nullptr;
   QWidget* PanelStatusBar = nullptr;
   TLabel* LabelPrjDuration = nullptr;
   TLabel* LabelPrjClipCount = nullptr;
@@ -174,7 +325,7 @@ public:
   QWidget* ImageShapeStatusBar1 = nullptr;
   QWidget* ImageShapeStatusBar2 = nullptr;
 
-  // ---- Layout ----
+  // ==== Layout rules (MainLayout.cpp) ====
   // The window's resize rules (also run when it is maximised or restored).
   void FormResize();
   // Whether PanelWork may take the width NewSize / PanelTimeLine the height NewSize.
@@ -182,37 +333,55 @@ public:
   void SplitterTimeLineCanResize(int32_t& NewSize, bool& Accept);
   // Shares the tools panel between the visible page buttons and places their icons.
   void PanelToolsResize();
-  void PanelPLXResize() override;
-  // Step 48 of the creation: the minimum size and the shrinking of the tool buttons on a work area
-  // lower than 740 pixels of height H.
+  // The minimum size and the shrinking of the tool buttons on a work area of height H lower than
+  // 740 pixels, from the sizes as laid out.
   void FitToWorkArea(int32_t H);
   // Shows the page button of ActiveButtonIndex as active (0 .. 4; other indexes change nothing).
   void PanelToolsRefrButtons(int32_t ActiveButtonIndex);
   // Enables the player controls when Value is set and the project has clips.
   void EnablePlayerConrtols(bool Value);
-  // The texts written to the log by step 9 for the given monitor rectangles.
+  // The texts written to the log for the given monitor rectangles.
   static QStringList MonitorLogLines(const QList<QRect>& Monitors);
   // Whether the "new" icon of the overlay-video lane shows for this version and start count.
   static bool VideoLayersNewIconVisible(const QString& Version, int32_t RunsCount);
 
-  // ---- Look ----
+  // ==== Look (MainSkin.cpp) ====
   // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
   void LoadSkin();
 
 protected:
+  // Sets ProgramClosing and stops the players and the thumbnail renderer.
   void closeEvent(QCloseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // ==== Overlay state (MainOverlay*.cpp) ====
+  // The run of the pass posted from another thread: the latest time asked for, and whether a call
+  // is queued.
+  std::atomic<int64_t> FPlxPostedTime{0};
+  std::atomic<bool> FPlxPassPosted{false};
+  int32_t _FFrameWidth = 0;
+  int32_t _FFrameHeight = 0;
+  int32_t FVideoWidth = 0;
+  int32_t FVideoHeigth = 0;
+  // Makes the canvas, its panel, the logo and the overlay timers.
+  void CreateOverlayCanvas();
+  // The page format of the canvas set to the frame size, every layer rescaled.
+  void SetCanvasFormatToFrame(bool RescaleLayers);
+  // The state of the pass's inputs that live in other areas.
+  bool OverlayPlaying() const;
+  int32_t OverlayPauseCounter() const;
+  int32_t CurrentClipIndex() const;
+  int32_t ClipCount() const;
+
+  // ==== Window tree and creation (MainLayout.cpp, Main.cpp) ====
   void CreateLayout();
   QWidget* CreatePage(int32_t Index);
   void OnSplitterPlayerMoved();
   void OnSplitterTimeLineMoved();
   void RunCreateStep(int32_t Step, const std::function<void()>& Body);
-
-  int32_t FVideoWidth = 0, FVideoHeigth = 0;
   std::array<bool, 4> FProjectButtonsDown{true, true, true, true};
   bool FDestroyed = false;
   int32_t FPanelWorkWidth = 0;

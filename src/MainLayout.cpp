@@ -17,6 +17,8 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
+#include "controls/TimePosbar.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
@@ -180,6 +182,12 @@ void TMainForm::CreateLayout() {
     PageControl->addWidget(Pages[static_cast<size_t>(i)]);
   }
   containerBox->addWidget(PageControl);
+  PageLayers = Pages[2];
+  auto* options = MakePanel(PanelConteiner, "PanelContainerOptions");
+  options->hide();
+  containerBox->addWidget(options);
+  PanelContainerOptions = options;
+  SidePanel = PanelWork;
   workBox->addWidget(PanelConteiner, 1);
 
   // The player: the overlay canvas panel with the logo, the transport row below it.
@@ -188,11 +196,9 @@ void TMainForm::CreateLayout() {
   auto* playerBox = new QVBoxLayout(PanelPlayer);
   playerBox->setContentsMargins(8, 8, 8, 0);
   playerBox->setSpacing(0);
-  PanelPLX = MakePanel(PanelPlayer, "PanelPLX");
+  // The canvas panel is the overlay canvas's own; it takes its place in the player here.
+  PanelPLX->setParent(PanelPlayer);
   PanelPLX->setMinimumSize(160, 90);
-  PanelPLX->installEventFilter(this);
-  ImageLogo = new QLabel(PanelPLX);
-  ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
   ImageLogo->setAlignment(Qt::AlignCenter);
   ImageLogo->setStyleSheet(QStringLiteral("background: transparent;"));
   PanelWaitPlay = MakePanel(PanelPLX, "PanelWaitPlay");
@@ -206,12 +212,12 @@ void TMainForm::CreateLayout() {
   controlsBox->setSpacing(4);
   ButtonBackStep = MakeButton(PanelPlayerControls, "ButtonBackStep", QStringLiteral("Назад"));
   ButtonPlay = MakeButton(PanelPlayerControls, "ButtonPlay", QStringLiteral("Воспроизвести"));
+  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
   ButtonNextStep = MakeButton(PanelPlayerControls, "ButtonNextStep", QStringLiteral("Вперёд"));
-  ProgressBar = new TPosbar(PanelPlayerControls);
+  ProgressBar = new TTimePosbar(PanelPlayerControls);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  ProgressBar->SetMax(0);
   ProgressBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  ProgressBar->setFixedHeight(24);
+  ProgressBar->setFixedHeight(36);
   LabelTime = new TLabel(QStringLiteral("00:00:00.00"), PanelPlayerControls);
   LabelTime->setObjectName(QStringLiteral("LabelTime"));
   ButtonMute = MakeButton(PanelPlayerControls, "ButtonMute", QStringLiteral("Звук"));
@@ -260,10 +266,11 @@ void TMainForm::CreateLayout() {
     toolBox->addWidget(w, 0, Qt::AlignVCenter);
   timeBox->addWidget(PanelTimeLineTools);
 
-  TimeLine = new TTimeLineEx(PanelTimeLine);
-  TimeLine->setObjectName(QStringLiteral("TimeLine"));
-  TimeLine->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-  timeBox->addWidget(TimeLine, 1);
+  TimeLineEx = new TTimeLineEx(PanelTimeLine);
+  TimeLineEx->setObjectName(QStringLiteral("TimeLine"));
+  TimeLineEx->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  TimeLine = TimeLineEx;
+  timeBox->addWidget(TimeLineEx, 1);
 
   PanelStatusBar = MakePanel(PanelTimeLine, "PanelStatusBar");
   PanelStatusBar->setFixedHeight(MainSizes.StatusBarHeight);
@@ -323,7 +330,6 @@ QWidget* TMainForm::CreatePage(int32_t Index) {
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == PanelPLX && event->type() == QEvent::Resize) PanelPLXResize();
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
   return QMainWindow::eventFilter(watched, event);
 }
@@ -446,14 +452,6 @@ void TMainForm::PanelToolsResize() {
                    d + static_cast<int32_t>(k) * ButtonImportFiles->height());
 }
 
-void TMainForm::PanelPLXResize() {
-  if (!PanelPLX) return;
-  if (PanelWaitPlay)
-    PanelWaitPlay->move((PanelPLX->width() - PanelWaitPlay->width()) / 2,
-                        (PanelPLX->height() - PanelWaitPlay->height()) / 2);
-  if (ImageLogo) ImageLogo->setGeometry(0, -45, PanelPLX->width(), PanelPLX->height() + 45);
-}
-
 void TMainForm::FitToWorkArea(int32_t H) {
   // From the sizes as laid out, so that a second call (another screen) starts afresh.
   PanelMainTop->setFixedHeight(MainSizes.TopHeight);
@@ -530,7 +528,7 @@ void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {
 }
 
 void TMainForm::EnablePlayerConrtols(bool Value) {
-  const bool clips = TimeLine && TimeLine->FrameList().Count() > 0;
+  const bool clips = TimeLineEx && TimeLineEx->FrameList().Count() > 0;
   const bool e = Value && clips;
   for (QWidget* w : std::initializer_list<QWidget*>{ButtonPlay, ButtonBackStep, ButtonNextStep, ProgressBar,
                                                    ButtonFrameSave, ButtonPlayFullScreen, ButtonMute})
@@ -540,7 +538,7 @@ void TMainForm::EnablePlayerConrtols(bool Value) {
 
 void TMainForm::UpdateStatusBar() {
   if (!LabelPrjDuration) return;
-  const bool clips = TimeLine && TimeLine->FrameList().Count() > 0;
+  const bool clips = TimeLineEx && TimeLineEx->FrameList().Count() > 0;
   if (!clips) {
     LabelPrjDuration->SetCaption(QStringLiteral("Добавьте клипы в проект..."));
     LabelFPS->hide();
@@ -550,7 +548,7 @@ void TMainForm::UpdateStatusBar() {
   } else {
     const int64_t s = Editor ? std::max<int64_t>(0, Editor->GetProjectDuration() / 1000) : 0;
     LabelPrjDuration->SetCaption(QStringLiteral("Длительность проекта:  ") + SecondsToTimeText(s, true));
-    LabelPrjClipCount->SetCaption(QStringLiteral("Добавлено клипов: %1").arg(TimeLine->FrameList().Count()));
+    LabelPrjClipCount->SetCaption(QStringLiteral("Добавлено клипов: %1").arg(TimeLineEx->FrameList().Count()));
     ImageShapeStatusBar1->show();
     LabelPrjClipCount->show();
     ImageShapeStatusBar2->show();

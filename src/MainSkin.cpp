@@ -187,7 +187,7 @@ void TMainForm::LoadSkin() {
   // Position bars: a slim track with a round thumb.
   const QImage thumb = SkinTile(14, 14, QColor(0xE8, 0xEC, 0xF2), 7);
   const QImage thumbMove = SkinTile(14, 14, SkinAccent.lighter(130), 7);
-  for (TPosbar* bar : {ProgressBar, PosbarZoom}) {
+  for (TPosbar* bar : {PosbarZoom}) {
     if (!bar) continue;
     bar->SetBackColor(0x3A332B);
     bar->SetForeColor(0xF6823B);
@@ -203,7 +203,7 @@ void TMainForm::LoadSkin() {
   }
   if (ImageProgramName) ImageProgramName->setPixmap(QPixmap::fromImage(SkinArt(QStringLiteral("wordmark"), 170, 27)));
 
-  if (!TimeLine) return;
+  if (!TimeLineEx) return;
   // The timeline's lanes: clips, overlay layers, video layers and sound strips in their colours, the
   // lane icons of the headers, transitions and arrows.
   TimeLineBitmapList = std::make_unique<TBitmap32List>();
@@ -259,7 +259,7 @@ void TMainForm::LoadSkin() {
   s.BitmapIdxArrowRight = s.BitmapIdxArrowR;
   // The list and the lane icons are the control's own entries: set them first, the rest through the
   // setter, which keeps them.
-  TTimeLineBitmaps& own = *TimeLine->TimeLineBitmaps;
+  TTimeLineBitmaps& own = *TimeLineEx->TimeLineBitmaps;
   own.Bitmap32List = &list;
   own.BitmapIdxTimeIcon = s.BitmapIdxTimeIcon;
   own.BitmapIdxLayersIcon = s.BitmapIdxLayersIcon;
@@ -267,11 +267,11 @@ void TMainForm::LoadSkin() {
   own.BitmapIdxSlidesIcon = s.BitmapIdxSlidesIcon;
   own.BitmapIdxMusicIcon = s.BitmapIdxMusicIcon;
   own.BitmapIdxRecIcon = s.BitmapIdxRecIcon;
-  TimeLine->SetTimeLineBitmaps(s);
-  TimeLine->ChangeTimeLineBitmaps();
+  TimeLineEx->SetTimeLineBitmaps(s);
+  TimeLineEx->ChangeTimeLineBitmaps();
 
   // The lanes' colours.
-  TTimeLineBlock& block = *TimeLine->TimeLineBlock;
+  TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
   block.SetBgColor(Color32(0x16, 0x18, 0x1D));
   const TColor32 header = Color32(0x23, 0x28, 0x31), border = Color32(0x2C, 0x31, 0x3B);
   const std::array<std::pair<TTimeLineLayer*, int32_t>, 6> lanes{
@@ -290,5 +290,5 @@ void TMainForm::LoadSkin() {
   block.LayerScroll->ColorBg = Color32(0x16, 0x18, 0x1D);
   block.LayerScroll->ColorBorder = Color32(0x16, 0x18, 0x1D);
   block.LayerScroll->ColorBgLeft = header;
-  TimeLine->InvalidateComponent();
+  TimeLineEx->InvalidateComponent();
 }

@@ -1,4 +1,5 @@
 #include "controls/TimePosbar.h"
+#include "controls/TimePosbarAccess.h"
 
 #include <QCursor>
 #include <QElapsedTimer>
@@ -508,4 +509,8 @@ void TTimePosbar::TimerHelperTimer() {
       break;
     default: break;
   }
+}
+
+int64_t TimePosbarPosition(const TTimePosbar* Bar) {
+  return Bar && Bar->TimePosbarBlock() ? Bar->TimePosbarBlock()->TimePosition() : 0;
 }

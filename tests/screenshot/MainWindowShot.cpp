@@ -107,7 +107,7 @@ int main(int argc, char** argv) {
       QRect Local;
       int MinColours;
     };
-    TTimeLineEx* tl = window->TimeLine;
+    TTimeLineEx* tl = window->TimeLineEx;
     const std::vector<TArea> areas{
         {"title row", window->PanelMainTop, window->PanelMainTop->rect(), 8},
         {"page buttons", window->PanelTools, window->PanelTools->rect(), 8},

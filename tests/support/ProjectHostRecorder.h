@@ -122,7 +122,10 @@ public:
   void SetOldVideoHeigth(int32_t Value) override { OldHeight = Value; }
   void SetFinalDuration(int64_t Value) override { FinalUs = Value; }
   int64_t FinalDuration() override { return FinalUs; }
-  void SaveTemplate() override { ++SaveTemplateCount; }
+  QString SaveTemplate() override {
+    ++SaveTemplateCount;
+    return QString();
+  }
   void SetAutosaveEnabled(bool Value) override { Rec(QStringLiteral("SetAutosaveEnabled %1").arg(Value)); }
   bool DeinterlacingChecked() override { return Deinterlacing; }
   QString ConvBtn() override { return ConvButton; }

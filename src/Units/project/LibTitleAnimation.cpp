@@ -49,55 +49,8 @@ std::atomic<int32_t> TitleAnimationIdCounter{-1};
 
 using TTitleAnimKind = std::optional<TPlxLayerAnimation>;
 
-// The layer kind of one stored kind for the record's direction bytes; none for a direction value
-// outside its list or a kind without a layer kind of its own.
 TTitleAnimKind TitleAnimLayerKind(const TLayerAnimRec& R, TLayerAnimationType Kind) {
-  auto Pick = [](int32_t V, std::initializer_list<TPlxLayerAnimation> L) -> TTitleAnimKind {
-    if (V < 0 || V >= int32_t(L.size())) return std::nullopt;
-    return *(L.begin() + V);
-  };
-  switch (Kind) {
-    case atRunLineHoriz: return Pick(R.RunLineHorizDirection, {laRunLineLeftToRight, laRunLineRightToLeft});
-    case atRunLineVert: return Pick(R.RunLineVertDirection, {laRunLineTopToBottom, laRunLineBottomToTop});
-    case atRunLineDiag:
-      return Pick(R.CornerDirectionIn,
-                  {laRunLineFromCornerLT, laRunLineFromCornerLB, laRunLineFromCornerRT, laRunLineFromCornerRB});
-    case atRollInRight: return laRollInRight;
-    case atRollInLeft: return laRollInLeft;
-    case atRollInTop: return laRollInTop;
-    case atRollInBottom: return laRollInBottom;
-    case atZoomIn: return laZoomIn;
-    case atCharByCharIn: return laCharByCharIn;
-    case atDrawByDirection:
-      return Pick(R.TypeDirectionIn,
-                  {laDrawLeftToRight, laDrawRightToLeft, laDrawTopToBottom, laDrawBottomToTop, laDrawFromCenter});
-    case atStretchByDirection:
-      return Pick(R.TypeDirectionIn, {laStretchLeftToRight, laStretchRightToLeft, laStretchTopToBottom,
-                                      laStretchBottomToTop, laStretchFromCenter});
-    case atUnwrappingRoll:
-      return Pick(R.TypeDirectionIn,
-                  {laRollFromLeft, laRollFromRight, laRollFromTop, laRollFromBottom, laRollHorizFromCenter});
-    case atMoveFromCorner:
-      return Pick(R.CornerDirectionIn,
-                  {laMoveFromCornerLT, laMoveFromCornerLB, laMoveFromCornerRT, laMoveFromCornerRB});
-    case atRollOutRight: return laRollOutRight;
-    case atRollOutLeft: return laRollOutLeft;
-    case atRollOutTop: return laRollOutTop;
-    case atRollOutBottom: return laRollOutBottom;
-    case atZoomOut: return laZoomOut;
-    case atEraseByDirection:
-      return Pick(R.TypeDirectionOut, {laEraseLeftToRight, laEraseRightToLeft, laEraseTopToBottom,
-                                       laEraseBottomToTop, laEraseToCenter});
-    case atCompressByDirection:
-      return Pick(R.TypeDirectionOut, {laCompressLeftToRight, laCompressRightToLeft, laCompressTopToBottom,
-                                       laCompressBottomToTop, laCompressToCenter});
-    case atFoldingRoll:
-      return Pick(R.TypeDirectionOut,
-                  {laRollUpFromLeft, laRollUpFromRight, laRollUpFromTop, laRollUpFromBottom, laRollUpHorizToCenter});
-    case atMoveToCorner:
-      return Pick(R.CornerDirectionOut, {laMoveToCornerLT, laMoveToCornerLB, laMoveToCornerRT, laMoveToCornerRB});
-    default: return std::nullopt;
-  }
+  return LayerAnimationKindOf(R, Kind);
 }
 
 constexpr TLayerAnimationType TitleAnimRunLines[] = {atRunLineHoriz, atRunLineVert, atRunLineDiag};
@@ -152,6 +105,65 @@ void TitleAnimForEachLayer(TPlxView* View, TFn&& Fn) {
 }
 
 }  // namespace
+
+std::optional<TPlxLayerAnimation> LayerAnimationKindFor(TLayerAnimationType Kind, int32_t RunLineHoriz,
+                                                         int32_t RunLineVert, int32_t TypeDirectionIn,
+                                                         int32_t TypeDirectionOut, int32_t CornerDirectionIn,
+                                                         int32_t CornerDirectionOut) {
+  auto Pick = [](int32_t V, std::initializer_list<TPlxLayerAnimation> L) -> TTitleAnimKind {
+    if (V < 0 || V >= int32_t(L.size())) return std::nullopt;
+    return *(L.begin() + V);
+  };
+  switch (Kind) {
+    case atRunLineHoriz: return Pick(RunLineHoriz, {laRunLineLeftToRight, laRunLineRightToLeft});
+    case atRunLineVert: return Pick(RunLineVert, {laRunLineTopToBottom, laRunLineBottomToTop});
+    case atRunLineDiag:
+      return Pick(CornerDirectionIn,
+                  {laRunLineFromCornerLT, laRunLineFromCornerLB, laRunLineFromCornerRT, laRunLineFromCornerRB});
+    case atRollInRight: return laRollInRight;
+    case atRollInLeft: return laRollInLeft;
+    case atRollInTop: return laRollInTop;
+    case atRollInBottom: return laRollInBottom;
+    case atZoomIn: return laZoomIn;
+    case atCharByCharIn: return laCharByCharIn;
+    case atDrawByDirection:
+      return Pick(TypeDirectionIn,
+                  {laDrawLeftToRight, laDrawRightToLeft, laDrawTopToBottom, laDrawBottomToTop, laDrawFromCenter});
+    case atStretchByDirection:
+      return Pick(TypeDirectionIn, {laStretchLeftToRight, laStretchRightToLeft, laStretchTopToBottom,
+                                    laStretchBottomToTop, laStretchFromCenter});
+    case atUnwrappingRoll:
+      return Pick(TypeDirectionIn,
+                  {laRollFromLeft, laRollFromRight, laRollFromTop, laRollFromBottom, laRollHorizFromCenter});
+    case atMoveFromCorner:
+      return Pick(CornerDirectionIn, {laMoveFromCornerLT, laMoveFromCornerLB, laMoveFromCornerRT, laMoveFromCornerRB});
+    case atRollOutRight: return laRollOutRight;
+    case atRollOutLeft: return laRollOutLeft;
+    case atRollOutTop: return laRollOutTop;
+    case atRollOutBottom: return laRollOutBottom;
+    case atZoomOut: return laZoomOut;
+    case atEraseByDirection:
+      return Pick(TypeDirectionOut, {laEraseLeftToRight, laEraseRightToLeft, laEraseTopToBottom, laEraseBottomToTop,
+                                     laEraseToCenter});
+    case atCompressByDirection:
+      return Pick(TypeDirectionOut, {laCompressLeftToRight, laCompressRightToLeft, laCompressTopToBottom,
+                                     laCompressBottomToTop, laCompressToCenter});
+    case atFoldingRoll:
+      return Pick(TypeDirectionOut,
+                  {laRollUpFromLeft, laRollUpFromRight, laRollUpFromTop, laRollUpFromBottom, laRollUpHorizToCenter});
+    case atMoveToCorner:
+      return Pick(CornerDirectionOut, {laMoveToCornerLT, laMoveToCornerLB, laMoveToCornerRT, laMoveToCornerRB});
+    default: return std::nullopt;
+  }
+}
+
+std::optional<TLayerAnimationType> FirstLayerAnimation(TLayerAnimation Set, TLayerAnimationGroup Group) {
+  switch (Group) {
+    case lagRunLine: return TitleAnimFirst(Set, TitleAnimRunLines);
+    case lagEntry: return TitleAnimFirst(Set, TitleAnimEntries);
+    default: return TitleAnimFirst(Set, TitleAnimExits);
+  }
+}
 
 int32_t NextTemplateLayerId() { return TitleAnimationIdCounter.fetch_add(1) + 1; }
 

@@ -12,9 +12,11 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <optional>
 
 #include "Units/project/CheckedReaders.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "plx/PlxLayer.h"
 
 class TPlxLayer;
 class TPlxView;
@@ -131,6 +133,25 @@ void WriteLayerAnimationOutGroup(TDoc& Doc, TElementDocXML* Parent, const QStrin
   Doc.WriteInteger(G, QStringLiteral("TimeOut"), V.Time);
   Doc.WriteInteger(G, QStringLiteral("TypeDirection"), V.TypeDirection);
   Doc.WriteInteger(G, QStringLiteral("CornerDirection"), V.CornerDirection);
+}
+
+// ---- Drawing kinds ----
+
+// The groups of stored kinds, each in the order that decides when a set holds several.
+enum TLayerAnimationGroup : uint8_t { lagRunLine, lagEntry, lagExit };
+// The first kind of Group present in Set.
+std::optional<TLayerAnimationType> FirstLayerAnimation(TLayerAnimation Set, TLayerAnimationGroup Group);
+// The layer engine's drawing kind of one stored kind for the given direction values; none for a
+// direction outside its list or a kind without a drawing kind of its own (the fades).
+std::optional<TPlxLayerAnimation> LayerAnimationKindFor(TLayerAnimationType Kind, int32_t RunLineHoriz,
+                                                         int32_t RunLineVert, int32_t TypeDirectionIn,
+                                                         int32_t TypeDirectionOut, int32_t CornerDirectionIn,
+                                                         int32_t CornerDirectionOut);
+// The same for a record with the direction fields of TLayerAnimRec or TPlxRec.
+template <class TRec>
+std::optional<TPlxLayerAnimation> LayerAnimationKindOf(const TRec& R, TLayerAnimationType Kind) {
+  return LayerAnimationKindFor(Kind, R.RunLineHorizDirection, R.RunLineVertDirection, R.TypeDirectionIn,
+                               R.TypeDirectionOut, R.CornerDirectionIn, R.CornerDirectionOut);
 }
 
 // ---- Records ----

@@ -79,7 +79,9 @@ public:
   virtual void LoadTemplate(const QString& /*CorrectPath*/, bool /*Forced*/) {}
   virtual void UpdateVideoLayers() {}
   virtual void InitTimeLineLayersPreview(bool) {}
-  virtual void SaveTemplate() {}
+  // Saves the overlay document and its layer parameters into the project; the error key ("" or
+  // "MSG_ERR_TEMPLATE_WRITE_3").
+  virtual QString SaveTemplate() { return QString(); }
   virtual void ButtonsLinkInvalidate() {}
   // The layer-parameters document of the overlay view.
   virtual QString GetPLXParamsLayers() { return QString(); }

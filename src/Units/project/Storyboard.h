@@ -116,6 +116,29 @@ public:
   virtual int32_t GetRecordIndex() const {
     return StoryboardSelectedTrack(const_cast<IStoryboard*>(this)->LayerRecords());
   }
+  // The first selected track of the overlay lane, else of the video-layer lane; nullptr when none.
+  virtual TLayerTrack* FirstSelectLayer() const {
+    for (TlayersList* Lane : {&const_cast<IStoryboard*>(this)->LayerLayers(),
+                              &const_cast<IStoryboard*>(this)->LayerVideoLayers()})
+      for (int32_t i = 0; i < Lane->Count(); ++i)
+        if (Lane->GetLayer(i)->Select()) return Lane->GetLayer(i);
+    return nullptr;
+  }
+  // The track of the overlay lane, else of the video-layer lane, with an entry bound to Layer.
+  virtual TLayerTrack* FindLayerTrack(const TPlxLayer* Layer) const {
+    if (!Layer) return nullptr;
+    for (TlayersList* Lane : {&const_cast<IStoryboard*>(this)->LayerLayers(),
+                              &const_cast<IStoryboard*>(this)->LayerVideoLayers()})
+      for (int32_t i = 0; i < Lane->Count(); ++i) {
+        TLayerTrack* T = Lane->GetLayer(i);
+        for (const TPlxRec& R : T->FArrPlxData)
+          if (R.PlxLayer == Layer) return T;
+      }
+    return nullptr;
+  }
+  // The last mouse hit test of the clip lane, the overlay lane or the video-layer lane lies on a
+  // crop button (a crop drag is under way); never for a storyboard without lanes on screen.
+  virtual bool LastHitOnCropButton() const { return false; }
   // Position and Max of the horizontal and vertical scroll bars.
   virtual int32_t HScrollPosition() const { return 0; }
   virtual int32_t HScrollMax() const { return 0; }

@@ -390,8 +390,12 @@ public:
   // Selected tracks of the list; 0 for none.
   int32_t IsTrackListSelect(const TTrackList* Tracks) const;
   // The first selected overlay layer, else the first selected video layer; null when none.
-  TLayerTrack* FirstSelectLayer() const;
+  TLayerTrack* FirstSelectLayer() const override;
   TVideoLayerTrack* FirstSelectVideoLayer() const;
+  // The track whose entry is bound to Layer: the overlay lane first.
+  TLayerTrack* FindLayerTrack(const TPlxLayer* Layer) const override;
+  // The last hit test of the clip, overlay or video-layer lane lies on a crop button.
+  bool LastHitOnCropButton() const override;
   // Scrolls clip Index into view when there are clips.
   void ScrollToFrame(int32_t Index);
   int32_t LayerIndex() const;

@@ -6,6 +6,8 @@
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -187,6 +189,18 @@ int32_t TTimeLineEx::IsTrackListSelect(const TTrackList* Tracks) const {
 TLayerTrack* TTimeLineEx::FirstSelectLayer() const {
   if (TLayerTrack* Layer = TimeLineExEdit::FirstSelected(*LayersList)) return Layer;
   return TimeLineExEdit::FirstSelected(*VideoLayersList);
+}
+
+TLayerTrack* TTimeLineEx::FindLayerTrack(const TPlxLayer* Layer) const {
+  return Layer && TimeLineBlock ? TimeLineBlock->FindLayerTrack(Layer) : nullptr;
+}
+
+bool TTimeLineEx::LastHitOnCropButton() const {
+  if (!TimeLineBlock) return false;
+  const TTimeLineBlock& B = *TimeLineBlock;
+  return (B.LayerSlides && B.LayerSlides->LastHitTestInfo().IsBtnEffect == btnCrop) ||
+         (B.LayerLayers && B.LayerLayers->LastHitTestInfo().IsBtnEffect == btnCrop) ||
+         (B.LayerVideoLayers && B.LayerVideoLayers->LastHitTestInfo().IsBtnEffect == btnCrop);
 }
 
 TVideoLayerTrack* TTimeLineEx::FirstSelectVideoLayer() const {

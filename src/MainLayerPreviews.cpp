@@ -1,0 +1,192 @@
+// The layer tracks' small previews and the frames of overlay videos on the canvas.
+#include "Main.h"
+#include "Units/effects/Censorship.h"
+#include "Units/preview/Players.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineWavePaint.h"
+#include "foundation/Utils.h"
+#include "foundation/UtilsBitmap.h"
+#include "mainwindow/LibMainForm.h"
+#include "platform/base/MainThread.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+
+namespace {
+
+// Releases the painting freeze on leaving a scope (only on the user-interface thread, the only one
+// that may touch the window).
+struct TPreviewsFreeze {
+  explicit TPreviewsFreeze(QWidget* Window) : FOn(IsMainThread()) {
+    if (FOn) LockWindowUpdateNested(Window);
+  }
+  ~TPreviewsFreeze() {
+    if (FOn) LockWindowUpdateNested(nullptr);
+  }
+  TPreviewsFreeze(const TPreviewsFreeze&) = delete;
+  TPreviewsFreeze& operator=(const TPreviewsFreeze&) = delete;
+  bool FOn;
+};
+
+// A video picture layer's image, nil for any other layer.
+TPlxImage* PreviewsVideoImage(TPlxLayer* L) {
+  auto* P = dynamic_cast<TPlxLayerPicture*>(L);
+  return P && P->Image() && P->Image()->IsVideo() ? P->Image() : nullptr;
+}
+
+// Turns B by a metadata angle: 90 a quarter turn, 180 a half, 270 or -90 three quarters.
+void PreviewsRotate(TBitmap32& B, int32_t Angle) {
+  switch (Angle) {
+    case 90: B.Rotate90(); break;
+    case 180: B.Rotate180(); break;
+    case 270:
+    case -90: B.Rotate270(); break;
+    default: break;
+  }
+}
+
+// B given the layer's proportions on the canvas: its height from its width and the layer's location
+// (unchanged for a layer or a picture without a width).
+void PreviewsLayerProportions(TBitmap32& B, const TPlxLayer* L) {
+  const TFloatPoint S = L->LocationSize();
+  if (B.Empty() || !(S.X > 0) || !(S.Y > 0)) return;
+  const double H = std::nearbyint(double(B.Width()) / S.X * S.Y);
+  if (H >= 1 && H <= 16384) ResizeBitmap32(&B, B.Width(), int32_t(H), false);
+}
+
+// B brought to height 34, its width following; an empty picture stays empty.
+void PreviewsToVideoHeight(TBitmap32& B) {
+  if (B.Empty()) return;
+  const double W = std::trunc(34.0 / B.Height() * B.Width());
+  ResizeBitmap32(&B, std::max(1, int32_t(std::min(W, 16384.0))), 34, true);
+}
+
+// The layer's own picture (a GIF's preview when it has one), with a draft resampler.
+std::unique_ptr<TBitmap32> PreviewsWorkBitmap(TPlxLayerImage* L) {
+  auto Work = std::make_unique<TBitmap32>();
+  Work->SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  Work->SetMasterAlpha(255);
+  bool Gif = false;
+  if (L->Image() && L->Image()->AnimatedGIF()) {
+    TBitmap32 G;
+    if (L->GetPreviewGifBitmap(G) && !G.Empty()) {
+      Work->Assign(G);
+      Gif = true;
+    }
+  }
+  if (!Gif && L->Bitmap()) Work->Assign(*L->Bitmap());
+  Work->SetResampler(TResampler(TResamplerClass::TDraftResampler));
+  Work->SetMasterAlpha(255);
+  return Work;
+}
+
+}  // namespace
+
+void TMainForm::UpdateVideoLayers() {
+  if (!TimeLine) return;
+  UpdateVideoLayers(TimeLine->LayerLayers(), 0, false);
+  UpdateVideoLayers(TimeLine->LayerVideoLayers(), 0, false);
+}
+
+void TMainForm::UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime, bool AUpdareMimiPreview) {
+  for (int32_t i = 0; i < LayerLayers.Count(); ++i) {
+    TLayerTrack* Track = LayerLayers.GetLayer(i);
+    auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(Track);
+    for (const TPlxRec& Rec : Track->FArrPlxData) {
+      auto* L = dynamic_cast<TPlxLayerPicture*>(Rec.PlxLayer);
+      TPlxImage* Image = PreviewsVideoImage(L);
+      if (!Image) continue;
+      if (!AUpdareMimiPreview) L->BeginUpdate();
+      try {
+        if (VideoTrack) {
+          VideoTrack->VideoFileName = Image->FileName();
+          if (VideoTrack->WavePaintData) VideoTrack->WavePaintData->FileName = Image->FileName();
+          VideoTrack->VideoMaxDuration = Image->VideoDuration();
+          VideoTrack->VideoCutBgn = Image->VideoCutBgn();
+          VideoTrack->VideoCutEnd = Image->VideoCutEnd();
+          std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+          const int64_t Position = Image->VideoCutBgn() + (ACurrentTime > 0 ? ACurrentTime - Track->CutBegin : 0);
+          Image->SetVideoCurrentTime(Position);
+          if (!OverlayPlaying()) {
+            TBitmap32 Frame;
+            int32_t Audio = 0, Rotation = Image->MetaAngle;
+            LoadVideoLayerFrame(Image, Image->FileName(), Position, VideoTrack->CropInfo, VideoTrack->EffectsData, Frame,
+                                Audio, Rotation);
+            if (!Frame.Empty()) {
+              Image->VideoFrameChange(Frame);
+              Image->AudioStreamCount = Audio;
+              VideoTrack->AudioStreamCount = Audio;
+              Image->MetaAngle = Rotation;
+            }
+          }
+        }
+      } catch (...) {
+        if (!AUpdareMimiPreview) L->EndUpdate(2);
+        throw;
+      }
+      if (!AUpdareMimiPreview) L->EndUpdate(2);
+      if (AUpdareMimiPreview) {
+        auto Work = std::make_unique<TBitmap32>();
+        Work->SetResampler(TResampler(TResamplerClass::TDraftResampler));
+        if (Image->Bitmap()) Work->Assign(*Image->Bitmap());
+        PreviewsRotate(*Work, Image->MetaAngle);
+        PreviewsToVideoHeight(*Work);
+        Track->BitmapPreview = std::move(Work);
+      }
+    }
+  }
+}
+
+void TMainForm::UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* LayerTrack) {
+  if (!PlxLayer || !LayerTrack) return;
+  TPreviewsFreeze Freeze(this);
+  TBitmap32 Kept;
+  if (PlxLayer->Image() && PlxLayer->Image()->Bitmap()) Kept.Assign(*PlxLayer->Image()->Bitmap());
+  std::unique_ptr<TBitmap32> Work = PreviewsWorkBitmap(PlxLayer);
+  PreviewsLayerProportions(*Work, PlxLayer);
+  if (!Work->Empty()) {
+    if (Work->Width() >= Work->Height())
+      ResizeBitmap32(Work.get(), 28, 28, true);
+    else if (std::trunc(34.0 / Work->Height() * Work->Width()) == 0)
+      ResizeBitmap32(Work.get(), 1, 34, false);
+    else
+      ResizeBitmap32(Work.get(), 32, 28, true);
+  }
+  Work->SetMasterAlpha(180);
+  LayerTrack->BitmapPreview = std::move(Work);
+  if (PlxLayer->Image() && !Kept.Empty()) PlxLayer->Image()->VideoFrameChange(Kept);
+}
+
+void TMainForm::UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack) {
+  auto* Picture = dynamic_cast<TPlxLayerPicture*>(PlxLayer);
+  if (!Picture || !LayerTrack || !Picture->Image()) return;
+  TPlxImage* Image = Picture->Image();
+  TPreviewsFreeze Freeze(this);
+  TBitmap32 Kept;
+  if (Image->Bitmap()) Kept.Assign(*Image->Bitmap());
+  auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(LayerTrack);
+  if (!OverlayPlaying()) {
+    TVLCropInfo Crop;
+    const QString Effects = VideoTrack ? VideoTrack->EffectsData : QString();
+    if (VideoTrack) Crop = VideoTrack->CropInfo;
+    TBitmap32 Frame;
+    int32_t Audio = 0, Rotation = Image->MetaAngle;
+    LoadVideoLayerFrame(Image, Image->FileName(), Image->VideoCutBgn(), Crop, Effects, Frame, Audio, Rotation);
+    if (!Frame.Empty()) {
+      std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+      Image->VideoFrameChange(Frame);
+      Image->MetaAngle = Rotation;
+    }
+  }
+  std::unique_ptr<TBitmap32> Work = PreviewsWorkBitmap(Picture);
+  if (VideoTrack && VideoTrack->Censors && VideoTrack->Censors->Active() && !Work->Empty())
+    VideoTrack->Censors->DrawCensure(*Work, Image->VideoCutBgn() / 1000, 20, 0, false, false);
+  PreviewsLayerProportions(*Work, Picture);
+  PreviewsRotate(*Work, Image->MetaAngle);
+  PreviewsToVideoHeight(*Work);
+  LayerTrack->BitmapPreview = std::move(Work);
+  if (!Kept.Empty()) {
+    std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+    Image->VideoFrameChange(Kept);
+  }
+}
