@@ -150,7 +150,6 @@ void TMainForm::FormCreate() {
   RunCreateStep(28, [this] {
     UpdateStatusBar();
     ButtonPlay->SetDown(false);
-    if (ProgressBar) ProgressBar->SetPosition(0);
     EnablePlayerConrtols(false);
     SetCaption(QString());
   });

@@ -17,7 +17,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
-#include "controls/TimePosbar.h"
+#include "controls/TimePosbarAccess.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
@@ -199,6 +199,7 @@ void TMainForm::CreateLayout() {
   // The canvas panel is the overlay canvas's own; it takes its place in the player here.
   PanelPLX->setParent(PanelPlayer);
   PanelPLX->setMinimumSize(160, 90);
+  PanelPLX->installEventFilter(this);
   ImageLogo->setAlignment(Qt::AlignCenter);
   ImageLogo->setStyleSheet(QStringLiteral("background: transparent;"));
   PanelWaitPlay = MakePanel(PanelPLX, "PanelWaitPlay");
@@ -214,10 +215,11 @@ void TMainForm::CreateLayout() {
   ButtonPlay = MakeButton(PanelPlayerControls, "ButtonPlay", QStringLiteral("Воспроизвести"));
   ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
   ButtonNextStep = MakeButton(PanelPlayerControls, "ButtonNextStep", QStringLiteral("Вперёд"));
-  ProgressBar = new TTimePosbar(PanelPlayerControls);
-  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  ProgressBar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  ProgressBar->setFixedHeight(36);
+  ProgressBar = CreateTimePosbar(PanelPlayerControls);
+  QWidget* progress = TimePosbarWidget(ProgressBar);
+  progress->setObjectName(QStringLiteral("ProgressBar"));
+  progress->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  progress->setFixedHeight(36);
   LabelTime = new TLabel(QStringLiteral("00:00:00.00"), PanelPlayerControls);
   LabelTime->setObjectName(QStringLiteral("LabelTime"));
   ButtonMute = MakeButton(PanelPlayerControls, "ButtonMute", QStringLiteral("Звук"));
@@ -226,10 +228,10 @@ void TMainForm::CreateLayout() {
   auto* ratio = new QPushButton(QStringLiteral("16:9"), PanelPlayerControls);
   ratio->setObjectName(QStringLiteral("ButtonPrjRatio"));
   ButtonPrjRatio = ratio;
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonBackStep, ButtonPlay, ButtonNextStep, ProgressBar,
+  for (QWidget* w : std::initializer_list<QWidget*>{ButtonBackStep, ButtonPlay, ButtonNextStep, progress,
                                                    LabelTime, ButtonMute, ButtonFrameSave, ButtonPlayFullScreen,
                                                    ButtonPrjRatio})
-    controlsBox->addWidget(w, w == ProgressBar ? 1 : 0, Qt::AlignVCenter);
+    controlsBox->addWidget(w, w == progress ? 1 : 0, Qt::AlignVCenter);
   playerBox->addWidget(PanelPlayerControls);
   sPanelStart = MakePanel(this, "sPanelStart");
   sPanelStart->hide();
@@ -331,6 +333,9 @@ QWidget* TMainForm::CreatePage(int32_t Index) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
+  // The logo covers the canvas panel, drawn 45 pixels higher than its centre.
+  if (watched == PanelPLX && event->type() == QEvent::Resize && ImageLogo)
+    ImageLogo->setGeometry(0, -45, PanelPLX->width(), PanelPLX->height() + 45);
   return QMainWindow::eventFilter(watched, event);
 }
 
@@ -530,8 +535,9 @@ void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {
 void TMainForm::EnablePlayerConrtols(bool Value) {
   const bool clips = TimeLineEx && TimeLineEx->FrameList().Count() > 0;
   const bool e = Value && clips;
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonPlay, ButtonBackStep, ButtonNextStep, ProgressBar,
-                                                   ButtonFrameSave, ButtonPlayFullScreen, ButtonMute})
+  for (QWidget* w : std::initializer_list<QWidget*>{ButtonPlay, ButtonBackStep, ButtonNextStep,
+                                                   TimePosbarWidget(ProgressBar), ButtonFrameSave,
+                                                   ButtonPlayFullScreen, ButtonMute})
     if (w) w->setEnabled(e);
   if (LabelTime) LabelTime->SetFontColor(clips ? 0x613D33 : 0xACACAC);
 }

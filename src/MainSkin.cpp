@@ -13,6 +13,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
+#include "controls/TimePosbarAccess.h"
 #include "platform/raster/Bitmap32.h"
 
 static void InitTessaroResources() { Q_INIT_RESOURCE(TessaroMEDIA); }
@@ -196,6 +197,8 @@ void TMainForm::LoadSkin() {
     bar->SetThumbImage(TPicture(thumb));
     bar->SetThumbMoveImage(TPicture(thumbMove));
   }
+
+  SetTimePosbarColors(ProgressBar, 0xFF1D2027, 0xFF4A5260, 0xFFA8B0BE);
 
   if (ImageLogo) {
     const QImage logo = SkinArt(QStringLiteral("logo"), 96, 96, QColor());

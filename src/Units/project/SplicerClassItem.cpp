@@ -18,6 +18,7 @@
 #include "Units/project/SplicerClass.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_Consts.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
