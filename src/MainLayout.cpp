@@ -198,7 +198,6 @@ void TMainForm::CreateLayout() {
   playerBox->setSpacing(0);
   // The canvas panel is the overlay canvas's own; it takes its place in the player here.
   PanelPLX->setParent(PanelPlayer);
-  PanelPLX->setMinimumSize(160, 90);
   PanelPLX->installEventFilter(this);
   ImageLogo->setAlignment(Qt::AlignCenter);
   ImageLogo->setStyleSheet(QStringLiteral("background: transparent;"));

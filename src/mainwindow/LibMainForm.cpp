@@ -327,7 +327,7 @@ int32_t GetFolderFiles(const QString& Folder, QStringList& Names, int32_t Kind, 
       break;
   }
   int32_t seen = 0;
-  const QFileInfoList entries = QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+  const QFileInfoList entries = QDir(Folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& info : entries) {
     ++seen;
     const QString ext = ExtensionOf(info.fileName());

@@ -2,7 +2,7 @@
 
 #include <QApplication>
 #include <QDir>
-#include <QPushButton>
+#include <QLabel>
 
 #include "Main.h"
 #include "MainProgram.h"
@@ -88,8 +88,9 @@ TEST_F(ProgramStartEnd, RetriesAFailedCreationOnce) {
       bool shown = false;
       window = WithModal<TMessageForm, TMainForm*>([] { return ProgramStart(); },
                                                    [&](TMessageForm* box) {
-                                                     shown = box->FMessage.contains(QStringLiteral("probe"));
-                                                     box->FButtons.first()->click();
+                                                     for (QLabel* label : box->findChildren<QLabel*>())
+                                                       shown = shown || label->text().contains(QStringLiteral("probe"));
+                                                     box->done(IDOK);
                                                    });
       EXPECT_EQ(window, nullptr);
       EXPECT_TRUE(shown);

@@ -23,6 +23,7 @@
 #include "MainProgram.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "platform/widgets/ExtCtrls.h"
 
 namespace {
 
