@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <zlib.h>
 
 #include "foundation/VlmLog.h"
 #include "foundation/Utils.h"
@@ -247,8 +248,10 @@ QString GetTitleTemplatesPathByType(int32_t TemplateType) {
   return path;
 }
 
-int32_t CountRunningInstances() {
-  const QString own = QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName().toLower();
+int32_t CountRunningInstances(const QString& ExeName) {
+  const QString own =
+      (ExeName.isEmpty() ? QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget()).fileName() : ExeName)
+          .toLower();
   if (own.isEmpty()) return 0;
   const uid_t uid = getuid();
   int32_t count = 0;
@@ -340,4 +343,54 @@ int32_t GetFolderFiles(const QString& Folder, QStringList& Names, int32_t Kind, 
     Props.push_back(p);
   }
   return seen;
+}
+
+namespace {
+
+QByteArray ReadWholeFile(const QString& FileName, bool& Ok) {
+  QFile file(FileName);
+  Ok = file.open(QIODevice::ReadOnly);
+  return Ok ? file.readAll() : QByteArray();
+}
+
+}  // namespace
+
+QString StoreTextureFile(const QString& FileName) {
+  QString name = FileName;
+  if (!QFileInfo::exists(name) && QFileInfo::exists(AppPath + name)) name = AppPath + name;
+  if (name.startsWith(AppPath)) return name.mid(AppPath.size());
+  bool ok = false;
+  const QByteArray bytes = ReadWholeFile(name, ok);
+  const QString data = GetUserAppDataDir();
+  if (!ok || data.isEmpty()) return name;
+  const QString folder = data + QStringLiteral("Data/Textures/");
+  if (!QDir().mkpath(folder)) return name;
+  const QFileInfo info(name);
+  const QString suffix = info.suffix().isEmpty() ? QString() : QLatin1Char('.') + info.suffix();
+  const uLong crc = crc32(crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.constData()),
+                          static_cast<uInt>(bytes.size()));
+  const QString byCrc = QStringLiteral("%1").arg(static_cast<qulonglong>(crc), 8, 16, QLatin1Char('0')).toUpper() + suffix;
+  for (const QString& target : {info.fileName(), byCrc}) {
+    const QString path = folder + target;
+    if (!QFileInfo::exists(path)) {
+      if (!ReplaceFileWithCopy(name, path, TFileDurability::Replaced)) return name;
+      return QStringLiteral("Data/Textures/") + target;
+    }
+    bool same = false;
+    if (ReadWholeFile(path, same) == bytes && same) return QStringLiteral("Data/Textures/") + target;
+  }
+  return name;
+}
+
+QString ResolveTextureFile(const QString& Stored) {
+  if (Stored.isEmpty()) return QString();
+  QString text = Stored;
+  text.replace(QLatin1Char('\\'), QLatin1Char('/'));
+  if (QDir::isAbsolutePath(text) && QFileInfo::exists(text) && !text.startsWith(QStringLiteral("/Data/")))
+    return text;
+  while (text.startsWith(QLatin1Char('/'))) text.remove(0, 1);
+  if (text.contains(QStringLiteral(".."))) return QString();
+  for (const QString& root : {AppPath, GetUserAppDataDir()})
+    if (!root.isEmpty() && QFileInfo(root + text).isFile()) return root + text;
+  return QString();
 }

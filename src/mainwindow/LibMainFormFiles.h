@@ -56,8 +56,8 @@ QString GetTitleTemplatesPath(int32_t Kind);
 // The same by template type: "SINGLE/" (1), "STANDART/" (2), nothing more for others.
 QString GetTitleTemplatesPathByType(int32_t TemplateType);
 // The number of running processes of this user whose program file has this program's file name
-// (case ignored), this process included.
-int32_t CountRunningInstances();
+// (case ignored), this process included; with ExeName, those of that file name.
+int32_t CountRunningInstances(const QString& ExeName = QString());
 
 // Appends to List the dropped local paths that are projects, media files or existing folders, in
 // drop order; other addresses are left out.
@@ -68,3 +68,14 @@ void SplitDroppedFiles(const QStringList& Files, QStringList& Projects, QStringL
 // Appends the file names of Folder whose extension is of Kind, with their properties; answers the
 // number of plain files seen.
 int32_t GetFolderFiles(const QString& Folder, QStringList& Names, int32_t Kind, TFilesProperty& Props);
+
+// The text a layer stores for its texture file FileName: relative to the program folder when the
+// file lies in it (a name that only exists there is taken from there); otherwise the file is
+// copied into the per-user "Data/Textures/" under its own name, or, when another file holds that
+// name, under the CRC-32 of its bytes (8 upper-case hexadecimal digits) and its extension; a file
+// with the same bytes already there is used as it is. The answer is then "Data/Textures/" + that
+// name, or FileName itself when the copy failed.
+QString StoreTextureFile(const QString& FileName);
+// The file a stored texture text names: the text itself when it is an existing absolute path, else
+// the program folder's file, else the per-user data folder's; "" when none exists.
+QString ResolveTextureFile(const QString& Stored);

@@ -16,6 +16,7 @@
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_TempManager.h"
 #include "mainwindow/LibMainFormFiles.h"
+#include "platform/base/Folders.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -141,22 +142,24 @@ TEST(LibMainFormFolders, TemplateFoldersArePrivate) {
   EXPECT_TRUE(QFileInfo(b).isDir());
 }
 
-// A program of this program's file name started by this user counts as a running copy.
+// A program of this file name started by this user counts as a running copy (a name of this test
+// alone: other test programs run beside it); this program counts itself.
 TEST(LibMainFormProcesses, CountsRunningCopiesByName) {
-  const int32_t before = CountRunningInstances();
-  EXPECT_GE(before, 1);
+  EXPECT_GE(CountRunningInstances(), 1);
   QTemporaryDir dir;
-  const QString copy = dir.path() + "/" + QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+  const QString name = QStringLiteral("TM-Count-%1").arg(QCoreApplication::applicationPid());
+  const QString copy = dir.path() + "/" + name;
   ASSERT_TRUE(QFile::copy(QStringLiteral("/bin/sleep"), copy));
   QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner);
+  EXPECT_EQ(CountRunningInstances(name), 0);
   QByteArray path = copy.toLocal8Bit(), seconds("120");
   char* argv[] = {path.data(), seconds.data(), nullptr};
   pid_t pid = 0;
   ASSERT_EQ(posix_spawn(&pid, path.constData(), nullptr, nullptr, argv, environ), 0);
-  EXPECT_TRUE(WaitFor([&] { return CountRunningInstances() == before + 1; }, 60));
+  EXPECT_TRUE(WaitFor([&] { return CountRunningInstances(name.toLower()) == 1; }, 60));
   kill(pid, SIGKILL);
   waitpid(pid, nullptr, 0);
-  EXPECT_EQ(CountRunningInstances(), before);
+  EXPECT_EQ(CountRunningInstances(name), 0);
 }
 
 // The entry's Exec quotes the program path; a control character writes no entry.
@@ -230,6 +233,44 @@ TEST(LibMainFormDesktop, RegistersTheUsersCopiesOnce) {
   RegisterProgramPathOverride = QStringLiteral("/opt/other/TessaroMEDIA");
   EXPECT_EQ(RegisterProjectFileTypes(), 1);
   RegisterProgramPathOverride.clear();
+}
+
+}  // namespace
+
+namespace {
+
+void WriteBytes(const QString& Path, const QByteArray& Bytes) {
+  QFile f(Path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << Path.toStdString();
+  f.write(Bytes);
+}
+
+QByteArray ReadBytes(const QString& Path) {
+  QFile f(Path);
+  return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// Two textures of one name from two folders both survive in the user's textures, each found again
+// by its stored text; the same bytes again reuse their copy; a texture of the program folder is
+// stored relative to it.
+TEST(LibMainFormTextures, TwoTexturesOfOneNameSurvive) {
+  QTemporaryDir a, b;
+  WriteBytes(a.path() + "/wood.jpg", "first wood");
+  WriteBytes(b.path() + "/wood.jpg", "second wood");
+  const QString first = StoreTextureFile(a.path() + "/wood.jpg");
+  const QString second = StoreTextureFile(b.path() + "/wood.jpg");
+  EXPECT_EQ(first, QStringLiteral("Data/Textures/wood.jpg"));
+  EXPECT_TRUE(second.startsWith(QStringLiteral("Data/Textures/")) && second.endsWith(QStringLiteral(".jpg")));
+  EXPECT_NE(first, second);
+  EXPECT_EQ(ReadBytes(ResolveTextureFile(first)), QByteArray("first wood"));
+  EXPECT_EQ(ReadBytes(ResolveTextureFile(second)), QByteArray("second wood"));
+  EXPECT_EQ(StoreTextureFile(b.path() + "/wood.jpg"), second);
+  EXPECT_EQ(StoreTextureFile(a.path() + "/wood.jpg"), first);
+  EXPECT_EQ(StoreTextureFile(AppPath + "Data/Presets/No_Effects.eff"), QStringLiteral("Data/Presets/No_Effects.eff"));
+  EXPECT_EQ(StoreTextureFile(a.path() + "/missing.jpg"), a.path() + "/missing.jpg");
+  EXPECT_EQ(ResolveTextureFile(QStringLiteral("Data/Textures/none.jpg")), QString());
+  EXPECT_EQ(ResolveTextureFile(QStringLiteral("Data/../../etc/passwd")), QString());
+  QDir(GetUserAppDataDir() + "Data/Textures").removeRecursively();
 }
 
 }  // namespace
