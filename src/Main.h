@@ -15,6 +15,7 @@
 #include <mutex>
 
 #include "Units/project/ProjectHost.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
 class QLabel;
@@ -47,6 +48,9 @@ class TTimer;
 class TVideoItem;
 class TlayersList;
 struct TOverlayControlStates;
+
+// Raised by the overlay template's readers ("Layers load error", "Layer not found").
+TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
 class TMainForm : public QMainWindow, public IProjectHost {
   Q_OBJECT

@@ -104,14 +104,18 @@ void TMainForm::UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime
           VideoTrack->VideoMaxDuration = Image->VideoDuration();
           VideoTrack->VideoCutBgn = Image->VideoCutBgn();
           VideoTrack->VideoCutEnd = Image->VideoCutEnd();
-          std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
           const int64_t Position = Image->VideoCutBgn() + (ACurrentTime > 0 ? ACurrentTime - Track->CutBegin : 0);
-          Image->SetVideoCurrentTime(Position);
+          {
+            std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+            Image->SetVideoCurrentTime(Position);
+          }
           if (!OverlayPlaying()) {
+            // Decoded first; only the hand-over to the layer holds the painting lock.
             TBitmap32 Frame;
             int32_t Audio = 0, Rotation = Image->MetaAngle;
             LoadVideoLayerFrame(Image, Image->FileName(), Position, VideoTrack->CropInfo, VideoTrack->EffectsData, Frame,
                                 Audio, Rotation);
+            std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
             if (!Frame.Empty()) {
               Image->VideoFrameChange(Frame);
               Image->AudioStreamCount = Audio;

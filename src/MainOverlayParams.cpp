@@ -254,6 +254,17 @@ void ParamsReadLayer(TDataXML& Doc, TElementDocXML* E, TPlxLayer* L) {
   }
 }
 
+// Whether two elements hold the same values: names (in any case), texts and children in order.
+bool ParamsSameElement(const TElementDocXML* A, const TElementDocXML* B) {
+  if (A->Text() != B->Text() || A->Elements().size() != B->Elements().size()) return false;
+  for (size_t i = 0; i < A->Elements().size(); ++i) {
+    const TElementDocXML* X = A->Elements()[i];
+    const TElementDocXML* Y = B->Elements()[i];
+    if (X->Name().compare(Y->Name(), Qt::CaseInsensitive) != 0 || !ParamsSameElement(X, Y)) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 QString TMainForm::GetPLXParamsLayers() {
@@ -322,6 +333,18 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
           }
         }
         if (!L) continue;
+        if (Page && L->Owner() == Page->Layers()) {
+          const int32_t Target = int32_t(std::min<int64_t>(i - 1, Page->Layers()->Count() - 1));
+          if (Page->Layers()->IndexOf(L) != Target) Page->Layers()->Move(L, Target);
+        }
+        if (!Created) {
+          // A layer the element describes as it stands is left alone: its picture, crop and
+          // drawing are reused.
+          TDataXML Current;
+          TElementDocXML* Now = Current.AddElementXML(QStringLiteral("PlxLayer"));
+          ParamsWriteLayer(Current, Now, L);
+          if (ParamsSameElement(Now, E)) continue;
+        }
         auto* Picture = dynamic_cast<TPlxLayerPicture*>(L);
         auto* Bitmap = dynamic_cast<TPlxLayerBitmap*>(L);
         const bool StillPicture = Picture && Picture->Image() && !Picture->Image()->IsVideo();
@@ -337,25 +360,20 @@ void TMainForm::LoadPlxParamsLayersFromString(const QString& PLXParamsLayers) {
           if (Bitmap && Moves) Bitmap->SetProp(false);
           ParamsReadLayer(Doc, E, L);
           if (Bitmap && Bitmap->Prop() != Prop) Bitmap->SetProp(Prop);
-          if (Created && Picture && Picture->Image()->IsVideo()) {
+          if (Created && Picture && Picture->Image()->IsVideo() && !OverlayPlaying()) {
             if (auto* VT = dynamic_cast<TVideoLayerTrack*>(FindLayerTrackByID(TimeLine, ID))) {
+              // Decoded first; only the hand-over to the layer holds the painting lock.
+              TPlxImage* Image = Picture->Image();
+              TBitmap32 Frame;
+              int32_t Audio = 0, Rotation = Image->MetaAngle;
+              LoadVideoLayerFrame(Image, Image->FileName(), Image->VideoCurrentTime(), VT->CropInfo, QString(), Frame,
+                                  Audio, Rotation);
               std::lock_guard<std::recursive_mutex> LockLayer(CS_UpdateLayer);
-              if (!OverlayPlaying()) {
-                TPlxImage* Image = Picture->Image();
-                TBitmap32 Frame;
-                int32_t Audio = 0, Rotation = Image->MetaAngle;
-                LoadVideoLayerFrame(Image, Image->FileName(), Image->VideoCurrentTime(), VT->CropInfo, QString(), Frame,
-                                    Audio, Rotation);
-                if (!Frame.Empty()) Image->VideoFrameChange(Frame);
-              }
+              if (!Frame.Empty()) Image->VideoFrameChange(Frame);
             }
           }
-          if (Page && L->Owner() == Page->Layers()) {
-            const int32_t Target = int32_t(std::min<int64_t>(i - 1, Page->Layers()->Count() - 1));
-            if (Page->Layers()->IndexOf(L) != Target) Page->Layers()->Move(L, Target);
-          }
-          if (StillPicture && Picture->Image()->Bitmap() && Picture->Image()->Bitmap()->Empty())
-            Picture->Image()->ReloadImageEn(true);
+          // A still picture is read from its file, cropped, by the full redraw that closes the
+          // bracket below (the picture source loads itself for each drawing).
         } catch (...) {
           L->SetForce(false);
           L->EndUpdate(0);

@@ -10,6 +10,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "mainwindow/LibMainForm.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"

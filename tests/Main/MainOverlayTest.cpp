@@ -447,4 +447,21 @@ TEST(MainOverlayPass, BracketSavesAndRestoresTheTimers) {
   W.Main.TimerView = W.Main.TimerLoadVideo = W.Main.TimerResize = nullptr;
 }
 
+// ---- The project host's overlay members ----
+
+TEST(MainOverlayHost, ActiveLayerIdsAndSelectionByIdAre32Bit) {
+  TOverlayWindow W;
+  TPlxLayerText* Small = W.AddText(5, QStringLiteral("s"));
+  TPlxLayerText* Large = W.AddText(5000000000LL, QStringLiteral("l"));
+  EXPECT_EQ(W.Main.PlxActiveLayerID(), -1);
+  EXPECT_TRUE(W.Main.SelectPlxLayerByID(5));
+  EXPECT_EQ(W.Main.PlxProjectView->GetActiveLayer(), Small);
+  EXPECT_EQ(W.Main.PlxActiveLayerID(), 5);
+  // A layer whose ID does not fit answers -1; an ID no layer has selects nothing.
+  W.View()->SelectLayer(Large, false);
+  EXPECT_EQ(W.Main.PlxActiveLayerID(), -1);
+  EXPECT_FALSE(W.Main.SelectPlxLayerByID(6));
+  EXPECT_EQ(W.Main.PlxProjectView->GetActiveLayer(), Large);
+}
+
 }  // namespace

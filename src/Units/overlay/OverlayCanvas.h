@@ -9,6 +9,7 @@
 
 #include "Units/timeline/TimeLineClasses.h"
 #include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxLayer.h"
 
 // ---- The layer template inside the project ----

@@ -16,10 +16,11 @@
 
 #include "Units/project/CheckedReaders.h"
 #include "Units/timeline/TimeLineClasses.h"
-#include "plx/PlxLayer.h"
 
 class TPlxLayer;
 class TPlxView;
+// The layer engine's drawing kinds (plx/PlxLayer.h).
+enum TPlxLayerAnimation : uint8_t;
 
 struct TLayerAnimRec {
   int64_t ID = -1;

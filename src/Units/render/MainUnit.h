@@ -71,7 +71,7 @@ struct TRenderTransition {
 // The mask of a source's mask transition: an 8-bit picture (Format_Grayscale8) whose width is the
 // frame width rounded up to a multiple of 4. TransitionIndex: the transition whose mask is loaded,
 // -1 when none.
-struct TTransitionData {
+struct TRenderTransitionData {
   int32_t TransitionIndex = -1;
   QImage TransitionMask;
 };
@@ -182,7 +182,7 @@ public:
 
   TfrmMain* ParentForm = nullptr;
   bool FVirtual = false;
-  TTransitionData FTransitionData;
+  TRenderTransitionData FTransitionData;
   std::unique_ptr<TBitmap32> BmpOrigPhoto;
   std::unique_ptr<TBitmap32> BmpPhotoPanZoom;
   std::unique_ptr<TBitmap32> BitMap;

@@ -390,12 +390,12 @@ public:
   // Selected tracks of the list; 0 for none.
   int32_t IsTrackListSelect(const TTrackList* Tracks) const;
   // The first selected overlay layer, else the first selected video layer; null when none.
-  TLayerTrack* FirstSelectLayer() const override;
+  TLayerTrack* FirstSelectLayer() const;
   TVideoLayerTrack* FirstSelectVideoLayer() const;
   // The track whose entry is bound to Layer: the overlay lane first.
-  TLayerTrack* FindLayerTrack(const TPlxLayer* Layer) const override;
+  TLayerTrack* FindLayerTrack(const TPlxLayer* Layer) const;
   // The last hit test of the clip, overlay or video-layer lane lies on a crop button.
-  bool LastHitOnCropButton() const override;
+  bool LastHitOnCropButton() const;
   // Scrolls clip Index into view when there are clips.
   void ScrollToFrame(int32_t Index);
   int32_t LayerIndex() const;

@@ -45,7 +45,6 @@ TM_DECLARE_EXCEPTION(EInOutError, Exception)         // a file that cannot be re
 TM_DECLARE_EXCEPTION(EAbort, Exception)              // a silent abort of the current operation
 TM_DECLARE_EXCEPTION(EInvalidOperation, Exception)   // an operation the object cannot do in its state
 TM_DECLARE_EXCEPTION(EListError, Exception)          // a list index outside the list
-TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)    // a state the code asserts did not hold
 
 // What the error report and the usage tracking say about any exception: for ours the class name,
 // message and declaring unit; for others the demangled type, what() and "".
