@@ -1,33 +1,234 @@
+// The main window: creation and destruction.
 #include "Main.h"
 
+#include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QStackedWidget>
+#include <QStandardPaths>
 
+#include "MainSkin.h"
+#include "Units/audio/BassPlayer.h"
+#include "Units/effects/GimpLevelsAdditionalUnit.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/media/PlayVideoLayersTimeLine.h"
+#include "Units/media/vxFFLibUtils.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SP_Lib.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "Units/transitions/TransitionCatalogue.h"
+#include "controls/ImageButton.h"
+#include "controls/PosBar.h"
 #include "controls/UnitDrag.h"
+#include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/base/MathUtils.h"
 #include "platform/base/Messages.h"
+#include "platform/base/Registry.h"
+#include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Forms.h"
 
 TMainForm* MainForm = nullptr;
+bool MainWindowCreated = false;
+std::function<void(int32_t)> TMainForm::CreateStepProbe;
+
+// The levels settings shared by the effect pages.
+std::unique_ptr<TGimpLevels> GlobalGimpLevels;
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("TessaroMEDIA"));
-  resize(1280, 800);
-  SetDecimalSeparator(QLatin1Char('.'));
-  SetThousandSeparator(QLatin1Char(','));
+  setWindowTitle(QStringLiteral("Tessaro"));
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
-  CreateOverlayCanvas();
+  try {
+    CreateOverlayCanvas();
+    CreateLayout();
+    FormCreate();
+  } catch (...) {
+    // The destructor does not run for an object whose constructor failed: stop what the steps
+    // before the failure started, then let the exception reach the start routine.
+    FormDestroy();
+    if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
+    if (MainForm == this) {
+      MainForm = nullptr;
+      OnShowMouseCursor = nullptr;
+    }
+    throw;
+  }
 }
 
 TMainForm::~TMainForm() {
+  FormDestroy();
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
   if (MainForm == this) {
     MainForm = nullptr;
     OnShowMouseCursor = nullptr;
   }
+}
+
+void TMainForm::RunCreateStep(int32_t Step, const std::function<void()>& Body) {
+  if (CreateStepProbe) CreateStepProbe(Step);
+  Body();
+}
+
+void TMainForm::FormCreate() {
+  AppLog->LogI(QStringLiteral("[FormCreate] Start"));
+  RunCreateStep(3, [this] {
+    fSectionButtonsHeight = static_cast<int32_t>(Round(ScreenScale * 75));
+    PanelToolsResize();
+  });
+  RunCreateStep(6, [this] {
+    TimeLineEx->TimeLineBlock->LayerVideoLayers->IconNewVisible =
+        VideoLayersNewIconVisible(ProjectVersion, GetRunsToolsCounter(false));
+  });
+  RunCreateStep(7, [] {
+    TRegistry reg;
+    if (OpenProgramRegKey(&reg)) {
+      reg.WriteString(QStringLiteral("CurrentVersion"), ProjectVersion);
+      reg.CloseKey();
+    }
+  });
+  RunCreateStep(9, [] {
+    QList<QRect> monitors;
+    for (QScreen* screen : QGuiApplication::screens()) monitors << screen->geometry();
+    for (const QString& line : MonitorLogLines(monitors)) AppLog->LogI(line);
+  });
+  RunCreateStep(14, [this] {
+    SetFrameWidth(800);
+    SetFrameHeight(450);
+  });
+  RunCreateStep(15, [this] {
+    for (auto* b : {&FSource, &FDestination, &FSource32, &FDestination32}) {
+      *b = std::make_unique<TBitmap32>();
+      (*b)->SetSize(FrameWidth(), FrameHeight());
+      (*b)->Clear(0xFF000000);
+    }
+  });
+  RunCreateStep(16, [] {
+    SetDecimalSeparator(QLatin1Char('.'));
+    SetThousandSeparator(QLatin1Char(','));
+  });
+  RunCreateStep(17, [] { RegisterProjectFileTypes(); });
+  RunCreateStep(19, [this] {
+    FEditorOwned = std::make_unique<TProjectSplicer>(this);
+    Editor = FEditorOwned.get();
+    Editor->StoryBoard = TimeLineEx;
+  });
+  RunCreateStep(20, [this] { InitAppDataPaths(AppDataPath, ProgramTemp); });
+  RunCreateStep(21, [this] {
+    TimeLineEx->SetMode(tlmTimeLine);
+    ButtonModeTimeLine->SetDown(true);
+  });
+  RunCreateStep(24, [this] { TemplatesTempFolder = CreatePrivateTemplatesFolder(); });
+  RunCreateStep(26, [this] {
+    FPlayersOwned = std::make_unique<TPlayers>(PanelPLX, TimeLineEx);
+    FFPlayers = FPlayersOwned.get();
+    FFPlayers->SetPlxViewColor(0x000000);
+    FFPlayers->SetFrameWidth(FrameWidth());
+    FFPlayers->SetFrameHeight(FrameHeight());
+  });
+  RunCreateStep(27, [this] {
+    fTimeLineVideoLayers = std::make_unique<TTimeLineVideoLayers>(TimeLineEx);
+    FPlayerVideoLayersOwned =
+        std::make_unique<TPlayerVideoLayers>(PanelPLX, fTimeLineVideoLayers.get(), PlxProjectView);
+    fPlayerVideoLayers = FPlayerVideoLayersOwned.get();
+    fPlayerVideoLayers->SetCS_UpdateLayer(&CS_UpdateLayer);
+  });
+  RunCreateStep(28, [this] {
+    UpdateStatusBar();
+    ButtonPlay->SetDown(false);
+    EnablePlayerConrtols(false);
+    SetCaption(QString());
+  });
+  RunCreateStep(29, [this] { TimeLineEx->SetScale(12); });
+  RunCreateStep(30, [this] {
+    BassPlayer = std::make_unique<TBassPlayer>();
+    BassPlayer->Init(static_cast<uintptr_t>(winId()));
+  });
+  RunCreateStep(31, [this] { StartThumbnailThread(Editor, this); });
+  RunCreateStep(33, [this] {
+    PageControl->setCurrentIndex(0);
+    PanelToolsRefrButtons(0);
+  });
+  RunCreateStep(35, [this] {
+    TransitionCatalogue = std::make_unique<TTransitionCatalogue>(AppPath + QStringLiteral("Transitions/"), nullptr,
+                                                                 nullptr, nullptr);
+    TransitionCatalogue->LoadTransitions();
+  });
+  RunCreateStep(38, [] { LoadFFLibUtils(AppPath + QStringLiteral("FFLibUtils.dll")); });
+  RunCreateStep(40, [] {
+    if (!GlobalGimpLevels) GlobalGimpLevels = std::make_unique<TGimpLevels>();
+  });
+  RunCreateStep(41, [this] { ManagerEffects = std::make_unique<TVideoEffectsManager>(); });
+  RunCreateStep(43, [] { MainWindowCreated = true; });
+  RunCreateStep(47, [] {
+    TProgramOptions& o = ProgramOptions;
+    if (o.FVideoPath.isEmpty() || !QDir(o.FVideoPath).exists()) o.FVideoPath = GetSpecialFolderPath(0);
+    for (QString* p : {&o.FAudioPath, &o.FSpeechPath, &o.FImagePath})
+      if (p->isEmpty()) *p = o.FVideoPath;
+  });
+  RunCreateStep(48, [this] {
+    QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const bool primary = screen == QGuiApplication::primaryScreen();
+    const QRect area = screen ? (primary ? screen->availableGeometry() : screen->geometry()) : QRect(0, 0, 1920, 1080);
+    FitToWorkArea(area.height());
+  });
+  RunCreateStep(51, [this] {
+    HistoryManager = std::make_unique<THistorySPManager>();
+    HistoryManager->SetOwnerForm(this);
+    HistoryManager->SetSPContainer(Editor);
+  });
+  RunCreateStep(53, [this] {
+    TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
+    const std::array<TTimeLineLayer*, 4> lanes{block.LayerLayers.get(), block.LayerVideoLayers.get(),
+                                               block.LayerMusic.get(), block.LayerRecords.get()};
+    for (TTimeLineLayer* lane : lanes)
+      if (lane) lane->SetLink(true);
+  });
+  RunCreateStep(56, [this] {
+    LoadSkin();
+    FLockResizeTimeLine = false;
+    AppLog->LogI(QStringLiteral("[FormCreate] End"));
+  });
+}
+
+void TMainForm::FormDestroy() {
+  if (FDestroyed) return;
+  FDestroyed = true;
+  ProgramClosing = true;
+  if (FPlayersOwned) FPlayersOwned->Stop();
+  if (FPlayerVideoLayersOwned) FPlayerVideoLayersOwned->PlayersStop(true);
+  CloseThumbnailThread();
+  if (BassPlayer) BassPlayer->Stop();
+  // Nothing of the window reaches the objects freed below any more.
+  if (FFPlayers == FPlayersOwned.get()) FFPlayers = nullptr;
+  if (fPlayerVideoLayers == FPlayerVideoLayersOwned.get()) fPlayerVideoLayers = nullptr;
+  if (Editor == FEditorOwned.get()) Editor = nullptr;
+  HistoryManager.reset();
+  ManagerEffects.reset();
+  TransitionCatalogue.reset();
+  BassPlayer.reset();
+  FPlayerVideoLayersOwned.reset();
+  fTimeLineVideoLayers.reset();
+  FPlayersOwned.reset();
+  if (FEditorOwned) FEditorOwned->StoryBoard = nullptr;
+  FEditorOwned.reset();
+  if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
+  if (TimeLineEx) TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+  TimeLineBitmapList.reset();
 }
 
 void TMainForm::ShowMouseCursor() {
@@ -36,5 +237,25 @@ void TMainForm::ShowMouseCursor() {
 
 void TMainForm::closeEvent(QCloseEvent* event) {
   ProgramClosing = true;
+  if (FPlayersOwned) FPlayersOwned->Stop();
+  CloseThumbnailThread();
   QMainWindow::closeEvent(event);
+}
+
+void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {
+  if (fPlayerVideoLayers) fPlayerVideoLayers->SetLevelCount(Value);
+}
+
+void TMainForm::SetCaption(const QString& Caption) {
+  setWindowTitle(Caption.isEmpty() ? TitleText() : TitleText() + QStringLiteral(" - ") + Caption);
+}
+
+bool TMainForm::Down(TProjectOnButton Button) {
+  const size_t i = static_cast<size_t>(Button);
+  return i < FProjectButtonsDown.size() ? FProjectButtonsDown[i] : true;
+}
+
+void TMainForm::SetDown(TProjectOnButton Button, bool Value) {
+  const size_t i = static_cast<size_t>(Button);
+  if (i < FProjectButtonsDown.size()) FProjectButtonsDown[i] = Value;
 }

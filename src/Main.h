@@ -9,6 +9,9 @@
 #include <QString>
 #include <atomic>
 #include <cstdint>
+#include <array>
+#include <functional>
+#include <memory>
 #include <mutex>
 
 #include "Units/project/ProjectHost.h"
@@ -16,10 +19,20 @@
 #include "platform/base/Types.h"
 
 class QLabel;
-class QTabWidget;
+class QStackedWidget;
 class QWidget;
 class IStoryboard;
+class QSplitter;
+class TBassPlayer;
 class TBitmap32;
+class TBitmap32List;
+class THistorySPManager;
+class TLabel;
+class TPosbar;
+class TTimeLineEx;
+class TTimeLineVideoLayers;
+class TTransitionCatalogue;
+class TVideoEffectsManager;
 class TImageButton;
 class TLayerTrack;
 class TPanel;
@@ -71,7 +84,7 @@ public:
   TTimer* TimerResize = nullptr;
   // The side page control, its layers page and the clip-options container; the property pages'
   // controls are found below SidePanel by object name.
-  QTabWidget* PageControl = nullptr;
+  QStackedWidget* PageControl = nullptr;
   QWidget* PageLayers = nullptr;
   QWidget* PanelContainerOptions = nullptr;
   QWidget* SidePanel = nullptr;
@@ -83,7 +96,6 @@ public:
   void ButtonPlayClick();
   // Seeks the player set to Position (microseconds) without waiting.
   void FFPlayersSeekThread(int64_t Position, bool WaitForSeekEnd, bool PrepareNextPlayer);
-  void EnablePlayerConrtols(bool Value);
   // The voice-recording panel; none yet.
   QWidget* GetAudioRecordFrame();
   // Applies the text page to the active text layer; nothing yet.
@@ -94,8 +106,6 @@ public:
   void PlayClipartInAnimationDemo(int32_t Index);
   void PlayClipartOutAnimationDemo(int32_t Index);
   void PlayPictureGifDemo(int32_t Index);
-  void PlayerVideoLayersSetLevelCount(int32_t Value) override;
-  void SetCaption(const QString& Caption) override;
 
   // ==== Overlay canvas: the canvas, the layer template and its locks (MainOverlay.cpp) ====
   // The canvas panel over the player, the canvas (stretch, black) and the logo shown instead of
@@ -206,9 +216,149 @@ public:
   int32_t PlxActiveLayerID() override;
   bool SelectPlxLayerByID(int32_t ID) override;
 
+  // ==== Creation and destruction (Main.cpp) ====
+  // Test-only: called with the number of each creation step before it runs; a probe that throws
+  // makes that step fail.
+  static std::function<void(int32_t Step)> CreateStepProbe;
+  // The creation steps, in order (run by the constructor after the window tree is built). An
+  // exception of a step leaves the constructor: the start routine destroys the half-built window
+  // and builds a fresh one once.
+  void FormCreate();
+  // Stops the players, the thumbnail renderer and every thread of the window, then frees the owned
+  // objects in reverse order of creation. Safe to call twice.
+  void FormDestroy();
+  // The objects the window owns; Editor, TimeLine, FFPlayers and fPlayerVideoLayers above point at
+  // them.
+  std::unique_ptr<TProjectSplicer> FEditorOwned;
+  std::unique_ptr<TPlayers> FPlayersOwned;
+  std::unique_ptr<TTimeLineVideoLayers> fTimeLineVideoLayers;
+  std::unique_ptr<TPlayerVideoLayers> FPlayerVideoLayersOwned;
+  std::unique_ptr<TBassPlayer> BassPlayer;
+  std::unique_ptr<TTransitionCatalogue> TransitionCatalogue;
+  std::unique_ptr<TVideoEffectsManager> ManagerEffects;
+  std::unique_ptr<THistorySPManager> HistoryManager;
+  // The preview work bitmaps, 800 x 450.
+  std::unique_ptr<TBitmap32> FSource, FDestination, FSource32, FDestination32;
+  // Guards the effect-preset thumbnail updater.
+  std::recursive_mutex CS_CurPrewUpdater;
+  // Guards the layer-visibility worker's data.
+  std::recursive_mutex PLXUpdateCS_;
+  // The per-user data folder (no trailing delimiter) and the program's work folder (with one).
+  QString AppDataPath, ProgramTemp;
+  // The private template folder of this window (below the process's temporary folder).
+  QString TemplatesTempFolder;
+  std::atomic<bool> FUpdatePosition{false};
+  std::atomic<bool> FSource32Update{false};
+  bool FStart = true;
+  bool FLockResizeTimeLine = true;
+  bool FLoadItem = false;
+  bool Opens = false;
+  int32_t FConstraintsMinWidth = 900;
+  int32_t FConstraintsMinHeight = 740;
+  int32_t fSectionButtonsHeight = 75;
+  int32_t FPanelPlayerMinWidth = 300;
+  TPoint FLeftTopOld;
+  int32_t FOldFormWidth = 0, FOldFormHeight = 0;
+  // The timeline skin: the pictures the lanes draw, owned by the window.
+  std::unique_ptr<TBitmap32List> TimeLineBitmapList;
+
+  // ==== The project host's window members (Main.cpp) ====
+  void PlayerVideoLayersSetLevelCount(int32_t Value) override;
+  // The window title: the product name, with " - " and Caption when Caption is not empty.
+  void SetCaption(const QString& Caption) override;
+  QWidget* DialogOwner() override { return this; }
+  QString TitleText() override { return QStringLiteral("Tessaro"); }
+  bool Down(TProjectOnButton Button) override;
+  void SetDown(TProjectOnButton Button, bool Value) override;
+  void UpdateStatusBar() override;
+  int32_t ActivePageIndex() override;
+  void SetActivePageIndex(int32_t Value) override;
+  void PageControlChange() override;
+
+  // ==== The window tree (MainLayout.cpp) ====
+  QWidget* PanelMainTop = nullptr;
+  QWidget* PanelMainMenu = nullptr;
+  QLabel* ImageProgramName = nullptr;
+  QWidget* PanelForm = nullptr;
+  QSplitter* SplitterTimeLine = nullptr;
+  QWidget* PanelMain = nullptr;
+  QSplitter* SplitterPlayer = nullptr;
+  QWidget* PanelWork = nullptr;
+  QWidget* PanelTools4216 = nullptr;
+  QWidget* PanelToolsButton = nullptr;
+  QWidget* PanelTools = nullptr;
+  QWidget* PanelTools_ = nullptr;
+  QWidget* PanelNotch = nullptr;
+  TImageButton* ButtonImportFiles = nullptr;
+  TImageButton* ButtonTitles = nullptr;
+  TImageButton* ButtonLayers = nullptr;
+  TImageButton* ButtonTransitions = nullptr;
+  TImageButton* ButtonEffects = nullptr;
+  QLabel* ImageViewImportFiles = nullptr;
+  QLabel* ImageViewTitles = nullptr;
+  QLabel* ImageViewLayers = nullptr;
+  QLabel* ImageViewTransitions = nullptr;
+  QLabel* ImageViewEffects = nullptr;
+  QWidget* PanelConteiner = nullptr;
+  std::array<QWidget*, 7> Pages{};
+  QWidget* PanelWaitPlay = nullptr;
+  QWidget* sPanelStart = nullptr;
+  QWidget* PanelPlayerControls = nullptr;
+  TImageButton* ButtonBackStep = nullptr;
+  TImageButton* ButtonNextStep = nullptr;
+  TLabel* LabelTime = nullptr;
+  TImageButton* ButtonMute = nullptr;
+  TImageButton* ButtonFrameSave = nullptr;
+  TImageButton* ButtonPlayFullScreen = nullptr;
+  QWidget* ButtonPrjRatio = nullptr;
+  QWidget* PanelTimeLine = nullptr;
+  QWidget* PanelTimeLineTools = nullptr;
+  TImageButton* ButtonModeStoryBoard = nullptr;
+  TImageButton* ButtonModeTimeLine = nullptr;
+  TImageButton* SpeedButtonUndo = nullptr;
+  TImageButton* SpeedButtonRedo = nullptr;
+  TImageButton* ButtonZoomOut = nullptr;
+  TImageButton* ButtonZoomIn = nullptr;
+  TPosbar* PosbarZoom = nullptr;
+  // The timeline control (TimeLine above is the same object as the project sees it).
+  TTimeLineEx* TimeLineEx = nullptr;
+  QWidget* PanelStatusBar = nullptr;
+  TLabel* LabelPrjDuration = nullptr;
+  TLabel* LabelPrjClipCount = nullptr;
+  TLabel* LabelFPS = nullptr;
+  QWidget* ImageShapeStatusBar1 = nullptr;
+  QWidget* ImageShapeStatusBar2 = nullptr;
+
+  // ==== Layout rules (MainLayout.cpp) ====
+  // The window's resize rules (also run when it is maximised or restored).
+  void FormResize();
+  // Whether PanelWork may take the width NewSize / PanelTimeLine the height NewSize.
+  void SplitterPlayerCanResize(int32_t& NewSize, bool& Accept);
+  void SplitterTimeLineCanResize(int32_t& NewSize, bool& Accept);
+  // Shares the tools panel between the visible page buttons and places their icons.
+  void PanelToolsResize();
+  // The minimum size and the shrinking of the tool buttons on a work area of height H lower than
+  // 740 pixels, from the sizes as laid out.
+  void FitToWorkArea(int32_t H);
+  // Shows the page button of ActiveButtonIndex as active (0 .. 4; other indexes change nothing).
+  void PanelToolsRefrButtons(int32_t ActiveButtonIndex);
+  // Enables the player controls when Value is set and the project has clips.
+  void EnablePlayerConrtols(bool Value);
+  // The texts written to the log for the given monitor rectangles.
+  static QStringList MonitorLogLines(const QList<QRect>& Monitors);
+  // Whether the "new" icon of the overlay-video lane shows for this version and start count.
+  static bool VideoLayersNewIconVisible(const QString& Version, int32_t RunsCount);
+
+  // ==== Look (MainSkin.cpp) ====
+  // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
+  void LoadSkin();
+
 protected:
-  // Sets ProgramClosing: timers and worker threads stop their work.
+  // Sets ProgramClosing and stops the players and the thumbnail renderer.
   void closeEvent(QCloseEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void changeEvent(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
   // ==== Overlay state (MainOverlay*.cpp) ====
@@ -229,8 +379,21 @@ private:
   int32_t OverlayPauseCounter() const;
   int32_t CurrentClipIndex() const;
   int32_t ClipCount() const;
+
+  // ==== Window tree and creation (MainLayout.cpp, Main.cpp) ====
+  void CreateLayout();
+  QWidget* CreatePage(int32_t Index);
+  void OnSplitterPlayerMoved();
+  void OnSplitterTimeLineMoved();
+  void RunCreateStep(int32_t Step, const std::function<void()>& Body);
+  std::array<bool, 4> FProjectButtonsDown{true, true, true, true};
+  bool FDestroyed = false;
+  int32_t FPanelWorkWidth = 0;
+  int32_t FPanelTimeLineHeight = 0;
 };
 
 // The main window while it exists (set by its constructor, cleared by its destructor); null in
 // processes without one.
 extern TMainForm* MainForm;
+// Whether the main window's creation reached its checkpoint.
+extern bool MainWindowCreated;

@@ -19,8 +19,6 @@ void TMainForm::FFPlayersSeekThread(int64_t /*Position*/, bool /*WaitForSeekEnd*
   if (TPlayerContext* C = FFPlayers->MainPlayerContext()) C->ResetProcessedFrames();
 }
 
-void TMainForm::EnablePlayerConrtols(bool) {}
-
 QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
 
 void TMainForm::SettingsPanelToText(bool) {}
@@ -30,7 +28,3 @@ void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
-
-void TMainForm::PlayerVideoLayersSetLevelCount(int32_t) {}
-
-void TMainForm::SetCaption(const QString& Caption) { setWindowTitle(Caption); }

@@ -514,3 +514,26 @@ void TTimePosbar::TimerHelperTimer() {
 int64_t TimePosbarPosition(const TTimePosbar* Bar) {
   return Bar && Bar->TimePosbarBlock() ? Bar->TimePosbarBlock()->TimePosition() : 0;
 }
+
+TTimePosbar* CreateTimePosbar(QWidget* Parent) { return new TTimePosbar(Parent); }
+
+QWidget* TimePosbarWidget(TTimePosbar* Bar) { return Bar; }
+
+void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, uint32_t Text) {
+  TTimePosbarBlock* block = Bar ? Bar->TimePosbarBlock() : nullptr;
+  if (!block) return;
+  block->BgColor = Background;
+  for (TTimePosbarLayer* lane : std::initializer_list<TTimePosbarLayer*>{block->LayerTime, block->LayerThumb,
+                                                                         block->LayerScroll, block->LayerMarkers})
+    if (lane) lane->ColorBg = Background;
+  if (block->LayerTime) {
+    block->LayerTime->ColorLines = Lines;
+    block->LayerTime->ColorMiniLines = Lines;
+    block->LayerTime->ColorText = Text;
+  }
+  if (block->LayerScroll) {
+    block->LayerScroll->ColorBgLeft = Background;
+    block->LayerScroll->ColorBgRight = Background;
+  }
+  Bar->update();
+}

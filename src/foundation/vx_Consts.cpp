@@ -28,7 +28,7 @@ fenv_t Saved8087CW = [] {
   return Env;
 }();
 TProgramOptions ProgramOptions;
-const QString TempFolderName = QStringLiteral("Temp");
+QString TempFolderName = QStringLiteral("Temp");
 
 #define TM_EXT(e) QStringLiteral(e)
 const std::array<QString, 44> PictureExts{

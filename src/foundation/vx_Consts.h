@@ -95,7 +95,9 @@ void Set8087CW(const fenv_t& ControlWord);
 // HandleRoutineException always passes the exception on.
 constexpr bool RaiseRoutineExceptions = true;
 extern TProgramOptions ProgramOptions;
-extern const QString TempFolderName;  // "Temp"
+// The name of the program's work folder in the per-user data folder ("Temp" at start); set by the
+// main window before any clip exists. An absolute path when the data folder holds no work folder.
+extern QString TempFolderName;
 
 // File-type tables: lower-case extensions with their leading ".".
 extern const std::array<QString, 44> PictureExts;

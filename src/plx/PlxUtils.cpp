@@ -307,25 +307,28 @@ QString PlxGetTempFolder() {
   return GetSystemTempDir();
 }
 
-QString PlxGetSpecialFolder(int32_t CSIDL) {
-  QStandardPaths::StandardLocation location;
+bool PlxSpecialFolderLocation(int32_t CSIDL, QStandardPaths::StandardLocation& Location) {
   switch (CSIDL) {
     case 5:
-      location = QStandardPaths::DocumentsLocation;
-      break;
+      Location = QStandardPaths::DocumentsLocation;
+      return true;
     case 13:
-      location = QStandardPaths::MusicLocation;
-      break;
+      Location = QStandardPaths::MusicLocation;
+      return true;
     case 14:
-      location = QStandardPaths::MoviesLocation;
-      break;
+      Location = QStandardPaths::MoviesLocation;
+      return true;
     case 39:
-      location = QStandardPaths::PicturesLocation;
-      break;
+      Location = QStandardPaths::PicturesLocation;
+      return true;
     default:
-      location = QStandardPaths::GenericDataLocation;
-      break;
+      return false;
   }
+}
+
+QString PlxGetSpecialFolder(int32_t CSIDL) {
+  QStandardPaths::StandardLocation location = QStandardPaths::GenericDataLocation;
+  PlxSpecialFolderLocation(CSIDL, location);
   QString folder = QStandardPaths::writableLocation(location);
   if (folder.isEmpty() || !ForceFolderPath(folder)) {
     folder = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);

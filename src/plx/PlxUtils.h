@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QFile>
+#include <QStandardPaths>
 #include <QString>
 #include <cstdint>
 #include <memory>
@@ -116,6 +117,9 @@ QString PlxGetTempFolder();
 // The folder of a shell folder number: 26 application data, 5 documents, 13 music, 14 videos,
 // 39 pictures; any other number gives the application-data folder. Created when missing.
 QString PlxGetSpecialFolder(int32_t CSIDL);
+// The system location of the shell folder numbers the layer engine knows (5, 13, 14, 39); false
+// for any other number.
+bool PlxSpecialFolderLocation(int32_t CSIDL, QStandardPaths::StandardLocation& Location);
 // The text after the last "/" or "\", cut before its last "." (a name without "." stays whole).
 QString PlxFileNameWithoutExt(const QString& Path);
 // The folder part of Path without its drive, with "\": "C:\Pics\Red\a.png" gives "Pics\Red\", an

@@ -410,7 +410,7 @@ std::unique_ptr<TVideoItem> CreateVideoItem(TVideoItemType Kind);
 int32_t GreatestCommonDivisor(int32_t A, int32_t B);
 
 // ---- Work folders ----
-// The clips' root: the per-user data folder + "Temp/".
+// The clips' root: the per-user data folder + TempFolderName + "/" (TempFolderName itself when it is a path).
 QString TemplateWorkRoot();
 // Claims a fresh "template_" + N folder below Root (made when missing): the lowest N whose folder
 // this call itself creates, searched from the number after the one this process claimed last

@@ -18,6 +18,7 @@
 #include "Units/project/SplicerClass.h"
 #include "foundation/UtilsGeometry.h"
 #include "foundation/vx_AppDataManager.h"
+#include "foundation/vx_Consts.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_TempManager.h"
 #include "platform/base/Folders.h"
@@ -251,8 +252,9 @@ std::unique_ptr<TVideoItem> CreateVideoItem(TVideoItemType Kind) {
 // ---- Work folders ----
 
 QString TemplateWorkRoot() {
+  if (QDir::isAbsolutePath(TempFolderName)) return TempFolderName + QLatin1Char('/');
   const QString Data = AppDataManager ? AppDataManager->AppDirectory() : GetUserAppDataDir();
-  return Data.isEmpty() ? QString() : Data + QStringLiteral("Temp/");
+  return Data.isEmpty() ? QString() : Data + TempFolderName + QLatin1Char('/');
 }
 
 namespace {

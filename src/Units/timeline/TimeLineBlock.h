@@ -216,10 +216,12 @@ public:
   void UpdateDivisions();
   void Paint(TBitmap32& Buffer) override;
 
-private:
+  // The ruler's colours (the host's skin may change them).
   TColor32 ColorLines = Color32(176, 176, 176);
   TColor32 ColorText = Color32(61, 61, 61);
   TColor32 ColorMiniLines = Color32(176, 176, 176);
+
+private:
   int32_t FCurrentIndexScale = -1;
   int32_t FRangeInMs = 1000;
   int32_t FRangeCountMaxDiv = 0;
@@ -354,6 +356,8 @@ public:
   // The copy of the buffer under the cursor, kept after each paint.
   const TBitmap32& BmpAreaThumb() const { return FBmpAreaThumb; }
   TColor32 BgColor() const { return FBgColor; }
+  // The colour under the lanes; the next paint shows it.
+  void SetBgColor(TColor32 Value) { FBgColor = Value; }
 
   void Paint(TBitmap32& Buffer) override;
   void Resize() override;

@@ -37,6 +37,8 @@ public:
   // The Qt class name of the control ("TPosbar").
   QString ClassName() const override { return QString::fromLatin1(metaObject()->className()); }
 
+  // A free integer of the window that owns the control (an in-progress flag, an index).
+  int32_t Tag = 0;
   TNotifyEvent OnClick;
   TNotifyEvent OnDblClick;
   TMouseEvent OnMouseDown;

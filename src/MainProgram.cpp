@@ -1,0 +1,136 @@
+#include "MainProgram.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include "Libs/Tracking/TrackingSDK.h"
+#include "Main.h"
+#include "MainSkin.h"
+#include "Units/project/SP_Lib.h"
+#include "app/Startup.h"
+#include "controls/FolderList.h"
+#include "controls/ImagesRus.h"
+#include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Folders.h"
+
+int32_t RunsToolsCount = 0;
+
+namespace {
+
+TMainForm* gProgramWindow = nullptr;
+bool gProgramOwnsFoundation = false;
+bool gProgramStarted = false;
+
+void ProgramLog(const QString& Line) {
+  if (AppLog) AppLog->LogI(Line);
+}
+
+QString CreationErrorText(const std::exception_ptr& Error) {
+  try {
+    std::rethrow_exception(Error);
+  } catch (const Exception& E) {
+    return E.Message();
+  } catch (const std::exception& E) {
+    return QString::fromUtf8(E.what());
+  } catch (...) {
+    return QStringLiteral("unknown error");
+  }
+}
+
+// Creates the main window; null and the error when its creation failed.
+TMainForm* TryCreateMainWindow(std::exception_ptr& Error) {
+  try {
+    return new TMainForm();
+  } catch (...) {
+    Error = std::current_exception();
+    if (AppLog) AppLog->LogE(QStringLiteral("[FormCreate] ") + CreationErrorText(Error));
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+TMainForm* ProgramStart() {
+  if (gProgramStarted) return gProgramWindow;
+  InitProgramResources();
+  ProgramClosing = false;
+  gProgramOwnsFoundation = !AppLog;
+  InitFoundation();
+  gProgramStarted = true;
+  QGuiApplication::setDesktopFileName(QStringLiteral("com.vlmsoftware.TessaroMEDIA"));
+  ProgramLog(QStringLiteral("Main: initialization bgn"));
+  LoadPrivateFonts(PrivateFontsFolder(), false);
+  InitImagesRus();
+  ProgramLog(QStringLiteral("Main: initialization end"));
+  ProgramLog(QStringLiteral("SplicerNew: initialization bgn"));
+  if (auto* app = qobject_cast<QApplication*>(QCoreApplication::instance())) app->setStyleSheet(ApplicationStyleSheet());
+  ProgramLog(QStringLiteral("SplicerNew: Application.Initialize ok"));
+  ProgramLog(QStringLiteral("SplicerNew: pnt 01"));
+  TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), ProjectVersion, ProjectABVersion,
+                        GetUserAppDataDir() + QStringLiteral("Logs/TESSAR/"), QString());
+  RunsToolsCount = GetRunsToolsCounter(true);
+  MainWindowCreated = false;
+  ProgramLog(QStringLiteral("SplicerNew: pnt 1"));
+  std::exception_ptr error;
+  gProgramWindow = TryCreateMainWindow(error);
+  ProgramLog(QStringLiteral("SplicerNew: pnt 2"));
+  if (!gProgramWindow) {
+    // The failed window is gone with everything it made; a fresh one is built once.
+    ProgramClosing = false;
+    error = nullptr;
+    gProgramWindow = TryCreateMainWindow(error);
+    ProgramLog(QStringLiteral("SplicerNew: pnt 3"));
+    if (!gProgramWindow) {
+      ShowMessageBox(CreationErrorText(error), 16);
+      return nullptr;
+    }
+  }
+  gProgramWindow->show();
+  return gProgramWindow;
+}
+
+void ProgramEnd() {
+  if (!gProgramStarted) return;
+  if (gProgramWindow) {
+    gProgramWindow->close();
+    delete gProgramWindow;
+    gProgramWindow = nullptr;
+  }
+  TTrackingAPI::FinalSDK();
+  ProgramLog(QStringLiteral("SplicerNew: end"));
+  FinalizeImagesRus();
+  LoadPrivateFonts(PrivateFontsFolder(), true);
+  UnloadAllPrivateFonts();
+  if (gProgramOwnsFoundation) FinalizeFoundation();
+  gProgramStarted = false;
+  gProgramOwnsFoundation = false;
+}
+
+int ProgramRun() {
+  TMainForm* window = ProgramStart();
+  const int result = window ? QApplication::exec() : 1;
+  ProgramEnd();
+  return result;
+}
+
+void CentreOnShow(QWidget* Dialog) {
+  if (!Dialog || QGuiApplication::platformName().startsWith(QStringLiteral("wayland"))) return;
+  QWidget* reference = nullptr;
+  for (const char* name : {"FormWizardPostcard", "FormWizardProject"}) {
+    for (QWidget* w : QApplication::topLevelWidgets())
+      if (w != Dialog && w->objectName() == QLatin1String(name) && w->isVisible()) {
+        reference = w;
+        break;
+      }
+    if (reference) break;
+  }
+  if (!reference) reference = MainForm;
+  if (!reference || !reference->screen()) return;
+  const QRect r = reference->frameGeometry();
+  const QRect d = Dialog->frameGeometry();
+  Dialog->move(r.left() + (r.width() - d.width()) / 2, r.top() + (r.height() - d.height()) / 2);
+}

@@ -1,0 +1,26 @@
+// The program's start and end: what runs before the main window exists, its creation (retried
+// once when it fails), and what runs after the message loop. main() and the tests call them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+class TMainForm;
+
+// This version's start counter after the increment of this start.
+extern int32_t RunsToolsCount;
+
+// Starts the services (InitFoundation, when they do not run yet), the tracking client and the
+// program fonts, counts the start, creates the main window (a failed creation is destroyed and
+// built once more; a second failure shows the error and answers null) and shows it.
+TMainForm* ProgramStart();
+// Closes and destroys the main window, stops the tracking client, unloads the fonts and, when
+// ProgramStart started them, ends the services. Logs "SplicerNew: end". Safe without a window.
+void ProgramEnd();
+// The whole program block: start, message loop, end. The exit status (1 when no window was made).
+int ProgramRun();
+
+// Centres a dialog over its reference window (a visible wizard found by object name, else the main
+// window) when it is shown; nothing where the platform places windows itself.
+void CentreOnShow(QWidget* Dialog);

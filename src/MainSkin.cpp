@@ -1,0 +1,297 @@
+#include "MainSkin.h"
+
+#include <QFile>
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "Main.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/PosBar.h"
+#include "controls/TimePosbarAccess.h"
+#include "platform/raster/Bitmap32.h"
+
+static void InitTessaroResources() { Q_INIT_RESOURCE(TessaroMEDIA); }
+
+void InitProgramResources() {
+  static const bool done = (InitTessaroResources(), true);
+  (void)done;
+}
+
+QString ApplicationStyleSheet() {
+  InitProgramResources();
+  QFile file(QStringLiteral(":/Tessaro.qss"));
+  if (!file.open(QIODevice::ReadOnly)) return QString();
+  return QString::fromUtf8(file.readAll());
+}
+
+QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint) {
+  InitProgramResources();
+  if (W <= 0 || H <= 0) return QImage();
+  QImageReader reader(QStringLiteral(":/art/%1.svg").arg(Name));
+  reader.setScaledSize(QSize(W, H));
+  QImage image = reader.read();
+  if (image.isNull()) return image;
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (Tint.isValid()) {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), Tint);
+  }
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const QString& Icon, int32_t IconSize,
+                const QColor& IconColor) {
+  QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (Fill.alpha() > 0) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, W - 1.0, H - 1.0), Radius, Radius);
+    p.fillPath(path, Fill);
+  }
+  if (!Icon.isEmpty() && IconSize > 0) {
+    const QImage icon = SkinArt(Icon, IconSize, IconSize, IconColor);
+    p.drawImage((W - IconSize) / 2, (H - IconSize) / 2, icon);
+  }
+  p.end();
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void ImageToBitmap32(const QImage& Image, TBitmap32& Bitmap) {
+  const QImage source = Image.convertToFormat(QImage::Format_ARGB32);
+  Bitmap.SetSize(source.width(), source.height());
+  for (int y = 0; y < source.height(); ++y)
+    std::memcpy(Bitmap.ScanLine(y), source.constScanLine(y), static_cast<size_t>(source.width()) * 4);
+}
+
+namespace {
+
+// The colours of the program's look.
+const QColor SkinIcon(0xC9, 0xD1, 0xDC);
+const QColor SkinIconHover(0xFF, 0xFF, 0xFF);
+const QColor SkinAccent(0x3B, 0x82, 0xF6);
+const QColor SkinDisabled(0x5A, 0x61, 0x6D);
+
+// Gives Button its four looks of Icon on a square of Size: a plain icon, a lit one on hover, the
+// accent while pressed and a dim one when disabled; the same set again as the latched look, on an
+// accent tile.
+void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
+                    const QString& DownIcon = QString()) {
+  if (!Button) return;
+  const QString down = DownIcon.isEmpty() ? Icon : DownIcon;
+  Button->setFixedSize(Size, Size);
+  Button->SetNormalImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinIcon)));
+  Button->SetMoveImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinIconHover)));
+  Button->SetDownImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinAccent)));
+  Button->SetDisabledImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinDisabled)));
+  Button->SetNormalImage2(TPicture(SkinTile(Size, Size, QColor(0x25, 0x3D, 0x66), 6, down, IconSize, SkinIconHover)));
+  Button->SetMoveImage2(TPicture(SkinTile(Size, Size, QColor(0x2D, 0x4B, 0x7D), 6, down, IconSize, SkinIconHover)));
+  Button->SetDownImage2(TPicture(SkinTile(Size, Size, SkinAccent, 6, down, IconSize, SkinIconHover)));
+  Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
+}
+
+// The page buttons: flat fills with a dark seam below each, the latched one in the accent colour;
+// the captions keep the page colours (dark on the plain fill, light on the accent).
+QImage PageTile(int32_t W, int32_t H, const QColor& Fill) {
+  QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32);
+  image.fill(QColor(0x12, 0x14, 0x1A));
+  QPainter p(&image);
+  p.fillRect(0, 0, W, std::max(H - 1, 1), Fill);
+  return image;
+}
+
+void SkinPageButton(TImageButton* Button, int32_t W, int32_t H) {
+  const QColor normal(0xB7, 0xC3, 0xD2), hover(0xCB, 0xD5, 0xE1), pressed(0xA3, 0xB1, 0xC3);
+  const QColor active(0x2F, 0x6B, 0xD8), activeHover(0x3A, 0x78, 0xE4);
+  Button->SetNormalImage(TPicture(PageTile(W, H, normal)));
+  Button->SetMoveImage(TPicture(PageTile(W, H, hover)));
+  Button->SetDownImage(TPicture(PageTile(W, H, pressed)));
+  Button->SetDisabledImage(TPicture(PageTile(W, H, normal)));
+  Button->SetNormalImage2(TPicture(PageTile(W, H, active)));
+  Button->SetMoveImage2(TPicture(PageTile(W, H, activeHover)));
+  Button->SetDownImage2(TPicture(PageTile(W, H, active)));
+  Button->SetDisabledImage2(TPicture(PageTile(W, H, active)));
+}
+
+// A horizontal slice picture of a lane element: a rounded body split into left, centre and right.
+struct TSkinSlices {
+  int32_t L, C, R;
+};
+
+TSkinSlices AddSlices(TBitmap32List& List, int32_t H, const QColor& Fill, const QColor& Edge) {
+  const int32_t side = 6, total = side * 2 + 1;
+  QImage image(total, H, QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, total - 1.0, H - 1.0), 4, 4);
+    p.fillPath(path, Fill);
+    p.setPen(QPen(Edge, 1));
+    p.drawPath(path);
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  TSkinSlices s{};
+  const std::array<QRect, 3> parts{QRect(0, 0, side, H), QRect(side, 0, 1, H), QRect(side + 1, 0, side, H)};
+  int32_t* out[3] = {&s.L, &s.C, &s.R};
+  for (int i = 0; i < 3; ++i) {
+    ImageToBitmap32(image.copy(parts[static_cast<size_t>(i)]), List.Add());
+    *out[i] = List.Count() - 1;
+  }
+  return s;
+}
+
+int32_t AddPicture(TBitmap32List& List, const QImage& Image) {
+  ImageToBitmap32(Image, List.Add());
+  return List.Count() - 1;
+}
+
+void SetSlices(const std::array<TSkinSlices, 3>& States, const std::array<std::array<int32_t*, 3>, 3>& Targets) {
+  for (size_t st = 0; st < 3; ++st) {
+    *Targets[st][0] = States[st].L;
+    *Targets[st][1] = States[st].C;
+    *Targets[st][2] = States[st].R;
+  }
+}
+
+}  // namespace
+
+void TMainForm::LoadSkin() {
+  // Transport row, timeline tools.
+  SkinIconButton(ButtonBackStep, QStringLiteral("stepback"), 32, 18);
+  SkinIconButton(ButtonPlay, QStringLiteral("play"), 40, 24, QStringLiteral("pause"));
+  SkinIconButton(ButtonNextStep, QStringLiteral("stepnext"), 32, 18);
+  SkinIconButton(ButtonMute, QStringLiteral("volume"), 32, 18, QStringLiteral("mute"));
+  SkinIconButton(ButtonFrameSave, QStringLiteral("camera"), 32, 18);
+  SkinIconButton(ButtonPlayFullScreen, QStringLiteral("fullscreen"), 32, 18);
+  SkinIconButton(ButtonModeStoryBoard, QStringLiteral("storyboard"), 30, 18);
+  SkinIconButton(ButtonModeTimeLine, QStringLiteral("timeline"), 30, 18);
+  SkinIconButton(SpeedButtonUndo, QStringLiteral("undo"), 30, 18);
+  SkinIconButton(SpeedButtonRedo, QStringLiteral("redo"), 30, 18);
+  SkinIconButton(ButtonZoomOut, QStringLiteral("zoomout"), 28, 16);
+  SkinIconButton(ButtonZoomIn, QStringLiteral("zoomin"), 28, 16);
+
+  // Page buttons and their icons (normal and active pictures of each page).
+  const std::array<TImageButton*, 5> buttons{ButtonImportFiles, ButtonTitles, ButtonLayers, ButtonTransitions,
+                                             ButtonEffects};
+  for (TImageButton* b : buttons) SkinPageButton(b, b->width(), fSectionButtonsHeight);
+
+  // Position bars: a slim track with a round thumb.
+  const QImage thumb = SkinTile(14, 14, QColor(0xE8, 0xEC, 0xF2), 7);
+  const QImage thumbMove = SkinTile(14, 14, SkinAccent.lighter(130), 7);
+  for (TPosbar* bar : {PosbarZoom}) {
+    if (!bar) continue;
+    bar->SetBackColor(0x3A332B);
+    bar->SetForeColor(0xF6823B);
+    bar->SetBorderColor(0x3A332B);
+    bar->SetSize(4);
+    bar->SetThumbImage(TPicture(thumb));
+    bar->SetThumbMoveImage(TPicture(thumbMove));
+  }
+
+  SetTimePosbarColors(ProgressBar, 0xFF1D2027, 0xFF4A5260, 0xFFA8B0BE);
+
+  if (ImageLogo) {
+    const QImage logo = SkinArt(QStringLiteral("logo"), 96, 96, QColor());
+    ImageLogo->setPixmap(QPixmap::fromImage(logo));
+  }
+  if (ImageProgramName) ImageProgramName->setPixmap(QPixmap::fromImage(SkinArt(QStringLiteral("wordmark"), 170, 27)));
+
+  if (!TimeLineEx) return;
+  // The timeline's lanes: clips, overlay layers, video layers and sound strips in their colours, the
+  // lane icons of the headers, transitions and arrows.
+  TimeLineBitmapList = std::make_unique<TBitmap32List>();
+  TBitmap32List& list = *TimeLineBitmapList;
+  TTimeLineBitmaps s;
+  s.Bitmap32List = &list;
+  auto states = [&](int32_t H, QColor Fill) {
+    return std::array<TSkinSlices, 3>{AddSlices(list, H, Fill, Fill.lighter(125)),
+                                      AddSlices(list, H, Fill.lighter(118), Fill.lighter(150)),
+                                      AddSlices(list, H, Fill.lighter(130), QColor(0xFF, 0xFF, 0xFF))};
+  };
+  SetSlices(states(98, QColor(0x2F, 0x4F, 0x86)), {{{&s.BitmapIdxFrameL, &s.BitmapIdxFrameC, &s.BitmapIdxFrameR},
+                                                  {&s.BitmapIdxFrameMoveL, &s.BitmapIdxFrameMoveC, &s.BitmapIdxFrameMoveR},
+                                                  {&s.BitmapIdxFrameDownL, &s.BitmapIdxFrameDownC, &s.BitmapIdxFrameDownR}}});
+  SetSlices(states(27, QColor(0x1F, 0x6B, 0x5E)),
+            {{{&s.BitmapIdxSlideTrackL, &s.BitmapIdxSlideTrackC, &s.BitmapIdxSlideTrackR},
+              {&s.BitmapIdxSlideTrackMoveL, &s.BitmapIdxSlideTrackMoveC, &s.BitmapIdxSlideTrackMoveR},
+              {&s.BitmapIdxSlideTrackDownL, &s.BitmapIdxSlideTrackDownC, &s.BitmapIdxSlideTrackDownR}}});
+  SetSlices(states(27, QColor(0x1F, 0x6B, 0x5E)),
+            {{{&s.BitmapIdxTrackL, &s.BitmapIdxTrackC, &s.BitmapIdxTrackR},
+              {&s.BitmapIdxTrackMoveL, &s.BitmapIdxTrackMoveC, &s.BitmapIdxTrackMoveR},
+              {&s.BitmapIdxTrackDownL, &s.BitmapIdxTrackDownC, &s.BitmapIdxTrackDownR}}});
+  SetSlices(states(27, QColor(0x7A, 0x4A, 0x14)),
+            {{{&s.BitmapIdxLayerTrackL, &s.BitmapIdxLayerTrackC, &s.BitmapIdxLayerTrackR},
+              {&s.BitmapIdxLayerTrackMoveL, &s.BitmapIdxLayerTrackMoveC, &s.BitmapIdxLayerTrackMoveR},
+              {&s.BitmapIdxLayerTrackDownL, &s.BitmapIdxLayerTrackDownC, &s.BitmapIdxLayerTrackDownR}}});
+  SetSlices(states(27, QColor(0x5B, 0x3A, 0x8C)),
+            {{{&s.BitmapIdxVideoLayerL, &s.BitmapIdxVideoLayerC, &s.BitmapIdxVideoLayerR},
+              {&s.BitmapIdxVideoLayerMoveL, &s.BitmapIdxVideoLayerkMoveC, &s.BitmapIdxVideoLayerkMoveR},
+              {&s.BitmapIdxVideoLayerDownL, &s.BitmapIdxVideoLayerDownC, &s.BitmapIdxVideoLayerDownR}}});
+  const QColor lane(0xB8, 0xC2, 0xD0);
+  // The lane icons sit on the header's own colour: the lanes copy them opaque.
+  const QColor headerColor(0x23, 0x28, 0x31);
+  auto headerIcon = [&](const char* Name) {
+    return AddPicture(list, SkinTile(20, 20, headerColor, 0, QString::fromLatin1(Name), 18, lane));
+  };
+  s.BitmapIdxTimeIcon = headerIcon("clock");
+  s.BitmapIdxLayersIcon = headerIcon("textlayer");
+  s.BitmapIdxVideoLayersIcon = headerIcon("videolayer");
+  s.BitmapIdxSlidesIcon = headerIcon("film");
+  s.BitmapIdxMusicIcon = headerIcon("music");
+  s.BitmapIdxRecIcon = headerIcon("mic");
+  s.BitmapIdxTransitionNormal = AddPicture(list, SkinArt(QStringLiteral("transitionmark"), 22, 22, lane));
+  s.BitmapIdxTransitionMove = AddPicture(list, SkinArt(QStringLiteral("transitionmark"), 22, 22, SkinIconHover));
+  s.BitmapIdxTransitionDown = AddPicture(list, SkinArt(QStringLiteral("transitionmark"), 22, 22, SkinAccent));
+  s.BitmapIdxArrowL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, lane));
+  s.BitmapIdxArrowR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, lane));
+  s.BitmapIdxArrowMoveL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, SkinIconHover));
+  s.BitmapIdxArrowMoveR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, SkinIconHover));
+  s.BitmapIdxArrowDownL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, SkinAccent));
+  s.BitmapIdxArrowDownR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, SkinAccent));
+  s.BitmapIdxArrowLeft = s.BitmapIdxArrowL;
+  s.BitmapIdxArrowRight = s.BitmapIdxArrowR;
+  // The list and the lane icons are the control's own entries: set them first, the rest through the
+  // setter, which keeps them.
+  TTimeLineBitmaps& own = *TimeLineEx->TimeLineBitmaps;
+  own.Bitmap32List = &list;
+  own.BitmapIdxTimeIcon = s.BitmapIdxTimeIcon;
+  own.BitmapIdxLayersIcon = s.BitmapIdxLayersIcon;
+  own.BitmapIdxVideoLayersIcon = s.BitmapIdxVideoLayersIcon;
+  own.BitmapIdxSlidesIcon = s.BitmapIdxSlidesIcon;
+  own.BitmapIdxMusicIcon = s.BitmapIdxMusicIcon;
+  own.BitmapIdxRecIcon = s.BitmapIdxRecIcon;
+  TimeLineEx->SetTimeLineBitmaps(s);
+  TimeLineEx->ChangeTimeLineBitmaps();
+
+  // The lanes' colours.
+  TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
+  block.SetBgColor(Color32(0x16, 0x18, 0x1D));
+  const TColor32 header = Color32(0x23, 0x28, 0x31), border = Color32(0x2C, 0x31, 0x3B);
+  const std::array<std::pair<TTimeLineLayer*, int32_t>, 6> lanes{
+      {{block.LayerTime.get(), 0x20}, {block.LayerLayers.get(), 0x1D}, {block.LayerVideoLayers.get(), 0x1B},
+       {block.LayerSlides.get(), 0x19}, {block.LayerMusic.get(), 0x1D}, {block.LayerRecords.get(), 0x1B}}};
+  for (const auto& [lane, level] : lanes) {
+    if (!lane) continue;
+    lane->ColorBg = Color32(level, level + 3, level + 9);
+    lane->ColorBgSel = Color32(level + 8, level + 12, level + 20);
+    lane->ColorBorder = border;
+    lane->ColorLeftPanel = header;
+  }
+  block.LayerTime->ColorLines = Color32(0x55, 0x5D, 0x6B);
+  block.LayerTime->ColorMiniLines = Color32(0x3A, 0x41, 0x4D);
+  block.LayerTime->ColorText = Color32(0xA8, 0xB0, 0xBE);
+  block.LayerScroll->ColorBg = Color32(0x16, 0x18, 0x1D);
+  block.LayerScroll->ColorBorder = Color32(0x16, 0x18, 0x1D);
+  block.LayerScroll->ColorBgLeft = header;
+  TimeLineEx->InvalidateComponent();
+}

@@ -1,0 +1,136 @@
+// The screenshot test: starts the editor through the program's start routine on a real X server
+// (CTest runs it under xvfb-run), waits until the window is exposed and drawn, grabs the screen from
+// the X server, writes the PNG into the folder of its first argument and prints its path. It then
+// checks that every area of the window shows pixels of its own: the title row, the page buttons, the
+// tool page, the player with its transport row, the timeline's ruler and lane headers, the status
+// bar; and that the window keeps the desktop's frame. Exit status 0 when all hold.
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
+#include <QSet>
+#include <QStackedWidget>
+#include <QWindow>
+#include <cstdio>
+#include <string>
+
+#include "Main.h"
+#include "MainProgram.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+// Processes events until Condition holds; false after Seconds (a guard against a hang only).
+bool WaitUntil(const std::function<bool()>& Condition, int Seconds) {
+  QElapsedTimer timer;
+  timer.start();
+  while (!Condition()) {
+    if (timer.elapsed() > Seconds * 1000) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+  }
+  return true;
+}
+
+// The number of distinct colours in Rect of Image (at most Limit counted).
+int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
+  QSet<QRgb> seen;
+  const QRect r = Rect.intersected(Image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      seen.insert(Image.pixel(x, y));
+      if (seen.size() >= Limit) return Limit;
+    }
+  return static_cast<int>(seen.size());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const std::string out = argc > 1 ? argv[1] : ".";
+  const char* baseTmp = getenv("TMPDIR");
+  std::string root = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-shot-XXXXXX";
+  if (!mkdtemp(root.data())) return 2;
+  for (const char* sub : {"data", "config", "cache", "runtime", "tmp", "home"})
+    mkdir((root + "/" + sub).c_str(), 0700);
+  setenv("HOME", (root + "/home").c_str(), 1);
+  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
+  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
+  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
+  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
+  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
+  setenv("QT_QPA_PLATFORM", "xcb", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+
+  int failures = 0;
+  {
+    QApplication app(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("VLM Software"));
+    QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
+    TMainForm* window = ProgramStart();
+    if (!window) {
+      std::fprintf(stderr, "shot: the main window was not created\n");
+      return 1;
+    }
+    window->move(0, 0);
+    if (!WaitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 60)) {
+      std::fprintf(stderr, "shot: the window was never exposed\n");
+      ++failures;
+    }
+    window->repaint();
+    // Let the deferred paints (the timeline's repaint window) run.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    QScreen* screen = window->screen();
+    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    QDir().mkpath(QString::fromStdString(out));
+    const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindow.png"));
+    if (!shot.save(file)) {
+      std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
+      ++failures;
+    }
+    std::printf("screenshot: %s\n", qPrintable(file));
+
+    // Each area shows its own drawing: several colours inside its rectangle on the screen.
+    auto areaOf = [&](QWidget* w, const QRect& local) {
+      return QRect(w->mapToGlobal(local.topLeft()) - screen->geometry().topLeft(), local.size());
+    };
+    struct TArea {
+      const char* Name;
+      QWidget* Widget;
+      QRect Local;
+      int MinColours;
+    };
+    TTimeLineEx* tl = window->TimeLineEx;
+    const std::vector<TArea> areas{
+        {"title row", window->PanelMainTop, window->PanelMainTop->rect(), 8},
+        {"page buttons", window->PanelTools, window->PanelTools->rect(), 8},
+        {"tool page", window->PageControl, window->PageControl->rect(), 4},
+        {"player", window->PanelPLX, window->PanelPLX->rect(), 8},
+        {"transport row", window->ButtonPlay, window->ButtonPlay->rect(), 3},
+        {"time ruler", tl, QRect(100, 0, std::max(1, tl->width() - 100), 22), 3},
+        {"lane headers", tl, QRect(0, 24, 90, std::max(1, tl->height() - 36)), 3},
+        {"status bar", window->PanelStatusBar, window->PanelStatusBar->rect(), 4}};
+    for (const TArea& a : areas) {
+      const int colours = DistinctColours(shot, areaOf(a.Widget, a.Local));
+      if (colours < a.MinColours) {
+        std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+        ++failures;
+      }
+    }
+    if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
+      std::fprintf(stderr, "shot: the window is frameless\n");
+      ++failures;
+    }
+    ProgramEnd();
+  }
+  QDir(QString::fromStdString(root)).removeRecursively();
+  return failures == 0 ? 0 : 1;
+}
