@@ -536,6 +536,7 @@ void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, 
   if (block->LayerTime) {
     block->LayerTime->ColorLines = Lines;
     block->LayerTime->ColorMiniLines = Lines;
+    block->LayerTime->ColorUnActive = Lines;
     block->LayerTime->ColorText = Text;
   }
   if (block->LayerScroll) {
