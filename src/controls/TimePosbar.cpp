@@ -542,6 +542,8 @@ void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, 
   if (block->LayerScroll) {
     block->LayerScroll->ColorBgLeft = Background;
     block->LayerScroll->ColorBgRight = Background;
+    block->LayerScroll->ColorBorder = Lines;
   }
+  if (block->LayerThumb) block->LayerThumb->ColorBorder = Lines;
   Bar->update();
 }
