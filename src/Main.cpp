@@ -11,6 +11,7 @@
 
 #include "MainSkin.h"
 #include "Units/audio/BassPlayer.h"
+#include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/GimpLevelsAdditionalUnit.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
@@ -32,6 +33,7 @@
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
+#include "mainwindow/LibMainForm.h"
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/base/MathUtils.h"
@@ -39,6 +41,7 @@
 #include "platform/base/Registry.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Forms.h"
+#include "platform/widgets/InputTypes.h"
 
 TMainForm* MainForm = nullptr;
 bool MainWindowCreated = false;
@@ -101,10 +104,26 @@ void TMainForm::FormCreate() {
       reg.CloseKey();
     }
   });
+  RunCreateStep(8, [this] {
+    PreviewCurFrameRec = std::make_unique<TPreviewCurFrameRec>();
+    PreviewCurFrameRec->FIndex = -1;
+    PreviewCurFrameRec->FPTS = -1;
+  });
   RunCreateStep(9, [] {
     QList<QRect> monitors;
     for (QScreen* screen : QGuiApplication::screens()) monitors << screen->geometry();
     for (const QString& line : MonitorLogLines(monitors)) AppLog->LogI(line);
+  });
+  RunCreateStep(12, [this] {
+    FLockResizeTimeLine = true;
+    // The layout rules keep the player's least width; the splitter itself may go below it.
+    FPanelPlayerMinWidth = PanelPlayer->minimumWidth();
+    PanelPlayer->setMinimumWidth(0);
+    setWindowIcon(QApplication::windowIcon());
+  });
+  RunCreateStep(13, [this] {
+    FSource32Update = false;
+    FUpdatePosition = false;
   });
   RunCreateStep(14, [this] {
     SetFrameWidth(800);
@@ -164,15 +183,21 @@ void TMainForm::FormCreate() {
     PanelToolsRefrButtons(0);
   });
   RunCreateStep(35, [this] {
-    TransitionCatalogue = std::make_unique<TTransitionCatalogue>(AppPath + QStringLiteral("Transitions/"), nullptr,
-                                                                 nullptr, nullptr);
-    TransitionCatalogue->LoadTransitions();
+    ActionsNewTransitions = std::make_unique<TActionsNewTransitions>();
+    ActionsNewTransitions->LoadNewTransitionsFromFile(AppPath + QStringLiteral("Transitions/NewTransitions.dat"), true);
+    ActionsNewCtgTransitions = std::make_unique<TActionsNewCtgTransitions>();
+    ActionsNewCtgTransitions->LoadNewCtgTransitionsFromFile(AppPath + QStringLiteral("Transitions/NewTransitionCtg.dat"),
+                                                            true);
+    TransitionCatalogue = std::make_unique<TTransitionCatalogue>(
+        AppPath + QStringLiteral("Transitions/"), nullptr, ActionsNewTransitions.get(), ActionsNewCtgTransitions.get());
   });
+  RunCreateStep(36, [] { InstallUserPresetFiles(); });
   RunCreateStep(38, [] { LoadFFLibUtils(AppPath + QStringLiteral("FFLibUtils.dll")); });
   RunCreateStep(40, [] {
     if (!GlobalGimpLevels) GlobalGimpLevels = std::make_unique<TGimpLevels>();
   });
   RunCreateStep(41, [this] { ManagerEffects = std::make_unique<TVideoEffectsManager>(); });
+  RunCreateStep(42, [this] { ManagerEffects->LoadPresetCategoryes(); });
   RunCreateStep(43, [] { MainWindowCreated = true; });
   RunCreateStep(47, [] {
     TProgramOptions& o = ProgramOptions;
@@ -198,6 +223,10 @@ void TMainForm::FormCreate() {
     for (TTimeLineLayer* lane : lanes)
       if (lane) lane->SetLink(true);
   });
+  RunCreateStep(54, [this] { TransitionCatalogue->LoadTransitions(); });
+  RunCreateStep(55, [] {
+    if (CustomCursor == crDefault) CustomCursor = RegisterCursorShape(Qt::DragCopyCursor);
+  });
   RunCreateStep(56, [this] {
     LoadSkin();
     FLockResizeTimeLine = false;
@@ -220,6 +249,9 @@ void TMainForm::FormDestroy() {
   HistoryManager.reset();
   ManagerEffects.reset();
   TransitionCatalogue.reset();
+  ActionsNewCtgTransitions.reset();
+  ActionsNewTransitions.reset();
+  PreviewCurFrameRec.reset();
   BassPlayer.reset();
   FPlayerVideoLayersOwned.reset();
   fTimeLineVideoLayers.reset();

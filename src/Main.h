@@ -32,6 +32,9 @@ class TPosbar;
 class TTimeLineEx;
 class TTimeLineVideoLayers;
 class TTransitionCatalogue;
+class TActionsNewTransitions;
+class TActionsNewCtgTransitions;
+struct TPreviewCurFrameRec;
 class TVideoEffectsManager;
 class TImageButton;
 class TLayerTrack;
@@ -234,7 +237,11 @@ public:
   std::unique_ptr<TTimeLineVideoLayers> fTimeLineVideoLayers;
   std::unique_ptr<TPlayerVideoLayers> FPlayerVideoLayersOwned;
   std::unique_ptr<TBassPlayer> BassPlayer;
+  std::unique_ptr<TActionsNewTransitions> ActionsNewTransitions;
+  std::unique_ptr<TActionsNewCtgTransitions> ActionsNewCtgTransitions;
   std::unique_ptr<TTransitionCatalogue> TransitionCatalogue;
+  // The one-entry cache of the clip and video-layer previews.
+  std::unique_ptr<TPreviewCurFrameRec> PreviewCurFrameRec;
   std::unique_ptr<TVideoEffectsManager> ManagerEffects;
   std::unique_ptr<THistorySPManager> HistoryManager;
   // The preview work bitmaps, 800 x 450.

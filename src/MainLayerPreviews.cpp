@@ -34,17 +34,6 @@ TPlxImage* PreviewsVideoImage(TPlxLayer* L) {
   return P && P->Image() && P->Image()->IsVideo() ? P->Image() : nullptr;
 }
 
-// Turns B by a metadata angle: 90 a quarter turn, 180 a half, 270 or -90 three quarters.
-void PreviewsRotate(TBitmap32& B, int32_t Angle) {
-  switch (Angle) {
-    case 90: B.Rotate90(); break;
-    case 180: B.Rotate180(); break;
-    case 270:
-    case -90: B.Rotate270(); break;
-    default: break;
-  }
-}
-
 // B given the layer's proportions on the canvas: its height from its width and the layer's location
 // (unchanged for a layer or a picture without a width).
 void PreviewsLayerProportions(TBitmap32& B, const TPlxLayer* L) {
@@ -133,7 +122,7 @@ void TMainForm::UpdateVideoLayers(TlayersList& LayerLayers, int64_t ACurrentTime
         auto Work = std::make_unique<TBitmap32>();
         Work->SetResampler(TResampler(TResamplerClass::TDraftResampler));
         if (Image->Bitmap()) Work->Assign(*Image->Bitmap());
-        PreviewsRotate(*Work, Image->MetaAngle);
+        RotateByMetaAngle(*Work, Image->MetaAngle);
         PreviewsToVideoHeight(*Work);
         Track->BitmapPreview = std::move(Work);
       }
@@ -186,7 +175,7 @@ void TMainForm::UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerT
   if (VideoTrack && VideoTrack->Censors && VideoTrack->Censors->Active() && !Work->Empty())
     VideoTrack->Censors->DrawCensure(*Work, Image->VideoCutBgn() / 1000, 20, 0, false, false);
   PreviewsLayerProportions(*Work, Picture);
-  PreviewsRotate(*Work, Image->MetaAngle);
+  RotateByMetaAngle(*Work, Image->MetaAngle);
   PreviewsToVideoHeight(*Work);
   LayerTrack->BitmapPreview = std::move(Work);
   if (!Kept.Empty()) {

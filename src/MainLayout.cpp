@@ -25,6 +25,7 @@
 #include "foundation/vx_Utils.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/Label.h"
+#include "plx/PlxProject.h"
 
 namespace {
 
@@ -201,6 +202,8 @@ void TMainForm::CreateLayout() {
   PanelPLX->installEventFilter(this);
   ImageLogo->setAlignment(Qt::AlignCenter);
   ImageLogo->setStyleSheet(QStringLiteral("background: transparent;"));
+  // An empty project shows the logo; the canvas appears with the first clip, placed over the frame.
+  PlxProjectView->hide();
   PanelWaitPlay = MakePanel(PanelPLX, "PanelWaitPlay");
   PanelWaitPlay->hide();
   playerBox->addWidget(PanelPLX, 1);
@@ -523,11 +526,11 @@ void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {
     const bool down = k == ActiveButtonIndex;
     TImageButton* b = buttons[static_cast<size_t>(k)];
     b->SetDown(down);
-    const QColor caption = down ? QColor(231, 240, 246) : QColor(51, 61, 97);
+    // The latched page's caption and icon in the light page colour, the others muted on the dark fill.
+    const QColor caption = down ? QColor(231, 240, 246) : QColor(0xA8, 0xB0, 0xBE);
     b->setStyleSheet(QStringLiteral("color: %1;").arg(caption.name()));
-    const QColor iconColor = down ? QColor(231, 240, 246) : QColor(51, 61, 97);
     icons[static_cast<size_t>(k)]->setPixmap(QPixmap::fromImage(
-        SkinArt(QString::fromLatin1(MainPageIcons[static_cast<size_t>(k)]), 28, 28, iconColor)));
+        SkinArt(QString::fromLatin1(MainPageIcons[static_cast<size_t>(k)]), 28, 28, caption)));
   }
 }
 

@@ -98,8 +98,8 @@ void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int
   Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
 }
 
-// The page buttons: flat fills with a dark seam below each, the latched one in the accent colour;
-// the captions keep the page colours (dark on the plain fill, light on the accent).
+// The page buttons: flat fills of the window's dark panels with a darker seam below each, the
+// latched one in the accent colour; the captions are light on both.
 QImage PageTile(int32_t W, int32_t H, const QColor& Fill) {
   QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32);
   image.fill(QColor(0x12, 0x14, 0x1A));
@@ -109,7 +109,7 @@ QImage PageTile(int32_t W, int32_t H, const QColor& Fill) {
 }
 
 void SkinPageButton(TImageButton* Button, int32_t W, int32_t H) {
-  const QColor normal(0xB7, 0xC3, 0xD2), hover(0xCB, 0xD5, 0xE1), pressed(0xA3, 0xB1, 0xC3);
+  const QColor normal(0x23, 0x28, 0x31), hover(0x2C, 0x32, 0x3D), pressed(0x1D, 0x20, 0x27);
   const QColor active(0x2F, 0x6B, 0xD8), activeHover(0x3A, 0x78, 0xE4);
   Button->SetNormalImage(TPicture(PageTile(W, H, normal)));
   Button->SetMoveImage(TPicture(PageTile(W, H, hover)));
@@ -199,6 +199,8 @@ void TMainForm::LoadSkin() {
   }
 
   SetTimePosbarColors(ProgressBar, 0xFF1D2027, 0xFF4A5260, 0xFFA8B0BE);
+  // The transport row's bar is too narrow for a time scale: the time label beside it tells the time.
+  SetTimePosbarScaleShown(ProgressBar, false);
 
   if (ImageLogo) {
     const QImage logo = SkinArt(QStringLiteral("logo"), 96, 96, QColor());

@@ -519,6 +519,13 @@ TTimePosbar* CreateTimePosbar(QWidget* Parent) { return new TTimePosbar(Parent);
 
 QWidget* TimePosbarWidget(TTimePosbar* Bar) { return Bar; }
 
+void SetTimePosbarScaleShown(TTimePosbar* Bar, bool Shown) {
+  TTimePosbarBlock* block = Bar ? Bar->TimePosbarBlock() : nullptr;
+  if (!block || !block->LayerTime) return;
+  block->LayerTime->ScaleShown = Shown;
+  Bar->update();
+}
+
 void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, uint32_t Text) {
   TTimePosbarBlock* block = Bar ? Bar->TimePosbarBlock() : nullptr;
   if (!block) return;
@@ -529,11 +536,14 @@ void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, 
   if (block->LayerTime) {
     block->LayerTime->ColorLines = Lines;
     block->LayerTime->ColorMiniLines = Lines;
+    block->LayerTime->ColorUnActive = Lines;
     block->LayerTime->ColorText = Text;
   }
   if (block->LayerScroll) {
     block->LayerScroll->ColorBgLeft = Background;
     block->LayerScroll->ColorBgRight = Background;
+    block->LayerScroll->ColorBorder = Lines;
   }
+  if (block->LayerThumb) block->LayerThumb->ColorBorder = Lines;
   Bar->update();
 }

@@ -13,5 +13,7 @@ int64_t TimePosbarPosition(const TTimePosbar* Bar);
 TTimePosbar* CreateTimePosbar(QWidget* Parent);
 QWidget* TimePosbarWidget(TTimePosbar* Bar);
 // The bar's colours: Background behind the ruler, the lanes and the scroll strip, Lines for the
-// ruler's marks, Text for its labels (0xAARRGGBB).
+// ruler's marks, its track and the strips' edges, Text for its labels (0xAARRGGBB).
 void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, uint32_t Text);
+// Shows or hides the time marks and labels over the bar's track.
+void SetTimePosbarScaleShown(TTimePosbar* Bar, bool Shown);

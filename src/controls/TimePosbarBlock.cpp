@@ -189,7 +189,7 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
   DrawActiveSegments(Buffer);
 
   const double m = FParent->MsPerPixel();
-  if (m > 0) {
+  if (m > 0 && ScaleShown) {
     const int32_t scrollPos = FParent->ScrollPos();
     const int32_t end = FParent->EndTime();
     const float P = static_cast<float>(RangeInMs / m);

@@ -182,6 +182,9 @@ public:
   TColor32 ColorText = Color32(61, 61, 61);
   TColor32 ColorMiniLines = Color32(176, 176, 176);
   TColor32 ColorCutArea = 0x00FFFFFF;
+  // Whether the time marks and their labels are drawn over the track (a bar too small for a scale
+  // shows the track alone).
+  bool ScaleShown = true;
   int64_t RangeInMs = 1000;
   int32_t RangeCountMaxDiv = 0;
   int32_t RangeCountMinDiv = 0;

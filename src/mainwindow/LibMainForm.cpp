@@ -22,6 +22,8 @@
 #include "platform/base/DateTimeUtils.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Folders.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Label.h"
 #include "plx/PlxManagerFolder.h"
 #include "plx/PlxUtils.h"
 
@@ -213,6 +215,47 @@ int32_t RegisterProjectFileTypes() {
   } catch (const Exception& E) {
     if (AppLog) AppLog->LogW(QStringLiteral("RegisterProjectFileTypes: ") + E.Message());
     return 0;
+  }
+}
+
+void InstallUserPresetFiles() {
+  const QString User = GetUserAppDataDir();
+  if (User.isEmpty()) return;
+  ForceFolderPath(User + QStringLiteral("UserPresets"));
+  const QString Presets = AppPath + QStringLiteral("Data/Presets/");
+  for (const char* Name : {"Names.dat", "CtgNames.dat", "NamesExt.dat", "Favorites.dat"}) {
+    const QString Source = Presets + QLatin1String(Name);
+    if (QFileInfo(Source).isFile())
+      ReplaceFileWithCopy(Source, User + QLatin1String(Name), TFileDurability::Replaced);
+  }
+  ForceFolderPath(User + QStringLiteral("VEff"));
+  if (QFileInfo(AppPath + QStringLiteral("VEff")).isDir())
+    CopyFolder(AppPath + QStringLiteral("VEff/"), User + QStringLiteral("VEff/"), false);
+}
+
+namespace {
+
+// The click handler of the nearest panel above W that has one; empty when none.
+TNotifyEvent NearestPanelClick(const QWidget* W) {
+  for (QWidget* P = W->parentWidget(); P; P = P->parentWidget())
+    if (auto* Panel = qobject_cast<TPanel*>(P); Panel && Panel->OnClick) return Panel->OnClick;
+  return {};
+}
+
+}  // namespace
+
+void PropagatePanelClicks(QWidget* Parent) {
+  if (!Parent) return;
+  for (QObject* Child : Parent->children()) {
+    auto* W = qobject_cast<QWidget*>(Child);
+    if (!W) continue;
+    if (auto* Label = qobject_cast<TLabel*>(W)) {
+      if (TNotifyEvent Click = NearestPanelClick(Label)) Label->OnClick = Click;
+      continue;
+    }
+    if (auto* Panel = qobject_cast<TPanel*>(W))
+      if (TNotifyEvent Click = NearestPanelClick(Panel)) Panel->OnClick = Click;
+    PropagatePanelClicks(W);
   }
 }
 

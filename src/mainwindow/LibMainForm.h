@@ -4,11 +4,17 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
 
 #include "Units/timeline/TimeLineClasses.h"
 #include "platform/base/Types.h"
 
 class IStoryboard;
+class QWidget;
+class TPlayerVideoLayers;
+class TProjectSplicer;
 class TBitmap32;
 class TLayerTrack;
 class TPlxLayer;
@@ -33,3 +39,45 @@ void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlW
 // layer picture marked as video, gets the video's duration, cut end and size.
 void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
                          const QString& EffectsData, TBitmap32& Bitmap, int32_t& AudioStreamCount, int32_t& Rotation);
+
+// The text describing a text or picture layer as one "LayerData" element; "" for nil and an
+// element without children for any other kind of layer. A text layer's texture is kept through
+// StoreTextureFile.
+QString SaveLayerToXML(TPlxObject* Layer);
+// Deselects every layer (with the change signal) and frees the layers of every page; nil: nothing.
+void ClearViewLayers(TPlxView* View);
+
+// A file a project or a canvas uses, with its kind.
+struct TTaggedFile {
+  QString FileName;
+  int32_t Tag = 0;
+};
+using TTaggedFileList = std::vector<TTaggedFile>;
+// The kinds of TTaggedFile.
+constexpr int32_t FileTagVideo = 0, FileTagPhoto = 1, FileTagAudio = 2, FileTagLayerPicture = 11;
+// Files := the picture file of every picture layer of every page that is no sticker, each once.
+void CollectLayerImageFiles(TPlxView* View, TTaggedFileList& Files);
+// Files := every media file of the project, each once: per clip in storyboard order its video or
+// photo file and its own audio files, then the project's audio list, the music and the voice-record
+// tracks. Nil Files: nothing.
+void CollectProjectMediaFiles(TProjectSplicer* Editor, IStoryboard* TimeLine, TTaggedFileList* Files);
+
+// A one-entry cache of a preview: a storyboard clip's thumbnail (IsSlide) or a video layer's frame.
+struct TPreviewCurFrameRec {
+  std::unique_ptr<TBitmap32> FPreview;
+  int32_t FIndex = -1;
+  int64_t FPTS = 0;
+  bool IsSlide = false;
+};
+// Makes Cache hold the thumbnail of clip Index at Position (without effects), unless it holds it
+// already. Nothing off the user-interface thread.
+void GetCachedMiniPreview(TPreviewCurFrameRec& Cache, TProjectSplicer* Editor, int32_t Index, int64_t Position);
+// Makes Cache hold the current frame of video layer Index, unless it holds that of Index at Position
+// already. A picture layer whose player is not ready calls Retry (a later attempt) and leaves the
+// cache empty. Nothing off the user-interface thread.
+void GetCachedVideoLayerPreview(TPreviewCurFrameRec& Cache, TProjectSplicer* Editor, IStoryboard* TimeLine,
+                                TPlayerVideoLayers* Players, int32_t Index, int64_t Position,
+                                const std::function<void()>& Retry);
+// Turns B by a metadata angle: 90 a quarter turn clockwise, 180 a half, 270 or -90 three quarters;
+// any other angle leaves it.
+void RotateByMetaAngle(TBitmap32& B, int32_t Angle);

@@ -10,6 +10,7 @@
 #include "foundation/vx_Consts.h"
 
 class QMimeData;
+class QWidget;
 
 using TFilesProperty = std::vector<TFileProperty>;
 
@@ -41,6 +42,16 @@ QString ProjectMimePackageText();
 int32_t RegisterProjectFileTypes();
 // Test-only: the program path RegisterProjectFileTypes writes (empty: the running program's).
 extern QString RegisterProgramPathOverride;
+
+// Puts the program's effect-preset name files ("Data/Presets/": "Names.dat", "CtgNames.dat",
+// "NamesExt.dat" when there is one, "Favorites.dat") into the per-user data folder, replacing
+// former copies, makes its "UserPresets/" and "VEff/" folders and copies the program's "VEff/"
+// tree into the latter, keeping files there. A file that cannot be copied is skipped.
+void InstallUserPresetFiles();
+// Gives every label and panel below Parent that lies inside a panel with a click handler the
+// handler of the nearest such panel (a panel is walked further, as is any other control), so that a
+// click anywhere on a card acts as a click on the card.
+void PropagatePanelClicks(QWidget* Parent);
 
 // Root + "/VLM Software/TessaroMEDIA/Templates/FOOTAGE/BASE/".
 QString GetFootageBasePath(const QString& Root);

@@ -157,7 +157,7 @@ TEST_F(MainLayout, CentresDialogsOverTheirReference) {
   EXPECT_EQ(dialog.frameGeometry().center(), Form->frameGeometry().center());
 }
 
-// The page buttons follow the active page; the active caption is light, the others dark.
+// The page buttons follow the active page; the active caption is light, the others muted.
 TEST_F(MainLayout, PageButtonsFollowTheActivePage) {
   for (int32_t page : {3, 0}) {
     Form->SetActivePageIndex(page);
@@ -165,7 +165,7 @@ TEST_F(MainLayout, PageButtonsFollowTheActivePage) {
       EXPECT_EQ(Buttons()[static_cast<size_t>(k)]->Down(), k == page);
       Buttons()[static_cast<size_t>(k)]->ensurePolished();
       EXPECT_EQ(Buttons()[static_cast<size_t>(k)]->palette().color(QPalette::WindowText),
-                k == page ? QColor(231, 240, 246) : QColor(51, 61, 97));
+                k == page ? QColor(231, 240, 246) : QColor(0xA8, 0xB0, 0xBE));
     }
     EXPECT_EQ(Form->PanelNotch->y(), 16 + page * 75);
   }

@@ -4,13 +4,23 @@
 #include <QDir>
 #include <QLabel>
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include "Main.h"
 #include "MainProgram.h"
+#include "Units/media/vxFFMpegOld.h"
+#include "Units/preview/Players.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Exceptions.h"
 #include "support/ModalSupport.h"
+#include "support/MediaFixtures.h"
 #include "support/ServiceSupport.h"
+#include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -111,6 +121,42 @@ TEST_F(ProgramStartEnd, ClosesAtOnceAndAfterEvents) {
     ASSERT_NE(ProgramStart(), nullptr);
     for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     ProgramEnd();
+    ProgramClosing = false;
+    EXPECT_EQ(MainForm, nullptr);
+  }
+}
+
+// Closing while the thumbnail renderer is inside a render and the main player plays: the close
+// waits for both and every thread ends; once at once, once after the work ran a while.
+TEST_F(ProgramStartEnd, ClosesWhileThumbnailsRenderAndAPlayerPlays) {
+  TWatchdog watchdog;
+  const QString Gray = MediaFixture(QStringLiteral("gray.mp4"));
+  for (int rounds : {0, 20}) {
+    SCOPED_TRACE(testing::Message() << "rounds " << rounds);
+    std::atomic<int> renders{0};
+    ThumbnailRenderHook = [&](int32_t) {
+      ++renders;
+      // A slow render: the close comes while the renderer is inside it.
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    };
+    TMainForm* window = ProgramStart();
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 3; ++i) {
+      auto clip = std::make_unique<TVideoItemFile>();
+      ASSERT_TRUE(clip->LoadFromFileVideo(Gray));
+      window->Editor->AddItem(std::move(clip), false, true, -1, false, nullptr);
+    }
+    for (int i = 0; i < 3; ++i) ThumbnailQueueAddUnique(i);
+    TPlayerContext* slot = window->FFPlayers->GetPlayerContext(0);
+    ASSERT_TRUE(slot->OpenFile(window->Editor->List[0].get(), 0, 160, 90));
+    slot->FPlayer()->Resume();
+    ASSERT_TRUE(WaitFor([&] {
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+      return renders > 0 && !slot->FPlayer()->Paused();
+    }));
+    for (int i = 0; i < rounds; ++i) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    ProgramEnd();
+    ThumbnailRenderHook = nullptr;
     ProgramClosing = false;
     EXPECT_EQ(MainForm, nullptr);
   }

@@ -17,6 +17,8 @@
 #include "foundation/vx_TempManager.h"
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/Folders.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Label.h"
 #include "support/ChildProcess.h"
 #include "support/TestSupport.h"
 
@@ -274,3 +276,67 @@ TEST(LibMainFormTextures, TwoTexturesOfOneNameSurvive) {
 }
 
 }  // namespace
+
+namespace {
+
+void WriteText(const QString& Path, const QByteArray& Bytes) {
+  QDir().mkpath(QFileInfo(Path).path());
+  QFile f(Path);
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << Path.toStdString();
+  f.write(Bytes);
+}
+
+}  // namespace
+
+// The preset name files replace the user's copies (an absent optional one is skipped); the
+// program's overlay-effect folder joins the user's without replacing the user's files.
+TEST(LibMainFormFolders, InstallsTheUsersPresetFiles) {
+  QTemporaryDir Program;
+  const QString P = Program.path() + QLatin1Char('/');
+  const QString U = GetUserAppDataDir();
+  WriteText(P + "Data/Presets/Names.dat", "names");
+  WriteText(P + "Data/Presets/CtgNames.dat", "categories");
+  WriteText(P + "Data/Presets/Favorites.dat", "favourites");
+  WriteText(P + "VEff/a.info", "program a");
+  WriteText(P + "VEff/sub/b.info", "program b");
+  WriteText(U + "Names.dat", "old names");
+  WriteText(U + "VEff/a.info", "users a");
+  QFile::remove(U + "NamesExt.dat");
+  const QString SavedAppPath = AppPath;
+  AppPath = P;
+  InstallUserPresetFiles();
+  AppPath = SavedAppPath;
+  EXPECT_EQ(ReadBytes(U + "Names.dat"), QByteArray("names"));
+  EXPECT_EQ(ReadBytes(U + "CtgNames.dat"), QByteArray("categories"));
+  EXPECT_EQ(ReadBytes(U + "Favorites.dat"), QByteArray("favourites"));
+  EXPECT_FALSE(QFileInfo::exists(U + "NamesExt.dat"));
+  EXPECT_TRUE(QFileInfo(U + "UserPresets").isDir());
+  EXPECT_EQ(ReadBytes(U + "VEff/a.info"), QByteArray("users a"));
+  EXPECT_EQ(ReadBytes(U + "VEff/sub/b.info"), QByteArray("program b"));
+  for (const char* Name : {"Names.dat", "CtgNames.dat", "Favorites.dat"}) QFile::remove(U + Name);
+  QDir(U + "VEff").removeRecursively();
+  QDir(U + "UserPresets").removeRecursively();
+}
+
+// Labels and panels inside a clickable card take the card's handler, at any depth and through
+// plain containers; a label outside any clickable panel and a plain container get none.
+TEST(LibMainFormPanels, PropagatesTheCardsClickHandler) {
+  QWidget Box;
+  TLabel Outside(&Box);
+  TPanel Card(&Box);
+  int32_t CardClicks = 0;
+  Card.OnClick = [&](TObject*) { ++CardClicks; };
+  TLabel Title(&Card);
+  TPanel Inner(&Card);
+  TLabel Deep(&Inner);
+  QWidget Plain(&Card);
+  TLabel InPlain(&Plain);
+  PropagatePanelClicks(&Box);
+  EXPECT_FALSE(Outside.OnClick);
+  for (TNotifyEvent* Handler : {&Title.OnClick, &Inner.OnClick, &Deep.OnClick, &InPlain.OnClick}) {
+    ASSERT_TRUE(*Handler);
+    (*Handler)(nullptr);
+  }
+  EXPECT_EQ(CardClicks, 4);
+  PropagatePanelClicks(nullptr);
+}

@@ -1,17 +1,29 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
+#include <thread>
 
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
+#include "foundation/MemoryDataFileClass.h"
+#include "mainwindow/LibMainFormFiles.h"
+#include "platform/base/Conversions.h"
 #include "mainwindow/LibMainForm.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxEffect.h"
+#include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxGradient.h"
+#include "plx/PlxStroke.h"
+#include "plx/PlxText.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
+#include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -160,3 +172,218 @@ TEST(LibMainFormLayers, VideoLayerFrameOfBadFiles) {
 }
 
 }  // namespace
+
+namespace {
+
+// The children of a layer text's root, each as "name=value", nested ones as "parent.name=value".
+QStringList LayerXmlValues(const QString& Xml) {
+  TDataXML Doc;
+  Doc.SimploXML()->LoadFromString(Xml);
+  QStringList Out;
+  std::function<void(TElementDocXML*, const QString&)> Walk = [&](TElementDocXML* E, const QString& Prefix) {
+    for (TElementDocXML* C : E->Elements()) {
+      if (C->Elements().empty())
+        Out << Prefix + C->Name() + QLatin1Char('=') + C->Text();
+      else
+        Walk(C, Prefix + C->Name() + QLatin1Char('/'));
+    }
+  };
+  if (TElementDocXML* Root = Doc.GetRoot()) {
+    Out << QStringLiteral("root=") + Root->Name();
+    Walk(Root, QString());
+  }
+  return Out;
+}
+
+}  // namespace
+
+// A text layer: the solid colour signed, the gradient's colours unsigned as numbers, only the fill
+// mode's own elements, shadow and outline; a picture layer: its outline only with a contour effect.
+TEST(LibMainFormLayers, SaveLayerToXMLWritesEachKindsValues) {
+  TLibDoc D;
+  TPlxLayerText* T = TPlxLayerText::Create(D.Page());
+  T->Text()->SetText(QStringLiteral("Привет <b>"));
+  T->Text()->SetFont(QStringLiteral("DejaVu Sans"));
+  T->Text()->SetHAlign(tah_Center);
+  T->Text()->SetHeight(48);
+  T->Text()->SetStyle(TFontStyles(fsBold) | fsStrikeOut);
+  T->Fill()->SetMode(fm_Gradient);
+  T->Fill()->SetSolid(0xFF0000FFu);
+  T->Fill()->Gradient()->SetColors({0xFF112233u, 0x80FFFFFFu});
+  T->SetTransparent(0.25f);
+  T->SetProp(true);
+  T->SetLocation(TFloatRect(10, 20, 210, 120));
+  // New layers bring effects of their own: the test's shadow is the only effect.
+  T->Effects()->Clear(true);
+  auto* Shadow = TPlxEffectShadow::Create(T->Effects());
+  Shadow->SetEnable(true);
+  Shadow->SetColor(0xFF204060u);
+  T->Stroke()->SetEnable(true);
+  T->Stroke()->SetSolid(0xFFFFFFFFu);
+  T->Stroke()->SetWidth(3);
+  const QString TextXml = SaveLayerToXML(T);
+  const QStringList Text = LayerXmlValues(TextXml);
+  const QStringList WantText{
+      "root=LayerData", "LayerType=Text", "Text.Text=Привет <b>", "Text.Font=DejaVu Sans", "Text.HAlign=1",
+      "Fill.Mode=1", "Fill.Solid=-16776961", "Transparent=0.25", "Fill.Gradient.Style=" +
+      QString::number(int(T->Fill()->Gradient()->Style())), "Fill.Gradient.Colors=2",
+      "Fill.Gradient.Colors_0=4279312947", "Fill.Gradient.Colors_1=2164260863", "Prop=-1", "Text.Height=" + FloatToStr(T->Text()->Height()),
+      "fsBold=-1", "fsItalic=0", "fsUnderline=0", "fsStrikeOut=-1", "X=10", "Y=20", "LocationWidth=200",
+      "LocationHeight=100", "Shadow/Enable=-1", "Shadow/Color=4280303712",
+      "Shadow/Transparent=0", "Shadow/Smooth=0.5", "Shadow/Angle=" + FloatToStr(Shadow->Angle()),
+      "Shadow/Size=" + FloatToStr(Shadow->Size()), "Stroke/Enable=-1", "Stroke/Color=4294967295",
+      "Stroke/Size=" + FloatToStr(T->Stroke()->Width())};
+  EXPECT_EQ(Text, WantText) << TextXml.toStdString();
+  EXPECT_TRUE(TextXml.contains(QStringLiteral("<Text.Text>Привет &lt;b&gt;</Text.Text>")));
+
+  // A texture fill writes its texture's stored text and scale and no gradient.
+  const QString Dir = MakeTestDir(QStringLiteral("lib-layer-xml"));
+  QFile Wood(Dir + QStringLiteral("wood.png"));
+  ASSERT_TRUE(Wood.open(QIODevice::WriteOnly));
+  Wood.write("texture bytes");
+  Wood.close();
+  T->Fill()->SetMode(fm_Texture);
+  T->Fill()->Texture()->SetFileName(Wood.fileName());
+  T->Fill()->Texture()->SetScale(2);
+  const QStringList Textured = LayerXmlValues(SaveLayerToXML(T));
+  const QString Stored = Textured.filter(QStringLiteral("Fill.Texture.FileName=")).value(0).section('=', 1);
+  EXPECT_TRUE(Stored.startsWith(QStringLiteral("Data/Textures/"))) << Stored.toStdString();
+  EXPECT_FALSE(ResolveTextureFile(Stored).isEmpty());
+  EXPECT_TRUE(Textured.contains(QStringLiteral("Fill.Texture.Scale=2")));
+  EXPECT_TRUE(Textured.filter(QStringLiteral("Fill.Gradient")).isEmpty());
+  QFile::remove(ResolveTextureFile(Stored));
+
+  TPlxLayerPicture* P = TPlxLayerPicture::Create(D.Page());
+  P->SetSticker(true);
+  P->SetLocation(TFloatRect(0, 0, 320, 180));
+  P->Effects()->Clear(true);
+  const QStringList Picture = LayerXmlValues(SaveLayerToXML(P));
+  const QStringList WantPicture{"root=LayerData", "LayerType=Picture", "Sticker=-1",    "Prop=" + QString(P->Prop() ? "-1" : "0"),
+                                "Transparent=0",  "X=0",               "Y=0",           "LocationWidth=320",
+                                "LocationHeight=180"};
+  EXPECT_EQ(Picture, WantPicture);
+  auto* Contour = TPlxEffectConture::Create(P->Effects());
+  Contour->SetSize(TFloatRect(1, 2, 3, 4));
+  const QStringList Outlined = LayerXmlValues(SaveLayerToXML(P));
+  const QStringList WantOutline{"Stroke/Enable=" + QString(Contour->Enable() ? "-1" : "0"), "Stroke/Color=4294967295",
+                                "Stroke/Size.Left=1", "Stroke/Size.Top=2", "Stroke/Size.Right=3",
+                                "Stroke/Size.Bottom=4"};
+  EXPECT_EQ(Outlined.mid(WantPicture.size()), WantOutline);
+
+  EXPECT_EQ(SaveLayerToXML(nullptr), QString());
+  EXPECT_EQ(LayerXmlValues(SaveLayerToXML(D.Page())), QStringList{QStringLiteral("root=LayerData")});
+}
+
+// Layer pictures are listed once each without stickers; clearing empties every page.
+TEST(LibMainFormLayers, CollectsPicturesAndClearsTheView) {
+  TLibDoc D;
+  TPlxPage* Second = TPlxPage::Create(D.View);
+  const QString Dir = MakeTestDir(QStringLiteral("lib-layer-pictures"));
+  auto Picture = [&](TPlxPage* Page, const QString& Name, bool Sticker) {
+    TPlxLayerPicture* L = TPlxLayerPicture::Create(Page);
+    L->Image()->SetFileName(Dir + Name);
+    L->SetSticker(Sticker);
+    return L;
+  };
+  Picture(D.Page(), QStringLiteral("a.png"), false);
+  Picture(D.Page(), QStringLiteral("star.png"), true);
+  Picture(Second, QStringLiteral("b.png"), false);
+  Picture(Second, QStringLiteral("a.png"), false);
+  TPlxLayerText::Create(Second);
+  TTaggedFileList Files{{QStringLiteral("old"), 0}};
+  CollectLayerImageFiles(D.View, Files);
+  ASSERT_EQ(Files.size(), 2u);
+  EXPECT_EQ(Files[0].FileName, Dir + QStringLiteral("a.png"));
+  EXPECT_EQ(Files[1].FileName, Dir + QStringLiteral("b.png"));
+  EXPECT_EQ(Files[0].Tag, FileTagLayerPicture);
+  D.View->SelectLayer(Second->Layers()->Item(0), false);
+  ClearViewLayers(D.View);
+  EXPECT_EQ(D.Page()->Layers()->Count(), 0);
+  EXPECT_EQ(Second->Layers()->Count(), 0);
+  ClearViewLayers(nullptr);
+  CollectLayerImageFiles(D.View, Files);
+  EXPECT_TRUE(Files.empty());
+}
+
+// Every media file of a project once, clips first in their order, then the audio lists and lanes;
+// a music file used twice is listed once.
+TEST(LibMainFormLayers, CollectsTheProjectsMediaFilesOnce) {
+  TProjectSplicer Editor;
+  TStoryboardModel Board;
+  auto Video = std::make_unique<TVideoItemFile>();
+  Video->VideoFile = QStringLiteral("/m/clip.mp4");
+  Video->AudioList = std::make_unique<TAudioList>();
+  Video->AudioList->AudioFiles.push_back(TAudioFile{});
+  Video->AudioList->AudioFiles.back().FileName = QStringLiteral("/m/voice.wav");
+  auto Photo = std::make_unique<TVideoItemPhoto>();
+  Photo->PhotoFile = QStringLiteral("/m/photo.jpg");
+  auto Again = std::make_unique<TVideoItemFile>();
+  Again->VideoFile = QStringLiteral("/m/clip.mp4");
+  Editor.List.push_back(std::move(Video));
+  Editor.List.push_back(std::move(Photo));
+  Editor.List.push_back(std::move(Again));
+  if (!Editor.AudioList) Editor.AudioList = std::make_unique<TAudioList>();
+  Editor.AudioList->AudioFiles.push_back(TAudioFile{});
+  Editor.AudioList->AudioFiles.back().FileName = QStringLiteral("/m/song.mp3");
+  for (TTrackList* Lane : {&Board.LayerMusic(), &Board.LayerMusic(), &Board.LayerRecords()}) {
+    auto T = std::make_unique<TMusicTrack>(Lane);
+    T->FileName = Lane == &Board.LayerRecords() ? QStringLiteral("/m/rec.wav") : QStringLiteral("/m/music.mp3");
+    Lane->AddTrack(std::move(T), true);
+  }
+  TTaggedFileList Files{{QStringLiteral("old"), 5}};
+  CollectProjectMediaFiles(&Editor, &Board, &Files);
+  std::vector<std::pair<QString, int32_t>> Got;
+  for (const TTaggedFile& F : Files) Got.emplace_back(F.FileName, F.Tag);
+  const std::vector<std::pair<QString, int32_t>> Want{{"/m/clip.mp4", FileTagVideo},   {"/m/voice.wav", FileTagAudio},
+                                                      {"/m/photo.jpg", FileTagPhoto},  {"/m/song.mp3", FileTagAudio},
+                                                      {"/m/music.mp3", FileTagAudio}, {"/m/rec.wav", FileTagAudio}};
+  EXPECT_EQ(Got, Want);
+  CollectProjectMediaFiles(&Editor, &Board, nullptr);
+}
+
+// The caches work on the user-interface thread only and keep their entry while index and position
+// stay; a video-layer preview whose player is not ready asks for a later attempt.
+TEST(LibMainFormLayers, PreviewCachesRefuseWorkersAndReuseTheirEntry) {
+  TProjectHostRecorder Host;
+  TStoryboardModel Board;
+  TProjectSplicer Editor(&Host);
+  Editor.StoryBoard = &Board;
+  Editor.NewProject();
+  Board.SetFrameSize(160, 120);
+  TPreviewCurFrameRec Cache;
+  std::thread([&] { GetCachedMiniPreview(Cache, &Editor, 0, 5); }).join();
+  EXPECT_EQ(Cache.FIndex, -1);
+  std::thread([&] { GetCachedVideoLayerPreview(Cache, &Editor, &Board, nullptr, 0, 5, {}); }).join();
+  EXPECT_EQ(Cache.FIndex, -1);
+
+  auto Photo = std::make_unique<TVideoItemPhoto>();
+  TVideoItemPhoto* Added = Photo.get();
+  Editor.AddItem(std::move(Photo), false, true, -1, false, nullptr);
+  Added->PreviewMini().SetSize(16, 9);
+  Added->PreviewMini().Clear(0xFF00FF00u);
+  GetCachedMiniPreview(Cache, &Editor, 0, 5);
+  ASSERT_NE(Cache.FPreview, nullptr);
+  EXPECT_TRUE(Cache.IsSlide);
+  EXPECT_EQ(Cache.FIndex, 0);
+  EXPECT_EQ(Cache.FPTS, 5);
+  const TBitmap32* Kept = Cache.FPreview.get();
+  GetCachedMiniPreview(Cache, &Editor, 0, 5);
+  EXPECT_EQ(Cache.FPreview.get(), Kept);
+  GetCachedMiniPreview(Cache, &Editor, 0, 6);
+  EXPECT_EQ(Cache.FPTS, 6);
+
+  // A video-layer track whose picture has a frame but no player context: a retry, an empty cache.
+  auto Track = std::make_unique<TVideoLayerTrack>(&Board.LayerVideoLayers());
+  TLibDoc D;
+  TPlxLayerPicture* L = TPlxLayerPicture::Create(D.Page());
+  L->Image()->SetIsVideo(true);
+  TBitmap32 Frame;
+  Frame.SetSize(8, 8);
+  L->Image()->VideoFrameChange(Frame);
+  Track->AddPlxLayer(1, L);
+  Board.LayerVideoLayers().AppendLayer(std::move(Track));
+  int32_t Retries = 0;
+  GetCachedVideoLayerPreview(Cache, &Editor, &Board, nullptr, 0, 6, [&] { ++Retries; });
+  EXPECT_EQ(Retries, 1);
+  EXPECT_EQ(Cache.FPreview, nullptr);
+}

@@ -5,10 +5,11 @@
 // starts its interval again. Each tick raises OnTimer with the timer as the sender; a timer whose
 // interval is 0 or below does not run. Tag is free for the window's use.
 //
-// TPanel: a QFrame with a Tag and OnResize, raised after each change of its size.
+// TPanel: a QFrame with a Tag, OnResize, raised after each change of its size, and OnClick.
 #pragma once
 
 #include <QFrame>
+#include <QScrollArea>
 #include <QTimer>
 #include <cstdint>
 
@@ -42,7 +43,23 @@ public:
 
   int32_t Tag = 0;
   TNotifyEvent OnResize;
+  // A left press and release on the panel (not on a child that takes the mouse).
+  TNotifyEvent OnClick;
 
 protected:
   void resizeEvent(QResizeEvent* Event) override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+
+private:
+  bool FPressed = false;
+};
+
+// A scrolling box over one content widget that, unlike QScrollArea, never scrolls a child into view
+// because it took the keyboard focus: a click on a card low in the box leaves the view where it is.
+class TScrollBox : public QScrollArea {
+  Q_OBJECT
+public:
+  explicit TScrollBox(QWidget* Parent = nullptr);
+  bool focusNextPrevChild(bool Next) override;
 };

@@ -2,6 +2,8 @@
 // release, the modifiers and buttons held during an event, and the number of a mouse cursor.
 #pragma once
 
+#include <vector>
+
 #include <QFlags>
 #include <Qt>
 #include <cstdint>
@@ -38,8 +40,22 @@ constexpr TCursor crDrag = -12;
 constexpr TCursor crHandPoint = -21;
 constexpr TCursor crSizeAll = -22;
 
+// The shapes the program registered, numbered from 1 (user-interface thread only).
+inline std::vector<Qt::CursorShape>& RegisteredCursorShapes() {
+  static std::vector<Qt::CursorShape> Shapes;
+  return Shapes;
+}
+// Registers Shape under the next free positive number and answers it.
+inline TCursor RegisterCursorShape(Qt::CursorShape Shape) {
+  RegisteredCursorShapes().push_back(Shape);
+  return TCursor(RegisteredCursorShapes().size());
+}
+// The number of the program's own cursor (the copy-drag pointer), registered by the main window.
+inline TCursor CustomCursor = crDefault;
+
 // The Qt shape of a cursor number; numbers without a shape of their own show the arrow.
 inline Qt::CursorShape CursorShapeOf(TCursor Cursor) {
+  if (Cursor > 0 && size_t(Cursor) <= RegisteredCursorShapes().size()) return RegisteredCursorShapes()[size_t(Cursor) - 1];
   switch (Cursor) {
     case crNone: return Qt::BlankCursor;
     case crCross: return Qt::CrossCursor;

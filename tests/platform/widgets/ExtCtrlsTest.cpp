@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCoreApplication>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
 
 #include "platform/widgets/ExtCtrls.h"
 #include "support/TestSupport.h"
@@ -54,6 +59,61 @@ TEST(ExtCtrls, PanelReportsItsResize) {
   QCoreApplication::processEvents();
   EXPECT_GE(Resized, 1);
   EXPECT_EQ(P.Tag, 0);
+}
+
+// A press and release on the panel raise OnClick; a release outside it or another button do not.
+TEST(ExtCtrls, PanelReportsItsClick) {
+  TPanel P;
+  P.resize(100, 50);
+  int Clicks = 0;
+  P.OnClick = [&](TObject* S) {
+    EXPECT_EQ(S, &P);
+    ++Clicks;
+  };
+  auto Send = [&](QEvent::Type Type, Qt::MouseButton Button, QPointF At) {
+    QMouseEvent E(Type, At, P.mapToGlobal(At), Button, Type == QEvent::MouseButtonPress ? Button : Qt::NoButton,
+                  Qt::NoModifier);
+    QApplication::sendEvent(&P, &E);
+  };
+  Send(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+  Send(QEvent::MouseButtonRelease, Qt::LeftButton, {20, 10});
+  EXPECT_EQ(Clicks, 1);
+  Send(QEvent::MouseButtonPress, Qt::LeftButton, {10, 10});
+  Send(QEvent::MouseButtonRelease, Qt::LeftButton, {300, 10});
+  Send(QEvent::MouseButtonPress, Qt::RightButton, {10, 10});
+  Send(QEvent::MouseButtonRelease, Qt::RightButton, {10, 10});
+  EXPECT_EQ(Clicks, 1);
+}
+
+// Moving the focus with the keyboard to a child below the view leaves the scroll box where it is,
+// where a plain scroll area follows the focus.
+TEST(ExtCtrls, ScrollBoxNeverScrollsAFocusedChildIntoView) {
+  struct TPlainArea : QScrollArea {
+    using QScrollArea::focusNextPrevChild;
+  };
+  auto Fill = [](QScrollArea& Area) {
+    auto* Content = new QWidget;
+    auto* Column = new QVBoxLayout(Content);
+    for (int i = 0; i < 12; ++i) Column->addWidget(new QLineEdit);
+    Area.setWidget(Content);
+    Area.setWidgetResizable(true);
+    Area.resize(200, 120);
+    Area.show();
+    QCoreApplication::processEvents();
+    Content->findChildren<QLineEdit*>().first()->setFocus();
+  };
+  TScrollBox Box;
+  TPlainArea Plain;
+  Fill(Box);
+  Fill(Plain);
+  for (int i = 0; i < 8; ++i) {
+    Box.focusNextPrevChild(true);
+    Plain.focusNextPrevChild(true);
+  }
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Box.widget()->findChildren<QLineEdit*>().indexOf(qobject_cast<QLineEdit*>(Box.focusWidget())), 8);
+  EXPECT_EQ(Box.verticalScrollBar()->value(), 0);
+  EXPECT_GT(Plain.verticalScrollBar()->value(), 0);
 }
 
 }  // namespace
