@@ -3,7 +3,8 @@
 // the X server, writes the PNG into the folder of its first argument and prints its path. It then
 // checks that every area of the window shows pixels of its own: the title row, the page buttons, the
 // tool page, the player with its transport row, the timeline's ruler and lane headers, the status
-// bar; and that the window keeps the desktop's frame. Exit status 0 when all hold.
+// bar, and each title of the menu row; and that the window keeps the desktop's frame. Exit status 0
+// when all hold.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
+#include <QAction>
+#include <QMenuBar>
 #include <QWindow>
 #include <cstdio>
 #include <string>
@@ -124,6 +127,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
         ++failures;
       }
+    }
+    // The menu row shows each visible title's text inside its own place on the bar.
+    int titles = 0;
+    for (const TMainForm::THorizMenuItem& item : window->HorizMenuItems) {
+      if (!item.mLabel->isVisible()) continue;
+      ++titles;
+      const QRect place = window->MainMenu->actionGeometry(item.mLabel);
+      const int colours = DistinctColours(shot, areaOf(window->MainMenu, place));
+      if (place.isEmpty() || colours < 3) {
+        std::fprintf(stderr, "shot: the menu title %s shows %d colours (at least 3 expected)\n",
+                     qPrintable(item.mLabel->text()), colours);
+        ++failures;
+      }
+    }
+    if (titles != 6) {
+      std::fprintf(stderr, "shot: the menu row shows %d titles (6 expected)\n", titles);
+      ++failures;
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");
