@@ -51,6 +51,13 @@ struct TTopMenu {
 
 const TMenuEntry Separator{};
 
+// An item that opens a submenu of Items.
+TMenuEntry Submenu(const char* Name, const char16_t* Caption, std::vector<TMenuEntry> Items) {
+  TMenuEntry e{Name, Caption};
+  e.Items = std::move(Items);
+  return e;
+}
+
 QKeySequence Ctrl(Qt::Key K) { return QKeySequence(Qt::CTRL | K); }
 QKeySequence CtrlShift(Qt::Key K) { return QKeySequence(Qt::CTRL | Qt::SHIFT | K); }
 
@@ -75,7 +82,7 @@ std::vector<TTopMenu> MenuContent() {
         Separator,
         {"MenuItemFileOpenProject", u"Открыть проект", &M::MenuItemFileOpenProjectClick, 0, mfNone,
          {Ctrl(Qt::Key_O)}},
-        {"MenuItemFileOpenRecentFiles", u"Недавние проекты", nullptr, 0, mfNone, {}, recent},
+        Submenu("MenuItemFileOpenRecentFiles", u"Недавние проекты", recent),
         Separator,
         {"MenuItemFileSaveProject", u"Сохранить проект", &M::MenuItemFileSaveProjectClick, 0, mfNone,
          {Ctrl(Qt::Key_S)}},
@@ -122,19 +129,14 @@ std::vector<TTopMenu> MenuContent() {
         {"MenuItemProjectSelectEffect", u"Выбрать переходы между видео", &M::MenuItemProjectSelectEffectClick},
         {"MenuItemProjectMusic", u"Музыка проекта", &M::MenuItemProjectMusicClick, 0, mfHidden},
         Separator,
-        {"MenuItemProjectRatio",
-         u"Пропорции проекта",
-         nullptr,
-         0,
-         mfNone,
-         {},
+        Submenu("MenuItemProjectRatio", u"Пропорции проекта",
          {{"MenuItemProjectRatioAuto", u"Автоматически", &M::MenuItemProjectRatioClick},
           {"MenuItemProjectRatio16x9", u"16:9   YouTube", &M::MenuItemProjectRatioClick},
           {"MenuItemProjectRatio4x3", u"4:3   Старые ТВ", &M::MenuItemProjectRatioClick},
           Separator,
           {"MenuItemProjectRatio1x1", u"1:1   Квадрат", &M::MenuItemProjectRatioClick},
           {"MenuItemProjectRatio9x16", u"9:16   Мобильные", &M::MenuItemProjectRatioClick},
-          {"MenuItemProjectRatioXxY", u"X:Y   Другой", &M::MenuItemProjectRatioClick}}}}},
+          {"MenuItemProjectRatioXxY", u"X:Y   Другой", &M::MenuItemProjectRatioClick}})}},
       {"MainMenuVideo", u"Видео", false, &M::MainMenuVideoDrawItem,
        {{"MenuItemVideoCut", u"Обрезать видео", &M::MenuItemVideoCutClick, 0, mfHidden},
         {"MenuItemVideoEffect", u"Наложить эффекты", &M::MenuItemVideoEffectClick},
@@ -157,14 +159,9 @@ std::vector<TTopMenu> MenuContent() {
         Separator,
         {"MenuItemInfoFile", u"Информация о файле", &M::MenuItemInfoFileClick}}},
       {"MainMenuTools", u"Инструменты", false, nullptr,
-       {{"MI_VideoCard",
-         u"Создание видеооткрытки",
-         nullptr,
-         0,
-         mfNone,
-         {},
+       {Submenu("MI_VideoCard", u"Создание видеооткрытки",
          {{"MI_VideoCardNew", u"Новые видеооткрытки", &M::MI_VideoCardNewClick},
-          {"MI_VideoCardOld", u"Классические открытки", &M::MI_VideoCardOldClick}}},
+          {"MI_VideoCardOld", u"Классические открытки", &M::MI_VideoCardOldClick}}),
         {"MI_Cutting", u"Нарезка видео", &M::MI_CuttingClick},
         {"MI_Chromakey", u"Хромакей", &M::MI_ChromakeyClick},
         Separator,
@@ -172,16 +169,11 @@ std::vector<TTopMenu> MenuContent() {
         {"MI_Grabix", u"Захват видео с экрана", &M::MI_GrabixClick},
         {"MI_TextToSpeech", u"Озвучка с помощью нейросети", &M::MI_TextToSpeechClick}}},
       {"MainMenuSettings", u"Настройки", true, nullptr,
-       {{"MI_Language",
-         u"Язык",
-         nullptr,
-         0,
-         mfNone,
-         {},
+       {Submenu("MI_Language", u"Язык",
          {{"MI_English", u"Английский", &M::MI_LanguageClick},
           {"MI_French", u"Французский", &M::MI_LanguageClick},
           {"MI_Italian", u"Итальянский", &M::MI_LanguageClick},
-          {"MI_German", u"Немецкий", &M::MI_LanguageClick}}}}},
+          {"MI_German", u"Немецкий", &M::MI_LanguageClick}})}},
       {"MainMenuHelp", u"Справка", false, nullptr,
        {{"MenuItemHelpOnline", u"Онлайн учебник", &M::MenuItemHelpClick, 2},
         Separator,
@@ -190,23 +182,21 @@ std::vector<TTopMenu> MenuContent() {
         {"MenuItemHelpUpdate", u"Проверить обновления", &M::MenuItemHelpUpdateClick},
         Separator,
         {"MI_YouTube", u"Видеоуроки на YouTube", &M::MI_YouTubeClick},
-        {"MI_SocialNetwork",
-         u"Мы в социальных сетях",
-         nullptr,
-         0,
-         mfNone,
-         {},
+        Submenu("MI_SocialNetwork", u"Мы в социальных сетях",
          {{"MI_VK", u"ВКонтакте", &M::MI_SocialNetworkClick},
-          {"MI_Odnokl", u"Одноклассники", &M::MI_SocialNetworkClick}}},
+          {"MI_Odnokl", u"Одноклассники", &M::MI_SocialNetworkClick}}),
         Separator,
         {"MenuItemHelpAbout", u"О программе...", &M::MenuItemHelpAboutClick}}},
   };
 }
 
 // The refresh of each top menu, by index; null for menus without one.
-std::vector<void (TMainForm::*)()> MenuRefreshes() {
-  std::vector<void (TMainForm::*)()> refreshes;
-  for (const TTopMenu& top : MenuContent()) refreshes.push_back(top.Refresh);
+const std::vector<void (TMainForm::*)()>& MenuRefreshes() {
+  static const std::vector<void (TMainForm::*)()> refreshes = [] {
+    std::vector<void (TMainForm::*)()> r;
+    for (const TTopMenu& top : MenuContent()) r.push_back(top.Refresh);
+    return r;
+  }();
   return refreshes;
 }
 
@@ -334,7 +324,7 @@ void TMainForm::CreateHorizMenuItems() {
     box->addWidget(MainMenu, 0, Qt::AlignVCenter);
   else if (QLayout* layout = PanelMainMenu->layout())
     layout->addWidget(MainMenu);
-  const auto refreshes = MenuRefreshes();
+  const auto& refreshes = MenuRefreshes();
   for (size_t i = 0; i < HorizMenuItems.size(); ++i) {
     THorizMenuItem& item = HorizMenuItems[i];
     item.mLabel = MainMenu->addMenu(item.PopupMenu);
@@ -357,7 +347,7 @@ QAction* TMainForm::MenuItem(const QString& Name) const {
 
 bool TMainForm::MenuShortcutActivated(QAction* Item) {
   if (!Item) return false;
-  const auto refreshes = MenuRefreshes();
+  const auto& refreshes = MenuRefreshes();
   for (size_t i = 0; i < HorizMenuItems.size() && i < refreshes.size(); ++i) {
     QMenu* menu = HorizMenuItems[i].PopupMenu;
     const bool holds = menu->actions().contains(Item) || menu->findChildren<QAction*>().contains(Item);

@@ -23,6 +23,7 @@
 #include "support/HttpTestServer.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
 
 namespace {
 
@@ -156,35 +157,12 @@ TEST(MainPages, NotchFollowsTheButtonHeight) {
 
 // Usage events of the pages reach the tracking gate: the applied effect once when its page is left,
 // the footage work once when the files page is left.
-class MainPagesUsage : public ::testing::Test {
+class MainPagesUsage : public TTrackingGateTest {
 protected:
   void SetUp() override {
-    FSavedTimeouts = TTrackingAPI::Timeouts;
-    TTrackingAPI::Timeouts.LogOpenMs = 1000;
-    TTrackingAPI::Timeouts.PostMs = 60000;
-    TTrackingAPI::Timeouts.FormPostMs = 60000;
-    TTrackingAPI::Timeouts.FinalWaitMs = 60000;
-    Root = MakeTestDir(QStringLiteral("pages-usage"));
-    const QString sys = Root + QStringLiteral("sys/");
-    WriteTestFile(sys + QStringLiteral("proc/sys/kernel/osrelease"), "6.1.0\n");
-    WriteTestFile(sys + QStringLiteral("proc/cpuinfo"), "processor\t: 0\n");
-    WriteTestFile(sys + QStringLiteral("proc/meminfo"), "MemTotal: 2097152 kB\n");
-    WriteTestFile(sys + QStringLiteral("sys/class/net/eth0/address"), "52:54:00:ab:cd:ef\n");
-    TTrackingAPI::SystemRoot = sys;
-    FSavedRegistry = TRegistry::FileName();
-    TRegistry::SetFileName(Root + QStringLiteral("reg.conf"));
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
-    reg.WriteString(QStringLiteral("Tracking"), Server.URL(QStringLiteral("t/")));
-    reg.CloseKey();
-    ASSERT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
-                                      Root + QStringLiteral("Logs/TESSAR/"), QString()));
-  }
-  void TearDown() override {
-    TTrackingAPI::FinalSDK();
-    TTrackingAPI::Timeouts = FSavedTimeouts;
-    TTrackingAPI::SystemRoot = QStringLiteral("/");
-    TRegistry::SetFileName(FSavedRegistry);
+    TTrackingGateTest::SetUp();
+    SetGate(Server.URL(QStringLiteral("t/")));
+    ASSERT_TRUE(Start());
   }
   // The events sent, as "name|value1|value2", once the sender has finished.
   QStringList Events() {
@@ -204,9 +182,6 @@ protected:
     return events;
   }
   THttpTestServer Server;
-  TScopedNoProxy FNoProxy;
-  TTrackingTimeouts FSavedTimeouts;
-  QString Root, FSavedRegistry;
 };
 
 TEST_F(MainPagesUsage, EffectAndFootageEventsAreSentOnceOnLeaving) {

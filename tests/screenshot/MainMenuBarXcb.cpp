@@ -20,18 +20,9 @@
 #include "MainSkin.h"
 #include "app/Startup.h"
 #include "foundation/vx_Consts.h"
+#include "XcbSupport.h"
 
 namespace {
-
-bool WaitUntil(const std::function<bool()>& Condition, int Seconds = 20) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!Condition()) {
-    if (timer.elapsed() > Seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-  }
-  return true;
-}
 
 class MainMenuBar : public ::testing::Test {
 protected:
@@ -42,7 +33,7 @@ protected:
     Form->show();
     Form->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(Form.get()));
-    ASSERT_TRUE(WaitUntil([&] { return Form->isActiveWindow(); }));
+    ASSERT_TRUE(WaitUntil([&] { return Form->isActiveWindow(); }, 20));
     Bar = Form->MainMenu;
     ASSERT_NE(Bar, nullptr);
   }
@@ -70,31 +61,31 @@ protected:
 
 TEST_F(MainMenuBar, SecondClickOnAnOpenTitleClosesIt) {
   QTest::mouseClick(Bar, Qt::LeftButton, {}, Centre(0));
-  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
   QTest::mouseClick(Bar, Qt::LeftButton, {}, Centre(0));
-  ASSERT_TRUE(WaitUntil([&] { return Open() == -1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Open() == -1; }, 20));
   Settle();
   EXPECT_EQ(Open(), -1);
 }
 
 TEST_F(MainMenuBar, MovingOntoAnotherTitleOpensIt) {
   QTest::mouseClick(Bar, Qt::LeftButton, {}, Centre(0));
-  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
   QTest::mouseMove(Bar, Centre(1));
-  EXPECT_TRUE(WaitUntil([&] { return Open() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 1; }, 20));
   QTest::mouseMove(Bar, Centre(3));
-  EXPECT_TRUE(WaitUntil([&] { return Open() == 3; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 3; }, 20));
 }
 
 TEST_F(MainMenuBar, ArrowsCrossMenus) {
   QTest::mouseClick(Bar, Qt::LeftButton, {}, Centre(0));
-  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
   QTest::keyClick(Popup(0), Qt::Key_Right);
-  EXPECT_TRUE(WaitUntil([&] { return Open() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 1; }, 20));
   QTest::keyClick(Popup(1), Qt::Key_Left);
-  EXPECT_TRUE(WaitUntil([&] { return Open() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
   QTest::keyClick(Popup(0), Qt::Key_Escape);
-  EXPECT_TRUE(WaitUntil([&] { return Open() == -1; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == -1; }, 20));
 }
 
 TEST_F(MainMenuBar, ArrowsMirroredRightToLeft) {
@@ -102,11 +93,11 @@ TEST_F(MainMenuBar, ArrowsMirroredRightToLeft) {
   Settle();
   EXPECT_GT(Centre(0).x(), Centre(1).x());
   QTest::mouseClick(Bar, Qt::LeftButton, {}, Centre(0));
-  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }));
+  ASSERT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
   QTest::keyClick(Popup(0), Qt::Key_Left);
-  EXPECT_TRUE(WaitUntil([&] { return Open() == 1; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 1; }, 20));
   QTest::keyClick(Popup(1), Qt::Key_Right);
-  EXPECT_TRUE(WaitUntil([&] { return Open() == 0; }));
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
 }
 
 // The hidden settings menu takes no place in the row, the others all fit, and an opening menu
@@ -123,25 +114,15 @@ TEST_F(MainMenuBar, HiddenMenuAndRefreshOnOpening) {
   QAction* selectAll = Form->MenuItem(QStringLiteral("MenuItemEditSelectAll"));
   selectAll->setEnabled(true);  // stale
   QTest::mouseClick(Bar, Qt::LeftButton, {}, Centre(1));
-  ASSERT_TRUE(WaitUntil([&] { return Open() == 1; }));
+  ASSERT_TRUE(WaitUntil([&] { return Open() == 1; }, 20));
   EXPECT_FALSE(selectAll->isEnabled());
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  const char* baseTmp = getenv("TMPDIR");
-  std::string root = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-menubar-XXXXXX";
-  if (!mkdtemp(root.data())) return 2;
-  for (const char* sub : {"data", "config", "cache", "runtime", "tmp", "home"}) mkdir((root + "/" + sub).c_str(), 0700);
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string root = PrepareXcbProcess("tessaromedia-menubar");
+  if (root.empty()) return 2;
   int result;
   {
     QApplication app(argc, argv);

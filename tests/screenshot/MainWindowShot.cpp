@@ -27,19 +27,9 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "XcbSupport.h"
 
 namespace {
-
-// Processes events until Condition holds; false after Seconds (a guard against a hang only).
-bool WaitUntil(const std::function<bool()>& Condition, int Seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!Condition()) {
-    if (timer.elapsed() > Seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 // The number of distinct colours in Rect of Image (at most Limit counted).
 int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
@@ -57,19 +47,8 @@ int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
 
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : ".";
-  const char* baseTmp = getenv("TMPDIR");
-  std::string root = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-shot-XXXXXX";
-  if (!mkdtemp(root.data())) return 2;
-  for (const char* sub : {"data", "config", "cache", "runtime", "tmp", "home"})
-    mkdir((root + "/" + sub).c_str(), 0700);
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string root = PrepareXcbProcess("tessaromedia-shot");
+  if (root.empty()) return 2;
 
   int failures = 0;
   {
