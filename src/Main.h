@@ -128,7 +128,7 @@ public:
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
   void LoadManagerEffect();
-  void ResetEfectPreview();
+  void ResetEfectPreview() override;
   void TimeLineDblClickHintFrame(QAction* Sender);
   void MediaPanelAddFootages();
   void ShowUpdateWindow();

@@ -13,6 +13,7 @@
 #include <QTest>
 
 #include "Main.h"
+#include "Units/preview/Players.h"
 #include "MainWindowClips.h"
 #include "foundation/vx_ProjectStream.h"
 #include "foundation/vx_localization.h"
@@ -99,6 +100,28 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
   EXPECT_EQ(project, (QStringList{"MenuItemProjectRatioAuto", "MenuItemProjectRatio16x9", "MenuItemProjectRatio4x3",
                                   "-", "MenuItemProjectRatio1x1", "MenuItemProjectRatio9x16",
                                   "MenuItemProjectRatioXxY"}));
+}
+
+// The items exist before the creation steps run: the player set takes the deinterlacing check, and
+// the bar is built later from the same items.
+TEST(MainMenu, CreationReadsTheDeinterlacingCheckBeforeTheBarIsBuilt) {
+  bool barBefore = true, itemFound = false;
+  TMainForm::CreateStepProbe = [&](int32_t Step) {
+    if (Step != 26 || !MainForm) return;
+    barBefore = MainForm->MainMenu != nullptr;
+    if (QAction* item = MainForm->MenuItem(QStringLiteral("MenuItemDeinterlacing"))) {
+      itemFound = true;
+      item->setChecked(true);
+    }
+  };
+  TMainWindowClips W;
+  TMainForm::CreateStepProbe = nullptr;
+  EXPECT_FALSE(barBefore);
+  EXPECT_TRUE(itemFound);
+  ASSERT_NE(W.Form->FFPlayers, nullptr);
+  EXPECT_TRUE(W.Form->FFPlayers->Deinterlace());
+  EXPECT_NE(W.Form->MainMenu, nullptr);
+  EXPECT_TRUE(W.Form->MenuItem(QStringLiteral("MenuItemDeinterlacing"))->isChecked());
 }
 
 // The refreshes on a timeline in known states: each row lists the items enabled among those checked.

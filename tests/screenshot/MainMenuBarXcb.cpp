@@ -88,6 +88,16 @@ TEST_F(MainMenuBar, ArrowsCrossMenus) {
   EXPECT_TRUE(WaitUntil([&] { return Open() == -1; }, 20));
 }
 
+// Alt alone puts the bar in keyboard mode: Down opens the first menu, Escape closes it.
+TEST_F(MainMenuBar, AltThenDownOpensTheFirstMenu) {
+  QTest::keyClick(Form.get(), Qt::Key_Alt, Qt::AltModifier);
+  Settle();
+  QTest::keyClick(Bar, Qt::Key_Down);
+  EXPECT_TRUE(WaitUntil([&] { return Open() == 0; }, 20));
+  QTest::keyClick(Popup(0), Qt::Key_Escape);
+  EXPECT_TRUE(WaitUntil([&] { return Open() == -1; }, 20));
+}
+
 TEST_F(MainMenuBar, ArrowsMirroredRightToLeft) {
   Form->setLayoutDirection(Qt::RightToLeft);
   Settle();
