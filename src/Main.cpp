@@ -1,6 +1,7 @@
 // The main window: creation and destruction.
 #include "Main.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
@@ -59,6 +60,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   try {
     CreateOverlayCanvas();
     CreateLayout();
+    CreateMainMenuContent();
     FormCreate();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps
@@ -158,6 +160,7 @@ void TMainForm::FormCreate() {
     FFPlayers->SetPlxViewColor(0x000000);
     FFPlayers->SetFrameWidth(FrameWidth());
     FFPlayers->SetFrameHeight(FrameHeight());
+    if (QAction* item = MenuItem(QStringLiteral("MenuItemDeinterlacing"))) FFPlayers->SetDeinterlace(item->isChecked());
   });
   RunCreateStep(27, [this] {
     fTimeLineVideoLayers = std::make_unique<TTimeLineVideoLayers>(TimeLineEx);
@@ -199,6 +202,7 @@ void TMainForm::FormCreate() {
   RunCreateStep(41, [this] { ManagerEffects = std::make_unique<TVideoEffectsManager>(); });
   RunCreateStep(42, [this] { ManagerEffects->LoadPresetCategoryes(); });
   RunCreateStep(43, [] { MainWindowCreated = true; });
+  RunCreateStep(44, [this] { CreateHorizMenuItems(); });
   RunCreateStep(47, [] {
     TProgramOptions& o = ProgramOptions;
     if (o.FVideoPath.isEmpty() || !QDir(o.FVideoPath).exists()) o.FVideoPath = GetSpecialFolderPath(0);

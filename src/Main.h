@@ -13,12 +13,17 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <vector>
 
 #include "Units/project/ProjectHost.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
+class QAction;
 class QLabel;
+class QMenu;
+class QMenuBar;
+class QPushButton;
 class QStackedWidget;
 class QWidget;
 class IStoryboard;
@@ -109,6 +114,148 @@ public:
   void PlayClipartInAnimationDemo(int32_t Index);
   void PlayClipartOutAnimationDemo(int32_t Index);
   void PlayPictureGifDemo(int32_t Index);
+
+  // ==== Stand-ins of later areas that the pages and the menu call (MainStubs.cpp) ====
+  // The media panel's footage section status, until the media panel keeps it.
+  enum TFootageStatusType : uint8_t { fstNone, fstNoChange, fstBrowse, fstPreview, fstAddToProject };
+  TFootageStatusType FootageStatus = fstNone;
+  // Page buttons other than the layers one: open their page.
+  void ButtonImportFilesClick();
+  void ButtonTitlesClick();
+  void ButtonTransitionsClick();
+  void ButtonEffectsClick();
+  // Previews and recordings that a page change stops; nothing yet.
+  void FrameProjectFilesStopVideo();
+  void FrameAudioRecordStop();
+  void PlayerShow();
+  void StopPlayTytle();
+  void PanelTitlesTypeRefr(int32_t Kind);
+  void LoadManagerEffect();
+  void ResetEfectPreview() override;
+  void TimeLineDblClickHintFrame(QAction* Sender);
+  void MediaPanelAddFootages();
+  void ShowUpdateWindow();
+  void CloseStartWindow();
+  // Menu commands.
+  void MI_NewProjectClick(QAction* Sender);
+  void ItemNewWizardProjectClick(QAction* Sender);
+  void ItemNewWizardPostcardClick(QAction* Sender);
+  void MenuItemFileOpenProjectClick(QAction* Sender);
+  void MenuItemFileOpenRecentClick(QAction* Sender);
+  void MenuItemFileSaveProjectClick(QAction* Sender);
+  void MenuItemFileSaveProjectAsClick(QAction* Sender);
+  void MenuItemExportProjectClick(QAction* Sender);
+  void MenuItemFileCreateClick(QAction* Sender);
+  void MenuItemFileExitClick(QAction* Sender);
+  void MenuItemUndoClick(QAction* Sender);
+  void MenuItemRedoClick(QAction* Sender);
+  void MenuItemEditRotateRightClick(QAction* Sender);
+  void MenuItemEditRotateLeftClick(QAction* Sender);
+  void MenuItemEditCutClick(QAction* Sender);
+  void MenuItemEditCopyClpbrdClick(QAction* Sender);
+  void MenuItemEditPasteClick(QAction* Sender);
+  void MenuItemEditDeleteClick(QAction* Sender);
+  void MenuItemEditDoubleClick(QAction* Sender);
+  void MenuItemEditMoveBeginClick(QAction* Sender);
+  void MenuItemEditMoveEndClick(QAction* Sender);
+  void MenuItemEditSelectAllClick(QAction* Sender);
+  void MenuItemEditDeSelectClick(QAction* Sender);
+  void MenuItemEditClearClick(QAction* Sender);
+  void MenuItemProjectAddVideoLayerClick(QAction* Sender);
+  void MenuItemProjectSelectEffectClick(QAction* Sender);
+  void MenuItemProjectMusicClick(QAction* Sender);
+  void MenuItemProjectRatioClick(QAction* Sender);
+  void MenuItemVideoCutClick(QAction* Sender);
+  void MenuItemVideoEffectClick(QAction* Sender);
+  void MenuItemVideoPLXClick(QAction* Sender);
+  void MenuItemVideoUpdateClick(QAction* Sender);
+  void MenuItemVideoAddVideoLayerClick(QAction* Sender);
+  void MenuItemCensorClick(QAction* Sender);
+  void MenuItemSpeedClick(QAction* Sender);
+  void MenuItemVolumeClick(QAction* Sender);
+  void MenuItemVideoAudioCollectionClick(QAction* Sender);
+  void MenuItemDeinterlacingClick(QAction* Sender);
+  void MenuItemProgramOptionsClick(QAction* Sender);
+  void MenuItemFilePreviewClick(QAction* Sender);
+  void MenuItemInfoFileClick(QAction* Sender);
+  void MI_VideoCardNewClick(QAction* Sender);
+  void MI_VideoCardOldClick(QAction* Sender);
+  void MI_CuttingClick(QAction* Sender);
+  void MI_ChromakeyClick(QAction* Sender);
+  void MI_CaptureWebClick(QAction* Sender);
+  void MI_GrabixClick(QAction* Sender);
+  void MI_TextToSpeechClick(QAction* Sender);
+  void MI_LanguageClick(QAction* Sender);
+  void MI_YouTubeClick(QAction* Sender);
+  void MI_SocialNetworkClick(QAction* Sender);
+  void MenuItemHelpAboutClick(QAction* Sender);
+
+  // ==== Stand-ins of the transport (preview half) until it lands (MainStubs.cpp) ====
+  // Shows Position (project ms) in the time label.
+  void OutVideoPosition(int64_t Position);
+
+  // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
+  // What the effects page records of the last effect applied; sent once as "AddEffect" when the
+  // page is left.
+  bool fEffectFlag = false;
+  int32_t fCtgEffect = -1;
+  QString fPresetNameEffect;
+  // The ratio buttons of the other preview players; null until their panels exist.
+  QPushButton* ButtonPrjRatioTransition = nullptr;
+  QPushButton* ButtonPrjRatioSound = nullptr;
+  QPushButton* ButtonPrjRatioTitle = nullptr;
+  // Shows the page button of ActiveButtonIndex as active (0 .. 4; other indexes change nothing)
+  // and sends the effect usage record when the effects page is not the one shown.
+  void PanelToolsRefrButtons(int32_t ActiveButtonIndex);
+  // Enables the player controls when Value is set and the project has clips.
+  void EnablePlayerConrtols(bool Value);
+  // Hides the speed and dynamic-effect hints on the files and titles pages.
+  void HintPanelsUpdate();
+  // The layers page; on a project without clips a notice, and the page shown stays.
+  void ButtonLayersClick();
+  // The caption of the ratio buttons: "Авто", one of the seven known ratios, else "X:Y".
+  static QString RatioCaption(bool AutoRatio, TPoint Ratio);
+  // The status bar's duration text for a project of DurationMs milliseconds.
+  static QString ProjectDurationText(int64_t DurationMs);
+  // Moves the notch beside page button Index.
+  void MoveNotch(int32_t Index);
+  // A page button's click (the buttons' order is the pages').
+  void PageButtonClick(int32_t Index);
+
+  // ==== Horizontal main menu (MainMenu.cpp) ====
+  // One top-level menu of the bar: its title action on the bar and its popup.
+  struct THorizMenuItem {
+    QAction* mLabel = nullptr;
+    QMenu* PopupMenu = nullptr;
+  };
+  std::vector<THorizMenuItem> HorizMenuItems;
+  // The bar inside PanelMainMenu (never the platform's native menu bar).
+  QMenuBar* MainMenu = nullptr;
+  // Makes the menu content once: one popup per top menu, items with their object names,
+  // captions, tags (QAction::data), checks, hidden flags and keys (made with the window, before
+  // the creation steps read the items).
+  void CreateMainMenuContent();
+  // Puts the content's popups on the bar (made once); each popup refreshes its items when it opens.
+  void CreateHorizMenuItems();
+  // Whether the start window is shown; whether Paste is offered now (reads the clipboard).
+  bool StartWindowVisible() const;
+  bool PasteEnabled();
+  // The menu item with the given object name; null when there is none (or the bar is not built).
+  QAction* MenuItem(const QString& Name) const;
+  // The enabled-state refreshes of the top menus, run before a popup shows or a key fires.
+  void MainMenuFileDrawItem();
+  void MainMenuEditDrawItem();
+  void MainMenuProjectDrawItem();
+  void MainMenuVideoDrawItem();
+  // Runs the refresh of the top menu that holds Item, then fires Item when it is enabled and
+  // visible; whether it fired.
+  bool MenuShortcutActivated(QAction* Item);
+  // Help items by Tag: 1 the site, 2 the tutorial, 3 support; nothing without a site address.
+  void MenuItemHelpClick(QAction* Sender);
+  void MenuItemHelpUpdateClick(QAction* Sender);
+  void MenuItemProjectAddVideoClick(QAction* Sender);
+  void MenuItemProjectAddTitleClick(QAction* Sender);
+  void MenuItemProjectAddFootageClick(QAction* Sender);
 
   // ==== Overlay canvas: the canvas, the layer template and its locks (MainOverlay.cpp) ====
   // The canvas panel over the player, the canvas (stretch, black) and the logo shown instead of
@@ -347,10 +494,6 @@ public:
   // The minimum size and the shrinking of the tool buttons on a work area of height H lower than
   // 740 pixels, from the sizes as laid out.
   void FitToWorkArea(int32_t H);
-  // Shows the page button of ActiveButtonIndex as active (0 .. 4; other indexes change nothing).
-  void PanelToolsRefrButtons(int32_t ActiveButtonIndex);
-  // Enables the player controls when Value is set and the project has clips.
-  void EnablePlayerConrtols(bool Value);
   // The texts written to the log for the given monitor rectangles.
   static QStringList MonitorLogLines(const QList<QRect>& Monitors);
   // Whether the "new" icon of the overlay-video lane shows for this version and start count.

@@ -51,8 +51,6 @@ constexpr TMainLayoutSizes MainSizes{};
 const std::array<const char16_t*, 7> MainPageCaptions{u"Файлы", u"Титры", u"Слои", u"Переходы", u"Эффекты",
                                                      u"Текст (свойства)", u"Клипарт (свойства)"};
 const std::array<const char*, 5> MainPageIcons{"files", "titles", "layers", "transitions", "effects"};
-const std::array<const char16_t*, 6> MainMenuCaptions{u"Файл", u"Правка", u"Проект", u"Видео", u"Инструменты",
-                                                     u"Справка"};
 
 QFrame* MakePanel(QWidget* Parent, const char* Name) {
   auto* panel = new QFrame(Parent);
@@ -87,12 +85,6 @@ void TMainForm::CreateLayout() {
   auto* menuBox = new QHBoxLayout(PanelMainMenu);
   menuBox->setContentsMargins(0, 0, 0, 0);
   menuBox->setSpacing(2);
-  for (size_t i = 0; i < MainMenuCaptions.size(); ++i) {
-    auto* label = new TLabel(QString::fromUtf16(MainMenuCaptions[i]), PanelMainMenu);
-    label->Tag = static_cast<int32_t>(i);
-    label->setObjectName(QStringLiteral("MenuLabel%1").arg(i));
-    menuBox->addWidget(label);
-  }
   topBox->addWidget(PanelMainMenu);
   topBox->addStretch(1);
   ImageProgramName = new QLabel(PanelMainTop);
@@ -160,7 +152,7 @@ void TMainForm::CreateLayout() {
     QFont f = b->font();
     f.setPointSize(10);
     b->setFont(f);
-    b->OnClick = [this, i](TObject*) { SetActivePageIndex(static_cast<int32_t>(i)); };
+    b->OnClick = [this, i](TObject*) { PageButtonClick(static_cast<int32_t>(i)); };
     *buttons[i] = b;
     auto* icon = new QLabel(PanelTools_);
     icon->setObjectName(QString::fromLatin1(iconNames[i]));
@@ -497,70 +489,6 @@ void TMainForm::FitToWorkArea(int32_t H) {
     FConstraintsMinHeight = H;
   }
   PanelTools->setFixedHeight(5 * ButtonImportFiles->height());
-}
-
-int32_t TMainForm::ActivePageIndex() { return PageControl ? PageControl->currentIndex() : 0; }
-
-void TMainForm::SetActivePageIndex(int32_t Value) {
-  if (!PageControl || Value < 0 || Value >= PageControl->count()) return;
-  PageControl->setCurrentIndex(Value);
-  PageControlChange();
-}
-
-void TMainForm::PageControlChange() {
-  const int32_t index = ActivePageIndex();
-  PanelToolsRefrButtons(index);
-  if (index >= 0 && index < 5)
-    PanelNotch->move(PanelNotch->x(),
-                     static_cast<int32_t>(Trunc(ScreenScale * 16) + index * ButtonImportFiles->height() -
-                                          Round((ScreenScale * 75 - ButtonImportFiles->height()) / 2.0)));
-}
-
-void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {
-  if (ActiveButtonIndex < 0 || ActiveButtonIndex > 4) return;
-  const std::array<TImageButton*, 5> buttons{ButtonImportFiles, ButtonTitles, ButtonLayers, ButtonTransitions,
-                                             ButtonEffects};
-  const std::array<QLabel*, 5> icons{ImageViewImportFiles, ImageViewTitles, ImageViewLayers, ImageViewTransitions,
-                                     ImageViewEffects};
-  for (int32_t k = 0; k < 5; ++k) {
-    const bool down = k == ActiveButtonIndex;
-    TImageButton* b = buttons[static_cast<size_t>(k)];
-    b->SetDown(down);
-    // The latched page's caption and icon in the light page colour, the others muted on the dark fill.
-    const QColor caption = down ? QColor(231, 240, 246) : QColor(0xA8, 0xB0, 0xBE);
-    b->setStyleSheet(QStringLiteral("color: %1;").arg(caption.name()));
-    icons[static_cast<size_t>(k)]->setPixmap(QPixmap::fromImage(
-        SkinArt(QString::fromLatin1(MainPageIcons[static_cast<size_t>(k)]), 28, 28, caption)));
-  }
-}
-
-void TMainForm::EnablePlayerConrtols(bool Value) {
-  const bool clips = TimeLineEx && TimeLineEx->FrameList().Count() > 0;
-  const bool e = Value && clips;
-  for (QWidget* w : std::initializer_list<QWidget*>{ButtonPlay, ButtonBackStep, ButtonNextStep,
-                                                   TimePosbarWidget(ProgressBar), ButtonFrameSave,
-                                                   ButtonPlayFullScreen, ButtonMute})
-    if (w) w->setEnabled(e);
-  if (LabelTime) LabelTime->SetFontColor(clips ? 0x613D33 : 0xACACAC);
-}
-
-void TMainForm::UpdateStatusBar() {
-  if (!LabelPrjDuration) return;
-  const bool clips = TimeLineEx && TimeLineEx->FrameList().Count() > 0;
-  if (!clips) {
-    LabelPrjDuration->SetCaption(QStringLiteral("Добавьте клипы в проект..."));
-    LabelFPS->hide();
-    ImageShapeStatusBar2->hide();
-    LabelPrjClipCount->hide();
-    ImageShapeStatusBar1->hide();
-  } else {
-    const int64_t s = Editor ? std::max<int64_t>(0, Editor->GetProjectDuration() / 1000) : 0;
-    LabelPrjDuration->SetCaption(QStringLiteral("Длительность проекта:  ") + SecondsToTimeText(s, true));
-    LabelPrjClipCount->SetCaption(QStringLiteral("Добавлено клипов: %1").arg(TimeLineEx->FrameList().Count()));
-    ImageShapeStatusBar1->show();
-    LabelPrjClipCount->show();
-    ImageShapeStatusBar2->show();
-  }
 }
 
 QStringList TMainForm::MonitorLogLines(const QList<QRect>& Monitors) {

@@ -3,7 +3,9 @@
 #include <QWidget>
 
 #include "Main.h"
+#include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
+#include "platform/widgets/Label.h"
 
 void TMainForm::ButtonPlayClick() {
   if (!FFPlayers) return;
@@ -28,3 +30,95 @@ void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
+
+// ---- Page buttons: each opens its page ----
+void TMainForm::ButtonImportFilesClick() {
+  SetActivePageIndex(0);
+  PageControlChange();
+}
+void TMainForm::ButtonTitlesClick() {
+  SetActivePageIndex(1);
+  PageControlChange();
+}
+void TMainForm::ButtonTransitionsClick() {
+  SetActivePageIndex(3);
+  PageControlChange();
+}
+void TMainForm::ButtonEffectsClick() {
+  SetActivePageIndex(4);
+  PageControlChange();
+}
+
+// ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
+void TMainForm::FrameProjectFilesStopVideo() {}
+void TMainForm::FrameAudioRecordStop() {}
+void TMainForm::PlayerShow() {}
+void TMainForm::StopPlayTytle() {}
+void TMainForm::PanelTitlesTypeRefr(int32_t) {}
+void TMainForm::LoadManagerEffect() {}
+void TMainForm::ResetEfectPreview() {}
+void TMainForm::TimeLineDblClickHintFrame(QAction*) {}
+void TMainForm::MediaPanelAddFootages() {}
+void TMainForm::ShowUpdateWindow() {}
+void TMainForm::CloseStartWindow() {
+  if (sPanelStart) sPanelStart->hide();
+}
+
+// ---- Menu commands; nothing yet ----
+void TMainForm::MI_NewProjectClick(QAction*) {}
+void TMainForm::ItemNewWizardProjectClick(QAction*) {}
+void TMainForm::ItemNewWizardPostcardClick(QAction*) {}
+void TMainForm::MenuItemFileOpenProjectClick(QAction*) {}
+void TMainForm::MenuItemFileOpenRecentClick(QAction*) {}
+void TMainForm::MenuItemFileSaveProjectClick(QAction*) {}
+void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) {}
+void TMainForm::MenuItemExportProjectClick(QAction*) {}
+void TMainForm::MenuItemFileCreateClick(QAction*) {}
+void TMainForm::MenuItemFileExitClick(QAction*) { close(); }
+void TMainForm::MenuItemUndoClick(QAction*) {}
+void TMainForm::MenuItemRedoClick(QAction*) {}
+void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
+void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
+void TMainForm::MenuItemEditCutClick(QAction*) {}
+void TMainForm::MenuItemEditCopyClpbrdClick(QAction*) {}
+void TMainForm::MenuItemEditPasteClick(QAction*) {}
+void TMainForm::MenuItemEditDeleteClick(QAction*) {}
+void TMainForm::MenuItemEditDoubleClick(QAction*) {}
+void TMainForm::MenuItemEditMoveBeginClick(QAction*) {}
+void TMainForm::MenuItemEditMoveEndClick(QAction*) {}
+void TMainForm::MenuItemEditSelectAllClick(QAction*) {}
+void TMainForm::MenuItemEditDeSelectClick(QAction*) {}
+void TMainForm::MenuItemEditClearClick(QAction*) {}
+void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
+void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
+void TMainForm::MenuItemProjectMusicClick(QAction*) {}
+void TMainForm::MenuItemProjectRatioClick(QAction*) {}
+void TMainForm::MenuItemVideoCutClick(QAction*) {}
+void TMainForm::MenuItemVideoEffectClick(QAction*) {}
+void TMainForm::MenuItemVideoPLXClick(QAction*) {}
+void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
+void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
+void TMainForm::MenuItemCensorClick(QAction*) {}
+void TMainForm::MenuItemSpeedClick(QAction*) {}
+void TMainForm::MenuItemVolumeClick(QAction*) {}
+void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {}
+void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
+void TMainForm::MenuItemProgramOptionsClick(QAction*) {}
+void TMainForm::MenuItemFilePreviewClick(QAction*) {}
+void TMainForm::MenuItemInfoFileClick(QAction*) {}
+void TMainForm::MI_VideoCardNewClick(QAction*) {}
+void TMainForm::MI_VideoCardOldClick(QAction*) {}
+void TMainForm::MI_CuttingClick(QAction*) {}
+void TMainForm::MI_ChromakeyClick(QAction*) {}
+void TMainForm::MI_CaptureWebClick(QAction*) {}
+void TMainForm::MI_GrabixClick(QAction*) {}
+void TMainForm::MI_TextToSpeechClick(QAction*) {}
+void TMainForm::MI_LanguageClick(QAction*) {}
+void TMainForm::MI_YouTubeClick(QAction*) {}
+void TMainForm::MI_SocialNetworkClick(QAction*) {}
+void TMainForm::MenuItemHelpAboutClick(QAction*) {}
+
+// ---- transport (preview half): dropped when the transport lands ----
+void TMainForm::OutVideoPosition(int64_t Position) {
+  if (LabelTime) LabelTime->SetCaption(FormatMediaTime(Position * 1000, true, true));
+}

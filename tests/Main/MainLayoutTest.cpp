@@ -161,6 +161,7 @@ TEST_F(MainLayout, CentresDialogsOverTheirReference) {
 TEST_F(MainLayout, PageButtonsFollowTheActivePage) {
   for (int32_t page : {3, 0}) {
     Form->SetActivePageIndex(page);
+    Form->PageControlChange();
     for (int32_t k = 0; k < 5; ++k) {
       EXPECT_EQ(Buttons()[static_cast<size_t>(k)]->Down(), k == page);
       Buttons()[static_cast<size_t>(k)]->ensurePolished();
@@ -171,6 +172,7 @@ TEST_F(MainLayout, PageButtonsFollowTheActivePage) {
   }
   // A property page leaves the buttons as they are.
   Form->SetActivePageIndex(5);
+  Form->PageControlChange();
   EXPECT_TRUE(Form->ButtonImportFiles->Down());
 }
 

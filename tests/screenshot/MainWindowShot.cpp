@@ -3,7 +3,8 @@
 // the X server, writes the PNG into the folder of its first argument and prints its path. It then
 // checks that every area of the window shows pixels of its own: the title row, the page buttons, the
 // tool page, the player with its transport row, the timeline's ruler and lane headers, the status
-// bar; and that the window keeps the desktop's frame. Exit status 0 when all hold.
+// bar, and each title of the menu row; and that the window keeps the desktop's frame. Exit status 0
+// when all hold.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -15,6 +16,8 @@
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
+#include <QAction>
+#include <QMenuBar>
 #include <QWindow>
 #include <cstdio>
 #include <string>
@@ -24,19 +27,9 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "XcbSupport.h"
 
 namespace {
-
-// Processes events until Condition holds; false after Seconds (a guard against a hang only).
-bool WaitUntil(const std::function<bool()>& Condition, int Seconds) {
-  QElapsedTimer timer;
-  timer.start();
-  while (!Condition()) {
-    if (timer.elapsed() > Seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-  }
-  return true;
-}
 
 // The number of distinct colours in Rect of Image (at most Limit counted).
 int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
@@ -54,19 +47,8 @@ int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
 
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : ".";
-  const char* baseTmp = getenv("TMPDIR");
-  std::string root = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-shot-XXXXXX";
-  if (!mkdtemp(root.data())) return 2;
-  for (const char* sub : {"data", "config", "cache", "runtime", "tmp", "home"})
-    mkdir((root + "/" + sub).c_str(), 0700);
-  setenv("HOME", (root + "/home").c_str(), 1);
-  setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (root + "/config").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (root + "/cache").c_str(), 1);
-  setenv("XDG_RUNTIME_DIR", (root + "/runtime").c_str(), 1);
-  setenv("TMPDIR", (root + "/tmp").c_str(), 1);
-  setenv("QT_QPA_PLATFORM", "xcb", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  const std::string root = PrepareXcbProcess("tessaromedia-shot");
+  if (root.empty()) return 2;
 
   int failures = 0;
   {
@@ -124,6 +106,23 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
         ++failures;
       }
+    }
+    // The menu row shows each visible title's text inside its own place on the bar.
+    int titles = 0;
+    for (const TMainForm::THorizMenuItem& item : window->HorizMenuItems) {
+      if (!item.mLabel->isVisible()) continue;
+      ++titles;
+      const QRect place = window->MainMenu->actionGeometry(item.mLabel);
+      const int colours = DistinctColours(shot, areaOf(window->MainMenu, place));
+      if (place.isEmpty() || colours < 3) {
+        std::fprintf(stderr, "shot: the menu title %s shows %d colours (at least 3 expected)\n",
+                     qPrintable(item.mLabel->text()), colours);
+        ++failures;
+      }
+    }
+    if (titles != 6) {
+      std::fprintf(stderr, "shot: the menu row shows %d titles (6 expected)\n", titles);
+      ++failures;
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");

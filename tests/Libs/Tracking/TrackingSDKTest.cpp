@@ -18,6 +18,7 @@
 #include "support/ModalSupport.h"
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
 
 namespace {
 
@@ -57,45 +58,7 @@ QByteArray OldLog(const QString& Header, const QString& Entries) {
 const QString OldHeader = QStringLiteral(
     "ID-Project=TESSAR\r\nID-Version=20.9\r\nID-AB=\r\nHardID=111\r\nMacID=222\r\nSessionID=0123456789abcdef0123456789abcdef");
 
-// A gate on a local server, a log folder and fixture system files for each test. The local server
-// answers at once: the posts' time-outs and FinalSDK's wait only guard against a hang (the wait ends
-// as soon as the queue is done), so that every message arrives however busy the machine is.
-class TrackingRun : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FSavedTimeouts = TTrackingAPI::Timeouts;
-    TTrackingAPI::Timeouts.LogOpenMs = 1000;
-    TTrackingAPI::Timeouts.PostMs = 60000;
-    TTrackingAPI::Timeouts.FormPostMs = 60000;
-    TTrackingAPI::Timeouts.FinalWaitMs = 60000;
-    Root = MakeTestDir(QStringLiteral("tracking"));
-    LogFolder = Root + QStringLiteral("Logs/TESSAR/");
-    const QString sys = Root + QStringLiteral("sys/");
-    WriteTestFile(sys + QStringLiteral("proc/sys/kernel/osrelease"), "6.1.0-18-amd64\n");
-    WriteTestFile(sys + QStringLiteral("proc/cpuinfo"), "processor\t: 0\nmodel name\t: Intel(R) Core(TM) i5 CPU\n");
-    WriteTestFile(sys + QStringLiteral("proc/meminfo"), "MemTotal: 2097152 kB\n");
-    WriteTestFile(sys + QStringLiteral("sys/class/net/eth0/address"), "52:54:00:ab:cd:ef\n");
-    TTrackingAPI::SystemRoot = sys;
-    TRegistry::SetFileName(Root + QStringLiteral("reg.conf"));
-  }
-  void TearDown() override {
-    TTrackingAPI::FinalSDK();
-    TTrackingAPI::Timeouts = FSavedTimeouts;
-    TTrackingAPI::SystemRoot = QStringLiteral("/");
-    TTrackingAPI::BuildAllowsTracking = true;
-    TRegistry::SetFileName(QString());
-  }
-  void SetGate(const QString& Base) {
-    TRegistry reg;
-    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
-    reg.WriteString(QStringLiteral("Tracking"), Base);
-  }
-  bool Start() { return TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(), LogFolder, QString()); }
-
-  TScopedNoProxy FNoProxy;
-  TTrackingTimeouts FSavedTimeouts;
-  QString Root, LogFolder;
-};
+using TrackingRun = TTrackingGateTest;
 
 nlohmann::ordered_json ParsedBody(const QByteArray& Body) {
   return nlohmann::ordered_json::parse(Body.toStdString(), nullptr, false);

@@ -1,0 +1,52 @@
+// Tests that watch the usage-tracking client send: a gate on a local server, a log folder and
+// fixture system files for each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "Libs/Tracking/TrackingSDK.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/Registry.h"
+#include "support/HttpTestServer.h"
+#include "support/TestSupport.h"
+
+// A gate on a local server, a log folder and fixture system files for each test. The local server
+// answers at once: the posts' time-outs and FinalSDK's wait only guard against a hang (the wait ends
+// as soon as the queue is done), so that every message arrives however busy the machine is.
+class TTrackingGateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FSavedTimeouts = TTrackingAPI::Timeouts;
+    TTrackingAPI::Timeouts.LogOpenMs = 1000;
+    TTrackingAPI::Timeouts.PostMs = 60000;
+    TTrackingAPI::Timeouts.FormPostMs = 60000;
+    TTrackingAPI::Timeouts.FinalWaitMs = 60000;
+    Root = MakeTestDir(QStringLiteral("tracking"));
+    LogFolder = Root + QStringLiteral("Logs/TESSAR/");
+    const QString sys = Root + QStringLiteral("sys/");
+    WriteTestFile(sys + QStringLiteral("proc/sys/kernel/osrelease"), "6.1.0-18-amd64\n");
+    WriteTestFile(sys + QStringLiteral("proc/cpuinfo"), "processor\t: 0\nmodel name\t: Intel(R) Core(TM) i5 CPU\n");
+    WriteTestFile(sys + QStringLiteral("proc/meminfo"), "MemTotal: 2097152 kB\n");
+    WriteTestFile(sys + QStringLiteral("sys/class/net/eth0/address"), "52:54:00:ab:cd:ef\n");
+    TTrackingAPI::SystemRoot = sys;
+    FSavedRegistry = TRegistry::FileName();
+    TRegistry::SetFileName(Root + QStringLiteral("reg.conf"));
+  }
+  void TearDown() override {
+    TTrackingAPI::FinalSDK();
+    TTrackingAPI::Timeouts = FSavedTimeouts;
+    TTrackingAPI::SystemRoot = QStringLiteral("/");
+    TTrackingAPI::BuildAllowsTracking = true;
+    TRegistry::SetFileName(FSavedRegistry);
+  }
+  void SetGate(const QString& Base) {
+    TRegistry reg;
+    ASSERT_TRUE(reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+    reg.WriteString(QStringLiteral("Tracking"), Base);
+  }
+  bool Start() { return TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(), LogFolder, QString()); }
+
+  TScopedNoProxy FNoProxy;
+  TTrackingTimeouts FSavedTimeouts;
+  QString Root, LogFolder, FSavedRegistry;
+};
