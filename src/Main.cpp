@@ -139,6 +139,7 @@ void TMainForm::FormCreate() {
     FFPlayers->SetPlxViewColor(0x000000);
     FFPlayers->SetFrameWidth(FrameWidth());
     FFPlayers->SetFrameHeight(FrameHeight());
+    CreatePreviewLoop();
   });
   RunCreateStep(27, [this] {
     fTimeLineVideoLayers = std::make_unique<TTimeLineVideoLayers>(TimeLineEx);

@@ -3,21 +3,6 @@
 #include <QWidget>
 
 #include "Main.h"
-#include "Units/preview/Players.h"
-
-void TMainForm::ButtonPlayClick() {
-  if (!FFPlayers) return;
-  if (FFPlayers->Playing())
-    FFPlayers->Pause();
-  else
-    FFPlayers->Resume();
-}
-
-void TMainForm::FFPlayersSeekThread(int64_t /*Position*/, bool /*WaitForSeekEnd*/, bool /*PrepareNextPlayer*/) {
-  // The player set's seek is not there yet: the frames shown are re-processed instead.
-  if (!FFPlayers) return;
-  if (TPlayerContext* C = FFPlayers->MainPlayerContext()) C->ResetProcessedFrames();
-}
 
 QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
 

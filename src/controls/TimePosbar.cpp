@@ -515,6 +515,25 @@ int64_t TimePosbarPosition(const TTimePosbar* Bar) {
   return Bar && Bar->TimePosbarBlock() ? Bar->TimePosbarBlock()->TimePosition() : 0;
 }
 
+void SetTimePosbarPosition(TTimePosbar* Bar, int64_t Value) {
+  if (Bar && Bar->TimePosbarBlock()) Bar->TimePosbarBlock()->SetTimePosition(Value);
+}
+
+int64_t TimePosbarMax(const TTimePosbar* Bar) {
+  return Bar && Bar->TimePosbarBlock() ? Bar->TimePosbarBlock()->EndTime() : 0;
+}
+
+void SetTimePosbarMax(TTimePosbar* Bar, int64_t Value) {
+  if (Bar && Bar->TimePosbarBlock())
+    Bar->TimePosbarBlock()->SetEndTime(static_cast<int32_t>(std::clamp<int64_t>(Value, 0, INT32_MAX)));
+}
+
+int32_t TimePosbarTag(const TTimePosbar* Bar) { return Bar ? Bar->Tag : 0; }
+
+void SetTimePosbarTag(TTimePosbar* Bar, int32_t Value) {
+  if (Bar) Bar->Tag = Value;
+}
+
 TTimePosbar* CreateTimePosbar(QWidget* Parent) { return new TTimePosbar(Parent); }
 
 QWidget* TimePosbarWidget(TTimePosbar* Bar) { return Bar; }

@@ -9,6 +9,14 @@ class TTimePosbar;
 
 // The bar's time position (ms); 0 without a bar.
 int64_t TimePosbarPosition(const TTimePosbar* Bar);
+// Moves the bar's position to Value (ms), kept inside its range; nothing without a bar.
+void SetTimePosbarPosition(TTimePosbar* Bar, int64_t Value);
+// The end of the bar's range (ms, its Max); 0 without a bar.
+int64_t TimePosbarMax(const TTimePosbar* Bar);
+void SetTimePosbarMax(TTimePosbar* Bar, int64_t Value);
+// The bar's Tag (the window's flag of a drag in progress); 0 without a bar.
+int32_t TimePosbarTag(const TTimePosbar* Bar);
+void SetTimePosbarTag(TTimePosbar* Bar, int32_t Value);
 // A new bar on Parent, as a widget for the window's layouts.
 TTimePosbar* CreateTimePosbar(QWidget* Parent);
 QWidget* TimePosbarWidget(TTimePosbar* Bar);
