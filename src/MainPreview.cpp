@@ -2,6 +2,7 @@
 // canvas, the position tick, the player set's start and item-change events, and the start times of
 // the storyboard items.
 #include <QCoreApplication>
+#include <QMenu>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cmath>
@@ -111,6 +112,9 @@ void TMainForm::CreatePreviewLoop() {
   Make(TimerPosition, 20, [this] { TimerPositionTimer(); });
   Make(TimerPlay, 50, [this] { TimerPlayTimer(); });
   Make(TimerStartPlay, 50, [this] { TimerStartPlayTimer(); });
+  SetTimePosbarDragHandlers(
+      ProgressBar, [this](int64_t Pos) { ProgressBarChangePosBegin(Pos); },
+      [this](int64_t Pos) { ProgressBarChangePosMoving(Pos); }, [this](int64_t Pos) { ProgressBarChangePosEnd(Pos); });
   ConnectPlayersEvents();
 }
 
@@ -545,7 +549,7 @@ void TMainForm::OnChangeFilePlayIndex(int32_t AFilePlayIndex) {
         PlxUnselectActiveLayers();
       }
       TimeLine->SelectFrame(AFilePlayIndex, false, false);
-      TimeLine->SetStoryboardPopupMenu(PopupMenuTimeLine());
+      if (QMenu* Menu = PopupMenuTimeLine()) TimeLine->SetStoryboardPopupMenu(Menu);
     }
     if (!Playing) {
       TimeLine->InvalidateComponent();

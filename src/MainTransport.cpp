@@ -1,6 +1,7 @@
 // The main window's preview commands: play and pause, stop, the frame steps, seeking from the
 // position bar and the timeline cursor, and the handlers of the player set's events.
 #include <QCoreApplication>
+#include <QMenu>
 #include <QEventLoop>
 #include <QWidget>
 #include <algorithm>
@@ -97,7 +98,7 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
     TimerStartPlay->SetEnabled(true);
     return;
   }
-  TimeLine->SetStoryboardPopupMenu(PopupMenuTimeLine());
+  if (QMenu* Menu = PopupMenuTimeLine()) TimeLine->SetStoryboardPopupMenu(Menu);
   int64_t ItemEnd = Duration;
   if (const TVideoItem* Item = PreviewItemAt(TimeLine, P.FilePlayIndex())) ItemEnd = PreviewItemEndUs(*Item);
   if (Busy()) return Postpone();

@@ -534,6 +534,18 @@ void SetTimePosbarTag(TTimePosbar* Bar, int32_t Value) {
   if (Bar) Bar->Tag = Value;
 }
 
+void SetTimePosbarDragHandlers(TTimePosbar* Bar, std::function<void(int64_t)> Begin,
+                               std::function<void(int64_t)> Moving, std::function<void(int64_t)> End) {
+  if (!Bar) return;
+  auto Wrap = [Bar](std::function<void(int64_t)> Call) -> TNotifyEvent {
+    if (!Call) return nullptr;
+    return [Bar, Call](TObject*) { Call(TimePosbarPosition(Bar)); };
+  };
+  Bar->OnBeginChangeTime = Wrap(std::move(Begin));
+  Bar->OnMoveChangeTime = Wrap(std::move(Moving));
+  Bar->OnEndChangeTime = Wrap(std::move(End));
+}
+
 TTimePosbar* CreateTimePosbar(QWidget* Parent) { return new TTimePosbar(Parent); }
 
 QWidget* TimePosbarWidget(TTimePosbar* Bar) { return Bar; }
