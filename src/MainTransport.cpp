@@ -112,14 +112,7 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
   } else if (Main) {
     P.SwitchPlayer();
   }
-  {
-    FPlxPrevTime = -1;
-    FPlxNextTime = -1;
-    int64_t Prev = -1, Next = -1;
-    PlxUpdateVisibleLayer(ProgressBarPosition(), Prev, Next, false);
-    FPlxPrevTime = Prev;
-    FPlxNextTime = Next;
-  }
+  PlxUpdateVisibleLayer(ProgressBarPosition(), false);
   TimerView->SetEnabled(false);
   if (ButtonPlay) {
     ButtonPlay->setEnabled(false);

@@ -362,3 +362,86 @@ TEST(MainPreview, StepsOfAClipAtSpeedZeroAndRateZero) {
   W.Main.ButtonPlay->Tag = 0;
   EXPECT_EQ(W.Main.ProgressBarPosition(), W.P->MainPlayer()->CurrentPTS() / 1000);
 }
+
+// The transport's edge cases: play at the project end starts again from 0 once the seek there is
+// over; play while a seek waits shows the wait panel and starts after it; stop leaves the main player
+// at full volume without a selected clip, and a stored volume above full scale clamped; the end of
+// an item that is not the last changes nothing but the play button; closing while playing returns.
+TEST(MainPreview, TransportEdgeCases) {
+  auto W = std::make_unique<TPreviewWindow>();
+  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
+  for (int i = 0; i < 2; ++i) {
+    TVideoItemFile* V = W->B.AddVideo(File);
+    ASSERT_NE(V, nullptr);
+    V->Transition.Duration = 500;
+  }
+  W->MakePlayers();
+  TMainForm& M = W->Main;
+  TPlayers& P = *W->P;
+  const int64_t Duration = W->B.Project.GetProjectDuration();
+  ASSERT_GT(Duration, 3000);
+  {
+    SCOPED_TRACE("play at the end");
+    M.FFPlayersSeek(0, true, true);
+    WaitFor([] { return false; }, 0.2);
+    M.SetProgressBarPosition(Duration);
+    ASSERT_EQ(M.ProgressBarPosition(), Duration);
+    M.ButtonPlayClick(M.ButtonPlay);
+    EXPECT_EQ(M.ProgressBarPosition(), 0);
+    EXPECT_TRUE(M.TimerStartPlay->Enabled());
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    EXPECT_EQ(P.FilePlayIndex(), 0);
+    M.ButtonPlayClick();
+    EXPECT_FALSE(P.Playing());
+    EXPECT_FALSE(M.ButtonPlay->Down());
+    EXPECT_FALSE(M.TimerPosition->Enabled());
+    EXPECT_EQ(M.TimerView->Interval(), 100);
+  }
+  {
+    SCOPED_TRACE("play while a seek waits");
+    M.SetProgressBarPosition(1000);
+    P.Seek(1000000, false);  // pending on the seek timer
+    M.ButtonPlayClick(M.ButtonPlay);
+    EXPECT_FALSE(P.Playing());
+    EXPECT_FALSE(M.PanelWaitPlay->isHidden());
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    EXPECT_TRUE(M.PanelWaitPlay->isHidden());
+    M.PlayersPause();
+    M.ButtonPlay->SetDown(false);
+  }
+  {
+    SCOPED_TRACE("the end of an item that is not the last");
+    WaitFor([] { return false; }, 0.1);
+    M.ButtonPlay->SetDown(true);
+    const int64_t Bar = M.ProgressBarPosition();
+    M.PlayerStateEvent(P.MainPlayer(), psEnd);
+    EXPECT_FALSE(M.ButtonPlay->Down());
+    EXPECT_EQ(M.ProgressBarPosition(), Bar);
+  }
+  {
+    SCOPED_TRACE("stop");
+    W->B.Item(0)->Volume = 300;
+    P.MainPlayer()->SetAudioVolume(50);
+    M.StopPlayers();
+    EXPECT_EQ(P.FilePlayIndex(), 0);
+    EXPECT_EQ(P.MainPlayer()->AudioVolume(), 128);
+    EXPECT_EQ(W->B.Board.FrameIndex(), 0);
+  }
+  {
+    SCOPED_TRACE("closing while playing");
+    M.ButtonPlayClick(M.ButtonPlay);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing() && P.MainPlayer()->CurrentPTS() > 300000; }, 60));
+    TWatchdog Closing(120);
+    W.reset();
+  }
+}
+
+TEST(MainPreview, StopWithAnEmptyStoryboardGivesFullVolume) {
+  TPreviewWindow W;
+  W.MakePlayers();
+  TPlayerCustom* Main = W.P->GetPlayerContext(W.P->MainPlayerIndex())->FPlayer();
+  ASSERT_NE(Main, nullptr);
+  Main->SetAudioVolume(40);
+  W.Main.StopPlayers();
+  EXPECT_EQ(Main->AudioVolume(), 128);
+}
