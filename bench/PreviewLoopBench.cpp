@@ -76,7 +76,11 @@ void BM_PreviewLoopTick(benchmark::State& state) {
   Main->ConnectPlayersEvents();
   Main->InitTimesOffset();
   SetTimePosbarMax(Main->ProgressBar, B.Project.GetProjectDuration());
-  Main->FFPlayersSeek(Transition ? 1700000 : 800000, true, true);
+  Main->FFPlayersSeek(Transition ? 1400000 : 800000, true, true);
+  // Seeks land outside transitions: frame steps go into it, and the next slot is made ready.
+  for (int i = 0; Transition && i < 10 && P->MainPlayer()->CurrentPTS() < 1550000; ++i) Main->ButtonNextStepClick();
+  if (TPlayerContext* Ns = P->GetNextPlayerContext(); Transition && Ns)
+    for (int i = 0; i < 3000 && !Ns->isReady(); ++i) TPlayers::WaitStep();
   P->SetProgressTransition(0.5f);
   TPlxPage* Page = BenchFirstPage(*Main);
   if (!Page || !Page->Bitmap()) {
@@ -94,9 +98,13 @@ void BM_PreviewLoopTick(benchmark::State& state) {
     Next.SetSize(Frame.Width(), Frame.Height());
     Next.Clear(0xFF000000u);
   }
+  // The picture the timed ticks must draw: the transition's or the plain frame.
+  const bool Blended = Page->Bitmap()->Pixel(W / 2, H / 2) != Frame.Pixel(Frame.Width() / 2, Frame.Height() / 2);
+  state.counters["transition_drawn"] = Blended ? 1 : 0;
   double Tick = 0, Ref = 0;
   int64_t N = 0;
   QImage Target(W, H, QImage::Format_ARGB32);
+  const QImage FrameImage = Frame.ToImage();
   TBitmap32 Src, Dst;
   for (auto _ : state) {
     Main->FUpdatePosition = true;
@@ -112,7 +120,10 @@ void BM_PreviewLoopTick(benchmark::State& state) {
     {
       QPainter Painter(&Target);
       Painter.setCompositionMode(QPainter::CompositionMode_Source);
-      Painter.drawImage(0, 0, (Transition ? Src : Frame).ToImage());
+      if (Transition)
+        Painter.drawImage(0, 0, Src.ToImage());
+      else
+        Painter.drawImage(0, 0, FrameImage);
     }
     const double T2 = ThreadCpuUs();
     Tick += T1 - T0;

@@ -295,7 +295,8 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
   // The item switch.
   if (P.FrameCutIndex.load() == -1) {
     const bool Due = (PTS != PlayersNoPTS && PTS >= ItemEnd) ||
-                     (Main->Paused() && Next && !Next->FileName().isEmpty() && !(ButtonNextStep && ButtonNextStep->Tag)) ||
+                     (Main->Paused() && Next && !Next->Paused() && !Next->FileName().isEmpty() &&
+                      !(ButtonNextStep && ButtonNextStep->Tag)) ||
                      (NextPTS != PlayersNoPTS && NextPTS > TransitionEndNext);
     if (Due && !P.LoadVideoFlag()) {
       if (File + 1 >= Count) {

@@ -445,3 +445,43 @@ TEST(MainPreview, StopWithAnEmptyStoryboardGivesFullVolume) {
   W.Main.StopPlayers();
   EXPECT_EQ(Main->AudioVolume(), 128);
 }
+
+// Inside the closing transition a tick draws the library's transition of the two slots' composed
+// frames at the set's progress; a transition index outside the table (none, or a damaged stored
+// value) draws effect 51 there, without a mask.
+TEST(MainPreview, TickDrawsTheClosingTransition) {
+  TPreviewWindow W;
+  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
+  for (int i = 0; i < 2; ++i) {
+    TVideoItemFile* V = W.B.AddVideo(File);
+    ASSERT_NE(V, nullptr);
+    V->Transition.Duration = 500;
+  }
+  W.MakePlayers();
+  for (int32_t Index : {0, -1, 500}) {
+    SCOPED_TRACE(Index);
+    W.B.Item(0)->Transition.Index = Index;
+    // Seeks land outside transitions: the frame steps go into it.
+    W.Main.FFPlayersSeek(1400000, true, true);
+    ASSERT_EQ(W.P->FilePlayIndex(), 0);
+    for (int i = 0; i < 10 && W.P->MainPlayer()->CurrentPTS() < 1550000; ++i) W.Main.ButtonNextStepClick();
+    ASSERT_GE(W.P->MainPlayer()->CurrentPTS(), 1550000);
+    ASSERT_EQ(W.P->FilePlayIndex(), 0);
+    TPlayerContext* Next = W.P->GetNextPlayerContext();
+    ASSERT_NE(Next, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Next->isReady(); }, 60));
+    W.P->SetProgressTransition(0.5f);
+    W.Main.FUpdatePosition = true;
+    ASSERT_TRUE(W.TickDrew());
+    TPlayerContext* Slot = W.P->MainPlayerContext();
+    TBitmap32 Out, In;
+    Out.Assign(Slot->Frame(Slot->IdxFramePlay()).BmpEff);
+    In.Assign(Next->Frame(Next->IdxFramePlay()).BmpEff);
+    ASSERT_GT(Out.Width(), 0);
+    const int32_t Effect = Index == 0 ? TransitionStyleOf(0) : 51;
+    const auto Mask = Index == 0 ? Slot->TransitionMask() : nullptr;
+    DrawTransitionFrame(0.5, Out, In, Out.Width(), Out.Height(), Effect, Mask.get());
+    Out.ResetAlpha();
+    EXPECT_TRUE(W.Page()->Bitmap()->ToImage() == Out.ToImage());
+  }
+}
