@@ -380,6 +380,9 @@ TEST(MainPreview, TransportEdgeCases) {
   TPlayers& P = *W->P;
   const int64_t Duration = W->B.Project.GetProjectDuration();
   ASSERT_GT(Duration, 3000);
+  SetTimePosbarMax(M.ProgressBar, 0);
+  M.UpdateProgressBar();
+  EXPECT_EQ(TimePosbarMax(M.ProgressBar), Duration);
   {
     SCOPED_TRACE("play at the end");
     M.FFPlayersSeek(0, true, true);
