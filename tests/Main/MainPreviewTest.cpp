@@ -21,26 +21,6 @@
 
 namespace {
 
-// A storyboard item of a kind without a file behind it: a video cut to CutBegin .. CutEnd (ms) at
-// Speed, or a photo of Duration ms.
-std::unique_ptr<TVideoItem> MakeVideo(int64_t CutBegin, int64_t CutEnd, float Speed, int32_t Transition) {
-  auto V = std::make_unique<TVideoItemFile>();
-  V->TypeItem = tiVideo;
-  V->Duration = CutEnd;
-  V->CutBegin = CutBegin;
-  V->CutEnd = CutEnd;
-  V->UpdateVideo.SpeedVideo = Speed;
-  V->Transition.Duration = Transition;
-  return V;
-}
-std::unique_ptr<TVideoItem> MakePhoto(int64_t Duration, int32_t Transition) {
-  auto P = std::make_unique<TVideoItemPhoto>();
-  P->TypeItem = tiPhoto;
-  P->Duration = Duration;
-  P->Transition.Duration = Transition;
-  return P;
-}
-
 // The window over its own storyboard with a preview set at 800 x 450 on it.
 struct TPreviewWindow : TOverlayWindow {
   TWatchdog Dog{240};
@@ -57,6 +37,15 @@ struct TPreviewWindow : TOverlayWindow {
     Main.ConnectPlayersEvents();
     Main.InitTimesOffset();
     SetTimePosbarMax(Main.ProgressBar, B.Project.GetProjectDuration());
+  }
+  // Count "gray.mp4" clips joined by 0.5-s transitions; False when the fixture does not probe.
+  bool AddGrayClips(int Count) {
+    for (int i = 0; i < Count; ++i) {
+      TVideoItemFile* V = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
+      if (!V) return false;
+      V->Transition.Duration = 500;
+    }
+    return true;
   }
   void ZeroOffsets() {
     for (int32_t i = 0; i < B.Count(); ++i) {
@@ -83,24 +72,24 @@ TEST(MainPreview, TimeOffsetsFollowLengthsSpeedsAndTransitions) {
   };
   const std::vector<TCase> Cases = {
       {"three items with 1-s and 2-s transitions",
-       {[] { return MakeVideo(0, 10000, 1, 1000); }, [] { return MakePhoto(5000, 2000); },
-        [] { return MakePhoto(8000, 0); }},
+       {[] { return PreviewTimedVideo(0, 10000, 1, 1000); }, [] { return PreviewTimedPhoto(5000, 1, 2000); },
+        [] { return PreviewTimedPhoto(8000, 1, 0); }},
        {0, 9000000, 12000000},
        {0, 9000000, 12000000}},
       {"a first video at speed 2",
-       {[] { return MakeVideo(2000, 12000, 2, 500); }, [] { return MakePhoto(3000, 0); }},
+       {[] { return PreviewTimedVideo(2000, 12000, 2, 500); }, [] { return PreviewTimedPhoto(3000, 1, 0); }},
        {0, 9500000},
        {0, 4500000}},
       {"a transition longer than half its item is subtracted in full",
-       {[] { return MakePhoto(4000, 3000); }, [] { return MakePhoto(4000, 0); }},
+       {[] { return PreviewTimedPhoto(4000, 1, 3000); }, [] { return PreviewTimedPhoto(4000, 1, 0); }},
        {0, 1000000},
        {0, 1000000}},
       {"speed 0 counts as 1",
-       {[] { return MakeVideo(0, 6000, 0, 0); }, [] { return MakePhoto(3000, 0); }},
+       {[] { return PreviewTimedVideo(0, 6000, 0, 0); }, [] { return PreviewTimedPhoto(3000, 1, 0); }},
        {0, 6000000},
        {0, 6000000}},
       {"photos are never speed-scaled",
-       {[] { return MakePhoto(4000, 0); }, [] { return MakePhoto(3000, 0); }},
+       {[] { return PreviewTimedPhoto(4000, 1, 0); }, [] { return PreviewTimedPhoto(3000, 1, 0); }},
        {0, 4000000},
        {0, 4000000}},
   };
@@ -121,9 +110,9 @@ TEST(MainPreview, TimeOffsetsFollowLengthsSpeedsAndTransitions) {
 // item and the time search the count; a clip at speed 0 counts at its length.
 TEST(MainPreview, ItemSearchesAtEndsAndBeyond) {
   TPreviewWindow W;
-  W.B.Add(MakeVideo(0, 10000, 0, 1000));
-  W.B.Add(MakePhoto(5000, 0));
-  W.B.Add(MakeVideo(0, 4000, 2, 0));
+  W.B.Add(PreviewTimedVideo(0, 10000, 0, 1000));
+  W.B.Add(PreviewTimedPhoto(5000, 1, 0));
+  W.B.Add(PreviewTimedVideo(0, 4000, 2, 0));
   W.Main.InitTimesOffset();  // starts 0, 9 s, 14 s; ends 10, 14, 16 s
   SetTimePosbarMax(W.Main.ProgressBar, 100000);
   struct TCase {
@@ -151,7 +140,7 @@ TEST(MainPreview, VolumesAreClampedForThePlayers) {
   };
   for (const TCase& C : std::vector<TCase>{{150, 1.0, 128}, {300, 1.0, 128}, {-5, 1.0, 0}, {100, 1.0, 100},
                                           {150, 0.5, 75}, {300, 0.5, 128}, {-5, 0.5, 0}}) {
-    TVideoItem* Item = W.B.Add(MakePhoto(1000, 0));
+    TVideoItem* Item = W.B.Add(PreviewTimedPhoto(1000, 1, 0));
     Item->Volume = C.Volume;
     EXPECT_EQ(W.Main.PreviewItemVolume(W.B.IndexOf(Item), 0, C.Part), C.Expected) << C.Volume << " x " << C.Part;
   }
@@ -179,7 +168,7 @@ TEST(MainPreview, TransitionIndexOutsideTheTableDrawsEffect51) {
 
 // The frame duration of the steps: a stream without a rate steps by 40 ms, pictures by 20 ms.
 TEST(MainPreview, FrameDurationOfTheStepsWithoutARate) {
-  auto V = MakeVideo(0, 1000, 1, 0);
+  auto V = PreviewTimedVideo(0, 1000, 1, 0);
   auto& F = static_cast<TVideoItemFile&>(*V);
   for (double D : {0.0, -3.0, std::nan("")}) {
     F.FFrameDuration = D;
@@ -189,7 +178,7 @@ TEST(MainPreview, FrameDurationOfTheStepsWithoutARate) {
   F.FFrameDuration = 33.366;
   EXPECT_EQ(TMainForm::PreviewFrameDurationUs(F, true), 33000);
   EXPECT_EQ(TMainForm::PreviewFrameDurationUs(F, false), 33366);
-  EXPECT_EQ(TMainForm::PreviewFrameDurationUs(*MakePhoto(1000, 0), true), 20000);
+  EXPECT_EQ(TMainForm::PreviewFrameDurationUs(*PreviewTimedPhoto(1000, 1, 0), true), 20000);
 }
 
 // The marked bars: a 640 x 480 picture in an 800 x 450 preview leaves two 100-pixel side bars,
@@ -221,8 +210,8 @@ TEST(MainPreview, BlackBarsAreMarkedOnBothSides) {
 // post themselves and return: no hang, each runs once, on the user-interface thread.
 TEST(MainPreview, WorkerRaisedHandlersPostAndNeverWait) {
   TPreviewWindow W;
-  W.B.Add(MakePhoto(1000, 0));
-  W.B.Add(MakePhoto(1000, 0));
+  W.B.Add(PreviewTimedPhoto(1000, 1, 0));
+  W.B.Add(PreviewTimedPhoto(1000, 1, 0));
   std::vector<std::pair<int32_t, bool>> Changes, States;
   W.Main.OnFilePlayIndexChanged = [&](int32_t I) { Changes.emplace_back(I, IsMainThread()); };
   W.Main.OnPlayerStateHandled = [&](int32_t S) { States.emplace_back(S, IsMainThread()); };
@@ -257,12 +246,7 @@ TEST(MainPreview, EmptyStoryboardTickOnlyRestarts) {
 // a frame not decoded yet is never shown; TimerView.Tag 3 gives three more refreshing ticks.
 TEST(MainPreview, TickShowsTheSeekedFrameThroughTheEngine) {
   TPreviewWindow W;
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  for (int i = 0; i < 2; ++i) {
-    TVideoItemFile* V = W.B.AddVideo(File);
-    ASSERT_NE(V, nullptr);
-    V->Transition.Duration = 500;
-  }
+  ASSERT_TRUE(W.AddGrayClips(2));
   W.MakePlayers();
   ASSERT_NE(W.Page(), nullptr);
   ASSERT_NE(W.Page()->Bitmap(), nullptr);
@@ -303,12 +287,7 @@ TEST(MainPreview, TickShowsTheSeekedFrameThroughTheEngine) {
 // at speed 0 and rate 0 move the picture.
 TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
   TPreviewWindow W;
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  for (int i = 0; i < 2; ++i) {
-    TVideoItemFile* V = W.B.AddVideo(File);
-    ASSERT_NE(V, nullptr);
-    V->Transition.Duration = 500;
-  }
+  ASSERT_TRUE(W.AddGrayClips(2));
   TVideoItemPhoto* Photo = W.B.AddPhoto(PreviewPicture(QStringLiteral("red.png"), 320, 240, 0xFFFF0000u),
                                         TPoint(320, 240), 1000);
   ASSERT_NE(Photo, nullptr);
@@ -369,12 +348,7 @@ TEST(MainPreview, StepsOfAClipAtSpeedZeroAndRateZero) {
 // an item that is not the last changes nothing but the play button; closing while playing returns.
 TEST(MainPreview, TransportEdgeCases) {
   auto W = std::make_unique<TPreviewWindow>();
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  for (int i = 0; i < 2; ++i) {
-    TVideoItemFile* V = W->B.AddVideo(File);
-    ASSERT_NE(V, nullptr);
-    V->Transition.Duration = 500;
-  }
+  ASSERT_TRUE(W->AddGrayClips(2));
   W->MakePlayers();
   TMainForm& M = W->Main;
   TPlayers& P = *W->P;
@@ -454,12 +428,7 @@ TEST(MainPreview, StopWithAnEmptyStoryboardGivesFullVolume) {
 // value) draws effect 51 there, without a mask.
 TEST(MainPreview, TickDrawsTheClosingTransition) {
   TPreviewWindow W;
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  for (int i = 0; i < 2; ++i) {
-    TVideoItemFile* V = W.B.AddVideo(File);
-    ASSERT_NE(V, nullptr);
-    V->Transition.Duration = 500;
-  }
+  ASSERT_TRUE(W.AddGrayClips(2));
   W.MakePlayers();
   for (int32_t Index : {0, -1, 500}) {
     SCOPED_TRACE(Index);
