@@ -161,6 +161,7 @@ void TMainForm::FormCreate() {
     FFPlayers->SetFrameWidth(FrameWidth());
     FFPlayers->SetFrameHeight(FrameHeight());
     if (QAction* item = MenuItem(QStringLiteral("MenuItemDeinterlacing"))) FFPlayers->SetDeinterlace(item->isChecked());
+    CreatePreviewLoop();
   });
   RunCreateStep(27, [this] {
     fTimeLineVideoLayers = std::make_unique<TTimeLineVideoLayers>(TimeLineEx);

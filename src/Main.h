@@ -48,6 +48,8 @@ class TPlayerVideoLayers;
 class TPlayers;
 class TPlxLayer;
 class TPlxLayerPicture;
+class TObject;
+class TPlxPage;
 class TPlxProjectView;
 class TPlxView;
 class TProjectSplicer;
@@ -100,10 +102,6 @@ public:
   QWidget* PanelPlayer = nullptr;
 
   // ==== Stand-ins of later areas (MainStubs.cpp): the least their callers need ====
-  // Toggles the player set between playing and paused.
-  void ButtonPlayClick();
-  // Seeks the player set to Position (microseconds) without waiting.
-  void FFPlayersSeekThread(int64_t Position, bool WaitForSeekEnd, bool PrepareNextPlayer);
   // The voice-recording panel; none yet.
   QWidget* GetAudioRecordFrame();
   // Applies the text page to the active text layer; nothing yet.
@@ -190,10 +188,6 @@ public:
   void MI_SocialNetworkClick(QAction* Sender);
   void MenuItemHelpAboutClick(QAction* Sender);
 
-  // ==== Stand-ins of the transport (preview half) until it lands (MainStubs.cpp) ====
-  // Shows Position (project ms) in the time label.
-  void OutVideoPosition(int64_t Position);
-
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
   // page is left.
@@ -256,6 +250,113 @@ public:
   void MenuItemProjectAddVideoClick(QAction* Sender);
   void MenuItemProjectAddTitleClick(QAction* Sender);
   void MenuItemProjectAddFootageClick(QAction* Sender);
+
+  // ==== Preview loop, time offsets and preview commands (MainPreview.cpp, MainTransport.cpp) ====
+  // Makes the preview timers (view 100 ms, position 20 ms, play 50 ms, start-play 50 ms; all off)
+  // where they are missing, and puts the window's handlers on the player set's events.
+  void CreatePreviewLoop();
+  void ConnectPlayersEvents();
+  TTimer* TimerPosition = nullptr;
+  TTimer* TimerPlay = nullptr;
+  TTimer* TimerStartPlay = nullptr;
+  // Set while the user trims a clip edge in the timeline view: no transition picture meanwhile.
+  bool FBgnChangeFrame = false;
+  bool FTimeLineMouseDown = false;
+  // The window itself moves the position bar (its change handlers then do nothing).
+  bool FTrackChanging = false;
+  bool FEfectPreview = false;
+  uint32_t FPlayTime = 0;
+  uint32_t FStartPlayTime = 0;
+  float FPlayFPS = 0;
+  int32_t FStartPlayFrameIndex = -1;
+  // Milliseconds of one monotonic clock (the tick counts of the preview).
+  static uint32_t PreviewTickCount();
+
+  // The view tick: shows the frame due from the main slot (blended with the next slot's inside the
+  // closing transition) as the background of the canvas's first page.
+  void TimerViewTimer() override;
+  void TimerViewEnabled();
+  // Moves the time label, the position bar and the timeline cursor with the playing position.
+  void TimerPositionTimer();
+  void TimerPlayTimer();
+  void TimerStartPlayTimer();
+  void OnBeforePlay();
+  // The playing item changed; from another thread the call is posted to the user-interface thread.
+  void OnChangeFilePlayIndex(int32_t AFilePlayIndex);
+  // Test seam: called with each item index the change handler runs for on the user-interface thread.
+  std::function<void(int32_t)> OnFilePlayIndexChanged;
+
+  // Recomputes both start offsets of every storyboard item.
+  void InitTimesOffset() override;
+  int32_t GetFrameIndexToCurrentPos();
+  int32_t GetFrameIndexToPos(int64_t Time);
+  int32_t GetFirstVideoIndex();
+  void AddItemSynchrToArray(int32_t Index);
+  // The volume an item's player gets (0..128): the item's volume, its clip envelope at PTS (source
+  // microseconds) when the gain is at most 1, times Part.
+  int32_t PreviewItemVolume(int32_t ItemIndex, int64_t PTS, double Part);
+  // The number of the picture transition an item's transition index draws (51 outside the table).
+  static int32_t PreviewTransitionEffect(int32_t TransitionIndex);
+  // The frame duration of an item for the steps, microseconds (40 000 when it has none).
+  static int64_t PreviewFrameDurationUs(const TVideoItem& Item, bool RoundToMs);
+  // The black bars of a W x H picture in the preview frame: side bars bx wide or top and bottom bars
+  // by high (the other 0).
+  static void PreviewBlackBars(double W, double H, int32_t FrameW, int32_t FrameH, int32_t& bx, int32_t& by);
+
+  // Transport (MainTransport.cpp).
+  void ButtonPlayClick(QObject* Sender = nullptr);
+  void ButtonStopClick();
+  void StopPlayers();
+  void PlayersPause();
+  void ButtonNextStepClick(QObject* Sender = nullptr);
+  void ButtonBackStepClick(QObject* Sender = nullptr);
+  void SetVideoPosition(bool AWait, bool APrepareNextPlayer);
+  void SetVideoPositionThread(bool AWait, bool APrepareNextPlayer);
+  void FFPlayersSeek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer);
+  void FFPlayersSeekThread(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer);
+  void OutVideoPosition(int64_t Position);
+  void ProgressBarChangePosBegin(int64_t NewPosition);
+  void ProgressBarChangePosMoving(int64_t NewPosition);
+  void ProgressBarChangePosEnd(int64_t NewPosition);
+  void OnAfterSeek();
+  void PlayerPositionEvent(TObject* Sender, int64_t APTS);
+  // From another thread the call is posted to the user-interface thread.
+  void PlayerStateEvent(TObject* Sender, int32_t AState);
+  void PlayerFileOpenEvent(TObject* Sender);
+  void PlayerVideoHookEvent();
+  void ReloadMainPlayer();
+  bool GetPlayingCallback();
+  // Test seam: called with each state the state handler runs for on the user-interface thread.
+  std::function<void(int32_t)> OnPlayerStateHandled;
+  // How long the forward step waits for its player's pause, ms.
+  int32_t NextStepWaitMs = 2000;
+
+  // The project host's preview members.
+  void PlayersDisableSeekTimer() override;
+  void PlayersAbortSeek() override;
+  void PlayersSeek(int64_t PositionUs, bool WaitForSeekEnd, bool PrepareNextPlayer) override;
+  void PlayersStop() override;
+  bool PlayersPlaying() override;
+  int32_t FilePlayIndex() override;
+  void SetFilePlayIndex(int32_t Value) override;
+  TPlayerSlotSource MainSlotSource() override;
+  TPlayerSlotSource ClipSlotSource(const TVideoItem* Clip) override;
+  void MainSlotInvalidate() override;
+  void ClipSlotLoadEffects(const TVideoItem* Clip, const QString& EffectsData) override;
+  void ClipSlotLoadTitlePicture(const TVideoItem* Clip, const QString& LayersData, const QString& Folder,
+                                TPoint Ratio) override;
+  void ClipSlotSetColours(const TVideoItem* Clip, int32_t B, int32_t C, int32_t S, int32_t H) override;
+  void ClipSlotSetAutoLevels(const TVideoItem* Clip, bool Value) override;
+  void ClipSlotFilterCommand(const TVideoItem* Clip, const QString& Target, const QString& Command,
+                             const QString& Argument) override;
+  void ClipSlotSetImageDuration(const TVideoItem* Clip, int64_t DurationUs) override;
+  void ClipSlotResetProcessedFrames(const TVideoItem* Clip) override;
+  void SetUpdatePosition() override;
+  void SetProgressBarPosition(int64_t Value) override;
+  // The work of a view tick inside the view lock (steps after the skip tests).
+  void ViewTickWork(TPlxPage& Page);
+  // Marks the bars a W x H picture leaves in the preview frame on Dst.
+  void MarkBlackArea(TBitmap32& Dst, double W, double H);
 
   // ==== Overlay canvas: the canvas, the layer template and its locks (MainOverlay.cpp) ====
   // The canvas panel over the player, the canvas (stretch, black) and the logo shown instead of

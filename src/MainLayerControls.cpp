@@ -9,6 +9,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "controls/ImageButton.h"
+#include "controls/TimePosbarAccess.h"
 #include "controls/ImageEnMView.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
@@ -138,8 +139,8 @@ void TMainForm::UpdateLayerComponents() {
 }
 
 void TMainForm::UpdateProgressBar() {
-  // The position bar's range follows the project's length through the timeline; the player
-  // controls are enabled.
+  // The position bar's range is the project's length (ms); the player controls are enabled.
+  SetTimePosbarMax(ProgressBar, Editor ? Editor->GetProjectDuration() : 0);
   EnablePlayerConrtols(true);
 }
 

@@ -207,8 +207,10 @@ void TMainForm::CreateLayout() {
   controlsBox->setSpacing(4);
   ButtonBackStep = MakeButton(PanelPlayerControls, "ButtonBackStep", QStringLiteral("Назад"));
   ButtonPlay = MakeButton(PanelPlayerControls, "ButtonPlay", QStringLiteral("Воспроизвести"));
-  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(); };
+  ButtonPlay->OnClick = [this](TObject*) { ButtonPlayClick(ButtonPlay); };
+  ButtonBackStep->OnClick = [this](TObject*) { ButtonBackStepClick(ButtonBackStep); };
   ButtonNextStep = MakeButton(PanelPlayerControls, "ButtonNextStep", QStringLiteral("Вперёд"));
+  ButtonNextStep->OnClick = [this](TObject*) { ButtonNextStepClick(ButtonNextStep); };
   ProgressBar = CreateTimePosbar(PanelPlayerControls);
   QWidget* progress = TimePosbarWidget(ProgressBar);
   progress->setObjectName(QStringLiteral("ProgressBar"));

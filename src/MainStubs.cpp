@@ -7,20 +7,6 @@
 #include "Units/preview/Players.h"
 #include "platform/widgets/Label.h"
 
-void TMainForm::ButtonPlayClick() {
-  if (!FFPlayers) return;
-  if (FFPlayers->Playing())
-    FFPlayers->Pause();
-  else
-    FFPlayers->Resume();
-}
-
-void TMainForm::FFPlayersSeekThread(int64_t /*Position*/, bool /*WaitForSeekEnd*/, bool /*PrepareNextPlayer*/) {
-  // The player set's seek is not there yet: the frames shown are re-processed instead.
-  if (!FFPlayers) return;
-  if (TPlayerContext* C = FFPlayers->MainPlayerContext()) C->ResetProcessedFrames();
-}
-
 QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
 
 void TMainForm::SettingsPanelToText(bool) {}
@@ -118,7 +104,3 @@ void TMainForm::MI_YouTubeClick(QAction*) {}
 void TMainForm::MI_SocialNetworkClick(QAction*) {}
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
-// ---- transport (preview half): dropped when the transport lands ----
-void TMainForm::OutVideoPosition(int64_t Position) {
-  if (LabelTime) LabelTime->SetCaption(FormatMediaTime(Position * 1000, true, true));
-}

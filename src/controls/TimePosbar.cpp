@@ -515,6 +515,37 @@ int64_t TimePosbarPosition(const TTimePosbar* Bar) {
   return Bar && Bar->TimePosbarBlock() ? Bar->TimePosbarBlock()->TimePosition() : 0;
 }
 
+void SetTimePosbarPosition(TTimePosbar* Bar, int64_t Value) {
+  if (Bar && Bar->TimePosbarBlock()) Bar->TimePosbarBlock()->SetTimePosition(Value);
+}
+
+int64_t TimePosbarMax(const TTimePosbar* Bar) {
+  return Bar && Bar->TimePosbarBlock() ? Bar->TimePosbarBlock()->EndTime() : 0;
+}
+
+void SetTimePosbarMax(TTimePosbar* Bar, int64_t Value) {
+  if (Bar && Bar->TimePosbarBlock())
+    Bar->TimePosbarBlock()->SetEndTime(static_cast<int32_t>(std::clamp<int64_t>(Value, 0, INT32_MAX)));
+}
+
+int32_t TimePosbarTag(const TTimePosbar* Bar) { return Bar ? Bar->Tag : 0; }
+
+void SetTimePosbarTag(TTimePosbar* Bar, int32_t Value) {
+  if (Bar) Bar->Tag = Value;
+}
+
+void SetTimePosbarDragHandlers(TTimePosbar* Bar, std::function<void(int64_t)> Begin,
+                               std::function<void(int64_t)> Moving, std::function<void(int64_t)> End) {
+  if (!Bar) return;
+  auto Wrap = [Bar](std::function<void(int64_t)> Call) -> TNotifyEvent {
+    if (!Call) return nullptr;
+    return [Bar, Call](TObject*) { Call(TimePosbarPosition(Bar)); };
+  };
+  Bar->OnBeginChangeTime = Wrap(std::move(Begin));
+  Bar->OnMoveChangeTime = Wrap(std::move(Moving));
+  Bar->OnEndChangeTime = Wrap(std::move(End));
+}
+
 TTimePosbar* CreateTimePosbar(QWidget* Parent) { return new TTimePosbar(Parent); }
 
 QWidget* TimePosbarWidget(TTimePosbar* Bar) { return Bar; }

@@ -77,6 +77,25 @@ TPreviewProcessors::TPreviewProcessors(int32_t Count)
 
 TPreviewProcessors::~TPreviewProcessors() { TFrameApplyEffectsTherad::ProcessorCountOverride = FSaved; }
 
+std::unique_ptr<TVideoItemFile> PreviewTimedVideo(int64_t CutBegin, int64_t CutEnd, float Speed, int32_t Transition) {
+  auto V = std::make_unique<TVideoItemFile>();
+  V->VideoFile = QStringLiteral("/nowhere/v.mp4");
+  V->Duration = CutEnd;
+  V->CutBegin = CutBegin;
+  V->CutEnd = CutEnd;
+  V->UpdateVideo.SpeedVideo = Speed;
+  V->Transition.Duration = Transition;
+  return V;
+}
+
+std::unique_ptr<TVideoItemPhoto> PreviewTimedPhoto(int64_t Duration, float Speed, int32_t Transition) {
+  auto P = std::make_unique<TVideoItemPhoto>();
+  P->Duration = Duration;
+  P->UpdateVideo.SpeedVideo = Speed;
+  P->Transition.Duration = Transition;
+  return P;
+}
+
 TPreviewBoard::TPreviewBoard() { Project.StoryBoard = &Board; }
 
 TPreviewBoard::~TPreviewBoard() { Project.Clear(); }

@@ -47,6 +47,11 @@ public:
   TProjectSplicer Project;
 };
 
+// Items without a file to open, for the time arithmetic: a video cut to CutBegin .. CutEnd (ms), a
+// photo of Duration ms, at Speed with a closing transition of Transition ms.
+std::unique_ptr<TVideoItemFile> PreviewTimedVideo(int64_t CutBegin, int64_t CutEnd, float Speed, int32_t Transition);
+std::unique_ptr<TVideoItemPhoto> PreviewTimedPhoto(int64_t Duration, float Speed, int32_t Transition);
+
 // A preview set over B's storyboard, its frame Width x Height.
 std::unique_ptr<TPlayers> PreviewPlayers(TPreviewBoard& B, int32_t Width = 160, int32_t Height = 90);
 

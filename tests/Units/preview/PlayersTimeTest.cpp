@@ -16,25 +16,6 @@
 
 namespace {
 
-std::unique_ptr<TVideoItemFile> TimeTestVideo(int64_t CutBegin, int64_t CutEnd, float Speed, int32_t Transition) {
-  auto V = std::make_unique<TVideoItemFile>();
-  V->VideoFile = QStringLiteral("/nowhere/v.mp4");
-  V->Duration = CutEnd;
-  V->CutBegin = CutBegin;
-  V->CutEnd = CutEnd;
-  V->UpdateVideo.SpeedVideo = Speed;
-  V->Transition.Duration = Transition;
-  return V;
-}
-
-std::unique_ptr<TVideoItemPhoto> TimeTestPhoto(int64_t Duration, float Speed, int32_t Transition) {
-  auto P = std::make_unique<TVideoItemPhoto>();
-  P->Duration = Duration;
-  P->UpdateVideo.SpeedVideo = Speed;
-  P->Transition.Duration = Transition;
-  return P;
-}
-
 // Items laid out from 0 (µs):
 //   0 video 1000..5000 ms, transition 1000: 0 .. 4.0 s, its closing transition from 3.0 s
 //   1 photo 3000 ms, transition 500:        3.0 .. 6.0 s, from 5.5 s
@@ -43,11 +24,11 @@ std::unique_ptr<TVideoItemPhoto> TimeTestPhoto(int64_t Duration, float Speed, in
 //   4 photo 1000 ms:                        7.5 .. 8.5 s
 struct TTimeBoard {
   TTimeBoard() {
-    B.Add(TimeTestVideo(1000, 5000, 1, 1000));
-    B.Add(TimeTestPhoto(3000, 1, 500));
-    B.Add(TimeTestVideo(0, 2000, 2, 0));
-    B.Add(TimeTestPhoto(1000, 0, 0));
-    B.Add(TimeTestPhoto(1000, 1, 0));
+    B.Add(PreviewTimedVideo(1000, 5000, 1, 1000));
+    B.Add(PreviewTimedPhoto(3000, 1, 500));
+    B.Add(PreviewTimedVideo(0, 2000, 2, 0));
+    B.Add(PreviewTimedPhoto(1000, 0, 0));
+    B.Add(PreviewTimedPhoto(1000, 1, 0));
   }
   TPreviewBoard B;
   TPlayers P{nullptr, &B.Board};
@@ -97,14 +78,14 @@ TEST(PlayersTime, EmptyAndSingleStoryboardsAndLookups) {
   EXPECT_EQ(P.GetPlayerContext(3), nullptr);
   EXPECT_EQ(P.GetPlayerContext(-1), nullptr);
   EXPECT_EQ(P.Position(), 0);
-  B.Add(TimeTestPhoto(2000, 1, 0));
+  B.Add(PreviewTimedPhoto(2000, 1, 0));
   P.StoryboardChanged();
   EXPECT_EQ(P.GetFrameIndexFromPTS(0), 0);
   // The only item is the last: there is no next slot, nor a next player.
   P.SetFilePlayIndex(0);
   EXPECT_EQ(P.GetNextPlayerContext(), nullptr);
   EXPECT_EQ(P.GetNextPlayer(), nullptr);
-  B.Add(TimeTestPhoto(2000, 1, 0));
+  B.Add(PreviewTimedPhoto(2000, 1, 0));
   P.StoryboardChanged();
   EXPECT_EQ(P.GetNextPlayerContext(), P.GetPlayerContext(1));
   for (int32_t i = 0; i < 3; ++i) {
@@ -119,7 +100,7 @@ TEST(PlayersTime, EmptyAndSingleStoryboardsAndLookups) {
 TEST(PlayersTime, PositionOfTheMainPlayer) {
   TWatchdog Dog;
   TPreviewBoard B;
-  B.Add(TimeTestPhoto(2000, 1, 500));
+  B.Add(PreviewTimedPhoto(2000, 1, 500));
   TVideoItemFile* V = B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")), 200, 1000);
   ASSERT_NE(V, nullptr);
   V->UpdateVideo.SpeedVideo = 2;
