@@ -2,8 +2,9 @@
 // RenderProjects.h): libx264 with libx264-default.ffpreset's settings at 4 Mbit/s, yuv420p, AAC at
 // 192 kbit/s 48 kHz on both sides; on two cores and on all of the process's cores (the tool with
 // -threads and -filter_complex_threads at the same count); median of 3 after a warm-up. Reported:
-// wall time of each side and their ratio, our audio stage's share, our peak memory growth, frames and
-// duration of both outputs (probed), and the longest of 20 aborts at random frames.
+// wall time of each side and their ratio, our audio stage's share, the share of frames handed to the
+// encoder as decoded, our peak memory growth, frames and duration of both outputs (probed), and the
+// longest of 20 aborts at random frames.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -62,6 +63,7 @@ TRenderJobRequest RenderBenchRequest(const QString& Out) {
 struct TOurRun {
   double Seconds = 0;
   double AudioSeconds = 0;  // until the video stage began
+  double PassShare = 0;     // of the frames the encoder took, those handed on as decoded
   bool Ok = false;
   QString Error;
 };
@@ -95,6 +97,7 @@ TOurRun RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& Media
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
   }
   R.Seconds = Seconds(Clock::now() - Start);
+  R.PassShare = F.FMainFrames > 0 ? double(F.FPassedFrames) / double(F.FMainFrames) : 0;
   R.Ok = F.Verdict() == TRenderVerdict::rvSuccess;
   R.Error = F.MSG_Convert_Exception;
   return R;
@@ -140,7 +143,7 @@ void RenderProjectsBench(benchmark::State& State) {
   for (auto _ : State) {
     RenderBenchOurs(Prj, Media, Ours);
     RenderBenchTool(Prj, Media, Tool, Threads);
-    std::vector<double> O, T, Audio;
+    std::vector<double> O, T, Audio, Pass;
     int64_t Peak = 0;
     bool Ok = true;
     for (int i = 0; i < 3; ++i) {
@@ -149,6 +152,7 @@ void RenderProjectsBench(benchmark::State& State) {
       Ok = Ok && R.Ok;
       O.push_back(R.Seconds);
       Audio.push_back(R.Seconds > 0 ? R.AudioSeconds / R.Seconds : 0);
+      Pass.push_back(R.PassShare);
       T.push_back(RenderBenchTool(Prj, Media, Tool, Threads));
     }
     if (!Ok) State.SkipWithError("our render failed");
@@ -170,6 +174,7 @@ void RenderProjectsBench(benchmark::State& State) {
     State.counters["tool_s"] = TM;
     State.counters["ratio_to_tool"] = TM > 0 ? OM / TM : 0;
     State.counters["audio_share"] = Percentile(Audio, 0.5);
+    State.counters["pass_through_share"] = Percentile(Pass, 0.5);
     State.counters["ours_peak_MB"] = double(Peak) / 1e6;
     State.counters["ours_frames"] = RenderBenchFrames(Ours);
     State.counters["tool_frames"] = RenderBenchFrames(Tool);

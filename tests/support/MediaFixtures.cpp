@@ -214,6 +214,19 @@ QString MediaFixture(const QString& name) {
   return QString();
 }
 
+QStringList FrameHashes(const QString& file) {
+  QByteArray out;
+  if (!RunTool(QStringLiteral("ffmpeg"),
+               {"-nostdin", "-v", "error", "-i", file, "-map", "0:v:0", "-f", "framemd5", "-"}, &out))
+    return {};
+  QStringList hashes;
+  for (const QByteArray& line : out.split('\n')) {
+    if (line.isEmpty() || line.startsWith('#')) continue;
+    hashes << QString::fromLatin1(line.mid(line.lastIndexOf(',') + 1).trimmed());
+  }
+  return hashes;
+}
+
 QJsonObject ProbeMedia(const QString& file) {
   QByteArray out;
   if (!RunTool(QStringLiteral("ffprobe"), {"-v", "error", "-show_streams", "-show_format", "-of", "json", file}, &out))

@@ -40,6 +40,10 @@ QJsonObject ProbeMedia(const QString& file);
 // cannot be read.
 QJsonObject ProbeMediaHere(const QString& file);
 
+// The MD5 of each decoded picture of the file's first video stream, in its own pixel format (the
+// ffmpeg tool's framemd5); empty when the file cannot be read.
+QStringList FrameHashes(const QString& file);
+
 // The frame number of a picture of "gray.mp4" (read from the centre pixel), -1 for no picture.
 int GrayFrameNumber(const QImage& image);
 

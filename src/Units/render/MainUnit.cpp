@@ -90,19 +90,24 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
 
   // The main frame input counts the frames the composer delivers; once the job ended (or failed) it
   // ends the stream.
-  FIA->OnReadFrameCanvas = [this](TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+  // A frame nothing draws on goes to the encoder as decoded (Frame) instead of through the canvas.
+  FIA->OnReadFrame = [this](TObject* Sender, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
     // A job that fails or is aborted never ends its stream: the encoder is stopped instead, so that
     // it writes no file over the user's.
     if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadAgain;
     try {
+      FComposerOut = Frame;
       int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
+      FComposerOut = nullptr;
       if (Result == 0) ++FMainFrames;
       if (Result < 0 && Result != FFReadAgain && (FFailing || FVerdict != TRenderVerdict::rvRunning))
         Result = FFReadAgain;
       return Result;
     } catch (const std::exception& E) {
+      FComposerOut = nullptr;
       FailJob(ExceptionMessage(E));
     } catch (...) {
+      FComposerOut = nullptr;
       FailJob(QStringLiteral("TfrmMain.FIAReadFrameCanvas"));
     }
     return FFReadAgain;
@@ -240,6 +245,7 @@ bool TfrmMain::BeginJob() {
   FAudioStageFile.clear();
   FMainAudioInput.clear();
   FMainFrames = 0;
+  FPassedFrames = 0;
   Images.clear();
   ListBox1.clear();
   TempChromaPhoneFile.clear();

@@ -36,6 +36,7 @@
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include "Units/media/HB_VideoUtils.h"
@@ -48,6 +49,7 @@
 #include "foundation/vx_Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
+#include "platform/media/FFmpegUtils.h"
 #include "platform/raster/Bitmap32.h"
 
 class IProjectHost;
@@ -166,9 +168,14 @@ public:
   int32_t Queued() const;
   // How often a waiting thread woke up, whether or not it could go on.
   uint64_t Wakeups() const { return FWakeups; }
+  // The decoded picture that stands for a pooled frame instead of its pixels (a pass-through frame)
+  // when it holds one (buf[0] set); emptied when the frame goes back to the pool. Null for a picture
+  // that is not the queue's.
+  AVFrame* Decoded(const TBitmap32* Frame) const;
 
 private:
   TBitmap32* TakeFree(int32_t W, int32_t H);
+  void Unref(TBitmap32* Frame);
 
   mutable std::mutex FLock;  // guards every field below but FWakeups
   std::condition_variable FNotFull;
@@ -176,6 +183,7 @@ private:
   std::deque<TBitmap32*> FQueue;
   std::vector<std::unique_ptr<TBitmap32>> FAll;
   std::vector<TBitmap32*> FFree;
+  std::unordered_map<const TBitmap32*, TFFFramePtr> FDecoded;  // one per picture of FAll
   int32_t FDepth = 4;
   bool FFinished = false;
   bool FStopped = false;
@@ -303,6 +311,12 @@ public:
   TBitmap32* Held = nullptr;
   // Hook only: the work picture of the pan and zoom and the colour correction.
   TBitmap32 HookScaled;
+  // Set up with the decode task: its frames come in the main encoder's pixel format at the composed
+  // size and nothing draws on them, so that they reach the encoder as decoded (pass-through) while
+  // their time (µs of the item) lies in [PassFrom, PassUntil), outside the transition windows.
+  bool PassThrough = false;
+  int64_t PassFrom = 0;
+  int64_t PassUntil = 0;
   // Photo reader only: the frame the per-frame effects draw on.
   TBitmap32 PhotoWork;
   // The photo reader's frame index of its first frame (the pan-and-zoom texture loads there).
@@ -505,6 +519,10 @@ public:
   // The composer's next frame of source I (popped, or the last one held once its task ended, or black
   // when it gave none); null once the job stops.
   TBitmap32* ComposerSourceFrame(int32_t I);
+  // A popped frame of source I as pixels: a pass-through frame is converted into its picture.
+  void ComposerPicture(int32_t I, TBitmap32& Frame);
+  // Whether the decode task of V can hand its frames on as decoded (see TVideo::PassThrough).
+  bool SourcePassesThrough(int32_t I, const TVideo& V, const QString& DecodeSize) const;
   // The composer is done with source I: its task stopped, its pictures and mask freed, its tag -1.
   void RetireSource(int32_t I);
   // The job's wave input, on the encoder's worker: source by source (WIAReadWaveData) or, once
@@ -557,6 +575,9 @@ public:
   void PreviewRefresh(const TBitmap32& Picture);
   // From a worker: a copy of Frame goes to PreviewRefresh when a refresh is due.
   void PostPreviewFrame(const TBitmap32& Frame);
+  // The same of a pass-through frame, converted only when a preview is due (composer only).
+  void PostPreviewFrame(const AVFrame& Frame);
+  void PostPreviewCopy(std::shared_ptr<TBitmap32> Copy);
 
   // ---- Binding the form's handlers to events: each call made after the job that bound it ended
   // (or after a failure) does nothing, and an exception it raises fails the job ----
@@ -634,6 +655,14 @@ public:
   IRenderFrameOverlay* FrameOverlay = nullptr;
   // The composer's frame of a source that ended before it gave one.
   TBitmap32 FComposerBlack;
+  // Composer only: during a read of FIA, where a pass-through frame goes instead of the canvas (null:
+  // every frame is drawn into the canvas); the converter of pass-through frames that are drawn on.
+  AVFrame* FComposerOut = nullptr;
+  TFFFrameConverter FComposerConverter;
+  // The main encoder's pixel format when its options name one (pass-through needs it), else none.
+  int32_t FMainPixelFormat = -1;
+  // The frames the composer handed on as decoded.
+  std::atomic<int64_t> FPassedFrames{0};
 
   // ---- Sources and options of the job ----
   std::vector<std::unique_ptr<TVideo>> VideoList;

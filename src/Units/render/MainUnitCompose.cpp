@@ -5,6 +5,7 @@
 
 #include "Units/render/MainUnit.h"
 #include "foundation/VlmLog.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/ImageTransitions.h"
 
@@ -72,6 +73,24 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
   return nullptr;
 }
 
+void TfrmMain::ComposerPicture(int32_t I, TBitmap32& Frame) {
+  AVFrame* D = VideoList[size_t(I)]->Frames.Decoded(&Frame);
+  if (!D || !D->buf[0]) return;
+  if (D->width != Frame.Width() || D->height != Frame.Height())
+    throw Exception(QStringLiteral("TfrmMain: a %1x%2 frame of source %3 for a %4x%5 video")
+                        .arg(D->width)
+                        .arg(D->height)
+                        .arg(I)
+                        .arg(Frame.Width())
+                        .arg(Frame.Height()));
+  uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Frame.Bits()), nullptr, nullptr, nullptr};
+  const int Stride[4] = {Frame.Width() * 4, 0, 0, 0};
+  QString Error;
+  if (!FComposerConverter.Convert(D, Dst, Stride, AV_PIX_FMT_BGRA, Error)) throw Exception(Error);
+  Frame.ResetAlpha(255);
+  av_frame_unref(D);
+}
+
 void TfrmMain::RetireSource(int32_t I) {
   if (I < 0 || I >= static_cast<int32_t>(VideoList.size()) || !VideoList[size_t(I)]) return;
   TVideo& V = *VideoList[size_t(I)];
@@ -115,7 +134,21 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
                       FFadePositions[size_t(N)].StartTime <= t && t <= FFadePositions[size_t(N)].EndTime - 10000;
   TBitmap32* A = ComposerSourceFrame(N);
   if (!A) return FFReadEnd;
+  // A frame nothing draws on goes to the encoder as decoded, when the encoder takes it so.
+  const auto Pass = [&](int32_t J, TBitmap32* X) {
+    if (!FComposerOut || FrameOverlay) return false;
+    const AVFrame* D = VideoList[size_t(J)]->Frames.Decoded(X);
+    if (!D || !D->buf[0]) return false;
+    if (av_frame_ref(FComposerOut, D) < 0) throw std::bad_alloc();
+    // The encoder takes the composed frame's shape, not the source's.
+    FComposerOut->sample_aspect_ratio = AVRational{0, 1};
+    ++FPassedFrames;
+    PostPreviewFrame(*D);
+    return true;
+  };
   if (!Mixing) {
+    if (Pass(N, A)) return 0;
+    ComposerPicture(N, *A);
     RenderComposeCopy(Canvas, *A);
   } else {
     TBitmap32* B = ComposerSourceFrame(N + 1);
@@ -129,10 +162,16 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     const TVideo& Current = *VideoList[size_t(N)];
     const TRenderTransitionStep S = RenderTransitionStep(Current.Transition.Index, d > 0 ? double(p) / d * 100.0 : 100.0);
     if (S.Next) {
+      if (Pass(N + 1, B)) return 0;
+      ComposerPicture(N + 1, *B);
       RenderComposeCopy(Canvas, *B);
     } else if (S.Old) {
+      if (Pass(N, A)) return 0;
+      ComposerPicture(N, *A);
       RenderComposeCopy(Canvas, *A);
     } else {
+      ComposerPicture(N, *A);
+      ComposerPicture(N + 1, *B);
       const QImage* Mask = nullptr;
       if (S.Effect >= PSFirstMaskEffect && !Current.FTransitionData.TransitionMask.isNull())
         Mask = &Current.FTransitionData.TransitionMask;

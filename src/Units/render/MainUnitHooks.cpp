@@ -20,6 +20,7 @@ void TRenderFrameQueue::Reset(int32_t Depth) {
   FQueue.clear();
   FFree.clear();
   for (auto& B : FAll) FFree.push_back(B.get());
+  for (auto& [B, F] : FDecoded) av_frame_unref(F.get());
   FDepth = std::max(1, Depth);
   FFinished = false;
   FStopped = false;
@@ -33,6 +34,7 @@ TBitmap32* TRenderFrameQueue::TakeFree(int32_t W, int32_t H) {
   } else {
     FAll.push_back(std::make_unique<TBitmap32>());
     B = FAll.back().get();
+    FDecoded.emplace(B, FFAllocFrame());
   }
   if (B->Width() != W || B->Height() != H) B->SetSize(W, H, false);
   return B;
@@ -52,6 +54,7 @@ void TRenderFrameQueue::Push(TBitmap32* Frame) {
   {
     std::lock_guard lock(FLock);
     if (FStopped) {
+      Unref(Frame);
       FFree.push_back(Frame);
       return;
     }
@@ -63,7 +66,19 @@ void TRenderFrameQueue::Push(TBitmap32* Frame) {
 void TRenderFrameQueue::Recycle(TBitmap32* Frame) {
   if (!Frame) return;
   std::lock_guard lock(FLock);
+  Unref(Frame);
   FFree.push_back(Frame);
+}
+
+void TRenderFrameQueue::Unref(TBitmap32* Frame) {
+  const auto It = FDecoded.find(Frame);
+  if (It != FDecoded.end()) av_frame_unref(It->second.get());
+}
+
+AVFrame* TRenderFrameQueue::Decoded(const TBitmap32* Frame) const {
+  std::lock_guard lock(FLock);
+  const auto It = FDecoded.find(Frame);
+  return It == FDecoded.end() ? nullptr : It->second.get();
 }
 
 void TRenderFrameQueue::Finish() {
@@ -97,7 +112,10 @@ void TRenderFrameQueue::Stop() {
   {
     std::lock_guard lock(FLock);
     FStopped = true;
-    for (TBitmap32* B : FQueue) FFree.push_back(B);
+    for (TBitmap32* B : FQueue) {
+      Unref(B);
+      FFree.push_back(B);
+    }
     FQueue.clear();
   }
   FNotEmpty.notify_all();
@@ -239,7 +257,7 @@ void RenderHookEffects(TVideo& V, TBitmap32& Frame, const TRect& Rect, int64_t P
 void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
   int32_t I = -1;
   TVideo* V = RenderHookSource(*this, Sender, I);
-  if (!V || !Info || !Info->Bitmap) return;
+  if (!V || !Info || (!Info->Bitmap && !Info->Frame)) return;
   V->lcPTS = Info->PTS;
   Info->Update = false;
   if (StopConvert || FFailing) {
@@ -253,7 +271,19 @@ void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
     return;
   }
   try {
-    ComposeSourceFrame(I, *V, *Info->Bitmap, Info->PTS, *Frame);
+    const AVFrame* D = Info->Bitmap ? nullptr : Info->Frame;
+    if (D && V->PassThrough && V->PassFrom <= Info->PTS && Info->PTS < V->PassUntil && D->width == FFrameWidth &&
+        D->height == FFrameHeight && D->format == FMainPixelFormat) {
+      // Nothing draws on it: the decoded picture goes on as it is.
+      AVFrame* Slot = V->Frames.Decoded(Frame);
+      if (!Slot || av_frame_ref(Slot, D) < 0) throw std::bad_alloc();
+      V->Frames.Push(Frame);
+      return;
+    }
+    TBitmap32* Picture = Info->Bitmap;
+    if (!Picture && Info->ConvertBitmap) Picture = Info->ConvertBitmap();
+    if (!Picture) throw Exception(QStringLiteral("TfrmMain.VideoListVideoHook: no picture of source %1").arg(I));
+    ComposeSourceFrame(I, *V, *Picture, Info->PTS, *Frame);
   } catch (const std::exception& E) {
     // The job fails first, so that the composer, woken by the stopped queue, sees the failure.
     FailJob(ExceptionMessage(E));
@@ -278,6 +308,27 @@ void TfrmMain::VideoListVideoInputHook(TObject* Sender, THookInfo* Info) {
   const int64_t T = std::max<int64_t>(0, (V->OrigTimeStart + Info->PTS) / 1000);
   V->FCensors->DrawCensure(*Info->Bitmap, T, static_cast<int32_t>(FFrameDuration), 0, false, false);
   Info->Update = true;
+}
+
+bool TfrmMain::SourcePassesThrough(int32_t I, const TVideo& V, const QString& DecodeSize) const {
+  const int32_t FW = FFrameWidth, FH = FFrameHeight;
+  if (FMainPixelFormat < 0 || FrameOverlay || FW <= 0 || FH <= 0) return false;
+  if (DecodeSize != QString::number(FW) + QLatin1Char('x') + QString::number(FH)) return false;
+  if (V.TypeItem != tiVideo && V.TypeItem != tiSlide) return false;
+  if ((V.FCensors && V.FCensors->Active()) || !V.EffectsData.isEmpty() || !V.EffectsQtData.isEmpty()) return false;
+  if (V.PanZoomInfo.Apply && V.TypeItem == tiVideo) return false;
+  // A picture of the frame's size must cover the frame exactly where ComposeSourceFrame draws it.
+  const int32_t Tp = V.PositionInfo.Tp;
+  const bool Crop = V.CropInfo.FApply && V.TypeItem != tiPhoto;
+  if (Tp == 0 || (Tp == 1 && Crop)) return true;
+  if (Tp == 2) {
+    const TPoint PLX = I >= 0 && I < static_cast<int32_t>(FPLXSize.size()) ? FPLXSize[size_t(I)] : TPoint(0, 0);
+    return RenderCustomOffset(FW, FH, PLX, V.PositionInfo.X, V.PositionInfo.Y) == TPoint(0, 0);
+  }
+  TRenderAspect A;
+  if (RenderAspectRule(FH, V.DARInfo, V.AngleRotate, FW, FH, A))
+    return A.W == FW && A.H == FH && A.X0 == 0 && A.Y0 == 0;
+  return true;
 }
 
 void TfrmMain::ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Src, int64_t PTS, TBitmap32& Frame) {

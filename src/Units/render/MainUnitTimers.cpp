@@ -176,6 +176,23 @@ void TfrmMain::PostPreviewFrame(const TBitmap32& Frame) {
   if (Last != 0 && static_cast<uint32_t>(TickCount() - Last) <= 1000) return;
   auto Copy = std::make_shared<TBitmap32>();
   Copy->Assign(Frame);
+  PostPreviewCopy(std::move(Copy));
+}
+
+void TfrmMain::PostPreviewFrame(const AVFrame& Frame) {
+  if (FPreviewOff || !Dialog || Frame.width <= 0 || Frame.height <= 0 || FPreviewPending) return;
+  const uint32_t Last = TimePreview;
+  if (Last != 0 && static_cast<uint32_t>(TickCount() - Last) <= 1000) return;
+  auto Copy = std::make_shared<TBitmap32>(Frame.width, Frame.height);
+  uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Copy->Bits()), nullptr, nullptr, nullptr};
+  const int Stride[4] = {Copy->Width() * 4, 0, 0, 0};
+  QString Error;
+  if (!FComposerConverter.Convert(&Frame, Dst, Stride, AV_PIX_FMT_BGRA, Error)) return;
+  Copy->ResetAlpha(255);
+  PostPreviewCopy(std::move(Copy));
+}
+
+void TfrmMain::PostPreviewCopy(std::shared_ptr<TBitmap32> Copy) {
   FPreviewPending = true;
   PostToMainThread(this, [this, Copy, Generation = FGeneration.load()] {
     FPreviewPending = false;

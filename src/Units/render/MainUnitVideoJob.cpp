@@ -17,6 +17,7 @@
 #include "platform/base/Format.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/FFDecoder.h"
+#include "platform/media/FFOptions.h"
 #include "platform/raster/ImageTransitions.h"
 
 namespace {
@@ -307,10 +308,67 @@ void TfrmMain::StartVideoCreate() {
   if (FJob.Mode != TRenderMode::rmWizard && FJob.Mode != TRenderMode::rmChromakey)
     for (QString& Name : Images) Name.clear();
 
+  const QString FrameRateText = EditFPS.isEmpty() ? ConvertOO.FrameRate : EditFPS;
+  // ---- The main task's output: its options come first, since the decode tasks take its pixel
+  // format for the frames that pass through ----
+  ConvertOO.TargetType = ttIgnore;
+  if (ConvertOO.VideoCodec == QLatin1String("xvid")) ConvertOO.VideoCodec = QStringLiteral("libxvid");
+  if (ConvertOO.VideoCodec == QLatin1String("x264")) {
+    ConvertOO.VideoCodec = QStringLiteral("libx264");
+    ConvertOO.VideoPreset = QStringLiteral("libx264-default");
+  }
+  const auto ResolvePreset = [](QString& Preset) {
+    if (Preset.isEmpty()) return;
+    const QString P = AppPath + QStringLiteral("LibAV2/") + QFileInfo(QString(Preset).replace('\\', '/')).fileName();
+    if (QFileInfo::exists(P))
+      Preset = P;
+    else if (!QFileInfo::exists(Preset))
+      Preset.clear();
+  };
+  ResolvePreset(ConvertOO.VideoPreset);
+  ConvertOO.FrameRate = FrameRateText;
+  if (FJob.Mode == TRenderMode::rmProject) ConvertOO.TimeLength = FJob.ProjectDuration * 1000;
+  TOldOutputOptions MainO = ConvertOO;
+  MainO.FrameSize = QString::number(Sizes.Encoded.X) + QLatin1Char('x') + QString::number(Sizes.Encoded.Y);
+  if (FJob.Mode != TRenderMode::rmCutting)
+    MainO.TimeLength = (FJob.Mode == TRenderMode::rmProject ? FJob.ProjectDuration * 1000 : ConvertOO.TimeLength) + 200000;
+  if (ConvertOO.VideoCodec.toLower() == QLatin1String("libx264") && (FFrameWidth > 1920 || FFrameHeight > 1920)) {
+    MainO.VideoPreset = AppPath + QStringLiteral("LibAV2/libx264-default.ffpreset");
+    ResolvePreset(MainO.VideoPreset);
+  }
+  const TProgramOptions& G = FJob.Options;
+  const auto Swap = [&](const char* From, const char* To) {
+    if (MainO.VideoCodec == QLatin1String(From)) MainO.VideoCodec = QLatin1String(To);
+  };
+  if (G.GPU_Nvidia) {
+    Swap("libx264", "h264_nvenc");
+    Swap("libx265", "hevc_nvenc");
+  } else if (G.GPU_Amd) {
+    Swap("libx264", "h264_amf");
+    Swap("libx265", "hevc_amf");
+  } else if (G.GPU_Intel) {
+    Swap("libx264", "h264_qsv");
+    Swap("libx265", "hevc_qsv");
+    Swap("mjpeg", "mjpeg_qsv");
+    Swap("mpeg2video", "mpeg2_qsv");
+  }
+  TOutputOptions MainOut;
+  MakeOutputOptions(MainO, MainOut, 1.0);
+  // libx264 always gets yuv420p: the profiles of the shipped presets refuse anything else.
+  if (RenderJobYuv420(ConvertOO.VideoCodec) || RenderJobYuv420(MainO.VideoCodec))
+    MainOut.Options += QStringLiteral(" -pix_fmt yuv420p ");
+  const QString Lower = ConvertOO.VideoCodec.toLower();
+  if (!G.GPU_Nvidia && !G.GPU_Amd && !G.GPU_Intel && (Lower == QLatin1String("libx264") || Lower == QLatin1String("libx265")))
+    MainOut.Options += QStringLiteral(" -threads ") + QString::number(std::min(GetProcessorCount(), 64));
+  FMainPixelFormat = AV_PIX_FMT_NONE;
+  {
+    TFFOptions Parsed;
+    if (Parsed.Parse(MainOut.Options)) FMainPixelFormat = Parsed.Resolve().PixelFormat;
+  }
+
   // ---- One decode task per source ----
   FFadePositions.clear();
   int64_t T = 0;
-  const QString FrameRateText = EditFPS.isEmpty() ? ConvertOO.FrameRate : EditFPS;
   for (int32_t i = 0; i < Count; ++i) {
     if (StopConvert) return;
     TVideo& V = *VideoList[static_cast<size_t>(i)];
@@ -441,7 +499,25 @@ void TfrmMain::StartVideoCreate() {
     O.DisableAudio = true;
     TOutputOptions Out;
     MakeOutputOptions(O, Out, 1.0);
-    Out.Options += QStringLiteral(" -f rawrgb -pix_fmt bgr32  -async 1 -vsync 1");
+    V.PassThrough = FileSource && SourcePassesThrough(i, V, O.FrameSize);
+    if (V.PassThrough) {
+      // Frames outside the transition windows (with a margin of two frames) go on as decoded; the
+      // composer converts any that a window still needs.
+      const int64_t Margin = Round(FFrameDuration * 2000);
+      const int64_t Start = i > 0 ? FFadePositions[size_t(i - 1)].StartTime : 0;
+      V.PassFrom = 0;
+      V.PassUntil = INT64_MAX;
+      if (i > 0 && FFadePositions[size_t(i - 1)].EndTime > Start)
+        V.PassFrom = FFadePositions[size_t(i - 1)].EndTime - Start + Margin;
+      if (i < Count - 1 && FFadePositions[size_t(i)].EndTime > FFadePositions[size_t(i)].StartTime)
+        V.PassUntil = FFadePositions[size_t(i)].StartTime - Start - Margin;
+      Out.VideoOutputFrame = true;
+      Out.Options += QStringLiteral(" -f rawrgb -pix_fmt ") +
+                     QString::fromLatin1(av_get_pix_fmt_name(static_cast<AVPixelFormat>(FMainPixelFormat))) +
+                     QStringLiteral(" -async 1 -vsync 1");
+    } else {
+      Out.Options += QStringLiteral(" -f rawrgb -pix_fmt bgr32  -async 1 -vsync 1");
+    }
     AppLog->LogI(QStringLiteral("_______________________________"));
     AppLog->LogI(QStringLiteral("VideoList[%1].EncoderNew").arg(i));
     AppLog->LogI(QStringLiteral("FileName = ") + V.FileName);
@@ -501,60 +577,11 @@ void TfrmMain::StartVideoCreate() {
     }
     FMainAudioInput = FAudioStageFile;
   }
-  ConvertOO.TargetType = ttIgnore;
-  if (ConvertOO.VideoCodec == QLatin1String("xvid")) ConvertOO.VideoCodec = QStringLiteral("libxvid");
-  if (ConvertOO.VideoCodec == QLatin1String("x264")) {
-    ConvertOO.VideoCodec = QStringLiteral("libx264");
-    ConvertOO.VideoPreset = QStringLiteral("libx264-default");
-  }
-  const auto ResolvePreset = [](QString& Preset) {
-    if (Preset.isEmpty()) return;
-    const QString P = AppPath + QStringLiteral("LibAV2/") + QFileInfo(QString(Preset).replace('\\', '/')).fileName();
-    if (QFileInfo::exists(P))
-      Preset = P;
-    else if (!QFileInfo::exists(Preset))
-      Preset.clear();
-  };
-  ResolvePreset(ConvertOO.VideoPreset);
-  ConvertOO.FrameRate = FrameRateText;
-  if (FJob.Mode == TRenderMode::rmProject) ConvertOO.TimeLength = FJob.ProjectDuration * 1000;
-  TOldOutputOptions O = ConvertOO;
-  O.FrameSize = QString::number(Sizes.Encoded.X) + QLatin1Char('x') + QString::number(Sizes.Encoded.Y);
-  if (FJob.Mode != TRenderMode::rmCutting)
-    O.TimeLength = (FJob.Mode == TRenderMode::rmProject ? FJob.ProjectDuration * 1000 : ConvertOO.TimeLength) + 200000;
-  if (ConvertOO.VideoCodec.toLower() == QLatin1String("libx264") && (FFrameWidth > 1920 || FFrameHeight > 1920)) {
-    O.VideoPreset = AppPath + QStringLiteral("LibAV2/libx264-default.ffpreset");
-    ResolvePreset(O.VideoPreset);
-  }
-  const TProgramOptions& G = FJob.Options;
-  const auto Swap = [&](const char* From, const char* To) {
-    if (O.VideoCodec == QLatin1String(From)) O.VideoCodec = QLatin1String(To);
-  };
-  if (G.GPU_Nvidia) {
-    Swap("libx264", "h264_nvenc");
-    Swap("libx265", "hevc_nvenc");
-  } else if (G.GPU_Amd) {
-    Swap("libx264", "h264_amf");
-    Swap("libx265", "hevc_amf");
-  } else if (G.GPU_Intel) {
-    Swap("libx264", "h264_qsv");
-    Swap("libx265", "hevc_qsv");
-    Swap("mjpeg", "mjpeg_qsv");
-    Swap("mpeg2video", "mpeg2_qsv");
-  }
-  TOutputOptions Out;
-  MakeOutputOptions(O, Out, 1.0);
-  // libx264 always gets yuv420p: the profiles of the shipped presets refuse anything else.
-  if (RenderJobYuv420(ConvertOO.VideoCodec) || RenderJobYuv420(O.VideoCodec))
-    Out.Options += QStringLiteral(" -pix_fmt yuv420p ");
-  const QString Lower = ConvertOO.VideoCodec.toLower();
-  if (!G.GPU_Nvidia && !G.GPU_Amd && !G.GPU_Intel && (Lower == QLatin1String("libx264") || Lower == QLatin1String("libx265")))
-    Out.Options += QStringLiteral(" -threads ") + QString::number(std::min(GetProcessorCount(), 64));
   // The user's file is replaced only when the encode succeeds: an older one survives a failure.
   AppLog->LogI(QStringLiteral("_______________________________"));
-  AppLog->LogI(Out.Options);
+  AppLog->LogI(MainOut.Options);
   AppLog->LogI(QStringLiteral("_______________________________"));
-  if (FFEncoderMain->SetOutput(Task, EndFileName, Out) < 0) {
+  if (FFEncoderMain->SetOutput(Task, EndFileName, MainOut) < 0) {
     const QString Error = FFEncoderMain->LastErrMsg();
     FFEncoderMain->RemoveTask(Task);
     AddToLog(QString());

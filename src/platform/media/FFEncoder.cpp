@@ -14,6 +14,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <stdexcept>
 #include <unistd.h>
 
 #include "platform/base/MainThread.h"
@@ -281,8 +282,26 @@ public:
         WaitForAdapter(*FCore);
         continue;
       }
-      if (answer < 0) return AVERROR_EOF;
-      CanvasToFrame(FCanvas, FPool, Frame);
+      if (answer < 0) {
+        av_frame_unref(FPassed.get());
+        return AVERROR_EOF;
+      }
+      if (FPassed->buf[0]) {
+        // A picture the handler made itself goes on as it is, when it has the input's size.
+        if (FPassed->width != FCanvas.Width() || FPassed->height != FCanvas.Height() || FPassed->format < 0) {
+          Error = QStringLiteral("The frame input adapter %1 answered a %2x%3 frame for a %4x%5 input")
+                      .arg(FCore->Id)
+                      .arg(FPassed->width)
+                      .arg(FPassed->height)
+                      .arg(FCanvas.Width())
+                      .arg(FCanvas.Height());
+          av_frame_unref(FPassed.get());
+          return AVERROR_EXTERNAL;
+        }
+        av_frame_move_ref(Frame, FPassed.get());
+      } else {
+        CanvasToFrame(FCanvas, FPool, Frame);
+      }
       Frame->pts = FInfo.TimeStamp;
       Frame->pkt_duration = av_rescale(FIndex + 1, int64_t(1000000) * FRate.den, FRate.num) - FInfo.TimeStamp;
       ++FIndex;
@@ -294,7 +313,11 @@ public:
 private:
   bool Call(TObject* Owner, int32_t& Answer) {
     auto* adapter = static_cast<TFrameInputAdapter*>(Owner);
-    Answer = adapter->OnReadFrameCanvas ? adapter->OnReadFrameCanvas(adapter, FCanvas, FInfo) : FFReadEnd;
+    av_frame_unref(FPassed.get());
+    if (adapter->OnReadFrame)
+      Answer = adapter->OnReadFrame(adapter, FCanvas, FPassed.get(), FInfo);
+    else
+      Answer = adapter->OnReadFrameCanvas ? adapter->OnReadFrameCanvas(adapter, FCanvas, FInfo) : FFReadEnd;
     return true;
   }
 
@@ -356,6 +379,7 @@ private:
   TFFInputSettings FSettings;
   std::atomic<bool>& FStop;
   TBitmap32 FCanvas;
+  TFFFramePtr FPassed = FFAllocFrame();  // a picture the handler answered with instead of the canvas
   TInputFrameInfo FInfo;
   AVRational FRate{25, 1};
   int64_t FIndex = 0;
@@ -674,21 +698,29 @@ private:
     const int r = NextCut(FFrame.get());
     if (r == AVERROR_EOF) {
       FSourceEnded = true;
-      if (FChain.Configured()) FChain.Push(nullptr);
+      if (Chain().Configured()) Chain().Push(nullptr);
       return Drain();
     }
     if (r < 0) return Failed(r);
     if (FRun.InputHookOn && !InputHook()) return false;
-    if (!FChain.Configured() || FChain.VideoInput().Width != FFrame->width ||
-        FChain.VideoInput().Height != FFrame->height || FChain.VideoInput().PixFmt != FFrame->format) {
-      if (!Configure()) return false;
+    if (!Fits(Chain())) {
+      // Inputs that alternate between two kinds of frames (drawn pictures and pictures taken as
+      // decoded) keep a chain for each, so that neither is built anew at every change.
+      FOtherChain = !FOtherChain;
+      if (!Fits(Chain()) && !Configure()) return false;
     }
-    if (!FChain.Push(FFrame.get())) {
+    if (!Chain().Push(FFrame.get())) {
       FRun.Ctx.Error = QStringLiteral("The video filters refuse a frame");
       return false;
     }
     av_frame_unref(FFrame.get());
     return Drain();
+  }
+
+  TFFFilterChain& Chain() { return FOtherChain ? FChainB : FChain; }
+  bool Fits(const TFFFilterChain& C) const {
+    return C.Configured() && C.VideoInput().Width == FFrame->width && C.VideoInput().Height == FFrame->height &&
+           C.VideoInput().PixFmt == FFrame->format;
   }
 
   bool Failed(int r) {
@@ -705,23 +737,26 @@ private:
     QString error;
     const AVRational tb = FFMicroseconds;
     // The user's chain alone tells the size it gives; then the stages the output needs follow it.
-    if (!FChain.ConfigureVideoFor(userChain, FFrame.get(), tb, FRate, error)) {
+    if (!Chain().ConfigureVideoFor(userChain, FFrame.get(), tb, FRate, error)) {
       FRun.Ctx.Error = QStringLiteral("The video filters refuse the input: %1").arg(error);
       return false;
     }
     if (!FOpened) {
-      FWidth = FRun.S.FrameWidth > 0 ? FRun.S.FrameWidth : FChain.OutputWidth();
-      FHeight = FRun.S.FrameHeight > 0 ? FRun.S.FrameHeight : FChain.OutputHeight();
+      FWidth = FRun.S.FrameWidth > 0 ? FRun.S.FrameWidth : Chain().OutputWidth();
+      FHeight = FRun.S.FrameHeight > 0 ? FRun.S.FrameHeight : Chain().OutputHeight();
       FPixFmt = ChoosePixelFormat(static_cast<AVPixelFormat>(FFrame->format));
-      FChainFmt = FRun.OutputHookOn || FRun.S.RawOutput ? AV_PIX_FMT_BGRA : FPixFmt;
+      FChainFmt = (FRun.OutputHookOn || FRun.S.RawOutput) &&
+                          !(FRun.Ctx.Task->Output.VideoOutputFrame && FRun.S.PixelFormat != AV_PIX_FMT_NONE)
+                      ? AV_PIX_FMT_BGRA
+                      : FPixFmt;
     }
     const QString chain = QStringLiteral("%1,scale=%2:%3,format=pix_fmts=%4")
                               .arg(userChain)
                               .arg(FWidth)
                               .arg(FHeight)
                               .arg(QString::fromLatin1(av_get_pix_fmt_name(FChainFmt)));
-    FChain.Reset();
-    if (!FChain.ConfigureVideoFor(chain, FFrame.get(), tb, FRate, error)) {
+    Chain().Reset();
+    if (!Chain().ConfigureVideoFor(chain, FFrame.get(), tb, FRate, error)) {
       FRun.Ctx.Error = QStringLiteral("The video filters refuse the input: %1").arg(error);
       return false;
     }
@@ -781,7 +816,7 @@ private:
   // Takes every frame the chain has ready.
   bool Drain() {
     for (;;) {
-      const int r = FChain.Configured() ? FChain.Pull(FFiltered.get()) : AVERROR_EOF;
+      const int r = Chain().Configured() ? Chain().Pull(FFiltered.get()) : AVERROR_EOF;
       if (r == AVERROR(EAGAIN)) return true;
       if (r == AVERROR_EOF) {
         if (FSourceEnded) return Finish();
@@ -789,7 +824,7 @@ private:
       }
       if (r < 0) return Failed(r);
       FFiltered->pts = FFiltered->pts == AV_NOPTS_VALUE ? FLastUs + 1
-                                                         : av_rescale_q(FFiltered->pts, FChain.OutputTimeBase(),
+                                                         : av_rescale_q(FFiltered->pts, Chain().OutputTimeBase(),
                                                                         FFMicroseconds);
       if (!FOpened) {
         if (!Open(FFiltered.get())) return false;
@@ -888,12 +923,28 @@ private:
     const int64_t pts = av_rescale(FIndex, int64_t(1000000) * FRate.den, FRate.num);
     if (FRun.OutputHookOn && FRun.Ctx.Encoder->OnVideoOutputHook) {
       TBitmap32& bmp = FRun.HookBitmap;
-      bmp.SetSize(f->width, f->height);
-      for (int y = 0; y < f->height; ++y)
-        std::memcpy(bmp.ScanLine(y), f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], size_t(f->width) * 4);
       THookInfo info;
       info.TaskIndex = FRun.Ctx.Index;
-      info.Bitmap = &bmp;
+      if (FRun.Ctx.Task->Output.VideoOutputFrame) {
+        // The frame itself; the picture only when the hook asks for it.
+        info.Frame = f;
+        info.ConvertBitmap = [this, f, &bmp, &info]() -> TBitmap32* {
+          if (info.Bitmap) return info.Bitmap;
+          bmp.SetSize(f->width, f->height);
+          uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(bmp.Bits()), nullptr, nullptr, nullptr};
+          const int stride[4] = {bmp.Width() * 4, 0, 0, 0};
+          QString error;
+          if (!FOutConverter.Convert(f, dst, stride, AV_PIX_FMT_BGRA, error)) throw std::runtime_error(error.toStdString());
+          if (f->format != AV_PIX_FMT_BGRA) bmp.ResetAlpha(255);
+          info.Bitmap = &bmp;
+          return &bmp;
+        };
+      } else {
+        bmp.SetSize(f->width, f->height);
+        for (int y = 0; y < f->height; ++y)
+          std::memcpy(bmp.ScanLine(y), f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], size_t(f->width) * 4);
+        info.Bitmap = &bmp;
+      }
       info.FrameNumber = static_cast<int32_t>(FIndex);
       info.PTS = pts;
       if (!Guarded(
@@ -904,7 +955,7 @@ private:
               FRun.Ctx.Error))
         return false;
       if (info.StopHook) FRun.OutputHookOn = false;
-      if (info.Update && !FRun.S.RawOutput) {
+      if (info.Update && !FRun.S.RawOutput && info.Bitmap && f->format == AV_PIX_FMT_BGRA) {
         if (av_frame_make_writable(f) < 0) throw std::bad_alloc();
         for (int y = 0; y < f->height; ++y)
           std::memcpy(f->data[0] + static_cast<ptrdiff_t>(y) * f->linesize[0], bmp.ScanLine(y), size_t(f->width) * 4);
@@ -952,6 +1003,9 @@ private:
   TFFFramePtr FConverted;
   TFFSwsPtr FSws;
   TFFFrameConverter FInConverter;
+  TFFFrameConverter FOutConverter;
+  TFFFilterChain FChainB;  // the chain of the other kind of input frames
+  bool FOtherChain = false;
   AVBufferPool* FHookPool = nullptr;
   bool FPending = false;
   int64_t FIndex = 0;

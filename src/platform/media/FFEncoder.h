@@ -41,7 +41,15 @@ struct TTerminateInfo {
 
 struct THookInfo {
   int32_t TaskIndex = 0;
-  TBitmap32* Bitmap = nullptr;  // the frame (alpha 255), reused for every frame of the task
+  // The frame (alpha 255), reused for every frame of the task. With VideoOutputFrame null until
+  // ConvertBitmap made it.
+  TBitmap32* Bitmap = nullptr;
+  // With VideoOutputFrame (output hook only): the filtered frame, valid during the call; the hook
+  // may keep a reference of its own (av_frame_ref).
+  const AVFrame* Frame = nullptr;
+  // With VideoOutputFrame: converts Frame into Bitmap and answers it; throws when the picture
+  // cannot be converted (the task then ends with that error).
+  std::function<TBitmap32*()> ConvertBitmap;
   int32_t FrameNumber = 0;
   int64_t PTS = 0;      // microseconds: source time (input hook) or output time (output hook)
   bool Update = false;  // input hook: the handler changed Bitmap, which goes on instead

@@ -18,6 +18,8 @@
 #include "platform/base/Object.h"
 #include "platform/raster/Bitmap32.h"
 
+struct AVFrame;
+
 // Answers of the read events.
 inline constexpr int32_t FFReadAgain = -11;  // not ready: ask again for the same frame or block
 inline constexpr int32_t FFReadEnd = -1;     // no more input
@@ -82,6 +84,10 @@ public:
   // Draws the picture into Canvas (of the input's "-s" size; alpha is ignored): 0 ready,
   // FFReadAgain ask again with the same time stamp, FFReadEnd (or any other negative) the end.
   std::function<int32_t(TObject* Sender, TBitmap32& Canvas, TInputFrameInfo& Info)> OnReadFrameCanvas;
+  // Asked instead of OnReadFrameCanvas when set: with the answer 0 the handler either drew into
+  // Canvas, or moved a picture of the input's size (any pixel format) into Frame, empty on the call,
+  // which the task takes as it is instead of the canvas.
+  std::function<int32_t(TObject* Sender, TBitmap32& Canvas, AVFrame* Frame, TInputFrameInfo& Info)> OnReadFrame;
 };
 
 class TWaveInputAdapter : public TFFInputAdapter {

@@ -14,6 +14,9 @@ struct TOutputOptions {
   bool VideoInputHook = false;
   bool VideoOutputHook = false;
   int32_t VideoHookBitsPixel = 0;  // 24 or 32 for hooked frames
+  // The output hook gets the filtered frame itself (THookInfo::Frame) in the output's "-pix_fmt"
+  // (BGRA when none is named); its Bitmap is filled only when the hook asks for it.
+  bool VideoOutputFrame = false;
   bool FrameInputHook = false;
   bool FrameOutputHook = false;
   int32_t Tag = 0;

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
+#include <cmath>
 #include <random>
 
 #include "RenderAudioTestSupport.h"
@@ -206,6 +207,10 @@ TVideoItemPhoto* VideoTestAddPhoto(TVideoTestProject& T, const QString& File, in
 struct TVideoTestRun {
   int32_t Depth = 4;
   bool NoOpenGL = false;
+  QString Codec = QStringLiteral("ffv1");
+  IRenderFrameOverlay* Overlay = nullptr;
+  QString* OutFile = nullptr;     // where the render went
+  int64_t* PassedFrames = nullptr;  // frames handed on as decoded
 };
 
 // The decoded frames of a render of the project, empty when the render failed.
@@ -215,8 +220,11 @@ std::vector<QImage> VideoTestRender(TVideoTestProject& T, const QString& Name, c
   TVideoRenderForm F(&T.P, &T.Host);
   F.Dialog = &D;
   F.FrameQueueDepth = Run.Depth;
+  F.FrameOverlay = Run.Overlay;
   const QString Out = MakeTestDir(QStringLiteral("vr-runs")) + Name + QStringLiteral(".mkv");
-  const ::testing::AssertionResult Ran = RunVideoJob(F, VideoTestRequest(Out));
+  if (Run.OutFile) *Run.OutFile = Out;
+  const ::testing::AssertionResult Ran = RunVideoJob(F, VideoTestRequest(Out, Run.Codec));
+  if (Run.PassedFrames) *Run.PassedFrames = F.FPassedFrames;
   TRenderOpenGL::SetOpenGLForbidden(false);
   EXPECT_TRUE(Ran);
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
@@ -304,6 +312,85 @@ TEST(RenderVideo, DepthsAndRendererModesAgree) {
   const QImage Last = Four.back();
   EXPECT_TRUE(Last.copy(0, 0, 16, 12) == Source.copy(0, 0, 16, 12));
   EXPECT_FALSE(Last.copy(28, 21, 8, 6) == Source.copy(28, 21, 8, 6));
+}
+
+namespace {
+
+// A lossless clip of smooth moving colours in yuv420p, as camera files decode, with a tone.
+QString VideoTestYuvClip(const QString& Name, double Seconds, int Seed) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i",
+                              QStringLiteral("gradients=s=64x48:r=25:d=%1:speed=0.05:seed=%2").arg(Seconds).arg(Seed),
+                              "-f", "lavfi", "-i",
+                              QStringLiteral("sine=frequency=440:sample_rate=48000:duration=%1").arg(Seconds), "-c:v",
+                              "ffv1", "-pix_fmt", "yuv420p", "-c:a", "pcm_s16le", "-ac", "2"});
+}
+
+// An overlay that draws nothing but, being there, keeps every frame on the drawing path.
+class TVideoTestNoOverlay : public IRenderFrameOverlay {
+public:
+  bool DrawOverlay(int64_t, TBitmap32&) override { return false; }
+};
+
+double VideoTestPSNR(const QImage& A, const QImage& B) {
+  double Sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      for (int s : {0, 8, 16}) {
+        const double d = double((a >> s) & 255) - double((b >> s) & 255);
+        Sum += d * d;
+      }
+    }
+  const double Mse = Sum / (3.0 * A.width() * A.height());
+  return Mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / Mse);
+}
+
+}  // namespace
+
+// Frames nothing draws on reach the encoder as decoded: clip A, a fade into clip B, a hard cut to a
+// colour-corrected clip. Outside the fade A's and B's frames equal the decoded sources bit for bit,
+// queue depths 1 and 4 agree, the frame count is exact, and the drawing path stays close: its two
+// 8-bit conversions lose about 43 dB on these saturated gradients, a wrong matrix or range far more.
+TEST(RenderVideo, FramesNothingDrawsOnPassAsDecoded) {
+  TWatchdog Watchdog(300);
+  const QString A = VideoTestYuvClip(QStringLiteral("vr-yuv-a.mkv"), 2, 1);
+  const QString B = VideoTestYuvClip(QStringLiteral("vr-yuv-b.mkv"), 1.2, 2);
+  TVideoTestProject T;
+  T.AddClip(A, 400);
+  T.AddClip(B);
+  TVideoItemFile* C = T.AddClip(A);
+  C->CutBegin = 0;
+  C->CutEnd = 800;
+  C->EffectsQtData = VideoTestCorrection();
+  // The main encoder's pixel format named, as the job names yuv420p for H.264.
+  const QString Codec = QStringLiteral("ffv1 -pix_fmt yuv420p");
+  QString Out4, Out1, OutRgb;
+  int64_t Passed4 = -1, Passed1 = -1, PassedRgb = -1;
+  const std::vector<QImage> Four = VideoTestRender(T, QStringLiteral("pass4"), {4, false, Codec, nullptr, &Out4, &Passed4});
+  // 2 + 1.2 + 0.8 - 0.4 s.
+  ASSERT_EQ(Four.size(), 90u);
+  const QStringList Hashes = FrameHashes(Out4), SourceA = FrameHashes(A), SourceB = FrameHashes(B);
+  ASSERT_EQ(Hashes.size(), 90);
+  ASSERT_EQ(SourceA.size(), 50);
+  ASSERT_EQ(SourceB.size(), 30);
+  // A alone until its fade starts at 1.6 s (frame 40) and B alone from 2.0 s, less two frames each side.
+  for (int k = 0; k < 38; ++k) EXPECT_EQ(Hashes[k], SourceA[k]) << k;
+  for (int k = 52; k < 70; ++k) EXPECT_EQ(Hashes[k], SourceB[k - 40]) << k;
+  // Neither the fade nor the corrected clip passes.
+  EXPECT_GE(Passed4, 56);
+  EXPECT_LE(Passed4, 60);
+  for (int k = 40; k < 50; ++k) EXPECT_NE(Hashes[k], SourceA[k]) << k;
+  for (int k = 70; k < 90; ++k) EXPECT_NE(Hashes[k], SourceA[k - 70]) << k;
+
+  VideoTestRender(T, QStringLiteral("pass1"), {1, false, Codec, nullptr, &Out1, &Passed1});
+  EXPECT_EQ(FrameHashes(Out1), Hashes);
+  EXPECT_EQ(Passed1, Passed4);
+
+  TVideoTestNoOverlay Overlay;
+  const std::vector<QImage> Rgb = VideoTestRender(T, QStringLiteral("rgb"), {4, false, Codec, &Overlay, &OutRgb, &PassedRgb});
+  EXPECT_EQ(PassedRgb, 0);
+  ASSERT_EQ(Rgb.size(), Four.size());
+  for (size_t k = 0; k < Four.size(); ++k) EXPECT_GE(VideoTestPSNR(Four[k], Rgb[k]), 40.0) << k;
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QJsonArray>
 #include <QTest>
 #include <QThread>
@@ -532,6 +533,84 @@ TEST(FFEncoder, Hooks) {
   EXPECT_EQ(run.Terminates.front().ExceptionMsg, QStringLiteral("hook failed"));
   EXPECT_FALSE(run.Last().Finished);
   EXPECT_FALSE(QFileInfo::exists(dir + QStringLiteral("throw.mkv")));
+}
+
+// Frames handed over as decoded: the output hook gets the filtered frame in the asked format (its
+// picture only on request), and a frame input that answers with those frames encodes them as they
+// are; a frame of another size ends the task with an error.
+TEST(FFEncoder, FramesHandedOverAsDecoded) {
+  const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString dir = MakeTestDir(QStringLiteral("handover"));
+  std::vector<TFFFramePtr> kept;
+  {
+    TFFEncoder encoder;
+    encoder.OnVideoOutputHook = [&](TObject*, THookInfo* Info) {
+      ASSERT_NE(Info->Frame, nullptr);
+      EXPECT_EQ(Info->Bitmap, nullptr);
+      EXPECT_EQ(Info->Frame->format, AV_PIX_FMT_YUV420P);
+      if (kept.size() == 3) {
+        // The picture on request: frame 3 of the gray ramp, alpha 255.
+        TBitmap32* B = Info->ConvertBitmap();
+        ASSERT_NE(B, nullptr);
+        EXPECT_EQ(Info->Bitmap, B);
+        EXPECT_EQ(B->Pixel(160, 120) >> 24, 0xFFu);
+        EXPECT_EQ(GrayFrameNumber(QImage(reinterpret_cast<const uchar*>(B->Bits()), B->Width(), B->Height(),
+                                         QImage::Format_RGB32)),
+                  3);
+      }
+      kept.push_back(TFFFramePtr(av_frame_clone(Info->Frame)));
+    };
+    const int32_t task = encoder.AddTask(gray);
+    TOutputOptions out;
+    out.Options = QStringLiteral("-f rawrgb -pix_fmt yuv420p");
+    out.VideoOutputHook = true;
+    out.VideoOutputFrame = true;
+    ASSERT_GE(encoder.SetOutput(task, QString(), out), 0) << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+  }
+  ASSERT_EQ(kept.size(), 50u);
+  struct TCase {
+    const char* Name;
+    int Width;  // of the frames answered
+    bool Fails;
+  } const cases[] = {{"same.mkv", 320, false}, {"other-size.mkv", 160, true}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    TFrameInputAdapter frames;
+    frames.TriggerEventInMainThread = false;
+    TFFFramePtr small(av_frame_alloc());
+    small->format = AV_PIX_FMT_YUV420P;
+    small->width = 160;
+    small->height = 120;
+    ASSERT_GE(av_frame_get_buffer(small.get(), 0), 0);
+    frames.OnReadFrame = [&](TObject*, TBitmap32&, AVFrame* Frame, TInputFrameInfo& Info) -> int32_t {
+      if (Info.FrameNumber >= static_cast<int32_t>(kept.size())) return FFReadEnd;
+      return av_frame_ref(Frame, c.Width == 320 ? kept[size_t(Info.FrameNumber)].get() : small.get()) < 0 ? FFReadEnd
+                                                                                                         : 0;
+    };
+    TFFEncoder encoder;
+    const int32_t task =
+        encoder.AddTask(QString::number(frames.Id()), QStringLiteral("-f frameinput -s 320x240 -r 25"));
+    ASSERT_GE(task, 0);
+    const QString output = dir + QString::fromLatin1(c.Name);
+    ASSERT_GE(encoder.SetOutput(task, output, OutputWith(QStringLiteral("-c:v ffv1 -pix_fmt yuv420p"))), 0);
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    if (c.Fails) {
+      EXPECT_FALSE(run.Last().Finished);
+      EXPECT_TRUE(run.Terminates.front().ExceptionMsg.contains(QLatin1String("answered a 160x120 frame for a 320x240")))
+          << run.Terminates.front().ExceptionMsg.toStdString();
+      EXPECT_FALSE(QFileInfo::exists(output));
+      continue;
+    }
+    EXPECT_TRUE(run.Last().Finished) << run.Terminates.front().ExceptionMsg.toStdString();
+    // Bit for bit the decoded source.
+    const QStringList source = FrameHashes(gray);
+    ASSERT_EQ(source.size(), 50);
+    EXPECT_EQ(FrameHashes(output), source);
+  }
 }
 
 TEST(FFEncoder, EventsAndWorkers) {
