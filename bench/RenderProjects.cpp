@@ -176,19 +176,23 @@ TRenderBenchProject RenderBenchStills() {
         const bool Portrait = StillPortrait(Photo);
         Args << "-loop" << "1" << "-framerate" << "25" << "-t" << "4" << "-i" << Media[3 + Photo];
         // The whole picture fitted into the frame, zoomed linearly to its centre half: scaled up
-        // frame by frame (bilinear), the middle cropped.
+        // frame by frame (bilinear) and its middle cut out by placing it on a canvas of the fitted
+        // size at a moving negative offset (the crop filter keeps the size it was configured with).
         const int W = Portrait ? 480 : 1080;
-        const QString Zoom = QStringLiteral("scale=w='2*trunc(%1/(1-t/8))':h='2*trunc(360/(1-t/8))':eval=frame:"
-                                            "flags=bilinear,crop=%2:720")
-                                 .arg(W / 2)
-                                 .arg(W);
+        const QString Zoom =
+            QStringLiteral("color=black:s=%2x720:r=25:d=4[c%3];[%3:v]scale=w='2*trunc(%1/(1-t/8))':"
+                           "h='2*trunc(360/(1-t/8))':eval=frame:flags=bilinear[z%3];[c%3][z%3]overlay="
+                           "x='%1-trunc(%1/(1-t/8))':y='360-trunc(360/(1-t/8))':eval=frame:shortest=1")
+                .arg(W / 2)
+                .arg(W)
+                .arg(i);
         if (Portrait)
-          Graph << QStringLiteral("[%1:v]%2,split[f%1][b%1];[b%1]scale=1280:720,gblur=sigma=12[g%1];"
+          Graph << QStringLiteral("%2,split[f%1][b%1];[b%1]scale=1280:720,gblur=sigma=12[g%1];"
                                   "[g%1][f%1]overlay=400:0,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]")
                        .arg(i)
                        .arg(Zoom);
         else
-          Graph << QStringLiteral("[%1:v]%2,pad=1280:720:100:0,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]")
+          Graph << QStringLiteral("%2,pad=1280:720:100:0,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]")
                        .arg(i)
                        .arg(Zoom);
         Graph << QStringLiteral("anullsrc=r=48000:cl=stereo:d=4[a%1]").arg(i);

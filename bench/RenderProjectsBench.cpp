@@ -99,6 +99,7 @@ struct TRunFigures {
   double Cpu = 0;
   double AudioSeconds = 0;  // ours: until the video stage began
   int64_t PeakBytes = 0;    // ours: the process's high-water mark during the run; the tool's max RSS
+  int64_t GrowthBytes = 0;  // ours: that mark less the resident size when the run began
   bool Ok = false;
   QString Error;
 };
@@ -253,9 +254,9 @@ double Median(const std::vector<TRunFigures>& Runs, double TRunFigures::*Field) 
   return V.empty() ? 0 : Percentile(V, 0.5);
 }
 
-int64_t Largest(const std::vector<TRunFigures>& Runs) {
+int64_t Largest(const std::vector<TRunFigures>& Runs, int64_t TRunFigures::*Field = &TRunFigures::PeakBytes) {
   int64_t M = 0;
-  for (const TRunFigures& R : Runs) M = std::max(M, R.PeakBytes);
+  for (const TRunFigures& R : Runs) M = std::max(M, R.*Field);
   return M;
 }
 
@@ -300,6 +301,7 @@ void RenderProjectsBench(benchmark::State& State) {
       TRunFigures R;
       const int64_t Growth = PeakMemoryGrowth([&] { R = RenderBenchOurs(Prj, Media, Ours, CpuMode); });
       R.PeakBytes = Growth >= 0 ? ProcessPeakResident() : -1;
+      R.GrowthBytes = Growth;
       Ok = Ok && R.Ok;
       O.push_back(R);
       T.push_back(RenderBenchTool(Prj, Media, Tool, Threads));
@@ -338,6 +340,7 @@ void RenderProjectsBench(benchmark::State& State) {
     State.counters["ours_s"] = OM;
     State.counters["ours_cpu_s"] = Median(O, &TRunFigures::Cpu);
     State.counters["ours_peak_MB"] = double(Largest(O)) / 1e6;
+    State.counters["ours_growth_MB"] = double(Largest(O, &TRunFigures::GrowthBytes)) / 1e6;
     State.counters["ours_audio_stage_s"] = AudioM;
     State.counters["ours_video_stage_s"] = OM - AudioM;
     State.counters["audio_share"] = OM > 0 ? AudioM / OM : 0;
