@@ -337,6 +337,8 @@ void RenderProjectsBench(benchmark::State& State) {
     const double AudioM = Median(O, &TRunFigures::AudioSeconds);
     State.SetIterationTime(OM);
     State.counters["threads"] = Threads;
+    // Our thread count as the program finds it: two under the two cores.
+    State.counters["ours_processor_count"] = GetProcessorCount();
     State.counters["ours_s"] = OM;
     State.counters["ours_cpu_s"] = Median(O, &TRunFigures::Cpu);
     State.counters["ours_peak_MB"] = double(Largest(O)) / 1e6;
