@@ -4,6 +4,9 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/effects/Censorship.h"
+#include "Units/render/MainUnit.h"
+#include "Units/transitions/TransitionTables.h"
 
 namespace {
 
@@ -58,9 +61,268 @@ TRenderBenchProject RenderBenchCuts() {
   return P;
 }
 
+// ---- B: stills ----
+
+constexpr int kStillItems = 12;  // eight clips and four photos, a photo every third item
+
+bool StillIsPhoto(int Item) { return Item % 3 == 2; }
+bool StillPortrait(int Photo) { return Photo % 2 == 1; }
+// Transition k joins item k and k + 1: "Fade" 0.5 s and "Build up from left" 1.5 s in turn.
+int64_t StillTransitionMs(int k) { return k % 2 == 0 ? 500 : 1500; }
+
+// The transition index of an effect number (the table's first such entry).
+int32_t TransitionIndexOfStyle(int32_t Style) {
+  for (int32_t i = 0; i < TransitionCount; ++i)
+    if (TransitionStyleOf(i) == Style) return i;
+  return 0;
+}
+
+// A 3000 x 2000 test picture (2000 x 3000 when Portrait) as JPEG.
+QString RenderBenchPhoto(int Index, bool Portrait) {
+  return MakeBenchFile(QStringLiteral("rp-photo%1.jpg").arg(Index),
+                       {"-f", "lavfi", "-i",
+                        QStringLiteral("testsrc2=s=%1:r=1,hue=h=%2").arg(Portrait ? "2000x3000" : "3000x2000").arg(Index * 70),
+                        "-frames:v", "1", "-q:v", "3"});
+}
+
+double StillSeconds() {
+  double S = 0;
+  for (int i = 0; i < kStillItems; ++i) S += StillIsPhoto(i) ? 4.0 : 6.0;
+  for (int k = 0; k + 1 < kStillItems; ++k) S -= StillTransitionMs(k) / 1000.0;
+  return S;
+}
+
+// Sets the storyboard frame of the item at Index to a transition of Ms into the next item.
+void RenderBenchTransition(TProjectSplicer& Project, TVideoItem& Item, int32_t Index, int64_t Ms, int32_t TransitionIndex) {
+  Item.Transition.Duration = int32_t(Ms);
+  Item.Transition.Index = TransitionIndex;
+  TFrame* F = Project.StoryBoard->FrameList().GetFrame(Index);
+  F->SetMinEffectDuration(0);
+  F->SetEffectDuration(Ms);
+}
+
+TRenderBenchProject RenderBenchStills() {
+  TRenderBenchProject P;
+  P.Name = QStringLiteral("B_stills");
+  P.Seconds = StillSeconds();
+  P.UsesOpenGL = true;
+  // Media: three clips, four photos, the music.
+  P.Media = [] {
+    QStringList Files;
+    for (int i = 0; i < 3; ++i) Files << RenderBenchClip(i, 300 + 200 * i);
+    for (int i = 0; i < 4; ++i) Files << RenderBenchPhoto(i, StillPortrait(i));
+    Files << MakeBenchFile(QStringLiteral("rp-music.wav"),
+                           {"-f", "lavfi", "-i", "sine=f=220:sample_rate=48000:d=40", "-ac", "2", "-c:a", "pcm_s16le"});
+    return Files.contains(QString()) ? QStringList() : Files;
+  };
+  P.Build = [](TProjectSplicer& Project, const QStringList& Media) {
+    const int32_t Wipe = TransitionIndexOfStyle(17);
+    int Clip = 0, Photo = 0;
+    for (int i = 0; i < kStillItems; ++i) {
+      const int64_t Ms = i + 1 < kStillItems ? StillTransitionMs(i) : 0;
+      const int32_t Kind = i % 2 == 0 ? 0 : Wipe;
+      std::unique_ptr<TVideoItem> Item;
+      if (StillIsPhoto(i)) {
+        const bool Portrait = StillPortrait(Photo);
+        auto F = std::make_unique<TVideoItemPhoto>();
+        F->PhotoFile = Media[3 + Photo];
+        F->PhotoSize = Portrait ? TPoint(2000, 3000) : TPoint(3000, 2000);
+        F->OrigSize = F->PhotoSize;
+        F->Size = F->PhotoSize;
+        F->Duration = 4000;
+        F->PanZoomInfo.Apply = true;
+        F->PanZoomInfo.TpMotion = mtLinear;
+        F->PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
+        F->PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
+        F->PanZoomInfo.FilterMode = fmBiLine;
+        F->BlurInfo.UseBackgroundBlur = Portrait;
+        Item = std::move(F);
+        ++Photo;
+      } else {
+        auto V = std::make_unique<TVideoItemFile>();
+        V->LoadFromFileVideo(Media[Clip % 3]);
+        V->CutBegin = 500;
+        V->CutEnd = 6500;
+        V->Duration = 7000;
+        Item = std::move(V);
+        ++Clip;
+      }
+      TVideoItem* Raw = Item.get();
+      const int32_t Index = Project.AddItem(std::move(Item), false, true, -1, false, nullptr);
+      RenderBenchTransition(Project, *Raw, Index, Ms, Kind);
+    }
+    // The music twice on its lane at 60 %, fading in and out over 2 s.
+    TTrackList& Music = Project.StoryBoard->LayerMusic();
+    Music.Volume = 60;
+    Music.FadersStart = 2000;
+    Music.FadersEnd = 2000;
+    for (int i = 0; i < 2; ++i) {
+      auto T = std::make_unique<TMusicTrack>(&Music);
+      T->FileName = Media[7];
+      T->Duration = 40000;
+      T->CutBegin = 0;
+      T->CutEnd = 40000;
+      T->FaderIn = 2000;
+      T->FaderOut = 2000;
+      Music.AddTrack(std::move(T), true);
+    }
+  };
+  P.ToolGraph = [](const QStringList& Media) {
+    QStringList Args;
+    QStringList Graph;
+    int Clip = 0, Photo = 0;
+    for (int i = 0; i < kStillItems; ++i) {
+      if (StillIsPhoto(i)) {
+        const bool Portrait = StillPortrait(Photo);
+        Args << "-loop" << "1" << "-framerate" << "25" << "-t" << "4" << "-i" << Media[3 + Photo];
+        // The whole picture fitted into the frame, zoomed linearly to its centre half: scaled up
+        // frame by frame (bilinear) and its middle cut out by placing it on a canvas of the fitted
+        // size at a moving negative offset (the crop filter keeps the size it was configured with).
+        const int W = Portrait ? 480 : 1080;
+        const QString Zoom =
+            QStringLiteral("color=black:s=%2x720:r=25:d=4[c%3];[%3:v]scale=w='2*trunc(%1/(1-t/8))':"
+                           "h='2*trunc(360/(1-t/8))':eval=frame:flags=bilinear[z%3];[c%3][z%3]overlay="
+                           "x='%1-trunc(%1/(1-t/8))':y='360-trunc(360/(1-t/8))':eval=frame:shortest=1")
+                .arg(W / 2)
+                .arg(W)
+                .arg(i);
+        if (Portrait)
+          Graph << QStringLiteral("%2,split[f%1][b%1];[b%1]scale=1280:720,gblur=sigma=12[g%1];"
+                                  "[g%1][f%1]overlay=400:0,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]")
+                       .arg(i)
+                       .arg(Zoom);
+        else
+          Graph << QStringLiteral("%2,pad=1280:720:100:0,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]")
+                       .arg(i)
+                       .arg(Zoom);
+        Graph << QStringLiteral("anullsrc=r=48000:cl=stereo:d=4[a%1]").arg(i);
+        ++Photo;
+      } else {
+        Args << "-i" << Media[Clip % 3];
+        Graph << QStringLiteral("[%1:v]trim=0.5:6.5,setpts=PTS-STARTPTS,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]").arg(i)
+              << QStringLiteral("[%1:a]atrim=0.5:6.5,asetpts=PTS-STARTPTS[a%1]").arg(i);
+        ++Clip;
+      }
+    }
+    // The items joined through their transitions.
+    QString V = QStringLiteral("[v0]"), A = QStringLiteral("[a0]");
+    double Length = StillIsPhoto(0) ? 4 : 6;
+    for (int k = 0; k + 1 < kStillItems; ++k) {
+      const double D = StillTransitionMs(k) / 1000.0;
+      Graph << V + QStringLiteral("[v%1]xfade=transition=%2:duration=%3:offset=%4[xv%1]")
+                       .arg(k + 1)
+                       .arg(k % 2 == 0 ? "fade" : "wiperight")
+                       .arg(D)
+                       .arg(Length - D)
+               << A + QStringLiteral("[a%1]acrossfade=d=%2[xa%1]").arg(k + 1).arg(D);
+      V = QStringLiteral("[xv%1]").arg(k + 1);
+      A = QStringLiteral("[xa%1]").arg(k + 1);
+      Length += (StillIsPhoto(k + 1) ? 4 : 6) - D;
+    }
+    // The music twice, faded, at 60 %, added to the clips' sound.
+    const int M = kStillItems;
+    Args << "-i" << Media[7] << "-i" << Media[7];
+    Graph << QStringLiteral("[%1:a]afade=t=in:d=2,afade=t=out:st=38:d=2[m0]").arg(M)
+          << QStringLiteral("[%1:a]afade=t=in:d=2,afade=t=out:st=38:d=2[m1]").arg(M + 1)
+          << QStringLiteral("[m0][m1]concat=n=2:v=0:a=1,volume=0.6[m]")
+          << A + QStringLiteral("[m]amix=inputs=2:duration=first:normalize=0[a]");
+    Graph << V + QStringLiteral("null[v]");
+    Args << "-filter_complex" << Graph.join(';') << "-map" << "[v]" << "-map" << "[a]";
+    return Args;
+  };
+  return P;
+}
+
+// ---- C: effects ----
+
+// A 12 s 1920 x 1080 clip at 24 frames/s (H.264, a group of 48) with an AAC tone.
+QString RenderBenchHdClip() {
+  return MakeBenchFile(QStringLiteral("rp-hd.mp4"),
+                       {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=1920x1080:r=24:d=12"), "-f", "lavfi", "-i",
+                        QStringLiteral("sine=f=500:sample_rate=48000:d=12"), "-ac", "2", "-c:v", "libx264", "-preset",
+                        "veryfast", "-g", "48", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+}
+
+constexpr int32_t kEffectsBrightness = 10, kEffectsContrast = 20, kEffectsSaturation = 30;
+// The mosaic area: 0.3 of the frame each way, from (0.1, 0.1) at 0 s to (0.5, 0.5) at 10 s of the source.
+constexpr float kMosaicSide = 0.3f, kMosaicFrom = 0.1f, kMosaicTo = 0.5f;
+
+TRenderBenchProject RenderBenchEffects() {
+  TRenderBenchProject P;
+  P.Name = QStringLiteral("C_effects");
+  P.Seconds = 10 + 10 + 8 - 2 * 2;
+  P.Width = 1920;
+  P.Height = 1080;
+  P.Rate = 24;
+  P.VideoBitrate = 8000000;
+  P.Media = [] {
+    const QString F = RenderBenchHdClip();
+    return F.isEmpty() ? QStringList() : QStringList{F};
+  };
+  P.Build = [](TProjectSplicer& Project, const QStringList& Media) {
+    for (int i = 0; i < 3; ++i) {
+      auto V = std::make_unique<TVideoItemFile>();
+      V->LoadFromFileVideo(Media[0]);
+      V->CutBegin = 0;
+      V->CutEnd = i == 2 ? 12000 : 10000;
+      V->Duration = 12000;
+      if (i == 0) {
+        V->UpdateVideo.Brightness = kEffectsBrightness;
+        V->UpdateVideo.Contrast = kEffectsContrast;
+        V->UpdateVideo.Saturation = kEffectsSaturation;
+      } else if (i == 1) {
+        TCensors* C = V->Censors();
+        TCensorArea* Area = C->GetCensorArea(C->AddCensorshipAt(0));
+        Area->SetMode(tcmMosaic);
+        PCensorKeyPoint First = Area->GetCensorKeyPoint(0);
+        First->Rect = TFloatRect(kMosaicFrom, kMosaicFrom, kMosaicFrom + kMosaicSide, kMosaicFrom + kMosaicSide);
+        PCensorKeyPoint Last = Area->GetCensorKeyPoint(Area->AddKeyPoint(10000));
+        Last->Rect = TFloatRect(kMosaicTo, kMosaicTo, kMosaicTo + kMosaicSide, kMosaicTo + kMosaicSide);
+      } else {
+        V->UpdateVideo.SpeedVideo = 1.5f;
+      }
+      TVideoItem* Raw = V.get();
+      const int32_t Index = Project.AddItem(std::move(V), false, true, -1, false, nullptr);
+      RenderBenchTransition(Project, *Raw, Index, i < 2 ? 2000 : 0, 0);
+    }
+  };
+  P.ToolGraph = [](const QStringList& Media) {
+    QStringList Args;
+    for (int i = 0; i < 3; ++i) Args << "-i" << Media[0];
+    const int X0 = int(kMosaicFrom * 1920), Y0 = int(kMosaicFrom * 1080);
+    const int W = int(kMosaicSide * 1920), H = int(kMosaicSide * 1080);
+    const double Dx = (kMosaicTo - kMosaicFrom) * 1920 / 10.0, Dy = (kMosaicTo - kMosaicFrom) * 1080 / 10.0;
+    const QString X = QStringLiteral("%1+%2*t").arg(X0).arg(Dx), Y = QStringLiteral("%1+%2*t").arg(Y0).arg(Dy);
+    // The mosaic's blocks: 25 pixels, widened while the area's width less one is a multiple of them.
+    const int Block = CensorMosaicBlockWidth(W, 25);
+    const QString Tail = QStringLiteral("setsar=1,fps=24,format=yuv420p,settb=AVTB");
+    QStringList Graph;
+    Graph << QStringLiteral("[0:v]trim=0:10,setpts=PTS-STARTPTS,%1,%2[v0]")
+                 .arg(EqHueFilterText(kEffectsBrightness, kEffectsContrast, kEffectsSaturation, 0), Tail)
+          << QStringLiteral("[0:a]atrim=0:10,asetpts=PTS-STARTPTS[a0]")
+          << QStringLiteral("[1:v]trim=0:10,setpts=PTS-STARTPTS,split[c0][c1];[c1]crop=%1:%2:x='%3':y='%4',"
+                            "scale=%5:%6:flags=neighbor,scale=%1:%2:flags=neighbor[m];[c0][m]overlay=x='%3':y='%4',%7[v1]")
+                 .arg(W)
+                 .arg(H)
+                 .arg(X, Y)
+                 .arg(std::max(1, W / Block))
+                 .arg(std::max(1, H / Block))
+                 .arg(Tail)
+          << QStringLiteral("[1:a]atrim=0:10,asetpts=PTS-STARTPTS[a1]")
+          << QStringLiteral("[2:v]trim=0:12,setpts=(PTS-STARTPTS)/1.5,%1[v2]").arg(Tail)
+          << QStringLiteral("[2:a]atrim=0:12,asetpts=PTS-STARTPTS,atempo=1.5[a2]")
+          << QStringLiteral("[v0][v1]xfade=transition=fade:duration=2:offset=8[x1]")
+          << QStringLiteral("[x1][v2]xfade=transition=fade:duration=2:offset=16[v]")
+          << QStringLiteral("[a0][a1]acrossfade=d=2[y1]") << QStringLiteral("[y1][a2]acrossfade=d=2[a]");
+    Args << "-filter_complex" << Graph.join(';') << "-map" << "[v]" << "-map" << "[a]";
+    return Args;
+  };
+  return P;
+}
+
 }  // namespace
 
 const std::vector<TRenderBenchProject>& RenderBenchProjects() {
-  static const std::vector<TRenderBenchProject> Projects{RenderBenchCuts()};
+  static const std::vector<TRenderBenchProject> Projects{RenderBenchCuts(), RenderBenchStills(), RenderBenchEffects()};
   return Projects;
 }

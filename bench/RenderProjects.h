@@ -13,13 +13,20 @@ class TProjectSplicer;
 struct TRenderBenchProject {
   QString Name;
   double Seconds = 0;  // the project's length
+  int Width = 1280, Height = 720;
+  int Rate = 25;                  // frames a second
+  int64_t VideoBitrate = 4000000;  // the shipped H.264 preset's rate at this size
+  // The project draws photo frames (pan and zoom, blurred bars): our renderer's OpenGL path is used.
+  bool UsesOpenGL = false;
   // The media files (empty when the tool failed).
   std::function<QStringList()> Media;
   // Fills P (empty, with its storyboard set) from the media.
   std::function<void(TProjectSplicer& P, const QStringList& Media)> Build;
-  // The tool's inputs and graph (everything between "-y" and the output options).
+  // The tool's inputs and graph (everything between "-y" and the output options), mapping "[v]" and
+  // "[a]".
   std::function<QStringList(const QStringList& Media)> ToolGraph;
 };
 
-// A: cuts. Later projects join this list.
+// A: cuts; B: stills (photos panned and zoomed, transitions, music); C: effects (correction,
+// a moving mosaic, a faster clip).
 const std::vector<TRenderBenchProject>& RenderBenchProjects();

@@ -1,21 +1,35 @@
 // Whole-project renders against the ffmpeg tool's hand-written graph of the same composition (see
-// RenderProjects.h): libx264 with libx264-default.ffpreset's settings at 4 Mbit/s, yuv420p, AAC at
-// 192 kbit/s 48 kHz on both sides; on two cores and on all of the process's cores (the tool with
-// -threads and -filter_complex_threads at the same count); median of 3 after a warm-up. Reported:
-// wall time of each side and their ratio, our audio stage's share, the share of frames handed to the
-// encoder as decoded, our peak memory growth, frames and duration of both outputs (probed), and the
-// longest of 20 aborts at random frames.
+// RenderProjects.h): libx264 with libx264-default.ffpreset's settings at the shipped preset's bit
+// rate, yuv420p, AAC at 192 kbit/s 48 kHz on both sides; on two cores and on all of the process's
+// cores (child processes inherit the cores; the tool gets -threads and -filter_complex_threads at the
+// same count); median of 3 after a warm-up. The floor is the tool's x264 alone on the tool's composed
+// frames, decoded once (untimed) into a raw yuv420p file.
+//
+// Reported per project and core count: wall and CPU time and peak memory of each side, our audio
+// stage and video stage, the share of frames handed to the encoder as decoded, the floor, the ratios
+// to the tool and to the floor and the target (wall <= max(0.8 x tool, 1.05 x floor)); the longest
+// of the aborts at random frames (each must leave no file at the target); untimed: frames and duration of both outputs (ffprobe), our sound's length
+// against our picture's, SSIM of our picture to the tool's.
+//
+// TM_RENDER_BENCH_RUNS (default 3) and TM_RENDER_BENCH_ABORTS (default 20) shorten a run;
+// TM_RENDER_BENCH_KEEP names a folder that keeps both outputs.
+// A project drawing photo frames is timed in the renderer's CPU mode where OpenGL is a software
+// rasteriser (no render node); its OpenGL time is reported beside it.
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <memory>
 #include <random>
+#include <sys/resource.h>
 
 #include "BenchMedia.h"
 #include "RenderProjects.h"
+#include "Units/media/RenderOpenGL.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/render/MainUnit.h"
@@ -43,14 +57,19 @@ void RenderBenchStart() {
   (void)Started;
 }
 
-TRenderJobRequest RenderBenchRequest(const QString& Out) {
+int RenderBenchSetting(const char* Name, int Default) {
+  const char* V = getenv(Name);
+  return V && atoi(V) > 0 ? atoi(V) : Default;
+}
+
+TRenderJobRequest RenderBenchRequest(const TRenderBenchProject& Prj, const QString& Out) {
   TRenderJobRequest R;
   InitOldOutputOptions(R.VideoOO);
-  R.VideoOO.FrameSize = QStringLiteral("1280x720");
+  R.VideoOO.FrameSize = QStringLiteral("%1x%2").arg(Prj.Width).arg(Prj.Height);
   R.VideoOO.VideoCodec = QStringLiteral("libx264");
   R.VideoOO.VideoPreset = QStringLiteral("LibAV2/libx264-default.ffpreset");
-  R.VideoOO.VideoBitrate = 4000000;
-  R.VideoOO.FrameRate = QStringLiteral("25");
+  R.VideoOO.VideoBitrate = int32_t(Prj.VideoBitrate);
+  R.VideoOO.FrameRate = QString::number(Prj.Rate);
   R.VideoOO.AudioCodec = GetBestAacEncoder();
   R.VideoOO.AudioBitrate = 192000;
   R.VideoOO.AudioChannels = 2;
@@ -60,29 +79,50 @@ TRenderJobRequest RenderBenchRequest(const QString& Out) {
   return R;
 }
 
-struct TOurRun {
+double ProcessCpuSeconds() {
+  rusage U{};
+  getrusage(RUSAGE_SELF, &U);
+  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's resident high-water mark (VmHWM), bytes.
+int64_t ProcessPeakResident() {
+  QFile F(QStringLiteral("/proc/self/status"));
+  if (!F.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpressionMatch M =
+      QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromLatin1(F.readAll()));
+  return M.hasMatch() ? M.captured(1).toLongLong() * 1024 : -1;
+}
+
+struct TRunFigures {
   double Seconds = 0;
-  double AudioSeconds = 0;  // until the video stage began
-  double PassShare = 0;     // of the frames the encoder took, those handed on as decoded
+  double Cpu = 0;
+  double AudioSeconds = 0;  // ours: until the video stage began
+  int64_t PeakBytes = 0;    // ours: the process's high-water mark during the run; the tool's max RSS
+  int64_t GrowthBytes = 0;  // ours: that mark less the resident size when the run began
+  double PassShare = 0;     // ours: of the frames the encoder took, those handed on as decoded
   bool Ok = false;
   QString Error;
 };
 
 // AbortAfterFrames >= 0: the job is stopped once the encoder took that many frames; Seconds is then
-// how long the stop took.
-TOurRun RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& Media, const QString& Out,
-                        int64_t AbortAfterFrames = -1) {
+// how long the stop took, Ok that it left no file at the target.
+TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& Media, const QString& Out,
+                            bool CpuMode, int64_t AbortAfterFrames = -1) {
   RenderBenchStart();
+  TRenderOpenGL::SetOpenGLForbidden(CpuMode);
   TStoryboardModel Board;
   TProjectSplicer P;
   P.StoryBoard = &Board;
   Prj.Build(P, Media);
   TBenchRenderForm F(&P);
-  TOurRun R;
+  TRunFigures R;
+  const double Cpu0 = ProcessCpuSeconds();
   const Clock::time_point Start = Clock::now();
-  const TRenderJobResult J = BuildProjectRenderJob(F, RenderBenchRequest(Out));
+  const TRenderJobResult J = BuildProjectRenderJob(F, RenderBenchRequest(Prj, Out));
   if (J.Status != TRenderJobStart::rjsStarted) {
     R.Error = J.Message;
+    TRenderOpenGL::SetOpenGLForbidden(false);
     return R;
   }
   while (F.Verdict() == TRenderVerdict::rvRunning) {
@@ -92,39 +132,137 @@ TOurRun RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& Media
       F.ButtonStopClick();
       R.Seconds = Seconds(Clock::now() - Stop);
       R.Ok = !QFileInfo::exists(Out);
+      TRenderOpenGL::SetOpenGLForbidden(false);
       return R;
     }
     QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
   }
   R.Seconds = Seconds(Clock::now() - Start);
+  R.Cpu = ProcessCpuSeconds() - Cpu0;
   R.PassShare = F.FMainFrames > 0 ? double(F.FPassedFrames) / double(F.FMainFrames) : 0;
   R.Ok = F.Verdict() == TRenderVerdict::rvSuccess;
   R.Error = F.MSG_Convert_Exception;
+  TRenderOpenGL::SetOpenGLForbidden(false);
   return R;
 }
 
-double RenderBenchTool(const TRenderBenchProject& Prj, const QStringList& Media, const QString& Out, int Threads) {
-  QStringList Args = {"-nostdin", "-v", "error", "-y"};
-  if (Threads > 0) Args << "-filter_complex_threads" << QString::number(Threads);
-  Args << Prj.ToolGraph(Media);
-  Args << "-c:v" << "libx264" << "-preset" << "medium" << "-profile:v" << "high" << "-b:v" << "4M" << "-pix_fmt"
-       << "yuv420p";
-  if (Threads > 0) Args << "-threads" << QString::number(Threads);
-  Args << "-c:a" << "aac" << "-b:a" << "192k" << "-ar" << "48000" << Out;
-  const Clock::time_point Start = Clock::now();
+// Runs the ffmpeg tool with Args (after "-y"); its own figures (-benchmark) give CPU time and peak
+// memory.
+TRunFigures RenderBenchFFmpeg(const QStringList& Args) {
+  TRunFigures R;
   QProcess Tool;
-  Tool.start(QStringLiteral("ffmpeg"), Args);
+  const Clock::time_point Start = Clock::now();
+  Tool.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-hide_banner", "-nostats", "-benchmark", "-y"} + Args);
   Tool.waitForFinished(3600000);
-  return Tool.exitCode() == 0 ? Seconds(Clock::now() - Start) : -1;
+  R.Seconds = Seconds(Clock::now() - Start);
+  const QString Err = QString::fromLocal8Bit(Tool.readAllStandardError());
+  R.Ok = Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
+  const QRegularExpressionMatch T =
+      QRegularExpression(QStringLiteral("bench: utime=([0-9.]+)s stime=([0-9.]+)s")).match(Err);
+  if (T.hasMatch()) R.Cpu = T.captured(1).toDouble() + T.captured(2).toDouble();
+  const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("bench: maxrss=(\\d+)\\s*[kK]i?B")).match(Err);
+  if (M.hasMatch()) R.PeakBytes = M.captured(1).toLongLong() * 1024;
+  if (!R.Ok) R.Error = Err.right(600);
+  return R;
 }
 
-int RenderBenchFrames(const QString& File) {
-  const QJsonArray Streams = ProbeMediaHere(File).value(QStringLiteral("streams")).toArray();
-  for (const QJsonValue S : Streams)
-    if (S.toObject().value(QStringLiteral("codec_type")).toString() == QLatin1String("video"))
-      return S.toObject().value(QStringLiteral("nb_frames")).toString().toInt();
-  return -1;
+// The encoder settings both sides share, and the threads.
+QStringList RenderBenchX264(const TRenderBenchProject& Prj, int Threads) {
+  QStringList Args{"-c:v", "libx264", "-preset", "medium", "-profile:v", "high", "-b:v",
+                   QString::number(Prj.VideoBitrate), "-pix_fmt", "yuv420p"};
+  if (Threads > 0) Args << "-threads" << QString::number(Threads);
+  return Args;
 }
+
+TRunFigures RenderBenchTool(const TRenderBenchProject& Prj, const QStringList& Media, const QString& Out, int Threads) {
+  QStringList Args;
+  if (Threads > 0) Args << "-filter_complex_threads" << QString::number(Threads);
+  Args << Prj.ToolGraph(Media) << RenderBenchX264(Prj, Threads);
+  Args << "-c:a" << "aac" << "-b:a" << "192k" << "-ar" << "48000" << Out;
+  return RenderBenchFFmpeg(Args);
+}
+
+// The floor: x264 alone on the raw composed frames.
+TRunFigures RenderBenchFloor(const TRenderBenchProject& Prj, const QString& Raw, const QString& Out, int Threads) {
+  QStringList Args{"-f", "rawvideo", "-pix_fmt", "yuv420p", "-s", QStringLiteral("%1x%2").arg(Prj.Width).arg(Prj.Height),
+                   "-r", QString::number(Prj.Rate), "-i", Raw};
+  Args << RenderBenchX264(Prj, Threads) << "-an" << Out;
+  return RenderBenchFFmpeg(Args);
+}
+
+struct TProbe {
+  int Frames = -1;
+  double VideoSeconds = -1, AudioSeconds = -1, FormatSeconds = -1;
+};
+
+TProbe RenderBenchProbe(const QString& File) {
+  TProbe R;
+  QProcess P;
+  P.start(QStringLiteral("ffprobe"), {"-v", "error", "-count_frames", "-show_entries",
+                                      "stream=codec_type,nb_read_frames,duration:format=duration", "-of", "json", File});
+  if (!P.waitForFinished(600000) || P.exitCode() != 0) return R;
+  const QJsonObject O = QJsonDocument::fromJson(P.readAllStandardOutput()).object();
+  for (const QJsonValue V : O.value(QStringLiteral("streams")).toArray()) {
+    const QJsonObject S = V.toObject();
+    const double D = S.value(QStringLiteral("duration")).toString().toDouble();
+    if (S.value(QStringLiteral("codec_type")).toString() == QLatin1String("video")) {
+      R.Frames = S.value(QStringLiteral("nb_read_frames")).toString().toInt();
+      R.VideoSeconds = D;
+    } else if (S.value(QStringLiteral("codec_type")).toString() == QLatin1String("audio")) {
+      R.AudioSeconds = D;
+    }
+  }
+  R.FormatSeconds = O.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble();
+  return R;
+}
+
+// The SSIM of A's picture to B's (all planes), -1 when it cannot be measured.
+double RenderBenchSsim(const QString& A, const QString& B) {
+  QProcess P;
+  P.start(QStringLiteral("ffmpeg"), {"-nostdin", "-hide_banner", "-nostats", "-i", A, "-i", B, "-lavfi",
+                                     "[0:v][1:v]ssim", "-f", "null", "-"});
+  if (!P.waitForFinished(1800000) || P.exitCode() != 0) return -1;
+  const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("All:([0-9.]+)"))
+                                        .match(QString::fromLocal8Bit(P.readAllStandardError()));
+  return M.hasMatch() ? M.captured(1).toDouble() : -1;
+}
+
+// Decodes the tool's output once into raw yuv420p frames (untimed).
+bool RenderBenchDecodeRaw(const QString& File, const QString& Raw) {
+  QProcess P;
+  P.start(QStringLiteral("ffmpeg"),
+          {"-nostdin", "-v", "error", "-y", "-i", File, "-an", "-f", "rawvideo", "-pix_fmt", "yuv420p", Raw});
+  return P.waitForFinished(1800000) && P.exitCode() == 0;
+}
+
+// Writes our project file with the model's own writer.
+bool RenderBenchWriteProject(const TRenderBenchProject& Prj, const QStringList& Media, const QString& File) {
+  RenderBenchStart();
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  Prj.Build(P, Media);
+  try {
+    P.SaveProject(File, false, false);
+  } catch (...) {
+    return false;
+  }
+  return QFileInfo(File).size() > 0;
+}
+
+double Median(const std::vector<TRunFigures>& Runs, double TRunFigures::*Field) {
+  std::vector<double> V;
+  for (const TRunFigures& R : Runs) V.push_back(R.*Field);
+  return V.empty() ? 0 : Percentile(V, 0.5);
+}
+
+int64_t Largest(const std::vector<TRunFigures>& Runs, int64_t TRunFigures::*Field = &TRunFigures::PeakBytes) {
+  int64_t M = 0;
+  for (const TRunFigures& R : Runs) M = std::max(M, R.*Field);
+  return M;
+}
+
+bool SoftwareOpenGL() { return QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty(); }
 
 void RenderProjectsBench(benchmark::State& State) {
   const TRenderBenchProject& Prj = RenderBenchProjects().at(size_t(State.range(1)));
@@ -133,6 +271,8 @@ void RenderProjectsBench(benchmark::State& State) {
     State.SkipWithError("the ffmpeg tool made no media");
     return;
   }
+  const int Runs = RenderBenchSetting("TM_RENDER_BENCH_RUNS", 3);
+  const int Aborts = RenderBenchSetting("TM_RENDER_BENCH_ABORTS", 20);
   std::unique_ptr<TTwoCores> Cores;
   if (State.range(0) == 2) Cores = std::make_unique<TTwoCores>();
   const int Threads = State.range(0) == 2 ? 2 : GetProcessorCount();
@@ -140,55 +280,117 @@ void RenderProjectsBench(benchmark::State& State) {
   QDir().mkpath(Folder);
   const QString Ours = Folder + Prj.Name + QStringLiteral("-ours.mp4");
   const QString Tool = Folder + Prj.Name + QStringLiteral("-tool.mp4");
+  const QString Floor = Folder + Prj.Name + QStringLiteral("-floor.mp4");
+  const QString Raw = Folder + Prj.Name + QStringLiteral(".yuv");
+  // Photo frames on a software rasteriser: the CPU mode is timed, OpenGL only reported.
+  const bool CpuMode = Prj.UsesOpenGL && SoftwareOpenGL();
   for (auto _ : State) {
-    RenderBenchOurs(Prj, Media, Ours);
-    RenderBenchTool(Prj, Media, Tool, Threads);
-    std::vector<double> O, T, Audio, Pass;
-    int64_t Peak = 0;
+    const bool Written = RenderBenchWriteProject(Prj, Media, Folder + Prj.Name + QStringLiteral(".prjnsp"));
+    // Warm-up.
+    const TRunFigures Warm = RenderBenchOurs(Prj, Media, Ours, CpuMode);
+    if (!Warm.Ok) {
+      State.SkipWithError(("our render failed: " + Warm.Error).toStdString().c_str());
+      return;
+    }
+    const TRunFigures ToolWarm = RenderBenchTool(Prj, Media, Tool, Threads);
+    if (!ToolWarm.Ok) {
+      State.SkipWithError(("the tool failed: " + ToolWarm.Error).toStdString().c_str());
+      return;
+    }
+    std::vector<TRunFigures> O, T, F;
     bool Ok = true;
-    for (int i = 0; i < 3; ++i) {
-      TOurRun R;
-      Peak = std::max(Peak, PeakMemoryGrowth([&] { R = RenderBenchOurs(Prj, Media, Ours); }));
+    for (int i = 0; i < Runs; ++i) {
+      TRunFigures R;
+      const int64_t Growth = PeakMemoryGrowth([&] { R = RenderBenchOurs(Prj, Media, Ours, CpuMode); });
+      R.PeakBytes = Growth >= 0 ? ProcessPeakResident() : -1;
+      R.GrowthBytes = Growth;
       Ok = Ok && R.Ok;
-      O.push_back(R.Seconds);
-      Audio.push_back(R.Seconds > 0 ? R.AudioSeconds / R.Seconds : 0);
-      Pass.push_back(R.PassShare);
+      O.push_back(R);
       T.push_back(RenderBenchTool(Prj, Media, Tool, Threads));
     }
     if (!Ok) State.SkipWithError("our render failed");
+    // The floor on the tool's composed frames.
+    if (RenderBenchDecodeRaw(Tool, Raw))
+      for (int i = 0; i < Runs; ++i) F.push_back(RenderBenchFloor(Prj, Raw, Floor, Threads));
+    QFile::remove(Raw);
+    // The OpenGL figure where the CPU mode was timed.
+    double OpenGLSeconds = 0;
+    if (CpuMode) {
+      const TRunFigures G = RenderBenchOurs(Prj, Media, Folder + QStringLiteral("gl.mp4"), false);
+      OpenGLSeconds = G.Ok ? G.Seconds : -1;
+      QFile::remove(Folder + QStringLiteral("gl.mp4"));
+    }
     // Aborts at random frames: every one returns, and leaves no file at the target.
     std::mt19937 Random(72);
     double LongestAbort = 0;
     bool AbortsClean = true;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < Aborts; ++i) {
       const QString Target = Folder + QStringLiteral("abort.mp4");
       QFile::remove(Target);
-      const TOurRun R = RenderBenchOurs(Prj, Media, Target,
-                                        std::uniform_int_distribution<int64_t>(0, int64_t(Prj.Seconds * 25) - 1)(Random));
+      const TRunFigures R = RenderBenchOurs(
+          Prj, Media, Target, CpuMode,
+          std::uniform_int_distribution<int64_t>(0, int64_t(Prj.Seconds * Prj.Rate) - 1)(Random));
       LongestAbort = std::max(LongestAbort, R.Seconds);
       AbortsClean = AbortsClean && R.Ok;
     }
-    const double OM = Percentile(O, 0.5), TM = Percentile(T, 0.5);
+    const double OM = Median(O, &TRunFigures::Seconds), TM = Median(T, &TRunFigures::Seconds);
+    const double FM = Median(F, &TRunFigures::Seconds);
+    const double Target = std::max(0.8 * TM, 1.05 * FM);
+    const double AudioM = Median(O, &TRunFigures::AudioSeconds);
     State.SetIterationTime(OM);
+    State.counters["threads"] = Threads;
+    // Our thread count as the program finds it: two under the two cores.
+    State.counters["ours_processor_count"] = GetProcessorCount();
     State.counters["ours_s"] = OM;
+    State.counters["ours_cpu_s"] = Median(O, &TRunFigures::Cpu);
+    State.counters["ours_peak_MB"] = double(Largest(O)) / 1e6;
+    State.counters["ours_growth_MB"] = double(Largest(O, &TRunFigures::GrowthBytes)) / 1e6;
+    State.counters["ours_audio_stage_s"] = AudioM;
+    State.counters["ours_video_stage_s"] = OM - AudioM;
+    State.counters["audio_share"] = OM > 0 ? AudioM / OM : 0;
+    State.counters["pass_through_share"] = Median(O, &TRunFigures::PassShare);
     State.counters["tool_s"] = TM;
+    State.counters["tool_cpu_s"] = Median(T, &TRunFigures::Cpu);
+    State.counters["tool_peak_MB"] = double(Largest(T)) / 1e6;
+    State.counters["floor_s"] = FM;
+    State.counters["floor_cpu_s"] = Median(F, &TRunFigures::Cpu);
     State.counters["ratio_to_tool"] = TM > 0 ? OM / TM : 0;
-    State.counters["audio_share"] = Percentile(Audio, 0.5);
-    State.counters["pass_through_share"] = Percentile(Pass, 0.5);
-    State.counters["ours_peak_MB"] = double(Peak) / 1e6;
-    State.counters["ours_frames"] = RenderBenchFrames(Ours);
-    State.counters["tool_frames"] = RenderBenchFrames(Tool);
+    State.counters["ratio_to_floor"] = FM > 0 ? OM / FM : 0;
+    State.counters["target_s"] = Target;
+    State.counters["meets_target"] = OM <= Target ? 1 : 0;
+    State.counters["cpu_mode"] = CpuMode ? 1 : 0;
+    if (CpuMode) State.counters["ours_opengl_s"] = OpenGLSeconds;
     State.counters["longest_abort_ms"] = LongestAbort * 1000;
+    State.counters["aborts"] = Aborts;
     State.counters["aborts_clean"] = AbortsClean ? 1 : 0;
+    State.counters["project_file"] = Written ? 1 : 0;
+    // Untimed checks.
+    const TProbe PO = RenderBenchProbe(Ours), PT = RenderBenchProbe(Tool);
+    State.counters["expected_frames"] = std::ceil(Prj.Seconds * Prj.Rate - 1e-6);
+    State.counters["ours_frames"] = PO.Frames;
+    State.counters["tool_frames"] = PT.Frames;
+    State.counters["ours_duration_s"] = PO.FormatSeconds;
+    State.counters["tool_duration_s"] = PT.FormatSeconds;
+    // Our sound against our picture, in AAC frames of 1024 samples.
+    State.counters["ours_sound_gap_frames"] = std::abs(PO.AudioSeconds - PO.VideoSeconds) * 48000 / 1024;
+    State.counters["ssim_to_tool"] = RenderBenchSsim(Ours, Tool);
+    // Both outputs kept for a look when asked.
+    if (const char* Keep = getenv("TM_RENDER_BENCH_KEEP")) {
+      QDir().mkpath(QString::fromLocal8Bit(Keep));
+      for (const QString& File : {Ours, Tool}) {
+        const QString To = QString::fromLocal8Bit(Keep) + QLatin1Char('/') + QFileInfo(File).fileName();
+        QFile::remove(To);
+        QFile::copy(File, To);
+      }
+    }
   }
 }
 
 }  // namespace
 
-// Arguments: cores (2, or 0 for all of the process's cores), the project's index.
+// Arguments: cores (2, or 0 for all of the process's cores), the project's index (A, B, C).
 BENCHMARK(RenderProjectsBench)
-    ->Args({2, 0})
-    ->Args({0, 0})
+    ->ArgsProduct({{2, 0}, {0, 1, 2}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

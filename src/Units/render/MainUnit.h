@@ -299,6 +299,16 @@ public:
   double FBlurScale = 0;
   bool FBlurFlip = false;
   uint8_t FBlurTransparent = 0;
+  // The blurred margins the item asks for, as DrawBlurBackground takes them.
+  TBlurInfo BlurBackground() const {
+    TBlurInfo B;
+    B.UseBackgroundBlur = true;
+    B.BlurRadius = FBlurRadius;
+    B.BlurScale = FBlurScale;
+    B.BlurFlip = FBlurFlip;
+    B.BlurTransparent = FBlurTransparent;
+    return B;
+  }
   TCensors* FCensors = nullptr;  // the project's, shared; never freed here
   // The storyboard clip the item was made from, when it has one.
   std::optional<TRenderClip> Clip;

@@ -416,14 +416,8 @@ void TfrmMain::ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Src, in
   const int32_t dx = (FW - bw) / 2, dy = (FH - bh) / 2;
   const bool Blur = V.FUseBackgroundBlur && Tp == 1 && (dx > 0 || dy > 0);
   if (Blur) {
-    TBlurInfo B;
-    B.UseBackgroundBlur = true;
-    B.BlurRadius = V.FBlurRadius;
-    B.BlurScale = V.FBlurScale;
-    B.BlurFlip = V.FBlurFlip;
-    B.BlurTransparent = V.FBlurTransparent;
     Frame.Clear(Background);
-    DrawBlurBackground(B, *Picture, Frame);
+    DrawBlurBackground(V.BlurBackground(), *Picture, Frame);
   }
   if (OwnEffects) RenderHookEffects(V, Frame, Blur ? Frame.BoundsRect() : Drawn, PTS);
 }

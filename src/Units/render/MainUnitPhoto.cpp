@@ -283,13 +283,7 @@ void TVideo::LoadOrigPhoto(const TRenderPhotoContext& X) {
       const int32_t DX = (FW - Pic.Width()) / 2, DY = (FH - Pic.Height()) / 2;
       if (FUseBackgroundBlur && (DX > 0 || DY > 0)) {
         F.Clear(0xFF000000u);
-        TBlurInfo B;
-        B.UseBackgroundBlur = true;
-        B.BlurRadius = FBlurRadius;
-        B.BlurScale = FBlurScale;
-        B.BlurFlip = FBlurFlip;
-        B.BlurTransparent = FBlurTransparent;
-        DrawBlurBackground(B, Pic, F);
+        DrawBlurBackground(BlurBackground(), Pic, F);
       }
       F.Draw(PicRect, Pic.BoundsRect(), Pic);
     } else {

@@ -66,8 +66,16 @@ int32_t TfrmMain::FIAReadFramePhotoCanvas(TObject* Sender, TBitmap32& Canvas, TI
     V.PhotoTextureLoaded = true;
     if (RenderPhotoChainActive(V.ManagerStaticEffect.get())) V.ManagerStaticEffect->OnOutputPaint(V.PhotoWork, true);
     if (V.BitMap->Width() != FW || V.BitMap->Height() != FH) V.BitMap->SetSize(FW, FH);
-    // A zoomed view narrower than the frame is centred on black.
-    RenderPhotoFit(V.PhotoWork, *V.BitMap);
+    // A zoomed view narrower or lower than the frame is centred on black, or between blurred copies
+    // of its edges when the item asks for blurred margins (as its picture without pan and zoom).
+    const int32_t Tp = V.Clip ? V.Clip->PositionInfo.Tp : V.PositionInfo.Tp;  // as the picture was placed
+    if (V.FUseBackgroundBlur && Tp == 1 && V.PhotoWork.Width() <= FW && V.PhotoWork.Height() <= FH &&
+        (V.PhotoWork.Width() < FW || V.PhotoWork.Height() < FH)) {
+      V.BitMap->Clear(0xFF000000u);
+      DrawBlurBackground(V.BlurBackground(), V.PhotoWork, *V.BitMap);
+    } else {
+      RenderPhotoFit(V.PhotoWork, *V.BitMap);
+    }
   }
 
   // The per-frame effects work on a copy: the prepared picture stays for the next frame.
