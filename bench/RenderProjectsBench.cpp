@@ -8,8 +8,9 @@
 // Reported per project and core count: wall and CPU time and peak memory of each side, our audio
 // stage and video stage, the share of frames handed to the encoder as decoded, the floor, the ratios
 // to the tool and to the floor and the target (wall <= max(0.8 x tool, 1.05 x floor)); the longest
-// of the aborts at random frames (each must leave no file at the target); untimed: frames and duration of both outputs (ffprobe), our sound's length
-// against our picture's, SSIM of our picture to the tool's.
+// of the aborts at random frames (each must leave no file at the target); untimed: frames and
+// duration of both outputs (ffprobe), our sound's length against our picture's, SSIM of our picture
+// to the tool's.
 //
 // TM_RENDER_BENCH_RUNS (default 3) and TM_RENDER_BENCH_ABORTS (default 20) shorten a run;
 // TM_RENDER_BENCH_KEEP names a folder that keeps both outputs.
