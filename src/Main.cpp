@@ -56,6 +56,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   try {
     CreateOverlayCanvas();
     CreateLayout();
+    CreateProjectCommands();
     FormCreate();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps
@@ -186,6 +187,7 @@ void TMainForm::FormCreate() {
     const QRect area = screen ? (primary ? screen->availableGeometry() : screen->geometry()) : QRect(0, 0, 1920, 1080);
     FitToWorkArea(area.height());
   });
+  RunCreateStep(49, [this] { setAcceptDrops(true); });
   RunCreateStep(51, [this] {
     HistoryManager = std::make_unique<THistorySPManager>();
     HistoryManager->SetOwnerForm(this);
@@ -233,13 +235,6 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::ShowMouseCursor() {
   while (FMouseCursorState < 0) FMouseCursorState = ShowCursor(true);
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-  ProgramClosing = true;
-  if (FPlayersOwned) FPlayersOwned->Stop();
-  CloseThumbnailThread();
-  QMainWindow::closeEvent(event);
 }
 
 void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {

@@ -28,3 +28,5 @@ void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
+
+void TMainForm::AddFiles(const QStringList& Files) { LastAddedFiles = Files; }
