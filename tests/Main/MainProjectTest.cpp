@@ -41,8 +41,8 @@
 
 namespace {
 
-// Answers the modal windows the code under test opens, one action per window in order. A message
-// box's text is recorded; a window beyond the script is closed (a box by its Esc button).
+// Answers the message boxes and file dialogs the code under test opens, one action per window in
+// order. A box's text is recorded; a window beyond the script is closed (a box by its Esc button).
 class TModalScript {
 public:
   using TAction = std::function<void(QWidget*)>;
@@ -87,18 +87,14 @@ public:
 private:
   void Poll() {
     QWidget* W = QApplication::activeModalWidget();
-    if (!W || W == FLast) return;
+    // Progress windows of a load are modal too: they are left alone.
+    if (!W || W == FLast || !(qobject_cast<TMessageForm*>(W) || qobject_cast<QFileDialog*>(W))) return;
     FLast = W;
     ++FSeen;
     if (auto* L = W->findChild<QLabel*>(QStringLiteral("Message")))
       Texts << L->text();
-    else if (qobject_cast<QFileDialog*>(W))
+    else
       Texts << QStringLiteral("<file dialog>");
-    else {
-      QString All;
-      for (QLabel* L : W->findChildren<QLabel*>()) All += L->text();
-      Texts << All;
-    }
     const size_t I = size_t(FSeen - 1);
     TAction A = I < FActions.size() ? FActions[I] : CloseBox();
     QTimer::singleShot(0, W, [A, W] { A(W); });
@@ -359,7 +355,7 @@ TEST_F(MainProject, AProjectWithACopyBesideItAsksForTheCopy) {
   W->show();
   TModalScript Script({TModalScript::Yes()});
   W->OpenProjectFile(File);
-  ASSERT_EQ(Script.Texts.size(), 1);
+  ASSERT_EQ(Script.Texts.size(), 1) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
   EXPECT_EQ(Script.Texts[0], TxtClipRestoreProjectBackup);
   EXPECT_EQ(W->Editor->Count(), 1);
   EXPECT_TRUE(W->Editor->PrjFileName().isEmpty()) << "a copy loads untitled";
