@@ -12,7 +12,9 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -33,6 +35,9 @@
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxObject.h"
+#include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
@@ -101,7 +106,7 @@ private:
   }
   std::vector<TAction> FActions;
   QTimer FTimer;
-  QWidget* FLast = nullptr;
+  QPointer<QWidget> FLast;  // cleared when that window is gone (a new one may reuse its address)
   int FSeen = 0;
 };
 
@@ -251,6 +256,50 @@ TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
   QFile::remove(Copy);
   W->TimerPrjBakupTimer();
   EXPECT_TRUE(QFileInfo(W->Editor->FileNameBkp()).isFile());
+}
+
+// A layer whose writer fails.
+class TUnwritableLayer : public TPlxLayerBitmap {
+  PLX_OBJECT_CLASS(TUnwritableLayer)
+
+protected:
+  void SaveNoteProp(TPlxXmlNote&, TPlxPacked*) override { throw Exception(QStringLiteral("no writer")); }
+};
+
+// The overlay layers cannot be written: the save stops with the message, the file as it was, and a
+// close with Yes keeps the window.
+TEST_F(MainProject, AnOverlayThatCannotBeWrittenStopsTheSave) {
+  TWatchdog Watchdog;
+  RegisterPlxClass<TUnwritableLayer>();
+  const QString File = MakeProject(QStringLiteral("overlay.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(File);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray Before = F.readAll();
+  F.close();
+  TPlxView* View = W->PlxProjectView->View();
+  if (View->Pages()->Count() == 0) TPlxPage::Create(View);
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  ASSERT_NE(Page, nullptr);
+  TUnwritableLayer::Create(Page);
+  W->Editor->Modified = true;
+  {
+    TModalScript Script({TModalScript::Ok()});
+    EXPECT_FALSE(W->MenuItemFileSaveProjectClick(true));
+    ASSERT_EQ(Script.Texts.size(), 1);
+    EXPECT_TRUE(Script.Texts[0].startsWith(TxtConvertFileSaveErrorNotSaved));
+  }
+  {
+    TModalScript Script({TModalScript::Yes(), TModalScript::Ok()});
+    EXPECT_FALSE(W->close());
+    EXPECT_EQ(Script.Texts.size(), 2);
+  }
+  EXPECT_TRUE(W->isVisible());
+  EXPECT_FALSE(W->fTrkPrjSave);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(F.readAll(), Before);
 }
 
 // ---- Opening ----
@@ -659,6 +708,43 @@ TEST_F(MainProject, RequestsOfAnotherInstanceOpenOnlyExistingProjects) {
   EXPECT_EQ(Taken, 1);
   RunUntil([&] { return W->Editor->PrjFileName() == Project; });
   EXPECT_EQ(W->ReadMailslotMessage(), QString());
+}
+
+// The argument naming the runtime folder of the editor a second start hands its project to.
+const QString SecondStartArg = QStringLiteral("--tm-second-start-runtime=");
+
+// Run only as the child of the test below: the program's start routine with a project argument.
+TEST_F(MainProject, SecondStartHandsItsProjectOver) {
+  QString Runtime;
+  for (const QString& A : QCoreApplication::arguments())
+    if (A.startsWith(SecondStartArg)) Runtime = A.mid(SecondStartArg.size());
+  if (Runtime.isEmpty()) GTEST_SKIP() << "run by the hand-over test as its child";
+  TWatchdog Watchdog;
+  qputenv("XDG_RUNTIME_DIR", Runtime.toLocal8Bit());
+  const int Status = ProgramRun();
+  std::fflush(nullptr);
+  std::_Exit(Status == 0 && ProgramHandedOver() ? 0 : 7);
+}
+
+TEST_F(MainProject, ASecondStartWithAProjectHandsItToTheRunningEditor) {
+  TWatchdog Watchdog;
+  const QString Project = MakeProject(QStringLiteral("second.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  const QString Runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  TProgramRun Child;
+  std::atomic<bool> Ended{false};
+  std::thread Runner([&] {
+    Child = RunProgram(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=MainProject.SecondStartHandsItsProjectOver"),
+                        SecondStartArg + Runtime, Project});
+    Ended = true;
+  });
+  RunUntil([&] { return Ended.load(); });
+  Runner.join();
+  EXPECT_EQ(Child.ExitCode, 0) << Child.Output.toStdString();
+  RunUntil([&] { return W->Editor->PrjFileName() == Project && !W->FProjectBusy; });
+  EXPECT_EQ(W->Editor->Count(), 1);
 }
 
 TEST_F(MainProject, OnlyVideoClipsMayBecomeOverlayVideos) {

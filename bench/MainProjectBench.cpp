@@ -1,0 +1,70 @@
+// What the main window adds to a project load when it opens the generator's 1,000-clip project
+// (stopping the players, clearing the views, rebuilding the timeline and the canvas), against the
+// project object's own load timed in the same run; and a change of the project's ratio.
+#include <benchmark/benchmark.h>
+
+#include <QElapsedTimer>
+
+#include "BenchProject.h"
+#include "Main.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+
+namespace {
+
+TMainForm& BenchWindow() {
+  static TMainForm* Main = [] {
+    auto* M = new TMainForm();
+    M->resize(1200, 800);
+    M->show();
+    return M;
+  }();
+  return *Main;
+}
+
+}  // namespace
+
+void BM_MainProjectOpen(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TMainForm& Main = BenchWindow();
+  double OpenSeconds = 0, LoadSeconds = 0;
+  for (auto _ : State) {
+    QElapsedTimer T;
+    T.start();
+    Main.ProjectOpen(B.File);
+    OpenSeconds += T.nsecsElapsed() / 1e9;
+    State.PauseTiming();
+    {
+      TStoryboardModel Board;
+      TProjectSplicer L;
+      L.StoryBoard = &Board;
+      QElapsedTimer R;
+      R.start();
+      L.LoadProject(B.File, nullptr);
+      LoadSeconds += R.nsecsElapsed() / 1e9;
+    }
+    State.ResumeTiming();
+  }
+  const double N = double(State.iterations());
+  State.counters["open_s"] = OpenSeconds / N;
+  State.counters["load_reference_s"] = LoadSeconds / N;
+  State.counters["added_s"] = (OpenSeconds - LoadSeconds) / N;
+  State.counters["ratio_to_load"] = LoadSeconds > 0 ? OpenSeconds / LoadSeconds : 0;
+}
+BENCHMARK(BM_MainProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MainRatioChange(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TMainForm& Main = BenchWindow();
+  if (Main.Editor->PrjFileName() != B.File) Main.ProjectOpen(B.File);
+  bool Square = false;
+  for (auto _ : State) {
+    Square = !Square;
+    Main.CheckRatioMenuItem(Square ? rmi1x1 : rmi16x9);
+    Main.MI_RatioClick();
+  }
+  State.counters["clips"] = Main.Editor->Count();
+}
+BENCHMARK(BM_MainRatioChange)->Unit(benchmark::kMillisecond)->Iterations(4);
