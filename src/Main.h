@@ -343,9 +343,13 @@ public:
   void TimerPrjBakupTimer();
   void TimerLoadBkpTimer();
   // The steps both opens share once the project is loaded.
-  void AfterProjectLoaded(bool FromFile);
+  void AfterProjectLoaded();
   // The usage event of the project being left.
   void SendProjectUsageEvent();
+  // The community pages of the help menu (nothing opens without a host).
+  void MI_VKClick();
+  void MI_OdnoklClick();
+  void MI_YouTubeClick();
   // The save dialog's and the open dialog's answers; an empty name when cancelled.
   QString AskSaveProjectName();
   QString AskOpenProjectName();

@@ -28,6 +28,7 @@
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
+#include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
@@ -126,22 +127,27 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
   return Saved;
 }
 
-QString TMainForm::AskSaveProjectName() {
-  QFileDialog Dialog(this, QString(), ProgramOptions.FPathPrj);
-  Dialog.setObjectName(QStringLiteral("SavePrjDialog"));
+// The project file dialog of the window (the toolkit's own, so that it looks the same everywhere);
+// the first chosen name, empty when cancelled.
+static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, const QString& Filter,
+                                const QString& FileName) {
+  QFileDialog Dialog(Parent, QString(), ProgramOptions.FPathPrj);
+  Dialog.setObjectName(QLatin1String(Name));
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
-  Dialog.setAcceptMode(QFileDialog::AcceptSave);
-  Dialog.setFileMode(QFileDialog::AnyFile);
-  Dialog.setNameFilter(QStringLiteral("Проект Tessaro (*.prjnsp)"));
-  Dialog.selectFile(Editor->Name);
+  Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+  Dialog.setNameFilter(Filter);
+  if (!FileName.isEmpty()) Dialog.selectFile(FileName);
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
-  QString Name = Dialog.selectedFiles().first();
+  return Dialog.selectedFiles().first();
+}
+
+QString TMainForm::AskSaveProjectName() {
+  QString Name = RunProjectDialog(this, "SavePrjDialog", true, QStringLiteral("Проект Tessaro (*.prjnsp)"), Editor->Name);
   if (Name.isEmpty()) return QString();
   const QString Suffix = QFileInfo(Name).suffix().toLower();
   // The filter offers the current format only: no extension, or the old one, writes ".prjnsp".
-  if (Suffix.isEmpty())
-    Name += QStringLiteral(".prjnsp");
-  else if (Suffix == QLatin1String("prjsp"))
+  if (Suffix == QLatin1String("prjsp"))
     Name = CurrentFormatName(Name);
   else if (Suffix != QLatin1String("prjnsp"))
     Name += QStringLiteral(".prjnsp");
@@ -149,22 +155,13 @@ QString TMainForm::AskSaveProjectName() {
 }
 
 QString TMainForm::AskOpenProjectName() {
-  QFileDialog Dialog(this, QString(), ProgramOptions.FPathPrj);
-  Dialog.setObjectName(QStringLiteral("OpenPrjDialog"));
-  Dialog.setOption(QFileDialog::DontUseNativeDialog);
-  Dialog.setAcceptMode(QFileDialog::AcceptOpen);
-  Dialog.setFileMode(QFileDialog::ExistingFiles);
-  Dialog.setNameFilter(QStringLiteral("Проект Tessaro (*.prjsp *.prjnsp *.PRJSP *.PRJNSP)"));
-  Dialog.setOption(QFileDialog::ReadOnly);
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
-  return Dialog.selectedFiles().first();
+  return RunProjectDialog(this, "OpenPrjDialog", false,
+                          QStringLiteral("Проект Tessaro (*.prjsp *.prjnsp *.PRJSP *.PRJNSP)"), QString());
 }
 
 bool TMainForm::MenuItemFileSaveProjectAsClick(bool FromMenu) {
   (void)FromMenu;  // the first-save note lets every save go on
   FrameAudioRecordStop();
-  if (HistoryManager) HistoryManager->Lock();
-  if (HistoryManager) HistoryManager->Unlock();
   const bool Untitled = Editor->PrjFileName().isEmpty();
   const QString Name = AskSaveProjectName();
   if (Name.isEmpty()) return false;
@@ -295,14 +292,14 @@ void TMainForm::ProjectOpen(const QString& FileName) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
     ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);
   }
-  AfterProjectLoaded(true);
+  AfterProjectLoaded();
   ProgramOptions.FPathPrj = FolderOf(FileName);
   SetAutosaveEnabled(true);
   setEnabled(false);
 }
 
 // Steps shared by both opens after the load: selection, history, source size, thumbnails, layout.
-void TMainForm::AfterProjectLoaded(bool FromFile) {
+void TMainForm::AfterProjectLoaded() {
   if (TimeLine) TimeLine->DeselectLayers(-1);
   InvalidateEffectPreviewCache();
   ButtonsLinkInvalidate();
@@ -332,7 +329,6 @@ void TMainForm::AfterProjectLoaded(bool FromFile) {
   }
   InitTimesOffset();
   PlxUpdateVisibleLayer(ProgressBarPosition(), false);
-  (void)FromFile;
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());
@@ -381,7 +377,7 @@ void TMainForm::ProjectOpenFromStream(QIODevice* AStream) {
   fTrkVideoCreate = false;
   if (TimerView) TimerView->SetEnabled(false);
   if (!Editor->LoadProjectFromStream(AStream, nullptr, this)) throw EProjectLoadError(TxtToolsProjectFileDamaged);
-  AfterProjectLoaded(false);
+  AfterProjectLoaded();
 }
 
 void TMainForm::OpenProjectFile(const QString& FileName) {
@@ -543,3 +539,14 @@ void TMainForm::TimerLoadBkpTimer() {
   }
   SetAutosaveEnabled(true);
 }
+
+// ---- Community pages of the help menu ----
+
+// Opens Address in the default browser; nothing without a host (an empty address).
+static void OpenCommunityPage(const QString& Address) {
+  if (!Address.isEmpty()) ShellOpen(Address);
+}
+
+void TMainForm::MI_VKClick() { OpenCommunityPage(VKCommunityURLs()[2]); }
+void TMainForm::MI_OdnoklClick() { OpenCommunityPage(OKCommunityURL()); }
+void TMainForm::MI_YouTubeClick() { OpenCommunityPage(YouTubeCommunityURLs()[2]); }

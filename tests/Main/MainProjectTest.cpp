@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -39,7 +40,10 @@
 #include "plx/PlxObject.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "support/ChildProcess.h"
+#include "support/DesktopSupport.h"
+#include "support/HttpTestServer.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -231,6 +235,21 @@ TEST_F(MainProject, CloseAsksOnlyForAChangedProjectAndKeepsTheWindowWhenItMust) 
   }
 }
 
+// Closing while the preview plays stops the players and returns.
+TEST_F(MainProject, ClosingWhilePlayingReturns) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("playing.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(File);
+  W->FFPlayersSeekThread(0, true, true);
+  W->ButtonPlayClick();
+  PumpEventsFor(300);
+  EXPECT_TRUE(W->close());
+  EXPECT_FALSE(W->FFPlayers->Playing());
+  EXPECT_TRUE(ProgramClosing);
+}
+
 // A save that fails (its folder is a plain file) keeps the window and the autosave copy; the
 // autosave timer runs again and its next tick writes the copy.
 TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
@@ -256,6 +275,93 @@ TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
   QFile::remove(Copy);
   W->TimerPrjBakupTimer();
   EXPECT_TRUE(QFileInfo(W->Editor->FileNameBkp()).isFile());
+}
+
+// The project being left sends one usage event by how it came to be and what became of it; the
+// close sends it too. Seen by a local server as the tracking gate.
+TEST_F(MainProject, TheProjectLeftSendsItsUsageEvent) {
+  TWatchdog Watchdog;
+  TScopedNoProxy NoProxy;
+  THttpTestServer Server;
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+    Reg.WriteString(QStringLiteral("Tracking"), Server.URL(QStringLiteral("t/")));
+  }
+  TTrackingAPI::FinalSDK();
+  ASSERT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
+                                    Folder + QStringLiteral("Logs/TESSAR/"), QString()));
+  struct TRow {
+    int32_t Kind;
+    bool Video, Saved;
+    const char* Event;  // nullptr: none
+    const char* Value;
+  };
+  const std::vector<TRow> Rows = {
+      {1, true, true, "FnNewProject", "SaveVideo"},   {1, false, true, "FnNewProject", "SaveProject"},
+      {1, false, false, "FnNewProject", "Cancel"},    {2, true, false, "FnOpenProject", "SaveVideo"},
+      {2, false, true, "FnOpenProject", "SaveProject"}, {2, false, false, "FnOpenProject", "Cancel"},
+      {3, true, false, "FnFastVideo", "SaveVideo"},   {3, false, true, "FnFastVideo", "SaveProject"},
+      {3, false, false, "FnFastVideo", "CancelProject"}, {0, true, true, nullptr, nullptr}};
+  auto W = MakeWindow();
+  for (const TRow& R : Rows) {
+    W->fTrkTpPrj = R.Kind;
+    W->fTrkVideoCreate = R.Video;
+    W->fTrkPrjSave = R.Saved;
+    W->SendProjectUsageEvent();
+  }
+  W->fTrkTpPrj = 3;
+  W->fTrkVideoCreate = false;
+  W->fTrkPrjSave = false;
+  W->show();
+  EXPECT_TRUE(W->close());
+  ASSERT_TRUE(TTrackingAPI::FinalSDK());
+  {
+    TRegistry Reg;
+    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, false))
+      Reg.DeleteValue(QStringLiteral("Tracking"));
+  }
+  QByteArray All;
+  for (const auto& Request : Server.Requests()) All += Request.Body + "\n";
+  int Expected = 1;
+  for (const TRow& R : Rows) {
+    if (!R.Event) continue;
+    ++Expected;
+    const QByteArray Member = QStringLiteral("\"EventName\":\"%1\",\"Value1\":\"%2\"").arg(QLatin1String(R.Event), QLatin1String(R.Value)).toUtf8();
+    EXPECT_TRUE(All.contains(Member)) << Member.toStdString();
+  }
+  EXPECT_EQ(All.count("\"EventName\":\"Fn"), Expected) << All.toStdString();
+  EXPECT_EQ(All.count("\"EventName\":\"FnFastVideo\",\"Value1\":\"CancelProject\""), 2) << "one more by the close";
+}
+
+// The community pages open on the site's host; without one nothing opens.
+TEST_F(MainProject, CommunityPagesOpenOnlyWithAHost) {
+  TUrlCatcher Catcher({QStringLiteral("http"), QStringLiteral("https")});
+  auto W = MakeWindow();
+  auto OpenAll = [&] {
+    W->MI_VKClick();
+    W->MI_OdnoklClick();
+    W->MI_YouTubeClick();
+  };
+  OpenAll();
+  EXPECT_TRUE(Catcher.Urls.isEmpty());
+  const QString Key = QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup;
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(Key, true));
+    Reg.WriteString(QStringLiteral("Site"), QStringLiteral("https://example.invalid/"));
+  }
+  OpenAll();
+  {
+    TRegistry Reg;
+    if (Reg.OpenKey(Key, false)) Reg.DeleteValue(QStringLiteral("Site"));
+  }
+  ASSERT_EQ(Catcher.Urls.size(), 3);
+  for (const QUrl& U : Catcher.Urls)
+    EXPECT_EQ(U.query(), QStringLiteral("utm_source=socialmenu&utm_medium=social&utm_campaign=community"));
+  EXPECT_TRUE(Catcher.Urls[0].path().endsWith(QStringLiteral("add-vk.php")));
+  EXPECT_TRUE(Catcher.Urls[1].path().endsWith(QStringLiteral("add-ok.php")));
+  EXPECT_TRUE(Catcher.Urls[2].path().endsWith(QStringLiteral("add-youtube.php")));
 }
 
 // A layer whose writer fails.
@@ -357,6 +463,28 @@ TEST_F(MainProject, ADamagedProjectGivesOneMessageAndStaysUntouched) {
   QFile R(File);
   ASSERT_TRUE(R.open(QIODevice::ReadOnly));
   EXPECT_EQ(R.readAll(), Damaged);
+}
+
+// A project a wizard hands over in memory opens without a question and keeps the project folder.
+TEST_F(MainProject, AProjectFromMemoryOpensWithoutAQuestion) {
+  TWatchdog Watchdog;
+  auto Source = MakeWindow();
+  AddVideoClip(*Source, Video);
+  QBuffer Buffer;
+  ASSERT_TRUE(Buffer.open(QIODevice::ReadWrite));
+  Source->Editor->SaveProjectMemory(&Buffer, false);
+  ASSERT_TRUE(Buffer.seek(0));
+  auto W = MakeWindow();
+  W->show();
+  ProgramOptions.FPathPrj = Folder + QStringLiteral("kept/");
+  TModalScript Script({});
+  W->ProjectOpenFromStream(&Buffer);
+  EXPECT_EQ(Script.Seen(), 0);
+  EXPECT_EQ(W->Editor->Count(), 1);
+  EXPECT_EQ(ProgramOptions.FPathPrj, Folder + QStringLiteral("kept/"));
+  EXPECT_EQ(W->fTrkTpPrj, 2);
+  EXPECT_TRUE(W->isEnabled());
+  EXPECT_TRUE(W->TimerPrjBakup->Enabled());
 }
 
 // Yes on an untitled project, then Cancel in save-as: the open ends, the project stays.
