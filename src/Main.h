@@ -342,8 +342,10 @@ public:
   bool MenuItemFileSaveProjectAsClick(bool FromMenu = false);
   void TimerPrjBakupTimer();
   void TimerLoadBkpTimer();
-  // The steps both opens share once the project is loaded.
+  // The steps both opens share: before the load, once the project is loaded, and on every way out.
+  void PrepareProjectLoad();
   void AfterProjectLoaded();
+  void FinishProjectLoad();
   // The usage event of the project being left.
   void SendProjectUsageEvent();
   // The community pages of the help menu (nothing opens without a host).

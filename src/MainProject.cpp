@@ -199,39 +199,15 @@ static bool AskSaveBeforeLeaving(TMainForm* F, uint32_t Icon) {
 
 // ---- Opening ----
 
-void TMainForm::ProjectOpen(const QString& FileName) {
-  TMainForm::TProjectBusy Busy(FProjectBusy);
-  AppLog->LogI(QStringLiteral("[ProjectOpen] ") + FileName);
+// Steps before a load: autosave off, the window disabled, players stopped, the views and the
+// project emptied, the ratio bound for the load.
+void TMainForm::PrepareProjectLoad() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
   SetAutosaveEnabled(false);
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   setEnabled(false);
-  QApplication::setOverrideCursor(Qt::WaitCursor);
   ThumbnailThreadPause();
   if (TimerLoadVideo) TimerLoadVideo->Tag = 1;
-  TScopeFinally Closing([this] {
-    if (Editor) {
-      Editor->OnAfterUpdateItem = nullptr;
-      Editor->OnUpdateRatio = nullptr;
-    }
-    UpdateStatusBar();
-    UpdateProgressBar();
-    if (TimeLine) {
-      TimeLine->Resize();
-      TimeLine->InvalidateComponent();
-    }
-    UpdateVolumeMapMaxDuration();
-    setEnabled(true);
-    if (TimeLineEx) TimeLineEx->setEnabled(true);
-    if (TimerLoadVideo) TimerLoadVideo->Tag = 0;
-    ThumbnailThreadResume();
-    QApplication::restoreOverrideCursor();
-    if (ProgressBarPosition() != 0) {
-      FFPlayersSeekThread(0, false, true);
-      FUpdatePosition = true;
-      if (TimerView) TimerView->SetEnabled(true);
-    }
-  });
-  // Players.
   if (FFPlayers) {
     FFPlayers->SeekLock = true;
     FFPlayers->TimerSeekDisable();
@@ -241,7 +217,6 @@ void TMainForm::ProjectOpen(const QString& FileName) {
     FFPlayers->ResetProcessedFrames();
   }
   if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
-  // Overlays.
   Editor->SetLayersData(QString());
   if (TPlxView* View = PlxProjectView->View(); View->Pages()->Count() > 0)
     if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {
@@ -255,6 +230,7 @@ void TMainForm::ProjectOpen(const QString& FileName) {
     LogExcept("ProjectOpen: LoadPlxTemplateFromString");
   }
   if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+  // A ratio read from the project is applied as the ratio command applies the checked kind.
   Editor->OnUpdateRatio = [this](void*) {
     CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
     MI_RatioClick();
@@ -273,6 +249,39 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   }
   SetProgressBarPosition(0);
   if (ManagerEffects) ManagerEffects->ClearEffects();
+}
+
+// The closing steps of a load, however it ended; the autosave timer runs again.
+void TMainForm::FinishProjectLoad() {
+  if (Editor) {
+    Editor->OnAfterUpdateItem = nullptr;
+    Editor->OnUpdateRatio = nullptr;
+  }
+  UpdateStatusBar();
+  UpdateProgressBar();
+  if (TimeLine) {
+    TimeLine->Resize();
+    TimeLine->InvalidateComponent();
+  }
+  UpdateVolumeMapMaxDuration();
+  setEnabled(true);
+  if (TimeLineEx) TimeLineEx->setEnabled(true);
+  if (TimerLoadVideo) TimerLoadVideo->Tag = 0;
+  ThumbnailThreadResume();
+  QApplication::restoreOverrideCursor();
+  SetAutosaveEnabled(true);
+  if (ProgressBarPosition() != 0) {
+    FFPlayersSeekThread(0, false, true);
+    FUpdatePosition = true;
+    if (TimerView) TimerView->SetEnabled(true);
+  }
+}
+
+void TMainForm::ProjectOpen(const QString& FileName) {
+  TMainForm::TProjectBusy Busy(FProjectBusy);
+  AppLog->LogI(QStringLiteral("[ProjectOpen] ") + FileName);
+  TScopeFinally Closing([this] { FinishProjectLoad(); });
+  PrepareProjectLoad();
   // The backup question: a copy beside another file than the open one.
   QString ToLoad = FileName;
   if (FileName != Editor->PrjFileName() && !HasExtension(FileName, "bkpsp")) {
@@ -294,8 +303,6 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   }
   AfterProjectLoaded();
   ProgramOptions.FPathPrj = FolderOf(FileName);
-  SetAutosaveEnabled(true);
-  setEnabled(false);
 }
 
 // Steps shared by both opens after the load: selection, history, source size, thumbnails, layout.
@@ -342,36 +349,8 @@ void TMainForm::AfterProjectLoaded() {
 
 void TMainForm::ProjectOpenFromStream(QIODevice* AStream) {
   TMainForm::TProjectBusy Busy(FProjectBusy);
-  SetAutosaveEnabled(false);
-  setEnabled(false);
-  ThumbnailThreadPause();
-  if (TimerLoadVideo) TimerLoadVideo->Tag = 1;
-  TScopeFinally Closing([this] {
-    if (Editor) {
-      Editor->OnAfterUpdateItem = nullptr;
-      Editor->OnUpdateRatio = nullptr;
-    }
-    UpdateStatusBar();
-    UpdateProgressBar();
-    setEnabled(true);
-    if (TimerLoadVideo) TimerLoadVideo->Tag = 0;
-    ThumbnailThreadResume();
-    SetAutosaveEnabled(true);
-  });
-  if (FFPlayers) {
-    FFPlayers->TimerSeekDisable();
-    FFPlayers->SeekAbort(true);
-    FFPlayers->PlayersStop(true, false);
-    FFPlayers->SetFilePlayIndex(-1);
-  }
-  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
-  Editor->OnUpdateRatio = [this](void*) {
-    CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
-    MI_RatioClick();
-  };
-  Editor->SetLayersData(QString());
-  Editor->Clear();
-  if (TimeLine) TimeLine->Clear();
+  TScopeFinally Closing([this] { FinishProjectLoad(); });
+  PrepareProjectLoad();
   fTrkTpPrj = 2;
   fTrkPrjSave = false;
   fTrkVideoCreate = false;

@@ -119,6 +119,14 @@ void RunUntil(const std::function<bool()>& Done) {
   while (!Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
+// The value of this test program's argument Prefix + value; empty when it has none (the program
+// runs as a child of one of the tests then).
+QString ChildArgument(const QString& Prefix) {
+  for (const QString& A : QCoreApplication::arguments())
+    if (A.startsWith(Prefix)) return A.mid(Prefix.size());
+  return QString();
+}
+
 void PumpEventsFor(int Ms) {
   QElapsedTimer T;
   T.start();
@@ -595,9 +603,7 @@ const QString CrashChildArg = QStringLiteral("--tm-crash-child=");
 // Run only as that child: the window with an untitled one-clip project at 4:3, the autosave tick,
 // the copy's name on the output, then SIGKILL. The registry file is the parent's.
 TEST_F(MainProject, ChildLeavesACopyAndIsKilled) {
-  QString RegistryFile;
-  for (const QString& A : QCoreApplication::arguments())
-    if (A.startsWith(CrashChildArg)) RegistryFile = A.mid(CrashChildArg.size());
+  const QString RegistryFile = ChildArgument(CrashChildArg);
   if (RegistryFile.isEmpty()) GTEST_SKIP() << "run by the restore test as its child";
   TRegistry::SetFileName(RegistryFile);
   auto W = MakeWindow();
@@ -843,9 +849,7 @@ const QString SecondStartArg = QStringLiteral("--tm-second-start-runtime=");
 
 // Run only as the child of the test below: the program's start routine with a project argument.
 TEST_F(MainProject, SecondStartHandsItsProjectOver) {
-  QString Runtime;
-  for (const QString& A : QCoreApplication::arguments())
-    if (A.startsWith(SecondStartArg)) Runtime = A.mid(SecondStartArg.size());
+  const QString Runtime = ChildArgument(SecondStartArg);
   if (Runtime.isEmpty()) GTEST_SKIP() << "run by the hand-over test as its child";
   TWatchdog Watchdog;
   qputenv("XDG_RUNTIME_DIR", Runtime.toLocal8Bit());
