@@ -3,14 +3,58 @@
 // project object's own load timed in the same run; and a change of the project's ratio.
 #include <benchmark/benchmark.h>
 
+#include <QApplication>
+#include <QDialog>
 #include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
 
-#include "BenchProject.h"
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
+#include "support/ProjectGenerator.h"
 
 namespace {
+
+// The generator's 1,000-clip shape without overlay and video-layer tracks, saved once.
+struct TMainProjectBench {
+  QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/tessaromedia-bench-main-XXXXXX")};
+  QString File;
+  bool Ok = false;
+};
+
+TMainProjectBench& MainProjectBenchData() {
+  static TMainProjectBench B;
+  static bool Made = false;
+  if (Made) return B;
+  Made = true;
+  TProjectShape Shape = TProjectShape::Benchmark();
+  Shape.OverlayTracks = 0;
+  Shape.VideoLayerTracks = 0;
+  const TGeneratedMedia Media = GenerateProjectMedia(B.Dir.path() + QStringLiteral("/media/"), Shape);
+  if (!Media.Ok) return B;
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  GenerateProject(P, Media, Shape);
+  B.File = B.Dir.path() + QStringLiteral("/bench.prjnsp");
+  P.SaveProject(B.File, false, true);
+  B.Ok = QFile::exists(B.File);
+  return B;
+}
+
+// Closes any message box a run would wait on (a benchmark has no user).
+struct TBoxCloser {
+  QTimer T;
+  TBoxCloser() {
+    T.setInterval(50);
+    QObject::connect(&T, &QTimer::timeout, [] {
+      if (auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        if (D->inherits("TMessageForm")) D->reject();
+    });
+    T.start();
+  }
+};
 
 TMainForm& BenchWindow() {
   static TMainForm* Main = [] {
@@ -25,7 +69,8 @@ TMainForm& BenchWindow() {
 }  // namespace
 
 void BM_MainProjectOpen(benchmark::State& State) {
-  TProjectModelBench& B = ProjectModelBenchData();
+  TMainProjectBench& B = MainProjectBenchData();
+  TBoxCloser Closer;
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TMainForm& Main = BenchWindow();
   double OpenSeconds = 0, LoadSeconds = 0;
@@ -55,7 +100,8 @@ void BM_MainProjectOpen(benchmark::State& State) {
 BENCHMARK(BM_MainProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MainRatioChange(benchmark::State& State) {
-  TProjectModelBench& B = ProjectModelBenchData();
+  TMainProjectBench& B = MainProjectBenchData();
+  TBoxCloser Closer;
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TMainForm& Main = BenchWindow();
   if (Main.Editor->PrjFileName() != B.File) Main.ProjectOpen(B.File);

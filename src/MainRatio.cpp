@@ -264,6 +264,9 @@ void TMainForm::RatioRefresh() {
 void TMainForm::MI_RatioClick() {
   if (!Editor) return;
   TProjectBusy Busy(FProjectBusy);
+  // Called by a load for the ratio it read: the canvas and the clips are not the project's yet, so
+  // nothing is written back from them and no picture is made.
+  const bool Loading = Editor->PrjLoadFlag();
   bool Snapshot = false;
   QString Label;
   int64_t Position = 0;
@@ -274,7 +277,7 @@ void TMainForm::MI_RatioClick() {
     auto Finish = [&] {
       RatioRefresh();
       UpdateStatusBar();
-      if (Editor->Count() > 0) {
+      if (Editor->Count() > 0 && !Loading) {
         if (TimerView) TimerView->SetEnabled(false);
         if (FFPlayers) FFPlayers->ForcedSeek = true;
         FFPlayersSeekThread(Position, true, true);
@@ -299,7 +302,7 @@ void TMainForm::MI_RatioClick() {
         Snapshot = true;
       }
       PlxUnselectActiveLayers();
-      SaveTemplate();
+      if (!Loading) SaveTemplate();
       const TPoint Old = Editor->Ratio();
       Editor->SetRatio(Wanted);
       Editor->SetAutoRatio(Item == rmiAuto);
@@ -307,7 +310,7 @@ void TMainForm::MI_RatioClick() {
       Label = QLatin1String(RatioLabels[Item]);
       RatioSourceSizeAndFit(rrRatioClick);
       Position = Editor->Count() > 0 && TimeLine ? TimeLine->TimePosition() * 1000 : 0;
-      if (Editor->Count() > 0) {
+      if (Editor->Count() > 0 && !Loading) {
         Editor->UpdateMiniPreviewAll();
         if (TimeLine && FFPlayers && !FFPlayers->Playing())
           if (TVideoItem* C = Editor->FrameItem(TimeLine->FrameIndex()))
