@@ -56,14 +56,28 @@ struct TBoxCloser {
   }
 };
 
+// The window both benchmarks use; the last one closes it, so that its threads end before the
+// program does.
+std::unique_ptr<TMainForm>& BenchWindowHolder() {
+  static std::unique_ptr<TMainForm> Main;
+  return Main;
+}
+
 TMainForm& BenchWindow() {
-  static TMainForm* Main = [] {
-    auto* M = new TMainForm();
-    M->resize(1200, 800);
-    M->show();
-    return M;
-  }();
+  std::unique_ptr<TMainForm>& Main = BenchWindowHolder();
+  if (!Main) {
+    Main = std::make_unique<TMainForm>();
+    Main->resize(1200, 800);
+    Main->show();
+  }
   return *Main;
+}
+
+void CloseBenchWindow() {
+  if (std::unique_ptr<TMainForm>& Main = BenchWindowHolder()) {
+    Main->FormClose();
+    Main.reset();
+  }
 }
 
 }  // namespace
@@ -112,5 +126,6 @@ void BM_MainRatioChange(benchmark::State& State) {
     Main.MI_RatioClick();
   }
   State.counters["clips"] = Main.Editor->Count();
+  CloseBenchWindow();
 }
 BENCHMARK(BM_MainRatioChange)->Unit(benchmark::kMillisecond)->Iterations(4);
