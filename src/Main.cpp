@@ -61,6 +61,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     CreateOverlayCanvas();
     CreateLayout();
     CreateMainMenuContent();
+    // The File menu's recent submenu is the one the project fills with its recent files.
+    if (QAction* recent = MenuItem(QStringLiteral("MenuItemFileOpenRecentFiles"))) MenuItemRecentProjects = recent->menu();
+    CreateProjectCommands();
     FormCreate();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps
@@ -216,6 +219,7 @@ void TMainForm::FormCreate() {
     const QRect area = screen ? (primary ? screen->availableGeometry() : screen->geometry()) : QRect(0, 0, 1920, 1080);
     FitToWorkArea(area.height());
   });
+  RunCreateStep(49, [this] { setAcceptDrops(true); });
   RunCreateStep(51, [this] {
     HistoryManager = std::make_unique<THistorySPManager>();
     HistoryManager->SetOwnerForm(this);
@@ -270,13 +274,6 @@ void TMainForm::FormDestroy() {
 
 void TMainForm::ShowMouseCursor() {
   while (FMouseCursorState < 0) FMouseCursorState = ShowCursor(true);
-}
-
-void TMainForm::closeEvent(QCloseEvent* event) {
-  ProgramClosing = true;
-  if (FPlayersOwned) FPlayersOwned->Stop();
-  CloseThumbnailThread();
-  QMainWindow::closeEvent(event);
 }
 
 void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {

@@ -7,6 +7,8 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QStringList>
+#include <QRect>
 #include <atomic>
 #include <cstdint>
 #include <array>
@@ -16,10 +18,13 @@
 #include <vector>
 
 #include "Units/project/ProjectHost.h"
+#include "foundation/EventWaitThread.h"
+#include "platform/base/Event.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
 
 class QAction;
+class QIODevice;
 class QLabel;
 class QMenu;
 class QMenuBar;
@@ -112,6 +117,8 @@ public:
   void PlayClipartInAnimationDemo(int32_t Index);
   void PlayClipartOutAnimationDemo(int32_t Index);
   void PlayPictureGifDemo(int32_t Index);
+  // Queues media files for adding to the project; here they are only kept in LastAddedFiles.
+  void AddFiles(const QStringList& Files);
 
   // ==== Stand-ins of later areas that the pages and the menu call (MainStubs.cpp) ====
   // The media panel's footage section status, until the media panel keeps it.
@@ -124,7 +131,6 @@ public:
   void ButtonEffectsClick();
   // Previews and recordings that a page change stops; nothing yet.
   void FrameProjectFilesStopVideo();
-  void FrameAudioRecordStop();
   void PlayerShow();
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
@@ -134,7 +140,7 @@ public:
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
   void CloseStartWindow();
-  // Menu commands.
+  // Menu commands (those of the project commands forward to them).
   void MI_NewProjectClick(QAction* Sender);
   void ItemNewWizardProjectClick(QAction* Sender);
   void ItemNewWizardPostcardClick(QAction* Sender);
@@ -530,6 +536,137 @@ public:
   void SetActivePageIndex(int32_t Value) override;
   void PageControlChange() override;
 
+  // ==== Showing and closing, project commands, window messages and the project's ratio
+  //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====
+  // The program's arguments without its own path (the start routine sets them, tests their own).
+  QStringList StartArguments;
+  // One-shot start (200 ms, 100 with arguments; Tag 2: open the command-line project), the restore
+  // question (100 ms), the autosave tick (20 s) and the audio device re-initialisation (40 ms).
+  TTimer* TimerStart = nullptr;
+  TTimer* TimerLoadBkp = nullptr;
+  TTimer* TimerPrjBakup = nullptr;
+  TTimer* TimerBassPlayerReinit = nullptr;
+  // The autosave copy found at the first showing.
+  QString FBkpFile;
+  // How the current project came to be (1 new, 2 opened, 3 made by a wizard, else none) and what
+  // became of it: saved as a project, saved as a video.
+  int32_t fTrkTpPrj = 0;
+  bool fTrkPrjSave = false;
+  bool fTrkVideoCreate = false;
+  // Set while a project is opened, made, saved or its ratio changed: a second such command, a
+  // request, a drop or a close waits (or is refused) until the first has finished.
+  bool FProjectBusy = false;
+  // The ratio menu: six checkable items in one exclusive group (auto, 16:9, 4:3, 1:1, 9:16, custom).
+  QMenu* PopupMenuRatio = nullptr;
+  std::array<QAction*, 6> RatioMenuItems{};
+  // The custom ratio the custom item stands for.
+  TPoint CustomRatio{800, 640};
+  // The recent-projects submenu given to the project at the first showing (made when the main menu
+  // has none).
+  QMenu* MenuItemRecentProjects = nullptr;
+  // The name the recent-projects popup chose, read by message 1035.
+  QString RecentProjectFileName;
+
+  // Makes the timers and the ratio menu (run by the constructor).
+  void CreateProjectCommands();
+  void CreateRatioMenu();
+  // The window's events.
+  void FormShow();
+  void FormActivate();
+  void FormCloseQuery(bool& CanClose);
+  void FormClose();
+  void TimerStartTimer();
+  // Ends a running voice recording before a command acts (no recorder yet: nothing).
+  void FrameAudioRecordStop();
+
+  // Opens a project file, or a project held in memory, rebuilding every view.
+  void ProjectOpen(const QString& FileName);
+  void ProjectOpenFromStream(QIODevice* AStream);
+  // Offers to save the changed project, then opens FileName.
+  void OpenProjectFile(const QString& FileName);
+  void MenuItemFileOpenProjectClick();
+  // Opens the recent project at Sender's index (its data).
+  void MenuItemFileOpenRecentFilesLoadClick(QAction* Sender);
+  // Starts an empty 16:9 project; FromSlideshowWizard keeps the project's origin as the wizard set it.
+  void MI_NewProjectClick(bool FromSlideshowWizard = false);
+  // Save (first note only when FromMenu) and save as; True when the project was written.
+  bool MenuItemFileSaveProjectClick(bool FromMenu = false);
+  bool MenuItemFileSaveProjectAsClick(bool FromMenu = false);
+  void TimerPrjBakupTimer();
+  void TimerLoadBkpTimer();
+  // The steps both opens share: before the load, once the project is loaded, and on every way out.
+  void PrepareProjectLoad();
+  void AfterProjectLoaded();
+  void FinishProjectLoad();
+  // The usage event of the project being left.
+  void SendProjectUsageEvent();
+  // The community pages of the help menu (nothing opens without a host).
+  void MI_VKClick();
+  void MI_OdnoklClick();
+  void MI_YouTubeClick();
+  // The save dialog's and the open dialog's answers; an empty name when cancelled.
+  QString AskSaveProjectName();
+  QString AskOpenProjectName();
+  void SetAutosaveEnabled(bool Value) override;
+  void SetTrkVideoCreate(bool Value) override { fTrkVideoCreate = Value; }
+
+  // The project's aspect ratio.
+  // The storyboard's source size for the deciding clip and fallback of one routine.
+  enum TRatioRoutine { rrSetAuto, rrRatioClick, rrInvalidate, rrPrjInvalidate };
+  void DecideRatioClip(TRatioRoutine Routine);
+  void SetAutoRatio() override;
+  void SetAutoPrjRatio();
+  void MI_RatioClick();
+  void PrjRatioInvalidate() override;
+  void InvalidateRatio() override;
+  void CheckRatioMenuItem(TRatioMenuItem Item) override;
+  void FitPlxViewToPanel() override;
+  int32_t GetCountMediaItems();
+  // The view's rectangle for the shape A:B in a panel of Cw x Ch: the panel's height, centred; full
+  // width and centred vertically when that is too wide. Empty when a term is not above 0.
+  static QRect FitViewRect(int32_t Cw, int32_t Ch, int32_t A, int32_t B);
+  // The source size of a clip as stored (a video's displayed size, a picture's own size).
+  static TPoint ClipOwnSize(const TVideoItem* Clip);
+  // The view fitted by A:B, the frame size taken from it, the players and the page following.
+  void ApplyViewShape(int32_t A, int32_t B);
+  // The storyboard tiles given the source size when it changed.
+  void UpdateStoryboardTiles();
+  void RatioSourceSizeAndFit(TRatioRoutine Routine);
+  void RatioRefresh();
+  // Marks a project command in progress for its scope (restores the previous mark).
+  class TProjectBusy {
+  public:
+    explicit TProjectBusy(bool& Flag) : FFlag(Flag), FWas(Flag) { FFlag = true; }
+    ~TProjectBusy() { FFlag = FWas; }
+    TProjectBusy(const TProjectBusy&) = delete;
+    TProjectBusy& operator=(const TProjectBusy&) = delete;
+
+  private:
+    bool& FFlag;
+    bool FWas;
+  };
+
+  // Window messages and the request channel from other instances.
+  void BringApplicationToFront();
+  // The next request text, empty when none waits.
+  QString ReadMailslotMessage();
+  // The path of the per-user request socket.
+  static QString RequestSocketName();
+  // Offers "e" + the absolute path of FileName to a running editor of this user; True when taken.
+  static bool OfferProjectToRunningInstance(const QString& FileName, int TimeoutMs = 2000);
+  // The dropped names: a project opens (and empties the list), media are added, folders give their
+  // videos then pictures.
+  void DropFiles(const QStringList& Names);
+  // The name of the last dropped file of no known kind.
+  QString LastRejectedDropName;
+  // The files the last drop handed on for adding.
+  QStringList LastAddedFiles;
+  void WMRequests();
+  void WMRecentProject();
+  void WMAudioDeviceChanged();
+  void TimerBassPlayerReinitTimer();
+  bool TimeLineAbilityDragDropToTrackVideoLayers();
+
   // ==== The window tree (MainLayout.cpp) ====
   QWidget* PanelMainTop = nullptr;
   QWidget* PanelMainMenu = nullptr;
@@ -605,8 +742,12 @@ public:
   void LoadSkin();
 
 protected:
-  // Sets ProgramClosing and stops the players and the thumbnail renderer.
+  // The close question, then the ordered shut-down (or the close refused).
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -641,6 +782,21 @@ private:
   bool FDestroyed = false;
   int32_t FPanelWorkWidth = 0;
   int32_t FPanelTimeLineHeight = 0;
+
+  // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
+  bool FClosed = false;
+  bool FShownOnce = false;
+  class QLocalServer* FRequestServer = nullptr;
+  QStringList FRequests;
+  std::unique_ptr<TEvent> FRequestEvent;
+  std::unique_ptr<TEventWaitThread> EventWaitThread;
+  void StartRequestListener();
+  void StopRequestListener();
+  // Stops the listener before the members above go (the wait thread must not outlive its event).
+  struct TListenerStop {
+    TMainForm* Form;
+    ~TListenerStop() { Form->StopRequestListener(); }
+  } FListenerStop{this};
 };
 
 // The main window while it exists (set by its constructor, cleared by its destructor); null in

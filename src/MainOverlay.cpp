@@ -107,7 +107,9 @@ void TMainForm::CreateOverlayCanvas() {
 void TMainForm::SaveTemplateToString() {
   if (!Editor) return;
   QString Text;
-  if (PlxProjectView->View()->SaveToString(Text)) Editor->SetLayersData(EscapeLayersTemplate(Text));
+  // A document that cannot be written leaves the project's layers as they were and reports it.
+  if (!PlxProjectView->View()->SaveToString(Text)) throw Exception(QStringLiteral("Layers save error"));
+  Editor->SetLayersData(EscapeLayersTemplate(Text));
   Editor->PlxParamsLayers = GetPLXParamsLayers();
 }
 

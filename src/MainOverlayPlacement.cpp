@@ -60,14 +60,7 @@ void TMainForm::CalcClipFrameSize(TVideoItem* Clip) {
   if (!Clip) return;
   TClipFrameSizeIn In;
   In.IsVideo = Clip->TypeItem == tiVideo;
-  if (auto* Photo = dynamic_cast<TVideoItemPhoto*>(Clip))
-    In.Own = Photo->PhotoSize;
-  else if (auto* Slide = dynamic_cast<TVideoItemSlide*>(Clip))
-    In.Own = Slide->SlideSize;
-  else if (auto* Title = dynamic_cast<TVideoItemTitles*>(Clip))
-    In.Own = Title->TitleSize;
-  else
-    In.Own = TPoint(int32_t(Clip->VideoSize.X), int32_t(Clip->VideoSize.Y));
+  In.Own = ClipOwnSize(Clip);
   In.Placed = In.IsVideo && Clip->PositionInfo.Tp == 2;
   In.PlacedSize = TPoint(Clip->PositionInfo.Width, Clip->PositionInfo.Height);
   In.Ratio = Editor ? Editor->Ratio() : TPoint(0, 0);

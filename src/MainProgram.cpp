@@ -1,6 +1,7 @@
 #include "MainProgram.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QScreen>
 
@@ -13,6 +14,7 @@
 #include "controls/ImagesRus.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Folders.h"
@@ -24,6 +26,7 @@ namespace {
 TMainForm* gProgramWindow = nullptr;
 bool gProgramOwnsFoundation = false;
 bool gProgramStarted = false;
+bool gProgramHandedOver = false;
 
 void ProgramLog(const QString& Line) {
   if (AppLog) AppLog->LogI(Line);
@@ -54,8 +57,23 @@ TMainForm* TryCreateMainWindow(std::exception_ptr& Error) {
 
 }  // namespace
 
-TMainForm* ProgramStart() {
+TMainForm* ProgramStart() { return ProgramStart(QCoreApplication::arguments().mid(1)); }
+
+bool ProgramHandedOver() { return gProgramHandedOver; }
+
+TMainForm* ProgramStart(const QStringList& Arguments) {
   if (gProgramStarted) return gProgramWindow;
+  gProgramHandedOver = false;
+  // A project for a running editor of this user goes there; this start ends.
+  for (const QString& Arg : Arguments) {
+    const QString Ext = QFileInfo(Arg).suffix().toUpper();
+    if (Ext != QLatin1String("PRJSP") && Ext != QLatin1String("PRJNSP")) continue;
+    if (QFileInfo(Arg).isFile() && TMainForm::OfferProjectToRunningInstance(Arg)) {
+      gProgramHandedOver = true;
+      return nullptr;
+    }
+    break;
+  }
   InitProgramResources();
   ProgramClosing = false;
   gProgramOwnsFoundation = !AppLog;
@@ -89,6 +107,7 @@ TMainForm* ProgramStart() {
       return nullptr;
     }
   }
+  gProgramWindow->StartArguments = Arguments;
   gProgramWindow->show();
   return gProgramWindow;
 }
@@ -96,7 +115,8 @@ TMainForm* ProgramStart() {
 void ProgramEnd() {
   if (!gProgramStarted) return;
   if (gProgramWindow) {
-    gProgramWindow->close();
+    // The message loop has ended: the window shuts down without a question.
+    gProgramWindow->FormClose();
     delete gProgramWindow;
     gProgramWindow = nullptr;
   }
@@ -112,7 +132,7 @@ void ProgramEnd() {
 
 int ProgramRun() {
   TMainForm* window = ProgramStart();
-  const int result = window ? QApplication::exec() : 1;
+  const int result = window ? QApplication::exec() : ProgramHandedOver() ? 0 : 1;
   ProgramEnd();
   return result;
 }

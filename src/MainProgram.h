@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -15,6 +16,11 @@ extern int32_t RunsToolsCount;
 // program fonts, counts the start, creates the main window (a failed creation is destroyed and
 // built once more; a second failure shows the error and answers null) and shows it.
 TMainForm* ProgramStart();
+// The same with the program's arguments (without its own path). A project among them is first
+// offered to a running editor of the same user; when that one takes it, no window is made and
+// ProgramHandedOver() is True.
+TMainForm* ProgramStart(const QStringList& Arguments);
+bool ProgramHandedOver();
 // Closes and destroys the main window, stops the tracking client, unloads the fonts and, when
 // ProgramStart started them, ends the services. Logs "SplicerNew: end". Safe without a window.
 void ProgramEnd();

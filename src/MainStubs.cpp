@@ -1,6 +1,8 @@
 // The main window's members that later areas of the window build out; here each does the least its
 // callers need.
+#include <QAction>
 #include <QWidget>
+#include <array>
 
 #include "Main.h"
 #include "Units/media/vx_FFmpegType.h"
@@ -16,6 +18,8 @@ void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
+
+void TMainForm::AddFiles(const QStringList& Files) { LastAddedFiles = Files; }
 
 // ---- Page buttons: each opens its page ----
 void TMainForm::ButtonImportFilesClick() {
@@ -37,7 +41,6 @@ void TMainForm::ButtonEffectsClick() {
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::FrameProjectFilesStopVideo() {}
-void TMainForm::FrameAudioRecordStop() {}
 void TMainForm::PlayerShow() {}
 void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
@@ -51,13 +54,13 @@ void TMainForm::CloseStartWindow() {
 }
 
 // ---- Menu commands; nothing yet ----
-void TMainForm::MI_NewProjectClick(QAction*) {}
+void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }
 void TMainForm::ItemNewWizardProjectClick(QAction*) {}
 void TMainForm::ItemNewWizardPostcardClick(QAction*) {}
-void TMainForm::MenuItemFileOpenProjectClick(QAction*) {}
-void TMainForm::MenuItemFileOpenRecentClick(QAction*) {}
-void TMainForm::MenuItemFileSaveProjectClick(QAction*) {}
-void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) {}
+void TMainForm::MenuItemFileOpenProjectClick(QAction*) { MenuItemFileOpenProjectClick(); }
+void TMainForm::MenuItemFileOpenRecentClick(QAction* Sender) { MenuItemFileOpenRecentFilesLoadClick(Sender); }
+void TMainForm::MenuItemFileSaveProjectClick(QAction*) { MenuItemFileSaveProjectClick(true); }
+void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProjectAsClick(true); }
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemFileCreateClick(QAction*) {}
 void TMainForm::MenuItemFileExitClick(QAction*) { close(); }
@@ -78,7 +81,14 @@ void TMainForm::MenuItemEditClearClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
-void TMainForm::MenuItemProjectRatioClick(QAction*) {}
+void TMainForm::MenuItemProjectRatioClick(QAction* Sender) {
+  // The main menu's ratio items stand in the ratio pop-up's order; checking one runs its command.
+  static const std::array<const char*, 6> names{"MenuItemProjectRatioAuto", "MenuItemProjectRatio16x9",
+                                                "MenuItemProjectRatio4x3",  "MenuItemProjectRatio1x1",
+                                                "MenuItemProjectRatio9x16", "MenuItemProjectRatioXxY"};
+  for (size_t i = 0; Sender && i < names.size(); ++i)
+    if (Sender->objectName() == QLatin1String(names[i]) && RatioMenuItems[i]) RatioMenuItems[i]->trigger();
+}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoEffectClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
@@ -100,7 +110,12 @@ void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
 void TMainForm::MI_TextToSpeechClick(QAction*) {}
 void TMainForm::MI_LanguageClick(QAction*) {}
-void TMainForm::MI_YouTubeClick(QAction*) {}
-void TMainForm::MI_SocialNetworkClick(QAction*) {}
+void TMainForm::MI_YouTubeClick(QAction*) { MI_YouTubeClick(); }
+void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
+  if (Sender && Sender->objectName() == QLatin1String("MI_VK"))
+    MI_VKClick();
+  else if (Sender && Sender->objectName() == QLatin1String("MI_Odnokl"))
+    MI_OdnoklClick();
+}
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 

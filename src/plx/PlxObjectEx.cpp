@@ -125,14 +125,12 @@ bool TPlxXmlStorage::LoadFromString(const QString& Str) {
   }
 }
 
+// A part that cannot be written fails the whole document (its Save answers False): a document
+// without that part would be taken for a complete one.
 bool TPlxXmlStorage::SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    Note.SetName(ClassName());
-    SaveNoteProp(Note, Pack);
-    return true;
-  } catch (...) {
-    return false;
-  }
+  Note.SetName(ClassName());
+  SaveNoteProp(Note, Pack);
+  return true;
 }
 
 bool TPlxXmlStorage::LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) {
@@ -145,12 +143,8 @@ bool TPlxXmlStorage::LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack) {
 }
 
 bool TPlxXmlStorage::SaveNoteChild(TPlxXmlNote& Note, TPlxPacked* Pack) {
-  try {
-    TPlxXmlNote child = Note.CreateNote(ClassName());
-    return SaveNote(child, Pack);
-  } catch (...) {
-    return false;
-  }
+  TPlxXmlNote child = Note.CreateNote(ClassName());
+  return SaveNote(child, Pack);
 }
 
 TPlxHistory* PlxOwnerHistory(const TPlxObject* Owner) {

@@ -99,7 +99,8 @@ public:
 
   // Reads Note when its name is this object's class name exactly.
   virtual bool LoadNote(const TPlxXmlNote& Note, TPlxPacked* Pack) = 0;
-  // Names Note after this object's class and writes into it.
+  // Names Note after this object's class and writes into it; a failure of any part raises (the
+  // document's Save and SaveToString answer False then).
   virtual bool SaveNote(TPlxXmlNote& Note, TPlxPacked* Pack);
   // Reads the first child of Note named after this object's class; false when there is none.
   virtual bool LoadNoteChild(const TPlxXmlNote& Note, TPlxPacked* Pack);

@@ -211,15 +211,6 @@ constexpr THistoryIcon HistoryIcons[] = {
     {"CropIconVisible", iiCrop},       {"TextIconVisible", iiText},     {"MuteIconVisible", iiMute},
     {"PanZoomIconVisible", iiPanZoom}};
 
-TRatioMenuItem HistoryRatioItem(const TPoint& R, bool Auto) {
-  if (Auto || (R.X == 0 && R.Y == 0)) return rmiAuto;
-  if (R.X == 16 && R.Y == 9) return rmi16x9;
-  if (R.X == 4 && R.Y == 3) return rmi4x3;
-  if (R.X == 1 && R.Y == 1) return rmi1x1;
-  if (R.X == 9 && R.Y == 16) return rmi9x16;
-  return rmiXxY;
-}
-
 // A stored scroll position brought to the present range.
 int32_t HistoryScroll(int32_t Pos, int32_t StoredMax, int32_t Max) {
   int64_t V = Pos;
@@ -595,7 +586,7 @@ static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectS
         Project->SetAutoRatio(Record->AutoRatioFlag);
         Form->PrjRatioInvalidate();
         Form->InvalidateRatio();
-        Form->CheckRatioMenuItem(HistoryRatioItem(Project->Ratio(), Project->AutoRatio()));
+        Form->CheckRatioMenuItem(RatioMenuItemOf(Project->Ratio(), Project->AutoRatio()));
         if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
           if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
       }

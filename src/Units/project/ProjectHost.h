@@ -16,6 +16,15 @@ class TVideoItem;
 enum TPlayerSlotSource : uint8_t { pssNone, pssVideo, pssImage };
 // The ratio menu items.
 enum TRatioMenuItem : uint8_t { rmiAuto, rmi16x9, rmi4x3, rmi1x1, rmi9x16, rmiXxY };
+// The ratio menu item a project's ratio stands for.
+inline TRatioMenuItem RatioMenuItemOf(const TPoint& R, bool Auto) {
+  if (Auto || (R.X == 0 && R.Y == 0)) return rmiAuto;
+  if (R.X == 16 && R.Y == 9) return rmi16x9;
+  if (R.X == 4 && R.Y == 3) return rmi4x3;
+  if (R.X == 1 && R.Y == 1) return rmi1x1;
+  if (R.X == 9 && R.Y == 16) return rmi9x16;
+  return rmiXxY;
+}
 
 // The main window's four lane buttons whose pressed state a project stores.
 enum TProjectOnButton : uint8_t { pobLayersOn, pobVideoLayersOn, pobMusicOn, pobRecordsOn };

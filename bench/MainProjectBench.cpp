@@ -1,0 +1,131 @@
+// What the main window adds to a project load when it opens the generator's 1,000-clip project
+// (stopping the players, clearing the views, rebuilding the timeline and the canvas), against the
+// project object's own load timed in the same run; and a change of the project's ratio.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include "Main.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "support/ProjectGenerator.h"
+
+namespace {
+
+// The generator's 1,000-clip shape without overlay and video-layer tracks, saved once.
+struct TMainProjectBench {
+  QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/tessaromedia-bench-main-XXXXXX")};
+  QString File;
+  bool Ok = false;
+};
+
+TMainProjectBench& MainProjectBenchData() {
+  static TMainProjectBench B;
+  static bool Made = false;
+  if (Made) return B;
+  Made = true;
+  TProjectShape Shape = TProjectShape::Benchmark();
+  Shape.OverlayTracks = 0;
+  Shape.VideoLayerTracks = 0;
+  const TGeneratedMedia Media = GenerateProjectMedia(B.Dir.path() + QStringLiteral("/media/"), Shape);
+  if (!Media.Ok) return B;
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  GenerateProject(P, Media, Shape);
+  B.File = B.Dir.path() + QStringLiteral("/bench.prjnsp");
+  P.SaveProject(B.File, false, true);
+  B.Ok = QFile::exists(B.File);
+  return B;
+}
+
+// Closes any message box a run would wait on (a benchmark has no user).
+struct TBoxCloser {
+  QTimer T;
+  TBoxCloser() {
+    T.setInterval(50);
+    QObject::connect(&T, &QTimer::timeout, [] {
+      if (auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+        if (D->inherits("TMessageForm")) D->reject();
+    });
+    T.start();
+  }
+};
+
+// The window both benchmarks use; the last one closes it, so that its threads end before the
+// program does.
+std::unique_ptr<TMainForm>& BenchWindowHolder() {
+  static std::unique_ptr<TMainForm> Main;
+  return Main;
+}
+
+TMainForm& BenchWindow() {
+  std::unique_ptr<TMainForm>& Main = BenchWindowHolder();
+  if (!Main) {
+    Main = std::make_unique<TMainForm>();
+    Main->resize(1200, 800);
+    Main->show();
+  }
+  return *Main;
+}
+
+void CloseBenchWindow() {
+  if (std::unique_ptr<TMainForm>& Main = BenchWindowHolder()) {
+    Main->FormClose();
+    Main.reset();
+  }
+}
+
+}  // namespace
+
+void BM_MainProjectOpen(benchmark::State& State) {
+  TMainProjectBench& B = MainProjectBenchData();
+  TBoxCloser Closer;
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TMainForm& Main = BenchWindow();
+  double OpenSeconds = 0, LoadSeconds = 0;
+  for (auto _ : State) {
+    QElapsedTimer T;
+    T.start();
+    Main.ProjectOpen(B.File);
+    OpenSeconds += T.nsecsElapsed() / 1e9;
+    State.PauseTiming();
+    {
+      TStoryboardModel Board;
+      TProjectSplicer L;
+      L.StoryBoard = &Board;
+      QElapsedTimer R;
+      R.start();
+      L.LoadProject(B.File, nullptr);
+      LoadSeconds += R.nsecsElapsed() / 1e9;
+    }
+    State.ResumeTiming();
+  }
+  const double N = double(State.iterations());
+  State.counters["open_s"] = OpenSeconds / N;
+  State.counters["load_reference_s"] = LoadSeconds / N;
+  State.counters["added_s"] = (OpenSeconds - LoadSeconds) / N;
+  State.counters["ratio_to_load"] = LoadSeconds > 0 ? OpenSeconds / LoadSeconds : 0;
+}
+BENCHMARK(BM_MainProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_MainRatioChange(benchmark::State& State) {
+  TMainProjectBench& B = MainProjectBenchData();
+  TBoxCloser Closer;
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TMainForm& Main = BenchWindow();
+  if (Main.Editor->PrjFileName() != B.File) Main.ProjectOpen(B.File);
+  bool Square = false;
+  for (auto _ : State) {
+    Square = !Square;
+    Main.CheckRatioMenuItem(Square ? rmi1x1 : rmi16x9);
+    Main.MI_RatioClick();
+  }
+  State.counters["clips"] = Main.Editor->Count();
+  CloseBenchWindow();
+}
+BENCHMARK(BM_MainRatioChange)->Unit(benchmark::kMillisecond)->Iterations(4);

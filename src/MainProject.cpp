@@ -1,0 +1,531 @@
+// The project commands of the main window: opening a file or a project held in memory, the guarded
+// open, the open dialog and the recent list, a new project, save and save as, and the autosave tick
+// with the restore question at start-up.
+//
+// A project command is never run inside another one: loading pumps events (the progress window),
+// so a timer, a request, a drop or a menu command could otherwise clear the timeline the first one
+// is filling. FProjectBusy marks a command in progress; meanwhile the others come back later.
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QIODevice>
+#include <QMenu>
+#include <QTimer>
+
+#include "Libs/Tracking/TrackingSDK.h"
+#include "Main.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/MathUtils.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+// Runs its action when the scope is left, however it is left; a failure of the action is logged.
+class TScopeFinally {
+public:
+  explicit TScopeFinally(std::function<void()> Action) : FAction(std::move(Action)) {}
+  ~TScopeFinally() {
+    try {
+      FAction();
+    } catch (...) {
+      if (AppLog) AppLog->LogE(QStringLiteral("Except: closing steps"));
+    }
+  }
+  TScopeFinally(const TScopeFinally&) = delete;
+  TScopeFinally& operator=(const TScopeFinally&) = delete;
+
+private:
+  std::function<void()> FAction;
+};
+
+void LogExcept(const char* Where) {
+  if (AppLog) AppLog->LogE(QStringLiteral("%1 Except").arg(QLatin1String(Where)));
+}
+
+bool HasExtension(const QString& FileName, const char* LowerExt) {
+  return QFileInfo(FileName).suffix().toLower() == QLatin1String(LowerExt);
+}
+
+// The same folder and name with ".prjnsp" for an old-format ".prjsp" name; other names as they are.
+QString CurrentFormatName(const QString& FileName) {
+  if (!HasExtension(FileName, "prjsp")) return FileName;
+  const QFileInfo I(FileName);
+  return I.path() + QLatin1Char('/') + I.completeBaseName() + QStringLiteral(".prjnsp");
+}
+
+QString FolderOf(const QString& FileName) {
+  QString F = QFileInfo(FileName).absolutePath();
+  if (!F.endsWith(QLatin1Char('/'))) F += QLatin1Char('/');
+  return F;
+}
+
+}  // namespace
+
+// ---- Usage events ----
+
+void TMainForm::SendProjectUsageEvent() {
+  const char* Name = fTrkTpPrj == 1 ? "FnNewProject" : fTrkTpPrj == 2 ? "FnOpenProject" : fTrkTpPrj == 3 ? "FnFastVideo" : nullptr;
+  if (!Name) return;
+  QString Value = fTrkVideoCreate ? QStringLiteral("SaveVideo")
+                  : fTrkPrjSave   ? QStringLiteral("SaveProject")
+                  : fTrkTpPrj == 3 ? QStringLiteral("CancelProject")
+                                   : QStringLiteral("Cancel");
+  TTrackingAPI::SendEvent(QLatin1String(Name), Value);
+}
+
+void TMainForm::SetAutosaveEnabled(bool Value) {
+  if (TimerPrjBakup) TimerPrjBakup->SetEnabled(Value);
+}
+
+// ---- Saving ----
+
+// Writes the overlay layers into the project and the project under FileName. Every way out
+// re-arms the autosave timer; a failure (the overlay document or the file) is shown and answers
+// False, the file on disk as it was.
+static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
+  F->SetAutosaveEnabled(false);
+  bool Saved = false;
+  try {
+    const QString Error = F->SaveTemplate();
+    if (!Error.isEmpty()) {
+      if (AppLog) AppLog->LogE(QStringLiteral("SaveTemplate: ") + Error);
+      ShowMessageBox(TxtConvertFileSaveErrorNotSaved + QStringLiteral("\n") + FileName, MB_ICONERROR);
+    } else {
+      F->Editor->SaveProject(FileName, false, false);
+      F->fTrkPrjSave = true;
+      ProgramOptions.FPathPrj = FolderOf(FileName);
+      Saved = true;
+    }
+  } catch (const Exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("SaveProject Except: ") + E.Message());
+    ShowMessageBox(TxtConvertFileSaveErrorNotSaved + QStringLiteral("\n") + FileName, MB_ICONERROR);
+  } catch (const std::exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("SaveProject Except: ") + QString::fromUtf8(E.what()));
+    ShowMessageBox(TxtConvertFileSaveErrorNotSaved + QStringLiteral("\n") + FileName, MB_ICONERROR);
+  }
+  F->SetAutosaveEnabled(true);
+  return Saved;
+}
+
+// The project file dialog of the window (the toolkit's own, so that it looks the same everywhere);
+// the first chosen name, empty when cancelled.
+static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, const QString& Filter,
+                                const QString& FileName) {
+  QFileDialog Dialog(Parent, QString(), ProgramOptions.FPathPrj);
+  Dialog.setObjectName(QLatin1String(Name));
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+  Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
+  Dialog.setNameFilter(Filter);
+  if (!FileName.isEmpty()) Dialog.selectFile(FileName);
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
+  return Dialog.selectedFiles().first();
+}
+
+QString TMainForm::AskSaveProjectName() {
+  QString Name = RunProjectDialog(this, "SavePrjDialog", true, QStringLiteral("Проект Tessaro (*.prjnsp)"), Editor->Name);
+  if (Name.isEmpty()) return QString();
+  const QString Suffix = QFileInfo(Name).suffix().toLower();
+  // The filter offers the current format only: no extension, or the old one, writes ".prjnsp".
+  if (Suffix == QLatin1String("prjsp"))
+    Name = CurrentFormatName(Name);
+  else if (Suffix != QLatin1String("prjnsp"))
+    Name += QStringLiteral(".prjnsp");
+  return Name;
+}
+
+QString TMainForm::AskOpenProjectName() {
+  return RunProjectDialog(this, "OpenPrjDialog", false,
+                          QStringLiteral("Проект Tessaro (*.prjsp *.prjnsp *.PRJSP *.PRJNSP)"), QString());
+}
+
+bool TMainForm::MenuItemFileSaveProjectAsClick(bool FromMenu) {
+  (void)FromMenu;  // the first-save note lets every save go on
+  FrameAudioRecordStop();
+  const bool Untitled = Editor->PrjFileName().isEmpty();
+  const QString Name = AskSaveProjectName();
+  if (Name.isEmpty()) return false;
+  TMainForm::TProjectBusy Busy(FProjectBusy);
+  const bool Suggested = Untitled && QFileInfo(Name).completeBaseName().compare(Editor->Name, Qt::CaseInsensitive) == 0;
+  if (!SaveProjectNamed(this, Name)) return false;
+  if (Suggested) TProjectSplicer::SaveIncPrjCurrentNumber();
+  return true;
+}
+
+bool TMainForm::MenuItemFileSaveProjectClick(bool FromMenu) {
+  FrameAudioRecordStop();
+  const QString Name = Editor->PrjFileName();
+  if (Name.isEmpty() || !QFileInfo(Name).isFile()) return MenuItemFileSaveProjectAsClick(FromMenu);
+  TMainForm::TProjectBusy Busy(FProjectBusy);
+  const QString Target = CurrentFormatName(Name);
+  if (Target != Name) Editor->SetPrjFileName(Target);
+  return SaveProjectNamed(this, Target);
+}
+
+// The save question of the open commands: False when the command must end (Cancel, or a save
+// that did not happen).
+static bool AskSaveBeforeLeaving(TMainForm* F, uint32_t Icon) {
+  TProjectSplicer* E = F->Editor;
+  if (!E->Modified || E->Count() == 0) return true;
+  const bool Untitled = E->PrjFileName().isEmpty();
+  const int32_t Answer = ShowMessageBox(Untitled ? TxtInfoProjectNotSavedSaveNow : TxtMessageProjectChangedSave,
+                                        MB_YESNOCANCEL | Icon);
+  if (Answer == IDCANCEL) return false;
+  if (Answer != IDYES) return true;
+  // An untitled project left unsaved (a cancelled save-as) would be lost: the command ends.
+  if (Untitled) return F->MenuItemFileSaveProjectAsClick() && !E->PrjFileName().isEmpty();
+  return F->MenuItemFileSaveProjectClick();
+}
+
+// ---- Opening ----
+
+// Steps before a load: autosave off, the window disabled, players stopped, the views and the
+// project emptied, the ratio bound for the load.
+void TMainForm::PrepareProjectLoad() {
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SetAutosaveEnabled(false);
+  if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+  setEnabled(false);
+  ThumbnailThreadPause();
+  if (TimerLoadVideo) TimerLoadVideo->Tag = 1;
+  if (FFPlayers) {
+    FFPlayers->SeekLock = true;
+    FFPlayers->TimerSeekDisable();
+    FFPlayers->SeekAbort(true);
+    FFPlayers->SeekLock = false;
+    FFPlayers->PlayersStop(true, false);
+    FFPlayers->ResetProcessedFrames();
+  }
+  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
+  Editor->SetLayersData(QString());
+  if (TPlxView* View = PlxProjectView->View(); View->Pages()->Count() > 0)
+    if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {
+      std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+      Page->Layers()->Clear(true);
+      if (Page->Bitmap()) Page->Bitmap()->Clear(0);
+    }
+  try {
+    LoadPlxTemplateFromString(false, QString());
+  } catch (const Exception&) {
+    LogExcept("ProjectOpen: LoadPlxTemplateFromString");
+  }
+  if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+  // A ratio read from the project is applied as the ratio command applies the checked kind.
+  Editor->OnUpdateRatio = [this](void*) {
+    CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
+    MI_RatioClick();
+  };
+  Editor->SetLayersData(QString());
+  Editor->Clear();
+  PlxProjectView->hide();
+  ImageLogo->show();
+  if (FFPlayers) FFPlayers->SeekLock = true;
+  SetAutoRatio();
+  if (FFPlayers) FFPlayers->SeekLock = false;
+  if (TimeLine) {
+    TimeLine->WavesPauseExtract();
+    TimeLine->Clear();
+    TimeLine->SetTimePosition(0);
+  }
+  SetProgressBarPosition(0);
+  if (ManagerEffects) ManagerEffects->ClearEffects();
+}
+
+// The closing steps of a load, however it ended; the autosave timer runs again.
+void TMainForm::FinishProjectLoad() {
+  if (Editor) {
+    Editor->OnAfterUpdateItem = nullptr;
+    Editor->OnUpdateRatio = nullptr;
+  }
+  UpdateStatusBar();
+  UpdateProgressBar();
+  if (TimeLine) {
+    TimeLine->Resize();
+    TimeLine->InvalidateComponent();
+  }
+  UpdateVolumeMapMaxDuration();
+  setEnabled(true);
+  if (TimeLineEx) TimeLineEx->setEnabled(true);
+  if (TimerLoadVideo) TimerLoadVideo->Tag = 0;
+  ThumbnailThreadResume();
+  QApplication::restoreOverrideCursor();
+  SetAutosaveEnabled(true);
+  if (ProgressBarPosition() != 0) {
+    FFPlayersSeekThread(0, false, true);
+    FUpdatePosition = true;
+    if (TimerView) TimerView->SetEnabled(true);
+  }
+}
+
+void TMainForm::ProjectOpen(const QString& FileName) {
+  TMainForm::TProjectBusy Busy(FProjectBusy);
+  AppLog->LogI(QStringLiteral("[ProjectOpen] ") + FileName);
+  TScopeFinally Closing([this] { FinishProjectLoad(); });
+  PrepareProjectLoad();
+  // The backup question: a copy beside another file than the open one.
+  QString ToLoad = FileName;
+  if (FileName != Editor->PrjFileName() && !HasExtension(FileName, "bkpsp")) {
+    const QString Backup = TProjectSplicer::BackupNameFor(FileName);
+    if (QFileInfo(Backup).isFile()) {
+      QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+      if (ShowMessageBox(TxtClipRestoreProjectBackup, MB_YESNO | MB_ICONQUESTION) == IDYES) ToLoad = Backup;
+    }
+  }
+  SendProjectUsageEvent();
+  fTrkTpPrj = 2;
+  fTrkPrjSave = false;
+  fTrkVideoCreate = false;
+  try {
+    Editor->LoadProject(ToLoad, nullptr);
+  } catch (const Exception& E) {
+    AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
+    ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);
+  }
+  AfterProjectLoaded();
+  ProgramOptions.FPathPrj = FolderOf(FileName);
+}
+
+// Steps shared by both opens after the load: selection, history, source size, thumbnails, layout.
+void TMainForm::AfterProjectLoaded() {
+  if (TimeLine) TimeLine->DeselectLayers(-1);
+  InvalidateEffectPreviewCache();
+  ButtonsLinkInvalidate();
+  ButtonsSoundInvalidate();
+  if (HistoryManager) HistoryManager->Clear();
+  // Source size from the first clip.
+  if (TimeLine && TimeLine->FrameIndex() != -1 && Editor->Count() > 0) {
+    TVideoItem* First = Editor->List.front().get();
+    int32_t W = int32_t(First->VideoSize.X), H = int32_t(First->VideoSize.Y);
+    if (First->TypeItem == tiVideo) {
+      const int32_t A = First->GetAngleRotate();
+      if (A % 180 != 0) std::swap(W, H);
+    }
+    SetVideoWidth(W);
+    SetVideoHeigth(H);
+    const TPoint R = Editor->Ratio();
+    if (R.X > 0 && R.Y > 0) {
+      int32_t VH = int32_t(Round(double(W) / R.X * R.Y));
+      if (VH % 2 != 0) VH += 1;
+      SetVideoHeigth(VH);
+    }
+  }
+  try {
+    for (int32_t i = 0; i < Editor->Count(); ++i)
+      if (Editor->List[size_t(i)]->TypeItem != tiVideo) ThumbnailQueueAddUnique(i, true);
+  } catch (...) {
+  }
+  InitTimesOffset();
+  PlxUpdateVisibleLayer(ProgressBarPosition(), false);
+  if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
+  try {
+    LoadPlxTemplateFromString(true, QString());
+  } catch (const Exception& E) {
+    AppLog->LogE(QStringLiteral("[ProjectOpen] overlay: ") + E.Message());
+  }
+  PlxProjectViewRealign();
+  Editor->UpdateFromTimeLine();
+  FUpdatePosition = false;
+}
+
+void TMainForm::ProjectOpenFromStream(QIODevice* AStream) {
+  TMainForm::TProjectBusy Busy(FProjectBusy);
+  TScopeFinally Closing([this] { FinishProjectLoad(); });
+  PrepareProjectLoad();
+  fTrkTpPrj = 2;
+  fTrkPrjSave = false;
+  fTrkVideoCreate = false;
+  if (TimerView) TimerView->SetEnabled(false);
+  if (!Editor->LoadProjectFromStream(AStream, nullptr, this)) throw EProjectLoadError(TxtToolsProjectFileDamaged);
+  AfterProjectLoaded();
+}
+
+void TMainForm::OpenProjectFile(const QString& FileName) {
+  if (FProjectBusy) {
+    // A command is running: the open comes back once it has finished.
+    QTimer::singleShot(50, this, [this, FileName] { OpenProjectFile(FileName); });
+    return;
+  }
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  FrameAudioRecordStop();
+  if (Editor->Modified && Editor->Count() > 0) {
+    const int32_t Answer = ShowMessageBox(TxtMessageProjectChangedSave, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (Answer == IDCANCEL) return;
+    if (Answer == IDYES) {
+      if (!Editor->PrjFileName().isEmpty()) {
+        if (!MenuItemFileSaveProjectClick()) return;
+      } else if (!MenuItemFileSaveProjectAsClick() || Editor->PrjFileName().isEmpty()) {
+        // Cancelled save-as: the unsaved project stays.
+        return;
+      }
+    }
+  }
+  const QString Kept = ProgramOptions.FPathPrj;
+  ProjectOpen(FileName);
+  // An autosave copy's folder is never remembered.
+  if (HasExtension(FileName, "bkpsp") || FolderOf(FileName) == FolderOf(TProjectSplicer::BackupFolder() + QStringLiteral("x")))
+    ProgramOptions.FPathPrj = Kept;
+}
+
+void TMainForm::MenuItemFileOpenProjectClick() {
+  if (FProjectBusy) return;
+  try {
+    if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  } catch (...) {
+  }
+  FrameAudioRecordStop();
+  if (!AskSaveBeforeLeaving(this, MB_ICONQUESTION)) return;
+  const QString Name = AskOpenProjectName();
+  if (Name.isEmpty()) return;
+  ProjectOpen(Name);
+  InvalidateEffectPreviewCache();
+}
+
+void TMainForm::MenuItemFileOpenRecentFilesLoadClick(QAction* Sender) {
+  if (FProjectBusy || !Sender) return;
+  try {
+    if (Editor->Count() > 0 && FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+    FrameAudioRecordStop();
+    if (!AskSaveBeforeLeaving(this, MB_ICONINFORMATION)) return;
+    const QString Name = Editor->GetRecentProject(Sender->data().toInt());
+    if (!Name.isEmpty() && QFileInfo(Name).isFile())
+      ProjectOpen(Name);
+    else
+      ShowMessageBox(TxtMessageFileNotFoundMaybeDeleted, MB_ICONINFORMATION);
+  } catch (...) {
+    LogExcept("MenuItemFileOpenRecentFilesLoadClick");
+  }
+}
+
+// ---- New project ----
+
+void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
+  if (FProjectBusy) return;
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  FrameAudioRecordStop();
+  EnablePlayerConrtols(false);
+  // The save question first: Cancel leaves the project and its origin as they were.
+  if (Editor->Modified) {
+    const bool Untitled = Editor->PrjFileName().isEmpty();
+    const int32_t Answer = ShowMessageBox(Untitled ? TxtInfoProjectNotSavedSaveNow : TxtMessageProjectChangedSave,
+                                          MB_YESNOCANCEL | MB_ICONINFORMATION);
+    if (Answer == IDCANCEL) {
+      EnablePlayerConrtols(true);
+      return;
+    }
+    if (Answer == IDYES) {
+      const bool Saved = Untitled ? MenuItemFileSaveProjectAsClick() : MenuItemFileSaveProjectClick();
+      if (!Saved || Editor->PrjFileName().isEmpty()) {
+        EnablePlayerConrtols(true);
+        return;
+      }
+    }
+  }
+  TMainForm::TProjectBusy Busy(FProjectBusy);
+  SendProjectUsageEvent();
+  if (!FromSlideshowWizard) fTrkTpPrj = 1;
+  fTrkPrjSave = false;
+  fTrkVideoCreate = false;
+  LockWindowUpdateNested(this);
+  TScopeFinally Unlock([this] {
+    LockWindowUpdateNested(nullptr);
+    setEnabled(true);
+  });
+  if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+  if (FFPlayers) FFPlayers->SeekAbort(true);
+  if (PanelWaitPlay) PanelWaitPlay->hide();
+  Editor->SetRatio(16, 9);
+  Editor->SetAutoRatio(false);
+  setEnabled(false);
+  if (FFPlayers) FFPlayers->PlayersStop(true, false);
+  if (TimerView) TimerView->SetEnabled(false);
+  if (HistoryManager) HistoryManager->Clear();
+  Editor->NewProject();
+  SetAutosaveEnabled(false);
+  SetAutosaveEnabled(true);
+  if (TimeLine) TimeLine->InvalidateComponent();
+  Editor->SetLayersData(QString());
+  InvalidateEffectPreviewCache();
+  try {
+    if (TPlxView* View = PlxProjectView->View(); View->Pages()->Count() > 0)
+      if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {
+        std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+        Page->Layers()->Clear(true);
+      }
+  } catch (...) {
+  }
+  try {
+    LoadPlxTemplateFromString(false, QString());
+  } catch (...) {
+  }
+  if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+  if (TimeLine) TimeLine->SetTimePosition(0);
+  UpdateStatusBar();
+  UpdateProgressBar();
+  try {
+    const TPoint R = Editor->Ratio();
+    if (TimeLine && R.X > 0 && R.Y > 0)
+      TimeLine->SetStoryBoardRatioX(int32_t(Round(double(TimeLine->StoryBoardRatioY()) / R.Y * R.X)));
+  } catch (...) {
+  }
+  try {
+    if (TimeLine) {
+      TimeLine->InvalidateComponent();
+      TimeLine->Resize();
+    }
+  } catch (...) {
+  }
+  CheckRatioMenuItem(rmi16x9);
+  FitPlxViewToPanel();
+}
+
+// ---- Autosave and restore ----
+
+void TMainForm::TimerPrjBakupTimer() {
+  if (FProjectBusy) return;  // the timer keeps running: the next tick tries again
+  TimerPrjBakup->SetEnabled(false);
+  if (!(FFPlayers && FFPlayers->Playing())) Editor->SaveProjectBkp();
+  TimerPrjBakup->SetEnabled(true);
+}
+
+void TMainForm::TimerLoadBkpTimer() {
+  if (FProjectBusy) return;  // still armed: asked once the running command has finished
+  TimerLoadBkp->SetEnabled(false);
+  if (ShowMessageBox(TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+    OpenProjectFile(FBkpFile);
+  } else {
+    QFile::remove(FBkpFile);
+    TProjectSplicer::DelBkpFromRegisrty();
+  }
+  SetAutosaveEnabled(true);
+}
+
+// ---- Community pages of the help menu ----
+
+// Opens Address in the default browser; nothing without a host (an empty address).
+static void OpenCommunityPage(const QString& Address) {
+  if (!Address.isEmpty()) ShellOpen(Address);
+}
+
+void TMainForm::MI_VKClick() { OpenCommunityPage(VKCommunityURLs()[2]); }
+void TMainForm::MI_OdnoklClick() { OpenCommunityPage(OKCommunityURL()); }
+void TMainForm::MI_YouTubeClick() { OpenCommunityPage(YouTubeCommunityURLs()[2]); }

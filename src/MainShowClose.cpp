@@ -1,0 +1,222 @@
+// The main window from its first showing to its end: the show and activate handlers, the start
+// timer (the command-line project), the question asked before closing and the ordered shut-down.
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QShowEvent>
+
+#include "Libs/Tracking/TrackingSDK.h"
+#include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/preview/Players.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "controls/ImageButton.h"
+#include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Registry.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+// Whether FileName names a project by its extension (".PRJSP" or ".PRJNSP" in any letter case).
+bool IsProjectName(const QString& FileName) {
+  const QString Ext = QFileInfo(FileName).suffix().toUpper();
+  return Ext == QLatin1String("PRJSP") || Ext == QLatin1String("PRJNSP");
+}
+
+}  // namespace
+
+void TMainForm::CreateProjectCommands() {
+  auto MakeTimer = [this](const char* Name, int32_t Interval, void (TMainForm::*Handler)()) {
+    auto* T = new TTimer(this);
+    T->setObjectName(QString::fromLatin1(Name));
+    T->SetInterval(Interval);
+    T->OnTimer = [this, Handler](TObject*) {
+      try {
+        (this->*Handler)();
+      } catch (const Exception& E) {
+        if (AppLog) AppLog->LogE(objectName() + QStringLiteral(" Except: ") + E.Message());
+      } catch (const std::exception& E) {
+        if (AppLog) AppLog->LogE(objectName() + QStringLiteral(" Except: ") + QString::fromUtf8(E.what()));
+      }
+    };
+    return T;
+  };
+  TimerStart = MakeTimer("TimerStart", 200, &TMainForm::TimerStartTimer);
+  TimerLoadBkp = MakeTimer("TimerLoadBkp", 100, &TMainForm::TimerLoadBkpTimer);
+  TimerPrjBakup = MakeTimer("TimerPrjBakup", 20000, &TMainForm::TimerPrjBakupTimer);
+  TimerBassPlayerReinit = MakeTimer("TimerBassPlayerReinit", 40, &TMainForm::TimerBassPlayerReinitTimer);
+  CreateRatioMenu();
+}
+
+void TMainForm::showEvent(QShowEvent* event) {
+  QMainWindow::showEvent(event);
+  if (FShownOnce || event->spontaneous()) return;
+  FShownOnce = true;
+  try {
+    FormShow();
+  } catch (const Exception& E) {
+    AppLog->LogE(QStringLiteral("FormShow Except: ") + E.Message());
+  }
+}
+
+void TMainForm::FormShow() {
+  setMinimumSize(FConstraintsMinWidth, FConstraintsMinHeight);
+  AppLog->LogI(QStringLiteral("[FormShow] Start"));
+  if (Editor && !Editor->MenuItemRecentProjects) {
+    if (!MenuItemRecentProjects) {
+      MenuItemRecentProjects = new QMenu(this);
+      MenuItemRecentProjects->setObjectName(QStringLiteral("MenuItemRecentProjects"));
+    }
+    Editor->MenuItemRecentProjectsClick = [this](QAction* Sender) { MenuItemFileOpenRecentFilesLoadClick(Sender); };
+    Editor->MenuItemRecentProjects = MenuItemRecentProjects;
+    Editor->SetProgramTemp(AppDataPath + QStringLiteral("/VLM Software/TessaroMEDIA/"));
+  }
+  try {
+    // No start window yet: the main panels stay shown, and the start timer opens the command-line
+    // project when there are arguments.
+    if (StartArguments.isEmpty()) {
+      TimerStart->Tag = 1;
+    } else {
+      TimerStart->Tag = 2;
+      TimerStart->SetInterval(100);
+      TimerStart->SetEnabled(true);
+    }
+    StartRequestListener();
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("FormShow: start steps Except"));
+  }
+  FLockResizeTimeLine = false;
+  if (FStart) {
+    FStart = false;
+    try {
+      TRegistry Reg;
+      QString Name;
+      if (OpenProgramRegKey(&Reg)) {
+        Name = Reg.ReadString(QStringLiteral("LastBackupFile"));
+        Reg.CloseKey();
+      }
+      // Only a regular file is offered back; anything else is forgotten without a question.
+      if (!Name.isEmpty() && !QFileInfo(Name).isFile()) {
+        Name.clear();
+        TProjectSplicer::DelBkpFromRegisrty();
+      }
+      FBkpFile.clear();
+      if (!Name.isEmpty()) {
+        FBkpFile = Name;
+        TimerLoadBkp->SetEnabled(true);
+      }
+    } catch (...) {
+      AppLog->LogE(QStringLiteral("FormShow: LastBackupFile Except"));
+    }
+  }
+  AppLog->LogI(QStringLiteral("[FormShow] End"));
+}
+
+void TMainForm::FormActivate() {}
+
+void TMainForm::TimerStartTimer() {
+  if (FProjectBusy) return;  // still armed: the project opens once the running command has finished
+  TimerStart->SetEnabled(false);
+  if (TimerStart->Tag != 2) return;
+  try {
+    for (const QString& Arg : StartArguments)
+      if (IsProjectName(Arg)) {
+        OpenProjectFile(Arg);
+        break;
+      }
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("TimerStartTimer Except"));
+  }
+}
+
+void TMainForm::FrameAudioRecordStop() {}
+
+void TMainForm::FormCloseQuery(bool& CanClose) {
+  CanClose = true;
+  if (FProjectBusy) {
+    // A project command is running: closing now would free what it works on.
+    CanClose = false;
+    return;
+  }
+  try {
+    if (!Editor) return;
+    const bool Changed = Editor->Modified || (Editor->PrjFileName().isEmpty() && !Editor->FileNameBkp().isEmpty());
+    if (!Changed || Editor->Count() == 0) return;
+    const bool WasPlaying = ButtonPlay && ButtonPlay->Down() && FFPlayers && FFPlayers->Playing();
+    if (WasPlaying) ButtonPlayClick();
+    FrameAudioRecordStop();
+    SetAutosaveEnabled(false);
+    const int32_t Answer = ShowMessageBox(TxtMessageProjectChangedSave, MB_YESNOCANCEL | MB_ICONQUESTION);
+    if (Answer == IDCANCEL) {
+      CanClose = false;
+      SetAutosaveEnabled(true);
+      if (WasPlaying) ButtonPlayClick();
+      return;
+    }
+    if (Answer == IDYES) {
+      // A save that did not happen keeps the window and the autosave copy.
+      if (!Editor->PrjFileName().isEmpty())
+        CanClose = MenuItemFileSaveProjectClick();
+      else
+        CanClose = MenuItemFileSaveProjectAsClick() && !Editor->Modified;
+      if (!CanClose) SetAutosaveEnabled(true);
+    }
+  } catch (const Exception& E) {
+    AppLog->LogE(QStringLiteral("FormCloseQuery Except: ") + E.Message());
+    CanClose = true;
+  }
+}
+
+void TMainForm::FormClose() {
+  if (FClosed) return;
+  FClosed = true;
+  try {
+    SendProjectUsageEvent();
+  } catch (...) {
+  }
+  SetAutosaveEnabled(false);
+  if (TimerLoadBkp) TimerLoadBkp->SetEnabled(false);
+  if (TimerStart) TimerStart->SetEnabled(false);
+  ProgramClosing = true;
+  if (FFPlayers) {
+    FFPlayers->SeekAbort(false);
+    FFPlayers->TimerSeekDisable();
+  }
+  if (TimerView) TimerView->SetEnabled(false);
+  if (TimerLoadVideo) TimerLoadVideo->SetEnabled(false);
+  if (FFPlayers) {
+    if (FFPlayers->Playing()) ButtonPlayClick();
+    FFPlayers->PlayersStop(true, false);
+  }
+  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
+  FrameAudioRecordStop();
+  StopRequestListener();
+  CloseThumbnailThread();
+  if (Editor) {
+    try {
+      Editor->DelFileNameBkp();
+      Editor->DelFileNameBkpOld();
+    } catch (...) {
+      AppLog->LogE(QStringLiteral("FormClose: autosave deletion Except"));
+    }
+  }
+}
+
+void TMainForm::closeEvent(QCloseEvent* event) {
+  if (!FClosed) {
+    bool CanClose = true;
+    FormCloseQuery(CanClose);
+    if (!CanClose) {
+      event->ignore();
+      return;
+    }
+    FormClose();
+  }
+  QMainWindow::closeEvent(event);
+}

@@ -1,0 +1,915 @@
+// The main window's project commands, its close question, autosave and restore, the ratio, and the
+// messages that open projects: the real window offscreen, media made by ffmpeg, message boxes and
+// file dialogs answered by a script of modal actions.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardPaths>
+#include <QTimer>
+#include <atomic>
+#include <csignal>
+#include <cstdio>
+#include <thread>
+
+#include "Main.h"
+#include "MainProgram.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/Messages.h"
+#include "platform/base/Registry.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxObject.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+#include "Libs/Tracking/TrackingSDK.h"
+#include "support/ChildProcess.h"
+#include "support/DesktopSupport.h"
+#include "support/HttpTestServer.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+// Answers the message boxes and file dialogs the code under test opens, one action per window in
+// order. A box's text is recorded; a window beyond the script is closed (a box by its Esc button).
+class TModalScript {
+public:
+  using TAction = std::function<void(QWidget*)>;
+  explicit TModalScript(std::vector<TAction> Actions) : FActions(std::move(Actions)) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start();
+  }
+  QStringList Texts;  // the message boxes' texts, "<file dialog>" for a file dialog
+  int Seen() const { return FSeen; }
+
+  // Button answers for message boxes.
+  static TAction Press(const QString& Caption) {
+    return [Caption](QWidget* W) {
+      for (QPushButton* B : W->findChildren<QPushButton*>())
+        if (B->text() == Caption) {
+          B->click();
+          return;
+        }
+      W->close();
+    };
+  }
+  static TAction Yes() { return Press(QStringLiteral("Да")); }
+  static TAction No() { return Press(QStringLiteral("Нет")); }
+  static TAction Cancel() { return Press(QStringLiteral("Отмена")); }
+  static TAction Ok() { return Press(QStringLiteral("OK")); }
+  // The box's title-bar close.
+  static TAction CloseBox() {
+    return [](QWidget* W) { W->close(); };
+  }
+  // A file dialog accepted with Path, or cancelled with an empty one.
+  static TAction File(const QString& Path) {
+    return [Path](QWidget* W) {
+      auto* D = qobject_cast<QFileDialog*>(W);
+      if (!D) return W->close(), void();
+      if (Path.isEmpty()) return D->reject();
+      D->selectFile(Path);
+      static_cast<QDialog*>(D)->done(QDialog::Accepted);
+    };
+  }
+
+private:
+  void Poll() {
+    QWidget* W = QApplication::activeModalWidget();
+    // Progress windows of a load are modal too: they are left alone.
+    if (!W || W == FLast || !(qobject_cast<TMessageForm*>(W) || qobject_cast<QFileDialog*>(W))) return;
+    FLast = W;
+    ++FSeen;
+    if (auto* L = W->findChild<QLabel*>(QStringLiteral("Message")))
+      Texts << L->text();
+    else
+      Texts << QStringLiteral("<file dialog>");
+    const size_t I = size_t(FSeen - 1);
+    TAction A = I < FActions.size() ? FActions[I] : CloseBox();
+    QTimer::singleShot(0, W, [A, W] { A(W); });
+  }
+  std::vector<TAction> FActions;
+  QTimer FTimer;
+  QPointer<QWidget> FLast;  // cleared when that window is gone (a new one may reuse its address)
+  int FSeen = 0;
+};
+
+// Runs events until Done holds (the watchdog ends a test that waits for ever).
+void RunUntil(const std::function<bool()>& Done) {
+  while (!Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+// The value of this test program's argument Prefix + value; empty when it has none (the program
+// runs as a child of one of the tests then).
+QString ChildArgument(const QString& Prefix) {
+  for (const QString& A : QCoreApplication::arguments())
+    if (A.startsWith(Prefix)) return A.mid(Prefix.size());
+  return QString();
+}
+
+void PumpEventsFor(int Ms) {
+  QElapsedTimer T;
+  T.start();
+  while (T.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+QString LastBackupFile() {
+  TRegistry Reg;
+  QString Name;
+  if (OpenProgramRegKey(&Reg)) {
+    Name = Reg.ReadString(QStringLiteral("LastBackupFile"));
+    Reg.CloseKey();
+  }
+  return Name;
+}
+
+void SetLastBackupFile(const QString& Name) {
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) {
+    Reg.WriteString(QStringLiteral("LastBackupFile"), Name);
+    Reg.CloseKey();
+  }
+}
+
+class MainProject : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramClosing = false;
+    static int Counter = 0;
+    Folder = TestRootDir() + QStringLiteral("mainproject-%1/").arg(++Counter);
+    QDir().mkpath(Folder);
+    TProjectSplicer::DelBkpFromRegisrty();
+    Video = MediaFixture(QStringLiteral("gray.mp4"));
+  }
+  void TearDown() override {
+    TProjectSplicer::DelBkpFromRegisrty();
+    ProgramClosing = false;
+  }
+  std::unique_ptr<TMainForm> MakeWindow(const QStringList& Args = {}) {
+    auto W = std::make_unique<TMainForm>();
+    W->StartArguments = Args;
+    W->resize(1200, 800);
+    return W;
+  }
+  // One video clip; the project marked modified as an edit leaves it.
+  static void AddVideoClip(TMainForm& W, const QString& File) {
+    auto V = std::make_unique<TVideoItemFile>();
+    ASSERT_TRUE(V->LoadFromFileVideo(File));
+    ASSERT_GE(W.Editor->AddItem(std::move(V), false, true, -1, false, nullptr), 0);
+    W.Editor->UpdateFromTimeLine();
+    W.Editor->Modified = true;
+  }
+  // A project file with one clip, written by a window of its own.
+  QString MakeProject(const QString& Name) {
+    auto W = MakeWindow();
+    AddVideoClip(*W, Video);
+    const QString File = Folder + Name;
+    W->Editor->SaveProject(File, false, false);
+    return File;
+  }
+  QString Folder;
+  QString Video;
+};
+
+// ---- Closing ----
+
+TEST_F(MainProject, CloseAsksOnlyForAChangedProjectAndKeepsTheWindowWhenItMust) {
+  TWatchdog Watchdog;
+  struct TCase {
+    const char* Name;
+    bool WithClip;
+    bool Titled;         // saved under a ".prjsp" name first
+    std::vector<TModalScript::TAction> Answers;
+    int Questions;       // message boxes expected (the save-as dialog not counted)
+    bool Closed;
+  };
+  const std::vector<TCase> Cases = {
+      {"untouched empty", false, false, {}, 0, true},
+      {"Cancel", true, false, {TModalScript::Cancel()}, 1, false},
+      {"title-bar close of the box", true, false, {TModalScript::CloseBox()}, 1, false},
+      {"No", true, false, {TModalScript::No()}, 1, true},
+      {"Yes untitled, save-as cancelled", true, false, {TModalScript::Yes(), TModalScript::File(QString())}, 1, false},
+      {"Yes on .prjsp", true, true, {TModalScript::Yes()}, 1, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto W = MakeWindow();
+    W->show();
+    QString Old;
+    if (C.WithClip) AddVideoClip(*W, Video);
+    if (C.Titled) {
+      Old = Folder + QStringLiteral("old.prjsp");
+      W->Editor->SaveProject(Old, false, false);
+      W->Editor->Modified = true;
+    }
+    TModalScript Script(C.Answers);
+    const bool Closed = W->close();
+    int Boxes = 0;
+    for (const QString& T : Script.Texts)
+      if (T != QLatin1String("<file dialog>")) ++Boxes;
+    EXPECT_EQ(Boxes, C.Questions);
+    EXPECT_EQ(Closed, C.Closed);
+    EXPECT_EQ(W->isVisible(), !C.Closed);
+    if (!C.Closed) {
+      EXPECT_TRUE(W->TimerPrjBakup->Enabled()) << "autosave re-armed";
+      EXPECT_TRUE(W->Editor->Modified);
+      EXPECT_EQ(W->Editor->Count(), 1);
+    }
+    if (C.Titled) {
+      EXPECT_TRUE(QFileInfo(Folder + QStringLiteral("old.prjnsp")).isFile());
+      EXPECT_TRUE(QFileInfo(Old).isFile()) << "the old file stays";
+    }
+    ProgramClosing = false;
+  }
+}
+
+// Closing while the preview plays stops the players and returns.
+TEST_F(MainProject, ClosingWhilePlayingReturns) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("playing.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(File);
+  W->FFPlayersSeekThread(0, true, true);
+  W->ButtonPlayClick();
+  PumpEventsFor(300);
+  EXPECT_TRUE(W->close());
+  EXPECT_FALSE(W->FFPlayers->Playing());
+  EXPECT_TRUE(ProgramClosing);
+}
+
+// A save that fails (its folder is a plain file) keeps the window and the autosave copy; the
+// autosave timer runs again and its next tick writes the copy.
+TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  W->TimerPrjBakupTimer();
+  const QString Copy = W->Editor->FileNameBkp();
+  ASSERT_TRUE(QFileInfo(Copy).isFile());
+  QFile Plain(Folder + QStringLiteral("plain"));
+  ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+  Plain.close();
+  TModalScript Script({TModalScript::Yes(), TModalScript::File(Folder + QStringLiteral("plain/x.prjnsp")),
+                       TModalScript::Ok()});
+  EXPECT_FALSE(W->close());
+  ASSERT_EQ(Script.Texts.size(), 3);
+  EXPECT_TRUE(Script.Texts[2].startsWith(TxtConvertFileSaveErrorNotSaved)) << Script.Texts[2].toStdString();
+  EXPECT_TRUE(W->isVisible());
+  EXPECT_TRUE(QFileInfo(Copy).isFile());
+  EXPECT_TRUE(W->TimerPrjBakup->Enabled());
+  // The next tick writes the copy again.
+  QFile::remove(Copy);
+  W->TimerPrjBakupTimer();
+  EXPECT_TRUE(QFileInfo(W->Editor->FileNameBkp()).isFile());
+}
+
+// The project being left sends one usage event by how it came to be and what became of it; the
+// close sends it too. Seen by a local server as the tracking gate.
+TEST_F(MainProject, TheProjectLeftSendsItsUsageEvent) {
+  TWatchdog Watchdog;
+  TScopedNoProxy NoProxy;
+  THttpTestServer Server;
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+    Reg.WriteString(QStringLiteral("Tracking"), Server.URL(QStringLiteral("t/")));
+  }
+  TTrackingAPI::FinalSDK();
+  ASSERT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
+                                    Folder + QStringLiteral("Logs/TESSAR/"), QString()));
+  struct TRow {
+    int32_t Kind;
+    bool Video, Saved;
+    const char* Event;  // nullptr: none
+    const char* Value;
+  };
+  const std::vector<TRow> Rows = {
+      {1, true, true, "FnNewProject", "SaveVideo"},   {1, false, true, "FnNewProject", "SaveProject"},
+      {1, false, false, "FnNewProject", "Cancel"},    {2, true, false, "FnOpenProject", "SaveVideo"},
+      {2, false, true, "FnOpenProject", "SaveProject"}, {2, false, false, "FnOpenProject", "Cancel"},
+      {3, true, false, "FnFastVideo", "SaveVideo"},   {3, false, true, "FnFastVideo", "SaveProject"},
+      {3, false, false, "FnFastVideo", "CancelProject"}, {0, true, true, nullptr, nullptr}};
+  auto W = MakeWindow();
+  for (const TRow& R : Rows) {
+    W->fTrkTpPrj = R.Kind;
+    W->fTrkVideoCreate = R.Video;
+    W->fTrkPrjSave = R.Saved;
+    W->SendProjectUsageEvent();
+  }
+  W->fTrkTpPrj = 3;
+  W->fTrkVideoCreate = false;
+  W->fTrkPrjSave = false;
+  W->show();
+  EXPECT_TRUE(W->close());
+  ASSERT_TRUE(TTrackingAPI::FinalSDK());
+  {
+    TRegistry Reg;
+    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, false))
+      Reg.DeleteValue(QStringLiteral("Tracking"));
+  }
+  QByteArray All;
+  for (const auto& Request : Server.Requests()) All += Request.Body + "\n";
+  int Expected = 1;
+  for (const TRow& R : Rows) {
+    if (!R.Event) continue;
+    ++Expected;
+    const QByteArray Member = QStringLiteral("\"EventName\":\"%1\",\"Value1\":\"%2\"").arg(QLatin1String(R.Event), QLatin1String(R.Value)).toUtf8();
+    EXPECT_TRUE(All.contains(Member)) << Member.toStdString();
+  }
+  EXPECT_EQ(All.count("\"EventName\":\"Fn"), Expected) << All.toStdString();
+  EXPECT_EQ(All.count("\"EventName\":\"FnFastVideo\",\"Value1\":\"CancelProject\""), 2) << "one more by the close";
+}
+
+// The community pages open on the site's host; without one nothing opens.
+TEST_F(MainProject, CommunityPagesOpenOnlyWithAHost) {
+  TUrlCatcher Catcher({QStringLiteral("http"), QStringLiteral("https")});
+  auto W = MakeWindow();
+  auto OpenAll = [&] {
+    W->MI_VKClick();
+    W->MI_OdnoklClick();
+    W->MI_YouTubeClick();
+  };
+  OpenAll();
+  EXPECT_TRUE(Catcher.Urls.isEmpty());
+  const QString Key = QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup;
+  {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(Key, true));
+    Reg.WriteString(QStringLiteral("Site"), QStringLiteral("https://example.invalid/"));
+  }
+  OpenAll();
+  {
+    TRegistry Reg;
+    if (Reg.OpenKey(Key, false)) Reg.DeleteValue(QStringLiteral("Site"));
+  }
+  ASSERT_EQ(Catcher.Urls.size(), 3);
+  for (const QUrl& U : Catcher.Urls)
+    EXPECT_EQ(U.query(), QStringLiteral("utm_source=socialmenu&utm_medium=social&utm_campaign=community"));
+  EXPECT_TRUE(Catcher.Urls[0].path().endsWith(QStringLiteral("add-vk.php")));
+  EXPECT_TRUE(Catcher.Urls[1].path().endsWith(QStringLiteral("add-ok.php")));
+  EXPECT_TRUE(Catcher.Urls[2].path().endsWith(QStringLiteral("add-youtube.php")));
+}
+
+// A layer whose writer fails.
+class TUnwritableLayer : public TPlxLayerBitmap {
+  PLX_OBJECT_CLASS(TUnwritableLayer)
+
+protected:
+  void SaveNoteProp(TPlxXmlNote&, TPlxPacked*) override { throw Exception(QStringLiteral("no writer")); }
+};
+
+// The overlay layers cannot be written: the save stops with the message, the file as it was, and a
+// close with Yes keeps the window.
+TEST_F(MainProject, AnOverlayThatCannotBeWrittenStopsTheSave) {
+  TWatchdog Watchdog;
+  RegisterPlxClass<TUnwritableLayer>();
+  const QString File = MakeProject(QStringLiteral("overlay.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(File);
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  const QByteArray Before = F.readAll();
+  F.close();
+  TPlxView* View = W->PlxProjectView->View();
+  if (View->Pages()->Count() == 0) TPlxPage::Create(View);
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  ASSERT_NE(Page, nullptr);
+  TUnwritableLayer::Create(Page);
+  W->Editor->Modified = true;
+  {
+    TModalScript Script({TModalScript::Ok()});
+    EXPECT_FALSE(W->MenuItemFileSaveProjectClick(true));
+    ASSERT_EQ(Script.Texts.size(), 1);
+    EXPECT_TRUE(Script.Texts[0].startsWith(TxtConvertFileSaveErrorNotSaved));
+  }
+  {
+    TModalScript Script({TModalScript::Yes(), TModalScript::Ok()});
+    EXPECT_FALSE(W->close());
+    EXPECT_EQ(Script.Texts.size(), 2);
+  }
+  EXPECT_TRUE(W->isVisible());
+  EXPECT_FALSE(W->fTrkPrjSave);
+  ASSERT_TRUE(F.open(QIODevice::ReadOnly));
+  EXPECT_EQ(F.readAll(), Before);
+}
+
+// ---- Opening ----
+
+TEST_F(MainProject, TheCommandLineOpensTheFirstProjectArgument) {
+  TWatchdog Watchdog;
+  const QString Upper = MakeProject(QStringLiteral("X.PRJNSP"));
+  const QString Lower = MakeProject(QStringLiteral("y.prjsp"));
+  QFile Text(Folder + QStringLiteral("notes.txt"));
+  ASSERT_TRUE(Text.open(QIODevice::WriteOnly));
+  Text.close();
+  auto W = MakeWindow({Text.fileName(), Upper, Lower});
+  W->show();
+  EXPECT_EQ(W->TimerStart->Tag, 2);
+  RunUntil([&] { return !W->TimerStart->Enabled() && !W->FProjectBusy; });
+  EXPECT_EQ(W->Editor->PrjFileName(), Upper);
+  EXPECT_EQ(W->Editor->Count(), 1);
+  EXPECT_EQ(W->fTrkTpPrj, 2);
+  EXPECT_TRUE(W->isEnabled());
+  EXPECT_EQ(ProgramOptions.FPathPrj, Folder);
+}
+
+// A truncated project: one message, an untitled project, the window usable, a save goes to save-as
+// and the damaged file stays as it was.
+TEST_F(MainProject, ADamagedProjectGivesOneMessageAndStaysUntouched) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("damaged.prjnsp"));
+  QFile F(File);
+  ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+  const QByteArray Bytes = F.readAll();
+  ASSERT_TRUE(F.resize(Bytes.size() / 3));
+  F.close();
+  const QByteArray Damaged = [&] {
+    QFile R(File);
+    R.open(QIODevice::ReadOnly);
+    return R.readAll();
+  }();
+  auto W = MakeWindow();
+  W->show();
+  {
+    TModalScript Script({TModalScript::Ok()});
+    W->ProjectOpen(File);
+    PumpEventsFor(50);
+    ASSERT_EQ(Script.Texts.size(), 1);
+    EXPECT_EQ(Script.Texts[0], TxtToolsProjectFileDamaged);
+  }
+  EXPECT_TRUE(W->isEnabled());
+  EXPECT_TRUE(W->Editor->PrjFileName().isEmpty());
+  {
+    TModalScript Script({TModalScript::File(QString())});
+    W->MenuItemFileSaveProjectClick(true);
+    ASSERT_EQ(Script.Texts.size(), 1);
+    EXPECT_EQ(Script.Texts[0], QStringLiteral("<file dialog>"));
+  }
+  QFile R(File);
+  ASSERT_TRUE(R.open(QIODevice::ReadOnly));
+  EXPECT_EQ(R.readAll(), Damaged);
+}
+
+// A project a wizard hands over in memory opens without a question and keeps the project folder.
+TEST_F(MainProject, AProjectFromMemoryOpensWithoutAQuestion) {
+  TWatchdog Watchdog;
+  auto Source = MakeWindow();
+  AddVideoClip(*Source, Video);
+  QBuffer Buffer;
+  ASSERT_TRUE(Buffer.open(QIODevice::ReadWrite));
+  Source->Editor->SaveProjectMemory(&Buffer, false);
+  ASSERT_TRUE(Buffer.seek(0));
+  auto W = MakeWindow();
+  W->show();
+  ProgramOptions.FPathPrj = Folder + QStringLiteral("kept/");
+  TModalScript Script({});
+  W->ProjectOpenFromStream(&Buffer);
+  EXPECT_EQ(Script.Seen(), 0);
+  EXPECT_EQ(W->Editor->Count(), 1);
+  EXPECT_EQ(ProgramOptions.FPathPrj, Folder + QStringLiteral("kept/"));
+  EXPECT_EQ(W->fTrkTpPrj, 2);
+  EXPECT_TRUE(W->isEnabled());
+  EXPECT_TRUE(W->TimerPrjBakup->Enabled());
+}
+
+// Yes on an untitled project, then Cancel in save-as: the open ends, the project stays.
+TEST_F(MainProject, AnOpenEndsWhenTheSaveAsIsCancelled) {
+  TWatchdog Watchdog;
+  const QString Other = MakeProject(QStringLiteral("other.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  TModalScript Script({TModalScript::Yes(), TModalScript::File(QString())});
+  W->OpenProjectFile(Other);
+  EXPECT_EQ(Script.Texts.size(), 2);
+  EXPECT_EQ(W->Editor->Count(), 1);
+  EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_TRUE(W->Editor->PrjFileName().isEmpty());
+}
+
+// A recent project whose file is gone: the message, the current project kept.
+TEST_F(MainProject, ARecentProjectThatIsGoneShowsTheMessage) {
+  TWatchdog Watchdog;
+  const QString Gone = MakeProject(QStringLiteral("gone.prjnsp"));
+  const QString Kept = MakeProject(QStringLiteral("kept.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  W->ProjectOpen(Kept);
+  W->Editor->SetPrjFileName(Gone);
+  W->Editor->SetPrjFileName(Kept);
+  QFile::remove(Gone);
+  QAction Entry;
+  Entry.setData(1);
+  TModalScript Script({TModalScript::Ok()});
+  W->MenuItemFileOpenRecentFilesLoadClick(&Entry);
+  ASSERT_EQ(Script.Texts.size(), 1);
+  EXPECT_EQ(Script.Texts[0], TxtMessageFileNotFoundMaybeDeleted);
+  EXPECT_EQ(W->Editor->PrjFileName(), Kept);
+  EXPECT_EQ(W->Editor->Count(), 1);
+}
+
+// Opening X.prjnsp with X.bkpsp beside it asks; Yes loads the copy, the project folder is X's.
+TEST_F(MainProject, AProjectWithACopyBesideItAsksForTheCopy) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("X.prjnsp"));
+  QFile::copy(File, Folder + QStringLiteral("X.bkpsp"));
+  auto W = MakeWindow();
+  W->show();
+  TModalScript Script({TModalScript::Yes()});
+  W->OpenProjectFile(File);
+  ASSERT_EQ(Script.Texts.size(), 1) << Script.Texts.join(QStringLiteral(" | ")).toStdString();
+  EXPECT_EQ(Script.Texts[0], TxtClipRestoreProjectBackup);
+  EXPECT_EQ(W->Editor->Count(), 1);
+  EXPECT_TRUE(W->Editor->PrjFileName().isEmpty()) << "a copy loads untitled";
+  EXPECT_EQ(ProgramOptions.FPathPrj, Folder);
+}
+
+// A message 1035 posted while a load runs is handled once, after it.
+TEST_F(MainProject, ARecentRequestDuringALoadRunsAfterIt) {
+  TWatchdog Watchdog;
+  const QString First = MakeProject(QStringLiteral("first.prjnsp"));
+  QFile::copy(First, Folder + QStringLiteral("first.bkpsp"));
+  const QString Second = MakeProject(QStringLiteral("second.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  bool BusyAtQuestion = false;
+  TModalScript Script({[&](QWidget* Box) {
+    BusyAtQuestion = W->FProjectBusy;
+    W->RecentProjectFileName = Second;
+    PostMainWindowMessage(WM_USER + 11);
+    TModalScript::No()(Box);
+  }});
+  W->OpenProjectFile(First);
+  EXPECT_TRUE(BusyAtQuestion);
+  EXPECT_EQ(W->Editor->PrjFileName(), First);
+  RunUntil([&] { return W->Editor->PrjFileName() == Second && !W->FProjectBusy; });
+  PumpEventsFor(200);
+  EXPECT_EQ(Script.Seen(), 1);
+  EXPECT_EQ(W->Editor->PrjFileName(), Second);
+}
+
+// A project argument while an autosave copy waits: the open first, then the restore question,
+// never one inside the other.
+TEST_F(MainProject, TheStartOpenAndTheRestoreQuestionDoNotNest) {
+  TWatchdog Watchdog;
+  const QString File = MakeProject(QStringLiteral("start.prjnsp"));
+  const QString Copy = Folder + QStringLiteral("left.bkpsp");
+  QFile::copy(File, Copy);
+  SetLastBackupFile(Copy);
+  auto W = MakeWindow({File});
+  QString OpenAtQuestion;
+  bool BusyAtQuestion = true;
+  TModalScript Script({[&](QWidget* Box) {
+    OpenAtQuestion = W->Editor->PrjFileName();
+    BusyAtQuestion = W->FProjectBusy;
+    TModalScript::No()(Box);
+  }});
+  W->show();
+  RunUntil([&] { return Script.Seen() == 1 && !W->TimerLoadBkp->Enabled(); });
+  EXPECT_EQ(Script.Texts[0], TxtClipRestoreNewProjectBackup);
+  EXPECT_EQ(OpenAtQuestion, File);
+  EXPECT_FALSE(BusyAtQuestion);
+  EXPECT_FALSE(QFileInfo::exists(Copy)) << "No deletes the copy";
+}
+
+// ---- Autosave and restore ----
+
+// The argument that makes this test program a child that leaves an autosave copy and is killed.
+const QString CrashChildArg = QStringLiteral("--tm-crash-child=");
+
+// Run only as that child: the window with an untitled one-clip project at 4:3, the autosave tick,
+// the copy's name on the output, then SIGKILL. The registry file is the parent's.
+TEST_F(MainProject, ChildLeavesACopyAndIsKilled) {
+  const QString RegistryFile = ChildArgument(CrashChildArg);
+  if (RegistryFile.isEmpty()) GTEST_SKIP() << "run by the restore test as its child";
+  TRegistry::SetFileName(RegistryFile);
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  W->CheckRatioMenuItem(rmi4x3);
+  W->MI_RatioClick();
+  W->TimerPrjBakupTimer();
+  std::printf("COPY %s\n", qPrintable(W->Editor->FileNameBkp()));
+  std::fflush(stdout);
+  ::kill(::getpid(), SIGKILL);
+}
+
+TEST_F(MainProject, AnAutosaveCopyIsOfferedBackAtTheNextStart) {
+  TWatchdog Watchdog;
+  const TProgramRun Child =
+      RunProgram(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=MainProject.ChildLeavesACopyAndIsKilled"), CrashChildArg + TRegistry::FileName()},
+                 false);
+  ASSERT_TRUE(Child.Started);
+  EXPECT_EQ(Child.ExitCode, 128 + SIGKILL) << Child.Output.toStdString();
+  const QString Copy = LastBackupFile();
+  ASSERT_FALSE(Copy.isEmpty()) << Child.Output.toStdString();
+  EXPECT_TRUE(Child.Output.contains(("COPY " + Copy).toUtf8()));
+  ASSERT_TRUE(QFileInfo(Copy).isFile());
+  {
+    auto W = MakeWindow();
+    TModalScript Script({TModalScript::Yes()});
+    W->show();
+    RunUntil([&] { return Script.Seen() == 1 && !W->TimerLoadBkp->Enabled() && !W->FProjectBusy; });
+    EXPECT_EQ(Script.Texts[0], TxtClipRestoreNewProjectBackup);
+    EXPECT_EQ(W->Editor->Count(), 1);
+    EXPECT_EQ(W->Editor->Ratio(), TPoint(4, 3));
+    EXPECT_TRUE(W->Editor->PrjFileName().isEmpty());
+    EXPECT_TRUE(W->Editor->Modified);
+  }
+  // A missing copy is forgotten without a question.
+  QFile::remove(Copy);
+  {
+    auto W = MakeWindow();
+    TModalScript Script({});
+    W->show();
+    PumpEventsFor(300);
+    EXPECT_EQ(Script.Seen(), 0);
+    EXPECT_TRUE(LastBackupFile().isEmpty());
+  }
+}
+
+TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  W->Editor->Modified = false;
+  W->TimerPrjBakupTimer();
+  EXPECT_TRUE(W->Editor->FileNameBkp().isEmpty());
+  W->Editor->Modified = true;
+  W->TimerPrjBakupTimer();
+  EXPECT_TRUE(QFileInfo(W->Editor->FileNameBkp()).isFile());
+  EXPECT_TRUE(W->TimerPrjBakup->Enabled());
+  // A normal close leaves no copy.
+  const QString Copy = W->Editor->FileNameBkp();
+  TModalScript Script({TModalScript::No()});
+  EXPECT_TRUE(W->close());
+  EXPECT_FALSE(QFileInfo::exists(Copy));
+}
+
+// ---- New project and save ----
+
+TEST_F(MainProject, NewProjectIsFixed16x9AndSaveAsWritesTheCurrentFormat) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  {
+    TModalScript Script({TModalScript::No()});
+    W->MI_NewProjectClick();
+    EXPECT_EQ(Script.Texts.value(0), TxtInfoProjectNotSavedSaveNow);
+  }
+  EXPECT_EQ(W->Editor->Count(), 0);
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(16, 9));
+  EXPECT_FALSE(W->Editor->AutoRatio());
+  EXPECT_EQ(W->fTrkTpPrj, 1);
+  EXPECT_TRUE(W->isEnabled());
+  AddVideoClip(*W, Video);
+  for (const char* Typed : {"plain", "old.prjsp"}) {
+    SCOPED_TRACE(Typed);
+    TModalScript Script({TModalScript::File(Folder + QLatin1String(Typed))});
+    EXPECT_TRUE(W->MenuItemFileSaveProjectAsClick(true));
+    EXPECT_EQ(QFileInfo(W->Editor->PrjFileName()).suffix(), QStringLiteral("prjnsp"));
+    EXPECT_TRUE(QFileInfo(W->Editor->PrjFileName()).isFile());
+    EXPECT_TRUE(W->fTrkPrjSave);
+  }
+  EXPECT_FALSE(QFileInfo::exists(Folder + QStringLiteral("old.prjsp")));
+}
+
+// ---- Ratio ----
+
+TEST_F(MainProject, TheViewFitsItsPanel) {
+  struct TRow {
+    int Cw, Ch, A, B;
+    QRect Expected;
+  };
+  for (const TRow& R : {TRow{1000, 450, 16, 9, QRect(100, 0, 800, 450)}, TRow{800, 800, 16, 9, QRect(0, 175, 800, 450)},
+                        TRow{800, 450, 0, 9, QRect()}, TRow{800, 450, 16, 0, QRect()}}) {
+    SCOPED_TRACE(testing::Message() << R.Cw << "x" << R.Ch << " " << R.A << ":" << R.B);
+    EXPECT_EQ(TMainForm::FitViewRect(R.Cw, R.Ch, R.A, R.B), R.Expected);
+  }
+}
+
+TEST_F(MainProject, TheDecidingClipAndTheFallback) {
+  TWatchdog Watchdog;
+  struct TRow {
+    const char* Name;
+    TVideoItemType Kind;
+    TPoint Size;
+    int32_t Turn;
+    TPoint Expected;  // VideoWidth, VideoHeigth after SetAutoRatio
+  };
+  const std::vector<TRow> Rows = {
+      {"video turned 90", tiVideo, TPoint(1920, 1080), 90, TPoint(1080, 1920)},
+      {"video turned 270", tiVideo, TPoint(1920, 1080), 270, TPoint(1080, 1920)},
+      {"photo decides", tiPhoto, TPoint(800, 600), 0, TPoint(800, 600)},
+      {"photo 0 x 0", tiPhoto, TPoint(0, 0), 0, TPoint(720, 405)},
+      {"photo 0 x 600", tiPhoto, TPoint(0, 600), 0, TPoint(720, 405)},
+      {"photo 800 x 0", tiPhoto, TPoint(800, 0), 0, TPoint(720, 405)},
+  };
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    auto W = MakeWindow();
+    W->show();
+    std::unique_ptr<TVideoItem> Clip = CreateVideoItem(R.Kind);
+    if (R.Kind == tiVideo)
+      Clip->VideoSize = TFloatPoint{float(R.Size.X), float(R.Size.Y)};
+    else
+      static_cast<TVideoItemPhoto*>(Clip.get())->PhotoSize = R.Size;
+    if (R.Turn) Clip->SetAngleRotate(R.Turn);
+    ASSERT_GE(W->Editor->AddItem(std::move(Clip), false, true, -1, false, nullptr), 0);
+    W->Editor->UpdateFromTimeLine();
+    W->Editor->SetRatio(0, 0);
+    W->Editor->SetAutoRatio(true);
+    W->SetAutoRatio();
+    EXPECT_EQ(TPoint(W->VideoWidth(), W->VideoHeigth()), R.Expected);
+    // Frame, view, players and page agree.
+    EXPECT_EQ(W->FrameWidth(), W->PlxProjectView->width());
+    EXPECT_EQ(W->FrameHeight(), W->PlxProjectView->height());
+    EXPECT_EQ(W->FFPlayers->FrameWidth(), W->FrameWidth());
+    EXPECT_EQ(W->FFPlayers->FrameHeight(), W->FrameHeight());
+    const TFloatPoint Page = W->PlxProjectView->View()->Format()->Size();
+    EXPECT_EQ(TPoint(int32_t(Page.X), int32_t(Page.Y)), TPoint(W->FrameWidth(), W->FrameHeight()));
+  }
+  // An empty storyboard: 720 x 405, the ratio unchanged.
+  auto W = MakeWindow();
+  W->Editor->SetRatio(0, 0);
+  W->SetAutoRatio();
+  EXPECT_EQ(TPoint(W->VideoWidth(), W->VideoHeigth()), TPoint(720, 405));
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(0, 0));
+}
+
+TEST_F(MainProject, ARatioCommandTakesASnapshotOnlyForAChange) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  W->Editor->SetRatio(16, 9);
+  W->Editor->SetAutoRatio(false);
+  W->Editor->Modified = false;
+  W->HistoryManager->Clear();
+  W->CheckRatioMenuItem(rmi16x9);
+  W->MI_RatioClick();
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+  EXPECT_FALSE(W->Editor->Modified);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->CheckRatioMenuItem(rmiAuto);
+  W->MI_RatioClick();
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_TRUE(W->Editor->AutoRatio());
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(320, 240));
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_FALSE(W->FProjectBusy);
+  EXPECT_EQ(W->FrameWidth(), W->PlxProjectView->width());
+  EXPECT_EQ(W->FrameHeight(), W->PlxProjectView->height());
+}
+
+// ---- Messages ----
+
+TEST_F(MainProject, DropsOpenAProjectOrHandOnMedia) {
+  TWatchdog Watchdog;
+  const QString Project = MakeProject(QStringLiteral("dropped.prjnsp"));
+  const QString Media = Folder + QStringLiteral("media/");
+  QDir().mkpath(Media + QStringLiteral("sub"));
+  QFile::copy(Video, Media + QStringLiteral("sub/b.mp4"));
+  QFile::copy(Video, Media + QStringLiteral("a.mp4"));
+  QImage(8, 8, QImage::Format_RGB32).save(Media + QStringLiteral("p.png"));
+  QFile::copy(MediaFixture(QStringLiteral("audio.m4a")), Media + QStringLiteral("song.m4a"));
+  QFile Text(Folder + QStringLiteral("notes.txt"));
+  ASSERT_TRUE(Text.open(QIODevice::WriteOnly));
+  Text.close();
+  auto W = MakeWindow();
+  W->show();
+  W->DropFiles({Media});
+  EXPECT_EQ(W->LastAddedFiles,
+            QStringList({Media + QStringLiteral("a.mp4"), Media + QStringLiteral("sub/b.mp4"), Media + QStringLiteral("p.png")}));
+  W->LastAddedFiles.clear();
+  W->DropFiles({Text.fileName(), Folder + QStringLiteral("missing.mp4")});
+  EXPECT_TRUE(W->LastAddedFiles.isEmpty());
+  EXPECT_EQ(W->LastRejectedDropName, QStringLiteral("notes.txt"));
+  W->DropFiles({Media + QStringLiteral("a.mp4"), Project, Media + QStringLiteral("p.png")});
+  EXPECT_TRUE(W->LastAddedFiles.isEmpty());
+  EXPECT_EQ(W->Editor->PrjFileName(), Project);
+}
+
+// Requests of another instance: an existing project opens; other texts and names are ignored.
+TEST_F(MainProject, RequestsOfAnotherInstanceOpenOnlyExistingProjects) {
+  TWatchdog Watchdog;
+  const QString Project = MakeProject(QStringLiteral("requested.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  QFile Text(Folder + QStringLiteral("notes.txt"));
+  ASSERT_TRUE(Text.open(QIODevice::WriteOnly));
+  Text.close();
+  for (const QString& Name : {Text.fileName(), Folder + QStringLiteral("missing.prjnsp")}) {
+    std::atomic<int> Taken{-1};
+    std::thread Client([&] { Taken = TMainForm::OfferProjectToRunningInstance(Name, 10000) ? 1 : 0; });
+    RunUntil([&] { return Taken >= 0; });
+    Client.join();
+    PumpEventsFor(100);
+    EXPECT_EQ(Taken, 1);
+    EXPECT_TRUE(W->Editor->PrjFileName().isEmpty());
+  }
+  std::atomic<int> Taken{-1};
+  std::thread Client([&] { Taken = TMainForm::OfferProjectToRunningInstance(Project, 10000) ? 1 : 0; });
+  RunUntil([&] { return Taken >= 0; });
+  Client.join();
+  EXPECT_EQ(Taken, 1);
+  RunUntil([&] { return W->Editor->PrjFileName() == Project; });
+  EXPECT_EQ(W->ReadMailslotMessage(), QString());
+}
+
+// The argument naming the runtime folder of the editor a second start hands its project to.
+const QString SecondStartArg = QStringLiteral("--tm-second-start-runtime=");
+
+// Run only as the child of the test below: the program's start routine with a project argument.
+TEST_F(MainProject, SecondStartHandsItsProjectOver) {
+  const QString Runtime = ChildArgument(SecondStartArg);
+  if (Runtime.isEmpty()) GTEST_SKIP() << "run by the hand-over test as its child";
+  TWatchdog Watchdog;
+  qputenv("XDG_RUNTIME_DIR", Runtime.toLocal8Bit());
+  const int Status = ProgramRun();
+  std::fflush(nullptr);
+  std::_Exit(Status == 0 && ProgramHandedOver() ? 0 : 7);
+}
+
+TEST_F(MainProject, ASecondStartWithAProjectHandsItToTheRunningEditor) {
+  TWatchdog Watchdog;
+  const QString Project = MakeProject(QStringLiteral("second.prjnsp"));
+  auto W = MakeWindow();
+  W->show();
+  const QString Runtime = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
+  TProgramRun Child;
+  std::atomic<bool> Ended{false};
+  std::thread Runner([&] {
+    Child = RunProgram(QCoreApplication::applicationFilePath(),
+                       {QStringLiteral("--gtest_filter=MainProject.SecondStartHandsItsProjectOver"),
+                        SecondStartArg + Runtime, Project});
+    Ended = true;
+  });
+  RunUntil([&] { return Ended.load(); });
+  Runner.join();
+  EXPECT_EQ(Child.ExitCode, 0) << Child.Output.toStdString();
+  RunUntil([&] { return W->Editor->PrjFileName() == Project && !W->FProjectBusy; });
+  EXPECT_EQ(W->Editor->Count(), 1);
+}
+
+TEST_F(MainProject, OnlyVideoClipsMayBecomeOverlayVideos) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  auto Add = [&](TVideoItemType Kind) {
+    ASSERT_GE(W->Editor->AddItem(CreateVideoItem(Kind), false, true, -1, false, nullptr), 0);
+    W->Editor->UpdateFromTimeLine();
+  };
+  auto Select = [&](std::initializer_list<int> Indexes) {
+    TFrameList& L = W->TimeLine->FrameList();
+    for (int32_t i = 0; i < L.Count(); ++i) L.GetFrame(i)->FSelect = false;
+    for (int i : Indexes) L.GetFrame(i)->FSelect = true;
+  };
+  Add(tiVideo);
+  Select({0});
+  EXPECT_FALSE(W->TimeLineAbilityDragDropToTrackVideoLayers()) << "one clip";
+  Add(tiVideo);
+  Add(tiPhoto);
+  Select({0, 1});
+  EXPECT_TRUE(W->TimeLineAbilityDragDropToTrackVideoLayers());
+  Select({1, 2});
+  EXPECT_FALSE(W->TimeLineAbilityDragDropToTrackVideoLayers());
+}
+
+TEST_F(MainProject, AudioDeviceChangesReinitialiseOnceAfterTheLast) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  for (int i = 0; i < 3; ++i) PostMainWindowMessage(WM_USER + 1003);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(W->TimerBassPlayerReinit->Enabled());
+  EXPECT_EQ(W->TimerBassPlayerReinit->Interval(), 40);
+  RunUntil([&] { return !W->TimerBassPlayerReinit->Enabled(); });
+}
+
+}  // namespace
