@@ -12,11 +12,12 @@
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
+#include "plx/PlxObject.h"
 #include "support/ProjectGenerator.h"
 
 namespace {
 
-// The generator's 1,000-clip shape without overlay and video-layer tracks, saved once.
+// The generator's 1,000-clip project, its overlay and video-layer tracks too, saved once.
 struct TMainProjectBench {
   QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/tessaromedia-bench-main-XXXXXX")};
   QString File;
@@ -28,9 +29,8 @@ TMainProjectBench& MainProjectBenchData() {
   static bool Made = false;
   if (Made) return B;
   Made = true;
-  TProjectShape Shape = TProjectShape::Benchmark();
-  Shape.OverlayTracks = 0;
-  Shape.VideoLayerTracks = 0;
+  InitPlxEngine();  // the class registry that reads the titles' and the canvas's layer documents
+  const TProjectShape Shape = TProjectShape::Benchmark();
   const TGeneratedMedia Media = GenerateProjectMedia(B.Dir.path() + QStringLiteral("/media/"), Shape);
   if (!Media.Ok) return B;
   TStoryboardModel Board;
@@ -88,6 +88,7 @@ void BM_MainProjectOpen(benchmark::State& State) {
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TMainForm& Main = BenchWindow();
   double OpenSeconds = 0, LoadSeconds = 0;
+  bool Whole = true;  // after every open the window holds what the project object loads
   for (auto _ : State) {
     QElapsedTimer T;
     T.start();
@@ -102,9 +103,13 @@ void BM_MainProjectOpen(benchmark::State& State) {
       R.start();
       L.LoadProject(B.File, nullptr);
       LoadSeconds += R.nsecsElapsed() / 1e9;
+      Whole = Whole && Main.Editor->Count() == L.Count() && Main.TimeLine->LayerLayers().Count() == Board.LayerLayers().Count() &&
+              Main.TimeLine->LayerVideoLayers().Count() == Board.LayerVideoLayers().Count();
     }
     State.ResumeTiming();
   }
+  // An open that failed or dropped tracks would time only part of the work.
+  if (!Whole) return State.SkipWithError("the window did not open the whole project");
   const double N = double(State.iterations());
   State.counters["open_s"] = OpenSeconds / N;
   State.counters["load_reference_s"] = LoadSeconds / N;

@@ -28,6 +28,7 @@
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
+#include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
@@ -45,6 +46,7 @@
 #include "support/DesktopSupport.h"
 #include "support/HttpTestServer.h"
 #include "support/MediaFixtures.h"
+#include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -417,6 +419,55 @@ TEST_F(MainProject, AnOverlayThatCannotBeWrittenStopsTheSave) {
 }
 
 // ---- Opening ----
+
+// The generator's project with overlay and video-layer tracks opens in the window with every track
+// and each video layer bound to its picture layer in the canvas; saved by the window, it reopens so.
+TEST_F(MainProject, AGeneratedProjectWithLayersOpensAndReopensAfterTheWindowsSave) {
+  TWatchdog Watchdog;
+  const TProjectShape Shape = TProjectShape::Small();
+  ASSERT_GT(Shape.OverlayTracks, 0);
+  ASSERT_GT(Shape.VideoLayerTracks, 0);
+  const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
+  ASSERT_TRUE(Media.Ok);
+  const QString File = Folder + QStringLiteral("generated.prjnsp");
+  {
+    TStoryboardModel Board;
+    TProjectSplicer P;
+    P.StoryBoard = &Board;
+    GenerateProject(P, Media, Shape);
+    P.SaveProject(File, false, true);
+  }
+  // Opens File in W; no message, every clip and track, each video layer bound to its picture layer.
+  const auto OpenAndCheck = [&](TMainForm& W) {
+    TModalScript Script({});
+    W.ProjectOpen(File);
+    EXPECT_EQ(Script.Texts, QStringList());
+    EXPECT_EQ(W.Editor->Count(), Shape.Clips);
+    EXPECT_EQ(W.TimeLine->LayerLayers().Count(), Shape.OverlayTracks);
+    TlayersList& Video = W.TimeLine->LayerVideoLayers();
+    EXPECT_EQ(Video.Count(), Shape.VideoLayerTracks);
+    for (int32_t i = 0; i < Video.Count(); ++i) {
+      TLayerTrack* T = Video.GetLayer(i);
+      ASSERT_EQ(T->PlxCount(), 1);
+      TPlxLayer* L = T->GetPlxLayerFromIndex(0);
+      ASSERT_NE(L, nullptr);
+      EXPECT_EQ(L->ID(), T->GetPlxIDFromIndex(0));
+    }
+  };
+  {
+    SCOPED_TRACE("generated");
+    auto W = MakeWindow();
+    W->show();
+    OpenAndCheck(*W);
+    if (HasFailure()) return;
+    W->Editor->Modified = true;
+    ASSERT_TRUE(W->MenuItemFileSaveProjectClick(true));
+  }
+  SCOPED_TRACE("saved by the window");
+  auto W = MakeWindow();
+  W->show();
+  OpenAndCheck(*W);
+}
 
 TEST_F(MainProject, TheCommandLineOpensTheFirstProjectArgument) {
   TWatchdog Watchdog;

@@ -16,6 +16,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsMask.h"
 #include "Units/effects/vx_EffectsToning.h"
+#include "Units/overlay/OverlayCanvas.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassTracks.h"
@@ -26,15 +27,37 @@
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// The overlay template a generated project carries: the prefix, the declaration, a document.
-const QString GenTemplate = QStringLiteral(
-    "&п;&»;&ї;&#60;?xml version=\"1.0\" "
-    "encoding=\"UTF-16\"?>&#62;<PlxProject/>");
+// The id of the picture layer video-layer track i shows.
+int64_t GenVideoLayerId(int32_t i) { return 5000 + i; }
+
+// The overlay template a generated project carries, as the window keeps it: a layer document written
+// by the layer engine (one 16:9 page holding a picture layer for each video-layer track, by the ids
+// those tracks refer to), with its byte-order mark, escaped for the project file.
+QString GenTemplate(const TProjectShape& Shape) {
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Format()->SetSize(TFloatPoint(1280, 720));
+  View->ApplyPageSize(TFloatPoint(1280, 720));
+  if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0)))
+    for (int32_t i = 0; i < Shape.VideoLayerTracks; ++i) {
+      TPlxLayerBitmap* L = TPlxLayerBitmap::Create(Page);
+      L->SetID(GenVideoLayerId(i));
+      L->SetLocation(TFloatRect(0, 0, 320, 240));
+    }
+  QString Text;
+  const bool Saved = View->SaveToString(Text);
+  View->Free();
+  EXPECT_TRUE(Saved);
+  return EscapeLayersTemplate(QChar(0xFEFF) + Text);
+}
 
 QString GenPicture(const QString& Path, int W, int H, QRgb Colour) {
   QImage I(W, H, QImage::Format_RGB32);
@@ -248,7 +271,7 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
     T->CutEnd = 1000 * i + 1800;
     // The picture layer lives in the overlay canvas, which a model without one never binds: the
     // record holds only its id, and the track the source, crop and sound it shows.
-    T->AddPlxLayer(5000 + i, nullptr);
+    T->AddPlxLayer(GenVideoLayerId(i), nullptr);
     T->VideoFileName = Media.Videos[size_t(i) % Media.Videos.size()];
     T->VideoMaxDuration = 2000000;
     T->VideoCutBgn = 100000 * (i % 4);
@@ -268,7 +291,7 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
     VideoLane.AppendLayer(std::move(T));
   }
 
-  P.SetLayersData(GenTemplate);
+  P.SetLayersData(GenTemplate(Shape));
   P.SetRatio(16, 9);
   P.SetAutoRatio(false);
   P.SetMixMusic(true);
