@@ -1,6 +1,8 @@
 // The main of the benchmark program: a QApplication on the offscreen platform, then every benchmark.
 // The tests' support library the benchmarks link (the project generator and its media fixtures)
-// keeps its files below TestRootDir(): here a folder of this run, removed at the end.
+// keeps its files below TestRootDir(): here a folder of this run, removed at the end. The temporary
+// files' manager runs as in the program: a project load extracts the pictures its file embeds (the
+// slides' and titles') into its folder, and without it drops those clips.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -9,6 +11,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "foundation/vx_TempManager.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -27,8 +30,10 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CreateTempManager();
     ::benchmark::RunSpecifiedBenchmarks();
     ::benchmark::Shutdown();
+    FreeTempManager();
   }
   gBenchRoot.reset();
   return 0;

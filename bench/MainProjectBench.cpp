@@ -88,7 +88,8 @@ void BM_MainProjectOpen(benchmark::State& State) {
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TMainForm& Main = BenchWindow();
   double OpenSeconds = 0, LoadSeconds = 0;
-  bool Whole = true;  // after every open the window holds what the project object loads
+  // After every open the window holds what the project object loads, and that is every clip.
+  bool Whole = true;
   for (auto _ : State) {
     QElapsedTimer T;
     T.start();
@@ -103,7 +104,8 @@ void BM_MainProjectOpen(benchmark::State& State) {
       R.start();
       L.LoadProject(B.File, nullptr);
       LoadSeconds += R.nsecsElapsed() / 1e9;
-      Whole = Whole && Main.Editor->Count() == L.Count() && Main.TimeLine->LayerLayers().Count() == Board.LayerLayers().Count() &&
+      Whole = Whole && L.Count() == TProjectShape::Benchmark().Clips && Main.Editor->Count() == L.Count() &&
+              Main.TimeLine->LayerLayers().Count() == Board.LayerLayers().Count() &&
               Main.TimeLine->LayerVideoLayers().Count() == Board.LayerVideoLayers().Count();
     }
     State.ResumeTiming();

@@ -52,6 +52,7 @@ BENCHMARK(BM_ProjectSaveBkp)->Unit(benchmark::kMillisecond)->Iterations(3);
 // freeing the project object is not). The load's phases go to the counters, in seconds.
 void ProjectModelBenchLoad(benchmark::State& State, TProjectModelBench& B, bool DropCaches) {
   TProjectLoadTimes Sum;
+  bool Whole = true;  // every load brought back every clip the saved project has
   for (auto _ : State) {
     State.PauseTiming();
     if (DropCaches) DropProjectLoadCaches();
@@ -62,6 +63,7 @@ void ProjectModelBenchLoad(benchmark::State& State, TProjectModelBench& B, bool 
     L->LoadProject(B.File, nullptr);
     benchmark::DoNotOptimize(L->List.size());
     State.PauseTiming();
+    Whole = Whole && L->Count() == B.P->Count();
     const TProjectLoadTimes T = LastProjectLoadTimes();
     State.counters["pictures_digest"] = ProjectModelBenchPictures(*L);
     Sum.Parse += T.Parse;
@@ -75,6 +77,8 @@ void ProjectModelBenchLoad(benchmark::State& State, TProjectModelBench& B, bool 
     Board.reset();
     State.ResumeTiming();
   }
+  // A load that dropped clips would time only part of the work.
+  if (!Whole) return State.SkipWithError("the load did not bring back the whole project");
   const double N = double(std::max<benchmark::IterationCount>(State.iterations(), 1));
   State.counters["parse_s"] = Sum.Parse / N;
   State.counters["clips_s"] = Sum.Clips / N;
