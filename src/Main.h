@@ -82,6 +82,10 @@ public:
   // The pointer's display count as last returned by ShowCursor.
   int32_t FMouseCursorState = 0;
 
+  // Edits that hold the history open: an add-media run or a timeline gesture between its opening and
+  // closing events. While it is above zero, undo and redo do nothing and show disabled.
+  int32_t FEditRunsOpen = 0;
+
   // ==== Parts of the window made by its other areas ====
   // Not owned here and null until the area that makes them sets them (tests set them too). The
   // overlay code reads a null one as absent: no project, no clip, not playing, position 0, lanes on,
