@@ -155,6 +155,7 @@ void TMainForm::FormCreate() {
   RunCreateStep(21, [this] {
     TimeLineEx->SetMode(tlmTimeLine);
     ButtonModeTimeLine->SetDown(true);
+    BindTimeLinePointerEvents();
   });
   RunCreateStep(24, [this] { TemplatesTempFolder = CreatePrivateTemplatesFolder(); });
   RunCreateStep(26, [this] {

@@ -22,6 +22,7 @@
 #include "platform/base/Event.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/Types.h"
+#include "platform/widgets/InputTypes.h"
 
 class QAction;
 class QIODevice;
@@ -60,6 +61,7 @@ class TPlxView;
 class TProjectSplicer;
 class TTimePosbar;
 class TTimer;
+class TTrackList;
 class TVideoItem;
 class TlayersList;
 struct TOverlayControlStates;
@@ -539,6 +541,95 @@ public:
   int32_t ActivePageIndex() override;
   void SetActivePageIndex(int32_t Value) override;
   void PageControlChange() override;
+
+  // ==== Timeline selection, pointer and split (MainTimeLinePointer.cpp, MainSplit.cpp) ====
+  // Puts the selection, pointer and scroll handlers on the timeline control's events (run at
+  // creation).
+  void BindTimeLinePointerEvents();
+  // The control's selection events.
+  void TimeLineSelectFrame(TObject* Sender);
+  void TimeLineUnSelectFrame(TObject* Sender);
+  void TimeLineSelectLayer(TObject* Sender);
+  void TimeLineUnSelectLayer(TObject* Sender);
+  void TimeLineSelectTrack(TObject* Sender);
+  void TimeLineUnSelectTrack(TObject* Sender);
+  // The pointer over the control (X, Y in control pixels).
+  void TimeLineMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void TimeLineMouseMove(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y);
+  void TimeLineMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void TimeLineMouseEnter(TObject* Sender);
+  void TimeLineMouseLeave(TObject* Sender);
+  void TimeLineEnter(TObject* Sender);
+  // The overlay canvas's document; null without the canvas.
+  TPlxView* PlxView() const;
+  // The end of a press on the lanes, also when no release comes (grab lost, focus lost): the press
+  // flag cleared and the layer-visibility pass resumed when the press paused it.
+  void TimeLineEndPress();
+  // Item hints: the clip, music or voice track under the pointer.
+  void TimeLineSlideMouseEnter(TObject* Sender, int32_t FrameIndex);
+  void TimeLineSlideMouseLeave(TObject* Sender, int32_t FrameIndex);
+  void TimeLineTrackMouseEnter(TObject* Sender, class TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex);
+  void TimeLineTrackMouseLeave(TObject* Sender, class TTimeLineLayerTracks* LayerTracks, int32_t TrackIndex);
+  void TimeLineVertScrollBarOnChange(TObject* Sender);
+  void TimerTimelineShowHintTimer();
+  void TimerTimelineHideHintTimer();
+  void TimerTimeLineInvalidateTimer();
+  void TimeLineInvalidate();
+  // The balloon's text: an empty one hides it, any other shows it 100 ms after the last change.
+  void TimeLineHintShow(const QString& Text);
+  // The lane whose header icon lies under (X, Y), as its hint text; empty for none.
+  QString TimeLineLaneIconHint(int32_t X, int32_t Y) const;
+  // The two-line hint of an item: its name and its length (microseconds).
+  static QString TimeLineItemHint(const QString& Name, int64_t DurationUs);
+  // The delete button's hint for the current selection.
+  QString TimeLineDeleteHint() const;
+  // Layer-visibility pass paused by presses on the lanes (each pause is paired with one resume).
+  int32_t LayerVisibilityPauses() const { return FLayerVisibilityPauses; }
+  bool FMoveTimeLineElements = false;
+  bool FSelectLayerFlag = false;
+  int64_t fLayerCutBeginOld = -1, fLayerCutEndOld = -1;
+  // The delete button's hint text (the button itself comes with the tool buttons).
+  QString SpeedButtonToolsDelHint;
+  TTimer* TimerTimelineShowHint = nullptr;
+  TTimer* TimerTimelineHideHint = nullptr;
+  TTimer* TimerTimeLineInvalidate = nullptr;
+  // Lane header buttons beside the lanes (null until the lanes' header is built).
+  TImageButton* ButtonLayersLink = nullptr;
+  TImageButton* ButtonVideoLayersLink = nullptr;
+  TImageButton* ButtonMusicOn = nullptr;
+  TImageButton* ButtonMusicLink = nullptr;
+  TImageButton* ButtonRecordsOn = nullptr;
+  TImageButton* ButtonRecordsLink = nullptr;
+  // Whether a press paused the layer-visibility pass.
+  bool FPressPausedVisibility = false;
+  int32_t FLayerVisibilityPauses = 0;
+
+  // Split at the cursor: whether the split command would split something now (refreshes the undo
+  // and redo buttons first), and the command.
+  bool ButtonDivideTestEnable();
+  void SpeedButtonToolsDivideClick(QObject* Sender = nullptr);
+  // The checks the test and the command share, each for a position in ms: the clip under Pos and
+  // the position inside it (T); a music or voice track; a video-layer track.
+  bool SplitClipAllowed(int64_t Pos, int32_t& Index, int64_t& T) const;
+  bool SplitTrackAllowed(TTrackList& List, int32_t Index, int64_t Pos) const;
+  bool SplitVideoLayerAllowed(int32_t Index, int64_t Pos) const;
+  void SplitTrack(TTrackList& List, int32_t Index);
+  void SplitClip(int32_t Index, int64_t Pos);
+  void SplitVideoLayer(int32_t Index, int64_t Pos);
+  // The usage events of the splits, each sent once per run.
+  bool fSplitVideoEndFlag = false;
+  bool fSplitAudioEndFlag = false;
+  void SendSplitUsage(bool Audio);
+  // A new track for Layer at the timeline cursor (a video-layer track for a picture showing a
+  // video, an overlay track otherwise), Duration ms long (a video: its cut), selected; null for a
+  // null layer. A further layer appended to Track.
+  TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
+  void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
+  // Members of the editing areas that this one calls; stand-ins in MainStubs.cpp until they land.
+  void UndoRedoTestEnable();
+  void CorrectEffectDuration(int32_t Index);
+  void CloseOpenEditBracket();
+  void TimerLoadVideoTimer();
 
   // ==== Showing and closing, project commands, window messages and the project's ratio
   //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====

@@ -119,3 +119,9 @@ void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
 }
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
+
+// ---- Editing members of other areas that the timeline pointer and split call ----
+void TMainForm::UndoRedoTestEnable() {}
+void TMainForm::CorrectEffectDuration(int32_t) {}
+void TMainForm::CloseOpenEditBracket() {}
+void TMainForm::TimerLoadVideoTimer() {}

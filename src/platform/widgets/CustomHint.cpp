@@ -6,12 +6,7 @@ TCustomHint::TCustomHint(QWidget* Parent)
   setMargin(4);
   FShowTimer.setSingleShot(true);
   FHideTimer.setSingleShot(true);
-  connect(&FShowTimer, &QTimer::timeout, this, [this] {
-    adjustSize();
-    move(FPoint.X, FPoint.Y);
-    show();
-    FHideTimer.start(HideAfter);
-  });
+  connect(&FShowTimer, &QTimer::timeout, this, [this] { ShowAtPoint(); });
   connect(&FHideTimer, &QTimer::timeout, this, [this] { hide(); });
 }
 
@@ -19,6 +14,19 @@ void TCustomHint::ShowHint(const TPoint& P) {
   FPoint = P;
   FHideTimer.stop();
   FShowTimer.start(Delay);
+}
+
+void TCustomHint::ShowHintNow(const TPoint& P) {
+  FPoint = P;
+  FShowTimer.stop();
+  ShowAtPoint();
+}
+
+void TCustomHint::ShowAtPoint() {
+  adjustSize();
+  move(FPoint.X, FPoint.Y);
+  show();
+  FHideTimer.start(HideAfter);
 }
 
 void TCustomHint::HideHint() {

@@ -21,6 +21,8 @@ public:
   void SetTitle(const QString& Value) { setText(Value); }
   // Arms the hint to show at the screen point P after Delay.
   void ShowHint(const TPoint& P);
+  // Shows the hint at the screen point P at once, without the Delay (its owner timed it already).
+  void ShowHintNow(const TPoint& P);
   // The screen point of the last ShowHint.
   TPoint Point() const { return FPoint; }
   // Hides the hint and cancels a pending show.
@@ -29,6 +31,7 @@ public:
   bool Showing() const { return isVisible() || FShowTimer.isActive(); }
 
 private:
+  void ShowAtPoint();
   QTimer FShowTimer;
   QTimer FHideTimer;
   TPoint FPoint;
