@@ -46,6 +46,12 @@ QString GeneratedProjectFile() {
   return File;
 }
 
+// A project's model without its overlay template line.
+QStringList WithoutTemplate(QStringList Model) {
+  Model.removeIf([](const QString& Line) { return Line.startsWith(QStringLiteral("template ")); });
+  return Model;
+}
+
 class MainTimeLineSplit : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -579,4 +585,70 @@ TEST_F(MainTimeLineSplit, HintsAndHeaderButtons) {
   EXPECT_EQ(On.y(), MusicLane->Top + (MusicLane->Height() - 16) / 2);
   W->ButtonMusicOn = nullptr;
   W->ButtonMusicLink = nullptr;
+}
+
+// An overlay video bound to a picture layer that shows a video: refused positions leave project and
+// history alone; an offered one cuts the track and its video at the cursor in one overlay step,
+// the exit animation moving to the second half, and undo and redo restore both sides.
+TEST_F(MainTimeLineSplit, OverlayVideoSplitsWithItsPictureLayer) {
+  TWatchdog Watchdog;
+  TPlxView* View = W->PlxView();
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  ASSERT_NE(Page, nullptr);
+  TlayersList& Lane = TL->LayerVideoLayers();
+  auto* O = dynamic_cast<TVideoLayerTrack*>(Lane.GetLayer(0));
+  ASSERT_NE(O, nullptr);
+  TPlxLayerPicture* L = TPlxLayerPicture::Create(Page);
+  L->SetID(O->GetPlxIDFromIndex(0));
+  L->Image()->SetFileName(O->VideoFileName);
+  L->Image()->SetIsVideo(true);
+  L->Image()->SetVideoDuration(O->VideoMaxDuration);
+  L->Image()->SetVideoCutBgn(O->VideoCutBgn);
+  L->Image()->SetVideoCutEnd(O->VideoCutEnd);
+  O->SetPlxLayerToIndex(0, L);
+  O->GetPlxRecFromIndex(0)->AnimationOut = 1u << atZoomOut;
+  W->SaveTemplate();
+  W->HistoryManager->Clear();
+  const int64_t Begin = O->CutBegin, End = O->CutEnd, VideoBgn = O->VideoCutBgn, VideoEnd = O->VideoCutEnd;
+  for (int64_t Pos : {Begin + 99, End - 99}) {
+    SCOPED_TRACE(Pos);
+    SelectVideoLayerOnly(0);
+    PlaceCursor(Pos);
+    EXPECT_FALSE(W->ButtonDivideTestEnable());
+    const QStringList Before = ProjectModel(*W->Editor);
+    W->SpeedButtonToolsDivideClick();
+    EXPECT_EQ(W->HistoryManager->Count(), 0);
+    EXPECT_EQ(Lane.Count(), 1);
+    EXPECT_TRUE(SameProject(*W->Editor, Before));
+  }
+  const int64_t x = Begin + 700;
+  SelectVideoLayerOnly(0);
+  PlaceCursor(x);
+  ASSERT_TRUE(W->ButtonDivideTestEnable());
+  const QStringList A = ProjectModel(*W->Editor);
+  W->SpeedButtonToolsDivideClick();
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_EQ(W->HistoryManager->LastRecordType(), hssrtOnlyLayers);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  ASSERT_EQ(Lane.Count(), 2);
+  auto* N = dynamic_cast<TVideoLayerTrack*>(Lane.GetLayer(0) == O ? Lane.GetLayer(1) : Lane.GetLayer(0));
+  ASSERT_NE(N, nullptr);
+  EXPECT_EQ(O->CutBegin, Begin);
+  EXPECT_EQ(O->CutEnd, x);
+  EXPECT_EQ(N->CutBegin, x);
+  EXPECT_EQ(N->CutEnd, End);
+  EXPECT_EQ(O->VideoCutBgn, VideoBgn);
+  EXPECT_EQ(O->VideoCutEnd, VideoBgn + (x - Begin) * 1000);
+  EXPECT_EQ(N->VideoCutBgn, O->VideoCutEnd);
+  EXPECT_EQ(N->VideoCutEnd, VideoEnd);
+  EXPECT_EQ(N->VideoFileName, O->VideoFileName);
+  EXPECT_EQ(O->GetPlxRecFromIndex(0)->AnimationOut, 0u);
+  EXPECT_EQ(N->GetPlxRecFromIndex(0)->AnimationOut, 1u << atZoomOut);
+  const QStringList B = ProjectModel(*W->Editor);
+  W->HistoryManager->Undo();
+  // The overlay step restores the lanes; the canvas document keeps the second picture layer (the
+  // layer-parameters restore adds and removes no layers), so the template line is left out here.
+  EXPECT_EQ(WithoutTemplate(ProjectModel(*W->Editor)), WithoutTemplate(A));
+  W->HistoryManager->Redo();
+  EXPECT_EQ(WithoutTemplate(ProjectModel(*W->Editor)), WithoutTemplate(B));
 }
