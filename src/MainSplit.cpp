@@ -43,12 +43,17 @@ int64_t SplitFrameLength(const TVideoItem& Item) {
   return int64_t(std::nearbyint(1000.0 / Rate));
 }
 
-// Holds the history locked and the main window's drawing frozen for a scope: every way out unlocks
-// and refreshes the undo and redo buttons.
+// Holds the history locked for a split, and with StopView the preview timer stopped: every way out
+// restarts the timer, unlocks the history and refreshes the undo and redo buttons.
 class TSplitLock {
 public:
-  TSplitLock(TMainForm& Form, THistorySPManager& History) : FForm(Form), FHistory(History) { FHistory.Lock(); }
+  TSplitLock(TMainForm& Form, THistorySPManager& History, bool StopView)
+      : FForm(Form), FHistory(History), FView(StopView ? Form.TimerView : nullptr) {
+    FHistory.Lock();
+    if (FView) FView->SetEnabled(false);
+  }
   ~TSplitLock() {
+    if (FView) FView->SetEnabled(true);
     FHistory.Unlock();
     FForm.UndoRedoTestEnable();
   }
@@ -58,6 +63,13 @@ public:
 private:
   TMainForm& FForm;
   THistorySPManager& FHistory;
+  TTimer* FView;
+};
+
+// Runs its function when the scope ends, on every way out.
+struct TScopeExit {
+  std::function<void()> Fn;
+  ~TScopeExit() { Fn(); }
 };
 
 }  // namespace
@@ -152,7 +164,7 @@ void TMainForm::SpeedButtonToolsDivideClick(QObject*) {
       SplitTrack(TL.LayerRecords(), TL.RecordIndex());
   } else if (TL.IsVideoLayersSelect() > 0) {
     if (SplitVideoLayerAllowed(TL.VideoLayerIndex(), x)) SplitVideoLayer(TL.VideoLayerIndex(), x);
-  } else if (TL.FrameIndex() >= 0) {
+  } else if (TL.FrameIndex() >= 0 && TL.IsSelect() > 0) {
     SplitClip(TL.FrameIndex(), x);
   }
   SpeedButtonsToolsTestEnable();
@@ -166,17 +178,11 @@ void TMainForm::SplitTrack(TTrackList& L, int32_t k) {
   const int64_t c = TL.TimePosition();
   SendSplitUsage(true);
   HistoryManager->AddRecord(hssrtOnlyTracks);
-  TSplitLock Lock(*this, *HistoryManager);
-  const bool ViewWasOn = TimerView && TimerView->Enabled();
-  if (TimerView) TimerView->SetEnabled(false);
-  struct TFinally {
-    std::function<void()> Fn;
-    ~TFinally() { Fn(); }
-  } Finally{[&] {
+  TSplitLock Lock(*this, *HistoryManager, true);
+  TScopeExit Finally{[&] {
     Editor->Modified = true;
     TL.Resize();
     SpeedButtonsToolsTestEnable();
-    if (TimerView) TimerView->SetEnabled(ViewWasOn || TimerView->Enabled());
   }};
 
   auto N = std::make_unique<TMusicTrack>(&L);
@@ -225,15 +231,7 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
   if (VF ? !(VF->CutBegin < h && h < VF->CutEnd) : !(0 < h && h < V->Duration)) return;
 
   HistoryManager->AddRecord(thssrtStandard);
-  TSplitLock Lock(*this, *HistoryManager);
-  const bool ViewWasOn = TimerView && TimerView->Enabled();
-  if (TimerView) TimerView->SetEnabled(false);
-  struct TFinally {
-    std::function<void()> Fn;
-    ~TFinally() { Fn(); }
-  } Finally{[&] {
-    if (TimerView) TimerView->SetEnabled(ViewWasOn || TimerView->Enabled());
-  }};
+  TSplitLock Lock(*this, *HistoryManager, true);
   SendSplitUsage(false);
 
   // Pan and zoom: the first half runs from its start rectangle to the one shown at the cut, the
@@ -317,15 +315,12 @@ void TMainForm::SplitVideoLayer(int32_t Index, int64_t x) {
   if (!Page || !AnyPicture) return;
 
   HistoryManager->AddRecord(hssrtOnlyLayers);
-  TSplitLock Lock(*this, *HistoryManager);
+  TSplitLock Lock(*this, *HistoryManager, false);
   LockWindowUpdateNested(this);
   PreparePLXUpdate();
   TLayerTrack* N = nullptr;
   TPlxLayerPicture* Ln = nullptr;
-  struct TFinally {
-    std::function<void()> Fn;
-    ~TFinally() { Fn(); }
-  } Finally{[&] {
+  TScopeExit Finally{[&] {
     PLXUpdated();
     if (O->IsComplex()) UpdateLayerComponents();
     if (Ln && N && N->PlxCount() == 1) {

@@ -58,16 +58,23 @@ TPlxPage* PointerFirstPage(const TPlxView* View) {
 TPlxView* TMainForm::PlxView() const { return PlxProjectView ? PlxProjectView->View() : nullptr; }
 
 void TMainForm::BindTimeLinePointerEvents() {
-  auto Make = [this](TTimer*& T, int32_t Interval, std::function<void()> Handler) {
-    if (!T) T = new TTimer(this);
-    T->SetEnabled(false);
-    T->SetInterval(Interval);
-    T->OnTimer = [Handler](TObject*) { Handler(); };
-  };
-  Make(TimerTimelineShowHint, 100, [this] { TimerTimelineShowHintTimer(); });
-  Make(TimerTimelineHideHint, 400, [this] { TimerTimelineHideHintTimer(); });
-  Make(TimerTimeLineInvalidate, 50, [this] { TimerTimeLineInvalidateTimer(); });
-  if (!TimerLoadVideo) Make(TimerLoadVideo, 100, [this] { TimerLoadVideoTimer(); });
+  // The one-shot timers of the hints, the delayed repaint and the preview load (when no other area
+  // made it), all off.
+  const struct {
+    TTimer*& Timer;
+    int32_t Interval;
+    void (TMainForm::*Handler)();
+  } Timers[] = {{TimerTimelineShowHint, 100, &TMainForm::TimerTimelineShowHintTimer},
+                {TimerTimelineHideHint, 400, &TMainForm::TimerTimelineHideHintTimer},
+                {TimerTimeLineInvalidate, 50, &TMainForm::TimerTimeLineInvalidateTimer},
+                {TimerLoadVideo, 100, &TMainForm::TimerLoadVideoTimer}};
+  for (const auto& T : Timers) {
+    if (T.Timer && T.Handler == &TMainForm::TimerLoadVideoTimer) continue;
+    if (!T.Timer) T.Timer = new TTimer(this);
+    T.Timer->SetEnabled(false);
+    T.Timer->SetInterval(T.Interval);
+    T.Timer->OnTimer = [this, H = T.Handler](TObject*) { (this->*H)(); };
+  }
   if (!TimeLineEx) return;
   TTimeLineEx& TL = *TimeLineEx;
   TL.SetOnSelectFrame([this](TObject* S) { TimeLineSelectFrame(S); });
