@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QTest>
+#include <limits>
 
 #include "Main.h"
 #include "Units/preview/Players.h"
@@ -270,6 +271,9 @@ TEST_F(MainTimeLineSplit, PositionsOnAndBesideEveryBound) {
       // Speed 2: the upper bound halves.
       {"video at speed 2, below", VideoAt(25, 1, 2), 859, true},
       {"video at speed 2, on", VideoAt(25, 1, 2), 860, false},
+      // A damaged speed counts as 1.
+      {"video at speed 0, below", VideoAt(25, 1, 0), 1719, true},
+      {"video at speed NaN, on", VideoAt(25, 1, std::numeric_limits<float>::quiet_NaN()), 1720, false},
       // No rate stated: f = 0.
       {"video without a rate, start", VideoAt(0, 0, 1), 0, false},
       {"video without a rate, one in", VideoAt(0, 0, 1), 1, true},
@@ -392,6 +396,33 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
 }
 
 // ---- Selection ----
+
+// Indexes outside their lists reach the handlers from events: nothing happens.
+TEST_F(MainTimeLineSplit, IndexesOutsideTheListsDoNothing) {
+  TWatchdog Watchdog;
+  TCustomHint* Hint = TL->BallonHint;
+  TTimeLineLayerTracks* Music = TL->TimeLineBlock->LayerMusic.get();
+  const int32_t Clips = TL->FrameList().Count();
+  const int32_t Tracks = TL->LayerMusic().Count();
+  for (int32_t Index : {-1, Clips, Clips + 100}) {
+    SCOPED_TRACE(Index);
+    Hint->SetTitle(QString());
+    W->TimeLineSlideMouseEnter(TL, Index);
+    EXPECT_EQ(Hint->Title(), QString());
+    W->TimeLineTrackMouseEnter(TL, Music, Index < 0 ? Index : Tracks + Index);
+    EXPECT_EQ(Hint->Title(), QString());
+    W->TimeLineTrackMouseEnter(TL, nullptr, 0);
+    EXPECT_EQ(Hint->Title(), QString());
+  }
+  TL->LayerLayers().SetLastSelectIndex(TL->LayerLayers().Count() + 3);
+  W->SpeedButtonToolsDelHint = QStringLiteral("kept");
+  W->TimeLineSelectLayer(TL);
+  EXPECT_EQ(W->SpeedButtonToolsDelHint, QStringLiteral("kept"));
+  TL->LayerLayers().SetLastSelectIndex(-1);
+  TL->SetFrameIndex(-1);
+  W->TimeLineSelectFrame(TL);
+  EXPECT_EQ(W->SpeedButtonToolsDelHint, QStringLiteral("kept"));
+}
 
 // Selecting an overlay track makes its first text or picture layer the view's active one; a match
 // of another kind is passed over; a track with none is deselected. Selecting a clip then deselects
