@@ -14,14 +14,17 @@
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/timeline/DlgHintPointVolume.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/TimePosbarAccess.h"
 #include "foundation/VlmLog.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/CustomHint.h"
@@ -405,7 +408,22 @@ void TMainForm::TimeLineMouseMove(TObject*, TShiftState Shift, int32_t X, int32_
         TimeLineHintShow(QString());
       else if (TL.BallonHint && Hint != TL.BallonHint->Title())
         TimeLineHintShow(Hint);
+      return;
     }
+    // An envelope point of an overlay or video layer is dragged: the cursor follows the volume
+    // window, at most to the end of the position bar, and the preview seeks there.
+    TFormHintPointVolume* Volume = FormHintPointVolumeIfAny();
+    if (!Volume || !Volume->isVisible() || !TL.TimeLineBlock) return;
+    TTimeLineBlock& B = *TL.TimeLineBlock;
+    const bool OnLayer = (B.LayerLayers && B.LayerLayers->LastHitTestInfo().IsLayer) ||
+                         (B.LayerVideoLayers && B.LayerVideoLayers->LastHitTestInfo().IsLayer);
+    if (!OnLayer) return;
+    const QPoint P = TL.mapFromGlobal(Volume->frameGeometry().topLeft());
+    int64_t Time = B.GetTimeFromMousePos(P.x(), P.y());
+    if (ProgressBar) Time = std::min(Time, TimePosbarMax(ProgressBar));
+    TL.SetTimePosition(Time);
+    SetProgressBarPosition(Time);
+    SetVideoPositionThread(false, true);
   });
 }
 
