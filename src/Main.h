@@ -240,6 +240,7 @@ public:
   // Moves the selected clips to the start or the end of the storyboard, in their order.
   void PopupMenuTimeLineMoveBeginClick();
   void PopupMenuTimeLineMoveEndClick();
+  void MoveSelectedClips(bool ToStart);
   // Places a copy after every selected clip.
   void PopupMenuTimeLineDoubleClick();
   void PopupMenuTimeLineEditClick();
@@ -249,6 +250,8 @@ public:
   // Undo and redo; nothing while one runs or an edit holds the history open (FEditRunsOpen).
   void SpeedButtonUndoClick();
   void SpeedButtonRedoClick();
+  // Undo (Back) or redo, with the button's re-entry guard.
+  void HistoryStep(bool Back);
   void UndoRedoTestEnable();
   void HistoryAfterAddRecord();
   // The video layers cut by the removed interval [TimeStart, TimeEnd) (ms) end their video earlier;

@@ -414,7 +414,7 @@ namespace {
 
 // Moves the selected clips to the start (ToStart) or the end, in their order; whether the order
 // changed.
-bool MoveEditSelectedFrames(TTimeLineEx* TL, bool ToStart) {
+bool EditMoveSelectedFrames(TTimeLineEx* TL, bool ToStart) {
   const std::vector<const TFrame*> Before = EditFrameOrder(TL);
   const std::vector<int32_t> Selected = EditSelectedFrames(TL);
   const int32_t Last = TL->FrameList().Count() - 1;
@@ -429,7 +429,10 @@ bool MoveEditSelectedFrames(TTimeLineEx* TL, bool ToStart) {
 
 }  // namespace
 
-void TMainForm::PopupMenuTimeLineMoveBeginClick() {
+void TMainForm::PopupMenuTimeLineMoveBeginClick() { MoveSelectedClips(true); }
+void TMainForm::PopupMenuTimeLineMoveEndClick() { MoveSelectedClips(false); }
+
+void TMainForm::MoveSelectedClips(bool ToStart) {
   StopWhatPlays();
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !Editor || !HistoryManager || TL->FrameIndex() < 0) return;
@@ -438,8 +441,7 @@ void TMainForm::PopupMenuTimeLineMoveBeginClick() {
     HistoryManager->AddRecord(thssrtStandard);
     HistoryManager->Lock();
     TEditHistoryUnlock Unlock{this};
-    const bool Changed = MoveEditSelectedFrames(TL, true);
-    if (Changed) {
+    if (EditMoveSelectedFrames(TL, ToStart)) {
       Editor->MoveItem();
       Editor->Modified = true;
       UpdateStatusBar();
@@ -450,39 +452,11 @@ void TMainForm::PopupMenuTimeLineMoveBeginClick() {
       // Nothing moved: the snapshot would be an undo step that does nothing.
       HistoryManager->DelLastRecord();
     }
-    SetProgressBarPosition(0);
-    TL->SetTimePosition(0);
-    TL->SelectFrame(0, false, true);
-    HistoryManager->Unlock();
-    Unlock.Active = false;
-    UndoRedoTestEnable();
-    LoadVideo();
-  } catch (...) {
-  }
-  ThumbnailThreadResume();
-}
-
-void TMainForm::PopupMenuTimeLineMoveEndClick() {
-  StopWhatPlays();
-  TTimeLineEx* TL = TimeLineEx;
-  if (!TL || !Editor || !HistoryManager || TL->FrameIndex() < 0) return;
-  ThumbnailThreadPause();
-  try {
-    HistoryManager->AddRecord(thssrtStandard);
-    HistoryManager->Lock();
-    TEditHistoryUnlock Unlock{this};
-    const bool Changed = MoveEditSelectedFrames(TL, false);
-    if (Changed) {
-      Editor->MoveItem();
-      Editor->Modified = true;
-      UpdateStatusBar();
-      UpdateProgressBar();
-      InitTimesOffset();
-      TL->Resize();
-    } else {
-      HistoryManager->DelLastRecord();
+    if (ToStart) {
+      SetProgressBarPosition(0);
+      TL->SetTimePosition(0);
     }
-    TL->SelectFrame(TL->FrameList().Count() - 1, false, true);
+    TL->SelectFrame(ToStart ? 0 : TL->FrameList().Count() - 1, false, true);
     HistoryManager->Unlock();
     Unlock.Active = false;
     UndoRedoTestEnable();
@@ -582,51 +556,37 @@ void TMainForm::MenuItemEditDeSelectClick(QAction*) {
 
 // ---- Undo and redo ----
 
-void TMainForm::SpeedButtonUndoClick() {
+void TMainForm::SpeedButtonUndoClick() { HistoryStep(true); }
+void TMainForm::SpeedButtonRedoClick() { HistoryStep(false); }
+
+void TMainForm::HistoryStep(bool Back) {
   StopWhatPlays();
   if (!HistoryManager || !SpeedButtonUndo || !SpeedButtonRedo) return;
   if (SpeedButtonUndo->Tag > 0 || SpeedButtonRedo->Tag > 0) return;
-  // An add-media run or a gesture holds the history open: undoing now would split it.
+  // An add-media run or a gesture holds the history open: a step now would split it.
   if (FEditRunsOpen > 0) return;
-  SpeedButtonUndo->Tag = 1;
+  TImageButton* Button = Back ? SpeedButtonUndo : SpeedButtonRedo;
+  Button->Tag = 1;
   if (PanelForm) PanelForm->setUpdatesEnabled(false);
-  try {
+  struct TRestore {
+    TMainForm* Form;
+    TImageButton* Button;
+    ~TRestore() {
+      Button->Tag = 0;
+      if (Form->PanelForm) {
+        Form->PanelForm->setUpdatesEnabled(true);
+        Form->PanelForm->repaint();
+      }
+    }
+  } Restore{this, Button};
+  if (Back) {
     // A history left locked once is opened, so that the undo stores the current state first.
     if (HistoryManager->Locked()) HistoryManager->Unlock();
     HistoryManager->Undo();
-    SpeedButtonsToolsTestEnable();
-  } catch (...) {
-    SpeedButtonUndo->Tag = 0;
-    if (PanelForm) PanelForm->setUpdatesEnabled(true);
-    throw;
-  }
-  SpeedButtonUndo->Tag = 0;
-  if (PanelForm) {
-    PanelForm->setUpdatesEnabled(true);
-    PanelForm->repaint();
-  }
-}
-
-void TMainForm::SpeedButtonRedoClick() {
-  StopWhatPlays();
-  if (!HistoryManager || !SpeedButtonUndo || !SpeedButtonRedo) return;
-  if (SpeedButtonUndo->Tag > 0 || SpeedButtonRedo->Tag > 0) return;
-  if (FEditRunsOpen > 0) return;
-  SpeedButtonRedo->Tag = 1;
-  if (PanelForm) PanelForm->setUpdatesEnabled(false);
-  try {
+  } else {
     HistoryManager->Redo();
-    SpeedButtonsToolsTestEnable();
-  } catch (...) {
-    SpeedButtonRedo->Tag = 0;
-    if (PanelForm) PanelForm->setUpdatesEnabled(true);
-    throw;
   }
-  SpeedButtonRedo->Tag = 0;
-  if (PanelForm) {
-    PanelForm->setUpdatesEnabled(true);
-    PanelForm->repaint();
-  }
+  SpeedButtonsToolsTestEnable();
 }
 
 void TMainForm::MenuItemUndoClick(QAction*) { SpeedButtonUndoClick(); }
