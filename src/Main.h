@@ -282,6 +282,12 @@ public:
   // The item of the clip pop-up named Name (its object name), null when none.
   QAction* PopupMenuTimeLineItem(const QString& Name);
   QMenu* FPopupMenuTimeLine = nullptr;
+  // The overlay-layer pop-up (both layer lanes) and the clip-sound and video-layer-sound pop-up.
+  QMenu* PopupMenuTimeLineLayer = nullptr;
+  QMenu* PopupMenuTimeLineSlideTrack = nullptr;
+  void PopupMenuTimeLineLayerPopup();
+  void PopupMenuTimeLineSlideTrackPopup();
+  void CreateLanePopups();
   // The storyboard and timeline mode buttons.
   void ButtonModeStoryboardClick(TImageButton* Sender);
   void UpdateModeButtons();

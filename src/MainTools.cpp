@@ -14,7 +14,10 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
+#include "foundation/SimploXML.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
@@ -122,6 +125,58 @@ void ToolsSetEnabled(TImageButton* Button, bool Value) {
 
 // ---- Creation ----
 
+namespace {
+
+// Adds the items Names (object name, caption) to Menu; an empty name adds a separator.
+void ToolsAddItems(QMenu* Menu, std::initializer_list<std::pair<const char*, const char16_t*>> Names) {
+  for (const auto& [Name, Caption] : Names) {
+    QAction* A = *Name ? Menu->addAction(QString::fromUtf16(Caption)) : Menu->addSeparator();
+    A->setObjectName(QString::fromLatin1(Name));
+  }
+}
+
+QAction* ToolsItem(QMenu* Menu, const char* Name) {
+  return Menu ? Menu->findChild<QAction*>(QString::fromLatin1(Name)) : nullptr;
+}
+
+}  // namespace
+
+void TMainForm::CreateLanePopups() {
+  PopupMenuTimeLineLayer = new QMenu(this);
+  PopupMenuTimeLineLayer->setObjectName(QStringLiteral("PopupMenuTimeLineLayer"));
+  ToolsAddItems(PopupMenuTimeLineLayer, {{"ItemDeleteLayer", u"Удалить выделенный слой"},
+                                         {"ItemDoubleLayer", u"Дублировать выделенный слой"},
+                                         {"ItemLayerAnimation", u"Анимация титров"},
+                                         {"", u""},
+                                         {"ItemCutLayer", u"Вырезать"},
+                                         {"ItemCopyLayer", u"Копировать"},
+                                         {"ItemPasteLayer", u"Вставить"},
+                                         {"ItemLayerSetGroupToReplace", u"Номер группы"},
+                                         {"ItemLayerSetAutoCrop", u"Автокадрирование"}});
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemDeleteLayer"), &QAction::triggered, this, [this] { ButtonDeleteTextClick(); });
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemCutLayer"), &QAction::triggered, this, [this] { MenuItemEditCutClick(nullptr); });
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemCopyLayer"), &QAction::triggered, this,
+          [this] { MenuItemEditCopyClpbrdClick(nullptr); });
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemPasteLayer"), &QAction::triggered, this,
+          [this] { MenuItemEditPasteClick(nullptr); });
+  connect(PopupMenuTimeLineLayer, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLineLayerPopup(); });
+
+  PopupMenuTimeLineSlideTrack = new QMenu(this);
+  PopupMenuTimeLineSlideTrack->setObjectName(QStringLiteral("PopupMenuTimeLineSlideTrack"));
+  ToolsAddItems(PopupMenuTimeLineSlideTrack, {{"ItemAddVolumePoint", u"Добавить точку громкости"},
+                                              {"ItemDelVolumePoint", u"Удалить точку громкости"},
+                                              {"ItemResetVolumePoints", u"Сбросить точки громкости"},
+                                              {"", u""},
+                                              {"ItemSlideSound", u"Выключить звук"},
+                                              {"ItemSlideVolume", u"Изменить громкость"}});
+  connect(PopupMenuTimeLineSlideTrack, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLineSlideTrackPopup(); });
+  if (TimeLineEx) {
+    TimeLineEx->PopupLayersMenu = PopupMenuTimeLineLayer;
+    TimeLineEx->PopupVideoLayersMenu = PopupMenuTimeLineLayer;
+    TimeLineEx->PopupSlideTrackMenu = PopupMenuTimeLineSlideTrack;
+  }
+}
+
 void TMainForm::CreateEditingCommands() {
   if (!TimerLoadVideo) {
     TimerLoadVideo = new TTimer(this);
@@ -166,6 +221,7 @@ void TMainForm::CreateEditingCommands() {
     TimeLineEx->OnStarClick = [this](TObject* Sender, int32_t Index) { TimeLineStarClick(Sender, Index); };
     if (QMenu* Menu = PopupMenuTimeLine()) TimeLineEx->SetStoryboardPopupMenu(Menu);
   }
+  CreateLanePopups();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
@@ -440,4 +496,77 @@ void TMainForm::ScrollToSelection() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL) return;
   if (TL->FrameIndex() >= 0) TL->ScrollToFrame(TL->FrameIndex());
+}
+
+// ---- The lanes' pop-ups ----
+
+void TMainForm::PopupMenuTimeLineLayerPopup() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !PopupMenuTimeLineLayer) return;
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  const bool Layers = TL->IsLayersSelect() > 0;
+  const bool AnyLayers = Layers || TL->IsVideoLayersSelect() > 0;
+  for (const char* Name : {"ItemDeleteLayer", "ItemDoubleLayer", "ItemLayerAnimation"})
+    ToolsItem(PopupMenuTimeLineLayer, Name)->setEnabled(AnyLayers);
+  for (const char* Name : {"ItemCutLayer", "ItemCopyLayer"}) ToolsItem(PopupMenuTimeLineLayer, Name)->setEnabled(Layers);
+  // Paste: copied layer tracks of a known class, and clips to lay them over.
+  QAction* Paste = ToolsItem(PopupMenuTimeLineLayer, "ItemPasteLayer");
+  bool CanPaste = false;
+  try {
+    const QMimeData* Mime = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
+    TProjectStream Stream;
+    if (Mime && Mime->hasFormat(ContainerMimeType) && !StartWindowVisible() && TL->FrameList().Count() > 0 &&
+        Stream.LoadFromClipboard())
+      if (TElementDocXML* Root = Stream.GetRoot(); Root && Root->Name() == QStringLiteral("CutLayer"))
+        for (TElementDocXML* Item : Root->ElementsByName(QStringLiteral("LayerItem"))) {
+          const QString Class = Stream.ReadString(Item, QStringLiteral("ClassName"), QString());
+          if (Class == QStringLiteral("TLayerTrack") || Class == QStringLiteral("TVideoLayerTrack")) {
+            Paste->setProperty("Tag", Class == QStringLiteral("TLayerTrack") ? 1 : 0);
+            CanPaste = true;
+            break;
+          }
+        }
+  } catch (...) {
+    CanPaste = false;
+  }
+  Paste->setEnabled(CanPaste);
+  for (const char* Name : {"ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop"})
+    ToolsItem(PopupMenuTimeLineLayer, Name)->setVisible(false);
+}
+
+void TMainForm::PopupMenuTimeLineSlideTrackPopup() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !PopupMenuTimeLineSlideTrack || !TL->TimeLineBlock) return;
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  TTimeLineBlock& Block = *TL->TimeLineBlock;
+  const TPoint P = TL->SenderPopupMenuLastMousePos;
+  bool Sound = false, OnPoint = false, Muted = false;
+  int32_t Index = -1;
+  int64_t Time = 0;
+  // The layer under the point is the one the lane draws there, an index of the lane's list.
+  if (Block.LayerVideoLayers) Block.LayerVideoLayers->GetLayerFromPos(P, Index, Time);
+  if (const TVideoLayerTrack* Track = Index >= 0 ? TL->LayerVideoLayers().GetVideoLayer(Index) : nullptr) {
+    Sound = Track->AudioStreamCount != 0;
+    const THitTestInfoLayer& Hit = Block.LayerVideoLayers->LastHitTestInfo();
+    OnPoint = Hit.IsSoundMarker && Hit.SoundMarkerIndex != -1;
+    Muted = Track->Mute;
+  } else if (Block.LayerSlides) {
+    Block.LayerSlides->GetSlideFromPos(P, Index, Time);
+    if (const TVideoItem* Clip = ToolsClipOf(TL, Index)) {
+      const auto* Video = dynamic_cast<const TVideoItemFile*>(Clip);
+      Sound = Clip->TypeItem == tiVideo && Video && Video->FAudioStreamCount > 0;
+      const THitTestInfoSlide& Hit = Block.LayerSlides->LastHitTestInfo();
+      OnPoint = Hit.IsSoundMarker && Hit.SoundMarkerIndex != -1;
+      Muted = Clip->Mute;
+    }
+  }
+  for (const char* Name : {"ItemAddVolumePoint", "ItemResetVolumePoints", "ItemSlideSound", "ItemSlideVolume"})
+    ToolsItem(PopupMenuTimeLineSlideTrack, Name)->setEnabled(Sound);
+  ToolsItem(PopupMenuTimeLineSlideTrack, "ItemDelVolumePoint")->setEnabled(Sound && OnPoint);
+  QAction* SoundItem = ToolsItem(PopupMenuTimeLineSlideTrack, "ItemSlideSound");
+  const bool ShowOn = Sound && Muted;
+  SoundItem->setText(ShowOn ? QStringLiteral("Включить звук") : QStringLiteral("Выключить звук"));
+  SoundItem->setProperty("ImageIndex", ShowOn ? 7 : 8);
 }

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QApplication>
 #include <QDialog>
 #include <QDir>
@@ -25,7 +27,9 @@
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "foundation/SimploXML.h"
 #include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_ProjectStream.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -548,6 +552,67 @@ TEST(MainTools, ClipPopupFollowsTheSelection) {
     EXPECT_FALSE(Item("MI_EffectsDurations")->isVisible()) << C.Name;
     for (const auto& [Name, On] : C.Expected) EXPECT_EQ(Item(Name)->isEnabled(), On) << C.Name << " " << Name;
   }
+}
+
+TEST(MainTools, LanePopupsFollowTheSelectionAndTheClipboard) {
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  auto Enabled = [&](QMenu* Menu, const char* Name) {
+    QAction* A = Menu->findChild<QAction*>(QString::fromLatin1(Name));
+    EXPECT_NE(A, nullptr) << Name;
+    return A && A->isEnabled();
+  };
+  auto Layer = [&](const char* Name) {
+    F.PopupMenuTimeLineLayerPopup();
+    return Enabled(F.PopupMenuTimeLineLayer, Name);
+  };
+  auto CopyLayers = [](const QString& Class) {
+    TProjectStream Stream;
+    TElementDocXML* Root = Stream.AddElementXML(QStringLiteral("CutLayer"));
+    Stream.WriteString(Stream.AddElementXML(QStringLiteral("LayerItem"), Root), QStringLiteral("ClassName"), Class);
+    Stream.FlushXML();
+    Stream.CopyToClipboard();
+  };
+  TlayersList& Overlay = W.TimeLine().LayerLayers();
+  auto Track = std::make_unique<TLayerTrack>(&Overlay);
+  Track->CutEnd = 1000;
+  TLayerTrack* T = Track.get();
+  Overlay.AppendLayer(std::move(Track));
+  T->SetSelect(true);
+  for (const char* Name : {"ItemDeleteLayer", "ItemDoubleLayer", "ItemLayerAnimation", "ItemCutLayer", "ItemCopyLayer"})
+    EXPECT_TRUE(Layer(Name)) << Name;
+  T->SetSelect(false);
+  TlayersList& Videos = W.TimeLine().LayerVideoLayers();
+  auto VideoTrack = std::make_unique<TVideoLayerTrack>(&Videos);
+  VideoTrack->CutEnd = 1000;
+  TVideoLayerTrack* V = VideoTrack.get();
+  Videos.AppendLayer(std::move(VideoTrack));
+  V->SetSelect(true);
+  EXPECT_TRUE(Layer("ItemDeleteLayer"));
+  EXPECT_FALSE(Layer("ItemCutLayer"));
+  EXPECT_FALSE(Layer("ItemCopyLayer"));
+
+  // Paste wants copied tracks of a known class and clips to lay them over.
+  CopyLayers(QStringLiteral("TVideoLayerTrack"));
+  EXPECT_FALSE(Layer("ItemPasteLayer"));
+  W.AddClip(tiPhoto);
+  EXPECT_TRUE(Layer("ItemPasteLayer"));
+  EXPECT_EQ(F.PopupMenuTimeLineLayer->findChild<QAction*>(QStringLiteral("ItemPasteLayer"))->property("Tag"), 0);
+  CopyLayers(QStringLiteral("TLayerTrack"));
+  EXPECT_TRUE(Layer("ItemPasteLayer"));
+  EXPECT_EQ(F.PopupMenuTimeLineLayer->findChild<QAction*>(QStringLiteral("ItemPasteLayer"))->property("Tag"), 1);
+  CopyLayers(QStringLiteral("TMusicTrack"));
+  EXPECT_FALSE(Layer("ItemPasteLayer"));
+  QGuiApplication::clipboard()->clear();
+
+  // The sound pop-up away from every clip and layer: nothing to act on.
+  W.TimeLine().SenderPopupMenuLastMousePos = TPoint(-100, -100);
+  F.PopupMenuTimeLineSlideTrackPopup();
+  for (const char* Name :
+       {"ItemAddVolumePoint", "ItemDelVolumePoint", "ItemResetVolumePoints", "ItemSlideSound", "ItemSlideVolume"})
+    EXPECT_FALSE(Enabled(F.PopupMenuTimeLineSlideTrack, Name)) << Name;
+  EXPECT_EQ(F.PopupMenuTimeLineSlideTrack->findChild<QAction*>(QStringLiteral("ItemSlideSound"))->text(),
+            QStringLiteral("Выключить звук"));
 }
 
 // ---- Clip icons after an update ----
