@@ -13,6 +13,7 @@
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -495,7 +496,24 @@ void TMainForm::UpdateModeButtons() {
 void TMainForm::ScrollToSelection() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL) return;
-  if (TL->FrameIndex() >= 0) TL->ScrollToFrame(TL->FrameIndex());
+  TTimeLineBlock* Block = TL->TimeLineBlock.get();
+  const bool TimeLineMode = TL->Mode() == tlmTimeLine;
+  if (TL->FrameIndex() >= 0) {
+    if (TimeLineMode && Block)
+      Block->MoveToFrame(TL->FrameIndex());
+    else if (TL->StoryBoard)
+      TL->StoryBoard->MoveToFrame(TL->FrameIndex());
+  } else if (TimeLineMode && Block && TL->LayerIndex() >= 0) {
+    Block->MoveToLayer(TL->LayerIndex());
+  } else if (TimeLineMode && Block && TL->VideoLayerIndex() >= 0) {
+    Block->MoveToVideoLayer(TL->VideoLayerIndex());
+  } else if (TL->TrackIndex() >= 0) {
+    // Voice tracks are not scrolled to.
+    if (TimeLineMode && Block)
+      Block->MoveToTrack(TL->TrackIndex(), false);
+    else if (TL->StoryBoard)
+      TL->StoryBoard->MoveToTrack(TL->TrackIndex());
+  }
 }
 
 // ---- The lanes' pop-ups ----
