@@ -65,6 +65,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     if (QAction* recent = MenuItem(QStringLiteral("MenuItemFileOpenRecentFiles"))) MenuItemRecentProjects = recent->menu();
     CreateProjectCommands();
     FormCreate();
+    CreateEditingCommands();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps
     // before the failure started, then let the exception reach the start routine.

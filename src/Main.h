@@ -200,6 +200,104 @@ public:
   void MI_SocialNetworkClick(QAction* Sender);
   void MenuItemHelpAboutClick(QAction* Sender);
 
+  // ==== Editing commands and tool state (MainLoadVideo/MainEdit/MainTools/MainItemUpdate.cpp) ====
+  // Makes the editing timers, the tool buttons and the clip pop-up, and binds the history's and the
+  // timeline's events to the commands below (run by the constructor once the history exists).
+  void CreateEditingCommands();
+
+  // Clip loading into the preview. The clip an add-media run asks to show (-1: none); while set, a
+  // load runs even for the clip the preview holds.
+  int32_t FFirstAddFrameIndex = -1;
+  // Puts the preview on the selected clip: at once (LoadVideo) or as the 100 ms timer's seek.
+  void LoadVideo();
+  void TimerLoadVideoTimer();
+  // The offset (µs) inside clip Index that the preview seeks to: the start of its own transition
+  // when Transition, else the first frame after the incoming transition.
+  int64_t LoadVideoOffset(int32_t Index, bool Transition);
+  // The media files dialog (non-native, centred when shown), made on first use.
+  class QFileDialog* OpenDialogFiles();
+  class QFileDialog* FOpenDialogFiles = nullptr;
+
+  // The commands' stopping step: the transition preview, the main preview, the media panel's video
+  // and a voice recording.
+  void StopWhatPlays();
+  // Deletes what is selected: transitions alone, else clips, tracks and layers.
+  void TimeLineDeleteSelectedObjects();
+  void SpeedButtonToolsDelClick();
+  // The Delete key and the delete items (Sender: the item or button that asked).
+  void TimeLineDeleteDown(QObject* Sender = nullptr);
+  void PopupMenuTimeLineDeleteClick(QObject* Sender = nullptr);
+  // Deletes the selected clips with what their spans hold on the linked lanes.
+  void TimeLineDeleteSelectedFrames();
+  // Deletes the selected music tracks, else the selected voice tracks.
+  void DeleteSelectedTracks();
+  // Deletes the selected overlay and video-layer tracks.
+  void ButtonDeleteTextClick();
+  // Removes the selected transitions, the linked lanes following.
+  void TimeLineDeleteSelectedTransitions();
+  // Moves what lies after the transition of clip Index (Old ms long) by TimeMove on every linked lane.
+  void LinkedLanesShift(int32_t Index, int32_t Old, int64_t TimeMove);
+  // Keeps the transition of clip FIndex within half of its neighbours (no snapshot, no repaint).
+  void CorrectEffectDuration(int32_t FIndex);
+  // Moves the selected clips to the start or the end of the storyboard, in their order.
+  void PopupMenuTimeLineMoveBeginClick();
+  void PopupMenuTimeLineMoveEndClick();
+  void MoveSelectedClips(bool ToStart);
+  // Places a copy after every selected clip.
+  void PopupMenuTimeLineDoubleClick();
+  void PopupMenuTimeLineEditClick();
+  // The star button of a clip: the options panel opens 200 ms later.
+  void TimeLineStarClick(TObject* Sender, int32_t FrameIndex);
+  TTimer* TimerShowOptions = nullptr;
+  // Undo and redo; nothing while one runs or an edit holds the history open (FEditRunsOpen).
+  void SpeedButtonUndoClick();
+  void SpeedButtonRedoClick();
+  // Undo (Back) or redo, with the button's re-entry guard.
+  void HistoryStep(bool Back);
+  void UndoRedoTestEnable();
+  void HistoryAfterAddRecord();
+  // The video layers cut by the removed interval [TimeStart, TimeEnd) (ms) end their video earlier;
+  // those starting inside it have their player stopped.
+  void TrimVideoLayersAtInterval(int32_t TimeStart, int32_t TimeEnd);
+
+  // Tool buttons and the clip pop-up.
+  TImageButton* SpeedButtonToolsCut = nullptr;
+  TImageButton* SpeedButtonToolsDel = nullptr;
+  TImageButton* SpeedButtonToolsDivide = nullptr;
+  TImageButton* SpeedButtonToolsRotate = nullptr;
+  TImageButton* SpeedButtonToolsPanZoom = nullptr;
+  TImageButton* SpeedButtonToolsCrop = nullptr;
+  TImageButton* SpeedButtonSpeed = nullptr;
+  TImageButton* SpeedButtonQuality = nullptr;
+  TImageButton* SpeedButtonAddVideoLayer = nullptr;
+  TImageButton* SpeedButtonCensorship = nullptr;
+  TImageButton* SpeedButtonToolsStretchInFrame = nullptr;
+  TImageButton* SpeedButtonOptions = nullptr;
+  TTimer* TimerSpeedButtonsToolsTest = nullptr;
+  void SpeedButtonsToolsTestEnable() override;
+  // Whether the clip under the cursor can be split there (not yet: False).
+  bool ButtonDivideTestEnable();
+  void TimerSpeedButtonsToolsTestTimer();
+  // The clip and transition pop-up: the transition items first (positions 0 to 6), then the clip's.
+  QMenu* PopupMenuTimeLine() override;
+  void PopupMenuTimeLinePopup();
+  // The item of the clip pop-up named Name (its object name), null when none.
+  QAction* PopupMenuTimeLineItem(const QString& Name);
+  QMenu* FPopupMenuTimeLine = nullptr;
+  // The overlay-layer pop-up (both layer lanes) and the clip-sound and video-layer-sound pop-up.
+  QMenu* PopupMenuTimeLineLayer = nullptr;
+  QMenu* PopupMenuTimeLineSlideTrack = nullptr;
+  void PopupMenuTimeLineLayerPopup();
+  void PopupMenuTimeLineSlideTrackPopup();
+  void CreateLanePopups();
+  // The storyboard and timeline mode buttons.
+  void ButtonModeStoryboardClick(TImageButton* Sender);
+  void UpdateModeButtons();
+  void ScrollToSelection();
+
+  // Clip icons and thumbnail after the project brought clip Index up to date.
+  void AfterUpdateItem(int32_t Index, TVideoItem* Video, TBitmap32* Preview);
+
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
   // page is left.

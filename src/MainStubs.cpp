@@ -64,19 +64,11 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemFileCreateClick(QAction*) {}
 void TMainForm::MenuItemFileExitClick(QAction*) { close(); }
-void TMainForm::MenuItemUndoClick(QAction*) {}
-void TMainForm::MenuItemRedoClick(QAction*) {}
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemEditCutClick(QAction*) {}
 void TMainForm::MenuItemEditCopyClpbrdClick(QAction*) {}
 void TMainForm::MenuItemEditPasteClick(QAction*) {}
-void TMainForm::MenuItemEditDeleteClick(QAction*) {}
-void TMainForm::MenuItemEditDoubleClick(QAction*) {}
-void TMainForm::MenuItemEditMoveBeginClick(QAction*) {}
-void TMainForm::MenuItemEditMoveEndClick(QAction*) {}
-void TMainForm::MenuItemEditSelectAllClick(QAction*) {}
-void TMainForm::MenuItemEditDeSelectClick(QAction*) {}
 void TMainForm::MenuItemEditClearClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}

@@ -273,13 +273,17 @@ TEST(MainMenu, KeysFireOnlyEnabledItems) {
   // Undo stays disabled until the history enables it.
   press(Qt::Key_Z);
   EXPECT_EQ(undoFired.count(), 0);
+  // (Each command refreshes the items from the empty history again.)
   undo->setEnabled(true);
   press(Qt::Key_Z);
+  undo->setEnabled(true);
   press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(undoFired.count(), 2);
+  EXPECT_FALSE(undo->isEnabled());
   QSignalSpy redoFired(Item(F, "MenuItemRedo"), &QAction::triggered);
   Item(F, "MenuItemRedo")->setEnabled(true);
   press(Qt::Key_R);
+  Item(F, "MenuItemRedo")->setEnabled(true);
   press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(redoFired.count(), 2);
   // A hidden item fires from no key either.

@@ -1,0 +1,635 @@
+// The main window's edit commands for whole timeline items: delete (clips with what their spans hold
+// on the linked lanes, tracks, layers, transitions), move to the start or the end, duplicate, the
+// transition-length rules that keep the linked lanes in step, and undo and redo with their buttons.
+#include <QAbstractSpinBox>
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEditing.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "Units/timeline/VlmAudioUtils.h"
+#include "controls/ImageButton.h"
+#include "foundation/VlmLog.h"
+#include "mainwindow/LibMainForm.h"
+#include "platform/base/MathUtils.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+void EditLogW(const QString& Text) {
+  if (AppLog) AppLog->LogW(Text);
+}
+
+// The clip of frame Index of the timeline, null outside it.
+TVideoItem* EditClipAt(TTimeLineEx* TL, int32_t Index) {
+  if (!TL || Index < 0 || Index >= TL->FrameList().Count()) return nullptr;
+  return TL->FrameList().GetFrame(Index)->DataPointer;
+}
+
+// The clips of the timeline in order (compared to tell whether a move changed anything).
+std::vector<const TFrame*> EditFrameOrder(TTimeLineEx* TL) {
+  std::vector<const TFrame*> Order;
+  for (int32_t i = 0; i < TL->FrameList().Count(); ++i) Order.push_back(TL->FrameList().GetFrame(i));
+  return Order;
+}
+
+std::vector<int32_t> EditSelectedFrames(TTimeLineEx* TL) {
+  std::vector<int32_t> Selected;
+  for (int32_t i = 0; i < TL->FrameList().Count(); ++i)
+    if (TL->FrameList().GetFrame(i)->Select()) Selected.push_back(i);
+  return Selected;
+}
+
+// The used length of a clip's source in ms, on the timeline (divided by its speed).
+double EditClipPlayLength(const TVideoItem& Item) {
+  return double(Item.CutDuration()) / EffectiveSpeed(Item.UpdateVideo.SpeedVideo);
+}
+
+// Removes the selected tracks of Tracks; the tracks after a removed one keep their places.
+bool EditRemoveSelectedTracks(TTrackList& Tracks) {
+  bool Removed = false;
+  for (int32_t i = Tracks.Count() - 1; i >= 0; --i) {
+    TMusicTrack* T = Tracks.GetTrack(i);
+    if (!T || !T->Select()) continue;
+    if (TMusicTrack* Next = Tracks.GetTrack(i + 1)) Next->SilenceDuration += T->SilenceDuration + T->GetCutDuration();
+    Tracks.DelTrack(i, false);
+    Removed = true;
+  }
+  return Removed;
+}
+
+// Unlocks the history and refreshes the undo buttons when it leaves its scope.
+struct TEditHistoryUnlock {
+  TMainForm* Form;
+  bool Active = true;
+  ~TEditHistoryUnlock() {
+    if (!Active) return;
+    if (Form->HistoryManager) Form->HistoryManager->Unlock();
+    Form->UndoRedoTestEnable();
+  }
+};
+
+}  // namespace
+
+// ---- Stopping step ----
+
+void TMainForm::StopWhatPlays() {
+  if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+}
+
+// ---- Delete ----
+
+void TMainForm::TimeLineDeleteSelectedObjects() {
+  if (!TimeLineEx || !Editor) return;
+  StopWhatPlays();
+  TTimeLineEx* TL = TimeLineEx;
+  if (TL->IsTransitionSelect() > 0) {
+    TimeLineDeleteSelectedTransitions();
+    return;
+  }
+  if (TL->IsSelect() > 0) {
+    TimeLineDeleteSelectedFrames();
+    if (PreviewCurFrameRec) {
+      PreviewCurFrameRec->FIndex = -1;
+      PreviewCurFrameRec->FPTS = -1;
+    }
+    if (TL->IsSelect() == 0) SetAutoRatio();
+  }
+  if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) TimeLineDeleteDown(nullptr);
+  if (TL->IsLayersSelect() > 0 || TL->IsVideoLayersSelect() > 0) ButtonDeleteTextClick();
+  if (TL->FrameList().Count() == 0) {
+    if (TimerView) TimerView->SetEnabled(false);
+    if (FFPlayers) FFPlayers->PlayersStop(true, false);
+  }
+}
+
+void TMainForm::SpeedButtonToolsDelClick() { TimeLineDeleteSelectedObjects(); }
+
+void TMainForm::PopupMenuTimeLineDeleteClick(QObject* Sender) { TimeLineDeleteDown(Sender); }
+
+void TMainForm::MenuItemEditDeleteClick(QAction* Sender) { TimeLineDeleteDown(Sender); }
+
+void TMainForm::TimeLineDeleteDown(QObject* Sender) {
+  if (!TimeLineEx) return;
+  QWidget* Focus = QApplication::focusWidget();
+  if (qobject_cast<QLineEdit*>(Focus) || qobject_cast<QTextEdit*>(Focus) || qobject_cast<QPlainTextEdit*>(Focus) ||
+      qobject_cast<QAbstractSpinBox*>(Focus))
+    return;
+  TTimeLineEx* TL = TimeLineEx;
+  if (TL->TimeLineBlock && TL->TimeLineBlock->MovingMode != mmNone) return;
+  StopWhatPlays();
+  if (TL->IsTransitionSelect() >= 1) {
+    TimeLineDeleteSelectedTransitions();
+    return;
+  }
+  if (TL->IsSelect() >= 1) {
+    TimeLineDeleteSelectedFrames();
+  } else if (TL->IsTracksSelect() >= 1 || TL->IsRecordsSelect() >= 1) {
+    DeleteSelectedTracks();
+    if (auto* Button = qobject_cast<TImageButton*>(Sender)) Button->setEnabled(false);
+  } else if (TL->IsLayersSelect() >= 1 || TL->IsVideoLayersSelect() >= 1) {
+    TimeLineDeleteSelectedObjects();
+  }
+  SpeedButtonsToolsTestEnable();
+  if (TL->FrameList().Count() == 0 && ActivePageIndex() != 0 && ActivePageIndex() != 1) ButtonImportFilesClick();
+}
+
+void TMainForm::TimeLineDeleteSelectedFrames() {
+  if (!TimeLineEx || !Editor || !HistoryManager) return;
+  TTimeLineEx* TL = TimeLineEx;
+  if (TL->IsSelect() == 0) return;
+  if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+  HistoryManager->AddRecord(thssrtStandard);
+  HistoryManager->Lock();
+  TEditHistoryUnlock Unlock{this};
+  StoryboardBatchEdit = true;
+  PreparePLXUpdate();
+  bool RatioUnset = false;
+  try {
+    const int32_t K = TL->FrameIndex();
+    const int32_t F = Editor->GetFirstVideoIndex();
+    const std::vector<int32_t> Selected = EditSelectedFrames(TL);
+    if (K >= 0 && FFPlayers)
+      if (TPlayerContext* Main = FFPlayers->MainPlayerContext(); Main && Main->GetFPlayer()) Main->Stop(true);
+    // Every selected clip's span leaves the linked lanes, the last first, so that the spans still to
+    // come keep their places while the later items move left.
+    InitTimesOffset();
+    TTimeLineBlock& Block = *TL->TimeLineBlock;
+    for (auto It = Selected.rbegin(); It != Selected.rend(); ++It) {
+      const TVideoItem* I = EditClipAt(TL, *It);
+      if (!I) continue;
+      const int64_t Start = I->time_offset_us / 1000;
+      const int64_t End = Start + Round(EditClipPlayLength(*I) - I->Transition.Duration);
+      if (TL->LayerLayersLink()) TL->DelLayersToTimeInterval(Block.LayerLayers.get(), Start, End, true, 0);
+      if (TL->LayerVideoLayersLink())
+        TL->DelLayersToTimeInterval(Block.LayerVideoLayers.get(), Start, End, true, 0);
+      if (TL->MusicTracksLink()) TL->DelTracksToTimeInterval(Block.LayerMusic.get(), Start, End, true);
+      if (TL->RecordsTracksLink()) TL->DelTracksToTimeInterval(Block.LayerRecords.get(), Start, End, true);
+    }
+    Editor->Delete();
+    if (TL->FrameList().Count() == 0) {
+      TL->LayerLayers().Clear();
+      TL->LayerVideoLayers().Clear();
+      if (PlxProjectView && PlxProjectView->View()) LoadPlxTemplateFromString(false, QString());
+      if (TL->MusicTracksLink()) TL->LayerMusic().Clear(false, false);
+      if (TL->RecordsTracksLink()) TL->LayerRecords().Clear(false, true);
+    }
+    // The ratio follows the first video clip: when that one went, an automatic ratio is derived again.
+    RatioUnset = F >= 0 && std::find(Selected.begin(), Selected.end(), F) != Selected.end() && Editor->AutoRatio();
+    if (RatioUnset) {
+      Editor->SetRatio(0, 0);
+      InvalidateRatio();
+      PlxProjectViewRealign();
+    }
+    Editor->Modified = true;
+  } catch (...) {
+    EditLogW(QStringLiteral("TimeLineDeleteSelectedFrames Except"));
+  }
+  // Closing steps, on every way out.
+  try {
+    PLXUpdated();
+    SaveTemplate();
+    InitTimesOffset();
+    UpdateStatusBar();
+    UpdateProgressBar();
+    int64_t L = 0;
+    if (TL->FrameList().Count() > 0) {
+      const TVideoItem* Last = EditClipAt(TL, TL->FrameList().Count() - 1);
+      if (const auto* V = dynamic_cast<const TVideoItemFile*>(Last)) L = Round(V->FFrameDuration);
+    }
+    const int64_t Limit = std::max<int64_t>(0, Editor->ProjectDuration() - L);
+    if (TL->TimePosition() > Limit) TL->SetTimePosition(Limit);
+    TL->Resize();
+    TL->InvalidateComponent(false);
+    if (TL->FrameList().Count() > 0) {
+      SetProgressBarPosition(0);
+      SetFilePlayIndex(-1);
+      if (TimerView) TimerView->SetEnabled(false);
+      FFPlayersSeek(TL->TimePosition() * 1000, true, true);
+      FUpdatePosition = true;
+      TimerViewTimer();
+      if (TimerView) TimerView->SetEnabled(true);
+    } else {
+      if (FFPlayers)
+        if (TPlayerContext* Main = FFPlayers->MainPlayerContext(); Main && Main->GetFPlayer()) Main->Stop(true);
+      SetFilePlayIndex(-1);
+      if (PlxProjectView) PlxProjectView->hide();
+      if (ImageLogo) ImageLogo->show();
+      if (TimerView) TimerView->SetEnabled(false);
+    }
+  } catch (...) {
+    EditLogW(QStringLiteral("TimeLineDeleteSelectedFrames Except"));
+  }
+  StoryboardBatchEdit = false;
+  FPlxPrevTime = -1;
+  FPlxNextTime = -1;
+  OutVideoPosition(TL->TimePosition());
+  SpeedButtonsToolsTestEnable();
+  FUpdatePosition = true;
+  UpdateVolumeMapMaxDuration();
+  HistoryManager->Unlock();
+  Unlock.Active = false;
+  UndoRedoTestEnable();
+  ResetEfectPreview();
+  if (TL->FrameList().Count() == 0 && ActivePageIndex() != 0 && ActivePageIndex() != 1) ButtonImportFilesClick();
+}
+
+void TMainForm::DeleteSelectedTracks() {
+  if (!TimeLineEx || !HistoryManager) return;
+  TTimeLineEx* TL = TimeLineEx;
+  if (TL->IsTracksSelect() == 0 && TL->IsRecordsSelect() == 0) return;
+  StoryboardBatchEdit = true;
+  PreparePLXUpdate();
+  try {
+    TTrackList* Tracks = nullptr;
+    if (TL->TrackIndex() != -1 && TL->IsTracksSelect() > 0)
+      Tracks = &TL->LayerMusic();
+    else if (TL->RecordIndex() != -1 && TL->IsRecordsSelect() > 0)
+      Tracks = &TL->LayerRecords();
+    else if (TL->IsTracksSelect() > 0)
+      Tracks = &TL->LayerMusic();
+    else
+      Tracks = &TL->LayerRecords();
+    HistoryManager->AddRecord(hssrtOnlyTracks);
+    HistoryManager->Lock();
+    TEditHistoryUnlock Unlock{this};
+    EditRemoveSelectedTracks(*Tracks);
+    if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+    if (Editor) Editor->Modified = true;
+  } catch (...) {
+    EditLogW(QStringLiteral("DeleteSelectedTracks Except"));
+  }
+  PLXUpdated();
+  StoryboardBatchEdit = false;
+  InitTimesOffset();
+  UpdateVolumeMapMaxDuration();
+  TL->DeselectTracks();
+  TL->InvalidateComponent(false);
+}
+
+void TMainForm::ButtonDeleteTextClick() {
+  if (!TimeLineEx || !HistoryManager) return;
+  TTimeLineEx* TL = TimeLineEx;
+  if (TL->IsLayersSelect() == 0 && TL->IsVideoLayersSelect() == 0) return;
+  HistoryManager->AddRecord(hssrtOnlyLayers);
+  HistoryManager->Lock();
+  TEditHistoryUnlock Unlock{this};
+  PreparePLXUpdate();
+  try {
+    TTimeLineBlock& Block = *TL->TimeLineBlock;
+    for (TTimeLineLayerLayers* Lane : {Block.LayerLayers.get(), static_cast<TTimeLineLayerLayers*>(Block.LayerVideoLayers.get())}) {
+      if (!Lane || !Lane->Layers) continue;
+      TlayersList& Layers = *Lane->Layers;
+      for (int32_t i = Layers.Count() - 1; i >= 0; --i) {
+        TLayerTrack* T = Layers.GetLayer(i);
+        if (!T || !T->Select()) continue;
+        const int32_t Level = T->Level;
+        if (fPlayerVideoLayers && Lane == Block.LayerVideoLayers.get())
+          if (TPlxLayer* L = T->GetPlxLayerFromIndex(0))
+            if (TVideoLayerContext* C = fPlayerVideoLayers->GetContextForLayer(L)) C->Stop(true);
+        for (int32_t j = 0; j < T->PlxCount(); ++j)
+          if (TPlxLayer* L = T->GetPlxLayerFromIndex(j)) {
+            std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+            if (PlxProjectView && PlxProjectView->View()) PlxProjectView->View()->DeSelectLayer(L, false);
+            L->SetDelete(true);
+            L->Free();
+            T->SetPlxLayerToIndex(j, nullptr);
+          }
+        Layers.DelLayerItem(T);
+        Lane->LayersDelLevel(Level, true);
+      }
+    }
+    if (Editor) Editor->Modified = true;
+  } catch (...) {
+    EditLogW(QStringLiteral("ButtonDeleteTextClick Except"));
+  }
+  PLXUpdated();
+  SaveTemplate();
+  TL->Resize();
+  TL->InvalidateComponent(false);
+}
+
+// ---- Transitions and the linked lanes ----
+
+void TMainForm::LinkedLanesShift(int32_t Index, int32_t Old, int64_t TimeMove) {
+  TTimeLineEx* TL = TimeLineEx;
+  const TVideoItem* I = EditClipAt(TL, Index);
+  if (!I || TimeMove == 0) return;
+  const int64_t TimeStart = I->time_offset_us / 1000 +
+                            int64_t(std::trunc(EditClipPlayLength(*I))) - Old / 2;
+  TTimeLineBlock& Block = *TL->TimeLineBlock;
+  if (TL->LayerLayersLink()) TL->MoveLayers(Block.LayerLayers.get(), TimeStart, TimeMove);
+  if (TL->LayerVideoLayersLink()) TL->MoveLayers(Block.LayerVideoLayers.get(), TimeStart, TimeMove);
+  if (TL->MusicTracksLink()) TL->MoveTracks(Block.LayerMusic.get(), TimeStart, TimeMove);
+  if (TL->RecordsTracksLink()) TL->MoveTracks(Block.LayerRecords.get(), TimeStart, TimeMove);
+}
+
+void TMainForm::CorrectEffectDuration(int32_t FIndex) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || FIndex < 0 || FIndex > TL->FrameList().Count() - 1) return;
+  TFrame* Frame = TL->FrameList().GetFrame(FIndex);
+  TVideoItem* Item = Frame->DataPointer;
+  if (!Item) return;
+  int32_t D = std::min(Frame->EffectDuration(), Frame->Duration() / 2);
+  bool Zeroed = false;
+  if (const auto* V = dynamic_cast<const TVideoItemFile*>(Item); V && Item->TypeItem == tiVideo && D > 0) {
+    if (V->FFrameDuration > D || V->FFrameDuration * 2.3 >= double(Frame->Duration())) {
+      D = 0;
+      Zeroed = true;
+    }
+  }
+  if (FIndex > 0) D = std::min(D, TL->FrameList().GetFrame(FIndex - 1)->Duration() / 2);
+  if (FIndex + 1 < TL->FrameList().Count()) D = std::min(D, TL->FrameList().GetFrame(FIndex + 1)->Duration() / 2);
+  if (D != Item->Transition.Duration) LinkedLanesShift(FIndex, Item->Transition.Duration, Item->Transition.Duration - D);
+  Item->Transition.Duration = D;
+  if (Frame->EffectDuration() != D) Frame->SetEffectDuration(D);
+  if (FIndex > 0) {
+    TFrame* Prev = TL->FrameList().GetFrame(FIndex - 1);
+    if (Prev->EffectDuration() > D && (D > 0 || Zeroed)) {
+      if (Prev->DataPointer) Prev->DataPointer->Transition.Duration = D;
+      Prev->SetEffectDuration(std::max(D, 0));
+    }
+  }
+}
+
+void TMainForm::TimeLineDeleteSelectedTransitions() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !HistoryManager) return;
+  bool Any = false;
+  for (int32_t i = 0; i < TL->FrameList().Count() && !Any; ++i) Any = TL->FrameList().GetFrame(i)->SelectEffect();
+  if (!Any) return;
+  HistoryManager->AddRecord(thssrtStandard);
+  HistoryManager->Lock();
+  TEditHistoryUnlock Unlock{this};
+  InitTimesOffset();
+  bool Removed = false;
+  for (int32_t i = 0; i < TL->FrameList().Count(); ++i) {
+    TFrame* Frame = TL->FrameList().GetFrame(i);
+    if (!Frame->SelectEffect()) continue;
+    TVideoItem* I = Frame->DataPointer;
+    if (I) {
+      const int32_t m = I->Transition.Duration;
+      LinkedLanesShift(i, m, m);
+      Removed = Removed || m != 0 || Frame->EffectDuration() != 0;
+      I->Transition.Duration = 0;
+    }
+    Frame->SetEffectDuration(std::max(0, Frame->MinEffectDuration()));
+    Frame->SetSelectEffect(false);
+  }
+  if (!Removed) return;
+  if (Editor) Editor->Modified = true;
+  InitTimesOffset();
+  UpdateStatusBar();
+  UpdateProgressBar();
+  if (Editor && TL->TimePosition() > Editor->ProjectDuration()) TL->SetTimePosition(Editor->ProjectDuration());
+  TL->Resize();
+  TL->InvalidateComponent(false);
+}
+
+// ---- Move and duplicate ----
+
+namespace {
+
+// Moves the selected clips to the start (ToStart) or the end, in their order; whether the order
+// changed.
+bool EditMoveSelectedFrames(TTimeLineEx* TL, bool ToStart) {
+  const std::vector<const TFrame*> Before = EditFrameOrder(TL);
+  const std::vector<int32_t> Selected = EditSelectedFrames(TL);
+  const int32_t Last = TL->FrameList().Count() - 1;
+  for (size_t k = 0; k < Selected.size(); ++k) {
+    if (ToStart)
+      TL->MoveFrame(Selected[k], int32_t(k), true);
+    else
+      TL->MoveFrame(Selected[k] - int32_t(k), Last, true);
+  }
+  return EditFrameOrder(TL) != Before;
+}
+
+}  // namespace
+
+void TMainForm::PopupMenuTimeLineMoveBeginClick() { MoveSelectedClips(true); }
+void TMainForm::PopupMenuTimeLineMoveEndClick() { MoveSelectedClips(false); }
+
+void TMainForm::MoveSelectedClips(bool ToStart) {
+  StopWhatPlays();
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !HistoryManager || TL->FrameIndex() < 0) return;
+  ThumbnailThreadPause();
+  try {
+    HistoryManager->AddRecord(thssrtStandard);
+    HistoryManager->Lock();
+    TEditHistoryUnlock Unlock{this};
+    if (EditMoveSelectedFrames(TL, ToStart)) {
+      Editor->MoveItem();
+      Editor->Modified = true;
+      UpdateStatusBar();
+      UpdateProgressBar();
+      InitTimesOffset();
+      TL->Resize();
+    } else {
+      // Nothing moved: the snapshot would be an undo step that does nothing.
+      HistoryManager->DelLastRecord();
+    }
+    if (ToStart) {
+      SetProgressBarPosition(0);
+      TL->SetTimePosition(0);
+    }
+    TL->SelectFrame(ToStart ? 0 : TL->FrameList().Count() - 1, false, true);
+    HistoryManager->Unlock();
+    Unlock.Active = false;
+    UndoRedoTestEnable();
+    LoadVideo();
+  } catch (...) {
+  }
+  ThumbnailThreadResume();
+}
+
+void TMainForm::MenuItemEditMoveBeginClick(QAction*) { PopupMenuTimeLineMoveBeginClick(); }
+void TMainForm::MenuItemEditMoveEndClick(QAction*) { PopupMenuTimeLineMoveEndClick(); }
+
+void TMainForm::PopupMenuTimeLineDoubleClick() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !HistoryManager || TL->FrameIndex() < 0) return;
+  const std::vector<int32_t> Selected = EditSelectedFrames(TL);
+  if (Selected.empty()) return;
+  HistoryManager->AddRecord(thssrtStandard);
+  HistoryManager->Lock();
+  TEditHistoryUnlock Unlock{this};
+  for (size_t k = 0; k < Selected.size(); ++k) {
+    const int32_t t = Selected[k] + int32_t(k);
+    Editor->DoubleItem(t, true);
+    SaveTemplate();
+    TFrame* F = TL->FrameList().GetFrame(t);
+    TFrame* G = t + 1 < TL->FrameList().Count() ? TL->FrameList().GetFrame(t + 1) : nullptr;
+    if (!F || !G || !F->DataPointer || !G->DataPointer) continue;
+    TVideoItem* V = F->DataPointer;
+    TVideoItem* W = G->DataPointer;
+    auto* VF = dynamic_cast<TVideoItemFile*>(V);
+    auto* WF = dynamic_cast<TVideoItemFile*>(W);
+    if (VF && WF) {
+      WF->SetFileDuration(VF->FFileDuration);
+      WF->Volume = VF->Volume;
+      WF->Mute = VF->Mute;
+      WF->DARUserInfo = VF->DARUserInfo;
+      WF->OrigDARInfo = VF->OrigDARInfo;
+      WF->PARInfo = VF->PARInfo;
+      WF->AudioStreamIndex = VF->AudioStreamIndex;
+      WF->PreviewMini().Assign(VF->PreviewMini());
+      G->SetDuration(WF->CutEnd - WF->CutBegin);
+      G->SetSpeed(F->Speed());
+    } else {
+      G->SetDuration(W->Duration);
+    }
+    for (TIconIndex I : {iiSound, iiSpeed, iiText, iiRotate, iiMute, iiPanZoom}) G->IconsVisible[I] = F->IconsVisible[I];
+    TL->InvalidateComponent(true);
+    W->UpdateVideo = V->UpdateVideo;
+    if (F->VolumeMapControl && F->VolumeMapControl->Count() > 0) {
+      if (!G->VolumeMapControl) G->VolumeMapControl = std::make_unique<TVolumeMapControl>();
+      for (int32_t p = 0; p < F->VolumeMapControl->Count(); ++p)
+        G->VolumeMapControl->AddPoint(F->VolumeMapControl->GetPoint(p), false);
+      G->VolumeMapControl->Sort();
+    }
+    G->GainVolume = F->GainVolume;
+    if (F->Bitmap32) G->SetBitmap32(*F->Bitmap32);
+    UpdateStatusBar();
+  }
+  Editor->Modified = true;
+  UpdateStatusBar();
+  UpdateProgressBar();
+  InitTimesOffset();
+  TL->Resize();
+  UpdateVolumeMapMaxDuration();
+  LoadVideo();
+}
+
+void TMainForm::MenuItemEditDoubleClick(QAction*) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL) return;
+  if (TL->FrameIndex() >= 0 && TL->IsSelect() > 0) PopupMenuTimeLineDoubleClick();
+}
+
+void TMainForm::PopupMenuTimeLineEditClick() {
+  if (TimeLineEx) TimeLineStarClick(nullptr, TimeLineEx->FrameIndex());
+}
+
+void TMainForm::TimeLineStarClick(TObject*, int32_t) {
+  if (!TimerShowOptions) return;
+  TimerShowOptions->SetEnabled(false);
+  TimerShowOptions->SetEnabled(true);
+}
+
+void TMainForm::MenuItemEditSelectAllClick(QAction*) {
+  if (!TimeLineEx || TimeLineEx->FrameList().Count() == 0) return;
+  TimeLineEx->SelectAll();
+  if (TimeLineEx->FrameIndex() < 0) TimeLineEx->SetFrameIndex(0);
+  SpeedButtonsToolsTestEnable();
+}
+
+void TMainForm::MenuItemEditDeSelectClick(QAction*) {
+  if (!TimeLineEx) return;
+  TimeLineEx->DeselectAll(-1);
+  TimeLineEx->InvalidateComponent(false);
+  SpeedButtonsToolsTestEnable();
+}
+
+// ---- Undo and redo ----
+
+void TMainForm::SpeedButtonUndoClick() { HistoryStep(true); }
+void TMainForm::SpeedButtonRedoClick() { HistoryStep(false); }
+
+void TMainForm::HistoryStep(bool Back) {
+  StopWhatPlays();
+  if (!HistoryManager || !SpeedButtonUndo || !SpeedButtonRedo) return;
+  if (SpeedButtonUndo->Tag > 0 || SpeedButtonRedo->Tag > 0) return;
+  // An add-media run or a gesture holds the history open: a step now would split it.
+  if (FEditRunsOpen > 0) return;
+  TImageButton* Button = Back ? SpeedButtonUndo : SpeedButtonRedo;
+  Button->Tag = 1;
+  if (PanelForm) PanelForm->setUpdatesEnabled(false);
+  struct TRestore {
+    TMainForm* Form;
+    TImageButton* Button;
+    ~TRestore() {
+      Button->Tag = 0;
+      if (Form->PanelForm) {
+        Form->PanelForm->setUpdatesEnabled(true);
+        Form->PanelForm->repaint();
+      }
+    }
+  } Restore{this, Button};
+  if (Back) {
+    // A history left locked once is opened, so that the undo stores the current state first.
+    if (HistoryManager->Locked()) HistoryManager->Unlock();
+    HistoryManager->Undo();
+  } else {
+    HistoryManager->Redo();
+  }
+  SpeedButtonsToolsTestEnable();
+}
+
+void TMainForm::MenuItemUndoClick(QAction*) { SpeedButtonUndoClick(); }
+void TMainForm::MenuItemRedoClick(QAction*) { SpeedButtonRedoClick(); }
+
+void TMainForm::UndoRedoTestEnable() {
+  const bool Open = FEditRunsOpen > 0;
+  const bool Undo = HistoryManager && HistoryManager->UndoActive() && !Open;
+  const bool Redo = HistoryManager && HistoryManager->RedoActive() && !Open;
+  if (SpeedButtonUndo) SpeedButtonUndo->setEnabled(Undo);
+  if (QAction* Item = MenuItem(QStringLiteral("MenuItemUndo"))) Item->setEnabled(Undo);
+  if (SpeedButtonRedo) SpeedButtonRedo->setEnabled(Redo);
+  if (QAction* Item = MenuItem(QStringLiteral("MenuItemRedo"))) Item->setEnabled(Redo);
+}
+
+void TMainForm::HistoryAfterAddRecord() {
+  const bool Undo = HistoryManager && HistoryManager->UndoActive() && FEditRunsOpen == 0;
+  if (SpeedButtonUndo) SpeedButtonUndo->setEnabled(Undo);
+  if (QAction* Item = MenuItem(QStringLiteral("MenuItemUndo"))) Item->setEnabled(Undo);
+  if (SpeedButtonRedo) SpeedButtonRedo->setEnabled(false);
+  if (QAction* Item = MenuItem(QStringLiteral("MenuItemRedo"))) Item->setEnabled(false);
+}
+
+// ---- Removed interval ----
+
+void TMainForm::TrimVideoLayersAtInterval(int32_t TimeStart, int32_t TimeEnd) {
+  if (!TimeLineEx) return;
+  const int64_t a = TimeStart, b = TimeEnd;
+  TlayersList& Layers = TimeLineEx->LayerVideoLayers();
+  for (int32_t i = 0; i < Layers.Count(); ++i) {
+    TVideoLayerTrack* T = Layers.GetVideoLayer(i);
+    if (!T) continue;
+    TPlxLayer* L = T->GetPlxLayerFromIndex(0);
+    if (!L) continue;
+    if (a <= T->CutBegin && T->CutBegin < b) {
+      if (fPlayerVideoLayers)
+        if (TFFPlayer* P = fPlayerVideoLayers->GetPlayerForLayer(L)) P->Stop(true);
+    } else if (T->CutBegin < a && a < T->CutEnd) {
+      auto* P = dynamic_cast<TPlxLayerImage*>(L);
+      TPlxImage* I = P ? P->Image() : nullptr;
+      const int64_t End = T->VideoCutEnd - (std::min(T->CutEnd, b) - a) * 1000;
+      if (I) I->SetVideoCutEnd(End);
+      T->VideoCutEnd = End;
+    }
+  }
+}
