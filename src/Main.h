@@ -275,8 +275,6 @@ public:
   TImageButton* SpeedButtonOptions = nullptr;
   TTimer* TimerSpeedButtonsToolsTest = nullptr;
   void SpeedButtonsToolsTestEnable() override;
-  // Whether the clip under the cursor can be split there (not yet: False).
-  bool ButtonDivideTestEnable();
   void TimerSpeedButtonsToolsTestTimer();
   // The clip and transition pop-up: the transition items first (positions 0 to 6), then the clip's.
   QMenu* PopupMenuTimeLine() override;
@@ -723,11 +721,9 @@ public:
   // null layer. A further layer appended to Track.
   TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
   void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
-  // Members of the editing areas that this one calls; stand-ins in MainStubs.cpp until they land.
-  void UndoRedoTestEnable();
-  void CorrectEffectDuration(int32_t Index);
+  // Closes a timeline gesture's edit still open at the mouse release; stand-in in MainStubs.cpp
+  // until the change events land.
   void CloseOpenEditBracket();
-  void TimerLoadVideoTimer();
 
   // ==== Showing and closing, project commands, window messages and the project's ratio
   //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====

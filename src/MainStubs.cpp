@@ -112,8 +112,5 @@ void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
 
-// ---- Editing members of other areas that the timeline pointer and split call ----
-void TMainForm::UndoRedoTestEnable() {}
-void TMainForm::CorrectEffectDuration(int32_t) {}
+// ---- The change events' member that the timeline pointer calls ----
 void TMainForm::CloseOpenEditBracket() {}
-void TMainForm::TimerLoadVideoTimer() {}

@@ -232,8 +232,6 @@ void TMainForm::CreateEditingCommands() {
 
 // ---- Tool buttons ----
 
-bool TMainForm::ButtonDivideTestEnable() { return false; }
-
 void TMainForm::TimerSpeedButtonsToolsTestTimer() {
   if (TimerSpeedButtonsToolsTest) TimerSpeedButtonsToolsTest->SetEnabled(false);
   SpeedButtonsToolsTestEnable();

@@ -573,6 +573,9 @@ TEST(MainTools, LanePopupsFollowTheSelectionAndTheClipboard) {
     Stream.FlushXML();
     Stream.CopyToClipboard();
   };
+  // The window deselects an overlay track that holds no text or picture when it is selected; only the
+  // menu's state is under test here.
+  W.TimeLine().SetOnSelectLayer(nullptr);
   TlayersList& Overlay = W.TimeLine().LayerLayers();
   auto Track = std::make_unique<TLayerTrack>(&Overlay);
   Track->CutEnd = 1000;

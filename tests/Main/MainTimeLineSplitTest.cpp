@@ -386,7 +386,8 @@ TEST_F(MainTimeLineSplit, UsageFlagsAreSetOnceAndTheTransitionStaysAtTheEnd) {
   ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 2);
   EXPECT_EQ(TL->FrameList().GetFrame(0)->DataPointer->Transition.Duration, 0);
   EXPECT_EQ(TL->FrameList().GetFrame(1)->DataPointer->Transition.Duration, 0);
-  EXPECT_EQ(TL->FrameList().GetFrame(2)->DataPointer->Transition.Duration, Transition);
+  // The first split left a 300 ms clip before it: the transition is held to half of that.
+  EXPECT_EQ(TL->FrameList().GetFrame(2)->DataPointer->Transition.Duration, std::min(Transition, 150));
   EXPECT_TRUE(W->fSplitVideoEndFlag);
   EXPECT_FALSE(W->fSplitAudioEndFlag);
   SelectTrackOnly(TL->LayerMusic(), 0);
