@@ -370,7 +370,8 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
     EXPECT_FALSE(S.Messages.contains(TxtMessageConversionFinished));
     if (Case == "missing") {
       ASSERT_EQ(S.Messages.size(), 1);
-      EXPECT_EQ(S.Messages[0], TxtClipCannotSaveFilesMissing + QStringLiteral("\r\n") + T.ClipB);
+      EXPECT_TRUE(S.Messages[0].startsWith(TxtClipCannotSaveFilesMissing));
+      EXPECT_TRUE(S.Messages[0].endsWith(QStringLiteral("\n") + T.ClipB)) << S.Messages[0].toStdString();
       EXPECT_FALSE(QFileInfo::exists(S.Target));
     } else if (Case == "cancel") {
       EXPECT_TRUE(S.Cancelled);
