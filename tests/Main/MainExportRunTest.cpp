@@ -15,7 +15,9 @@
 #include <QProcess>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QElapsedTimer>
 #include <QTimer>
+#include <array>
 #include <cmath>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
@@ -47,6 +49,9 @@ struct TExportScript {
   int32_t EndPage = -1;                                // the dialog's page when it closed
   bool SawRun = false;                                 // the progress page showed
   std::vector<int32_t> Gauges;                         // video gauge values seen, in order
+  std::function<void(TFormCreateVideo*)> OnRun;        // called at every look at the progress page
+  std::array<int32_t, 3> Stages{};                     // the stage pictures last seen
+  QString Elapsed;                                     // the elapsed-time label last seen
 
   // Runs Open (which shows the export dialog modally) while a timer answers the windows.
   void Run(const std::function<void()>& Open) {
@@ -77,6 +82,7 @@ struct TExportScript {
         if (D->ActivePage() == TFormCreateVideo::pageProgress) {
           SawRun = true;
           if (Gauges.empty() || Gauges.back() != D->GaugeVideo()) Gauges.push_back(D->GaugeVideo());
+          if (OnRun) OnRun(D);
           if (CancelWhen && !Cancelled && CancelWhen(D)) {
             Cancelled = true;
             QTimer::singleShot(0, D, [D] { D->SpeedButtonExitClick(); });
@@ -87,6 +93,8 @@ struct TExportScript {
           QTimer::singleShot(0, D, [D] { D->CloseWithoutQuery(); });
         }
         EndPage = D->ActivePage();
+        Stages = D->StageStates;
+        Elapsed = D->LabelTotalTime->text();
       }
     });
     Poll.start();
@@ -330,6 +338,53 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
   EXPECT_GE(Own, 30.0);
   EXPECT_GT(Own, Psnr(Ours, FrameAt(Lossless, 1.3)));
   EXPECT_GT(Own, Psnr(Ours, FrameAt(Lossless, 1.7)));
+}
+
+// Pausing holds every gauge; resuming completes the file; the stages and the clock went their way.
+TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
+  TWatchdog Watchdog(600);
+  TExportProject T(QStringLiteral("export-pause"));
+  TExportScript S;
+  S.Target = T.Folder + QStringLiteral("paused.mp4");
+  S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
+  enum { Running, Paused, Resumed } Phase = Running;
+  QElapsedTimer Held;
+  std::array<int32_t, 3> Reference{};
+  bool ReferenceTaken = false, Moved = false;
+  const auto GaugesOf = [](TFormCreateVideo* D) {
+    return std::array<int32_t, 3>{D->GaugePrepareFiles(), D->GaugeAudio(), D->GaugeVideo()};
+  };
+  S.OnRun = [&](TFormCreateVideo* D) {
+    if (Phase == Running && (D->GaugeAudio() > 0 || D->GaugeVideo() > 0)) {
+      D->SpeedButtonPauseClick();
+      EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Возобновить"));
+      EXPECT_FALSE(D->TimerVideo->isActive());
+      Held.start();
+      Phase = Paused;
+    } else if (Phase == Paused) {
+      // What was under way when the pause came may still arrive; after that nothing moves.
+      if (!ReferenceTaken && Held.elapsed() >= 500) {
+        Reference = GaugesOf(D);
+        ReferenceTaken = true;
+      } else if (ReferenceTaken && GaugesOf(D) != Reference) {
+        Moved = true;
+      }
+      if (Held.elapsed() >= 2500) {
+        D->SpeedButtonPauseClick();
+        EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Приостановить"));
+        Phase = Resumed;
+      }
+    }
+  };
+  S.Run([&] { T.Form->MenuItemFileCreateHDClick(); });
+  EXPECT_EQ(Phase, Resumed);
+  EXPECT_TRUE(ReferenceTaken);
+  EXPECT_FALSE(Moved);
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  EXPECT_TRUE(QFileInfo(S.Target).size() > 0);
+  using St = TFormCreateVideo::TStageState;
+  EXPECT_EQ(S.Stages, (std::array<int32_t, 3>{St::ssDone, St::ssDone, St::ssDone}));
+  EXPECT_NE(S.Elapsed, QStringLiteral("Время конвертации: 00:00:00"));
 }
 
 // A run that cannot be made: the message, nothing started and nothing written; an older file at the

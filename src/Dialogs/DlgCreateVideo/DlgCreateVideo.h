@@ -174,6 +174,9 @@ public:
   static QString ExtensionFilter(const QString& Ext);
   // Asks for the output file (a save dialog over this one); empty when the user cancels.
   QString AskEndFileName(const QString& Ext, const QString& Proposed);
+  // The preset file a run encodes with: the HD, AVI and other-format kinds (modes 2, 3, 7) take the
+  // default x264 preset where the entry names the mobile one.
+  static QString RunVideoPreset(int32_t ConvMode, const QString& Preset);
   // Fills VideoOO from the quality page and checks the sources; then StartConvert.
   void StartRun();
   void StartConvert();

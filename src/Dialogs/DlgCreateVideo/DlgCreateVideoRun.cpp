@@ -57,6 +57,12 @@ void ForEachEncoder(TfrmMain& R, F&& Step) {
 
 }  // namespace
 
+QString TFormCreateVideo::RunVideoPreset(int32_t ConvMode, const QString& Preset) {
+  const QString Mobile = QStringLiteral("mobile.ffpreset");
+  if ((ConvMode != 2 && ConvMode != 3 && ConvMode != 7) || QFileInfo(Preset).fileName() != Mobile) return Preset;
+  return Preset.left(Preset.size() - Mobile.size()) + QStringLiteral("libx264-default.ffpreset");
+}
+
 QString TFormCreateVideo::DefaultExtension() const {
   if (!FrameQuality) return QString();
   QString Ext;
@@ -117,13 +123,7 @@ void TFormCreateVideo::StartRun() {
     if (const TPreset* P = FrameQuality->DefaultPreset()) VideoOO = P->OO;
     VideoOO.FrameRate = FrameQuality->ComboBoxFPS->currentText();
   }
-  // The HD, AVI and other-format kinds encode with the default x264 preset where the entry names the
-  // mobile one.
-  const QString Mobile = QStringLiteral("mobile.ffpreset");
-  if ((FConvMode == 2 || FConvMode == 3 || FConvMode == 7) && QFileInfo(VideoOO.VideoPreset).fileName() == Mobile) {
-    VideoOO.VideoPreset.chop(Mobile.size());
-    VideoOO.VideoPreset += QStringLiteral("libx264-default.ffpreset");
-  }
+  VideoOO.VideoPreset = RunVideoPreset(FConvMode, VideoOO.VideoPreset);
   // Missing media (and, until they can be pre-rendered, slides): the message, nothing started.
   const TRenderJobResult Refusal = ProjectRenderJobRefusal(FProject);
   if (Refusal.Status != TRenderJobStart::rjsStarted) {
