@@ -101,6 +101,22 @@ void RenderBenchTransition(TProjectSplicer& Project, TVideoItem& Item, int32_t I
   F->SetEffectDuration(Ms);
 }
 
+// A 4 s photo of Size zoomed linearly from the whole picture to its centre half.
+std::unique_ptr<TVideoItemPhoto> RenderBenchPanZoomPhoto(const QString& File, TPoint Size) {
+  auto F = std::make_unique<TVideoItemPhoto>();
+  F->PhotoFile = File;
+  F->PhotoSize = Size;
+  F->OrigSize = F->PhotoSize;
+  F->Size = F->PhotoSize;
+  F->Duration = 4000;
+  F->PanZoomInfo.Apply = true;
+  F->PanZoomInfo.TpMotion = mtLinear;
+  F->PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
+  F->PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
+  F->PanZoomInfo.FilterMode = fmBiLine;
+  return F;
+}
+
 TRenderBenchProject RenderBenchStills() {
   TRenderBenchProject P;
   P.Name = QStringLiteral("B_stills");
@@ -124,17 +140,7 @@ TRenderBenchProject RenderBenchStills() {
       std::unique_ptr<TVideoItem> Item;
       if (StillIsPhoto(i)) {
         const bool Portrait = StillPortrait(Photo);
-        auto F = std::make_unique<TVideoItemPhoto>();
-        F->PhotoFile = Media[3 + Photo];
-        F->PhotoSize = Portrait ? TPoint(2000, 3000) : TPoint(3000, 2000);
-        F->OrigSize = F->PhotoSize;
-        F->Size = F->PhotoSize;
-        F->Duration = 4000;
-        F->PanZoomInfo.Apply = true;
-        F->PanZoomInfo.TpMotion = mtLinear;
-        F->PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
-        F->PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
-        F->PanZoomInfo.FilterMode = fmBiLine;
+        auto F = RenderBenchPanZoomPhoto(Media[3 + Photo], Portrait ? TPoint(2000, 3000) : TPoint(3000, 2000));
         F->BlurInfo.UseBackgroundBlur = Portrait;
         Item = std::move(F);
         ++Photo;
@@ -359,17 +365,7 @@ TRenderBenchProject RenderBenchExportProject() {
       const int32_t Index = Project.AddItem(std::move(V), false, true, -1, false, nullptr);
       RenderBenchTransition(Project, *Raw, Index, 1000, 0);
     }
-    auto F = std::make_unique<TVideoItemPhoto>();
-    F->PhotoFile = Media[2];
-    F->PhotoSize = TPoint(4000, 3000);
-    F->OrigSize = F->PhotoSize;
-    F->Size = F->PhotoSize;
-    F->Duration = 4000;
-    F->PanZoomInfo.Apply = true;
-    F->PanZoomInfo.TpMotion = mtLinear;
-    F->PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
-    F->PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
-    F->PanZoomInfo.FilterMode = fmBiLine;
+    auto F = RenderBenchPanZoomPhoto(Media[2], TPoint(4000, 3000));
     TVideoItem* Photo = F.get();
     RenderBenchTransition(Project, *Photo, Project.AddItem(std::move(F), false, true, -1, false, nullptr), 1000, 0);
     auto T = std::make_unique<TVideoItemTitles>();

@@ -38,22 +38,9 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/Utils.h"
 #include "foundation/vx_localization.h"
+#include "support/ExportScript.h"
 
 namespace {
-
-double CpuSeconds(int Who) {
-  rusage U{};
-  getrusage(Who, &U);
-  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
-}
-
-int64_t PeakResident() {
-  QFile F(QStringLiteral("/proc/self/status"));
-  if (!F.open(QIODevice::ReadOnly)) return -1;
-  const QRegularExpressionMatch M =
-      QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromLatin1(F.readAll()));
-  return M.hasMatch() ? M.captured(1).toLongLong() * 1024 : -1;
-}
 
 bool SoftwareOpenGL() {
   return QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
@@ -75,51 +62,29 @@ QJsonObject ExportAsAUser(const QString& Project, const QString& Out) {
     R["error"] = QStringLiteral("the project did not open");
     return R;
   }
-  QStringList Messages;
-  bool Driven = false;
   double AudioStage = -1;
   TOldOutputOptions Used;
   QElapsedTimer Clock;
-  QTimer Poll;
-  Poll.setInterval(5);
-  QObject::connect(&Poll, &QTimer::timeout, [&] {
-    QWidget* M = QApplication::activeModalWidget();
-    if (auto* Box = qobject_cast<TMessageForm*>(M)) {
-      if (Box->property("answered").toBool()) return;
-      Box->setProperty("answered", true);
-      Messages << Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
-      QTimer::singleShot(0, Box, [Box] { Box->done(IDOK); });
-    } else if (auto* Files = qobject_cast<QFileDialog*>(M)) {
-      if (Files->property("answered").toBool()) return;
-      Files->setProperty("answered", true);
-      Files->selectFile(Out);
-      QTimer::singleShot(0, Files, [Files] { static_cast<QDialog*>(Files)->done(QDialog::Accepted); });
-    } else if (auto* D = qobject_cast<TFormCreateVideo*>(M)) {
-      if (!Driven && D->ActivePage() == TFormCreateVideo::pageQuality && D->FrameQuality) {
-        Driven = true;
-        D->FrameQuality->EditFrameSize->setText(QStringLiteral("1920x1080"));
-        D->FrameQuality->SetFrameSize(D->FrameQuality->EditFrameSize);
-        QTimer::singleShot(0, D, [D] { D->SpeedButtonNextClick(); });
-      } else if (D->ActivePage() == TFormCreateVideo::pageProgress) {
-        Used = D->VideoOO;
-        if (AudioStage < 0 && D->GaugeVideo() > 0) AudioStage = double(Clock.nsecsElapsed()) / 1e9;
-      } else if (D->ActivePage() == TFormCreateVideo::pageEndConvert && !D->property("closing").toBool()) {
-        D->setProperty("closing", true);
-        QTimer::singleShot(0, D, [D] { D->CloseWithoutQuery(); });
-      }
-    }
-  });
-  Poll.start();
-  const double Cpu0 = CpuSeconds(RUSAGE_SELF);
+  TExportScript S;
+  S.Target = Out;
+  S.Choose = [](TFormCreateVideo* D) {
+    D->FrameQuality->EditFrameSize->setText(QStringLiteral("1920x1080"));
+    D->FrameQuality->SetFrameSize(D->FrameQuality->EditFrameSize);
+  };
+  S.OnRun = [&](TFormCreateVideo* D) {
+    Used = D->VideoOO;
+    if (AudioStage < 0 && D->GaugeVideo() > 0) AudioStage = double(Clock.nsecsElapsed()) / 1e9;
+  };
+  const double Cpu0 = ProcessCpuSeconds();
   Clock.start();
-  W.MenuItemFileCreateHDClick();
+  S.Run([&] { W.MenuItemFileCreateHDClick(); });
   const double Wall = double(Clock.nsecsElapsed()) / 1e9;
-  Poll.stop();
+  const QStringList& Messages = S.Messages;
   R["ok"] = Messages == QStringList{TxtMessageConversionFinished} && QFileInfo(Out).size() > 0;
   if (!R["ok"].toBool()) R["error"] = Messages.join(QStringLiteral(" / "));
   R["wall"] = Wall;
-  R["cpu"] = CpuSeconds(RUSAGE_SELF) - Cpu0;
-  R["peak"] = double(PeakResident());
+  R["cpu"] = ProcessCpuSeconds() - Cpu0;
+  R["peak"] = double(ProcessPeakResident());
   R["audio"] = AudioStage;
   R["preset"] = Used.VideoPreset;
   R["vbitrate"] = Used.VideoBitrate;
@@ -189,7 +154,13 @@ TSide RunTool(const TRenderBenchProject& Prj, const QStringList& Media, const QJ
   const QString Preset = Used["preset"].toString();
   if (!Preset.isEmpty()) {
     const QString File = QFileInfo(Preset).isAbsolute() ? Preset : AppPath + QStringLiteral("LibAV2/") + QFileInfo(Preset).fileName();
-    Args << "-fpre:v" << File;
+    // The preset file's settings, given to the video encoder alone.
+    QFile F(File);
+    if (F.open(QIODevice::ReadOnly))
+      for (const QString& Line : QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
+        if (Eq > 0) Args << QStringLiteral("-%1:v").arg(Line.left(Eq).trimmed()) << Line.mid(Eq + 1).trimmed();
+      }
   }
   Args << "-b:v" << QString::number(Used["vbitrate"].toInt()) << "-pix_fmt" << "yuv420p";
   if (Threads > 0) Args << "-threads" << QString::number(Threads);

@@ -33,75 +33,12 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_localization.h"
 #include "support/MediaFixtures.h"
+#include "Units/render/RenderTestSupport.h"
+#include "support/ExportScript.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
 namespace main_export_run_test {
-
-// What the run's windows are answered with, and what they showed.
-struct TExportScript {
-  QString Target;                                      // the file the file dialog returns
-  std::function<void(TFormCreateVideo*)> Choose;       // picks the entry and quality on the dialog's pages
-  std::function<bool(TFormCreateVideo*)> CancelWhen;   // during the run: True presses Cancel
-  int32_t Answer = IDYES;                              // the answer to a question
-  QStringList Messages;                                // every message box's text
-  bool Cancelled = false;
-  int32_t EndPage = -1;                                // the dialog's page when it closed
-  bool SawRun = false;                                 // the progress page showed
-  std::vector<int32_t> Gauges;                         // video gauge values seen, in order
-  std::function<void(TFormCreateVideo*)> OnRun;        // called at every look at the progress page
-  std::array<int32_t, 3> Stages{};                     // the stage pictures last seen
-  QString Elapsed;                                     // the elapsed-time label last seen
-
-  // Runs Open (which shows the export dialog modally) while a timer answers the windows.
-  void Run(const std::function<void()>& Open) {
-    bool Driven = false;
-    QTimer Poll;
-    Poll.setInterval(10);
-    QObject::connect(&Poll, &QTimer::timeout, [&] {
-      QWidget* W = QApplication::activeModalWidget();
-      if (auto* Box = qobject_cast<TMessageForm*>(W)) {
-        if (Box->property("answered").toBool()) return;
-        Box->setProperty("answered", true);
-        Messages << Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
-        const int32_t A = Messages.last() == TxtConvertConfirmStopConversion ? Answer : IDOK;
-        QTimer::singleShot(0, Box, [Box, A] { Box->done(A); });
-      } else if (auto* Files = qobject_cast<QFileDialog*>(W)) {
-        if (Files->property("answered").toBool()) return;
-        Files->setProperty("answered", true);
-        Files->selectFile(Target);
-        QTimer::singleShot(0, Files, [Files] { static_cast<QDialog*>(Files)->done(QDialog::Accepted); });
-      } else if (auto* D = qobject_cast<TFormCreateVideo*>(W)) {
-        if (!Driven && (D->ActivePage() == TFormCreateVideo::pageQuality ||
-                        D->ActivePage() == TFormCreateVideo::pagePresets)) {
-          Driven = true;
-          if (Choose) Choose(D);
-          QTimer::singleShot(0, D, [D] { D->SpeedButtonNextClick(); });
-          return;
-        }
-        if (D->ActivePage() == TFormCreateVideo::pageProgress) {
-          SawRun = true;
-          if (Gauges.empty() || Gauges.back() != D->GaugeVideo()) Gauges.push_back(D->GaugeVideo());
-          if (OnRun) OnRun(D);
-          if (CancelWhen && !Cancelled && CancelWhen(D)) {
-            Cancelled = true;
-            QTimer::singleShot(0, D, [D] { D->SpeedButtonExitClick(); });
-          }
-        }
-        if (D->ActivePage() == TFormCreateVideo::pageEndConvert && !D->property("closing").toBool()) {
-          D->setProperty("closing", true);
-          QTimer::singleShot(0, D, [D] { D->CloseWithoutQuery(); });
-        }
-        EndPage = D->ActivePage();
-        Stages = D->StageStates;
-        Elapsed = D->LabelTotalTime->text();
-      }
-    });
-    Poll.start();
-    Open();
-    Poll.stop();
-  }
-};
 
 // The project: two clips (a tone each) joined by a 1 s cross-fade, a photo, a title clip and music.
 struct TExportProject {
@@ -206,42 +143,13 @@ double Psnr(const QImage& A, const QImage& B) {
   return Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
 }
 
-// The render form's verdict without a dialog window.
-class TQuietDialog : public IRenderDialog {
-public:
-  int32_t GaugePrepareFiles() const override { return G[0]; }
-  void SetGaugePrepareFiles(int32_t V) override { G[0] = V; }
-  int32_t GaugeAudio() const override { return G[1]; }
-  void SetGaugeAudio(int32_t V) override { G[1] = V; }
-  int32_t GaugeVideo() const override { return G[2]; }
-  void SetGaugeVideo(int32_t V) override { G[2] = V; }
-  void EndConvert(TfrmMain*) override { Ended = true; }
-  bool HasPreview() const override { return false; }
-  void SetPreview(const TBitmap32&) override {}
-  void EnableTimerClose() override {}
-  int32_t PauseTag() const override { return 0; }
-  void CloseWithoutQuery() override {}
-  int32_t G[3] = {0, 0, 0};
-  bool Ended = false;
-};
-
 // The same job, lossless: FFV1 in Matroska at Size and 25 frames a second.
 QString LosslessRender(TMainForm& Form, const QString& File, const QString& Size) {
-  TRenderJobRequest R;
-  InitOldOutputOptions(R.VideoOO);
-  R.VideoOO.FrameSize = Size;
-  R.VideoOO.VideoCodec = QStringLiteral("ffv1");
-  R.VideoOO.FrameRate = QStringLiteral("25");
-  R.VideoOO.AudioCodec = QStringLiteral("pcm_s16le");
-  R.VideoOO.AudioChannels = 2;
-  R.VideoOO.AudioSampleRate = 48000;
-  R.VideoOO.FileExt = QStringLiteral("mkv");
-  R.EndFileName = File;
-  TQuietDialog D;
+  TRecordingRenderDialog D;
   TfrmMain F(Form.Editor, &Form);
   F.Dialog = &D;
   F.ShowMessage = [](const QString&, uint32_t) {};
-  const TRenderJobResult Started = BuildProjectRenderJob(F, R);
+  const TRenderJobResult Started = BuildProjectRenderJob(F, LosslessRenderRequest(File, Size));
   EXPECT_EQ(Started.Status, TRenderJobStart::rjsStarted) << Started.Message.toStdString();
   EXPECT_TRUE(WaitFor([&] { return F.Verdict() != TRenderVerdict::rvRunning; }, 240));
   EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();

@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
 
 #include <QCheckBox>
 #include <QImage>
@@ -9,6 +8,7 @@
 #include <cmath>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Main.h"
@@ -24,21 +24,6 @@
 #include "support/Watchdog.h"
 
 namespace main_export_test {
-
-// The text of the message box Act opens (answered at once); empty when none opens.
-QString MessageOf(const std::function<void()>& Act) {
-  QString shown;
-  WithModal<TMessageForm, int>(
-      [&] {
-        Act();
-        return 0;
-      },
-      [&](TMessageForm* Box) {
-        shown = Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
-        Box->done(IDOK);
-      });
-  return shown;
-}
 
 // Runs Act, which opens the export dialog, and hands the dialog to Look before it is closed.
 void WithExportDialog(const std::function<void()>& Act, const std::function<void(TFormCreateVideo*)>& Look) {
@@ -151,7 +136,7 @@ TEST(MainExport, AnEmptyStoryboardOnlyShowsTheMessage) {
   TMainWindowClips W;
   for (const auto& Act : std::vector<std::function<void()>>{[&] { W.Form->ButtonConvertClick(); },
                                                             [&] { W.Form->MenuItemFileCreateAviClick(); }}) {
-    EXPECT_TRUE(MessageOf(Act).startsWith(TxtInfoAddSlidesToProject));
+    EXPECT_TRUE(ShownMessage(Act).startsWith(TxtInfoAddSlidesToProject));
     EXPECT_EQ(FormCreateVideo, nullptr);
   }
 }
@@ -260,17 +245,7 @@ protected:
   }
   QStringList Events(const QString& Name) {
     TTrackingAPI::FinalSDK();
-    QStringList events;
-    for (const auto& r : Server.Requests()) {
-      const auto body = nlohmann::json::parse(r.Body.toStdString(), nullptr, false);
-      if (body.is_discarded() || !body.contains("Events")) continue;
-      const auto& e = body["Events"];
-      auto text = [&](const char* key) {
-        return e.contains(key) ? QString::fromStdString(e[key].get<std::string>()) : QString();
-      };
-      if (text("EventName") == Name) events << text("Value1") + QLatin1Char('|') + text("Value2");
-    }
-    return events;
+    return SentUsageEvents(Server, {Name});
   }
   THttpTestServer Server;
 };
@@ -291,7 +266,7 @@ TEST_F(MainExportUsage, TheEffectIsSentOnceAndTheSiteMarkLastsTheDialog) {
   WithExportDialog([&] { F.MenuItemFileCreateInternetClick(); }, [&](TFormCreateVideo*) { During = F.SaveYouTubeParamTracker(); });
   EXPECT_EQ(During, QStringLiteral("MainMenu"));
   EXPECT_TRUE(F.SaveYouTubeParamTracker().isEmpty());
-  EXPECT_EQ(Events(QStringLiteral("AddEffect")), QStringList{QStringLiteral("2|Сепия")});
+  EXPECT_EQ(Events(QStringLiteral("AddEffect")), QStringList{QStringLiteral("AddEffect|2|Сепия")});
 }
 
 }  // namespace main_export_test
