@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QComboBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QElapsedTimer>
@@ -176,7 +177,9 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
   for (const TKind& K : Kinds) {
     SCOPED_TRACE(K.Name);
     TExportScript S;
-    S.Target = T.Folder + QStringLiteral("out-%1").arg(QLatin1String(K.Name));
+    // A name with blanks, quotes, "#" and Cyrillic reaches the encoder as a file name. (The file
+    // dialog itself reads double quotes typed into it as a list of names.)
+    S.Target = T.Folder + QStringLiteral("out %1 'кадр' #1").arg(QLatin1String(K.Name));
     QString Size, Codec, Ext, Proposed, Filter;
     S.Choose = [&](TFormCreateVideo* D) {
       if (D->ActivePage() == TFormCreateVideo::pagePresets) {
@@ -207,6 +210,7 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
     // The gauge only rises.
     EXPECT_TRUE(std::is_sorted(S.Gauges.begin(), S.Gauges.end()));
     const QString File = S.Target + Ext;
+    EXPECT_EQ(S.EndFile, File);
     ASSERT_TRUE(QFileInfo::exists(File)) << File.toStdString();
     if (std::string(K.Name) == "hd") {
       EXPECT_EQ(Ext, QStringLiteral(".mp4"));
@@ -262,7 +266,17 @@ TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
   const auto GaugesOf = [](TFormCreateVideo* D) {
     return std::array<int32_t, 3>{D->GaugePrepareFiles(), D->GaugeAudio(), D->GaugeVideo()};
   };
+  bool RateChecked = false;
   S.OnRun = [&](TFormCreateVideo* D) {
+    // The job took the quality page's frame rate.
+    if (!RateChecked && D->frmMain) {
+      RateChecked = true;
+      const QString Rate = D->FrameQuality->ComboBoxFPS->currentText();
+      EXPECT_FALSE(Rate.isEmpty());
+      EXPECT_EQ(D->frmMain->EditFPS, Rate);
+      EXPECT_EQ(D->VideoOO.FrameRate, Rate);
+      EXPECT_EQ(D->frmMain->ConvertOO.FrameRate, Rate);
+    }
     if (Phase == Running && (D->GaugeAudio() > 0 || D->GaugeVideo() > 0)) {
       D->SpeedButtonPauseClick();
       EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Возобновить"));
@@ -285,6 +299,7 @@ TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
     }
   };
   S.Run([&] { T.Form->MenuItemFileCreateHDClick(); });
+  EXPECT_TRUE(RateChecked);
   EXPECT_EQ(Phase, Resumed);
   EXPECT_TRUE(ReferenceTaken);
   EXPECT_FALSE(Moved);
@@ -302,7 +317,7 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
   struct TCase {
     const char* Name;
   };
-  for (const char* Name : {"missing", "cancel", "unwritable"}) {
+  for (const char* Name : {"missing", "slide", "cancel", "unwritable"}) {
     SCOPED_TRACE(Name);
     TExportProject T(QStringLiteral("export-fail-%1").arg(QLatin1String(Name)));
     TMainForm& F = *T.Form;
@@ -315,6 +330,11 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
     const std::string Case(Name);
     if (Case == "missing") {
       QFile::remove(T.ClipB);
+    } else if (Case == "slide") {
+      // Slides wait for their pre-render: refused as a whole.
+      auto Slide = std::make_unique<TVideoItemSlide>();
+      Slide->Duration = 1000;
+      T.Add(std::move(Slide), 0);
     } else if (Case == "cancel") {
       QFile Old(S.Target);
       ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
@@ -335,6 +355,9 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
       ASSERT_EQ(S.Messages.size(), 1);
       EXPECT_TRUE(S.Messages[0].startsWith(TxtClipCannotSaveFilesMissing));
       EXPECT_TRUE(S.Messages[0].endsWith(QStringLiteral("\n") + T.ClipB)) << S.Messages[0].toStdString();
+      EXPECT_FALSE(QFileInfo::exists(S.Target));
+    } else if (Case == "slide") {
+      EXPECT_EQ(S.Messages, QStringList{TxtClipCannotSaveSlides});
       EXPECT_FALSE(QFileInfo::exists(S.Target));
     } else if (Case == "cancel") {
       EXPECT_TRUE(S.Cancelled);

@@ -30,6 +30,7 @@ struct TExportScript {
   std::function<void(TFormCreateVideo*)> OnRun;        // called at every look at the progress page
   std::array<int32_t, 3> Stages{};                     // the stage pictures last seen
   QString Elapsed;                                     // the elapsed-time label last seen
+  QString EndFile;                                     // the file the run wrote to
 
   // Runs Open (which shows the export dialog modally) while a timer answers the windows.
   void Run(const std::function<void()>& Open) {
@@ -59,6 +60,7 @@ struct TExportScript {
         }
         if (D->ActivePage() == TFormCreateVideo::pageProgress) {
           SawRun = true;
+          EndFile = D->EndFileName;
           if (Gauges.empty() || Gauges.back() != D->GaugeVideo()) Gauges.push_back(D->GaugeVideo());
           if (OnRun) OnRun(D);
           if (CancelWhen && !Cancelled && CancelWhen(D)) {
