@@ -7,10 +7,12 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QImage>
 #include <sched.h>
+#include <sys/resource.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -36,6 +38,23 @@ inline QString MakeBenchFile(const QString& Name, const QStringList& Args) {
 }
 
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// The CPU time this process has used, seconds.
+inline double ProcessCpuSeconds() {
+  rusage U{};
+  getrusage(RUSAGE_SELF, &U);
+  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
+}
+
+// The process's resident high-water mark (VmHWM), bytes.
+inline int64_t ProcessPeakResident() {
+  QFile F(QStringLiteral("/proc/self/status"));
+  if (!F.open(QIODevice::ReadOnly)) return -1;
+  const QRegularExpressionMatch M =
+      QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromLatin1(F.readAll()));
+  return M.hasMatch() ? M.captured(1).toLongLong() * 1024 : -1;
+}
+
 
 // The bare sound loop: demux, decode, convert to interleaved stereo of Format at Rate, nothing else.
 // The seconds it took.

@@ -101,6 +101,22 @@ void RenderBenchTransition(TProjectSplicer& Project, TVideoItem& Item, int32_t I
   F->SetEffectDuration(Ms);
 }
 
+// A 4 s photo of Size zoomed linearly from the whole picture to its centre half.
+std::unique_ptr<TVideoItemPhoto> RenderBenchPanZoomPhoto(const QString& File, TPoint Size) {
+  auto F = std::make_unique<TVideoItemPhoto>();
+  F->PhotoFile = File;
+  F->PhotoSize = Size;
+  F->OrigSize = F->PhotoSize;
+  F->Size = F->PhotoSize;
+  F->Duration = 4000;
+  F->PanZoomInfo.Apply = true;
+  F->PanZoomInfo.TpMotion = mtLinear;
+  F->PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
+  F->PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
+  F->PanZoomInfo.FilterMode = fmBiLine;
+  return F;
+}
+
 TRenderBenchProject RenderBenchStills() {
   TRenderBenchProject P;
   P.Name = QStringLiteral("B_stills");
@@ -124,17 +140,7 @@ TRenderBenchProject RenderBenchStills() {
       std::unique_ptr<TVideoItem> Item;
       if (StillIsPhoto(i)) {
         const bool Portrait = StillPortrait(Photo);
-        auto F = std::make_unique<TVideoItemPhoto>();
-        F->PhotoFile = Media[3 + Photo];
-        F->PhotoSize = Portrait ? TPoint(2000, 3000) : TPoint(3000, 2000);
-        F->OrigSize = F->PhotoSize;
-        F->Size = F->PhotoSize;
-        F->Duration = 4000;
-        F->PanZoomInfo.Apply = true;
-        F->PanZoomInfo.TpMotion = mtLinear;
-        F->PanZoomInfo.RectBgn = TFloatRect(0, 0, 1, 1);
-        F->PanZoomInfo.RectEnd = TFloatRect(0.25f, 0.25f, 0.75f, 0.75f);
-        F->PanZoomInfo.FilterMode = fmBiLine;
+        auto F = RenderBenchPanZoomPhoto(Media[3 + Photo], Portrait ? TPoint(2000, 3000) : TPoint(3000, 2000));
         F->BlurInfo.UseBackgroundBlur = Portrait;
         Item = std::move(F);
         ++Photo;
@@ -321,6 +327,101 @@ TRenderBenchProject RenderBenchEffects() {
 }
 
 }  // namespace
+
+// ---- The export benchmark's project ----
+
+TRenderBenchProject RenderBenchExportProject() {
+  TRenderBenchProject P;
+  P.Name = QStringLiteral("E_export");
+  // Two 8 s clips, a 4 s photo and a 3 s title joined by three 1 s cross-fades.
+  P.Seconds = 8 + 8 + 4 + 3 - 3;
+  P.Width = 1920;
+  P.Height = 1080;
+  P.Rate = 25;
+  P.UsesOpenGL = true;
+  P.Media = [] {
+    QStringList Files;
+    for (int i = 0; i < 2; ++i)
+      Files << MakeBenchFile(QStringLiteral("ex-clip%1.mp4").arg(i),
+                             {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=1920x1080:r=25:d=8"), "-f", "lavfi", "-i",
+                              QStringLiteral("anoisesrc=d=8:c=pink:r=48000:a=0.1"), "-f", "lavfi", "-i",
+                              QStringLiteral("sine=f=%1:sample_rate=48000:d=8").arg(330 + 220 * i), "-filter_complex",
+                              "[0:v]noise=alls=20:allf=t[v];[1:a][2:a]amix=inputs=2[a]", "-map", "[v]", "-map", "[a]",
+                              "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p",
+                              "-c:a", "aac"});
+    Files << MakeBenchFile(QStringLiteral("ex-photo.jpg"), {"-f", "lavfi", "-i", "testsrc2=s=4000x3000:d=1", "-frames:v", "1"});
+    Files << MakeBenchFile(QStringLiteral("ex-music.wav"),
+                           {"-f", "lavfi", "-i", "sine=f=220:sample_rate=48000:d=30", "-ac", "2", "-c:a", "pcm_s16le"});
+    // The title's picture over black, as the tool shows the title clip.
+    Files << MakeBenchFile(QStringLiteral("ex-title.png"),
+                           {"-f", "lavfi", "-i", "color=c=black@0.0:s=1920x1080,format=rgba", "-frames:v", "1"});
+    return Files.contains(QString()) ? QStringList() : Files;
+  };
+  P.Build = [](TProjectSplicer& Project, const QStringList& Media) {
+    for (int i = 0; i < 2; ++i) {
+      auto V = std::make_unique<TVideoItemFile>();
+      V->LoadFromFileVideo(Media[i]);
+      TVideoItem* Raw = V.get();
+      const int32_t Index = Project.AddItem(std::move(V), false, true, -1, false, nullptr);
+      RenderBenchTransition(Project, *Raw, Index, 1000, 0);
+    }
+    auto F = RenderBenchPanZoomPhoto(Media[2], TPoint(4000, 3000));
+    TVideoItem* Photo = F.get();
+    RenderBenchTransition(Project, *Photo, Project.AddItem(std::move(F), false, true, -1, false, nullptr), 1000, 0);
+    auto T = std::make_unique<TVideoItemTitles>();
+    T->TitleSize = TPoint(1920, 1080);
+    T->OrigSize = T->TitleSize;
+    T->Duration = 3000;
+    TVideoItem* Title = T.get();
+    RenderBenchTransition(Project, *Title, Project.AddItem(std::move(T), false, true, -1, false, nullptr), 0, 0);
+    // The music at half volume, fading in and out over 2 s.
+    TTrackList& Music = Project.StoryBoard->LayerMusic();
+    Music.Volume = 50;
+    Music.FadersStart = 2000;
+    Music.FadersEnd = 2000;
+    auto M = std::make_unique<TMusicTrack>(&Music);
+    M->FileName = Media[3];
+    M->Duration = 20000;
+    M->CutBegin = 0;
+    M->CutEnd = 20000;
+    M->FaderIn = 2000;
+    M->FaderOut = 2000;
+    Music.AddTrack(std::move(M), true);
+    Project.SetRatio(16, 9);
+  };
+  P.ToolGraph = [](const QStringList& Media) {
+    QStringList Args{"-i", Media[0], "-i", Media[1], "-loop", "1", "-framerate", "25", "-t", "4", "-i", Media[2],
+                     "-f", "lavfi", "-i", "color=c=black:s=1920x1080:r=25:d=3", "-loop", "1", "-framerate", "25",
+                     "-t", "3", "-i", Media[4], "-i", Media[3]};
+    QStringList Graph;
+    for (int i = 0; i < 2; ++i)
+      Graph << QStringLiteral("[%1:v]setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]").arg(i)
+            << QStringLiteral("[%1:a]aresample=48000[a%1]").arg(i);
+    // The 4:3 picture fitted into the frame (1440 x 1080), zoomed linearly to its centre half.
+    Graph << QStringLiteral("color=black:s=1440x1080:r=25:d=4[c2];[2:v]scale=w='2*trunc(720/(1-t/8))':"
+                            "h='2*trunc(540/(1-t/8))':eval=frame:flags=bilinear[z2];[c2][z2]overlay="
+                            "x='720-trunc(720/(1-t/8))':y='540-trunc(540/(1-t/8))':eval=frame:shortest=1,"
+                            "pad=1920:1080:240:0,setsar=1,fps=25,format=yuv420p,settb=AVTB[v2]")
+          << QStringLiteral("anullsrc=r=48000:cl=stereo:d=4[a2]")
+          << QStringLiteral("[3:v][4:v]overlay,setsar=1,fps=25,format=yuv420p,settb=AVTB[v3]")
+          << QStringLiteral("anullsrc=r=48000:cl=stereo:d=3[a3]");
+    const double Lengths[] = {8, 8, 4, 3};
+    QString V = QStringLiteral("[v0]"), A = QStringLiteral("[a0]");
+    double Length = Lengths[0];
+    for (int k = 1; k < 4; ++k) {
+      Graph << V + QStringLiteral("[v%1]xfade=transition=fade:duration=1:offset=%2[xv%1]").arg(k).arg(Length - 1)
+            << A + QStringLiteral("[a%1]acrossfade=d=1[xa%1]").arg(k);
+      V = QStringLiteral("[xv%1]").arg(k);
+      A = QStringLiteral("[xa%1]").arg(k);
+      Length += Lengths[k] - 1;
+    }
+    Graph << QStringLiteral("[5:a]atrim=0:20,afade=t=in:d=2,afade=t=out:st=18:d=2,volume=0.5[m]")
+          << A + QStringLiteral("[m]amix=inputs=2:duration=first:normalize=0[a]") << V + QStringLiteral("null[v]");
+    Args << "-filter_complex" << Graph.join(';') << "-map" << "[v]" << "-map" << "[a]";
+    return Args;
+  };
+  return P;
+}
 
 const std::vector<TRenderBenchProject>& RenderBenchProjects() {
   static const std::vector<TRenderBenchProject> Projects{RenderBenchCuts(), RenderBenchStills(), RenderBenchEffects()};

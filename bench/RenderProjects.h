@@ -30,3 +30,8 @@ struct TRenderBenchProject {
 // A: cuts; B: stills (photos panned and zoomed, transitions, music); C: effects (correction,
 // a moving mosaic, a faster clip).
 const std::vector<TRenderBenchProject>& RenderBenchProjects();
+
+// The export benchmark's project: two 8 s 1080p clips with noise and tones, a 4000 x 3000 photo
+// panned and zoomed, a title clip (the tool shows its picture over black), 1 s cross-fades, music at
+// half volume fading in and out; 16:9.
+TRenderBenchProject RenderBenchExportProject();

@@ -80,21 +80,6 @@ TRenderJobRequest RenderBenchRequest(const TRenderBenchProject& Prj, const QStri
   return R;
 }
 
-double ProcessCpuSeconds() {
-  rusage U{};
-  getrusage(RUSAGE_SELF, &U);
-  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
-}
-
-// The process's resident high-water mark (VmHWM), bytes.
-int64_t ProcessPeakResident() {
-  QFile F(QStringLiteral("/proc/self/status"));
-  if (!F.open(QIODevice::ReadOnly)) return -1;
-  const QRegularExpressionMatch M =
-      QRegularExpression(QStringLiteral("VmHWM:\\s*(\\d+) kB")).match(QString::fromLatin1(F.readAll()));
-  return M.hasMatch() ? M.captured(1).toLongLong() * 1024 : -1;
-}
-
 struct TRunFigures {
   double Seconds = 0;
   double Cpu = 0;

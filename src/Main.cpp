@@ -174,6 +174,7 @@ void TMainForm::FormCreate() {
         std::make_unique<TPlayerVideoLayers>(PanelPLX, fTimeLineVideoLayers.get(), PlxProjectView);
     fPlayerVideoLayers = FPlayerVideoLayersOwned.get();
     fPlayerVideoLayers->SetCS_UpdateLayer(&CS_UpdateLayer);
+    fPlayerVideoLayers->GetMuteCallback = [this] { return GetMuteCallback(); };
   });
   RunCreateStep(28, [this] {
     UpdateStatusBar();

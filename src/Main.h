@@ -17,7 +17,9 @@
 #include <mutex>
 #include <vector>
 
+#include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Units/project/ProjectHost.h"
+#include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
 #include "platform/base/Event.h"
 #include "platform/base/Exceptions.h"
@@ -69,7 +71,7 @@ struct TOverlayControlStates;
 // Raised by the overlay template's readers ("Layers load error", "Layer not found").
 TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
-class TMainForm : public QMainWindow, public IProjectHost {
+class TMainForm : public QMainWindow, public IProjectHost, public IExportHost {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -137,6 +139,9 @@ public:
   void ButtonEffectsClick();
   // Previews and recordings that a page change stops; nothing yet.
   void FrameProjectFilesStopVideo();
+  // The transition preview's play button; nothing plays yet.
+  bool ButtonTransitionPlayDown() const;
+  void ButtonTransitionPlayClick();
   void PlayerShow();
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
@@ -296,6 +301,67 @@ public:
   // Clip icons and thumbnail after the project brought clip Index up to date.
   void AfterUpdateItem(int32_t Index, TVideoItem* Video, TBitmap32* Preview);
 
+
+  // ==== Export commands (MainExport.cpp) ====
+  // The save-video button: the "AddEffect" event, a backup, the transition fit, then the dialog.
+  void ButtonConvertClick();
+  // The File menu's save items: a backup and the dialog with the output kind preselected.
+  void CreateVideo(TCreateVideoPreset CreateVideoPreset);
+  void MenuItemFileCreateAviClick();
+  void MenuItemFileCreateHDClick();
+  void MenuItemFileCreateDeviceClick();
+  void MenuItemFileCreateInternetClick();
+  void MenuItemFileCreateFormatsClick();
+  void SpeedButtonQualityClick();
+  // The export dialog's opener.
+  void ShowPagePresets(int32_t CategoryIndex, bool OnlyCreate) override;
+  void ShowPageQuality(int32_t Mode) override;
+  void GetImages() override;
+  QStringList LayerPictures() const override { return ImagePLX; }
+  // The overlay-video players' mute query: mute unless the video-layer lane is on and the sound is.
+  bool GetMuteCallback();
+  // Lowers every transition to half of its own clip and half of the next (a video counts its cut);
+  // True when one changed. The cursor stays inside the project.
+  bool FitTransitions();
+  // The quality set-up's arithmetic. The HD fit of a ratio (or, without one, of Width x Height): 1920
+  // wide, at most 1080 high; a zero side gives 1920 x 1080.
+  static TPoint ExportHDFit(TPoint Ratio, int32_t Width, int32_t Height);
+  // The size limit of a size text "WxH" (parts that are no number: Current's) over the first clip's
+  // size Source; sets the quality page's limits. A zero height limits nothing.
+  static TPoint ExportSizeLimit(const QString& Size, bool Exact, TPoint Source, TPoint Current, int32_t& MaxW,
+                                int32_t& MaxH);
+  // A site entry's width for Height: by the ratio, else by Current's shape, else 16:9.
+  static int32_t ExportSiteWidth(int32_t Height, TPoint Ratio, TPoint Current);
+  // The exported length (ms) of timeline clips given as (duration, transition): each transition
+  // counts half, held to half of the clips around it; never below 0.
+  static int64_t ExportDuration(const std::vector<std::pair<int32_t, int32_t>>& Frames);
+  // The source size: the first video (turned), else the first clip's own size.
+  TPoint ExportSourceSize() const;
+  TPoint ExportFirstClipSize(TPoint Current) const;
+  int32_t OldVideoWidth() override { return FOldVideoWidth; }
+  int32_t OldVideoHeigth() override { return FOldVideoHeigth; }
+  void SetOldVideoWidth(int32_t Value) override { FOldVideoWidth = Value; }
+  void SetOldVideoHeigth(int32_t Value) override { FOldVideoHeigth = Value; }
+  void SetFinalDuration(int64_t Microseconds) override { fFinalDuratiion = Microseconds; }
+  int64_t FinalDuration() override { return fFinalDuratiion; }
+  QString ConvBtn() override { return fConvBtn; }
+  void SetConvBtn(const QString& Value) override { fConvBtn = Value; }
+  QString SaveYouTubeParamTracker() override { return FSaveYouTubeParamTracker; }
+  void SetSaveYouTubeParamTracker(const QString& Value) override { FSaveYouTubeParamTracker = Value; }
+  int32_t FOldVideoWidth = 0, FOldVideoHeigth = 0;
+  int32_t CategorySelect = 0, ModeSelect = -1;
+  bool FLoadDataBase = false;
+  QStringList ImagePLX;
+  int64_t fFinalDuratiion = 0;
+  QString fConvBtn;
+  QString FSaveYouTubeParamTracker;
+
+private:
+  void StopAllPlayback();
+  void RunExportDialog(TCreateVideoPreset Preset);
+  bool ExportStoryboardEmpty();
+
+public:
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
   // page is left.

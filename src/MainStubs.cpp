@@ -41,6 +41,8 @@ void TMainForm::ButtonEffectsClick() {
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::FrameProjectFilesStopVideo() {}
+bool TMainForm::ButtonTransitionPlayDown() const { return false; }
+void TMainForm::ButtonTransitionPlayClick() {}
 void TMainForm::PlayerShow() {}
 void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
@@ -62,8 +64,6 @@ void TMainForm::MenuItemFileOpenRecentClick(QAction* Sender) { MenuItemFileOpenR
 void TMainForm::MenuItemFileSaveProjectClick(QAction*) { MenuItemFileSaveProjectClick(true); }
 void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProjectAsClick(true); }
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
-void TMainForm::MenuItemFileCreateClick(QAction*) {}
-void TMainForm::MenuItemFileExitClick(QAction*) { close(); }
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemEditCutClick(QAction*) {}

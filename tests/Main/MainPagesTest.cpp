@@ -167,19 +167,7 @@ protected:
   // The events sent, as "name|value1|value2", once the sender has finished.
   QStringList Events() {
     TTrackingAPI::FinalSDK();
-    QStringList events;
-    for (const auto& r : Server.Requests()) {
-      const auto body = nlohmann::json::parse(r.Body.toStdString(), nullptr, false);
-      if (body.is_discarded() || !body.contains("Events")) continue;
-      const auto& e = body["Events"];
-      auto text = [&](const char* key) {
-        return e.contains(key) ? QString::fromStdString(e[key].get<std::string>()) : QString();
-      };
-      const QString name = text("EventName");
-      if (name != QStringLiteral("AddEffect") && name != QStringLiteral("FootageWork")) continue;
-      events << name + QLatin1Char('|') + text("Value1") + QLatin1Char('|') + text("Value2");
-    }
-    return events;
+    return SentUsageEvents(Server, {QStringLiteral("AddEffect"), QStringLiteral("FootageWork")});
   }
   THttpTestServer Server;
 };

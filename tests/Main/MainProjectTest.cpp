@@ -40,6 +40,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxObject.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "support/ChildProcess.h"

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "foundation/vx_localization.h"
@@ -50,3 +51,21 @@ protected:
   TTrackingTimeouts FSavedTimeouts;
   QString Root, LogFolder, FSavedRegistry;
 };
+
+// The usage events the gate received whose names are in Names, as "name|value1|value2", in order.
+// Call it once the sender has finished (TTrackingAPI::FinalSDK).
+inline QStringList SentUsageEvents(const THttpTestServer& Server, const QStringList& Names) {
+  QStringList events;
+  for (const auto& r : Server.Requests()) {
+    const auto body = nlohmann::json::parse(r.Body.toStdString(), nullptr, false);
+    if (body.is_discarded() || !body.contains("Events")) continue;
+    const auto& e = body["Events"];
+    auto text = [&](const char* key) {
+      return e.contains(key) ? QString::fromStdString(e[key].get<std::string>()) : QString();
+    };
+    const QString name = text("EventName");
+    if (!Names.contains(name)) continue;
+    events << name + QLatin1Char('|') + text("Value1") + QLatin1Char('|') + text("Value2");
+  }
+  return events;
+}

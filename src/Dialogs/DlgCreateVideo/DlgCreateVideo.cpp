@@ -161,6 +161,14 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
     rows->addWidget(new QLabel(rowTexts[i], pageProgress), i, 0);
     rows->addWidget(*gauges[i], i, 1);
   }
+  // The stage pictures beside the video, audio and preparation rows.
+  for (int32_t i = 0; i < 3; ++i) {
+    StageImages[size_t(i)] = new QLabel(pageProgress);
+    StageImages[size_t(i)]->setFixedSize(16, 16);
+    rows->addWidget(StageImages[size_t(i)], 3 - i, 2);
+  }
+  for (QProgressBar* g : {GaugePrepareFilesBar, GaugeAudioBar, GaugeVideoBar})
+    connect(g, &QProgressBar::valueChanged, this, [this] { UpdateProgress(); });
   GaugeProgressWeb->setVisible(false);
   rows->itemAtPosition(0, 0)->widget()->setVisible(false);
   progress->addLayout(rows);
@@ -270,6 +278,9 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
 
   TimerVideo = new QTimer(this);
   TimerVideo->setInterval(1000);
+  connect(TimerVideo, &QTimer::timeout, this, [this] { TimerVideoTimer(); });
+  connect(SpeedButtonPause, &QPushButton::clicked, this, [this] { SpeedButtonPauseClick(); });
+  connect(SpeedButtonMinimize, &QPushButton::clicked, this, [this] { SpeedButtonMinimizeClick(); });
   TimerFocus = new QTimer(this);
   TimerFocus->setInterval(100);
   connect(TimerFocus, &QTimer::timeout, this, [this] {
@@ -455,6 +466,10 @@ void TFormCreateVideo::SetPreview(const TBitmap32& Frame) {
 void TFormCreateVideo::EndConvert(TfrmMain* Sender) {
   if (FEndConvertDone) return;
   FEndConvertDone = true;
+  // The windows the run minimised come back whatever its end.
+  for (const QPointer<QWidget>& W : MinimizedWindows)
+    if (W) W->showNormal();
+  MinimizedWindows.clear();
   // The render form's verdict first: a failed job has shown its one message and ends the dialog
   // without the end page, the "video made" flags or the usage event.
   const bool failed = Sender && Sender->Verdict() != TRenderVerdict::rvSuccess;

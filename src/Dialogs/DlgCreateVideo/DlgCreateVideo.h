@@ -13,7 +13,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QList>
+#include <QPointer>
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -161,6 +164,38 @@ public:
   void PanelSiteYouClick();
   void TrackingSendCreateVideo();
 
+  // ---- The run ----
+  // The quality page's Next: the output file's name, then the progress page (which starts the run).
+  void QualityPageNext();
+  // The default extension of the quality page: the active codec's, else the entry's default preset's,
+  // with one leading "."; empty when neither has one.
+  QString DefaultExtension() const;
+  // The save dialog's filter of an extension (".mp4": "MP4 файлы (*.mp4)").
+  static QString ExtensionFilter(const QString& Ext);
+  // Asks for the output file (a save dialog over this one); empty when the user cancels.
+  QString AskEndFileName(const QString& Ext, const QString& Proposed);
+  // The preset file a run encodes with: the HD, AVI and other-format kinds (modes 2, 3, 7) take the
+  // default x264 preset where the entry names the mobile one.
+  static QString RunVideoPreset(int32_t ConvMode, const QString& Preset);
+  // Fills VideoOO from the quality page and checks the sources; then StartConvert.
+  void StartRun();
+  void StartConvert();
+  // Hands the job to the render form and starts it; a refused job shows its message and closes.
+  void NextStep();
+  void SpeedButtonPauseClick();
+  void SpeedButtonMinimizeClick();
+  void TimerVideoTimer();
+  void UpdateProgress();
+  // Seconds left when Progress of Full gauge points were made in ElapsedMs: (Full - Progress) x
+  // ElapsedMs div 1000, in 64 bits (held to the 32-bit range).
+  static int32_t RemainingSeconds(int32_t Full, int32_t Progress, int64_t ElapsedMs);
+  // The three stages' pictures (prepare, audio, video): 0 none, 1 running, 2 done.
+  enum TStageState : int32_t { ssNone, ssRunning, ssDone };
+  std::array<int32_t, 3> StageStates{};
+  std::array<QLabel*, 3> StageImages{};
+  // The windows the minimise button hid, shown again when the run ends.
+  QList<QPointer<QWidget>> MinimizedWindows;
+
   // ---- End page ----
   void ButtonOpenFileClick();
   void ButtonOpenFolderFileClick();
@@ -204,4 +239,5 @@ private:
   bool FNoCloseQuery = false;
   bool FEndConvertDone = false;
   bool FClosing = false;
+  bool FRunStarted = false;
 };

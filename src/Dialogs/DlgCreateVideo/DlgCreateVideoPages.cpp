@@ -103,9 +103,8 @@ void TFormCreateVideo::SpeedButtonNextClick() {
       SpeedButtonBack->hide();
       UpdatePageState();
       break;
-    default:
-      // The quality page's save step comes with the run.
-      break;
+    case pageQuality: QualityPageNext(); break;
+    default: break;
   }
 }
 
@@ -138,11 +137,15 @@ void TFormCreateVideo::UpdatePageState() {
     switch (page) {
       case pageQuality: SpeedButtonNext->setText(QStringLiteral("Сохранить видео")); break;
       case pageProgress:
-        // The run itself starts here once the job builder exists.
         SpeedButtonNext->setText(TxtGeneralNext);
         SpeedButtonExit->setText(QStringLiteral("Остановить"));
         if (!tool) SpeedButtonBack->hide();
         SpeedButtonNext->hide();
+        // The run starts once, when the progress page first shows.
+        if (!FRunStarted) {
+          FRunStarted = true;
+          StartRun();
+        }
         break;
       case pageEndConvert:
       case pageSitePresets:

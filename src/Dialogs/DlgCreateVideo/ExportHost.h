@@ -3,6 +3,7 @@
 // pages and, before a run, to draw the clips' layer pages.
 #pragma once
 
+#include <QStringList>
 #include <cstdint>
 
 class IExportHost {
@@ -14,4 +15,6 @@ public:
   virtual void ShowPageQuality(int32_t Mode) = 0;
   // Draws the clips' layer pages to pictures for the job builder.
   virtual void GetImages() = 0;
+  // The pictures the last GetImages made, one per clip.
+  virtual QStringList LayerPictures() const { return {}; }
 };

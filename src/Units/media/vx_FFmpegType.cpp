@@ -1,5 +1,6 @@
 #include "Units/media/vx_FFmpegType.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "foundation/Utils.h"
@@ -292,4 +293,14 @@ void MakeAudioOutputOptions(TOldOutputOptions& Options, TOutputOptions& Output) 
   AppendDisabledStreams(O, Output);
   Output.Tag = O.Tag;
   Output.Data = O.Data;
+}
+
+QString ChromakeyFilterText(TColor KeyColor, double Similarity, float Blend) {
+  const float Root2 = std::sqrt(2.0f);
+  const float S = std::max(static_cast<float>(Similarity) / Root2, 0.01f);
+  const float B = std::min(Blend, 1.0f) / Root2;
+  const uint32_t Rgb = ((KeyColor & 0xFFu) << 16) | (KeyColor & 0xFF00u) | ((KeyColor >> 16) & 0xFFu);
+  return QStringLiteral(" chromakey=0x") + QStringLiteral("%1").arg(Rgb, 6, 16, QLatin1Char('0')).toUpper() +
+         QLatin1Char(':') + FormatFloatRounded(S, 9, QLatin1Char('.')) + QLatin1Char(':') +
+         FormatFloatRounded(B, 9, QLatin1Char('.'));
 }

@@ -125,6 +125,13 @@ QString GetBestAacEncoder();
 // HH:MM:SS.mmm for "-ss" and "-t": the time rounded to the millisecond (halves to even), negative
 // times as 0, hours of any length.
 QString FormatFFmpegTime(int64_t Time);
+
+// FFmpeg's chroma-key filter keying as the preview does: " chromakey=0x" + the key colour as RRGGBB
+// (upper case; red is the low byte of KeyColor) + ":" + similarity + ":" + blend, each number as its
+// integer part, "." and nine decimals. The filter divides each U/V distance by 255 x sqrt(2) where the
+// preview divides by 255, so both numbers are divided by sqrt(2) (single precision): the similarity
+// held at the filter's least, 0.01, the blend taken at most 1 as the preview takes it.
+QString ChromakeyFilterText(TColor KeyColor, double Similarity, float Blend);
 // A time shown to the user: HH:MM:SS when AlwaysHours or an hour is reached, else MM:SS with the
 // total minutes; ".mmm" with WithMilliseconds.
 QString FormatMediaTime(int64_t Time, bool AlwaysHours, bool WithMilliseconds);

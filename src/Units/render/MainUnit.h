@@ -841,6 +841,9 @@ struct TRenderJobResult {
 // starts nothing) when video or photo files are missing (all counted, five named) or the storyboard
 // holds slides.
 TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& Request);
+// What BuildProjectRenderJob refuses a project for (missing files first, then slides), checked
+// without touching anything; rjsStarted when nothing stands in the way.
+TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project);
 
 // ---- The video stage's arithmetic ----
 

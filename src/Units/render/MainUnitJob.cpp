@@ -266,12 +266,9 @@ TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& Vide
   return Sizes;
 }
 
-TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& Request) {
+TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project) {
   TRenderJobResult Result;
-  TProjectSplicer* Project = Form.Project;
   const int32_t ClipCount = Project && Project->StoryBoard ? Project->StoryBoard->FrameList().Count() : 0;
-
-  // Refused before anything is touched: missing video and photo files, and slides.
   QStringList Names;
   bool Slides = false;
   for (int32_t i = 0; i < ClipCount; ++i) {
@@ -292,8 +289,17 @@ TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& 
   if (Slides) {
     Result.Status = TRenderJobStart::rjsSlidesNotSupported;
     Result.Message = TxtClipCannotSaveSlides;
-    return Result;
   }
+  return Result;
+}
+
+TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& Request) {
+  TProjectSplicer* Project = Form.Project;
+  const int32_t ClipCount = Project && Project->StoryBoard ? Project->StoryBoard->FrameList().Count() : 0;
+
+  // Refused before anything is touched: missing video and photo files, and slides.
+  TRenderJobResult Result = ProjectRenderJobRefusal(Project);
+  if (Result.Status != TRenderJobStart::rjsStarted) return Result;
 
   if (Project && Project->AudioList) Project->AudioList->ResetEndFileName();
   if (!Form.BeginJob()) {

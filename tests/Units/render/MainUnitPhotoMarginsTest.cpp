@@ -52,16 +52,8 @@ std::vector<QImage> RenderPortraitPhoto(bool Blur, bool NoOpenGL) {
   TRecordingRenderDialog D;
   TMarginsRenderForm F(&P);
   F.Dialog = &D;
-  TRenderJobRequest R;
-  InitOldOutputOptions(R.VideoOO);
-  R.VideoOO.FrameSize = QStringLiteral("64x48");
-  R.VideoOO.VideoCodec = QStringLiteral("ffv1");
-  R.VideoOO.FrameRate = QStringLiteral("25");
-  R.VideoOO.AudioCodec = QStringLiteral("pcm_s16le");
-  R.VideoOO.AudioChannels = 2;
-  R.VideoOO.AudioSampleRate = 48000;
-  R.VideoOO.FileExt = QStringLiteral("mkv");
-  R.EndFileName = Dir + QStringLiteral("out-%1-%2.mkv").arg(Blur).arg(NoOpenGL);
+  const TRenderJobRequest R =
+      LosslessRenderRequest(Dir + QStringLiteral("out-%1-%2.mkv").arg(Blur).arg(NoOpenGL), QStringLiteral("64x48"));
   const TRenderJobResult J = BuildProjectRenderJob(F, R);
   EXPECT_EQ(J.Status, TRenderJobStart::rjsStarted) << J.Message.toStdString();
   const bool Ended = J.Status == TRenderJobStart::rjsStarted && WaitForRenderEnd(F);

@@ -75,16 +75,8 @@ struct TVideoTestProject {
 
 // The lossless test preset: FFV1 in Matroska with PCM sound.
 TRenderJobRequest VideoTestRequest(const QString& EndFile, const QString& Codec = QStringLiteral("ffv1")) {
-  TRenderJobRequest R;
-  InitOldOutputOptions(R.VideoOO);
-  R.VideoOO.FrameSize = QStringLiteral("64x48");
+  TRenderJobRequest R = LosslessRenderRequest(EndFile, QStringLiteral("64x48"));
   R.VideoOO.VideoCodec = Codec;
-  R.VideoOO.FrameRate = QStringLiteral("25");
-  R.VideoOO.AudioCodec = QStringLiteral("pcm_s16le");
-  R.VideoOO.AudioChannels = 2;
-  R.VideoOO.AudioSampleRate = 48000;
-  R.VideoOO.FileExt = QStringLiteral("mkv");
-  R.EndFileName = EndFile;
   return R;
 }
 

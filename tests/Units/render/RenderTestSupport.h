@@ -136,6 +136,21 @@ inline ::testing::AssertionResult StartRenderTestVideo(TStageRenderForm& F, int3
 }
 
 // Waits (30 s at most, a guard against a hang) until the form's job has ended.
+// A job of the render tests: FFV1 in Matroska with PCM stereo at 48 kHz, Size ("WxH") at 25 frames/s.
+inline TRenderJobRequest LosslessRenderRequest(const QString& EndFile, const QString& Size) {
+  TRenderJobRequest R;
+  InitOldOutputOptions(R.VideoOO);
+  R.VideoOO.FrameSize = Size;
+  R.VideoOO.VideoCodec = QStringLiteral("ffv1");
+  R.VideoOO.FrameRate = QStringLiteral("25");
+  R.VideoOO.AudioCodec = QStringLiteral("pcm_s16le");
+  R.VideoOO.AudioChannels = 2;
+  R.VideoOO.AudioSampleRate = 48000;
+  R.VideoOO.FileExt = QStringLiteral("mkv");
+  R.EndFileName = EndFile;
+  return R;
+}
+
 inline bool WaitForRenderEnd(const TfrmMain& F) {
   return WaitFor([&] { return F.Verdict() != TRenderVerdict::rvRunning; }, 60);
 }

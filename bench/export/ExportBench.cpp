@@ -1,0 +1,255 @@
+// Saving a project as a video the way a user does, against the ffmpeg tool's graph of the same
+// composition (RenderBenchExportProject): our side opens the project file in an offscreen main
+// window, picks the HD kind from the File menu, types 1920x1080 on the quality page and saves; the
+// tool encodes with the same libx264 preset file, video bit rate and AAC settings. Each side runs in
+// a child process (ours: this program started again on the driver benchmark), on two pinned cores
+// and on all of the process's cores.
+//
+// Reported: wall and CPU time and peak memory of each side, our audio stage's share of our wall
+// time, the ratio ours / tool and the target (0.9 on two cores). Photo frames use the renderer's
+// CPU path where OpenGL is a software rasteriser. TM_EXPORT_BENCH_RUNS (default 1) sets the runs
+// of each side (median).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTimer>
+#include <sys/resource.h>
+
+#include "BenchMedia.h"
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Main.h"
+#include "RenderProjects.h"
+#include "Units/media/RenderOpenGL.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "Units/render/MainUnit.h"
+#include "app/Startup.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_localization.h"
+#include "support/ExportScript.h"
+
+namespace {
+
+bool SoftwareOpenGL() {
+  return QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+}
+
+// ---- Our side, in the child ----
+
+// Opens the project, saves it as HD video at 1920x1080 into Out, and returns its figures as JSON.
+QJsonObject ExportAsAUser(const QString& Project, const QString& Out) {
+  QJsonObject R;
+  InitFoundation();
+  TRenderOpenGL::SetOpenGLForbidden(SoftwareOpenGL());
+  ProgramClosing = false;
+  TMainForm W;
+  W.resize(1280, 800);
+  W.show();
+  W.ProjectOpen(Project);
+  if (!W.Editor || W.Editor->Count() != 4) {
+    R["error"] = QStringLiteral("the project did not open");
+    return R;
+  }
+  double AudioStage = -1;
+  TOldOutputOptions Used;
+  QElapsedTimer Clock;
+  TExportScript S;
+  S.Target = Out;
+  S.Choose = [](TFormCreateVideo* D) {
+    D->FrameQuality->EditFrameSize->setText(QStringLiteral("1920x1080"));
+    D->FrameQuality->SetFrameSize(D->FrameQuality->EditFrameSize);
+  };
+  S.OnRun = [&](TFormCreateVideo* D) {
+    Used = D->VideoOO;
+    if (AudioStage < 0 && D->GaugeVideo() > 0) AudioStage = double(Clock.nsecsElapsed()) / 1e9;
+  };
+  const double Cpu0 = ProcessCpuSeconds();
+  Clock.start();
+  S.Run([&] { W.MenuItemFileCreateHDClick(); });
+  const double Wall = double(Clock.nsecsElapsed()) / 1e9;
+  const QStringList& Messages = S.Messages;
+  R["ok"] = Messages == QStringList{TxtMessageConversionFinished} && QFileInfo(Out).size() > 0;
+  if (!R["ok"].toBool()) R["error"] = Messages.join(QStringLiteral(" / "));
+  R["wall"] = Wall;
+  R["cpu"] = ProcessCpuSeconds() - Cpu0;
+  R["peak"] = double(ProcessPeakResident());
+  R["audio"] = AudioStage;
+  R["preset"] = Used.VideoPreset;
+  R["vbitrate"] = Used.VideoBitrate;
+  R["abitrate"] = Used.AudioBitrate;
+  R["arate"] = Used.AudioSampleRate;
+  R["achannels"] = Used.AudioChannels;
+  R["acodec"] = Used.AudioCodec;
+  return R;
+}
+
+// The driver: runs only when the parent names a project (TM_EXPORT_BENCH_DRIVER = project|output).
+void ExportBenchDriver(benchmark::State& State) {
+  const QStringList Job = QString::fromLocal8Bit(qgetenv("TM_EXPORT_BENCH_DRIVER")).split(QLatin1Char('|'));
+  for (auto _ : State) {
+    if (Job.size() != 2) {
+      State.SkipWithError("started by ExportBench only");
+      return;
+    }
+    const QJsonObject R = ExportAsAUser(Job[0], Job[1]);
+    printf("EXPORT_BENCH %s\n", QJsonDocument(R).toJson(QJsonDocument::Compact).constData());
+    fflush(stdout);
+  }
+}
+
+// ---- The parent ----
+
+struct TSide {
+  double Wall = 0, Cpu = 0, Audio = 0;
+  int64_t Peak = 0;
+  bool Ok = false;
+  QString Error;
+  QJsonObject Used;
+};
+
+TSide RunOurs(const QString& Project, const QString& Out) {
+  TSide S;
+  QFile::remove(Out);
+  QProcess P;
+  QProcessEnvironment E = QProcessEnvironment::systemEnvironment();
+  E.insert(QStringLiteral("TM_EXPORT_BENCH_DRIVER"), Project + QLatin1Char('|') + Out);
+  P.setProcessEnvironment(E);
+  P.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^ExportBenchDriver")});
+  P.waitForFinished(3600000);
+  const QString Text = QString::fromLocal8Bit(P.readAllStandardOutput());
+  const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("EXPORT_BENCH (\\{.*\\})")).match(Text);
+  if (!M.hasMatch()) {
+    S.Error = QString::fromLocal8Bit(P.readAllStandardError()).right(600);
+    return S;
+  }
+  const QJsonObject R = QJsonDocument::fromJson(M.captured(1).toUtf8()).object();
+  S.Ok = R["ok"].toBool();
+  S.Error = R["error"].toString();
+  S.Wall = R["wall"].toDouble();
+  S.Cpu = R["cpu"].toDouble();
+  S.Audio = R["audio"].toDouble();
+  S.Peak = int64_t(R["peak"].toDouble());
+  S.Used = R;
+  return S;
+}
+
+TSide RunTool(const TRenderBenchProject& Prj, const QStringList& Media, const QJsonObject& Used, const QString& Out,
+              int Threads) {
+  TSide S;
+  QStringList Args{"-nostdin", "-hide_banner", "-nostats", "-benchmark", "-y"};
+  if (Threads > 0) Args << "-filter_complex_threads" << QString::number(Threads);
+  Args << Prj.ToolGraph(Media) << "-c:v" << "libx264";
+  const QString Preset = Used["preset"].toString();
+  if (!Preset.isEmpty()) {
+    const QString File = QFileInfo(Preset).isAbsolute() ? Preset : AppPath + QStringLiteral("LibAV2/") + QFileInfo(Preset).fileName();
+    // The preset file's settings, given to the video encoder alone.
+    QFile F(File);
+    if (F.open(QIODevice::ReadOnly))
+      for (const QString& Line : QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'))) {
+        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
+        if (Eq > 0) Args << QStringLiteral("-%1:v").arg(Line.left(Eq).trimmed()) << Line.mid(Eq + 1).trimmed();
+      }
+  }
+  Args << "-b:v" << QString::number(Used["vbitrate"].toInt()) << "-pix_fmt" << "yuv420p";
+  if (Threads > 0) Args << "-threads" << QString::number(Threads);
+  Args << "-c:a" << "aac" << "-b:a" << QString::number(Used["abitrate"].toInt()) << "-ar"
+       << QString::number(Used["arate"].toInt()) << "-ac" << QString::number(Used["achannels"].toInt()) << Out;
+  QProcess Tool;
+  QElapsedTimer Clock;
+  Clock.start();
+  Tool.start(QStringLiteral("ffmpeg"), Args);
+  Tool.waitForFinished(3600000);
+  S.Wall = double(Clock.nsecsElapsed()) / 1e9;
+  const QString Err = QString::fromLocal8Bit(Tool.readAllStandardError());
+  S.Ok = Tool.exitStatus() == QProcess::NormalExit && Tool.exitCode() == 0;
+  const QRegularExpressionMatch T =
+      QRegularExpression(QStringLiteral("bench: utime=([0-9.]+)s stime=([0-9.]+)s")).match(Err);
+  if (T.hasMatch()) S.Cpu = T.captured(1).toDouble() + T.captured(2).toDouble();
+  const QRegularExpressionMatch M = QRegularExpression(QStringLiteral("bench: maxrss=(\\d+)\\s*[kK]i?B")).match(Err);
+  if (M.hasMatch()) S.Peak = M.captured(1).toLongLong() * 1024;
+  if (!S.Ok) S.Error = Err.right(600);
+  return S;
+}
+
+double MedianOf(std::vector<TSide>& V, double TSide::*Field) {
+  std::vector<double> X;
+  for (const TSide& S : V) X.push_back(S.*Field);
+  return X.empty() ? 0 : Percentile(X, 0.5);
+}
+
+void ExportBench(benchmark::State& State) {
+  const TRenderBenchProject Prj = RenderBenchExportProject();
+  const QStringList Media = Prj.Media();
+  if (Media.isEmpty()) {
+    State.SkipWithError("the ffmpeg tool made no media");
+    return;
+  }
+  const char* RunsText = getenv("TM_EXPORT_BENCH_RUNS");
+  const int Runs = RunsText && atoi(RunsText) > 0 ? atoi(RunsText) : 1;
+  std::unique_ptr<TTwoCores> Cores;
+  if (State.range(0) == 2) Cores = std::make_unique<TTwoCores>();
+  const int Threads = State.range(0) == 2 ? 2 : GetProcessorCount();
+  const QString Folder = QFileInfo(Media[0]).path() + QStringLiteral("/export-out/");
+  QDir().mkpath(Folder);
+  const QString Project = Folder + QStringLiteral("export.prjnsp");
+  {
+    InitFoundation();
+    TStoryboardModel Board;
+    TProjectSplicer P;
+    P.StoryBoard = &Board;
+    Prj.Build(P, Media);
+    P.SaveProject(Project, false, false);
+  }
+  for (auto _ : State) {
+    std::vector<TSide> O, T;
+    for (int i = 0; i < Runs; ++i) {
+      O.push_back(RunOurs(Project, Folder + QStringLiteral("ours.mp4")));
+      if (!O.back().Ok) {
+        State.SkipWithError(("our export failed: " + O.back().Error).toStdString().c_str());
+        return;
+      }
+      T.push_back(RunTool(Prj, Media, O.back().Used, Folder + QStringLiteral("tool.mp4"), Threads));
+      if (!T.back().Ok) {
+        State.SkipWithError(("the tool failed: " + T.back().Error).toStdString().c_str());
+        return;
+      }
+    }
+    const double OW = MedianOf(O, &TSide::Wall), TW = MedianOf(T, &TSide::Wall);
+    const double Audio = MedianOf(O, &TSide::Audio);
+    State.SetIterationTime(OW);
+    State.counters["threads"] = Threads;
+    State.counters["ours_s"] = OW;
+    State.counters["ours_cpu_s"] = MedianOf(O, &TSide::Cpu);
+    int64_t OP = 0, TP = 0;
+    for (const TSide& S : O) OP = std::max(OP, S.Peak);
+    for (const TSide& S : T) TP = std::max(TP, S.Peak);
+    State.counters["ours_peak_MB"] = double(OP) / 1e6;
+    State.counters["ours_audio_stage_s"] = Audio;
+    State.counters["audio_share"] = OW > 0 ? Audio / OW : 0;
+    State.counters["tool_s"] = TW;
+    State.counters["tool_cpu_s"] = MedianOf(T, &TSide::Cpu);
+    State.counters["tool_peak_MB"] = double(TP) / 1e6;
+    State.counters["ratio_to_tool"] = TW > 0 ? OW / TW : 0;
+    State.counters["cpu_path"] = SoftwareOpenGL() ? 1 : 0;
+    State.counters["video_kbit_s"] = O.back().Used["vbitrate"].toDouble() / 1000;
+  }
+}
+
+}  // namespace
+
+// Our side of ExportBench (does nothing when started on its own).
+BENCHMARK(ExportBenchDriver)->Iterations(1)->Unit(benchmark::kSecond);
+// Argument: cores (2, or 0 for all of the process's cores).
+BENCHMARK(ExportBench)->Arg(2)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);

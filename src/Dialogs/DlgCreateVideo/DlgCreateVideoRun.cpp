@@ -1,0 +1,240 @@
+// The export dialog's run: the output file, the options of the job, the start, pause and resume,
+// minimising, the elapsed and remaining time and the stage pictures.
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QStackedWidget>
+#include <QTimer>
+#include <QWindow>
+#include <algorithm>
+#include <limits>
+
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/ExportHost.h"
+#include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Units/export/vx_Presets.h"
+#include "Units/project/Storyboard.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/render/MainUnit.h"
+#include "Units/render/RenderModes.h"
+#include "Units/render/VlmAudioConverter.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "foundation/Utils.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
+#include "platform/media/FFEncoder.h"
+#include "Units/media/vxFFMpegOldEncoder.h"
+
+namespace {
+
+uint32_t TickNow() { return static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch()); }
+
+void SetPauseLook(QPushButton* B, bool Paused) {
+  B->setText(Paused ? QStringLiteral("Возобновить") : QStringLiteral("Приостановить"));
+  B->setToolTip(Paused ? QStringLiteral("Возобновить конвертацию") : QStringLiteral("Приостановить конвертацию"));
+}
+
+// Every encoder of a job in the order a pause takes them.
+template <class F>
+void ForEachEncoder(TfrmMain& R, F&& Step) {
+  if (R.FAudioConverter) Step(*R.FAudioConverter);
+  if (R.FFEncoderMain) Step(*R.FFEncoderMain);
+  if (R.FConverter) Step(*R.FConverter);
+  if (R.FConverterOld) Step(*R.FConverterOld);
+  for (const auto& V : R.VideoList) {
+    if (V->EncoderNew) Step(*V->EncoderNew);
+    if (V->EncoderOld) Step(*V->EncoderOld);
+  }
+  for (TFFEncoder* E : {R.FFEncoder.get(), R.FFEncoderCutting.get(), R.FFEncoderChromakey.get(), R.FFEncoderMerge.get()})
+    if (E) Step(*E);
+}
+
+}  // namespace
+
+QString TFormCreateVideo::RunVideoPreset(int32_t ConvMode, const QString& Preset) {
+  const QString Mobile = QStringLiteral("mobile.ffpreset");
+  if ((ConvMode != 2 && ConvMode != 3 && ConvMode != 7) || QFileInfo(Preset).fileName() != Mobile) return Preset;
+  return Preset.left(Preset.size() - Mobile.size()) + QStringLiteral("libx264-default.ffpreset");
+}
+
+QString TFormCreateVideo::DefaultExtension() const {
+  if (!FrameQuality) return QString();
+  QString Ext;
+  if (const PCodecInfo Codec = FrameQuality->GetActiveCodec()) Ext = Codec->FileExt;
+  if (Ext.isEmpty())
+    if (const TPreset* P = FrameQuality->DefaultPreset()) Ext = P->OO.FileExt;
+  Ext.remove(QLatin1Char('.'));
+  return Ext.isEmpty() ? QString() : QStringLiteral(".") + Ext;
+}
+
+QString TFormCreateVideo::ExtensionFilter(const QString& Ext) {
+  const QString Bare = QString(Ext).remove(QLatin1Char('.'));
+  return Bare.toUpper() + QStringLiteral(" файлы (*.") + Bare + QStringLiteral(")");
+}
+
+QString TFormCreateVideo::AskEndFileName(const QString& Ext, const QString& Proposed) {
+  QFileDialog Dialog(this);
+  Dialog.setObjectName(QStringLiteral("SaveDialog"));
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  Dialog.setAcceptMode(QFileDialog::AcceptSave);
+  Dialog.setFileMode(QFileDialog::AnyFile);
+  Dialog.setNameFilter(ExtensionFilter(Ext));
+  Dialog.setDefaultSuffix(QString(Ext).remove(QLatin1Char('.')));
+  Dialog.selectFile(Proposed);
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
+  return Dialog.selectedFiles().first();
+}
+
+void TFormCreateVideo::QualityPageNext() {
+  LoginChesk = -1;
+  if (FrameQuality) {
+    SpeedButtonNext->setEnabled(false);
+    SpeedButtonBack->setEnabled(false);
+  }
+  // The upload tool's login check comes with the upload; until then the box is never offered.
+  const QString Ext = DefaultExtension();
+  if (Ext.isEmpty()) {
+    // No codec and no preset with an extension: nothing to save as.
+    UpdatePageState();
+    return;
+  }
+  const QString Name = AskEndFileName(Ext, (FProject ? FProject->Name : QString()) + Ext);
+  if (!Name.isEmpty()) {
+    TimerVideo->start();
+    EndFileName = Name;
+    SetActivePage(pageProgress);
+    SpeedButtonBack->hide();
+    SetPauseLook(SpeedButtonPause, SpeedButtonPauseTag == 1);
+    SpeedButtonPause->show();
+    SpeedButtonMinimize->show();
+  }
+  UpdatePageState();
+}
+
+void TFormCreateVideo::StartRun() {
+  InitOldOutputOptions(VideoOO);
+  if (FrameQuality) {
+    if (const TPreset* P = FrameQuality->DefaultPreset()) VideoOO = P->OO;
+    VideoOO.FrameRate = FrameQuality->ComboBoxFPS->currentText();
+  }
+  VideoOO.VideoPreset = RunVideoPreset(FConvMode, VideoOO.VideoPreset);
+  // Missing media (and, until they can be pre-rendered, slides): the message, nothing started.
+  const TRenderJobResult Refusal = ProjectRenderJobRefusal(FProject);
+  if (Refusal.Status != TRenderJobStart::rjsStarted) {
+    MsgBox(Refusal.Message, MB_ICONINFORMATION, QApplication::applicationName());
+    SetActivePage(pageQuality);
+    CloseWithoutQuery();
+    return;
+  }
+  StartConvert();
+}
+
+void TFormCreateVideo::StartConvert() {
+  FRAzavOdor = false;
+  QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  if (FHost) FHost->GetImages();
+  VideoOO.FrameRate.replace(QLatin1Char(','), QLatin1Char('.'));
+  fFrameSizeResult = VideoOO.FrameSize;
+  fVCodec = VideoOO.VideoCodec;
+  fACodec = VideoOO.AudioCodec;
+  fTimeConvStart = TickNow();
+  // A transition the timeline changed is the clip's.
+  if (!ToolMode() && FProject && FProject->StoryBoard) {
+    TFrameList& Frames = FProject->StoryBoard->FrameList();
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (TVideoItem* C = FProject->FrameItem(i))
+        if (const TFrame* F = Frames.GetFrame(i); F && F->EffectDuration() != C->Transition.Duration)
+          C->Transition.Duration = F->EffectDuration();
+  }
+  NextStep();
+}
+
+void TFormCreateVideo::SpeedButtonPauseClick() {
+  if (SpeedButtonPauseTag == 0) {
+    SetPauseLook(SpeedButtonPause, true);
+    if (frmMain)
+      ForEachEncoder(*frmMain, [](auto& E) {
+        if (E.Working()) E.Pause();
+      });
+    TimerVideo->stop();
+    SpeedButtonPauseTag = 1;
+  } else {
+    TimerVideo->start();
+    SetPauseLook(SpeedButtonPause, false);
+    if (frmMain)
+      ForEachEncoder(*frmMain, [](auto& E) {
+        if (E.Paused()) E.Resume();
+      });
+    SpeedButtonPauseTag = 0;
+  }
+}
+
+void TFormCreateVideo::SpeedButtonMinimizeClick() {
+  SpeedButtonMinimizeTag = 1;
+  MinimizedWindows.clear();
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (W->isVisible() && W->isWindow()) {
+      MinimizedWindows << W;
+      W->showMinimized();
+    }
+}
+
+int32_t TFormCreateVideo::RemainingSeconds(int32_t Full, int32_t Progress, int64_t ElapsedMs) {
+  const int64_t S = int64_t(Full - Progress) * ElapsedMs / 1000;
+  return static_cast<int32_t>(std::clamp<int64_t>(S, std::numeric_limits<int32_t>::min(),
+                                                  std::numeric_limits<int32_t>::max()));
+}
+
+void TFormCreateVideo::TimerVideoTimer() {
+  try {
+    ++CountTime;
+    --LastTime;
+    const uint32_t Now = TickNow();
+    LabelTotalTime->setText(QStringLiteral("Время конвертации:") + QStringLiteral(" ") + SecondsToTimeText(CountTime, true));
+    const bool Prepare = GaugePrepareFilesBar->isVisible();
+    const int32_t P = GaugeVideo() + GaugeAudio() + (Prepare ? GaugePrepareFiles() : 0);
+    const int32_t Full = Prepare ? 300 : 200;
+    if (P != OldProgress && CountTime % 5 == 0) {
+      SaveTime = LastTime;
+      LastTime = RemainingSeconds(Full, P, int64_t(uint32_t(Now - WaitTime)));
+      WaitTime = Now;
+      OldProgress = P;
+    }
+    if (LastTime <= 0) LastTime = std::max(SaveTime, 0);
+    LabelFinishTime->setText(QStringLiteral("Осталось:") + QStringLiteral(" ") + SecondsToTimeText(LastTime, true));
+  } catch (...) {
+  }
+}
+
+void TFormCreateVideo::UpdateProgress() {
+  if (!Show) return;
+  const auto SetStage = [this](int32_t I, int32_t State) {
+    StageStates[size_t(I)] = State;
+    if (QLabel* L = StageImages[size_t(I)])
+      L->setPixmap(style()->standardIcon(State == ssDone ? QStyle::SP_DialogApplyButton : QStyle::SP_MediaPlay)
+                       .pixmap(16, 16));
+  };
+  if (GaugePrepareFiles() < GaugePrepareFilesBar->maximum()) {
+    if (StageStates[0] == ssNone) SetStage(0, ssRunning);
+    return;
+  }
+  if (GaugeAudio() < GaugeAudioBar->maximum() && StageStates[1] == ssNone) {
+    SetStage(0, ssDone);
+    SetStage(1, ssRunning);
+  }
+  if (GaugeVideo() >= GaugeVideoBar->maximum()) {
+    SetStage(2, ssDone);
+  } else {
+    if (GaugeAudio() < GaugeAudioBar->maximum() && GaugeVideo() > 0) SetGaugeAudio(GaugeAudioBar->maximum());
+    if (StageStates[2] == ssNone && GaugeVideo() > 0) {
+      SetStage(1, ssDone);
+      SetStage(2, ssRunning);
+    }
+  }
+}

@@ -1,0 +1,386 @@
+// Saving the project as a video from an offscreen main window, as a user does it: the File menu's
+// item, the quality or presets page, the file dialog, the run and its end.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QComboBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <array>
+#include <cmath>
+
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "Main.h"
+#include "Units/export/vx_Presets.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/Storyboard.h"
+#include "Units/project/SplicerClassTracks.h"
+#include "Units/render/MainUnit.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_localization.h"
+#include "support/MediaFixtures.h"
+#include "Units/render/RenderTestSupport.h"
+#include "support/ExportScript.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace main_export_run_test {
+
+// The project: two clips (a tone each) joined by a 1 s cross-fade, a photo, a title clip and music.
+struct TExportProject {
+  std::unique_ptr<TMainForm> Form;
+  QString Folder, ClipA, ClipB, Photo, Music;
+
+  explicit TExportProject(const QString& Name) {
+    Folder = MakeTestDir(Name);
+    ClipA = MakeMediaFile(QStringLiteral("ex-a.mp4"),
+                          {"-f", "lavfi", "-i", "testsrc2=s=320x240:r=25:d=2", "-f", "lavfi", "-i",
+                           "sine=frequency=440:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    ClipB = MakeMediaFile(QStringLiteral("ex-b.mp4"),
+                          {"-f", "lavfi", "-i", "smptehdbars=s=320x240:r=25:d=2", "-f", "lavfi", "-i",
+                           "sine=frequency=660:sample_rate=48000:duration=2", "-c:v", "libx264", "-preset", "ultrafast",
+                           "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    Photo = MakeMediaFile(QStringLiteral("ex-photo.png"), {"-f", "lavfi", "-i", "rgbtestsrc=s=640x480", "-frames:v", "1"});
+    Music = MakeMediaFile(QStringLiteral("ex-music.wav"),
+                          {"-f", "lavfi", "-i", "sine=frequency=220:sample_rate=48000:duration=8", "-ac", "2"});
+    // The clips are copies of the project's own, so that a test may delete one.
+    for (QString* F : {&ClipA, &ClipB}) {
+      const QString Copy = Folder + QFileInfo(*F).fileName();
+      QFile::copy(*F, Copy);
+      *F = Copy;
+    }
+    ProgramClosing = false;
+    Form = std::make_unique<TMainForm>();
+    Form->resize(1200, 800);
+    TProjectSplicer& P = *Form->Editor;
+    P.Name = QStringLiteral("Отпуск");
+    P.SetRatio(4, 3);
+    for (const QString& Clip : {ClipA, ClipB}) {
+      auto V = std::make_unique<TVideoItemFile>();
+      EXPECT_TRUE(V->LoadFromFileVideo(Clip));
+      Add(std::move(V), Clip == ClipA ? 1000 : 0);
+    }
+    auto Still = std::make_unique<TVideoItemPhoto>();
+    Still->PhotoFile = Photo;
+    Still->PhotoSize = TPoint(640, 480);
+    Still->OrigSize = Still->PhotoSize;
+    Still->Size = Still->PhotoSize;
+    Still->Duration = 1500;
+    Add(std::move(Still), 0);
+    auto Title = std::make_unique<TVideoItemTitles>();
+    Title->TitleSize = TPoint(640, 480);
+    Title->OrigSize = Title->TitleSize;
+    Title->Duration = 1500;
+    Add(std::move(Title), 0);
+    TTrackList& Lane = P.StoryBoard->LayerMusic();
+    auto T = std::make_unique<TMusicTrack>(&Lane);
+    T->FileName = Music;
+    T->Duration = 8000;
+    T->CutEnd = 8000;
+    Lane.AddTrack(std::move(T), true);
+    P.UpdateFromTimeLine();
+  }
+  ~TExportProject() {
+    Form.reset();
+    ProgramClosing = false;
+  }
+  void Add(std::unique_ptr<TVideoItem> V, int32_t Transition) {
+    V->Transition.Duration = Transition;
+    TProjectSplicer& P = *Form->Editor;
+    const int32_t Index = P.AddItem(std::move(V), false, true, -1, false, nullptr);
+    ASSERT_GE(Index, 0);
+    TFrame* F = P.StoryBoard->FrameList().GetFrame(Index);
+    F->SetMinEffectDuration(0);
+    F->SetEffectDuration(Transition);
+  }
+  // The project's length in seconds: 2 + 2 + 1.5 + 1.5 less the cross-fade.
+  static constexpr double Seconds = 6.0;
+};
+
+// Types a frame size on the quality page as the user does.
+void TypeFrameSize(TFormCreateVideo* D, const QString& Size) {
+  D->FrameQuality->EditFrameSize->setText(Size);
+  D->FrameQuality->SetFrameSize(D->FrameQuality->EditFrameSize);
+}
+
+// One picture of File at Seconds, as RGB.
+QImage FrameAt(const QString& File, double Seconds) {
+  const QString Png = File + QStringLiteral("-%1.png").arg(qRound(Seconds * 1000));
+  QProcess P;
+  P.start(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-ss", QString::number(Seconds, 'f', 3), "-i", File,
+                                     "-frames:v", "1", Png});
+  P.waitForFinished(120000);
+  return QImage(Png).convertToFormat(QImage::Format_RGB32);
+}
+
+double Psnr(const QImage& A, const QImage& B) {
+  if (A.isNull() || A.size() != B.size()) return 0;
+  double Squares = 0;
+  int64_t Count = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x)
+      for (int s : {0, 8, 16}) {
+        const double d = double((A.pixel(x, y) >> s) & 255) - double((B.pixel(x, y) >> s) & 255);
+        Squares += d * d;
+        ++Count;
+      }
+  const double Mse = Squares / double(Count);
+  return Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
+}
+
+// The same job, lossless: FFV1 in Matroska at Size and 25 frames a second.
+QString LosslessRender(TMainForm& Form, const QString& File, const QString& Size) {
+  TRecordingRenderDialog D;
+  TfrmMain F(Form.Editor, &Form);
+  F.Dialog = &D;
+  F.ShowMessage = [](const QString&, uint32_t) {};
+  const TRenderJobResult Started = BuildProjectRenderJob(F, LosslessRenderRequest(File, Size));
+  EXPECT_EQ(Started.Status, TRenderJobStart::rjsStarted) << Started.Message.toStdString();
+  EXPECT_TRUE(WaitFor([&] { return F.Verdict() != TRenderVerdict::rvRunning; }, 240));
+  EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  F.Shutdown();
+  return File;
+}
+
+// Three kinds of file from the menu: the HD kind, the AVI kind and a Matroska entry of the presets
+// page; each probed, and the HD file's mid-cross-fade frame against the lossless render.
+TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
+  TWatchdog Watchdog(900);
+  TExportProject T(QStringLiteral("export-kinds"));
+  TMainForm& F = *T.Form;
+  struct TKind {
+    const char* Name;
+    std::function<void()> Open;
+    QString Format, VideoCodec, AudioCodec;
+  };
+  const std::vector<TKind> Kinds = {
+      {"hd", [&] { F.MenuItemFileCreateHDClick(); }, QStringLiteral("mp4"), QStringLiteral("h264"), QStringLiteral("aac")},
+      {"avi", [&] { F.MenuItemFileCreateAviClick(); }, QStringLiteral("avi"), QString(), QString()},
+      {"mkv", [&] { F.MenuItemFileCreateFormatsClick(); }, QStringLiteral("matroska"), QString(), QString()}};
+  QString HDFile;
+  for (const TKind& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    TExportScript S;
+    // A name with blanks, quotes, "#" and Cyrillic reaches the encoder as a file name. (The file
+    // dialog itself reads double quotes typed into it as a list of names.)
+    S.Target = T.Folder + QStringLiteral("out %1 'кадр' #1").arg(QLatin1String(K.Name));
+    QString Size, Codec, Ext, Proposed, Filter;
+    S.Choose = [&](TFormCreateVideo* D) {
+      if (D->ActivePage() == TFormCreateVideo::pagePresets) {
+        // The "WebM и MKV" group: its first entry that writes Matroska.
+        TFramePagePresets* P = D->FramePagePresets;
+        P->SelectGroup(4);
+        const TGroupDevices* G = P->DatabasePresets->GetGroup(P->Category, P->SelectGroupIndex);
+        for (int32_t i = 0; G && i < G->CountDevices(); ++i) {
+          TDevicePresets* E = G->GetDevice(i);
+          const TPreset* Pre = E->GetPreset(E->GetDefaultPreset());
+          if (Pre && Pre->OO.FileExt.contains(QStringLiteral("mkv"))) {
+            P->SelectDevice(i);
+            break;
+          }
+        }
+        D->SpeedButtonNextClick();  // to the quality page; the script's own Next then saves
+        ASSERT_EQ(D->ActivePage(), TFormCreateVideo::pageQuality);
+      }
+      TypeFrameSize(D, QStringLiteral("320x240"));
+      Size = D->FrameQuality->EditFrameSize->text();
+      Codec = D->FrameQuality->DefaultPreset()->OO.VideoCodec;
+      Ext = D->DefaultExtension();
+      Filter = TFormCreateVideo::ExtensionFilter(Ext);
+    };
+    S.Run(K.Open);
+    ASSERT_TRUE(S.SawRun);
+    EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+    // The gauge only rises.
+    EXPECT_TRUE(std::is_sorted(S.Gauges.begin(), S.Gauges.end()));
+    const QString File = S.Target + Ext;
+    EXPECT_EQ(S.EndFile, File);
+    ASSERT_TRUE(QFileInfo::exists(File)) << File.toStdString();
+    if (std::string(K.Name) == "hd") {
+      EXPECT_EQ(Ext, QStringLiteral(".mp4"));
+      EXPECT_EQ(Filter, QStringLiteral("MP4 файлы (*.mp4)"));
+      HDFile = File;
+    }
+    const QJsonObject Probe = ProbeMedia(File);
+    EXPECT_TRUE(Probe.value("format").toObject().value("format_name").toString().contains(K.Format));
+    const TRenderFrameSizes Want = RenderFrameSizes(Size, Codec);
+    bool Video = false, Audio = false;
+    for (const QJsonValue& V : Probe.value("streams").toArray()) {
+      const QJsonObject St = V.toObject();
+      if (St.value("codec_type").toString() == QLatin1String("video")) {
+        Video = true;
+        if (!K.VideoCodec.isEmpty()) {
+          EXPECT_EQ(St.value("codec_name").toString(), K.VideoCodec);
+        }
+        EXPECT_EQ(St.value("width").toInt(), Want.Encoded.X);
+        EXPECT_EQ(St.value("height").toInt(), Want.Encoded.Y);
+      } else if (St.value("codec_type").toString() == QLatin1String("audio")) {
+        Audio = true;
+        if (!K.AudioCodec.isEmpty()) {
+          EXPECT_EQ(St.value("codec_name").toString(), K.AudioCodec);
+        }
+      }
+    }
+    EXPECT_TRUE(Video && Audio);
+    const double Duration = Probe.value("format").toObject().value("duration").toString().toDouble();
+    EXPECT_NEAR(Duration, TExportProject::Seconds, 0.04 + 0.001) << File.toStdString();
+  }
+  ASSERT_FALSE(HDFile.isEmpty());
+  const QString Lossless = LosslessRender(F, T.Folder + QStringLiteral("lossless.mkv"), QStringLiteral("320x240"));
+  // Mid-cross-fade (1.5 s): the HD frame matches the lossless one at its own time better than 0.2 s
+  // before or after.
+  const QImage Ours = FrameAt(HDFile, 1.5);
+  const double Own = Psnr(Ours, FrameAt(Lossless, 1.5));
+  EXPECT_GE(Own, 30.0);
+  EXPECT_GT(Own, Psnr(Ours, FrameAt(Lossless, 1.3)));
+  EXPECT_GT(Own, Psnr(Ours, FrameAt(Lossless, 1.7)));
+}
+
+// Pausing holds every gauge; resuming completes the file; the stages and the clock went their way.
+TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
+  TWatchdog Watchdog(600);
+  TExportProject T(QStringLiteral("export-pause"));
+  TExportScript S;
+  S.Target = T.Folder + QStringLiteral("paused.mp4");
+  S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
+  enum { Running, Paused, Resumed } Phase = Running;
+  QElapsedTimer Held;
+  std::array<int32_t, 3> Reference{};
+  bool ReferenceTaken = false, Moved = false;
+  const auto GaugesOf = [](TFormCreateVideo* D) {
+    return std::array<int32_t, 3>{D->GaugePrepareFiles(), D->GaugeAudio(), D->GaugeVideo()};
+  };
+  bool RateChecked = false;
+  S.OnRun = [&](TFormCreateVideo* D) {
+    // The job took the quality page's frame rate.
+    if (!RateChecked && D->frmMain) {
+      RateChecked = true;
+      const QString Rate = D->FrameQuality->ComboBoxFPS->currentText();
+      EXPECT_FALSE(Rate.isEmpty());
+      EXPECT_EQ(D->frmMain->EditFPS, Rate);
+      EXPECT_EQ(D->VideoOO.FrameRate, Rate);
+      EXPECT_EQ(D->frmMain->ConvertOO.FrameRate, Rate);
+    }
+    if (Phase == Running && (D->GaugeAudio() > 0 || D->GaugeVideo() > 0)) {
+      D->SpeedButtonPauseClick();
+      EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Возобновить"));
+      EXPECT_FALSE(D->TimerVideo->isActive());
+      Held.start();
+      Phase = Paused;
+    } else if (Phase == Paused) {
+      // What was under way when the pause came may still arrive; after that nothing moves.
+      if (!ReferenceTaken && Held.elapsed() >= 500) {
+        Reference = GaugesOf(D);
+        ReferenceTaken = true;
+      } else if (ReferenceTaken && GaugesOf(D) != Reference) {
+        Moved = true;
+      }
+      if (Held.elapsed() >= 2500) {
+        D->SpeedButtonPauseClick();
+        EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Приостановить"));
+        Phase = Resumed;
+      }
+    }
+  };
+  QElapsedTimer Wall;
+  Wall.start();
+  S.Run([&] { T.Form->MenuItemFileCreateHDClick(); });
+  const int64_t WallSeconds = Wall.elapsed() / 1000;
+  EXPECT_TRUE(RateChecked);
+  EXPECT_EQ(Phase, Resumed);
+  EXPECT_TRUE(ReferenceTaken);
+  EXPECT_FALSE(Moved);
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  EXPECT_TRUE(QFileInfo(S.Target).size() > 0);
+  using St = TFormCreateVideo::TStageState;
+  EXPECT_EQ(S.Stages, (std::array<int32_t, 3>{St::ssDone, St::ssDone, St::ssDone}));
+  // The conversion time counts only while the run is not paused.
+  const QRegularExpressionMatch Time =
+      QRegularExpression(QStringLiteral("^Время конвертации: (\\d\\d):(\\d\\d):(\\d\\d)$")).match(S.Elapsed);
+  ASSERT_TRUE(Time.hasMatch()) << S.Elapsed.toStdString();
+  const int64_t Counted = Time.captured(1).toLongLong() * 3600 + Time.captured(2).toLongLong() * 60 +
+                          Time.captured(3).toLongLong();
+  EXPECT_LE(Counted, WallSeconds - 2);
+}
+
+// A run that cannot be made: the message, nothing started and nothing written; an older file at the
+// target stays as it was.
+TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
+  TWatchdog Watchdog(600);
+  struct TCase {
+    const char* Name;
+  };
+  for (const char* Name : {"missing", "slide", "cancel", "unwritable"}) {
+    SCOPED_TRACE(Name);
+    TExportProject T(QStringLiteral("export-fail-%1").arg(QLatin1String(Name)));
+    TMainForm& F = *T.Form;
+    TExportScript S;
+    S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
+    const QString Dir = T.Folder + QStringLiteral("target/");
+    QDir().mkpath(Dir);
+    S.Target = Dir + QStringLiteral("video.mp4");
+    const QByteArray Older("an older video");
+    const std::string Case(Name);
+    if (Case == "missing") {
+      QFile::remove(T.ClipB);
+    } else if (Case == "slide") {
+      // Slides wait for their pre-render: refused as a whole.
+      auto Slide = std::make_unique<TVideoItemSlide>();
+      Slide->Duration = 1000;
+      T.Add(std::move(Slide), 0);
+    } else if (Case == "cancel") {
+      QFile Old(S.Target);
+      ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
+      Old.write(Older);
+      Old.close();
+      S.CancelWhen = [](TFormCreateVideo* D) { return D->GaugeAudio() > 0 || D->GaugeVideo() > 0; };
+    } else {
+      // A folder below a plain file can be made by nobody.
+      QFile Plain(T.Folder + QStringLiteral("plain"));
+      ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+      Plain.close();
+      S.Target = T.Folder + QStringLiteral("plain/video.mp4");
+    }
+    S.Run([&] { F.MenuItemFileCreateHDClick(); });
+    EXPECT_EQ(FormCreateVideo, nullptr);
+    EXPECT_FALSE(S.Messages.contains(TxtMessageConversionFinished));
+    if (Case == "missing") {
+      ASSERT_EQ(S.Messages.size(), 1);
+      EXPECT_TRUE(S.Messages[0].startsWith(TxtClipCannotSaveFilesMissing));
+      EXPECT_TRUE(S.Messages[0].endsWith(QStringLiteral("\n") + T.ClipB)) << S.Messages[0].toStdString();
+      EXPECT_FALSE(QFileInfo::exists(S.Target));
+    } else if (Case == "slide") {
+      EXPECT_EQ(S.Messages, QStringList{TxtClipCannotSaveSlides});
+      EXPECT_FALSE(QFileInfo::exists(S.Target));
+    } else if (Case == "cancel") {
+      EXPECT_TRUE(S.Cancelled);
+      EXPECT_EQ(S.Messages, QStringList{TxtConvertConfirmStopConversion});
+      QFile Old(S.Target);
+      ASSERT_TRUE(Old.open(QIODevice::ReadOnly));
+      EXPECT_EQ(Old.readAll(), Older);
+      EXPECT_EQ(QDir(Dir).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList{QStringLiteral("video.mp4")});
+    } else {
+      EXPECT_FALSE(S.Messages.isEmpty());
+      EXPECT_FALSE(QFileInfo::exists(S.Target));
+    }
+  }
+}
+
+}  // namespace main_export_run_test
