@@ -7,6 +7,8 @@
 #include "Main.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "controls/ImageButton.h"
 #include "platform/widgets/Label.h"
 
 QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
@@ -45,13 +47,22 @@ void TMainForm::PlayerShow() {}
 void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::LoadManagerEffect() {}
-void TMainForm::ResetEfectPreview() {}
 void TMainForm::TimeLineDblClickHintFrame(QAction*) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::CloseStartWindow() {
   if (sPanelStart) sPanelStart->hide();
 }
+
+// ---- Editing commands the timeline's change events call ----
+void TMainForm::UndoRedoTestEnable() {
+  const bool open = FEditRunsOpen > 0;
+  if (SpeedButtonUndo) SpeedButtonUndo->setEnabled(!open && HistoryManager && HistoryManager->UndoActive());
+  if (SpeedButtonRedo) SpeedButtonRedo->setEnabled(!open && HistoryManager && HistoryManager->RedoActive());
+}
+void TMainForm::CorrectEffectDuration(int32_t) {}
+void TMainForm::TrimVideoLayersAtInterval(int64_t, int64_t) {}
+void TMainForm::CorrectVideoLayersCutting() {}
 
 // ---- Menu commands; nothing yet ----
 void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }
