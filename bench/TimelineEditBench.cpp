@@ -65,9 +65,10 @@ TMainForm* TleWindow() {
   if (!W) {
     InitPlxEngine();
     W = std::make_unique<TMainForm>();
-    W->resize(1400, 1000);
+    W->resize(1400, 1400);
     W->show();
-    W->TimeLineEx->setMinimumHeight(460);
+    // The clip lane below the project's many overlay rows, in view.
+    W->TimeLineEx->setMinimumHeight(800);
     W->ProjectOpen(B.File);
     W->TimeLineEx->SetMode(tlmTimeLine);
     W->TimeLineEx->SetLaneLinks(true, true, true, true);
@@ -95,21 +96,24 @@ void BM_TimelineEditGestures(benchmark::State& State) {
   THistorySPManager& H = *W->HistoryManager;
   double Snapshot = 0, TrimPress = 0, TrimStep = 0, TrimRelease = 0, TrimUndo = 0;
   double MoveStep = 0, MoveRelease = 0, MoveUndo = 0;
-  int32_t Clip = 10;
+  int32_t Clip = 10;  // where the view is scrolled to
   bool Ok = true;
   for (auto _ : State) {
+    // The reference: a whole-project AddRecord beside one already kept (as every gesture's is).
     H.Clear();
+    H.AddRecord(thssrtStandard);
     Snapshot += TleCpu([&] { H.AddRecord(thssrtStandard); });
     H.DelLastRecord();
 
-    // A right trim of one clip inward, sent as mouse input.
+    // A right trim of the first clip in view with a handle, sent as mouse input.
     C.ScrollToFrame(Clip);
     C.Resize();
-    const QPoint From = TleFind(C, [&](const THitTestInfoSlide& h) { return h.IsSeparatorRight && h.SlideIndex == Clip; });
+    const QPoint From = TleFind(C, [&](const THitTestInfoSlide& h) { return h.IsSeparatorRight && h.SlideIndex >= 0; });
     if (From.x() < 0) {
       Ok = false;
       break;
     }
+    Clip = C.TimeLineBlock->LayerSlides->HitTestClient(TPoint(From.x(), From.y()), -1).SlideIndex;
     TrimPress += TleCpu([&] { TleMouse(C, QEvent::MouseButtonPress, From); });
     TleMouse(C, QEvent::MouseMove, From + QPoint(-2, 0));
     TrimStep += TleCpu([&] { TleMouse(C, QEvent::MouseMove, From + QPoint(-6, 0)); });
@@ -129,8 +133,7 @@ void BM_TimelineEditGestures(benchmark::State& State) {
     }
 
     // A clip moved across 500 positions: the drop as the clip lane carries it out.
-    H.Clear();
-    const int32_t To = Clip + 500;
+    const int32_t To = Clip < 500 ? Clip + 500 : Clip - 500;
     MoveRelease += TleCpu([&] {
       C.OnStartMoveFrames(&C);
       C.OnBeforeMoveFrames(&C, To);
@@ -139,7 +142,7 @@ void BM_TimelineEditGestures(benchmark::State& State) {
       C.OnMoveFrames(&C, To, true);
     });
     MoveUndo += TleCpu([&] { H.Undo(); });
-    Clip = Clip == 10 ? 20 : 10;
+    Clip = Clip < 100 ? 300 : 10;
   }
   if (!Ok) return State.SkipWithError("no trim handle found");
   const double N = double(State.iterations());
