@@ -210,6 +210,20 @@ int TlcLastKind(const THistorySPManager& H) { return int(H.LastRecordType()); }
   return ::testing::AssertionSuccess();
 }
 
+// After an edit from the project A: the history open, exactly one new step of Kind, the project
+// changed, undo gives A and redo the project after the edit.
+void TlcExpectOneStep(TTlcWindow& R, const QStringList& A, THistorySPRecordType Kind) {
+  EXPECT_TRUE(TlcHistoryOpen(*R.W));
+  ASSERT_EQ(R.H().Count(), 1);
+  EXPECT_EQ(TlcLastKind(R.H()), int(Kind));
+  const QStringList B = TlcModel(*R.W->Editor);
+  EXPECT_NE(A, B);
+  R.H().Undo();
+  EXPECT_TRUE(TlcSame(*R.W->Editor, A)) << "undo";
+  R.H().Redo();
+  EXPECT_TRUE(TlcSame(*R.W->Editor, B)) << "redo";
+}
+
 // One edit through the clip lane's events: clip 0's right cut 300 ms earlier, or later when the
 // clip is short already. It must add one step.
 void TlcTrimByEvents(TTlcWindow& R) {
@@ -248,15 +262,7 @@ TEST_F(MainTimeLineChange, EachGestureIsOneUndoStepAndPutBackIsNone) {
     EXPECT_TRUE(TlcSame(*R.W->Editor, A));
 
     R.Drag(From, From + G.Offset);
-    EXPECT_TRUE(TlcHistoryOpen(*R.W));
-    ASSERT_EQ(R.H().Count(), 1);
-    EXPECT_EQ(TlcLastKind(R.H()), int(G.Kind));
-    const QStringList B = TlcModel(*R.W->Editor);
-    EXPECT_NE(A, B);
-    R.H().Undo();
-    EXPECT_TRUE(TlcSame(*R.W->Editor, A)) << "undo";
-    R.H().Redo();
-    EXPECT_TRUE(TlcSame(*R.W->Editor, B)) << "redo";
+    TlcExpectOneStep(R, A, G.Kind);
   }
 }
 
@@ -294,14 +300,7 @@ TEST_F(MainTimeLineChange, TypedLengthsAreOneStepAndTheSameValueNone) {
       EXPECT_EQ(R.H().Count(), 0);
       continue;
     }
-    ASSERT_EQ(R.H().Count(), 1);
-    EXPECT_EQ(TlcLastKind(R.H()), int(thssrtStandard));
-    const QStringList B = TlcModel(*R.W->Editor);
-    EXPECT_NE(A, B);
-    R.H().Undo();
-    EXPECT_TRUE(TlcSame(*R.W->Editor, A));
-    R.H().Redo();
-    EXPECT_TRUE(TlcSame(*R.W->Editor, B));
+    TlcExpectOneStep(R, A, thssrtStandard);
   }
 }
 
@@ -332,21 +331,13 @@ TEST_F(MainTimeLineChange, ClipMovesAreOneStepWithAndWithoutLinks) {
     R.C().MoveSelection(K.From, K.To);
     R.C().OnMoveFrames(&R.C(), K.To, true);
     EXPECT_EQ(R.C().FrameList().GetFrame(K.To)->DataPointer, Moved);
-    EXPECT_TRUE(TlcHistoryOpen(*R.W));
     EXPECT_FALSE(R.W->FMoveTimeLineElements);
-    ASSERT_EQ(R.H().Count(), 1);
-    EXPECT_EQ(TlcLastKind(R.H()), int(thssrtStandard));
     if (!K.Linked) {
       for (int32_t i = 0; i < Layers.Count(); ++i) {
         EXPECT_EQ(std::make_pair(Layers.GetLayer(i)->CutBegin, Layers.GetLayer(i)->CutEnd), Spans[size_t(i)]) << i;
       }
     }
-    const QStringList B = TlcModel(*R.W->Editor);
-    EXPECT_NE(A, B);
-    R.H().Undo();
-    EXPECT_TRUE(TlcSame(*R.W->Editor, A));
-    R.H().Redo();
-    EXPECT_TRUE(TlcSame(*R.W->Editor, B));
+    TlcExpectOneStep(R, A, thssrtStandard);
   }
 }
 
