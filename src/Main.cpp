@@ -26,7 +26,9 @@
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineBlockVideoLayers.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "Units/timeline/VlmAudioUtils.h"
 #include "Units/transitions/TransitionCatalogue.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
@@ -64,6 +66,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // The File menu's recent submenu is the one the project fills with its recent files.
     if (QAction* recent = MenuItem(QStringLiteral("MenuItemFileOpenRecentFiles"))) MenuItemRecentProjects = recent->menu();
     CreateProjectCommands();
+    BindTimeLineChangeEvents();
     FormCreate();
     CreateEditingCommands();
   } catch (...) {

@@ -71,6 +71,11 @@ struct TOverlayControlStates;
 // Raised by the overlay template's readers ("Layers load error", "Layer not found").
 TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
+class TMusicTrack;
+class TVolumeMapControl;
+class TTrackList;
+enum THistorySPRecordType : uint8_t;
+
 class TMainForm : public QMainWindow, public IProjectHost, public IExportHost {
   Q_OBJECT
 public:
@@ -146,7 +151,6 @@ public:
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
   void LoadManagerEffect();
-  void ResetEfectPreview() override;
   void TimeLineDblClickHintFrame(QAction* Sender);
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
@@ -362,6 +366,9 @@ private:
   bool ExportStoryboardEmpty();
 
 public:
+  // Brings the overlay videos' cuts back inside their videos; nothing yet.
+  void CorrectVideoLayersCutting();
+
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
   // page is left.
@@ -747,9 +754,7 @@ public:
   QString TimeLineDeleteHint() const;
   // Layer-visibility pass paused by presses on the lanes (each pause is paired with one resume).
   int32_t LayerVisibilityPauses() const { return FLayerVisibilityPauses; }
-  bool FMoveTimeLineElements = false;
   bool FSelectLayerFlag = false;
-  int64_t fLayerCutBeginOld = -1, fLayerCutEndOld = -1;
   // The delete button's hint text (the button itself comes with the tool buttons).
   QString SpeedButtonToolsDelHint;
   TTimer* TimerTimelineShowHint = nullptr;
@@ -787,9 +792,6 @@ public:
   // null layer. A further layer appended to Track.
   TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
   void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
-  // Closes a timeline gesture's edit still open at the mouse release; stand-in in MainStubs.cpp
-  // until the change events land.
-  void CloseOpenEditBracket();
 
   // ==== Showing and closing, project commands, window messages and the project's ratio
   //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====
@@ -995,6 +997,84 @@ public:
   // ==== Look (MainSkin.cpp) ====
   // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
   void LoadSkin();
+
+  // ==== Timeline change events, trims and moves (MainTimeLineChange.cpp) ====
+  // The undo bracket of one timeline gesture: made by the opening event with the snapshot kind of
+  // its lane, it takes the snapshot (and locks the history unless it is a clip move) and counts in
+  // FEditRunsOpen; it is closed exactly once, by its closing event (the snapshot dropped when
+  // nothing changed) or, when that never comes, by the release of the mouse or the end of the
+  // gesture (the snapshot kept).
+  class TEditBracket {
+  public:
+    TEditBracket(TMainForm& Form, THistorySPRecordType Kind, bool LockHistory);
+    // A bracket still open is closed keeping its snapshot.
+    ~TEditBracket();
+    TEditBracket(const TEditBracket&) = delete;
+    TEditBracket& operator=(const TEditBracket&) = delete;
+    // Drops the snapshot when nothing Changed, unlocks the history and refreshes the undo buttons;
+    // a second call does nothing.
+    void Close(bool Changed);
+    THistorySPRecordType Kind() const { return FKind; }
+    bool Open() const { return FOpen; }
+
+  private:
+    TMainForm& FForm;
+    THistorySPRecordType FKind;
+    bool FLocked;
+    bool FOpen = true;
+  };
+  std::unique_ptr<TEditBracket> FEditBracket;
+  // Opens a bracket of Kind (one still open is closed first, keeping its snapshot).
+  void OpenEditBracket(THistorySPRecordType Kind, bool LockHistory = true);
+  // The snapshot close of the open bracket; with none open the history is left alone.
+  void CloseEditBracket(bool Changed);
+  // Closes a bracket the gesture left open, keeping its snapshot (mouse release, gesture ended).
+  void CloseOpenEditBracket();
+  bool EditBracketOpen() const { return FEditBracket && FEditBracket->Open(); }
+
+  // The steps the editing handlers share: the cursor to Time (position bar, preview and overlay
+  // following), and the effects page's preview forgotten when it is shown and idle.
+  void TimeLineCursorRefresh(int64_t Time);
+  void ResetEfectPreview() override;
+
+  // What a gesture keeps between its opening and closing events.
+  int32_t FOldSlideIndex = -2;
+  int32_t FOldTrackIndex = -2;
+  std::unique_ptr<TMusicTrack> FChangeableTrack;
+  std::unique_ptr<TVolumeMapControl> FChangeableVolumeMapControl;
+  int32_t fLayerLevelOld = -1;
+  int64_t fLayerCutBeginOld = -1, fLayerCutEndOld = -1;
+  bool FMoveTimeLineElements = false;
+  int64_t FTimePositionLayerOld = 0;
+  bool fTimeLineChangeLayersFlag = false;
+  // A clip of the current drag changed its place.
+  bool FMoveFramesChanged = false;
+  // Usage events sent once per run.
+  bool fWaveChangeEndFlag = false, fCutTmlEndFlag = false, fCutAudioTmlEndFlag = false, fOptScaleEndFlag = false;
+
+  // Test seam: called first in the steps of every closing handler; a probe that throws makes them fail.
+  std::function<void()> OnTimeLineChangeStep;
+  // Puts the handlers below on the timeline control's events.
+  void BindTimeLineChangeEvents();
+  void TimeLineBeforeChangeFrameTrack(TObject* Sender);
+  void TimeLineChangeSlideTrack(TObject* Sender);
+  void TimeLineBeforeChangeTracks(TObject* Sender);
+  void TimeLineChangeTracks(TObject* Sender);
+  void TimeLineBeforeChangeLayers(TObject* Sender);
+  // Sender: the lane that changed.
+  void TimeLineChangeLayers(TObject* Sender);
+  void TimeLineChangeScale(TObject* Sender);
+  void TimeLineBeginChangeFrame(TObject* Sender, int32_t FrameIndex);
+  void TimeLineChangeFrame(TObject* Sender, int32_t FrameIndex);
+  void TimeLineEndChangeFrame(TObject* Sender, int32_t FrameIndex);
+  void TimeLineStartMoveFrames(TObject* Sender);
+  void TimeLineBeforeMoveFrames(TObject* Sender, int32_t FrameIndex);
+  void TimeLineBeforeMoveFrame(TObject* Sender, int32_t OldIndex, int32_t NewIndex);
+  void TimeLineMoveFrames(TObject* Sender, int32_t FrameIndex, bool MovingComplete);
+  void TimeLineMoveChangeTime(TObject* Sender);
+  // The control ended a gesture without its release (a failed handler, the focus lost while the
+  // button was down): the open bracket is closed.
+  void TimeLineGestureBroken(TObject* Sender);
 
 protected:
   // The close question, then the ordered shut-down (or the close refused).

@@ -418,6 +418,12 @@ bool EditMoveSelectedFrames(TTimeLineEx* TL, bool ToStart) {
   const std::vector<const TFrame*> Before = EditFrameOrder(TL);
   const std::vector<int32_t> Selected = EditSelectedFrames(TL);
   const int32_t Last = TL->FrameList().Count() - 1;
+  // Clips already in place are not moved at all: each move fits the transitions around it, so moves
+  // that give back the same order could still change the project.
+  bool InPlace = true;
+  for (size_t k = 0; k < Selected.size() && InPlace; ++k)
+    InPlace = Selected[k] == (ToStart ? int32_t(k) : Last - int32_t(Selected.size() - 1 - k));
+  if (InPlace) return false;
   for (size_t k = 0; k < Selected.size(); ++k) {
     if (ToStart)
       TL->MoveFrame(Selected[k], int32_t(k), true);

@@ -47,13 +47,15 @@ void TMainForm::PlayerShow() {}
 void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::LoadManagerEffect() {}
-void TMainForm::ResetEfectPreview() {}
 void TMainForm::TimeLineDblClickHintFrame(QAction*) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::CloseStartWindow() {
   if (sPanelStart) sPanelStart->hide();
 }
+
+// ---- Editing routines the timeline's change events call; nothing yet ----
+void TMainForm::CorrectVideoLayersCutting() {}
 
 // ---- Menu commands; nothing yet ----
 void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }
@@ -111,6 +113,3 @@ void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
 }
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
-
-// ---- The change events' member that the timeline pointer calls ----
-void TMainForm::CloseOpenEditBracket() {}

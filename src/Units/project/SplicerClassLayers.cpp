@@ -202,8 +202,9 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
     const bool IsVideo = Picture && Picture->IsVideo();
     auto* V = dynamic_cast<TVideoLayerTrack*>(T);
     // A video track whose layer is not bound to an overlay canvas (a model loaded or saved without
-    // one) writes the values it holds itself; a bound picture's values win.
-    const bool Unbound = V && T->PlxCount() > 0 && !T->GetPlxLayerFromIndex(0);
+    // one), or is bound to a layer without a picture, writes the values it holds itself; a bound
+    // picture's values win.
+    const bool Unbound = V && T->PlxCount() > 0 && (!T->GetPlxLayerFromIndex(0) || !Picture);
     TElementDocXML* E = Doc.AddElementXML(QStringLiteral("Item_") + QString::number(i), Root);
     Doc.WriteString(E, QStringLiteral("ClassName"),
                     VideoLane || IsVideo ? QStringLiteral("TVideoLayerTrack") : T->ClassName());

@@ -84,6 +84,18 @@ void TTimeLineEx::EndGestureAfterFailure() {
   } catch (const std::exception&) {
     // Ending the gesture is the last resort: a second failure leaves the rest as it is.
   }
+  // No release comes for this press: the waveform workers go on and the host closes its side.
+  if (FMouseDown) {
+    FMouseDown = false;
+    WavesResumeExtract();
+  }
+  if (OnGestureBroken) {
+    try {
+      OnGestureBroken(this);
+    } catch (const std::exception& E) {
+      if (AppLog) AppLog->LogE(QStringLiteral("TTimeLineEx.GestureBroken: %1").arg(QString::fromUtf8(E.what())));
+    }
+  }
 }
 
 TTimeLineEx::TTimeLineEx(QWidget* Parent) : QWidget(Parent) {

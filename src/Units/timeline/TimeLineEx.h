@@ -304,6 +304,9 @@ public:
   TOnFrameEvent OnSlideMouseLeave;
   TOnTracksEvent OnTrackMouseLeave;
   TNotifyEvent OnChangeScale;
+  // The control ended a gesture that gets no release of its own: a mouse handler failed, or the
+  // focus went elsewhere while a button was down. The host closes what the gesture opened.
+  TNotifyEvent OnGestureBroken;
   TOnGetTransitionBitmap32 OnGetTransitionBitmap32;
   TNotifyEvent VertScrollBarOnChange;
   // The handlers the model lists raise through their own copies; each setter copies the handler
@@ -526,6 +529,7 @@ protected:
   void keyReleaseEvent(QKeyEvent* Event) override;
   void enterEvent(QEnterEvent* Event) override;
   void leaveEvent(QEvent* Event) override;
+  void focusOutEvent(QFocusEvent* Event) override;
   void contextMenuEvent(QContextMenuEvent* Event) override;
 
 private:

@@ -2,7 +2,9 @@
 // the wheel, the keys, the context menus, the storyboard's cursor and balloon hints, the inline
 // duration editor and the drags hosts start and stop. No exception leaves a Qt event handler:
 // Guard logs it and the control goes on.
+#include <QApplication>
 #include <QContextMenuEvent>
+#include <QFocusEvent>
 #include <QCursor>
 #include <QEnterEvent>
 #include <QKeyEvent>
@@ -193,6 +195,15 @@ void TTimeLineEx::leaveEvent(QEvent* Event) {
     InvalidateComponent(true);
     SetScreenCursor(crDefault);
   });
+}
+
+void TTimeLineEx::focusOutEvent(QFocusEvent* Event) {
+  QWidget::focusOutEvent(Event);
+  if (!FMouseDown) return;
+  // The inline editor is part of the control; any other taker of the focus (a modal window, a
+  // menu, another application) also takes the release away from this press.
+  if (QWidget* taker = QApplication::focusWidget(); taker && isAncestorOf(taker)) return;
+  Guard("FocusOut", [this] { EndGestureAfterFailure(); });
 }
 
 // ---- Wheel ----
