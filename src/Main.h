@@ -254,8 +254,9 @@ public:
   int64_t FAddStepLongestNs = 0;
   // The preparer of queued videos and pictures (made on first use).
   std::unique_ptr<class TAddMediaPreparer> FAddMediaPreparer;
-  // Test seam: runs inside each step before its record is handled (may throw).
-  std::function<void(const TNewFileRec&)> OnAddMediaStep;
+  // Test seam: runs inside each step before its record is handled (Handled false) and after it
+  // (Handled true); may throw.
+  std::function<void(const TNewFileRec&, bool Handled)> OnAddMediaStep;
 
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the

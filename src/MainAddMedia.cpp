@@ -381,7 +381,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
         }
         if (Prepared->Failed) throw Exception(QStringLiteral("preparing \"%1\": %2").arg(Head.FileName, Prepared->Error));
       }
-      if (OnAddMediaStep) OnAddMediaStep(Head);
+      if (OnAddMediaStep) OnAddMediaStep(Head, false);
       switch (Head.Tag) {
         case 0:
         case 10: VideoAdded = AddQueuedVideo(Head, Prepared.get(), Drop, Index); break;
@@ -395,6 +395,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
           break;
         default: break;
       }
+      if (OnAddMediaStep) OnAddMediaStep(Head, true);
     }
     if (Update) TimeLineEx->InvalidateComponent();
     FPlxPrevTime = -1;
