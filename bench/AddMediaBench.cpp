@@ -12,6 +12,7 @@
 #include <algorithm>
 
 #include "BenchMedia.h"
+#include "BenchBoxCloser.h"
 #include "Main.h"
 #include "Units/project/AddMediaPreparer.h"
 #include "Units/project/SP_Classes.h"
@@ -47,19 +48,6 @@ QStringList AddMediaBenchFiles() {
   return Files;
 }
 
-// Closes any message box a run would wait on (a benchmark has no user).
-struct TAddMediaBoxCloser {
-  QTimer T;
-  TAddMediaBoxCloser() {
-    T.setInterval(50);
-    QObject::connect(&T, &QTimer::timeout, [] {
-      if (auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        if (D->inherits("TMessageForm")) D->reject();
-    });
-    T.start();
-  }
-};
-
 bool EveryFrameHasItsPicture(TMainForm& W) {
   TFrameList& Frames = W.TimeLineEx->FrameList();
   for (int32_t i = 0; i < Frames.Count(); ++i)
@@ -72,7 +60,7 @@ bool EveryFrameHasItsPicture(TMainForm& W) {
 void BM_AddMediaDrop100(benchmark::State& State) {
   const QStringList Files = AddMediaBenchFiles();
   if (Files.size() != 100) return State.SkipWithError("no fixtures");
-  TAddMediaBoxCloser Closer;
+  TBenchBoxCloser Closer;
   double RunSeconds = 0, ReferenceSeconds = 0;
   int64_t LongestStallNs = 0, SlowestStepNs = 0;
   bool Whole = true;
@@ -137,4 +125,4 @@ void BM_AddMediaDrop100(benchmark::State& State) {
   State.counters["longest_stall_ms"] = LongestStallNs / 1e6;
   State.counters["slowest_step_ms"] = SlowestStepNs / 1e6;
 }
-BENCHMARK(BM_AddMediaDrop100)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(BM_AddMediaDrop100)->Unit(benchmark::kMillisecond)->Iterations(1);

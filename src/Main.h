@@ -856,8 +856,8 @@ private:
   void AddMediaOpenRun();
   void AddMediaCloseRun();
   void AddMediaEndRun(bool Update);
-  // The kinds of record; each answers whether it added a video clip.
-  bool AddQueuedVideo(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
+  // The kinds of record; a video answers the index of the clip it added, -1 when none.
+  int32_t AddQueuedVideo(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
   void AddQueuedPicture(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
   TNotifyEvent FSavedOnSelectFrame, FSavedOnUnSelectFrame;
   bool FSelectEventsDetached = false;

@@ -361,7 +361,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     CursorSet = true;
     AddMediaOpenRun();
     TimeLineEx->LockPaint();
-    bool VideoAdded = false;
+    int32_t VideoAdded = -1;
     FHintVideoLayersAsked = false;
     {
       TAtExit Unlock([this] { TimeLineEx->UnlockPaint(); });
@@ -401,7 +401,10 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     FPlxPrevTime = -1;
     FPlxNextTime = -1;
     RemoveHead();
-    if (Editor->Ratio() == TPoint(0, 0) || (Editor->AutoRatio() && FFirstAddFrameIndex == 0 && VideoAdded))
+    // A video clip added to an automatic ratio decides it only as the first video of the storyboard;
+    // behind it, the decision would come out the same and only make every picture again.
+    if (Editor->Ratio() == TPoint(0, 0) || (Editor->AutoRatio() && FFirstAddFrameIndex == 0 && VideoAdded >= 0 &&
+                                            Editor->GetFirstVideoIndex() == VideoAdded))
       SetAutoRatio();
     if (NewFilesQueue.empty()) {
       fAddFileMode.clear();
@@ -494,11 +497,11 @@ void TMainForm::AddMediaEndRun(bool Update) {
 
 // ---- The kinds: videos and pictures ----
 
-bool TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Prepared, bool Drop, int32_t Index) {
+int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Prepared, bool Drop, int32_t Index) {
   std::unique_ptr<TVideoItemFile> Item = Prepared ? std::move(Prepared->Video) : nullptr;
   if (!Item) {
     ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
-    return false;
+    return -1;
   }
   if (Item->isFootage()) {
     TTrackingAPI::SendEvent(QStringLiteral("AddFootage"), QFileInfo(Rec.FileName).completeBaseName());
@@ -529,13 +532,13 @@ bool TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Prepar
                      MB_OK | MB_ICONINFORMATION);
     else
       ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
-    return false;
+    return -1;
   }
   UpdateStoryboardTiles();
   if (FFirstAddFrameIndex < 0) FFirstAddFrameIndex = Index;
   const TPoint Own(Width, Height);
   const int32_t Added = Editor->AddItem(std::move(Item), Drop, true, Index, true, nullptr, &Prepared->Composed);
-  if (Added < 0) return false;
+  if (Added < 0) return -1;
   TProgramOptions& O = ProgramOptions;
   if (RunsCountThisVersion >= 2 && O.FormHintVideoLayers) {
     FHintVideoLayersAsked = true;
@@ -545,7 +548,7 @@ bool TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Prepar
     ++O.HintPanZoomVideoCnt;
     O.HintPanZoomFlag = O.HintPanZoomVideoCnt >= 3;
   }
-  return true;
+  return Added;
 }
 
 void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prepared, bool Drop, int32_t Index) {

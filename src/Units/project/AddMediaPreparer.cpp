@@ -5,24 +5,18 @@
 #include <QObject>
 #include <algorithm>
 #include <exception>
-#include <sys/stat.h>
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/SplicerClass.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmLog.h"
+#include "platform/base/FileNames.h"
 #include "platform/base/MainThread.h"
 
 namespace {
 bool IsVideoTag(int32_t Tag) { return Tag == 0 || Tag == 10; }
 bool IsPictureTag(int32_t Tag) { return Tag == 1 || Tag == 11; }
-
-// Only a regular file is read: a FIFO or a device would block the reader, a folder gives nothing.
-bool IsRegularFile(const QString& FileName) {
-  struct stat st{};
-  return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 
 void TurnLikeMetadata(TBitmap32& B, int32_t Angle) {
   if (B.Empty()) return;
@@ -56,6 +50,7 @@ void PrepareVideo(const TAddMediaJob& Job, TAddMediaPrepared& R) {
 
 void PreparePicture(const TAddMediaJob& Job, TAddMediaPrepared& R) {
   R.Picture = std::make_unique<TBitmap32>();
+  // Only a regular file is read: a FIFO or a device would block the reader.
   if (!IsRegularFile(Job.FileName)) return;
   if (QFileInfo(Job.FileName).suffix().toLower() == QLatin1String("jpg")) {
     // Loaded reduced to the clip frame; the size becomes the picture's own.

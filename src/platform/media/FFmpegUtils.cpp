@@ -1,10 +1,10 @@
 #include "platform/media/FFmpegUtils.h"
 
+#include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"
 
 #include <QFile>
 #include <QStringList>
-#include <sys/stat.h>
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
@@ -202,13 +202,6 @@ const QByteArray& LocalFormatWhitelist() {
   }();
   return list;
 }
-
-// Whether a local path names a regular file (after links): a FIFO, a device or a folder would block
-// or read without end.
-bool IsRegularLocalFile(const QString& FileName) {
-  struct stat st{};
-  return ::stat(QFile::encodeName(FileName).constData(), &st) == 0 && S_ISREG(st.st_mode);
-}
 }  // namespace
 
 bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
@@ -231,7 +224,7 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
   // "subfile,") is read as a protocol; a URL keeps its own scheme.
   const bool isUrl = FileName.contains(QStringLiteral("://"));
   const QByteArray url = isUrl ? FileName.toUtf8() : QByteArray("file:") + QFile::encodeName(FileName);
-  if (!isUrl && !IsRegularLocalFile(FileName)) {
+  if (!isUrl && !IsRegularFile(FileName)) {
     Error = QStringLiteral("Cannot open \"%1\": not a regular file").arg(FileName);
     return false;
   }
