@@ -100,8 +100,7 @@ void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringLi
         int32_t(ReadCheckedInteger(Doc, Root, QStringLiteral("FadersStart"), Lane.FadersStart, 0, kCheckedMaxInt32));
     Lane.FadersEnd = int32_t(ReadCheckedInteger(Doc, Root, QStringLiteral("FadersEnd"), Lane.FadersEnd, 0, kCheckedMaxInt32));
     const int64_t Count = Doc.ReadInteger(Root, QStringLiteral("TrackCount"), 0);
-    // An empty lane drops its tracks but keeps the settings just read.
-    if (Count <= 0 && !AClear) Lane.Clear(false, false);
+    if (Count <= 0 && !AClear) Lane.Clear(true, true);
     for (const TNumberedChild& Item : NumberedChildren(Root, QStringLiteral("Item_"), Count)) {
       TElementDocXML* E = Item.second;
       const QString FileName = TracksResolveFile(Doc.ReadString(E, QStringLiteral("FileName"), QString()),

@@ -224,7 +224,8 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
   // "subfile,") is read as a protocol; a URL keeps its own scheme.
   const bool isUrl = FileName.contains(QStringLiteral("://"));
   const QByteArray url = isUrl ? FileName.toUtf8() : QByteArray("file:") + QFile::encodeName(FileName);
-  if (!isUrl && !IsRegularFile(FileName)) {
+  // A missing file is left to the open, which names the error.
+  if (!isUrl && QFile::exists(FileName) && !IsRegularFile(FileName)) {
     Error = QStringLiteral("Cannot open \"%1\": not a regular file").arg(FileName);
     return false;
   }
