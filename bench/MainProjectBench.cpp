@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include "BenchBoxCloser.h"
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
@@ -43,19 +44,6 @@ TMainProjectBench& MainProjectBenchData() {
   return B;
 }
 
-// Closes any message box a run would wait on (a benchmark has no user).
-struct TBoxCloser {
-  QTimer T;
-  TBoxCloser() {
-    T.setInterval(50);
-    QObject::connect(&T, &QTimer::timeout, [] {
-      if (auto* D = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
-        if (D->inherits("TMessageForm")) D->reject();
-    });
-    T.start();
-  }
-};
-
 // The window both benchmarks use; the last one closes it, so that its threads end before the
 // program does.
 std::unique_ptr<TMainForm>& BenchWindowHolder() {
@@ -84,7 +72,7 @@ void CloseBenchWindow() {
 
 void BM_MainProjectOpen(benchmark::State& State) {
   TMainProjectBench& B = MainProjectBenchData();
-  TBoxCloser Closer;
+  TBenchBoxCloser Closer;
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TMainForm& Main = BenchWindow();
   double OpenSeconds = 0, LoadSeconds = 0;
@@ -122,7 +110,7 @@ BENCHMARK(BM_MainProjectOpen)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_MainRatioChange(benchmark::State& State) {
   TMainProjectBench& B = MainProjectBenchData();
-  TBoxCloser Closer;
+  TBenchBoxCloser Closer;
   if (!B.Ok) return State.SkipWithError("no fixtures");
   TMainForm& Main = BenchWindow();
   if (Main.Editor->PrjFileName() != B.File) Main.ProjectOpen(B.File);

@@ -19,6 +19,7 @@
 #include "Units/media/PlayVideoLayersTimeLine.h"
 #include "Units/media/vxFFLibUtils.h"
 #include "Units/preview/Players.h"
+#include "Units/project/AddMediaPreparer.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SP_Lib.h"
@@ -253,6 +254,7 @@ void TMainForm::FormDestroy() {
   if (FDestroyed) return;
   FDestroyed = true;
   ProgramClosing = true;
+  AddMediaCancel();
   if (FPlayersOwned) FPlayersOwned->Stop();
   if (FPlayerVideoLayersOwned) FPlayerVideoLayersOwned->PlayersStop(true);
   CloseThumbnailThread();

@@ -21,8 +21,10 @@
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
+#include "foundation/vx_Consts.h"
 #include "platform/base/Event.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Object.h"
 #include "platform/base/Types.h"
 #include "platform/widgets/InputTypes.h"
 
@@ -130,8 +132,8 @@ public:
   void PlayClipartInAnimationDemo(int32_t Index);
   void PlayClipartOutAnimationDemo(int32_t Index);
   void PlayPictureGifDemo(int32_t Index);
-  // Queues media files for adding to the project; here they are only kept in LastAddedFiles.
-  void AddFiles(const QStringList& Files);
+  // Refreshes the pages that follow the selected clip; nothing yet.
+  void SelectTimeLineFrame();
 
   // ==== Stand-ins of later areas that the pages and the menu call (MainStubs.cpp) ====
   // The media panel's footage section status, until the media panel keeps it.
@@ -368,6 +370,59 @@ private:
 public:
   // Brings the overlay videos' cuts back inside their videos; nothing yet.
   void CorrectVideoLayersCutting();
+
+  // ==== Add-media queue (MainAddMedia.cpp) ====
+  // Producers: register the file(s) in the media panel and queue them by kind (an audio extension
+  // gives 5, or 6 with IsAudioRecord; a picture extension 1; anything else 0). AddFiles also keeps
+  // the list in LastAddedFiles.
+  void AddFile(const QString& FileName, bool IsAudioRecord = false);
+  void AddFiles(const QStringList& FileNames, bool IsAudioRecord = false);
+  // Queues one existing file as a video whatever its extension; a missing one changes nothing.
+  void AddFileToProject(const QString& FileName);
+  // Only registers the file in the media panel.
+  void AddMediaFile(const QString& FileName);
+  // The one routine every producer appends through: the record gets its serial, a video or picture
+  // goes to the preparer, and AddOneFile tells whether the queue holds this record alone. The
+  // producer enables TimerAddNewFiles after its last append.
+  void EnqueueNewFile(int32_t Tag, int32_t Number, const QString& FileName);
+  // One tick of the queue: works off the head record.
+  void TimerAddNewFilesTimer();
+  // Turns the head record into a clip (or track) and removes it. Drop: insert at Index instead of
+  // appending; Update: refresh the views and load the preview at the end. A direct caller with a
+  // record not prepared yet has it prepared in place.
+  void AddNewFiles(bool Drop, int32_t Index, bool Update);
+  // Close, new and open: pending preparations are dropped and the workers joined, the queue emptied
+  // and an open run closed.
+  void AddMediaCancel();
+  // A prepared record was posted; the waiting queue goes on when it is the head.
+  void AddMediaPrepared(uint64_t Serial);
+  // The ratio class ("16:9" ... "Другие") and the length class of a video's usage event: its frame
+  // size, display aspect and turn; its length in ms.
+  static QString AddMediaRatioClass(int32_t Width, int32_t Height, TPoint DAR, int32_t Angle);
+  static QString AddMediaLengthClass(int64_t DurationMs);
+  // 100 ms; Tag 1 while a run holds its undo step open.
+  TTimer* TimerAddNewFiles = nullptr;
+  QString fAddFileMode;
+  bool fAddMusicFiles = false;
+  bool fAddTitle = false;
+  bool IsDragPhotosOrVideos = false;
+  bool IsDragOnlyAudio = false;
+  int32_t FOldFrameListCount = 0;
+  int32_t FOldMusicListCount = 0;
+  int32_t FOldRecordListCount = 0;
+  // The starts of this program version (the one-time hints read it).
+  int32_t RunsCountThisVersion = 0;
+  // Whether the last queued video clip asked for the video-layer hint.
+  bool FHintVideoLayersAsked = false;
+  // How often a run ended by loading the selected clip into the preview (tests read it).
+  int32_t FAddRunPreviewLoads = 0;
+  // The longest step since the window was made, in nanoseconds (written to the log with each step).
+  int64_t FAddStepLongestNs = 0;
+  // The preparer of queued videos and pictures (made on first use).
+  std::unique_ptr<class TAddMediaPreparer> FAddMediaPreparer;
+  // Test seam: runs inside each step before its record is handled (Handled false) and after it
+  // (Handled true); may throw.
+  std::function<void(const TNewFileRec&, bool Handled)> OnAddMediaStep;
 
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
@@ -1117,6 +1172,24 @@ private:
   bool FDestroyed = false;
   int32_t FPanelWorkWidth = 0;
   int32_t FPanelTimeLineHeight = 0;
+
+  // ==== Add-media queue (MainAddMedia.cpp) ====
+  void EnsureAddMediaQueue();
+  // Whether the head record can be handled now (prepared, or handled without preparation).
+  bool AddMediaHeadReady() const;
+  // The next step, once the head is ready (0 ms) or when its result arrives.
+  void AddMediaScheduleStep();
+  void AddMediaOpenRun();
+  void AddMediaCloseRun();
+  void AddMediaEndRun(bool Update);
+  // The kinds of record; a video answers the index of the clip it added, -1 when none.
+  int32_t AddQueuedVideo(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
+  void AddQueuedPicture(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
+  TNotifyEvent FSavedOnSelectFrame, FSavedOnUnSelectFrame;
+  bool FSelectEventsDetached = false;
+  bool FAddMediaInStep = false;
+  bool FAddMediaWaiting = false;
+  bool FAddMediaStepPosted = false;
 
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
   bool FClosed = false;

@@ -202,6 +202,7 @@ static bool AskSaveBeforeLeaving(TMainForm* F, uint32_t Icon) {
 // Steps before a load: autosave off, the window disabled, players stopped, the views and the
 // project emptied, the ratio bound for the load.
 void TMainForm::PrepareProjectLoad() {
+  AddMediaCancel();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SetAutosaveEnabled(false);
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
@@ -458,6 +459,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   setEnabled(false);
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
   if (TimerView) TimerView->SetEnabled(false);
+  AddMediaCancel();
   if (HistoryManager) HistoryManager->Clear();
   Editor->NewProject();
   SetAutosaveEnabled(false);

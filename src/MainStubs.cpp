@@ -19,7 +19,7 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
-void TMainForm::AddFiles(const QStringList& Files) { LastAddedFiles = Files; }
+void TMainForm::SelectTimeLineFrame() {}
 
 // ---- Page buttons: each opens its page ----
 void TMainForm::ButtonImportFilesClick() {

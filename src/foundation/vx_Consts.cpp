@@ -28,6 +28,8 @@ fenv_t Saved8087CW = [] {
   return Env;
 }();
 TProgramOptions ProgramOptions;
+std::vector<TNewFileRec> NewFilesQueue;
+int32_t DropClipIndex = 0;
 QString TempFolderName = QStringLiteral("Temp");
 
 #define TM_EXT(e) QStringLiteral(e)

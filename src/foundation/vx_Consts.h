@@ -34,7 +34,14 @@ struct TNewFileRec {
   int32_t Tag = 0;  // 0 video or other file, 1 picture, 5 audio to the music track, 6 audio to the voice track
   int32_t Number = 0;
   QString FileName;
+  // Given when the record is queued, never reused: what the record's preparation is found by.
+  uint64_t Serial = 0;
 };
+// The add-media queue, first in first out (the head is element 0); only the user-interface thread
+// touches it, and the main window's one queueing routine appends to it.
+extern std::vector<TNewFileRec> NewFilesQueue;
+// The clip index at which the next dropped media go (the queue's drop mode increments it).
+extern int32_t DropClipIndex;
 
 // The program options; the main window fills them from the settings at start and saves them at
 // the end. Until then every field is empty, 0 or false.

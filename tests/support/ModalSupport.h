@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QPointer>
 #include <QTimer>
 #include <functional>
 
@@ -55,4 +56,34 @@ inline int ModalWindowsDuring(const std::function<void()>& Body) {
   finder.start();
   Body();
   return opened;
+}
+
+// Runs Body; every modal window of class T that opens meanwhile is handed once to Answer, which
+// answers it as a user would (it must close it), and counted. A modal window of another class is
+// closed (a dialog with the result -99) and counted apart in Others when given.
+template <class T>
+int AnswerModalsDuring(const std::function<void()>& Body, const std::function<void(T*)>& Answer,
+                       int* Others = nullptr) {
+  int answered = 0;
+  QPointer<QWidget> last;  // null once that window is gone (a new one may take its address)
+  QTimer finder;
+  finder.setInterval(5);
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    QWidget* window = QApplication::activeModalWidget();
+    if (!window || window == last) return;
+    last = window;
+    if (T* typed = qobject_cast<T*>(window)) {
+      ++answered;
+      QTimer::singleShot(0, typed, [Answer, typed] { Answer(typed); });
+      return;
+    }
+    if (Others) ++*Others;
+    if (auto* dialog = qobject_cast<QDialog*>(window))
+      dialog->done(-99);
+    else
+      window->close();
+  });
+  finder.start();
+  Body();
+  return answered;
 }

@@ -485,10 +485,21 @@ public:
   void Clear();
   void NewProject();
 
+  // A clip's composed picture made ahead of AddItem (off the user-interface thread) and the size it
+  // was composed at.
+  struct TComposedPicture {
+    std::unique_ptr<TBitmap32> Picture;
+    TPoint At;
+  };
   // Adds a clip (the project takes it) with a new storyboard frame; the frame's index, or -1 when
-  // nothing was added. A given PreviewItem is resized in place to the storyboard's ratio.
+  // nothing was added. A given PreviewItem is resized in place to the storyboard's ratio. Without
+  // one, a given Composed picture made at the current ComposeSize() is taken (emptied) in place of
+  // composing the clip here; one made at another size is stale, and the clip is queued for the
+  // thumbnail renderer instead.
   int32_t AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Drop, bool GenerateID, int32_t Index,
-                  bool AddVolumePoints, TBitmap32* PreviewItem);
+                  bool AddVolumePoints, TBitmap32* PreviewItem, TComposedPicture* Composed = nullptr);
+  // The size a clip's storyboard picture is composed at for the storyboard's ratio now.
+  TPoint ComposeSize() const { return RatioPreviewSize(); }
   // Inserts a frame for VideoItem at Index without touching List: the project keeps the clip aside
   // until UpdateFromTimeLine (or the caller's own insertion, as DoubleItem does) puts it into List.
   // The clip, or nullptr when none was given.

@@ -13,6 +13,7 @@
 #include "Units/project/ProjectHost.h"
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineEditing.h"
@@ -270,7 +271,7 @@ void TProjectSplicer::MakeRoomForDrop(TVideoItem* VideoItem, int32_t Index) {
 }
 
 int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Drop, bool GenerateID, int32_t Index,
-                                 bool AddVolumePoints, TBitmap32* PreviewItem) {
+                                 bool AddVolumePoints, TBitmap32* PreviewItem, TComposedPicture* Composed) {
   if (!VideoItem || !StoryBoard) return -1;
   int32_t Result = -1;
   try {
@@ -280,6 +281,7 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
 
     const int32_t RX = StoryBoard->StoryBoardRatioX(), RY = StoryBoard->StoryBoardRatioY();
     const bool RatioKnown = RX != 0 && RY != 0;
+    bool RenderLater = false;
     // The mini preview is made from the frame's picture before it shrinks to the tile.
     if (PreviewItem && !PreviewItem->Empty()) {
       if (RatioKnown) {
@@ -294,6 +296,14 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
         Frame->Bitmap32->Assign(*PreviewItem);
       }
       ProjectFitCopy(*Frame->Bitmap32, V->PreviewMini(), 160, 160);
+    } else if (Composed) {
+      if (Composed->Picture && !Composed->Picture->Empty() && Composed->At == RatioPreviewSize()) {
+        Frame->Bitmap32->AssignTaking(*Composed->Picture);
+        ProjectFitCopy(*Frame->Bitmap32, V->PreviewMini(), 160, 160);
+      } else {
+        ProjectFitCopy(TBitmap32(), V->PreviewMini(), 160, 160);
+        RenderLater = true;
+      }
     } else if (std::shared_ptr<TBitmap32> P = RatioPreview(*V)) {
       Frame->Bitmap32->Assign(*P);
       ProjectFitCopy(*P, V->PreviewMini(), 160, 160);
@@ -320,6 +330,7 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
     Placed->SetSelect(true);
     Placed->TextEnabled = false;
     SetImproveIcon(*Placed, *V);
+    if (RenderLater && Result >= 0) ThumbnailQueueAddUnique(Result);
     StoryBoard->InvalidateComponent();
     StoryBoard->Resize();
   } catch (...) {

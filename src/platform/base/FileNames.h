@@ -10,3 +10,7 @@ QString ExtractFileExt(const QString& FileName);
 
 // Path with a "/" at its end, added unless present ("" gives "/").
 QString IncludeTrailingPathDelimiter(const QString& Path);
+
+// Whether Path names a regular file, links followed (no folder, FIFO, socket or device, which a
+// reader would find empty or wait on for ever).
+bool IsRegularFile(const QString& Path);

@@ -1,8 +1,10 @@
 #include "platform/media/FFmpegUtils.h"
 
+#include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"
 
 #include <QFile>
+#include <QStringList>
 #include <QRegularExpression>
 #include <algorithm>
 #include <limits>
@@ -174,6 +176,34 @@ bool CheckFrameLimits(const AVFormatContext* format, QString& error) {
 }
 }  // namespace
 
+namespace {
+// The demuxers that open further inputs named inside the file (playlists, manifests, lists of
+// files): a local file never gets them.
+bool OpensFurtherInputs(const char* Names) {
+  static const QStringList banned{QStringLiteral("hls"), QStringLiteral("dash"), QStringLiteral("concat"),
+                                  QStringLiteral("imf")};
+  for (const QString& name : QString::fromLatin1(Names ? Names : "").split(QLatin1Char(',')))
+    if (banned.contains(name.trimmed())) return true;
+  return false;
+}
+
+// Every demuxer name but those above, as the comma list "format_whitelist" takes. Checked before a
+// demuxer reads its header, so a refused one never opens what it names.
+const QByteArray& LocalFormatWhitelist() {
+  static const QByteArray list = [] {
+    QByteArray names;
+    void* it = nullptr;
+    while (const AVInputFormat* f = av_demuxer_iterate(&it)) {
+      if (!f->name || OpensFurtherInputs(f->name)) continue;
+      if (!names.isEmpty()) names += ',';
+      names += f->name;
+    }
+    return names;
+  }();
+  return list;
+}
+}  // namespace
+
 bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,
                      const AVIOInterruptCB* Interrupt) {
   Format.reset();
@@ -194,8 +224,21 @@ bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFForm
   // "subfile,") is read as a protocol; a URL keeps its own scheme.
   const bool isUrl = FileName.contains(QStringLiteral("://"));
   const QByteArray url = isUrl ? FileName.toUtf8() : QByteArray("file:") + QFile::encodeName(FileName);
+  // A missing file is left to the open, which names the error.
+  if (!isUrl && QFile::exists(FileName) && !IsRegularFile(FileName)) {
+    Error = QStringLiteral("Cannot open \"%1\": not a regular file").arg(FileName);
+    return false;
+  }
+  if (!isUrl && forced && OpensFurtherInputs(forced->name)) {
+    Error = QStringLiteral("Cannot open \"%1\": the format \"%2\" is not opened from a local file")
+                .arg(FileName, QString::fromLatin1(forced->name));
+    return false;
+  }
   AVDictionary* openOptions = nullptr;
-  if (!isUrl) av_dict_set(&openOptions, "protocol_whitelist", "file", 0);
+  if (!isUrl) {
+    av_dict_set(&openOptions, "protocol_whitelist", "file", 0);
+    if (!forced) av_dict_set(&openOptions, "format_whitelist", LocalFormatWhitelist().constData(), 0);
+  }
   AVFormatContext* raw = avformat_alloc_context();
   if (!raw) throw std::bad_alloc();
   if (Interrupt) raw->interrupt_callback = *Interrupt;

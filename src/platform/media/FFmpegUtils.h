@@ -120,7 +120,9 @@ private:
 // Opening files, streams and decoders: what the decoder and the player share.
 
 // Opens FileName for reading (FormatName empty = probe the format, else force that demuxer) and
-// reads its stream parameters. A local path goes to the file protocol as it stands; pictures
+// reads its stream parameters. A local path goes to the file protocol as it stands and must name a
+// regular file (no FIFO, device or folder); the demuxers that open further inputs named inside a
+// file (hls, dash, concat, imf) are refused for it before they read their header. Pictures
 // beyond the size limit are refused before any is decoded. Interrupt, when given, lets a reader
 // thread abandon blocking reads. False with Error in our words (and FFmpeg's) when it cannot.
 bool FFOpenInputFile(const QString& FileName, const QString& FormatName, TFFFormatContextPtr& Format, QString& Error,

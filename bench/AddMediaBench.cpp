@@ -1,0 +1,128 @@
+// Adding 100 dropped files (80 short videos with sound, 20 photos) through the main window's queue:
+// the time until the storyboard shows the last picture, the longest stall of the user-interface
+// thread and the slowest step, beside a reference timed in the same run: the same files probed and
+// composed back to back on one thread.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QDialog>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+
+#include "BenchMedia.h"
+#include "BenchBoxCloser.h"
+#include "Main.h"
+#include "Units/project/AddMediaPreparer.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "foundation/vx_Consts.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+// 80 videos of 2 s at 640 x 360 with sound and 20 photos, each under a name of its own.
+QStringList AddMediaBenchFiles() {
+  static QStringList Files;
+  if (!Files.isEmpty()) return Files;
+  const QString Video = MakeBenchFile(QStringLiteral("addmedia-640x360.mp4"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=2", "-f", "lavfi", "-i",
+                                       "sine=f=440:d=2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
+                                       "yuv420p", "-c:a", "aac", "-shortest"});
+  const QString Photo = MakeBenchFile(QStringLiteral("addmedia-photo.jpg"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=1920x1080", "-frames:v", "1"});
+  if (Video.isEmpty() || Photo.isEmpty()) return Files;
+  QStringList All;
+  for (int i = 0; i < 100; ++i) {
+    const bool IsVideo = i % 5 != 4;
+    const QString Source = IsVideo ? Video : Photo;
+    const QString Copy = Source.left(Source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("-%1").arg(i) +
+                         (IsVideo ? QStringLiteral(".mp4") : QStringLiteral(".jpg"));
+    if (!QFile::exists(Copy) && !QFile::copy(Source, Copy)) return Files;
+    All << Copy;
+  }
+  Files = All;
+  return Files;
+}
+
+bool EveryFrameHasItsPicture(TMainForm& W) {
+  TFrameList& Frames = W.TimeLineEx->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i)
+    if (Frames.GetFrame(i)->Bitmap32->Empty()) return false;
+  return true;
+}
+
+}  // namespace
+
+void BM_AddMediaDrop100(benchmark::State& State) {
+  const QStringList Files = AddMediaBenchFiles();
+  if (Files.size() != 100) return State.SkipWithError("no fixtures");
+  TBenchBoxCloser Closer;
+  double RunSeconds = 0, ReferenceSeconds = 0;
+  int64_t LongestStallNs = 0, SlowestStepNs = 0;
+  bool Whole = true;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto W = std::make_unique<TMainForm>();
+    W->resize(1200, 800);
+    W->show();
+    QCoreApplication::processEvents();
+    // The reference: every file probed and composed on this thread, one after the other.
+    QElapsedTimer R;
+    R.start();
+    for (const QString& F : Files) {
+      TAddMediaJob Job;
+      Job.Tag = F.endsWith(QLatin1String(".jpg")) ? 1 : 0;
+      Job.FileName = F;
+      Job.ComposeSize = W->Editor->ComposeSize();
+      Job.FrameSize = TPoint(W->TimeLine->GetFrameWidth(), W->TimeLine->GetFrameHeight());
+      benchmark::DoNotOptimize(TAddMediaPreparer::Prepare(Job));
+    }
+    ReferenceSeconds += R.nsecsElapsed() / 1e9;
+    State.ResumeTiming();
+
+    // The stalls: the gaps between ticks of a 1 ms precise timer.
+    QElapsedTimer Gap;
+    int64_t Longest = 0;
+    QTimer Ticker;
+    Ticker.setTimerType(Qt::PreciseTimer);
+    Ticker.setInterval(1);
+    QObject::connect(&Ticker, &QTimer::timeout, [&] {
+      Longest = std::max<int64_t>(Longest, Gap.nsecsElapsed());
+      Gap.restart();
+    });
+    QElapsedTimer Run;
+    Run.start();
+    Gap.start();
+    Ticker.start();
+    W->IsDragPhotosOrVideos = true;
+    DropClipIndex = 0;
+    W->AddFiles(Files);
+    while (!(NewFilesQueue.empty() && W->TimerAddNewFiles->Tag == 0 && !W->TimerAddNewFiles->Enabled() &&
+             ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(*W)))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    RunSeconds += Run.nsecsElapsed() / 1e9;
+    Ticker.stop();
+
+    State.PauseTiming();
+    LongestStallNs = std::max(LongestStallNs, Longest);
+    SlowestStepNs = std::max(SlowestStepNs, W->FAddStepLongestNs);
+    Whole = Whole && W->Editor->Count() == Files.size();
+    W->FormClose();
+    W.reset();
+    State.ResumeTiming();
+  }
+  // A run that dropped files would time only part of the work.
+  if (!Whole) return State.SkipWithError("not every file became a clip");
+  const double N = double(State.iterations());
+  State.counters["pool"] = TAddMediaPreparer::PoolSizeForProcess();
+  State.counters["to_last_picture_s"] = RunSeconds / N;
+  State.counters["reference_s"] = ReferenceSeconds / N;
+  State.counters["ratio_to_reference"] = ReferenceSeconds > 0 ? RunSeconds / ReferenceSeconds : 0;
+  State.counters["longest_stall_ms"] = LongestStallNs / 1e6;
+  State.counters["slowest_step_ms"] = SlowestStepNs / 1e6;
+}
+BENCHMARK(BM_AddMediaDrop100)->Unit(benchmark::kMillisecond)->Iterations(1);

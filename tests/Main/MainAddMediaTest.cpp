@@ -1,0 +1,591 @@
+// The add-media queue of the main window: producers and kinds, runs of steps as one undo step, the
+// video and picture clips they make, and the preparation ahead of the steps. The real window
+// offscreen, media made by ffmpeg at test time, message boxes answered as a user would.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPushButton>
+#include <atomic>
+#include <chrono>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+#include "Main.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/AddMediaPreparer.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
+#include "support/PixelTestSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+const QStringList AddMediaX264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_fmt", "yuv420p"};
+
+::testing::AssertionResult SameAddMediaBitmap(const TBitmap32& A, const TBitmap32& B) {
+  if (A.Width() != B.Width() || A.Height() != B.Height())
+    return ::testing::AssertionFailure() << A.Width() << "x" << A.Height() << " against " << B.Width() << "x"
+                                         << B.Height();
+  if (A.Empty()) return ::testing::AssertionFailure() << "empty";
+  const size_t D = FirstDifference(Pixels(A), Pixels(B));
+  if (D < size_t(A.Width()) * A.Height()) return ::testing::AssertionFailure() << "pixel " << D;
+  return ::testing::AssertionSuccess();
+}
+
+// Runs events until Done holds (the watchdog ends a test that waits for ever).
+void RunAddMediaEventsUntil(const std::function<bool()>& Done) {
+  while (!Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+}
+
+class MainAddMedia : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramClosing = false;
+    ProgramOptions = TProgramOptions();
+    NewFilesQueue.clear();
+    DropClipIndex = 0;
+    static int Counter = 0;
+    Folder = TestRootDir() + QStringLiteral("addmedia-%1/").arg(++Counter);
+    QDir().mkpath(Folder);
+  }
+  void TearDown() override {
+    ProgramClosing = false;
+    ProgramOptions = TProgramOptions();
+    NewFilesQueue.clear();
+  }
+  static std::unique_ptr<TMainForm> MakeWindow() {
+    auto W = std::make_unique<TMainForm>();
+    W->resize(1200, 800);
+    return W;
+  }
+  // Works the queue off, answering each message box with OK; the boxes' texts.
+  static QStringList RunQueue(TMainForm& W) {
+    QStringList Texts;
+    int Others = 0;
+    AnswerModalsDuring<TMessageForm>(
+        [&] {
+          RunAddMediaEventsUntil([&] {
+            return NewFilesQueue.empty() && W.TimerAddNewFiles && W.TimerAddNewFiles->Tag == 0 &&
+                   !W.TimerAddNewFiles->Enabled();
+          });
+        },
+        [&](TMessageForm* F) {
+          if (auto* L = F->findChild<QLabel*>(QStringLiteral("Message"))) Texts << L->text();
+          F->done(IDOK);
+        },
+        &Others);
+    EXPECT_EQ(Others, 0);
+    return Texts;
+  }
+  QString Text(const QString& Name, const QByteArray& Content = "not a video") const {
+    QFile F(Folder + Name);
+    EXPECT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write(Content);
+    return F.fileName();
+  }
+  QString Picture(const QString& Name, int W, int H) const {
+    QImage I(W, H, QImage::Format_RGB32);
+    I.fill(QColor(200, 40, 40));
+    const QString Path = Folder + Name;
+    EXPECT_TRUE(I.save(Path));
+    return Path;
+  }
+  static int32_t Clips(TMainForm& W) { return W.TimeLineEx->FrameList().Count(); }
+  static QString ClipFile(TMainForm& W, int32_t I) {
+    TVideoItem* C = W.Editor->FrameItem(I);
+    if (auto* V = dynamic_cast<TVideoItemFile*>(C)) return QFileInfo(V->VideoFile).fileName();
+    if (auto* P = dynamic_cast<TVideoItemPhoto*>(C)) return QFileInfo(P->PhotoFile).fileName();
+    return QString();
+  }
+  QString Folder;
+};
+
+// A 1920 x 1080 video whose file asks for a quarter turn (the tag is kept by a stream copy only).
+QString AddMediaRotated1080() {
+  const QString Plain = MakeMediaFile(QStringLiteral("addmedia-1080.mp4"),
+                                      QStringList{"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=0.2"} + AddMediaX264);
+  return MakeMediaFile(QStringLiteral("addmedia-rot1080.mp4"),
+                       QStringList{"-i", Plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+}
+
+bool QuarterTurn(int32_t Angle) { return Angle == 90 || Angle == -90 || Angle == 270; }
+
+// ---- Producers and kinds ----
+
+TEST_F(MainAddMedia, ProducersQueueByKind) {
+  auto W = MakeWindow();
+  struct TCase {
+    QString Name;
+    bool IsAudioRecord;
+    int32_t Tag;
+  };
+  const TCase Cases[] = {
+      {"song.MP3", false, 5}, {"song.MP3", true, 6},  {"photo.JPEG", false, 1}, {"photo.Png", true, 1},
+      {"clip.mkv", false, 0}, {"notes.txt", false, 0}, {"speech.wav", true, 6},
+  };
+  for (const TCase& C : Cases) {
+    NewFilesQueue.clear();
+    W->AddFile(Folder + C.Name, C.IsAudioRecord);
+    ASSERT_EQ(NewFilesQueue.size(), 1u) << C.Name.toStdString();
+    EXPECT_EQ(NewFilesQueue[0].Tag, C.Tag) << C.Name.toStdString() << " " << C.IsAudioRecord;
+    EXPECT_TRUE(ProgramOptions.AddOneFile) << C.Name.toStdString();
+    EXPECT_TRUE(W->TimerAddNewFiles->Enabled());
+  }
+  W->AddMediaCancel();
+  W->AddFiles({Folder + "a.mp4", Folder + "b.png", Folder + "c.mp3"});
+  EXPECT_EQ(NewFilesQueue.size(), 3u);
+  EXPECT_FALSE(ProgramOptions.AddOneFile);
+  // Serials stay unique and rising.
+  EXPECT_LT(NewFilesQueue[0].Serial, NewFilesQueue[1].Serial);
+  W->AddMediaCancel();
+  EXPECT_TRUE(NewFilesQueue.empty());
+  EXPECT_FALSE(W->TimerAddNewFiles->Enabled());
+
+  // AddFileToProject: a missing file changes nothing; an existing one is a video whatever its name.
+  W->fAddFileMode = QStringLiteral("MainButton");
+  W->AddFileToProject(Folder + "missing.mp3");
+  EXPECT_TRUE(NewFilesQueue.empty());
+  EXPECT_FALSE(W->TimerAddNewFiles->Enabled());
+  EXPECT_EQ(W->fAddFileMode, QStringLiteral("MainButton"));
+  W->AddFileToProject(Text("tune.mp3"));
+  ASSERT_EQ(NewFilesQueue.size(), 1u);
+  EXPECT_EQ(NewFilesQueue[0].Tag, 0);
+  EXPECT_TRUE(W->fAddFileMode.isEmpty());
+  EXPECT_TRUE(W->TimerAddNewFiles->Enabled());
+  W->AddMediaCancel();
+}
+
+// ---- Runs ----
+
+TEST_F(MainAddMedia, DoneWhenRotatedVideoPictureAndTextMakeOneUndoStep) {
+  TWatchdog Watchdog;
+  const QString Rot = AddMediaRotated1080();
+  const QString Png = Picture("p.png", 64, 48);
+  const QString Txt = Text("notes.txt");
+  auto W = MakeWindow();
+  W->show();
+  int SelectEvents = 0;
+  W->TimeLineEx->SetOnSelectFrame([&](TObject*) { ++SelectEvents; });
+  const QStringList Before = ProjectModel(*W->Editor);
+  const int32_t Records = W->HistoryManager->Count();
+  W->AddFiles({Rot, Png, Txt});
+  const QStringList Texts = RunQueue(*W);
+  EXPECT_EQ(Texts, QStringList{TxtMessageCannotAddVideo});
+  ASSERT_EQ(Clips(*W), 2);
+  EXPECT_EQ(ClipFile(*W, 0), QFileInfo(Rot).fileName());
+  EXPECT_EQ(ClipFile(*W, 1), QStringLiteral("p.png"));
+  // The portrait clip decides the frame and carries its turn; its thumbnail is turned too.
+  EXPECT_EQ(W->VideoWidth(), 1080);
+  EXPECT_EQ(W->VideoHeigth(), 1920);
+  EXPECT_TRUE(QuarterTurn(W->Editor->FrameItem(0)->GetAngleRotate()));
+  // Composed before the first clip set the ratio, its picture is made by the renderer.
+  RunAddMediaEventsUntil([&] { return !W->TimeLineEx->FrameList().GetFrame(0)->Bitmap32->Empty(); });
+  EXPECT_FALSE(W->TimeLineEx->FrameList().GetFrame(1)->Bitmap32->Empty());
+  // No selection event during the run; the handler is back; the preview loaded once.
+  EXPECT_EQ(SelectEvents, 0);
+  EXPECT_TRUE(bool(W->TimeLineEx->OnSelectFrame()));
+  EXPECT_EQ(W->FAddRunPreviewLoads, 1);
+  EXPECT_EQ(W->FEditRunsOpen, 0);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_TRUE(W->TimeLineEx->isEnabled());
+  const QStringList After = ProjectModel(*W->Editor);
+  EXPECT_EQ(W->HistoryManager->Count(), Records + 1);
+  // A restored snapshot resets the settings of a lane without tracks as its reader says; the
+  // lanes' setting lines are left out of the comparison.
+  auto WithoutLaneSettings = [](QStringList Model) {
+    Model.removeIf([](const QString& Line) { return Line.startsWith(QStringLiteral("lane volume")); });
+    return Model;
+  };
+  W->HistoryManager->Undo();
+  EXPECT_EQ(WithoutLaneSettings(ProjectModel(*W->Editor)), WithoutLaneSettings(Before));
+  W->HistoryManager->Redo();
+  EXPECT_EQ(WithoutLaneSettings(ProjectModel(*W->Editor)), WithoutLaneSettings(After));
+}
+
+TEST_F(MainAddMedia, QueueRuns) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString Png = Picture("p.png", 32, 24);
+  const QString Missing = Folder + "gone.png";
+  const QString Txt = Text("notes.txt");
+
+  {  // Three records: three clips in queue order, one undo step that removes all three.
+    auto W = MakeWindow();
+    const int32_t Records = W->HistoryManager->Count();
+    W->AddFiles({Video, Png, Video});
+    EXPECT_TRUE(RunQueue(*W).isEmpty());
+    ASSERT_EQ(Clips(*W), 3);
+    EXPECT_EQ(ClipFile(*W, 1), QStringLiteral("p.png"));
+    EXPECT_EQ(W->HistoryManager->Count(), Records + 1);
+    W->HistoryManager->Undo();
+    EXPECT_EQ(Clips(*W), 0);
+  }
+  {  // Every record rejected, and a record of an unknown kind: the history stays as it was.
+    auto W = MakeWindow();
+    const int32_t Records = W->HistoryManager->Count();
+    W->AddFiles({Txt, Missing});
+    W->EnqueueNewFile(3, 0, Video);
+    const QStringList Texts = RunQueue(*W);
+    EXPECT_EQ(Texts, (QStringList{TxtMessageCannotAddVideo, TxtMessageCannotAddImage}));
+    EXPECT_EQ(Clips(*W), 0);
+    EXPECT_EQ(W->HistoryManager->Count(), Records);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
+  {  // Drop mode inserts at DropClipIndex, DropClipIndex + 1, ... in queue order.
+    auto W = MakeWindow();
+    W->AddFiles({Video, Video});
+    RunQueue(*W);
+    ASSERT_EQ(Clips(*W), 2);
+    W->IsDragPhotosOrVideos = true;
+    DropClipIndex = 1;
+    W->AddFiles({Png, Picture("q.png", 32, 24)});
+    RunQueue(*W);
+    ASSERT_EQ(Clips(*W), 4);
+    EXPECT_EQ(ClipFile(*W, 1), QStringLiteral("p.png"));
+    EXPECT_EQ(ClipFile(*W, 2), QStringLiteral("q.png"));
+    EXPECT_EQ(DropClipIndex, 3);
+    EXPECT_FALSE(W->IsDragPhotosOrVideos);
+  }
+}
+
+// A step that throws leaves nothing half done: its record goes, the run closes.
+TEST_F(MainAddMedia, ThrowingStepOrPreparationEndsTheRun) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString Png = Picture("p.png", 32, 24);
+  struct TCase {
+    const char* Where;
+    int32_t Files;  // queued; the last throws
+    int32_t Clips;  // added
+  };
+  for (const TCase& C : {TCase{"step", 3, 2}, TCase{"step", 1, 0}, TCase{"preparation", 3, 2}}) {
+    SCOPED_TRACE(C.Where);
+    auto W = MakeWindow();
+    const int32_t Records = W->HistoryManager->Count();
+    QStringList Files;
+    for (int32_t i = 0; i + 1 < C.Files; ++i) Files << Video;
+    const QString Bad = Folder + QStringLiteral("bad-%1.png").arg(C.Files);
+    QFile::copy(Png, Bad);
+    Files << Bad;
+    if (QByteArray(C.Where) == "step")
+      W->OnAddMediaStep = [&](const TNewFileRec& R, bool) {
+        if (R.FileName == Bad) throw Exception(QStringLiteral("injected"));
+      };
+    else
+      W->AddFiles({});  // makes the preparer
+    if (QByteArray(C.Where) == "preparation")
+      W->FAddMediaPreparer->BeforePrepare = [&](const TAddMediaJob& J) {
+        if (J.FileName == Bad) throw Exception(QStringLiteral("injected"));
+      };
+    W->AddFiles(Files);
+    RunQueue(*W);
+    EXPECT_TRUE(NewFilesQueue.empty());
+    EXPECT_EQ(Clips(*W), C.Clips);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_EQ(W->FEditRunsOpen, 0);
+    EXPECT_TRUE(W->TimeLineEx->isEnabled());
+    EXPECT_EQ(W->HistoryManager->Count(), Records + (C.Clips > 0 ? 1 : 0));
+  }
+}
+
+// While a run holds the history open, undo changes nothing; after it one undo takes all five clips.
+TEST_F(MainAddMedia, UndoDuringARunKeepsItWhole) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  auto W = MakeWindow();
+  int32_t Steps = 0;
+  bool Checked = false;
+  W->OnAddMediaStep = [&](const TNewFileRec&, bool Handled) {
+    if (Handled || ++Steps != 3) return;
+    // Two clips are in; the run is open.
+    Checked = true;
+    EXPECT_EQ(W->FEditRunsOpen, 1);
+    EXPECT_TRUE(W->HistoryManager->Locked());
+    W->MenuItemUndoClick(nullptr);
+    W->HistoryManager->Undo();
+    EXPECT_EQ(Clips(*W), 2);
+  };
+  W->AddFiles({Video, Video, Video, Video, Video});
+  RunQueue(*W);
+  EXPECT_TRUE(Checked);
+  ASSERT_EQ(Clips(*W), 5);
+  EXPECT_EQ(W->FEditRunsOpen, 0);
+  W->HistoryManager->Undo();
+  EXPECT_EQ(Clips(*W), 0);
+  W->HistoryManager->Redo();
+  EXPECT_EQ(Clips(*W), 5);
+}
+
+// ---- Clips ----
+
+TEST_F(MainAddMedia, RatioAndLengthClasses) {
+  struct TRatio {
+    int32_t W, H;
+    TPoint DAR;
+    int32_t Angle;
+    const char* Class;
+  };
+  for (const TRatio& C : {TRatio{1440, 1080, {4, 3}, 0, "4:3"}, TRatio{1000, 700, {10, 7}, 0, "Другие"},
+                          TRatio{1080, 1920, {0, 0}, 0, "9:16"}, TRatio{1920, 1080, {16, 9}, 90, "9:16"},
+                          TRatio{720, 576, {16, 9}, 0, "16:9"}, TRatio{500, 500, {1, 1}, 0, "1:1"},
+                          TRatio{1920, 1080, {16, 9}, -270, "9:16"}})
+    EXPECT_EQ(TMainForm::AddMediaRatioClass(C.W, C.H, C.DAR, C.Angle), QString::fromUtf8(C.Class))
+        << C.W << "x" << C.H << " " << C.Angle;
+  struct TLength {
+    int64_t Ms;
+    const char* Class;
+  };
+  for (const TLength& C : {TLength{30900, "До 30 с"}, TLength{31000, "До 1 мин."}, TLength{61000, "1-5 мин."},
+                           TLength{900999, "5-15 мин."}, TLength{7200999, "1-2 часа"}, TLength{7201000, "более 2 часов"}})
+    EXPECT_EQ(TMainForm::AddMediaLengthClass(C.Ms), QString::fromUtf8(C.Class)) << C.Ms;
+}
+
+TEST_F(MainAddMedia, ClipsSizesAndRejections) {
+  TWatchdog Watchdog;
+  const QString Rot = AddMediaRotated1080();
+  const QString Odd = MakeMediaFile(QStringLiteral("addmedia-720x405-odd.mkv"),
+                                    {"-f", "lavfi", "-i", "testsrc2=s=720x406:r=25:d=0.2,format=yuv444p,crop=720:405:0:0", "-c:v", "ffv1"});
+  const QString Short = MakeMediaFile(QStringLiteral("addmedia-15ms.mkv"),
+                                      {"-f", "lavfi", "-i", "testsrc2=s=64x48:r=200:d=0.015", "-c:v", "ffv1"});
+  const QString Audio = MediaFixture(QStringLiteral("audio.m4a"));
+  const QString Jpg = Picture("big.jpg", 4000, 3000);
+  struct TCase {
+    const char* Name;
+    QString File;
+    bool AsVideo;    // queued by AddFileToProject
+    TPoint Ratio;    // the project's before; (0, 0) automatic
+    int32_t Clips;
+    TPoint Frame;    // VideoWidth x VideoHeigth after the step ((0, 0): not checked)
+    QString Message;
+  };
+  const TCase Cases[] = {
+      {"portrait into (0, 0)", Rot, false, {0, 0}, 1, {1080, 1920}, {}},
+      {"portrait into 16:9", Rot, false, {16, 9}, 1, {1920, 1080}, {}},
+      {"odd height", Odd, false, {0, 0}, 1, {720, 406}, {}},
+      {"15 ms", Short, false, {0, 0}, 0, {0, 0}, TxtMessageCannotAddVideo},
+      {"audio as video", Audio, true, {0, 0}, 0, {0, 0},
+       QString(TxtMessageCannotAddFileNoVideoStream).replace("%s", QFileInfo(Audio).fileName())},
+      {"first photo", Jpg, false, {0, 0}, 1, {720, 540}, {}},
+      {"missing picture", Folder + "none.jpg", false, {0, 0}, 0, {0, 0}, TxtMessageCannotAddImage},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto W = MakeWindow();
+    W->Editor->SetRatio(C.Ratio);
+    W->Editor->SetAutoRatio(C.Ratio == TPoint(0, 0));
+    // One step alone; the frame size as the clip's handling leaves it (the end of the step may
+    // decide the ratio afresh).
+    TPoint Frame;
+    W->OnAddMediaStep = [&](const TNewFileRec&, bool Handled) {
+      if (Handled) Frame = TPoint(W->VideoWidth(), W->VideoHeigth());
+    };
+    QStringList Texts;
+    AnswerModalsDuring<TMessageForm>(
+        [&] {
+          if (C.AsVideo)
+            W->AddFileToProject(C.File);
+          else
+            W->AddFiles({C.File});
+          W->TimerAddNewFiles->SetEnabled(false);
+          W->AddNewFiles(false, -1, false);
+        },
+        [&](TMessageForm* F) {
+          if (auto* L = F->findChild<QLabel*>(QStringLiteral("Message"))) Texts << L->text();
+          F->done(IDOK);
+        });
+    EXPECT_EQ(Clips(*W), C.Clips);
+    EXPECT_EQ(Texts, C.Message.isEmpty() ? QStringList() : QStringList{C.Message});
+    if (C.Frame != TPoint(0, 0)) {
+      EXPECT_EQ(Frame.X, C.Frame.X);
+      EXPECT_EQ(Frame.Y, C.Frame.Y);
+    }
+    if (C.File == Rot) {
+      const TPoint R = W->Editor->Ratio();
+      if (C.Ratio == TPoint(0, 0))
+        EXPECT_EQ(double(R.X) / R.Y, 1080.0 / 1920.0);
+      else
+        EXPECT_EQ(R, C.Ratio);
+    }
+    if (C.File == Jpg) {
+      // A ".jpg" keeps its own size while only a reduced picture was loaded.
+      auto* P = dynamic_cast<TVideoItemPhoto*>(W->Editor->FrameItem(0));
+      ASSERT_NE(P, nullptr);
+      EXPECT_EQ(P->PhotoSize, TPoint(4000, 3000));
+    }
+    EXPECT_TRUE(NewFilesQueue.empty());
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
+}
+
+// The pan-and-zoom hint counts single adds only: raised on the third video, the second picture.
+TEST_F(MainAddMedia, HintCountersCountSingleAdds) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString Png = Picture("p.png", 32, 24);
+  auto W = MakeWindow();
+  ProgramOptions.FormHintPanZoomVideo = true;
+  ProgramOptions.FormHintPanZoomPhoto = true;
+  W->AddFiles({Video, Video, Png, Png});  // a batch counts nothing
+  RunQueue(*W);
+  EXPECT_EQ(ProgramOptions.HintPanZoomVideoCnt, 0);
+  EXPECT_EQ(ProgramOptions.HintPanZoomPhotoCnt, 0);
+  const std::pair<QString, bool> Steps[] = {{Video, false}, {Video, false}, {Png, false}, {Png, true}};
+  for (const auto& [File, Flag] : Steps) {
+    W->AddFile(File);
+    RunQueue(*W);
+    EXPECT_EQ(ProgramOptions.HintPanZoomFlag, Flag) << File.toStdString();
+  }
+  W->AddFile(Video);
+  RunQueue(*W);
+  EXPECT_EQ(ProgramOptions.HintPanZoomVideoCnt, 3);
+  EXPECT_TRUE(ProgramOptions.HintPanZoomFlag);
+  EXPECT_EQ(ProgramOptions.HintPanZoomPhotoCnt, 2);
+}
+
+// ---- Preparation ----
+
+// A picture composed ahead equals the one the project composes itself; a stale one is left to the
+// thumbnail renderer.
+TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->Editor->SetRatio(16, 9);
+  W->Editor->SetAutoRatio(false);
+  W->SetVideoWidth(1280);
+  W->SetVideoHeigth(720);
+  W->UpdateStoryboardTiles();
+  for (const QString& File : {AddMediaRotated1080(), MediaFixture(QStringLiteral("gray.mp4"))}) {
+    SCOPED_TRACE(File.toStdString());
+    TAddMediaJob Job;
+    Job.Tag = 0;
+    Job.FileName = File;
+    Job.ComposeSize = W->Editor->ComposeSize();
+    auto Ahead = TAddMediaPreparer::Prepare(Job);
+    auto Plain = TAddMediaPreparer::Prepare(Job);
+    ASSERT_TRUE(Ahead->Video && Plain->Video);
+    ASSERT_TRUE(Ahead->Composed.Picture && !Ahead->Composed.Picture->Empty());
+    EXPECT_EQ(Ahead->Video->EffectsData, Plain->Video->EffectsData);
+    const int32_t A = W->Editor->AddItem(std::move(Ahead->Video), false, true, -1, true, nullptr, &Ahead->Composed);
+    const int32_t B = W->Editor->AddItem(std::move(Plain->Video), false, true, -1, true, nullptr);
+    ASSERT_GE(A, 0);
+    ASSERT_GE(B, 0);
+    TFrame* FA = W->TimeLineEx->FrameList().GetFrame(A);
+    TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
+    EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
+    EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+  }
+  // Made at another ratio: the clip waits for the renderer.
+  ThumbnailThreadPause();
+  TAddMediaJob Job;
+  Job.Tag = 0;
+  Job.FileName = MediaFixture(QStringLiteral("gray.mp4"));
+  Job.ComposeSize = TPoint(90, 160);
+  auto Stale = TAddMediaPreparer::Prepare(Job);
+  const int32_t C = W->Editor->AddItem(std::move(Stale->Video), false, true, -1, true, nullptr, &Stale->Composed);
+  EXPECT_GE(ThumbnailQueueIndexOf(C), 0);
+  EXPECT_TRUE(W->TimeLineEx->FrameList().GetFrame(C)->Bitmap32->Empty());
+  ThumbnailThreadResume();
+}
+
+// Results that come out of order still make clips in queue order.
+TEST_F(MainAddMedia, OutOfOrderResultsKeepQueueOrder) {
+  TWatchdog Watchdog;
+  const QString First = MediaFixture(QStringLiteral("gray.mp4"));
+  const QString Second = Picture("second.png", 32, 24);
+  const QString Third = Picture("third.png", 32, 24);
+  auto W = MakeWindow();
+  TMainForm* Form = W.get();
+  W->FAddMediaPreparer =
+      std::make_unique<TAddMediaPreparer>(Form, [Form](uint64_t Serial) { Form->AddMediaPrepared(Serial); }, 3);
+  std::atomic<int> LaterDone{0};
+  W->FAddMediaPreparer->BeforePrepare = [&](const TAddMediaJob& J) {
+    if (J.FileName != First) {
+      ++LaterDone;
+      return;
+    }
+    // The first record waits until the two behind it have started.
+    while (LaterDone.load() < 2) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  };
+  W->AddFiles({First, Second, Third});
+  RunQueue(*W);
+  ASSERT_EQ(Clips(*W), 3);
+  EXPECT_EQ(ClipFile(*W, 0), QFileInfo(First).fileName());
+  EXPECT_EQ(ClipFile(*W, 1), QStringLiteral("second.png"));
+  EXPECT_EQ(ClipFile(*W, 2), QStringLiteral("third.png"));
+}
+
+// Closing while workers prepare joins them; nothing they post afterwards runs.
+TEST_F(MainAddMedia, ClosingMidPreparationJoinsTheWorkers) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  std::atomic<int> Started{0}, Finished{0};
+  {
+    auto W = MakeWindow();
+    W->AddFiles({});
+    W->FAddMediaPreparer->BeforePrepare = [&](const TAddMediaJob&) {
+      ++Started;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      ++Finished;
+    };
+    W->AddFiles({Video, Video, Video, Video});
+    RunAddMediaEventsUntil([&] { return Started.load() > 0; });
+    W->close();
+    W.reset();
+    EXPECT_EQ(Started.load(), Finished.load());
+  }
+  // Posted results of the closed window are dropped.
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(NewFilesQueue.empty());
+}
+
+// Files that open further inputs, and files that would block, are refused without a hang.
+TEST_F(MainAddMedia, PlaylistsAndFifosAreRefused) {
+  TWatchdog Watchdog;
+  const QString Segment = Folder + "segment.ts";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Segment).constData(), 0600), 0);
+  const QString Hls = Text("hls.mp4", "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nsegment.ts\n#EXT-X-ENDLIST\n");
+  const QString Concat = Text("list.mp4", "ffconcat version 1.0\nfile 'segment.ts'\n");
+  const QString Pipe = Folder + "pipe.mp4";
+  const QString PipePicture = Folder + "pipe.png";
+  ASSERT_EQ(::mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
+  ASSERT_EQ(::mkfifo(QFile::encodeName(PipePicture).constData(), 0600), 0);
+  // A reader of the segment would be seen here (a writer opens only while a reader has it open).
+  std::atomic<bool> Stop{false}, SegmentRead{false};
+  std::thread Watch([&] {
+    while (!Stop) {
+      const int Fd = ::open(QFile::encodeName(Segment).constData(), O_WRONLY | O_NONBLOCK);
+      if (Fd >= 0) {
+        SegmentRead = true;
+        ::close(Fd);
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  });
+  auto W = MakeWindow();
+  W->AddFiles({Hls, Concat, Pipe, PipePicture});
+  const QStringList Texts = RunQueue(*W);
+  Stop = true;
+  Watch.join();
+  EXPECT_EQ(Texts, (QStringList{TxtMessageCannotAddVideo, TxtMessageCannotAddVideo, TxtMessageCannotAddVideo,
+                                TxtMessageCannotAddImage}));
+  EXPECT_FALSE(SegmentRead.load());
+  EXPECT_EQ(Clips(*W), 0);
+}
+
+}  // namespace
