@@ -251,6 +251,8 @@ public:
   void MainMenuEditDrawItem();
   void MainMenuProjectDrawItem();
   void MainMenuVideoDrawItem();
+  // The Edit title's own click: its items' states are refreshed (the menu opens by itself).
+  void MainMenuEditClick(QAction* Sender);
   // Runs the refresh of the top menu that holds Item, then fires Item when it is enabled and
   // visible; whether it fired.
   bool MenuShortcutActivated(QAction* Item);
@@ -314,6 +316,11 @@ public:
   static void PreviewBlackBars(double W, double H, int32_t FrameW, int32_t FrameH, int32_t& bx, int32_t& by);
 
   // Transport (MainTransport.cpp).
+  // The player's keys on the window: K pauses while playing, L plays while paused (a text field with
+  // the focus keeps its letters).
+  void CreatePlayerKeys();
+  void PlayerKeyPause();
+  void PlayerKeyPlay();
   void ButtonPlayClick(QObject* Sender = nullptr);
   void ButtonStopClick();
   void StopPlayers();

@@ -116,6 +116,7 @@ void TMainForm::CreatePreviewLoop() {
       ProgressBar, [this](int64_t Pos) { ProgressBarChangePosBegin(Pos); },
       [this](int64_t Pos) { ProgressBarChangePosMoving(Pos); }, [this](int64_t Pos) { ProgressBarChangePosEnd(Pos); });
   ConnectPlayersEvents();
+  CreatePlayerKeys();
 }
 
 void TMainForm::ConnectPlayersEvents() {
