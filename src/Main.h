@@ -144,6 +144,13 @@ public:
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
   void CloseStartWindow();
+  // The transitions page's sample pictures, category list and browser; nothing yet.
+  void LoadTransitionPreviewImages();
+  void ListBoxTransitionCtgClick();
+  void AdjustTransitionsThumbnailSpacing();
+  // A tutorial hint whose timer ran out; its window comes with the hints, until then the timer only
+  // stops.
+  void PageHintTimer(TTimer* Timer);
   // Menu commands (those of the project commands forward to them).
   void MI_NewProjectClick(QAction* Sender);
   void ItemNewWizardProjectClick(QAction* Sender);
@@ -225,6 +232,14 @@ public:
   void MoveNotch(int32_t Index);
   // A page button's click (the buttons' order is the pages').
   void PageButtonClick(int32_t Index);
+  // The one-time tutorial hints the pages arm, 100 ms each and off until armed (made with the first
+  // page change); a hint is armed only while its timer's Tag is 0.
+  TTimer* TimerTransitionHint = nullptr;
+  TTimer* TimerEffectsHint = nullptr;
+  TTimer* TimerTitlesHint = nullptr;
+  TTimer* TimerTextTitlesHint = nullptr;
+  void CreatePageHintTimers();
+  static void ArmPageHint(TTimer* Hint);
 
   // ==== Horizontal main menu (MainMenu.cpp) ====
   // One top-level menu of the bar: its title action on the bar and its popup.
