@@ -80,12 +80,6 @@ TRenderJobRequest RenderBenchRequest(const TRenderBenchProject& Prj, const QStri
   return R;
 }
 
-double ProcessCpuSeconds() {
-  rusage U{};
-  getrusage(RUSAGE_SELF, &U);
-  return double(U.ru_utime.tv_sec + U.ru_stime.tv_sec) + double(U.ru_utime.tv_usec + U.ru_stime.tv_usec) / 1e6;
-}
-
 // The process's resident high-water mark (VmHWM), bytes.
 int64_t ProcessPeakResident() {
   QFile F(QStringLiteral("/proc/self/status"));
