@@ -11,6 +11,7 @@
 
 #include "Main.h"
 #include "Main/MainOverlaySupport.h"
+#include "Units/audio/BassPlayer.h"
 #include "Units/preview/Players.h"
 #include "Units/transitions/TransitionTables.h"
 #include "controls/ImageButton.h"
@@ -18,6 +19,8 @@
 #include "foundation/UtilsBitmap.h"
 #include "foundation/vx_Consts.h"
 #include "mainwindow/LibMainFormFrames.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/media/PlayerTestSupport.h"
 #include "platform/base/MainThread.h"
 #include "support/MediaFixtures.h"
 #include "support/PreviewFixtures.h"
@@ -364,6 +367,8 @@ TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
                                         TPoint(320, 240), 1000);
   ASSERT_NE(Photo, nullptr);
   Photo->Transition.Duration = 0;
+  W.B.Item(0)->Transition.Index = 59;  // a mask transition into the second clip
+  W.AddText(1, QStringLiteral("Титры"));
   W.MakePlayers();
   std::vector<int32_t> Changes;
   W.Main.OnFilePlayIndexChanged = [&](int32_t I) {
@@ -382,6 +387,7 @@ TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
   EXPECT_EQ(Changes.back(), 2);
   EXPECT_NE(std::find(Changes.begin(), Changes.end(), 1), Changes.end());
   EXPECT_EQ(W.P->FilePlayIndex(), 2);
+  EXPECT_EQ(W.Main.ProgressBarPosition(), TimePosbarMax(W.Main.ProgressBar));
   // The photo's red stays on screen.
   const TColor32 Shown = W.Page()->Bitmap()->Pixel(400, 225);
   EXPECT_GT(int((Shown >> 16) & 0xFF), 150);
@@ -640,6 +646,95 @@ TEST(MainPreview, SmallerPictureIsCentredOddPixelRightAndDown) {
     EXPECT_EQ(Page.Pixel(X, Y), 0u) << X << "," << Y;
   for (auto [X, Y] : {std::pair{1, 225}, {797, 225}, {400, 1}, {400, 447}, {1, 1}, {797, 447}})
     EXPECT_NE(Page.Pixel(X, Y), 0u) << X << "," << Y;
+}
+
+// The frame steps at the ends of items and of the project, a drag of the position bar while
+// playing, and the audio preview that a start pauses.
+TEST(MainPreview, StepsAtTheEndsDragAndAudioPreview) {
+  TPreviewWindow W;
+  ASSERT_TRUE(W.AddGrayClips(2));
+  for (int32_t i = 0; i < 2; ++i) W.B.Item(i)->Transition.Duration = 0;  // items at 0 and 2 s
+  W.MakePlayers();
+  TMainForm& M = W.Main;
+  TPlayers& P = *W.P;
+  // Seeks to project time Ms, the bar there too.
+  auto At = [&](int64_t Ms) {
+    M.SetProgressBarPosition(Ms);
+    M.FFPlayersSeek(Ms * 1000, true, true);
+  };
+  auto PTS = [&] { return P.MainPlayer()->CurrentPTS(); };
+  struct TCase {
+    const char* Name;
+    int64_t FromMs;
+    bool Forward;
+    int32_t Item;         // the item shown after the step
+    int64_t MinPTS, MaxPTS;  // where its player stands
+  };
+  for (const TCase& C : std::vector<TCase>{
+           {"forward on the last frame of the last item does nothing", 3960, true, 1, 1960000, 1960000},
+           {"forward past the end of an item goes into the next", 1960, true, 1, 0, 40000},
+           {"back at time 0 does nothing", 0, false, 0, 0, 0},
+           {"back before the first frame of an item lands on the previous one's last", 2000, false, 0, 1920000,
+            1960000},
+       }) {
+    SCOPED_TRACE(C.Name);
+    At(C.FromMs);
+    if (C.FromMs == 3960) {
+      ASSERT_EQ(PTS(), 1960000);
+    }
+    C.Forward ? M.ButtonNextStepClick() : M.ButtonBackStepClick();
+    EXPECT_EQ(M.ButtonNextStep->Tag, 0);
+    EXPECT_EQ(M.ButtonBackStep->Tag, 0);
+    EXPECT_EQ(P.FilePlayIndex(), C.Item);
+    EXPECT_GE(PTS(), C.MinPTS);
+    EXPECT_LE(PTS(), C.MaxPTS);
+  }
+  {
+    SCOPED_TRACE("back before the first frame of the first item seeks to 0");
+    M.FFPlayersSeek(0, true, true);
+    M.SetProgressBarPosition(20);
+    M.ButtonBackStepClick();
+    EXPECT_EQ(P.FilePlayIndex(), 0);
+    EXPECT_EQ(PTS(), 0);
+  }
+  {
+    SCOPED_TRACE("a drag while playing pauses and plays again on release");
+    At(200);
+    M.ButtonPlayClick(M.ButtonPlay);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    M.ProgressBarChangePosBegin(1000);
+    EXPECT_FALSE(P.Playing());
+    EXPECT_EQ(P.Tag(), 1);
+    M.SetProgressBarPosition(1200);
+    M.ProgressBarChangePosMoving(1200);
+    EXPECT_FALSE(P.Playing());
+    M.ProgressBarChangePosEnd(1200);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    EXPECT_EQ(P.Tag(), 0);
+    EXPECT_GE(P.Position() / 1000, 1200);
+    M.ButtonPlayClick();
+    ASSERT_FALSE(P.Playing());
+  }
+  {
+    SCOPED_TRACE("a start pauses the audio preview");
+    ASSERT_NE(M.BassPlayer, nullptr);
+    // The preview holds the one sound device of the dummy driver: the audio preview gets a player
+    // on a device of its own that nobody pulls.
+    auto Sink = std::make_shared<TTestSinkState>();
+    AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
+    M.BassPlayer = std::make_unique<TBassPlayer>();
+    ASSERT_TRUE(M.BassPlayer->Init(0));
+    M.BassPlayer->SetFileName(MediaFixture(QStringLiteral("audio.m4a")));
+    ASSERT_NE(M.BassPlayer->Open(), 0u);
+    ASSERT_TRUE(M.BassPlayer->Play());
+    ASSERT_EQ(M.BassPlayer->Mode(), bsmPlay);
+    M.ButtonPlayClick(M.ButtonPlay);
+    EXPECT_NE(M.BassPlayer->Mode(), bsmPlay);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    M.ButtonPlayClick();
+    M.BassPlayer->Stop();
+    AudioEngine().SetOutputFactory(nullptr);
+  }
 }
 
 TEST(MainPreview, StopWithAnEmptyStoryboardGivesFullVolume) {
