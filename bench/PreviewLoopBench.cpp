@@ -62,6 +62,28 @@ TPlxPage* BenchFirstPage(TMainForm& Main) {
   return View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
 }
 
+// A window over B's storyboard with a W x H preview and its player set P, the items timed and the
+// position bar as long as the project.
+std::unique_ptr<TMainForm> BenchPreviewWindow(TPreviewBoard& B, int32_t W, int32_t H, std::unique_ptr<TPlayers>& P) {
+  auto Main = std::make_unique<TMainForm>();
+  Main->Editor = &B.Project;
+  Main->TimeLine = &B.Board;
+  Main->PanelPLX->resize(W, H);
+  Main->PlxProjectView->setGeometry(0, 0, W, H);
+  Main->SetFrameWidth(W);
+  Main->SetFrameHeight(H);
+  TPlxView* View = Main->PlxProjectView->View();
+  View->Empty();
+  View->Format()->SetSize(TFloatPoint(W, H));
+  View->ApplyPageSize(TFloatPoint(W, H));
+  P = PreviewPlayers(B, W, H);
+  Main->FFPlayers = P.get();
+  Main->ConnectPlayersEvents();
+  Main->InitTimesOffset();
+  SetTimePosbarMax(Main->ProgressBar, B.Project.GetProjectDuration());
+  return Main;
+}
+
 void BM_PreviewLoopTick(benchmark::State& state) {
   const TTwoCores Cores;
   ProgramClosing = false;
@@ -80,22 +102,8 @@ void BM_PreviewLoopTick(benchmark::State& state) {
     V->Transition.Index = 0;
   }
   B.LayOut();
-  auto Main = std::make_unique<TMainForm>();
-  Main->Editor = &B.Project;
-  Main->TimeLine = &B.Board;
-  Main->PanelPLX->resize(W, H);
-  Main->PlxProjectView->setGeometry(0, 0, W, H);
-  Main->SetFrameWidth(W);
-  Main->SetFrameHeight(H);
-  TPlxView* View = Main->PlxProjectView->View();
-  View->Empty();
-  View->Format()->SetSize(TFloatPoint(W, H));
-  View->ApplyPageSize(TFloatPoint(W, H));
-  auto P = PreviewPlayers(B, W, H);
-  Main->FFPlayers = P.get();
-  Main->ConnectPlayersEvents();
-  Main->InitTimesOffset();
-  SetTimePosbarMax(Main->ProgressBar, B.Project.GetProjectDuration());
+  std::unique_ptr<TPlayers> P;
+  auto Main = BenchPreviewWindow(B, W, H, P);
   Main->FFPlayersSeek(Transition ? 1400000 : 800000, true, true);
   // Seeks land outside transitions: frame steps go into it, and the next slot is made ready.
   for (int i = 0; Transition && i < 10 && P->MainPlayer()->CurrentPTS() < 1550000; ++i) Main->ButtonNextStepClick();
@@ -105,6 +113,8 @@ void BM_PreviewLoopTick(benchmark::State& state) {
   TPlxPage* Page = BenchFirstPage(*Main);
   if (!Page || !Page->Bitmap()) {
     state.SkipWithError("no page");
+    Main->FFPlayers = Main->FPlayersOwned.get();
+    P.reset();
     return;
   }
   // One tick composes the frames; the timed ones draw them.
@@ -200,22 +210,8 @@ void BM_PreviewLoopPlayback(benchmark::State& state) {
   Bv->Transition.Duration = 0;
   B.LayOut();
   constexpr int32_t W = 800, H = 450;
-  auto Main = std::make_unique<TMainForm>();
-  Main->Editor = &B.Project;
-  Main->TimeLine = &B.Board;
-  Main->PanelPLX->resize(W, H);
-  Main->PlxProjectView->setGeometry(0, 0, W, H);
-  Main->SetFrameWidth(W);
-  Main->SetFrameHeight(H);
-  TPlxView* View = Main->PlxProjectView->View();
-  View->Empty();
-  View->Format()->SetSize(TFloatPoint(W, H));
-  View->ApplyPageSize(TFloatPoint(W, H));
-  auto P = PreviewPlayers(B, W, H);
-  Main->FFPlayers = P.get();
-  Main->ConnectPlayersEvents();
-  Main->InitTimesOffset();
-  SetTimePosbarMax(Main->ProgressBar, B.Project.GetProjectDuration());
+  std::unique_ptr<TPlayers> P;
+  auto Main = BenchPreviewWindow(B, W, H, P);
   // The pictures each player put into its ring (the players' own drops show as gaps there).
   std::mutex StoredLock;
   std::map<TObject*, std::vector<int64_t>> Stored;
