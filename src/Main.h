@@ -355,7 +355,9 @@ public:
   // From another thread the call is posted to the user-interface thread.
   void PlayerStateEvent(TObject* Sender, int32_t AState);
   void PlayerFileOpenEvent(TObject* Sender);
-  void PlayerVideoHookEvent();
+  // Runs on a player thread: reads only the set that raised it (which outlives its own hook) and
+  // sets the atomic refresh request.
+  void PlayerVideoHookEvent(const TPlayers& Raiser);
   void ReloadMainPlayer();
   bool GetPlayingCallback();
   // Test seam: called with each state the state handler runs for on the user-interface thread.

@@ -502,8 +502,8 @@ void TMainForm::PlayerFileOpenEvent(TObject* Sender) {
   FUpdatePosition = true;
 }
 
-void TMainForm::PlayerVideoHookEvent() {
-  if (FFPlayers && !FFPlayers->Playing()) FUpdatePosition = true;
+void TMainForm::PlayerVideoHookEvent(const TPlayers& Raiser) {
+  if (!Raiser.Playing()) FUpdatePosition = true;
 }
 
 void TMainForm::ReloadMainPlayer() {
