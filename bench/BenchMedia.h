@@ -55,7 +55,6 @@ inline int64_t ProcessPeakResident() {
   return M.hasMatch() ? M.captured(1).toLongLong() * 1024 : -1;
 }
 
-
 // The bare sound loop: demux, decode, convert to interleaved stereo of Format at Rate, nothing else.
 // The seconds it took.
 inline double BareAudioDecode(const QString& File, AVSampleFormat Format, int Rate) {
@@ -226,11 +225,11 @@ inline QString PlayerClip() {
                         "25", "-keyint_min", "25", "-sc_threshold", "0", "-c:a", "aac", "-shortest"});
 }
 
-// Two cores and no sound card for every thread started while it lives; the benchmarks after it
-// get the cores back.
+// Two cores (or Count) and no sound card for every thread started while it lives; the benchmarks
+// after it get the cores back.
 class TTwoCores {
 public:
-  TTwoCores() {
+  explicit TTwoCores(int Count = 2) {
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     FSaved = sched_getaffinity(0, sizeof FOld, &FOld) == 0;
     // The first two of the cores this process may use (taskset -c 4,5 runs it on 4 and 5; one
@@ -239,13 +238,13 @@ public:
     CPU_ZERO(&set);
     int chosen = 0;
     if (FSaved)
-      for (int i = 0; i < CPU_SETSIZE && chosen < 2; ++i)
+      for (int i = 0; i < CPU_SETSIZE && chosen < Count; ++i)
         if (CPU_ISSET(i, &FOld)) {
           CPU_SET(i, &set);
           ++chosen;
         }
     if (chosen == 0)
-      for (int i = 0; i < std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, 2); ++i)
+      for (int i = 0; i < std::clamp(static_cast<int>(std::thread::hardware_concurrency()), 1, Count); ++i)
         CPU_SET(i, &set);
     sched_setaffinity(0, sizeof set, &set);
   }

@@ -8,10 +8,30 @@
 // Counters: tick_us (CPU microseconds of the user-interface thread per tick), ref_us (the same frame
 // drawn with QPainter onto a page-sized picture, plus for case 1 the library's transition on the same
 // two frames, timed in the same run) and ratio = tick_us / ref_us. Target: within 1.3x.
+//
+//   BM_PreviewLoopPlayback/cores:N  the window (offscreen, dummy sound, the 800 x 450 preview) plays a
+//                              generated 20-s project from start to end: two 10.5-s 1080p25 H.264 clips
+//                              (GOP 60, sound) joined by a 1-s mask transition, on N cores.
+//
+// Counters: pictures_per_s (new pictures the view ticks showed), dropped (source pictures of the
+// playing clip never shown: gaps in the shown time stamps), dropped_pct (of the project's 500),
+// longest_run (most pictures dropped in a row), player_dropped (of those, the ones the players never
+// delivered to their rings), interval_p50_ms / interval_p99_ms (between new pictures, the item switch
+// and the transition included), probe_late_p99_ms (lateness of a 10-ms timer on the user-interface
+// thread), cpu_s_per_s (process CPU seconds per second of playback), ffmpeg_x_realtime (the ffmpeg
+// program decoding the same clip scaled to 450 lines on the same cores, times real time). Targets: no
+// dropped picture on 4 cores, at most 0.5 % and never two in a row on 2; interval p99 <= 40 ms;
+// probe lateness p99 <= 16 ms.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
 #include <QPainter>
+#include <QTimer>
 #include <ctime>
+#include <map>
+#include <mutex>
 
 #include "BenchMedia.h"
 #include "Main.h"
@@ -42,6 +62,28 @@ TPlxPage* BenchFirstPage(TMainForm& Main) {
   return View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
 }
 
+// A window over B's storyboard with a W x H preview and its player set P, the items timed and the
+// position bar as long as the project.
+std::unique_ptr<TMainForm> BenchPreviewWindow(TPreviewBoard& B, int32_t W, int32_t H, std::unique_ptr<TPlayers>& P) {
+  auto Main = std::make_unique<TMainForm>();
+  Main->Editor = &B.Project;
+  Main->TimeLine = &B.Board;
+  Main->PanelPLX->resize(W, H);
+  Main->PlxProjectView->setGeometry(0, 0, W, H);
+  Main->SetFrameWidth(W);
+  Main->SetFrameHeight(H);
+  TPlxView* View = Main->PlxProjectView->View();
+  View->Empty();
+  View->Format()->SetSize(TFloatPoint(W, H));
+  View->ApplyPageSize(TFloatPoint(W, H));
+  P = PreviewPlayers(B, W, H);
+  Main->FFPlayers = P.get();
+  Main->ConnectPlayersEvents();
+  Main->InitTimesOffset();
+  SetTimePosbarMax(Main->ProgressBar, B.Project.GetProjectDuration());
+  return Main;
+}
+
 void BM_PreviewLoopTick(benchmark::State& state) {
   const TTwoCores Cores;
   ProgramClosing = false;
@@ -60,22 +102,8 @@ void BM_PreviewLoopTick(benchmark::State& state) {
     V->Transition.Index = 0;
   }
   B.LayOut();
-  auto Main = std::make_unique<TMainForm>();
-  Main->Editor = &B.Project;
-  Main->TimeLine = &B.Board;
-  Main->PanelPLX->resize(W, H);
-  Main->PlxProjectView->setGeometry(0, 0, W, H);
-  Main->SetFrameWidth(W);
-  Main->SetFrameHeight(H);
-  TPlxView* View = Main->PlxProjectView->View();
-  View->Empty();
-  View->Format()->SetSize(TFloatPoint(W, H));
-  View->ApplyPageSize(TFloatPoint(W, H));
-  auto P = PreviewPlayers(B, W, H);
-  Main->FFPlayers = P.get();
-  Main->ConnectPlayersEvents();
-  Main->InitTimesOffset();
-  SetTimePosbarMax(Main->ProgressBar, B.Project.GetProjectDuration());
+  std::unique_ptr<TPlayers> P;
+  auto Main = BenchPreviewWindow(B, W, H, P);
   Main->FFPlayersSeek(Transition ? 1400000 : 800000, true, true);
   // Seeks land outside transitions: frame steps go into it, and the next slot is made ready.
   for (int i = 0; Transition && i < 10 && P->MainPlayer()->CurrentPTS() < 1550000; ++i) Main->ButtonNextStepClick();
@@ -85,6 +113,8 @@ void BM_PreviewLoopTick(benchmark::State& state) {
   TPlxPage* Page = BenchFirstPage(*Main);
   if (!Page || !Page->Bitmap()) {
     state.SkipWithError("no page");
+    Main->FFPlayers = Main->FPlayersOwned.get();
+    P.reset();
     return;
   }
   // One tick composes the frames; the timed ones draw them.
@@ -138,6 +168,160 @@ void BM_PreviewLoopTick(benchmark::State& state) {
   Main.reset();
   ProgramClosing = false;
 }
+// Pictures missing between successive time stamps of one run (25 frames/s); a stamp going back
+// starts a new run. Adds them to Dropped and keeps the longest gap in Longest.
+void CountGaps(const std::vector<int64_t>& Stamps, int64_t& Dropped, int64_t& Longest) {
+  for (size_t i = 1; i < Stamps.size(); ++i) {
+    const int64_t Step = Stamps[i] - Stamps[i - 1];
+    if (Step <= 0) continue;
+    const int64_t Gap = (Step + 20000) / 40000 - 1;
+    if (Gap <= 0) continue;
+    Dropped += Gap;
+    Longest = std::max(Longest, Gap);
+  }
+}
+
+void BM_PreviewLoopPlayback(benchmark::State& state) {
+  const TTwoCores Cores(int(state.range(0)));
+  ProgramClosing = false;
+  const QStringList Clip{"-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p", "-g", "60", "-keyint_min",
+                         "60", "-sc_threshold", "0", "-c:a", "aac", "-shortest"};
+  const QString First = MakeBenchFile(QStringLiteral("loop-a.mp4"), QStringList{"-f", "lavfi", "-i",
+                                                                                "testsrc2=s=1920x1080:r=25:d=10.5",
+                                                                                "-f", "lavfi", "-i", "sine=f=440:d=10.5"} +
+                                                                        Clip);
+  const QString Second = MakeBenchFile(QStringLiteral("loop-b.mp4"), QStringList{"-f", "lavfi", "-i",
+                                                                                 "testsrc=s=1920x1080:r=25:d=10.5",
+                                                                                 "-f", "lavfi", "-i", "sine=f=660:d=10.5"} +
+                                                                         Clip);
+  if (First.isEmpty() || Second.isEmpty()) {
+    state.SkipWithError("the ffmpeg program made no clips");
+    return;
+  }
+  TPreviewBoard B;
+  TVideoItemFile* A = B.AddVideo(First);
+  TVideoItemFile* Bv = B.AddVideo(Second);
+  if (!A || !Bv) {
+    state.SkipWithError("the clips did not probe");
+    return;
+  }
+  A->Transition.Duration = 1000;
+  A->Transition.Index = 59;  // the first mask transition
+  Bv->Transition.Duration = 0;
+  B.LayOut();
+  constexpr int32_t W = 800, H = 450;
+  std::unique_ptr<TPlayers> P;
+  auto Main = BenchPreviewWindow(B, W, H, P);
+  // The pictures each player put into its ring (the players' own drops show as gaps there).
+  std::mutex StoredLock;
+  std::map<TObject*, std::vector<int64_t>> Stored;
+  const auto Hook = P->OnVideoHook;
+  P->OnVideoHook = [&, Hook](TObject* Sender, QImage& Bitmap, int64_t PTS, bool& Update) {
+    {
+      std::lock_guard<std::mutex> L(StoredLock);
+      Stored[Sender].push_back(PTS);
+    }
+    if (Hook) Hook(Sender, Bitmap, PTS, Update);
+  };
+  Main->FFPlayersSeek(0, true, true);
+  QElapsedTimer Wall;
+  // The pictures the view ticks showed: the main slot's play frame after each tick.
+  struct TShown {
+    double AtMs;
+    int32_t Item;
+    int64_t PTS;
+  };
+  std::vector<TShown> Shown;
+  const auto Tick = Main->TimerView->OnTimer;
+  Main->TimerView->OnTimer = [&](TObject* Sender) {
+    Tick(Sender);
+    if (!P->Playing()) return;
+    TPlayerContext* Slot = P->MainPlayerContext();
+    if (!Slot) return;
+    const int64_t PTS = Slot->Frame(Slot->IdxFramePlay()).PTS.load();
+    const int32_t Item = Slot->IndexVideo();
+    if (PTS == PlayersNoPTS) return;
+    if (Shown.empty() || Shown.back().PTS != PTS || Shown.back().Item != Item)
+      Shown.push_back({double(Wall.nsecsElapsed()) / 1e6, Item, PTS});
+  };
+  std::vector<double> Late;
+  QTimer Probe;
+  Probe.setTimerType(Qt::PreciseTimer);
+  Probe.setInterval(10);
+  double LastProbe = -1;
+  QObject::connect(&Probe, &QTimer::timeout, [&] {
+    const double Now = double(Wall.nsecsElapsed()) / 1e6;
+    if (LastProbe >= 0) Late.push_back(std::max(0.0, Now - LastProbe - 10.0));
+    LastProbe = Now;
+  });
+  double PlayedMs = 0, Cpu = 0;
+  bool Ended = false;
+  for (auto _ : state) {
+    QEventLoop Loop;
+    QTimer Watch;
+    Watch.setInterval(20);
+    bool Started = false;
+    double StartMs = 0;
+    QObject::connect(&Watch, &QTimer::timeout, [&] {
+      const double Now = double(Wall.nsecsElapsed()) / 1e6;
+      if (!Started && P->Playing()) {
+        Started = true;
+        StartMs = Now;
+      }
+      if ((Started && !P->Playing()) || Now > 90000) {
+        Ended = Started && !P->Playing();
+        PlayedMs = Now - StartMs;
+        Loop.quit();
+      }
+    });
+    Wall.start();
+    const double Cpu0 = ProcessCpuSeconds();
+    Watch.start();
+    Probe.start();
+    Main->ButtonPlayClick();
+    Loop.exec();
+    Probe.stop();
+    Cpu = ProcessCpuSeconds() - Cpu0;
+  }
+  if (!Ended) state.SkipWithError("the project did not play to its end");
+  // Drops on screen, item by item; the players' own apart.
+  int64_t Dropped = 0, Longest = 0, PlayerDropped = 0, PlayerLongest = 0;
+  std::map<int32_t, std::vector<int64_t>> ByItem;
+  for (const TShown& S : Shown) ByItem[S.Item].push_back(S.PTS);
+  for (const auto& [Item, Stamps] : ByItem) CountGaps(Stamps, Dropped, Longest);
+  {
+    std::lock_guard<std::mutex> L(StoredLock);
+    for (const auto& [Sender, Stamps] : Stored) CountGaps(Stamps, PlayerDropped, PlayerLongest);
+  }
+  std::vector<double> Intervals;
+  for (size_t i = 1; i < Shown.size(); ++i) Intervals.push_back(Shown[i].AtMs - Shown[i - 1].AtMs);
+  const double Seconds = std::max(PlayedMs, 1.0) / 1000.0;
+  state.counters["pictures_per_s"] = double(Shown.size()) / Seconds;
+  state.counters["dropped"] = double(Dropped);
+  state.counters["dropped_pct"] = 100.0 * double(Dropped) / 500.0;
+  state.counters["longest_run"] = double(Longest);
+  state.counters["player_dropped"] = double(PlayerDropped);
+  state.counters["interval_p50_ms"] = Percentile(Intervals, 0.5);
+  state.counters["interval_p99_ms"] = Percentile(Intervals, 0.99);
+  state.counters["probe_late_p99_ms"] = Percentile(Late, 0.99);
+  state.counters["cpu_s_per_s"] = Cpu / Seconds;
+  state.counters["played_s"] = Seconds;
+  // The ffmpeg program on the same cores: the first clip decoded and scaled to 450 lines.
+  {
+    QProcess Ff;
+    const auto T0 = Clock::now();
+    Ff.start(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-i", First, "-vf", "scale=-2:450", "-f", "null", "-"});
+    const bool Done = Ff.waitForFinished(300000) && Ff.exitCode() == 0;
+    const double Took = std::chrono::duration<double>(Clock::now() - T0).count();
+    state.counters["ffmpeg_x_realtime"] = Done && Took > 0 ? 10.5 / Took : 0;
+  }
+  Main->FFPlayers = Main->FPlayersOwned.get();
+  P.reset();
+  Main.reset();
+  ProgramClosing = false;
+}
+BENCHMARK(BM_PreviewLoopPlayback)->ArgName("cores")->Arg(2)->Arg(4)->Iterations(1)->Unit(benchmark::kSecond);
+
 BENCHMARK(BM_PreviewLoopTick)->ArgsProduct({{0, 1}, {0, 1}})->ArgNames({"size", "case"})->Iterations(200)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -157,6 +157,13 @@ public:
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
   void CloseStartWindow();
+  // The transitions page's sample pictures, category list and browser; nothing yet.
+  void LoadTransitionPreviewImages();
+  void ListBoxTransitionCtgClick();
+  void AdjustTransitionsThumbnailSpacing();
+  // A tutorial hint whose timer ran out; its window comes with the hints, until then the timer only
+  // stops.
+  void PageHintTimer(TTimer* Timer);
   // Menu commands (those of the project commands forward to them).
   void MI_NewProjectClick(QAction* Sender);
   void ItemNewWizardProjectClick(QAction* Sender);
@@ -451,6 +458,14 @@ public:
   void MoveNotch(int32_t Index);
   // A page button's click (the buttons' order is the pages').
   void PageButtonClick(int32_t Index);
+  // The one-time tutorial hints the pages arm, 100 ms each and off until armed (made with the first
+  // page change); a hint is armed only while its timer's Tag is 0.
+  TTimer* TimerTransitionHint = nullptr;
+  TTimer* TimerEffectsHint = nullptr;
+  TTimer* TimerTitlesHint = nullptr;
+  TTimer* TimerTextTitlesHint = nullptr;
+  void CreatePageHintTimers();
+  static void ArmPageHint(TTimer* Hint);
 
   // ==== Horizontal main menu (MainMenu.cpp) ====
   // One top-level menu of the bar: its title action on the bar and its popup.
@@ -477,6 +492,8 @@ public:
   void MainMenuEditDrawItem();
   void MainMenuProjectDrawItem();
   void MainMenuVideoDrawItem();
+  // The Edit title's own click: its items' states are refreshed (the menu opens by itself).
+  void MainMenuEditClick(QAction* Sender);
   // Runs the refresh of the top menu that holds Item, then fires Item when it is enabled and
   // visible; whether it fired.
   bool MenuShortcutActivated(QAction* Item);
@@ -540,6 +557,11 @@ public:
   static void PreviewBlackBars(double W, double H, int32_t FrameW, int32_t FrameH, int32_t& bx, int32_t& by);
 
   // Transport (MainTransport.cpp).
+  // The player's keys on the window: K pauses while playing, L plays while paused (a text field with
+  // the focus keeps its letters).
+  void CreatePlayerKeys();
+  void PlayerKeyPause();
+  void PlayerKeyPlay();
   void ButtonPlayClick(QObject* Sender = nullptr);
   void ButtonStopClick();
   void StopPlayers();
@@ -559,7 +581,9 @@ public:
   // From another thread the call is posted to the user-interface thread.
   void PlayerStateEvent(TObject* Sender, int32_t AState);
   void PlayerFileOpenEvent(TObject* Sender);
-  void PlayerVideoHookEvent();
+  // Runs on a player thread: reads only the set that raised it (which outlives its own hook) and
+  // sets the atomic refresh request.
+  void PlayerVideoHookEvent(const TPlayers& Raiser);
   void ReloadMainPlayer();
   bool GetPlayingCallback();
   // Test seam: called with each state the state handler runs for on the user-interface thread.

@@ -11,6 +11,7 @@
 #include <QStyleOptionMenuItem>
 
 #include "Main.h"
+#include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -332,6 +333,8 @@ void TMainForm::CreateHorizMenuItems() {
     const auto refresh = refreshes[i];
     if (refresh)
       connect(item.PopupMenu, &QMenu::aboutToShow, this, [this, refresh] { (this->*refresh)(); });
+    if (item.mLabel->objectName() == QLatin1String("MainMenuEdit"))
+      connect(item.mLabel, &QAction::triggered, this, [this, a = item.mLabel] { MainMenuEditClick(a); });
   }
 }
 
@@ -397,7 +400,14 @@ void TMainForm::MainMenuEditDrawItem() {
   const bool rotate = (selectedClip && (type == tiVideo || type == tiPhoto)) ||
                       (tl->IsVideoLayersSelect() > 0 && tl->VideoLayerIndex() != -1);
   for (const char* name : {"MenuItemEditRotateLeft", "MenuItemEditRotateRight"}) SetItemEnabled(this, name, rotate);
+  // Undo and redo follow the history, and stay off while an edit holds it open.
+  const THistorySPManager* history = HistoryManager.get();
+  const bool historyFree = history && !history->Locked() && FEditRunsOpen <= 0;
+  SetItemEnabled(this, "MenuItemUndo", historyFree && history->UndoActive());
+  SetItemEnabled(this, "MenuItemRedo", historyFree && history->RedoActive());
 }
+
+void TMainForm::MainMenuEditClick(QAction*) { MainMenuEditDrawItem(); }
 
 bool TMainForm::PasteEnabled() {
   if (StartWindowVisible()) return false;

@@ -16,11 +16,18 @@
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_Utils.h"
 #include "platform/base/MathUtils.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
 namespace {
 
-enum : int32_t { PageFilesIndex = 0, PageTitlesIndex = 1, PageLayersIndex = 2, PageEffectsIndex = 4 };
+enum : int32_t {
+  PageFilesIndex = 0,
+  PageTitlesIndex = 1,
+  PageLayersIndex = 2,
+  PageTransitionsIndex = 3,
+  PageEffectsIndex = 4
+};
 
 const std::array<const char*, 5> PageButtonIcons{"files", "titles", "layers", "transitions", "effects"};
 
@@ -60,22 +67,72 @@ void TMainForm::MoveNotch(int32_t Index) {
   PanelNotch->move(PanelNotch->x(), static_cast<int32_t>(top));
 }
 
+void TMainForm::CreatePageHintTimers() {
+  for (TTimer** hint : {&TimerTransitionHint, &TimerEffectsHint, &TimerTitlesHint, &TimerTextTitlesHint}) {
+    if (*hint) continue;
+    TTimer* timer = new TTimer(this);
+    timer->SetEnabled(false);
+    timer->SetInterval(100);
+    timer->OnTimer = [this, timer](TObject*) { PageHintTimer(timer); };
+    *hint = timer;
+  }
+}
+
+void TMainForm::ArmPageHint(TTimer* Hint) {
+  if (!Hint || Hint->Tag != 0) return;
+  Hint->SetEnabled(false);
+  Hint->SetEnabled(true);
+}
+
 void TMainForm::PageControlChange() {
   if (!PageControl) return;
+  CreatePageHintTimers();
   const int32_t index = ActivePageIndex();
   HintPanelsUpdate();
   FrameProjectFilesStopVideo();
+  // The content panel of each page shows on its page only (those that exist); the page control
+  // shows when none of them does. An open property page leaves them as they are.
+  if (!PanelContainerOptions || PanelContainerOptions->isHidden()) {
+    static const std::array<const char*, 5> contents{"PanelFiles", "PanelTitlesMain", "PanelPicturesMain",
+                                                     "PanelTransitionMain", "PanelEffects"};
+    bool shown = false;
+    for (size_t k = 0; k < contents.size(); ++k)
+      if (QWidget* panel = findChild<QWidget*>(QString::fromLatin1(contents[k]))) {
+        panel->setVisible(static_cast<int32_t>(k) == index);
+        shown = shown || static_cast<int32_t>(k) == index;
+      }
+    if (index == PageTitlesIndex)
+      for (const char* name : {"ListBoxSimpleTextCtg", "ListBoxTitleCtg"})
+        if (QWidget* list = findChild<QWidget*>(QString::fromLatin1(name))) list->repaint();
+    PageControl->setVisible(!shown);
+  }
   PanelToolsRefrButtons(index);
   MoveNotch(index);
   const bool audioPlaying = BassPlayer && BassPlayer->Mode() == bsmPlay;
-  if (index != PageFilesIndex && audioPlaying) BassPlayer->Pause();
-  if (index == PageLayersIndex) {
+  if (index != PageFilesIndex) {
+    if (audioPlaying) BassPlayer->Pause();
+    if (QWidget* sound = findChild<QWidget*>(QStringLiteral("PanelPlayerSound")); sound && !sound->isHidden())
+      PlayerShow();
+  }
+  if (index == PageTransitionsIndex) {
+    LoadTransitionPreviewImages();
+    ListBoxTransitionCtgClick();
+    AdjustTransitionsThumbnailSpacing();
+    ArmPageHint(TimerTransitionHint);
+  } else if (index == PageLayersIndex) {
     PlayerShow();
     UpdateLayerComponents();
-  } else if (index != 3) {
+  } else {
     PlayerShow();
-    if (index == PageTitlesIndex) PanelTitlesTypeRefr(1);
-    if (index == PageEffectsIndex) LoadManagerEffect();
+    if (index == PageTitlesIndex) {
+      PanelTitlesTypeRefr(1);
+      if (QWidget* footage = findChild<QWidget*>(QStringLiteral("ButtonPlayFootage"))) footage->hide();
+    }
+    if (index == PageEffectsIndex) {
+      if (TimerTransitionHint) TimerTransitionHint->SetEnabled(false);
+      LoadManagerEffect();
+      ArmPageHint(TimerEffectsHint);
+    }
     if (index == PageFilesIndex) StopPlayTytle();
   }
   if (index != PageFilesIndex && FootageStatus != fstNone) {
@@ -83,7 +140,10 @@ void TMainForm::PageControlChange() {
     TTrackingAPI::SendEvent(QStringLiteral("FootageWork"), QString::fromLatin1(values[FootageStatus]));
     FootageStatus = fstNone;
   }
-  if (index != PageEffectsIndex) ResetEfectPreview();
+  if (index != PageEffectsIndex) {
+    if (TimerEffectsHint) TimerEffectsHint->SetEnabled(false);
+    ResetEfectPreview();
+  }
 }
 
 void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {

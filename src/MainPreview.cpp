@@ -116,6 +116,7 @@ void TMainForm::CreatePreviewLoop() {
       ProgressBar, [this](int64_t Pos) { ProgressBarChangePosBegin(Pos); },
       [this](int64_t Pos) { ProgressBarChangePosMoving(Pos); }, [this](int64_t Pos) { ProgressBarChangePosEnd(Pos); });
   ConnectPlayersEvents();
+  CreatePlayerKeys();
 }
 
 void TMainForm::ConnectPlayersEvents() {
@@ -126,7 +127,9 @@ void TMainForm::ConnectPlayersEvents() {
   FFPlayers->OnFileOpen = [this](TObject* Sender, int64_t, int32_t, int32_t, int32_t&, int32_t&) {
     PlayerFileOpenEvent(Sender);
   };
-  FFPlayers->OnVideoHook = [this](TObject*, QImage&, int64_t, bool&) { PlayerVideoHookEvent(); };
+  // Raised on a player thread: the set that raises it is handed over, never read from the window.
+  TPlayers* Raiser = FFPlayers;
+  FFPlayers->OnVideoHook = [this, Raiser](TObject*, QImage&, int64_t, bool&) { PlayerVideoHookEvent(*Raiser); };
   FFPlayers->OnChangeFilePlayIndex = [this](int32_t Index) { OnChangeFilePlayIndex(Index); };
   FFPlayers->OnBeforePlay = [this](TObject*) { OnBeforePlay(); };
 }

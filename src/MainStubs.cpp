@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
 QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
@@ -50,6 +51,12 @@ void TMainForm::LoadManagerEffect() {}
 void TMainForm::TimeLineDblClickHintFrame(QAction*) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
+void TMainForm::LoadTransitionPreviewImages() {}
+void TMainForm::ListBoxTransitionCtgClick() {}
+void TMainForm::AdjustTransitionsThumbnailSpacing() {}
+void TMainForm::PageHintTimer(TTimer* Timer) {
+  if (Timer) Timer->SetEnabled(false);
+}
 void TMainForm::CloseStartWindow() {
   if (sPanelStart) sPanelStart->hide();
 }

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QEventLoop>
+#include <QShortcut>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
@@ -56,6 +57,28 @@ int64_t TMainForm::PreviewFrameDurationUs(const TVideoItem& Item, bool RoundToMs
 }
 
 // ---- Play and pause ----
+
+void TMainForm::CreatePlayerKeys() {
+  if (findChild<QShortcut*>(QStringLiteral("KeyPlayerPause"))) return;
+  auto Make = [this](Qt::Key Key, const char* Name, void (TMainForm::*Handler)()) {
+    auto* Shortcut = new QShortcut(QKeySequence(Key), this);
+    Shortcut->setObjectName(QString::fromLatin1(Name));
+    Shortcut->setContext(Qt::WindowShortcut);
+    connect(Shortcut, &QShortcut::activated, this, [this, Handler] { (this->*Handler)(); });
+  };
+  Make(Qt::Key_K, "KeyPlayerPause", &TMainForm::PlayerKeyPause);
+  Make(Qt::Key_L, "KeyPlayerPlay", &TMainForm::PlayerKeyPlay);
+}
+
+void TMainForm::PlayerKeyPause() {
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick(ButtonPlay);
+}
+
+void TMainForm::PlayerKeyPlay() {
+  // Only what the play button would do now: nothing while it is disabled (no clips, a start under way).
+  if (!FFPlayers || FFPlayers->Playing() || !ButtonPlay || !ButtonPlay->isEnabled()) return;
+  ButtonPlayClick(ButtonPlay);
+}
 
 void TMainForm::ButtonPlayClick(QObject* Sender) {
   FEfectPreview = false;
@@ -479,8 +502,8 @@ void TMainForm::PlayerFileOpenEvent(TObject* Sender) {
   FUpdatePosition = true;
 }
 
-void TMainForm::PlayerVideoHookEvent() {
-  if (FFPlayers && !FFPlayers->Playing()) FUpdatePosition = true;
+void TMainForm::PlayerVideoHookEvent(const TPlayers& Raiser) {
+  if (!Raiser.Playing()) FUpdatePosition = true;
 }
 
 void TMainForm::ReloadMainPlayer() {

@@ -14,6 +14,7 @@
 
 #include "Main.h"
 #include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
 #include "MainWindowClips.h"
 #include "foundation/vx_ProjectStream.h"
 #include "foundation/vx_localization.h"
@@ -270,22 +271,40 @@ TEST(MainMenu, KeysFireOnlyEnabledItems) {
   press(Qt::Key_A);
   EXPECT_EQ(selectAllFired.count(), 1);
   EXPECT_FALSE(selectAll->isEnabled());
-  // Undo stays disabled until the history enables it.
+  // Undo and redo follow the history: off until it has a step, off while an edit holds it open
+  // or a command has it locked, whatever an earlier refresh left.
+  ASSERT_NE(F.HistoryManager, nullptr);
+  QAction* redo = Item(F, "MenuItemRedo");
+  QSignalSpy redoFired(redo, &QAction::triggered);
+  undo->setEnabled(true);
   press(Qt::Key_Z);
   EXPECT_EQ(undoFired.count(), 0);
-  // (Each command refreshes the items from the empty history again.)
-  undo->setEnabled(true);
+  EXPECT_FALSE(undo->isEnabled());
+  press(Qt::Key_R);
+  EXPECT_EQ(redoFired.count(), 0);
+  F.HistoryManager->AddRecord(thssrtStandard);
+  F.HistoryManager->AddRecord(thssrtStandard);
+  F.FEditRunsOpen = 1;
   press(Qt::Key_Z);
-  undo->setEnabled(true);
+  EXPECT_EQ(undoFired.count(), 0);
+  F.FEditRunsOpen = 0;
+  F.HistoryManager->Lock();
+  press(Qt::Key_Z);
+  EXPECT_EQ(undoFired.count(), 0);
+  F.HistoryManager->Unlock();
+  press(Qt::Key_Z);
   press(Qt::Key_Z, Qt::ControlModifier);
   EXPECT_EQ(undoFired.count(), 2);
-  EXPECT_FALSE(undo->isEnabled());
-  QSignalSpy redoFired(Item(F, "MenuItemRedo"), &QAction::triggered);
-  Item(F, "MenuItemRedo")->setEnabled(true);
+  // The two undone steps are there to redo.
+  ASSERT_TRUE(F.HistoryManager->RedoActive());
   press(Qt::Key_R);
-  Item(F, "MenuItemRedo")->setEnabled(true);
   press(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
   EXPECT_EQ(redoFired.count(), 2);
+  F.FEditRunsOpen = 2;
+  F.MainMenuEditClick(F.MenuItem(QStringLiteral("MainMenuEdit")));
+  EXPECT_FALSE(undo->isEnabled());
+  EXPECT_FALSE(redo->isEnabled());
+  F.FEditRunsOpen = 0;
   // A hidden item fires from no key either.
   EXPECT_FALSE(F.MenuShortcutActivated(Item(F, "MenuItemProjectMusic")));
 }

@@ -19,6 +19,7 @@
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Registry.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 #include "support/HttpTestServer.h"
 #include "support/ModalSupport.h"
@@ -153,6 +154,41 @@ TEST(MainPages, NotchFollowsTheButtonHeight) {
     F.MoveNotch(c.Index);
     EXPECT_EQ(F.PanelNotch->y(), c.Top);
   }
+}
+
+// A page's content panel shows on its page only, the page control when none does; the transitions
+// and effects pages arm their one-time hints (not once a hint is done), the effects page stops the
+// transitions hint and leaving it stops its own.
+TEST(MainPages, ContentPanelsAndHintsFollowThePage) {
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  auto* titles = new QWidget(F.PageControl->parentWidget());
+  titles->setObjectName(QStringLiteral("PanelTitlesMain"));
+  F.ButtonTitlesClick();
+  EXPECT_FALSE(titles->isHidden());
+  EXPECT_TRUE(F.PageControl->isHidden());
+  F.ButtonEffectsClick();
+  EXPECT_TRUE(titles->isHidden());
+  EXPECT_FALSE(F.PageControl->isHidden());
+  F.PanelContainerOptions->show();  // a property page open: the panels stay as they are
+  F.ButtonTitlesClick();
+  EXPECT_TRUE(titles->isHidden());
+  F.PanelContainerOptions->hide();
+
+  ASSERT_NE(F.TimerTransitionHint, nullptr);
+  ASSERT_NE(F.TimerEffectsHint, nullptr);
+  EXPECT_EQ(F.TimerTransitionHint->Interval(), 100);
+  EXPECT_FALSE(F.TimerTransitionHint->Enabled());
+  F.ButtonTransitionsClick();
+  EXPECT_TRUE(F.TimerTransitionHint->Enabled());
+  F.ButtonEffectsClick();
+  EXPECT_FALSE(F.TimerTransitionHint->Enabled());
+  EXPECT_TRUE(F.TimerEffectsHint->Enabled());
+  F.ButtonImportFilesClick();
+  EXPECT_FALSE(F.TimerEffectsHint->Enabled());
+  F.TimerTransitionHint->Tag = 1;  // shown already
+  F.ButtonTransitionsClick();
+  EXPECT_FALSE(F.TimerTransitionHint->Enabled());
 }
 
 // Usage events of the pages reach the tracking gate: the applied effect once when its page is left,

@@ -1,18 +1,26 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QTest>
 #include <algorithm>
 #include <thread>
 #include <vector>
 
 #include "Main.h"
 #include "Main/MainOverlaySupport.h"
+#include "Units/audio/BassPlayer.h"
 #include "Units/preview/Players.h"
 #include "Units/transitions/TransitionTables.h"
 #include "controls/ImageButton.h"
 #include "controls/TimePosbarAccess.h"
+#include "foundation/UtilsBitmap.h"
 #include "foundation/vx_Consts.h"
 #include "mainwindow/LibMainFormFrames.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/media/PlayerTestSupport.h"
 #include "platform/base/MainThread.h"
 #include "support/MediaFixtures.h"
 #include "support/PreviewFixtures.h"
@@ -61,6 +69,73 @@ struct TPreviewWindow : TOverlayWindow {
   }
 };
 
+
+// A 640 x 360 clip of 2 s with sound whose smooth picture (the geq expressions Pattern) changes all
+// over from one frame to the next: a wrong frame never passes for the right one.
+QString WavesClip(const QString& Name, const QString& Pattern) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i",
+                              QStringLiteral("color=c=black:s=640x360:r=25:d=2,format=yuv420p,geq=") + Pattern, "-f",
+                              "lavfi", "-i", "sine=f=440:d=2", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-g", "25",
+                              "-qp", "0", "-c:a", "aac", "-shortest"});
+}
+
+// Picture N of File as the ffmpeg program decodes it, resized to the 800 x 450 preview.
+bool DecodedPicture(const QString& File, int N, TBitmap32& Out) {
+  const QString Png = MakeMediaFile(QStringLiteral("%1-%2.png").arg(QFileInfo(File).completeBaseName()).arg(N),
+                                    {"-i", File, "-vf", QStringLiteral("select=eq(n\\,%1)").arg(N), "-frames:v", "1",
+                                     "-update", "1", "-pix_fmt", "rgb24"});
+  if (Png.isEmpty()) return false;
+  Out.LoadFromFile(Png);
+  ResizeBitmap32(&Out, 800, 450, true);
+  return Out.Width() == 800 && Out.Height() == 450;
+}
+
+// The preview's part of the page bitmap (the page's bitmap may be larger): its top-left 800 x 450.
+std::unique_ptr<TBitmap32> PreviewPart(const TBitmap32& Page) {
+  auto Part = std::make_unique<TBitmap32>(800, 450);
+  for (int32_t y = 0; y < 450 && y < Page.Height(); ++y)
+    for (int32_t x = 0; x < 800 && x < Page.Width(); ++x) Part->SetPixel(x, y, Page.Pixel(x, y));
+  return Part;
+}
+
+// The picture number of a source time stamp of a 25-frames/s clip.
+int PictureAt(int64_t PTS) { return int((PTS + 20000) / 40000); }
+
+// Whether Shown looks like Reference: colour channels off by at most 3 on average and by at most 24
+// on all but 1 % of the pixels (the decoders' colour conversions differ slightly). On a mismatch
+// both pictures are written and their paths given.
+::testing::AssertionResult LooksLike(const TBitmap32& Shown, const TBitmap32& Reference, const QString& Name) {
+  if (Shown.Width() != Reference.Width() || Shown.Height() != Reference.Height())
+    return ::testing::AssertionFailure() << "size " << Shown.Width() << "x" << Shown.Height() << " vs "
+                                         << Reference.Width() << "x" << Reference.Height();
+  double Sum = 0;
+  int64_t Far = 0;
+  const int64_t Pixels = int64_t(Shown.Width()) * Shown.Height();
+  for (int32_t y = 0; y < Shown.Height(); ++y)
+    for (int32_t x = 0; x < Shown.Width(); ++x) {
+      const TColor32 A = Shown.Pixel(x, y), B = Reference.Pixel(x, y);
+      int Worst = 0;
+      for (int Shift : {0, 8, 16}) {
+        const int D = std::abs(int((A >> Shift) & 0xFF) - int((B >> Shift) & 0xFF));
+        Sum += D;
+        Worst = std::max(Worst, D);
+      }
+      if (Worst > 24) ++Far;
+    }
+  const double Mean = Sum / (3.0 * double(Pixels));
+  if (Mean <= 3.0 && Far * 100 <= Pixels) return ::testing::AssertionSuccess();
+  // Beside the run's own folder, which goes when the run ends.
+  const QString Dir = QDir::cleanPath(TestRootDir() + QStringLiteral("/..")) + QStringLiteral("/tessaromedia-mismatch-%1/")
+                                                                                .arg(QCoreApplication::applicationPid());
+  QDir().mkpath(Dir);
+  const QString ShownFile = Dir + Name + QStringLiteral("-shown.png");
+  const QString ReferenceFile = Dir + Name + QStringLiteral("-reference.png");
+  Shown.ToImage().save(ShownFile);
+  Reference.ToImage().save(ReferenceFile);
+  return ::testing::AssertionFailure() << Name.toStdString() << ": mean difference " << Mean << ", " << Far
+                                       << " pixels far off; see " << ShownFile.toStdString() << " and "
+                                       << ReferenceFile.toStdString();
+}
 }  // namespace
 
 // The start offsets of the items: the edge cases of the time axis, with speed 0 read as 1.
@@ -292,6 +367,8 @@ TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
                                         TPoint(320, 240), 1000);
   ASSERT_NE(Photo, nullptr);
   Photo->Transition.Duration = 0;
+  W.B.Item(0)->Transition.Index = 59;  // a mask transition into the second clip
+  W.AddText(1, QStringLiteral("Титры"));
   W.MakePlayers();
   std::vector<int32_t> Changes;
   W.Main.OnFilePlayIndexChanged = [&](int32_t I) {
@@ -310,6 +387,7 @@ TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
   EXPECT_EQ(Changes.back(), 2);
   EXPECT_NE(std::find(Changes.begin(), Changes.end(), 1), Changes.end());
   EXPECT_EQ(W.P->FilePlayIndex(), 2);
+  EXPECT_EQ(W.Main.ProgressBarPosition(), TimePosbarMax(W.Main.ProgressBar));
   // The photo's red stays on screen.
   const TColor32 Shown = W.Page()->Bitmap()->Pixel(400, 225);
   EXPECT_GT(int((Shown >> 16) & 0xFF), 150);
@@ -410,6 +488,252 @@ TEST(MainPreview, TransportEdgeCases) {
     ASSERT_TRUE(WaitFor([&] { return P.Playing() && P.MainPlayer()->CurrentPTS() > 300000; }, 60));
     TWatchdog Closing(120);
     W.reset();
+  }
+}
+
+// The player's keys: L plays while paused and only while the play button could, K pauses while
+// playing; a text field with the focus keeps its letters.
+TEST(MainPreview, PlayerKeysKAndL) {
+  TPreviewWindow W;
+  ASSERT_TRUE(W.AddGrayClips(2));
+  W.MakePlayers();
+  TMainForm& M = W.Main;
+  TPlayers& P = *W.P;
+  M.FFPlayersSeek(0, true, true);
+  M.show();
+  M.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&M));
+  auto Press = [&](Qt::Key K) {
+    QTest::keyClick(&M, K);
+    QCoreApplication::processEvents();
+  };
+  Press(Qt::Key_K);  // nothing plays: nothing to pause
+  EXPECT_FALSE(P.Playing());
+  M.ButtonPlay->setEnabled(false);
+  Press(Qt::Key_L);
+  EXPECT_FALSE(P.Playing());
+  EXPECT_FALSE(M.TimerStartPlay->Enabled());
+  M.ButtonPlay->setEnabled(true);
+  Press(Qt::Key_L);
+  ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+  EXPECT_TRUE(M.ButtonPlay->Down());
+  Press(Qt::Key_L);  // playing already: goes on
+  EXPECT_TRUE(P.Playing());
+  Press(Qt::Key_K);
+  EXPECT_FALSE(P.Playing());
+  EXPECT_FALSE(M.ButtonPlay->Down());
+  Press(Qt::Key_K);  // paused already: stays so
+  EXPECT_FALSE(P.Playing());
+  auto* Field = new QLineEdit(&M);
+  Field->show();
+  Field->setFocus();
+  ASSERT_TRUE(WaitFor([&] { return Field->hasFocus(); }, 10));
+  QTest::keyClick(Field, Qt::Key_L);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(Field->text(), QStringLiteral("l"));
+  EXPECT_FALSE(P.Playing());
+  EXPECT_FALSE(M.TimerStartPlay->Enabled());
+  M.hide();
+}
+
+// Pictures through the real engine against references made from the ffmpeg program's decoded
+// pictures, the transition library and the layer engine: inside the first clip, in the middle of
+// the masked transition into the second, and a photo under a text layer.
+TEST(MainPreview, PicturesMatchReferencesFromDecodedFrames) {
+  TPreviewWindow W;
+  const QString ClipA =
+      WavesClip(QStringLiteral("waves-a.mp4"),
+                QStringLiteral("lum='116+90*sin((X+8*N)/30)':cb='128+60*cos((Y+4*N)/25)':cr='128+60*sin(X/40)'"));
+  const QString ClipB =
+      WavesClip(QStringLiteral("waves-b.mp4"),
+                QStringLiteral("lum='116+90*cos((Y+6*N)/25)':cb='128+60*sin((X+5*N)/35)':cr='128-50*cos(X/50)'"));
+  const QString Photo = MakeMediaFile(
+      QStringLiteral("waves-photo.jpg"),
+      {"-f", "lavfi", "-i", "color=c=black:s=640x360:d=1,format=yuv420p,geq=lum='60+X/4':cb='100+Y/4':cr='200-X/8'",
+       "-frames:v", "1", "-update", "1", "-q:v", "2"});
+  ASSERT_FALSE(ClipA.isEmpty());
+  ASSERT_FALSE(ClipB.isEmpty());
+  ASSERT_FALSE(Photo.isEmpty());
+  // The mask of the transition: a ramp from black on the left to white on the right, at the
+  // preview's size.
+  QImage Ramp(800, 450, QImage::Format_Grayscale8);
+  for (int y = 0; y < 450; ++y)
+    for (int x = 0; x < 800; ++x) Ramp.scanLine(y)[x] = uchar(x * 255 / 799);
+  const QString Masks = MakeTestDir(QStringLiteral("preview-masks"));
+  ASSERT_TRUE(Ramp.save(Masks + QStringLiteral("0.jpg"), "PNG"));
+  TVideoItemFile* First = W.B.AddVideo(ClipA);
+  TVideoItemFile* Second = W.B.AddVideo(ClipB);
+  TVideoItemPhoto* Picture = W.B.AddPhoto(Photo, TPoint(640, 360), 1000);
+  ASSERT_TRUE(First && Second && Picture);
+  First->Transition.Duration = 500;
+  First->Transition.Index = 59;  // the first masked transition
+  Second->Transition.Duration = 0;
+  Picture->Transition.Duration = 0;
+  TPlxLayerText* Text = W.AddText(1, QStringLiteral("Титры"), TFloatRect(120, 150, 520, 260));
+  W.MakePlayers();
+  W.P->SetMaskFolder(Masks);
+  TPlayers& P = *W.P;
+  {
+    SCOPED_TRACE("inside the first clip");
+    W.Main.FFPlayersSeek(600000, true, true);
+    ASSERT_EQ(P.FilePlayIndex(), 0);
+    W.Main.FUpdatePosition = true;
+    ASSERT_TRUE(W.TickDrew());
+    TBitmap32 Reference;
+    ASSERT_TRUE(DecodedPicture(ClipA, PictureAt(P.MainPlayer()->CurrentPTS()), Reference));
+    EXPECT_TRUE(LooksLike(*PreviewPart(*W.Page()->Bitmap()), Reference, QStringLiteral("clip")));
+  }
+  {
+    SCOPED_TRACE("in the middle of the masked transition");
+    W.Main.FFPlayersSeek(1400000, true, true);
+    for (int i = 0; i < 10 && P.MainPlayer()->CurrentPTS() < 1550000; ++i) W.Main.ButtonNextStepClick();
+    ASSERT_GE(P.MainPlayer()->CurrentPTS(), 1550000);
+    ASSERT_EQ(P.FilePlayIndex(), 0);
+    TPlayerContext* Next = P.GetNextPlayerContext();
+    ASSERT_NE(Next, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Next->isReady(); }, 60));
+    P.SetProgressTransition(0.5f);
+    W.Main.FUpdatePosition = true;
+    ASSERT_TRUE(W.TickDrew());
+    ASSERT_TRUE(P.MainPlayerContext()->TransitionMask()) << "the mask was not read";
+    TBitmap32 Out, In;
+    ASSERT_TRUE(DecodedPicture(ClipA, PictureAt(P.MainPlayer()->CurrentPTS()), Out));
+    ASSERT_TRUE(DecodedPicture(ClipB, PictureAt(Next->Frame(Next->IdxFramePlay()).PTS.load()), In));
+    DrawTransitionFrame(0.5, Out, In, 800, 450, TransitionStyleOf(59), &Ramp);
+    EXPECT_TRUE(LooksLike(*PreviewPart(*W.Page()->Bitmap()), Out, QStringLiteral("transition")));
+  }
+  {
+    SCOPED_TRACE("a photo under a text layer");
+    W.Main.FFPlayersSeek(Picture->time_offset_us + 300000, true, true);
+    ASSERT_EQ(P.FilePlayIndex(), 2);
+    W.Main.FUpdatePosition = true;
+    ASSERT_TRUE(W.TickDrew());
+    // The canvas at the preview's size, one canvas pixel to one page pixel.
+    W.Main.PlxProjectView->setGeometry(0, 0, 800, 450);
+    W.Main.FitViewScale();
+    TBitmap32 Shown(800, 450);
+    W.View()->Paint(&Shown, pf_Bitmap);
+    const QString Png = MakeMediaFile(QStringLiteral("waves-photo.png"),
+                                      {"-i", Photo, "-frames:v", "1", "-update", "1", "-pix_fmt", "rgb24"});
+    ASSERT_FALSE(Png.isEmpty());
+    TBitmap32 Reference;
+    Reference.LoadFromFile(Png);
+    ResizeBitmap32(&Reference, 800, 450, true);
+    Text->Paint(&Reference, pf_Bitmap);
+    EXPECT_TRUE(LooksLike(Shown, Reference, QStringLiteral("photo-text")));
+    // The layer lies over the picture, never in it.
+    TBitmap32 Plain;
+    Plain.LoadFromFile(Png);
+    ResizeBitmap32(&Plain, 800, 450, true);
+    EXPECT_TRUE(LooksLike(*PreviewPart(*W.Page()->Bitmap()), Plain, QStringLiteral("photo")));
+  }
+}
+
+// A picture smaller than the preview is centred on transparent black; of an odd difference the
+// extra pixel goes right and down.
+TEST(MainPreview, SmallerPictureIsCentredOddPixelRightAndDown) {
+  TPreviewWindow W;
+  ASSERT_TRUE(W.AddGrayClips(1));
+  W.P = PreviewPlayers(W.B, 797, 447);
+  W.Main.FFPlayers = W.P.get();
+  W.Main.ConnectPlayersEvents();
+  W.Main.InitTimesOffset();
+  W.Main.FFPlayersSeek(400000, true, true);
+  W.Main.FUpdatePosition = true;
+  ASSERT_TRUE(W.TickDrew());
+  const TBitmap32& Page = *W.Page()->Bitmap();
+  for (auto [X, Y] : {std::pair{0, 225}, {798, 225}, {799, 225}, {400, 0}, {400, 448}, {400, 449}})
+    EXPECT_EQ(Page.Pixel(X, Y), 0u) << X << "," << Y;
+  for (auto [X, Y] : {std::pair{1, 225}, {797, 225}, {400, 1}, {400, 447}, {1, 1}, {797, 447}})
+    EXPECT_NE(Page.Pixel(X, Y), 0u) << X << "," << Y;
+}
+
+// The frame steps at the ends of items and of the project, a drag of the position bar while
+// playing, and the audio preview that a start pauses.
+TEST(MainPreview, StepsAtTheEndsDragAndAudioPreview) {
+  TPreviewWindow W;
+  ASSERT_TRUE(W.AddGrayClips(2));
+  for (int32_t i = 0; i < 2; ++i) W.B.Item(i)->Transition.Duration = 0;  // items at 0 and 2 s
+  W.MakePlayers();
+  TMainForm& M = W.Main;
+  TPlayers& P = *W.P;
+  // Seeks to project time Ms, the bar there too.
+  auto At = [&](int64_t Ms) {
+    M.SetProgressBarPosition(Ms);
+    M.FFPlayersSeek(Ms * 1000, true, true);
+  };
+  auto PTS = [&] { return P.MainPlayer()->CurrentPTS(); };
+  struct TCase {
+    const char* Name;
+    int64_t FromMs;
+    bool Forward;
+    int32_t Item;         // the item shown after the step
+    int64_t MinPTS, MaxPTS;  // where its player stands
+  };
+  for (const TCase& C : std::vector<TCase>{
+           {"forward on the last frame of the last item does nothing", 3960, true, 1, 1960000, 1960000},
+           {"forward past the end of an item goes into the next", 1960, true, 1, 0, 40000},
+           {"back at time 0 does nothing", 0, false, 0, 0, 0},
+           {"back before the first frame of an item lands on the previous one's last", 2000, false, 0, 1920000,
+            1960000},
+       }) {
+    SCOPED_TRACE(C.Name);
+    At(C.FromMs);
+    if (C.FromMs == 3960) {
+      ASSERT_EQ(PTS(), 1960000);
+    }
+    C.Forward ? M.ButtonNextStepClick() : M.ButtonBackStepClick();
+    EXPECT_EQ(M.ButtonNextStep->Tag, 0);
+    EXPECT_EQ(M.ButtonBackStep->Tag, 0);
+    EXPECT_EQ(P.FilePlayIndex(), C.Item);
+    EXPECT_GE(PTS(), C.MinPTS);
+    EXPECT_LE(PTS(), C.MaxPTS);
+  }
+  {
+    SCOPED_TRACE("back before the first frame of the first item seeks to 0");
+    M.FFPlayersSeek(0, true, true);
+    M.SetProgressBarPosition(20);
+    M.ButtonBackStepClick();
+    EXPECT_EQ(P.FilePlayIndex(), 0);
+    EXPECT_EQ(PTS(), 0);
+  }
+  {
+    SCOPED_TRACE("a drag while playing pauses and plays again on release");
+    At(200);
+    M.ButtonPlayClick(M.ButtonPlay);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    M.ProgressBarChangePosBegin(1000);
+    EXPECT_FALSE(P.Playing());
+    EXPECT_EQ(P.Tag(), 1);
+    M.SetProgressBarPosition(1200);
+    M.ProgressBarChangePosMoving(1200);
+    EXPECT_FALSE(P.Playing());
+    M.ProgressBarChangePosEnd(1200);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    EXPECT_EQ(P.Tag(), 0);
+    EXPECT_GE(P.Position() / 1000, 1200);
+    M.ButtonPlayClick();
+    ASSERT_FALSE(P.Playing());
+  }
+  {
+    SCOPED_TRACE("a start pauses the audio preview");
+    ASSERT_NE(M.BassPlayer, nullptr);
+    // The preview holds the one sound device of the dummy driver: the audio preview gets a player
+    // on a device of its own that nobody pulls.
+    auto Sink = std::make_shared<TTestSinkState>();
+    AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
+    M.BassPlayer = std::make_unique<TBassPlayer>();
+    ASSERT_TRUE(M.BassPlayer->Init(0));
+    M.BassPlayer->SetFileName(MediaFixture(QStringLiteral("audio.m4a")));
+    ASSERT_NE(M.BassPlayer->Open(), 0u);
+    ASSERT_TRUE(M.BassPlayer->Play());
+    ASSERT_EQ(M.BassPlayer->Mode(), bsmPlay);
+    M.ButtonPlayClick(M.ButtonPlay);
+    EXPECT_NE(M.BassPlayer->Mode(), bsmPlay);
+    ASSERT_TRUE(WaitFor([&] { return P.Playing(); }, 60));
+    M.ButtonPlayClick();
+    M.BassPlayer->Stop();
+    AudioEngine().SetOutputFactory(nullptr);
   }
 }
 
