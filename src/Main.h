@@ -637,6 +637,34 @@ public:
   void UpdateStoryboardTiles();
   void RatioSourceSizeAndFit(TRatioRoutine Routine);
   void RatioRefresh();
+  // The clips' 160-pixel previews after a ratio change: rebuilt one clip at a time between events
+  // (found by clip id), the storyboard thumbnails coming from the thumbnail renderer meanwhile.
+  // Flushed before a save, so that the file holds the previews of the ratio it has; dropped when
+  // another project is opened or started.
+  // Gives the storyboard tiles the source size when it changed, every clip queued for a thumbnail.
+  void SetStoryBoardXY();
+  // The clips' pan and zoom refitted to the frame size: every clip's blurred background made for the
+  // frame; custom rectangles (with Refit) keep their anchored edge and take the frame's shape, a
+  // preset is read again for the clip's turned shape.
+  void UpdateAllPanZoomForRatio(bool Refit);
+  void UpdateItemPanZoomForRatio(int32_t Index, bool Refit);
+  // Rectangle R (fractions of a W x H picture) given the shape of a FW x FH frame; Start chooses the
+  // start rectangle's rule of which side is kept.
+  static void RefitPanZoomRect(TFloatRect& R, bool Start, double W, double H, double FW, double FH);
+  // The custom item: the custom-ratio dialog (its start values the project's own ratio unless that is
+  // a preset one); OK checks the item and runs the ratio command with the dialog's values.
+  void MI_RatioXxYClick();
+  // Arms the stretch-in-frame hint when the first clip a preview slot holds has another shape.
+  void TestHintStretchInFrame();
+  TTimer* TimerHintStretchInFrame = nullptr;
+  void ScheduleMiniPreviews();
+  void MiniPreviewsStep();
+  void FlushMiniPreviews();
+  void DropMiniPreviews();
+  int32_t MiniPreviewsPending() const { return int32_t(FMiniPreviewIds.size()); }
+  std::vector<int32_t> FMiniPreviewIds;
+  size_t FMiniPreviewNext = 0;
+  TTimer* TimerMiniPreviews = nullptr;
   // Marks a project command in progress for its scope (restores the previous mark).
   class TProjectBusy {
   public:

@@ -106,6 +106,7 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
   F->SetAutosaveEnabled(false);
   bool Saved = false;
   try {
+    F->FlushMiniPreviews();
     const QString Error = F->SaveTemplate();
     if (!Error.isEmpty()) {
       if (AppLog) AppLog->LogE(QStringLiteral("SaveTemplate: ") + Error);
@@ -204,6 +205,7 @@ static bool AskSaveBeforeLeaving(TMainForm* F, uint32_t Icon) {
 void TMainForm::PrepareProjectLoad() {
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SetAutosaveEnabled(false);
+  DropMiniPreviews();
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   setEnabled(false);
   ThumbnailThreadPause();
@@ -459,6 +461,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
   if (TimerView) TimerView->SetEnabled(false);
   if (HistoryManager) HistoryManager->Clear();
+  DropMiniPreviews();
   Editor->NewProject();
   SetAutosaveEnabled(false);
   SetAutosaveEnabled(true);
@@ -503,7 +506,10 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
 void TMainForm::TimerPrjBakupTimer() {
   if (FProjectBusy) return;  // the timer keeps running: the next tick tries again
   TimerPrjBakup->SetEnabled(false);
-  if (!(FFPlayers && FFPlayers->Playing())) Editor->SaveProjectBkp();
+  if (!(FFPlayers && FFPlayers->Playing())) {
+    FlushMiniPreviews();
+    Editor->SaveProjectBkp();
+  }
   TimerPrjBakup->SetEnabled(true);
 }
 
