@@ -24,6 +24,7 @@
 #include "platform/base/Types.h"
 
 class QAction;
+class QDialog;
 class QIODevice;
 class QLabel;
 class QMenu;
@@ -604,6 +605,28 @@ public:
   void FinishProjectLoad();
   // The usage event of the project being left.
   void SendProjectUsageEvent();
+  // The wizards that make a project: the window asks WizardFactory for one of a kind; none (the
+  // default until a wizard exists) ends the command after its save question.
+  enum TWizardKind { wkPostcard, wkSlideshow };
+  class IProjectWizard {
+  public:
+    virtual ~IProjectWizard() = default;
+    // The wizard's window, shown modally; its result is QDialog::Accepted for OK.
+    virtual QDialog* Window() = 0;
+    // Builds the wizard's project into the main window (after OK).
+    virtual void GenerateProject(TMainForm& Main) = 0;
+    // Whether the user asked to save the video at once; the page shown (0 first).
+    virtual bool SaveAtOnce() const { return false; }
+    virtual int32_t PageIndex() const { return 0; }
+  };
+  static std::function<std::unique_ptr<IProjectWizard>(TWizardKind)> WizardFactory;
+  // The save-video command a postcard wizard's "save at once" runs (the export's, once it exists).
+  std::function<void()> SaveVideoCommand;
+  // Source: "ButtonStart", "Button", "Menu" or "MenuTools" for the usage event; empty sends none.
+  void NewWizardPostcard(const QString& Source);
+  void NewWizardProject();
+  // Runs Wizard modally, the window disabled and the application's title the wizard's meanwhile.
+  int RunProjectWizard(IProjectWizard& Wizard);
   // The community pages of the help menu (nothing opens without a host).
   void MI_VKClick();
   void MI_OdnoklClick();

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QMenu>
 #include <QTimer>
@@ -208,6 +209,9 @@ void TMainForm::PrepareProjectLoad() {
   DropMiniPreviews();
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   setEnabled(false);
+  // The load runs events for its progress window: the timeline, filled a clip at a time, is not
+  // painted again on each of them, only once the project is in.
+  if (TimeLineEx) TimeLineEx->setUpdatesEnabled(false);
   ThumbnailThreadPause();
   if (TimerLoadVideo) TimerLoadVideo->Tag = 1;
   if (FFPlayers) {
@@ -267,7 +271,10 @@ void TMainForm::FinishProjectLoad() {
   }
   UpdateVolumeMapMaxDuration();
   setEnabled(true);
-  if (TimeLineEx) TimeLineEx->setEnabled(true);
+  if (TimeLineEx) {
+    TimeLineEx->setEnabled(true);
+    TimeLineEx->setUpdatesEnabled(true);
+  }
   if (TimerLoadVideo) TimerLoadVideo->Tag = 0;
   ThumbnailThreadResume();
   QApplication::restoreOverrideCursor();
@@ -499,6 +506,67 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   }
   CheckRatioMenuItem(rmi16x9);
   FitPlxViewToPanel();
+}
+
+// ---- Wizards ----
+
+std::function<std::unique_ptr<TMainForm::IProjectWizard>(TMainForm::TWizardKind)> TMainForm::WizardFactory;
+
+int TMainForm::RunProjectWizard(IProjectWizard& Wizard) {
+  const QString Title = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(Wizard.Window()->windowTitle());
+  setEnabled(false);
+  TScopeFinally Restore([this, Title] {
+    QGuiApplication::setApplicationDisplayName(Title);
+    setEnabled(true);
+  });
+  return Wizard.Window()->exec();
+}
+
+void TMainForm::NewWizardPostcard(const QString& Source) {
+  if (FProjectBusy) return;
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  FrameAudioRecordStop();
+  if (Editor->Modified) {
+    const int32_t Answer = ShowMessageBox(TxtMessageProjectChangedSave, MB_YESNOCANCEL | MB_ICONINFORMATION);
+    if (Answer == IDCANCEL) return;
+    if (Answer == IDYES && (!MenuItemFileSaveProjectClick() || Editor->PrjFileName().isEmpty())) return;
+  }
+  if (!sPanelStart || !sPanelStart->isVisible()) {
+    // The answer was given: the new project asks nothing more.
+    Editor->Modified = false;
+    MI_NewProjectClick(false);
+  }
+  fTrkTpPrj = 0;
+  if (!Source.isEmpty()) TTrackingAPI::SendEvent(QStringLiteral("FnNewVC"), Source);
+  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkPostcard) : nullptr;
+  if (!Wizard) return;
+  if (TimerView) TimerView->SetEnabled(false);
+  if (RunProjectWizard(*Wizard) == QDialog::Accepted) {
+    Wizard->GenerateProject(*this);
+    if (Wizard->SaveAtOnce()) {
+      TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Save"));
+      if (SaveVideoCommand) SaveVideoCommand();
+    } else {
+      TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Edit"));
+    }
+  } else {
+    TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Cancel"),
+                            QString::number(Wizard->PageIndex() + 1));
+  }
+}
+
+void TMainForm::NewWizardProject() {
+  if (FProjectBusy) return;
+  if (!sPanelStart || !sPanelStart->isVisible()) MI_NewProjectClick(false);
+  QCoreApplication::processEvents();
+  fTrkTpPrj = 0;
+  // A new project the user cancelled leaves the old one as it was.
+  if (Editor->Modified) return;
+  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkSlideshow) : nullptr;
+  if (!Wizard) return;
+  if (TimerView) TimerView->SetEnabled(false);
+  if (RunProjectWizard(*Wizard) == QDialog::Accepted) Wizard->GenerateProject(*this);
 }
 
 // ---- Autosave and restore ----

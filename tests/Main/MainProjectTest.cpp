@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
@@ -155,6 +156,40 @@ void SetLastBackupFile(const QString& Name) {
   }
 }
 
+// The usage events of a test, seen by a local server as the tracking gate: sent until Bodies.
+class TTrackingGate {
+public:
+  explicit TTrackingGate(const QString& Folder) {
+    TRegistry Reg;
+    EXPECT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+    Reg.WriteString(QStringLiteral("Tracking"), FServer.URL(QStringLiteral("t/")));
+    TTrackingAPI::FinalSDK();
+    EXPECT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
+                                      Folder + QStringLiteral("Logs/TESSAR/"), QString()));
+  }
+  ~TTrackingGate() { Close(); }
+  // Ends the sending and gives every request body received, one a line.
+  QByteArray Bodies() {
+    Close();
+    QByteArray All;
+    for (const auto& Request : FServer.Requests()) All += Request.Body + "\n";
+    return All;
+  }
+
+private:
+  void Close() {
+    if (FClosed) return;
+    FClosed = true;
+    EXPECT_TRUE(TTrackingAPI::FinalSDK());
+    TRegistry Reg;
+    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, false))
+      Reg.DeleteValue(QStringLiteral("Tracking"));
+  }
+  TScopedNoProxy FNoProxy;
+  THttpTestServer FServer;
+  bool FClosed = false;
+};
+
 class MainProject : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -293,16 +328,7 @@ TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
 // close sends it too. Seen by a local server as the tracking gate.
 TEST_F(MainProject, TheProjectLeftSendsItsUsageEvent) {
   TWatchdog Watchdog;
-  TScopedNoProxy NoProxy;
-  THttpTestServer Server;
-  {
-    TRegistry Reg;
-    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
-    Reg.WriteString(QStringLiteral("Tracking"), Server.URL(QStringLiteral("t/")));
-  }
-  TTrackingAPI::FinalSDK();
-  ASSERT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
-                                    Folder + QStringLiteral("Logs/TESSAR/"), QString()));
+  TTrackingGate Gate(Folder);
   struct TRow {
     int32_t Kind;
     bool Video, Saved;
@@ -327,14 +353,7 @@ TEST_F(MainProject, TheProjectLeftSendsItsUsageEvent) {
   W->fTrkPrjSave = false;
   W->show();
   EXPECT_TRUE(W->close());
-  ASSERT_TRUE(TTrackingAPI::FinalSDK());
-  {
-    TRegistry Reg;
-    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, false))
-      Reg.DeleteValue(QStringLiteral("Tracking"));
-  }
-  QByteArray All;
-  for (const auto& Request : Server.Requests()) All += Request.Body + "\n";
+  const QByteArray All = Gate.Bodies();
   int Expected = 1;
   for (const TRow& R : Rows) {
     if (!R.Event) continue;
@@ -1004,6 +1023,84 @@ TEST_F(MainProject, TheCustomItemAsksForTheRatioAndAppliesIt) {
     EXPECT_TRUE(W->RatioMenuItems[rmiXxY]->isChecked());
     EXPECT_LE(std::abs(W->FrameWidth() * 640 - W->FrameHeight() * 1000), 1000);
   }
+}
+
+// A wizard of the test: OK or Cancel on a page, with or without "save at once"; its project one
+// video clip.
+class TFakeWizard : public TMainForm::IProjectWizard {
+public:
+  // Seen: the application's title and whether the main window was enabled while it was shown.
+  TFakeWizard(bool Accept, bool SaveAtOnce, int32_t Page, QString Video, QString& SeenTitle, bool& SeenEnabled)
+      : FAccept(Accept), FSave(SaveAtOnce), FPage(Page), FVideo(std::move(Video)) {
+    FWindow.setWindowTitle(QStringLiteral("Fake wizard"));
+    QTimer::singleShot(0, &FWindow, [this, &SeenTitle, &SeenEnabled] {
+      SeenTitle = QGuiApplication::applicationDisplayName();
+      SeenEnabled = MainForm && MainForm->isEnabled();
+      FWindow.done(FAccept ? QDialog::Accepted : QDialog::Rejected);
+    });
+  }
+  QDialog* Window() override { return &FWindow; }
+  void GenerateProject(TMainForm& Main) override {
+    auto V = std::make_unique<TVideoItemFile>();
+    ASSERT_TRUE(V->LoadFromFileVideo(FVideo));
+    ASSERT_GE(Main.Editor->AddItem(std::move(V), false, true, -1, false, nullptr), 0);
+  }
+  bool SaveAtOnce() const override { return FSave; }
+  int32_t PageIndex() const override { return FPage; }
+
+private:
+  QDialog FWindow;
+  bool FAccept, FSave;
+  int32_t FPage;
+  QString FVideo;
+};
+
+TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
+  TWatchdog Watchdog;
+  TTrackingGate Gate(Folder);
+  auto W = MakeWindow();
+  W->show();
+  struct TRow {
+    bool Accept, Save;
+    int32_t Page;
+    int Clips, VideoCommands;
+  };
+  const std::vector<TRow> Rows = {{true, true, 0, 1, 1}, {true, false, 1, 1, 0}, {false, false, 2, 0, 0}};
+  const QString Title = QGuiApplication::applicationDisplayName();
+  for (const TRow& R : Rows) {
+    int VideoCommands = 0;
+    W->SaveVideoCommand = [&] { ++VideoCommands; };
+    QString SeenTitle;
+    bool SeenEnabled = true;
+    TMainForm::WizardFactory = [&](TMainForm::TWizardKind Kind) -> std::unique_ptr<TMainForm::IProjectWizard> {
+      EXPECT_EQ(Kind, TMainForm::wkPostcard);
+      return std::make_unique<TFakeWizard>(R.Accept, R.Save, R.Page, Video, SeenTitle, SeenEnabled);
+    };
+    W->Editor->Modified = false;
+    W->NewWizardPostcard(QStringLiteral("Menu"));
+    EXPECT_EQ(SeenTitle, QStringLiteral("Fake wizard"));
+    EXPECT_FALSE(SeenEnabled);
+    EXPECT_EQ(W->Editor->Count(), R.Clips);
+    EXPECT_EQ(VideoCommands, R.VideoCommands);
+    EXPECT_EQ(W->fTrkTpPrj, 0);
+    EXPECT_TRUE(W->isEnabled());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), Title);
+  }
+  // Without a wizard the command ends after its question: Cancel keeps the changed project.
+  TMainForm::WizardFactory = nullptr;
+  W->Editor->Modified = true;
+  {
+    TModalScript Script({TModalScript::Cancel()});
+    W->NewWizardPostcard(QStringLiteral("Menu"));
+    EXPECT_EQ(Script.Seen(), 1);
+  }
+  EXPECT_TRUE(W->Editor->Modified);
+  const QByteArray All = Gate.Bodies();
+  EXPECT_EQ(All.count("\"EventName\":\"FnNewVC\",\"Value1\":\"Menu\""), 3) << All.toStdString();
+  for (const char* Member : {"\"EventName\":\"FnNewVCExit\",\"Value1\":\"Save\"",
+                             "\"EventName\":\"FnNewVCExit\",\"Value1\":\"Edit\"",
+                             "\"EventName\":\"FnNewVCExit\",\"Value1\":\"Cancel\",\"Value2\":\"3\""})
+    EXPECT_TRUE(All.contains(Member)) << Member << "\n" << All.toStdString();
 }
 
 // ---- Messages ----
