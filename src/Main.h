@@ -677,6 +677,11 @@ public:
   // The custom item: the custom-ratio dialog (its start values the project's own ratio unless that is
   // a preset one); OK checks the item and runs the ratio command with the dialog's values.
   void MI_RatioXxYClick();
+  // "Отменить поворот": the selected clip's turn taken back (ResetItemRotation).
+  void MI_RotateResetClick();
+  // Takes clip Index's turn back to none, with an undo snapshot; a clip without a turn is left
+  // alone. Its thumbnail, the automatic ratio and its pan and zoom follow.
+  void ResetItemRotation(int32_t Index);
   // Arms the stretch-in-frame hint when the first clip a preview slot holds has another shape.
   void TestHintStretchInFrame();
   TTimer* TimerHintStretchInFrame = nullptr;
@@ -718,6 +723,10 @@ public:
   QStringList LastAddedFiles;
   void WMRequests();
   void WMRecentProject();
+  // Message 1026: opens the menu of horizontal main-menu entry Index (posted: it runs from the event
+  // loop); an index outside the entries does nothing.
+  void PostHorizMenuEntry(int32_t Index);
+  void WMHorizMenuEntry(int32_t Index);
   void WMAudioDeviceChanged();
   void TimerBassPlayerReinitTimer();
   bool TimeLineAbilityDragDropToTrackVideoLayers();

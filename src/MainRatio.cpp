@@ -307,24 +307,15 @@ void TMainForm::SetStoryBoardXY() {
 void TMainForm::RefitPanZoomRect(TFloatRect& R, bool Start, double W, double H, double FW, double FH) {
   if (W <= 0 || H <= 0 || FW <= 0 || FH <= 0) return;
   const double w = double(R.Right) - double(R.Left), h = double(R.Bottom) - double(R.Top);
-  double nw, nh;
-  const bool WidthFirst = Start ? h > w : w >= h;
-  if (WidthFirst) {
-    nh = w * W / H / FW * FH;
-    if (nh > 1) {
-      nw = h * H / W / FH * FW;
-      nh = h;
-    } else {
-      nw = w;
-    }
+  // The height that width w takes in the frame's shape, and the width that height h takes.
+  const double ForWidth = w * W / H / FW * FH, ForHeight = h * H / W / FH * FW;
+  double nw = w, nh = h;
+  if (Start ? h > w : w >= h) {
+    if (ForWidth > 1) nw = ForHeight;
+    else nh = ForWidth;
   } else {
-    nw = h * H / W / FH * FW;
-    if (nw > 1) {
-      nh = w * W / H / FW * FH;
-      nw = w;
-    } else {
-      nh = h;
-    }
+    if (ForHeight > 1) nh = ForWidth;
+    else nw = ForHeight;
   }
   // The side that fits from its near edge keeps it; else the far edge stays; else the picture's end.
   auto Place = [](float& Near, float& Far, double Size) {
@@ -366,6 +357,48 @@ void TMainForm::UpdateItemPanZoomForRatio(int32_t Index, bool Refit) {
 void TMainForm::UpdateAllPanZoomForRatio(bool Refit) {
   if (!Editor) return;
   for (int32_t i = 0; i < Editor->Count(); ++i) UpdateItemPanZoomForRatio(i, Refit);
+}
+
+// ---- Taking a clip's turn back ----
+
+void TMainForm::MI_RotateResetClick() {
+  if (TimeLine && TimeLine->FrameIndex() >= 0) ResetItemRotation(TimeLine->FrameIndex());
+}
+
+void TMainForm::ResetItemRotation(int32_t Index) {
+  if (!Editor || !ManagerEffects || Index < 0 || Index >= Editor->Count()) return;
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  LockWindowUpdateNested(this);
+  try {
+    TVideoItem* C = Editor->List[size_t(Index)].get();
+    if (C->GetAngleRotate() != 0) {
+      ManagerEffects->LoadFromString(C->EffectsData, true, false);
+      ManagerEffects->SetFrameIndex(Index);
+      if (HistoryManager) {
+        HistoryManager->AddRecord(thssrtStandard);
+        HistoryManager->Lock();
+      }
+      ManagerEffects->SetAngleRotate(0);
+      C->EffectsData = ManagerEffects->SaveToString();
+      if (C->PositionInfo.Tp == 2) std::swap(C->PositionInfo.Width, C->PositionInfo.Height);
+      ThumbnailQueueAddUnique(Index);
+      if (HistoryManager) HistoryManager->Unlock();
+      Editor->Modified = true;
+      Editor->UpdateMiniPreview(Index);
+      if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+      SetAutoRatio();
+      if (!(FFPlayers && FFPlayers->Playing()) && C->PanZoomInfo.Apply) {
+        UpdateItemPanZoomForRatio(Index, false);
+        FFPlayersSeek(int64_t(ProgressBarPosition()) * 1000, true, false);
+        FUpdatePosition = true;
+      }
+    }
+    FUpdatePosition = true;
+    SpeedButtonsToolsTestEnable();
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("ResetItemRotation Except"));
+  }
+  LockWindowUpdateNested(nullptr);
 }
 
 // ---- The stretch-in-frame hint ----

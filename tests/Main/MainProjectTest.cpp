@@ -14,6 +14,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -217,6 +218,15 @@ protected:
     ASSERT_GE(W.Editor->AddItem(std::move(V), false, true, -1, false, nullptr), 0);
     W.Editor->UpdateFromTimeLine();
     W.Editor->Modified = true;
+  }
+  // A shown window with one video clip in a fixed 16:9 project.
+  std::unique_ptr<TMainForm> MakeWindowWithClip16x9() {
+    auto W = MakeWindow();
+    W->show();
+    AddVideoClip(*W, Video);
+    W->Editor->SetRatio(16, 9);
+    W->Editor->SetAutoRatio(false);
+    return W;
   }
   // A project file with one clip, written by a window of its own.
   QString MakeProject(const QString& Name) {
@@ -837,11 +847,7 @@ TEST_F(MainProject, TheDecidingClipAndTheFallback) {
 
 TEST_F(MainProject, ARatioCommandTakesASnapshotOnlyForAChange) {
   TWatchdog Watchdog;
-  auto W = MakeWindow();
-  W->show();
-  AddVideoClip(*W, Video);
-  W->Editor->SetRatio(16, 9);
-  W->Editor->SetAutoRatio(false);
+  auto W = MakeWindowWithClip16x9();
   W->Editor->Modified = false;
   W->HistoryManager->Clear();
   W->CheckRatioMenuItem(rmi16x9);
@@ -987,11 +993,7 @@ TEST_F(MainProject, TheCustomRatioDialogKeepsTheShapeWithinLimits) {
 
 TEST_F(MainProject, TheCustomItemAsksForTheRatioAndAppliesIt) {
   TWatchdog Watchdog;
-  auto W = MakeWindow();
-  W->show();
-  AddVideoClip(*W, Video);
-  W->Editor->SetRatio(16, 9);
-  W->Editor->SetAutoRatio(false);
+  auto W = MakeWindowWithClip16x9();
   struct TRow {
     const char* Name;
     bool Accept;
@@ -1101,6 +1103,29 @@ TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
                              "\"EventName\":\"FnNewVCExit\",\"Value1\":\"Edit\"",
                              "\"EventName\":\"FnNewVCExit\",\"Value1\":\"Cancel\",\"Value2\":\"3\""})
     EXPECT_TRUE(All.contains(Member)) << Member << "\n" << All.toStdString();
+}
+
+TEST_F(MainProject, ResettingATurnTakesASnapshotOnlyForATurnedClip) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  TVideoItem* Clip = W->Editor->List[0].get();
+  Clip->SetAngleRotate(90);
+  W->Editor->SetRatio(0, 0);
+  W->Editor->SetAutoRatio(true);
+  W->SetAutoRatio();
+  ASSERT_EQ(W->Editor->Ratio(), TPoint(240, 320));
+  W->HistoryManager->Clear();
+  W->TimeLine->SelectFrame(0, false, true);
+  W->MI_RotateResetClick();
+  EXPECT_EQ(Clip->GetAngleRotate(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  // The automatic ratio follows the clip's own shape again.
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(320, 240));
+  W->MI_RotateResetClick();
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
 }
 
 // ---- Messages ----
@@ -1214,6 +1239,26 @@ TEST_F(MainProject, OnlyVideoClipsMayBecomeOverlayVideos) {
   EXPECT_TRUE(W->TimeLineAbilityDragDropToTrackVideoLayers());
   Select({1, 2});
   EXPECT_FALSE(W->TimeLineAbilityDragDropToTrackVideoLayers());
+}
+
+TEST_F(MainProject, TheHorizontalMenuMessageOpensOnlyAnExistingEntry) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  ASSERT_FALSE(W->HorizMenuItems.empty());
+  auto AnyOpen = [&] {
+    for (const auto& E : W->HorizMenuItems)
+      if (E.PopupMenu && E.PopupMenu->isVisible()) return true;
+    return false;
+  };
+  for (int32_t Index : {-1, int32_t(W->HorizMenuItems.size())}) {
+    W->PostHorizMenuEntry(Index);
+    PumpEventsFor(50);
+    EXPECT_FALSE(AnyOpen()) << Index;
+  }
+  W->PostHorizMenuEntry(1);
+  RunUntil([&] { return W->HorizMenuItems[1].PopupMenu->isVisible(); });
+  W->HorizMenuItems[1].PopupMenu->close();
 }
 
 TEST_F(MainProject, AudioDeviceChangesReinitialiseOnceAfterTheLast) {

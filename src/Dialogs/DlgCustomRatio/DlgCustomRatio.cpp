@@ -96,27 +96,23 @@ QString TFormCustomRatio::RatioText(int W, int H) {
 bool TFormCustomRatio::CorrectShape(int& W, int& H) {
   const double R = double(W) / double(H);
   if (R >= 0.1 && R <= 10) return false;
-  if (R < 0.1) {
-    if (10 * W < TRatioSpinEdit::Maximum) {
-      H = 10 * W;
-    } else {
-      W = int(Round(H / 10.0));
-      if (W < 1) {
-        W = 1;
-        H = 10;
-      }
+  // The narrow side makes the wide one ten times its size, or, where that is too large, the wide
+  // side makes the narrow one a tenth of its own.
+  auto Fix = [](int& Narrow, int& Wide) {
+    if (10 * Narrow < TRatioSpinEdit::Maximum) {
+      Wide = 10 * Narrow;
+      return;
     }
-  } else {
-    if (10 * H < TRatioSpinEdit::Maximum) {
-      W = 10 * H;
-    } else {
-      H = int(Round(W / 10.0));
-      if (H < 1) {
-        W = 10;
-        H = 1;
-      }
+    Narrow = int(Round(Wide / 10.0));
+    if (Narrow < 1) {
+      Narrow = 1;
+      Wide = 10;
     }
-  }
+  };
+  if (R < 0.1)
+    Fix(W, H);
+  else
+    Fix(H, W);
   return true;
 }
 
