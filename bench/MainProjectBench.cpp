@@ -1,16 +1,19 @@
 // What the main window adds to a project load when it opens the generator's 1,000-clip project
 // (stopping the players, clearing the views, rebuilding the timeline and the canvas), against the
-// project object's own load timed in the same run; and a change of the project's ratio.
+// project object's own load timed in the same run; and a change of the project's ratio. The
+// window's thumbnail renderer finishes its queue outside the timed steps.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include "BenchBoxCloser.h"
 #include "Main.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "plx/PlxObject.h"
@@ -44,28 +47,24 @@ TMainProjectBench& MainProjectBenchData() {
   return B;
 }
 
-// The window both benchmarks use; the last one closes it, so that its threads end before the
-// program does.
-std::unique_ptr<TMainForm>& BenchWindowHolder() {
-  static std::unique_ptr<TMainForm> Main;
-  return Main;
-}
-
-TMainForm& BenchWindow() {
-  std::unique_ptr<TMainForm>& Main = BenchWindowHolder();
-  if (!Main) {
-    Main = std::make_unique<TMainForm>();
-    Main->resize(1200, 800);
-    Main->show();
+// A shown window for one benchmark, closed (its threads ended) when the benchmark ends, so that no
+// window outlives the benchmark that made it, nor the application.
+struct TBenchWindow {
+  TMainForm Main;
+  TBenchWindow() {
+    Main.resize(1200, 800);
+    Main.show();
   }
-  return *Main;
-}
+  ~TBenchWindow() { Main.FormClose(); }
+};
 
-void CloseBenchWindow() {
-  if (std::unique_ptr<TMainForm>& Main = BenchWindowHolder()) {
-    Main->FormClose();
-    Main.reset();
-  }
+// Drops what the last command queued for the window's thumbnail renderer (the renderer's own work
+// is timed elsewhere) and waits for the picture it is on, so that it does not run beside the next
+// timed step.
+void SettleThumbnails() {
+  ThumbnailQueueClear();
+  while (ThumbnailThreadBusy()) QThread::msleep(2);
+  QCoreApplication::processEvents();
 }
 
 }  // namespace
@@ -74,7 +73,8 @@ void BM_MainProjectOpen(benchmark::State& State) {
   TMainProjectBench& B = MainProjectBenchData();
   TBenchBoxCloser Closer;
   if (!B.Ok) return State.SkipWithError("no fixtures");
-  TMainForm& Main = BenchWindow();
+  TBenchWindow Window;
+  TMainForm& Main = Window.Main;
   double OpenSeconds = 0, LoadSeconds = 0;
   // After every open the window holds what the project object loads, and that is every clip.
   bool Whole = true;
@@ -84,6 +84,7 @@ void BM_MainProjectOpen(benchmark::State& State) {
     Main.ProjectOpen(B.File);
     OpenSeconds += T.nsecsElapsed() / 1e9;
     State.PauseTiming();
+    SettleThumbnails();
     {
       TStoryboardModel Board;
       TProjectSplicer L;
@@ -96,6 +97,7 @@ void BM_MainProjectOpen(benchmark::State& State) {
               Main.TimeLine->LayerLayers().Count() == Board.LayerLayers().Count() &&
               Main.TimeLine->LayerVideoLayers().Count() == Board.LayerVideoLayers().Count();
     }
+    SettleThumbnails();
     State.ResumeTiming();
   }
   // An open that failed or dropped tracks would time only part of the work.
@@ -112,15 +114,24 @@ void BM_MainRatioChange(benchmark::State& State) {
   TMainProjectBench& B = MainProjectBenchData();
   TBenchBoxCloser Closer;
   if (!B.Ok) return State.SkipWithError("no fixtures");
-  TMainForm& Main = BenchWindow();
-  if (Main.Editor->PrjFileName() != B.File) Main.ProjectOpen(B.File);
+  TBenchWindow Window;
+  TMainForm& Main = Window.Main;
+  Main.ProjectOpen(B.File);
+  SettleThumbnails();
   bool Square = false;
   for (auto _ : State) {
     Square = !Square;
     Main.CheckRatioMenuItem(Square ? rmi1x1 : rmi16x9);
     Main.MI_RatioClick();
+    State.PauseTiming();
+    SettleThumbnails();
+    State.ResumeTiming();
   }
   State.counters["clips"] = Main.Editor->Count();
-  CloseBenchWindow();
+  // The clips' previews that the commands left to do between events, done at once.
+  QElapsedTimer T;
+  T.start();
+  Main.FlushMiniPreviews();
+  State.counters["previews_after_s"] = T.nsecsElapsed() / 1e9;
 }
 BENCHMARK(BM_MainRatioChange)->Unit(benchmark::kMillisecond)->Iterations(4);

@@ -29,6 +29,7 @@
 #include "platform/widgets/InputTypes.h"
 
 class QAction;
+class QDialog;
 class QIODevice;
 class QLabel;
 class QMenu;
@@ -936,6 +937,28 @@ public:
   void FinishProjectLoad();
   // The usage event of the project being left.
   void SendProjectUsageEvent();
+  // The wizards that make a project: the window asks WizardFactory for one of a kind; none (the
+  // default until a wizard exists) ends the command after its save question.
+  enum TWizardKind { wkPostcard, wkSlideshow };
+  class IProjectWizard {
+  public:
+    virtual ~IProjectWizard() = default;
+    // The wizard's window, shown modally; its result is QDialog::Accepted for OK.
+    virtual QDialog* Window() = 0;
+    // Builds the wizard's project into the main window (after OK).
+    virtual void GenerateProject(TMainForm& Main) = 0;
+    // Whether the user asked to save the video at once; the page shown (0 first).
+    virtual bool SaveAtOnce() const { return false; }
+    virtual int32_t PageIndex() const { return 0; }
+  };
+  static std::function<std::unique_ptr<IProjectWizard>(TWizardKind)> WizardFactory;
+  // The save-video command a postcard wizard's "save at once" runs (the export's, once it exists).
+  std::function<void()> SaveVideoCommand;
+  // Source: "ButtonStart", "Button", "Menu" or "MenuTools" for the usage event; empty sends none.
+  void NewWizardPostcard(const QString& Source);
+  void NewWizardProject();
+  // Runs Wizard modally, the window disabled and the application's title the wizard's meanwhile.
+  int RunProjectWizard(IProjectWizard& Wizard);
   // The community pages of the help menu (nothing opens without a host).
   void MI_VKClick();
   void MI_OdnoklClick();
@@ -969,6 +992,39 @@ public:
   void UpdateStoryboardTiles();
   void RatioSourceSizeAndFit(TRatioRoutine Routine);
   void RatioRefresh();
+  // The clips' 160-pixel previews after a ratio change: rebuilt one clip at a time between events
+  // (found by clip id), the storyboard thumbnails coming from the thumbnail renderer meanwhile.
+  // Flushed before a save, so that the file holds the previews of the ratio it has; dropped when
+  // another project is opened or started.
+  // Gives the storyboard tiles the source size when it changed, every clip queued for a thumbnail.
+  void SetStoryBoardXY();
+  // The clips' pan and zoom refitted to the frame size: every clip's blurred background made for the
+  // frame; custom rectangles (with Refit) keep their anchored edge and take the frame's shape, a
+  // preset is read again for the clip's turned shape.
+  void UpdateAllPanZoomForRatio(bool Refit);
+  void UpdateItemPanZoomForRatio(int32_t Index, bool Refit);
+  // Rectangle R (fractions of a W x H picture) given the shape of a FW x FH frame; Start chooses the
+  // start rectangle's rule of which side is kept.
+  static void RefitPanZoomRect(TFloatRect& R, bool Start, double W, double H, double FW, double FH);
+  // The custom item: the custom-ratio dialog (its start values the project's own ratio unless that is
+  // a preset one); OK checks the item and runs the ratio command with the dialog's values.
+  void MI_RatioXxYClick();
+  // "Отменить поворот": the selected clip's turn taken back (ResetItemRotation).
+  void MI_RotateResetClick();
+  // Takes clip Index's turn back to none, with an undo snapshot; a clip without a turn is left
+  // alone. Its thumbnail, the automatic ratio and its pan and zoom follow.
+  void ResetItemRotation(int32_t Index);
+  // Arms the stretch-in-frame hint when the first clip a preview slot holds has another shape.
+  void TestHintStretchInFrame();
+  TTimer* TimerHintStretchInFrame = nullptr;
+  void ScheduleMiniPreviews();
+  void MiniPreviewsStep();
+  void FlushMiniPreviews();
+  void DropMiniPreviews();
+  int32_t MiniPreviewsPending() const { return int32_t(FMiniPreviewIds.size()); }
+  std::vector<int32_t> FMiniPreviewIds;
+  size_t FMiniPreviewNext = 0;
+  TTimer* TimerMiniPreviews = nullptr;
   // Marks a project command in progress for its scope (restores the previous mark).
   class TProjectBusy {
   public:
@@ -999,6 +1055,10 @@ public:
   QStringList LastAddedFiles;
   void WMRequests();
   void WMRecentProject();
+  // Message 1026: opens the menu of horizontal main-menu entry Index (posted: it runs from the event
+  // loop); an index outside the entries does nothing.
+  void PostHorizMenuEntry(int32_t Index);
+  void WMHorizMenuEntry(int32_t Index);
   void WMAudioDeviceChanged();
   void TimerBassPlayerReinitTimer();
   bool TimeLineAbilityDragDropToTrackVideoLayers();

@@ -16,6 +16,7 @@
 #include <QLocalSocket>
 #include <QMimeData>
 #include <QStandardPaths>
+#include <QMenuBar>
 #include <QTimer>
 #include <QUrl>
 
@@ -164,6 +165,19 @@ bool TMainForm::event(QEvent* event) {
     return true;
   }
   return QMainWindow::event(event);
+}
+
+void TMainForm::PostHorizMenuEntry(int32_t Index) {
+  QMetaObject::invokeMethod(this, [this, Index] { WMHorizMenuEntry(Index); }, Qt::QueuedConnection);
+}
+
+void TMainForm::WMHorizMenuEntry(int32_t Index) {
+  try {
+    if (Index < 0 || size_t(Index) >= HorizMenuItems.size() || !MainMenu) return;
+    if (QAction* Label = HorizMenuItems[size_t(Index)].mLabel) MainMenu->setActiveAction(Label);
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("WMHorizMenuEntry Except"));
+  }
 }
 
 void TMainForm::WMRequests() {

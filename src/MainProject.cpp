@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QIODevice>
 #include <QMenu>
 #include <QTimer>
@@ -106,6 +107,7 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
   F->SetAutosaveEnabled(false);
   bool Saved = false;
   try {
+    F->FlushMiniPreviews();
     const QString Error = F->SaveTemplate();
     if (!Error.isEmpty()) {
       if (AppLog) AppLog->LogE(QStringLiteral("SaveTemplate: ") + Error);
@@ -205,8 +207,12 @@ void TMainForm::PrepareProjectLoad() {
   AddMediaCancel();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SetAutosaveEnabled(false);
+  DropMiniPreviews();
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   setEnabled(false);
+  // The load runs events for its progress window: the timeline, filled a clip at a time, is not
+  // painted again on each of them, only once the project is in.
+  if (TimeLineEx) TimeLineEx->setUpdatesEnabled(false);
   ThumbnailThreadPause();
   if (TimerLoadVideo) TimerLoadVideo->Tag = 1;
   if (FFPlayers) {
@@ -266,7 +272,10 @@ void TMainForm::FinishProjectLoad() {
   }
   UpdateVolumeMapMaxDuration();
   setEnabled(true);
-  if (TimeLineEx) TimeLineEx->setEnabled(true);
+  if (TimeLineEx) {
+    TimeLineEx->setEnabled(true);
+    TimeLineEx->setUpdatesEnabled(true);
+  }
   if (TimerLoadVideo) TimerLoadVideo->Tag = 0;
   ThumbnailThreadResume();
   QApplication::restoreOverrideCursor();
@@ -461,6 +470,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimerView) TimerView->SetEnabled(false);
   AddMediaCancel();
   if (HistoryManager) HistoryManager->Clear();
+  DropMiniPreviews();
   Editor->NewProject();
   SetAutosaveEnabled(false);
   SetAutosaveEnabled(true);
@@ -500,12 +510,76 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   FitPlxViewToPanel();
 }
 
+// ---- Wizards ----
+
+std::function<std::unique_ptr<TMainForm::IProjectWizard>(TMainForm::TWizardKind)> TMainForm::WizardFactory;
+
+int TMainForm::RunProjectWizard(IProjectWizard& Wizard) {
+  const QString Title = QGuiApplication::applicationDisplayName();
+  QGuiApplication::setApplicationDisplayName(Wizard.Window()->windowTitle());
+  setEnabled(false);
+  TScopeFinally Restore([this, Title] {
+    QGuiApplication::setApplicationDisplayName(Title);
+    setEnabled(true);
+  });
+  return Wizard.Window()->exec();
+}
+
+void TMainForm::NewWizardPostcard(const QString& Source) {
+  if (FProjectBusy) return;
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  FrameAudioRecordStop();
+  if (Editor->Modified) {
+    const int32_t Answer = ShowMessageBox(TxtMessageProjectChangedSave, MB_YESNOCANCEL | MB_ICONINFORMATION);
+    if (Answer == IDCANCEL) return;
+    if (Answer == IDYES && (!MenuItemFileSaveProjectClick() || Editor->PrjFileName().isEmpty())) return;
+  }
+  if (!sPanelStart || !sPanelStart->isVisible()) {
+    // The answer was given: the new project asks nothing more.
+    Editor->Modified = false;
+    MI_NewProjectClick(false);
+  }
+  fTrkTpPrj = 0;
+  if (!Source.isEmpty()) TTrackingAPI::SendEvent(QStringLiteral("FnNewVC"), Source);
+  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkPostcard) : nullptr;
+  if (!Wizard) return;
+  if (TimerView) TimerView->SetEnabled(false);
+  if (RunProjectWizard(*Wizard) == QDialog::Accepted) {
+    Wizard->GenerateProject(*this);
+    if (Wizard->SaveAtOnce()) {
+      TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Save"));
+      if (SaveVideoCommand) SaveVideoCommand();
+    } else {
+      TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Edit"));
+    }
+  } else {
+    TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Cancel"),
+                            QString::number(Wizard->PageIndex() + 1));
+  }
+}
+
+void TMainForm::NewWizardProject() {
+  if (FProjectBusy) return;
+  if (!sPanelStart || !sPanelStart->isVisible()) MI_NewProjectClick(false);
+  QCoreApplication::processEvents();
+  fTrkTpPrj = 0;
+  // A new project the user cancelled leaves the old one as it was.
+  if (Editor->Modified) return;
+  const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkSlideshow) : nullptr;
+  if (!Wizard) return;
+  if (TimerView) TimerView->SetEnabled(false);
+  if (RunProjectWizard(*Wizard) == QDialog::Accepted) Wizard->GenerateProject(*this);
+}
+
 // ---- Autosave and restore ----
 
 void TMainForm::TimerPrjBakupTimer() {
   if (FProjectBusy) return;  // the timer keeps running: the next tick tries again
   TimerPrjBakup->SetEnabled(false);
-  if (!(FFPlayers && FFPlayers->Playing())) Editor->SaveProjectBkp();
+  if (!(FFPlayers && FFPlayers->Playing())) {
+    FlushMiniPreviews();
+    Editor->SaveProjectBkp();
+  }
   TimerPrjBakup->SetEnabled(true);
 }
 

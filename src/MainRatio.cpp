@@ -4,11 +4,14 @@
 #include <QAction>
 #include <algorithm>
 #include <QActionGroup>
+#include <QFileInfo>
 #include <QMenu>
 
+#include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/overlay/OverlayCanvas.h"
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"
@@ -19,6 +22,7 @@
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
+#include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxView.h"
@@ -79,9 +83,12 @@ void TMainForm::CreateRatioMenu() {
     A->setCheckable(true);
     Group->addAction(A);
     RatioMenuItems[size_t(i)] = A;
-    connect(A, &QAction::triggered, this, [this] {
+    connect(A, &QAction::triggered, this, [this, i] {
       try {
-        MI_RatioClick();
+        if (i == rmiXxY)
+          MI_RatioXxYClick();
+        else
+          MI_RatioClick();
       } catch (const Exception& E) {
         AppLog->LogE(QStringLiteral("MI_RatioClick Except: ") + E.Message());
       } catch (const std::exception& E) {
@@ -90,12 +97,38 @@ void TMainForm::CreateRatioMenu() {
     });
   }
   RatioMenuItems[rmi16x9]->setChecked(true);
+  TimerHintStretchInFrame = new TTimer(this);
+  TimerHintStretchInFrame->setObjectName(QStringLiteral("TimerHintStretchInFrame"));
+  TimerHintStretchInFrame->SetInterval(2000);
+  // The hint itself belongs to the tool hints; until they exist the timer only disarms itself.
+  TimerHintStretchInFrame->OnTimer = [this](TObject*) { TimerHintStretchInFrame->SetEnabled(false); };
 }
 
 void TMainForm::CheckRatioMenuItem(TRatioMenuItem Item) {
   if (size_t(Item) >= RatioMenuItems.size() || !RatioMenuItems[Item]) return;
   if (Item == rmiXxY && Editor && Editor->Ratio().X > 0 && Editor->Ratio().Y > 0) CustomRatio = Editor->Ratio();
   RatioMenuItems[Item]->setChecked(true);
+}
+
+void TMainForm::MI_RatioXxYClick() {
+  if (!Editor) return;
+  TFormCustomRatio Dialog(this);
+  const TPoint R = Editor->Ratio();
+  const bool Preset = (R.X == 16 && R.Y == 9) || (R.X == 4 && R.Y == 3) || (R.X == 1 && R.Y == 1) ||
+                      (R.X == 9 && R.Y == 16);
+  if (!Preset) {
+    const bool Own = R.X > 0 && R.Y > 0;
+    Dialog.sDecimalSpinEditWidth->setValue(Own ? R.X : 800);
+    Dialog.sDecimalSpinEditHeight->setValue(Own ? R.Y : 640);
+  }
+  if (Dialog.exec() != QDialog::Accepted) {
+    // The item stays as it was before the click.
+    CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
+    return;
+  }
+  CustomRatio = TPoint(Dialog.sDecimalSpinEditWidth->value(), Dialog.sDecimalSpinEditHeight->value());
+  RatioMenuItems[rmiXxY]->setChecked(true);
+  MI_RatioClick();
 }
 
 int32_t TMainForm::GetCountMediaItems() {
@@ -261,6 +294,193 @@ void TMainForm::RatioRefresh() {
   }
 }
 
+void TMainForm::SetStoryBoardXY() {
+  if (!TimeLine || !Editor) return;
+  if (TimeLine->StoryBoardRatioX() == FVideoWidth && TimeLine->StoryBoardRatioY() == FVideoHeigth) return;
+  TimeLine->SetStoryBoardRatioX(FVideoWidth);
+  TimeLine->SetStoryBoardRatioY(FVideoHeigth);
+  for (int32_t i = 0; i < Editor->Count(); ++i) ThumbnailQueueAddUnique(i);
+}
+
+// ---- Pan and zoom after a change of the frame's shape ----
+
+void TMainForm::RefitPanZoomRect(TFloatRect& R, bool Start, double W, double H, double FW, double FH) {
+  if (W <= 0 || H <= 0 || FW <= 0 || FH <= 0) return;
+  const double w = double(R.Right) - double(R.Left), h = double(R.Bottom) - double(R.Top);
+  // The height that width w takes in the frame's shape, and the width that height h takes.
+  const double ForWidth = w * W / H / FW * FH, ForHeight = h * H / W / FH * FW;
+  double nw = w, nh = h;
+  if (Start ? h > w : w >= h) {
+    if (ForWidth > 1) nw = ForHeight;
+    else nh = ForWidth;
+  } else {
+    if (ForHeight > 1) nh = ForWidth;
+    else nw = ForHeight;
+  }
+  // The side that fits from its near edge keeps it; else the far edge stays; else the picture's end.
+  auto Place = [](float& Near, float& Far, double Size) {
+    if (double(Near) + Size <= 1)
+      Far = float(double(Near) + Size);
+    else if (double(Far) - Size >= 0)
+      Near = float(double(Far) - Size);
+    else {
+      Far = 1;
+      Near = float(1 - Size);
+    }
+  };
+  Place(R.Left, R.Right, nw);
+  Place(R.Top, R.Bottom, nh);
+}
+
+void TMainForm::UpdateItemPanZoomForRatio(int32_t Index, bool Refit) {
+  if (!Editor || Index < 0 || Index >= Editor->Count()) return;
+  TVideoItem* C = Editor->List[size_t(Index)].get();
+  C->BlurInfo.OutRatio = TPoint(_FFrameWidth, _FFrameHeight);
+  if (!C->PanZoomInfo.Apply || (C->TypeItem != tiVideo && C->TypeItem != tiPhoto)) return;
+  if (C->TypeItem == tiVideo && TimerView && !(FFPlayers && FFPlayers->Playing())) TimerView->Tag = 5;
+  TPoint S = ClipStoredSize(C);
+  if (QuarterTurn(C->GetAngleRotate())) std::swap(S.X, S.Y);
+  const bool Vert = S.X < S.Y;
+  TPanZoomInfo& P = C->PanZoomInfo;
+  if (P.PresetIndex == 1 && Refit) {
+    RefitPanZoomRect(P.RectBgn, true, S.X, S.Y, _FFrameWidth, _FFrameHeight);
+    RefitPanZoomRect(P.RectEnd, false, S.X, S.Y, _FFrameWidth, _FFrameHeight);
+  } else if (P.PresetIndex > 1 && !P.PresetName.isEmpty()) {
+    const QString Name = QFileInfo(QString(P.PresetName).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
+    const QString Folder = GetProgramDir() + (Vert ? QStringLiteral("Resources/PanZoomPresets/Vert/")
+                                                   : QStringLiteral("Resources/PanZoomPresets/Horz/"));
+    const bool Keep = !Vert && (Name == QLatin1String("Preset3") || Name == QLatin1String("Preset4"));
+    C->LoadMotionPreset(P, Folder + Name + QStringLiteral(".dat"), C->OrigSize, Keep, this);
+  }
+}
+
+void TMainForm::UpdateAllPanZoomForRatio(bool Refit) {
+  if (!Editor) return;
+  for (int32_t i = 0; i < Editor->Count(); ++i) UpdateItemPanZoomForRatio(i, Refit);
+}
+
+// ---- Taking a clip's turn back ----
+
+void TMainForm::MI_RotateResetClick() {
+  if (TimeLine && TimeLine->FrameIndex() >= 0) ResetItemRotation(TimeLine->FrameIndex());
+}
+
+void TMainForm::ResetItemRotation(int32_t Index) {
+  if (!Editor || !ManagerEffects || Index < 0 || Index >= Editor->Count()) return;
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  LockWindowUpdateNested(this);
+  try {
+    TVideoItem* C = Editor->List[size_t(Index)].get();
+    if (C->GetAngleRotate() != 0) {
+      ManagerEffects->LoadFromString(C->EffectsData, true, false);
+      ManagerEffects->SetFrameIndex(Index);
+      if (HistoryManager) {
+        HistoryManager->AddRecord(thssrtStandard);
+        HistoryManager->Lock();
+      }
+      ManagerEffects->SetAngleRotate(0);
+      C->EffectsData = ManagerEffects->SaveToString();
+      if (C->PositionInfo.Tp == 2) std::swap(C->PositionInfo.Width, C->PositionInfo.Height);
+      ThumbnailQueueAddUnique(Index);
+      if (HistoryManager) HistoryManager->Unlock();
+      Editor->Modified = true;
+      Editor->UpdateMiniPreview(Index);
+      if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+      SetAutoRatio();
+      if (!(FFPlayers && FFPlayers->Playing()) && C->PanZoomInfo.Apply) {
+        UpdateItemPanZoomForRatio(Index, false);
+        FFPlayersSeek(int64_t(ProgressBarPosition()) * 1000, true, false);
+        FUpdatePosition = true;
+      }
+    }
+    FUpdatePosition = true;
+    SpeedButtonsToolsTestEnable();
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("ResetItemRotation Except"));
+  }
+  LockWindowUpdateNested(nullptr);
+}
+
+// ---- The stretch-in-frame hint ----
+
+void TMainForm::TestHintStretchInFrame() {
+  if (!ProgramOptions.FormHintStretchInFrame || !FFPlayers || !Editor) return;
+  for (const auto& C : Editor->List)
+    for (int32_t Slot = 0; Slot < 3; ++Slot) {
+      TPlayerContext* Ctx = FFPlayers->GetPlayerContext(Slot);
+      if (!Ctx || Ctx->VideoItem() != C.get()) continue;
+      if (C->TypeItem == tiVideo || C->TypeItem == tiPhoto) {
+        TPoint S(int32_t(C->VideoSize.X), int32_t(C->VideoSize.Y));
+        const int32_t Angle = Ctx->EffectsManager() ? Ctx->EffectsManager()->AngleRotate() : 0;
+        if (NotHalfTurn(Angle)) std::swap(S.X, S.Y);
+        if (!SameRatio(S, GetEditorRatio(), 5)) {
+          ProgramOptions.HintStretchInFrame = true;
+          if (TimerHintStretchInFrame) TimerHintStretchInFrame->SetEnabled(true);
+        }
+      }
+      return;
+    }
+}
+
+// ---- The clips' previews after a ratio change ----
+
+void TMainForm::ScheduleMiniPreviews() {
+  if (!Editor || !TimeLine) return;
+  FMiniPreviewIds.clear();
+  FMiniPreviewNext = 0;
+  TFrameList& Frames = TimeLine->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i)
+    if (const TFrame* F = Frames.GetFrame(i); F && F->DataPointer) FMiniPreviewIds.push_back(F->DataPointer->ID());
+  if (FMiniPreviewIds.empty()) return;
+  if (!TimerMiniPreviews) {
+    TimerMiniPreviews = new TTimer(this);
+    TimerMiniPreviews->setObjectName(QStringLiteral("TimerMiniPreviews"));
+    TimerMiniPreviews->OnTimer = [this](TObject*) {
+      try {
+        MiniPreviewsStep();
+      } catch (...) {
+        AppLog->LogE(QStringLiteral("MiniPreviewsStep Except"));
+      }
+    };
+  }
+  TimerMiniPreviews->SetInterval(1);
+  TimerMiniPreviews->SetEnabled(true);
+}
+
+// The storyboard index of the clip with Id, -1 when it is gone.
+static int32_t FrameIndexOfId(IStoryboard* Board, int32_t Id) {
+  TFrameList& Frames = Board->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i)
+    if (const TFrame* F = Frames.GetFrame(i); F && F->DataPointer && F->DataPointer->ID() == Id) return i;
+  return -1;
+}
+
+void TMainForm::MiniPreviewsStep() {
+  if (FMiniPreviewNext >= FMiniPreviewIds.size() || !Editor || !TimeLine) return DropMiniPreviews();
+  // Not while playing or while a project command runs: the step comes back later.
+  const bool Wait = FProjectBusy || Editor->PrjLoadFlag() || (FFPlayers && FFPlayers->Playing());
+  TimerMiniPreviews->SetInterval(Wait ? 100 : 1);
+  if (Wait) return;
+  const int32_t Index = FrameIndexOfId(TimeLine, FMiniPreviewIds[FMiniPreviewNext++]);
+  if (Index >= 0) Editor->UpdateMiniPreviewAt(Index, false);
+  if (FMiniPreviewNext >= FMiniPreviewIds.size()) DropMiniPreviews();
+}
+
+void TMainForm::FlushMiniPreviews() {
+  if (!Editor || !TimeLine) return DropMiniPreviews();
+  while (FMiniPreviewNext < FMiniPreviewIds.size()) {
+    const int32_t Index = FrameIndexOfId(TimeLine, FMiniPreviewIds[FMiniPreviewNext++]);
+    if (Index >= 0) Editor->UpdateMiniPreviewAt(Index, false);
+  }
+  DropMiniPreviews();
+}
+
+void TMainForm::DropMiniPreviews() {
+  FMiniPreviewIds.clear();
+  FMiniPreviewNext = 0;
+  if (TimerMiniPreviews) TimerMiniPreviews->SetEnabled(false);
+}
+
 void TMainForm::MI_RatioClick() {
   if (!Editor) return;
   TProjectBusy Busy(FProjectBusy);
@@ -311,7 +531,10 @@ void TMainForm::MI_RatioClick() {
       RatioSourceSizeAndFit(rrRatioClick);
       Position = Editor->Count() > 0 && TimeLine ? TimeLine->TimePosition() * 1000 : 0;
       if (Editor->Count() > 0 && !Loading) {
-        Editor->UpdateMiniPreviewAll();
+        UpdateAllPanZoomForRatio(true);
+        SetStoryBoardXY();
+        // The storyboard thumbnails come from the renderer (queued below), the previews later.
+        ScheduleMiniPreviews();
         if (TimeLine && FFPlayers && !FFPlayers->Playing())
           if (TVideoItem* C = Editor->FrameItem(TimeLine->FrameIndex()))
             if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) FFPlayers->SetFilePlayIndex(-1);
@@ -322,6 +545,7 @@ void TMainForm::MI_RatioClick() {
     }
     Finish();
   }
+  TestHintStretchInFrame();
   if (Snapshot) TTrackingAPI::SendEvent(QStringLiteral("OptARatio"), Label);
   SpeedButtonsToolsTestEnable();
   FUpdatePosition = true;
@@ -334,7 +558,8 @@ void TMainForm::PrjRatioInvalidate() {
     PlxUnselectActiveLayers();
     if (Editor->Count() > 0) RatioSourceSizeAndFit(rrPrjInvalidate);
     if (Editor->Count() > 0) {
-      Editor->UpdateMiniPreviewAll();
+      SetStoryBoardXY();
+      ScheduleMiniPreviews();
       if (TimerView) TimerView->SetEnabled(false);
     }
     LockWindowUpdateNested(this);

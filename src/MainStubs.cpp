@@ -66,8 +66,11 @@ void TMainForm::CorrectVideoLayersCutting() {}
 
 // ---- Menu commands; nothing yet ----
 void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }
-void TMainForm::ItemNewWizardProjectClick(QAction*) {}
-void TMainForm::ItemNewWizardPostcardClick(QAction*) {}
+void TMainForm::ItemNewWizardProjectClick(QAction*) { NewWizardProject(); }
+void TMainForm::ItemNewWizardPostcardClick(QAction* Sender) {
+  NewWizardPostcard(Sender && Sender->objectName() == QLatin1String("MI_VideoCardNew") ? QStringLiteral("MenuTools")
+                                                                                      : QStringLiteral("Menu"));
+}
 void TMainForm::MenuItemFileOpenProjectClick(QAction*) { MenuItemFileOpenProjectClick(); }
 void TMainForm::MenuItemFileOpenRecentClick(QAction* Sender) { MenuItemFileOpenRecentFilesLoadClick(Sender); }
 void TMainForm::MenuItemFileSaveProjectClick(QAction*) { MenuItemFileSaveProjectClick(true); }
@@ -103,7 +106,7 @@ void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemProgramOptionsClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MenuItemInfoFileClick(QAction*) {}
-void TMainForm::MI_VideoCardNewClick(QAction*) {}
+void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
 void TMainForm::MI_CuttingClick(QAction*) {}
 void TMainForm::MI_ChromakeyClick(QAction*) {}

@@ -11,8 +11,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
@@ -24,6 +26,7 @@
 
 #include "Main.h"
 #include "MainProgram.h"
+#include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -47,6 +50,7 @@
 #include "support/DesktopSupport.h"
 #include "support/HttpTestServer.h"
 #include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -154,6 +158,40 @@ void SetLastBackupFile(const QString& Name) {
   }
 }
 
+// The usage events of a test, seen by a local server as the tracking gate: sent until Bodies.
+class TTrackingGate {
+public:
+  explicit TTrackingGate(const QString& Folder) {
+    TRegistry Reg;
+    EXPECT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
+    Reg.WriteString(QStringLiteral("Tracking"), FServer.URL(QStringLiteral("t/")));
+    TTrackingAPI::FinalSDK();
+    EXPECT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
+                                      Folder + QStringLiteral("Logs/TESSAR/"), QString()));
+  }
+  ~TTrackingGate() { Close(); }
+  // Ends the sending and gives every request body received, one a line.
+  QByteArray Bodies() {
+    Close();
+    QByteArray All;
+    for (const auto& Request : FServer.Requests()) All += Request.Body + "\n";
+    return All;
+  }
+
+private:
+  void Close() {
+    if (FClosed) return;
+    FClosed = true;
+    EXPECT_TRUE(TTrackingAPI::FinalSDK());
+    TRegistry Reg;
+    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, false))
+      Reg.DeleteValue(QStringLiteral("Tracking"));
+  }
+  TScopedNoProxy FNoProxy;
+  THttpTestServer FServer;
+  bool FClosed = false;
+};
+
 class MainProject : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -181,6 +219,15 @@ protected:
     ASSERT_GE(W.Editor->AddItem(std::move(V), false, true, -1, false, nullptr), 0);
     W.Editor->UpdateFromTimeLine();
     W.Editor->Modified = true;
+  }
+  // A shown window with one video clip in a fixed 16:9 project.
+  std::unique_ptr<TMainForm> MakeWindowWithClip16x9() {
+    auto W = MakeWindow();
+    W->show();
+    AddVideoClip(*W, Video);
+    W->Editor->SetRatio(16, 9);
+    W->Editor->SetAutoRatio(false);
+    return W;
   }
   // A project file with one clip, written by a window of its own.
   QString MakeProject(const QString& Name) {
@@ -292,16 +339,7 @@ TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
 // close sends it too. Seen by a local server as the tracking gate.
 TEST_F(MainProject, TheProjectLeftSendsItsUsageEvent) {
   TWatchdog Watchdog;
-  TScopedNoProxy NoProxy;
-  THttpTestServer Server;
-  {
-    TRegistry Reg;
-    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, true));
-    Reg.WriteString(QStringLiteral("Tracking"), Server.URL(QStringLiteral("t/")));
-  }
-  TTrackingAPI::FinalSDK();
-  ASSERT_TRUE(TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(),
-                                    Folder + QStringLiteral("Logs/TESSAR/"), QString()));
+  TTrackingGate Gate(Folder);
   struct TRow {
     int32_t Kind;
     bool Video, Saved;
@@ -326,14 +364,7 @@ TEST_F(MainProject, TheProjectLeftSendsItsUsageEvent) {
   W->fTrkPrjSave = false;
   W->show();
   EXPECT_TRUE(W->close());
-  ASSERT_TRUE(TTrackingAPI::FinalSDK());
-  {
-    TRegistry Reg;
-    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\") + HostsGroup, false))
-      Reg.DeleteValue(QStringLiteral("Tracking"));
-  }
-  QByteArray All;
-  for (const auto& Request : Server.Requests()) All += Request.Body + "\n";
+  const QByteArray All = Gate.Bodies();
   int Expected = 1;
   for (const TRow& R : Rows) {
     if (!R.Event) continue;
@@ -817,11 +848,7 @@ TEST_F(MainProject, TheDecidingClipAndTheFallback) {
 
 TEST_F(MainProject, ARatioCommandTakesASnapshotOnlyForAChange) {
   TWatchdog Watchdog;
-  auto W = MakeWindow();
-  W->show();
-  AddVideoClip(*W, Video);
-  W->Editor->SetRatio(16, 9);
-  W->Editor->SetAutoRatio(false);
+  auto W = MakeWindowWithClip16x9();
   W->Editor->Modified = false;
   W->HistoryManager->Clear();
   W->CheckRatioMenuItem(rmi16x9);
@@ -839,6 +866,267 @@ TEST_F(MainProject, ARatioCommandTakesASnapshotOnlyForAChange) {
   EXPECT_FALSE(W->FProjectBusy);
   EXPECT_EQ(W->FrameWidth(), W->PlxProjectView->width());
   EXPECT_EQ(W->FrameHeight(), W->PlxProjectView->height());
+}
+
+TEST_F(MainProject, PanAndZoomRectanglesTakeTheFramesShape) {
+  struct TRow {
+    const char* Name;
+    bool Start;
+    double W, H, FW, FH;
+    TFloatRect In, Expected;
+  };
+  const std::vector<TRow> Rows = {
+      {"full start, 4:3 frame", true, 1920, 1080, 960, 720, {0, 0, 1, 1}, {0, 0, 0.75f, 1}},
+      {"full end, 4:3 frame", false, 1920, 1080, 960, 720, {0, 0, 1, 1}, {0, 0, 0.75f, 1}},
+      {"keeps its right edge", true, 1440, 1080, 1280, 720, {0.7f, 0, 0.95f, 0.25f}, {0.95f - 1.0f / 3, 0, 0.95f, 0.25f}},
+      {"same shape stays", true, 1920, 1080, 1280, 720, {0.1f, 0.2f, 0.6f, 0.7f}, {0.1f, 0.2f, 0.6f, 0.7f}},
+      {"no frame size: untouched", true, 1920, 1080, 0, 0, {0.1f, 0.2f, 0.6f, 0.7f}, {0.1f, 0.2f, 0.6f, 0.7f}},
+  };
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TFloatRect Rect = R.In;
+    TMainForm::RefitPanZoomRect(Rect, R.Start, R.W, R.H, R.FW, R.FH);
+    EXPECT_NEAR(Rect.Left, R.Expected.Left, 1e-5);
+    EXPECT_NEAR(Rect.Top, R.Expected.Top, 1e-5);
+    EXPECT_NEAR(Rect.Right, R.Expected.Right, 1e-5);
+    EXPECT_NEAR(Rect.Bottom, R.Expected.Bottom, 1e-5);
+  }
+}
+
+TEST_F(MainProject, ARatioChangeRefitsPanAndZoomAndRebuildsThePreviewsLater) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  AddVideoClip(*W, Video);
+  TVideoItem* Custom = W->Editor->List[0].get();
+  Custom->PanZoomInfo.Apply = true;
+  Custom->PanZoomInfo.PresetIndex = 1;
+  Custom->PanZoomInfo.RectBgn = TFloatRect{0, 0, 1, 1};
+  Custom->PanZoomInfo.RectEnd = TFloatRect{0, 0, 1, 1};
+  TVideoItem* Preset = W->Editor->List[1].get();
+  Preset->PanZoomInfo.Apply = true;
+  Preset->PanZoomInfo.PresetIndex = 2;
+  Preset->PanZoomInfo.PresetName = QStringLiteral("Resources\\PanZoomPresets\\Horz\\NoSuchPreset.dat");
+  W->Editor->SetRatio(16, 9);
+  W->Editor->SetAutoRatio(false);
+  W->CheckRatioMenuItem(rmi1x1);
+  W->MI_RatioClick();
+  // Every clip's blurred background is made for the new frame; custom rectangles take its shape
+  // (a 4:3 picture in a square frame); a preset that is gone switches pan and zoom off.
+  for (const auto& C : W->Editor->List) EXPECT_EQ(C->BlurInfo.OutRatio, TPoint(W->FrameWidth(), W->FrameHeight()));
+  EXPECT_EQ(W->FrameWidth(), W->FrameHeight());
+  EXPECT_NEAR(Custom->PanZoomInfo.RectBgn.Right - Custom->PanZoomInfo.RectBgn.Left, 0.75, 1e-5);
+  EXPECT_NEAR(Custom->PanZoomInfo.RectBgn.Bottom - Custom->PanZoomInfo.RectBgn.Top, 1.0, 1e-5);
+  EXPECT_FALSE(Preset->PanZoomInfo.Apply);
+  // The command left the clips' previews to be made between events; they come out as the project's
+  // own rebuild makes them, and a save never writes them before they are made.
+  EXPECT_EQ(W->MiniPreviewsPending(), 2);
+  RunUntil([&] { return W->MiniPreviewsPending() == 0; });
+  std::vector<QByteArray> Later;
+  for (const auto& C : W->Editor->List) {
+    ASSERT_FALSE(C->PreviewMini().Empty());
+    Later.push_back(QByteArray(reinterpret_cast<const char*>(C->PreviewMini().Bits()),
+                               qsizetype(C->PreviewMini().Width()) * C->PreviewMini().Height() * 4));
+  }
+  W->Editor->UpdateMiniPreviewAll();
+  for (size_t i = 0; i < Later.size(); ++i) {
+    const TBitmap32& P = W->Editor->List[i]->PreviewMini();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char*>(P.Bits()), qsizetype(P.Width()) * P.Height() * 4), Later[i]);
+  }
+  W->CheckRatioMenuItem(rmi16x9);
+  W->MI_RatioClick();
+  EXPECT_GT(W->MiniPreviewsPending(), 0);
+  TModalScript Script({TModalScript::File(Folder + QStringLiteral("ratio.prjnsp"))});
+  EXPECT_TRUE(W->MenuItemFileSaveProjectAsClick());
+  EXPECT_EQ(W->MiniPreviewsPending(), 0);
+  // Another project drops what was left.
+  W->CheckRatioMenuItem(rmi4x3);
+  W->MI_RatioClick();
+  W->Editor->Modified = false;
+  W->MI_NewProjectClick(false);
+  EXPECT_EQ(W->MiniPreviewsPending(), 0);
+}
+
+TEST_F(MainProject, TheCustomRatioDialogKeepsTheShapeWithinLimits) {
+  struct TShape {
+    int W, H, EW, EH;
+    bool Corrected;
+  };
+  for (const TShape& R : {TShape{1000, 50, 500, 50, true}, TShape{3000, 200, 2000, 200, true},
+                          TShape{50, 1000, 50, 500, true}, TShape{3840, 100, 1000, 100, true},
+                          TShape{100, 3840, 100, 1000, true}, TShape{1920, 1080, 1920, 1080, false},
+                          TShape{1, 10, 1, 10, false}}) {
+    SCOPED_TRACE(testing::Message() << R.W << "x" << R.H);
+    int W = R.W, H = R.H;
+    EXPECT_EQ(TFormCustomRatio::CorrectShape(W, H), R.Corrected);
+    EXPECT_EQ(TPoint(W, H), TPoint(R.EW, R.EH));
+  }
+  struct TLabel {
+    int W, H;
+    const char* Text;
+  };
+  for (const TLabel& R : {TLabel{1920, 1080, "16:9"}, TLabel{1, 1, "1:1"}, TLabel{0, 1080, "?:1080"},
+                          TLabel{800, 0, "800:?"}, TLabel{800, 640, "5:4"}})
+    EXPECT_EQ(TFormCustomRatio::RatioText(R.W, R.H), QString::fromUtf8(R.Text));
+
+  // An extreme shape is told, corrected, and the dialog stays open; the spin arrows never go below 1.
+  TWatchdog Watchdog;
+  TFormCustomRatio Dialog;
+  Dialog.sDecimalSpinEditWidth->setValue(1000);
+  Dialog.sDecimalSpinEditHeight->setValue(50);
+  TModalScript Script({TModalScript::Ok()});
+  Dialog.show();
+  Dialog.ButtonSaveClick();
+  EXPECT_TRUE(Dialog.isVisible());
+  EXPECT_EQ(Dialog.result(), 0);
+  EXPECT_EQ(Script.Texts, QStringList{QStringLiteral("Недопустимые пропорции. Значения будут изменены.")});
+  EXPECT_EQ(Dialog.sDecimalSpinEditWidth->value(), 500);
+  EXPECT_EQ(Dialog.sDecimalSpinEditHeight->value(), 50);
+  Dialog.sDecimalSpinEditWidth->setValue(1);
+  Dialog.sDecimalSpinEditWidth->stepBy(-1);
+  EXPECT_EQ(Dialog.sDecimalSpinEditWidth->value(), 1);
+  Dialog.sDecimalSpinEditWidth->setValue(0);
+  Dialog.sDecimalSpinEditWidth->stepBy(1);
+  EXPECT_EQ(Dialog.sDecimalSpinEditWidth->value(), 1);
+  Dialog.close();
+}
+
+TEST_F(MainProject, TheCustomItemAsksForTheRatioAndAppliesIt) {
+  TWatchdog Watchdog;
+  auto W = MakeWindowWithClip16x9();
+  struct TRow {
+    const char* Name;
+    bool Accept;
+    TPoint Start;     // the dialog's values when it opens
+    TPoint Expected;  // the project's ratio afterwards
+  };
+  // A preset ratio opens the dialog with 800 x 640; a custom one with its own values; Cancel
+  // changes nothing.
+  for (const TRow& R : {TRow{"preset, accepted", true, TPoint(800, 640), TPoint(1000, 640)},
+                        TRow{"custom, cancelled", false, TPoint(1000, 640), TPoint(1000, 640)}}) {
+    SCOPED_TRACE(R.Name);
+    TPoint Seen;
+    WithModal<TFormCustomRatio, int>(
+        [&] {
+          W->RatioMenuItems[rmiXxY]->trigger();
+          return 0;
+        },
+        [&](TFormCustomRatio* D) {
+          Seen = TPoint(D->sDecimalSpinEditWidth->value(), D->sDecimalSpinEditHeight->value());
+          D->sDecimalSpinEditWidth->setValue(1000);
+          if (R.Accept)
+            D->ButtonSave->click();
+          else
+            D->ButtonCancel->click();
+        });
+    EXPECT_EQ(Seen, R.Start);
+    EXPECT_EQ(W->Editor->Ratio(), R.Expected);
+    EXPECT_FALSE(W->Editor->AutoRatio());
+    EXPECT_TRUE(W->RatioMenuItems[rmiXxY]->isChecked());
+    EXPECT_LE(std::abs(W->FrameWidth() * 640 - W->FrameHeight() * 1000), 1000);
+  }
+}
+
+// A wizard of the test: OK or Cancel on a page, with or without "save at once"; its project one
+// video clip.
+class TFakeWizard : public TMainForm::IProjectWizard {
+public:
+  // Seen: the application's title and whether the main window was enabled while it was shown.
+  TFakeWizard(bool Accept, bool SaveAtOnce, int32_t Page, QString Video, QString& SeenTitle, bool& SeenEnabled)
+      : FAccept(Accept), FSave(SaveAtOnce), FPage(Page), FVideo(std::move(Video)) {
+    FWindow.setWindowTitle(QStringLiteral("Fake wizard"));
+    QTimer::singleShot(0, &FWindow, [this, &SeenTitle, &SeenEnabled] {
+      SeenTitle = QGuiApplication::applicationDisplayName();
+      SeenEnabled = MainForm && MainForm->isEnabled();
+      FWindow.done(FAccept ? QDialog::Accepted : QDialog::Rejected);
+    });
+  }
+  QDialog* Window() override { return &FWindow; }
+  void GenerateProject(TMainForm& Main) override {
+    auto V = std::make_unique<TVideoItemFile>();
+    ASSERT_TRUE(V->LoadFromFileVideo(FVideo));
+    ASSERT_GE(Main.Editor->AddItem(std::move(V), false, true, -1, false, nullptr), 0);
+  }
+  bool SaveAtOnce() const override { return FSave; }
+  int32_t PageIndex() const override { return FPage; }
+
+private:
+  QDialog FWindow;
+  bool FAccept, FSave;
+  int32_t FPage;
+  QString FVideo;
+};
+
+TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
+  TWatchdog Watchdog;
+  TTrackingGate Gate(Folder);
+  auto W = MakeWindow();
+  W->show();
+  struct TRow {
+    bool Accept, Save;
+    int32_t Page;
+    int Clips, VideoCommands;
+  };
+  const std::vector<TRow> Rows = {{true, true, 0, 1, 1}, {true, false, 1, 1, 0}, {false, false, 2, 0, 0}};
+  const QString Title = QGuiApplication::applicationDisplayName();
+  for (const TRow& R : Rows) {
+    int VideoCommands = 0;
+    W->SaveVideoCommand = [&] { ++VideoCommands; };
+    QString SeenTitle;
+    bool SeenEnabled = true;
+    TMainForm::WizardFactory = [&](TMainForm::TWizardKind Kind) -> std::unique_ptr<TMainForm::IProjectWizard> {
+      EXPECT_EQ(Kind, TMainForm::wkPostcard);
+      return std::make_unique<TFakeWizard>(R.Accept, R.Save, R.Page, Video, SeenTitle, SeenEnabled);
+    };
+    W->Editor->Modified = false;
+    W->NewWizardPostcard(QStringLiteral("Menu"));
+    EXPECT_EQ(SeenTitle, QStringLiteral("Fake wizard"));
+    EXPECT_FALSE(SeenEnabled);
+    EXPECT_EQ(W->Editor->Count(), R.Clips);
+    EXPECT_EQ(VideoCommands, R.VideoCommands);
+    EXPECT_EQ(W->fTrkTpPrj, 0);
+    EXPECT_TRUE(W->isEnabled());
+    EXPECT_EQ(QGuiApplication::applicationDisplayName(), Title);
+  }
+  // Without a wizard the command ends after its question: Cancel keeps the changed project.
+  TMainForm::WizardFactory = nullptr;
+  W->Editor->Modified = true;
+  {
+    TModalScript Script({TModalScript::Cancel()});
+    W->NewWizardPostcard(QStringLiteral("Menu"));
+    EXPECT_EQ(Script.Seen(), 1);
+  }
+  EXPECT_TRUE(W->Editor->Modified);
+  const QByteArray All = Gate.Bodies();
+  EXPECT_EQ(All.count("\"EventName\":\"FnNewVC\",\"Value1\":\"Menu\""), 3) << All.toStdString();
+  for (const char* Member : {"\"EventName\":\"FnNewVCExit\",\"Value1\":\"Save\"",
+                             "\"EventName\":\"FnNewVCExit\",\"Value1\":\"Edit\"",
+                             "\"EventName\":\"FnNewVCExit\",\"Value1\":\"Cancel\",\"Value2\":\"3\""})
+    EXPECT_TRUE(All.contains(Member)) << Member << "\n" << All.toStdString();
+}
+
+TEST_F(MainProject, ResettingATurnTakesASnapshotOnlyForATurnedClip) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  AddVideoClip(*W, Video);
+  TVideoItem* Clip = W->Editor->List[0].get();
+  Clip->SetAngleRotate(90);
+  W->Editor->SetRatio(0, 0);
+  W->Editor->SetAutoRatio(true);
+  W->SetAutoRatio();
+  ASSERT_EQ(W->Editor->Ratio(), TPoint(240, 320));
+  W->HistoryManager->Clear();
+  W->TimeLine->SelectFrame(0, false, true);
+  W->MI_RotateResetClick();
+  EXPECT_EQ(Clip->GetAngleRotate(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  // The automatic ratio follows the clip's own shape again.
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(320, 240));
+  W->MI_RotateResetClick();
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
 }
 
 // ---- Messages ----
@@ -952,6 +1240,26 @@ TEST_F(MainProject, OnlyVideoClipsMayBecomeOverlayVideos) {
   EXPECT_TRUE(W->TimeLineAbilityDragDropToTrackVideoLayers());
   Select({1, 2});
   EXPECT_FALSE(W->TimeLineAbilityDragDropToTrackVideoLayers());
+}
+
+TEST_F(MainProject, TheHorizontalMenuMessageOpensOnlyAnExistingEntry) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  ASSERT_FALSE(W->HorizMenuItems.empty());
+  auto AnyOpen = [&] {
+    for (const auto& E : W->HorizMenuItems)
+      if (E.PopupMenu && E.PopupMenu->isVisible()) return true;
+    return false;
+  };
+  for (int32_t Index : {-1, int32_t(W->HorizMenuItems.size())}) {
+    W->PostHorizMenuEntry(Index);
+    PumpEventsFor(50);
+    EXPECT_FALSE(AnyOpen()) << Index;
+  }
+  W->PostHorizMenuEntry(1);
+  RunUntil([&] { return W->HorizMenuItems[1].PopupMenu->isVisible(); });
+  W->HorizMenuItems[1].PopupMenu->close();
 }
 
 TEST_F(MainProject, AudioDeviceChangesReinitialiseOnceAfterTheLast) {

@@ -572,6 +572,9 @@ public:
   void UpdateMiniPreview(int32_t Index);
   // The same for every clip, from the middle of a video's trimmed part or the first frame otherwise.
   void UpdateMiniPreviewAll();
+  // What UpdateMiniPreviewAll does for clip Index; without Tile only its PreviewMini (the storyboard
+  // thumbnail and its rotate icon left to the thumbnail renderer).
+  void UpdateMiniPreviewAt(int32_t Index, bool Tile);
 
   // The copy of a clip that DoubleItem places: a new clip of the same kind filled by CopyItem.
   static std::unique_ptr<TVideoItem> DuplicateItem(const TVideoItem& Source);
@@ -695,7 +698,10 @@ private:
   void MakeRoomForDrop(TVideoItem* VideoItem, int32_t Index);
   void SetImproveIcon(class TFrame& Frame, const TVideoItem& VideoItem) const;
   // The steps UpdateMiniPreview and UpdateMiniPreviewAll share for clip Index and its picture P.
-  void RebuildMiniPreview(int32_t Index, TVideoItem& VideoItem, TBitmap32& P, TVideoEffectsManager& Manager);
+  // Without Tile only the PreviewMini is rebuilt.
+  void RebuildMiniPreview(int32_t Index, TVideoItem& VideoItem, TBitmap32& P, TVideoEffectsManager& Manager,
+                          bool Tile = true);
+  void UpdateMiniPreviewAt(int32_t Index, bool Tile, TVideoEffectsManager& Manager);
   // The clip's composed preview at the storyboard's ratio (first frame, image effects on).
   std::shared_ptr<TBitmap32> RatioPreview(TVideoItem& VideoItem) const;
   // What the storyboard shows a clip's pictures in: its tile and the 160-pixel preview, the larger

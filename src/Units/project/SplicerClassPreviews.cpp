@@ -81,7 +81,8 @@ std::unique_ptr<TBitmap32> TProjectSplicer::GetMiniPreviewLayer(int32_t Index, i
   return PreviewsMini(std::move(result));
 }
 
-void TProjectSplicer::RebuildMiniPreview(int32_t Index, TVideoItem& V, TBitmap32& P, TVideoEffectsManager& Manager) {
+void TProjectSplicer::RebuildMiniPreview(int32_t Index, TVideoItem& V, TBitmap32& P, TVideoEffectsManager& Manager,
+                                        bool Tile) {
   TFrame* frame = StoryBoard->FrameList().GetFrame(Index);
   if (!frame) return;
   Manager.LoadFromString(V.EffectsData, true, false);
@@ -104,6 +105,7 @@ void TProjectSplicer::RebuildMiniPreview(int32_t Index, TVideoItem& V, TBitmap32
   FitPictureInto(P, tileW, tileH);
   V.PreviewMini().Assign(P);
   FitPictureInto(V.PreviewMini(), kMiniPreviewSide, kMiniPreviewSide);
+  if (!Tile) return;
 
   // The tile at the storyboard's ratio with P centred on black; a ratio with a zero term or an empty
   // picture leaves the tile as it was.
@@ -139,17 +141,24 @@ void TProjectSplicer::UpdateMiniPreview(int32_t Index) {
 void TProjectSplicer::UpdateMiniPreviewAll() {
   if (!StoryBoard) return;
   const std::unique_ptr<TVideoEffectsManager> manager = PreviewsManager();
-  const TPoint size = RatioPreviewSize();
-  for (int32_t i = 0; i < StoryBoard->FrameList().Count(); ++i) {
-    TVideoItem* V = FrameItem(i);
-    if (!V) continue;
-    int64_t position = PreviewFirstFrame;
-    if (V->TypeItem == tiVideo) {
-      const auto& file = static_cast<const TVideoItemFile&>(*V);
-      position = file.CutBegin + (file.CutEnd - file.CutBegin) / 2;
-    }
-    std::unique_ptr<TBitmap32> P = V->GetPreview(size, position, true);
-    if (!P) continue;
-    RebuildMiniPreview(i, *V, *P, *manager);
+  for (int32_t i = 0; i < StoryBoard->FrameList().Count(); ++i) UpdateMiniPreviewAt(i, true, *manager);
+}
+
+void TProjectSplicer::UpdateMiniPreviewAt(int32_t Index, bool Tile) {
+  if (!StoryBoard) return;
+  const std::unique_ptr<TVideoEffectsManager> manager = PreviewsManager();
+  UpdateMiniPreviewAt(Index, Tile, *manager);
+}
+
+void TProjectSplicer::UpdateMiniPreviewAt(int32_t Index, bool Tile, TVideoEffectsManager& Manager) {
+  TVideoItem* V = FrameItem(Index);
+  if (!V) return;
+  int64_t position = PreviewFirstFrame;
+  if (V->TypeItem == tiVideo) {
+    const auto& file = static_cast<const TVideoItemFile&>(*V);
+    position = file.CutBegin + (file.CutEnd - file.CutBegin) / 2;
   }
+  std::unique_ptr<TBitmap32> P = V->GetPreview(RatioPreviewSize(), position, true);
+  if (!P) return;
+  RebuildMiniPreview(Index, *V, *P, Manager, Tile);
 }
