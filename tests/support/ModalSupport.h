@@ -38,6 +38,14 @@ R WithModal(const std::function<R()>& Show, const std::function<void(T*)>& Act) 
   return result;
 }
 
+// Closes a modal window as no user answer would: a dialog with the result -99, another window shut.
+inline void CloseModalWindow(QWidget* window) {
+  if (auto* dialog = qobject_cast<QDialog*>(window))
+    dialog->done(-99);
+  else
+    window->close();
+}
+
 // Runs Body and counts the modal windows that opened meanwhile; each is closed at once (a dialog
 // with the result -99), so code that should open none fails its test instead of waiting for a user.
 inline int ModalWindowsDuring(const std::function<void()>& Body) {
@@ -48,10 +56,7 @@ inline int ModalWindowsDuring(const std::function<void()>& Body) {
     QWidget* window = QApplication::activeModalWidget();
     if (!window) return;
     ++opened;
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-      dialog->done(-99);
-    else
-      window->close();
+    CloseModalWindow(window);
   });
   finder.start();
   Body();
@@ -78,10 +83,7 @@ int AnswerModalsDuring(const std::function<void()>& Body, const std::function<vo
       return;
     }
     if (Others) ++*Others;
-    if (auto* dialog = qobject_cast<QDialog*>(window))
-      dialog->done(-99);
-    else
-      window->close();
+    CloseModalWindow(window);
   });
   finder.start();
   Body();
