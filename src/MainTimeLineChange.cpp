@@ -806,6 +806,8 @@ void TMainForm::TimeLineMoveChangeTime(TObject*) {
 
 void TMainForm::TimeLineGestureBroken(TObject*) {
   CloseOpenEditBracket();
+  // The press ends here too: the layer-visibility pass it paused goes on.
+  TimeLineEndPress();
   FChangeableTrack.reset();
   FMoveTimeLineElements = false;
   FMoveFramesChanged = false;

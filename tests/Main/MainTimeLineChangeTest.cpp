@@ -401,6 +401,7 @@ TEST_F(MainTimeLineChange, ABracketLeftOpenNeverLocksTheHistory) {
       }
       EXPECT_TRUE(TlcHistoryOpen(*R.W));
       EXPECT_FALSE(R.C().IsMouseDown());
+      EXPECT_EQ(R.W->LayerVisibilityPauses(), 0) << "a press's pause ends with its gesture";
       const int32_t Count = R.H().Count();
       EXPECT_LE(Count, 1);
       TlcTrimByEvents(R);
