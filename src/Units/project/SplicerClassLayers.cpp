@@ -204,7 +204,7 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
     // A video track whose layer shows no video picture (not bound to an overlay canvas, as in a
     // model loaded or saved without one, or bound to another kind of layer) writes the values it
     // holds itself; a bound video picture's values win.
-    const bool Unbound = V && T->PlxCount() > 0 && !IsVideo;
+    const bool Unbound = V && T->PlxCount() > 0 && !Picture;
     TElementDocXML* E = Doc.AddElementXML(QStringLiteral("Item_") + QString::number(i), Root);
     Doc.WriteString(E, QStringLiteral("ClassName"),
                     VideoLane || IsVideo ? QStringLiteral("TVideoLayerTrack") : T->ClassName());
