@@ -88,9 +88,6 @@ public:
     EXPECT_EQ(Boxes, 0);
     ASSERT_EQ(W->Editor->Count(), Shape().Clips);
     TL().SetLaneLinks(true, true, true, true);
-    // A whole-project restore in the window does not yet bring a video layer's source back: the
-    // round trips run without video layers.
-    TL().LayerVideoLayers().Clear();
     // The project holds the window's own overlay document from here on.
     W->SaveTemplate();
     W->HistoryManager->Clear();
@@ -179,6 +176,33 @@ TEST_F(MainEdit, CommandsRoundTripThroughOneUndoStep) {
     EXPECT_FALSE(W->HistoryManager->Locked());
     TearDown();
   }
+}
+
+// A whole-project step round trips the video-layer tracks too: each keeps the source, crop and
+// sound it shows through undo and redo, whatever layer of the canvas it is bound to.
+TEST_F(MainEdit, WholeStepKeepsEveryVideoLayerSource) {
+  TWatchdog Watchdog;
+  TlayersList& Videos = TL().LayerVideoLayers();
+  ASSERT_GT(Videos.Count(), 0);
+  const TVideoLayerTrack* V = Videos.GetVideoLayer(0);
+  ASSERT_NE(V, nullptr);
+  ASSERT_NE(V->GetPlxLayerFromIndex(0), nullptr);
+  ASSERT_FALSE(V->VideoFileName.isEmpty());
+  const QStringList A = ProjectModel(*W->Editor);
+  THistorySPManager& H = *W->HistoryManager;
+  H.AddRecord(thssrtStandard);
+  H.Lock();
+  SelectClips({1});
+  W->SpeedButtonToolsDelClick();
+  H.Unlock();
+  const QStringList B = ProjectModel(*W->Editor);
+  ASSERT_NE(A, B);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, A));
+  W->SpeedButtonRedoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, B));
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, A));
 }
 
 // Deleting several clips takes every selected clip's span out of the linked lanes, not only the

@@ -47,12 +47,6 @@ QString GeneratedProjectFile() {
   return File;
 }
 
-// A project's model without its overlay template line.
-QStringList WithoutTemplate(QStringList Model) {
-  Model.removeIf([](const QString& Line) { return Line.startsWith(QStringLiteral("template ")); });
-  return Model;
-}
-
 class MainTimeLineSplit : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -678,9 +672,7 @@ TEST_F(MainTimeLineSplit, OverlayVideoSplitsWithItsPictureLayer) {
   EXPECT_EQ(N->GetPlxRecFromIndex(0)->AnimationOut, 1u << atZoomOut);
   const QStringList B = ProjectModel(*W->Editor);
   W->HistoryManager->Undo();
-  // The overlay step restores the lanes; the canvas document keeps the second picture layer (the
-  // layer-parameters restore adds and removes no layers), so the template line is left out here.
-  EXPECT_EQ(WithoutTemplate(ProjectModel(*W->Editor)), WithoutTemplate(A));
+  EXPECT_TRUE(SameProject(*W->Editor, A));
   W->HistoryManager->Redo();
-  EXPECT_EQ(WithoutTemplate(ProjectModel(*W->Editor)), WithoutTemplate(B));
+  EXPECT_TRUE(SameProject(*W->Editor, B));
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "Units/project/CheckedReaders.h"
+#include "Units/project/ContainerTexts.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
@@ -323,10 +324,13 @@ void SaveSnapshotTracks(QByteArray& Stream, TTrackList& Music, TTrackList& Recor
   });
 }
 
-void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers) {
+void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers,
+                        const QString& Template) {
   HistoryWrite(Stream, [&](TProjectStream& PS) {
     TElementDocXML* Root = HistoryPartialRoot(PS);
-    SaveLayersDataInfo(PS, PS.AddElementXML(QStringLiteral("Layers"), Root), Layers, VideoLayers, PlxParamsLayers);
+    TElementDocXML* E = PS.AddElementXML(QStringLiteral("Layers"), Root);
+    if (!Template.isEmpty()) WriteTextStream(PS, E, QStringLiteral("StreamLayersData"), Template);
+    SaveLayersDataInfo(PS, E, Layers, VideoLayers, PlxParamsLayers);
   });
 }
 
@@ -353,6 +357,13 @@ void HistoryPartialRestore(const THistorySource& Stream, TProjectSplicer* Projec
   } catch (const std::exception& E) {
     HistoryLogError(Name, E);
   }
+}
+
+// The overlay template of a snapshot's "Layers" element back into the project, so that it holds the
+// layers the restored canvas shows: a later save or reload reads the layers and the video tracks'
+// sources from it. A snapshot writes the template whenever the project has one.
+void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
+  if (Layers) Project->SetLayersData(ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")));
 }
 
 // The sound lanes of a snapshot. A restore opens no window: tracks whose files are missing keep their
@@ -390,7 +401,9 @@ static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer*
                         [&](TProjectStream& PS, TElementDocXML* Root) {
                           Form->PlayerVideoLayersSetLevelCount(0);
                           QString Params;
-                          Project->PastePartParamsLayersData(PS, PS.GetElementXML(QStringLiteral("Layers"), Root), Params);
+                          TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root);
+                          Project->PastePartParamsLayersData(PS, Layers, Params);
+                          HistoryPasteTemplate(PS, Layers, Project);
                           Form->LoadPlxParamsLayersFromString(Params);
                           Form->InitTimeLineLayersPreview(true);
                         });
@@ -435,6 +448,7 @@ static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSpl
                           Form->PlayerVideoLayersSetLevelCount(0);
                           Project->PlxParamsLayers.clear();
                           Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+                          HistoryPasteTemplate(PS, Layers, Project);
                           Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
                           Form->InitTimeLineLayersPreview(true);
                           Project->StoryBoard->DeselectLayers(-1);
@@ -596,6 +610,7 @@ static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectS
         Form->PlayerVideoLayersSetLevelCount(0);
         Project->PlxParamsLayers.clear();
         Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+        HistoryPasteTemplate(PS, Layers, Project);
       }
       const bool HasClips = Frames.Count() > 0;
       Form->ShowLayerEditor(HasClips);
@@ -639,7 +654,7 @@ void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHos
       break;
     case hssrtOnlyLayers: {
       const QString Params = P->PlxParamsLayers;
-      if (SB) SaveSnapshotLayers(XMLData, SB->LayerLayers(), SB->LayerVideoLayers(), Params);
+      if (SB) SaveSnapshotLayers(XMLData, SB->LayerLayers(), SB->LayerVideoLayers(), Params, P->LayersData());
       break;
     }
     case hssrtOnlyFrameTrack: SaveSnapshotFrameTrack(XMLData, P); break;

@@ -177,7 +177,9 @@ void SaveSnapshotProject(QByteArray& Stream, TProjectSplicer* Project);
 void SaveSnapshotProject(THistoryPackedSnapshot& Snapshot, TProjectSplicer* Project, THistoryRecordStore& Store);
 void SaveSnapshotFrameTrack(QByteArray& Stream, TProjectSplicer* Project);
 void SaveSnapshotTracks(QByteArray& Stream, TTrackList& Music, TTrackList& Records);
-void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers);
+// Template: the project's overlay template, kept in the snapshot beside the lanes and parameters.
+void SaveSnapshotLayers(QByteArray& Stream, TlayersList& Layers, TlayersList& VideoLayers, const QString& PlxParamsLayers,
+                        const QString& Template);
 
 // ---- Restores (each does nothing for an empty stream and catches its own errors) ----
 // The whole-project restore; Record gives PrjRatio, AutoRatioFlag and TimePosition.

@@ -133,12 +133,16 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
     if (!ProjectTextBlank(P.LayersData()) && (!S || Sections)) {
       // With the head before its declaration that a load looks for (a text that declares nothing is
       // no layer document, and goes as it is).
+      // An undo snapshot keeps the template exactly as the project holds it (its restore puts it back).
       const QString& Template = P.LayersData();
       ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersData"),
-                             ProjectLayersDataDeclaration(Template) > 0 ? ProjectLayersDataWithHead(Template) : Template);
+                             S || ProjectLayersDataDeclaration(Template) <= 0 ? Template : ProjectLayersDataWithHead(Template));
       if (!ProjectTextBlank(LayersText)) ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersDataInfo"), LayersText);
       if (!ProjectTextBlank(VideoText))
         ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamVideoLayersDataInfo"), VideoText);
+    } else if (S && !P.LayersData().isEmpty()) {
+      // A snapshot without layer tracks still carries the template.
+      ProjectWriteTextStream(Doc, Layers, QStringLiteral("StreamLayersData"), P.LayersData());
     }
   }
 

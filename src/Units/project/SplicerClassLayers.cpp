@@ -201,10 +201,10 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
     TPlxImage* Picture = LayersFirstPicture(*T);
     const bool IsVideo = Picture && Picture->IsVideo();
     auto* V = dynamic_cast<TVideoLayerTrack*>(T);
-    // A video track whose layer is not bound to an overlay canvas (a model loaded or saved without
-    // one), or is bound to a layer without a picture, writes the values it holds itself; a bound
-    // picture's values win.
-    const bool Unbound = V && T->PlxCount() > 0 && (!T->GetPlxLayerFromIndex(0) || !Picture);
+    // A video track whose layer shows no video picture (not bound to an overlay canvas, as in a
+    // model loaded or saved without one, or bound to another kind of layer) writes the values it
+    // holds itself; a bound video picture's values win.
+    const bool Unbound = V && T->PlxCount() > 0 && !Picture;
     TElementDocXML* E = Doc.AddElementXML(QStringLiteral("Item_") + QString::number(i), Root);
     Doc.WriteString(E, QStringLiteral("ClassName"),
                     VideoLane || IsVideo ? QStringLiteral("TVideoLayerTrack") : T->ClassName());

@@ -98,10 +98,11 @@ void LoadLayersDurationForReplace(const QString& Text, std::vector<int64_t>& Dur
 
 // The section of a lane: "TimeLineVideoLayers" for the video-layer lane (VideoLane), else
 // "TimeLineLayers"; empty for a lane without tracks. Writing a video track refreshes its
-// VideoFileName, VideoMaxDuration, VideoCutBgn and VideoCutEnd from its first layer's picture. A
-// video track whose first layer is not bound (no overlay canvas holds it) writes its crop, sound
-// settings, envelope, source and preview from its own fields, so a lane survives any number of
-// loads and saves without a canvas.
+// VideoFileName, VideoMaxDuration, VideoCutBgn and VideoCutEnd from its first layer's picture when
+// that picture shows a video. A video track whose first layer shows none (not bound because no
+// overlay canvas holds it, or bound to another kind of layer) writes its crop, sound settings,
+// envelope, source and preview from its own fields, so a lane survives any number of loads, saves
+// and undo steps with or without a canvas.
 QString SaveLayersToString(TlayersList& Lane, bool VideoLane);
 
 // Reads a section into Lane (the video-layer lane when LaneIsVideo). An empty text empties the

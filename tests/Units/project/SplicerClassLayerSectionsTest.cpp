@@ -216,6 +216,38 @@ TEST(SplicerClassLayerSections, WriterLeavesOutWhatATrackDoesNotHave) {
   EXPECT_TRUE(Back.GetVideoLayer(1)->EffectsData.isEmpty());
 }
 
+// A video track bound to a layer that is no picture (a shape of the canvas) writes the source, crop
+// and sound it holds itself, and reads them back.
+TEST(SplicerClassLayerSections, VideoTrackOnAnotherLayerKindKeepsItsOwnSource) {
+  TlayersList Lane;
+  TVideoLayerTrack* V = LayerSectionsAdd<TVideoLayerTrack>(Lane, 3, 0, 0, 1800);
+  TPlxLayerBitmap* Shape = TPlxLayerBitmap::Create(nullptr);
+  V->AddPlxLayer(7, Shape);
+  V->VideoFileName = QStringLiteral("/v/own.mp4");
+  V->VideoMaxDuration = 2000000;
+  V->VideoCutBgn = 100000;
+  V->VideoCutEnd = 1900000;
+  V->AudioVolume = 90;
+  V->AudioStreamCount = 1;
+  V->CropInfo.FApply = true;
+  V->CropInfo.SrcSize = TPoint(320, 240);
+  V->CropInfo.W = 200;
+  const QString Text = SaveLayersToString(Lane, true);
+  TlayersList Back;
+  LoadLayersFromString(Text, Back, true, nullptr);
+  const TVideoLayerTrack* B = Back.GetVideoLayer(0);
+  ASSERT_NE(B, nullptr);
+  EXPECT_EQ(B->VideoFileName, V->VideoFileName);
+  EXPECT_EQ(B->VideoMaxDuration, V->VideoMaxDuration);
+  EXPECT_EQ(B->VideoCutBgn, V->VideoCutBgn);
+  EXPECT_EQ(B->VideoCutEnd, V->VideoCutEnd);
+  EXPECT_EQ(B->AudioVolume, 90);
+  EXPECT_TRUE(B->CropInfo.FApply);
+  EXPECT_EQ(B->CropInfo.W, 200);
+  Lane.Clear();
+  Shape->Free();
+}
+
 TEST(SplicerClassLayerSections, ReaderEdgeCases) {
   // Empty text empties the lane; a count of 0 leaves it.
   TlayersList Lane;
