@@ -29,6 +29,21 @@
 
 namespace {
 
+// Gives the storyboard tiles the ratio X : Y. Each term lays the storyboard out again, tiles
+// composed at the width the ratio between the two calls gives: the term that makes the narrower
+// tile goes first, so that a change from 16 : 9 to 640 : 360 never composes tiles of 640 : 9.
+void SetStoryboardTileRatio(IStoryboard* Storyboard, int32_t X, int32_t Y) {
+  const int64_t OldX = Storyboard->StoryBoardRatioX(), OldY = Storyboard->StoryBoardRatioY();
+  // X : OldY against OldX : Y, cross-multiplied (both terms of each ratio are positive here).
+  if (OldX > 0 && OldY > 0 && X > 0 && Y > 0 && int64_t{X} * Y > OldX * OldY) {
+    Storyboard->SetStoryBoardRatioY(Y);
+    Storyboard->SetStoryBoardRatioX(X);
+  } else {
+    Storyboard->SetStoryBoardRatioX(X);
+    Storyboard->SetStoryBoardRatioY(Y);
+  }
+}
+
 // The source size of a clip as stored: a video's displayed size, a picture's own size.
 TPoint ClipStoredSize(const TVideoItem* Clip) {
   if (auto* Photo = dynamic_cast<const TVideoItemPhoto*>(Clip)) return Photo->PhotoSize;
@@ -213,8 +228,7 @@ void TMainForm::ApplyViewShape(int32_t A, int32_t B) {
 void TMainForm::UpdateStoryboardTiles() {
   if (!TimeLine || FVideoWidth <= 0 || FVideoHeigth <= 0) return;
   if (TimeLine->StoryBoardRatioX() == FVideoWidth && TimeLine->StoryBoardRatioY() == FVideoHeigth) return;
-  TimeLine->SetStoryBoardRatioX(FVideoWidth);
-  TimeLine->SetStoryBoardRatioY(FVideoHeigth);
+  SetStoryboardTileRatio(TimeLine, FVideoWidth, FVideoHeigth);
   TimeLine->InvalidateComponent();
   TimeLine->Resize();
 }
@@ -297,8 +311,7 @@ void TMainForm::RatioRefresh() {
 void TMainForm::SetStoryBoardXY() {
   if (!TimeLine || !Editor) return;
   if (TimeLine->StoryBoardRatioX() == FVideoWidth && TimeLine->StoryBoardRatioY() == FVideoHeigth) return;
-  TimeLine->SetStoryBoardRatioX(FVideoWidth);
-  TimeLine->SetStoryBoardRatioY(FVideoHeigth);
+  SetStoryboardTileRatio(TimeLine, FVideoWidth, FVideoHeigth);
   for (int32_t i = 0; i < Editor->Count(); ++i) ThumbnailQueueAddUnique(i);
 }
 
@@ -593,8 +606,7 @@ void TMainForm::InvalidateRatio() {
     if ((R.X == 0 && R.Y == 0) || Editor->AutoRatio()) DecideRatioClip(rrInvalidate);
     if (FVideoWidth <= 0 || FVideoHeigth <= 0) return;
     if (TimeLine->StoryBoardRatioX() == FVideoWidth && TimeLine->StoryBoardRatioY() == FVideoHeigth) return;
-    TimeLine->SetStoryBoardRatioX(FVideoWidth);
-    TimeLine->SetStoryBoardRatioY(FVideoHeigth);
+    SetStoryboardTileRatio(TimeLine, FVideoWidth, FVideoHeigth);
     SaveTemplate();
     const int32_t Kept = TimeLine->FrameIndex();
     for (int32_t i = 0; i < Editor->Count(); ++i) ThumbnailQueueAddUnique(i, true);
