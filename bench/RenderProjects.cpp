@@ -102,6 +102,25 @@ void RenderBenchTransition(TProjectSplicer& Project, TVideoItem& Item, int32_t I
 }
 
 // A 4 s photo of Size zoomed linearly from the whole picture to its centre half.
+// Copies of File, Ms long each, on the music lane at Volume %, the lane and each track fading in and
+// out over 2 s.
+void RenderBenchMusic(TProjectSplicer& Project, const QString& File, int32_t Volume, int64_t Ms, int Copies) {
+  TTrackList& Music = Project.StoryBoard->LayerMusic();
+  Music.Volume = Volume;
+  Music.FadersStart = 2000;
+  Music.FadersEnd = 2000;
+  for (int i = 0; i < Copies; ++i) {
+    auto T = std::make_unique<TMusicTrack>(&Music);
+    T->FileName = File;
+    T->Duration = Ms;
+    T->CutBegin = 0;
+    T->CutEnd = Ms;
+    T->FaderIn = 2000;
+    T->FaderOut = 2000;
+    Music.AddTrack(std::move(T), true);
+  }
+}
+
 std::unique_ptr<TVideoItemPhoto> RenderBenchPanZoomPhoto(const QString& File, TPoint Size) {
   auto F = std::make_unique<TVideoItemPhoto>();
   F->PhotoFile = File;
@@ -158,20 +177,7 @@ TRenderBenchProject RenderBenchStills() {
       RenderBenchTransition(Project, *Raw, Index, Ms, Kind);
     }
     // The music twice on its lane at 60 %, fading in and out over 2 s.
-    TTrackList& Music = Project.StoryBoard->LayerMusic();
-    Music.Volume = 60;
-    Music.FadersStart = 2000;
-    Music.FadersEnd = 2000;
-    for (int i = 0; i < 2; ++i) {
-      auto T = std::make_unique<TMusicTrack>(&Music);
-      T->FileName = Media[7];
-      T->Duration = 40000;
-      T->CutBegin = 0;
-      T->CutEnd = 40000;
-      T->FaderIn = 2000;
-      T->FaderOut = 2000;
-      Music.AddTrack(std::move(T), true);
-    }
+    RenderBenchMusic(Project, Media[7], 60, 40000, 2);
   };
   P.ToolGraph = [](const QStringList& Media) {
     QStringList Args;
@@ -375,18 +381,7 @@ TRenderBenchProject RenderBenchExportProject() {
     TVideoItem* Title = T.get();
     RenderBenchTransition(Project, *Title, Project.AddItem(std::move(T), false, true, -1, false, nullptr), 0, 0);
     // The music at half volume, fading in and out over 2 s.
-    TTrackList& Music = Project.StoryBoard->LayerMusic();
-    Music.Volume = 50;
-    Music.FadersStart = 2000;
-    Music.FadersEnd = 2000;
-    auto M = std::make_unique<TMusicTrack>(&Music);
-    M->FileName = Media[3];
-    M->Duration = 20000;
-    M->CutBegin = 0;
-    M->CutEnd = 20000;
-    M->FaderIn = 2000;
-    M->FaderOut = 2000;
-    Music.AddTrack(std::move(M), true);
+    RenderBenchMusic(Project, Media[3], 50, 20000, 1);
     Project.SetRatio(16, 9);
   };
   P.ToolGraph = [](const QStringList& Media) {

@@ -52,18 +52,8 @@ public:
     return S;
   }
   static QString ProjectFile() {
-    static QString File;
-    if (!File.isEmpty()) return File;
-    const QString Folder = TestRootDir() + QStringLiteral("mainedit/");
-    QDir().mkpath(Folder);
-    const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape());
-    if (!Media.Ok) return QString();
-    TStoryboardModel Board;
-    TProjectSplicer P;
-    P.StoryBoard = &Board;
-    GenerateProject(P, Media, Shape());
-    File = Folder + QStringLiteral("edit.prjnsp");
-    P.SaveProject(File, false, true);
+    static const QString File =
+        GenerateProjectFile(TestRootDir() + QStringLiteral("mainedit/"), Shape(), QStringLiteral("edit.prjnsp"));
     return File;
   }
   void SetUp() override {

@@ -38,21 +38,8 @@ namespace {
 
 // The generated project, saved once for every test of the program.
 const QString& TlcProjectFile() {
-  static QString File;
-  static bool Made = false;
-  if (Made) return File;
-  Made = true;
-  const QString Folder = TestRootDir() + QStringLiteral("timeline-change/");
-  QDir().mkpath(Folder);
-  const TProjectShape Shape = TProjectShape::Small();
-  const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
-  if (!Media.Ok) return File;
-  TStoryboardModel Board;
-  TProjectSplicer P;
-  P.StoryBoard = &Board;
-  GenerateProject(P, Media, Shape);
-  File = Folder + QStringLiteral("small.prjnsp");
-  P.SaveProject(File, false, true);
+  static const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("timeline-change/"),
+                                                  TProjectShape::Small(), QStringLiteral("small.prjnsp"));
   return File;
 }
 

@@ -31,19 +31,8 @@ namespace {
 
 // The generated project file, made once for the whole program.
 QString GeneratedProjectFile() {
-  static QString File;
-  if (!File.isEmpty()) return File;
-  const QString Folder = TestRootDir() + QStringLiteral("timeline-split/");
-  QDir().mkpath(Folder);
-  const TProjectShape Shape = TProjectShape::Small();
-  const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
-  if (!Media.Ok) return QString();
-  TStoryboardModel Board;
-  TProjectSplicer P;
-  P.StoryBoard = &Board;
-  GenerateProject(P, Media, Shape);
-  File = Folder + QStringLiteral("generated.prjnsp");
-  P.SaveProject(File, false, true);
+  static const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("timeline-split/"),
+                                                  TProjectShape::Small(), QStringLiteral("generated.prjnsp"));
   return File;
 }
 

@@ -21,6 +21,7 @@
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
+#include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
@@ -513,4 +514,17 @@ void WriteLegacyProject(const QString& FileName, const QString& Photo, const QSt
   PF.WriteString(PF.AddElementXML(QStringLiteral("ProjectFile"), Files), QStringLiteral("FileName"), Video);
   PF.FlushXML();
   PF.CloseFile();
+}
+
+QString GenerateProjectFile(const QString& Folder, const TProjectShape& Shape, const QString& Name) {
+  QDir().mkpath(Folder);
+  const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
+  if (!Media.Ok) return QString();
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  GenerateProject(P, Media, Shape);
+  const QString File = Folder + Name;
+  P.SaveProject(File, false, true);
+  return File;
 }

@@ -55,6 +55,11 @@ TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape&
 // one a reload keeps (transitions within half of the clips around them, photo sizes as stored).
 void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TProjectShape& Shape);
 
+// Generates the media of Shape in Folder's "media/", a project over them, and saves it as Folder +
+// Name (Folder ends with "/" and is made when missing). The file's path, or "" when the media could
+// not be made.
+QString GenerateProjectFile(const QString& Folder, const TProjectShape& Shape, const QString& Name);
+
 // The project as a project file carries it, one line per value group, for comparing a project with
 // its reloaded copy: the settings, the clips with their frames, the track lanes and the layer lanes.
 // Pictures that a load extracts into new work folders are compared by their bytes.
