@@ -195,7 +195,8 @@ void TMainForm::EnablePlayerConrtols(bool Value) {
                                                    TimePosbarWidget(ProgressBar), ButtonFrameSave,
                                                    ButtonPlayFullScreen, ButtonMute})
     if (w) w->setEnabled(e);
-  if (LabelTime) LabelTime->SetFontColor(clips ? 0x613D33 : 0xACACAC);
+  // The time reads light on the dark player row once there are clips, grey without them.
+  if (LabelTime) LabelTime->SetFontColor(clips ? 0xDCD1C9 : 0xACACAC);
 }
 
 QString TMainForm::RatioCaption(bool AutoRatio, TPoint Ratio) {

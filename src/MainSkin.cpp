@@ -80,11 +80,10 @@ const QColor SkinIconHover(0xFF, 0xFF, 0xFF);
 const QColor SkinAccent(0x3B, 0x82, 0xF6);
 const QColor SkinDisabled(0x5A, 0x61, 0x6D);
 
-// Gives Button its four looks of Icon on a square of Size: a plain icon, a lit one on hover, the
-// accent while pressed and a dim one when disabled; the same set again as the latched look, on an
-// accent tile.
+}  // namespace
+
 void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
-                    const QString& DownIcon = QString()) {
+                    const QString& DownIcon) {
   if (!Button) return;
   const QString down = DownIcon.isEmpty() ? Icon : DownIcon;
   Button->setFixedSize(Size, Size);
@@ -97,6 +96,8 @@ void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int
   Button->SetDownImage2(TPicture(SkinTile(Size, Size, SkinAccent, 6, down, IconSize, SkinIconHover)));
   Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
 }
+
+namespace {
 
 // The page buttons: flat fills of the window's dark panels with a darker seam below each, the
 // latched one in the accent colour; the captions are light on both.
@@ -251,9 +252,26 @@ void TMainForm::LoadSkin() {
   s.BitmapIdxSlidesIcon = headerIcon("film");
   s.BitmapIdxMusicIcon = headerIcon("music");
   s.BitmapIdxRecIcon = headerIcon("mic");
-  s.BitmapIdxTransitionNormal = AddPicture(list, SkinArt(QStringLiteral("transitionmark"), 22, 22, lane));
-  s.BitmapIdxTransitionMove = AddPicture(list, SkinArt(QStringLiteral("transitionmark"), 22, 22, SkinIconHover));
-  s.BitmapIdxTransitionDown = AddPicture(list, SkinArt(QStringLiteral("transitionmark"), 22, 22, SkinAccent));
+  // A transition's tile over its clips' junction: 46 x 46 and opaque (the lane copies it), the mark
+  // in the top part, where the transition's picture goes, and room below for the duration the lane
+  // writes in its own text colour (light on the normal and hovered tiles, dark on the selected one).
+  auto transitionTile = [&](const QColor& Fill, const QColor& Mark) {
+    QImage tile(46, 46, QImage::Format_ARGB32_Premultiplied);
+    tile.fill(QColor(0x2F, 0x4F, 0x86));  // the clips' own colour round the corners
+    QPainter p(&tile);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, 45.0, 45.0), 6, 6);
+    p.fillPath(path, Fill);
+    p.setPen(QPen(Mark, 1.0));
+    p.drawPath(path);
+    p.drawImage(13, 6, SkinArt(QStringLiteral("transitionmark"), 20, 20, Mark));
+    p.end();
+    return AddPicture(list, tile.convertToFormat(QImage::Format_ARGB32));
+  };
+  s.BitmapIdxTransitionNormal = transitionTile(QColor(0x16, 0x1B, 0x24), lane);
+  s.BitmapIdxTransitionMove = transitionTile(QColor(0x22, 0x2A, 0x38), SkinIconHover);
+  s.BitmapIdxTransitionDown = transitionTile(QColor(0xDC, 0xE6, 0xF5), SkinAccent);
   s.BitmapIdxArrowL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, lane));
   s.BitmapIdxArrowR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, lane));
   s.BitmapIdxArrowMoveL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, SkinIconHover));

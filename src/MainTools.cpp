@@ -9,6 +9,7 @@
 #include <QSplitter>
 
 #include "Main.h"
+#include "MainSkin.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Lib.h"
@@ -92,25 +93,26 @@ constexpr struct {
     {"MI_EffectsDurEnter", u"Задать вручную", 0},
 };
 
-// The tool buttons: member, object name, hint.
+// The tool buttons: member, object name, hint, icon.
 struct TToolsButton {
   TImageButton* TMainForm::*Member;
   const char* Name;
   const char16_t* Hint;
+  const char* Icon;
 };
 const TToolsButton ToolsButtons[] = {
-    {&TMainForm::SpeedButtonToolsCut, "SpeedButtonToolsCut", u"Обрезать выбранный клип"},
-    {&TMainForm::SpeedButtonToolsDivide, "SpeedButtonToolsDivide", u"Разделить клип"},
-    {&TMainForm::SpeedButtonToolsDel, "SpeedButtonToolsDel", u"Удалить выделенные клипы из проекта"},
-    {&TMainForm::SpeedButtonToolsRotate, "SpeedButtonToolsRotate", u"Повернуть клип на 90°"},
-    {&TMainForm::SpeedButtonToolsPanZoom, "SpeedButtonToolsPanZoom", u"Задать эффект движения"},
-    {&TMainForm::SpeedButtonToolsCrop, "SpeedButtonToolsCrop", u"Кадрирование клипа"},
-    {&TMainForm::SpeedButtonSpeed, "SpeedButtonSpeed", u"Изменить скорость видео"},
-    {&TMainForm::SpeedButtonQuality, "SpeedButtonQuality", u"Улучшить картинку"},
-    {&TMainForm::SpeedButtonAddVideoLayer, "SpeedButtonAddVideoLayer", u"Наложить видео"},
-    {&TMainForm::SpeedButtonCensorship, "SpeedButtonCensorship", u"Цензура (скрыть нежелательные объекты)"},
-    {&TMainForm::SpeedButtonToolsStretchInFrame, "SpeedButtonToolsStretchInFrame", u"Убрать черные полосы"},
-    {&TMainForm::SpeedButtonOptions, "SpeedButtonOptions", u"Редактировать"},
+    {&TMainForm::SpeedButtonToolsCut, "SpeedButtonToolsCut", u"Обрезать выбранный клип", "trim"},
+    {&TMainForm::SpeedButtonToolsDivide, "SpeedButtonToolsDivide", u"Разделить клип", "split"},
+    {&TMainForm::SpeedButtonToolsDel, "SpeedButtonToolsDel", u"Удалить выделенные клипы из проекта", "delete"},
+    {&TMainForm::SpeedButtonToolsRotate, "SpeedButtonToolsRotate", u"Повернуть клип на 90°", "rotate"},
+    {&TMainForm::SpeedButtonToolsPanZoom, "SpeedButtonToolsPanZoom", u"Задать эффект движения", "panzoom"},
+    {&TMainForm::SpeedButtonToolsCrop, "SpeedButtonToolsCrop", u"Кадрирование клипа", "crop"},
+    {&TMainForm::SpeedButtonSpeed, "SpeedButtonSpeed", u"Изменить скорость видео", "speed"},
+    {&TMainForm::SpeedButtonQuality, "SpeedButtonQuality", u"Улучшить картинку", "enhance"},
+    {&TMainForm::SpeedButtonAddVideoLayer, "SpeedButtonAddVideoLayer", u"Наложить видео", "videolayer"},
+    {&TMainForm::SpeedButtonCensorship, "SpeedButtonCensorship", u"Цензура (скрыть нежелательные объекты)", "censor"},
+    {&TMainForm::SpeedButtonToolsStretchInFrame, "SpeedButtonToolsStretchInFrame", u"Убрать черные полосы", "stretch"},
+    {&TMainForm::SpeedButtonOptions, "SpeedButtonOptions", u"Редактировать", "edit"},
 };
 
 TVideoItem* ToolsClipOf(TTimeLineEx* TL, int32_t Index) {
@@ -205,12 +207,13 @@ void TMainForm::CreateEditingCommands() {
     Button->setObjectName(QString::fromLatin1(B.Name));
     Button->setToolTip(QString::fromUtf16(B.Hint));
     Button->setCursor(Qt::PointingHandCursor);
-    Button->setFixedSize(30, 24);
+    SkinIconButton(Button, QString::fromLatin1(B.Icon), 30, 18);
     Button->setEnabled(false);
     if (Box && At > 0) Box->insertWidget(At++, Button);
     this->*B.Member = Button;
   }
   SpeedButtonToolsDel->OnClick = [this](TObject*) { SpeedButtonToolsDelClick(); };
+  SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(); };
   if (SpeedButtonUndo) SpeedButtonUndo->OnClick = [this](TObject*) { SpeedButtonUndoClick(); };
   if (SpeedButtonRedo) SpeedButtonRedo->OnClick = [this](TObject*) { SpeedButtonRedoClick(); };
   if (ButtonModeStoryBoard) ButtonModeStoryBoard->OnClick = [this](TObject*) { ButtonModeStoryboardClick(ButtonModeStoryBoard); };
@@ -344,6 +347,7 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLineEdit", [this] { PopupMenuTimeLineEditClick(); });
   Bind("PopupMenuTimeLineDelete", [this] { PopupMenuTimeLineDeleteClick(PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineDelete"))); });
   Bind("PopupMenuTimeLineDouble", [this] { MenuItemEditDoubleClick(nullptr); });
+  Bind("PopupMenuTimeLineDivide", [this] { SpeedButtonToolsDivideClick(); });
   Bind("PopupMenuTimeLineMoveBegin", [this] { PopupMenuTimeLineMoveBeginClick(); });
   Bind("PopupMenuTimeLineMoveEnd", [this] { PopupMenuTimeLineMoveEndClick(); });
   Bind("PopupMenuTimeLineCut", [this] { MenuItemEditCutClick(nullptr); });

@@ -101,7 +101,7 @@ TEST(MainPlayerControls, EnabledOnlyWithClipsAndLabelGreyOnlyWithoutClips) {
   W.AddClip(tiVideo, 1);
   F.EnablePlayerConrtols(false);
   for (QWidget* w : controls()) EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
-  EXPECT_EQ(labelColour(), QColor(51, 61, 97));
+  EXPECT_EQ(labelColour(), QColor(0xC9, 0xD1, 0xDC));
   F.EnablePlayerConrtols(true);
   for (QWidget* w : controls()) EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
 }

@@ -3,6 +3,7 @@
 // real mouse events on the timeline control.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QDir>
 #include <QTest>
 #include <limits>
@@ -306,6 +307,29 @@ TEST_F(MainTimeLineSplit, PositionsOnAndBesideEveryBound) {
 // The video-layer bounds of the test (inclusive, 100 ms in from each end) and the choice between
 // kinds: a selected clip wins in the test, a selected track in the command; nothing with an empty
 // clip track or while a clip is being changed.
+// The split tool button and the clip pop-up's "Разделить клип" both give the split command.
+TEST_F(MainTimeLineSplit, TheToolButtonAndThePopupItemSplit) {
+  TWatchdog Watchdog;
+  WithoutTransitions();
+  const int32_t Clips = TL->FrameList().Count();
+  SelectClipOnly(0);
+  PlaceCursor(900);
+  W->SpeedButtonsToolsTestEnable();
+  ASSERT_TRUE(W->SpeedButtonToolsDivide->isEnabled());
+  QTest::mouseClick(W->SpeedButtonToolsDivide, Qt::LeftButton);
+  EXPECT_EQ(TL->FrameList().Count(), Clips + 1);
+  W->HistoryManager->Undo();
+  ASSERT_EQ(TL->FrameList().Count(), Clips);
+  SelectClipOnly(0);
+  PlaceCursor(900);
+  W->PopupMenuTimeLinePopup();
+  QAction* Item = W->PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineDivide"));
+  ASSERT_NE(Item, nullptr);
+  ASSERT_TRUE(Item->isEnabled());
+  Item->trigger();
+  EXPECT_EQ(TL->FrameList().Count(), Clips + 1);
+}
+
 TEST_F(MainTimeLineSplit, WhatTheTestOffers) {
   TWatchdog Watchdog;
   WithoutTransitions();

@@ -5,6 +5,10 @@
 // tool page, the player with its transport row, the timeline's ruler and lane headers, the status
 // bar, and each title of the menu row; and that the window keeps the desktop's frame. Exit status 0
 // when all hold.
+// With the second argument "--demo" it first writes a demo project (two clips and a photo, made by
+// the project generator) and starts the editor with that file as its argument, as a user opens a
+// project from the command line; the grab is taken once two grabs a second apart are equal (or after
+// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -24,6 +28,10 @@
 
 #include "Main.h"
 #include "MainProgram.h"
+#include "Units/project/SplicerClass.h"
+#include "app/Startup.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -43,37 +51,75 @@ int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
   return static_cast<int>(seen.size());
 }
 
+std::string gRoot;
+
+// Grabs the whole screen once two grabs a second apart are equal, or the last one after Seconds.
+QImage SettledGrab(QScreen* Screen, int Seconds) {
+  QImage last;
+  QElapsedTimer total;
+  total.start();
+  for (;;) {
+    QElapsedTimer pause;
+    pause.start();
+    while (pause.elapsed() < 1000) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const QImage shot = Screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    if (shot == last || total.elapsed() > Seconds * 1000) return shot;
+    last = shot;
+  }
+}
+
 }  // namespace
+
+// The support library's media fixtures live in the process's private tree.
+QString TestRootDir() { return QString::fromStdString(gRoot) + QStringLiteral("/fixtures/"); }
 
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : ".";
+  const bool demo = argc > 2 && std::string(argv[2]) == "--demo";
   const std::string root = PrepareXcbProcess("tessaromedia-shot");
   if (root.empty()) return 2;
+  gRoot = root;
 
   int failures = 0;
   {
     QApplication app(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
-    TMainForm* window = ProgramStart();
+    QStringList arguments;
+    if (demo) {
+      // The generator writes the project with the program's services, which then stay for the window.
+      InitFoundation();
+      const QString project = GenerateDemoProjectFile(QString::fromStdString(root) + QStringLiteral("/home/Demo/"),
+                                                      QStringLiteral("Demo.prjsp"));
+      if (project.isEmpty()) {
+        std::fprintf(stderr, "shot: the demo project was not written\n");
+        return 1;
+      }
+      arguments << project;
+    }
+    TMainForm* window = ProgramStart(arguments);
     if (!window) {
       std::fprintf(stderr, "shot: the main window was not created\n");
       return 1;
     }
     window->move(0, 0);
+    // The demo fills the screen, as a user works with the editor.
+    if (demo) window->resize(window->screen()->availableGeometry().size());
     if (!WaitUntil([&] { return window->windowHandle() && window->windowHandle()->isExposed(); }, 60)) {
       std::fprintf(stderr, "shot: the window was never exposed\n");
       ++failures;
     }
+    if (demo && !WaitUntil([&] { return window->Editor && window->Editor->Count() == 3; }, 120)) {
+      std::fprintf(stderr, "shot: the demo project did not open with its three clips\n");
+      ++failures;
+    }
     window->repaint();
-    // Let the deferred paints (the timeline's repaint window) run.
-    QElapsedTimer settle;
-    settle.start();
-    while (settle.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     QScreen* screen = window->screen();
-    const QImage shot = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+    // Let the deferred paints (the timeline's repaint window, the clips' pictures) run.
+    const QImage shot = SettledGrab(screen, 30);
     QDir().mkpath(QString::fromStdString(out));
-    const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindow.png"));
+    const QString file = QDir(QString::fromStdString(out))
+                             .absoluteFilePath(demo ? QStringLiteral("MainWindowDemo.png") : QStringLiteral("MainWindow.png"));
     if (!shot.save(file)) {
       std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
       ++failures;
@@ -124,11 +170,27 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the menu row shows %d titles (6 expected)\n", titles);
       ++failures;
     }
+    if (demo) {
+      // Far from blank: the clips' pictures and the player's picture bring hundreds of colours.
+      const int colours = DistinctColours(shot, shot.rect(), 2000);
+      if (colours < 500) {
+        std::fprintf(stderr, "shot: the demo shows %d colours (at least 500 expected)\n", colours);
+        ++failures;
+      }
+      // The timeline's lanes show the clips' pictures: many colours right of the lane headers.
+      const QRect lanes = areaOf(tl, QRect(100, 24, std::max(1, tl->width() - 100), std::max(1, tl->height() - 36)));
+      const int inLanes = DistinctColours(shot, lanes, 1000);
+      if (inLanes < 200) {
+        std::fprintf(stderr, "shot: the timeline's lanes show %d colours (at least 200 expected)\n", inLanes);
+        ++failures;
+      }
+    }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");
       ++failures;
     }
     ProgramEnd();
+    if (demo) FinalizeFoundation();
   }
   QDir(QString::fromStdString(root)).removeRecursively();
   return failures == 0 ? 0 : 1;

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -96,6 +98,25 @@ QString GenEnvelopeText(const TVolumeMapControl* M) {
   return L.join(u' ');
 }
 
+// Builds a project over an empty storyboard with Fill and saves it as Folder + Name.
+QString GenSaveProject(const QString& Folder, const QString& Name, const std::function<void(TProjectSplicer&)>& Fill) {
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  Fill(P);
+  const QString File = Folder + Name;
+  P.SaveProject(File, false, true);
+  return File;
+}
+
+// Copies a made media file into Folder, so that media and project share one folder; "" on failure.
+QString GenOwnCopy(const QString& Made, const QString& Folder, const QString& Name) {
+  if (Made.isEmpty()) return QString();
+  const QString Own = Folder + Name;
+  QFile::remove(Own);
+  return QFile::copy(Made, Own) ? Own : QString();
+}
+
 }  // namespace
 
 TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape& Shape) {
@@ -109,11 +130,8 @@ TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape&
          QStringLiteral("-i"), QStringLiteral("sine=f=%1:d=2").arg(300 + 20 * i), QStringLiteral("-c:v"),
          QStringLiteral("libx264"), QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"),
          QStringLiteral("aac"), QStringLiteral("-shortest")});
-    if (Made.isEmpty()) return M;
-    // The project's own copy, so that media and project share one folder.
-    const QString Own = Folder + QStringLiteral("v%1.mp4").arg(i);
-    QFile::remove(Own);
-    if (!QFile::copy(Made, Own)) return M;
+    const QString Own = GenOwnCopy(Made, Folder, QStringLiteral("v%1.mp4").arg(i));
+    if (Own.isEmpty()) return M;
     M.Videos << Own;
   }
   for (int32_t i = 0; i < Shape.PhotoFiles; ++i)
@@ -121,10 +139,8 @@ TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape&
   const QString Tone = MakeMediaFile(QStringLiteral("gen-tone.m4a"),
                                      {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
                                       QStringLiteral("sine=f=500:d=1"), QStringLiteral("-c:a"), QStringLiteral("aac")});
-  if (Tone.isEmpty()) return M;
-  M.Tone = Folder + QStringLiteral("tone.m4a");
-  QFile::remove(M.Tone);
-  M.Ok = QFile::copy(Tone, M.Tone);
+  M.Tone = GenOwnCopy(Tone, Folder, QStringLiteral("tone.m4a"));
+  M.Ok = !M.Tone.isEmpty();
   return M;
 }
 
@@ -520,11 +536,57 @@ QString GenerateProjectFile(const QString& Folder, const TProjectShape& Shape, c
   QDir().mkpath(Folder);
   const TGeneratedMedia Media = GenerateProjectMedia(Folder + QStringLiteral("media/"), Shape);
   if (!Media.Ok) return QString();
-  TStoryboardModel Board;
-  TProjectSplicer P;
-  P.StoryBoard = &Board;
-  GenerateProject(P, Media, Shape);
-  const QString File = Folder + Name;
-  P.SaveProject(File, false, true);
-  return File;
+  return GenSaveProject(Folder, Name, [&](TProjectSplicer& P) { GenerateProject(P, Media, Shape); });
+}
+
+TGeneratedMedia GenerateDemoMedia(const QString& Folder) {
+  TGeneratedMedia M;
+  QDir().mkpath(Folder);
+  // Two moving gradients of their own colours, each with a tone of its own pitch.
+  const std::array<std::pair<const char*, int>, 2> Clips{{{"c0=0x1b4f9c:c1=0xf2a33a:c2=0x2bb3a0", 440},
+                                                          {"c0=0x7a2a8c:c1=0x31c4e8:c2=0xf5e663", 660}}};
+  for (size_t i = 0; i < Clips.size(); ++i) {
+    const QString Made = MakeMediaFile(
+        QStringLiteral("demo-clip%1.mp4").arg(i),
+        {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("gradients=s=640x360:r=25:d=5:n=3:seed=%1:speed=0.03:%2").arg(i + 1).arg(QLatin1String(Clips[i].first)),
+         QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+         QStringLiteral("sine=f=%1:d=5").arg(Clips[i].second), QStringLiteral("-c:v"), QStringLiteral("libx264"),
+         QStringLiteral("-pix_fmt"), QStringLiteral("yuv420p"), QStringLiteral("-c:a"), QStringLiteral("aac"),
+         QStringLiteral("-shortest")});
+    const QString Own = GenOwnCopy(Made, Folder, QStringLiteral("clip%1.mp4").arg(i + 1));
+    if (Own.isEmpty()) return M;
+    M.Videos << Own;
+  }
+  const QString Photo = GenOwnCopy(
+      MakeMediaFile(QStringLiteral("demo-photo.jpg"),
+                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                     QStringLiteral("gradients=s=1600x1200:n=4:seed=7:c0=0xe4572e:c1=0x17bebb:c2=0xffc914:c3=0x2e282a"),
+                     QStringLiteral("-frames:v"), QStringLiteral("1"), QStringLiteral("-q:v"), QStringLiteral("3")}),
+      Folder, QStringLiteral("photo.jpg"));
+  if (Photo.isEmpty()) return M;
+  M.Photos << Photo;
+  M.Ok = true;
+  return M;
+}
+
+QString GenerateDemoProjectFile(const QString& Folder, const QString& Name) {
+  QDir().mkpath(Folder);
+  const TGeneratedMedia Media = GenerateDemoMedia(Folder + QStringLiteral("media/"));
+  if (!Media.Ok) return QString();
+  return GenSaveProject(Folder, Name, [&](TProjectSplicer& P) {
+    // As the window adds them: each clip with the new clips' transition, the photo at its own size.
+    for (const QString& V : Media.Videos) {
+      auto F = std::make_unique<TVideoItemFile>();
+      if (!F->LoadFromFileVideo(V)) return;
+      P.AddItem(std::move(F), false, true, -1, true, nullptr);
+    }
+    auto Photo = std::make_unique<TVideoItemPhoto>();
+    Photo->PhotoFile = Media.Photos.value(0);
+    Photo->PhotoSize = TPoint(1600, 1200);
+    Photo->OrigSize = Photo->PhotoSize;
+    P.AddItem(std::move(Photo), false, true, -1, false, nullptr);
+    P.SetRatio(16, 9);
+    P.ProjectFiles() << Media.Videos << Media.Photos;
+  });
 }

@@ -60,6 +60,14 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
 // not be made.
 QString GenerateProjectFile(const QString& Folder, const TProjectShape& Shape, const QString& Name);
 
+// The demo's media in Folder (ending with "/"): two 5-s 640 x 360 25 fps H.264 clips of smooth moving
+// gradients with AAC tones of different pitch (Videos), and a 1600 x 1200 JPEG (Photos).
+TGeneratedMedia GenerateDemoMedia(const QString& Folder);
+// A plain project as a user makes it from the demo's media in Folder's "media/": the two clips and
+// the photo in order, each with the new clips' transition, 16:9; saved as Folder + Name. The file's
+// path, or "" when the media could not be made.
+QString GenerateDemoProjectFile(const QString& Folder, const QString& Name);
+
 // The project as a project file carries it, one line per value group, for comparing a project with
 // its reloaded copy: the settings, the clips with their frames, the track lanes and the layer lanes.
 // Pictures that a load extracts into new work folders are compared by their bytes.
