@@ -13,6 +13,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
+#include "foundation/UtilsPicture.h"
 
 #include <QImage>
 
@@ -464,28 +465,37 @@ std::unique_ptr<TVideoItemTitles> RenderBenchTitle(const QString& Text, int Widt
   T->TitleSize = TPoint(Width, Height);
   T->OrigSize = T->TitleSize;
   T->Duration = Ms;
-  // The layer engine draws the page: the text centred in white on dark blue.
+  // The clip's layer document: a page of the clip's size, the text centred in white on dark blue.
+  // The project keeps the document; its picture is what the layer engine prints of the page.
   TPlxView* View = TPlxView::Create(nullptr);
-  View->Format()->SetSize(TFloatPoint(float(Width), float(Height)));
   View->Empty();
-  View->SetViewMode(vm_Custom);
-  TPlxPage* Page = View->GetActivePage();
-  Page->Fill()->SetSolid(0xFF1A2A4Au);
-  auto* Layer = TPlxLayerText::Create(Page);
-  Layer->Text()->SetFont(QStringLiteral("DejaVu Sans"));
-  Layer->Text()->SetHeight(float(Height) / 8);
-  Layer->Text()->SetHAlign(tah_Center);
-  Layer->Text()->SetVAlign(tav_Center);
-  Layer->Text()->SetText(Text);
-  Layer->Fill()->SetSolid(0xFFFFFFFFu);
-  Layer->SetLocation(TFloatRect(float(Width) / 10, float(Height) / 3, float(Width) * 9 / 10, float(Height) * 2 / 3));
-  View->Resize(Width, Height);
-  TBitmap32 Picture;
-  Drawn = CopyDocumentBuffer(View, Picture);
+  View->Format()->SetUnits(u_Px);
+  View->Format()->SetDpi(96);
+  View->Format()->SetSize(TFloatPoint(float(Width), float(Height)));
+  View->ApplyPageSize(TFloatPoint(float(Width), float(Height)));
+  TPlxPage* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  Drawn = Page != nullptr;
+  if (Page) {
+    Page->SetBorder(TFloatRect(0, 0, 0, 0));
+    Page->Fill()->SetMode(fm_Solid);
+    Page->Fill()->SetSolid(0xFF1A2A4Au);
+    auto* Layer = TPlxLayerText::Create(Page);
+    Layer->Text()->SetFont(QStringLiteral("DejaVu Sans"));
+    Layer->Text()->SetHeight(float(Height) / 8);
+    Layer->Text()->SetHAlign(tah_Center);
+    Layer->Text()->SetVAlign(tav_Center);
+    Layer->Text()->SetText(Text);
+    Layer->Fill()->SetSolid(0xFFFFFFFFu);
+    Layer->SetLocation(TFloatRect(float(Width) / 10, float(Height) / 3, float(Width) * 9 / 10, float(Height) * 2 / 3));
+    QString Document;
+    Drawn = View->SaveToString(Document);
+    T->LayersData = Document;
+    TBitmap32 Picture;
+    Page->Print(&Picture);
+    T->TitleFile = T->PlxTempDir() + QStringLiteral("title.png");
+    Drawn = Drawn && SaveBitmap32ToFile(&Picture, Png, -1) && SaveBitmap32ToFile(&Picture, T->TitleFile, -1);
+  }
   View->Free();
-  T->TitleFile = T->PlxTempDir() + QStringLiteral("title.png");
-  const QImage Image = Picture.ToImage();
-  Drawn = Drawn && Image.save(Png) && Image.save(T->TitleFile);
   return T;
 }
 

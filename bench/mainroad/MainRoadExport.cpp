@@ -6,11 +6,12 @@
 //   (libx264 with our preset file and video bit rate, yuv420p, AAC at our audio settings);
 // - the floor: libx264 alone encoding our output's frames from a raw file, beside the tool's decode
 //   of the project's inputs to a null output.
-// After a warm-up run of each, the median of the runs asked for (three by default). Every output is
+// After a warm-up run of ours and the tool (unless --no-warm-up), the median of the runs asked for
+// (three by default). Every output is
 // probed (frame count, duration within one frame) and ours is compared with the tool's (SSIM over
 // the part of the frame both draw alike).
 //
-//   mainroad_export --json <file> [--runs N] [--only <project name part>]
+//   mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>]
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -274,7 +275,7 @@ QJsonObject Row(const QString& Figure, double Value, double Reference, const QSt
 
 QString Fixed(double V, int Digits = 2) { return QString::number(V, 'f', Digits); }
 
-void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, QJsonArray& Rows) {
+void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool Warm, QJsonArray& Rows) {
   TProjectRun Run(M);
   Run.Bench = Bench;
   const TRenderBenchProject& P = M.Project;
@@ -304,18 +305,26 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, QJson
     std::fprintf(stderr, "%s: %s failed: %s\n", qPrintable(P.Name), qPrintable(What), qPrintable(R.Error));
     Rows << Row(P.Name + QStringLiteral(": ") + What, 0, 0, QString(), QString(), R.Error.left(300), 0);
   };
-  // Warm-up: ours first, which tells the encoder settings the others use.
-  std::fprintf(stderr, "%s: warm-up\n", qPrintable(P.Name));
+  // Ours first, which tells the encoder settings the others use; the raw frames are its output's.
   QJsonObject Figures;
-  TChildRun R = Run.Ours(All, Ours, Figures);
-  if (!R.Ok) return Fail(QStringLiteral("our export"), R);
-  Run.Used = Figures;
-  R = Run.Tool(All, Tool);
-  if (!R.Ok) return Fail(QStringLiteral("the tool"), R);
-  R = RunPinned(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-i", Ours, "-map", "0:v", "-f", "rawvideo",
-                                          "-pix_fmt", "yuv420p", Raw},
-                {});
-  if (!R.Ok) return Fail(QStringLiteral("the raw frames"), R);
+  TChildRun R;
+  int64_t OursPeak = 0;
+  auto Prepare = [&](const std::vector<int>& Cores) {
+    R = Run.Ours(Cores, Ours, Figures);
+    if (!R.Ok) return false;
+    OursPeak = R.Peak;
+    Run.Used = Figures;
+    R = RunPinned(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-i", Ours, "-map", "0:v", "-f", "rawvideo",
+                                            "-pix_fmt", "yuv420p", Raw},
+                  {});
+    return R.Ok;
+  };
+  if (Warm) {
+    std::fprintf(stderr, "%s: warm-up\n", qPrintable(P.Name));
+    if (!Prepare(All)) return Fail(QStringLiteral("the warm-up"), R);
+    R = Run.Tool(All, Tool);
+    if (!R.Ok) return Fail(QStringLiteral("the tool"), R);
+  }
   for (const bool Pinned : {true, false}) {
     const std::vector<int>& Cores = Pinned ? Two : All;
     const QString Where = Pinned ? QStringLiteral("2 cores") : QStringLiteral("%1 cores").arg(All.size());
@@ -323,10 +332,15 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, QJson
     std::vector<double> Audio;
     for (int i = 0; i < Runs; ++i) {
       std::fprintf(stderr, "%s, %s: run %d of %d\n", qPrintable(P.Name), qPrintable(Where), i + 1, Runs);
-      R = Run.Ours(Cores, Ours, Figures);
-      if (!R.Ok) return Fail(QStringLiteral("our export"), R);
+      if (Run.Used.isEmpty()) {
+        if (!Prepare(Cores)) return Fail(QStringLiteral("our export"), R);
+      } else {
+        R = Run.Ours(Cores, Ours, Figures);
+        if (!R.Ok) return Fail(QStringLiteral("our export"), R);
+        OursPeak = R.Peak;
+      }
       // Ours: the export as the user waits for it (from the menu command to the end page).
-      O.Add(Figures["wall"].toDouble(), Figures["cpu"].toDouble(), R.Peak);
+      O.Add(Figures["wall"].toDouble(), Figures["cpu"].toDouble(), OursPeak);
       Audio.push_back(Figures["audio"].toDouble());
       Run.CheckOutput(QStringLiteral("ours (%1)").arg(Where), Ours);
       R = Run.Tool(Cores, Tool);
@@ -421,19 +435,22 @@ int main(int argc, char** argv) {
   setenv("EGL_PLATFORM", "surfaceless", 0);
   QApplication App(argc, argv);
   QString JsonFile, Only;
-  int Runs = 3;
+  // The run script passes no options: TM_MAINROAD_RUNS and TM_MAINROAD_WARM_UP=0 set them there.
+  int Runs = qEnvironmentVariableIntValue("TM_MAINROAD_RUNS") > 0 ? qEnvironmentVariableIntValue("TM_MAINROAD_RUNS") : 3;
+  bool Warm = qgetenv("TM_MAINROAD_WARM_UP") != "0";
   const QStringList Args = App.arguments();
   for (qsizetype i = 1; i < Args.size(); ++i) {
     if (Args[i] == QLatin1String("--json") && i + 1 < Args.size()) JsonFile = Args[++i];
     else if (Args[i] == QLatin1String("--runs") && i + 1 < Args.size()) Runs = std::max(1, Args[++i].toInt());
     else if (Args[i] == QLatin1String("--only") && i + 1 < Args.size()) Only = Args[++i];
+    else if (Args[i] == QLatin1String("--no-warm-up")) Warm = false;
     else {
-      std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--only <project name part>]\n");
+      std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>]\n");
       return 2;
     }
   }
   if (JsonFile.isEmpty()) {
-    std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--only <project name part>]\n");
+    std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>]\n");
     return 2;
   }
   const QString Bench = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_tessaromedia");
@@ -445,10 +462,11 @@ int main(int argc, char** argv) {
     CreateTempManager();
     InitFoundation();
     for (const TMainRoadProject& M : MainRoadProjects())
-      if (Only.isEmpty() || M.Project.Name.contains(Only)) RunProject(M, Bench, Runs, Rows);
+      if (Only.isEmpty() || M.Project.Name.contains(Only)) RunProject(M, Bench, Runs, Warm, Rows);
     FreeTempManager();
   }
   Out["runs"] = Runs;
+  Out["warm_up"] = Warm;
   Out["rows"] = Rows;
   QFile F(JsonFile);
   if (!F.open(QIODevice::WriteOnly) || F.write(QJsonDocument(Out).toJson()) < 0) {
