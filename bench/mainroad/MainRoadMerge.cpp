@@ -16,7 +16,7 @@ namespace {
 QString Number(const QJsonValue& V) {
   if (!V.isDouble()) return V.toString();
   const double D = V.toDouble();
-  if (D == 0) return QStringLiteral("0");
+  if (D == std::floor(D) && std::fabs(D) < 1e15) return QString::number(qint64(D));
   const double A = std::fabs(D);
   return QString::number(D, 'f', A >= 100 ? 0 : A >= 1 ? 2 : 3);
 }

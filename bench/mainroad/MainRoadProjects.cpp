@@ -10,6 +10,16 @@ namespace {
 
 QStringList AllOrNothing(const QStringList& Files) { return Files.contains(QString()) ? QStringList() : Files; }
 
+// The project's name, length (s), frame and rate; OpenGL: it draws photo frames or blurred bars.
+void Describe(TRenderBenchProject& P, const char* Name, double Seconds, int Width, int Height, int Rate, bool OpenGL) {
+  P.Name = QString::fromLatin1(Name);
+  P.Seconds = Seconds;
+  P.Width = Width;
+  P.Height = Height;
+  P.Rate = Rate;
+  P.UsesOpenGL = OpenGL;
+}
+
 // A stereo sine of Frequency Hz, Seconds long, as WAV.
 QString MainRoadMusic(const QString& Name, int Frequency, double Seconds) {
   return MakeBenchFile(Name, {"-f", "lavfi", "-i", QStringLiteral("sine=f=%1:sample_rate=48000:d=%2").arg(Frequency).arg(Seconds),
@@ -38,12 +48,7 @@ TMainRoadProject MainRoadPhone() {
   TMainRoadProject M;
   M.SameWidth = 608;
   TRenderBenchProject& P = M.Project;
-  P.Name = QStringLiteral("A_phone");
-  P.Seconds = kPhoneClips * kPhoneSeconds;
-  P.Width = 1920;
-  P.Height = 1080;
-  P.Rate = 25;
-  P.UsesOpenGL = true;
+  Describe(P, "A_phone", kPhoneClips * kPhoneSeconds, 1920, 1080, 25, true);
   // Media: a file per clip, then the music.
   P.Media = [] {
     QStringList Files;
@@ -95,12 +100,9 @@ double QuickFade(int k) { return k % 3 == 0 ? 0.2 : k % 3 == 1 ? 0.4 : 0.8; }
 TMainRoadProject MainRoadQuickCuts() {
   TMainRoadProject M;
   TRenderBenchProject& P = M.Project;
-  P.Name = QStringLiteral("B_quick_cuts");
-  P.Seconds = kQuickClips * 2.0;
-  for (int k = 0; k + 1 < kQuickClips; ++k) P.Seconds -= QuickFade(k);
-  P.Width = 1280;
-  P.Height = 720;
-  P.Rate = 30;
+  double Seconds = kQuickClips * 2.0;
+  for (int k = 0; k + 1 < kQuickClips; ++k) Seconds -= QuickFade(k);
+  Describe(P, "B_quick_cuts", Seconds, 1280, 720, 30, false);
   P.Media = [] {
     QStringList Files;
     for (int i = 0; i < kQuickFiles; ++i)
@@ -140,6 +142,7 @@ constexpr double kSlideSeconds = 3, kSlideFade = 0.6, kTitleSeconds = 3;
 bool SlideUpright(int Photo) { return Photo % 2 == 1; }
 bool SlideZoomIn(int Photo) { return Photo % 2 == 0 ? (Photo / 2) % 2 == 0 : (Photo / 2) % 2 == 1; }
 int SlideItems() { return kSlidePhotos + 2; }
+double SlideSeconds() { return kSlidePhotos * kSlideSeconds + 2 * kTitleSeconds - (SlideItems() - 1) * kSlideFade; }
 
 // The title pictures the layer engine draws when our project is built, beside the media.
 QString SlideTitlePicture(const QStringList& Media, int Title) {
@@ -150,12 +153,7 @@ TMainRoadProject MainRoadSlideshow() {
   TMainRoadProject M;
   M.SameWidth = 480;
   TRenderBenchProject& P = M.Project;
-  P.Name = QStringLiteral("C_slideshow");
-  P.Seconds = kSlidePhotos * kSlideSeconds + 2 * kTitleSeconds - (SlideItems() - 1) * kSlideFade;
-  P.Width = 1280;
-  P.Height = 720;
-  P.Rate = 25;
-  P.UsesOpenGL = true;
+  Describe(P, "C_slideshow", SlideSeconds(), 1280, 720, 25, true);
   P.Media = [] {
     QStringList Files;
     for (int i = 0; i < kSlidePhotos; ++i)
@@ -180,7 +178,7 @@ TMainRoadProject MainRoadSlideshow() {
     }
     RenderBenchAddFaded(Project, RenderBenchTitle(QString::fromUtf8(Texts[1]), 1280, 720, 3000, SlideTitlePicture(Media, 1), Drawn),
                         0);
-    const double Length = kSlidePhotos * kSlideSeconds + 2 * kTitleSeconds - (SlideItems() - 1) * kSlideFade;
+    const double Length = SlideSeconds();
     RenderBenchMusicLane(Project, Media[kSlidePhotos], 80, int64_t(Length * 1000 + 0.5), 1, 0, 2000);
     Project.SetRatio(16, 9);
   };
@@ -208,7 +206,7 @@ TMainRoadProject MainRoadSlideshow() {
     }
     QString V, A;
     RenderBenchToolChain(Graph, Lengths, Fades, V, A);
-    const double Length = kSlidePhotos * kSlideSeconds + 2 * kTitleSeconds - (SlideItems() - 1) * kSlideFade;
+    const double Length = SlideSeconds();
     Args << "-i" << Media[kSlidePhotos];
     Graph << QStringLiteral("[%1:a]atrim=0:%2,afade=t=out:st=%3:d=2,volume=0.8[m]")
                  .arg(SlideItems())
