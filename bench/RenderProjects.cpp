@@ -7,6 +7,15 @@
 #include "Units/effects/Censorship.h"
 #include "Units/render/MainUnit.h"
 #include "Units/transitions/TransitionTables.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
+#include "foundation/UtilsPicture.h"
+
+#include <QImage>
 
 namespace {
 
@@ -105,20 +114,7 @@ void RenderBenchTransition(TProjectSplicer& Project, TVideoItem& Item, int32_t I
 // Copies of File, Ms long each, on the music lane at Volume %, the lane and each track fading in and
 // out over 2 s.
 void RenderBenchMusic(TProjectSplicer& Project, const QString& File, int32_t Volume, int64_t Ms, int Copies) {
-  TTrackList& Music = Project.StoryBoard->LayerMusic();
-  Music.Volume = Volume;
-  Music.FadersStart = 2000;
-  Music.FadersEnd = 2000;
-  for (int i = 0; i < Copies; ++i) {
-    auto T = std::make_unique<TMusicTrack>(&Music);
-    T->FileName = File;
-    T->Duration = Ms;
-    T->CutBegin = 0;
-    T->CutEnd = Ms;
-    T->FaderIn = 2000;
-    T->FaderOut = 2000;
-    Music.AddTrack(std::move(T), true);
-  }
+  RenderBenchMusicLane(Project, File, Volume, Ms, Copies, 2000, 2000);
 }
 
 std::unique_ptr<TVideoItemPhoto> RenderBenchPanZoomPhoto(const QString& File, TPoint Size) {
@@ -421,4 +417,152 @@ TRenderBenchProject RenderBenchExportProject() {
 const std::vector<TRenderBenchProject>& RenderBenchProjects() {
   static const std::vector<TRenderBenchProject> Projects{RenderBenchCuts(), RenderBenchStills(), RenderBenchEffects()};
   return Projects;
+}
+
+// ---- Pieces for further project descriptions ----
+
+void RenderBenchMusicLane(TProjectSplicer& Project, const QString& File, int32_t Volume, int64_t Ms, int Copies,
+                          int64_t FadeIn, int64_t FadeOut) {
+  TTrackList& Music = Project.StoryBoard->LayerMusic();
+  Music.Volume = Volume;
+  Music.FadersStart = int32_t(FadeIn);
+  Music.FadersEnd = int32_t(FadeOut);
+  for (int i = 0; i < Copies; ++i) {
+    auto T = std::make_unique<TMusicTrack>(&Music);
+    T->FileName = File;
+    T->Duration = Ms;
+    T->CutBegin = 0;
+    T->CutEnd = Ms;
+    T->FaderIn = int32_t(FadeIn);
+    T->FaderOut = int32_t(FadeOut);
+    Music.AddTrack(std::move(T), true);
+  }
+}
+
+std::unique_ptr<TVideoItemFile> RenderBenchVideo(const QString& File, int64_t CutBegin, int64_t CutEnd, int64_t Duration,
+                                                 bool Blurred) {
+  auto V = std::make_unique<TVideoItemFile>();
+  V->LoadFromFileVideo(File);
+  V->CutBegin = CutBegin;
+  V->CutEnd = CutEnd;
+  V->Duration = Duration;
+  V->BlurInfo.UseBackgroundBlur = Blurred;
+  return V;
+}
+
+std::unique_ptr<TVideoItemPhoto> RenderBenchPhotoMotion(const QString& File, int SizeX, int SizeY, int64_t Ms,
+                                                        bool ZoomIn, bool Blurred) {
+  auto F = RenderBenchPanZoomPhoto(File, TPoint(SizeX, SizeY));
+  F->Duration = Ms;
+  if (!ZoomIn) std::swap(F->PanZoomInfo.RectBgn, F->PanZoomInfo.RectEnd);
+  F->BlurInfo.UseBackgroundBlur = Blurred;
+  return F;
+}
+
+std::unique_ptr<TVideoItemTitles> RenderBenchTitle(const QString& Text, int Width, int Height, int64_t Ms,
+                                                   const QString& Png, bool& Drawn) {
+  auto T = std::make_unique<TVideoItemTitles>();
+  T->TitleSize = TPoint(Width, Height);
+  T->OrigSize = T->TitleSize;
+  T->Duration = Ms;
+  // The clip's layer document: a page of the clip's size, the text centred in white on dark blue.
+  // The project keeps the document; its picture is what the layer engine prints of the page.
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Format()->SetUnits(u_Px);
+  View->Format()->SetDpi(96);
+  View->Format()->SetSize(TFloatPoint(float(Width), float(Height)));
+  View->ApplyPageSize(TFloatPoint(float(Width), float(Height)));
+  TPlxPage* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  Drawn = Page != nullptr;
+  if (Page) {
+    Page->SetBorder(TFloatRect(0, 0, 0, 0));
+    Page->Fill()->SetMode(fm_Solid);
+    Page->Fill()->SetSolid(0xFF1A2A4Au);
+    auto* Layer = TPlxLayerText::Create(Page);
+    Layer->Text()->SetFont(QStringLiteral("DejaVu Sans"));
+    Layer->Text()->SetHeight(float(Height) / 8);
+    Layer->Text()->SetHAlign(tah_Center);
+    Layer->Text()->SetVAlign(tav_Center);
+    Layer->Text()->SetText(Text);
+    Layer->Fill()->SetSolid(0xFFFFFFFFu);
+    Layer->SetLocation(TFloatRect(float(Width) / 10, float(Height) / 3, float(Width) * 9 / 10, float(Height) * 2 / 3));
+    QString Document;
+    Drawn = View->SaveToString(Document);
+    T->LayersData = Document;
+    TBitmap32 Picture;
+    Page->Print(&Picture);
+    T->TitleFile = T->PlxTempDir() + QStringLiteral("title.png");
+    Drawn = Drawn && SaveBitmap32ToFile(&Picture, Png, -1) && SaveBitmap32ToFile(&Picture, T->TitleFile, -1);
+  }
+  View->Free();
+  return T;
+}
+
+void RenderBenchAddFaded(TProjectSplicer& Project, std::unique_ptr<TVideoItem> Item, int64_t Ms) {
+  TVideoItem* Raw = Item.get();
+  const int32_t Index = Project.AddItem(std::move(Item), false, true, -1, false, nullptr);
+  RenderBenchTransition(Project, *Raw, Index, Ms, 0);
+}
+
+QString RenderBenchToolTail(int Rate) { return QStringLiteral("setsar=1,fps=%1,format=yuv420p,settb=AVTB").arg(Rate); }
+
+QString RenderBenchToolBlurredFit(const QString& In, const QString& Out, int Width, int Height, int SourceW,
+                                  int SourceH) {
+  const int W = 2 * int(double(SourceW) * Height / SourceH / 2 + 0.5);
+  return QStringLiteral("%1split[%2f][%2b];[%2b]scale=%3:%4,gblur=sigma=12[%2g];[%2f]scale=%5:%4[%2s];"
+                        "[%2g][%2s]overlay=%6:0[%2]")
+      .arg(In, Out)
+      .arg(Width)
+      .arg(Height)
+      .arg(W)
+      .arg((Width - W) / 2);
+}
+
+QString RenderBenchToolPanZoom(int N, const QString& Label, int Width, int Height, int SourceW, int SourceH,
+                               double Seconds, int Rate, bool ZoomIn, bool Blurred) {
+  // The picture fitted into the frame (FW x Height), its visible part's side going linearly from 1
+  // to 1/2 (in) or back (out): scaled up frame by frame (bilinear) and placed on a canvas of the
+  // fitted size at a moving negative offset (the crop filter keeps the size it was configured with).
+  const int FW = 2 * int(double(SourceW) * Height / SourceH / 2 + 0.5);
+  const QString Side = ZoomIn ? QStringLiteral("(1-t/%1)").arg(2 * Seconds) : QStringLiteral("(0.5+t/%1)").arg(2 * Seconds);
+  const QString Zoom = QStringLiteral("color=black:s=%1x%2:r=%3:d=%4[c%5];[%6:v]scale=w='2*trunc(%7/%8)':"
+                                      "h='2*trunc(%9/%8)':eval=frame:flags=bilinear[z%5];[c%5][z%5]overlay="
+                                      "x='%7-trunc(%7/%8)':y='%9-trunc(%9/%8)':eval=frame:shortest=1")
+                           .arg(FW)
+                           .arg(Height)
+                           .arg(Rate)
+                           .arg(Seconds)
+                           .arg(Label)
+                           .arg(N)
+                           .arg(FW / 2)
+                           .arg(Side)
+                           .arg(Height / 2);
+  const QString Tail = RenderBenchToolTail(Rate);
+  if (Blurred)
+    return QStringLiteral("%1,split[f%2][b%2];[b%2]scale=%3:%4,gblur=sigma=12[g%2];[g%2][f%2]overlay=%5:0,%6[v%2]")
+        .arg(Zoom, Label)
+        .arg(Width)
+        .arg(Height)
+        .arg((Width - FW) / 2)
+        .arg(Tail);
+  return QStringLiteral("%1,pad=%2:%3:%4:0,%5[v%6]").arg(Zoom).arg(Width).arg(Height).arg((Width - FW) / 2).arg(Tail, Label);
+}
+
+void RenderBenchToolChain(QStringList& Graph, const std::vector<double>& Lengths, const std::vector<double>& Fades,
+                          QString& V, QString& A) {
+  V = QStringLiteral("[v0]");
+  A = QStringLiteral("[a0]");
+  double Length = Lengths.empty() ? 0 : Lengths[0];
+  for (size_t k = 1; k < Lengths.size(); ++k) {
+    const double D = Fades[k - 1];
+    if (D > 0)
+      Graph << V + QStringLiteral("[v%1]xfade=transition=fade:duration=%2:offset=%3[xv%1]").arg(k).arg(D).arg(Length - D)
+            << A + QStringLiteral("[a%1]acrossfade=d=%2[xa%1]").arg(k).arg(D);
+    else
+      Graph << V + A + QStringLiteral("[v%1][a%1]concat=n=2:v=1:a=1[xv%1][xa%1]").arg(k);
+    V = QStringLiteral("[xv%1]").arg(k);
+    A = QStringLiteral("[xa%1]").arg(k);
+    Length += Lengths[k] - D;
+  }
 }

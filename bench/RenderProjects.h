@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TProjectSplicer;
@@ -35,3 +36,44 @@ const std::vector<TRenderBenchProject>& RenderBenchProjects();
 // panned and zoomed, a title clip (the tool shows its picture over black), 1 s cross-fades, music at
 // half volume fading in and out; 16:9.
 TRenderBenchProject RenderBenchExportProject();
+
+// ---- Pieces for further project descriptions ----
+// Each builds one kind of clip on our side or writes the tool's graph text for the same picture.
+
+class TVideoItem;
+class TVideoItemFile;
+class TVideoItemPhoto;
+class TVideoItemTitles;
+
+// A clip of File from CutBegin to CutEnd (ms) of its Duration; Blurred: fitted with blurred bars.
+std::unique_ptr<TVideoItemFile> RenderBenchVideo(const QString& File, int64_t CutBegin, int64_t CutEnd, int64_t Duration,
+                                                 bool Blurred);
+// A photo of Size shown for Ms, panned and zoomed linearly from the whole picture to its centre half
+// (ZoomIn) or back; Blurred: fitted with blurred bars.
+std::unique_ptr<TVideoItemPhoto> RenderBenchPhotoMotion(const QString& File, int SizeX, int SizeY, int64_t Ms,
+                                                        bool ZoomIn, bool Blurred);
+// A title clip of Ms whose picture (Width x Height, Text in white on a dark page) the layer engine
+// draws into Png (for the tool) and into the clip's work folder; False in Drawn when it could not.
+std::unique_ptr<TVideoItemTitles> RenderBenchTitle(const QString& Text, int Width, int Height, int64_t Ms,
+                                                   const QString& Png, bool& Drawn);
+// Adds Item to the storyboard and joins it to the next item by a "Fade" of Ms (0: a hard cut).
+void RenderBenchAddFaded(TProjectSplicer& Project, std::unique_ptr<TVideoItem> Item, int64_t Ms);
+// Copies of File, Ms long each, on the music lane at Volume %, the lane and each track fading in over
+// FadeIn and out over FadeOut ms.
+void RenderBenchMusicLane(TProjectSplicer& Project, const QString& File, int32_t Volume, int64_t Ms, int Copies,
+                          int64_t FadeIn, int64_t FadeOut);
+
+// The tool's side. Tail: the filters every item's video ends with at Rate.
+QString RenderBenchToolTail(int Rate);
+// Input N (SourceW x SourceH) fitted into Width x Height with blurred bars, into [Out] (no tail).
+QString RenderBenchToolBlurredFit(const QString& In, const QString& Out, int Width, int Height, int SourceW,
+                                  int SourceH);
+// The photo at input N (SourceW x SourceH), Seconds long at Rate, fitted into Width x Height and
+// zoomed linearly in (whole picture to its centre half) or out, with blurred bars or black ones,
+// into [v<Label>] with the tail.
+QString RenderBenchToolPanZoom(int N, const QString& Label, int Width, int Height, int SourceW, int SourceH,
+                               double Seconds, int Rate, bool ZoomIn, bool Blurred);
+// Items [v0].. and [a0].. of Lengths (s) joined by fades of Fades[k] (s) between item k and k + 1
+// (0: a cut); the chain's video and audio labels are returned in V and A.
+void RenderBenchToolChain(QStringList& Graph, const std::vector<double>& Lengths, const std::vector<double>& Fades,
+                          QString& V, QString& A);

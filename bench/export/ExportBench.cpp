@@ -12,6 +12,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileDialog>
@@ -30,6 +31,7 @@
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Main.h"
 #include "RenderProjects.h"
+#include "export/ExportToolArgs.h"
 #include "Units/media/RenderOpenGL.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
@@ -48,8 +50,43 @@ bool SoftwareOpenGL() {
 
 // ---- Our side, in the child ----
 
-// Opens the project, saves it as HD video at 1920x1080 into Out, and returns its figures as JSON.
-QJsonObject ExportAsAUser(const QString& Project, const QString& Out) {
+// What the driver is asked: the project, the output, and what the quality page is given (the
+// frame size typed; the frame rate, audio rate and audio bit rate picked when set) and the items the
+// project must open with.
+struct TExportJob {
+  QString Project, Out;
+  QString Size = QStringLiteral("1920x1080");
+  int Rate = 0, AudioRate = 0, AudioKbit = 0, Items = 4;
+};
+
+// Reads "project|output[|size|rate|items|audio rate|audio kbit/s]".
+TExportJob ExportJobOf(const QString& Text) {
+  const QStringList F = Text.split(QLatin1Char('|'));
+  TExportJob J;
+  if (F.size() < 2) return J;
+  J.Project = F[0];
+  J.Out = F[1];
+  if (F.size() >= 7) {
+    J.Size = F[2];
+    J.Rate = F[3].toInt();
+    J.Items = F[4].toInt();
+    J.AudioRate = F[5].toInt();
+    J.AudioKbit = F[6].toInt();
+  }
+  return J;
+}
+
+// Picks Text in Box when it is offered.
+void PickText(QComboBox* Box, const QString& Text) {
+  const int Index = Box->findText(Text);
+  if (Index >= 0) Box->setCurrentIndex(Index);
+}
+
+// Opens the project, saves it as HD video at the job's size into its output, and returns its figures
+// as JSON.
+QJsonObject ExportAsAUser(const TExportJob& Job) {
+  const QString& Project = Job.Project;
+  const QString& Out = Job.Out;
   QJsonObject R;
   InitFoundation();
   TRenderOpenGL::SetOpenGLForbidden(SoftwareOpenGL());
@@ -58,7 +95,7 @@ QJsonObject ExportAsAUser(const QString& Project, const QString& Out) {
   W.resize(1280, 800);
   W.show();
   W.ProjectOpen(Project);
-  if (!W.Editor || W.Editor->Count() != 4) {
+  if (!W.Editor || W.Editor->Count() != Job.Items) {
     R["error"] = QStringLiteral("the project did not open");
     return R;
   }
@@ -67,9 +104,16 @@ QJsonObject ExportAsAUser(const QString& Project, const QString& Out) {
   QElapsedTimer Clock;
   TExportScript S;
   S.Target = Out;
-  S.Choose = [](TFormCreateVideo* D) {
-    D->FrameQuality->EditFrameSize->setText(QStringLiteral("1920x1080"));
-    D->FrameQuality->SetFrameSize(D->FrameQuality->EditFrameSize);
+  S.Choose = [&Job](TFormCreateVideo* D) {
+    TFrameQuality* Q = D->FrameQuality;
+    if (Job.Rate > 0 || Job.AudioRate > 0 || Job.AudioKbit > 0) {
+      if (Job.Rate > 0) PickText(Q->ComboBoxFPS, QString::number(Job.Rate));
+      if (Job.AudioRate > 0) PickText(Q->ComboBoxSamples, QString::number(Job.AudioRate));
+      if (Job.AudioKbit > 0) Q->ComboBoxBitrates->setEditText(QString::number(Job.AudioKbit));
+      Q->SaveFromOtherParams();
+    }
+    Q->EditFrameSize->setText(Job.Size);
+    Q->SetFrameSize(Q->EditFrameSize);
   };
   S.OnRun = [&](TFormCreateVideo* D) {
     Used = D->VideoOO;
@@ -95,15 +139,15 @@ QJsonObject ExportAsAUser(const QString& Project, const QString& Out) {
   return R;
 }
 
-// The driver: runs only when the parent names a project (TM_EXPORT_BENCH_DRIVER = project|output).
+// The driver: runs only when the parent names a project (TM_EXPORT_BENCH_DRIVER, see ExportJobOf).
 void ExportBenchDriver(benchmark::State& State) {
-  const QStringList Job = QString::fromLocal8Bit(qgetenv("TM_EXPORT_BENCH_DRIVER")).split(QLatin1Char('|'));
+  const TExportJob Job = ExportJobOf(QString::fromLocal8Bit(qgetenv("TM_EXPORT_BENCH_DRIVER")));
   for (auto _ : State) {
-    if (Job.size() != 2) {
-      State.SkipWithError("started by ExportBench only");
+    if (Job.Project.isEmpty()) {
+      State.SkipWithError("started by ExportBench or the main road's export only");
       return;
     }
-    const QJsonObject R = ExportAsAUser(Job[0], Job[1]);
+    const QJsonObject R = ExportAsAUser(Job);
     printf("EXPORT_BENCH %s\n", QJsonDocument(R).toJson(QJsonDocument::Compact).constData());
     fflush(stdout);
   }
@@ -150,22 +194,7 @@ TSide RunTool(const TRenderBenchProject& Prj, const QStringList& Media, const QJ
   TSide S;
   QStringList Args{"-nostdin", "-hide_banner", "-nostats", "-benchmark", "-y"};
   if (Threads > 0) Args << "-filter_complex_threads" << QString::number(Threads);
-  Args << Prj.ToolGraph(Media) << "-c:v" << "libx264";
-  const QString Preset = Used["preset"].toString();
-  if (!Preset.isEmpty()) {
-    const QString File = QFileInfo(Preset).isAbsolute() ? Preset : AppPath + QStringLiteral("LibAV2/") + QFileInfo(Preset).fileName();
-    // The preset file's settings, given to the video encoder alone.
-    QFile F(File);
-    if (F.open(QIODevice::ReadOnly))
-      for (const QString& Line : QString::fromUtf8(F.readAll()).split(QLatin1Char('\n'))) {
-        const qsizetype Eq = Line.indexOf(QLatin1Char('='));
-        if (Eq > 0) Args << QStringLiteral("-%1:v").arg(Line.left(Eq).trimmed()) << Line.mid(Eq + 1).trimmed();
-      }
-  }
-  Args << "-b:v" << QString::number(Used["vbitrate"].toInt()) << "-pix_fmt" << "yuv420p";
-  if (Threads > 0) Args << "-threads" << QString::number(Threads);
-  Args << "-c:a" << "aac" << "-b:a" << QString::number(Used["abitrate"].toInt()) << "-ar"
-       << QString::number(Used["arate"].toInt()) << "-ac" << QString::number(Used["achannels"].toInt()) << Out;
+  Args << Prj.ToolGraph(Media) << ToolVideoEncoderArgs(Used, Threads) << ToolAudioEncoderArgs(Used) << Out;
   QProcess Tool;
   QElapsedTimer Clock;
   Clock.start();
