@@ -56,6 +56,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -200,6 +201,7 @@ protected:
   std::vector<QImage> Kept;
   std::vector<int64_t> KeptTimes;
   std::vector<QPoint> KeptClicks;
+  std::vector<int> KeptSteps;
 
   void TearDown() override {
     if (HasFailure()) KeepEvidence();
@@ -224,6 +226,7 @@ protected:
   bool Step(const char* Name, const std::function<void()>& Body) {
     SCOPED_TRACE(Name);
     Body();
+    if (W) std::fprintf(stderr, "DBG after %s cut %d\n", Name, W->FFPlayers->FrameCutIndex.load());
     if (HasFailure()) {
       ADD_FAILURE() << "the scenario failed at " << Name;
       return false;
@@ -444,15 +447,22 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         EXPECT_EQ(W->ProgressBarPosition(), P().GetProjectDuration());
 
         for (int64_t T : ThreeTimes()) {
-          // The bar's pixel nearest the time; the frame shown is the one that holds the time the bar took.
-          QPoint At = PositionBarPoint(T);
-          int64_t Got = ClickPositionBar(At);
-          for (int i = 0; i < 4 && Got / FrameMs != T / FrameMs; ++i) {
-            At.rx() += Got < T ? 1 : -1;
-            Got = ClickPositionBar(At);
-          }
+          // The bar's pixel a little before the time, then the next-frame button up to the frame
+          // that begins there.
+          const QPoint At = PositionBarPoint(T - 3 * FrameMs);
+          ClickPositionBar(At);
+          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          ASSERT_LT(W->ProgressBarPosition(), T);
           KeptClicks.push_back(At);
-          KeptTimes.push_back(Got / FrameMs * FrameMs);
+          int Steps = 0;
+          while (W->ProgressBarPosition() < T && Steps < 20) {
+            ClickButton(W->ButtonNextStep);
+            ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+            ++Steps;
+          }
+          KeptSteps.push_back(Steps);
+          EXPECT_EQ(W->ProgressBarPosition(), T);
+          KeptTimes.push_back(W->ProgressBarPosition());
           Kept.push_back(SettledPicture());
           ASSERT_FALSE(Kept.back().isNull());
         }
@@ -467,10 +477,14 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         const QStringList Model = ProjectModel(P());
         std::vector<int64_t> Lengths;
         for (int32_t i = 0; i < TL().FrameList().Count(); ++i) Lengths.push_back(TL().FrameList().GetFrame(i)->Duration());
+        for (int32_t k = 0; k < P().Count(); ++k) std::fprintf(stderr, "DBG before clip %d off %lld abs %lld\n", k, (long long)P().List[size_t(k)]->time_offset_us, (long long)P().List[size_t(k)]->time_offset_abs);
         Trigger("MI_NewProject");
         ASSERT_EQ(P().Count(), 0);
         AnswerFileDialog([&] { Trigger("MenuItemFileOpenProject"); }, {Saved});
         ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy && P().Count() == 4; }));
+        // The open loads the current clip into the preview; the user looks once that is done.
+        ASSERT_TRUE(WaitFor([&] { return !W->TimerLoadVideo->Enabled() && !W->FFPlayers->Seeking(); }));
+        SettledPicture();
         EXPECT_TRUE(SameProject(P(), Model));
         ASSERT_EQ(TL().FrameList().Count(), 4);
         for (int32_t i = 0; i < 4; ++i) {
@@ -479,8 +493,26 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         }
         for (size_t i = 0; i < Kept.size(); ++i) {
           SCOPED_TRACE(testing::Message() << "picture at " << KeptTimes[i] << " ms");
-          EXPECT_EQ(ClickPositionBar(KeptClicks[i]) / FrameMs * FrameMs, KeptTimes[i]);
+          TLogCapture Log;
+          std::fprintf(stderr, "DBG view %d upd %d\n", W->TimerView->Enabled(), W->FUpdatePosition.load());
+          ClickPositionBar(KeptClicks[i]);
+          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          for (int k = 0; k < KeptSteps[i]; ++k) {
+            ClickButton(W->ButtonNextStep);
+            ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          }
+          EXPECT_EQ(W->ProgressBarPosition(), KeptTimes[i]);
           const QImage Again = SettledPicture();
+          std::fprintf(stderr, "DBG7 prog %f main %lld next %lld\n", W->FFPlayers->ProgressTransition(), (long long)W->FFPlayers->MainPlayerContext()->CurrentPTS(), (long long)(W->FFPlayers->GetNextPlayerContext() ? W->FFPlayers->GetNextPlayerContext()->CurrentPTS() : -1));
+          std::fprintf(stderr, "DBG pos %lld view %d\n%s\n", (long long)W->ProgressBarPosition(), W->TimerView->Enabled(), qPrintable(Log.Lines.join("\n")));
+          for (int s = 0; s < 3; ++s) {
+            TPlayerContext* C = W->FFPlayers->GetPlayerContext(s);
+            auto* V = C ? dynamic_cast<TVideoItemFile*>(C->VideoItem()) : nullptr;
+            std::fprintf(stderr, "DBG slot %d item %p file %s idx %d pts %lld main %d fpi %d\n", s, (void*)(C ? C->VideoItem() : nullptr),
+                         V ? qPrintable(V->VideoFile) : "-", C ? C->IndexVideo() : -9, C ? (long long)C->CurrentPTS() : -1LL,
+                         C == W->FFPlayers->MainPlayerContext(), W->FFPlayers->FilePlayIndex());
+          }
+          for (int32_t k = 0; k < P().Count(); ++k) std::fprintf(stderr, "DBG clip %d %p off %lld abs %lld item %p\n", k, (void*)P().List[size_t(k)].get(), (long long)P().List[size_t(k)]->time_offset_us, (long long)P().List[size_t(k)]->time_offset_abs, (void*)nullptr);
           EXPECT_LE(LargestDifference(Again, Kept[i]), 1);
           if (HasFailure()) Again.save(Folder + QStringLiteral("reopened-%1ms.png").arg(KeptTimes[i]));
         }
