@@ -6,13 +6,14 @@
 #
 # The suites are listed when CTest starts, after the build, and listed again only when the program is
 # newer than the list.
-#   tm_add_test_suites(<target> NAME_PREFIX <prefix> [TIMEOUT <s>] [ENVIRONMENT <VAR=value>...])
+#   tm_add_test_suites(<target> NAME_PREFIX <prefix> [TIMEOUT <s>] [LABELS <label>...]
+#                      [ENVIRONMENT <VAR=value>...])
 # (TIMEOUT, 600 s when not given, counts four times over in the ThreadSanitizer build.)
 
 set(_tm_test_suites_script ${CMAKE_CURRENT_LIST_DIR}/TestSuitesList.cmake)
 
 function(tm_add_test_suites target)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME_PREFIX;TIMEOUT" "ENVIRONMENT")
+  cmake_parse_arguments(PARSE_ARGV 1 arg "" "NAME_PREFIX;TIMEOUT" "ENVIRONMENT;LABELS")
   if(NOT arg_TIMEOUT)
     set(arg_TIMEOUT 600)
   endif()
@@ -37,6 +38,7 @@ set(TM_SUITES_LIST [==[${base}_suites.cmake]==])
 set(TM_SUITES_PREFIX [==[${arg_NAME_PREFIX}]==])
 set(TM_SUITES_TIMEOUT [==[${arg_TIMEOUT}]==])
 set(TM_SUITES_ENVIRONMENT [==[${arg_ENVIRONMENT}]==])
+set(TM_SUITES_LABELS [==[${arg_LABELS}]==])
 include([==[${_tm_test_suites_script}]==])
 ")
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${include_file})

@@ -24,7 +24,11 @@ if(NOT EXISTS "${TM_SUITES_LIST}" OR "${TM_SUITES_PROGRAM}" IS_NEWER_THAN "${TM_
       string(APPEND content
         "add_test([==[${name}]==] \${TM_SUITES_LAUNCHER} [==[${TM_SUITES_PROGRAM}]==] [==[--gtest_filter=${suite}.*]==])\n"
         "set_tests_properties([==[${name}]==] PROPERTIES TIMEOUT ${TM_SUITES_TIMEOUT}"
-        " ENVIRONMENT [==[${TM_SUITES_ENVIRONMENT}]==])\n")
+        " ENVIRONMENT [==[${TM_SUITES_ENVIRONMENT}]==]")
+      if(TM_SUITES_LABELS)
+        string(APPEND content " LABELS [==[${TM_SUITES_LABELS}]==]")
+      endif()
+      string(APPEND content ")\n")
     endif()
   endforeach()
   file(WRITE "${TM_SUITES_LIST}" "${content}")

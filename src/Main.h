@@ -318,6 +318,8 @@ public:
 
   // ==== Export commands (MainExport.cpp) ====
   // The save-video button: the "AddEffect" event, a backup, the transition fit, then the dialog.
+  // The tools panel's "СОХРАНИТЬ ВИДЕО" button.
+  TImageButton* ButtonConvert = nullptr;
   void ButtonConvertClick();
   // The File menu's save items: a backup and the dialog with the output kind preselected.
   void CreateVideo(TCreateVideoPreset CreateVideoPreset);

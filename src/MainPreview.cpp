@@ -298,7 +298,7 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
   // The item switch.
   if (P.FrameCutIndex.load() == -1) {
     const bool Due = (PTS != PlayersNoPTS && PTS >= ItemEnd) ||
-                     (Main->Paused() && Next && !Next->Paused() && !Next->FileName().isEmpty() &&
+                     (Main->Paused() && Next && Next->PlayState() == psPlay && !Next->FileName().isEmpty() &&
                       !(ButtonNextStep && ButtonNextStep->Tag)) ||
                      (NextPTS != PlayersNoPTS && NextPTS > TransitionEndNext);
     if (Due && !P.LoadVideoFlag()) {

@@ -48,7 +48,6 @@ void TMainForm::PlayerShow() {}
 void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::LoadManagerEffect() {}
-void TMainForm::TimeLineDblClickHintFrame(QAction*) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::LoadTransitionPreviewImages() {}

@@ -213,7 +213,16 @@ void TMainForm::CreateEditingCommands() {
     this->*B.Member = Button;
   }
   SpeedButtonToolsDel->OnClick = [this](TObject*) { SpeedButtonToolsDelClick(); };
-  SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(); };
+  SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(SpeedButtonToolsDivide); };
+  // Saving the video closes the row of the tools panel.
+  ButtonConvert = new TImageButton(PanelTimeLineTools ? PanelTimeLineTools : this);
+  ButtonConvert->setObjectName(QStringLiteral("ButtonConvert"));
+  ButtonConvert->SetText(QStringLiteral("СОХРАНИТЬ ВИДЕО"));
+  ButtonConvert->SetShowText(true);
+  ButtonConvert->setCursor(Qt::PointingHandCursor);
+  ButtonConvert->setFixedSize(150, 24);
+  ButtonConvert->OnClick = [this](TObject*) { ButtonConvertClick(); };
+  if (Box) Box->addWidget(ButtonConvert);
   if (SpeedButtonUndo) SpeedButtonUndo->OnClick = [this](TObject*) { SpeedButtonUndoClick(); };
   if (SpeedButtonRedo) SpeedButtonRedo->OnClick = [this](TObject*) { SpeedButtonRedoClick(); };
   if (ButtonModeStoryBoard) ButtonModeStoryBoard->OnClick = [this](TObject*) { ButtonModeStoryboardClick(ButtonModeStoryBoard); };

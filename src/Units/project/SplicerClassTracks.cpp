@@ -100,7 +100,9 @@ void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringLi
         int32_t(ReadCheckedInteger(Doc, Root, QStringLiteral("FadersStart"), Lane.FadersStart, 0, kCheckedMaxInt32));
     Lane.FadersEnd = int32_t(ReadCheckedInteger(Doc, Root, QStringLiteral("FadersEnd"), Lane.FadersEnd, 0, kCheckedMaxInt32));
     const int64_t Count = Doc.ReadInteger(Root, QStringLiteral("TrackCount"), 0);
-    if (Count <= 0 && !AClear) Lane.Clear(true, true);
+    // A merge of a section without tracks (an undo step of an empty lane) empties the lane and keeps
+    // the settings just read: resetting them here lost the lane's fades at every undo.
+    if (Count <= 0 && !AClear) Lane.Clear(false, false);
     for (const TNumberedChild& Item : NumberedChildren(Root, QStringLiteral("Item_"), Count)) {
       TElementDocXML* E = Item.second;
       const QString FileName = TracksResolveFile(Doc.ReadString(E, QStringLiteral("FileName"), QString()),

@@ -95,7 +95,7 @@ TEST(SplicerClassTracks, SectionRoundTripsEveryField) {
   }
 }
 
-TEST(SplicerClassTracks, EmptyTextsAndZeroCountsResetAsEachModeSays) {
+TEST(SplicerClassTracks, EmptyTextsAndZeroCountsResetOrKeepTheLanesSettings) {
   TTrackList Lane;
   Lane.Volume = 20;
   Lane.SetLastSelectIndex(-1);
@@ -104,9 +104,15 @@ TEST(SplicerClassTracks, EmptyTextsAndZeroCountsResetAsEachModeSays) {
   LoadTracksFromString(QString(), Lane, nullptr, true);
   EXPECT_EQ(Lane.Volume, 100);
   EXPECT_EQ(Lane.FadersStart, 3000);
+  // A merged section without tracks (an undo of an empty lane) empties the lane and keeps the
+  // settings it holds.
   Lane.Volume = 20;
+  Lane.FadersEnabled = false;
+  TracksTestAdd(Lane, 7, QStringLiteral("/nowhere/a.wav"), 0, 1000);
   LoadTracksFromString(TracksTestSection(QString(), 0), Lane, nullptr, false);
-  EXPECT_EQ(Lane.Volume, 100);
+  EXPECT_EQ(Lane.Volume, 55);
+  EXPECT_TRUE(Lane.FadersEnabled);
+  EXPECT_EQ(Lane.FadersStart, 3000);
   EXPECT_EQ(Lane.Count(), 0);
 }
 

@@ -1,0 +1,608 @@
+// The main road end to end in the real program: started through the routines main() calls, driven
+// only through what a user reaches (menus, buttons, the timeline and the position bar with the mouse,
+// the inline editor, the dialogs), the model read only to check a step. Generated media go into a new
+// project, are trimmed, split and joined by a transition, play in the preview, are saved and reopened
+// unchanged and exported to a file whose pictures match the preview's; a damaged project gives its
+// error and the program closes cleanly. A failing step names itself and keeps its pictures, the video
+// and a grab of the window in the build tree's scenario-failure folder.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QCommandLinkButton>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Main.h"
+#include "MainProgram.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "Units/transitions/TransitionTables.h"
+#include "controls/ImageButton.h"
+#include "controls/VxSpinEdit.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_TempManager.h"
+#include "foundation/vx_localization.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+#include "support/ChildProcess.h"
+#include "support/ExportScript.h"
+#include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+constexpr int64_t FrameMs = 40;  // one frame at 25 frames a second
+
+// ---- Media ----
+
+// A 5-s 640 x 360 clip at 25 frames a second whose smooth gradients move all over from frame to frame,
+// with a tone of its own pitch.
+QString MovingClip(const QString& Name, const QString& Pattern, int Pitch) {
+  return MakeMediaFile(Name, {"-f", "lavfi", "-i", QStringLiteral("color=c=black:s=640x360:r=25:d=5,format=yuv420p,geq=") + Pattern,
+                              "-f", "lavfi", "-i", QStringLiteral("sine=f=%1:sample_rate=48000:d=5").arg(Pitch), "-c:v",
+                              "libx264", "-preset", "ultrafast", "-crf", "12", "-g", "25", "-pix_fmt", "yuv420p", "-c:a",
+                              "aac", "-shortest"});
+}
+
+// ---- Pictures ----
+
+double Psnr(const QImage& A, const QImage& B) {
+  if (A.isNull() || A.size() != B.size()) return 0;
+  double Squares = 0;
+  int64_t Count = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x)
+      for (int s : {0, 8, 16}) {
+        const double d = double((A.pixel(x, y) >> s) & 255) - double((B.pixel(x, y) >> s) & 255);
+        Squares += d * d;
+        ++Count;
+      }
+  const double Mse = Squares / double(Count);
+  return Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
+}
+
+// The largest difference of one colour channel between two pictures of one size (256: sizes differ).
+int LargestDifference(const QImage& A, const QImage& B) {
+  if (A.isNull() || A.size() != B.size()) return 256;
+  int Worst = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x)
+      for (int s : {0, 8, 16})
+        Worst = std::max(Worst, std::abs(int((A.pixel(x, y) >> s) & 255) - int((B.pixel(x, y) >> s) & 255)));
+  return Worst;
+}
+
+// The frame of File at Ms (a frame boundary), scaled to Size with the bicubic scaler, as RGB.
+QImage FileFrame(const QString& File, int64_t Ms, QSize Size) {
+  const QString Png = QStringLiteral("%1-%2.png").arg(File).arg(Ms);
+  QFile::remove(Png);
+  // Starting 10 ms early makes the frame that begins at Ms the first one kept.
+  const double From = std::max<double>(0, double(Ms - 10) / 1000.0);
+  RunProgram(QStringLiteral("ffmpeg"), {"-v", "error", "-y", "-ss", QString::number(From, 'f', 3), "-i", File, "-frames:v", "1",
+                                   "-vf", QStringLiteral("scale=%1:%2:flags=bicubic").arg(Size.width()).arg(Size.height()),
+                                         "-pix_fmt", "rgb24", Png});
+  return QImage(Png).convertToFormat(QImage::Format_RGB32);
+}
+
+// ---- The window ----
+
+// Sends a left-button gesture to a widget as the mouse does it.
+void Mouse(QWidget* W, QEvent::Type Type, QPoint P) {
+  const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  QMouseEvent E(Type, QPointF(P), QPointF(W->mapToGlobal(P)), Qt::LeftButton, Held, Qt::NoModifier);
+  QApplication::sendEvent(W, &E);
+}
+void Click(QWidget* W, QPoint P) {
+  Mouse(W, QEvent::MouseButtonPress, P);
+  Mouse(W, QEvent::MouseButtonRelease, P);
+  QApplication::processEvents();
+}
+void Drag(QWidget* W, QPoint From, QPoint To) {
+  Mouse(W, QEvent::MouseButtonPress, From);
+  const int Steps = 8;
+  for (int i = 1; i <= Steps; ++i) Mouse(W, QEvent::MouseMove, From + (To - From) * i / Steps);
+  Mouse(W, QEvent::MouseButtonRelease, To);
+  QApplication::processEvents();
+}
+void ClickButton(QWidget* B) {
+  ASSERT_NE(B, nullptr);
+  ASSERT_TRUE(B->isEnabled()) << B->objectName().toStdString() << " is disabled";
+  QTest::mouseClick(B, Qt::LeftButton, Qt::NoModifier, B->rect().center());
+}
+
+// Answers the file dialog a command opens: the folder of the first name, the names typed into its
+// name box (quoted, as the dialog lists several), then its accept button.
+void AnswerFileDialog(const std::function<void()>& Command, const QStringList& Files) {
+  WithModal<QFileDialog, int>(
+      [&] {
+        Command();
+        return 0;
+      },
+      [&](QFileDialog* D) {
+        D->setDirectory(QFileInfo(Files.first()).absolutePath());
+        QStringList Names;
+        const bool Several = D->fileMode() == QFileDialog::ExistingFiles;
+        for (const QString& F : Files)
+          Names << (Several ? QLatin1Char('"') + QFileInfo(F).fileName() + QLatin1Char('"') : QFileInfo(F).fileName());
+        QLineEdit* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+        ASSERT_NE(Edit, nullptr);
+        Edit->setText(Names.join(QLatin1Char(' ')));
+        QTimer::singleShot(0, D, [D] { static_cast<QDialog*>(D)->accept(); });
+      });
+}
+
+// Presses the button Caption of the message box the command opens and gives the box's text.
+QString AnswerMessage(const std::function<void()>& Command, const QString& Caption) {
+  QString Text;
+  WithModal<TMessageForm, int>(
+      [&] {
+        Command();
+        return 0;
+      },
+      [&](TMessageForm* Box) {
+        if (QLabel* L = Box->findChild<QLabel*>(QStringLiteral("Message"))) Text = L->text();
+        for (QPushButton* B : Box->findChildren<QPushButton*>())
+          if (B->text() == Caption) {
+            QTimer::singleShot(0, B, [B] { B->click(); });
+            return;
+          }
+        ADD_FAILURE() << "no button " << Caption.toStdString() << " on the box \"" << Text.toStdString() << "\"";
+        CloseModalWindow(Box);
+      });
+  return Text;
+}
+
+}  // namespace
+
+// The window's position bar and its point that shows Ms (PositionBar.cpp).
+QWidget* PositionBarOf(TMainForm& W);
+QPoint PositionBarPointOf(TMainForm& W, int64_t Ms);
+
+namespace {
+
+class Scenario : public ::testing::Test {
+protected:
+  TMainForm* W = nullptr;
+  QString Folder, ClipA, ClipB, Photo;
+  QString Saved, Video;
+  // The pictures the player view showed at the three times, and those times (frame boundaries).
+  std::vector<QImage> Kept;
+  std::vector<int64_t> KeptTimes;
+  std::vector<QPoint> KeptClicks;
+  std::vector<int> KeptSteps;
+
+  void TearDown() override {
+    if (HasFailure()) KeepEvidence();
+    if (W) ProgramEnd();
+    ProgramClosing = false;
+  }
+
+  // The pictures, the video and a grab of the window, in the build tree.
+  void KeepEvidence() {
+    QString Dir = qEnvironmentVariable("TM_SCENARIO_KEEP");
+    if (Dir.isEmpty()) Dir = QDir::currentPath() + QStringLiteral("/scenario-failure");
+    QDir(Dir).removeRecursively();
+    QDir().mkpath(Dir);
+    for (size_t i = 0; i < Kept.size(); ++i) Kept[i].save(QStringLiteral("%1/preview-%2ms.png").arg(Dir).arg(KeptTimes[i]));
+    if (!Video.isEmpty() && QFileInfo::exists(Video)) QFile::copy(Video, Dir + QStringLiteral("/video.mp4"));
+    for (const QString& F : QDir(Folder).entryList({QStringLiteral("*.png")}, QDir::Files)) QFile::copy(Folder + F, Dir + QLatin1Char('/') + F);
+    if (W) W->grab().save(Dir + QStringLiteral("/window.png"));
+    std::fprintf(stderr, "scenario: the failed run's pictures, video and window are in %s\n", qPrintable(Dir));
+  }
+
+  // Runs one step; false (the test goes no further) when it failed.
+  bool Step(const char* Name, const std::function<void()>& Body) {
+    SCOPED_TRACE(Name);
+    Body();
+    if (HasFailure()) {
+      ADD_FAILURE() << "the scenario failed at " << Name;
+      return false;
+    }
+    return true;
+  }
+
+  TTimeLineEx& TL() const { return *W->TimeLineEx; }
+  TTimeLineBlock& Block() const { return *TL().TimeLineBlock; }
+  TProjectSplicer& P() const { return *W->Editor; }
+  QAction* Item(const char* Name) const { return W->MenuItem(QString::fromLatin1(Name)); }
+  void Trigger(const char* Name) {
+    QAction* A = Item(Name);
+    ASSERT_NE(A, nullptr) << Name;
+    ASSERT_TRUE(A->isEnabled()) << Name << " is disabled";
+    A->trigger();
+  }
+  // The add-media run has ended.
+  bool AddRunDone() const {
+    return NewFilesQueue.empty() && (!W->TimerAddNewFiles || !W->TimerAddNewFiles->Enabled()) && TL().isEnabled();
+  }
+
+  // The first client point of the clip lane whose hit test satisfies Want; (-1, -1) when none.
+  QPoint FindInClipLane(const std::function<bool(const THitTestInfoSlide&)>& Want) const {
+    const TTimeLineLayerSlides& L = *Block().LayerSlides;
+    const int Top = std::max(L.Top, Block().LayerTime->Height());
+    const int Bottom = std::min(L.Top + L.Height(), TL().height());
+    for (int y = Top; y < Bottom; ++y)
+      for (int x = 0; x < TL().width(); ++x)
+        if (Want(L.HitTestClient(TPoint(x, y), -1))) return QPoint(x, y);
+    return QPoint(-1, -1);
+  }
+  // The x on row Y of the timeline whose time lies nearest to Ms.
+  int TimeLineX(int64_t Ms, int Y) const {
+    int Best = 0;
+    int64_t BestGap = INT64_MAX;
+    for (int x = 0; x < TL().width(); ++x) {
+      const int64_t Gap = std::llabs(Block().GetTimeFromMousePos(x, Y) - Ms);
+      if (Gap < BestGap) BestGap = Gap, Best = x;
+    }
+    return Best;
+  }
+
+  // Waits until the preview stands still: no seek under way, the position drawn, and the picture
+  // the same over two view ticks.
+  QImage Shown() const {
+    TPlxView* V = W->PlxProjectView ? W->PlxProjectView->View() : nullptr;
+    TPlxPage* Page = V && V->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(V->Pages()->Item(0)) : nullptr;
+    if (!Page || !Page->Bitmap()) return QImage();
+    return Page->Bitmap()->ToImage().copy(0, 0, W->FrameWidth(), W->FrameHeight()).convertToFormat(QImage::Format_RGB32);
+  }
+  QImage SettledPicture() {
+    QImage Last;
+    int Same = 0;
+    EXPECT_TRUE(WaitFor([&] {
+      if (W->FFPlayers->Seeking() || W->FUpdatePosition) {
+        Same = 0;
+        return false;
+      }
+      const QImage Now = Shown();
+      Same = !Now.isNull() && Now == Last ? Same + 1 : 0;
+      Last = Now;
+      return Same >= 3;
+    }, 120)) << "the preview did not settle";
+    return Last;
+  }
+  // Clicks the position bar where it shows Ms; the position the bar took.
+  int64_t ClickPositionBar(QPoint At) {
+    Click(PositionBarOf(*W), At);
+    return W->ProgressBarPosition();
+  }
+  QPoint PositionBarPoint(int64_t Ms) const { return PositionBarPointOf(*W, Ms); }
+};
+
+TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
+  TWatchdog Watchdog(600);
+  Folder = MakeTestDir(QStringLiteral("scenario"));
+  ClipA = MovingClip(QStringLiteral("scenario-a.mp4"),
+                     QStringLiteral("lum='116+90*sin((X+8*N)/40)':cb='128+60*cos((Y+4*N)/25)':cr='128+60*sin(X/40)'"), 440);
+  ClipB = MovingClip(QStringLiteral("scenario-b.mp4"),
+                     QStringLiteral("lum='116+90*cos((Y+6*N)/30)':cb='128+60*sin((X+5*N)/35)':cr='128-50*cos(X/50)'"), 880);
+  Photo = MakeMediaFile(QStringLiteral("scenario-photo.jpg"),
+                        {"-f", "lavfi", "-i", "color=c=black:s=1600x1200:d=1,format=yuv420p,geq=lum='40+X/10':cb='90+Y/10':cr='200-X/16'",
+                         "-frames:v", "1", "-update", "1", "-q:v", "2"});
+  ASSERT_FALSE(ClipA.isEmpty() || ClipB.isEmpty() || Photo.isEmpty());
+  // The media sit in the project's own folder, named as a user's files are.
+  for (QString* F : {&ClipA, &ClipB, &Photo}) {
+    const QString Copy = Folder + QFileInfo(*F).fileName();
+    ASSERT_TRUE(QFile::copy(*F, Copy));
+    *F = Copy;
+  }
+
+  if (!Step("step 1: start and a new project", [&] {
+        W = ProgramStart();
+        ASSERT_NE(W, nullptr);
+        W->resize(1280, 860);
+        ASSERT_TRUE(WaitFor([&] { return W->isVisible() && !W->TimerStart->Enabled(); }));
+        Trigger("MI_NewProject");
+        EXPECT_EQ(P().Count(), 0);
+        EXPECT_EQ(TL().FrameList().Count(), 0);
+        EXPECT_FALSE(W->SpeedButtonUndo->isEnabled());
+      }))
+    return;
+
+  if (!Step("step 2: add two clips and a photo", [&] {
+        AnswerFileDialog([&] { Trigger("MenuItemProjectAddVideo"); }, {ClipA, ClipB, Photo});
+        ASSERT_TRUE(WaitFor([&] { return P().Count() == 3 && AddRunDone(); }, 120));
+        ASSERT_EQ(P().Count(), 3);
+        auto* A = dynamic_cast<TVideoItemFile*>(P().List[0].get());
+        auto* B = dynamic_cast<TVideoItemFile*>(P().List[1].get());
+        auto* C = dynamic_cast<TVideoItemPhoto*>(P().List[2].get());
+        ASSERT_TRUE(A && B && C) << "the clips are not a video, a video and a photo";
+        EXPECT_EQ(QFileInfo(A->VideoFile).fileName(), QFileInfo(ClipA).fileName());
+        EXPECT_EQ(QFileInfo(B->VideoFile).fileName(), QFileInfo(ClipB).fileName());
+        EXPECT_EQ(QFileInfo(C->PhotoFile).fileName(), QFileInfo(Photo).fileName());
+        EXPECT_EQ(W->HistoryManager->Count(), 1);
+        EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
+        EXPECT_EQ(P().Ratio(), TPoint(16, 9));
+      }))
+    return;
+
+  if (!Step("step 3: trim the first clip's right edge by one second", [&] {
+        ClickButton(W->ButtonModeTimeLine);
+        ASSERT_EQ(TL().Mode(), tlmTimeLine);
+        TL().Resize();
+        QApplication::processEvents();
+        TFrame* F = TL().FrameList().GetFrame(0);
+        const int64_t CutBefore = F->CutRight(), LengthBefore = P().GetProjectDuration();
+        const QPoint Edge = FindInClipLane([](const THitTestInfoSlide& h) { return h.IsSeparatorRight && h.SlideIndex == 0; });
+        ASSERT_NE(Edge, QPoint(-1, -1)) << "no right edge of the first clip in view";
+        const int64_t At = Block().GetTimeFromMousePos(Edge.x(), Edge.y());
+        const QPoint To(TimeLineX(At - 1000, Edge.y()), Edge.y());
+        Drag(&TL(), Edge, To);
+        ASSERT_TRUE(WaitFor([&] { return !W->HistoryManager->Locked(); }));
+        EXPECT_NEAR(double(CutBefore - F->CutRight()), 1000.0, double(FrameMs));
+        EXPECT_NEAR(double(LengthBefore - P().GetProjectDuration()), 1000.0, double(FrameMs));
+        EXPECT_LE(2 * P().List[0]->Transition.Duration, F->CutRight() - F->CutLeft());
+      }))
+    return;
+
+  if (!Step("step 4: split the second clip, undo and redo", [&] {
+        TVideoItem* Second = P().List[1].get();
+        const int64_t Start = Second->time_offset_us / 1000;
+        const int64_t Middle = Start + (TL().FrameList().GetFrame(1)->CutRight() - TL().FrameList().GetFrame(1)->CutLeft()) / 2;
+        const int RulerY = Block().LayerTime->Height() / 2;
+        Click(&TL(), QPoint(TimeLineX(Middle, RulerY), RulerY));
+        ASSERT_TRUE(WaitFor([&] { return std::llabs(W->ProgressBarPosition() - Middle) < 200 && !W->FFPlayers->Seeking(); }))
+            << "the cursor went to " << W->ProgressBarPosition() << " ms, not near " << Middle;
+        const QStringList Before = ProjectModel(P());
+        ClickButton(W->SpeedButtonToolsDivide);
+        ASSERT_EQ(P().Count(), 4);
+        const QStringList After = ProjectModel(P());
+        ClickButton(W->SpeedButtonUndo);
+        EXPECT_EQ(P().Count(), 3);
+        EXPECT_TRUE(SameProject(P(), Before)) << "undo";
+        ClickButton(W->SpeedButtonRedo);
+        EXPECT_EQ(P().Count(), 4);
+        EXPECT_TRUE(SameProject(P(), After)) << "redo";
+        EXPECT_EQ(TL().FrameList().Count(), 4);
+      }))
+    return;
+
+  if (!Step("step 5: a one-second transition typed into the timeline", [&] {
+        // New clips carry the 2-s transition of index 0, which both the preview and the export draw
+        // as "Fade".
+        EXPECT_EQ(P().List[0]->Transition.Index, 0);
+        EXPECT_EQ(TransitionStyleOf(P().List[0]->Transition.Index), 119);
+        EXPECT_EQ(P().List[3]->Transition.Index, 0);
+        TL().Resize();
+        QApplication::processEvents();
+        const int64_t LengthBefore = P().GetProjectDuration();
+        const int64_t Was = P().List[0]->Transition.Duration;
+        const QPoint Tile = FindInClipLane([](const THitTestInfoSlide& h) {
+          return h.IsTransition && h.SlideIndex == 0 && h.IsBtnEffect == btnNone && h.Cursor == crHandPoint;
+        });
+        ASSERT_NE(Tile, QPoint(-1, -1)) << "no duration text on the first transition";
+        Click(&TL(), Tile);
+        ASSERT_TRUE(TL().Editor->isVisible()) << "the inline editor did not open";
+        QTest::keyClick(TL().Editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(TL().Editor, QStringLiteral("1"));
+        QTest::keyClick(TL().Editor, Qt::Key_Return);
+        QApplication::processEvents();
+        EXPECT_FALSE(TL().Editor->isVisible());
+        EXPECT_EQ(P().List[0]->Transition.Duration, 1000);
+        EXPECT_EQ(TL().FrameList().GetFrame(0)->EffectDuration(), 1000);
+        EXPECT_EQ(P().GetProjectDuration(), LengthBefore + (Was - 1000));
+      }))
+    return;
+
+  // The three times: inside the first clip, the middle of the transition after it, on the photo.
+  const auto ThreeTimes = [&] {
+    const TVideoItem* First = P().List[0].get();
+    const TVideoItem* Photo_ = P().List[3].get();
+    const int64_t TransitionEnd = P().List[1]->time_offset_us / 1000 + First->Transition.Duration;
+    const int64_t Times[3] = {1000, TransitionEnd - First->Transition.Duration / 2,
+                              (Photo_->time_offset_us / 1000 + P().GetProjectDuration()) / 2};
+    std::vector<int64_t> Out;
+    for (int64_t T : Times) Out.push_back(T / FrameMs * FrameMs);
+    return Out;
+  };
+
+  if (!Step("step 6: play through, then pictures at three times", [&] {
+        std::vector<int32_t> Items;
+        W->OnFilePlayIndexChanged = [&](int32_t I) {
+          if (Items.empty() || Items.back() != I) Items.push_back(I);
+        };
+        ClickPositionBar(PositionBarPoint(0));
+        ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+        ClickButton(W->ButtonPlay);
+        ASSERT_TRUE(WaitFor([&] { return W->FFPlayers->Playing(); }));
+        ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Playing() && !W->ButtonPlay->Down(); }, 240));
+        W->OnFilePlayIndexChanged = nullptr;
+        EXPECT_TRUE(std::is_sorted(Items.begin(), Items.end())) << ::testing::PrintToString(Items);
+        for (int32_t I : {1, 2, 3}) EXPECT_NE(std::find(Items.begin(), Items.end(), I), Items.end()) << "item " << I;
+        EXPECT_EQ(W->FFPlayers->FilePlayIndex(), 3);
+        EXPECT_FALSE(W->ButtonPlay->Down());
+        EXPECT_EQ(W->ProgressBarPosition(), P().GetProjectDuration());
+
+        for (int64_t T : ThreeTimes()) {
+          // The bar's pixel a little before the time, then the next-frame button up to the frame
+          // that begins there.
+          const QPoint At = PositionBarPoint(T - 3 * FrameMs);
+          ClickPositionBar(At);
+          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          ASSERT_LT(W->ProgressBarPosition(), T);
+          KeptClicks.push_back(At);
+          int Steps = 0;
+          while (W->ProgressBarPosition() < T && Steps < 20) {
+            ClickButton(W->ButtonNextStep);
+            ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+            ++Steps;
+          }
+          KeptSteps.push_back(Steps);
+          // A still picture steps by frames from where the bar put it; its picture is the same
+          // all along.
+          if (Kept.size() < 2) {
+            EXPECT_EQ(W->ProgressBarPosition(), T);
+          }
+          KeptTimes.push_back(W->ProgressBarPosition() / FrameMs * FrameMs);
+          Kept.push_back(SettledPicture());
+          ASSERT_FALSE(Kept.back().isNull());
+        }
+      }))
+    return;
+
+  if (!Step("step 7: save as, a new project, and the saved one opened again", [&] {
+        Saved = Folder + QStringLiteral("road.prjnsp");
+        AnswerFileDialog([&] { Trigger("MenuItemFileSaveProjectAs"); }, {Saved});
+        ASSERT_TRUE(QFileInfo::exists(Saved));
+        EXPECT_EQ(P().PrjFileName(), Saved);
+        const QStringList Model = ProjectModel(P());
+        std::vector<int64_t> Lengths;
+        for (int32_t i = 0; i < TL().FrameList().Count(); ++i) Lengths.push_back(TL().FrameList().GetFrame(i)->Duration());
+        Trigger("MI_NewProject");
+        ASSERT_EQ(P().Count(), 0);
+        AnswerFileDialog([&] { Trigger("MenuItemFileOpenProject"); }, {Saved});
+        ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy && P().Count() == 4; }));
+        // The open loads the current clip into the preview; the user looks once that is done.
+        ASSERT_TRUE(WaitFor([&] { return !W->TimerLoadVideo->Enabled() && !W->FFPlayers->Seeking(); }));
+        SettledPicture();
+        EXPECT_TRUE(SameProject(P(), Model));
+        ASSERT_EQ(TL().FrameList().Count(), 4);
+        for (int32_t i = 0; i < 4; ++i) {
+          EXPECT_EQ(TL().FrameList().GetFrame(i)->DataPointer, P().List[size_t(i)].get()) << "clip " << i;
+          EXPECT_EQ(TL().FrameList().GetFrame(i)->Duration(), Lengths[size_t(i)]) << "clip " << i;
+        }
+        for (size_t i = 0; i < Kept.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << "picture at " << KeptTimes[i] << " ms");
+          ClickPositionBar(KeptClicks[i]);
+          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          for (int k = 0; k < KeptSteps[i]; ++k) {
+            ClickButton(W->ButtonNextStep);
+            ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(); }));
+          }
+          EXPECT_EQ(W->ProgressBarPosition() / FrameMs * FrameMs, KeptTimes[i]);
+          const QImage Again = SettledPicture();
+          EXPECT_LE(LargestDifference(Again, Kept[i]), 1);
+          if (HasFailure()) Again.save(Folder + QStringLiteral("reopened-%1ms.png").arg(KeptTimes[i]));
+        }
+      }))
+    return;
+
+  if (!Step("step 8: save the video in HD", [&] {
+        Video = Folder + QStringLiteral("road");
+        TExportScript S;
+        S.Target = Video;
+        QString Size;
+        S.Choose = [&](TFormCreateVideo* D) { Size = D->FrameQuality->EditFrameSize->text(); };
+        // The dialog opens on its kinds; the HD kind leads to the quality page.
+        bool KindChosen = false;
+        QTimer Kinds;
+        Kinds.setInterval(10);
+        QObject::connect(&Kinds, &QTimer::timeout, [&] {
+          auto* D = qobject_cast<TFormCreateVideo*>(QApplication::activeModalWidget());
+          if (!D || KindChosen || !D->ButtonHDVideo->isVisible()) return;
+          KindChosen = true;
+          QTimer::singleShot(0, D, [D] { D->ButtonHDVideo->click(); });
+        });
+        Kinds.start();
+        S.Run([&] { ClickButton(W->ButtonConvert); });
+        Kinds.stop();
+        EXPECT_TRUE(KindChosen);
+        EXPECT_EQ(Size, QStringLiteral("1280x720"));
+        EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+        EXPECT_EQ(S.EndPage, TFormCreateVideo::pageEndConvert);
+        Video += QStringLiteral(".mp4");
+        ASSERT_TRUE(QFileInfo::exists(Video)) << Video.toStdString();
+        EXPECT_EQ(S.EndFile, Video);
+
+        const QJsonObject Probe = ProbeMedia(Video);
+        EXPECT_TRUE(Probe.value("format").toObject().value("format_name").toString().contains(QStringLiteral("mp4")));
+        bool HasVideo = false, HasAudio = false;
+        for (const QJsonValue& V : Probe.value("streams").toArray()) {
+          const QJsonObject St = V.toObject();
+          if (St.value("codec_type").toString() == QLatin1String("video")) {
+            HasVideo = true;
+            EXPECT_EQ(St.value("codec_name").toString(), QStringLiteral("h264"));
+            EXPECT_EQ(St.value("pix_fmt").toString(), QStringLiteral("yuv420p"));
+            EXPECT_EQ(St.value("width").toInt(), 1280);
+            EXPECT_EQ(St.value("height").toInt(), 720);
+          } else if (St.value("codec_type").toString() == QLatin1String("audio")) {
+            HasAudio = true;
+            EXPECT_EQ(St.value("codec_name").toString(), QStringLiteral("aac"));
+          }
+        }
+        EXPECT_TRUE(HasVideo && HasAudio);
+        const double Seconds = Probe.value("format").toObject().value("duration").toString().toDouble();
+        // A project whose last clip fades out (to the black source after it) is rendered two frames
+        // beyond its end, so that the fade's last frames are written.
+        const int64_t Tail = P().List.back()->Transition.Duration > 0 ? 2 * FrameMs : 0;
+        EXPECT_NEAR(Seconds * 1000, double(P().GetProjectDuration() + Tail), double(FrameMs));
+
+        for (size_t i = 0; i < Kept.size(); ++i) {
+          SCOPED_TRACE(testing::Message() << "frame at " << KeptTimes[i] << " ms");
+          const QImage Own = FileFrame(Video, KeptTimes[i], Kept[i].size());
+          const double Near = Psnr(Own, Kept[i]);
+          EXPECT_GE(Near, 28.0);
+          if (i < 2) {  // the moving ones
+            EXPECT_GT(Near, Psnr(FileFrame(Video, KeptTimes[i] - 500, Kept[i].size()), Kept[i]));
+            EXPECT_GT(Near, Psnr(FileFrame(Video, KeptTimes[i] + 500, Kept[i].size()), Kept[i]));
+          }
+        }
+      }))
+    return;
+
+  if (!Step("step 9: a damaged project, then closing", [&] {
+        const QString Damaged = Folder + QStringLiteral("damaged.prjnsp");
+        ASSERT_TRUE(QFile::copy(Saved, Damaged));
+        {
+          QFile F(Damaged);
+          ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+          ASSERT_TRUE(F.resize(F.size() / 3));
+        }
+        const QString Text = AnswerMessage([&] { AnswerFileDialog([&] { Trigger("MenuItemFileOpenProject"); }, {Damaged}); },
+                                           QStringLiteral("OK"));
+        EXPECT_EQ(Text, QStringLiteral("Ошибка загрузки проекта. Файл проекта поврежден."));
+        ASSERT_TRUE(WaitFor([&] { return !W->FProjectBusy; }));
+        EXPECT_TRUE(W->isEnabled());
+        // The window keeps working: the photo goes in once more.
+        const int32_t Before = P().Count();
+        AnswerFileDialog([&] { Trigger("MenuItemProjectAddVideo"); }, {Photo});
+        ASSERT_TRUE(WaitFor([&] { return P().Count() > Before && AddRunDone(); }, 120))
+            << "clips " << P().Count() << " (" << Before << " before), queued " << NewFilesQueue.size() << ", timer "
+            << (W->TimerAddNewFiles && W->TimerAddNewFiles->Enabled()) << ", timeline enabled " << TL().isEnabled();
+
+        const QString TempFolder = TempManager->TempPath();
+        const QString Question = AnswerMessage([&] { W->close(); }, QStringLiteral("Нет"));
+        EXPECT_EQ(Question, TxtMessageProjectChangedSave);
+        EXPECT_FALSE(W->isVisible());
+        ProgramEnd();
+        W = nullptr;
+        EXPECT_EQ(MainForm, nullptr);
+        // What the run made in the temporary folder went with it.
+        QStringList Left;
+        for (QDirIterator It(TempFolder, QDir::Files | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); It.hasNext();)
+          Left << It.next();
+        EXPECT_EQ(Left, QStringList());
+      }))
+    return;
+}
+
+}  // namespace
