@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -15,6 +16,7 @@
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/AddMediaPreparer.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
@@ -144,6 +146,8 @@ void TMainForm::EnqueueNewFile(int32_t Tag, int32_t Number, const QString& FileN
     Job.FileName = FileName;
     if (Editor) Job.ComposeSize = Editor->ComposeSize();
     if (TimeLine) Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+    // The first step of a run makes the small preview when the window has none yet.
+    Job.MiddleFrame = NewFilesQueue.size() == 1 && PreviewCurFrameRec && !PreviewCurFrameRec->FPreview;
     FAddMediaPreparer->Add(Job);
   }
   ProgramOptions.AddOneFile = NewFilesQueue.size() == 1;
@@ -363,9 +367,9 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     TimeLineEx->LockPaint();
     int32_t VideoAdded = -1;
     FHintVideoLayersAsked = false;
+    std::unique_ptr<TAddMediaPrepared> Prepared;
     {
       TAtExit Unlock([this] { TimeLineEx->UnlockPaint(); });
-      std::unique_ptr<TAddMediaPrepared> Prepared;
       if (TAddMediaPreparer::Prepares(Head.Tag)) {
         Prepared = FAddMediaPreparer->Take(Head.Serial);
         if (!Prepared) {
@@ -439,7 +443,10 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
       if (I >= 0)
         if (TVideoItem* Clip = Editor->FrameItem(I)) {
           int64_t Position = 0;
-          if (auto* V = dynamic_cast<TVideoItemFile*>(Clip)) Position = (V->CutBegin + (V->CutEnd - V->CutBegin) / 2) * 1000;
+          if (auto* V = dynamic_cast<TVideoItemFile*>(Clip)) Position = TAddMediaPreparer::MiddleOfCut(*V);
+          // The frame a worker decoded ahead for this preview, when it is the one asked for.
+          std::optional<TProjectLoadCacheScope> Ahead;
+          if (Prepared && Prepared->Frames) Ahead.emplace(*Prepared->Frames);
           GetCachedMiniPreview(*PreviewCurFrameRec, Editor, I, Position);
         }
     }
@@ -480,6 +487,12 @@ void TMainForm::AddMediaEndRun(bool Update) {
     if (FFPlayers) FFPlayers->SeekLock = false;
     if (Update) {
       ++FAddRunPreviewLoads;
+      // The players open the clips away from this thread, which keeps answering; the load still ends
+      // before the run does.
+      if (FFPlayers) FFPlayers->OpenAway = true;
+      TAtExit Back([this] {
+        if (FFPlayers) FFPlayers->OpenAway = false;
+      });
       LoadVideo();
     }
     FUpdatePosition = true;

@@ -19,6 +19,7 @@
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/AddMediaPreparer.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -476,11 +477,16 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     Job.Tag = 0;
     Job.FileName = File;
     Job.ComposeSize = W->Editor->ComposeSize();
+    Job.MiddleFrame = true;
     auto Ahead = TAddMediaPreparer::Prepare(Job);
+    Job.MiddleFrame = false;
     auto Plain = TAddMediaPreparer::Prepare(Job);
     ASSERT_TRUE(Ahead->Video && Plain->Video);
     ASSERT_TRUE(Ahead->Composed.Picture && !Ahead->Composed.Picture->Empty());
+    ASSERT_TRUE(Ahead->Frames);
+    EXPECT_FALSE(Plain->Frames);
     EXPECT_EQ(Ahead->Video->EffectsData, Plain->Video->EffectsData);
+    const int64_t Middle = TAddMediaPreparer::MiddleOfCut(*Ahead->Video);
     const int32_t A = W->Editor->AddItem(std::move(Ahead->Video), false, true, -1, true, nullptr, &Ahead->Composed);
     const int32_t B = W->Editor->AddItem(std::move(Plain->Video), false, true, -1, true, nullptr);
     ASSERT_GE(A, 0);
@@ -489,6 +495,17 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
     EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
     EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+    // The window's small preview from the middle frame decoded ahead equals one decoded in place, and
+    // the frame is not decoded again.
+    std::unique_ptr<TBitmap32> SmallAhead, SmallPlain;
+    {
+      TProjectLoadCacheScope Scope(*Ahead->Frames);
+      SmallAhead = W->Editor->GetMiniPreview(A, Middle, false);
+    }
+    SmallPlain = W->Editor->GetMiniPreview(B, Middle, false);
+    ASSERT_TRUE(SmallAhead && SmallPlain);
+    EXPECT_TRUE(SameAddMediaBitmap(*SmallAhead, *SmallPlain));
+    EXPECT_EQ(Ahead->Frames->Misses().Frames, 1);
   }
   // Made at another ratio: the clip waits for the renderer.
   ThumbnailThreadPause();

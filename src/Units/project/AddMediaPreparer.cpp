@@ -45,6 +45,11 @@ void PrepareVideo(const TAddMediaJob& Job, TAddMediaPrepared& R) {
     R.Composed.Picture = V->GetPreview(Job.ComposeSize, PreviewFirstFrame, false);
     R.Composed.At = Job.ComposeSize;
   }
+  if (Valid && Job.MiddleFrame) {
+    R.Frames = std::make_shared<TProjectLoadCache>();
+    QImage Frame;
+    R.Frames->VideoFrame(Job.FileName, TAddMediaPreparer::MiddleOfCut(*V), QString(), Frame);
+  }
   R.Video = std::move(V);
 }
 
@@ -73,6 +78,10 @@ TAddMediaPreparer::~TAddMediaPreparer() { Shutdown(); }
 bool TAddMediaPreparer::Prepares(int32_t Tag) { return IsVideoTag(Tag) || IsPictureTag(Tag); }
 
 int32_t TAddMediaPreparer::PoolSizeForProcess() { return std::clamp(GetProcessorCount(), 1, 4); }
+
+int64_t TAddMediaPreparer::MiddleOfCut(const TVideoItemFile& Clip) {
+  return (Clip.CutBegin + (Clip.CutEnd - Clip.CutBegin) / 2) * 1000;
+}
 
 std::unique_ptr<TAddMediaPrepared> TAddMediaPreparer::Prepare(const TAddMediaJob& Job) {
   auto R = std::make_unique<TAddMediaPrepared>();
