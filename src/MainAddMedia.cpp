@@ -259,7 +259,8 @@ void TMainForm::TimerAddNewFilesTimer() {
   IsDragOnlyAudio = false;
   try {
     if (TimeLineEx) TimeLineEx->setEnabled(true);
-    if (Editor && ProjectRatioAuto(Editor)) SetAutoRatio();
+    // Tiles the run composed at the sizes of now are kept.
+    if (Editor && ProjectRatioAuto(Editor)) SetAutoRatio(true);
   } catch (...) {
     LogAddMediaError(QStringLiteral("TimerAddNewFilesTimer Except: ") + ExceptionText(std::current_exception()));
   }
@@ -410,6 +411,9 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     if (Editor->Ratio() == TPoint(0, 0) || (Editor->AutoRatio() && FFirstAddFrameIndex == 0 && VideoAdded >= 0 &&
                                             Editor->GetFirstVideoIndex() == VideoAdded))
       SetAutoRatio();
+    // Records behind are prepared at the sizes this step left (the first clip may choose the ratio).
+    if (!NewFilesQueue.empty())
+      FAddMediaPreparer->Resize(Editor->ComposeSize(), TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight()));
     if (NewFilesQueue.empty()) {
       fAddFileMode.clear();
       if (fAddMusicFiles) {

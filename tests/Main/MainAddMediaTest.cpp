@@ -520,6 +520,36 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
   ThumbnailThreadResume();
 }
 
+// Records queued before the run's first clip chose the ratio are prepared at the sizes it left, so
+// their tiles need no renderer; the run's end composes no current tile again.
+TEST_F(MainAddMedia, ARunKeepsTheTilesItComposedAhead) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  auto W = MakeWindow();
+  TMainForm* Form = W.get();
+  W->FAddMediaPreparer =
+      std::make_unique<TAddMediaPreparer>(Form, [Form](uint64_t Serial) { Form->AddMediaPrepared(Serial); }, 1);
+  const int32_t Count = 6;
+  bool LastQueued = true;
+  W->OnAddMediaStep = [&](const TNewFileRec&, bool After) {
+    // Inside the step the renderer stands, so a stale tile is still queued here.
+    if (After && NewFilesQueue.size() == 1) LastQueued = ThumbnailQueueIndexOf(Clips(*Form) - 1) >= 0;
+  };
+  W->AddFiles(QStringList(Count, Video));
+  RunQueue(*W);
+  W->OnAddMediaStep = nullptr;
+  ASSERT_EQ(Clips(*W), Count);
+  EXPECT_FALSE(LastQueued);
+  RunAddMediaEventsUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
+  ThumbnailThreadPause();
+  W->SetAutoRatio(true);
+  EXPECT_EQ(ThumbnailQueueCount(), 0);
+  W->SetAutoRatio();
+  EXPECT_EQ(ThumbnailQueueCount(), Count);
+  ThumbnailThreadResume();
+  RunAddMediaEventsUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
+}
+
 // Results that come out of order still make clips in queue order.
 TEST_F(MainAddMedia, OutOfOrderResultsKeepQueueOrder) {
   TWatchdog Watchdog;

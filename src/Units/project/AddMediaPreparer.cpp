@@ -147,6 +147,15 @@ void TAddMediaPreparer::Remove(uint64_t Serial) {
   FWake.notify_all();
 }
 
+void TAddMediaPreparer::Resize(TPoint ComposeSize, TPoint FrameSize) {
+  std::lock_guard<std::mutex> G(FLock);
+  for (TEntry& E : FEntries)
+    if (!E.Started) {
+      E.Job.ComposeSize = ComposeSize;
+      E.Job.FrameSize = FrameSize;
+    }
+}
+
 int32_t TAddMediaPreparer::Running() const {
   std::lock_guard<std::mutex> G(FLock);
   return FRunning;

@@ -87,6 +87,8 @@ public:
   bool Ready(uint64_t Serial) const;
   // Whether Serial is pending or being prepared.
   bool Pending(uint64_t Serial) const;
+  // Gives the records not started yet the project's sizes of now (a ratio the run's first clip chose).
+  void Resize(TPoint ComposeSize, TPoint FrameSize);
   // Forgets Serial, prepared or not (a result still being made is dropped).
   void Remove(uint64_t Serial);
   // Drops every pending record, raises the generation and waits until no worker prepares a record.
