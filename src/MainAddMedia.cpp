@@ -572,7 +572,8 @@ void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prep
   LogAddMedia(QStringLiteral("AddNewFiles 1, 11: TVideoItemPhoto.Create"));
   std::unique_ptr<TBitmap32> Picture =
       Prepared && Prepared->Picture ? std::move(Prepared->Picture) : std::make_unique<TBitmap32>();
-  auto Item = std::make_unique<TVideoItemPhoto>();
+  std::unique_ptr<TVideoItemPhoto> Item =
+      Prepared && Prepared->Photo ? std::move(Prepared->Photo) : std::make_unique<TVideoItemPhoto>();
   LogAddMedia(QStringLiteral("AddNewFiles 1, 11: TVideoItemPhoto.Create Ok"));
   Item->PhotoFile = Rec.FileName;
   // A missing or unreadable picture has no size: it is refused before anything divides by it.

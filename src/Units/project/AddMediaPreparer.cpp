@@ -55,6 +55,7 @@ void PrepareVideo(const TAddMediaJob& Job, TAddMediaPrepared& R) {
 
 void PreparePicture(const TAddMediaJob& Job, TAddMediaPrepared& R) {
   R.Picture = std::make_unique<TBitmap32>();
+  R.Photo = std::make_unique<TVideoItemPhoto>();
   // Only a regular file is read: a FIFO or a device would block the reader.
   if (!IsRegularFile(Job.FileName)) return;
   if (QFileInfo(Job.FileName).suffix().toLower() == QLatin1String("jpg")) {

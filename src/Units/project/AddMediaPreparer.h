@@ -58,8 +58,10 @@ struct TAddMediaPrepared {
   // With MiddleFrame: the decoded middle frame, in a cache the step installs while it makes the small
   // preview (null otherwise).
   std::shared_ptr<TProjectLoadCache> Frames;
-  // A picture: the loaded bitmap (empty when the file gave none) and the picture's own size.
+  // A picture: the loaded bitmap (empty when the file gave none) and the picture's own size, and its
+  // clip, new (a new clip sets up its work folder, which is kept off the step too).
   std::unique_ptr<TBitmap32> Picture;
+  std::unique_ptr<TVideoItemPhoto> Photo;
   TPoint PhotoSize;
 };
 
