@@ -976,6 +976,9 @@ public:
   enum TRatioRoutine { rrSetAuto, rrRatioClick, rrInvalidate, rrPrjInvalidate };
   void DecideRatioClip(TRatioRoutine Routine);
   void SetAutoRatio() override;
+  // KeepCurrentTiles: a tile that shows its picture at the sizes the ratio leaves, of a clip whose
+  // blurred background stays, is not composed again.
+  void SetAutoRatio(bool KeepCurrentTiles);
   void SetAutoPrjRatio();
   void MI_RatioClick();
   void PrjRatioInvalidate() override;

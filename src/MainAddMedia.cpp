@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <exception>
+#include <optional>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -15,6 +16,7 @@
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/AddMediaPreparer.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
@@ -144,6 +146,8 @@ void TMainForm::EnqueueNewFile(int32_t Tag, int32_t Number, const QString& FileN
     Job.FileName = FileName;
     if (Editor) Job.ComposeSize = Editor->ComposeSize();
     if (TimeLine) Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+    // The first step of a run makes the small preview when the window has none yet.
+    Job.MiddleFrame = NewFilesQueue.size() == 1 && PreviewCurFrameRec && !PreviewCurFrameRec->FPreview;
     FAddMediaPreparer->Add(Job);
   }
   ProgramOptions.AddOneFile = NewFilesQueue.size() == 1;
@@ -255,7 +259,8 @@ void TMainForm::TimerAddNewFilesTimer() {
   IsDragOnlyAudio = false;
   try {
     if (TimeLineEx) TimeLineEx->setEnabled(true);
-    if (Editor && ProjectRatioAuto(Editor)) SetAutoRatio();
+    // Tiles the run composed at the sizes of now are kept.
+    if (Editor && ProjectRatioAuto(Editor)) SetAutoRatio(true);
   } catch (...) {
     LogAddMediaError(QStringLiteral("TimerAddNewFilesTimer Except: ") + ExceptionText(std::current_exception()));
   }
@@ -363,9 +368,9 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     TimeLineEx->LockPaint();
     int32_t VideoAdded = -1;
     FHintVideoLayersAsked = false;
+    std::unique_ptr<TAddMediaPrepared> Prepared;
     {
       TAtExit Unlock([this] { TimeLineEx->UnlockPaint(); });
-      std::unique_ptr<TAddMediaPrepared> Prepared;
       if (TAddMediaPreparer::Prepares(Head.Tag)) {
         Prepared = FAddMediaPreparer->Take(Head.Serial);
         if (!Prepared) {
@@ -406,6 +411,9 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     if (Editor->Ratio() == TPoint(0, 0) || (Editor->AutoRatio() && FFirstAddFrameIndex == 0 && VideoAdded >= 0 &&
                                             Editor->GetFirstVideoIndex() == VideoAdded))
       SetAutoRatio();
+    // Records behind are prepared at the sizes this step left (the first clip may choose the ratio).
+    if (!NewFilesQueue.empty())
+      FAddMediaPreparer->Resize(Editor->ComposeSize(), TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight()));
     if (NewFilesQueue.empty()) {
       fAddFileMode.clear();
       if (fAddMusicFiles) {
@@ -439,7 +447,10 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
       if (I >= 0)
         if (TVideoItem* Clip = Editor->FrameItem(I)) {
           int64_t Position = 0;
-          if (auto* V = dynamic_cast<TVideoItemFile*>(Clip)) Position = (V->CutBegin + (V->CutEnd - V->CutBegin) / 2) * 1000;
+          if (auto* V = dynamic_cast<TVideoItemFile*>(Clip)) Position = TAddMediaPreparer::MiddleOfCut(*V);
+          // The frame a worker decoded ahead for this preview, when it is the one asked for.
+          std::optional<TProjectLoadCacheScope> Ahead;
+          if (Prepared && Prepared->Frames) Ahead.emplace(*Prepared->Frames);
           GetCachedMiniPreview(*PreviewCurFrameRec, Editor, I, Position);
         }
     }
@@ -480,6 +491,12 @@ void TMainForm::AddMediaEndRun(bool Update) {
     if (FFPlayers) FFPlayers->SeekLock = false;
     if (Update) {
       ++FAddRunPreviewLoads;
+      // The players open the clips away from this thread, which keeps answering; the load still ends
+      // before the run does.
+      if (FFPlayers) FFPlayers->OpenAway = true;
+      TAtExit Back([this] {
+        if (FFPlayers) FFPlayers->OpenAway = false;
+      });
       LoadVideo();
     }
     FUpdatePosition = true;
@@ -555,7 +572,8 @@ void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prep
   LogAddMedia(QStringLiteral("AddNewFiles 1, 11: TVideoItemPhoto.Create"));
   std::unique_ptr<TBitmap32> Picture =
       Prepared && Prepared->Picture ? std::move(Prepared->Picture) : std::make_unique<TBitmap32>();
-  auto Item = std::make_unique<TVideoItemPhoto>();
+  std::unique_ptr<TVideoItemPhoto> Item =
+      Prepared && Prepared->Photo ? std::move(Prepared->Photo) : std::make_unique<TVideoItemPhoto>();
   LogAddMedia(QStringLiteral("AddNewFiles 1, 11: TVideoItemPhoto.Create Ok"));
   Item->PhotoFile = Rec.FileName;
   // A missing or unreadable picture has no size: it is refused before anything divides by it.

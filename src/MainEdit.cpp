@@ -639,3 +639,23 @@ void TMainForm::TrimVideoLayersAtInterval(int32_t TimeStart, int32_t TimeEnd) {
     }
   }
 }
+
+// Keeps every video layer's cut end inside its video: the image takes the track's cut end, one past
+// the video's length is pulled back to it and the track's cut and time-line length follow.
+void TMainForm::CorrectVideoLayersCutting() {
+  if (!TimeLineEx) return;
+  TlayersList& Layers = TimeLineEx->LayerVideoLayers();
+  for (int32_t i = 0; i < Layers.Count(); ++i) {
+    TVideoLayerTrack* T = Layers.GetVideoLayer(i);
+    if (!T) continue;
+    auto* L = dynamic_cast<TPlxLayerImage*>(T->GetPlxLayerFromIndex(0));
+    TPlxImage* I = L ? L->Image() : nullptr;
+    if (!I) continue;
+    I->SetVideoCutEnd(T->VideoCutEnd);
+    if (I->VideoDuration() < I->VideoCutEnd()) {
+      I->SetVideoCutEnd(I->VideoDuration());
+      T->VideoCutEnd = I->VideoCutEnd();
+      T->CutEnd = T->CutBegin + (I->VideoCutEnd() - I->VideoCutBgn()) / 1000;
+    }
+  }
+}

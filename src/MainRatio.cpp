@@ -3,6 +3,7 @@
 // the ratio menu's command.
 #include <QAction>
 #include <algorithm>
+#include <vector>
 #include <QActionGroup>
 #include <QFileInfo>
 #include <QMenu>
@@ -233,8 +234,11 @@ void TMainForm::UpdateStoryboardTiles() {
   TimeLine->Resize();
 }
 
-void TMainForm::SetAutoRatio() {
+void TMainForm::SetAutoRatio() { SetAutoRatio(false); }
+
+void TMainForm::SetAutoRatio(bool KeepCurrentTiles) {
   if (!Editor) return;
+  const TPoint ComposedAt = Editor->ComposeSize();
   const TPoint R = Editor->Ratio();
   if ((R.X == 0 && R.Y == 0) || Editor->AutoRatio()) DecideRatioClip(rrSetAuto);
   PanelPlayerResize();
@@ -242,14 +246,26 @@ void TMainForm::SetAutoRatio() {
   ApplyViewShape(FVideoWidth, FVideoHeigth);
   // Blurred backgrounds: a clip of the frame's own shape needs none.
   const TPoint Frame(FrameWidth(), FrameHeight());
-  for (const auto& C : Editor->List)
+  std::vector<bool> BlurChanged;
+  for (const auto& C : Editor->List) {
+    const TPoint Out = C->BlurInfo.OutRatio;
     if (C->BlurInfo.UseBackgroundBlur) {
       if (SameRatio(MeasuredSize(C.get(), NotHalfTurn, true), GetEditorRatio(), 0))
         C->BlurInfo.UseBackgroundBlur = false;
       else
         C->BlurInfo.OutRatio = Frame;
+      BlurChanged.push_back(!C->BlurInfo.UseBackgroundBlur || !(C->BlurInfo.OutRatio == Out));
+    } else {
+      BlurChanged.push_back(false);
     }
-  for (int32_t i = 0; i < Editor->Count(); ++i) ThumbnailQueueAddUnique(i, true);
+  }
+  const bool SameSizes = KeepCurrentTiles && Editor->ComposeSize() == ComposedAt;
+  for (int32_t i = 0; i < Editor->Count(); ++i) {
+    if (SameSizes && size_t(i) < BlurChanged.size() && !BlurChanged[size_t(i)] && TimeLine && i < TimeLine->FrameList().Count() &&
+        !TimeLine->FrameList().GetFrame(i)->Bitmap32->Empty())
+      continue;
+    ThumbnailQueueAddUnique(i, true);
+  }
   if (TimeLine) {
     TimeLine->InvalidateComponent();
     TimeLine->Resize();

@@ -60,9 +60,6 @@ void TMainForm::CloseStartWindow() {
   if (sPanelStart) sPanelStart->hide();
 }
 
-// ---- Editing routines the timeline's change events call; nothing yet ----
-void TMainForm::CorrectVideoLayersCutting() {}
-
 // ---- Menu commands; nothing yet ----
 void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }
 void TMainForm::ItemNewWizardProjectClick(QAction*) { NewWizardProject(); }

@@ -19,6 +19,7 @@
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/AddMediaPreparer.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -476,11 +477,16 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     Job.Tag = 0;
     Job.FileName = File;
     Job.ComposeSize = W->Editor->ComposeSize();
+    Job.MiddleFrame = true;
     auto Ahead = TAddMediaPreparer::Prepare(Job);
+    Job.MiddleFrame = false;
     auto Plain = TAddMediaPreparer::Prepare(Job);
     ASSERT_TRUE(Ahead->Video && Plain->Video);
     ASSERT_TRUE(Ahead->Composed.Picture && !Ahead->Composed.Picture->Empty());
+    ASSERT_TRUE(Ahead->Frames);
+    EXPECT_FALSE(Plain->Frames);
     EXPECT_EQ(Ahead->Video->EffectsData, Plain->Video->EffectsData);
+    const int64_t Middle = TAddMediaPreparer::MiddleOfCut(*Ahead->Video);
     const int32_t A = W->Editor->AddItem(std::move(Ahead->Video), false, true, -1, true, nullptr, &Ahead->Composed);
     const int32_t B = W->Editor->AddItem(std::move(Plain->Video), false, true, -1, true, nullptr);
     ASSERT_GE(A, 0);
@@ -489,6 +495,17 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
     EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
     EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+    // The window's small preview from the middle frame decoded ahead equals one decoded in place, and
+    // the frame is not decoded again.
+    std::unique_ptr<TBitmap32> SmallAhead, SmallPlain;
+    {
+      TProjectLoadCacheScope Scope(*Ahead->Frames);
+      SmallAhead = W->Editor->GetMiniPreview(A, Middle, false);
+    }
+    SmallPlain = W->Editor->GetMiniPreview(B, Middle, false);
+    ASSERT_TRUE(SmallAhead && SmallPlain);
+    EXPECT_TRUE(SameAddMediaBitmap(*SmallAhead, *SmallPlain));
+    EXPECT_EQ(Ahead->Frames->Misses().Frames, 1);
   }
   // Made at another ratio: the clip waits for the renderer.
   ThumbnailThreadPause();
@@ -501,6 +518,36 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
   EXPECT_GE(ThumbnailQueueIndexOf(C), 0);
   EXPECT_TRUE(W->TimeLineEx->FrameList().GetFrame(C)->Bitmap32->Empty());
   ThumbnailThreadResume();
+}
+
+// Records queued before the run's first clip chose the ratio are prepared at the sizes it left, so
+// their tiles need no renderer; the run's end composes no current tile again.
+TEST_F(MainAddMedia, ARunKeepsTheTilesItComposedAhead) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  auto W = MakeWindow();
+  TMainForm* Form = W.get();
+  W->FAddMediaPreparer =
+      std::make_unique<TAddMediaPreparer>(Form, [Form](uint64_t Serial) { Form->AddMediaPrepared(Serial); }, 1);
+  const int32_t Count = 6;
+  bool LastQueued = true;
+  W->OnAddMediaStep = [&](const TNewFileRec&, bool After) {
+    // Inside the step the renderer stands, so a stale tile is still queued here.
+    if (After && NewFilesQueue.size() == 1) LastQueued = ThumbnailQueueIndexOf(Clips(*Form) - 1) >= 0;
+  };
+  W->AddFiles(QStringList(Count, Video));
+  RunQueue(*W);
+  W->OnAddMediaStep = nullptr;
+  ASSERT_EQ(Clips(*W), Count);
+  EXPECT_FALSE(LastQueued);
+  RunAddMediaEventsUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
+  ThumbnailThreadPause();
+  W->SetAutoRatio(true);
+  EXPECT_EQ(ThumbnailQueueCount(), 0);
+  W->SetAutoRatio();
+  EXPECT_EQ(ThumbnailQueueCount(), Count);
+  ThumbnailThreadResume();
+  RunAddMediaEventsUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
 }
 
 // Results that come out of order still make clips in queue order.

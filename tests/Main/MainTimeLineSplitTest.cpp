@@ -689,3 +689,39 @@ TEST_F(MainTimeLineSplit, OverlayVideoSplitsWithItsPictureLayer) {
   W->HistoryManager->Redo();
   EXPECT_TRUE(SameProject(*W->Editor, B));
 }
+
+// Cut ends are kept inside the video: the image takes the track's cut end; one past the video's
+// length is pulled back to it, and the track's cut end and length follow.
+TEST_F(MainTimeLineSplit, VideoLayerCutEndsStayInsideTheirVideo) {
+  TWatchdog Watchdog;
+  auto* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
+  ASSERT_NE(Page, nullptr);
+  auto* O = dynamic_cast<TVideoLayerTrack*>(TL->LayerVideoLayers().GetLayer(0));
+  ASSERT_NE(O, nullptr);
+  TPlxLayerPicture* L = TPlxLayerPicture::Create(Page);
+  L->SetID(O->GetPlxIDFromIndex(0));
+  L->Image()->SetFileName(O->VideoFileName);
+  L->Image()->SetIsVideo(true);
+  O->SetPlxLayerToIndex(0, L);
+  struct TCase {
+    int64_t Duration, TrackEnd, ImageEnd, CutEnd;
+  };
+  const int64_t Bgn = 100000, Begin = O->CutBegin;
+  const TCase Cases[] = {
+      {2000000, 1500000, 1500000, -1},                              // inside: the image follows the track
+      {2000000, 2600000, 2000000, Begin + (2000000 - Bgn) / 1000},  // past the end: pulled back
+      {2000000, 2000000, 2000000, -1},                              // at the end: left alone
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.TrackEnd);
+    const int64_t CutEnd = O->CutEnd;
+    L->Image()->SetVideoDuration(C.Duration);
+    L->Image()->SetVideoCutBgn(Bgn);
+    O->VideoCutBgn = Bgn;
+    O->VideoCutEnd = C.TrackEnd;
+    W->CorrectVideoLayersCutting();
+    EXPECT_EQ(L->Image()->VideoCutEnd(), C.ImageEnd);
+    EXPECT_EQ(O->VideoCutEnd, C.ImageEnd);
+    EXPECT_EQ(O->CutEnd, C.CutEnd < 0 ? CutEnd : C.CutEnd);
+  }
+}

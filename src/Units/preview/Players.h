@@ -650,6 +650,10 @@ public:
   std::atomic<int32_t> FrameCutIndex{-1};
   std::atomic<bool> ForcedSeek{false};
   std::atomic<bool> SeekLock{false};
+  // While set, a slot's open asked for on the user-interface thread runs on a thread of its own and
+  // the user-interface thread handles its events meanwhile (as it does while a seek runs); the open
+  // still ends before the call returns.
+  std::atomic<bool> OpenAway{false};
 
   // Events (set before playback; OnVideoHook runs on the players' threads, the others on the
   // user-interface thread).

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cmath>
 #include <numbers>
+#include <thread>
 
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
@@ -225,7 +226,23 @@ bool TPlayerContext::OpenFile(TVideoItem* VideoItem, int32_t AIndexVideo, int32_
   // A title is laid out at the size it is opened at.
   if (VideoItem && VideoItem->TypeItem == tiTitle) VideoItem->OrigSize = TPoint(AWidth, AHeight);
   IStoryboard* Board = FPlayersClass ? FPlayersClass->TimeLine() : nullptr;
-  return OpenFileWith(VideoItem, MakeItemCopy(VideoItem, Board, AIndexVideo), AIndexVideo, AWidth, AHeight, nullptr);
+  PPlayerItemCopy Copy = MakeItemCopy(VideoItem, Board, AIndexVideo);
+  if (!FPlayersClass || !FPlayersClass->OpenAway.load() || !IsMainThread())
+    return OpenFileWith(VideoItem, std::move(Copy), AIndexVideo, AWidth, AHeight, nullptr);
+  // The open runs on an opener thread; this thread answers its events until it ends.
+  std::atomic<bool> Done{false};
+  bool Result = false;
+  std::thread Opener([&] {
+    try {
+      Result = OpenFileWith(VideoItem, Copy, AIndexVideo, AWidth, AHeight, nullptr);
+    } catch (...) {
+      Result = false;
+    }
+    Done = true;
+  });
+  while (!Done.load()) TPlayers::WaitStep();
+  Opener.join();
+  return Result;
 }
 
 bool TPlayerContext::OpenFileWith(TVideoItem* VideoItem, PPlayerItemCopy Item, int32_t AIndexVideo, int32_t AWidth,

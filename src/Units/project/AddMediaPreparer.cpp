@@ -45,11 +45,17 @@ void PrepareVideo(const TAddMediaJob& Job, TAddMediaPrepared& R) {
     R.Composed.Picture = V->GetPreview(Job.ComposeSize, PreviewFirstFrame, false);
     R.Composed.At = Job.ComposeSize;
   }
+  if (Valid && Job.MiddleFrame) {
+    R.Frames = std::make_shared<TProjectLoadCache>();
+    QImage Frame;
+    R.Frames->VideoFrame(Job.FileName, TAddMediaPreparer::MiddleOfCut(*V), QString(), Frame);
+  }
   R.Video = std::move(V);
 }
 
 void PreparePicture(const TAddMediaJob& Job, TAddMediaPrepared& R) {
   R.Picture = std::make_unique<TBitmap32>();
+  R.Photo = std::make_unique<TVideoItemPhoto>();
   // Only a regular file is read: a FIFO or a device would block the reader.
   if (!IsRegularFile(Job.FileName)) return;
   if (QFileInfo(Job.FileName).suffix().toLower() == QLatin1String("jpg")) {
@@ -73,6 +79,10 @@ TAddMediaPreparer::~TAddMediaPreparer() { Shutdown(); }
 bool TAddMediaPreparer::Prepares(int32_t Tag) { return IsVideoTag(Tag) || IsPictureTag(Tag); }
 
 int32_t TAddMediaPreparer::PoolSizeForProcess() { return std::clamp(GetProcessorCount(), 1, 4); }
+
+int64_t TAddMediaPreparer::MiddleOfCut(const TVideoItemFile& Clip) {
+  return (Clip.CutBegin + (Clip.CutEnd - Clip.CutBegin) / 2) * 1000;
+}
 
 std::unique_ptr<TAddMediaPrepared> TAddMediaPreparer::Prepare(const TAddMediaJob& Job) {
   auto R = std::make_unique<TAddMediaPrepared>();
@@ -136,6 +146,15 @@ void TAddMediaPreparer::Remove(uint64_t Serial) {
     if (it != FEntries.end()) FEntries.erase(it);
   }
   FWake.notify_all();
+}
+
+void TAddMediaPreparer::Resize(TPoint ComposeSize, TPoint FrameSize) {
+  std::lock_guard<std::mutex> G(FLock);
+  for (TEntry& E : FEntries)
+    if (!E.Started) {
+      E.Job.ComposeSize = ComposeSize;
+      E.Job.FrameSize = FrameSize;
+    }
 }
 
 int32_t TAddMediaPreparer::Running() const {

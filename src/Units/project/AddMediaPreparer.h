@@ -20,6 +20,7 @@
 #include <thread>
 #include <vector>
 
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
@@ -35,6 +36,9 @@ struct TAddMediaJob {
   TPoint ComposeSize;
   // The storyboard's clip frame size: a ".jpg" picture is loaded reduced to it.
   TPoint FrameSize;
+  // A video: also decode the frame the window's small preview of the new clip shows (the middle of
+  // its cut), so that the step that makes that preview finds it decoded.
+  bool MiddleFrame = false;
 };
 
 // What preparing one record gave.
@@ -51,8 +55,13 @@ struct TAddMediaPrepared {
   int32_t Angle = 0;
   // The clip's composed storyboard picture and the size it was made at (none when it could not be made).
   TProjectSplicer::TComposedPicture Composed;
-  // A picture: the loaded bitmap (empty when the file gave none) and the picture's own size.
+  // With MiddleFrame: the decoded middle frame, in a cache the step installs while it makes the small
+  // preview (null otherwise).
+  std::shared_ptr<TProjectLoadCache> Frames;
+  // A picture: the loaded bitmap (empty when the file gave none) and the picture's own size, and its
+  // clip, new (a new clip sets up its work folder, which is kept off the step too).
   std::unique_ptr<TBitmap32> Picture;
+  std::unique_ptr<TVideoItemPhoto> Photo;
   TPoint PhotoSize;
 };
 
@@ -80,6 +89,8 @@ public:
   bool Ready(uint64_t Serial) const;
   // Whether Serial is pending or being prepared.
   bool Pending(uint64_t Serial) const;
+  // Gives the records not started yet the project's sizes of now (a ratio the run's first clip chose).
+  void Resize(TPoint ComposeSize, TPoint FrameSize);
   // Forgets Serial, prepared or not (a result still being made is dropped).
   void Remove(uint64_t Serial);
   // Drops every pending record, raises the generation and waits until no worker prepares a record.
@@ -90,6 +101,8 @@ public:
   // The number of records being prepared at this moment.
   int32_t Running() const;
 
+  // The position of a clip's small preview: the middle of its cut, in microseconds.
+  static int64_t MiddleOfCut(const TVideoItemFile& Clip);
   // Prepares one record on the calling thread: the one routine behind the workers and the callers
   // that need the result at once.
   static std::unique_ptr<TAddMediaPrepared> Prepare(const TAddMediaJob& Job);
