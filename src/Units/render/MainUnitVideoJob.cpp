@@ -398,9 +398,10 @@ void TfrmMain::StartVideoCreate() {
       FillInputOptions(Old, Filled);
       InputOptions = Filled.Options + QStringLiteral(" -accurate_seek");
     }
-    // The main task's encoder is what the cores are for: a decoder takes half of them, at most four
-    // (FFmpeg's own choice, one thread a core and one more, holds a picture per thread besides).
-    InputOptions += QStringLiteral(" -threads ") + QString::number(std::clamp(GetProcessorCount() / 2, 1, 4));
+    // The main task's encoder is what the cores are for: a decoder takes half of them, at most two
+    // (FFmpeg's own choice, one thread a core and one more, holds a picture per thread besides), which
+    // keep ahead of the encoder.
+    InputOptions += QStringLiteral(" -threads ") + QString::number(std::clamp(GetProcessorCount() / 2, 1, 2));
     int32_t Task = -1;
     int32_t SW = FFrameWidth, SH = FFrameHeight;
     const bool FileSource = V.TypeItem == tiVideo || V.TypeItem == tiSlide;
