@@ -12,6 +12,13 @@
 // duration of both outputs (ffprobe), our sound's length against our picture's, SSIM of our picture
 // to the tool's.
 //
+// Our timed renders run each in a fresh process of this program (as the tool's do), so that its peak
+// resident memory is the render's alone, not what earlier renders of this process left behind. Our
+// stage split per composed frame: decode (a source's task from one picture to the next), compose and
+// convert on the decode tasks and on the composer, the waits for queue places and frames, and the main
+// task's encode between two frames; the composer's waits for a source's first frame are the stalls at
+// clip boundaries.
+//
 // TM_RENDER_BENCH_RUNS (default 3) and TM_RENDER_BENCH_ABORTS (default 20) shorten a run;
 // TM_RENDER_BENCH_KEEP names a folder that keeps both outputs.
 // A project drawing photo frames is timed in the renderer's CPU mode where OpenGL is a software
@@ -24,6 +31,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <map>
 #include <memory>
 #include <random>
 #include <sys/resource.h>
@@ -37,7 +45,6 @@
 #include "app/Startup.h"
 #include "foundation/Utils.h"
 #include "support/MediaFixtures.h"
-#include "support/PeakMemory.h"
 
 namespace {
 
@@ -80,12 +87,16 @@ TRenderJobRequest RenderBenchRequest(const TRenderBenchProject& Prj, const QStri
   return R;
 }
 
+// Our stage figures, ms per composed frame (the stalls in ms, their count as it is).
+using TStageMs = std::map<std::string, double>;
+
 struct TRunFigures {
+  TStageMs Stages;
   double Seconds = 0;
   double Cpu = 0;
   double AudioSeconds = 0;  // ours: until the video stage began
-  int64_t PeakBytes = 0;    // ours: the process's high-water mark during the run; the tool's max RSS
-  int64_t GrowthBytes = 0;  // ours: that mark less the resident size when the run began
+  int64_t PeakBytes = 0;    // ours: the high-water mark of the process that rendered; the tool's max RSS
+  int64_t GrowthBytes = 0;  // ours: that mark less the process's high-water mark before the render
   double PassShare = 0;     // ours: of the frames the encoder took, those handed on as decoded
   bool Ok = false;
   QString Error;
@@ -126,9 +137,96 @@ TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& M
   R.Seconds = Seconds(Clock::now() - Start);
   R.Cpu = ProcessCpuSeconds() - Cpu0;
   R.PassShare = F.FMainFrames > 0 ? double(F.FPassedFrames) / double(F.FMainFrames) : 0;
+  const TRenderStageFigures& G = F.FStageFigures;
+  const double PerFrame = 1e6 * double(std::max<int64_t>(1, F.FMainFrames));
+  R.Stages = {{"decode", double(G.DecodeNs) / PerFrame},
+              {"hook_compose", double(G.ComposeNs) / PerFrame},
+              {"hook_convert", double(G.ConvertNs) / PerFrame},
+              {"hook_wait", double(G.HookWaitNs) / PerFrame},
+              {"composer_compose", double(G.ComposerComposeNs) / PerFrame},
+              {"composer_convert", double(G.ComposerConvertNs) / PerFrame},
+              {"composer_wait", double(G.ComposerWaitNs) / PerFrame},
+              {"encode", double(G.EncodeNs) / PerFrame},
+              {"boundary_stall_total", double(G.BoundaryStallNs) / 1e6},
+              {"boundary_stall_max", double(G.BoundaryStallMaxNs) / 1e6},
+              {"boundaries", double(G.Boundaries)}};
   R.Ok = F.Verdict() == TRenderVerdict::rvSuccess;
   R.Error = F.MSG_Convert_Exception;
   TRenderOpenGL::SetOpenGLForbidden(false);
+  return R;
+}
+
+// ---- Our render in a process of its own ----
+
+QJsonObject RenderBenchFiguresJson(const TRunFigures& R) {
+  QJsonObject O{{"seconds", R.Seconds}, {"cpu", R.Cpu},        {"audio", R.AudioSeconds},
+                {"peak", double(R.PeakBytes)}, {"growth", double(R.GrowthBytes)}, {"pass", R.PassShare}, {"ok", R.Ok},
+                {"error", R.Error}};
+  QJsonObject S;
+  for (const auto& [K, V] : R.Stages) S.insert(QString::fromStdString(K), V);
+  O.insert(QStringLiteral("stages"), S);
+  return O;
+}
+
+TRunFigures RenderBenchFiguresOf(const QJsonObject& O) {
+  TRunFigures R;
+  R.Seconds = O.value(QStringLiteral("seconds")).toDouble();
+  R.Cpu = O.value(QStringLiteral("cpu")).toDouble();
+  R.AudioSeconds = O.value(QStringLiteral("audio")).toDouble();
+  R.PeakBytes = int64_t(O.value(QStringLiteral("peak")).toDouble());
+  R.GrowthBytes = int64_t(O.value(QStringLiteral("growth")).toDouble());
+  R.PassShare = O.value(QStringLiteral("pass")).toDouble();
+  R.Ok = O.value(QStringLiteral("ok")).toBool();
+  R.Error = O.value(QStringLiteral("error")).toString();
+  const QJsonObject S = O.value(QStringLiteral("stages")).toObject();
+  for (auto It = S.begin(); It != S.end(); ++It) R.Stages[It.key().toStdString()] = It.value().toDouble();
+  return R;
+}
+
+constexpr const char* kRenderBenchChild = "TM_RENDER_BENCH_CHILD";
+
+// The child's side: renders the project the environment names and writes its figures, with the
+// process's resident high-water mark since it started.
+void RenderProjectsChild(benchmark::State& State) {
+  const QJsonObject Job = QJsonDocument::fromJson(QByteArray(getenv(kRenderBenchChild))).object();
+  const TRenderBenchProject& Prj = RenderBenchProjects().at(size_t(Job.value(QStringLiteral("project")).toInt()));
+  QStringList Media;
+  for (const QJsonValue V : Job.value(QStringLiteral("media")).toArray()) Media << V.toString();
+  for (auto _ : State) {
+    const int64_t Before = ProcessPeakResident();
+    TRunFigures R = RenderBenchOurs(Prj, Media, Job.value(QStringLiteral("out")).toString(),
+                                    Job.value(QStringLiteral("cpu")).toBool());
+    R.PeakBytes = ProcessPeakResident();
+    R.GrowthBytes = R.PeakBytes - Before;
+    QFile F(Job.value(QStringLiteral("figures")).toString());
+    if (F.open(QIODevice::WriteOnly)) F.write(QJsonDocument(RenderBenchFiguresJson(R)).toJson());
+  }
+}
+
+// Registered only in the child, which the parent starts with a filter for it.
+const bool RenderProjectsChildRegistered =
+    getenv(kRenderBenchChild) && benchmark::RegisterBenchmark("RenderProjectsChild", RenderProjectsChild)->Iterations(1);
+
+// The parent's side: our render of project Index in a child process on the parent's cores.
+TRunFigures RenderBenchOursApart(size_t Index, const QStringList& Media, const QString& Out, bool CpuMode) {
+  const QString Figures = Out + QStringLiteral(".figures.json");
+  QFile::remove(Figures);
+  const QJsonObject Job{{"project", int(Index)},
+                        {"media", QJsonArray::fromStringList(Media)},
+                        {"out", Out},
+                        {"cpu", CpuMode},
+                        {"figures", Figures}};
+  QProcess Child;
+  QProcessEnvironment Env = QProcessEnvironment::systemEnvironment();
+  Env.insert(QString::fromLatin1(kRenderBenchChild), QString::fromUtf8(QJsonDocument(Job).toJson(QJsonDocument::Compact)));
+  Child.setProcessEnvironment(Env);
+  Child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--benchmark_filter=^RenderProjectsChild/")});
+  Child.waitForFinished(3600000);
+  QFile F(Figures);
+  TRunFigures R;
+  if (F.open(QIODevice::ReadOnly)) R = RenderBenchFiguresOf(QJsonDocument::fromJson(F.readAll()).object());
+  if (!R.Ok && R.Error.isEmpty()) R.Error = QString::fromLocal8Bit(Child.readAllStandardError()).right(600);
+  QFile::remove(Figures);
   return R;
 }
 
@@ -242,6 +340,13 @@ double Median(const std::vector<TRunFigures>& Runs, double TRunFigures::*Field) 
   return V.empty() ? 0 : Percentile(V, 0.5);
 }
 
+double MedianStage(const std::vector<TRunFigures>& Runs, const std::string& Key) {
+  std::vector<double> V;
+  for (const TRunFigures& R : Runs)
+    if (R.Stages.count(Key)) V.push_back(R.Stages.at(Key));
+  return V.empty() ? 0 : Percentile(V, 0.5);
+}
+
 int64_t Largest(const std::vector<TRunFigures>& Runs, int64_t TRunFigures::*Field = &TRunFigures::PeakBytes) {
   int64_t M = 0;
   for (const TRunFigures& R : Runs) M = std::max(M, R.*Field);
@@ -286,14 +391,12 @@ void RenderProjectsBench(benchmark::State& State) {
     std::vector<TRunFigures> O, T, F;
     bool Ok = true;
     for (int i = 0; i < Runs; ++i) {
-      TRunFigures R;
-      const int64_t Growth = PeakMemoryGrowth([&] { R = RenderBenchOurs(Prj, Media, Ours, CpuMode); });
-      R.PeakBytes = Growth >= 0 ? ProcessPeakResident() : -1;
-      R.GrowthBytes = Growth;
+      const TRunFigures R = RenderBenchOursApart(size_t(State.range(1)), Media, Ours, CpuMode);
       Ok = Ok && R.Ok;
       O.push_back(R);
       T.push_back(RenderBenchTool(Prj, Media, Tool, Threads));
     }
+
     if (!Ok) State.SkipWithError("our render failed");
     // The floor on the tool's composed frames.
     if (RenderBenchDecodeRaw(Tool, Raw))
@@ -309,6 +412,7 @@ void RenderProjectsBench(benchmark::State& State) {
     // Aborts at random frames: every one returns, and leaves no file at the target.
     std::mt19937 Random(72);
     double LongestAbort = 0;
+    std::vector<double> AbortTimes;
     bool AbortsClean = true;
     for (int i = 0; i < Aborts; ++i) {
       const QString Target = Folder + QStringLiteral("abort.mp4");
@@ -317,6 +421,7 @@ void RenderProjectsBench(benchmark::State& State) {
           Prj, Media, Target, CpuMode,
           std::uniform_int_distribution<int64_t>(0, int64_t(Prj.Seconds * Prj.Rate) - 1)(Random));
       LongestAbort = std::max(LongestAbort, R.Seconds);
+      AbortTimes.push_back(R.Seconds);
       AbortsClean = AbortsClean && R.Ok;
     }
     const double OM = Median(O, &TRunFigures::Seconds), TM = Median(T, &TRunFigures::Seconds);
@@ -346,6 +451,14 @@ void RenderProjectsBench(benchmark::State& State) {
     State.counters["meets_target"] = OM <= Target ? 1 : 0;
     State.counters["cpu_mode"] = CpuMode ? 1 : 0;
     if (CpuMode) State.counters["ours_opengl_s"] = OpenGLSeconds;
+    for (const char* Key : {"decode", "hook_compose", "hook_convert", "hook_wait", "composer_compose",
+                            "composer_convert", "composer_wait", "encode"})
+      State.counters[std::string("ms_per_frame_") + Key] = MedianStage(O, Key);
+    State.counters["boundary_stall_total_ms"] = MedianStage(O, "boundary_stall_total");
+    State.counters["boundary_stall_max_ms"] = MedianStage(O, "boundary_stall_max");
+    State.counters["boundaries"] = MedianStage(O, "boundaries");
+    State.counters["ours_to_tool_cpu"] = Median(T, &TRunFigures::Cpu) > 0 ? Median(O, &TRunFigures::Cpu) / Median(T, &TRunFigures::Cpu) : 0;
+    State.counters["median_abort_ms"] = AbortTimes.empty() ? 0 : Percentile(AbortTimes, 0.5) * 1000;
     State.counters["longest_abort_ms"] = LongestAbort * 1000;
     State.counters["aborts"] = Aborts;
     State.counters["aborts_clean"] = AbortsClean ? 1 : 0;

@@ -43,6 +43,17 @@ uint32_t RenderSteadyTick() {
 
 }  // namespace
 
+int64_t RenderNowNs() {
+  return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+void TRenderStageFigures::Reset() {
+  for (std::atomic<int64_t>* F : {&DecodeNs, &ComposeNs, &ConvertNs, &HookWaitNs, &HookFrames, &ComposerComposeNs,
+                                  &ComposerConvertNs, &ComposerWaitNs, &EncodeNs, &BoundaryStallNs,
+                                  &BoundaryStallMaxNs, &Boundaries})
+    F->store(0);
+}
+
 bool IsWizardActive() { return gRenderWizardActive; }
 bool IsCuttingVideoOpen() { return gRenderCuttingOpen; }
 bool IsChromakeyOpen() { return gRenderChromakeyOpen; }
@@ -96,9 +107,11 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
     // it writes no file over the user's.
     if (FFailing || FVerdict != TRenderVerdict::rvRunning) return FFReadAgain;
     try {
+      if (FComposerLeftNs != 0) FStageFigures.EncodeNs += RenderNowNs() - FComposerLeftNs;
       FComposerOut = Frame;
       int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
       FComposerOut = nullptr;
+      FComposerLeftNs = RenderNowNs();
       if (Result == 0) ++FMainFrames;
       if (Result < 0 && Result != FFReadAgain && (FFailing || FVerdict != TRenderVerdict::rvRunning))
         Result = FFReadAgain;
@@ -246,6 +259,8 @@ bool TfrmMain::BeginJob() {
   FMainAudioInput.clear();
   FMainFrames = 0;
   FPassedFrames = 0;
+  FStageFigures.Reset();
+  FComposerLeftNs = 0;
   Images.clear();
   ListBox1.clear();
   TempChromaPhoneFile.clear();

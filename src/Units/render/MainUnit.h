@@ -144,6 +144,22 @@ struct TRenderPhotoContext {
 // pictures taken from a pool (no picture is made per frame once the pool is warm). The hook fills a
 // picture it acquired and pushes it; the composer pops it, shows it and releases it back. Waits block
 // on condition variables; Stop wakes every waiter at once and makes every later call return at once.
+// Where a video stage's time goes, in nanoseconds of each thread's clock (decode tasks add up across
+// sources); the job resets them when its video stage begins. Decode: from one picture of a source to
+// the next on its task (reading, decoding, the task's filters, the photo reader). Compose: placing,
+// correcting, blending. Convert: the RGB conversions our code does (decoded picture to RGB).
+// Encode: the main task's work between two frames it asks for (its conversion to the encoder's
+// format and the encoder). Waits: a hook for a free place in its queue, the composer for a frame;
+// a boundary stall is the composer's wait for the first frame of a source.
+int64_t RenderNowNs();
+struct TRenderStageFigures {
+  std::atomic<int64_t> DecodeNs{0}, ComposeNs{0}, ConvertNs{0}, HookWaitNs{0};
+  std::atomic<int64_t> HookFrames{0};
+  std::atomic<int64_t> ComposerComposeNs{0}, ComposerConvertNs{0}, ComposerWaitNs{0}, EncodeNs{0};
+  std::atomic<int64_t> BoundaryStallNs{0}, BoundaryStallMaxNs{0}, Boundaries{0};
+  void Reset();
+};
+
 class TRenderFrameQueue {
 public:
   enum TPopResult : uint8_t { prFrame, prEnded, prStopped };
@@ -163,6 +179,9 @@ public:
   TPopResult Pop(TBitmap32*& Frame);
   void Release(TBitmap32* Frame);
   void Stop();
+  // Stopped, and every pooled picture freed: for a queue whose task has ended and whose frames nobody
+  // holds any more (a retired source). A later Acquire makes new ones.
+  void FreePool();
   bool Stopped() const;
   bool Finished() const;
   int32_t Queued() const;
@@ -319,8 +338,10 @@ public:
   int32_t TaskState = 0;  // 0 not started, 1 started, 2 stopped
   // Composer only: the frame shown last (repeated once the task ended), null before the first.
   TBitmap32* Held = nullptr;
-  // Hook only: the work picture of the pan and zoom and the colour correction.
+  // Hook only: the work picture of the pan and zoom and the colour correction; when the hook last
+  // returned (steady clock, ns; 0 before the first frame).
   TBitmap32 HookScaled;
+  int64_t HookLeftNs = 0;
   // Set up with the decode task: its frames come in the main encoder's pixel format at the composed
   // size and nothing draws on them, so that they reach the encoder as decoded (pass-through) while
   // their time (µs of the item) lies in [PassFrom, PassUntil), outside the transition windows.
@@ -669,10 +690,18 @@ public:
   // every frame is drawn into the canvas); the converter of pass-through frames that are drawn on.
   AVFrame* FComposerOut = nullptr;
   TFFFrameConverter FComposerConverter;
+  // Composer only: the buffers a drawn frame of one source goes to the encoder in (one copy, where the
+  // canvas takes two), and their size.
+  std::shared_ptr<AVBufferPool> FComposerPool;
+  size_t FComposerPoolSize = 0;
+  bool ComposerHandOn(const TBitmap32& Frame);
   // The main encoder's pixel format when its options name one (pass-through needs it), else none.
   int32_t FMainPixelFormat = -1;
   // The frames the composer handed on as decoded.
   std::atomic<int64_t> FPassedFrames{0};
+  // Where the video stage's time went; composer only: when the last read of FIA returned (0: none).
+  TRenderStageFigures FStageFigures;
+  int64_t FComposerLeftNs = 0;
 
   // ---- Sources and options of the job ----
   std::vector<std::unique_ptr<TVideo>> VideoList;

@@ -23,6 +23,29 @@ void RenderComposeCopy(TBitmap32& Dst, const TBitmap32& Src) {
 
 }  // namespace
 
+bool TfrmMain::ComposerHandOn(const TBitmap32& Frame) {
+  if (!FComposerOut || FrameOverlay || Frame.Width() != FFrameWidth || Frame.Height() != FFrameHeight) return false;
+  const size_t Size = size_t(Frame.Width()) * size_t(Frame.Height()) * sizeof(TColor32);
+  if (!FComposerPool || FComposerPoolSize != Size) {
+    AVBufferPool* Pool = av_buffer_pool_init(Size, nullptr);
+    if (!Pool) throw std::bad_alloc();
+    FComposerPool.reset(Pool, [](AVBufferPool* P) { av_buffer_pool_uninit(&P); });
+    FComposerPoolSize = Size;
+  }
+  av_frame_unref(FComposerOut);
+  FComposerOut->buf[0] = av_buffer_pool_get(FComposerPool.get());
+  if (!FComposerOut->buf[0]) throw std::bad_alloc();
+  FComposerOut->data[0] = FComposerOut->buf[0]->data;
+  FComposerOut->linesize[0] = Frame.Width() * 4;
+  FComposerOut->width = Frame.Width();
+  FComposerOut->height = Frame.Height();
+  // As the encoder takes a canvas.
+  FComposerOut->format = AV_PIX_FMT_BGR0;
+  std::memcpy(FComposerOut->data[0], Frame.Bits(), Size);
+  PostPreviewFrame(Frame);
+  return true;
+}
+
 TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
   TRenderTransitionStep S;
   if (Kind < 1) Kind = PSDefaultEffect;
@@ -56,7 +79,17 @@ TBitmap32* TfrmMain::ComposerSourceFrame(int32_t I) {
   TVideo& V = *VideoList[size_t(I)];
   if (!StartSourceTask(I) && !V.Frames.Finished()) return nullptr;
   TBitmap32* Frame = nullptr;
-  switch (V.Frames.Pop(Frame)) {
+  const int64_t Asked = RenderNowNs();
+  const TRenderFrameQueue::TPopResult Popped = V.Frames.Pop(Frame);
+  const int64_t Waited = RenderNowNs() - Asked;
+  FStageFigures.ComposerWaitNs += Waited;
+  if (I > 0 && !V.Held && Popped == TRenderFrameQueue::prFrame) {
+    // A later source's first frame: the composer's stall at the clip's boundary.
+    FStageFigures.BoundaryStallNs += Waited;
+    ++FStageFigures.Boundaries;
+    if (Waited > FStageFigures.BoundaryStallMaxNs) FStageFigures.BoundaryStallMaxNs = Waited;
+  }
+  switch (Popped) {
     case TRenderFrameQueue::prFrame:
       if (V.Held) V.Frames.Release(V.Held);
       V.Held = Frame;
@@ -83,12 +116,14 @@ void TfrmMain::ComposerPicture(int32_t I, TBitmap32& Frame) {
                         .arg(I)
                         .arg(Frame.Width())
                         .arg(Frame.Height()));
+  const int64_t Started = RenderNowNs();
   uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Frame.Bits()), nullptr, nullptr, nullptr};
   const int Stride[4] = {Frame.Width() * 4, 0, 0, 0};
   QString Error;
   if (!FComposerConverter.Convert(D, Dst, Stride, AV_PIX_FMT_BGRA, Error)) throw Exception(Error);
   Frame.ResetAlpha(255);
   av_frame_unref(D);
+  FStageFigures.ComposerConvertNs += RenderNowNs() - Started;
 }
 
 void TfrmMain::RetireSource(int32_t I) {
@@ -98,6 +133,10 @@ void TfrmMain::RetireSource(int32_t I) {
   StopSourceTask(I);
   if (V.Held) V.Frames.Release(V.Held);
   V.Held = nullptr;
+  // Its task has ended and the composer holds none of its frames: the pool and the work picture go,
+  // so that a long project keeps the pictures of at most the two sources that decode.
+  V.Frames.FreePool();
+  V.HookScaled.SetSize(0, 0);
   // Its task has ended: nothing draws from its pictures any more.
   if (V.TypeItem == tiNone || V.TypeItem == tiPhoto || V.TypeItem == tiTitle) V.FreePhotoBitmaps();
   V.FreeTransitionMask();
@@ -146,9 +185,20 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     PostPreviewFrame(*D);
     return true;
   };
+  // The composer's own drawing: what the read takes less its waits and conversions.
+  const int64_t Began = RenderNowNs();
+  const int64_t Excluded = FStageFigures.ComposerWaitNs + FStageFigures.ComposerConvertNs;
+  struct TComposeTime {
+    TRenderStageFigures& F;
+    int64_t Began, Excluded;
+    ~TComposeTime() {
+      F.ComposerComposeNs += RenderNowNs() - Began - (F.ComposerWaitNs + F.ComposerConvertNs - Excluded);
+    }
+  } ComposeTime{FStageFigures, Began, Excluded};
   if (!Mixing) {
     if (Pass(N, A)) return 0;
     ComposerPicture(N, *A);
+    if (ComposerHandOn(*A)) return 0;
     RenderComposeCopy(Canvas, *A);
   } else {
     TBitmap32* B = ComposerSourceFrame(N + 1);
@@ -164,10 +214,12 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     if (S.Next) {
       if (Pass(N + 1, B)) return 0;
       ComposerPicture(N + 1, *B);
+      if (ComposerHandOn(*B)) return 0;
       RenderComposeCopy(Canvas, *B);
     } else if (S.Old) {
       if (Pass(N, A)) return 0;
       ComposerPicture(N, *A);
+      if (ComposerHandOn(*A)) return 0;
       RenderComposeCopy(Canvas, *A);
     } else {
       ComposerPicture(N, *A);

@@ -122,6 +122,14 @@ void TRenderFrameQueue::Stop() {
   FNotFull.notify_all();
 }
 
+void TRenderFrameQueue::FreePool() {
+  Stop();
+  std::lock_guard lock(FLock);
+  FFree.clear();
+  FDecoded.clear();
+  FAll.clear();
+}
+
 bool TRenderFrameQueue::Stopped() const {
   std::lock_guard lock(FLock);
   return FStopped;
@@ -264,12 +272,18 @@ void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
     Info->StopHook = true;
     return;
   }
+  TRenderStageFigures& Figures = FStageFigures;
+  const int64_t Entered = RenderNowNs();
+  if (V->HookLeftNs != 0) Figures.DecodeNs += Entered - V->HookLeftNs;
   TBitmap32* Frame = V->Frames.Acquire(FFrameWidth, FFrameHeight);
+  int64_t Now = RenderNowNs();
+  Figures.HookWaitNs += Now - Entered;
   if (!Frame) {
     // The composer moved on or the job stops: no further frame of this task is wanted.
     Info->StopHook = true;
     return;
   }
+  ++Figures.HookFrames;
   try {
     const AVFrame* D = Info->Bitmap ? nullptr : Info->Frame;
     if (D && V->PassThrough && V->PassFrom <= Info->PTS && Info->PTS < V->PassUntil && D->width == FFrameWidth &&
@@ -278,12 +292,20 @@ void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
       AVFrame* Slot = V->Frames.Decoded(Frame);
       if (!Slot || av_frame_ref(Slot, D) < 0) throw std::bad_alloc();
       V->Frames.Push(Frame);
+      V->HookLeftNs = RenderNowNs();
       return;
     }
     TBitmap32* Picture = Info->Bitmap;
-    if (!Picture && Info->ConvertBitmap) Picture = Info->ConvertBitmap();
+    if (!Picture && Info->ConvertBitmap) {
+      Picture = Info->ConvertBitmap();
+      const int64_t Converted = RenderNowNs();
+      Figures.ConvertNs += Converted - Now;
+      Now = Converted;
+    }
     if (!Picture) throw Exception(QStringLiteral("TfrmMain.VideoListVideoHook: no picture of source %1").arg(I));
     ComposeSourceFrame(I, *V, *Picture, Info->PTS, *Frame);
+    V->HookLeftNs = RenderNowNs();
+    Figures.ComposeNs += V->HookLeftNs - Now;
   } catch (const std::exception& E) {
     // The job fails first, so that the composer, woken by the stopped queue, sees the failure.
     FailJob(ExceptionMessage(E));
@@ -314,8 +336,12 @@ bool TfrmMain::SourcePassesThrough(int32_t I, const TVideo& V, const QString& De
   const int32_t FW = FFrameWidth, FH = FFrameHeight;
   if (FMainPixelFormat < 0 || FrameOverlay || FW <= 0 || FH <= 0) return false;
   if (DecodeSize != QString::number(FW) + QLatin1Char('x') + QString::number(FH)) return false;
-  if (V.TypeItem != tiVideo && V.TypeItem != tiSlide) return false;
-  if ((V.FCensors && V.FCensors->Active()) || !V.EffectsData.isEmpty() || !V.EffectsQtData.isEmpty()) return false;
+  // The censorship is drawn before the task's filters (its input hook), a photo's or title's pan, zoom
+  // and effects by its reader: what reaches the output hook is then final. A video's own effects, its
+  // pan and zoom and the colour correction are drawn by ComposeSourceFrame.
+  const bool File = V.TypeItem == tiVideo || V.TypeItem == tiSlide;
+  if (!File && V.TypeItem != tiPhoto && V.TypeItem != tiTitle) return false;
+  if ((File && !V.EffectsData.isEmpty()) || !V.EffectsQtData.isEmpty()) return false;
   if (V.PanZoomInfo.Apply && V.TypeItem == tiVideo) return false;
   // A picture of the frame's size must cover the frame exactly where ComposeSourceFrame draws it.
   const int32_t Tp = V.PositionInfo.Tp;
@@ -396,28 +422,33 @@ void TfrmMain::ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Src, in
   }
   TRenderAspect A;
   const bool Corrected = RenderAspectRule(bh, V.DARInfo, V.AngleRotate, FW, FH, A);
+  // Margins of a fitted picture: a blurred copy of its edges, drawn with the picture.
+  const int32_t dx = (FW - bw) / 2, dy = (FH - bh) / 2;
+  const bool Blur = V.FUseBackgroundBlur && Tp == 1 && (dx > 0 || dy > 0);
+  // An opaque picture drawn as it is over the whole frame leaves no background to clear.
+  const auto Draw = [&](const TRect& To) {
+    const bool Whole = To.Right - To.Left == bw && To.Bottom - To.Top == bh;
+    if (!(Whole && Picture->DrawMode() == dmOpaque && To.Left <= 0 && To.Top <= 0 && To.Right >= FW && To.Bottom >= FH))
+      Frame.Clear(Background);
+    if (Whole)
+      Frame.Draw(To.Left, To.Top, *Picture);
+    else
+      Frame.Draw(To, Picture->BoundsRect(), *Picture);
+  };
   TRect Drawn;
-  Frame.Clear(Background);
   if (Placed) {
     Drawn = TRect(xc, yc, xc + bw, yc + bh);
-    Frame.Draw(xc, yc, *Picture);
   } else if (Corrected) {
     Drawn = TRect(A.X0, A.Y0, A.X0 + A.W, A.Y0 + A.H);
-    if (A.W == bw && A.H == bh)
-      Frame.Draw(A.X0, A.Y0, *Picture);
-    else
-      Frame.Draw(Drawn, Picture->BoundsRect(), *Picture);
   } else {
     const int32_t x0 = RenderHookSide((FW - bw) / 2.0), y0 = RenderHookSide((FH - bh) / 2.0);
     Drawn = TRect(x0, y0, x0 + bw, y0 + bh);
-    Frame.Draw(x0, y0, *Picture);
   }
-  // Margins of a fitted picture: a blurred copy of its edges.
-  const int32_t dx = (FW - bw) / 2, dy = (FH - bh) / 2;
-  const bool Blur = V.FUseBackgroundBlur && Tp == 1 && (dx > 0 || dy > 0);
   if (Blur) {
     Frame.Clear(Background);
     DrawBlurBackground(V.BlurBackground(), *Picture, Frame);
+  } else {
+    Draw(Drawn);
   }
   if (OwnEffects) RenderHookEffects(V, Frame, Blur ? Frame.BoundsRect() : Drawn, PTS);
 }

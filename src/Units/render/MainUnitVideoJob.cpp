@@ -398,6 +398,10 @@ void TfrmMain::StartVideoCreate() {
       FillInputOptions(Old, Filled);
       InputOptions = Filled.Options + QStringLiteral(" -accurate_seek");
     }
+    // The main task's encoder is what the cores are for: a decoder takes half of them, at most two
+    // (FFmpeg's own choice, one thread a core and one more, holds a picture per thread besides), which
+    // keep ahead of the encoder.
+    InputOptions += QStringLiteral(" -threads ") + QString::number(std::clamp(GetProcessorCount() / 2, 1, 2));
     int32_t Task = -1;
     int32_t SW = FFrameWidth, SH = FFrameHeight;
     const bool FileSource = V.TypeItem == tiVideo || V.TypeItem == tiSlide;
@@ -499,7 +503,7 @@ void TfrmMain::StartVideoCreate() {
     O.DisableAudio = true;
     TOutputOptions Out;
     MakeOutputOptions(O, Out, 1.0);
-    V.PassThrough = FileSource && SourcePassesThrough(i, V, O.FrameSize);
+    V.PassThrough = SourcePassesThrough(i, V, O.FrameSize);
     if (V.PassThrough) {
       // Frames outside the transition windows (with a margin of two frames) go on as decoded; the
       // composer converts any that a window still needs.

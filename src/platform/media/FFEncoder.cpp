@@ -139,7 +139,7 @@ public:
       Error = QStringLiteral("\"%1\" has no such stream").arg(FInput.FileName);
       return false;
     }
-    if (!FFOpenStreamDecoder(FFormat.get(), FStream, 0, FCodec, Error)) return false;
+    if (!FFOpenStreamDecoder(FFormat.get(), FStream, FInput.Settings.Threads, FCodec, Error)) return false;
     FStartUs = FFormat->start_time == AV_NOPTS_VALUE ? 0 : FFormat->start_time;
     if (FInput.Settings.StartTime != AV_NOPTS_VALUE && FInput.Settings.StartTime > 0)
       FFSeekDemuxer(FFormat.get(), FStream, FInput.Settings.StartTime, FStartUs, false);

@@ -816,6 +816,13 @@ const TFFInputForm kInputForms[] = {
        s.AccurateSeek = true;
        return true;
      }},
+    {"-threads", true,
+     [](const QString& v, TFFInputSettings& s, QString& e) {
+       int64_t n = 0;
+       if (!ParseIntInRange(v, 0, 64, n, e)) return false;
+       s.Threads = static_cast<int32_t>(n);
+       return true;
+     }},
 };
 
 }  // namespace

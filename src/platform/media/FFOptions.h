@@ -87,6 +87,7 @@ struct TFFInputSettings {
   AVSampleFormat SampleFormat = AV_SAMPLE_FMT_NONE;
   int64_t StartTime = AV_NOPTS_VALUE;  // microseconds
   bool AccurateSeek = false;
+  int32_t Threads = 0;  // "-threads": the decoder's threads; 0 = as FFmpeg chooses
 };
 
 // Splits an option text into tokens. False with `error` on an open quote.

@@ -385,6 +385,40 @@ TEST(RenderVideo, FramesNothingDrawsOnPassAsDecoded) {
   for (size_t k = 0; k < Four.size(); ++k) EXPECT_GE(VideoTestPSNR(Four[k], Rgb[k]), 40.0) << k;
 }
 
+// A panned photo's frames and a censored clip's are final once their own task drew them: outside the
+// fade they reach the encoder in its format from that task, equal to what the drawing path makes.
+TEST(RenderVideo, PhotoAndCensoredFramesPassAsTheirTaskDrewThem) {
+  TWatchdog Watchdog(300);
+  const QString Clip = VideoTestMoving(QStringLiteral("vr-moving3.mkv"), 2);
+  const QString Photo = VideoTestPhoto(QStringLiteral("grad3.png"));
+  TVideoTestProject T;
+  VideoTestPanZoom(*VideoTestAddPhoto(T, Photo, 1200, 400));
+  TVideoItemFile* C = T.AddClip(Clip);
+  C->CutBegin = 0;
+  C->CutEnd = 1200;
+  ASSERT_GE(C->Censors()->AddCensorshipAt(0), 0);
+  const QString Codec = QStringLiteral("ffv1 -pix_fmt yuv420p");
+  QString OutPass, OutRgb;
+  int64_t Passed = -1, PassedRgb = -1;
+  VideoTestRender(T, QStringLiteral("drawn-pass"), {4, false, Codec, nullptr, &OutPass, &Passed});
+  TVideoTestNoOverlay Overlay;
+  VideoTestRender(T, QStringLiteral("drawn-rgb"), {4, false, Codec, &Overlay, &OutRgb, &PassedRgb});
+  const QStringList Pass = FrameHashes(OutPass), Rgb = FrameHashes(OutRgb);
+  // 1.2 + 1.2 - 0.4 s; the photo alone until its fade at 0.8 s (frame 20), the clip alone from
+  // 1.2 s (frame 30), less two frames each side.
+  ASSERT_EQ(Pass.size(), 50);
+  ASSERT_EQ(Rgb.size(), 50);
+  for (int k = 0; k < 18; ++k) EXPECT_EQ(Pass[k], Rgb[k]) << k;
+  for (int k = 32; k < 50; ++k) EXPECT_EQ(Pass[k], Rgb[k]) << k;
+  EXPECT_GE(Passed, 36);
+  EXPECT_EQ(PassedRgb, 0);
+  // The photo pans, and the censored clip's middle is not its source's (output frame 40 shows the
+  // clip's frame 20).
+  EXPECT_NE(Pass[0], Pass[17]);
+  const QImage Shown = DecodeForward(OutPass).Pictures.at(40), Source = DecodeForward(Clip).Pictures.at(20);
+  EXPECT_GT(VideoTestDiff(Shown.copy(28, 21, 8, 6), Source.copy(28, 21, 8, 6)).second, 8.0);
+}
+
 namespace {
 
 // A form whose source drawing throws at a given frame of a given source.

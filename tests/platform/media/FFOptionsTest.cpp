@@ -377,8 +377,8 @@ TEST(FFInputOptions, Table) {
        [](const TFFInputSettings& s) {
          return s.WaveInput && s.SampleRate == 48000 && s.Channels == 2 && s.SampleFormat == AV_SAMPLE_FMT_S16;
        }},
-      {"-ss 00:00:01.250 -accurate_seek",
-       [](const TFFInputSettings& s) { return s.StartTime == 1250000 && s.AccurateSeek; }},
+      {"-ss 00:00:01.250 -accurate_seek -threads 3",
+       [](const TFFInputSettings& s) { return s.StartTime == 1250000 && s.AccurateSeek && s.Threads == 3; }},
       {"-f mpegts", [](const TFFInputSettings& s) { return s.FormatName == QStringLiteral("mpegts"); }},
       {"-r 23.976", [](const TFFInputSettings& s) { return s.FrameRate.num == 24000 && s.FrameRate.den == 1001; }},
   };
@@ -401,6 +401,7 @@ TEST(FFInputOptions, Table) {
       {QStringLiteral("-input_type window"), QStringLiteral("\"-input_type\"")},
       {QStringLiteral("-c:v libx264"), QStringLiteral("\"-c:v\"")},
       {QStringLiteral("-ss"), QStringLiteral("needs a value")},
+      {QStringLiteral("-threads 99"), QStringLiteral("\"-threads\"")},
       {QStringLiteral("file.mp4"), QStringLiteral("\"file.mp4\"")},
   };
   for (const TErrorCase& c : errors) {
