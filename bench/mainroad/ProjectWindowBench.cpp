@@ -111,6 +111,8 @@ struct TRun {
   // the window did not get there or did not open every clip.
   double Open(const QString& File, int32_t Clips) {
     Settle();
+    // The edits of the run before are dropped, as the answer "No" to the save question drops them.
+    Main.Editor->Modified = false;
     QAction* Action = Main.findChild<QAction*>(QStringLiteral("MenuItemFileOpenProject"));
     if (!Action) return -1;
     double Start = 0;
@@ -120,11 +122,16 @@ struct TRun {
                        Start = Now();
                      },
                      [&] { Action->trigger(); });
-    // The load ran inside the command; the paints from here on show the loaded project.
-    TimeLinePaintedAt = -1;
+    // The load ran inside the command; the paints from here on show the loaded project (the
+    // the pictures the view painted while the load ran events were not the project's first.
+    const double Returned = Now();
+    TimeLinePaintedAt = PicturePaintedAt = -1;
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 120);
     if (!Ok) return -1;
+    std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
+                "after %.0f ms, the first picture after %.0f ms\n",
+                Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start);
     return std::max(TimeLinePaintedAt, PicturePaintedAt) - Start;
   }
 
@@ -136,7 +143,10 @@ struct TRun {
     C.Resize();
     QCoreApplication::processEvents();
     const QPoint From = TrimHandle(C, 10, Clip);
-    if (From.x() < 0) return -1;
+    if (From.x() < 0) {
+      std::fprintf(stderr, "mainroad_project: no trim handle in view\n");
+      return -1;
+    }
     Settle();
     const double Start = Now();
     SendMouse(C, QEvent::MouseButtonPress, From);
@@ -144,14 +154,20 @@ struct TRun {
     SendMouse(C, QEvent::MouseMove, From + QPoint(-6, 0));
     SendMouse(C, QEvent::MouseButtonRelease, From + QPoint(-6, 0));
     TimeLinePaintedAt = -1;
-    if (!WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60)) return -1;
+    if (!WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60)) {
+      std::fprintf(stderr, "mainroad_project: the timeline did not repaint after the trim\n");
+      return -1;
+    }
     return TimeLinePaintedAt - Start;
   }
 
   // The undo button; ms until the timeline has repainted (-1: the button was disabled).
   double UndoButton() {
     Settle();
-    if (!Main.SpeedButtonUndo->isEnabled()) return -1;
+    if (!Main.SpeedButtonUndo->isEnabled()) {
+      std::fprintf(stderr, "mainroad_project: the undo button is disabled\n");
+      return -1;
+    }
     const double Start = Now();
     TimeLinePaintedAt = -1;
     ClickWidget(Main.SpeedButtonUndo);
@@ -225,6 +241,10 @@ int main(int argc, char** argv) {
       ProgramEnd();
       return 1;
     }
+    // The timeline mode, in a window tall enough to show the clip lane below the project's many
+    // overlay lanes.
+    Main->resize(1400, 1400);
+    Main->TimeLineEx->setMinimumHeight(800);
     Main->TimeLineEx->SetMode(tlmTimeLine);
     TRun Run(*Main);
     std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000;
