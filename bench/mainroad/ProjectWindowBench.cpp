@@ -28,6 +28,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "WindowBench.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
@@ -132,6 +133,7 @@ struct TRun {
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
                 "after %.0f ms, the first picture after %.0f ms\n",
                 Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start);
+    std::fflush(stdout);
     return std::max(TimeLinePaintedAt, PicturePaintedAt) - Start;
   }
 
@@ -142,7 +144,14 @@ struct TRun {
     C.ScrollToFrame(10);
     C.Resize();
     QCoreApplication::processEvents();
-    const QPoint From = TrimHandle(C, 10, Clip);
+    QPoint From = TrimHandle(C, 10, Clip);
+    // The clip lane below the project's many overlay lanes: scrolled into view as a user scrolls.
+    if (TImageScrollBar* Bar = C.VertScrollBar; From.x() < 0 && Bar)
+      for (int32_t Pos = 0; Pos <= Bar->Max() && From.x() < 0; Pos += std::max(1, C.height() / 4)) {
+        Bar->SetPosition(Pos);
+        QCoreApplication::processEvents();
+        From = TrimHandle(C, 10, Clip);
+      }
     if (From.x() < 0) {
       std::fprintf(stderr, "mainroad_project: no trim handle in view\n");
       return -1;
@@ -241,10 +250,6 @@ int main(int argc, char** argv) {
       ProgramEnd();
       return 1;
     }
-    // The timeline mode, in a window tall enough to show the clip lane below the project's many
-    // overlay lanes.
-    Main->resize(1400, 1400);
-    Main->TimeLineEx->setMinimumHeight(800);
     Main->TimeLineEx->SetMode(tlmTimeLine);
     TRun Run(*Main);
     std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000;
