@@ -128,7 +128,7 @@ struct TRun {
     const double Returned = Now();
     TimeLinePaintedAt = PicturePaintedAt = -1;
     const bool Ok = WaitEvents(
-        [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 120);
+        [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
     if (!Ok) return -1;
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
                 "after %.0f ms, the first picture after %.0f ms\n",

@@ -142,6 +142,14 @@ bool WaitEvents(const std::function<bool()>& Condition, double Seconds) {
 void AnswerFileDialog(const char* DialogName, const QString& File, const std::function<void()>& BeforeAccept,
                       const std::function<void()>& Show) {
   bool Acted = false;
+  // A dialog never answered is rejected after a minute; the watch ends once it is answered, so that
+  // the command's own modal windows (a load's progress) are left alone.
+  QTimer Watchdog;
+  Watchdog.setSingleShot(true);
+  Watchdog.setInterval(60000);
+  QObject::connect(&Watchdog, &QTimer::timeout, [] {
+    if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) Dialog->reject();
+  });
   QTimer Finder;
   Finder.setInterval(5);
   QObject::connect(&Finder, &QTimer::timeout, [&] {
@@ -149,15 +157,10 @@ void AnswerFileDialog(const char* DialogName, const QString& File, const std::fu
     if (Acted || !Dialog || Dialog->objectName() != QLatin1String(DialogName)) return;
     Acted = true;
     Finder.stop();
+    Watchdog.stop();
     Dialog->selectFile(File);
     if (BeforeAccept) BeforeAccept();
     static_cast<QDialog*>(Dialog)->accept();  // what the dialog does on a double click
-  });
-  QTimer Watchdog;
-  Watchdog.setSingleShot(true);
-  Watchdog.setInterval(60000);
-  QObject::connect(&Watchdog, &QTimer::timeout, [] {
-    if (auto* Dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget())) Dialog->reject();
   });
   Finder.start();
   Watchdog.start();
