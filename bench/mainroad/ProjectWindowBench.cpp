@@ -112,8 +112,10 @@ struct TRun {
   // the window did not get there or did not open every clip.
   double Open(const QString& File, int32_t Clips) {
     Settle();
-    // The edits of the run before are dropped, as the answer "No" to the save question drops them.
+    // The edits of the run before are dropped, as the answer "No" to the save question drops them,
+    // and so is the autosave copy they left (the open would offer it instead of the file).
     Main.Editor->Modified = false;
+    QFile::remove(TProjectSplicer::BackupNameFor(File));
     QAction* Action = Main.findChild<QAction*>(QStringLiteral("MenuItemFileOpenProject"));
     if (!Action) return -1;
     double Start = 0;
