@@ -330,6 +330,11 @@ public:
   // passes under their locks (Holder names it), at most MaxDropped frames (-1: no limit). Reaching the
   // write index stops the advance, or, with TakeWriteFrame, makes it the play frame.
   void AdvancePlayFrame(int64_t APTS, int32_t MaxDropped, bool TakeWriteFrame, const char* Holder);
+  // Counts for the benchmarks, never reset: frames the display side passed over without showing
+  // them (each advance's frames after the first, which the last view tick showed), and stored frames
+  // that a full ring pushed out unshown.
+  int64_t PassedOverFrames() const { return FPassedOver.load(); }
+  int64_t RingOverflowFrames() const { return FRingOverflow.load(); }
   // Empties every frame (PTS none, BmpOrig, and BmpEff with AlsoEff, filled with Color, processed
   // cleared) under their locks; the indices stay.
   void BlankFrames(TColor Color, bool AlsoEff, const char* Holder);
@@ -450,6 +455,8 @@ private:
   std::atomic<uint64_t> FRingGeneration{1};
   std::atomic<bool> FWrittenSinceOpen{false};
   TFrames FFrames;
+  std::atomic<int64_t> FPassedOver{0};
+  std::atomic<int64_t> FRingOverflow{0};
 
   // Guards the loader, the opener's thread and the load waits.
   mutable std::mutex FLoadLock;

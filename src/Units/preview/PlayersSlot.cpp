@@ -328,15 +328,30 @@ void TPlayerContext::InitCurrFrame() {
 void TPlayerContext::AdvancePlayFrame(int64_t APTS, int32_t MaxDropped, bool TakeWriteFrame, const char* Holder) {
   std::lock_guard<std::mutex> L(FRingLock);
   int32_t Dropped = 0;
+  // Every move of the play index; the frames moved over after the first were never shown.
+  int32_t Moves = 0;
+  struct TCount {
+    std::atomic<int64_t>& Total;
+    const int32_t& Moves;
+    ~TCount() {
+      if (Moves > 1) Total += Moves - 1;
+    }
+  } Count{FPassedOver, Moves};
   for (int32_t Pass = 0; Pass < PlayersRingSize; ++Pass) {
     const int32_t j = (FIdxFramePlay + 1) % PlayersRingSize;
     const int64_t PJ = FFrames[size_t(j)].PTS.load();
     if (PJ == PlayersNoPTS || PJ >= APTS) {
-      if (PJ == APTS) FIdxFramePlay = j;
+      if (PJ == APTS) {
+        FIdxFramePlay = j;
+        ++Moves;
+      }
       return;
     }
     if (j == FIdxFrameWrite) {
-      if (TakeWriteFrame) FIdxFramePlay = j;
+      if (TakeWriteFrame) {
+        FIdxFramePlay = j;
+        ++Moves;
+      }
       return;
     }
     if (MaxDropped >= 0 && Dropped >= MaxDropped) return;
@@ -348,6 +363,7 @@ void TPlayerContext::AdvancePlayFrame(int64_t APTS, int32_t MaxDropped, bool Tak
     }
     FIdxFramePlay = j;
     ++Dropped;
+    ++Moves;
   }
 }
 
@@ -384,6 +400,7 @@ bool TPlayerContext::StoreDecodedFrame(const QImage& ABitmap, int64_t APTS, int3
       const int32_t Next = (W + 1) % PlayersRingSize;
       TFrameLock FL(FFrames[size_t(Next)], "PlayerVideoHookEvent 1");
       FIdxFramePlay = Next;
+      ++FRingOverflow;
     }
   }
   if (const auto Seam = BeforeFrameWrite) Seam(W);

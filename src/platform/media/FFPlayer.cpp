@@ -1,5 +1,6 @@
 #include "platform/media/FFPlayer.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "platform/base/LogSink.h"
@@ -51,6 +52,16 @@ void TFFPlayer::TStats::Reset() {
   OffsetCount = 0;
   OffsetSum = 0;
   OffsetWorst = 0;
+  for (auto& Bucket : OffsetMs) Bucket = 0;
+}
+
+void TFFPlayer::TStats::CountOffset(int64_t OffsetUs) {
+  ++OffsetCount;
+  OffsetSum += OffsetUs;
+  int64_t worst = OffsetWorst;
+  while (OffsetUs > worst && !OffsetWorst.compare_exchange_weak(worst, OffsetUs)) {
+  }
+  ++OffsetMs[size_t(std::clamp<int64_t>(OffsetUs / 1000, 0, OffsetBuckets - 1))];
 }
 
 TFFPlayer::TFFPlayer()
@@ -536,5 +547,7 @@ TFFPlayerStatistics TFFPlayer::Statistics() const {
   s.AVOffsetCount = FStats.OffsetCount;
   s.AVOffsetMeanUs = s.AVOffsetCount > 0 ? double(FStats.OffsetSum) / double(s.AVOffsetCount) : 0;
   s.AVOffsetWorstUs = FStats.OffsetWorst;
+  s.AVOffsetMsCounts.reserve(FStats.OffsetMs.size());
+  for (const auto& Bucket : FStats.OffsetMs) s.AVOffsetMsCounts.push_back(Bucket.load());
   return s;
 }

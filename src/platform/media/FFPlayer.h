@@ -48,6 +48,7 @@
 
 #include <QImage>
 #include <QString>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -114,6 +115,8 @@ struct TFFPlayerStatistics {
   int64_t AVOffsetCount = 0;     // frames shown while the sound played
   double AVOffsetMeanUs = 0;     // mean of |sound clock - frame time| at those frames
   int64_t AVOffsetWorstUs = 0;   // the largest of them
+  // Those frames by their offset in whole milliseconds (the last entry: that many or more).
+  std::vector<int64_t> AVOffsetMsCounts;
 };
 
 class TFFPlayerSession;
@@ -365,6 +368,9 @@ private:
     std::atomic<int64_t> OffsetCount{0};
     std::atomic<int64_t> OffsetSum{0};
     std::atomic<int64_t> OffsetWorst{0};
+    static constexpr int OffsetBuckets = 251;
+    std::array<std::atomic<int64_t>, OffsetBuckets> OffsetMs{};
+    void CountOffset(int64_t OffsetUs);
     void Reset();
   } FStats;
 };

@@ -986,12 +986,7 @@ void TFFPlayerSession::ShowFrame(TFFQueuedFrame& Frame, bool Stepped) {
       const int64_t master = MasterClock(now, Frame.Serial);
       if (master != AV_NOPTS_VALUE && master - Frame.PTS > Frame.Duration / 2) ++FOwner->FStats.Late;
       if (FSound && FAudioClock.Serial == Frame.Serial && FAudioClock.Pts != AV_NOPTS_VALUE && !FAudioFinished) {
-        const int64_t offset = std::llabs(FAudioClock.Value(now) - Frame.PTS);
-        ++FOwner->FStats.OffsetCount;
-        FOwner->FStats.OffsetSum += offset;
-        int64_t worst = FOwner->FStats.OffsetWorst;
-        while (offset > worst && !FOwner->FStats.OffsetWorst.compare_exchange_weak(worst, offset)) {
-        }
+        FOwner->FStats.CountOffset(std::llabs(FAudioClock.Value(now) - Frame.PTS));
       }
     }
     FVideoClock.Set(Frame.PTS, now, Frame.Serial);

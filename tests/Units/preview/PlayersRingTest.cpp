@@ -85,8 +85,10 @@ TEST_F(PlayersRing, FramesFillTheRingAndTheSixthDropsTheOldest) {
   EXPECT_EQ(RingTimes(), (std::vector<int64_t>{0, 40000, 80000, 120000, 160000}));
   EXPECT_EQ(S->IdxFramePlay(), 0);
   EXPECT_EQ(S->IdxFrameWrite(), 0);
+  const int64_t Overflow = S->RingOverflowFrames();
   Deliver(200000, 30);
   EXPECT_EQ(RingTimes(), (std::vector<int64_t>{200000, 40000, 80000, 120000, 160000}));
+  EXPECT_EQ(S->RingOverflowFrames(), Overflow + 1);  // frame 0 went unshown
   EXPECT_EQ(S->IdxFramePlay(), 1);
   EXPECT_EQ(S->IdxFrameWrite(), 1);
   TFrameLock L(S->Frame(0), "test");
@@ -128,9 +130,12 @@ TEST_F(PlayersRing, AFrameDeliveredAcrossAClearNeverAppears) {
 
 TEST_F(PlayersRing, TheDisplaySideAdvancesToTheFrameDue) {
   for (int32_t k = 0; k < 5; ++k) Deliver(k * 40000);
-  // Due at 100 ms: frames 0 and 40 are dropped, 80 is shown (the newest not after the time).
+  const int64_t Passed = S->PassedOverFrames();
+  // Due at 100 ms: frames 0 and 40 are dropped, 80 is shown (the newest not after the time); 0 was
+  // the play frame, 40 is counted as passed over.
   S->AdvancePlayFrame(100000, 4, false, "test");
   EXPECT_EQ(S->IdxFramePlay(), 2);
+  EXPECT_EQ(S->PassedOverFrames(), Passed + 1);
   EXPECT_EQ(RingTimes(), (std::vector<int64_t>{N, N, 80000, 120000, 160000}));
   // Due exactly at a frame's time: that frame.
   S->AdvancePlayFrame(120000, 4, false, "test");
@@ -139,6 +144,8 @@ TEST_F(PlayersRing, TheDisplaySideAdvancesToTheFrameDue) {
   S->AdvancePlayFrame(10000000, -1, false, "test");
   EXPECT_EQ(S->IdxFramePlay(), 4);
   EXPECT_EQ(S->Frame(4).PTS.load(), 160000);
+  // Each step went to the next frame: none passed over.
+  EXPECT_EQ(S->PassedOverFrames(), Passed + 1);
 }
 
 TEST_F(PlayersRing, GainOfAVideoWithItsEnvelope) {

@@ -1,0 +1,308 @@
+// mainroad_project: the generator's 1,000-clip project (bench/BenchProject.h's shape) in the real
+// main window on two cores, each figure against a reference timed in the same run:
+//  - File -> Open until the window is interactive (the timeline painted with every clip, the first
+//    preview picture painted), against the project model's own load of the same file;
+//  - the undo button after a one-clip trim until the timeline has repainted, against the model's
+//    own undo of the same edit (a history of its own over a model loaded apart);
+//  - one right trim of a clip with the mouse (press, a step, release) until the timeline has
+//    repainted, at 1,000 clips against the same at 100 clips.
+// Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>.
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QThread>
+#include <cstdio>
+#include <cstdlib>
+
+#include "Main.h"
+#include "MainProgram.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "WindowBench.h"
+#include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// The main window as far as a history needs one.
+class TModelHost : public IProjectHost {
+public:
+  double GetAspect() override { return DefaultProjectAspect; }
+  void PlayerVideoLayersSetLevelCount(int32_t) override {}
+  void SetCaption(const QString&) override {}
+  void LoadPlxParamsLayersFromString(const QString& Text) override { Params = Text; }
+  QString GetPLXParamsLayers() override { return Params; }
+  QString Params;
+};
+
+// Whether the player view's page holds a picture (a load clears it to 0).
+bool PagePictureShown(TMainForm& Main) {
+  TPlxView* View = Main.PlxProjectView->View();
+  if (!View || View->Pages()->Count() == 0) return false;
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  TBitmap32* B = Page ? Page->Bitmap() : nullptr;
+  if (!B || B->Width() <= 0 || B->Height() <= 0) return false;
+  for (int32_t y = 1; y < 8; ++y)
+    for (int32_t x = 1; x < 8; ++x)
+      if (B->Pixel(B->Width() * x / 8, B->Height() * y / 8) != 0) return true;
+  return false;
+}
+
+void SendMouse(QWidget& W, QEvent::Type Type, QPoint P) {
+  const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
+  QMouseEvent E(Type, QPointF(P), QPointF(W.mapToGlobal(P)), Qt::LeftButton, Held, Qt::NoModifier);
+  QApplication::sendEvent(&W, &E);
+}
+
+// The first point of the clip lane over a right trim handle of a clip at or after From; (-1, -1)
+// when none is in view.
+QPoint TrimHandle(TTimeLineEx& C, int32_t From, int32_t& Clip) {
+  const TTimeLineLayerSlides& L = *C.TimeLineBlock->LayerSlides;
+  for (int y = L.Top; y < std::min(L.Top + L.Height(), C.height()); ++y)
+    for (int x = 92; x < C.width() - 20; ++x) {
+      const THitTestInfoSlide H = L.HitTestClient(TPoint(x, y), -1);
+      if (H.IsSeparatorRight && H.SlideIndex >= From) {
+        Clip = H.SlideIndex;
+        return QPoint(x, y);
+      }
+    }
+  return QPoint(-1, -1);
+}
+
+struct TRun {
+  TMainForm& Main;
+  TPaintCounter Paints;
+  QElapsedTimer Clock;
+  double TimeLinePaintedAt = -1, PicturePaintedAt = -1;
+
+  explicit TRun(TMainForm& M) : Main(M) {
+    Clock.start();
+    Paints.Watch(Main.TimeLineEx);
+    Paints.Watch(Main.PlxProjectView);
+    Paints.OnPaint = [this](QWidget* W) {
+      const double Now = Clock.nsecsElapsed() / 1e6;
+      if (W == Main.TimeLineEx) TimeLinePaintedAt = Now;
+      if (W == Main.PlxProjectView && PicturePaintedAt < 0 && PagePictureShown(Main)) PicturePaintedAt = Now;
+    };
+  }
+  double Now() const { return Clock.nsecsElapsed() / 1e6; }
+
+  // What the last command queued for the thumbnail renderer is done, so that it does not run beside
+  // the next timed step.
+  void Settle() {
+    WaitEvents([] { return !ThumbnailThreadBusy(); }, 300);
+    QCoreApplication::processEvents();
+  }
+
+  // File -> Open of File; ms from the dialog's acceptance until the window is interactive, -1 when
+  // the window did not get there or did not open every clip.
+  double Open(const QString& File, int32_t Clips) {
+    Settle();
+    // The edits of the run before are dropped, as the answer "No" to the save question drops them,
+    // and so is the autosave copy they left (the open would offer it instead of the file).
+    Main.Editor->Modified = false;
+    QFile::remove(TProjectSplicer::BackupNameFor(File));
+    QAction* Action = Main.findChild<QAction*>(QStringLiteral("MenuItemFileOpenProject"));
+    if (!Action) return -1;
+    double Start = 0;
+    AnswerFileDialog("OpenPrjDialog", File,
+                     [&] {
+                       TimeLinePaintedAt = PicturePaintedAt = -1;
+                       Start = Now();
+                     },
+                     [&] { Action->trigger(); });
+    // The load ran inside the command; the paints from here on show the loaded project (the
+    // the pictures the view painted while the load ran events were not the project's first.
+    const double Returned = Now();
+    TimeLinePaintedAt = PicturePaintedAt = -1;
+    const bool Ok = WaitEvents(
+        [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
+    if (!Ok) return -1;
+    std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
+                "after %.0f ms, the first picture after %.0f ms\n",
+                Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start);
+    std::fflush(stdout);
+    return std::max(TimeLinePaintedAt, PicturePaintedAt) - Start;
+  }
+
+  // The mouse trim of the right edge of the first clip in view from clip 10 on, 6 pixels to the left;
+  // ms until the timeline has repainted. Clip is the clip trimmed; -1 when no handle was found.
+  double Trim(int32_t& Clip) {
+    TTimeLineEx& C = *Main.TimeLineEx;
+    C.ScrollToFrame(10);
+    C.Resize();
+    QCoreApplication::processEvents();
+    QPoint From = TrimHandle(C, 10, Clip);
+    // The clip lane below the project's many overlay lanes: scrolled into view as a user scrolls.
+    if (TImageScrollBar* Bar = C.VertScrollBar; From.x() < 0 && Bar)
+      for (int32_t Pos = 0; Pos <= Bar->Max() && From.x() < 0; Pos += std::max(1, C.height() / 4)) {
+        Bar->SetPosition(Pos);
+        QCoreApplication::processEvents();
+        From = TrimHandle(C, 10, Clip);
+      }
+    if (From.x() < 0) {
+      std::fprintf(stderr, "mainroad_project: no trim handle in view\n");
+      return -1;
+    }
+    Settle();
+    const double Start = Now();
+    SendMouse(C, QEvent::MouseButtonPress, From);
+    SendMouse(C, QEvent::MouseMove, From + QPoint(-2, 0));
+    SendMouse(C, QEvent::MouseMove, From + QPoint(-6, 0));
+    SendMouse(C, QEvent::MouseButtonRelease, From + QPoint(-6, 0));
+    TimeLinePaintedAt = -1;
+    if (!WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60)) {
+      std::fprintf(stderr, "mainroad_project: the timeline did not repaint after the trim\n");
+      return -1;
+    }
+    return TimeLinePaintedAt - Start;
+  }
+
+  // The undo button; ms until the timeline has repainted (-1: the button was disabled).
+  double UndoButton() {
+    Settle();
+    if (!Main.SpeedButtonUndo->isEnabled()) {
+      std::fprintf(stderr, "mainroad_project: the undo button is disabled\n");
+      return -1;
+    }
+    const double Start = Now();
+    TimeLinePaintedAt = -1;
+    ClickWidget(Main.SpeedButtonUndo);
+    if (!WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60)) return -1;
+    return TimeLinePaintedAt - Start;
+  }
+};
+
+// The model's own load of File, ms.
+double ModelLoad(const QString& File, int32_t& Count) {
+  TStoryboardModel Board;
+  TProjectSplicer L;
+  L.StoryBoard = &Board;
+  QElapsedTimer T;
+  T.start();
+  L.LoadProject(File, nullptr);
+  const double Ms = T.nsecsElapsed() / 1e6;
+  Count = L.Count();
+  return Ms;
+}
+
+// The model's own undo of a one-clip edit of Clip (its brightness; the edit's own record taken first), ms.
+double ModelUndo(const QString& File, int32_t Clip) {
+  TStoryboardModel Board;
+  TProjectSplicer L;
+  L.StoryBoard = &Board;
+  L.LoadProject(File, nullptr);
+  TModelHost Host;
+  THistorySPManager H;
+  H.SetSPContainer(&L);
+  H.SetOwnerForm(&Host);
+  H.AddRecord(thssrtStandard);
+  H.Lock();
+  if (TVideoItem* V = L.FrameItem(std::clamp(Clip, 0, L.Count() - 1)))
+    V->UpdateVideo.Brightness = (V->UpdateVideo.Brightness + 7) % 100;
+  H.Unlock();
+  QElapsedTimer T;
+  T.start();
+  H.Undo();
+  return T.nsecsElapsed() / 1e6;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const QString Pinned = PrepareWindowBenchProcess(2);
+  const QString Json = JsonArgument(argc, argv);
+  int Runs = 3;
+  for (int i = 1; i + 1 < argc; ++i)
+    if (QLatin1String(argv[i]) == QLatin1String("--runs")) Runs = std::max(1, std::atoi(argv[i + 1]));
+  int Status = 0;
+  {
+    QApplication App(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("VLM Software"));
+    QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
+    TMainForm* Main = ProgramStart();
+    if (!Main) {
+      std::fprintf(stderr, "mainroad_project: the main window was not created\n");
+      return 1;
+    }
+    const QJsonObject Machine = WindowBenchMachine(Pinned);
+    TProjectShape Large = TProjectShape::Benchmark();
+    TProjectShape Small = Large;
+    Small.Clips = 100;
+    std::printf("mainroad_project: generating the projects\n");
+    std::fflush(stdout);
+    const QString LargeFile = GenerateProjectFile(TestRootDir() + QStringLiteral("p1000/"), Large, QStringLiteral("clips1000.prjnsp"));
+    const QString SmallFile = GenerateProjectFile(TestRootDir() + QStringLiteral("p100/"), Small, QStringLiteral("clips100.prjnsp"));
+    if (LargeFile.isEmpty() || SmallFile.isEmpty()) {
+      std::fprintf(stderr, "mainroad_project: the ffmpeg tool could not make the media\n");
+      ProgramEnd();
+      return 1;
+    }
+    Main->TimeLineEx->SetMode(tlmTimeLine);
+    TRun Run(*Main);
+    std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000;
+    bool Whole = true;
+    for (int r = 0; r < Runs && Whole; ++r) {
+      std::printf("mainroad_project: run %d of %d\n", r + 1, Runs);
+      std::fflush(stdout);
+      Whole = Run.Open(SmallFile, Small.Clips) >= 0;
+      int32_t Clip = -1;
+      const double Small100 = Whole ? Run.Trim(Clip) : -1;
+      if (Small100 >= 0) Trims100.push_back(Small100);
+      const double OpenMs = Whole ? Run.Open(LargeFile, Large.Clips) : -1;
+      Whole = OpenMs >= 0;
+      if (!Whole) break;
+      Opens.push_back(OpenMs);
+      int32_t Count = 0;
+      Loads.push_back(ModelLoad(LargeFile, Count));
+      Whole = Count == Large.Clips;
+      const double Trim1000 = Run.Trim(Clip);
+      if (Trim1000 < 0) continue;
+      Trims1000.push_back(Trim1000);
+      const double UndoMs = Run.UndoButton();
+      if (UndoMs >= 0) Undos.push_back(UndoMs);
+      ModelUndos.push_back(ModelUndo(LargeFile, Clip));
+    }
+    if (!Whole) {
+      std::fprintf(stderr, "mainroad_project: the window did not open the whole project\n");
+      Status = 1;
+    }
+    const double OpenS = BenchMedian(Opens) / 1000, LoadS = BenchMedian(Loads) / 1000;
+    const QString Of = QStringLiteral("median of %1 runs").arg(Opens.size());
+    std::vector<TBenchRow> Rows{
+        {QStringLiteral("1,000 clips: open to an interactive window"), OpenS, LoadS, QStringLiteral("<= load + 0.5 s"),
+         QStringLiteral("s"),
+         QStringLiteral("File -> Open until the timeline and the first preview picture are painted; reference: the model's "
+                        "own load of the file; over the load by %1 s; %2")
+             .arg(OpenS - LoadS, 0, 'f', 3)
+             .arg(Of)},
+        {QStringLiteral("1,000 clips: undo through the button"), BenchMedian(Undos), BenchMedian(ModelUndos),
+         QStringLiteral("<= 1.2 x"), QStringLiteral("ms"),
+         QStringLiteral("undo of a one-clip trim until the timeline has repainted; reference: the model's own undo of "
+                        "a one-clip edit; %1")
+             .arg(Of)},
+        {QStringLiteral("1,000 clips: one trim"), BenchMedian(Trims1000), BenchMedian(Trims100),
+         QStringLiteral("<= 1.2 x"), QStringLiteral("ms"),
+         QStringLiteral("a mouse trim of a clip's right edge until the timeline has repainted; reference: the same "
+                        "at 100 clips; %1")
+             .arg(Of)}};
+    if (!WriteWindowBenchReport(Json, QStringLiteral("1,000 clips"), Machine, Rows)) Status = 1;
+    ProgramEnd();
+  }
+  EndWindowBenchProcess();
+  return Status;
+}
