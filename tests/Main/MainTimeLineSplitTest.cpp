@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QTest>
 #include <limits>
+#include <memory>
 
 #include "Main.h"
 #include "Units/preview/Players.h"
@@ -518,19 +519,23 @@ TEST_F(MainTimeLineSplit, DeleteHintFollowsTheSelection) {
 // In storyboard mode fast selections load the preview once, 100 ms after the last.
 TEST_F(MainTimeLineSplit, FastSelectionsLoadThePreviewOnce) {
   TWatchdog Watchdog;
-  ASSERT_NE(W->TimerLoadVideo, nullptr);
-  int Loads = 0;
-  W->TimerLoadVideo->OnTimer = [&](TObject*) {
-    W->TimerLoadVideo->SetEnabled(false);
-    ++Loads;
+  TTimer* Timer = W->TimerLoadVideo;
+  ASSERT_NE(Timer, nullptr);
+  // The handler stays on the window's timer after this body ends (the window closes in TearDown,
+  // where its players' stops let events through): it holds its own counter and reaches nothing of
+  // the fixture.
+  const auto Loads = std::make_shared<int>(0);
+  Timer->OnTimer = [Timer, Loads](TObject*) {
+    Timer->SetEnabled(false);
+    ++*Loads;
   };
   TL->SetMode(tlmStoryBoard);
   for (int32_t i : {0, 1, 2, 3, 0}) TL->SelectFrame(i, true, false);
-  EXPECT_EQ(Loads, 0);
-  EXPECT_TRUE(W->TimerLoadVideo->Enabled());
-  ASSERT_TRUE(WaitFor([&] { return Loads > 0; }, 30));
+  EXPECT_EQ(*Loads, 0);
+  EXPECT_TRUE(Timer->Enabled());
+  ASSERT_TRUE(WaitFor([&] { return *Loads > 0; }));
   QTest::qWait(300);
-  EXPECT_EQ(Loads, 1);
+  EXPECT_EQ(*Loads, 1);
 }
 
 // A press on the lanes pauses a playing preview and its release resumes it; a trim in between
@@ -586,7 +591,7 @@ TEST_F(MainTimeLineSplit, HintsAndHeaderButtons) {
   TL->FLastMouseMove = TPoint(X, Y);
   W->TimeLineMouseMove(TL, {}, X, Y);
   EXPECT_EQ(Hint->Title(), QStringLiteral("Основная звуковая дорожка"));
-  ASSERT_TRUE(WaitFor([&] { return Hint->isVisible(); }, 10));
+  ASSERT_TRUE(WaitFor([&] { return Hint->isVisible(); }));
   EXPECT_GT(Hint->Point().Y, TL->mapToGlobal(QPoint(X, Y)).y() + 24);
   W->TimeLineMouseMove(TL, {}, 80, Y);
   EXPECT_FALSE(Hint->Showing());
