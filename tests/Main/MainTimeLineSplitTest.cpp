@@ -305,9 +305,6 @@ TEST_F(MainTimeLineSplit, PositionsOnAndBesideEveryBound) {
   }
 }
 
-// The video-layer bounds of the test (inclusive, 100 ms in from each end) and the choice between
-// kinds: a selected clip wins in the test, a selected track in the command; nothing with an empty
-// clip track or while a clip is being changed.
 // The split tool button and the clip pop-up's "Разделить клип" both give the split command.
 TEST_F(MainTimeLineSplit, TheToolButtonAndThePopupItemSplit) {
   TWatchdog Watchdog;
@@ -331,6 +328,9 @@ TEST_F(MainTimeLineSplit, TheToolButtonAndThePopupItemSplit) {
   EXPECT_EQ(TL->FrameList().Count(), Clips + 1);
 }
 
+// The video-layer bounds of the test (inclusive, 100 ms in from each end) and the choice between
+// kinds: a selected clip wins in the test, a selected track in the command; nothing with an empty
+// clip track or while a clip is being changed.
 TEST_F(MainTimeLineSplit, WhatTheTestOffers) {
   TWatchdog Watchdog;
   WithoutTransitions();
