@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <limits>
 #include <memory>
@@ -44,10 +45,15 @@ protected:
     ProgramClosing = false;
     const QString File = GeneratedProjectFile();
     ASSERT_FALSE(File.isEmpty());
+    // Every case opens the same file: an autosave copy an earlier case left beside it (its window
+    // closes without the close that deletes the copy) would make the open ask, in a modal box,
+    // whether to restore it. The cases need no autosave either.
+    QFile::remove(TProjectSplicer::BackupNameFor(File));
     W = std::make_unique<TMainForm>();
     W->resize(1200, 800);
     W->show();
     W->ProjectOpen(File);
+    W->SetAutosaveEnabled(false);
     ASSERT_EQ(W->Editor->Count(), TProjectShape::Small().Clips);
     TL = W->TimeLineEx;
     // The generated overlay videos are bound to bitmap layers, which carry no video: without them the
