@@ -5,8 +5,10 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QTest>
 #include <limits>
+#include <memory>
 
 #include "Main.h"
 #include "Units/preview/Players.h"
@@ -43,10 +45,15 @@ protected:
     ProgramClosing = false;
     const QString File = GeneratedProjectFile();
     ASSERT_FALSE(File.isEmpty());
+    // Every case opens the same file: an autosave copy an earlier case left beside it (its window
+    // closes without the close that deletes the copy) would make the open ask, in a modal box,
+    // whether to restore it. The cases need no autosave either.
+    QFile::remove(TProjectSplicer::BackupNameFor(File));
     W = std::make_unique<TMainForm>();
     W->resize(1200, 800);
     W->show();
     W->ProjectOpen(File);
+    W->SetAutosaveEnabled(false);
     ASSERT_EQ(W->Editor->Count(), TProjectShape::Small().Clips);
     TL = W->TimeLineEx;
     // The generated overlay videos are bound to bitmap layers, which carry no video: without them the
@@ -304,9 +311,6 @@ TEST_F(MainTimeLineSplit, PositionsOnAndBesideEveryBound) {
   }
 }
 
-// The video-layer bounds of the test (inclusive, 100 ms in from each end) and the choice between
-// kinds: a selected clip wins in the test, a selected track in the command; nothing with an empty
-// clip track or while a clip is being changed.
 // The split tool button and the clip pop-up's "Разделить клип" both give the split command.
 TEST_F(MainTimeLineSplit, TheToolButtonAndThePopupItemSplit) {
   TWatchdog Watchdog;
@@ -330,6 +334,9 @@ TEST_F(MainTimeLineSplit, TheToolButtonAndThePopupItemSplit) {
   EXPECT_EQ(TL->FrameList().Count(), Clips + 1);
 }
 
+// The video-layer bounds of the test (inclusive, 100 ms in from each end) and the choice between
+// kinds: a selected clip wins in the test, a selected track in the command; nothing with an empty
+// clip track or while a clip is being changed.
 TEST_F(MainTimeLineSplit, WhatTheTestOffers) {
   TWatchdog Watchdog;
   WithoutTransitions();
@@ -518,19 +525,23 @@ TEST_F(MainTimeLineSplit, DeleteHintFollowsTheSelection) {
 // In storyboard mode fast selections load the preview once, 100 ms after the last.
 TEST_F(MainTimeLineSplit, FastSelectionsLoadThePreviewOnce) {
   TWatchdog Watchdog;
-  ASSERT_NE(W->TimerLoadVideo, nullptr);
-  int Loads = 0;
-  W->TimerLoadVideo->OnTimer = [&](TObject*) {
-    W->TimerLoadVideo->SetEnabled(false);
-    ++Loads;
+  TTimer* Timer = W->TimerLoadVideo;
+  ASSERT_NE(Timer, nullptr);
+  // The handler stays on the window's timer after this body ends (the window closes in TearDown,
+  // where its players' stops let events through): it holds its own counter and reaches nothing of
+  // the fixture.
+  const auto Loads = std::make_shared<int>(0);
+  Timer->OnTimer = [Timer, Loads](TObject*) {
+    Timer->SetEnabled(false);
+    ++*Loads;
   };
   TL->SetMode(tlmStoryBoard);
   for (int32_t i : {0, 1, 2, 3, 0}) TL->SelectFrame(i, true, false);
-  EXPECT_EQ(Loads, 0);
-  EXPECT_TRUE(W->TimerLoadVideo->Enabled());
-  ASSERT_TRUE(WaitFor([&] { return Loads > 0; }, 30));
+  EXPECT_EQ(*Loads, 0);
+  EXPECT_TRUE(Timer->Enabled());
+  ASSERT_TRUE(WaitFor([&] { return *Loads > 0; }));
   QTest::qWait(300);
-  EXPECT_EQ(Loads, 1);
+  EXPECT_EQ(*Loads, 1);
 }
 
 // A press on the lanes pauses a playing preview and its release resumes it; a trim in between
@@ -586,7 +597,7 @@ TEST_F(MainTimeLineSplit, HintsAndHeaderButtons) {
   TL->FLastMouseMove = TPoint(X, Y);
   W->TimeLineMouseMove(TL, {}, X, Y);
   EXPECT_EQ(Hint->Title(), QStringLiteral("Основная звуковая дорожка"));
-  ASSERT_TRUE(WaitFor([&] { return Hint->isVisible(); }, 10));
+  ASSERT_TRUE(WaitFor([&] { return Hint->isVisible(); }));
   EXPECT_GT(Hint->Point().Y, TL->mapToGlobal(QPoint(X, Y)).y() + 24);
   W->TimeLineMouseMove(TL, {}, 80, Y);
   EXPECT_FALSE(Hint->Showing());
