@@ -7,10 +7,23 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "foundation/vx_Consts.h"
 #include "support/ProjectGenerator.h"
+
+// The main window as far as a history needs one: the layer-parameters document it writes back is
+// the one it was given.
+class TModelOnlyHost : public IProjectHost {
+public:
+  double GetAspect() override { return DefaultProjectAspect; }
+  void PlayerVideoLayersSetLevelCount(int32_t) override {}
+  void SetCaption(const QString&) override {}
+  void LoadPlxParamsLayersFromString(const QString& Text) override { Params = Text; }
+  QString GetPLXParamsLayers() override { return Params; }
+  QString Params;
+};
 
 struct TProjectModelBench {
   QTemporaryDir Dir{QDir::tempPath() + QStringLiteral("/tessaromedia-bench-project-XXXXXX")};

@@ -12,20 +12,9 @@
 
 namespace {
 
-// The main window as far as the history needs one: the layer-parameters document it writes back
-// is the one it was given.
-class THistoryBenchHost : public IProjectHost {
-public:
-  double GetAspect() override { return DefaultProjectAspect; }
-  void PlayerVideoLayersSetLevelCount(int32_t) override {}
-  void SetCaption(const QString&) override {}
-  void LoadPlxParamsLayersFromString(const QString& Text) override { Params = Text; }
-  QString GetPLXParamsLayers() override { return Params; }
-  QString Params;
-};
 
 struct THistoryBench {
-  THistoryBenchHost Host;
+  TModelOnlyHost Host;
   THistorySPManager H;
   TProjectModelBench* B = nullptr;
   int32_t Step = 0;

@@ -34,6 +34,7 @@
 #include <mutex>
 
 #include "BenchMedia.h"
+#include "PreviewProbes.h"
 #include "Main.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
@@ -226,34 +227,9 @@ void BM_PreviewLoopPlayback(benchmark::State& state) {
   Main->FFPlayersSeek(0, true, true);
   QElapsedTimer Wall;
   // The pictures the view ticks showed: the main slot's play frame after each tick.
-  struct TShown {
-    double AtMs;
-    int32_t Item;
-    int64_t PTS;
-  };
-  std::vector<TShown> Shown;
-  const auto Tick = Main->TimerView->OnTimer;
-  Main->TimerView->OnTimer = [&](TObject* Sender) {
-    Tick(Sender);
-    if (!P->Playing()) return;
-    TPlayerContext* Slot = P->MainPlayerContext();
-    if (!Slot) return;
-    const int64_t PTS = Slot->Frame(Slot->IdxFramePlay()).PTS.load();
-    const int32_t Item = Slot->IndexVideo();
-    if (PTS == PlayersNoPTS) return;
-    if (Shown.empty() || Shown.back().PTS != PTS || Shown.back().Item != Item)
-      Shown.push_back({double(Wall.nsecsElapsed()) / 1e6, Item, PTS});
-  };
-  std::vector<double> Late;
-  QTimer Probe;
-  Probe.setTimerType(Qt::PreciseTimer);
-  Probe.setInterval(10);
-  double LastProbe = -1;
-  QObject::connect(&Probe, &QTimer::timeout, [&] {
-    const double Now = double(Wall.nsecsElapsed()) / 1e6;
-    if (LastProbe >= 0) Late.push_back(std::max(0.0, Now - LastProbe - 10.0));
-    LastProbe = Now;
-  });
+  std::vector<TShownPicture> Shown;
+  RecordShownPictures(Main.get(), P.get(), Wall, Shown);
+  TLatenessProbe Probe(Wall);
   double PlayedMs = 0, Cpu = 0;
   bool Ended = false;
   for (auto _ : state) {
@@ -277,17 +253,17 @@ void BM_PreviewLoopPlayback(benchmark::State& state) {
     Wall.start();
     const double Cpu0 = ProcessCpuSeconds();
     Watch.start();
-    Probe.start();
+    Probe.Start();
     Main->ButtonPlayClick();
     Loop.exec();
-    Probe.stop();
+    Probe.Stop();
     Cpu = ProcessCpuSeconds() - Cpu0;
   }
   if (!Ended) state.SkipWithError("the project did not play to its end");
   // Drops on screen, item by item; the players' own apart.
   int64_t Dropped = 0, Longest = 0, PlayerDropped = 0, PlayerLongest = 0;
   std::map<int32_t, std::vector<int64_t>> ByItem;
-  for (const TShown& S : Shown) ByItem[S.Item].push_back(S.PTS);
+  for (const TShownPicture& S : Shown) ByItem[S.Item].push_back(S.PTS);
   for (const auto& [Item, Stamps] : ByItem) CountGaps(Stamps, Dropped, Longest);
   {
     std::lock_guard<std::mutex> L(StoredLock);
@@ -303,7 +279,7 @@ void BM_PreviewLoopPlayback(benchmark::State& state) {
   state.counters["player_dropped"] = double(PlayerDropped);
   state.counters["interval_p50_ms"] = Percentile(Intervals, 0.5);
   state.counters["interval_p99_ms"] = Percentile(Intervals, 0.99);
-  state.counters["probe_late_p99_ms"] = Percentile(Late, 0.99);
+  state.counters["probe_late_p99_ms"] = Percentile(Probe.Late, 0.99);
   state.counters["cpu_s_per_s"] = Cpu / Seconds;
   state.counters["played_s"] = Seconds;
   // The ffmpeg program on the same cores: the first clip decoded and scaled to 450 lines.

@@ -24,6 +24,7 @@
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
+#include "PreviewProbes.h"
 #include "WindowBench.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -140,34 +141,9 @@ int main(int argc, char** argv) {
     QElapsedTimer Wall;
     Wall.start();
     // The new pictures the view ticks showed: the main slot's play frame after each tick.
-    struct TShown {
-      double AtMs;
-      int32_t Item;
-      int64_t PTS;
-    };
-    std::vector<TShown> Shown;
-    const auto Tick = Main->TimerView->OnTimer;
-    Main->TimerView->OnTimer = [&](TObject* Sender) {
-      Tick(Sender);
-      if (!P->Playing()) return;
-      TPlayerContext* Slot = P->MainPlayerContext();
-      if (!Slot) return;
-      const int64_t PTS = Slot->Frame(Slot->IdxFramePlay()).PTS.load();
-      const int32_t Item = Slot->IndexVideo();
-      if (PTS == PlayersNoPTS) return;
-      if (Shown.empty() || Shown.back().PTS != PTS || Shown.back().Item != Item)
-        Shown.push_back({Wall.nsecsElapsed() / 1e6, Item, PTS});
-    };
-    std::vector<double> Late;
-    QTimer Probe;
-    Probe.setTimerType(Qt::PreciseTimer);
-    Probe.setInterval(10);
-    double LastProbe = -1;
-    QObject::connect(&Probe, &QTimer::timeout, [&] {
-      const double Now = Wall.nsecsElapsed() / 1e6;
-      if (LastProbe >= 0) Late.push_back(std::max(0.0, Now - LastProbe - 10.0));
-      LastProbe = Now;
-    });
+    std::vector<TShownPicture> Shown;
+    const auto Tick = RecordShownPictures(Main, P, Wall, Shown);
+    TLatenessProbe Probe(Wall);
     int64_t PassedBefore = 0, OverflowBefore = 0;
     for (int32_t s = 0; s < 3; ++s) {
       PassedBefore += P->GetPlayerContext(s)->PassedOverFrames();
@@ -188,7 +164,7 @@ int main(int argc, char** argv) {
     QObject::connect(&Keeper, &QTimer::timeout, KeepPackStats);
     std::printf("mainroad_preview: playing\n");
     std::fflush(stdout);
-    Probe.start();
+    Probe.Start();
     Keeper.start();
     const double Cpu0 = double(clock()) / CLOCKS_PER_SEC;
     ClickWidget(Main->ButtonPlay);
@@ -198,7 +174,7 @@ int main(int argc, char** argv) {
     const double PlayedS = (Wall.nsecsElapsed() / 1e6 - StartMs) / 1000;
     const double CpuS = double(clock()) / CLOCKS_PER_SEC - Cpu0;
     KeepPackStats();
-    Probe.stop();
+    Probe.Stop();
     Keeper.stop();
     Main->TimerView->OnTimer = Tick;
     if (!Ended) {
@@ -219,7 +195,7 @@ int main(int argc, char** argv) {
     }
     // Frames due: each item's run of shown stamps from its first to its last.
     std::map<int32_t, std::vector<int64_t>> ByItem;
-    for (const TShown& S : Shown) ByItem[S.Item].push_back(S.PTS);
+    for (const TShownPicture& S : Shown) ByItem[S.Item].push_back(S.PTS);
     int64_t Due = 0, Missing = 0, Longest = 0;
     for (auto& [Item, Stamps] : ByItem) {
       Missing += Gaps(Stamps, Longest);
@@ -264,7 +240,7 @@ int main(int argc, char** argv) {
          QStringLiteral("<= 20 ms"), QStringLiteral("ms"),
          QStringLiteral("sound clock against the frame shown, from the first frame shown (1-ms buckets, upper edge); "
                         "reference: the frame duration")},
-        {QStringLiteral("preview: UI lateness p99"), BenchPercentile(Late, 0.99), 10, QStringLiteral("<= 16 ms"),
+        {QStringLiteral("preview: UI lateness p99"), BenchPercentile(Probe.Late, 0.99), 10, QStringLiteral("<= 16 ms"),
          QStringLiteral("ms"), QStringLiteral("lateness of a 10-ms probe timer; reference: its interval")},
         {QStringLiteral("preview: ffmpeg tool decode-only rate"), ToolFps, 30, QStringLiteral("reported"),
          QStringLiteral("frames/s"),

@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "BenchProject.h"
 #include "Main.h"
 #include "MainProgram.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -38,16 +39,6 @@
 
 namespace {
 
-// The main window as far as a history needs one.
-class TModelHost : public IProjectHost {
-public:
-  double GetAspect() override { return DefaultProjectAspect; }
-  void PlayerVideoLayersSetLevelCount(int32_t) override {}
-  void SetCaption(const QString&) override {}
-  void LoadPlxParamsLayersFromString(const QString& Text) override { Params = Text; }
-  QString GetPLXParamsLayers() override { return Params; }
-  QString Params;
-};
 
 // Whether the player view's page holds a picture (a load clears it to 0).
 bool PagePictureShown(TMainForm& Main) {
@@ -206,7 +197,7 @@ double ModelUndo(const QString& File, int32_t Clip) {
   TProjectSplicer L;
   L.StoryBoard = &Board;
   L.LoadProject(File, nullptr);
-  TModelHost Host;
+  TModelOnlyHost Host;
   THistorySPManager H;
   H.SetSPContainer(&L);
   H.SetOwnerForm(&Host);

@@ -35,6 +35,7 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_localization.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelTestSupport.h"
 #include "Units/render/RenderTestSupport.h"
 #include "support/ExportScript.h"
 #include "support/TestSupport.h"
@@ -130,20 +131,6 @@ QImage FrameAt(const QString& File, double Seconds) {
   return QImage(Png).convertToFormat(QImage::Format_RGB32);
 }
 
-double Psnr(const QImage& A, const QImage& B) {
-  if (A.isNull() || A.size() != B.size()) return 0;
-  double Squares = 0;
-  int64_t Count = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x)
-      for (int s : {0, 8, 16}) {
-        const double d = double((A.pixel(x, y) >> s) & 255) - double((B.pixel(x, y) >> s) & 255);
-        Squares += d * d;
-        ++Count;
-      }
-  const double Mse = Squares / double(Count);
-  return Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
-}
 
 // The same job, lossless: FFV1 in Matroska at Size and 25 frames a second.
 QString LosslessRender(TMainForm& Form, const QString& File, const QString& Size) {
@@ -247,10 +234,10 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
   // Mid-cross-fade (1.5 s): the HD frame matches the lossless one at its own time better than 0.2 s
   // before or after.
   const QImage Ours = FrameAt(HDFile, 1.5);
-  const double Own = Psnr(Ours, FrameAt(Lossless, 1.5));
+  const double Own = ImagePsnr(Ours, FrameAt(Lossless, 1.5));
   EXPECT_GE(Own, 30.0);
-  EXPECT_GT(Own, Psnr(Ours, FrameAt(Lossless, 1.3)));
-  EXPECT_GT(Own, Psnr(Ours, FrameAt(Lossless, 1.7)));
+  EXPECT_GT(Own, ImagePsnr(Ours, FrameAt(Lossless, 1.3)));
+  EXPECT_GT(Own, ImagePsnr(Ours, FrameAt(Lossless, 1.7)));
 }
 
 // Pausing holds every gauge; resuming completes the file; the stages and the clock went their way.

@@ -55,6 +55,7 @@
 #include "support/ExportScript.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PixelTestSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -76,20 +77,6 @@ QString MovingClip(const QString& Name, const QString& Pattern, int Pitch) {
 
 // ---- Pictures ----
 
-double Psnr(const QImage& A, const QImage& B) {
-  if (A.isNull() || A.size() != B.size()) return 0;
-  double Squares = 0;
-  int64_t Count = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x)
-      for (int s : {0, 8, 16}) {
-        const double d = double((A.pixel(x, y) >> s) & 255) - double((B.pixel(x, y) >> s) & 255);
-        Squares += d * d;
-        ++Count;
-      }
-  const double Mse = Squares / double(Count);
-  return Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
-}
 
 // The largest difference of one colour channel between two pictures of one size (256: sizes differ).
 int LargestDifference(const QImage& A, const QImage& B) {
@@ -559,11 +546,11 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         for (size_t i = 0; i < Kept.size(); ++i) {
           SCOPED_TRACE(testing::Message() << "frame at " << KeptTimes[i] << " ms");
           const QImage Own = FileFrame(Video, KeptTimes[i], Kept[i].size());
-          const double Near = Psnr(Own, Kept[i]);
+          const double Near = ImagePsnr(Own, Kept[i]);
           EXPECT_GE(Near, 28.0);
           if (i < 2) {  // the moving ones
-            EXPECT_GT(Near, Psnr(FileFrame(Video, KeptTimes[i] - 500, Kept[i].size()), Kept[i]));
-            EXPECT_GT(Near, Psnr(FileFrame(Video, KeptTimes[i] + 500, Kept[i].size()), Kept[i]));
+            EXPECT_GT(Near, ImagePsnr(FileFrame(Video, KeptTimes[i] - 500, Kept[i].size()), Kept[i]));
+            EXPECT_GT(Near, ImagePsnr(FileFrame(Video, KeptTimes[i] + 500, Kept[i].size()), Kept[i]));
           }
         }
       }))

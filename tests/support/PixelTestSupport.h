@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QImage>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -70,4 +71,21 @@ inline std::string Look(const TBitmap32& b) {
   const int w = b.Width(), h = b.Height();
   return {ColourOf(b.Pixel(w / 4, h / 4)), ColourOf(b.Pixel(3 * w / 4, h / 4)), ColourOf(b.Pixel(w / 4, 3 * h / 4)),
           ColourOf(b.Pixel(3 * w / 4, 3 * h / 4))};
+}
+
+// The peak signal-to-noise ratio of two pictures over their red, green and blue bytes, in dB: 99
+// for equal pictures, 0 when either is missing or their sizes differ.
+inline double ImagePsnr(const QImage& A, const QImage& B) {
+  if (A.isNull() || A.size() != B.size()) return 0;
+  double Squares = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      for (int s : {0, 8, 16}) {
+        const double d = double((a >> s) & 255) - double((b >> s) & 255);
+        Squares += d * d;
+      }
+    }
+  const double Mse = Squares / (3.0 * double(A.width()) * double(A.height()));
+  return Mse > 0 ? 10 * std::log10(255.0 * 255.0 / Mse) : 99;
 }

@@ -21,6 +21,7 @@
 #include "Units/transitions/TransitionTables.h"
 #include "platform/raster/ImageTransitions.h"
 #include "support/MediaFixtures.h"
+#include "support/PixelTestSupport.h"
 #include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -323,19 +324,6 @@ public:
   bool DrawOverlay(int64_t, TBitmap32&) override { return false; }
 };
 
-double VideoTestPSNR(const QImage& A, const QImage& B) {
-  double Sum = 0;
-  for (int y = 0; y < A.height(); ++y)
-    for (int x = 0; x < A.width(); ++x) {
-      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
-      for (int s : {0, 8, 16}) {
-        const double d = double((a >> s) & 255) - double((b >> s) & 255);
-        Sum += d * d;
-      }
-    }
-  const double Mse = Sum / (3.0 * A.width() * A.height());
-  return Mse == 0 ? 99.0 : 10.0 * std::log10(255.0 * 255.0 / Mse);
-}
 
 }  // namespace
 
@@ -382,7 +370,7 @@ TEST(RenderVideo, FramesNothingDrawsOnPassAsDecoded) {
   const std::vector<QImage> Rgb = VideoTestRender(T, QStringLiteral("rgb"), {4, false, Codec, &Overlay, &OutRgb, &PassedRgb});
   EXPECT_EQ(PassedRgb, 0);
   ASSERT_EQ(Rgb.size(), Four.size());
-  for (size_t k = 0; k < Four.size(); ++k) EXPECT_GE(VideoTestPSNR(Four[k], Rgb[k]), 40.0) << k;
+  for (size_t k = 0; k < Four.size(); ++k) EXPECT_GE(ImagePsnr(Four[k], Rgb[k]), 40.0) << k;
 }
 
 // A panned photo's frames and a censored clip's are final once their own task drew them: outside the
