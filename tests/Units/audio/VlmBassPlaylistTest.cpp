@@ -237,14 +237,13 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
     EXPECT_EQ(changes, (std::vector<std::pair<int32_t, int64_t>>{{1, 30}, {2, 40}}));
   }
   EXPECT_EQ(fixes.load(), 1);
-  // Each track from its cut's first frame; its end heard (a window's end closes the player once
-  // heard, so a little more may sound).
+  // Each track from its cut's first frame to its cut's last, however late the thread that closes it
+  // runs.
   const std::pair<int64_t, int64_t> cuts[] = {{10, 200}, {300, 500}, {600, 800}, {900, 950}};
   ASSERT_EQ(runs.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(runs[i].first, cuts[i].first * 48) << i;
-    EXPECT_GE(runs[i].second + 1, cuts[i].second * 48) << i;
-    EXPECT_LE(runs[i].second + 1, cuts[i].second * 48 + 4096) << i;
+    EXPECT_EQ(runs[i].second + 1, cuts[i].second * 48) << i;
   }
 }
 
