@@ -9,6 +9,7 @@
 #include <latch>
 #include <thread>
 
+#include "platform/base/OneShotTimer.h"
 #include "platform/media/AudioTestSupport.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -79,13 +80,21 @@ TEST(BassPlaylist, TracksAndPositioning) {
     EXPECT_EQ(list.BassPlayer()->Position(), c.Position) << c.Time;
   }
 
-  // A silence above 4 ms arms the timer; 4 ms plays at once.
+  // A silence above 4 ms arms the timer; 4 ms plays at once. The timers' thread is held meanwhile,
+  // so the 5 ms silence cannot end before it is looked at, however busy the machine.
+  std::latch held(1), release(1);
+  OneShotTimerSet(0, [&](uint32_t) {
+    held.count_down();
+    release.wait();
+  });
+  held.wait();
   list.SeekToTime(15000 - 5);
   list.Play();
   EXPECT_TRUE(list.TimerPending());
   EXPECT_FALSE(list.IsPlaying());
   list.SeekToTime(15000 - 4);
   EXPECT_FALSE(list.TimerPending());
+  release.count_down();
   list.Play();
   EXPECT_FALSE(list.TimerPending());
   EXPECT_TRUE(list.IsPlaying());
