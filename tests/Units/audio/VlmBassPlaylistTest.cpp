@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <latch>
+#include <memory>
 #include <thread>
 
 #include "platform/base/OneShotTimer.h"
@@ -82,19 +83,20 @@ TEST(BassPlaylist, TracksAndPositioning) {
 
   // A silence above 4 ms arms the timer; 4 ms plays at once. The timers' thread is held meanwhile,
   // so the 5 ms silence cannot end before it is looked at, however busy the machine.
-  std::latch held(1), release(1);
-  OneShotTimerSet(0, [&](uint32_t) {
-    held.count_down();
-    release.wait();
+  // (The latches are shared: the timers' thread may still be inside wait when the test moves on.)
+  auto held = std::make_shared<std::latch>(1), release = std::make_shared<std::latch>(1);
+  OneShotTimerSet(0, [held, release](uint32_t) {
+    held->count_down();
+    release->wait();
   });
-  held.wait();
+  held->wait();
   list.SeekToTime(15000 - 5);
   list.Play();
   EXPECT_TRUE(list.TimerPending());
   EXPECT_FALSE(list.IsPlaying());
   list.SeekToTime(15000 - 4);
   EXPECT_FALSE(list.TimerPending());
-  release.count_down();
+  release->count_down();
   list.Play();
   EXPECT_FALSE(list.TimerPending());
   EXPECT_TRUE(list.IsPlaying());
