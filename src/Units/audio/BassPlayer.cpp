@@ -177,7 +177,7 @@ uint32_t TBassPlayer::Open() {
       FPlaySync1 = FEntry.BASS_ChannelSetSync(FStreamHandle, TAudioSyncKind::End, 0, proc, this);
       if (FMaxPosition > 0 && FMaxPosition < LengthLocked())
         FPlaySync2 = FEntry.BASS_ChannelSetSync(
-            FStreamHandle, TAudioSyncKind::Position,
+            FStreamHandle, TAudioSyncKind::Cut,
             FEntry.BASS_ChannelSeconds2Bytes(FStreamHandle, double(FMaxPosition) / 1000), proc, this);
       else
         FPlaySync2 = 0;

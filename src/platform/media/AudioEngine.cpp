@@ -39,10 +39,14 @@ enum class TAudioRun : uint8_t { Stopped, Playing, Paused, Ended };
 
 // Times inside the engine ("T") count frames of the mix rate on the source's own time line: the
 // source frame being heard is T x source rate / mix rate.
+// Rounding of times summed frame by frame: a frame ending this close past a cut still belongs before
+// it, and the cut counts as heard this close before it.
+constexpr double kCutSlack = 1e-6;
+
 struct TAudioSyncEntry {
   uint32_t Handle = 0;
   TAudioSyncKind Kind = TAudioSyncKind::End;
-  double At = 0;  // T of a position sync
+  double At = 0;  // T of a position or cut sync
   TAudioSyncProc Proc;
   void* User = nullptr;
 };
@@ -139,6 +143,26 @@ struct TAudioStreamCore {
     return {last, prev};
   }
 
+  // Under Lock: how many of the N oldest buffered frames (N <= Count) end at or before the nearest
+  // cut that lies past the last seek; N when there is none.
+  size_t FramesBeforeCut(size_t N) const {
+    double cut = INFINITY;
+    for (const TAudioSyncEntry& sync : Syncs)
+      if (sync.Kind == TAudioSyncKind::Cut && FloorT < sync.At) cut = std::min(cut, sync.At);
+    if (!std::isfinite(cut)) return N;
+    size_t frames = 0;
+    for (size_t i = 0; i < RunCount && frames < N; ++i) {
+      const TAudioTimeRun& r = Runs[(RunHead + i) % Runs.size()];
+      const size_t room = std::min(N - frames, r.Frames);
+      // Frame j of the run ends at Base + (Index + j + 1) x Step.
+      const double fit = r.Step > 0 ? std::floor((cut + kCutSlack - r.Base) / r.Step - r.Index)
+                                    : (r.Base <= cut + kCutSlack ? double(room) : 0.0);
+      const size_t take = fit <= 0 ? 0 : std::min(room, static_cast<size_t>(std::min(fit, double(room))));
+      frames += take;
+      if (take < room) break;
+    }
+    return frames;
+  }
   // The T being heard when the mixer has mixed MixerFrames and Latency frames of them are still in
   // the device.
   double HeardT(int64_t MixerFrames, int32_t Latency) const {
@@ -301,7 +325,7 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     std::lock_guard streamLock(s.Lock);
     if (s.Run != TAudioRun::Playing) continue;
     const double prevHeard = s.HeardT(before, latency);
-    const size_t n = std::min(size_t(FramesWanted), s.Count);
+    const size_t n = s.FramesBeforeCut(std::min(size_t(FramesWanted), s.Count));
     const float volume = s.Volume.load(std::memory_order_relaxed);
     for (size_t done = 0; done < n;) {
       // The ring in at most two runs: up to its end, then from its start. The first stream heard
@@ -333,9 +357,11 @@ void TAudioMixer::MixChunk(int16_t* Out, int32_t FramesWanted) {
     }
     if (s.Eof && s.Count == 0 && s.EndAtMixer < 0) s.EndAtMixer = before + int64_t(n);
     const double nowHeard = s.HeardT(after, latency);
-    for (const TAudioSyncEntry& sync : s.Syncs)
-      if (sync.Kind == TAudioSyncKind::Position && prevHeard < sync.At && sync.At <= nowHeard)
-        Engine->PostEvent(this, s.Handle, sync.Handle);
+    for (const TAudioSyncEntry& sync : s.Syncs) {
+      if (sync.Kind == TAudioSyncKind::End) continue;
+      const double at = sync.Kind == TAudioSyncKind::Cut ? sync.At - kCutSlack : sync.At;
+      if (prevHeard < at && at <= nowHeard) Engine->PostEvent(this, s.Handle, sync.Handle);
+    }
     if (s.EndAtMixer >= 0 && after - latency >= s.EndAtMixer) {
       // The last frame has been heard.
       s.Run = TAudioRun::Ended;
@@ -1001,7 +1027,7 @@ uint32_t TAudioEngine::SetSync(uint32_t Stream, TAudioSyncKind Kind, int64_t Par
   TAudioSyncEntry sync;
   sync.Handle = FState->NewHandle();
   sync.Kind = Kind;
-  if (Kind == TAudioSyncKind::Position) {
+  if (Kind != TAudioSyncKind::End) {
     if (Param < 0) return AudioFail(TAudioError::Position), 0;
     sync.At = s->FramesToT(Param / s->FrameBytes());
   }

@@ -21,6 +21,9 @@
 //   engine's sync thread with no engine lock held, and may call anything of the engine. A sync
 //   removed, or a stream freed, before its callback starts is never called; RemoveSync and
 //   StreamFree never wait for a running callback.
+// - A cut sync is a position sync at which the stream's sound stops: while the last seek lay before
+//   its position, no frame past it is mixed, so nothing past the cut is heard however late the
+//   callback runs (the stream keeps playing silence there until its owner stops it).
 // - The device callback only mixes: decoding, resampling and tempo run ahead on a worker thread per
 //   stream into a buffer of about half a second.
 // - Every call answers a neutral value on failure and sets the calling thread's LastError.
@@ -54,7 +57,7 @@ enum class TAudioAttribute : uint8_t {
   Pitch,   // semitones -24 .. 24, 0 = unchanged
 };
 
-enum class TAudioSyncKind : uint8_t { End, Position };
+enum class TAudioSyncKind : uint8_t { End, Position, Cut };
 
 // A sync callback: the sync, its stream and the user data given to SetSync.
 using TAudioSyncProc = std::function<void(uint32_t Sync, uint32_t Stream, void* User)>;
@@ -97,7 +100,7 @@ public:
   bool SetAttribute(uint32_t Stream, TAudioAttribute Attribute, float Value);
   bool GetAttribute(uint32_t Stream, TAudioAttribute Attribute, float& Value);
 
-  // Param: the byte position of a position sync (ignored for End). 0 on failure.
+  // Param: the byte position of a position or cut sync (ignored for End). 0 on failure.
   uint32_t SetSync(uint32_t Stream, TAudioSyncKind Kind, int64_t Param, TAudioSyncProc Proc, void* User);
   bool RemoveSync(uint32_t Stream, uint32_t Sync);
 

@@ -7,8 +7,10 @@
 
 #include <chrono>
 #include <latch>
+#include <memory>
 #include <thread>
 
+#include "platform/base/OneShotTimer.h"
 #include "platform/media/AudioTestSupport.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -79,13 +81,22 @@ TEST(BassPlaylist, TracksAndPositioning) {
     EXPECT_EQ(list.BassPlayer()->Position(), c.Position) << c.Time;
   }
 
-  // A silence above 4 ms arms the timer; 4 ms plays at once.
+  // A silence above 4 ms arms the timer; 4 ms plays at once. The timers' thread is held meanwhile,
+  // so the 5 ms silence cannot end before it is looked at, however busy the machine.
+  // (The latches are shared: the timers' thread may still be inside wait when the test moves on.)
+  auto held = std::make_shared<std::latch>(1), release = std::make_shared<std::latch>(1);
+  OneShotTimerSet(0, [held, release](uint32_t) {
+    held->count_down();
+    release->wait();
+  });
+  held->wait();
   list.SeekToTime(15000 - 5);
   list.Play();
   EXPECT_TRUE(list.TimerPending());
   EXPECT_FALSE(list.IsPlaying());
   list.SeekToTime(15000 - 4);
   EXPECT_FALSE(list.TimerPending());
+  release->count_down();
   list.Play();
   EXPECT_FALSE(list.TimerPending());
   EXPECT_TRUE(list.IsPlaying());
@@ -237,14 +248,13 @@ TEST(BassPlaylist, PlaysItsTracksInOrder) {
     EXPECT_EQ(changes, (std::vector<std::pair<int32_t, int64_t>>{{1, 30}, {2, 40}}));
   }
   EXPECT_EQ(fixes.load(), 1);
-  // Each track from its cut's first frame; its end heard (a window's end closes the player once
-  // heard, so a little more may sound).
+  // Each track from its cut's first frame to its cut's last, however late the thread that closes it
+  // runs.
   const std::pair<int64_t, int64_t> cuts[] = {{10, 200}, {300, 500}, {600, 800}, {900, 950}};
   ASSERT_EQ(runs.size(), 4u);
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(runs[i].first, cuts[i].first * 48) << i;
-    EXPECT_GE(runs[i].second + 1, cuts[i].second * 48) << i;
-    EXPECT_LE(runs[i].second + 1, cuts[i].second * 48 + 4096) << i;
+    EXPECT_EQ(runs[i].second + 1, cuts[i].second * 48) << i;
   }
 }
 

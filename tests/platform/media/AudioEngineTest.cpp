@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cmath>
 #include <condition_variable>
+#include <latch>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -286,6 +287,42 @@ TEST(AudioEngine, SyncsRunOnTheSyncThread) {
   EXPECT_EQ(ends.load(), 1);
   EXPECT_NE(endThread, self);
   EXPECT_EQ(run.E.GetPosition(h), 10000 * 4);
+}
+
+// A cut stops the sound at its frame even while the sync thread is held up; a seek past it plays on.
+TEST(AudioEngine, CutStopsTheSoundAtItsFrame) {
+  TWatchdog watchdog;
+  TEngineRun run;
+  const QString wav = IndexWav(QStringLiteral("eng48k-short.wav"), 48000, 2, 10000);
+  const uint32_t h = run.Open(wav);
+  std::latch entered(1), release(1);
+  std::atomic<int> cuts{0};
+  // The callback of an earlier position keeps the sync thread busy until the test lets it go.
+  run.E.SetSync(h, TAudioSyncKind::Position, 1000 * 4,
+                [&](uint32_t, uint32_t, void*) {
+                  entered.count_down();
+                  release.wait();
+                },
+                nullptr);
+  run.E.SetSync(h, TAudioSyncKind::Cut, 3000 * 4, [&](uint32_t, uint32_t, void*) { ++cuts; }, nullptr);
+  ASSERT_TRUE(run.E.Play(h));
+  int64_t last = -1;
+  for (int i = 0; i < 12; ++i) {
+    const std::vector<int16_t> s = run.Pull(500);
+    for (size_t k = 0; k + 1 < s.size(); k += 2)
+      if (s[k] || s[k + 1]) last = FrameIndexOf(&s[k]);
+  }
+  entered.wait();
+  EXPECT_EQ(last, 2999);
+  EXPECT_EQ(run.E.GetPosition(h), 3000 * 4);
+  release.count_down();
+  ASSERT_TRUE(WaitFor([&] { return cuts.load() == 1; }));
+  run.E.SetPosition(h, 4000 * 4);
+  const std::vector<int16_t> after = run.Pull(500);
+  ASSERT_EQ(after.size(), 1000u);
+  EXPECT_EQ(FrameIndexOf(&after[0]), 4000);
+  EXPECT_EQ(FrameIndexOf(&after[998]), 4499);
+  EXPECT_EQ(cuts.load(), 1);
 }
 
 // An end handler frees its stream, opens the next and plays it while the main thread waits for it.
