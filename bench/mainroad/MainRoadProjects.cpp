@@ -8,6 +8,13 @@
 
 namespace {
 
+// The frame stays 16:9 whatever the clips are: a project left on the automatic ratio is saved
+// without one and takes its first picture's shape when opened (a 3000 x 2000 photo gives 3:2).
+void MainRoadFixedFrame(TProjectSplicer& Project) {
+  Project.SetRatio(16, 9);
+  Project.SetAutoRatio(false);
+}
+
 QStringList AllOrNothing(const QStringList& Files) { return Files.contains(QString()) ? QStringList() : Files; }
 
 // The project's name, length (s), frame and rate; OpenGL: it draws photo frames or blurred bars.
@@ -62,7 +69,7 @@ TMainRoadProject MainRoadPhone() {
     for (int i = 0; i < kPhoneClips; ++i)
       RenderBenchAddFaded(Project, RenderBenchVideo(Media[i], 0, 7000, 7000, PhoneUpright(i)), 0);
     RenderBenchMusicLane(Project, Media[kPhoneClips], 40, int64_t(kPhoneClips * kPhoneSeconds * 1000), 1, 1000, 1000);
-    Project.SetRatio(16, 9);
+    MainRoadFixedFrame(Project);
   };
   P.ToolGraph = [](const QStringList& Media) {
     QStringList Args, Graph;
@@ -114,7 +121,7 @@ TMainRoadProject MainRoadQuickCuts() {
     for (int i = 0; i < kQuickClips; ++i)
       RenderBenchAddFaded(Project, RenderBenchVideo(Media[i % kQuickFiles], 1500, 3500, 5000, false),
                           i + 1 < kQuickClips ? int64_t(QuickFade(i) * 1000 + 0.5) : 0);
-    Project.SetRatio(16, 9);
+    MainRoadFixedFrame(Project);
   };
   P.ToolGraph = [](const QStringList& Media) {
     QStringList Args, Graph;
@@ -180,7 +187,7 @@ TMainRoadProject MainRoadSlideshow() {
                         0);
     const double Length = SlideSeconds();
     RenderBenchMusicLane(Project, Media[kSlidePhotos], 80, int64_t(Length * 1000 + 0.5), 1, 0, 2000);
-    Project.SetRatio(16, 9);
+    MainRoadFixedFrame(Project);
   };
   P.ToolGraph = [](const QStringList& Media) {
     QStringList Args, Graph;

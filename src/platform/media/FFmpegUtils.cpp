@@ -468,10 +468,21 @@ bool FFSeekKeyPacket(AVFormatContext* Format, int32_t Stream, int64_t Us, int64_
   }
 }
 
+namespace {
+// The converter's vector loops store whole blocks of up to this many pixels a row.
+constexpr size_t kConverterBlock = 64;
+
+// The bytes a row needs so that the converter's block stores stay within it.
+size_t ConverterRowBytes(int32_t Width, QImage::Format Format) {
+  const size_t Depth = QImage::toPixelFormat(Format).bitsPerPixel();
+  const size_t Pixels = (size_t(Width) + kConverterBlock - 1) / kConverterBlock * kConverterBlock;
+  return (Pixels * Depth / 8 + 3) & ~size_t(3);
+}
+}  // namespace
+
 QImage FFNewImage(int32_t Width, int32_t Height, QImage::Format Format) {
   if (Width <= 0 || Height <= 0) return QImage();
-  const int32_t Depth = QImage::toPixelFormat(Format).bitsPerPixel();
-  const size_t Line = (size_t(Width) * size_t(Depth) / 8 + 3) & ~size_t(3);
+  const size_t Line = ConverterRowBytes(Width, Format);
   if (Line > size_t(std::numeric_limits<qsizetype>::max() / 2) / size_t(Height)) return QImage();
   auto* Data = static_cast<uint8_t*>(std::malloc(Line * size_t(Height) + FFConverterPadding));
   if (!Data) return QImage();
@@ -481,7 +492,11 @@ QImage FFNewImage(int32_t Width, int32_t Height, QImage::Format Format) {
 }
 
 bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error) {
-  if (Image.width() == Width && Image.height() == Height && Image.format() == Format && Image.isDetached()) return true;
+  // A picture made elsewhere (a QImage of its own) may end right after its last pixel: the
+  // converter would store past it, so only one whose rows leave room for the blocks is kept.
+  if (Image.width() == Width && Image.height() == Height && Image.format() == Format && Image.isDetached() &&
+      size_t(Image.bytesPerLine()) >= ConverterRowBytes(Width, Format))
+    return true;
   Image = FFNewImage(Width, Height, Format);
   if (!Image.isNull()) return true;
   Error = QStringLiteral("Not enough memory for a %1x%2 picture").arg(Width).arg(Height);

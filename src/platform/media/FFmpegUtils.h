@@ -190,10 +190,12 @@ private:
 // Bytes a picture the converter writes into needs beyond its last row: the converter's vector loops
 // store whole blocks of pixels, so a row whose width no block divides runs past the picture's end.
 constexpr size_t FFConverterPadding = 256;
-// A new picture of that size and format (rows on 32-bit boundaries) whose memory reaches
-// FFConverterPadding bytes beyond its pixels; null when there is no memory for it.
+// A new picture of that size and format whose rows leave room for the converter's blocks (a row
+// may be longer than its pixels) and whose memory reaches FFConverterPadding bytes beyond its last
+// row; null when there is no memory for it.
 QImage FFNewImage(int32_t Width, int32_t Height, QImage::Format Format);
-// Makes Image a picture of its own of that size and format, keeping it when it is one already, new
+// Makes Image a picture of its own of that size and format, keeping it when it is one already and
+// its rows leave the converter room (a plain QImage whose width no block divides does not), new
 // ones from FFNewImage. False with Error when there is no memory for it.
 bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format Format, QString& Error);
 

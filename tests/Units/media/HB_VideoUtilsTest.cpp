@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FakeDecoder.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "support/MediaFixtures.h"
@@ -506,4 +508,26 @@ TEST_F(HBVideoUtils, FrameBitmapInsideEveryFrame) {
       EXPECT_EQ(image, pass.Pictures.front()) << f.Name;
     }
   }
+}
+
+// A caller's picture of the frame's size, whose memory ends right after its last pixel (as a plain
+// QImage's does), is never written past: a width no block of the converter divides used to run its
+// last row beyond the picture.
+TEST_F(HBVideoUtils, FrameBitmapStaysInsideTheCallersPicture) {
+  const QString file = MakeMediaFile(QStringLiteral("width200.mp4"),
+                                     {"-f", "lavfi", "-i", "testsrc2=s=200x120:r=25:d=0.2", "-c:v", "libx264",
+                                      "-pix_fmt", "yuv420p"});
+  ASSERT_FALSE(file.isEmpty());
+  constexpr int kWidth = 200, kHeight = 120;
+  constexpr size_t kPixels = size_t(kWidth) * 4 * kHeight, kGuard = 4096;
+  std::vector<uint8_t> memory(kPixels + kGuard, 0xAB);
+  {
+    QImage image(memory.data(), kWidth, kHeight, kWidth * 4, QImage::Format_RGB32, [](void*) {}, nullptr);
+    ASSERT_TRUE(image.isDetached());
+    ASSERT_TRUE(GetVideoFrameBitmap(file, 0, image, QString()));
+    EXPECT_EQ(image.size(), QSize(kWidth, kHeight));
+  }
+  size_t written = 0;
+  for (size_t i = kPixels; i < memory.size(); ++i) written += memory[i] != 0xAB;
+  EXPECT_EQ(written, 0u) << "bytes written past the picture's end";
 }
