@@ -35,6 +35,7 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -74,7 +75,7 @@ public:
       }
     });
     Finder.start();
-    W->ProjectOpen(File);
+    OpenSharedProject(*W, File);
     EXPECT_EQ(Boxes, 0);
     ASSERT_EQ(W->Editor->Count(), Shape().Clips);
     TL().SetLaneLinks(true, true, true, true);

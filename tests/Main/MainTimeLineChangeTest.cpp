@@ -30,6 +30,7 @@
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/vx_Consts.h"
+#include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -57,7 +58,7 @@ struct TTlcWindow {
     W->show();
     // Every lane in view without scrolling.
     W->TimeLineEx->setMinimumHeight(460);
-    W->ProjectOpen(TlcProjectFile());
+    OpenSharedProject(*W, TlcProjectFile());
     C().SetMode(tlmTimeLine);
     C().SetLaneLinks(true, true, true, true);
     C().TimeLineBlock->SetScale(40);

@@ -5,7 +5,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QFile>
 #include <QTest>
 #include <limits>
 #include <memory>
@@ -26,6 +25,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
@@ -45,15 +45,10 @@ protected:
     ProgramClosing = false;
     const QString File = GeneratedProjectFile();
     ASSERT_FALSE(File.isEmpty());
-    // Every case opens the same file: an autosave copy an earlier case left beside it (its window
-    // closes without the close that deletes the copy) would make the open ask, in a modal box,
-    // whether to restore it. The cases need no autosave either.
-    QFile::remove(TProjectSplicer::BackupNameFor(File));
     W = std::make_unique<TMainForm>();
     W->resize(1200, 800);
     W->show();
-    W->ProjectOpen(File);
-    W->SetAutosaveEnabled(false);
+    OpenSharedProject(*W, File);
     ASSERT_EQ(W->Editor->Count(), TProjectShape::Small().Clips);
     TL = W->TimeLineEx;
     // The generated overlay videos are bound to bitmap layers, which carry no video: without them the

@@ -1,0 +1,17 @@
+// Opening a project that several cases of a test program share in the main window.
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+#include "Main.h"
+#include "Units/project/SplicerClass.h"
+
+// Opens File in W with the window's autosave off. An autosave copy an earlier case left beside File
+// (its window destroyed without the close that deletes the copy) is removed first: otherwise the open
+// would ask, in a modal box, whether to restore it. The cases need no autosave of their own either.
+inline void OpenSharedProject(TMainForm& W, const QString& File) {
+  QFile::remove(TProjectSplicer::BackupNameFor(File));
+  W.ProjectOpen(File);
+  W.SetAutosaveEnabled(false);
+}
