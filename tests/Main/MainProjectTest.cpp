@@ -556,6 +556,52 @@ TEST_F(MainProject, ADamagedProjectGivesOneMessageAndStaysUntouched) {
   EXPECT_EQ(R.readAll(), Damaged);
 }
 
+// A damaged project opened over one with clips, cut at a few points: the earlier clips are gone from
+// the model and the timeline alike, and a clip added then is the project's only clip.
+TEST_F(MainProject, ADamagedProjectOverAnOpenOneLeavesAnEmptyProject) {
+  TWatchdog Watchdog;
+  const QString Valid = Folder + QStringLiteral("three.prjnsp");
+  const QString Damaged = Folder + QStringLiteral("three-damaged.prjnsp");
+  {
+    auto Maker = MakeWindow();
+    for (int i = 0; i < 3; ++i) AddVideoClip(*Maker, Video);
+    Maker->Editor->SaveProject(Valid, false, false);
+  }
+  for (const int Percent : {33, 66, 95}) {
+    SCOPED_TRACE(testing::Message() << "cut at " << Percent << "%");
+    QFile::remove(Damaged);
+    ASSERT_TRUE(QFile::copy(Valid, Damaged));
+    {
+      QFile F(Damaged);
+      ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+      ASSERT_TRUE(F.resize(F.size() * Percent / 100));
+    }
+    auto W = MakeWindow();
+    W->show();
+    {
+      TModalScript Script({});
+      W->ProjectOpen(Valid);
+      EXPECT_EQ(Script.Texts, QStringList());
+    }
+    ASSERT_EQ(W->Editor->Count(), 3);
+    ASSERT_EQ(W->TimeLine->FrameList().Count(), 3);
+    {
+      TModalScript Script({TModalScript::Ok()});
+      W->ProjectOpen(Damaged);
+      PumpEventsFor(50);
+      EXPECT_EQ(Script.Texts, QStringList{TxtToolsProjectFileDamaged});
+    }
+    EXPECT_TRUE(W->isEnabled());
+    EXPECT_EQ(W->Editor->Count(), 0);
+    EXPECT_EQ(W->TimeLine->FrameList().Count(), 0);
+    EXPECT_EQ(W->TimeLine->FrameIndex(), -1);
+    AddVideoClip(*W, Video);
+    EXPECT_EQ(W->Editor->Count(), 1);
+    ASSERT_EQ(W->TimeLine->FrameList().Count(), 1);
+    EXPECT_EQ(W->TimeLine->FrameList().GetFrame(0)->DataPointer, W->Editor->List.front().get());
+  }
+}
+
 // A project a wizard hands over in memory opens without a question and keeps the project folder.
 TEST_F(MainProject, AProjectFromMemoryOpensWithoutAQuestion) {
   TWatchdog Watchdog;
