@@ -143,6 +143,11 @@ void AnswerFileDialog(const std::function<void()>& Command, const QStringList& F
           Names << (Several ? QLatin1Char('"') + QFileInfo(F).fileName() + QLatin1Char('"') : QFileInfo(F).fileName());
         QLineEdit* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
         ASSERT_NE(Edit, nullptr);
+        // Typed into the name box, as a user does: the names choose their rows in the list and the
+        // rows chosen last time are let go.
+        D->activateWindow();
+        Edit->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(WaitFor([&] { return Edit->hasFocus(); }));
         Edit->setText(Names.join(QLatin1Char(' ')));
         QTimer::singleShot(0, D, [D] { static_cast<QDialog*>(D)->accept(); });
       });
@@ -575,6 +580,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         ASSERT_TRUE(WaitFor([&] { return P().Count() > Before && AddRunDone(); }, 120))
             << "clips " << P().Count() << " (" << Before << " before), queued " << NewFilesQueue.size() << ", timer "
             << (W->TimerAddNewFiles && W->TimerAddNewFiles->Enabled()) << ", timeline enabled " << TL().isEnabled();
+        EXPECT_EQ(P().Count(), Before + 1) << "the add chose more files than the one typed";
 
         const QString TempFolder = TempManager->TempPath();
         const QString Question = AnswerMessage([&] { W->close(); }, QStringLiteral("Нет"));
