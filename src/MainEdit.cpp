@@ -571,6 +571,10 @@ void TMainForm::HistoryStep(bool Back) {
   if (SpeedButtonUndo->Tag > 0 || SpeedButtonRedo->Tag > 0) return;
   // An add-media run or a gesture holds the history open: a step now would split it.
   if (FEditRunsOpen > 0) return;
+  // The step replaces the clips the preview's players draw from: their threads stop before the
+  // clips they hold go.
+  if (FFPlayers) FFPlayers->PlayersStop(true, false);
+  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
   TImageButton* Button = Back ? SpeedButtonUndo : SpeedButtonRedo;
   Button->Tag = 1;
   if (PanelForm) PanelForm->setUpdatesEnabled(false);
