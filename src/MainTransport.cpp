@@ -481,7 +481,10 @@ void TMainForm::PlayerStateEvent(TObject* Sender, int32_t AState) {
   TPlayers& P = *FFPlayers;
   if (Sender && P.GetPlayerIndex(Sender) != P.MainPlayerIndex()) return;
   const auto State = static_cast<TPlayState>(AState);
-  if (State == psEnd && P.Playing() && P.FilePlayIndex() == ClipCount() - 1) {
+  // The last item played to its end: the bar goes to the project's end, also when the player set
+  // paused itself before this report reached the window.
+  const bool WasPlaying = P.Playing() || (ButtonPlay && ButtonPlay->Down());
+  if (State == psEnd && WasPlaying && P.FilePlayIndex() == ClipCount() - 1) {
     PlayersPause();
     SetProgressBarPosition(TimePosbarMax(ProgressBar));
     if (TimeLine) TimeLine->SetTimePosition(ProgressBarPosition());

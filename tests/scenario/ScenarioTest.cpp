@@ -432,6 +432,8 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         for (int32_t I : {1, 2, 3}) EXPECT_NE(std::find(Items.begin(), Items.end(), I), Items.end()) << "item " << I;
         EXPECT_EQ(W->FFPlayers->FilePlayIndex(), 3);
         EXPECT_FALSE(W->ButtonPlay->Down());
+        // The end's reports may still be on their way when the button comes up.
+        WaitFor([&] { return W->ProgressBarPosition() == P().GetProjectDuration(); });
         EXPECT_EQ(W->ProgressBarPosition(), P().GetProjectDuration());
 
         for (int64_t T : ThreeTimes()) {
