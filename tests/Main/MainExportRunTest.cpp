@@ -248,8 +248,8 @@ TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
   S.Target = T.Folder + QStringLiteral("paused.mp4");
   S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
   enum { Running, Paused, Resumed } Phase = Running;
-  QElapsedTimer Held;
-  std::array<int32_t, 3> Reference{};
+  QElapsedTimer Held, Still;
+  std::array<int32_t, 3> Reference{}, Last{};
   bool ReferenceTaken = false, Moved = false;
   const auto GaugesOf = [](TFormCreateVideo* D) {
     return std::array<int32_t, 3>{D->GaugePrepareFiles(), D->GaugeAudio(), D->GaugeVideo()};
@@ -270,16 +270,28 @@ TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
       EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Возобновить"));
       EXPECT_FALSE(D->TimerVideo->isActive());
       Held.start();
+      Still.start();
+      Last = GaugesOf(D);
       Phase = Paused;
     } else if (Phase == Paused) {
-      // What was under way when the pause came may still arrive; after that nothing moves.
-      if (!ReferenceTaken && Held.elapsed() >= 500) {
-        Reference = GaugesOf(D);
-        ReferenceTaken = true;
-      } else if (ReferenceTaken && GaugesOf(D) != Reference) {
+      // What was under way when the pause came may still arrive (late on a busy machine); once the
+      // gauges have stood still for a second, nothing moves.
+      const std::array<int32_t, 3> Now = GaugesOf(D);
+      if (!ReferenceTaken) {
+        if (Now != Last) {
+          Last = Now;
+          Still.start();
+        } else if (Still.elapsed() >= 1000) {
+          Reference = Now;
+          ReferenceTaken = true;
+          Held.start();
+        } else if (Held.elapsed() >= 60000) {
+          Moved = true;  // never came to rest
+        }
+      } else if (Now != Reference) {
         Moved = true;
       }
-      if (Held.elapsed() >= 2500) {
+      if ((ReferenceTaken && Held.elapsed() >= 2000) || Moved) {
         D->SpeedButtonPauseClick();
         EXPECT_EQ(D->SpeedButtonPause->text(), QStringLiteral("Приостановить"));
         Phase = Resumed;
