@@ -202,6 +202,7 @@ void TMainForm::LoadSkin() {
   SetTimePosbarColors(ProgressBar, 0xFF1D2027, 0xFF4A5260, 0xFFA8B0BE);
   // The transport row's bar is too narrow for a time scale: the time label beside it tells the time.
   SetTimePosbarScaleShown(ProgressBar, false);
+  SetTimePosbarKnob(ProgressBar, 12, 0xFFE8ECF2, 0xFF000000u | uint32_t(SkinAccent.lighter(130).rgb() & 0xFFFFFF));
 
   if (ImageLogo) {
     const QImage logo = SkinArt(QStringLiteral("logo"), 96, 96, QColor());

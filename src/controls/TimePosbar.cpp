@@ -257,7 +257,43 @@ void TTimePosbar::Resize() {
   UpdateHorizScrollBar();
   PlaceScrollBar();
   FTimePosbarBlock->Resize();
+  if (FKnobDiameter > 0) MakeKnob();
   update();
+}
+
+void TTimePosbar::MakeKnob() {
+  TTimePosbarBlock& block = *FTimePosbarBlock;
+  if (!block.LayerTime || !block.LayerThumb) return;
+  // The thumb's picture is drawn from the thumb lane's top: the knob's centre sits on the track, or on
+  // the scroll band's edge where a short bar lets that band cover the track.
+  int32_t track = block.LayerTime->Base() + 3;
+  if (block.LayerScroll) track = std::min(track, block.LayerScroll->Top());
+  const int32_t centre = track - block.LayerThumb->Top();
+  // A bar tall enough for markers stretches its thumb into a playhead: that is a skin's picture.
+  const int32_t playhead = height() - block.LayerMarkers->Height() - block.LayerTime->Height() - 12;
+  const int32_t half = FKnobDiameter / 2;
+  if (centre - half < 0 || playhead > 0) return;
+  auto list = std::make_unique<TBitmap32List>();
+  for (uint32_t colour : {FKnobNormal, FKnobActive, FKnobActive}) {
+    QImage image(FKnobDiameter, centre + half + 1, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor::fromRgba(colour));
+    p.drawEllipse(QRectF(0.5, centre - half + 0.5, FKnobDiameter - 1.0, FKnobDiameter - 1.0));
+    p.end();
+    TBitmap32& picture = list->Add();
+    picture.FromImage(image);
+    picture.SetDrawMode(dmBlend);
+  }
+  TTimePosbarBitmaps& pictures = *FTimePosbarBitmaps;
+  pictures.SetBitmap32List(list.get());
+  pictures.BitmapIdxThumbNormal = 0;
+  pictures.BitmapIdxThumbMove = 1;
+  pictures.BitmapIdxThumbDown = 2;
+  FOwnPictures = std::move(list);
+  FTimePosbarBitmaps->Change();
 }
 
 void TTimePosbar::resizeEvent(QResizeEvent*) {
@@ -554,6 +590,15 @@ void SetTimePosbarScaleShown(TTimePosbar* Bar, bool Shown) {
   TTimePosbarBlock* block = Bar ? Bar->TimePosbarBlock() : nullptr;
   if (!block || !block->LayerTime) return;
   block->LayerTime->ScaleShown = Shown;
+  Bar->update();
+}
+
+void SetTimePosbarKnob(TTimePosbar* Bar, int32_t Diameter, uint32_t Normal, uint32_t Active) {
+  if (!Bar || Diameter <= 0) return;
+  Bar->FKnobDiameter = Diameter;
+  Bar->FKnobNormal = Normal;
+  Bar->FKnobActive = Active;
+  Bar->MakeKnob();
   Bar->update();
 }
 

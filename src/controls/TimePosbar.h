@@ -208,6 +208,12 @@ private:
   int32_t FScrollMinMarginsRight = 0;
   QPointer<TImageScrollBar> FScrollBar;
   std::unique_ptr<TTimePosbarBitmaps> FTimePosbarBitmaps;
+  // The round thumb the bar draws for itself (SetTimePosbarKnob), made again when the track moves.
+  std::unique_ptr<TBitmap32List> FOwnPictures;
+  int32_t FKnobDiameter = 0;
+  uint32_t FKnobNormal = 0, FKnobActive = 0;
+  void MakeKnob();
+  friend void SetTimePosbarKnob(TTimePosbar*, int32_t, uint32_t, uint32_t);
   QPointer<TImageButton> FButtonScaleUp;
   QPointer<TImageButton> FButtonScaleDown;
   QPointer<TPosbar> FPosbarScale;

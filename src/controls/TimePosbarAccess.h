@@ -28,5 +28,9 @@ QWidget* TimePosbarWidget(TTimePosbar* Bar);
 // The bar's colours: Background behind the ruler, the lanes and the scroll strip, Lines for the
 // ruler's marks, its track and the strips' edges, Text for its labels (0xAARRGGBB).
 void SetTimePosbarColors(TTimePosbar* Bar, uint32_t Background, uint32_t Lines, uint32_t Text);
+// A round thumb of Diameter pixels centred on the track of a bar too short for markers (a taller bar
+// takes a skin's playhead picture): Normal when still, Active (0xAARRGGBB) under the pointer and
+// while dragged.
+void SetTimePosbarKnob(TTimePosbar* Bar, int32_t Diameter, uint32_t Normal, uint32_t Active);
 // Shows or hides the time marks and labels over the bar's track.
 void SetTimePosbarScaleShown(TTimePosbar* Bar, bool Shown);

@@ -1,4 +1,5 @@
 #include "controls/TimePosbar.h"
+#include "controls/TimePosbarAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -393,6 +394,25 @@ TEST(TimePosbarThumb, HoverLookAndHandCursorStayOnTheBar) {
   EXPECT_FALSE(QApplication::overrideCursor());
   f.Release(QPoint(284, 20));
   EXPECT_EQ(f.Bar->ScreenCursor(), crDefault);
+}
+
+// A short bar without skin pictures draws its own round knob: centred on the position and on the
+// line the bar shows, made again for a new height, answering the pointer like a skin's thumb.
+TEST(TimePosbarThumb, OwnKnobSitsOnThePositionAndTheTrack) {
+  for (int Height : {36, 40}) {
+    TTimeBarFixture f(566, Height, false);
+    SetTimePosbarKnob(f.Bar, 12, 0xFFE0E0E0, 0xFF3080F0);
+    f.Block().SetTimePosition(5000);
+    const TRect r = f.Block().LayerThumb->GetRect();
+    ASSERT_GT(r.Right, r.Left) << Height;
+    EXPECT_EQ((r.Left + r.Right) / 2, f.XOf(5000)) << Height;
+    const QImage shot = f.Bar->grab().toImage();
+    const TTimePosbarBlock& b = f.Block();
+    const int Track = std::min(b.LayerTime->Base() + 3, b.LayerScroll->Top());
+    EXPECT_EQ(shot.pixel(f.XOf(5000), Track) & 0xFFFFFF, 0xE0E0E0u) << Height;
+    EXPECT_NE(shot.pixel(f.XOf(5000), Track - 8) & 0xFFFFFF, 0xE0E0E0u) << Height;
+    EXPECT_TRUE(f.Block().LayerThumb->HitTestTumb(TPoint(f.XOf(5000), Track))) << Height;
+  }
 }
 
 // --- Markers ---
