@@ -532,6 +532,12 @@ public:
   // closing transition) as the background of the canvas's first page.
   void TimerViewTimer() override;
   void TimerViewEnabled();
+  // While playing, the main player has just shown a new frame: the view tick runs now instead of at
+  // its timer's next firing, so the picture follows the player's clock frame by frame.
+  void ViewTickOnShownFrame();
+  // Set while a view tick runs: a tick asked for meanwhile (from events handled inside it) is left
+  // to the outer one.
+  bool FInViewTick = false;
   // Moves the time label, the position bar and the timeline cursor with the playing position.
   void TimerPositionTimer();
   void TimerPlayTimer();

@@ -228,8 +228,19 @@ void TMainForm::TimerViewEnabled() {
   if (TimerView) TimerView->SetEnabled(true);
 }
 
+void TMainForm::ViewTickOnShownFrame() {
+  if (!TimerView || !TimerView->Enabled() || FInViewTick || !FFPlayers || !FFPlayers->Playing()) return;
+  // Through the timer's handler, as its own firing calls it; the timer counts its interval again.
+  if (TimerView->OnTimer) TimerView->OnTimer(TimerView);
+}
+
 void TMainForm::TimerViewTimer() {
-  if (!TimerView) return;
+  if (!TimerView || FInViewTick) return;
+  FInViewTick = true;
+  struct TLeave {
+    bool& Flag;
+    ~TLeave() { Flag = false; }
+  } Leave{FInViewTick};
   TPlxPage* Page = PreviewFirstPage(PlxProjectView ? PlxProjectView->View() : nullptr);
   const int32_t Count = ClipCount();
   const int32_t File = FFPlayers ? FFPlayers->FilePlayIndex() : -1;

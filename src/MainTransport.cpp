@@ -468,6 +468,7 @@ void TMainForm::PlayerPositionEvent(TObject* Sender, int64_t APTS) {
   const int64_t Probe = Playing ? PosMs : ProgressBarPosition();
   if (Probe < FPlxPrevTime || Probe > FPlxNextTime) FPlxUpdateVisibleLayerTime = Probe;
   FUpdatePosition = !(Item->TypeItem == tiPhoto && Item->PanZoomInfo.Apply);
+  if (Playing) ViewTickOnShownFrame();
 }
 
 void TMainForm::PlayerStateEvent(TObject* Sender, int32_t AState) {

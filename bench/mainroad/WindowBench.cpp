@@ -132,9 +132,14 @@ QString JsonArgument(int argc, char** argv) {
 bool WaitEvents(const std::function<bool()>& Condition, double Seconds) {
   QElapsedTimer T;
   T.start();
+  // The thread sleeps between events as the window's own event loop does (a loop that only polls
+  // would take a core from the players); a 1-ms timer wakes it to look at the condition again.
+  QTimer Look;
+  Look.setTimerType(Qt::PreciseTimer);
+  Look.start(1);
   while (!Condition()) {
     if (T.elapsed() > Seconds * 1000) return false;
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   return true;
 }

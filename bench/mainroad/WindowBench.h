@@ -41,7 +41,9 @@ bool WriteWindowBenchReport(const QString& File, const QString& Section, const Q
 // The file after "--json" among the arguments ("" when none).
 QString JsonArgument(int argc, char** argv);
 
-// Processes events until Condition holds; false after Seconds (a watchdog, not a measure).
+// Processes events until Condition holds, sleeping between them as the window's own event loop does
+// and looking at Condition at least every millisecond; false after Seconds (a watchdog, not a
+// measure).
 bool WaitEvents(const std::function<bool()>& Condition, double Seconds);
 
 // Runs Show (which opens the modal file dialog named DialogName and returns once it is closed) while

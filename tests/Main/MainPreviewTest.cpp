@@ -394,6 +394,45 @@ TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
   EXPECT_LT(int((Shown >> 8) & 0xFF), 80);
 }
 
+// While the preview plays, a frame the main player shows runs the view tick at once (through the
+// timer's handler, as its firing does) and the picture is that frame; a frame of another slot's
+// player, or one shown while the preview stands, leaves the tick to its timer.
+TEST(MainPreview, AFrameTheMainPlayerShowsWhilePlayingRunsTheViewTick) {
+  TPreviewWindow W;
+  ASSERT_TRUE(W.AddGrayClips(2));
+  for (int32_t i = 0; i < 2; ++i) W.B.Item(i)->Transition.Duration = 0;  // plain pictures only
+  W.MakePlayers();
+  int Ticks = 0;
+  const TNotifyEvent Tick = W.Main.TimerView->OnTimer;
+  W.Main.TimerView->OnTimer = [&](TObject* Sender) {
+    ++Ticks;
+    Tick(Sender);
+  };
+  W.Main.FFPlayersSeek(0, true, true);
+  W.Main.ButtonPlayClick(W.Main.ButtonPlay);
+  ASSERT_TRUE(WaitFor([&] { return W.P->Playing() && W.P->MainPlayer()->CurrentPTS() >= 200000; }, 60));
+  TPlayerCustom* Main = W.P->MainPlayer();
+  TPlayerCustom* Other = W.P->GetPlayerContext((W.P->MainPlayerIndex() + 1) % 3)->FPlayer();
+  const int64_t PTS = Main->CurrentPTS();
+  int Before = Ticks;
+  W.Main.PlayerPositionEvent(Main, PTS);
+  EXPECT_EQ(Ticks, Before + 1);
+  // The tick showed the frame the main player shows (or one it moved on to meanwhile).
+  const int Shown = GrayFrameNumber(W.Page()->Bitmap()->ToImage());
+  EXPECT_GE(Shown, int((PTS + 20000) / 40000));
+  EXPECT_LE(Shown, int((Main->CurrentPTS() + 20000) / 40000));
+  if (Other) {
+    Before = Ticks;
+    W.Main.PlayerPositionEvent(Other, PTS);
+    EXPECT_EQ(Ticks, Before);
+  }
+  W.Main.ButtonPlayClick(W.Main.ButtonPlay);
+  ASSERT_TRUE(WaitFor([&] { return !W.P->Playing(); }, 60));
+  Before = Ticks;
+  W.Main.PlayerPositionEvent(W.P->MainPlayer(), W.P->MainPlayer()->CurrentPTS());
+  EXPECT_EQ(Ticks, Before);
+}
+
 TEST(MainPreview, StepsOfAClipAtSpeedZeroAndRateZero) {
   TPreviewWindow W;
   TVideoItemFile* V = W.B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
