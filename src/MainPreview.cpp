@@ -4,6 +4,7 @@
 #include <QCoreApplication>
 #include <QMenu>
 #include <QElapsedTimer>
+#include <QScopeGuard>
 #include <algorithm>
 #include <cmath>
 
@@ -237,10 +238,7 @@ void TMainForm::ViewTickOnShownFrame() {
 void TMainForm::TimerViewTimer() {
   if (!TimerView || FInViewTick) return;
   FInViewTick = true;
-  struct TLeave {
-    bool& Flag;
-    ~TLeave() { Flag = false; }
-  } Leave{FInViewTick};
+  const auto Leave = qScopeGuard([this] { FInViewTick = false; });
   TPlxPage* Page = PreviewFirstPage(PlxProjectView ? PlxProjectView->View() : nullptr);
   const int32_t Count = ClipCount();
   const int32_t File = FFPlayers ? FFPlayers->FilePlayIndex() : -1;
