@@ -1,9 +1,12 @@
 #include "Units/effects/vx_EffectsShared.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <array>
 #include <cmath>
+#include <list>
 #include <memory>
+#include <mutex>
 
 #include "foundation/UtilsBitmap.h"
 #include "foundation/UtilsPicture.h"
@@ -40,16 +43,78 @@ void TEffTextureMemo::RememberBad(const QString& File) {
   FTime = info.lastModified();
 }
 
+namespace {
+
+// The textures decoded lately, shared by every effect on every thread: the same few files are read
+// by the effects of many clips (a project's load paints the effects of each clip's preview). An
+// entry stands for its file while the file keeps its size and time of change.
+struct TEffTextureEntry {
+  QString File;
+  qint64 Size = -1;
+  QDateTime Time;
+  std::shared_ptr<const TBitmap32> Picture;
+};
+std::mutex EffTextureLock;
+std::list<TEffTextureEntry> EffTextures;  // the most recently used first
+constexpr size_t EffTextureCount = 16;
+constexpr int64_t EffTextureBytes = int64_t(96) << 20;
+
+std::shared_ptr<const TBitmap32> EffTextureFind(const QString& File, qint64 Size, const QDateTime& Time) {
+  std::lock_guard<std::mutex> G(EffTextureLock);
+  for (auto It = EffTextures.begin(); It != EffTextures.end(); ++It)
+    if (It->File == File) {
+      if (It->Size != Size || It->Time != Time) {
+        EffTextures.erase(It);
+        return nullptr;
+      }
+      EffTextures.splice(EffTextures.begin(), EffTextures, It);
+      return EffTextures.front().Picture;
+    }
+  return nullptr;
+}
+
+void EffTextureKeep(const QString& File, qint64 Size, const QDateTime& Time, const TBitmap32& Picture) {
+  const int64_t Bytes = int64_t(Picture.Width()) * Picture.Height() * 4;
+  if (Bytes > EffTextureBytes / 4) return;
+  auto Copy = std::make_shared<TBitmap32>();
+  Copy->AssignPixels(Picture);
+  std::lock_guard<std::mutex> G(EffTextureLock);
+  EffTextures.remove_if([&File](const TEffTextureEntry& E) { return E.File == File; });
+  EffTextures.push_front(TEffTextureEntry{File, Size, Time, std::move(Copy)});
+  int64_t Total = 0;
+  size_t Count = 0;
+  for (auto It = EffTextures.begin(); It != EffTextures.end();) {
+    Total += int64_t(It->Picture->Width()) * It->Picture->Height() * 4;
+    if (++Count > EffTextureCount || Total > EffTextureBytes)
+      It = EffTextures.erase(It);
+    else
+      ++It;
+  }
+}
+
+}  // namespace
+
 bool LoadEffectTexture(TBitmap32& Bitmap, const QString& File, TEffTextureMemo& Memo) {
   Bitmap.SetSize(0, 0);
-  if (File.isEmpty() || !QFileInfo(File).isFile()) return false;
+  if (File.isEmpty()) return false;
+  const QFileInfo Info(File);
+  if (!Info.isFile()) return false;
   if (Memo.KnownBad(File)) return false;
+  const qint64 Size = Info.size();
+  const QDateTime Time = Info.lastModified();
+  if (const std::shared_ptr<const TBitmap32> Known = EffTextureFind(File, Size, Time)) {
+    // As a decode leaves it: the pixels, blended drawing.
+    Bitmap.AssignPixels(*Known);
+    Bitmap.SetDrawMode(dmBlend);
+    return true;
+  }
   const QString error = LoadPictureToBitmap32(&Bitmap, File, 0, 0);
   if (!error.isEmpty() || Bitmap.Empty()) {
     Bitmap.SetSize(0, 0);
     Memo.RememberBad(File);
     return false;
   }
+  EffTextureKeep(File, Size, Time, Bitmap);
   return true;
 }
 

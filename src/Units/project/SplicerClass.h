@@ -217,6 +217,9 @@ public:
   // Unpacks a packed layer file into the work folder and makes it LayersData; ErrorKey "" or a
   // message key. LayersData is a usable document in every case.
   void LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileName);
+  // Unpacks the packed layer file FileName (its document and pictures) into the work folder, the
+  // document left unread; False when the file is missing or does not unpack.
+  bool UnpackPlxTemplateFiles(const QString& FileName);
   // Packs LayersData into FileName. The clip's own ProjectPLX is written Replaced, not Synced: see
   // ProjectPLX.
   bool SavePlxTemplateToFile(const QString& FileName, TFileDurability Durability = TFileDurability::Synced) const;

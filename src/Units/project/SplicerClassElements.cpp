@@ -425,14 +425,12 @@ template <class TDoc>
 void ReadClipBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, const TClipReadContext& Ctx) {
   if (!Item) return;
   constexpr int64_t MaxSize = kCheckedMaxSize;
-  // 1. The layer document: the packed file brings the pictures, the text comes from the stream.
+  // 1. The layer document: the packed file brings the pictures, the text comes from the stream
+  // (the packed document itself is never read: the stream's text replaces it).
   V.DropLayerPackCache();
   if (Doc.TagExists(Item, QStringLiteral("VideoItem"))) {
     const QString Packed = ClipExtractedFile(Doc.ReadFile(Item, QStringLiteral("VideoItem"), QString()));
-    if (ClipReplaceFile(Packed, V.ProjectPLX)) {
-      QString ErrorKey;
-      V.LoadPlxTemplateFromFile(ErrorKey, V.ProjectPLX);
-    }
+    if (ClipReplaceFile(Packed, V.ProjectPLX)) V.UnpackPlxTemplateFiles(V.ProjectPLX);
     ClipDropExtracted(Packed);
   }
   V.LayersData.clear();

@@ -260,6 +260,12 @@ void TVideoItem::LoadPlxTemplateFromFile(QString& ErrorKey, const QString& FileN
   LayersData = Text;
 }
 
+bool TVideoItem::UnpackPlxTemplateFiles(const QString& FileName) {
+  if (!TitlesExists(FileName) || FPlxTempDir.isEmpty()) return false;
+  TTitlesPack Pack = TitlesNewPack();
+  return Pack->UnPack(FileName, FPlxTempDir);
+}
+
 bool TVideoItem::SavePlxTemplateToFile(const QString& FileName, TFileDurability Durability) const {
   try {
     TTitlesView View = TitlesNewView();

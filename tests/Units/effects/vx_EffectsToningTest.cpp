@@ -3,7 +3,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QDateTime>
 #include <QImage>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "Units/effects/vx_EffectsShared.h"
@@ -65,6 +67,39 @@ TEST(EffectsShared, SoftLightAndMaskBlend) {
   EXPECT_EQ(BlendColor32ByMask(f, b, 255), f);
   // Weight 128: 100 + 0, 50 + 50, 0 + 100 (each product rounded), alpha of B.
   EXPECT_EQ(BlendColor32ByMask(f, b, 128), Argb(77, 100, 100, 100));
+}
+
+// A texture read again is the picture the file holds now: the same pixels and drawing as a fresh
+// decode while the file stays, the new picture once it is written over, nothing once it is gone.
+TEST(EffectsShared, TextureReadAgainFollowsItsFile) {
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const QString file = ToningTexture(dir.path(), QStringLiteral("t.png"), qRgb(10, 20, 30));
+  TEffTextureMemo memo;
+  TBitmap32 first, again;
+  ASSERT_TRUE(LoadEffectTexture(first, file, memo));
+  again.SetDrawMode(dmOpaque);
+  ASSERT_TRUE(LoadEffectTexture(again, file, memo));
+  EXPECT_EQ(again.Width(), first.Width());
+  EXPECT_EQ(again.DrawMode(), first.DrawMode());
+  EXPECT_EQ(again.Pixel(3, 3), first.Pixel(3, 3));
+  // Written over with another colour and size (a later time of change).
+  QImage other(4, 6, QImage::Format_RGB32);
+  other.fill(qRgb(200, 100, 50));
+  ASSERT_TRUE(other.save(file, "PNG"));
+  QFile f(file);
+  ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+  f.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime);
+  f.close();
+  TBitmap32 changed;
+  ASSERT_TRUE(LoadEffectTexture(changed, file, memo));
+  EXPECT_EQ(changed.Width(), 4);
+  EXPECT_EQ(changed.Height(), 6);
+  EXPECT_EQ(changed.Pixel(1, 1) & 0xFFFFFFu, 0xC86432u);
+  ASSERT_TRUE(QFile::remove(file));
+  TBitmap32 gone;
+  EXPECT_FALSE(LoadEffectTexture(gone, file, memo));
+  EXPECT_TRUE(gone.Empty());
 }
 
 TEST(EffectsShared, RandomStaysBelowItsRange) {
