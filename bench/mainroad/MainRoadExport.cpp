@@ -191,19 +191,22 @@ QString FirstLine(const QString& Program, const QStringList& Args) {
 struct TProbe {
   int64_t Frames = -1;
   double Duration = -1;
+  int Width = 0, Height = 0;
 };
 
 TProbe ProbeVideo(const QString& File) {
   TProbe P;
   const TChildRun R = RunPinned(QStringLiteral("ffprobe"),
                                 {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                                 "stream=nb_read_packets,duration", "-of", "json", File},
+                                 "stream=nb_read_packets,duration,width,height", "-of", "json", File},
                                 {});
   const QJsonArray Streams = QJsonDocument::fromJson(R.Output).object()["streams"].toArray();
   if (Streams.isEmpty()) return P;
   const QJsonObject S = Streams[0].toObject();
   P.Frames = S["nb_read_packets"].toString().toLongLong();
   P.Duration = S["duration"].toString().toDouble();
+  P.Width = S["width"].toInt();
+  P.Height = S["height"].toInt();
   return P;
 }
 
@@ -278,9 +281,11 @@ struct TProjectRun {
   // decode), so that no file holds the raw frames of a whole project.
   TChildRun Floor(const std::vector<int>& Cores, const std::vector<int>& Spare, const QString& Ours, const QString& Out,
                   TChildRun& Producer) {
+    // The frames as our file has them (a file of another size than the project's is reported apart).
+    const TProbe Probe = ProbeVideo(Ours);
     const QStringList Decode{"-nostdin", "-v", "error", "-i", Ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"};
     const QStringList Encode = QStringList{"-nostdin", "-hide_banner", "-nostats", "-y", "-f", "rawvideo", "-pix_fmt",
-                                           "yuv420p", "-s", QStringLiteral("%1x%2").arg(P().Width).arg(P().Height),
+                                           "yuv420p", "-s", QStringLiteral("%1x%2").arg(Probe.Width).arg(Probe.Height),
                                            "-framerate", QString::number(P().Rate), "-i", "-"} +
                                ToolVideoEncoderArgs(Used, 0) + QStringList{"-an", Out};
     return RunPiped(Decode, Encode, Cores, Spare, Producer);
@@ -297,17 +302,22 @@ struct TProjectRun {
     return RunPinned(QStringLiteral("ffmpeg"), Args, Cores);
   }
 
-  // Frames and duration of File within one frame of the project's.
+  // The project's frame size, and frames and duration of File within one frame of the project's.
   bool CheckOutput(const QString& Side, const QString& File) {
     const TProbe Probe = ProbeVideo(File);
     const int64_t Want = int64_t(P().Seconds * P().Rate + 0.5);
     const bool Ok = Probe.Frames >= Want - 1 && Probe.Frames <= Want + 1 &&
-                    std::abs(Probe.Duration - P().Seconds) <= 1.0 / P().Rate + 1e-6;
+                    std::abs(Probe.Duration - P().Seconds) <= 1.0 / P().Rate + 1e-6 && Probe.Width == P().Width &&
+                    Probe.Height == P().Height;
     if (!Ok)
-      Problems << QStringLiteral("%1: %2 frames, %3 s (want %4 frames, %5 s)")
+      Problems << QStringLiteral("%1: %2x%3, %4 frames, %5 s (want %6x%7, %8 frames, %9 s)")
                       .arg(Side)
+                      .arg(Probe.Width)
+                      .arg(Probe.Height)
                       .arg(Probe.Frames)
                       .arg(Probe.Duration)
+                      .arg(P().Width)
+                      .arg(P().Height)
                       .arg(Want)
                       .arg(P().Seconds);
     return Ok;
@@ -445,7 +455,7 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
                 QStringLiteral("≥ 0.97"), QString(),
                 (M.SameWidth > 0 ? QStringLiteral("the middle %1 columns (the bars are blurred differently); ").arg(M.SameWidth)
                                  : QString()) +
-                    QStringLiteral("frame count and duration within one frame: %1")
+                    QStringLiteral("frame size, and frame count and duration within one frame: %1")
                         .arg(Run.Problems.isEmpty() ? QStringLiteral("all outputs") : Run.Problems.join(QStringLiteral("; "))),
                 S >= 0.97 && Run.Problems.isEmpty() ? 1 : 0);
     Run.Problems.clear();
