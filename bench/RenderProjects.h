@@ -65,7 +65,8 @@ void RenderBenchMusicLane(TProjectSplicer& Project, const QString& File, int32_t
 
 // The tool's side. Tail: the filters every item's video ends with at Rate.
 QString RenderBenchToolTail(int Rate);
-// Input N (SourceW x SourceH) fitted into Width x Height with blurred bars, into [Out] (no tail).
+// The picture of In (SourceW x SourceH; a label, or a label and filters ending with a comma) fitted
+// into Width x Height with blurred bars, into [Out] (no tail).
 QString RenderBenchToolBlurredFit(const QString& In, const QString& Out, int Width, int Height, int SourceW,
                                   int SourceH);
 // The photo at input N (SourceW x SourceH), Seconds long at Rate, fitted into Width x Height and

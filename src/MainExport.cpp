@@ -17,6 +17,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/export/vx_Presets.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
@@ -231,6 +232,9 @@ void TMainForm::StopAllPlayback() {
 }
 
 void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
+  // The storyboard's pictures wait while the video is saved: each is drawn on a page of its photo's
+  // own size, which would take memory and cores from the export.
+  ThumbnailThreadPause();
   try {
     StopAllPlayback();
     FLoadDataBase = false;
@@ -243,6 +247,7 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   } catch (...) {
   }
   FormCreateVideo = nullptr;
+  ThumbnailThreadResume();
 }
 
 bool TMainForm::ExportStoryboardEmpty() {

@@ -4,8 +4,9 @@
 //   offscreen main window and saves it through the export dialog at the project's own size);
 // - the tool: the ffmpeg tool on the generated graph of the same composition, encoding as ours did
 //   (libx264 with our preset file and video bit rate, yuv420p, AAC at our audio settings);
-// - the floor: libx264 alone encoding our output's frames from a raw file, beside the tool's decode
-//   of the project's inputs to a null output.
+// - the floor: libx264 alone encoding our output's frames, which a second ffmpeg decodes into a pipe
+//   on the other cores (no file holds a whole project's raw frames), beside the tool's decode of the
+//   project's inputs to a null output.
 // After a warm-up run of ours and the tool (unless --no-warm-up), the median of the runs asked for
 // (three by default). Every output is
 // probed (frame count, duration within one frame) and ours is compared with the tool's (SSIM over
@@ -67,12 +68,12 @@ std::vector<int> AllowedCores() {
   return Cores;
 }
 
-// Runs Program (looked up on PATH) with Args and the environment's Extra entries; the child is
-// bound to Cores before it starts the program, so every thread it makes stays on them. Wall time
-// from the start to the end of the child, CPU time and peak memory from the kernel's account.
-TChildRun RunPinned(const QString& Program, const QStringList& Args, const std::vector<int>& Cores,
-                    const QStringList& Extra = {}) {
-  TChildRun R;
+// Program (looked up on PATH) with Args and the environment's Extra entries, started in a child
+// bound to Cores (every thread it makes stays on them) at the scheduling priority Nice, with In as
+// its standard input and Out and Err as its output (-1: /dev/null in, the log out); -1 when the
+// fork failed.
+pid_t SpawnPinned(const QString& Program, const QStringList& Args, const std::vector<int>& Cores, const QStringList& Extra,
+                  int In, int Out, int Err, int Nice = 0) {
   std::vector<std::string> Argv{Program.toStdString()};
   for (const QString& A : Args) Argv.push_back(A.toStdString());
   std::vector<char*> ArgvP;
@@ -87,28 +88,25 @@ TChildRun RunPinned(const QString& Program, const QStringList& Args, const std::
   cpu_set_t Set;
   CPU_ZERO(&Set);
   for (int C : Cores) CPU_SET(C, &Set);
-  QTemporaryFile Log;
-  if (!Log.open()) {
-    R.Error = QStringLiteral("no log file");
-    return R;
-  }
-  const int LogFd = Log.handle();
   std::fflush(nullptr);
-  const auto Start = std::chrono::steady_clock::now();
   const pid_t Pid = fork();
-  if (Pid < 0) {
-    R.Error = QStringLiteral("fork failed");
-    return R;
-  }
-  if (Pid == 0) {
-    if (!Cores.empty() && sched_setaffinity(0, sizeof Set, &Set) != 0) _exit(126);
-    const int Null = open("/dev/null", O_RDONLY);
-    dup2(Null, 0);
-    dup2(LogFd, 1);
-    dup2(LogFd, 2);
-    execvpe(ArgvP[0], ArgvP.data(), EnvP.data());
-    _exit(127);
-  }
+  if (Pid != 0) return Pid;
+  if (!Cores.empty() && sched_setaffinity(0, sizeof Set, &Set) != 0) _exit(126);
+  if (Nice != 0 && setpriority(PRIO_PROCESS, 0, Nice) != 0) _exit(126);
+  if (In < 0) In = open("/dev/null", O_RDONLY);
+  dup2(In, 0);
+  dup2(Out, 1);
+  dup2(Err, 2);
+  // Nothing else of ours stays open in the program (a pipe's other end would never see its end).
+  for (int Fd = 3; Fd < 1024; ++Fd) close(Fd);
+  execvpe(ArgvP[0], ArgvP.data(), EnvP.data());
+  _exit(127);
+}
+
+// Waits for a child; its wall time from Start, CPU time and peak memory from the kernel's account,
+// its output from Log.
+TChildRun WaitChild(const QString& Program, pid_t Pid, std::chrono::steady_clock::time_point Start, QTemporaryFile& Log) {
+  TChildRun R;
   int Status = 0;
   rusage Usage{};
   wait4(Pid, &Status, 0, &Usage);
@@ -126,6 +124,60 @@ TChildRun RunPinned(const QString& Program, const QStringList& Args, const std::
   return R;
 }
 
+// Runs Program with Args bound to Cores, with the environment's Extra entries.
+TChildRun RunPinned(const QString& Program, const QStringList& Args, const std::vector<int>& Cores,
+                    const QStringList& Extra = {}) {
+  TChildRun R;
+  QTemporaryFile Log;
+  if (!Log.open()) {
+    R.Error = QStringLiteral("no log file");
+    return R;
+  }
+  const auto Start = std::chrono::steady_clock::now();
+  const pid_t Pid = SpawnPinned(Program, Args, Cores, Extra, -1, Log.handle(), Log.handle());
+  if (Pid < 0) {
+    R.Error = QStringLiteral("fork failed");
+    return R;
+  }
+  return WaitChild(Program, Pid, Start, Log);
+}
+
+// The ffmpeg tool writing raw frames (ProducerArgs end with the output "-") into a pipe that a
+// second ffmpeg reads as its input ("-i -" in ConsumerArgs): the consumer bound to Cores, the
+// producer to Spare (the cores outside Cores; on Cores at the lowest priority when there are none),
+// so that the consumer's figures are its own work. The consumer's run; Producer gets the producer's.
+TChildRun RunPiped(const QStringList& ProducerArgs, const QStringList& ConsumerArgs, const std::vector<int>& Cores,
+                   const std::vector<int>& Spare, TChildRun& Producer) {
+  const QString Tool = QStringLiteral("ffmpeg");
+  TChildRun R;
+  QTemporaryFile Log, ProducerLog;
+  int Pipe[2];
+  if (!Log.open() || !ProducerLog.open() || pipe(Pipe) != 0) {
+    R.Error = QStringLiteral("no log file or pipe");
+    return R;
+  }
+  // The largest pipe this user may have: fewer wakes for each frame.
+  fcntl(Pipe[1], F_SETPIPE_SZ, 1 << 20);
+  const auto Start = std::chrono::steady_clock::now();
+  const pid_t P = SpawnPinned(Tool, ProducerArgs, Spare.empty() ? Cores : Spare, {}, -1, Pipe[1], ProducerLog.handle(),
+                              Spare.empty() ? 19 : 0);
+  const pid_t C = P < 0 ? -1 : SpawnPinned(Tool, ConsumerArgs, Cores, {}, Pipe[0], Log.handle(), Log.handle());
+  close(Pipe[0]);
+  close(Pipe[1]);
+  if (P < 0 || C < 0) {
+    if (P > 0) Producer = WaitChild(Tool, P, Start, ProducerLog);
+    R.Error = QStringLiteral("fork failed");
+    return R;
+  }
+  R = WaitChild(Tool, C, Start, Log);
+  Producer = WaitChild(Tool, P, Start, ProducerLog);
+  if (R.Ok && !Producer.Ok) {
+    R.Ok = false;
+    R.Error = QStringLiteral("the frames' producer: ") + Producer.Error;
+  }
+  return R;
+}
+
 QString Text(const QByteArray& Bytes) { return QString::fromLocal8Bit(Bytes); }
 
 // The first line of a program's answer, empty when it could not run.
@@ -139,19 +191,22 @@ QString FirstLine(const QString& Program, const QStringList& Args) {
 struct TProbe {
   int64_t Frames = -1;
   double Duration = -1;
+  int Width = 0, Height = 0;
 };
 
 TProbe ProbeVideo(const QString& File) {
   TProbe P;
   const TChildRun R = RunPinned(QStringLiteral("ffprobe"),
                                 {"-v", "error", "-select_streams", "v:0", "-count_packets", "-show_entries",
-                                 "stream=nb_read_packets,duration", "-of", "json", File},
+                                 "stream=nb_read_packets,duration,width,height", "-of", "json", File},
                                 {});
   const QJsonArray Streams = QJsonDocument::fromJson(R.Output).object()["streams"].toArray();
   if (Streams.isEmpty()) return P;
   const QJsonObject S = Streams[0].toObject();
   P.Frames = S["nb_read_packets"].toString().toLongLong();
   P.Duration = S["duration"].toString().toDouble();
+  P.Width = S["width"].toInt();
+  P.Height = S["height"].toInt();
   return P;
 }
 
@@ -222,14 +277,18 @@ struct TProjectRun {
                      Cores);
   }
 
-  // libx264 alone on the raw frames.
-  TChildRun Floor(const std::vector<int>& Cores, const QString& Raw, const QString& Out) {
-    return RunPinned(QStringLiteral("ffmpeg"),
-                     QStringList{"-nostdin", "-hide_banner", "-nostats", "-y", "-f", "rawvideo", "-pix_fmt", "yuv420p",
-                                 "-s", QStringLiteral("%1x%2").arg(P().Width).arg(P().Height), "-framerate",
-                                 QString::number(P().Rate), "-i", Raw} +
-                         ToolVideoEncoderArgs(Used, 0) + QStringList{"-an", Out},
-                     Cores);
+  // libx264 alone on our output's frames, decoded by a second ffmpeg into a pipe (Producer: that
+  // decode), so that no file holds the raw frames of a whole project.
+  TChildRun Floor(const std::vector<int>& Cores, const std::vector<int>& Spare, const QString& Ours, const QString& Out,
+                  TChildRun& Producer) {
+    // The frames as our file has them (a file of another size than the project's is reported apart).
+    const TProbe Probe = ProbeVideo(Ours);
+    const QStringList Decode{"-nostdin", "-v", "error", "-i", Ours, "-map", "0:v", "-f", "rawvideo", "-pix_fmt", "yuv420p", "-"};
+    const QStringList Encode = QStringList{"-nostdin", "-hide_banner", "-nostats", "-y", "-f", "rawvideo", "-pix_fmt",
+                                           "yuv420p", "-s", QStringLiteral("%1x%2").arg(Probe.Width).arg(Probe.Height),
+                                           "-framerate", QString::number(P().Rate), "-i", "-"} +
+                               ToolVideoEncoderArgs(Used, 0) + QStringList{"-an", Out};
+    return RunPiped(Decode, Encode, Cores, Spare, Producer);
   }
 
   // The tool decoding every input of the graph to a null output.
@@ -243,17 +302,22 @@ struct TProjectRun {
     return RunPinned(QStringLiteral("ffmpeg"), Args, Cores);
   }
 
-  // Frames and duration of File within one frame of the project's.
+  // The project's frame size, and frames and duration of File within one frame of the project's.
   bool CheckOutput(const QString& Side, const QString& File) {
     const TProbe Probe = ProbeVideo(File);
     const int64_t Want = int64_t(P().Seconds * P().Rate + 0.5);
     const bool Ok = Probe.Frames >= Want - 1 && Probe.Frames <= Want + 1 &&
-                    std::abs(Probe.Duration - P().Seconds) <= 1.0 / P().Rate + 1e-6;
+                    std::abs(Probe.Duration - P().Seconds) <= 1.0 / P().Rate + 1e-6 && Probe.Width == P().Width &&
+                    Probe.Height == P().Height;
     if (!Ok)
-      Problems << QStringLiteral("%1: %2 frames, %3 s (want %4 frames, %5 s)")
+      Problems << QStringLiteral("%1: %2x%3, %4 frames, %5 s (want %6x%7, %8 frames, %9 s)")
                       .arg(Side)
+                      .arg(Probe.Width)
+                      .arg(Probe.Height)
                       .arg(Probe.Frames)
                       .arg(Probe.Duration)
+                      .arg(P().Width)
+                      .arg(P().Height)
                       .arg(Want)
                       .arg(P().Seconds);
     return Ok;
@@ -300,12 +364,12 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
   const std::vector<int> All = AllowedCores();
   const std::vector<int> Two(All.begin(), All.begin() + std::min<size_t>(2, All.size()));
   const QString Ours = Run.Folder + QStringLiteral("ours.mp4"), Tool = Run.Folder + QStringLiteral("tool.mp4"),
-                Floor = Run.Folder + QStringLiteral("floor.mp4"), Raw = Run.Folder + QStringLiteral("frames.yuv");
+                Floor = Run.Folder + QStringLiteral("floor.mp4");
   auto Fail = [&](const QString& What, const TChildRun& R) {
     std::fprintf(stderr, "%s: %s failed: %s\n", qPrintable(P.Name), qPrintable(What), qPrintable(R.Error));
     Rows << Row(P.Name + QStringLiteral(": ") + What, 0, 0, QString(), QString(), R.Error.left(300), 0);
   };
-  // Ours first, which tells the encoder settings the others use; the raw frames are its output's.
+  // Ours first, which tells the encoder settings the others use; the floor encodes its frames.
   QJsonObject Figures;
   TChildRun R;
   int64_t OursPeak = 0;
@@ -314,10 +378,7 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
     if (!R.Ok) return false;
     OursPeak = R.Peak;
     Run.Used = Figures;
-    R = RunPinned(QStringLiteral("ffmpeg"), {"-nostdin", "-v", "error", "-y", "-i", Ours, "-map", "0:v", "-f", "rawvideo",
-                                            "-pix_fmt", "yuv420p", Raw},
-                  {});
-    return R.Ok;
+    return true;
   };
   if (Warm) {
     std::fprintf(stderr, "%s: warm-up\n", qPrintable(P.Name));
@@ -327,8 +388,11 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
   }
   for (const bool Pinned : {true, false}) {
     const std::vector<int>& Cores = Pinned ? Two : All;
+    std::vector<int> Spare;
+    for (int C : All)
+      if (std::find(Cores.begin(), Cores.end(), C) == Cores.end()) Spare.push_back(C);
     const QString Where = Pinned ? QStringLiteral("2 cores") : QStringLiteral("%1 cores").arg(All.size());
-    TSideRuns O, T, F, D;
+    TSideRuns O, T, F, D, Fed;
     std::vector<double> Audio;
     for (int i = 0; i < Runs; ++i) {
       std::fprintf(stderr, "%s, %s: run %d of %d\n", qPrintable(P.Name), qPrintable(Where), i + 1, Runs);
@@ -347,9 +411,11 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
       if (!R.Ok) return Fail(QStringLiteral("the tool"), R);
       T.Add(R.Wall, R.Cpu, R.Peak);
       Run.CheckOutput(QStringLiteral("the tool (%1)").arg(Where), Tool);
-      R = Run.Floor(Cores, Raw, Floor);
+      TChildRun Producer;
+      R = Run.Floor(Cores, Spare, Ours, Floor, Producer);
       if (!R.Ok) return Fail(QStringLiteral("libx264 alone"), R);
       F.Add(R.Wall, R.Cpu, R.Peak);
+      Fed.Add(Producer.Wall, Producer.Cpu, Producer.Peak);
       Run.CheckOutput(QStringLiteral("libx264 alone (%1)").arg(Where), Floor);
       R = Run.Decode(Cores);
       if (!R.Ok) return Fail(QStringLiteral("the decode"), R);
@@ -376,21 +442,24 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
                 O.Peak <= 1024LL * 1048576 ? 1 : 0)
          << Row(Name + QStringLiteral("floor"), FloorS, FW, QString(), QStringLiteral("s"),
                 QStringLiteral("max(libx264 alone %1 s wall, (its CPU %2 s + the tool's decode CPU %3 s) / %4 cores); "
-                               "reference: libx264 alone; its peak %5 MB")
+                               "reference: libx264 alone; its peak %5 MB; it read our output's frames from a pipe, "
+                               "decoded with %6 s CPU %7")
                     .arg(Fixed(FW), Fixed(Median(F.Cpu)), Fixed(DC))
                     .arg(Cores.size())
-                    .arg(Fixed(double(F.Peak) / 1048576, 0)));
+                    .arg(Fixed(double(F.Peak) / 1048576, 0))
+                    .arg(Fixed(Median(Fed.Cpu)))
+                    .arg(Spare.empty() ? QStringLiteral("on the same cores at the lowest priority")
+                                       : QStringLiteral("on the %1 other cores").arg(Spare.size())));
     const double S = Ssim(Ours, Tool, M.SameWidth);
     Rows << Row(Name + QStringLiteral("SSIM ours against the tool"), S, 0.97,
                 QStringLiteral("≥ 0.97"), QString(),
                 (M.SameWidth > 0 ? QStringLiteral("the middle %1 columns (the bars are blurred differently); ").arg(M.SameWidth)
                                  : QString()) +
-                    QStringLiteral("frame count and duration within one frame: %1")
+                    QStringLiteral("frame size, and frame count and duration within one frame: %1")
                         .arg(Run.Problems.isEmpty() ? QStringLiteral("all outputs") : Run.Problems.join(QStringLiteral("; "))),
                 S >= 0.97 && Run.Problems.isEmpty() ? 1 : 0);
     Run.Problems.clear();
   }
-  QFile::remove(Raw);
   Rows << Row(P.Name + QStringLiteral(": encoder settings"), Run.Used["vbitrate"].toDouble() / 1000, 0, QString(),
               QStringLiteral("kbit/s"),
               QStringLiteral("video bit rate from our quality page; preset %1; AAC %2 kbit/s %3 Hz %4 ch; %5x%6 at %7 frames/s")

@@ -73,15 +73,19 @@ TMainRoadProject MainRoadPhone() {
   };
   P.ToolGraph = [](const QStringList& Media) {
     QStringList Args, Graph;
-    const QString Tail = RenderBenchToolTail(25);
+    // Each clip's cut as ours takes it: its first 7 s of pictures and of sound (the decoded AAC
+    // runs on by part of a packet, which would push every later clip back). The frames are set
+    // before the bars are drawn: the rate filter after an overlay drops the overlay's last frame.
+    const QString Cut = RenderBenchToolTail(25) + QStringLiteral(",trim=duration=%1").arg(kPhoneSeconds);
     for (int i = 0; i < kPhoneClips; ++i) {
       Args << "-i" << Media[i];
       if (PhoneUpright(i))
-        Graph << RenderBenchToolBlurredFit(QStringLiteral("[%1:v]").arg(i), QStringLiteral("u%1").arg(i), 1920, 1080, 1080, 1920)
-              << QStringLiteral("[u%1]%2[v%1]").arg(i).arg(Tail);
+        Graph << RenderBenchToolBlurredFit(QStringLiteral("[%1:v]%2,").arg(i).arg(Cut), QStringLiteral("u%1").arg(i), 1920,
+                                           1080, 1080, 1920)
+              << QStringLiteral("[u%1]setsar=1[v%1]").arg(i);
       else
-        Graph << QStringLiteral("[%1:v]%2[v%1]").arg(i).arg(Tail);
-      Graph << QStringLiteral("[%1:a]aresample=48000[a%1]").arg(i);
+        Graph << QStringLiteral("[%1:v]%2[v%1]").arg(i).arg(Cut);
+      Graph << QStringLiteral("[%1:a]atrim=duration=%2,aresample=48000[a%1]").arg(i).arg(kPhoneSeconds);
     }
     QString Joined;
     for (int i = 0; i < kPhoneClips; ++i) Joined += QStringLiteral("[v%1][a%1]").arg(i);

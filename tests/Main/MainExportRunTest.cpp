@@ -27,6 +27,7 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Main.h"
 #include "Units/export/vx_Presets.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "Units/project/SplicerClassTracks.h"
@@ -169,7 +170,10 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
     // dialog itself reads double quotes typed into it as a list of names.)
     S.Target = T.Folder + QStringLiteral("out %1 'кадр' #1").arg(QLatin1String(K.Name));
     QString Size, Codec, Ext, Proposed, Filter;
+    bool ThumbnailsWaited = false;
     S.Choose = [&](TFormCreateVideo* D) {
+      // The storyboard's pictures wait while the dialog saves the video.
+      ThumbnailsWaited = ThumbnailThread && ThumbnailThread->fPaused.load();
       if (D->ActivePage() == TFormCreateVideo::pagePresets) {
         // The "WebM и MKV" group: its first entry that writes Matroska.
         TFramePagePresets* P = D->FramePagePresets;
@@ -195,6 +199,9 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
     S.Run(K.Open);
     ASSERT_TRUE(S.SawRun);
     EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+    EXPECT_TRUE(ThumbnailsWaited);
+    ASSERT_NE(ThumbnailThread, nullptr);
+    EXPECT_FALSE(ThumbnailThread->fPaused.load());
     // The gauge only rises.
     EXPECT_TRUE(std::is_sorted(S.Gauges.begin(), S.Gauges.end()));
     const QString File = S.Target + Ext;

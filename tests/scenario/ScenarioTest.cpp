@@ -182,6 +182,18 @@ QPoint PositionBarPointOf(TMainForm& W, int64_t Ms);
 
 namespace {
 
+// The threads of this process as "id name".
+QStringList ProcessThreads() {
+  QStringList Threads;
+  for (QDirIterator It(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot); It.hasNext();) {
+    const QString Task = It.next();
+    QFile Name(Task + QStringLiteral("/comm"));
+    if (Name.open(QIODevice::ReadOnly))
+      Threads << QFileInfo(Task).fileName() + QLatin1Char(' ') + QString::fromUtf8(Name.readAll()).trimmed();
+  }
+  return Threads;
+}
+
 class Scenario : public ::testing::Test {
 protected:
   TMainForm* W = nullptr;
@@ -308,6 +320,7 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
     *F = Copy;
   }
 
+  const QStringList ThreadsBefore = ProcessThreads();
   if (!Step("step 1: start and a new project", [&] {
         W = ProgramStart();
         ASSERT_NE(W, nullptr);
@@ -545,10 +558,8 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         }
         EXPECT_TRUE(HasVideo && HasAudio);
         const double Seconds = Probe.value("format").toObject().value("duration").toString().toDouble();
-        // A project whose last clip fades out (to the black source after it) is rendered two frames
-        // beyond its end, so that the fade's last frames are written.
-        const int64_t Tail = P().List.back()->Transition.Duration > 0 ? 2 * FrameMs : 0;
-        EXPECT_NEAR(Seconds * 1000, double(P().GetProjectDuration() + Tail), double(FrameMs));
+        // Also when the last clip fades out (to the black source after it) the video ends with the project.
+        EXPECT_NEAR(Seconds * 1000, double(P().GetProjectDuration()), double(FrameMs));
 
         for (size_t i = 0; i < Kept.size(); ++i) {
           SCOPED_TRACE(testing::Message() << "frame at " << KeptTimes[i] << " ms");
@@ -589,6 +600,12 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         EXPECT_EQ(Question, TxtMessageProjectChangedSave);
         EXPECT_FALSE(W->isVisible());
         ProgramEnd();
+        // Every thread the program started has been joined; the idle painting threads of Qt's own
+        // pool end with the application object.
+        QStringList Running;
+        for (const QString& T : ProcessThreads())
+          if (!ThreadsBefore.contains(T) && !T.endsWith(QStringLiteral(" Thread (pooled)"))) Running << T;
+        EXPECT_EQ(Running, QStringList()) << "threads left after the program closed";
         W = nullptr;
         EXPECT_EQ(MainForm, nullptr);
         // What the run made in the temporary folder went with it.

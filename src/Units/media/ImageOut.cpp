@@ -50,6 +50,8 @@ int32_t ImageOutBuildLevels(std::vector<uint8_t>& Data, uint32_t LevelW, uint32_
   if (Levels.empty() || C == 0) return 0;
   const size_t Level0 = static_cast<size_t>(LevelW) * LevelH * C;
   const size_t Total = ImageOutLevelChainBytes(LevelW, LevelH, C);
+  // The chain's exact size at once (growing step by step would keep up to twice the bytes).
+  Data.reserve(Total);
   if (Data.size() < Level0) Data.resize(Level0, 0);
   Data.resize(Total);
   std::fill(Data.begin() + static_cast<ptrdiff_t>(Level0), Data.end(), uint8_t(0));

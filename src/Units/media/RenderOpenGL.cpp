@@ -236,7 +236,8 @@ void TRenderOpenGL::DelFrameTexture() {
     glDeleteTextures(1, &FSrcFrameTex);
   }
   FSrcFrameTex = 0;
-  if (!FUsesGL) fTexBuf.clear();
+  // The pixels go back to the system: a photo's texture is tens of megabytes.
+  if (!FUsesGL) std::vector<uint8_t>().swap(fTexBuf);
 }
 
 bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode) {
@@ -271,7 +272,15 @@ bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode
     W = SW;
     H = SH;
   }
-  fTexBuf.assign(static_cast<size_t>(TexW) * TexH * 4, 0);
+  // The buffer is made once at its final size: the level chain, where this mode builds one in it.
+  const bool Chain = FUsesGL ? Mode == tmmOnMipmap : Mode == tmmOnMipmap || Mode == tmmGluMipmap;
+  const size_t Level0 = static_cast<size_t>(TexW) * TexH * 4;
+  const size_t Need = Chain ? ImageOutLevelChainBytes(static_cast<uint32_t>(TexW), static_cast<uint32_t>(TexH), 4) : Level0;
+  if (fTexBuf.capacity() != Need) {
+    std::vector<uint8_t>().swap(fTexBuf);
+    fTexBuf.reserve(Need);
+  }
+  fTexBuf.assign(Level0, 0);
   for (int32_t y = 0; y < H; ++y)
     std::memcpy(fTexBuf.data() + static_cast<size_t>(TexH - 1 - y) * TexW * 4, Src->ScanLine(y),
                 static_cast<size_t>(W) * 4);
@@ -311,7 +320,7 @@ bool TRenderOpenGL::SetSrcFrameTexture(const TBitmap32& Bitmap, TMipmapMode Mode
       gluBuild2DMipmaps(GL_TEXTURE_2D, 4, TexW, TexH, GL_BGRA, GL_UNSIGNED_BYTE, fTexBuf.data());
     }
     if (Result) glBindTexture(GL_TEXTURE_2D, 0);
-    fTexBuf.clear();
+    std::vector<uint8_t>().swap(fTexBuf);
   } else {
     // CPU mode keeps the texture and its level chain (for the glu mode the chain covers the whole
     // texture, padding included, as the library builds it).

@@ -292,8 +292,9 @@ void TfrmMain::StartVideoCreate() {
   FIAs.clear();
   QString RateText;
   RenderRateText(ConvertOO.FrameRate, RateText, FFrameDuration);
+  // A closing black source after a last transition draws only that transition's end: the video
+  // stays the project's length.
   const int32_t Count = static_cast<int32_t>(VideoList.size());
-  if (Count > FJob.ClipCount) FinishConvert += Round(FFrameDuration * 2000);
   TimerAudioProgress.stop();
   SetGauge(&IRenderDialog::SetGaugePrepareFiles, 100);
   FOldTimeStamp = 0;

@@ -1,5 +1,6 @@
 #include "platform/media/AudioEngine.h"
 
+#include <pthread.h>
 #include <soundtouch/SoundTouch.h>
 #include <sys/stat.h>
 
@@ -227,7 +228,13 @@ struct TAudioEngine::TState {
   size_t EventHead = 0;
   size_t EventCount = 0;
   bool EventQuit = false;
+  // The sync thread runs while a context exists: the first context starts it, the last one's end
+  // joins it, so that nothing of the engine outlives the players that used it. ThreadLock is taken
+  // before Lock.
+  std::mutex ThreadLock;
   std::thread SyncThread;
+  void StartSyncLocked();
+  void StopSyncLocked();
 
   // Workers tell WaitBuffered that something arrived: a quarter of a ring filled, a full ring or the
   // end of a stream. BufferLock is taken last, after any other lock.
@@ -690,10 +697,29 @@ void TAudioEngine::TState::ReleaseMixerLocked(TContext& C, std::vector<std::shar
   C.Ready = false;
 }
 
-TAudioEngine::TAudioEngine() : FState(std::make_shared<TState>()) {
-  FFInitialize();
-  FState->SyncThread = std::thread([s = FState.get()] { s->SyncLoop(); });
+void TAudioEngine::TState::StartSyncLocked() {
+  if (SyncThread.joinable()) return;
+  {
+    std::lock_guard lock(EventLock);
+    EventQuit = false;
+  }
+  SyncThread = std::thread([this] { SyncLoop(); });
+  pthread_setname_np(SyncThread.native_handle(), "AudioSync");
 }
+
+void TAudioEngine::TState::StopSyncLocked() {
+  // A context that ends inside a sync callback leaves the thread to the next end.
+  if (!SyncThread.joinable() || SyncThread.get_id() == std::this_thread::get_id()) return;
+  {
+    std::lock_guard lock(EventLock);
+    EventQuit = true;
+  }
+  EventWake.notify_all();
+  // The loop runs the events already queued before it ends.
+  SyncThread.join();
+}
+
+TAudioEngine::TAudioEngine() : FState(std::make_shared<TState>()) { FFInitialize(); }
 
 TAudioEngine::~TAudioEngine() {
   std::vector<uint32_t> contexts;
@@ -703,11 +729,9 @@ TAudioEngine::~TAudioEngine() {
   }
   for (uint32_t c : contexts) DestroyContext(c);
   {
-    std::lock_guard lock(FState->EventLock);
-    FState->EventQuit = true;
+    std::lock_guard threads(FState->ThreadLock);
+    FState->StopSyncLocked();
   }
-  FState->EventWake.notify_all();
-  if (FState->SyncThread.joinable()) FState->SyncThread.join();
   std::vector<std::shared_ptr<TAudioMixer>> closing;
   {
     std::lock_guard lock(FState->Lock);
@@ -729,6 +753,8 @@ TAudioEngine& AudioEngine() {
 TAudioError TAudioEngine::LastError() { return tAudioLastError; }
 
 uint32_t TAudioEngine::CreateContext() {
+  std::lock_guard threads(FState->ThreadLock);
+  FState->StartSyncLocked();
   std::lock_guard lock(FState->Lock);
   const uint32_t id = FState->NewHandle();
   FState->Contexts[id] = TState::TContext{};
@@ -737,8 +763,14 @@ uint32_t TAudioEngine::CreateContext() {
 
 void TAudioEngine::DestroyContext(uint32_t Context) {
   Free(Context);
-  std::lock_guard lock(FState->Lock);
-  FState->Contexts.erase(Context);
+  std::lock_guard threads(FState->ThreadLock);
+  {
+    std::lock_guard lock(FState->Lock);
+    FState->Contexts.erase(Context);
+    if (!FState->Contexts.empty()) return;
+  }
+  // No context is left, so no stream: nothing posts events any more.
+  FState->StopSyncLocked();
 }
 
 bool TAudioEngine::Init(uint32_t Context, int32_t Device) {

@@ -147,6 +147,46 @@ TEST(RenderVideo, TwoClipsWithAFadeGiveTheComposersFramesAndTheSound) {
   EXPECT_EQ(QDir(QFileInfo(Out).path()).entryList(QDir::Files), QStringList{QStringLiteral("out.mkv")});
 }
 
+// A last clip with a transition fades into the black closing source inside the project's length:
+// the file has exactly the project's frames, the last ones darkening, and its sound is as long.
+TEST(RenderVideo, ALastTransitionEndsWithTheProject) {
+  TWatchdog Watchdog(240);
+  const QString Red = VideoTestClip(QStringLiteral("vr-red.mkv"), QStringLiteral("red"), 3);
+  const QString Blue = VideoTestClip(QStringLiteral("vr-blue.mkv"), QStringLiteral("blue"), 3, 1000);
+  for (const int64_t LastFade : {500, 1000}) {
+    SCOPED_TRACE(LastFade);
+    TVideoTestProject T;
+    T.AddClip(Red, 1000);
+    T.AddClip(Blue, LastFade);
+    const int64_t Ms = T.P.GetProjectDuration();
+    ASSERT_EQ(Ms, 5000);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    const QString Out = MakeTestDir(QStringLiteral("vr-last-fade")) + QStringLiteral("out%1.mkv").arg(LastFade);
+    ASSERT_TRUE(RunVideoJob(F, VideoTestRequest(Out)));
+    ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    const TForwardPass Pass = DecodeForward(Out);
+    ASSERT_EQ(int64_t(Pass.Pictures.size()), Ms / 40);
+    const QJsonObject Probe = ProbeMediaHere(Out);
+    EXPECT_NEAR(Probe.value(QStringLiteral("format")).toObject().value(QStringLiteral("duration")).toString().toDouble(),
+                Ms / 1000.0, 0.04);
+    // Blue alone before the fade out, then ever darker to nearly black at the last frame.
+    const int64_t First = (Ms - LastFade) / 40;
+    const int Full = qBlue(Pass.Pictures[size_t(First - 1)].pixel(32, 24));
+    EXPECT_GT(Full, 200);
+    int Before = Full;
+    for (int64_t k = First + 1; k < Ms / 40; ++k) {
+      const int B = qBlue(Pass.Pictures[size_t(k)].pixel(32, 24));
+      EXPECT_LT(B, Before) << "frame " << k;
+      Before = B;
+    }
+    EXPECT_LT(Before, Full / 8);
+    const std::vector<int16_t> S = RenderDecodeAll(Out);
+    EXPECT_NEAR(double(S.size()) / 2 / 48000, Ms / 1000.0, 0.05);
+  }
+}
+
 namespace {
 
 // A lossless clip of moving test pictures with a tone.

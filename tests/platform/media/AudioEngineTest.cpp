@@ -427,6 +427,43 @@ TEST(AudioEngine, TheDeviceRunsUntilEveryPendingEventFired) {
   }
 }
 
+// The engine's sync thread, by its name.
+int AudioSyncThreads() {
+  int n = 0;
+  for (const QString& Task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+    QFile Name(QStringLiteral("/proc/self/task/%1/comm").arg(Task));
+    if (Name.open(QIODevice::ReadOnly) && Name.readAll().trimmed() == "AudioSync") ++n;
+  }
+  return n;
+}
+
+// The sync thread runs while a context exists and is joined with the last one; a later context
+// starts it again and its syncs fire.
+TEST(AudioEngine, TheSyncThreadLivesWithTheContexts) {
+  TWatchdog watchdog;
+  TAudioEngine& E = AudioEngine();
+  EXPECT_EQ(AudioSyncThreads(), 0);
+  const uint32_t a = E.CreateContext();
+  EXPECT_EQ(AudioSyncThreads(), 1);
+  const uint32_t b = E.CreateContext();
+  EXPECT_EQ(AudioSyncThreads(), 1);
+  E.DestroyContext(a);
+  EXPECT_EQ(AudioSyncThreads(), 1);
+  E.DestroyContext(b);
+  EXPECT_EQ(AudioSyncThreads(), 0);
+  {
+    TEngineRun run;
+    EXPECT_EQ(AudioSyncThreads(), 1);
+    const uint32_t h = run.Open(IndexWav(QStringLiteral("eng48k-short.wav"), 48000, 2, 10000));
+    std::atomic<int> ends{0};
+    run.E.SetSync(h, TAudioSyncKind::End, 0, [&](uint32_t, uint32_t, void*) { ++ends; }, nullptr);
+    ASSERT_TRUE(run.E.Play(h));
+    for (int i = 0; i < 11; ++i) run.Pull(1000);
+    EXPECT_TRUE(WaitFor([&] { return ends.load() == 1; }));
+  }
+  EXPECT_EQ(AudioSyncThreads(), 0);
+}
+
 TEST(AudioEngine, ContextsAreIndependent) {
   TWatchdog watchdog;
   TEngineRun run;
