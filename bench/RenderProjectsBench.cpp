@@ -31,6 +31,7 @@
 #include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTimer>
 #include <map>
 #include <memory>
 #include <random>
@@ -122,6 +123,11 @@ TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& M
     TRenderOpenGL::SetOpenGLForbidden(false);
     return R;
   }
+  // The main thread sleeps between events as the program's event loop does (a loop that only polled
+  // would take a core from the render); the tick wakes it for the audio stage's end and the abort.
+  QTimer Tick;
+  Tick.setTimerType(Qt::PreciseTimer);
+  Tick.start(1);
   while (F.Verdict() == TRenderVerdict::rvRunning) {
     if (R.AudioSeconds == 0 && F.FFEncoderMain->Working()) R.AudioSeconds = Seconds(Clock::now() - Start);
     if (AbortAfterFrames >= 0 && F.FMainFrames >= AbortAfterFrames) {
@@ -132,7 +138,7 @@ TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& M
       TRenderOpenGL::SetOpenGLForbidden(false);
       return R;
     }
-    QCoreApplication::processEvents(QEventLoop::AllEvents, 2);
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
   }
   R.Seconds = Seconds(Clock::now() - Start);
   R.Cpu = ProcessCpuSeconds() - Cpu0;
@@ -186,7 +192,8 @@ TRunFigures RenderBenchFiguresOf(const QJsonObject& O) {
 constexpr const char* kRenderBenchChild = "TM_RENDER_BENCH_CHILD";
 
 // The child's side: renders the project the environment names and writes its figures, with the
-// process's resident high-water mark since it started.
+// process's resident high-water mark since it started. With "abort": N the render is stopped once
+// the encoder took N frames, and the figures are those of the abort (a single abort looked at apart).
 void RenderProjectsChild(benchmark::State& State) {
   const QJsonObject Job = QJsonDocument::fromJson(QByteArray(getenv(kRenderBenchChild))).object();
   const TRenderBenchProject& Prj = RenderBenchProjects().at(size_t(Job.value(QStringLiteral("project")).toInt()));
@@ -195,7 +202,8 @@ void RenderProjectsChild(benchmark::State& State) {
   for (auto _ : State) {
     const int64_t Before = ProcessPeakResident();
     TRunFigures R = RenderBenchOurs(Prj, Media, Job.value(QStringLiteral("out")).toString(),
-                                    Job.value(QStringLiteral("cpu")).toBool());
+                                    Job.value(QStringLiteral("cpu")).toBool(),
+                                    Job.value(QStringLiteral("abort")).toInteger(-1));
     R.PeakBytes = ProcessPeakResident();
     R.GrowthBytes = R.PeakBytes - Before;
     QFile F(Job.value(QStringLiteral("figures")).toString());

@@ -367,6 +367,15 @@ void RenderStopWaiting(E* Encoder) {
   }
 }
 
+// Asks an encoder to stop without waiting for it.
+void RenderAskStop(TFFEncoder* Encoder) {
+  if (!Encoder) return;
+  try {
+    Encoder->Stop(false);
+  } catch (...) {
+  }
+}
+
 // A source's encoders without events (they are stopped).
 void RenderClearSourceEvents(TVideo& V, bool KeepHooks) {
   if (V.EncoderNew) {
@@ -406,7 +415,16 @@ void RenderReleaseSource(TVideo& V, bool KeepHooks) {
 }  // namespace
 
 void TfrmMain::StopWorkers() {
-  // Every wait of a hook or of the composer ends first, so that the workers can be joined.
+  // Every task hears of the stop before any wait of a hook or of the composer ends: a composer or
+  // a decode task woken first would take its woken read for the end of its input and finish its
+  // file, flushing the encoder's delayed frames, before it saw the stop.
+  for (TFFEncoder* E : {FConverter.get(), FFEncoder.get(), FFEncoderMain.get(), FFEncoderCutting.get(),
+                        FFEncoderChromakey.get(), FFEncoderMerge.get()})
+    RenderAskStop(E);
+  for (auto& V : VideoList)
+    if (V) RenderAskStop(V->EncoderNew.get());
+  if (PhoneVideo) RenderAskStop(PhoneVideo->EncoderNew.get());
+  // Every wait of a hook or of the composer ends then, so that the workers can be joined.
   for (auto& V : VideoList)
     if (V) V->Frames.Stop();
   if (PhoneVideo) PhoneVideo->Frames.Stop();

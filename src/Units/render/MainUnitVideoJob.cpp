@@ -66,6 +66,14 @@ bool RenderJobYuv420(const QString& Codec) {
 
 }  // namespace
 
+int32_t RenderEncoderThreads(const QString& Codec, int32_t Processors) {
+  const int32_t P = std::max(1, Processors);
+  // x264 encodes a frame a thread: one and a half threads a core keep every core busy while the
+  // frames wait for their reference rows (x264's own choice when left to itself).
+  const int32_t T = Codec.compare(QLatin1String("libx264"), Qt::CaseInsensitive) == 0 ? P * 3 / 2 : P;
+  return std::clamp(T, 1, 64);
+}
+
 bool RenderRateText(const QString& Rate, QString& RateText, double& FrameDuration) {
   if (Rate == QLatin1String("29.97")) {
     RateText = QStringLiteral("30000:1001");
@@ -360,7 +368,7 @@ void TfrmMain::StartVideoCreate() {
     MainOut.Options += QStringLiteral(" -pix_fmt yuv420p ");
   const QString Lower = ConvertOO.VideoCodec.toLower();
   if (!G.GPU_Nvidia && !G.GPU_Amd && !G.GPU_Intel && (Lower == QLatin1String("libx264") || Lower == QLatin1String("libx265")))
-    MainOut.Options += QStringLiteral(" -threads ") + QString::number(std::min(GetProcessorCount(), 64));
+    MainOut.Options += QStringLiteral(" -threads ") + QString::number(RenderEncoderThreads(Lower, GetProcessorCount()));
   FMainPixelFormat = AV_PIX_FMT_NONE;
   {
     TFFOptions Parsed;

@@ -14,6 +14,7 @@ extern "C" {
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -51,6 +52,53 @@ bool AdapterIdOf(const QString& FileName, uint64_t& Id) {
   Id = FileName.toULongLong(&ok);
   return ok && Id > 0 && FileName == QString::number(Id);
 }
+
+// Closes the encoders of stopped runs on a thread of its own. A frame-threaded encoder (x264) ends
+// the frames its threads began before it closes: a stop that waited for that would wait as long as
+// those frames take to encode, for pictures that nobody keeps. The encoders hold nothing of the run.
+class TStoppedCodecCloser {
+public:
+  static TStoppedCodecCloser& Instance() {
+    static TStoppedCodecCloser Closer;
+    return Closer;
+  }
+  void Close(TFFCodecContextPtr Codec) {
+    if (!Codec) return;
+    std::lock_guard lock(FLock);
+    FQueue.push_back(std::move(Codec));
+    if (!FThread.joinable()) FThread = std::thread([this] { Work(); });
+    FWake.notify_one();
+  }
+  // At the program's end every encoder handed over is closed.
+  ~TStoppedCodecCloser() {
+    {
+      std::lock_guard lock(FLock);
+      FEnding = true;
+    }
+    FWake.notify_one();
+    if (FThread.joinable()) FThread.join();
+  }
+
+private:
+  void Work() {
+    std::unique_lock lock(FLock);
+    for (;;) {
+      FWake.wait(lock, [this] { return FEnding || !FQueue.empty(); });
+      if (FQueue.empty()) return;
+      TFFCodecContextPtr Codec = std::move(FQueue.front());
+      FQueue.pop_front();
+      lock.unlock();
+      Codec.reset();
+      lock.lock();
+    }
+  }
+
+  std::mutex FLock;
+  std::condition_variable FWake;
+  std::deque<TFFCodecContextPtr> FQueue;
+  std::thread FThread;
+  bool FEnding = false;
+};
 
 }  // namespace
 
@@ -568,6 +616,8 @@ public:
   // One input frame further (or the end); false on error.
   virtual bool Step() = 0;
   bool Opened() const { return FOpened; }
+  // A stopped run's encoder, closed apart.
+  void CloseCodecApart() { TStoppedCodecCloser::Instance().Close(std::move(FCodec)); }
 
 protected:
   // The next source frame, cut to the output's "-ss"/"-t": 0, AVERROR_EOF, or an error.
@@ -648,6 +698,8 @@ bool TStage::Encode(AVFrame* Frame) {
     return false;
   }
   for (;;) {
+    // The delayed frames of a flush are encoded one a call: a stopped run leaves them, its file goes.
+    if (!Frame && FRun.Ctx.Shared->StopRequested) return true;
     r = avcodec_receive_packet(FCodec.get(), FPacket.get());
     if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
     if (r < 0) {
@@ -1863,6 +1915,10 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
         TTaskRun run(ctx);
         ok = Guarded([&] { return run.Run(); }, ctx.Error);
         ok = ok && !FShared->StopRequested;
+        if (FShared->StopRequested) {
+          for (TStage* stage : {run.Video.get(), run.Audio.get()})
+            if (stage) stage->CloseCodecApart();
+        }
         tempFile = run.TempFile;
         if (run.Out) {
           if (run.Out->pb) avio_closep(&run.Out->pb);

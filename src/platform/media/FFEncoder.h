@@ -105,7 +105,9 @@ public:
   // Runs the tasks, up to ThreadCount at once (at least one), each on its own worker.
   void Start(int32_t ThreadCount);
   // Ends the run; with Wait, returns once every worker ended, and posted events not yet run are
-  // dropped.
+  // dropped. A task stopped while it encoded hands on no further packet (a flush of delayed frames
+  // ends too); its encoder is closed apart, so the stop does not wait for frames its encoder's
+  // threads had begun.
   void Stop(bool Wait);
   void Pause();
   void Resume();

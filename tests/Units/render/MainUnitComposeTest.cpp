@@ -254,6 +254,19 @@ TEST(RenderGeometry, RatesAspectsOffsetsAndTransitionSteps) {
     EXPECT_DOUBLE_EQ(Duration, R.Duration);
   }
 
+  // The main encoder's threads: x264 one and a half a core, x265 one a core, 1 to 64.
+  struct {
+    const char* Codec;
+    int32_t Processors, Threads;
+  } const Threads[] = {
+      {"libx264", 1, 1}, {"libx264", 2, 3}, {"libx264", 8, 12}, {"libx264", 0, 1},
+      {"libx264", 64, 64}, {"libx265", 8, 8}, {"libx265", 100, 64},
+  };
+  for (const auto& T : Threads) {
+    SCOPED_TRACE(std::string(T.Codec) + " " + std::to_string(T.Processors));
+    EXPECT_EQ(RenderEncoderThreads(QString::fromLatin1(T.Codec), T.Processors), T.Threads);
+  }
+
   // The aspect rule in a 640 x 360 frame: the width from the height, then the width limited, then
   // the height; (1, 1) is no ratio.
   struct {

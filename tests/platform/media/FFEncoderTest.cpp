@@ -733,6 +733,76 @@ TEST(FFEncoder, AdapterFreedOrStoppedWhileReading) {
   }
 }
 
+// A stop that comes while x264 hands on its delayed frames at the input's end ends that flush: no
+// packet follows the stop and the run is not finished. The stopped encoder's frame threads end
+// apart, and the same encoder then runs a new task to the end.
+TEST(FFEncoder, StopEndsTheFlushOfDelayedFrames) {
+  const QString dir = MakeTestDir(QStringLiteral("flushstop"));
+  TFrameInputAdapter input;
+  input.TriggerEventInMainThread = false;
+  input.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+    if (Info.FrameNumber >= 30) return FFReadEnd;
+    Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber * 0x050301));
+    return 0;
+  };
+  TFFEncoder encoder;
+  TFrameOutputAdapter output;
+  int packets = 0, afterStop = 0;
+  bool stopped = false;
+  output.OnWriteFrame = [&](TObject*, TOutputFrameInfo*) {
+    ++packets;
+    if (stopped) {
+      ++afterStop;
+      return;
+    }
+    // The first packet comes with the flush (the look-ahead holds every frame before it).
+    stopped = true;
+    encoder.Stop(false);
+  };
+  const QString options = QStringLiteral("-c:v libx264 -threads 3 -an -f matroska");
+  int32_t task = encoder.AddTask(QString::number(input.Id()), QStringLiteral("-f frameinput -s 128x96 -r 25"));
+  ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+  ASSERT_GE(encoder.SetOutput(task, QString::number(output.Id()), OutputWith(options)), 0)
+      << encoder.LastErrMsg().toStdString();
+  TRun run;
+  ASSERT_TRUE(run.RunAll(encoder));
+  EXPECT_FALSE(run.Last().Finished);
+  EXPECT_EQ(packets, 1);
+  EXPECT_EQ(afterStop, 0);
+
+  // Into a file: a stop in the middle leaves no file; a later run ends with its file.
+  const QString target = dir + QStringLiteral("out.mkv");
+  encoder.ClearTasks();
+  task = encoder.AddTask(QString::number(input.Id()), QStringLiteral("-f frameinput -s 128x96 -r 25"));
+  ASSERT_GE(encoder.SetOutput(task, target, OutputWith(QStringLiteral("-c:v libx264 -threads 3 -an"))), 0);
+  std::atomic<bool> halfway{false};
+  input.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+    if (Info.FrameNumber == 15) halfway = true;
+    Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber * 0x050301));
+    return 0;
+  };
+  TRun stoppedRun;
+  stoppedRun.Attach(encoder);
+  encoder.Start(1);
+  ASSERT_TRUE(WaitForEncoder([&] { return halfway.load(); }));
+  encoder.Stop(true);
+  EXPECT_FALSE(encoder.Working());
+  EXPECT_FALSE(QFileInfo::exists(target));
+  input.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
+    if (Info.FrameNumber >= 30) return FFReadEnd;
+    Canvas.Clear(0xFF000000u | uint32_t(Info.FrameNumber * 0x050301));
+    return 0;
+  };
+  encoder.ClearTasks();
+  task = encoder.AddTask(QString::number(input.Id()), QStringLiteral("-f frameinput -s 128x96 -r 25"));
+  ASSERT_GE(encoder.SetOutput(task, target, OutputWith(QStringLiteral("-c:v libx264 -threads 3 -an"))), 0);
+  TRun finished;
+  ASSERT_TRUE(finished.RunAll(encoder));
+  EXPECT_TRUE(finished.Last().Finished) << finished.Terminates.front().ExceptionMsg.toStdString();
+  EXPECT_EQ(DecodeForward(target).Pictures.size(), 30u);
+  EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("out.mkv")});
+}
+
 TEST(FFEncoder, FrameOutputAdapterTakesThePackets) {
   const QString gray = MediaFixture(QStringLiteral("gray.mp4"));
   ASSERT_FALSE(gray.isEmpty());
