@@ -53,6 +53,7 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -188,6 +189,7 @@ private:
       Reg.DeleteValue(QStringLiteral("Tracking"));
   }
   TScopedNoProxy FNoProxy;
+  TPatientTrackingTimeouts FTimeouts;
   THttpTestServer FServer;
   bool FClosed = false;
 };

@@ -2,6 +2,8 @@
 // fixture system files for each test.
 #pragma once
 
+#include <optional>
+
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
@@ -14,14 +16,25 @@
 // A gate on a local server, a log folder and fixture system files for each test. The local server
 // answers at once: the posts' time-outs and FinalSDK's wait only guard against a hang (the wait ends
 // as soon as the queue is done), so that every message arrives however busy the machine is.
-class TTrackingGateTest : public ::testing::Test {
-protected:
-  void SetUp() override {
-    FSavedTimeouts = TTrackingAPI::Timeouts;
+// Time-outs long enough for a machine whose every core is busy: no post or final wait gives up
+// while a test's gate is still answering. The old ones come back at the end.
+struct TPatientTrackingTimeouts {
+  TTrackingTimeouts Saved = TTrackingAPI::Timeouts;
+  TPatientTrackingTimeouts() {
     TTrackingAPI::Timeouts.LogOpenMs = 1000;
     TTrackingAPI::Timeouts.PostMs = 60000;
     TTrackingAPI::Timeouts.FormPostMs = 60000;
     TTrackingAPI::Timeouts.FinalWaitMs = 60000;
+  }
+  ~TPatientTrackingTimeouts() { TTrackingAPI::Timeouts = Saved; }
+  TPatientTrackingTimeouts(const TPatientTrackingTimeouts&) = delete;
+  TPatientTrackingTimeouts& operator=(const TPatientTrackingTimeouts&) = delete;
+};
+
+class TTrackingGateTest : public ::testing::Test {
+protected:
+  void SetUp() override {
+    FTimeouts.emplace();
     Root = MakeTestDir(QStringLiteral("tracking"));
     LogFolder = Root + QStringLiteral("Logs/TESSAR/");
     const QString sys = Root + QStringLiteral("sys/");
@@ -35,7 +48,7 @@ protected:
   }
   void TearDown() override {
     TTrackingAPI::FinalSDK();
-    TTrackingAPI::Timeouts = FSavedTimeouts;
+    FTimeouts.reset();
     TTrackingAPI::SystemRoot = QStringLiteral("/");
     TTrackingAPI::BuildAllowsTracking = true;
     TRegistry::SetFileName(FSavedRegistry);
@@ -48,7 +61,7 @@ protected:
   bool Start() { return TTrackingAPI::InitSDK(QStringLiteral("TESSAR"), QStringLiteral("21.1"), QString(), LogFolder, QString()); }
 
   TScopedNoProxy FNoProxy;
-  TTrackingTimeouts FSavedTimeouts;
+  std::optional<TPatientTrackingTimeouts> FTimeouts;
   QString Root, LogFolder, FSavedRegistry;
 };
 
