@@ -32,14 +32,7 @@
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
-#include <cstdio>
-#include <ctime>
-#include <cstdlib>
 namespace {
-static long long ThreadCpuUs(){ timespec ts; clock_gettime(CLOCK_THREAD_CPUTIME_ID,&ts); return ts.tv_sec*1000000LL+ts.tv_nsec/1000; }
-struct TTraceT { const char* N; QElapsedTimer T; long long C; TTraceT(const char* n):N(n){T.start(); C=ThreadCpuUs();} ~TTraceT(){ static bool on=getenv("TM_TRACE"); if(on){ qint64 ms=T.nsecsElapsed()/1000; long long c=ThreadCpuUs()-C; if(ms>3000) fprintf(stderr,"TRACE %s %lld us cpu %lld\n",N,(long long)ms,c);} } };
-#define TB(v,n) auto v = std::make_unique<TTraceT>(n)
-#define TE(v) v.reset()
 uint64_t LastQueueSerial = 0;
 
 void LogAddMedia(const QString& Text) {
@@ -267,7 +260,7 @@ void TMainForm::TimerAddNewFilesTimer() {
   try {
     if (TimeLineEx) TimeLineEx->setEnabled(true);
     // Tiles the run composed at the sizes of now are kept.
-    if (Editor && ProjectRatioAuto(Editor)) {TB(tg,"tick-setautoratio"); SetAutoRatio(true);}
+    if (Editor && ProjectRatioAuto(Editor)) SetAutoRatio(true);
   } catch (...) {
     LogAddMediaError(QStringLiteral("TimerAddNewFilesTimer Except: ") + ExceptionText(std::current_exception()));
   }
@@ -359,20 +352,19 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
   TAtExit Finally([&] {
     // Step 16, whatever happened before.
     RestoreCursor();
-    TB(ta,"resume+plx"); ThumbnailThreadResume();
-    PLXUpdated(); TE(ta);
+    ThumbnailThreadResume();
+    PLXUpdated();
     if (NewFilesQueue.empty()) StoryboardBatchEdit = false;
     FAddMediaInStep = WasInStep;
-    {TB(tb,"speedbuttons"); SpeedButtonsToolsTestEnable();}
+    SpeedButtonsToolsTestEnable();
     const int64_t StepNs = StepClock.nsecsElapsed();
     FAddStepLongestNs = std::max(FAddStepLongestNs, StepNs);
     LogAddMedia(QStringLiteral("AddNewFiles End (%1 ms)").arg(StepNs / 1000000));
-    if (getenv("TM_TRACE") && StepNs > 3000000) fprintf(stderr, "TRACE step %lld us\n", (long long)StepNs/1000);
   });
   try {
     QApplication::setOverrideCursor(Qt::WaitCursor);
     CursorSet = true;
-    {TB(t0,"openrun"); AddMediaOpenRun();}
+    AddMediaOpenRun();
     TimeLineEx->LockPaint();
     int32_t VideoAdded = -1;
     FHintVideoLayersAsked = false;
@@ -395,7 +387,6 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
         if (Prepared->Failed) throw Exception(QStringLiteral("preparing \"%1\": %2").arg(Head.FileName, Prepared->Error));
       }
       if (OnAddMediaStep) OnAddMediaStep(Head, false);
-      TB(t1,"kind");
       switch (Head.Tag) {
         case 0:
         case 10: VideoAdded = AddQueuedVideo(Head, Prepared.get(), Drop, Index); break;
@@ -410,9 +401,8 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
         default: break;
       }
       if (OnAddMediaStep) OnAddMediaStep(Head, true);
-      TE(t1);
     }
-    TB(t2,"unlockpaint+inv"); if (Update) TimeLineEx->InvalidateComponent(); TE(t2);
+    if (Update) TimeLineEx->InvalidateComponent();
     FPlxPrevTime = -1;
     FPlxNextTime = -1;
     RemoveHead();
@@ -420,7 +410,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     // behind it, the decision would come out the same and only make every picture again.
     if (Editor->Ratio() == TPoint(0, 0) || (Editor->AutoRatio() && FFirstAddFrameIndex == 0 && VideoAdded >= 0 &&
                                             Editor->GetFirstVideoIndex() == VideoAdded))
-      {TB(t3,"setautoratio"); SetAutoRatio();}
+      SetAutoRatio();
     // Records behind are prepared at the sizes this step left (the first clip may choose the ratio).
     if (!NewFilesQueue.empty())
       FAddMediaPreparer->Resize(Editor->ComposeSize(), TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight()));
@@ -436,20 +426,20 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
                                 QStringLiteral("VideoTrack"));
         fAddTitle = false;
       }
-      TB(t4,"lastinit"); InitTimesOffset();
+      InitTimesOffset();
       UpdateStatusBar();
-      UpdateProgressBar(); TE(t4);
+      UpdateProgressBar();
     }
     RestoreCursor();
-    {TB(t5,"invalidate(true)"); if (Update) TimeLineEx->InvalidateComponent(true);}
+    if (Update) TimeLineEx->InvalidateComponent(true);
     if (TimeLineEx->isEnabled() && TimeLineEx->isVisible()) TimeLineEx->setFocus();
-    if (NewFilesQueue.empty()) {TB(t6,"endrun"); AddMediaEndRun(Update);}
+    if (NewFilesQueue.empty()) AddMediaEndRun(Update);
 
     // Step 15, after every step.
-    TB(t7,"resize"); TimeLineEx->resize(TimeLineEx->width() + 1, TimeLineEx->height());
-    TimeLineEx->resize(TimeLineEx->width() - 1, TimeLineEx->height()); TE(t7);
+    TimeLineEx->resize(TimeLineEx->width() + 1, TimeLineEx->height());
+    TimeLineEx->resize(TimeLineEx->width() - 1, TimeLineEx->height());
     if (QAction* Save = MenuItem(QStringLiteral("MenuItemFileSaveProject"))) Save->setEnabled(Editor->Count() > 0);
-    {TB(t8,"updatefromtl"); Editor->UpdateFromTimeLine();}
+    Editor->UpdateFromTimeLine();
     Editor->Modified = true;
     if (Editor->Count() > 0 && PreviewCurFrameRec && !PreviewCurFrameRec->FPreview) {
       int32_t I = TimeLine->FrameIndex();
@@ -461,7 +451,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
           // The frame a worker decoded ahead for this preview, when it is the one asked for.
           std::optional<TProjectLoadCacheScope> Ahead;
           if (Prepared && Prepared->Frames) Ahead.emplace(*Prepared->Frames);
-          TB(t9,"minipreview"); GetCachedMiniPreview(*PreviewCurFrameRec, Editor, I, Position);
+          GetCachedMiniPreview(*PreviewCurFrameRec, Editor, I, Position);
         }
     }
   } catch (...) {
@@ -492,12 +482,12 @@ void TMainForm::AddMediaEndRun(bool Update) {
     if (Update && Count > 0) {
       // The landed SelectFrame deselects past the clips: the index is clamped first.
       const int32_t Select = FFirstAddFrameIndex >= 0 ? std::min(FFirstAddFrameIndex, Count - 1) : Count - 1;
-      TB(tc,"select"); TimeLine->SelectFrame(Select, false, true);
+      TimeLine->SelectFrame(Select, false, true);
       TimeLineEx->ScrollToFrame(Select);
-      SelectTimeLineFrame(); TE(tc);
+      SelectTimeLineFrame();
     }
     if (FFPlayers) FFPlayers->SeekLock = true;
-    {TB(td,"realign"); PlxProjectViewRealign();}
+    PlxProjectViewRealign();
     if (FFPlayers) FFPlayers->SeekLock = false;
     if (Update) {
       ++FAddRunPreviewLoads;
@@ -507,14 +497,14 @@ void TMainForm::AddMediaEndRun(bool Update) {
       TAtExit Back([this] {
         if (FFPlayers) FFPlayers->OpenAway = false;
       });
-      TB(te,"loadvideo"); LoadVideo();
+      LoadVideo();
     }
     FUpdatePosition = true;
     FFirstAddFrameIndex = -1;
   } catch (...) {
     Failure = std::current_exception();
   }
-  {TB(tf,"closerun"); AddMediaCloseRun();}
+  AddMediaCloseRun();
   if (Failure) std::rethrow_exception(Failure);
   if (PreviewCurFrameRec) {
     PreviewCurFrameRec->FIndex = -1;
@@ -561,10 +551,10 @@ int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Pre
       ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
     return -1;
   }
-  {TB(th,"tiles"); UpdateStoryboardTiles();}
+  UpdateStoryboardTiles();
   if (FFirstAddFrameIndex < 0) FFirstAddFrameIndex = Index;
   const TPoint Own(Width, Height);
-  TB(ti,"additem"); const int32_t Added = Editor->AddItem(std::move(Item), Drop, true, Index, true, nullptr, &Prepared->Composed);
+  const int32_t Added = Editor->AddItem(std::move(Item), Drop, true, Index, true, nullptr, &Prepared->Composed);
   if (Added < 0) return -1;
   TProgramOptions& O = ProgramOptions;
   if (RunsCountThisVersion >= 2 && O.FormHintVideoLayers) {
