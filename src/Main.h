@@ -404,6 +404,8 @@ public:
   // Close, new and open: pending preparations are dropped and the workers joined, the queue emptied
   // and an open run closed.
   void AddMediaCancel();
+  // The project's sizes a record is prepared at: compose size, clip frame size, storyboard ratio.
+  void AddMediaJobSizes(struct TAddMediaJob& Job) const;
   // A prepared record was posted; the waiting queue goes on when it is the head.
   void AddMediaPrepared(uint64_t Serial);
   // The ratio class ("16:9" ... "Другие") and the length class of a video's usage event: its frame

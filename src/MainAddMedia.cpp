@@ -121,6 +121,14 @@ QString TMainForm::AddMediaLengthClass(int64_t DurationMs) {
 
 // ---- Producers ----
 
+void TMainForm::AddMediaJobSizes(TAddMediaJob& Job) const {
+  if (Editor) Job.ComposeSize = Editor->ComposeSize();
+  if (TimeLine) {
+    Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+    Job.TileRatio = TPoint(TimeLine->StoryBoardRatioX(), TimeLine->StoryBoardRatioY());
+  }
+}
+
 void TMainForm::EnsureAddMediaQueue() {
   if (!TimerAddNewFiles) {
     TimerAddNewFiles = new TTimer(this);
@@ -144,8 +152,7 @@ void TMainForm::EnqueueNewFile(int32_t Tag, int32_t Number, const QString& FileN
     Job.Serial = Rec.Serial;
     Job.Tag = Tag;
     Job.FileName = FileName;
-    if (Editor) Job.ComposeSize = Editor->ComposeSize();
-    if (TimeLine) Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+    AddMediaJobSizes(Job);
     // The first step of a run makes the small preview when the window has none yet.
     Job.MiddleFrame = NewFilesQueue.size() == 1 && PreviewCurFrameRec && !PreviewCurFrameRec->FPreview;
     FAddMediaPreparer->Add(Job);
@@ -380,8 +387,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
           Job.Serial = Head.Serial;
           Job.Tag = Head.Tag;
           Job.FileName = Head.FileName;
-          Job.ComposeSize = Editor->ComposeSize();
-          Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+          AddMediaJobSizes(Job);
           Prepared = TAddMediaPreparer::Prepare(Job);
         }
         if (Prepared->Failed) throw Exception(QStringLiteral("preparing \"%1\": %2").arg(Head.FileName, Prepared->Error));
@@ -412,8 +418,11 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
                                             Editor->GetFirstVideoIndex() == VideoAdded))
       SetAutoRatio();
     // Records behind are prepared at the sizes this step left (the first clip may choose the ratio).
-    if (!NewFilesQueue.empty())
-      FAddMediaPreparer->Resize(Editor->ComposeSize(), TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight()));
+    if (!NewFilesQueue.empty()) {
+      TAddMediaJob Sizes;
+      AddMediaJobSizes(Sizes);
+      FAddMediaPreparer->Resize(Sizes);
+    }
     if (NewFilesQueue.empty()) {
       fAddFileMode.clear();
       if (fAddMusicFiles) {
@@ -436,8 +445,9 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     if (NewFilesQueue.empty()) AddMediaEndRun(Update);
 
     // Step 15, after every step.
-    TimeLineEx->resize(TimeLineEx->width() + 1, TimeLineEx->height());
-    TimeLineEx->resize(TimeLineEx->width() - 1, TimeLineEx->height());
+    // The timeline lays itself out again (what a pixel wider and back would make it do, without
+    // twice making its drawing buffer anew).
+    TimeLineEx->Resize();
     if (QAction* Save = MenuItem(QStringLiteral("MenuItemFileSaveProject"))) Save->setEnabled(Editor->Count() > 0);
     Editor->UpdateFromTimeLine();
     Editor->Modified = true;
@@ -476,8 +486,7 @@ void TMainForm::AddMediaEndRun(bool Update) {
     StoryboardBatchEdit = false;
     FPlxPrevTime = -1;
     FPlxNextTime = -1;
-    TimeLineEx->resize(TimeLineEx->width() + 1, TimeLineEx->height());
-    TimeLineEx->resize(TimeLineEx->width() - 1, TimeLineEx->height());
+    TimeLineEx->Resize();
     const int32_t Count = TimeLine->FrameList().Count();
     if (Update && Count > 0) {
       // The landed SelectFrame deselects past the clips: the index is clamped first.
@@ -599,7 +608,15 @@ void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prep
   if (Empty) TimeLine->SetScaleToDuration(Item->Duration);
   if (FFirstAddFrameIndex < 0) FFirstAddFrameIndex = Index;
   const TPoint Own = Item->PhotoSize;
-  if (Editor->AddItem(std::move(Item), Drop, true, Index, false, Picture.get()) >= 0) {
+  // The tile a worker composed ahead serves while the storyboard's ratio is still the one it was
+  // composed for; otherwise the picture is composed here.
+  TAddMediaJob Now;
+  AddMediaJobSizes(Now);
+  TProjectSplicer::TComposedPicture* Ahead = nullptr;
+  if (Prepared->Composed.Picture && !Prepared->Composed.Picture->Empty() && Prepared->Composed.At == Now.ComposeSize &&
+      Now.TileRatio == Now.ComposeSize)
+    Ahead = &Prepared->Composed;
+  if (Editor->AddItem(std::move(Item), Drop, true, Index, false, Ahead ? nullptr : Picture.get(), Ahead) >= 0) {
     TProgramOptions& O = ProgramOptions;
     if (O.FormHintStretchInFrame && !SameRatio(GetEditorRatio(), Own, 5)) {
       O.HintStretchInFrame = true;

@@ -507,6 +507,27 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     EXPECT_TRUE(SameAddMediaBitmap(*SmallAhead, *SmallPlain));
     EXPECT_EQ(Ahead->Frames->Misses().Frames, 1);
   }
+  // A picture: the tile a worker composed equals the one AddItem composes from the picture.
+  {
+    TAddMediaJob Job;
+    Job.Tag = 1;
+    Job.FileName = Picture("ahead.jpg", 400, 300);
+    Job.ComposeSize = W->Editor->ComposeSize();
+    Job.TileRatio = TPoint(W->TimeLine->StoryBoardRatioX(), W->TimeLine->StoryBoardRatioY());
+    Job.FrameSize = TPoint(W->TimeLine->GetFrameWidth(), W->TimeLine->GetFrameHeight());
+    auto Ahead = TAddMediaPreparer::Prepare(Job);
+    auto Plain = TAddMediaPreparer::Prepare(Job);
+    ASSERT_TRUE(Ahead->Composed.Picture && !Ahead->Composed.Picture->Empty());
+    EXPECT_EQ(Ahead->Composed.At, Job.ComposeSize);
+    const int32_t A = W->Editor->AddItem(std::move(Ahead->Photo), false, true, -1, false, nullptr, &Ahead->Composed);
+    const int32_t B = W->Editor->AddItem(std::move(Plain->Photo), false, true, -1, false, Plain->Picture.get());
+    ASSERT_GE(A, 0);
+    ASSERT_GE(B, 0);
+    TFrame* FA = W->TimeLineEx->FrameList().GetFrame(A);
+    TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
+    EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
+    EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+  }
   // Made at another ratio: the clip waits for the renderer.
   ThumbnailThreadPause();
   TAddMediaJob Job;
