@@ -19,6 +19,7 @@
 #include "Units/media/PlayVideoLayersTimeLine.h"
 #include "Units/media/vxFFLibUtils.h"
 #include "Units/preview/Players.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/project/AddMediaPreparer.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"

@@ -361,6 +361,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     RestoreCursor();
     ThumbnailThreadResume();
     PLXUpdated();
+    UpdateVolumeMapMaxDuration();
     if (NewFilesQueue.empty()) StoryboardBatchEdit = false;
     FAddMediaInStep = WasInStep;
     SpeedButtonsToolsTestEnable();
@@ -464,6 +465,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
           GetCachedMiniPreview(*PreviewCurFrameRec, Editor, I, Position);
         }
     }
+    if (Editor->Count() > 0 && TimerHintVideoLayers) TimerHintVideoLayers->SetEnabled(FHintVideoLayersAsked);
   } catch (...) {
     // The record leaves the queue on every way out, so no step retries it; an emptied queue ends
     // the run and closes its undo step.
@@ -488,9 +490,26 @@ void TMainForm::AddMediaEndRun(bool Update) {
     FPlxNextTime = -1;
     TimeLineEx->Resize();
     const int32_t Count = TimeLine->FrameList().Count();
+    // The one-time hints: the cutting hint once there are clips, else the text-titles hint while the
+    // titles page shows its text styles over a project without overlay layers.
+    if (Count > 0 && TimerCuttingHint && TimerCuttingHint->Tag == 0) {
+      TimerCuttingHintTimer();
+    } else if (Count > 0 && ActivePageIndex() == 1 && TimeLine->LayerLayers().Count() == 0 && TimerTextTitlesHint &&
+               TimerTextTitlesHint->Tag == 0) {
+      const QWidget* TitlesType = findChild<QWidget*>(QStringLiteral("PanelTitlesType"));
+      if (TitlesType && TitlesType->property("Tag").toInt() == 1) TimerTextTitlesHint->SetEnabled(true);
+    }
     if (Update && Count > 0) {
-      // The landed SelectFrame deselects past the clips: the index is clamped first.
-      const int32_t Select = FFirstAddFrameIndex >= 0 ? std::min(FFirstAddFrameIndex, Count - 1) : Count - 1;
+      // The landed SelectFrame deselects past the clips: the index is clamped first. After the
+      // cutting hint was shown the run shows the first clip, else the last.
+      int32_t Select = Count - 1;
+      if (FFirstAddFrameIndex >= 0) {
+        if (TimerCuttingHint) TimerCuttingHint->Tag = 1;
+        Select = std::min(FFirstAddFrameIndex, Count - 1);
+      } else if (TimerCuttingHint && TimerCuttingHint->Tag == 2) {
+        TimerCuttingHint->Tag = 1;
+        Select = 0;
+      }
       TimeLine->SelectFrame(Select, false, true);
       TimeLineEx->ScrollToFrame(Select);
       SelectTimeLineFrame();
@@ -514,7 +533,13 @@ void TMainForm::AddMediaEndRun(bool Update) {
     Failure = std::current_exception();
   }
   AddMediaCloseRun();
+  if (PanelContainerOptions && PanelContainerOptions->isVisible()) FormOptionsRefrOptions();
   if (Failure) std::rethrow_exception(Failure);
+  if (ProgramOptions.HintStretchInFrame) {
+    if (TimerHintStretchInFrame) TimerHintStretchInFrame->SetEnabled(true);
+  } else if (ProgramOptions.HintPanZoomFlag) {
+    if (TimerHintPanZoom) TimerHintPanZoom->SetEnabled(true);
+  }
   if (PreviewCurFrameRec) {
     PreviewCurFrameRec->FIndex = -1;
     PreviewCurFrameRec->FPTS = -1;
