@@ -41,6 +41,8 @@
 #include "mainwindow/LibMainForm.h"
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/FormatSettings.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxProject.h"
 #include "platform/base/MathUtils.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Registry.h"

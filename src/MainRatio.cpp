@@ -26,6 +26,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
 namespace {
