@@ -447,6 +447,9 @@ public:
   void TimerHintPanZoomTimer();
   void TimerHintStretchInFrameTimer();
   void TimerHintVideoLayersTimer();
+  // A hint timer's tick: False while Button cannot act, the window is not active or another hint than
+  // Name shows; else the timer stops and True.
+  bool ToolHintTick(TTimer* Timer, const QWidget* Button, const QString& Name);
   // The screen point of client point (X, Y) of Button.
   TPoint ToolHintPoint(QWidget* Button, int32_t X, int32_t Y) const;
   // Whether the main window is the application's active window (tests may say so).

@@ -60,33 +60,31 @@ void TMainForm::TimerCuttingHintTimer() {
   if (ShowCuttingHint(Square) != 2) TimerCuttingHint->Tag = 2;
 }
 
+bool TMainForm::ToolHintTick(TTimer* Timer, const QWidget* Button, const QString& Name) {
+  static const char* const Hints[] = {"History", "StretchInFrame", "PanZoom", "VideoLayers"};
+  if (!Timer || !ButtonEnabled(Button) || !MainWindowActive()) return false;
+  for (const char* Other : Hints)
+    if (Name != QLatin1String(Other) && ToolHintVisible(QString::fromLatin1(Other))) return false;
+  Timer->SetEnabled(false);
+  return true;
+}
+
 void TMainForm::TimerHintPanZoomTimer() {
-  if (!ButtonEnabled(SpeedButtonToolsPanZoom) || ToolHintVisible(QStringLiteral("History")) ||
-      ToolHintVisible(QStringLiteral("StretchInFrame")) || ToolHintVisible(QStringLiteral("VideoLayers")) ||
-      !MainWindowActive())
-    return;
-  TimerHintPanZoom->SetEnabled(false);
-  if (ProgramOptions.HintPanZoomFlag)
+  if (ToolHintTick(TimerHintPanZoom, SpeedButtonToolsPanZoom, QStringLiteral("PanZoom")) &&
+      ProgramOptions.HintPanZoomFlag)
     ShowToolHint(QStringLiteral("PanZoom"), ToolHintPoint(SpeedButtonToolsPanZoom, -3, 5));
 }
 
 void TMainForm::TimerHintStretchInFrameTimer() {
-  if (!ButtonEnabled(SpeedButtonToolsStretchInFrame) || ToolHintVisible(QStringLiteral("History")) ||
-      ToolHintVisible(QStringLiteral("PanZoom")) || ToolHintVisible(QStringLiteral("VideoLayers")) ||
-      !MainWindowActive())
-    return;
-  TimerHintStretchInFrame->SetEnabled(false);
-  if (ProgramOptions.HintStretchInFrame)
+  if (ToolHintTick(TimerHintStretchInFrame, SpeedButtonToolsStretchInFrame, QStringLiteral("StretchInFrame")) &&
+      ProgramOptions.HintStretchInFrame)
     ShowToolHint(QStringLiteral("StretchInFrame"), ToolHintPoint(SpeedButtonToolsStretchInFrame, -3, 5));
 }
 
 void TMainForm::TimerHintVideoLayersTimer() {
-  if (!ButtonEnabled(SpeedButtonToolsPanZoom) || ToolHintVisible(QStringLiteral("History")) ||
-      ToolHintVisible(QStringLiteral("StretchInFrame")) || ToolHintVisible(QStringLiteral("PanZoom")) ||
-      !MainWindowActive())
-    return;
-  TimerHintVideoLayers->SetEnabled(false);
-  if (ProgramOptions.FormHintVideoLayers && TimeLineEx && TimeLineEx->FrameList().Count() > 0 &&
+  // The video-layer hint waits on the motion button, as the others of its row do.
+  if (ToolHintTick(TimerHintVideoLayers, SpeedButtonToolsPanZoom, QStringLiteral("VideoLayers")) &&
+      ProgramOptions.FormHintVideoLayers && TimeLineEx && TimeLineEx->FrameList().Count() > 0 &&
       TimeLineEx->LayerVideoLayers().Count() == 0)
     ShowToolHint(QStringLiteral("VideoLayers"), ToolHintPoint(SpeedButtonAddVideoLayer, -3, 5));
 }

@@ -129,6 +129,16 @@ QString AddMediaRotated1080() {
                        QStringList{"-i", Plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
 }
 
+// Clips A and B show the same storyboard tile and the same small preview.
+void ExpectSameClipPictures(TMainForm& W, int32_t A, int32_t B) {
+  ASSERT_GE(A, 0);
+  ASSERT_GE(B, 0);
+  TFrame* FA = W.TimeLineEx->FrameList().GetFrame(A);
+  TFrame* FB = W.TimeLineEx->FrameList().GetFrame(B);
+  EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
+  EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+}
+
 bool QuarterTurn(int32_t Angle) { return Angle == 90 || Angle == -90 || Angle == 270; }
 
 // ---- Producers and kinds ----
@@ -608,12 +618,7 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     const int64_t Middle = TAddMediaPreparer::MiddleOfCut(*Ahead->Video);
     const int32_t A = W->Editor->AddItem(std::move(Ahead->Video), false, true, -1, true, nullptr, &Ahead->Composed);
     const int32_t B = W->Editor->AddItem(std::move(Plain->Video), false, true, -1, true, nullptr);
-    ASSERT_GE(A, 0);
-    ASSERT_GE(B, 0);
-    TFrame* FA = W->TimeLineEx->FrameList().GetFrame(A);
-    TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
-    EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
-    EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+    ExpectSameClipPictures(*W, A, B);
     // The window's small preview from the middle frame decoded ahead equals one decoded in place, and
     // the frame is not decoded again.
     std::unique_ptr<TBitmap32> SmallAhead, SmallPlain;
@@ -640,12 +645,7 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     EXPECT_EQ(Ahead->Composed.At, Job.ComposeSize);
     const int32_t A = W->Editor->AddItem(std::move(Ahead->Photo), false, true, -1, false, nullptr, &Ahead->Composed);
     const int32_t B = W->Editor->AddItem(std::move(Plain->Photo), false, true, -1, false, Plain->Picture.get());
-    ASSERT_GE(A, 0);
-    ASSERT_GE(B, 0);
-    TFrame* FA = W->TimeLineEx->FrameList().GetFrame(A);
-    TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
-    EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
-    EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+    ExpectSameClipPictures(*W, A, B);
   }
   // Made at another ratio: the clip waits for the renderer.
   ThumbnailThreadPause();
