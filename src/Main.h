@@ -404,6 +404,8 @@ public:
   // Close, new and open: pending preparations are dropped and the workers joined, the queue emptied
   // and an open run closed.
   void AddMediaCancel();
+  // The project's sizes a record is prepared at: compose size, clip frame size, storyboard ratio.
+  void AddMediaJobSizes(struct TAddMediaJob& Job) const;
   // A prepared record was posted; the waiting queue goes on when it is the head.
   void AddMediaPrepared(uint64_t Serial);
   // The ratio class ("16:9" ... "Другие") and the length class of a video's usage event: its frame
@@ -433,6 +435,46 @@ public:
   // Test seam: runs inside each step before its record is handled (Handled false) and after it
   // (Handled true); may throw.
   std::function<void(const TNewFileRec&, bool Handled)> OnAddMediaStep;
+
+  // ==== Tool hints of the editing buttons (MainHints.cpp) ====
+  // The cutting hint (1000 ms; Tag 1 tried, 2 shown) and the hints of the pan-and-zoom, stretch and
+  // video-layer buttons (100, 2000 and 5000 ms); all off until armed. Made with the editing commands.
+  void CreateToolHintTimers();
+  TTimer* TimerCuttingHint = nullptr;
+  TTimer* TimerHintPanZoom = nullptr;
+  TTimer* TimerHintVideoLayers = nullptr;
+  void TimerCuttingHintTimer();
+  void TimerHintPanZoomTimer();
+  void TimerHintStretchInFrameTimer();
+  void TimerHintVideoLayersTimer();
+  // A hint timer's tick: False while Button cannot act, the window is not active or another hint than
+  // Name shows; else the timer stops and True.
+  bool ToolHintTick(TTimer* Timer, const QWidget* Button, const QString& Name);
+  // The screen point of client point (X, Y) of Button.
+  TPoint ToolHintPoint(QWidget* Button, int32_t X, int32_t Y) const;
+  // Whether the main window is the application's active window (tests may say so).
+  bool MainWindowActive() const;
+  std::function<bool()> OnMainWindowActive;
+  // The hint pop-ups ("History", "StretchInFrame", "PanZoom", "VideoLayers") and the painted cutting
+  // hint come with the hints subsystem (MainStubs.cpp): until then none is visible, a show is only
+  // recorded in LastToolHint and the cutting hint reports itself not shown (2).
+  bool ToolHintVisible(const QString& Name) const;
+  void ShowToolHint(const QString& Name, TPoint At);
+  void CloseToolHint(const QString& Name);
+  int32_t ShowCuttingHint(const TRect& Square);
+  QString LastToolHint;
+  // The clip-properties form re-reads its controls from the selected clip; there is none yet.
+  void FormOptionsRefrOptions();
+
+  // ==== Music and voice lanes (MainMusic.cpp) ====
+  // The lanes' logic (made on first use) and their main envelopes' length after an edit.
+  class TActionsMusic* ActionsMusic();
+  void UpdateVolumeMapMaxDuration() override;
+  std::unique_ptr<class TActionsMusic> FActionsMusic;
+  // The music and voice lane pop-up: its items follow the lane it opened over.
+  QMenu* PopupMenuTimeLineMusic = nullptr;
+  void CreateMusicPopup();
+  void PopupMenuTimeLineMusicPopup();
 
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the

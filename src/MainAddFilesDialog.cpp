@@ -5,6 +5,7 @@
 #include <QFileInfo>
 
 #include "Main.h"
+#include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"

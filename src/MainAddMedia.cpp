@@ -121,6 +121,14 @@ QString TMainForm::AddMediaLengthClass(int64_t DurationMs) {
 
 // ---- Producers ----
 
+void TMainForm::AddMediaJobSizes(TAddMediaJob& Job) const {
+  if (Editor) Job.ComposeSize = Editor->ComposeSize();
+  if (TimeLine) {
+    Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+    Job.TileRatio = TPoint(TimeLine->StoryBoardRatioX(), TimeLine->StoryBoardRatioY());
+  }
+}
+
 void TMainForm::EnsureAddMediaQueue() {
   if (!TimerAddNewFiles) {
     TimerAddNewFiles = new TTimer(this);
@@ -144,8 +152,7 @@ void TMainForm::EnqueueNewFile(int32_t Tag, int32_t Number, const QString& FileN
     Job.Serial = Rec.Serial;
     Job.Tag = Tag;
     Job.FileName = FileName;
-    if (Editor) Job.ComposeSize = Editor->ComposeSize();
-    if (TimeLine) Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+    AddMediaJobSizes(Job);
     // The first step of a run makes the small preview when the window has none yet.
     Job.MiddleFrame = NewFilesQueue.size() == 1 && PreviewCurFrameRec && !PreviewCurFrameRec->FPreview;
     FAddMediaPreparer->Add(Job);
@@ -354,6 +361,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     RestoreCursor();
     ThumbnailThreadResume();
     PLXUpdated();
+    UpdateVolumeMapMaxDuration();
     if (NewFilesQueue.empty()) StoryboardBatchEdit = false;
     FAddMediaInStep = WasInStep;
     SpeedButtonsToolsTestEnable();
@@ -380,8 +388,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
           Job.Serial = Head.Serial;
           Job.Tag = Head.Tag;
           Job.FileName = Head.FileName;
-          Job.ComposeSize = Editor->ComposeSize();
-          Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
+          AddMediaJobSizes(Job);
           Prepared = TAddMediaPreparer::Prepare(Job);
         }
         if (Prepared->Failed) throw Exception(QStringLiteral("preparing \"%1\": %2").arg(Head.FileName, Prepared->Error));
@@ -412,8 +419,11 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
                                             Editor->GetFirstVideoIndex() == VideoAdded))
       SetAutoRatio();
     // Records behind are prepared at the sizes this step left (the first clip may choose the ratio).
-    if (!NewFilesQueue.empty())
-      FAddMediaPreparer->Resize(Editor->ComposeSize(), TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight()));
+    if (!NewFilesQueue.empty()) {
+      TAddMediaJob Sizes;
+      AddMediaJobSizes(Sizes);
+      FAddMediaPreparer->Resize(Sizes);
+    }
     if (NewFilesQueue.empty()) {
       fAddFileMode.clear();
       if (fAddMusicFiles) {
@@ -436,8 +446,9 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     if (NewFilesQueue.empty()) AddMediaEndRun(Update);
 
     // Step 15, after every step.
-    TimeLineEx->resize(TimeLineEx->width() + 1, TimeLineEx->height());
-    TimeLineEx->resize(TimeLineEx->width() - 1, TimeLineEx->height());
+    // The timeline lays itself out again (what a pixel wider and back would make it do, without
+    // twice making its drawing buffer anew).
+    TimeLineEx->Resize();
     if (QAction* Save = MenuItem(QStringLiteral("MenuItemFileSaveProject"))) Save->setEnabled(Editor->Count() > 0);
     Editor->UpdateFromTimeLine();
     Editor->Modified = true;
@@ -454,6 +465,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
           GetCachedMiniPreview(*PreviewCurFrameRec, Editor, I, Position);
         }
     }
+    if (Editor->Count() > 0 && TimerHintVideoLayers) TimerHintVideoLayers->SetEnabled(FHintVideoLayersAsked);
   } catch (...) {
     // The record leaves the queue on every way out, so no step retries it; an emptied queue ends
     // the run and closes its undo step.
@@ -476,12 +488,28 @@ void TMainForm::AddMediaEndRun(bool Update) {
     StoryboardBatchEdit = false;
     FPlxPrevTime = -1;
     FPlxNextTime = -1;
-    TimeLineEx->resize(TimeLineEx->width() + 1, TimeLineEx->height());
-    TimeLineEx->resize(TimeLineEx->width() - 1, TimeLineEx->height());
+    TimeLineEx->Resize();
     const int32_t Count = TimeLine->FrameList().Count();
+    // The one-time hints: the cutting hint once there are clips, else the text-titles hint while the
+    // titles page shows its text styles over a project without overlay layers.
+    if (Count > 0 && TimerCuttingHint && TimerCuttingHint->Tag == 0) {
+      TimerCuttingHintTimer();
+    } else if (Count > 0 && ActivePageIndex() == 1 && TimeLine->LayerLayers().Count() == 0 && TimerTextTitlesHint &&
+               TimerTextTitlesHint->Tag == 0) {
+      const QWidget* TitlesType = findChild<QWidget*>(QStringLiteral("PanelTitlesType"));
+      if (TitlesType && TitlesType->property("Tag").toInt() == 1) TimerTextTitlesHint->SetEnabled(true);
+    }
     if (Update && Count > 0) {
-      // The landed SelectFrame deselects past the clips: the index is clamped first.
-      const int32_t Select = FFirstAddFrameIndex >= 0 ? std::min(FFirstAddFrameIndex, Count - 1) : Count - 1;
+      // The landed SelectFrame deselects past the clips: the index is clamped first. After the
+      // cutting hint was shown the run shows the first clip, else the last.
+      int32_t Select = Count - 1;
+      if (FFirstAddFrameIndex >= 0) {
+        if (TimerCuttingHint) TimerCuttingHint->Tag = 1;
+        Select = std::min(FFirstAddFrameIndex, Count - 1);
+      } else if (TimerCuttingHint && TimerCuttingHint->Tag == 2) {
+        TimerCuttingHint->Tag = 1;
+        Select = 0;
+      }
       TimeLine->SelectFrame(Select, false, true);
       TimeLineEx->ScrollToFrame(Select);
       SelectTimeLineFrame();
@@ -505,7 +533,13 @@ void TMainForm::AddMediaEndRun(bool Update) {
     Failure = std::current_exception();
   }
   AddMediaCloseRun();
+  if (PanelContainerOptions && PanelContainerOptions->isVisible()) FormOptionsRefrOptions();
   if (Failure) std::rethrow_exception(Failure);
+  if (ProgramOptions.HintStretchInFrame) {
+    if (TimerHintStretchInFrame) TimerHintStretchInFrame->SetEnabled(true);
+  } else if (ProgramOptions.HintPanZoomFlag) {
+    if (TimerHintPanZoom) TimerHintPanZoom->SetEnabled(true);
+  }
   if (PreviewCurFrameRec) {
     PreviewCurFrameRec->FIndex = -1;
     PreviewCurFrameRec->FPTS = -1;
@@ -599,7 +633,15 @@ void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prep
   if (Empty) TimeLine->SetScaleToDuration(Item->Duration);
   if (FFirstAddFrameIndex < 0) FFirstAddFrameIndex = Index;
   const TPoint Own = Item->PhotoSize;
-  if (Editor->AddItem(std::move(Item), Drop, true, Index, false, Picture.get()) >= 0) {
+  // The tile a worker composed ahead serves while the storyboard's ratio is still the one it was
+  // composed for; otherwise the picture is composed here.
+  TAddMediaJob Now;
+  AddMediaJobSizes(Now);
+  TProjectSplicer::TComposedPicture* Ahead = nullptr;
+  if (Prepared->Composed.Picture && !Prepared->Composed.Picture->Empty() && Prepared->Composed.At == Now.ComposeSize &&
+      Now.TileRatio == Now.ComposeSize)
+    Ahead = &Prepared->Composed;
+  if (Editor->AddItem(std::move(Item), Drop, true, Index, false, Ahead ? nullptr : Picture.get(), Ahead) >= 0) {
     TProgramOptions& O = ProgramOptions;
     if (O.FormHintStretchInFrame && !SameRatio(GetEditorRatio(), Own, 5)) {
       O.HintStretchInFrame = true;

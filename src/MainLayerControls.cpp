@@ -1,6 +1,7 @@
 // The text and picture pages' controls brought in line with the selected layer and track.
 #include <QAbstractButton>
 #include <QPlainTextEdit>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTextEdit>
 

@@ -26,6 +26,7 @@
 #include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
 namespace {
@@ -116,8 +117,7 @@ void TMainForm::CreateRatioMenu() {
   TimerHintStretchInFrame = new TTimer(this);
   TimerHintStretchInFrame->setObjectName(QStringLiteral("TimerHintStretchInFrame"));
   TimerHintStretchInFrame->SetInterval(2000);
-  // The hint itself belongs to the tool hints; until they exist the timer only disarms itself.
-  TimerHintStretchInFrame->OnTimer = [this](TObject*) { TimerHintStretchInFrame->SetEnabled(false); };
+  // Its handler is bound with the other tool hints' (CreateToolHintTimers).
 }
 
 void TMainForm::CheckRatioMenuItem(TRatioMenuItem Item) {

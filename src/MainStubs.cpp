@@ -119,3 +119,10 @@ void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
 }
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
+
+// ---- The hints subsystem's pop-ups and the clip-properties form; none yet ----
+bool TMainForm::ToolHintVisible(const QString&) const { return false; }
+void TMainForm::ShowToolHint(const QString& Name, TPoint) { LastToolHint = Name; }
+void TMainForm::CloseToolHint(const QString&) {}
+int32_t TMainForm::ShowCuttingHint(const TRect&) { return 2; }
+void TMainForm::FormOptionsRefrOptions() {}

@@ -173,6 +173,7 @@ void TMainForm::CreateLanePopups() {
                                               {"ItemSlideSound", u"Выключить звук"},
                                               {"ItemSlideVolume", u"Изменить громкость"}});
   connect(PopupMenuTimeLineSlideTrack, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLineSlideTrackPopup(); });
+  CreateMusicPopup();
   if (TimeLineEx) {
     TimeLineEx->PopupLayersMenu = PopupMenuTimeLineLayer;
     TimeLineEx->PopupVideoLayersMenu = PopupMenuTimeLineLayer;
@@ -181,6 +182,7 @@ void TMainForm::CreateLanePopups() {
 }
 
 void TMainForm::CreateEditingCommands() {
+  CreateToolHintTimers();
   if (!TimerLoadVideo) {
     TimerLoadVideo = new TTimer(this);
     TimerLoadVideo->SetInterval(100);
@@ -309,6 +311,17 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
   if (SpeedButtonToolsCut)
     SpeedButtonToolsCut->setToolTip(Tracks ? QStringLiteral("Обрезать выбранный трек")
                                            : QStringLiteral("Обрезать выбранный клип"));
+  // The buttons' one-time hints: closed, uncounted, when their button can no longer act; the motion
+  // hint armed while it is due.
+  const bool PanZoomOn = SpeedButtonToolsPanZoom && SpeedButtonToolsPanZoom->isEnabled();
+  if (!PanZoomOn && ToolHintVisible(QStringLiteral("PanZoom")))
+    CloseToolHint(QStringLiteral("PanZoom"));
+  else if (ProgramOptions.HintPanZoomFlag && PanZoomOn && TimerHintPanZoom && !TimerHintPanZoom->Enabled() &&
+           !ToolHintVisible(QStringLiteral("PanZoom")))
+    TimerHintPanZoom->SetEnabled(true);
+  if (!(SpeedButtonToolsStretchInFrame && SpeedButtonToolsStretchInFrame->isEnabled()) &&
+      ToolHintVisible(QStringLiteral("StretchInFrame")))
+    CloseToolHint(QStringLiteral("StretchInFrame"));
   if (SpeedButtonToolsStretchInFrame && SpeedButtonToolsPanZoom && SpeedButtonToolsPanZoom->isEnabled())
     SpeedButtonToolsStretchInFrame->setToolTip(P && P->PositionInfo.Tp == 1 ? QStringLiteral("Убрать чёрные полосы")
                                                                           : QStringLiteral("Уместить в кадре"));

@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QLabel>
+#include <QMenu>
 #include <QPushButton>
 #include <atomic>
 #include <chrono>
@@ -17,6 +18,9 @@
 #include <unistd.h>
 
 #include "Main.h"
+#include "Units/audio/ActionsMusic.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/AddMediaPreparer.h"
 #include "Units/project/ProjectLoadCache.h"
@@ -123,6 +127,16 @@ QString AddMediaRotated1080() {
                                       QStringList{"-f", "lavfi", "-i", "testsrc2=s=1920x1080:r=25:d=0.2"} + AddMediaX264);
   return MakeMediaFile(QStringLiteral("addmedia-rot1080.mp4"),
                        QStringList{"-i", Plain, "-c", "copy", "-metadata:s:v:0", "rotate=90"});
+}
+
+// Clips A and B show the same storyboard tile and the same small preview.
+void ExpectSameClipPictures(TMainForm& W, int32_t A, int32_t B) {
+  ASSERT_GE(A, 0);
+  ASSERT_GE(B, 0);
+  TFrame* FA = W.TimeLineEx->FrameList().GetFrame(A);
+  TFrame* FB = W.TimeLineEx->FrameList().GetFrame(B);
+  EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
+  EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
 }
 
 bool QuarterTurn(int32_t Angle) { return Angle == 90 || Angle == -90 || Angle == 270; }
@@ -459,6 +473,121 @@ TEST_F(MainAddMedia, HintCountersCountSingleAdds) {
   EXPECT_EQ(ProgramOptions.HintPanZoomPhotoCnt, 2);
 }
 
+// The run's end arms the buttons' hints it found due, and the armed timers show them once their
+// button can act and the window is active; the cutting hint is tried after the first run with clips.
+TEST_F(MainAddMedia, RunEndArmsTheDueHints) {
+  TWatchdog Watchdog;
+  const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
+  auto W = MakeWindow();
+  bool Active = false;
+  W->OnMainWindowActive = [&] { return Active; };
+  ProgramOptions.FormHintPanZoomVideo = true;
+  ProgramOptions.HintPanZoomVideoCnt = 2;
+  W->AddFile(Video);
+  RunQueue(*W);
+  ASSERT_EQ(Clips(*W), 1);
+  // The cutting hint waits for the window; the motion hint is armed, the stretch hint is not due.
+  EXPECT_TRUE(ProgramOptions.HintPanZoomFlag);
+  EXPECT_TRUE(W->TimerCuttingHint->Enabled());
+  EXPECT_EQ(W->TimerCuttingHint->Tag, 1);  // the run selected the clip it was asked to
+  EXPECT_TRUE(W->TimerHintPanZoom->Enabled());
+  EXPECT_FALSE(W->TimerHintStretchInFrame->Enabled());
+  // An inactive window keeps the timers waiting.
+  W->TimerHintPanZoomTimer();
+  EXPECT_TRUE(W->TimerHintPanZoom->Enabled());
+  EXPECT_TRUE(W->LastToolHint.isEmpty());
+  Active = true;
+  W->TimerCuttingHintTimer();
+  EXPECT_FALSE(W->TimerCuttingHint->Enabled());
+  EXPECT_EQ(W->TimerCuttingHint->Tag, 1);  // tried; the painted hint reports itself not shown
+  // The motion button acts on the selected video: the hint shows once and the timer stops.
+  W->SpeedButtonsToolsTestEnable();
+  ASSERT_TRUE(W->SpeedButtonToolsPanZoom->isEnabled());
+  W->TimerHintPanZoomTimer();
+  EXPECT_FALSE(W->TimerHintPanZoom->Enabled());
+  EXPECT_EQ(W->LastToolHint, QStringLiteral("PanZoom"));
+  // A clip of another shape makes the stretch hint due instead.
+  ProgramOptions.FormHintStretchInFrame = true;
+  ProgramOptions.HintPanZoomFlag = false;
+  W->AddFile(Picture("tall.png", 30, 90));
+  RunQueue(*W);
+  EXPECT_TRUE(ProgramOptions.HintStretchInFrame);
+  EXPECT_TRUE(W->TimerHintStretchInFrame->Enabled());
+  EXPECT_FALSE(W->TimerHintPanZoom->Enabled());
+}
+
+// The music and voice lanes' main envelopes end with the project, or, without clips, with the longer
+// lane; every step of a run brings them up to date.
+TEST_F(MainAddMedia, LaneEnvelopesFollowTheProjectLength) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  auto AddTrack = [](TTrackList& Lane, int64_t Silence, int64_t Begin, int64_t End) {
+    auto T = std::make_unique<TMusicTrack>(&Lane);
+    T->Duration = End;
+    T->CutBegin = Begin;
+    T->CutEnd = End;
+    T->SilenceDuration = Silence;
+    Lane.AddTrack(std::move(T), true);
+  };
+  AddTrack(W->TimeLine->LayerMusic(), 1000, 0, 3000);
+  AddTrack(W->TimeLine->LayerMusic(), 500, 1000, 2000);
+  AddTrack(W->TimeLine->LayerRecords(), 0, 500, 2500);
+  TActionsMusic* M = W->ActionsMusic();
+  EXPECT_EQ(M->GetMusicsDuration(), 5500);
+  EXPECT_EQ(M->GetRecordsDuration(), 2000);
+  W->UpdateVolumeMapMaxDuration();
+  EXPECT_EQ(M->FVolumeMapMusics.MaxDuration(), 5500);
+  EXPECT_EQ(M->FVolumeMapRecords.MaxDuration(), 5500);
+  EXPECT_EQ(W->TimeLineEx->TimeLineBlock->LayerMusic->VolumeControlMain, &M->FVolumeMapMusics);
+  EXPECT_EQ(W->TimeLineEx->TimeLineBlock->LayerRecords->VolumeControlMain, &M->FVolumeMapRecords);
+  W->AddFile(Picture("p.png", 32, 24));
+  RunQueue(*W);
+  ASSERT_EQ(Clips(*W), 1);
+  const int64_t Project = W->Editor->GetProjectDuration();
+  EXPECT_GT(Project, 0);
+  EXPECT_NE(Project, 5500);
+  EXPECT_EQ(M->FVolumeMapMusics.MaxDuration(), Project);
+  EXPECT_EQ(M->FVolumeMapRecords.MaxDuration(), Project);
+}
+
+// The lane pop-up follows the lane it opened over: names, what is offered and the lane's Tag.
+TEST_F(MainAddMedia, LanePopupFollowsItsLane) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  QMenu* Menu = W->PopupMenuTimeLineMusic;
+  ASSERT_TRUE(Menu);
+  EXPECT_EQ(W->TimeLineEx->PopupTracksMenu, Menu);
+  auto Item = [Menu](const char* Name) { return Menu->findChild<QAction*>(QString::fromLatin1(Name)); };
+  auto Track = std::make_unique<TMusicTrack>(&W->TimeLine->LayerRecords());
+  Track->CutEnd = 1000;
+  W->TimeLine->LayerRecords().AddTrack(std::move(Track), true);
+  struct TCase {
+    bool ForMusic;
+    const char* AddCaption;
+    const char* ClearCaption;
+    bool Clear;
+    int Tag;
+  };
+  for (const TCase& C : {TCase{true, "Добавить аудиофайл", "Очистить звуковую дорожку", false, 1},
+                         TCase{false, "Добавить запись с микрофона", "Очистить дорожку голосовых комментариев", true, 0}}) {
+    W->ActionsMusic()->UpdatePopupMenu(Menu, false, C.ForMusic, false);
+    EXPECT_EQ(Item("ItemAddMusic")->text(), QString::fromUtf8(C.AddCaption));
+    EXPECT_EQ(Item("ItemClearAudio")->text(), QString::fromUtf8(C.ClearCaption));
+    EXPECT_EQ(Item("ItemClearAudio")->isEnabled(), C.Clear);
+    EXPECT_EQ(Item("ItemMusicCollection")->isVisible(), C.ForMusic);
+    EXPECT_EQ(Item("ItemAddAudioFile")->isVisible(), !C.ForMusic);
+    // Nothing selected, no clips, no copied tracks, the storyboard view.
+    for (const char* Name : {"ItemAddMusic", "ItemDeleteAudio", "ItemCutAudio", "ItemPasteAudio", "ItemInfoAudioFile"})
+      EXPECT_FALSE(Item(Name)->isEnabled()) << Name;
+    EXPECT_FALSE(Item("ItemAddSoundMarker")->isVisible());
+    for (const char* Name : {"ItemAddMusic", "ItemClearAudio", "ItemDeleteAudio", "ItemPasteAudio"})
+      EXPECT_EQ(Item(Name)->property("Tag").toInt(), C.Tag) << Name;
+  }
+  W->ActionsMusic()->UpdatePopupMenu(Menu, true, false, true);
+  EXPECT_TRUE(Item("ItemAddSoundMarker")->isVisible());
+  EXPECT_TRUE(Item("ItemPasteAudio")->isEnabled());
+}
+
 // ---- Preparation ----
 
 // A picture composed ahead equals the one the project composes itself; a stale one is left to the
@@ -489,12 +618,7 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     const int64_t Middle = TAddMediaPreparer::MiddleOfCut(*Ahead->Video);
     const int32_t A = W->Editor->AddItem(std::move(Ahead->Video), false, true, -1, true, nullptr, &Ahead->Composed);
     const int32_t B = W->Editor->AddItem(std::move(Plain->Video), false, true, -1, true, nullptr);
-    ASSERT_GE(A, 0);
-    ASSERT_GE(B, 0);
-    TFrame* FA = W->TimeLineEx->FrameList().GetFrame(A);
-    TFrame* FB = W->TimeLineEx->FrameList().GetFrame(B);
-    EXPECT_TRUE(SameAddMediaBitmap(*FA->Bitmap32, *FB->Bitmap32));
-    EXPECT_TRUE(SameAddMediaBitmap(FA->DataPointer->PreviewMini(), FB->DataPointer->PreviewMini()));
+    ExpectSameClipPictures(*W, A, B);
     // The window's small preview from the middle frame decoded ahead equals one decoded in place, and
     // the frame is not decoded again.
     std::unique_ptr<TBitmap32> SmallAhead, SmallPlain;
@@ -506,6 +630,22 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
     ASSERT_TRUE(SmallAhead && SmallPlain);
     EXPECT_TRUE(SameAddMediaBitmap(*SmallAhead, *SmallPlain));
     EXPECT_EQ(Ahead->Frames->Misses().Frames, 1);
+  }
+  // A picture: the tile a worker composed equals the one AddItem composes from the picture.
+  {
+    TAddMediaJob Job;
+    Job.Tag = 1;
+    Job.FileName = Picture("ahead.jpg", 400, 300);
+    Job.ComposeSize = W->Editor->ComposeSize();
+    Job.TileRatio = TPoint(W->TimeLine->StoryBoardRatioX(), W->TimeLine->StoryBoardRatioY());
+    Job.FrameSize = TPoint(W->TimeLine->GetFrameWidth(), W->TimeLine->GetFrameHeight());
+    auto Ahead = TAddMediaPreparer::Prepare(Job);
+    auto Plain = TAddMediaPreparer::Prepare(Job);
+    ASSERT_TRUE(Ahead->Composed.Picture && !Ahead->Composed.Picture->Empty());
+    EXPECT_EQ(Ahead->Composed.At, Job.ComposeSize);
+    const int32_t A = W->Editor->AddItem(std::move(Ahead->Photo), false, true, -1, false, nullptr, &Ahead->Composed);
+    const int32_t B = W->Editor->AddItem(std::move(Plain->Photo), false, true, -1, false, Plain->Picture.get());
+    ExpectSameClipPictures(*W, A, B);
   }
   // Made at another ratio: the clip waits for the renderer.
   ThumbnailThreadPause();

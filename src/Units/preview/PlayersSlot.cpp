@@ -281,7 +281,8 @@ void TPlayerContext::ResetProcessedFrames() {
     const TPoint DAR = DARInfo();
     for (TFrameRec& F : FFrames) {
       TFrameLock L(F, "ResetProcessedFrames");
-      F.BmpEff.Clear(Blank);
+      // A frame of another size is cleared once it has the new one.
+      if (F.BmpEff.Width() == Frame.X && F.BmpEff.Height() == Frame.Y) F.BmpEff.Clear(Blank);
       Work.Assign(F.BmpOrig);
       if (!_IsIMG.load() && DAR.X != 0 && DAR.Y != 0 && !F.BmpOrig.Empty()) {
         const int32_t d = F.BmpOrig.Height() - PlayersRound(double(F.BmpOrig.Width()) / DAR.X * DAR.Y);

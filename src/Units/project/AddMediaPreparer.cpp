@@ -67,6 +67,11 @@ void PreparePicture(const TAddMediaJob& Job, TAddMediaPrepared& R) {
     LoadPictureToBitmap32(R.Picture.get(), Job.FileName, 7680, 4320);
     R.PhotoSize = TPoint(R.Picture->Width(), R.Picture->Height());
   }
+  if (!R.Picture->Empty() && PreviewSizeUsable(Job.TileRatio) && Job.TileRatio == Job.ComposeSize) {
+    R.Composed.Picture = std::make_unique<TBitmap32>();
+    TProjectSplicer::ComposePreviewItem(*R.Picture, Job.TileRatio, *R.Composed.Picture);
+    R.Composed.At = Job.ComposeSize;
+  }
 }
 }  // namespace
 
@@ -148,12 +153,13 @@ void TAddMediaPreparer::Remove(uint64_t Serial) {
   FWake.notify_all();
 }
 
-void TAddMediaPreparer::Resize(TPoint ComposeSize, TPoint FrameSize) {
+void TAddMediaPreparer::Resize(const TAddMediaJob& Sizes) {
   std::lock_guard<std::mutex> G(FLock);
   for (TEntry& E : FEntries)
     if (!E.Started) {
-      E.Job.ComposeSize = ComposeSize;
-      E.Job.FrameSize = FrameSize;
+      E.Job.ComposeSize = Sizes.ComposeSize;
+      E.Job.FrameSize = Sizes.FrameSize;
+      E.Job.TileRatio = Sizes.TileRatio;
     }
 }
 

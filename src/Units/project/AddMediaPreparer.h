@@ -36,6 +36,8 @@ struct TAddMediaJob {
   TPoint ComposeSize;
   // The storyboard's clip frame size: a ".jpg" picture is loaded reduced to it.
   TPoint FrameSize;
+  // The storyboard's ratio: a picture is composed for it ahead when it is the ComposeSize.
+  TPoint TileRatio;
   // A video: also decode the frame the window's small preview of the new clip shows (the middle of
   // its cut), so that the step that makes that preview finds it decoded.
   bool MiddleFrame = false;
@@ -53,7 +55,8 @@ struct TAddMediaPrepared {
   // probe failed. Angle: the turn the file states (0 without one).
   std::unique_ptr<TVideoItemFile> Video;
   int32_t Angle = 0;
-  // The clip's composed storyboard picture and the size it was made at (none when it could not be made).
+  // The clip's composed storyboard picture and the size it was made at (none when it could not be made);
+  // for a picture, the loaded picture fitted into its tile (TProjectSplicer::ComposePreviewItem).
   TProjectSplicer::TComposedPicture Composed;
   // With MiddleFrame: the decoded middle frame, in a cache the step installs while it makes the small
   // preview (null otherwise).
@@ -89,8 +92,9 @@ public:
   bool Ready(uint64_t Serial) const;
   // Whether Serial is pending or being prepared.
   bool Pending(uint64_t Serial) const;
-  // Gives the records not started yet the project's sizes of now (a ratio the run's first clip chose).
-  void Resize(TPoint ComposeSize, TPoint FrameSize);
+  // Gives the records not started yet the project's sizes of now (a ratio the run's first clip chose):
+  // those of Sizes (ComposeSize, FrameSize, TileRatio).
+  void Resize(const TAddMediaJob& Sizes);
   // Forgets Serial, prepared or not (a result still being made is dropped).
   void Remove(uint64_t Serial);
   // Drops every pending record, raises the generation and waits until no worker prepares a record.

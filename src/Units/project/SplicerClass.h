@@ -501,6 +501,11 @@ public:
   // thumbnail renderer instead.
   int32_t AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Drop, bool GenerateID, int32_t Index,
                   bool AddVolumePoints, TBitmap32* PreviewItem, TComposedPicture* Composed = nullptr);
+  // A given preview picture composed for the storyboard's ratio (Ratio, both parts above 0): the
+  // picture is resized in place, and Tile becomes Ratio's size, black, with the picture fitted in its
+  // middle. AddItem does this to its PreviewItem; a worker may do it ahead and hand Tile over as the
+  // Composed picture.
+  static void ComposePreviewItem(TBitmap32& PreviewItem, TPoint Ratio, TBitmap32& Tile);
   // The size a clip's storyboard picture is composed at for the storyboard's ratio now.
   TPoint ComposeSize() const { return RatioPreviewSize(); }
   // Inserts a frame for VideoItem at Index without touching List: the project keeps the clip aside

@@ -270,6 +270,14 @@ void TProjectSplicer::MakeRoomForDrop(TVideoItem* VideoItem, int32_t Index) {
     }
 }
 
+void TProjectSplicer::ComposePreviewItem(TBitmap32& PreviewItem, TPoint Ratio, TBitmap32& Tile) {
+  ResizeBitmap32(&PreviewItem, Ratio.X, Ratio.Y, true);
+  Tile.SetSize(Ratio.X, Ratio.Y);
+  Tile.Clear(0xFF000000u);
+  Tile.Draw(AspectFitRect(Tile.BoundsRect(), PreviewItem.Width(), PreviewItem.Height(), taCenter, taVerticalCenter),
+            PreviewItem.BoundsRect(), PreviewItem);
+}
+
 int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Drop, bool GenerateID, int32_t Index,
                                  bool AddVolumePoints, TBitmap32* PreviewItem, TComposedPicture* Composed) {
   if (!VideoItem || !StoryBoard) return -1;
@@ -285,13 +293,7 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
     // The mini preview is made from the frame's picture before it shrinks to the tile.
     if (PreviewItem && !PreviewItem->Empty()) {
       if (RatioKnown) {
-        ResizeBitmap32(PreviewItem, RX, RY, true);
-        Frame->Bitmap32->SetSize(RX, RY);
-        Frame->Bitmap32->Clear(0xFF000000u);
-        Frame->Bitmap32->Draw(
-            AspectFitRect(Frame->Bitmap32->BoundsRect(), PreviewItem->Width(), PreviewItem->Height(), taCenter,
-                          taVerticalCenter),
-            PreviewItem->BoundsRect(), *PreviewItem);
+        ComposePreviewItem(*PreviewItem, TPoint(RX, RY), *Frame->Bitmap32);
       } else {
         Frame->Bitmap32->Assign(*PreviewItem);
       }

@@ -247,7 +247,10 @@ void TBitmap32::DrawTo(QPainter& Painter, int32_t DstX, int32_t DstY) const {
       Painter.drawImage(DstX, DstY, view);
       return;
     }
-    QImage opaque(FWidth, FHeight, QImage::Format_RGB32);
+    // The copy goes into one picture per thread kept from draw to draw: a widget repainted often
+    // (the timeline) would otherwise have fresh memory mapped and faulted in for every paint.
+    thread_local QImage opaque;
+    if (opaque.width() != FWidth || opaque.height() != FHeight) opaque = QImage(FWidth, FHeight, QImage::Format_RGB32);
     for (int32_t y = 0; y < FHeight; ++y) {
       const TColor32* s = ScanLine(y);
       TColor32* d = reinterpret_cast<TColor32*>(opaque.scanLine(y));
