@@ -121,7 +121,7 @@ void TfrmMain::ComposerPicture(int32_t I, TBitmap32& Frame) {
   const int Stride[4] = {Frame.Width() * 4, 0, 0, 0};
   QString Error;
   if (!FComposerConverter.Convert(D, Dst, Stride, AV_PIX_FMT_BGRA, Error)) throw Exception(Error);
-  Frame.ResetAlpha(255);
+  if (!TFFFrameConverter::GivesOpaque(D->format)) Frame.ResetAlpha(255);
   av_frame_unref(D);
   FStageFigures.ComposerConvertNs += RenderNowNs() - Started;
 }

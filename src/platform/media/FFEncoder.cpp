@@ -267,8 +267,8 @@ private:
   bool FDrained = false;
 };
 
-// A frame of BGR0 pixels from the pool, the size of the canvas.
-bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame) {
+// A frame of BGR0 pixels from the pool, the size of the canvas; Opaque sets their alpha to 255.
+bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame, bool Opaque = false) {
   const int w = Canvas.Width(), h = Canvas.Height();
   const size_t size = static_cast<size_t>(w) * h * 4;
   if (!Pool) Pool = av_buffer_pool_init(size, nullptr);
@@ -280,7 +280,15 @@ bool CanvasToFrame(const TBitmap32& Canvas, AVBufferPool*& Pool, AVFrame* Frame)
   Frame->width = w;
   Frame->height = h;
   Frame->format = AV_PIX_FMT_BGR0;
-  std::memcpy(Frame->data[0], Canvas.Bits(), size);
+  if (Opaque) {
+    // The copy sets every alpha to 255 on the way.
+    const TColor32* src = Canvas.Bits();
+    auto* dst = reinterpret_cast<TColor32*>(Frame->data[0]);
+    const size_t n = static_cast<size_t>(w) * h;
+    for (size_t i = 0; i < n; ++i) dst[i] = src[i] | 0xFF000000u;
+  } else {
+    std::memcpy(Frame->data[0], Canvas.Bits(), size);
+  }
   return true;
 }
 
@@ -857,8 +865,7 @@ private:
     if (info.Update) {
       const int64_t pts = FFrame->pts, dur = FFrame->pkt_duration;
       av_frame_unref(FFrame.get());
-      bmp.ResetAlpha(255);
-      CanvasToFrame(bmp, FHookPool, FFrame.get());
+      CanvasToFrame(bmp, FHookPool, FFrame.get(), true);
       FFrame->pts = pts;
       FFrame->pkt_duration = dur;
     }
@@ -987,7 +994,7 @@ private:
           const int stride[4] = {bmp.Width() * 4, 0, 0, 0};
           QString error;
           if (!FOutConverter.Convert(f, dst, stride, AV_PIX_FMT_BGRA, error)) throw std::runtime_error(error.toStdString());
-          if (f->format != AV_PIX_FMT_BGRA) bmp.ResetAlpha(255);
+          if (f->format != AV_PIX_FMT_BGRA && !TFFFrameConverter::GivesOpaque(f->format)) bmp.ResetAlpha(255);
           info.Bitmap = &bmp;
           return &bmp;
         };

@@ -503,6 +503,13 @@ bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format
   return false;
 }
 
+bool TFFFrameConverter::GivesOpaque(int Format) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(Format));
+  // Only YUV and grey pictures: a packed RGB source may carry an unused byte the scaler copies.
+  return d && !(d->flags & (AV_PIX_FMT_FLAG_ALPHA | AV_PIX_FMT_FLAG_PAL | AV_PIX_FMT_FLAG_HWACCEL |
+                            AV_PIX_FMT_FLAG_RGB | AV_PIX_FMT_FLAG_BAYER));
+}
+
 bool TFFFrameConverter::Convert(const AVFrame* Frame, uint8_t* const Dst[4], const int DstStride[4],
                                 AVPixelFormat DstFormat, QString& Error) {
   const int key[4] = {Frame->width, Frame->height, Frame->format, DstFormat};

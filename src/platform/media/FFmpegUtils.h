@@ -204,6 +204,10 @@ bool FFPrepareImage(QImage& Image, int32_t Width, int32_t Height, QImage::Format
 // range when it states none).
 class TFFFrameConverter {
 public:
+  // Whether a conversion of pictures of Format into packed RGB with alpha leaves every alpha at 255:
+  // the scaler writes opaque alpha for a YUV or grey format that carries none (no alpha plane).
+  static bool GivesOpaque(int Format);
+
   bool Convert(const AVFrame* Frame, uint8_t* const Dst[4], const int DstStride[4], AVPixelFormat DstFormat,
                QString& Error);
   // Converts into Image (made anew only when its size or format differ, or it is shared): 32 bits

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <sys/stat.h>
+#include <vector>
 
 #include "platform/media/FFmpegUtils.h"
 #include "support/MediaFixtures.h"
@@ -55,6 +56,37 @@ TEST(FFOpenInput, LocalFilesThatWouldReadOtherInputsOrBlockAreRefused) {
     if (!C.Opens) {
       EXPECT_FALSE(Error.isEmpty()) << C.Name;
     }
+  }
+}
+
+// The render skips the alpha reset after a conversion the converter calls opaque: every such
+// conversion must leave alpha at 255, also in a row's tail that no vector block covers.
+TEST(FFFrameConverter, FormatsCalledOpaqueConvertToOpaqueAlpha) {
+  const struct {
+    AVPixelFormat Format;
+    bool Opaque;
+  } Cases[] = {{AV_PIX_FMT_YUV420P, true},  {AV_PIX_FMT_YUVJ420P, true}, {AV_PIX_FMT_NV12, true},
+               {AV_PIX_FMT_YUV444P, true},  {AV_PIX_FMT_GRAY8, true},    {AV_PIX_FMT_YUV420P10LE, true},
+               {AV_PIX_FMT_YUVA420P, false}, {AV_PIX_FMT_BGR0, false},   {AV_PIX_FMT_BGRA, false},
+               {AV_PIX_FMT_PAL8, false},    {AV_PIX_FMT_RGB24, false}};
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(av_get_pix_fmt_name(C.Format));
+    EXPECT_EQ(TFFFrameConverter::GivesOpaque(C.Format), C.Opaque);
+    if (!C.Opaque) continue;
+    TFFFramePtr F = FFAllocFrame();
+    F->width = 37;
+    F->height = 9;
+    F->format = C.Format;
+    ASSERT_GE(av_frame_get_buffer(F.get(), 0), 0);
+    for (int p = 0; p < 4 && F->buf[p]; ++p)
+      for (size_t i = 0; i < F->buf[p]->size; ++i) F->buf[p]->data[i] = static_cast<uint8_t>(i * 7 + p * 31);
+    std::vector<uint32_t> Out(size_t(37) * 9 + FFConverterPadding, 0);
+    uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Out.data()), nullptr, nullptr, nullptr};
+    const int Stride[4] = {37 * 4, 0, 0, 0};
+    QString Error;
+    TFFFrameConverter Converter;
+    ASSERT_TRUE(Converter.Convert(F.get(), Dst, Stride, AV_PIX_FMT_BGRA, Error)) << Error.toStdString();
+    for (size_t i = 0; i < size_t(37) * 9; ++i) ASSERT_EQ(Out[i] >> 24, 0xFFu) << "pixel " << i;
   }
 }
 
