@@ -59,6 +59,8 @@ std::list<TEffTextureEntry> EffTextures;  // the most recently used first
 constexpr size_t EffTextureCount = 16;
 constexpr int64_t EffTextureBytes = int64_t(96) << 20;
 
+int64_t EffTextureSize(const TBitmap32& Picture) { return int64_t(Picture.Width()) * Picture.Height() * 4; }
+
 std::shared_ptr<const TBitmap32> EffTextureFind(const QString& File, qint64 Size, const QDateTime& Time) {
   std::lock_guard<std::mutex> G(EffTextureLock);
   for (auto It = EffTextures.begin(); It != EffTextures.end(); ++It)
@@ -74,8 +76,7 @@ std::shared_ptr<const TBitmap32> EffTextureFind(const QString& File, qint64 Size
 }
 
 void EffTextureKeep(const QString& File, qint64 Size, const QDateTime& Time, const TBitmap32& Picture) {
-  const int64_t Bytes = int64_t(Picture.Width()) * Picture.Height() * 4;
-  if (Bytes > EffTextureBytes / 4) return;
+  if (EffTextureSize(Picture) > EffTextureBytes / 4) return;
   auto Copy = std::make_shared<TBitmap32>();
   Copy->AssignPixels(Picture);
   std::lock_guard<std::mutex> G(EffTextureLock);
@@ -84,7 +85,7 @@ void EffTextureKeep(const QString& File, qint64 Size, const QDateTime& Time, con
   int64_t Total = 0;
   size_t Count = 0;
   for (auto It = EffTextures.begin(); It != EffTextures.end();) {
-    Total += int64_t(It->Picture->Width()) * It->Picture->Height() * 4;
+    Total += EffTextureSize(*It->Picture);
     if (++Count > EffTextureCount || Total > EffTextureBytes)
       It = EffTextures.erase(It);
     else
