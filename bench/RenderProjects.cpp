@@ -21,6 +21,11 @@ namespace {
 
 constexpr int kRenderBenchCutClips = 12;
 
+// The tool's picture trim of a clip cut from 0.5 s to 6.5 s of a 25-fps file. The cut falls inside a
+// frame (0.48 .. 0.52 s); our render, as its preview, starts with the frame on screen at the cut,
+// where trim keeps only frames that begin after it: the tool's trim starts with that frame too.
+const QString kToolClipTrim = QStringLiteral("trim=0.48:6.48");
+
 // A 7 s 1280 x 720 clip at 25 frames/s (H.264, a group of 50) with an AAC tone of Frequency Hz.
 QString RenderBenchClip(int Index, int Frequency) {
   return MakeBenchFile(QStringLiteral("rp-clip%1.mp4").arg(Index),
@@ -59,7 +64,7 @@ TRenderBenchProject RenderBenchCuts() {
     QStringList Graph;
     QString Joined;
     for (int i = 0; i < kRenderBenchCutClips; ++i) {
-      Graph << QStringLiteral("[%1:v]trim=0.5:6.5,setpts=PTS-STARTPTS[v%1]").arg(i)
+      Graph << QStringLiteral("[%1:v]%2,setpts=PTS-STARTPTS[v%1]").arg(i).arg(kToolClipTrim)
             << QStringLiteral("[%1:a]atrim=0.5:6.5,asetpts=PTS-STARTPTS[a%1]").arg(i);
       Joined += QStringLiteral("[v%1][a%1]").arg(i);
     }
@@ -207,7 +212,7 @@ TRenderBenchProject RenderBenchStills() {
         ++Photo;
       } else {
         Args << "-i" << Media[Clip % 3];
-        Graph << QStringLiteral("[%1:v]trim=0.5:6.5,setpts=PTS-STARTPTS,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]").arg(i)
+        Graph << QStringLiteral("[%1:v]%2,setpts=PTS-STARTPTS,setsar=1,fps=25,format=yuv420p,settb=AVTB[v%1]").arg(i).arg(kToolClipTrim)
               << QStringLiteral("[%1:a]atrim=0.5:6.5,asetpts=PTS-STARTPTS[a%1]").arg(i);
         ++Clip;
       }

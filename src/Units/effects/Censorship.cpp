@@ -325,6 +325,36 @@ void TCensors::MaskApply(TBitmap32& ABitmap, const TBitmap32& AMask) {
   }
 }
 
+namespace {
+
+// The pixels an area covers on a frame at ATime; empty when it is not drawn then.
+TRect CensorAreaPixels(const TCensorArea& Area, int32_t FrameW, int32_t FrameH, int64_t ATime, int32_t AFrameDuration,
+                       int32_t Angle, bool HFlip, bool VFlip) {
+  if (!Area.Visible || Area.Mode() > tcmColor) return TRect();
+  const TFloatRect r = Area.GetRectOriented(std::max<int64_t>(ATime, 0), AFrameDuration, Angle, HFlip, VFlip);
+  if (CensorRectEmpty(r)) return TRect();
+  const TRect px(CensorPixel(FrameW, r.Left), CensorPixel(FrameH, r.Top), CensorPixel(FrameW, r.Right),
+                 CensorPixel(FrameH, r.Bottom));
+  return px.IsEmpty() ? TRect() : px;
+}
+
+}  // namespace
+
+TRect TCensors::DrawnArea(int32_t FrameWidth, int32_t FrameHeight, int64_t ATime, int32_t AFrameDuration,
+                          int32_t CurentAngleRotate, bool CurentHFlip, bool CurentVFlip) const {
+  TRect All;
+  if (!Active() || FrameWidth <= 0 || FrameHeight <= 0) return All;
+  for (const auto& Area : FCensorAreas) {
+    const TRect px = CensorAreaPixels(*Area, FrameWidth, FrameHeight, ATime, AFrameDuration, CurentAngleRotate,
+                                      CurentHFlip, CurentVFlip);
+    if (px.IsEmpty()) continue;
+    All = All.IsEmpty() ? px
+                        : TRect(std::min(All.Left, px.Left), std::min(All.Top, px.Top), std::max(All.Right, px.Right),
+                                std::max(All.Bottom, px.Bottom));
+  }
+  return All;
+}
+
 void TCensors::DrawCensure(TBitmap32& ABitmap, int64_t ATime, int32_t AFrameDuration, int32_t CurentAngleRotate,
                            bool CurentHFlip, bool CurentVFlip) const {
   try {
@@ -335,13 +365,9 @@ void TCensors::DrawCensure(TBitmap32& ABitmap, int64_t ATime, int32_t AFrameDura
     TBitmap32 work, tmp, mask;
     for (int32_t i = 0; i < Count(); ++i) {
       const TCensorArea& area = *FCensorAreas[static_cast<size_t>(i)];
-      if (!area.Visible) continue;
-      const TFloatRect r =
-          area.GetRectOriented(std::max<int64_t>(ATime, 0), AFrameDuration, CurentAngleRotate, CurentHFlip, CurentVFlip);
-      if (CensorRectEmpty(r) || area.FCensorMode > tcmColor) continue;
-      const TRect px(CensorPixel(frameW, r.Left), CensorPixel(frameH, r.Top), CensorPixel(frameW, r.Right),
-                     CensorPixel(frameH, r.Bottom));
-      if (px.Width() <= 0 || px.Height() <= 0) continue;
+      const TRect px =
+          CensorAreaPixels(area, frameW, frameH, ATime, AFrameDuration, CurentAngleRotate, CurentHFlip, CurentVFlip);
+      if (px.IsEmpty()) continue;
       try {
         if (OnBeforeDrawArea) OnBeforeDrawArea(i);
         const int32_t regionW = px.Width(), regionH = px.Height();

@@ -157,6 +157,10 @@ public:
   // areas after it are still drawn. Never raises.
   void DrawCensure(TBitmap32& ABitmap, int64_t ATime, int32_t AFrameDuration, int32_t CurentAngleRotate,
                    bool CurentHFlip, bool CurentVFlip) const;
+  // The pixels DrawCensure would read and change on a FrameWidth x FrameHeight frame at ATime: the
+  // smallest rectangle holding every area drawn then; empty when none is.
+  TRect DrawnArea(int32_t FrameWidth, int32_t FrameHeight, int64_t ATime, int32_t AFrameDuration,
+                  int32_t CurentAngleRotate, bool CurentHFlip, bool CurentVFlip) const;
   // The same on a QImage (converted to a bitmap and back to its own format).
   void DrawCensureBitmap(QImage& ABitmap, int64_t ATime, int32_t AFrameDuration, int32_t CurentAngleRotate,
                          bool CurentHFlip, bool CurentVFlip) const;

@@ -326,9 +326,13 @@ void TfrmMain::VideoListVideoHook(TObject* Sender, THookInfo* Info) {
 void TfrmMain::VideoListVideoInputHook(TObject* Sender, THookInfo* Info) {
   int32_t I = -1;
   TVideo* V = RenderHookSource(*this, Sender, I);
-  if (!V || !Info || !Info->Bitmap || !V->FCensors || !V->FCensors->Active()) return;
+  if (!V || !Info || !Info->Frame || !Info->ConvertArea || !V->FCensors || !V->FCensors->Active()) return;
   const int64_t T = std::max<int64_t>(0, (V->OrigTimeStart + Info->PTS) / 1000);
-  V->FCensors->DrawCensure(*Info->Bitmap, T, static_cast<int32_t>(FFrameDuration), 0, false, false);
+  const int32_t Duration = static_cast<int32_t>(FFrameDuration);
+  // Only the areas shown now are converted and drawn; the rest of the frame stays as decoded.
+  const TRect Area = V->FCensors->DrawnArea(Info->Frame->width, Info->Frame->height, T, Duration, 0, false, false);
+  if (Area.IsEmpty()) return;
+  V->FCensors->DrawCensure(*Info->ConvertArea(Area), T, Duration, 0, false, false);
   Info->Update = true;
 }
 

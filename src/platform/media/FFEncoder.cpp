@@ -27,6 +27,10 @@ namespace {
 
 using TClock = std::chrono::steady_clock;
 
+// Pixels an input hook's part reaches beyond the area drawn on: the scaler's filters at the part's
+// edges then see only pixels as decoded.
+constexpr int32_t kHookPartMargin = 16;
+
 // The encoder whose worker this thread is, so that a Stop(True) from an event raised on a worker
 // does not wait for itself.
 thread_local const void* tWorkerOf = nullptr;
@@ -837,37 +841,66 @@ private:
     return muxer ? avcodec_find_encoder(muxer->video_codec) : nullptr;
   }
 
+  // The whole frame into Bmp, alpha 255 unless the frame is BGRA; throws when it cannot be converted.
+  static TBitmap32* ConvertWhole(TFFFrameConverter& Converter, const AVFrame* f, TBitmap32& Bmp) {
+    Bmp.SetSize(f->width, f->height);
+    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(Bmp.Bits()), nullptr, nullptr, nullptr};
+    const int stride[4] = {Bmp.Width() * 4, 0, 0, 0};
+    QString error;
+    if (!Converter.Convert(f, dst, stride, AV_PIX_FMT_BGRA, error)) throw std::runtime_error(error.toStdString());
+    if (f->format != AV_PIX_FMT_BGRA && !TFFFrameConverter::GivesOpaque(f->format)) Bmp.ResetAlpha(255);
+    return &Bmp;
+  }
+
   bool InputHook() {
     const TEncVideoHookEvent& hook = FRun.Ctx.Encoder->OnVideoInputHook;
     if (!hook) return true;
     TBitmap32& bmp = FRun.HookBitmap;
-    bmp.SetSize(FFrame->width, FFrame->height);
-    uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(bmp.Bits()), nullptr, nullptr, nullptr};
-    const int stride[4] = {bmp.Width() * 4, 0, 0, 0};
-    QString error;
-    if (!FInConverter.Convert(FFrame.get(), dst, stride, AV_PIX_FMT_BGRA, error)) {
-      FRun.Ctx.Error = error;
-      return false;
-    }
+    AVFrame* f = FFrame.get();
     THookInfo info;
+    TRect part;  // the part converted; empty when the whole frame was
     info.TaskIndex = FRun.Ctx.Index;
-    info.Bitmap = &bmp;
+    info.Frame = f;
+    info.ConvertBitmap = [&]() -> TBitmap32* {
+      if (!info.Bitmap) info.Bitmap = ConvertWhole(FInConverter, f, bmp);
+      return info.Bitmap;
+    };
+    info.ConvertArea = [&](const TRect& Area) -> TBitmap32* {
+      if (info.Bitmap) return info.Bitmap;
+      const TRect p = TFFPartConverter::PartOf(f, Area, kHookPartMargin);
+      if (p.IsEmpty() || p == TRect(0, 0, f->width, f->height)) return info.ConvertBitmap();
+      bmp.SetSize(f->width, f->height);
+      QString error;
+      if (!FPartConverter.ToBgra(f, p, reinterpret_cast<uint8_t*>(bmp.Bits()), bmp.Width() * 4, error))
+        throw std::runtime_error(error.toStdString());
+      part = p;
+      info.Bitmap = &bmp;
+      return &bmp;
+    };
     info.FrameNumber = FInFrames++;
-    info.PTS = FFrame->pts + (FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime);
+    info.PTS = f->pts + (FRun.S.StartTime == AV_NOPTS_VALUE ? 0 : FRun.S.StartTime);
     if (!Guarded(
             [&] {
               hook(FRun.Ctx.Encoder, &info);
+              if (info.Update && info.Bitmap && !part.IsEmpty()) {
+                // Only the part drawn on goes back; the frame may be one the decoder still refers to.
+                QString error;
+                if (av_frame_make_writable(f) < 0) throw std::bad_alloc();
+                if (!FPartConverter.FromBgra(reinterpret_cast<const uint8_t*>(bmp.Bits()), bmp.Width() * 4, part, f,
+                                             error))
+                  throw std::runtime_error(error.toStdString());
+              }
               return true;
             },
             FRun.Ctx.Error))
       return false;
     if (info.StopHook) FRun.InputHookOn = false;
-    if (info.Update) {
-      const int64_t pts = FFrame->pts, dur = FFrame->pkt_duration;
-      av_frame_unref(FFrame.get());
-      CanvasToFrame(bmp, FHookPool, FFrame.get(), true);
-      FFrame->pts = pts;
-      FFrame->pkt_duration = dur;
+    if (info.Update && info.Bitmap && part.IsEmpty()) {
+      const int64_t pts = f->pts, dur = f->pkt_duration;
+      av_frame_unref(f);
+      CanvasToFrame(bmp, FHookPool, f, true);
+      f->pts = pts;
+      f->pkt_duration = dur;
     }
     return true;
   }
@@ -988,15 +1021,8 @@ private:
         // The frame itself; the picture only when the hook asks for it.
         info.Frame = f;
         info.ConvertBitmap = [this, f, &bmp, &info]() -> TBitmap32* {
-          if (info.Bitmap) return info.Bitmap;
-          bmp.SetSize(f->width, f->height);
-          uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(bmp.Bits()), nullptr, nullptr, nullptr};
-          const int stride[4] = {bmp.Width() * 4, 0, 0, 0};
-          QString error;
-          if (!FOutConverter.Convert(f, dst, stride, AV_PIX_FMT_BGRA, error)) throw std::runtime_error(error.toStdString());
-          if (f->format != AV_PIX_FMT_BGRA && !TFFFrameConverter::GivesOpaque(f->format)) bmp.ResetAlpha(255);
-          info.Bitmap = &bmp;
-          return &bmp;
+          if (!info.Bitmap) info.Bitmap = ConvertWhole(FOutConverter, f, bmp);
+          return info.Bitmap;
         };
       } else {
         bmp.SetSize(f->width, f->height);
@@ -1062,6 +1088,7 @@ private:
   TFFFramePtr FConverted;
   TFFSwsPtr FSws;
   TFFFrameConverter FInConverter;
+  TFFPartConverter FPartConverter;  // an input hook's parts
   TFFFrameConverter FOutConverter;
   TFFFilterChain FChainB;  // the chain of the other kind of input frames
   bool FOtherChain = false;

@@ -41,15 +41,19 @@ struct TTerminateInfo {
 
 struct THookInfo {
   int32_t TaskIndex = 0;
-  // The frame (alpha 255), reused for every frame of the task. With VideoOutputFrame null until
-  // ConvertBitmap made it.
+  // The frame (alpha 255), reused for every frame of the task. In an input hook, and in an output
+  // hook with VideoOutputFrame, null until ConvertBitmap or ConvertArea made it.
   TBitmap32* Bitmap = nullptr;
-  // With VideoOutputFrame (output hook only): the filtered frame, valid during the call; the hook
-  // may keep a reference of its own (av_frame_ref).
+  // The decoded frame (input hook) or, with VideoOutputFrame, the filtered one (output hook), valid
+  // during the call; an output hook may keep a reference of its own (av_frame_ref).
   const AVFrame* Frame = nullptr;
-  // With VideoOutputFrame: converts Frame into Bitmap and answers it; throws when the picture
-  // cannot be converted (the task then ends with that error).
+  // Converts Frame into Bitmap and answers it; throws when the picture cannot be converted (the task
+  // then ends with that error). Only the first conversion of a call converts.
   std::function<TBitmap32*()> ConvertBitmap;
+  // Input hook: converts only the part of Frame around Area, answering Bitmap whose pixels elsewhere
+  // are undefined; an Update then takes back only that part, and the rest of the frame goes on as
+  // decoded. Frames of a format without parts (RGB ones) convert whole.
+  std::function<TBitmap32*(const TRect& Area)> ConvertArea;
   int32_t FrameNumber = 0;
   int64_t PTS = 0;      // microseconds: source time (input hook) or output time (output hook)
   bool Update = false;  // input hook: the handler changed Bitmap, which goes on instead

@@ -547,6 +547,131 @@ bool TFFFrameConverter::Convert(const AVFrame* Frame, uint8_t* const Dst[4], con
   return true;
 }
 
+namespace {
+
+// Sets the YUV side's colour matrix and range of Frame on a scaler between its format and RGB.
+void FFSetYuvColour(SwsContext* Sws, const AVFrame* Frame, bool YuvIsSource) {
+  int* invTable = nullptr;
+  int* table = nullptr;
+  int srcRange = 0, dstRange = 0, brightness = 0, contrast = 0, saturation = 0;
+  if (sws_getColorspaceDetails(Sws, &invTable, &srcRange, &table, &dstRange, &brightness, &contrast, &saturation) < 0)
+    return;
+  const int space = Frame->colorspace == AVCOL_SPC_UNSPECIFIED || Frame->colorspace == AVCOL_SPC_RGB
+                        ? SWS_CS_DEFAULT
+                        : Frame->colorspace;
+  int& range = YuvIsSource ? srcRange : dstRange;
+  range = Frame->color_range == AVCOL_RANGE_JPEG ? 1 : (Frame->color_range == AVCOL_RANGE_MPEG ? 0 : range);
+  if (YuvIsSource)
+    invTable = const_cast<int*>(sws_getCoefficients(space));
+  else
+    table = const_cast<int*>(sws_getCoefficients(space));
+  sws_setColorspaceDetails(Sws, invTable, srcRange, table, dstRange, brightness, contrast, saturation);
+}
+
+// Where Part's pixels of each plane of a picture of Format begin (bytes from the plane's start at
+// Linesize) and how many bytes and rows they take.
+struct TPlanePart {
+  ptrdiff_t Offset = 0;
+  int Bytes = 0;
+  int Rows = 0;
+};
+
+int FFPlaneParts(int Format, const int Linesize[4], const TRect& Part, TPlanePart Out[4]) {
+  const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(static_cast<AVPixelFormat>(Format));
+  int steps[4] = {0, 0, 0, 0};
+  av_image_fill_max_pixsteps(steps, nullptr, d);
+  const int planes = av_pix_fmt_count_planes(static_cast<AVPixelFormat>(Format));
+  for (int p = 0; p < planes; ++p) {
+    const bool chroma = p != d->comp[0].plane && (p == d->comp[1].plane || p == d->comp[2].plane);
+    const int hs = chroma ? d->log2_chroma_w : 0, vs = chroma ? d->log2_chroma_h : 0;
+    Out[p].Offset = ptrdiff_t(Part.Top >> vs) * Linesize[p] + ptrdiff_t(Part.Left >> hs) * steps[p];
+    Out[p].Bytes = (AV_CEIL_RSHIFT(Part.Right, hs) - (Part.Left >> hs)) * steps[p];
+    Out[p].Rows = AV_CEIL_RSHIFT(Part.Bottom, vs) - (Part.Top >> vs);
+  }
+  return planes;
+}
+
+}  // namespace
+
+TRect TFFPartConverter::PartOf(const AVFrame* Frame, const TRect& Area, int32_t Margin) {
+  const AVPixFmtDescriptor* d = Frame ? av_pix_fmt_desc_get(static_cast<AVPixelFormat>(Frame->format)) : nullptr;
+  if (!d || !TFFFrameConverter::GivesOpaque(Frame->format) || (d->flags & AV_PIX_FMT_FLAG_BITSTREAM) ||
+      !((d->flags & AV_PIX_FMT_FLAG_PLANAR) || d->nb_components == 1))
+    return TRect();
+  const int64_t W = Frame->width, H = Frame->height;
+  int64_t L = std::max<int64_t>(Area.Left, 0), T = std::max<int64_t>(Area.Top, 0);
+  int64_t R = std::min<int64_t>(Area.Right, W), B = std::min<int64_t>(Area.Bottom, H);
+  if (R <= L || B <= T) return TRect();
+  const int64_t M = std::max<int32_t>(Margin, 0), gx = int64_t(1) << d->log2_chroma_w,
+                gy = int64_t(1) << d->log2_chroma_h;
+  L = std::max<int64_t>(L - M, 0) / gx * gx;
+  T = std::max<int64_t>(T - M, 0) / gy * gy;
+  R = std::min((R + M + gx - 1) / gx * gx, W);
+  B = std::min((B + M + gy - 1) / gy * gy, H);
+  return TRect(int32_t(L), int32_t(T), int32_t(R), int32_t(B));
+}
+
+bool TFFPartConverter::Prepare(const AVFrame* Frame, const TRect& Part, QString& Error) {
+  const int w = Part.Width(), h = Part.Height();
+  const int key[4] = {w, h, Frame->format, Frame->colorspace * 4 + Frame->color_range};
+  if (FToBgra && FFromBgra && std::equal(key, key + 4, FKey)) return true;
+  FToBgra.reset();
+  FFromBgra.reset();
+  FBgra = FFAllocFrame();
+  FYuv = FFAllocFrame();
+  std::fill(FKey, FKey + 4, -1);
+  if (!FBgra || !FYuv) throw std::bad_alloc();
+  const auto fmt = static_cast<AVPixelFormat>(Frame->format);
+  FBgra->format = AV_PIX_FMT_BGRA;
+  FYuv->format = fmt;
+  for (AVFrame* f : {FBgra.get(), FYuv.get()}) {
+    f->width = w;
+    f->height = h;
+    if (av_frame_get_buffer(f, 0) < 0) throw std::bad_alloc();
+  }
+  FToBgra.reset(sws_getContext(w, h, fmt, w, h, AV_PIX_FMT_BGRA, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  FFromBgra.reset(sws_getContext(w, h, AV_PIX_FMT_BGRA, w, h, fmt, SWS_BILINEAR, nullptr, nullptr, nullptr));
+  if (!FToBgra || !FFromBgra) {
+    Error = QStringLiteral("Cannot convert pictures of format %1").arg(QString::fromUtf8(av_get_pix_fmt_name(fmt)));
+    return false;
+  }
+  FFSetYuvColour(FToBgra.get(), Frame, true);
+  FFSetYuvColour(FFromBgra.get(), Frame, false);
+  std::copy(key, key + 4, FKey);
+  return true;
+}
+
+void TFFPartConverter::CopyPlanes(const AVFrame* From, AVFrame* To, const TRect& FromPart, const TRect& ToPart) {
+  TPlanePart f[4], t[4];
+  const int planes = FFPlaneParts(From->format, From->linesize, FromPart, f);
+  FFPlaneParts(To->format, To->linesize, ToPart, t);
+  for (int p = 0; p < planes; ++p)
+    av_image_copy_plane(To->data[p] + t[p].Offset, To->linesize[p], From->data[p] + f[p].Offset, From->linesize[p],
+                        std::min(f[p].Bytes, t[p].Bytes), std::min(f[p].Rows, t[p].Rows));
+}
+
+bool TFFPartConverter::ToBgra(const AVFrame* Frame, const TRect& Part, uint8_t* Bgra, int32_t Stride,
+                              QString& Error) {
+  if (Part.IsEmpty() || !Prepare(Frame, Part, Error)) return Part.IsEmpty();
+  const TRect Own(0, 0, Part.Width(), Part.Height());
+  CopyPlanes(Frame, FYuv.get(), Part, Own);
+  sws_scale(FToBgra.get(), FYuv->data, FYuv->linesize, 0, Own.Bottom, FBgra->data, FBgra->linesize);
+  av_image_copy_plane(Bgra + ptrdiff_t(Part.Top) * Stride + ptrdiff_t(Part.Left) * 4, Stride, FBgra->data[0],
+                      FBgra->linesize[0], Own.Right * 4, Own.Bottom);
+  return true;
+}
+
+bool TFFPartConverter::FromBgra(const uint8_t* Bgra, int32_t Stride, const TRect& Part, AVFrame* Frame,
+                                QString& Error) {
+  if (Part.IsEmpty() || !Prepare(Frame, Part, Error)) return Part.IsEmpty();
+  const TRect Own(0, 0, Part.Width(), Part.Height());
+  av_image_copy_plane(FBgra->data[0], FBgra->linesize[0], Bgra + ptrdiff_t(Part.Top) * Stride + ptrdiff_t(Part.Left) * 4,
+                      Stride, Own.Right * 4, Own.Bottom);
+  sws_scale(FFromBgra.get(), FBgra->data, FBgra->linesize, 0, Own.Bottom, FYuv->data, FYuv->linesize);
+  CopyPlanes(FYuv.get(), Frame, Own, Part);
+  return true;
+}
+
 bool TFFFrameConverter::ConvertTo(const AVFrame* Frame, int32_t BitsPixel, QImage& Image, QString& Error) {
   const QImage::Format format = BitsPixel == 24 ? QImage::Format_BGR888 : QImage::Format_RGB32;
   if (!FFPrepareImage(Image, Frame->width, Frame->height, format, Error)) return false;

@@ -19,6 +19,8 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "platform/base/Types.h"
+
 #include <QImage>
 #include <QString>
 #include <QStringList>
@@ -219,4 +221,28 @@ private:
   int FKey[4] = {0, 0, -1, -1};  // width, height, source and target pixel formats of FSws
   int FColorspace = -1;
   int FRange = -1;
+};
+
+// Converts a part of a planar YUV frame into 32-bit BGRA pixels and back, so that drawing on a small
+// part of a decoded picture leaves the rest of it as decoded. Both ways go through pictures of the
+// part's own size, so neither the frame nor the caller's pixels are read or written outside the part.
+// The colour matrix and range are the frame's (BT.601, limited range when it states none).
+class TFFPartConverter {
+public:
+  // The part of Frame that holds Area (clipped to the frame) grown by Margin on each side, its edges
+  // on the format's chroma grid; empty when Area misses the frame or the format is not planar YUV.
+  static TRect PartOf(const AVFrame* Frame, const TRect& Area, int32_t Margin);
+  // Frame's Part (from PartOf) into the same place of a picture of Frame's size whose rows of
+  // 4-byte pixels lie Stride bytes apart from Bgra, every alpha 255.
+  bool ToBgra(const AVFrame* Frame, const TRect& Part, uint8_t* Bgra, int32_t Stride, QString& Error);
+  // The same place of that picture back into Frame's Part; Frame must be writable.
+  bool FromBgra(const uint8_t* Bgra, int32_t Stride, const TRect& Part, AVFrame* Frame, QString& Error);
+
+private:
+  bool Prepare(const AVFrame* Frame, const TRect& Part, QString& Error);
+  static void CopyPlanes(const AVFrame* From, AVFrame* To, const TRect& FromPart, const TRect& ToPart);
+
+  TFFSwsPtr FToBgra, FFromBgra;
+  TFFFramePtr FBgra, FYuv;  // the part's own pictures
+  int FKey[4] = {0, 0, -1, -1};  // part width, height, the frame's pixel format and colour (space * 4 + range)
 };

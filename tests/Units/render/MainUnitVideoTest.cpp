@@ -447,6 +447,34 @@ TEST(RenderVideo, PhotoAndCensoredFramesPassAsTheirTaskDrewThem) {
   EXPECT_GT(VideoTestDiff(Shown.copy(28, 21, 8, 6), Source.copy(28, 21, 8, 6)).second, 8.0);
 }
 
+// A censored camera clip converts and draws only the part around its area: every frame still reaches
+// the encoder in its decoded format, equal to the source bit for bit away from the area.
+TEST(RenderVideo, ACensoredCameraClipKeepsTheRestOfItsFramesAsDecoded) {
+  TWatchdog Watchdog(300);
+  const QString Clip = VideoTestYuvClip(QStringLiteral("vr-yuv-censor.mkv"), 1.2, 3);
+  TVideoTestProject T;
+  TVideoItemFile* C = T.AddClip(Clip);
+  TCensorArea* Area = C->Censors()->GetCensorArea(C->Censors()->AddCensorshipAt(0));
+  ASSERT_NE(Area, nullptr);
+  Area->Pixelization = 4;
+  // Pixels (26, 19) .. (38, 29) of the 64 x 48 frame; with the converter's margin of 16, the columns
+  // before 10 and from 54 on are never converted.
+  Area->GetCensorKeyPoint(0)->Rect = TFloatRect(0.4f, 0.4f, 0.6f, 0.6f);
+  QString Out;
+  int64_t Passed = -1;
+  const std::vector<QImage> Shown =
+      VideoTestRender(T, QStringLiteral("censor-part"), {4, false, QStringLiteral("ffv1 -pix_fmt yuv420p"), nullptr, &Out, &Passed});
+  const std::vector<QImage> Source = DecodeForward(Clip).Pictures;
+  ASSERT_EQ(Shown.size(), 30u);
+  ASSERT_EQ(Source.size(), 30u);
+  EXPECT_EQ(Passed, 30);
+  for (size_t k = 0; k < Shown.size(); ++k) {
+    EXPECT_TRUE(Shown[k].copy(0, 0, 10, 48) == Source[k].copy(0, 0, 10, 48)) << k;
+    EXPECT_TRUE(Shown[k].copy(54, 0, 10, 48) == Source[k].copy(54, 0, 10, 48)) << k;
+    EXPECT_GT(VideoTestDiff(Shown[k].copy(26, 19, 12, 10), Source[k].copy(26, 19, 12, 10)).second, 1.0) << k;
+  }
+}
+
 namespace {
 
 // A form whose source drawing throws at a given frame of a given source.

@@ -466,9 +466,10 @@ TEST(FFEncoder, Hooks) {
     int calls = 0;
     encoder.OnVideoInputHook = [&](TObject*, THookInfo* Info) {
       ++calls;
-      EXPECT_EQ(Info->Bitmap->Pixel(0, 0) >> 24, 0xFFu);
+      TBitmap32* Bitmap = Info->ConvertBitmap();
+      EXPECT_EQ(Bitmap->Pixel(0, 0) >> 24, 0xFFu);
       for (int y = 10; y < 50; ++y)
-        for (int x = 10; x < 50; ++x) Info->Bitmap->SetPixel(x, y, 0xFFFFFFFF);
+        for (int x = 10; x < 50; ++x) Bitmap->SetPixel(x, y, 0xFFFFFFFF);
       Info->Update = true;
     };
     const int32_t task = encoder.AddTask(gray);

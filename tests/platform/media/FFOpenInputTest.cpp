@@ -90,4 +90,108 @@ TEST(FFFrameConverter, FormatsCalledOpaqueConvertToOpaqueAlpha) {
   }
 }
 
+// A part goes to BGRA and back through pictures of its own: nothing outside it is read into the
+// caller's pixels or written back into the frame, and a colour drawn in it comes back in the frame's
+// own matrix and range.
+TEST(FFPartConverter, APartGoesThereAndBackLeavingTheRestAsItWas) {
+  const struct {
+    AVPixelFormat Format;
+    AVColorSpace Space;
+    AVColorRange Range;
+  } Cases[] = {{AV_PIX_FMT_YUV420P, AVCOL_SPC_UNSPECIFIED, AVCOL_RANGE_UNSPECIFIED},
+               {AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+               {AV_PIX_FMT_YUV420P, AVCOL_SPC_BT709, AVCOL_RANGE_JPEG},
+               {AV_PIX_FMT_NV12, AVCOL_SPC_BT470BG, AVCOL_RANGE_MPEG},
+               {AV_PIX_FMT_YUV422P, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG},
+               {AV_PIX_FMT_YUV420P10LE, AVCOL_SPC_BT709, AVCOL_RANGE_MPEG}};
+  const int W = 100, H = 60;
+  const TRect Area(31, 21, 50, 36);
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(::testing::Message() << av_get_pix_fmt_name(C.Format) << " " << int(C.Space) << " " << int(C.Range));
+    TFFFramePtr F = FFAllocFrame();
+    F->width = W;
+    F->height = H;
+    F->format = C.Format;
+    F->colorspace = C.Space;
+    F->color_range = C.Range;
+    ASSERT_GE(av_frame_get_buffer(F.get(), 0), 0);
+    // A smooth picture, made from BGRA by the whole-frame way back.
+    std::vector<uint32_t> Source(size_t(W) * H);
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) Source[size_t(y) * W + x] = 0xFF000000u | uint32_t(x * 2) << 16 | uint32_t(y * 3) << 8 | 90u;
+    {
+      TFFSwsPtr Sws(sws_getContext(W, H, AV_PIX_FMT_BGRA, W, H, C.Format, SWS_BILINEAR, nullptr, nullptr, nullptr));
+      const uint8_t* Src[4] = {reinterpret_cast<const uint8_t*>(Source.data()), nullptr, nullptr, nullptr};
+      const int Stride[4] = {W * 4, 0, 0, 0};
+      sws_scale(Sws.get(), Src, Stride, 0, H, F->data, F->linesize);
+    }
+    const TRect Part = TFFPartConverter::PartOf(F.get(), Area, 4);
+    const AVPixFmtDescriptor* D = av_pix_fmt_desc_get(C.Format);
+    EXPECT_EQ(Part.Left % (1 << D->log2_chroma_w), 0);
+    EXPECT_EQ(Part.Top % (1 << D->log2_chroma_h), 0);
+    EXPECT_TRUE(Part.Left <= Area.Left - 4 && Part.Top <= Area.Top - 4 && Part.Right >= Area.Right + 4 &&
+                Part.Bottom >= Area.Bottom + 4);
+    EXPECT_TRUE(Part.Right - Part.Left < 30 && Part.Bottom - Part.Top < 26);
+    // There: the whole-frame converter's pixels inside the area, the caller's own elsewhere.
+    std::vector<uint32_t> Whole(size_t(W) * H + FFConverterPadding), Out(size_t(W) * H, 0x12345678u);
+    uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Whole.data()), nullptr, nullptr, nullptr};
+    const int DstStride[4] = {W * 4, 0, 0, 0};
+    QString Error;
+    TFFFrameConverter WholeConverter;
+    ASSERT_TRUE(WholeConverter.Convert(F.get(), Dst, DstStride, AV_PIX_FMT_BGRA, Error));
+    TFFPartConverter Converter;
+    ASSERT_TRUE(Converter.ToBgra(F.get(), Part, reinterpret_cast<uint8_t*>(Out.data()), W * 4, Error)) << Error.toStdString();
+    for (int y = 0; y < H; ++y)
+      for (int x = 0; x < W; ++x) {
+        const uint32_t P = Out[size_t(y) * W + x];
+        if (!Part.Contains(TPoint(x, y))) {
+          ASSERT_EQ(P, 0x12345678u) << x << "," << y;
+        } else if (Area.Contains(TPoint(x, y))) {
+          ASSERT_EQ(P, Whole[size_t(y) * W + x]) << x << "," << y;
+        } else {
+          ASSERT_EQ(P >> 24, 0xFFu) << x << "," << y;
+        }
+      }
+    // Back: red drawn in the area; the frame's planes change only inside the part.
+    for (int y = Area.Top; y < Area.Bottom; ++y)
+      for (int x = Area.Left; x < Area.Right; ++x) Out[size_t(y) * W + x] = 0xFFFF0000u;
+    TFFFramePtr Before = FFAllocFrame();
+    ASSERT_GE(av_frame_ref(Before.get(), F.get()), 0);
+    ASSERT_GE(av_frame_make_writable(F.get()), 0);
+    ASSERT_TRUE(Converter.FromBgra(reinterpret_cast<const uint8_t*>(Out.data()), W * 4, Part, F.get(), Error));
+    int Steps[4] = {0, 0, 0, 0};
+    av_image_fill_max_pixsteps(Steps, nullptr, D);
+    for (int p = 0; p < av_pix_fmt_count_planes(C.Format); ++p) {
+      const bool Chroma = p > 0;
+      const int Hs = Chroma ? D->log2_chroma_w : 0, Vs = Chroma ? D->log2_chroma_h : 0;
+      for (int y = 0; y < AV_CEIL_RSHIFT(H, Vs); ++y)
+        for (int x = 0; x < AV_CEIL_RSHIFT(W, Hs) * Steps[p]; ++x) {
+          const bool Inside = y >= (Part.Top >> Vs) && y < AV_CEIL_RSHIFT(Part.Bottom, Vs) &&
+                              x >= (Part.Left >> Hs) * Steps[p] && x < AV_CEIL_RSHIFT(Part.Right, Hs) * Steps[p];
+          if (!Inside) {
+            ASSERT_EQ(F->data[p][y * F->linesize[p] + x], Before->data[p][y * Before->linesize[p] + x])
+                << "plane " << p << " at " << x << "," << y;
+          }
+        }
+    }
+    ASSERT_TRUE(WholeConverter.Convert(F.get(), Dst, DstStride, AV_PIX_FMT_BGRA, Error));
+    const uint32_t Red = Whole[size_t(Area.Top + 6) * W + Area.Left + 8];
+    EXPECT_GE(int(Red >> 16 & 255), 245);
+    EXPECT_LE(int(Red >> 8 & 255), 10);
+    EXPECT_LE(int(Red & 255), 10);
+  }
+  // Formats without planes of their own, and areas off the picture, have no part.
+  TFFFramePtr F = FFAllocFrame();
+  F->width = 64;
+  F->height = 48;
+  for (AVPixelFormat Format : {AV_PIX_FMT_BGR0, AV_PIX_FMT_BGRA, AV_PIX_FMT_YUVA420P, AV_PIX_FMT_PAL8, AV_PIX_FMT_YUYV422}) {
+    F->format = Format;
+    EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(10, 10, 20, 20), 4).IsEmpty()) << av_get_pix_fmt_name(Format);
+  }
+  F->format = AV_PIX_FMT_YUV420P;
+  EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(64, 0, 80, 20), 4).IsEmpty());
+  EXPECT_TRUE(TFFPartConverter::PartOf(F.get(), TRect(10, 10, 10, 20), 4).IsEmpty());
+  EXPECT_EQ(TFFPartConverter::PartOf(F.get(), TRect(-5, 40, 3, 60), 4), TRect(0, 36, 8, 48));
+}
+
 }  // namespace
