@@ -880,8 +880,9 @@ TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project);
 // 33.36666666666667; another positive number v gives Round(v) + ":1" and 1000 / v (v taken in single
 // precision). False, with "25:1" and 40, for a text that is no positive number.
 bool RenderRateText(const QString& Rate, QString& RateText, double& FrameDuration);
-// The main encoder's "-threads" for Codec (lower case) on Processors cores, 1 to 64.
-int32_t RenderEncoderThreads(const QString& Codec, int32_t Processors);
+// The main encoder's "-threads" for Codec (lower case) on Processors cores for Width x Height
+// frames, 1 to 64.
+int32_t RenderEncoderThreads(const QString& Codec, int32_t Processors, int32_t Width, int32_t Height);
 
 // What the decode size of a source depends on.
 struct TRenderDecodeSizeInput {

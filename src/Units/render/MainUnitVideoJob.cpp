@@ -66,11 +66,19 @@ bool RenderJobYuv420(const QString& Codec) {
 
 }  // namespace
 
-int32_t RenderEncoderThreads(const QString& Codec, int32_t Processors) {
+int32_t RenderEncoderThreads(const QString& Codec, int32_t Processors, int32_t Width, int32_t Height) {
   const int32_t P = std::max(1, Processors);
-  // x264 encodes a frame a thread: one and a half threads a core keep every core busy while the
-  // frames wait for their reference rows (x264's own choice when left to itself).
-  const int32_t T = Codec.compare(QLatin1String("libx264"), Qt::CaseInsensitive) == 0 ? P * 3 / 2 : P;
+  int32_t T = P;
+  if (Codec.compare(QLatin1String("libx264"), Qt::CaseInsensitive) == 0) {
+    // x264 encodes a frame a thread: one and a half threads a core keep every core busy while the
+    // frames wait for their reference rows (x264's own choice when left to itself). Each thread also
+    // holds frames of its own, about 12 bytes a pixel (25 MB at 1080p): threads beyond one a core are
+    // added only while those frames stay within 200 MB.
+    constexpr int64_t kThreadFramesBudget = 200'000'000;
+    const int64_t PerThread = 12 * int64_t(std::max(Width, 1)) * std::max(Height, 1);
+    const auto Affordable = static_cast<int32_t>(std::min<int64_t>(kThreadFramesBudget / PerThread, 64));
+    T = std::max(P, std::min(P * 3 / 2, Affordable));
+  }
   return std::clamp(T, 1, 64);
 }
 
@@ -368,7 +376,8 @@ void TfrmMain::StartVideoCreate() {
     MainOut.Options += QStringLiteral(" -pix_fmt yuv420p ");
   const QString Lower = ConvertOO.VideoCodec.toLower();
   if (!G.GPU_Nvidia && !G.GPU_Amd && !G.GPU_Intel && (Lower == QLatin1String("libx264") || Lower == QLatin1String("libx265")))
-    MainOut.Options += QStringLiteral(" -threads ") + QString::number(RenderEncoderThreads(Lower, GetProcessorCount()));
+    MainOut.Options += QStringLiteral(" -threads ") +
+                       QString::number(RenderEncoderThreads(Lower, GetProcessorCount(), FFrameWidth, FFrameHeight));
   FMainPixelFormat = AV_PIX_FMT_NONE;
   {
     TFFOptions Parsed;

@@ -254,17 +254,20 @@ TEST(RenderGeometry, RatesAspectsOffsetsAndTransitionSteps) {
     EXPECT_DOUBLE_EQ(Duration, R.Duration);
   }
 
-  // The main encoder's threads: x264 one and a half a core, x265 one a core, 1 to 64.
+  // The main encoder's threads: x264 one and a half a core while its threads' own frames (12 bytes a
+  // pixel each) stay within 200 MB, never below one a core; x265 one a core; 1 to 64.
   struct {
     const char* Codec;
-    int32_t Processors, Threads;
+    int32_t Processors, Width, Height, Threads;
   } const Threads[] = {
-      {"libx264", 1, 1}, {"libx264", 2, 3}, {"libx264", 8, 12}, {"libx264", 0, 1},
-      {"libx264", 64, 64}, {"libx265", 8, 8}, {"libx265", 100, 64},
+      {"libx264", 1, 1920, 1080, 1},  {"libx264", 2, 1920, 1080, 3},  {"libx264", 8, 1920, 1080, 8},
+      {"libx264", 8, 1280, 720, 12},  {"libx264", 16, 1280, 720, 18}, {"libx264", 4, 3840, 2160, 4},
+      {"libx264", 0, 1920, 1080, 1},  {"libx264", 64, 640, 360, 64},  {"libx264", 2, 0, 0, 3},
+      {"libx265", 8, 1920, 1080, 8},  {"libx265", 100, 640, 360, 64},
   };
   for (const auto& T : Threads) {
-    SCOPED_TRACE(std::string(T.Codec) + " " + std::to_string(T.Processors));
-    EXPECT_EQ(RenderEncoderThreads(QString::fromLatin1(T.Codec), T.Processors), T.Threads);
+    SCOPED_TRACE(std::string(T.Codec) + " " + std::to_string(T.Processors) + " " + std::to_string(T.Width));
+    EXPECT_EQ(RenderEncoderThreads(QString::fromLatin1(T.Codec), T.Processors, T.Width, T.Height), T.Threads);
   }
 
   // The aspect rule in a 640 x 360 frame: the width from the height, then the width limited, then
