@@ -841,14 +841,15 @@ private:
     return muxer ? avcodec_find_encoder(muxer->video_codec) : nullptr;
   }
 
-  // The whole frame into Bmp, alpha 255 unless the frame is BGRA; throws when it cannot be converted.
-  static TBitmap32* ConvertWhole(TFFFrameConverter& Converter, const AVFrame* f, TBitmap32& Bmp) {
+  // The whole frame into Bmp; with Opaque alpha 255 unless the frame is BGRA. Throws when it cannot
+  // be converted.
+  static TBitmap32* ConvertWhole(TFFFrameConverter& Converter, const AVFrame* f, TBitmap32& Bmp, bool Opaque) {
     Bmp.SetSize(f->width, f->height);
     uint8_t* dst[4] = {reinterpret_cast<uint8_t*>(Bmp.Bits()), nullptr, nullptr, nullptr};
     const int stride[4] = {Bmp.Width() * 4, 0, 0, 0};
     QString error;
     if (!Converter.Convert(f, dst, stride, AV_PIX_FMT_BGRA, error)) throw std::runtime_error(error.toStdString());
-    if (f->format != AV_PIX_FMT_BGRA && !TFFFrameConverter::GivesOpaque(f->format)) Bmp.ResetAlpha(255);
+    if (Opaque && f->format != AV_PIX_FMT_BGRA && !TFFFrameConverter::GivesOpaque(f->format)) Bmp.ResetAlpha(255);
     return &Bmp;
   }
 
@@ -862,7 +863,8 @@ private:
     info.TaskIndex = FRun.Ctx.Index;
     info.Frame = f;
     info.ConvertBitmap = [&]() -> TBitmap32* {
-      if (!info.Bitmap) info.Bitmap = ConvertWhole(FInConverter, f, bmp);
+      // The copy back into the frame sets the alpha: no pass of its own here.
+      if (!info.Bitmap) info.Bitmap = ConvertWhole(FInConverter, f, bmp, false);
       return info.Bitmap;
     };
     info.ConvertArea = [&](const TRect& Area) -> TBitmap32* {
@@ -1021,7 +1023,7 @@ private:
         // The frame itself; the picture only when the hook asks for it.
         info.Frame = f;
         info.ConvertBitmap = [this, f, &bmp, &info]() -> TBitmap32* {
-          if (!info.Bitmap) info.Bitmap = ConvertWhole(FOutConverter, f, bmp);
+          if (!info.Bitmap) info.Bitmap = ConvertWhole(FOutConverter, f, bmp, true);
           return info.Bitmap;
         };
       } else {

@@ -41,8 +41,9 @@ struct TTerminateInfo {
 
 struct THookInfo {
   int32_t TaskIndex = 0;
-  // The frame (alpha 255), reused for every frame of the task. In an input hook, and in an output
-  // hook with VideoOutputFrame, null until ConvertBitmap or ConvertArea made it.
+  // The frame (alpha 255; in an input hook a frame of an RGB format keeps its fourth byte there),
+  // reused for every frame of the task. In an input hook, and in an output hook with VideoOutputFrame,
+  // null until ConvertBitmap or ConvertArea made it.
   TBitmap32* Bitmap = nullptr;
   // The decoded frame (input hook) or, with VideoOutputFrame, the filtered one (output hook), valid
   // during the call; an output hook may keep a reference of its own (av_frame_ref).
