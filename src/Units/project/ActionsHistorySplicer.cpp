@@ -789,8 +789,7 @@ int64_t THistorySPRecord::OwnBytes() const {
   int64_t R = int64_t(XMLData.capacity()) + Packed.OwnBytes();
   // The parts' clip records are shared between records: the manager counts them once.
   if (Parts)
-    R += Parts->Head.OwnBytes() +
-         int64_t(sizeof(THistoryProjectParts) + Parts->Clips.capacity() * sizeof(Parts->Clips.front()));
+    R += int64_t(sizeof(THistoryProjectParts) + Parts->Clips.capacity() * sizeof(Parts->Clips.front()));
   return R;
 }
 
@@ -977,6 +976,14 @@ struct THistorySPManager::TKnownClip {
   THistoryClipState State;
 };
 
+std::shared_ptr<const THistoryPackedSnapshot> THistorySPManager::WriteHead() {
+  THistorySnapshotWriter Writer(FStore);
+  FSPContainer->SaveSnapshotHead(Writer);
+  auto Head = std::make_shared<const THistoryPackedSnapshot>(Writer.Take());
+  if (FLastHead && *FLastHead == *Head) return FLastHead;
+  return Head;
+}
+
 std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
   TProjectSplicer* P = FSPContainer;
   IStoryboard* SB = P ? P->StoryBoard : nullptr;
@@ -984,11 +991,8 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
   auto Parts = std::make_shared<THistoryProjectParts>();
   std::unordered_map<int32_t, std::unique_ptr<TKnownClip>> Known;
   try {
-    {
-      THistorySnapshotWriter Writer(FStore);
-      P->SaveSnapshotHead(Writer);
-      Parts->Head = Writer.Take();
-    }
+    Parts->Head = WriteHead();
+    FLastHead = Parts->Head;
     TFrameList& Frames = SB->FrameList();
     Known.reserve(size_t(Frames.Count()));
     Parts->Clips.reserve(size_t(Frames.Count()));
@@ -1063,7 +1067,9 @@ void THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
     HistoryQuietPreview(Form);
     const int32_t OldIndex = SB->FrameIndex();
     try {
-      const THistorySource Head{nullptr, &Record.Parts->Head, &FStore};
+      // The layers and the lanes are read back whatever they hold, as the whole restore does
+      // (reading gives their tracks new IDs).
+      const THistorySource Head{nullptr, Record.Parts->Head.get(), &FStore};
       std::unique_ptr<QIODevice> Device;
       TProjectStream PS;
       TElementDocXML* Root = HistoryOpen(PS, Head, Device);
@@ -1113,6 +1119,7 @@ void THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
       FKnown.clear();
     }
+    FLastHead = Record.Parts->Head;
     // Whatever happened, the project's list mirrors the frames.
     Project->UpdateFromTimeLine();
     HistoryLog(QStringLiteral("PasteRecordToSPContainer end"));
@@ -1134,6 +1141,7 @@ void THistorySPManager::Clear() {
   FLastRedoFound = false;
   FList.clear();
   FKnown.clear();
+  FLastHead.reset();
   FStore.Reset();
   FAdded = nullptr;
   // What ran since the project was opened or made is not known to keep to the marks: the first

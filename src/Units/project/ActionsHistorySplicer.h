@@ -72,7 +72,7 @@ struct THistoryClipRecord {
 // A whole-project snapshot kept by parts: the head (the project without its storyboard clips) and
 // the clips in storyboard order.
 struct THistoryProjectParts {
-  THistoryPackedSnapshot Head;
+  std::shared_ptr<const THistoryPackedSnapshot> Head;  // shared with the record before when equal
   std::vector<std::shared_ptr<const THistoryClipRecord>> Clips;
 };
 
@@ -214,6 +214,10 @@ private:
   bool FUntracked = false;
   bool FIntervalTrusted = true;
   bool FIncremental = true;
+  // The head of the last record kept by parts (the next one shares it when equal).
+  std::shared_ptr<const THistoryPackedSnapshot> FLastHead;
+  // The head of the present project (nullptr when it cannot be written).
+  std::shared_ptr<const THistoryPackedSnapshot> WriteHead();
   static void ShowHint(IProjectHost* Form);
 
   THistoryRecordStore FStore;
