@@ -1048,6 +1048,23 @@ void THistorySPManager::FillWhole(THistorySPRecord& R) {
   FStore.EndPictureRound();
 }
 
+std::vector<int32_t> THistorySPManager::StaleKnownClips() {
+  std::vector<int32_t> Stale;
+  IStoryboard* SB = FSPContainer ? FSPContainer->StoryBoard : nullptr;
+  if (!SB) return Stale;
+  TFrameList& Frames = SB->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    TFrame* F = Frames.GetFrame(i);
+    if (!F || !F->DataPointer) continue;
+    const auto It = FKnown.find(F->DataPointer->ID());
+    if (It == FKnown.end() || !It->second || !(It->second->State == HistoryClipState(*F))) continue;
+    THistorySnapshotWriter Writer(FStore);
+    FSPContainer->SaveSnapshotClip(Writer, *F);
+    if (!(Writer.Take() == It->second->Record->Snapshot)) Stale.push_back(F->DataPointer->ID());
+  }
+  return Stale;
+}
+
 void THistorySPManager::TrustClipMarks() {
   if (FAdded) FIntervalTrusted = true;
 }

@@ -159,6 +159,10 @@ public:
   // container, the reference the parts are measured against.
   void SetIncremental(bool Value);
   bool Incremental() const { return FIncremental; }
+  // The clips whose known record the next record would keep although the clip, written afresh,
+  // differs from it (their IDs): a change that neither the clip's frame nor its mark shows. Empty
+  // while every command keeps to what it says. For tests.
+  std::vector<int32_t> StaleKnownClips();
   // The record at Index, nullptr outside the list.
   THistorySPRecord* GetItem(int32_t Index) const;
   void Lock();

@@ -14,6 +14,7 @@
 // work-folder claim is safe between threads and processes).
 #pragma once
 
+#include <atomic>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -150,7 +151,7 @@ public:
   // A number no other state of any clip had: taken anew by MarkEdited. The undo history keeps the
   // record it wrote of a clip while this number and the clip's storyboard frame stay the same, so
   // an edit that changes the clip otherwise than through its frame marks it.
-  uint64_t EditMark() const { return FEditMark; }
+  uint64_t EditMark() const { return FEditMark.load(std::memory_order_relaxed); }
   void MarkEdited();
   TBitmap32& PreviewMini() const { return *FPreviewMini; }
   TColor BackgroundColor() const { return FBackgroundColor; }
@@ -282,7 +283,7 @@ protected:
     QByteArray Bytes;
   };
   int32_t FID = -1;
-  uint64_t FEditMark = 0;
+  std::atomic<uint64_t> FEditMark{0};
   mutable std::unique_ptr<TLayerPackCache> FPackCache;  // what ProjectPLX was last packed to
   std::unique_ptr<TBitmap32> FPreviewMini;
   TColor FBackgroundColor = 0;

@@ -47,7 +47,9 @@ TVideoItem::TVideoItem() : AudioList(std::make_unique<TAudioList>()), FPreviewMi
   MarkEdited();
 }
 
-void TVideoItem::MarkEdited() { FEditMark = VideoItemEditMarks.fetch_add(1, std::memory_order_relaxed) + 1; }
+void TVideoItem::MarkEdited() {
+  FEditMark.store(VideoItemEditMarks.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+}
 
 TVideoItem::~TVideoItem() {
   if (TProjectLoadCache* C = CurrentProjectLoadCache()) C->ForgetComposed(this);
