@@ -170,8 +170,13 @@ struct TCommandBench {
     H.SetSPContainer(&P);
     H.SetOwnerForm(&Host);
     H.Clear();
+    // What the window does while it is idle after an open.
+    const auto T0 = std::chrono::steady_clock::now();
+    H.PrepareClipRecords(1e9);
+    PrepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
   }
   int32_t Count() { return Board.FrameList().Count(); }
+  double PrepareMs = 0;
 
   void Command(int32_t Kind, int32_t I) {
     H.AddRecord(thssrtStandard);
@@ -234,7 +239,7 @@ TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps) {
   using Clock = std::chrono::steady_clock;
   const auto Ms = [](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); };
   std::vector<double> Records, Undos, Redos;
-  // The first record after an open is written whole, and so is the present state at its undo.
+  // One step first: the present state at the first undo after an open.
   C.Command(Kind, 10);
   C.H.Undo();
   for (int32_t s = 0; s < Steps; ++s) {
@@ -276,6 +281,7 @@ void BM_HistoryCommand(benchmark::State& State) {
     TCommandBench C(B.File, 1000);
     State.ResumeTiming();
     Large = TimeCommand(C, Kind, 30);
+    State.counters["prepare_ms"] = C.PrepareMs;
   }
   State.counters["record_ms"] = Large.Record;
   State.counters["undo_ms"] = Large.Undo;
@@ -295,8 +301,7 @@ BENCHMARK(BM_HistoryCommand)
 
 // The memory of a history of 50 one-clip trims at 1,000 clips against one whole snapshot of the
 // project, both with their pictures shared once ("ratio": the history over the snapshot; the aim is
-// 1.2). The trims run twice as often as the history keeps records: the first record after an open
-// is written whole, and has gone by then.
+// 1.2). The trims run twice as often as the history keeps records.
 void BM_HistoryFiftyTrims(benchmark::State& State) {
   TProjectModelBench& B = ProjectModelBenchData();
   if (!B.Ok) return State.SkipWithError("no fixtures");

@@ -599,6 +599,7 @@ void TMainForm::HistoryStep(bool Back) {
   } else {
     HistoryManager->Redo();
   }
+  HistoryPrepareLater();
   SpeedButtonsToolsTestEnable();
 }
 
@@ -615,7 +616,12 @@ void TMainForm::UndoRedoTestEnable() {
   if (QAction* Item = MenuItem(QStringLiteral("MenuItemRedo"))) Item->setEnabled(Redo);
 }
 
+void TMainForm::HistoryPrepareLater() {
+  if (FHistoryPrepare && !FHistoryPrepare->isActive()) FHistoryPrepare->start();
+}
+
 void TMainForm::HistoryAfterAddRecord() {
+  HistoryPrepareLater();
   const bool Undo = HistoryManager && HistoryManager->UndoActive() && FEditRunsOpen == 0;
   if (SpeedButtonUndo) SpeedButtonUndo->setEnabled(Undo);
   if (QAction* Item = MenuItem(QStringLiteral("MenuItemUndo"))) Item->setEnabled(Undo);

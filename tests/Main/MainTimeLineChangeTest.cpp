@@ -518,11 +518,10 @@ TEST_F(MainTimeLineChange, LinkedLanesFollowClipTrims) {
 // lengths, a move, a split, a delete) no kept record differs from its clip written afresh.
 TEST_F(MainTimeLineChange, CommandsThatKeepClipRecordsChangeClipsOnlyWhereTheHistorySees) {
   TWatchdog Watchdog;
-  // The records of every clip written by the command's own record: an unchanged record before it.
+  // The records of every clip known before the command, as the idle window writes them.
   const auto Known = [](TTlcWindow& R) {
     R.H().Clear();
-    R.H().AddRecord(thssrtStandard);
-    R.H().DelLastRecord();
+    ASSERT_EQ(R.H().PrepareClipRecords(1e9), 0);
   };
   const auto Fresh = [](TTlcWindow& R) { EXPECT_TRUE(R.H().StaleKnownClips().empty()); };
   for (const TTlcGesture& G : TlcGestures()) {

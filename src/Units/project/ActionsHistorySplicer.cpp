@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "Units/project/CheckedReaders.h"
@@ -1037,15 +1038,55 @@ void THistorySPManager::FillWhole(THistorySPRecord& R) {
   // The interval that ends here: a command that did not keep to the marks makes the present clips
   // unknown.
   if (!FIntervalTrusted) FUntracked = true;
-  if (FIncremental && !FUntracked && FSPContainer && FOwnerForm) R.Parts = WriteParts();
+  // By parts only while most clips are known: writing every clip apart costs more than the whole.
+  if (FIncremental && !FUntracked && FSPContainer && FOwnerForm && FSPContainer->StoryBoard &&
+      2 * int64_t(FKnown.size()) >= FSPContainer->StoryBoard->FrameList().Count())
+    R.Parts = WriteParts();
   if (R.Parts) {
     R.CaptureView(FSPContainer, FOwnerForm);
   } else {
     R.FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
-    FKnown.clear();
+    // The known records still describe the clips whose state is the same, unless a change went
+    // unseen.
+    if (FUntracked) FKnown.clear();
   }
   FUntracked = false;
   FStore.EndPictureRound();
+}
+
+int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
+  IStoryboard* SB = FSPContainer ? FSPContainer->StoryBoard : nullptr;
+  if (!SB || !FIncremental || !FIntervalTrusted) return 0;
+  const auto Start = std::chrono::steady_clock::now();
+  TFrameList& Frames = SB->FrameList();
+  int32_t Left = 0;
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    TFrame* F = Frames.GetFrame(i);
+    TVideoItem* V = F ? F->DataPointer : nullptr;
+    if (!V || V->ID() < 0) continue;
+    const auto It = FKnown.find(V->ID());
+    THistoryClipState State = HistoryClipState(*F);
+    if (It != FKnown.end() && It->second && It->second->State == State) continue;
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count() >= MaxMs) {
+      ++Left;
+      continue;
+    }
+    try {
+      THistorySnapshotWriter Writer(FStore);
+      FSPContainer->SaveSnapshotClip(Writer, *F);
+      auto Record = std::make_shared<THistoryClipRecord>();
+      Record->ID = V->ID();
+      Record->Snapshot = Writer.Take();
+      auto K = std::make_unique<TKnownClip>();
+      K->Record = std::move(Record);
+      K->State = HistoryClipState(*F);
+      FKnown[V->ID()] = std::move(K);
+    } catch (const std::exception& E) {
+      HistoryLogError(QStringLiteral("PrepareClipRecords"), E);
+      return 0;
+    }
+  }
+  return Left;
 }
 
 std::vector<int32_t> THistorySPManager::StaleKnownClips() {
@@ -1161,10 +1202,9 @@ void THistorySPManager::Clear() {
   FLastHead.reset();
   FStore.Reset();
   FAdded = nullptr;
-  // What ran since the project was opened or made is not known to keep to the marks: the first
-  // whole record is written whole.
+  // A project just opened or made: nothing changed since.
   FUntracked = false;
-  FIntervalTrusted = false;
+  FIntervalTrusted = true;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;
 }

@@ -159,6 +159,11 @@ public:
   // container, the reference the parts are measured against.
   void SetIncremental(bool Value);
   bool Incremental() const { return FIncremental; }
+  // Writes the records of clips the history does not know yet (or no longer), as the next record
+  // would, for at most about MaxMs ms; the number of clips left. Run when the window is idle, so
+  // that a record after an open costs what the edit changed too: a whole record is kept by parts
+  // only while the history knows most of the clips.
+  int32_t PrepareClipRecords(double MaxMs);
   // The clips whose known record the next record would keep although the clip, written afresh,
   // differs from it (their IDs): a change that neither the clip's frame nor its mark shows. Empty
   // while every command keeps to what it says. For tests.

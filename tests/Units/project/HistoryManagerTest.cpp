@@ -741,9 +741,13 @@ TEST(HistoryWalks, RecordsKeptByPartsRestoreAsWholeSnapshotsDo) {
       Trail += QStringLiteral(" point");
       Edit = TPairedEdit{hssrtOnlyFrameTrack, false,
                          [&](THistoryEditor& E) { E.T.Frame(I)->VolumeMapControl->AddDefPoint(10 * Value); }};
-    } else if (R < 68) {
+    } else if (R < 66) {
       Trail += QStringLiteral(" music");
       for (THistoryEditor* E : {&A, &B}) E->AddMusic();
+    } else if (R < 68) {
+      // The window idle: the history writes records of clips it does not know, a slice at a time.
+      Trail += QStringLiteral(" idle");
+      A.H.PrepareClipRecords(Value % 2 ? 1e9 : 0.2);
     } else if (R < 84) {
       ASSERT_EQ(A.H.UndoActive(), B.H.UndoActive()) << Trail.toStdString();
       if (!A.H.UndoActive()) continue;
