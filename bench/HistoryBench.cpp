@@ -6,6 +6,11 @@
 // included, is 16 ms of processor time ("targetMs" beside the undo figures).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <vector>
+
 #include "BenchProject.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/ProjectHost.h"
@@ -143,5 +148,174 @@ void BM_HistorySnapshotRebuild(benchmark::State& State) {
   State.counters["records"] = double(Packed.SharedCount());
 }
 BENCHMARK(BM_HistorySnapshotRebuild)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
+
+namespace {
+
+// The commands a user repeats most, as the main window's edit paths make them (one record, the
+// trust the command declares, the lock, the change, the unlock), on a project loaded from the
+// benchmark's file and cut to Clips clips. Each step: the command, its undo, its redo (timed
+// apart), then an untimed undo so that the project stays the same size.
+struct TCommandBench {
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  TModelOnlyHost Host;
+  THistorySPManager H;
+
+  TCommandBench(const QString& File, int32_t Clips) {
+    P.StoryBoard = &Board;
+    P.LoadProject(File, nullptr);
+    for (int32_t i = Board.FrameList().Count() - 1; i >= Clips; --i) P.Delete(i);
+    H.SetSPContainer(&P);
+    H.SetOwnerForm(&Host);
+    H.Clear();
+    // What the window does while it is idle after an open.
+    const auto T0 = std::chrono::steady_clock::now();
+    H.PrepareClipRecords(1e9);
+    PrepareMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - T0).count();
+  }
+  int32_t Count() { return Board.FrameList().Count(); }
+  double PrepareMs = 0;
+
+  void Command(int32_t Kind, int32_t I) {
+    H.AddRecord(thssrtStandard);
+    H.TrustClipMarks();
+    H.Lock();
+    TFrame* F = Board.FrameList().GetFrame(I);
+    TVideoItem* V = F->DataPointer;
+    switch (Kind) {
+      case 0: {  // a trim of the right edge
+        const int32_t Cut = std::max(F->CutLeft() + 100, F->CutRight() - 40);
+        F->SetCutRight(Cut);
+        F->SetDuration(Cut - F->CutLeft());
+        if (V->TypeItem == tiVideo)
+          static_cast<TVideoItemFile*>(V)->CutEnd = Cut;
+        else
+          V->Duration = Cut - F->CutLeft();
+        break;
+      }
+      case 1:  // a move five places on
+        Board.FrameList().MoveFrame(I, std::min(I + 5, Count() - 1));
+        P.UpdateFromTimeLine();
+        break;
+      case 2: {  // a split in the middle
+        P.DoubleItem(I, false);
+        V->MarkEdited();
+        const int32_t Half = F->CutLeft() + (F->CutRight() - F->CutLeft()) / 2;
+        TFrame* G = Board.FrameList().GetFrame(I + 1);
+        F->SetCutRight(Half);
+        F->SetDuration(Half - F->CutLeft());
+        if (G) {
+          G->SetCutLeft(Half);
+          G->SetDuration(G->CutRight() - Half);
+        }
+        break;
+      }
+      case 3:  // a delete
+        P.Delete(I);
+        break;
+      default:  // a transition's length and kind
+        F->SetEffectDuration(F->Duration() / 4);
+        F->SetEffectIndex((F->EffectIndex() + 1) % 8);
+        V->Transition.Index = F->EffectIndex();
+        break;
+    }
+    H.Unlock();
+  }
+};
+
+double Percentile95(std::vector<double> V) {
+  if (V.empty()) return 0;
+  std::sort(V.begin(), V.end());
+  return V[std::min(V.size() - 1, size_t(std::ceil(0.95 * double(V.size()))) - 1)];
+}
+
+struct TCommandTimes {
+  double Record = 0, Undo = 0, Redo = 0;  // p95, ms
+};
+
+TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps) {
+  using Clock = std::chrono::steady_clock;
+  const auto Ms = [](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); };
+  std::vector<double> Records, Undos, Redos;
+  // One step first: the present state at the first undo after an open.
+  C.Command(Kind, 10);
+  C.H.Undo();
+  for (int32_t s = 0; s < Steps; ++s) {
+    const int32_t I = 10 + (s * 37) % std::max(1, C.Count() - 20);
+    auto T0 = Clock::now();
+    C.Command(Kind, I);
+    Records.push_back(Ms(Clock::now() - T0));
+    T0 = Clock::now();
+    C.H.Undo();
+    Undos.push_back(Ms(Clock::now() - T0));
+    T0 = Clock::now();
+    C.H.Redo();
+    Redos.push_back(Ms(Clock::now() - T0));
+    C.H.Undo();
+  }
+  return {Percentile95(Records), Percentile95(Undos), Percentile95(Redos)};
+}
+
+// Undo and redo of one command at 1,000 clips against the same at 100 clips, p95 of 30 steps in ms
+// (the aim: 16 for an undo or redo, 5 for the edit's record; "ratio" the undo at 1,000 clips over
+// the undo at 100, aim 1.2). "whole_undo_ms": the same undo with every record kept whole, as the
+// history kept them before records were kept by parts (p95 of 5 steps).
+void BM_HistoryCommand(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  const auto Kind = int32_t(State.range(0));
+  TCommandTimes Large, Small, Whole;
+  for (auto _ : State) {
+    State.PauseTiming();
+    {
+      TCommandBench C(B.File, 100);
+      Small = TimeCommand(C, Kind, 30);
+    }
+    {
+      TCommandBench C(B.File, 1000);
+      C.H.SetIncremental(false);
+      Whole = TimeCommand(C, Kind, 5);
+    }
+    TCommandBench C(B.File, 1000);
+    State.ResumeTiming();
+    Large = TimeCommand(C, Kind, 30);
+    State.counters["prepare_ms"] = C.PrepareMs;
+  }
+  State.counters["record_ms"] = Large.Record;
+  State.counters["undo_ms"] = Large.Undo;
+  State.counters["redo_ms"] = Large.Redo;
+  State.counters["undo_100_ms"] = Small.Undo;
+  State.counters["redo_100_ms"] = Small.Redo;
+  State.counters["ratio"] = Small.Undo > 0 ? Large.Undo / Small.Undo : 0;
+  State.counters["redo_ratio"] = Small.Redo > 0 ? Large.Redo / Small.Redo : 0;
+  State.counters["whole_undo_ms"] = Whole.Undo;
+  State.counters["whole_record_ms"] = Whole.Record;
+}
+BENCHMARK(BM_HistoryCommand)
+    ->ArgName("trim0_move1_split2_delete3_transition4")
+    ->DenseRange(0, 4)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
+// The memory of a history of 50 one-clip trims at 1,000 clips against one whole snapshot of the
+// project, both with their pictures shared once ("ratio": the history over the snapshot; the aim is
+// 1.2). The trims run twice as often as the history keeps records.
+void BM_HistoryFiftyTrims(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TCommandBench C(B.File, 1000);
+  for (auto _ : State)
+    for (int32_t s = 0; s < 2 * HistoryMaxRecords; ++s) C.Command(0, 10 + (s * 17) % (C.Count() - 20));
+  THistoryRecordStore Store;
+  THistorySPRecord Whole;
+  Whole.FillFromSplicer(&C.P, &C.Host, &Store);
+  const double One = double(Whole.OwnBytes() + Store.Bytes());
+  State.counters["MB"] = double(C.H.MemoryBytes()) / (1024.0 * 1024.0);
+  State.counters["wholeMB"] = One / (1024.0 * 1024.0);
+  State.counters["ratio"] = One > 0 ? double(C.H.MemoryBytes()) / One : 0;
+}
+BENCHMARK(BM_HistoryFiftyTrims)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

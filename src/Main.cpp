@@ -1,6 +1,7 @@
 // The main window: creation and destruction.
 #include "Main.h"
 
+#include <QTimer>
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
@@ -234,6 +235,14 @@ void TMainForm::FormCreate() {
     HistoryManager = std::make_unique<THistorySPManager>();
     HistoryManager->SetOwnerForm(this);
     HistoryManager->SetSPContainer(Editor);
+    FHistoryPrepare = new QTimer(this);
+    FHistoryPrepare->setInterval(30);
+    connect(FHistoryPrepare, &QTimer::timeout, this, [this] {
+      if (!HistoryManager || !Editor) return FHistoryPrepare->stop();
+      // Never inside a command or a load; at most a few milliseconds a slice.
+      if (HistoryManager->Locked() || Editor->PrjLoadFlag() || FEditRunsOpen > 0) return;
+      if (HistoryManager->PrepareClipRecords(6) == 0) FHistoryPrepare->stop();
+    });
   });
   RunCreateStep(53, [this] {
     TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;

@@ -66,6 +66,7 @@ class TPlxView;
 class TProjectSplicer;
 class TTimePosbar;
 class TTimer;
+class QTimer;
 class TTrackList;
 class TVideoItem;
 class TlayersList;
@@ -803,6 +804,10 @@ public:
   std::unique_ptr<TPreviewCurFrameRec> PreviewCurFrameRec;
   std::unique_ptr<TVideoEffectsManager> ManagerEffects;
   std::unique_ptr<THistorySPManager> HistoryManager;
+  // Writes the undo records of the clips the history does not know yet, a slice at a time while the
+  // window is idle (HistoryPrepareLater starts it).
+  QTimer* FHistoryPrepare = nullptr;
+  void HistoryPrepareLater();
   // The preview work bitmaps, 800 x 450.
   std::unique_ptr<TBitmap32> FSource, FDestination, FSource32, FDestination32;
   // Guards the effect-preset thumbnail updater.

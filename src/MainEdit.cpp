@@ -162,6 +162,8 @@ void TMainForm::TimeLineDeleteSelectedFrames() {
   if (TL->IsSelect() == 0) return;
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   HistoryManager->AddRecord(thssrtStandard);
+  // Clips go; the ones left change only through their frames' transitions (the ratio aside).
+  HistoryManager->TrustClipMarks();
   HistoryManager->Lock();
   TEditHistoryUnlock Unlock{this};
   StoryboardBatchEdit = true;
@@ -199,6 +201,7 @@ void TMainForm::TimeLineDeleteSelectedFrames() {
     // The ratio follows the first video clip: when that one went, an automatic ratio is derived again.
     RatioUnset = F >= 0 && std::find(Selected.begin(), Selected.end(), F) != Selected.end() && Editor->AutoRatio();
     if (RatioUnset) {
+      HistoryManager->ClipsChangedUntracked();
       Editor->SetRatio(0, 0);
       InvalidateRatio();
       PlxProjectViewRealign();
@@ -596,6 +599,7 @@ void TMainForm::HistoryStep(bool Back) {
   } else {
     HistoryManager->Redo();
   }
+  HistoryPrepareLater();
   SpeedButtonsToolsTestEnable();
 }
 
@@ -612,7 +616,12 @@ void TMainForm::UndoRedoTestEnable() {
   if (QAction* Item = MenuItem(QStringLiteral("MenuItemRedo"))) Item->setEnabled(Redo);
 }
 
+void TMainForm::HistoryPrepareLater() {
+  if (FHistoryPrepare && !FHistoryPrepare->isActive()) FHistoryPrepare->start();
+}
+
 void TMainForm::HistoryAfterAddRecord() {
+  HistoryPrepareLater();
   const bool Undo = HistoryManager && HistoryManager->UndoActive() && FEditRunsOpen == 0;
   if (SpeedButtonUndo) SpeedButtonUndo->setEnabled(Undo);
   if (QAction* Item = MenuItem(QStringLiteral("MenuItemUndo"))) Item->setEnabled(Undo);

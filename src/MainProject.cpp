@@ -322,6 +322,7 @@ void TMainForm::AfterProjectLoaded() {
   ButtonsLinkInvalidate();
   ButtonsSoundInvalidate();
   if (HistoryManager) HistoryManager->Clear();
+  HistoryPrepareLater();
   // Source size from the first clip.
   if (TimeLine && TimeLine->FrameIndex() != -1 && Editor->Count() > 0) {
     TVideoItem* First = Editor->List.front().get();
@@ -470,6 +471,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimerView) TimerView->SetEnabled(false);
   AddMediaCancel();
   if (HistoryManager) HistoryManager->Clear();
+  HistoryPrepareLater();
   DropMiniPreviews();
   Editor->NewProject();
   SetAutosaveEnabled(false);

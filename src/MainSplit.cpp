@@ -231,8 +231,11 @@ void TMainForm::SplitClip(int32_t i, int64_t Pos) {
   if (VF ? !(VF->CutBegin < h && h < VF->CutEnd) : !(0 < h && h < V->Duration)) return;
 
   HistoryManager->AddRecord(thssrtStandard);
+  // The halves change through their frames and the pan and zoom of the first, which is marked.
+  HistoryManager->TrustClipMarks();
   TSplitLock Lock(*this, *HistoryManager, true);
   SendSplitUsage(false);
+  V->MarkEdited();
 
   // Pan and zoom: the first half runs from its start rectangle to the one shown at the cut, the
   // second from there to the old end.

@@ -486,6 +486,8 @@ void TMainForm::TimeLineChangeScale(TObject*) {
 void TMainForm::TimeLineBeginChangeFrame(TObject*, int32_t FrameIndex) {
   if (FrameIndex < 0) return;
   OpenEditBracket(thssrtStandard);
+  // A trim or a transition changes the clip only to its frame's values; the lanes go with the head.
+  if (HistoryManager) HistoryManager->TrustClipMarks();
 }
 
 void TMainForm::TimeLineChangeFrame(TObject*, int32_t FrameIndex) {
@@ -690,7 +692,9 @@ void TMainForm::TimeLineBeforeMoveFrames(TObject*, int32_t) {
   FMoveFramesChanged = false;
   if (TimeLineEx->FrameList().Count() > 1) {
     // The whole project before the move; the history stays open (the move is one step of its own).
+    // A move changes the order and the frames' transitions, never a clip otherwise.
     OpenEditBracket(thssrtStandard, false);
+    if (HistoryManager) HistoryManager->TrustClipMarks();
     ResetEfectPreview();
     CurPrewUpdaterBreak();
   }

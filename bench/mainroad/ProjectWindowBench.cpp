@@ -5,7 +5,10 @@
 //  - the undo button after a one-clip trim until the timeline has repainted, against the model's
 //    own undo of the same edit (a history of its own over a model loaded apart);
 //  - one right trim of a clip with the mouse (press, a step, release) until the timeline has
-//    repainted, at 1,000 clips against the same at 100 clips.
+//    repainted, at 1,000 clips against the same at 100 clips;
+//  - the redo button after that undo, against the undo;
+//  - a second open of the same file in the same process, against the first;
+// and the phases of the window's load of the 1,000 clips (TProjectLoadTimes) in the open's note.
 // Medians of --runs runs (default 3). Writes the rows as JSON with --json <file>.
 #include <QAction>
 #include <QApplication>
@@ -19,6 +22,7 @@
 #include "Main.h"
 #include "MainProgram.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
@@ -163,20 +167,33 @@ struct TRun {
     return TimeLinePaintedAt - Start;
   }
 
-  // The undo button; ms until the timeline has repainted (-1: the button was disabled).
-  double UndoButton() {
+  // The undo (or redo) button; ms until the timeline has repainted (-1: the button was disabled).
+  double UndoButton(bool Redo = false) {
     Settle();
-    if (!Main.SpeedButtonUndo->isEnabled()) {
-      std::fprintf(stderr, "mainroad_project: the undo button is disabled\n");
+    TImageButton* Button = Redo ? Main.SpeedButtonRedo : Main.SpeedButtonUndo;
+    if (!Button->isEnabled()) {
+      std::fprintf(stderr, "mainroad_project: the %s button is disabled\n", Redo ? "redo" : "undo");
       return -1;
     }
     const double Start = Now();
     TimeLinePaintedAt = -1;
-    ClickWidget(Main.SpeedButtonUndo);
+    ClickWidget(Button);
     if (!WaitEvents([&] { return TimeLinePaintedAt >= 0; }, 60)) return -1;
     return TimeLinePaintedAt - Start;
   }
 };
+
+// The phases of a load, s, as a note.
+QString LoadPhases(const TProjectLoadTimes& T) {
+  return QStringLiteral("parse %1, clips %2, probes %3, pictures %4, layers and tracks %5, names %6, longest gap %7 (s)")
+      .arg(T.Parse, 0, 'f', 3)
+      .arg(T.Clips, 0, 'f', 3)
+      .arg(T.Probes, 0, 'f', 3)
+      .arg(T.Pictures, 0, 'f', 3)
+      .arg(T.LayersTracks, 0, 'f', 3)
+      .arg(T.Names, 0, 'f', 3)
+      .arg(T.LongestEventGap, 0, 'f', 3);
+}
 
 // The model's own load of File, ms.
 double ModelLoad(const QString& File, int32_t& Count) {
@@ -245,7 +262,8 @@ int main(int argc, char** argv) {
     }
     Main->TimeLineEx->SetMode(tlmTimeLine);
     TRun Run(*Main);
-    std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000;
+    std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
+    TProjectLoadTimes WindowTimes;
     bool Whole = true;
     for (int r = 0; r < Runs && Whole; ++r) {
       std::printf("mainroad_project: run %d of %d\n", r + 1, Runs);
@@ -258,6 +276,7 @@ int main(int argc, char** argv) {
       Whole = OpenMs >= 0;
       if (!Whole) break;
       Opens.push_back(OpenMs);
+      WindowTimes = LastProjectLoadTimes();
       int32_t Count = 0;
       Loads.push_back(ModelLoad(LargeFile, Count));
       Whole = Count == Large.Clips;
@@ -266,7 +285,11 @@ int main(int argc, char** argv) {
       Trims1000.push_back(Trim1000);
       const double UndoMs = Run.UndoButton();
       if (UndoMs >= 0) Undos.push_back(UndoMs);
+      const double RedoMs = UndoMs >= 0 ? Run.UndoButton(true) : -1;
+      if (RedoMs >= 0) Redos.push_back(RedoMs);
       ModelUndos.push_back(ModelUndo(LargeFile, Clip));
+      const double SecondMs = Run.Open(LargeFile, Large.Clips);
+      if (SecondMs >= 0) SecondOpens.push_back(SecondMs);
     }
     if (!Whole) {
       std::fprintf(stderr, "mainroad_project: the window did not open the whole project\n");
@@ -280,7 +303,14 @@ int main(int argc, char** argv) {
          QStringLiteral("File -> Open until the timeline and the first preview picture are painted; reference: the model's "
                         "own load of the file; over the load by %1 s; %2")
              .arg(OpenS - LoadS, 0, 'f', 3)
-             .arg(Of)},
+             .arg(Of) +
+             QStringLiteral("; the window's load: ") + LoadPhases(WindowTimes)},
+        {QStringLiteral("1,000 clips: second open in the same process"), BenchMedian(SecondOpens) / 1000, OpenS,
+         QStringLiteral("<= 1.1 x"), QStringLiteral("s"),
+         QStringLiteral("the same file opened again after the edits; reference: the first open of this run")},
+        {QStringLiteral("1,000 clips: redo through the button"), BenchMedian(Redos), BenchMedian(Undos),
+         QStringLiteral("<= 16 ms"), QStringLiteral("ms"),
+         QStringLiteral("redo of the undone trim until the timeline has repainted; reference: the undo")},
         {QStringLiteral("1,000 clips: undo through the button"), BenchMedian(Undos), BenchMedian(ModelUndos),
          QStringLiteral("<= 1.2 x"), QStringLiteral("ms"),
          QStringLiteral("undo of a one-clip trim until the timeline has repainted; reference: the model's own undo of "

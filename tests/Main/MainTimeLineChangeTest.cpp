@@ -512,3 +512,72 @@ TEST_F(MainTimeLineChange, LinkedLanesFollowClipTrims) {
 
 
 
+
+// The history keeps a clip's record while its frame and its edit mark stay the same, for the
+// commands that say they keep to that: after each of them (every gesture of the clip lane, typed
+// lengths, a move, a split, a delete) no kept record differs from its clip written afresh.
+TEST_F(MainTimeLineChange, CommandsThatKeepClipRecordsChangeClipsOnlyWhereTheHistorySees) {
+  TWatchdog Watchdog;
+  // The records of every clip known before the command, as the idle window writes them.
+  const auto Known = [](TTlcWindow& R) {
+    R.H().Clear();
+    ASSERT_EQ(R.H().PrepareClipRecords(1e9), 0);
+  };
+  const auto Fresh = [](TTlcWindow& R) { EXPECT_TRUE(R.H().StaleKnownClips().empty()); };
+  for (const TTlcGesture& G : TlcGestures()) {
+    if (G.Kind != thssrtStandard) continue;
+    SCOPED_TRACE(G.Name);
+    TTlcWindow R;
+    const QPoint From = G.Start(R);
+    ASSERT_NE(From, QPoint(-1, -1)) << "no place to start";
+    Known(R);
+    R.Drag(From, From + G.Offset);
+    ASSERT_GE(R.H().Count(), 1);
+    ASSERT_NE(R.H().GetItem(R.H().Count() - 1)->Parts, nullptr) << "the gesture's record was written whole";
+    Fresh(R);
+  }
+  TTlcWindow R;
+  {
+    SCOPED_TRACE("typed transition length");
+    Known(R);
+    R.B().LayerSlides->EditorIndexSlide = 0;
+    R.C().ShowTransitionEditor(0, TRect(100, 100, 160, 120));
+    R.C().Editor->SetValue(R.C().FrameList().GetFrame(0)->EffectDuration() - 200);
+    R.C().ApplyEditor();
+    Fresh(R);
+  }
+  {
+    SCOPED_TRACE("move");
+    Known(R);
+    R.C().OnStartMoveFrames(&R.C());
+    R.C().OnBeforeMoveFrames(&R.C(), 2);
+    R.C().SelectFrame(0, false, false);
+    R.C().MoveSelection(0, 2);
+    R.C().OnMoveFrames(&R.C(), 2, true);
+    Fresh(R);
+  }
+  {
+    SCOPED_TRACE("split");
+    Known(R);
+    const int32_t Before = R.C().FrameList().Count();
+    R.C().DeselectAll(-1);
+    R.C().SelectFrame(0, true, true);
+    R.W->InitTimesOffset();
+    const TVideoItem* V = R.C().FrameList().GetFrame(0)->DataPointer;
+    R.C().SetTimePosition(V->time_offset_us / 1000 + V->CutDuration() / 2);
+    R.W->SetProgressBarPosition(R.C().TimePosition());
+    R.W->SpeedButtonToolsDivideClick();
+    EXPECT_EQ(R.C().FrameList().Count(), Before + 1);
+    Fresh(R);
+  }
+  {
+    SCOPED_TRACE("delete");
+    Known(R);
+    const int32_t Before = R.C().FrameList().Count();
+    R.C().DeselectAll(-1);
+    R.C().SelectFrame(1, true, true);
+    R.W->TimeLineDeleteSelectedFrames();
+    EXPECT_EQ(R.C().FrameList().Count(), Before - 1);
+    Fresh(R);
+  }
+}

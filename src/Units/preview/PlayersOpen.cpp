@@ -224,7 +224,10 @@ bool TPlayerContext::OpenFile(TVideoItem* VideoItem, int32_t AIndexVideo, int32_
   CancelLoad();
   if (FPlayersClass) FPlayersClass->FItemCount = FPlayersClass->StoryboardCount();
   // A title is laid out at the size it is opened at.
-  if (VideoItem && VideoItem->TypeItem == tiTitle) VideoItem->OrigSize = TPoint(AWidth, AHeight);
+  if (VideoItem && VideoItem->TypeItem == tiTitle && VideoItem->OrigSize != TPoint(AWidth, AHeight)) {
+    VideoItem->OrigSize = TPoint(AWidth, AHeight);
+    VideoItem->MarkEdited();
+  }
   IStoryboard* Board = FPlayersClass ? FPlayersClass->TimeLine() : nullptr;
   PPlayerItemCopy Copy = MakeItemCopy(VideoItem, Board, AIndexVideo);
   if (!FPlayersClass || !FPlayersClass->OpenAway.load() || !IsMainThread())
@@ -482,7 +485,10 @@ bool TPlayerContext::LoaderPause(const TLoadVideoTherad* Loader, int32_t Ms) {
 void TPlayerContext::StartLoad(TVideoItem* VideoItem, int32_t IndexVideo, int32_t Width, int32_t Height) {
   CancelLoad();
   if (!VideoItem) return;
-  if (VideoItem->TypeItem == tiTitle) VideoItem->OrigSize = TPoint(Width, Height);
+  if (VideoItem->TypeItem == tiTitle && VideoItem->OrigSize != TPoint(Width, Height)) {
+    VideoItem->OrigSize = TPoint(Width, Height);
+    VideoItem->MarkEdited();
+  }
   IStoryboard* Board = FPlayersClass ? FPlayersClass->TimeLine() : nullptr;
   PPlayerItemCopy Copy = MakeItemCopy(VideoItem, Board, IndexVideo);
   auto Loader = std::make_unique<TLoadVideoTherad>(this, VideoItem, std::move(Copy), IndexVideo, Width, Height);

@@ -159,6 +159,7 @@ int32_t TPlayerContext::ItemCountOfSet() const { return FPlayersClass ? FPlayers
 PPlayerItemCopy TPlayerContext::MakeItemCopy(TVideoItem* VideoItem, IStoryboard* Board, int32_t Index) {
   if (!VideoItem) return nullptr;
   TVideoItem& V = *VideoItem;
+  const TPoint OrigBefore = V.OrigSize, SrcBefore = V.CropInfo.SrcSize;
   // What composing and filtering would otherwise write into the item from a worker.
   if (V.TypeItem == tiPhoto) {
     const auto& Photo = static_cast<const TVideoItemPhoto&>(V);
@@ -176,6 +177,8 @@ PPlayerItemCopy TPlayerContext::MakeItemCopy(TVideoItem* VideoItem, IStoryboard*
       S = V.OrigSize;
     }
   }
+  // The undo history keeps a clip's record while the clip is not marked changed.
+  if (V.OrigSize != OrigBefore || V.CropInfo.SrcSize != SrcBefore) V.MarkEdited();
   const TFrame* Frame = nullptr;
   if (Board && Index >= 0 && Index < Board->FrameList().Count()) {
     const TFrame* F = Board->FrameList().GetFrame(Index);

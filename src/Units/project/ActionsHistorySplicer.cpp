@@ -5,6 +5,7 @@
 #include <QHash>
 #include <QSet>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "Units/project/CheckedReaders.h"
@@ -462,177 +463,247 @@ void PasteRecordToSPContainer(const QByteArray& Stream, TProjectSplicer* Project
   PasteRecordToSPContainerFrom(THistorySource{&Stream, nullptr}, Project, Form, Record, ATracks, ASeek);
 }
 
-static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
-                                         const THistorySPRecord* Record, bool ATracks, bool ASeek) {
-  if (!Project || !Project->StoryBoard || !Form || !Record) return;
-  IStoryboard* SB = Project->StoryBoard;
-  HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
-  std::vector<int32_t> Changed;
+namespace {
+
+// Before a whole restore: the thumbnail renderer forgets its clip and pauses, the preview stops
+// seeking and forgets its processed frames.
+void HistoryQuietPreview(IProjectHost* Form) {
   ThumbnailThreadCancelCurrent();
   ThumbnailThreadPause();
-  const int32_t OldIndex = SB->FrameIndex();
   Form->PlayersDisableSeekTimer();
   Form->PlayersAbortSeek();
   Form->CurPrewUpdaterBreak();
   Form->DisableEffectPreviewTimer();
   Form->ResetEfectPreview();
   Form->InvalidateEffectPreviewCache();
+}
 
+// The clips of a whole restore in the snapshot's order: kept, reloaded or created, then the frames
+// the snapshot lacks removed and the kept ones put in its order. Changed collects the storyboard
+// positions whose thumbnails must be made again.
+struct THistoryClipWalk {
+  THistoryClipWalk(TProjectSplicer* P, IProjectHost* F) : Project(P), Form(F), Frames(P->StoryBoard->FrameList()) {
+    // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
+    for (int32_t i = Frames.Count() - 1; i >= 0; --i)
+      if (TFrame* Frame = Frames.GetFrame(i); Frame && Frame->DataPointer) ByID.insert(Frame->DataPointer->ID(), Frame);
+  }
+
+  // A kept frame whose clip is left as it is.
+  void Keep(TFrame* F) {
+    Kept.push_back(F);
+    KeptSet.insert(F);
+  }
+
+  // One "Item" element: its frame kept (the clip reloaded when its element differs) or created;
+  // nullptr when the element is skipped (no ID, or the same clip twice: the first stands).
+  TFrame* Apply(TProjectStream& PS, TElementDocXML* E) {
+    const int64_t ID = PS.ReadInteger(E, QStringLiteral("Id"), -1);
+    if (ID == -1 || ID < INT32_MIN || ID > INT32_MAX) return nullptr;
+    TFrame* F = ByID.value(int32_t(ID), nullptr);
+    if (F && KeptSet.contains(F)) return nullptr;
+    if (F) {
+      Keep(F);
+      TVideoItem* V = F->DataPointer;
+      QString Layers;
+      {
+        QByteArray Bytes;
+        QBuffer B(&Bytes);
+        B.open(QIODevice::ReadWrite);
+        if (PS.ReadStream(E, QStringLiteral("VideoItemStream"), &B) > 0) Layers = DecodeEightBitText(Bytes);
+      }
+      if (Layers != V->LayersData || !SameItemElement(V, E)) {
+        Changed.push_back(int32_t(Kept.size()) - 1);
+        V->LoadFromStream(E, PS);
+        F->GainVolume = V->GainVolume;
+      }
+    } else {
+      std::unique_ptr<TVideoItem> V = HistoryNewClip(PS, E);
+      const bool Generate = V->ID() < 0;
+      const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr);
+      F = Frames.GetFrame(Index);
+      if (!F) return nullptr;
+      Keep(F);
+      if (F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
+      Changed.push_back(int32_t(Kept.size()) - 1);
+    }
+    HistoryReadFrameEnvelope(PS, F, E);
+    HistoryRefreshSlot(Project, Form, F->DataPointer);
+    HistorySetFrameCuts(F, F->DataPointer);
+    return F;
+  }
+
+  // The stored picture and icons of the frame at Position from its storyboard group G; a picture
+  // that cannot be read queues the position for a new one.
+  void Group(TProjectStream& PS, const THistorySource& Source, TElementDocXML* G, TFrame* F, int32_t Position) {
+    QByteArray Bytes;
+    if (F->Bitmap32 && HistoryFramePictureKept(PS, Source, G, *F->Bitmap32)) {
+      // Nothing to read: the picture stays, with the settings a decoded one has.
+    } else {
+      QBuffer B(&Bytes);
+      B.open(QIODevice::ReadWrite);
+      PS.ReadStream(G, QStringLiteral("Preview"), &B);
+    }
+    if (!Bytes.isEmpty()) {
+      TBitmap32 Picture;
+      if (DecodeBmp32(Bytes, Picture))
+        F->Bitmap32->Assign(Picture);
+      else
+        Changed.push_back(Position);
+    }
+    for (const THistoryIcon& I : HistoryIcons)
+      F->IconsVisible[I.Icon] = PS.ReadBoolean(G, QString::fromLatin1(I.Name), false);
+  }
+
+  // The frames the snapshot lacks go; the kept ones are put back in its order. When the current
+  // frame went, the players start again from the beginning.
+  void Finish(int32_t OldIndex) {
+    const TFrame* Current = Frames.GetFrame(OldIndex);
+    const bool Lost = OldIndex >= 0 && !KeptSet.contains(const_cast<TFrame*>(Current));
+    for (int32_t i = Frames.Count() - 1; i >= 0; --i)
+      if (!KeptSet.contains(Frames.GetFrame(i))) {
+        Changed.push_back(i);
+        Project->Delete(i);
+      }
+    for (int32_t i = 0; i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
+      if (Frames.GetFrame(i)->DataPointer != Kept[size_t(i)]->DataPointer) Changed.push_back(i);
+    std::vector<std::unique_ptr<TFrame>> Owned = Frames.ClearWithoutFree();
+    QHash<TFrame*, size_t> At;
+    for (size_t i = 0; i < Owned.size(); ++i) At.insert(Owned[i].get(), i);
+    for (TFrame* F : Kept) {
+      std::unique_ptr<TFrame>& Slot = Owned[At.value(F)];
+      Frames.AddFrame(std::move(Slot));
+      if (F->DataPointer) {
+        F->SetEffectDuration(F->DataPointer->Transition.Duration);
+        F->SetEffectIndex(F->DataPointer->Transition.Index);
+      }
+    }
+    Project->UpdateFromTimeLine();
+    if (Lost) {
+      if (Form->MainSlotSource() != pssNone) Form->MainSlotInvalidate();
+      Form->PlayersSeek(0, false, true);
+    }
+  }
+
+  // New thumbnails for the positions that changed, in order and with repeats.
+  void QueueThumbnails() const {
+    ThumbnailQueueClear();
+    for (int32_t i : Changed)
+      if (i >= 0) ThumbnailQueuePush(i);
+  }
+
+  TProjectSplicer* Project;
+  IProjectHost* Form;
+  TFrameList& Frames;
+  QHash<int32_t, TFrame*> ByID;
+  std::vector<TFrame*> Kept;
+  QSet<TFrame*> KeptSet;
+  std::vector<int32_t> Changed;
+};
+
+void HistoryReadTextStyle(TProjectStream& PS, TElementDocXML* E, TProjectSplicer* Project) {
+  Project->TextStyleCurIndex = int32_t(ReadCheckedInteger(PS, E, QStringLiteral("CurIndex"), 0, 0, kCheckedMaxInt32));
+}
+
+// The rest of a whole restore after the clips: the ratio, the layers (from Root's "Layers"), the
+// lanes when ATracks, the time position when ASeek, and the refreshes.
+void HistoryRestoreRest(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project, IProjectHost* Form,
+                        const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+  IStoryboard* SB = Project->StoryBoard;
+  if (Record->PrjRatio.X != Project->Ratio().X || Record->PrjRatio.Y != Project->Ratio().Y ||
+      Record->AutoRatioFlag != Project->AutoRatio()) {
+    Project->SetRatio(Record->PrjRatio);
+    Project->SetAutoRatio(Record->AutoRatioFlag);
+    Form->PrjRatioInvalidate();
+    Form->InvalidateRatio();
+    Form->CheckRatioMenuItem(RatioMenuItemOf(Project->Ratio(), Project->AutoRatio()));
+    if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
+      if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
+  }
+  if (TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root)) {
+    Form->PlayerVideoLayersSetLevelCount(0);
+    Project->PlxParamsLayers.clear();
+    Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
+    HistoryPasteTemplate(PS, Layers, Project);
+  }
+  const bool HasClips = SB->FrameList().Count() > 0;
+  Form->ShowLayerEditor(HasClips);
+  Form->ShowLogo(!HasClips);
+  Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
+  Form->InitTimeLineLayersPreview(true);
+  SB->DeselectLayers(-1);
+  if (ATracks) HistoryPasteLanes(PS, Root, Project);
+  if (ASeek) {
+    if (!HasClips) {
+      Form->PlayersStop();
+    } else {
+      Form->PlayersSeek(Record->TimePosition * 1000, Form->FilePlayIndex() == -1, true);
+      SB->SetTimePosition(Record->TimePosition);
+      Form->SetProgressBarPosition(SB->TimePosition());
+    }
+  }
+  SB->InvalidateComponent();
+  SB->Resize();
+  Form->InitTimesOffset();
+  Form->UpdateStatusBar();
+  Form->UpdateProgressBar();
+}
+
+// Runs Restore with the timeline's layer-selection event off, then lets the overlay-video players
+// take their levels for the position.
+template <class TRestore>
+void HistoryWithoutLayerSelection(IStoryboard* SB, IProjectHost* Form, TRestore&& Restore) {
+  const TNotifyEvent Saved = SB->OnSelectLayer();
+  SB->SetOnSelectLayer(nullptr);
+  try {
+    Restore();
+    Form->UpdateVideoLayersLevels();
+  } catch (...) {
+    SB->SetOnSelectLayer(Saved);
+    throw;
+  }
+  SB->SetOnSelectLayer(Saved);
+}
+
+}  // namespace
+
+static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                         const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+  if (!Project || !Project->StoryBoard || !Form || !Record) return;
+  IStoryboard* SB = Project->StoryBoard;
+  HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
+  HistoryQuietPreview(Form);
+  const int32_t OldIndex = SB->FrameIndex();
   if (!Stream.Empty()) {
     std::unique_ptr<QIODevice> Device;
     TProjectStream PS;
     try {
       TElementDocXML* Root = HistoryOpen(PS, Stream, Device);
       if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
-      TFrameList& Frames = SB->FrameList();
-      // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
-      QHash<int32_t, TFrame*> ByID;
-      for (int32_t i = Frames.Count() - 1; i >= 0; --i)
-        if (TFrame* F = Frames.GetFrame(i); F && F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
+      THistoryClipWalk Walk(Project, Form);
       QHash<QString, TElementDocXML*> TimeLine;
-      std::vector<TFrame*> Kept;
-      QSet<TFrame*> KeptSet;
-
       // 1. Clips kept, reloaded or created, in the snapshot's order.
       for (TElementDocXML* E : Root->Elements()) {
         const QString& Name = E->Name();
-        if (Name.startsWith(QStringLiteral("TimeLine_"))) {
+        if (Name.startsWith(QStringLiteral("TimeLine_")))
           TimeLine.insert(Name, E);
-        } else if (Name == QStringLiteral("TextStyle")) {
-          Project->TextStyleCurIndex = int32_t(ReadCheckedInteger(PS, E, QStringLiteral("CurIndex"), 0, 0, kCheckedMaxInt32));
-        } else if (Name == QStringLiteral("Item")) {
-          const int64_t ID = PS.ReadInteger(E, QStringLiteral("Id"), -1);
-          if (ID == -1 || ID < INT32_MIN || ID > INT32_MAX) continue;
-          TFrame* F = ByID.value(int32_t(ID), nullptr);
-          if (F && KeptSet.contains(F)) continue;  // the same clip twice: the first stands
-          if (F) {
-            Kept.push_back(F);
-            KeptSet.insert(F);
-            TVideoItem* V = F->DataPointer;
-            QString Layers;
-            {
-              QByteArray Bytes;
-              QBuffer B(&Bytes);
-              B.open(QIODevice::ReadWrite);
-              if (PS.ReadStream(E, QStringLiteral("VideoItemStream"), &B) > 0) Layers = DecodeEightBitText(Bytes);
-            }
-            if (Layers != V->LayersData || !SameItemElement(V, E)) {
-              Changed.push_back(int32_t(Kept.size()) - 1);
-              V->LoadFromStream(E, PS);
-              F->GainVolume = V->GainVolume;
-            }
-          } else {
-            std::unique_ptr<TVideoItem> V = HistoryNewClip(PS, E);
-            const bool Generate = V->ID() < 0;
-            const int32_t Index = Project->AddItem(std::move(V), false, Generate, 0, true, nullptr);
-            F = Frames.GetFrame(Index);
-            if (!F) continue;
-            Kept.push_back(F);
-            KeptSet.insert(F);
-            if (F->DataPointer) ByID.insert(F->DataPointer->ID(), F);
-            Changed.push_back(int32_t(Kept.size()) - 1);
-          }
-          HistoryReadFrameEnvelope(PS, F, E);
-          HistoryRefreshSlot(Project, Form, F->DataPointer);
-          HistorySetFrameCuts(F, F->DataPointer);
-        }
+        else if (Name == QStringLiteral("TextStyle"))
+          HistoryReadTextStyle(PS, E, Project);
+        else if (Name == QStringLiteral("Item"))
+          Walk.Apply(PS, E);
       }
-
       // 2. Frames the snapshot lacks go; the kept ones are put back in its order.
-      const TFrame* Current = Frames.GetFrame(OldIndex);
-      const bool Lost = OldIndex >= 0 && !KeptSet.contains(const_cast<TFrame*>(Current));
-      for (int32_t i = Frames.Count() - 1; i >= 0; --i)
-        if (!KeptSet.contains(Frames.GetFrame(i))) {
-          Changed.push_back(i);
-          Project->Delete(i);
-        }
-      for (int32_t i = 0; i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
-        if (Frames.GetFrame(i)->DataPointer != Kept[size_t(i)]->DataPointer) Changed.push_back(i);
-      std::vector<std::unique_ptr<TFrame>> Owned = Frames.ClearWithoutFree();
-      QHash<TFrame*, size_t> At;
-      for (size_t i = 0; i < Owned.size(); ++i) At.insert(Owned[i].get(), i);
-      for (TFrame* F : Kept) {
-        std::unique_ptr<TFrame>& Slot = Owned[At.value(F)];
-        Frames.AddFrame(std::move(Slot));
-        if (F->DataPointer) {
-          F->SetEffectDuration(F->DataPointer->Transition.Duration);
-          F->SetEffectIndex(F->DataPointer->Transition.Index);
-        }
-      }
-      Project->UpdateFromTimeLine();
-      if (Lost) {
-        if (Form->MainSlotSource() != pssNone) Form->MainSlotInvalidate();
-        Form->PlayersSeek(0, false, true);
-      }
-
+      Walk.Finish(OldIndex);
       // 3. Stored thumbnails and icons; new thumbnails for the positions that changed.
+      TFrameList& Frames = SB->FrameList();
       for (int32_t i = 0; i < Frames.Count(); ++i) {
         TFrame* F = Frames.GetFrame(i);
-        if (TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(i), nullptr)) {
-          QByteArray Bytes;
-          if (F->Bitmap32 && HistoryFramePictureKept(PS, Stream, G, *F->Bitmap32)) {
-            // Nothing to read: the picture stays, with the settings a decoded one has.
-          } else {
-            QBuffer B(&Bytes);
-            B.open(QIODevice::ReadWrite);
-            PS.ReadStream(G, QStringLiteral("Preview"), &B);
-          }
-          if (!Bytes.isEmpty()) {
-            TBitmap32 Picture;
-            if (DecodeBmp32(Bytes, Picture))
-              F->Bitmap32->Assign(Picture);
-            else
-              Changed.push_back(i);
-          }
-          for (const THistoryIcon& I : HistoryIcons)
-            F->IconsVisible[I.Icon] = PS.ReadBoolean(G, QString::fromLatin1(I.Name), false);
-        }
+        if (TElementDocXML* G = TimeLine.value(QStringLiteral("TimeLine_") + QString::number(i), nullptr))
+          Walk.Group(PS, Stream, G, F, i);
         if (F->DataPointer) F->SetMuteIconVisible(F->DataPointer->Mute);
       }
-      ThumbnailQueueClear();
-      for (int32_t i : Changed)
-        if (i >= 0) ThumbnailQueuePush(i);
-
-      // 4. The ratio.
-      if (Record->PrjRatio.X != Project->Ratio().X || Record->PrjRatio.Y != Project->Ratio().Y ||
-          Record->AutoRatioFlag != Project->AutoRatio()) {
-        Project->SetRatio(Record->PrjRatio);
-        Project->SetAutoRatio(Record->AutoRatioFlag);
-        Form->PrjRatioInvalidate();
-        Form->InvalidateRatio();
-        Form->CheckRatioMenuItem(RatioMenuItemOf(Project->Ratio(), Project->AutoRatio()));
-        if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
-          if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
-      }
-
-      // 5. Layers, lanes, the time position and the refreshes.
-      if (TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root)) {
-        Form->PlayerVideoLayersSetLevelCount(0);
-        Project->PlxParamsLayers.clear();
-        Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
-        HistoryPasteTemplate(PS, Layers, Project);
-      }
-      const bool HasClips = Frames.Count() > 0;
-      Form->ShowLayerEditor(HasClips);
-      Form->ShowLogo(!HasClips);
-      Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
-      Form->InitTimeLineLayersPreview(true);
-      SB->DeselectLayers(-1);
-      if (ATracks) HistoryPasteLanes(PS, Root, Project);
-      if (ASeek) {
-        if (!HasClips) {
-          Form->PlayersStop();
-        } else {
-          Form->PlayersSeek(Record->TimePosition * 1000, Form->FilePlayIndex() == -1, true);
-          SB->SetTimePosition(Record->TimePosition);
-          Form->SetProgressBarPosition(SB->TimePosition());
-        }
-      }
-      SB->InvalidateComponent();
-      SB->Resize();
-      Form->InitTimesOffset();
-      Form->UpdateStatusBar();
-      Form->UpdateProgressBar();
+      Walk.QueueThumbnails();
+      // 4. The ratio, the layers, the lanes, the time position and the refreshes.
+      HistoryRestoreRest(PS, Root, Project, Form, Record, ATracks, ASeek);
     } catch (const std::exception& E) {
       HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
     }
@@ -666,6 +737,13 @@ void THistorySPRecord::FillFromSplicer(TProjectSplicer* SPContainer, IProjectHos
       break;
   }
   if (Store) ShareRecords(*Store);
+  CaptureView(SPContainer, Form);
+}
+
+void THistorySPRecord::CaptureView(TProjectSplicer* SPContainer, IProjectHost* Form) {
+  if (!SPContainer || !Form) return;
+  TProjectSplicer* P = SPContainer;
+  IStoryboard* SB = P->StoryBoard;
   ActivePageIndex = Form->ActivePageIndex();
   EditorModified = P->Modified;
   PrjRatio = P->Ratio();
@@ -708,13 +786,18 @@ void THistorySPRecord::ShareRecords(THistoryRecordStore& Store) {
 
 QByteArray THistorySPRecord::Snapshot() const { return XMLData.isEmpty() ? Packed.Bytes() : XMLData; }
 
+int64_t THistorySPRecord::OwnBytes() const {
+  int64_t R = int64_t(XMLData.capacity()) + Packed.OwnBytes();
+  // The parts' clip records are shared between records: the manager counts them once.
+  if (Parts)
+    R += int64_t(sizeof(THistoryProjectParts) + Parts->Clips.capacity() * sizeof(Parts->Clips.front()));
+  return R;
+}
+
 void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,
                                        const THistoryRecordStore* Store) {
   if (!SPContainer || !Form || !SPContainer->StoryBoard) return;
-  IStoryboard* SB = SPContainer->StoryBoard;
-  const TNotifyEvent Saved = SB->OnSelectLayer();
-  SB->SetOnSelectLayer(nullptr);
-  try {
+  HistoryWithoutLayerSelection(SPContainer->StoryBoard, Form, [&] {
     // A split snapshot is read where it lies, never put together again.
     const THistorySource Source =
         XMLData.isEmpty() ? THistorySource{nullptr, &Packed, Store} : THistorySource{&XMLData, nullptr, nullptr};
@@ -724,12 +807,7 @@ void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHos
       case hssrtOnlyFrameTrack: PasteFrameTrackRecordFrom(Source, SPContainer); break;
       default: PasteRecordToSPContainerFrom(Source, SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
-    Form->UpdateVideoLayersLevels();
-  } catch (...) {
-    SB->SetOnSelectLayer(Saved);
-    throw;
-  }
-  SB->SetOnSelectLayer(Saved);
+  });
 }
 
 void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag) {
@@ -845,6 +923,267 @@ void THistorySPRecord::PasteToSplicer(TProjectSplicer* SPContainer, IProjectHost
   RestoreView(SPContainer, Form, ASeekFlag);
 }
 
+// ---- Records kept by parts ----
+
+namespace {
+
+// What a clip's record depends on besides the clip's own fields: the clip object and its edit mark,
+// its mini preview, and its storyboard frame as the writer reads it. Equal states write equal
+// records.
+struct THistoryClipState {
+  const TVideoItem* Clip = nullptr;
+  uint64_t Mark = 0, Mini = 0, Picture = 0;
+  bool HasPicture = false, Sound = false, HasEnvelope = false;
+  int32_t CutLeft = 0, CutRight = 0, Duration = 0, EffectDuration = 0, EffectIndex = 0;
+  float Speed = 1;
+  double Gain = 1;
+  TIconsVisible Icons{};
+  int64_t EnvelopeMax = 0;
+  std::vector<TVolumePoint> Envelope;
+  bool operator==(const THistoryClipState&) const = default;
+};
+
+THistoryClipState HistoryClipState(const TFrame& F) {
+  THistoryClipState S;
+  S.Clip = F.DataPointer;
+  if (S.Clip) {
+    S.Mark = S.Clip->EditMark();
+    S.Mini = S.Clip->PreviewMini().ContentGeneration();
+  }
+  S.HasPicture = F.Bitmap32 != nullptr;
+  if (F.Bitmap32) S.Picture = F.Bitmap32->ContentGeneration();
+  S.Sound = F.WavePaintData && !F.WavePaintData->FileName.isEmpty();
+  S.CutLeft = F.CutLeft();
+  S.CutRight = F.CutRight();
+  S.Duration = F.Duration();
+  S.EffectDuration = F.EffectDuration();
+  S.EffectIndex = F.EffectIndex();
+  S.Speed = F.Speed();
+  S.Gain = F.GainVolume;
+  S.Icons = F.IconsVisible;
+  if (const TVolumeMapControl* M = F.VolumeMapControl.get()) {
+    S.HasEnvelope = true;
+    S.EnvelopeMax = M->MaxDuration();
+    S.Envelope.reserve(size_t(M->Count()));
+    for (int32_t i = 0; i < M->Count(); ++i) S.Envelope.push_back(M->GetPoint(i));
+  }
+  return S;
+}
+
+}  // namespace
+
+struct THistorySPManager::TKnownClip {
+  std::shared_ptr<const THistoryClipRecord> Record;
+  THistoryClipState State;
+};
+
+std::shared_ptr<const THistoryPackedSnapshot> THistorySPManager::WriteHead() {
+  THistorySnapshotWriter Writer(FStore);
+  FSPContainer->SaveSnapshotHead(Writer);
+  auto Head = std::make_shared<const THistoryPackedSnapshot>(Writer.Take());
+  if (FLastHead && *FLastHead == *Head) return FLastHead;
+  return Head;
+}
+
+std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
+  TProjectSplicer* P = FSPContainer;
+  IStoryboard* SB = P ? P->StoryBoard : nullptr;
+  if (!SB || !FOwnerForm) return nullptr;
+  auto Parts = std::make_shared<THistoryProjectParts>();
+  std::unordered_map<int32_t, std::unique_ptr<TKnownClip>> Known;
+  try {
+    Parts->Head = WriteHead();
+    FLastHead = Parts->Head;
+    TFrameList& Frames = SB->FrameList();
+    Known.reserve(size_t(Frames.Count()));
+    Parts->Clips.reserve(size_t(Frames.Count()));
+    for (int32_t i = 0; i < Frames.Count(); ++i) {
+      TFrame* F = Frames.GetFrame(i);
+      TVideoItem* V = F ? F->DataPointer : nullptr;
+      if (!V) continue;
+      // A clip a restore would skip, or meet twice, goes with the whole project.
+      const int32_t ID = V->ID();
+      if (ID < 0 || Known.count(ID)) {
+        FKnown.clear();
+        return nullptr;
+      }
+      THistoryClipState State = HistoryClipState(*F);
+      std::unique_ptr<TKnownClip> K;
+      if (auto It = FKnown.find(ID); It != FKnown.end() && It->second && It->second->State == State) {
+        K = std::move(It->second);
+      } else {
+        THistorySnapshotWriter Writer(FStore);
+        P->SaveSnapshotClip(Writer, *F);
+        auto Record = std::make_shared<THistoryClipRecord>();
+        Record->ID = ID;
+        Record->Snapshot = Writer.Take();
+        K = std::make_unique<TKnownClip>();
+        K->Record = std::move(Record);
+        // The writer may have brought the clip's transition and length to its frame's.
+        K->State = HistoryClipState(*F);
+      }
+      Parts->Clips.push_back(K->Record);
+      Known.emplace(ID, std::move(K));
+    }
+  } catch (const std::exception& E) {
+    HistoryLogError(QStringLiteral("SaveSnapshotProject"), E);
+    FKnown.clear();
+    return nullptr;
+  }
+  FKnown = std::move(Known);
+  return Parts;
+}
+
+void THistorySPManager::FillWhole(THistorySPRecord& R) {
+  // The interval that ends here: a command that did not keep to the marks makes the present clips
+  // unknown.
+  if (!FIntervalTrusted) FUntracked = true;
+  // By parts only while most clips are known: writing every clip apart costs more than the whole.
+  if (FIncremental && !FUntracked && FSPContainer && FOwnerForm && FSPContainer->StoryBoard &&
+      2 * int64_t(FKnown.size()) >= FSPContainer->StoryBoard->FrameList().Count())
+    R.Parts = WriteParts();
+  if (R.Parts) {
+    R.CaptureView(FSPContainer, FOwnerForm);
+  } else {
+    R.FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
+    // The known records still describe the clips whose state is the same, unless a change went
+    // unseen.
+    if (FUntracked) FKnown.clear();
+  }
+  FUntracked = false;
+  FStore.EndPictureRound();
+}
+
+int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
+  IStoryboard* SB = FSPContainer ? FSPContainer->StoryBoard : nullptr;
+  if (!SB || !FIncremental || !FIntervalTrusted) return 0;
+  const auto Start = std::chrono::steady_clock::now();
+  TFrameList& Frames = SB->FrameList();
+  int32_t Left = 0;
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    TFrame* F = Frames.GetFrame(i);
+    TVideoItem* V = F ? F->DataPointer : nullptr;
+    if (!V || V->ID() < 0) continue;
+    const auto It = FKnown.find(V->ID());
+    THistoryClipState State = HistoryClipState(*F);
+    if (It != FKnown.end() && It->second && It->second->State == State) continue;
+    if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count() >= MaxMs) {
+      ++Left;
+      continue;
+    }
+    try {
+      THistorySnapshotWriter Writer(FStore);
+      FSPContainer->SaveSnapshotClip(Writer, *F);
+      auto Record = std::make_shared<THistoryClipRecord>();
+      Record->ID = V->ID();
+      Record->Snapshot = Writer.Take();
+      auto K = std::make_unique<TKnownClip>();
+      K->Record = std::move(Record);
+      K->State = HistoryClipState(*F);
+      FKnown[V->ID()] = std::move(K);
+    } catch (const std::exception& E) {
+      HistoryLogError(QStringLiteral("PrepareClipRecords"), E);
+      return 0;
+    }
+  }
+  return Left;
+}
+
+std::vector<int32_t> THistorySPManager::StaleKnownClips() {
+  std::vector<int32_t> Stale;
+  IStoryboard* SB = FSPContainer ? FSPContainer->StoryBoard : nullptr;
+  if (!SB) return Stale;
+  TFrameList& Frames = SB->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    TFrame* F = Frames.GetFrame(i);
+    if (!F || !F->DataPointer) continue;
+    const auto It = FKnown.find(F->DataPointer->ID());
+    if (It == FKnown.end() || !It->second || !(It->second->State == HistoryClipState(*F))) continue;
+    THistorySnapshotWriter Writer(FStore);
+    FSPContainer->SaveSnapshotClip(Writer, *F);
+    if (!(Writer.Take() == It->second->Record->Snapshot)) Stale.push_back(F->DataPointer->ID());
+  }
+  return Stale;
+}
+
+void THistorySPManager::TrustClipMarks() {
+  if (FAdded) FIntervalTrusted = true;
+}
+
+void THistorySPManager::SetIncremental(bool Value) {
+  FIncremental = Value;
+  FKnown.clear();
+}
+
+void THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATracks) {
+  TProjectSplicer* Project = FSPContainer;
+  IProjectHost* Form = FOwnerForm;
+  if (!Project || !Project->StoryBoard || !Form || !Record.Parts) return;
+  IStoryboard* SB = Project->StoryBoard;
+  HistoryWithoutLayerSelection(SB, Form, [&] {
+    HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
+    HistoryQuietPreview(Form);
+    const int32_t OldIndex = SB->FrameIndex();
+    try {
+      // The layers and the lanes are read back whatever they hold, as the whole restore does
+      // (reading gives their tracks new IDs).
+      const THistorySource Head{nullptr, Record.Parts->Head.get(), &FStore};
+      std::unique_ptr<QIODevice> Device;
+      TProjectStream PS;
+      TElementDocXML* Root = HistoryOpen(PS, Head, Device);
+      if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
+      for (TElementDocXML* E : Root->Elements())
+        if (E->Name() == QStringLiteral("TextStyle")) HistoryReadTextStyle(PS, E, Project);
+      THistoryClipWalk Walk(Project, Form);
+      QSet<int32_t> IDs;
+      for (const std::shared_ptr<const THistoryClipRecord>& C : Record.Parts->Clips) {
+        IDs.insert(C->ID);
+        TFrame* F = Walk.ByID.value(C->ID, nullptr);
+        if (F && Walk.KeptSet.contains(F)) continue;
+        const auto It = FKnown.find(C->ID);
+        if (F && It != FKnown.end() && It->second && It->second->Record == C &&
+            It->second->State == HistoryClipState(*F)) {
+          // The clip is the one this record holds: its object, frame, picture and slot stay.
+          Walk.Keep(F);
+          continue;
+        }
+        if (It != FKnown.end()) FKnown.erase(It);
+        const THistorySource Clip{nullptr, &C->Snapshot, &FStore};
+        std::unique_ptr<QIODevice> ClipDevice;
+        TProjectStream ClipPS;
+        TElementDocXML* ClipRoot = HistoryOpen(ClipPS, Clip, ClipDevice);
+        TElementDocXML* E = nullptr;
+        TElementDocXML* G = nullptr;
+        for (TElementDocXML* X : ClipRoot ? ClipRoot->Elements() : TBlockDocXML()) {
+          if (!E && X->Name() == QStringLiteral("Item")) E = X;
+          if (!G && X->Name().startsWith(QStringLiteral("TimeLine_"))) G = X;
+        }
+        if (!E) continue;
+        TFrame* Made = Walk.Apply(ClipPS, E);
+        if (!Made) continue;
+        if (G) Walk.Group(ClipPS, Clip, G, Made, int32_t(Walk.Kept.size()) - 1);
+        if (Made->DataPointer) {
+          Made->SetMuteIconVisible(Made->DataPointer->Mute);
+          // Read back, the clip is written afresh by the next record.
+          FKnown.erase(Made->DataPointer->ID());
+        }
+      }
+      Walk.Finish(OldIndex);
+      for (auto It = FKnown.begin(); It != FKnown.end();)
+        It = IDs.contains(It->first) ? std::next(It) : FKnown.erase(It);
+      Walk.QueueThumbnails();
+      HistoryRestoreRest(PS, Root, Project, Form, &Record, ATracks, false);
+    } catch (const std::exception& E) {
+      HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
+      FKnown.clear();
+    }
+    FLastHead = Record.Parts->Head;
+    // Whatever happened, the project's list mirrors the frames.
+    Project->UpdateFromTimeLine();
+    HistoryLog(QStringLiteral("PasteRecordToSPContainer end"));
+  });
+}
+
 // ---- The manager ----
 
 THistorySPManager::THistorySPManager() {
@@ -859,8 +1198,13 @@ void THistorySPManager::Clear() {
   FHistoryIndex = -1;
   FLastRedoFound = false;
   FList.clear();
+  FKnown.clear();
+  FLastHead.reset();
   FStore.Reset();
   FAdded = nullptr;
+  // A project just opened or made: nothing changed since.
+  FUntracked = false;
+  FIntervalTrusted = true;
   // A new project starts with a whole record, as a new manager does.
   FLastRecordType = thssrtStandard;
 }
@@ -884,8 +1228,15 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   if (RecordType == thssrtStandard) FLastRecordType = thssrtStandard;
   auto R = std::make_unique<THistorySPRecord>();
   R->RecordType = FLastRecordType;
-  R->FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
-  if (R->IsWhole()) FStore.EndPictureRound();
+  if (R->IsWhole()) {
+    FillWhole(*R);
+  } else {
+    if (!FIntervalTrusted) FUntracked = true;
+    R->FillFromSplicer(FSPContainer, FOwnerForm, &FStore);
+  }
+  // The interval that begins: a command of a partial kind changes no clip (the envelopes of the
+  // clip track show in their frames); any other keeps to the marks only when it says so.
+  FIntervalTrusted = RecordType != thssrtStandard && RecordType != thssrtNone;
   FLastRecordType = RecordType;
   FAdded = R.get();
   FAddedPreviousType = Previous;
@@ -917,6 +1268,7 @@ void THistorySPManager::DelLastRecord() {
       FList.erase(FList.begin() + ptrdiff_t(i));
       // The history is as if the command had not run.
       FLastRecordType = FAddedPreviousType;
+      FIntervalTrusted = true;
       break;
     }
   FAdded = nullptr;
@@ -924,7 +1276,13 @@ void THistorySPManager::DelLastRecord() {
 
 int64_t THistorySPManager::MemoryBytes() const {
   int64_t R = FStore.Bytes();
-  for (const auto& Record : FList) R += Record->OwnBytes();
+  std::unordered_map<const THistoryClipRecord*, int64_t> Clips;
+  for (const auto& Record : FList) {
+    R += Record->OwnBytes();
+    if (Record->Parts)
+      for (const auto& C : Record->Parts->Clips) Clips.emplace(C.get(), int64_t(sizeof(*C)) + C->Snapshot.OwnBytes());
+  }
+  for (const auto& C : Clips) R += C.second;
   return R;
 }
 
@@ -965,8 +1323,15 @@ void THistorySPManager::RestoreTo(int32_t Target) {
     const THistorySPRecordType Kind = FList[size_t(i)]->RecordType;
     if (Source[Kind] < 0) Source[Kind] = i;
   }
-  if (Whole >= 0)
-    FList[size_t(Whole)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0, &FStore);
+  if (Whole >= 0) {
+    THistorySPRecord& W = *FList[size_t(Whole)];
+    if (W.Parts) {
+      RestoreParts(W, Source[hssrtOnlyTracks] < 0);
+    } else {
+      FKnown.clear();
+      W.RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0, &FStore);
+    }
+  }
   std::vector<int32_t> Partial;
   for (const THistorySPRecordType Kind : {hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack})
     if (Source[Kind] >= 0) Partial.push_back(Source[Kind]);
@@ -1022,8 +1387,12 @@ void THistorySPManager::Move(bool Back) {
       FLastRecordType = thssrtStandard;
     }
   } catch (...) {
+    FKnown.clear();
+    FIntervalTrusted = false;
     Finish();
     throw;
   }
+  // The restore kept track of every clip it touched.
+  FIntervalTrusted = true;
   Finish();
 }

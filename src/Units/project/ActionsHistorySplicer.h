@@ -12,6 +12,16 @@
 // first (the music and voice lanes only when it is their source), then the newer partial records
 // in index order, then the view state of the record at t.
 //
+// A whole-project record is kept by parts where it can be: a head (everything but the storyboard
+// clips) and one shared record per clip. A clip whose record the history wrote before keeps that
+// record while the clip's edit mark (TVideoItem::EditMark) and its storyboard frame (cuts, length,
+// speed, transition, picture, icons, envelope) stay as they were, so a record costs what the edit
+// changed. That holds only while every change of a clip shows in one of those: a command that keeps
+// to that says so right after its AddRecord (TrustClipMarks); after any other, and whenever a clip
+// cannot be matched, the whole project is written as one container as before. An undo or redo to
+// a record kept by parts touches only the clips whose records differ from the ones the history
+// knows to describe the present clips.
+//
 // Everything here runs on the user-interface thread; only Unlock may be called from another
 // thread (its hint is then posted to the main thread).
 #pragma once
@@ -21,6 +31,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Units/project/HistoryRecordStore.h"
@@ -50,6 +61,21 @@ inline constexpr int32_t HistoryMaxRecords = 50;
 // A snapshot element that breaks the restore's rules (an unknown clip kind).
 TM_DECLARE_EXCEPTION(EHistoryAssertion, Exception)
 
+// One storyboard clip of a record kept by parts: its element and its storyboard group
+// ("TimeLine_0") in a container of their own. Shared by every record that holds the clip unchanged;
+// never changed once made.
+struct THistoryClipRecord {
+  int32_t ID = -1;
+  THistoryPackedSnapshot Snapshot;
+};
+
+// A whole-project snapshot kept by parts: the head (the project without its storyboard clips) and
+// the clips in storyboard order.
+struct THistoryProjectParts {
+  std::shared_ptr<const THistoryPackedSnapshot> Head;  // shared with the record before when equal
+  std::vector<std::shared_ptr<const THistoryClipRecord>> Clips;
+};
+
 class THistorySPRecord {
 public:
   THistorySPRecord() = default;
@@ -67,6 +93,8 @@ public:
   void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,
                        const THistoryRecordStore* Store = nullptr);
   void RestoreView(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag);
+  // The view state of FillFromSplicer alone (the same guard).
+  void CaptureView(TProjectSplicer* SPContainer, IProjectHost* Form);
   // A whole-project record (thssrtStandard or thssrtNone).
   bool IsWhole() const { return RecordType == thssrtStandard || RecordType == thssrtNone; }
 
@@ -74,10 +102,13 @@ public:
   // Moves the snapshot's larger embedded records into Store, shared with the equal records of other
   // snapshots; XMLData is emptied and Snapshot() gives the container back.
   void ShareRecords(THistoryRecordStore& Store);
-  // The snapshot container: XMLData when it holds one, else the one ShareRecords kept.
+  // The snapshot container: XMLData when it holds one, else the one ShareRecords kept (empty for a
+  // record kept by parts).
   QByteArray Snapshot() const;
   // The bytes this record holds alone (its shared records not counted).
-  int64_t OwnBytes() const { return int64_t(XMLData.capacity()) + Packed.OwnBytes(); }
+  int64_t OwnBytes() const;
+  // A whole-project record kept by parts (see the header comment); XMLData and Packed are empty.
+  std::shared_ptr<const THistoryProjectParts> Parts;
 
   // The snapshot container; empty when its writer failed or ShareRecords took it.
   QByteArray XMLData;
@@ -116,6 +147,27 @@ public:
   // Drops the record the last AddRecord added, when it is still there; nothing when that call was
   // ignored (a command inside another's lock) or added nothing.
   void DelLastRecord();
+  // Said by a command right after its AddRecord: it changes clips only through their storyboard
+  // frames, by adding and removing clips, or marks the clips it changes otherwise (MarkEdited),
+  // so the next record may keep the records of the clips that show no change. Ignored when that
+  // AddRecord was.
+  void TrustClipMarks();
+  // Said when a command has changed clips in a way neither their frames nor their marks show after
+  // all: the next whole record is written whole.
+  void ClipsChangedUntracked() { FIntervalTrusted = false; }
+  // Whether whole records may be kept by parts (true); false keeps every whole record as one
+  // container, the reference the parts are measured against.
+  void SetIncremental(bool Value);
+  bool Incremental() const { return FIncremental; }
+  // Writes the records of clips the history does not know yet (or no longer), as the next record
+  // would, for at most about MaxMs ms; the number of clips left. Run when the window is idle, so
+  // that a record after an open costs what the edit changed too: a whole record is kept by parts
+  // only while the history knows most of the clips.
+  int32_t PrepareClipRecords(double MaxMs);
+  // The clips whose known record the next record would keep although the clip, written afresh,
+  // differs from it (their IDs): a change that neither the clip's frame nor its mark shows. Empty
+  // while every command keeps to what it says. For tests.
+  std::vector<int32_t> StaleKnownClips();
   // The record at Index, nullptr outside the list.
   THistorySPRecord* GetItem(int32_t Index) const;
   void Lock();
@@ -154,6 +206,27 @@ private:
   void RestoreTo(int32_t Target);
   // Undo (Back) or Redo.
   void Move(bool Back);
+  // A whole record kept by parts of the present project; nullptr when it cannot be (a clip without
+  // an ID, or two frames of one clip, or a writer failed).
+  std::shared_ptr<const THistoryProjectParts> WriteParts();
+  // The whole-project restore of a record kept by parts.
+  void RestoreParts(const THistorySPRecord& Record, bool ATracks);
+  // Whole records: fills R by parts when the clips' marks can be trusted, else whole.
+  void FillWhole(THistorySPRecord& R);
+
+  // The record the history last wrote or restored of a clip, with the state of the clip and its
+  // frame it describes (by clip ID).
+  struct TKnownClip;
+  std::unordered_map<int32_t, std::unique_ptr<TKnownClip>> FKnown;
+  // A clip may have changed where neither its frame nor its mark shows since FKnown was last
+  // brought up to date; and whether the command running now keeps to the marks.
+  bool FUntracked = false;
+  bool FIntervalTrusted = true;
+  bool FIncremental = true;
+  // The head of the last record kept by parts (the next one shares it when equal).
+  std::shared_ptr<const THistoryPackedSnapshot> FLastHead;
+  // The head of the present project (nullptr when it cannot be written).
+  std::shared_ptr<const THistoryPackedSnapshot> WriteHead();
   static void ShowHint(IProjectHost* Form);
 
   THistoryRecordStore FStore;

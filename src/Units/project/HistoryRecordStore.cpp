@@ -222,6 +222,16 @@ void THistoryPackedSnapshot::CopyOut(qsizetype At, qsizetype Count, char* To) co
   }
 }
 
+bool THistoryPackedSnapshot::operator==(const THistoryPackedSnapshot& O) const {
+  if (FSharedBytes != O.FSharedBytes || FShared.size() != O.FShared.size() || FRest != O.FRest) return false;
+  for (size_t i = 0; i < FShared.size(); ++i) {
+    const TShared& A = FShared[i];
+    const TShared& B = O.FShared[i];
+    if (A.At != B.At || (A.Record != B.Record && (!A.Record || !B.Record || *A.Record != *B.Record))) return false;
+  }
+  return true;
+}
+
 QByteArray THistoryPackedSnapshot::Bytes() const {
   QByteArray Out;
   BytesInto(Out);
@@ -268,6 +278,8 @@ THistoryPackedSnapshot THistorySnapshotWriter::Take() {
   FSnapshot = THistoryPackedSnapshot();
   FStore.FRestHint = Out.FRest.size() + 65536;
   Out.ShareRest(FStore);
+  // The room reserved for a large snapshot is not kept by a small one (a clip's record).
+  if (Out.FRest.capacity() > Out.FRest.size() + Out.FRest.size() / 4 + 256) Out.FRest.squeeze();
   return Out;
 }
 

@@ -77,6 +77,8 @@ public:
   int64_t OwnBytes() const { return int64_t(FRest.capacity()) + int64_t(FShared.capacity() * sizeof(TShared)); }
   // The number of shared records it refers to.
   size_t SharedCount() const { return FShared.size(); }
+  // The same container (without putting either together).
+  bool operator==(const THistoryPackedSnapshot& O) const;
 
   // The container's size.
   qsizetype Size() const { return FRest.size() + FSharedBytes; }

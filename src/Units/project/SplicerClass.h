@@ -14,6 +14,7 @@
 // work-folder claim is safe between threads and processes).
 #pragma once
 
+#include <atomic>
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -35,6 +36,8 @@ class TBitmap32;
 class TElementDocXML;
 class TProjectFile;
 class TProjectStream;
+class TContainerRecordSink;
+class TFrame;
 class TPlxView;
 class TVideoEffectsManager;
 class TImageEffect;
@@ -145,6 +148,11 @@ public:
 
   int32_t ID() const { return FID; }
   void SetID(int32_t Value) { FID = Value; }
+  // A number no other state of any clip had: taken anew by MarkEdited. The undo history keeps the
+  // record it wrote of a clip while this number and the clip's storyboard frame stay the same, so
+  // an edit that changes the clip otherwise than through its frame marks it.
+  uint64_t EditMark() const { return FEditMark.load(std::memory_order_relaxed); }
+  void MarkEdited();
   TBitmap32& PreviewMini() const { return *FPreviewMini; }
   TColor BackgroundColor() const { return FBackgroundColor; }
   void SetBackgroundColor(TColor Value) { FBackgroundColor = Value; }
@@ -275,6 +283,7 @@ protected:
     QByteArray Bytes;
   };
   int32_t FID = -1;
+  std::atomic<uint64_t> FEditMark{0};
   mutable std::unique_ptr<TLayerPackCache> FPackCache;  // what ProjectPLX was last packed to
   std::unique_ptr<TBitmap32> FPreviewMini;
   TColor FBackgroundColor = 0;
@@ -646,6 +655,11 @@ public:
   // True when the tree was written completely. A TContainerRecordSink takes the container as it
   // is written, from its position on (errors are raised then).
   bool SaveProjectToStream(QIODevice* Stream);
+  // The two halves of a snapshot kept by parts (each a container of its own, written into Sink):
+  // everything but the storyboard clips, and one clip's element with its storyboard group
+  // ("TimeLine_0"). The clip takes its frame's transition and length as the whole writer does.
+  void SaveSnapshotHead(TContainerRecordSink& Sink);
+  void SaveSnapshotClip(TContainerRecordSink& Sink, TFrame& Frame);
 
   // ---- Loading ----
   // Opens a project file or autosave copy. A file without a readable document raises

@@ -599,12 +599,15 @@ QString ClipSearchPaths(const QString& Name, const QStringList* Paths) {
 
 void TVideoItem::LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QStringList* Paths) {
   ReadClipBase(*this, ProjectFile, Element, TClipReadContext{TClipReadKind::Paths, Paths, QString()});
+  MarkEdited();
 }
 
 void TVideoItem::LoadFromFile(TElementDocXML* Element, TProjectFile& ProjectFile, const QString& NewFileName) {
   ReadClipBase(*this, ProjectFile, Element, TClipReadContext{TClipReadKind::Replacement, nullptr, NewFileName});
+  MarkEdited();
 }
 
 void TVideoItem::LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) {
   ReadClipBase(*this, ProjectStream, Element, TClipReadContext{TClipReadKind::Stream, nullptr, QString()});
+  MarkEdited();
 }

@@ -94,12 +94,28 @@ void ProjectWriteTimeLineGroup(TDoc& Doc, TElementDocXML* Root, const TFrame& Fr
 
 }  // namespace
 
-// The writer of the project tree; Variant 'F' (file), 'M' (memory container) or 'S' (snapshot).
+// One storyboard clip as the tree holds it: its element (with the frame's envelope) and, in
+// snapshots, its storyboard group named "TimeLine_" + Index. The clip takes the frame's transition
+// and length first.
+template <class TDoc>
+void ProjectWriteFrameClip(TDoc& Doc, TElementDocXML* Root, TFrame& Frame, int32_t Index, bool S) {
+  TVideoItem* Item = Frame.DataPointer;
+  if (!Item) return;
+  if (Item->Transition.Duration != Frame.EffectDuration()) Item->Transition.Duration = Frame.EffectDuration();
+  if (Item->TypeItem != tiVideo && Item->Duration < Frame.Duration()) Item->Duration = Frame.Duration();
+  TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
+  if (E && Frame.VolumeMapControl && Frame.WavePaintData && !Frame.WavePaintData->FileName.isEmpty())
+    WriteVolumeMapGroup(Doc, E, *Frame.VolumeMapControl);
+  if (S) ProjectWriteTimeLineGroup(Doc, Root, Frame, Index);
+}
+
+// The writer of the project tree; Variant 'F' (file), 'M' (memory container), 'S' (snapshot) or
+// 'H' (a snapshot's head: everything but the storyboard clips).
 template <class TDoc>
 void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASaveProjectFiles) {
   IProjectHost* Host = P.Host();
   IStoryboard* SB = P.StoryBoard;
-  const bool S = Variant == 'S';
+  const bool S = Variant == 'S' || Variant == 'H';
   TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("Project"));
   TElementDocXML* Ver = Doc.AddElementXML(QStringLiteral("VersionInfo"), Root);
   int32_t Major = 0, Minor = 0;
@@ -169,19 +185,10 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
   Doc.WriteBoolean(Mix, QStringLiteral("FMixMusic"), P.MixMusic());
   Doc.WriteInteger(Mix, QStringLiteral("FMixVol"), P.MixVol());
 
-  if (SB) {
+  if (SB && Variant != 'H') {
     TFrameList& Frames = SB->FrameList();
-    for (int32_t i = 0; i < Frames.Count(); ++i) {
-      TFrame* Frame = Frames.GetFrame(i);
-      TVideoItem* Item = Frame ? Frame->DataPointer : nullptr;
-      if (!Item) continue;
-      if (Item->Transition.Duration != Frame->EffectDuration()) Item->Transition.Duration = Frame->EffectDuration();
-      if (Item->TypeItem != tiVideo && Item->Duration < Frame->Duration()) Item->Duration = Frame->Duration();
-      TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
-      if (E && Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty())
-        WriteVolumeMapGroup(Doc, E, *Frame->VolumeMapControl);
-      if (S) ProjectWriteTimeLineGroup(Doc, Root, *Frame, i);
-    }
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (TFrame* Frame = Frames.GetFrame(i)) ProjectWriteFrameClip(Doc, Root, *Frame, i, S);
   }
 
   TElementDocXML* Audio = Doc.AddElementXML(QStringLiteral("AudioProject"), Root);
@@ -234,6 +241,31 @@ void TProjectSplicer::SaveProjectMemory(QIODevice* AStream, bool ASaveProjectFil
   PF.CloseFile();
 }
 
+namespace {
+
+// A snapshot written by Write into Sink: the container goes straight to the device, layer packs the
+// clips hold in memory go in from there.
+template <class TWrite>
+void ProjectWriteSnapshotTo(TContainerRecordSink& Sink, TWrite&& Write) {
+  TProjectStream PS;
+  PS.WriteTo(&Sink);
+  const TClipHeldPackScope HeldPacks(PS, &Sink);
+  Write(PS);
+  PS.FlushXML();
+}
+
+}  // namespace
+
+void TProjectSplicer::SaveSnapshotHead(TContainerRecordSink& Sink) {
+  ProjectWriteSnapshotTo(Sink, [&](TProjectStream& PS) { ProjectWriteTree(*this, PS, 'H', false); });
+}
+
+void TProjectSplicer::SaveSnapshotClip(TContainerRecordSink& Sink, TFrame& Frame) {
+  ProjectWriteSnapshotTo(Sink, [&](TProjectStream& PS) {
+    ProjectWriteFrameClip(PS, PS.AddElementXML(QStringLiteral("Project")), Frame, 0, true);
+  });
+}
+
 bool TProjectSplicer::SaveProjectToStream(QIODevice* Stream) {
   TProjectStream PS;
   auto CopyOut = [&] {
@@ -251,12 +283,7 @@ bool TProjectSplicer::SaveProjectToStream(QIODevice* Stream) {
     Stream->write(PS.Stream()->data());
   };
   if (auto* Sink = dynamic_cast<TContainerRecordSink*>(Stream)) {
-    // The container goes straight to the device.
-    PS.WriteTo(Sink);
-    // Layer packs the clips hold in memory go in from there, not read back from their files.
-    const TClipHeldPackScope HeldPacks(PS, Sink);
-    ProjectWriteTree(*this, PS, 'S', false);
-    PS.FlushXML();
+    ProjectWriteSnapshotTo(*Sink, [&](TProjectStream& Doc) { ProjectWriteTree(*this, Doc, 'S', false); });
     return true;
   }
   try {

@@ -1,5 +1,6 @@
 // The clip's records, the audio list, the clip base (defaults, rotation and flips, pan and zoom,
 // motion presets) and the work folders.
+#include <atomic>
 #include <QDir>
 #include <QFileInfo>
 #include <algorithm>
@@ -34,11 +35,20 @@ void TAudioList::ResetEndFileName() {
 
 // ---- TVideoItem ----
 
+namespace {
+std::atomic<uint64_t> VideoItemEditMarks{0};
+}  // namespace
+
 TVideoItem::TVideoItem() : AudioList(std::make_unique<TAudioList>()), FPreviewMini(std::make_unique<TBitmap32>()) {
   FPreviewMini->SetResampler(TResampler(TResamplerClass::TDraftResampler));
   CropInfo.W = -1;
   CropInfo.H = -1;
   InitTemplateWorkFolder();
+  MarkEdited();
+}
+
+void TVideoItem::MarkEdited() {
+  FEditMark.store(VideoItemEditMarks.fetch_add(1, std::memory_order_relaxed) + 1, std::memory_order_relaxed);
 }
 
 TVideoItem::~TVideoItem() {

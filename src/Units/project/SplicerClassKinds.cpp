@@ -120,7 +120,10 @@ bool TVideoItemFile::ProbeVideo(const QString& FileName, bool DVD) {
   FAudioStreamCount = GetAudioStreamCount(Decoder.get());
   if (!DVD) FVideoStreamCount = GetVideoStreamCount(Decoder.get());
   VideoSize = TFloatPoint(float(Info.Width), float(Info.Height));
-  if (!DVD) OrigSize = TPoint(Info.Width, Info.Height);
+  if (!DVD && OrigSize != TPoint(Info.Width, Info.Height)) {
+    OrigSize = TPoint(Info.Width, Info.Height);
+    MarkEdited();
+  }
 
   int64_t D = 0;
   const int32_t VideoIndex = Decoder->FirstVideoStreamIndex();
@@ -184,11 +187,15 @@ void TVideoItemFile::GetPreviewPosition(TBitmap32* BitMap, int64_t Position, con
   TBitmap32 T;
   if (LoadCachedVideoFrame(VideoFile, Position, Frame, VideoFilters) && !Frame.isNull()) {
     T.FromImage(Frame);
-    OrigSize = TPoint(T.Width(), T.Height());
+    if (OrigSize != TPoint(T.Width(), T.Height())) {
+      OrigSize = TPoint(T.Width(), T.Height());
+      MarkEdited();
+    }
   }
-  if (DARUserInfo.X > 0 && DARUserInfo.Y > 0) {
+  if (DARUserInfo.X > 0 && DARUserInfo.Y > 0 && (DARInfo != DARUserInfo || PARInfo != TPoint(100, 100))) {
     DARInfo = DARUserInfo;
     PARInfo = TPoint(100, 100);
+    MarkEdited();
   }
   if (!T.Empty() && DARInfo.X != 0 && DARInfo.Y != 0 && !(DARInfo.X == 1 && DARInfo.Y == 1)) {
     const double H = double(T.Width()) / DARInfo.X * DARInfo.Y;

@@ -8,6 +8,8 @@
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <thread>
 #include <vector>
@@ -628,4 +630,159 @@ TEST(HistoryManager, AWrittenSnapshotWhosePositionsCutIntoAPictureIsKeptWhole) {
   const THistoryPackedSnapshot Snapshot = Writer.Take();
   EXPECT_EQ(Snapshot.Bytes(), Bytes);
   EXPECT_GE(Snapshot.SharedCount(), 1u);
+}
+
+namespace {
+
+// One edit of the walk below made the same way on two projects: one command as the main window
+// runs it (the record, the trust it declares, the lock, the change, the unlock).
+struct TPairedEdit {
+  THistorySPRecordType Kind = thssrtStandard;
+  bool Trusted = false;
+  std::function<void(THistoryEditor&)> Change;
+};
+
+}  // namespace
+
+// The history keeps whole records by parts and restores only the clips that differ. A random walk
+// of edits, undos and redos on a project of 60 clips, made alike on a history that keeps every
+// whole record as one container (the reference), must give the same project after every step;
+// an undo or redo keeps the objects of the clips it does not restore.
+TEST(HistoryWalks, RecordsKeptByPartsRestoreAsWholeSnapshotsDo) {
+  THistoryEditor A(QStringLiteral("histpartsa")), B(QStringLiteral("histpartsb"));
+  A.T.Host.RecordHistoryCalls = false;
+  B.T.Host.RecordHistoryCalls = false;
+  B.H.SetIncremental(false);
+  B.T.Photo = A.T.Photo;
+  B.Music = A.Music;
+  const TVideoItemFile& Video = HistorySoundVideo(A.T.Folders.Dir);
+  for (THistoryEditor* E : {&A, &B})
+    for (int i = 0; i < 60; ++i) {
+      const int32_t At = i % 3 == 0 ? E->T.AddPhoto(800 + 10 * i) : E->T.AddVideo(Video, 600 + 10 * i);
+      E->T.Frame(At)->Bitmap32->SetSize(8, 6);
+      E->T.Frame(At)->Bitmap32->Clear(0xFF000000u | uint32_t(i));
+    }
+  A.H.Clear();
+  B.H.Clear();
+  const auto Same = [&](const QString& Where) {
+    const QStringList X = HistorySnapshotText(A.T.P).split(QLatin1Char('\n'));
+    const QStringList Y = HistorySnapshotText(B.T.P).split(QLatin1Char('\n'));
+    for (qsizetype k = 0; k < std::max(X.size(), Y.size()); ++k)
+      if (X.value(k) != Y.value(k)) {
+        ADD_FAILURE() << Where.toStdString() << "\nline " << k << ": " << X.value(k).toStdString() << "\n  reference: "
+                      << Y.value(k).toStdString();
+        return false;
+      }
+    return true;
+  };
+  ASSERT_TRUE(Same(QStringLiteral("made")));
+
+  std::mt19937 Rng(87);
+  const auto Pick = [&](int N) { return int(Rng() % uint32_t(std::max(N, 1))); };
+  bool SawParts = false;
+  QString Trail;
+  for (int Step = 0; Step < 200; ++Step) {
+    const int Frames = A.T.Board.FrameList().Count();
+    const int R = Pick(100);
+    const int32_t I = Pick(Frames), J = Pick(Frames);
+    const int64_t Length = 300 + 50 * Pick(10);
+    const int32_t Value = Pick(100);
+    std::optional<TPairedEdit> Edit;
+    // The table of edits: what each command changes, and whether it keeps to the marks.
+    if (R < 14 && Frames > 0) {
+      Trail += QStringLiteral(" trim");
+      Edit = TPairedEdit{thssrtStandard, true, [&](THistoryEditor& E) {
+                           TVideoItem* V = E.T.Clip(I);
+                           TFrame* F = E.T.Frame(I);
+                           F->SetCutRight(F->CutLeft() + Length);
+                           F->SetDuration(Length);
+                           if (V->TypeItem == tiVideo)
+                             static_cast<TVideoItemFile*>(V)->CutEnd = V->CutBegin + Length;
+                           else
+                             V->Duration = Length;
+                         }};
+    } else if (R < 24 && Frames > 1) {
+      Trail += QStringLiteral(" transition");
+      Edit = TPairedEdit{thssrtStandard, true, [&](THistoryEditor& E) {
+                           E.T.Frame(I)->SetEffectDuration(Length / 4);
+                           E.T.Frame(I)->SetEffectIndex(Value % 5);
+                           E.T.Clip(I)->Transition.Index = Value % 5;
+                         }};
+    } else if (R < 34 && Frames > 1 && I != J) {
+      Trail += QStringLiteral(" move");
+      Edit = TPairedEdit{thssrtStandard, true, [&](THistoryEditor& E) {
+                           E.T.Board.FrameList().MoveFrame(I, J);
+                           E.T.P.UpdateFromTimeLine();
+                         }};
+    } else if (R < 40 && Frames > 2) {
+      Trail += QStringLiteral(" delete");
+      Edit = TPairedEdit{thssrtStandard, true, [&](THistoryEditor& E) { E.T.P.Delete(I); }};
+    } else if (R < 46) {
+      Trail += QStringLiteral(" add");
+      Edit = TPairedEdit{thssrtStandard, true, [&](THistoryEditor& E) {
+                           if (Value % 2) E.T.AddPhoto(700 + Value);
+                           else E.T.AddVideo(Video, 500 + Value);
+                         }};
+    } else if (R < 52 && Frames > 0) {
+      Trail += QStringLiteral(" marked");
+      Edit = TPairedEdit{thssrtStandard, true, [&](THistoryEditor& E) {
+                           E.T.Clip(I)->UpdateVideo.Brightness = Value;
+                           E.T.Clip(I)->MarkEdited();
+                         }};
+    } else if (R < 56 && Frames > 0) {
+      Trail += QStringLiteral(" unmarked");
+      Edit = TPairedEdit{thssrtStandard, false,
+                         [&](THistoryEditor& E) { E.T.Clip(I)->UpdateVideo.Contrast = Value; }};
+    } else if (R < 60 && Frames > 0) {
+      // A thumbnail delivered between commands: no record, the frame's picture changes.
+      Trail += QStringLiteral(" picture");
+      for (THistoryEditor* E : {&A, &B}) E->T.Frame(I)->Bitmap32->Clear(0xFF000000u | uint32_t(Value << 8));
+    } else if (R < 64 && Frames > 0 && !A.T.Frame(I)->WavePaintData->FileName.isEmpty()) {
+      Trail += QStringLiteral(" point");
+      Edit = TPairedEdit{hssrtOnlyFrameTrack, false,
+                         [&](THistoryEditor& E) { E.T.Frame(I)->VolumeMapControl->AddDefPoint(10 * Value); }};
+    } else if (R < 66) {
+      Trail += QStringLiteral(" music");
+      for (THistoryEditor* E : {&A, &B}) E->AddMusic();
+    } else if (R < 68) {
+      // The window idle: the history writes records of clips it does not know, a slice at a time.
+      Trail += QStringLiteral(" idle");
+      A.H.PrepareClipRecords(Value % 2 ? 1e9 : 0.2);
+    } else if (R < 84) {
+      ASSERT_EQ(A.H.UndoActive(), B.H.UndoActive()) << Trail.toStdString();
+      if (!A.H.UndoActive()) continue;
+      Trail += QStringLiteral(" undo");
+      std::map<int32_t, const TVideoItem*> Before;
+      for (int32_t k = 0; k < Frames; ++k) Before[A.T.Clip(k)->ID()] = A.T.Clip(k);
+      A.H.Undo();
+      B.H.Undo();
+      // A clip the undo did not read back keeps its object.
+      for (int32_t k = 0; k < A.T.Board.FrameList().Count(); ++k) {
+        const auto It = Before.find(A.T.Clip(k)->ID());
+        if (It != Before.end()) {
+          ASSERT_EQ(It->second, A.T.Clip(k)) << Trail.toStdString();
+        }
+      }
+    } else {
+      ASSERT_EQ(A.H.RedoActive(), B.H.RedoActive()) << Trail.toStdString();
+      if (!A.H.RedoActive()) continue;
+      Trail += QStringLiteral(" redo");
+      A.H.Redo();
+      B.H.Redo();
+    }
+    if (Edit)
+      for (THistoryEditor* E : {&A, &B}) {
+        E->H.AddRecord(Edit->Kind);
+        if (Edit->Trusted) E->H.TrustClipMarks();
+        E->H.Lock();
+        Edit->Change(*E);
+        E->H.Unlock();
+      }
+    for (int32_t k = 0; k < A.H.Count(); ++k) SawParts = SawParts || A.H.GetItem(k)->Parts != nullptr;
+    ASSERT_TRUE(Same(Trail));
+    ASSERT_TRUE(A.T.ListMirrorsFrames()) << Trail.toStdString();
+  }
+  // The walk went through records kept by parts, and none was kept so by the reference.
+  EXPECT_TRUE(SawParts);
+  for (int32_t k = 0; k < B.H.Count(); ++k) EXPECT_EQ(B.H.GetItem(k)->Parts, nullptr);
 }
