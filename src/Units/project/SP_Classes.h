@@ -92,6 +92,10 @@ struct TThumbnailIcons {
        Text = false, Mute = false, PanZoom = false;
 };
 
+// The icon flags a clip's chain M (loaded from its effects) and the clip itself decide: an image
+// effect, a turn, sound, improvement, mute, pan and zoom.
+void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I);
+
 // What the renderer keeps from one request to the next: its own headless layer document, the
 // colour-correction settings, the decoders and the decode picture. Used by one thread at a time.
 class TThumbnailRenderer {
