@@ -100,6 +100,17 @@ void TMainForm::PopupMenuTimeLinePasteClick(QObject*) {
       if (ProgressForm) ProgressForm->setWindowTitle(TxtWizardProcessing);
       if (TimerView) TimerView->SetEnabled(false);
     }
+    // The storyboard's indexes move while clips go in: the thumbnail renderer waits for the end, and
+    // the window (disabled under the progress window) is drawn again only then.
+    ThumbnailThreadPause();
+    LockWindowUpdateNested(this);
+    struct TPasteRun {
+      TMainForm* Form;
+      ~TPasteRun() {
+        LockWindowUpdateNested(nullptr);
+        ThumbnailThreadResume();
+      }
+    } Run{this};
     // Only a layer container goes to the layer paste: a "LayerItem" anywhere else is a child like
     // any other, so that no container can send the two pastes to each other for ever.
     const bool Layers = Root && Root->Name() == QStringLiteral("CutLayer");
@@ -107,10 +118,6 @@ void TMainForm::PopupMenuTimeLinePasteClick(QObject*) {
       if (Progress && Progress->Step(i)) break;
       TElementDocXML* E = Root->Elements()[size_t(i)];
       if (!E) continue;
-      LockWindowUpdateNested(this);
-      struct TUnlock {
-        ~TUnlock() { LockWindowUpdateNested(nullptr); }
-      } Unlock;
       if (Layers && E->Name() == QStringLiteral("LayerItem")) {
         HandedOver = true;
         MenuItemEditPasteClick(nullptr);

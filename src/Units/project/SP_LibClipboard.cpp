@@ -30,6 +30,7 @@
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxGradient.h"
+#include "plx/PlxHistory.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
@@ -528,6 +529,16 @@ int32_t PasteLayersFromStream(TProjectStream& Stream, TPlxView* View, IStoryboar
   TPlxPage* Page = ClipFirstPage(View);
   if (!Page) return 0;
   auto* Control = dynamic_cast<TTimeLineEx*>(&TimeLine);
+  // The document's notifications wait until every layer is complete: one repaint of the page for
+  // the whole paste, not one per layer.
+  struct TViewBracket {
+    TPlxView* View;
+    explicit TViewBracket(TPlxView* V) : View(V) { View->BeginUpdate(); }
+    ~TViewBracket() { View->EndUpdate(0); }
+  } Bracket(View);
+  // The project's undo step holds the paste; the document's own history records none of it (its
+  // trimming would draw every older layer again for each property set).
+  TPlxHistoryPause Pause(View->History);
   int32_t Total = 0;
   for (TElementDocXML* Item : Root->Elements()) {
     if (!Item || Item->Name() != kLayerItem) continue;
@@ -560,7 +571,6 @@ int32_t PasteLayersFromStream(TProjectStream& Stream, TPlxView* View, IStoryboar
       const int64_t Type = S.ReadInteger(C.second, QStringLiteral("LayerType"), 0);
       if (Type != 1 && Type != 2 && Type != 3) continue;
       TPlxLayer* L = nullptr;
-      View->BeginUpdate();
       try {
         L = Type == 1 ? static_cast<TPlxLayer*>(TPlxLayerText::Create(Page)) : TPlxLayerPicture::Create(Page);
         L->BeginUpdate();
@@ -574,10 +584,8 @@ int32_t PasteLayersFromStream(TProjectStream& Stream, TPlxView* View, IStoryboar
       } catch (...) {
         // A layer that could not be read is not left on the page.
         if (L) L->Free();
-        View->EndUpdate(0);
         throw;
       }
-      View->EndUpdate(0);
       ++Count;
       ++Total;
       if (Count == 1) {

@@ -31,25 +31,14 @@
 #include "plx/PlxStroke.h"
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
+#include "support/LayerDocFixture.h"
 #include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 
 namespace {
 
-// A layer document with one page and the lanes of a storyboard.
-struct TClipDoc {
-  TPlxView* View = TPlxView::Create(nullptr);
-  TStoryboardModel Board;
-  TClipDoc() {
-    View->Empty();
-    View->Format()->SetSize(TFloatPoint(1280, 720));
-  }
-  ~TClipDoc() {
-    Board.LayerLayers().Clear();
-    Board.LayerVideoLayers().Clear();
-    View->Free();
-  }
-  TPlxPage* Page() const { return dynamic_cast<TPlxPage*>(View->Pages()->Item(0)); }
+// The layer document with tracks bound to its layers the way the window binds them.
+struct TClipDoc : TLayerDocFixture {
   TLayerTrack* AddTrack(bool Video, int32_t Level, int64_t Begin, int64_t End) {
     TlayersList& List = Video ? Board.LayerVideoLayers() : Board.LayerLayers();
     auto T = Video ? std::unique_ptr<TLayerTrack>(std::make_unique<TVideoLayerTrack>(&List)) : std::make_unique<TLayerTrack>(&List);
