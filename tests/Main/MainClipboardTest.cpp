@@ -9,9 +9,11 @@
 #include <QClipboard>
 #include <QFileInfo>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -496,4 +498,61 @@ TEST_F(MainClipboard, ACancelledPasteKeepsThePlacedClipsAsOneStep) {
   EXPECT_EQ(ProgressForm, nullptr);
   W->SpeedButtonUndoClick();
   EXPECT_TRUE(SameProject(*W->Editor, A));
+}
+
+// The paste's progress window and the clear question as they are drawn: the bar filled up to the
+// step shown and no further, beside its stop button; the question's text, icon and two answers.
+TEST_F(MainClipboard, TheProgressWindowAndTheClearQuestionAsTheyLook) {
+  TWatchdog Watchdog;
+  SelectClips({0, 1, 2, 3});
+  ASSERT_TRUE(W->PopupMenuTimeLineCopyClpbrdClick());
+  SelectClips({});
+  QImage Window, Bar;
+  QString Caption;
+  int Value = 0, Maximum = 0;
+  QTimer Look;
+  Look.setInterval(1);
+  QObject::connect(&Look, &QTimer::timeout, [&] {
+    if (!Window.isNull() || !ProgressForm || !ProgressForm->isVisible() || ProgressForm->ProgressBar->value() < 1)
+      return;
+    Caption = ProgressForm->windowTitle();
+    Value = ProgressForm->ProgressBar->value();
+    Maximum = ProgressForm->ProgressBar->maximum();
+    Window = ProgressForm->grab().toImage();
+    Bar = ProgressForm->ProgressBar->grab().toImage();
+    EXPECT_TRUE(ProgressForm->CancelBtn->isVisible());
+  });
+  Look.start();
+  W->PopupMenuTimeLinePasteClick(nullptr);
+  Look.stop();
+  ASSERT_FALSE(Window.isNull());
+  EXPECT_EQ(Caption, QStringLiteral("Идет обработка.."));
+  ASSERT_GT(Maximum, Value);
+  // The filled part's colour at its start; the empty end of the bar shows another.
+  const int Row = Bar.height() / 2;
+  const QRgb Filled = Bar.pixel(Bar.width() * Value / Maximum / 2, Row);
+  EXPECT_NE(Bar.pixel(Bar.width() - 1 - Bar.width() * (Maximum - Value) / Maximum / 2, Row), Filled);
+  EXPECT_TRUE(std::any_of(Window.bits(), Window.bits() + Window.sizeInBytes(), [&](uchar B) { return B != Window.bits()[0]; }));
+
+  QImage Question;
+  QStringList Texts, Buttons;
+  const int Asked = AnswerModalsDuring<TMessageForm>([&] { W->MenuItemEditClearClick(nullptr); },
+                                                     [&](TMessageForm* M) {
+                                                       Question = M->grab().toImage();
+                                                       for (QLabel* L : M->findChildren<QLabel*>())
+                                                         if (!L->text().isEmpty()) Texts << L->text();
+                                                       for (QPushButton* B : M->findChildren<QPushButton*>())
+                                                         Buttons << B->text();
+                                                       M->done(IDNO);
+                                                     });
+  EXPECT_EQ(Asked, 1);
+  EXPECT_TRUE(Texts.contains(TxtClipConfirmDeleteAllClips)) << Texts.join(u'|').toStdString();
+  EXPECT_EQ(Buttons.size(), 2) << Buttons.join(u'|').toStdString();
+  // The question's icon lies left of its text: the picture is no flat colour there.
+  ASSERT_FALSE(Question.isNull());
+  const QRgb Ground = Question.pixel(1, 1);
+  bool Icon = false;
+  for (int y = 0; y < Question.height() && !Icon; ++y)
+    for (int x = 0; x < Question.width() / 4 && !Icon; ++x) Icon = Question.pixel(x, y) != Ground;
+  EXPECT_TRUE(Icon);
 }
