@@ -3,20 +3,16 @@
 #pragma once
 
 #include <algorithm>
-#include <ctime>
 #include <memory>
 #include <random>
 
+#include "BenchClock.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 
 // The process's CPU time in ms.
-inline double TimeLineBenchCpuMs() {
-  timespec ts{};
-  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-  return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
+inline double TimeLineBenchCpuMs() { return BenchClockMs(CLOCK_PROCESS_CPUTIME_ID); }
 
 // CPU ms per call of Op, the best of a few rounds of Calls calls.
 template <class TOp>

@@ -6,12 +6,12 @@
 // the same run, the snapshot every such gesture takes. Aims: a move step at most 1 ms, a release at
 // most three times that snapshot.
 #include <benchmark/benchmark.h>
-#include <time.h>
 
 #include <QApplication>
 #include <QMouseEvent>
 
 #include "BenchProject.h"
+#include "BenchClock.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/timeline/TimeLineBlock.h"
@@ -21,20 +21,6 @@
 #include "plx/PlxObject.h"
 
 namespace {
-
-double TleThreadCpuMs() {
-  timespec T{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
-  return double(T.tv_sec) * 1e3 + double(T.tv_nsec) / 1e6;
-}
-
-// Processor time of Body on this thread, ms.
-template <class F>
-double TleCpu(F&& Body) {
-  const double T = TleThreadCpuMs();
-  Body();
-  return TleThreadCpuMs() - T;
-}
 
 void TleMouse(TTimeLineEx& C, QEvent::Type Type, QPoint P) {
   const Qt::MouseButtons held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(Qt::LeftButton);
@@ -102,7 +88,7 @@ void BM_TimelineEditGestures(benchmark::State& State) {
     // The reference: a whole-project AddRecord beside one already kept (as every gesture's is).
     H.Clear();
     H.AddRecord(thssrtStandard);
-    Snapshot += TleCpu([&] { H.AddRecord(thssrtStandard); });
+    Snapshot += BenchThreadCpu([&] { H.AddRecord(thssrtStandard); });
     H.DelLastRecord();
 
     // A right trim of the first clip in view with a handle, sent as mouse input.
@@ -114,11 +100,11 @@ void BM_TimelineEditGestures(benchmark::State& State) {
       break;
     }
     Clip = C.TimeLineBlock->LayerSlides->HitTestClient(TPoint(From.x(), From.y()), -1).SlideIndex;
-    TrimPress += TleCpu([&] { TleMouse(C, QEvent::MouseButtonPress, From); });
+    TrimPress += BenchThreadCpu([&] { TleMouse(C, QEvent::MouseButtonPress, From); });
     TleMouse(C, QEvent::MouseMove, From + QPoint(-2, 0));
-    TrimStep += TleCpu([&] { TleMouse(C, QEvent::MouseMove, From + QPoint(-6, 0)); });
-    TrimRelease += TleCpu([&] { TleMouse(C, QEvent::MouseButtonRelease, From + QPoint(-6, 0)); });
-    TrimUndo += TleCpu([&] { H.Undo(); });
+    TrimStep += BenchThreadCpu([&] { TleMouse(C, QEvent::MouseMove, From + QPoint(-6, 0)); });
+    TrimRelease += BenchThreadCpu([&] { TleMouse(C, QEvent::MouseButtonRelease, From + QPoint(-6, 0)); });
+    TrimUndo += BenchThreadCpu([&] { H.Undo(); });
 
     // Mouse steps while a clip body is dragged, released where it started.
     const QPoint Body = TleFind(C, [&](const THitTestInfoSlide& h) {
@@ -127,21 +113,21 @@ void BM_TimelineEditGestures(benchmark::State& State) {
     if (Body.x() >= 0) {
       TleMouse(C, QEvent::MouseButtonPress, Body);
       for (int i = 1; i <= 4; ++i) TleMouse(C, QEvent::MouseMove, Body + QPoint(4 * i, 0));
-      MoveStep += TleCpu([&] { TleMouse(C, QEvent::MouseMove, Body + QPoint(20, 0)); });
+      MoveStep += BenchThreadCpu([&] { TleMouse(C, QEvent::MouseMove, Body + QPoint(20, 0)); });
       TleMouse(C, QEvent::MouseMove, Body);
       TleMouse(C, QEvent::MouseButtonRelease, Body);
     }
 
     // A clip moved across 500 positions: the drop as the clip lane carries it out.
     const int32_t To = Clip < 500 ? Clip + 500 : Clip - 500;
-    MoveRelease += TleCpu([&] {
+    MoveRelease += BenchThreadCpu([&] {
       C.OnStartMoveFrames(&C);
       C.OnBeforeMoveFrames(&C, To);
       C.SelectFrame(Clip, false, false);
       C.MoveSelection(Clip, To);
       C.OnMoveFrames(&C, To, true);
     });
-    MoveUndo += TleCpu([&] { H.Undo(); });
+    MoveUndo += BenchThreadCpu([&] { H.Undo(); });
     Clip = Clip < 100 ? 300 : 10;
   }
   if (!Ok) return State.SkipWithError("no trim handle found");

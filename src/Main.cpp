@@ -149,6 +149,7 @@ void TMainForm::FormCreate() {
       (*b)->SetSize(FrameWidth(), FrameHeight());
       (*b)->Clear(0xFF000000);
     }
+    Logger = std::make_unique<TExceptionLog>();
   });
   RunCreateStep(16, [] {
     SetDecimalSeparator(QLatin1Char('.'));
@@ -290,6 +291,7 @@ void TMainForm::FormDestroy() {
   if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
   if (TimeLineEx) TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
   TimeLineBitmapList.reset();
+  Logger.reset();
 }
 
 void TMainForm::ShowMouseCursor() {

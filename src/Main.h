@@ -136,6 +136,16 @@ public:
   void PlayPictureGifDemo(int32_t Index);
   // Refreshes the pages that follow the selected clip; nothing yet.
   void SelectTimeLineFrame();
+  // The music files dialog (IsMusic: the music lane, else the voice lane) and the voice recorder;
+  // nothing yet.
+  void AddMusicFiles(bool IsMusic);
+  void AddRecordAudio();
+  // Asks for videos and adds them as video layers at the cursor; nothing yet.
+  void SpeedButtonAddVideoLayerClick();
+  // The application's exception handler: logs the exception and records it in Logger.
+  void ApplicationEventsException(const std::exception& E);
+  // A click on the timeline's items: the player shown and the tool buttons refreshed.
+  void TimeLineClick(TObject* Sender);
 
   // ==== Stand-ins of later areas that the pages and the menu call (MainStubs.cpp) ====
   // The media panel's footage section status, until the media panel keeps it.
@@ -316,6 +326,84 @@ public:
   // Clip icons and thumbnail after the project brought clip Index up to date.
   void AfterUpdateItem(int32_t Index, TVideoItem* Video, TBitmap32* Preview);
 
+
+  // ==== Clipboard, duplicate and the timeline's editing events (MainClipboard.cpp,
+  //      MainPasteClips.cpp, MainDuplicate.cpp, MainTimeLineEvents.cpp) ====
+  // The clip pop-up's copy and cut of the selected clips (no stopping step); the copy answers
+  // whether the clipboard took the container. The cut deletes only what the clipboard took.
+  bool PopupMenuTimeLineCopyClpbrdClick();
+  void PopupMenuTimeLineCutClick();
+  // Pastes the clipboard's clips in front of the current clip (appended without one), each checked
+  // against its media, as one undo step, with a progress window whose cancel keeps what is placed;
+  // a layer container goes to the Edit paste. Catches every error.
+  void PopupMenuTimeLinePasteClick(QObject* Sender = nullptr);
+  // The selected overlay and video-layer tracks (music and voice tracks) on the clipboard; whether
+  // the clipboard took them.
+  bool TimeLineCopyClpbrdSelectedLayers();
+  bool TimeLineCopyClpbrdSelectedTracks();
+  // Renders the first page of the layer document LayersData (its files in TempDir) into Bitmap at
+  // the project's ratio; ImageName receives the file of the page's fill picture.
+  void GetSlideOrTitle(TBitmap32* Bitmap, const QString& LayersData, const QString& TempDir, QString& ImageName);
+  // Duplicates the selected layer tracks (the first selected of each lane) and the selected music or
+  // voice track, each kind one undo step; nothing duplicated leaves the history as it was.
+  void TimeLineCopySelectedLayer();
+  void TimeLineCopySelectedTrack();
+  void ItemCopyLayerClick();
+  void ItemCopyTrackClick();
+  // Puts the handlers below on the timeline control's events (run at creation).
+  void BindTimeLineEditEvents();
+  void TimeLineDblClickFrame(TObject* Sender, int32_t FrameIndex);
+  void TimeLineDblClickLayer(TObject* Sender, int32_t LayerIndex);
+  // Sender: the music or voice lane. A first envelope point under the pointer (control pixels).
+  void TimeLineDblClickTrack(TObject* Sender, int32_t TrackIndex);
+  // Frees the layer objects of a track the control is about to delete.
+  void TimeLineBeforeDelLayer(TObject* Sender, TLayerTrack* Layer);
+  void TimeLineAddLayerClick(TObject* Sender, TlayersList* Layers);
+  void TimeLineAddVideoLayerClick(TObject* Sender, TlayersList* Layers);
+  void TimeLineAddTrackClick(TObject* Sender, TTrackList* Tracks);
+  void TimeLineAddVolumePoint(TTrackList* TrackList, int32_t IndexTrack, int32_t IndexPoint, int64_t Time);
+  void TimeLineLayerAddVolumePoint(TlayersList* LayerList, int32_t IndexLayer, int32_t IndexPoint, int64_t Time);
+  void TimeLineSlideAddVolumePoint(int32_t IndexSlide, int32_t IndexPoint, int64_t Time);
+  // Group 1: the transition icon at Index; anything else (or an index outside) null.
+  TBitmap32* TimeLineGetTransitionBitmap32(TObject* Sender, int32_t Group, int32_t Index);
+  // Deletes the selected overlay and video-layer tracks with their layers (no undo snapshot: its
+  // callers take it); whether one was deleted.
+  bool TimeLineDeleteSelectedLayers();
+  // A new project's lane buttons: every lane shown, the layer lanes linked, the music lane not; the
+  // voice lane's link stays.
+  void ResetTimeLineButtons();
+  // True while the layer objects of a deleted track are freed.
+  bool FDeletingLayer = false;
+  // The title editor of a title clip (the title templates area); a factory that answers none until
+  // it exists, so that a title's double-click edits nothing.
+  class ITitleEditor {
+  public:
+    virtual ~ITitleEditor() = default;
+    // Shows the editor modally; mrYes (6) applies.
+    virtual int32_t Exec() = 0;
+    virtual void SetDuration(int64_t Milliseconds) = 0;
+    QString TemplateName, TemplateData, FEffectsData;
+    int32_t TypeItem = 0;
+  };
+  static std::function<std::unique_ptr<ITitleEditor>(TMainForm&)> TitleEditorFactory;
+  // Watches the rate of unhandled exceptions (made after the work bitmaps, freed at the end).
+  std::unique_ptr<class TExceptionLog> Logger;
+  // Runs a Qt handler's body: an exception that leaves it goes to the application's handler.
+  void RunHandler(const std::function<void()>& Body);
+  // One undo step of a command: made, it takes the snapshot of Kind and locks the history; on every
+  // way out it drops the snapshot when nothing Changed, unlocks the history and refreshes the undo
+  // buttons.
+  class THistoryStep {
+  public:
+    THistoryStep(TMainForm& Form, THistorySPRecordType Kind);
+    ~THistoryStep();
+    THistoryStep(const THistoryStep&) = delete;
+    THistoryStep& operator=(const THistoryStep&) = delete;
+    bool Changed = false;
+
+  private:
+    TMainForm& FForm;
+  };
 
   // ==== Export commands (MainExport.cpp) ====
   // The save-video button: the "AddEffect" event, a backup, the transition fit, then the dialog.

@@ -94,6 +94,7 @@ struct TEditHistoryUnlock {
 // ---- Stopping step ----
 
 void TMainForm::StopWhatPlays() {
+  if (ButtonTransitionPlayDown()) ButtonTransitionPlayClick();
   if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
   FrameProjectFilesStopVideo();
   FrameAudioRecordStop();
@@ -301,29 +302,7 @@ void TMainForm::ButtonDeleteTextClick() {
   TEditHistoryUnlock Unlock{this};
   PreparePLXUpdate();
   try {
-    TTimeLineBlock& Block = *TL->TimeLineBlock;
-    for (TTimeLineLayerLayers* Lane : {Block.LayerLayers.get(), static_cast<TTimeLineLayerLayers*>(Block.LayerVideoLayers.get())}) {
-      if (!Lane || !Lane->Layers) continue;
-      TlayersList& Layers = *Lane->Layers;
-      for (int32_t i = Layers.Count() - 1; i >= 0; --i) {
-        TLayerTrack* T = Layers.GetLayer(i);
-        if (!T || !T->Select()) continue;
-        const int32_t Level = T->Level;
-        if (fPlayerVideoLayers && Lane == Block.LayerVideoLayers.get())
-          if (TPlxLayer* L = T->GetPlxLayerFromIndex(0))
-            if (TVideoLayerContext* C = fPlayerVideoLayers->GetContextForLayer(L)) C->Stop(true);
-        for (int32_t j = 0; j < T->PlxCount(); ++j)
-          if (TPlxLayer* L = T->GetPlxLayerFromIndex(j)) {
-            std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-            if (PlxProjectView && PlxProjectView->View()) PlxProjectView->View()->DeSelectLayer(L, false);
-            L->SetDelete(true);
-            L->Free();
-            T->SetPlxLayerToIndex(j, nullptr);
-          }
-        Layers.DelLayerItem(T);
-        Lane->LayersDelLevel(Level, true);
-      }
-    }
+    TimeLineDeleteSelectedLayers();
     if (Editor) Editor->Modified = true;
   } catch (...) {
     EditLogW(QStringLiteral("ButtonDeleteTextClick Except"));
@@ -533,12 +512,6 @@ void TMainForm::PopupMenuTimeLineDoubleClick() {
   LoadVideo();
 }
 
-void TMainForm::MenuItemEditDoubleClick(QAction*) {
-  TTimeLineEx* TL = TimeLineEx;
-  if (!TL) return;
-  if (TL->FrameIndex() >= 0 && TL->IsSelect() > 0) PopupMenuTimeLineDoubleClick();
-}
-
 void TMainForm::PopupMenuTimeLineEditClick() {
   if (TimeLineEx) TimeLineStarClick(nullptr, TimeLineEx->FrameIndex());
 }
@@ -557,6 +530,8 @@ void TMainForm::MenuItemEditSelectAllClick(QAction*) {
 }
 
 void TMainForm::MenuItemEditDeSelectClick(QAction*) {
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
   if (!TimeLineEx) return;
   TimeLineEx->DeselectAll(-1);
   TimeLineEx->InvalidateComponent(false);

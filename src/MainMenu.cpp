@@ -288,14 +288,7 @@ void TMainForm::CreateMainMenuContent() {
       }
       if (e.Click) {
         const TMenuHandler click = e.Click;
-        connect(a, &QAction::triggered, this, [this, a, click] {
-          try {
-            (this->*click)(a);
-          } catch (const std::exception& E) {
-            AppLog->LogE(QStringLiteral("Menu ") + a->objectName() + QStringLiteral(": ") +
-                         QString::fromUtf8(E.what()));
-          }
-        });
+        connect(a, &QAction::triggered, this, [this, a, click] { RunHandler([&] { (this->*click)(a); }); });
       }
     }
   };

@@ -50,9 +50,11 @@ void TMainForm::CreateMusicPopup() {
   }
   auto Item = [this](const char* Name) { return PopupMenuTimeLineMusic->findChild<QAction*>(QString::fromLatin1(Name)); };
   connect(Item("ItemDeleteAudio"), &QAction::triggered, this, [this] { DeleteSelectedTracks(); });
-  connect(Item("ItemCutAudio"), &QAction::triggered, this, [this] { MenuItemEditCutClick(nullptr); });
-  connect(Item("ItemCopyClpbrdAudio"), &QAction::triggered, this, [this] { MenuItemEditCopyClpbrdClick(nullptr); });
-  connect(Item("ItemPasteAudio"), &QAction::triggered, this, [this] { MenuItemEditPasteClick(nullptr); });
+  connect(Item("ItemCutAudio"), &QAction::triggered, this, [this] { RunHandler([this] { MenuItemEditCutClick(nullptr); }); });
+  connect(Item("ItemCopyClpbrdAudio"), &QAction::triggered, this,
+          [this] { RunHandler([this] { MenuItemEditCopyClpbrdClick(nullptr); }); });
+  connect(Item("ItemPasteAudio"), &QAction::triggered, this, [this] { RunHandler([this] { MenuItemEditPasteClick(nullptr); }); });
+  connect(Item("ItemCopyAudio"), &QAction::triggered, this, [this] { RunHandler([this] { MenuItemEditDoubleClick(nullptr); }); });
   connect(PopupMenuTimeLineMusic, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLineMusicPopup(); });
   if (TimeLineEx) TimeLineEx->PopupTracksMenu = PopupMenuTimeLineMusic;
 }

@@ -510,6 +510,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   }
   CheckRatioMenuItem(rmi16x9);
   FitPlxViewToPanel();
+  ResetTimeLineButtons();
 }
 
 // ---- Wizards ----

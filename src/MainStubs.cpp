@@ -7,6 +7,8 @@
 #include "Main.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
+#include "Units/project/SP_Classes.h"
+#include "foundation/VlmLog.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
@@ -21,6 +23,18 @@ void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
 void TMainForm::SelectTimeLineFrame() {}
+
+void TMainForm::AddMusicFiles(bool) {}
+void TMainForm::AddRecordAudio() {}
+void TMainForm::SpeedButtonAddVideoLayerClick() {}
+void TMainForm::ApplicationEventsException(const std::exception& E) {
+  if (AppLog) AppLog->LogE(ExceptionClassName(E) + QStringLiteral(" - ") + ExceptionMessage(E));
+  if (Logger) Logger->NewException(E);
+}
+void TMainForm::TimeLineClick(TObject*) {
+  PlayerShow();
+  SpeedButtonsToolsTestEnable();
+}
 
 // ---- Page buttons: each opens its page ----
 void TMainForm::ButtonImportFilesClick() {
@@ -74,10 +88,6 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
-void TMainForm::MenuItemEditCutClick(QAction*) {}
-void TMainForm::MenuItemEditCopyClpbrdClick(QAction*) {}
-void TMainForm::MenuItemEditPasteClick(QAction*) {}
-void TMainForm::MenuItemEditClearClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}

@@ -15,6 +15,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/project/SP_Lib.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -448,15 +449,7 @@ void TMainForm::TimeLineChangeLayers(TObject* Sender) {
       }
     }
     // The track's row into view below the ruler.
-    if (TImageScrollBar* bar = TimeLineEx->VertScrollBar) {
-      const int32_t rowHeight = video ? 74 : 35;
-      const int32_t ruler = block.LayerTime->Height();
-      const int32_t rowTop = lane->Top + L->Level * rowHeight;
-      const int32_t h = TimeLineEx->height();
-      if (rowTop < ruler) bar->SetPosition(bar->Position() - (ruler - rowTop));
-      if (rowTop + rowHeight > h - 12)
-        bar->SetPosition(video ? ruler + block.LayerLayers->Height() + rowTop - h + 88 : ruler + rowTop - h + 48);
-    }
+    ScrollLayerRowIntoView(*TimeLineEx, video, L->Level);
     TimeLineCursorRefresh(hit.IsRigthCut ? L->CutEnd : L->CutBegin);
     if (Editor) Editor->Modified = true;
     UpdateLayerComponents();

@@ -157,11 +157,14 @@ void TMainForm::CreateLanePopups() {
                                          {"ItemLayerSetGroupToReplace", u"Номер группы"},
                                          {"ItemLayerSetAutoCrop", u"Автокадрирование"}});
   connect(ToolsItem(PopupMenuTimeLineLayer, "ItemDeleteLayer"), &QAction::triggered, this, [this] { ButtonDeleteTextClick(); });
-  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemCutLayer"), &QAction::triggered, this, [this] { MenuItemEditCutClick(nullptr); });
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemDoubleLayer"), &QAction::triggered, this,
+          [this] { RunHandler([this] { ItemCopyLayerClick(); }); });
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemCutLayer"), &QAction::triggered, this,
+          [this] { RunHandler([this] { MenuItemEditCutClick(nullptr); }); });
   connect(ToolsItem(PopupMenuTimeLineLayer, "ItemCopyLayer"), &QAction::triggered, this,
-          [this] { MenuItemEditCopyClpbrdClick(nullptr); });
+          [this] { RunHandler([this] { MenuItemEditCopyClpbrdClick(nullptr); }); });
   connect(ToolsItem(PopupMenuTimeLineLayer, "ItemPasteLayer"), &QAction::triggered, this,
-          [this] { MenuItemEditPasteClick(nullptr); });
+          [this] { RunHandler([this] { MenuItemEditPasteClick(nullptr); }); });
   connect(PopupMenuTimeLineLayer, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLineLayerPopup(); });
 
   PopupMenuTimeLineSlideTrack = new QMenu(this);
@@ -237,6 +240,7 @@ void TMainForm::CreateEditingCommands() {
     if (QMenu* Menu = PopupMenuTimeLine()) TimeLineEx->SetStoryboardPopupMenu(Menu);
   }
   CreateLanePopups();
+  BindTimeLineEditEvents();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
@@ -368,13 +372,13 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   };
   Bind("PopupMenuTimeLineEdit", [this] { PopupMenuTimeLineEditClick(); });
   Bind("PopupMenuTimeLineDelete", [this] { PopupMenuTimeLineDeleteClick(PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineDelete"))); });
-  Bind("PopupMenuTimeLineDouble", [this] { MenuItemEditDoubleClick(nullptr); });
+  Bind("PopupMenuTimeLineDouble", [this] { RunHandler([this] { MenuItemEditDoubleClick(nullptr); }); });
   Bind("PopupMenuTimeLineDivide", [this] { SpeedButtonToolsDivideClick(); });
   Bind("PopupMenuTimeLineMoveBegin", [this] { PopupMenuTimeLineMoveBeginClick(); });
   Bind("PopupMenuTimeLineMoveEnd", [this] { PopupMenuTimeLineMoveEndClick(); });
-  Bind("PopupMenuTimeLineCut", [this] { MenuItemEditCutClick(nullptr); });
-  Bind("PopupMenuTimeLineCopy", [this] { MenuItemEditCopyClpbrdClick(nullptr); });
-  Bind("PopupMenuTimeLinePaste", [this] { MenuItemEditPasteClick(nullptr); });
+  Bind("PopupMenuTimeLineCut", [this] { PopupMenuTimeLineCutClick(); });
+  Bind("PopupMenuTimeLineCopy", [this] { PopupMenuTimeLineCopyClpbrdClick(); });
+  Bind("PopupMenuTimeLinePaste", [this] { PopupMenuTimeLinePasteClick(nullptr); });
   Bind("PopupMenuTimeLineRotate", [this] { MenuItemEditRotateRightClick(nullptr); });
   Bind("MI_EffectsDelete", [this] { TimeLineDeleteSelectedTransitions(); });
   connect(Menu, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLinePopup(); });

@@ -666,6 +666,7 @@ const QString TxtToolsPostcardAddMusic = QStringLiteral("Добавьте фон
 const QString TxtToolsPostcardEditText = QStringLiteral("Отредактируйте текст");
 const QString TxtToolsPostcardExport = QStringLiteral("Экспорт");
 const QString TxtToolsTemplateLoadErrorNewVersion = QStringLiteral("Ошибка загрузки шаблона.\r\nИспользуйте новую версию программы.");
+const QString TxtToolsTemplateFileNotFound = QStringLiteral("File %s not found.");
 const QString TxtToolsPostcardChooseTemplateHint = QStringLiteral("Выберите шаблон для вашей видеооткрытки в нужной тематике и нажмите кнопку «Далее»");
 const QString TxtToolsPostcardChooseTemplate = QStringLiteral("Выберите подходящий шаблон видеооткрытки.");
 const QString TxtToolsTemplateNeedsVideosAndPhotos = QStringLiteral("Для данного шаблона потребуются %s видео и %s фото.");

@@ -571,6 +571,7 @@ extern const QString TxtToolsPostcardAddMusic;
 extern const QString TxtToolsPostcardEditText;
 extern const QString TxtToolsPostcardExport;
 extern const QString TxtToolsTemplateLoadErrorNewVersion;
+extern const QString TxtToolsTemplateFileNotFound;
 extern const QString TxtToolsPostcardChooseTemplateHint;
 extern const QString TxtToolsPostcardChooseTemplate;
 extern const QString TxtToolsTemplateNeedsVideosAndPhotos;

@@ -30,7 +30,10 @@
 #include "Units/export/vx_PresetIcons.h"
 #include "Units/export/vx_Presets.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/effects/Censorship.h"
+#include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassTracks.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/StoryboardModel.h"
 #include "foundation/MemoryDataFileClass.h"
@@ -47,6 +50,7 @@
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxGradient.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxLayerShape.h"
 #include "plx/PlxPacked.h"
@@ -379,6 +383,74 @@ void SeedProjectFiles(TSeedWriter& W, bool Backup) {
 }
 
 void SeedProject(TSeedWriter& W) { SeedProjectFiles(W, false); }
+
+// The containers the copy commands put on the clipboard: the clips of every kind of a generated
+// project with their envelopes, layer tracks of text, picture and video pictures with their layers,
+// and the music and voice tracks. The first byte is the fuzzer's choice of the cursor.
+void SeedPaste(TSeedWriter& W) {
+  static const TGeneratedMedia Media = SeedProjectMedia();
+  TStoryboardModel Board;
+  TProjectSplicer P;
+  P.StoryBoard = &Board;
+  GenerateProject(P, Media, TProjectShape::Small());
+  const auto Put = [&](const QString& Name, const QString& RootName,
+                       const std::function<void(TProjectStream&, TElementDocXML*)>& Write) {
+    TProjectStream S;
+    TElementDocXML* Root = S.AddElementXML(RootName);
+    Write(S, Root);
+    S.FlushXML();
+    W.Add(Name, SeedByte(1) + S.Stream()->data());
+    W.Names(S.SimploXML()->AsString(true));
+  };
+  Put(QStringLiteral("clips"), QStringLiteral("Cut"), [&](TProjectStream& S, TElementDocXML* Root) {
+    for (int32_t i = 0; i < Board.FrameList().Count(); ++i) {
+      TFrame* F = Board.FrameList().GetFrame(i);
+      F->DataPointer->SaveToStream(Root, S);
+      WriteFrameVolumeMap(F, Root, S);
+    }
+  });
+  Put(QStringLiteral("tracks"), QStringLiteral("CutMusic"), [&](TProjectStream& S, TElementDocXML* Root) {
+    for (TTrackList* L : {&Board.LayerMusic(), &Board.LayerRecords()})
+      for (int32_t i = 0; i < L->Count(); ++i) WriteTrackItem(*L->GetTrack(i), Root, S);
+  });
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  TPlxPage* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  TlayersList& Overlay = Board.LayerLayers();
+  TlayersList& Videos = Board.LayerVideoLayers();
+  const auto Track = [&](TlayersList& List, bool Video, std::initializer_list<TPlxLayer*> Layers) {
+    auto T = Video ? std::unique_ptr<TLayerTrack>(std::make_unique<TVideoLayerTrack>(&List)) : std::make_unique<TLayerTrack>(&List);
+    T->CutEnd = 2000;
+    for (TPlxLayer* L : Layers) {
+      L->SetID(List.GetNextID());
+      T->AddPlxLayer(L->ID(), L);
+    }
+    TLayerTrack* Raw = T.get();
+    List.AppendLayer(std::move(T));
+    return Raw;
+  };
+  auto* Text = TPlxLayerText::Create(Page);
+  Text->Text()->SetStyle(TFontStyles(fsBold));
+  Text->Fill()->Gradient()->SetColors({0xFF000000u, 0xFFFFFFFFu});
+  auto* Picture = TPlxLayerPicture::Create(Page);
+  Picture->Image()->SetFileName(Media.Photos[0]);
+  auto* Video = TPlxLayerPicture::Create(Page);
+  Video->Image()->SetFileName(Media.Videos[0]);
+  Video->Image()->SetIsVideo(true);
+  Video->Image()->SetVideoCutEnd(300000);
+  TLayerTrack* Both = Track(Overlay, false, {Text, Picture, TPlxLayerShapeRect::Create(Page)});
+  Both->Censors = std::make_unique<TCensors>();
+  Both->Censors->GetCensorArea(Both->Censors->AddCensorship())->AddKeyPoint(100);
+  TLayerTrack* Clip = Track(Videos, true, {Video});
+  Clip->BitmapPreview->SetSize(4, 3);
+  Put(QStringLiteral("layers"), QStringLiteral("CutLayer"), [&](TProjectStream& S, TElementDocXML* Root) {
+    WriteLayerItem(*Both, Root, S, false);
+    WriteLayerItem(*Clip, Root, S, false);
+  });
+  Overlay.Clear();
+  Videos.Clear();
+  View->Free();
+}
 void SeedAutosave(TSeedWriter& W) { SeedProjectFiles(W, true); }
 
 void SeedRecent(TSeedWriter& W) {
@@ -707,6 +779,7 @@ const TSeedTarget SeedTargets[] = {
     {"packed", TSeedText::Utf8, SeedPacked},
     {"layerdoc", TSeedText::Utf8, SeedLayerDoc},
     {"clipboard", TSeedText::Utf8, SeedClipboard},
+    {"paste", TSeedText::Utf16, SeedPaste},
     {"project", TSeedText::Utf16, SeedProject},
     {"autosave", TSeedText::Utf16, SeedAutosave},
     {"recent", TSeedText::None, SeedRecent},

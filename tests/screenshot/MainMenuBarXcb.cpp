@@ -136,11 +136,7 @@ int main(int argc, char** argv) {
   int result;
   {
     QApplication app(argc, argv);
-    QApplication::setOrganizationName(QStringLiteral("VLM Software"));
-    QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
-    InitProgramResources();
-    InitFoundation();
-    app.setStyleSheet(ApplicationStyleSheet());
+    InitXcbProgram(app);
     ::testing::InitGoogleTest(&argc, argv);
     result = RUN_ALL_TESTS();
     FinalizeFoundation();

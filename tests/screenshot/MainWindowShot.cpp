@@ -9,6 +9,8 @@
 // the project generator) and starts the editor with that file as its argument, as a user opens a
 // project from the command line; the grab is taken once two grabs a second apart are equal (or after
 // 30 s), and the picture must be far from blank and show the clips' pictures in the timeline.
+// With "--paste" the demo's three clips are then copied and pasted at the end of the storyboard
+// through the timeline's pop-up commands, and the picture shows the six clips.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -75,7 +77,8 @@ QString TestRootDir() { return QString::fromStdString(gRoot) + QStringLiteral("/
 
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : ".";
-  const bool demo = argc > 2 && std::string(argv[2]) == "--demo";
+  const bool paste = argc > 2 && std::string(argv[2]) == "--paste";
+  const bool demo = paste || (argc > 2 && std::string(argv[2]) == "--demo");
   const std::string root = PrepareXcbProcess("tessaromedia-shot");
   if (root.empty()) return 2;
   gRoot = root;
@@ -113,13 +116,31 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the demo project did not open with its three clips\n");
       ++failures;
     }
+    if (paste && window->Editor && window->Editor->Count() == 3) {
+      TTimeLineEx& timeline = *window->TimeLineEx;
+      timeline.SetFrameIndex(0);
+      for (int32_t i = 0; i < 3; ++i) timeline.FrameList().GetFrame(i)->SetSelect(true);
+      if (!window->PopupMenuTimeLineCopyClpbrdClick()) {
+        std::fprintf(stderr, "shot: the clips were not copied\n");
+        ++failures;
+      }
+      timeline.DeselectAll(-1);
+      timeline.SetFrameIndex(-1);
+      window->PopupMenuTimeLinePasteClick(nullptr);
+      if (window->Editor->Count() != 6) {
+        std::fprintf(stderr, "shot: the paste left %d clips (6 expected)\n", window->Editor->Count());
+        ++failures;
+      }
+    }
     window->repaint();
     QScreen* screen = window->screen();
     // Let the deferred paints (the timeline's repaint window, the clips' pictures) run.
     const QImage shot = SettledGrab(screen, 30);
     QDir().mkpath(QString::fromStdString(out));
     const QString file = QDir(QString::fromStdString(out))
-                             .absoluteFilePath(demo ? QStringLiteral("MainWindowDemo.png") : QStringLiteral("MainWindow.png"));
+                             .absoluteFilePath(paste  ? QStringLiteral("MainWindowPaste.png")
+                                               : demo ? QStringLiteral("MainWindowDemo.png")
+                                                      : QStringLiteral("MainWindow.png"));
     if (!shot.save(file)) {
       std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
       ++failures;

@@ -1,14 +1,18 @@
 // What the programs that run on a real X server share: a private folder tree with the process's
-// settings, and waiting for a condition while events run.
+// settings, the program's services and look, and waiting for a condition while events run.
 #pragma once
 
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <functional>
 #include <string>
+
+#include "MainSkin.h"
+#include "app/Startup.h"
 
 // Makes a private folder tree named Prefix-XXXXXX under TMPDIR (or /tmp), points HOME, the XDG
 // folders and TMPDIR into it, and selects the xcb platform and the dummy sound driver. Returns the
@@ -39,4 +43,14 @@ inline bool WaitUntil(const std::function<bool()>& Condition, int Seconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   return true;
+}
+
+// The program's names, resources, services and style sheet on App, as the editor's start sets
+// them; FinalizeFoundation ends the services.
+inline void InitXcbProgram(QApplication& App) {
+  QApplication::setOrganizationName(QStringLiteral("VLM Software"));
+  QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
+  InitProgramResources();
+  InitFoundation();
+  App.setStyleSheet(ApplicationStyleSheet());
 }

@@ -92,30 +92,6 @@ void ThumbCentreOn(TBitmap32& B, int32_t W, int32_t H, TColor32 Fill) {
   B.SetDrawMode(dmBlend);
 }
 
-// The icon flags the chain and the clip decide.
-void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I) {
-  I = TThumbnailIcons{};
-  bool curves = false;
-  for (int32_t i = 0; i < M.ImageEffectsCount(); ++i) {
-    const TImageEffect* e = M.GetImageEffect(i);
-    if (!EffectSwitchedOn(e)) continue;
-    if (dynamic_cast<const TCurvesEffect*>(e)) curves = true;
-    else if (!dynamic_cast<const TRotateEffect*>(e) && !dynamic_cast<const TFlipHEffect*>(e) &&
-             !dynamic_cast<const TFlipVEffect*>(e))
-      I.Effect = true;
-  }
-  for (int32_t i = 0; i < M.SysEffectsCount(); ++i)
-    if (const TImageEffect* e = M.GetSysEffect(i); EffectSwitchedOn(e) && dynamic_cast<const TRotateEffect*>(e))
-      I.Rotate = true;
-  I.Sound = C.HasAudio;
-  I.Mute = C.Mute;
-  const TUpdateVideo& u = C.UpdateVideo;
-  const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
-  I.Improve = curves || u.Brightness != 0 || u.Contrast + plus != 0 || u.Saturation + plus != 0 || u.Hue != 0 ||
-              u.AutoLevels || u.AutoContrastAndSatur || u.VideoStabFilter > 0 || !C.EffectsQtData.isEmpty();
-  I.PanZoom = C.PanZoomInfo.Apply;
-}
-
 // The crop: the corners (X, Y) and (X + W - 1, Y + H - 1) onto (0, 0) and (W - 1, H - 1) of a
 // W x H picture, right and bottom edges exclusive, so its last column and row stay empty. A crop
 // without area leaves the picture.
@@ -628,6 +604,29 @@ void ThumbRenderVideo(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TBitma
   ThumbCentreOn(P, C.S.X, C.S.Y, blackBack ? kThumbBlack : kThumbDarkGrey);
 }
 }  // namespace
+
+void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I) {
+  I = TThumbnailIcons{};
+  bool curves = false;
+  for (int32_t i = 0; i < M.ImageEffectsCount(); ++i) {
+    const TImageEffect* e = M.GetImageEffect(i);
+    if (!EffectSwitchedOn(e)) continue;
+    if (dynamic_cast<const TCurvesEffect*>(e)) curves = true;
+    else if (!dynamic_cast<const TRotateEffect*>(e) && !dynamic_cast<const TFlipHEffect*>(e) &&
+             !dynamic_cast<const TFlipVEffect*>(e))
+      I.Effect = true;
+  }
+  for (int32_t i = 0; i < M.SysEffectsCount(); ++i)
+    if (const TImageEffect* e = M.GetSysEffect(i); EffectSwitchedOn(e) && dynamic_cast<const TRotateEffect*>(e))
+      I.Rotate = true;
+  I.Sound = C.HasAudio;
+  I.Mute = C.Mute;
+  const TUpdateVideo& u = C.UpdateVideo;
+  const int32_t plus = u.AutoContrastAndSatur ? 20 : 0;
+  I.Improve = curves || u.Brightness != 0 || u.Contrast + plus != 0 || u.Saturation + plus != 0 || u.Hue != 0 ||
+              u.AutoLevels || u.AutoContrastAndSatur || u.VideoStabFilter > 0 || !C.EffectsQtData.isEmpty();
+  I.PanZoom = C.PanZoomInfo.Apply;
+}
 
 TThumbnailClipCopy CopyClipForWorkers(const TVideoItem& Item, const TFrame* Frame) {
   TThumbnailClipCopy c;

@@ -9,10 +9,12 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "Units/project/SplicerClass.h"
 #include "foundation/vx_Consts.h"
@@ -89,6 +91,10 @@ struct TThumbnailIcons {
   bool Effect = false, Rotate = false, Sound = false, Improve = false, Cut = false, Speed = false, Crop = false,
        Text = false, Mute = false, PanZoom = false;
 };
+
+// The icon flags a clip's chain M (loaded from its effects) and the clip itself decide: an image
+// effect, a turn, sound, improvement, mute, pan and zoom.
+void ThumbIcons(const TThumbnailClipCopy& C, TVideoEffectsManager& M, TThumbnailIcons& I);
 
 // What the renderer keeps from one request to the next: its own headless layer document, the
 // colour-correction settings, the decoders and the decode picture. Used by one thread at a time.
@@ -187,3 +193,48 @@ void ThumbnailThreadResume();
 bool ThumbnailThreadBusy();
 // The request being rendered is not delivered.
 void ThumbnailThreadCancelCurrent();
+
+// ---- The exception log of the main window (SP_ClassesExceptionLog.cpp) ----
+// Watches the rate of the exceptions that reach the application's handler: once there are at least
+// five and they came, on average over all of them, faster than one a second, the report window is
+// shown once for the latest and the application is asked to end (through the event loop's exit,
+// never the window's close, which would ask to save in the middle of the storm). "EConvertError"
+// (a text that is no number or date) never starts this from NewException. The log never raises.
+// User-interface thread only.
+class TExceptionLog {
+public:
+  // One recorded exception: what outlives it (its class name and text), never the object itself.
+  struct TInfo {
+    uint32_t ExceptTime = 0;  // the tick, milliseconds cut to 32 bits
+    QString ExceptClass;
+    QString ExceptText;
+  };
+
+  TExceptionLog();
+  // The rate test once more (without the class test), then the log goes.
+  ~TExceptionLog();
+  TExceptionLog(const TExceptionLog&) = delete;
+  TExceptionLog& operator=(const TExceptionLog&) = delete;
+
+  // Records Err; True when the caller goes on with its usual report, False while the program is
+  // being ended.
+  bool NewException(const std::exception& Err);
+  // Every exception recorded since the log was made, oldest first.
+  const std::vector<TInfo>& Info() const { return FInfo; }
+  // The mean gap of the ticks (in 32-bit arithmetic, so a wrap of the tick between two entries still
+  // gives its gap); 0 with fewer than two entries.
+  static uint32_t MeanInterval(const std::vector<TInfo>& Info);
+
+  // The steady millisecond clock, cut to 32 bits (tests give their own).
+  std::function<uint32_t()> TickSource;
+  // Shows the report of the latest exception and returns when it is closed (default: the error-report
+  // window, modal).
+  std::function<void(const TInfo& Latest)> OnReport;
+  // Asks the application to end (default: the event loop's exit).
+  std::function<void()> OnTerminate;
+
+private:
+  void ReportAndClose();
+  std::vector<TInfo> FInfo;
+  bool FShowCloseMessage = false;
+};

@@ -1,18 +1,26 @@
 // Shared routines of the editor: the easing curves of pan and zoom and of layer animations; rectangle
-// sizes and the same-ratio test of two frame sizes; loading a layer document from its text.
+// sizes and the same-ratio test of two frame sizes; loading a layer document from its text; the layer
+// clipboard (SP_LibClipboard.cpp).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "platform/base/IniFile.h"
 #include "platform/base/Types.h"
 
+class IStoryboard;
+class TElementDocXML;
+class TLayerTrack;
 class TPlxView;
 class TPlxProjectView;
+class TProjectStream;
+class TTimeLineEx;
+class TVideoItem;
 
 // ---- Easing ----
 // Each maps a progress 0..1 to a curved progress; the sums run in double precision and the values
@@ -80,3 +88,44 @@ int32_t IncRunsCounter();
 // Increment; the same rules.
 int32_t GetRunsToolsCounter(bool Increment);
 
+
+// ---- The layer clipboard (SP_LibClipboard.cpp) ----
+// Overlay and video-layer tracks travel through the clipboard as one container whose root is
+// "CutLayer", with one "LayerItem" per track carrying every visible property of its layers, so that a
+// paste builds new layers from the container alone. The container's bytes come from any program:
+// every value goes through its reader's limits, and the numbered children are found among those
+// present.
+
+// Whether the clipboard holds a container whose root is exactly "CutLayer".
+bool IsLayerInClipboard();
+// Whether that container holds a video-layer track (a "LayerItem" of class "TVideoLayerTrack").
+bool ClipboardHasVideoLayer();
+// The bytes the frames of the animated pictures of View's picture layers take (width x height x 4
+// per frame), over every page; 0 without a view.
+int64_t CalcGifLayersMemory(const TPlxView* View);
+int64_t CalcGifLayersMemory(const TPlxProjectView* View);
+// The limit on those bytes beyond which no further animated picture is added.
+inline constexpr int64_t kGifLayersMemoryLimit = 800000000;
+
+// Appends the "LayerItem" of Track under Parent. A video track first takes its video file, length
+// and cuts from its first layer's picture. With ActiveOnly only the layer that is the active layer of
+// its document is written (looked up at the first record), while the count says 1.
+void WriteLayerItem(TLayerTrack& Track, TElementDocXML* Parent, TProjectStream& Stream, bool ActiveOnly);
+// Adds the tracks of a "CutLayer" container to TimeLine's lanes and their layers to the first page of
+// View: each track starts at the cursor, keeps its length (a video picture: its cut) and its level
+// unless it would overlap a track there, takes a new id that its first layer shares (further layers
+// the next ids) and is selected. A track that gets no text or picture layer is not added. The number
+// of layers pasted; 0 for another root, a document without a page or nothing pasted. An exception
+// leaves what was pasted before it.
+int32_t PasteLayersFromStream(TProjectStream& Stream, TPlxView* View, IStoryboard& TimeLine);
+// Scrolls TimeLine's lanes so that the row of Level shows below the ruler: of the video-layer lane
+// when Video, else of the overlay lane.
+void ScrollLayerRowIntoView(TTimeLineEx& TimeLine, bool Video, int32_t Level);
+
+// ---- The clip clipboard ----
+// The clip of one "Item" of a "Cut" container: a new clip of its "TypeItem" read from the element
+// into a work folder of its own, then checked as a paste keeps it: a video whose file exists (or a
+// DVD title), probed again and given back its copied cuts; a photo or slide whose file exists; a
+// title whose picture beside its template exists (its template and picture names made from its
+// file). Null for another kind or a clip that fails its check.
+std::unique_ptr<TVideoItem> ReadClipboardClip(TProjectStream& Stream, TElementDocXML* Item);

@@ -671,6 +671,31 @@ public:
   // Whether a media file may join ProjectFiles.
   bool TestAddProjectFiles(const QString& FileName) const;
 
+  // ---- Project templates (SplicerClassTemplates.cpp) ----
+  // A template is a project file (".vpt") whose clips, layer tracks and music tracks with a
+  // "NumberToReplace" of n >= 1 are placeholder n of their kind, and whose root counts them.
+  // The placeholder counts, each 0 .. 65535 (anything else reads as 0); False (counts 0) for a
+  // template without children.
+  static bool LoadFileCountForReplace(const QString& FileName, int32_t& VideoCount, int32_t& ImageCount,
+                                      int32_t& AudioCount);
+  // Per video placeholder n the longest span (ms) the template gives it, in Durations[n - 1]: its video
+  // clips' cuts (a clip without "CutEnd" to its file's end) and its video-layer tracks' spans. The
+  // number of video placeholders, 0 (Durations empty) when it has none.
+  static int32_t LoadVideoDurationForReplace(const QString& FileName, std::vector<int64_t>& Durations);
+  // Loads a whole template like a project, keeping its placeholders (also without their files) and
+  // looking for its fixed media in TemplateSearchFolders; its layer document goes into PlxView when
+  // given, the main window's overlay is not touched. Form owns the progress window. The project is
+  // unmodified afterwards and a postcard for a ".vpt" file. False after a too-new or damaged
+  // template (said in a message) or a Cancel in the missing-file question.
+  bool LoadTemplate(const QString& FileName, TPlxView* PlxView, const QString& AppPostcardPath,
+                    TVideoEffectsManager* ManagerEffects, QWidget* Form);
+  // Only the music lane of a template (its first "Musics" or "MusicsData"), and its "ProjectDuration"
+  // into PrjDuration when it has children; clips, layers and voice records stay. True.
+  bool LoadTraksTemplate(const QString& FileName, const QString& AppPostcardPath, int64_t& PrjDuration);
+  // The folders a template's media are looked for in, in order: its own folder, its "Backgrounds/"
+  // and "Audio/", then AppPostcardPath's and its "Backgrounds/" and "Audio/"; each with a trailing "/".
+  static QStringList TemplateSearchFolders(const QString& FileName, const QString& AppPostcardPath);
+
   // ---- Recent lists ----
   void UpdateRecentRecord(const QString& FileName);
   // The entry at Index when its file exists; a missing file's entry is removed ("" then).

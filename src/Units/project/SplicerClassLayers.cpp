@@ -29,53 +29,6 @@ TPlxImage* LayersFirstPicture(const TLayerTrack& Track) {
   return Picture ? Picture->Image() : nullptr;
 }
 
-void LayersWriteCrop(TDataXML& Doc, TElementDocXML* Item, const TVLCropInfo& Crop) {
-  TElementDocXML* G = Doc.AddElementXML(QStringLiteral("VLCropInfo"), Item);
-  Doc.WriteBoolean(G, QStringLiteral("FApply"), Crop.FApply);
-  Doc.WriteInteger(G, QStringLiteral("AngleRotate"), Crop.AngleRotate);
-  Doc.WriteInteger(G, QStringLiteral("SrcSizeX"), Crop.SrcSize.X);
-  Doc.WriteInteger(G, QStringLiteral("SrcSizeY"), Crop.SrcSize.Y);
-  Doc.WriteInteger(G, QStringLiteral("X"), Crop.X);
-  Doc.WriteInteger(G, QStringLiteral("y"), Crop.Y);
-  Doc.WriteInteger(G, QStringLiteral("W"), Crop.W);
-  Doc.WriteInteger(G, QStringLiteral("H"), Crop.H);
-  Doc.WriteInteger(G, QStringLiteral("PropIndex"), Crop.ProportionsIndex);
-}
-
-// The crop group: sizes 0 .. 16384, W and H -1 (whole) or 0 .. 16384, the rectangle kept inside a
-// known source.
-void LayersReadCrop(const TDataXML& Doc, TElementDocXML* G, TVLCropInfo& Crop) {
-  Crop.FApply = Doc.ReadBoolean(G, QStringLiteral("FApply"), Crop.FApply);
-  Crop.AngleRotate = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("AngleRotate"), 0, -360, 360));
-  Crop.SrcSize.X = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("SrcSizeX"), 0, 0, kCheckedMaxSize));
-  Crop.SrcSize.Y = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("SrcSizeY"), 0, 0, kCheckedMaxSize));
-  Crop.X = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("X"), 0, 0, kCheckedMaxSize));
-  Crop.Y = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("y"), 0, 0, kCheckedMaxSize));
-  Crop.W = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("W"), 0, -1, kCheckedMaxSize));
-  Crop.H = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("H"), 0, -1, kCheckedMaxSize));
-  Crop.ProportionsIndex = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("PropIndex"), 0, 0, 255));
-  if (Crop.SrcSize.X > 0) {
-    Crop.X = std::min(Crop.X, Crop.SrcSize.X);
-    if (Crop.W > Crop.SrcSize.X - Crop.X) Crop.W = Crop.SrcSize.X - Crop.X;
-  }
-  if (Crop.SrcSize.Y > 0) {
-    Crop.Y = std::min(Crop.Y, Crop.SrcSize.Y);
-    if (Crop.H > Crop.SrcSize.Y - Crop.Y) Crop.H = Crop.SrcSize.Y - Crop.Y;
-  }
-}
-
-// The sound settings and envelope of a video track, written only into TVideoLayerTrack objects.
-void LayersWriteVideoTrack(TDataXML& Doc, TElementDocXML* Item, const TVideoLayerTrack& V) {
-  Doc.WriteBoolean(Item, QStringLiteral("VideoPostCardFlag"), V.VideoPostcard);
-  Doc.WriteInteger(Item, QStringLiteral("AudioVolume"), V.AudioVolume);
-  Doc.WriteDouble(Item, QStringLiteral("GainVolume"), V.GainVolume);
-  Doc.WriteBoolean(Item, QStringLiteral("Mute"), V.Mute);
-  Doc.WriteInteger(Item, QStringLiteral("AudioStreamCount"), V.AudioStreamCount);
-  if (!V.EffectsData.isEmpty()) Doc.WriteString(Item, QStringLiteral("EffectsData"), V.EffectsData);
-  Doc.WriteBoolean(Item, QStringLiteral("EffectIconVisible"), V.IconsVisible[iiEffect]);
-  if (V.VolumeMapControl) WriteVolumeMapGroup(Doc, Item, *V.VolumeMapControl);
-}
-
 void LayersReadVideoTrack(const TDataXML& Doc, TElementDocXML* Item, TVideoLayerTrack& V) {
   V.VideoFileName = Doc.ReadString(Item, QStringLiteral("VideoFileName"), QString());
   V.VideoMaxDuration = ReadCheckedInteger(Doc, Item, QStringLiteral("VideoMaxDuration"), 0, 0, kCheckedMaxTime);
@@ -218,7 +171,7 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
     Doc.WriteDouble(E, QStringLiteral("PaintW"), T->PaintW);
     Doc.WriteInteger(E, QStringLiteral("TotalTitleDuration"), T->TotalTitleDuration);
     Doc.WriteInteger(E, QStringLiteral("PLXCount"), T->PlxCount());
-    if (Picture || Unbound) LayersWriteCrop(Doc, E, T->CropInfo);
+    if (Picture || Unbound) WriteLayerCropGroup(Doc, E, T->CropInfo);
     if (IsVideo || Unbound) {
       if (V) {
         if (IsVideo) {
@@ -227,7 +180,7 @@ QString SaveLayersToString(TlayersList& Lane, bool VideoLane) {
           V->VideoCutBgn = Picture->VideoCutBgn();
           V->VideoCutEnd = Picture->VideoCutEnd();
         }
-        LayersWriteVideoTrack(Doc, E, *V);
+        WriteVideoTrackValues(Doc, E, *V, false);
       }
       // A video track holds its picture's values by now; an overlay track's video has only them.
       Doc.WriteString(E, QStringLiteral("VideoFileName"), V ? V->VideoFileName : Picture->FileName());
@@ -303,7 +256,7 @@ void LoadLayersFromString(const QString& Text, TlayersList& Lane, bool LaneIsVid
     if (PlxCount > 0) {
       if (V) LayersReadVideoTrack(Doc, E, *V);
       T->CropInfo.FApply = false;
-      if (TElementDocXML* Crop = Doc.GetElementXML(QStringLiteral("VLCropInfo"), E)) LayersReadCrop(Doc, Crop, T->CropInfo);
+      if (TElementDocXML* Crop = Doc.GetElementXML(QStringLiteral("VLCropInfo"), E)) ReadLayerCropGroup(Doc, Crop, T->CropInfo);
       ReadPlxDataGroup(Doc, E, PlxCount, ItemTransparent, T->FArrPlxData);
     }
     LayersReadLegacyAnimation(Doc, E, *T);

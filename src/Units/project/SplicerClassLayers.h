@@ -8,44 +8,89 @@
 #pragma once
 
 #include <QString>
+#include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ContainerTexts.h"
 #include "Units/project/LibTitleAnimation.h"
+#include "Units/project/SplicerClassTracks.h"
 #include "Units/timeline/TimeLineClasses.h"
+
+// A layer record's entrance and exit as the animation groups hold them, and back.
+inline TLayerAnimationInGroup PlxRecEntrance(const TPlxRec& R) {
+  TLayerAnimationInGroup V;
+  V.TypeAnimation = R.TypeAnimationIn;
+  V.Kinds = R.AnimationIn;
+  V.RunLineHoriz = R.RunLineHorizDirection;
+  V.RunLineVert = R.RunLineVertDirection;
+  V.TypeDirection = R.TypeDirectionIn;
+  V.CornerDirection = R.CornerDirectionIn;
+  V.Time = R.AnimTimeIn;
+  return V;
+}
+inline void SetPlxRecEntrance(TPlxRec& R, const TLayerAnimationInGroup& V) {
+  R.TypeAnimationIn = V.TypeAnimation;
+  R.AnimationIn = V.Kinds;
+  R.RunLineHorizDirection = V.RunLineHoriz;
+  R.RunLineVertDirection = V.RunLineVert;
+  R.TypeDirectionIn = V.TypeDirection;
+  R.CornerDirectionIn = V.CornerDirection;
+  R.AnimTimeIn = V.Time;
+}
+inline TLayerAnimationOutGroup PlxRecExit(const TPlxRec& R) {
+  return TLayerAnimationOutGroup{R.TypeAnimationOut, R.AnimationOut, R.AnimTimeOut, R.TypeDirectionOut, R.CornerDirectionOut};
+}
+inline void SetPlxRecExit(TPlxRec& R, const TLayerAnimationOutGroup& V) {
+  R.TypeAnimationOut = V.TypeAnimation;
+  R.AnimationOut = V.Kinds;
+  R.AnimTimeOut = V.Time;
+  R.TypeDirectionOut = V.TypeDirection;
+  R.CornerDirectionOut = V.CornerDirection;
+}
 
 // Appends "PlxData" to Item with "PLX_ID_" + n, "Transparent_" + n, "LayerCutBegin_" + n,
 // "LayerCutEnd_" + n, "LayerTotalDuration_" + n and the groups "LayerAnimationIn_" + n and
-// "LayerAnimationOut_" + n for each record in order.
+// "LayerAnimationOut_" + n for each record in order. BeforeRecord, when given, adds what comes
+// before record n's elements (the layer clipboard's "PlxLayer_" + n).
 template <class TDoc>
-void WritePlxDataGroup(TDoc& Doc, TElementDocXML* Item, const std::vector<TPlxRec>& Records) {
+void WritePlxDataGroup(TDoc& Doc, TElementDocXML* Item, const std::vector<TPlxRec>& Records,
+                       const std::function<void(TElementDocXML* Group, size_t N)>& BeforeRecord = {}) {
   TElementDocXML* G = Doc.AddElementXML(QStringLiteral("PlxData"), Item);
   for (size_t i = 0; i < Records.size(); ++i) {
     const TPlxRec& R = Records[i];
     const QString N = QString::number(i);
+    if (BeforeRecord) BeforeRecord(G, i);
     Doc.WriteInteger(G, QStringLiteral("PLX_ID_") + N, R.PlxID);
     Doc.WriteDouble(G, QStringLiteral("Transparent_") + N, R.Transparent);
     Doc.WriteInteger(G, QStringLiteral("LayerCutBegin_") + N, R.LayerCutBegin);
     Doc.WriteInteger(G, QStringLiteral("LayerCutEnd_") + N, R.LayerCutEnd);
     Doc.WriteInteger(G, QStringLiteral("LayerTotalDuration_") + N, R.TotalDuration);
-    TLayerAnimationInGroup In;
-    In.TypeAnimation = R.TypeAnimationIn;
-    In.Kinds = R.AnimationIn;
-    In.RunLineHoriz = R.RunLineHorizDirection;
-    In.RunLineVert = R.RunLineVertDirection;
-    In.TypeDirection = R.TypeDirectionIn;
-    In.CornerDirection = R.CornerDirectionIn;
-    In.Time = R.AnimTimeIn;
-    WriteLayerAnimationInGroup(Doc, G, QStringLiteral("LayerAnimationIn_") + N, In);
-    TLayerAnimationOutGroup Out;
-    Out.TypeAnimation = R.TypeAnimationOut;
-    Out.Kinds = R.AnimationOut;
-    Out.Time = R.AnimTimeOut;
-    Out.TypeDirection = R.TypeDirectionOut;
-    Out.CornerDirection = R.CornerDirectionOut;
-    WriteLayerAnimationOutGroup(Doc, G, QStringLiteral("LayerAnimationOut_") + N, Out);
+    WriteLayerAnimationInGroup(Doc, G, QStringLiteral("LayerAnimationIn_") + N, PlxRecEntrance(R));
+    WriteLayerAnimationOutGroup(Doc, G, QStringLiteral("LayerAnimationOut_") + N, PlxRecExit(R));
+  }
+}
+
+// The values of record N of the "PlxData" group G into R, each value missing or out of its limits
+// keeping R's: "Transparent_" + N (0 .. 1), the span and length (0 .. 2^53 ms), and the entrance and
+// exit groups when present.
+template <class TDoc>
+void ReadPlxRecordValues(const TDoc& Doc, TElementDocXML* G, const QString& N, TPlxRec& R) {
+  R.Transparent = ReadCheckedReal(Doc, G, QStringLiteral("Transparent_") + N, R.Transparent, 0.0, 1.0);
+  R.LayerCutBegin = ReadCheckedInteger(Doc, G, QStringLiteral("LayerCutBegin_") + N, R.LayerCutBegin, 0, kCheckedMaxTime);
+  R.LayerCutEnd = ReadCheckedInteger(Doc, G, QStringLiteral("LayerCutEnd_") + N, R.LayerCutEnd, 0, kCheckedMaxTime);
+  R.TotalDuration = ReadCheckedInteger(Doc, G, QStringLiteral("LayerTotalDuration_") + N, R.TotalDuration, 0, kCheckedMaxTime);
+  if (TElementDocXML* In = Doc.GetElementXML(QStringLiteral("LayerAnimationIn_") + N, G)) {
+    TLayerAnimationInGroup V = PlxRecEntrance(R);
+    ReadLayerAnimationInGroup(Doc, In, V);
+    SetPlxRecEntrance(R, V);
+  }
+  if (TElementDocXML* Out = Doc.GetElementXML(QStringLiteral("LayerAnimationOut_") + N, G)) {
+    TLayerAnimationOutGroup V = PlxRecExit(R);
+    ReadLayerAnimationOutGroup(Doc, Out, V);
+    SetPlxRecExit(R, V);
   }
 }
 
@@ -63,32 +108,66 @@ void ReadPlxDataGroup(const TDoc& Doc, TElementDocXML* Item, int64_t Count, doub
     TPlxRec R;
     R.PlxID = ReadCheckedInteger(Doc, G, QStringLiteral("PLX_ID_") + N, -1, 0, kCheckedMaxInt32);
     if (R.PlxID < 0) continue;
-    R.Transparent = ReadCheckedReal(Doc, G, QStringLiteral("Transparent_") + N, ItemTransparent, 0.0, 1.0);
-    R.LayerCutBegin = ReadCheckedInteger(Doc, G, QStringLiteral("LayerCutBegin_") + N, 0, 0, kCheckedMaxTime);
-    R.LayerCutEnd = ReadCheckedInteger(Doc, G, QStringLiteral("LayerCutEnd_") + N, 0, 0, kCheckedMaxTime);
-    R.TotalDuration = ReadCheckedInteger(Doc, G, QStringLiteral("LayerTotalDuration_") + N, 0, 0, kCheckedMaxTime);
-    if (TElementDocXML* In = Doc.GetElementXML(QStringLiteral("LayerAnimationIn_") + N, G)) {
-      TLayerAnimationInGroup V;
-      ReadLayerAnimationInGroup(Doc, In, V);
-      R.TypeAnimationIn = V.TypeAnimation;
-      R.AnimationIn = V.Kinds;
-      R.AnimTimeIn = V.Time;
-      R.RunLineHorizDirection = V.RunLineHoriz;
-      R.RunLineVertDirection = V.RunLineVert;
-      R.TypeDirectionIn = V.TypeDirection;
-      R.CornerDirectionIn = V.CornerDirection;
-    }
-    if (TElementDocXML* Out = Doc.GetElementXML(QStringLiteral("LayerAnimationOut_") + N, G)) {
-      TLayerAnimationOutGroup V;
-      ReadLayerAnimationOutGroup(Doc, Out, V);
-      R.TypeAnimationOut = V.TypeAnimation;
-      R.AnimationOut = V.Kinds;
-      R.AnimTimeOut = V.Time;
-      R.TypeDirectionOut = V.TypeDirection;
-      R.CornerDirectionOut = V.CornerDirection;
-    }
+    R.Transparent = ItemTransparent;
+    ReadPlxRecordValues(Doc, G, N, R);
     Records.push_back(R);
   }
+}
+
+// The crop group "VLCropInfo" of a picture track: "FApply", "AngleRotate", "SrcSizeX", "SrcSizeY",
+// "X", "y", "W", "H", "PropIndex".
+template <class TDoc>
+void WriteLayerCropGroup(TDoc& Doc, TElementDocXML* Item, const TVLCropInfo& Crop) {
+  TElementDocXML* G = Doc.AddElementXML(QStringLiteral("VLCropInfo"), Item);
+  Doc.WriteBoolean(G, QStringLiteral("FApply"), Crop.FApply);
+  Doc.WriteInteger(G, QStringLiteral("AngleRotate"), Crop.AngleRotate);
+  Doc.WriteInteger(G, QStringLiteral("SrcSizeX"), Crop.SrcSize.X);
+  Doc.WriteInteger(G, QStringLiteral("SrcSizeY"), Crop.SrcSize.Y);
+  Doc.WriteInteger(G, QStringLiteral("X"), Crop.X);
+  Doc.WriteInteger(G, QStringLiteral("y"), Crop.Y);
+  Doc.WriteInteger(G, QStringLiteral("W"), Crop.W);
+  Doc.WriteInteger(G, QStringLiteral("H"), Crop.H);
+  Doc.WriteInteger(G, QStringLiteral("PropIndex"), Crop.ProportionsIndex);
+}
+
+// The crop group read back: sizes 0 .. 16384, W and H -1 (whole) or 0 .. 16384, the rectangle kept
+// inside a known source; "FApply" defaults to Crop's, "PropIndex" (0 .. 255) to PropIndexDefault,
+// the others to 0.
+template <class TDoc>
+void ReadLayerCropGroup(const TDoc& Doc, TElementDocXML* G, TVLCropInfo& Crop, int32_t PropIndexDefault = 0) {
+  Crop.FApply = Doc.ReadBoolean(G, QStringLiteral("FApply"), Crop.FApply);
+  Crop.AngleRotate = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("AngleRotate"), 0, -360, 360));
+  Crop.SrcSize.X = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("SrcSizeX"), 0, 0, kCheckedMaxSize));
+  Crop.SrcSize.Y = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("SrcSizeY"), 0, 0, kCheckedMaxSize));
+  Crop.X = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("X"), 0, 0, kCheckedMaxSize));
+  Crop.Y = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("y"), 0, 0, kCheckedMaxSize));
+  Crop.W = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("W"), 0, -1, kCheckedMaxSize));
+  Crop.H = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("H"), 0, -1, kCheckedMaxSize));
+  Crop.ProportionsIndex = int32_t(ReadCheckedInteger(Doc, G, QStringLiteral("PropIndex"), PropIndexDefault, 0, 255));
+  if (Crop.SrcSize.X > 0) {
+    Crop.X = std::min(Crop.X, Crop.SrcSize.X);
+    if (Crop.W > Crop.SrcSize.X - Crop.X) Crop.W = Crop.SrcSize.X - Crop.X;
+  }
+  if (Crop.SrcSize.Y > 0) {
+    Crop.Y = std::min(Crop.Y, Crop.SrcSize.Y);
+    if (Crop.H > Crop.SrcSize.Y - Crop.Y) Crop.H = Crop.SrcSize.Y - Crop.Y;
+  }
+}
+
+// The sound settings of a video track: "VideoPostCardFlag", "AudioVolume", "GainVolume", "Mute",
+// "AudioStreamCount", "EffectsData" (only when not empty), "EffectIconVisible", with MuteIcon
+// "MuteIconVisible", then its envelope group when it has an envelope.
+template <class TDoc>
+void WriteVideoTrackValues(TDoc& Doc, TElementDocXML* Item, const TVideoLayerTrack& V, bool MuteIcon) {
+  Doc.WriteBoolean(Item, QStringLiteral("VideoPostCardFlag"), V.VideoPostcard);
+  Doc.WriteInteger(Item, QStringLiteral("AudioVolume"), V.AudioVolume);
+  Doc.WriteDouble(Item, QStringLiteral("GainVolume"), V.GainVolume);
+  Doc.WriteBoolean(Item, QStringLiteral("Mute"), V.Mute);
+  Doc.WriteInteger(Item, QStringLiteral("AudioStreamCount"), V.AudioStreamCount);
+  if (!V.EffectsData.isEmpty()) Doc.WriteString(Item, QStringLiteral("EffectsData"), V.EffectsData);
+  Doc.WriteBoolean(Item, QStringLiteral("EffectIconVisible"), V.IconsVisible[iiEffect]);
+  if (MuteIcon) Doc.WriteBoolean(Item, QStringLiteral("MuteIconVisible"), V.IconsVisible[iiMute]);
+  if (V.VolumeMapControl) WriteVolumeMapGroup(Doc, Item, *V.VolumeMapControl);
 }
 
 // For a layer section: the longest time on the timeline of each placeholder number N above 0

@@ -2,6 +2,8 @@
 // reader for project files, autosave copies and memory containers.
 #include <QBuffer>
 #include <QDir>
+#include <QFile>
+#include <QUuid>
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
@@ -15,7 +17,9 @@
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/ProjectLoadCache.h"
+#include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/SplicerClassElements.h"
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/SplicerClassTracks.h"
@@ -80,9 +84,17 @@ public:
 
   void RunFile(const QString& FileName);
   void RunStream(QIODevice* Stream, QWidget* Form);
+  // The template mode: media looked for in Folders, placeholders kept without their files, the
+  // template's layer document into View (when given) and the main window left alone. False after a
+  // too-new template or a Cancel in the missing-file question.
+  bool RunTemplate(const QString& FileName, const QStringList& Folders, TPlxView* View, QWidget* Form);
 
 private:
   void Begin(bool ClearFiles);
+  // A template's messages about itself and its files; logged without a window to show them.
+  void TemplateMessage(const QString& Text);
+  // The template's overlay document (the file entry "PlxProjectData") into TemplateView.
+  void ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E);
   void ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton);
   void ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N);
   void ReadLayers(TProjectFile& PF, TElementDocXML* E);
@@ -112,6 +124,8 @@ private:
   bool Replaced = false;  // a missing file was located through the question
   bool Refused = false;   // a newer version: the project was cleared
   bool DVDMessageShown = false;  // the missing disc is reported once per load
+  bool Template = false;         // a project template: see RunTemplate
+  TPlxView* TemplateView = nullptr;
   QString LayersText, VideoLayersText;
 };
 
@@ -124,7 +138,8 @@ void TProjectLoader::AddSubfolders() {
 }
 
 QString TProjectLoader::Locate(const QString& Path, bool Ask) {
-  const QString Name = QFileInfo(Path).fileName();
+  // The stored name's last part only ("", "." and ".." name nothing).
+  const QString Name = ClipFilePart(Path);
   for (QString& F : Paths) {
     F = IncludeTrailingPathDelimiter(F);
     if (!Name.isEmpty() && QFileInfo::exists(F + Name)) return F + Name;
@@ -158,7 +173,7 @@ void TProjectLoader::Begin(bool ClearFiles) {
   if (ClearFiles) P.FProjectFiles.clear();
   if (P.StoryBoard) {
     P.StoryBoard->Clear();
-    P.StoryBoard->ResetRecordsSelectInterval();
+    if (!Template) P.StoryBoard->ResetRecordsSelectInterval();
     P.StoryBoard->InvalidateComponent();
   }
 }
@@ -174,7 +189,7 @@ void TProjectLoader::ReadRootRatio(TProjectFile& PF, TElementDocXML* Root) {
   }
   P.FAutoRatio = false;
   if (P.OnUpdateRatio) P.OnUpdateRatio(&P);
-  if (IProjectHost* H = P.FHost) {
+  if (IProjectHost* H = Template ? nullptr : P.FHost) {
     try {
       H->SetVideoHeigth(int32_t(std::nearbyint(double(H->VideoWidth()) / Ratio.X * Ratio.Y)));
       if (IStoryboard* SB = P.StoryBoard) {
@@ -196,7 +211,7 @@ void TProjectLoader::ReadRootFlags(TProjectFile& PF, TElementDocXML* Root) {
                                PF.ReadBoolean(Root, QStringLiteral("VideoLayersLink"), true),
                                PF.ReadBoolean(Root, QStringLiteral("MusicsLink"), false),
                                PF.ReadBoolean(Root, QStringLiteral("RecordsLink"), false));
-  if (P.FHost) {
+  if (P.FHost && !Template) {
     P.FHost->SetDown(pobLayersOn, PF.ReadBoolean(Root, QStringLiteral("LayersOn"), true));
     P.FHost->SetDown(pobVideoLayersOn, PF.ReadBoolean(Root, QStringLiteral("VideoLayersOn"), true));
   }
@@ -228,6 +243,9 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
   IStoryboard* SB = P.StoryBoard;
   QString Missing;
   QString* MissingOut = CanAsk() ? nullptr : &Missing;
+  if (Template && (N == QStringLiteral("TrackListParams") || N == QStringLiteral("RecordsListParams") ||
+                   N == QStringLiteral("MusicOn") || N == QStringLiteral("RecordsOn") || N == QStringLiteral("ProjectFiles")))
+    return;
   if (N == QStringLiteral("TextStyle")) {
     P.TextStyleCurIndex = int32_t(std::clamp<int64_t>(PF.ReadInteger(E, QStringLiteral("CurIndex"), 0), 0, INT32_MAX));
   } else if (N == QStringLiteral("VersionInfo")) {
@@ -236,10 +254,11 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     int32_t Major = 0, Minor = 0;
     GetProjectVersion(Major, Minor);
     if (Major < P.FPrjMajor) {
+      const QString& Text = Template ? TxtToolsTemplateLoadErrorNewVersion : TxtTimelineProjectLoadErrorNewVersion;
       if (P.FHost && P.FHost->DialogOwner())
-        ShowMessageBox(TxtTimelineProjectLoadErrorNewVersion, MB_ICONERROR);
+        ShowMessageBox(Text, MB_ICONERROR);
       else if (AppLog)
-        AppLog->LogE(TxtTimelineProjectLoadErrorNewVersion);
+        AppLog->LogE(Text);
       P.ClearProject();
       Refused = true;
     }
@@ -252,6 +271,7 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     L.FadersEnd = int32_t(ReadCheckedInteger(PF, E, QStringLiteral("FadersEnd"), L.FadersEnd, 0, kCheckedMaxInt32));
   } else if (N == QStringLiteral("Layers")) {
     ReadLayers(PF, E);
+    if (Template) ReadTemplateDocument(PF, E);
   } else if (N == QStringLiteral("MusicsData") || N == QStringLiteral("Musics") || N == QStringLiteral("RecordsData") ||
              N == QStringLiteral("Records")) {
     const bool Music = N.startsWith(QStringLiteral("Music"));
@@ -314,7 +334,7 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
     ReadRootFlags(PF, Root);
     P.FVideoPostCard = PF.ReadBoolean(Root, QStringLiteral("VideoPostCardFlag"), false);
   } else {
-    P.FVideoPostCard = PF.ReadBoolean(Root, QStringLiteral("VideoPostCardFlag"), false);
+    if (!Template) P.FVideoPostCard = PF.ReadBoolean(Root, QStringLiteral("VideoPostCardFlag"), false);
     ReadRootRatio(PF, Root);
     ReadRootFlags(PF, Root);
   }
@@ -353,13 +373,22 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
   TProjectLoadPhase Phase(&TProjectLoadTimes::Clips);
   const int64_t Type = PF.ReadInteger(E, QStringLiteral("TypeItem"), 0);
   const bool First = SB->FrameList().Count() == 0;
+  // A template's placeholders stay without their files; its fixed parts are looked for in its folders.
+  const bool Placeholder = Template && ReadCheckedInteger(PF, E, QStringLiteral("NumberToReplace"), 0, 0, 65535) > 0;
   if (Type == tiVideo) {
     auto V = std::make_unique<TVideoItemFile>();
     V->VideoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
-    if (!IsDVDFileName(V->VideoFile) && !QFileInfo::exists(V->VideoFile) && !ProjectFolder.isEmpty())
-      V->LoadFromFile(E, PF, Locate(V->VideoFile, true));
-    else
+    if (Template) {
       V->LoadFromFile(E, PF, &Paths);
+      if (!Placeholder && !QFileInfo::exists(V->VideoFile)) {
+        if (!ProjectFolder.isEmpty()) TemplateMessage(Format(TxtToolsTemplateFileNotFound, {ClipFilePart(V->VideoFile)}));
+        return;
+      }
+    } else if (!IsDVDFileName(V->VideoFile) && !QFileInfo::exists(V->VideoFile) && !ProjectFolder.isEmpty()) {
+      V->LoadFromFile(E, PF, Locate(V->VideoFile, true));
+    } else {
+      V->LoadFromFile(E, PF, &Paths);
+    }
     if (V->CutBegin > V->CutEnd) std::swap(V->CutBegin, V->CutEnd);
     const int64_t Cut = V->CutEnd - V->CutBegin;
     if (V->Transition.Duration > Cut / 2.0) V->Transition.Duration = int32_t(Cut / 2);
@@ -369,7 +398,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     }
     // A DVD title: from its folder when it names one, else from the drive whose disc has its label.
     int32_t Drive = -1;
-    if (V->isDVD) {
+    if (V->isDVD && !Template) {
       if (!V->DVDFolder.isEmpty()) {
         Drive = FindDVDDriveIndex(1, V->DVDFolder);
       } else {
@@ -386,7 +415,7 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
         }
       }
     }
-    const bool Drop = V->isDVD ? Drive < 0 : !QFileInfo::exists(V->VideoFile);
+    const bool Drop = Template ? false : V->isDVD ? Drive < 0 : !QFileInfo::exists(V->VideoFile);
     if (Drop) return;
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
     SyncTiles();
@@ -413,11 +442,17 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
   } else if (Type == tiPhoto) {
     auto V = std::make_unique<TVideoItemPhoto>();
     V->PhotoFile = PF.ReadString(E, QStringLiteral("FileName"), QString());
-    if (!QFileInfo::exists(V->PhotoFile))
-      V->LoadFromFile(E, PF, Locate(V->PhotoFile, true));
-    else
+    if (Placeholder) {
       V->LoadFromFile(E, PF, &Paths);
-    if (!QFileInfo::exists(V->PhotoFile)) return;
+    } else if (!QFileInfo::exists(V->PhotoFile)) {
+      // A template names its picture once in its folders, then asks as a project does.
+      if (Template && !ProjectFolder.isEmpty() && Locate(V->PhotoFile, false) == V->PhotoFile)
+        TemplateMessage(Format(TxtToolsTemplateFileNotFound, {ClipFilePart(V->PhotoFile)}));
+      V->LoadFromFile(E, PF, Locate(V->PhotoFile, true));
+    } else {
+      V->LoadFromFile(E, PF, &Paths);
+    }
+    if (!QFileInfo::exists(V->PhotoFile) && !Placeholder) return;
     TPoint Picture;
     {
       TProjectLoadPhase Probing(&TProjectLoadTimes::Probes);
@@ -506,7 +541,7 @@ void TProjectLoader::CapTransitions() {
 
 void TProjectLoader::AfterLoop() {
   TProjectLoadPhase Phase(&TProjectLoadTimes::LayersTracks);
-  if (P.FAutoRatio && P.FHost) P.FHost->SetAutoRatio();
+  if (P.FAutoRatio && P.FHost && !Template) P.FHost->SetAutoRatio();
   if (P.StoryBoard) {
     P.StoryBoard->LayerLayers().Clear();
     P.StoryBoard->LayerVideoLayers().Clear();
@@ -530,7 +565,7 @@ void TProjectLoader::AfterLoop() {
       }
     }
   if (AppLog) AppLog->LogI(QStringLiteral("TProjectSplicer.LoadProject -> LoadTemplate"));
-  if (IProjectHost* H = P.FHost) {
+  if (IProjectHost* H = Template ? nullptr : P.FHost) {
     H->LoadTemplate(FromStream ? QStringLiteral("Image/Layers/") : ProjectFolder + QStringLiteral("Image/Layers/"), true);
     H->UpdateVideoLayers();
     H->InitTimeLineLayersPreview(true);
@@ -594,11 +629,11 @@ void TProjectLoader::FileNames(QString FileName) {
 void TProjectLoader::End() {
   ProjectLoadEventStep();
   Paths.clear();
-  P.Modified = FromStream || FromBackup || Replaced;
-  if (P.FHost) P.FHost->ButtonsLinkInvalidate();
+  P.Modified = !Template && (FromStream || FromBackup || Replaced);
+  if (P.FHost && !Template) P.FHost->ButtonsLinkInvalidate();
   P.FPrjLoadFlag = false;
   if (P.StoryBoard) P.StoryBoard->WavesResumeExtract();
-  if (P.FHost) P.PlxParamsLayers = P.FHost->GetPLXParamsLayers();
+  if (P.FHost && !Template) P.PlxParamsLayers = P.FHost->GetPLXParamsLayers();
 }
 
 void TProjectLoader::RunFile(const QString& FileName) {
@@ -672,6 +707,61 @@ void TProjectLoader::RunFile(const QString& FileName) {
   }
 }
 
+void TProjectLoader::TemplateMessage(const QString& Text) {
+  if (P.FHost && P.FHost->DialogOwner())
+    ShowMessageBox(Text, MB_ICONERROR, P.FHost->TitleText());
+  else if (AppLog)
+    AppLog->LogW(Text);
+}
+
+void TProjectLoader::ReadTemplateDocument(TProjectFile& PF, TElementDocXML* E) {
+  if (!TemplateView) return;
+  const QString Folder = CreateTemplateWorkFolder();
+  if (Folder.isEmpty()) return;
+  // The packed document when the template carries one, else the document's text.
+  const QString Packed = PF.ReadFile(E, QStringLiteral("PlxProjectData"), QString());
+  if (!Packed.isEmpty() && QFileInfo(Packed).isFile()) {
+    const QString Copy = Folder + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    if (QFile::copy(Packed, Copy)) {
+      LoadTitleTemplateFile(TemplateView, Copy, Folder);
+      return;
+    }
+  }
+  if (!P.FLayersData.isEmpty()) LoadTemplateFromString(TemplateView, P.FLayersData, Folder, QString(), QString());
+}
+
+bool TProjectLoader::RunTemplate(const QString& FileName, const QStringList& Folders, TPlxView* View, QWidget* Form) {
+  Template = true;
+  TemplateView = View;
+  bool Aborted = false;
+  try {
+    Begin(false);
+    Paths = Folders;
+    ProjectFolder = Folders.value(0);
+    P.SetPrjFileName(FileName);
+    P.SetRatio(TPoint(0, 0));
+    P.FAutoRatio = true;
+    P.FMixVol = 32;
+    P.FMixMusic = false;
+    TProjectFile PF;
+    PF.SetFileName(FileName);
+    PF.OpenFile(true, 0, false);
+    ReadTree(PF, Form, false);
+    AfterLoop();
+    P.FFileNameBkp.clear();
+    P.SetPrjFileName(FileName);
+  } catch (const TProjectLoadAbort&) {
+    Aborted = true;
+  } catch (...) {
+    End();
+    throw;
+  }
+  End();
+  P.FVideoPostCard = ExtractFileExt(FileName).toLower() == QStringLiteral(".vpt");
+  P.Modified = false;
+  return !Aborted && !Refused && !Stopped;
+}
+
 void TProjectLoader::RunStream(QIODevice* Stream, QWidget* Form) {
   FromStream = true;
   try {
@@ -723,6 +813,22 @@ bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsMan
   TProjectLoader L(*this, ManagerEffects);
   L.RunStream(AStream, Form);
   return true;
+}
+
+bool TProjectSplicer::LoadTemplate(const QString& FileName, TPlxView* PlxProjectView, const QString& AppPostcardPath,
+                                   TVideoEffectsManager* ManagerEffects, QWidget* Form) {
+  if (RefuseDuringLoad("LoadTemplate")) return false;
+  TProjectLoadCache Cache;
+  TProjectLoadCacheScope Scope(Cache);
+  TProjectLoader L(*this, ManagerEffects);
+  try {
+    return L.RunTemplate(FileName, TemplateSearchFolders(FileName, AppPostcardPath), PlxProjectView, Form);
+  } catch (const std::exception& E) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.LoadTemplate: ") + ExceptionMessage(E));
+    if (FHost && FHost->DialogOwner())
+      ShowMessageBox(TxtMessageCannotLoadTemplate, MB_ICONERROR);
+    return false;
+  }
 }
 
 bool TProjectSplicer::TestAddProjectFiles(const QString& FileName) const {

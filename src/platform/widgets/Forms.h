@@ -10,6 +10,7 @@ constexpr TModalResult mrOk = 1;
 constexpr TModalResult mrCancel = 2;
 constexpr TModalResult mrAbort = 3;
 constexpr TModalResult mrIgnore = 5;
+constexpr TModalResult mrYes = 6;
 
 // Raises (Show) or lowers the display count of the pointer and returns the new count. Below 0 the
 // application shows a blank pointer (an override cursor, set once when the count drops below 0 and
