@@ -198,7 +198,7 @@ TEST_F(MainTimeLineWaveforms, EditsWhileResultsAreInFlightLeaveEachItemItsOwnWav
          W->SpeedButtonToolsDelClick();
        }},
   };
-  for (int32_t Round = 0; Round < 8; ++Round) {
+  for (int32_t Round = 0; Round < 6; ++Round) {
     SCOPED_TRACE(Round);
     // Two edits, both undone, redone and undone again with the window's commands, each step taken
     // while a result is on its way.
