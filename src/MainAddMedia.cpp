@@ -488,8 +488,10 @@ void TMainForm::AddMediaEndRun(bool Update) {
     StoryboardBatchEdit = false;
     FPlxPrevTime = -1;
     FPlxNextTime = -1;
-    TimeLineEx->Resize();
     const int32_t Count = TimeLine->FrameList().Count();
+    // Clips added to an empty project: the view fits the whole project.
+    if (FOldFrameListCount == 0 && Count > 0 && Editor) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
+    TimeLineEx->Resize();
     // The one-time hints: the cutting hint once there are clips, else the text-titles hint while the
     // titles page shows its text styles over a project without overlay layers.
     if (Count > 0 && TimerCuttingHint && TimerCuttingHint->Tag == 0) {

@@ -310,6 +310,9 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   } catch (const Exception& E) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
     ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);
+    // What the failed load leaves is an empty, untitled project with nothing to save.
+    Editor->Modified = false;
+    SetCaption(Editor->Name);
   }
   AfterProjectLoaded();
   ProgramOptions.FPathPrj = FolderOf(FileName);
@@ -346,6 +349,8 @@ void TMainForm::AfterProjectLoaded() {
   }
   InitTimesOffset();
   PlxUpdateVisibleLayer(ProgressBarPosition(), false);
+  // The view fits the project's length.
+  if (TimeLine && Editor->Count() > 0) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());
@@ -463,8 +468,9 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   if (FFPlayers) FFPlayers->SeekAbort(true);
   if (PanelWaitPlay) PanelWaitPlay->hide();
-  Editor->SetRatio(16, 9);
-  Editor->SetAutoRatio(false);
+  // A new project follows its first clip's shape, as the project at start-up does.
+  Editor->SetRatio(0, 0);
+  Editor->SetAutoRatio(true);
   setEnabled(false);
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
   if (TimerView) TimerView->SetEnabled(false);
@@ -493,12 +499,9 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimeLine) TimeLine->SetTimePosition(0);
   UpdateStatusBar();
   UpdateProgressBar();
-  try {
-    const TPoint R = Editor->Ratio();
-    if (TimeLine && R.X > 0 && R.Y > 0)
-      TimeLine->SetStoryBoardRatioX(int32_t(Round(double(TimeLine->StoryBoardRatioY()) / R.Y * R.X)));
-  } catch (...) {
-  }
+  CheckRatioMenuItem(rmiAuto);
+  // The empty project's shape (the automatic ratio's fallback) for the view and the tiles.
+  SetAutoRatio();
   try {
     if (TimeLine) {
       TimeLine->InvalidateComponent();
@@ -506,8 +509,6 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
     }
   } catch (...) {
   }
-  CheckRatioMenuItem(rmi16x9);
-  FitPlxViewToPanel();
 }
 
 // ---- Wizards ----

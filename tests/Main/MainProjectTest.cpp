@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -802,23 +803,95 @@ TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
   EXPECT_FALSE(QFileInfo::exists(Copy));
 }
 
+// ---- The caption ----
+
+// The caption is the project's name (the untitled project's own name when it has no file) with
+// Qt's modified mark while changes are unsaved; the desktop adds the program's name, so the
+// caption never names it.
+TEST_F(MainProject, TheCaptionNamesTheProjectAndMarksUnsavedChanges) {
+  TWatchdog Watchdog;
+  QString File;
+  {
+    auto Maker = MakeWindow();
+    for (int i = 0; i < 2; ++i) AddVideoClip(*Maker, Video);
+    File = Folder + QStringLiteral("Отпуск.prjnsp");
+    Maker->Editor->SaveProject(File, false, false);
+  }
+  const QString Damaged = Folder + QStringLiteral("damaged.prjnsp");
+  ASSERT_TRUE(QFile::copy(File, Damaged));
+  {
+    QFile F(Damaged);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(F.resize(F.size() / 2));
+  }
+  auto W = MakeWindow();
+  W->show();
+  const auto DeleteFirstClip = [&] {
+    W->TimeLine->SelectFrame(0, false, false);
+    W->SpeedButtonToolsDelClick();
+  };
+  const QString Opened = QStringLiteral("Отпуск");
+  struct TStep {
+    const char* Name;
+    std::function<void()> Act;
+    bool Untitled;
+    bool Modified;
+  };
+  const TStep Steps[] = {
+      {"start", [] {}, true, false},
+      {"open", [&] { W->ProjectOpen(File); }, false, false},
+      {"edit", DeleteFirstClip, false, true},
+      {"undo to the saved state", [&] { W->MenuItemUndoClick(nullptr); }, false, false},
+      {"edit again", DeleteFirstClip, false, true},
+      {"save", [&] { EXPECT_TRUE(W->MenuItemFileSaveProjectClick()); }, false, false},
+      {"edit, then new without saving", [&] {
+         DeleteFirstClip();
+         TModalScript Script({TModalScript::No()});
+         W->MI_NewProjectClick();
+       }, true, false},
+      {"open", [&] { W->ProjectOpen(File); }, false, false},
+      {"damaged open", [&] {
+         TModalScript Script({TModalScript::Ok()});
+         W->ProjectOpen(Damaged);
+       }, true, false},
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Act();
+    const QString Name = S.Untitled ? W->Editor->Name : Opened;
+    EXPECT_FALSE(Name.isEmpty());
+    EXPECT_EQ(W->Editor->PrjFileName().isEmpty(), S.Untitled);
+    EXPECT_EQ(W->windowTitle(), Name + QStringLiteral("[*]"));
+    EXPECT_EQ(W->isWindowModified(), S.Modified);
+    EXPECT_EQ(W->windowHandle()->title(), Name + (S.Modified ? QStringLiteral("*") : QString()));
+  }
+}
+
 // ---- New project and save ----
 
-TEST_F(MainProject, NewProjectIsFixed16x9AndSaveAsWritesTheCurrentFormat) {
+TEST_F(MainProject, NewProjectFollowsItsFirstClipAndSaveAsWritesTheCurrentFormat) {
   TWatchdog Watchdog;
   auto W = MakeWindow();
   W->show();
   AddVideoClip(*W, Video);
+  W->Editor->SetRatio(16, 9);
+  W->Editor->SetAutoRatio(false);
   {
     TModalScript Script({TModalScript::No()});
     W->MI_NewProjectClick();
     EXPECT_EQ(Script.Texts.value(0), TxtInfoProjectNotSavedSaveNow);
   }
   EXPECT_EQ(W->Editor->Count(), 0);
-  EXPECT_EQ(W->Editor->Ratio(), TPoint(16, 9));
-  EXPECT_FALSE(W->Editor->AutoRatio());
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(0, 0));
+  EXPECT_TRUE(W->Editor->AutoRatio());
+  EXPECT_TRUE(W->RatioMenuItems[rmiAuto]->isChecked());
   EXPECT_EQ(W->fTrkTpPrj, 1);
   EXPECT_TRUE(W->isEnabled());
+  // A vertical first clip makes a vertical frame, not a pillarboxed wide one.
+  AddVideoClip(*W, MakeMediaFile(QStringLiteral("vertical.mp4"), {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=25",
+                                                                   "-t", "1", "-pix_fmt", "yuv420p"}));
+  W->SetAutoRatio();
+  EXPECT_LT(W->FrameWidth(), W->FrameHeight());
   AddVideoClip(*W, Video);
   for (const char* Typed : {"plain", "old.prjsp"}) {
     SCOPED_TRACE(Typed);

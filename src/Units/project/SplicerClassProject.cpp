@@ -66,7 +66,7 @@ TProjectSplicer::~TProjectSplicer() {
 }
 
 void TProjectSplicer::SetCaption() {
-  if (FHost) FHost->SetCaption(Name + QStringLiteral(" - Tessaro"));
+  if (FHost) FHost->SetCaption(Name);
 }
 
 // A load works on the clips: a clear from an event during it would free them under its feet.
