@@ -594,6 +594,11 @@ public:
   void InitTimesOffset() override;
   int32_t GetFrameIndexToCurrentPos();
   int32_t GetFrameIndexToPos(int64_t Time);
+  // The main player's time on the time label, the position bar (when nothing else moves it, or
+  // after a Stepped frame) and the timeline's cursor.
+  void ShowPreviewPosition(bool Stepped);
+  // Clip Index plays at Time (ms of the project), its transitions' overlaps included.
+  bool ClipCoversPos(int32_t Index, int64_t Time);
   int32_t GetFirstVideoIndex();
   void AddItemSynchrToArray(int32_t Index);
   // The volume an item's player gets (0..128): the item's volume, its clip envelope at PTS (source

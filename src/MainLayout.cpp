@@ -251,9 +251,6 @@ void TMainForm::CreateLayout() {
   PosbarZoom = new TPosbar(PanelTimeLineTools);
   PosbarZoom->setObjectName(QStringLiteral("PosbarZoom"));
   PosbarZoom->setFixedSize(120, 24);
-  PosbarZoom->SetMin(0);
-  PosbarZoom->SetMax(100);
-  PosbarZoom->SetPosition(40);
   ButtonZoomIn = MakeButton(PanelTimeLineTools, "ButtonZoomIn", QString());
   for (QWidget* w : std::initializer_list<QWidget*>{ButtonModeStoryBoard, ButtonModeTimeLine}) toolBox->addWidget(w);
   toolBox->addSpacing(12);

@@ -79,6 +79,8 @@ const QColor SkinIcon(0xC9, 0xD1, 0xDC);
 const QColor SkinIconHover(0xFF, 0xFF, 0xFF);
 const QColor SkinAccent(0x3B, 0x82, 0xF6);
 const QColor SkinDisabled(0x5A, 0x61, 0x6D);
+// The timeline's cursor: warm, so that it stands out over the blue clips and the dark lanes.
+const QColor SkinPlayhead(0xFF, 0x6A, 0x3D);
 
 }  // namespace
 
@@ -279,6 +281,30 @@ void TMainForm::LoadSkin() {
   s.BitmapIdxArrowMoveR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, SkinIconHover));
   s.BitmapIdxArrowDownL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, SkinAccent));
   s.BitmapIdxArrowDownR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, SkinAccent));
+  // The cursor: a head on the ruler above a line down through every lane, 60 high (20 rows of head
+  // and 20 of line at the bottom kept, the middle stretched to the lanes' height), blended over them.
+  auto cursorPicture = [&](const QColor& Colour) {
+    QImage image(15, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath head;
+    head.moveTo(1.5, 1.5);
+    head.lineTo(13.5, 1.5);
+    head.lineTo(13.5, 10.5);
+    head.lineTo(7.5, 17.5);
+    head.lineTo(1.5, 10.5);
+    head.closeSubpath();
+    p.fillPath(head, Colour);
+    p.fillRect(7, 14, 1, 46, Colour);
+    p.end();
+    const int32_t index = AddPicture(list, image.convertToFormat(QImage::Format_ARGB32));
+    list.Bitmap(index).SetDrawMode(dmBlend);
+    return index;
+  };
+  s.BitmapIdxThumbNormal = cursorPicture(SkinPlayhead);
+  s.BitmapIdxThumbMove = cursorPicture(SkinPlayhead.lighter(125));
+  s.BitmapIdxThumbDown = cursorPicture(SkinPlayhead.lighter(140));
   s.BitmapIdxArrowLeft = s.BitmapIdxArrowL;
   s.BitmapIdxArrowRight = s.BitmapIdxArrowR;
   // The list and the lane icons are the control's own entries: set them first, the rest through the
