@@ -59,7 +59,8 @@ std::unique_ptr<TGimpLevels> GlobalGimpLevels;
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("Tessaro"));
+  // The art of the look is read from the program's resources by the window and its dialogs.
+  InitProgramResources();
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
@@ -283,7 +284,10 @@ void TMainForm::FormDestroy() {
   }
   FEditorOwned.reset();
   if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
-  if (TimeLineEx) TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+  if (TimeLineEx) {
+    TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+    TimeLineEx->OnGetTransitionBitmap32 = nullptr;
+  }
   TimeLineBitmapList.reset();
 }
 

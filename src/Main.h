@@ -1194,6 +1194,12 @@ public:
   // ==== Look (MainSkin.cpp) ====
   // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
   void LoadSkin();
+  // The storyboard's pictures for the timeline control's height (its frames stretch over the tiles'
+  // height): made by LoadSkin and again whenever that height changes.
+  void LoadStoryboardSkin();
+  int32_t FStoryboardSkinHeight = -1;
+  // The picture the timeline's transition tiles and boxes show for every kind of transition.
+  std::unique_ptr<TBitmap32> TransitionPicture;
 
   // ==== Timeline change events, trims and moves (MainTimeLineChange.cpp) ====
   // The undo bracket of one timeline gesture: made by the opening event with the snapshot kind of

@@ -368,8 +368,8 @@ void TTimeLineLayerTime::Paint(TBitmap32& Buffer) {
       if (k >= 0) {
         const QString text = MsToRulerText(k * FRangeInMs, FRangeInMs < 1000, true, true);
         const TSize ext = Buffer.TextExtent(text);
-        // The start's label begins at its tick, clear of the header.
-        const double left = k == 0 ? x + 3.0 : x - ext.cx / 2.0;
+        // The start's label begins right of its tick, clear of the header and of the cursor's head.
+        const double left = k == 0 ? x + 9.0 : x - ext.cx / 2.0;
         Buffer.RenderText(SaturateToInt32(Round(left + TimeLineHeaderWidth)), bottomY - ext.cy - 7, text, 1, ColorText);
       }
       minorTicks(x);
