@@ -594,6 +594,8 @@ public:
   void InitTimesOffset() override;
   int32_t GetFrameIndexToCurrentPos();
   int32_t GetFrameIndexToPos(int64_t Time);
+  // A refusal of the add command naming the file it refused: Message, then the file's name.
+  static QString RefusedFileText(const QString& Message, const QString& FileName);
   // The main player's time on the time label, the position bar (when nothing else moves it, or
   // after a Stepped frame) and the timeline's cursor.
   void ShowPreviewPosition(bool Stepped);

@@ -550,10 +550,14 @@ void TMainForm::AddMediaEndRun(bool Update) {
 
 // ---- The kinds: videos and pictures ----
 
+QString TMainForm::RefusedFileText(const QString& Message, const QString& FileName) {
+  return Message + QStringLiteral("\n\n") + QFileInfo(FileName).fileName();
+}
+
 int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Prepared, bool Drop, int32_t Index) {
   std::unique_ptr<TVideoItemFile> Item = Prepared ? std::move(Prepared->Video) : nullptr;
   if (!Item) {
-    ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(RefusedFileText(TxtMessageCannotAddVideo, Rec.FileName), MB_OK | MB_ICONINFORMATION);
     return -1;
   }
   if (Item->isFootage()) {
@@ -584,7 +588,7 @@ int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Pre
       ShowMessageBox(QString(TxtMessageCannotAddFileNoVideoStream).replace(QStringLiteral("%s"), QFileInfo(Rec.FileName).fileName()),
                      MB_OK | MB_ICONINFORMATION);
     else
-      ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
+      ShowMessageBox(RefusedFileText(TxtMessageCannotAddVideo, Rec.FileName), MB_OK | MB_ICONINFORMATION);
     return -1;
   }
   UpdateStoryboardTiles();
@@ -614,7 +618,7 @@ void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prep
   Item->PhotoFile = Rec.FileName;
   // A missing or unreadable picture has no size: it is refused before anything divides by it.
   if (Picture->Empty() || !Prepared || Prepared->PhotoSize.X < 1 || Prepared->PhotoSize.Y < 1) {
-    ShowMessageBox(TxtMessageCannotAddImage, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(RefusedFileText(TxtMessageCannotAddImage, Rec.FileName), MB_OK | MB_ICONINFORMATION);
     LogAddMedia(QStringLiteral("AddNewFiles 1, 11 Pnt2"));
     return;
   }

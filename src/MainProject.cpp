@@ -7,6 +7,7 @@
 // is filling. FProjectBusy marks a command in progress; meanwhile the others come back later.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +39,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -133,13 +135,16 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
 // the first chosen name, empty when cancelled.
 static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, const QString& Filter,
                                 const QString& FileName) {
-  QFileDialog Dialog(Parent, QString(), ProgramOptions.FPathPrj);
+  // The last project folder, else the user's videos or home folder (never the file-system root).
+  const QString Folder = SaveDialogFolder(ProgramOptions.FPathPrj);
+  QFileDialog Dialog(Parent, QString(), Folder);
   Dialog.setObjectName(QLatin1String(Name));
+  CloseCompletionsWithDialog(&Dialog);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
   Dialog.setNameFilter(Filter);
-  if (!FileName.isEmpty()) Dialog.selectFile(FileName);
+  if (!FileName.isEmpty()) Dialog.selectFile(QDir(Folder).filePath(FileName));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
   return Dialog.selectedFiles().first();
 }
@@ -476,6 +481,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimerView) TimerView->SetEnabled(false);
   AddMediaCancel();
   if (HistoryManager) HistoryManager->Clear();
+  UndoRedoTestEnable();
   DropMiniPreviews();
   Editor->NewProject();
   SetAutosaveEnabled(false);
@@ -499,6 +505,8 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimeLine) TimeLine->SetTimePosition(0);
   UpdateStatusBar();
   UpdateProgressBar();
+  // Nothing to undo and no clip: the history's buttons and the clip tools go off.
+  SpeedButtonsToolsTestEnable();
   CheckRatioMenuItem(rmiAuto);
   // The empty project's shape (the automatic ratio's fallback) for the view and the tiles.
   SetAutoRatio();

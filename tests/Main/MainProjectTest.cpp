@@ -867,6 +867,84 @@ TEST_F(MainProject, TheCaptionNamesTheProjectAndMarksUnsavedChanges) {
   }
 }
 
+// The save dialog of a project opens in the last project folder, else in the user's videos folder
+// or home, never at the file-system root; it proposes the project's name there.
+TEST_F(MainProject, TheSaveDialogOpensAtTheLastFolderElseTheVideosOrHome) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  const QString Videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  const QString Fallback = !Videos.isEmpty() && QFileInfo(Videos).isDir() ? Videos : QDir::homePath();
+  struct TCase {
+    QString Last;
+    QString Opens;
+  };
+  for (const TCase& C : {TCase{Folder, Folder}, TCase{QString(), Fallback},
+                         TCase{Folder + QStringLiteral("gone/"), Fallback}}) {
+    SCOPED_TRACE(C.Last.toStdString());
+    ProgramOptions.FPathPrj = C.Last;
+    QString Opened, Proposed;
+    WithModal<QFileDialog, int>(
+        [&] {
+          W->MenuItemFileSaveProjectAsClick();
+          return 0;
+        },
+        [&](QFileDialog* D) {
+          Opened = D->directory().absolutePath();
+          Proposed = D->selectedFiles().value(0);
+          D->reject();
+        });
+    EXPECT_EQ(QDir(Opened), QDir(C.Opens));
+    EXPECT_NE(QDir(Opened), QDir::root());
+    EXPECT_EQ(QFileInfo(Proposed).completeBaseName(), W->Editor->Name);
+  }
+}
+
+// An empty project, whether new or reached by undoing every clip away, offers no clip tool and
+// shows the logo instead of the last frame; undo is there only when the history has a step.
+TEST_F(MainProject, AnEmptyProjectOffersNoClipToolAndShowsNoFrame) {
+  TWatchdog Watchdog;
+  struct TCase {
+    const char* Name;
+    std::function<void(TMainForm&)> Empty;
+    bool Redo;
+  };
+  const TCase Cases[] = {
+      {"new project", [](TMainForm& W) {
+         TModalScript Script({TModalScript::No()});
+         W.MI_NewProjectClick();
+       }, false},
+      {"undone to empty", [](TMainForm& W) {
+         W.MenuItemUndoClick(nullptr);
+         W.MenuItemUndoClick(nullptr);
+       }, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto W = MakeWindow();
+    W->show();
+    for (int i = 0; i < 2; ++i) {
+      W->HistoryManager->AddRecord(thssrtStandard);
+      AddVideoClip(*W, Video);
+    }
+    W->SetAutoRatio();
+    W->TimeLine->SelectFrame(0, true, false);
+    W->SpeedButtonsToolsTestEnable();
+    ASSERT_TRUE(WaitFor([&] { return W->PlxProjectView->isVisible(); }));
+    ASSERT_TRUE(W->SpeedButtonToolsDel->isEnabled());
+    ASSERT_TRUE(W->SpeedButtonUndo->isEnabled());
+    C.Empty(*W);
+    PumpEventsFor(200);
+    ASSERT_EQ(W->Editor->Count(), 0);
+    EXPECT_FALSE(W->SpeedButtonUndo->isEnabled());
+    EXPECT_EQ(W->SpeedButtonRedo->isEnabled(), C.Redo);
+    for (QWidget* Tool : {static_cast<QWidget*>(W->SpeedButtonToolsDel), static_cast<QWidget*>(W->SpeedButtonToolsDivide),
+                          static_cast<QWidget*>(W->SpeedButtonToolsCrop), static_cast<QWidget*>(W->SpeedButtonToolsRotate)})
+      EXPECT_FALSE(Tool->isEnabled()) << Tool->objectName().toStdString();
+    EXPECT_TRUE(W->ImageLogo->isVisible());
+    EXPECT_FALSE(W->PlxProjectView->isVisible());
+  }
+}
+
 // ---- New project and save ----
 
 TEST_F(MainProject, NewProjectFollowsItsFirstClipAndSaveAsWritesTheCurrentFormat) {

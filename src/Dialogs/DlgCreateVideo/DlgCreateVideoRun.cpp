@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -31,6 +32,7 @@
 #include "foundation/vx_localization.h"
 #include "platform/media/FFEncoder.h"
 #include "Units/media/vxFFMpegOldEncoder.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -82,12 +84,17 @@ QString TFormCreateVideo::ExtensionFilter(const QString& Ext) {
 QString TFormCreateVideo::AskEndFileName(const QString& Ext, const QString& Proposed) {
   QFileDialog Dialog(this);
   Dialog.setObjectName(QStringLiteral("SaveDialog"));
+  CloseCompletionsWithDialog(&Dialog);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setNameFilter(ExtensionFilter(Ext));
   Dialog.setDefaultSuffix(QString(Ext).remove(QLatin1Char('.')));
-  Dialog.selectFile(Proposed);
+  // Beside the project when it has a file, else in the user's videos or home folder.
+  const QString Folder =
+      SaveDialogFolder(FProject && !FProject->PrjFileName().isEmpty() ? QFileInfo(FProject->PrjFileName()).path() : QString());
+  Dialog.setDirectory(Folder);
+  Dialog.selectFile(QDir(Folder).filePath(Proposed));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
   return Dialog.selectedFiles().first();
 }
