@@ -1,9 +1,9 @@
 // The timeline control at 1920 x 400 in timeline mode over the synthetic project: a full repaint
 // (block paint and copy) at three zooms and three scroll positions with 1,000 and 10,000 clips, a
 // scroll step, a zoom step and a cursor tick of the preview, in CPU milliseconds per call against a
-// reference timed in the same
-// run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image). The lanes' own figures follow:
-// music and voice, overlay layers, and the 100 video layers of the project in view.
+// reference timed in the same run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image). The
+// lanes' own figures follow: music and voice, overlay layers, and the 100 video layers of the
+// project in view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
