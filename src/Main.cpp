@@ -60,7 +60,8 @@ std::unique_ptr<TGimpLevels> GlobalGimpLevels;
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("Tessaro"));
+  // The art of the look is read from the program's resources by the window and its dialogs.
+  InitProgramResources();
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
@@ -159,6 +160,7 @@ void TMainForm::FormCreate() {
   RunCreateStep(19, [this] {
     FEditorOwned = std::make_unique<TProjectSplicer>(this);
     Editor = FEditorOwned.get();
+    Editor->Modified.OnChange = [this](bool Value) { setWindowModified(Value); };
     Editor->StoryBoard = TimeLineEx;
   });
   RunCreateStep(20, [this] { InitAppDataPaths(AppDataPath, ProgramTemp); });
@@ -286,10 +288,16 @@ void TMainForm::FormDestroy() {
   FPlayerVideoLayersOwned.reset();
   fTimeLineVideoLayers.reset();
   FPlayersOwned.reset();
-  if (FEditorOwned) FEditorOwned->StoryBoard = nullptr;
+  if (FEditorOwned) {
+    FEditorOwned->StoryBoard = nullptr;
+    FEditorOwned->Modified.OnChange = nullptr;
+  }
   FEditorOwned.reset();
   if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
-  if (TimeLineEx) TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+  if (TimeLineEx) {
+    TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+    TimeLineEx->OnGetTransitionBitmap32 = nullptr;
+  }
   TimeLineBitmapList.reset();
   Logger.reset();
 }
@@ -303,7 +311,11 @@ void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {
 }
 
 void TMainForm::SetCaption(const QString& Caption) {
-  setWindowTitle(Caption.isEmpty() ? TitleText() : TitleText() + QStringLiteral(" - ") + Caption);
+  // The project's name (the untitled project's own one when none is given) with the place of the
+  // modified mark; the desktop adds the program's name after it.
+  const QString Name = !Caption.isEmpty() ? Caption : Editor ? Editor->Name : QString();
+  setWindowTitle(Name + QStringLiteral("[*]"));
+  setWindowModified(Editor && Editor->Modified);
 }
 
 bool TMainForm::Down(TProjectOnButton Button) {

@@ -683,6 +683,13 @@ public:
   void InitTimesOffset() override;
   int32_t GetFrameIndexToCurrentPos();
   int32_t GetFrameIndexToPos(int64_t Time);
+  // A refusal of the add command naming the file it refused: Message, then the file's name.
+  static QString RefusedFileText(const QString& Message, const QString& FileName);
+  // The main player's time on the time label, the position bar (when nothing else moves it, or
+  // after a Stepped frame) and the timeline's cursor.
+  void ShowPreviewPosition(bool Stepped);
+  // Clip Index plays at Time (ms of the project), its transitions' overlaps included.
+  bool ClipCoversPos(int32_t Index, int64_t Time);
   int32_t GetFirstVideoIndex();
   void AddItemSynchrToArray(int32_t Index);
   // The volume an item's player gets (0..128): the item's volume, its clip envelope at PTS (source
@@ -1282,6 +1289,12 @@ public:
   // ==== Look (MainSkin.cpp) ====
   // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
   void LoadSkin();
+  // The storyboard's pictures for the timeline control's height (its frames stretch over the tiles'
+  // height): made by LoadSkin and again whenever that height changes.
+  void LoadStoryboardSkin();
+  int32_t FStoryboardSkinHeight = -1;
+  // The picture the timeline's transition tiles and boxes show for every kind of transition.
+  std::unique_ptr<TBitmap32> TransitionPicture;
 
   // ==== Timeline change events, trims and moves (MainTimeLineChange.cpp) ====
   // The undo bracket of one timeline gesture: made by the opening event with the snapshot kind of

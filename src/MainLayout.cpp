@@ -251,9 +251,6 @@ void TMainForm::CreateLayout() {
   PosbarZoom = new TPosbar(PanelTimeLineTools);
   PosbarZoom->setObjectName(QStringLiteral("PosbarZoom"));
   PosbarZoom->setFixedSize(120, 24);
-  PosbarZoom->SetMin(0);
-  PosbarZoom->SetMax(100);
-  PosbarZoom->SetPosition(40);
   ButtonZoomIn = MakeButton(PanelTimeLineTools, "ButtonZoomIn", QString());
   for (QWidget* w : std::initializer_list<QWidget*>{ButtonModeStoryBoard, ButtonModeTimeLine}) toolBox->addWidget(w);
   toolBox->addSpacing(12);
@@ -329,6 +326,7 @@ QWidget* TMainForm::CreatePage(int32_t Index) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
+  if (watched == TimeLineEx && event->type() == QEvent::Resize) LoadStoryboardSkin();
   // The logo covers the canvas panel, drawn 45 pixels higher than its centre.
   if (watched == PanelPLX && event->type() == QEvent::Resize && ImageLogo)
     ImageLogo->setGeometry(0, -45, PanelPLX->width(), PanelPLX->height() + 45);

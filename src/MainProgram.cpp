@@ -3,7 +3,10 @@
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QScreen>
+#include <memory>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -31,6 +34,9 @@ bool gProgramHandedOver = false;
 void ProgramLog(const QString& Line) {
   if (AppLog) AppLog->LogI(Line);
 }
+
+// The toolkit's translation while it is installed (owned by the application object).
+QTranslator* gToolkitTranslation = nullptr;
 
 QString CreationErrorText(const std::exception_ptr& Error) {
   try {
@@ -78,6 +84,7 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
   ProgramClosing = false;
   gProgramOwnsFoundation = !AppLog;
   InitFoundation();
+  LoadToolkitTranslation();
   gProgramStarted = true;
   QGuiApplication::setDesktopFileName(QStringLiteral("com.vlmsoftware.TessaroMEDIA"));
   ProgramLog(QStringLiteral("Main: initialization bgn"));
@@ -112,6 +119,28 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
   return gProgramWindow;
 }
 
+bool LoadToolkitTranslation(const QString& Folder) {
+  if (gToolkitTranslation) return true;
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App) return false;
+  const QString Where = Folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : Folder;
+  auto Translation = std::make_unique<QTranslator>(App);
+  if (!Translation->load(QStringLiteral("qtbase_ru"), Where)) {
+    if (AppLog) AppLog->LogW(QStringLiteral("The toolkit's Russian texts (qtbase_ru) are missing in ") + Where);
+    return false;
+  }
+  QCoreApplication::installTranslator(Translation.get());
+  gToolkitTranslation = Translation.release();
+  return true;
+}
+
+void UnloadToolkitTranslation() {
+  if (!gToolkitTranslation) return;
+  QCoreApplication::removeTranslator(gToolkitTranslation);
+  delete gToolkitTranslation;
+  gToolkitTranslation = nullptr;
+}
+
 void ProgramEnd() {
   if (!gProgramStarted) return;
   if (gProgramWindow) {
@@ -125,6 +154,7 @@ void ProgramEnd() {
   FinalizeImagesRus();
   LoadPrivateFonts(PrivateFontsFolder(), true);
   UnloadAllPrivateFonts();
+  UnloadToolkitTranslation();
   if (gProgramOwnsFoundation) FinalizeFoundation();
   gProgramStarted = false;
   gProgramOwnsFoundation = false;

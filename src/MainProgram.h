@@ -24,6 +24,13 @@ bool ProgramHandedOver();
 // Closes and destroys the main window, stops the tracking client, unloads the fonts and, when
 // ProgramStart started them, ends the services. Logs "SplicerNew: end". Safe without a window.
 void ProgramEnd();
+// Qt's own texts (file dialogs, standard buttons and questions) in the interface's language: the
+// toolkit's Russian translation from Folder (by default the system's translations of the toolkit)
+// is installed once for the process. False when it cannot be loaded: the toolkit's texts stay as
+// they are and a warning is logged. ProgramStart calls it; ProgramEnd takes it out again.
+bool LoadToolkitTranslation(const QString& Folder = QString());
+void UnloadToolkitTranslation();
+
 // The whole program block: start, message loop, end. The exit status (1 when no window was made).
 int ProgramRun();
 

@@ -7,6 +7,7 @@
 // is filling. FProjectBusy marks a command in progress; meanwhile the others come back later.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -38,6 +39,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -133,13 +135,16 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
 // the first chosen name, empty when cancelled.
 static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, const QString& Filter,
                                 const QString& FileName) {
-  QFileDialog Dialog(Parent, QString(), ProgramOptions.FPathPrj);
+  // The last project folder, else the user's videos or home folder (never the file-system root).
+  const QString Folder = SaveDialogFolder(ProgramOptions.FPathPrj);
+  QFileDialog Dialog(Parent, QString(), Folder);
   Dialog.setObjectName(QLatin1String(Name));
+  CloseCompletionsWithDialog(&Dialog);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
   Dialog.setNameFilter(Filter);
-  if (!FileName.isEmpty()) Dialog.selectFile(FileName);
+  if (!FileName.isEmpty()) Dialog.selectFile(QDir(Folder).filePath(FileName));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
   return Dialog.selectedFiles().first();
 }
@@ -310,6 +315,9 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   } catch (const Exception& E) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
     ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);
+    // What the failed load leaves is an empty, untitled project with nothing to save.
+    Editor->Modified = false;
+    SetCaption(Editor->Name);
   }
   AfterProjectLoaded();
   ProgramOptions.FPathPrj = FolderOf(FileName);
@@ -347,6 +355,8 @@ void TMainForm::AfterProjectLoaded() {
   }
   InitTimesOffset();
   PlxUpdateVisibleLayer(ProgressBarPosition(), false);
+  // The view fits the project's length.
+  if (TimeLine && Editor->Count() > 0) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());
@@ -464,14 +474,16 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   if (FFPlayers) FFPlayers->SeekAbort(true);
   if (PanelWaitPlay) PanelWaitPlay->hide();
-  Editor->SetRatio(16, 9);
-  Editor->SetAutoRatio(false);
+  // A new project follows its first clip's shape, as the project at start-up does.
+  Editor->SetRatio(0, 0);
+  Editor->SetAutoRatio(true);
   setEnabled(false);
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
   if (TimerView) TimerView->SetEnabled(false);
   AddMediaCancel();
   if (HistoryManager) HistoryManager->Clear();
   HistoryPrepareLater();
+  UndoRedoTestEnable();
   DropMiniPreviews();
   Editor->NewProject();
   SetAutosaveEnabled(false);
@@ -495,12 +507,11 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimeLine) TimeLine->SetTimePosition(0);
   UpdateStatusBar();
   UpdateProgressBar();
-  try {
-    const TPoint R = Editor->Ratio();
-    if (TimeLine && R.X > 0 && R.Y > 0)
-      TimeLine->SetStoryBoardRatioX(int32_t(Round(double(TimeLine->StoryBoardRatioY()) / R.Y * R.X)));
-  } catch (...) {
-  }
+  // Nothing to undo and no clip: the history's buttons and the clip tools go off.
+  SpeedButtonsToolsTestEnable();
+  CheckRatioMenuItem(rmiAuto);
+  // The empty project's shape (the automatic ratio's fallback) for the view and the tiles.
+  SetAutoRatio();
   try {
     if (TimeLine) {
       TimeLine->InvalidateComponent();
@@ -508,7 +519,6 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
     }
   } catch (...) {
   }
-  CheckRatioMenuItem(rmi16x9);
   FitPlxViewToPanel();
   ResetTimeLineButtons();
 }

@@ -98,6 +98,12 @@ void TMainForm::BindTimeLinePointerEvents() {
   TL.OnTrackMouseEnter = [this](TObject* S, TTimeLineLayerTracks* L, int32_t I) { TimeLineTrackMouseEnter(S, L, I); };
   TL.OnTrackMouseLeave = [this](TObject* S, TTimeLineLayerTracks* L, int32_t I) { TimeLineTrackMouseLeave(S, L, I); };
   TL.VertScrollBarOnChange = [this](TObject* S) { TimeLineVertScrollBarOnChange(S); };
+  // The zoom row of the timeline's tools: the buttons and the slider step through the control's zoom
+  // steps, and the slider follows every change of the zoom.
+  TL.SetButtonScaleUp(ButtonZoomIn);
+  TL.SetButtonScaleDown(ButtonZoomOut);
+  TL.SetScalePosbar(PosbarZoom);
+  TL.TimeLineBlock->Resize();
 }
 
 // ---- Hints ----

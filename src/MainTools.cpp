@@ -512,8 +512,9 @@ void TMainForm::ButtonModeStoryboardClick(TImageButton* Sender) {
 void TMainForm::UpdateModeButtons() {
   if (!TimeLineEx) return;
   const TTimeLineMode Mode = TimeLineEx->Mode();
-  if (ButtonModeTimeLine) ButtonModeTimeLine->SetDown(Mode != tlmTimeLine);
-  if (ButtonModeStoryBoard) ButtonModeStoryBoard->SetDown(Mode != tlmStoryBoard);
+  // The two buttons stand side by side: the active view's one is shown latched.
+  if (ButtonModeTimeLine) ButtonModeTimeLine->SetDown(Mode == tlmTimeLine);
+  if (ButtonModeStoryBoard) ButtonModeStoryBoard->SetDown(Mode == tlmStoryBoard);
   if (TImageButton* Active = Mode == tlmTimeLine ? ButtonModeTimeLine : ButtonModeStoryBoard) Active->raise();
   if (PanelStatusBar) {
     PanelStatusBar->show();

@@ -334,7 +334,9 @@ void TMainForm::ButtonNextStepClick(QObject* /*Sender*/) {
     if (!(Item->TypeItem == tiPhoto && Item->PanZoomInfo.Apply)) {
       FUpdatePosition = true;
       TimerView->Tag = 3;
-      TimerPositionTimer();
+      // The bar and the timeline's cursor go to the frame shown, also while the next item is being
+      // prepared (a seek of the player set that would hold the position timer back).
+      ShowPreviewPosition(true);
     }
     if (fPlayerVideoLayers) fPlayerVideoLayers->UpdateCurrentLevels(ProgressBarPosition(), false);
   } catch (...) {

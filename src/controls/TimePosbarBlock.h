@@ -300,7 +300,10 @@ private:
 
 class TTimePosbarBlock : public TTimePosbarCustomBlock {
 public:
-  static constexpr int32_t Margin = 33;
+  // The room left and right of the time axis: for the scale's labels, or only the knob's half on a
+  // bar that shows no scale (SetTimePosbarScaleShown).
+  static constexpr int32_t ScaleMargin = 33;
+  int32_t Margin = ScaleMargin;
   static constexpr int32_t ScaleSteps = 17;
 
   explicit TTimePosbarBlock(TTimePosbar* Parent);

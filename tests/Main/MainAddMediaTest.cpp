@@ -201,7 +201,7 @@ TEST_F(MainAddMedia, DoneWhenRotatedVideoPictureAndTextMakeOneUndoStep) {
   const int32_t Records = W->HistoryManager->Count();
   W->AddFiles({Rot, Png, Txt});
   const QStringList Texts = RunQueue(*W);
-  EXPECT_EQ(Texts, QStringList{TxtMessageCannotAddVideo});
+  EXPECT_EQ(Texts, QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Txt)});
   ASSERT_EQ(Clips(*W), 2);
   EXPECT_EQ(ClipFile(*W, 0), QFileInfo(Rot).fileName());
   EXPECT_EQ(ClipFile(*W, 1), QStringLiteral("p.png"));
@@ -257,7 +257,8 @@ TEST_F(MainAddMedia, QueueRuns) {
     W->AddFiles({Txt, Missing});
     W->EnqueueNewFile(3, 0, Video);
     const QStringList Texts = RunQueue(*W);
-    EXPECT_EQ(Texts, (QStringList{TxtMessageCannotAddVideo, TxtMessageCannotAddImage}));
+    EXPECT_EQ(Texts, (QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Txt),
+                                  TMainForm::RefusedFileText(TxtMessageCannotAddImage, Missing)}));
     EXPECT_EQ(Clips(*W), 0);
     EXPECT_EQ(W->HistoryManager->Count(), Records);
     EXPECT_FALSE(W->HistoryManager->Locked());
@@ -393,11 +394,12 @@ TEST_F(MainAddMedia, ClipsSizesAndRejections) {
       {"portrait into (0, 0)", Rot, false, {0, 0}, 1, {1080, 1920}, {}},
       {"portrait into 16:9", Rot, false, {16, 9}, 1, {1920, 1080}, {}},
       {"odd height", Odd, false, {0, 0}, 1, {720, 406}, {}},
-      {"15 ms", Short, false, {0, 0}, 0, {0, 0}, TxtMessageCannotAddVideo},
+      {"15 ms", Short, false, {0, 0}, 0, {0, 0}, TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Short)},
       {"audio as video", Audio, true, {0, 0}, 0, {0, 0},
        QString(TxtMessageCannotAddFileNoVideoStream).replace("%s", QFileInfo(Audio).fileName())},
       {"first photo", Jpg, false, {0, 0}, 1, {720, 540}, {}},
-      {"missing picture", Folder + "none.jpg", false, {0, 0}, 0, {0, 0}, TxtMessageCannotAddImage},
+      {"missing picture", Folder + "none.jpg", false, {0, 0}, 0, {0, 0},
+       TMainForm::RefusedFileText(TxtMessageCannotAddImage, QStringLiteral("none.jpg"))},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -660,6 +662,48 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
   ThumbnailThreadResume();
 }
 
+// A photo's first tile is as sharp as one composed from the whole picture (as the renderer does
+// after an undo, say), and a chosen ratio's own terms (4 x 3) are no size to compose a tile at:
+// tiles composed at them were drawn as a blur.
+TEST_F(MainAddMedia, APhotosFirstTileIsAsSharpAsARenderedOne) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  W->Editor->SetRatio(TPoint(4, 3));
+  W->Editor->SetAutoRatio(false);
+  W->SetAutoRatio();
+  EXPECT_GE(W->Editor->ComposeSize().X, 100);
+  W->Editor->SetRatio(TPoint(0, 0));
+  W->Editor->SetAutoRatio(true);
+  W->SetAutoRatio();
+  QImage Checker(1600, 1200, QImage::Format_RGB32);
+  for (int y = 0; y < Checker.height(); ++y)
+    for (int x = 0; x < Checker.width(); ++x) Checker.setPixel(x, y, ((x / 16 + y / 16) % 2) ? 0xFFFFFFFF : 0xFF000000);
+  const QString Jpg = Folder + QStringLiteral("checker.jpg");
+  ASSERT_TRUE(Checker.save(Jpg, "JPG", 95));
+  TAddMediaJob Job;
+  Job.Tag = 1;
+  Job.FileName = Jpg;
+  Job.ComposeSize = W->Editor->ComposeSize();
+  Job.TileRatio = TPoint(W->TimeLine->StoryBoardRatioX(), W->TimeLine->StoryBoardRatioY());
+  Job.FrameSize = TPoint(W->TimeLine->GetFrameWidth(), W->TimeLine->GetFrameHeight());
+  ASSERT_GT(Job.ComposeSize.X, Job.FrameSize.X) << "the tile is larger than the storyboard's frame";
+  auto Prepared = TAddMediaPreparer::Prepare(Job);
+  ASSERT_TRUE(Prepared->Composed.Picture && !Prepared->Composed.Picture->Empty());
+  // What the renderer makes of the whole picture.
+  TBitmap32 Whole, Rendered;
+  Whole.FromImage(QImage(Jpg));
+  TProjectSplicer::ComposePreviewItem(Whole, Job.ComposeSize, Rendered);
+  const TBitmap32& Tile = *Prepared->Composed.Picture;
+  ASSERT_EQ(Tile.Width(), Rendered.Width());
+  ASSERT_EQ(Tile.Height(), Rendered.Height());
+  double Difference = 0;
+  for (int y = 0; y < Tile.Height(); ++y)
+    for (int x = 0; x < Tile.Width(); ++x)
+      Difference += std::abs(qGray(Tile.Pixel(x, y)) - qGray(Rendered.Pixel(x, y)));
+  EXPECT_LT(Difference / (Tile.Width() * Tile.Height()), 12.0) << "mean difference of the grey levels";
+}
+
 // Records queued before the run's first clip chose the ratio are prepared at the sizes it left, so
 // their tiles need no renderer; the run's end composes no current tile again.
 TEST_F(MainAddMedia, ARunKeepsTheTilesItComposedAhead) {
@@ -769,8 +813,8 @@ TEST_F(MainAddMedia, PlaylistsAndFifosAreRefused) {
   const QStringList Texts = RunQueue(*W);
   Stop = true;
   Watch.join();
-  EXPECT_EQ(Texts, (QStringList{TxtMessageCannotAddVideo, TxtMessageCannotAddVideo, TxtMessageCannotAddVideo,
-                                TxtMessageCannotAddImage}));
+  EXPECT_EQ(Texts, (QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Hls), TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Concat),
+                                TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Pipe), TMainForm::RefusedFileText(TxtMessageCannotAddImage, PipePicture)}));
   EXPECT_FALSE(SegmentRead.load());
   EXPECT_EQ(Clips(*W), 0);
 }

@@ -633,7 +633,7 @@ TEST(MainTools, LanePopupsFollowTheSelectionAndTheClipboard) {
             QStringLiteral("Выключить звук"));
 }
 
-TEST(MainTools, ModeButtonsSwitchTheViewAndShowTheOtherModePressed) {
+TEST(MainTools, ModeButtonsSwitchTheViewAndShowTheActiveOneLatched) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   W.AddClip(tiPhoto);
@@ -641,13 +641,13 @@ TEST(MainTools, ModeButtonsSwitchTheViewAndShowTheOtherModePressed) {
   F.ButtonModeStoryboardClick(F.ButtonModeStoryBoard);
   EXPECT_EQ(W.TimeLine().Mode(), tlmStoryBoard);
   EXPECT_EQ(F.PanelTimeLine->minimumHeight(), F.PanelStatusBar->height() + 216);
-  EXPECT_TRUE(F.ButtonModeTimeLine->Down());
-  EXPECT_FALSE(F.ButtonModeStoryBoard->Down());
+  EXPECT_TRUE(F.ButtonModeStoryBoard->Down());
+  EXPECT_FALSE(F.ButtonModeTimeLine->Down());
   EXPECT_EQ(W.TimeLine().ScrollMinMarginsLeft, 0);
   F.ButtonModeStoryboardClick(F.ButtonModeTimeLine);
   EXPECT_EQ(W.TimeLine().Mode(), tlmTimeLine);
-  EXPECT_TRUE(F.ButtonModeStoryBoard->Down());
-  EXPECT_FALSE(F.ButtonModeTimeLine->Down());
+  EXPECT_TRUE(F.ButtonModeTimeLine->Down());
+  EXPECT_FALSE(F.ButtonModeStoryBoard->Down());
   EXPECT_EQ(W.TimeLine().ScrollMinMarginsLeft, 90);
   EXPECT_GT(F.PanelTimeLine->minimumHeight(), F.PanelStatusBar->height() + 113);
 }

@@ -19,6 +19,7 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -802,23 +803,173 @@ TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
   EXPECT_FALSE(QFileInfo::exists(Copy));
 }
 
+// ---- The caption ----
+
+// The caption is the project's name (the untitled project's own name when it has no file) with
+// Qt's modified mark while changes are unsaved; the desktop adds the program's name, so the
+// caption never names it.
+TEST_F(MainProject, TheCaptionNamesTheProjectAndMarksUnsavedChanges) {
+  TWatchdog Watchdog;
+  QString File;
+  {
+    auto Maker = MakeWindow();
+    for (int i = 0; i < 2; ++i) AddVideoClip(*Maker, Video);
+    File = Folder + QStringLiteral("Отпуск.prjnsp");
+    Maker->Editor->SaveProject(File, false, false);
+  }
+  const QString Damaged = Folder + QStringLiteral("damaged.prjnsp");
+  ASSERT_TRUE(QFile::copy(File, Damaged));
+  {
+    QFile F(Damaged);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(F.resize(F.size() / 2));
+  }
+  auto W = MakeWindow();
+  W->show();
+  const auto DeleteFirstClip = [&] {
+    W->TimeLine->SelectFrame(0, false, false);
+    W->SpeedButtonToolsDelClick();
+  };
+  const QString Opened = QStringLiteral("Отпуск");
+  struct TStep {
+    const char* Name;
+    std::function<void()> Act;
+    bool Untitled;
+    bool Modified;
+  };
+  const TStep Steps[] = {
+      {"start", [] {}, true, false},
+      {"open", [&] { W->ProjectOpen(File); }, false, false},
+      {"edit", DeleteFirstClip, false, true},
+      {"undo to the saved state", [&] { W->MenuItemUndoClick(nullptr); }, false, false},
+      {"edit again", DeleteFirstClip, false, true},
+      {"save", [&] { EXPECT_TRUE(W->MenuItemFileSaveProjectClick()); }, false, false},
+      {"edit, then new without saving", [&] {
+         DeleteFirstClip();
+         TModalScript Script({TModalScript::No()});
+         W->MI_NewProjectClick();
+       }, true, false},
+      {"open", [&] { W->ProjectOpen(File); }, false, false},
+      {"damaged open", [&] {
+         TModalScript Script({TModalScript::Ok()});
+         W->ProjectOpen(Damaged);
+       }, true, false},
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Act();
+    const QString Name = S.Untitled ? W->Editor->Name : Opened;
+    EXPECT_FALSE(Name.isEmpty());
+    EXPECT_EQ(W->Editor->PrjFileName().isEmpty(), S.Untitled);
+    EXPECT_EQ(W->windowTitle(), Name + QStringLiteral("[*]"));
+    EXPECT_EQ(W->isWindowModified(), S.Modified);
+    EXPECT_EQ(W->windowHandle()->title(), Name + (S.Modified ? QStringLiteral("*") : QString()));
+  }
+}
+
+// The save dialog of a project opens in the last project folder, else in the user's videos folder
+// or home, never at the file-system root; it proposes the project's name there.
+TEST_F(MainProject, TheSaveDialogOpensAtTheLastFolderElseTheVideosOrHome) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  const QString Videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  const QString Fallback = !Videos.isEmpty() && QFileInfo(Videos).isDir() ? Videos : QDir::homePath();
+  struct TCase {
+    QString Last;
+    QString Opens;
+  };
+  for (const TCase& C : {TCase{Folder, Folder}, TCase{QString(), Fallback},
+                         TCase{Folder + QStringLiteral("gone/"), Fallback}}) {
+    SCOPED_TRACE(C.Last.toStdString());
+    ProgramOptions.FPathPrj = C.Last;
+    QString Opened, Proposed;
+    WithModal<QFileDialog, int>(
+        [&] {
+          W->MenuItemFileSaveProjectAsClick();
+          return 0;
+        },
+        [&](QFileDialog* D) {
+          Opened = D->directory().absolutePath();
+          Proposed = D->selectedFiles().value(0);
+          D->reject();
+        });
+    EXPECT_EQ(QDir(Opened), QDir(C.Opens));
+    EXPECT_NE(QDir(Opened), QDir::root());
+    EXPECT_EQ(QFileInfo(Proposed).completeBaseName(), W->Editor->Name);
+  }
+}
+
+// An empty project, whether new or reached by undoing every clip away, offers no clip tool and
+// shows the logo instead of the last frame; undo is there only when the history has a step.
+TEST_F(MainProject, AnEmptyProjectOffersNoClipToolAndShowsNoFrame) {
+  TWatchdog Watchdog;
+  struct TCase {
+    const char* Name;
+    std::function<void(TMainForm&)> Empty;
+    bool Redo;
+  };
+  const TCase Cases[] = {
+      {"new project", [](TMainForm& W) {
+         TModalScript Script({TModalScript::No()});
+         W.MI_NewProjectClick();
+       }, false},
+      {"undone to empty", [](TMainForm& W) {
+         W.MenuItemUndoClick(nullptr);
+         W.MenuItemUndoClick(nullptr);
+       }, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto W = MakeWindow();
+    W->show();
+    for (int i = 0; i < 2; ++i) {
+      W->HistoryManager->AddRecord(thssrtStandard);
+      AddVideoClip(*W, Video);
+    }
+    W->SetAutoRatio();
+    W->TimeLine->SelectFrame(0, true, false);
+    W->SpeedButtonsToolsTestEnable();
+    ASSERT_TRUE(WaitFor([&] { return W->PlxProjectView->isVisible(); }));
+    ASSERT_TRUE(W->SpeedButtonToolsDel->isEnabled());
+    ASSERT_TRUE(W->SpeedButtonUndo->isEnabled());
+    C.Empty(*W);
+    PumpEventsFor(200);
+    ASSERT_EQ(W->Editor->Count(), 0);
+    EXPECT_FALSE(W->SpeedButtonUndo->isEnabled());
+    EXPECT_EQ(W->SpeedButtonRedo->isEnabled(), C.Redo);
+    for (QWidget* Tool : {static_cast<QWidget*>(W->SpeedButtonToolsDel), static_cast<QWidget*>(W->SpeedButtonToolsDivide),
+                          static_cast<QWidget*>(W->SpeedButtonToolsCrop), static_cast<QWidget*>(W->SpeedButtonToolsRotate)})
+      EXPECT_FALSE(Tool->isEnabled()) << Tool->objectName().toStdString();
+    EXPECT_TRUE(W->ImageLogo->isVisible());
+    EXPECT_FALSE(W->PlxProjectView->isVisible());
+  }
+}
+
 // ---- New project and save ----
 
-TEST_F(MainProject, NewProjectIsFixed16x9AndSaveAsWritesTheCurrentFormat) {
+TEST_F(MainProject, NewProjectFollowsItsFirstClipAndSaveAsWritesTheCurrentFormat) {
   TWatchdog Watchdog;
   auto W = MakeWindow();
   W->show();
   AddVideoClip(*W, Video);
+  W->Editor->SetRatio(16, 9);
+  W->Editor->SetAutoRatio(false);
   {
     TModalScript Script({TModalScript::No()});
     W->MI_NewProjectClick();
     EXPECT_EQ(Script.Texts.value(0), TxtInfoProjectNotSavedSaveNow);
   }
   EXPECT_EQ(W->Editor->Count(), 0);
-  EXPECT_EQ(W->Editor->Ratio(), TPoint(16, 9));
-  EXPECT_FALSE(W->Editor->AutoRatio());
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(0, 0));
+  EXPECT_TRUE(W->Editor->AutoRatio());
+  EXPECT_TRUE(W->RatioMenuItems[rmiAuto]->isChecked());
   EXPECT_EQ(W->fTrkTpPrj, 1);
   EXPECT_TRUE(W->isEnabled());
+  // A vertical first clip makes a vertical frame, not a pillarboxed wide one.
+  AddVideoClip(*W, MakeMediaFile(QStringLiteral("vertical.mp4"), {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=25",
+                                                                   "-t", "1", "-pix_fmt", "yuv420p"}));
+  W->SetAutoRatio();
+  EXPECT_LT(W->FrameWidth(), W->FrameHeight());
   AddVideoClip(*W, Video);
   for (const char* Typed : {"plain", "old.prjsp"}) {
     SCOPED_TRACE(Typed);

@@ -8,7 +8,12 @@
 // With the second argument "--demo" it first writes a demo project (two clips and a photo, made by
 // the project generator) and starts the editor with that file as its argument, as a user opens a
 // project from the command line; the grab is taken once two grabs a second apart are equal (or after
-// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline.
+// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline. The
+// demo then shows the storyboard with a clip selected and every page of the export dialog (output
+// kinds, device and format catalogues, the HD and quality pages, the sites, the progress page with a
+// preview and the end page), each written as a picture of its own.
+// Every page passes the palette check: the colour most of its pixels show (its background), picture
+// areas left out, is no lighter than the lightest panel colour of the program's look.
 // With "--paste" the demo's three clips are then copied and pasted at the end of the storyboard
 // through the timeline's pop-up commands, and the picture shows the six clips.
 #include <stdlib.h>
@@ -22,13 +27,19 @@
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QHash>
+#include <functional>
 #include <QAction>
 #include <QMenuBar>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Main.h"
+#include "MainSkin.h"
 #include "MainProgram.h"
 #include "Units/project/SplicerClass.h"
 #include "app/Startup.h"
@@ -37,6 +48,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/ImageWidgets.h"
 #include "XcbSupport.h"
 
 namespace {
@@ -54,6 +66,46 @@ int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
 }
 
 std::string gRoot;
+
+// The colour most pixels of Image show outside the Excluded rectangles.
+QRgb DominantColour(const QImage& Image, const std::vector<QRect>& Excluded) {
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) {
+      const QPoint p(x, y);
+      if (std::any_of(Excluded.begin(), Excluded.end(), [&](const QRect& r) { return r.contains(p); })) continue;
+      ++counts[Image.pixel(x, y) | 0xFF000000u];
+    }
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it.value() > most) {
+      most = it.value();
+      best = it.key();
+    }
+  return best;
+}
+
+// The palette check of one page: its background no lighter than the look's lightest panel.
+int CheckPalette(const char* Page, const QImage& Image, const std::vector<QRect>& Pictures = {}) {
+  const QColor background = QColor::fromRgb(DominantColour(Image, Pictures));
+  if (background.lightness() <= SkinLightestPanel.lightness()) return 0;
+  std::fprintf(stderr, "shot: the %s's background %s is lighter than the lightest panel %s\n", Page,
+               qPrintable(background.name()), qPrintable(SkinLightestPanel.name()));
+  return 1;
+}
+
+// Runs the events for Ms milliseconds.
+void Pump(int Ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The rectangle of Child in Parent's coordinates.
+QRect RectIn(QWidget* Parent, QWidget* Child) {
+  return QRect(Child->mapTo(Parent, QPoint(0, 0)), Child->size());
+}
 
 // Grabs the whole screen once two grabs a second apart are equal, or the last one after Seconds.
 QImage SettledGrab(QScreen* Screen, int Seconds) {
@@ -205,6 +257,87 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shot: the timeline's lanes show %d colours (at least 200 expected)\n", inLanes);
         ++failures;
       }
+    }
+    // The main window's areas have the look's dark backgrounds; the player shows a picture.
+    failures += CheckPalette("main window", shot.copy(QRect(window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(),
+                                                              window->size())),
+                             {RectIn(window, window->PanelPLX)});
+    if (demo) {
+      const auto save = [&](const QImage& Image, const char* Name) {
+        const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(Name) + ".png");
+        if (!Image.save(file)) {
+          std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
+          ++failures;
+        }
+        std::printf("screenshot: %s\n", qPrintable(file));
+      };
+      // The storyboard with its second clip selected.
+      window->ButtonModeStoryboardClick(window->ButtonModeStoryBoard);
+      window->TimeLine->SelectFrame(1, true, false);
+      Pump(1500);
+      const QImage board = tl->grab().toImage();
+      save(window->grab().toImage(), "MainWindowStoryboard");
+      failures += CheckPalette("storyboard", board);
+      if (!window->ButtonModeStoryBoard->Down() || window->ButtonModeTimeLine->Down()) {
+        std::fprintf(stderr, "shot: the view switch does not show the storyboard as the active view\n");
+        ++failures;
+      }
+      window->ButtonModeStoryboardClick(window->ButtonModeTimeLine);
+      Pump(500);
+      // Every page of the export dialog, shown from inside its modal loop.
+      QTimer::singleShot(0, [&] {
+        TFormCreateVideo* D = FormCreateVideo;
+        if (!D) {
+          std::fprintf(stderr, "shot: the export dialog did not open\n");
+          ++failures;
+          return;
+        }
+        struct TPage {
+          const char* Name;
+          std::function<void()> Show;
+        };
+        TBitmap32 frame;
+        frame.SetSize(640, 480);
+        for (int y = 0; y < 480; ++y)
+          for (int x = 0; x < 640; ++x) frame.SetPixel(x, y, Color32(x * 255 / 640, y * 255 / 480, 160));
+        const TPage pages[] = {
+            {"ExportKinds", [] {}},
+            {"ExportDevices", [D] { D->ButtonVideoDevicesClick(); }},
+            {"ExportQuality", [D] { D->SpeedButtonNextClick(); }},
+            {"ExportFormats", [D] {
+               D->SetActivePage(TFormCreateVideo::pageVideoButtons);
+               D->ButtonOtherFormatsClick();
+             }},
+            {"ExportHD", [D] {
+               D->SetActivePage(TFormCreateVideo::pageVideoButtons);
+               D->ButtonHDVideoClick();
+             }},
+            {"ExportSites", [D] {
+               D->SetActivePage(TFormCreateVideo::pageVideoButtons);
+               D->ButtonSitesVideoClick();
+             }},
+            {"ExportProgress", [D, &frame] {
+               D->SetActivePage(TFormCreateVideo::pageProgress);
+               D->Show = true;
+               D->SetGaugePrepareFiles(100);
+               D->SetGaugeAudio(100);
+               D->SetGaugeVideo(40);
+               D->SetPreview(frame);
+             }},
+            {"ExportEnd", [D] { D->SetActivePage(TFormCreateVideo::pageEndConvert); }},
+        };
+        for (const TPage& page : pages) {
+          page.Show();
+          Pump(400);
+          const QImage image = D->grab().toImage();
+          save(image, page.Name);
+          std::vector<QRect> pictures;
+          if (D->Image32->isVisible()) pictures.push_back(RectIn(D, D->Image32));
+          failures += CheckPalette(page.Name, image, pictures);
+        }
+        D->CloseWithoutQuery();
+      });
+      window->ButtonConvertClick();
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");

@@ -19,6 +19,7 @@
 
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_Presets.h"
+#include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"
@@ -40,13 +41,14 @@ bool Near(TPoint A, TPoint B) { return std::abs(A.X - B.X) < 8 && std::abs(A.Y -
 
 QLabel* AddLabel(const QString& Text, QWidget* Parent) {
   auto* l = new QLabel(Text, Parent);
-  l->setStyleSheet(QStringLiteral("color: #E4E4E4;"));
+  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(SkinText.name()));
   return l;
 }
 
 // An edit field of the balloon: light text on the dark panel, centred.
 void StyleBalloonEdit(QWidget* Edit) {
-  Edit->setStyleSheet(QStringLiteral("color: #E4E4E4; background: #13131F; border: 1px solid #404050;"));
+  Edit->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px;")
+                          .arg(SkinText.name(), SkinPanelDark.name(), SkinBorder.name()));
 }
 
 // An options record reset and given the codec fields of a button's choice.
@@ -78,14 +80,23 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
   root->setContentsMargins(12, 4, 12, 4);
   root->setSpacing(6);
 
+  // The hint bar: the info sign and the active codec's hint on a panel of the look.
   PanelHint = new QWidget(this);
   PanelHint->setObjectName(QStringLiteral("PanelHint"));
   PanelHint->setFixedHeight(48);
-  PanelHint->setStyleSheet(QStringLiteral("background: #E8E8E8; border-radius: 4px;"));
+  PanelHint->setAttribute(Qt::WA_StyledBackground);
+  PanelHint->setStyleSheet(QStringLiteral("#PanelHint { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                                          "#PanelHint QLabel { background: transparent; color: %3; }")
+                               .arg(SkinHeader.name(), SkinBorder.name(), SkinText.name()));
   auto* hint = new QHBoxLayout(PanelHint);
+  hint->setContentsMargins(10, 4, 10, 4);
+  auto* info = new QLabel(PanelHint);
+  info->setObjectName(QStringLiteral("ImageInfo1"));
+  info->setPixmap(QPixmap::fromImage(SkinArt(QStringLiteral("info"), 20, 20, SkinAccent)));
+  hint->addWidget(info);
   LabelHint = new QLabel(PanelHint);
   LabelHint->setWordWrap(true);
-  hint->addWidget(LabelHint);
+  hint->addWidget(LabelHint, 1);
   root->addWidget(PanelHint);
 
   PanelDevice = new QWidget(this);
@@ -121,7 +132,8 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
 
   PanelBaloon = new QWidget(this);
   PanelBaloon->setObjectName(QStringLiteral("PanelBaloon"));
-  PanelBaloon->setStyleSheet(QStringLiteral("#PanelBaloon { background: #13131F; border-radius: 6px; }"));
+  PanelBaloon->setStyleSheet(QStringLiteral("#PanelBaloon { background: %1; border-radius: 6px; }")
+                                 .arg(SkinPanelDark.name()));
   PanelBaloon->setFixedHeight(168);
   auto* balloon = new QVBoxLayout(PanelBaloon);
   PanelQuality = new QWidget(PanelBaloon);
@@ -151,6 +163,8 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
   PosBarBitrate->SetMin(kBarMin);
   PosBarBitrate->SetMax(kBarMax);
   PosBarBitrate->SetPosition(3000);
+  SkinPosbar(PosBarFrameSize);
+  SkinPosbar(PosBarBitrate);
   EditBitrate = new QLineEdit(PanelQuality);
   EditBitrate->setObjectName(QStringLiteral("EditBitrate"));
   EditBitrate->setMaxLength(10);
@@ -350,7 +364,7 @@ void TFrameQuality::LoadPresets(TDevicePresets* Device, TPoint OriginalSize, int
   if (EditDevice->IconImage && EditDevice->IconImage->Width() > 0) {
     try {
       QImage canvas(EditDevice->IconImage->Width(), EditDevice->IconImage->Height(), QImage::Format_ARGB32);
-      canvas.fill(QColor(0xDA, 0xDA, 0xDA));
+      canvas.fill(SkinHeader);
       QPainter painter(&canvas);
       painter.drawImage(0, 0, EditDevice->IconImage->ToImage());
       painter.end();

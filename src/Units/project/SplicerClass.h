@@ -486,6 +486,24 @@ TM_DECLARE_EXCEPTION(EProjectLoadError, Exception)
 using TOnAfterUpdateItem = std::function<void(int32_t IndexUpdate, TVideoItem* Video, TBitmap32* Preview)>;
 using TOnUpdateRatio = std::function<void(void* Sender)>;
 
+// The project's unsaved-changes flag: read and assigned as a bool; a change of its value calls
+// OnChange with the new value (the host's modified mark).
+class TModifiedFlag {
+public:
+  TModifiedFlag& operator=(bool Value) {
+    if (Value == FValue) return *this;
+    FValue = Value;
+    if (OnChange) OnChange(Value);
+    return *this;
+  }
+  TModifiedFlag& operator=(const TModifiedFlag& Other) { return *this = Other.FValue; }
+  operator bool() const { return FValue; }
+  std::function<void(bool Value)> OnChange;
+
+private:
+  bool FValue = false;
+};
+
 class TProjectSplicer {
 public:
   // The host may be null (working projects, tests): its calls are skipped then.
@@ -721,7 +739,8 @@ public:
   int32_t TextStyleCurIndex = 0;
   int32_t StickerCurIndex = 0;
   QString Name;
-  bool Modified = false;
+  // The project has changes that are not saved; the host shows it (OnChange).
+  TModifiedFlag Modified;
   QString PlxParamsLayers;
   int32_t VideoWidth = 0;
   int32_t VideoHeigth = 0;

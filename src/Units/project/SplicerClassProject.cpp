@@ -66,7 +66,7 @@ TProjectSplicer::~TProjectSplicer() {
 }
 
 void TProjectSplicer::SetCaption() {
-  if (FHost) FHost->SetCaption(Name + QStringLiteral(" - Tessaro"));
+  if (FHost) FHost->SetCaption(Name);
 }
 
 // A load works on the clips: a clear from an event during it would free them under its feet.
@@ -219,7 +219,10 @@ TPoint TProjectSplicer::ShownPreviewBox() const {
 
 TPoint TProjectSplicer::RatioPreviewSize() const {
   const TPoint Ratio = StoryBoard ? TPoint(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY()) : TPoint();
-  return PreviewSizeUsable(Ratio) ? Ratio : PreviewShownSize(Ratio, ShownPreviewBox());
+  // A tile is composed at the storyboard's source size, or at the size it is shown at when that
+  // size is not usable or smaller (a chosen ratio's own terms, 16 x 9, would give a blur).
+  const TPoint Shown = PreviewShownSize(Ratio, ShownPreviewBox());
+  return PreviewSizeUsable(Ratio) && (Ratio.X >= Shown.X || Ratio.Y >= Shown.Y) ? Ratio : Shown;
 }
 
 std::shared_ptr<TBitmap32> TProjectSplicer::RatioPreview(TVideoItem& VideoItem) const {

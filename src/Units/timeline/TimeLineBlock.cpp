@@ -365,11 +365,12 @@ void TTimeLineLayerTime::Paint(TBitmap32& Buffer) {
       const int32_t tx = SaturateToInt32(Round(x + TimeLineHeaderWidth));
       Buffer.VertLineS(tx, bottomY, bottomY - 9, ColorLines);
       const int64_t k = Round((x + static_cast<float>(P)) / s);
-      if (k > 0) {
+      if (k >= 0) {
         const QString text = MsToRulerText(k * FRangeInMs, FRangeInMs < 1000, true, true);
         const TSize ext = Buffer.TextExtent(text);
-        Buffer.RenderText(SaturateToInt32(Round(x - ext.cx / 2.0 + TimeLineHeaderWidth)), bottomY - ext.cy - 7, text,
-                          1, ColorText);
+        // The start's label begins right of its tick, clear of the header and of the cursor's head.
+        const double left = k == 0 ? x + 9.0 : x - ext.cx / 2.0;
+        Buffer.RenderText(SaturateToInt32(Round(left + TimeLineHeaderWidth)), bottomY - ext.cy - 7, text, 1, ColorText);
       }
       minorTicks(x);
       x += s;
