@@ -307,6 +307,9 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   fTrkVideoCreate = false;
   try {
     Editor->LoadProject(ToLoad, nullptr);
+    // Files the user found in the missing-file question: the clips and tracks that stayed offline
+    // before it are looked for in the same folders.
+    for (const QString& Folder : Editor->LoadRelinkFolders()) Editor->RelinkMissingMediaIn(Folder);
   } catch (const Exception& E) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
     ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);

@@ -15,9 +15,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
 #include <atomic>
 #include <csignal>
@@ -27,6 +30,7 @@
 #include "Main.h"
 #include "MainProgram.h"
 #include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -50,6 +54,7 @@
 #include "support/DesktopSupport.h"
 #include "support/HttpTestServer.h"
 #include "support/MediaFixtures.h"
+#include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -587,12 +592,16 @@ TEST_F(MainProject, ADamagedProjectOverAnOpenOneLeavesAnEmptyProject) {
     }
     ASSERT_EQ(W->Editor->Count(), 3);
     ASSERT_EQ(W->TimeLine->FrameList().Count(), 3);
+    EXPECT_TRUE(W->windowTitle().contains(QStringLiteral("three"))) << W->windowTitle().toStdString();
     {
       TModalScript Script({TModalScript::Ok()});
       W->ProjectOpen(Damaged);
       PumpEventsFor(50);
       EXPECT_EQ(Script.Texts, QStringList{TxtToolsProjectFileDamaged});
     }
+    // The caption follows the untitled project the damaged load leaves, not the one open before.
+    EXPECT_FALSE(W->windowTitle().contains(QStringLiteral("three"))) << W->windowTitle().toStdString();
+    EXPECT_TRUE(W->windowTitle().contains(W->Editor->Name)) << W->windowTitle().toStdString();
     EXPECT_TRUE(W->isEnabled());
     EXPECT_EQ(W->Editor->Count(), 0);
     EXPECT_EQ(W->TimeLine->FrameList().Count(), 0);

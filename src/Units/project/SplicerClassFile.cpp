@@ -180,6 +180,8 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
       TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
       if (E && Frame->VolumeMapControl && Frame->WavePaintData && !Frame->WavePaintData->FileName.isEmpty())
         WriteVolumeMapGroup(Doc, E, *Frame->VolumeMapControl);
+      // An offline clip gives back what its stored element held beyond what was written.
+      if (E && Item->Offline()) WriteOfflineChildren(*Item, E);
       if (S) ProjectWriteTimeLineGroup(Doc, Root, *Frame, i);
     }
   }
