@@ -954,6 +954,25 @@ public:
   // The name the recent-projects popup chose, read by message 1035.
   QString RecentProjectFileName;
 
+  // ---- Missing media (MainRelink.cpp) ----
+  // Asks for a file in place of the missing Missing and relinks it, with every other missing file
+  // found in the chosen file's folder, as one undo step; a file that does not suit is refused with
+  // a message naming it. True when anything was relinked.
+  bool FindMissingFile(const QString& Missing);
+  // The same with the file chosen.
+  bool RelinkMissingFile(const QString& Missing, const QString& Chosen);
+  // Before an export: True when no media of the project is missing; otherwise one message names the
+  // missing files, and its "Найти файл" looks for the first of them (True when none is missing
+  // afterwards).
+  bool ExportMediaPresent();
+  // The clip pop-up's "Найти файл…": the selected clip's missing file.
+  void PopupMenuTimeLineFindFileClick();
+  // The file the selected clip misses ("" when it misses none).
+  QString SelectedClipMissingFile() const;
+  // Answers the file dialog of FindMissingFile in its place when set (tests): the chosen file, ""
+  // for a cancelled search.
+  static std::function<QString(const QString& Missing)> FindMissingFileHook;
+
   // Makes the timers and the ratio menu (run by the constructor).
   void CreateProjectCommands();
   void CreateRatioMenu();

@@ -48,6 +48,7 @@ constexpr TToolsPopupItem ToolsPopupItems[] = {
     {"MI_EffectsDelete", u"Удалить переход"},
     {"MI_DeleteAllEffects", u"Удалить все переходы"},
     {"", u""},
+    {"PopupMenuTimeLineFindFile", u"Найти файл…"},
     {"PopupMenuTimeLineEdit", u"Редактировать"},
     {"PopupMenuTimeLineTools", u"Инструменты"},
     {"PopupMenuTimeLineTrim", u"Обрезать"},
@@ -377,6 +378,7 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLinePaste", [this] { MenuItemEditPasteClick(nullptr); });
   Bind("PopupMenuTimeLineRotate", [this] { MenuItemEditRotateRightClick(nullptr); });
   Bind("MI_EffectsDelete", [this] { TimeLineDeleteSelectedTransitions(); });
+  Bind("PopupMenuTimeLineFindFile", [this] { PopupMenuTimeLineFindFileClick(); });
   connect(Menu, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLinePopup(); });
   return Menu;
 }
@@ -427,6 +429,8 @@ void TMainForm::PopupMenuTimeLinePopup() {
   const int32_t i = TL->FrameIndex();
   const TVideoItem* C = ToolsClipOf(TL, i);
   const bool Selected = i != -1 && TL->IsSelect() > 0;
+  // A clip whose file is missing offers the search for it.
+  Show("PopupMenuTimeLineFindFile", Selected && !SelectedClipMissingFile().isEmpty());
   const TVideoItemType Kind = C ? C->TypeItem : tiNone;
   const bool Turnable = Selected && (Kind == tiVideo || Kind == tiPhoto);
   const bool Tracks = TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0;

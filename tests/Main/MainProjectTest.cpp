@@ -735,6 +735,82 @@ TEST_F(MainProject, TheStartOpenAndTheRestoreQuestionDoNotNest) {
   EXPECT_FALSE(QFileInfo::exists(Copy)) << "No deletes the copy";
 }
 
+// ---- Missing media ----
+
+// Clips whose files were moved stay offline; "Найти файл" from the clip's pop-up relinks the clip and
+// the other one found beside the chosen file as one undo step (undone: offline again), and refuses a
+// file of another kind with a message naming it. The export names the missing files and finds them.
+TEST_F(MainProject, FindFileRelinksTheMissingClipsAsOneUndoStepAndTheExportOffersIt) {
+  TWatchdog Watchdog;
+  // Out of the project's folder, whose subfolders a load searches.
+  const QString Away = MakeTestDir(QStringLiteral("relink-away"));
+  QStringList Clips;
+  {
+    auto Maker = MakeWindow();
+    for (const char* Name : {"a.mp4", "b.mp4"}) {
+      Clips << Folder + QString::fromLatin1(Name);
+      ASSERT_TRUE(QFile::copy(Video, Clips.back()));
+      AddVideoClip(*Maker, Clips.back());
+    }
+    Maker->Editor->SaveProject(Folder + QStringLiteral("moved.prjnsp"), false, false);
+  }
+  for (const QString& C : Clips) ASSERT_TRUE(QFile::rename(C, Away + QFileInfo(C).fileName()));
+  const QString Picture = Away + QStringLiteral("c.jpg");
+  QImage(32, 24, QImage::Format_RGB32).save(Picture);
+  auto W = MakeWindow();
+  W->show();
+  ShowFileNotFoundHook = [](QString&) { return mrIgnore; };
+  OpenSharedProject(*W, Folder + QStringLiteral("moved.prjnsp"));
+  ShowFileNotFoundHook = nullptr;
+  ASSERT_EQ(W->Editor->Count(), 2);
+  const auto Offline = [&] {
+    int N = 0;
+    for (const auto& V : W->Editor->List) N += V->Offline();
+    return N;
+  };
+  EXPECT_EQ(Offline(), 2);
+  W->TimeLine->SelectFrame(0, false, true);
+  W->PopupMenuTimeLinePopup();
+  QAction* Find = W->PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineFindFile"));
+  ASSERT_NE(Find, nullptr);
+  EXPECT_TRUE(Find->isVisible() && Find->isEnabled());
+
+  QString Chosen = Picture;
+  TMainForm::FindMissingFileHook = [&](const QString& Missing) {
+    EXPECT_EQ(Missing, Clips[0]);
+    return Chosen;
+  };
+  {
+    TModalScript Script({TModalScript::Ok()});
+    Find->trigger();
+    PumpEventsFor(50);
+    EXPECT_EQ(Script.Texts, QStringList{QString(TxtMessageRelinkWrongKind).replace(QStringLiteral("%s"), Picture)});
+  }
+  EXPECT_EQ(Offline(), 2);
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+
+  // The export: its message names both files; "Найти файл" relinks them and the export goes on.
+  Chosen = Away + QStringLiteral("a.mp4");
+  QString Named;
+  int Others = 0;
+  AnswerModalsDuring<QMessageBox>(
+      [&] { W->ButtonConvertClick(); },
+      [&](QMessageBox* Box) {
+        Named = Box->text();
+        Box->findChild<QPushButton*>(QStringLiteral("ButtonFind"))->click();
+      },
+      &Others);
+  TMainForm::FindMissingFileHook = nullptr;
+  for (const QString& C : Clips) EXPECT_TRUE(Named.contains(C)) << Named.toStdString();
+  EXPECT_EQ(Others, 1) << "the export's window follows";
+  EXPECT_EQ(Offline(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_EQ(static_cast<TVideoItemFile&>(*W->Editor->List[1]).VideoFile, Away + QStringLiteral("b.mp4"));
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(Offline(), 2);
+}
+
 // ---- Autosave and restore ----
 
 // The argument that makes this test program a child that leaves an autosave copy and is killed.
