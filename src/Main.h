@@ -973,6 +973,22 @@ public:
   // for a cancelled search.
   static std::function<QString(const QString& Missing)> FindMissingFileHook;
 
+  // ---- Commands not built yet ----
+  // Whether the command Name (the object name of a menu item, tool button or pop-up item) has what it
+  // runs: False for the commands listed as not built yet beside their stand-ins (MainStubs.cpp),
+  // for the wizards while none is registered, and for the help pages without a web address.
+  bool CommandWindowAvailable(const QString& Name) const;
+  // Set by the tests of the states the refreshes give by their own rules: every command counts as
+  // built then.
+  static inline bool EveryCommandBuilt = false;
+  // Greys every item of Menu (and of its submenus) and every tool button of the window whose
+  // command is not available; run after each refresh of their enabled states.
+  void ApplyCommandAvailability(QMenu* Menu);
+  void ApplyCommandAvailability();
+  // Applies it to every menu and button of the window and keeps the menus' applied (run by the
+  // constructor).
+  void InstallCommandAvailability();
+
   // Makes the timers and the ratio menu (run by the constructor).
   void CreateProjectCommands();
   void CreateRatioMenu();

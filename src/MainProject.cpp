@@ -529,7 +529,8 @@ int TMainForm::RunProjectWizard(IProjectWizard& Wizard) {
 }
 
 void TMainForm::NewWizardPostcard(const QString& Source) {
-  if (FProjectBusy) return;
+  // Without a wizard to show the command asks nothing and leaves the project as it is.
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardPostcard"))) return;
   if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
   FrameAudioRecordStop();
   if (Editor->Modified) {
@@ -562,7 +563,7 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
 }
 
 void TMainForm::NewWizardProject() {
-  if (FProjectBusy) return;
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardProject"))) return;
   if (!sPanelStart || !sPanelStart->isVisible()) MI_NewProjectClick(false);
   QCoreApplication::processEvents();
   fTrkTpPrj = 0;

@@ -308,6 +308,7 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
                    VideoOrPhoto || (AVideo && VideoLayers) || (APicture && !AGif && Layers));
   ToolsSetEnabled(SpeedButtonToolsStretchInFrame, Index != -1 && !R);
   ToolsSetEnabled(SpeedButtonOptions, (Index != -1 && TL->IsSelect() > 0) || (Layers && A) || (VideoLayers && A));
+  ApplyCommandAvailability();
 
   if (SpeedButtonToolsCut)
     SpeedButtonToolsCut->setToolTip(Tracks ? QStringLiteral("Обрезать выбранный трек")

@@ -1222,15 +1222,21 @@ TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
     EXPECT_TRUE(W->isEnabled());
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), Title);
   }
-  // Without a wizard the command ends after its question: Cancel keeps the changed project.
+  // Without a wizard the menu item is greyed, and the command, run all the same, asks nothing and
+  // keeps the changed project as it is.
   TMainForm::WizardFactory = nullptr;
   W->Editor->Modified = true;
-  {
-    TModalScript Script({TModalScript::Cancel()});
-    W->NewWizardPostcard(QStringLiteral("Menu"));
-    EXPECT_EQ(Script.Seen(), 1);
-  }
+  const int32_t Clips = W->Editor->Count();
+  EXPECT_EQ(ModalWindowsDuring([&] { W->NewWizardPostcard(QStringLiteral("Menu")); }), 0);
+  EXPECT_EQ(ModalWindowsDuring([&] { W->NewWizardProject(); }), 0);
   EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_EQ(W->Editor->Count(), Clips);
+  for (const char* Name : {"ItemNewWizardPostcard", "ItemNewWizardProject", "MI_VideoCardNew"}) {
+    QAction* Item = W->MenuItem(QString::fromLatin1(Name));
+    ASSERT_NE(Item, nullptr) << Name;
+    W->ApplyCommandAvailability(qobject_cast<QMenu*>(Item->parent()));
+    EXPECT_FALSE(Item->isEnabled()) << Name;
+  }
   const QByteArray All = Gate.Bodies();
   EXPECT_EQ(All.count("\"EventName\":\"FnNewVC\",\"Value1\":\"Menu\""), 3) << All.toStdString();
   for (const char* Member : {"\"EventName\":\"FnNewVCExit\",\"Value1\":\"Save\"",
