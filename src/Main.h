@@ -954,6 +954,11 @@ public:
   // The name the recent-projects popup chose, read by message 1035.
   QString RecentProjectFileName;
 
+  // A close the system asked for (SIGTERM, SIGINT, SIGHUP): the autosave copy of a changed project
+  // is written and kept for the next start, open questions are dismissed, nothing is asked, and the
+  // message loop ends with status 0.
+  void CloseRequestedBySystem();
+
   // ---- Missing media (MainRelink.cpp) ----
   // Asks for a file in place of the missing Missing and relinks it, with every other missing file
   // found in the chosen file's folder, as one undo step; a file that does not suit is refused with
@@ -1365,6 +1370,8 @@ private:
 
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
   bool FClosed = false;
+  // Set by a close the system asked for: the autosave copy stays for the next start.
+  bool FKeepAutosave = false;
   bool FShownOnce = false;
   class QLocalServer* FRequestServer = nullptr;
   QStringList FRequests;

@@ -590,10 +590,17 @@ void TMainForm::TimerPrjBakupTimer() {
 void TMainForm::TimerLoadBkpTimer() {
   if (FProjectBusy) return;  // still armed: asked once the running command has finished
   TimerLoadBkp->SetEnabled(false);
-  if (ShowMessageBox(TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  // A copy beside its project file belongs to a named project; any other one to a new project.
+  const QFileInfo Copy(FBkpFile);
+  const QString Sibling = Copy.path() + QLatin1Char('/') + Copy.completeBaseName();
+  const bool Named = QFileInfo::exists(Sibling + QStringLiteral(".prjnsp")) || QFileInfo::exists(Sibling + QStringLiteral(".prjsp"));
+  if (ShowMessageBox(Named ? TxtClipRestoreProjectBackup : TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION) ==
+      IDYES) {
     OpenProjectFile(FBkpFile);
   } else {
-    QFile::remove(FBkpFile);
+    // A named project's copy stays beside it until the project is saved (opening the project offers
+    // it again); a new project's copy has nothing to stay for.
+    if (!Named) QFile::remove(FBkpFile);
     TProjectSplicer::DelBkpFromRegisrty();
   }
   SetAutosaveEnabled(true);

@@ -868,6 +868,88 @@ TEST_F(MainProject, AnAutosaveCopyIsOfferedBackAtTheNextStart) {
   }
 }
 
+// The arguments that make this test program an editor that a signal closes: its registry file, its
+// project, the file it writes once the project is changed, and whether it writes its autosave copy
+// before it says so.
+const QString SignalChildArg = QStringLiteral("--tm-signal-child=");
+const QString SignalProjectArg = QStringLiteral("--tm-signal-project=");
+const QString SignalReadyArg = QStringLiteral("--tm-signal-ready=");
+const QString SignalAutosaveArg = QStringLiteral("--tm-signal-autosave=");
+
+// Run only as that child: the program as main() runs it, on the project; once it is open its clip is
+// duplicated (a change the autosave copy must hold), then the parent is told and sends its signal.
+TEST_F(MainProject, ChildIsClosedByASignal) {
+  const QString RegistryFile = ChildArgument(SignalChildArg);
+  if (RegistryFile.isEmpty()) GTEST_SKIP() << "run by the signal test as its child";
+  TRegistry::SetFileName(RegistryFile);
+  const QString Project = ChildArgument(SignalProjectArg);
+  const QString Ready = ChildArgument(SignalReadyArg);
+  const bool Autosave = ChildArgument(SignalAutosaveArg) == QLatin1String("1");
+  QTimer Poll;
+  Poll.setInterval(20);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    TMainForm* W = MainForm;
+    if (!W || !W->Editor || W->FProjectBusy || W->Editor->PrjFileName() != Project || W->Editor->Count() != 1) return;
+    Poll.stop();
+    W->TimeLine->SelectFrame(0, false, true);
+    W->MenuItemEditDoubleClick(nullptr);
+    if (Autosave) W->TimerPrjBakupTimer();
+    WriteTestFile(Ready, "ready");
+  });
+  Poll.start();
+  const int Result = ProgramRun({Project});
+  std::fflush(nullptr);
+  _exit(Result);
+}
+
+// SIGTERM, SIGINT and SIGHUP close the editor with status 0 and its change in the autosave copy;
+// after SIGKILL the copy of the last autosave stays. The next start offers the copy of the named
+// project; "Нет" keeps it beside the project.
+TEST_F(MainProject, ASignalClosesWithTheChangeInTheAutosaveCopyOfferedAtTheNextStart) {
+  TWatchdog Watchdog;
+  struct TRow {
+    int Signal;
+    int ExitCode;
+  };
+  for (const TRow R : {TRow{SIGTERM, 0}, TRow{SIGINT, 0}, TRow{SIGHUP, 0}, TRow{SIGKILL, 128 + SIGKILL}}) {
+    SCOPED_TRACE(R.Signal);
+    TProjectSplicer::DelBkpFromRegisrty();
+    const QString File = MakeProject(QStringLiteral("signal%1.prjnsp").arg(R.Signal));
+    const QString Ready = Folder + QStringLiteral("ready%1").arg(R.Signal);
+    const pid_t Child = StartProgram(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_filter=MainProject.ChildIsClosedByASignal"), SignalChildArg + TRegistry::FileName(),
+         SignalProjectArg + File, SignalReadyArg + Ready,
+         SignalAutosaveArg + QString::number(R.Signal == SIGKILL ? 1 : 0)});
+    ASSERT_GT(Child, 0);
+    bool Ended = false;
+    while (!QFileInfo::exists(Ready) && !Ended) {
+      int Status = 0;
+      Ended = waitpid(Child, &Status, WNOHANG) == Child;
+      QThread::msleep(20);
+    }
+    ASSERT_FALSE(Ended) << "the child ended before its project was changed";
+    ASSERT_EQ(::kill(Child, R.Signal), 0);
+    EXPECT_EQ(WaitProgram(Child), R.ExitCode);
+    const QString Copy = TProjectSplicer::BackupNameFor(File);
+    EXPECT_EQ(LastBackupFile(), Copy);
+    {
+      TStoryboardModel Board;
+      TProjectSplicer P;
+      P.StoryBoard = &Board;
+      P.LoadProject(Copy, nullptr);
+      EXPECT_EQ(P.Count(), 2) << "the copy holds the duplicated clip";
+    }
+    auto W = MakeWindow();
+    TModalScript Script({TModalScript::No()});
+    W->show();
+    RunUntil([&] { return Script.Seen() == 1 && !W->TimerLoadBkp->Enabled(); });
+    EXPECT_EQ(Script.Texts.value(0), TxtClipRestoreProjectBackup);
+    EXPECT_TRUE(QFileInfo::exists(Copy));
+    EXPECT_TRUE(LastBackupFile().isEmpty());
+  }
+}
+
 TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
   TWatchdog Watchdog;
   auto W = MakeWindow();
