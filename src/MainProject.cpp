@@ -594,8 +594,11 @@ void TMainForm::TimerLoadBkpTimer() {
   const QFileInfo Copy(FBkpFile);
   const QString Sibling = Copy.path() + QLatin1Char('/') + Copy.completeBaseName();
   const bool Named = QFileInfo::exists(Sibling + QStringLiteral(".prjnsp")) || QFileInfo::exists(Sibling + QStringLiteral(".prjsp"));
-  if (ShowMessageBox(Named ? TxtClipRestoreProjectBackup : TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION) ==
-      IDYES) {
+  const int32_t Answer =
+      ShowMessageBox(Named ? TxtClipRestoreProjectBackup : TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION);
+  // A close the system asked for dismissed the question: it was not answered, the copy stays offered.
+  if (FClosed) return;
+  if (Answer == IDYES) {
     OpenProjectFile(FBkpFile);
   } else {
     // A named project's copy stays beside it until the project is saved (opening the project offers

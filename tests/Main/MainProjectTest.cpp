@@ -875,9 +875,12 @@ const QString SignalChildArg = QStringLiteral("--tm-signal-child=");
 const QString SignalProjectArg = QStringLiteral("--tm-signal-project=");
 const QString SignalReadyArg = QStringLiteral("--tm-signal-ready=");
 const QString SignalAutosaveArg = QStringLiteral("--tm-signal-autosave=");
+const QString SignalQuestionArg = QStringLiteral("--tm-signal-question=");
 
 // Run only as that child: the program as main() runs it, on the project; once it is open its clip is
 // duplicated (a change the autosave copy must hold), then the parent is told and sends its signal.
+// Asked to, the parent is told once a question is open instead (the restore question, the load's
+// missing-file question).
 TEST_F(MainProject, ChildIsClosedByASignal) {
   const QString RegistryFile = ChildArgument(SignalChildArg);
   if (RegistryFile.isEmpty()) GTEST_SKIP() << "run by the signal test as its child";
@@ -885,10 +888,18 @@ TEST_F(MainProject, ChildIsClosedByASignal) {
   const QString Project = ChildArgument(SignalProjectArg);
   const QString Ready = ChildArgument(SignalReadyArg);
   const bool Autosave = ChildArgument(SignalAutosaveArg) == QLatin1String("1");
+  const bool AtQuestion = ChildArgument(SignalQuestionArg) == QLatin1String("1");
   QTimer Poll;
   Poll.setInterval(20);
   QObject::connect(&Poll, &QTimer::timeout, [&] {
     TMainForm* W = MainForm;
+    if (AtQuestion) {
+      const QWidget* Question = QApplication::activeModalWidget();
+      if (!Question || !Question->isVisible()) return;
+      Poll.stop();
+      WriteTestFile(Ready, "ready");
+      return;
+    }
     if (!W || !W->Editor || W->FProjectBusy || W->Editor->PrjFileName() != Project || W->Editor->Count() != 1) return;
     Poll.stop();
     W->TimeLine->SelectFrame(0, false, true);
@@ -897,9 +908,30 @@ TEST_F(MainProject, ChildIsClosedByASignal) {
     WriteTestFile(Ready, "ready");
   });
   Poll.start();
-  const int Result = ProgramRun({Project});
+  const int Result = ProgramRun(Project.isEmpty() ? QStringList() : QStringList{Project});
   std::fflush(nullptr);
   _exit(Result);
+}
+
+// Starts that child with the parent's registry, the project File ("" for none) and its ready file
+// Ready, sends it Signal once it is ready (at a question: AtQuestion), and returns how it ended (-2
+// when it ended before).
+static int RunSignalChild(const QString& File, const QString& Ready, int Signal, bool Autosave,
+                          bool AtQuestion = false) {
+  QStringList Args{QStringLiteral("--gtest_filter=MainProject.ChildIsClosedByASignal"),
+                   SignalChildArg + TRegistry::FileName(), SignalReadyArg + Ready,
+                   SignalAutosaveArg + QString::number(Autosave ? 1 : 0),
+                   SignalQuestionArg + QString::number(AtQuestion ? 1 : 0)};
+  if (!File.isEmpty()) Args << SignalProjectArg + File;
+  const pid_t Child = StartProgram(QCoreApplication::applicationFilePath(), Args);
+  if (Child <= 0) return -1;
+  while (!QFileInfo::exists(Ready)) {
+    int Status = 0;
+    if (waitpid(Child, &Status, WNOHANG) == Child) return -2;
+    QThread::msleep(20);
+  }
+  if (::kill(Child, Signal) != 0) return -1;
+  return WaitProgram(Child);
 }
 
 // SIGTERM, SIGINT and SIGHUP close the editor with status 0 and its change in the autosave copy;
@@ -916,21 +948,7 @@ TEST_F(MainProject, ASignalClosesWithTheChangeInTheAutosaveCopyOfferedAtTheNextS
     TProjectSplicer::DelBkpFromRegisrty();
     const QString File = MakeProject(QStringLiteral("signal%1.prjnsp").arg(R.Signal));
     const QString Ready = Folder + QStringLiteral("ready%1").arg(R.Signal);
-    const pid_t Child = StartProgram(
-        QCoreApplication::applicationFilePath(),
-        {QStringLiteral("--gtest_filter=MainProject.ChildIsClosedByASignal"), SignalChildArg + TRegistry::FileName(),
-         SignalProjectArg + File, SignalReadyArg + Ready,
-         SignalAutosaveArg + QString::number(R.Signal == SIGKILL ? 1 : 0)});
-    ASSERT_GT(Child, 0);
-    bool Ended = false;
-    while (!QFileInfo::exists(Ready) && !Ended) {
-      int Status = 0;
-      Ended = waitpid(Child, &Status, WNOHANG) == Child;
-      QThread::msleep(20);
-    }
-    ASSERT_FALSE(Ended) << "the child ended before its project was changed";
-    ASSERT_EQ(::kill(Child, R.Signal), 0);
-    EXPECT_EQ(WaitProgram(Child), R.ExitCode);
+    EXPECT_EQ(RunSignalChild(File, Ready, R.Signal, R.Signal == SIGKILL), R.ExitCode);
     const QString Copy = TProjectSplicer::BackupNameFor(File);
     EXPECT_EQ(LastBackupFile(), Copy);
     {
@@ -948,6 +966,39 @@ TEST_F(MainProject, ASignalClosesWithTheChangeInTheAutosaveCopyOfferedAtTheNextS
     EXPECT_TRUE(QFileInfo::exists(Copy));
     EXPECT_TRUE(LastBackupFile().isEmpty());
   }
+}
+
+// A signal while the restore question is open dismisses it unanswered: the editor ends with status 0
+// and the copy stays offered for the next start.
+TEST_F(MainProject, ASignalDuringTheRestoreQuestionKeepsTheCopyOffered) {
+  TWatchdog Watchdog;
+  const QString Copy = Folder + QStringLiteral("waiting.bkpsp");
+  ASSERT_TRUE(QFile::copy(MakeProject(QStringLiteral("waiting.prjnsp")), Copy));
+  QFile::remove(Folder + QStringLiteral("waiting.prjnsp"));  // an untitled project's copy
+  SetLastBackupFile(Copy);
+  EXPECT_EQ(RunSignalChild(QString(), Folder + QStringLiteral("ready-question"), SIGTERM, false, true), 0);
+  EXPECT_TRUE(QFileInfo::exists(Copy));
+  EXPECT_EQ(LastBackupFile(), Copy);
+}
+
+// A signal while a load asks for a missing file: the load ends first (the question dismissed), then
+// the editor closes with status 0, the project file as it was.
+TEST_F(MainProject, ASignalDuringALoadsQuestionLetsTheLoadEnd) {
+  TWatchdog Watchdog;
+  const QString Media = Folder + QStringLiteral("gone.mp4");
+  ASSERT_TRUE(QFile::copy(Video, Media));
+  QString File;
+  {
+    auto Maker = MakeWindow();
+    AddVideoClip(*Maker, Media);
+    File = Folder + QStringLiteral("gone.prjnsp");
+    Maker->Editor->SaveProject(File, false, false);
+  }
+  const QString Away = MakeTestDir(QStringLiteral("signal-away"));
+  ASSERT_TRUE(QFile::rename(Media, Away + QStringLiteral("gone.mp4")));
+  const QByteArray Before = ReadTestFile(File);
+  EXPECT_EQ(RunSignalChild(File, Folder + QStringLiteral("ready-load"), SIGTERM, false, true), 0);
+  EXPECT_EQ(ReadTestFile(File), Before);
 }
 
 TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
