@@ -260,6 +260,7 @@ void TMainForm::FormCreate() {
   });
   RunCreateStep(56, [this] {
     LoadSkin();
+    InstallCommandAvailability();
     FLockResizeTimeLine = false;
     AppLog->LogI(QStringLiteral("[FormCreate] End"));
   });

@@ -1054,6 +1054,46 @@ public:
   // The name the recent-projects popup chose, read by message 1035.
   QString RecentProjectFileName;
 
+  // A close the system asked for (SIGTERM, SIGINT, SIGHUP): the autosave copy of a changed project
+  // is written and kept for the next start, open questions are dismissed, nothing is asked, and the
+  // message loop ends with status 0.
+  void CloseRequestedBySystem();
+
+  // ---- Missing media (MainRelink.cpp) ----
+  // Asks for a file in place of the missing Missing and relinks it, with every other missing file
+  // found in the chosen file's folder, as one undo step; a file that does not suit is refused with
+  // a message naming it. True when anything was relinked.
+  bool FindMissingFile(const QString& Missing);
+  // The same with the file chosen.
+  bool RelinkMissingFile(const QString& Missing, const QString& Chosen);
+  // Before an export: True when no media of the project is missing; otherwise one message names the
+  // missing files, and its "Найти файл" looks for the first of them (True when none is missing
+  // afterwards).
+  bool ExportMediaPresent();
+  // The clip pop-up's "Найти файл…": the selected clip's missing file.
+  void PopupMenuTimeLineFindFileClick();
+  // The file the selected clip misses ("" when it misses none).
+  QString SelectedClipMissingFile() const;
+  // Answers the file dialog of FindMissingFile in its place when set (tests): the chosen file, ""
+  // for a cancelled search.
+  static std::function<QString(const QString& Missing)> FindMissingFileHook;
+
+  // ---- Commands not built yet ----
+  // Whether the command Name (the object name of a menu item, tool button or pop-up item) has what it
+  // runs: False for the commands listed as not built yet beside their stand-ins (MainStubs.cpp),
+  // for the wizards while none is registered, and for the help pages without a web address.
+  bool CommandWindowAvailable(const QString& Name) const;
+  // Set by the tests of the states the refreshes give by their own rules: every command counts as
+  // built then.
+  static inline bool EveryCommandBuilt = false;
+  // Greys every item of Menu (and of its submenus) and every tool button of the window whose
+  // command is not available; run after each refresh of their enabled states.
+  void ApplyCommandAvailability(QMenu* Menu);
+  void ApplyCommandAvailability();
+  // Applies it to every menu and button of the window and keeps the menus' applied (run by the
+  // constructor).
+  void InstallCommandAvailability();
+
   // Makes the timers and the ratio menu (run by the constructor).
   void CreateProjectCommands();
   void CreateRatioMenu();
@@ -1436,6 +1476,8 @@ private:
 
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
   bool FClosed = false;
+  // Set by a close the system asked for: the autosave copy stays for the next start.
+  bool FKeepAutosave = false;
   bool FShownOnce = false;
   class QLocalServer* FRequestServer = nullptr;
   QStringList FRequests;

@@ -1,12 +1,18 @@
 #include "MainProgram.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
 #include <QTranslator>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <fcntl.h>
 #include <memory>
+#include <signal.h>
+#include <unistd.h>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -160,11 +166,79 @@ void ProgramEnd() {
   gProgramOwnsFoundation = false;
 }
 
-int ProgramRun() {
-  TMainForm* window = ProgramStart();
+int ProgramRun() { return ProgramRun(QCoreApplication::arguments().mid(1)); }
+
+int ProgramRun(const QStringList& Arguments) {
+  TMainForm* window = ProgramStart(Arguments);
+  if (window)
+    InstallCloseSignals([] {
+      if (gProgramWindow) gProgramWindow->CloseRequestedBySystem();
+    });
   const int result = window ? QApplication::exec() : ProgramHandedOver() ? 0 : 1;
+  UninstallCloseSignals();
   ProgramEnd();
   return result;
+}
+
+// ---- Signals as close requests ----
+
+namespace {
+
+constexpr int kCloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int gSignalPipe[2] = {-1, -1};
+QSocketNotifier* gSignalNotifier = nullptr;
+std::function<void()> gOnCloseSignal;
+
+// The handler's only work: one byte into the pipe (write is safe in a signal handler; a full pipe
+// already holds a request).
+extern "C" void CloseSignalHandler(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void SetCloseSignalAction(void (*Handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = Handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : kCloseSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+bool InstallCloseSignals(std::function<void()> OnClose) {
+  UninstallCloseSignals();
+  if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+    return false;
+  }
+  gOnCloseSignal = std::move(OnClose);
+  gSignalNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(gSignalNotifier, &QSocketNotifier::activated, [] {
+    char bytes[16];
+    while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // A second signal ends the program as the system ends it.
+    SetCloseSignalAction(SIG_DFL);
+    gSignalNotifier->setEnabled(false);
+    ProgramLog(QStringLiteral("SplicerNew: close requested by a signal"));
+    if (gOnCloseSignal) gOnCloseSignal();
+  });
+  SetCloseSignalAction(CloseSignalHandler);
+  return true;
+}
+
+void UninstallCloseSignals() {
+  if (gSignalPipe[0] < 0) return;
+  SetCloseSignalAction(SIG_DFL);
+  delete gSignalNotifier;
+  gSignalNotifier = nullptr;
+  gOnCloseSignal = nullptr;
+  close(gSignalPipe[0]);
+  close(gSignalPipe[1]);
+  gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
 void CentreOnShow(QWidget* Dialog) {

@@ -312,6 +312,9 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   fTrkVideoCreate = false;
   try {
     Editor->LoadProject(ToLoad, nullptr);
+    // Files the user found in the missing-file question: the clips and tracks that stayed offline
+    // before it are looked for in the same folders.
+    for (const QString& Folder : Editor->LoadRelinkFolders()) Editor->RelinkMissingMediaIn(Folder);
   } catch (const Exception& E) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
     ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);
@@ -539,7 +542,8 @@ int TMainForm::RunProjectWizard(IProjectWizard& Wizard) {
 }
 
 void TMainForm::NewWizardPostcard(const QString& Source) {
-  if (FProjectBusy) return;
+  // Without a wizard to show the command asks nothing and leaves the project as it is.
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardPostcard"))) return;
   if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
   FrameAudioRecordStop();
   if (Editor->Modified) {
@@ -572,7 +576,7 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
 }
 
 void TMainForm::NewWizardProject() {
-  if (FProjectBusy) return;
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardProject"))) return;
   if (!sPanelStart || !sPanelStart->isVisible()) MI_NewProjectClick(false);
   QCoreApplication::processEvents();
   fTrkTpPrj = 0;
@@ -599,10 +603,20 @@ void TMainForm::TimerPrjBakupTimer() {
 void TMainForm::TimerLoadBkpTimer() {
   if (FProjectBusy) return;  // still armed: asked once the running command has finished
   TimerLoadBkp->SetEnabled(false);
-  if (ShowMessageBox(TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  // A copy beside its project file belongs to a named project; any other one to a new project.
+  const QFileInfo Copy(FBkpFile);
+  const QString Sibling = Copy.path() + QLatin1Char('/') + Copy.completeBaseName();
+  const bool Named = QFileInfo::exists(Sibling + QStringLiteral(".prjnsp")) || QFileInfo::exists(Sibling + QStringLiteral(".prjsp"));
+  const int32_t Answer =
+      ShowMessageBox(Named ? TxtClipRestoreProjectBackup : TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION);
+  // A close the system asked for dismissed the question: it was not answered, the copy stays offered.
+  if (FClosed) return;
+  if (Answer == IDYES) {
     OpenProjectFile(FBkpFile);
   } else {
-    QFile::remove(FBkpFile);
+    // A named project's copy stays beside it until the project is saved (opening the project offers
+    // it again); a new project's copy has nothing to stay for.
+    if (!Named) QFile::remove(FBkpFile);
     TProjectSplicer::DelBkpFromRegisrty();
   }
   SetAutosaveEnabled(true);

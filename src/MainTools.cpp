@@ -48,6 +48,7 @@ constexpr TToolsPopupItem ToolsPopupItems[] = {
     {"MI_EffectsDelete", u"Удалить переход"},
     {"MI_DeleteAllEffects", u"Удалить все переходы"},
     {"", u""},
+    {"PopupMenuTimeLineFindFile", u"Найти файл…"},
     {"PopupMenuTimeLineEdit", u"Редактировать"},
     {"PopupMenuTimeLineTools", u"Инструменты"},
     {"PopupMenuTimeLineTrim", u"Обрезать"},
@@ -311,6 +312,7 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
                    VideoOrPhoto || (AVideo && VideoLayers) || (APicture && !AGif && Layers));
   ToolsSetEnabled(SpeedButtonToolsStretchInFrame, Index != -1 && !R);
   ToolsSetEnabled(SpeedButtonOptions, (Index != -1 && TL->IsSelect() > 0) || (Layers && A) || (VideoLayers && A));
+  ApplyCommandAvailability();
 
   if (SpeedButtonToolsCut)
     SpeedButtonToolsCut->setToolTip(Tracks ? QStringLiteral("Обрезать выбранный трек")
@@ -381,6 +383,7 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLinePaste", [this] { PopupMenuTimeLinePasteClick(nullptr); });
   Bind("PopupMenuTimeLineRotate", [this] { MenuItemEditRotateRightClick(nullptr); });
   Bind("MI_EffectsDelete", [this] { TimeLineDeleteSelectedTransitions(); });
+  Bind("PopupMenuTimeLineFindFile", [this] { PopupMenuTimeLineFindFileClick(); });
   connect(Menu, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLinePopup(); });
   return Menu;
 }
@@ -431,6 +434,8 @@ void TMainForm::PopupMenuTimeLinePopup() {
   const int32_t i = TL->FrameIndex();
   const TVideoItem* C = ToolsClipOf(TL, i);
   const bool Selected = i != -1 && TL->IsSelect() > 0;
+  // A clip whose file is missing offers the search for it.
+  Show("PopupMenuTimeLineFindFile", Selected && !SelectedClipMissingFile().isEmpty());
   const TVideoItemType Kind = C ? C->TypeItem : tiNone;
   const bool Turnable = Selected && (Kind == tiVideo || Kind == tiPhoto);
   const bool Tracks = TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0;

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "Main.h"
+#include "MainWindowClips.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
@@ -479,6 +480,9 @@ TEST_F(MainAddMedia, HintCountersCountSingleAdds) {
 // button can act and the window is active; the cutting hint is tried after the first run with clips.
 TEST_F(MainAddMedia, RunEndArmsTheDueHints) {
   TWatchdog Watchdog;
+  // The hints follow the buttons' own rules; the motion button stays greyed in the program until
+  // its command is built.
+  TEveryCommandBuilt Built;
   const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
   auto W = MakeWindow();
   bool Active = false;

@@ -425,6 +425,8 @@ TEST(MainLoadVideo, OffsetsFollowTheTransitionsAndTheFrameRate) {
 // ---- Tool buttons and the clip pop-up ----
 
 TEST(MainTools, ButtonsFollowTheSelection) {
+  // The buttons' own rules; the buttons whose commands are not built yet stay greyed in the program.
+  TEveryCommandBuilt Built;
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   F.Editor->SetRatio(16, 9);

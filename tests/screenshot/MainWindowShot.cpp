@@ -16,12 +16,16 @@
 // areas left out, is no lighter than the lightest panel colour of the program's look.
 // With "--paste" the demo's three clips are then copied and pasted at the end of the storyboard
 // through the timeline's pop-up commands, and the picture shows the six clips.
+// With "--missing" the demo project's media are moved away first: the grab shows the missing-file
+// question over the window (its text must stand out from its ground), each question is answered
+// "Игнорировать", and the project must open with its three clips offline.
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
@@ -37,7 +41,11 @@
 #include <cstdio>
 #include <string>
 
+#include <QLabel>
+#include <QPushButton>
+
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Main.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
@@ -130,7 +138,8 @@ QString TestRootDir() { return QString::fromStdString(gRoot) + QStringLiteral("/
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : ".";
   const bool paste = argc > 2 && std::string(argv[2]) == "--paste";
-  const bool demo = paste || (argc > 2 && std::string(argv[2]) == "--demo");
+  const bool missing = argc > 2 && std::string(argv[2]) == "--missing";
+  const bool demo = paste || missing || (argc > 2 && std::string(argv[2]) == "--demo");
   const std::string root = PrepareXcbProcess("tessaromedia-shot");
   if (root.empty()) return 2;
   gRoot = root;
@@ -151,6 +160,34 @@ int main(int argc, char** argv) {
         return 1;
       }
       arguments << project;
+      if (missing) {
+        const QString media = QFileInfo(project).path() + QStringLiteral("/media");
+        // Out of the project's folder, whose subfolders a load searches.
+        if (!QDir().rename(media, QFileInfo(project).path() + QStringLiteral("/../moved-away"))) {
+          std::fprintf(stderr, "shot: the demo's media could not be moved away\n");
+          return 1;
+        }
+      }
+    }
+    // The missing-file question: grabbed once it has settled, then answered "Игнорировать".
+    QImage question;
+    QRect questionText;
+    QTimer answer;
+    if (missing) {
+      answer.setInterval(100);
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        auto* form = qobject_cast<TFormFileNotFound*>(QApplication::activeModalWidget());
+        if (!form || !form->isVisible()) return;
+        if (question.isNull()) {
+          answer.stop();
+          question = SettledGrab(form->screen(), 10);
+          questionText = QRect(form->LabelInfo->mapToGlobal(QPoint(0, 0)) - form->screen()->geometry().topLeft(),
+                               form->LabelInfo->size());
+          answer.start();
+        }
+        form->ButtonIgnore->click();
+      });
+      answer.start();
     }
     TMainForm* window = ProgramStart(arguments);
     if (!window) {
@@ -164,7 +201,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the window was never exposed\n");
       ++failures;
     }
-    if (demo && !WaitUntil([&] { return window->Editor && window->Editor->Count() == 3; }, 120)) {
+    if (demo && !WaitUntil([&] { return window->Editor && window->Editor->Count() == 3 && !window->FProjectBusy; }, 120)) {
       std::fprintf(stderr, "shot: the demo project did not open with its three clips\n");
       ++failures;
     }
@@ -184,15 +221,45 @@ int main(int argc, char** argv) {
         ++failures;
       }
     }
+    if (missing) {
+      int offline = 0;
+      for (const auto& clip : window->Editor->List) offline += clip->Offline();
+      if (offline != 3) {
+        std::fprintf(stderr, "shot: %d clips are offline (3 expected)\n", offline);
+        ++failures;
+      }
+      const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MissingFile.png"));
+      QDir().mkpath(QString::fromStdString(out));
+      if (question.isNull() || !question.save(file)) {
+        std::fprintf(stderr, "shot: the missing-file question was not grabbed\n");
+        ++failures;
+      } else {
+        std::printf("screenshot: %s\n", qPrintable(file));
+        // Readable: the question's text stands out from its ground.
+        int darkest = 255, lightest = 0;
+        const QRect r = questionText.intersected(question.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x) {
+            const int l = qGray(question.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+          }
+        if (lightest - darkest < 120) {
+          std::fprintf(stderr, "shot: the question's text differs from its ground by %d grey levels\n", lightest - darkest);
+          ++failures;
+        }
+      }
+    }
     window->repaint();
     QScreen* screen = window->screen();
     // Let the deferred paints (the timeline's repaint window, the clips' pictures) run.
     const QImage shot = SettledGrab(screen, 30);
     QDir().mkpath(QString::fromStdString(out));
     const QString file = QDir(QString::fromStdString(out))
-                             .absoluteFilePath(paste  ? QStringLiteral("MainWindowPaste.png")
-                                               : demo ? QStringLiteral("MainWindowDemo.png")
-                                                      : QStringLiteral("MainWindow.png"));
+                             .absoluteFilePath(paste     ? QStringLiteral("MainWindowPaste.png")
+                                               : missing ? QStringLiteral("MainWindowMissing.png")
+                                               : demo    ? QStringLiteral("MainWindowDemo.png")
+                                                         : QStringLiteral("MainWindow.png"));
     if (!shot.save(file)) {
       std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
       ++failures;
@@ -243,7 +310,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the menu row shows %d titles (6 expected)\n", titles);
       ++failures;
     }
-    if (demo) {
+    if (demo && !missing) {
       // Far from blank: the clips' pictures and the player's picture bring hundreds of colours.
       const int colours = DistinctColours(shot, shot.rect(), 2000);
       if (colours < 500) {
@@ -262,7 +329,8 @@ int main(int argc, char** argv) {
     failures += CheckPalette("main window", shot.copy(QRect(window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(),
                                                               window->size())),
                              {RectIn(window, window->PanelPLX)});
-    if (demo) {
+    // The storyboard and the export dialog's pages: once, in the plain demo run.
+    if (demo && !paste && !missing) {
       const auto save = [&](const QImage& Image, const char* Name) {
         const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(Name) + ".png");
         if (!Image.save(file)) {

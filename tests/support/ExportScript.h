@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <array>
@@ -45,6 +46,12 @@ struct TExportScript {
         Messages << Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
         const int32_t A = Messages.last() == TxtConvertConfirmStopConversion ? Answer : IDOK;
         QTimer::singleShot(0, Box, [Box, A] { Box->done(A); });
+      } else if (auto* Missing = qobject_cast<QMessageBox*>(W)) {
+        // The missing files' message: recorded and closed without a search.
+        if (Missing->property("answered").toBool()) return;
+        Missing->setProperty("answered", true);
+        Messages << Missing->text();
+        QTimer::singleShot(0, Missing, [Missing] { Missing->reject(); });
       } else if (auto* Files = qobject_cast<QFileDialog*>(W)) {
         if (Files->property("answered").toBool()) return;
         Files->setProperty("answered", true);
