@@ -27,17 +27,6 @@ namespace {
 
 std::string gRoot;
 
-int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 256) {
-  QSet<QRgb> seen;
-  const QRect r = Rect.intersected(Image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      seen.insert(Image.pixel(x, y));
-      if (seen.size() >= Limit) return Limit;
-    }
-  return static_cast<int>(seen.size());
-}
-
 // The window as the X server shows it, after the pending paints ran.
 QImage GrabWindow(QWidget* Window) {
   QElapsedTimer pause;
@@ -95,7 +84,7 @@ int main(int argc, char** argv) {
       const QImage playing = GrabWindow(&window);
       save(playing, "PlayerWindowPlaying.png");
       const auto areaOf = [&](QWidget* w) { return QRect(w->mapTo(&window, QPoint(0, 0)), w->size()); };
-      if (DistinctColours(playing, areaOf(window.Screen)) < 64) {
+      if (DistinctColours(playing, areaOf(window.Screen), 256) < 64) {
         std::fprintf(stderr, "playershot: the video shows too few colours\n");
         ++failures;
       }

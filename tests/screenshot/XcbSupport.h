@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QSet>
 #include <functional>
 #include <string>
 
@@ -39,4 +41,16 @@ inline bool WaitUntil(const std::function<bool()>& Condition, int Seconds) {
     QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
   }
   return true;
+}
+
+// The number of distinct colours in Rect of Image (at most Limit counted).
+inline int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
+  QSet<QRgb> seen;
+  const QRect r = Rect.intersected(Image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      seen.insert(Image.pixel(x, y));
+      if (seen.size() >= Limit) return Limit;
+    }
+  return static_cast<int>(seen.size());
 }
