@@ -80,6 +80,8 @@ TFrameTitleTemplatePlayer::TFrameTitleTemplatePlayer(const TStillPreviewControls
 TFrameTitleTemplatePlayer::~TFrameTitleTemplatePlayer() {
   try {
     if (IsPlayng()) FPlayerTitle->Pause();
+    FLoader->Stop();
+    FLoader->Join();
     FLoader.reset();
     AttachPlayerHandlers(false);
     FPlayerTitle->SetOnVideoHook(nullptr);
