@@ -254,10 +254,7 @@ void TFramePlayerFootage::TimerPreviewTimer() {
   const TPlayState State = FFPlayer->PlayState();
   const bool Playing = State == psPlay || State == psResume;
   TimerPreview->setInterval(FUpdatePosition || Playing ? 33 : 100);
-  if (FStartPaint) return;
-  FStartPaint = true;
-  const bool Enabled = TimerPreview->isActive();
-  try {
+  RunPreviewTick(TimerPreview, FStartPaint, TimerPreviewTag, [&] {
     if (Playing || FUpdatePosition || TimerPreviewTag > 0) {
       FUpdatePosition = false;
       const int64_t PTS = FFPlayer->CurrentPTS();
@@ -286,12 +283,5 @@ void TFramePlayerFootage::TimerPreviewTimer() {
         Still->update();
       }
     }
-  } catch (...) {
-  }
-  if (Enabled)
-    TimerPreview->start();
-  else
-    TimerPreview->stop();
-  FStartPaint = false;
-  if (TimerPreviewTag > 0) --TimerPreviewTag;
+  });
 }

@@ -285,15 +285,12 @@ void TFrameTitleTemplatePlayer::PlayerState(TPlayState State) {
 
 void TFrameTitleTemplatePlayer::TimerPreviewTimer() {
   if (ProgramClosing) return;
-  const bool Enabled = TimerPreview->isActive();
   if (FClose) {
     TimerPreview->stop();
     return;
   }
   TimerPreview->setInterval(IsPlayng() ? 20 : 100);
-  if (FStartPaint) return;
-  FStartPaint = true;
-  try {
+  RunPreviewTick(TimerPreview, FStartPaint, TimerPreviewTag, [&] {
     if (IsPlayng() || FUpdatePosition || TimerPreviewTag > 0) {
       FUpdatePosition = false;
       const int64_t PTS = FPlayerTitle->CurrentPTS();
@@ -311,14 +308,7 @@ void TFrameTitleTemplatePlayer::TimerPreviewTimer() {
         ImagePreview->update();
       }
     }
-  } catch (...) {
-  }
-  if (Enabled)
-    TimerPreview->start();
-  else
-    TimerPreview->stop();
-  FStartPaint = false;
-  if (TimerPreviewTag > 0) --TimerPreviewTag;
+  });
 }
 
 // ---- Layout ----

@@ -2,7 +2,11 @@
 // it: a record of pointers that the frame's creator fills. A null pointer is skipped.
 #pragma once
 
+#include <cstdint>
+#include <functional>
+
 class IProjectHost;
+class QTimer;
 class QWidget;
 class TImage32;
 class TImageButton;
@@ -23,3 +27,7 @@ struct TStillPreviewControls {
   QWidget* ProgressBar = nullptr;
   IProjectHost* Host = nullptr;
 };
+
+// One tick of a preview frame's timer: nothing while a tick runs (StartPaint); Work, its exceptions
+// swallowed; then the timer gets back the state it had, and a positive Tag (forced paints) counts down.
+void RunPreviewTick(QTimer* Timer, bool& StartPaint, int32_t& Tag, const std::function<void()>& Work);
