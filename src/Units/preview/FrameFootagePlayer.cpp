@@ -12,6 +12,7 @@
 #include "Units/project/ProjectHost.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
+#include "foundation/UtilsBitmap.h"
 #include "foundation/vx_Consts.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/raster/Bitmap32.h"
@@ -39,6 +40,23 @@ TPoint FootageDisplaySize(int32_t W, int32_t H, int32_t SarNum, int32_t SarDen) 
   const int64_t Width = int64_t(Exact) & ~int64_t(1);
   if (Width <= 0 || Width > MaxFootageWidth) return TPoint(0, 0);
   return TPoint(int32_t(Width), H);
+}
+
+bool FootageCopyFrame(const TBitmapHandle& Raw, TPoint Display, TBitmap32& Work, TBitmap32& Still) {
+  if (Raw.bmBitsPixel != 32 || Raw.bmWidth <= 0 || Raw.bmHeight <= 0 || !Raw.bmBits) return false;
+  // A frame to resize is copied into Work first (both keep their sizes from tick to tick).
+  const bool Resize = Display.X > 0 && Display.Y > 0 && Display != TPoint(Raw.bmWidth, Raw.bmHeight);
+  TBitmap32& Into = Resize ? Work : Still;
+  if (Into.Width() != Raw.bmWidth || Into.Height() != Raw.bmHeight) Into.SetSize(Raw.bmWidth, Raw.bmHeight, false);
+  const auto* Bits = static_cast<const uint8_t*>(Raw.bmBits);
+  for (int32_t y = 0; y < Raw.bmHeight; ++y)
+    std::memcpy(Into.ScanLine(y), Bits + size_t(y) * size_t(Raw.bmWidthBytes), size_t(Raw.bmWidth) * 4);
+  if (Resize) {
+    Work.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+    StretchBitmap32Into(Work, Still, Display.X, Display.Y);
+  }
+  Still.Changed();
+  return true;
 }
 
 int64_t FootageFrameDuration(int32_t Num, int32_t Den) {
@@ -263,21 +281,17 @@ void TFramePlayerFootage::TimerPreviewTimer() {
         const TPoint Display = Size();
         TBitmap32& B = Still->Bitmap();
         const PBitmap Raw = FFPlayer->GetBitmapPtr();
-        if (Raw && Raw->bmBitsPixel == 32 && Raw->bmWidth > 0 && Raw->bmHeight > 0) {
-          if (B.Width() != Raw->bmWidth || B.Height() != Raw->bmHeight) B.SetSize(Raw->bmWidth, Raw->bmHeight, false);
-          // Row by row: a decoder's rows may be padded past the picture's width.
-          const auto* Bits = static_cast<const uint8_t*>(Raw->bmBits);
-          for (int32_t y = 0; y < Raw->bmHeight; ++y)
-            std::memcpy(B.ScanLine(y), Bits + size_t(y) * size_t(Raw->bmWidthBytes), size_t(Raw->bmWidth) * 4);
-          B.Changed();
-          if (Display.X > 0 && Display != TPoint(B.Width(), B.Height()))
-            PlxResizeBitmap32(&B, Display.X, Display.Y, false);
-        } else if (const QImage Frame = FFPlayer->CurrentFrame(); !Frame.isNull()) {
-          B.FromImage(Frame);
-          // A portrait picture keeps its shape against a landscape display size, and the other way.
-          TPoint Target = Display;
-          if ((B.Height() > B.Width()) != (Display.Y > Display.X)) Target = TPoint(Display.Y, Display.X);
-          if (Display.X > 0 && Target != TPoint(B.Width(), B.Height())) PlxResizeBitmap32(&B, Target.X, Target.Y, false);
+        if (!Raw || !FootageCopyFrame(*Raw, Display, FWork, B)) {
+          // No 32-bit frame buffer: the current frame as a picture.
+          const QImage Frame = FFPlayer->CurrentFrame();
+          if (!Frame.isNull()) {
+            B.FromImage(Frame);
+            // A portrait picture keeps its shape against a landscape display size, and the other way.
+            TPoint Target = Display;
+            if ((B.Height() > B.Width()) != (Display.Y > Display.X)) Target = TPoint(Display.Y, Display.X);
+            if (Display.X > 0 && Target != TPoint(B.Width(), B.Height()))
+              PlxResizeBitmap32(&B, Target.X, Target.Y, false);
+          }
         }
         if (!Still->isVisible()) Still->show();
         Still->update();

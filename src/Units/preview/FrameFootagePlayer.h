@@ -21,9 +21,11 @@
 
 #include "Units/preview/StillPreviewControls.h"
 #include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 
 class QTimer;
 class TFFPlayer;
+struct TBitmapHandle;
 class TPreviewLoader;
 enum TPlayState : uint8_t;
 
@@ -31,6 +33,10 @@ enum TPlayState : uint8_t;
 // 1:1): the coded height, and the width at that height with its lowest bit cleared. (0, 0) for a
 // side that is not positive or a width past 16384.
 TPoint FootageDisplaySize(int32_t W, int32_t H, int32_t SarNum, int32_t SarDen);
+// The footage preview's copy of a 32-bit frame buffer into Still: its rows one by one (a decoder's
+// rows may be padded past the picture), resized (linear, not fitted) to Display when that is known
+// and differs, through Work. False for a buffer that is not 32-bit or is empty.
+bool FootageCopyFrame(const TBitmapHandle& Raw, TPoint Display, TBitmap32& Work, TBitmap32& Still);
 // One frame's duration in microseconds for a frame rate Num:Den; 40000 when it gives none.
 int64_t FootageFrameDuration(int32_t Num, int32_t Den);
 
@@ -80,5 +86,6 @@ private:
   mutable std::mutex FSizeLock;  // guards FSize (written by the loader, read by the timer)
   TPoint FSize{0, 0};
   std::atomic<bool> FDeinterlace{false};  // the window's setting when the request was made
+  TBitmap32 FWork;  // a frame on its way to the display size
   std::unique_ptr<TPreviewLoader> FLoader;
 };

@@ -33,11 +33,11 @@
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/SP_Classes.h"
 #include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
 
 class QTimer;
 class QObject;
 class TImage32;
-class TBitmap32;
 struct TTerminateInfo;
 class TFFEncoder;
 class TFFPlayer;
@@ -85,6 +85,14 @@ int32_t MyPlayerRecordSubtitle(const TInputInfo& Info);
 // Whether AR and Width / Height agree to Precision decimals (truncated). A zero height or a ratio
 // that is not finite agrees with anything: nothing is resampled for it.
 bool EquallyAspectRatio(double AR, int32_t Width, int32_t Height, int32_t Precision);
+
+// The picture one tick of the image preview path paints: Frame through Chain (its effects, turn and
+// flips, once) in Work, corrected to the display aspect R when R and FrameSize disagree into
+// Resampled; the one that holds the picture, null for an empty one. Both bitmaps are kept by the
+// caller from tick to tick. The caller holds Chain's lock.
+const TBitmap32* MyFFPlayerImagePathPicture(const QImage& Frame, TVideoEffectsManager& Chain, double R,
+                                            TPoint FrameSize, int32_t AngleRotate, TBitmap32& Work,
+                                            TBitmap32& Resampled);
 
 // The size of a frame's picture shown at the display aspect ratio R: the width kept (turns of 0 and
 // 180) or the height kept (quarter turns), the other side from R, rounded; Size itself when R is
@@ -292,6 +300,9 @@ private:
   int32_t FTagSeek = 0;
   std::unique_ptr<TRenderTargetWidget> FPnlPlayerPanZoom;
   QPointer<TImage32> FImagePreview;  // a child of the video panel's widget, which may free it
+  // The pictures of the image preview path, kept from tick to tick.
+  TBitmap32 FPathWork;
+  TBitmap32 FPathPicture;
   bool FPreviewTimerOn = false;
   TVideoItem* FVideoItem = nullptr;
   TPositionEvent FPositionEvent;

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <cmath>
+#include <cstring>
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/vx_Player.h"
@@ -14,6 +15,7 @@
 #include "platform/media/RenderTarget.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "foundation/UtilsBitmap.h"
 #include "plx/PlxUtils.h"
 
 namespace {
@@ -61,6 +63,25 @@ TPoint MyFFPlayerAspectSize(TPoint Size, double R, int32_t AngleRotate) {
   return Quarter ? TPoint(int32_t(Side), Size.Y) : TPoint(Size.X, int32_t(Side));
 }
 
+const TBitmap32* MyFFPlayerImagePathPicture(const QImage& Frame, TVideoEffectsManager& Chain, double R,
+                                            TPoint FrameSize, int32_t AngleRotate, TBitmap32& Work,
+                                            TBitmap32& Resampled) {
+  Work.FromImage(Frame);
+  // The chain turns and flips the picture once, as the render does, with its effects.
+  Chain.OnOutputPaint(Work, false);
+  if (Work.Empty()) return nullptr;
+  if (R > 0 && !EquallyAspectRatio(R, FrameSize.X, FrameSize.Y, 4)) {
+    const TPoint Size = MyFFPlayerAspectSize(TPoint(Work.Width(), Work.Height()), R, AngleRotate);
+    if (Size != TPoint(Work.Width(), Work.Height())) {
+      // Into a bitmap that keeps its size from tick to tick.
+      Work.SetResampler(TResampler(TResamplerClass::TLinearResampler));
+      StretchBitmap32Into(Work, Resampled, Size.X, Size.Y);
+      return &Resampled;
+    }
+  }
+  return &Work;
+}
+
 bool TMyFFPlayer::WantsImagePath(bool Flips) const {
   if (!NoRotateApplyFilter || FFPlayer->DisableVideo() || FFPlayer->DisableDisplay()) return false;
   return AngleRotate() != 0 || FPreviewTimerOn || (Flips && (HFlip() || VFlip()));
@@ -103,21 +124,18 @@ void TMyFFPlayer::PreviewTimerTimer() {
   PreviewTimer->stop();
   std::unique_lock<std::mutex> Lock(CurrentBitmapLock, std::try_to_lock);
   if (Lock.owns_lock() && Opening() && (!Paused() || FPreviewTimerTag > 0)) {
-    TBitmap32 b;
-    b.FromImage(Frame);
+    // The frame is shared with the player (copied on write): the lock guards only taking it.
+    const QImage Taken = Frame;
     Lock.unlock();
-    // The chain turns and flips the picture once, as the render does, with its effects.
+    const double r = FFPlayer->FirstVideoStreamInfo().DisplayAspectRatio;
+    const int32_t Angle = AngleRotate();
+    const TBitmap32* Picture = nullptr;
     {
       std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-      FEffectsManager->OnOutputPaint(b, false);
+      Picture = MyFFPlayerImagePathPicture(Taken, *FEffectsManager, r, FFrameSize, Angle, FPathWork, FPathPicture);
     }
-    const double r = FFPlayer->FirstVideoStreamInfo().DisplayAspectRatio;
-    if (r > 0 && !EquallyAspectRatio(r, FFrameSize.X, FFrameSize.Y, 4)) {
-      const TPoint Size = MyFFPlayerAspectSize(TPoint(b.Width(), b.Height()), r, AngleRotate());
-      if (Size != TPoint(b.Width(), b.Height())) PlxResizeBitmap32(&b, Size.X, Size.Y, false);
-    }
-    if (b.Width() >= 1 && b.Height() >= 1 && FImagePreview) {
-      FImagePreview->Bitmap().AssignPixels(b);
+    if (Picture && FImagePreview) {
+      FImagePreview->Bitmap().AssignPixels(*Picture);
       FImagePreview->update();
     } else {
       ++FPreviewTimerTag;  // the next tick tries again
