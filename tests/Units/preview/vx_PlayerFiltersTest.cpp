@@ -298,6 +298,23 @@ TEST(SingleClipFilters, ChosenSubtitleStreamsShowAndGo) {
   EXPECT_GE(RowsThatDiffer(Plain, PictureAtOneSecond(P)).first, Plain.height() * 2 / 3);
 }
 
+TEST(SingleClipFilters, TheRecordsSoundStreamChangesAtThePositionShown) {
+  TWatchdog Dog(60);
+  TMyFFPlayer P;
+  auto Info = PlayerInfo(TwoSounds());
+  ASSERT_NE(Info, nullptr);
+  ASSERT_TRUE(P.OpenFileInfo(Info.get(), false));
+  const int32_t First = Info->AudioParams.FirstAudioStream;
+  EXPECT_EQ(P.InnerPlayer()->Pack()->AudioStreamIndex(), First);
+  P.Seek(400000, true);
+  const int64_t Shown = P.Time();
+  Info->AudioParams.ActiveAudioStream = First + 1;
+  P.UpdateActiveStreams();
+  ASSERT_TRUE(WaitFor([&] { return P.InnerPlayer()->Pack()->AudioStreamIndex() == First + 1; }, 30));
+  EXPECT_EQ(P.Time(), Shown);
+  EXPECT_TRUE(P.Paused());
+}
+
 TEST(SingleClipFilters, AnExtractedStreamIsBurnedInOnlyWhenItsExtractionEndsWell) {
   TWatchdog Dog(180);
   ASSERT_NE(TempManager, nullptr);
