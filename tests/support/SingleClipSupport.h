@@ -2,7 +2,10 @@
 // other names, input records, and the player's state.
 #pragma once
 
+#include <QColor>
 #include <QFile>
+#include <QPalette>
+#include <QWidget>
 #include <QString>
 #include <memory>
 
@@ -73,4 +76,14 @@ inline TCropInfo ExampleCrop() {
   Crop.X = 0;
   Crop.Y = 40;
   return Crop;
+}
+
+// A background colour whose red and blue differ, given to Panel: where the player fills the room
+// the picture leaves free with the panel's colour, a swap of red and blue shows.
+inline QColor GivePanelItsOwnColour(QWidget& Panel) {
+  const QColor Back(20, 60, 200);
+  QPalette Palette = Panel.palette();
+  Palette.setColor(Panel.backgroundRole(), Back);
+  Panel.setPalette(Palette);
+  return Back;
 }

@@ -97,7 +97,7 @@ void TMyFFPlayer::PrepareImagePreview() {
     auto* Image = new TImage32(Panel);
     Image->setObjectName(QStringLiteral("ImagePreview"));
     Image->SetBitmapAlign(baCenter);
-    Image->SetColor(Panel->palette().color(Panel->backgroundRole()).rgb() & 0xFFFFFF);
+    Image->SetColor(WinColor(TColor32(Panel->palette().color(Panel->backgroundRole()).rgba())));
     Image->SetScaleMode(smResize);
     Image->Bitmap().SetResampler(TResampler(TResamplerClass::TLinearResampler));
     new TAnchorAllSides(Image);

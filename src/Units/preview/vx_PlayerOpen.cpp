@@ -136,7 +136,7 @@ bool TMyFFPlayer::OpenOnce(TMyFFPlayerOpenKind Kind, const QString& File, TVideo
     PreviewTimer->stop();
     if (!NoRotateApplyFilter || PanZoom) {
       if (auto* W = dynamic_cast<QWidget*>(FVideoPanel))
-        FFPlayer->SetBackColor(W->palette().color(W->backgroundRole()).rgb() & 0xFFFFFF);
+        FFPlayer->SetBackColor(WinColor(TColor32(W->palette().color(W->backgroundRole()).rgba())));
     } else if (ImagePath) {
       PrepareImagePreview();
       Screen = FPnlPlayerPanZoom.get();

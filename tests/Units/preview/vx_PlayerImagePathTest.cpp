@@ -169,6 +169,8 @@ TEST(SingleClipImagePath, PicturesAreCorrectedToTheirDisplayAspect) {
   TWatchdog Dog(120);
   TRenderTargetWidget Panel;
   Panel.resize(320, 240);
+  const QColor Back = GivePanelItsOwnColour(Panel);  // the bars around the picture take it
+  Panel.show();
   TMyFFPlayer P;
   P.SetVideoPanel(&Panel);
   P.NoRotateApplyFilter = true;
@@ -178,6 +180,9 @@ TEST(SingleClipImagePath, PicturesAreCorrectedToTheirDisplayAspect) {
   ASSERT_NE(P.ImagePreview(), nullptr);
   EXPECT_EQ(P.ImagePreview()->Bitmap().Width(), 720);
   EXPECT_EQ(P.ImagePreview()->Bitmap().Height(), 405);
+  const QImage Grab = Panel.grab().toImage();
+  EXPECT_EQ(Grab.pixelColor(160, 5).rgb(), Back.rgb());  // 320 x 180 centred: bars of 30 above and below
+  EXPECT_EQ(Grab.pixelColor(160, 234).rgb(), Back.rgb());
   // A file opened without the path leaves the control hidden.
   P.SetPreviewTimerOn(false);
   ASSERT_TRUE(P.OpenFile(MediaFixture(QStringLiteral("sar64x45.mp4")), false));

@@ -38,6 +38,17 @@ TEST(SingleClipPlayer, OpensPlaysSeeksStepsRestartsAfterTheEndAndCloses) {
   EXPECT_EQ(P.FrameSize(), TPoint(320, 240));
   EXPECT_EQ(P.Time(), 0);
   EXPECT_EQ(P.Duration(), P.FFMpegPlayer()->FileStreamInfo().Duration);
+  {
+    // The bars beside the picture take the panel's own colour.
+    TRenderTargetWidget Wide;
+    Wide.resize(320, 120);
+    const QColor Back = GivePanelItsOwnColour(Wide);
+    TMyFFPlayer W;
+    W.SetVideoPanel(&Wide);
+    ASSERT_TRUE(W.OpenFile(Gray, false));
+    ASSERT_TRUE(WaitFor([&] { return !Wide.LastFrame().isNull(); }, 30));
+    EXPECT_EQ(Wide.grab().toImage().pixelColor(5, 60).rgb(), Back.rgb());  // 160 x 120 centred
+  }
   // Seeks, steps and frame moves.
   P.Seek(1000000, true);
   EXPECT_EQ(P.Time(), 1000000);
