@@ -1,7 +1,6 @@
 #include "Units/preview/FrameFootagePlayer.h"
 
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstring>
@@ -14,6 +13,7 @@
 #include "controls/PosBar.h"
 #include "foundation/UtilsBitmap.h"
 #include "foundation/vx_Consts.h"
+#include "platform/base/MainThread.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ImageWidgets.h"
@@ -142,7 +142,7 @@ bool TFramePlayerFootage::Serve(const QString& Name, uint64_t Generation) {
   if (Opened) {
     if (FFPlayer->FileName() == Name) FLoader->ClearRequest(Generation);
   } else {
-    QMetaObject::invokeMethod(this, [this] { FLoading = false; }, Qt::QueuedConnection);
+    PostToMainThread(this, [this] { FLoading = false; });
   }
   // A file that did not open (not there yet, still being written) is tried again a second later.
   return Opened;
@@ -157,14 +157,11 @@ bool TFramePlayerFootage::PlayerFootageOpenFile(const QString& AFileName, bool D
   if (AFileName.isEmpty() || !QFileInfo(AFileName).isFile()) return false;
   FFPlayer->Pause();
   FFrameDuration = 0;
-  QMetaObject::invokeMethod(
-      this,
-      [this] {
-        PanelFrame->show();
-        TimerPreview->stop();
-        if (FControls.ButtonTitlePlay) FControls.ButtonTitlePlay->SetDown(false);
-      },
-      Qt::QueuedConnection);
+  PostToMainThread(this, [this] {
+    PanelFrame->show();
+    TimerPreview->stop();
+    if (FControls.ButtonTitlePlay) FControls.ButtonTitlePlay->SetDown(false);
+  });
   FFPlayer->SetTag(0);
   FFPlayer->SetVideoFilters(QString());
   bool Opened = false;
@@ -178,12 +175,9 @@ bool TFramePlayerFootage::PlayerFootageOpenFile(const QString& AFileName, bool D
       std::lock_guard<std::mutex> L(FSizeLock);
       FSize = TPoint(0, 0);
     }
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-          if (FControls.Host) FControls.Host->SetProgressBarPosition(0);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread(this, [this] {
+      if (FControls.Host) FControls.Host->SetProgressBarPosition(0);
+    });
     if (FFPlayer->Seeking()) return false;
     AttachPlayerHandlers(false);
     Opened = FFPlayer->Open(AFileName, nullptr, true);
@@ -199,17 +193,14 @@ bool TFramePlayerFootage::PlayerFootageOpenFile(const QString& AFileName, bool D
   FFrameDuration = FootageFrameDuration(Rate.num, Rate.den);
   const int64_t DurationMs = Opened ? std::max<int64_t>(0, FFPlayer->Decoder()->FileStreamInfo().Duration) / 1000 : 0;
   if (Opened) FClose = false;
-  QMetaObject::invokeMethod(
-      this,
-      [this, Opened, DurationMs] {
-        BarOpened(Opened, DurationMs);
-        FLoading = false;
-        if (Opened) {
-          TimerPreview->setInterval(33);
-          TimerPreview->start();
-        }
-      },
-      Qt::QueuedConnection);
+  PostToMainThread(this, [this, Opened, DurationMs] {
+    BarOpened(Opened, DurationMs);
+    FLoading = false;
+    if (Opened) {
+      TimerPreview->setInterval(33);
+      TimerPreview->start();
+    }
+  });
   return Opened;
 }
 

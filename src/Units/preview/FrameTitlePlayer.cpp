@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QEvent>
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -15,6 +14,7 @@
 #include "controls/ImageButton.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
+#include "platform/base/MainThread.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxFormat.h"
@@ -83,6 +83,8 @@ TFrameTitleTemplatePlayer::~TFrameTitleTemplatePlayer() {
     FLoader->Stop();
     FLoader->Join();
     FLoader.reset();
+    // The player's clock and frame threads end first: they read the handlers detached below.
+    FPlayerTitle->StopThread();
     AttachPlayerHandlers(false);
     FPlayerTitle->SetOnVideoHook(nullptr);
     FPlayerTitle->SetOnFileOpen(nullptr);
@@ -152,19 +154,15 @@ bool TFrameTitleTemplatePlayer::Serve(const QString& Name, uint64_t Generation) 
   }
   if (Same && FPlayerTitle->PlayState() != psStop) {
     // Playing that template already: only shown again.
-    QMetaObject::invokeMethod(
-        this,
-        [this, Generation] {
-          if (FLoader->ClearRequest(Generation)) TemplateReady();
-        },
-        Qt::QueuedConnection);
+    PostToMainThread(this, [this, Generation] {
+      if (FLoader->ClearRequest(Generation)) TemplateReady();
+    });
     return true;
   }
   FLoading = true;
   ++FLoadAttempts;
   TLoadedTitleTemplate Loaded = LoadTemplate(Name);
-  QMetaObject::invokeMethod(
-      this, [this, Loaded, Generation] { TemplateLoaded(Loaded, Generation); }, Qt::QueuedConnection);
+  PostToMainThread(this, [this, Loaded, Generation] { TemplateLoaded(Loaded, Generation); });
   return true;
 }
 

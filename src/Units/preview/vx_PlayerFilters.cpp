@@ -3,7 +3,6 @@
 // streams of the input record, and the extraction of a subtitle stream into a temporary file that is
 // then burned in, with the hook that draws a note over the pictures meanwhile.
 #include <QFileInfo>
-#include <QMetaObject>
 #include <QObject>
 #include <QTimer>
 #include <cmath>
@@ -14,6 +13,7 @@
 #include "Units/preview/vx_Player.h"
 #include "foundation/vx_TempManager.h"
 #include "platform/base/Conversions.h"
+#include "platform/base/MainThread.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFFilterChain.h"
 #include "platform/media/FFPlayer.h"
@@ -324,14 +324,11 @@ void TMyFFPlayer::SubtitleMessageVideoHook(TObject*, QImage& ABitmap, int64_t, b
       if (FSub.Tag > 1) {
         FSub.PrepPause = false;
         FSub.Tag = 0;
-        QMetaObject::invokeMethod(
-            FContext.get(),
-            [this] {
-              // The pause the user asked for (the player was playing then).
-              FFPlayer->SetVideoHook(ItemPanZoom());
-              FFPlayer->Pause();
-            },
-            Qt::QueuedConnection);
+        PostToMainThread(FContext.get(), [this] {
+          // The pause the user asked for (the player was playing then).
+          FFPlayer->SetVideoHook(ItemPanZoom());
+          FFPlayer->Pause();
+        });
         return;
       }
       ++FSub.Tag;
