@@ -477,7 +477,7 @@ public:
   void AddFile(const QString& FileName, bool IsAudioRecord = false);
   void AddFiles(const QStringList& FileNames, bool IsAudioRecord = false);
   // Queues one existing file as a video whatever its extension; a missing one changes nothing.
-  void AddFileToProject(const QString& FileName);
+  void AddFileToProject(const QString& FileName) override;
   // Only registers the file in the media panel.
   void AddMediaFile(const QString& FileName);
   // The one routine every producer appends through: the record gets its serial, a video or picture

@@ -27,6 +27,7 @@
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/preview/PlayerFrm.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/VlmMessageDialog.h"
@@ -184,6 +185,14 @@ TEST_F(MainAddMedia, ProducersQueueByKind) {
   EXPECT_EQ(NewFilesQueue[0].Tag, 0);
   EXPECT_TRUE(W->fAddFileMode.isEmpty());
   EXPECT_TRUE(W->TimerAddNewFiles->Enabled());
+  W->AddMediaCancel();
+  // The player window's "Добавить в проект" reaches it through the window's host.
+  TPlayerFrm Player(W.get());
+  Player.NameFile = Text("shown.mp4");
+  Player.Host = W.get();
+  Player.BitBtnAddPrj->click();
+  ASSERT_EQ(NewFilesQueue.size(), 1u);
+  EXPECT_EQ(NewFilesQueue[0].FileName, Player.NameFile);
   W->AddMediaCancel();
 }
 

@@ -61,18 +61,6 @@
 
 namespace {
 
-// The number of distinct colours in Rect of Image (at most Limit counted).
-int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
-  QSet<QRgb> seen;
-  const QRect r = Rect.intersected(Image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      seen.insert(Image.pixel(x, y));
-      if (seen.size() >= Limit) return Limit;
-    }
-  return static_cast<int>(seen.size());
-}
-
 std::string gRoot;
 
 // The colour most pixels of Image show outside the Excluded rectangles.

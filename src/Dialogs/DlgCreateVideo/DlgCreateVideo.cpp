@@ -580,6 +580,7 @@ void TFormCreateVideo::OpenFileInPlayer(const QString& FileName) {
   PlayerFrm = player.get();
   player->BitBtnAddPrj->hide();
   player->NameFile = FileName;
+  player->Host = MainHost();
   player->exec();
   PlayerFrm = nullptr;
 }
