@@ -86,6 +86,10 @@ public:
     W->HistoryManager->Clear();
     W->UndoRedoTestEnable();
     QApplication::clipboard()->clear();
+    // The opened project's storyboard pictures are all made and delivered: none of them (with the
+    // icons it sets) arrives in the middle of a test's command.
+    ASSERT_TRUE(WaitFor([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 600));
+    QCoreApplication::processEvents();
   }
   void TearDown() override {
     W.reset();

@@ -346,7 +346,9 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         EXPECT_EQ(QFileInfo(C->PhotoFile).fileName(), QFileInfo(Photo).fileName());
         EXPECT_EQ(W->HistoryManager->Count(), 1);
         EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
-        EXPECT_EQ(P().Ratio(), TPoint(16, 9));
+        // A new project follows its first clip's shape (16:9 here).
+        EXPECT_TRUE(P().AutoRatio());
+        EXPECT_EQ(int64_t(P().Ratio().X) * 9, int64_t(P().Ratio().Y) * 16);
       }))
     return;
 
