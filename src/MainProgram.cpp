@@ -108,6 +108,7 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
     }
   }
   gProgramWindow->StartArguments = Arguments;
+  gProgramWindow->ApplySettingsWindowState();
   gProgramWindow->show();
   return gProgramWindow;
 }

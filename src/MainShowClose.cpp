@@ -188,6 +188,7 @@ void TMainForm::FormClose() {
     FFPlayers->SeekAbort(false);
     FFPlayers->TimerSeekDisable();
   }
+  StopVisibleLayerWorker();
   if (TimerView) TimerView->SetEnabled(false);
   if (TimerLoadVideo) TimerLoadVideo->SetEnabled(false);
   if (FFPlayers) {
@@ -196,6 +197,11 @@ void TMainForm::FormClose() {
   }
   if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
   FrameAudioRecordStop();
+  try {
+    SaveSettings();
+  } catch (const std::exception& E) {
+    AppLog->LogE(QStringLiteral("FormClose: SaveSettings Except: ") + ExceptionMessage(E));
+  }
   StopRequestListener();
   CloseThumbnailThread();
   if (Editor) {

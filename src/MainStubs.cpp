@@ -44,8 +44,6 @@ void TMainForm::ButtonEffectsClick() {
 void TMainForm::FrameProjectFilesStopVideo() {}
 bool TMainForm::ButtonTransitionPlayDown() const { return false; }
 void TMainForm::ButtonTransitionPlayClick() {}
-void TMainForm::PlayerShow() {}
-void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::LoadManagerEffect() {}
 void TMainForm::MediaPanelAddFootages() {}
@@ -81,14 +79,6 @@ void TMainForm::MenuItemEditClearClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
-void TMainForm::MenuItemProjectRatioClick(QAction* Sender) {
-  // The main menu's ratio items stand in the ratio pop-up's order; checking one runs its command.
-  static const std::array<const char*, 6> names{"MenuItemProjectRatioAuto", "MenuItemProjectRatio16x9",
-                                                "MenuItemProjectRatio4x3",  "MenuItemProjectRatio1x1",
-                                                "MenuItemProjectRatio9x16", "MenuItemProjectRatioXxY"};
-  for (size_t i = 0; Sender && i < names.size(); ++i)
-    if (Sender->objectName() == QLatin1String(names[i]) && RatioMenuItems[i]) RatioMenuItems[i]->trigger();
-}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoEffectClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
@@ -99,7 +89,6 @@ void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemVolumeClick(QAction*) {}
 void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
-void TMainForm::MenuItemProgramOptionsClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MenuItemInfoFileClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
@@ -126,3 +115,20 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint) { LastToolHint = Name;
 void TMainForm::CloseToolHint(const QString&) {}
 int32_t TMainForm::ShowCuttingHint(const TRect&) { return 2; }
 void TMainForm::FormOptionsRefrOptions() {}
+
+// ---- The message filter's steps that act on windows of later areas; nothing yet ----
+bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
+void TMainForm::MessageFilterPanZoomEscape() {}
+bool TMainForm::MessageFilterCensorshipSpace() { return false; }
+bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
+
+// ---- The title-template preview frame and the exception log; none yet ----
+bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
+bool TMainForm::LoggerNewException(const std::exception&) { return true; }

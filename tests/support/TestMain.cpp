@@ -15,6 +15,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/media/FFmpegUtils.h"
@@ -27,6 +28,8 @@ QString gTestRoot;
 }
 
 QString TestRootDir() { return gTestRoot; }
+
+__attribute__((weak)) QApplication* MakeTestApplication(int& argc, char** argv) { return new QApplication(argc, argv); }
 
 int main(int argc, char** argv) {
   // Started by tm_testrun as a zygote: returns only in a child forked for one suite.
@@ -54,7 +57,7 @@ int main(int argc, char** argv) {
 
   int result;
   {
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(MakeTestApplication(argc, argv));
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);
