@@ -2,8 +2,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QCheckBox>
 #include <QFile>
+#include <QPushButton>
+#include <QSlider>
 
+#include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainWindowClips.h"
 #include "Units/media/HardwareProbe.h"
@@ -13,7 +18,9 @@
 #include "foundation/vx_Consts.h"
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/Registry.h"
+#include "support/ModalSupport.h"
 #include "support/TestSupport.h"
+#include "support/Watchdog.h"
 
 namespace {
 
@@ -244,4 +251,62 @@ TEST_F(MainSettings, HintFlagsAreTheStoredValuesNegated) {
   // The photo's pan-and-zoom hint seen covers the video's.
   EXPECT_FALSE(ProgramOptions.FormHintPanZoomVideo);
   EXPECT_TRUE(ProgramOptions.FormHintVideoLayers);
+}
+
+// The options dialog: Cancel changes nothing, not even the tracking consent; accepting applies the
+// quality bar's ends and keeps an untouched value exactly; a maker's box without working hardware is
+// disabled and never checked, so accepting turns that maker off.
+TEST_F(MainSettings, OptionsDialogAppliesOnlyWhatWasAccepted) {
+  TWatchdog Dog;
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  GPUProbeResults[gpuNvidiaEncode] = true;
+  ProgramOptions.GPU_Nvidia = true;
+  ProgramOptions.GPU_Intel = true;
+  ProgramOptions.TimelineSelectTrack = true;
+  MaxFrameFilterHeight = 630;
+  const bool Consent = TTrackingAPI::IsEnabledAPIInRegistry();
+  auto Run = [&](const std::function<void(TFormProgramOptions*)>& Act) {
+    WithModal<TFormProgramOptions, int>(
+        [&] {
+          F.MenuItemProgramOptionsClick(nullptr);
+          return 0;
+        },
+        Act);
+  };
+  Run([](TFormProgramOptions* D) {
+    EXPECT_TRUE(D->CheckBoxGPUNVidia->isEnabled());
+    EXPECT_TRUE(D->CheckBoxGPUNVidia->isChecked());
+    EXPECT_FALSE(D->CheckBoxGPUIntel->isEnabled());
+    EXPECT_FALSE(D->CheckBoxGPUIntel->isChecked());
+    EXPECT_EQ(D->TrackBarQuality->value(), 900 + 630 - 1080);
+    D->TrackBarQuality->setValue(0);
+    D->CheckBoxTimelineSelectTrack->setChecked(false);
+    D->CheckBoxTracking->setChecked(!D->CheckBoxTracking->isChecked());
+    D->CheckBoxGPUNVidia->setChecked(false);
+    D->ButtonCancel->click();
+  });
+  EXPECT_EQ(MaxFrameFilterHeight, 630);
+  EXPECT_TRUE(ProgramOptions.TimelineSelectTrack);
+  EXPECT_TRUE(ProgramOptions.GPU_Nvidia);
+  EXPECT_TRUE(ProgramOptions.GPU_Intel);
+  EXPECT_EQ(TTrackingAPI::IsEnabledAPIInRegistry(), Consent);
+
+  Run([](TFormProgramOptions* D) { D->ButtonSave->click(); });
+  EXPECT_EQ(MaxFrameFilterHeight, 630);
+  EXPECT_TRUE(ProgramOptions.GPU_Nvidia);
+  EXPECT_FALSE(ProgramOptions.GPU_Intel);
+
+  Run([](TFormProgramOptions* D) {
+    D->TrackBarQuality->setValue(D->TrackBarQuality->minimum());
+    D->CheckBoxTimelineSelectTrack->setChecked(false);
+    D->ButtonSave->click();
+  });
+  EXPECT_EQ(MaxFrameFilterHeight, 180);
+  EXPECT_FALSE(ProgramOptions.TimelineSelectTrack);
+  Run([](TFormProgramOptions* D) {
+    D->TrackBarQuality->setValue(D->TrackBarQuality->maximum());
+    D->ButtonSave->click();
+  });
+  EXPECT_EQ(MaxFrameFilterHeight, 1080);
 }
