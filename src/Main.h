@@ -1036,6 +1036,8 @@ public:
   static void DrawRatioMenuItem(class QPainter& Painter, const QRect& Rect, const QString& Caption, int32_t Tag,
                                 bool Selected, bool Bold, const QFont& Font);
   void ButtonPrjRatioClick();
+  // Where the pop-up opens: its right edge at the button's, 2 pixels below it (global).
+  QPoint PopupMenuRatioPlace() const;
   void ButtonPrjRatioMouseEnter();
   void ButtonPrjRatioMouseLeave();
   void ButtonPrjRatioMouseMove(int32_t X);

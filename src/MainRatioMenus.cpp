@@ -223,9 +223,7 @@ void TMainForm::ButtonPrjRatioClick() {
   ButtonPrjRatioDown = true;
   B->setIcon(RatioArrow(true));
   PopupMenuRatioPopup();
-  const QSize Size = PopupMenuRatio->sizeHint();
-  const QPoint Corner = B->mapToGlobal(QPoint(B->width(), B->height()));
-  const QPoint At(Corner.x() - Size.width(), Corner.y() + 2);
+  const QPoint At = PopupMenuRatioPlace();
   if (PopupMenuRatioExec)
     PopupMenuRatioExec(PopupMenuRatio, At);
   else
@@ -237,6 +235,12 @@ void TMainForm::ButtonPrjRatioClick() {
   B->setIcon(RatioArrow(false));
   ButtonPrjRatioTag = 1;
   B->update();
+}
+
+QPoint TMainForm::PopupMenuRatioPlace() const {
+  if (!ButtonPrjRatio || !PopupMenuRatio) return QPoint();
+  const QPoint Corner = ButtonPrjRatio->mapToGlobal(QPoint(ButtonPrjRatio->width(), ButtonPrjRatio->height()));
+  return QPoint(Corner.x() - PopupMenuRatio->sizeHint().width(), Corner.y() + 2);
 }
 
 void TMainForm::ButtonPrjRatioMouseEnter() {
