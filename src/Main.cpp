@@ -16,6 +16,7 @@
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/GimpLevelsAdditionalUnit.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/HardwareProbe.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/media/PlayVideoLayersTimeLine.h"
 #include "Units/media/vxFFLibUtils.h"
@@ -41,6 +42,7 @@
 #include "foundation/vx_localization.h"
 #include "mainwindow/LibMainForm.h"
 #include "mainwindow/LibMainFormFiles.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
@@ -72,12 +74,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // The File menu's recent submenu is the one the project fills with its recent files.
     if (QAction* recent = MenuItem(QStringLiteral("MenuItemFileOpenRecentFiles"))) MenuItemRecentProjects = recent->menu();
     CreateProjectCommands();
+    CreatePlayerViews();
+    CreateRatioMenus();
     BindTimeLineChangeEvents();
     FormCreate();
     CreateEditingCommands();
+    InstallApplicationEvents();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps
     // before the failure started, then let the exception reach the start routine.
+    RemoveApplicationEvents();
     FormDestroy();
     if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
     if (MainForm == this) {
@@ -89,12 +95,21 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  RemoveApplicationEvents();
   FormDestroy();
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
   if (MainForm == this) {
     MainForm = nullptr;
     OnShowMouseCursor = nullptr;
   }
+}
+
+TTimer* TMainForm::MakeWindowTimer(const char* Name, int32_t Interval, void (TMainForm::*Handler)()) {
+  auto* T = new TTimer(this);
+  T->setObjectName(QString::fromLatin1(Name));
+  T->SetInterval(Interval);
+  T->OnTimer = [this, Handler](TObject*) { (this->*Handler)(); };
+  return T;
 }
 
 void TMainForm::RunCreateStep(int32_t Step, const std::function<void()>& Body) {
@@ -104,6 +119,8 @@ void TMainForm::RunCreateStep(int32_t Step, const std::function<void()>& Body) {
 
 void TMainForm::FormCreate() {
   AppLog->LogI(QStringLiteral("[FormCreate] Start"));
+  // The adapters' hardware codecs, which the settings' encoder choices depend on.
+  RunCreateStep(1, [] { ProbeHardwareEncoders(); });
   RunCreateStep(3, [this] {
     fSectionButtonsHeight = static_cast<int32_t>(Round(ScreenScale * 75));
     PanelToolsResize();
@@ -221,6 +238,12 @@ void TMainForm::FormCreate() {
   RunCreateStep(42, [this] { ManagerEffects->LoadPresetCategoryes(); });
   RunCreateStep(43, [] { MainWindowCreated = true; });
   RunCreateStep(44, [this] { CreateHorizMenuItems(); });
+  RunCreateStep(45, [this] {
+    TimerEffectPreviewBusy = std::make_unique<TBusyFlag>();
+    FVisibleLayerHost = MakeMainVisibleLayerHost(*this);
+    PlxUpdateVisibleLayerTherad = std::make_unique<TPlxUpdateVisibleLayerTherad>(*FVisibleLayerHost);
+  });
+  RunCreateStep(46, [this] { LoadSettings(); });
   RunCreateStep(47, [] {
     TProgramOptions& o = ProgramOptions;
     if (o.FVideoPath.isEmpty() || !QDir(o.FVideoPath).exists()) o.FVideoPath = GetSpecialFolderPath(0);
@@ -234,6 +257,7 @@ void TMainForm::FormCreate() {
     FitToWorkArea(area.height());
   });
   RunCreateStep(49, [this] { setAcceptDrops(true); });
+  RunCreateStep(50, [this] { ReadOneTimePanels(); });
   RunCreateStep(51, [this] {
     HistoryManager = std::make_unique<THistorySPManager>();
     HistoryManager->SetOwnerForm(this);
@@ -271,6 +295,7 @@ void TMainForm::FormDestroy() {
   FDestroyed = true;
   ProgramClosing = true;
   AddMediaCancel();
+  StopVisibleLayerWorker();
   if (FPlayersOwned) FPlayersOwned->Stop();
   if (FPlayerVideoLayersOwned) FPlayerVideoLayersOwned->PlayersStop(true);
   CloseThumbnailThread();

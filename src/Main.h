@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QRect>
@@ -875,6 +877,8 @@ public:
   bool SelectPlxLayerByID(int32_t ID) override;
 
   // ==== Creation and destruction (Main.cpp) ====
+  // A timer of the window (off, Interval ms) whose ticks run Handler.
+  TTimer* MakeWindowTimer(const char* Name, int32_t Interval, void (TMainForm::*Handler)());
   // Test-only: called with the number of each creation step before it runs; a probe that throws
   // makes that step fail.
   static std::function<void(int32_t Step)> CreateStepProbe;
@@ -1022,6 +1026,203 @@ public:
   // null layer. A further layer appended to Track.
   TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
   void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
+
+  // ==== Program settings and options (MainSettings.cpp) ====
+  // Reads the "Settings" key once while the window is made (after the hardware probe): the window's
+  // place, the folders, the options, the panel sizes and the hardware-encoder choices. Each value is
+  // read on its own: one that cannot be read keeps its default (logged) and the others still load.
+  void LoadSettings();
+  // Writes them back at close; in full screen the place before it, maximised.
+  void SaveSettings();
+  // The window state LoadSettings found (0 normal, 1 minimised, 2 maximised), applied when shown.
+  // The first start's place and panel sizes come with the program's showing, so that a window made
+  // by a test keeps its laid-out size.
+  void ApplySettingsWindowState();
+  void ApplySettingsPanelSizes();
+  int32_t FSettingsWindowState = 2;
+  int32_t FSettingsWorkWidth = 0, FSettingsTimeLineHeight = 0;
+  bool FSettingsPanelsStored = false;
+  // The notice strip's one-line height and whether it may show ("VideoEffectsStim").
+  void ReadOneTimePanels();
+  struct TWindowPlacement {
+    QRect Rect;
+    int32_t State = 2;
+    bool Stored = false;  // the stored place was used
+  };
+  // The window's place from the stored values (Stored: all five exist and read): sizes held to the
+  // screen, left kept when > 0 and the window fits, else 0 for a left below 1, else the screen width
+  // less the width (the same for the top); an unusable place (no size, a state outside 0..2) or none
+  // gives the minimum size centred in the work area by integer halves, maximised.
+  TWindowPlacement FSettingsPlacement;
+  static TWindowPlacement SettingsPlacement(bool Stored, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                                            int32_t State, QSize Screen, QRect WorkArea, QSize Minimum);
+  bool FWelcome = false;
+  bool ShowDlgAfterTitles = true;
+  bool ShowDlgAfterAddTextLayer = true;
+  bool RegPnlVideoEffectsStim = true;
+  int32_t PanelVideoEffectsStimHeight = 0;
+  // The usage event of a changed preview quality went out in this run.
+  bool fPlayerOptionsChangeEndFlag = false;
+
+  // ==== Player panel views and full screen (MainPlayerViews.cpp) ====
+  // Lays the still preview (picture, round play button, title transport bar) and the notice strip.
+  void CreatePlayerViews();
+  void PreviewTitleSlideShow();
+  void PreviewTitleSlideImageResize();
+  void ButtonPlayFullScreenClick();
+  // Pauses a playing preview, switches, resumes it; with the value it has, only the pause and resume.
+  void SetFullScreen(bool AFullScreen);
+  // The notice strip and the canvas panel for the player's width.
+  void PanelPlayerResize();
+  // How many of the player panels (main, transition, sound, still) are visible; a panel not made yet
+  // counts as hidden.
+  int32_t VisiblePlayerPanels() const;
+  // The title-template preview stopped, its last picture in Picture; False when none played (the
+  // title preview comes with its frame: until then none plays).
+  bool StopTitleTemplatePreview(TBitmap32& Picture);
+  // The still picture at 1080 lines from Picture (its proportions kept), shown.
+  void ShowStillFromTitlePicture(const TBitmap32& Picture);
+  bool FIsFullScreen = false;
+  bool FFullScreenWorking = false;
+  Qt::WindowStates OldWindowState;
+  QRect FFullScreenOldGeometry;
+  // The transition and sound previews are their pages' own; null until those exist.
+  QWidget* PanelPlayerTransition = nullptr;
+  QWidget* PanelPlayerSound = nullptr;
+  QWidget* PanelTitleSlidePreview = nullptr;
+  class TImage32* PreviewTitleSlideImage = nullptr;
+  QPushButton* ButtonPlayFootage = nullptr;
+  QWidget* PanelPlayerTitleBottom = nullptr;
+  TPosbar* ProgressBarTitle = nullptr;
+  TImageButton* ButtonTitlePlay = nullptr;
+  TImageButton* ButtonBackTitleStep = nullptr;
+  TImageButton* ButtonNextTitleStep = nullptr;
+  TImageButton* ButtonMuteTitle = nullptr;
+  TImageButton* ButtonFrameSaveTitle = nullptr;
+  TLabel* LabelTitleTime = nullptr;
+  QWidget* PanelVideoEffectsStim = nullptr;
+  QLabel* ImageVideoEffectsStim = nullptr;
+  QLabel* LabelVideoEffectsStim = nullptr;
+  QPushButton* ButtonVideoEffectsStim = nullptr;
+  QPushButton* ButtonCloseVideoEffectsStim = nullptr;
+
+  // ==== Saving the current frame (MainFrameSave.cpp) ====
+  void ButtonFrameSaveClick();
+  // The picture the preview shows: the main slot's composed frame at the clip's display shape with
+  // the canvas's first page printed on it (a title's page blended over a copy). False without one.
+  bool CurrentFramePicture(TBitmap32& Picture);
+  // "Кадр <file> (hh-mm-ss.zzz)" for the main player's file at the position bar.
+  QString FrameSaveProposedName();
+  // Writes Picture to FileName: ".bmp" (any case) as a Windows bitmap, else by the extension's
+  // format; Error gets the reason of a failure.
+  static bool SaveFramePicture(const TBitmap32& Picture, const QString& FileName, QString& Error);
+  // The save dialog (made on first use): JPEG and BMP, "jpg" when no extension is typed.
+  class QFileDialog* SaveFrameDialog();
+  class QFileDialog* FSaveFrameDialog = nullptr;
+
+  // ==== Ratio menus and the ratio button (MainRatioMenus.cpp) ====
+  // Captions, drawing and timers of the ratio pop-up, the main menu's ratio submenu and the button.
+  void CreateRatioMenus();
+  // Unchecks every pop-up item and measures its first column.
+  void PopupMenuRatioPopup();
+  // Prepares the submenu: its first column measured, the item of the project's ratio checked.
+  void MenuItemProjectRatioPrepare();
+  // The widest caption part before the first blank of Menu's items.
+  static int32_t RatioFirstColumnWidth(const QMenu* Menu, const QFont& Font);
+  // The item drawn bold for a ratio: 0 automatic, 1, 2, 4, 5 the presets, 6 any other.
+  static int32_t RatioBoldIndex(bool AutoRatio, TPoint Ratio);
+  // Draws one ratio item into Rect: the background ($F8D394 when selected, else white) right of the
+  // 33-pixel image column, the caption in two columns (the second at Tag + three blanks + 5).
+  static void DrawRatioMenuItem(class QPainter& Painter, const QRect& Rect, const QString& Caption, int32_t Tag,
+                                bool Selected, bool Bold, const QFont& Font);
+  void ButtonPrjRatioClick();
+  // Where the pop-up opens: its right edge at the button's, 2 pixels below it (global).
+  QPoint PopupMenuRatioPlace() const;
+  void ButtonPrjRatioMouseEnter();
+  void ButtonPrjRatioMouseLeave();
+  void ButtonPrjRatioMouseMove(int32_t X);
+  void TimerPopupMenuRatioPopupTimer();
+  void TimerPopupMenuRatioClosedTimer();
+  // The tracking of the open pop-up (a test may answer it): returns once it closed.
+  std::function<void(QMenu* Menu, QPoint At)> PopupMenuRatioExec;
+  TTimer* TimerPopupMenuRatioPopup = nullptr;
+  TTimer* TimerPopupMenuRatioClosed = nullptr;
+  int32_t PopupMenuRatioTag = 0;
+  int32_t MenuItemProjectRatioTag = 0;
+  // The submenu item of the project's kind when the submenu last opened (0 .. 5).
+  int32_t MenuItemProjectRatioChecked = 1;
+  int32_t ButtonPrjRatioTag = 0;
+  bool ButtonPrjRatioDown = false;
+  QWidget* ButtonPrjRatioArrow = nullptr;
+
+  // ==== Keys and the application message filter (MainMessageFilter.cpp) ====
+  // Sees every input event of the process on its delivery to the widget it is for (the focus widget
+  // for keys, the widget under the pointer), before it; True consumes it. One step a member, in order.
+  bool ApplicationEventsMessage(QObject* Receiver, QEvent* Event);
+  void MessageFilterCropPopup();
+  void MessageFilterMenuHighlight();
+  bool MessageFilterMusicLibraryDrag(QObject* Receiver, QEvent* Event);
+  bool MessageFilterAnimationWheel(QObject* Receiver, QEvent* Event);
+  bool MessageFilterVolumePopups(QObject* Receiver, QEvent* Event);
+  bool MessageFilterPlacing(QObject* Receiver, QEvent* Event);
+  void MessageFilterAltEnter(QEvent* Event);
+  bool MessageFilterLeftButton(QObject* Receiver, QEvent* Event);
+  bool MessageFilterKeyDown(QObject* Receiver, QEvent* Event);
+  // The placing mode's end: the lanes deselected, the drop index taken, the drag picture freed.
+  void LeaveNewFilesPlacing();
+  // Whether Widget is an edit, a memo or a button (Space and Delete leave it its keys).
+  static bool IsEditMemoOrButton(const QWidget* Widget);
+  // The steps that need windows of later areas; nothing yet (MainStubs.cpp).
+  bool MessageFilterEyedropper(QObject* Receiver, QEvent* Event);
+  bool MessageFilterClipPropertiesEyedropper(QObject* Receiver, QEvent* Event);
+  bool MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event);
+  bool MessageFilterHintWindows(QObject* Receiver, QEvent* Event);
+  bool MessageFilterCuttingToolEnter(QObject* Receiver, QEvent* Event);
+  void MessageFilterPanZoomEscape();
+  bool MessageFilterCensorshipSpace();
+  bool MessageFilterMediaPanelDelete();
+  // Set by the crop tool's drop-down menu when it opens; the first input after it releases the button.
+  bool FPopupMenuCropPopup = false;
+
+  // ==== Application events and the error report (MainAppEvents.cpp) ====
+  // The handler of an exception a dispatch let out (UI thread): logged, its names taken, then one
+  // report posted after the dispatch (none while one is pending or shown).
+  void ApplicationEventsException(const std::exception& E);
+  // Puts the filter and the exception handler on the application object (a TApplication) and takes
+  // them off again.
+  void InstallApplicationEvents();
+  void RemoveApplicationEvents();
+  // What the report needs of the exception, taken when it was caught.
+  struct TExceptionReport {
+    QString ClassName, Message, UnitName, FormName, ControlName;
+  };
+  void ShowExceptionReport(const TExceptionReport& Report);
+  // The report's project and export lines.
+  QStringList ExceptionReportLines();
+  // "FrameIndex = n; " ... each part only for an index >= 0, no separator after the last.
+  static QString ReportSelectionText(int32_t Frame, int32_t Layer, int32_t VideoLayer, int32_t Track, int32_t Record);
+  // The exception log's say (the exception log comes with its area: until then every exception goes
+  // on to its report).
+  bool LoggerNewException(const std::exception& E);
+  void ApplicationEventsActivate();
+  void ApplicationEventsDeactivate();
+  void ApplicationEventsMinimize();
+  void ApplicationEventsRestore();
+  // The report dialog while one is shown, and whether one is pending.
+  QPointer<QDialog> FExceptionReportDialog;
+  bool FExceptionReportPending = false;
+  // Test seam: the report's modal run (default: exec()).
+  std::function<void(QDialog*)> ExceptionReportExec;
+
+  // ==== The layer-visibility worker (mainwindow/LibMainFormWorker.cpp) ====
+  std::unique_ptr<class TPlxUpdateVisibleLayerTherad> PlxUpdateVisibleLayerTherad;
+  std::unique_ptr<class IPlxVisibleLayerHost> FVisibleLayerHost;
+  // The busy flag of the selected video layer's refresh, shared with the effects page's preview.
+  std::unique_ptr<class TBusyFlag> TimerEffectPreviewBusy;
+  // The preview position (ms) as the position event last saw it; the worker reads it.
+  std::atomic<int64_t> FPreviewPositionMs{0};
+  // Stops and joins the worker (close and destruction).
+  void StopVisibleLayerWorker();
 
   // ==== Showing and closing, project commands, window messages and the project's ratio
   //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====
@@ -1497,3 +1698,9 @@ private:
 extern TMainForm* MainForm;
 // Whether the main window's creation reached its checkpoint.
 extern bool MainWindowCreated;
+// A thumbnail or a library track is being dragged toward the timeline.
+extern bool BrowserDragActive;
+// The window waits for the click on the timeline that places the media just chosen; the clip index
+// they go to (-1: after the last clip).
+extern bool NewFilesPlacing;
+extern int32_t NewFilesInsertIndex;

@@ -340,7 +340,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) FormResize();
+  if (event->type() == QEvent::WindowStateChange) {
+    if (isMinimized()) ApplicationEventsMinimize();
+    FormResize();
+  }
 }
 
 void TMainForm::FormResize() {

@@ -121,6 +121,7 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
     }
   }
   gProgramWindow->StartArguments = Arguments;
+  gProgramWindow->ApplySettingsWindowState();
   gProgramWindow->show();
   return gProgramWindow;
 }

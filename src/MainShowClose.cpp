@@ -189,6 +189,7 @@ void TMainForm::FormClose() {
     FFPlayers->SeekAbort(false);
     FFPlayers->TimerSeekDisable();
   }
+  StopVisibleLayerWorker();
   if (TimerView) TimerView->SetEnabled(false);
   if (TimerLoadVideo) TimerLoadVideo->SetEnabled(false);
   if (FFPlayers) {
@@ -197,6 +198,11 @@ void TMainForm::FormClose() {
   }
   if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
   FrameAudioRecordStop();
+  try {
+    SaveSettings();
+  } catch (const std::exception& E) {
+    AppLog->LogE(QStringLiteral("FormClose: SaveSettings Except: ") + ExceptionMessage(E));
+  }
   StopRequestListener();
   CloseThumbnailThread();
   // A close the system asked for keeps the autosave copy: the next start offers it back.

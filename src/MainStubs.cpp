@@ -30,10 +30,6 @@ void TMainForm::SelectTimeLineFrame() {}
 void TMainForm::AddMusicFiles(bool) {}
 void TMainForm::AddRecordAudio() {}
 void TMainForm::SpeedButtonAddVideoLayerClick() {}
-void TMainForm::ApplicationEventsException(const std::exception& E) {
-  if (AppLog) AppLog->LogE(ExceptionClassName(E) + QStringLiteral(" - ") + ExceptionMessage(E));
-  if (Logger) Logger->NewException(E);
-}
 void TMainForm::TimeLineClick(TObject*) {
   PlayerShow();
   SpeedButtonsToolsTestEnable();
@@ -61,8 +57,6 @@ void TMainForm::ButtonEffectsClick() {
 void TMainForm::FrameProjectFilesStopVideo() {}
 bool TMainForm::ButtonTransitionPlayDown() const { return false; }
 void TMainForm::ButtonTransitionPlayClick() {}
-void TMainForm::PlayerShow() {}
-void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::LoadManagerEffect() {}
 void TMainForm::MediaPanelAddFootages() {}
@@ -94,14 +88,6 @@ void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
-void TMainForm::MenuItemProjectRatioClick(QAction* Sender) {
-  // The main menu's ratio items stand in the ratio pop-up's order; checking one runs its command.
-  static const std::array<const char*, 6> names{"MenuItemProjectRatioAuto", "MenuItemProjectRatio16x9",
-                                                "MenuItemProjectRatio4x3",  "MenuItemProjectRatio1x1",
-                                                "MenuItemProjectRatio9x16", "MenuItemProjectRatioXxY"};
-  for (size_t i = 0; Sender && i < names.size(); ++i)
-    if (Sender->objectName() == QLatin1String(names[i]) && RatioMenuItems[i]) RatioMenuItems[i]->trigger();
-}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoEffectClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
@@ -112,7 +98,6 @@ void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemVolumeClick(QAction*) {}
 void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
-void TMainForm::MenuItemProgramOptionsClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MenuItemInfoFileClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
@@ -153,7 +138,7 @@ const char* const CommandsNotBuilt[] = {
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoEffect", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
     "MenuItemCensor", "MenuItemSpeed", "MenuItemVolume", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
-    "MenuItemProgramOptions", "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
+    "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_Cutting", "MI_Chromakey", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
@@ -163,7 +148,7 @@ const char* const CommandsNotBuilt[] = {
     // Tool buttons without a handler yet
     "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
     "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonAddVideoLayer", "SpeedButtonCensorship",
-    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions", "ButtonMute", "ButtonFrameSave", "ButtonPlayFullScreen",
+    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions", "ButtonMute",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
@@ -258,3 +243,20 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint) { LastToolHint = Name;
 void TMainForm::CloseToolHint(const QString&) {}
 int32_t TMainForm::ShowCuttingHint(const TRect&) { return 2; }
 void TMainForm::FormOptionsRefrOptions() {}
+
+// ---- The message filter's steps that act on windows of later areas; nothing yet ----
+bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
+void TMainForm::MessageFilterPanZoomEscape() {}
+bool TMainForm::MessageFilterCensorshipSpace() { return false; }
+bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
+
+// ---- The title-template preview frame and the exception log; none yet ----
+bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
+bool TMainForm::LoggerNewException(const std::exception&) { return true; }

@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "Main.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
@@ -374,6 +375,7 @@ void TMainForm::TimeLineMouseDown(TObject*, TMouseButton, TShiftState, int32_t X
     if (!FPressPausedVisibility) {
       FPressPausedVisibility = true;
       ++FLayerVisibilityPauses;
+      if (PlxUpdateVisibleLayerTherad) PlxUpdateVisibleLayerTherad->Pause_();
     }
     TL.setToolTip(QString());
     FrameAudioRecordStop();
@@ -481,6 +483,7 @@ void TMainForm::TimeLineEndPress() {
   if (FPressPausedVisibility) {
     FPressPausedVisibility = false;
     --FLayerVisibilityPauses;
+    if (PlxUpdateVisibleLayerTherad) PlxUpdateVisibleLayerTherad->Resume_();
   }
 }
 

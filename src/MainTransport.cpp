@@ -468,6 +468,7 @@ void TMainForm::PlayerPositionEvent(TObject* Sender, int64_t APTS) {
     if (!Step) MoveBar(PosMs);
   }
   const int64_t Probe = Playing ? PosMs : ProgressBarPosition();
+  FPreviewPositionMs = Probe;
   if (Probe < FPlxPrevTime || Probe > FPlxNextTime) FPlxUpdateVisibleLayerTime = Probe;
   FUpdatePosition = !(Item->TypeItem == tiPhoto && Item->PanZoomInfo.Apply);
   if (Playing) ViewTickOnShownFrame();

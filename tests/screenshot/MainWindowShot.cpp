@@ -395,6 +395,41 @@ int main(int argc, char** argv) {
       });
       window->ButtonConvertClick();
     }
+    if (demo && !paste && !missing) {
+      // The player full screen: the picture spreads over the screen's width, the timeline is gone.
+      window->EnablePlayerConrtols(true);
+      window->SetFullScreen(true);
+      const QImage full = SettledGrab(screen, 30);
+      const QString fullFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFullScreen.png"));
+      if (!full.save(fullFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(fullFile));
+      if (!window->isFullScreen() || window->PanelPLX->width() < screen->geometry().width() * 9 / 10 ||
+          window->PanelTimeLine->isVisible()) {
+        std::fprintf(stderr, "shot: the full-screen player is %d wide on a %d screen\n", window->PanelPLX->width(),
+                     screen->geometry().width());
+        ++failures;
+      }
+      if (DistinctColours(full, areaOf(window->PanelPLX, window->PanelPLX->rect()), 200) < 100) {
+        std::fprintf(stderr, "shot: the full-screen player shows no picture\n");
+        ++failures;
+      }
+      window->SetFullScreen(false);
+      SettledGrab(screen, 10);
+      // The ratio button's pop-up where its click opens it.
+      window->PopupMenuRatioPopup();
+      window->PopupMenuRatio->popup(window->PopupMenuRatioPlace());
+      const QImage menu = SettledGrab(screen, 30);
+      const QString menuFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowRatioMenu.png"));
+      if (!menu.save(menuFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(menuFile));
+      const QRect menuArea(window->PopupMenuRatio->geometry().topLeft() - screen->geometry().topLeft(),
+                           window->PopupMenuRatio->size());
+      if (!window->PopupMenuRatio->isVisible() || DistinctColours(menu, menuArea) < 8) {
+        std::fprintf(stderr, "shot: the ratio pop-up shows %d colours\n", DistinctColours(menu, menuArea));
+        ++failures;
+      }
+      window->PopupMenuRatio->hide();
+    }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");
       ++failures;

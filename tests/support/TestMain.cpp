@@ -18,6 +18,7 @@
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/media/FFmpegUtils.h"
@@ -60,6 +61,8 @@ void ReportFatalSignals() {}
 
 QString TestRootDir() { return gTestRoot; }
 
+__attribute__((weak)) QApplication* MakeTestApplication(int& argc, char** argv) { return new QApplication(argc, argv); }
+
 int main(int argc, char** argv) {
   // Started by tm_testrun as a zygote: returns only in a child forked for one suite.
   ServeTestZygoteIfAsked(argc, argv);
@@ -87,7 +90,7 @@ int main(int argc, char** argv) {
 
   int result;
   {
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(MakeTestApplication(argc, argv));
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);
