@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include "Dialogs/DlgCutMusic/DlgCutMusic.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainSkin.h"
@@ -107,6 +108,8 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
       return nullptr;
     }
   }
+  // The music trim window lives for the whole run, hidden until a tool shows it.
+  if (!FormCutMusic) FormCutMusic = new TFormCutMusic();
   gProgramWindow->StartArguments = Arguments;
   gProgramWindow->show();
   return gProgramWindow;
@@ -120,6 +123,8 @@ void ProgramEnd() {
     delete gProgramWindow;
     gProgramWindow = nullptr;
   }
+  delete FormCutMusic;
+  FormCutMusic = nullptr;
   TTrackingAPI::FinalSDK();
   ProgramLog(QStringLiteral("SplicerNew: end"));
   FinalizeImagesRus();
