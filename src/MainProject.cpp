@@ -17,6 +17,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/preview/Players.h"
@@ -242,6 +243,11 @@ void TMainForm::PrepareProjectLoad() {
     CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
     MI_RatioClick();
   };
+  if (FActionsMusic) {
+    FActionsMusic->CloseAll();
+    FActionsMusic->FVolumeMapMusics.Clear();
+    FActionsMusic->FVolumeMapRecords.Clear();
+  }
   Editor->SetLayersData(QString());
   Editor->Clear();
   PlxProjectView->hide();
@@ -346,6 +352,7 @@ void TMainForm::AfterProjectLoaded() {
   }
   InitTimesOffset();
   PlxUpdateVisibleLayer(ProgressBarPosition(), false);
+  MoveMusicToTimeLine();
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());

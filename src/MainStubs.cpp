@@ -96,19 +96,15 @@ void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
-void TMainForm::MenuItemVolumeClick(QAction*) {}
-void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemProgramOptionsClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
-void TMainForm::MenuItemInfoFileClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
 void TMainForm::MI_CuttingClick(QAction*) {}
 void TMainForm::MI_ChromakeyClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
-void TMainForm::MI_TextToSpeechClick(QAction*) {}
 void TMainForm::MI_LanguageClick(QAction*) {}
 void TMainForm::MI_YouTubeClick(QAction*) { MI_YouTubeClick(); }
 void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
@@ -126,3 +122,6 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint) { LastToolHint = Name;
 void TMainForm::CloseToolHint(const QString&) {}
 int32_t TMainForm::ShowCuttingHint(const TRect&) { return 2; }
 void TMainForm::FormOptionsRefrOptions() {}
+void TMainForm::SpeedButtonClipartMuteClick() {}
+void TMainForm::ShowMediaInformation(const QString&, bool) {}
+int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

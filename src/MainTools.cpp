@@ -237,6 +237,7 @@ void TMainForm::CreateEditingCommands() {
     if (QMenu* Menu = PopupMenuTimeLine()) TimeLineEx->SetStoryboardPopupMenu(Menu);
   }
   CreateLanePopups();
+  CreateMusicControls();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
