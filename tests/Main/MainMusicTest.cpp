@@ -596,6 +596,13 @@ TEST_F(MainMusic, VolumePointsOnClipsLayersAndTracks) {
        [&] { F.ItemSlideTrackResetSoundMarkerClick(); }, Silent->VolumeMapControl.get(), -1},
       {"a point off every item", TPoint(T.width() - 5, B.LayerSlides->Top + 5), nullptr, [&] { F.MI_AddSoundMarkerClick(); },
        nullptr, -1},
+      {"a point on the track in the storyboard view", At(TrackRect, 0.5, B.LayerMusic.get()), B.LayerMusic.get(),
+       [&] {
+         T.SetMode(tlmStoryBoard);
+         F.ItemAddSoundMarkerClick();
+         T.SetMode(tlmTimeLine);
+       },
+       Track->VolumeMapControl.get(), -1},
       {"a point on the track", At(TrackRect, 0.5, B.LayerMusic.get()), B.LayerMusic.get(), [&] { F.ItemAddSoundMarkerClick(); },
        Track->VolumeMapControl.get(), 3},
       {"reset of the track", At(TrackRect, 0.5, B.LayerMusic.get()), B.LayerMusic.get(),

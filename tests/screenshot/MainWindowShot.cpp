@@ -8,7 +8,8 @@
 // With the second argument "--demo" it first writes a demo project (two clips and a photo, made by
 // the project generator) and starts the editor with that file as its argument, as a user opens a
 // project from the command line; the grab is taken once two grabs a second apart are equal (or after
-// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline.
+// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline, which
+// is scrolled down to the clips, the music and the voice-over.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -34,6 +35,7 @@
 #include "support/TestSupport.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "XcbSupport.h"
 
@@ -113,6 +115,9 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the demo project did not open with its three clips\n");
       ++failures;
     }
+    // The demo's timeline shows its lowest lanes: the clips, the music and the voice-over.
+    if (demo && window->TimeLineEx && window->TimeLineEx->VertScrollBar)
+      window->TimeLineEx->VertScrollBar->SetPosition(window->TimeLineEx->VertScrollBar->Max());
     window->repaint();
     QScreen* screen = window->screen();
     // Let the deferred paints (the timeline's repaint window, the clips' pictures) run.
