@@ -53,18 +53,17 @@ public:
   }
   ~THistoryStep() {
     if (FForm.HistoryManager) {
-      if (!FChanged) FForm.HistoryManager->DelLastRecord();
+      if (!Changed) FForm.HistoryManager->DelLastRecord();
       FForm.HistoryManager->Unlock();
     }
     FForm.UndoRedoTestEnable();
   }
   THistoryStep(const THistoryStep&) = delete;
   THistoryStep& operator=(const THistoryStep&) = delete;
-  void Changed(bool Value = true) { FChanged = FChanged || Value; }
+  bool Changed = false;
 
 private:
   TMainForm& FForm;
-  bool FChanged = false;
 };
 
 // The Tag of a lane menu item: 1 for the music lane.
@@ -311,7 +310,7 @@ namespace {
 void LaneOnClick(TMainForm& F, TImageButton* Button, const std::function<void(bool)>& SetMute) {
   if (!Button) return;
   THistoryStep Step(F, hssrtOnlyTracks);
-  Step.Changed();
+  Step.Changed = true;
   Button->SetDown(!Button->Down());
   Button->setToolTip(Button->Down() ? TxtTimelineDisableTrackPlayback : TxtTimelineEnableTrackPlayback);
   SetMute(!Button->Down());
@@ -321,7 +320,7 @@ void LaneOnClick(TMainForm& F, TImageButton* Button, const std::function<void(bo
 void LaneLinkClick(TMainForm& F, TImageButton* Button, TTimeLineLayer* Lane) {
   if (!Button || !Lane) return;
   THistoryStep Step(F, hssrtOnlyTracks);
-  Step.Changed();
+  Step.Changed = true;
   Button->SetDown(!Button->Down());
   Button->setToolTip(Button->Down() ? TxtClipTracksAttachOn : TxtClipTracksAttachOff);
   Lane->SetLink(Button->Down());
@@ -362,7 +361,7 @@ void VolumePointCommand(TMainForm& Form, THistorySPRecordType Kind, const std::f
   if (!Applies()) return;
   THistoryStep Step(Form, Kind);
   try {
-    Step.Changed(Run());
+    Step.Changed = Run();
   } catch (const std::exception& E) {
     MusicLogE(QStringLiteral("Volume point command Except: ") + QString::fromUtf8(E.what()));
   }
@@ -455,7 +454,7 @@ void TMainForm::PopupMenuTimeLineSoundClick() {
   TVideoItem* Item = Frame ? Frame->DataPointer : nullptr;
   if (!Item) return;
   THistoryStep Step(*this, thssrtStandard);
-  Step.Changed();
+  Step.Changed = true;
   Item->Mute = !Item->Mute;
   Frame->Mute = Item->Mute;
   Frame->SetMuteIconVisible(Item->Mute);
@@ -506,7 +505,7 @@ void TMainForm::ItemDeleteAudioClick() {
       MusicLogE(QStringLiteral("ItemDeleteAudioClick Except: ") + QString::fromUtf8(E.what()));
     }
     const int32_t After = Music ? TimeLineEx->LayerMusic().Count() : TimeLineEx->LayerRecords().Count();
-    Step.Changed(After != Before);
+    Step.Changed = After != Before;
     if (After != Before && Editor) Editor->Modified = true;
   }
   UpdateVolumeMapMaxDuration();
@@ -521,7 +520,7 @@ void TMainForm::ItemClearAudioClick() {
   TTrackList& Lane = ItemForMusic(PopupMenuTimeLineMusic, "ItemClearAudio") ? TimeLineEx->LayerMusic() : TimeLineEx->LayerRecords();
   if (Lane.Count() == 0) return;
   THistoryStep Step(*this, hssrtOnlyTracks);
-  Step.Changed();
+  Step.Changed = true;
   try {
     Lane.Clear(false, false);
     TimeLineEx->Resize();
@@ -558,7 +557,7 @@ void DuplicateSelectedTracksForNow(TMainForm& Form) {
       TMusicTrack* Made = Copy.get();
       Lane->InsertTrack(i + 1, std::move(Copy), true);
       Made->SetSelect(true);
-      Step.Changed();
+      Step.Changed = true;
     }
   TL->SetTimePosition(Form.ProgressBarPosition());
   TL->Resize();
@@ -625,7 +624,7 @@ void TMainForm::ItemPasteAudioClick() {
     } catch (const std::exception& E) {
       MusicLogE(QStringLiteral("ItemPasteAudioClick Except: ") + QString::fromUtf8(E.what()));
     }
-    Step.Changed(Pasted > 0);
+    Step.Changed = Pasted > 0;
     if (Pasted > 0) {
       const int32_t Selected = &Lane == &TL->LayerMusic() ? TL->TrackIndex() : TL->RecordIndex();
       if (const TMusicTrack* T = Lane.GetTrack(Selected); T && !T->FileName.isEmpty()) AddMediaFile(T->FileName);
