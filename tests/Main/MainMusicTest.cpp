@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileSystemModel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -475,6 +476,10 @@ TEST_F(MainMusic, FileDialogAddsInOneStep) {
   auto Choose = [&](const QString& Names) {
     return [Dir, Names](QFileDialog* D) {
       D->setDirectory(Dir);
+      // Typed names select their rows of the folder's list; typed before the list holds the folder's
+      // four files, the selection would change under the dialog while it closes.
+      if (auto* Model = D->findChild<QFileSystemModel*>())
+        RunAddMediaEventsUntil([&] { return Model->rowCount(Model->index(Dir)) >= 4; });
       D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Names);
       static_cast<QDialog*>(D)->done(QDialog::Accepted);
     };
@@ -484,7 +489,7 @@ TEST_F(MainMusic, FileDialogAddsInOneStep) {
     std::function<void()> Command;
     std::function<void(QFileDialog*)> Answer;
     TTrackList* Lane;
-    int32_t Added;  // -1: the files the dialog gives before the bad one
+    int32_t Added;
     int32_t Boxes;
   };
   const std::vector<TRow> Rows{
@@ -492,7 +497,7 @@ TEST_F(MainMusic, FileDialogAddsInOneStep) {
        &Music, 2, 0},
       {"cancelled", [&] { W->AddMusicFiles(true); }, [](QFileDialog* D) { D->reject(); }, &Music, 0, 0},
       {"a bad file ends the command", [&] { W->AddMusicFiles(true); },
-       Choose(QStringLiteral("\"c.wav\" \"bad.mp3\" \"a.wav\"")), &Music, -1, 1},
+       Choose(QStringLiteral("\"a.wav\" \"bad.mp3\" \"c.wav\"")), &Music, 1, 1},
       {"only a bad file", [&] { W->AddMusicFiles(false); }, Choose(QStringLiteral("\"bad.mp3\"")), &Voice, 0, 1},
       {"the voice lane's audio item", [&] { W->ItemAddAudioFileClick(); }, Choose(QStringLiteral("\"c.wav\"")), &Voice, 1, 0},
   };
@@ -500,21 +505,15 @@ TEST_F(MainMusic, FileDialogAddsInOneStep) {
     SCOPED_TRACE(R.Name);
     const int32_t Count = R.Lane->Count(), Before = Steps();
     int Boxes = 0;
-    QStringList Order;
     AnswerModalsDuring<QDialog>(R.Command, [&](QDialog* D) {
       if (auto* Files = qobject_cast<QFileDialog*>(D)) {
         R.Answer(Files);
-        Order = Files->selectedFiles();
       } else {
         ++Boxes;
         D->done(IDOK);
       }
     });
-    int32_t Added = R.Added;
-    if (Added < 0) {
-      Added = 0;
-      while (Added < Order.size() && !Order[Added].endsWith(QStringLiteral("bad.mp3"))) ++Added;
-    }
+    const int32_t Added = R.Added;
     EXPECT_EQ(R.Lane->Count(), Count + Added);
     EXPECT_EQ(Steps(), Before + (Added > 0 ? 1 : 0));
     EXPECT_EQ(Boxes, R.Boxes);
