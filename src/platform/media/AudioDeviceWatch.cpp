@@ -7,7 +7,11 @@
 #include <atomic>
 
 #include "platform/base/LogSink.h"
+#include "platform/base/TsanAnnotations.h"
 
+// The loop's lock and its wait live inside the sound server's client library, which the thread
+// sanitizer does not see into: what the loop's thread and ours write of the state under that lock is
+// handed over by marks on the state (see TsanAnnotations.h); everything below is done under the lock.
 struct TAudioDeviceWatch::TState {
   IAudioDeviceClient* Client = nullptr;
   pa_threaded_mainloop* Loop = nullptr;
@@ -22,8 +26,30 @@ struct TAudioDeviceWatch::TState {
   bool HaveDefault = false;
   QString DefaultSink;
 
+  // The loop's thread holds the lock while it runs a callback.
+  struct TInCallback {
+    explicit TInCallback(const TState* S) : State(S) { TsanAcquire(State); }
+    ~TInCallback() { TsanRelease(State); }
+    const TState* State;
+  };
+
+  void Lock() {
+    pa_threaded_mainloop_lock(Loop);
+    TsanAcquire(this);
+  }
+  void Unlock() {
+    TsanRelease(this);
+    pa_threaded_mainloop_unlock(Loop);
+  }
+  void Wait() {
+    TsanRelease(this);
+    pa_threaded_mainloop_wait(Loop);
+    TsanAcquire(this);
+  }
+
   static void StateChanged(pa_context* Context, void* User) {
     auto* S = static_cast<TState*>(User);
+    TInCallback In(S);
     const pa_context_state_t State = pa_context_get_state(Context);
     if (State == PA_CONTEXT_READY || !PA_CONTEXT_IS_GOOD(State)) pa_threaded_mainloop_signal(S->Loop, 0);
     // A server that goes away ends the watch: no further calls.
@@ -32,12 +58,14 @@ struct TAudioDeviceWatch::TState {
 
   static void TimedOutEvent(pa_mainloop_api*, pa_time_event*, const struct timeval*, void* User) {
     auto* S = static_cast<TState*>(User);
+    TInCallback In(S);
     S->TimedOut = true;
     pa_threaded_mainloop_signal(S->Loop, 0);
   }
 
   static void ServerInfo(pa_context*, const pa_server_info* Info, void* User) {
     auto* S = static_cast<TState*>(User);
+    TInCallback In(S);
     if (!Info || !S->Running) return;
     const QString Name = QString::fromUtf8(Info->default_sink_name ? Info->default_sink_name : "");
     if (!S->HaveDefault) {
@@ -52,6 +80,7 @@ struct TAudioDeviceWatch::TState {
 
   static void Event(pa_context* Context, pa_subscription_event_type_t Type, uint32_t Index, void* User) {
     auto* S = static_cast<TState*>(User);
+    TInCallback In(S);
     if (!S->Running) return;
     const uint32_t Facility = Type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const uint32_t Kind = Type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
@@ -78,14 +107,14 @@ TAudioDeviceWatch::TAudioDeviceWatch(IAudioDeviceClient* Client, int32_t Connect
   if (F->Loop) F->Context = pa_context_new(pa_threaded_mainloop_get_api(F->Loop), "TessaroMEDIA");
   bool Ready = false;
   if (F->Context && pa_threaded_mainloop_start(F->Loop) >= 0) {
-    pa_threaded_mainloop_lock(F->Loop);
+    F->Lock();
     pa_context_set_state_callback(F->Context, TState::StateChanged, F.get());
     if (pa_context_connect(F->Context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
       F->Timeout = pa_context_rttime_new(F->Context, pa_rtclock_now() + pa_usec_t(std::max(ConnectTimeoutMs, 0)) * 1000,
                                          TState::TimedOutEvent, F.get());
       pa_context_state_t State = pa_context_get_state(F->Context);
       while (State != PA_CONTEXT_READY && PA_CONTEXT_IS_GOOD(State) && !F->TimedOut) {
-        pa_threaded_mainloop_wait(F->Loop);
+        F->Wait();
         State = pa_context_get_state(F->Context);
       }
       if (F->Timeout) pa_threaded_mainloop_get_api(F->Loop)->time_free(F->Timeout);
@@ -103,7 +132,7 @@ TAudioDeviceWatch::TAudioDeviceWatch(IAudioDeviceClient* Client, int32_t Connect
       pa_context_set_state_callback(F->Context, nullptr, nullptr);
       pa_context_disconnect(F->Context);
     }
-    pa_threaded_mainloop_unlock(F->Loop);
+    F->Unlock();
   }
   if (Ready) return;
   // Nothing to follow: everything made so far goes again.
@@ -117,14 +146,14 @@ TAudioDeviceWatch::TAudioDeviceWatch(IAudioDeviceClient* Client, int32_t Connect
 
 TAudioDeviceWatch::~TAudioDeviceWatch() {
   if (!F->Loop) return;
-  pa_threaded_mainloop_lock(F->Loop);
+  F->Lock();
   F->Running = false;
   pa_context_set_subscribe_callback(F->Context, nullptr, nullptr);
   pa_context_set_state_callback(F->Context, nullptr, nullptr);
   pa_context_disconnect(F->Context);
   pa_context_unref(F->Context);
   F->Context = nullptr;
-  pa_threaded_mainloop_unlock(F->Loop);
+  F->Unlock();
   pa_threaded_mainloop_stop(F->Loop);
   pa_threaded_mainloop_free(F->Loop);
 }
