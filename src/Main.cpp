@@ -212,8 +212,11 @@ void TMainForm::FormCreate() {
   });
   RunCreateStep(29, [this] { TimeLineEx->SetScale(12); });
   RunCreateStep(30, [this] {
+    const QString Library = AppPath + QStringLiteral("Bass/bass.dll");
     BassPlayer = std::make_unique<TBassPlayer>();
+    BassPlayer->SetBassLibrary(Library);
     BassPlayer->Init(static_cast<uintptr_t>(winId()));
+    FActionsMusic = std::make_unique<TActionsMusic>(this, Library);
   });
   RunCreateStep(31, [this] { StartThumbnailThread(Editor, this); });
   RunCreateStep(33, [this] {
@@ -300,6 +303,8 @@ void TMainForm::FormDestroy() {
   if (FPlayerVideoLayersOwned) FPlayerVideoLayersOwned->PlayersStop(true);
   CloseThumbnailThread();
   if (BassPlayer) BassPlayer->Stop();
+  // The lanes' playlists and the device watch go before the players and the project they read.
+  FActionsMusic.reset();
   // Nothing of the window reaches the objects freed below any more.
   if (FFPlayers == FPlayersOwned.get()) FFPlayers = nullptr;
   if (fPlayerVideoLayers == FPlayerVideoLayersOwned.get()) fPlayerVideoLayers = nullptr;
@@ -345,6 +350,9 @@ void TMainForm::SetCaption(const QString& Caption) {
 }
 
 bool TMainForm::Down(TProjectOnButton Button) {
+  // The lanes' on buttons stand for their mute switches.
+  if (Button == pobMusicOn && FActionsMusic) return !FActionsMusic->MusicMute();
+  if (Button == pobRecordsOn && FActionsMusic) return !FActionsMusic->RecordsMute();
   const size_t i = static_cast<size_t>(Button);
   return i < FProjectButtonsDown.size() ? FProjectButtonsDown[i] : true;
 }
@@ -352,4 +360,8 @@ bool TMainForm::Down(TProjectOnButton Button) {
 void TMainForm::SetDown(TProjectOnButton Button, bool Value) {
   const size_t i = static_cast<size_t>(Button);
   if (i < FProjectButtonsDown.size()) FProjectButtonsDown[i] = Value;
+  // A project's lane switch mutes its lane, so that what it stored is what plays.
+  if (Button == pobMusicOn) SetMusicMute(!Value);
+  if (Button == pobRecordsOn) SetRecordsMute(!Value);
+  if (Button == pobMusicOn || Button == pobRecordsOn) ButtonsSoundInvalidate();
 }

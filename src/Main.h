@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
@@ -82,7 +83,7 @@ class TVolumeMapControl;
 class TTrackList;
 enum THistorySPRecordType : uint8_t;
 
-class TMainForm : public QMainWindow, public IProjectHost, public IExportHost {
+class TMainForm : public QMainWindow, public IProjectHost, public IExportHost, public IActionsMusicOwner {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -556,16 +557,115 @@ public:
   QString LastToolHint;
   // The clip-properties form re-reads its controls from the selected clip; there is none yet.
   void FormOptionsRefrOptions();
+  // The picture layers' mute button; the media information dialog of File (a picture or a video or
+  // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
+  void SpeedButtonClipartMuteClick();
+  void ShowMediaInformation(const QString& File, bool Picture);
+  int32_t ShowFormTextToSpeech();
 
   // ==== Music and voice lanes (MainMusic.cpp) ====
-  // The lanes' logic (made on first use) and their main envelopes' length after an edit.
-  class TActionsMusic* ActionsMusic();
+  // The lanes' logic (made at creation) and their main envelopes' length after an edit.
+  std::unique_ptr<TActionsMusic> FActionsMusic;
   void UpdateVolumeMapMaxDuration() override;
-  std::unique_ptr<class TActionsMusic> FActionsMusic;
   // The music and voice lane pop-up: its items follow the lane it opened over.
   QMenu* PopupMenuTimeLineMusic = nullptr;
   void CreateMusicPopup();
   void PopupMenuTimeLineMusicPopup();
+  // The lanes' header buttons and the transport's mute button with their handlers (made with the
+  // editing commands).
+  void CreateMusicControls();
+  // What the lanes' logic reads of the window.
+  TActionsMusicOwnerKind OwnerKind() override { return amoMainWindow; }
+  TTimeLineEx* OwnerTimeLine() override { return TimeLineEx; }
+  TPlayers* OwnerPlayers() override { return FFPlayers; }
+  TProjectSplicer* OwnerProject() override { return Editor; }
+  THistorySPManager* OwnerHistory() override { return HistoryManager.get(); }
+  TTimePosbar* OwnerPositionBar() override { return ProgressBar; }
+  TImageButton* OwnerLinkButton(bool Music) override { return Music ? ButtonMusicLink : ButtonRecordsLink; }
+  void OwnerStopPreviews() override;
+  std::unique_ptr<IVoiceRecordDialog> CreateVoiceRecordDialog() override;
+  QObject* OwnerContext() override { return this; }
+  TBassPlayer* OwnerBassPlayer() override { return BassPlayer.get(); }
+  void OwnerAddMediaFile(const QString& FileName) override { AddMediaFile(FileName); }
+  void OwnerUndoRedoTestEnable() override { UndoRedoTestEnable(); }
+  QWidget* OwnerDialogOwner() override { return this; }
+  // The voice recorder the program opens; none yet (tests put theirs).
+  std::function<std::unique_ptr<IVoiceRecordDialog>()> VoiceRecordDialogFactory;
+  // The project host's mute switches: the lanes' logic keeps them.
+  bool MusicMute() override;
+  bool RecordsMute() override;
+  void SetMusicMute(bool Value) override;
+  void SetRecordsMute(bool Value) override;
+  // The lanes' on buttons from the mute switches.
+  void ButtonsSoundInvalidate() override;
+  void VolumeMapControlsInvalidate() override;
+
+  // The preview's mute button (Tag 1 muted) and the lanes' switches; each switch is one undo step.
+  void ButtonMuteClick();
+  void ButtonMuteRefresh();
+  void ButtonMusicOnClick();
+  void ButtonMusicLinkClick();
+  void ButtonRecordsOnClick();
+  void ButtonRecordsLinkClick();
+  // Volume points of the track under the lane menu, and of the clip or video layer under the clip
+  // menus; each sends "EdWave" once a run and is one undo step, none when it changes nothing.
+  void ItemAddSoundMarkerClick();
+  void ItemDelSoundMarkerClick();
+  void ItemResetSoundMarkerClick();
+  void MI_AddSoundMarkerClick();
+  void ItemSlideTrackDelSoundMarkerClick();
+  void ItemSlideTrackResetSoundMarkerClick();
+  // The current clip's sound on or off; its volume in the clip-properties panel; the clip-sound
+  // pop-up's forms of both (the selected video layer's when no clip is selected).
+  void PopupMenuTimeLineSoundClick();
+  void PopupMenuTimeLineVolumeClick();
+  void ItemSlideTrackSoundClick();
+  void ItemSlideTrackVolumeClick();
+  // The lane pop-up's commands; the lane is the music lane when the item's Tag is 1.
+  void ItemDeleteAudioClick();
+  void ItemClearAudioClick();
+  void ItemCopyAudioClick();
+  void ItemCopyClpbrdAudioClick();
+  void ItemCutAudioClick();
+  void ItemPasteAudioClick();
+  void ItemMusicCollectionClick();
+  void ItemInfoAudioFileClick();
+  // Paste of the layer pop-ups at the pop-up's place.
+  void ItemPasteLayerClick();
+  // The time under the point where the lane menu was asked for (the lane header counts as its edge).
+  int64_t PopupMenuTime() const;
+  // The lanes' volume and fade dialog (the lane menu's "Громкость и эффекты", the Video menu's
+  // volume item).
+  void MI_TimeLineMusicFadersClick();
+  // A sound preview reached its end (raised on the sound engine's thread, run on the main thread).
+  void BassPlayerEndPlaying();
+  // The lanes' header buttons beside their lanes, shown in the timeline view only.
+  void PlaceLaneSoundButtons();
+  // How often the sound output was set up again after a device change (tests read it).
+  int32_t FAudioReinitCount = 0;
+  // Test seam: runs before the lanes are prepared again after a device change; may throw.
+  std::function<void()> OnAudioReinitPrepare;
+
+  // ==== Adding music and voice tracks (MainAddMusic.cpp) ====
+  // Music (IsMusic) or voice tracks of Files at TimeStart (ms; < 0 appends) or where they were
+  // dropped (DropTrackInfo); Titles may be null. The caller takes the undo step.
+  void AddMusic(const QStringList& Files, const QStringList* Titles, bool IsMusic, int64_t TimeStart);
+  // The file dialog's audio files appended to the lane: one undo step, none when nothing was added.
+  void AddMusicFiles(bool IsMusic);
+  // The music list of a project from before version 1 turned into music tracks.
+  void MoveMusicToTimeLine();
+  // The lane pop-up's add items and the lanes' add command.
+  void ItemAddAudioFileClick();
+  void ItemAddMusicClick();
+  void TimeLineAddTrackClick(TObject* Sender, TTrackList* Tracks);
+  // One queued audio record (kinds 5 and 6): a track placed where it was dropped or appended; a
+  // voice record also goes to the playhead, is selected and clears Update. False when the file
+  // does not open (its message shown).
+  bool AddQueuedAudio(const TNewFileRec& Rec, bool& Update);
+  // Opens File in the audio player; its length (ms), or -1 after the message naming the file.
+  int64_t OpenAudioForTrack(const QString& File, bool NameInMessage);
+  // The filter entry of a file dialog: Caption and its masks in upper and lower case.
+  static QString FileDialogFilter(const QString& Caption, const QString& Masks);
 
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the

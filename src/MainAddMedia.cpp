@@ -399,10 +399,10 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
         case 10: VideoAdded = AddQueuedVideo(Head, Prepared.get(), Drop, Index); break;
         case 1:
         case 11: AddQueuedPicture(Head, Prepared.get(), Drop, Index); break;
-        case 2:
         case 5:
-        case 6:
-          // Titles, music and voice records come with their own areas; the record is dropped.
+        case 6: AddQueuedAudio(Head, Update); break;
+        case 2:
+          // Titles come with their own area; the record is dropped.
           LogAddMedia(QStringLiteral("AddNewFiles: kind %1 is not handled yet").arg(Head.Tag));
           break;
         default: break;

@@ -327,6 +327,9 @@ QWidget* TMainForm::CreatePage(int32_t Index) {
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
   if (watched == TimeLineEx && event->type() == QEvent::Resize) LoadStoryboardSkin();
+  // The lanes' header buttons follow the lanes, which move with every layout of the timeline.
+  if (watched == TimeLineEx && TimeLineEx && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+    PlaceLaneSoundButtons();
   // The logo covers the canvas panel, drawn 45 pixels higher than its centre.
   if (watched == PanelPLX && event->type() == QEvent::Resize && ImageLogo)
     ImageLogo->setGeometry(0, -45, PanelPLX->width(), PanelPLX->height() + 45);

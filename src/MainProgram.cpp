@@ -14,6 +14,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include "Dialogs/DlgCutMusic/DlgCutMusic.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainSkin.h"
@@ -120,6 +121,8 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
       return nullptr;
     }
   }
+  // The music trim window lives for the whole run, hidden until a tool shows it.
+  if (!FormCutMusic) FormCutMusic = new TFormCutMusic();
   gProgramWindow->StartArguments = Arguments;
   gProgramWindow->ApplySettingsWindowState();
   gProgramWindow->show();
@@ -156,6 +159,8 @@ void ProgramEnd() {
     delete gProgramWindow;
     gProgramWindow = nullptr;
   }
+  delete FormCutMusic;
+  FormCutMusic = nullptr;
   TTrackingAPI::FinalSDK();
   ProgramLog(QStringLiteral("SplicerNew: end"));
   FinalizeImagesRus();

@@ -18,6 +18,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/preview/Players.h"
@@ -247,6 +248,11 @@ void TMainForm::PrepareProjectLoad() {
     CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
     MI_RatioClick();
   };
+  if (FActionsMusic) {
+    FActionsMusic->CloseAll();
+    FActionsMusic->FVolumeMapMusics.Clear();
+    FActionsMusic->FVolumeMapRecords.Clear();
+  }
   Editor->SetLayersData(QString());
   Editor->Clear();
   PlxProjectView->hide();
@@ -360,6 +366,7 @@ void TMainForm::AfterProjectLoaded() {
   PlxUpdateVisibleLayer(ProgressBarPosition(), false);
   // The view fits the project's length.
   if (TimeLine && Editor->Count() > 0) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
+  MoveMusicToTimeLine();
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());

@@ -40,21 +40,6 @@ void ImageToBitmap32(const QImage& Image, TBitmap32& Bitmap) {
     std::memcpy(Bitmap.ScanLine(y), source.constScanLine(y), static_cast<size_t>(source.width()) * 4);
 }
 
-void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
-                    const QString& DownIcon) {
-  if (!Button) return;
-  const QString down = DownIcon.isEmpty() ? Icon : DownIcon;
-  Button->setFixedSize(Size, Size);
-  Button->SetNormalImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinIcon)));
-  Button->SetMoveImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinIconHover)));
-  Button->SetDownImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinAccent)));
-  Button->SetDisabledImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinDisabled)));
-  Button->SetNormalImage2(TPicture(SkinTile(Size, Size, QColor(0x25, 0x3D, 0x66), 6, down, IconSize, SkinIconHover)));
-  Button->SetMoveImage2(TPicture(SkinTile(Size, Size, QColor(0x2D, 0x4B, 0x7D), 6, down, IconSize, SkinIconHover)));
-  Button->SetDownImage2(TPicture(SkinTile(Size, Size, SkinAccent, 6, down, IconSize, SkinIconHover)));
-  Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
-}
-
 namespace {
 
 // The page buttons: flat fills of the window's dark panels with a darker seam below each, the

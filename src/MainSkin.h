@@ -16,10 +16,5 @@ class TImageButton;
 void InitProgramResources();
 // The application style sheet.
 QString ApplicationStyleSheet();
-// Gives Button its four looks of Icon (of the art) on a square of Size: a plain icon, a lit one on
-// hover, the accent while pressed and a dim one when disabled; the same set again (of DownIcon when
-// given) as the latched look, on an accent tile.
-void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
-                    const QString& DownIcon = QString());
 // Copies Image into Bitmap (its size taken).
 void ImageToBitmap32(const QImage& Image, TBitmap32& Bitmap);

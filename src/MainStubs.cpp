@@ -27,8 +27,6 @@ void TMainForm::PlayPictureGifDemo(int32_t) {}
 
 void TMainForm::SelectTimeLineFrame() {}
 
-void TMainForm::AddMusicFiles(bool) {}
-void TMainForm::AddRecordAudio() {}
 void TMainForm::SpeedButtonAddVideoLayerClick() {}
 void TMainForm::TimeLineClick(TObject*) {
   PlayerShow();
@@ -95,18 +93,14 @@ void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
-void TMainForm::MenuItemVolumeClick(QAction*) {}
-void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
-void TMainForm::MenuItemInfoFileClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
 void TMainForm::MI_CuttingClick(QAction*) {}
 void TMainForm::MI_ChromakeyClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
-void TMainForm::MI_TextToSpeechClick(QAction*) {}
 void TMainForm::MI_LanguageClick(QAction*) {}
 void TMainForm::MI_YouTubeClick(QAction*) { MI_YouTubeClick(); }
 void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
@@ -137,7 +131,7 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoEffect", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
-    "MenuItemCensor", "MenuItemSpeed", "MenuItemVolume", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
+    "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_Cutting", "MI_Chromakey", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
@@ -148,23 +142,19 @@ const char* const CommandsNotBuilt[] = {
     // Tool buttons without a handler yet
     "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
     "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonAddVideoLayer", "SpeedButtonCensorship",
-    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions", "ButtonMute",
+    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
-    "PopupMenuTimeLineStabilization", "PopupMenuTimeLineSound", "PopupMenuTimeLineVolume",
-    "PopupMenuTimeLineAddVolumePoint", "PopupMenuTimeLineResetEffect", "ItemStretchInFrame", "ItemFitInFrame",
+    "PopupMenuTimeLineStabilization", "PopupMenuTimeLineResetEffect", "ItemStretchInFrame", "ItemFitInFrame",
     "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage", "PopupMenuTimeLineDARItems",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "MI_EffectsCopy", "MI_EffectsLengthCopy",
     "MI_DeleteAllEffects", "MI_EffectsDur1", "MI_EffectsDur2", "MI_EffectsDur3", "MI_EffectsDur4", "MI_EffectsDur5",
     "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
     // The layer lanes' pop-up
     "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop",
-    // The clips' sound lane pop-up
-    "ItemAddVolumePoint", "ItemDelVolumePoint", "ItemResetVolumePoints", "ItemSlideSound", "ItemSlideVolume",
-    // The music and voice lanes' pop-up
-    "ItemMusicCollection", "ItemAddMusic", "ItemAddAudioFile", "ItemClearAudio", "ItemAddSoundMarker",
-    "ItemDelSoundMarker", "ItemResetSoundMarker", "ItemInfoAudioFile",
+    // The music and voice lanes' pop-up: the music collection and the media information window
+    "ItemMusicCollection", "ItemInfoAudioFile",
 };
 
 // A latch marks what the availability greyed, so that it comes back once the command is there.
@@ -260,3 +250,6 @@ bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
 // ---- The title-template preview frame and the exception log; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
 bool TMainForm::LoggerNewException(const std::exception&) { return true; }
+void TMainForm::SpeedButtonClipartMuteClick() {}
+void TMainForm::ShowMediaInformation(const QString&, bool) {}
+int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

@@ -242,6 +242,7 @@ void TMainForm::CreateEditingCommands() {
   }
   CreateLanePopups();
   BindTimeLineEditEvents();
+  CreateMusicControls();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);

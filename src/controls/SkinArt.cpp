@@ -5,6 +5,7 @@
 #include <QPainterPath>
 #include <algorithm>
 
+#include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 
 QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint) {
@@ -49,4 +50,19 @@ void SkinPosbar(TPosbar* Bar) {
   Bar->SetSize(4);
   Bar->SetThumbImage(TPicture(SkinTile(14, 14, QColor(0xE8, 0xEC, 0xF2), 7)));
   Bar->SetThumbMoveImage(TPicture(SkinTile(14, 14, SkinAccent.lighter(130), 7)));
+}
+
+void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
+                    const QString& DownIcon) {
+  if (!Button) return;
+  const QString down = DownIcon.isEmpty() ? Icon : DownIcon;
+  Button->setFixedSize(Size, Size);
+  Button->SetNormalImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinIcon)));
+  Button->SetMoveImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinIconHover)));
+  Button->SetDownImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinAccent)));
+  Button->SetDisabledImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinDisabled)));
+  Button->SetNormalImage2(TPicture(SkinTile(Size, Size, QColor(0x25, 0x3D, 0x66), 6, down, IconSize, SkinIconHover)));
+  Button->SetMoveImage2(TPicture(SkinTile(Size, Size, QColor(0x2D, 0x4B, 0x7D), 6, down, IconSize, SkinIconHover)));
+  Button->SetDownImage2(TPicture(SkinTile(Size, Size, SkinAccent, 6, down, IconSize, SkinIconHover)));
+  Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
 }

@@ -10,6 +10,7 @@
 
 #include "platform/base/Types.h"
 
+class TImageButton;
 class TPosbar;
 
 // Icons, lit icons, the accent (latched, selected, progress) and disabled icons.
@@ -43,6 +44,11 @@ QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint = Q
 // square, in IconColor) centred on it; no icon for an empty name.
 QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const QString& Icon = QString(),
                 int32_t IconSize = 0, const QColor& IconColor = QColor());
+// Gives Button its four looks of Icon (of the art) on a square of Size: a plain icon, a lit one on
+// hover, the accent while pressed and a dim one when disabled; the same set again (of DownIcon when
+// given) as the latched look, on an accent tile.
+void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
+                    const QString& DownIcon = QString());
 // A position bar in the look: a slim dark track, the part up to the knob in the accent colour and a
 // round light knob.
 void SkinPosbar(TPosbar* Bar);

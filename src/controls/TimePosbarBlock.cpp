@@ -723,7 +723,7 @@ TTimePosbarBlock::~TTimePosbarBlock() {
 // --- Mapping ---
 
 double TTimePosbarBlock::MsPerPixelAt(double AScale) const {
-  const int64_t range = int64_t(FEndTime) - FStartTime;
+  const int64_t range = int64_t(EndTime()) - FStartTime;
   const int32_t w = GetWidth();
   if (range <= 0 || w <= 0 || !(AScale > 0) || !std::isfinite(AScale)) return 0;
   const double m = double(range) / w / AScale;
@@ -779,8 +779,8 @@ void TTimePosbarBlock::SetStartTime(int32_t Value) {
 }
 
 void TTimePosbarBlock::SetEndTime(int32_t Value) {
-  if (Value == FEndTime) return;
-  FEndTime = Value;
+  if (Value == EndTime()) return;
+  FEndTime.store(Value, std::memory_order_relaxed);
   LayerTime->CalcRange();
 }
 
@@ -822,15 +822,15 @@ int32_t TTimePosbarBlock::GetWidth() const { return ControlWidth() - 2 * Margin;
 // --- Position ---
 
 void TTimePosbarBlock::SetTimePosition(int64_t Value) {
-  if (Value == FTimePosition) return;
-  Value = std::min<int64_t>(Value, FEndTime);
+  if (Value == TimePosition()) return;
+  Value = std::min<int64_t>(Value, EndTime());
   Value = std::max<int64_t>(Value, FStartTime);
-  FTimePosition = Value;
+  FTimePosition.store(Value, std::memory_order_relaxed);
   if (MsPerPixel() > 0 && !LayerThumb->IsMoving()) {
     // The thumb's rectangle, or a width-0 one at the position when there is no thumb picture.
     TRect r = LayerThumb->GetRect();
     if (!LayerThumb->ThumbDrawer().NormalDrawer.BitmapLeft()) {
-      const int32_t x = ScreenX(TimeToPixel(FTimePosition));
+      const int32_t x = ScreenX(TimeToPixel(TimePosition()));
       r = TRect(x, LayerThumb->Top(), x, LayerThumb->Top() + 38);
     }
     const int64_t cw = ControlWidth();
@@ -862,12 +862,12 @@ void TTimePosbarBlock::SetTimePosition(int64_t Value) {
 // --- Zoom ---
 
 void TTimePosbarBlock::CalcScaleValues() {
-  const int64_t range = int64_t(FEndTime) - FStartTime;
+  const int64_t range = int64_t(EndTime()) - FStartTime;
   const int32_t W = GetWidth();
   FScaleValues.fill(1.0);
   if (range > 0 && W > 0) {
     const int64_t L =
-        Round(LabelWidth(TimePosbarTimeToText(FEndTime, true, FEndTime >= 3600000, FEndTime >= 60000)) + 30.0);
+        Round(LabelWidth(TimePosbarTimeToText(EndTime(), true, EndTime() >= 3600000, EndTime() >= 60000)) + 30.0);
     const double max = double(range) / W / 40.0 * double(L);
     if (std::isfinite(max) && max > 0) {
       const double q = std::pow(max, 1.0 / 17.0);
@@ -921,8 +921,8 @@ void TTimePosbarBlock::ScaleUp() {
   }
   ++FIndexScale;
   SetScale(FScaleValues[size_t(FIndexScale)]);
-  const int64_t rel = int64_t(TimeToPixelAt(FTimePosition, MsPerPixelAt(oldScale))) - ScrollPos();
-  const int64_t x = TimeToPixel(FTimePosition);
+  const int64_t rel = int64_t(TimeToPixelAt(TimePosition(), MsPerPixelAt(oldScale))) - ScrollPos();
+  const int64_t x = TimeToPixel(TimePosition());
   if (FParent && FParent->ScrollBar() && x - rel > int64_t(ScrollMax()) - ScrollPageSize()) {
     TImageScrollBar* bar = FParent->ScrollBar();
     bar->SetMax(std::max(bar->Max(), GetWidth()));
@@ -939,8 +939,8 @@ void TTimePosbarBlock::ScaleDown() {
   }
   --FIndexScale;
   SetScale(FScaleValues[size_t(FIndexScale)]);
-  SetScrollPos(int64_t(TimeToPixel(FTimePosition)) + ScrollPos() -
-               TimeToPixelAt(FTimePosition, MsPerPixelAt(oldScale)));
+  SetScrollPos(int64_t(TimeToPixel(TimePosition())) + ScrollPos() -
+               TimeToPixelAt(TimePosition(), MsPerPixelAt(oldScale)));
 }
 
 // --- Layout, painting, pointer ---
@@ -990,7 +990,7 @@ void TTimePosbarBlock::DrawCutRange(TBitmap32& Buffer, TColor32 Fill, int32_t Fi
   if (a > 0) Buffer.FillRectTS(Margin, 0, static_cast<int32_t>(a + Margin), FillBottom, Fill);
   const int64_t b = std::clamp<int64_t>(int64_t(TimeToPixel(FCutEnd)) - ScrollPos(), 0, W);
   if (b + Margin < right) Buffer.FillRectTS(static_cast<int32_t>(b + Margin), 0, right, FillBottom, Fill);
-  if (FStartTime >= FCutBegin && FCutEnd >= FEndTime) return;
+  if (FStartTime >= FCutBegin && FCutEnd >= EndTime()) return;
   const TRect saved = Buffer.ClipRect();
   Buffer.SetClipRect(TRect(Margin, ClipTop, right, FillBottom));
   Buffer.SetStipple(FMarkerStipplePattern);

@@ -18,6 +18,7 @@
 #include <unistd.h>
 
 #include "Main.h"
+#include "MainQueueSupport.h"
 #include "MainWindowClips.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/timeline/TimeLineBlock.h"
@@ -55,11 +56,6 @@ const QStringList AddMediaX264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_
   return ::testing::AssertionSuccess();
 }
 
-// Runs events until Done holds (the watchdog ends a test that waits for ever).
-void RunAddMediaEventsUntil(const std::function<bool()>& Done) {
-  while (!Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class MainAddMedia : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -81,25 +77,7 @@ protected:
     W->resize(1200, 800);
     return W;
   }
-  // Works the queue off, answering each message box with OK; the boxes' texts.
-  static QStringList RunQueue(TMainForm& W) {
-    QStringList Texts;
-    int Others = 0;
-    AnswerModalsDuring<TMessageForm>(
-        [&] {
-          RunAddMediaEventsUntil([&] {
-            return NewFilesQueue.empty() && W.TimerAddNewFiles && W.TimerAddNewFiles->Tag == 0 &&
-                   !W.TimerAddNewFiles->Enabled();
-          });
-        },
-        [&](TMessageForm* F) {
-          if (auto* L = F->findChild<QLabel*>(QStringLiteral("Message"))) Texts << L->text();
-          F->done(IDOK);
-        },
-        &Others);
-    EXPECT_EQ(Others, 0);
-    return Texts;
-  }
+  static QStringList RunQueue(TMainForm& W) { return RunAddMediaQueue(W); }
   QString Text(const QString& Name, const QByteArray& Content = "not a video") const {
     QFile F(Folder + Name);
     EXPECT_TRUE(F.open(QIODevice::WriteOnly));
@@ -547,7 +525,7 @@ TEST_F(MainAddMedia, LaneEnvelopesFollowTheProjectLength) {
   AddTrack(W->TimeLine->LayerMusic(), 1000, 0, 3000);
   AddTrack(W->TimeLine->LayerMusic(), 500, 1000, 2000);
   AddTrack(W->TimeLine->LayerRecords(), 0, 500, 2500);
-  TActionsMusic* M = W->ActionsMusic();
+  TActionsMusic* M = W->FActionsMusic.get();
   EXPECT_EQ(M->GetMusicsDuration(), 5500);
   EXPECT_EQ(M->GetRecordsDuration(), 2000);
   W->UpdateVolumeMapMaxDuration();
@@ -585,7 +563,7 @@ TEST_F(MainAddMedia, LanePopupFollowsItsLane) {
   };
   for (const TCase& C : {TCase{true, "Добавить аудиофайл", "Очистить звуковую дорожку", false, 1},
                          TCase{false, "Добавить запись с микрофона", "Очистить дорожку голосовых комментариев", true, 0}}) {
-    W->ActionsMusic()->UpdatePopupMenu(Menu, false, C.ForMusic, false);
+    W->FActionsMusic.get()->UpdatePopupMenu(Menu, false, C.ForMusic, false);
     EXPECT_EQ(Item("ItemAddMusic")->text(), QString::fromUtf8(C.AddCaption));
     EXPECT_EQ(Item("ItemClearAudio")->text(), QString::fromUtf8(C.ClearCaption));
     EXPECT_EQ(Item("ItemClearAudio")->isEnabled(), C.Clear);
@@ -598,7 +576,7 @@ TEST_F(MainAddMedia, LanePopupFollowsItsLane) {
     for (const char* Name : {"ItemAddMusic", "ItemClearAudio", "ItemDeleteAudio", "ItemPasteAudio"})
       EXPECT_EQ(Item(Name)->property("Tag").toInt(), C.Tag) << Name;
   }
-  W->ActionsMusic()->UpdatePopupMenu(Menu, true, false, true);
+  W->FActionsMusic.get()->UpdatePopupMenu(Menu, true, false, true);
   EXPECT_TRUE(Item("ItemAddSoundMarker")->isVisible());
   EXPECT_TRUE(Item("ItemPasteAudio")->isEnabled());
 }

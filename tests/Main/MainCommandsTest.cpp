@@ -169,7 +169,7 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
   }
   // Commands whose feature is not built yet are among the greyed ones, the built ones act.
   for (const char* Name : {"MenuItemExportProject", "MenuItemFileCreateDVD", "MenuItemEditRotateRight", "MenuItemVideoEffect",
-                           "MI_Cutting", "ItemNewWizardPostcard", "SpeedButtonToolsCrop", "ButtonMute"})
+                           "MI_Cutting", "ItemNewWizardPostcard", "SpeedButtonToolsCrop", "MI_Chromakey"})
     EXPECT_TRUE(Greyed.contains(QString::fromLatin1(Name))) << Name;
   for (const char* Name : {"MI_NewProject", "MenuItemFileSaveProject", "MenuItemEditDelete", "MenuItemEditCut", "MenuItemFileCreateHD",
                            "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit"})

@@ -19,6 +19,7 @@
 // With "--missing" the demo project's media are moved away first: the grab shows the missing-file
 // question over the window (its text must stand out from its ground), each question is answered
 // "Игнорировать", and the project must open with its three clips offline.
+// The demo's timeline is scrolled down to its lowest lanes: the clips, the music and the voice-over.
 #include <stdlib.h>
 #include <sys/stat.h>
 
@@ -55,6 +56,7 @@
 #include "support/TestSupport.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "XcbSupport.h"
@@ -238,6 +240,9 @@ int main(int argc, char** argv) {
         }
       }
     }
+    // The demo's timeline shows its lowest lanes: the clips, the music and the voice-over.
+    if (demo && window->TimeLineEx && window->TimeLineEx->VertScrollBar)
+      window->TimeLineEx->VertScrollBar->SetPosition(window->TimeLineEx->VertScrollBar->Max());
     window->repaint();
     QScreen* screen = window->screen();
     // Let the deferred paints (the timeline's repaint window, the clips' pictures) run.

@@ -17,6 +17,8 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/base/MathUtils.h"
 
+TTrackMovingInfo DropTrackInfo;
+
 const double TimeLineScales[TimeLineScaleCount] = {
     0.0166667, 0.0333333333333, 0.05, 0.066667, 0.1, 0.125, 0.2, 0.25, 0.333333333333,
     0.5,       0.6667,          1.0,  2.0,      3.0, 4.0,   6.0, 7.5,  12.0,

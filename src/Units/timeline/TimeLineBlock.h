@@ -136,6 +136,9 @@ struct TTrackMovingInfo {
   bool FromRigth = false;
   TRect Rect;
 };
+// Where the next dropped or dragged audio files go in a music or voice lane; written at a drop,
+// read and reset by the window's adding of tracks (no drop pending: both indexes -1).
+extern TTrackMovingInfo DropTrackInfo;
 
 // ---- Lane base ----
 
