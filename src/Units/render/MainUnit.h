@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -159,6 +160,25 @@ struct TRenderStageFigures {
   std::atomic<int64_t> BoundaryStallNs{0}, BoundaryStallMaxNs{0}, Boundaries{0};
   void Reset();
 };
+
+// When a job reached each of its stages, on the steady clock of RenderNowNs (0 while not reached;
+// each mark is kept the first time): the job began, its sound stage began and made its last
+// sample, its video stage began, the main task took its first and its last frame, and the main task
+// ended with the file written. The benchmarks' per-stage timeline of an export.
+enum TRenderMark : uint8_t { rtJobBegun, rtSoundBegun, rtSoundEnded, rtVideoBegun, rtFirstFrame, rtLastFrame, rtFileClosed, rtMarks };
+using TRenderTimes = std::array<int64_t, rtMarks>;
+class TRenderTimeline {
+public:
+  void Reset();
+  // Keeps the time of Mark unless it was reached before. Any thread.
+  void Mark(TRenderMark Mark);
+  TRenderTimes Times() const;
+
+private:
+  std::array<std::atomic<int64_t>, rtMarks> FAt{};
+};
+// The timeline of the last job of the process that ended (succeeded, failed or was stopped).
+TRenderTimes LastRenderTimes();
 
 class TRenderFrameQueue {
 public:
@@ -702,6 +722,7 @@ public:
   // Where the video stage's time went; composer only: when the last read of FIA returned (0: none).
   TRenderStageFigures FStageFigures;
   int64_t FComposerLeftNs = 0;
+  TRenderTimeline FTimeline;
 
   // ---- Sources and options of the job ----
   std::vector<std::unique_ptr<TVideo>> VideoList;
@@ -788,6 +809,8 @@ private:
   // The abort's clean-up after StopWorkers.
   void CleanUpAfterStop();
   void FinishFailure(uint64_t ForGeneration);
+  // The job's timeline becomes the process's last (LastRenderTimes).
+  void PublishTimeline();
   // The end of a preparation task or of a preparation encoder's whole run.
   void PreparationTerminate(bool Old, const TTerminateInfo& Info);
   // The next stage after the whole preparation ended.

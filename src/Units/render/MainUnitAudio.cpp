@@ -23,6 +23,7 @@ void FillInputOptions(const TOldInputOptions& Source, TInputOptions& Options) {
 }
 
 void TfrmMain::StartAudioCreateNew() {
+  FTimeline.Mark(rtSoundBegun);
   FConverterFinished = false;
   FConverterFinishedOld = false;
   if (Host) Host->UpdateVolumeMapMaxDuration();

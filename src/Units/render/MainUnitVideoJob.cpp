@@ -299,6 +299,7 @@ void TfrmMain::StopSourceTask(int32_t I) {
 // ---- The stage ----
 
 void TfrmMain::StartVideoCreate() {
+  FTimeline.Mark(rtVideoBegun);
   AddToLog(QStringLiteral("Собираем видео."));
   FMerge = false;
   FMerging = false;
