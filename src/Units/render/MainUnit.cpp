@@ -290,6 +290,7 @@ bool TfrmMain::BeginJob() {
   TimerJoinTag = 0;
   StatusAudioText.clear();
   FAudioStageFile.clear();
+  FAudioStageOptions.clear();
   FMainAudioInput.clear();
   FMainFrames = 0;
   FPassedFrames = 0;

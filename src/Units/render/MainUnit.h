@@ -452,6 +452,8 @@ public:
   virtual double EncodeProgress() const = 0;
   // The mixed audio.
   virtual QString OutputFile() const = 0;
+  // The sound that was mixed as the video stage read it was read to its end (False without one).
+  virtual bool StreamComplete() const { return false; }
 };
 
 // What the cutting tool's preview needs of the tool.
@@ -735,6 +737,10 @@ public:
   QString EditPath;  // the work folder, with a trailing "/"
   QString EndFileName;
   bool CheckBoxAudio = true;  // go on to the video stage after the preparation (off: the job ends with it)
+  // A project's sound is mixed while the video stage reads it, and the video stage starts at once
+  // (else the sound is mixed into a file first and the video stage starts when it is written). The
+  // file holds the same samples either way.
+  bool SoundBesidePicture = true;
   bool CheckBoxDeinterlace = false;
   QString TempChromaPhoneFile;
   int32_t TimerJoinTag = 0;
@@ -772,6 +778,9 @@ public:
   // video stage gave the main task as its audio input, and the frames the main task took.
   QString FAudioStageFile;
   QString FMainAudioInput;
+  // The input options of FAudioStageFile when it names a wave input that the audio stage feeds as
+  // the video stage reads it; empty for a file.
+  QString FAudioStageOptions;
   std::atomic<int64_t> FMainFrames{0};
 
   // ---- The audio join ----

@@ -291,6 +291,8 @@ QString TfrmMain::MainRunShortfall() const {
   const int64_t Expected = ExpectedFrameCount();
   if (FMainFrames < Expected) return Format(TxtConvertFramesMissing, {FMainFrames.load(), Expected});
   if (!FAudioStageFile.isEmpty() && FMainAudioInput != FAudioStageFile) return TxtConvertAudioNotAdded;
+  // Sound mixed as the task read it: the task took all of it.
+  if (!FAudioStageOptions.isEmpty() && !(FAudioConverter && FAudioConverter->StreamComplete())) return TxtConvertAudioNotAdded;
   if (EndFileName.isEmpty() || QFileInfo(EndFileName).size() <= 0) return TxtConvertOutputEmpty;
   return QString();
 }

@@ -591,10 +591,11 @@ void TfrmMain::StartVideoCreate() {
     FailJob(FFEncoderMain->LastErrMsg());
     return;
   }
-  // The sound the audio stage made for this job, none when it made none.
+  // The sound the audio stage made for this job (a file, or a wave input it feeds as the task reads
+  // it), none when it made none.
   FMainAudioInput.clear();
-  if (!FAudioStageFile.isEmpty() && QFileInfo::exists(FAudioStageFile)) {
-    if (!FFEncoderMain->AddInput(Task, FAudioStageFile)) {
+  if (!FAudioStageFile.isEmpty() && (!FAudioStageOptions.isEmpty() || QFileInfo::exists(FAudioStageFile))) {
+    if (!FFEncoderMain->AddInput(Task, FAudioStageFile, FAudioStageOptions)) {
       FailJob(FFEncoderMain->LastErrMsg());
       return;
     }
@@ -622,4 +623,6 @@ void TfrmMain::StartVideoCreate() {
   StartSourceTask(0);
   StartSourceTask(1);
   FFEncoderMain->Start(1);
+  // An export the user paused before it got here starts paused.
+  if (Dialog && Dialog->PauseTag() == 1) FFEncoderMain->Pause();
 }

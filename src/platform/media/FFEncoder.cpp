@@ -450,11 +450,7 @@ private:
 class TWaveInputSource : public TSource {
 public:
   TWaveInputSource(std::shared_ptr<TFFAdapterCore> Core, const TFFInputSettings& Settings, std::atomic<bool>& Stop)
-      : FCore(std::move(Core)), FStop(Stop) {
-    FInfo.SampleRate = Settings.SampleRate > 0 ? Settings.SampleRate : 44100;
-    FInfo.Channels = Settings.Channels > 0 ? Settings.Channels : 2;
-    FInfo.SampleFormat = AV_SAMPLE_FMT_S16;
-    FInfo.FrameSize = 1024 * 2 * FInfo.Channels;
+      : FCore(std::move(Core)), FStop(Stop), FInfo(WaveInputStart(Settings.SampleRate, Settings.Channels)) {
     FBuffer.resize(FInfo.FrameSize);
   }
 
@@ -486,20 +482,18 @@ public:
         Error = QStringLiteral("The wave input answered %1 bytes for a buffer of %2").arg(answer).arg(FInfo.FrameSize);
         return AVERROR_EXTERNAL;
       }
-      const int32_t bytesPerFrame = 2 * FInfo.Channels;
-      const int32_t samples = answer / bytesPerFrame;
-      if (samples == 0) continue;
+      const int64_t pts = FInfo.TimeStamp;
+      const int32_t taken = WaveInputTake(FInfo, answer);
+      if (taken == 0) continue;
+      const int32_t samples = taken / (2 * FInfo.Channels);
       Frame->format = AV_SAMPLE_FMT_S16;
       Frame->sample_rate = FInfo.SampleRate;
       av_channel_layout_default(&Frame->ch_layout, FInfo.Channels);
       Frame->nb_samples = samples;
       if (av_frame_get_buffer(Frame, 0) < 0) throw std::bad_alloc();
-      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(samples) * bytesPerFrame);
-      Frame->pts = FInfo.TimeStamp;
+      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(taken));
+      Frame->pts = pts;
       Frame->pkt_duration = av_rescale(samples, 1000000, FInfo.SampleRate);
-      FInfo.TotalSize += static_cast<int64_t>(samples) * bytesPerFrame;
-      FInfo.TimeStamp = av_rescale(FInfo.TotalSize, 1000000, int64_t(bytesPerFrame) * FInfo.SampleRate);
-      ++FInfo.FrameNumber;
       return 0;
     }
   }
