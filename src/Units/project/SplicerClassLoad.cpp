@@ -713,6 +713,8 @@ void TProjectSplicer::LoadProject(const QString& FileName, TVideoEffectsManager*
   TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunFile(FileName);
+  // What the load probed stays with the project.
+  FMediaProbes->AdoptProbes(Cache);
 }
 
 bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form) {
@@ -722,6 +724,7 @@ bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsMan
   TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunStream(AStream, Form);
+  FMediaProbes->AdoptProbes(Cache);
   return true;
 }
 

@@ -452,6 +452,8 @@ void RenderReleaseSource(TVideo& V, bool KeepHooks) {
 }  // namespace
 
 void TfrmMain::StopWorkers() {
+  // No source's task is set up any more.
+  StopPreparer();
   // Every task hears of the stop before any wait of a hook or of the composer ends: a composer or
   // a decode task woken first would take its woken read for the end of its input and finish its
   // file, flushing the encoder's delayed frames, before it saw the stop.

@@ -229,6 +229,15 @@ private:
   std::atomic<uint64_t> FWakeups{0};
 };
 
+// What a source's decode task is set up with: its input (a file, or a frame-input adapter's id)
+// and input options, its output options, and whether its input hook draws censorship areas.
+struct TRenderTaskPlan {
+  QString Input;
+  QString InputOptions;
+  TOutputOptions Output;
+  bool Censored = false;
+};
+
 // ---- The source item ----
 
 // One source of a render: a storyboard clip (video, photo, slide or title page), the black virtual
@@ -318,6 +327,12 @@ public:
   bool isDVD = false;
   int32_t ActiveAudioStreamIndex = -1;
   int32_t DefaultAudioStreamIndex = -1;
+  // How the source's decode task is set up (made with the video stage, set up ahead of its use).
+  TRenderTaskPlan Plan;
+  // The file's facts came from the job's probe answers (so the video stage opens it for nothing
+  // else): its first picture stream's size, (0, 0) without one.
+  bool Probed = false;
+  TPoint ProbedSize;
   float FSpeedVideo = 1.0f;
   int32_t FVideoStabFilter = 0;
   int32_t AngleRotate = 0;
@@ -565,8 +580,19 @@ public:
   // Composes Source (bw x bh, as decoded) of source I at PTS (µs of the item) into Frame (the
   // composed size). Throws what its drawing throws.
   virtual void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame);
-  // Starts source I's decode task unless it ran already (any thread); False when it cannot start.
+  // Starts source I's decode task unless it ran already (any thread), once its task is set up
+  // (waiting for that); False when it cannot start.
   bool StartSourceTask(int32_t I);
+  // Sets source I's decode task up from its plan: its input opened and checked, its output and
+  // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
+  bool PrepareSourceTask(int32_t I);
+  // The video stage sets up its first sources' tasks before the encoder starts, and the others on a
+  // worker of its own, in order, each as soon as the composer comes within two sources of it.
+  static constexpr int32_t kPreparedBeforeStart = 2;
+  // Asks for the first Count sources' tasks to be set up. Any thread.
+  void PrepareAhead(int32_t Count);
+  // Waits until source I's task is set up; False when it never will be (the job ends).
+  bool WaitPrepared(int32_t I);
   // Stops source I's decode task and waits for it; its queued frames go back to its pool.
   void StopSourceTask(int32_t I);
   // The composer's next frame of source I (popped, or the last one held once its task ended, or black
@@ -815,6 +841,18 @@ private:
   QString MainRunShortfall() const;
   // Stops every encoder, the audio converter and the render threads, each waiting for its workers.
   void StopWorkers();
+  // The worker that sets the sources' tasks up ahead: started with the main task, stopped and
+  // joined (no task set up after) by StopPreparer; ResetPreparer stops it and forgets its count.
+  void StartPreparer();
+  void StopPreparer();
+  void ResetPreparer();
+  std::thread FPreparer;
+  std::mutex FPrepareLock;  // guards the four fields below
+  std::condition_variable FPrepareWake;
+  int32_t FPrepared = 0;       // sources 0 .. FPrepared - 1 have their tasks
+  int32_t FPrepareWanted = 0;  // the composer wants this many
+  bool FPrepareStop = false;
+  bool FPrepareFailed = false;
   // The abort's clean-up after StopWorkers.
   void CleanUpAfterStop();
   void FinishFailure(uint64_t ForGeneration);

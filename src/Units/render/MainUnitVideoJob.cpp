@@ -275,6 +275,11 @@ bool TfrmMain::StartSourceTask(int32_t I) {
   if (I < 0 || I >= static_cast<int32_t>(VideoList.size())) return false;
   TVideo* V = VideoList[static_cast<size_t>(I)].get();
   if (!V || !V->EncoderNew) return false;
+  {
+    std::lock_guard lock(V->TaskLock);
+    if (V->TaskState != 0) return V->TaskState == 1;
+  }
+  if (!WaitPrepared(I)) return false;
   std::lock_guard lock(V->TaskLock);
   if (V->TaskState != 0) return V->TaskState == 1;
   if (StopConvert) return false;
@@ -294,6 +299,124 @@ void TfrmMain::StopSourceTask(int32_t I) {
   std::lock_guard lock(V->TaskLock);
   V->TaskState = 2;
   RenderJobStopEncoder(V->EncoderNew.get(), true);
+}
+
+// ---- Preparing the sources' tasks ----
+
+bool TfrmMain::PrepareSourceTask(int32_t I) {
+  TVideo& V = *VideoList[static_cast<size_t>(I)];
+  const TRenderTaskPlan& P = V.Plan;
+  TFFEncoder& E = *V.EncoderNew;
+  // A file is opened (and checked) here, by the task that will decode it.
+  const int32_t Task = E.AddTask(P.Input, P.InputOptions);
+  if (Task < 0) {
+    AddToLog(QStringLiteral("Last error add task: ") + E.LastErrMsg());
+    FailJob(E.LastErrMsg());
+    return false;
+  }
+  AppLog->LogI(QStringLiteral("_______________________________"));
+  AppLog->LogI(QStringLiteral("VideoList[%1].EncoderNew").arg(I));
+  AppLog->LogI(QStringLiteral("FileName = ") + V.FileName);
+  AppLog->LogI(P.Output.Options);
+  AppLog->LogI(QStringLiteral("_______________________________"));
+  E.AutoReleaseTask = true;
+  E.TriggerEventInMainThread = false;
+  E.OnProgress = nullptr;
+  E.OnVideoOutputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoHook(Sender, Info); };
+  if (P.Censored)
+    E.OnVideoInputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoInputHook(Sender, Info); };
+  else
+    E.OnVideoInputHook = nullptr;
+  // The task's end reaches the composer at once, on the task's worker.
+  TVideo* Source = &V;
+  E.OnTerminate = [this, Source, Generation = Generation()](TObject*, const TTerminateInfo& Info) {
+    if (Info.TaskIndex >= 0) {
+      if (!Info.Finished && Info.Exception && Generation == this->Generation() && !StopConvert)
+        FailJob(Info.ExceptionMsg.isEmpty() ? QStringLiteral("VideoList decode task") : Info.ExceptionMsg);
+      return;
+    }
+    Source->Frames.Finish();
+  };
+  if (E.SetOutput(Task, QString::number(V.FOA->Id()), P.Output) < 0) {
+    const QString Error = E.LastErrMsg();
+    E.RemoveTask(Task);
+    AddToLog(QStringLiteral("Не удалось добавить задачу #%1").arg(I));
+    AddToLog(QStringLiteral("Last error: ") + Error);
+    FailJob(Error);
+    return false;
+  }
+  std::lock_guard lock(FPrepareLock);
+  FPrepared = std::max(FPrepared, I + 1);
+  FPrepareWake.notify_all();
+  return true;
+}
+
+void TfrmMain::ResetPreparer() {
+  StopPreparer();
+  std::lock_guard lock(FPrepareLock);
+  FPrepared = 0;
+  FPrepareWanted = 0;
+  FPrepareStop = false;
+  FPrepareFailed = false;
+}
+
+void TfrmMain::StartPreparer() {
+  const auto Count = static_cast<int32_t>(VideoList.size());
+  {
+    std::lock_guard lock(FPrepareLock);
+    if (FPrepared >= Count || FPrepareStop) return;
+    FPrepareWanted = std::max(FPrepareWanted, kPreparedBeforeStart + 1);
+  }
+  FPreparer = std::thread([this, Count] {
+    for (;;) {
+      int32_t Next = 0;
+      {
+        std::unique_lock lock(FPrepareLock);
+        FPrepareWake.wait(lock, [&] { return FPrepareStop || FPrepared < std::min(FPrepareWanted, Count); });
+        if (FPrepareStop) return;
+        Next = FPrepared;
+      }
+      bool Done = false;
+      try {
+        Done = !StopConvert && PrepareSourceTask(Next);
+      } catch (const std::exception& E) {
+        FailJob(ExceptionMessage(E));
+      } catch (...) {
+        FailJob(QStringLiteral("TfrmMain.PrepareSourceTask"));
+      }
+      if (!Done) {
+        // The job ends: whoever waits for a source hears of it.
+        std::lock_guard lock(FPrepareLock);
+        FPrepareFailed = true;
+        FPrepareWake.notify_all();
+        return;
+      }
+      if (Next + 1 >= Count) return;
+    }
+  });
+}
+
+void TfrmMain::StopPreparer() {
+  {
+    std::lock_guard lock(FPrepareLock);
+    FPrepareStop = true;
+  }
+  FPrepareWake.notify_all();
+  if (FPreparer.joinable()) FPreparer.join();
+}
+
+void TfrmMain::PrepareAhead(int32_t Count) {
+  std::lock_guard lock(FPrepareLock);
+  if (Count <= FPrepareWanted) return;
+  FPrepareWanted = Count;
+  FPrepareWake.notify_all();
+}
+
+bool TfrmMain::WaitPrepared(int32_t I) {
+  PrepareAhead(I + 1);
+  std::unique_lock lock(FPrepareLock);
+  FPrepareWake.wait(lock, [&] { return FPrepared > I || FPrepareStop || FPrepareFailed; });
+  return FPrepared > I;
 }
 
 // ---- The stage ----
@@ -421,23 +544,27 @@ void TfrmMain::StartVideoCreate() {
     // (FFmpeg's own choice, one thread a core and one more, holds a picture per thread besides), which
     // keep ahead of the encoder.
     InputOptions += QStringLiteral(" -threads ") + QString::number(std::clamp(GetProcessorCount() / 2, 1, 2));
-    int32_t Task = -1;
     int32_t SW = FFrameWidth, SH = FFrameHeight;
     const bool FileSource = V.TypeItem == tiVideo || V.TypeItem == tiSlide;
+    V.Plan = TRenderTaskPlan{};
     if (FileSource) {
-      Task = V.EncoderNew->AddTask(V.FileName, InputOptions);
-      if (Task < 0) {
-        AddToLog(QStringLiteral("Last error add task: ") + V.EncoderNew->LastErrMsg());
-        FailJob(V.EncoderNew->LastErrMsg());
-        return;
+      V.Plan.Input = V.FileName;
+      V.Plan.InputOptions = InputOptions;
+      if (V.Probed) {
+        // The job's probe answers hold it: the file is opened by its decode task alone.
+        if (V.ProbedSize.X > 0 && V.ProbedSize.Y > 0) {
+          SW = V.ProbedSize.X;
+          SH = V.ProbedSize.Y;
+        }
+      } else {
+        FFDecoder1->CloseFile();
+        if (FFDecoder1->LoadFile(V.FileName) && FFDecoder1->FirstVideoStreamIndex() >= 0) {
+          const auto Info = FFDecoder1->GetVideoStreamInfos(FFDecoder1->FirstVideoStreamIndex());
+          SW = Info.Width;
+          SH = Info.Height;
+        }
+        FFDecoder1->CloseFile();
       }
-      FFDecoder1->CloseFile();
-      if (FFDecoder1->LoadFile(V.FileName) && FFDecoder1->FirstVideoStreamIndex() >= 0) {
-        const auto Info = FFDecoder1->GetVideoStreamInfos(FFDecoder1->FirstVideoStreamIndex());
-        SW = Info.Width;
-        SH = Info.Height;
-      }
-      FFDecoder1->CloseFile();
     } else {
       auto Adapter = NewFrameInputAdapter();
       Adapter->Tag = i;
@@ -455,13 +582,9 @@ void TfrmMain::StartVideoCreate() {
       const QString Options = QStringLiteral("-f frameinput -input_type canvas -pix_fmt bgr24 -r ") +
                               QString(RateText).replace(QLatin1Char(':'), QLatin1Char('/')) + QStringLiteral(" -s ") +
                               QString::number(FFrameWidth) + QLatin1Char('x') + QString::number(FFrameHeight);
-      Task = V.EncoderNew->AddTask(QString::number(Adapter->Id()), Options);
+      V.Plan.Input = QString::number(Adapter->Id());
+      V.Plan.InputOptions = Options;
       FIAs.push_back(std::move(Adapter));
-      if (Task < 0) {
-        AddToLog(QStringLiteral("Last error add task: ") + V.EncoderNew->LastErrMsg());
-        FailJob(V.EncoderNew->LastErrMsg());
-        return;
-      }
     }
     // The source's size as shown, and its fit in the frame.
     if (!RenderJobStraight(V.AngleRotate)) std::swap(SW, SH);
@@ -541,39 +664,14 @@ void TfrmMain::StartVideoCreate() {
     } else {
       Out.Options += QStringLiteral(" -f rawrgb -pix_fmt bgr32  -async 1 -vsync 1");
     }
-    AppLog->LogI(QStringLiteral("_______________________________"));
-    AppLog->LogI(QStringLiteral("VideoList[%1].EncoderNew").arg(i));
-    AppLog->LogI(QStringLiteral("FileName = ") + V.FileName);
-    AppLog->LogI(Out.Options);
-    AppLog->LogI(QStringLiteral("_______________________________"));
-    TFFEncoder& E = *V.EncoderNew;
-    E.AutoReleaseTask = true;
-    E.TriggerEventInMainThread = false;
-    E.OnProgress = nullptr;
-    E.OnVideoOutputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoHook(Sender, Info); };
-    if (Censored)
-      E.OnVideoInputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoInputHook(Sender, Info); };
-    else
-      E.OnVideoInputHook = nullptr;
-    // The task's end reaches the composer at once, on the task's worker.
-    TVideo* Source = &V;
-    E.OnTerminate = [this, Source, Generation = Generation()](TObject*, const TTerminateInfo& Info) {
-      if (Info.TaskIndex >= 0) {
-        if (!Info.Finished && Info.Exception && Generation == this->Generation() && !StopConvert)
-          FailJob(Info.ExceptionMsg.isEmpty() ? QStringLiteral("VideoList decode task") : Info.ExceptionMsg);
-        return;
-      }
-      Source->Frames.Finish();
-    };
-    if (E.SetOutput(Task, QString::number(V.FOA->Id()), Out) < 0) {
-      const QString Error = E.LastErrMsg();
-      E.RemoveTask(Task);
-      AddToLog(QStringLiteral("Не удалось добавить задачу #%1").arg(i));
-      AddToLog(QStringLiteral("Last error: ") + Error);
-      FailJob(Error);
-      return;
-    }
+    V.Plan.Output = Out;
+    V.Plan.Censored = Censored;
   }
+  // The first two sources' tasks now (a source that cannot be read ends the job before the
+  // encoder opens the user's file); the others while the video is made, each before it is needed.
+  ResetPreparer();
+  for (int32_t i = 0; i < std::min<int32_t>(Count, kPreparedBeforeStart); ++i)
+    if (!PrepareSourceTask(i)) return;
 
   // ---- The main task ----
   NumberActiv = 0;
@@ -623,6 +721,7 @@ void TfrmMain::StartVideoCreate() {
   StartSourceTask(0);
   StartSourceTask(1);
   FFEncoderMain->Start(1);
+  StartPreparer();
   // An export the user paused before it got here starts paused.
   if (Dialog && Dialog->PauseTag() == 1) FFEncoderMain->Pause();
 }

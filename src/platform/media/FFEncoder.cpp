@@ -151,6 +151,13 @@ struct TFFEncoder::TTask {
     std::vector<AVCodecID> StreamCodecs;  // of each stream of a file, by index
     int32_t BestVideo = -1;               // the streams a task takes when nothing picks one
     int32_t BestAudio = -1;
+    // The file as the check opened it: the task's first source of it reads on from there instead of
+    // opening it again (later sources of the same file open their own).
+    struct TOpened {
+      std::mutex Lock;  // guards Format
+      TFFFormatContextPtr Format;
+    };
+    std::shared_ptr<TOpened> Opened;
   };
   std::vector<TInput> Inputs;
   bool HasOutput = false;
@@ -183,7 +190,14 @@ public:
   bool Open() {
     FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
     FInterrupt.opaque = &FStop;
-    if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt)) return false;
+    if (FInput.Opened) {
+      std::lock_guard lock(FInput.Opened->Lock);
+      FFormat = std::move(FInput.Opened->Format);
+    }
+    if (FFormat)
+      FFormat->interrupt_callback = FInterrupt;
+    else if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt))
+      return false;
     FStream = FStreamWanted >= 0 ? FStreamWanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
     if (FKind == AVMEDIA_TYPE_VIDEO && FStream >= 0 && !FFStreamIs(FFormat.get(), FStream, AVMEDIA_TYPE_VIDEO))
       FStream = -1;
@@ -1708,6 +1722,8 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
     const int64_t start = s.StartTime == AV_NOPTS_VALUE ? 0 : s.StartTime;
     Input.Duration = std::max<int64_t>(0, format->duration - start);
   }
+  Input.Opened = std::make_shared<TFFEncoder::TTask::TInput::TOpened>();
+  Input.Opened->Format = std::move(format);
   return true;
 }
 

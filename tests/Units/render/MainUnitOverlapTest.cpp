@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDateTime>
 #include <QImage>
 #include <QJsonArray>
 #include <QJsonObject>
@@ -273,4 +274,54 @@ TEST(RenderOverlap, StopsAndAFullDiskLeaveNoFile) {
   });
   EXPECT_EQ(Code, 0);
 #endif
+}
+
+// The export opens no file for what the open project's load probed: a project opened from its file
+// gives its job every clip's facts without a probe, a file changed since is probed once, and a
+// project built in this run probes each of its files once however many clips show it. The sizes the
+// job takes are those of the files.
+TEST(RenderOverlap, TheJobTakesTheOpenProjectsProbes) {
+  TWatchdog Watchdog(300);
+  const QString Dir = MakeTestDir(QStringLiteral("ov-probes"));
+  const QString A = Dir + QStringLiteral("a.mkv"), B = Dir + QStringLiteral("b.mkv");
+  ASSERT_TRUE(QFile::copy(OverlapClip(QStringLiteral("ov-a.mkv"), 2, 440), A));
+  ASSERT_TRUE(QFile::copy(OverlapClip(QStringLiteral("ov-b.mkv"), 2, 660), B));
+  TOverlapProject Built;
+  Built.AddClip(A);
+  Built.AddClip(B);
+  Built.AddClip(A);
+  const QString File = Dir + QStringLiteral("p.prjnsp");
+  Built.P.SaveProject(File, false, false);
+  const auto Export = [&](TOverlapProject& T, const QString& Out) {
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&T.P, &T.Host);
+    F.Dialog = &D;
+    EXPECT_EQ(BuildProjectRenderJob(F, OverlapRequest(Out)).Status, TRenderJobStart::rjsStarted);
+    EXPECT_TRUE(WaitForRenderEnd(F));
+    RenderTestProcessEvents();
+    EXPECT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+    for (const auto& V : F.VideoList) {
+      EXPECT_TRUE(V->Probed);
+      EXPECT_EQ(V->ProbedSize, TPoint(80, 48));
+    }
+  };
+  Export(Built, Dir + QStringLiteral("built.mp4"));
+  EXPECT_EQ(Built.P.MediaProbes().Misses().Probes, 2);
+
+  TOverlapProject Opened;
+  Opened.P.LoadProject(File, nullptr);
+  ASSERT_EQ(Opened.P.Count(), 3);
+  Export(Opened, Dir + QStringLiteral("opened.mp4"));
+  EXPECT_EQ(Opened.P.MediaProbes().Misses().Probes, 0);
+  // B changes after the project opened: probed again, once.
+  QFile Touch(B);
+  ASSERT_TRUE(Touch.open(QIODevice::ReadWrite));
+  ASSERT_TRUE(Touch.setFileTime(QDateTime::currentDateTime().addSecs(5), QFileDevice::FileModificationTime));
+  Touch.close();
+  Export(Opened, Dir + QStringLiteral("again.mp4"));
+  Export(Opened, Dir + QStringLiteral("again2.mp4"));
+  EXPECT_EQ(Opened.P.MediaProbes().Misses().Probes, 1);
+  // The files the job wrote are the same video.
+  EXPECT_TRUE(OverlapPackets(Dir + QStringLiteral("built.mp4"), AVMEDIA_TYPE_VIDEO) ==
+              OverlapPackets(Dir + QStringLiteral("opened.mp4"), AVMEDIA_TYPE_VIDEO));
 }
