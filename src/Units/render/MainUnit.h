@@ -586,9 +586,11 @@ public:
   // Sets source I's decode task up from its plan: its input opened and checked, its output and
   // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
   bool PrepareSourceTask(int32_t I);
-  // The video stage sets up its first sources' tasks before the encoder starts, and the others on a
-  // worker of its own, in order, each as soon as the composer comes within two sources of it.
-  static constexpr int32_t kPreparedBeforeStart = 2;
+  // The video stage sets up the first source's task and starts it before anything else, and the
+  // others' on a worker of its own, in order, each as soon as the composer comes within
+  // kSourcesAhead sources of it; the worker starts the task of the source after the composer's
+  // current one as soon as it is set up, so that its decoder is open and primed when it is needed.
+  static constexpr int32_t kSourcesAhead = 2;
   // Asks for the first Count sources' tasks to be set up. Any thread.
   void PrepareAhead(int32_t Count);
   // Waits until source I's task is set up; False when it never will be (the job ends).

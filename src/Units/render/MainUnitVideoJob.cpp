@@ -365,7 +365,7 @@ void TfrmMain::StartPreparer() {
   {
     std::lock_guard lock(FPrepareLock);
     if (FPrepared >= Count || FPrepareStop) return;
-    FPrepareWanted = std::max(FPrepareWanted, kPreparedBeforeStart + 1);
+    FPrepareWanted = std::max(FPrepareWanted, kSourcesAhead + 1);
   }
   FPreparer = std::thread([this, Count] {
     for (;;) {
@@ -391,6 +391,8 @@ void TfrmMain::StartPreparer() {
         FPrepareWake.notify_all();
         return;
       }
+      // The source after the composer's current one decodes ahead.
+      if (Next <= NumberActiv + 1) StartSourceTask(Next);
       if (Next + 1 >= Count) return;
     }
   });
@@ -667,14 +669,17 @@ void TfrmMain::StartVideoCreate() {
     V.Plan.Output = Out;
     V.Plan.Censored = Censored;
   }
-  // The first two sources' tasks now (a source that cannot be read ends the job before the
-  // encoder opens the user's file); the others while the video is made, each before it is needed.
+  // The first source's task now, decoding at once while the rest is set up (a first source that
+  // cannot be read ends the job before the encoder opens the user's file); the others on the
+  // preparer's worker, each before it is needed.
   ResetPreparer();
-  for (int32_t i = 0; i < std::min<int32_t>(Count, kPreparedBeforeStart); ++i)
-    if (!PrepareSourceTask(i)) return;
+  NumberActiv = 0;
+  if (Count > 0) {
+    if (!PrepareSourceTask(0)) return;
+    StartSourceTask(0);
+  }
 
   // ---- The main task ----
-  NumberActiv = 0;
   if (FFEncoderMain->TasksCount() > 0) FFEncoderMain->ClearTasks();
   QString MainRate;
   RenderRateText(FrameRateText, MainRate, FFrameDuration);
@@ -717,9 +722,8 @@ void TfrmMain::StartVideoCreate() {
     return;
   }
   if (StopConvert) return;
-  // Pre-roll: the first two sources decode while the encoder opens.
-  StartSourceTask(0);
-  StartSourceTask(1);
+  // Pre-roll: the first source decodes while the encoder opens; the preparer opens the second and
+  // starts it.
   FFEncoderMain->Start(1);
   StartPreparer();
   // An export the user paused before it got here starts paused.
