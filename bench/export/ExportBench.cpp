@@ -138,14 +138,24 @@ QJsonObject ExportAsAUser(const TExportJob& Job) {
   // The HD kind's page holds sizes up to 1280 x 720: a larger video is saved as the user would save
   // it, through the formats page's "MP4 HD (H.264)" entry.
   const bool Large = SizePartOf(Job.Size, 0) > 1280 || SizePartOf(Job.Size, 1) > 720;
-  S.Choose = [&Job](TFormCreateVideo* D) {
-    if (D->ActivePage() == TFormCreateVideo::pagePresets) {
+  S.Choose = [&Job, &W, Large](TFormCreateVideo* D) {
+    // The formats page opens on the last format saved: the entry is chosen on the presets page and
+    // its quality page shown, as the presets page's Next does.
+    const QString HD = QStringLiteral("MP4 HD (H.264)");
+    if (Large && (D->ActivePage() == TFormCreateVideo::pagePresets || D->FrameQuality->EditDevice->FullName != HD)) {
       TFramePagePresets* P = D->FramePagePresets;
-      P->SelectGroup(0);
-      const TGroupDevices* G = P->DatabasePresets->GetGroup(P->Category, P->SelectGroupIndex);
-      for (int32_t i = 0; G && i < G->CountDevices(); ++i)
-        if (G->GetDevice(i)->FullName == QLatin1String("MP4 HD (H.264)")) P->SelectDevice(i);
-      D->SpeedButtonNextClick();
+      for (int32_t g = 0; g < 16 && P->LastFormatPresets->FullName != HD; ++g) {
+        const TGroupDevices* G = P->DatabasePresets->GetGroup(P->Category, g);
+        if (!G) continue;
+        for (int32_t i = 0; i < G->CountDevices(); ++i)
+          if (G->GetDevice(i)->FullName == HD) {
+            P->SelectGroup(g);
+            P->SelectDevice(i);
+            break;
+          }
+      }
+      W.ShowPageQuality(1);
+      D->SetActivePage(TFormCreateVideo::pageQuality);
     }
     TFrameQuality* Q = D->FrameQuality;
     if (Job.Rate > 0 || Job.AudioRate > 0 || Job.AudioKbit > 0) {
