@@ -279,6 +279,7 @@ const QString TxtInfoCodecDivX = QStringLiteral("DivX. Один из самых 
 const QString TxtInfoCodecXviD = QStringLiteral("XviD. Популярный современный видеокодек.\r\nОсобенность - высокая чёткость на динамических сценах.");
 const QString TxtInfoCodecH264 = QStringLiteral("H.264. Наилучший выбор по большинству параметров.\r\nДля проигрывания может потребоваться установить кодек.");
 const QString TxtInfoChooseFrameSizeAndQuality = QStringLiteral("Выберите размер кадра и качество видео");
+const QString TxtInfoFrameSizeWritten = QStringLiteral("Будет сохранено в размере %s");
 const QString TxtInfoMobileVideoSettings = QStringLiteral("Настройки видео для мобильного устройства");
 const QString TxtInfoWebVideoSettings = QStringLiteral("Настройки видео для размещения на сайте");
 const QString TxtInfoCodecH265 = QStringLiteral("H.265. Лучшая степень сжатия, высокие требования к аппаратным ресурсам.\r\nДля проигрывания может потребоваться установить кодек.");

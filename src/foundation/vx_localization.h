@@ -245,6 +245,7 @@ extern const QString TxtInfoCodecDivX;
 extern const QString TxtInfoCodecXviD;
 extern const QString TxtInfoCodecH264;
 extern const QString TxtInfoChooseFrameSizeAndQuality;
+extern const QString TxtInfoFrameSizeWritten;  // template: the frame size the video is written at
 extern const QString TxtInfoMobileVideoSettings;
 extern const QString TxtInfoWebVideoSettings;
 extern const QString TxtInfoCodecH265;

@@ -10,6 +10,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -32,6 +33,7 @@ struct TExportScript {
   std::array<int32_t, 3> Stages{};                     // the stage pictures last seen
   QString Elapsed;                                     // the elapsed-time label last seen
   QString EndFile;                                     // the file the run wrote to
+  int64_t FileChosen = 0;                              // when the file dialog was answered (steady clock, ns)
 
   // Runs Open (which shows the export dialog modally) while a timer answers the windows.
   void Run(const std::function<void()>& Open) {
@@ -56,6 +58,9 @@ struct TExportScript {
         if (Files->property("answered").toBool()) return;
         Files->setProperty("answered", true);
         Files->selectFile(Target);
+        FileChosen = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
         QTimer::singleShot(0, Files, [Files] { static_cast<QDialog*>(Files)->done(QDialog::Accepted); });
       } else if (auto* D = qobject_cast<TFormCreateVideo*>(W)) {
         if (!Driven && (D->ActivePage() == TFormCreateVideo::pageQuality ||

@@ -19,6 +19,7 @@
 
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_Presets.h"
+#include "Units/render/MainUnit.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
@@ -26,6 +27,7 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
+#include "platform/base/Format.h"
 #include "platform/base/MathUtils.h"
 
 namespace frame_quality_page {
@@ -153,6 +155,11 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
   EditFrameSize->setFixedWidth(100);
   StyleBalloonEdit(EditFrameSize);
   sizeBox->addWidget(EditFrameSize);
+  LabelFrameSizeWritten = new QLabel(PanelFrameSize);
+  LabelFrameSizeWritten->setObjectName(QStringLiteral("LabelFrameSizeWritten"));
+  LabelFrameSizeWritten->setStyleSheet(QStringLiteral("color: #F0B458;"));
+  LabelFrameSizeWritten->hide();
+  sizeBox->addWidget(LabelFrameSizeWritten);
   grid->addWidget(LabelFrameSize, 0, 0);
   grid->addWidget(PosBarFrameSize, 0, 1);
   grid->addWidget(PanelFrameSize, 0, 2);
@@ -632,6 +639,7 @@ void TFrameQuality::SetFrameSize(QObject* Sender) {
     SetBitrateValue(PosBarBitrate);
     StoreFrameSizeAndBitrate();
   }
+  ShowWrittenFrameSize();
 }
 
 void TFrameQuality::LoadVideoParams() {
@@ -720,6 +728,21 @@ void TFrameQuality::SetEditFrameSizeText(const QString& Text) {
   const bool old = EditFrameSize->blockSignals(true);
   EditFrameSize->setText(Text);
   EditFrameSize->blockSignals(old);
+  ShowWrittenFrameSize();
+}
+
+TPoint TFrameQuality::WrittenFrameSize() const {
+  const TPreset* p = DefaultPreset();
+  if (!p) return TPoint(0, 0);
+  return RenderFrameSizes(p->OO.FrameSize, p->OO.VideoCodec).Encoded;
+}
+
+void TFrameQuality::ShowWrittenFrameSize() {
+  const TPoint typed = ParseSizeText(EditFrameSize->text());
+  const TPoint written = WrittenFrameSize();
+  const bool differs = typed.X > 0 && typed.Y > 0 && written.X > 0 && written.Y > 0 && typed != written;
+  if (differs) LabelFrameSizeWritten->setText(Format(TxtInfoFrameSizeWritten, {SizeToText(written)}));
+  LabelFrameSizeWritten->setVisible(differs && EditFrameSize->isVisibleTo(this));
 }
 
 void TFrameQuality::SetEditBitrateText(int32_t Kbit) {

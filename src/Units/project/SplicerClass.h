@@ -28,6 +28,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Lib.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
@@ -840,7 +841,14 @@ public:
   // The default project name.
   static const QString DefaultName;
 
+  // The probe answers of the project's media files: those the project's load read, kept while the
+  // project is open, and any probed later through it (keyed by path, size and modification time,
+  // so a file that changed is probed afresh). An export takes its clips' facts from here instead
+  // of opening the files again. Safe to ask from any thread.
+  TProjectLoadCache& MediaProbes() const { return *FMediaProbes; }
+
 private:
+  std::unique_ptr<TProjectLoadCache> FMediaProbes = std::make_unique<TProjectLoadCache>();
   // True (logged) while a load runs: operations that would free its clips return at once.
   bool RefuseDuringLoad(const char* Operation) const;
   // Clear and NewProject without the guard (the load itself uses them).

@@ -883,6 +883,8 @@ void TProjectSplicer::LoadProject(const QString& FileName, TVideoEffectsManager*
   TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunFile(FileName);
+  // What the load probed stays with the project.
+  FMediaProbes->AdoptProbes(Cache);
 }
 
 bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form) {
@@ -892,6 +894,7 @@ bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsMan
   TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunStream(AStream, Form);
+  FMediaProbes->AdoptProbes(Cache);
   return true;
 }
 

@@ -35,24 +35,22 @@ int32_t RenderJobClampedInt32(int64_t V) {
   return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
-// The clip's audio delay and the source's default audio stream, from the clip's file.
-void RenderJobProbeVideo(TfrmMain& Form, TVideoItemFile& Clip, TVideo& V) {
+// The clip's audio delay, the source's default audio stream and its picture's size, from the
+// answers the project keeps for the clip's file: no file is opened for what the project's load
+// read, and a file it never probed (or that changed since) is probed once.
+void RenderJobProbeVideo(TProjectLoadCache& Probes, TVideoItemFile& Clip, TVideo& V) {
   if (Clip.isDVD) {
     AppLog->LogW(QStringLiteral("BuildProjectRenderJob: no decoder for the DVD title ") + Clip.VideoFile);
     return;
   }
-  TFFDecoder& D = *Form.FFDecoder1;
-  D.CloseFile();
-  if (!D.LoadFile(Clip.VideoFile)) return;
-  D.Decode();
-  const int32_t Video = D.FirstVideoStreamIndex(), Audio = D.FirstAudioStreamIndex();
-  if (Video >= 0 && Audio >= 0) {
-    Clip.FAudioDelayRelativeToVideo =
-        (D.GetAudioStreamInfos(Audio).StartTimeScaled - D.GetVideoStreamInfos(Video).StartTimeScaled) / 1000;
-    const int Best = D.FileHandle() ? av_find_best_stream(D.FileHandle(), AVMEDIA_TYPE_AUDIO, -1, Video, nullptr, 0) : -1;
-    V.DefaultAudioStreamIndex = Best >= 0 ? Best : -1;
+  const TProjectProbe R = Probes.Probe(Clip.VideoFile);
+  if (!R.Opened) return;
+  V.Probed = true;
+  V.ProbedSize = R.VideoSize;
+  if (R.AudioDelayRead) {
+    Clip.FAudioDelayRelativeToVideo = R.AudioDelay;
+    V.DefaultAudioStreamIndex = R.DefaultAudioStream;
   }
-  D.CloseFile();
 }
 
 // The source's own audio files and how they join the job's sound.
@@ -158,7 +156,7 @@ std::unique_ptr<TVideo> RenderJobProjectSource(TfrmMain& Form, TVideoItem& Clip,
     V->isDVD = File->isDVD;
     V->MetaInfo = File->MetaInfo;
     V->FSpeedVideo = File->isDVD ? 1.0f : Speed;
-    RenderJobProbeVideo(Form, *File, *V);
+    RenderJobProbeVideo(Form.Project->MediaProbes(), *File, *V);
     const int64_t CutLength = (File->CutEnd - File->CutBegin) * 1000;
     V->FileDuration = Round(DurationUs / S);
     V->OrigTimeStart = File->CutBegin * 1000;

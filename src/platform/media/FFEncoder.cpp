@@ -152,6 +152,13 @@ struct TFFEncoder::TTask {
     std::vector<AVMediaType> StreamTypes;  // of each stream of a file, by index
     int32_t BestVideo = -1;               // the streams a task takes when nothing picks one
     int32_t BestAudio = -1;
+    // The file as the check opened it: the task's first source of it reads on from there instead of
+    // opening it again (later sources of the same file open their own).
+    struct TOpened {
+      std::mutex Lock;  // guards Format
+      TFFFormatContextPtr Format;
+    };
+    std::shared_ptr<TOpened> Opened;
   };
   std::vector<TInput> Inputs;
   bool HasOutput = false;
@@ -184,7 +191,14 @@ public:
   bool Open() {
     FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
     FInterrupt.opaque = &FStop;
-    if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt)) return false;
+    if (FInput.Opened) {
+      std::lock_guard lock(FInput.Opened->Lock);
+      FFormat = std::move(FInput.Opened->Format);
+    }
+    if (FFormat)
+      FFormat->interrupt_callback = FInterrupt;
+    else if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt))
+      return false;
     FStream = FStreamWanted >= 0 ? FStreamWanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
     if (FKind == AVMEDIA_TYPE_VIDEO && FStream >= 0 && !FFStreamIs(FFormat.get(), FStream, AVMEDIA_TYPE_VIDEO))
       FStream = -1;
@@ -451,11 +465,7 @@ private:
 class TWaveInputSource : public TSource {
 public:
   TWaveInputSource(std::shared_ptr<TFFAdapterCore> Core, const TFFInputSettings& Settings, std::atomic<bool>& Stop)
-      : FCore(std::move(Core)), FStop(Stop) {
-    FInfo.SampleRate = Settings.SampleRate > 0 ? Settings.SampleRate : 44100;
-    FInfo.Channels = Settings.Channels > 0 ? Settings.Channels : 2;
-    FInfo.SampleFormat = AV_SAMPLE_FMT_S16;
-    FInfo.FrameSize = 1024 * 2 * FInfo.Channels;
+      : FCore(std::move(Core)), FStop(Stop), FInfo(WaveInputStart(Settings.SampleRate, Settings.Channels)) {
     FBuffer.resize(FInfo.FrameSize);
   }
 
@@ -487,20 +497,18 @@ public:
         Error = QStringLiteral("The wave input answered %1 bytes for a buffer of %2").arg(answer).arg(FInfo.FrameSize);
         return AVERROR_EXTERNAL;
       }
-      const int32_t bytesPerFrame = 2 * FInfo.Channels;
-      const int32_t samples = answer / bytesPerFrame;
-      if (samples == 0) continue;
+      const int64_t pts = FInfo.TimeStamp;
+      const int32_t taken = WaveInputTake(FInfo, answer);
+      if (taken == 0) continue;
+      const int32_t samples = taken / (2 * FInfo.Channels);
       Frame->format = AV_SAMPLE_FMT_S16;
       Frame->sample_rate = FInfo.SampleRate;
       av_channel_layout_default(&Frame->ch_layout, FInfo.Channels);
       Frame->nb_samples = samples;
       if (av_frame_get_buffer(Frame, 0) < 0) throw std::bad_alloc();
-      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(samples) * bytesPerFrame);
-      Frame->pts = FInfo.TimeStamp;
+      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(taken));
+      Frame->pts = pts;
       Frame->pkt_duration = av_rescale(samples, 1000000, FInfo.SampleRate);
-      FInfo.TotalSize += static_cast<int64_t>(samples) * bytesPerFrame;
-      FInfo.TimeStamp = av_rescale(FInfo.TotalSize, 1000000, int64_t(bytesPerFrame) * FInfo.SampleRate);
-      ++FInfo.FrameNumber;
       return 0;
     }
   }
@@ -1845,6 +1853,8 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
     const int64_t start = s.StartTime == AV_NOPTS_VALUE ? 0 : s.StartTime;
     Input.Duration = std::max<int64_t>(0, format->duration - start);
   }
+  Input.Opened = std::make_shared<TFFEncoder::TTask::TInput::TOpened>();
+  Input.Opened->Format = std::move(format);
   return true;
 }
 
