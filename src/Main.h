@@ -139,14 +139,10 @@ public:
   void PlayPictureGifDemo(int32_t Index);
   // Refreshes the pages that follow the selected clip; nothing yet.
   void SelectTimeLineFrame();
-  // The music files dialog (IsMusic: the music lane, else the voice lane) and the voice recorder;
-  // nothing yet.
+  // The music files dialog (IsMusic: the music lane, else the voice lane).
   void AddMusicFiles(bool IsMusic);
-  void AddRecordAudio();
   // Asks for videos and adds them as video layers at the cursor; nothing yet.
   void SpeedButtonAddVideoLayerClick();
-  // The application's exception handler: logs the exception and records it in Logger.
-  void ApplicationEventsException(const std::exception& E);
   // A click on the timeline's items: the player shown and the tool buttons refreshed.
   void TimeLineClick(TObject* Sender);
 
