@@ -139,8 +139,6 @@ public:
   void PlayPictureGifDemo(int32_t Index);
   // Refreshes the pages that follow the selected clip; nothing yet.
   void SelectTimeLineFrame();
-  // The music files dialog (IsMusic: the music lane, else the voice lane).
-  void AddMusicFiles(bool IsMusic);
   // Asks for videos and adds them as video layers at the cursor; nothing yet.
   void SpeedButtonAddVideoLayerClick();
   // A click on the timeline's items: the player shown and the tool buttons refreshed.
@@ -359,7 +357,6 @@ public:
   void TimeLineBeforeDelLayer(TObject* Sender, TLayerTrack* Layer);
   void TimeLineAddLayerClick(TObject* Sender, TlayersList* Layers);
   void TimeLineAddVideoLayerClick(TObject* Sender, TlayersList* Layers);
-  void TimeLineAddTrackClick(TObject* Sender, TTrackList* Tracks);
   void TimeLineAddVolumePoint(TTrackList* TrackList, int32_t IndexTrack, int32_t IndexPoint, int64_t Time);
   void TimeLineLayerAddVolumePoint(TlayersList* LayerList, int32_t IndexLayer, int32_t IndexPoint, int64_t Time);
   void TimeLineSlideAddVolumePoint(int32_t IndexSlide, int32_t IndexPoint, int64_t Time);
