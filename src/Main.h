@@ -1294,8 +1294,8 @@ public:
   QStringList ExceptionReportLines();
   // "FrameIndex = n; " ... each part only for an index >= 0, no separator after the last.
   static QString ReportSelectionText(int32_t Frame, int32_t Layer, int32_t VideoLayer, int32_t Track, int32_t Record);
-  // The exception log's say (the exception log comes with its area: until then every exception goes
-  // on to its report).
+  // The exception log's say: True when the exception goes on to its report, False while the
+  // program is being ended by a storm of them.
   bool LoggerNewException(const std::exception& E);
   void ApplicationEventsActivate();
   void ApplicationEventsDeactivate();

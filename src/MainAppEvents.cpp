@@ -12,6 +12,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -118,6 +119,8 @@ QStringList TMainForm::ExceptionReportLines() {
   if (!Path.isEmpty()) Lines << QStringLiteral("CurFunc= ") + Path;
   return Lines;
 }
+
+bool TMainForm::LoggerNewException(const std::exception& E) { return !Logger || Logger->NewException(E); }
 
 void TMainForm::ApplicationEventsException(const std::exception& E) {
   try {

@@ -247,9 +247,8 @@ void TMainForm::MessageFilterPanZoomEscape() {}
 bool TMainForm::MessageFilterCensorshipSpace() { return false; }
 bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
 
-// ---- The title-template preview frame and the exception log; none yet ----
+// ---- The title-template preview frame; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
-bool TMainForm::LoggerNewException(const std::exception&) { return true; }
 void TMainForm::SpeedButtonClipartMuteClick() {}
 void TMainForm::ShowMediaInformation(const QString&, bool) {}
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

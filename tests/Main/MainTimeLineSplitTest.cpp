@@ -820,6 +820,8 @@ TEST_F(MainTimeLineSplit, TheCursorLineShowsWhereTheSplitCuts) {
          ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Playing(); }));
        }},
   };
+  // The opened project's preview is loaded before the first step.
+  Settle();
   int64_t Last = -1;
   for (const TStep& S : Steps) {
     SCOPED_TRACE(S.Name);

@@ -24,6 +24,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
@@ -166,7 +167,11 @@ int main(int argc, char** argv) {
     if (missing) {
       answer.setInterval(100);
       QObject::connect(&answer, &QTimer::timeout, [&] {
-        auto* form = qobject_cast<TFormFileNotFound*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* form = qobject_cast<TFormFileNotFound*>(modal);
+        // The other messages of the load (the missing music and voice tracks) are taken note of.
+        if (!form && modal && modal->isVisible())
+          if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Accepted);
         if (!form || !form->isVisible()) return;
         if (question.isNull()) {
           answer.stop();
