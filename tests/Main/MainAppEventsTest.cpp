@@ -7,6 +7,7 @@
 #include <stdexcept>
 
 #include "Main.h"
+#include "Units/project/SP_Classes.h"
 #include "MainWindowClips.h"
 #include "app/Application.h"
 #include "foundation/ExceptionDlg.h"
@@ -44,6 +45,9 @@ TEST(MainAppEvents, AnExceptionInAnyHandlerShowsOneReport) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   ASSERT_NE(F.Editor, nullptr);
+  // The cases raise more than five exceptions a second, which the exception log takes for a storm
+  // and ends the program over (its own tests show that); here each one goes on to its report.
+  F.Logger.reset();
   TReports Reports(F);
 
   struct TCase {
