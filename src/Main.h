@@ -344,7 +344,9 @@ public:
   // Duplicates the selected layer tracks (the first selected of each lane) and the selected music or
   // voice track, each kind one undo step; nothing duplicated leaves the history as it was.
   void TimeLineCopySelectedLayer();
-  void TimeLineCopySelectedTrack();
+  // EnvelopeWithoutSound: the volume points go with the copy even while the track has no sound
+  // read (the lanes' own duplicate item); else only those of a track with sound.
+  void TimeLineCopySelectedTrack(bool EnvelopeWithoutSound = false);
   void ItemCopyLayerClick();
   void ItemCopyTrackClick();
   // Puts the handlers below on the timeline control's events (run at creation).

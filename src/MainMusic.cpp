@@ -506,53 +506,13 @@ void TMainForm::ItemClearAudioClick() {
   }
 }
 
-namespace {
-
-}  // namespace
-
-namespace {
-
-// Duplicates the selected tracks of both lanes, each right behind its source with its volume
-// points, as one undo step.
-void DuplicateSelectedTracks(TMainForm& Form) {
-  TTimeLineEx* TL = Form.TimeLineEx;
-  TMainForm::THistoryStep Step(Form, hssrtOnlyTracks);
-  for (TTrackList* Lane : {&TL->LayerMusic(), &TL->LayerRecords()})
-    for (int32_t i = Lane->Count() - 1; i >= 0; --i) {
-      TMusicTrack* Source = Lane->GetTrack(i);
-      if (!Source || !Source->Select()) continue;
-      Source->SetSelect(false);
-      auto Copy = std::make_unique<TMusicTrack>(Lane);
-      Copy->FileName = Source->FileName;
-      Copy->Title = Source->Title;
-      Copy->Duration = Source->Duration;
-      Copy->CutBegin = Source->CutBegin;
-      Copy->CutEnd = Source->CutEnd;
-      Copy->FaderIn = Source->FaderIn;
-      Copy->FaderOut = Source->FaderOut;
-      Copy->VolumeTrack = Source->VolumeTrack;
-      Copy->Mute = Source->Mute;
-      Copy->VolumeMapControl->Assign(Source->VolumeMapControl.get());
-      TMusicTrack* Made = Copy.get();
-      Lane->InsertTrack(i + 1, std::move(Copy), true);
-      Made->SetSelect(true);
-      Step.Changed = true;
-    }
-  TL->SetTimePosition(Form.ProgressBarPosition());
-  TL->Resize();
-  Form.UpdateVolumeMapMaxDuration();
-  if (Form.Editor) Form.Editor->Modified = true;
-}
-
-}  // namespace
-
 void TMainForm::ItemCopyAudioClick() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL) return;
   if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) {
     if (ButtonTransitionPlayDown()) ButtonTransitionPlayClick();
     StopWhatPlays();
-    DuplicateSelectedTracks(*this);
+    TimeLineCopySelectedTrack(true);
     return;
   }
   MenuItemEditDoubleClick(nullptr);

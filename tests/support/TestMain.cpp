@@ -21,7 +21,6 @@
 #include <memory>
 #include <string>
 
-#include "platform/base/Registry.h"
 #include "platform/media/FFmpegUtils.h"
 #include "support/TestStart.h"
 #include "support/TestSupport.h"
@@ -58,15 +57,6 @@ void ReportFatalSignals() {
 #else
 void ReportFatalSignals() {}
 #endif
-
-// Every test starts the editor as a new user would: the window settings an earlier test's window
-// saved when it closed (its place, panel sizes, options) are gone.
-class TFreshWindowSettings : public ::testing::EmptyTestEventListener {
-  void OnTestStart(const ::testing::TestInfo&) override {
-    TRegistry Reg;
-    Reg.DeleteKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings"));
-  }
-};
 }  // namespace
 
 QString TestRootDir() { return gTestRoot; }
@@ -104,7 +94,6 @@ int main(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);
-    ::testing::UnitTest::GetInstance()->listeners().Append(new TFreshWindowSettings);
     StartTestServices();
     if (const char* threads = getenv("TM_TEST_DECODE_THREADS")) FFSetAutoDecodeThreads(std::atoi(threads));
     result = RUN_ALL_TESTS();
