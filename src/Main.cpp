@@ -95,6 +95,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  CurPrewUpdaterBreak();
   RemoveApplicationEvents();
   FormDestroy();
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
@@ -237,8 +238,11 @@ void TMainForm::FormCreate() {
   RunCreateStep(40, [] {
     if (!GlobalGimpLevels) GlobalGimpLevels = std::make_unique<TGimpLevels>();
   });
-  RunCreateStep(41, [this] { ManagerEffects = std::make_unique<TVideoEffectsManager>(); });
-  RunCreateStep(42, [this] { ManagerEffects->LoadPresetCategoryes(); });
+  RunCreateStep(41, [this] {
+    ManagerEffects = std::make_unique<TVideoEffectsManager>();
+    CreateEffectsPage();
+  });
+  RunCreateStep(42, [this] { LoadEffectsCatalogue(); });
   RunCreateStep(43, [] { MainWindowCreated = true; });
   RunCreateStep(44, [this] { CreateHorizMenuItems(); });
   RunCreateStep(45, [this] {

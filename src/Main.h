@@ -21,6 +21,7 @@
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Units/audio/ActionsMusic.h"
+#include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
@@ -1770,6 +1771,109 @@ private:
   bool FAddMediaWaiting = false;
   bool FAddMediaStepPosted = false;
 
+public:
+  // ==== The effects page (MainEffects.cpp, MainEffectBrowser.cpp, MainEffectPreview.cpp,
+  // MainEffectApply.cpp) ====
+  // The page's panel beside the page control, its category list, preset grid and strength bar.
+  QWidget* PanelEffects = nullptr;
+  class QListWidget* ListBoxPresetCategoryesList = nullptr;
+  class TImageEnMView* BrowserImages = nullptr;
+  TPosbar* PosBarPresetVal = nullptr;
+  QLabel* LabelPresetVal = nullptr;
+  QLabel* LabelMyEffectInfo = nullptr;
+  QLabel* PanelHintEffetcs = nullptr;
+  QPushButton* BtnCategoryList = nullptr;
+  // The display names: key=name lines (case-insensitive keys).
+  QStringList AssociateCtgNamesList, AssociateNamesList, AssociateUserNamesList;
+  // The category icons, at most 21 x 21; category i uses 3 * i.
+  std::vector<QImage> Bitmap32ListCtgEffects;
+  std::unique_ptr<class TActionsNewEffects> ActionsNewEffects;
+  std::unique_ptr<class TActionsNewCtgEffects> ActionsNewCtgEffects;
+  // The caption of the user's own category ("Мои эффекты" unless the names give another).
+  QString TxtMyEffectsCaption;
+  int32_t FOldLoadIDx = -1;
+  int32_t FListCtgEffectsIndexMouse = -1;
+  // The frame the thumbnails are wanted for, and the worker that renders them.
+  TPreviewEffectsParams PreviewEffectsParams;
+  std::unique_ptr<TUpdaterCurrPresetPage> CurPrewUpdater;
+  // The generation of the grid's entries: a refill or a new source frame starts a new one.
+  uint64_t FPresetGeneration = 0;
+  TTimer* TimerEffectPreview = nullptr;
+  TTimer* TimerEffectPreviewUpdate = nullptr;
+  TTimer* TimerCallEffects = nullptr;
+  // The strength drag paused the main slot's effects thread (resumed on every way out).
+  bool FStrengthPausedSlot = false;
+  bool FStrengthDrag = false;
+  // The mouse on the grid: a drag may start, where it went down, the drag running.
+  bool FEffectsNewPos = false;
+  bool FBrowserMouseDown = false;
+  bool FEffectsDragging = false;
+  QPoint FEffectsDownPos;
+  QWidget* FEffectsDragWindow = nullptr;
+
+  // Builds the page's widgets (creation) and loads names, icons, categories and markers.
+  void CreateEffectsPage();
+  void LoadEffectsCatalogue();
+  // The chain bound to the selection, and its write-back with one undo step when the text changed.
+  void ManagerEffectsInvalidate() override;
+  void UpdateEffPage();
+  void SaveManagerEffect();
+  void UpdateTransparentEffectsInVideoLayer();
+  void PageControlEffectUseChange();
+  void TimerCallEffectsTimer();
+  void AddCurSynchrToArray(bool Forced);
+  // The strength bar's drag.
+  void PosBarPresetValChangePosBegin(int64_t NewPosition);
+  void PosBarPresetValChangePosMoving(int64_t NewPosition);
+  void PosBarPresetValChangePosEnd(int64_t NewPosition);
+  void StrengthOnOverlay(int32_t P, bool Active);
+  void StrengthOnSlot(class TPlayerContext& Slot, int32_t P);
+  // Resumes what a strength drag paused (also when no release comes).
+  void EndStrengthDrag();
+  // The category list's hover row and the strength bar's lost focus.
+  void EffectsEventFilter(QObject* Watched, QEvent* Event);
+  void ShowEffectsStrength();
+  // The "new" marker of a category row or a preset cell.
+  static void DrawNewMarker(class QPainter& P, const QRect& Mark);
+  // Browser and categories.
+  void ReloadAssociateNamesList();
+  void ImageListCtgEffectsLoad();
+  QString EffectsCategoryName(int32_t Index) const;
+  QString EffectPresetName(const QString& Key, bool NamesFirst = false) const;
+  int32_t BrowserImagesCompare(int32_t I1, int32_t I2) const;
+  void ListBoxPresetCategoryesListClick();
+  void DrawEffectsCategoryRow(class QPainter& Painter, const QRect& Rect, int32_t Index, bool Selected, bool Hovered);
+  void BrowserImagesImageSelect(int32_t Index);
+  void BrowserImagesDblClick();
+  void BrowserImagesMouseDown(int32_t X, int32_t Y);
+  void BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown);
+  void BrowserImagesMouseUp(int32_t X, int32_t Y);
+  // The ".eff" file of grid entry Index ("" outside the grid).
+  QString EffectsEntryFile(int32_t Index) const;
+  // Thumbnails and the live preview.
+  void UpdateAllPreviewEffects();
+  void CurPrewUpdaterBreak() override;
+  void DisableEffectPreviewTimer() override;
+  void InvalidateEffectPreviewCache() override;
+  void TimerEffectPreviewUpdateTimer();
+  void TimerEffectPreviewTimer();
+  // The thumbnail worker's results: a cell's picture, the end of a pass.
+  void CommitPresetPicture(uint64_t Generation, uint64_t ItemId, const std::shared_ptr<TBitmap32>& Picture);
+  void PresetPassEnded(uint64_t Generation);
+  // The reset of the thumbnails an edit of the selected clip asks for, while the effects page shows
+  // and nothing plays: the wanted frame and the worker's frame forgotten, then the thumbnails asked
+  // for again (erStartTimer) or the worker's pass broken (erBreak).
+  enum TEffectsResetFollow : uint8_t { erNone, erStartTimer, erBreak };
+  void EffectsPreviewReset(TEffectsResetFollow Follow);
+  // Applying a preset of grid entry EffectIndex to a clip or an overlay video: one undo step when the
+  // text changed.
+  void ApplyEffectToSlide(int32_t SlideIndex, int32_t EffectIndex);
+  void ApplyEffectToLayer(int32_t LayerIndex, int32_t EffectIndex);
+  // What applying a preset records: the project modified, the usage fields; a snapshot of Kind with
+  // the history locked when the text Changed (true: the caller unlocks).
+  bool NoteAppliedPreset(const QString& File, int32_t Category, bool Changed, THistorySPRecordType Kind);
+
+private:
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
   bool FClosed = false;
   // Set by a close the system asked for: the autosave copy stays for the next start.

@@ -244,7 +244,7 @@ void TMainForm::TimeLineDeleteSelectedFrames() {
   HistoryManager->Unlock();
   Unlock.Active = false;
   UndoRedoTestEnable();
-  ResetEfectPreview();
+  EffectsPreviewReset(erNone);
   if (TL->FrameList().Count() == 0 && ActivePageIndex() != 0 && ActivePageIndex() != 1) ButtonImportFilesClick();
 }
 

@@ -25,8 +25,6 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
-void TMainForm::SelectTimeLineFrame() {}
-
 void TMainForm::SpeedButtonAddVideoLayerClick() {}
 void TMainForm::TimeLineClick(TObject*) {
   PlayerShow();
@@ -46,17 +44,12 @@ void TMainForm::ButtonTransitionsClick() {
   SetActivePageIndex(3);
   PageControlChange();
 }
-void TMainForm::ButtonEffectsClick() {
-  SetActivePageIndex(4);
-  PageControlChange();
-}
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::FrameProjectFilesStopVideo() {}
 bool TMainForm::ButtonTransitionPlayDown() const { return false; }
 void TMainForm::ButtonTransitionPlayClick() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
-void TMainForm::LoadManagerEffect() {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::LoadTransitionPreviewImages() {}
@@ -87,7 +80,6 @@ void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
-void TMainForm::MenuItemVideoEffectClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
@@ -130,7 +122,7 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemProjectSelectEffect",   // MenuItemProjectSelectEffectClick
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
-    "MenuItemVideoCut", "MenuItemVideoEffect", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
+    "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
     "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu

@@ -150,16 +150,6 @@ void TMainForm::TimeLineCursorRefresh(int64_t Time) {
   TlcShowLayersAtPosition(*this);
 }
 
-void TMainForm::ResetEfectPreview() {
-  const bool effectsShown = ActivePageIndex() == 4;
-  const bool optionsHidden = !PanelContainerOptions || !PanelContainerOptions->isVisible();
-  const bool playing = FFPlayers && FFPlayers->Playing();
-  if (effectsShown && optionsHidden && !playing) InvalidateEffectPreviewCache();
-  // The effects page's preset thumbnails are worked off by a thread of that page; its index is
-  // reset under this lock once the page has one.
-  std::lock_guard<std::recursive_mutex> lock(CS_CurPrewUpdater);
-}
-
 void TMainForm::BindTimeLineChangeEvents() {
   TTimeLineEx* c = TimeLineEx;
   if (!c) return;
@@ -574,7 +564,7 @@ void TMainForm::TimeLineEndChangeFrame(TObject*, int32_t FrameIndex) {
       const bool startDiffers = file->CutBegin != F->CutLeft();
       if (startDiffers || file->CutEnd != F->CutRight()) {
         changed = true;
-        ResetEfectPreview();
+        EffectsPreviewReset(erStartTimer);
       }
       file->CutBegin = F->CutLeft();
       file->CutEnd = F->CutRight();
@@ -688,8 +678,7 @@ void TMainForm::TimeLineBeforeMoveFrames(TObject*, int32_t) {
     // A move changes the order and the frames' transitions, never a clip otherwise.
     OpenEditBracket(thssrtStandard, false);
     if (HistoryManager) HistoryManager->TrustClipMarks();
-    ResetEfectPreview();
-    CurPrewUpdaterBreak();
+    EffectsPreviewReset(erBreak);
   }
 }
 

@@ -106,7 +106,7 @@ void TMainForm::TimeLineDblClickFrame(TObject* Sender, int32_t FrameIndex) {
     History.reset();
     ThumbnailQueueAddUnique(Index, true);
     if (!PlayersPlaying()) {
-      ResetEfectPreview();
+      EffectsPreviewReset(erStartTimer);
       if (PreviewCurFrameRec) PreviewCurFrameRec->FPTS = -1;
     }
     return;
@@ -271,7 +271,7 @@ bool TMainForm::TimeLineDeleteSelectedLayers() {
       Lane->LayersDelLevel(Level, true);
       Deleted = true;
     }
-    if (VideoLane) ResetEfectPreview();
+    if (VideoLane) EffectsPreviewReset(erStartTimer);
   }
   if (Deleted) TL->Resize();
   return Deleted;

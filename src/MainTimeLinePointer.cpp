@@ -304,10 +304,7 @@ void TMainForm::TimeLineSelectLayer(TObject*) {
         F->ManagerEffectsInvalidate();
         F->FSelectLayerFlag = false;
         F->SpeedButtonsToolsTestEnable();
-        if (Video) {
-          std::lock_guard<std::recursive_mutex> Guard(F->CS_CurPrewUpdater);
-          F->ResetEfectPreview();
-        }
+        if (Video) F->EffectsPreviewReset(TMainForm::erStartTimer);
       }
     } Always{this, !Overlay};
     TLayerTrack* L = List->GetLayer(Index);

@@ -236,6 +236,15 @@ void TMainForm::SetVideoPositionThread(bool AWait, bool APrepareNextPlayer) {
 
 void TMainForm::FFPlayersSeek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer) {
   if (ProgramClosing || !FFPlayers) return;
+  {
+    // A seek away from the clip the effect thumbnails are rendered for breaks their pass.
+    std::lock_guard<std::recursive_mutex> lock(CS_CurPrewUpdater);
+    if (CurPrewUpdater && !CurPrewUpdater->Finished()) {
+      const int32_t item = FFPlayers->GetFrameIndexFromPTS(APTS);
+      if (item == -1 || (item != CurPrewUpdater->FIndex && PreviewEffectsParams.Index >= 0))
+        CurPrewUpdater->BreakCurUpdate();
+    }
+  }
   try {
     FFPlayers->Seek(APTS, AWaitForSeekEnd, APrepareNextPlayer);
   } catch (...) {

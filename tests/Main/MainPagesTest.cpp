@@ -164,6 +164,7 @@ TEST(MainPages, NotchFollowsTheButtonHeight) {
 TEST(MainPages, ContentPanelsAndHintsFollowThePage) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
+  W.AddClip(tiPhoto);  // the effects page opens on a project with clips
   auto* titles = new QWidget(F.PageControl->parentWidget());
   titles->setObjectName(QStringLiteral("PanelTitlesMain"));
   F.ButtonTitlesClick();
@@ -171,6 +172,10 @@ TEST(MainPages, ContentPanelsAndHintsFollowThePage) {
   EXPECT_TRUE(F.PageControl->isHidden());
   F.ButtonEffectsClick();
   EXPECT_TRUE(titles->isHidden());
+  EXPECT_FALSE(F.PanelEffects->isHidden());
+  EXPECT_TRUE(F.PageControl->isHidden());
+  F.ButtonLayersClick();
+  EXPECT_TRUE(F.PanelEffects->isHidden());
   EXPECT_FALSE(F.PageControl->isHidden());
   F.PanelContainerOptions->show();  // a property page open: the panels stay as they are
   F.ButtonTitlesClick();
@@ -213,6 +218,7 @@ protected:
 TEST_F(MainPagesUsage, EffectAndFootageEventsAreSentOnceOnLeaving) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
+  W.AddClip(tiPhoto);
   F.ButtonEffectsClick();
   F.fEffectFlag = true;
   F.fCtgEffect = 3;

@@ -10,6 +10,7 @@
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/preview/Players.h"
 #include "MainWindowClips.h"
 #include "Units/media/HardwareProbe.h"
 #include "Units/project/SplicerClass.h"

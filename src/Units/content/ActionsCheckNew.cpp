@@ -99,3 +99,9 @@ bool TActionsNewTransitions::IsNewTransitions(const TImageEnMView* ImageEnMView,
 
 TActionsNewCtgTransitions::TActionsNewCtgTransitions(const QString& VersionText)
     : TActionsNewBase(QStringLiteral("NewCtgTransitions"), VersionText) {}
+
+TActionsNewEffects::TActionsNewEffects(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewEffects"), VersionText) {}
+
+TActionsNewCtgEffects::TActionsNewCtgEffects(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgEffects"), VersionText) {}

@@ -66,3 +66,21 @@ public:
   void LoadNewCtgTransitionsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
   bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
 };
+
+// The markers of effect presets, by preset key.
+class TActionsNewEffects : public TActionsNewBase {
+public:
+  explicit TActionsNewEffects(const QString& VersionText = QString());
+  TDateTime DateOutNewEffects() const { return FDateOut; }
+  void LoadNewEffectsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewEffects(const QString& Name) const { return IsNewName(Name); }
+};
+
+// The markers of effect categories, by category key.
+class TActionsNewCtgEffects : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgEffects(const QString& VersionText = QString());
+  TDateTime DateOutNewEffects() const { return FDateOut; }
+  void LoadNewCtgEffectsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};

@@ -1,0 +1,358 @@
+// The effects page's categories and preset grid: display names, category icons and rows, the grid's
+// order, selection, double click and drags onto the timeline and the canvas.
+#include <QApplication>
+#include <QCursor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QListWidget>
+#include <QPainter>
+#include <QPushButton>
+#include <QSettings>
+#include <QTextStream>
+
+#include "Main.h"
+#include "Units/content/ActionsCheckNew.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "foundation/NaturalSort.h"
+#include "foundation/VlmLog.h"
+#include "foundation/vx_Utils.h"
+#include "platform/base/Folders.h"
+#include "platform/base/MainThread.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+// The display names of one name file: the keys of its "russian" section with a non-empty value;
+// without such keys the file's own lines (Utf8: read as UTF-8, else in the system's encoding).
+// Append keeps the lines already there. A missing file leaves the list.
+void LoadNameFile(QStringList& List, const QString& File, bool Utf8, bool Append) {
+  if (!QFileInfo(File).isFile()) return;
+  if (!Append) List.clear();
+  QSettings ini(File, QSettings::IniFormat);
+  ini.beginGroup(QStringLiteral("russian"));
+  const QStringList keys = ini.childKeys();
+  QStringList lines;
+  for (const QString& k : keys) {
+    const QString v = ini.value(k).toString().trimmed();
+    if (!k.trimmed().isEmpty() && !v.isEmpty()) lines.append(k + QLatin1Char('=') + v);
+  }
+  ini.endGroup();
+  if (lines.isEmpty()) {
+    QFile f(File);
+    if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+    const QByteArray data = f.readAll();
+    const QString text = Utf8 ? QString::fromUtf8(data) : QString::fromLocal8Bit(data);
+    for (const QString& line : text.split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) lines.append(line.trimmed());
+  }
+  List.append(lines);
+}
+
+// The premium name lines: every line without "#" appended.
+void AppendPremiumNames(QStringList& List, const QString& File) {
+  QFile f(File);
+  if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return;
+  for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+    if (!line.contains(QLatin1Char('#')) && !line.trimmed().isEmpty()) List.append(line.trimmed());
+}
+
+// The value of Key in key=value lines, case ignored; "" without one.
+QString NameValue(const QStringList& List, const QString& Key) {
+  for (const QString& line : List) {
+    const int eq = line.indexOf(QLatin1Char('='));
+    if (eq > 0 && line.left(eq).compare(Key, Qt::CaseInsensitive) == 0) return line.mid(eq + 1);
+  }
+  return QString();
+}
+
+QColor FromWindowColour(uint32_t C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
+
+}  // namespace
+
+// ---- Names, icons, categories ----
+
+void TMainForm::ReloadAssociateNamesList() {
+  const QString user = GetUserAppDataDir();
+  LoadNameFile(AssociateCtgNamesList, user + QStringLiteral("CtgNames.dat"), false, false);
+  LoadNameFile(AssociateNamesList, user + QStringLiteral("Names.dat"), true, false);
+  LoadNameFile(AssociateNamesList, user + QStringLiteral("NamesExt.dat"), true, true);
+  if (QFile f(user + QStringLiteral("UserNames.dat")); f.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    AssociateUserNamesList.clear();
+    for (const QString& line : QString::fromUtf8(f.readAll()).split(QLatin1Char('\n')))
+      if (!line.trimmed().isEmpty()) AssociateUserNamesList.append(line.trimmed());
+  }
+  AppendPremiumNames(AssociateCtgNamesList, TVideoEffectsManager::PresetsFolder() + QStringLiteral("/CtgPremiumNames.dat"));
+  AppendPremiumNames(AssociateNamesList, TVideoEffectsManager::PresetsFolder() + QStringLiteral("/PremiumNames.dat"));
+  const QString mine = NameValue(AssociateCtgNamesList, QStringLiteral("UserEffects"));
+  TxtMyEffectsCaption = mine.isEmpty() ? QStringLiteral("Мои эффекты") : mine;
+}
+
+void TMainForm::ImageListCtgEffectsLoad() {
+  Bitmap32ListCtgEffects.clear();
+  const QDir dir(AppPath + QStringLiteral("Data/EffectImageCtg"));
+  for (const QString& name : dir.entryList({QStringLiteral("*.png")}, QDir::Files, QDir::Name)) {
+    QImage img;
+    // A file that is not a picture, or one too large to be an icon, ends the loading.
+    const QString file = dir.filePath(name);
+    if (QFileInfo(file).size() > 1024 * 1024 || !img.load(file, "PNG") || img.width() > 4096 || img.height() > 4096)
+      break;
+    img = img.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+    if (img.width() > 21 || img.height() > 21) img = img.scaled(21, 21, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    Bitmap32ListCtgEffects.push_back(img);
+  }
+}
+
+QString TMainForm::EffectsCategoryName(int32_t Index) const {
+  if (!ManagerEffects || Index < 0 || Index >= ManagerEffects->CategoryesList.size()) return QString();
+  const QString key = ManagerEffects->CategoryesList[Index];
+  const QString name = NameValue(AssociateCtgNamesList, key);
+  return name.isEmpty() ? key : name;
+}
+
+QString TMainForm::EffectPresetName(const QString& Key, bool NamesFirst) const {
+  const QString user = NameValue(AssociateUserNamesList, Key);
+  const QString name = NameValue(AssociateNamesList, Key);
+  if (NamesFirst) return !name.isEmpty() ? name : !user.isEmpty() ? user : Key;
+  return !user.isEmpty() ? user : !name.isEmpty() ? name : Key;
+}
+
+void TMainForm::LoadEffectsCatalogue() {
+  if (!ManagerEffects) return;
+  ReloadAssociateNamesList();
+  ImageListCtgEffectsLoad();
+  ManagerEffects->LoadPresetCategoryes();
+  const QString presets = TVideoEffectsManager::PresetsFolder();
+  ActionsNewEffects = std::make_unique<TActionsNewEffects>();
+  ActionsNewEffects->LoadNewEffectsFromFile(presets + QStringLiteral("/NewEffects.dat"), true);
+  ActionsNewCtgEffects = std::make_unique<TActionsNewCtgEffects>();
+  ActionsNewCtgEffects->LoadNewCtgEffectsFromFile(presets + QStringLiteral("/NewEffectCtg.dat"), true);
+  if (ListBoxPresetCategoryesList) {
+    ListBoxPresetCategoryesList->clear();
+    ListBoxPresetCategoryesList->addItems(ManagerEffects->CategoryesList);
+    if (ListBoxPresetCategoryesList->count() > 0) ListBoxPresetCategoryesList->setCurrentRow(0);
+  }
+  if (BtnCategoryList) BtnCategoryList->setText(EffectsCategoryName(0));
+  FOldLoadIDx = -1;
+  fEffectFlag = false;
+  fCtgEffect = -1;
+}
+
+void TMainForm::DrawEffectsCategoryRow(QPainter& P, const QRect& R, int32_t Index, bool Selected, bool Hovered) {
+  if (Index < 0 || !ManagerEffects || Index >= ManagerEffects->CategoryesList.size()) return;
+  QColor brush = QColor(0x1a, 0x1d, 0x23);
+  QColor text = QColor(0xE7, 0xF0, 0xF6);
+  if (Selected) {
+    brush = FromWindowColour(0xF2EBCA);
+    text = Qt::black;
+  } else if (Hovered) {
+    brush = FromWindowColour(0xFAF5E6);
+    text = Qt::black;
+  }
+  P.save();
+  P.fillRect(R, brush);
+  if (Selected || Hovered) {
+    P.setPen(FromWindowColour(0xEFEFEF));
+    P.drawLine(R.topLeft(), R.topRight());
+    P.drawLine(R.bottomLeft(), R.bottomRight());
+  }
+  if (Selected) P.fillRect(QRect(R.left(), R.top(), 4, R.height()), QColor(0x4A, 0xA8, 0xF2));
+  // The icon: 3 * Index, on a 21 x 21 square of the row's colour.
+  const size_t icon = static_cast<size_t>(3 * Index);
+  if (icon < Bitmap32ListCtgEffects.size()) {
+    QImage square(21, 21, QImage::Format_ARGB32_Premultiplied);
+    square.fill(brush);
+    {
+      QPainter sp(&square);
+      const QImage& img = Bitmap32ListCtgEffects[icon];
+      sp.drawImage((21 - img.width()) / 2, (21 - img.height()) / 2, img);
+    }
+    P.drawImage(R.left() + 11, R.top() + (R.height() - 21) / 2, square);
+  }
+  QRect textRect(R.left() + 41, R.top() + 2, R.width() - 41 - 2, R.height() - 4);
+  const QString key = ManagerEffects->CategoryesList[Index];
+  if (ActionsNewCtgEffects && ActionsNewCtgEffects->IsNewCtg(key)) {
+    const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
+    DrawNewMarker(P, mark);
+    textRect.setRight(mark.left() - 2);
+  }
+  P.setFont(ListBoxPresetCategoryesList ? ListBoxPresetCategoryesList->font() : QFont());
+  P.setPen(text);
+  const QString name = P.fontMetrics().elidedText(EffectsCategoryName(Index), Qt::ElideRight, textRect.width());
+  P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+  P.restore();
+}
+
+// ---- The grid ----
+
+QString TMainForm::EffectsEntryFile(int32_t Index) const {
+  if (!BrowserImages || Index < 0 || Index >= BrowserImages->ImageCount()) return QString();
+  const QFileInfo f(BrowserImages->ImageFileName(Index));
+  return f.path() + QLatin1Char('/') + f.completeBaseName() + QStringLiteral(".eff");
+}
+
+int32_t TMainForm::BrowserImagesCompare(int32_t I1, int32_t I2) const {
+  const QString A = QFileInfo(BrowserImages->ImageFileName(I1)).completeBaseName();
+  const QString B = QFileInfo(BrowserImages->ImageFileName(I2)).completeBaseName();
+  if (ListBoxPresetCategoryesList && ListBoxPresetCategoryesList->currentRow() == 0) {
+    const auto pinned = [](const QString& K) {
+      return K == QLatin1String("83002952530127531") || K == QLatin1String("83002952721697171");
+    };
+    if (!(pinned(A) && pinned(B))) {
+      if (pinned(A)) return -1;
+      if (pinned(B)) return 1;
+    }
+  }
+  auto name = [this](const QString& K) {
+    const QString u = NameValue(AssociateUserNamesList, K);
+    return u.isEmpty() ? NameValue(AssociateNamesList, K) : u;
+  };
+  const QString NA = name(A), NB = name(B);
+  if (NA == QLatin1String("<..>")) return -1;
+  if (NB == QLatin1String("<..>")) return 1;
+  return NaturalCompareText(NA, NB);
+}
+
+void TMainForm::ListBoxPresetCategoryesListClick() {
+  if (!IsMainThread() || !ListBoxPresetCategoryesList || !BrowserImages || !ManagerEffects || !TimeLineEx) return;
+  const int32_t ctg = ListBoxPresetCategoryesList->currentRow();
+  if (ctg < 0) return;
+  if (AppLog) AppLog->LogI(QStringLiteral("ListBoxPresetCategoryesList Start"));
+  try {
+    if (ctg != FOldLoadIDx) {
+      FOldLoadIDx = ctg;
+      TBitmap32List placeholders;
+      ManagerEffects->LoadPresetImageByIDx(placeholders, nullptr, ctg, BrowserImages, 0x362C27, false);
+      BrowserImages->LockPaint();
+      for (int32_t i = 0; i < BrowserImages->ImageCount(); ++i) {
+        const QString key = QFileInfo(BrowserImages->ImageFileName(i)).completeBaseName();
+        BrowserImages->SetImageBottomText(i, EffectPresetName(key));
+        if (i < placeholders.Count()) BrowserImages->SetImage(i, placeholders[i]);
+      }
+      BrowserImages->Sort([this](int32_t A, int32_t B) { return BrowserImagesCompare(A, B); });
+      BrowserImages->UnlockPaint();
+      // A new category is a new generation of thumbnails.
+      ++FPresetGeneration;
+      PreviewEffectsParams.Index = -1;
+      if (LabelMyEffectInfo)
+        LabelMyEffectInfo->setVisible(ctg == ListBoxPresetCategoryesList->count() - 1 && BrowserImages->ImageCount() == 0);
+    }
+    if (BtnCategoryList) BtnCategoryList->setText(EffectsCategoryName(ctg));
+    if (TimerEffectPreviewUpdate) {
+      TimerEffectPreviewUpdate->SetEnabled(false);
+      TimerEffectPreviewUpdate->SetEnabled(true);
+    }
+  } catch (const std::exception& e) {
+    if (AppLog) AppLog->LogE(QStringLiteral("ListBoxPresetCategoryesList Exception ") + QString::fromUtf8(e.what()));
+    return;
+  }
+  if (AppLog) AppLog->LogI(QStringLiteral("ListBoxPresetCategoryesList End"));
+}
+
+void TMainForm::BrowserImagesImageSelect(int32_t) {
+  if (!(FFPlayers && FFPlayers->Playing())) FEfectPreview = true;
+  if (TimerEffectPreview) {
+    TimerEffectPreview->SetEnabled(false);
+    TimerEffectPreview->SetEnabled(true);
+  }
+}
+
+void TMainForm::BrowserImagesDblClick() {
+  if (TimerEffectPreview) TimerEffectPreview->SetEnabled(false);
+  if (!BrowserImages || !ManagerEffects || !TimeLineEx || ProgramClosing) return;
+  const bool overlay = TimeLineEx->IsVideoLayersSelect() > 0 && TimeLineEx->VideoLayerIndex() >= 0;
+  if (TimeLineEx->FrameIndex() < 0 && !overlay) return;
+  const int32_t entry = BrowserImages->SelectedImage();
+  if (entry < 0) return;
+  BrowserImages->setEnabled(false);
+  struct TEnable {
+    TImageEnMView* B;
+    ~TEnable() { B->setEnabled(true); }
+  } enable{BrowserImages};
+  if (overlay) {
+    ApplyEffectToLayer(TimeLineEx->VideoLayerIndex(), entry);
+    return;
+  }
+  ApplyEffectToSlide(TimeLineEx->FrameIndex(), entry);
+}
+
+void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y) {
+  if (!BrowserImages) return;
+  FBrowserMouseDown = true;
+  FEffectsDownPos = QPoint(X, Y);
+  const int32_t entry = BrowserImages->ImageAtPos(X, Y);
+  FEffectsNewPos = entry >= 0 && !(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+}
+
+void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
+  if (!BrowserImages) return;
+  if (!LeftDown) {
+    const int32_t entry = BrowserImages->ImageAtPos(X, Y);
+    BrowserImages->viewport()->setCursor(entry >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    if (entry >= 0) {
+      const bool mine = BtnCategoryList && BtnCategoryList->text() == TxtMyEffectsCaption;
+      const QString name = EffectPresetName(QFileInfo(BrowserImages->ImageFileName(entry)).completeBaseName(), mine);
+      BrowserImages->setToolTip(BrowserImages->fontMetrics().horizontalAdvance(name) >= BrowserImages->ThumbWidth() - 2
+                                    ? name
+                                    : QString());
+    } else {
+      BrowserImages->setToolTip(QString());
+    }
+    return;
+  }
+  // A drag starts once the mouse is more than 4 pixels away from where it went down.
+  if (FEffectsNewPos && !FEffectsDragging &&
+      (std::abs(X - FEffectsDownPos.x()) > 4 || std::abs(Y - FEffectsDownPos.y()) > 4)) {
+    FEffectsDragging = true;
+    if (TimerEffectPreview) TimerEffectPreview->SetEnabled(false);
+    const int32_t entry = BrowserImages->ImageAtPos(FEffectsDownPos.x(), FEffectsDownPos.y());
+    if (entry >= 0 && BrowserImages->SelectedImage() < 0) BrowserImages->SetSelectedImage(entry);
+    BrowserImages->viewport()->setCursor(Qt::DragCopyCursor);
+  }
+}
+
+void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
+  if (!BrowserImages) return;
+  const bool dragging = FEffectsDragging;
+  FEffectsNewPos = false;
+  FEffectsDragging = false;
+  FBrowserMouseDown = false;
+  BrowserImages->viewport()->setCursor(Qt::ArrowCursor);
+  if (!dragging || !TimeLineEx) return;
+  const int32_t entry = BrowserImages->SelectedImage();
+  if (entry < 0) return;
+  const QPoint global = BrowserImages->viewport()->mapToGlobal(QPoint(X, Y));
+  // On the timeline: an overlay video under the point, else the clip (or the transition's clip)
+  // under it, else the selected clip.
+  const QPoint D = TimeLineEx->mapFromGlobal(global);
+  if (TimeLineEx->rect().contains(D) && TimeLineEx->TimeLineBlock) {
+    if (TimerEffectPreview) TimerEffectPreview->SetEnabled(false);
+    TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
+    const TPoint P(D.x(), D.y());
+    if (block.LayerVideoLayers) {
+      const THitTestInfoLayer hit = block.LayerVideoLayers->HitTestClient(P, -1);
+      if (hit.IsLayer && hit.LayerIndex >= 0) {
+        ApplyEffectToLayer(hit.LayerIndex, entry);
+        return;
+      }
+    }
+    int32_t clip = -1;
+    if (block.LayerSlides) {
+      const THitTestInfoSlide hit = block.LayerSlides->HitTestClient(P, -1);
+      clip = hit.IsSlide && hit.SlideIndex >= 0 ? hit.SlideIndex
+             : hit.IsTransition && hit.TransitionSlideIndex >= 0 ? hit.TransitionSlideIndex
+                                                                 : -1;
+    }
+    if (clip < 0) clip = TimeLineEx->FrameIndex();
+    if (clip >= 0 && clip < TimeLineEx->FrameList().Count()) ApplyEffectToSlide(clip, entry);
+  }
+}

@@ -1,0 +1,650 @@
+// The effects page: its widgets, the chain bound to the timeline selection and its write-back, the
+// strength bar, opening the page, and leaving a live preview.
+#include <QApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "Main.h"
+#include "Units/content/ActionsCheckNew.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsRotate.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "mainwindow/LibMainFormWorker.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+constexpr int32_t EffectsPageIndex = 4;
+
+// The category list's rows are drawn by the page.
+class TEffectsCategoryDelegate : public QStyledItemDelegate {
+public:
+  TEffectsCategoryDelegate(TMainForm& Form, QListWidget* List) : QStyledItemDelegate(List), FForm(Form), FList(List) {}
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const bool selected = (Option.state & QStyle::State_Selected) && FList->currentRow() == Index.row();
+    FForm.DrawEffectsCategoryRow(*Painter, Option.rect, Index.row(), selected,
+                                 FForm.FListCtgEffectsIndexMouse == Index.row());
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(150, 34); }
+
+private:
+  TMainForm& FForm;
+  QListWidget* FList;
+};
+
+TVideoLayerTrack* VideoLayerTrackAt(TTimeLineEx* T, int32_t Index) {
+  if (!T || !T->VideoLayersList || Index < 0) return nullptr;
+  return dynamic_cast<TVideoLayerTrack*>(T->VideoLayersList->GetLayer(Index));
+}
+
+TVideoItem* ClipItemAt(TTimeLineEx* T, int32_t Index) {
+  if (!T || Index < 0 || Index >= T->FrameList().Count()) return nullptr;
+  TFrame* f = T->FrameList().GetFrame(Index);
+  return f ? f->DataPointer : nullptr;
+}
+
+QFrame* EffectsPanel(QWidget* Parent, const char* Name) {
+  auto* panel = new QFrame(Parent);
+  panel->setObjectName(QString::fromLatin1(Name));
+  return panel;
+}
+
+bool OverlayVideoSelected(TTimeLineEx* T) { return T && T->IsVideoLayersSelect() > 0 && T->VideoLayerIndex() >= 0; }
+
+// The chain of the selected overlay video (cleared for an entry that is none), bound to no clip.
+void LoadOverlayChain(TVideoEffectsManager& M, TTimeLineEx* T) {
+  if (TVideoLayerTrack* track = VideoLayerTrackAt(T, T->VideoLayerIndex()))
+    M.LoadFromString(track->EffectsData, true, false);
+  else
+    M.ClearEffects();
+  M.SetFrameIndex(-1);
+}
+
+}  // namespace
+
+// The strength bar and its label show the chain's strength.
+void TMainForm::ShowEffectsStrength() {
+  if (!ManagerEffects) return;
+  if (PosBarPresetVal) PosBarPresetVal->SetPosition(ManagerEffects->Alpha());
+  if (LabelPresetVal) LabelPresetVal->setText(QStringLiteral("%1%").arg(ManagerEffects->Alpha()));
+}
+
+// ---- Building the page ----
+
+void TMainForm::DrawNewMarker(QPainter& P, const QRect& Mark) {
+  P.save();
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(0xE5, 0x4B, 0x4B));
+  P.drawRoundedRect(Mark, 3, 3);
+  P.setPen(Qt::white);
+  QFont f = P.font();
+  f.setPointSize(7);
+  f.setBold(true);
+  P.setFont(f);
+  P.drawText(Mark, Qt::AlignCenter, QStringLiteral("NEW"));
+  P.restore();
+}
+
+void TMainForm::CreateEffectsPage() {
+  if (PanelEffects || !PanelConteiner) return;
+  PanelEffects = EffectsPanel(PanelConteiner, "PanelEffects");
+  PanelEffects->hide();
+  if (auto* box = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) box->addWidget(PanelEffects, 1);
+  auto* pageBox = new QVBoxLayout(PanelEffects);
+  pageBox->setContentsMargins(10, 10, 10, 6);
+  pageBox->setSpacing(6);
+  auto* header = new QLabel(QStringLiteral("Эффекты"), PanelEffects);
+  header->setObjectName(QStringLiteral("PageHeader"));
+  pageBox->addWidget(header);
+  // The hidden header's category selector keeps the current category's display name.
+  BtnCategoryList = new QPushButton(QStringLiteral("Категория 1"), PanelEffects);
+  BtnCategoryList->setObjectName(QStringLiteral("BtnCategoryList"));
+  BtnCategoryList->hide();
+
+  auto* preview = EffectsPanel(PanelEffects, "PanelEffectPreview");
+  auto* row = new QHBoxLayout(preview);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  ListBoxPresetCategoryesList = new QListWidget(preview);
+  ListBoxPresetCategoryesList->setObjectName(QStringLiteral("ListBoxPresetCategoryesList"));
+  ListBoxPresetCategoryesList->setItemDelegate(new TEffectsCategoryDelegate(*this, ListBoxPresetCategoryesList));
+  ListBoxPresetCategoryesList->setMouseTracking(true);
+  ListBoxPresetCategoryesList->viewport()->installEventFilter(this);
+  ListBoxPresetCategoryesList->setFixedWidth(static_cast<int>(std::lround(155 * ScreenScale)));
+  connect(ListBoxPresetCategoryesList, &QListWidget::itemClicked, this, [this] { ListBoxPresetCategoryesListClick(); });
+  row->addWidget(ListBoxPresetCategoryesList);
+
+  auto* right = EffectsPanel(preview, "PanelPresetEffects");
+  auto* rightBox = new QVBoxLayout(right);
+  rightBox->setContentsMargins(0, 0, 0, 0);
+  rightBox->setSpacing(4);
+  PanelHintEffetcs = new QLabel(QStringLiteral("Выберите эффект и перетащите его на клип."), right);
+  PanelHintEffetcs->setObjectName(QStringLiteral("PageHint"));
+  rightBox->addWidget(PanelHintEffetcs);
+  BrowserImages = new TImageEnMView(right);
+  BrowserImages->setObjectName(QStringLiteral("BrowserImages"));
+  BrowserImages->SetThumbWidth(120);
+  BrowserImages->SetThumbHeight(90);
+  BrowserImages->SetHorizBorder(6);
+  BrowserImages->SetVertBorder(6);
+  BrowserImages->SetShowText(true);
+  BrowserImages->SetSelectionWidth(2);
+  BrowserImages->SetEnableSoftShadow(false);
+  BrowserImages->SetEnableMultiSelect(false);
+  BrowserImages->SetBackground(0x261F1B);
+  BrowserImages->SetThumbnailsBackground(0x362C27);
+  BrowserImages->SetSelectionColor(0xF2A84A);
+  BrowserImages->OnImageSelect = [this](TObject*, int32_t I) { BrowserImagesImageSelect(I); };
+  BrowserImages->OnDblClick = [this](TObject*) { BrowserImagesDblClick(); };
+  BrowserImages->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
+    BrowserImagesMouseDown(X, Y);
+  };
+  BrowserImages->OnMouseMove = [this](TObject*, TShiftState Shift, int32_t X, int32_t Y) {
+    BrowserImagesMouseMove(X, Y, Shift.testFlag(ssLeft));
+  };
+  BrowserImages->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
+    BrowserImagesMouseUp(X, Y);
+  };
+  BrowserImages->OnImageDraw2 = [this](TObject*, int32_t I, int32_t, int32_t, const TRect& R, QPainter& P) {
+    // The waiting mark of a cell not rendered yet, and the "new" marker of a new preset.
+    if (I < 0 || I >= BrowserImages->ImageCount()) return;
+    if (BrowserImages->ImageTag(I) != 2) {
+      P.setPen(Qt::NoPen);
+      P.setBrush(QColor(255, 255, 255, 150));
+      P.drawEllipse(QRect(R.Left + 8, R.Top + 8, 12, 12));
+    }
+    const QString key = QFileInfo(BrowserImages->ImageFileName(I)).completeBaseName();
+    if (ActionsNewEffects && ActionsNewEffects->IsNewEffects(key)) DrawNewMarker(P, QRect(R.Right - 30, R.Top + 2, 28, 13));
+  };
+  rightBox->addWidget(BrowserImages, 1);
+  LabelMyEffectInfo = new QLabel(
+      QStringLiteral("Для создания своих эффектов нажмите кнопку «Настройки эффекта» внизу этого окна."), right);
+  LabelMyEffectInfo->setObjectName(QStringLiteral("PageHint"));
+  LabelMyEffectInfo->setWordWrap(true);
+  LabelMyEffectInfo->hide();
+  rightBox->addWidget(LabelMyEffectInfo);
+
+  auto* bottom = EffectsPanel(right, "PanelEffectBottom");
+  auto* bottomBox = new QHBoxLayout(bottom);
+  bottomBox->setContentsMargins(0, 0, 0, 0);
+  bottomBox->addStretch(1);
+  auto* caption = new QLabel(QStringLiteral("Сила:"), bottom);
+  caption->setObjectName(QStringLiteral("LabelPresetCaptionVal"));
+  bottomBox->addWidget(caption);
+  PosBarPresetVal = new TPosbar(bottom);
+  PosBarPresetVal->setObjectName(QStringLiteral("PosBarPresetVal"));
+  PosBarPresetVal->SetStyle(pbsGauge);
+  PosBarPresetVal->SetMin(0);
+  PosBarPresetVal->SetMax(100);
+  PosBarPresetVal->SetPosition(100);
+  PosBarPresetVal->setFixedSize(150, 20);
+  PosBarPresetVal->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosBegin(P); };
+  PosBarPresetVal->OnChangePosMoving = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosMoving(P); };
+  PosBarPresetVal->OnChangePosEnd = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosEnd(P); };
+  PosBarPresetVal->installEventFilter(this);
+  bottomBox->addWidget(PosBarPresetVal);
+  LabelPresetVal = new QLabel(QStringLiteral("100%"), bottom);
+  LabelPresetVal->setObjectName(QStringLiteral("LabelPresetVal"));
+  LabelPresetVal->setMinimumWidth(36);
+  bottomBox->addWidget(LabelPresetVal);
+  rightBox->addWidget(bottom);
+  row->addWidget(right, 1);
+  pageBox->addWidget(preview, 1);
+
+  auto makeTimer = [this](int32_t Interval, std::function<void()> Run) {
+    TTimer* t = new TTimer(this);
+    t->SetEnabled(false);
+    t->SetInterval(Interval);
+    t->OnTimer = [Run = std::move(Run)](TObject*) { Run(); };
+    return t;
+  };
+  TimerEffectPreview = makeTimer(100, [this] { TimerEffectPreviewTimer(); });
+  TimerEffectPreviewUpdate = makeTimer(50, [this] { TimerEffectPreviewUpdateTimer(); });
+  TimerCallEffects = makeTimer(200, [this] { TimerCallEffectsTimer(); });
+}
+
+// ---- The chain and the selection ----
+
+void TMainForm::LoadManagerEffect() {
+  if (!ManagerEffects || !TimeLineEx) return;
+  TTimeLineEx* T = TimeLineEx;
+  TVideoEffectsManager& M = *ManagerEffects;
+  const int32_t C = T->IsSelect();
+  if (C == 0 && T->IsVideoLayersSelect() == 0) {
+    M.ClearEffects();
+    M.SetFrameIndex(-1);
+  } else if (OverlayVideoSelected(T)) {
+    if (C > 0) T->DeselectAll(-1);
+    LoadOverlayChain(M, T);
+  } else if (TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr) {
+    const int32_t K = T->FrameIndex();
+    if (slot->IndexVideo() == K && K >= 0 && slot->EffectsManager()) {
+      std::lock_guard<std::recursive_mutex> lock(slot->EffectsManager()->CS());
+      M.CopyFrom(slot->EffectsManager());
+      M.SetFrameIndex(K);
+    } else if (TVideoItem* item = ClipItemAt(T, K)) {
+      M.LoadFromString(item->EffectsData, true, false);
+      M.SetFrameIndex(K);
+    }
+  } else {
+    M.ClearEffects();
+    M.SetFrameIndex(-1);
+    if (TVideoItem* item = ClipItemAt(T, T->FrameIndex())) {
+      M.LoadFromString(item->EffectsData, true, false);
+      M.SetFrameIndex(T->FrameIndex());
+    }
+  }
+  if (ActivePageIndex() == EffectsPageIndex && !(FFPlayers && FFPlayers->Playing())) UpdateEffPage();
+}
+
+void TMainForm::ManagerEffectsInvalidate() {
+  if (!ManagerEffects || !TimeLineEx) return;
+  TTimeLineEx* T = TimeLineEx;
+  TVideoEffectsManager& M = *ManagerEffects;
+  if (T->IsSelect() == 0 && T->IsVideoLayersSelect() == 0) {
+    M.ClearEffects();
+    M.SetFrameIndex(-1);
+  } else if (!OverlayVideoSelected(T)) {
+    TVideoItem* item = ClipItemAt(T, T->FrameIndex());
+    if (item && !item->EffectsData.trimmed().isEmpty()) {
+      M.LoadFromString(item->EffectsData, true, false);
+      M.SetAngleRotate(item->GetAngleRotate());
+    } else {
+      M.ClearEffects();
+    }
+    M.SetFrameIndex(T->FrameIndex());
+  } else {
+    LoadOverlayChain(M, T);
+  }
+  ShowEffectsStrength();
+}
+
+void TMainForm::UpdateEffPage() {
+  if (!ManagerEffects || !TimeLineEx) return;
+  TTimeLineEx* T = TimeLineEx;
+  TVideoEffectsManager& M = *ManagerEffects;
+  if (ActivePageIndex() == EffectsPageIndex && (!PanelContainerOptions || PanelContainerOptions->isHidden())) {
+    ListBoxPresetCategoryesListClick();
+    if (BrowserImages && QApplication::focusWidget() != BrowserImages) BrowserImages->setFocus();
+  }
+  if (!OverlayVideoSelected(T)) {
+    TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr;
+    if (T->FrameIndex() < 0 && slot && slot->IndexVideo() >= 0 && slot->IndexVideo() < T->FrameList().Count()) {
+      T->SetFrameIndex(slot->IndexVideo());
+      T->DeselectLayers(-1);
+      T->DeselectTracks();
+      T->SelectFrame(T->FrameIndex(), false, true);
+    }
+    if (T->FrameIndex() >= 0) {
+      M.SetFrameIndex(T->FrameIndex());
+      TVideoItem* item = ClipItemAt(T, T->FrameIndex());
+      if (item && !item->EffectsData.trimmed().isEmpty())
+        M.LoadFromString(item->EffectsData, true, false);
+      else
+        M.ClearEffects();
+    }
+  } else {
+    LoadOverlayChain(M, T);
+  }
+  ShowEffectsStrength();
+}
+
+void TMainForm::SelectTimeLineFrame() {
+  if (!TimeLineEx || TimeLineEx->FrameList().Count() == 0) return;
+  const bool noneBefore = TimeLineEx->FrameIndex() < 0;
+  try {
+    UpdateEffPage();
+  } catch (...) {
+    // The page refreshes again with the next selection.
+  }
+  if (noneBefore) {
+    if (AppLog) AppLog->LogI(QStringLiteral("SelectTimeLineFrame {FIndex=-1 -> Exit}"));
+    Opens = false;
+  }
+}
+
+namespace {
+
+// The clip frame's icons by the chain: the effect icon ignores turns, flips and curves; the improve
+// icon is switched on by curves and never off here.
+void SetClipIcons(TFrame* Frame, const TVideoEffectsManager& M) {
+  if (!Frame) return;
+  bool effect = false, curves = false, rotate = false;
+  for (int32_t i = 0; i < M.ImageEffectsCount(); ++i) {
+    const TImageEffect* e = M.GetImageEffect(i);
+    if (!e || !e->Enabled) continue;
+    const QString c = e->ClassName();
+    if (c == EffClassCurves)
+      curves = true;
+    else if (c != QLatin1String("TRotateEffect") && c != QLatin1String("TFlipHEffect") &&
+             c != QLatin1String("TFlipVEffect"))
+      effect = true;
+  }
+  for (int32_t i = 0; i < M.SysEffectsCount(); ++i) {
+    const TImageEffect* e = M.GetSysEffect(i);
+    if (e && e->Enabled && dynamic_cast<const TRotateEffect*>(e)) rotate = true;
+  }
+  Frame->SetEffectIconVisible(effect);
+  if (curves) Frame->SetImproveIconVisible(true);
+  Frame->SetRotateIconVisible(rotate);
+}
+
+}  // namespace
+
+void TMainForm::SaveManagerEffect() {
+  if (!ManagerEffects || !TimeLineEx) return;
+  TTimeLineEx* T = TimeLineEx;
+  TVideoEffectsManager& M = *ManagerEffects;
+  bool locked = false;
+  // Every lock taken here is released on every way out.
+  struct TUnlock {
+    TMainForm* F;
+    bool& Locked;
+    ~TUnlock() {
+      if (!Locked) return;
+      if (F->HistoryManager) F->HistoryManager->Unlock();
+      F->UndoRedoTestEnable();
+    }
+  } unlock{this, locked};
+  auto snapshot = [&](THistorySPRecordType Kind) {
+    if (!HistoryManager || HistoryManager->Locked()) return;
+    HistoryManager->AddRecord(Kind);
+    HistoryManager->Lock();
+    locked = true;
+  };
+  if (OverlayVideoSelected(T)) {
+    TVideoLayerTrack* track = VideoLayerTrackAt(T, T->VideoLayerIndex());
+    if (!track || !track->GetPlxLayerFromIndex(0) || M.FrameIndex() != -1) return;
+    const QString text = M.SaveToString();
+    if (text != track->EffectsData) snapshot(hssrtOnlyLayers);
+    track->EffectsData = text;
+    track->SetEffectIconVisible(!M.IsImageEffectsActive().Empty());
+    if (TimerEffectPreview) TimerEffectPreview->SetEnabled(false);
+    if (PlxUpdateVisibleLayerTherad) PlxUpdateVisibleLayerTherad->RequestCurrentLevel();
+  } else {
+    TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr;
+    if (T->FrameIndex() < 0 && slot && slot->IndexVideo() >= 0 && slot->IndexVideo() < T->FrameList().Count()) {
+      T->DeselectLayers(-1);
+      T->DeselectTracks();
+      T->SetFrameIndex(slot->IndexVideo());
+      T->SelectFrame(T->FrameIndex(), false, true);
+    }
+    const int32_t K = M.FrameIndex();
+    if (K < 0 || K >= T->FrameList().Count()) return;
+    TFrame* frame = T->FrameList().GetFrame(K);
+    if (TVideoItem* item = frame ? frame->DataPointer : nullptr) {
+      const QString text = M.SaveToString();
+      if (text != item->EffectsData) {
+        snapshot(thssrtStandard);
+        item->EffectsData = text;
+      }
+      SetClipIcons(frame, M);
+    }
+    if (T->FrameIndex() < 0) return;
+    if (ActivePageIndex() == EffectsPageIndex) {
+      T->SelectFrame(T->FrameIndex(), false, false);
+      TVideoItem* current = ClipItemAt(T, T->FrameIndex());
+      if (!current) return;
+      if (M.FrameIndex() != T->FrameIndex()) LoadManagerEffect();
+      if (slot && slot->IndexVideo() == T->FrameIndex() && slot->EffectsManager()) {
+        std::lock_guard<std::recursive_mutex> lock(slot->EffectsManager()->CS());
+        slot->EffectsManager()->CopyFrom(&M);
+      }
+      SetClipIcons(T->FrameList().GetFrame(T->FrameIndex()), M);
+    }
+  }
+  HintPanelsUpdate();
+  if (TimeLineEx) TimeLineEx->update();
+}
+
+void TMainForm::UpdateTransparentEffectsInVideoLayer() {
+  if (!ManagerEffects || !TimeLineEx || !OverlayVideoSelected(TimeLineEx)) return;
+  TVideoLayerTrack* track = VideoLayerTrackAt(TimeLineEx, TimeLineEx->VideoLayerIndex());
+  if (!track || ManagerEffects->FrameIndex() >= 0) return;
+  track->EffectsData = ManagerEffects->SaveToString();
+  track->SetEffectIconVisible(!ManagerEffects->IsImageEffectsActive().Empty());
+  if (TPlxLayer* layer = track->GetPlxLayerFromIndex(0); layer && fPlayerVideoLayers)
+    if (TVideoLayerContext* ctx = fPlayerVideoLayers->GetContextForLayer(layer); ctx && ctx->EffectsManager()) {
+      if (TimerEffectPreview) TimerEffectPreview->Tag = 1;
+      {
+        std::lock_guard<std::recursive_mutex> lock(ctx->EffectsManager()->CS());
+        ctx->EffectsManager()->SetAlpha(static_cast<int32_t>(PosBarPresetVal ? PosBarPresetVal->Position() : 100));
+      }
+      if (AppLog) AppLog->LogI(QStringLiteral("TMainForm.UpdateTransparentEffectsInVideoLayer -> VideoLayerContext.UpdatePreview"));
+      ctx->UpdatePreview();
+      if (AppLog) AppLog->LogI(QStringLiteral("TMainForm.UpdateTransparentEffectsInVideoLayer <- VideoLayerContext.UpdatePreview"));
+      if (TimerEffectPreview) TimerEffectPreview->Tag = 0;
+    }
+  if (Editor) Editor->Modified = true;
+}
+
+void TMainForm::PageControlEffectUseChange() {
+  // Only the gallery exists yet: the page shows it and the grid takes the focus.
+  if (ActivePageIndex() != EffectsPageIndex || !BrowserImages) return;
+  if (QApplication::focusWidget() != BrowserImages) BrowserImages->setFocus();
+}
+
+void TMainForm::AddCurSynchrToArray(bool Forced) {
+  if (TimeLineEx && TimeLineEx->FrameIndex() >= 0) ThumbnailQueueAddUnique(TimeLineEx->FrameIndex(), Forced);
+}
+
+// ---- Opening the page ----
+
+void TMainForm::ButtonEffectsClick() {
+  if (QWidget* work = findChild<QWidget*>(QStringLiteral("PanelWorkMain"))) work->show();
+  if (PanelContainerOptions) PanelContainerOptions->hide();
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  if (TimeLineEx && TimeLineEx->FrameList().Count() > 0) {
+    SetActivePageIndex(EffectsPageIndex);
+    PreviewEffectsParams.Index = -1;
+    PageControlEffectUseChange();
+    PageControlChange();
+    if (PanelEffects) PanelEffects->update();
+    return;
+  }
+  MoveNotch(EffectsPageIndex);
+  PanelToolsRefrButtons(EffectsPageIndex);
+  MsgBox(QStringLiteral("Пожалуйста, добавьте слайды, видео или фотографии в проект.") + QStringLiteral("\n   "),
+         MB_ICONINFORMATION);
+  MoveNotch(ActivePageIndex());
+  PanelToolsRefrButtons(ActivePageIndex());
+}
+
+void TMainForm::MenuItemVideoEffectClick(QAction*) { ButtonEffectsClick(); }
+
+void TMainForm::TimerCallEffectsTimer() {
+  if (TimerCallEffects) TimerCallEffects->SetEnabled(false);
+  ButtonEffectsClick();
+}
+
+// ---- The strength bar ----
+
+// An overlay video's strength: with active effects stored and shown at once, else the live preview
+// of the selected preset at that strength.
+void TMainForm::StrengthOnOverlay(int32_t P, bool Active) {
+  if (Active) {
+    ManagerEffects->SetAlpha(P);
+    UpdateTransparentEffectsInVideoLayer();
+  } else {
+    BrowserImagesImageSelect(-1);
+  }
+}
+
+// A clip's strength into the page's chain and the main slot's.
+void TMainForm::StrengthOnSlot(TPlayerContext& Slot, int32_t P) {
+  ManagerEffects->SetAlpha(P);
+  if (TVideoEffectsManager* chain = Slot.EffectsManager()) {
+    std::lock_guard<std::recursive_mutex> lock(chain->CS());
+    chain->SetAlpha(P);
+  }
+  if (Editor) Editor->Modified = true;
+}
+
+void TMainForm::PosBarPresetValChangePosBegin(int64_t NewPosition) {
+  if (!ManagerEffects || !TimeLineEx) return;
+  FStrengthDrag = true;
+  const int32_t P = static_cast<int32_t>(NewPosition);
+  const bool active = !ManagerEffects->IsImageEffectsActive().Empty();
+  if (HistoryManager && !HistoryManager->Locked()) {
+    HistoryManager->AddRecord(OverlayVideoSelected(TimeLineEx) ? hssrtOnlyLayers : thssrtStandard);
+    HistoryManager->Lock();
+    UndoRedoTestEnable();
+  }
+  if (OverlayVideoSelected(TimeLineEx)) {
+    StrengthOnOverlay(P, active);
+    return;
+  }
+  TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr;
+  if (slot && active && slot->EffectThread() && !FStrengthPausedSlot) {
+    slot->EffectThread()->Pause_();
+    FStrengthPausedSlot = true;
+  }
+}
+
+void TMainForm::PosBarPresetValChangePosMoving(int64_t NewPosition) {
+  if (!ManagerEffects || !TimeLineEx) return;
+  const int32_t P = static_cast<int32_t>(NewPosition);
+  if (LabelPresetVal) LabelPresetVal->setText(QStringLiteral("%1%").arg(P));
+  const bool active = !ManagerEffects->IsImageEffectsActive().Empty();
+  if (OverlayVideoSelected(TimeLineEx)) {
+    StrengthOnOverlay(P, active);
+    return;
+  }
+  TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr;
+  if (!slot) return;
+  if (active) {
+    StrengthOnSlot(*slot, P);
+    if (!FFPlayers->Playing()) {
+      slot->ResetProcessedFlags();
+      FUpdatePosition = true;
+    }
+  } else {
+    BrowserImagesImageSelect(-1);
+  }
+}
+
+void TMainForm::EndStrengthDrag() {
+  FStrengthDrag = false;
+  if (FStrengthPausedSlot) {
+    FStrengthPausedSlot = false;
+    if (TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr)
+      if (slot->EffectThread()) slot->EffectThread()->Resume_();
+  }
+}
+
+void TMainForm::PosBarPresetValChangePosEnd(int64_t NewPosition) {
+  // The history opened at Begin is closed and the paused effects thread resumed on every path.
+  struct TEnd {
+    TMainForm* F;
+    ~TEnd() {
+      if (F->HistoryManager && F->HistoryManager->Locked()) F->HistoryManager->Unlock();
+      F->UndoRedoTestEnable();
+      F->EndStrengthDrag();
+    }
+  } end{this};
+  if (!ManagerEffects || !TimeLineEx) return;
+  const int32_t P = static_cast<int32_t>(NewPosition);
+  const bool active = !ManagerEffects->IsImageEffectsActive().Empty();
+  if (OverlayVideoSelected(TimeLineEx)) {
+    if (LabelPresetVal) LabelPresetVal->setText(QStringLiteral("%1%").arg(P));
+    StrengthOnOverlay(P, active);
+    return;
+  }
+  TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr;
+  if ((TimerLoadVideo && TimerLoadVideo->Tag == 1) || !slot) return;
+  if (LabelPresetVal) LabelPresetVal->setText(QStringLiteral("%1%").arg(P));
+  if (active) {
+    StrengthOnSlot(*slot, P);
+    SaveManagerEffect();
+    if (!FFPlayers->Playing()) {
+      slot->ResetProcessedFlags();
+      FUpdatePosition = true;
+    }
+    AddCurSynchrToArray(true);
+  } else {
+    BrowserImagesImageSelect(-1);
+  }
+}
+
+void TMainForm::EffectsEventFilter(QObject* Watched, QEvent* Event) {
+  if (!PanelEffects) return;
+  if (Watched == PosBarPresetVal && FStrengthDrag &&
+      (Event->type() == QEvent::FocusOut || Event->type() == QEvent::Hide || Event->type() == QEvent::UngrabMouse))
+    // No release will come: the drag ends here.
+    PosBarPresetValChangePosEnd(PosBarPresetVal->Position());
+  if (ListBoxPresetCategoryesList && Watched == ListBoxPresetCategoryesList->viewport()) {
+    QListWidget* list = ListBoxPresetCategoryesList;
+    if (Event->type() == QEvent::MouseMove) {
+      const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
+      const int32_t row = list->indexAt(p).row();
+      if (row >= 0) {
+        const QString name = EffectsCategoryName(row);
+        const bool isNew = ActionsNewCtgEffects && ActionsNewCtgEffects->IsNewCtg(list->item(row)->text());
+        const int need = list->fontMetrics().horizontalAdvance(name) + (isNew ? 28 + 48 : 43);
+        list->setToolTip(list->width() < need ? name : QString());
+      }
+      if (row != FListCtgEffectsIndexMouse) {
+        FListCtgEffectsIndexMouse = row;
+        list->viewport()->setCursor(row >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
+        list->viewport()->update();
+      }
+    } else if (Event->type() == QEvent::Leave) {
+      list->viewport()->setCursor(Qt::ArrowCursor);
+      if (FListCtgEffectsIndexMouse >= 0) {
+        FListCtgEffectsIndexMouse = -1;
+        list->viewport()->update();
+      }
+    }
+  }
+}
+
+// ---- Leaving the live preview ----
+
+void TMainForm::ResetEfectPreview() {
+  if (!FEfectPreview) return;
+  FEfectPreview = false;
+  if (!FFPlayers || FFPlayers->Playing()) return;
+  TPlayerContext* slot = FFPlayers->MainPlayerContext();
+  if (!slot) return;
+  slot->ResetProcessedFlags();
+  FUpdatePosition = true;
+  if (TimerView) TimerView->SetEnabled(true);
+  TimerViewTimer();
+}
+
+void TMainForm::EffectsPreviewReset(TEffectsResetFollow Follow) {
+  const bool effectsShown = ActivePageIndex() == EffectsPageIndex;
+  const bool optionsHidden = !PanelContainerOptions || !PanelContainerOptions->isVisible();
+  const bool playing = FFPlayers && FFPlayers->Playing();
+  if (!effectsShown || !optionsHidden || playing) return;
+  PreviewEffectsParams.Index = -1;
+  {
+    std::lock_guard<std::recursive_mutex> lock(CS_CurPrewUpdater);
+    if (CurPrewUpdater && !CurPrewUpdater->Finished()) {
+      CurPrewUpdater->FIndex = -1;
+      if (Follow == erBreak) CurPrewUpdater->BreakCurUpdate();
+    }
+  }
+  if (Follow == erStartTimer && TimerEffectPreviewUpdate) {
+    TimerEffectPreviewUpdate->SetEnabled(false);
+    TimerEffectPreviewUpdate->SetEnabled(true);
+  }
+}

@@ -1,0 +1,336 @@
+// The effects page in the main window on a generated project: the shipped catalogue in the category
+// list and the grid, every thumbnail rendered, a preset applied by double click and by a drop on the
+// clip lane as one undo step, the strength drag's pause of the effect thread, the two resets of the
+// live preview and the thumbnails, and the empty project's notice.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+
+#include "Main.h"
+#include "Units/effects/EffectsPresetPreviewGen.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "foundation/VlmMessageDialog.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "support/MainWindowSupport.h"
+#include "support/ModalSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+// Waits on the event loop for Done (a hang is the watchdog's).
+template <class F>
+bool WaitUntil(F Done) {
+  for (;;) {
+    if (Done()) return true;
+    QApplication::processEvents(QEventLoop::AllEvents, 20);
+    QTest::qWait(5);
+  }
+}
+
+class MainEffects : public ::testing::Test {
+public:
+  static TProjectShape Shape() {
+    TProjectShape S = TProjectShape::Small();
+    S.Clips = 4;
+    S.OverlayTracks = 2;
+    return S;
+  }
+  static QString ProjectFile() {
+    static const QString File =
+        GenerateProjectFile(TestRootDir() + QStringLiteral("maineffects/"), Shape(), QStringLiteral("fx.prjnsp"));
+    return File;
+  }
+  void SetUp() override {
+    ProgramClosing = false;
+    const QString File = ProjectFile();
+    ASSERT_FALSE(File.isEmpty());
+    W = std::make_unique<TMainForm>();
+    W->resize(1200, 800);
+    W->show();
+    QTimer Finder;
+    Finder.setInterval(5);
+    QObject::connect(&Finder, &QTimer::timeout, [&] {
+      if (auto* Box = qobject_cast<TMessageForm*>(QApplication::activeModalWidget())) Box->done(-99);
+    });
+    Finder.start();
+    OpenSharedProject(*W, File);
+    ASSERT_EQ(W->Editor->Count(), Shape().Clips);
+    W->HistoryManager->Clear();
+    W->UndoRedoTestEnable();
+  }
+  void TearDown() override {
+    W.reset();
+    ProgramClosing = false;
+  }
+  TTimeLineEx& TL() { return *W->TimeLineEx; }
+  void SelectClip(int32_t Index) {
+    TL().DeselectAll(-1);
+    TL().SetFrameIndex(Index);
+    for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
+  }
+  // Opens the page on category Category and waits until every cell is rendered.
+  void OpenPage(int32_t Category) {
+    W->ButtonEffectsClick();
+    W->ListBoxPresetCategoryesList->setCurrentRow(Category);
+    W->ListBoxPresetCategoryesListClick();
+    WaitAllRendered();
+  }
+  // Waits until no thumbnail request is pending and every cell of the pass shows its picture.
+  void WaitAllRendered() {
+    TImageEnMView& B = *W->BrowserImages;
+    ASSERT_TRUE(WaitUntil([&] {
+      if (B.ImageCount() == 0 || W->TimerEffectPreviewUpdate->Enabled() || W->PreviewEffectsParams.Index < 0)
+        return false;
+      for (int32_t i = 0; i < B.ImageCount(); ++i)
+        if (B.ImageTag(i) != 2) return false;
+      return true;
+    }));
+  }
+  std::unique_ptr<TMainForm> W;
+};
+
+// The page opened from its button and from the "Видео" menu command shows the shipped categories
+// by their names with icons, and every cell of a category reaches its rendered picture: the
+// cells of different presets differ, and each cell is the preset's own rendering of the source frame.
+TEST_F(MainEffects, PageShowsTheCatalogueAndRendersEveryCell) {
+  TWatchdog Watchdog;
+  SelectClip(1);
+  W->MenuItemVideoEffectClick(nullptr);
+  EXPECT_EQ(W->ActivePageIndex(), 4);
+  ASSERT_NE(W->PanelEffects, nullptr);
+  EXPECT_TRUE(W->PanelEffects->isVisible());
+  QListWidget& L = *W->ListBoxPresetCategoryesList;
+  ASSERT_GE(L.count(), 3);
+  EXPECT_EQ(L.item(L.count() - 1)->text(), QStringLiteral("UserEffects"));
+  EXPECT_EQ(W->EffectsCategoryName(0), QStringLiteral("Избранное"));
+  EXPECT_EQ(W->EffectsCategoryName(L.count() - 1), QStringLiteral("Мои эффекты"));
+  EXPECT_EQ(W->TxtMyEffectsCaption, QStringLiteral("Мои эффекты"));
+  EXPECT_GE(W->Bitmap32ListCtgEffects.size(), static_cast<size_t>(3 * L.count()));
+  for (const QImage& Icon : W->Bitmap32ListCtgEffects) EXPECT_TRUE(Icon.width() <= 21 && Icon.height() <= 21);
+
+  for (int32_t Category : {0, 1, 2}) {
+    SCOPED_TRACE(Category);
+    OpenPage(Category);
+    TImageEnMView& B = *W->BrowserImages;
+    ASSERT_GE(B.ImageCount(), 4);
+    // Every cell has its preset's name, and the cells differ from one another.
+    for (int32_t i = 0; i < B.ImageCount(); ++i) {
+      const QString Key = QFileInfo(B.ImageFileName(i)).completeBaseName();
+      EXPECT_NE(B.ImageBottomText(i), Key) << Key.toStdString();
+      for (int32_t j = i + 1; j < B.ImageCount(); ++j) EXPECT_NE(B.Thumbnail(i), B.Thumbnail(j)) << i << " " << j;
+    }
+  }
+  // The favourites begin with the pinned pair.
+  OpenPage(0);
+  EXPECT_EQ(QFileInfo(W->BrowserImages->ImageFileName(0)).completeBaseName().left(8), QStringLiteral("83002952"));
+  EXPECT_EQ(QFileInfo(W->BrowserImages->ImageFileName(1)).completeBaseName().left(8), QStringLiteral("83002952"));
+}
+
+// Selecting the same clip again with every cell done renders nothing; another clip renders all again.
+TEST_F(MainEffects, SameClipRendersNothingAnotherRendersAll) {
+  TWatchdog Watchdog;
+  SelectClip(0);
+  OpenPage(1);
+  ASSERT_NE(W->CurPrewUpdater, nullptr);
+  const int32_t Renders = W->CurPrewUpdater->RenderCount.load();
+  W->TimerEffectPreviewUpdateTimer();
+  QTest::qWait(50);
+  QApplication::processEvents();
+  EXPECT_EQ(W->CurPrewUpdater->RenderCount.load(), Renders);
+  SelectClip(2);
+  W->ManagerEffectsInvalidate();
+  W->TimerEffectPreviewUpdateTimer();
+  WaitAllRendered();
+  EXPECT_EQ(W->CurPrewUpdater->RenderCount.load(), Renders + W->BrowserImages->ImageCount());
+}
+
+// A double click and a drop on the clip lane each apply the selected preset as one undo step that
+// undo and redo reverse; the clip keeps its rotation; the same preset again adds no step.
+TEST_F(MainEffects, ApplyByDoubleClickAndDropIsOneUndoStep) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  SelectClip(1);
+  TImageEnMView& B = *W->BrowserImages;
+  B.SetSelectedImage(2);
+  TVideoItem* Item = TL().FrameList().GetFrame(1)->DataPointer;
+  const int32_t Angle = Item->GetAngleRotate();
+  const QStringList A = ProjectModel(*W->Editor);
+  const int32_t Steps = W->HistoryManager->Count();
+  W->BrowserImagesDblClick();
+  const QStringList Bm = ProjectModel(*W->Editor);
+  EXPECT_NE(A, Bm);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_TRUE(B.isEnabled());
+  EXPECT_EQ(Item->GetAngleRotate(), Angle);
+  EXPECT_TRUE(TL().FrameList().GetFrame(1)->IconsVisible[iiEffect]);
+  TVideoEffectsManager Chain;
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_EQ(Chain.PresetIndex, 2);
+  EXPECT_EQ(Chain.CategoryIndex, 1);
+  // Once more: the same text, no new step.
+  W->BrowserImagesDblClick();
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, A));
+  W->SpeedButtonRedoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Bm));
+
+  // A drag of another preset onto clip 3 on the clip lane.
+  TTimeLineLayerSlides* Lane = TL().TimeLineBlock->LayerSlides.get();
+  ASSERT_NE(Lane, nullptr);
+  QPoint Target(-1, -1);
+  for (int32_t y = 0; y < TL().height() && Target.x() < 0; y += 4)
+    for (int32_t x = 0; x < TL().width() && Target.x() < 0; x += 4) {
+      const THitTestInfoSlide Hit = Lane->HitTestClient(TPoint(x, y), -1);
+      if (Hit.IsSlide && Hit.SlideIndex == 3) Target = QPoint(x, y);
+    }
+  ASSERT_GE(Target.x(), 0);
+  const QString Before3 = TL().FrameList().GetFrame(3)->DataPointer->EffectsData;
+  W->HistoryManager->Clear();
+  const int32_t Steps2 = W->HistoryManager->Count();
+  B.SetSelectedImage(0);
+  const QPoint Start(B.ImageX(0) + 20, B.ImageY(0) + 20);
+  W->BrowserImagesMouseDown(Start.x(), Start.y());
+  W->BrowserImagesMouseMove(Start.x() + 30, Start.y() + 30, true);
+  const QPoint Drop = B.viewport()->mapFromGlobal(TL().mapToGlobal(Target));
+  W->BrowserImagesMouseUp(Drop.x(), Drop.y());
+  EXPECT_NE(TL().FrameList().GetFrame(3)->DataPointer->EffectsData, Before3);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps2 + 1);
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(TL().FrameList().GetFrame(3)->DataPointer->EffectsData, Before3);
+}
+
+// A preset file that cannot be read keeps its cell's placeholder and, applied, changes nothing.
+TEST_F(MainEffects, BrokenPresetChangesNothing) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  SelectClip(1);
+  TImageEnMView& B = *W->BrowserImages;
+  const QString Broken = TestRootDir() + QStringLiteral("maineffects/broken.eff");
+  {
+    QFile F(Broken);
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("not a preset container");
+  }
+  B.SetImageFileName(0, Broken);
+  B.SetSelectedImage(0);
+  const QStringList A = ProjectModel(*W->Editor);
+  const int32_t Steps = W->HistoryManager->Count();
+  W->BrowserImagesDblClick();
+  EXPECT_TRUE(SameProject(*W->Editor, A));
+  EXPECT_EQ(W->HistoryManager->Count(), Steps);
+  EXPECT_TRUE(B.isEnabled());
+}
+
+// A strength drag pauses the main slot's effects thread; its end resumes it on every path: while the
+// loader runs, and when no release comes because the bar lost the focus.
+TEST_F(MainEffects, StrengthDragResumesTheEffectThread) {
+  TWatchdog Watchdog;
+  SelectClip(0);
+  OpenPage(1);
+  W->BrowserImages->SetSelectedImage(0);
+  W->BrowserImagesDblClick();
+  ASSERT_FALSE(W->ManagerEffects->IsImageEffectsActive().Empty());
+  TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+  ASSERT_NE(Slot, nullptr);
+  ASSERT_NE(Slot->EffectThread(), nullptr);
+  struct TCase {
+    const char* Name;
+    std::function<void(MainEffects&)> End;
+  };
+  const std::vector<TCase> Cases{
+      {"end while the loader runs",
+       [](MainEffects& T) {
+         T.W->TimerLoadVideo->Tag = 1;
+         T.W->PosBarPresetValChangePosEnd(40);
+         T.W->TimerLoadVideo->Tag = 0;
+       }},
+      {"focus lost mid-drag",
+       [](MainEffects& T) {
+         QFocusEvent Out(QEvent::FocusOut);
+         QApplication::sendEvent(T.W->PosBarPresetVal, &Out);
+       }},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const int32_t Steps = W->HistoryManager->Count();
+    W->PosBarPresetValChangePosBegin(100);
+    EXPECT_TRUE(W->FStrengthPausedSlot);
+    C.End(*this);
+    EXPECT_FALSE(W->FStrengthPausedSlot);
+    EXPECT_FALSE(W->FStrengthDrag);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_LE(W->HistoryManager->Count(), Steps + 1);
+  }
+}
+
+// After a live preview, undo, play and a page change each restore the stored look (the preview flag
+// cleared); a trim, a layer selection and a move on the page forget the thumbnails' frame.
+TEST_F(MainEffects, LivePreviewAndThumbnailResetsApart) {
+  TWatchdog Watchdog;
+  SelectClip(0);
+  OpenPage(1);
+  struct TCase {
+    const char* Name;
+    std::function<void(MainEffects&)> Run;
+  };
+  const std::vector<TCase> Leaves{
+      {"page change", [](MainEffects& T) { T.W->ButtonImportFilesClick(); }},
+      {"undo",
+       [](MainEffects& T) {
+         T.W->BrowserImagesDblClick();
+         T.W->SpeedButtonUndoClick();
+       }},
+  };
+  for (const TCase& C : Leaves) {
+    SCOPED_TRACE(C.Name);
+    W->ButtonEffectsClick();
+    W->BrowserImages->SetSelectedImage(1);
+    W->BrowserImagesImageSelect(1);
+    EXPECT_TRUE(W->FEfectPreview);
+    W->TimerEffectPreviewTimer();
+    C.Run(*this);
+    EXPECT_FALSE(W->FEfectPreview);
+  }
+  W->ButtonEffectsClick();
+  WaitAllRendered();
+  W->EffectsPreviewReset(TMainForm::erBreak);
+  EXPECT_EQ(W->PreviewEffectsParams.Index, -1);
+  EXPECT_EQ(W->CurPrewUpdater->FIndex, -1);
+  // The live-preview reset alone leaves the thumbnails' frame.
+  W->TimerEffectPreviewUpdateTimer();
+  WaitAllRendered();
+  W->FEfectPreview = true;
+  W->ResetEfectPreview();
+  EXPECT_GE(W->PreviewEffectsParams.Index, 0);
+}
+
+// On a project without clips the page does not open: the notice, and the page shown stays.
+TEST(MainEffectsEmpty, EmptyProjectShowsTheNotice) {
+  TWatchdog Watchdog;
+  ProgramClosing = false;
+  auto W = std::make_unique<TMainForm>();
+  W->show();
+  const int32_t Page = W->ActivePageIndex();
+  EXPECT_EQ(ModalWindowsDuring([&] { W->ButtonEffectsClick(); }), 1);
+  EXPECT_EQ(W->ActivePageIndex(), Page);
+  W.reset();
+}
+
+}  // namespace
