@@ -44,6 +44,7 @@
 #include <string>
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
@@ -57,6 +58,7 @@
 #include "support/TestSupport.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/ImageWidgets.h"
@@ -404,6 +406,54 @@ int main(int argc, char** argv) {
         D->CloseWithoutQuery();
       });
       window->ButtonConvertClick();
+    }
+    if (demo && !paste && !missing) {
+      // The effects page on the second clip, every thumbnail rendered.
+      window->ButtonEffectsClick();
+      window->TimeLineEx->DeselectAll(-1);
+      window->TimeLineEx->SelectFrame(1, true, false);
+      window->ManagerEffectsInvalidate();
+      window->TimerEffectPreviewUpdateTimer();
+      TImageEnMView* grid = window->BrowserImages;
+      const bool rendered = WaitUntil([&] {
+        if (grid->ImageCount() < 4 || window->TimerEffectPreviewUpdate->Enabled() || window->PreviewEffectsParams.Index < 0)
+          return false;
+        for (int32_t i = 0; i < grid->ImageCount(); ++i)
+          if (grid->ImageTag(i) != 2) return false;
+        return true;
+      }, 120);
+      if (!rendered) {
+        std::fprintf(stderr, "shot: the effects page's thumbnails were not all rendered\n");
+        ++failures;
+      }
+      const QImage fx = SettledGrab(screen, 30);
+      const QString fxFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowEffects.png"));
+      if (!fx.save(fxFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(fxFile));
+      // The category column (icons, names, the "new" marker), the differing cells with names and the
+      // strength label each show pixels of their own.
+      QListWidget* categories = window->ListBoxPresetCategoryesList;
+      const QRect cell0(grid->ImageX(0), grid->ImageY(0), grid->ThumbWidth(), grid->ThumbHeight());
+      const QRect cell1(grid->ImageX(1), grid->ImageY(1), grid->ThumbWidth(), grid->ThumbHeight());
+      const std::vector<TArea> fxAreas{
+          {"effect categories", categories->viewport(), categories->viewport()->rect(), 24},
+          {"first preset cell", grid->viewport(), cell0, 64},
+          {"second preset cell", grid->viewport(), cell1, 64},
+          {"strength label", window->LabelPresetVal, window->LabelPresetVal->rect(), 3}};
+      for (const TArea& a : fxAreas) {
+        const int colours = DistinctColours(fx, areaOf(a.Widget, a.Local), 200);
+        if (colours < a.MinColours) {
+          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+          ++failures;
+        }
+      }
+      if (fx.copy(areaOf(grid->viewport(), cell0)) == fx.copy(areaOf(grid->viewport(), cell1))) {
+        std::fprintf(stderr, "shot: the first two preset cells look the same\n");
+        ++failures;
+      }
+      failures += CheckPalette("effects page", window->PanelEffects->grab().toImage(),
+                               {RectIn(window->PanelEffects, grid)});
+      window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {
       // The player full screen: the picture spreads over the screen's width, the timeline is gone.
