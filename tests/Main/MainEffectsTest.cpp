@@ -5,12 +5,16 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
+#include <map>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
 #include <QTimer>
 
 #include "Main.h"
+#include "MainWindowClips.h"
+#include "platform/base/Folders.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
@@ -331,6 +335,87 @@ TEST(MainEffectsEmpty, EmptyProjectShowsTheNotice) {
   EXPECT_EQ(ModalWindowsDuring([&] { W->ButtonEffectsClick(); }), 1);
   EXPECT_EQ(W->ActivePageIndex(), Page);
   W.reset();
+}
+
+
+// The display names from the name files of the user's folder and the program's premium lists: a
+// "russian" section or plain lines, "NamesExt.dat" appending, premium lines with "#" anywhere left
+// out, "UserEffects" renaming the user's category; then the grid's order by those names.
+TEST(MainEffectsNames, NameFilesAndOrder) {
+  TWatchdog Watchdog;
+  ProgramClosing = false;
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  const QString User = GetUserAppDataDir();
+  const QString Presets = TVideoEffectsManager::PresetsFolder() + QLatin1Char('/');
+  // The files touched are put back afterwards.
+  std::map<QString, QByteArray> Saved;
+  const QStringList Touched{User + "CtgNames.dat", User + "Names.dat", User + "NamesExt.dat", User + "UserNames.dat",
+                            Presets + "PremiumNames.dat"};
+  for (const QString& File : Touched) {
+    QFile Fl(File);
+    Saved[File] = Fl.open(QIODevice::ReadOnly) ? Fl.readAll() : QByteArray("\x01missing");
+  }
+  auto Write = [](const QString& File, const QByteArray& Text) {
+    QFile Fl(File);
+    ASSERT_TRUE(Fl.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    Fl.write(Text);
+  };
+  Write(User + "CtgNames.dat", "01_Color=Plain colour\nUserEffects=Mine\n");  // no section: plain lines
+  Write(User + "Names.dat", "[russian]\nb_key=Бета\na_key=Альфа 10\nc_key=Альфа 9\nblank=   \n");
+  Write(User + "NamesExt.dat", "[russian]\nup_key=<..>\n");
+  Write(User + "UserNames.dat", "a_key=Zed\n");
+  Write(Presets + "PremiumNames.dat", "p_key=Премиум\nq_key=Некий #1\n#r_key=x\n");
+  F.ReloadAssociateNamesList();
+  struct TName {
+    const char* Key;
+    const char16_t* Expected;
+    bool NamesFirst;
+  };
+  for (const TName& C : {TName{"b_key", u"Бета", false}, TName{"a_key", u"Zed", false}, TName{"a_key", u"Альфа 10", true},
+                         TName{"up_key", u"<..>", false}, TName{"p_key", u"Премиум", false},
+                         TName{"q_key", u"q_key", false}, TName{"blank", u"blank", false}}) {
+    SCOPED_TRACE(C.Key);
+    EXPECT_EQ(F.EffectPresetName(QString::fromLatin1(C.Key), C.NamesFirst), QString::fromUtf16(C.Expected));
+  }
+  EXPECT_EQ(F.TxtMyEffectsCaption, QStringLiteral("Mine"));
+  F.ManagerEffects->CategoryesList = QStringList{"00_Favorites", "01_Color", "UserEffects"};
+  EXPECT_EQ(F.EffectsCategoryName(1), QStringLiteral("Plain colour"));
+  EXPECT_EQ(F.EffectsCategoryName(2), QStringLiteral("Mine"));
+  EXPECT_EQ(F.EffectsCategoryName(0), QStringLiteral("00_Favorites"));
+
+  // The order: "<..>" first, then the natural order of the names ("Альфа 9" before "Бета"); the
+  // pinned pair only in category 0.
+  TImageEnMView& B = *F.BrowserImages;
+  B.Clear();
+  for (const char* Key : {"c_key", "83002952721697171", "b_key", "up_key", "83002952530127531", "n_key"})
+    B.AppendImage(QStringLiteral("/x/%1.eff").arg(QString::fromLatin1(Key)));
+  auto Order = [&] {
+    B.Sort([&](int32_t A, int32_t C) { return F.BrowserImagesCompare(A, C); });
+    QStringList Keys;
+    for (int32_t i = 0; i < B.ImageCount(); ++i) Keys << QFileInfo(B.ImageFileName(i)).completeBaseName();
+    return Keys;
+  };
+  F.ListBoxPresetCategoryesList->clear();
+  F.ListBoxPresetCategoryesList->addItems(F.ManagerEffects->CategoryesList);
+  F.ListBoxPresetCategoryesList->setCurrentRow(0);
+  const QStringList First = Order();
+  EXPECT_EQ(First.mid(0, 2).join(','), QStringLiteral("83002952721697171,83002952530127531"));
+  // A preset without a display name has the empty name, which comes before the others.
+  EXPECT_EQ(First.mid(2), (QStringList{"up_key", "n_key", "c_key", "b_key"}));
+  F.ListBoxPresetCategoryesList->setCurrentRow(1);
+  const QStringList Other = Order();
+  EXPECT_EQ(Other.first(), QStringLiteral("up_key"));
+  EXPECT_LT(Other.indexOf("c_key"), Other.indexOf("b_key"));
+
+  for (const auto& [File, Bytes] : Saved) {
+    if (Bytes == QByteArray("\x01missing")) {
+      QFile::remove(File);
+      continue;
+    }
+    QFile Fl(File);
+    if (Fl.open(QIODevice::WriteOnly | QIODevice::Truncate)) Fl.write(Bytes);
+  }
 }
 
 }  // namespace
