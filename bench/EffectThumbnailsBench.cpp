@@ -1,0 +1,119 @@
+// The effects page's thumbnails: one pass of the shipped preset catalogue on a 320 x 180 source
+// through the thumbnail worker and its posted commits (each fitted into a 121 x 72 cell on the
+// user-interface thread), beside the same chains rendered and fitted in a plain loop in the same
+// run. Reports "xPlain" (the pass's time over the loop's; target within 1.2) and "StallMs", the
+// longest gap of a 1 ms timer on the user-interface thread during the pass (target at most 16).
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDirIterator>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "Units/effects/EffectsPresetPreviewGen.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
+#include "foundation/vx_Consts.h"
+
+namespace {
+
+constexpr int32_t kCellW = 121, kCellH = 72;
+
+std::vector<QString> ShippedPresets() {
+  std::vector<QString> files;
+  QDirIterator it(TVideoEffectsManager::PresetsFolder(), {QStringLiteral("*.eff")}, QDir::Files,
+                  QDirIterator::Subdirectories);
+  while (it.hasNext()) files.push_back(it.next());
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+std::shared_ptr<TBitmap32> Source() {
+  auto s = std::make_shared<TBitmap32>();
+  s->SetSize(320, 180);
+  for (int32_t y = 0; y < 180; ++y)
+    for (int32_t x = 0; x < 320; ++x) s->SetPixel(x, y, Color32(x * 255 / 320, y * 255 / 180, (x + y) & 0xFF));
+  return s;
+}
+
+// The commit's fit of a rendered picture into its cell.
+void FitIntoCell(const TBitmap32& Picture) {
+  TBitmap32 cell;
+  cell.SetSize(kCellW, kCellH);
+  cell.Clear(Color32(0, 0, 0));
+  const TRect fit = AspectFitRect(TRect(0, 0, kCellW, kCellH), Picture.Width(), Picture.Height(), taCenter, taVerticalCenter);
+  TBitmap32 scaled;
+  if (ResizeBitmap32Into(const_cast<TBitmap32*>(&Picture), &scaled, fit.Width(), fit.Height(), false))
+    cell.Draw(fit.Left, fit.Top, scaled);
+  benchmark::DoNotOptimize(cell.Bits());
+}
+
+void BM_EffectThumbnailsPass(benchmark::State& State) {
+  if (!FindEffectKind(eftGrayScaleEffect)) InitEffects();
+  // The catalogue and the effects' textures beside the program.
+  const QString savedAppPath = AppPath;
+  AppPath = QCoreApplication::applicationDirPath() + QLatin1Char('/');
+  struct TRestore {
+    const QString& Saved;
+    ~TRestore() { AppPath = Saved; }
+  } restore{savedAppPath};
+  const std::vector<QString> files = ShippedPresets();
+  if (files.empty()) {
+    State.SkipWithError("no shipped presets beside the program");
+    return;
+  }
+  const std::shared_ptr<TBitmap32> source = Source();
+  double passMs = 0, plainMs = 0, stallMs = 0;
+  uint64_t generation = 0;
+  QObject context;
+  for (auto _ : State) {
+    // The plain loop: each chain read, rendered and fitted.
+    QElapsedTimer plain;
+    plain.start();
+    for (const QString& f : files) {
+      TVideoEffectsManager chain;
+      if (!ReadEffectPresetFile(chain, f)) continue;
+      TBitmap32 copy, img;
+      copy.Assign(*source);
+      chain.GetPreview(&copy, &img, copy.Width(), copy.Height());
+      FitIntoCell(img);
+    }
+    plainMs += double(plain.nsecsElapsed()) / 1e6;
+
+    // The worker's pass, its commits run by the event loop, a 1 ms timer measuring the stalls.
+    bool ended = false;
+    ++generation;
+    TUpdaterCurrPresetPage worker(
+        &context, [](uint64_t, uint64_t, std::shared_ptr<TBitmap32> P) {
+          if (P) FitIntoCell(*P);
+        },
+        [&ended](uint64_t) { ended = true; });
+    std::vector<TPresetPassEntry> entries;
+    for (size_t i = 0; i < files.size(); ++i) entries.push_back({i + 1, files[i]});
+    QElapsedTimer gap, pass;
+    QTimer tick;
+    tick.setInterval(1);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+      stallMs = std::max(stallMs, double(gap.nsecsElapsed()) / 1e6);
+      gap.restart();
+    });
+    pass.start();
+    gap.start();
+    tick.start();
+    worker.NewPass(generation, source, std::move(entries));
+    while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    passMs += double(pass.nsecsElapsed()) / 1e6;
+    tick.stop();
+    worker.Stop();
+  }
+  State.counters["xPlain"] = plainMs > 0 ? passMs / plainMs : 0;
+  State.counters["StallMs"] = stallMs;
+  State.counters["Presets"] = double(files.size());
+}
+BENCHMARK(BM_EffectThumbnailsPass)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace
