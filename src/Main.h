@@ -1804,6 +1804,7 @@ public:
   // The strength drag paused the main slot's effects thread (resumed on every way out).
   bool FStrengthPausedSlot = false;
   bool FStrengthDrag = false;
+  bool FStrengthLocked = false;
   // The mouse on the grid: a drag may start, where it went down, the drag running.
   bool FEffectsNewPos = false;
   bool FBrowserMouseDown = false;

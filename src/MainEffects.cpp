@@ -503,9 +503,10 @@ void TMainForm::PosBarPresetValChangePosBegin(int64_t NewPosition) {
   FStrengthDrag = true;
   const int32_t P = static_cast<int32_t>(NewPosition);
   const bool active = !ManagerEffects->IsImageEffectsActive().Empty();
-  if (HistoryManager && !HistoryManager->Locked()) {
+  if (HistoryManager && !HistoryManager->Locked() && !FStrengthLocked) {
     HistoryManager->AddRecord(OverlayVideoSelected(TimeLineEx) ? hssrtOnlyLayers : thssrtStandard);
     HistoryManager->Lock();
+    FStrengthLocked = true;
     UndoRedoTestEnable();
   }
   if (OverlayVideoSelected(TimeLineEx)) {
@@ -555,7 +556,9 @@ void TMainForm::PosBarPresetValChangePosEnd(int64_t NewPosition) {
   struct TEnd {
     TMainForm* F;
     ~TEnd() {
-      if (F->HistoryManager && F->HistoryManager->Locked()) F->HistoryManager->Unlock();
+      // Only the lock Begin took: a lock of another command stays.
+      if (F->FStrengthLocked && F->HistoryManager) F->HistoryManager->Unlock();
+      F->FStrengthLocked = false;
       F->UndoRedoTestEnable();
       F->EndStrengthDrag();
     }

@@ -282,6 +282,11 @@ TEST_F(MainEffects, StrengthDragResumesTheEffectThread) {
     EXPECT_FALSE(W->HistoryManager->Locked());
     EXPECT_LE(W->HistoryManager->Count(), Steps + 1);
   }
+  // A release without a press of its own leaves another command's lock alone.
+  W->HistoryManager->Lock();
+  W->PosBarPresetValChangePosEnd(70);
+  EXPECT_TRUE(W->HistoryManager->Locked());
+  W->HistoryManager->Unlock();
 }
 
 // After a live preview, undo, play and a page change each restore the stored look (the preview flag
