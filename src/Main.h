@@ -1005,6 +1005,25 @@ public:
   // The canvas point of the right click that opened the canvas menu.
   TPoint PLXCursorPos;
 
+  // ==== The layer lanes' switches (MainLaneSwitches.cpp) ====
+  // Made once in the lanes' header beside the timeline, down (shown, linked).
+  void CreateLaneSwitches();
+  // A small switch of the lanes' header on the timeline (placed by TimeLineVertScrollBarOnChange).
+  TImageButton* MakeLaneHeaderButton(const char* Name, const QString& Icon, const QString& DownIcon);
+  // The play switches set to Value with their hints (undo, project opening).
+  void ButtonLayersInvalidate(bool Value);
+  void ButtonVideoLayersInvalidate(bool Value);
+  // The four link switches from the timeline's link flags, then both play switches' hints.
+  void ButtonsLinkInvalidate() override;
+  void ButtonLayersOnClick();
+  void ButtonVideoLayersOnClick();
+  void ButtonLayersLinkClick();
+  void ButtonVideoLayersLinkClick();
+  // One overlay undo step around Apply, given the switch's new state.
+  void LayerSwitchClick(TImageButton* Button, const std::function<void(bool)>& Apply);
+  // "OptDisable" was sent this run.
+  bool fOptDisableEndFlag = false;
+
   // ==== The canvas layer menu (MainOverlayMenu.cpp) ====
   QMenu* PopupMenuPLX = nullptr;
   void CreateCanvasPopup();

@@ -241,6 +241,7 @@ void TMainForm::CreateEditingCommands() {
   CreateLanePopups();
   BindTimeLineEditEvents();
   CreateMusicControls();
+  CreateLaneSwitches();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);

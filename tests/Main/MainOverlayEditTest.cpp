@@ -11,17 +11,21 @@
 #include <QTimer>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "Main.h"
+#include "Units/overlay/OverlayCanvas.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
 #include "mainwindow/LibMainForm.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"
@@ -247,10 +251,14 @@ class MainOverlayMenu : public MainOverlayEdit {
 public:
   // A right click on L's middle (an empty spot for null): the menu opens when it has something to do.
   QPoint RightClick(TPlxLayer* L, QPoint Empty = QPoint(5, 5)) {
+    // Apart from the last click, so that no double click is made of the two.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
     QPoint At = Empty;
     if (L) {
       const TFloatRect P = L->Position();
       At = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
+      // From elsewhere, so that the canvas hears the pointer arrive over the layer.
+      QTest::mouseMove(W->PlxProjectView, QPoint(1, 1));
       QTest::mouseMove(W->PlxProjectView, At);
       QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, At);
     }
@@ -338,9 +346,12 @@ TEST_F(MainOverlayMenu, LevelCommandsChangeOnlyTheDrawingOrder) {
     EXPECT_FALSE(W->HistoryManager->Locked());
     EXPECT_EQ(SingleTrack->CutBegin, SingleBegin);
     EXPECT_EQ(TitleTrack->Level, TitleLevel);
-    // The saved template holds the new order: a reload from it keeps it.
-    W->LoadPlxTemplateFromString(true, QString());
-    EXPECT_EQ(Order(), R.Want);
+    // The saved template holds the layers in the new order.
+    std::vector<int64_t> Saved;
+    const QRegularExpression Id(QStringLiteral("<TPlxLayer\\w+ [^>]*ID=\"(\\d+)\""));
+    const QString Template = UnescapeLayersTemplate(W->Editor->LayersData());
+    for (auto M = Id.globalMatch(Template); M.hasNext();) Saved.push_back(M.next().captured(1).toLongLong());
+    EXPECT_EQ(Saved, R.Want);
     W->HistoryManager->Undo();
     EXPECT_EQ(Order(), Start);
     W->HistoryManager->Clear();
@@ -501,6 +512,64 @@ TEST_F(MainOverlayEdit, AnOlderProjectsClipLayersComeOntoTheOverlayLane) {
   // Nothing more to move a second time.
   EXPECT_FALSE(W->MoveVideoItemLayersToLayersData());
   EXPECT_EQ(Lane.Count(), Before + 4);
+}
+
+// ---- The layer lanes' switches ----
+
+TEST_F(MainOverlayEdit, LaneSwitchesAreUndoStepsAndTravelWithTheProject) {
+  struct Row {
+    const char* Name;
+    TImageButton* TMainForm::*Button;
+    std::function<bool()> State;
+    QString HintOff;  // the hint once the switch is up
+  };
+  const Row Rows[] = {
+      {"layers shown", &TMainForm::ButtonLayersOn, [&] { return W->Down(pobLayersOn); },
+       QStringLiteral("Включить воспроизведение слоев")},
+      {"video layers shown", &TMainForm::ButtonVideoLayersOn, [&] { return W->Down(pobVideoLayersOn); },
+       QStringLiteral("Включить воспроизведение слоев")},
+      {"layers linked", &TMainForm::ButtonLayersLink, [&] { return W->TimeLineEx->LayerLayersLink(); },
+       QStringLiteral("Прикрепление слоев к видео: выключено")},
+      {"video layers linked", &TMainForm::ButtonVideoLayersLink,
+       [&] { return W->TimeLineEx->LayerVideoLayersLink(); }, QStringLiteral("Прикрепление видеослоев к видео: выключено")},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    TImageButton* B = W.get()->*R.Button;
+    ASSERT_TRUE(B);
+    W->HistoryManager->Clear();
+    ASSERT_TRUE(B->Down());
+    ASSERT_TRUE(R.State());
+    QTest::mouseClick(B, Qt::LeftButton);
+    EXPECT_FALSE(B->Down());
+    EXPECT_FALSE(R.State());
+    EXPECT_EQ(B->toolTip(), R.HintOff);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    W->HistoryManager->Undo();
+    EXPECT_TRUE(B->Down());
+    EXPECT_TRUE(R.State());
+    EXPECT_FALSE(W->HistoryManager->UndoActive());
+    W->HistoryManager->Redo();
+    EXPECT_FALSE(B->Down());
+    EXPECT_FALSE(R.State());
+  }
+  // After a restore both play switches carry the same hints.
+  W->HistoryManager->Undo();
+  EXPECT_EQ(W->ButtonVideoLayersOn->toolTip(), QStringLiteral("Включить воспроизведение слоев"));
+  // The overlay play switch sends its usage event on the first click of the run only.
+  EXPECT_TRUE(W->fOptDisableEndFlag);
+  // Saved and opened again, the switches come back as they were left.
+  const QString File = TestRootDir() + QStringLiteral("mainoverlayedit/switches.prjnsp");
+  W->Editor->SaveProject(File, false, false);
+  TearDown();
+  W = std::make_unique<TMainForm>();
+  W->resize(1200, 800);
+  W->show();
+  OpenSharedProject(*W, File);
+  EXPECT_FALSE(W->ButtonLayersOn->Down());
+  EXPECT_FALSE(W->ButtonVideoLayersOn->Down());
+  EXPECT_FALSE(W->ButtonLayersLink->Down());
+  EXPECT_FALSE(W->TimeLineEx->LayerLayersLink());
 }
 
 }  // namespace

@@ -460,6 +460,8 @@ int main(int argc, char** argv) {
         under->SetID(title ? title->ID * 10 + 1 : 1);
         window->AddLayerToLayerTrack(under, title);
         window->SaveTemplate();
+        window->TimeLineEx->Resize();
+        window->TimeLineVertScrollBarOnChange(window->TimeLineEx);
         window->PlxView()->SelectLayer(top, false);
         const QPoint at(int(w * 0.5f), int(h * 0.3f));
         window->PLXCursorPos = TPoint(at.x(), at.y());
