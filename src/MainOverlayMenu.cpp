@@ -58,9 +58,11 @@ void TMainForm::CreateCanvasPopup() {
       {"PopupMenuPLXItemPasteLayer", &TMainForm::PopupMenuPLXItemPasteLayerClick},
       {"PopupMenuPLXButtonDelete", &TMainForm::ButtonDeleteTextClick},
   };
-  for (const auto& [Name, Handler] : Handlers)
-    connect(ToolsItem(PopupMenuPLX, Name), &QAction::triggered, this,
+  for (const auto& Entry : Handlers) {
+    void (TMainForm::*Handler)() = Entry.second;
+    connect(ToolsItem(PopupMenuPLX, Entry.first), &QAction::triggered, this,
             [this, Handler] { RunHandler([this, Handler] { (this->*Handler)(); }); });
+  }
   connect(PopupMenuPLX, &QMenu::aboutToShow, this, [this] { PopupMenuPLXPopup(); });
 }
 
