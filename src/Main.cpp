@@ -357,6 +357,8 @@ bool TMainForm::Down(TProjectOnButton Button) {
   // The lanes' on buttons stand for their mute switches.
   if (Button == pobMusicOn && FActionsMusic) return !FActionsMusic->MusicMute();
   if (Button == pobRecordsOn && FActionsMusic) return !FActionsMusic->RecordsMute();
+  if (Button == pobLayersOn && ButtonLayersOn) return ButtonLayersOn->Down();
+  if (Button == pobVideoLayersOn && ButtonVideoLayersOn) return ButtonVideoLayersOn->Down();
   const size_t i = static_cast<size_t>(Button);
   return i < FProjectButtonsDown.size() ? FProjectButtonsDown[i] : true;
 }
@@ -368,4 +370,6 @@ void TMainForm::SetDown(TProjectOnButton Button, bool Value) {
   if (Button == pobMusicOn) SetMusicMute(!Value);
   if (Button == pobRecordsOn) SetRecordsMute(!Value);
   if (Button == pobMusicOn || Button == pobRecordsOn) ButtonsSoundInvalidate();
+  if (Button == pobLayersOn) ButtonLayersInvalidate(Value);
+  if (Button == pobVideoLayersOn) ButtonVideoLayersInvalidate(Value);
 }

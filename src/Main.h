@@ -15,8 +15,10 @@
 #include <cstdint>
 #include <array>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <utility>
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
@@ -66,6 +68,7 @@ class TPlxLayerPicture;
 class TObject;
 class TPlxPage;
 class TPlxProjectView;
+class TProjectStream;
 class TPlxView;
 class TProjectSplicer;
 class TTimePosbar;
@@ -337,7 +340,11 @@ public:
   void PopupMenuTimeLinePasteClick(QObject* Sender = nullptr);
   // The selected overlay and video-layer tracks (music and voice tracks) on the clipboard; whether
   // the clipboard took them.
-  bool TimeLineCopyClpbrdSelectedLayers();
+  // ActiveOnly: of a multi-layer track only the layer active on the canvas.
+  bool TimeLineCopyClpbrdSelectedLayers(bool ActiveOnly = false);
+  // Pastes a "CutLayer" container as one overlay undo step (none when nothing was pasted);
+  // Place runs on the pasted layers before the template is saved. The number of tracks pasted.
+  int32_t PasteLayersFromClipboard(TProjectStream& S, const std::function<void()>& Place);
   bool TimeLineCopyClpbrdSelectedTracks();
   // Renders the first page of the layer document LayersData (its files in TempDir) into Bitmap at
   // the project's ratio; ImageName receives the file of the page's fill picture.
@@ -968,6 +975,73 @@ public:
   void UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* LayerTrack);
   void UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack);
 
+  // ==== Layer editing on the canvas (MainOverlayEdit.cpp) ====
+  // The canvas's events bound to the handlers below (once, when the canvas is made).
+  void BindOverlayCanvasEvents();
+  void PlxProjectViewChangeActiveLayer(TObject* Sender);
+  void PlxProjectViewClick(TObject* Sender);
+  void PlxProjectViewDblClick(TObject* Sender);
+  // Runs after the press reached the document. Starts a drag of the active layer; the first move
+  // takes one overlay undo step and holds the history until the release.
+  void PlxProjectViewMouseDown(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The other layers of a multi-layer title drawn above the dragged one follow it.
+  void PlxProjectViewMouseMove(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y);
+  // Keeps the dropped layer within reach, ends the drag's step, resumes a play the press paused.
+  void PlxProjectViewMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PlxProjectViewMouseLeave(TObject* Sender);
+  // The text page's font-size box shown for the active text layer's size (with the text page).
+  void UpdateTextSizeBox();
+  // A left press on a layer happened and no undo step has been taken for it yet.
+  bool PlxLayerStartMove = false;
+  TPoint PlxProjectViewDownPos;
+  bool fPlxProjectViewMouseDown = false;
+  // The active layer's position and angle at the press, or after the last group step.
+  TFloatRect fSelPlxLayerOldPosition;
+  float fSelPlxLayerOldAngle = 0;
+  // The active layer's location size at the press.
+  TFloatPoint FActiveLayerSize;
+  // The layer whose property page a click or double click opened last.
+  TPlxLayer* FOldActiveLayer = nullptr;
+  TPlxLayer* FOldPlxLayerText = nullptr;
+  // The canvas point of the right click that opened the canvas menu.
+  TPoint PLXCursorPos;
+
+  // ==== The layer lanes' switches (MainLaneSwitches.cpp) ====
+  // Made once in the lanes' header beside the timeline, down (shown, linked).
+  void CreateLaneSwitches();
+  // A small switch of the lanes' header on the timeline (placed by TimeLineVertScrollBarOnChange).
+  TImageButton* MakeLaneHeaderButton(const char* Name, const QString& Icon, const QString& DownIcon);
+  // The play switches set to Value with their hints (undo, project opening).
+  void ButtonLayersInvalidate(bool Value);
+  void ButtonVideoLayersInvalidate(bool Value);
+  // The four link switches from the timeline's link flags, then both play switches' hints.
+  void ButtonsLinkInvalidate() override;
+  void ButtonLayersOnClick();
+  void ButtonVideoLayersOnClick();
+  void ButtonLayersLinkClick();
+  void ButtonVideoLayersLinkClick();
+  // One overlay undo step around Apply, given the switch's new state.
+  void LayerSwitchClick(TImageButton* Button, const std::function<void(bool)>& Apply);
+  // "OptDisable" was sent this run.
+  bool fOptDisableEndFlag = false;
+
+  // ==== The canvas layer menu (MainOverlayMenu.cpp) ====
+  QMenu* PopupMenuPLX = nullptr;
+  void CreateCanvasPopup();
+  // Items shown and enabled for the active layer, its place in the drawing order and the clipboard.
+  void PopupMenuPLXPopup();
+  void PopupMenuPLXLayerEditClick();
+  // The active layer moved in the drawing order only (the tracks stay): one overlay undo step.
+  void PopupMenuPLXLevelUpClick();
+  void PopupMenuPLXLevelDownClick();
+  void PopupMenuPLXLevelForegroundClick();
+  void PopupMenuPLXLevelBackgroundClick();
+  void PopupMenuPLXLevel(int32_t Kind);
+  void PopupMenuPLXItemCutLayerClick();
+  void PopupMenuPLXItemCopyLayerClick();
+  // The copied layers at the timeline cursor, placed at the right-click point.
+  void PopupMenuPLXItemPasteLayerClick();
+
   // ==== The project host's overlay members (MainOverlay.cpp) ====
   int32_t PlxActiveLayerID() override;
   bool SelectPlxLayerByID(int32_t ID) override;
@@ -1121,6 +1195,13 @@ public:
   // video, an overlay track otherwise), Duration ms long (a video: its cut), selected; null for a
   // null layer. A further layer appended to Track.
   TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
+  // A new track for Layer over CutBegin .. CutEnd (ms) with the first record's animations; null for
+  // a null layer or when the lane refuses it.
+  TLayerTrack* AddLayerTrackToInterval(TPlxLayer* Layer, int64_t CutBegin, int64_t CutEnd, uint32_t AnimationIn,
+                                       uint32_t AnimationOut, int64_t AnimTimeIn, int64_t AnimTimeOut);
+  // Projects of the older format kept their layers inside the clips: every text and picture layer of
+  // every clip but titles goes onto the overlay lane over its clip's span. Whether a layer moved.
+  bool MoveVideoItemLayersToLayersData();
   void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
 
   // ==== Program settings and options (MainSettings.cpp) ====
@@ -1903,4 +1984,8 @@ extern bool BrowserDragActive;
 // The window waits for the click on the timeline that places the media just chosen; the clip index
 // they go to (-1: after the last clip).
 extern bool NewFilesPlacing;
+// Adds the items Names (object name, caption) to Menu; an empty name or the caption "-" adds a
+// separator. The item of Menu named Name, null when none.
+void ToolsAddItems(QMenu* Menu, std::initializer_list<std::pair<const char*, const char16_t*>> Names);
+QAction* ToolsItem(QMenu* Menu, const char* Name);
 extern int32_t NewFilesInsertIndex;

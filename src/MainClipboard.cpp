@@ -216,13 +216,13 @@ void TMainForm::PopupMenuTimeLineCutClick() {
   }
 }
 
-bool TMainForm::TimeLineCopyClpbrdSelectedLayers() {
+bool TMainForm::TimeLineCopyClpbrdSelectedLayers(bool ActiveOnly) {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || (TL->IsLayersSelect() == 0 && TL->IsVideoLayersSelect() == 0)) return false;
   return ClipboardPut(this, QStringLiteral("CutLayer"), [&](TProjectStream& S, TElementDocXML* Root) {
     for (TlayersList* List : {&TL->LayerLayers(), &TL->LayerVideoLayers()})
       for (int32_t i = 0; i < List->Count(); ++i)
-        if (TLayerTrack* T = List->GetLayer(i); T && T->Select()) WriteLayerItem(*T, Root, S, false);
+        if (TLayerTrack* T = List->GetLayer(i); T && T->Select()) WriteLayerItem(*T, Root, S, ActiveOnly);
   });
 }
 
@@ -238,6 +238,42 @@ bool TMainForm::TimeLineCopyClpbrdSelectedTracks() {
 
 // ---- Paste ----
 
+int32_t TMainForm::PasteLayersFromClipboard(TProjectStream& S, const std::function<void()>& Place) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !HistoryManager || TL->FrameList().Count() == 0) return 0;
+  THistoryStep Step(*this, hssrtOnlyLayers);
+  int32_t Pasted = 0;
+  {
+    TClipboardPlxBracket Bracket(this);
+    Pasted = PasteLayersFromStream(S, PlxView(), *TL);
+    if (Pasted > 0 && Place) Place();
+  }
+  if (Pasted > 0) {
+    {
+      TClipboardPlxBracket Bracket(this);
+      SettingsPanelToText(false);
+      SaveTemplate();
+    }
+    TLayerTrack* T = TL->IsLayersSelect() >= 1 && TL->LayerIndex() >= 0 ? TL->LayerLayers().GetLayer(TL->LayerIndex())
+                     : TL->IsVideoLayersSelect() > 0 && TL->VideoLayerIndex() >= 0
+                         ? TL->LayerVideoLayers().GetLayer(TL->VideoLayerIndex())
+                         : nullptr;
+    if (T && T->IsComplex()) UpdateLayerComponents();
+    if (T && T->Censors && T->Censors->Count() > 0 && !dynamic_cast<TVideoLayerTrack*>(T))
+      if (auto* Picture = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0))) {
+        Picture->BeginUpdate();
+        Picture->Image()->ReloadImageEn(true);
+        Picture->EndUpdate(2);
+        UppadePreviewLayer(Picture, T);
+        if (PlxProjectView) PlxProjectView->update();
+      }
+    Editor->Modified = true;
+    Step.Changed = true;
+    TL->InvalidateComponent(false);
+  }
+  return Pasted;
+}
+
 void TMainForm::MenuItemEditPasteClick(QAction*) {
   TTimeLineEx* TL = TimeLineEx;
   TProjectStream S;
@@ -248,36 +284,7 @@ void TMainForm::MenuItemEditPasteClick(QAction*) {
   TElementDocXML* Root = S.GetRoot();
   if (!Root || !TL || !Editor || !HistoryManager) return;
   if (Root->Name() == QStringLiteral("CutLayer")) {
-    if (TL->FrameList().Count() == 0) return;
-    THistoryStep Step(*this, hssrtOnlyLayers);
-    int32_t Pasted = 0;
-    {
-      TClipboardPlxBracket Bracket(this);
-      Pasted = PasteLayersFromStream(S, PlxView(), *TL);
-    }
-    if (Pasted > 0) {
-      {
-        TClipboardPlxBracket Bracket(this);
-        SettingsPanelToText(false);
-        SaveTemplate();
-      }
-      TLayerTrack* T = TL->IsLayersSelect() >= 1 && TL->LayerIndex() >= 0 ? TL->LayerLayers().GetLayer(TL->LayerIndex())
-                       : TL->IsVideoLayersSelect() > 0 && TL->VideoLayerIndex() >= 0
-                           ? TL->LayerVideoLayers().GetLayer(TL->VideoLayerIndex())
-                           : nullptr;
-      if (T && T->IsComplex()) UpdateLayerComponents();
-      if (T && T->Censors && T->Censors->Count() > 0 && !dynamic_cast<TVideoLayerTrack*>(T))
-        if (auto* Picture = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0))) {
-          Picture->BeginUpdate();
-          Picture->Image()->ReloadImageEn(true);
-          Picture->EndUpdate(2);
-          UppadePreviewLayer(Picture, T);
-          if (PlxProjectView) PlxProjectView->update();
-        }
-      Editor->Modified = true;
-      Step.Changed = true;
-      TL->InvalidateComponent(false);
-    }
+    PasteLayersFromClipboard(S, nullptr);
   } else if (Root->Name() == QStringLiteral("CutMusic")) {
     THistoryStep Step(*this, hssrtOnlyTracks);
     // Tracks of either lane land in the music lane.

@@ -130,12 +130,7 @@ void TMainForm::CreateMusicControls() {
   if (ButtonMute) ButtonMute->OnClick = [this](TObject*) { ButtonMuteClick(); };
   if (TimeLineEx && !ButtonMusicOn) {
     auto Make = [this](const char* Name, const QString& Icon, const QString& DownIcon) {
-      auto* B = new TImageButton(TimeLineEx);
-      B->setObjectName(QString::fromLatin1(Name));
-      B->setCursor(Qt::PointingHandCursor);
-      SkinIconButton(B, Icon, 16, 12, DownIcon);
-      B->move(57, 0);
-      return B;
+      return MakeLaneHeaderButton(Name, Icon, DownIcon);
     };
     ButtonMusicOn = Make("ButtonMusicOn", QStringLiteral("mute"), QStringLiteral("volume"));
     ButtonMusicLink = Make("ButtonMusicLink", QStringLiteral("link"), QStringLiteral("link"));

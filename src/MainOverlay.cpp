@@ -82,6 +82,8 @@ void TMainForm::CreateOverlayCanvas() {
   PlxProjectView->setObjectName(QStringLiteral("PlxProjectView"));
   PlxProjectView->SetViewMode(vm_Stretch);
   PlxProjectView->SetColor(0);
+  BindOverlayCanvasEvents();
+  CreateCanvasPopup();
   ImageLogo = new QLabel(PanelPLX);
   ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
   TimerPLXUpdate = MakeWindowTimer("TimerPLXUpdate", 400, &TMainForm::TimerPLXUpdateTimer);

@@ -370,6 +370,11 @@ void TMainForm::AfterProjectLoaded() {
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());
+    // An older project's layers, kept in its clips, come onto the overlay lane.
+    if (MoveVideoItemLayersToLayersData()) {
+      SaveTemplate();
+      PlxUpdateVisibleLayer(ProgressBarPosition(), false);
+    }
   } catch (const Exception& E) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] overlay: ") + E.Message());
   }

@@ -24,6 +24,7 @@
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MathUtils.h"

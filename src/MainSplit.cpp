@@ -436,7 +436,9 @@ void TMainForm::SplitVideoLayer(int32_t Index, int64_t x) {
 
 // ---- Layer tracks the split makes ----
 
-TLayerTrack* TMainForm::AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration) {
+TLayerTrack* TMainForm::AddLayerTrackToInterval(TPlxLayer* Layer, int64_t CutBegin, int64_t CutEnd,
+                                                uint32_t AnimationIn, uint32_t AnimationOut, int64_t AnimTimeIn,
+                                                int64_t AnimTimeOut) {
   if (!Layer || !TimeLineEx) return nullptr;
   TTimeLineEx& TL = *TimeLineEx;
   auto* Picture = dynamic_cast<TPlxLayerPicture*>(Layer);
@@ -445,19 +447,30 @@ TLayerTrack* TMainForm::AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration
   std::unique_ptr<TLayerTrack> Own =
       Video ? std::unique_ptr<TLayerTrack>(std::make_unique<TVideoLayerTrack>(&List)) : std::make_unique<TLayerTrack>(&List);
   TLayerTrack* Track = Own.get();
-  Track->CutBegin = TL.TimePosition();
-  Track->CutEnd = Track->CutBegin +
-                  (Video ? (Picture->Image()->VideoCutEnd() - Picture->Image()->VideoCutBgn()) / 1000 : Duration);
+  Track->CutBegin = CutBegin;
+  Track->CutEnd = CutEnd;
   int32_t OverlayIdx = -1;
   if (List.AddLayer(std::move(Own), true, OverlayIdx) < 0) return nullptr;
   Layer->SetID(Track->ID);
   Track->AddPlxLayer(Track->ID, Layer);
   if (TPlxRec* R = Track->GetPlxRecFromIndex(0)) {
-    R->AnimTimeIn = 1000;
-    R->AnimTimeOut = 1000;
+    R->AnimationIn = AnimationIn;
+    R->AnimationOut = AnimationOut;
+    R->AnimTimeIn = AnimTimeIn;
+    R->AnimTimeOut = AnimTimeOut;
     R->Transparent = Layer->Transparent();
   }
-  Track->SetSelect(true);
+  return Track;
+}
+
+TLayerTrack* TMainForm::AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration) {
+  if (!Layer || !TimeLineEx) return nullptr;
+  auto* Picture = dynamic_cast<TPlxLayerPicture*>(Layer);
+  const bool Video = Picture && Picture->Image() && Picture->Image()->IsVideo();
+  const int64_t Begin = TimeLineEx->TimePosition();
+  const int64_t Length = Video ? (Picture->Image()->VideoCutEnd() - Picture->Image()->VideoCutBgn()) / 1000 : Duration;
+  TLayerTrack* Track = AddLayerTrackToInterval(Layer, Begin, Begin + Length, 0, 0, 1000, 1000);
+  if (Track) Track->SetSelect(true);
   return Track;
 }
 

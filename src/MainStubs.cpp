@@ -18,6 +18,7 @@
 QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
 
 void TMainForm::SettingsPanelToText(bool) {}
+void TMainForm::UpdateTextSizeBox() {}
 
 void TMainForm::PlayTextInAnimationDemo(int32_t) {}
 void TMainForm::PlayTextOutAnimationDemo(int32_t) {}

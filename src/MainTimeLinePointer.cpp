@@ -505,6 +505,9 @@ void TMainForm::TimeLineVertScrollBarOnChange(TObject*) {
   const TTimeLineBlock& B = *TimeLineEx->TimeLineBlock;
   const auto Pair = [](const TTimeLineLayer* Lane, TImageButton* On, TImageButton* Link) {
     if (!Lane) return;
+    // A lane too low for its two switches (folded, nothing on it) shows none.
+    for (TImageButton* B : {On, Link})
+      if (B) B->setVisible(Lane->Height() >= 2 * B->height() + 4);
     const int32_t Mid = Lane->Top + Lane->Height() / 2;
     if (On) On->move(On->x(), Mid - On->height() - 2);
     if (Link) Link->move(Link->x(), Mid + 2);

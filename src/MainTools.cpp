@@ -8,6 +8,8 @@
 #include <QMimeData>
 #include <QSplitter>
 
+#include <string_view>
+
 #include "Main.h"
 #include "MainSkin.h"
 #include "Units/preview/Players.h"
@@ -129,12 +131,10 @@ void ToolsSetEnabled(TImageButton* Button, bool Value) {
 
 // ---- Creation ----
 
-namespace {
-
-// Adds the items Names (object name, caption) to Menu; an empty name adds a separator.
 void ToolsAddItems(QMenu* Menu, std::initializer_list<std::pair<const char*, const char16_t*>> Names) {
   for (const auto& [Name, Caption] : Names) {
-    QAction* A = *Name ? Menu->addAction(QString::fromUtf16(Caption)) : Menu->addSeparator();
+    const bool Separator = !*Name || std::u16string_view(Caption) == u"-";
+    QAction* A = Separator ? Menu->addSeparator() : Menu->addAction(QString::fromUtf16(Caption));
     A->setObjectName(QString::fromLatin1(Name));
   }
 }
@@ -142,8 +142,6 @@ void ToolsAddItems(QMenu* Menu, std::initializer_list<std::pair<const char*, con
 QAction* ToolsItem(QMenu* Menu, const char* Name) {
   return Menu ? Menu->findChild<QAction*>(QString::fromLatin1(Name)) : nullptr;
 }
-
-}  // namespace
 
 void TMainForm::CreateLanePopups() {
   PopupMenuTimeLineLayer = new QMenu(this);
@@ -243,6 +241,7 @@ void TMainForm::CreateEditingCommands() {
   CreateLanePopups();
   BindTimeLineEditEvents();
   CreateMusicControls();
+  CreateLaneSwitches();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);

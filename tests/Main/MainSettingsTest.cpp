@@ -13,6 +13,7 @@
 #include "Units/preview/Players.h"
 #include "MainWindowClips.h"
 #include "Units/media/HardwareProbe.h"
+#include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineEx.h"

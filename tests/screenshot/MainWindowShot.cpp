@@ -60,6 +60,12 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "XcbSupport.h"
@@ -489,6 +495,40 @@ int main(int argc, char** argv) {
         ++failures;
       }
       window->PopupMenuRatio->hide();
+      // A selected two-layer title with the canvas menu open where the right click was.
+      if (TPlxPage* page = window->PlxView() && window->PlxView()->Pages()->Count() > 0
+                               ? dynamic_cast<TPlxPage*>(window->PlxView()->Pages()->Item(0))
+                               : nullptr) {
+        const float w = window->PlxView()->Format()->Size().X, h = window->PlxView()->Format()->Size().Y;
+        auto* top = TPlxLayerText::Create(page);
+        top->Text()->SetText(QStringLiteral("Заголовок"));
+        top->SetLocation(TFloatRect(w * 0.2f, h * 0.2f, w * 0.8f, h * 0.4f));
+        TLayerTrack* title = window->AddLayerTrackAtCursor(top, 5000);
+        auto* under = TPlxLayerText::Create(page);
+        under->Text()->SetText(QStringLiteral("Подзаголовок"));
+        under->SetLocation(TFloatRect(w * 0.3f, h * 0.45f, w * 0.7f, h * 0.55f));
+        under->SetID(title ? title->ID * 10 + 1 : 1);
+        window->AddLayerToLayerTrack(under, title);
+        window->SaveTemplate();
+        window->TimeLineEx->Resize();
+        window->TimeLineVertScrollBarOnChange(window->TimeLineEx);
+        window->PlxView()->SelectLayer(top, false);
+        const QPoint at(int(w * 0.5f), int(h * 0.3f));
+        window->PLXCursorPos = TPoint(at.x(), at.y());
+        window->PopupMenuPLX->popup(window->PlxProjectView->mapToGlobal(at));
+        const QImage canvasMenu = SettledGrab(screen, 30);
+        const QString canvasFile =
+            QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowCanvasMenu.png"));
+        if (!canvasMenu.save(canvasFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(canvasFile));
+        const QRect canvasMenuArea(window->PopupMenuPLX->geometry().topLeft() - screen->geometry().topLeft(),
+                                   window->PopupMenuPLX->size());
+        if (!window->PopupMenuPLX->isVisible() || DistinctColours(canvasMenu, canvasMenuArea) < 8) {
+          std::fprintf(stderr, "shot: the canvas menu shows %d colours\n", DistinctColours(canvasMenu, canvasMenuArea));
+          ++failures;
+        }
+        window->PopupMenuPLX->hide();
+      }
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");

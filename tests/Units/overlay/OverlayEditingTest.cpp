@@ -1,0 +1,92 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "Units/overlay/OverlayEditing.h"
+
+namespace {
+
+void ExpectRect(const TFloatRect& Got, const TFloatRect& Want, const char* Row) {
+  EXPECT_NEAR(Got.Left, Want.Left, 1e-3) << Row;
+  EXPECT_NEAR(Got.Top, Want.Top, 1e-3) << Row;
+  EXPECT_NEAR(Got.Right, Want.Right, 1e-3) << Row;
+  EXPECT_NEAR(Got.Bottom, Want.Bottom, 1e-3) << Row;
+}
+
+TEST(OverlayGroupStep, HandleKinds) {
+  for (int32_t c : {1, 2, 3, 4, 6, 7, 8, 9}) EXPECT_EQ(DragHandleKind(c), TDragHandleKind::Resize) << c;
+  EXPECT_EQ(DragHandleKind(5), TDragHandleKind::Move);
+  EXPECT_EQ(DragHandleKind(10), TDragHandleKind::Rotate);
+  for (int32_t c : {0, 11, -1}) EXPECT_EQ(DragHandleKind(c), TDragHandleKind::None) << c;
+}
+
+TEST(OverlayGroupStep, FollowersMoveResizeAndTurnWithTheDraggedLayer) {
+  const TFloatRect Old(100, 100, 300, 200);  // the dragged layer before this move
+  const TFloatRect Q(150, 120, 250, 160);    // a follower
+  struct Row {
+    const char* Name;
+    int32_t Corner;
+    TFloatRect Now;
+    float NowAngle;
+    TFloatRect Want;
+    double DAngle;
+  };
+  const Row Rows[] = {
+      {"move", 5, TFloatRect(110, 90, 310, 190), 0, TFloatRect(160, 110, 260, 150), 0},
+      // Twice as wide from the left-top corner moved to (90, 100): the follower's offset and size
+      // scale with it.
+      {"resize", 1, TFloatRect(90, 100, 490, 200), 0, TFloatRect(190, 120, 390, 160), 0},
+      {"resize tall", 8, TFloatRect(100, 100, 300, 300), 0, TFloatRect(150, 140, 250, 220), 0},
+      // A quarter turn counter-clockwise about the dragged layer's centre (200, 150): the follower's
+      // centre (200, 140) goes to (190, 150).
+      {"rotate", 10, Old, 90, TFloatRect(140, 130, 240, 170), 90},
+      {"no drag", 0, TFloatRect(110, 90, 310, 190), 0, Q, 0},
+  };
+  for (const Row& R : Rows) {
+    const TGroupStep S = MakeGroupStep(R.Corner, Old, 0, R.Now, R.NowAngle);
+    ExpectRect(FollowerPosition(S, Q), R.Want, R.Name);
+    EXPECT_DOUBLE_EQ(S.DAngle, R.DAngle) << R.Name;
+  }
+}
+
+TEST(OverlayGroupStep, ZeroOrBrokenSizesGiveARatioOfOne) {
+  const double Inf = std::numeric_limits<double>::infinity(), NaN = std::numeric_limits<double>::quiet_NaN();
+  struct Row {
+    double New, Old, Want;
+  };
+  for (const Row& R : {Row{200, 100, 2}, Row{50, 0, 1}, Row{0, 0, 1}, Row{Inf, 10, 1}, Row{NaN, 10, 1}, Row{10, NaN, 1}})
+    EXPECT_DOUBLE_EQ(SizeRatio(R.New, R.Old), R.Want) << R.New << " / " << R.Old;
+  // A layer resized from a zero width: its followers keep finite places.
+  const TGroupStep S = MakeGroupStep(3, TFloatRect(10, 10, 10, 50), 0, TFloatRect(10, 10, 60, 50), 0);
+  const TFloatRect F = FollowerPosition(S, TFloatRect(20, 20, 40, 30));
+  EXPECT_TRUE(std::isfinite(F.Left) && std::isfinite(F.Right) && std::isfinite(F.Top) && std::isfinite(F.Bottom));
+  EXPECT_FLOAT_EQ(F.Width(), 20);
+}
+
+TEST(OverlayDrop, ALayerStaysWithinReachOfThePage) {
+  const TFloatPoint Format(800, 450), Scale(2, 1);  // five view units: 10 across, 5 down
+  struct Row {
+    const char* Name;
+    TFloatRect In;
+    bool Moved;
+    TFloatRect Want;
+  };
+  const Row Rows[] = {
+      {"inside", TFloatRect(100, 100, 200, 150), false, TFloatRect(100, 100, 200, 150)},
+      {"above", TFloatRect(100, -300, 200, -250), true, TFloatRect(100, -45, 200, 5)},
+      {"below", TFloatRect(100, 600, 200, 650), true, TFloatRect(100, 445, 200, 495)},
+      {"left", TFloatRect(-500, 100, -400, 150), true, TFloatRect(-90, 100, 10, 150)},
+      {"right", TFloatRect(900, 100, 1000, 150), true, TFloatRect(790, 100, 890, 150)},
+      {"corner", TFloatRect(900, -300, 1000, -250), true, TFloatRect(790, -45, 890, 5)},
+      // Just reachable: five units inside on the edge.
+      {"edge", TFloatRect(790, 445, 890, 495), false, TFloatRect(790, 445, 890, 495)},
+  };
+  for (const Row& R : Rows) {
+    TFloatRect L = R.In;
+    EXPECT_EQ(KeepLayerOnPage(L, Scale, Format), R.Moved) << R.Name;
+    ExpectRect(L, R.Want, R.Name);
+  }
+}
+
+}  // namespace
