@@ -1000,6 +1000,19 @@ struct THistorySPManager::TKnownClip {
   THistoryClipState State;
 };
 
+std::shared_ptr<const THistoryClipRecord> THistorySPManager::SameOrNewClipRecord(int32_t ID,
+                                                                                 THistoryPackedSnapshot&& Snapshot) {
+  // A clip written afresh whose record came out as before (a thumbnail delivered again with the
+  // same pixels, a state left and come back to) keeps the record the history holds.
+  if (const auto It = FKnown.find(ID); It != FKnown.end() && It->second && It->second->Record &&
+                                       It->second->Record->Snapshot == Snapshot)
+    return It->second->Record;
+  auto Record = std::make_shared<THistoryClipRecord>();
+  Record->ID = ID;
+  Record->Snapshot = std::move(Snapshot);
+  return Record;
+}
+
 std::shared_ptr<const THistoryPackedSnapshot> THistorySPManager::WriteHead() {
   THistorySnapshotWriter Writer(FStore);
   FSPContainer->SaveSnapshotHead(Writer);
@@ -1037,11 +1050,8 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
       } else {
         THistorySnapshotWriter Writer(FStore);
         P->SaveSnapshotClip(Writer, *F);
-        auto Record = std::make_shared<THistoryClipRecord>();
-        Record->ID = ID;
-        Record->Snapshot = Writer.Take();
         K = std::make_unique<TKnownClip>();
-        K->Record = std::move(Record);
+        K->Record = SameOrNewClipRecord(ID, Writer.Take());
         // The writer may have brought the clip's transition and length to its frame's.
         K->State = HistoryClipState(*F);
       }
@@ -1097,11 +1107,8 @@ int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
     try {
       THistorySnapshotWriter Writer(FStore);
       FSPContainer->SaveSnapshotClip(Writer, *F);
-      auto Record = std::make_shared<THistoryClipRecord>();
-      Record->ID = V->ID();
-      Record->Snapshot = Writer.Take();
       auto K = std::make_unique<TKnownClip>();
-      K->Record = std::move(Record);
+      K->Record = SameOrNewClipRecord(V->ID(), Writer.Take());
       K->State = HistoryClipState(*F);
       FKnown[V->ID()] = std::move(K);
     } catch (const std::exception& E) {
@@ -1169,7 +1176,8 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
         TFrame* F = Walk.ByID.value(C->ID, nullptr);
         if (F && Walk.KeptSet.contains(F)) continue;
         const auto It = FKnown.find(C->ID);
-        if (F && It != FKnown.end() && It->second && It->second->Record == C &&
+        if (F && It != FKnown.end() && It->second &&
+            (It->second->Record == C || It->second->Record->Snapshot == C->Snapshot) &&
             It->second->State == HistoryClipState(*F)) {
           // The clip is the one this record holds: its object, frame, picture and slot stay.
           Walk.Keep(F);

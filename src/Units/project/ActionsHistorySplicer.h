@@ -235,6 +235,8 @@ private:
   QString FPresentParams, FPresentTemplate;
   void SetPresentHead(std::shared_ptr<const THistoryPackedSnapshot> Head);
   bool PresentHeadIs(const THistoryPackedSnapshot& Head) const;
+  // The record of a clip just written: the one the history knows for the clip when equal, else new.
+  std::shared_ptr<const THistoryClipRecord> SameOrNewClipRecord(int32_t ID, THistoryPackedSnapshot&& Snapshot);
   // The head of the present project (nullptr when it cannot be written).
   std::shared_ptr<const THistoryPackedSnapshot> WriteHead();
   static void ShowHint(IProjectHost* Form);

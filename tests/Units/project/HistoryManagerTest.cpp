@@ -716,6 +716,17 @@ TEST(HistoryManager, RestoresByPartsLeaveWhatTheEditDidNotChange) {
   E.H.Undo();
   EXPECT_EQ(HistorySnapshotText(E.T.P), Unlayered);
   EXPECT_GE(Reads(), 1);
+  // Thumbnails delivered again with the same pixels leave the clips' records as they were: the undo
+  // of a delete reads back the deleted clip alone.
+  Command([&] { E.T.P.Delete(4); });
+  for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i) {
+    TBitmap32 Same;
+    Same.Assign(*E.T.Frame(i)->Bitmap32);
+    E.T.Frame(i)->Bitmap32->Assign(Same);
+  }
+  ThumbnailQueueClear();
+  E.H.Undo();
+  EXPECT_EQ(Queued(), std::vector<int32_t>{4});
   ThumbnailQueueClear();
 }
 
