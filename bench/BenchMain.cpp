@@ -1,4 +1,5 @@
-// The main of the benchmark program: a QApplication on the offscreen platform, then every benchmark.
+// The main of the benchmark program: the program's application object on the offscreen platform,
+// then every benchmark.
 // The tests' support library the benchmarks link (the project generator and its media fixtures)
 // keeps its files below TestRootDir(): here a folder of this run, removed at the end. The temporary
 // files' manager runs as in the program: a project load extracts the pictures its file embeds (the
@@ -11,6 +12,7 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/Application.h"
 #include "foundation/vx_TempManager.h"
 #include "support/TestSupport.h"
 
@@ -27,7 +29,8 @@ int main(int argc, char** argv) {
   setenv("QT_QPA_PLATFORM", "offscreen", 0);
   setenv("EGL_PLATFORM", "surfaceless", 0);
   {
-    QApplication app(argc, argv);
+    // The program's own application object, whose input filter the benchmarks time.
+    TApplication app(argc, argv);
     ::benchmark::Initialize(&argc, argv);
     if (::benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     CreateTempManager();

@@ -26,10 +26,15 @@
 using Clock = std::chrono::steady_clock;
 
 // Makes Name with the ffmpeg tool (Args: inputs and output options) in a folder of this run, once.
-// Empty when the tool fails.
+// Empty when the tool fails. TM_BENCH_MEDIA names a folder that keeps the media for later runs
+// instead (a file found there is taken as it is).
 inline QString MakeBenchFile(const QString& Name, const QStringList& Args) {
   static QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/tessaromedia-bench-XXXXXX"));
-  const QString path = dir.path() + QLatin1Char('/') + Name;
+  static const QString folder = [] {
+    const QString Kept = qEnvironmentVariable("TM_BENCH_MEDIA");
+    return !Kept.isEmpty() && QDir().mkpath(Kept) ? Kept : dir.path();
+  }();
+  const QString path = folder + QLatin1Char('/') + Name;
   if (QFile::exists(path)) return path;
   QProcess p;
   p.start(QStringLiteral("ffmpeg"), QStringList{"-nostdin", "-v", "error", "-y"} + Args + QStringList{path});

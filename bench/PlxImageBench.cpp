@@ -25,7 +25,7 @@ namespace {
 using bench::TClock;
 constexpr int kFrameWidth = 1920, kFrameHeight = 1080;
 
-double Seconds(const std::function<void()>& Work) {
+double ImageBenchSeconds(const std::function<void()>& Work) {
   const auto t0 = TClock::now();
   Work();
   return std::chrono::duration<double>(TClock::now() - t0).count();
@@ -40,11 +40,11 @@ std::pair<double, double> InTurns(benchmark::State& State, const std::function<v
   for (auto _ : State) {
     double o = 0, r = 0;
     if (oursFirst) {
-      o = Seconds(Ours);
-      r = Seconds(Reference);
+      o = ImageBenchSeconds(Ours);
+      r = ImageBenchSeconds(Reference);
     } else {
-      r = Seconds(Reference);
-      o = Seconds(Ours);
+      r = ImageBenchSeconds(Reference);
+      o = ImageBenchSeconds(Ours);
     }
     oursFirst = !oursFirst;
     ours += o;

@@ -1,8 +1,9 @@
 // The timeline control at 1920 x 400 in timeline mode over the synthetic project: a full repaint
 // (block paint and copy) at three zooms and three scroll positions with 1,000 and 10,000 clips, a
-// scroll step and a zoom step, in CPU milliseconds per call against a reference timed in the same
-// run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image). The lanes' own figures follow:
-// music and voice, overlay layers, and the 100 video layers of the project in view.
+// scroll step, a zoom step and a cursor tick of the preview, in CPU milliseconds per call against a
+// reference timed in the same run (a QPainter fill and drawImage of a 1920 x 400 ARGB32 image). The
+// lanes' own figures follow: music and voice, overlay layers, and the 100 video layers of the
+// project in view.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -129,6 +130,62 @@ void BM_TimeLineZoomStep(benchmark::State& State) {
   State.counters["ratio_vs_fill_draw"] = ours / ref;
 }
 BENCHMARK(BM_TimeLineZoomStep)->Iterations(1)->Unit(benchmark::kMillisecond)->Name("TimeLineControl/ZoomStep");
+
+// ---- The cursor while playing ----
+
+// A preview tick moves the cursor 40 ms (25 frames a second) and the control shows it, over 1,000
+// clips at a zoom where 40 ms moves the line by a pixel or more: the paint time per tick with the
+// cursor's line, against the timeline's paint per tick without it (a whole repaint, which every
+// tick cost before the line was drawn on its own), and against the same ticks with a cursor that
+// has no picture (nothing drawn, the columns still kept and shown).
+void BM_TimeLineCursorTick(benchmark::State& State) {
+  TBitmap32List skin;
+  TBitmap32& picture = skin.Add();
+  picture.SetSize(15, 60);
+  picture.Clear(0);
+  for (int y = 0; y < 60; ++y) picture.SetPixel(7, y, 0xFFFF6A3D);
+  for (int y = 0; y < 18; ++y)
+    for (int x = 1; x < 14; ++x) picture.SetPixel(x, y, 0xFFFF6A3D);
+  picture.SetDrawMode(dmBlend);
+  const auto ticks = [](TTimeLineEx& C) {
+    constexpr int Ticks = 50;
+    int64_t t = 0;
+    return TimeLineBenchBestCpuMs(1, [&] {
+             for (int i = 0; i < Ticks; ++i) {
+               t = (t + 40) % 60000;
+               C.SetTimePosition(t);
+               QCoreApplication::processEvents();
+             }
+           }) /
+           Ticks;
+  };
+  auto withLine = TlcControl(1000);
+  auto without = TlcControl(1000);
+  for (TTimeLineEx* c : {withLine.get(), without.get()}) {
+    c->TimeLineBlock->SetScaleToIndex(14);  // 8 pixels a second
+    c->Resize();
+    c->ScrollBar->SetPosition(0);
+  }
+  withLine->TimeLineBitmaps->Bitmap32List = &skin;
+  withLine->TimeLineBitmaps->BitmapIdxThumbNormal = 0;
+  withLine->ChangeTimeLineBitmaps();
+  withLine->Resize();
+  for (TTimeLineEx* c : {withLine.get(), without.get()}) {
+    c->repaint();
+    QCoreApplication::processEvents();
+  }
+  double line = 0, none = 0, whole = 0;
+  for (auto _ : State) {
+    line = ticks(*withLine);
+    none = ticks(*without);
+    whole = TimeLineBenchBestCpuMs(5, [&] { withLine->repaint(); });
+  }
+  State.counters["cpu_ms_per_tick"] = line;
+  State.counters["cpu_ms_per_tick_without_line"] = whole;
+  State.counters["ratio_vs_without_line"] = line / whole;
+  State.counters["cpu_ms_per_tick_no_picture"] = none;
+}
+BENCHMARK(BM_TimeLineCursorTick)->Iterations(1)->Unit(benchmark::kMillisecond)->Name("TimeLineControl/CursorTick");
 
 // ---- Music and voice lanes ----
 

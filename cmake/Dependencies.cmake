@@ -13,6 +13,8 @@ pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET
   libavcodec libavformat libavutil libswscale libswresample libavfilter libavdevice)
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 pkg_check_modules(SOUNDTOUCH REQUIRED IMPORTED_TARGET soundtouch)
+# The sound server's client library: the output devices are followed through it.
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(GLU REQUIRED IMPORTED_TARGET glu)
 pkg_check_modules(DVDREAD REQUIRED IMPORTED_TARGET dvdread)
 # Google Highway, the vector kernels' one way to SIMD. Only its library is linked: its headers sit in the
@@ -24,7 +26,7 @@ target_link_libraries(tm_deps INTERFACE
   Qt6::Core Qt6::Gui Qt6::Widgets Qt6::OpenGL Qt6::OpenGLWidgets Qt6::DBus Qt6::Concurrent
   qt6keychain CURL::libcurl nlohmann_json::nlohmann_json pugixml::pugixml ZLIB::ZLIB Threads::Threads
   OpenGL::OpenGL OpenGL::EGL PkgConfig::GLU
-  PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::SOUNDTOUCH PkgConfig::DVDREAD ${HWY_LINK_LIBRARIES})
+  PkgConfig::FFMPEG PkgConfig::SDL2 PkgConfig::SOUNDTOUCH PkgConfig::PULSE PkgConfig::DVDREAD ${HWY_LINK_LIBRARIES})
 target_compile_definitions(tm_deps INTERFACE
   TM_VERSION_MAJOR=${PROJECT_VERSION_MAJOR}
   TM_VERSION_MINOR=${PROJECT_VERSION_MINOR}

@@ -16,6 +16,7 @@
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/GimpLevelsAdditionalUnit.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/media/HardwareProbe.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/media/PlayVideoLayersTimeLine.h"
 #include "Units/media/vxFFLibUtils.h"
@@ -41,6 +42,7 @@
 #include "foundation/vx_localization.h"
 #include "mainwindow/LibMainForm.h"
 #include "mainwindow/LibMainFormFiles.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "platform/base/FormatSettings.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
@@ -60,7 +62,8 @@ std::unique_ptr<TGimpLevels> GlobalGimpLevels;
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
   setObjectName(QStringLiteral("MainForm"));
-  setWindowTitle(QStringLiteral("Tessaro"));
+  // The art of the look is read from the program's resources by the window and its dialogs.
+  InitProgramResources();
   SetMainWindowReceiver(this);
   MainForm = this;
   OnShowMouseCursor = [this] { ShowMouseCursor(); };
@@ -71,12 +74,16 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     // The File menu's recent submenu is the one the project fills with its recent files.
     if (QAction* recent = MenuItem(QStringLiteral("MenuItemFileOpenRecentFiles"))) MenuItemRecentProjects = recent->menu();
     CreateProjectCommands();
+    CreatePlayerViews();
+    CreateRatioMenus();
     BindTimeLineChangeEvents();
     FormCreate();
     CreateEditingCommands();
+    InstallApplicationEvents();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps
     // before the failure started, then let the exception reach the start routine.
+    RemoveApplicationEvents();
     FormDestroy();
     if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
     if (MainForm == this) {
@@ -88,12 +95,21 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  RemoveApplicationEvents();
   FormDestroy();
   if (MainWindowReceiver() == this) SetMainWindowReceiver(nullptr);
   if (MainForm == this) {
     MainForm = nullptr;
     OnShowMouseCursor = nullptr;
   }
+}
+
+TTimer* TMainForm::MakeWindowTimer(const char* Name, int32_t Interval, void (TMainForm::*Handler)()) {
+  auto* T = new TTimer(this);
+  T->setObjectName(QString::fromLatin1(Name));
+  T->SetInterval(Interval);
+  T->OnTimer = [this, Handler](TObject*) { (this->*Handler)(); };
+  return T;
 }
 
 void TMainForm::RunCreateStep(int32_t Step, const std::function<void()>& Body) {
@@ -103,6 +119,8 @@ void TMainForm::RunCreateStep(int32_t Step, const std::function<void()>& Body) {
 
 void TMainForm::FormCreate() {
   AppLog->LogI(QStringLiteral("[FormCreate] Start"));
+  // The adapters' hardware codecs, which the settings' encoder choices depend on.
+  RunCreateStep(1, [] { ProbeHardwareEncoders(); });
   RunCreateStep(3, [this] {
     fSectionButtonsHeight = static_cast<int32_t>(Round(ScreenScale * 75));
     PanelToolsResize();
@@ -159,6 +177,7 @@ void TMainForm::FormCreate() {
   RunCreateStep(19, [this] {
     FEditorOwned = std::make_unique<TProjectSplicer>(this);
     Editor = FEditorOwned.get();
+    Editor->Modified.OnChange = [this](bool Value) { setWindowModified(Value); };
     Editor->StoryBoard = TimeLineEx;
   });
   RunCreateStep(20, [this] { InitAppDataPaths(AppDataPath, ProgramTemp); });
@@ -193,8 +212,11 @@ void TMainForm::FormCreate() {
   });
   RunCreateStep(29, [this] { TimeLineEx->SetScale(12); });
   RunCreateStep(30, [this] {
+    const QString Library = AppPath + QStringLiteral("Bass/bass.dll");
     BassPlayer = std::make_unique<TBassPlayer>();
+    BassPlayer->SetBassLibrary(Library);
     BassPlayer->Init(static_cast<uintptr_t>(winId()));
+    FActionsMusic = std::make_unique<TActionsMusic>(this, Library);
   });
   RunCreateStep(31, [this] { StartThumbnailThread(Editor, this); });
   RunCreateStep(33, [this] {
@@ -219,6 +241,12 @@ void TMainForm::FormCreate() {
   RunCreateStep(42, [this] { ManagerEffects->LoadPresetCategoryes(); });
   RunCreateStep(43, [] { MainWindowCreated = true; });
   RunCreateStep(44, [this] { CreateHorizMenuItems(); });
+  RunCreateStep(45, [this] {
+    TimerEffectPreviewBusy = std::make_unique<TBusyFlag>();
+    FVisibleLayerHost = MakeMainVisibleLayerHost(*this);
+    PlxUpdateVisibleLayerTherad = std::make_unique<TPlxUpdateVisibleLayerTherad>(*FVisibleLayerHost);
+  });
+  RunCreateStep(46, [this] { LoadSettings(); });
   RunCreateStep(47, [] {
     TProgramOptions& o = ProgramOptions;
     if (o.FVideoPath.isEmpty() || !QDir(o.FVideoPath).exists()) o.FVideoPath = GetSpecialFolderPath(0);
@@ -232,6 +260,7 @@ void TMainForm::FormCreate() {
     FitToWorkArea(area.height());
   });
   RunCreateStep(49, [this] { setAcceptDrops(true); });
+  RunCreateStep(50, [this] { ReadOneTimePanels(); });
   RunCreateStep(51, [this] {
     HistoryManager = std::make_unique<THistorySPManager>();
     HistoryManager->SetOwnerForm(this);
@@ -258,6 +287,7 @@ void TMainForm::FormCreate() {
   });
   RunCreateStep(56, [this] {
     LoadSkin();
+    InstallCommandAvailability();
     FLockResizeTimeLine = false;
     AppLog->LogI(QStringLiteral("[FormCreate] End"));
   });
@@ -268,10 +298,13 @@ void TMainForm::FormDestroy() {
   FDestroyed = true;
   ProgramClosing = true;
   AddMediaCancel();
+  StopVisibleLayerWorker();
   if (FPlayersOwned) FPlayersOwned->Stop();
   if (FPlayerVideoLayersOwned) FPlayerVideoLayersOwned->PlayersStop(true);
   CloseThumbnailThread();
   if (BassPlayer) BassPlayer->Stop();
+  // The lanes' playlists and the device watch go before the players and the project they read.
+  FActionsMusic.reset();
   // Nothing of the window reaches the objects freed below any more.
   if (FFPlayers == FPlayersOwned.get()) FFPlayers = nullptr;
   if (fPlayerVideoLayers == FPlayerVideoLayersOwned.get()) fPlayerVideoLayers = nullptr;
@@ -286,10 +319,16 @@ void TMainForm::FormDestroy() {
   FPlayerVideoLayersOwned.reset();
   fTimeLineVideoLayers.reset();
   FPlayersOwned.reset();
-  if (FEditorOwned) FEditorOwned->StoryBoard = nullptr;
+  if (FEditorOwned) {
+    FEditorOwned->StoryBoard = nullptr;
+    FEditorOwned->Modified.OnChange = nullptr;
+  }
   FEditorOwned.reset();
   if (!TemplatesTempFolder.isEmpty()) QDir(TemplatesTempFolder).removeRecursively();
-  if (TimeLineEx) TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+  if (TimeLineEx) {
+    TimeLineEx->TimeLineBitmaps->Bitmap32List = nullptr;
+    TimeLineEx->OnGetTransitionBitmap32 = nullptr;
+  }
   TimeLineBitmapList.reset();
   Logger.reset();
 }
@@ -303,10 +342,17 @@ void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {
 }
 
 void TMainForm::SetCaption(const QString& Caption) {
-  setWindowTitle(Caption.isEmpty() ? TitleText() : TitleText() + QStringLiteral(" - ") + Caption);
+  // The project's name (the untitled project's own one when none is given) with the place of the
+  // modified mark; the desktop adds the program's name after it.
+  const QString Name = !Caption.isEmpty() ? Caption : Editor ? Editor->Name : QString();
+  setWindowTitle(Name + QStringLiteral("[*]"));
+  setWindowModified(Editor && Editor->Modified);
 }
 
 bool TMainForm::Down(TProjectOnButton Button) {
+  // The lanes' on buttons stand for their mute switches.
+  if (Button == pobMusicOn && FActionsMusic) return !FActionsMusic->MusicMute();
+  if (Button == pobRecordsOn && FActionsMusic) return !FActionsMusic->RecordsMute();
   const size_t i = static_cast<size_t>(Button);
   return i < FProjectButtonsDown.size() ? FProjectButtonsDown[i] : true;
 }
@@ -314,4 +360,8 @@ bool TMainForm::Down(TProjectOnButton Button) {
 void TMainForm::SetDown(TProjectOnButton Button, bool Value) {
   const size_t i = static_cast<size_t>(Button);
   if (i < FProjectButtonsDown.size()) FProjectButtonsDown[i] = Value;
+  // A project's lane switch mutes its lane, so that what it stored is what plays.
+  if (Button == pobMusicOn) SetMusicMute(!Value);
+  if (Button == pobRecordsOn) SetRecordsMute(!Value);
+  if (Button == pobMusicOn || Button == pobRecordsOn) ButtonsSoundInvalidate();
 }

@@ -6,6 +6,8 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
+#include <QDialog>
 #include <QString>
 #include <QStringList>
 #include <QRect>
@@ -18,6 +20,7 @@
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
@@ -80,7 +83,7 @@ class TVolumeMapControl;
 class TTrackList;
 enum THistorySPRecordType : uint8_t;
 
-class TMainForm : public QMainWindow, public IProjectHost, public IExportHost {
+class TMainForm : public QMainWindow, public IProjectHost, public IExportHost, public IActionsMusicOwner {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -136,14 +139,8 @@ public:
   void PlayPictureGifDemo(int32_t Index);
   // Refreshes the pages that follow the selected clip; nothing yet.
   void SelectTimeLineFrame();
-  // The music files dialog (IsMusic: the music lane, else the voice lane) and the voice recorder;
-  // nothing yet.
-  void AddMusicFiles(bool IsMusic);
-  void AddRecordAudio();
   // Asks for videos and adds them as video layers at the cursor; nothing yet.
   void SpeedButtonAddVideoLayerClick();
-  // The application's exception handler: logs the exception and records it in Logger.
-  void ApplicationEventsException(const std::exception& E);
   // A click on the timeline's items: the player shown and the tool buttons refreshed.
   void TimeLineClick(TObject* Sender);
 
@@ -347,7 +344,9 @@ public:
   // Duplicates the selected layer tracks (the first selected of each lane) and the selected music or
   // voice track, each kind one undo step; nothing duplicated leaves the history as it was.
   void TimeLineCopySelectedLayer();
-  void TimeLineCopySelectedTrack();
+  // EnvelopeWithoutSound: the volume points go with the copy even while the track has no sound
+  // read (the lanes' own duplicate item); else only those of a track with sound.
+  void TimeLineCopySelectedTrack(bool EnvelopeWithoutSound = false);
   void ItemCopyLayerClick();
   void ItemCopyTrackClick();
   // Puts the handlers below on the timeline control's events (run at creation).
@@ -360,7 +359,6 @@ public:
   void TimeLineBeforeDelLayer(TObject* Sender, TLayerTrack* Layer);
   void TimeLineAddLayerClick(TObject* Sender, TlayersList* Layers);
   void TimeLineAddVideoLayerClick(TObject* Sender, TlayersList* Layers);
-  void TimeLineAddTrackClick(TObject* Sender, TTrackList* Tracks);
   void TimeLineAddVolumePoint(TTrackList* TrackList, int32_t IndexTrack, int32_t IndexPoint, int64_t Time);
   void TimeLineLayerAddVolumePoint(TlayersList* LayerList, int32_t IndexLayer, int32_t IndexPoint, int64_t Time);
   void TimeLineSlideAddVolumePoint(int32_t IndexSlide, int32_t IndexPoint, int64_t Time);
@@ -477,7 +475,7 @@ public:
   void AddFile(const QString& FileName, bool IsAudioRecord = false);
   void AddFiles(const QStringList& FileNames, bool IsAudioRecord = false);
   // Queues one existing file as a video whatever its extension; a missing one changes nothing.
-  void AddFileToProject(const QString& FileName);
+  void AddFileToProject(const QString& FileName) override;
   // Only registers the file in the media panel.
   void AddMediaFile(const QString& FileName);
   // The one routine every producer appends through: the record gets its serial, a video or picture
@@ -554,16 +552,115 @@ public:
   QString LastToolHint;
   // The clip-properties form re-reads its controls from the selected clip; there is none yet.
   void FormOptionsRefrOptions();
+  // The picture layers' mute button; the media information dialog of File (a picture or a video or
+  // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
+  void SpeedButtonClipartMuteClick();
+  void ShowMediaInformation(const QString& File, bool Picture);
+  int32_t ShowFormTextToSpeech();
 
   // ==== Music and voice lanes (MainMusic.cpp) ====
-  // The lanes' logic (made on first use) and their main envelopes' length after an edit.
-  class TActionsMusic* ActionsMusic();
+  // The lanes' logic (made at creation) and their main envelopes' length after an edit.
+  std::unique_ptr<TActionsMusic> FActionsMusic;
   void UpdateVolumeMapMaxDuration() override;
-  std::unique_ptr<class TActionsMusic> FActionsMusic;
   // The music and voice lane pop-up: its items follow the lane it opened over.
   QMenu* PopupMenuTimeLineMusic = nullptr;
   void CreateMusicPopup();
   void PopupMenuTimeLineMusicPopup();
+  // The lanes' header buttons and the transport's mute button with their handlers (made with the
+  // editing commands).
+  void CreateMusicControls();
+  // What the lanes' logic reads of the window.
+  TActionsMusicOwnerKind OwnerKind() override { return amoMainWindow; }
+  TTimeLineEx* OwnerTimeLine() override { return TimeLineEx; }
+  TPlayers* OwnerPlayers() override { return FFPlayers; }
+  TProjectSplicer* OwnerProject() override { return Editor; }
+  THistorySPManager* OwnerHistory() override { return HistoryManager.get(); }
+  TTimePosbar* OwnerPositionBar() override { return ProgressBar; }
+  TImageButton* OwnerLinkButton(bool Music) override { return Music ? ButtonMusicLink : ButtonRecordsLink; }
+  void OwnerStopPreviews() override;
+  std::unique_ptr<IVoiceRecordDialog> CreateVoiceRecordDialog() override;
+  QObject* OwnerContext() override { return this; }
+  TBassPlayer* OwnerBassPlayer() override { return BassPlayer.get(); }
+  void OwnerAddMediaFile(const QString& FileName) override { AddMediaFile(FileName); }
+  void OwnerUndoRedoTestEnable() override { UndoRedoTestEnable(); }
+  QWidget* OwnerDialogOwner() override { return this; }
+  // The voice recorder the program opens; none yet (tests put theirs).
+  std::function<std::unique_ptr<IVoiceRecordDialog>()> VoiceRecordDialogFactory;
+  // The project host's mute switches: the lanes' logic keeps them.
+  bool MusicMute() override;
+  bool RecordsMute() override;
+  void SetMusicMute(bool Value) override;
+  void SetRecordsMute(bool Value) override;
+  // The lanes' on buttons from the mute switches.
+  void ButtonsSoundInvalidate() override;
+  void VolumeMapControlsInvalidate() override;
+
+  // The preview's mute button (Tag 1 muted) and the lanes' switches; each switch is one undo step.
+  void ButtonMuteClick();
+  void ButtonMuteRefresh();
+  void ButtonMusicOnClick();
+  void ButtonMusicLinkClick();
+  void ButtonRecordsOnClick();
+  void ButtonRecordsLinkClick();
+  // Volume points of the track under the lane menu, and of the clip or video layer under the clip
+  // menus; each sends "EdWave" once a run and is one undo step, none when it changes nothing.
+  void ItemAddSoundMarkerClick();
+  void ItemDelSoundMarkerClick();
+  void ItemResetSoundMarkerClick();
+  void MI_AddSoundMarkerClick();
+  void ItemSlideTrackDelSoundMarkerClick();
+  void ItemSlideTrackResetSoundMarkerClick();
+  // The current clip's sound on or off; its volume in the clip-properties panel; the clip-sound
+  // pop-up's forms of both (the selected video layer's when no clip is selected).
+  void PopupMenuTimeLineSoundClick();
+  void PopupMenuTimeLineVolumeClick();
+  void ItemSlideTrackSoundClick();
+  void ItemSlideTrackVolumeClick();
+  // The lane pop-up's commands; the lane is the music lane when the item's Tag is 1.
+  void ItemDeleteAudioClick();
+  void ItemClearAudioClick();
+  void ItemCopyAudioClick();
+  void ItemCopyClpbrdAudioClick();
+  void ItemCutAudioClick();
+  void ItemPasteAudioClick();
+  void ItemMusicCollectionClick();
+  void ItemInfoAudioFileClick();
+  // Paste of the layer pop-ups at the pop-up's place.
+  void ItemPasteLayerClick();
+  // The time under the point where the lane menu was asked for (the lane header counts as its edge).
+  int64_t PopupMenuTime() const;
+  // The lanes' volume and fade dialog (the lane menu's "Громкость и эффекты", the Video menu's
+  // volume item).
+  void MI_TimeLineMusicFadersClick();
+  // A sound preview reached its end (raised on the sound engine's thread, run on the main thread).
+  void BassPlayerEndPlaying();
+  // The lanes' header buttons beside their lanes, shown in the timeline view only.
+  void PlaceLaneSoundButtons();
+  // How often the sound output was set up again after a device change (tests read it).
+  int32_t FAudioReinitCount = 0;
+  // Test seam: runs before the lanes are prepared again after a device change; may throw.
+  std::function<void()> OnAudioReinitPrepare;
+
+  // ==== Adding music and voice tracks (MainAddMusic.cpp) ====
+  // Music (IsMusic) or voice tracks of Files at TimeStart (ms; < 0 appends) or where they were
+  // dropped (DropTrackInfo); Titles may be null. The caller takes the undo step.
+  void AddMusic(const QStringList& Files, const QStringList* Titles, bool IsMusic, int64_t TimeStart);
+  // The file dialog's audio files appended to the lane: one undo step, none when nothing was added.
+  void AddMusicFiles(bool IsMusic);
+  // The music list of a project from before version 1 turned into music tracks.
+  void MoveMusicToTimeLine();
+  // The lane pop-up's add items and the lanes' add command.
+  void ItemAddAudioFileClick();
+  void ItemAddMusicClick();
+  void TimeLineAddTrackClick(TObject* Sender, TTrackList* Tracks);
+  // One queued audio record (kinds 5 and 6): a track placed where it was dropped or appended; a
+  // voice record also goes to the playhead, is selected and clears Update. False when the file
+  // does not open (its message shown).
+  bool AddQueuedAudio(const TNewFileRec& Rec, bool& Update);
+  // Opens File in the audio player; its length (ms), or -1 after the message naming the file.
+  int64_t OpenAudioForTrack(const QString& File, bool NameInMessage);
+  // The filter entry of a file dialog: Caption and its masks in upper and lower case.
+  static QString FileDialogFilter(const QString& Caption, const QString& Masks);
 
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
@@ -683,6 +780,13 @@ public:
   void InitTimesOffset() override;
   int32_t GetFrameIndexToCurrentPos();
   int32_t GetFrameIndexToPos(int64_t Time);
+  // A refusal of the add command naming the file it refused: Message, then the file's name.
+  static QString RefusedFileText(const QString& Message, const QString& FileName);
+  // The main player's time on the time label, the position bar (when nothing else moves it, or
+  // after a Stepped frame) and the timeline's cursor.
+  void ShowPreviewPosition(bool Stepped);
+  // Clip Index plays at Time (ms of the project), its transitions' overlaps included.
+  bool ClipCoversPos(int32_t Index, int64_t Time);
   int32_t GetFirstVideoIndex();
   void AddItemSynchrToArray(int32_t Index);
   // The volume an item's player gets (0..128): the item's volume, its clip envelope at PTS (source
@@ -868,6 +972,8 @@ public:
   bool SelectPlxLayerByID(int32_t ID) override;
 
   // ==== Creation and destruction (Main.cpp) ====
+  // A timer of the window (off, Interval ms) whose ticks run Handler.
+  TTimer* MakeWindowTimer(const char* Name, int32_t Interval, void (TMainForm::*Handler)());
   // Test-only: called with the number of each creation step before it runs; a probe that throws
   // makes that step fail.
   static std::function<void(int32_t Step)> CreateStepProbe;
@@ -1016,6 +1122,203 @@ public:
   TLayerTrack* AddLayerTrackAtCursor(TPlxLayer* Layer, int64_t Duration);
   void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
 
+  // ==== Program settings and options (MainSettings.cpp) ====
+  // Reads the "Settings" key once while the window is made (after the hardware probe): the window's
+  // place, the folders, the options, the panel sizes and the hardware-encoder choices. Each value is
+  // read on its own: one that cannot be read keeps its default (logged) and the others still load.
+  void LoadSettings();
+  // Writes them back at close; in full screen the place before it, maximised.
+  void SaveSettings();
+  // The window state LoadSettings found (0 normal, 1 minimised, 2 maximised), applied when shown.
+  // The first start's place and panel sizes come with the program's showing, so that a window made
+  // by a test keeps its laid-out size.
+  void ApplySettingsWindowState();
+  void ApplySettingsPanelSizes();
+  int32_t FSettingsWindowState = 2;
+  int32_t FSettingsWorkWidth = 0, FSettingsTimeLineHeight = 0;
+  bool FSettingsPanelsStored = false;
+  // The notice strip's one-line height and whether it may show ("VideoEffectsStim").
+  void ReadOneTimePanels();
+  struct TWindowPlacement {
+    QRect Rect;
+    int32_t State = 2;
+    bool Stored = false;  // the stored place was used
+  };
+  // The window's place from the stored values (Stored: all five exist and read): sizes held to the
+  // screen, left kept when > 0 and the window fits, else 0 for a left below 1, else the screen width
+  // less the width (the same for the top); an unusable place (no size, a state outside 0..2) or none
+  // gives the minimum size centred in the work area by integer halves, maximised.
+  TWindowPlacement FSettingsPlacement;
+  static TWindowPlacement SettingsPlacement(bool Stored, int32_t Left, int32_t Top, int32_t Width, int32_t Height,
+                                            int32_t State, QSize Screen, QRect WorkArea, QSize Minimum);
+  bool FWelcome = false;
+  bool ShowDlgAfterTitles = true;
+  bool ShowDlgAfterAddTextLayer = true;
+  bool RegPnlVideoEffectsStim = true;
+  int32_t PanelVideoEffectsStimHeight = 0;
+  // The usage event of a changed preview quality went out in this run.
+  bool fPlayerOptionsChangeEndFlag = false;
+
+  // ==== Player panel views and full screen (MainPlayerViews.cpp) ====
+  // Lays the still preview (picture, round play button, title transport bar) and the notice strip.
+  void CreatePlayerViews();
+  void PreviewTitleSlideShow();
+  void PreviewTitleSlideImageResize();
+  void ButtonPlayFullScreenClick();
+  // Pauses a playing preview, switches, resumes it; with the value it has, only the pause and resume.
+  void SetFullScreen(bool AFullScreen);
+  // The notice strip and the canvas panel for the player's width.
+  void PanelPlayerResize();
+  // How many of the player panels (main, transition, sound, still) are visible; a panel not made yet
+  // counts as hidden.
+  int32_t VisiblePlayerPanels() const;
+  // The title-template preview stopped, its last picture in Picture; False when none played (the
+  // title preview comes with its frame: until then none plays).
+  bool StopTitleTemplatePreview(TBitmap32& Picture);
+  // The still picture at 1080 lines from Picture (its proportions kept), shown.
+  void ShowStillFromTitlePicture(const TBitmap32& Picture);
+  bool FIsFullScreen = false;
+  bool FFullScreenWorking = false;
+  Qt::WindowStates OldWindowState;
+  QRect FFullScreenOldGeometry;
+  // The transition and sound previews are their pages' own; null until those exist.
+  QWidget* PanelPlayerTransition = nullptr;
+  QWidget* PanelPlayerSound = nullptr;
+  QWidget* PanelTitleSlidePreview = nullptr;
+  class TImage32* PreviewTitleSlideImage = nullptr;
+  QPushButton* ButtonPlayFootage = nullptr;
+  QWidget* PanelPlayerTitleBottom = nullptr;
+  TPosbar* ProgressBarTitle = nullptr;
+  TImageButton* ButtonTitlePlay = nullptr;
+  TImageButton* ButtonBackTitleStep = nullptr;
+  TImageButton* ButtonNextTitleStep = nullptr;
+  TImageButton* ButtonMuteTitle = nullptr;
+  TImageButton* ButtonFrameSaveTitle = nullptr;
+  TLabel* LabelTitleTime = nullptr;
+  QWidget* PanelVideoEffectsStim = nullptr;
+  QLabel* ImageVideoEffectsStim = nullptr;
+  QLabel* LabelVideoEffectsStim = nullptr;
+  QPushButton* ButtonVideoEffectsStim = nullptr;
+  QPushButton* ButtonCloseVideoEffectsStim = nullptr;
+
+  // ==== Saving the current frame (MainFrameSave.cpp) ====
+  void ButtonFrameSaveClick();
+  // The picture the preview shows: the main slot's composed frame at the clip's display shape with
+  // the canvas's first page printed on it (a title's page blended over a copy). False without one.
+  bool CurrentFramePicture(TBitmap32& Picture);
+  // "Кадр <file> (hh-mm-ss.zzz)" for the main player's file at the position bar.
+  QString FrameSaveProposedName();
+  // Writes Picture to FileName: ".bmp" (any case) as a Windows bitmap, else by the extension's
+  // format; Error gets the reason of a failure.
+  static bool SaveFramePicture(const TBitmap32& Picture, const QString& FileName, QString& Error);
+  // The save dialog (made on first use): JPEG and BMP, "jpg" when no extension is typed.
+  class QFileDialog* SaveFrameDialog();
+  class QFileDialog* FSaveFrameDialog = nullptr;
+
+  // ==== Ratio menus and the ratio button (MainRatioMenus.cpp) ====
+  // Captions, drawing and timers of the ratio pop-up, the main menu's ratio submenu and the button.
+  void CreateRatioMenus();
+  // Unchecks every pop-up item and measures its first column.
+  void PopupMenuRatioPopup();
+  // Prepares the submenu: its first column measured, the item of the project's ratio checked.
+  void MenuItemProjectRatioPrepare();
+  // The widest caption part before the first blank of Menu's items.
+  static int32_t RatioFirstColumnWidth(const QMenu* Menu, const QFont& Font);
+  // The item drawn bold for a ratio: 0 automatic, 1, 2, 4, 5 the presets, 6 any other.
+  static int32_t RatioBoldIndex(bool AutoRatio, TPoint Ratio);
+  // Draws one ratio item into Rect: the background ($F8D394 when selected, else white) right of the
+  // 33-pixel image column, the caption in two columns (the second at Tag + three blanks + 5).
+  static void DrawRatioMenuItem(class QPainter& Painter, const QRect& Rect, const QString& Caption, int32_t Tag,
+                                bool Selected, bool Bold, const QFont& Font);
+  void ButtonPrjRatioClick();
+  // Where the pop-up opens: its right edge at the button's, 2 pixels below it (global).
+  QPoint PopupMenuRatioPlace() const;
+  void ButtonPrjRatioMouseEnter();
+  void ButtonPrjRatioMouseLeave();
+  void ButtonPrjRatioMouseMove(int32_t X);
+  void TimerPopupMenuRatioPopupTimer();
+  void TimerPopupMenuRatioClosedTimer();
+  // The tracking of the open pop-up (a test may answer it): returns once it closed.
+  std::function<void(QMenu* Menu, QPoint At)> PopupMenuRatioExec;
+  TTimer* TimerPopupMenuRatioPopup = nullptr;
+  TTimer* TimerPopupMenuRatioClosed = nullptr;
+  int32_t PopupMenuRatioTag = 0;
+  int32_t MenuItemProjectRatioTag = 0;
+  // The submenu item of the project's kind when the submenu last opened (0 .. 5).
+  int32_t MenuItemProjectRatioChecked = 1;
+  int32_t ButtonPrjRatioTag = 0;
+  bool ButtonPrjRatioDown = false;
+  QWidget* ButtonPrjRatioArrow = nullptr;
+
+  // ==== Keys and the application message filter (MainMessageFilter.cpp) ====
+  // Sees every input event of the process on its delivery to the widget it is for (the focus widget
+  // for keys, the widget under the pointer), before it; True consumes it. One step a member, in order.
+  bool ApplicationEventsMessage(QObject* Receiver, QEvent* Event);
+  void MessageFilterCropPopup();
+  void MessageFilterMenuHighlight();
+  bool MessageFilterMusicLibraryDrag(QObject* Receiver, QEvent* Event);
+  bool MessageFilterAnimationWheel(QObject* Receiver, QEvent* Event);
+  bool MessageFilterVolumePopups(QObject* Receiver, QEvent* Event);
+  bool MessageFilterPlacing(QObject* Receiver, QEvent* Event);
+  void MessageFilterAltEnter(QEvent* Event);
+  bool MessageFilterLeftButton(QObject* Receiver, QEvent* Event);
+  bool MessageFilterKeyDown(QObject* Receiver, QEvent* Event);
+  // The placing mode's end: the lanes deselected, the drop index taken, the drag picture freed.
+  void LeaveNewFilesPlacing();
+  // Whether Widget is an edit, a memo or a button (Space and Delete leave it its keys).
+  static bool IsEditMemoOrButton(const QWidget* Widget);
+  // The steps that need windows of later areas; nothing yet (MainStubs.cpp).
+  bool MessageFilterEyedropper(QObject* Receiver, QEvent* Event);
+  bool MessageFilterClipPropertiesEyedropper(QObject* Receiver, QEvent* Event);
+  bool MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event);
+  bool MessageFilterHintWindows(QObject* Receiver, QEvent* Event);
+  bool MessageFilterCuttingToolEnter(QObject* Receiver, QEvent* Event);
+  void MessageFilterPanZoomEscape();
+  bool MessageFilterCensorshipSpace();
+  bool MessageFilterMediaPanelDelete();
+  // Set by the crop tool's drop-down menu when it opens; the first input after it releases the button.
+  bool FPopupMenuCropPopup = false;
+
+  // ==== Application events and the error report (MainAppEvents.cpp) ====
+  // The handler of an exception a dispatch let out (UI thread): logged, its names taken, then one
+  // report posted after the dispatch (none while one is pending or shown).
+  void ApplicationEventsException(const std::exception& E);
+  // Puts the filter and the exception handler on the application object (a TApplication) and takes
+  // them off again.
+  void InstallApplicationEvents();
+  void RemoveApplicationEvents();
+  // What the report needs of the exception, taken when it was caught.
+  struct TExceptionReport {
+    QString ClassName, Message, UnitName, FormName, ControlName;
+  };
+  void ShowExceptionReport(const TExceptionReport& Report);
+  // The report's project and export lines.
+  QStringList ExceptionReportLines();
+  // "FrameIndex = n; " ... each part only for an index >= 0, no separator after the last.
+  static QString ReportSelectionText(int32_t Frame, int32_t Layer, int32_t VideoLayer, int32_t Track, int32_t Record);
+  // The exception log's say: True when the exception goes on to its report, False while the
+  // program is being ended by a storm of them.
+  bool LoggerNewException(const std::exception& E);
+  void ApplicationEventsActivate();
+  void ApplicationEventsDeactivate();
+  void ApplicationEventsMinimize();
+  void ApplicationEventsRestore();
+  // The report dialog while one is shown, and whether one is pending.
+  QPointer<QDialog> FExceptionReportDialog;
+  bool FExceptionReportPending = false;
+  // Test seam: the report's modal run (default: exec()).
+  std::function<void(QDialog*)> ExceptionReportExec;
+
+  // ==== The layer-visibility worker (mainwindow/LibMainFormWorker.cpp) ====
+  std::unique_ptr<class TPlxUpdateVisibleLayerTherad> PlxUpdateVisibleLayerTherad;
+  std::unique_ptr<class IPlxVisibleLayerHost> FVisibleLayerHost;
+  // The busy flag of the selected video layer's refresh, shared with the effects page's preview.
+  std::unique_ptr<class TBusyFlag> TimerEffectPreviewBusy;
+  // The preview position (ms) as the position event last saw it; the worker reads it.
+  std::atomic<int64_t> FPreviewPositionMs{0};
+  // Stops and joins the worker (close and destruction).
+  void StopVisibleLayerWorker();
+
   // ==== Showing and closing, project commands, window messages and the project's ratio
   //      (MainShowClose.cpp, MainProject.cpp, MainMessages.cpp, MainRatio.cpp) ====
   // The program's arguments without its own path (the start routine sets them, tests their own).
@@ -1046,6 +1349,46 @@ public:
   QMenu* MenuItemRecentProjects = nullptr;
   // The name the recent-projects popup chose, read by message 1035.
   QString RecentProjectFileName;
+
+  // A close the system asked for (SIGTERM, SIGINT, SIGHUP): the autosave copy of a changed project
+  // is written and kept for the next start, open questions are dismissed, nothing is asked, and the
+  // message loop ends with status 0.
+  void CloseRequestedBySystem();
+
+  // ---- Missing media (MainRelink.cpp) ----
+  // Asks for a file in place of the missing Missing and relinks it, with every other missing file
+  // found in the chosen file's folder, as one undo step; a file that does not suit is refused with
+  // a message naming it. True when anything was relinked.
+  bool FindMissingFile(const QString& Missing);
+  // The same with the file chosen.
+  bool RelinkMissingFile(const QString& Missing, const QString& Chosen);
+  // Before an export: True when no media of the project is missing; otherwise one message names the
+  // missing files, and its "Найти файл" looks for the first of them (True when none is missing
+  // afterwards).
+  bool ExportMediaPresent();
+  // The clip pop-up's "Найти файл…": the selected clip's missing file.
+  void PopupMenuTimeLineFindFileClick();
+  // The file the selected clip misses ("" when it misses none).
+  QString SelectedClipMissingFile() const;
+  // Answers the file dialog of FindMissingFile in its place when set (tests): the chosen file, ""
+  // for a cancelled search.
+  static std::function<QString(const QString& Missing)> FindMissingFileHook;
+
+  // ---- Commands not built yet ----
+  // Whether the command Name (the object name of a menu item, tool button or pop-up item) has what it
+  // runs: False for the commands listed as not built yet beside their stand-ins (MainStubs.cpp),
+  // for the wizards while none is registered, and for the help pages without a web address.
+  bool CommandWindowAvailable(const QString& Name) const;
+  // Set by the tests of the states the refreshes give by their own rules: every command counts as
+  // built then.
+  static inline bool EveryCommandBuilt = false;
+  // Greys every item of Menu (and of its submenus) and every tool button of the window whose
+  // command is not available; run after each refresh of their enabled states.
+  void ApplyCommandAvailability(QMenu* Menu);
+  void ApplyCommandAvailability();
+  // Applies it to every menu and button of the window and keeps the menus' applied (run by the
+  // constructor).
+  void InstallCommandAvailability();
 
   // Makes the timers and the ratio menu (run by the constructor).
   void CreateProjectCommands();
@@ -1282,6 +1625,12 @@ public:
   // ==== Look (MainSkin.cpp) ====
   // Gives every picture-drawn control of the window its pictures, drawn from the program's art.
   void LoadSkin();
+  // The storyboard's pictures for the timeline control's height (its frames stretch over the tiles'
+  // height): made by LoadSkin and again whenever that height changes.
+  void LoadStoryboardSkin();
+  int32_t FStoryboardSkinHeight = -1;
+  // The picture the timeline's transition tiles and boxes show for every kind of transition.
+  std::unique_ptr<TBitmap32> TransitionPicture;
 
   // ==== Timeline change events, trims and moves (MainTimeLineChange.cpp) ====
   // The undo bracket of one timeline gesture: made by the opening event with the snapshot kind of
@@ -1423,6 +1772,8 @@ private:
 
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
   bool FClosed = false;
+  // Set by a close the system asked for: the autosave copy stays for the next start.
+  bool FKeepAutosave = false;
   bool FShownOnce = false;
   class QLocalServer* FRequestServer = nullptr;
   QStringList FRequests;
@@ -1442,3 +1793,9 @@ private:
 extern TMainForm* MainForm;
 // Whether the main window's creation reached its checkpoint.
 extern bool MainWindowCreated;
+// A thumbnail or a library track is being dragged toward the timeline.
+extern bool BrowserDragActive;
+// The window waits for the click on the timeline that places the media just chosen; the clip index
+// they go to (-1: after the last clip).
+extern bool NewFilesPlacing;
+extern int32_t NewFilesInsertIndex;

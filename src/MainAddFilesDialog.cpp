@@ -21,14 +21,6 @@ const QString VideoMasks = QStringLiteral(
 const QString PictureMasks =
     QStringLiteral("*.BMP;*.GIF;*.JP2;*.JPC;*.JPE;*.JPEG;*.JPG;*.WBMP;*.WDP;*.X3F;*.XIF;*.PNG;");
 
-// One entry of the dialog's filter: the caption and its masks as the toolkit lists them.
-QString FilterEntry(const QString& Caption, const QString& Masks) {
-  QStringList Patterns;
-  for (const QString& M : Masks.split(QLatin1Char(';'), Qt::SkipEmptyParts))
-    if (!M.trimmed().isEmpty()) Patterns << M.trimmed();
-  return Caption + QStringLiteral(" (") + Patterns.join(QLatin1Char(' ')) + QLatin1Char(')');
-}
-
 }  // namespace
 
 void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
@@ -39,8 +31,8 @@ void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
   if (TL) TL->SetAddSlidesHintVisible(false);
 
   QFileDialog* D = OpenDialogFiles();
-  const QStringList Filters{FilterEntry(TxtMediaVideoFiles, VideoMasks), FilterEntry(TxtWizardPhotos, PictureMasks),
-                            FilterEntry(TxtWizardVideosAndPhotos, VideoMasks + QLatin1Char(';') + PictureMasks)};
+  const QStringList Filters{FileDialogFilter(TxtMediaVideoFiles, VideoMasks), FileDialogFilter(TxtWizardPhotos, PictureMasks),
+                            FileDialogFilter(TxtWizardVideosAndPhotos, VideoMasks + QLatin1Char(';') + PictureMasks)};
   D->setFileMode(QFileDialog::ExistingFiles);
   D->setNameFilters(Filters);
   D->selectNameFilter(Filters[2]);

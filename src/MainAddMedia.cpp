@@ -399,10 +399,10 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
         case 10: VideoAdded = AddQueuedVideo(Head, Prepared.get(), Drop, Index); break;
         case 1:
         case 11: AddQueuedPicture(Head, Prepared.get(), Drop, Index); break;
-        case 2:
         case 5:
-        case 6:
-          // Titles, music and voice records come with their own areas; the record is dropped.
+        case 6: AddQueuedAudio(Head, Update); break;
+        case 2:
+          // Titles come with their own area; the record is dropped.
           LogAddMedia(QStringLiteral("AddNewFiles: kind %1 is not handled yet").arg(Head.Tag));
           break;
         default: break;
@@ -488,8 +488,10 @@ void TMainForm::AddMediaEndRun(bool Update) {
     StoryboardBatchEdit = false;
     FPlxPrevTime = -1;
     FPlxNextTime = -1;
-    TimeLineEx->Resize();
     const int32_t Count = TimeLine->FrameList().Count();
+    // Clips added to an empty project: the view fits the whole project.
+    if (FOldFrameListCount == 0 && Count > 0 && Editor) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
+    TimeLineEx->Resize();
     // The one-time hints: the cutting hint once there are clips, else the text-titles hint while the
     // titles page shows its text styles over a project without overlay layers.
     if (Count > 0 && TimerCuttingHint && TimerCuttingHint->Tag == 0) {
@@ -548,10 +550,14 @@ void TMainForm::AddMediaEndRun(bool Update) {
 
 // ---- The kinds: videos and pictures ----
 
+QString TMainForm::RefusedFileText(const QString& Message, const QString& FileName) {
+  return Message + QStringLiteral("\n\n") + QFileInfo(FileName).fileName();
+}
+
 int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Prepared, bool Drop, int32_t Index) {
   std::unique_ptr<TVideoItemFile> Item = Prepared ? std::move(Prepared->Video) : nullptr;
   if (!Item) {
-    ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(RefusedFileText(TxtMessageCannotAddVideo, Rec.FileName), MB_OK | MB_ICONINFORMATION);
     return -1;
   }
   if (Item->isFootage()) {
@@ -582,7 +588,7 @@ int32_t TMainForm::AddQueuedVideo(const TNewFileRec& Rec, TAddMediaPrepared* Pre
       ShowMessageBox(QString(TxtMessageCannotAddFileNoVideoStream).replace(QStringLiteral("%s"), QFileInfo(Rec.FileName).fileName()),
                      MB_OK | MB_ICONINFORMATION);
     else
-      ShowMessageBox(TxtMessageCannotAddVideo, MB_OK | MB_ICONINFORMATION);
+      ShowMessageBox(RefusedFileText(TxtMessageCannotAddVideo, Rec.FileName), MB_OK | MB_ICONINFORMATION);
     return -1;
   }
   UpdateStoryboardTiles();
@@ -612,7 +618,7 @@ void TMainForm::AddQueuedPicture(const TNewFileRec& Rec, TAddMediaPrepared* Prep
   Item->PhotoFile = Rec.FileName;
   // A missing or unreadable picture has no size: it is refused before anything divides by it.
   if (Picture->Empty() || !Prepared || Prepared->PhotoSize.X < 1 || Prepared->PhotoSize.Y < 1) {
-    ShowMessageBox(TxtMessageCannotAddImage, MB_OK | MB_ICONINFORMATION);
+    ShowMessageBox(RefusedFileText(TxtMessageCannotAddImage, Rec.FileName), MB_OK | MB_ICONINFORMATION);
     LogAddMedia(QStringLiteral("AddNewFiles 1, 11 Pnt2"));
     return;
   }

@@ -395,7 +395,7 @@ void TMainForm::TimeLineCopySelectedLayer() {
   SaveTemplate();
 }
 
-void TMainForm::TimeLineCopySelectedTrack() {
+void TMainForm::TimeLineCopySelectedTrack(bool EnvelopeWithoutSound) {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !HistoryManager || (TL->IsTracksSelect() == 0 && TL->IsRecordsSelect() == 0)) return;
   THistoryStep Step(*this, hssrtOnlyTracks);
@@ -415,10 +415,10 @@ void TMainForm::TimeLineCopySelectedTrack() {
       Copy->FaderOut = Source->FaderOut;
       Copy->VolumeTrack = Source->VolumeTrack;
       Copy->Mute = Source->Mute;
-      if (Source->VolumeMapControl && Source->WavePaintData && !Source->WavePaintData->FileName.isEmpty()) {
-        if (Copy->WavePaintData) Copy->WavePaintData->Assign(Source->WavePaintData.get());
-        if (Copy->VolumeMapControl) DuplicateEnvelope(*Source->VolumeMapControl, *Copy->VolumeMapControl);
-      }
+      const bool Sound = Source->WavePaintData && !Source->WavePaintData->FileName.isEmpty();
+      if (Sound && Copy->WavePaintData) Copy->WavePaintData->Assign(Source->WavePaintData.get());
+      if (Source->VolumeMapControl && Copy->VolumeMapControl && (Sound || EnvelopeWithoutSound))
+        DuplicateEnvelope(*Source->VolumeMapControl, *Copy->VolumeMapControl);
       TMusicTrack* Raw = Copy.get();
       TDuplicateQuietSelect<TTrackList> Quiet{List};
       List->InsertTrack(i + 1, std::move(Copy), true);

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -63,19 +64,6 @@ std::vector<int32_t> EditSelectedFrames(TTimeLineEx* TL) {
 // The used length of a clip's source in ms, on the timeline (divided by its speed).
 double EditClipPlayLength(const TVideoItem& Item) {
   return double(Item.CutDuration()) / EffectiveSpeed(Item.UpdateVideo.SpeedVideo);
-}
-
-// Removes the selected tracks of Tracks; the tracks after a removed one keep their places.
-bool EditRemoveSelectedTracks(TTrackList& Tracks) {
-  bool Removed = false;
-  for (int32_t i = Tracks.Count() - 1; i >= 0; --i) {
-    TMusicTrack* T = Tracks.GetTrack(i);
-    if (!T || !T->Select()) continue;
-    if (TMusicTrack* Next = Tracks.GetTrack(i + 1)) Next->SilenceDuration += T->SilenceDuration + T->GetCutDuration();
-    Tracks.DelTrack(i, false);
-    Removed = true;
-  }
-  return Removed;
 }
 
 // Unlocks the history and refreshes the undo buttons when it leaves its scope.
@@ -267,19 +255,22 @@ void TMainForm::DeleteSelectedTracks() {
   StoryboardBatchEdit = true;
   PreparePLXUpdate();
   try {
-    TTrackList* Tracks = nullptr;
+    bool Music = false;
     if (TL->TrackIndex() != -1 && TL->IsTracksSelect() > 0)
-      Tracks = &TL->LayerMusic();
+      Music = true;
     else if (TL->RecordIndex() != -1 && TL->IsRecordsSelect() > 0)
-      Tracks = &TL->LayerRecords();
-    else if (TL->IsTracksSelect() > 0)
-      Tracks = &TL->LayerMusic();
+      Music = false;
     else
-      Tracks = &TL->LayerRecords();
+      Music = TL->IsTracksSelect() > 0;
     HistoryManager->AddRecord(hssrtOnlyTracks);
     HistoryManager->Lock();
     TEditHistoryUnlock Unlock{this};
-    EditRemoveSelectedTracks(*Tracks);
+    if (FActionsMusic) {
+      if (Music)
+        FActionsMusic->RemoveSelectedMusic();
+      else
+        FActionsMusic->RemoveSelectedRecord();
+    }
     if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
     if (Editor) Editor->Modified = true;
   } catch (...) {

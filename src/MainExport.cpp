@@ -257,7 +257,7 @@ bool TMainForm::ExportStoryboardEmpty() {
 }
 
 void TMainForm::ButtonConvertClick() {
-  if (ExportStoryboardEmpty()) return;
+  if (ExportStoryboardEmpty() || !ExportMediaPresent()) return;
   if (fEffectFlag) {
     TTrackingAPI::SendEvent(QStringLiteral("AddEffect"), QString::number(fCtgEffect), fPresetNameEffect);
     fEffectFlag = false;
@@ -272,7 +272,7 @@ void TMainForm::ButtonConvertClick() {
 }
 
 void TMainForm::CreateVideo(TCreateVideoPreset CreateVideoPreset) {
-  if (ExportStoryboardEmpty()) return;
+  if (ExportStoryboardEmpty() || !ExportMediaPresent()) return;
   if (Editor) Editor->SaveProjectBkp();
   RunExportDialog(CreateVideoPreset);
 }

@@ -251,9 +251,6 @@ void TMainForm::CreateLayout() {
   PosbarZoom = new TPosbar(PanelTimeLineTools);
   PosbarZoom->setObjectName(QStringLiteral("PosbarZoom"));
   PosbarZoom->setFixedSize(120, 24);
-  PosbarZoom->SetMin(0);
-  PosbarZoom->SetMax(100);
-  PosbarZoom->SetPosition(40);
   ButtonZoomIn = MakeButton(PanelTimeLineTools, "ButtonZoomIn", QString());
   for (QWidget* w : std::initializer_list<QWidget*>{ButtonModeStoryBoard, ButtonModeTimeLine}) toolBox->addWidget(w);
   toolBox->addSpacing(12);
@@ -329,6 +326,10 @@ QWidget* TMainForm::CreatePage(int32_t Index) {
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
+  if (watched == TimeLineEx && event->type() == QEvent::Resize) LoadStoryboardSkin();
+  // The lanes' header buttons follow the lanes, which move with every layout of the timeline.
+  if (watched == TimeLineEx && TimeLineEx && (event->type() == QEvent::Resize || event->type() == QEvent::Paint))
+    PlaceLaneSoundButtons();
   // The logo covers the canvas panel, drawn 45 pixels higher than its centre.
   if (watched == PanelPLX && event->type() == QEvent::Resize && ImageLogo)
     ImageLogo->setGeometry(0, -45, PanelPLX->width(), PanelPLX->height() + 45);
@@ -342,7 +343,10 @@ void TMainForm::resizeEvent(QResizeEvent* event) {
 
 void TMainForm::changeEvent(QEvent* event) {
   QMainWindow::changeEvent(event);
-  if (event->type() == QEvent::WindowStateChange) FormResize();
+  if (event->type() == QEvent::WindowStateChange) {
+    if (isMinimized()) ApplicationEventsMinimize();
+    FormResize();
+  }
 }
 
 void TMainForm::FormResize() {

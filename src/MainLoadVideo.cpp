@@ -14,6 +14,7 @@
 #include "foundation/VlmLog.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ QFileDialog* TMainForm::OpenDialogFiles() {
     FOpenDialogFiles->setOption(QFileDialog::ReadOnly, true);
     FOpenDialogFiles->setFileMode(QFileDialog::ExistingFiles);
     FOpenDialogFiles->setSizeGripEnabled(true);
+    CloseCompletionsWithDialog(FOpenDialogFiles);
     CentreOnShow(FOpenDialogFiles);
   }
   return FOpenDialogFiles;

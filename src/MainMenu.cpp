@@ -348,6 +348,7 @@ bool TMainForm::MenuShortcutActivated(QAction* Item) {
     QMenu* menu = HorizMenuItems[i].PopupMenu;
     const bool holds = menu->actions().contains(Item) || menu->findChildren<QAction*>().contains(Item);
     if (holds && refreshes[i]) (this->*refreshes[i])();
+    if (holds) ApplyCommandAvailability(menu);
   }
   if (!Item->isEnabled() || !Item->isVisible()) return false;
   Item->trigger();

@@ -209,11 +209,6 @@ void TMainForm::WMAudioDeviceChanged() {
   TimerBassPlayerReinit->SetEnabled(true);
 }
 
-void TMainForm::TimerBassPlayerReinitTimer() {
-  TimerBassPlayerReinit->SetEnabled(false);
-  if (BassPlayer) BassPlayer->Init(static_cast<uintptr_t>(winId()));
-}
-
 bool TMainForm::TimeLineAbilityDragDropToTrackVideoLayers() {
   if (!TimeLine) return false;
   TFrameList& Frames = TimeLine->FrameList();

@@ -84,19 +84,12 @@ void TMainForm::CreateOverlayCanvas() {
   PlxProjectView->SetColor(0);
   ImageLogo = new QLabel(PanelPLX);
   ImageLogo->setObjectName(QStringLiteral("ImageLogo"));
-  auto MakeTimer = [this](const char* Name, int32_t Interval, void (TMainForm::*Handler)()) {
-    auto* T = new TTimer(this);
-    T->setObjectName(QString::fromLatin1(Name));
-    T->SetInterval(Interval);
-    T->OnTimer = [this, Handler](TObject*) { (this->*Handler)(); };
-    return T;
-  };
-  TimerPLXUpdate = MakeTimer("TimerPLXUpdate", 400, &TMainForm::TimerPLXUpdateTimer);
-  TimerPlxUpdateVisibleLayer = MakeTimer("TimerPlxUpdateVisibleLayer", 10, &TMainForm::TimerPlxUpdateVisibleLayerTimer);
-  TimerPlxProjectViewRealign = MakeTimer("TimerPlxProjectViewRealign", 100, &TMainForm::TimerPlxProjectViewRealignTimer);
-  TimerFormEditPresetResize = MakeTimer("TimerFormEditPresetResize", 50, &TMainForm::TimerFormEditPresetResizeTimer);
-  TimerGifAnim = MakeTimer("TimerGifAnim", 100, &TMainForm::TimerGifAnimTimer);
-  TimerGifClipartAnim = MakeTimer("TimerGifClipartAnim", 10, &TMainForm::TimerGifClipartAnimTimer);
+  TimerPLXUpdate = MakeWindowTimer("TimerPLXUpdate", 400, &TMainForm::TimerPLXUpdateTimer);
+  TimerPlxUpdateVisibleLayer = MakeWindowTimer("TimerPlxUpdateVisibleLayer", 10, &TMainForm::TimerPlxUpdateVisibleLayerTimer);
+  TimerPlxProjectViewRealign = MakeWindowTimer("TimerPlxProjectViewRealign", 100, &TMainForm::TimerPlxProjectViewRealignTimer);
+  TimerFormEditPresetResize = MakeWindowTimer("TimerFormEditPresetResize", 50, &TMainForm::TimerFormEditPresetResizeTimer);
+  TimerGifAnim = MakeWindowTimer("TimerGifAnim", 100, &TMainForm::TimerGifAnimTimer);
+  TimerGifClipartAnim = MakeWindowTimer("TimerGifClipartAnim", 10, &TMainForm::TimerGifClipartAnimTimer);
   PanelPLX->OnResize = [this](TObject*) { PanelPLXResize(); };
   const QString Empty = GetProgramDir() + QStringLiteral("Data/ClearTemplate.acdt");
   if (QFileInfo(Empty).isFile()) LoadTemplateFromFile(Empty);

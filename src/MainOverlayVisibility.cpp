@@ -51,6 +51,8 @@ void TMainForm::PlxUpdateVisibleLayer(int64_t ACurrentTime, int64_t& APlxPrevTim
     if (!FPlxPassPosted.exchange(true))
       PostToMainThread(this, [this] {
         FPlxPassPosted = false;
+        // A pass still queued when the window closed is dropped.
+        if (FClosed) return;
         int64_t Prev = FPlxPrevTime, Next = FPlxNextTime;
         PlxUpdateVisibleLayer(FPlxPostedTime.load(), Prev, Next, true);
         FPlxPrevTime = Prev;

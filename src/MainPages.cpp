@@ -195,6 +195,7 @@ void TMainForm::EnablePlayerConrtols(bool Value) {
                                                    TimePosbarWidget(ProgressBar), ButtonFrameSave,
                                                    ButtonPlayFullScreen, ButtonMute})
     if (w) w->setEnabled(e);
+  ApplyCommandAvailability();
   // The time reads light on the dark player row once there are clips, grey without them.
   if (LabelTime) LabelTime->SetFontColor(clips ? 0xDCD1C9 : 0xACACAC);
 }

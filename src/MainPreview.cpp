@@ -495,25 +495,36 @@ void TMainForm::TimerPositionTimer() {
     if (P.TimerSeekEnabled() || P.Seeking(true) || FTimeLineMouseDown) return;
     const bool Stepping = (ButtonBackStep && ButtonBackStep->Tag == 1) || (ButtonNextStep && ButtonNextStep->Tag == 1);
     if (!P.Playing() && !(ButtonPlay && ButtonPlay->Tag == 1) && !Stepping) return;
-    const int32_t Index = std::clamp(P.FilePlayIndex(), 0, ClipCount() - 1);
-    const TVideoItem* Item = PreviewItemAt(TimeLine, Index);
-    TPlayerCustom* Main = P.MainPlayer();
-    if (!Item || !Main) return;
-    const int64_t Pos = PreviewProjectTime(*Item, Main->CurrentPTS());
-    OutVideoPosition(Pos / 1000);
-    if (Editor->ProjectDuration() > 0 && !FTrackChanging && TimePosbarTag(ProgressBar) == 0) {
-      FTrackChanging = true;
+    ShowPreviewPosition(false);
+  } catch (...) {
+    FTrackChanging = false;
+    PreviewLogW(QStringLiteral("TimerPositionTimer Except"));
+  }
+}
+
+void TMainForm::ShowPreviewPosition(bool Stepped) {
+  if (!Editor || ClipCount() == 0 || !FFPlayers) return;
+  TPlayers& P = *FFPlayers;
+  const int32_t Index = std::clamp(P.FilePlayIndex(), 0, ClipCount() - 1);
+  const TVideoItem* Item = PreviewItemAt(TimeLine, Index);
+  TPlayerCustom* Main = P.MainPlayer();
+  if (!Item || !Main) return;
+  const int64_t Pos = PreviewProjectTime(*Item, Main->CurrentPTS());
+  OutVideoPosition(Pos / 1000);
+  if (Editor->ProjectDuration() > 0 && !FTrackChanging && TimePosbarTag(ProgressBar) == 0) {
+    FTrackChanging = true;
+    try {
       const bool Image = dynamic_cast<TPlayerImage*>(Main) != nullptr;
       const bool Back = ButtonBackStep && ButtonBackStep->Tag == 1;
       const bool Still = !(ButtonPlay && ButtonPlay->Down()) && !P.TimerSeekEnabled() && !P.Seeking(true) &&
                          !FTimeLineMouseDown;
-      if (Image || Back || Still) SetProgressBarPosition(Pos / 1000);
+      if (Image || Back || Still || Stepped) SetProgressBarPosition(Pos / 1000);
       if (TimeLine) TimeLine->SetTimePosition(ProgressBarPosition());
+    } catch (...) {
       FTrackChanging = false;
+      throw;
     }
-  } catch (...) {
     FTrackChanging = false;
-    PreviewLogW(QStringLiteral("TimerPositionTimer Except"));
   }
 }
 
@@ -550,18 +561,24 @@ void TMainForm::OnChangeFilePlayIndex(int32_t AFilePlayIndex) {
   FEfectPreview = false;
   const bool Playing = FFPlayers && FFPlayers->Playing();
   if (TimeLine) {
-    if (AFilePlayIndex == TimeLine->FrameIndex() || Playing)
+    // Two clips joined by a transition share its time, and a seek there reports the earlier one: a
+    // selection of the later one (a press on its visible start) stays.
+    int32_t Shown = AFilePlayIndex;
+    if (!Playing && Shown >= 0 && TimeLine->FrameIndex() > Shown &&
+        ClipCoversPos(TimeLine->FrameIndex(), ProgressBarPosition()))
+      Shown = TimeLine->FrameIndex();
+    if (Shown == TimeLine->FrameIndex() || Playing)
       DisableEffectPreviewTimer();
     else
       ResetEfectPreview();
-    if (AFilePlayIndex >= 0 && AFilePlayIndex < ClipCount()) {
-      TimeLine->SetFrameIndex(AFilePlayIndex);
+    if (Shown >= 0 && Shown < ClipCount()) {
+      TimeLine->SetFrameIndex(Shown);
       if (TimeLine->GetLayerIndex() >= 0 || TimeLine->GetVideoLayerIndex() >= 0) {
         TimeLine->DeselectLayers(-1);
         TimeLine->InvalidateComponent();
         PlxUnselectActiveLayers();
       }
-      TimeLine->SelectFrame(AFilePlayIndex, false, false);
+      TimeLine->SelectFrame(Shown, false, false);
       if (QMenu* Menu = PopupMenuTimeLine()) TimeLine->SetStoryboardPopupMenu(Menu);
     }
     if (!Playing) {
@@ -603,23 +620,26 @@ void TMainForm::InitTimesOffset() {
 
 namespace {
 
+// The end of Item on the project in microseconds.
+double PreviewItemProjectEndUs(const TVideoItem& Item) {
+  double Length = 0;
+  switch (Item.TypeItem) {
+    case tiVideo: Length = double(PreviewCutEnd(Item)) - double(Item.CutBegin); break;
+    case tiPhoto:
+    case tiSlide:
+    case tiTitle: Length = double(Item.Duration); break;
+    default:
+      if (AppLog) AppLog->LogE(QStringLiteral("[GetFrameIndexToCurrentPos] Несуществующее значенние VideoItem.TypeItem"));
+      break;
+  }
+  return double(Item.time_offset_us) + Length * 1000.0 / PreviewSpeed(Item);
+}
+
 // The first item whose end on the project lies after TimeUs; Count when none.
 int32_t PreviewFindItem(IStoryboard* Board, int32_t Count, int64_t TimeUs) {
   for (int32_t i = 0; i < Count; ++i) {
     const TVideoItem* Item = PreviewItemAt(Board, i);
-    if (!Item) continue;
-    double Length = 0;
-    switch (Item->TypeItem) {
-      case tiVideo: Length = double(PreviewCutEnd(*Item)) - double(Item->CutBegin); break;
-      case tiPhoto:
-      case tiSlide:
-      case tiTitle: Length = double(Item->Duration); break;
-      default:
-        if (AppLog) AppLog->LogE(QStringLiteral("[GetFrameIndexToCurrentPos] Несуществующее значенние VideoItem.TypeItem"));
-        break;
-    }
-    const double End = double(Item->time_offset_us) + Length * 1000.0 / PreviewSpeed(*Item);
-    if (End > double(TimeUs)) return i;
+    if (Item && PreviewItemProjectEndUs(*Item) > double(TimeUs)) return i;
   }
   return Count;
 }
@@ -634,6 +654,13 @@ int32_t TMainForm::GetFrameIndexToCurrentPos() {
 
 int32_t TMainForm::GetFrameIndexToPos(int64_t Time) {
   return PreviewFindItem(TimeLine, ClipCount(), PreviewSatMul(Time, 1000));
+}
+
+bool TMainForm::ClipCoversPos(int32_t Index, int64_t Time) {
+  const TVideoItem* Item = Index >= 0 && Index < ClipCount() ? PreviewItemAt(TimeLine, Index) : nullptr;
+  if (!Item) return false;
+  const int64_t Us = PreviewSatMul(Time, 1000);
+  return Item->time_offset_us <= Us && double(Us) < PreviewItemProjectEndUs(*Item);
 }
 
 int32_t TMainForm::GetFirstVideoIndex() {

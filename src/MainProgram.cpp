@@ -1,10 +1,20 @@
 #include "MainProgram.h"
 
+#include <cerrno>
+
 #include <QApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QLibraryInfo>
+#include <QTranslator>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <fcntl.h>
+#include <memory>
+#include <signal.h>
+#include <unistd.h>
 
+#include "Dialogs/DlgCutMusic/DlgCutMusic.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "MainSkin.h"
@@ -31,6 +41,9 @@ bool gProgramHandedOver = false;
 void ProgramLog(const QString& Line) {
   if (AppLog) AppLog->LogI(Line);
 }
+
+// The toolkit's translation while it is installed (owned by the application object).
+QTranslator* gToolkitTranslation = nullptr;
 
 QString CreationErrorText(const std::exception_ptr& Error) {
   try {
@@ -78,6 +91,7 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
   ProgramClosing = false;
   gProgramOwnsFoundation = !AppLog;
   InitFoundation();
+  LoadToolkitTranslation();
   gProgramStarted = true;
   QGuiApplication::setDesktopFileName(QStringLiteral("com.vlmsoftware.TessaroMEDIA"));
   ProgramLog(QStringLiteral("Main: initialization bgn"));
@@ -107,9 +121,34 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
       return nullptr;
     }
   }
+  // The music trim window lives for the whole run, hidden until a tool shows it.
+  if (!FormCutMusic) FormCutMusic = new TFormCutMusic();
   gProgramWindow->StartArguments = Arguments;
+  gProgramWindow->ApplySettingsWindowState();
   gProgramWindow->show();
   return gProgramWindow;
+}
+
+bool LoadToolkitTranslation(const QString& Folder) {
+  if (gToolkitTranslation) return true;
+  QCoreApplication* App = QCoreApplication::instance();
+  if (!App) return false;
+  const QString Where = Folder.isEmpty() ? QLibraryInfo::path(QLibraryInfo::TranslationsPath) : Folder;
+  auto Translation = std::make_unique<QTranslator>(App);
+  if (!Translation->load(QStringLiteral("qtbase_ru"), Where)) {
+    if (AppLog) AppLog->LogW(QStringLiteral("The toolkit's Russian texts (qtbase_ru) are missing in ") + Where);
+    return false;
+  }
+  QCoreApplication::installTranslator(Translation.get());
+  gToolkitTranslation = Translation.release();
+  return true;
+}
+
+void UnloadToolkitTranslation() {
+  if (!gToolkitTranslation) return;
+  QCoreApplication::removeTranslator(gToolkitTranslation);
+  delete gToolkitTranslation;
+  gToolkitTranslation = nullptr;
 }
 
 void ProgramEnd() {
@@ -120,21 +159,92 @@ void ProgramEnd() {
     delete gProgramWindow;
     gProgramWindow = nullptr;
   }
+  delete FormCutMusic;
+  FormCutMusic = nullptr;
   TTrackingAPI::FinalSDK();
   ProgramLog(QStringLiteral("SplicerNew: end"));
   FinalizeImagesRus();
   LoadPrivateFonts(PrivateFontsFolder(), true);
   UnloadAllPrivateFonts();
+  UnloadToolkitTranslation();
   if (gProgramOwnsFoundation) FinalizeFoundation();
   gProgramStarted = false;
   gProgramOwnsFoundation = false;
 }
 
-int ProgramRun() {
-  TMainForm* window = ProgramStart();
+int ProgramRun() { return ProgramRun(QCoreApplication::arguments().mid(1)); }
+
+int ProgramRun(const QStringList& Arguments) {
+  TMainForm* window = ProgramStart(Arguments);
+  if (window)
+    InstallCloseSignals([] {
+      if (gProgramWindow) gProgramWindow->CloseRequestedBySystem();
+    });
   const int result = window ? QApplication::exec() : ProgramHandedOver() ? 0 : 1;
+  UninstallCloseSignals();
   ProgramEnd();
   return result;
+}
+
+// ---- Signals as close requests ----
+
+namespace {
+
+constexpr int kCloseSignals[] = {SIGTERM, SIGINT, SIGHUP};
+int gSignalPipe[2] = {-1, -1};
+QSocketNotifier* gSignalNotifier = nullptr;
+std::function<void()> gOnCloseSignal;
+
+// The handler's only work: one byte into the pipe (write is safe in a signal handler; a full pipe
+// already holds a request).
+extern "C" void CloseSignalHandler(int) {
+  const int saved = errno;
+  const char byte = 1;
+  [[maybe_unused]] const ssize_t written = write(gSignalPipe[1], &byte, 1);
+  errno = saved;
+}
+
+void SetCloseSignalAction(void (*Handler)(int)) {
+  struct sigaction action {};
+  action.sa_handler = Handler;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (const int signal : kCloseSignals) sigaction(signal, &action, nullptr);
+}
+
+}  // namespace
+
+bool InstallCloseSignals(std::function<void()> OnClose) {
+  UninstallCloseSignals();
+  if (pipe2(gSignalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+    gSignalPipe[0] = gSignalPipe[1] = -1;
+    return false;
+  }
+  gOnCloseSignal = std::move(OnClose);
+  gSignalNotifier = new QSocketNotifier(gSignalPipe[0], QSocketNotifier::Read);
+  QObject::connect(gSignalNotifier, &QSocketNotifier::activated, [] {
+    char bytes[16];
+    while (read(gSignalPipe[0], bytes, sizeof bytes) > 0) {
+    }
+    // A second signal ends the program as the system ends it.
+    SetCloseSignalAction(SIG_DFL);
+    gSignalNotifier->setEnabled(false);
+    ProgramLog(QStringLiteral("SplicerNew: close requested by a signal"));
+    if (gOnCloseSignal) gOnCloseSignal();
+  });
+  SetCloseSignalAction(CloseSignalHandler);
+  return true;
+}
+
+void UninstallCloseSignals() {
+  if (gSignalPipe[0] < 0) return;
+  SetCloseSignalAction(SIG_DFL);
+  delete gSignalNotifier;
+  gSignalNotifier = nullptr;
+  gOnCloseSignal = nullptr;
+  close(gSignalPipe[0]);
+  close(gSignalPipe[1]);
+  gSignalPipe[0] = gSignalPipe[1] = -1;
 }
 
 void CentreOnShow(QWidget* Dialog) {

@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 class TMainForm;
@@ -24,8 +25,25 @@ bool ProgramHandedOver();
 // Closes and destroys the main window, stops the tracking client, unloads the fonts and, when
 // ProgramStart started them, ends the services. Logs "SplicerNew: end". Safe without a window.
 void ProgramEnd();
+// Qt's own texts (file dialogs, standard buttons and questions) in the interface's language: the
+// toolkit's Russian translation from Folder (by default the system's translations of the toolkit)
+// is installed once for the process. False when it cannot be loaded: the toolkit's texts stay as
+// they are and a warning is logged. ProgramStart calls it; ProgramEnd takes it out again.
+bool LoadToolkitTranslation(const QString& Folder = QString());
+void UnloadToolkitTranslation();
+
 // The whole program block: start, message loop, end. The exit status (1 when no window was made).
+// While the loop runs, SIGTERM, SIGINT and SIGHUP (a logout, kill, Ctrl+C) are close requests: the
+// window writes the autosave copy of a changed project, asks nothing and the program ends with
+// status 0; a second such signal while it closes ends the program at once.
 int ProgramRun();
+int ProgramRun(const QStringList& Arguments);
+
+// The signals above as close requests that call OnClose on the UI thread (their handler only writes
+// a byte into a pipe a socket notifier watches); once one has come, the default actions are back.
+// False when the pipe cannot be made. Uninstall puts the default actions back and closes the pipe.
+bool InstallCloseSignals(std::function<void()> OnClose);
+void UninstallCloseSignals();
 
 // Centres a dialog over its reference window (a visible wizard found by object name, else the main
 // window) when it is shown; nothing where the platform places windows itself.

@@ -7,6 +7,7 @@
 // is filling. FProjectBusy marks a command in progress; meanwhile the others come back later.
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -17,6 +18,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/preview/Players.h"
@@ -38,6 +40,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -133,13 +136,16 @@ static bool SaveProjectNamed(TMainForm* F, const QString& FileName) {
 // the first chosen name, empty when cancelled.
 static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, const QString& Filter,
                                 const QString& FileName) {
-  QFileDialog Dialog(Parent, QString(), ProgramOptions.FPathPrj);
+  // The last project folder, else the user's videos or home folder (never the file-system root).
+  const QString Folder = SaveDialogFolder(ProgramOptions.FPathPrj);
+  QFileDialog Dialog(Parent, QString(), Folder);
   Dialog.setObjectName(QLatin1String(Name));
+  CloseCompletionsWithDialog(&Dialog);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
   Dialog.setNameFilter(Filter);
-  if (!FileName.isEmpty()) Dialog.selectFile(FileName);
+  if (!FileName.isEmpty()) Dialog.selectFile(QDir(Folder).filePath(FileName));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
   return Dialog.selectedFiles().first();
 }
@@ -242,6 +248,11 @@ void TMainForm::PrepareProjectLoad() {
     CheckRatioMenuItem(RatioMenuItemOf(Editor->Ratio(), Editor->AutoRatio()));
     MI_RatioClick();
   };
+  if (FActionsMusic) {
+    FActionsMusic->CloseAll();
+    FActionsMusic->FVolumeMapMusics.Clear();
+    FActionsMusic->FVolumeMapRecords.Clear();
+  }
   Editor->SetLayersData(QString());
   Editor->Clear();
   PlxProjectView->hide();
@@ -307,9 +318,15 @@ void TMainForm::ProjectOpen(const QString& FileName) {
   fTrkVideoCreate = false;
   try {
     Editor->LoadProject(ToLoad, nullptr);
+    // Files the user found in the missing-file question: the clips and tracks that stayed offline
+    // before it are looked for in the same folders.
+    for (const QString& Folder : Editor->LoadRelinkFolders()) Editor->RelinkMissingMediaIn(Folder);
   } catch (const Exception& E) {
     AppLog->LogE(QStringLiteral("[ProjectOpen] ") + E.Message());
     ShowMessageBox(TxtToolsProjectFileDamaged, MB_ICONINFORMATION);
+    // What the failed load leaves is an empty, untitled project with nothing to save.
+    Editor->Modified = false;
+    SetCaption(Editor->Name);
   }
   AfterProjectLoaded();
   ProgramOptions.FPathPrj = FolderOf(FileName);
@@ -347,6 +364,9 @@ void TMainForm::AfterProjectLoaded() {
   }
   InitTimesOffset();
   PlxUpdateVisibleLayer(ProgressBarPosition(), false);
+  // The view fits the project's length.
+  if (TimeLine && Editor->Count() > 0) TimeLine->SetScaleToDuration(Editor->GetProjectDuration());
+  MoveMusicToTimeLine();
   if (TimeLine && Editor->Count() > 0) TimeLine->SelectFrame(0, false, true);
   try {
     LoadPlxTemplateFromString(true, QString());
@@ -464,14 +484,16 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
   if (FFPlayers) FFPlayers->SeekAbort(true);
   if (PanelWaitPlay) PanelWaitPlay->hide();
-  Editor->SetRatio(16, 9);
-  Editor->SetAutoRatio(false);
+  // A new project follows its first clip's shape, as the project at start-up does.
+  Editor->SetRatio(0, 0);
+  Editor->SetAutoRatio(true);
   setEnabled(false);
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
   if (TimerView) TimerView->SetEnabled(false);
   AddMediaCancel();
   if (HistoryManager) HistoryManager->Clear();
   HistoryPrepareLater();
+  UndoRedoTestEnable();
   DropMiniPreviews();
   Editor->NewProject();
   SetAutosaveEnabled(false);
@@ -495,12 +517,11 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimeLine) TimeLine->SetTimePosition(0);
   UpdateStatusBar();
   UpdateProgressBar();
-  try {
-    const TPoint R = Editor->Ratio();
-    if (TimeLine && R.X > 0 && R.Y > 0)
-      TimeLine->SetStoryBoardRatioX(int32_t(Round(double(TimeLine->StoryBoardRatioY()) / R.Y * R.X)));
-  } catch (...) {
-  }
+  // Nothing to undo and no clip: the history's buttons and the clip tools go off.
+  SpeedButtonsToolsTestEnable();
+  CheckRatioMenuItem(rmiAuto);
+  // The empty project's shape (the automatic ratio's fallback) for the view and the tiles.
+  SetAutoRatio();
   try {
     if (TimeLine) {
       TimeLine->InvalidateComponent();
@@ -508,7 +529,6 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
     }
   } catch (...) {
   }
-  CheckRatioMenuItem(rmi16x9);
   FitPlxViewToPanel();
   ResetTimeLineButtons();
 }
@@ -529,7 +549,8 @@ int TMainForm::RunProjectWizard(IProjectWizard& Wizard) {
 }
 
 void TMainForm::NewWizardPostcard(const QString& Source) {
-  if (FProjectBusy) return;
+  // Without a wizard to show the command asks nothing and leaves the project as it is.
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardPostcard"))) return;
   if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
   FrameAudioRecordStop();
   if (Editor->Modified) {
@@ -562,7 +583,7 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
 }
 
 void TMainForm::NewWizardProject() {
-  if (FProjectBusy) return;
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardProject"))) return;
   if (!sPanelStart || !sPanelStart->isVisible()) MI_NewProjectClick(false);
   QCoreApplication::processEvents();
   fTrkTpPrj = 0;
@@ -589,10 +610,20 @@ void TMainForm::TimerPrjBakupTimer() {
 void TMainForm::TimerLoadBkpTimer() {
   if (FProjectBusy) return;  // still armed: asked once the running command has finished
   TimerLoadBkp->SetEnabled(false);
-  if (ShowMessageBox(TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+  // A copy beside its project file belongs to a named project; any other one to a new project.
+  const QFileInfo Copy(FBkpFile);
+  const QString Sibling = Copy.path() + QLatin1Char('/') + Copy.completeBaseName();
+  const bool Named = QFileInfo::exists(Sibling + QStringLiteral(".prjnsp")) || QFileInfo::exists(Sibling + QStringLiteral(".prjsp"));
+  const int32_t Answer =
+      ShowMessageBox(Named ? TxtClipRestoreProjectBackup : TxtClipRestoreNewProjectBackup, MB_YESNO | MB_ICONQUESTION);
+  // A close the system asked for dismissed the question: it was not answered, the copy stays offered.
+  if (FClosed) return;
+  if (Answer == IDYES) {
     OpenProjectFile(FBkpFile);
   } else {
-    QFile::remove(FBkpFile);
+    // A named project's copy stays beside it until the project is saved (opening the project offers
+    // it again); a new project's copy has nothing to stay for.
+    if (!Named) QFile::remove(FBkpFile);
     TProjectSplicer::DelBkpFromRegisrty();
   }
   SetAutosaveEnabled(true);

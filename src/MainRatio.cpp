@@ -113,7 +113,8 @@ void TMainForm::CreateRatioMenu() {
       }
     });
   }
-  RatioMenuItems[rmi16x9]->setChecked(true);
+  // The project at start-up follows its first clip.
+  RatioMenuItems[rmiAuto]->setChecked(true);
   TimerHintStretchInFrame = new TTimer(this);
   TimerHintStretchInFrame->setObjectName(QStringLiteral("TimerHintStretchInFrame"));
   TimerHintStretchInFrame->SetInterval(2000);

@@ -2,6 +2,7 @@
 // timer (the command-line project), the question asked before closing and the ordered shut-down.
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDialog>
 #include <QFileInfo>
 #include <QMenu>
 #include <QShowEvent>
@@ -188,6 +189,7 @@ void TMainForm::FormClose() {
     FFPlayers->SeekAbort(false);
     FFPlayers->TimerSeekDisable();
   }
+  StopVisibleLayerWorker();
   if (TimerView) TimerView->SetEnabled(false);
   if (TimerLoadVideo) TimerLoadVideo->SetEnabled(false);
   if (FFPlayers) {
@@ -196,9 +198,15 @@ void TMainForm::FormClose() {
   }
   if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
   FrameAudioRecordStop();
+  try {
+    SaveSettings();
+  } catch (const std::exception& E) {
+    AppLog->LogE(QStringLiteral("FormClose: SaveSettings Except: ") + ExceptionMessage(E));
+  }
   StopRequestListener();
   CloseThumbnailThread();
-  if (Editor) {
+  // A close the system asked for keeps the autosave copy: the next start offers it back.
+  if (Editor && !FKeepAutosave) {
     try {
       Editor->DelFileNameBkp();
       Editor->DelFileNameBkpOld();
@@ -206,6 +214,30 @@ void TMainForm::FormClose() {
       AppLog->LogE(QStringLiteral("FormClose: autosave deletion Except"));
     }
   }
+}
+
+void TMainForm::CloseRequestedBySystem() {
+  if (FClosed) return;
+  AppLog->LogI(QStringLiteral("[CloseRequestedBySystem]"));
+  // The copy is written as every save is written (a complete file replaces the old one): a second
+  // signal meanwhile ends the program with the previous copy whole.
+  try {
+    if (Editor && Editor->Modified) {
+      if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+      FlushMiniPreviews();
+      Editor->SaveProjectBkp();
+    }
+  } catch (const std::exception& E) {
+    AppLog->LogE(QStringLiteral("CloseRequestedBySystem: autosave Except: ") + QString::fromUtf8(E.what()));
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("CloseRequestedBySystem: autosave Except"));
+  }
+  FKeepAutosave = true;
+  // Open questions are dismissed: nothing may hold the close.
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (auto* D = qobject_cast<QDialog*>(W); D && D->isVisible()) D->reject();
+  FormClose();
+  QCoreApplication::exit(0);
 }
 
 void TMainForm::closeEvent(QCloseEvent* event) {

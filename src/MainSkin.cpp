@@ -4,8 +4,10 @@
 #include <QImageReader>
 #include <QPainter>
 #include <QPainterPath>
+#include <array>
 
 #include "Main.h"
+#include "Units/timeline/StoryBoardBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
@@ -14,6 +16,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/TimePosbarAccess.h"
+#include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 
 static void InitTessaroResources() { Q_INIT_RESOURCE(TessaroMEDIA); }
@@ -30,71 +33,11 @@ QString ApplicationStyleSheet() {
   return QString::fromUtf8(file.readAll());
 }
 
-QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint) {
-  InitProgramResources();
-  if (W <= 0 || H <= 0) return QImage();
-  QImageReader reader(QStringLiteral(":/art/%1.svg").arg(Name));
-  reader.setScaledSize(QSize(W, H));
-  QImage image = reader.read();
-  if (image.isNull()) return image;
-  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-  if (Tint.isValid()) {
-    QPainter p(&image);
-    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    p.fillRect(image.rect(), Tint);
-  }
-  return image.convertToFormat(QImage::Format_ARGB32);
-}
-
-QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const QString& Icon, int32_t IconSize,
-                const QColor& IconColor) {
-  QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
-  image.fill(Qt::transparent);
-  QPainter p(&image);
-  p.setRenderHint(QPainter::Antialiasing);
-  if (Fill.alpha() > 0) {
-    QPainterPath path;
-    path.addRoundedRect(QRectF(0.5, 0.5, W - 1.0, H - 1.0), Radius, Radius);
-    p.fillPath(path, Fill);
-  }
-  if (!Icon.isEmpty() && IconSize > 0) {
-    const QImage icon = SkinArt(Icon, IconSize, IconSize, IconColor);
-    p.drawImage((W - IconSize) / 2, (H - IconSize) / 2, icon);
-  }
-  p.end();
-  return image.convertToFormat(QImage::Format_ARGB32);
-}
-
 void ImageToBitmap32(const QImage& Image, TBitmap32& Bitmap) {
   const QImage source = Image.convertToFormat(QImage::Format_ARGB32);
   Bitmap.SetSize(source.width(), source.height());
   for (int y = 0; y < source.height(); ++y)
     std::memcpy(Bitmap.ScanLine(y), source.constScanLine(y), static_cast<size_t>(source.width()) * 4);
-}
-
-namespace {
-
-// The colours of the program's look.
-const QColor SkinIcon(0xC9, 0xD1, 0xDC);
-const QColor SkinIconHover(0xFF, 0xFF, 0xFF);
-const QColor SkinAccent(0x3B, 0x82, 0xF6);
-const QColor SkinDisabled(0x5A, 0x61, 0x6D);
-
-}  // namespace
-
-void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
-                    const QString& DownIcon) {
-  if (!Button) return;
-  const QString down = DownIcon.isEmpty() ? Icon : DownIcon;
-  Button->setFixedSize(Size, Size);
-  Button->SetNormalImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinIcon)));
-  Button->SetMoveImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinIconHover)));
-  Button->SetDownImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinAccent)));
-  Button->SetDisabledImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinDisabled)));
-  Button->SetNormalImage2(TPicture(SkinTile(Size, Size, QColor(0x25, 0x3D, 0x66), 6, down, IconSize, SkinIconHover)));
-  Button->SetMoveImage2(TPicture(SkinTile(Size, Size, QColor(0x2D, 0x4B, 0x7D), 6, down, IconSize, SkinIconHover)));
-  Button->SetDownImage2(TPicture(SkinTile(Size, Size, SkinAccent, 6, down, IconSize, SkinIconHover)));
-  Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
 }
 
 namespace {
@@ -186,18 +129,7 @@ void TMainForm::LoadSkin() {
                                              ButtonEffects};
   for (TImageButton* b : buttons) SkinPageButton(b, b->width(), fSectionButtonsHeight);
 
-  // Position bars: a slim track with a round thumb.
-  const QImage thumb = SkinTile(14, 14, QColor(0xE8, 0xEC, 0xF2), 7);
-  const QImage thumbMove = SkinTile(14, 14, SkinAccent.lighter(130), 7);
-  for (TPosbar* bar : {PosbarZoom}) {
-    if (!bar) continue;
-    bar->SetBackColor(0x3A332B);
-    bar->SetForeColor(0xF6823B);
-    bar->SetBorderColor(0x3A332B);
-    bar->SetSize(4);
-    bar->SetThumbImage(TPicture(thumb));
-    bar->SetThumbMoveImage(TPicture(thumbMove));
-  }
+  SkinPosbar(PosbarZoom);
 
   SetTimePosbarColors(ProgressBar, 0xFF1D2027, 0xFF4A5260, 0xFFA8B0BE);
   // The transport row's bar is too narrow for a time scale: the time label beside it tells the time.
@@ -279,6 +211,30 @@ void TMainForm::LoadSkin() {
   s.BitmapIdxArrowMoveR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, SkinIconHover));
   s.BitmapIdxArrowDownL = AddPicture(list, SkinArt(QStringLiteral("arrowleft"), 12, 12, SkinAccent));
   s.BitmapIdxArrowDownR = AddPicture(list, SkinArt(QStringLiteral("arrowright"), 12, 12, SkinAccent));
+  // The cursor: a head on the ruler above a line down through every lane, 60 high (20 rows of head
+  // and 20 of line at the bottom kept, the middle stretched to the lanes' height), blended over them.
+  auto cursorPicture = [&](const QColor& Colour) {
+    QImage image(15, 60, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath head;
+    head.moveTo(1.5, 1.5);
+    head.lineTo(13.5, 1.5);
+    head.lineTo(13.5, 10.5);
+    head.lineTo(7.5, 17.5);
+    head.lineTo(1.5, 10.5);
+    head.closeSubpath();
+    p.fillPath(head, Colour);
+    p.fillRect(7, 14, 1, 46, Colour);
+    p.end();
+    const int32_t index = AddPicture(list, image.convertToFormat(QImage::Format_ARGB32));
+    list.Bitmap(index).SetDrawMode(dmBlend);
+    return index;
+  };
+  s.BitmapIdxThumbNormal = cursorPicture(SkinPlayhead);
+  s.BitmapIdxThumbMove = cursorPicture(SkinPlayhead.lighter(125));
+  s.BitmapIdxThumbDown = cursorPicture(SkinPlayhead.lighter(140));
   s.BitmapIdxArrowLeft = s.BitmapIdxArrowL;
   s.BitmapIdxArrowRight = s.BitmapIdxArrowR;
   // The list and the lane icons are the control's own entries: set them first, the rest through the
@@ -314,5 +270,139 @@ void TMainForm::LoadSkin() {
   block.LayerScroll->ColorBg = Color32(0x16, 0x18, 0x1D);
   block.LayerScroll->ColorBorder = Color32(0x16, 0x18, 0x1D);
   block.LayerScroll->ColorBgLeft = header;
+  // One picture for every kind of transition: the mark on the tiles' dark fill, in the 65:50 shape of
+  // the storyboard's boxes.
+  TransitionPicture = std::make_unique<TBitmap32>();
+  ImageToBitmap32(SkinTile(52, 40, QColor(0x16, 0x1B, 0x24), 0, QStringLiteral("transitionmark"), 22, lane),
+                  *TransitionPicture);
+  TimeLineEx->OnGetTransitionBitmap32 = [this](TObject*, int32_t, int32_t) { return TransitionPicture.get(); };
+  TimeLineEx->installEventFilter(this);
+  LoadStoryboardSkin();
   TimeLineEx->InvalidateComponent();
+}
+
+namespace {
+
+// A three-piece group: a rounded body of height H (radius R) in Fill with a Border of width
+// BorderWidth (none when transparent), cut into a left and a right piece Side wide and a centre
+// column of one pixel. Each piece is drawn blended.
+// The three pieces go into Pieces.
+using TPieces = std::array<TBitmap32, 3>;
+TPieces& StoryboardPieces(TPieces& Pieces, int32_t H, int32_t Side, const QColor& Fill, const QColor& Border,
+                          qreal BorderWidth, qreal R) {
+  const int32_t W = 2 * Side + 1;
+  QImage image(W, std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  {
+    QPainter p(&image);
+    p.setRenderHint(QPainter::Antialiasing);
+    QPainterPath path;
+    const qreal inset = Border.alpha() > 0 ? BorderWidth / 2 : 0;
+    path.addRoundedRect(QRectF(inset, inset, W - 2 * inset, H - 2 * inset), R, R);
+    p.fillPath(path, Fill);
+    if (Border.alpha() > 0) p.strokePath(path, QPen(Border, BorderWidth));
+  }
+  image = image.convertToFormat(QImage::Format_ARGB32);
+  const QRect parts[3] = {QRect(0, 0, Side, H), QRect(Side, 0, 1, H), QRect(Side + 1, 0, Side, H)};
+  for (int i = 0; i < 3; ++i) {
+    ImageToBitmap32(image.copy(parts[i]), Pieces[static_cast<size_t>(i)]);
+    Pieces[static_cast<size_t>(i)].SetDrawMode(dmBlend);
+  }
+  return Pieces;
+}
+
+// The button panel's pieces: a left one wide enough for the tile number and a right one for the
+// length, a flat fill between.
+TPieces& StoryboardPanel(TPieces& Pieces, int32_t H, int32_t Left, int32_t Right, const QColor& Fill) {
+  const int32_t widths[3] = {Left, 1, Right};
+  for (int i = 0; i < 3; ++i) {
+    QImage image(widths[i], H, QImage::Format_ARGB32);
+    image.fill(Fill);
+    ImageToBitmap32(image, Pieces[static_cast<size_t>(i)]);
+  }
+  return Pieces;
+}
+
+}  // namespace
+
+void TMainForm::LoadStoryboardSkin() {
+  if (!TimeLineEx) return;
+  TTimeLineEx& TL = *TimeLineEx;
+  const int32_t H = TL.height();
+  if (H <= 0 || H == FStoryboardSkinHeight) return;
+  FStoryboardSkinHeight = H;
+  // The geometry of the storyboard block for this height (its panels are the pictures made here).
+  constexpr int32_t PanelHeight = 24, EffectPanelHeight = 18;
+  const int32_t OB = TL.StoryBoardOutBorder;
+  const int32_t B = TL.StoryBoardBottom + (TL.MusicBarVisible() ? TL.StoryboardMusicSize + TL.StoryboardMusicBorder : 0);
+  const int32_t TH = std::max(H - TL.StoryBoardTop - B, 1);
+  const int32_t E = static_cast<int32_t>(Round(H * double(TL.StoryBoard->EffectSize())));
+  const int32_t EffectPicture = static_cast<int32_t>(Round(E * 50.0 / 65.0));
+  const QColor tileFill(0x20, 0x24, 0x2C), panelFill(0x2A, 0x30, 0x3B), border(0x34, 0x3A, 0x46);
+  const QColor hover(0x6B, 0x75, 0x86);
+  using TSetter = void (TTimeLineEx::*)(const TBitmap32&);
+  TPieces work;
+  const auto set = [&](const TPieces& Pieces, TSetter L, TSetter C, TSetter R) {
+    (TL.*L)(Pieces[0]);
+    (TL.*C)(Pieces[1]);
+    (TL.*R)(Pieces[2]);
+  };
+  // Clip tiles: a dark body framed, the selected one on the selection fill framed in the accent
+  // colour, a glow around the one under the pointer.
+  set(StoryboardPieces(work, TH + 2 * OB, 8, tileFill, border, 1, 6), &TTimeLineEx::SetStoryBoardFrameL,
+      &TTimeLineEx::SetStoryBoardFrameC, &TTimeLineEx::SetStoryBoardFrameR);
+  set(StoryboardPieces(work, TH + 2 * OB, 8, SkinSelection, SkinAccent, 2.5, 6), &TTimeLineEx::SetStoryBoardFrameSelL,
+      &TTimeLineEx::SetStoryBoardFrameSelC, &TTimeLineEx::SetStoryBoardFrameSelR);
+  set(StoryboardPieces(work, TH + 4 * OB, 10, Qt::transparent, hover, 2, 8), &TTimeLineEx::SetStoryBoardFrameMoveL,
+      &TTimeLineEx::SetStoryBoardFrameMoveC, &TTimeLineEx::SetStoryBoardFrameMoveR);
+  set(StoryboardPanel(work, PanelHeight, 40, 64, panelFill), &TTimeLineEx::SetStoryBoardFramePanL,
+      &TTimeLineEx::SetStoryBoardFramePanC, &TTimeLineEx::SetStoryBoardFramePanR);
+  // Transition boxes: the picture with its length below, framed as the tiles are.
+  const int32_t effectFrame = EffectPicture + EffectPanelHeight + OB + 2;
+  set(StoryboardPieces(work, effectFrame, 5, tileFill, border, 1, 4), &TTimeLineEx::SetStoryBoardEffectL,
+      &TTimeLineEx::SetStoryBoardEffectC, &TTimeLineEx::SetStoryBoardEffectR);
+  set(StoryboardPieces(work, effectFrame, 5, SkinSelection, SkinAccent, 2.5, 4), &TTimeLineEx::SetStoryBoardEffectSelL,
+      &TTimeLineEx::SetStoryBoardEffectSelC, &TTimeLineEx::SetStoryBoardEffectSelR);
+  set(StoryboardPieces(work, effectFrame + 2 * OB, 6, Qt::transparent, hover, 2, 5), &TTimeLineEx::SetStoryBoardEffectMoveL,
+      &TTimeLineEx::SetStoryBoardEffectMoveC, &TTimeLineEx::SetStoryBoardEffectMoveR);
+  set(StoryboardPanel(work, EffectPanelHeight, 4, 4, panelFill), &TTimeLineEx::SetStoryBoardEffectPanL,
+      &TTimeLineEx::SetStoryBoardEffectPanC, &TTimeLineEx::SetStoryBoardEffectPanR);
+  // The music bar's pieces in the sound strips' colour.
+  const int32_t barHeight = std::max(TL.StoryboardMusicSize - 4, 1);
+  const QColor sound(0x1F, 0x6B, 0x5E);
+  const auto bar = [&](const TPieces& Pieces, TSetter L, TSetter C, TSetter R, TSetter Split) {
+    set(Pieces, L, C, R);
+    (TL.*Split)(Pieces[2]);
+  };
+  bar(StoryboardPieces(work, barHeight, 6, sound, sound.lighter(125), 1, 4), &TTimeLineEx::SetStoryBoardTrackLeft,
+      &TTimeLineEx::SetStoryBoardTrackCenter, &TTimeLineEx::SetStoryBoardTrackRight,
+      &TTimeLineEx::SetStoryBoardTrackSplit);
+  bar(StoryboardPieces(work, barHeight, 6, sound.lighter(130), SkinIconHover, 1, 4), &TTimeLineEx::SetStoryBoardTrackLeftDown,
+      &TTimeLineEx::SetStoryBoardTrackCenterDown, &TTimeLineEx::SetStoryBoardTrackRightDown,
+      &TTimeLineEx::SetStoryBoardTrackSplitDown);
+  bar(StoryboardPieces(work, barHeight, 6, sound.lighter(118), sound.lighter(150), 1, 4),
+      &TTimeLineEx::SetStoryBoardTrackLeftMove, &TTimeLineEx::SetStoryBoardTrackCenterMove,
+      &TTimeLineEx::SetStoryBoardTrackRightMove, &TTimeLineEx::SetStoryBoardTrackSplitMove);
+  // The arrows that scroll the strip: a chevron on a column of the panel colour above the bottom
+  // band; the first tile starts beside the left one.
+  const auto arrow = [&](const char* Art, const QColor& Fill, const QColor& Mark) {
+    QImage image(24, std::max(H - 31, 24), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Fill);
+    QPainter p(&image);
+    p.drawImage(2, (image.height() - 20) / 2, SkinArt(QString::fromLatin1(Art), 20, 20, Mark));
+    p.end();
+    return TPicture(image.convertToFormat(QImage::Format_ARGB32));
+  };
+  TL.SetArrowLeft1(arrow("arrowleft", SkinPanel, SkinIcon));
+  TL.SetArrowLeft2(arrow("arrowleft", SkinHover, SkinIconHover));
+  TL.SetArrowLeft3(arrow("arrowleft", SkinHover, SkinAccent));
+  TL.SetArrowRight1(arrow("arrowright", SkinPanel, SkinIcon));
+  TL.SetArrowRight2(arrow("arrowright", SkinHover, SkinIconHover));
+  TL.SetArrowRight3(arrow("arrowright", SkinHover, SkinAccent));
+  TStoryBoardBlock& block = *TL.StoryBoard;
+  block.SetBgColor(Color32(0x16, 0x18, 0x1D));
+  block.StripFill = Color32(0x1B, 0x1E, 0x24);
+  block.StripFrame = Color32(0x2A, 0x2F, 0x39);
+  TL.Resize();
+  TL.InvalidateComponent();
 }

@@ -1,6 +1,7 @@
 // The main window's members that later areas of the window build out; here each does the least its
 // callers need.
 #include <QAction>
+#include <QMenu>
 #include <QWidget>
 #include <array>
 
@@ -8,7 +9,9 @@
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SP_Classes.h"
+#include "controls/ImageButton.h"
 #include "foundation/VlmLog.h"
+#include "foundation/vx_localization.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
@@ -24,13 +27,7 @@ void TMainForm::PlayPictureGifDemo(int32_t) {}
 
 void TMainForm::SelectTimeLineFrame() {}
 
-void TMainForm::AddMusicFiles(bool) {}
-void TMainForm::AddRecordAudio() {}
 void TMainForm::SpeedButtonAddVideoLayerClick() {}
-void TMainForm::ApplicationEventsException(const std::exception& E) {
-  if (AppLog) AppLog->LogE(ExceptionClassName(E) + QStringLiteral(" - ") + ExceptionMessage(E));
-  if (Logger) Logger->NewException(E);
-}
 void TMainForm::TimeLineClick(TObject*) {
   PlayerShow();
   SpeedButtonsToolsTestEnable();
@@ -58,8 +55,6 @@ void TMainForm::ButtonEffectsClick() {
 void TMainForm::FrameProjectFilesStopVideo() {}
 bool TMainForm::ButtonTransitionPlayDown() const { return false; }
 void TMainForm::ButtonTransitionPlayClick() {}
-void TMainForm::PlayerShow() {}
-void TMainForm::StopPlayTytle() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::LoadManagerEffect() {}
 void TMainForm::MediaPanelAddFootages() {}
@@ -91,14 +86,6 @@ void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
-void TMainForm::MenuItemProjectRatioClick(QAction* Sender) {
-  // The main menu's ratio items stand in the ratio pop-up's order; checking one runs its command.
-  static const std::array<const char*, 6> names{"MenuItemProjectRatioAuto", "MenuItemProjectRatio16x9",
-                                                "MenuItemProjectRatio4x3",  "MenuItemProjectRatio1x1",
-                                                "MenuItemProjectRatio9x16", "MenuItemProjectRatioXxY"};
-  for (size_t i = 0; Sender && i < names.size(); ++i)
-    if (Sender->objectName() == QLatin1String(names[i]) && RatioMenuItems[i]) RatioMenuItems[i]->trigger();
-}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoEffectClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
@@ -106,19 +93,14 @@ void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
-void TMainForm::MenuItemVolumeClick(QAction*) {}
-void TMainForm::MenuItemVideoAudioCollectionClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
-void TMainForm::MenuItemProgramOptionsClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
-void TMainForm::MenuItemInfoFileClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
 void TMainForm::MI_CuttingClick(QAction*) {}
 void TMainForm::MI_ChromakeyClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
-void TMainForm::MI_TextToSpeechClick(QAction*) {}
 void TMainForm::MI_LanguageClick(QAction*) {}
 void TMainForm::MI_YouTubeClick(QAction*) { MI_YouTubeClick(); }
 void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
@@ -129,6 +111,121 @@ void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
 }
 void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
+// ---- Commands not built yet ----
+// The menu items, tool buttons and pop-up items whose handler is one of the stand-ins above (or
+// that have no handler yet), by object name, with the stand-in each would run: CommandWindowAvailable
+// answers False for them, so they stay greyed and never ask a question on the way to nothing. The
+// change that builds a command removes its name here; a command whose window is still missing keeps
+// it.
+namespace {
+
+const char* const CommandsNotBuilt[] = {
+    // File menu
+    "MenuItemExportProject",  // MenuItemExportProjectClick
+    "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
+    // Edit menu and the pop-ups' own items for the same commands
+    "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
+    // Project menu
+    "MenuItemProjectAddVideoLayer",  // MenuItemProjectAddVideoLayerClick
+    "MenuItemProjectSelectEffect",   // MenuItemProjectSelectEffectClick
+    "MenuItemProjectMusic",          // MenuItemProjectMusicClick
+    // Video menu
+    "MenuItemVideoCut", "MenuItemVideoEffect", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
+    "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
+    "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
+    // Tools menu
+    "MI_VideoCardOld", "MI_Cutting", "MI_Chromakey", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
+    // Settings and help
+    "MI_English", "MI_French", "MI_Italian", "MI_German",  // MI_LanguageClick
+    "MenuItemHelpAbout",                                   // MenuItemHelpAboutClick
+    "MenuItemHelpUpdate",                                  // ShowUpdateWindow
+    // Tool buttons without a handler yet
+    "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
+    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonAddVideoLayer", "SpeedButtonCensorship",
+    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions",
+    // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
+    "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
+    "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
+    "PopupMenuTimeLineStabilization", "PopupMenuTimeLineResetEffect", "ItemStretchInFrame", "ItemFitInFrame",
+    "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage", "PopupMenuTimeLineDARItems",
+    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "MI_EffectsCopy", "MI_EffectsLengthCopy",
+    "MI_DeleteAllEffects", "MI_EffectsDur1", "MI_EffectsDur2", "MI_EffectsDur3", "MI_EffectsDur4", "MI_EffectsDur5",
+    "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
+    // The layer lanes' pop-up
+    "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop",
+    // The music and voice lanes' pop-up: the music collection and the media information window
+    "ItemMusicCollection", "ItemInfoAudioFile",
+};
+
+// A latch marks what the availability greyed, so that it comes back once the command is there.
+const char* const NotBuiltLatch = "CommandNotAvailable";
+
+}  // namespace
+
+bool TMainForm::CommandWindowAvailable(const QString& Name) const {
+  if (EveryCommandBuilt) return true;
+  for (const char* N : CommandsNotBuilt)
+    if (Name == QLatin1String(N)) return false;
+  // The wizards: while none is registered their commands have nothing to show.
+  if (Name == QLatin1String("ItemNewWizardProject") || Name == QLatin1String("ItemNewWizardPostcard") ||
+      Name == QLatin1String("MI_VideoCardNew"))
+    return bool(WizardFactory);
+  // Help pages: only with the site's address.
+  if (Name == QLatin1String("MenuItemHelpOnline")) return !TutorialURL().isEmpty();
+  if (Name == QLatin1String("MenuItemHelpSite")) return !SiteURL().isEmpty();
+  if (Name == QLatin1String("MenuItemHelpSupport")) return !SupportURL().isEmpty();
+  if (Name == QLatin1String("MI_YouTube")) return !YouTubeCommunityURLs()[2].isEmpty();
+  if (Name == QLatin1String("MI_VK")) return !VKCommunityURLs()[2].isEmpty();
+  if (Name == QLatin1String("MI_Odnokl")) return !OKCommunityURL().isEmpty();
+  return true;
+}
+
+void TMainForm::ApplyCommandAvailability(QMenu* Menu) {
+  if (!Menu) return;
+  for (QAction* A : Menu->actions()) {
+    if (A->isSeparator()) continue;
+    bool Available = true;
+    if (QMenu* Sub = A->menu()) {
+      // A submenu whose items are all greyed is greyed itself.
+      ApplyCommandAvailability(Sub);
+      bool Any = false;
+      for (QAction* C : Sub->actions()) Any = Any || (!C->isSeparator() && C->isVisible() && C->isEnabled());
+      Available = Any && CommandWindowAvailable(A->objectName());
+      if (!Available && A->isEnabled()) {
+        A->setEnabled(false);
+        A->setProperty(NotBuiltLatch, true);
+      } else if (Available && A->property(NotBuiltLatch).toBool()) {
+        A->setEnabled(true);
+        A->setProperty(NotBuiltLatch, false);
+      }
+      continue;
+    }
+    Available = CommandWindowAvailable(A->objectName());
+    if (!Available) {
+      A->setEnabled(false);
+      A->setProperty(NotBuiltLatch, true);
+    } else if (A->property(NotBuiltLatch).toBool()) {
+      A->setEnabled(true);
+      A->setProperty(NotBuiltLatch, false);
+    }
+  }
+}
+
+void TMainForm::ApplyCommandAvailability() {
+  for (TImageButton* B : findChildren<TImageButton*>())
+    if (!CommandWindowAvailable(B->objectName())) B->setEnabled(false);
+}
+
+void TMainForm::InstallCommandAvailability() {
+  // The menus: greyed now and after each refresh of their states (connected last, so it runs after
+  // the refresh connected when the menu was made). The buttons: now, and after each refresh of the
+  // tool bar and the player row.
+  for (QMenu* Menu : findChildren<QMenu*>()) {
+    ApplyCommandAvailability(Menu);
+    connect(Menu, &QMenu::aboutToShow, this, [this, Menu] { ApplyCommandAvailability(Menu); });
+  }
+  ApplyCommandAvailability();
+}
 
 // ---- The hints subsystem's pop-ups and the clip-properties form; none yet ----
 bool TMainForm::ToolHintVisible(const QString&) const { return false; }
@@ -136,3 +233,22 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint) { LastToolHint = Name;
 void TMainForm::CloseToolHint(const QString&) {}
 int32_t TMainForm::ShowCuttingHint(const TRect&) { return 2; }
 void TMainForm::FormOptionsRefrOptions() {}
+
+// ---- The message filter's steps that act on windows of later areas; nothing yet ----
+bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
+bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
+void TMainForm::MessageFilterPanZoomEscape() {}
+bool TMainForm::MessageFilterCensorshipSpace() { return false; }
+bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
+
+// ---- The title-template preview frame; none yet ----
+bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
+void TMainForm::SpeedButtonClipartMuteClick() {}
+void TMainForm::ShowMediaInformation(const QString&, bool) {}
+int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

@@ -287,15 +287,6 @@ void TMainForm::TimeLineAddVideoLayerClick(TObject*, TlayersList*) {
   if (Editor && Editor->Count() > 0) SpeedButtonAddVideoLayerClick();
 }
 
-void TMainForm::TimeLineAddTrackClick(TObject*, TTrackList* Tracks) {
-  if (!TimeLineEx || !Tracks) return;
-  if (Tracks == &TimeLineEx->LayerMusic())
-    AddMusicFiles(true);
-  else if (Tracks == &TimeLineEx->LayerRecords())
-    AddRecordAudio();
-  FTimeLineMouseDown = false;
-}
-
 // ---- Transition icons and lane buttons ----
 
 TBitmap32* TMainForm::TimeLineGetTransitionBitmap32(TObject*, int32_t Group, int32_t Index) {

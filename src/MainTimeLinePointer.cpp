@@ -11,6 +11,7 @@
 #include <QToolTip>
 
 #include "Main.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
@@ -98,6 +99,12 @@ void TMainForm::BindTimeLinePointerEvents() {
   TL.OnTrackMouseEnter = [this](TObject* S, TTimeLineLayerTracks* L, int32_t I) { TimeLineTrackMouseEnter(S, L, I); };
   TL.OnTrackMouseLeave = [this](TObject* S, TTimeLineLayerTracks* L, int32_t I) { TimeLineTrackMouseLeave(S, L, I); };
   TL.VertScrollBarOnChange = [this](TObject* S) { TimeLineVertScrollBarOnChange(S); };
+  // The zoom row of the timeline's tools: the buttons and the slider step through the control's zoom
+  // steps, and the slider follows every change of the zoom.
+  TL.SetButtonScaleUp(ButtonZoomIn);
+  TL.SetButtonScaleDown(ButtonZoomOut);
+  TL.SetScalePosbar(PosbarZoom);
+  TL.TimeLineBlock->Resize();
 }
 
 // ---- Hints ----
@@ -368,6 +375,7 @@ void TMainForm::TimeLineMouseDown(TObject*, TMouseButton, TShiftState, int32_t X
     if (!FPressPausedVisibility) {
       FPressPausedVisibility = true;
       ++FLayerVisibilityPauses;
+      if (PlxUpdateVisibleLayerTherad) PlxUpdateVisibleLayerTherad->Pause_();
     }
     TL.setToolTip(QString());
     FrameAudioRecordStop();
@@ -475,6 +483,7 @@ void TMainForm::TimeLineEndPress() {
   if (FPressPausedVisibility) {
     FPressPausedVisibility = false;
     --FLayerVisibilityPauses;
+    if (PlxUpdateVisibleLayerTherad) PlxUpdateVisibleLayerTherad->Resume_();
   }
 }
 

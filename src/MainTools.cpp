@@ -48,6 +48,7 @@ constexpr TToolsPopupItem ToolsPopupItems[] = {
     {"MI_EffectsDelete", u"Удалить переход"},
     {"MI_DeleteAllEffects", u"Удалить все переходы"},
     {"", u""},
+    {"PopupMenuTimeLineFindFile", u"Найти файл…"},
     {"PopupMenuTimeLineEdit", u"Редактировать"},
     {"PopupMenuTimeLineTools", u"Инструменты"},
     {"PopupMenuTimeLineTrim", u"Обрезать"},
@@ -241,6 +242,7 @@ void TMainForm::CreateEditingCommands() {
   }
   CreateLanePopups();
   BindTimeLineEditEvents();
+  CreateMusicControls();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
@@ -311,6 +313,7 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
                    VideoOrPhoto || (AVideo && VideoLayers) || (APicture && !AGif && Layers));
   ToolsSetEnabled(SpeedButtonToolsStretchInFrame, Index != -1 && !R);
   ToolsSetEnabled(SpeedButtonOptions, (Index != -1 && TL->IsSelect() > 0) || (Layers && A) || (VideoLayers && A));
+  ApplyCommandAvailability();
 
   if (SpeedButtonToolsCut)
     SpeedButtonToolsCut->setToolTip(Tracks ? QStringLiteral("Обрезать выбранный трек")
@@ -381,6 +384,7 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLinePaste", [this] { PopupMenuTimeLinePasteClick(nullptr); });
   Bind("PopupMenuTimeLineRotate", [this] { MenuItemEditRotateRightClick(nullptr); });
   Bind("MI_EffectsDelete", [this] { TimeLineDeleteSelectedTransitions(); });
+  Bind("PopupMenuTimeLineFindFile", [this] { PopupMenuTimeLineFindFileClick(); });
   connect(Menu, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLinePopup(); });
   return Menu;
 }
@@ -431,6 +435,8 @@ void TMainForm::PopupMenuTimeLinePopup() {
   const int32_t i = TL->FrameIndex();
   const TVideoItem* C = ToolsClipOf(TL, i);
   const bool Selected = i != -1 && TL->IsSelect() > 0;
+  // A clip whose file is missing offers the search for it.
+  Show("PopupMenuTimeLineFindFile", Selected && !SelectedClipMissingFile().isEmpty());
   const TVideoItemType Kind = C ? C->TypeItem : tiNone;
   const bool Turnable = Selected && (Kind == tiVideo || Kind == tiPhoto);
   const bool Tracks = TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0;
@@ -512,8 +518,9 @@ void TMainForm::ButtonModeStoryboardClick(TImageButton* Sender) {
 void TMainForm::UpdateModeButtons() {
   if (!TimeLineEx) return;
   const TTimeLineMode Mode = TimeLineEx->Mode();
-  if (ButtonModeTimeLine) ButtonModeTimeLine->SetDown(Mode != tlmTimeLine);
-  if (ButtonModeStoryBoard) ButtonModeStoryBoard->SetDown(Mode != tlmStoryBoard);
+  // The two buttons stand side by side: the active view's one is shown latched.
+  if (ButtonModeTimeLine) ButtonModeTimeLine->SetDown(Mode == tlmTimeLine);
+  if (ButtonModeStoryBoard) ButtonModeStoryBoard->SetDown(Mode == tlmStoryBoard);
   if (TImageButton* Active = Mode == tlmTimeLine ? ButtonModeTimeLine : ButtonModeStoryBoard) Active->raise();
   if (PanelStatusBar) {
     PanelStatusBar->show();

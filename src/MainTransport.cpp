@@ -10,6 +10,7 @@
 
 #include "Main.h"
 #include "MainPreview.h"
+#include "Units/audio/ActionsMusic.h"
 #include "Units/audio/BassPlayer.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/media/vx_FFmpegType.h"
@@ -144,6 +145,11 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
   P.TimerSeekDisable();
   FPlayTime = PreviewTickCount();
   FPlayFPS = 0;
+  // The music and voice lanes: rebuilt from the lanes and positioned at the playhead.
+  if (FActionsMusic) {
+    FActionsMusic->UpdatePlayers();
+    FActionsMusic->PlayWithPrepare(ProgressBarPosition(), true);
+  }
   FStartPlayFrameIndex = TimeLine->FrameIndex();
   P.SetDefProcEvents();
   ResetEfectPreview();
@@ -156,6 +162,7 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
   if (fPlayerVideoLayers) fPlayerVideoLayers->PreparePlayers(ProgressBarPosition());
   P.Resume();
   P.SetTag(0);
+  if (FActionsMusic) FActionsMusic->PlayWithPrepare(ProgressBarPosition(), false);
   if (ButtonPlay) {
     ButtonPlay->SetDown(true);
     ButtonPlay->setEnabled(true);
@@ -177,6 +184,7 @@ void TMainForm::TimerStartPlayTimer() {
 
 void TMainForm::PlayersPause() {
   if (FFPlayers) FFPlayers->Pause();
+  if (FActionsMusic) FActionsMusic->Pause();
   if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersPause();
   TimerView->SetEnabled(true);
   FUpdatePosition = true;
@@ -334,7 +342,9 @@ void TMainForm::ButtonNextStepClick(QObject* /*Sender*/) {
     if (!(Item->TypeItem == tiPhoto && Item->PanZoomInfo.Apply)) {
       FUpdatePosition = true;
       TimerView->Tag = 3;
-      TimerPositionTimer();
+      // The bar and the timeline's cursor go to the frame shown, also while the next item is being
+      // prepared (a seek of the player set that would hold the position timer back).
+      ShowPreviewPosition(true);
     }
     if (fPlayerVideoLayers) fPlayerVideoLayers->UpdateCurrentLevels(ProgressBarPosition(), false);
   } catch (...) {
@@ -466,6 +476,7 @@ void TMainForm::PlayerPositionEvent(TObject* Sender, int64_t APTS) {
     if (!Step) MoveBar(PosMs);
   }
   const int64_t Probe = Playing ? PosMs : ProgressBarPosition();
+  FPreviewPositionMs = Probe;
   if (Probe < FPlxPrevTime || Probe > FPlxNextTime) FPlxUpdateVisibleLayerTime = Probe;
   FUpdatePosition = !(Item->TypeItem == tiPhoto && Item->PanZoomInfo.Apply);
   if (Playing) ViewTickOnShownFrame();

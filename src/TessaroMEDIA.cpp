@@ -2,9 +2,10 @@
 #include <QApplication>
 
 #include "MainProgram.h"
+#include "app/Application.h"
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
+  TApplication app(argc, argv);
   QApplication::setOrganizationName(QStringLiteral("VLM Software"));
   QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
   QApplication::setApplicationDisplayName(QStringLiteral("TessaroMEDIA"));

@@ -1,12 +1,14 @@
 // Saving a project as a video the way a user does, against the ffmpeg tool's graph of the same
 // composition (RenderBenchExportProject): our side opens the project file in an offscreen main
-// window, picks the HD kind from the File menu, types 1920x1080 on the quality page and saves; the
+// window, picks the HD kind from the File menu (for a size above 1280x720 the formats page's
+// "MP4 HD (H.264)" entry), types the size on the quality page and saves; the
 // tool encodes with the same libx264 preset file, video bit rate and AAC settings. Each side runs in
 // a child process (ours: this program started again on the driver benchmark), on two pinned cores
 // and on all of the process's cores.
 //
 // Reported: wall and CPU time and peak memory of each side, our audio stage's share of our wall
-// time, the ratio ours / tool and the target (0.9 on two cores). Photo frames use the renderer's
+// time, our whole export (the process's start to the closed file), the time from the file chosen to
+// the first frame the encoder took, the ratio ours / tool and the target (0.9 on two cores). Photo frames use the renderer's
 // CPU path where OpenGL is a software rasteriser. TM_EXPORT_BENCH_RUNS (default 1) sets the runs
 // of each side (median).
 #include <benchmark/benchmark.h>
@@ -25,10 +27,14 @@
 #include <QRegularExpression>
 #include <QTimer>
 #include <sys/resource.h>
+#include <time.h>
+#include <unistd.h>
 
 #include "BenchMedia.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "Units/export/vx_Presets.h"
 #include "Main.h"
 #include "RenderProjects.h"
 #include "export/ExportToolArgs.h"
@@ -49,6 +55,25 @@ bool SoftwareOpenGL() {
 }
 
 // ---- Our side, in the child ----
+
+// When this process started, on the steady clock of RenderNowNs (the kernel's start time of the
+// process, in ticks since boot, moved onto the steady clock); 0 when it cannot be read.
+int64_t ProcessStartNs() {
+  QFile F(QStringLiteral("/proc/self/stat"));
+  if (!F.open(QIODevice::ReadOnly)) return 0;
+  const QByteArray Stat = F.readAll();
+  // The fields after the program's name (which may hold blanks) begin after its ")".
+  const QList<QByteArray> Fields = Stat.mid(Stat.lastIndexOf(')') + 2).split(' ');
+  if (Fields.size() < 20) return 0;
+  const double StartSinceBoot = double(Fields[19].toLongLong()) / double(sysconf(_SC_CLK_TCK));
+  timespec Boot{};
+  clock_gettime(CLOCK_BOOTTIME, &Boot);
+  const int64_t Now = RenderNowNs();
+  return Now - int64_t((double(Boot.tv_sec) + double(Boot.tv_nsec) / 1e9 - StartSinceBoot) * 1e9);
+}
+
+// Seconds from Start to At, -1 for a mark never reached.
+double SinceStart(int64_t Start, int64_t At) { return At > 0 ? double(At - Start) / 1e9 : -1; }
 
 // What the driver is asked: the project, the output, and what the quality page is given (the
 // frame size typed; the frame rate, audio rate and audio bit rate picked when set) and the items the
@@ -76,6 +101,9 @@ TExportJob ExportJobOf(const QString& Text) {
   return J;
 }
 
+// Side Index (0 width, 1 height) of a "WxH" text, 0 when unreadable.
+int SizePartOf(const QString& Size, int Index) { return Size.section(QLatin1Char('x'), Index, Index).toInt(); }
+
 // Picks Text in Box when it is offered.
 void PickText(QComboBox* Box, const QString& Text) {
   const int Index = Box->findText(Text);
@@ -88,13 +116,16 @@ QJsonObject ExportAsAUser(const TExportJob& Job) {
   const QString& Project = Job.Project;
   const QString& Out = Job.Out;
   QJsonObject R;
+  const int64_t Start = ProcessStartNs();
   InitFoundation();
   TRenderOpenGL::SetOpenGLForbidden(SoftwareOpenGL());
   ProgramClosing = false;
   TMainForm W;
   W.resize(1280, 800);
   W.show();
+  const int64_t OpenBegun = RenderNowNs();
   W.ProjectOpen(Project);
+  const int64_t ProjectReady = RenderNowNs();
   if (!W.Editor || W.Editor->Count() != Job.Items) {
     R["error"] = QStringLiteral("the project did not open");
     return R;
@@ -104,7 +135,28 @@ QJsonObject ExportAsAUser(const TExportJob& Job) {
   QElapsedTimer Clock;
   TExportScript S;
   S.Target = Out;
-  S.Choose = [&Job](TFormCreateVideo* D) {
+  // The HD kind's page holds sizes up to 1280 x 720: a larger video is saved as the user would save
+  // it, through the formats page's "MP4 HD (H.264)" entry.
+  const bool Large = SizePartOf(Job.Size, 0) > 1280 || SizePartOf(Job.Size, 1) > 720;
+  S.Choose = [&Job, &W, Large](TFormCreateVideo* D) {
+    // The formats page opens on the last format saved: the entry is chosen on the presets page and
+    // its quality page shown, as the presets page's Next does.
+    const QString HD = QStringLiteral("MP4 HD (H.264)");
+    if (Large && (D->ActivePage() == TFormCreateVideo::pagePresets || D->FrameQuality->EditDevice->FullName != HD)) {
+      TFramePagePresets* P = D->FramePagePresets;
+      for (int32_t g = 0; g < 16 && P->LastFormatPresets->FullName != HD; ++g) {
+        const TGroupDevices* G = P->DatabasePresets->GetGroup(P->Category, g);
+        if (!G) continue;
+        for (int32_t i = 0; i < G->CountDevices(); ++i)
+          if (G->GetDevice(i)->FullName == HD) {
+            P->SelectGroup(g);
+            P->SelectDevice(i);
+            break;
+          }
+      }
+      W.ShowPageQuality(1);
+      D->SetActivePage(TFormCreateVideo::pageQuality);
+    }
     TFrameQuality* Q = D->FrameQuality;
     if (Job.Rate > 0 || Job.AudioRate > 0 || Job.AudioKbit > 0) {
       if (Job.Rate > 0) PickText(Q->ComboBoxFPS, QString::number(Job.Rate));
@@ -121,8 +173,23 @@ QJsonObject ExportAsAUser(const TExportJob& Job) {
   };
   const double Cpu0 = ProcessCpuSeconds();
   Clock.start();
-  S.Run([&] { W.MenuItemFileCreateHDClick(); });
+  const int64_t Command = RenderNowNs();
+  S.Run([&] {
+    if (Large)
+      W.MenuItemFileCreateFormatsClick();
+    else
+      W.MenuItemFileCreateHDClick();
+  });
   const double Wall = double(Clock.nsecsElapsed()) / 1e9;
+  // The timeline, seconds since the process started.
+  const TRenderTimes T = LastRenderTimes();
+  QJsonObject Line{{"open", SinceStart(Start, OpenBegun)},          {"project_ready", SinceStart(Start, ProjectReady)},
+                   {"command", SinceStart(Start, Command)},         {"save", SinceStart(Start, S.FileChosen)},
+                   {"job", SinceStart(Start, T[rtJobBegun])},
+                   {"sound_begun", SinceStart(Start, T[rtSoundBegun])}, {"sound_ended", SinceStart(Start, T[rtSoundEnded])},
+                   {"video_begun", SinceStart(Start, T[rtVideoBegun])}, {"first_frame", SinceStart(Start, T[rtFirstFrame])},
+                   {"last_frame", SinceStart(Start, T[rtLastFrame])},   {"file_closed", SinceStart(Start, T[rtFileClosed])}};
+  R["timeline"] = Line;
   const QStringList& Messages = S.Messages;
   R["ok"] = Messages == QStringList{TxtMessageConversionFinished} && QFileInfo(Out).size() > 0;
   if (!R["ok"].toBool()) R["error"] = Messages.join(QStringLiteral(" / "));
@@ -157,6 +224,7 @@ void ExportBenchDriver(benchmark::State& State) {
 
 struct TSide {
   double Wall = 0, Cpu = 0, Audio = 0;
+  double Whole = 0, ToFirstFrame = 0;  // ours: process start to the closed file; the file chosen to the first frame
   int64_t Peak = 0;
   bool Ok = false;
   QString Error;
@@ -184,6 +252,9 @@ TSide RunOurs(const QString& Project, const QString& Out) {
   S.Wall = R["wall"].toDouble();
   S.Cpu = R["cpu"].toDouble();
   S.Audio = R["audio"].toDouble();
+  const QJsonObject Line = R["timeline"].toObject();
+  S.Whole = Line["file_closed"].toDouble();
+  S.ToFirstFrame = Line["first_frame"].toDouble() - Line["save"].toDouble();
   S.Peak = int64_t(R["peak"].toDouble());
   S.Used = R;
   return S;
@@ -267,6 +338,8 @@ void ExportBench(benchmark::State& State) {
     State.counters["ours_peak_MB"] = double(OP) / 1e6;
     State.counters["ours_audio_stage_s"] = Audio;
     State.counters["audio_share"] = OW > 0 ? Audio / OW : 0;
+    State.counters["ours_whole_s"] = MedianOf(O, &TSide::Whole);
+    State.counters["save_to_first_frame_s"] = MedianOf(O, &TSide::ToFirstFrame);
     State.counters["tool_s"] = TW;
     State.counters["tool_cpu_s"] = MedianOf(T, &TSide::Cpu);
     State.counters["tool_peak_MB"] = double(TP) / 1e6;

@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -393,7 +394,9 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
       if (std::find(Cores.begin(), Cores.end(), C) == Cores.end()) Spare.push_back(C);
     const QString Where = Pinned ? QStringLiteral("2 cores") : QStringLiteral("%1 cores").arg(All.size());
     TSideRuns O, T, F, D, Fed;
-    std::vector<double> Audio;
+    std::vector<double> Audio, Command;
+    // Our timeline's marks (seconds since our process started), run by run.
+    std::map<QString, std::vector<double>> Marks;
     for (int i = 0; i < Runs; ++i) {
       std::fprintf(stderr, "%s, %s: run %d of %d\n", qPrintable(P.Name), qPrintable(Where), i + 1, Runs);
       if (Run.Used.isEmpty()) {
@@ -403,8 +406,12 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
         if (!R.Ok) return Fail(QStringLiteral("our export"), R);
         OursPeak = R.Peak;
       }
-      // Ours: the export as the user waits for it (from the menu command to the end page).
-      O.Add(Figures["wall"].toDouble(), Figures["cpu"].toDouble(), OursPeak);
+      // Ours: the whole export, from the process's start to the closed file (the program starts,
+      // opens the project, is told to save it and writes it).
+      const QJsonObject Line = Figures["timeline"].toObject();
+      for (auto It = Line.begin(); It != Line.end(); ++It) Marks[It.key()].push_back(It.value().toDouble());
+      O.Add(Line["file_closed"].toDouble(), Figures["cpu"].toDouble(), OursPeak);
+      Command.push_back(Figures["wall"].toDouble());
       Audio.push_back(Figures["audio"].toDouble());
       Run.CheckOutput(QStringLiteral("ours (%1)").arg(Where), Ours);
       R = Run.Tool(Cores, Tool);
@@ -426,12 +433,31 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
     const double Limit = std::max(0.8 * TW, 1.05 * FloorS);
     const QString Name = P.Name + QStringLiteral(", ") + Where + QStringLiteral(": ");
     const double AudioS = Median(Audio);
+    const auto Mark = [&](const char* Key) { return Median(Marks[QLatin1String(Key)]); };
+    std::vector<double> ToFirst;
+    for (size_t i = 0; i < Marks["first_frame"].size() && i < Marks["save"].size(); ++i)
+      ToFirst.push_back(Marks["first_frame"][i] - Marks["save"][i]);
+    const double FirstS = Median(ToFirst);
     Rows << Row(Name + QStringLiteral("export wall time"), OW, TW,
                 QStringLiteral("≤ %1 s (max of 0.8 × tool %2 s, 1.05 × floor %3 s)").arg(Fixed(Limit), Fixed(0.8 * TW), Fixed(1.05 * FloorS)),
                 QStringLiteral("s"),
-                QStringLiteral("ours / limit %1; our audio stage (before the first video frame) %2 s = %3 % of ours")
-                    .arg(Fixed(OW / Limit), Fixed(AudioS), Fixed(OW > 0 ? 100 * AudioS / OW : 0, 0)),
+                QStringLiteral("ours from the process's start to the closed file; ours / limit %1; from the menu command "
+                               "to the end page %2 s; before the first video frame %3 s")
+                    .arg(Fixed(OW / Limit), Fixed(Median(Command)), Fixed(AudioS)),
                 OW <= Limit ? 1 : 0)
+         << Row(Name + QStringLiteral("save to first frame"), FirstS, 0, QStringLiteral("≤ 0.5 s"), QStringLiteral("s"),
+                QStringLiteral("from the file dialog's answer to the first frame the encoder took; from the job's "
+                               "start %1 s")
+                    .arg(Fixed(Mark("first_frame") - Mark("job"))),
+                FirstS <= 0.5 ? 1 : 0)
+         << Row(Name + QStringLiteral("timeline"), Mark("file_closed"), 0, QString(), QStringLiteral("s"),
+                QStringLiteral("medians, s since our process started: project opened %1–%2, menu command %3, file "
+                               "chosen %4, job %5, sound %6–%7, video stage %8, first frame %9, last frame %10, file closed "
+                               "%11")
+                    .arg(Fixed(Mark("open")), Fixed(Mark("project_ready")), Fixed(Mark("command")), Fixed(Mark("save")),
+                         Fixed(Mark("job")), Fixed(Mark("sound_begun")), Fixed(Mark("sound_ended")),
+                         Fixed(Mark("video_begun")), Fixed(Mark("first_frame")))
+                    .arg(Fixed(Mark("last_frame")), Fixed(Mark("file_closed"))))
          << Row(Name + QStringLiteral("× real time"), OW > 0 ? P.Seconds / OW : 0, TW > 0 ? P.Seconds / TW : 0, QString(),
                 QStringLiteral("×"), QStringLiteral("project %1 s; reference: the tool").arg(Fixed(P.Seconds, 1)))
          << Row(Name + QStringLiteral("CPU time"), Median(O.Cpu), Median(T.Cpu), QString(), QStringLiteral("s"),

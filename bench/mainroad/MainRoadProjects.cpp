@@ -230,9 +230,62 @@ TMainRoadProject MainRoadSlideshow() {
   return M;
 }
 
+// ---- D: thirty cuts ----
+
+constexpr int kThirtyClips = 30;
+constexpr double kThirtySeconds = 4;
+
+TMainRoadProject MainRoadThirtyCuts() {
+  TMainRoadProject M;
+  TRenderBenchProject& P = M.Project;
+  Describe(P, "D_thirty_cuts", kThirtyClips * kThirtySeconds, 1920, 1080, 25, false);
+  // A file per clip: the export opens and reads thirty files.
+  P.Media = [] {
+    QStringList Files;
+    for (int i = 0; i < kThirtyClips; ++i)
+      Files << MainRoadClip(QStringLiteral("mr-thirty%1.mp4").arg(i), QStringLiteral("1920x1080"), 25, kThirtySeconds,
+                            300 + 20 * i, 12 * i, false);
+    return AllOrNothing(Files);
+  };
+  P.Build = [](TProjectSplicer& Project, const QStringList& Media) {
+    for (int i = 0; i < kThirtyClips; ++i)
+      RenderBenchAddFaded(Project, RenderBenchVideo(Media[i], 0, 4000, 4000, false), 0);
+    MainRoadFixedFrame(Project);
+  };
+  P.ToolGraph = [](const QStringList& Media) {
+    QStringList Args, Graph;
+    const QString Cut = RenderBenchToolTail(25) + QStringLiteral(",trim=duration=%1").arg(kThirtySeconds);
+    QString Joined;
+    for (int i = 0; i < kThirtyClips; ++i) {
+      Args << "-i" << Media[i];
+      Graph << QStringLiteral("[%1:v]%2[v%1]").arg(i).arg(Cut)
+            << QStringLiteral("[%1:a]atrim=duration=%2,aresample=48000[a%1]").arg(i).arg(kThirtySeconds);
+      Joined += QStringLiteral("[v%1][a%1]").arg(i);
+    }
+    Graph << Joined + QStringLiteral("concat=n=%1:v=1:a=1[v][a]").arg(kThirtyClips);
+    Args << "-filter_complex" << Graph.join(';') << "-map" << "[v]" << "-map" << "[a]";
+    return Args;
+  };
+  return M;
+}
+
+// The developers' render projects (A cuts, B stills, C effects) on the main road.
+TMainRoadProject MainRoadDevelopers(const TRenderBenchProject& Project) {
+  TMainRoadProject M;
+  M.Project = Project;
+  M.Project.Name = QStringLiteral("dev_") + Project.Name;
+  // B's upright photos are fitted with bars.
+  if (Project.Name == QLatin1String("B_stills")) M.SameWidth = 480;
+  return M;
+}
+
 }  // namespace
 
 const std::vector<TMainRoadProject>& MainRoadProjects() {
-  static const std::vector<TMainRoadProject> Projects{MainRoadPhone(), MainRoadQuickCuts(), MainRoadSlideshow()};
+  static const std::vector<TMainRoadProject> Projects = [] {
+    std::vector<TMainRoadProject> P{MainRoadPhone(), MainRoadQuickCuts(), MainRoadSlideshow(), MainRoadThirtyCuts()};
+    for (const TRenderBenchProject& D : RenderBenchProjects()) P.push_back(MainRoadDevelopers(D));
+    return P;
+  }();
   return Projects;
 }

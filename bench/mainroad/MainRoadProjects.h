@@ -5,7 +5,10 @@
 // B, quick cuts: 24 clips of 2 s at 720p 30 frames/s, each from the middle of a 5 s file, joined by
 //    fades of 0.2, 0.4 and 0.8 s in turn, with their sound;
 // C, slideshow: 15 photos of 3 s at 720p, landscape and upright (blurred bars) in turn, zoomed in
-//    and out in turn, 0.6 s fades, a title clip first and last, music at 80 % fading out over 2 s.
+//    and out in turn, 0.6 s fades, a title clip first and last, music at 80 % fading out over 2 s;
+// D, thirty cuts: thirty 4 s 1080p clips (a file each) joined by cuts, with their sound;
+// and the developers' render projects of RenderProjects.h (A cuts, B stills, C effects), named
+// "dev_" and theirs.
 #pragma once
 
 #include <vector>

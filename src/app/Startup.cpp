@@ -4,6 +4,7 @@
 #include <clocale>
 #include <iterator>
 
+#include "Dialogs/DlgVolume/DlgVolume.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/effects/vx_Effects.h"
 #include "Units/export/vx_Codecs.h"
@@ -54,6 +55,7 @@ const TFoundationStep Steps[] = {
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK
     {RemoveInterruptedSaves, nullptr},
     {nullptr, FreeFormTimeLineMoving},  // the drag picture window, made on first use
+    {nullptr, FreeFormVolume},          // the volume pop-up, made on first use
 };
 
 bool gRunning = false;

@@ -14,6 +14,7 @@
 #include "foundation/NaturalSort.h"
 #include "foundation/vx_Consts.h"
 #include "platform/widgets/Graphics.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -156,6 +157,7 @@ void TFormGallery::ButtonOpenFileClick() {
   QFileDialog dialog(this, QString(), QString(),
                      QStringLiteral("Все изображения (%1)").arg(patterns.join(QLatin1Char(' '))));
   dialog.setFileMode(QFileDialog::ExistingFile);
+  CloseCompletionsWithDialog(&dialog);
   dialog.setDefaultSuffix(QStringLiteral("jpg"));
   dialog.setOption(QFileDialog::ReadOnly, false);
   if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) return;

@@ -243,7 +243,7 @@ void TTimePosbar::UpdateHorizScrollBar() {
   // Without a time axis there is nothing to scroll.
   const int32_t max = b.MsPerPixel() > 0 ? std::max(SatRound(double(b.GetWidth()) * b.Scale()), 0) : 0;
   FScrollBar->SetMax(max);
-  FScrollBar->SetPageSize(std::max(std::min(max, width() - 2 * TTimePosbarBlock::Margin), 0));
+  FScrollBar->SetPageSize(std::max(std::min(max, width() - 2 * FTimePosbarBlock->Margin), 0));
   FScrollBar->setVisible(FScrollBar->PageSize() < FScrollBar->Max());
   FScrollBar->SetLargeChange(FScrollBar->PageSize());
   FScrollBar->SetSmallChange(13);
@@ -590,7 +590,10 @@ void SetTimePosbarScaleShown(TTimePosbar* Bar, bool Shown) {
   TTimePosbarBlock* block = Bar ? Bar->TimePosbarBlock() : nullptr;
   if (!block || !block->LayerTime) return;
   block->LayerTime->ScaleShown = Shown;
-  Bar->update();
+  // Without labels the axis needs no room beside it beyond the knob's half: the knob reaches the
+  // bar's ends.
+  block->Margin = Shown ? TTimePosbarBlock::ScaleMargin : std::max(Bar->FKnobDiameter / 2, 1);
+  Bar->Resize();
 }
 
 void SetTimePosbarKnob(TTimePosbar* Bar, int32_t Diameter, uint32_t Normal, uint32_t Active) {
@@ -598,6 +601,8 @@ void SetTimePosbarKnob(TTimePosbar* Bar, int32_t Diameter, uint32_t Normal, uint
   Bar->FKnobDiameter = Diameter;
   Bar->FKnobNormal = Normal;
   Bar->FKnobActive = Active;
+  if (Bar->TimePosbarBlock() && Bar->TimePosbarBlock()->LayerTime && !Bar->TimePosbarBlock()->LayerTime->ScaleShown)
+    Bar->TimePosbarBlock()->Margin = std::max(Diameter / 2, 1);
   Bar->MakeKnob();
   Bar->update();
 }

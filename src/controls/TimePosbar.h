@@ -214,6 +214,7 @@ private:
   uint32_t FKnobNormal = 0, FKnobActive = 0;
   void MakeKnob();
   friend void SetTimePosbarKnob(TTimePosbar*, int32_t, uint32_t, uint32_t);
+  friend void SetTimePosbarScaleShown(TTimePosbar*, bool);
   QPointer<TImageButton> FButtonScaleUp;
   QPointer<TImageButton> FButtonScaleDown;
   QPointer<TPosbar> FPosbarScale;

@@ -167,7 +167,7 @@ void TTimePosbarLayerTime::CalcRange() {
 
 void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
   const int32_t cw = FParent->ControlWidth();
-  const int32_t right = cw - TTimePosbarBlock::Margin;
+  const int32_t right = cw - FParent->Margin;
   const int32_t base = Base();
   const TFont savedFont = Buffer.Font();
   TFont font = FParent->Parent() ? TFont(FParent->Parent()->font()) : TFont();
@@ -181,11 +181,11 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
     Buffer.FillRectS(band, ColorBg);
 
   const TRect savedClip = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(std::max(TTimePosbarBlock::Margin, savedClip.Left), savedClip.Top, savedClip.Right,
+  Buffer.SetClipRect(TRect(std::max(FParent->Margin, savedClip.Left), savedClip.Top, savedClip.Right,
                            savedClip.Bottom));
 
-  Buffer.FillRectS(TTimePosbarBlock::Margin, base + 1, right, base + 5, ColorLines);
-  Buffer.FillRectS(TTimePosbarBlock::Margin, base + 2, right, base + 4, ColorUnActive);
+  Buffer.FillRectS(FParent->Margin, base + 1, right, base + 5, ColorLines);
+  Buffer.FillRectS(FParent->Margin, base + 2, right, base + 4, ColorUnActive);
   DrawActiveSegments(Buffer);
 
   const double m = FParent->MsPerPixel();
@@ -214,8 +214,8 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
     if (P >= 1 && std::isfinite(P)) {
       const bool showMs = RangeInMs < 1000 || end < 60000;
       double x0 = std::nearbyint(scrollPos / double(P)) * P - scrollPos;
-      while (x0 + TTimePosbarBlock::Margin <= right) {
-        const int32_t X = SatPixel(x0 + TTimePosbarBlock::Margin);
+      while (x0 + FParent->Margin <= right) {
+        const int32_t X = SatPixel(x0 + FParent->Margin);
         if (scrollPos == 0 && x0 == 0) {
           Buffer.VertLineS(X, base - 9, base + 13, ColorLines);
         } else {
@@ -226,20 +226,20 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
         if (n > 0) {
           const QString text = TimePosbarTimeToText(n * RangeInMs, showMs, end >= 3600000, end >= 60000);
           const TSize extent = Buffer.TextExtent(text);
-          Buffer.RenderText(SatPixel(x0 - extent.cx / 2.0 + TTimePosbarBlock::Margin), base - extent.cy - 7, text, -1,
+          Buffer.RenderText(SatPixel(x0 - extent.cx / 2.0 + FParent->Margin), base - extent.cy - 7, text, -1,
                             ColorText);
         }
         for (int32_t i = 0; i <= nMax; ++i) {
           const double xi = x0 + i * double(D);
-          if (SatTrunc(xi + TTimePosbarBlock::Margin) > right) continue;
-          const int32_t xt = ClampPixel32(SatTrunc(xi + TTimePosbarBlock::Margin));
+          if (SatTrunc(xi + FParent->Margin) > right) continue;
+          const int32_t xt = ClampPixel32(SatTrunc(xi + FParent->Margin));
           if (i > 0) {
             Buffer.VertLineS(xt, base, base - 4, ColorMiniLines);
             Buffer.VertLineS(xt, base + 5, base + 9, ColorMiniLines);
           }
           for (int32_t j = 1; j <= nMin; ++j) {
             const double xj = xi + j * double(d);
-            const int64_t xm = SatTrunc(xj + TTimePosbarBlock::Margin);
+            const int64_t xm = SatTrunc(xj + FParent->Margin);
             if (xm > right) break;
             Buffer.VertLineS(static_cast<int32_t>(xm), base, base - 2, ColorMiniLines);
             Buffer.VertLineS(static_cast<int32_t>(xm), base + 5, base + 7, ColorMiniLines);
@@ -257,10 +257,10 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
 void TTimePosbarLayerTime::DrawActiveSegments(TBitmap32& Buffer) {
   if (FParent->MsPerPixel() <= 0) return;
   const int32_t cw = FParent->ControlWidth();
-  const int32_t right = cw - TTimePosbarBlock::Margin;
+  const int32_t right = cw - FParent->Margin;
   const int32_t base = Base();
   const TRect saved = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(TTimePosbarBlock::Margin, base + 1, right, base + 5));
+  Buffer.SetClipRect(TRect(FParent->Margin, base + 1, right, base + 5));
   const TMarkers& markers = FParent->LayerMarkers->Markers();
   const int32_t scrollPos = FParent->ScrollPos();
   int32_t last = -1;
@@ -315,7 +315,7 @@ bool TTimePosbarLayerThumb::HitTestTumb(const TPoint& APoint) const {
 
 bool TTimePosbarLayerThumb::HitTest(int32_t X, int32_t Y) {
   const int32_t w = ThumbWidth();
-  return X >= TTimePosbarBlock::Margin - w / 2 && X < FParent->ControlWidth() && Y >= 0 && Y < 37;
+  return X >= FParent->Margin - w / 2 && X < FParent->ControlWidth() && Y >= 0 && Y < 37;
 }
 
 void TTimePosbarLayerThumb::MouseDown(TMouseButton, TShiftState Shift, int32_t X, int32_t Y) {
@@ -345,9 +345,9 @@ void TTimePosbarLayerThumb::MouseMove(TShiftState, int32_t X, int32_t Y) {
     FParent->MovingPos = TPoint(X, Y);
     const int32_t w = ThumbWidth();
     int64_t x = std::min<int64_t>(X, FParent->ControlWidth());
-    x = std::max<int64_t>(x, TTimePosbarBlock::Margin - w / 2);
+    x = std::max<int64_t>(x, FParent->Margin - w / 2);
     const double m = FParent->MsPerPixel();
-    const double t = m * double(x - FMovingDx - TTimePosbarBlock::Margin + FParent->ScrollPos());
+    const double t = m * double(x - FMovingDx - FParent->Margin + FParent->ScrollPos());
     int64_t time = std::isfinite(t) ? SatTrunc(std::nearbyint(t)) : 0;
     time = std::clamp<int64_t>(time, 0, std::max<int64_t>(FParent->EndTime(), 0));
     FParent->SetTimePositionField(time);
@@ -383,7 +383,7 @@ void TTimePosbarLayerThumb::Paint(TBitmap32& Buffer) {
   const int64_t d = std::min<int64_t>(half, int64_t(FParent->ScrollMax()) - FParent->ScrollPageSize() -
                                                 FParent->ScrollPos());
   const TRect saved = Buffer.ClipRect();
-  const int32_t M = TTimePosbarBlock::Margin;
+  const int32_t M = FParent->Margin;
   Buffer.SetClipRect(TRect(ClampPixel32(M - c), 0, ClampPixel32(int64_t(FParent->ControlWidth()) + half - d - M),
                            FParent->LayerMarkers->Top() + FParent->LayerMarkers->TopMarkerOfset()));
   FThumbDrawer.Draw(GetRect(), Buffer, look);
@@ -447,7 +447,7 @@ void TTimePosbarLayerMarkers::UpdateVisibleMarkers() {
   const int32_t w = picture ? picture->Width() : 0;
   const int32_t h = picture ? picture->Height() : FHeight;
   const int64_t scrollPos = FParent->ScrollPos();
-  const int64_t right = int64_t(FParent->ControlWidth()) - TTimePosbarBlock::Margin;
+  const int64_t right = int64_t(FParent->ControlWidth()) - FParent->Margin;
   int32_t beyond = 0;
   for (size_t i = 0; i < FMarkers.size(); ++i) {
     if (i > 0 && FParent->TimeToPixel(FMarkers[i - 1].Time) - scrollPos > right && ++beyond == 2) break;
@@ -539,7 +539,7 @@ void TTimePosbarLayerMarkers::Paint(TBitmap32& Buffer) {
     cl = std::max<int64_t>(0, half - FParent->ScrollPos());
     cr = std::min<int64_t>(half, int64_t(FParent->ScrollMax()) - FParent->ScrollPageSize() - FParent->ScrollPos());
   }
-  const int32_t M = TTimePosbarBlock::Margin;
+  const int32_t M = FParent->Margin;
   Buffer.SetClipRect(TRect(ClampPixel32(M - cl), ClampPixel32(int64_t(FParent->LayerTime->Top()) + FParent->LayerTime->Height() +
                                                 FTopMarkerOfset),
                            ClampPixel32(int64_t(FParent->ControlWidth()) + half - cr - M), Buffer.Height() - 12));
@@ -723,7 +723,7 @@ TTimePosbarBlock::~TTimePosbarBlock() {
 // --- Mapping ---
 
 double TTimePosbarBlock::MsPerPixelAt(double AScale) const {
-  const int64_t range = int64_t(FEndTime) - FStartTime;
+  const int64_t range = int64_t(EndTime()) - FStartTime;
   const int32_t w = GetWidth();
   if (range <= 0 || w <= 0 || !(AScale > 0) || !std::isfinite(AScale)) return 0;
   const double m = double(range) / w / AScale;
@@ -779,8 +779,8 @@ void TTimePosbarBlock::SetStartTime(int32_t Value) {
 }
 
 void TTimePosbarBlock::SetEndTime(int32_t Value) {
-  if (Value == FEndTime) return;
-  FEndTime = Value;
+  if (Value == EndTime()) return;
+  FEndTime.store(Value, std::memory_order_relaxed);
   LayerTime->CalcRange();
 }
 
@@ -822,15 +822,15 @@ int32_t TTimePosbarBlock::GetWidth() const { return ControlWidth() - 2 * Margin;
 // --- Position ---
 
 void TTimePosbarBlock::SetTimePosition(int64_t Value) {
-  if (Value == FTimePosition) return;
-  Value = std::min<int64_t>(Value, FEndTime);
+  if (Value == TimePosition()) return;
+  Value = std::min<int64_t>(Value, EndTime());
   Value = std::max<int64_t>(Value, FStartTime);
-  FTimePosition = Value;
+  FTimePosition.store(Value, std::memory_order_relaxed);
   if (MsPerPixel() > 0 && !LayerThumb->IsMoving()) {
     // The thumb's rectangle, or a width-0 one at the position when there is no thumb picture.
     TRect r = LayerThumb->GetRect();
     if (!LayerThumb->ThumbDrawer().NormalDrawer.BitmapLeft()) {
-      const int32_t x = ScreenX(TimeToPixel(FTimePosition));
+      const int32_t x = ScreenX(TimeToPixel(TimePosition()));
       r = TRect(x, LayerThumb->Top(), x, LayerThumb->Top() + 38);
     }
     const int64_t cw = ControlWidth();
@@ -862,12 +862,12 @@ void TTimePosbarBlock::SetTimePosition(int64_t Value) {
 // --- Zoom ---
 
 void TTimePosbarBlock::CalcScaleValues() {
-  const int64_t range = int64_t(FEndTime) - FStartTime;
+  const int64_t range = int64_t(EndTime()) - FStartTime;
   const int32_t W = GetWidth();
   FScaleValues.fill(1.0);
   if (range > 0 && W > 0) {
     const int64_t L =
-        Round(LabelWidth(TimePosbarTimeToText(FEndTime, true, FEndTime >= 3600000, FEndTime >= 60000)) + 30.0);
+        Round(LabelWidth(TimePosbarTimeToText(EndTime(), true, EndTime() >= 3600000, EndTime() >= 60000)) + 30.0);
     const double max = double(range) / W / 40.0 * double(L);
     if (std::isfinite(max) && max > 0) {
       const double q = std::pow(max, 1.0 / 17.0);
@@ -921,8 +921,8 @@ void TTimePosbarBlock::ScaleUp() {
   }
   ++FIndexScale;
   SetScale(FScaleValues[size_t(FIndexScale)]);
-  const int64_t rel = int64_t(TimeToPixelAt(FTimePosition, MsPerPixelAt(oldScale))) - ScrollPos();
-  const int64_t x = TimeToPixel(FTimePosition);
+  const int64_t rel = int64_t(TimeToPixelAt(TimePosition(), MsPerPixelAt(oldScale))) - ScrollPos();
+  const int64_t x = TimeToPixel(TimePosition());
   if (FParent && FParent->ScrollBar() && x - rel > int64_t(ScrollMax()) - ScrollPageSize()) {
     TImageScrollBar* bar = FParent->ScrollBar();
     bar->SetMax(std::max(bar->Max(), GetWidth()));
@@ -939,8 +939,8 @@ void TTimePosbarBlock::ScaleDown() {
   }
   --FIndexScale;
   SetScale(FScaleValues[size_t(FIndexScale)]);
-  SetScrollPos(int64_t(TimeToPixel(FTimePosition)) + ScrollPos() -
-               TimeToPixelAt(FTimePosition, MsPerPixelAt(oldScale)));
+  SetScrollPos(int64_t(TimeToPixel(TimePosition())) + ScrollPos() -
+               TimeToPixelAt(TimePosition(), MsPerPixelAt(oldScale)));
 }
 
 // --- Layout, painting, pointer ---
@@ -990,7 +990,7 @@ void TTimePosbarBlock::DrawCutRange(TBitmap32& Buffer, TColor32 Fill, int32_t Fi
   if (a > 0) Buffer.FillRectTS(Margin, 0, static_cast<int32_t>(a + Margin), FillBottom, Fill);
   const int64_t b = std::clamp<int64_t>(int64_t(TimeToPixel(FCutEnd)) - ScrollPos(), 0, W);
   if (b + Margin < right) Buffer.FillRectTS(static_cast<int32_t>(b + Margin), 0, right, FillBottom, Fill);
-  if (FStartTime >= FCutBegin && FCutEnd >= FEndTime) return;
+  if (FStartTime >= FCutBegin && FCutEnd >= EndTime()) return;
   const TRect saved = Buffer.ClipRect();
   Buffer.SetClipRect(TRect(Margin, ClipTop, right, FillBottom));
   Buffer.SetStipple(FMarkerStipplePattern);

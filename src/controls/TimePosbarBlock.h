@@ -15,6 +15,7 @@
 
 #include <QString>
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -300,7 +301,10 @@ private:
 
 class TTimePosbarBlock : public TTimePosbarCustomBlock {
 public:
-  static constexpr int32_t Margin = 33;
+  // The room left and right of the time axis: for the scale's labels, or only the knob's half on a
+  // bar that shows no scale (SetTimePosbarScaleShown).
+  static constexpr int32_t ScaleMargin = 33;
+  int32_t Margin = ScaleMargin;
   static constexpr int32_t ScaleSteps = 17;
 
   explicit TTimePosbarBlock(TTimePosbar* Parent);
@@ -318,18 +322,18 @@ public:
 
   int32_t StartTime() const { return FStartTime; }
   void SetStartTime(int32_t Value);
-  int32_t EndTime() const { return FEndTime; }
+  int32_t EndTime() const { return FEndTime.load(std::memory_order_relaxed); }
   void SetEndTime(int32_t Value);
   int32_t CutBegin() const { return FCutBegin; }
   void SetCutBegin(int32_t Value);
   int32_t CutEnd() const { return FCutEnd; }
   void SetCutEnd(int32_t Value);
-  int64_t TimePosition() const { return FTimePosition; }
+  int64_t TimePosition() const { return FTimePosition.load(std::memory_order_relaxed); }
   // Clamps to StartTime .. EndTime and scrolls the view so that the thumb stays in it (not during a
   // thumb drag); this scrolling never takes the keyboard focus.
   void SetTimePosition(int64_t Value);
   // Stores the position as a thumb drag does: no limit by StartTime, no scrolling, no repaint.
-  void SetTimePositionField(int64_t Value) { FTimePosition = Value; }
+  void SetTimePositionField(int64_t Value) { FTimePosition.store(Value, std::memory_order_relaxed); }
   double Scale() const { return FScale; }
   // Limited by the first, then the last zoom step.
   void SetScale(double Value);
@@ -400,10 +404,12 @@ private:
   std::vector<TColor32> FMarkerStipplePattern;
   TColor32 FColorLineCutArea = 0;
   int32_t FStartTime = 0;
-  int32_t FEndTime = 1000;
+  // The position and the end are read by other threads (the music lanes' playlists on the sound
+  // engine's sync thread); each is one value on its own, so relaxed order is enough.
+  std::atomic<int32_t> FEndTime{1000};
   int32_t FCutBegin = 0;
   int32_t FCutEnd = 0;
-  int64_t FTimePosition = 0;
+  std::atomic<int64_t> FTimePosition{0};
   bool FMarkerNumberVisible = false;
   double FScale = 1.0;
   int32_t FIndexScale = 0;

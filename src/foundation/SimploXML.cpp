@@ -50,6 +50,14 @@ TElementDocXML* TElementDocXML::AddElement(const QString& ElementName) {
   return child.release();
 }
 
+TElementDocXML* TElementDocXML::AddCopy(const TElementDocXML& Source) {
+  TElementDocXML* copy = AddElement(Source.Name());
+  copy->SetText(Source.Text());
+  for (const TElementDocXML* child : Source.Elements())
+    if (child) copy->AddCopy(*child);
+  return copy;
+}
+
 TElementDocXML* TElementDocXML::InsertElement(int32_t Index, const QString& ElementName) {
   const auto count = static_cast<int64_t>(FElements.size());
   const int64_t at = std::clamp<int64_t>(Index, 0, count);

@@ -45,6 +45,8 @@ public:
   TBlockDocXML ElementsByName(const QString& ElementName) const;
   // Frees every child (and their children); the element's own name and text stay.
   void Clear();
+  // Appends a copy of Source (its name, text and whole subtree) as the last child and returns it.
+  TElementDocXML* AddCopy(const TElementDocXML& Source);
 
 private:
   QString FText;

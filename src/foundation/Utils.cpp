@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QStandardPaths>
 #include <QMessageAuthenticationCode>
 #include <QPointer>
 #include <QStorageInfo>
@@ -607,4 +608,11 @@ void InitializeUtils() {
   AppLog->LogI(QStringLiteral("Utils: initialization bgn"));
   gWindowLock = TWindowLock();
   AppLog->LogI(QStringLiteral("Utils: initialization end"));
+}
+
+QString SaveDialogFolder(const QString& Last) {
+  if (!Last.isEmpty() && QFileInfo(Last).isDir()) return Last;
+  const QString Videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  if (!Videos.isEmpty() && QFileInfo(Videos).isDir()) return Videos;
+  return QDir::homePath();
 }

@@ -77,6 +77,9 @@ int32_t CopyFolder(const QString& Source, const QString& Destination, bool Overw
 // tree is removed as a link (what it points at stays); a folder without write permission is made
 // writable before its entries go.
 bool DeleteFolderTree(const QString& Folder);
+// The folder a save dialog opens at: Last when it names an existing folder, else the user's videos
+// folder when there is one, else the home folder.
+QString SaveDialogFolder(const QString& Last);
 
 // ---- Sizes, times and 8-bit texts ----
 

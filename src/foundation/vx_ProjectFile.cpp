@@ -273,6 +273,50 @@ QString TProjectFile::ReadFile(TElementDocXML* ElementDocXML, const QString& Tag
   return ReadFileValue(FileStream, ElementDocXML, TagName, DefaultValue);
 }
 
+bool TProjectFile::ReadFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, QString& Text, QString& Name,
+                                  QByteArray& Bytes, int64_t MaxBytes) {
+  Text.clear();
+  Name.clear();
+  Bytes.clear();
+  if (!FileStream) return false;
+  TElementDocXML* e = FindValue(ElementDocXML, TagName);
+  if (!e) return false;
+  const int64_t begin = ReadInteger(e, BeginPosTag, -1);
+  if (begin < 0 || !SeekStream(FileStream, begin)) return false;
+  Text = e->Text();
+  ReadStreamString(FileStream, Name);
+  Name = BareName(Name);
+  int64_t size = 0;
+  if (!ReadStreamInt64(FileStream, size)) return false;
+  size = std::clamp<int64_t>(size, 0, std::min(MaxBytes, StreamRemaining(FileStream)));
+  Bytes.resize(static_cast<qsizetype>(size));
+  const qint64 got = size > 0 ? FileStream->read(Bytes.data(), size) : 0;
+  Bytes.resize(static_cast<qsizetype>(std::max<qint64>(got, 0)));
+  return true;
+}
+
+int64_t TProjectFile::FileRecordSize(TElementDocXML* ElementDocXML, const QString& TagName) {
+  if (!FileStream) return -1;
+  TElementDocXML* e = FindValue(ElementDocXML, TagName);
+  const int64_t begin = e ? ReadInteger(e, BeginPosTag, -1) : -1;
+  if (begin < 0 || !SeekStream(FileStream, begin)) return -1;
+  QString name;
+  ReadStreamString(FileStream, name);
+  int64_t size = 0;
+  return ReadStreamInt64(FileStream, size) ? std::max<int64_t>(size, 0) : -1;
+}
+
+void TProjectFile::WriteFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, const QString& Text,
+                                   const QString& Name, const QByteArray& Bytes) {
+  if (!FileStream) return;
+  TElementDocXML* e = AddElementXML(TagName, ElementDocXML);
+  e->SetText(Text);
+  WriteInteger(e, BeginPosTag, FileStream->pos());
+  WriteStreamString(FileStream, Name);
+  WriteStreamInt64(FileStream, Bytes.size());
+  WriteStreamBuffer(FileStream, Bytes.constData(), Bytes.size());
+}
+
 void TProjectFile::WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream) {
   WriteStreamValue(FileStream, ElementDocXML, TagName, Stream);
 }

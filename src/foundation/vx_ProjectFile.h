@@ -146,6 +146,19 @@ public:
   void WriteStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* Stream);
   // See ReadStreamValue.
   int64_t ReadStream(TElementDocXML* ElementDocXML, const QString& TagName, QIODevice* DstStream);
+  // The embedded file record of the value TagName (a child named so in any case) as it is stored:
+  // the element's text, the record's bare name and its bytes (as many as the container holds, at
+  // most MaxBytes), without extracting anything. False unless open with a stream and the value
+  // points at a record inside it.
+  bool ReadFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, QString& Text, QString& Name,
+                      QByteArray& Bytes, int64_t MaxBytes);
+  // The size an embedded file record of the value TagName says it holds (-1 without a record in the
+  // container: no value, a program-folder file, a position outside the stream).
+  int64_t FileRecordSize(TElementDocXML* ElementDocXML, const QString& TagName);
+  // Only while open with a stream: a value element TagName with Text and an embedded file record of
+  // Name holding Bytes, as WriteFile writes it for a file of those bytes.
+  void WriteFileRecord(TElementDocXML* ElementDocXML, const QString& TagName, const QString& Text, const QString& Name,
+                       const QByteArray& Bytes);
 
 private:
   bool FAttachMode = false;

@@ -45,17 +45,22 @@ TEST(FileNotFound, AnswersTheButtonsAndTheClose) {
   };
   for (const Row R : {Row{"ButtonIgnore", mrIgnore}, Row{"ButtonCancel", mrAbort}, Row{"", mrCancel}}) {
     QString Name = QStringLiteral("/nowhere/a b[1].mp4");
-    QString Shown;
+    QString Shown, Caption;
     OnModal<TFormFileNotFound>([&](TFormFileNotFound* F) {
       Shown = F->LabelInfo->text();
+      Caption = F->windowTitle();
       if (*R.Button)
         F->findChild<QPushButton*>(QString::fromLatin1(R.Button))->click();
       else
         F->close();
     });
-    EXPECT_EQ(ShowFileNotFound(Name), R.Result) << R.Button;
+    // The folders looked in: the file's own, then the project's (each once).
+    EXPECT_EQ(ShowFileNotFound(Name, {QStringLiteral("/proj/"), QStringLiteral("/nowhere/"), QStringLiteral("/proj/media/")}),
+              R.Result)
+        << R.Button;
     EXPECT_EQ(Name, QStringLiteral("/nowhere/a b[1].mp4"));
-    EXPECT_EQ(Shown, QStringLiteral("Не найден файл /nowhere/a b[1].mp4."));
+    EXPECT_EQ(Caption, QStringLiteral("Не найден медиафайл проекта"));
+    EXPECT_EQ(Shown, QStringLiteral("Не найден файл «a b[1].mp4».\nОн искался в папках:\n/nowhere\n/proj\n/proj/media"));
   }
 }
 

@@ -18,6 +18,8 @@
 #include <unistd.h>
 
 #include "Main.h"
+#include "MainQueueSupport.h"
+#include "MainWindowClips.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
@@ -26,6 +28,7 @@
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/preview/PlayerFrm.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/VlmMessageDialog.h"
@@ -53,11 +56,6 @@ const QStringList AddMediaX264{"-c:v", "libx264", "-preset", "ultrafast", "-pix_
   return ::testing::AssertionSuccess();
 }
 
-// Runs events until Done holds (the watchdog ends a test that waits for ever).
-void RunAddMediaEventsUntil(const std::function<bool()>& Done) {
-  while (!Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-}
-
 class MainAddMedia : public ::testing::Test {
 protected:
   void SetUp() override {
@@ -79,25 +77,7 @@ protected:
     W->resize(1200, 800);
     return W;
   }
-  // Works the queue off, answering each message box with OK; the boxes' texts.
-  static QStringList RunQueue(TMainForm& W) {
-    QStringList Texts;
-    int Others = 0;
-    AnswerModalsDuring<TMessageForm>(
-        [&] {
-          RunAddMediaEventsUntil([&] {
-            return NewFilesQueue.empty() && W.TimerAddNewFiles && W.TimerAddNewFiles->Tag == 0 &&
-                   !W.TimerAddNewFiles->Enabled();
-          });
-        },
-        [&](TMessageForm* F) {
-          if (auto* L = F->findChild<QLabel*>(QStringLiteral("Message"))) Texts << L->text();
-          F->done(IDOK);
-        },
-        &Others);
-    EXPECT_EQ(Others, 0);
-    return Texts;
-  }
+  static QStringList RunQueue(TMainForm& W) { return RunAddMediaQueue(W); }
   QString Text(const QString& Name, const QByteArray& Content = "not a video") const {
     QFile F(Folder + Name);
     EXPECT_TRUE(F.open(QIODevice::WriteOnly));
@@ -184,6 +164,14 @@ TEST_F(MainAddMedia, ProducersQueueByKind) {
   EXPECT_TRUE(W->fAddFileMode.isEmpty());
   EXPECT_TRUE(W->TimerAddNewFiles->Enabled());
   W->AddMediaCancel();
+  // The player window's "Добавить в проект" reaches it through the window's host.
+  TPlayerFrm Player(W.get());
+  Player.NameFile = Text("shown.mp4");
+  Player.Host = W.get();
+  Player.BitBtnAddPrj->click();
+  ASSERT_EQ(NewFilesQueue.size(), 1u);
+  EXPECT_EQ(NewFilesQueue[0].FileName, Player.NameFile);
+  W->AddMediaCancel();
 }
 
 // ---- Runs ----
@@ -201,7 +189,7 @@ TEST_F(MainAddMedia, DoneWhenRotatedVideoPictureAndTextMakeOneUndoStep) {
   const int32_t Records = W->HistoryManager->Count();
   W->AddFiles({Rot, Png, Txt});
   const QStringList Texts = RunQueue(*W);
-  EXPECT_EQ(Texts, QStringList{TxtMessageCannotAddVideo});
+  EXPECT_EQ(Texts, QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Txt)});
   ASSERT_EQ(Clips(*W), 2);
   EXPECT_EQ(ClipFile(*W, 0), QFileInfo(Rot).fileName());
   EXPECT_EQ(ClipFile(*W, 1), QStringLiteral("p.png"));
@@ -257,7 +245,8 @@ TEST_F(MainAddMedia, QueueRuns) {
     W->AddFiles({Txt, Missing});
     W->EnqueueNewFile(3, 0, Video);
     const QStringList Texts = RunQueue(*W);
-    EXPECT_EQ(Texts, (QStringList{TxtMessageCannotAddVideo, TxtMessageCannotAddImage}));
+    EXPECT_EQ(Texts, (QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Txt),
+                                  TMainForm::RefusedFileText(TxtMessageCannotAddImage, Missing)}));
     EXPECT_EQ(Clips(*W), 0);
     EXPECT_EQ(W->HistoryManager->Count(), Records);
     EXPECT_FALSE(W->HistoryManager->Locked());
@@ -393,11 +382,12 @@ TEST_F(MainAddMedia, ClipsSizesAndRejections) {
       {"portrait into (0, 0)", Rot, false, {0, 0}, 1, {1080, 1920}, {}},
       {"portrait into 16:9", Rot, false, {16, 9}, 1, {1920, 1080}, {}},
       {"odd height", Odd, false, {0, 0}, 1, {720, 406}, {}},
-      {"15 ms", Short, false, {0, 0}, 0, {0, 0}, TxtMessageCannotAddVideo},
+      {"15 ms", Short, false, {0, 0}, 0, {0, 0}, TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Short)},
       {"audio as video", Audio, true, {0, 0}, 0, {0, 0},
        QString(TxtMessageCannotAddFileNoVideoStream).replace("%s", QFileInfo(Audio).fileName())},
       {"first photo", Jpg, false, {0, 0}, 1, {720, 540}, {}},
-      {"missing picture", Folder + "none.jpg", false, {0, 0}, 0, {0, 0}, TxtMessageCannotAddImage},
+      {"missing picture", Folder + "none.jpg", false, {0, 0}, 0, {0, 0},
+       TMainForm::RefusedFileText(TxtMessageCannotAddImage, QStringLiteral("none.jpg"))},
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
@@ -477,6 +467,9 @@ TEST_F(MainAddMedia, HintCountersCountSingleAdds) {
 // button can act and the window is active; the cutting hint is tried after the first run with clips.
 TEST_F(MainAddMedia, RunEndArmsTheDueHints) {
   TWatchdog Watchdog;
+  // The hints follow the buttons' own rules; the motion button stays greyed in the program until
+  // its command is built.
+  TEveryCommandBuilt Built;
   const QString Video = MediaFixture(QStringLiteral("gray.mp4"));
   auto W = MakeWindow();
   bool Active = false;
@@ -532,7 +525,7 @@ TEST_F(MainAddMedia, LaneEnvelopesFollowTheProjectLength) {
   AddTrack(W->TimeLine->LayerMusic(), 1000, 0, 3000);
   AddTrack(W->TimeLine->LayerMusic(), 500, 1000, 2000);
   AddTrack(W->TimeLine->LayerRecords(), 0, 500, 2500);
-  TActionsMusic* M = W->ActionsMusic();
+  TActionsMusic* M = W->FActionsMusic.get();
   EXPECT_EQ(M->GetMusicsDuration(), 5500);
   EXPECT_EQ(M->GetRecordsDuration(), 2000);
   W->UpdateVolumeMapMaxDuration();
@@ -570,7 +563,7 @@ TEST_F(MainAddMedia, LanePopupFollowsItsLane) {
   };
   for (const TCase& C : {TCase{true, "Добавить аудиофайл", "Очистить звуковую дорожку", false, 1},
                          TCase{false, "Добавить запись с микрофона", "Очистить дорожку голосовых комментариев", true, 0}}) {
-    W->ActionsMusic()->UpdatePopupMenu(Menu, false, C.ForMusic, false);
+    W->FActionsMusic.get()->UpdatePopupMenu(Menu, false, C.ForMusic, false);
     EXPECT_EQ(Item("ItemAddMusic")->text(), QString::fromUtf8(C.AddCaption));
     EXPECT_EQ(Item("ItemClearAudio")->text(), QString::fromUtf8(C.ClearCaption));
     EXPECT_EQ(Item("ItemClearAudio")->isEnabled(), C.Clear);
@@ -583,7 +576,7 @@ TEST_F(MainAddMedia, LanePopupFollowsItsLane) {
     for (const char* Name : {"ItemAddMusic", "ItemClearAudio", "ItemDeleteAudio", "ItemPasteAudio"})
       EXPECT_EQ(Item(Name)->property("Tag").toInt(), C.Tag) << Name;
   }
-  W->ActionsMusic()->UpdatePopupMenu(Menu, true, false, true);
+  W->FActionsMusic.get()->UpdatePopupMenu(Menu, true, false, true);
   EXPECT_TRUE(Item("ItemAddSoundMarker")->isVisible());
   EXPECT_TRUE(Item("ItemPasteAudio")->isEnabled());
 }
@@ -658,6 +651,48 @@ TEST_F(MainAddMedia, PreparedPictureEqualsItsOwnRender) {
   EXPECT_GE(ThumbnailQueueIndexOf(C), 0);
   EXPECT_TRUE(W->TimeLineEx->FrameList().GetFrame(C)->Bitmap32->Empty());
   ThumbnailThreadResume();
+}
+
+// A photo's first tile is as sharp as one composed from the whole picture (as the renderer does
+// after an undo, say), and a chosen ratio's own terms (4 x 3) are no size to compose a tile at:
+// tiles composed at them were drawn as a blur.
+TEST_F(MainAddMedia, APhotosFirstTileIsAsSharpAsARenderedOne) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  W->show();
+  W->Editor->SetRatio(TPoint(4, 3));
+  W->Editor->SetAutoRatio(false);
+  W->SetAutoRatio();
+  EXPECT_GE(W->Editor->ComposeSize().X, 100);
+  W->Editor->SetRatio(TPoint(0, 0));
+  W->Editor->SetAutoRatio(true);
+  W->SetAutoRatio();
+  QImage Checker(1600, 1200, QImage::Format_RGB32);
+  for (int y = 0; y < Checker.height(); ++y)
+    for (int x = 0; x < Checker.width(); ++x) Checker.setPixel(x, y, ((x / 16 + y / 16) % 2) ? 0xFFFFFFFF : 0xFF000000);
+  const QString Jpg = Folder + QStringLiteral("checker.jpg");
+  ASSERT_TRUE(Checker.save(Jpg, "JPG", 95));
+  TAddMediaJob Job;
+  Job.Tag = 1;
+  Job.FileName = Jpg;
+  Job.ComposeSize = W->Editor->ComposeSize();
+  Job.TileRatio = TPoint(W->TimeLine->StoryBoardRatioX(), W->TimeLine->StoryBoardRatioY());
+  Job.FrameSize = TPoint(W->TimeLine->GetFrameWidth(), W->TimeLine->GetFrameHeight());
+  ASSERT_GT(Job.ComposeSize.X, Job.FrameSize.X) << "the tile is larger than the storyboard's frame";
+  auto Prepared = TAddMediaPreparer::Prepare(Job);
+  ASSERT_TRUE(Prepared->Composed.Picture && !Prepared->Composed.Picture->Empty());
+  // What the renderer makes of the whole picture.
+  TBitmap32 Whole, Rendered;
+  Whole.FromImage(QImage(Jpg));
+  TProjectSplicer::ComposePreviewItem(Whole, Job.ComposeSize, Rendered);
+  const TBitmap32& Tile = *Prepared->Composed.Picture;
+  ASSERT_EQ(Tile.Width(), Rendered.Width());
+  ASSERT_EQ(Tile.Height(), Rendered.Height());
+  double Difference = 0;
+  for (int y = 0; y < Tile.Height(); ++y)
+    for (int x = 0; x < Tile.Width(); ++x)
+      Difference += std::abs(qGray(Tile.Pixel(x, y)) - qGray(Rendered.Pixel(x, y)));
+  EXPECT_LT(Difference / (Tile.Width() * Tile.Height()), 12.0) << "mean difference of the grey levels";
 }
 
 // Records queued before the run's first clip chose the ratio are prepared at the sizes it left, so
@@ -769,8 +804,8 @@ TEST_F(MainAddMedia, PlaylistsAndFifosAreRefused) {
   const QStringList Texts = RunQueue(*W);
   Stop = true;
   Watch.join();
-  EXPECT_EQ(Texts, (QStringList{TxtMessageCannotAddVideo, TxtMessageCannotAddVideo, TxtMessageCannotAddVideo,
-                                TxtMessageCannotAddImage}));
+  EXPECT_EQ(Texts, (QStringList{TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Hls), TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Concat),
+                                TMainForm::RefusedFileText(TxtMessageCannotAddVideo, Pipe), TMainForm::RefusedFileText(TxtMessageCannotAddImage, PipePicture)}));
   EXPECT_FALSE(SegmentRead.load());
   EXPECT_EQ(Clips(*W), 0);
 }

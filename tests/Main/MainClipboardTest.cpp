@@ -329,6 +329,11 @@ TEST_F(MainClipboard, ClipsAppendOrInsertInClipboardOrder) {
     }
     return F;
   };
+  // The opened project's pictures are made and delivered first: a paste lets a paused renderer go
+  // on, and a picture of the load arriving then would set its clip's icons in the middle of it.
+  ThumbnailThreadResume();
+  WaitFor([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 120);
+  QCoreApplication::processEvents();
   const QStringList FramesBefore = Frames();
   SelectClips({3});
   W->MenuItemEditPasteClick(nullptr);

@@ -425,6 +425,8 @@ TEST(MainLoadVideo, OffsetsFollowTheTransitionsAndTheFrameRate) {
 // ---- Tool buttons and the clip pop-up ----
 
 TEST(MainTools, ButtonsFollowTheSelection) {
+  // The buttons' own rules; the buttons whose commands are not built yet stay greyed in the program.
+  TEveryCommandBuilt Built;
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   F.Editor->SetRatio(16, 9);
@@ -633,7 +635,7 @@ TEST(MainTools, LanePopupsFollowTheSelectionAndTheClipboard) {
             QStringLiteral("Выключить звук"));
 }
 
-TEST(MainTools, ModeButtonsSwitchTheViewAndShowTheOtherModePressed) {
+TEST(MainTools, ModeButtonsSwitchTheViewAndShowTheActiveOneLatched) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   W.AddClip(tiPhoto);
@@ -641,13 +643,13 @@ TEST(MainTools, ModeButtonsSwitchTheViewAndShowTheOtherModePressed) {
   F.ButtonModeStoryboardClick(F.ButtonModeStoryBoard);
   EXPECT_EQ(W.TimeLine().Mode(), tlmStoryBoard);
   EXPECT_EQ(F.PanelTimeLine->minimumHeight(), F.PanelStatusBar->height() + 216);
-  EXPECT_TRUE(F.ButtonModeTimeLine->Down());
-  EXPECT_FALSE(F.ButtonModeStoryBoard->Down());
+  EXPECT_TRUE(F.ButtonModeStoryBoard->Down());
+  EXPECT_FALSE(F.ButtonModeTimeLine->Down());
   EXPECT_EQ(W.TimeLine().ScrollMinMarginsLeft, 0);
   F.ButtonModeStoryboardClick(F.ButtonModeTimeLine);
   EXPECT_EQ(W.TimeLine().Mode(), tlmTimeLine);
-  EXPECT_TRUE(F.ButtonModeStoryBoard->Down());
-  EXPECT_FALSE(F.ButtonModeTimeLine->Down());
+  EXPECT_TRUE(F.ButtonModeTimeLine->Down());
+  EXPECT_FALSE(F.ButtonModeStoryBoard->Down());
   EXPECT_EQ(W.TimeLine().ScrollMinMarginsLeft, 90);
   EXPECT_GT(F.PanelTimeLine->minimumHeight(), F.PanelStatusBar->height() + 113);
 }

@@ -70,16 +70,17 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
       {"MenuItemProjectMusic", u"Музыка проекта", 0, false, false, false, ""},
       {"MenuItemProjectRatio16x9", u"16:9   YouTube", 0, false, true, true, ""},
       {"MenuItemVideoCut", u"Обрезать видео", 0, false, false, false, ""},
-      {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, true, ""},
-      {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, true, ""},
+      {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, false, ""},
+      {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, false, ""},
       {"MenuItemFilePreview", u"Предпросмотр файлов при добавлении в проект", 0, true, false, false, ""},
-      {"MI_German", u"Немецкий", 0, false, true, true, ""},
-      {"MenuItemHelpOnline", u"Онлайн учебник", 2, false, true, true, ""},
-      {"MenuItemHelpSite", u"Сайт программы", 1, false, true, true, ""},
-      {"MenuItemHelpSupport", u"Техническая поддержка", 3, false, true, true, ""},
-      {"MI_Odnokl", u"Одноклассники", 0, false, true, true, ""},
+      {"MI_German", u"Немецкий", 0, false, true, false, ""},
+      {"MenuItemHelpOnline", u"Онлайн учебник", 2, false, true, false, ""},
+      {"MenuItemHelpSite", u"Сайт программы", 1, false, true, false, ""},
+      {"MenuItemHelpSupport", u"Техническая поддержка", 3, false, true, false, ""},
+      {"MI_Odnokl", u"Одноклассники", 0, false, true, false, ""},
   };
-  // A hidden item counts as disabled.
+  // A hidden item counts as disabled; the items of commands not built yet, and the help pages
+  // without a web address, are greyed.
   for (const TCase& c : cases) {
     SCOPED_TRACE(c.Name);
     QAction* a = Item(F, c.Name);
@@ -326,6 +327,8 @@ TEST(MainMenu, HelpItemsOpenTheSitePages) {
     reg.WriteString(QStringLiteral("Site"), QStringLiteral("https://site.example/"));
     reg.CloseKey();
   }
+  // The menu opens: its items follow the address now set.
+  if (auto* menu = qobject_cast<QMenu*>(Item(F, "MenuItemHelpSite")->parent())) emit menu->aboutToShow();
   for (const char* name : {"MenuItemHelpSite", "MenuItemHelpOnline", "MenuItemHelpSupport"})
     Item(F, name)->trigger();
   QAction other;

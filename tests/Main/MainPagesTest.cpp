@@ -85,6 +85,8 @@ TEST(MainStatusBar, FollowsTheClipsAndTheRatio) {
 }
 
 TEST(MainPlayerControls, EnabledOnlyWithClipsAndLabelGreyOnlyWithoutClips) {
+  // The row's own rule; the buttons whose commands are not built yet stay greyed in the program.
+  TEveryCommandBuilt Built;
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   auto controls = [&] {

@@ -758,7 +758,9 @@ TEST(MainPreview, StepsAtTheEndsDragAndAudioPreview) {
     SCOPED_TRACE("a start pauses the audio preview");
     ASSERT_NE(M.BassPlayer, nullptr);
     // The preview holds the one sound device of the dummy driver: the audio preview gets a player
-    // on a device of its own that nobody pulls.
+    // on a device of its own that nobody pulls. The lanes' players, which share the default device,
+    // are let go first, so that the device is made anew on that sink.
+    M.FActionsMusic.reset();
     auto Sink = std::make_shared<TTestSinkState>();
     AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
     M.BassPlayer = std::make_unique<TBassPlayer>();

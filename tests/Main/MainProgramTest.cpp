@@ -68,6 +68,26 @@ TEST_F(ProgramStartEnd, StartsTheWindowAndEndsInOrder) {
   EXPECT_EQ(IndexOf(log.Lines, QStringLiteral("SplicerNew: pnt 3")), -1);
 }
 
+// The toolkit's own texts follow the interface's language once the program has started, and are
+// the toolkit's again after its end; a folder without the translation leaves them and says so once.
+TEST_F(ProgramStartEnd, TheToolkitsOwnTextsAreRussian) {
+  TWatchdog watchdog;
+  const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel"); };
+  const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:"); };
+  ASSERT_EQ(cancel(), QStringLiteral("Cancel"));
+  ASSERT_NE(ProgramStart(), nullptr);
+  EXPECT_EQ(cancel(), QStringLiteral("Отмена"));
+  EXPECT_NE(lookIn(), QStringLiteral("Look in:"));
+  ProgramEnd();
+  EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+  {
+    TLogCapture log;
+    EXPECT_FALSE(LoadToolkitTranslation(TestRootDir() + QStringLiteral("no-translations/")));
+    EXPECT_EQ(cancel(), QStringLiteral("Cancel"));
+    EXPECT_EQ(log.Lines.filter(QStringLiteral("qtbase_ru")).size(), 1);
+  }
+}
+
 // A creation that fails at a step is destroyed with what it started and built afresh once; a
 // second failure shows the error and leaves no window.
 TEST_F(ProgramStartEnd, RetriesAFailedCreationOnce) {

@@ -15,10 +15,14 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QImage>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QThread>
 #include <QTimer>
+#include <QWindow>
 #include <atomic>
 #include <csignal>
 #include <cstdio>
@@ -27,6 +31,7 @@
 #include "Main.h"
 #include "MainProgram.h"
 #include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -50,6 +55,7 @@
 #include "support/DesktopSupport.h"
 #include "support/HttpTestServer.h"
 #include "support/MediaFixtures.h"
+#include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -587,12 +593,16 @@ TEST_F(MainProject, ADamagedProjectOverAnOpenOneLeavesAnEmptyProject) {
     }
     ASSERT_EQ(W->Editor->Count(), 3);
     ASSERT_EQ(W->TimeLine->FrameList().Count(), 3);
+    EXPECT_TRUE(W->windowTitle().contains(QStringLiteral("three"))) << W->windowTitle().toStdString();
     {
       TModalScript Script({TModalScript::Ok()});
       W->ProjectOpen(Damaged);
       PumpEventsFor(50);
       EXPECT_EQ(Script.Texts, QStringList{TxtToolsProjectFileDamaged});
     }
+    // The caption follows the untitled project the damaged load leaves, not the one open before.
+    EXPECT_FALSE(W->windowTitle().contains(QStringLiteral("three"))) << W->windowTitle().toStdString();
+    EXPECT_TRUE(W->windowTitle().contains(W->Editor->Name)) << W->windowTitle().toStdString();
     EXPECT_TRUE(W->isEnabled());
     EXPECT_EQ(W->Editor->Count(), 0);
     EXPECT_EQ(W->TimeLine->FrameList().Count(), 0);
@@ -726,6 +736,82 @@ TEST_F(MainProject, TheStartOpenAndTheRestoreQuestionDoNotNest) {
   EXPECT_FALSE(QFileInfo::exists(Copy)) << "No deletes the copy";
 }
 
+// ---- Missing media ----
+
+// Clips whose files were moved stay offline; "Найти файл" from the clip's pop-up relinks the clip and
+// the other one found beside the chosen file as one undo step (undone: offline again), and refuses a
+// file of another kind with a message naming it. The export names the missing files and finds them.
+TEST_F(MainProject, FindFileRelinksTheMissingClipsAsOneUndoStepAndTheExportOffersIt) {
+  TWatchdog Watchdog;
+  // Out of the project's folder, whose subfolders a load searches.
+  const QString Away = MakeTestDir(QStringLiteral("relink-away"));
+  QStringList Clips;
+  {
+    auto Maker = MakeWindow();
+    for (const char* Name : {"a.mp4", "b.mp4"}) {
+      Clips << Folder + QString::fromLatin1(Name);
+      ASSERT_TRUE(QFile::copy(Video, Clips.back()));
+      AddVideoClip(*Maker, Clips.back());
+    }
+    Maker->Editor->SaveProject(Folder + QStringLiteral("moved.prjnsp"), false, false);
+  }
+  for (const QString& C : Clips) ASSERT_TRUE(QFile::rename(C, Away + QFileInfo(C).fileName()));
+  const QString Picture = Away + QStringLiteral("c.jpg");
+  QImage(32, 24, QImage::Format_RGB32).save(Picture);
+  auto W = MakeWindow();
+  W->show();
+  ShowFileNotFoundHook = [](QString&) { return mrIgnore; };
+  OpenSharedProject(*W, Folder + QStringLiteral("moved.prjnsp"));
+  ShowFileNotFoundHook = nullptr;
+  ASSERT_EQ(W->Editor->Count(), 2);
+  const auto Offline = [&] {
+    int N = 0;
+    for (const auto& V : W->Editor->List) N += V->Offline();
+    return N;
+  };
+  EXPECT_EQ(Offline(), 2);
+  W->TimeLine->SelectFrame(0, false, true);
+  W->PopupMenuTimeLinePopup();
+  QAction* Find = W->PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineFindFile"));
+  ASSERT_NE(Find, nullptr);
+  EXPECT_TRUE(Find->isVisible() && Find->isEnabled());
+
+  QString Chosen = Picture;
+  TMainForm::FindMissingFileHook = [&](const QString& Missing) {
+    EXPECT_EQ(Missing, Clips[0]);
+    return Chosen;
+  };
+  {
+    TModalScript Script({TModalScript::Ok()});
+    Find->trigger();
+    PumpEventsFor(50);
+    EXPECT_EQ(Script.Texts, QStringList{QString(TxtMessageRelinkWrongKind).replace(QStringLiteral("%s"), Picture)});
+  }
+  EXPECT_EQ(Offline(), 2);
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+
+  // The export: its message names both files; "Найти файл" relinks them and the export goes on.
+  Chosen = Away + QStringLiteral("a.mp4");
+  QString Named;
+  int Others = 0;
+  AnswerModalsDuring<QMessageBox>(
+      [&] { W->ButtonConvertClick(); },
+      [&](QMessageBox* Box) {
+        Named = Box->text();
+        Box->findChild<QPushButton*>(QStringLiteral("ButtonFind"))->click();
+      },
+      &Others);
+  TMainForm::FindMissingFileHook = nullptr;
+  for (const QString& C : Clips) EXPECT_TRUE(Named.contains(C)) << Named.toStdString();
+  EXPECT_EQ(Others, 1) << "the export's window follows";
+  EXPECT_EQ(Offline(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_EQ(static_cast<TVideoItemFile&>(*W->Editor->List[1]).VideoFile, Away + QStringLiteral("b.mp4"));
+  W->SpeedButtonUndoClick();
+  EXPECT_EQ(Offline(), 2);
+}
+
 // ---- Autosave and restore ----
 
 // The argument that makes this test program a child that leaves an autosave copy and is killed.
@@ -783,6 +869,139 @@ TEST_F(MainProject, AnAutosaveCopyIsOfferedBackAtTheNextStart) {
   }
 }
 
+// The arguments that make this test program an editor that a signal closes: its registry file, its
+// project, the file it writes once the project is changed, and whether it writes its autosave copy
+// before it says so.
+const QString SignalChildArg = QStringLiteral("--tm-signal-child=");
+const QString SignalProjectArg = QStringLiteral("--tm-signal-project=");
+const QString SignalReadyArg = QStringLiteral("--tm-signal-ready=");
+const QString SignalAutosaveArg = QStringLiteral("--tm-signal-autosave=");
+const QString SignalQuestionArg = QStringLiteral("--tm-signal-question=");
+
+// Run only as that child: the program as main() runs it, on the project; once it is open its clip is
+// duplicated (a change the autosave copy must hold), then the parent is told and sends its signal.
+// Asked to, the parent is told once a question is open instead (the restore question, the load's
+// missing-file question).
+TEST_F(MainProject, ChildIsClosedByASignal) {
+  const QString RegistryFile = ChildArgument(SignalChildArg);
+  if (RegistryFile.isEmpty()) GTEST_SKIP() << "run by the signal test as its child";
+  TRegistry::SetFileName(RegistryFile);
+  const QString Project = ChildArgument(SignalProjectArg);
+  const QString Ready = ChildArgument(SignalReadyArg);
+  const bool Autosave = ChildArgument(SignalAutosaveArg) == QLatin1String("1");
+  const bool AtQuestion = ChildArgument(SignalQuestionArg) == QLatin1String("1");
+  QTimer Poll;
+  Poll.setInterval(20);
+  QObject::connect(&Poll, &QTimer::timeout, [&] {
+    TMainForm* W = MainForm;
+    if (AtQuestion) {
+      const QWidget* Question = QApplication::activeModalWidget();
+      if (!Question || !Question->isVisible()) return;
+      Poll.stop();
+      WriteTestFile(Ready, "ready");
+      return;
+    }
+    if (!W || !W->Editor || W->FProjectBusy || W->Editor->PrjFileName() != Project || W->Editor->Count() != 1) return;
+    Poll.stop();
+    W->TimeLine->SelectFrame(0, false, true);
+    W->MenuItemEditDoubleClick(nullptr);
+    if (Autosave) W->TimerPrjBakupTimer();
+    WriteTestFile(Ready, "ready");
+  });
+  Poll.start();
+  const int Result = ProgramRun(Project.isEmpty() ? QStringList() : QStringList{Project});
+  std::fflush(nullptr);
+  _exit(Result);
+}
+
+// Starts that child with the parent's registry, the project File ("" for none) and its ready file
+// Ready, sends it Signal once it is ready (at a question: AtQuestion), and returns how it ended (-2
+// when it ended before).
+static int RunSignalChild(const QString& File, const QString& Ready, int Signal, bool Autosave,
+                          bool AtQuestion = false) {
+  QStringList Args{QStringLiteral("--gtest_filter=MainProject.ChildIsClosedByASignal"),
+                   SignalChildArg + TRegistry::FileName(), SignalReadyArg + Ready,
+                   SignalAutosaveArg + QString::number(Autosave ? 1 : 0),
+                   SignalQuestionArg + QString::number(AtQuestion ? 1 : 0)};
+  if (!File.isEmpty()) Args << SignalProjectArg + File;
+  const pid_t Child = StartProgram(QCoreApplication::applicationFilePath(), Args);
+  if (Child <= 0) return -1;
+  while (!QFileInfo::exists(Ready)) {
+    int Status = 0;
+    if (waitpid(Child, &Status, WNOHANG) == Child) return -2;
+    QThread::msleep(20);
+  }
+  if (::kill(Child, Signal) != 0) return -1;
+  return WaitProgram(Child);
+}
+
+// SIGTERM, SIGINT and SIGHUP close the editor with status 0 and its change in the autosave copy;
+// after SIGKILL the copy of the last autosave stays. The next start offers the copy of the named
+// project; "Нет" keeps it beside the project.
+TEST_F(MainProject, ASignalClosesWithTheChangeInTheAutosaveCopyOfferedAtTheNextStart) {
+  TWatchdog Watchdog;
+  struct TRow {
+    int Signal;
+    int ExitCode;
+  };
+  for (const TRow R : {TRow{SIGTERM, 0}, TRow{SIGINT, 0}, TRow{SIGHUP, 0}, TRow{SIGKILL, 128 + SIGKILL}}) {
+    SCOPED_TRACE(R.Signal);
+    TProjectSplicer::DelBkpFromRegisrty();
+    const QString File = MakeProject(QStringLiteral("signal%1.prjnsp").arg(R.Signal));
+    const QString Ready = Folder + QStringLiteral("ready%1").arg(R.Signal);
+    EXPECT_EQ(RunSignalChild(File, Ready, R.Signal, R.Signal == SIGKILL), R.ExitCode);
+    const QString Copy = TProjectSplicer::BackupNameFor(File);
+    EXPECT_EQ(LastBackupFile(), Copy);
+    {
+      TStoryboardModel Board;
+      TProjectSplicer P;
+      P.StoryBoard = &Board;
+      P.LoadProject(Copy, nullptr);
+      EXPECT_EQ(P.Count(), 2) << "the copy holds the duplicated clip";
+    }
+    auto W = MakeWindow();
+    TModalScript Script({TModalScript::No()});
+    W->show();
+    RunUntil([&] { return Script.Seen() == 1 && !W->TimerLoadBkp->Enabled(); });
+    EXPECT_EQ(Script.Texts.value(0), TxtClipRestoreProjectBackup);
+    EXPECT_TRUE(QFileInfo::exists(Copy));
+    EXPECT_TRUE(LastBackupFile().isEmpty());
+  }
+}
+
+// A signal while the restore question is open dismisses it unanswered: the editor ends with status 0
+// and the copy stays offered for the next start.
+TEST_F(MainProject, ASignalDuringTheRestoreQuestionKeepsTheCopyOffered) {
+  TWatchdog Watchdog;
+  const QString Copy = Folder + QStringLiteral("waiting.bkpsp");
+  ASSERT_TRUE(QFile::copy(MakeProject(QStringLiteral("waiting.prjnsp")), Copy));
+  QFile::remove(Folder + QStringLiteral("waiting.prjnsp"));  // an untitled project's copy
+  SetLastBackupFile(Copy);
+  EXPECT_EQ(RunSignalChild(QString(), Folder + QStringLiteral("ready-question"), SIGTERM, false, true), 0);
+  EXPECT_TRUE(QFileInfo::exists(Copy));
+  EXPECT_EQ(LastBackupFile(), Copy);
+}
+
+// A signal while a load asks for a missing file: the load ends first (the question dismissed), then
+// the editor closes with status 0, the project file as it was.
+TEST_F(MainProject, ASignalDuringALoadsQuestionLetsTheLoadEnd) {
+  TWatchdog Watchdog;
+  const QString Media = Folder + QStringLiteral("gone.mp4");
+  ASSERT_TRUE(QFile::copy(Video, Media));
+  QString File;
+  {
+    auto Maker = MakeWindow();
+    AddVideoClip(*Maker, Media);
+    File = Folder + QStringLiteral("gone.prjnsp");
+    Maker->Editor->SaveProject(File, false, false);
+  }
+  const QString Away = MakeTestDir(QStringLiteral("signal-away"));
+  ASSERT_TRUE(QFile::rename(Media, Away + QStringLiteral("gone.mp4")));
+  const QByteArray Before = ReadTestFile(File);
+  EXPECT_EQ(RunSignalChild(File, Folder + QStringLiteral("ready-load"), SIGTERM, false, true), 0);
+  EXPECT_EQ(ReadTestFile(File), Before);
+}
+
 TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
   TWatchdog Watchdog;
   auto W = MakeWindow();
@@ -802,23 +1021,173 @@ TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
   EXPECT_FALSE(QFileInfo::exists(Copy));
 }
 
+// ---- The caption ----
+
+// The caption is the project's name (the untitled project's own name when it has no file) with
+// Qt's modified mark while changes are unsaved; the desktop adds the program's name, so the
+// caption never names it.
+TEST_F(MainProject, TheCaptionNamesTheProjectAndMarksUnsavedChanges) {
+  TWatchdog Watchdog;
+  QString File;
+  {
+    auto Maker = MakeWindow();
+    for (int i = 0; i < 2; ++i) AddVideoClip(*Maker, Video);
+    File = Folder + QStringLiteral("Отпуск.prjnsp");
+    Maker->Editor->SaveProject(File, false, false);
+  }
+  const QString Damaged = Folder + QStringLiteral("damaged.prjnsp");
+  ASSERT_TRUE(QFile::copy(File, Damaged));
+  {
+    QFile F(Damaged);
+    ASSERT_TRUE(F.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(F.resize(F.size() / 2));
+  }
+  auto W = MakeWindow();
+  W->show();
+  const auto DeleteFirstClip = [&] {
+    W->TimeLine->SelectFrame(0, false, false);
+    W->SpeedButtonToolsDelClick();
+  };
+  const QString Opened = QStringLiteral("Отпуск");
+  struct TStep {
+    const char* Name;
+    std::function<void()> Act;
+    bool Untitled;
+    bool Modified;
+  };
+  const TStep Steps[] = {
+      {"start", [] {}, true, false},
+      {"open", [&] { W->ProjectOpen(File); }, false, false},
+      {"edit", DeleteFirstClip, false, true},
+      {"undo to the saved state", [&] { W->MenuItemUndoClick(nullptr); }, false, false},
+      {"edit again", DeleteFirstClip, false, true},
+      {"save", [&] { EXPECT_TRUE(W->MenuItemFileSaveProjectClick()); }, false, false},
+      {"edit, then new without saving", [&] {
+         DeleteFirstClip();
+         TModalScript Script({TModalScript::No()});
+         W->MI_NewProjectClick();
+       }, true, false},
+      {"open", [&] { W->ProjectOpen(File); }, false, false},
+      {"damaged open", [&] {
+         TModalScript Script({TModalScript::Ok()});
+         W->ProjectOpen(Damaged);
+       }, true, false},
+  };
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    S.Act();
+    const QString Name = S.Untitled ? W->Editor->Name : Opened;
+    EXPECT_FALSE(Name.isEmpty());
+    EXPECT_EQ(W->Editor->PrjFileName().isEmpty(), S.Untitled);
+    EXPECT_EQ(W->windowTitle(), Name + QStringLiteral("[*]"));
+    EXPECT_EQ(W->isWindowModified(), S.Modified);
+    EXPECT_EQ(W->windowHandle()->title(), Name + (S.Modified ? QStringLiteral("*") : QString()));
+  }
+}
+
+// The save dialog of a project opens in the last project folder, else in the user's videos folder
+// or home, never at the file-system root; it proposes the project's name there.
+TEST_F(MainProject, TheSaveDialogOpensAtTheLastFolderElseTheVideosOrHome) {
+  TWatchdog Watchdog;
+  auto W = MakeWindow();
+  const QString Videos = QStandardPaths::writableLocation(QStandardPaths::MoviesLocation);
+  const QString Fallback = !Videos.isEmpty() && QFileInfo(Videos).isDir() ? Videos : QDir::homePath();
+  struct TCase {
+    QString Last;
+    QString Opens;
+  };
+  for (const TCase& C : {TCase{Folder, Folder}, TCase{QString(), Fallback},
+                         TCase{Folder + QStringLiteral("gone/"), Fallback}}) {
+    SCOPED_TRACE(C.Last.toStdString());
+    ProgramOptions.FPathPrj = C.Last;
+    QString Opened, Proposed;
+    WithModal<QFileDialog, int>(
+        [&] {
+          W->MenuItemFileSaveProjectAsClick();
+          return 0;
+        },
+        [&](QFileDialog* D) {
+          Opened = D->directory().absolutePath();
+          Proposed = D->selectedFiles().value(0);
+          D->reject();
+        });
+    EXPECT_EQ(QDir(Opened), QDir(C.Opens));
+    EXPECT_NE(QDir(Opened), QDir::root());
+    EXPECT_EQ(QFileInfo(Proposed).completeBaseName(), W->Editor->Name);
+  }
+}
+
+// An empty project, whether new or reached by undoing every clip away, offers no clip tool and
+// shows the logo instead of the last frame; undo is there only when the history has a step.
+TEST_F(MainProject, AnEmptyProjectOffersNoClipToolAndShowsNoFrame) {
+  TWatchdog Watchdog;
+  struct TCase {
+    const char* Name;
+    std::function<void(TMainForm&)> Empty;
+    bool Redo;
+  };
+  const TCase Cases[] = {
+      {"new project", [](TMainForm& W) {
+         TModalScript Script({TModalScript::No()});
+         W.MI_NewProjectClick();
+       }, false},
+      {"undone to empty", [](TMainForm& W) {
+         W.MenuItemUndoClick(nullptr);
+         W.MenuItemUndoClick(nullptr);
+       }, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    auto W = MakeWindow();
+    W->show();
+    for (int i = 0; i < 2; ++i) {
+      W->HistoryManager->AddRecord(thssrtStandard);
+      AddVideoClip(*W, Video);
+    }
+    W->SetAutoRatio();
+    W->TimeLine->SelectFrame(0, true, false);
+    W->SpeedButtonsToolsTestEnable();
+    ASSERT_TRUE(WaitFor([&] { return W->PlxProjectView->isVisible(); }));
+    ASSERT_TRUE(W->SpeedButtonToolsDel->isEnabled());
+    ASSERT_TRUE(W->SpeedButtonUndo->isEnabled());
+    C.Empty(*W);
+    PumpEventsFor(200);
+    ASSERT_EQ(W->Editor->Count(), 0);
+    EXPECT_FALSE(W->SpeedButtonUndo->isEnabled());
+    EXPECT_EQ(W->SpeedButtonRedo->isEnabled(), C.Redo);
+    for (QWidget* Tool : {static_cast<QWidget*>(W->SpeedButtonToolsDel), static_cast<QWidget*>(W->SpeedButtonToolsDivide),
+                          static_cast<QWidget*>(W->SpeedButtonToolsCrop), static_cast<QWidget*>(W->SpeedButtonToolsRotate)})
+      EXPECT_FALSE(Tool->isEnabled()) << Tool->objectName().toStdString();
+    EXPECT_TRUE(W->ImageLogo->isVisible());
+    EXPECT_FALSE(W->PlxProjectView->isVisible());
+  }
+}
+
 // ---- New project and save ----
 
-TEST_F(MainProject, NewProjectIsFixed16x9AndSaveAsWritesTheCurrentFormat) {
+TEST_F(MainProject, NewProjectFollowsItsFirstClipAndSaveAsWritesTheCurrentFormat) {
   TWatchdog Watchdog;
   auto W = MakeWindow();
   W->show();
   AddVideoClip(*W, Video);
+  W->Editor->SetRatio(16, 9);
+  W->Editor->SetAutoRatio(false);
   {
     TModalScript Script({TModalScript::No()});
     W->MI_NewProjectClick();
     EXPECT_EQ(Script.Texts.value(0), TxtInfoProjectNotSavedSaveNow);
   }
   EXPECT_EQ(W->Editor->Count(), 0);
-  EXPECT_EQ(W->Editor->Ratio(), TPoint(16, 9));
-  EXPECT_FALSE(W->Editor->AutoRatio());
+  EXPECT_EQ(W->Editor->Ratio(), TPoint(0, 0));
+  EXPECT_TRUE(W->Editor->AutoRatio());
+  EXPECT_TRUE(W->RatioMenuItems[rmiAuto]->isChecked());
   EXPECT_EQ(W->fTrkTpPrj, 1);
   EXPECT_TRUE(W->isEnabled());
+  // A vertical first clip makes a vertical frame, not a pillarboxed wide one.
+  AddVideoClip(*W, MakeMediaFile(QStringLiteral("vertical.mp4"), {"-f", "lavfi", "-i", "testsrc=size=180x320:rate=25",
+                                                                   "-t", "1", "-pix_fmt", "yuv420p"}));
+  W->SetAutoRatio();
+  EXPECT_LT(W->FrameWidth(), W->FrameHeight());
   AddVideoClip(*W, Video);
   for (const char* Typed : {"plain", "old.prjsp"}) {
     SCOPED_TRACE(Typed);
@@ -1137,15 +1506,21 @@ TEST_F(MainProject, ThePostcardWizardBuildsItsProjectAndTellsHowItEnded) {
     EXPECT_TRUE(W->isEnabled());
     EXPECT_EQ(QGuiApplication::applicationDisplayName(), Title);
   }
-  // Without a wizard the command ends after its question: Cancel keeps the changed project.
+  // Without a wizard the menu item is greyed, and the command, run all the same, asks nothing and
+  // keeps the changed project as it is.
   TMainForm::WizardFactory = nullptr;
   W->Editor->Modified = true;
-  {
-    TModalScript Script({TModalScript::Cancel()});
-    W->NewWizardPostcard(QStringLiteral("Menu"));
-    EXPECT_EQ(Script.Seen(), 1);
-  }
+  const int32_t Clips = W->Editor->Count();
+  EXPECT_EQ(ModalWindowsDuring([&] { W->NewWizardPostcard(QStringLiteral("Menu")); }), 0);
+  EXPECT_EQ(ModalWindowsDuring([&] { W->NewWizardProject(); }), 0);
   EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_EQ(W->Editor->Count(), Clips);
+  for (const char* Name : {"ItemNewWizardPostcard", "ItemNewWizardProject", "MI_VideoCardNew"}) {
+    QAction* Item = W->MenuItem(QString::fromLatin1(Name));
+    ASSERT_NE(Item, nullptr) << Name;
+    W->ApplyCommandAvailability(qobject_cast<QMenu*>(Item->parent()));
+    EXPECT_FALSE(Item->isEnabled()) << Name;
+  }
   const QByteArray All = Gate.Bodies();
   EXPECT_EQ(All.count("\"EventName\":\"FnNewVC\",\"Value1\":\"Menu\""), 3) << All.toStdString();
   for (const char* Member : {"\"EventName\":\"FnNewVCExit\",\"Value1\":\"Save\"",

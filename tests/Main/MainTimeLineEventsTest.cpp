@@ -21,6 +21,7 @@
 #include "Units/timeline/VlmAudioUtils.h"
 #include "Units/transitions/TransitionCatalogue.h"
 #include "platform/base/Exceptions.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"

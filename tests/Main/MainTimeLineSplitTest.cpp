@@ -6,6 +6,8 @@
 #include <QAction>
 #include <QDir>
 #include <QTest>
+#include <QWheelEvent>
+#include <algorithm>
 #include <limits>
 #include <memory>
 
@@ -15,10 +17,13 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
+#include "controls/PosBar.h"
 #include "platform/widgets/CustomHint.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxLayer.h"
@@ -729,5 +734,166 @@ TEST_F(MainTimeLineSplit, VideoLayerCutEndsStayInsideTheirVideo) {
     EXPECT_EQ(L->Image()->VideoCutEnd(), C.ImageEnd);
     EXPECT_EQ(O->VideoCutEnd, C.ImageEnd);
     EXPECT_EQ(O->CutEnd, C.CutEnd < 0 ? CutEnd : C.CutEnd);
+  }
+}
+
+// Two clips joined by a transition share its time, and the preview's seek to the pressed time
+// reports the earlier one: a press on the first visible pixel of a clip after the transition's tile
+// (inside that shared time) still selects the pressed clip, after the seek as well.
+TEST_F(MainTimeLineSplit, APressAfterATransitionsTileSelectsThePressedClip) {
+  TWatchdog Watchdog;
+  TL->SetMode(tlmTimeLine);
+  for (int32_t i = 0; i < TL->FrameList().Count(); ++i) {
+    TFrame* F = TL->FrameList().GetFrame(i);
+    F->DataPointer->Transition.Duration = 1000;
+    F->SetEffectDuration(1000);
+  }
+  W->InitTimesOffset();
+  TL->TimeLineBlock->SetScale(30);
+  TL->Resize();
+  const TTimeLineLayerSlides& L = *TL->TimeLineBlock->LayerSlides;
+  for (int32_t i = 1; i < TL->FrameList().Count(); ++i) {
+    SCOPED_TRACE(i);
+    TRect Box, Tile;
+    for (const TSlideDrawInfo& e : L.SlidesVisible()) {
+      if (e.Index == i) Box = e.Rect;
+      if (e.Index == i - 1) Tile = e.TransitionRect;
+    }
+    ASSERT_FALSE(Box.IsEmpty());
+    const QPoint P(std::max(Box.Left, Tile.Right + 1), Box.Top + 10);
+    // Inside the time both clips play.
+    ASSERT_TRUE(W->ClipCoversPos(i - 1, TL->GetTimeForPosition(P.x())));
+    QTest::mousePress(TL, Qt::LeftButton, Qt::NoModifier, P);
+    QTest::mouseRelease(TL, Qt::LeftButton, Qt::NoModifier, P);
+    EXPECT_EQ(TL->FrameIndex(), i);
+    ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
+    QTest::qWait(200);
+    EXPECT_EQ(TL->FrameIndex(), i);
+  }
+}
+
+// The cursor line stands where the cursor is after a seek, a step and a stretch of playing (read
+// from the control's picture), the position bar agrees with it, and a split cuts there.
+TEST_F(MainTimeLineSplit, TheCursorLineShowsWhereTheSplitCuts) {
+  TWatchdog Watchdog;
+  WithoutTransitions();
+  TL->SetMode(tlmTimeLine);
+  TL->TimeLineBlock->SetScale(60);
+  TL->Resize();
+  const TBitmap32* Line = TL->TimeLineBlock->LayerThumb->ThumbDrawer.NormalDrawer.BitmapLeft();
+  ASSERT_NE(Line, nullptr) << "the skin gives the cursor its picture";
+  const QRgb LineColour = Line->Pixel(Line->Width() / 2, Line->Height() / 2) & 0xFFFFFF;
+  TTimeLineLayerSlides& Clips = *TL->TimeLineBlock->LayerSlides;
+  // The columns of the clip lane's middle row drawn in the line's colour.
+  const auto DrawnColumns = [&] {
+    const QImage Shot = TL->grab().toImage();
+    const int Y = Clips.Top + Clips.Height() / 2;
+    std::vector<int> Xs;
+    for (int X = TimeLineHeaderWidth; X < Shot.width(); ++X)
+      if ((Shot.pixel(X, Y) & 0xFFFFFF) == LineColour) Xs.push_back(X);
+    return Xs;
+  };
+  // The preview's seeks and its delayed reload (after an undo) are over.
+  const auto Settle = [&] {
+    ASSERT_TRUE(WaitFor([&] {
+      return !W->FFPlayers->Seeking(true) && !W->FFPlayers->TimerSeekEnabled() && !W->TimerLoadVideo->Enabled();
+    }));
+    QCoreApplication::processEvents();
+  };
+  struct TStep {
+    const char* Name;
+    std::function<void()> Act;
+  };
+  const TStep Steps[] = {
+      {"seek", [&] {
+         W->SetProgressBarPosition(600);
+         W->ProgressBarChangePosEnd(600);
+       }},
+      {"step", [&] {
+         W->ButtonNextStepClick(W->ButtonNextStep);
+       }},
+      {"play", [&] {
+         const int64_t From = W->ProgressBarPosition();
+         W->ButtonPlayClick(W->ButtonPlay);
+         ASSERT_TRUE(WaitFor([&] { return W->FFPlayers->Playing() && W->ProgressBarPosition() > From + 100; }));
+         W->ButtonPlayClick(W->ButtonPlay);
+         ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Playing(); }));
+       }},
+  };
+  // The opened project's preview is loaded before the first step.
+  Settle();
+  int64_t Last = -1;
+  for (const TStep& S : Steps) {
+    SCOPED_TRACE(S.Name);
+    SelectClipOnly(0);
+    S.Act();
+    Settle();
+    EXPECT_TRUE(WaitFor([&] { return TL->TimePosition() != Last; })) << "the step moved the cursor";
+    Settle();
+    const int64_t T = TL->TimePosition();
+    Last = T;
+    EXPECT_EQ(W->ProgressBarPosition(), T);
+    const int X = TimeLineHeaderWidth + TimeToContentPixels(T, TL->TimeLineBlock->Scale()) - TL->ScrollBar->Position();
+    const std::vector<int> Xs = DrawnColumns();
+    EXPECT_TRUE(std::find(Xs.begin(), Xs.end(), X) != Xs.end()) << "the line at x = " << X;
+    EXPECT_LE(Xs.size(), 3u);
+    // The split's new clip starts at the line's time (to the video's frame).
+    ASSERT_LT(T, 1700);
+    SelectClipOnly(0);
+    W->SpeedButtonToolsDivideClick();
+    ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 1);
+    W->InitTimesOffset();
+    EXPECT_NEAR(TL->FrameList().GetFrame(1)->DataPointer->time_offset_us / 1000, T, 40);
+    W->HistoryManager->Undo();
+    ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips);
+    Settle();
+  }
+}
+
+// The zoom buttons, the slider and Ctrl with the wheel step through the same zoom steps and the
+// slider shows the step.
+TEST_F(MainTimeLineSplit, TheZoomControlsStepTheScaleAndTheSliderFollows) {
+  TWatchdog Watchdog;
+  TL->SetMode(tlmTimeLine);
+  TTimeLineBlock& B = *TL->TimeLineBlock;
+  TPosbar* Slider = W->PosbarZoom;
+  ASSERT_EQ(Slider->Max(), TimeLineScaleCount - 1);
+  const int Middle = 11;
+  struct TWay {
+    const char* Name;
+    std::function<void(bool In)> Zoom;
+  };
+  const QPoint Pointer(500, TL->height() / 2);
+  const TWay Ways[] = {
+      {"buttons", [&](bool In) { QTest::mouseClick(In ? W->ButtonZoomIn : W->ButtonZoomOut, Qt::LeftButton); }},
+      {"slider", [&](bool In) {
+         const int To = Slider->Position() + (In ? 1 : -1);
+         // A click on the bar where the next step lies.
+         for (int X = 0; X < Slider->width(); ++X) {
+           QTest::mouseClick(Slider, Qt::LeftButton, Qt::NoModifier, QPoint(X, Slider->height() / 2));
+           if (Slider->Position() == To) return;
+         }
+         ADD_FAILURE() << "no place of the slider shows step " << To;
+       }},
+      {"wheel", [&](bool In) {
+         QWheelEvent E(QPointF(Pointer), QPointF(TL->mapToGlobal(Pointer)), QPoint(), QPoint(0, In ? 120 : -120),
+                       Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+         QApplication::sendEvent(TL, &E);
+       }},
+  };
+  for (const TWay& Way : Ways) {
+    SCOPED_TRACE(Way.Name);
+    B.SetScaleToIndex(Middle);
+    TL->Resize();
+    TL->ScrollBar->SetPosition(0);
+    B.SetTimePosition(1500);
+    ASSERT_EQ(Slider->Position(), Middle);
+    for (bool In : {true, true, false}) {
+      const int Before = Slider->Position();
+      Way.Zoom(In);
+      const int Want = Before + (In ? 1 : -1);
+      EXPECT_DOUBLE_EQ(B.Scale(), TimeLineScales[Want]);
+      EXPECT_EQ(Slider->Position(), Want);
+    }
   }
 }

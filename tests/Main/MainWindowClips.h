@@ -11,6 +11,14 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
 
+// Every command counts as built while it lives: tests of the enabled states the refreshes give by
+// their own rules.
+struct TEveryCommandBuilt {
+  TEveryCommandBuilt() { TMainForm::EveryCommandBuilt = true; }
+  ~TEveryCommandBuilt() { TMainForm::EveryCommandBuilt = false; }
+  TEveryCommandBuilt(const TEveryCommandBuilt&) = delete;
+};
+
 struct TMainWindowClips {
   // Declared first, so that they outlive the window's timeline.
   std::vector<std::unique_ptr<TVideoItem>> Items;

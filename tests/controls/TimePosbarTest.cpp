@@ -415,6 +415,22 @@ TEST(TimePosbarThumb, OwnKnobSitsOnThePositionAndTheTrack) {
   }
 }
 
+// A bar that shows no scale (the transport row's) keeps no room for labels: its knob reaches both
+// ends of the bar, and a press at an end gives the first or the last time.
+TEST(TimePosbarThumb, WithoutAScaleTheKnobReachesBothEnds) {
+  TTimeBarFixture f(566, 36, false);
+  SetTimePosbarScaleShown(f.Bar, false);
+  SetTimePosbarKnob(f.Bar, 12, 0xFFE0E0E0, 0xFF3080F0);
+  for (const auto& [Time, Centre] : {std::pair<int64_t, int>{0, 6}, std::pair<int64_t, int>{10000, 566 - 6}}) {
+    SCOPED_TRACE(Time);
+    f.Block().SetTimePosition(Time);
+    const TRect r = f.Block().LayerThumb->GetRect();
+    EXPECT_NEAR((r.Left + r.Right) / 2.0, Centre, 1);
+    EXPECT_GE(r.Left, 0);
+    EXPECT_LE(r.Right, 566);
+  }
+}
+
 // --- Markers ---
 
 TEST(TimePosbarMarkers, DragWithDeadZoneLimitsAndEvents) {

@@ -346,7 +346,9 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         EXPECT_EQ(QFileInfo(C->PhotoFile).fileName(), QFileInfo(Photo).fileName());
         EXPECT_EQ(W->HistoryManager->Count(), 1);
         EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
-        EXPECT_EQ(P().Ratio(), TPoint(16, 9));
+        // A new project follows its first clip's shape (16:9 here).
+        EXPECT_TRUE(P().AutoRatio());
+        EXPECT_EQ(int64_t(P().Ratio().X) * 9, int64_t(P().Ratio().Y) * 16);
       }))
     return;
 
@@ -401,9 +403,19 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         QApplication::processEvents();
         const int64_t LengthBefore = P().GetProjectDuration();
         const int64_t Was = P().List[0]->Transition.Duration;
-        const QPoint Tile = FindInClipLane([](const THitTestInfoSlide& h) {
-          return h.IsTransition && h.SlideIndex == 0 && h.IsBtnEffect == btnNone && h.Cursor == crHandPoint;
-        });
+        const auto FindDuration = [&] {
+          return FindInClipLane([](const THitTestInfoSlide& h) {
+            return h.IsTransition && h.SlideIndex == 0 && h.IsBtnEffect == btnNone && h.Cursor == crHandPoint;
+          });
+        };
+        // A transition's tile takes at most its share of the view: the user zooms in until its
+        // duration shows.
+        QPoint Tile = FindDuration();
+        for (int i = 0; i < 12 && Tile == QPoint(-1, -1) && W->ButtonZoomIn->isEnabled(); ++i) {
+          QTest::mouseClick(W->ButtonZoomIn, Qt::LeftButton);
+          QApplication::processEvents();
+          Tile = FindDuration();
+        }
         ASSERT_NE(Tile, QPoint(-1, -1)) << "no duration text on the first transition";
         Click(&TL(), Tile);
         ASSERT_TRUE(TL().Editor->isVisible()) << "the inline editor did not open";
@@ -602,9 +614,15 @@ TEST_F(Scenario, TheMainRoadFromNewProjectToExport) {
         ProgramEnd();
         // Every thread the program started has been joined; the idle painting threads of Qt's own
         // pool end with the application object.
+        // A joined thread may still be listed by the system for a moment after its join returned.
         QStringList Running;
-        for (const QString& T : ProcessThreads())
-          if (!ThreadsBefore.contains(T) && !T.endsWith(QStringLiteral(" Thread (pooled)"))) Running << T;
+        const auto NoneLeft = [&] {
+          Running.clear();
+          for (const QString& T : ProcessThreads())
+            if (!ThreadsBefore.contains(T) && !T.endsWith(QStringLiteral(" Thread (pooled)"))) Running << T;
+          return Running.isEmpty();
+        };
+        WaitFor(NoneLeft, 10);
         EXPECT_EQ(Running, QStringList()) << "threads left after the program closed";
         W = nullptr;
         EXPECT_EQ(MainForm, nullptr);

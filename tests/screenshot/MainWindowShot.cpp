@@ -8,27 +8,48 @@
 // With the second argument "--demo" it first writes a demo project (two clips and a photo, made by
 // the project generator) and starts the editor with that file as its argument, as a user opens a
 // project from the command line; the grab is taken once two grabs a second apart are equal (or after
-// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline.
+// 30 s), and the picture must be far from blank and show the clips' pictures in the timeline. The
+// demo then shows the storyboard with a clip selected and every page of the export dialog (output
+// kinds, device and format catalogues, the HD and quality pages, the sites, the progress page with a
+// preview and the end page), each written as a picture of its own.
+// Every page passes the palette check: the colour most of its pixels show (its background), picture
+// areas left out, is no lighter than the lightest panel colour of the program's look.
 // With "--paste" the demo's three clips are then copied and pasted at the end of the storyboard
 // through the timeline's pop-up commands, and the picture shows the six clips.
+// With "--missing" the demo project's media are moved away first: the grab shows the missing-file
+// question over the window (its text must stand out from its ground), each question is answered
+// "Игнорировать", and the project must open with its three clips offline.
+// The demo's timeline is scrolled down to its lowest lanes: the clips, the music and the voice-over.
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
+#include <QTimer>
+#include <QHash>
+#include <functional>
 #include <QAction>
 #include <QMenuBar>
 #include <QWindow>
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
+#include <QLabel>
+#include <QPushButton>
+
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Main.h"
+#include "MainSkin.h"
 #include "MainProgram.h"
 #include "Units/project/SplicerClass.h"
 #include "app/Startup.h"
@@ -36,24 +57,54 @@
 #include "support/TestSupport.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/ImageWidgets.h"
 #include "XcbSupport.h"
 
 namespace {
 
-// The number of distinct colours in Rect of Image (at most Limit counted).
-int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
-  QSet<QRgb> seen;
-  const QRect r = Rect.intersected(Image.rect());
-  for (int y = r.top(); y <= r.bottom(); ++y)
-    for (int x = r.left(); x <= r.right(); ++x) {
-      seen.insert(Image.pixel(x, y));
-      if (seen.size() >= Limit) return Limit;
+std::string gRoot;
+
+// The colour most pixels of Image show outside the Excluded rectangles.
+QRgb DominantColour(const QImage& Image, const std::vector<QRect>& Excluded) {
+  QHash<QRgb, int> counts;
+  for (int y = 0; y < Image.height(); ++y)
+    for (int x = 0; x < Image.width(); ++x) {
+      const QPoint p(x, y);
+      if (std::any_of(Excluded.begin(), Excluded.end(), [&](const QRect& r) { return r.contains(p); })) continue;
+      ++counts[Image.pixel(x, y) | 0xFF000000u];
     }
-  return static_cast<int>(seen.size());
+  QRgb best = 0;
+  int most = -1;
+  for (auto it = counts.begin(); it != counts.end(); ++it)
+    if (it.value() > most) {
+      most = it.value();
+      best = it.key();
+    }
+  return best;
 }
 
-std::string gRoot;
+// The palette check of one page: its background no lighter than the look's lightest panel.
+int CheckPalette(const char* Page, const QImage& Image, const std::vector<QRect>& Pictures = {}) {
+  const QColor background = QColor::fromRgb(DominantColour(Image, Pictures));
+  if (background.lightness() <= SkinLightestPanel.lightness()) return 0;
+  std::fprintf(stderr, "shot: the %s's background %s is lighter than the lightest panel %s\n", Page,
+               qPrintable(background.name()), qPrintable(SkinLightestPanel.name()));
+  return 1;
+}
+
+// Runs the events for Ms milliseconds.
+void Pump(int Ms) {
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < Ms) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+// The rectangle of Child in Parent's coordinates.
+QRect RectIn(QWidget* Parent, QWidget* Child) {
+  return QRect(Child->mapTo(Parent, QPoint(0, 0)), Child->size());
+}
 
 // Grabs the whole screen once two grabs a second apart are equal, or the last one after Seconds.
 QImage SettledGrab(QScreen* Screen, int Seconds) {
@@ -78,7 +129,8 @@ QString TestRootDir() { return QString::fromStdString(gRoot) + QStringLiteral("/
 int main(int argc, char** argv) {
   const std::string out = argc > 1 ? argv[1] : ".";
   const bool paste = argc > 2 && std::string(argv[2]) == "--paste";
-  const bool demo = paste || (argc > 2 && std::string(argv[2]) == "--demo");
+  const bool missing = argc > 2 && std::string(argv[2]) == "--missing";
+  const bool demo = paste || missing || (argc > 2 && std::string(argv[2]) == "--demo");
   const std::string root = PrepareXcbProcess("tessaromedia-shot");
   if (root.empty()) return 2;
   gRoot = root;
@@ -99,6 +151,38 @@ int main(int argc, char** argv) {
         return 1;
       }
       arguments << project;
+      if (missing) {
+        const QString media = QFileInfo(project).path() + QStringLiteral("/media");
+        // Out of the project's folder, whose subfolders a load searches.
+        if (!QDir().rename(media, QFileInfo(project).path() + QStringLiteral("/../moved-away"))) {
+          std::fprintf(stderr, "shot: the demo's media could not be moved away\n");
+          return 1;
+        }
+      }
+    }
+    // The missing-file question: grabbed once it has settled, then answered "Игнорировать".
+    QImage question;
+    QRect questionText;
+    QTimer answer;
+    if (missing) {
+      answer.setInterval(100);
+      QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* form = qobject_cast<TFormFileNotFound*>(modal);
+        // The other messages of the load (the missing music and voice tracks) are taken note of.
+        if (!form && modal && modal->isVisible())
+          if (auto* dialog = qobject_cast<QDialog*>(modal)) dialog->done(QDialog::Accepted);
+        if (!form || !form->isVisible()) return;
+        if (question.isNull()) {
+          answer.stop();
+          question = SettledGrab(form->screen(), 10);
+          questionText = QRect(form->LabelInfo->mapToGlobal(QPoint(0, 0)) - form->screen()->geometry().topLeft(),
+                               form->LabelInfo->size());
+          answer.start();
+        }
+        form->ButtonIgnore->click();
+      });
+      answer.start();
     }
     TMainForm* window = ProgramStart(arguments);
     if (!window) {
@@ -112,7 +196,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the window was never exposed\n");
       ++failures;
     }
-    if (demo && !WaitUntil([&] { return window->Editor && window->Editor->Count() == 3; }, 120)) {
+    if (demo && !WaitUntil([&] { return window->Editor && window->Editor->Count() == 3 && !window->FProjectBusy; }, 120)) {
       std::fprintf(stderr, "shot: the demo project did not open with its three clips\n");
       ++failures;
     }
@@ -132,15 +216,48 @@ int main(int argc, char** argv) {
         ++failures;
       }
     }
+    if (missing) {
+      int offline = 0;
+      for (const auto& clip : window->Editor->List) offline += clip->Offline();
+      if (offline != 3) {
+        std::fprintf(stderr, "shot: %d clips are offline (3 expected)\n", offline);
+        ++failures;
+      }
+      const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MissingFile.png"));
+      QDir().mkpath(QString::fromStdString(out));
+      if (question.isNull() || !question.save(file)) {
+        std::fprintf(stderr, "shot: the missing-file question was not grabbed\n");
+        ++failures;
+      } else {
+        std::printf("screenshot: %s\n", qPrintable(file));
+        // Readable: the question's text stands out from its ground.
+        int darkest = 255, lightest = 0;
+        const QRect r = questionText.intersected(question.rect());
+        for (int y = r.top(); y <= r.bottom(); ++y)
+          for (int x = r.left(); x <= r.right(); ++x) {
+            const int l = qGray(question.pixel(x, y));
+            darkest = std::min(darkest, l);
+            lightest = std::max(lightest, l);
+          }
+        if (lightest - darkest < 120) {
+          std::fprintf(stderr, "shot: the question's text differs from its ground by %d grey levels\n", lightest - darkest);
+          ++failures;
+        }
+      }
+    }
+    // The demo's timeline shows its lowest lanes: the clips, the music and the voice-over.
+    if (demo && window->TimeLineEx && window->TimeLineEx->VertScrollBar)
+      window->TimeLineEx->VertScrollBar->SetPosition(window->TimeLineEx->VertScrollBar->Max());
     window->repaint();
     QScreen* screen = window->screen();
     // Let the deferred paints (the timeline's repaint window, the clips' pictures) run.
     const QImage shot = SettledGrab(screen, 30);
     QDir().mkpath(QString::fromStdString(out));
     const QString file = QDir(QString::fromStdString(out))
-                             .absoluteFilePath(paste  ? QStringLiteral("MainWindowPaste.png")
-                                               : demo ? QStringLiteral("MainWindowDemo.png")
-                                                      : QStringLiteral("MainWindow.png"));
+                             .absoluteFilePath(paste     ? QStringLiteral("MainWindowPaste.png")
+                                               : missing ? QStringLiteral("MainWindowMissing.png")
+                                               : demo    ? QStringLiteral("MainWindowDemo.png")
+                                                         : QStringLiteral("MainWindow.png"));
     if (!shot.save(file)) {
       std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
       ++failures;
@@ -191,7 +308,7 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the menu row shows %d titles (6 expected)\n", titles);
       ++failures;
     }
-    if (demo) {
+    if (demo && !missing) {
       // Far from blank: the clips' pictures and the player's picture bring hundreds of colours.
       const int colours = DistinctColours(shot, shot.rect(), 2000);
       if (colours < 500) {
@@ -205,6 +322,123 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shot: the timeline's lanes show %d colours (at least 200 expected)\n", inLanes);
         ++failures;
       }
+    }
+    // The main window's areas have the look's dark backgrounds; the player shows a picture.
+    failures += CheckPalette("main window", shot.copy(QRect(window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(),
+                                                              window->size())),
+                             {RectIn(window, window->PanelPLX)});
+    // The storyboard and the export dialog's pages: once, in the plain demo run.
+    if (demo && !paste && !missing) {
+      const auto save = [&](const QImage& Image, const char* Name) {
+        const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(Name) + ".png");
+        if (!Image.save(file)) {
+          std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
+          ++failures;
+        }
+        std::printf("screenshot: %s\n", qPrintable(file));
+      };
+      // The storyboard with its second clip selected.
+      window->ButtonModeStoryboardClick(window->ButtonModeStoryBoard);
+      window->TimeLine->SelectFrame(1, true, false);
+      Pump(1500);
+      const QImage board = tl->grab().toImage();
+      save(window->grab().toImage(), "MainWindowStoryboard");
+      failures += CheckPalette("storyboard", board);
+      if (!window->ButtonModeStoryBoard->Down() || window->ButtonModeTimeLine->Down()) {
+        std::fprintf(stderr, "shot: the view switch does not show the storyboard as the active view\n");
+        ++failures;
+      }
+      window->ButtonModeStoryboardClick(window->ButtonModeTimeLine);
+      Pump(500);
+      // Every page of the export dialog, shown from inside its modal loop.
+      QTimer::singleShot(0, [&] {
+        TFormCreateVideo* D = FormCreateVideo;
+        if (!D) {
+          std::fprintf(stderr, "shot: the export dialog did not open\n");
+          ++failures;
+          return;
+        }
+        struct TPage {
+          const char* Name;
+          std::function<void()> Show;
+        };
+        TBitmap32 frame;
+        frame.SetSize(640, 480);
+        for (int y = 0; y < 480; ++y)
+          for (int x = 0; x < 640; ++x) frame.SetPixel(x, y, Color32(x * 255 / 640, y * 255 / 480, 160));
+        const TPage pages[] = {
+            {"ExportKinds", [] {}},
+            {"ExportDevices", [D] { D->ButtonVideoDevicesClick(); }},
+            {"ExportQuality", [D] { D->SpeedButtonNextClick(); }},
+            {"ExportFormats", [D] {
+               D->SetActivePage(TFormCreateVideo::pageVideoButtons);
+               D->ButtonOtherFormatsClick();
+             }},
+            {"ExportHD", [D] {
+               D->SetActivePage(TFormCreateVideo::pageVideoButtons);
+               D->ButtonHDVideoClick();
+             }},
+            {"ExportSites", [D] {
+               D->SetActivePage(TFormCreateVideo::pageVideoButtons);
+               D->ButtonSitesVideoClick();
+             }},
+            {"ExportProgress", [D, &frame] {
+               D->SetActivePage(TFormCreateVideo::pageProgress);
+               D->Show = true;
+               D->SetGaugePrepareFiles(100);
+               D->SetGaugeAudio(100);
+               D->SetGaugeVideo(40);
+               D->SetPreview(frame);
+             }},
+            {"ExportEnd", [D] { D->SetActivePage(TFormCreateVideo::pageEndConvert); }},
+        };
+        for (const TPage& page : pages) {
+          page.Show();
+          Pump(400);
+          const QImage image = D->grab().toImage();
+          save(image, page.Name);
+          std::vector<QRect> pictures;
+          if (D->Image32->isVisible()) pictures.push_back(RectIn(D, D->Image32));
+          failures += CheckPalette(page.Name, image, pictures);
+        }
+        D->CloseWithoutQuery();
+      });
+      window->ButtonConvertClick();
+    }
+    if (demo && !paste && !missing) {
+      // The player full screen: the picture spreads over the screen's width, the timeline is gone.
+      window->EnablePlayerConrtols(true);
+      window->SetFullScreen(true);
+      const QImage full = SettledGrab(screen, 30);
+      const QString fullFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFullScreen.png"));
+      if (!full.save(fullFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(fullFile));
+      if (!window->isFullScreen() || window->PanelPLX->width() < screen->geometry().width() * 9 / 10 ||
+          window->PanelTimeLine->isVisible()) {
+        std::fprintf(stderr, "shot: the full-screen player is %d wide on a %d screen\n", window->PanelPLX->width(),
+                     screen->geometry().width());
+        ++failures;
+      }
+      if (DistinctColours(full, areaOf(window->PanelPLX, window->PanelPLX->rect()), 200) < 100) {
+        std::fprintf(stderr, "shot: the full-screen player shows no picture\n");
+        ++failures;
+      }
+      window->SetFullScreen(false);
+      SettledGrab(screen, 10);
+      // The ratio button's pop-up where its click opens it.
+      window->PopupMenuRatioPopup();
+      window->PopupMenuRatio->popup(window->PopupMenuRatioPlace());
+      const QImage menu = SettledGrab(screen, 30);
+      const QString menuFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowRatioMenu.png"));
+      if (!menu.save(menuFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(menuFile));
+      const QRect menuArea(window->PopupMenuRatio->geometry().topLeft() - screen->geometry().topLeft(),
+                           window->PopupMenuRatio->size());
+      if (!window->PopupMenuRatio->isVisible() || DistinctColours(menu, menuArea) < 8) {
+        std::fprintf(stderr, "shot: the ratio pop-up shows %d colours\n", DistinctColours(menu, menuArea));
+        ++failures;
+      }
+      window->PopupMenuRatio->hide();
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
       std::fprintf(stderr, "shot: the window is frameless\n");

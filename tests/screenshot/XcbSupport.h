@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QSet>
 #include <functional>
 #include <string>
 
@@ -53,4 +55,16 @@ inline void InitXcbProgram(QApplication& App) {
   InitProgramResources();
   InitFoundation();
   App.setStyleSheet(ApplicationStyleSheet());
+}
+
+// The number of distinct colours in Rect of Image (at most Limit counted).
+inline int DistinctColours(const QImage& Image, const QRect& Rect, int Limit = 64) {
+  QSet<QRgb> seen;
+  const QRect r = Rect.intersected(Image.rect());
+  for (int y = r.top(); y <= r.bottom(); ++y)
+    for (int x = r.left(); x <= r.right(); ++x) {
+      seen.insert(Image.pixel(x, y));
+      if (seen.size() >= Limit) return Limit;
+    }
+  return static_cast<int>(seen.size());
 }

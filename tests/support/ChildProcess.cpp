@@ -11,14 +11,26 @@
 
 extern char** environ;
 
+namespace {
+
+// A program's path and arguments as posix_spawn takes them (valid while this lives).
+struct TSpawnArguments {
+  TSpawnArguments(const QString& Program, const QStringList& Args) {
+    Texts.push_back(QFile::encodeName(Program));
+    for (const QString& a : Args) Texts.push_back(a.toLocal8Bit());
+    for (QByteArray& t : Texts) Argv.push_back(t.data());
+    Argv.push_back(nullptr);
+  }
+  std::vector<QByteArray> Texts;
+  std::vector<char*> Argv;
+};
+
+}  // namespace
+
 TProgramRun RunProgram(const QString& Program, const QStringList& Args, bool MergeErrors, int TimeoutMs) {
   TProgramRun run;
-  std::vector<QByteArray> texts;
-  texts.push_back(QFile::encodeName(Program));
-  for (const QString& a : Args) texts.push_back(a.toLocal8Bit());
-  std::vector<char*> argv;
-  for (QByteArray& t : texts) argv.push_back(t.data());
-  argv.push_back(nullptr);
+  TSpawnArguments spawn(Program, Args);
+  std::vector<char*>& argv = spawn.Argv;
 
   int pipeFds[2];
   if (pipe2(pipeFds, O_CLOEXEC) != 0) return run;
@@ -61,4 +73,37 @@ TProgramRun RunProgram(const QString& Program, const QStringList& Args, bool Mer
   if (WIFEXITED(status)) run.ExitCode = WEXITSTATUS(status);
   else if (WIFSIGNALED(status)) run.ExitCode = 128 + WTERMSIG(status);
   return run;
+}
+
+pid_t StartProgram(const QString& Program, const QStringList& Args) {
+  TSpawnArguments spawn(Program, Args);
+  std::vector<char*>& argv = spawn.Argv;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  pid_t pid = -1;
+  const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
+}
+
+int WaitProgram(pid_t Pid, int TimeoutMs) {
+  if (Pid <= 0) return -1;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(TimeoutMs);
+  int status = 0;
+  for (;;) {
+    const pid_t r = waitpid(Pid, &status, WNOHANG);
+    if (r == Pid) break;
+    if (r < 0 && errno != EINTR) return -1;
+    if (std::chrono::steady_clock::now() > deadline) {
+      kill(Pid, SIGKILL);
+      while (waitpid(Pid, &status, 0) < 0 && errno == EINTR) {
+      }
+      return -1;
+    }
+    usleep(20000);
+  }
+  if (WIFEXITED(status)) return WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+  return -1;
 }

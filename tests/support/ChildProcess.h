@@ -56,3 +56,10 @@ struct TProgramRun {
 // thread's locks and reports races that are not there).
 TProgramRun RunProgram(const QString& Program, const QStringList& Args, bool MergeErrors = true,
                        int TimeoutMs = 120000);
+
+// Starts Program (looked up on PATH) with Args without waiting for it (posix_spawn, as RunProgram);
+// its output goes where this program's goes. The child's id, or -1 when it could not be started.
+pid_t StartProgram(const QString& Program, const QStringList& Args);
+// Waits for the child Pid to end, at most TimeoutMs (then it is killed): its exit code, or 128 + the
+// signal that ended it, or -1 when it had to be killed or cannot be waited for.
+int WaitProgram(pid_t Pid, int TimeoutMs = 120000);

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QLabel>
+#include <QMessageBox>
 #include <QStringList>
 #include <QTimer>
 #include <array>
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -31,6 +33,7 @@ struct TExportScript {
   std::array<int32_t, 3> Stages{};                     // the stage pictures last seen
   QString Elapsed;                                     // the elapsed-time label last seen
   QString EndFile;                                     // the file the run wrote to
+  int64_t FileChosen = 0;                              // when the file dialog was answered (steady clock, ns)
 
   // Runs Open (which shows the export dialog modally) while a timer answers the windows.
   void Run(const std::function<void()>& Open) {
@@ -45,10 +48,19 @@ struct TExportScript {
         Messages << Box->findChild<QLabel*>(QStringLiteral("Message"))->text();
         const int32_t A = Messages.last() == TxtConvertConfirmStopConversion ? Answer : IDOK;
         QTimer::singleShot(0, Box, [Box, A] { Box->done(A); });
+      } else if (auto* Missing = qobject_cast<QMessageBox*>(W)) {
+        // The missing files' message: recorded and closed without a search.
+        if (Missing->property("answered").toBool()) return;
+        Missing->setProperty("answered", true);
+        Messages << Missing->text();
+        QTimer::singleShot(0, Missing, [Missing] { Missing->reject(); });
       } else if (auto* Files = qobject_cast<QFileDialog*>(W)) {
         if (Files->property("answered").toBool()) return;
         Files->setProperty("answered", true);
         Files->selectFile(Target);
+        FileChosen = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                         std::chrono::steady_clock::now().time_since_epoch())
+                         .count();
         QTimer::singleShot(0, Files, [Files] { static_cast<QDialog*>(Files)->done(QDialog::Accepted); });
       } else if (auto* D = qobject_cast<TFormCreateVideo*>(W)) {
         if (!Driven && (D->ActivePage() == TFormCreateVideo::pageQuality ||

@@ -131,6 +131,73 @@ bool MakeWavHere(const QStringList& args, const QString& path) {
   return avcodec_send_frame(enc.get(), nullptr) == 0 && drain() && av_write_trailer(fmt.get()) == 0;
 }
 
+// A SubRip file of one cue, Text from 0.2 s to 1.8 s, in the fixtures' folder (written once).
+QString SubRipFile(const QString& Name, const QString& Text) {
+  const QString dir = FixtureDir() + QStringLiteral("subrip/");
+  const QString path = dir + Name;
+  if (QFileInfo::exists(path)) return path;
+  QDir().mkpath(dir);
+  const QString partial = dir + QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) + Name;
+  QFile f(partial);
+  if (!f.open(QIODevice::WriteOnly)) return QString();
+  f.write((QStringLiteral("1\n00:00:00,200 --> 00:00:01,800\n") + Text + QStringLiteral("\n\n")).toUtf8());
+  f.close();
+  if (!QFile::rename(partial, path)) QFile::remove(partial);
+  return QFileInfo::exists(path) ? path : QString();
+}
+
+// Source's streams copied, with one DVD subtitle stream (pictures) added after them: a file whose
+// subtitles cannot be read as text. Written by the libraries here (the tool cannot make pictures of
+// subtitles); false when something fails.
+bool AddDvdSubtitleStream(const QString& Source, const QString& Path) {
+  AVFormatContext* opened = nullptr;
+  if (avformat_open_input(&opened, Source.toUtf8().constData(), nullptr, nullptr) < 0) return false;
+  const TFFFormatContextPtr in(opened);
+  if (avformat_find_stream_info(in.get(), nullptr) < 0) return false;
+  AVFormatContext* made = nullptr;
+  if (avformat_alloc_output_context2(&made, nullptr, "matroska", Path.toUtf8().constData()) < 0) return false;
+  const auto closeOutput = [](AVFormatContext* f) {
+    if (f->pb) avio_closep(&f->pb);
+    avformat_free_context(f);
+  };
+  std::unique_ptr<AVFormatContext, decltype(closeOutput)> out(made, closeOutput);
+  for (unsigned i = 0; i < in->nb_streams; ++i) {
+    AVStream* st = avformat_new_stream(out.get(), nullptr);
+    if (!st || avcodec_parameters_copy(st->codecpar, in->streams[i]->codecpar) < 0) return false;
+    st->codecpar->codec_tag = 0;
+    st->time_base = in->streams[i]->time_base;
+  }
+  AVStream* sub = avformat_new_stream(out.get(), nullptr);
+  if (!sub) return false;
+  sub->codecpar->codec_type = AVMEDIA_TYPE_SUBTITLE;
+  sub->codecpar->codec_id = AV_CODEC_ID_DVD_SUBTITLE;
+  sub->time_base = AVRational{1, 1000};
+  if (avio_open(&out->pb, Path.toUtf8().constData(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(out.get(), nullptr) < 0)
+    return false;
+  TFFPacketPtr packet = FFAllocPacket();
+  bool subWritten = false;
+  while (av_read_frame(in.get(), packet.get()) >= 0) {
+    const AVRational from = in->streams[packet->stream_index]->time_base;
+    const int64_t us = packet->pts == AV_NOPTS_VALUE ? 0 : av_rescale_q(packet->pts, from, AVRational{1, 1000000});
+    av_packet_rescale_ts(packet.get(), from, out->streams[packet->stream_index]->time_base);
+    packet->pos = -1;
+    if (av_interleaved_write_frame(out.get(), packet.get()) < 0) return false;
+    if (!subWritten && us >= 200000) {
+      // A picture cue: a small control sequence that no decoder is asked to read here.
+      static const uint8_t cue[] = {0x00, 0x0c, 0x00, 0x04, 0x00, 0x00, 0x00, 0x08, 0x00, 0x08, 0x01, 0xff};
+      TFFPacketPtr s = FFAllocPacket();
+      if (av_new_packet(s.get(), sizeof(cue)) < 0) return false;
+      std::memcpy(s->data, cue, sizeof(cue));
+      s->pts = s->dts = 200;
+      s->duration = 1600;
+      s->stream_index = sub->index;
+      if (av_interleaved_write_frame(out.get(), s.get()) < 0) return false;
+      subWritten = true;
+    }
+  }
+  return av_write_trailer(out.get()) == 0;
+}
+
 const QString kGray = QStringLiteral("color=c=black:s=320x240:r=25:d=2,format=yuv420p,geq=lum='16+4*N':cb=128:cr=128");
 const QString kSine = QStringLiteral("sine=f=440:d=2");
 }  // namespace
@@ -210,6 +277,33 @@ QString MediaFixture(const QString& name) {
                                    QStringList{"-g", "50", "-keyint_min", "50", "-c:a", "mp2"});
   if (name == QLatin1String("h264-start10.ts"))
     return MakeMediaFile(name, motion + h264 + QStringList{"-g", "50", "-keyint_min", "50", "-output_ts_offset", "10"});
+  // Subtitles over gray.mp4's streams: two SubRip streams in Matroska, mov_text in MP4 (each cue
+  // from 0.2 s to 1.8 s), and a DVD subtitle stream of pictures.
+  if (name == QLatin1String("subs2.mkv") || name == QLatin1String("movtext.mp4")) {
+    const QString source = MediaFixture(QStringLiteral("gray.mp4"));
+    const QString first = SubRipFile(QStringLiteral("first.srt"), QStringLiteral("FIRST STREAM"));
+    const QString second = SubRipFile(QStringLiteral("second.srt"), QStringLiteral("SECOND ONE"));
+    if (source.isEmpty() || first.isEmpty() || second.isEmpty()) return QString();
+    if (name == QLatin1String("movtext.mp4"))
+      return MakeMediaFile(name, QStringList{"-i", source, "-i", first, "-map", "0", "-map", "1", "-c", "copy", "-c:s",
+                                             "mov_text"});
+    return MakeMediaFile(name, QStringList{"-i", source, "-i", first, "-i", second, "-map", "0", "-map", "1", "-map",
+                                           "2", "-c", "copy", "-c:s", "srt"});
+  }
+  if (name == QLatin1String("dvdsub.mkv")) {
+    const QString source = MediaFixture(QStringLiteral("gray.mkv"));
+    if (source.isEmpty()) return QString();
+    const QString dir = FixtureDir() + QStringLiteral("dvdsub/");
+    const QString path = dir + name;
+    if (QFileInfo::exists(path)) return path;
+    QDir().mkpath(dir);
+    const QString partial = dir + QStringLiteral("part%1-").arg(QCoreApplication::applicationPid()) + name;
+    const bool made = AddDvdSubtitleStream(source, partial);
+    if (made && !QFile::rename(partial, path) && !QFileInfo::exists(path)) ADD_FAILURE() << "cannot keep " << path.toStdString();
+    QFile::remove(partial);
+    if (!made) ADD_FAILURE() << "cannot make " << path.toStdString();
+    return QFileInfo::exists(path) ? path : QString();
+  }
   ADD_FAILURE() << "no fixture named " << name.toStdString();
   return QString();
 }

@@ -28,6 +28,10 @@ QString MakeMediaFile(const QString& fileName, const QStringList& args);
 //   "h264-gop12.ts"   H.264, groups of 12
 //   "h264-gop50.ts"   H.264, groups of 50, with an MPEG audio stream
 //   "h264-start10.ts" H.264, groups of 50, its times starting at 10 s
+// gray.mp4's streams with subtitles, each cue from 0.2 s to 1.8 s:
+//   "subs2.mkv"    two SubRip streams ("FIRST STREAM", "SECOND ONE") after the picture and the sound
+//   "movtext.mp4"  one mov_text stream ("FIRST STREAM")
+//   "dvdsub.mkv"   one DVD subtitle stream (pictures, not text)
 QString MediaFixture(const QString& name);
 
 // ffprobe -show_streams -show_format as JSON.

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <algorithm>
 #include <array>
+#include <tuple>
 #include <functional>
 #include <utility>
 #include <memory>
@@ -473,7 +474,8 @@ QStringList ProjectModel(const TProjectSplicer& P) {
   return ::testing::AssertionSuccess();
 }
 
-void WriteLegacyProject(const QString& FileName, const QString& Photo, const QString& Video, const QString& Tone) {
+void WriteLegacyProject(const QString& FileName, const QString& Photo, const QString& Video, const QString& Tone,
+                        int32_t Major, const std::vector<TLegacyAudio>& Audio) {
   // The sections come from our own writers, over lanes made for the purpose.
   TTrackList Music, Records;
   for (TTrackList* Lane : {&Music, &Records}) {
@@ -498,7 +500,7 @@ void WriteLegacyProject(const QString& FileName, const QString& Photo, const QSt
   PF.OpenFile(false, 0, false);
   TElementDocXML* Root = PF.AddElementXML(QStringLiteral("Project"));
   TElementDocXML* Ver = PF.AddElementXML(QStringLiteral("VersionInfo"), Root);
-  PF.WriteInteger(Ver, QStringLiteral("MajNumber"), 21);
+  PF.WriteInteger(Ver, QStringLiteral("MajNumber"), Major);
   PF.WriteInteger(Ver, QStringLiteral("MinNumber"), 0);
   PF.WriteBoolean(Root, QStringLiteral("VideoPostCardFlag"), true);
   TElementDocXML* Layers = PF.AddElementXML(QStringLiteral("Layers"), Root);
@@ -528,6 +530,15 @@ void WriteLegacyProject(const QString& FileName, const QString& Photo, const QSt
   PF.WriteInteger(VideoItem, QStringLiteral("CutEnd"), 1500);
   TElementDocXML* Files = PF.AddElementXML(QStringLiteral("ProjectFiles"), Root);
   PF.WriteString(PF.AddElementXML(QStringLiteral("ProjectFile"), Files), QStringLiteral("FileName"), Video);
+  if (!Audio.empty()) {
+    TElementDocXML* List = PF.AddElementXML(QStringLiteral("AudioProject"), Root);
+    for (const TLegacyAudio& A : Audio) {
+      TElementDocXML* E = PF.AddElementXML(QStringLiteral("AudioFile"), List);
+      PF.WriteString(E, QStringLiteral("FileName"), A.FileName);
+      PF.WriteInteger(E, QStringLiteral("TimeStart"), A.TimeStart);
+      PF.WriteInteger(E, QStringLiteral("TimeLength"), A.TimeLength);
+    }
+  }
   PF.FlushXML();
   PF.CloseFile();
 }
@@ -566,7 +577,19 @@ TGeneratedMedia GenerateDemoMedia(const QString& Folder) {
       Folder, QStringLiteral("photo.jpg"));
   if (Photo.isEmpty()) return M;
   M.Photos << Photo;
-  M.Ok = true;
+  // Sounds whose loudness changes, so that the lanes draw a shape.
+  M.Tone = GenOwnCopy(MakeMediaFile(QStringLiteral("demo-music.m4a"),
+                                    {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                     QStringLiteral("aevalsrc=0.5*(sin(2*PI*262*t)+sin(2*PI*330*t))*(0.55+0.45*sin(2*PI*0.4*t)):"
+                                                    "s=44100:d=12"),
+                                     QStringLiteral("-c:a"), QStringLiteral("aac")}),
+                      Folder, QStringLiteral("music.m4a"));
+  M.Voice = GenOwnCopy(MakeMediaFile(QStringLiteral("demo-voice.m4a"),
+                                     {QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
+                                      QStringLiteral("aevalsrc=0.9*sin(2*PI*180*t)*abs(sin(2*PI*1.3*t)):s=44100:d=4"),
+                                      QStringLiteral("-c:a"), QStringLiteral("aac")}),
+                       Folder, QStringLiteral("voice.m4a"));
+  M.Ok = !M.Tone.isEmpty() && !M.Voice.isEmpty();
   return M;
 }
 
@@ -587,6 +610,17 @@ QString GenerateDemoProjectFile(const QString& Folder, const QString& Name) {
     Photo->OrigSize = Photo->PhotoSize;
     P.AddItem(std::move(Photo), false, true, -1, false, nullptr);
     P.SetRatio(16, 9);
-    P.ProjectFiles() << Media.Videos << Media.Photos;
+    // The music from the start, the voice-over after 2 s.
+    for (auto [Lane, File, Length, Silence] : {std::tuple{&P.StoryBoard->LayerMusic(), Media.Tone, 12000, 0},
+                                               std::tuple{&P.StoryBoard->LayerRecords(), Media.Voice, 4000, 2000}}) {
+      auto T = std::make_unique<TMusicTrack>(Lane);
+      T->FileName = File;
+      T->Duration = T->CutEnd = Length;
+      T->SilenceDuration = Silence;
+      T->VolumeMapControl->AddDefPoint(0);
+      T->VolumeMapControl->AddDefPoint(Length);
+      Lane->AddTrack(std::move(T), true);
+    }
+    P.ProjectFiles() << Media.Videos << Media.Photos << Media.Tone << Media.Voice;
   });
 }

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <vector>
 
 class TProjectSplicer;
 
@@ -44,6 +45,7 @@ struct TGeneratedMedia {
   QStringList Videos;
   QStringList Photos;
   QString Tone;
+  QString Voice;  // the demo's voice-over
   bool Ok = false;  // false when the ffmpeg tool failed
 };
 TGeneratedMedia GenerateProjectMedia(const QString& Folder, const TProjectShape& Shape);
@@ -61,10 +63,12 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
 QString GenerateProjectFile(const QString& Folder, const TProjectShape& Shape, const QString& Name);
 
 // The demo's media in Folder (ending with "/"): two 5-s 640 x 360 25 fps H.264 clips of smooth moving
-// gradients with AAC tones of different pitch (Videos), and a 1600 x 1200 JPEG (Photos).
+// gradients with AAC tones of different pitch (Videos), a 1600 x 1200 JPEG (Photos), a 12-s swelling
+// chord as its music (Tone) and a 4-s pulsing voice-over (Voice).
 TGeneratedMedia GenerateDemoMedia(const QString& Folder);
 // A plain project as a user makes it from the demo's media in Folder's "media/": the two clips and
-// the photo in order, each with the new clips' transition, 16:9; saved as Folder + Name. The file's
+// the photo in order, each with the new clips' transition, 16:9, the music from the start and the
+// voice-over after 2 s; saved as Folder + Name. The file's
 // path, or "" when the media could not be made.
 QString GenerateDemoProjectFile(const QString& Folder, const QString& Name);
 
@@ -80,5 +84,13 @@ QStringList ProjectModel(const TProjectSplicer& P);
 // "MixMusic", the track lists' "TrackListParams" and "RecordsListParams", the layer template and the
 // overlay section as plain texts "LayersData" (beginning with "?xml version") and "LayersDataInfo",
 // the track sections inside "Musics" and "Records" groups, and one photo clip (Photo) and one video
-// clip (Video) with only the children a clip needs. Tone is the music track's file.
-void WriteLegacyProject(const QString& FileName, const QString& Photo, const QString& Video, const QString& Tone);
+// clip (Video) with only the children a clip needs. Tone is the music track's file. Major is the
+// version's major number (below 1: a project from before the music lanes); Audio the project's music
+// list, each entry a file with its start and length in ms as the list keeps them.
+struct TLegacyAudio {
+  QString FileName;
+  int64_t TimeStart = 0;
+  int64_t TimeLength = 0;
+};
+void WriteLegacyProject(const QString& FileName, const QString& Photo, const QString& Video, const QString& Tone,
+                        int32_t Major = 21, const std::vector<TLegacyAudio>& Audio = {});

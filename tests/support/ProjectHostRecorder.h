@@ -128,6 +128,7 @@ public:
   }
   void SetAutosaveEnabled(bool Value) override { Rec(QStringLiteral("SetAutosaveEnabled %1").arg(Value)); }
   bool DeinterlacingChecked() override { return Deinterlacing; }
+  void AddFileToProject(const QString& FileName) override { Calls << QStringLiteral("AddFileToProject ") + FileName; }
   QString ConvBtn() override { return ConvButton; }
   void SetConvBtn(const QString& Value) override { ConvButton = Value; }
   void SetConvFlag(bool Value) override { Rec(QStringLiteral("SetConvFlag %1").arg(Value)); }

@@ -6,15 +6,19 @@
 // removed at the end. TM_TEST_DECODE_THREADS fixes the number of threads of every decoder that
 // leaves the choice to FFmpeg (the ThreadSanitizer run sets it, so that FFmpeg's frame threads run
 // on a machine with few cores too).
+#include <execinfo.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QDir>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/media/FFmpegUtils.h"
@@ -24,13 +28,45 @@
 
 namespace {
 QString gTestRoot;
+
+// A test that dies of a fault leaves the stack of the faulting thread on stderr, so that a crash
+// seen once on a loaded machine can be traced from the test's log. Only async-signal-safe calls;
+// the signal is then raised again with its default action. The sanitizer builds keep their own.
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+void FatalSignal(int Signal) {
+  static const char Head[] = "\nfatal signal in a test; the faulting thread's stack:\n";
+  (void)!write(STDERR_FILENO, Head, sizeof(Head) - 1);
+  void* Frames[64];
+  const int Count = backtrace(Frames, 64);
+  backtrace_symbols_fd(Frames, Count, STDERR_FILENO);
+  signal(Signal, SIG_DFL);
+  raise(Signal);
 }
 
+void ReportFatalSignals() {
+  // Loads the unwinder now: the first backtrace() may allocate, which a handler must not.
+  void* Warm[1];
+  backtrace(Warm, 1);
+  for (int Signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+    struct sigaction A = {};
+    A.sa_handler = FatalSignal;
+    A.sa_flags = SA_RESETHAND | SA_NODEFER;
+    sigaction(Signal, &A, nullptr);
+  }
+}
+#else
+void ReportFatalSignals() {}
+#endif
+}  // namespace
+
 QString TestRootDir() { return gTestRoot; }
+
+__attribute__((weak)) QApplication* MakeTestApplication(int& argc, char** argv) { return new QApplication(argc, argv); }
 
 int main(int argc, char** argv) {
   // Started by tm_testrun as a zygote: returns only in a child forked for one suite.
   ServeTestZygoteIfAsked(argc, argv);
+  ReportFatalSignals();
   const char* baseTmp = getenv("TMPDIR");
   std::string pattern = std::string(baseTmp && *baseTmp ? baseTmp : "/tmp") + "/tessaromedia-test-XXXXXX";
   if (!mkdtemp(pattern.data())) {
@@ -54,7 +90,7 @@ int main(int argc, char** argv) {
 
   int result;
   {
-    QApplication app(argc, argv);
+    std::unique_ptr<QApplication> app(MakeTestApplication(argc, argv));
     QApplication::setOrganizationName(QStringLiteral("VLM Software"));
     QApplication::setApplicationName(QStringLiteral("TessaroMEDIA"));
     ::testing::InitGoogleTest(&argc, argv);

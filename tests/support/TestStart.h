@@ -15,6 +15,10 @@
 // Defined once per test program.
 void StartTestServices();
 void EndTestServices();
+// The application object of the test program: a plain QApplication, unless the program defines its
+// own (the programs of the program's floors make the program's TApplication).
+class QApplication;
+QApplication* MakeTestApplication(int& argc, char** argv);
 
 // The platform's steps.
 inline void StartPlatformServices() {

@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QCommandLinkButton>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -33,6 +34,7 @@
 #include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "controls/SkinArt.h"
 
 TFormCreateVideo* FormCreateVideo = nullptr;
 bool ConvertExceptionFlag = false;
@@ -53,12 +55,17 @@ QProgressBar* NewGauge(QWidget* Parent) {
   return g;
 }
 
-QCommandLinkButton* NewKindButton(const QString& Caption, const QString& Description, QStyle::StandardPixmap Icon,
+// A button of the output kinds or the sites: its icon from the program's art, all of one size.
+QCommandLinkButton* NewKindButton(const QString& Caption, const QString& Description, const char* Art,
                                   QWidget* Parent) {
+  constexpr int32_t IconSize = 32;
   auto* b = new QCommandLinkButton(Caption, Description, Parent);
-  b->setIcon(Parent->style()->standardIcon(Icon));
-  b->setIconSize(QSize(48, 48));
-  b->setMinimumWidth(460);
+  QIcon icon(QPixmap::fromImage(SkinArt(QString::fromLatin1(Art), IconSize, IconSize, SkinIcon)));
+  icon.addPixmap(QPixmap::fromImage(SkinArt(QString::fromLatin1(Art), IconSize, IconSize, SkinDisabled)),
+                 QIcon::Disabled);
+  b->setIcon(icon);
+  b->setIconSize(QSize(IconSize, IconSize));
+  b->setMinimumWidth(520);
   return b;
 }
 
@@ -148,9 +155,9 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   progress->setContentsMargins(60, 16, 60, 16);
   Image32 = new TImage32(pageProgress);
   Image32->setFixedSize(320, 180);
-  // Until the first frame arrives the preview is a dark picture of its size.
+  // Until the first frame arrives the preview is a black picture of its size.
   Image32->Bitmap().SetSize(320, 180);
-  Image32->Bitmap().Clear(0xFF20202A);
+  Image32->Bitmap().Clear(0xFF000000);
   progress->addWidget(Image32, 0, Qt::AlignHCenter);
   auto* rows = new QGridLayout();
   const QString rowTexts[] = {QStringLiteral("Прогресс загрузки на сайт"), QStringLiteral("Создание видеодорожки"),
@@ -173,7 +180,8 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   rows->itemAtPosition(0, 0)->widget()->setVisible(false);
   progress->addLayout(rows);
   LabelTotalTime = new QLabel(QStringLiteral("Время конвертации: 00:00:00"), pageProgress);
-  LabelFinishTime = new QLabel(QStringLiteral("Осталось: 00:00:00"), pageProgress);
+  // Empty until the run gives a rate.
+  LabelFinishTime = new QLabel(pageProgress);
   auto* times = new QHBoxLayout();
   times->addWidget(LabelTotalTime);
   times->addStretch(1);
@@ -190,8 +198,12 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   ButtonOpenFile = new QPushButton(QStringLiteral("  Открыть сохраненный видеофайл"), pageEnd);
   ButtonOpenFolderFile = new QPushButton(QStringLiteral("  Открыть папку с видеофайлом"), pageEnd);
   ButtonOpenFilePlayer = new QPushButton(QStringLiteral("  Открыть во встроенном плеере"), pageEnd);
-  for (QPushButton* b : {ButtonOpenFile, ButtonOpenFolderFile, ButtonOpenFilePlayer}) {
+  const std::pair<QPushButton*, const char*> endButtons[] = {
+      {ButtonOpenFile, "film"}, {ButtonOpenFolderFile, "folder"}, {ButtonOpenFilePlayer, "play"}};
+  for (const auto& [b, art] : endButtons) {
     b->setFixedHeight(50);
+    b->setIcon(QIcon(QPixmap::fromImage(SkinArt(QString::fromLatin1(art), 20, 20, SkinIcon))));
+    b->setIconSize(QSize(20, 20));
     end->addWidget(b);
   }
   end->addStretch(1);
@@ -205,13 +217,13 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   auto* sites = new QVBoxLayout(pageSites);
   sites->addStretch(1);
   PanelSiteYoutube = NewKindButton(QStringLiteral("YouTube"), QStringLiteral("Видео для YouTube"),
-                                   QStyle::SP_MediaPlay, pageSites);
-  PanelSiteVk = NewKindButton(QStringLiteral("ВКонтакте"), QStringLiteral("Видео для ВКонтакте"),
-                              QStyle::SP_DriveNetIcon, pageSites);
+                                   "playrect", pageSites);
+  PanelSiteVk = NewKindButton(QStringLiteral("ВКонтакте"), QStringLiteral("Видео для ВКонтакте"), "share",
+                              pageSites);
   PanelSiteOdnokl = NewKindButton(QStringLiteral("Одноклассники"), QStringLiteral("Видео для Одноклассников"),
-                                  QStyle::SP_DriveNetIcon, pageSites);
-  PanelSiteYou = NewKindButton(QStringLiteral("Другие сервисы"), QStringLiteral("Видео для своего сайта"),
-                               QStyle::SP_DirHomeIcon, pageSites);
+                                  "share", pageSites);
+  PanelSiteYou = NewKindButton(QStringLiteral("Другие сервисы"), QStringLiteral("Видео для своего сайта"), "globe",
+                               pageSites);
   for (QCommandLinkButton* b : {PanelSiteYoutube, PanelSiteVk, PanelSiteOdnokl, PanelSiteYou})
     sites->addWidget(b, 0, Qt::AlignHCenter);
   sites->addStretch(1);
@@ -226,18 +238,17 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   auto* kinds = new QVBoxLayout(pageKinds);
   kinds->addStretch(1);
   ButtonAVIVideo = NewKindButton(QStringLiteral("Сохранить как AVI-видеофайл"), QStringLiteral("Видео для ПК"),
-                                 QStyle::SP_ComputerIcon, pageKinds);
-  ButtonHDVideo = NewKindButton(QStringLiteral("Сохранить HD-видео"), QStringLiteral("Видео высокой четкости"),
-                                QStyle::SP_DesktopIcon, pageKinds);
+                                 "monitor", pageKinds);
+  ButtonHDVideo = NewKindButton(QStringLiteral("Сохранить HD-видео"), QStringLiteral("Видео высокой четкости"), "hd",
+                                pageKinds);
   ButtonVideoDevices = NewKindButton(QStringLiteral("Сохранить видео для устройств "),
-                                     QStringLiteral("Видео для телефонов и плееров"), QStyle::SP_DriveCDIcon,
-                                     pageKinds);
+                                     QStringLiteral("Видео для телефонов и плееров"), "phone", pageKinds);
   ButtonSitesVideo = NewKindButton(QStringLiteral("Сохранить видео для публикации в Интернет"),
                                    QStringLiteral("Видео для YouTube, ВКонтакте, Facebook или для своего сайта"),
-                                   QStyle::SP_DriveNetIcon, pageKinds);
+                                   "globe", pageKinds);
   ButtonOtherFormats = NewKindButton(QStringLiteral("Сохранить видео в других форматах"),
                                      QStringLiteral("Видео в других популярных форматах MKV, MP4, MOV, MPG и т.д."),
-                                     QStyle::SP_FileDialogListView, pageKinds);
+                                     "formats", pageKinds);
   for (QCommandLinkButton* b : {ButtonAVIVideo, ButtonHDVideo, ButtonVideoDevices, ButtonSitesVideo, ButtonOtherFormats})
     kinds->addWidget(b, 0, Qt::AlignHCenter);
   kinds->addStretch(1);
@@ -276,6 +287,14 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   connect(SpeedButtonBack, &QPushButton::clicked, this, [this] { SpeedButtonBackClick(); });
   connect(SpeedButtonExit, &QPushButton::clicked, this, [this] { SpeedButtonExitClick(); });
 
+  RunClockMs = [] {
+    static const QElapsedTimer Clock = [] {
+      QElapsedTimer T;
+      T.start();
+      return T;
+    }();
+    return Clock.elapsed();
+  };
   TimerVideo = new QTimer(this);
   TimerVideo->setInterval(1000);
   connect(TimerVideo, &QTimer::timeout, this, [this] { TimerVideoTimer(); });
@@ -360,8 +379,7 @@ void TFormCreateVideo::FormShow() {
     SpeedButtonBack->setVisible(ToolMode() && ActivePage() < 2);
   if (h) h->SaveTemplate();
   CountTime = ProgressTime = 0;
-  WaitTime = static_cast<uint32_t>(QDateTime::currentMSecsSinceEpoch());
-  LastTime = OldProgress = SaveTime = 0;
+  Remaining.Reset();
   if (SiteSelect) {
     SetActivePage(pageSitePresets);
     SpeedButtonNext->setEnabled(false);
@@ -459,7 +477,23 @@ int32_t TFormCreateVideo::GaugeVideo() const { return GaugeVideoBar->value(); }
 void TFormCreateVideo::SetGaugeVideo(int32_t Value) { GaugeVideoBar->setValue(Value); }
 
 void TFormCreateVideo::SetPreview(const TBitmap32& Frame) {
-  Image32->Bitmap().Assign(Frame);
+  // The whole frame fitted into the box, bars of black on the sides it does not fill.
+  TBitmap32& Box = Image32->Bitmap();
+  const QSize Size = Image32->size();
+  Box.SetSize(Size.width(), Size.height());
+  Box.Clear(0xFF000000);
+  if (!Frame.Empty() && !Box.Empty()) {
+    const QImage Source(reinterpret_cast<const uchar*>(Frame.ScanLine(0)), Frame.Width(), Frame.Height(),
+                        Frame.Width() * 4, QImage::Format_RGB32);
+    const QSize Fit = Source.size().scaled(Size, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+    const QImage Scaled = Source.scaled(Fit, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int32_t Left = (Size.width() - Scaled.width()) / 2, Top = (Size.height() - Scaled.height()) / 2;
+    for (int32_t y = 0; y < Scaled.height() && Top + y < Box.Height(); ++y) {
+      const QRgb* From = reinterpret_cast<const QRgb*>(Scaled.constScanLine(y));
+      TColor32* To = Box.ScanLine(Top + y) + Left;
+      for (int32_t x = 0; x < Scaled.width() && Left + x < Box.Width(); ++x) To[x] = From[x] | 0xFF000000u;
+    }
+  }
   Image32->update();
 }
 
@@ -546,6 +580,7 @@ void TFormCreateVideo::OpenFileInPlayer(const QString& FileName) {
   PlayerFrm = player.get();
   player->BitBtnAddPrj->hide();
   player->NameFile = FileName;
+  player->Host = MainHost();
   player->exec();
   PlayerFrm = nullptr;
 }

@@ -21,6 +21,7 @@
 #include <functional>
 #include <memory>
 
+#include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
 #include "Units/media/vx_FFmpegType.h"
 #include "Units/render/RenderDialog.h"
 #include "foundation/vx_Consts.h"
@@ -116,9 +117,11 @@ public:
   // ---- Fields ----
   bool Show = false;
   int32_t CountTime = 0, ProgressTime = 0;
-  uint32_t WaitTime = 0;
   int32_t FConvMode = -1;
-  int32_t LastTime = 0, OldProgress = 0, SaveTime = 0;
+  // The time left, measured from the gauges on the dialog's own clock (RunClockMs, which tests
+  // replace); the label shows it once there is one.
+  TRemainingTime Remaining;
+  std::function<int64_t()> RunClockMs;
   int32_t CategoryIndex = 0, ModeIndex = 0;
   bool ShowPresets = false;
   bool PresetsSelect = false;
@@ -184,11 +187,9 @@ public:
   void NextStep();
   void SpeedButtonPauseClick();
   void SpeedButtonMinimizeClick();
+  // Every second of a run: the elapsed time, and the time left ("Осталось") when it is known.
   void TimerVideoTimer();
   void UpdateProgress();
-  // Seconds left when Progress of Full gauge points were made in ElapsedMs: (Full - Progress) x
-  // ElapsedMs div 1000, in 64 bits (held to the 32-bit range).
-  static int32_t RemainingSeconds(int32_t Full, int32_t Progress, int64_t ElapsedMs);
   // The three stages' pictures (prepare, audio, video): 0 none, 1 running, 2 done.
   enum TStageState : int32_t { ssNone, ssRunning, ssDone };
   std::array<int32_t, 3> StageStates{};

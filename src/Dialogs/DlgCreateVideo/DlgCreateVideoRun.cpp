@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
@@ -25,11 +26,13 @@
 #include "Units/render/RenderModes.h"
 #include "Units/render/VlmAudioConverter.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "controls/SkinArt.h"
 #include "foundation/Utils.h"
 #include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "platform/media/FFEncoder.h"
 #include "Units/media/vxFFMpegOldEncoder.h"
+#include "platform/widgets/Forms.h"
 
 namespace {
 
@@ -81,12 +84,17 @@ QString TFormCreateVideo::ExtensionFilter(const QString& Ext) {
 QString TFormCreateVideo::AskEndFileName(const QString& Ext, const QString& Proposed) {
   QFileDialog Dialog(this);
   Dialog.setObjectName(QStringLiteral("SaveDialog"));
+  CloseCompletionsWithDialog(&Dialog);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
   Dialog.setAcceptMode(QFileDialog::AcceptSave);
   Dialog.setFileMode(QFileDialog::AnyFile);
   Dialog.setNameFilter(ExtensionFilter(Ext));
   Dialog.setDefaultSuffix(QString(Ext).remove(QLatin1Char('.')));
-  Dialog.selectFile(Proposed);
+  // Beside the project when it has a file, else in the user's videos or home folder.
+  const QString Folder =
+      SaveDialogFolder(FProject && !FProject->PrjFileName().isEmpty() ? QFileInfo(FProject->PrjFileName()).path() : QString());
+  Dialog.setDirectory(Folder);
+  Dialog.selectFile(QDir(Folder).filePath(Proposed));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
   return Dialog.selectedFiles().first();
 }
@@ -163,8 +171,10 @@ void TFormCreateVideo::SpeedButtonPauseClick() {
         if (E.Working()) E.Pause();
       });
     TimerVideo->stop();
+    Remaining.Pause(RunClockMs());
     SpeedButtonPauseTag = 1;
   } else {
+    Remaining.Resume(RunClockMs());
     TimerVideo->start();
     SetPauseLook(SpeedButtonPause, false);
     if (frmMain)
@@ -185,29 +195,18 @@ void TFormCreateVideo::SpeedButtonMinimizeClick() {
     }
 }
 
-int32_t TFormCreateVideo::RemainingSeconds(int32_t Full, int32_t Progress, int64_t ElapsedMs) {
-  const int64_t S = int64_t(Full - Progress) * ElapsedMs / 1000;
-  return static_cast<int32_t>(std::clamp<int64_t>(S, std::numeric_limits<int32_t>::min(),
-                                                  std::numeric_limits<int32_t>::max()));
-}
-
 void TFormCreateVideo::TimerVideoTimer() {
   try {
     ++CountTime;
-    --LastTime;
-    const uint32_t Now = TickNow();
     LabelTotalTime->setText(QStringLiteral("Время конвертации:") + QStringLiteral(" ") + SecondsToTimeText(CountTime, true));
     const bool Prepare = GaugePrepareFilesBar->isVisible();
     const int32_t P = GaugeVideo() + GaugeAudio() + (Prepare ? GaugePrepareFiles() : 0);
     const int32_t Full = Prepare ? 300 : 200;
-    if (P != OldProgress && CountTime % 5 == 0) {
-      SaveTime = LastTime;
-      LastTime = RemainingSeconds(Full, P, int64_t(uint32_t(Now - WaitTime)));
-      WaitTime = Now;
-      OldProgress = P;
-    }
-    if (LastTime <= 0) LastTime = std::max(SaveTime, 0);
-    LabelFinishTime->setText(QStringLiteral("Осталось:") + QStringLiteral(" ") + SecondsToTimeText(LastTime, true));
+    Remaining.Sample(RunClockMs(), P, Full);
+    const std::optional<int64_t> Left = Remaining.Seconds();
+    LabelFinishTime->setText(Left ? QStringLiteral("Осталось:") + QStringLiteral(" ") +
+                                        SecondsToTimeText(int32_t(std::min<int64_t>(*Left, std::numeric_limits<int32_t>::max())), true)
+                                  : QString());
   } catch (...) {
   }
 }
@@ -217,8 +216,8 @@ void TFormCreateVideo::UpdateProgress() {
   const auto SetStage = [this](int32_t I, int32_t State) {
     StageStates[size_t(I)] = State;
     if (QLabel* L = StageImages[size_t(I)])
-      L->setPixmap(style()->standardIcon(State == ssDone ? QStyle::SP_DialogApplyButton : QStyle::SP_MediaPlay)
-                       .pixmap(16, 16));
+      L->setPixmap(QPixmap::fromImage(State == ssDone ? SkinArt(QStringLiteral("check"), 16, 16, SkinAccent)
+                                                      : SkinArt(QStringLiteral("clock"), 16, 16, SkinIcon)));
   };
   if (GaugePrepareFiles() < GaugePrepareFilesBar->maximum()) {
     if (StageStates[0] == ssNone) SetStage(0, ssRunning);

@@ -19,12 +19,15 @@
 
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_Presets.h"
+#include "Units/render/MainUnit.h"
+#include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
+#include "platform/base/Format.h"
 #include "platform/base/MathUtils.h"
 
 namespace frame_quality_page {
@@ -40,13 +43,14 @@ bool Near(TPoint A, TPoint B) { return std::abs(A.X - B.X) < 8 && std::abs(A.Y -
 
 QLabel* AddLabel(const QString& Text, QWidget* Parent) {
   auto* l = new QLabel(Text, Parent);
-  l->setStyleSheet(QStringLiteral("color: #E4E4E4;"));
+  l->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(SkinText.name()));
   return l;
 }
 
 // An edit field of the balloon: light text on the dark panel, centred.
 void StyleBalloonEdit(QWidget* Edit) {
-  Edit->setStyleSheet(QStringLiteral("color: #E4E4E4; background: #13131F; border: 1px solid #404050;"));
+  Edit->setStyleSheet(QStringLiteral("color: %1; background: %2; border: 1px solid %3; border-radius: 4px;")
+                          .arg(SkinText.name(), SkinPanelDark.name(), SkinBorder.name()));
 }
 
 // An options record reset and given the codec fields of a button's choice.
@@ -78,14 +82,23 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
   root->setContentsMargins(12, 4, 12, 4);
   root->setSpacing(6);
 
+  // The hint bar: the info sign and the active codec's hint on a panel of the look.
   PanelHint = new QWidget(this);
   PanelHint->setObjectName(QStringLiteral("PanelHint"));
   PanelHint->setFixedHeight(48);
-  PanelHint->setStyleSheet(QStringLiteral("background: #E8E8E8; border-radius: 4px;"));
+  PanelHint->setAttribute(Qt::WA_StyledBackground);
+  PanelHint->setStyleSheet(QStringLiteral("#PanelHint { background: %1; border: 1px solid %2; border-radius: 6px; }"
+                                          "#PanelHint QLabel { background: transparent; color: %3; }")
+                               .arg(SkinHeader.name(), SkinBorder.name(), SkinText.name()));
   auto* hint = new QHBoxLayout(PanelHint);
+  hint->setContentsMargins(10, 4, 10, 4);
+  auto* info = new QLabel(PanelHint);
+  info->setObjectName(QStringLiteral("ImageInfo1"));
+  info->setPixmap(QPixmap::fromImage(SkinArt(QStringLiteral("info"), 20, 20, SkinAccent)));
+  hint->addWidget(info);
   LabelHint = new QLabel(PanelHint);
   LabelHint->setWordWrap(true);
-  hint->addWidget(LabelHint);
+  hint->addWidget(LabelHint, 1);
   root->addWidget(PanelHint);
 
   PanelDevice = new QWidget(this);
@@ -121,7 +134,8 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
 
   PanelBaloon = new QWidget(this);
   PanelBaloon->setObjectName(QStringLiteral("PanelBaloon"));
-  PanelBaloon->setStyleSheet(QStringLiteral("#PanelBaloon { background: #13131F; border-radius: 6px; }"));
+  PanelBaloon->setStyleSheet(QStringLiteral("#PanelBaloon { background: %1; border-radius: 6px; }")
+                                 .arg(SkinPanelDark.name()));
   PanelBaloon->setFixedHeight(168);
   auto* balloon = new QVBoxLayout(PanelBaloon);
   PanelQuality = new QWidget(PanelBaloon);
@@ -141,6 +155,11 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
   EditFrameSize->setFixedWidth(100);
   StyleBalloonEdit(EditFrameSize);
   sizeBox->addWidget(EditFrameSize);
+  LabelFrameSizeWritten = new QLabel(PanelFrameSize);
+  LabelFrameSizeWritten->setObjectName(QStringLiteral("LabelFrameSizeWritten"));
+  LabelFrameSizeWritten->setStyleSheet(QStringLiteral("color: #F0B458;"));
+  LabelFrameSizeWritten->hide();
+  sizeBox->addWidget(LabelFrameSizeWritten);
   grid->addWidget(LabelFrameSize, 0, 0);
   grid->addWidget(PosBarFrameSize, 0, 1);
   grid->addWidget(PanelFrameSize, 0, 2);
@@ -151,6 +170,8 @@ TFrameQuality::TFrameQuality(QWidget* AOwner) : QFrame(AOwner) {
   PosBarBitrate->SetMin(kBarMin);
   PosBarBitrate->SetMax(kBarMax);
   PosBarBitrate->SetPosition(3000);
+  SkinPosbar(PosBarFrameSize);
+  SkinPosbar(PosBarBitrate);
   EditBitrate = new QLineEdit(PanelQuality);
   EditBitrate->setObjectName(QStringLiteral("EditBitrate"));
   EditBitrate->setMaxLength(10);
@@ -350,7 +371,7 @@ void TFrameQuality::LoadPresets(TDevicePresets* Device, TPoint OriginalSize, int
   if (EditDevice->IconImage && EditDevice->IconImage->Width() > 0) {
     try {
       QImage canvas(EditDevice->IconImage->Width(), EditDevice->IconImage->Height(), QImage::Format_ARGB32);
-      canvas.fill(QColor(0xDA, 0xDA, 0xDA));
+      canvas.fill(SkinHeader);
       QPainter painter(&canvas);
       painter.drawImage(0, 0, EditDevice->IconImage->ToImage());
       painter.end();
@@ -618,6 +639,7 @@ void TFrameQuality::SetFrameSize(QObject* Sender) {
     SetBitrateValue(PosBarBitrate);
     StoreFrameSizeAndBitrate();
   }
+  ShowWrittenFrameSize();
 }
 
 void TFrameQuality::LoadVideoParams() {
@@ -706,6 +728,21 @@ void TFrameQuality::SetEditFrameSizeText(const QString& Text) {
   const bool old = EditFrameSize->blockSignals(true);
   EditFrameSize->setText(Text);
   EditFrameSize->blockSignals(old);
+  ShowWrittenFrameSize();
+}
+
+TPoint TFrameQuality::WrittenFrameSize() const {
+  const TPreset* p = DefaultPreset();
+  if (!p) return TPoint(0, 0);
+  return RenderFrameSizes(p->OO.FrameSize, p->OO.VideoCodec).Encoded;
+}
+
+void TFrameQuality::ShowWrittenFrameSize() {
+  const TPoint typed = ParseSizeText(EditFrameSize->text());
+  const TPoint written = WrittenFrameSize();
+  const bool differs = typed.X > 0 && typed.Y > 0 && written.X > 0 && written.Y > 0 && typed != written;
+  if (differs) LabelFrameSizeWritten->setText(Format(TxtInfoFrameSizeWritten, {SizeToText(written)}));
+  LabelFrameSizeWritten->setVisible(differs && EditFrameSize->isVisibleTo(this));
 }
 
 void TFrameQuality::SetEditBitrateText(int32_t Kbit) {

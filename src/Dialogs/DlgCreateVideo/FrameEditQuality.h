@@ -72,6 +72,9 @@ public:
   TPosbar* PosBarFrameSize = nullptr;
   QWidget* PanelFrameSize = nullptr;
   QLineEdit* EditFrameSize = nullptr;
+  // Beside the field: the size the video will be written at, while it is not the size typed there
+  // (a typed size held within the entry's limits, or evened for the codec).
+  QLabel* LabelFrameSizeWritten = nullptr;
   QLabel* LabelQuality = nullptr;
   TPosbar* PosBarBitrate = nullptr;
   QLineEdit* EditBitrate = nullptr;
@@ -143,6 +146,9 @@ public:
 
   // The entry's default preset, nullptr without one.
   TPreset* DefaultPreset() const;
+  // The frame size the video will be written at: the preset's size as the render encodes it for the
+  // preset's codec ((0, 0) without a preset).
+  TPoint WrittenFrameSize() const;
   // The section of the working entry's group, -1 without a group.
   int32_t EntrySection() const;
 
@@ -163,6 +169,8 @@ private:
   // A typed size held within 32 .. MaxW x 32 .. MaxH (32 .. 4096 where a limit is 0).
   TPoint ClampTypedSize(TPoint Size) const;
   void SetEditFrameSizeText(const QString& Text);
+  // Shows LabelFrameSizeWritten while the written size is not the typed one, else hides it.
+  void ShowWrittenFrameSize();
   void SetEditBitrateText(int32_t Kbit);
   void SetBarPosition(TPosbar* Bar, int64_t Value);
 

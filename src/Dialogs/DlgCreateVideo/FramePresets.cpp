@@ -26,16 +26,14 @@
 #include "foundation/vx_localization.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/Graphics.h"
+#include "controls/SkinArt.h"
 
 namespace frame_presets_page {
 
 constexpr int32_t kColumns = 3;
-constexpr TColor kHoverTop = 0x50A0F5;     // #F5A050
-constexpr TColor kHoverBottom = 0x90E8FF;  // #FFE890
-constexpr TColor kChosenTop = 0x8CDCFF;    // #FFDC8C
-constexpr TColor kChosenBottom = 0xD6FFFF; // #FFFFD6
-constexpr TColor kChosenFrame = 0x0065CA;  // #CA6500
-constexpr TColor kListColor = 0xE4E4E4;
+// The catalogue in the program's look: the lists on the dark panel, the item under the pointer on
+// the hover fill, the chosen entry on the selection fill framed in the accent colour.
+const QColor& kListColor = SkinPanelDark;
 
 // Draws the list items: separators under the category's dividing items, the hover gradient and the
 // group icon before the name.
@@ -52,19 +50,20 @@ public:
     try {
       QPainter& canvas = *Painter;
       TRect r(Option.rect.left(), Option.rect.top(), Option.rect.right() + 1, Option.rect.bottom() + 1);
-      canvas.fillRect(Option.rect, QColorOf(kListColor));
+      canvas.fillRect(Option.rect, kListColor);
       QFont font = canvas.font();
       font.setPointSize(9);
       canvas.setFont(font);
       const int32_t row = Index.row();
       if (FPage->GroupsListHasSeparator(row, FPage->GroupsList->count())) {
         r.Bottom -= 4;
-        // #C0C0C0 lightened by about a tenth towards white.
-        DrawGradientRect(canvas, TRect(r.Left + 16, r.Bottom + 1, r.Right, r.Bottom + 3), 0xC0C0C0, 0xD3D3D3,
-                         gsLinearV);
+        canvas.fillRect(QRect(r.Left + 16, r.Bottom + 1, r.Width() - 16, 2), SkinBorder);
       }
-      canvas.setPen(Qt::black);
-      if (Option.state & QStyle::State_Selected) DrawGradientRect(canvas, r, kHoverTop, kHoverBottom, gsLinearV);
+      canvas.setPen(SkinText);
+      if (Option.state & QStyle::State_Selected) {
+        canvas.fillRect(QRect(r.Left, r.Top, r.Width(), r.Height()), SkinSelection);
+        canvas.setPen(SkinIconHover);
+      }
       const TGroupDevices* group =
           FPage->DatabasePresets ? FPage->DatabasePresets->GetGroup(FPage->Category, row) : nullptr;
       if (group && group->IconImage && group->IconImage->Width() > 0) {
@@ -96,7 +95,8 @@ TFramePagePresets::TFramePagePresets(QWidget* AOwner) : QFrame(AOwner) {
   GroupsList->setFixedWidth(214);
   GroupsList->setContentsMargins(4, 4, 4, 4);
   GroupsList->setFrameShape(QFrame::NoFrame);
-  GroupsList->setStyleSheet(QStringLiteral("QListWidget { background: #E4E4E4; }"));
+  GroupsList->setStyleSheet(QStringLiteral("QListWidget { background: %1; border: none; border-right: 1px solid %2; }")
+                                .arg(kListColor.name(), SkinBorder.name()));
   GroupsList->setItemDelegate(new TGroupsDelegate(this));
   GroupsList->setMouseTracking(true);
   GroupsList->viewport()->installEventFilter(this);
@@ -123,7 +123,7 @@ TFramePagePresets::TFramePagePresets(QWidget* AOwner) : QFrame(AOwner) {
   DevicesList->SetDefaultColWidth(130);
   DevicesList->SetDefaultRowHeight(124);
   DevicesList->SetGridLineWidth(0);
-  DevicesList->SetColor(0xFFFFFF);
+  DevicesList->SetColor(SkinTColor(SkinPanel));
   DevicesList->setFocusPolicy(Qt::StrongFocus);
   DevicesList->installEventFilter(this);
   client->addWidget(DevicesList, 1);
@@ -147,7 +147,7 @@ TFramePagePresets::TFramePagePresets(QWidget* AOwner) : QFrame(AOwner) {
   LabelNoPresets->setObjectName(QStringLiteral("LabelNoPresets"));
   LabelNoPresets->setAlignment(Qt::AlignCenter);
   LabelNoPresets->setWordWrap(true);
-  LabelNoPresets->setStyleSheet(QStringLiteral("color: #808080;"));
+  LabelNoPresets->setStyleSheet(QStringLiteral("color: %1;").arg(SkinTextDim.name()));
   LabelNoPresets->setGeometry(0, 0, 407, 57);
 
   PanelFind = new QWidget(PanelClient);
@@ -157,7 +157,7 @@ TFramePagePresets::TFramePagePresets(QWidget* AOwner) : QFrame(AOwner) {
   find->setContentsMargins(4, 2, 4, 2);
   ImageSearch = new QLabel(PanelFind);
   ImageSearch->setFixedSize(28, 28);
-  ImageSearch->setPixmap(style()->standardIcon(QStyle::SP_FileDialogContentsView).pixmap(20, 20));
+  ImageSearch->setPixmap(QPixmap::fromImage(SkinArt(QStringLiteral("search"), 20, 20, SkinIcon)));
   ImageSearch->setAlignment(Qt::AlignCenter);
   find->addWidget(ImageSearch);
   FindEdit = new QLineEdit(PanelFind);
@@ -429,7 +429,7 @@ void TFramePagePresets::FindEditEnter() {
     FindEdit->clear();
     FindEdit->blockSignals(false);
   }
-  FindEdit->setStyleSheet(QStringLiteral("color: black;"));
+  FindEdit->setStyleSheet(QStringLiteral("color: %1;").arg(SkinText.name()));
 }
 
 void TFramePagePresets::FindEditExit() {
@@ -440,7 +440,7 @@ void TFramePagePresets::FindEditExit() {
     FindEdit->blockSignals(false);
     FindEdit->setPlaceholderText(prompt);
   }
-  FindEdit->setStyleSheet(QStringLiteral("color: #808080;"));
+  FindEdit->setStyleSheet(QStringLiteral("color: %1;").arg(SkinTextDim.name()));
 }
 
 void TFramePagePresets::GroupsListMouseMove(int32_t Y) {
@@ -498,10 +498,8 @@ void TFramePagePresets::DevicesListDrawCell(TObject*, int32_t ACol, int32_t ARow
       Canvas.fillRect(DevicesList->rect(), QColorOf(DevicesList->Color()));
     const QString text = DevicesList->Cells(ACol, ARow);
     const bool hover = (State & gdSelected) && !text.isEmpty();
-    if (hover)
-      DrawGradientRect(Canvas, cell, kHoverTop, kHoverBottom, gsLinearV);
-    else
-      Canvas.fillRect(QRect(cell.Left, cell.Top, cell.Width(), cell.Height()), QColorOf(DevicesList->Color()));
+    const QRect area(cell.Left, cell.Top, cell.Width(), cell.Height());
+    Canvas.fillRect(area, hover ? SkinHover : QColorOf(DevicesList->Color()));
     TRect icon = cell;
     icon.Bottom -= static_cast<int32_t>(Round(2.5 * 13));
     const TGroupDevices* group = DatabasePresets->GetGroup(Category, SelectGroupIndex);
@@ -509,15 +507,15 @@ void TFramePagePresets::DevicesListDrawCell(TObject*, int32_t ACol, int32_t ARow
     const TDevicePresets* entry = group ? group->GetDevice(index) : nullptr;
     if (entry) {
       if (entry->Parent && entry->Parent->Name == LastGroup && entry->FullName == LastDevice) {
-        if (!hover) DrawGradientRect(Canvas, cell, kChosenTop, kChosenBottom, gsLinearV);
-        Canvas.setPen(QColorOf(kChosenFrame));
+        if (!hover) Canvas.fillRect(area, SkinSelection);
+        Canvas.setPen(SkinAccent);
         Canvas.setBrush(Qt::NoBrush);
         Canvas.drawRect(cell.Left + 1, cell.Top + 1, cell.Width() - 3, cell.Height() - 3);
       }
       if (entry->IconImage) DrawBitmap32Aligned(Canvas, icon, entry->IconImage.get(), 2, 2);
     }
     const TRect textRect(cell.Left, icon.Bottom, cell.Right, icon.Bottom + 32);
-    Canvas.setPen(Qt::black);
+    Canvas.setPen(SkinText);
     DrawTextAligned(Canvas, text, textRect, 2, 2, true);
   } catch (...) {
   }

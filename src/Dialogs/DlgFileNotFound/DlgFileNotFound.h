@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QSortFilterProxyModel>
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 #include "platform/base/Object.h"
@@ -53,9 +54,13 @@ public:
   void ButtonFindClick();
 };
 
-// Asks about the missing FileName (UI thread). 1 (mrOk): found, FileName is the chosen path;
-// 5 (mrIgnore): go on without it; 3 (mrAbort): give up the project; 2: closed otherwise.
-TModalResult ShowFileNotFound(QString& FileName);
+// The question's text: the missing file's name and the folders it was looked for in (its own
+// folder, then Searched; a few are named).
+QString FileNotFoundText(const QString& FileName, const QStringList& Searched);
+// Asks about the missing FileName, looked for in its own folder and in Searched (UI thread).
+// 1 (mrOk): found, FileName is the chosen path; 5 (mrIgnore): go on without it; 3 (mrAbort): give
+// up the project; 2: closed otherwise.
+TModalResult ShowFileNotFound(QString& FileName, const QStringList& Searched = {});
 
 // Answers ShowFileNotFound in its place when set (tests).
 extern std::function<TModalResult(QString& FileName)> ShowFileNotFoundHook;

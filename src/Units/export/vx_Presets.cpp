@@ -1492,10 +1492,15 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   FormatName = Decoder.FormatName();
   VideoStreams.clear();
   AudioStreams.clear();
+  SubtitleStreams.clear();
   for (int32_t i = 0; i < Decoder.VideoStreamCount(); ++i)
     VideoStreams.push_back(Decoder.GetVideoStreamInfos(Decoder.FirstVideoStreamIndex() + i));
   for (int32_t i = 0; i < Decoder.AudioStreamCount(); ++i)
     AudioStreams.push_back(Decoder.GetAudioStreamInfos(Decoder.FirstAudioStreamIndex() + i));
+  for (int32_t i = 0; i < Decoder.SubtitleStreamCount(); ++i)
+    SubtitleStreams.push_back(Decoder.GetSubtitleStreamInfos(Decoder.FirstSubtitleStreamIndex() + i));
+  FFirstSubtitleStream = Decoder.SubtitleStreamCount() > 0 ? Decoder.FirstSubtitleStreamIndex() : -1;
+  ActiveSubtitleStream = -1;
   const int32_t First = Decoder.AudioStreamCount() > 0 ? Decoder.FirstAudioStreamIndex() : -1;
   AudioParams.FirstAudioStream = First;
   AudioParams.DefaultAudioStream = First;

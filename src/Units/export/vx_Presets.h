@@ -299,8 +299,8 @@ struct TAudioEncodeParams {
 class TInputInfo {
 public:
   TInputInfo();
-  // Fills the facts from an open decoder: the file name, the video and audio streams, the first
-  // audio stream as the one chosen. Subtitles are not read.
+  // Fills the facts from an open decoder: the file name, the video, audio and subtitle streams, the
+  // first audio stream as the one chosen; no subtitle stream is chosen.
   void ReadFromDecoder(const TFFDecoder& Decoder);
 
   TOldInputOptions IO;

@@ -290,7 +290,9 @@ bool TPlayerContext::OpenFileWith(TVideoItem* VideoItem, PPlayerItemCopy Item, i
     }
     PlayersLogW(QStringLiteral("TPlayerContext.OpenFile 4.1"));
     if (!Item) throw Exception(QStringLiteral("no item"));
-    if (Item->TypeItem == tiVideo) {
+    // An offline clip plays the missing-file picture for its span.
+    const bool Missing = Item->Offline;
+    if (Item->TypeItem == tiVideo && !Missing) {
       _IsDVD = IsDVDFileName(Item->VideoFile);
       _IsIMG = false;
     } else {
@@ -309,8 +311,8 @@ bool TPlayerContext::OpenFileWith(TVideoItem* VideoItem, PPlayerItemCopy Item, i
     try {
       LoadEffectChain(*Item, AWidth, AHeight);
       LoadColourCorrection(*Item);
-      const QString FileName = OpenFileNameOf(*Item);
-      const TPoint Limit = Item->TypeItem == tiPhoto ? PlayerContextPhotoLimit(*Item) : TPoint(-1, -1);
+      const QString FileName = Missing ? MissingMediaPictureFile() : OpenFileNameOf(*Item);
+      const TPoint Limit = Item->TypeItem == tiPhoto && !Missing ? PlayerContextPhotoLimit(*Item) : TPoint(-1, -1);
       ApplyVideoFilters(*Item);
       ClearFrames(0);
       if (P->framedrop() == 0) P->Setframedrop(1);
@@ -386,8 +388,10 @@ bool TPlayerContext::OpenFileWith(TVideoItem* VideoItem, PPlayerItemCopy Item, i
       P->SetMute(Item->Mute);
       if (!P->Mute()) P->SetAudioVolume(std::clamp(Item->Volume, 0, 128));
       if (Result && _IsIMG.load()) {
-        _FFPlayerImg->SetDuration(std::max<int64_t>(0, Item->Duration) * 1000);
-        if (Item->TypeItem == tiSlide || Item->TypeItem == tiTitle) {
+        // A video's span lies within its source's time: the picture lasts to the cut's end.
+        const int64_t Span = Item->TypeItem == tiVideo ? std::max<int64_t>(Item->CutEnd, Item->Duration) : Item->Duration;
+        _FFPlayerImg->SetDuration(std::max<int64_t>(0, Span) * 1000);
+        if (!Missing && (Item->TypeItem == tiSlide || Item->TypeItem == tiTitle)) {
           PlayersLogW(QStringLiteral("TPlayerContext.OpenFile <LoadImageFromTemplate> bgn"));
           // A title whose text cannot be read is a failed open, not an empty picture.
           if (!_FFPlayerImg->LoadImageFromTemplate(Item->LayersData, Item->PlxTempDir,

@@ -16,6 +16,7 @@
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"
+#include "platform/widgets/ImageWidgets.h"
 
 namespace {
 
@@ -40,17 +41,24 @@ TMyFFPlayer::TMyFFPlayer() {
     if (OnState) OnState(Sender, S);
   });
   FEffectsManager = std::make_unique<TVideoEffectsManager>();
-  FFPlayer->SetOnVideoHook(
-      [this](TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate) { FrameHook(Sender, ABitmap, APTS, AUpdate); });
+  // One handler for the player's life: the subtitle extraction switches it to its own hook.
+  FFPlayer->SetOnVideoHook([this](TObject* Sender, QImage& ABitmap, int64_t APTS, bool& AUpdate) {
+    if (FSubtitleHookOn)
+      SubtitleMessageVideoHook(Sender, ABitmap, APTS, AUpdate);
+    else
+      FrameHook(Sender, ABitmap, APTS, AUpdate);
+  });
   BugRemoveTimer = new QTimer(FContext.get());
   BugRemoveTimer->setInterval(RestartMs);
   QObject::connect(BugRemoveTimer, &QTimer::timeout, FContext.get(), [this] { BugRemoveTimerTimer(); });
   PreviewTimer = new QTimer(FContext.get());
-  PreviewTimer->setInterval(55);  // the image preview path draws nothing yet
+  PreviewTimer->setInterval(55);
+  QObject::connect(PreviewTimer, &QTimer::timeout, FContext.get(), [this] { PreviewTimerTimer(); });
   TimerOpenFile = new QTimer(FContext.get());
   TimerOpenFile->setInterval(OpenRetryMs);
   QObject::connect(TimerOpenFile, &QTimer::timeout, FContext.get(), [this] { TimerOpenFileTimer(); });
   FFEncoder = std::make_unique<TFFEncoder>();
+  FFEncoder->TriggerEventInMainThread = true;
   // The pan-and-zoom frames reach the inner player's hook only through a target of this kind.
   FPnlPlayerPanZoom = std::make_unique<TRenderTargetWidget>();
   FPnlPlayerPanZoom->setGeometry(-10000, -10000, 16, 16);
@@ -71,6 +79,7 @@ TMyFFPlayer::~TMyFFPlayer() {
     PreviewTimer->stop();
   } catch (...) {
   }
+  delete FImagePreview.data();
   FContext.reset();
   FEffectsManager.reset();
   for (const QString& F : FDelFiles)
@@ -193,7 +202,8 @@ void TMyFFPlayer::PlayPause() {
   if (!P || FOpening) return;
   try {
     if (Playing() && FPreparingSubtitle && !FDVDRip) {
-      PrepPause = true;
+      std::lock_guard<std::mutex> L(FSubLock);
+      FSub.PrepPause = true;
       return;
     }
     if (P->Paused() && MultiChannelSound()) FFAudioPlayer->Pause();
@@ -224,7 +234,8 @@ void TMyFFPlayer::PlayPause() {
         FFAudioPlayer->Pause();
       }
       P->SetVideoHook(ItemPanZoom());
-      PrepPause = false;
+      std::lock_guard<std::mutex> L(FSubLock);
+      FSub.PrepPause = false;
     }
     FBugRemoveTimerTag = 0;
     if ((Playing() && FPreparingSubtitle) || ItemPanZoom()) P->SetVideoHook(true);
@@ -246,7 +257,8 @@ void TMyFFPlayer::Resume() {
 void TMyFFPlayer::Pause() {
   TPlayerCustom* P = FFMpegPlayer();
   if (P && P->VideoHook() && FPreparingSubtitle) {
-    PrepPause = true;
+    std::lock_guard<std::mutex> L(FSubLock);
+    FSub.PrepPause = true;
   } else if (P) {
     try {
       P->Pause();
@@ -295,19 +307,24 @@ void TMyFFPlayer::SetTriggerEventInMainThread(bool Value) { FFPlayer->SetTrigger
 
 // ---- Sound ----
 
-bool TMyFFPlayer::Mute() {
-  if (TPlayerCustom* P = FFMpegPlayer()) FMute = P->Mute();
-  return FMute;
-}
+// The user's mute. Every change of it comes through SetMute, which keeps the inner player's mute in
+// step (on also while the sound player carries the sound), so the inner player's own state is not
+// read back: it would read the carried mute as the user's.
+bool TMyFFPlayer::Mute() { return FMute; }
 
 void TMyFFPlayer::SetMute(bool Value) {
   try {
     FMute = Value;
-    TPlayerCustom* P = FFMpegPlayer();
-    if (P && P->Mute() != Value) P->SetMute(Value);
+    ApplyInnerMute();
     FFAudioPlayer->SetMute(FPlaybackSpeed < 0.5 || FPlaybackSpeed > 2 ? false : Value);
   } catch (...) {
   }
+}
+
+void TMyFFPlayer::ApplyInnerMute() {
+  TPlayerCustom* P = FFMpegPlayer();
+  const bool Muted = FMute || AudioPlayerCarries();
+  if (P && P->Mute() != Muted) P->SetMute(Muted);
 }
 
 void TMyFFPlayer::SetVolume(int32_t Value) {
@@ -321,42 +338,7 @@ void TMyFFPlayer::SetVolume(int32_t Value) {
   }
 }
 
-// ---- Settings the later work on this player fills ----
-
-int32_t TMyFFPlayer::AngleRotate() const {
-  std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-  return FEffectsManager->AngleRotate();
-}
-
-void TMyFFPlayer::SetAngleRotate(int32_t Value) {
-  std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-  FEffectsManager->SetAngleRotate(Value);
-}
-
-bool TMyFFPlayer::HFlip() const {
-  std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-  return FEffectsManager->FlipHEffect() && FEffectsManager->FlipHEffect()->Enabled;
-}
-
-void TMyFFPlayer::SetHFlip(bool Value) {
-  std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-  if (FEffectsManager->FlipHEffect()) FEffectsManager->FlipHEffect()->Enabled = Value;
-}
-
-bool TMyFFPlayer::VFlip() const {
-  std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-  return FEffectsManager->FlipVEffect() && FEffectsManager->FlipVEffect()->Enabled;
-}
-
-void TMyFFPlayer::SetVFlip(bool Value) {
-  std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-  if (FEffectsManager->FlipVEffect()) FEffectsManager->FlipVEffect()->Enabled = Value;
-}
-
-void TMyFFPlayer::SetPlaybackSpeed(double Value) {
-  FPlaybackSpeed = std::isfinite(Value) && Value > 0 ? Value : 1.0;
-  FFPlayer->SetPlaybackSpeed(FPlaybackSpeed);
-}
+// ---- Settings ----
 
 float TMyFFPlayer::AspectRatio() { return FFPlayer->AspectRatio(); }
 void TMyFFPlayer::SetAspectRatio(float Value) { FFPlayer->SetAspectRatio(Value); }
@@ -374,6 +356,8 @@ void TMyFFPlayer::SetOnFileOpen(TFileOpenEvent Handler) {
   FOnFileOpen = Handler;
   FFPlayer->SetOnFileOpen(std::move(Handler));
 }
+
+TImage32* TMyFFPlayer::ImagePreview() const { return FImagePreview.data(); }
 
 void TMyFFPlayer::FrameHook(TObject*, QImage& ABitmap, int64_t, bool& AUpdate) {
   if (!FVideoPanel) {

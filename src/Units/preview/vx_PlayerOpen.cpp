@@ -1,5 +1,4 @@
-// TMyFFPlayer: opening and closing a file, the retry of a failed open, reopening, and the
-// open-time filter text.
+// TMyFFPlayer: opening and closing a file, the retry of a failed open, and reopening.
 #include <QFileInfo>
 #include <QTimer>
 #include <thread>
@@ -17,15 +16,10 @@
 #include "platform/media/FFPlayer.h"
 #include "platform/media/RenderTarget.h"
 
-namespace {
-
-// The subtitle stream a record chose, as a stream index of the file; -1 for none or one outside its list.
 int32_t MyPlayerRecordSubtitle(const TInputInfo& Info) {
   if (Info.ActiveSubtitleStream < 0 || Info.ActiveSubtitleStream >= int32_t(Info.SubtitleStreams.size())) return -1;
   return Info.FFirstSubtitleStream + Info.ActiveSubtitleStream;
 }
-
-}  // namespace
 
 void TMyFFPlayer::ApplyRecordAspect(const TInputInfo& Info) {
   if (Info.VideoStreams.empty()) return;
@@ -35,67 +29,6 @@ void TMyFFPlayer::ApplyRecordAspect(const TInputInfo& Info) {
     FFPlayer->SetAspectRatio(r);
   else if (r > 0)
     FFPlayer->SetAspectRatio(1 / r);
-}
-
-// ---- The open-time filter text ----
-
-QString MyFFPlayerOpenFilters(const TMyFFPlayerFilterArgs& A) {
-  // The colour parts as the thumbnails write them: "eq=..., hue=b=...:s=...:H=...".
-  const QString Colour = ThumbnailVideoFilters(A.Brightness, A.Contrast, A.Saturation, A.Hue);
-  const QString Neutral = ThumbnailVideoFilters(0, 0, 0, 0);
-  const auto HueOf = [](const QString& Text) { return Text.mid(Text.indexOf(QLatin1Char(',')) + 1); };  // " hue=..."
-  QString Text;
-  if (A.EffectsEnabled)
-    Text = A.Kind == okInfo && A.Contrast == 0 ? HueOf(Colour) : Colour;
-  else
-    Text = A.Kind == okInfo ? HueOf(Neutral).mid(1) : HueOf(Neutral);
-  const auto Add = [&Text](const QString& Part) {
-    if (!Text.isEmpty()) Text += QLatin1Char(',');
-    Text += Part;
-  };
-  if (A.Kind != okInfo && A.VideoSize.X > 0 && A.VideoSize.Y > 0)
-    Add(QStringLiteral("scale=%1:%2").arg(A.VideoSize.X).arg(A.VideoSize.Y));
-  if (A.Deinterlaced && QFileInfo(A.FileName).suffix().toUpper() != QStringLiteral("MP3")) Add(QStringLiteral(" yadif"));
-  if (A.Kind != okInfo && A.CropInfo.FApply)
-    Add(QStringLiteral("crop=%1:%2:%3:%4").arg(A.CropInfo.W).arg(A.CropInfo.H).arg(A.CropInfo.X).arg(A.CropInfo.Y));
-  if (!A.NoRotateApplyFilter) {
-    switch (A.AngleRotate) {
-      case 90: Add(QStringLiteral("rotate=PI/2:ow=ih:oh=iw ")); break;
-      case 180: Add(QStringLiteral("rotate=PI:ow=iw:oh=ih")); break;
-      case 270:
-      case -90: Add(QStringLiteral("rotate=-PI/2:ow=ih:oh=iw")); break;
-      default: Add(QStringLiteral("rotate=0:ow=iw:oh=ih")); break;
-    }
-  }
-  return Text;
-}
-
-QString TMyFFPlayer::OpenFiltersFor(TMyFFPlayerOpenKind Kind) const {
-  TMyFFPlayerFilterArgs A;
-  A.Kind = Kind;
-  A.EffectsEnabled = FEffectsEnabled;
-  {
-    std::lock_guard<std::recursive_mutex> L(FEffectsManager->CS());
-    if (const TSysBCSHEffect* B = FEffectsManager->SysBCSHEffect()) {
-      const TBCSHValues& V = B->Values();
-      A.Brightness = V.Brightness;
-      A.Contrast = V.Contrast;
-      A.Saturation = V.Saturation;
-      A.Hue = V.Hue;
-    }
-    A.AngleRotate = FEffectsManager->AngleRotate();
-  }
-  A.VideoSize = FVideoSize;
-  A.Deinterlaced = FDeinterlaced;
-  A.FileName = FFileName;
-  A.CropInfo = CropInfo;
-  A.NoRotateApplyFilter = NoRotateApplyFilter;
-  return MyFFPlayerOpenFilters(A);
-}
-
-void TMyFFPlayer::UpdateVideoFilters() {
-  if (FDVDRip) return;
-  FFPlayer->SetVideoFilters(OpenFiltersFor(FInputInfo ? okInfo : okFile));
 }
 
 // ---- Opening ----
@@ -164,8 +97,11 @@ bool TMyFFPlayer::OpenOnce(TMyFFPlayerOpenKind Kind, const QString& File, TVideo
   } OpeningEnd{FOpening};
   if (Kind == okInfo) FFileName.clear();
   if (FFEncoder->Working()) FFEncoder->Stop(true);
-  Tag = 0;
-  PrepPause = false;
+  {
+    std::lock_guard<std::mutex> L(FSubLock);
+    FSub.Tag = 0;
+    FSub.PrepPause = false;
+  }
   FPreparingSubtitle = false;
   FFPlayer->SetVideoFilters(QString());
   FExtSubtitleIndex = -1;
@@ -192,14 +128,20 @@ bool TMyFFPlayer::OpenOnce(TMyFFPlayerOpenKind Kind, const QString& File, TVideo
     const bool RetryWasOn = TimerOpenFile->isActive();
     CloseFile();
     if (RetryWasOn) TimerOpenFile->start();
-    // The picture goes to the owner's target (none: no screen); the image preview path for turned
-    // pictures draws nothing yet.
+    // The picture goes to the owner's target (none: no screen), or, for a picture the filter does
+    // not turn, off screen to the image preview path.
     TRenderTarget* Screen = FVideoPanel;
-    if (!NoRotateApplyFilter || (Kind == okItem && Item->PanZoomInfo.Apply) ||
-        (AngleRotate() == 0 && !FFPlayer->DisableVideo() && !FFPlayer->DisableDisplay() && !FPreviewTimerOn))
-      PreviewTimer->stop();
-    else
-      Screen = nullptr;
+    const bool PanZoom = Kind == okItem && Item->PanZoomInfo.Apply;
+    const bool ImagePath = !PanZoom && WantsImagePath(Kind == okItem);
+    PreviewTimer->stop();
+    if (!NoRotateApplyFilter || PanZoom) {
+      if (auto* W = dynamic_cast<QWidget*>(FVideoPanel))
+        FFPlayer->SetBackColor(WinColor(TColor32(W->palette().color(W->backgroundRole()).rgba())));
+    } else if (ImagePath) {
+      PrepareImagePreview();
+      Screen = FPnlPlayerPanZoom.get();
+      ShowImagePreview(true);
+    }
     FFPlayer->SetVideoFilters(Kind == okItem && !Filters.isEmpty() ? Filters : OpenFiltersFor(Kind));
     FFrameSize = TPoint(-1, -1);
     FFPlayer->SetDeinterlace(false);
@@ -212,6 +154,8 @@ bool TMyFFPlayer::OpenOnce(TMyFFPlayerOpenKind Kind, const QString& File, TVideo
           FFPlayer->SetDisableDisplay(true);
         }
       }
+      // The record's subtitle stream is drawn from the open on.
+      FFPlayer->SetSubtitleStreamIndex(Kind == okInfo ? MyPlayerRecordSubtitle(*Info) : -1);
       Result = FFPlayer->Open(File, Kind == okItem ? Item : nullptr, Screen, FPnlPlayerPanZoom.get(), !Play, -1, -1);
       if (Result)
         ForceRefresh();
@@ -227,6 +171,7 @@ bool TMyFFPlayer::OpenOnce(TMyFFPlayerOpenKind Kind, const QString& File, TVideo
         Result = FFAudioPlayer->Open(File, nullptr, !Play);
         FFAudioPlayer->Pause();
       }
+      ComputeSubtitleGeometryFromFrame();
       if (Kind == okInfo) ApplyRecordAspect(*Info);
     } catch (...) {
       Result = false;
@@ -281,6 +226,14 @@ bool TMyFFPlayer::OpenOnce(TMyFFPlayerOpenKind Kind, const QString& File, TVideo
            MB_ICONINFORMATION);
     Result = false;
   }
+  FOpening = false;
+  ApplyInnerMute();
+  if (WantsImagePath(Kind == okItem) && !(Kind == okItem && Item->PanZoomInfo.Apply)) {
+    FPreviewTimerTag = 20;
+    PreviewTimer->start();
+  } else {
+    ShowImagePreview(false);
+  }
   return Result;
 }
 
@@ -325,6 +278,7 @@ void TMyFFPlayer::CloseFile() {
     }
   }
   FInputInfo = nullptr;
+  ShowImagePreview(false);
 }
 
 void TMyFFPlayer::RestoreVideo() {
@@ -347,18 +301,31 @@ void TMyFFPlayer::RestoreVideo() {
     FPreviewTimerTag = 0;
     PreviewTimer->stop();
     TRenderTarget* Screen = FVideoPanel;
-    if (NoRotateApplyFilter && (AngleRotate() != 0 || FPreviewTimerOn)) Screen = nullptr;
-    if (!NoRotateApplyFilter) UpdateVideoFilters();
+    const bool ImagePath = WantsImagePath(false);
+    if (ImagePath) {
+      PrepareImagePreview();
+      Screen = FPnlPlayerPanZoom.get();
+      ShowImagePreview(true);
+    }
+    // The text the reopen starts with (no seek of the file being closed).
+    if (!NoRotateApplyFilter && !FDVDRip) FFPlayer->SetVideoFilters(CurrentFilterText());
     ApplyRecordAspect(*Info);
     FFrameSize = TPoint(-1, -1);
     FOpening = true;
     FFPlayer->SetDeinterlace(false);
-    const bool Ok = FFPlayer->Open(Info->IO.FileName, nullptr, Screen, FPnlPlayerPanZoom.get(), true, -1, -1);
+    // The record's streams from the reopen on.
+    FFPlayer->SetSubtitleStreamIndex(MyPlayerRecordSubtitle(*Info));
+    if (Info->AudioParams.ActiveAudioStream != -1) FFPlayer->SetAudioStreamIndex(Info->AudioParams.ActiveAudioStream);
+    FFPlayer->Open(Info->IO.FileName, nullptr, Screen, FPnlPlayerPanZoom.get(), true, -1, -1);
     FOpening = false;
-    if (Ok) FFPlayer->SetSubtitleStreamIndex(MyPlayerRecordSubtitle(*Info));
     if (t != INT64_MIN) FFPlayer->Seek(t, TSeekFlags{}, false);
     if (!WasPaused) FFPlayer->Resume();
-    if (Info->AudioParams.ActiveAudioStream != -1) FFPlayer->SetAudioStreamIndex(Info->AudioParams.ActiveAudioStream);
+    if (ImagePath) {
+      FPreviewTimerTag = 20;
+      PreviewTimer->start();
+    } else {
+      ShowImagePreview(false);
+    }
   } catch (...) {
     FOpening = false;
   }

@@ -191,6 +191,7 @@ std::unique_ptr<TVideoItem> HistoryNewClip(TProjectStream& PS, TElementDocXML* E
         QStringLiteral("Несуществующее значенние VideoItem.TypeItem (Units\\ActionsHistorySplicer, line 507)"));
   std::unique_ptr<TVideoItem> V = CreateVideoItem(TVideoItemType(Kind));
   V->LoadFromStream(E, PS);
+  SyncOfflineWithMedia(*V, E, PS.ReadBoolean(E, QStringLiteral("Offline"), false));
   if (V->TypeItem == tiTitle) {
     auto* T = static_cast<TVideoItemTitles*>(V.get());
     if (T->TitleTemplateFile.isEmpty()) {
@@ -514,6 +515,7 @@ struct THistoryClipWalk {
       if (Layers != V->LayersData || !SameItemElement(V, E)) {
         Changed.push_back(int32_t(Kept.size()) - 1);
         V->LoadFromStream(E, PS);
+        SyncOfflineWithMedia(*V, E, PS.ReadBoolean(E, QStringLiteral("Offline"), false));
         F->GainVolume = V->GainVolume;
       }
     } else {

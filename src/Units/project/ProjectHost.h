@@ -68,6 +68,8 @@ public:
   virtual void SetAutosaveEnabled(bool) {}
   // The check of the deinterlacing menu item.
   virtual bool DeinterlacingChecked() { return false; }
+  // Queues a media file for adding to the project (the player window's "Добавить в проект").
+  virtual void AddFileToProject(const QString& /*FileName*/) {}
   // The usage label of the chosen output kind ("AVI", "HD", "Device", "Internet", "Other").
   virtual QString ConvBtn() { return QString(); }
   virtual void SetConvBtn(const QString&) {}

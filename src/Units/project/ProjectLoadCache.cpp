@@ -11,7 +11,9 @@
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/HB_VideoUtils.h"
+#include "Units/media/vxFFMpegOld.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "platform/media/FFDecoder.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/vx_ProjectFile.h"
 #include "platform/raster/Bitmap32.h"
@@ -98,10 +100,19 @@ TProjectProbe ProbeProjectVideo(const QString& File) {
   R.AspectRead = !(R.PAR == Unset);
   // The file keeps no stream count: the clip's sound (and its frame's envelope) come from here.
   R.AudioStreamCount = GetAudioStreamCount(D.get());
-  if (R.AudioStreamCount > 0 && GetVideoStreamCount(D.get()) > 0 && D->FirstAudioStreamIndex() >= 0) {
+  const bool Picture = GetVideoStreamCount(D.get()) > 0 && D->FirstVideoStreamIndex() >= 0;
+  if (Picture) {
+    const TVideoStreamInfo V = D->VideoStreamInfo(D->FirstVideoStreamIndex());
+    R.VideoSize = TPoint(V.Width, V.Height);
+  }
+  if (R.AudioStreamCount > 0 && Picture && D->FirstAudioStreamIndex() >= 0) {
     R.AudioDelayRead = true;
     R.AudioDelay =
         (D->AudioStreamInfo(D->FirstAudioStreamIndex()).StartTimeScaled - D->FirstVideoStreamInfo().StartTimeScaled) / 1000;
+    auto* New = dynamic_cast<TDecoderNew*>(D.get());
+    AVFormatContext* Format = New && New->FFDecoder() ? New->FFDecoder()->FileHandle() : nullptr;
+    const int Best = Format ? av_find_best_stream(Format, AVMEDIA_TYPE_AUDIO, -1, D->FirstVideoStreamIndex(), nullptr, 0) : -1;
+    R.DefaultAudioStream = Best >= 0 ? Best : -1;
   }
   return R;
 }
@@ -117,6 +128,17 @@ TProjectProbe TProjectLoadCache::Probe(const QString& File) {
   ++FMisses.Probes;
   FProbes.emplace(K, R);
   return R;
+}
+
+void TProjectLoadCache::AdoptProbes(const TProjectLoadCache& Other) {
+  if (&Other == this) return;
+  std::map<TKey, TProjectProbe> Taken;
+  {
+    std::lock_guard<std::mutex> G(Other.FLock);
+    Taken = Other.FProbes;
+  }
+  std::lock_guard<std::mutex> G(FLock);
+  for (auto& [Key, Answer] : Taken) FProbes.insert_or_assign(Key, Answer);
 }
 
 bool TProjectLoadCache::VideoFrame(const QString& File, int64_t Time, const QString& Filters, QImage& Frame) {

@@ -48,14 +48,17 @@ struct TProjectLoadTimes {
 // The times of the last load that ran on this thread.
 TProjectLoadTimes LastProjectLoadTimes();
 
-// The answers of one video probe: whether the file opened, the aspect it gave and its sound.
+// The answers of one video probe: whether the file opened, the aspect it gave, its picture's size
+// and its sound.
 struct TProjectProbe {
   bool Opened = false;
   bool AspectRead = false;  // PAR and DAR were written by the probe
   TPoint PAR, DAR;
+  TPoint VideoSize;  // the first picture stream's size as decoded; (0, 0) without one
   int32_t AudioStreamCount = 0;
   bool AudioDelayRead = false;  // the file has sound and picture: AudioDelay is the sound's lead, ms
   int64_t AudioDelay = 0;
+  int32_t DefaultAudioStream = -1;  // the sound that goes with the picture, with AudioDelayRead
 };
 
 // One video probe without any cache (decoder created, file opened, aspect and sound read, decoder
@@ -72,6 +75,8 @@ public:
 
   // ProbeProjectVideo, once per file.
   TProjectProbe Probe(const QString& File);
+  // Takes Other's probe answers (those of a file that changed since are probed afresh when asked).
+  void AdoptProbes(const TProjectLoadCache& Other);
   // GetVideoFrameBitmap for a null Frame.
   bool VideoFrame(const QString& File, int64_t Time, const QString& Filters, QImage& Frame);
   // LoadPictureToBitmap32 into an empty Bitmap (its picture and its answer).

@@ -632,6 +632,7 @@ TThumbnailClipCopy CopyClipForWorkers(const TVideoItem& Item, const TFrame* Fram
   TThumbnailClipCopy c;
   const TVideoItem* v = &Item;
   c.Valid = true;
+  c.Offline = v->Offline();
   c.ID = v->ID();
   c.TypeItem = v->TypeItem;
   c.OrigSize = v->OrigSize;
@@ -829,6 +830,11 @@ void TThumbnailRenderer::Render(const TThumbnailClipCopy& Clip, TBitmap32& Paint
   if (Clip.EffectsData.isEmpty()) manager.ClearEffects();
   else manager.LoadFromString(Clip.EffectsData, true, false);
   ThumbIcons(Clip, manager, Icons);
+  if (Clip.Offline) {
+    Paint.SetSize(0, 0);
+    if (ThumbSizeUsable(Clip.S.X, Clip.S.Y)) DrawMissingMediaPicture(Paint, Clip.S.X, Clip.S.Y);
+    return;
+  }
   if (Clip.TypeItem == tiVideo) ThumbRenderVideo(*this, Clip, Paint, manager, Icons);
   else if (Clip.TypeItem == tiPhoto || Clip.TypeItem == tiSlide || Clip.TypeItem == tiTitle)
     ThumbRenderPicture(*this, Clip, Paint, manager, Icons);

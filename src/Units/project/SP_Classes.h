@@ -38,6 +38,7 @@ inline std::atomic<bool>& ApplicationClosing = ProgramClosing;
 // the clip's part for both; the thumbnail queue adds the storyboard's and the project's sizes).
 struct TThumbnailClipCopy {
   bool Valid = false;  // False when the index held no clip when it was queued
+  bool Offline = false;  // the clip's media is missing: it shows the missing-file picture
   int32_t ID = -1;
   TVideoItemType TypeItem = tiNone;
   QString PictureFile;  // a photo's, slide's or title's own picture

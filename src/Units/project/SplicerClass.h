@@ -17,6 +17,7 @@
 #include <atomic>
 #include <QByteArray>
 #include <QDateTime>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -27,6 +28,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/vx_FFmpegType.h"
+#include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SP_Lib.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Exceptions.h"
@@ -136,6 +138,22 @@ bool PreviewSizeUsable(const TPoint& Size);
 // read from a file gives a preview its shape, never its size.
 TPoint PreviewShownSize(const TPoint& Shape, const TPoint& Box);
 
+// ---- A clip whose media is missing ----
+
+// An embedded file of a clip's element that a load could not unpack, kept as it was stored.
+struct TOfflineRecord {
+  QString Tag;   // the value element's name ("TitleFile", "VideoItem" ...)
+  QString Text;  // the value element's text
+  QString Name;  // the record's bare file name
+  QByteArray Bytes;
+};
+
+// What an offline clip keeps of the element it was read from.
+struct TOfflineClip {
+  std::unique_ptr<TElementDocXML> Element;  // a copy of the stored element (values; records not followed)
+  std::vector<TOfflineRecord> Records;
+};
+
 // ---- The clip ----
 
 class TVideoItem {
@@ -235,6 +253,26 @@ public:
   // Claims the clip's work folder and loads the blank layer document (called by the constructor).
   void InitTemplateWorkFolder();
 
+  // ---- Offline clips ----
+  // A clip whose media file was not found (a video or photo), or whose embedded pictures could not
+  // be unpacked (a title or slide), stays in the project offline: with the values it was read with,
+  // drawn with the missing-file picture, refused by the export. Every write of it also gives back
+  // the children of its stored element that the writers do not write themselves (a volume envelope
+  // of a sound the clip cannot probe, elements of a newer program), and a file save writes the
+  // embedded records the load could not unpack from the bytes kept here. Copies of the clip share
+  // what it keeps.
+  bool Offline() const { return FOffline != nullptr; }
+  const TOfflineClip* OfflineState() const { return FOffline.get(); }
+  // Marks the clip offline with a copy of Stored (may be null) and the records kept for it.
+  void MarkOffline(const TElementDocXML* Stored, std::vector<TOfflineRecord> Records = {});
+  // The clip is online again (relinked).
+  void ClearOffline() { FOffline.reset(); }
+  // The clip shares Other's offline state (a copy of an offline clip is offline too).
+  void ShareOfflineOf(const TVideoItem& Other) { FOffline = Other.FOffline; }
+  // The file the clip shows: a video's or photo's media file, a title's or slide's picture; "" when
+  // the kind has none.
+  virtual QString MediaFile() const { return QString(); }
+
   // ---- Fields ----
   TVideoItemType TypeItem = tiNone;
   int64_t Duration = 7000;  // ms (a video: the whole file)
@@ -284,6 +322,7 @@ protected:
   };
   int32_t FID = -1;
   std::atomic<uint64_t> FEditMark{0};
+  std::shared_ptr<const TOfflineClip> FOffline;  // set while the clip is offline
   mutable std::unique_ptr<TLayerPackCache> FPackCache;  // what ProjectPLX was last packed to
   std::unique_ptr<TBitmap32> FPreviewMini;
   TColor FBackgroundColor = 0;
@@ -329,6 +368,7 @@ public:
   int64_t FileDuration() const { return FFileDuration; }
   int32_t Interlaced() const { return FInterlaced; }
   int64_t AudioDelayRelativeToVideo() const { return FAudioDelayRelativeToVideo; }
+  QString MediaFile() const override { return VideoFile; }
 
   QString VideoFile;
   TPoint PARInfo;
@@ -366,6 +406,7 @@ public:
   void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
   std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
   std::unique_ptr<TBitmap32> GetPreviewToPlx(TPoint ASize, TPlxView* Plx) override;
+  QString MediaFile() const override { return PhotoFile; }
 
   QString PhotoFile;
   TPoint PhotoSize;
@@ -384,6 +425,8 @@ public:
   void LoadFromStream(TElementDocXML* Element, TProjectStream& ProjectStream) override;
   void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
   std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
+
+  QString MediaFile() const override { return SlideFile; }
 
   QString SlideFile;
   TPoint SlideSize;
@@ -407,6 +450,8 @@ public:
   void GetPreview(TBitmap32* BitMap, const QString& VideoFilters) override;
   std::unique_ptr<TBitmap32> GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) override;
 
+  QString MediaFile() const override { return TitleFile; }
+
   QString TitleFile;
   TPoint TitleSize;
   QString PathImage;
@@ -417,6 +462,24 @@ public:
 
 // A new empty clip of Kind (nullptr for tiNone and unknown kinds).
 std::unique_ptr<TVideoItem> CreateVideoItem(TVideoItemType Kind);
+
+// ---- Offline clips ----
+// Appends to Written (the element a writer has just written for the offline clip Item) a copy of
+// every child of its stored element that Written lacks (names compared without letter case);
+// children that point at embedded records are left to the writers.
+void WriteOfflineChildren(const TVideoItem& Item, TElementDocXML* Written);
+// A clip read back from a snapshot (an undo or redo) is offline as the snapshot recorded it (its
+// element's "Offline"; Stored kept unless the clip was offline already), online once its media file
+// is there again.
+void SyncOfflineWithMedia(TVideoItem& Item, const TElementDocXML* Stored, bool WasOffline);
+// The record of Tag an offline clip keeps; nullptr when it keeps none.
+const TOfflineRecord* OfflineRecordOf(const TVideoItem& Item, const QString& Tag);
+// The missing-file picture, W x H (each side at least 1): a crossed-out sheet and "Файл не найден" on
+// a dark ground. Any thread.
+void DrawMissingMediaPicture(TBitmap32& B, int32_t W, int32_t H);
+// The same picture at 1280 x 720, a PNG file in the process's temporary folder written at the first
+// call; "" when it cannot be written. Any thread.
+QString MissingMediaPictureFile();
 
 // Stein's greatest common divisor; 0 for (0, 0).
 int32_t GreatestCommonDivisor(int32_t A, int32_t B);
@@ -483,8 +546,33 @@ bool EffectSwitchedOn(const TImageEffect* E);
 // A project file or stream that cannot be read: "Ошибка загрузки проекта. Файл проекта поврежден."
 TM_DECLARE_EXCEPTION(EProjectLoadError, Exception)
 
+// What a relink did.
+struct TRelinkResult {
+  QStringList Relinked;        // the missing files that were given a file
+  QString Refused;             // the chosen file, when it does not suit the missing one
+  std::vector<int32_t> Clips;  // the storyboard indexes of the clips relinked
+};
+
 using TOnAfterUpdateItem = std::function<void(int32_t IndexUpdate, TVideoItem* Video, TBitmap32* Preview)>;
 using TOnUpdateRatio = std::function<void(void* Sender)>;
+
+// The project's unsaved-changes flag: read and assigned as a bool; a change of its value calls
+// OnChange with the new value (the host's modified mark).
+class TModifiedFlag {
+public:
+  TModifiedFlag& operator=(bool Value) {
+    if (Value == FValue) return *this;
+    FValue = Value;
+    if (OnChange) OnChange(Value);
+    return *this;
+  }
+  TModifiedFlag& operator=(const TModifiedFlag& Other) { return *this = Other.FValue; }
+  operator bool() const { return FValue; }
+  std::function<void(bool Value)> OnChange;
+
+private:
+  bool FValue = false;
+};
 
 class TProjectSplicer {
 public:
@@ -670,6 +758,27 @@ public:
   bool LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form);
   // Whether a media file may join ProjectFiles.
   bool TestAddProjectFiles(const QString& FileName) const;
+  // ---- Missing media ----
+  // Every media file the project's export needs that does not exist, once each, in the order the
+  // export meets them: the clips' videos and photos (offline ones included; DVD titles not), the
+  // music and voice tracks.
+  QStringList MissingMediaFiles() const;
+  // The offline titles and slides (pictures that could not be unpacked), as "Титры 3", "Слайд 5".
+  QStringList OfflinePictureClips() const;
+  // Gives the missing file Missing the file Chosen, and every other missing file of the project
+  // whose name exists in Chosen's folder the file there: video and photo clips (probed, their frame
+  // and storyboard picture made as adding them makes them; a stored volume envelope comes back),
+  // music and voice tracks, audio entries. A Chosen that does not suit what uses Missing (a picture
+  // for a video, a video for a photo, no sound for a track, a file that does not open) changes
+  // nothing and comes back in Refused; the other files are taken only where they suit. Offline
+  // clips whose file exists again count as missing. The project is modified when anything changed.
+  TRelinkResult RelinkMissingMedia(const QString& Missing, const QString& Chosen);
+  // The same for every missing file whose name exists in Folder.
+  TRelinkResult RelinkMissingMediaIn(const QString& Folder);
+
+  // The folders of the files the user chose in the missing-file question of the last load: the
+  // clips that stayed offline before the question are looked for there afterwards.
+  const QStringList& LoadRelinkFolders() const { return FLoadRelinkFolders; }
 
   // ---- Project templates (SplicerClassTemplates.cpp) ----
   // A template is a project file (".vpt") whose clips, layer tracks and music tracks with a
@@ -721,7 +830,8 @@ public:
   int32_t TextStyleCurIndex = 0;
   int32_t StickerCurIndex = 0;
   QString Name;
-  bool Modified = false;
+  // The project has changes that are not saved; the host shows it (OnChange).
+  TModifiedFlag Modified;
   QString PlxParamsLayers;
   int32_t VideoWidth = 0;
   int32_t VideoHeigth = 0;
@@ -731,7 +841,14 @@ public:
   // The default project name.
   static const QString DefaultName;
 
+  // The probe answers of the project's media files: those the project's load read, kept while the
+  // project is open, and any probed later through it (keyed by path, size and modification time,
+  // so a file that changed is probed afresh). An export takes its clips' facts from here instead
+  // of opening the files again. Safe to ask from any thread.
+  TProjectLoadCache& MediaProbes() const { return *FMediaProbes; }
+
 private:
+  std::unique_ptr<TProjectLoadCache> FMediaProbes = std::make_unique<TProjectLoadCache>();
   // True (logged) while a load runs: operations that would free its clips return at once.
   bool RefuseDuringLoad(const char* Operation) const;
   // Clear and NewProject without the guard (the load itself uses them).
@@ -741,6 +858,14 @@ private:
   friend class TProjectLoader;
   // The frame of a clip, filled as AddItem and InsertItem share it.
   std::unique_ptr<class TFrame> BuildFrame(TVideoItem* VideoItem, bool GenerateID, bool AddVolumePoints);
+  // The frame's fields that follow the clip's media: lengths, cuts, file, sound and picture data.
+  void SetFrameMedia(class TFrame& Frame, TVideoItem* VideoItem, bool AddVolumePoints);
+  // The missing files a relink may give a file: MissingMediaFiles, the project's audio entries and
+  // media list, and the offline clips' files.
+  QStringList RelinkCandidates() const;
+  // Gives each missing file of Files its file (clips, tracks, audio entries).
+  TRelinkResult ApplyRelink(const QHash<QString, QString>& Files);
+  bool RelinkClip(int32_t Index, TVideoItem& Clip, const QString& File);
   // Makes room for a clip dropped at Index: moves the linked lanes and shifts the time offsets.
   void MakeRoomForDrop(TVideoItem* VideoItem, int32_t Index);
   void SetImproveIcon(class TFrame& Frame, const TVideoItem& VideoItem) const;
@@ -783,6 +908,7 @@ private:
   bool FPrjLoadFlag = false;
   QString FFileNameBkp;
   QString FFileNameBkpOld;
+  QStringList FLoadRelinkFolders;
   int32_t FLastFrameIndex = -1;
   QString FProgramTemp;
   bool FMixMusic = true;

@@ -80,7 +80,10 @@ void TProjectSplicer::SaveProjectBkp() {
   try {
     // Linux has no hidden or normal attribute: the copy keeps its visible name.
     SaveProject(FFileNameBkp, true, true);
-    if (FPrjFileName.isEmpty()) {
+    // Announced for the next start, named and untitled projects alike: after an unclean end it is
+    // offered back (a save or a clean close removes the copy, and a start forgets a name whose file
+    // is gone).
+    {
       try {
         TRegistry Reg;
         if (OpenProgramRegKey(&Reg)) Reg.WriteString(BackupLastFileValue, FFileNameBkp);

@@ -273,7 +273,13 @@ void ElementsWriteLayerDocument(TVideoItem& V, TDoc& Doc, TElementDocXML* Item, 
   if constexpr (ElementsIsStream<TDoc>)
     if (Held && ElementsHeldPackDoc == &Doc)
       Written = ElementsWriteHeldPack(Doc, ElementsHeldPackContainer, Item, V.ProjectPLX, *Held);
-  if (!Written && QFileInfo(V.ProjectPLX).isFile()) Doc.WriteFile(Item, QStringLiteral("VideoItem"), V.ProjectPLX);
+  if (!Written && QFileInfo(V.ProjectPLX).isFile()) {
+    Doc.WriteFile(Item, QStringLiteral("VideoItem"), V.ProjectPLX);
+  } else if constexpr (!ElementsIsStream<TDoc>) {
+    // An offline clip whose document could not be unpacked keeps the record as it was read.
+    if (const TOfflineRecord* R = Written ? nullptr : OfflineRecordOf(V, QStringLiteral("VideoItem")))
+      Doc.WriteFileRecord(Item, R->Tag, R->Text, R->Name, R->Bytes);
+  }
   QByteArray Bytes = EncodeLayerText(V.LayersData);
   QBuffer B(&Bytes);
   B.open(QIODevice::ReadOnly);
@@ -302,6 +308,9 @@ void ElementsWriteBase(TVideoItem& V, TDoc& Doc, TElementDocXML* Parent, bool Wi
   Doc.WriteInteger(Item, QStringLiteral("BlurRatio_X"), V.BlurInfo.OutRatio.X);
   Doc.WriteInteger(Item, QStringLiteral("BlurRatio_Y"), V.BlurInfo.OutRatio.Y);
   if constexpr (Stream) {
+    // Snapshots and clipboard copies keep a clip offline (a project file keeps no such mark: a load
+    // finds out itself).
+    if (V.Offline()) Doc.WriteBoolean(Item, QStringLiteral("Offline"), true);
     TElementDocXML* G = Doc.AddElementXML(QStringLiteral("OrigSize"), Item);
     Doc.WriteInteger(G, QStringLiteral("X"), V.OrigSize.X);
     Doc.WriteInteger(G, QStringLiteral("Y"), V.OrigSize.Y);

@@ -106,6 +106,8 @@ void ProjectWriteFrameClip(TDoc& Doc, TElementDocXML* Root, TFrame& Frame, int32
   TElementDocXML* E = ProjectWriteClip(Doc, Root, *Item);
   if (E && Frame.VolumeMapControl && Frame.WavePaintData && !Frame.WavePaintData->FileName.isEmpty())
     WriteVolumeMapGroup(Doc, E, *Frame.VolumeMapControl);
+  // An offline clip gives back what its stored element held beyond what was written.
+  if (E && Item->Offline()) WriteOfflineChildren(*Item, E);
   if (S) ProjectWriteTimeLineGroup(Doc, Root, Frame, Index);
 }
 

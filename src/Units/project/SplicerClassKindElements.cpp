@@ -28,6 +28,22 @@ int32_t KindReadSize(TDoc& Doc, TElementDocXML* E, const QString& Tag) {
 
 bool KindFileExists(const QString& Name) { return !Name.isEmpty() && QFileInfo(Name).isFile(); }
 
+// An embedded file of the element: the file itself, or, for an offline clip whose file the load
+// could not unpack, the record as it was read.
+void KindWriteFile(const TVideoItem& V, TProjectFile& Doc, TElementDocXML* E, const QString& Tag, const QString& File) {
+  if (V.Offline() && !KindFileExists(File))
+    if (const TOfflineRecord* R = OfflineRecordOf(V, Tag)) return Doc.WriteFileRecord(E, R->Tag, R->Text, R->Name, R->Bytes);
+  Doc.WriteFile(E, Tag, File);
+}
+void KindWriteFile(const TVideoItem&, TProjectStream& Doc, TElementDocXML* E, const QString& Tag, const QString& File) {
+  Doc.WriteFile(E, Tag, File);
+}
+
+// The picture's name as the layer document uses it; an offline clip keeps the name it was read with.
+void KindNameImage(const TVideoItem& V, const QString& PathImage, QString& NameImage) {
+  if (!V.Offline() || NameImage.isEmpty()) NameImage = ClipFilePart(PathImage);
+}
+
 // ---- Video file ----
 
 template <class TDoc>
@@ -127,9 +143,9 @@ void KindReadPhoto(TVideoItemPhoto& V, TDoc& Doc, TElementDocXML* E, const TClip
 template <class TDoc>
 void KindWriteSlide(TVideoItemSlide& V, TDoc& Doc) {
   TElementDocXML* E = V.NewElement;
-  Doc.WriteFile(E, QStringLiteral("SlideFile"), V.SlideFile);
-  Doc.WriteFile(E, QStringLiteral("PathImage"), V.PathImage);
-  V.NameImage = ClipFilePart(V.PathImage);
+  KindWriteFile(V, Doc, E, QStringLiteral("SlideFile"), V.SlideFile);
+  KindWriteFile(V, Doc, E, QStringLiteral("PathImage"), V.PathImage);
+  KindNameImage(V, V.PathImage, V.NameImage);
   Doc.WriteString(E, QStringLiteral("NameImage"), V.NameImage);
   Doc.WriteInteger(E, QStringLiteral("SlideWidth"), V.SlideSize.X);
   Doc.WriteInteger(E, QStringLiteral("SlideHeigth"), V.SlideSize.Y);
@@ -169,9 +185,9 @@ void KindReadSlide(TVideoItemSlide& V, TDoc& Doc, TElementDocXML* E, const TClip
 void KindWriteTitleTail(TVideoItemTitles& V, TProjectFile& Doc) {
   TElementDocXML* E = V.NewElement;
   Doc.WriteBoolean(E, QStringLiteral("StreamFlag"), false);
-  Doc.WriteFile(E, QStringLiteral("TitleFile"), V.TitleFile);
-  Doc.WriteFile(E, QStringLiteral("PathImage"), V.PathImage);
-  V.NameImage = ClipFilePart(V.PathImage);
+  KindWriteFile(V, Doc, E, QStringLiteral("TitleFile"), V.TitleFile);
+  KindWriteFile(V, Doc, E, QStringLiteral("PathImage"), V.PathImage);
+  KindNameImage(V, V.PathImage, V.NameImage);
   Doc.WriteString(E, QStringLiteral("NameImage"), V.NameImage);
   Doc.WriteInteger(E, QStringLiteral("TitleWidth"), V.TitleSize.X);
   Doc.WriteInteger(E, QStringLiteral("TitleHeigth"), V.TitleSize.Y);
@@ -182,7 +198,7 @@ void KindWriteTitleTail(TVideoItemTitles& V, TProjectStream& Doc) {
   Doc.WriteBoolean(E, QStringLiteral("StreamFlag"), true);
   Doc.WriteString(E, QStringLiteral("TitleFile"), V.TitleFile);
   Doc.WriteString(E, QStringLiteral("PathImage"), V.PathImage);
-  V.NameImage = ClipFilePart(V.PathImage);
+  KindNameImage(V, V.PathImage, V.NameImage);
   Doc.WriteString(E, QStringLiteral("NameImage"), V.NameImage);
   Doc.WriteInteger(E, QStringLiteral("TitleWidth"), V.TitleSize.X);
   Doc.WriteInteger(E, QStringLiteral("TitleHeigth"), V.TitleSize.Y);

@@ -177,12 +177,27 @@ bool TVideoItemFile::ProbeVideo(const QString& FileName, bool DVD) {
   return true;
 }
 
+namespace {
+
+// An offline clip shows the missing-file picture in place of its own, at the size asked for (a
+// bitmap of its own size: 640 x 360); its stored sizes stay as they were read.
+constexpr int32_t KindsMissingWidth = 640, KindsMissingHeight = 360;
+
+std::unique_ptr<TBitmap32> KindsMissingPicture(TPoint Size) {
+  auto B = std::make_unique<TBitmap32>();
+  DrawMissingMediaPicture(*B, Size.X, Size.Y);
+  return B;
+}
+
+}  // namespace
+
 void TVideoItemFile::GetPreview(TBitmap32* BitMap, const QString& VideoFilters) {
   GetPreviewPosition(BitMap, 0, VideoFilters);
 }
 
 void TVideoItemFile::GetPreviewPosition(TBitmap32* BitMap, int64_t Position, const QString& VideoFilters) {
   if (!BitMap) return;
+  if (Offline()) return DrawMissingMediaPicture(*BitMap, KindsMissingWidth, KindsMissingHeight);
   QImage Frame;
   TBitmap32 T;
   if (LoadCachedVideoFrame(VideoFile, Position, Frame, VideoFilters) && !Frame.isNull()) {
@@ -208,6 +223,7 @@ void TVideoItemFile::GetPreviewPosition(TBitmap32* BitMap, int64_t Position, con
 
 std::unique_ptr<TBitmap32> TVideoItemFile::GetPreview(TPoint ASize, int64_t Position, bool ADisableImageEffects) {
   if (!PreviewSizeUsable(ASize)) return nullptr;
+  if (Offline()) return KindsMissingPicture(ASize);
   TBitmap32 B;
   B.SetDrawMode(dmBlend);
   if (Position == PreviewFirstFrame)
@@ -256,6 +272,7 @@ TVideoItemPhoto::~TVideoItemPhoto() = default;
 
 void TVideoItemPhoto::GetPreview(TBitmap32* BitMap, const QString&) {
   if (!BitMap) return;
+  if (Offline()) return DrawMissingMediaPicture(*BitMap, KindsMissingWidth, KindsMissingHeight);
   TBitmap32 T;
   T.SetResampler(TResampler(TResamplerClass::TDraftResampler));
   LoadCachedPicture(&T, PhotoFile, 3840, 2160);
@@ -288,6 +305,7 @@ void TVideoItemPhoto::GetPreview(TBitmap32* BitMap, const QString&) {
 
 std::unique_ptr<TBitmap32> TVideoItemPhoto::GetPreview(TPoint ASize, int64_t, bool ADisableImageEffects) {
   if (!PreviewSizeUsable(ASize)) return nullptr;
+  if (Offline()) return KindsMissingPicture(ASize);
   TBitmap32 B;
   GetPreview(&B, QString());
   B.SetDrawMode(dmBlend);
@@ -307,6 +325,7 @@ std::unique_ptr<TBitmap32> TVideoItemPhoto::GetPreview(TPoint ASize, int64_t, bo
 }
 
 std::unique_ptr<TBitmap32> TVideoItemPhoto::GetPreviewToPlx(TPoint ASize, TPlxView* Plx) {
+  if (Offline()) return PreviewSizeUsable(ASize) ? KindsMissingPicture(ASize) : nullptr;
   TBitmap32 B;
   GetPreview(&B, QString());
   B.SetDrawMode(dmBlend);
@@ -334,12 +353,14 @@ TVideoItemSlide::~TVideoItemSlide() = default;
 
 void TVideoItemSlide::GetPreview(TBitmap32* BitMap, const QString&) {
   if (!BitMap) return;
+  if (Offline()) return DrawMissingMediaPicture(*BitMap, KindsMissingWidth, KindsMissingHeight);
   LoadPictureToBitmap32(BitMap, SlideFile, -1, -1);
   KindsGrowSize(SlideSize, *BitMap);
 }
 
 std::unique_ptr<TBitmap32> TVideoItemSlide::GetPreview(TPoint ASize, int64_t, bool) {
   if (!PreviewSizeUsable(ASize)) return nullptr;
+  if (Offline()) return KindsMissingPicture(ASize);
   TBitmap32 B;
   B.SetDrawMode(dmBlend);
   B.Clear(0);
@@ -358,12 +379,14 @@ TVideoItemTitles::~TVideoItemTitles() = default;
 
 void TVideoItemTitles::GetPreview(TBitmap32* BitMap, const QString&) {
   if (!BitMap) return;
+  if (Offline()) return DrawMissingMediaPicture(*BitMap, KindsMissingWidth, KindsMissingHeight);
   LoadPictureToBitmap32(BitMap, TitleFile, -1, -1);
   KindsGrowSize(TitleSize, *BitMap);
 }
 
 std::unique_ptr<TBitmap32> TVideoItemTitles::GetPreview(TPoint ASize, int64_t, bool) {
   if (!PreviewSizeUsable(ASize)) return nullptr;
+  if (Offline()) return KindsMissingPicture(ASize);
   TBitmap32 B(ASize.X, ASize.Y);
   B.SetDrawMode(dmBlend);
   B.Clear(0);

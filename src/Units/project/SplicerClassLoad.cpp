@@ -42,6 +42,8 @@
 namespace {
 
 constexpr int64_t LoadMaxTime = int64_t(1) << 53;
+// The largest embedded record an offline clip keeps in memory to write it back.
+constexpr int64_t kLoadMaxKeptRecord = int64_t(1) << 30;
 
 // The user gave up the project in the missing-file question.
 struct TProjectLoadAbort {};
@@ -113,6 +115,12 @@ private:
   // TProjectLoadAbort when the user gives the project up.
   QString Locate(const QString& Path, bool Ask);
   void AddSubfolders();
+  // Marks a clip whose media file is missing offline (E: its stored element), with a log line.
+  void MarkMissing(TVideoItem& V, TElementDocXML* E);
+  // The one message about the titles and slides whose pictures could not be unpacked.
+  void ReportNotUnpacked();
+  // A failed load: the project takes a generated name, and the caption follows it.
+  void NameUntitled();
   bool CanAsk() const { return ShowFileNotFoundHook || (P.FHost && P.FHost->DialogOwner()); }
 
   TProjectSplicer& P;
@@ -126,6 +134,7 @@ private:
   bool DVDMessageShown = false;  // the missing disc is reported once per load
   bool Template = false;         // a project template: see RunTemplate
   TPlxView* TemplateView = nullptr;
+  QStringList NotUnpacked;       // titles and slides kept offline, for the message
   QString LayersText, VideoLayersText;
 };
 
@@ -146,9 +155,13 @@ QString TProjectLoader::Locate(const QString& Path, bool Ask) {
   }
   if (!Ask || !CanAsk()) return Path;
   QString Chosen = Path;
-  const TModalResult R = ShowFileNotFound(Chosen);
+  const TModalResult R = ShowFileNotFound(Chosen, Paths);
   if (R == mrOk) {
     Replaced = true;
+    // The other missing files of the project are looked for in the chosen file's folder too.
+    const QString Folder = IncludeTrailingPathDelimiter(QFileInfo(Chosen).path());
+    if (!Paths.contains(Folder)) Paths.prepend(Folder);
+    if (!P.FLoadRelinkFolders.contains(Folder)) P.FLoadRelinkFolders << Folder;
     return Chosen;
   }
   if (R == mrAbort) {
@@ -159,8 +172,33 @@ QString TProjectLoader::Locate(const QString& Path, bool Ask) {
   return Path;
 }
 
+void TProjectLoader::MarkMissing(TVideoItem& V, TElementDocXML* E) {
+  V.MarkOffline(E);
+  if (AppLog) AppLog->LogW(QStringLiteral("TProjectSplicer.LoadProject: media file missing, the clip stays offline: ") + V.MediaFile());
+}
+
+void TProjectLoader::ReportNotUnpacked() {
+  if (NotUnpacked.isEmpty()) return;
+  const QString Text = TxtToolsProjectPicturesNotUnpacked + QStringLiteral("\r\n") + NotUnpacked.join(QStringLiteral("\r\n"));
+  NotUnpacked.clear();
+  if (P.FHost && P.FHost->DialogOwner())
+    ShowMessageBox(Text, MB_ICONWARNING);
+  else if (AppLog)
+    AppLog->LogW(Text);
+}
+
+void TProjectLoader::NameUntitled() {
+  try {
+    P.Name = TProjectSplicer::GenPrjCurrentName();
+  } catch (...) {
+    P.Name = TProjectSplicer::DefaultName;
+  }
+  P.SetCaption();
+}
+
 void TProjectLoader::Begin(bool ClearFiles) {
   ProjectLoadEventStep();
+  P.FLoadRelinkFolders.clear();
   P.FProjectFilesExists = false;
   P.FPrjLoadFlag = true;
   if (P.StoryBoard) P.StoryBoard->WavesPauseExtract();
@@ -242,7 +280,8 @@ void TProjectLoader::ReadLayers(TProjectFile& PF, TElementDocXML* E) {
 void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QString& N) {
   IStoryboard* SB = P.StoryBoard;
   QString Missing;
-  QString* MissingOut = CanAsk() ? nullptr : &Missing;
+  // The missing tracks' message needs a window to show in; without one it goes to the log.
+  QString* MissingOut = P.FHost && P.FHost->DialogOwner() ? nullptr : &Missing;
   if (Template && (N == QStringLiteral("TrackListParams") || N == QStringLiteral("RecordsListParams") ||
                    N == QStringLiteral("MusicOn") || N == QStringLiteral("RecordsOn") || N == QStringLiteral("ProjectFiles")))
     return;
@@ -299,7 +338,8 @@ void TProjectLoader::ReadChild(TProjectFile& PF, TElementDocXML* E, const QStrin
     for (TElementDocXML* A : E->Elements()) {
       QString File = PF.ReadString(A, QStringLiteral("FileName"), QString());
       if (!QFileInfo::exists(File) && !ProjectFolder.isEmpty()) File = Locate(File, true);
-      if (File.isEmpty() || !QFileInfo::exists(File)) continue;
+      // An entry whose file is still missing stays, as it was stored (the export names it).
+      if (File.isEmpty()) continue;
       TAudioFile F;
       F.FileName = File;
       F.EndFile = PF.ReadString(A, QStringLiteral("EndFile"), QString());
@@ -415,11 +455,15 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
         }
       }
     }
-    const bool Drop = Template ? false : V->isDVD ? Drive < 0 : !QFileInfo::exists(V->VideoFile);
+    // A template keeps its placeholders whatever their files.
+    const bool Drop = !Template && (V->isDVD ? Drive < 0 : V->VideoFile.isEmpty());
     if (Drop) return;
+    // A file still missing: the clip stays offline with the values it was stored with.
+    const bool Missing = !Placeholder && !V->isDVD && !QFileInfo::exists(V->VideoFile);
+    if (Missing) MarkMissing(*V, E);
     if (First) FirstClipFrameSize(int32_t(std::nearbyint(V->VideoSize.X)), int32_t(std::nearbyint(V->VideoSize.Y)));
     SyncTiles();
-    {
+    if (!Missing) {
       TProjectLoadPhase Probing(&TProjectLoadTimes::Probes);
       TProjectLoadCache* C = CurrentProjectLoadCache();
       const TProjectProbe R = C ? C->Probe(V->VideoFile) : ProbeProjectVideo(V->VideoFile);
@@ -452,17 +496,20 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     } else {
       V->LoadFromFile(E, PF, &Paths);
     }
-    if (!QFileInfo::exists(V->PhotoFile) && !Placeholder) return;
-    TPoint Picture;
-    {
+    if (V->PhotoFile.isEmpty() && !Placeholder) return;
+    const bool Missing = !Placeholder && !QFileInfo::exists(V->PhotoFile);
+    TPoint Picture = V->PhotoSize;
+    if (Missing) {
+      MarkMissing(*V, E);
+    } else {
       TProjectLoadPhase Probing(&TProjectLoadTimes::Probes);
       Picture = LoadCachedPictureSize(V->PhotoFile);
+      V->PhotoSize = Picture;
     }
-    V->PhotoSize = Picture;
     V->OrigSize = V->PhotoSize;
-    if (First && Picture.Y > 0) {
+    if (First && Picture.X > 0 && Picture.Y > 0) {
       FirstClipFrameSize(int32_t(std::nearbyint(1080.0 / Picture.Y * Picture.X)), 1080);
-      V->PhotoSize = TPoint(P.VideoWidth, 1080);
+      if (!Missing) V->PhotoSize = TPoint(P.VideoWidth, 1080);
     }
     SyncTiles();
     const bool NewId = V->ID() < 0;
@@ -472,10 +519,35 @@ void TProjectLoader::ReadItem(TProjectFile& PF, TElementDocXML* E) {
     V->LoadFromFile(E, PF, static_cast<const QStringList*>(nullptr));
     QString* File = Type == tiSlide ? &static_cast<TVideoItemSlide*>(V.get())->SlideFile
                                     : &static_cast<TVideoItemTitles*>(V.get())->TitleFile;
-    if (!QFileInfo::exists(*File)) return;
+    // Pictures that could not be unpacked: the clip stays offline, its records kept as stored.
+    const QString& PathImage = Type == tiSlide ? static_cast<TVideoItemSlide*>(V.get())->PathImage
+                                               : static_cast<TVideoItemTitles*>(V.get())->PathImage;
+    const auto Unpacked = [&](const QString& Tag, const QString& To) {
+      const int64_t Size = PF.FileRecordSize(E, Tag);
+      if (Size <= 0) return true;  // nothing stored to unpack
+      const QFileInfo I(To);
+      return I.isFile() && I.size() == Size;
+    };
+    const bool Missing = !QFileInfo::exists(*File) || !Unpacked(QStringLiteral("VideoItem"), V->ProjectPLX) ||
+                         !Unpacked(Type == tiSlide ? QStringLiteral("SlideFile") : QStringLiteral("TitleFile"), *File) ||
+                         !Unpacked(QStringLiteral("PathImage"), PathImage);
+    if (Missing) {
+      std::vector<TOfflineRecord> Records;
+      for (const QString& Tag : {QStringLiteral("VideoItem"), Type == tiSlide ? QStringLiteral("SlideFile") : QStringLiteral("TitleFile"),
+                                 QStringLiteral("PathImage")}) {
+        TOfflineRecord R;
+        R.Tag = Tag;
+        if (PF.ReadFileRecord(E, Tag, R.Text, R.Name, R.Bytes, kLoadMaxKeptRecord)) Records.push_back(std::move(R));
+      }
+      V->MarkOffline(E, std::move(Records));
+      NotUnpacked << (Type == tiSlide ? QStringLiteral("Слайд ") : QStringLiteral("Титры ")) +
+                         QString::number(SB->FrameList().Count() + 1);
+    }
     TPoint& Size = Type == tiSlide ? static_cast<TVideoItemSlide*>(V.get())->SlideSize
                                    : static_cast<TVideoItemTitles*>(V.get())->TitleSize;
-    if (First) {
+    if (First && Missing) {
+      FirstClipFrameSize(Size.X, Size.Y);
+    } else if (First) {
       // The preview is made at the size the storyboard shows it; the stored canvas, which may be of
       // any size up to 16384 x 16384, gives only its shape, and the shape the frame takes.
       const TPoint Shown = PreviewShownSize(Size, P.ShownPreviewBox());
@@ -628,6 +700,11 @@ void TProjectLoader::FileNames(QString FileName) {
 
 void TProjectLoader::End() {
   ProjectLoadEventStep();
+  try {
+    ReportNotUnpacked();
+  } catch (...) {
+    // The clips stay offline whether the message could be shown or not.
+  }
   Paths.clear();
   P.Modified = !Template && (FromStream || FromBackup || Replaced);
   if (P.FHost && !Template) P.FHost->ButtonsLinkInvalidate();
@@ -694,6 +771,8 @@ void TProjectLoader::RunFile(const QString& FileName) {
     } catch (...) {
       // The autosave chooses its name at its first write.
     }
+    // The project is untitled now: its name and the window's caption say so.
+    NameUntitled();
     P.Modified = true;
     throw;
   }
@@ -791,6 +870,7 @@ void TProjectLoader::RunStream(QIODevice* Stream, QWidget* Form) {
   } catch (...) {
     End();
     P.FPrjFileName.clear();
+    NameUntitled();
     P.Modified = true;
     throw;
   }
@@ -803,6 +883,8 @@ void TProjectSplicer::LoadProject(const QString& FileName, TVideoEffectsManager*
   TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunFile(FileName);
+  // What the load probed stays with the project.
+  FMediaProbes->AdoptProbes(Cache);
 }
 
 bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsManager* ManagerEffects, QWidget* Form) {
@@ -812,6 +894,7 @@ bool TProjectSplicer::LoadProjectFromStream(QIODevice* AStream, TVideoEffectsMan
   TProjectLoadCacheScope Scope(Cache);
   TProjectLoader L(*this, ManagerEffects);
   L.RunStream(AStream, Form);
+  FMediaProbes->AdoptProbes(Cache);
   return true;
 }
 

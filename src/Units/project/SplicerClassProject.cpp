@@ -66,7 +66,7 @@ TProjectSplicer::~TProjectSplicer() {
 }
 
 void TProjectSplicer::SetCaption() {
-  if (FHost) FHost->SetCaption(Name + QStringLiteral(" - Tessaro"));
+  if (FHost) FHost->SetCaption(Name);
 }
 
 // A load works on the clips: a clear from an event during it would free them under its feet.
@@ -151,57 +151,61 @@ TVideoItem* TProjectSplicer::FrameItem(int32_t Index) const {
 
 // ---- Frames ----
 
-std::unique_ptr<TFrame> TProjectSplicer::BuildFrame(TVideoItem* VideoItem, bool GenerateID, bool AddVolumePoints) {
-  auto Frame = std::make_unique<TFrame>(&StoryBoard->FrameList());
-  Frame->FileName.clear();
+void TProjectSplicer::SetFrameMedia(TFrame& Frame, TVideoItem* VideoItem, bool AddVolumePoints) {
+  Frame.FileName.clear();
   const TCuttingMode Both = CuttingBit(ctLeft) | CuttingBit(ctRight);
   if (VideoItem->TypeItem == tiVideo) {
     auto* V = static_cast<TVideoItemFile*>(VideoItem);
-    Frame->SetDuration(ProjectSat32(V->CutEnd - V->CutBegin));
-    Frame->SetMaxDuration(ProjectSat32(V->Duration));
+    Frame.SetDuration(ProjectSat32(V->CutEnd - V->CutBegin));
+    Frame.SetMaxDuration(ProjectSat32(V->Duration));
     const double FD = V->FrameDuration();
-    Frame->SetMinDuration(std::isfinite(FD) && FD >= 0 && FD < 2147483647.0 ? int32_t(Trunc(FD)) : 0);
-    Frame->CutMode = Both;
-    Frame->SetCutLeft(0);
-    Frame->SetCutRight(V->CutEnd);
-    Frame->SetCutLeft(V->CutBegin);
-    Frame->SetSpeed(V->UpdateVideo.SpeedVideo);
-    Frame->FileName = V->VideoFile;
-    Frame->Name = V->isFootage() ? QString() : QFileInfo(V->VideoFile).fileName();
-    Frame->GainVolume = V->GainVolume;
+    Frame.SetMinDuration(std::isfinite(FD) && FD >= 0 && FD < 2147483647.0 ? int32_t(Trunc(FD)) : 0);
+    Frame.CutMode = Both;
+    Frame.SetCutLeft(0);
+    Frame.SetCutRight(V->CutEnd);
+    Frame.SetCutLeft(V->CutBegin);
+    Frame.SetSpeed(V->UpdateVideo.SpeedVideo);
+    Frame.FileName = V->VideoFile;
+    Frame.Name = V->isFootage() ? QString() : QFileInfo(V->VideoFile).fileName();
+    Frame.GainVolume = V->GainVolume;
     if (V->AudioStreamCount() > 0) {
-      Frame->WavePaintData->FileName = V->VideoFile;
+      Frame.WavePaintData->FileName = V->VideoFile;
       if (AddVolumePoints) {
-        Frame->VolumeMapControl->AddDefPoint(V->CutBegin);
-        Frame->VolumeMapControl->AddDefPoint(V->CutEnd);
+        Frame.VolumeMapControl->AddDefPoint(V->CutBegin);
+        Frame.VolumeMapControl->AddDefPoint(V->CutEnd);
       }
     } else {
-      Frame->WavePaintData->FileName.clear();
+      Frame.WavePaintData->FileName.clear();
     }
-    Frame->SetIsVideo(true);
-    if (Frame->FramesPaintData) {
-      Frame->FramesPaintData->FrameRate = V->FrameRate;
-      Frame->FramesPaintData->FrameWidth = int32_t(V->VideoSize.X);
-      Frame->FramesPaintData->FrameHeight = int32_t(V->VideoSize.Y);
+    Frame.SetIsVideo(true);
+    if (Frame.FramesPaintData) {
+      Frame.FramesPaintData->FrameRate = V->FrameRate;
+      Frame.FramesPaintData->FrameWidth = int32_t(V->VideoSize.X);
+      Frame.FramesPaintData->FrameHeight = int32_t(V->VideoSize.Y);
       // A load asks for every clip; most clips share one effects text.
       TProjectLoadCache* Cache = FPrjLoadFlag ? CurrentProjectLoadCache() : nullptr;
-      Frame->FramesPaintData->Angle =
+      Frame.FramesPaintData->Angle =
           Cache ? Cache->AngleRotate(V->EffectsData, [V] { return V->GetAngleRotate(); }) : V->GetAngleRotate();
-      Frame->FramesPaintData->GetAngleRotateFunc = [V] { return V->GetAngleRotate(); };
+      Frame.FramesPaintData->GetAngleRotateFunc = [V] { return V->GetAngleRotate(); };
     }
   } else {
-    Frame->SetDuration(VideoItem->Duration);
-    Frame->CutMode = Both;
-    Frame->SetCutLeft(0);
-    Frame->SetCutRight(Frame->Duration());
-    Frame->Name.clear();
+    Frame.SetDuration(VideoItem->Duration);
+    Frame.CutMode = Both;
+    Frame.SetCutLeft(0);
+    Frame.SetCutRight(Frame.Duration());
+    Frame.Name.clear();
     if (VideoItem->TypeItem == tiPhoto) {
       const auto* P = static_cast<TVideoItemPhoto*>(VideoItem);
-      Frame->Name = QFileInfo(P->PhotoFile).fileName();
-      Frame->FileName = P->PhotoFile;
+      Frame.Name = QFileInfo(P->PhotoFile).fileName();
+      Frame.FileName = P->PhotoFile;
     }
-    Frame->WavePaintData->FileName.clear();
+    Frame.WavePaintData->FileName.clear();
   }
+}
+
+std::unique_ptr<TFrame> TProjectSplicer::BuildFrame(TVideoItem* VideoItem, bool GenerateID, bool AddVolumePoints) {
+  auto Frame = std::make_unique<TFrame>(&StoryBoard->FrameList());
+  SetFrameMedia(*Frame, VideoItem, AddVolumePoints);
   if (GenerateID) VideoItem->SetID(++FFrameIdCounter);
   Frame->SetEffectGroup(1);
   Frame->SetEffectDuration(VideoItem->Transition.Duration);
@@ -219,7 +223,10 @@ TPoint TProjectSplicer::ShownPreviewBox() const {
 
 TPoint TProjectSplicer::RatioPreviewSize() const {
   const TPoint Ratio = StoryBoard ? TPoint(StoryBoard->StoryBoardRatioX(), StoryBoard->StoryBoardRatioY()) : TPoint();
-  return PreviewSizeUsable(Ratio) ? Ratio : PreviewShownSize(Ratio, ShownPreviewBox());
+  // A tile is composed at the storyboard's source size, or at the size it is shown at when that
+  // size is not usable or smaller (a chosen ratio's own terms, 16 x 9, would give a blur).
+  const TPoint Shown = PreviewShownSize(Ratio, ShownPreviewBox());
+  return PreviewSizeUsable(Ratio) && (Ratio.X >= Shown.X || Ratio.Y >= Shown.Y) ? Ratio : Shown;
 }
 
 std::shared_ptr<TBitmap32> TProjectSplicer::RatioPreview(TVideoItem& VideoItem) const {
@@ -387,6 +394,7 @@ void TProjectSplicer::CopyItem(const TVideoItem* FromItem, TVideoItem* ToItem) {
   ToItem->SetBackgroundColor(FromItem->BackgroundColor());
   ToItem->PanZoomInfo = FromItem->PanZoomInfo;
   ToItem->GainVolume = FromItem->GainVolume;
+  ToItem->ShareOfflineOf(*FromItem);
 
   // The layer document travels through the clips' own packed files, so that its pictures land in
   // the copy's own work folder. The source's file is brought up to date (from a cached pack when the

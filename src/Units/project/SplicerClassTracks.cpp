@@ -111,9 +111,9 @@ void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringLi
         bool Known = false;
         for (const QString& M : Missing) Known = Known || M.compare(FileName, Qt::CaseInsensitive) == 0;
         if (!Known) Missing << FileName;
-        // A load leaves the track out; a merge (the lane's own snapshot coming back on undo or
-        // redo) keeps it in its place, its file still missing, as the lane held it.
-        if (AClear) continue;
+        // The track stays in its place, its file still missing, with the values it was stored with:
+        // a save writes it back as it was read, the export names its file.
+        if (FileName.isEmpty()) continue;
       }
       const int64_t Id = ReadCheckedInteger(Doc, E, QStringLiteral("ID"), -1, -1, kCheckedMaxInt32);
       // A second item of an id already read would put one track twice into the lane.

@@ -63,9 +63,10 @@ QString SaveTracksToString(const QString& RootName, const TTrackList& Lane);
 // lane's tracks not in the section are deleted, and the lane ends in the section's order. A file
 // missing at its path is looked for in Paths (folders ending with a delimiter) by its bare name;
 // files still missing are reported together in one message, which goes to MissingMessage when given
-// and to an error box otherwise. Their tracks are left out with AClear (a load) and kept, with the
-// file name they have, in a merge (an undo or redo restores the lane as it was, missing files and
-// all). Items with a negative id, or an id already read in this section, are left out.
+// and to an error box otherwise. Their tracks stay, with the file name they have and the values
+// they were stored with (a save writes them back; an undo or redo restores the lane as it was,
+// missing files and all). Items without a file name, with a negative id, or with an id already read
+// in this section, are left out.
 void LoadTracksFromString(const QString& Text, TTrackList& Lane, const QStringList* Paths, bool AClear,
                           QString* MissingMessage = nullptr);
 

@@ -54,6 +54,36 @@ void TRenderStageFigures::Reset() {
     F->store(0);
 }
 
+void TRenderTimeline::Reset() {
+  for (std::atomic<int64_t>& At : FAt) At = 0;
+}
+
+void TRenderTimeline::Mark(TRenderMark Mark) {
+  int64_t Unset = 0;
+  FAt[Mark].compare_exchange_strong(Unset, RenderNowNs());
+}
+
+TRenderTimes TRenderTimeline::Times() const {
+  TRenderTimes T{};
+  for (size_t i = 0; i < T.size(); ++i) T[i] = FAt[i];
+  return T;
+}
+
+namespace {
+std::mutex gRenderLastTimesLock;  // guards gRenderLastTimes
+TRenderTimes gRenderLastTimes{};
+}  // namespace
+
+TRenderTimes LastRenderTimes() {
+  std::lock_guard lock(gRenderLastTimesLock);
+  return gRenderLastTimes;
+}
+
+void TfrmMain::PublishTimeline() {
+  std::lock_guard lock(gRenderLastTimesLock);
+  gRenderLastTimes = FTimeline.Times();
+}
+
 bool IsWizardActive() { return gRenderWizardActive; }
 bool IsCuttingVideoOpen() { return gRenderCuttingOpen; }
 bool IsChromakeyOpen() { return gRenderChromakeyOpen; }
@@ -112,7 +142,11 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
       int32_t Result = FIAReadFrameCanvas(Sender, Canvas, Info);
       FComposerOut = nullptr;
       FComposerLeftNs = RenderNowNs();
-      if (Result == 0) ++FMainFrames;
+      if (Result == 0) {
+        if (++FMainFrames == 1) FTimeline.Mark(rtFirstFrame);
+      } else if (Result == FFReadEnd) {
+        FTimeline.Mark(rtLastFrame);
+      }
       if (Result < 0 && Result != FFReadAgain && (FFailing || FVerdict != TRenderVerdict::rvRunning))
         Result = FFReadAgain;
       return Result;
@@ -256,11 +290,14 @@ bool TfrmMain::BeginJob() {
   TimerJoinTag = 0;
   StatusAudioText.clear();
   FAudioStageFile.clear();
+  FAudioStageOptions.clear();
   FMainAudioInput.clear();
   FMainFrames = 0;
   FPassedFrames = 0;
   FStageFigures.Reset();
   FComposerLeftNs = 0;
+  FTimeline.Reset();
+  FTimeline.Mark(rtJobBegun);
   Images.clear();
   ListBox1.clear();
   TempChromaPhoneFile.clear();
@@ -415,6 +452,8 @@ void RenderReleaseSource(TVideo& V, bool KeepHooks) {
 }  // namespace
 
 void TfrmMain::StopWorkers() {
+  // No source's task is set up any more.
+  StopPreparer();
   // Every task hears of the stop before any wait of a hook or of the composer ends: a composer or
   // a decode task woken first would take its woken read for the end of its input and finish its
   // file, flushing the encoder's delayed frames, before it saw the stop.

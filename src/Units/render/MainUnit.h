@@ -27,6 +27,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
@@ -160,6 +161,25 @@ struct TRenderStageFigures {
   void Reset();
 };
 
+// When a job reached each of its stages, on the steady clock of RenderNowNs (0 while not reached;
+// each mark is kept the first time): the job began, its sound stage began and made its last
+// sample, its video stage began, the main task took its first and its last frame, and the main task
+// ended with the file written. The benchmarks' per-stage timeline of an export.
+enum TRenderMark : uint8_t { rtJobBegun, rtSoundBegun, rtSoundEnded, rtVideoBegun, rtFirstFrame, rtLastFrame, rtFileClosed, rtMarks };
+using TRenderTimes = std::array<int64_t, rtMarks>;
+class TRenderTimeline {
+public:
+  void Reset();
+  // Keeps the time of Mark unless it was reached before. Any thread.
+  void Mark(TRenderMark Mark);
+  TRenderTimes Times() const;
+
+private:
+  std::array<std::atomic<int64_t>, rtMarks> FAt{};
+};
+// The timeline of the last job of the process that ended (succeeded, failed or was stopped).
+TRenderTimes LastRenderTimes();
+
 class TRenderFrameQueue {
 public:
   enum TPopResult : uint8_t { prFrame, prEnded, prStopped };
@@ -207,6 +227,15 @@ private:
   bool FFinished = false;
   bool FStopped = false;
   std::atomic<uint64_t> FWakeups{0};
+};
+
+// What a source's decode task is set up with: its input (a file, or a frame-input adapter's id)
+// and input options, its output options, and whether its input hook draws censorship areas.
+struct TRenderTaskPlan {
+  QString Input;
+  QString InputOptions;
+  TOutputOptions Output;
+  bool Censored = false;
 };
 
 // ---- The source item ----
@@ -298,6 +327,12 @@ public:
   bool isDVD = false;
   int32_t ActiveAudioStreamIndex = -1;
   int32_t DefaultAudioStreamIndex = -1;
+  // How the source's decode task is set up (made with the video stage, set up ahead of its use).
+  TRenderTaskPlan Plan;
+  // The file's facts came from the job's probe answers (so the video stage opens it for nothing
+  // else): its first picture stream's size, (0, 0) without one.
+  bool Probed = false;
+  TPoint ProbedSize;
   float FSpeedVideo = 1.0f;
   int32_t FVideoStabFilter = 0;
   int32_t AngleRotate = 0;
@@ -432,6 +467,8 @@ public:
   virtual double EncodeProgress() const = 0;
   // The mixed audio.
   virtual QString OutputFile() const = 0;
+  // The sound that was mixed as the video stage read it was read to its end (False without one).
+  virtual bool StreamComplete() const { return false; }
 };
 
 // What the cutting tool's preview needs of the tool.
@@ -543,8 +580,21 @@ public:
   // Composes Source (bw x bh, as decoded) of source I at PTS (µs of the item) into Frame (the
   // composed size). Throws what its drawing throws.
   virtual void ComposeSourceFrame(int32_t I, TVideo& V, const TBitmap32& Source, int64_t PTS, TBitmap32& Frame);
-  // Starts source I's decode task unless it ran already (any thread); False when it cannot start.
+  // Starts source I's decode task unless it ran already (any thread), once its task is set up
+  // (waiting for that); False when it cannot start.
   bool StartSourceTask(int32_t I);
+  // Sets source I's decode task up from its plan: its input opened and checked, its output and
+  // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
+  bool PrepareSourceTask(int32_t I);
+  // The video stage sets up the first source's task and starts it before anything else, and the
+  // others' on a worker of its own, in order, each as soon as the composer comes within
+  // kSourcesAhead sources of it; the worker starts the task of the source after the composer's
+  // current one as soon as it is set up, so that its decoder is open and primed when it is needed.
+  static constexpr int32_t kSourcesAhead = 2;
+  // Asks for the first Count sources' tasks to be set up. Any thread.
+  void PrepareAhead(int32_t Count);
+  // Waits until source I's task is set up; False when it never will be (the job ends).
+  bool WaitPrepared(int32_t I);
   // Stops source I's decode task and waits for it; its queued frames go back to its pool.
   void StopSourceTask(int32_t I);
   // The composer's next frame of source I (popped, or the last one held once its task ended, or black
@@ -702,6 +752,7 @@ public:
   // Where the video stage's time went; composer only: when the last read of FIA returned (0: none).
   TRenderStageFigures FStageFigures;
   int64_t FComposerLeftNs = 0;
+  TRenderTimeline FTimeline;
 
   // ---- Sources and options of the job ----
   std::vector<std::unique_ptr<TVideo>> VideoList;
@@ -714,6 +765,10 @@ public:
   QString EditPath;  // the work folder, with a trailing "/"
   QString EndFileName;
   bool CheckBoxAudio = true;  // go on to the video stage after the preparation (off: the job ends with it)
+  // A project's sound is mixed while the video stage reads it, and the video stage starts at once
+  // (else the sound is mixed into a file first and the video stage starts when it is written). The
+  // file holds the same samples either way.
+  bool SoundBesidePicture = true;
   bool CheckBoxDeinterlace = false;
   QString TempChromaPhoneFile;
   int32_t TimerJoinTag = 0;
@@ -751,6 +806,9 @@ public:
   // video stage gave the main task as its audio input, and the frames the main task took.
   QString FAudioStageFile;
   QString FMainAudioInput;
+  // The input options of FAudioStageFile when it names a wave input that the audio stage feeds as
+  // the video stage reads it; empty for a file.
+  QString FAudioStageOptions;
   std::atomic<int64_t> FMainFrames{0};
 
   // ---- The audio join ----
@@ -785,9 +843,23 @@ private:
   QString MainRunShortfall() const;
   // Stops every encoder, the audio converter and the render threads, each waiting for its workers.
   void StopWorkers();
+  // The worker that sets the sources' tasks up ahead: started with the main task, stopped and
+  // joined (no task set up after) by StopPreparer; ResetPreparer stops it and forgets its count.
+  void StartPreparer();
+  void StopPreparer();
+  void ResetPreparer();
+  std::thread FPreparer;
+  std::mutex FPrepareLock;  // guards the four fields below
+  std::condition_variable FPrepareWake;
+  int32_t FPrepared = 0;       // sources 0 .. FPrepared - 1 have their tasks
+  int32_t FPrepareWanted = 0;  // the composer wants this many
+  bool FPrepareStop = false;
+  bool FPrepareFailed = false;
   // The abort's clean-up after StopWorkers.
   void CleanUpAfterStop();
   void FinishFailure(uint64_t ForGeneration);
+  // The job's timeline becomes the process's last (LastRenderTimes).
+  void PublishTimeline();
   // The end of a preparation task or of a preparation encoder's whole run.
   void PreparationTerminate(bool Old, const TTerminateInfo& Info);
   // The next stage after the whole preparation ended.

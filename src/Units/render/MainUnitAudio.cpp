@@ -23,6 +23,7 @@ void FillInputOptions(const TOldInputOptions& Source, TInputOptions& Options) {
 }
 
 void TfrmMain::StartAudioCreateNew() {
+  FTimeline.Mark(rtSoundBegun);
   FConverterFinished = false;
   FConverterFinishedOld = false;
   if (Host) Host->UpdateVolumeMapMaxDuration();
@@ -54,6 +55,22 @@ void TfrmMain::StartAudioCreateNew() {
   Converter->OnFailure = [this, Generation](TObject*, const QString& Error) {
     if (Generation == FGeneration) FailJob(Error);
   };
+  if (SoundBesidePicture) {
+    // The video stage starts now and reads the sound as it is mixed.
+    Converter->OnStreamEnded = [this, Generation] {
+      if (Generation == FGeneration) FTimeline.Mark(rtSoundEnded);
+    };
+    if (Converter->StartStream(OO, FJob.ProjectDuration)) {
+      FAudioStageFile = Converter->StreamInputName();
+      FAudioStageOptions = Converter->StreamInputOptions();
+    } else {
+      // No sound at all: the video has none.
+      FTimeline.Mark(rtSoundEnded);
+    }
+    TimerAudioProgress.stop();
+    StartVideoCreate();
+    return;
+  }
   const bool ForcedStart = Dialog && Dialog->PauseTag() == 1;
   Converter->StartConvert(OO.FileName, OO, FJob.ProjectDuration, ForcedStart);
 }

@@ -168,6 +168,8 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     FOldTimeStamp = 0;
     StartSourceTask(N);
     StartSourceTask(N + 1);
+    // The source after those is opened while they play.
+    PrepareAhead(N + kSourcesAhead + 1);
   }
   const bool Mixing = N < Last && N < static_cast<int32_t>(FFadePositions.size()) &&
                       FFadePositions[size_t(N)].StartTime <= t && t <= FFadePositions[size_t(N)].EndTime - 10000;

@@ -35,33 +35,22 @@ int32_t RenderJobClampedInt32(int64_t V) {
   return static_cast<int32_t>(std::clamp<int64_t>(V, INT32_MIN, INT32_MAX));
 }
 
-// The file of a clip by its kind.
-QString RenderJobClipFile(const TVideoItem& Item) {
-  if (auto* V = dynamic_cast<const TVideoItemFile*>(&Item)) return V->VideoFile;
-  if (auto* P = dynamic_cast<const TVideoItemPhoto*>(&Item)) return P->PhotoFile;
-  if (auto* S = dynamic_cast<const TVideoItemSlide*>(&Item)) return S->SlideFile;
-  if (auto* T = dynamic_cast<const TVideoItemTitles*>(&Item)) return T->TitleFile;
-  return QString();
-}
-
-// The clip's audio delay and the source's default audio stream, from the clip's file.
-void RenderJobProbeVideo(TfrmMain& Form, TVideoItemFile& Clip, TVideo& V) {
+// The clip's audio delay, the source's default audio stream and its picture's size, from the
+// answers the project keeps for the clip's file: no file is opened for what the project's load
+// read, and a file it never probed (or that changed since) is probed once.
+void RenderJobProbeVideo(TProjectLoadCache& Probes, TVideoItemFile& Clip, TVideo& V) {
   if (Clip.isDVD) {
     AppLog->LogW(QStringLiteral("BuildProjectRenderJob: no decoder for the DVD title ") + Clip.VideoFile);
     return;
   }
-  TFFDecoder& D = *Form.FFDecoder1;
-  D.CloseFile();
-  if (!D.LoadFile(Clip.VideoFile)) return;
-  D.Decode();
-  const int32_t Video = D.FirstVideoStreamIndex(), Audio = D.FirstAudioStreamIndex();
-  if (Video >= 0 && Audio >= 0) {
-    Clip.FAudioDelayRelativeToVideo =
-        (D.GetAudioStreamInfos(Audio).StartTimeScaled - D.GetVideoStreamInfos(Video).StartTimeScaled) / 1000;
-    const int Best = D.FileHandle() ? av_find_best_stream(D.FileHandle(), AVMEDIA_TYPE_AUDIO, -1, Video, nullptr, 0) : -1;
-    V.DefaultAudioStreamIndex = Best >= 0 ? Best : -1;
+  const TProjectProbe R = Probes.Probe(Clip.VideoFile);
+  if (!R.Opened) return;
+  V.Probed = true;
+  V.ProbedSize = R.VideoSize;
+  if (R.AudioDelayRead) {
+    Clip.FAudioDelayRelativeToVideo = R.AudioDelay;
+    V.DefaultAudioStreamIndex = R.DefaultAudioStream;
   }
-  D.CloseFile();
 }
 
 // The source's own audio files and how they join the job's sound.
@@ -145,7 +134,7 @@ std::unique_ptr<TVideo> RenderJobProjectSource(TfrmMain& Form, TVideoItem& Clip,
   V->EffectsData = Clip.EffectsData;
   V->EffectsQtData = Clip.EffectsQtData;
   V->isVideo = Kind == tiVideo;
-  V->FileName = RenderJobClipFile(Clip);
+  V->FileName = Clip.MediaFile();
 
   // A speed that is not above 0 or not finite plays as 1.
   const float Speed = Clip.UpdateVideo.SpeedVideo;
@@ -167,7 +156,7 @@ std::unique_ptr<TVideo> RenderJobProjectSource(TfrmMain& Form, TVideoItem& Clip,
     V->isDVD = File->isDVD;
     V->MetaInfo = File->MetaInfo;
     V->FSpeedVideo = File->isDVD ? 1.0f : Speed;
-    RenderJobProbeVideo(Form, *File, *V);
+    RenderJobProbeVideo(Form.Project->MediaProbes(), *File, *V);
     const int64_t CutLength = (File->CutEnd - File->CutBegin) * 1000;
     V->FileDuration = Round(DurationUs / S);
     V->OrigTimeStart = File->CutBegin * 1000;
@@ -269,18 +258,15 @@ TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& Vide
 TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project) {
   TRenderJobResult Result;
   const int32_t ClipCount = Project && Project->StoryBoard ? Project->StoryBoard->FrameList().Count() : 0;
-  QStringList Names;
   bool Slides = false;
-  for (int32_t i = 0; i < ClipCount; ++i) {
-    const TVideoItem* Clip = Project->FrameItem(i);
-    if (!Clip) continue;
-    if (Clip->TypeItem == tiSlide) Slides = true;
-    const QString File = RenderJobClipFile(*Clip);
-    if ((Clip->TypeItem == tiVideo || Clip->TypeItem == tiPhoto) && !File.isEmpty() && !QFileInfo::exists(File)) {
-      ++Result.MissingCount;
-      if (Names.size() < 5) Names << File;
-    }
-  }
+  for (int32_t i = 0; i < ClipCount; ++i)
+    if (const TVideoItem* Clip = Project->FrameItem(i); Clip && Clip->TypeItem == tiSlide) Slides = true;
+  // Media files that are missing (clips, tracks, audio entries), then titles and slides whose
+  // pictures could not be unpacked.
+  QStringList Names;
+  if (Project) Names << Project->MissingMediaFiles() << Project->OfflinePictureClips();
+  Result.MissingCount = int32_t(Names.size());
+  Names = Names.mid(0, 5);
   if (Result.MissingCount > 0) {
     Result.Status = TRenderJobStart::rjsFilesMissing;
     Result.Message = TxtClipCannotSaveFilesMissing + QStringLiteral("\r\n") + Names.join(QStringLiteral("\r\n"));

@@ -244,6 +244,7 @@ void TfrmMain::MainMusicStartVideo(TObject*, const TTerminateInfo& Info) {
 void TfrmMain::AudioConverterFinishConvert() {
   if (FVerdict != TRenderVerdict::rvRunning || FFailing || StopConvert) return;
   try {
+    FTimeline.Mark(rtSoundEnded);
     // The mixed sound is the job's audio (none when the project has no sound).
     FAudioStageFile = FAudioConverter ? FAudioConverter->OutputFile() : QString();
     if (!FAudioStageFile.isEmpty() && !QFileInfo::exists(FAudioStageFile)) FAudioStageFile.clear();
@@ -290,6 +291,8 @@ QString TfrmMain::MainRunShortfall() const {
   const int64_t Expected = ExpectedFrameCount();
   if (FMainFrames < Expected) return Format(TxtConvertFramesMissing, {FMainFrames.load(), Expected});
   if (!FAudioStageFile.isEmpty() && FMainAudioInput != FAudioStageFile) return TxtConvertAudioNotAdded;
+  // Sound mixed as the task read it: the task took all of it.
+  if (!FAudioStageOptions.isEmpty() && !(FAudioConverter && FAudioConverter->StreamComplete())) return TxtConvertAudioNotAdded;
   if (EndFileName.isEmpty() || QFileInfo(EndFileName).size() <= 0) return TxtConvertOutputEmpty;
   return QString();
 }
@@ -300,6 +303,7 @@ void TfrmMain::FFEncoderMainTerminate(TObject*, const TTerminateInfo& Info) {
     FailJob(Format(TxtConvertStepNotFinished, {QStringLiteral("FFEncoderMain")}));
     return;
   }
+  FTimeline.Mark(rtFileClosed);
   const QString Shortfall = MainRunShortfall();
   if (!Shortfall.isEmpty()) {
     // The file the run wrote is not the video that was asked for.
@@ -335,6 +339,7 @@ void TfrmMain::ButtonStopClick() {
     StopConvert = true;
     StopWorkers();
     CleanUpAfterStop();
+    PublishTimeline();
     AppLog->LogI(QStringLiteral("Convertation aborted by user"));
   } catch (...) {
     AppendExceptionPath(QStringLiteral("TfrmMain.ButtonStopClick"));
@@ -396,6 +401,7 @@ void TfrmMain::FinishFailure(uint64_t ForGeneration) {
   } catch (...) {
     AppendExceptionPath(QStringLiteral("TfrmMain.FailJob"));
   }
+  PublishTimeline();
   // The message box runs events of its own: the form may be gone when it closes.
   QPointer<TfrmMain> Self(this);
   if (ShowMessage) ShowMessage(Message.isEmpty() ? FailureMessage(Error) : Message, MB_ICONERROR);

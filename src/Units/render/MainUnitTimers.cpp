@@ -106,6 +106,7 @@ void TfrmMain::TimerFreeTimer() {
     }
     if (!TempChromaPhoneFile.isEmpty() && QFileInfo::exists(TempChromaPhoneFile)) QFile::remove(TempChromaPhoneFile);
     if (FVerdict == TRenderVerdict::rvRunning) FVerdict = TRenderVerdict::rvSuccess;
+    PublishTimeline();
     if (Dialog) Dialog->EndConvert(this);
   } catch (...) {
   }

@@ -275,6 +275,11 @@ bool TfrmMain::StartSourceTask(int32_t I) {
   if (I < 0 || I >= static_cast<int32_t>(VideoList.size())) return false;
   TVideo* V = VideoList[static_cast<size_t>(I)].get();
   if (!V || !V->EncoderNew) return false;
+  {
+    std::lock_guard lock(V->TaskLock);
+    if (V->TaskState != 0) return V->TaskState == 1;
+  }
+  if (!WaitPrepared(I)) return false;
   std::lock_guard lock(V->TaskLock);
   if (V->TaskState != 0) return V->TaskState == 1;
   if (StopConvert) return false;
@@ -296,9 +301,130 @@ void TfrmMain::StopSourceTask(int32_t I) {
   RenderJobStopEncoder(V->EncoderNew.get(), true);
 }
 
+// ---- Preparing the sources' tasks ----
+
+bool TfrmMain::PrepareSourceTask(int32_t I) {
+  TVideo& V = *VideoList[static_cast<size_t>(I)];
+  const TRenderTaskPlan& P = V.Plan;
+  TFFEncoder& E = *V.EncoderNew;
+  // A file is opened (and checked) here, by the task that will decode it.
+  const int32_t Task = E.AddTask(P.Input, P.InputOptions);
+  if (Task < 0) {
+    AddToLog(QStringLiteral("Last error add task: ") + E.LastErrMsg());
+    FailJob(E.LastErrMsg());
+    return false;
+  }
+  AppLog->LogI(QStringLiteral("_______________________________"));
+  AppLog->LogI(QStringLiteral("VideoList[%1].EncoderNew").arg(I));
+  AppLog->LogI(QStringLiteral("FileName = ") + V.FileName);
+  AppLog->LogI(P.Output.Options);
+  AppLog->LogI(QStringLiteral("_______________________________"));
+  E.AutoReleaseTask = true;
+  E.TriggerEventInMainThread = false;
+  E.OnProgress = nullptr;
+  E.OnVideoOutputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoHook(Sender, Info); };
+  if (P.Censored)
+    E.OnVideoInputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoInputHook(Sender, Info); };
+  else
+    E.OnVideoInputHook = nullptr;
+  // The task's end reaches the composer at once, on the task's worker.
+  TVideo* Source = &V;
+  E.OnTerminate = [this, Source, Generation = Generation()](TObject*, const TTerminateInfo& Info) {
+    if (Info.TaskIndex >= 0) {
+      if (!Info.Finished && Info.Exception && Generation == this->Generation() && !StopConvert)
+        FailJob(Info.ExceptionMsg.isEmpty() ? QStringLiteral("VideoList decode task") : Info.ExceptionMsg);
+      return;
+    }
+    Source->Frames.Finish();
+  };
+  if (E.SetOutput(Task, QString::number(V.FOA->Id()), P.Output) < 0) {
+    const QString Error = E.LastErrMsg();
+    E.RemoveTask(Task);
+    AddToLog(QStringLiteral("Не удалось добавить задачу #%1").arg(I));
+    AddToLog(QStringLiteral("Last error: ") + Error);
+    FailJob(Error);
+    return false;
+  }
+  std::lock_guard lock(FPrepareLock);
+  FPrepared = std::max(FPrepared, I + 1);
+  FPrepareWake.notify_all();
+  return true;
+}
+
+void TfrmMain::ResetPreparer() {
+  StopPreparer();
+  std::lock_guard lock(FPrepareLock);
+  FPrepared = 0;
+  FPrepareWanted = 0;
+  FPrepareStop = false;
+  FPrepareFailed = false;
+}
+
+void TfrmMain::StartPreparer() {
+  const auto Count = static_cast<int32_t>(VideoList.size());
+  {
+    std::lock_guard lock(FPrepareLock);
+    if (FPrepared >= Count || FPrepareStop) return;
+    FPrepareWanted = std::max(FPrepareWanted, kSourcesAhead + 1);
+  }
+  FPreparer = std::thread([this, Count] {
+    for (;;) {
+      int32_t Next = 0;
+      {
+        std::unique_lock lock(FPrepareLock);
+        FPrepareWake.wait(lock, [&] { return FPrepareStop || FPrepared < std::min(FPrepareWanted, Count); });
+        if (FPrepareStop) return;
+        Next = FPrepared;
+      }
+      bool Done = false;
+      try {
+        Done = !StopConvert && PrepareSourceTask(Next);
+      } catch (const std::exception& E) {
+        FailJob(ExceptionMessage(E));
+      } catch (...) {
+        FailJob(QStringLiteral("TfrmMain.PrepareSourceTask"));
+      }
+      if (!Done) {
+        // The job ends: whoever waits for a source hears of it.
+        std::lock_guard lock(FPrepareLock);
+        FPrepareFailed = true;
+        FPrepareWake.notify_all();
+        return;
+      }
+      // The source after the composer's current one decodes ahead.
+      if (Next <= NumberActiv + 1) StartSourceTask(Next);
+      if (Next + 1 >= Count) return;
+    }
+  });
+}
+
+void TfrmMain::StopPreparer() {
+  {
+    std::lock_guard lock(FPrepareLock);
+    FPrepareStop = true;
+  }
+  FPrepareWake.notify_all();
+  if (FPreparer.joinable()) FPreparer.join();
+}
+
+void TfrmMain::PrepareAhead(int32_t Count) {
+  std::lock_guard lock(FPrepareLock);
+  if (Count <= FPrepareWanted) return;
+  FPrepareWanted = Count;
+  FPrepareWake.notify_all();
+}
+
+bool TfrmMain::WaitPrepared(int32_t I) {
+  PrepareAhead(I + 1);
+  std::unique_lock lock(FPrepareLock);
+  FPrepareWake.wait(lock, [&] { return FPrepared > I || FPrepareStop || FPrepareFailed; });
+  return FPrepared > I;
+}
+
 // ---- The stage ----
 
 void TfrmMain::StartVideoCreate() {
+  FTimeline.Mark(rtVideoBegun);
   AddToLog(QStringLiteral("Собираем видео."));
   FMerge = false;
   FMerging = false;
@@ -420,23 +546,27 @@ void TfrmMain::StartVideoCreate() {
     // (FFmpeg's own choice, one thread a core and one more, holds a picture per thread besides), which
     // keep ahead of the encoder.
     InputOptions += QStringLiteral(" -threads ") + QString::number(std::clamp(GetProcessorCount() / 2, 1, 2));
-    int32_t Task = -1;
     int32_t SW = FFrameWidth, SH = FFrameHeight;
     const bool FileSource = V.TypeItem == tiVideo || V.TypeItem == tiSlide;
+    V.Plan = TRenderTaskPlan{};
     if (FileSource) {
-      Task = V.EncoderNew->AddTask(V.FileName, InputOptions);
-      if (Task < 0) {
-        AddToLog(QStringLiteral("Last error add task: ") + V.EncoderNew->LastErrMsg());
-        FailJob(V.EncoderNew->LastErrMsg());
-        return;
+      V.Plan.Input = V.FileName;
+      V.Plan.InputOptions = InputOptions;
+      if (V.Probed) {
+        // The job's probe answers hold it: the file is opened by its decode task alone.
+        if (V.ProbedSize.X > 0 && V.ProbedSize.Y > 0) {
+          SW = V.ProbedSize.X;
+          SH = V.ProbedSize.Y;
+        }
+      } else {
+        FFDecoder1->CloseFile();
+        if (FFDecoder1->LoadFile(V.FileName) && FFDecoder1->FirstVideoStreamIndex() >= 0) {
+          const auto Info = FFDecoder1->GetVideoStreamInfos(FFDecoder1->FirstVideoStreamIndex());
+          SW = Info.Width;
+          SH = Info.Height;
+        }
+        FFDecoder1->CloseFile();
       }
-      FFDecoder1->CloseFile();
-      if (FFDecoder1->LoadFile(V.FileName) && FFDecoder1->FirstVideoStreamIndex() >= 0) {
-        const auto Info = FFDecoder1->GetVideoStreamInfos(FFDecoder1->FirstVideoStreamIndex());
-        SW = Info.Width;
-        SH = Info.Height;
-      }
-      FFDecoder1->CloseFile();
     } else {
       auto Adapter = NewFrameInputAdapter();
       Adapter->Tag = i;
@@ -454,13 +584,9 @@ void TfrmMain::StartVideoCreate() {
       const QString Options = QStringLiteral("-f frameinput -input_type canvas -pix_fmt bgr24 -r ") +
                               QString(RateText).replace(QLatin1Char(':'), QLatin1Char('/')) + QStringLiteral(" -s ") +
                               QString::number(FFrameWidth) + QLatin1Char('x') + QString::number(FFrameHeight);
-      Task = V.EncoderNew->AddTask(QString::number(Adapter->Id()), Options);
+      V.Plan.Input = QString::number(Adapter->Id());
+      V.Plan.InputOptions = Options;
       FIAs.push_back(std::move(Adapter));
-      if (Task < 0) {
-        AddToLog(QStringLiteral("Last error add task: ") + V.EncoderNew->LastErrMsg());
-        FailJob(V.EncoderNew->LastErrMsg());
-        return;
-      }
     }
     // The source's size as shown, and its fit in the frame.
     if (!RenderJobStraight(V.AngleRotate)) std::swap(SW, SH);
@@ -540,42 +666,20 @@ void TfrmMain::StartVideoCreate() {
     } else {
       Out.Options += QStringLiteral(" -f rawrgb -pix_fmt bgr32  -async 1 -vsync 1");
     }
-    AppLog->LogI(QStringLiteral("_______________________________"));
-    AppLog->LogI(QStringLiteral("VideoList[%1].EncoderNew").arg(i));
-    AppLog->LogI(QStringLiteral("FileName = ") + V.FileName);
-    AppLog->LogI(Out.Options);
-    AppLog->LogI(QStringLiteral("_______________________________"));
-    TFFEncoder& E = *V.EncoderNew;
-    E.AutoReleaseTask = true;
-    E.TriggerEventInMainThread = false;
-    E.OnProgress = nullptr;
-    E.OnVideoOutputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoHook(Sender, Info); };
-    if (Censored)
-      E.OnVideoInputHook = [this](TObject* Sender, THookInfo* Info) { VideoListVideoInputHook(Sender, Info); };
-    else
-      E.OnVideoInputHook = nullptr;
-    // The task's end reaches the composer at once, on the task's worker.
-    TVideo* Source = &V;
-    E.OnTerminate = [this, Source, Generation = Generation()](TObject*, const TTerminateInfo& Info) {
-      if (Info.TaskIndex >= 0) {
-        if (!Info.Finished && Info.Exception && Generation == this->Generation() && !StopConvert)
-          FailJob(Info.ExceptionMsg.isEmpty() ? QStringLiteral("VideoList decode task") : Info.ExceptionMsg);
-        return;
-      }
-      Source->Frames.Finish();
-    };
-    if (E.SetOutput(Task, QString::number(V.FOA->Id()), Out) < 0) {
-      const QString Error = E.LastErrMsg();
-      E.RemoveTask(Task);
-      AddToLog(QStringLiteral("Не удалось добавить задачу #%1").arg(i));
-      AddToLog(QStringLiteral("Last error: ") + Error);
-      FailJob(Error);
-      return;
-    }
+    V.Plan.Output = Out;
+    V.Plan.Censored = Censored;
+  }
+  // The first source's task now, decoding at once while the rest is set up (a first source that
+  // cannot be read ends the job before the encoder opens the user's file); the others on the
+  // preparer's worker, each before it is needed.
+  ResetPreparer();
+  NumberActiv = 0;
+  if (Count > 0) {
+    if (!PrepareSourceTask(0)) return;
+    StartSourceTask(0);
   }
 
   // ---- The main task ----
-  NumberActiv = 0;
   if (FFEncoderMain->TasksCount() > 0) FFEncoderMain->ClearTasks();
   QString MainRate;
   RenderRateText(FrameRateText, MainRate, FFrameDuration);
@@ -590,10 +694,11 @@ void TfrmMain::StartVideoCreate() {
     FailJob(FFEncoderMain->LastErrMsg());
     return;
   }
-  // The sound the audio stage made for this job, none when it made none.
+  // The sound the audio stage made for this job (a file, or a wave input it feeds as the task reads
+  // it), none when it made none.
   FMainAudioInput.clear();
-  if (!FAudioStageFile.isEmpty() && QFileInfo::exists(FAudioStageFile)) {
-    if (!FFEncoderMain->AddInput(Task, FAudioStageFile)) {
+  if (!FAudioStageFile.isEmpty() && (!FAudioStageOptions.isEmpty() || QFileInfo::exists(FAudioStageFile))) {
+    if (!FFEncoderMain->AddInput(Task, FAudioStageFile, FAudioStageOptions)) {
       FailJob(FFEncoderMain->LastErrMsg());
       return;
     }
@@ -617,8 +722,10 @@ void TfrmMain::StartVideoCreate() {
     return;
   }
   if (StopConvert) return;
-  // Pre-roll: the first two sources decode while the encoder opens.
-  StartSourceTask(0);
-  StartSourceTask(1);
+  // Pre-roll: the first source decodes while the encoder opens; the preparer opens the second and
+  // starts it.
   FFEncoderMain->Start(1);
+  StartPreparer();
+  // An export the user paused before it got here starts paused.
+  if (Dialog && Dialog->PauseTag() == 1) FFEncoderMain->Pause();
 }

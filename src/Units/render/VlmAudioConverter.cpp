@@ -181,6 +181,27 @@ void TAudioConverter::StartConvert(const QString& AudioFileName, const TOldOutpu
   FBassPlaylistsConverter->StartConvert(OutputAudioFile, &AllPlayLists, OO, TotalDuration, ForcedStart);
 }
 
+bool TAudioConverter::StartStream(const TOldOutputOptions& OO, int64_t TotalDuration) {
+  if (!OutputAudioFile.isEmpty() && QFileInfo::exists(OutputAudioFile)) QFile::remove(OutputAudioFile);
+  OutputAudioFile.clear();
+  FBassPlaylistsConverter->OnFailure = [this](TObject*, const QString& Error) {
+    FWorking = false;
+    FPaused = false;
+    if (OnFailure) OnFailure(this, Error);
+  };
+  FBassPlaylistsConverter->OnStreamEnded = [this] {
+    if (OnStreamEnded) OnStreamEnded();
+  };
+  FWorking = FBassPlaylistsConverter->StartStream(&AllPlayLists, OO, TotalDuration);
+  FPaused = false;
+  return FWorking;
+}
+
+QString TAudioConverter::StreamInputName() const {
+  const TWaveInputAdapter* Input = FBassPlaylistsConverter->StreamInput();
+  return Input ? QString::number(Input->Id()) : QString();
+}
+
 void TAudioConverter::ConverterFinished(TObject*) {
   FWorking = false;
   OutputAudioFile = FBassPlaylistsConverter->OutputFile();

@@ -31,6 +31,16 @@ public:
   void StartConvert(const QString& AudioFileName, const TOldOutputOptions& OO, int64_t TotalDuration,
                     bool ForcedStart);
 
+  // Mixes the playlists as the video stage reads them (no file; see
+  // TBassPlaylistsConverter::StartStream): False when there is no sound at all. Deletes the previous
+  // output first.
+  bool StartStream(const TOldOutputOptions& OO, int64_t TotalDuration);
+  // The stream's wave input as a task names it (its id), and its input options; empty without one.
+  QString StreamInputName() const;
+  QString StreamInputOptions() const { return FBassPlaylistsConverter->StreamInputOptions(); }
+  // The stream made its last sample and the video stage read every one.
+  bool StreamComplete() const override { return FBassPlaylistsConverter->StreamComplete(); }
+
   void Pause() override;
   // Clears the pause whether or not a stage runs.
   void Resume() override;
@@ -44,6 +54,8 @@ public:
 
   TNotifyEvent OnFinishConvert;
   std::function<void(TObject* Sender, const QString& Error)> OnFailure;
+  // The stream made its last sample (raised on its worker).
+  std::function<void()> OnStreamEnded;
 
   TBassPlaylist* PlayerForMusic = nullptr;  // the playlists, owned by AllPlayLists
   TBassPlaylist* PlayerForRecords = nullptr;

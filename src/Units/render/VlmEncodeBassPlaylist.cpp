@@ -7,10 +7,14 @@
 #include <QFileInfo>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
+#include <thread>
 
 #include "Units/audio/VlmBassPlaylist.h"
 #include "foundation/Utils.h"
+#include "platform/base/Exceptions.h"
 #include "platform/base/MainThread.h"
 #include "platform/base/MathUtils.h"
 #include "platform/media/AudioEngine.h"
@@ -109,6 +113,40 @@ int32_t TempoReceive(soundtouch::SoundTouch& Tempo, uint8_t* Data, int32_t MaxFr
 
 // ---- A stage ----
 
+// One playlist read as the wave input of a task reads it: each track after its silence, with its
+// cut, tempo, fades, volume, envelope and gain. MergeRead answers a block as a wave-input read does
+// (bytes, or FFReadEnd once the output's length is reached); it runs on one thread at a time.
+class TBassMergeReader {
+public:
+  TBassMergeReader(TBassPlaylistsConverter* AOwner, int32_t AChannels, int32_t ASampleRate)
+      : Owner(AOwner), Channels(AChannels), SampleRate(ASampleRate) {}
+
+  int32_t FrameBytes() const { return 2 * Channels; }
+  int32_t MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info);
+  void ApplyVolume(uint8_t* Buffer, int32_t Bytes, int64_t TimeStamp) const;
+  void CloseTrack();
+  // Reads one block of the open track into Buffer (at most Count bytes), skipping what lies before
+  // the cut; below 1 at the end.
+  int32_t ReadTrack(uint8_t* Buffer, int32_t Count);
+  void Log(const QString& Line) const { Owner->AddLog(Line); }
+
+  TBassPlaylistsConverter* Owner;
+  const int32_t Channels;
+  const int32_t SampleRate;
+  std::vector<TSoundParams> AudioFiles;
+  std::vector<std::unique_ptr<TEncodeTrackParams>> TracksParams;
+  TVolumeMapControl PlaylistMap;
+  int32_t IndexAudio = 0;
+  std::unique_ptr<TFFDecoder> Decoder;
+  bool SkipToCut = false;
+  bool Flushed = false;
+  std::unique_ptr<soundtouch::SoundTouch> Tempo;
+  std::vector<uint8_t> Scratch;  // a block on its way into the tempo changer
+  std::vector<uint8_t> Dropped;  // what lies before a cut
+};
+
+// One stage of the converter: an encoder task fed by a wave-input adapter, reading a playlist into
+// its merge file, or (the final stage) summing the merge files.
 class TBassMixStage {
 public:
   TBassMixStage(TBassPlaylistsConverter* AOwner, int32_t APlaylistIndex)
@@ -123,14 +161,7 @@ public:
 
   bool IsFinal() const { return PlaylistIndex < 0; }
   int32_t FrameBytes() const { return 2 * Channels; }
-  int32_t MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info);
   int32_t FinalRead(uint8_t* Buffer, const TInputWaveInfo& Info);
-  void ApplyVolume(uint8_t* Buffer, int32_t Bytes, int64_t TimeStamp) const;
-  void CloseTrack();
-  // Reads one block of the open track into Buffer (at most Count bytes), skipping what lies before
-  // the cut; below 1 at the end.
-  int32_t ReadTrack(uint8_t* Buffer, int32_t Count);
-  void Log(const QString& Line) const { Owner->AddLog(Line); }
 
   TBassPlaylistsConverter* Owner;
   const int32_t PlaylistIndex;  // -1 for the final stage
@@ -140,15 +171,8 @@ public:
   std::atomic<float> Progress{0};
   bool Ended = false;
 
-  // A merge stage.
-  std::vector<TSoundParams> AudioFiles;
-  std::vector<std::unique_ptr<TEncodeTrackParams>> TracksParams;
-  TVolumeMapControl PlaylistMap;
-  int32_t IndexAudio = 0;
-  std::unique_ptr<TFFDecoder> Decoder;
-  bool SkipToCut = false;
-  bool Flushed = false;
-  std::unique_ptr<soundtouch::SoundTouch> Tempo;
+  // A merge stage: its playlist.
+  std::unique_ptr<TBassMergeReader> Reader;
 
   // The final stage: the merge files, opened on the worker.
   bool OpenMergeFiles();
@@ -165,14 +189,14 @@ public:
   std::unique_ptr<TFFEncoder> Encoder = std::make_unique<TFFEncoder>();
 };
 
-void TBassMixStage::CloseTrack() {
+void TBassMergeReader::CloseTrack() {
   Decoder.reset();
   Tempo.reset();
   SkipToCut = false;
   Flushed = false;
 }
 
-int32_t TBassMixStage::ReadTrack(uint8_t* Buffer, int32_t Count) {
+int32_t TBassMergeReader::ReadTrack(uint8_t* Buffer, int32_t Count) {
   const TSoundParams& S = AudioFiles[static_cast<size_t>(IndexAudio)];
   if (SkipToCut) {
     // The seek lands in the block that holds the cut; what lies before it is dropped.
@@ -185,14 +209,15 @@ int32_t TBassMixStage::ReadTrack(uint8_t* Buffer, int32_t Count) {
       const int64_t At = W.PTS + Served * 1000000 / SampleRate;
       if (At >= S.CutBegin) break;
       const int64_t Drop = std::min<int64_t>(k / FrameBytes(), std::max<int64_t>(1, (S.CutBegin - At) * SampleRate / 1000000));
-      Scratch.resize(static_cast<size_t>(Drop * FrameBytes()));
-      if (Decoder->ReadAudio(Scratch.data(), static_cast<int32_t>(Drop * FrameBytes())) < 1) return -1;
+      // Apart from Scratch, which the tempo path reads the track into.
+      Dropped.resize(static_cast<size_t>(Drop * FrameBytes()));
+      if (Decoder->ReadAudio(Dropped.data(), static_cast<int32_t>(Drop * FrameBytes())) < 1) return -1;
     }
   }
   return Decoder->ReadAudio(Buffer, Count);
 }
 
-int32_t TBassMixStage::MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info) {
+int32_t TBassMergeReader::MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info) {
   if (Owner->FEncodeStop) return FFReadEnd;
   const int64_t TimeStamp = Info.TimeStamp;
   if (TimeStamp >= Owner->FOutputDuration) return FFReadEnd;
@@ -282,7 +307,7 @@ int32_t TBassMixStage::MergeRead(uint8_t* Buffer, const TInputWaveInfo& Info) {
   }
 }
 
-void TBassMixStage::ApplyVolume(uint8_t* Buffer, int32_t Bytes, int64_t TimeStamp) const {
+void TBassMergeReader::ApplyVolume(uint8_t* Buffer, int32_t Bytes, int64_t TimeStamp) const {
   const TEncodeTrackParams& P = *TracksParams[static_cast<size_t>(IndexAudio)];
   const TSoundParams& S = AudioFiles[static_cast<size_t>(IndexAudio)];
   const int32_t E = P.VolumeControlMap->GetVolume((S.CutBegin + TimeStamp - P.BeginTime) / 1000);
@@ -351,6 +376,196 @@ int32_t TBassMixStage::FinalRead(uint8_t* Buffer, const TInputWaveInfo& Info) {
   return n;
 }
 
+// ---- The mix as it is read ----
+
+// Every non-empty playlist's reader, summed as the final stage sums their merge files, made by a
+// worker of its own ahead of the task that reads the adapter: no file is written or read. Each
+// reader is asked for its blocks as a merge task's wave input asks (the same sizes and time stamps),
+// so that every sample equals the final file's. The worker keeps at most Capacity bytes ahead; a
+// reader that finds none yet is asked again (the worker wakes it), so a slow mix holds the reader
+// back and never gives it silence in place of sound.
+class TBassMixStream {
+public:
+  TBassMixStream(TBassPlaylistsConverter* AOwner, std::vector<std::unique_ptr<TBassMergeReader>> Readers, int32_t AChannels,
+                 int32_t ASampleRate, int64_t Duration)
+      : Owner(AOwner),
+        Channels(AChannels),
+        SampleRate(ASampleRate),
+        Total(av_rescale(Duration, ASampleRate, 1000000)),
+        Capacity(int64_t(ASampleRate) * 2 * AChannels * 2) {
+    for (auto& R : Readers) {
+      TLane L;
+      L.Reader = std::move(R);
+      L.Info = WaveInputStart(SampleRate, Channels);
+      L.Block.resize(static_cast<size_t>(L.Info.FrameSize));
+      Lanes.push_back(std::move(L));
+    }
+    Adapter->OnReadWaveData = [this](TObject*, uint8_t* Buffer, TInputWaveInfo& Info) { return Read(Buffer, Info); };
+  }
+  ~TBassMixStream() {
+    Stop();
+    Adapter.reset();
+  }
+
+  void Start() { Worker = std::thread([this] { Run(); }); }
+  // Ends the worker and waits for it; the reader is answered the end from now on.
+  void Stop() {
+    {
+      std::lock_guard lock(Lock);
+      Stopped = true;
+    }
+    Wake.notify_all();
+    if (Worker.joinable()) Worker.join();
+  }
+  void SetPaused(bool Value) {
+    {
+      std::lock_guard lock(Lock);
+      Paused = Value;
+    }
+    Wake.notify_all();
+  }
+  bool Complete() const {
+    std::lock_guard lock(Lock);
+    return Ended && Queued == 0 && Error.isEmpty();
+  }
+  float Progress() const { return Total > 0 ? 100.0f * float(Made) / float(Total) : 100.0f; }
+
+  int32_t FrameBytes() const { return 2 * Channels; }
+
+  TBassPlaylistsConverter* Owner;
+  const int32_t Channels;
+  const int32_t SampleRate;
+  const int64_t Total;     // sample frames of the output
+  const int64_t Capacity;  // bytes made ahead at most
+  std::function<void()> OnEnded;
+  std::function<void(const QString& Error)> OnError;
+  // Declared last: detached (no read runs any more) before the rest goes.
+  std::unique_ptr<TWaveInputAdapter> Adapter = std::make_unique<TWaveInputAdapter>();
+
+private:
+  struct TLane {
+    std::unique_ptr<TBassMergeReader> Reader;
+    TInputWaveInfo Info;
+    std::vector<uint8_t> Block;  // a read of the reader
+    std::vector<uint8_t> Made;   // bytes read and not yet summed
+    size_t At = 0;               // of Made, summed
+    bool Ended = false;
+  };
+
+  // The reader's side of the adapter, on the reading task's worker.
+  int32_t Read(uint8_t* Buffer, const TInputWaveInfo& Info) {
+    int32_t Taken = 0;
+    {
+      std::lock_guard lock(Lock);
+      // A stopped or failed mix never ends the stream: the task is stopped instead.
+      if (Stopped || !Error.isEmpty()) return Stopped ? FFReadEnd : FFReadAgain;
+      const int32_t Want = Info.FrameSize / FrameBytes() * FrameBytes();
+      while (Taken < Want && !Ready.empty()) {
+        std::vector<uint8_t>& Front = Ready.front();
+        const auto n = static_cast<int32_t>(std::min<size_t>(size_t(Want - Taken), Front.size() - FrontAt));
+        std::memcpy(Buffer + Taken, Front.data() + FrontAt, static_cast<size_t>(n));
+        Taken += n;
+        FrontAt += static_cast<size_t>(n);
+        if (FrontAt == Front.size()) {
+          Ready.pop_front();
+          FrontAt = 0;
+        }
+      }
+      Queued -= Taken;
+      if (Taken == 0) return Ended ? FFReadEnd : FFReadAgain;
+    }
+    Wake.notify_all();
+    return Taken;
+  }
+
+  // Lane L holds at least Bytes not yet summed, or has ended.
+  void Fill(TLane& L, size_t Bytes) {
+    while (!L.Ended && L.Made.size() - L.At < Bytes) {
+      const int32_t Answer = L.Reader->MergeRead(L.Block.data(), L.Info);
+      if (Answer < 0) {
+        L.Ended = true;
+        break;
+      }
+      const int32_t Taken = WaveInputTake(L.Info, std::min(Answer, L.Info.FrameSize));
+      L.Made.insert(L.Made.end(), L.Block.begin(), L.Block.begin() + Taken);
+    }
+  }
+
+  void Run() {
+    try {
+      const int32_t BlockFrames = 1024;
+      for (;;) {
+        {
+          std::unique_lock lock(Lock);
+          Wake.wait(lock, [&] { return Stopped || (!Paused && Queued + BlockFrames * FrameBytes() <= Capacity); });
+          if (Stopped) return;
+        }
+        const int64_t Left = Total - Made;
+        const auto Frames = static_cast<int32_t>(std::min<int64_t>(BlockFrames, Left));
+        std::vector<uint8_t> Sum;
+        if (Frames > 0) {
+          const auto Want = static_cast<size_t>(Frames) * static_cast<size_t>(FrameBytes());
+          Sum.assign(Want, 0);
+          // Sample by sample the clipped sum of every lane that still has that sample, in order.
+          size_t Length = 0;
+          for (TLane& L : Lanes) {
+            Fill(L, Want);
+            const size_t n = std::min(Want, L.Made.size() - L.At);
+            MixPcm16(L.Made.data() + L.At, Sum.data(), static_cast<int32_t>(n), 128);
+            L.At += n;
+            Length = std::max(Length, n);
+            if (L.At > (size_t(1) << 16)) {
+              L.Made.erase(L.Made.begin(), L.Made.begin() + static_cast<std::ptrdiff_t>(L.At));
+              L.At = 0;
+            }
+          }
+          Sum.resize(Length);
+        }
+        const bool Last = Sum.empty() || Made + int64_t(Sum.size()) / FrameBytes() >= Total;
+        {
+          std::lock_guard lock(Lock);
+          Made += int64_t(Sum.size()) / FrameBytes();
+          Queued += int64_t(Sum.size());
+          if (!Sum.empty()) Ready.push_back(std::move(Sum));
+          Ended = Last;
+        }
+        Adapter->Signal();
+        if (Last) {
+          // The readers' decoders are done with.
+          for (TLane& L : Lanes) L.Reader.reset();
+          if (OnEnded) OnEnded();
+          return;
+        }
+      }
+    } catch (const std::exception& E) {
+      Failed(ExceptionMessage(E));
+    } catch (...) {
+      Failed(QStringLiteral("The sound of the video could not be mixed"));
+    }
+  }
+
+  void Failed(const QString& Text) {
+    {
+      std::lock_guard lock(Lock);
+      Error = Text.isEmpty() ? QStringLiteral("The sound of the video could not be mixed") : Text;
+    }
+    if (OnError) OnError(Text);
+  }
+
+  std::vector<TLane> Lanes;  // the worker's
+  std::atomic<int64_t> Made{0};  // sample frames made (the worker writes it)
+  mutable std::mutex Lock;  // guards every field below
+  std::condition_variable Wake;
+  std::deque<std::vector<uint8_t>> Ready;
+  size_t FrontAt = 0;
+  int64_t Queued = 0;
+  bool Ended = false;
+  bool Stopped = false;
+  bool Paused = false;
+  QString Error;
+  std::thread Worker;
+};
+
 // ---- The converter ----
 
 TBassPlaylistsConverter::TBassPlaylistsConverter() = default;
@@ -359,6 +574,7 @@ TBassPlaylistsConverter::~TBassPlaylistsConverter() {
   *FAlive = false;
   FStop = true;
   FEncodeStop = true;
+  FStream.reset();
   FreeStages();
   DeleteMergeFiles();
 }
@@ -382,6 +598,7 @@ QString TBassPlaylistsConverter::StartConvert(const QString& OutFileName, TAllBa
     std::lock_guard lock(FLogLock);
     FLog.clear();
   }
+  FStream.reset();
   FWorking = false;
   FPaused = false;
   FStop = false;
@@ -408,6 +625,56 @@ QString TBassPlaylistsConverter::StartConvert(const QString& OutFileName, TAllBa
     PostStages();
   return QFileInfo::exists(FOutputFile) ? FOutputFile : QString();
 }
+
+bool TBassPlaylistsConverter::StartStream(TAllBassPlaylists* AllTrackList, const TOldOutputOptions& OO,
+                                          int64_t TotalDuration) {
+  {
+    std::lock_guard lock(FLogLock);
+    FLog.clear();
+  }
+  Stop();
+  FStream.reset();
+  FStop = false;
+  FEncodeStop = false;
+  FPaused = false;
+  FEncodeProgress = 0;
+  if (!AllTrackList || AllTrackList->GetCountTracks() < 1) return false;
+  ++FRun;
+  FVideoOptions = OO;
+  FOutputFile.clear();
+  FOutputDuration = std::max<int64_t>(0, TotalDuration) * 1000;
+  FAllPlaylists = AllTrackList;
+  FPlaylistCount = static_cast<int32_t>(AllTrackList->List.size());
+  FConvertedAudioMerge.clear();
+  std::vector<std::unique_ptr<TBassMergeReader>> Readers;
+  for (int32_t i = 0; i < FPlaylistCount; ++i)
+    if (TBassPlaylist* P = AllTrackList->List.value(i); P && P->Count() > 0) Readers.push_back(NewReader(i));
+  FStream = std::make_unique<TBassMixStream>(this, std::move(Readers), std::max(1, OO.AudioChannels),
+                                             std::max(1, OO.AudioSampleRate), FOutputDuration);
+  FStream->OnEnded = [this] {
+    FEncodeProgress = 100;
+    if (OnStreamEnded) OnStreamEnded();
+  };
+  FStream->OnError = [this, Run = FRun, Alive = FAlive](const QString& Error) {
+    PostToMainThread([this, Run, Alive, Error] {
+      if (!*Alive || Run != FRun || FStop) return;
+      Fail(Error);
+    });
+  };
+  FWorking = true;
+  FStream->Start();
+  return true;
+}
+
+TWaveInputAdapter* TBassPlaylistsConverter::StreamInput() const { return FStream ? FStream->Adapter.get() : nullptr; }
+
+QString TBassPlaylistsConverter::StreamInputOptions() const {
+  return FStream ? MixerWaveInputOptions(FStream->SampleRate, FStream->Channels) : QString();
+}
+
+bool TBassPlaylistsConverter::StreamComplete() const { return FStream && FStream->Complete(); }
+
+float TBassPlaylistsConverter::EncodeProgress() const { return FStream ? FStream->Progress() : FEncodeProgress.load(); }
 
 void TBassPlaylistsConverter::PostStages() {
   if (FStop) return;
@@ -463,7 +730,7 @@ TOutputOptions TBassPlaylistsConverter::MakeStageOutput(const QString& Name, QSt
 bool TBassPlaylistsConverter::LaunchStage(std::unique_ptr<TBassMixStage> Stage, const QString& Name) {
   TBassMixStage* S = Stage.get();
   S->Adapter->OnReadWaveData = [S](TObject*, uint8_t* Buffer, TInputWaveInfo& Info) {
-    return S->IsFinal() ? S->FinalRead(Buffer, Info) : S->MergeRead(Buffer, Info);
+    return S->IsFinal() ? S->FinalRead(Buffer, Info) : S->Reader->MergeRead(Buffer, Info);
   };
   const int32_t Task = S->Encoder->AddTask(QString::number(S->Adapter->Id()),
                                            TInputOptions{QString::number(S->Adapter->Id()),
@@ -501,10 +768,11 @@ bool TBassPlaylistsConverter::LaunchStage(std::unique_ptr<TBassMixStage> Stage, 
   return true;
 }
 
-bool TBassPlaylistsConverter::StartMergeStage(int32_t PlaylistIndex) {
+std::unique_ptr<TBassMergeReader> TBassPlaylistsConverter::NewReader(int32_t PlaylistIndex) {
   TBassPlaylist* Playlist = FAllPlaylists->List.value(PlaylistIndex);
-  auto Stage = std::make_unique<TBassMixStage>(this, PlaylistIndex);
-  Stage->PlaylistMap.Assign(Playlist->VolumeMapControl());
+  auto Reader = std::make_unique<TBassMergeReader>(this, std::max(1, FVideoOptions.AudioChannels),
+                                                   std::max(1, FVideoOptions.AudioSampleRate));
+  Reader->PlaylistMap.Assign(Playlist->VolumeMapControl());
   int64_t a = 0;
   for (int32_t i = 0; i < Playlist->Count(); ++i) {
     const TBassTrack* T = Playlist->GetItem(i);
@@ -530,10 +798,16 @@ bool TBassPlaylistsConverter::StartMergeStage(int32_t PlaylistIndex) {
     a = P->EndTime;
     const bool Crosses = FOutputDuration < P->EndTime;
     if (Crosses) P->EndTime = FOutputDuration;
-    Stage->AudioFiles.push_back(std::move(S));
-    Stage->TracksParams.push_back(std::move(P));
+    Reader->AudioFiles.push_back(std::move(S));
+    Reader->TracksParams.push_back(std::move(P));
     if (Crosses) break;
   }
+  return Reader;
+}
+
+bool TBassPlaylistsConverter::StartMergeStage(int32_t PlaylistIndex) {
+  auto Stage = std::make_unique<TBassMixStage>(this, PlaylistIndex);
+  Stage->Reader = NewReader(PlaylistIndex);
   return LaunchStage(std::move(Stage), QStringLiteral("MergeAudio"));
 }
 
@@ -613,6 +887,7 @@ void TBassPlaylistsConverter::Stop() {
   FStop = true;
   FEncodeStop = true;
   ++FRun;
+  if (FStream) FStream->Stop();
   FreeStages();
   DeleteMergeFiles();
   FWorking = false;
@@ -620,12 +895,14 @@ void TBassPlaylistsConverter::Stop() {
 
 void TBassPlaylistsConverter::Pause() {
   FPaused = true;
+  if (FStream) FStream->SetPaused(true);
   for (const auto& S : FStages)
     if (S->Encoder->Working() && !S->Encoder->Paused()) S->Encoder->Pause();
 }
 
 void TBassPlaylistsConverter::Resume() {
   FPaused = false;
+  if (FStream) FStream->SetPaused(false);
   for (const auto& S : FStages)
     if (S->Encoder->Working() && S->Encoder->Paused()) S->Encoder->Resume();
 }

@@ -2,13 +2,17 @@
 // playlists (TAllBassPlaylists) into one audio file: every non-empty playlist is first rendered on its
 // own into a merge file (each track with its cut, tempo, fades, volume, envelope and gain, after its
 // silence), then the merge files are summed sample by sample into the final file. Every file the
-// mixer writes is 16-bit PCM WAV, so the export's codec encodes the sound once.
+// mixer writes is 16-bit PCM WAV, so the export's codec encodes the sound once. StartStream gives
+// the same samples without any file: every playlist is read and summed block by block by a worker
+// of the mixer's, as a task reads them through a wave input.
 //
-// Threads. StartConvert, Stop, Pause, Resume and the stage handler run on the user-interface thread;
-// stages are chained by posted calls. The wave readers run on the encoders' workers, each stage with
-// its own encoder, decoder and tempo changer, which the user-interface thread touches only after that
-// encoder stopped. The merge stages may run at the same time (Parallel); the final stage starts after
-// all of them. The stop flag and the progress value are atomics.
+// Threads. StartConvert, StartStream, Stop, Pause, Resume and the stage handler run on the
+// user-interface thread; stages are chained by posted calls. The wave readers run on the encoders'
+// workers, each stage with its own encoder, decoder and tempo changer, which the user-interface
+// thread touches only after that encoder stopped. The merge stages may run at the same time
+// (Parallel); the final stage starts after all of them. The stream's readers run on its worker; the
+// task that reads it takes the mixed blocks under the stream's lock. The stop flag and the progress
+// value are atomics.
 #pragma once
 
 #include <QString>
@@ -78,6 +82,8 @@ int32_t TempoReceive(soundtouch::SoundTouch& Tempo, uint8_t* Data, int32_t MaxFr
 // One stage of the mixer: an encoder task fed by a wave-input adapter. Merge stages read their
 // playlist's tracks; the final stage sums the merge files.
 class TBassMixStage;
+class TBassMergeReader;
+class TBassMixStream;
 
 class TBassPlaylistsConverter : public TObject {
 public:
@@ -92,8 +98,22 @@ public:
   // OutputFile() when that file exists, else an empty text.
   QString StartConvert(const QString& OutFileName, TAllBassPlaylists* AllTrackList, const TOldOutputOptions& OO,
                        int64_t TotalDuration, bool ForcedStart);
-  // Ends the conversion: every stage stopped (waiting), the posted stages cancelled, the merge files
-  // deleted. Neither the finish nor the failure event follows.
+  // Mixes AllTrackList as a task reads it, writing no file: StreamInput() is a wave input (given to
+  // the task with StreamInputOptions()) whose samples are exactly those of the final file
+  // StartConvert writes (TotalDuration ms), made ahead of the task by a worker of the converter's
+  // and handed over as the task asks. Neither the finish event nor a file follows; a failure is
+  // raised through OnFailure. False, and nothing started, when there is no track at all.
+  bool StartStream(TAllBassPlaylists* AllTrackList, const TOldOutputOptions& OO, int64_t TotalDuration);
+  // The running stream's wave input (null when none); the input options that name it.
+  TWaveInputAdapter* StreamInput() const;
+  QString StreamInputOptions() const;
+  // The stream made its last sample and the task read every one.
+  bool StreamComplete() const;
+  // The stream made its last sample (raised on its worker).
+  std::function<void()> OnStreamEnded;
+
+  // Ends the conversion: every stage and the stream stopped (waiting), the posted stages
+  // cancelled, the merge files deleted. Neither the finish nor the failure event follows.
   void Stop();
   void Pause();
   // Clears the pause whether or not a stage runs; resumes the running encoders.
@@ -101,7 +121,7 @@ public:
   bool Working() const;
   bool Paused() const;
 
-  float EncodeProgress() const { return FEncodeProgress; }
+  float EncodeProgress() const;
   QString OutputFile() const { return FOutputFile; }
   bool EncodeStop() const { return FEncodeStop; }
   void SetEncodeStop(bool Value) { FEncodeStop = Value; }
@@ -124,8 +144,12 @@ public:
 
 private:
   friend class TBassMixStage;
+  friend class TBassMergeReader;
+  friend class TBassMixStream;
   void OnTimerStages();
   void PostStages();
+  // The reader of a playlist's tracks as the output's time line places them.
+  std::unique_ptr<TBassMergeReader> NewReader(int32_t PlaylistIndex);
   bool StartMergeStage(int32_t PlaylistIndex);
   bool StartFinalStage();
   // Sets the stage's task up and starts it; False (the conversion failed) when it cannot be set up.
@@ -155,6 +179,7 @@ private:
   int32_t FMergesDone = 0;  // merge stages ended, empty playlists included
   uint64_t FRun = 0;        // posted stage calls of an earlier run or before a stop do nothing
   std::vector<std::unique_ptr<TBassMixStage>> FStages;
+  std::unique_ptr<TBassMixStream> FStream;
   std::shared_ptr<bool> FAlive = std::make_shared<bool>(true);  // False once destroyed (posted calls check it)
   mutable std::mutex FLogLock;  // guards FLog
   QStringList FLog;

@@ -24,8 +24,6 @@ constexpr TColor32 SbbNoTransition = 0xFF7F7F7F;
 // The tile number's colour, TColor $008AD9FF.
 constexpr TColor32 SbbNumberColor = 0xFFFFD98A;
 constexpr TColor32 SbbDragFill = 0xFFA6CAF0;
-constexpr TColor32 SbbStripFill = 0xFF686868;
-constexpr TColor32 SbbStripFrame = 0xFF282828;
 constexpr uint8_t SbbHintAlpha = 80;
 constexpr int32_t SbbIconSize = 16;
 
@@ -336,8 +334,8 @@ void TStoryBoardBlock::Paint(TBitmap32& Buffer) {
   c->AddFrameRect = TRect(-1, -1, -1, -1);
   if (G.LastVisible() >= n - 1) PaintPlaceholders(Buffer, G);
   // The dark strip along the bottom, under the music bar and the scroll bar.
-  Buffer.FillRectS(c->ScrollMinMarginsLeft - 88, G.H - 31, G.W + 1, G.H + 1, SbbStripFill);
-  Buffer.FrameRectS(c->ScrollMinMarginsLeft - 88, G.H - 31, G.W + 1, G.H + 1, SbbStripFrame);
+  Buffer.FillRectS(c->ScrollMinMarginsLeft - 88, G.H - 31, G.W + 1, G.H + 1, StripFill);
+  Buffer.FrameRectS(c->ScrollMinMarginsLeft - 88, G.H - 31, G.W + 1, G.H + 1, StripFrame);
   FTrackAddButtonRect = TRect(-1, -1, -1, -1);
   if (FMusicBarVisible) {
     LayoutMusicBar();

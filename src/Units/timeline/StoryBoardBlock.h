@@ -109,6 +109,13 @@ public:
   int32_t MouseIndex() const { return FMouseIndex; }
   const TPoint& MovingPoint() const { return FMovingPoint; }
 
+  // The colour under the strip, and the fill and frame of the band along the bottom (under the
+  // music bar and the scroll bar); the host's skin may change them, the next paint shows them.
+  TColor32 BgColor() const { return FBgColor; }
+  void SetBgColor(TColor32 Value) { FBgColor = Value; }
+  TColor32 StripFill = 0xFF686868;
+  TColor32 StripFrame = 0xFF282828;
+
   // ---- The view block ----
   void Paint(TBitmap32& Buffer) override;
   void Resize() override;

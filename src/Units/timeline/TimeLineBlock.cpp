@@ -17,6 +17,8 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/base/MathUtils.h"
 
+TTrackMovingInfo DropTrackInfo;
+
 const double TimeLineScales[TimeLineScaleCount] = {
     0.0166667, 0.0333333333333, 0.05, 0.066667, 0.1, 0.125, 0.2, 0.25, 0.333333333333,
     0.5,       0.6667,          1.0,  2.0,      3.0, 4.0,   6.0, 7.5,  12.0,
@@ -365,11 +367,12 @@ void TTimeLineLayerTime::Paint(TBitmap32& Buffer) {
       const int32_t tx = SaturateToInt32(Round(x + TimeLineHeaderWidth));
       Buffer.VertLineS(tx, bottomY, bottomY - 9, ColorLines);
       const int64_t k = Round((x + static_cast<float>(P)) / s);
-      if (k > 0) {
+      if (k >= 0) {
         const QString text = MsToRulerText(k * FRangeInMs, FRangeInMs < 1000, true, true);
         const TSize ext = Buffer.TextExtent(text);
-        Buffer.RenderText(SaturateToInt32(Round(x - ext.cx / 2.0 + TimeLineHeaderWidth)), bottomY - ext.cy - 7, text,
-                          1, ColorText);
+        // The start's label begins right of its tick, clear of the header and of the cursor's head.
+        const double left = k == 0 ? x + 9.0 : x - ext.cx / 2.0;
+        Buffer.RenderText(SaturateToInt32(Round(left + TimeLineHeaderWidth)), bottomY - ext.cy - 7, text, 1, ColorText);
       }
       minorTicks(x);
       x += s;

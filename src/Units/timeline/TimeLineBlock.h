@@ -136,6 +136,9 @@ struct TTrackMovingInfo {
   bool FromRigth = false;
   TRect Rect;
 };
+// Where the next dropped or dragged audio files go in a music or voice lane; written at a drop,
+// read and reset by the window's adding of tracks (no drop pending: both indexes -1).
+extern TTrackMovingInfo DropTrackInfo;
 
 // ---- Lane base ----
 
@@ -355,6 +358,11 @@ public:
 
   // The copy of the buffer under the cursor, kept after each paint.
   const TBitmap32& BmpAreaThumb() const { return FBmpAreaThumb; }
+  // The cursor alone drawn again in Buffer after the time changed: the column under its old place
+  // put back from the copy the last paint kept, the column under its new place kept and the cursor
+  // drawn. Old and New are the two columns. False (Buffer untouched) when the buffer is not the one
+  // the last paint drew or a floating box or line lies over the lanes: the whole view is painted.
+  bool MoveCursorInBuffer(TBitmap32& Buffer, TRect& Old, TRect& New);
   TColor32 BgColor() const { return FBgColor; }
   // The colour under the lanes; the next paint shows it.
   void SetBgColor(TColor32 Value) { FBgColor = Value; }
@@ -409,9 +417,17 @@ private:
   TRect SelectionFrame(TTimeLineLayer* First, TTimeLineLayer* Last, int32_t BufferWidth) const;
   void FillFrameEdges(TBitmap32& Buffer, const TRect& R, TTimeLineLayer* Lane, bool LeftRight, bool TopBottom);
 
+  // Keeps the buffer under the cursor: the picture's rectangle (FBmpAreaThumb) and the whole column
+  // the cursor covers (FCursorUnder at FCursorUnderRect).
+  void KeepAreaUnderCursor(const TBitmap32& Buffer);
+  TRect CursorColumn(const TBitmap32& Buffer) const;
+
   TTimeLineEx* FControl = nullptr;
   TColor32 FBgColor = Color32(200, 200, 200);
   TBitmap32 FBmpAreaThumb;
+  TBitmap32 FCursorUnder;
+  TRect FCursorUnderRect;
+  TSize FCursorBufferSize;
   double FScale = 1.0;
   int64_t FTimePosition = 0;
 };

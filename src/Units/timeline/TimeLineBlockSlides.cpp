@@ -55,6 +55,12 @@ int64_t SlidesRound64(double V) {
 bool SlidesIn(const TRect& R, int32_t X, int32_t Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
 bool SlidesSpans(const TRect& R, int32_t X) { return X >= R.Left && X <= R.Right; }
 
+// Half the widest transition tile: half the transition's overlap (Overlap pixels) and a sixth of
+// the shorter neighbouring box (Shorter pixels).
+int64_t TileHalfLimit(double Overlap, int32_t Shorter) {
+  return std::min<int64_t>(SlidesRound64(std::max(Overlap, 0.0) / 2), std::max(Shorter, 0) / 6);
+}
+
 TRect SlidesOffset(const TRect& R, int32_t Dx, int32_t Dy) {
   return TRect(R.Left + Dx, R.Top + Dy, R.Right + Dx, R.Bottom + Dy);
 }
@@ -198,12 +204,17 @@ void TTimeLineLayerSlides::UpdateVisibleSlides() {
       info.EffDurBgn = effBgn;
       info.EffDurEnd = effEnd;
       const int64_t b = mid - P + TimeLineHeaderWidth;
+      const double pps = TimeLinePixelsPerSecond * scale / 1000.0;
       if (used >= 2) {
         TSlideDrawInfo& prev = VisibleSlides[used - 2];
         const int64_t a = prev.Index == 0 ? int64_t{TimeLineHeaderWidth} - P : prevMid - P + TimeLineHeaderWidth;
-        const int32_t h = static_cast<int32_t>(
-            std::clamp<int64_t>(std::min({int64_t{prev.Rect.Right} - a, b - left, int64_t{SlidesTileHalf}}), 0,
-                                SlidesTileHalf));
+        // The tile lies within the transition's time, no wider than a third of the shorter clip, so
+        // that both clips keep their start, end and name in view.
+        const int64_t h = std::clamp<int64_t>(
+            std::min({int64_t{prev.Rect.Right} - a, b - left, int64_t{SlidesTileHalf},
+                      TileHalfLimit(frames->GetFrame(i - 1)->EffectDuration() * pps,
+                                    std::min(prev.Rect.Width(), right - left))}),
+            0, SlidesTileHalf);
         const TRect& pt = prev.TransitionRect;
         prev.TransitionRect = FitRectToAspect(
             TRect(SlidesClampPx(int64_t{prev.Rect.Right} - h), pt.Top, SlidesClampPx(int64_t{prev.Rect.Right} + h),
@@ -211,13 +222,13 @@ void TTimeLineLayerSlides::UpdateVisibleSlides() {
             tileW, tileH, 2, 2);
       }
       if (i == n - 1) {
-        const int32_t h = static_cast<int32_t>(
-            std::clamp<int64_t>(std::min(int64_t{right} - b, int64_t{SlidesTileHalf}), 0, SlidesTileHalf));
+        const int64_t h = std::clamp<int64_t>(
+            std::min({int64_t{right} - b, int64_t{SlidesTileHalf}, TileHalfLimit(f.EffectDuration() * pps, right - left)}),
+            0, SlidesTileHalf);
         info.TransitionRect = TRect(SlidesClampPx(int64_t{right} - h), top + 20, SlidesClampPx(int64_t{right} + h),
                                     bottom - 32);
         if (tile) info.TransitionRect = FitRectToAspect(info.TransitionRect, tileW, tileH, 2, 2);
       }
-      const double pps = TimeLinePixelsPerSecond * scale / 1000.0;
       const TRect area(SlidesRound32(left - static_cast<double>(effBgn) * pps), bottom - SlidesSoundStrip,
                        SlidesRound32(right + static_cast<double>(effEnd) * pps), bottom);
       MarkersOf(i, f, area, left, right, info.SoundMarkers);

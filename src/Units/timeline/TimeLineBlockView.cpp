@@ -170,10 +170,10 @@ void TTimeLineBlock::SetTimePosition(int64_t Value) {
   const TRect R = LayerThumb->ThumbRect();
   const int32_t W = FControl->width();
   TImageScrollBar* bar = FControl->ScrollBar;
+  const int32_t before = bar->Position();
   if (R.Right > W && !LayerThumb->IsMoving) {
     bar->SetPosition(SaturateToInt32(static_cast<int64_t>(bar->Position()) + W / 2 + (static_cast<int64_t>(R.Right) - W)));
-    FControl->Resize();
-    FControl->update();
+    if (bar->Position() != before) FControl->Resize();
   } else if (R.Left < TimeLineHeaderWidth && !LayerThumb->IsMoving) {
     int64_t pos = bar->Position();
     if (R.Left < 0)
@@ -181,9 +181,12 @@ void TTimeLineBlock::SetTimePosition(int64_t Value) {
     else
       pos = pos - W / 2 - R.Left + TimeLineHeaderWidth;
     bar->SetPosition(SaturateToInt32(std::max<int64_t>(pos, 0)));
-    FControl->update();
   }
-  FControl->update();
+  // A view that stays where it was draws only the cursor again.
+  if (bar->Position() == before)
+    FControl->CursorMoved();
+  else
+    FControl->update();
 }
 
 int64_t TTimeLineBlock::GetTimeFromMousePos(int32_t X, int32_t) {
@@ -419,23 +422,54 @@ void TTimeLineBlock::Paint(TBitmap32& Buffer) {
   LayerMusic->PaintMovingMarker(Buffer);
   LayerRecords->PaintMovingMarker(Buffer);
 
-  // The picture under the cursor, one pixel wider at the left.
+  KeepAreaUnderCursor(Buffer);
+  LayerThumb->Paint(Buffer);
+  LayerMessages->Paint(Buffer);
+  LayerCutLeftMessages->Paint(Buffer);
+  LayerVertLine->Paint(Buffer);
+}
+
+// ---- The cursor ----
+
+TRect TTimeLineBlock::CursorColumn(const TBitmap32& Buffer) const {
+  const TRect r = LayerThumb->ThumbRect();
+  return TRect(std::clamp(r.Left - 1, 0, Buffer.Width()), 0, std::clamp(r.Right, 0, Buffer.Width()), Buffer.Height());
+}
+
+namespace {
+void TlbCopyArea(const TBitmap32& From, const TRect& R, TBitmap32& To) {
+  if (R.IsEmpty()) {
+    To.SetSize(0, 0);
+    return;
+  }
+  To.SetSize(R.Width(), R.Height());
+  for (int32_t y = 0; y < R.Height(); ++y) std::copy_n(From.ScanLine(R.Top + y) + R.Left, R.Width(), To.ScanLine(y));
+}
+}  // namespace
+
+void TTimeLineBlock::KeepAreaUnderCursor(const TBitmap32& Buffer) {
+  // The picture's rectangle, one pixel wider at the left.
   TRect r = LayerThumb->ThumbRect();
   r.Left = std::max(r.Left - 1, 0);
   r.Right = std::min(r.Right, Buffer.Width());
   r.Top = std::max(r.Top, 0);
   r.Bottom = std::min(r.Bottom, Buffer.Height());
-  if (r.IsEmpty()) {
-    FBmpAreaThumb.SetSize(0, 0);
-  } else {
-    FBmpAreaThumb.SetSize(r.Width(), r.Height());
-    for (int32_t y = 0; y < r.Height(); ++y)
-      std::copy_n(Buffer.ScanLine(r.Top + y) + r.Left, r.Width(), FBmpAreaThumb.ScanLine(y));
-  }
+  TlbCopyArea(Buffer, r.IsEmpty() ? TRect() : r, FBmpAreaThumb);
+  FCursorUnderRect = CursorColumn(Buffer);
+  TlbCopyArea(Buffer, FCursorUnderRect, FCursorUnder);
+  FCursorBufferSize = TSize{Buffer.Width(), Buffer.Height()};
+}
+
+bool TTimeLineBlock::MoveCursorInBuffer(TBitmap32& Buffer, TRect& Old, TRect& New) {
+  if (Buffer.Empty() || FCursorBufferSize.cx != Buffer.Width() || FCursorBufferSize.cy != Buffer.Height()) return false;
+  if (LayerMessages->FShowing || LayerCutLeftMessages->FShowing || LayerVertLine->FShowing) return false;
+  Old = FCursorUnderRect;
+  for (int32_t y = 0; y < Old.Height(); ++y)
+    std::copy_n(FCursorUnder.ScanLine(y), Old.Width(), Buffer.ScanLine(Old.Top + y) + Old.Left);
+  KeepAreaUnderCursor(Buffer);
+  New = FCursorUnderRect;
   LayerThumb->Paint(Buffer);
-  LayerMessages->Paint(Buffer);
-  LayerCutLeftMessages->Paint(Buffer);
-  LayerVertLine->Paint(Buffer);
+  return true;
 }
 
 // ---- Selection ----

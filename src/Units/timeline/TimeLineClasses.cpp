@@ -178,6 +178,11 @@ void DrawTextVCentered(TBitmap32& Bitmap, const TRect& Rect, const QString& Text
   Bitmap.RenderText(Left, Top, Text, 1, Color);
 }
 
+uint64_t NewItemSerial() {
+  static std::atomic<uint64_t> Last{0};
+  return Last.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
 // ---- TFrame ----
 
 TFrame::TFrame(TFrameList* AParent)

@@ -93,6 +93,11 @@ private:
   TObject* FParent;
 };
 
+// A number that no other clip, track or layer of this process has had or will have. Work handed to
+// another thread names its item by it: an item freed meanwhile, or another one made at the freed
+// one's address, is then never taken for it.
+uint64_t NewItemSerial();
+
 // ---- Clip track ----
 
 class TFrame : public TObject {
@@ -171,7 +176,11 @@ public:
   int32_t GetActualAudioFaderIn() const;
   int32_t GetActualAudioFaderOut() const;
 
+  // This clip's own number (NewItemSerial), kept for its whole life.
+  uint64_t Serial() const { return FSerial; }
+
 private:
+  const uint64_t FSerial = NewItemSerial();
   bool FIsVideo = false;
   int32_t FDuration = 4000;
   int32_t FCutLeft = 0;
@@ -257,9 +266,12 @@ public:
 
   bool Select() const { return FSelect; }
   void SetSelect(bool Value);
+  // This piece's own number (NewItemSerial), kept for its whole life; Assign leaves it.
+  uint64_t Serial() const { return FSerial; }
 
 private:
   friend class TTrackList;
+  const uint64_t FSerial = NewItemSerial();
   bool FSelect = false;
 };
 
@@ -426,8 +438,11 @@ public:
 
   bool Select() const { return FSelect; }
   void SetSelect(bool Value);
+  // This track's own number (NewItemSerial), kept for its whole life; Assign leaves it.
+  uint64_t Serial() const { return FSerial; }
 
 private:
+  const uint64_t FSerial = NewItemSerial();
   bool FSelect = false;
 };
 

@@ -5,6 +5,7 @@
 #include <QCursor>
 #include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QScreen>
@@ -251,10 +252,34 @@ void TTimeLineEx::Paint() {
   if (FLabelScaleValue) FLabelScaleValue->setVisible(timeline);
 }
 
-void TTimeLineEx::paintEvent(QPaintEvent*) {
-  Guard("Paint", [this] { Paint(); });
+void TTimeLineEx::paintEvent(QPaintEvent* Event) {
+  // What CursorMoved drew is in the buffer already; anything more asks for the whole view.
+  const bool cursorOnly = !FCursorRegion.isEmpty() && !TimeLineBuffer.Empty() && !FLockPaint &&
+                          (Event->region() - FCursorRegion).isEmpty();
+  FCursorRegion = QRegion();
+  if (!cursorOnly) Guard("Paint", [this] { Paint(); });
   QPainter painter(this);
-  if (!TimeLineBuffer.Empty()) TimeLineBuffer.DrawTo(painter, 0, 0);
+  if (TimeLineBuffer.Empty()) return;
+  if (!cursorOnly) {
+    TimeLineBuffer.DrawTo(painter, 0, 0);
+    return;
+  }
+  for (const QRect& R : Event->region())
+    TimeLineBuffer.DrawTo(painter, TRect(R.left(), R.top(), R.right() + 1, R.bottom() + 1), R.left(), R.top());
+}
+
+void TTimeLineEx::CursorMoved() {
+  TRect Old, New;
+  if (FMode != tlmTimeLine || FLockPaint || !isVisible() ||
+      !TimeLineBlock->MoveCursorInBuffer(TimeLineBuffer, Old, New)) {
+    update();
+    return;
+  }
+  QRegion Dirty;
+  for (const TRect& R : {Old, New})
+    if (!R.IsEmpty()) Dirty += QRect(R.Left, R.Top, R.Width(), R.Height());
+  FCursorRegion += Dirty;
+  update(Dirty);
 }
 
 void TTimeLineEx::InvalidateComponent(bool CheckTime) {
@@ -664,12 +689,15 @@ void TTimeLineEx::TimerEdgeTick() {
 
 // ---- Zoom ----
 
-void TTimeLineEx::ZoomKeepingCursor(const std::function<void()>& Zoom) {
-  const double T = static_cast<double>(TimeLineBlock->TimePosition());
+void TTimeLineEx::ZoomKeepingTime(double T, const std::function<void()>& Zoom) {
   const double c = T * TimeLineBlock->Scale() * 2 / 1000 - ScrollBar->Position();
   Zoom();
   Resize();
   ScrollBar->SetPosition(TlxRoundSat(T * TimeLineBlock->Scale() * 2 / 1000 - c));
+}
+
+void TTimeLineEx::ZoomKeepingCursor(const std::function<void()>& Zoom) {
+  ZoomKeepingTime(static_cast<double>(TimeLineBlock->TimePosition()), Zoom);
 }
 
 void TTimeLineEx::ButtonScaleUpClick(TObject*) {

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegion>
 #include <QTimer>
 #include <QWidget>
 #include <array>
@@ -416,6 +417,9 @@ public:
   // Lays out buffer, arrow buttons, scroll-bar margins and both view blocks.
   void Resize() override;
   void InvalidateComponent(bool CheckTime);
+  // The cursor's time changed and the view stays: the cursor alone is drawn again in the buffer and
+  // only its old and new columns are shown anew (a whole paint when the buffer cannot take it).
+  void CursorMoved();
   // Forces the next InvalidateComponent(True) through (the pointer entered or left).
   void ForgetLastInvalidate() { FLastInvalidate.reset(); }
   // The monotonic millisecond clock of the throttle; tests replace it.
@@ -545,6 +549,8 @@ private:
   bool SlideLaneHitOnSound() const;
   TCustomBlock* FActiveBlock = nullptr;
   int32_t FWheelDelta = 0;
+  // Runs Zoom and scrolls so that time T (ms) stays at the same place of the view.
+  void ZoomKeepingTime(double T, const std::function<void()>& Zoom);
   void ZoomKeepingCursor(const std::function<void()>& Zoom);
   void StepScroll(int32_t Steps);
   void HalfStepScroll(int32_t Direction);
@@ -562,6 +568,9 @@ private:
   bool FLockPaint = false;
   bool FChangeBitmaps = false;
   std::optional<int64_t> FLastInvalidate;
+  // The columns CursorMoved drew in the buffer and asked to be shown; a paint of nothing else
+  // copies them without composing the view.
+  QRegion FCursorRegion;
   QTimer FDeferredRepaint;
   int32_t FOnChageLock = 0;
   bool FMouseDown = false;

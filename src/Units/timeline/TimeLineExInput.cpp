@@ -225,11 +225,18 @@ bool TTimeLineEx::DoMouseWheel(int32_t Delta, TShiftState Shift, const TPoint& P
         VertScrollBar->SetPosition(SaturateToInt32(static_cast<int64_t>(VertScrollBar->Position()) +
                                                    int64_t{6} * VertScrollBar->SmallChange() * direction));
     } else if (FMode == tlmTimeLine) {
-      if (direction > 0)
-        TimeLineBlock->ScaleDown();
-      else
-        TimeLineBlock->ScaleUp();
-      Resize();
+      // The time under the pointer stays under it (the cursor's, over the lane headers); the zoom
+      // slider follows through the layout.
+      const double T = P.X >= TimeLineHeaderWidth
+                           ? (ScrollBar->Position() + static_cast<double>(P.X - TimeLineHeaderWidth)) /
+                                 (TimeLineBlock->Scale() * 2) * 1000
+                           : static_cast<double>(TimeLineBlock->TimePosition());
+      ZoomKeepingTime(T, [&] {
+        if (direction > 0)
+          TimeLineBlock->ScaleDown();
+        else
+          TimeLineBlock->ScaleUp();
+      });
     }
   }
   return true;

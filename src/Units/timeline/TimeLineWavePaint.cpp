@@ -567,8 +567,10 @@ struct TWaveHandOver {
   bool Final = false;
 };
 
+std::function<void()> WaveHandOverHook;
+
 struct TWaveListWorker::TJob {
-  TObject* Item = nullptr;  // UI thread: looked up in the lists, used only while listed
+  uint64_t Serial = 0;      // the item's serial: looked up in the lists on the UI thread
   TWaveExtractRequest Request;
   TWavePaintData Start;     // the private cache as copied from the item
   std::atomic<bool> Cancel{false};
@@ -672,37 +674,53 @@ void TWaveListWorker::PostHandOver(const std::shared_ptr<TJob>& Job, const TWave
   Data->Bytes.assign(W.WaveData.begin() + Data->From, W.WaveData.begin() + Upto);
   FSentPos = Upto;
   Data->Final = Final;
+  if (WaveHandOverHook) WaveHandOverHook();
   PostToMainThread(FContext.get(), [this, Job, Data] { DeliverWork(Job, Data); });
 }
 
-bool TWaveListWorker::StillValid(const std::shared_ptr<TJob>& Job) {
-  if (Listed(Job->Item) && ItemFile(Job->Item) == Job->Request.FileName) return true;
+bool TWaveListWorker::NeedsWork(TObject* Item) const {
+  const TWavePaintData* Cache = ItemCache(Item);
+  return Cache && !ItemFile(Item).isEmpty() && !Cache->IsErrorOpen && !Covers(*Cache, Item);
+}
+
+TObject* TWaveListWorker::FindListed(uint64_t Serial) const {
+  return EachItem([this, Serial](TObject* I) { return ItemSerial(I) == Serial; });
+}
+
+TObject* TWaveListWorker::JobItem(const std::shared_ptr<TJob>& Job) {
+  TObject* Item = FindListed(Job->Serial);
+  if (Item && ItemFile(Item) == Job->Request.FileName) return Item;
+  // Gone or changed: the worker stops at its next look, and nothing more reaches an item.
   Job->Cancel = true;
-  return false;
+  return nullptr;
 }
 
 void TWaveListWorker::FindNextWork() {
   std::shared_ptr<TJob> Job;
   try {
-    if (FRunning) StillValid(FRunning);
+    if (FRunning) JobItem(FRunning);
     FRunning.reset();
     if (!IsPauseExtract && !fStop) {
-      // Items that ended without covering wait until their file or cuts change.
-      for (auto It = FWaiting.begin(); It != FWaiting.end();) {
-        bool Keep = Listed(It->first);
-        if (Keep) {
+      // Items that ended without covering wait until their file or cuts change; items that left the
+      // lists are forgotten.
+      std::unordered_map<uint64_t, TWaitKey> Still;
+      if (!FWaiting.empty())
+        EachItem([&](TObject* I) {
+          const auto It = FWaiting.find(ItemSerial(I));
+          if (It == FWaiting.end()) return false;
           int64_t B, E;
           bool Full;
-          ItemCuts(It->first, B, E, Full);
-          Keep = ItemFile(It->first) == It->second.FileName && B == It->second.CutBegin && E == It->second.CutEnd;
-        }
-        It = Keep ? std::next(It) : FWaiting.erase(It);
-      }
-      TObject* Item = FindItem([this](TObject* I) { return FWaiting.count(I) != 0; });
+          ItemCuts(I, B, E, Full);
+          if (ItemFile(I) == It->second.FileName && B == It->second.CutBegin && E == It->second.CutEnd)
+            Still.insert(*It);
+          return false;
+        });
+      FWaiting = std::move(Still);
+      TObject* Item = EachItem([this](TObject* I) { return NeedsWork(I) && FWaiting.count(ItemSerial(I)) == 0; });
       if (Item) {
         TakeCopy(Item);
         Job = std::make_shared<TJob>();
-        Job->Item = Item;
+        Job->Serial = ItemSerial(Item);
         int64_t CutBegin, CutEnd;
         bool LoadFull;
         ItemCuts(Item, CutBegin, CutEnd, LoadFull);
@@ -714,7 +732,7 @@ void TWaveListWorker::FindNextWork() {
         Job->Start.Assign(ItemCache(Item));
         FRunning = Job;
         FStaging.Clear();
-        FAppliedItem = nullptr;
+        FAppliedSerial = 0;
       }
     }
   } catch (...) {
@@ -745,14 +763,14 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
     FStaging.WaveData.resize(Data->Size, 0);
     if (!Data->Bytes.empty() && Data->From + Data->Bytes.size() <= FStaging.WaveData.size())
       std::copy(Data->Bytes.begin(), Data->Bytes.end(), FStaging.WaveData.begin() + Data->From);
-    if (!StillValid(Job)) return;
-    TObject* Item = Job->Item;
+    TObject* Item = JobItem(Job);
+    if (!Item) return;
     TWavePaintData* Cache = ItemCache(Item);
     const bool Covering = Covers(FStaging, Item);
     if (Cache && (Covering || FStaging.IsErrorOpen)) {
       const int32_t Upto = static_cast<int32_t>(
           std::min<int64_t>(FStaging.WaveDataPos, static_cast<int64_t>(FStaging.WaveData.size())));
-      const bool Ours = FAppliedItem == Item && Cache->WaveData.size() == FAppliedSize &&
+      const bool Ours = FAppliedSerial == Job->Serial && Cache->WaveData.size() == FAppliedSize &&
                         Cache->FileName == FStaging.FileName && Cache->StartTime == FStaging.StartTime &&
                         FAppliedPos <= Upto;
       if (Ours) {
@@ -772,7 +790,7 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
       } else {
         Cache->Assign(&FStaging);
       }
-      FAppliedItem = Item;
+      FAppliedSerial = Job->Serial;
       FAppliedSize = Cache->WaveData.size();
       FAppliedPos = Upto;
       if (ParentControl) ParentControl->update();
@@ -782,7 +800,7 @@ void TWaveListWorker::DeliverWork(const std::shared_ptr<TJob>& Job, const std::s
         int64_t B, E;
         bool Full;
         ItemCuts(Item, B, E, Full);
-        FWaiting[Item] = TWaitKey{ItemFile(Item), B, E};
+        FWaiting[Job->Serial] = TWaitKey{ItemFile(Item), B, E};
       }
       FRunning.reset();
       FStaging.Clear();
@@ -806,21 +824,16 @@ TThreadExtractWaves::~TThreadExtractWaves() {
   Wait();
 }
 
-TObject* TThreadExtractWaves::FindItem(const std::function<bool(TObject*)>& Skip) {
+TObject* TThreadExtractWaves::EachItem(const std::function<bool(TObject*)>& Visit) const {
   if (!TrackListMusic || !TrackListRecords) return nullptr;
   for (TTrackList* List : {TrackListMusic, TrackListRecords})
-    for (int32_t I = 0; I < List->Count(); ++I) {
-      TMusicTrack* T = List->GetTrack(I);
-      if (T && T->WavePaintData && !T->FileName.isEmpty() && !T->WavePaintData->IsErrorOpen && !T->WavePaintData->EqualsTrack(T) && !Skip(T))
-        return T;
-    }
+    for (int32_t I = 0; I < List->Count(); ++I)
+      if (TMusicTrack* T = List->GetTrack(I); T && Visit(T)) return T;
   return nullptr;
 }
 
-bool TThreadExtractWaves::Listed(const TObject* Item) const {
-  for (TTrackList* List : {TrackListMusic, TrackListRecords})
-    if (List && List->IndexOf(static_cast<const TMusicTrack*>(Item)) >= 0) return true;
-  return false;
+uint64_t TThreadExtractWaves::ItemSerial(const TObject* Item) const {
+  return static_cast<const TMusicTrack*>(Item)->Serial();
 }
 
 QString TThreadExtractWaves::ItemFile(const TObject* Item) const {
@@ -858,18 +871,15 @@ TThreadExtractFrameWaves::~TThreadExtractFrameWaves() {
   Wait();
 }
 
-TObject* TThreadExtractFrameWaves::FindItem(const std::function<bool(TObject*)>& Skip) {
+TObject* TThreadExtractFrameWaves::EachItem(const std::function<bool(TObject*)>& Visit) const {
   if (!FrameList) return nullptr;
-  for (int32_t I = 0; I < FrameList->Count(); ++I) {
-    TFrame* F = FrameList->GetFrame(I);
-    if (F && F->WavePaintData && !F->WavePaintData->FileName.isEmpty() && !F->WavePaintData->IsErrorOpen && !F->WavePaintData->EqualsTrack(F) && !Skip(F))
-      return F;
-  }
+  for (int32_t I = 0; I < FrameList->Count(); ++I)
+    if (TFrame* F = FrameList->GetFrame(I); F && Visit(F)) return F;
   return nullptr;
 }
 
-bool TThreadExtractFrameWaves::Listed(const TObject* Item) const {
-  return FrameList && FrameList->IndexOf(static_cast<const TFrame*>(Item)) >= 0;
+uint64_t TThreadExtractFrameWaves::ItemSerial(const TObject* Item) const {
+  return static_cast<const TFrame*>(Item)->Serial();
 }
 
 QString TThreadExtractFrameWaves::ItemFile(const TObject* Item) const {
@@ -908,18 +918,15 @@ TThreadExtractVideoLayerWaves::~TThreadExtractVideoLayerWaves() {
   Wait();
 }
 
-TObject* TThreadExtractVideoLayerWaves::FindItem(const std::function<bool(TObject*)>& Skip) {
+TObject* TThreadExtractVideoLayerWaves::EachItem(const std::function<bool(TObject*)>& Visit) const {
   if (!LayerList) return nullptr;
-  for (int32_t I = 0; I < LayerList->Count(); ++I) {
-    TVideoLayerTrack* L = LayerList->GetVideoLayer(I);
-    if (L && L->WavePaintData && !L->WavePaintData->FileName.isEmpty() && !L->WavePaintData->IsErrorOpen && !L->WavePaintData->EqualsTrack(L) && !Skip(L))
-      return L;
-  }
+  for (int32_t I = 0; I < LayerList->Count(); ++I)
+    if (TVideoLayerTrack* L = LayerList->GetVideoLayer(I); L && Visit(L)) return L;
   return nullptr;
 }
 
-bool TThreadExtractVideoLayerWaves::Listed(const TObject* Item) const {
-  return LayerList && LayerList->IndexOf(static_cast<const TLayerTrack*>(static_cast<const TVideoLayerTrack*>(Item))) >= 0;
+uint64_t TThreadExtractVideoLayerWaves::ItemSerial(const TObject* Item) const {
+  return static_cast<const TVideoLayerTrack*>(Item)->Serial();
 }
 
 QString TThreadExtractVideoLayerWaves::ItemFile(const TObject* Item) const {

@@ -181,8 +181,16 @@ void ExtractWaveFile(TFFDecoder& Decoder, TWavePaintData& W, const TWaveExtractR
 // last one (From .. From + Bytes.size()).
 struct TWaveHandOver;
 
+// Test seam: when set, a list worker calls it just before it posts each hand-over (a test holds the
+// result back a little there, so that edits on the UI thread meet results still on their way). Set it
+// only while no list worker runs; empty in the program.
+extern std::function<void()> WaveHandOverHook;
+
 // The common part of the three long-running workers: a thread that asks the UI thread for work,
-// decodes a private copy and hands the peaks back, never waiting for the UI thread.
+// decodes a private copy and hands the peaks back, never waiting for the UI thread. A job names its
+// item by the item's serial, never by its address: the UI thread looks the item up in the lists at
+// each hand-over, and a result for an item that has left them (deleted, replaced by an undo, freed)
+// is dropped and its job cancelled. The worker thread never reads the lists or an item.
 class TWaveListWorker : public TWaveExtractWorker {
 public:
   ~TWaveListWorker() override;
@@ -198,15 +206,16 @@ protected:
   struct TJob;
   TWaveListWorker(QWidget* AParentControl, TWaveExtractRequest::TThrottle AThrottle, bool ASeeks);
 
-  // UI thread: the first item of the lists whose cache neither covers it nor failed.
-  virtual TObject* FindItem(const std::function<bool(TObject*)>& Skip) = 0;
-  // UI thread: whether Item is listed now; its file name, cuts and cache.
-  virtual bool Listed(const TObject* Item) const = 0;
+  // UI thread, all of them. Calls Visit with each listed item in list order until it answers True;
+  // that item, or null.
+  virtual TObject* EachItem(const std::function<bool(TObject*)>& Visit) const = 0;
+  virtual uint64_t ItemSerial(const TObject* Item) const = 0;
+  // Item's file name, cuts and cache.
   virtual QString ItemFile(const TObject* Item) const = 0;
   virtual void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const = 0;
   virtual TWavePaintData* ItemCache(TObject* Item) const = 0;
   virtual bool Covers(const TWavePaintData& W, const TObject* Item) const = 0;
-  // UI thread: copies the item into the private copy.
+  // Copies the item into the private copy.
   virtual void TakeCopy(TObject* Item) = 0;
 
   QPointer<QWidget> ParentControl;
@@ -218,7 +227,13 @@ private:
   void FindNextWork();
   void DeliverWork(const std::shared_ptr<TJob>& Job, const std::shared_ptr<TWaveHandOver>& Data);
   void PostHandOver(const std::shared_ptr<TJob>& Job, const TWavePaintData& W, bool Final);
-  bool StillValid(const std::shared_ptr<TJob>& Job);
+  // UI thread: whether Item has a cache that neither covers it nor failed.
+  bool NeedsWork(TObject* Item) const;
+  // UI thread: the listed item Serial names, or null.
+  TObject* FindListed(uint64_t Serial) const;
+  // UI thread: the job's item while it is listed and still names the job's file; otherwise the job
+  // is cancelled and the answer is null.
+  TObject* JobItem(const std::shared_ptr<TJob>& Job);
 
   TWaveExtractRequest::TThrottle FThrottle;
   bool FSeeks;
@@ -235,14 +250,14 @@ private:
   // UI thread only.
   std::shared_ptr<TJob> FRunning;
   TWavePaintData FStaging;
-  TObject* FAppliedItem = nullptr;
+  uint64_t FAppliedSerial = 0;  // the item the last hand-over reached (0: none)
   size_t FAppliedSize = 0;
   int32_t FAppliedPos = 0;
   struct TWaitKey {
     QString FileName;
     int64_t CutBegin, CutEnd;
   };
-  std::unordered_map<const TObject*, TWaitKey> FWaiting;  // ended without covering: wait for a change
+  std::unordered_map<uint64_t, TWaitKey> FWaiting;  // by serial: ended without covering, wait for a change
 };
 
 // Fills the caches of the music and voice tracks.
@@ -252,8 +267,8 @@ public:
   ~TThreadExtractWaves() override;
 
 protected:
-  TObject* FindItem(const std::function<bool(TObject*)>& Skip) override;
-  bool Listed(const TObject* Item) const override;
+  TObject* EachItem(const std::function<bool(TObject*)>& Visit) const override;
+  uint64_t ItemSerial(const TObject* Item) const override;
   QString ItemFile(const TObject* Item) const override;
   void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const override;
   TWavePaintData* ItemCache(TObject* Item) const override;
@@ -273,8 +288,8 @@ public:
   ~TThreadExtractFrameWaves() override;
 
 protected:
-  TObject* FindItem(const std::function<bool(TObject*)>& Skip) override;
-  bool Listed(const TObject* Item) const override;
+  TObject* EachItem(const std::function<bool(TObject*)>& Visit) const override;
+  uint64_t ItemSerial(const TObject* Item) const override;
   QString ItemFile(const TObject* Item) const override;
   void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const override;
   TWavePaintData* ItemCache(TObject* Item) const override;
@@ -293,8 +308,8 @@ public:
   ~TThreadExtractVideoLayerWaves() override;
 
 protected:
-  TObject* FindItem(const std::function<bool(TObject*)>& Skip) override;
-  bool Listed(const TObject* Item) const override;
+  TObject* EachItem(const std::function<bool(TObject*)>& Visit) const override;
+  uint64_t ItemSerial(const TObject* Item) const override;
   QString ItemFile(const TObject* Item) const override;
   void ItemCuts(const TObject* Item, int64_t& CutBegin, int64_t& CutEnd, bool& LoadFull) const override;
   TWavePaintData* ItemCache(TObject* Item) const override;

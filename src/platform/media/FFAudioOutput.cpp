@@ -86,6 +86,9 @@ bool FFInitSDLAudio(QString& Error) {
   static std::atomic<bool> ready{false};
   static QString failure;
   std::call_once(once, [] {
+    // The program answers SIGTERM, SIGINT and SIGHUP itself: SDL's own handlers would turn them
+    // into a quit event nobody reads.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     ready = SDL_InitSubSystem(SDL_INIT_AUDIO) == 0;
     if (!ready) failure = QStringLiteral("SDL audio: %1").arg(QString::fromUtf8(SDL_GetError()));
   });

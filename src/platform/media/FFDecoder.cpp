@@ -848,3 +848,36 @@ bool TFFDecoder::DecodeAudio(int32_t StreamIndex) {
     return true;
   }
 }
+
+int32_t TFFDecoder::TestGPUVideoDecoder(int32_t StreamIndex, const QString& DecoderName) {
+  if (!FFormat) return AVERROR(EINVAL);
+  const int32_t Index = StreamIndex < 0 ? FFirstVideoStreamIndex : StreamIndex;
+  if (!StreamIs(Index, AVMEDIA_TYPE_VIDEO)) return AVERROR(EINVAL);
+  const AVCodec* Codec = avcodec_find_decoder_by_name(DecoderName.toUtf8().constData());
+  if (!Codec) return AVERROR_DECODER_NOT_FOUND;
+  TFFCodecContextPtr Ctx(avcodec_alloc_context3(Codec));
+  if (!Ctx) return AVERROR(ENOMEM);
+  int Res = avcodec_parameters_to_context(Ctx.get(), FFormat->streams[Index]->codecpar);
+  if (Res >= 0) Res = avcodec_open2(Ctx.get(), Codec, nullptr);
+  if (Res < 0) return Res;
+  TFFPacketPtr Packet = FFAllocPacket();
+  TFFFramePtr Frame = FFAllocFrame();
+  Res = AVERROR(EAGAIN);
+  av_seek_frame(FFormat.get(), -1, 0, AVSEEK_FLAG_BACKWARD);
+  // A working decoder gives its first picture within a few dozen packets of the short sample.
+  for (int32_t Read = 0; Read < 64 && Res < 0; ++Read) {
+    const int R = av_read_frame(FFormat.get(), Packet.get());
+    if (R < 0) {
+      avcodec_send_packet(Ctx.get(), nullptr);
+      Res = avcodec_receive_frame(Ctx.get(), Frame.get());
+      break;
+    }
+    if (Packet->stream_index == Index && avcodec_send_packet(Ctx.get(), Packet.get()) >= 0)
+      Res = avcodec_receive_frame(Ctx.get(), Frame.get());
+    av_packet_unref(Packet.get());
+    if (Res < 0 && Res != AVERROR(EAGAIN)) break;
+  }
+  av_seek_frame(FFormat.get(), -1, 0, AVSEEK_FLAG_BACKWARD);
+  ResetPipeline(false);
+  return Res >= 0 ? 0 : Res;
+}

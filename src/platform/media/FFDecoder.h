@@ -265,6 +265,11 @@ public:
   // stream being decoded (else the first one) and decodes no video: the next DecodeAudio block
   // starts at or before the target, with {sfAny} the block that holds it.
   bool Seek(int64_t PTS, TSeekFlags SeekFlags);
+  // Tries the decoder named DecoderName (a hardware one: "hevc_cuvid" ...) on a video stream of the
+  // open file (-1: the first): 0 once it gave a picture, negative when it is missing, does not open or
+  // gives none within the first packets. The decoder of Decode is left as it was; the read position
+  // goes back to the start.
+  int32_t TestGPUVideoDecoder(int32_t StreamIndex, const QString& DecoderName);
   // The current frame converted into Bitmap (reallocated only when its size or format differ).
   bool CopyToBitmap(QImage& Bitmap);
   // The current frame converted into the decoder's own bitmap; null without a frame.

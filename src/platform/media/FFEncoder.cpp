@@ -149,8 +149,16 @@ struct TFFEncoder::TTask {
     int64_t Duration = 0;  // microseconds after "-ss"; 0 unknown
     AVRational FrameRate{0, 0};
     std::vector<AVCodecID> StreamCodecs;  // of each stream of a file, by index
+    std::vector<AVMediaType> StreamTypes;  // of each stream of a file, by index
     int32_t BestVideo = -1;               // the streams a task takes when nothing picks one
     int32_t BestAudio = -1;
+    // The file as the check opened it: the task's first source of it reads on from there instead of
+    // opening it again (later sources of the same file open their own).
+    struct TOpened {
+      std::mutex Lock;  // guards Format
+      TFFFormatContextPtr Format;
+    };
+    std::shared_ptr<TOpened> Opened;
   };
   std::vector<TInput> Inputs;
   bool HasOutput = false;
@@ -183,7 +191,14 @@ public:
   bool Open() {
     FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
     FInterrupt.opaque = &FStop;
-    if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt)) return false;
+    if (FInput.Opened) {
+      std::lock_guard lock(FInput.Opened->Lock);
+      FFormat = std::move(FInput.Opened->Format);
+    }
+    if (FFormat)
+      FFormat->interrupt_callback = FInterrupt;
+    else if (!FFOpenInputFile(FInput.FileName, FInput.Settings.FormatName, FFormat, Error, &FInterrupt))
+      return false;
     FStream = FStreamWanted >= 0 ? FStreamWanted : av_find_best_stream(FFormat.get(), FKind, -1, -1, nullptr, 0);
     if (FKind == AVMEDIA_TYPE_VIDEO && FStream >= 0 && !FFStreamIs(FFormat.get(), FStream, AVMEDIA_TYPE_VIDEO))
       FStream = -1;
@@ -450,11 +465,7 @@ private:
 class TWaveInputSource : public TSource {
 public:
   TWaveInputSource(std::shared_ptr<TFFAdapterCore> Core, const TFFInputSettings& Settings, std::atomic<bool>& Stop)
-      : FCore(std::move(Core)), FStop(Stop) {
-    FInfo.SampleRate = Settings.SampleRate > 0 ? Settings.SampleRate : 44100;
-    FInfo.Channels = Settings.Channels > 0 ? Settings.Channels : 2;
-    FInfo.SampleFormat = AV_SAMPLE_FMT_S16;
-    FInfo.FrameSize = 1024 * 2 * FInfo.Channels;
+      : FCore(std::move(Core)), FStop(Stop), FInfo(WaveInputStart(Settings.SampleRate, Settings.Channels)) {
     FBuffer.resize(FInfo.FrameSize);
   }
 
@@ -486,20 +497,18 @@ public:
         Error = QStringLiteral("The wave input answered %1 bytes for a buffer of %2").arg(answer).arg(FInfo.FrameSize);
         return AVERROR_EXTERNAL;
       }
-      const int32_t bytesPerFrame = 2 * FInfo.Channels;
-      const int32_t samples = answer / bytesPerFrame;
-      if (samples == 0) continue;
+      const int64_t pts = FInfo.TimeStamp;
+      const int32_t taken = WaveInputTake(FInfo, answer);
+      if (taken == 0) continue;
+      const int32_t samples = taken / (2 * FInfo.Channels);
       Frame->format = AV_SAMPLE_FMT_S16;
       Frame->sample_rate = FInfo.SampleRate;
       av_channel_layout_default(&Frame->ch_layout, FInfo.Channels);
       Frame->nb_samples = samples;
       if (av_frame_get_buffer(Frame, 0) < 0) throw std::bad_alloc();
-      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(samples) * bytesPerFrame);
-      Frame->pts = FInfo.TimeStamp;
+      std::memcpy(Frame->data[0], FBuffer.data(), static_cast<size_t>(taken));
+      Frame->pts = pts;
       Frame->pkt_duration = av_rescale(samples, 1000000, FInfo.SampleRate);
-      FInfo.TotalSize += static_cast<int64_t>(samples) * bytesPerFrame;
-      FInfo.TimeStamp = av_rescale(FInfo.TotalSize, 1000000, int64_t(bytesPerFrame) * FInfo.SampleRate);
-      ++FInfo.FrameNumber;
       return 0;
     }
   }
@@ -674,6 +683,7 @@ public:
   int32_t AdapterFrames = 0;
   std::unique_ptr<TStage> Video;
   std::unique_ptr<TStage> Audio;
+  std::unique_ptr<TStage> Subtitle;
 };
 
 TStage::TStage(TTaskRun& Run, AVMediaType Kind) : FRun(Run), FKind(Kind), FSource(Run.Ctx, Kind) {}
@@ -1434,6 +1444,130 @@ private:
   bool FStarted = false;
 };
 
+// The subtitle stream number "-map 0:s:N" names among the file's subtitle streams: its index in the
+// file, or -1.
+int32_t SubtitleStreamOf(const std::vector<AVMediaType>& Types, int32_t Number) {
+  for (size_t i = 0; i < Types.size(); ++i)
+    if (Types[i] == AVMEDIA_TYPE_SUBTITLE && Number-- == 0) return static_cast<int32_t>(i);
+  return -1;
+}
+
+// One subtitle stream of the first input ("-map 0:s:N"), decoded and encoded again as text (the
+// muxer's subtitle codec unless "-c:s" names one): the way a text stream of a film becomes an ".ass"
+// file. Only text subtitles can be written so; a stream of pictures ends the task with an error.
+class TSubtitleStage : public TStage {
+public:
+  explicit TSubtitleStage(TTaskRun& Run) : TStage(Run, AVMEDIA_TYPE_SUBTITLE) {}
+
+  bool Prime() override {
+    if (FOpened || FDone) return true;
+    const auto& input = FRun.Ctx.Task->Inputs.front();
+    QString& error = FRun.Ctx.Error;
+    FInterrupt.callback = [](void* p) { return static_cast<std::atomic<bool>*>(p)->load() ? 1 : 0; };
+    FInterrupt.opaque = &FRun.Ctx.Shared->StopRequested;
+    if (!FFOpenInputFile(input.FileName, input.Settings.FormatName, FFormat, error, &FInterrupt)) return false;
+    std::vector<AVMediaType> types;
+    for (unsigned i = 0; i < FFormat->nb_streams; ++i) types.push_back(FFormat->streams[i]->codecpar->codec_type);
+    FIn = SubtitleStreamOf(types, FRun.S.MapSubtitleStream);
+    if (FIn < 0) {
+      error = QStringLiteral("\"%1\" has no subtitle stream %2").arg(input.FileName).arg(FRun.S.MapSubtitleStream);
+      return false;
+    }
+    const AVStream* in = FFormat->streams[FIn];
+    const AVCodecDescriptor* desc = avcodec_descriptor_get(in->codecpar->codec_id);
+    if (!desc || !(desc->props & AV_CODEC_PROP_TEXT_SUB)) {
+      error = QStringLiteral("The subtitle stream %1 of \"%2\" holds pictures (%3), not text: it cannot be written as text")
+                  .arg(FRun.S.MapSubtitleStream)
+                  .arg(input.FileName, QString::fromUtf8(avcodec_get_name(in->codecpar->codec_id)));
+      return false;
+    }
+    if (!FFOpenStreamDecoder(FFormat.get(), FIn, 1, FDecoder, error)) return false;
+    const AVCodec* encoder = FRun.S.SubtitleEncoder.isEmpty()
+                                 ? avcodec_find_encoder(FRun.Out->oformat->subtitle_codec)
+                                 : FindFFEncoder(FRun.S.SubtitleEncoder, AVMEDIA_TYPE_SUBTITLE);
+    if (!encoder) {
+      error = QStringLiteral("The output format %1 has no subtitle encoder").arg(QString::fromUtf8(FRun.Out->oformat->name));
+      return false;
+    }
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    if (!codec) throw std::bad_alloc();
+    FCodec.reset(codec);
+    codec->time_base = AV_TIME_BASE_Q;
+    // The text decoders describe their styles in a header the text encoders take over.
+    if (FDecoder->subtitle_header && FDecoder->subtitle_header_size > 0) {
+      codec->subtitle_header = static_cast<uint8_t*>(av_mallocz(size_t(FDecoder->subtitle_header_size) + 1));
+      if (!codec->subtitle_header) throw std::bad_alloc();
+      std::memcpy(codec->subtitle_header, FDecoder->subtitle_header, size_t(FDecoder->subtitle_header_size));
+      codec->subtitle_header_size = FDecoder->subtitle_header_size;
+    }
+    if (FRun.Out->oformat->flags & AVFMT_GLOBALHEADER) codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (!OpenEncoder(codec, encoder, TFFOptionDict(), 0, error)) return false;
+    FStream = avformat_new_stream(FRun.Out.get(), nullptr);
+    if (!FStream) throw std::bad_alloc();
+    if (avcodec_parameters_from_context(FStream->codecpar, codec) < 0) throw std::bad_alloc();
+    FStream->time_base = codec->time_base;
+    FStream->disposition = in->disposition;
+    av_dict_copy(&FStream->metadata, in->metadata, 0);
+    FOpened = true;
+    return true;
+  }
+
+  bool Step() override {
+    if (FDone) return true;
+    for (;;) {
+      if (!FRun.Continue() || av_read_frame(FFormat.get(), FPacket.get()) < 0) {
+        // The end (or a damaged tail: what was read so far is kept).
+        FDone = true;
+        return true;
+      }
+      if (FPacket->stream_index != FIn) {
+        av_packet_unref(FPacket.get());
+        continue;
+      }
+      AVSubtitle sub{};
+      int got = 0;
+      const int r = avcodec_decode_subtitle2(FDecoder.get(), &sub, &got, FPacket.get());
+      av_packet_unref(FPacket.get());
+      if (r < 0 || !got) continue;  // a damaged cue is left out
+      const bool ok = EncodeCue(sub);
+      avsubtitle_free(&sub);
+      return ok;
+    }
+  }
+
+private:
+  bool EncodeCue(AVSubtitle& Sub) {
+    if (Sub.pts == AV_NOPTS_VALUE || Sub.num_rects == 0) return true;
+    // The cue keeps the stream's own times, so that the file drawn over the pictures of the same
+    // film (whose frames keep theirs) shows each cue with its frames. Its own start moves into its
+    // time stamp, as the encoders expect.
+    const int64_t start = FFSatAdd(Sub.pts, int64_t(Sub.start_display_time) * 1000);
+    Sub.pts = start;
+    Sub.end_display_time -= Sub.start_display_time;
+    Sub.start_display_time = 0;
+    std::vector<uint8_t> buffer(1 << 20);
+    const int size = avcodec_encode_subtitle(FCodec.get(), buffer.data(), static_cast<int>(buffer.size()), &Sub);
+    if (size < 0) {
+      FRun.Ctx.Error = QStringLiteral("Encoding a subtitle failed: %1").arg(FFErrorText(size));
+      return false;
+    }
+    if (size == 0) return true;
+    TFFPacketPtr packet = FFAllocPacket();
+    if (av_new_packet(packet.get(), size) < 0) throw std::bad_alloc();
+    std::memcpy(packet->data, buffer.data(), size_t(size));
+    packet->pts = packet->dts = av_rescale_q(start, FFMicroseconds, FStream->time_base);
+    packet->duration = av_rescale_q(Sub.end_display_time, AVRational{1, 1000}, FStream->time_base);
+    packet->stream_index = FStream->index;
+    FTime = std::max<int64_t>(FTime, start);
+    return FRun.Write(packet.get());
+  }
+
+  AVIOInterruptCB FInterrupt{};
+  TFFFormatContextPtr FFormat;
+  TFFCodecContextPtr FDecoder;
+  int32_t FIn = -1;
+};
+
 // Runs Call with the output adapter while it lives; a freed adapter ends the task.
 template <typename F>
 bool CallOutputAdapter(TTaskRun& Run, F&& Call) {
@@ -1522,7 +1656,9 @@ bool TTaskRun::Run() {
   if (S.Duration != AV_NOPTS_VALUE && (TotalDuration == 0 || S.Duration < TotalDuration)) {
     if (TotalDuration > 0) TotalDuration = S.Duration;
   }
-  if (!wantVideo && !wantAudio) {
+  const bool wantSubtitle = S.MapSubtitleStream >= 0;
+  if (wantSubtitle) TotalDuration = std::max(videoTotal, audioTotal);
+  if (!wantVideo && !wantAudio && !wantSubtitle) {
     Ctx.Error = QStringLiteral("The output has no stream to write");
     return false;
   }
@@ -1563,12 +1699,14 @@ bool TTaskRun::Run() {
     else
       Audio = std::make_unique<TAudioStage>(*this);
   }
+  if (wantSubtitle) Subtitle = std::make_unique<TSubtitleStage>(*this);
   // Copied packets keep their times, which may begin below 0: every stream moves alike.
   if ((copyVideo && Video) || (copyAudio && Audio)) Out->avoid_negative_ts = AVFMT_AVOID_NEG_TS_MAKE_ZERO;
   if (Video && !Video->Prime()) return false;
   if (Audio && !Audio->Prime()) return false;
+  if (Subtitle && !Subtitle->Prime()) return false;
   if (Ctx.Shared->StopRequested) return false;
-  if ((!Video || !Video->Opened()) && (!Audio || !Audio->Opened())) {
+  if ((!Video || !Video->Opened()) && (!Audio || !Audio->Opened()) && (!Subtitle || !Subtitle->Opened())) {
     Ctx.Error = QStringLiteral("The inputs gave nothing to encode");
     return false;
   }
@@ -1607,7 +1745,7 @@ bool TTaskRun::Run() {
   for (;;) {
     if (!Ctx.Shared->Continue()) return false;
     TStage* next = nullptr;
-    for (TStage* s : {Video.get(), Audio.get()}) {
+    for (TStage* s : {Video.get(), Audio.get(), Subtitle.get()}) {
       if (s && s->Opened() && !s->Done() && (!next || s->Time() < next->Time())) next = s;
     }
     if (!next) break;
@@ -1701,6 +1839,7 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
   for (unsigned i = 0; i < format->nb_streams; ++i) {
     if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO) ++Input.AudioStreamCount;
     Input.StreamCodecs.push_back(format->streams[i]->codecpar->codec_id);
+    Input.StreamTypes.push_back(format->streams[i]->codecpar->codec_type);
   }
   if (Input.HasVideo) Input.BestVideo = v;
   Input.BestAudio = av_find_best_stream(format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
@@ -1714,6 +1853,8 @@ bool ProbeInput(const QString& FileName, const QString& OptionText, TFFEncoder::
     const int64_t start = s.StartTime == AV_NOPTS_VALUE ? 0 : s.StartTime;
     Input.Duration = std::max<int64_t>(0, format->duration - start);
   }
+  Input.Opened = std::make_shared<TFFEncoder::TTask::TInput::TOpened>();
+  Input.Opened->Format = std::move(format);
   return true;
 }
 
@@ -1783,6 +1924,18 @@ int32_t TFFEncoder::SetOutput(int32_t TaskIndex, const QString& FileName, const 
                  .arg(copyVideo && !settings.VideoFilters.isEmpty() ? QStringLiteral("pictures")
                                                                      : QStringLiteral("sound")));
     return -1;
+  }
+  if (settings.MapSubtitleStream >= 0) {
+    // A subtitle stream is written on its own, from a file.
+    const TTask::TInput& first = task->Inputs.front();
+    if (!settings.AudioDisabled || !settings.VideoDisabled || settings.RawOutput) {
+      SetError(QStringLiteral("A subtitle stream is written on its own: the output needs \"-an -vn\""));
+      return -1;
+    }
+    if (first.AdapterId != 0 || SubtitleStreamOf(first.StreamTypes, settings.MapSubtitleStream) < 0) {
+      SetError(QStringLiteral("\"%1\" has no subtitle stream %2").arg(first.FileName).arg(settings.MapSubtitleStream));
+      return -1;
+    }
   }
   if (copyVideo && settings.RawOutput) {
     SetError(QStringLiteral("Raw frames need decoded pictures: \"-f rawrgb\" cannot be used with \"copy\""));
@@ -1952,7 +2105,7 @@ void TFFEncoder::RunWorkers(int32_t ThreadCount) {
         ok = Guarded([&] { return run.Run(); }, ctx.Error);
         ok = ok && !FShared->StopRequested;
         if (FShared->StopRequested) {
-          for (TStage* stage : {run.Video.get(), run.Audio.get()})
+          for (TStage* stage : {run.Video.get(), run.Audio.get(), run.Subtitle.get()})
             if (stage) stage->CloseCodecApart();
         }
         tempFile = run.TempFile;

@@ -173,3 +173,21 @@ bool CheckAudioFilterChain(const QString& chain, QString& error) {
   TFFFilterChain probe;
   return probe.ConfigureAudio(chain, TFFAudioFilterInput{}, error);
 }
+
+namespace {
+
+QString FilterEscaped(const QString& Text, const QString& Specials) {
+  QString out;
+  out.reserve(Text.size() * 2);
+  for (const QChar c : Text) {
+    if (Specials.contains(c) || c.isSpace()) out += QLatin1Char('\\');
+    out += c;
+  }
+  return out;
+}
+
+}  // namespace
+
+QString FFFilterPathArgument(const QString& Path) {
+  return FilterEscaped(FilterEscaped(Path, QStringLiteral("\\':")), QStringLiteral("\\'[],;"));
+}

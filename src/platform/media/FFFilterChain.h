@@ -83,3 +83,8 @@ private:
 // the checks of "-vf" and "-af". False with libavfilter's message in `error`.
 bool CheckVideoFilterChain(const QString& chain, QString& error);
 bool CheckAudioFilterChain(const QString& chain, QString& error);
+
+// A file name as the value of a filter's option inside a chain text ("subtitles=" + it): escaped for
+// both readings libavfilter makes of it, the option's value (\ ' : and blanks) and then the chain
+// (\ ' [ ] , ; and blanks), so that every character of the name reaches the filter as it is.
+QString FFFilterPathArgument(const QString& Path);

@@ -41,6 +41,14 @@ struct TInputWaveInfo {
   int32_t Channels = 0;
 };
 
+// A wave input's state as its task keeps it when it begins: blocks of 1024 sample frames of 16-bit
+// samples at SampleRate (44100 when not above 0) and Channels (2 when not above 0), nothing delivered.
+TInputWaveInfo WaveInputStart(int32_t SampleRate, int32_t Channels);
+// What the task takes of an answer of Bytes (not above Info.FrameSize): its whole sample frames. Info
+// moves past them (time stamp, total, block count); the bytes taken, 0 when the answer held no whole
+// frame (Info then stays).
+int32_t WaveInputTake(TInputWaveInfo& Info, int32_t Bytes);
+
 // What an adapter shares with the tasks that read it; outlives the adapter while a task holds it.
 struct TFFAdapterCore {
   uint64_t Id = 0;

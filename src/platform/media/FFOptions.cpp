@@ -447,6 +447,8 @@ const TFFOptionForm kForms[] = {
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.VideoEncoder = o.Text; }},
     {"-c:s", true, [](TFFParsedOption& o, QString& e) { return ParseEncoderValue(o, AVMEDIA_TYPE_SUBTITLE, e); },
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.SubtitleEncoder = o.Text; }},
+    {"-scodec", true, [](TFFParsedOption& o, QString& e) { return ParseEncoderValue(o, AVMEDIA_TYPE_SUBTITLE, e); },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.SubtitleEncoder = o.Text; }},
     {"-b:v", true, ParseBitRate,
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.VideoBitRate = o.Number; }},
     {"-b:a", true, ParseBitRate,
@@ -533,16 +535,21 @@ const TFFOptionForm kForms[] = {
      }},
     {"-map", true,
      [](TFFParsedOption& o, QString& e) {
-       const QRegularExpressionMatch m = Re("^0:([0-9]{1,4})$").match(o.Value);
+       // "0:N": the stream N of the first input; "0:s:N": its subtitle stream number N.
+       const QRegularExpressionMatch m = Re("^0:(s:)?([0-9]{1,4})$").match(o.Value);
        if (!m.hasMatch()) {
-         e = QStringLiteral("\"%1\" is not a stream of the first input (\"0:1\")").arg(o.Value);
+         e = QStringLiteral("\"%1\" is not a stream of the first input (\"0:1\", \"0:s:0\")").arg(o.Value);
          return false;
        }
-       o.Number = m.captured(1).toInt();
+       o.Number = m.captured(2).toInt();
+       o.Text = m.captured(1);
        return true;
      },
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
-       s.MapAudioStream = static_cast<int32_t>(o.Number);
+       if (o.Text.isEmpty())
+         s.MapAudioStream = static_cast<int32_t>(o.Number);
+       else
+         s.MapSubtitleStream = static_cast<int32_t>(o.Number);
      }},
     {"-async", true, [](TFFParsedOption& o, QString& e) { return ParseIntInRange(o.Value, 0, 1000000, o.Number, e); },
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.AudioSync = o.Number > 0; }},

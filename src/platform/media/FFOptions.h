@@ -65,6 +65,11 @@ struct TFFOutputSettings {
   TFFOptionDict FormatOptions;  // muxer settings ("packetsize", "muxrate" ...)
   int32_t Threads = 0;          // "-threads"; 0 = as FFmpeg chooses
   int32_t MapAudioStream = -1;  // "-map 0:N": the input's stream N gives the sound; -1 = the first
+  // "-map 0:s:N": the output is the first input's subtitle stream number N (of its subtitle streams
+  // alone), decoded and encoded by the subtitle encoder ("-c:s"/"-scodec", default the muxer's);
+  // such an output holds nothing else ("-an -vn"), and a stream of pictures (DVD, PGS) ends its task
+  // with an error. -1 = none.
+  int32_t MapSubtitleStream = -1;
   bool AudioSync = false;       // "-async 1": the sound is padded or trimmed at its start
   int32_t VideoSync = -1;       // "-vsync": 0 passthrough, 1 constant rate, 2 variable, -1 auto
   // "-f rawrgb": no encoder or muxer; the filtered frames go to the output hook and nothing is

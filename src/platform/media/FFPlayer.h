@@ -43,7 +43,9 @@
 //   have not run yet are dropped; Stop(False) returns at once and the threads end by themselves.
 //   The destructor stops and joins the player's threads; it never waits for the main thread. A
 //   posted event never touches a freed player.
-// - Text subtitles are not drawn (burn them in with a filter); the switch and index are kept.
+// - The chosen subtitle stream (SubtitleStreamIndex), when it holds text, is drawn over the pictures
+//   by libass ("subtitles" filter on the file itself, after the VideoFilters chain); a stream of
+//   pictures (DVD, PGS) is not drawn. DisableSubtitle is stored only: nothing is chosen by itself.
 #pragma once
 
 #include <QImage>
@@ -178,9 +180,11 @@ public:
   TColor BackColor() const { return FBackColor; }
   void SetBackColor(TColor Value) { FBackColor = Value; }
   // The audio stream played (a stream index of the file; -1 = the first audio stream), from the
-  // next Open; while a file plays, the stream actually played (-1 for none).
+  // next Open or seek (a file opened without sound keeps none); while a file plays, the stream the
+  // player reads (-1 for none).
   int32_t AudioStreamIndex() const;
   void SetAudioStreamIndex(int32_t Value) { FAudioStreamIndex = Value; }
+  // The subtitle stream drawn (a stream index of the file; -1 = none), from the next Open or seek.
   int32_t SubtitleStreamIndex() const { return FSubtitleStreamIndex; }
   void SetSubtitleStreamIndex(int32_t Value) { FSubtitleStreamIndex = Value; }
   // libavfilter chains (FFmpeg's -vf and -af texts), in force from the next Open or seek.

@@ -149,6 +149,10 @@ bool TFFPlayerSession::ProduceBlock() {
 }
 
 void TFFPlayerSession::AudioRestart(const TFFRestart& Restart) {
+  if (Restart.AudioCodec && *Restart.AudioCodec) {
+    FAudioCodec = std::move(*Restart.AudioCodec);
+    FPlayedAudioStream = Restart.AudioStream;
+  }
   avcodec_flush_buffers(FAudioCodec.get());
   FAudioSerial = Restart.Serial;
   FAudioTrim = Restart.Target;
@@ -184,7 +188,7 @@ bool TFFPlayerSession::BuildAudioFilters(const AVFrame* Frame) {
   input.SampleFmt = static_cast<AVSampleFormat>(Frame->format);
   input.Channels = Frame->ch_layout.nb_channels;
   input.ChannelMask = Frame->ch_layout.order == AV_CHANNEL_ORDER_NATIVE ? Frame->ch_layout.u.mask : 0;
-  input.TimeBase = FFormat->streams[FAudioStream]->time_base;
+  input.TimeBase = FFormat->streams[FPlayedAudioStream]->time_base;
   QString error;
   if (FAudioFilter.ConfigureAudio(FAudioFilterText, input, error)) return true;
   // A chain set for a later seek that libavfilter refuses: the sound goes on unfiltered.
@@ -229,7 +233,7 @@ AVFrame* TFFPlayerSession::NextAudioFrame() {
           if (!FAudioFilter.Push(raw)) av_frame_unref(raw);
           continue;
         }
-        FAudioFrameBase = FFormat->streams[FAudioStream]->time_base;
+        FAudioFrameBase = FFormat->streams[FPlayedAudioStream]->time_base;
         return FAudioRaw.get();
       }
       if (r == AVERROR_EOF) {
@@ -246,6 +250,7 @@ AVFrame* TFFPlayerSession::NextAudioFrame() {
     }
     if (item.Kind == TFFQueueItem::kRestart) {
       AudioRestart(*item.Restart);
+      codec = FAudioCodec.get();
     } else if (!stale) {
       avcodec_send_packet(codec, item.Kind == TFFQueueItem::kEnd ? nullptr : item.Packet.get());
     }

@@ -206,9 +206,49 @@ int TFFPlayerSession::InterruptCallback(void* Opaque) {
   return static_cast<const TFFPlayerSession*>(Opaque)->FStop.load() ? 1 : 0;
 }
 
+int32_t TFFPlayerSession::WantedAudioStream() const {
+  const int32_t wanted = FOwner->FAudioStreamIndex;
+  if (FFStreamIs(FFormat.get(), wanted, AVMEDIA_TYPE_AUDIO)) return wanted;
+  for (int32_t i = 0; i < static_cast<int32_t>(FFormat->nb_streams); ++i)
+    if (FFStreamIs(FFormat.get(), i, AVMEDIA_TYPE_AUDIO)) return i;
+  return -1;
+}
+
+QString TFFPlayerSession::VideoChain(const QString& OwnerFilters) const {
+  // A text subtitle stream is drawn by libass over the pictures, read from the file itself ("si": its
+  // place among the file's subtitle streams). Streams of pictures are not drawn.
+  const int32_t chosen = FOwner->FSubtitleStreamIndex;
+  if (!FFStreamIs(FFormat.get(), chosen, AVMEDIA_TYPE_SUBTITLE)) return OwnerFilters;
+  const AVCodecDescriptor* desc = avcodec_descriptor_get(FFormat->streams[chosen]->codecpar->codec_id);
+  if (!desc || !(desc->props & AV_CODEC_PROP_TEXT_SUB)) return OwnerFilters;
+  int32_t place = 0;
+  for (int32_t i = 0; i < chosen; ++i)
+    if (FFStreamIs(FFormat.get(), i, AVMEDIA_TYPE_SUBTITLE)) ++place;
+  const QString subtitles =
+      QStringLiteral("subtitles=") + FFFilterPathArgument(FFileName) + QStringLiteral(":si=") + QString::number(place);
+  return JoinChains(OwnerFilters, subtitles);
+}
+
+void TFFPlayerSession::TakeAudioStreamChoice() {
+  if (!FSound || FOwner->FDisableAudio) return;
+  const int32_t wanted = WantedAudioStream();
+  if (wanted < 0 || wanted == FAudioStream) return;
+  auto codec = std::make_shared<TFFCodecContextPtr>();
+  QString error;
+  if (!FFOpenStreamDecoder(FFormat.get(), wanted, 1, *codec, error)) {
+    // The sound stays on its stream.
+    FOwner->SetLastError(error);
+    return;
+  }
+  FAudioStream = wanted;
+  FNextAudioStream = wanted;
+  FNextAudioCodec = std::move(codec);
+}
+
 bool TFFPlayerSession::OpenFile(const QString& FileName, QString& Error) {
   const AVIOInterruptCB interrupt{&TFFPlayerSession::InterruptCallback, this};
   if (!FFOpenInputFile(FileName, QString(), FFormat, Error, &interrupt)) return false;
+  FFileName = FileName;
   FStartUs = FFormat->start_time != AV_NOPTS_VALUE ? FFormat->start_time : 0;
   FDuration = FFormat->duration != AV_NOPTS_VALUE ? FFormat->duration : -1;
 
@@ -216,12 +256,7 @@ bool TFFPlayerSession::OpenFile(const QString& FileName, QString& Error) {
   if (!FOwner->FDisableVideo)
     for (int32_t i = 0; i < streams && FVideoStream < 0; ++i)
       if (FFStreamIs(FFormat.get(), i, AVMEDIA_TYPE_VIDEO)) FVideoStream = i;
-  if (!FOwner->FDisableAudio) {
-    const int32_t wanted = FOwner->FAudioStreamIndex;
-    if (FFStreamIs(FFormat.get(), wanted, AVMEDIA_TYPE_AUDIO)) FAudioStream = wanted;
-    for (int32_t i = 0; i < streams && FAudioStream < 0; ++i)
-      if (FFStreamIs(FFormat.get(), i, AVMEDIA_TYPE_AUDIO)) FAudioStream = i;
-  }
+  if (!FOwner->FDisableAudio) FAudioStream = WantedAudioStream();
   if (FVideoStream < 0 && FAudioStream < 0) {
     Error = QStringLiteral("\"%1\" has no stream to play").arg(FileName);
     return false;
@@ -233,6 +268,8 @@ bool TFFPlayerSession::OpenFile(const QString& FileName, QString& Error) {
     videoFilters = FOwner->FVideoFilters;
     audioFilters = FOwner->FAudioFilters;
   }
+  const QString ownerVideoFilters = videoFilters;
+  videoFilters = VideoChain(videoFilters);
 
   if (FVideoStream >= 0) {
     if (!FFOpenStreamDecoder(FFormat.get(), FVideoStream, 0, FVideoCodec, Error)) return false;
@@ -252,7 +289,7 @@ bool TFFPlayerSession::OpenFile(const QString& FileName, QString& Error) {
       TFFFilterChain probe;
       QString error;
       if (!probe.ConfigureVideo(chain, FFVideoFilterInputOf(st), error)) {
-        Error = QStringLiteral("Video filters \"%1\": %2").arg(videoFilters, error);
+        Error = QStringLiteral("Video filters \"%1\": %2").arg(ownerVideoFilters, error);
         return false;
       }
       width = probe.OutputWidth();
@@ -283,6 +320,7 @@ bool TFFPlayerSession::OpenFile(const QString& FileName, QString& Error) {
       }
     }
   }
+  FPlayedAudioStream = FAudioStream;
   return true;
 }
 
@@ -580,6 +618,12 @@ void TFFPlayerSession::PushRestart(const TSeekRequest* Request, bool Positioned)
     restart->VideoFilters = FOwner->FVideoFilters;
     restart->AudioFilters = FOwner->FAudioFilters;
   }
+  restart->VideoFilters = VideoChain(restart->VideoFilters);
+  if (FNextAudioCodec) {
+    restart->AudioStream = FNextAudioStream;
+    restart->AudioCodec = std::move(FNextAudioCodec);
+    FNextAudioStream = -1;
+  }
   if (FVideoStream >= 0) {
     TFFQueueItem item;
     item.Kind = TFFQueueItem::kRestart;
@@ -633,6 +677,7 @@ void TFFPlayerSession::ReaderLoop() {
     if (FPendingSeek) {
       const std::unique_ptr<TSeekRequest> request = std::move(FPendingSeek);
       lock.unlock();
+      TakeAudioStreamChoice();
       std::vector<TFFPacketPtr> read;
       const bool positioned = PerformSeek(*request, read);
       lock.lock();

@@ -36,6 +36,10 @@ struct TFFRestart {
   bool Positioned = true;            // the demuxer did seek (False: it could not)
   QString VideoFilters;              // the chains in force from here on
   QString AudioFilters;
+  // A new sound stream from here on: its index and its opened decoder, which the sound takes over
+  // (AudioStream -1: the sound stays on its stream).
+  int32_t AudioStream = -1;
+  std::shared_ptr<TFFCodecContextPtr> AudioCodec;
 };
 
 struct TFFQueueItem {
@@ -143,7 +147,7 @@ public:
   AVRational FrameRate() const { return FFrameRate; }
   int64_t FrameDuration() const { return FFrameDuration; }
   bool HasVideo() const { return FVideoStream >= 0; }
-  int32_t AudioStream() const { return FSound ? FAudioStream : -1; }
+  int32_t AudioStream() const { return FSound ? FAudioStream.load() : -1; }
   const TRenderTargetRef& Screen() const { return FScreen; }
   std::shared_ptr<TFFVideoState> VideoState() const { return FVideoState; }
 
@@ -200,6 +204,14 @@ private:
 
   void SetRunning(bool Running);
   double ScreenAspect(double FrameAspect) const;
+
+  // The sound stream the owner asks for: its AudioStreamIndex when that is a sound stream of the
+  // file, else the first sound stream; -1 for none.
+  int32_t WantedAudioStream() const;
+  // The owner's video chain followed by the drawing of its chosen text subtitle stream.
+  QString VideoChain(const QString& OwnerFilters) const;
+  // On the reader, before a seek: a new sound stream asked for is opened for the restart.
+  void TakeAudioStreamChoice();
 
   // Reader.
   void ReaderLoop();
@@ -264,10 +276,17 @@ private:
 
   // The file (set by OpenFile, read-only afterwards).
   TFFFormatContextPtr FFormat;
+  QString FFileName;
   int64_t FStartUs = 0;
   int64_t FDuration = -1;
   int32_t FVideoStream = -1;
-  int32_t FAudioStream = -1;
+  // The sound stream the reader hands on (changed only by the reader at a seek, or by OpenFile), and
+  // the one the sound decodes (changed by the sound at the restart that carries a new one).
+  std::atomic<int32_t> FAudioStream{-1};
+  int32_t FPlayedAudioStream = -1;
+  // A sound stream opened for the next restart (reader only).
+  int32_t FNextAudioStream = -1;
+  std::shared_ptr<TFFCodecContextPtr> FNextAudioCodec;
   AVRational FFrameRate{0, 0};
   int64_t FFrameDuration = 40000;
   int64_t FVideoStreamStart = 0;

@@ -231,36 +231,47 @@ void TBitmap32::LoadFromFile(const QString& FileName) {
 }
 
 void TBitmap32::DrawTo(QPainter& Painter, int32_t DstX, int32_t DstY) const {
+  DrawTo(Painter, BoundsRect(), DstX, DstY);
+}
+
+void TBitmap32::DrawTo(QPainter& Painter, const TRect& SrcRect, int32_t DstX, int32_t DstY) const {
   if (Empty()) return;
+  const int32_t L = std::clamp(SrcRect.Left, 0, FWidth), T = std::clamp(SrcRect.Top, 0, FHeight);
+  const int32_t W = std::clamp(SrcRect.Right, 0, FWidth) - L, H = std::clamp(SrcRect.Bottom, 0, FHeight) - T;
+  if (W <= 0 || H <= 0) return;
+  DstX += L - SrcRect.Left;
+  DstY += T - SrcRect.Top;
+  const uchar* first = reinterpret_cast<const uchar*>(FBits + static_cast<size_t>(T) * FWidth + L);
   if (FDrawMode == dmOpaque) {
     // The colours alone. Format_RGB32 wants a top byte of 0xFF: pixels that all have it are drawn
     // straight from our memory, others through a copy that sets it.
     bool opaqueAlready = true;
-    for (int32_t y = 0; y < FHeight && opaqueAlready; ++y) {
-      const TColor32* s = ScanLine(y);
+    for (int32_t y = T; y < T + H && opaqueAlready; ++y) {
+      const TColor32* s = ScanLine(y) + L;
       TColor32 all = 0xFF000000u;
-      for (int32_t x = 0; x < FWidth; ++x) all &= s[x];
+      for (int32_t x = 0; x < W; ++x) all &= s[x];
       opaqueAlready = (all & 0xFF000000u) == 0xFF000000u;
     }
     if (opaqueAlready) {
-      const QImage view(reinterpret_cast<const uchar*>(FBits), FWidth, FHeight, FWidth * 4, QImage::Format_RGB32);
+      const QImage view(first, W, H, FWidth * 4, QImage::Format_RGB32);
       Painter.drawImage(DstX, DstY, view);
       return;
     }
     // The copy goes into one picture per thread kept from draw to draw: a widget repainted often
     // (the timeline) would otherwise have fresh memory mapped and faulted in for every paint.
     thread_local QImage opaque;
-    if (opaque.width() != FWidth || opaque.height() != FHeight) opaque = QImage(FWidth, FHeight, QImage::Format_RGB32);
-    for (int32_t y = 0; y < FHeight; ++y) {
-      const TColor32* s = ScanLine(y);
+    if (opaque.width() < W || opaque.height() < H)
+      opaque = QImage(std::max(W, opaque.width()), std::max(H, opaque.height()), QImage::Format_RGB32);
+    for (int32_t y = 0; y < H; ++y) {
+      const TColor32* s = ScanLine(T + y) + L;
       TColor32* d = reinterpret_cast<TColor32*>(opaque.scanLine(y));
-      for (int32_t x = 0; x < FWidth; ++x) d[x] = s[x] | 0xFF000000u;
+      for (int32_t x = 0; x < W; ++x) d[x] = s[x] | 0xFF000000u;
     }
-    Painter.drawImage(DstX, DstY, opaque);
+    Painter.drawImage(QPoint(DstX, DstY), opaque, QRect(0, 0, W, H));
     return;
   }
   // A read-only view of our own pixels.
-  const QImage view(reinterpret_cast<const uchar*>(FBits), FWidth, FHeight, FWidth * 4, QImage::Format_ARGB32);
+  const QImage view(first, W, H, FWidth * 4, QImage::Format_ARGB32);
   const qreal oldOpacity = Painter.opacity();
   Painter.setOpacity(oldOpacity * FMasterAlpha / 255.0);
   Painter.drawImage(DstX, DstY, view);

@@ -180,6 +180,8 @@ public:
   // Onto a widget or any other painter: dmOpaque draws the colours without their alpha, dmBlend draws
   // them over the painter's content with the master alpha as opacity.
   void DrawTo(QPainter& Painter, int32_t DstX, int32_t DstY) const;
+  // The part SrcRect of this bitmap (held to its bounds) with its top-left corner at DstX, DstY.
+  void DrawTo(QPainter& Painter, const TRect& SrcRect, int32_t DstX, int32_t DstY) const;
 
   // --- Fills (S: inside the clip; T: blended with this bitmap's combine mode) ---
   void FillRect(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2, TColor32 Value);

@@ -1,5 +1,8 @@
 #include "platform/widgets/Forms.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
+#include <QFileDialog>
 #include <QApplication>
 #include <QCursor>
 
@@ -18,3 +21,11 @@ int32_t ShowCursor(bool Show) {
 }
 
 int32_t CursorDisplayCount() { return gCursorDisplayCount; }
+
+void CloseCompletionsWithDialog(QFileDialog* Dialog) {
+  if (!Dialog) return;
+  QObject::connect(Dialog, &QDialog::finished, Dialog, [Dialog] {
+    for (QCompleter* Completer : Dialog->findChildren<QCompleter*>())
+      if (QAbstractItemView* List = Completer->popup()) List->hide();
+  });
+}

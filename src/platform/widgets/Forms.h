@@ -1,8 +1,10 @@
-// What the windows share: the modal results of ShowModal and the process-wide display count of
-// the mouse pointer.
+// What the windows share: the modal results of ShowModal, the process-wide display count of the
+// mouse pointer, and the toolkit's file dialog made to close with everything it opened.
 #pragma once
 
 #include <cstdint>
+
+class QFileDialog;
 
 using TModalResult = int32_t;
 constexpr TModalResult mrNone = 0;
@@ -18,3 +20,7 @@ constexpr TModalResult mrYes = 6;
 int32_t ShowCursor(bool Show);
 // The display count now.
 int32_t CursorDisplayCount();
+
+// The file dialog's completion lists (the path completer of its name field) close with the dialog:
+// the toolkit leaves a list that is open when the dialog ends on the screen.
+void CloseCompletionsWithDialog(QFileDialog* Dialog);

@@ -6,8 +6,13 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <vector>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Units/export/vx_Presets.h"
@@ -39,27 +44,112 @@ struct TRunFixture {
   std::unique_ptr<TFormCreateVideo> Dialog;
 };
 
-// The estimate of the time left, in 64 bits: three hours before the first estimate overflowed 32.
-TEST(FormCreateVideoRun, RemainingTimeIsExactAndNeverNegative) {
-  struct TRow {
-    int32_t Full, Progress;
-    int64_t Elapsed;
-    int32_t Seconds;
-    QString Shown;
+// The time left from series of progress as a run reports it, one sample a second: within a fifth
+// of the true time left once a tenth of the work is done, and never 0 before the end; a pause does
+// not count as time.
+TEST(FormCreateVideoRun, TheTimeLeftFollowsTheRecentRate) {
+  struct TSeries {
+    const char* Name;
+    int32_t Full;
+    std::function<double(double)> ProgressAt;  // by running second
+    double End;                                // running second the work is done
+    std::pair<int, int> Pause;                 // wall seconds [from, to) without running, or none
   };
-  for (const TRow& r : {TRow{300, 10, 5000, 1450, "00:24:10"}, TRow{300, 10, 3 * 3600 * 1000, 3132000, ""},
-                        TRow{200, 199, 999, 0, "00:00:00"}, TRow{200, 0, 0, 0, "00:00:00"}}) {
-    SCOPED_TRACE(r.Elapsed);
-    EXPECT_EQ(TFormCreateVideo::RemainingSeconds(r.Full, r.Progress, r.Elapsed), r.Seconds);
-    if (!r.Shown.isEmpty()) {
-      EXPECT_EQ(SecondsToTimeText(r.Seconds, true), r.Shown);
+  const TSeries Series[] = {
+      {"steady", 300, [](double S) { return 3 * S; }, 100, {}},
+      {"slow start", 300, [](double S) { return S < 10 ? 0.5 * S : 5 + 3 * (S - 10); }, 10 + 295.0 / 3, {}},
+      {"pause and resume", 200, [](double S) { return 2 * S; }, 100, {40, 70}},
+      {"steps coarser than the window", 300, [](double S) { return S / 12; }, 3600, {}},
+  };
+  for (const TSeries& Se : Series) {
+    SCOPED_TRACE(Se.Name);
+    TRemainingTime R;
+    double Running = 0;
+    int Checked = 0;
+    for (int Wall = 1;; ++Wall) {
+      const bool Paused = Wall >= Se.Pause.first && Wall < Se.Pause.second;
+      if (Wall == Se.Pause.first) R.Pause(Wall * 1000LL);
+      if (Wall == Se.Pause.second) R.Resume(Wall * 1000LL);
+      if (Paused) continue;
+      Running += 1;
+      const int32_t P = std::min(Se.Full, static_cast<int32_t>(std::floor(Se.ProgressAt(Running))));
+      R.Sample(Wall * 1000LL, P, Se.Full);
+      const std::optional<int64_t> Left = R.Seconds();
+      if (P >= Se.Full) {
+        EXPECT_EQ(Left, std::optional<int64_t>(0));
+        break;
+      }
+      if (Left) {
+        EXPECT_GT(*Left, 0) << "at " << Running;
+      }
+      if (P * 10 < Se.Full) continue;
+      ASSERT_TRUE(Left.has_value()) << "at " << Running;
+      const double True = Se.End - Running;
+      EXPECT_NEAR(double(*Left), True, 0.2 * True + 1) << "at " << Running;
+      ++Checked;
     }
+    EXPECT_GT(Checked, 0);
   }
-  // Ticks without progress never show a negative time.
+}
+
+// No estimate without a rate: a first sample, progress that stands still from the start or stalls
+// for long, progress that goes back; a work size of 0 or progress beyond it is not taken.
+TEST(FormCreateVideoRun, TheTimeLeftIsEmptyWithoutARate) {
+  struct TCase {
+    const char* Name;
+    std::vector<std::pair<int64_t, int32_t>> Samples;  // ms, progress of 100
+    bool Shown;
+  };
+  const auto steady = [](int From, int To, int Step) {
+    std::vector<std::pair<int64_t, int32_t>> S;
+    for (int t = From; t <= To; ++t) S.push_back({t * 1000LL, (t - From) * Step});
+    return S;
+  };
+  auto stalled = steady(0, 10, 2);
+  for (int t = 11; t <= 40; ++t) stalled.push_back({t * 1000LL, 20});
+  auto resumed = stalled;
+  resumed.push_back({41000, 22});
+  auto back = steady(0, 10, 2);
+  back.push_back({11000, 5});
+  const TCase Cases[] = {
+      {"one sample", {{1000, 10}}, false},
+      {"no progress", {{1000, 0}, {2000, 0}, {3000, 0}}, false},
+      {"stalled", stalled, false},
+      {"going again", resumed, true},
+      {"gone back", back, false},
+      {"steady", steady(0, 10, 2), true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TRemainingTime R;
+    for (const auto& [Ms, P] : C.Samples) R.Sample(Ms, P, 100);
+    EXPECT_EQ(R.Seconds().has_value(), C.Shown);
+  }
+  TRemainingTime R;
+  R.Sample(1000, 10, 0);
+  R.Sample(2000, 150, 100);
+  EXPECT_FALSE(R.Seconds().has_value());
+}
+
+// The dialog's label: empty while no rate is known, the time left once the gauges move.
+TEST(FormCreateVideoRun, TheLabelShowsTheTimeLeftOnceKnown) {
   TRunFixture f;
-  for (int i = 0; i < 7; ++i) f.Dialog->TimerVideoTimer();
-  EXPECT_EQ(f.Dialog->LabelFinishTime->text(), QStringLiteral("Осталось: 00:00:00"));
+  int64_t Clock = 0;
+  f.Dialog->RunClockMs = [&] { return Clock; };
+  f.Dialog->GaugePrepareFilesBar->setVisible(false);
+  for (int i = 0; i < 7; ++i) {
+    Clock += 1000;
+    f.Dialog->TimerVideoTimer();
+  }
+  EXPECT_EQ(f.Dialog->LabelFinishTime->text(), QString());
   EXPECT_EQ(f.Dialog->LabelTotalTime->text(), QStringLiteral("Время конвертации: 00:00:07"));
+  // 2 of 200 points a second: 100 s for all of it.
+  for (int i = 1; i <= 20; ++i) {
+    Clock += 1000;
+    f.Dialog->SetGaugeAudio(std::min(100, 2 * i));
+    f.Dialog->TimerVideoTimer();
+  }
+  EXPECT_EQ(f.Dialog->LabelFinishTime->text(), QStringLiteral("Осталось: 00:01:20"));
 }
 
 // The file's name and filter; a cancelled file dialog leaves the quality page with its buttons; with

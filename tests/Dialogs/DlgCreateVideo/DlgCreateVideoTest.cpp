@@ -19,7 +19,11 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_localization.h"
 #include "support/ExportHostRecorder.h"
+#include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/TestSupport.h"
+#include "controls/PosBar.h"
+#include "platform/media/FFPlayer.h"
 #include "support/ProjectHostRecorder.h"
 
 namespace dlg_create_video_test {
@@ -273,11 +277,10 @@ TEST(FormCreateVideo, PlayerButtonShowsTheFileInThePlayerWindow) {
   TDialogFixture f;
   QTemporaryDir dir;
   f.Dialog->EndFileName = dir.path() + QStringLiteral("/video.mp4");
-  QFile file(f.Dialog->EndFileName);
-  ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-  file.close();
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), f.Dialog->EndFileName));
   QString name;
   bool addShown = true;
+  IProjectHost* host = nullptr;
   WithModal<TPlayerFrm, int>(
       [&] {
         f.Dialog->ButtonOpenFilePlayer->click();
@@ -286,10 +289,16 @@ TEST(FormCreateVideo, PlayerButtonShowsTheFileInThePlayerWindow) {
       [&](TPlayerFrm* Player) {
         EXPECT_EQ(Player, PlayerFrm);
         name = Player->NameFile;
+        host = Player->Host;
         addShown = Player->BitBtnAddPrj->isVisibleTo(Player);
+        // The new video plays.
+        EXPECT_TRUE(WaitFor([&] { return Player->Player() && Player->Player()->PlayState() == psPlay; }, 30));
+        EXPECT_TRUE(WaitFor([&] { return Player->ProgressBar->Max() == Player->Duration() / 1000 &&
+                                         Player->Duration() > 1900000; }, 30));
         Player->reject();
       });
   EXPECT_EQ(name, f.Dialog->EndFileName);
+  EXPECT_EQ(host, static_cast<IProjectHost*>(&f.Main));
   EXPECT_FALSE(addShown);
   EXPECT_EQ(PlayerFrm, nullptr);
 }

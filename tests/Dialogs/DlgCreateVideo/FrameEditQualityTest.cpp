@@ -202,6 +202,56 @@ TEST(FrameQuality, TypedSizesAreHeldWithinTheLimitsOnEnter) {
   EXPECT_EQ(TFrameQuality::FrameSizeKey(QChar(0x0427)), QLatin1Char('x'));
 }
 
+// A size typed beyond an entry's limits is held within them: the page says beside the field which
+// size the video will be written at (also when the codec evens it), and says nothing for a size
+// written as typed.
+TEST(FrameQuality, ThePageSaysWhichSizeIsWrittenWhenTheTypedOneIsNot) {
+  struct TKind {
+    const char* Name;
+    int32_t Section, Group;
+    TPoint Limit;
+  };
+  const TKind Kinds[] = {{"MP4 (стандартный)", 0, 2, TPoint(1280, 720)},  // the HD kind's page
+                         {"MP4 HD (H.264)", 0, 0, TPoint(1920, 1080)},
+                         {"Смартфон HD (720p)", 1, 0, TPoint(1280, 720)}};
+  for (const TKind& K : Kinds) {
+    SCOPED_TRACE(K.Name);
+    TQualityPage s;
+    TDevicePresets* E = Entry(s.Presets.Page, K.Section, K.Group, QString::fromUtf8(K.Name));
+    ASSERT_NE(E, nullptr);
+    s.Load(E);
+    TFrameQuality& q = s.Quality;
+    q.show();
+    ASSERT_EQ(TPoint(q.MaxW, q.MaxH), K.Limit);
+    struct TRow {
+      QString Typed;
+      TPoint Written;  // (0, 0): written as typed, the page says nothing
+    };
+    const TRow Rows[] = {{QStringLiteral("1920x1080"), K.Limit.X < 1920 ? K.Limit : TPoint()},
+                         {SizeToText(TPoint(K.Limit.X + 64, K.Limit.Y + 36)), K.Limit},
+                         {QStringLiteral("640x360"), TPoint()},
+                         {QStringLiteral("641x361"), TPoint(640, 360)},
+                         {QStringLiteral("20x20"), TPoint(32, 32)},
+                         {SizeToText(K.Limit), TPoint()}};
+    for (const TRow& R : Rows) {
+      SCOPED_TRACE(R.Typed.toStdString());
+      q.EditFrameSize->setFocus();
+      q.EditFrameSize->selectAll();
+      QTest::keyClicks(q.EditFrameSize, R.Typed);
+      const TPoint Expected = R.Written == TPoint() ? ParseSizeText(R.Typed) : R.Written;
+      EXPECT_EQ(q.WrittenFrameSize(), Expected);
+      EXPECT_EQ(q.LabelFrameSizeWritten->isVisible(), R.Written != TPoint());
+      if (R.Written != TPoint()) {
+        EXPECT_TRUE(q.LabelFrameSizeWritten->text().contains(SizeToText(R.Written)))
+            << q.LabelFrameSizeWritten->text().toStdString();
+      }
+      // Enter shows the stored size in the field; the size written stays.
+      QTest::keyClick(q.EditFrameSize, Qt::Key_Return);
+      EXPECT_EQ(q.WrittenFrameSize(), Expected);
+    }
+  }
+}
+
 TEST(FrameQuality, H263AcceptsOnlyItsSizes) {
   TQualityPage s;
   s.Load(Entry(s.Presets.Page, 0, 5, QStringLiteral("3GP (H.263)")));

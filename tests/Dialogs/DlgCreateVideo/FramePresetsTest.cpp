@@ -10,6 +10,7 @@
 
 #include "Dialogs/DlgCreateVideo/ExportTestSupport.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "controls/SkinArt.h"
 #include "Units/export/vx_Presets.h"
 #include "controls/VXStringGrid.h"
 #include "foundation/vx_ProjectFile.h"
@@ -205,7 +206,7 @@ TEST(FramePagePresets, FixedEntriesAndTheHDEntry) {
   EXPECT_NE(page.GetHDPresets(), nullptr);
 }
 
-TEST(FramePagePresets, ChosenCellIsFramedAndHoverIsAGradient) {
+TEST(FramePagePresets, ChosenCellIsFramedAndHoverIsLitInTheDarkLook) {
   TShippedPresetsPage s;
   TFramePagePresets& page = s.Page;
   page.resize(700, 450);
@@ -220,17 +221,18 @@ TEST(FramePagePresets, ChosenCellIsFramedAndHoverIsAGradient) {
     QPainter canvas(&image);
     page.DevicesListDrawCell(page.DevicesList, 0, 0, cell, 0, canvas);
     page.DevicesListDrawCell(page.DevicesList, 1, 0, page.DevicesList->CellRect(1, 0), gdSelected, canvas);
+    page.DevicesListDrawCell(page.DevicesList, 2, 0, page.DevicesList->CellRect(2, 0), 0, canvas);
   }
-  EXPECT_EQ(image.pixel(cell.Left + 1, cell.Top + 20) & 0xFFFFFF, 0xCA6500u) << "frame one pixel inside";
-  EXPECT_EQ(image.pixel(cell.Left + 20, cell.Top + 1) & 0xFFFFFF, 0xCA6500u);
-  EXPECT_NE(image.pixel(cell.Left, cell.Top + 20) & 0xFFFFFF, 0xCA6500u);
+  const QRgb accent = SkinAccent.rgb() & 0xFFFFFF;
+  EXPECT_EQ(image.pixel(cell.Left + 1, cell.Top + 20) & 0xFFFFFF, accent) << "frame one pixel inside";
+  EXPECT_EQ(image.pixel(cell.Left + 20, cell.Top + 1) & 0xFFFFFF, accent);
+  EXPECT_NE(image.pixel(cell.Left, cell.Top + 20) & 0xFFFFFF, accent);
+  EXPECT_EQ(image.pixel(cell.Left + 3, cell.Top + 3) & 0xFFFFFF, SkinSelection.rgb() & 0xFFFFFF);
   const TRect hover = page.DevicesList->CellRect(1, 0);
-  const QColor top = QColor::fromRgb(image.pixel(hover.Left + 3, hover.Top));
-  const QColor bottom = QColor::fromRgb(image.pixel(hover.Left + 3, hover.Bottom - 1));
-  EXPECT_NEAR(top.red(), 0xF5, 3);
-  EXPECT_NEAR(top.green(), 0xA0, 6);
-  EXPECT_NEAR(bottom.green(), 0xE8, 6);
-  EXPECT_NEAR(bottom.blue(), 0x90, 6);
+  EXPECT_EQ(image.pixel(hover.Left + 3, hover.Top) & 0xFFFFFF, SkinHover.rgb() & 0xFFFFFF);
+  // A plain cell lies on the page's own dark panel.
+  const TRect plain = page.DevicesList->CellRect(2, 0);
+  EXPECT_LE(QColor::fromRgb(image.pixel(plain.Left + 3, plain.Top + 3)).lightness(), SkinLightestPanel.lightness());
 }
 
 // A grid lower than one row, and a last entry that vanished from its group, end their scrolling.

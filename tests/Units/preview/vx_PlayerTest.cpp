@@ -19,53 +19,8 @@
 #include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
+#include "support/SingleClipSupport.h"
 
-namespace {
-
-// gray.mp4's pictures with a six-channel sound.
-QString SixChannels() {
-  return MakeMediaFile(QStringLiteral("six.mkv"),
-                       QStringList{"-f", "lavfi", "-i", "color=c=gray:s=160x120:r=25:d=1", "-f", "lavfi", "-i",
-                                   "sine=f=440:d=1", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-ac", "6", "-c:a", "aac",
-                                   "-shortest"});
-}
-
-// Pictures with two sound streams: stereo first, then mono.
-QString TwoSounds() {
-  return MakeMediaFile(QStringLiteral("twosounds.mkv"),
-                       QStringList{"-f", "lavfi", "-i", "color=c=gray:s=160x120:r=25:d=1", "-f", "lavfi", "-i",
-                                   "sine=f=440:d=1", "-f", "lavfi", "-i", "sine=f=880:d=1", "-map", "0:v", "-map", "1:a",
-                                   "-map", "2:a", "-c:v", "libx264", "-pix_fmt", "yuv420p", "-c:a", "aac", "-ac:a:0",
-                                   "2", "-ac:a:1", "1", "-shortest"});
-}
-
-// A file of the given name beside the test's other files, a copy of Source (or Bytes of it).
-QString PlayerCopy(const QString& Source, const QString& Name, qint64 Bytes = -1) {
-  const QString Path = MakeTestDir(QStringLiteral("single-clip")) + Name;
-  QFile In(Source);
-  if (!In.open(QIODevice::ReadOnly)) return QString();
-  const QByteArray Data = Bytes < 0 ? In.readAll() : In.read(Bytes);
-  QFile Out(Path);
-  if (!Out.open(QIODevice::WriteOnly)) return QString();
-  Out.write(Data);
-  return Path;
-}
-
-// An input record read from File.
-std::unique_ptr<TInputInfo> PlayerInfo(const QString& File) {
-  TFFDecoder D;
-  if (!D.LoadFile(File)) return nullptr;
-  auto Info = std::make_unique<TInputInfo>();
-  Info->ReadFromDecoder(D);
-  return Info;
-}
-
-bool PlayerRunning(TMyFFPlayer& P) {
-  const TPlayState S = P.FFMpegPlayer()->PlayState();
-  return S == psPlay || S == psResume;
-}
-
-}  // namespace
 
 TEST(SingleClipPlayer, OpensPlaysSeeksStepsRestartsAfterTheEndAndCloses) {
   TWatchdog Dog(120);
@@ -83,6 +38,17 @@ TEST(SingleClipPlayer, OpensPlaysSeeksStepsRestartsAfterTheEndAndCloses) {
   EXPECT_EQ(P.FrameSize(), TPoint(320, 240));
   EXPECT_EQ(P.Time(), 0);
   EXPECT_EQ(P.Duration(), P.FFMpegPlayer()->FileStreamInfo().Duration);
+  {
+    // The bars beside the picture take the panel's own colour.
+    TRenderTargetWidget Wide;
+    Wide.resize(320, 120);
+    const QColor Back = GivePanelItsOwnColour(Wide);
+    TMyFFPlayer W;
+    W.SetVideoPanel(&Wide);
+    ASSERT_TRUE(W.OpenFile(Gray, false));
+    ASSERT_TRUE(WaitFor([&] { return !Wide.LastFrame().isNull(); }, 30));
+    EXPECT_EQ(Wide.grab().toImage().pixelColor(5, 60).rgb(), Back.rgb());  // 160 x 120 centred
+  }
   // Seeks, steps and frame moves.
   P.Seek(1000000, true);
   EXPECT_EQ(P.Time(), 1000000);
@@ -346,16 +312,9 @@ TEST(SingleClipPlayer, CurrentFrameNameAndTimeText) {
 }
 
 TEST(SingleClipPlayer, OpenTimeFilterText) {
-  TFormatSettings Comma = FormatSettings();
-  Comma.DecimalSeparator = QLatin1Char(',');
-  TScopedFormatSettings Scoped(Comma);
+  TScopedFormatSettings Scoped(CommaDecimalSettings());
   const QString Neutral = QStringLiteral("hue=b=0.00:s=1.00:H=0.00");
-  TCropInfo Crop;
-  Crop.FApply = true;
-  Crop.W = 1280;
-  Crop.H = 720;
-  Crop.X = 0;
-  Crop.Y = 40;
+  const TCropInfo Crop = ExampleCrop();
   struct TRow {
     const char* Name;
     TMyFFPlayerFilterArgs A;

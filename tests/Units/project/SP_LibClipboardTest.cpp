@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "Units/effects/Censorship.h"
+#include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"

@@ -96,8 +96,8 @@ TEST(ProjectBackup, SavingTheProjectMovesTheCopyBesideItsFile) {
   P.Modified = true;
   P.SaveProjectBkp();
   EXPECT_TRUE(QFileInfo::exists(Folders.Dir + QStringLiteral("v/a.bkpsp")));
-  // A project with a file announces no copy.
-  EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
+  // A project with a file announces its copy too: after an unclean end the next start offers it.
+  EXPECT_EQ(TProjectFolders::RegString(QStringLiteral("LastBackupFile")), Folders.Dir + QStringLiteral("v/a.bkpsp"));
 }
 
 TEST(ProjectBackup, AFailingCopyKeepsThePreviousOneAndItsAnnouncement) {

@@ -333,7 +333,7 @@ TEST(SplicerProjectFile, AKilledSaveNeverLeavesABrokenTarget) {
     if (Now == OldBytes) continue;
     TFileTestProject Check;
     ASSERT_NO_THROW(Check.P.LoadProject(F, nullptr)) << "trial " << Trial;
-    ASSERT_EQ(Check.P.AudioList->AudioFiles.size(), size_t(0));  // its files do not exist
+    ASSERT_EQ(Check.P.AudioList->AudioFiles.size(), size_t(3000));  // kept, though their files do not exist
     TProjectFile PF;
     PF.SetFileName(F);
     PF.OpenFile(true, 0, true);
@@ -501,7 +501,8 @@ TEST(SplicerProjectFile, MissingMediaIsFoundInASubfolderOrAnsweredThroughTheQues
     bool Modified;
     bool Named;  // still bound to the file
   };
-  for (const Row R : {Row{mrOk, 1, true, true}, Row{mrIgnore, 0, false, true}, Row{mrCancel, 0, false, true},
+  // A clip whose file is not found stays, offline.
+  for (const Row R : {Row{mrOk, 1, true, true}, Row{mrIgnore, 1, false, true}, Row{mrCancel, 1, false, true},
                       Row{mrAbort, 0, false, false}}) {
     int Asked = 0;
     TFileTestProject L;
@@ -520,12 +521,13 @@ TEST(SplicerProjectFile, MissingMediaIsFoundInASubfolderOrAnsweredThroughTheQues
     EXPECT_EQ(L.P.Modified, R.Modified) << R.Answer;
     EXPECT_EQ(L.P.PrjFileName() == F, R.Named) << R.Answer;
     if (R.Clips) {
-      EXPECT_EQ(static_cast<TVideoItemPhoto&>(*L.P.List[0]).PhotoFile, Chosen);
+      EXPECT_EQ(static_cast<TVideoItemPhoto&>(*L.P.List[0]).PhotoFile, R.Answer == mrOk ? Chosen : Gone);
+      EXPECT_EQ(L.P.List[0]->Offline(), R.Answer != mrOk);
     }
   }
 }
 
-TEST(SplicerProjectFile, AStreamLoadAsksForAPhotoAndDropsAVideo) {
+TEST(SplicerProjectFile, AStreamLoadAsksForAPhotoAndKeepsBothClipsOffline) {
   TProjectFolders Folders(QStringLiteral("filestream"));
   TFileTestProject T;
   const QString Photo = FileTestPhoto(Folders.Dir + QStringLiteral("s.jpg"), 64, 48);
@@ -550,7 +552,9 @@ TEST(SplicerProjectFile, AStreamLoadAsksForAPhotoAndDropsAVideo) {
   L.P.LoadProjectFromStream(&M, nullptr, nullptr);
   ShowFileNotFoundHook = nullptr;
   EXPECT_EQ(Asked, QStringList{Photo});
-  EXPECT_TRUE(L.P.List.empty());
+  ASSERT_EQ(L.P.List.size(), 2u);
+  EXPECT_TRUE(L.P.List[0]->Offline());
+  EXPECT_TRUE(L.P.List[1]->Offline());
 }
 
 TEST(SplicerProjectFile, DuringALoadOtherLoadsClearsAndAutosavesReturnAtOnceAndStopStillWorks) {

@@ -89,7 +89,7 @@ TEST_F(SplicerProjectTest, CreationAndNewProject) {
   const int32_t Resets = Board.ResetRecordsSelectCalls;
   Project.NewProject();
   EXPECT_EQ(Host.Calls, QStringList({QStringLiteral("PlayerVideoLayersSetLevelCount 0"),
-                                     QStringLiteral("SetCaption Новый проект - Tessaro")}));
+                                     QStringLiteral("SetCaption Новый проект")}));
   EXPECT_TRUE(Project.ProjectFilesExists());
   EXPECT_EQ(Board.Scale, 12.0);
   EXPECT_EQ(Board.ResetRecordsSelectCalls, Resets + 1);

@@ -127,8 +127,11 @@ TEST(SplicerClassTracks, MissingFilesAreLookedForAndReportedOnce) {
   TTrackList Lane;
   QString Missing;
   LoadTracksFromString(TracksTestSection(Items, 3), Lane, &Paths, true, &Missing);
-  ASSERT_EQ(Lane.Count(), 1);
+  // The tracks whose files are still missing stay, with the names they were stored with.
+  ASSERT_EQ(Lane.Count(), 3);
   EXPECT_EQ(Lane.GetTrack(0)->FileName, Found);
+  EXPECT_EQ(Lane.GetTrack(1)->FileName, QStringLiteral("/gone/Lost.mp3"));
+  EXPECT_EQ(Lane.GetTrack(2)->FileName, QStringLiteral("/gone/lost.MP3"));
   EXPECT_EQ(Missing, QStringLiteral("При открытии проекта не найден аудиофайл:\r\n/gone/Lost.mp3"));
 }
 

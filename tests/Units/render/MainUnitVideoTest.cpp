@@ -29,21 +29,6 @@
 
 namespace {
 
-// A render form that runs every stage for real and keeps the messages it would show.
-class TVideoRenderForm : public TfrmMain {
-public:
-  TVideoRenderForm(TProjectSplicer* P, IProjectHost* H) : TfrmMain(P, H) {
-    ShowMessage = [this](const QString& Text, uint32_t) { Messages << Text; };
-  }
-  ~TVideoRenderForm() override { Shutdown(); }
-  QStringList Messages;
-};
-
-class TVideoTestHost : public TProjectHostRecorder {
-public:
-  bool Down(TProjectOnButton B) override { return B == pobVideoLayersOn ? false : true; }
-};
-
 // A lossless clip of one colour (64 x 48, 25 frames/s) with a tone, Seconds long.
 QString VideoTestClip(const QString& Name, const QString& Colour, double Seconds, int Frequency = 440) {
   return MakeMediaFile(Name, {"-f", "lavfi", "-i", QStringLiteral("color=c=%1:s=64x48:r=25:d=%2").arg(Colour).arg(Seconds),
@@ -51,28 +36,6 @@ QString VideoTestClip(const QString& Name, const QString& Colour, double Seconds
                               QStringLiteral("sine=frequency=%1:sample_rate=48000:duration=%2").arg(Frequency).arg(Seconds),
                               "-c:v", "ffv1", "-pix_fmt", "bgr0", "-c:a", "pcm_s16le", "-ac", "2"});
 }
-
-// A project on a headless storyboard.
-struct TVideoTestProject {
-  TVideoTestProject() : P(&Host) { P.StoryBoard = &Board; }
-  TStoryboardModel Board;
-  TVideoTestHost Host;
-  TProjectSplicer P;
-
-  // Appends a clip of File; Transition: the length (ms) of its transition into the next clip.
-  TVideoItemFile* AddClip(const QString& File, int64_t Transition = 0) {
-    auto V = std::make_unique<TVideoItemFile>();
-    EXPECT_TRUE(V->LoadFromFileVideo(File));
-    TVideoItemFile* Raw = V.get();
-    Raw->Transition.Duration = static_cast<int32_t>(Transition);
-    const int32_t Index = P.AddItem(std::move(V), false, true, -1, false, nullptr);
-    EXPECT_GE(Index, 0);
-    TFrame* F = P.StoryBoard->FrameList().GetFrame(Index);
-    F->SetMinEffectDuration(0);
-    F->SetEffectDuration(Transition);
-    return Raw;
-  }
-};
 
 // The lossless test preset: FFV1 in Matroska with PCM sound.
 TRenderJobRequest VideoTestRequest(const QString& EndFile, const QString& Codec = QStringLiteral("ffv1")) {

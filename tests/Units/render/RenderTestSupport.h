@@ -12,8 +12,12 @@
 #include <map>
 #include <stdexcept>
 
+#include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardModel.h"
 #include "Units/render/MainUnit.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "platform/raster/Bitmap32.h"
+#include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 
 // An export dialog that records what the form tells it.
@@ -95,6 +99,53 @@ public:
   std::function<int32_t(uint8_t*, TInputWaveInfo&)> Wave;
   QStringList Messages;
   uint32_t MessageFlags = 0;
+};
+
+// A render form that runs every stage for real and keeps the messages it would show.
+class TVideoRenderForm : public TfrmMain {
+public:
+  TVideoRenderForm(TProjectSplicer* P, IProjectHost* H) : TfrmMain(P, H) {
+    ShowMessage = [this](const QString& Text, uint32_t) { Messages << Text; };
+  }
+  ~TVideoRenderForm() override { Shutdown(); }
+  QStringList Messages;
+};
+
+// The main window's side of a render test: every button down but the overlay videos'.
+class TVideoTestHost : public TProjectHostRecorder {
+public:
+  bool Down(TProjectOnButton B) override { return B == pobVideoLayersOn ? false : true; }
+};
+
+// Appends Item to P's storyboard; Transition: the length (ms) of its transition into the next clip.
+inline TVideoItem* AddRenderTestItem(TProjectSplicer& P, std::unique_ptr<TVideoItem> Item, int64_t Transition) {
+  TVideoItem* Raw = Item.get();
+  Raw->Transition.Duration = static_cast<int32_t>(Transition);
+  const int32_t Index = P.AddItem(std::move(Item), false, true, -1, false, nullptr);
+  EXPECT_GE(Index, 0);
+  TFrame* F = P.StoryBoard->FrameList().GetFrame(Index);
+  F->SetMinEffectDuration(0);
+  F->SetEffectDuration(Transition);
+  return Raw;
+}
+
+// A project on a headless storyboard.
+struct TVideoTestProject {
+  TVideoTestProject() : P(&Host) { P.StoryBoard = &Board; }
+  TStoryboardModel Board;
+  TVideoTestHost Host;
+  TProjectSplicer P;
+
+  // Appends Item; Transition: the length (ms) of its transition into the next clip.
+  TVideoItem* Add(std::unique_ptr<TVideoItem> Item, int64_t Transition) {
+    return AddRenderTestItem(P, std::move(Item), Transition);
+  }
+  // Appends a clip of File.
+  TVideoItemFile* AddClip(const QString& File, int64_t Transition = 0) {
+    auto V = std::make_unique<TVideoItemFile>();
+    EXPECT_TRUE(V->LoadFromFileVideo(File));
+    return static_cast<TVideoItemFile*>(Add(std::move(V), Transition));
+  }
 };
 
 // Lets posted calls run.

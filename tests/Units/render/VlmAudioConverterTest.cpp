@@ -46,14 +46,7 @@ TVideoItem* AddConverterClip(TProjectSplicer& P, const QString& File, int64_t Tr
     EXPECT_TRUE(V->LoadFromFileVideo(File));
     Item = std::move(V);
   }
-  TVideoItem* Raw = Item.get();
-  Raw->Transition.Duration = static_cast<int32_t>(Transition);
-  const int32_t Index = P.AddItem(std::move(Item), false, true, -1, false, nullptr);
-  EXPECT_GE(Index, 0);
-  TFrame* F = P.StoryBoard->FrameList().GetFrame(Index);
-  F->SetMinEffectDuration(0);
-  F->SetEffectDuration(Transition);
-  return Raw;
+  return AddRenderTestItem(P, std::move(Item), Transition);
 }
 
 struct TTrackRow {
@@ -250,6 +243,8 @@ TEST(AudioConverter, TheProjectsSoundBecomesTheJobsAudio) {
     TRecordingRenderDialog D;
     TAudioRenderForm F(&P, &Host);
     F.Dialog = &D;
+    // The sound mixed into a file before the video stage (the order the overlapped export matches).
+    F.SoundBesidePicture = false;
     F.ConvertOO = TOldOutputOptions();
     InitOldOutputOptions(F.ConvertOO);
     F.ConvertOO.AudioCodec = QStringLiteral("libmp3lame");

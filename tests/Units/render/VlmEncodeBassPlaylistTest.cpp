@@ -370,3 +370,98 @@ TEST(BassPlaylistsConverter, AMergeUnderAFileSizeLimitFailsAndLeavesNoFile) {
   EXPECT_EQ(Code, 0);
 #endif
 }
+
+namespace {
+
+// The stream of the playlists as a task reads it: its wave input written to a 16-bit WAV file.
+// The samples; Complete: the stream counted every sample as read.
+std::vector<int16_t> ReadMixStream(TAllBassPlaylists& All, const QString& Dir, int64_t Ms, int Channels, bool& Complete) {
+  TBassPlaylistsConverter Conv;
+  QString Error;
+  Conv.OnFailure = [&](TObject*, const QString& E) { Error = E; };
+  if (!Conv.StartStream(&All, MixOptions(Channels), Ms)) return {};
+  EXPECT_TRUE(Conv.Working());
+  TFFEncoder E;
+  E.TriggerEventInMainThread = false;
+  std::atomic<bool> Ended{false};
+  E.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
+    if (Info.TaskIndex < 0) Ended = true;
+  };
+  const QString Out = Dir + QStringLiteral("/stream.wav");
+  const int32_t Task = E.AddTask(QString::number(Conv.StreamInput()->Id()), Conv.StreamInputOptions());
+  EXPECT_GE(Task, 0) << E.LastErrMsg().toStdString();
+  TOutputOptions O;
+  O.Options = QStringLiteral("-c:a pcm_s16le");
+  EXPECT_GE(E.SetOutput(Task, Out, O), 0) << E.LastErrMsg().toStdString();
+  E.Start(1);
+  EXPECT_TRUE(WaitFor([&] { return Ended.load(); }, 60));
+  EXPECT_TRUE(Error.isEmpty()) << Error.toStdString();
+  Complete = Conv.StreamComplete();
+  const std::vector<int16_t> S = RenderDecodeAll(Out, 48000, Channels);
+  QFile::remove(Out);
+  return S;
+}
+
+}  // namespace
+
+// The sound mixed as it is read holds every sample of the final file the stages write: tempo, cuts
+// inside decoded blocks (MP3 blocks hold 1152 samples), fades, gain, a missing file, clipping sums,
+// six channels, tracks crossing the end.
+TEST(BassPlaylistsConverter, TheStreamHoldsTheFinalFilesSamples) {
+  TWatchdog Watchdog(300);
+  const QString Dir = MakeTestDir(QStringLiteral("mixer-stream"));
+  const QString A = RenderToneFile(QStringLiteral("ms-a440.wav"), 440, 3);
+  const QString B = RenderToneFile(QStringLiteral("ms-b1000.m4a"), 1000, 3);
+  const QString M = RenderToneFile(QStringLiteral("ms-m700.mp3"), 700, 3, 44100);
+  const QString Full = RenderLevelFile(QStringLiteral("ms-full.wav"), 0.95, 2);
+  const QString Six = RenderToneFile(QStringLiteral("ms-six.wav"), 500, 2, 48000, 6);
+  struct TCase {
+    const char* Name;
+    std::vector<std::vector<TMixTrack>> Lists;
+    int64_t Ms;
+    int Channels = 2;
+  };
+  const TCase Cases[] = {
+      {"tracks after silences, a missing file, an empty list, a track crossing the end",
+       {{{A, 0, 1000, 500}, {B, 1000, 2000, 500}}, {}, {{Dir + "/missing.wav", 0, 300, 0}, {B, 0, 3000, 700}, {A, 0, 1000}}},
+       3000},
+      {"tempo and cuts inside decoded blocks",
+       {{{M, 333, 2500, 0, 0, 0, 100, 1, 1.5f}, {B, 250, 1400, 100, 0, 0, 100, 1, 0.8f}}, {{M, 1017, 2900, 200}}},
+       2700},
+      {"fades, volume and gain; two full-scale lists clip",
+       {{{A, 0, 2000, 0, 700, 900, 60, 1}, {Full, 0, 1500, 0, 0, 0, 150, 2}}, {{Full, 0, 2000}}, {{Full, 100, 2000, 0, 300, 300}}},
+       3500},
+      {"six channels", {{{Six, 200, 2000, 100, 400, 400}}, {{Six, 0, 1000, 900}}}, 2000, 6},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::vector<int16_t> Serial, Streamed;
+    {
+      TAllBassPlaylists All;
+      for (const auto& L : C.Lists) All.Add(MixPlaylist(L));
+      TBassPlaylistsConverter Conv;
+      const TMixOutcome R = RunMix(Conv, All, Dir, C.Ms, C.Channels);
+      ASSERT_TRUE(R.Finished) << R.Error.toStdString();
+      Serial = RenderDecodeAll(R.File, 48000, C.Channels);
+      QFile::remove(R.File);
+    }
+    {
+      TAllBassPlaylists All;
+      for (const auto& L : C.Lists) All.Add(MixPlaylist(L));
+      bool Complete = false;
+      Streamed = ReadMixStream(All, Dir, C.Ms, C.Channels, Complete);
+      EXPECT_TRUE(Complete);
+    }
+    ASSERT_FALSE(Serial.empty());
+    ASSERT_EQ(Streamed.size(), Serial.size());
+    size_t First = 0;
+    while (First < Serial.size() && Serial[First] == Streamed[First]) ++First;
+    EXPECT_EQ(First, Serial.size()) << "the first sample that differs";
+  }
+  // No track at all: no stream.
+  TAllBassPlaylists Empty;
+  Empty.Add(MixPlaylist({}));
+  TBassPlaylistsConverter Conv;
+  EXPECT_FALSE(Conv.StartStream(&Empty, MixOptions(), 1000));
+  EXPECT_EQ(Conv.StreamInput(), nullptr);
+}

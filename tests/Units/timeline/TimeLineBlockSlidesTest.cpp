@@ -144,9 +144,13 @@ TEST(TimeLineSlidesLayout, BoxesTilesAndHalvesByCase) {
   };
   const TCase cases[] = {
       {"one clip: no halves in its length, own half still in EffDurEnd", {4000}, {2000}, {1}, 1,
-       {TRect(90, 0, 98, 0)}, {0}, {1000}, 0, TRect(94, 0, 102, 0)},
+       {TRect(90, 0, 98, 0)}, {0}, {1000}, 0, TRect(97, 0, 99, 0)},
       {"two clips share the first transition", {4000, 4000}, {2000, 0}, {1, 1}, 30,
        {TRect(90, 0, 270, 0), TRect(270, 0, 450, 0)}, {0, 1000}, {1000, 0}, 0, TRect(247, 0, 293, 0)},
+      {"a short clip keeps two thirds of itself beside the tile", {4000, 1000}, {500, 0}, {1, 1}, 30,
+       {TRect(90, 0, 315, 0), TRect(315, 0, 360, 0)}, {0, 250}, {250, 0}, 0, TRect(308, 0, 322, 0)},
+      {"the tile stays within the transition's time", {4000, 4000}, {400, 0}, {1, 1}, 30,
+       {TRect(90, 0, 318, 0), TRect(318, 0, 546, 0)}, {0, 200}, {200, 0}, 0, TRect(306, 0, 330, 0)},
       {"speed 2 halves the box", {4000, 4000}, {0, 0}, {2, 1}, 30,
        {TRect(90, 0, 210, 0), TRect(210, 0, 450, 0)}, {0, 0}, {0, 0}, -1, TRect()},
       {"speed 0, below 0 and no number count as 1", {4000, 4000, 4000}, {0, 0, 0},
@@ -516,38 +520,43 @@ TEST(TimeLineSlidesPaint, TilesByWidthStateAndTransition) {
   {
     TSltRig r(3, 30);
     const int T = r.Top();
+    const auto tile = [&](size_t I) { return r.L().SlidesVisible()[I].TransitionRect; };
+    // The boxes are 180, 120 and 180 pixels: the tiles on the joins are a third of the shorter box
+    // (40), the last one's at its end 46.
+    ASSERT_EQ(tile(0).Width(), 40);
+    ASSERT_EQ(tile(1).Width(), 40);
+    ASSERT_EQ(tile(2).Width(), 46);
     r.F(0).SetSelectEffect(true);
-    r.PaintAt(TPoint(390, T + 30));  // hovering clip 1's tile
-    // 46-pixel tiles: the picture's top part and the duration text below; the tile's own colour at
-    // the text's left end.
-    EXPECT_EQ(r.At(248, T + 21), SltTile[2]);
-    EXPECT_EQ(r.At(270, T + 30), SltEffect);
-    EXPECT_EQ(r.At(370, T + 21), SltTile[1]);
-    EXPECT_EQ(r.At(370, T + 55), SltTile[1]);
-    EXPECT_EQ(r.At(550, T + 21), SltTile[0]);
+    const TRect t0 = tile(0), t1 = tile(1), t2 = tile(2);
+    r.PaintAt(TPoint(t1.Left + 20, t1.Top + 10));  // hovering clip 1's tile
+    // Tiles over 32 pixels: the picture's top part and the duration text below.
+    EXPECT_EQ(r.At(t0.Left + 1, t0.Top + 1), SltTile[2]);
+    EXPECT_EQ(r.At(t0.Left + 20, t0.Top + 10), SltEffect);
+    EXPECT_EQ(r.At(t1.Left + 1, t1.Top + 1), SltTile[1]);
+    EXPECT_EQ(r.At(t1.Left + 1, t1.Bottom - 3), SltTile[1]);
+    EXPECT_EQ(r.At(t2.Left + 1, t2.Top + 1), SltTile[0]);
     // A clip without a transition gets no tile: clip 2's box shows through.
     r.F(2).SetEffectDuration(0);
     r.PaintAt();
-    EXPECT_NE(r.At(550, T + 21), SltTile[0]);
-  }
-  {
-    // Zoom 5: a 30-pixel tile shows only the picture, down to its bottom.
-    TSltRig r(2, 5);
-    const int T = r.Top();
-    const TRect t = r.L().SlidesVisible()[0].TransitionRect;
-    ASSERT_EQ(t.Width(), 30);
-    r.PaintAt();
-    EXPECT_EQ(r.At(t.Left, t.Top), SltTile[0]);
-    EXPECT_EQ(r.At(t.Left + 4, t.Top + 23), SltEffect);
+    EXPECT_NE(r.At(t2.Left + 1, t2.Top + 1), SltTile[0]);
     (void)T;
   }
   {
-    // One clip at zoom 1: its end tile is 8 pixels wide and not drawn.
+    // Zoom 12: a 24-pixel tile shows only the picture, down to its bottom.
+    TSltRig r(2, 12);
+    const TRect t = r.L().SlidesVisible()[0].TransitionRect;
+    ASSERT_EQ(t.Width(), 24);
+    r.PaintAt();
+    EXPECT_EQ(r.At(t.Left, t.Top), SltTile[0]);
+    EXPECT_EQ(r.At(t.Left + 12, t.Top + 18), SltEffect);
+  }
+  {
+    // One clip at zoom 1: its end tile is 8 pixels wide or less and not drawn.
     TSltRig r(1, 1);
     const TRect t = r.L().SlidesVisible()[0].TransitionRect;
-    ASSERT_EQ(t.Width(), 8);
+    ASSERT_LE(t.Width(), 8);
     r.PaintAt();
-    EXPECT_EQ(r.Count(t, SltTile[0]), 0);
+    EXPECT_EQ(r.Count(TRect(t.Left - 4, t.Top - 4, t.Right + 4, t.Bottom + 4), SltTile[0]), 0);
   }
 }
 

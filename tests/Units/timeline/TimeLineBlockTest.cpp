@@ -139,7 +139,7 @@ TEST(TimeLineRuler, EveryZoomStepHasItsOwnRowWithLabelsAbout120PixelsApart) {
   EXPECT_EQ(block.LayerTime->RangeCountMinDiv(), 4);
 }
 
-TEST(TimeLineRuler, PictureAtZoomOneHasTicksEvery120And30And6PixelsAndNoLabelAtZero) {
+TEST(TimeLineRuler, PictureAtZoomOneHasTicksEvery120And30And6PixelsAndLabelsFromZero) {
   auto c = TlbControl();
   c->Paint();
   const TBitmap32& b = c->TimeLineBuffer;
@@ -150,13 +150,15 @@ TEST(TimeLineRuler, PictureAtZoomOneHasTicksEvery120And30And6PixelsAndNoLabelAtZ
     // The cursor's column and its neighbours are covered by nothing: the test skin has no cursor.
     ASSERT_EQ(TlbTickHeight(b, x), expected) << x;
   }
-  // No label over time 0; a label centred over 00:01:00.
-  for (int y = 0; y < 12; ++y)
-    for (int x = 91; x < 130; ++x) ASSERT_EQ(b.Pixel(x, y), bg) << x << "," << y;
-  int labelPixels = 0;
-  for (int y = 0; y < 14; ++y)
-    for (int x = 180; x < 240; ++x) labelPixels += b.Pixel(x, y) != bg && b.Pixel(x, y) != Color32(176, 176, 176);
-  EXPECT_GT(labelPixels, 10);
+  // The start's label begins right of its tick, clear of the header; a label centred over 00:01:00.
+  const auto labelPixels = [&](int X0, int X1) {
+    int n = 0;
+    for (int y = 0; y < 14; ++y)
+      for (int x = X0; x < X1; ++x) n += b.Pixel(x, y) != bg && b.Pixel(x, y) != Color32(176, 176, 176);
+    return n;
+  };
+  EXPECT_GT(labelPixels(91, 150), 10);
+  EXPECT_GT(labelPixels(180, 240), 10);
   // The header covers the ruler's left column.
   EXPECT_EQ(b.Pixel(45, 12), Color32(251, 251, 251));
 }

@@ -5,8 +5,10 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPaintEvent>
 #include <QResizeEvent>
 #include <QtTest/QTest>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -189,6 +191,33 @@ TEST(TimeLineZoom, PositionBarAndLabelFollowTheRuler) {
   bar.OnChangePosEnd(&bar, msProgress, 13);
   EXPECT_DOUBLE_EQ(r.B().Scale(), 3);
   EXPECT_EQ(r.Log.size(), 1u);
+}
+
+// Ctrl with the wheel steps the zoom and keeps the time under the pointer where it is; over the
+// lane headers it keeps the cursor's place.
+TEST(TimeLineZoom, CtrlWheelKeepsThePointersTime) {
+  TTlxRig r(3600000);
+  TPosbar bar;
+  r.C->SetScalePosbar(&bar);
+  struct TCase {
+    int X;
+    int Delta;
+    double Zoom;
+  };
+  for (const TCase& c : {TCase{500, 120, 2}, {500, -120, 1}, {700, -240, 0.5}, {40, 120, 0.6667}}) {
+    SCOPED_TRACE(c.X * 1000 + c.Delta);
+    r.C->ScrollBar->SetPosition(3000);
+    r.B().SetTimePositionDirect(200000);
+    const int64_t underPointer = r.C->GetTimeForPosition(c.X);
+    const int cursorX = TimeToContentPixels(200000, r.B().Scale()) - r.C->ScrollBar->Position();
+    ASSERT_TRUE(r.C->DoMouseWheel(c.Delta, ssCtrl, TPoint(c.X, 200)));
+    EXPECT_DOUBLE_EQ(r.B().Scale(), c.Zoom);
+    EXPECT_EQ(bar.Position(), r.B().LayerTime->CurrentIndexScale());
+    if (c.X >= TimeLineHeaderWidth)
+      EXPECT_NEAR(r.C->GetTimeForPosition(c.X), underPointer, 1000 / (2 * r.B().Scale()) + 1);
+    else
+      EXPECT_NEAR(TimeToContentPixels(200000, r.B().Scale()) - r.C->ScrollBar->Position(), cursorX, 1);
+  }
 }
 
 // ---- Layout ----
@@ -450,6 +479,53 @@ TEST(TimeLineCursor, TimePositionScrollsTheCursorIntoView) {
   r.C->SetMode(tlmStoryBoard);
   r.B().SetTimePosition(3100000);
   EXPECT_EQ(r.C->ScrollBar->Position(), 490);
+}
+
+// A time change that leaves the view where it is shows only the cursor's old and new columns,
+// and what it leaves in the buffer is the picture a whole paint makes; a scroll paints everything.
+TEST(TimeLineCursor, AMoveShowsOnlyTheOldAndNewColumnsAndLeavesTheWholePicture) {
+  TTlxRig r(3600000);
+  r.SkinCursor();
+  r.C->show();
+  // The first paints (and the throttle's late one) are over before the moves.
+  do QTest::qWait(10);
+  while (r.C->DeferredRepaintPending());
+  QApplication::processEvents();
+  struct TPaintSpy : QObject {
+    std::vector<QRegion> Regions;
+    bool eventFilter(QObject*, QEvent* E) override {
+      if (E->type() == QEvent::Paint) Regions.push_back(static_cast<QPaintEvent*>(E)->region());
+      return false;
+    }
+  } spy;
+  r.C->installEventFilter(&spy);
+  const auto pixels = [&] {
+    const TBitmap32& b = r.C->TimeLineBuffer;
+    std::vector<TColor32> all;
+    for (int y = 0; y < b.Height(); ++y) all.insert(all.end(), b.ScanLine(y), b.ScanLine(y) + b.Width());
+    return all;
+  };
+  // x = 290, 292, 390, 210: the picture is 11 wide, a column 12 with the pixel kept at its left.
+  for (int64_t t : {100000, 101000, 150000, 60000}) {
+    SCOPED_TRACE(t);
+    spy.Regions.clear();
+    r.B().SetTimePosition(t);
+    QApplication::processEvents();
+    ASSERT_EQ(spy.Regions.size(), 1u);
+    const int x = 90 + static_cast<int>(t / 500);
+    EXPECT_TRUE(spy.Regions[0].contains(QRect(x - 6, 0, 12, r.C->height())));
+    for (const QRect& R : spy.Regions[0]) EXPECT_LE(R.width(), 24);
+    EXPECT_EQ(r.C->TimeLineBuffer.Pixel(x, 200), TlxThumbColor);
+  }
+  const std::vector<TColor32> moved = pixels();
+  r.C->Paint();
+  EXPECT_TRUE(moved == pixels()) << "the moves left what a whole paint draws";
+  // Out of the view: scrolled, and the whole control is painted.
+  spy.Regions.clear();
+  r.B().SetTimePosition(1000000);
+  QApplication::processEvents();
+  EXPECT_TRUE(std::any_of(spy.Regions.begin(), spy.Regions.end(),
+                          [&](const QRegion& R) { return R.boundingRect() == r.C->rect(); }));
 }
 
 // ---- Mouse routing ----

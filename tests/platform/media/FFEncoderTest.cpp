@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QJsonArray>
+#include <QRegularExpression>
 #include <QTest>
 #include <QThread>
 #include <atomic>
@@ -136,6 +137,71 @@ TEST(FFEncoder, TranscodesAsTheOptionsSay) {
   }
   // Only the target is left in the folder: no temporary file.
   EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden).size(), std::size(cases));
+}
+
+TEST(FFEncoder, TextSubtitleStreamsBecomeSubtitleFiles) {
+  const QString dir = MakeTestDir(QStringLiteral("subtitles"));
+  struct TRow {
+    const char* Fixture;
+    int32_t Number;     // "-map 0:s:N"
+    const char* Codec;  // "-scodec"
+    const char* Text;   // the cue written; null: the task ends with an error
+  };
+  const TRow rows[] = {{"subs2.mkv", 0, "ssa", "FIRST STREAM"},
+                       {"subs2.mkv", 1, "ass", "SECOND ONE"},
+                       {"movtext.mp4", 0, "ssa", "FIRST STREAM"},
+                       {"dvdsub.mkv", 0, "ssa", nullptr}};
+  int n = 0;
+  for (const TRow& r : rows) {
+    SCOPED_TRACE(r.Fixture);
+    const QString input = MediaFixture(QString::fromLatin1(r.Fixture));
+    ASSERT_FALSE(input.isEmpty());
+    const QString output = dir + QStringLiteral("Subtitle_%1.ass").arg(n++);
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(input);
+    ASSERT_GE(task, 0) << encoder.LastErrMsg().toStdString();
+    ASSERT_GE(encoder.SetOutput(task, output,
+                                OutputWith(QStringLiteral("-an -vn -scodec %1 -map 0:s:%2")
+                                               .arg(QLatin1String(r.Codec))
+                                               .arg(r.Number))),
+              0)
+        << encoder.LastErrMsg().toStdString();
+    TRun run;
+    ASSERT_TRUE(run.RunAll(encoder));
+    const TTerminateInfo& end = run.Terminates.front();
+    if (!r.Text) {
+      EXPECT_TRUE(end.Exception);
+      EXPECT_TRUE(end.ExceptionMsg.contains(QStringLiteral("pictures"))) << end.ExceptionMsg.toStdString();
+      EXPECT_FALSE(run.Last().Finished);
+      EXPECT_FALSE(QFileInfo::exists(output));
+      continue;
+    }
+    EXPECT_TRUE(end.Finished) << end.ExceptionMsg.toStdString();
+    QFile file(output);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("[Events]")));
+    // One dialogue line, 1.6 s long from 0.2 s (as the stream's own times have it: the muxer of the
+    // fixture may move them by the sound's priming).
+    const QRegularExpressionMatch cue =
+        QRegularExpression(QStringLiteral("Dialogue: 0,0:00:0(\\d\\.\\d\\d),0:00:0(\\d\\.\\d\\d),")).match(text);
+    ASSERT_TRUE(cue.hasMatch()) << text.toStdString();
+    EXPECT_NEAR(cue.captured(1).toDouble(), 0.21, 0.015);
+    EXPECT_NEAR(cue.captured(2).toDouble() - cue.captured(1).toDouble(), 1.6, 0.001);
+    EXPECT_TRUE(text.contains(QLatin1String(r.Text))) << text.toStdString();
+  }
+  // Refused at once: a stream past the file's subtitle streams, a subtitle output that would hold
+  // more than the subtitles, and a file without subtitles.
+  const QString subs = MediaFixture(QStringLiteral("subs2.mkv"));
+  for (const auto& [input, options] : {std::pair{subs, "-an -vn -map 0:s:2"}, std::pair{subs, "-vn -map 0:s:0"},
+                                       std::pair{MediaFixture(QStringLiteral("gray.mp4")), "-an -vn -map 0:s:0"}}) {
+    SCOPED_TRACE(options);
+    TFFEncoder encoder;
+    const int32_t task = encoder.AddTask(input);
+    ASSERT_GE(task, 0);
+    EXPECT_EQ(encoder.SetOutput(task, dir + QStringLiteral("refused.ass"), OutputWith(QString::fromLatin1(options))), -1);
+    EXPECT_FALSE(encoder.LastErrMsg().isEmpty());
+  }
 }
 
 // The green level of the first picture of a file (the gray fixture's frame N has luma 16 + 4 N).

@@ -263,6 +263,8 @@ TEST(FFOptions, ErrorsNameTheOption) {
       {QStringLiteral("-c:v libx264 -fpre \"%1value.ffpreset\"").arg(dir), QStringLiteral("bf=many")},
       {QStringLiteral("-map"), QStringLiteral("\"-map\" needs a value")},
       {QStringLiteral("-map 1:0"), QStringLiteral("\"-map\"")},
+      {QStringLiteral("-map 0:v:1"), QStringLiteral("\"-map\"")},
+      {QStringLiteral("-scodec nosuchcodec"), QStringLiteral("\"-scodec\"")},
       {QStringLiteral("-pix_fmt yuv999p"), QStringLiteral("\"-pix_fmt\"")},
       {QStringLiteral("-threads 65"), QStringLiteral("\"-threads\"")},
       {QStringLiteral("-vsync sometimes"), QStringLiteral("\"-vsync\"")},
@@ -344,6 +346,11 @@ TEST(FFOptions, OutputFormsOfTheEncoder) {
   EXPECT_EQ(s.PixelFormat, AV_PIX_FMT_YUV422P);
   EXPECT_EQ(s.Threads, 2);
   EXPECT_EQ(s.MapAudioStream, 3);
+  EXPECT_EQ(s.MapSubtitleStream, -1);
+  const TFFOutputSettings sub = Parsed(QStringLiteral("-an -vn -scodec ssa -map 0:s:2"));
+  EXPECT_EQ(sub.MapSubtitleStream, 2);
+  EXPECT_EQ(sub.MapAudioStream, -1);
+  EXPECT_EQ(sub.SubtitleEncoder, QStringLiteral("ssa"));
   EXPECT_TRUE(s.AudioSync);
   EXPECT_EQ(s.VideoSync, 1);
   EXPECT_FALSE(s.RawOutput);

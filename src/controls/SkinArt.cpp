@@ -1,0 +1,68 @@
+#include "controls/SkinArt.h"
+
+#include <QImageReader>
+#include <QPainter>
+#include <QPainterPath>
+#include <algorithm>
+
+#include "controls/ImageButton.h"
+#include "controls/PosBar.h"
+
+QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint) {
+  if (W <= 0 || H <= 0) return QImage();
+  QImageReader reader(QStringLiteral(":/art/%1.svg").arg(Name));
+  reader.setScaledSize(QSize(W, H));
+  QImage image = reader.read();
+  if (image.isNull()) return image;
+  image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+  if (Tint.isValid()) {
+    QPainter p(&image);
+    p.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    p.fillRect(image.rect(), Tint);
+  }
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const QString& Icon, int32_t IconSize,
+                const QColor& IconColor) {
+  QImage image(std::max(W, 1), std::max(H, 1), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  if (Fill.alpha() > 0) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(0.5, 0.5, W - 1.0, H - 1.0), Radius, Radius);
+    p.fillPath(path, Fill);
+  }
+  if (!Icon.isEmpty() && IconSize > 0) {
+    const QImage icon = SkinArt(Icon, IconSize, IconSize, IconColor);
+    p.drawImage((W - IconSize) / 2, (H - IconSize) / 2, icon);
+  }
+  p.end();
+  return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+void SkinPosbar(TPosbar* Bar) {
+  if (!Bar) return;
+  Bar->SetBackColor(SkinTColor(QColor(0x2B, 0x33, 0x3A)));
+  Bar->SetForeColor(SkinTColor(SkinAccent));
+  Bar->SetBorderColor(SkinTColor(QColor(0x2B, 0x33, 0x3A)));
+  Bar->SetSize(4);
+  Bar->SetThumbImage(TPicture(SkinTile(14, 14, QColor(0xE8, 0xEC, 0xF2), 7)));
+  Bar->SetThumbMoveImage(TPicture(SkinTile(14, 14, SkinAccent.lighter(130), 7)));
+}
+
+void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
+                    const QString& DownIcon) {
+  if (!Button) return;
+  const QString down = DownIcon.isEmpty() ? Icon : DownIcon;
+  Button->setFixedSize(Size, Size);
+  Button->SetNormalImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinIcon)));
+  Button->SetMoveImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinIconHover)));
+  Button->SetDownImage(TPicture(SkinTile(Size, Size, QColor(0x2C, 0x32, 0x3D), 6, Icon, IconSize, SkinAccent)));
+  Button->SetDisabledImage(TPicture(SkinTile(Size, Size, Qt::transparent, 6, Icon, IconSize, SkinDisabled)));
+  Button->SetNormalImage2(TPicture(SkinTile(Size, Size, QColor(0x25, 0x3D, 0x66), 6, down, IconSize, SkinIconHover)));
+  Button->SetMoveImage2(TPicture(SkinTile(Size, Size, QColor(0x2D, 0x4B, 0x7D), 6, down, IconSize, SkinIconHover)));
+  Button->SetDownImage2(TPicture(SkinTile(Size, Size, SkinAccent, 6, down, IconSize, SkinIconHover)));
+  Button->SetDisabledImage2(TPicture(SkinTile(Size, Size, Qt::transparent, 6, down, IconSize, SkinDisabled)));
+}
