@@ -1,7 +1,8 @@
 // mainroad_project: the generator's 1,000-clip project (bench/BenchProject.h's shape) in the real
 // main window on two cores, each figure against a reference timed in the same run:
 //  - File -> Open until the window is interactive (the timeline painted with every clip, the first
-//    preview picture painted), against the project model's own load of the same file;
+//    preview picture painted), against the project model's own load of the same file, and on until
+//    every clip's storyboard picture is made, against the open to an interactive window;
 //  - the undo button after a one-clip trim until the timeline has repainted, against the model's
 //    own undo of the same edit (a history of its own over a model loaded apart);
 //  - one right trim of a clip with the mouse (press, a step, release) until the timeline has
@@ -84,6 +85,7 @@ struct TRun {
   TPaintCounter Paints;
   QElapsedTimer Clock;
   double TimeLinePaintedAt = -1, PicturePaintedAt = -1;
+  double LastComplete = -1;  // ms from the last open's start until every clip's picture was made
 
   explicit TRun(TMainForm& M) : Main(M) {
     Clock.start();
@@ -97,11 +99,13 @@ struct TRun {
   }
   double Now() const { return Clock.nsecsElapsed() / 1e6; }
 
-  // What the last command queued for the thumbnail renderer is done, so that it does not run beside
-  // the next timed step.
+  // What the last command or open queued for the thumbnail renderer is done and shown, so that it
+  // does not run beside the next timed step.
   void Settle() {
-    WaitEvents([] { return !ThumbnailThreadBusy(); }, 300);
-    QCoreApplication::processEvents();
+    WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
+    QElapsedTimer Shown;
+    Shown.start();
+    WaitEvents([&] { return Shown.elapsed() >= 100; }, 1);
   }
 
   // File -> Open of File; ms from the dialog's acceptance until the window is interactive, -1 when
@@ -128,9 +132,12 @@ struct TRun {
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
     if (!Ok) return -1;
+    // Complete: every clip's storyboard picture made and shown.
+    WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
+    LastComplete = Now() - Start;
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
-                "after %.0f ms, the first picture after %.0f ms\n",
-                Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start);
+                "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms\n",
+                Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start, LastComplete);
     std::fflush(stdout);
     return std::max(TimeLinePaintedAt, PicturePaintedAt) - Start;
   }
@@ -369,7 +376,7 @@ int main(int argc, char** argv) {
     }
     Main->TimeLineEx->SetMode(tlmTimeLine);
     TRun Run(*Main);
-    std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
+    std::vector<double> Completes, Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
     TProjectLoadTimes WindowTimes;
     bool Whole = true;
     for (int r = 0; r < Runs && Whole; ++r) {
@@ -383,6 +390,7 @@ int main(int argc, char** argv) {
       Whole = OpenMs >= 0;
       if (!Whole) break;
       Opens.push_back(OpenMs);
+      Completes.push_back(Run.LastComplete);
       WindowTimes = LastProjectLoadTimes();
       int32_t Count = 0;
       Loads.push_back(ModelLoad(LargeFile, Count));
@@ -427,6 +435,11 @@ int main(int argc, char** argv) {
              .arg(OpenS - LoadS, 0, 'f', 3)
              .arg(Of) +
              QStringLiteral("; the window's load: ") + LoadPhases(WindowTimes)},
+        {QStringLiteral("1,000 clips: open to complete"), BenchMedian(Completes) / 1000, OpenS,
+         QStringLiteral("<= 1.5 x the probes / cores"), QStringLiteral("s"),
+         QStringLiteral("File -> Open until every clip's storyboard picture is made (the thumbnail renderer, one "
+                        "thread); reference: the open to an interactive window; %1")
+             .arg(Of)},
         {QStringLiteral("1,000 clips: second open in the same process"), BenchMedian(SecondOpens) / 1000, OpenS,
          QStringLiteral("<= 1.1 x"), QStringLiteral("s"),
          QStringLiteral("the same file opened again after the edits; reference: the first open of this run")},

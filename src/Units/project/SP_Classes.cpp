@@ -2,6 +2,8 @@
 #include "Units/project/SP_Classes.h"
 
 #include <QFileInfo>
+#include <QObject>
+#include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -40,6 +42,25 @@ TSynchrPreviewThread* ThumbnailThread = nullptr;
 std::function<void(int32_t)> ThumbnailRenderHook;
 
 namespace {
+
+// Pictures delivered close together are shown by one repaint of the storyboard, never one each: an
+// open hands the renderer every clip at once. User-interface thread only.
+bool ThumbRepaintPending = false;
+constexpr int kThumbRepaintDelayMs = 40;
+
+void ThumbRepaintSoon(QObject* Context) {
+  if (ThumbRepaintPending) return;
+  ThumbRepaintPending = true;
+  const auto Repaint = [] {
+    ThumbRepaintPending = false;
+    TSynchrPreviewThread* t = ThumbnailThread;
+    if (t && t->Project() && t->Project()->StoryBoard) t->Project()->StoryBoard->Repaint();
+  };
+  if (Context)
+    QTimer::singleShot(kThumbRepaintDelayMs, Context, Repaint);
+  else
+    QTimer::singleShot(kThumbRepaintDelayMs, Repaint);
+}
 
 // Guards ThumbnailQueue; the renderer's wait for work uses it too.
 std::mutex ThumbnailQueueLock;
@@ -757,6 +778,8 @@ int32_t ThumbnailQueueCount() {
 // ---- Control ----
 
 void StartThumbnailThread(TProjectSplicer* Project, QObject* Context) {
+  // A repaint asked for by the renderer of a window that is gone never came.
+  if (!ThumbnailThread) ThumbRepaintPending = false;
   if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context);
 }
 
@@ -920,7 +943,8 @@ void TSynchrPreviewThread::Execute() {
 void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
                                    const TThumbnailIcons& Icons, uint32_t Gen) {
   const int32_t id = Clip.ID;
-  std::function<void()> call = [Index, id, Paint, Icons, Gen] {
+  QObject* Context = FContext;
+  std::function<void()> call = [Index, id, Paint, Icons, Gen, Context] {
     try {
       TSynchrPreviewThread* t = ThumbnailThread;
       if (!t || t->Generation.load() != Gen || !t->Project()) return;
@@ -961,7 +985,7 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
       frame->Bitmap32->SetSize(Paint->Width(), Paint->Height());
       frame->Bitmap32->Clear(0);
       frame->Bitmap32->Draw(0, 0, *Paint);
-      board->Repaint();
+      ThumbRepaintSoon(Context);
     } catch (...) {
     }
   };
