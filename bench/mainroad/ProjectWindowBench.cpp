@@ -132,14 +132,15 @@ struct TRun {
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
     if (!Ok) return -1;
+    const double TimeLineAt = TimeLinePaintedAt - Start, PictureAt = PicturePaintedAt - Start;
     // Complete: every clip's storyboard picture made and shown.
     WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
     LastComplete = Now() - Start;
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
                 "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms\n",
-                Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start, LastComplete);
+                Clips, Returned - Start, TimeLineAt, PictureAt, LastComplete);
     std::fflush(stdout);
-    return std::max(TimeLinePaintedAt, PicturePaintedAt) - Start;
+    return std::max(TimeLineAt, PictureAt);
   }
 
   // The mouse trim of the right edge of the first clip in view from clip 10 on, 6 pixels to the left;
