@@ -1,6 +1,7 @@
 // The storyboard thumbnail renderer and its queue.
 #include "Units/project/SP_Classes.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 #include <QObject>
 #include <QTimer>
@@ -36,6 +37,38 @@
 #include "plx/PlxImage.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
+
+struct TThumbnailRenderer::TFrameCache {
+  struct TKey {
+    QString File;
+    int64_t Size = -1, Time = 0, Position = 0;
+    QString Filters;
+    bool operator==(const TKey& O) const {
+      return File == O.File && Size == O.Size && Time == O.Time && Position == O.Position && Filters == O.Filters;
+    }
+  };
+  struct TEntry {
+    TKey Key;
+    TBitmap32 Frame;
+    TVideoStreamInfo Probe;
+  };
+  // A handful: a frame may be as large as the video.
+  static constexpr size_t kEntries = 8;
+  std::deque<TEntry> Entries;
+
+  const TEntry* Find(const TKey& Key) const {
+    for (const TEntry& E : Entries)
+      if (E.Key == Key) return &E;
+    return nullptr;
+  }
+  void Keep(const TKey& Key, const TBitmap32& Frame, const TVideoStreamInfo& Probe) {
+    if (Entries.size() >= kEntries) Entries.pop_front();
+    TEntry& E = Entries.emplace_back();
+    E.Key = Key;
+    E.Frame.Assign(Frame);
+    E.Probe = Probe;
+  }
+};
 
 std::atomic<bool> StoryboardBatchEdit{false};
 TSynchrPreviewThread* ThumbnailThread = nullptr;
@@ -525,8 +558,23 @@ bool ThumbDecodeClipFrame(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TD
   T.BufBitMap.SetSize(0, 0);
   ThumbProbeReset(Probe);
   if (!D) return false;
-  const bool grabbed = Dvd ? ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap, Probe)
-                           : ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap, Probe);
+  bool grabbed = false;
+  if (Dvd) {
+    grabbed = ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap, Probe);
+  } else {
+    if (!T.Frames) T.Frames = std::make_unique<TThumbnailRenderer::TFrameCache>();
+    const QFileInfo file(C.VideoFile);
+    const TThumbnailRenderer::TFrameCache::TKey key{C.VideoFile, file.size(),
+                                                    file.lastModified().toMSecsSinceEpoch(), Position, Filters};
+    if (const auto* kept = T.Frames->Find(key)) {
+      T.BufBitMap.Assign(kept->Frame);
+      Probe = kept->Probe;
+      grabbed = true;
+    } else {
+      grabbed = ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap, Probe);
+      if (grabbed && !T.BufBitMap.Empty()) T.Frames->Keep(key, T.BufBitMap, Probe);
+    }
+  }
   if (!grabbed || T.BufBitMap.Empty()) return false;
   if (C.DARUserInfo.X > 0 && C.DARUserInfo.Y > 0) ThumbApplyAspect(T.BufBitMap, C.DARUserInfo);
   ThumbDrawCensors(C, T.BufBitMap, Position / 1000, int32_t(C.FrameDuration));
@@ -812,6 +860,7 @@ void ThumbnailThreadCancelCurrent() {
 }
 
 // ---- The renderer ----
+
 
 // ---- What the renderer keeps ----
 
