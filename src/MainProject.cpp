@@ -220,6 +220,12 @@ void TMainForm::PrepareProjectLoad() {
   // painted again on each of them, only once the project is in.
   if (TimeLineEx) TimeLineEx->setUpdatesEnabled(false);
   ThumbnailThreadPause();
+  // The pictures still coming for the project that goes: none may land on a clip of the new one
+  // (clip IDs start again with each project).
+  ThumbnailQueueClear();
+  ThumbnailThreadCancelCurrent();
+  // The load reads the file only; the clips' pictures are made behind it (AfterProjectLoaded).
+  Editor->LoadPicturesLater = true;
   if (TimerLoadVideo) TimerLoadVideo->Tag = 1;
   if (FFPlayers) {
     FFPlayers->SeekLock = true;
@@ -274,6 +280,7 @@ void TMainForm::FinishProjectLoad() {
   if (Editor) {
     Editor->OnAfterUpdateItem = nullptr;
     Editor->OnUpdateRatio = nullptr;
+    Editor->LoadPicturesLater = false;
   }
   UpdateStatusBar();
   UpdateProgressBar();
@@ -357,9 +364,10 @@ void TMainForm::AfterProjectLoaded() {
       SetVideoHeigth(VH);
     }
   }
+  // Every clip's storyboard picture is made by the thumbnail renderer, in the storyboard's order,
+  // once the window answers (the load left them all out).
   try {
-    for (int32_t i = 0; i < Editor->Count(); ++i)
-      if (Editor->List[size_t(i)]->TypeItem != tiVideo) ThumbnailQueueAddUnique(i, true);
+    for (int32_t i = 0; i < Editor->Count(); ++i) ThumbnailQueueAddUnique(i, true);
   } catch (...) {
   }
   InitTimesOffset();

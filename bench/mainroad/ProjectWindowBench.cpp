@@ -1,7 +1,8 @@
 // mainroad_project: the generator's 1,000-clip project (bench/BenchProject.h's shape) in the real
 // main window on two cores, each figure against a reference timed in the same run:
 //  - File -> Open until the window is interactive (the timeline painted with every clip, the first
-//    preview picture painted), against the project model's own load of the same file;
+//    preview picture painted), against the project model's own load of the same file, and on until
+//    every clip's storyboard picture is made, against the open to an interactive window;
 //  - the undo button after a one-clip trim until the timeline has repainted, against the model's
 //    own undo of the same edit (a history of its own over a model loaded apart);
 //  - one right trim of a clip with the mouse (press, a step, release) until the timeline has
@@ -34,6 +35,7 @@
 #include "WindowBench.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
+#include "controls/VxSpinEdit.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
@@ -83,6 +85,7 @@ struct TRun {
   TPaintCounter Paints;
   QElapsedTimer Clock;
   double TimeLinePaintedAt = -1, PicturePaintedAt = -1;
+  double LastComplete = -1;  // ms from the last open's start until every clip's picture was made
 
   explicit TRun(TMainForm& M) : Main(M) {
     Clock.start();
@@ -96,11 +99,13 @@ struct TRun {
   }
   double Now() const { return Clock.nsecsElapsed() / 1e6; }
 
-  // What the last command queued for the thumbnail renderer is done, so that it does not run beside
-  // the next timed step.
+  // What the last command or open queued for the thumbnail renderer is done and shown, so that it
+  // does not run beside the next timed step.
   void Settle() {
-    WaitEvents([] { return !ThumbnailThreadBusy(); }, 300);
-    QCoreApplication::processEvents();
+    WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
+    QElapsedTimer Shown;
+    Shown.start();
+    WaitEvents([&] { return Shown.elapsed() >= 100; }, 1);
   }
 
   // File -> Open of File; ms from the dialog's acceptance until the window is interactive, -1 when
@@ -127,11 +132,15 @@ struct TRun {
     const bool Ok = WaitEvents(
         [&] { return Main.Editor->Count() == Clips && TimeLinePaintedAt >= 0 && PicturePaintedAt >= 0; }, 300);
     if (!Ok) return -1;
+    const double TimeLineAt = TimeLinePaintedAt - Start, PictureAt = PicturePaintedAt - Start;
+    // Complete: every clip's storyboard picture made and shown.
+    WaitEvents([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); }, 300);
+    LastComplete = Now() - Start;
     std::printf("mainroad_project: open of %d clips: the command returned after %.0f ms, the timeline painted "
-                "after %.0f ms, the first picture after %.0f ms\n",
-                Clips, Returned - Start, TimeLinePaintedAt - Start, PicturePaintedAt - Start);
+                "after %.0f ms, the first picture after %.0f ms, every clip's picture after %.0f ms\n",
+                Clips, Returned - Start, TimeLineAt, PictureAt, LastComplete);
     std::fflush(stdout);
-    return std::max(TimeLinePaintedAt, PicturePaintedAt) - Start;
+    return std::max(TimeLineAt, PictureAt);
   }
 
   // The mouse trim of the right edge of the first clip in view from clip 10 on, 6 pixels to the left;
@@ -182,6 +191,106 @@ struct TRun {
     return TimeLinePaintedAt - Start;
   }
 };
+
+// The one-clip commands whose undo and redo are timed apart, as the window runs them from the
+// timeline's events and its buttons.
+enum TCommand { cmTrim, cmMove, cmSplit, cmDelete, cmTransition, cmCount };
+const char* const CommandNames[cmCount] = {"trim", "move", "split", "delete", "transition change"};
+
+struct TCommandTimes {
+  std::vector<double> Record, Undo, Redo;  // ms
+};
+
+// Command on the clip at I: the trim of its right edge by 200 ms, its move five places on, its split
+// in the middle, its delete, its transition 100 ms shorter (or longer when it has none). Returns
+// the ms its edit bracket's record took (the opening event alone; -1 where the record is taken
+// inside the command).
+double RunCommand(TMainForm& Main, TCommand Kind, int32_t I) {
+  TTimeLineEx& C = *Main.TimeLineEx;
+  TFrameList& Frames = C.FrameList();
+  TFrame* F = Frames.GetFrame(I);
+  if (!F || !F->DataPointer) return -1;
+  QElapsedTimer T;
+  double Record = -1;
+  switch (Kind) {
+    case cmTrim: {
+      F->FOldCutLeft = F->CutLeft();
+      F->FOldCutRight = F->CutRight();
+      T.start();
+      C.OnBeginChangeFrame(&C, I);
+      Record = T.nsecsElapsed() / 1e6;
+      F->SetCutRight(F->CutRight() + (F->CutRight() - F->CutLeft() > 1000 ? -200 : 200));
+      C.OnEndChangeFrame(&C, I);
+      break;
+    }
+    case cmMove: {
+      const int32_t To = std::min(I + 5, Frames.Count() - 1);
+      C.OnStartMoveFrames(&C);
+      T.start();
+      C.OnBeforeMoveFrames(&C, To);
+      Record = T.nsecsElapsed() / 1e6;
+      C.DeselectAll(-1);
+      C.SelectFrame(I, false, false);
+      C.MoveSelection(I, To);
+      C.OnMoveFrames(&C, To, true);
+      break;
+    }
+    case cmSplit: {
+      C.DeselectAll(-1);
+      C.SelectFrame(I, true, true);
+      Main.InitTimesOffset();
+      const TVideoItem* V = F->DataPointer;
+      C.SetTimePosition(V->time_offset_us / 1000 + V->CutDuration() / 2);
+      Main.SetProgressBarPosition(C.TimePosition());
+      Main.SpeedButtonToolsDivideClick();
+      break;
+    }
+    case cmDelete:
+      C.DeselectAll(-1);
+      C.SelectFrame(I, true, true);
+      Main.TimeLineDeleteSelectedFrames();
+      break;
+    default:
+      C.TimeLineBlock->LayerSlides->EditorIndexSlide = I;
+      C.ShowTransitionEditor(I, TRect(100, 100, 160, 120));
+      C.Editor->SetValue(F->EffectDuration() > 200 ? F->EffectDuration() - 100 : F->EffectDuration() + 100);
+      C.ApplyEditor();
+      break;
+  }
+  QCoreApplication::processEvents();
+  return Record;
+}
+
+// Steps rounds of Kind at 1,000 or 100 clips in the open project: the command, its undo and its
+// redo through the buttons (each until the timeline has repainted), then an untimed undo so that
+// the project keeps its size. Profile: the profiler counts the undos and redos.
+bool TimeCommand(TRun& Run, TCommand Kind, int32_t Steps, bool Profile, TCommandTimes& Out) {
+  TMainForm& Main = Run.Main;
+  // One round first: the first edit after an open writes what the history does not know yet.
+  for (int32_t s = -1; s < Steps; ++s) {
+    const int32_t Count = Main.TimeLineEx->FrameList().Count();
+    const int32_t I = 10 + (s < 0 ? 0 : (s * 37) % std::max(1, Count - 20));
+    Run.Settle();
+    const double Record = RunCommand(Main, Kind, I);
+    if (!Main.HistoryManager->UndoActive()) {
+      std::fprintf(stderr, "mainroad_project: the %s left no undo step\n", CommandNames[Kind]);
+      return false;
+    }
+    if (Profile && s >= 0) BenchProfile(true);
+    const double Undo = Run.UndoButton();
+    const double Redo = Undo >= 0 ? Run.UndoButton(true) : -1;
+    if (Profile && s >= 0) BenchProfile(false);
+    if (Undo < 0 || Redo < 0 || Run.UndoButton() < 0) return false;
+    // The undo button is also enabled for what came before; the history runs idle between rounds
+    // as it does between a user's commands.
+    Run.Settle();
+    if (s < 0) continue;
+    if (Record >= 0) Out.Record.push_back(Record);
+    Out.Undo.push_back(Undo);
+    Out.Redo.push_back(Redo);
+  }
+  return true;
+}
 
 // The phases of a load, s, as a note.
 QString LoadPhases(const TProjectLoadTimes& T) {
@@ -234,9 +343,15 @@ double ModelUndo(const QString& File, int32_t Clip) {
 int main(int argc, char** argv) {
   const QString Pinned = PrepareWindowBenchProcess(2);
   const QString Json = JsonArgument(argc, argv);
-  int Runs = 3;
-  for (int i = 1; i + 1 < argc; ++i)
+  int Runs = 3, Steps = 20;
+  // --commands-only NAME: only the rounds of that command at 1,000 clips (for a profiler).
+  QString Only;
+  for (int i = 1; i + 1 < argc; ++i) {
     if (QLatin1String(argv[i]) == QLatin1String("--runs")) Runs = std::max(1, std::atoi(argv[i + 1]));
+    if (QLatin1String(argv[i]) == QLatin1String("--steps")) Steps = std::max(1, std::atoi(argv[i + 1]));
+    if (QLatin1String(argv[i]) == QLatin1String("--commands-only")) Only = QString::fromLocal8Bit(argv[i + 1]);
+  }
+  if (!Only.isEmpty()) Runs = 0;
   int Status = 0;
   {
     QApplication App(argc, argv);
@@ -262,7 +377,7 @@ int main(int argc, char** argv) {
     }
     Main->TimeLineEx->SetMode(tlmTimeLine);
     TRun Run(*Main);
-    std::vector<double> Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
+    std::vector<double> Completes, Opens, Loads, Undos, ModelUndos, Trims100, Trims1000, Redos, SecondOpens;
     TProjectLoadTimes WindowTimes;
     bool Whole = true;
     for (int r = 0; r < Runs && Whole; ++r) {
@@ -276,6 +391,7 @@ int main(int argc, char** argv) {
       Whole = OpenMs >= 0;
       if (!Whole) break;
       Opens.push_back(OpenMs);
+      Completes.push_back(Run.LastComplete);
       WindowTimes = LastProjectLoadTimes();
       int32_t Count = 0;
       Loads.push_back(ModelLoad(LargeFile, Count));
@@ -291,13 +407,28 @@ int main(int argc, char** argv) {
       const double SecondMs = Run.Open(LargeFile, Large.Clips);
       if (SecondMs >= 0) SecondOpens.push_back(SecondMs);
     }
+    // Undo and redo of each one-clip command at 1,000 clips against the same at 100 clips.
+    TCommandTimes Times1000[cmCount], Times100[cmCount];
+    for (int32_t Size : {100, 1000}) {
+      if (!Whole) break;
+      const bool Large1000 = Size == 1000;
+      if (!Only.isEmpty() && !Large1000) continue;
+      Whole = Run.Open(Large1000 ? LargeFile : SmallFile, Large1000 ? Large.Clips : Small.Clips) >= 0;
+      for (int32_t k = 0; k < cmCount && Whole; ++k) {
+        if (!Only.isEmpty() && Only != QLatin1String(CommandNames[k])) continue;
+        std::printf("mainroad_project: %s at %d clips\n", CommandNames[k], Size);
+        std::fflush(stdout);
+        Whole = TimeCommand(Run, TCommand(k), Steps, Large1000, (Large1000 ? Times1000 : Times100)[k]);
+      }
+    }
     if (!Whole) {
       std::fprintf(stderr, "mainroad_project: the window did not open the whole project\n");
       Status = 1;
     }
     const double OpenS = BenchMedian(Opens) / 1000, LoadS = BenchMedian(Loads) / 1000;
     const QString Of = QStringLiteral("median of %1 runs").arg(Opens.size());
-    std::vector<TBenchRow> Rows{
+    std::vector<TBenchRow> Rows;
+    if (Only.isEmpty()) Rows = {
         {QStringLiteral("1,000 clips: open to an interactive window"), OpenS, LoadS, QStringLiteral("<= load + 0.5 s"),
          QStringLiteral("s"),
          QStringLiteral("File -> Open until the timeline and the first preview picture are painted; reference: the model's "
@@ -305,6 +436,11 @@ int main(int argc, char** argv) {
              .arg(OpenS - LoadS, 0, 'f', 3)
              .arg(Of) +
              QStringLiteral("; the window's load: ") + LoadPhases(WindowTimes)},
+        {QStringLiteral("1,000 clips: open to complete"), BenchMedian(Completes) / 1000, OpenS,
+         QStringLiteral("<= 1.5 x the probes / cores"), QStringLiteral("s"),
+         QStringLiteral("File -> Open until every clip's storyboard picture is made (the thumbnail renderer, one "
+                        "thread); reference: the open to an interactive window; %1")
+             .arg(Of)},
         {QStringLiteral("1,000 clips: second open in the same process"), BenchMedian(SecondOpens) / 1000, OpenS,
          QStringLiteral("<= 1.1 x"), QStringLiteral("s"),
          QStringLiteral("the same file opened again after the edits; reference: the first open of this run")},
@@ -321,6 +457,28 @@ int main(int argc, char** argv) {
          QStringLiteral("a mouse trim of a clip's right edge until the timeline has repainted; reference: the same "
                         "at 100 clips; %1")
              .arg(Of)}};
+    for (int32_t k = 0; k < cmCount; ++k) {
+      const TCommandTimes& L = Times1000[k];
+      const TCommandTimes& S = Times100[k];
+      if (L.Undo.empty()) continue;
+      const QString Name = QLatin1String(CommandNames[k]);
+      const QString Of = QStringLiteral("p95 of %1 rounds").arg(L.Undo.size());
+      const double Undo = BenchPercentile(L.Undo, 0.95), Redo = BenchPercentile(L.Redo, 0.95);
+      Rows.push_back({QStringLiteral("1,000 clips: undo of a %1").arg(Name), Undo, BenchPercentile(S.Undo, 0.95),
+                      QStringLiteral("<= 16 ms, <= 1.2 x"), QStringLiteral("ms"),
+                      QStringLiteral("the undo button after a one-clip %1 until the timeline has repainted; "
+                                     "reference: the same at 100 clips; %2")
+                          .arg(Name, Of)});
+      Rows.push_back({QStringLiteral("1,000 clips: redo of a %1").arg(Name), Redo, BenchPercentile(S.Redo, 0.95),
+                      QStringLiteral("<= 16 ms, <= 1.2 x"), QStringLiteral("ms"),
+                      QStringLiteral("the redo button after that undo; reference: the same at 100 clips; %1").arg(Of)});
+      if (!L.Record.empty())
+        Rows.push_back({QStringLiteral("1,000 clips: the record of a %1").arg(Name), BenchPercentile(L.Record, 0.95),
+                        BenchPercentile(S.Record, 0.95), QStringLiteral("<= 5 ms"), QStringLiteral("ms"),
+                        QStringLiteral("the event that opens the edit bracket, its record taken; reference: the "
+                                       "same at 100 clips; %1")
+                            .arg(Of)});
+    }
     if (!WriteWindowBenchReport(Json, QStringLiteral("1,000 clips"), Machine, Rows)) Status = 1;
     ProgramEnd();
   }

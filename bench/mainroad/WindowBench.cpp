@@ -2,6 +2,7 @@
 
 #include <sched.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -20,6 +21,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 
@@ -217,4 +219,19 @@ double BenchPercentile(std::vector<double> Values, double P) {
   std::sort(Values.begin(), Values.end());
   const size_t I = std::min(Values.size() - 1, static_cast<size_t>(P * double(Values.size() - 1) + 0.5));
   return Values[I];
+}
+
+void BenchProfile(bool On) {
+  static int Control = -2, Ack = -1;
+  if (Control == -2) {
+    const char* C = getenv("TM_PROFILE_CTL");
+    const char* A = getenv("TM_PROFILE_ACK");
+    Control = C && *C ? open(C, O_WRONLY) : -1;
+    Ack = A && *A && Control >= 0 ? open(A, O_RDONLY) : -1;
+  }
+  if (Control < 0) return;
+  const char* Text = On ? "enable\n" : "disable\n";
+  if (write(Control, Text, strlen(Text)) < 0) return;
+  char Reply[8];
+  if (Ack >= 0 && read(Ack, Reply, sizeof Reply) < 0) std::perror("TM_PROFILE_ACK");
 }

@@ -72,6 +72,11 @@ private:
   TImpl* FImpl;
 };
 
+// A profiler started around the program with `perf record --control fifo:CTL,ACK -D -1` counts only
+// while the program has it on: BenchProfile(true) before a region, BenchProfile(false) after it,
+// with TM_PROFILE_CTL and TM_PROFILE_ACK naming the two fifos. Nothing when they are unset.
+void BenchProfile(bool On);
+
 // The percentile P (0..1) of Values (0 when empty).
 double BenchPercentile(std::vector<double> Values, double P);
 // The median of Values (0 when empty).

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QBuffer>
+#include <QColor>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -34,6 +35,7 @@
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "Units/project/StoryboardModel.h"
@@ -507,6 +509,61 @@ TEST_F(MainProject, AGeneratedProjectWithLayersOpensAndReopensAfterTheWindowsSav
   auto W = MakeWindow();
   W->show();
   OpenAndCheck(*W);
+}
+
+// The open hands every clip's storyboard picture to the thumbnail renderer; each arrives on its own
+// clip, also when another project is opened while the first one's pictures are still coming.
+TEST_F(MainProject, EveryClipsPictureFollowsTheOpenOnItsOwnClip) {
+  TWatchdog Watchdog;
+  const TProjectShape Shape = TProjectShape::Small();
+  const QString First = GenerateProjectFile(Folder + QStringLiteral("first/"), Shape, QStringLiteral("first.prjnsp"));
+  ASSERT_FALSE(First.isEmpty());
+  // The second project: one clip, the red video.
+  const QString Second = Folder + QStringLiteral("second.prjnsp");
+  {
+    auto Maker = MakeWindow();
+    AddVideoClip(*Maker, MediaFixture(QStringLiteral("red.mp4")));
+    Maker->Editor->SaveProject(Second, false, false);
+  }
+  // A window's end marks the program closing; the next window starts afresh.
+  ProgramClosing = false;
+  auto W = MakeWindow();
+  W->show();
+  const auto PicturesDone = [] {
+    RunUntil([] { return ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy(); });
+    QCoreApplication::processEvents();
+  };
+  TModalScript Script({});
+  W->ProjectOpen(First);
+  ASSERT_EQ(W->Editor->Count(), Shape.Clips);
+  PicturesDone();
+  TFrameList& Frames = W->TimeLineEx->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_NE(Frames.GetFrame(i)->Bitmap32, nullptr);
+    EXPECT_FALSE(Frames.GetFrame(i)->Bitmap32->Empty());
+  }
+
+  // The renderer held inside a picture of the first project while the second one opens.
+  std::atomic<bool> Inside{false}, Go{false};
+  ThumbnailRenderHook = [&](int32_t) {
+    Inside = true;
+    while (!Go) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  };
+  W->ProjectOpen(First);
+  RunUntil([&] { return Inside.load(); });
+  W->ProjectOpen(Second);
+  ASSERT_EQ(W->Editor->Count(), 1);
+  Go = true;
+  PicturesDone();
+  ThumbnailRenderHook = nullptr;
+  ASSERT_EQ(Frames.Count(), 1);
+  const TBitmap32* Tile = Frames.GetFrame(0)->Bitmap32.get();
+  ASSERT_TRUE(Tile && !Tile->Empty());
+  const QColor Middle = QColor::fromRgba(Tile->Pixel(Tile->Width() / 2, Tile->Height() / 2));
+  EXPECT_GT(Middle.red(), 150);
+  EXPECT_LT(Middle.green(), 100);
+  EXPECT_EQ(Script.Texts, QStringList());
 }
 
 TEST_F(MainProject, TheCommandLineOpensTheFirstProjectArgument) {

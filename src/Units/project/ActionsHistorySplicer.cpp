@@ -563,10 +563,10 @@ struct THistoryClipWalk {
     const bool Lost = OldIndex >= 0 && !KeptSet.contains(const_cast<TFrame*>(Current));
     for (int32_t i = Frames.Count() - 1; i >= 0; --i)
       if (!KeptSet.contains(Frames.GetFrame(i))) {
-        Changed.push_back(i);
+        if (QueueMoved) Changed.push_back(i);
         Project->Delete(i);
       }
-    for (int32_t i = 0; i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
+    for (int32_t i = 0; QueueMoved && i < int32_t(Kept.size()) && i < Frames.Count(); ++i)
       if (Frames.GetFrame(i)->DataPointer != Kept[size_t(i)]->DataPointer) Changed.push_back(i);
     std::vector<std::unique_ptr<TFrame>> Owned = Frames.ClearWithoutFree();
     QHash<TFrame*, size_t> At;
@@ -586,11 +586,27 @@ struct THistoryClipWalk {
     }
   }
 
-  // New thumbnails for the positions that changed, in order and with repeats.
+  // New thumbnails for the positions that changed, in order and with repeats; then those of the
+  // frames kept that were waiting for one (see KeepQueued).
   void QueueThumbnails() const {
     ThumbnailQueueClear();
     for (int32_t i : Changed)
       if (i >= 0) ThumbnailQueuePush(i);
+    if (Queued.empty()) return;
+    QHash<const TFrame*, int32_t> At;
+    for (int32_t i = 0; i < Frames.Count(); ++i) At.insert(Frames.GetFrame(i), i);
+    for (const TFrame* F : Queued)
+      if (const int32_t i = At.value(F, -1); i >= 0) ThumbnailQueueAddUnique(i);
+  }
+
+  // A restore that keeps the pictures of the clips that only moved: they are not queued again, and
+  // the frames whose new thumbnails were still queued keep their turn wherever they end up. Called
+  // before anything changes.
+  void KeepQueued() {
+    QueueMoved = false;
+    if (ThumbnailQueueCount() == 0) return;
+    for (int32_t i = 0; i < Frames.Count(); ++i)
+      if (ThumbnailQueueIndexOf(i) >= 0) Queued.push_back(Frames.GetFrame(i));
   }
 
   TProjectSplicer* Project;
@@ -600,6 +616,10 @@ struct THistoryClipWalk {
   std::vector<TFrame*> Kept;
   QSet<TFrame*> KeptSet;
   std::vector<int32_t> Changed;
+  // Whether positions that now hold another clip are queued for new thumbnails (the whole restore),
+  // and the frames KeepQueued found waiting.
+  bool QueueMoved = true;
+  std::vector<const TFrame*> Queued;
 };
 
 void HistoryReadTextStyle(TProjectStream& PS, TElementDocXML* E, TProjectSplicer* Project) {
@@ -607,8 +627,9 @@ void HistoryReadTextStyle(TProjectStream& PS, TElementDocXML* E, TProjectSplicer
 }
 
 // The rest of a whole restore after the clips: the ratio, the layers (from Root's "Layers"), the
-// lanes when ATracks, the time position when ASeek, and the refreshes.
-void HistoryRestoreRest(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project, IProjectHost* Form,
+// lanes when ATracks, the time position when ASeek, and the refreshes. Without a Root (the project
+// holds the snapshot's head already) the layers and the lanes stay as they are.
+void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplicer* Project, IProjectHost* Form,
                         const THistorySPRecord* Record, bool ATracks, bool ASeek) {
   IStoryboard* SB = Project->StoryBoard;
   if (Record->PrjRatio.X != Project->Ratio().X || Record->PrjRatio.Y != Project->Ratio().Y ||
@@ -621,19 +642,21 @@ void HistoryRestoreRest(TProjectStream& PS, TElementDocXML* Root, TProjectSplice
     if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
       if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
   }
-  if (TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root)) {
+  if (TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr) {
     Form->PlayerVideoLayersSetLevelCount(0);
     Project->PlxParamsLayers.clear();
-    Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
-    HistoryPasteTemplate(PS, Layers, Project);
+    Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
+    HistoryPasteTemplate(*PS, Layers, Project);
   }
   const bool HasClips = SB->FrameList().Count() > 0;
   Form->ShowLayerEditor(HasClips);
   Form->ShowLogo(!HasClips);
-  Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
-  Form->InitTimeLineLayersPreview(true);
+  if (Root) {
+    Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
+    Form->InitTimeLineLayersPreview(true);
+  }
   SB->DeselectLayers(-1);
-  if (ATracks) HistoryPasteLanes(PS, Root, Project);
+  if (ATracks && Root) HistoryPasteLanes(*PS, Root, Project);
   if (ASeek) {
     if (!HasClips) {
       Form->PlayersStop();
@@ -705,7 +728,7 @@ static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectS
       }
       Walk.QueueThumbnails();
       // 4. The ratio, the layers, the lanes, the time position and the refreshes.
-      HistoryRestoreRest(PS, Root, Project, Form, Record, ATracks, ASeek);
+      HistoryRestoreRest(&PS, Root, Project, Form, Record, ATracks, ASeek);
     } catch (const std::exception& E) {
       HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
     }
@@ -979,6 +1002,19 @@ struct THistorySPManager::TKnownClip {
   THistoryClipState State;
 };
 
+std::shared_ptr<const THistoryClipRecord> THistorySPManager::SameOrNewClipRecord(int32_t ID,
+                                                                                 THistoryPackedSnapshot&& Snapshot) {
+  // A clip written afresh whose record came out as before (a thumbnail delivered again with the
+  // same pixels, a state left and come back to) keeps the record the history holds.
+  if (const auto It = FKnown.find(ID); It != FKnown.end() && It->second && It->second->Record &&
+                                       It->second->Record->Snapshot == Snapshot)
+    return It->second->Record;
+  auto Record = std::make_shared<THistoryClipRecord>();
+  Record->ID = ID;
+  Record->Snapshot = std::move(Snapshot);
+  return Record;
+}
+
 std::shared_ptr<const THistoryPackedSnapshot> THistorySPManager::WriteHead() {
   THistorySnapshotWriter Writer(FStore);
   FSPContainer->SaveSnapshotHead(Writer);
@@ -1016,11 +1052,8 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
       } else {
         THistorySnapshotWriter Writer(FStore);
         P->SaveSnapshotClip(Writer, *F);
-        auto Record = std::make_shared<THistoryClipRecord>();
-        Record->ID = ID;
-        Record->Snapshot = Writer.Take();
         K = std::make_unique<TKnownClip>();
-        K->Record = std::move(Record);
+        K->Record = SameOrNewClipRecord(ID, Writer.Take());
         // The writer may have brought the clip's transition and length to its frame's.
         K->State = HistoryClipState(*F);
       }
@@ -1076,11 +1109,8 @@ int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
     try {
       THistorySnapshotWriter Writer(FStore);
       FSPContainer->SaveSnapshotClip(Writer, *F);
-      auto Record = std::make_shared<THistoryClipRecord>();
-      Record->ID = V->ID();
-      Record->Snapshot = Writer.Take();
       auto K = std::make_unique<TKnownClip>();
-      K->Record = std::move(Record);
+      K->Record = SameOrNewClipRecord(V->ID(), Writer.Take());
       K->State = HistoryClipState(*F);
       FKnown[V->ID()] = std::move(K);
     } catch (const std::exception& E) {
@@ -1117,10 +1147,11 @@ void THistorySPManager::SetIncremental(bool Value) {
   FKnown.clear();
 }
 
-void THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATracks) {
+bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATracks) {
   TProjectSplicer* Project = FSPContainer;
   IProjectHost* Form = FOwnerForm;
-  if (!Project || !Project->StoryBoard || !Form || !Record.Parts) return;
+  if (!Project || !Project->StoryBoard || !Form || !Record.Parts) return false;
+  bool Whole = true;
   IStoryboard* SB = Project->StoryBoard;
   HistoryWithoutLayerSelection(SB, Form, [&] {
     HistoryLog(QStringLiteral("PasteRecordToSPContainer bgn"));
@@ -1128,22 +1159,27 @@ void THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
     const int32_t OldIndex = SB->FrameIndex();
     try {
       // The layers and the lanes are read back whatever they hold, as the whole restore does
-      // (reading gives their tracks new IDs).
-      const THistorySource Head{nullptr, Record.Parts->Head.get(), &FStore};
+      // (reading gives their tracks new IDs), unless the project holds that very head already.
       std::unique_ptr<QIODevice> Device;
       TProjectStream PS;
-      TElementDocXML* Root = HistoryOpen(PS, Head, Device);
-      if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
-      for (TElementDocXML* E : Root->Elements())
-        if (E->Name() == QStringLiteral("TextStyle")) HistoryReadTextStyle(PS, E, Project);
+      TElementDocXML* Root = nullptr;
+      if (!Record.Parts->Head || !PresentHeadIs(*Record.Parts->Head)) {
+        const THistorySource Head{nullptr, Record.Parts->Head.get(), &FStore};
+        Root = HistoryOpen(PS, Head, Device);
+        if (!Root) throw Exception(QStringLiteral("The snapshot holds no project"));
+        for (TElementDocXML* E : Root->Elements())
+          if (E->Name() == QStringLiteral("TextStyle")) HistoryReadTextStyle(PS, E, Project);
+      }
       THistoryClipWalk Walk(Project, Form);
+      Walk.KeepQueued();
       QSet<int32_t> IDs;
       for (const std::shared_ptr<const THistoryClipRecord>& C : Record.Parts->Clips) {
         IDs.insert(C->ID);
         TFrame* F = Walk.ByID.value(C->ID, nullptr);
         if (F && Walk.KeptSet.contains(F)) continue;
         const auto It = FKnown.find(C->ID);
-        if (F && It != FKnown.end() && It->second && It->second->Record == C &&
+        if (F && It != FKnown.end() && It->second &&
+            (It->second->Record == C || It->second->Record->Snapshot == C->Snapshot) &&
             It->second->State == HistoryClipState(*F)) {
           // The clip is the one this record holds: its object, frame, picture and slot stay.
           Walk.Keep(F);
@@ -1174,16 +1210,31 @@ void THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       for (auto It = FKnown.begin(); It != FKnown.end();)
         It = IDs.contains(It->first) ? std::next(It) : FKnown.erase(It);
       Walk.QueueThumbnails();
-      HistoryRestoreRest(PS, Root, Project, Form, &Record, ATracks, false);
+      HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false);
     } catch (const std::exception& E) {
       HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
       FKnown.clear();
+      Whole = false;
     }
     FLastHead = Record.Parts->Head;
     // Whatever happened, the project's list mirrors the frames.
     Project->UpdateFromTimeLine();
     HistoryLog(QStringLiteral("PasteRecordToSPContainer end"));
   });
+  return Whole;
+}
+
+void THistorySPManager::SetPresentHead(std::shared_ptr<const THistoryPackedSnapshot> Head) {
+  FPresentHead = std::move(Head);
+  FPresentParams = FPresentHead && FSPContainer ? FSPContainer->PlxParamsLayers : QString();
+  FPresentTemplate = FPresentHead && FSPContainer ? FSPContainer->LayersData() : QString();
+}
+
+bool THistorySPManager::PresentHeadIs(const THistoryPackedSnapshot& Head) const {
+  // The layer parameters and the template are checked as well: the window changes them without a
+  // record where the history cannot see it (a layer selected, a template normalised).
+  return FPresentHead && FSPContainer && (FPresentHead.get() == &Head || *FPresentHead == Head) &&
+         FSPContainer->PlxParamsLayers == FPresentParams && FSPContainer->LayersData() == FPresentTemplate;
 }
 
 // ---- The manager ----
@@ -1202,6 +1253,7 @@ void THistorySPManager::Clear() {
   FList.clear();
   FKnown.clear();
   FLastHead.reset();
+  SetPresentHead(nullptr);
   FStore.Reset();
   FAdded = nullptr;
   // A project just opened or made: nothing changed since.
@@ -1226,6 +1278,8 @@ void THistorySPManager::AddRecord(THistorySPRecordType RecordType) {
   }
   DropRedoTail();
   FLastRedoFound = false;
+  // A command changes the project after its record.
+  SetPresentHead(nullptr);
   const THistorySPRecordType Previous = FLastRecordType;
   if (RecordType == thssrtStandard) FLastRecordType = thssrtStandard;
   auto R = std::make_unique<THistorySPRecord>();
@@ -1325,21 +1379,25 @@ void THistorySPManager::RestoreTo(int32_t Target) {
     const THistorySPRecordType Kind = FList[size_t(i)]->RecordType;
     if (Source[Kind] < 0) Source[Kind] = i;
   }
+  // The head the project holds afterwards, when it is that of a record kept by parts alone.
+  std::shared_ptr<const THistoryPackedSnapshot> Present;
   if (Whole >= 0) {
     THistorySPRecord& W = *FList[size_t(Whole)];
     if (W.Parts) {
-      RestoreParts(W, Source[hssrtOnlyTracks] < 0);
+      if (RestoreParts(W, Source[hssrtOnlyTracks] < 0)) Present = W.Parts->Head;
     } else {
       FKnown.clear();
       W.RestoreSnapshot(FSPContainer, FOwnerForm, false, Source[hssrtOnlyTracks] < 0, &FStore);
     }
   }
+  SetPresentHead(nullptr);
   std::vector<int32_t> Partial;
   for (const THistorySPRecordType Kind : {hssrtOnlyTracks, hssrtOnlyLayers, hssrtOnlyFrameTrack})
     if (Source[Kind] >= 0) Partial.push_back(Source[Kind]);
   std::sort(Partial.begin(), Partial.end());
   for (int32_t i : Partial) FList[size_t(i)]->RestoreSnapshot(FSPContainer, FOwnerForm, false, false);
   FList[size_t(Target)]->RestoreView(FSPContainer, FOwnerForm, true);
+  if (Partial.empty()) SetPresentHead(std::move(Present));
 }
 
 void THistorySPManager::Undo() { Move(true); }
@@ -1376,6 +1434,8 @@ void THistorySPManager::Move(bool Back) {
       FLastRecordType = S;
       --FHistoryIndex;
       FLastRedoFound = true;
+      // The record just written describes the project as it stands.
+      if (const THistorySPRecord* R = GetItem(FHistoryIndex); R && R->Parts) SetPresentHead(R->Parts->Head);
     }
     Lock();
     Locking = true;
@@ -1390,6 +1450,7 @@ void THistorySPManager::Move(bool Back) {
     }
   } catch (...) {
     FKnown.clear();
+    SetPresentHead(nullptr);
     FIntervalTrusted = false;
     Finish();
     throw;

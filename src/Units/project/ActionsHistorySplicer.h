@@ -20,7 +20,9 @@
 // to that says so right after its AddRecord (TrustClipMarks); after any other, and whenever a clip
 // cannot be matched, the whole project is written as one container as before. An undo or redo to
 // a record kept by parts touches only the clips whose records differ from the ones the history
-// knows to describe the present clips.
+// knows to describe the present clips, reads the layers and lanes back only when its head differs
+// from the one the history knows the project to hold, and queues new thumbnails only for the clips
+// it reads back (a clip that only moved keeps its picture).
 //
 // Everything here runs on the user-interface thread; only Unlock may be called from another
 // thread (its hint is then posted to the main thread).
@@ -209,8 +211,8 @@ private:
   // A whole record kept by parts of the present project; nullptr when it cannot be (a clip without
   // an ID, or two frames of one clip, or a writer failed).
   std::shared_ptr<const THistoryProjectParts> WriteParts();
-  // The whole-project restore of a record kept by parts.
-  void RestoreParts(const THistorySPRecord& Record, bool ATracks);
+  // The whole-project restore of a record kept by parts; false when it failed part way.
+  bool RestoreParts(const THistorySPRecord& Record, bool ATracks);
   // Whole records: fills R by parts when the clips' marks can be trusted, else whole.
   void FillWhole(THistorySPRecord& R);
 
@@ -225,6 +227,16 @@ private:
   bool FIncremental = true;
   // The head of the last record kept by parts (the next one shares it when equal).
   std::shared_ptr<const THistoryPackedSnapshot> FLastHead;
+  // The head known to describe the present project (the record the undo just wrote, or the one the
+  // last undo or redo put back whole), with the layer parameters and template the project held
+  // then; nullptr once a command may have changed it. An undo or redo to an equal head leaves the
+  // layers and the lanes as they are.
+  std::shared_ptr<const THistoryPackedSnapshot> FPresentHead;
+  QString FPresentParams, FPresentTemplate;
+  void SetPresentHead(std::shared_ptr<const THistoryPackedSnapshot> Head);
+  bool PresentHeadIs(const THistoryPackedSnapshot& Head) const;
+  // The record of a clip just written: the one the history knows for the clip when equal, else new.
+  std::shared_ptr<const THistoryClipRecord> SameOrNewClipRecord(int32_t ID, THistoryPackedSnapshot&& Snapshot);
   // The head of the present project (nullptr when it cannot be written).
   std::shared_ptr<const THistoryPackedSnapshot> WriteHead();
   static void ShowHint(IProjectHost* Form);

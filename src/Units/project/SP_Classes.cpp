@@ -1,7 +1,10 @@
 // The storyboard thumbnail renderer and its queue.
 #include "Units/project/SP_Classes.h"
 
+#include <QDateTime>
 #include <QFileInfo>
+#include <QObject>
+#include <QTimer>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -35,11 +38,62 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 
+struct TThumbnailRenderer::TFrameCache {
+  struct TKey {
+    QString File;
+    int64_t Size = -1, Time = 0, Position = 0;
+    QString Filters;
+    bool operator==(const TKey& O) const {
+      return File == O.File && Size == O.Size && Time == O.Time && Position == O.Position && Filters == O.Filters;
+    }
+  };
+  struct TEntry {
+    TKey Key;
+    TBitmap32 Frame;
+    TVideoStreamInfo Probe;
+  };
+  // A handful: a frame may be as large as the video.
+  static constexpr size_t kEntries = 8;
+  std::deque<TEntry> Entries;
+
+  const TEntry* Find(const TKey& Key) const {
+    for (const TEntry& E : Entries)
+      if (E.Key == Key) return &E;
+    return nullptr;
+  }
+  void Keep(const TKey& Key, const TBitmap32& Frame, const TVideoStreamInfo& Probe) {
+    if (Entries.size() >= kEntries) Entries.pop_front();
+    TEntry& E = Entries.emplace_back();
+    E.Key = Key;
+    E.Frame.Assign(Frame);
+    E.Probe = Probe;
+  }
+};
+
 std::atomic<bool> StoryboardBatchEdit{false};
 TSynchrPreviewThread* ThumbnailThread = nullptr;
 std::function<void(int32_t)> ThumbnailRenderHook;
 
 namespace {
+
+// Pictures delivered close together are shown by one repaint of the storyboard, never one each: an
+// open hands the renderer every clip at once. User-interface thread only.
+bool ThumbRepaintPending = false;
+constexpr int kThumbRepaintDelayMs = 40;
+
+void ThumbRepaintSoon(QObject* Context) {
+  if (ThumbRepaintPending) return;
+  ThumbRepaintPending = true;
+  const auto Repaint = [] {
+    ThumbRepaintPending = false;
+    TSynchrPreviewThread* t = ThumbnailThread;
+    if (t && t->Project() && t->Project()->StoryBoard) t->Project()->StoryBoard->Repaint();
+  };
+  if (Context)
+    QTimer::singleShot(kThumbRepaintDelayMs, Context, Repaint);
+  else
+    QTimer::singleShot(kThumbRepaintDelayMs, Repaint);
+}
 
 // Guards ThumbnailQueue; the renderer's wait for work uses it too.
 std::mutex ThumbnailQueueLock;
@@ -504,8 +558,23 @@ bool ThumbDecodeClipFrame(TThumbnailRenderer& T, const TThumbnailClipCopy& C, TD
   T.BufBitMap.SetSize(0, 0);
   ThumbProbeReset(Probe);
   if (!D) return false;
-  const bool grabbed = Dvd ? ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap, Probe)
-                           : ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap, Probe);
+  bool grabbed = false;
+  if (Dvd) {
+    grabbed = ThumbDecodeDvdFrameAt(*D, C.VideoFile, Position, T.BufBitMap, Probe);
+  } else {
+    if (!T.Frames) T.Frames = std::make_unique<TThumbnailRenderer::TFrameCache>();
+    const QFileInfo file(C.VideoFile);
+    const TThumbnailRenderer::TFrameCache::TKey key{C.VideoFile, file.size(),
+                                                    file.lastModified().toMSecsSinceEpoch(), Position, Filters};
+    if (const auto* kept = T.Frames->Find(key)) {
+      T.BufBitMap.Assign(kept->Frame);
+      Probe = kept->Probe;
+      grabbed = true;
+    } else {
+      grabbed = ThumbDecodeFrameAt(*D, C.VideoFile, Position, Filters, T.BufBitMap, Probe);
+      if (grabbed && !T.BufBitMap.Empty()) T.Frames->Keep(key, T.BufBitMap, Probe);
+    }
+  }
   if (!grabbed || T.BufBitMap.Empty()) return false;
   if (C.DARUserInfo.X > 0 && C.DARUserInfo.Y > 0) ThumbApplyAspect(T.BufBitMap, C.DARUserInfo);
   ThumbDrawCensors(C, T.BufBitMap, Position / 1000, int32_t(C.FrameDuration));
@@ -757,6 +826,8 @@ int32_t ThumbnailQueueCount() {
 // ---- Control ----
 
 void StartThumbnailThread(TProjectSplicer* Project, QObject* Context) {
+  // A repaint asked for by the renderer of a window that is gone never came.
+  if (!ThumbnailThread) ThumbRepaintPending = false;
   if (!ThumbnailThread) ThumbnailThread = new TSynchrPreviewThread(Project, Context);
 }
 
@@ -789,6 +860,7 @@ void ThumbnailThreadCancelCurrent() {
 }
 
 // ---- The renderer ----
+
 
 // ---- What the renderer keeps ----
 
@@ -920,7 +992,8 @@ void TSynchrPreviewThread::Execute() {
 void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip, std::shared_ptr<TBitmap32> Paint,
                                    const TThumbnailIcons& Icons, uint32_t Gen) {
   const int32_t id = Clip.ID;
-  std::function<void()> call = [Index, id, Paint, Icons, Gen] {
+  QObject* Context = FContext;
+  std::function<void()> call = [Index, id, Paint, Icons, Gen, Context] {
     try {
       TSynchrPreviewThread* t = ThumbnailThread;
       if (!t || t->Generation.load() != Gen || !t->Project()) return;
@@ -961,7 +1034,7 @@ void TSynchrPreviewThread::Deliver(int32_t Index, const TThumbnailClipCopy& Clip
       frame->Bitmap32->SetSize(Paint->Width(), Paint->Height());
       frame->Bitmap32->Clear(0);
       frame->Bitmap32->Draw(0, 0, *Paint);
-      board->Repaint();
+      ThumbRepaintSoon(Context);
     } catch (...) {
     }
   };

@@ -114,6 +114,10 @@ public:
   std::unique_ptr<TDecoderCustom> DecoderLoadNew;
   std::unique_ptr<TDecoderCustom> DecoderLoadOld;  // DVD sources; none while no old back-end is registered
   TBitmap32 BufBitMap;
+  // The last frames decoded, by file (its size and time), position and filter text: the clips of
+  // an opened project share a few files and cut points.
+  struct TFrameCache;
+  std::unique_ptr<TFrameCache> Frames;
 };
 
 // The renderer. It does not free itself; Close stops it and joins.

@@ -653,6 +653,10 @@ public:
   void SetPrjFileName(const QString& Value);
   bool PrjLoadFlag() const { return FPrjLoadFlag; }
   void SetPrjLoadFlag(bool Value) { FPrjLoadFlag = Value; }
+  // While set, a load gives its clips no storyboard picture and no small preview: the caller queues
+  // every clip for the thumbnail renderer once the load is done, so that the project is shown and
+  // answers before its pictures are made (a photo's small preview is made when first asked for).
+  bool LoadPicturesLater = false;
   const QString& FileNameBkp() const { return FFileNameBkp; }
   const QString& FileNameBkpOld() const { return FFileNameBkpOld; }
   const QString& ProgramTemp() const { return FProgramTemp; }

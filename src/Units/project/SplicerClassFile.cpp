@@ -167,7 +167,9 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
   const QString Musics = SB ? SaveTracksToString(QStringLiteral("TracksDataInfo"), SB->LayerMusic()) : QString();
   const QString Records = SB ? SaveTracksToString(QStringLiteral("TracksDataInfo"), SB->LayerRecords()) : QString();
   if (!S) Doc.WriteString(Root, QStringLiteral("MusicsData"), Musics);
-  Doc.WriteInteger(Root, QStringLiteral("SlideCount"), SB ? SB->FrameList().Count() : 0);
+  // A snapshot's head leaves the clips out, so their number too: heads that differ only in it are
+  // equal, and an undo puts back nothing of the head when only clips changed.
+  if (Variant != 'H') Doc.WriteInteger(Root, QStringLiteral("SlideCount"), SB ? SB->FrameList().Count() : 0);
   Doc.WriteBoolean(Root, QStringLiteral("LayersLink"), SB ? SB->LayerLayersLink() : true);
   Doc.WriteBoolean(Root, QStringLiteral("VideoLayersLink"), SB ? SB->LayerVideoLayersLink() : true);
   Doc.WriteBoolean(Root, QStringLiteral("MusicsLink"), SB ? SB->MusicTracksLink() : false);

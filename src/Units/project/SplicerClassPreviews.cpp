@@ -9,6 +9,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "foundation/UtilsBitmap.h"
 #include "foundation/vx_ImageUtils.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
@@ -50,6 +51,12 @@ std::unique_ptr<TBitmap32> TProjectSplicer::GetMiniPreview(int32_t Index, int64_
   TVideoItem* V = FrameItem(Index);
   if (!V) return nullptr;
   if (V->TypeItem == tiPhoto) {
+    // A load that left the pictures to the renderer left the small preview to be made here.
+    if (V->PreviewMini().Empty() && !V->Offline())
+      if (std::shared_ptr<TBitmap32> P = RatioPreview(*V)) {
+        V->PreviewMini().Assign(*P);
+        if (!P->Empty()) ResizeBitmap32(&V->PreviewMini(), kMiniPreviewSide, kMiniPreviewSide, true);
+      }
     auto copy = std::make_unique<TBitmap32>();
     copy->Assign(V->PreviewMini());
     return copy;

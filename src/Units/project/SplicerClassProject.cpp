@@ -313,6 +313,8 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
         ProjectFitCopy(TBitmap32(), V->PreviewMini(), 160, 160);
         RenderLater = true;
       }
+    } else if (FPrjLoadFlag && LoadPicturesLater) {
+      ProjectFitCopy(TBitmap32(), V->PreviewMini(), 160, 160);
     } else if (std::shared_ptr<TBitmap32> P = RatioPreview(*V)) {
       Frame->Bitmap32->Assign(*P);
       ProjectFitCopy(*P, V->PreviewMini(), 160, 160);

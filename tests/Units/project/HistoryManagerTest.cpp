@@ -16,6 +16,7 @@
 
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/HistorySupport.h"
+#include "Units/project/SP_Classes.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/ServiceSupport.h"
@@ -630,6 +631,103 @@ TEST(HistoryManager, AWrittenSnapshotWhosePositionsCutIntoAPictureIsKeptWhole) {
   const THistoryPackedSnapshot Snapshot = Writer.Take();
   EXPECT_EQ(Snapshot.Bytes(), Bytes);
   EXPECT_GE(Snapshot.SharedCount(), 1u);
+}
+
+// An undo or redo to a record kept by parts reads the layers and the lanes back only when they
+// differ from what the project holds, and queues new thumbnails only for the clips it reads back:
+// a clip that only moved keeps its picture, and a frame still waiting for one keeps its turn.
+TEST(HistoryManager, RestoresByPartsLeaveWhatTheEditDidNotChange) {
+  THistoryEditor E(QStringLiteral("histkeep"));
+  for (int i = 0; i < 8; ++i) E.AddPhoto(1000 + 10 * i);
+  E.AddMusic();
+  E.AddLayer(2000);
+  E.H.PrepareClipRecords(1e9);
+  const auto Reads = [&] { return E.T.Host.Calls.filter(QStringLiteral("LoadPlxParamsLayersFromString")).size(); };
+  const auto Queued = [] {
+    std::vector<int32_t> R;
+    for (int32_t i = 0; i < 8; ++i)
+      if (ThumbnailQueueIndexOf(i) >= 0) R.push_back(i);
+    return R;
+  };
+  const auto Command = [&](const std::function<void()>& Change) {
+    E.H.AddRecord(thssrtStandard);
+    E.H.TrustClipMarks();
+    E.H.Lock();
+    Change();
+    E.H.Unlock();
+  };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    std::vector<int32_t> Read;  // the positions read back by the undo, then by the redo
+  };
+  const std::vector<TCase> Cases = {
+      {"move",
+       [&] {
+         E.T.Board.FrameList().MoveFrame(1, 6);
+         E.T.P.UpdateFromTimeLine();
+       },
+       {}},
+      {"trim",
+       [&] {
+         E.T.Frame(3)->SetCutRight(E.T.Frame(3)->CutLeft() + 500);
+         E.T.Frame(3)->SetDuration(500);
+         E.T.Clip(3)->Duration = 500;
+       },
+       {3}},
+  };
+  for (const TCase& C : Cases) {
+    const QString Before = HistorySnapshotText(E.T.P);
+    Command(C.Change);
+    const QString After = HistorySnapshotText(E.T.P);
+    for (const bool Back : {true, false}) {
+      ThumbnailQueueClear();
+      E.T.Host.Calls.clear();
+      Back ? E.H.Undo() : E.H.Redo();
+      ASSERT_NE(E.H.GetItem(E.H.HistoryIndex())->Parts, nullptr) << C.Name;
+      EXPECT_EQ(HistorySnapshotText(E.T.P), Back ? Before : After) << C.Name << " " << Back;
+      EXPECT_EQ(Reads(), 0) << C.Name << " " << Back;
+      EXPECT_EQ(Queued(), C.Read) << C.Name << " " << Back;
+    }
+  }
+  // A frame waiting for its thumbnail keeps its turn where the undo of a move puts it.
+  Command([&] {
+    E.T.Board.FrameList().MoveFrame(0, 5);
+    E.T.P.UpdateFromTimeLine();
+  });
+  ThumbnailQueueClear();
+  ThumbnailQueuePush(5);
+  E.H.Undo();
+  EXPECT_EQ(Queued(), std::vector<int32_t>{0});
+  // After a layer edit the head differs: the undo back past it reads the layers back.
+  E.H.Redo();
+  const QString Unlayered = HistorySnapshotText(E.T.P);
+  E.AddLayer(3000);
+  const QString Layered = HistorySnapshotText(E.T.P);
+  Command([&] {
+    E.T.Clip(2)->Duration = 700;
+    E.T.Frame(2)->SetCutRight(700);
+    E.T.Frame(2)->SetDuration(700);
+  });
+  E.T.Host.Calls.clear();
+  E.H.Undo();
+  EXPECT_EQ(HistorySnapshotText(E.T.P), Layered);
+  EXPECT_EQ(Reads(), 0);
+  E.H.Undo();
+  EXPECT_EQ(HistorySnapshotText(E.T.P), Unlayered);
+  EXPECT_GE(Reads(), 1);
+  // Thumbnails delivered again with the same pixels leave the clips' records as they were: the undo
+  // of a delete reads back the deleted clip alone.
+  Command([&] { E.T.P.Delete(4); });
+  for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i) {
+    TBitmap32 Same;
+    Same.Assign(*E.T.Frame(i)->Bitmap32);
+    E.T.Frame(i)->Bitmap32->Assign(Same);
+  }
+  ThumbnailQueueClear();
+  E.H.Undo();
+  EXPECT_EQ(Queued(), std::vector<int32_t>{4});
+  ThumbnailQueueClear();
 }
 
 namespace {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QColor>
 #include <QFile>
 #include <QImage>
 #include <QObject>
@@ -404,6 +405,40 @@ TEST_F(SP_ClassesRenderTest, VideoCutAtZeroShowsTheSecondFrame) {
   c.CutBegin = 400;
   Render(c);
   EXPECT_TRUE(Icons.Cut);
+}
+
+// One renderer over many clips keeps the frames it decoded, yet each clip gets its own cut point,
+// and a file replaced at the same name is decoded afresh.
+TEST_F(SP_ClassesRenderTest, ARendererReusesOnlyTheFrameOfTheSameFileAndCut) {
+  const QString File = Dir.path() + QStringLiteral("/clip.mp4");
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), File));
+  TThumbnailRenderer Renderer;
+  TThumbnailClipCopy c = Clip(tiVideo, File);
+  const auto RenderHere = [&](const TThumbnailClipCopy& C) {
+    auto paint = std::make_unique<TBitmap32>();
+    Renderer.Render(C, *paint, Icons);
+    return paint;
+  };
+  const auto FrameAt = [&](int64_t CutBegin) {
+    c.CutBegin = CutBegin;
+    const auto p = RenderHere(c);
+    EXPECT_EQ(p->Width(), 320);
+    return GrayFrameNumber(p->ToImage());
+  };
+  const int AtStart = FrameAt(0), Later = FrameAt(400);
+  EXPECT_EQ(AtStart, 1);
+  EXPECT_GT(Later, AtStart);
+  EXPECT_EQ(FrameAt(0), AtStart);
+  EXPECT_EQ(FrameAt(400), Later);
+  // Another video under the same name: its own picture, red.
+  ASSERT_TRUE(QFile::remove(File));
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("red.mp4")), File));
+  c.CutBegin = 0;
+  const auto p = RenderHere(c);
+  ASSERT_FALSE(p->Empty());
+  const QColor Middle = QColor::fromRgba(p->Pixel(p->Width() / 2, p->Height() / 2));
+  EXPECT_GT(Middle.red(), 150);
+  EXPECT_LT(Middle.green(), 100);
 }
 
 TEST_F(SP_ClassesRenderTest, DisplayAspectUserFirstThenTheStreamsAndOneToOneLeavesTheFrame) {

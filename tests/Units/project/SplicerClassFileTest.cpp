@@ -232,6 +232,48 @@ TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   EXPECT_TRUE(D.P.FileNameBkp().isEmpty());
 }
 
+// A load that leaves the pictures to the thumbnail renderer reads and saves the same project as one
+// that composes them; its clips wait without a picture, and a photo's small preview is made when it
+// is asked for.
+TEST(SplicerProjectFile, ALoadWithoutPicturesReadsAndSavesTheSameProject) {
+  TProjectFolders Folders(QStringLiteral("filelater"));
+  const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir + QStringLiteral("media/"), TProjectShape::Small());
+  ASSERT_TRUE(Media.Ok);
+  const QString F = Folders.Dir + QStringLiteral("a.prjnsp");
+  {
+    TFileTestProject A;
+    GenerateProject(A.P, Media, TProjectShape::Small());
+    A.P.SaveProject(F, false, true);
+  }
+  TFileTestProject Now, Later;
+  Later.P.LoadPicturesLater = true;
+  Now.P.LoadProject(F, nullptr);
+  Later.P.LoadProject(F, nullptr);
+  ASSERT_GT(Now.P.Count(), 0);
+  EXPECT_TRUE(SameProject(Later.P, ProjectModel(Now.P)));
+  int32_t Photo = -1;
+  for (int32_t i = 0; i < Later.P.Count(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(Now.Board.FrameList().GetFrame(i)->Bitmap32->Empty());
+    EXPECT_TRUE(Later.Board.FrameList().GetFrame(i)->Bitmap32->Empty());
+    EXPECT_TRUE(Later.P.List[size_t(i)]->PreviewMini().Empty());
+    if (Later.P.List[size_t(i)]->TypeItem == tiPhoto && Photo < 0) Photo = i;
+  }
+  ASSERT_GE(Photo, 0);
+  const std::unique_ptr<TBitmap32> Mini = Later.P.GetMiniPreview(Photo, 0, false);
+  ASSERT_NE(Mini, nullptr);
+  EXPECT_FALSE(Mini->Empty());
+  EXPECT_EQ(Mini->Width(), Now.P.List[size_t(Photo)]->PreviewMini().Width());
+  EXPECT_EQ(Mini->Height(), Now.P.List[size_t(Photo)]->PreviewMini().Height());
+
+  // Saved and read again, it is still the project the composing load read.
+  const QString Saved = Folders.Dir + QStringLiteral("saved.prjnsp");
+  Later.P.SaveProject(Saved, false, true);
+  TFileTestProject Again;
+  Again.P.LoadProject(Saved, nullptr);
+  EXPECT_TRUE(SameProject(Again.P, ProjectModel(Now.P)));
+}
+
 TEST(SplicerProjectFile, AProjectFileInTheOlderLayoutLoads) {
   TProjectFolders Folders(QStringLiteral("filelegacy"));
   const TGeneratedMedia Media = GenerateProjectMedia(Folders.Dir, TProjectShape::Small());
