@@ -146,7 +146,15 @@ void TFormCreateVideo::StartRun() {
 void TFormCreateVideo::StartConvert() {
   FRAzavOdor = false;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (FHost) FHost->GetImages();
+  // The layer pages as pictures only for a job that reads them (the tools'); drawing and writing one a
+  // clip would hold a long project's first frame back by seconds.
+  if (FHost) {
+    const TRenderMode Mode = CurrentRenderMode();
+    if (Mode == TRenderMode::rmWizard || Mode == TRenderMode::rmChromakey)
+      FHost->GetImages();
+    else
+      FHost->PrepareLayers();
+  }
   VideoOO.FrameRate.replace(QLatin1Char(','), QLatin1Char('.'));
   fFrameSizeResult = VideoOO.FrameSize;
   fVCodec = VideoOO.VideoCodec;
