@@ -656,7 +656,8 @@ public:
   void PreviewRefresh(const TBitmap32& Picture);
   // From a worker: a copy of Frame goes to PreviewRefresh when a refresh is due.
   void PostPreviewFrame(const TBitmap32& Frame);
-  // The same of a pass-through frame, converted only when a preview is due (composer only).
+  // The same of a pass-through frame when a preview is due (composer only): a reference to it goes to
+  // the user-interface thread, which converts it there.
   void PostPreviewFrame(const AVFrame& Frame);
   void PostPreviewCopy(std::shared_ptr<TBitmap32> Copy);
 
@@ -740,6 +741,8 @@ public:
   // every frame is drawn into the canvas); the converter of pass-through frames that are drawn on.
   AVFrame* FComposerOut = nullptr;
   TFFFrameConverter FComposerConverter;
+  // User-interface thread only: the converter of the decoded pictures the preview is sent.
+  TFFFrameConverter FPreviewConverter;
   // Composer only: the buffers a drawn frame of one source goes to the encoder in (one copy, where the
   // canvas takes two), and their size.
   std::shared_ptr<AVBufferPool> FComposerPool;

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -740,6 +741,39 @@ TEST(RenderTimers, TheAudioBarMovesWhileTheVideoHasNotBegun) {
   F.Dialog = nullptr;
   F.TimerUpdateProgressTimer();
   F.PreviewRefresh(TBitmap32(4, 4));
+}
+
+// A decoded frame's preview is shown later, on the user-interface thread: it shows that frame's picture
+// even though the decoder took its own frame back at once.
+TEST(RenderTimers, ADecodedFramesPreviewShowsItsPictureAfterTheDecoderReusedItsFrame) {
+  TRecordingRenderDialog D;
+  TStageRenderForm F;
+  F.Dialog = &D;
+  ASSERT_TRUE(F.BeginJob());
+  TFFFramePtr Frame(av_frame_alloc());
+  Frame->width = 16;
+  Frame->height = 8;
+  Frame->format = AV_PIX_FMT_YUV420P;
+  ASSERT_GE(av_frame_get_buffer(Frame.get(), 0), 0);
+  // Full-range white in the limited-range code: Y 235, no colour.
+  for (int32_t y = 0; y < 8; ++y) {
+    std::memset(Frame->data[0] + y * Frame->linesize[0], 235, 16);
+    if (y < 4) {
+      std::memset(Frame->data[1] + y * Frame->linesize[1], 128, 8);
+      std::memset(Frame->data[2] + y * Frame->linesize[2], 128, 8);
+    }
+  }
+  std::thread Worker([&] {
+    F.PostPreviewFrame(*Frame);
+    // The decoder takes its frame back and writes the next picture into it.
+    av_frame_unref(Frame.get());
+  });
+  Worker.join();
+  EXPECT_EQ(D.PreviewAttempts, 0);
+  ASSERT_TRUE(WaitFor([&] { return D.Previews == 1; }));
+  EXPECT_EQ(D.LastPreviewWidth, 16);
+  EXPECT_EQ(D.LastPreviewHeight, 8);
+  EXPECT_EQ(D.LastPreviewPixel, 0xFFFFFFFFu);
 }
 
 TEST(RenderTimers, ThePreviewIsRefreshedAtMostOnceASecondAndAlwaysAfterAReset) {
