@@ -3,9 +3,6 @@
 #include <QLocale>
 #include <clocale>
 #include <iterator>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include "Dialogs/DlgVolume/DlgVolume.h"
 #include "Libs/Tracking/TrackingSDK.h"
@@ -35,24 +32,12 @@ struct TFoundationStep {
 
 void InitFormatSettings() { SetFormatSettings(FormatSettingsFromLocale(QLocale::system())); }
 
-// Blocks of a megabyte and more (decoded and composed frames, the encoder's pictures) are mapped on
-// their own and given back to the system when freed. The C library would otherwise raise that limit
-// to the largest block freed so far, after which every frame-sized block comes from the threads'
-// heaps, where freed frames of one thread stay resident beside the live ones of another: an export
-// of a long 1080p project then held a quarter more memory than its frames need.
-void InitHeap() {
-#ifdef __GLIBC__
-  mallopt(M_MMAP_THRESHOLD, 1 << 20);
-#endif
-}
-
 // What saves of an earlier run left when they were killed before their end, beside the autosave
 // copies, the recent lists and the recent projects (the lists live in the data folder).
 void RemoveInterruptedSaves() { TProjectSplicer::RemoveInterruptedSaves(AppDataPath); }
 
 // The start order of the services; they end in reverse order.
 const TFoundationStep Steps[] = {
-    {InitHeap, nullptr},  // first: every later block follows it
     {InitFormatSettings, nullptr},
     {THttpClient::Initialize, THttpClient::Finalize},  // before any thread
     {CreateAppLog, FreeAppLog},

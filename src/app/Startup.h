@@ -3,8 +3,6 @@
 // main() calls InitFoundation() once the QApplication exists and FinalizeFoundation() after the
 // message loop (the test main does the same once it has redirected the user's folders). Nothing of
 // this starts in a static initialiser. The steps, in order (ended in reverse order):
-//   0. the heap's rule for large blocks: a megabyte and more is mapped on its own (frames go back to
-//      the system when freed)
 //   1. the format settings from the user's locale
 //   2. the application log (AppLog) and its header
 //   3. the program constants (vx_Consts), logged between "vx_Consts: initialization bgn" and "end"

@@ -1,7 +1,4 @@
 #include <gtest/gtest.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <QDir>
 #include <QFileInfo>
@@ -91,24 +88,3 @@ TEST(Foundation, TheStartRemovesWhatInterruptedSavesLeft) {
       QStringLiteral("I: TProjectSplicer.RemoveInterruptedSaves: files left by interrupted saves removed: 1")))
       << log.Lines.join(QLatin1Char('|')).toStdString();
 }
-
-#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
-// A frame freed once must not make later frames come from the threads' heaps (where a freed frame of
-// one thread stays resident beside another's live ones): after the start, a frame-sized block freed
-// and a smaller one taken still maps the new one on its own.
-TEST(Foundation, FrameSizedBlocksStayMappedOnTheirOwnAfterOneWasFreed) {
-  InitFoundation();  // the test main ran it; a second start does nothing
-  constexpr size_t kFrame = 1920 * 1088 * 4;
-  void* First = malloc(kFrame);
-  ASSERT_NE(First, nullptr);
-  static_cast<volatile char*>(First)[0] = 1;
-  free(First);
-  for (const size_t Size : {kFrame / 2, size_t(1920 * 1088 * 3 / 2), size_t(1) << 20}) {
-    const size_t Mapped = mallinfo2().hblks;
-    void* Next = malloc(Size);
-    ASSERT_NE(Next, nullptr);
-    EXPECT_EQ(mallinfo2().hblks, Mapped + 1) << Size;
-    free(Next);
-  }
-}
-#endif

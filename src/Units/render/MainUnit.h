@@ -179,6 +179,10 @@ private:
 };
 // The timeline of the last job of the process that ended (succeeded, failed or was stopped).
 TRenderTimes LastRenderTimes();
+// Whether blocks of a megabyte and more are mapped on their own (and go back to the system when
+// freed): on while any job runs. Held is the caller's share, taken and given back at most once. Any
+// thread.
+void RenderLargeBlocksMapped(bool& Held, bool On);
 
 class TRenderFrameQueue {
 public:
@@ -895,6 +899,7 @@ private:
   std::atomic<bool> FPreviewOff{false};
   std::atomic<bool> FPreviewPending{false};  // a worker's preview frame waits for the UI thread
   bool FPreviewFailureLogged = false;
+  bool FLargeBlocksMapped = false;  // this form's share of RenderLargeBlocksMapped
   int64_t FWaveAgainStamp = -1;  // the wave input's last "ask again" (worker only)
   int32_t FWaveAgainCount = 0;
 };

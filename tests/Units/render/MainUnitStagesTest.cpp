@@ -1,4 +1,7 @@
 #include <gtest/gtest.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QDir>
 #include <QFile>
@@ -775,6 +778,34 @@ TEST(RenderTimers, ADecodedFramesPreviewShowsItsPictureAfterTheDecoderReusedItsF
   EXPECT_EQ(D.LastPreviewHeight, 8);
   EXPECT_EQ(D.LastPreviewPixel, 0xFFFFFFFFu);
 }
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// While a job runs, a frame once freed does not make the next frames come from a thread's heap (where
+// freed frames stay resident beside live ones): each is mapped on its own, until the last job ended.
+TEST(RenderStages, FramesAreMappedOnTheirOwnWhileAnyJobRuns) {
+  // A block larger than any the test leaves free in its heap, below the limit kept between jobs.
+  const auto NextFrameMapped = [] {
+    const size_t Before = mallinfo2().hblks;
+    void* Next = malloc(size_t(24) << 20);
+    if (!Next) return false;
+    static_cast<volatile char*>(Next)[0] = 1;
+    const bool Mapped = mallinfo2().hblks == Before + 1;
+    free(Next);
+    return Mapped;
+  };
+  TStageRenderForm A, B;
+  ASSERT_TRUE(A.BeginJob());
+  ASSERT_TRUE(B.BeginJob());
+  EXPECT_TRUE(NextFrameMapped());
+  A.ButtonStopClick();
+  A.ButtonStopClick();  // a job gives its share back once
+  EXPECT_TRUE(NextFrameMapped());
+  B.FailJob(QStringLiteral("the disk is full"), QStringLiteral("-"));
+  EXPECT_FALSE(NextFrameMapped());
+  ASSERT_TRUE(A.BeginJob());
+  EXPECT_TRUE(NextFrameMapped());
+}
+#endif
 
 TEST(RenderTimers, ThePreviewIsRefreshedAtMostOnceASecondAndAlwaysAfterAReset) {
   TRecordingRenderDialog D;
