@@ -428,7 +428,11 @@ public:
   void ShowPagePresets(int32_t CategoryIndex, bool OnlyCreate) override;
   void ShowPageQuality(int32_t Mode) override;
   void GetImages() override;
+  void PrepareLayers() override;
   QStringList LayerPictures() const override { return ImagePLX; }
+  // GetImages and PrepareLayers: the project's layers saved, the titles' animation flags set from
+  // their documents and, with Pictures, every clip's first layer page drawn to a picture.
+  void LayerPages(bool Pictures);
   // The overlay-video players' mute query: mute unless the video-layer lane is on and the sound is.
   bool GetMuteCallback();
   // Lowers every transition to half of its own clip and half of the next (a video counts its cut);

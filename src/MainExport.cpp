@@ -485,7 +485,11 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
   D->SpeedButtonNextAction = nullptr;
 }
 
-void TMainForm::GetImages() {
+void TMainForm::GetImages() { LayerPages(true); }
+
+void TMainForm::PrepareLayers() { LayerPages(false); }
+
+void TMainForm::LayerPages(bool Pictures) {
   int32_t W = 1920, H = 1080;
   if (FormCreateVideo) {
     W = SizePart(FormCreateVideo->VideoOO.FrameSize, 0, 640);
@@ -500,16 +504,22 @@ void TMainForm::GetImages() {
     for (int32_t i = 0; i < N; ++i) {
       TVideoItem* C = Editor ? Editor->FrameItem(i) : nullptr;
       if (!C) continue;
+      auto* T = dynamic_cast<TVideoItemTitles*>(C);
+      // Without pictures only a title's document is read: whether its layers move.
+      if (!Pictures && !T) continue;
       if (AppLog) AppLog->LogI(QStringLiteral("TMainForm.GetImages <LoadImageFromTemplate> bgn"));
+      // The view is reused: a clip without a document must not take the last one's animation.
+      View->UserData.clear();
       LoadTemplateFromString(View, C->LayersData, C->FPlxTempDir, QString(), QString());
       if (AppLog) AppLog->LogI(QStringLiteral("TMainForm.GetImages <LoadImageFromTemplate> end"));
-      if (auto* T = dynamic_cast<TVideoItemTitles*>(C)) {
+      if (T) {
         T->FAnimatedLayers = !View->UserData.isEmpty();
         const TFloatPoint Page = Ratio.X != 0 && Ratio.Y != 0
                                      ? TFloatPoint(float(double(H) * Ratio.X / Ratio.Y), float(H))
                                      : TFloatPoint(float(W), float(H));
         SetViewFormatSize(View, Page, int32_t(std::lround(Page.X)), int32_t(std::lround(Page.Y)));
       }
+      if (!Pictures) continue;
       TBitmap32 B;
       B.SetDrawMode(dmBlend);
       auto* First = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;

@@ -17,6 +17,7 @@
 #include "controls/ImageButton.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_localization.h"
+#include "plx/PlxView.h"
 #include "support/HttpTestServer.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
@@ -232,6 +233,36 @@ TEST(MainExport, LayerPicturesAndTheMuteQuery) {
     EXPECT_EQ(F.GetMuteCallback(), m.Muted) << m.LayersOn << m.MuteTag;
   }
   F.ButtonVideoLayersOn = Own;
+}
+
+// Before a project's run only the titles' documents are read: no picture is drawn, and each title takes
+// its own document's animation, not the one of the clip read before it.
+TEST(MainExport, PreparingTheLayersDrawsNoPictureAndSetsEachTitlesAnimation) {
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  TPlxView* Doc = TPlxView::Create(nullptr);
+  Doc->UserData = QStringLiteral("<Template><TotalDuration>1000</TotalDuration></Template>");
+  QString Moving;
+  ASSERT_TRUE(Doc->SaveToString(Moving));
+  Doc->Free();
+  auto* Animated = dynamic_cast<TVideoItemTitles*>(W.AddClip(tiTitle)->DataPointer);
+  auto* Still = dynamic_cast<TVideoItemTitles*>(W.AddClip(tiTitle)->DataPointer);
+  ASSERT_TRUE(Animated && Still);
+  Animated->LayersData = Moving;
+  Still->LayersData.clear();
+  for (const bool Pictures : {false, true}) {
+    SCOPED_TRACE(Pictures);
+    Animated->FAnimatedLayers = false;
+    Still->FAnimatedLayers = true;
+    F.ImagePLX.clear();
+    if (Pictures)
+      F.GetImages();
+    else
+      F.PrepareLayers();
+    EXPECT_EQ(F.ImagePLX.size(), Pictures ? 2 : 0);
+    EXPECT_TRUE(Animated->FAnimatedLayers);
+    EXPECT_FALSE(Still->FAnimatedLayers);
+  }
 }
 
 // The save button sends a pending effect once; the site item marks the site export for the time of

@@ -15,6 +15,7 @@
 #include <QWindow>
 #include <algorithm>
 #include <limits>
+#include <memory>
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
@@ -82,21 +83,27 @@ QString TFormCreateVideo::ExtensionFilter(const QString& Ext) {
 }
 
 QString TFormCreateVideo::AskEndFileName(const QString& Ext, const QString& Proposed) {
-  QFileDialog Dialog(this);
-  Dialog.setObjectName(QStringLiteral("SaveDialog"));
-  CloseCompletionsWithDialog(&Dialog);
-  Dialog.setOption(QFileDialog::DontUseNativeDialog);
-  Dialog.setAcceptMode(QFileDialog::AcceptSave);
-  Dialog.setFileMode(QFileDialog::AnyFile);
-  Dialog.setNameFilter(ExtensionFilter(Ext));
-  Dialog.setDefaultSuffix(QString(Ext).remove(QLatin1Char('.')));
+  // Freed once the event loop runs again: its folder watcher's thread is joined after the run has
+  // started, not between the answer and the first frame.
+  auto* Dialog = new QFileDialog(this);
+  const std::unique_ptr<QFileDialog, void (*)(QFileDialog*)> Later(Dialog, [](QFileDialog* D) {
+    D->hide();
+    D->deleteLater();
+  });
+  Dialog->setObjectName(QStringLiteral("SaveDialog"));
+  CloseCompletionsWithDialog(Dialog);
+  Dialog->setOption(QFileDialog::DontUseNativeDialog);
+  Dialog->setAcceptMode(QFileDialog::AcceptSave);
+  Dialog->setFileMode(QFileDialog::AnyFile);
+  Dialog->setNameFilter(ExtensionFilter(Ext));
+  Dialog->setDefaultSuffix(QString(Ext).remove(QLatin1Char('.')));
   // Beside the project when it has a file, else in the user's videos or home folder.
   const QString Folder =
       SaveDialogFolder(FProject && !FProject->PrjFileName().isEmpty() ? QFileInfo(FProject->PrjFileName()).path() : QString());
-  Dialog.setDirectory(Folder);
-  Dialog.selectFile(QDir(Folder).filePath(Proposed));
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
-  return Dialog.selectedFiles().first();
+  Dialog->setDirectory(Folder);
+  Dialog->selectFile(QDir(Folder).filePath(Proposed));
+  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return QString();
+  return Dialog->selectedFiles().first();
 }
 
 void TFormCreateVideo::QualityPageNext() {
@@ -146,7 +153,15 @@ void TFormCreateVideo::StartRun() {
 void TFormCreateVideo::StartConvert() {
   FRAzavOdor = false;
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-  if (FHost) FHost->GetImages();
+  // The layer pages as pictures only for a job that reads them (the tools'); drawing and writing one a
+  // clip would hold a long project's first frame back by seconds.
+  if (FHost) {
+    const TRenderMode Mode = CurrentRenderMode();
+    if (Mode == TRenderMode::rmWizard || Mode == TRenderMode::rmChromakey)
+      FHost->GetImages();
+    else
+      FHost->PrepareLayers();
+  }
   VideoOO.FrameRate.replace(QLatin1Char(','), QLatin1Char('.'));
   fFrameSizeResult = VideoOO.FrameSize;
   fVCodec = VideoOO.VideoCodec;

@@ -15,6 +15,9 @@ public:
   virtual void ShowPageQuality(int32_t Mode) = 0;
   // Draws the clips' layer pages to pictures for the job builder.
   virtual void GetImages() = 0;
+  // Before a run whose job reads no layer pictures (the project's): only what the render reads of the
+  // clips' layer documents, without drawing a picture.
+  virtual void PrepareLayers() { GetImages(); }
   // The pictures the last GetImages made, one per clip.
   virtual QStringList LayerPictures() const { return {}; }
 };

@@ -7,6 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <soundtouch/SoundTouch.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/ProjectHost.h"
@@ -79,7 +82,34 @@ TRenderTimes LastRenderTimes() {
   return gRenderLastTimes;
 }
 
+namespace {
+std::mutex gRenderHeapLock;  // guards gRenderHeapJobs
+int32_t gRenderHeapJobs = 0;
+}  // namespace
+
+void RenderLargeBlocksMapped(bool& Held, bool On) {
+  std::lock_guard lock(gRenderHeapLock);
+  if (Held == On) return;
+  Held = On;
+  gRenderHeapJobs += On ? 1 : -1;
+#ifdef __GLIBC__
+  // While a job runs, a block of a megabyte and more (a frame) is mapped on its own and goes back to
+  // the system when freed. Left to itself the C library raises that limit to the largest block freed
+  // so far, after which frames come from the heaps of the threads that take them, where the freed
+  // frames of one decoder stay resident beside the next ones' (a long 1080p export held a third more
+  // memory than its frames need). Between jobs the limit stays high: the editor's own pictures are
+  // made and freed often, and a fresh mapping for each costs its page faults again. The heaps' free
+  // tops are given back above twice that limit, as the library itself pairs them, and what the heaps
+  // hold free when a job begins goes back at once.
+  const bool Jobs = gRenderHeapJobs > 0;
+  mallopt(M_MMAP_THRESHOLD, Jobs ? 1 << 20 : 32 << 20);
+  mallopt(M_TRIM_THRESHOLD, Jobs ? 2 << 20 : 64 << 20);
+  if (On) malloc_trim(0);
+#endif
+}
+
 void TfrmMain::PublishTimeline() {
+  RenderLargeBlocksMapped(FLargeBlocksMapped, false);
   std::lock_guard lock(gRenderLastTimesLock);
   gRenderLastTimes = FTimeline.Times();
 }
@@ -195,6 +225,7 @@ TfrmMain::~TfrmMain() {
   TimerPreviewUpdate.stop();
   // Everything is stopped: the sources, adapters and encoders go in any order.
   VideoList.clear();
+  RenderLargeBlocksMapped(FLargeBlocksMapped, false);
   PhoneVideo.reset();
   FIAs.clear();
   FAudioConverter.reset();
@@ -316,6 +347,7 @@ bool TfrmMain::BeginJob() {
   BindFormEvents();
   StopConvert = false;
   FVerdict = TRenderVerdict::rvRunning;
+  RenderLargeBlocksMapped(FLargeBlocksMapped, true);
   return true;
 }
 

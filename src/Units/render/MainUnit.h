@@ -179,6 +179,10 @@ private:
 };
 // The timeline of the last job of the process that ended (succeeded, failed or was stopped).
 TRenderTimes LastRenderTimes();
+// Whether blocks of a megabyte and more are mapped on their own (and go back to the system when
+// freed): on while any job runs. Held is the caller's share, taken and given back at most once. Any
+// thread.
+void RenderLargeBlocksMapped(bool& Held, bool On);
 
 class TRenderFrameQueue {
 public:
@@ -656,7 +660,8 @@ public:
   void PreviewRefresh(const TBitmap32& Picture);
   // From a worker: a copy of Frame goes to PreviewRefresh when a refresh is due.
   void PostPreviewFrame(const TBitmap32& Frame);
-  // The same of a pass-through frame, converted only when a preview is due (composer only).
+  // The same of a pass-through frame when a preview is due (composer only): a reference to it goes to
+  // the user-interface thread, which converts it there.
   void PostPreviewFrame(const AVFrame& Frame);
   void PostPreviewCopy(std::shared_ptr<TBitmap32> Copy);
 
@@ -740,6 +745,8 @@ public:
   // every frame is drawn into the canvas); the converter of pass-through frames that are drawn on.
   AVFrame* FComposerOut = nullptr;
   TFFFrameConverter FComposerConverter;
+  // User-interface thread only: the converter of the decoded pictures the preview is sent.
+  TFFFrameConverter FPreviewConverter;
   // Composer only: the buffers a drawn frame of one source goes to the encoder in (one copy, where the
   // canvas takes two), and their size.
   std::shared_ptr<AVBufferPool> FComposerPool;
@@ -892,6 +899,7 @@ private:
   std::atomic<bool> FPreviewOff{false};
   std::atomic<bool> FPreviewPending{false};  // a worker's preview frame waits for the UI thread
   bool FPreviewFailureLogged = false;
+  bool FLargeBlocksMapped = false;  // this form's share of RenderLargeBlocksMapped
   int64_t FWaveAgainStamp = -1;  // the wave input's last "ask again" (worker only)
   int32_t FWaveAgainCount = 0;
 };

@@ -184,13 +184,23 @@ void TfrmMain::PostPreviewFrame(const AVFrame& Frame) {
   if (FPreviewOff || !Dialog || Frame.width <= 0 || Frame.height <= 0 || FPreviewPending) return;
   const uint32_t Last = TimePreview;
   if (Last != 0 && static_cast<uint32_t>(TickCount() - Last) <= 1000) return;
-  auto Copy = std::make_shared<TBitmap32>(Frame.width, Frame.height);
-  uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Copy->Bits()), nullptr, nullptr, nullptr};
-  const int Stride[4] = {Copy->Width() * 4, 0, 0, 0};
-  QString Error;
-  if (!FComposerConverter.Convert(&Frame, Dst, Stride, AV_PIX_FMT_BGRA, Error)) return;
-  Copy->ResetAlpha(255);
-  PostPreviewCopy(std::move(Copy));
+  // The decoded picture itself (a reference) goes over and is converted on the user-interface thread:
+  // the worker hands the frame on to the encoder at once (the first frame of an export is always
+  // shown, and its conversion would come before the encoder's first frame).
+  std::shared_ptr<AVFrame> Ref(av_frame_clone(&Frame), [](AVFrame* F) { av_frame_free(&F); });
+  if (!Ref) return;
+  FPreviewPending = true;
+  PostToMainThread(this, [this, Ref, Generation = FGeneration.load()] {
+    FPreviewPending = false;
+    if (Generation != FGeneration || FVerdict != TRenderVerdict::rvRunning) return;
+    TBitmap32 Copy(Ref->width, Ref->height);
+    uint8_t* Dst[4] = {reinterpret_cast<uint8_t*>(Copy.Bits()), nullptr, nullptr, nullptr};
+    const int Stride[4] = {Copy.Width() * 4, 0, 0, 0};
+    QString Error;
+    if (!FPreviewConverter.Convert(Ref.get(), Dst, Stride, AV_PIX_FMT_BGRA, Error)) return;
+    if (!TFFFrameConverter::GivesOpaque(Ref->format)) Copy.ResetAlpha(255);
+    PreviewRefresh(Copy);
+  });
 }
 
 void TfrmMain::PostPreviewCopy(std::shared_ptr<TBitmap32> Copy) {

@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <atomic>
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <thread>
 
@@ -741,6 +745,67 @@ TEST(RenderTimers, TheAudioBarMovesWhileTheVideoHasNotBegun) {
   F.TimerUpdateProgressTimer();
   F.PreviewRefresh(TBitmap32(4, 4));
 }
+
+// A decoded frame's preview is shown later, on the user-interface thread: it shows that frame's picture
+// even though the decoder took its own frame back at once.
+TEST(RenderTimers, ADecodedFramesPreviewShowsItsPictureAfterTheDecoderReusedItsFrame) {
+  TRecordingRenderDialog D;
+  TStageRenderForm F;
+  F.Dialog = &D;
+  ASSERT_TRUE(F.BeginJob());
+  TFFFramePtr Frame(av_frame_alloc());
+  Frame->width = 16;
+  Frame->height = 8;
+  Frame->format = AV_PIX_FMT_YUV420P;
+  ASSERT_GE(av_frame_get_buffer(Frame.get(), 0), 0);
+  // Full-range white in the limited-range code: Y 235, no colour.
+  for (int32_t y = 0; y < 8; ++y) {
+    std::memset(Frame->data[0] + y * Frame->linesize[0], 235, 16);
+    if (y < 4) {
+      std::memset(Frame->data[1] + y * Frame->linesize[1], 128, 8);
+      std::memset(Frame->data[2] + y * Frame->linesize[2], 128, 8);
+    }
+  }
+  std::thread Worker([&] {
+    F.PostPreviewFrame(*Frame);
+    // The decoder takes its frame back and writes the next picture into it.
+    av_frame_unref(Frame.get());
+  });
+  Worker.join();
+  EXPECT_EQ(D.PreviewAttempts, 0);
+  ASSERT_TRUE(WaitFor([&] { return D.Previews == 1; }));
+  EXPECT_EQ(D.LastPreviewWidth, 16);
+  EXPECT_EQ(D.LastPreviewHeight, 8);
+  EXPECT_EQ(D.LastPreviewPixel, 0xFFFFFFFFu);
+}
+
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+// While a job runs, a frame once freed does not make the next frames come from a thread's heap (where
+// freed frames stay resident beside live ones): each is mapped on its own, until the last job ended.
+TEST(RenderStages, FramesAreMappedOnTheirOwnWhileAnyJobRuns) {
+  // A block larger than any the test leaves free in its heap, below the limit kept between jobs.
+  const auto NextFrameMapped = [] {
+    const size_t Before = mallinfo2().hblks;
+    void* Next = malloc(size_t(24) << 20);
+    if (!Next) return false;
+    static_cast<volatile char*>(Next)[0] = 1;
+    const bool Mapped = mallinfo2().hblks == Before + 1;
+    free(Next);
+    return Mapped;
+  };
+  TStageRenderForm A, B;
+  ASSERT_TRUE(A.BeginJob());
+  ASSERT_TRUE(B.BeginJob());
+  EXPECT_TRUE(NextFrameMapped());
+  A.ButtonStopClick();
+  A.ButtonStopClick();  // a job gives its share back once
+  EXPECT_TRUE(NextFrameMapped());
+  B.FailJob(QStringLiteral("the disk is full"), QStringLiteral("-"));
+  EXPECT_FALSE(NextFrameMapped());
+  ASSERT_TRUE(A.BeginJob());
+  EXPECT_TRUE(NextFrameMapped());
+}
+#endif
 
 TEST(RenderTimers, ThePreviewIsRefreshedAtMostOnceASecondAndAlwaysAfterAReset) {
   TRecordingRenderDialog D;

@@ -43,6 +43,7 @@ public:
     ++Previews;
     LastPreviewWidth = Frame.Width();
     LastPreviewHeight = Frame.Height();
+    LastPreviewPixel = Frame.Empty() ? 0 : Frame.Pixel(0, 0);
   }
   void EnableTimerClose() override { ++TimerCloses; }
   int32_t PauseTag() const override { return Pause; }
@@ -55,6 +56,7 @@ public:
   bool Preview = true;
   bool PreviewThrows = false;
   int32_t PreviewAttempts = 0, Previews = 0, LastPreviewWidth = 0, LastPreviewHeight = 0;
+  uint32_t LastPreviewPixel = 0;
   int32_t TimerCloses = 0, Pause = 0, Closes = 0;
 };
 
