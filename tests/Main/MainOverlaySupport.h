@@ -108,6 +108,8 @@ struct TPreviewWindow : TOverlayWindow {
   }
   TPreviewWindow(const TPreviewWindow&) = delete;
   void MakePlayers(int32_t Width = 800, int32_t Height = 450) {
+    // The window's layer-visibility worker reads the players: it ends before they are swapped.
+    Main.StopVisibleLayerWorker();
     P = PreviewPlayers(B, Width, Height);
     Main.FFPlayers = P.get();
     Main.ConnectPlayersEvents();
