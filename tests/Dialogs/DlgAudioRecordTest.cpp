@@ -11,6 +11,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
+#include <QApplication>
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "support/AudioCaptureSupport.h"
@@ -30,9 +32,19 @@ int ClickAndChoose(QPushButton* Button, const QString& File) {
                                 if (auto* Files = qobject_cast<QFileDialog*>(D)) {
                                   ++Seen;
                                   Files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(File);
+                                  // The question before overwriting opens inside the accept: it is
+                                  // answered yes from a timer of its own.
+                                  QTimer Yes;
+                                  QObject::connect(&Yes, &QTimer::timeout, [&Yes] {
+                                    if (auto* Box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                                      Yes.stop();
+                                      Box->button(QMessageBox::Yes)->click();
+                                    }
+                                  });
+                                  Yes.start(5);
                                   static_cast<QDialog*>(Files)->accept();
-                                } else if (auto* Box = qobject_cast<QMessageBox*>(D)) {
-                                  Box->button(QMessageBox::Yes) ? Box->button(QMessageBox::Yes)->click() : Box->accept();
+                                } else if (qobject_cast<QMessageBox*>(D)) {
+                                  // The overwrite question: the timer above answers it.
                                 } else {
                                   D->done(-99);
                                 }
