@@ -148,7 +148,9 @@ void TMainForm::ButtonFrameSaveClick() {
     TimerViewTimer();
     if (Have) {
       QFileDialog* Dialog = SaveFrameDialog();
-      Dialog->selectFile(FrameSaveProposedName());
+      // The proposed name ends in the position's milliseconds, ".250)", which the dialog takes for an
+      // extension: it carries the default one, so that accepting it as it stands writes a JPEG.
+      Dialog->selectFile(FrameSaveProposedName() + QLatin1Char('.') + Dialog->defaultSuffix());
       if (Dialog->exec() == QDialog::Accepted && !Dialog->selectedFiles().isEmpty()) {
         const QString FileName = Dialog->selectedFiles().constFirst();
         QString Error;

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QMimeData>
 
+#include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Main.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/audio/BassPlayer.h"
@@ -127,6 +128,10 @@ std::unique_ptr<IVoiceRecordDialog> TMainForm::CreateVoiceRecordDialog() {
 // ---- The controls ----
 
 void TMainForm::CreateMusicControls() {
+  // The voice lane's microphone command records through the voice recording dialog; tests may put
+  // a dialog of their own in its place.
+  if (!VoiceRecordDialogFactory)
+    VoiceRecordDialogFactory = [this] { return std::make_unique<TFormAudioRecord>(this); };
   if (ButtonMute) ButtonMute->OnClick = [this](TObject*) { ButtonMuteClick(); };
   if (TimeLineEx && !ButtonMusicOn) {
     auto Make = [this](const char* Name, const QString& Icon, const QString& DownIcon) {
@@ -248,7 +253,7 @@ void TMainForm::PopupMenuTimeLineMusicPopup() {
                                  ForMusic, CanPaste);
   auto Item = [this](const char* Name) { return PopupMenuTimeLineMusic->findChild<QAction*>(QString::fromLatin1(Name)); };
   // What the program has no window for yet is not offered: the music collection comes with the media
-  // panel, the trim with the clip tools, the microphone with the voice recorder.
+  // panel, the trim with the clip tools.
   Item("ItemMusicCollection")->setEnabled(false);
   Item("PMItemCutAudio")->setEnabled(false);
   if (!ForMusic && !VoiceRecordDialogFactory) Item("ItemAddMusic")->setEnabled(false);

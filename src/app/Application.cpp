@@ -3,6 +3,8 @@
 #include <QEvent>
 
 #include "platform/base/Exceptions.h"
+#include "platform/base/MainThread.h"
+#include "platform/base/TsanAnnotations.h"
 
 namespace {
 
@@ -36,6 +38,11 @@ bool TApplication::FilteredEventType(int Type) {
 }
 
 bool TApplication::notify(QObject* Receiver, QEvent* Event) {
+  // Qt also sends events on other threads (a thread change to an object a worker moves): those go
+  // straight on, and neither the filter nor the handler, which belong to this thread, is touched.
+  if (!IsMainThread()) return QApplication::notify(Receiver, Event);
+  // A posted event may come from another thread: what it carries was written there.
+  TsanAcquire(Event);
   try {
     // QApplication hands a declined input event on to the receiver's parents inside this call, not
     // through notify again: the filter sees each event once, at the widget it is for.

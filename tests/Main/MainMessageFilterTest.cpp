@@ -10,6 +10,8 @@
 #include "MainWindowClips.h"
 #include "Units/preview/Players.h"
 #include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "support/TestSupport.h"
@@ -26,6 +28,9 @@ struct TFilterWindow : TMainWindowClips {
     Edit = new QLineEdit(F.PanelMainTop);
     Memo = new QPlainTextEdit(F.PanelMainTop);
     Button = new QPushButton(QStringLiteral("b"), F.PanelMainTop);
+    Pad = new QWidget(F.PanelMainTop);
+    Pad->setFocusPolicy(Qt::NoFocus);
+    Pad->setGeometry(0, 0, 20, 20);
     F.OnMainWindowActive = [] { return true; };
     F.show();
     F.activateWindow();
@@ -52,6 +57,7 @@ struct TFilterWindow : TMainWindowClips {
   QLineEdit* Edit = nullptr;
   QPlainTextEdit* Memo = nullptr;
   QPushButton* Button = nullptr;
+  QWidget* Pad = nullptr;  // takes a mouse press and no focus
   bool Active = false;
 };
 
@@ -91,13 +97,15 @@ TEST(MainMessageFilter, DeleteTable) {
     TFocus Focus;
     bool Select;
     bool Dragging;
+    bool ButtonDown;
     bool WantConsumed;
     int32_t WantClips;
   };
-  const TCase Cases[] = {{"clip selected", fcTimeLine, true, false, true, 1},
-                         {"in an edit", fcEdit, true, false, false, 2},
-                         {"nothing selected", fcTimeLine, false, false, false, 2},
-                         {"a lane dragging", fcTimeLine, true, true, true, 2}};
+  const TCase Cases[] = {{"clip selected", fcTimeLine, true, false, false, true, 1},
+                         {"in an edit", fcEdit, true, false, false, false, 2},
+                         {"nothing selected", fcTimeLine, false, false, false, false, 2},
+                         {"a lane dragging", fcTimeLine, true, true, false, true, 2},
+                         {"a mouse button down", fcTimeLine, true, false, true, false, 2}};
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
     TFilterWindow W;
@@ -108,7 +116,10 @@ TEST(MainMessageFilter, DeleteTable) {
     W.Focus(C.Focus);
     TTimeLineBlock& Block = *W.TimeLine().TimeLineBlock;
     if (C.Dragging) Block.MovingMode = mmFrame;
+    if (C.ButtonDown) QTest::mousePress(W.Pad, Qt::LeftButton, {}, QPoint(5, 5));
+    ASSERT_EQ(QGuiApplication::mouseButtons() != Qt::NoButton, C.ButtonDown);
     EXPECT_EQ(W.Key(QApplication::focusWidget(), Qt::Key_Delete), C.WantConsumed);
+    if (C.ButtonDown) QTest::mouseRelease(W.Pad, Qt::LeftButton, {}, QPoint(5, 5));
     Block.MovingMode = mmNone;
     EXPECT_EQ(W.TimeLine().FrameList().Count(), C.WantClips);
   }
@@ -135,4 +146,75 @@ TEST(MainMessageFilter, AltEnterAndEscapeSwitchFullScreen) {
   F.SetFullScreen(true);
   QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &F, Qt::Key_Escape);
   EXPECT_FALSE(F.FIsFullScreen);
+}
+
+// While newly chosen files wait to be placed, a move drags their mark, a click on the timeline
+// places them (after the last clip when the mark is past it) and starts the queue, a click outside
+// or Escape discards them. Nothing is consumed: the click and the key go on to their widgets.
+TEST(MainMessageFilter, PlacingNewFiles) {
+  TWatchdog Dog;
+  enum TAct { acMoveInside, acMoveOutside, acClickAfterLast, acClickOutside, acEscape };
+  struct TCase {
+    const char* Name;
+    TAct Act;
+    bool WantPlacing;
+    bool WantQueued;
+    bool WantStarted;
+  };
+  const TCase Cases[] = {{"move over the timeline", acMoveInside, true, true, false},
+                         {"move outside", acMoveOutside, true, true, false},
+                         {"click after the last clip", acClickAfterLast, false, true, true},
+                         {"click outside", acClickOutside, false, false, false},
+                         {"Escape", acEscape, false, false, false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TFilterWindow W;
+    ASSERT_TRUE(W.Active);
+    TMainForm& F = *W.Form;
+    W.AddClip(tiPhoto);
+    W.AddClip(tiPhoto);
+    // A timer of the test's own stands for the queue's: it runs nothing when it fires.
+    if (!F.TimerAddNewFiles) F.TimerAddNewFiles = new TTimer(&F);
+    F.TimerAddNewFiles->SetEnabled(false);
+    NewFilesQueue.push_back(TNewFileRec{});
+    NewFilesPlacing = true;
+    NewFilesInsertIndex = -1;
+    TTimeLineEx& TL = W.TimeLine();
+    TL.TimeLineBlock->Resize();  // the clips laid out, as the mark's place is read from them
+    const TTimeLineLayerSlides& Clips = *TL.TimeLineBlock->LayerSlides;
+    const QPoint Inside = TL.mapToGlobal(QPoint(TL.width() - 10, Clips.Top + Clips.Height() / 2));
+    const QPoint Outside = TL.mapToGlobal(QPoint(TL.width() / 2, -40));
+    bool Consumed = true;
+    auto Mouse = [&](QEvent::Type Type, QPoint Global) {
+      const QPointF Local = TL.mapFromGlobal(QPointF(Global));
+      QMouseEvent E(Type, Local, Local, QPointF(Global), Qt::LeftButton,
+                    Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+      Consumed = F.ApplicationEventsMessage(&TL, &E);
+    };
+    switch (C.Act) {
+      case acMoveInside: Mouse(QEvent::MouseMove, Inside); break;
+      case acMoveOutside: Mouse(QEvent::MouseMove, Outside); break;
+      case acClickAfterLast:
+        Mouse(QEvent::MouseMove, Inside);
+        Mouse(QEvent::MouseButtonPress, Inside);
+        break;
+      case acClickOutside: Mouse(QEvent::MouseButtonPress, Outside); break;
+      case acEscape: Consumed = W.Key(&TL, Qt::Key_Escape); break;
+    }
+    EXPECT_FALSE(Consumed);
+    EXPECT_EQ(NewFilesPlacing, C.WantPlacing);
+    EXPECT_EQ(!NewFilesQueue.empty(), C.WantQueued);
+    EXPECT_EQ(F.TimerAddNewFiles->Enabled(), C.WantStarted);
+    if (C.Act == acMoveInside || C.Act == acMoveOutside) {
+      EXPECT_EQ(F.cursor().shape(), C.Act == acMoveInside ? Qt::ArrowCursor : Qt::ForbiddenCursor);
+    }
+    if (C.WantStarted) {
+      EXPECT_EQ(F.FFirstAddFrameIndex, 2);
+      EXPECT_TRUE(F.IsDragPhotosOrVideos);
+    }
+    if (NewFilesPlacing) F.LeaveNewFilesPlacing();
+    F.TimerAddNewFiles->SetEnabled(false);
+    NewFilesQueue.clear();
+    NewFilesInsertIndex = -1;
+  }
 }

@@ -9,6 +9,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
@@ -23,6 +25,7 @@
 #include <atomic>
 #include <thread>
 
+#include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/DlgFaders/DlgFaders.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
@@ -46,6 +49,7 @@
 #include "foundation/vx_ProjectStream.h"
 #include "foundation/vx_localization.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "support/AudioCaptureSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
@@ -133,6 +137,43 @@ protected:
   std::unique_ptr<TMainForm> W;
   QString Folder;
 };
+
+// The voice lane's plus command opens the voice recording dialog; a take recorded there and added
+// with "Добавить в проект" is a new voice track, in one undo step. Cancel keeps the file and adds
+// nothing.
+TEST_F(MainMusic, VoiceLaneRecordsThroughTheDialog) {
+  TWatchdog Watchdog(300);
+  TInjectedCapture Injected;
+  MakeWindow();
+  W->AddFiles({LongVideo(8)});
+  RunAddMediaQueue(*W);
+  for (const bool Add : {true, false}) {
+    SCOPED_TRACE(Add);
+    const int32_t Tracks = TL().LayerRecords().Count();
+    const int32_t Before = Steps();
+    const QString File = Folder + (Add ? QStringLiteral("voice.wav") : QStringLiteral("voice-kept.wav"));
+    WithModal<TFormAudioRecord, bool>(
+        [&] {
+          W->TimeLineAddTrackClick(W->TimeLineEx, &TL().LayerRecords());
+          return true;
+        },
+        [&](TFormAudioRecord* D) {
+          D->ComboBoxCodec->setCurrentIndex(0);  // WAV
+          AnswerModalsDuring<QFileDialog>([&] { D->ButtonStartRecord->click(); },
+                                          [&](QFileDialog* F) {
+                                            F->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(File);
+                                            static_cast<QDialog*>(F)->accept();
+                                          });
+          // About a second of sound.
+          for (int i = 0; i < 44; ++i) TInjectedCapture::Push(static_cast<int16_t>(1000 + i), TAudioCapture::BlockFrames);
+          D->ButtonStopRecord->click();
+          (Add ? D->ButtonSave : D->ButtonCancel)->click();
+        });
+    EXPECT_TRUE(QFileInfo::exists(File));
+    EXPECT_EQ(TL().LayerRecords().Count(), Tracks + (Add ? 1 : 0));
+    EXPECT_EQ(Steps(), Before + (Add ? 1 : 0));
+  }
+}
 
 // ---- Playing ----
 
@@ -789,7 +830,7 @@ TEST_F(MainMusic, LanePopupOpensTheFadersDialog) {
   PutTrack(TL().LayerMusic(), QStringLiteral("/m/a.wav"), 0, 3000)->SetSelect(true);
   OpenLaneMenu(B.LayerRecords.get(), 300);
   EXPECT_EQ(LaneItem("ItemAddMusic")->text(), QStringLiteral("Добавить запись с микрофона"));
-  EXPECT_FALSE(LaneItem("ItemAddMusic")->isEnabled());  // no recorder in the program yet
+  EXPECT_TRUE(LaneItem("ItemAddMusic")->isEnabled());  // the voice recording dialog
   EXPECT_TRUE(LaneItem("ItemAddAudioFile")->isVisible());
   EXPECT_EQ(LaneItem("ItemClearAudio")->property("Tag").toInt(), 0);
   EXPECT_TRUE(LaneItem("ItemInfoAudioFile")->isEnabled());

@@ -20,6 +20,9 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/PreviewFixtures.h"
+#include "support/Watchdog.h"
+#include "Units/preview/Players.h"
+#include "controls/TimePosbarAccess.h"
 
 struct TOverlayWindow {
   TPreviewBoard B;
@@ -89,5 +92,28 @@ struct TOverlayWindow {
     Main.PlxUpdateVisibleLayer(Time, false);
     TBitmap32 Frame(800, 450);
     View()->Paint(&Frame, pf_Bitmap);
+  }
+};
+
+// The window over its own storyboard with a preview set of Width x Height on it, its players
+// connected as the window's own.
+struct TPreviewWindow : TOverlayWindow {
+  TWatchdog Dog{240};
+  std::unique_ptr<TPlayers> P;
+  TPreviewWindow() { ProgramClosing = false; }
+  ~TPreviewWindow() {
+    Main.FFPlayers = Main.FPlayersOwned.get();
+    P.reset();
+    ProgramClosing = false;
+  }
+  TPreviewWindow(const TPreviewWindow&) = delete;
+  void MakePlayers(int32_t Width = 800, int32_t Height = 450) {
+    // The window's layer-visibility worker reads the players: it ends before they are swapped.
+    Main.StopVisibleLayerWorker();
+    P = PreviewPlayers(B, Width, Height);
+    Main.FFPlayers = P.get();
+    Main.ConnectPlayersEvents();
+    Main.InitTimesOffset();
+    SetTimePosbarMax(Main.ProgressBar, B.Project.GetProjectDuration());
   }
 };

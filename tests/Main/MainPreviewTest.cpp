@@ -29,23 +29,8 @@
 
 namespace {
 
-// The window over its own storyboard with a preview set at 800 x 450 on it.
-struct TPreviewWindow : TOverlayWindow {
-  TWatchdog Dog{240};
-  std::unique_ptr<TPlayers> P;
-  TPreviewWindow() { ProgramClosing = false; }
-  ~TPreviewWindow() {
-    Main.FFPlayers = Main.FPlayersOwned.get();
-    P.reset();
-    ProgramClosing = false;
-  }
-  void MakePlayers() {
-    P = PreviewPlayers(B, 800, 450);
-    Main.FFPlayers = P.get();
-    Main.ConnectPlayersEvents();
-    Main.InitTimesOffset();
-    SetTimePosbarMax(Main.ProgressBar, B.Project.GetProjectDuration());
-  }
+// The preview window with the helpers of these tests.
+struct TPreviewTestWindow : TPreviewWindow {
   // Count "gray.mp4" clips joined by 0.5-s transitions; False when the fixture does not probe.
   bool AddGrayClips(int Count) {
     for (int i = 0; i < Count; ++i) {
@@ -170,7 +155,7 @@ TEST(MainPreview, TimeOffsetsFollowLengthsSpeedsAndTransitions) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Name);
-    TPreviewWindow W;
+    TPreviewTestWindow W;
     for (const auto& Make : C.Items) W.B.Add(Make());
     W.ZeroOffsets();
     W.Main.InitTimesOffset();
@@ -184,7 +169,7 @@ TEST(MainPreview, TimeOffsetsFollowLengthsSpeedsAndTransitions) {
 // The searches: an exact end gives the next item, beyond the end the bar's search gives the last
 // item and the time search the count; a clip at speed 0 counts at its length.
 TEST(MainPreview, ItemSearchesAtEndsAndBeyond) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   W.B.Add(PreviewTimedVideo(0, 10000, 0, 1000));
   W.B.Add(PreviewTimedPhoto(5000, 1, 0));
   W.B.Add(PreviewTimedVideo(0, 4000, 2, 0));
@@ -207,7 +192,7 @@ TEST(MainPreview, ItemSearchesAtEndsAndBeyond) {
 
 // Volumes reach the players clamped to 0..128, inside a transition (a part of the level) and outside.
 TEST(MainPreview, VolumesAreClampedForThePlayers) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   struct TCase {
     int32_t Volume;
     double Part;
@@ -259,7 +244,7 @@ TEST(MainPreview, FrameDurationOfTheStepsWithoutARate) {
 // The marked bars: a 640 x 480 picture in an 800 x 450 preview leaves two 100-pixel side bars,
 // framed 3 pixels wide; the picture between them is untouched.
 TEST(MainPreview, BlackBarsAreMarkedOnBothSides) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   int32_t bx = -1, by = -1;
   TMainForm::PreviewBlackBars(640, 480, 800, 450, bx, by);
   EXPECT_EQ(bx, 100);
@@ -284,7 +269,7 @@ TEST(MainPreview, BlackBarsAreMarkedOnBothSides) {
 // Raised on a worker that the user-interface thread joins, the item change and the state handler
 // post themselves and return: no hang, each runs once, on the user-interface thread.
 TEST(MainPreview, WorkerRaisedHandlersPostAndNeverWait) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   W.B.Add(PreviewTimedPhoto(1000, 1, 0));
   W.B.Add(PreviewTimedPhoto(1000, 1, 0));
   std::vector<std::pair<int32_t, bool>> Changes, States;
@@ -307,7 +292,7 @@ TEST(MainPreview, WorkerRaisedHandlersPostAndNeverWait) {
 
 // With an empty storyboard a tick only restarts its timer.
 TEST(MainPreview, EmptyStoryboardTickOnlyRestarts) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   W.MakePlayers();
   W.Main.FUpdatePosition = true;
   W.Main.TimerView->SetEnabled(false);
@@ -320,7 +305,7 @@ TEST(MainPreview, EmptyStoryboardTickOnlyRestarts) {
 // Pictures through the real engine: a waiting seek and a refreshing tick show the decoded frame;
 // a frame not decoded yet is never shown; TimerView.Tag 3 gives three more refreshing ticks.
 TEST(MainPreview, TickShowsTheSeekedFrameThroughTheEngine) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(2));
   W.MakePlayers();
   ASSERT_NE(W.Page(), nullptr);
@@ -361,7 +346,7 @@ TEST(MainPreview, TickShowsTheSeekedFrameThroughTheEngine) {
 // and the preview pauses at the end with the last picture kept; the forward and back steps of a clip
 // at speed 0 and rate 0 move the picture.
 TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(2));
   TVideoItemPhoto* Photo = W.B.AddPhoto(PreviewPicture(QStringLiteral("red.png"), 320, 240, 0xFFFF0000u),
                                         TPoint(320, 240), 1000);
@@ -398,7 +383,7 @@ TEST(MainPreview, ProjectPlaysThroughAndPausesAtTheEnd) {
 // timer's handler, as its firing does) and the picture is that frame; a frame of another slot's
 // player, or one shown while the preview stands, leaves the tick to its timer.
 TEST(MainPreview, AFrameTheMainPlayerShowsWhilePlayingRunsTheViewTick) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(2));
   for (int32_t i = 0; i < 2; ++i) W.B.Item(i)->Transition.Duration = 0;  // plain pictures only
   W.MakePlayers();
@@ -434,7 +419,7 @@ TEST(MainPreview, AFrameTheMainPlayerShowsWhilePlayingRunsTheViewTick) {
 }
 
 TEST(MainPreview, StepsOfAClipAtSpeedZeroAndRateZero) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   TVideoItemFile* V = W.B.AddVideo(MediaFixture(QStringLiteral("gray.mp4")));
   ASSERT_NE(V, nullptr);
   V->Transition.Duration = 0;
@@ -464,7 +449,7 @@ TEST(MainPreview, StepsOfAClipAtSpeedZeroAndRateZero) {
 // at full volume without a selected clip, and a stored volume above full scale clamped; the end of
 // an item that is not the last changes nothing but the play button; closing while playing returns.
 TEST(MainPreview, TransportEdgeCases) {
-  auto W = std::make_unique<TPreviewWindow>();
+  auto W = std::make_unique<TPreviewTestWindow>();
   ASSERT_TRUE(W->AddGrayClips(2));
   W->MakePlayers();
   TMainForm& M = W->Main;
@@ -533,7 +518,7 @@ TEST(MainPreview, TransportEdgeCases) {
 // The player's keys: L plays while paused and only while the play button could, K pauses while
 // playing; a text field with the focus keeps its letters.
 TEST(MainPreview, PlayerKeysKAndL) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(2));
   W.MakePlayers();
   TMainForm& M = W.Main;
@@ -579,7 +564,7 @@ TEST(MainPreview, PlayerKeysKAndL) {
 // pictures, the transition library and the layer engine: inside the first clip, in the middle of
 // the masked transition into the second, and a photo under a text layer.
 TEST(MainPreview, PicturesMatchReferencesFromDecodedFrames) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   const QString ClipA =
       WavesClip(QStringLiteral("waves-a.mp4"),
                 QStringLiteral("lum='116+90*sin((X+8*N)/30)':cb='128+60*cos((Y+4*N)/25)':cr='128+60*sin(X/40)'"));
@@ -671,7 +656,7 @@ TEST(MainPreview, PicturesMatchReferencesFromDecodedFrames) {
 // A picture smaller than the preview is centred on transparent black; of an odd difference the
 // extra pixel goes right and down.
 TEST(MainPreview, SmallerPictureIsCentredOddPixelRightAndDown) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(1));
   W.P = PreviewPlayers(W.B, 797, 447);
   W.Main.FFPlayers = W.P.get();
@@ -690,7 +675,7 @@ TEST(MainPreview, SmallerPictureIsCentredOddPixelRightAndDown) {
 // The frame steps at the ends of items and of the project, a drag of the position bar while
 // playing, and the audio preview that a start pauses.
 TEST(MainPreview, StepsAtTheEndsDragAndAudioPreview) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(2));
   for (int32_t i = 0; i < 2; ++i) W.B.Item(i)->Transition.Duration = 0;  // items at 0 and 2 s
   W.MakePlayers();
@@ -779,7 +764,7 @@ TEST(MainPreview, StepsAtTheEndsDragAndAudioPreview) {
 }
 
 TEST(MainPreview, StopWithAnEmptyStoryboardGivesFullVolume) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   W.MakePlayers();
   TPlayerCustom* Main = W.P->GetPlayerContext(W.P->MainPlayerIndex())->FPlayer();
   ASSERT_NE(Main, nullptr);
@@ -792,7 +777,7 @@ TEST(MainPreview, StopWithAnEmptyStoryboardGivesFullVolume) {
 // frames at the set's progress; a transition index outside the table (none, or a damaged stored
 // value) draws effect 51 there, without a mask.
 TEST(MainPreview, TickDrawsTheClosingTransition) {
-  TPreviewWindow W;
+  TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(2));
   W.MakePlayers();
   for (int32_t Index : {0, -1, 500}) {

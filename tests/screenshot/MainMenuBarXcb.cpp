@@ -13,6 +13,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTest>
+#include <QTimer>
 #include <QWindow>
 #include <string>
 
@@ -143,4 +144,51 @@ int main(int argc, char** argv) {
   }
   QDir(QString::fromStdString(root)).removeRecursively();
   return result;
+}
+
+// The pointer resting on the ratio button's arrow opens its pop-up once; a click on the button
+// while the pop-up is open closes it and does not open it again.
+TEST_F(MainMenuBar, RatioButtonHoverOpensItsMenuOnceAndAClickClosesIt) {
+  QWidget* Button = Form->ButtonPrjRatio;
+  QMenu* Menu = Form->PopupMenuRatio;
+  ASSERT_TRUE(Button && Menu);
+  Button->setEnabled(true);
+  ASSERT_TRUE(WaitUntil([&] { return Button->isVisible(); }, 20));
+  int Shown = 0;
+  bool SeenOpen = false;
+  bool ClosedByClick = false;
+  QObject::connect(Menu, &QMenu::aboutToShow, Menu, [&] {
+    if (++Shown != 1) {
+      // Opened again: closed soon, so that the test fails instead of hanging.
+      QTimer::singleShot(300, Menu, [Menu] { Menu->close(); });
+      return;
+    }
+    // Inside the pop-up's own loop: once it is up, the user clicks the button.
+    QTimer::singleShot(300, Menu, [&] {
+      SeenOpen = Menu->isVisible();
+      // The pop-up holds the pointer: the press over the button reaches the pop-up's window first.
+      const QPoint OnButton = Button->mapToGlobal(QPoint(Button->width() / 2, Button->height() / 2));
+      QTest::mouseClick(Menu, Qt::LeftButton, {}, Menu->mapFromGlobal(OnButton));
+      // A pop-up still open after the click is closed, so that the test fails instead of hanging.
+      QTimer::singleShot(1000, Menu, [&] {
+        ClosedByClick = !Menu->isVisible();
+        Menu->close();
+      });
+    });
+  });
+  QTest::mouseMove(Form.get(), QPoint(5, Form->height() - 5));
+  Settle();
+  QTest::mouseMove(Button, QPoint(Button->width() - 4, Button->height() / 2));
+  ASSERT_TRUE(WaitUntil([&] { return Shown >= 1 && !Menu->isVisible(); }, 30));
+  QElapsedTimer t0;
+  t0.start();
+  EXPECT_TRUE(SeenOpen);
+  ASSERT_TRUE(WaitUntil([&] { return ClosedByClick || t0.elapsed() > 3000; }, 10));
+  EXPECT_TRUE(ClosedByClick);
+  // The pointer stays on the arrow: nothing opens again.
+  QElapsedTimer t;
+  t.start();
+  while (t.elapsed() < 1500) QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+  EXPECT_EQ(Shown, 1);
+  EXPECT_FALSE(Menu->isVisible());
 }

@@ -19,6 +19,9 @@
 // With "--missing" the demo project's media are moved away first: the grab shows the missing-file
 // question over the window (its text must stand out from its ground), each question is answered
 // "Игнорировать", and the project must open with its three clips offline.
+// The demo also shows the full-screen player, the ratio pop-up, and the options dialog, the window
+// after a frame save, the error report and the voice recording dialog, each grabbed from its own
+// pixels.
 // The demo's timeline is scrolled down to its lowest lanes: the clips, the music and the voice-over.
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -41,14 +44,19 @@
 #include <QWindow>
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
+#include "Dialogs/DlgFinalSave/DlgFinalSave.h"
+#include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
+#include "foundation/ExceptionDlg.h"
 #include "Main.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
@@ -528,6 +536,43 @@ int main(int argc, char** argv) {
           ++failures;
         }
         window->PopupMenuPLX->hide();
+      }
+      // The options dialog, the window after a frame save and the error report, each drawn by
+      // itself (grabbed from its own pixels, not from the screen).
+      const auto grabDialog = [&](QDialog* D, const char* Name) {
+        D->show();
+        Pump(400);
+        const QImage image = D->grab().toImage();
+        const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(Name) + ".png");
+        if (!image.save(file)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(file));
+        if (DistinctColours(image, image.rect()) < 8) {
+          std::fprintf(stderr, "shot: the %s shows %d colours\n", Name, DistinctColours(image, image.rect()));
+          ++failures;
+        }
+        failures += CheckPalette(Name, image);
+        D->hide();
+      };
+      {
+        TFormProgramOptions options(window);
+        options.FormCreate();
+        grabDialog(&options, "ProgramOptions");
+      }
+      {
+        TFormFinalSave saved(window);
+        saved.LabelMsg->setText(QStringLiteral("Текущий кадр успешно сохранен.\nХотите его открыть?"));
+        saved.setWindowTitle(window->windowTitle());
+        grabDialog(&saved, "FrameSaved");
+      }
+      {
+        TExceptionForm report(window);
+        report.LoadFromException(std::runtime_error("Access violation at address 0000 in module TessaroMEDIA"), window,
+                                 QStringLiteral("Main"));
+        grabDialog(&report, "ErrorReport");
+      }
+      {
+        TFormAudioRecord voice(window);
+        grabDialog(&voice, "VoiceRecording");
       }
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {

@@ -7,11 +7,12 @@
 #include <chrono>
 #include <mutex>
 
-namespace {
+std::mutex& FFSDLDeviceGuard() {
+  static std::mutex Guard;
+  return Guard;
+}
 
-// Guards SDL's device opening and closing, which SDL does not promise to be safe from several
-// threads at once. The audio callback never takes it.
-std::mutex gSDLGuard;
+namespace {
 
 
 class TSDLAudioOutput : public TFFAudioOutput {
@@ -28,7 +29,7 @@ public:
     want.samples = static_cast<Uint16>(Wanted.BufferSamples);
     want.callback = &TSDLAudioOutput::Trampoline;
     want.userdata = this;
-    std::lock_guard lock(gSDLGuard);
+    std::lock_guard lock(FFSDLDeviceGuard());
     const char* name = nullptr;
     if (FDeviceIndex >= 0) {
       name = SDL_GetAudioDeviceName(FDeviceIndex, 0);
@@ -56,7 +57,7 @@ public:
 
   void Close() override {
     if (!FDevice) return;
-    std::lock_guard lock(gSDLGuard);
+    std::lock_guard lock(FFSDLDeviceGuard());
     SDL_CloseAudioDevice(FDevice);  // waits for a running callback
     FDevice = 0;
   }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 // The time the player's clocks run on. The default is the steady clock of the process; a test may
 // give a clock it moves by hand.
@@ -54,6 +55,10 @@ public:
   virtual int32_t LatencyBytes() const = 0;
 };
 using TFFAudioOutputFactory = std::function<std::unique_ptr<TFFAudioOutput>()>;
+
+// Guards SDL's device opening and closing (playback and capture), which SDL does not promise to be
+// safe from several threads at once. No device callback takes it.
+std::mutex& FFSDLDeviceGuard();
 
 // An SDL audio device: Device -1 the default output, n >= 0 SDL's output device n.
 std::unique_ptr<TFFAudioOutput> FFCreateSDLAudioOutput(int32_t Device = -1);

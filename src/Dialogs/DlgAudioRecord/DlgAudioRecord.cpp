@@ -1,0 +1,363 @@
+#include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QStyle>
+#include <QVBoxLayout>
+
+#include "Units/audio/BassPlayer.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+QString TimeText(int64_t Ms) { return SecondsToTimeText(std::max<int64_t>(0, Ms) / 1000, true); }
+
+QComboBox* MakeCombo(QWidget* Parent, const char* Name, const QStringList& Items) {
+  auto* C = new QComboBox(Parent);
+  C->setObjectName(QString::fromLatin1(Name));
+  C->addItems(Items);
+  return C;
+}
+
+void SetTimeColour(QLabel* Label, const char* Colour) {
+  Label->setStyleSheet(QStringLiteral("color: %1; font-size: 20pt;").arg(QLatin1String(Colour)));
+}
+
+}  // namespace
+
+TFormAudioRecord::TFormAudioRecord(QWidget* Owner) : QDialog(Owner), FRecorder(std::make_unique<TMicrophoneRecorder>(FWavePauseFlag)) {
+  setObjectName(QStringLiteral("FormAudioRecord"));
+  setWindowTitle(QStringLiteral("Запись с микрофона"));
+  setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+
+  auto* Info = new QLabel(this);
+  Info->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxInformation).pixmap(24, 24));
+  LabelInfo = new QLabel(QStringLiteral("Запись звука будет происходить с микрофона по умолчанию"), this);
+  LabelInfo->setObjectName(QStringLiteral("LabelInfo"));
+  LabelInfo->setWordWrap(true);
+  LabelTime = new QLabel(QStringLiteral("0:00:00"), this);
+  LabelTime->setObjectName(QStringLiteral("LabelTime"));
+  LabelTime->setAlignment(Qt::AlignCenter);
+  SetTimeColour(LabelTime, "#FF8080");
+  LabelCodecInfo = new QLabel(this);
+  LabelCodecInfo->setObjectName(QStringLiteral("LabelCodecInfo"));
+  LabelCodecInfo->setAlignment(Qt::AlignCenter);
+  LabelCodecInfo->setCursor(Qt::PointingHandCursor);
+  LabelCodecInfo->setStyleSheet(QStringLiteral("color: #0080FF; text-decoration: underline;"));
+  LabelCodecInfo->installEventFilter(this);
+
+  auto Button = [this](const char* Name, const QString& Caption) {
+    auto* B = new QPushButton(Caption, this);
+    B->setObjectName(QString::fromLatin1(Name));
+    return B;
+  };
+  ButtonStartRecord = Button("ButtonStartRecord", QStringLiteral("Начать запись"));
+  ButtonStartRecord->setDefault(true);
+  ButtonStopRecord = Button("ButtonStopRecord", QStringLiteral("Остановить"));
+  ButtonPauseRecord = Button("ButtonPauseRecord", QStringLiteral("Пауза"));
+  ButtonPlayRecord = Button("ButtonPlayRecord", QStringLiteral("Прослушать"));
+  ButtonRestartRecord = Button("ButtonRestartRecord", QStringLiteral("Записать заново"));
+  ButtonSave = Button("ButtonSave", QStringLiteral("Добавить в проект"));
+  ButtonCancel = Button("ButtonCancel", QStringLiteral("Отмена"));
+
+  PanelCodecInfo = new QWidget(this);
+  PanelCodecInfo->setObjectName(QStringLiteral("PanelCodecInfo"));
+  ComboBoxCodec = MakeCombo(PanelCodecInfo, "ComboBoxCodec", {QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("FLAC")});
+  ComboBoxMode = MakeCombo(PanelCodecInfo, "ComboBoxMode", {QStringLiteral("Моно"), QStringLiteral("Стерео")});
+  ComboBoxSample = MakeCombo(PanelCodecInfo, "ComboBoxSample",
+                             {QStringLiteral("48000 Гц"), QStringLiteral("44100 Гц"), QStringLiteral("32000 Гц"),
+                              QStringLiteral("22050 Гц")});
+  QStringList Rates;
+  for (int Rate : {48, 64, 96, 128, 160, 192, 256, 320}) Rates << QStringLiteral("%1 Кбит").arg(Rate);
+  ComboBoxBitrate = MakeCombo(PanelCodecInfo, "ComboBoxBitrate", Rates);
+  ButtonCloseCodec = new QPushButton(QStringLiteral("×"), PanelCodecInfo);
+  ButtonCloseCodec->setObjectName(QStringLiteral("ButtonCloseCodec"));
+  ButtonCloseCodec->setFixedWidth(28);
+  auto* Grid = new QGridLayout(PanelCodecInfo);
+  Grid->setContentsMargins(0, 0, 0, 0);
+  Grid->addWidget(new QLabel(QStringLiteral("Формат:"), PanelCodecInfo), 0, 0);
+  Grid->addWidget(ComboBoxCodec, 0, 1);
+  Grid->addWidget(new QLabel(QStringLiteral("Режим:"), PanelCodecInfo), 0, 2);
+  Grid->addWidget(ComboBoxMode, 0, 3);
+  Grid->addWidget(ButtonCloseCodec, 0, 4);
+  Grid->addWidget(new QLabel(QStringLiteral("Частота:"), PanelCodecInfo), 1, 0);
+  Grid->addWidget(ComboBoxSample, 1, 1);
+  Grid->addWidget(new QLabel(QStringLiteral("Битрейт:"), PanelCodecInfo), 1, 2);
+  Grid->addWidget(ComboBoxBitrate, 1, 3);
+  PanelCodecInfo->hide();
+  // Defaults: MP3, mono, 44100 Hz, 128 kbit/s.
+  ComboBoxCodec->setCurrentIndex(1);
+  ComboBoxMode->setCurrentIndex(0);
+  ComboBoxSample->setCurrentIndex(1);
+  ComboBoxBitrate->setCurrentIndex(3);
+
+  auto* Top = new QHBoxLayout;
+  Top->addWidget(Info, 0, Qt::AlignTop);
+  Top->addWidget(LabelInfo, 1);
+  auto* Row = new QHBoxLayout;
+  Row->addStretch(1);
+  for (QPushButton* B : {ButtonStartRecord, ButtonPauseRecord, ButtonStopRecord, ButtonPlayRecord, ButtonRestartRecord})
+    Row->addWidget(B);
+  Row->addStretch(1);
+  auto* Bottom = new QHBoxLayout;
+  Bottom->addStretch(1);
+  Bottom->addWidget(ButtonSave);
+  Bottom->addWidget(ButtonCancel);
+  auto* Layout = new QVBoxLayout(this);
+  Layout->addLayout(Top);
+  Layout->addWidget(LabelTime);
+  Layout->addWidget(LabelCodecInfo);
+  Layout->addLayout(Row);
+  Layout->addWidget(PanelCodecInfo);
+  Layout->addStretch(1);
+  Layout->addLayout(Bottom);
+  setMinimumWidth(460);
+
+  connect(ButtonStartRecord, &QPushButton::clicked, this, [this] { ButtonStartRecordClick(); });
+  connect(ButtonRestartRecord, &QPushButton::clicked, this, [this] { ButtonStartRecordClick(); });
+  connect(ButtonStopRecord, &QPushButton::clicked, this, [this] { ButtonStopRecordClick(); });
+  connect(ButtonPauseRecord, &QPushButton::clicked, this, [this] { ButtonPauseRecordClick(); });
+  connect(ButtonPlayRecord, &QPushButton::clicked, this, [this] { ButtonPlayRecordClick(); });
+  connect(ButtonCloseCodec, &QPushButton::clicked, this, [this] { ToggleCodecPanel(); });
+  connect(ButtonSave, &QPushButton::clicked, this, [this] { done(QDialog::Accepted); });
+  connect(ButtonCancel, &QPushButton::clicked, this, [this] { done(QDialog::Rejected); });
+  for (QComboBox* C : {ComboBoxCodec, ComboBoxMode, ComboBoxSample, ComboBoxBitrate})
+    connect(C, &QComboBox::currentIndexChanged, this, [this] { UpdateCodecInfo(); });
+
+  FRecorder->OnProgress = [this](int64_t Duration) { Progress(Duration); };
+  FRecorder->OnFinished = [this](bool Ok, const QString& Error) { Finished(Ok, Error); };
+  TimerForBassPlayer = new TTimer(this);
+  TimerForBassPlayer->SetInterval(500);
+  TimerForBassPlayer->OnTimer = [this](TObject*) { UpdateRecordButtons(TimerForBassPlayer); };
+  TimerForBassPlayer->SetEnabled(true);
+
+  LoadRecordParams();
+  UpdateRecordButtons();
+}
+
+TFormAudioRecord::~TFormAudioRecord() {
+  FRecorder->OnFinished = nullptr;
+  FRecorder->OnProgress = nullptr;
+  if (FRecorder->Working()) FRecorder->StopAndWait();
+  SaveRecordParams();
+}
+
+void TFormAudioRecord::SetButtonSaveCaption(const QString& Caption) { ButtonSave->setText(Caption); }
+
+TMicRecordChoice TFormAudioRecord::Choice() const {
+  TMicRecordChoice C;
+  C.Format = ComboBoxCodec->currentIndex();
+  C.Mode = ComboBoxMode->currentIndex();
+  C.RateText = ComboBoxSample->currentText();
+  C.BitRateText = ComboBoxBitrate->currentText();
+  C.BitRateEnabled = ComboBoxBitrate->isEnabled();
+  return C;
+}
+
+// ---- Settings: "FormAudioParams" = format, mode, rate, bit rate, panel shown ("-1" or "0") ----
+
+void TFormAudioRecord::LoadRecordParams() {
+  TRegistry Reg;
+  if (!OpenProgramRegKey(&Reg)) return;
+  const QStringList Items = Reg.ReadString(QStringLiteral("FormAudioParams")).split(QLatin1Char(','));
+  if (Items.size() <= 4) return;
+  const auto Index = [&](int I, QComboBox* C) {
+    bool Ok = false;
+    const int V = Items[I].trimmed().toInt(&Ok);
+    if (Ok && V >= 0 && V < C->count()) C->setCurrentIndex(V);
+  };
+  Index(0, ComboBoxCodec);
+  Index(1, ComboBoxMode);
+  Index(2, ComboBoxSample);
+  Index(3, ComboBoxBitrate);
+  const QString Shown = Items[4].trimmed();
+  if (Shown == QLatin1String("-1") || Shown == QLatin1String("0")) PanelCodecInfo->setVisible(Shown == QLatin1String("-1"));
+  UpdateCodecInfo();
+}
+
+void TFormAudioRecord::SaveRecordParams() {
+  TRegistry Reg;
+  if (!OpenProgramRegKey(&Reg)) return;
+  Reg.WriteString(QStringLiteral("FormAudioParams"), QStringLiteral("%1,%2,%3,%4,%5")
+                                                         .arg(ComboBoxCodec->currentIndex())
+                                                         .arg(ComboBoxMode->currentIndex())
+                                                         .arg(ComboBoxSample->currentIndex())
+                                                         .arg(ComboBoxBitrate->currentIndex())
+                                                         .arg(PanelCodecInfo->isVisibleTo(this) ? -1 : 0));
+}
+
+// ---- The format panel ----
+
+void TFormAudioRecord::UpdateCodecInfo() {
+  const bool Working = FRecorder->Working();
+  for (QComboBox* C : {ComboBoxCodec, ComboBoxMode, ComboBoxSample}) C->setEnabled(!Working);
+  ComboBoxBitrate->setEnabled(!Working && ComboBoxCodec->currentIndex() == 1);
+  if (!Working) {
+    QString Text = ComboBoxCodec->currentText() + QStringLiteral(" (") + ComboBoxMode->currentText() +
+                   QStringLiteral("), ") + ComboBoxSample->currentText();
+    if (ComboBoxBitrate->isEnabled()) Text += QStringLiteral(", ") + ComboBoxBitrate->currentText();
+    LabelCodecInfo->setText(Text);
+  }
+  adjustSize();
+}
+
+void TFormAudioRecord::ToggleCodecPanel() {
+  PanelCodecInfo->setVisible(!PanelCodecInfo->isVisibleTo(this));
+  UpdateCodecInfo();
+}
+
+bool TFormAudioRecord::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == LabelCodecInfo) {
+    switch (Event->type()) {
+      case QEvent::MouseButtonRelease:
+        if (static_cast<QMouseEvent*>(Event)->button() == Qt::LeftButton) ToggleCodecPanel();
+        return true;
+      case QEvent::Enter:
+        LabelCodecInfo->setStyleSheet(QStringLiteral("color: #0040AA; text-decoration: underline;"));
+        break;
+      case QEvent::Leave:
+        LabelCodecInfo->setStyleSheet(QStringLiteral("color: #0080FF; text-decoration: underline;"));
+        break;
+      default:
+        break;
+    }
+  }
+  return QDialog::eventFilter(Watched, Event);
+}
+
+// ---- Recording ----
+
+QFileDialog* TFormAudioRecord::SaveDialog() {
+  if (!FSaveDialog) {
+    FSaveDialog = new QFileDialog(this);
+    FSaveDialog->setObjectName(QStringLiteral("SaveDialog"));
+    FSaveDialog->setAcceptMode(QFileDialog::AcceptSave);
+    FSaveDialog->setFileMode(QFileDialog::AnyFile);
+    FSaveDialog->setOption(QFileDialog::DontUseNativeDialog, true);
+  }
+  return FSaveDialog;
+}
+
+void TFormAudioRecord::ButtonStartRecordClick() {
+  if (FRecorder->Working()) return;
+  if (FBassPlayer) FBassPlayer->Close();
+  TOldOutputOptions Options;
+  FillOutputOptions(Choice(), Options);
+  QFileDialog* Dialog = SaveDialog();
+  const QString Ext = Options.FileExt;
+  Dialog->setDefaultSuffix(Ext.mid(1));
+  Dialog->setNameFilters({QStringLiteral("Аудио в формате ") + Ext.mid(1).toUpper() + QStringLiteral(" (*") + Ext +
+                          QLatin1Char(')')});
+  Dialog->selectFile(FDefaultFileName);
+  if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return;
+  const QString File = Dialog->selectedFiles().constFirst();
+  ButtonStartRecord->setEnabled(false);
+  const TMicStart Started = FRecorder->Prepare(Options, File);
+  if (Started != TMicStart::Ok) {
+    ButtonStartRecord->setEnabled(true);
+    if (Started == TMicStart::NoMicrophone)
+      ShowMessageBox(TMicrophoneRecorder::TextNoMicrophone, MB_OK | MB_ICONINFORMATION);
+    else
+      ShowMessageBox(TMicrophoneRecorder::TextNotWritable, MB_OK | MB_ICONQUESTION);
+    UpdateRecordButtons();
+    return;
+  }
+  FRecordFileName = File;
+  FRecorder->Start();
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::ButtonStopRecordClick() {
+  FRecorder->StopAndWait();
+  OpenRecordInPlayer();
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::ButtonPauseRecordClick() {
+  FRecorder->PauseResume();
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::ButtonPlayRecordClick() {
+  if (!FBassPlayer) return;
+  if (FBassPlayer->Mode() == bsmPlay) {
+    FBassPlayer->Close();
+  } else {
+    OpenRecordInPlayer();
+    FBassPlayer->Play();
+  }
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::OpenRecordInPlayer() {
+  if (!FBassPlayer || FRecordFileName.isEmpty() || !QFileInfo::exists(FRecordFileName)) return;
+  FBassPlayer->ClearParams();
+  FBassPlayer->SetFileName(FRecordFileName);
+  if (FBassPlayer->Open() != 0) FLastDuration = FBassPlayer->Length();
+}
+
+void TFormAudioRecord::Progress(int64_t Duration) {
+  const int64_t Seconds = Duration / 1000000;
+  LabelTime->setText(TimeText(Duration / 1000));
+  SetTimeColour(LabelTime, Seconds % 2 ? "#FF0000" : "#FF8080");
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::Finished(bool Ok, const QString& Error) {
+  if (!Ok) ShowMessageBox(TMicrophoneRecorder::TextRecordingFailed + QLatin1Char('\n') + Error, MB_OK | MB_ICONWARNING);
+  UpdateRecordButtons();
+}
+
+void TFormAudioRecord::UpdateRecordButtons(QObject* Sender) {
+  const bool Have = !FRecordFileName.isEmpty() && QFileInfo::exists(FRecordFileName) && !FRecorder->Working();
+  ButtonSave->setEnabled(Have);
+  const bool Working = FRecorder->Working();
+  ButtonStopRecord->setVisible(Working);
+  ButtonPauseRecord->setVisible(Working);
+  ButtonStartRecord->setVisible(!Working && !Have);
+  ButtonStartRecord->setEnabled(!Working);
+  ButtonPlayRecord->setVisible(Have && !Working);
+  ButtonRestartRecord->setVisible(Have && !Working);
+  ButtonPlayRecord->setEnabled(FBassPlayer && !FBassPlayer->FileName().isEmpty());
+  ButtonPauseRecord->setText(FRecorder->Paused() ? QStringLiteral("Возобновить") : QStringLiteral("Пауза"));
+  if (!ButtonStartRecord->isHidden() || !ButtonRestartRecord->isHidden()) SetTimeColour(LabelTime, "#FF8080");
+  if (FBassPlayer && !ButtonPlayRecord->isHidden()) {
+    if (FBassPlayer->Mode() == bsmPlay) {
+      ButtonPlayRecord->setText(QStringLiteral("Остановить"));
+      LabelTime->setText(TimeText(FBassPlayer->Position()) + QStringLiteral(" / ") + TimeText(FLastDuration));
+    } else {
+      ButtonPlayRecord->setText(QStringLiteral("Прослушать"));
+      LabelTime->setText(QStringLiteral("0:00:00 / ") + TimeText(FLastDuration));
+    }
+  }
+  if (Sender != TimerForBassPlayer) UpdateCodecInfo();
+}
+
+// ---- Closing: a take being recorded is finished first ----
+
+void TFormAudioRecord::EndRecording() {
+  if (FRecorder->Working()) FRecorder->StopAndWait();
+  if (FBassPlayer && !FBassPlayer->FileName().isEmpty()) FBassPlayer->ClearParams();
+}
+
+void TFormAudioRecord::done(int Result) {
+  EndRecording();
+  QDialog::done(Result);
+}
+
+void TFormAudioRecord::closeEvent(QCloseEvent* Event) {
+  EndRecording();
+  QDialog::closeEvent(Event);
+}
