@@ -14,6 +14,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
@@ -27,9 +28,7 @@ protected:
     ProgramClosing = false;
     ProgramOptions = TProgramOptions();
     NewFilesQueue.clear();
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
   }
   void TearDown() override {
     W.reset();

@@ -66,9 +66,7 @@ public:
     ProgramClosing = false;
     const QString File = ProjectFile();
     ASSERT_FALSE(File.isEmpty());
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     OpenSharedProject(*W, File);
     ASSERT_EQ(W->Editor->Count(), Shape().Clips);
     TL().SetLaneLinks(true, true, true, true);

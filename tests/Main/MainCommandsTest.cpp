@@ -115,9 +115,7 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     Maker.Editor->SaveProject(File, false, false);
   }
   ProgramClosing = false;
-  auto W = std::make_unique<TMainForm>();
-  W->resize(1200, 800);
-  W->show();
+  auto W = ShownMainWindow();
   QStringList Greyed, Acting;
   const std::vector<TCommand> Commands = WindowCommands(*W);
   ASSERT_FALSE(Commands.empty());

@@ -61,9 +61,7 @@ public:
     ProgramClosing = false;
     const QString File = ProjectFile();
     ASSERT_FALSE(File.isEmpty());
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     // Message boxes are counted and closed; the load's own progress window is left alone.
     int32_t Boxes = 0;
     QTimer Finder;

@@ -63,9 +63,7 @@ public:
     ProgramClosing = false;
     const QString File = ProjectFile();
     ASSERT_FALSE(File.isEmpty());
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     QTimer Finder;
     Finder.setInterval(5);
     QObject::connect(&Finder, &QTimer::timeout, [&] {

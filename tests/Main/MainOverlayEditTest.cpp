@@ -62,9 +62,7 @@ public:
     ProgramClosing = false;
     const QString File = ProjectFile();
     ASSERT_FALSE(File.isEmpty());
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     OpenSharedProject(*W, File);
     ASSERT_GT(W->Editor->Count(), 0);
     TPlxPage* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
@@ -562,9 +560,7 @@ TEST_F(MainOverlayEdit, LaneSwitchesAreUndoStepsAndTravelWithTheProject) {
   const QString File = TestRootDir() + QStringLiteral("mainoverlayedit/switches.prjnsp");
   W->Editor->SaveProject(File, false, false);
   TearDown();
-  W = std::make_unique<TMainForm>();
-  W->resize(1200, 800);
-  W->show();
+  W = ShownMainWindow();
   OpenSharedProject(*W, File);
   EXPECT_FALSE(W->ButtonLayersOn->Down());
   EXPECT_FALSE(W->ButtonVideoLayersOn->Down());

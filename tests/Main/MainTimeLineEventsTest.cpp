@@ -64,9 +64,7 @@ public:
   void SetUp() override {
     ProgramClosing = false;
     ASSERT_FALSE(ProjectFile().isEmpty());
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     OpenSharedProject(*W, ProjectFile());
     ASSERT_GT(W->Editor->Count(), 0);
     W->HistoryManager->Clear();

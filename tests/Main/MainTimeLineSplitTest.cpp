@@ -50,9 +50,7 @@ protected:
     ProgramClosing = false;
     const QString File = GeneratedProjectFile();
     ASSERT_FALSE(File.isEmpty());
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     OpenSharedProject(*W, File);
     ASSERT_EQ(W->Editor->Count(), TProjectShape::Small().Clips);
     TL = W->TimeLineEx;

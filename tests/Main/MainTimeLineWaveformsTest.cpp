@@ -74,9 +74,7 @@ protected:
       ++WfHandOvers;
       std::this_thread::sleep_for(std::chrono::milliseconds(5));
     };
-    W = std::make_unique<TMainForm>();
-    W->resize(1200, 800);
-    W->show();
+    W = ShownMainWindow();
     OpenSharedProject(*W, File);
     ASSERT_EQ(W->Editor->Count(), WaveformShape().Clips);
     TL = W->TimeLineEx;

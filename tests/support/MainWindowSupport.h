@@ -1,11 +1,20 @@
-// Opening a project that several cases of a test program share in the main window.
+// The main window made for a test, and opening a project that several cases of a test program share in it.
 #pragma once
 
 #include <QFile>
 #include <QString>
+#include <memory>
 
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
+
+// The main window at the tests' usual size, shown (offscreen).
+inline std::unique_ptr<TMainForm> ShownMainWindow() {
+  auto W = std::make_unique<TMainForm>();
+  W->resize(1200, 800);
+  W->show();
+  return W;
+}
 
 // Opens File in W with the window's autosave off. An autosave copy an earlier case left beside File
 // (its window destroyed without the close that deletes the copy) is removed first: otherwise the open
