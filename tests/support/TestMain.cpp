@@ -29,8 +29,9 @@
 namespace {
 QString gTestRoot;
 
-// A test that dies of a fault leaves the stack of the faulting thread on stderr, so that a crash
-// seen once on a loaded machine can be traced from the test's log. Only async-signal-safe calls;
+// A test that dies of a fault, or of an abort such as the C library's heap checks raise, leaves the
+// stack of the faulting thread on stderr, so that a crash seen once on a loaded machine can be traced
+// from the test's log. Only async-signal-safe calls;
 // the signal is then raised again with its default action. The sanitizer builds keep their own.
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
 void FatalSignal(int Signal) {
@@ -47,7 +48,7 @@ void ReportFatalSignals() {
   // Loads the unwinder now: the first backtrace() may allocate, which a handler must not.
   void* Warm[1];
   backtrace(Warm, 1);
-  for (int Signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL}) {
+  for (int Signal : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) {
     struct sigaction A = {};
     A.sa_handler = FatalSignal;
     A.sa_flags = SA_RESETHAND | SA_NODEFER;
