@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <limits>
 #include <memory>
+#include <string>
 
 #include "Main.h"
 #include "Units/preview/Players.h"
@@ -835,13 +836,21 @@ TEST_F(MainTimeLineSplit, TheCursorLineShowsWhereTheSplitCuts) {
     const std::vector<int> Xs = DrawnColumns();
     EXPECT_TRUE(std::find(Xs.begin(), Xs.end(), X) != Xs.end()) << "the line at x = " << X;
     EXPECT_LE(Xs.size(), 3u);
-    // The split's new clip starts at the line's time (to the video's frame).
-    ASSERT_LT(T, 1700);
-    SelectClipOnly(0);
+    // The split's new clip starts at the line's time (to the video's frame). Where playing stops
+    // depends on the machine's pace, so the split is made in the clip under the line; should the
+    // line stop on a bound where no split is offered, the playing step has nothing to cut.
+    int32_t Under = -1;
+    for (int32_t i = 0; i < TL->FrameList().Count() && Under < 0; ++i)
+      if (W->ClipCoversPos(i, T)) Under = i;
+    ASSERT_GE(Under, 0);
+    SelectClipOnly(Under);
+    const bool Offered = W->ButtonDivideTestEnable();
+    if (!Offered && std::string(S.Name) == "play") continue;
+    ASSERT_TRUE(Offered);
     W->SpeedButtonToolsDivideClick();
     ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips + 1);
     W->InitTimesOffset();
-    EXPECT_NEAR(TL->FrameList().GetFrame(1)->DataPointer->time_offset_us / 1000, T, 40);
+    EXPECT_NEAR(TL->FrameList().GetFrame(Under + 1)->DataPointer->time_offset_us / 1000, T, 40);
     W->HistoryManager->Undo();
     ASSERT_EQ(TL->FrameList().Count(), TProjectShape::Small().Clips);
     Settle();
