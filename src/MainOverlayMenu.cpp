@@ -81,7 +81,8 @@ void TMainForm::PopupMenuPLXPopup() {
   Item("PopupMenuPLXLevelDown")->setEnabled(Have && i > 0);
   Item("PopupMenuPLXLevelForeground")->setEnabled(Have && i >= 0 && i < n - 1);
   Item("PopupMenuPLXLevelUp")->setEnabled(Have && i >= 0 && i < n - 1);
-  Item("PopupMenuPLXLayerEdit")->setEnabled(Have);
+  // Editing a text layer opens the properties panel: offered once that panel is built.
+  Item("PopupMenuPLXLayerEdit")->setEnabled(Have && CommandWindowAvailable(QStringLiteral("PopupMenuPLXLayerEdit")));
   for (const char* Name : {"PopupMenuPLXItemCutLayer", "PopupMenuPLXItemCopyLayer", "PopupMenuPLXButtonDelete"})
     Item(Name)->setEnabled(Have);
 }

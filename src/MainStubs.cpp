@@ -144,6 +144,8 @@ const char* const CommandsNotBuilt[] = {
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "MI_EffectsCopy", "MI_EffectsLengthCopy",
     "MI_DeleteAllEffects", "MI_EffectsDur1", "MI_EffectsDur2", "MI_EffectsDur3", "MI_EffectsDur4", "MI_EffectsDur5",
     "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
+    // The canvas menu's edit of a text layer: the clip-properties panel
+    "PopupMenuPLXLayerEdit",
     // The layer lanes' pop-up
     "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop",
     // The music and voice lanes' pop-up: the music collection and the media information window
