@@ -348,7 +348,6 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
   if (!D->FrameQuality) D->SetFrameQuality(new TFrameQuality(D));
   TFrameQuality* Q = D->FrameQuality;
   D->ShowPresets = false;
-  Q->PanelHint->setContentsMargins(0, 64, 0, 12);
   Q->PanelBaloon->setContentsMargins(0, 4, 0, 0);
 
   const TPoint Ratio = Editor ? Editor->Ratio() : TPoint(0, 0);

@@ -53,6 +53,7 @@
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
@@ -385,7 +386,10 @@ int main(int argc, char** argv) {
         const TPage pages[] = {
             {"ExportKinds", [] {}},
             {"ExportDevices", [D] { D->ButtonVideoDevicesClick(); }},
-            {"ExportQuality", [D] { D->SpeedButtonNextClick(); }},
+            {"ExportQuality", [D] {
+               D->FramePagePresets->SelectDevice(0);
+               D->SpeedButtonNextClick();
+             }},
             {"ExportFormats", [D] {
                D->SetActivePage(TFormCreateVideo::pageVideoButtons);
                D->ButtonOtherFormatsClick();

@@ -325,6 +325,9 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
     h->SetOldVideoHeigth(h->VideoHeigth());
   }
   FramePagePresets->OnDblClickDevice = [this](TObject*) { SpeedButtonNextClick(); };
+  FramePagePresets->OnSelectDevice = [this](TObject*) {
+    if (ActivePage() == pagePresets) UpdatePageState();
+  };
   FramePagePresets->DevicesList->OnDblClick = [this](TObject*) { FramePagePresetsDevicesListDblClick(); };
   FormCreateVideo = this;
 }

@@ -94,6 +94,8 @@ void TFormCreateVideo::SpeedButtonNextClick() {
   SpeedButtonPause->hide();
   switch (ActivePage()) {
     case pagePresets:
+      // Nothing chosen yet: the quality page would have no presets to show.
+      if (FramePagePresets && !FramePagePresets->HasChosenEntry()) break;
       if (FHost) FHost->ShowPageQuality(1);
       SetActivePage(pageQuality);
       UpdatePageState();
@@ -121,7 +123,8 @@ void TFormCreateVideo::UpdatePageState() {
     }
     // An entry without presets has nothing to save.
     SpeedButtonNext->setEnabled(page < pageCount - 1 &&
-                                !(page == pageQuality && FrameQuality && !FrameQuality->DefaultPreset()));
+                                !(page == pageQuality && FrameQuality && !FrameQuality->DefaultPreset()) &&
+                                !(page == pagePresets && FramePagePresets && !FramePagePresets->HasChosenEntry()));
     if (ButtonsVideoSelect) {
       if (CreateVideoPreset != CRV_NONE &&
           ((!SiteSelect && !PresetsSelect && page == pageQuality) || (SiteSelect && page == pageSitePresets) ||

@@ -427,9 +427,11 @@ void TFrameQuality::FillCodecButtons() {
     QToolButton* b = ButtonCodecs[i];
     b->setText(PresetsMode ? (i < CaptionsForButtons.size() ? CaptionsForButtons[i] : QString())
                            : (i < static_cast<int32_t>(FCodecs.size()) ? CodecButtonCaption(FCodecs[i]) : QString()));
-    b->setGeometry(left, 2, width, 68);
+    // A caption wider than the button widens it rather than being clipped.
+    const int32_t w = std::max(width, b->fontMetrics().horizontalAdvance(b->text()) + 24);
+    b->setGeometry(left, 2, w, 68);
     b->setVisible(count > i);
-    left += width + 6;
+    left += w + 6;
   }
   SelectActiveCodecButton();
 }

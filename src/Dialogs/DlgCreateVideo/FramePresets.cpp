@@ -226,6 +226,11 @@ TDevicePresets* TFramePagePresets::CategoryLastPresets(int32_t ACategory) const 
   }
 }
 
+bool TFramePagePresets::HasChosenEntry() const {
+  const TDevicePresets* last = CategoryLastPresets(Category);
+  return last && last->Parent && last->CountPresets() > 0;
+}
+
 void TFramePagePresets::LoadDataBase(TAppDataManager* Manager) {
   try {
     if (!Manager) return;
@@ -374,6 +379,7 @@ bool TFramePagePresets::SelectDevice(int32_t Index) {
   }
   DatabasePresets->SetLastDevice(entry);
   DevicesList->update();
+  if (OnSelectDevice) OnSelectDevice(this);
   return false;
 }
 

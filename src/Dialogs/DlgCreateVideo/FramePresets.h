@@ -59,6 +59,8 @@ public:
   std::unique_ptr<TDevicePresets> LastSitePresets;
   std::unique_ptr<TDevicePresets> LastPreset;
   TNotifyEvent OnDblClickDevice;
+  // Called after the user chooses an entry (click or Enter), so the host can enable going on.
+  TNotifyEvent OnSelectDevice;
 
   // The program's "Presets/" beside the program and the user's "Presets/" of the data folder.
   void LoadDataBase(TAppDataManager* AppDataManager);
@@ -76,6 +78,8 @@ public:
 
   // The category's last entry (0 formats, 1 devices, 2 sites); nullptr for another category.
   TDevicePresets* CategoryLastPresets(int32_t ACategory) const;
+  // Whether the shown category has a chosen entry with presets to go on with.
+  bool HasChosenEntry() const;
 
   // Fixed entries of the database (its own objects, nullptr when the database lacks them).
   TDevicePresets* GetAVIPresets();

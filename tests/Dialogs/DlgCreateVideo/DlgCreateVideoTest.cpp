@@ -124,11 +124,48 @@ TEST(FormCreateVideo, NoPresetKeepsThePageOfTheOpener) {
   }
 }
 
+// The presets page over the shipped database, with the first entry of its first group chosen.
+static void ChooseFirstFormat(TFormCreateVideo& Dialog, const QTemporaryDir& User) {
+  TFramePagePresets* page = Dialog.FramePagePresets;
+  page->LoadDataBaseFrom(AppPath + QStringLiteral("Presets/"), User.path() + QStringLiteral("/Presets/"));
+  page->SelectCategory(0);
+  page->SelectGroup(1);
+  page->SelectDevice(0);
+}
+
+TEST(FormCreateVideo, PresetsPageGoesOnOnlyWithAChosenEntry) {
+  TDialogFixture f;
+  QTemporaryDir user;
+  f.Dialog->ButtonsVideoSelect = true;
+  f.Dialog->show();
+  f.Dialog->ButtonVideoDevicesClick();
+  TFramePagePresets* page = f.Dialog->FramePagePresets;
+  page->LoadDataBaseFrom(AppPath + QStringLiteral("Presets/"), user.path() + QStringLiteral("/Presets/"));
+  page->SelectCategory(1);
+  page->SelectGroup(1);
+  f.Dialog->UpdatePageState();
+  ASSERT_EQ(f.Dialog->ActivePage(), TFormCreateVideo::pagePresets);
+  // No device chosen yet (the devices have no default entry): the quality page would open empty,
+  // so going on is off.
+  EXPECT_FALSE(f.Dialog->SpeedButtonNext->isEnabled());
+  f.Dialog->SpeedButtonNextClick();
+  EXPECT_EQ(f.Dialog->ActivePage(), TFormCreateVideo::pagePresets);
+  EXPECT_FALSE(f.Opener.Calls.contains(QStringLiteral("ShowPageQuality 1")));
+  // A click on an entry enables it at once.
+  page->SelectDevice(0);
+  EXPECT_TRUE(f.Dialog->SpeedButtonNext->isEnabled());
+  f.Dialog->SpeedButtonNextClick();
+  EXPECT_EQ(f.Dialog->ActivePage(), TFormCreateVideo::pageQuality);
+  f.Dialog->close();
+}
+
 TEST(FormCreateVideo, BackWalksToThePageBefore) {
   TDialogFixture f;
+  QTemporaryDir user;
   f.Dialog->ButtonsVideoSelect = true;
   f.Dialog->show();
   f.Dialog->ButtonOtherFormatsClick();
+  ChooseFirstFormat(*f.Dialog, user);
   EXPECT_EQ(f.Dialog->ActivePage(), TFormCreateVideo::pagePresets);
   f.Dialog->SpeedButtonNextClick();
   EXPECT_EQ(f.Dialog->ActivePage(), TFormCreateVideo::pageQuality);
