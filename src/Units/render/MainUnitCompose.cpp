@@ -226,9 +226,9 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     } else {
       ComposerPicture(N, *A);
       ComposerPicture(N + 1, *B);
-      const QImage* Mask = nullptr;
-      if (S.Effect >= PSFirstMaskEffect && !Current.FTransitionData.TransitionMask.isNull())
-        Mask = &Current.FTransitionData.TransitionMask;
+      // A mask effect always gets the item's own mask, empty when its picture is missing (which
+      // blends nothing): no mask at all would take the transitions page's.
+      const QImage* Mask = S.Effect >= PSFirstMaskEffect ? &Current.FTransitionData.TransitionMask : nullptr;
       if (S.Swapped)
         DrawTransition(S.Effect, *B, *A, S.Progress, Canvas, nullptr);
       else
