@@ -58,7 +58,7 @@ TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
       return S;
     }
     S.Swapped = true;
-    S.Progress = static_cast<int32_t>(std::min<int64_t>(Round(V), 100));
+    S.Progress = TransitionEffectProgress(Kind, 100 - V);
     return S;
   }
   if (V >= 100) {
@@ -69,8 +69,7 @@ TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
     S.Old = true;
     return S;
   }
-  S.Progress = Kind == 179 || Kind == 180 ? static_cast<int32_t>(std::min<int64_t>(Round(2 * V), 200))
-                                          : static_cast<int32_t>(std::min<int64_t>(Round(V), 100));
+  S.Progress = TransitionEffectProgress(Kind, V);
   return S;
 }
 

@@ -598,7 +598,7 @@ int32_t TransitionEffectProgress(int32_t Number, double Percent) {
   Percent = std::clamp(Percent, 0.0, 100.0);
   if (Number == 177) Percent = 100 - Percent;
   const int32_t scale = PSEffectMaxProgress(Number);
-  return static_cast<int32_t>(std::min<double>(std::nearbyint(Percent * scale / 100.0), scale));
+  return static_cast<int32_t>(std::min<double>(std::nearbyint(scale == 200 ? Percent * 2 : Percent), scale));
 }
 
 void DrawTransitionPercent(int32_t Number, const TBitmap32& Old, const TBitmap32& New, double Percent,
