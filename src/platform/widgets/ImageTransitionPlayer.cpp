@@ -47,13 +47,14 @@ void TImageTransitionPlayer::Execute() {
     return;
   }
   FStopAsked = false;
-  FThread = std::thread([this, S = FSet, From] { Run(S, From); });
+  FThread = std::thread([this, S = FSet, From, StepSize = std::max(1, Step), Period = std::max(1, Delay)] {
+    Run(S, From, StepSize, Period);
+  });
 }
 
-void TImageTransitionPlayer::Run(std::shared_ptr<const TSet> Set, int32_t From) {
+void TImageTransitionPlayer::Run(std::shared_ptr<const TSet> Set, int32_t From, int32_t StepSize, int32_t DelayMs) {
   using Clock = std::chrono::steady_clock;
-  const int32_t StepSize = std::max(1, Step);
-  const auto Period = std::chrono::milliseconds(std::max(1, Delay));
+  const auto Period = std::chrono::milliseconds(DelayMs);
   const auto Start = Clock::now();
   int32_t Percent = From;
   for (;;) {

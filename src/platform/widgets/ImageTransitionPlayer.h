@@ -61,7 +61,8 @@ private:
     int32_t Style = 1;
   };
   void DrawAt(const TSet& Set, int32_t Percent, QImage& Out) const;
-  void Run(std::shared_ptr<const TSet> Set, int32_t From);
+  // The play thread: from percent From, StepSize percent every DelayMs ms.
+  void Run(std::shared_ptr<const TSet> Set, int32_t From, int32_t StepSize, int32_t DelayMs);
   void TakeFrame();
   void JoinThread();
 
