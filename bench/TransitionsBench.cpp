@@ -2,7 +2,9 @@
 // Build up from left) report frames per second over progress 1..99 and "xXfade", the ratio against
 // libavfilter's xfade (fade, dissolve, wiperight; one thread) on the same frames as GBRAP, converted
 // once and untimed, through a bare two-source graph timed in the same run. Every designed effect and
-// the mask blend report megapixels per second and "xCopy", the ratio against a plain copy.
+// the mask blend report megapixels per second and "xCopy", the ratio against a plain copy. A gradient
+// effect through the program's installed slot routine reports "xDirect", its time against the mask
+// blend called directly on the same frames in the same run (target: within 1.05).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -16,6 +18,7 @@
 #include "platform/media/FFmpegUtils.h"
 #include "platform/raster/ImageTransitions.h"
 #include "platform/raster/MaskBlend.h"
+#include "Units/transitions/MaskTransitions.h"
 
 namespace {
 
@@ -196,8 +199,38 @@ void TrEffectNumbers(benchmark::internal::Benchmark* B) {
     if (PSEffectExists(n)) B->Arg(n);
 }
 
+// A gradient effect (190) through the installed slot routine, its mask passed as the project preview
+// and the render pass theirs, beside MaskBlend::MaskTransition called directly, alternating.
+void BM_MaskTransitionSlot(benchmark::State& State) {
+  MaskTransitions::InstallMaskTransitions();
+  const TBitmap32& b = TrFrame(true);
+  TBitmap32 display(kTrW, kTrH);
+  const QImage& mask = TrMask();
+  int k = 0;
+  double slot = 0, direct = 0;
+  for (auto _ : State) {
+    const int32_t p = k++ % 2 == 0 ? 37 : 63;
+    std::memcpy(display.Bits(), TrFrame(false).Bits(), sizeof(TColor32) * kTrW * kTrH);
+    auto t0 = TTrClock::now();
+    PSEffects[190].Proc(display, b, kTrW, kTrH, 0, 0, p, &mask);
+    benchmark::DoNotOptimize(display.Bits());
+    const double s = std::chrono::duration<double>(TTrClock::now() - t0).count();
+    slot += s;
+    std::memcpy(display.Bits(), TrFrame(false).Bits(), sizeof(TColor32) * kTrW * kTrH);
+    t0 = TTrClock::now();
+    MaskBlend::MaskTransition(display, b, kTrW, kTrH, p, &mask);
+    benchmark::DoNotOptimize(display.Bits());
+    direct += std::chrono::duration<double>(TTrClock::now() - t0).count();
+    State.SetIterationTime(s);
+  }
+  MaskTransitions::UninstallMaskTransitions();
+  State.counters["MPix/s"] = slot > 0 ? double(kTrW) * kTrH / 1e6 * double(State.iterations()) / slot : 0;
+  State.counters["xDirect"] = direct > 0 ? slot / direct : 0;
+}
+
 }  // namespace
 
+BENCHMARK(BM_MaskTransitionSlot)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TransitionAgainstXfade, Fade, 119, "fade")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TransitionAgainstXfade, Dissolve, 169, "dissolve")->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_TransitionAgainstXfade, BuildUpFromLeft, 17, "wiperight")->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <QAction>
 #include <QApplication>
+#include <QListWidget>
 #include <QCloseEvent>
 #include <QDir>
 #include <QGuiApplication>
@@ -230,8 +231,17 @@ void TMainForm::FormCreate() {
     ActionsNewCtgTransitions = std::make_unique<TActionsNewCtgTransitions>();
     ActionsNewCtgTransitions->LoadNewCtgTransitionsFromFile(AppPath + QStringLiteral("Transitions/NewTransitionCtg.dat"),
                                                             true);
-    TransitionCatalogue = std::make_unique<TTransitionCatalogue>(
-        AppPath + QStringLiteral("Transitions/"), nullptr, ActionsNewTransitions.get(), ActionsNewCtgTransitions.get());
+    CreateTransitionsPage();
+    TransitionCatalogue = std::make_unique<TTransitionCatalogue>(AppPath + QStringLiteral("Transitions/"),
+                                                                 ImageEnMViewTransitions, ActionsNewTransitions.get(),
+                                                                 ActionsNewCtgTransitions.get());
+    TransitionCatalogue->ListCtgTransitionsInit();
+    if (ListBoxTransitionCtg) {
+      for (const QString& Key : TransitionCatalogue->ListBoxTransitionCtg)
+        ListBoxTransitionCtg->addItem(TransitionCatalogue->GetTransitionCategoryName(Key));
+      ListBoxTransitionCtg->setCurrentRow(TransitionCatalogue->ListBoxTransitionCtgItemIndex);
+    }
+    PanelCtgTransitionsCalcWidth();
   });
   RunCreateStep(36, [] { InstallUserPresetFiles(); });
   RunCreateStep(38, [] { LoadFFLibUtils(AppPath + QStringLiteral("FFLibUtils.dll")); });

@@ -18,6 +18,7 @@
 #include <initializer_list>
 #include <memory>
 #include <mutex>
+#include <random>
 #include <utility>
 #include <vector>
 
@@ -1958,6 +1959,101 @@ public:
   // What applying a preset records: the project modified, the usage fields; a snapshot of Kind with
   // the history locked when the text Changed (true: the caller unlocks).
   bool NoteAppliedPreset(const QString& File, int32_t Category, bool Changed, THistorySPRecordType Kind);
+
+public:
+  // ==== The transitions page (MainTransitions.cpp) and its preview (MainTransitionPreview.cpp) ====
+  // The page's panel beside the page control: the category list, the thumbnail browser (its items'
+  // tags are transition indexes, their bottom texts the names), the hint strip and the two buttons.
+  QWidget* PanelTransitionMain = nullptr;
+  QWidget* PanelCtgTransitions = nullptr;
+  QWidget* PanelTransition = nullptr;
+  class QListWidget* ListBoxTransitionCtg = nullptr;
+  class TImageEnMView* ImageEnMViewTransitions = nullptr;
+  QPushButton* BitBtnSelectTransitionAll = nullptr;
+  QPushButton* BitBtnRandomTransitions = nullptr;
+  QWidget* PanelHintTransition = nullptr;
+  QLabel* LabelHintTransition = nullptr;
+  TTimer* TimerChangeTransition = nullptr;
+  TTimer* TimerPicShow = nullptr;
+  TTimer* TimerInitPicShowImages = nullptr;
+  // The mouse on the browser: pressed on a thumbnail, where, the grab offsets; the next selection
+  // comes from a drop; the category row under the mouse.
+  bool FNewPos = false;
+  QPoint OldPosition;
+  int32_t MouseDx = 0, MouseDy = 0;
+  QPoint FPosition;
+  bool FDropItem = false;
+  int32_t FListBoxTransitionCtgIndexMouse = -1;
+  // A thumbnail drag toward the timeline and the dragged thumbnail's browser position.
+  bool BrowserDragging = false;
+  int32_t BrowserDragIndex = -1;
+  // Draws the random transitions; tests seed it.
+  std::mt19937 TransitionRandom{std::random_device{}()};
+  // The preview: the sample pictures as loaded and as fitted to the player, the direction (set:
+  // from the second picture to the first), the player and its controls.
+  QWidget* PanelPreviewTransitions = nullptr;
+  class TImageTransitionPlayer* PicShowPreview = nullptr;
+  TPosbar* ProgressBarTransition = nullptr;
+  QLabel* LabelTransitionTime = nullptr;
+  TImageButton* ButtonTransitionPlay = nullptr;
+  TImageButton* ButtonBackTransitionStep = nullptr;
+  TImageButton* ButtonNextTransitionStep = nullptr;
+  TImageButton* ButtonFrameSaveTransition = nullptr;
+  std::unique_ptr<TBitmap32> FPicShowOrigImg1, FPicShowOrigImg2, FPicShowImg1, FPicShowImg2;
+  bool ImageIndexTransition = false;
+
+  void CreateTransitionsPage();
+  // A category row of the effects and transitions pages: the row's fill (selected, under the mouse
+  // or plain), the icon, the "new" marker and the elided name.
+  static void DrawCategoryRow(class QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New,
+                              bool Selected, bool Hovered, const QFont& Font);
+  void CreateTransitionPreview();
+  // The rest of entering the page, after the page change (samples, category, spacing, hint, player).
+  void TransitionsPageEntered();
+  // Opens tool page Index when the project has clips; else tells the user to add some first.
+  void OpenClipsPage(int32_t Index);
+  // Puts the selected thumbnail S's transition on clip K, as a drop does (one undo step).
+  void DropTransition(int32_t K, int32_t S);
+  // The category list's hover and the hint strip's and the preview's resizes.
+  void TransitionsEventFilter(QObject* Watched, QEvent* Event);
+  void PanelCtgTransitionsCalcWidth();
+  void DrawTransitionCategoryRow(class QPainter& Painter, const QRect& Rect, int32_t Index, bool Selected,
+                                 bool Hovered);
+  void ListBoxTransitionCtgMouseMove(int32_t X, int32_t Y);
+  void ListBoxTransitionCtgMouseLeave();
+  void ImageEnMViewTransitionsClick();
+  void ImageEnMViewTransitionsDblClick();
+  void ImageEnMViewTransitionsMouseDown(int32_t X, int32_t Y);
+  void ImageEnMViewTransitionsMouseMove(int32_t X, int32_t Y, bool LeftDown);
+  void ImageEnMViewTransitionsMouseUp(int32_t X, int32_t Y);
+  void BitBtnSelectTransitionAllClick();
+  void BitBtnRandomTransitionsClick();
+  void TimerChangeTransitionTimer();
+  void TimerTransitionHintTimer();
+  void PanelTransitionResize();
+  // The value of the usage event of thumbnail Item: its name with "\" as " ", else its position.
+  QString TransitionEventValue(int32_t Item) const;
+  // Preview.
+  void FitTransitionPreviewImages();
+  void ArrangeTransitionPreview(bool Force);
+  void PlayerTransitionShow();
+  void ImageEnMViewTransitionsImageSelect(int32_t Index);
+  void ButtonTransitionPlayDblClick();
+  void ButtonNextTransitionStepClick();
+  void ButtonBackTransitionStepClick();
+  void ProgressBarTransitionChangePosBegin(int64_t Position);
+  void ProgressBarTransitionChangePos(int64_t Position);
+  void PicShowPreviewStart(TBitmap32& Picture, TBitmap32& Screen);
+  void PicShowPreviewProgress();
+  void PicShowPreviewStop();
+  void TimerPicShowTimer();
+  void TimerInitPicShowImagesTimer();
+  void ButtonFrameSaveTransitionClick();
+  void UpdateTransitionStepButtons(int64_t Position);
+  // The preview's effect: a mask effect (181..241) wants the page's mask.
+  static bool TransitionPreviewMaskEffect(int32_t Style) { return Style >= 181 && Style <= 241; }
+  // Builds the page's mask for the fitted first picture; a missing mask picture keeps the old one.
+  void BuildPageTransitionMask();
 
 private:
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====

@@ -149,6 +149,16 @@ void TMainForm::LoadEffectsCatalogue() {
 
 void TMainForm::DrawEffectsCategoryRow(QPainter& P, const QRect& R, int32_t Index, bool Selected, bool Hovered) {
   if (Index < 0 || !ManagerEffects || Index >= ManagerEffects->CategoryesList.size()) return;
+  // The icon: 3 * Index.
+  const size_t icon = static_cast<size_t>(3 * Index);
+  const QString key = ManagerEffects->CategoryesList[Index];
+  DrawCategoryRow(P, R, icon < Bitmap32ListCtgEffects.size() ? &Bitmap32ListCtgEffects[icon] : nullptr,
+                  EffectsCategoryName(Index), ActionsNewCtgEffects && ActionsNewCtgEffects->IsNewCtg(key), Selected,
+                  Hovered, ListBoxPresetCategoryesList ? ListBoxPresetCategoryesList->font() : QFont());
+}
+
+void TMainForm::DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New,
+                                bool Selected, bool Hovered, const QFont& Font) {
   QColor brush = QColor(0x1a, 0x1d, 0x23);
   QColor text = QColor(0xE7, 0xF0, 0xF6);
   if (Selected) {
@@ -166,28 +176,25 @@ void TMainForm::DrawEffectsCategoryRow(QPainter& P, const QRect& R, int32_t Inde
     P.drawLine(R.bottomLeft(), R.bottomRight());
   }
   if (Selected) P.fillRect(QRect(R.left(), R.top(), 4, R.height()), QColor(0x4A, 0xA8, 0xF2));
-  // The icon: 3 * Index, on a 21 x 21 square of the row's colour.
-  const size_t icon = static_cast<size_t>(3 * Index);
-  if (icon < Bitmap32ListCtgEffects.size()) {
+  // The icon on a 21 x 21 square of the row's colour.
+  if (Icon && !Icon->isNull()) {
     QImage square(21, 21, QImage::Format_ARGB32_Premultiplied);
     square.fill(brush);
     {
       QPainter sp(&square);
-      const QImage& img = Bitmap32ListCtgEffects[icon];
-      sp.drawImage((21 - img.width()) / 2, (21 - img.height()) / 2, img);
+      sp.drawImage((21 - Icon->width()) / 2, (21 - Icon->height()) / 2, *Icon);
     }
     P.drawImage(R.left() + 11, R.top() + (R.height() - 21) / 2, square);
   }
   QRect textRect(R.left() + 41, R.top() + 2, R.width() - 41 - 2, R.height() - 4);
-  const QString key = ManagerEffects->CategoryesList[Index];
-  if (ActionsNewCtgEffects && ActionsNewCtgEffects->IsNewCtg(key)) {
+  if (New) {
     const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
     DrawNewMarker(P, mark);
     textRect.setRight(mark.left() - 2);
   }
-  P.setFont(ListBoxPresetCategoryesList ? ListBoxPresetCategoryesList->font() : QFont());
+  P.setFont(Font);
   P.setPen(text);
-  const QString name = P.fontMetrics().elidedText(EffectsCategoryName(Index), Qt::ElideRight, textRect.width());
+  const QString name = P.fontMetrics().elidedText(Name, Qt::ElideRight, textRect.width());
   P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
   P.restore();
 }

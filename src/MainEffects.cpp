@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 
 #include "Main.h"
+#include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsRotate.h"
@@ -33,22 +34,6 @@ namespace {
 
 constexpr int32_t EffectsPageIndex = 4;
 
-// The category list's rows are drawn by the page.
-class TEffectsCategoryDelegate : public QStyledItemDelegate {
-public:
-  TEffectsCategoryDelegate(TMainForm& Form, QListWidget* List) : QStyledItemDelegate(List), FForm(Form), FList(List) {}
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    const bool selected = (Option.state & QStyle::State_Selected) && FList->currentRow() == Index.row();
-    FForm.DrawEffectsCategoryRow(*Painter, Option.rect, Index.row(), selected,
-                                 FForm.FListCtgEffectsIndexMouse == Index.row());
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(150, 34); }
-
-private:
-  TMainForm& FForm;
-  QListWidget* FList;
-};
-
 TVideoLayerTrack* VideoLayerTrackAt(TTimeLineEx* T, int32_t Index) {
   if (!T || !T->VideoLayersList || Index < 0) return nullptr;
   return dynamic_cast<TVideoLayerTrack*>(T->VideoLayersList->GetLayer(Index));
@@ -58,12 +43,6 @@ TVideoItem* ClipItemAt(TTimeLineEx* T, int32_t Index) {
   if (!T || Index < 0 || Index >= T->FrameList().Count()) return nullptr;
   TFrame* f = T->FrameList().GetFrame(Index);
   return f ? f->DataPointer : nullptr;
-}
-
-QFrame* EffectsPanel(QWidget* Parent, const char* Name) {
-  auto* panel = new QFrame(Parent);
-  panel->setObjectName(QString::fromLatin1(Name));
-  return panel;
 }
 
 bool OverlayVideoSelected(TTimeLineEx* T) { return T && T->IsVideoLayersSelect() > 0 && T->VideoLayerIndex() >= 0; }
@@ -104,7 +83,7 @@ void TMainForm::DrawNewMarker(QPainter& P, const QRect& Mark) {
 
 void TMainForm::CreateEffectsPage() {
   if (PanelEffects || !PanelConteiner) return;
-  PanelEffects = EffectsPanel(PanelConteiner, "PanelEffects");
+  PanelEffects = PagePanel(PanelConteiner, "PanelEffects");
   PanelEffects->hide();
   if (auto* box = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) box->addWidget(PanelEffects, 1);
   auto* pageBox = new QVBoxLayout(PanelEffects);
@@ -118,20 +97,23 @@ void TMainForm::CreateEffectsPage() {
   BtnCategoryList->setObjectName(QStringLiteral("BtnCategoryList"));
   BtnCategoryList->hide();
 
-  auto* preview = EffectsPanel(PanelEffects, "PanelEffectPreview");
+  auto* preview = PagePanel(PanelEffects, "PanelEffectPreview");
   auto* row = new QHBoxLayout(preview);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(8);
   ListBoxPresetCategoryesList = new QListWidget(preview);
   ListBoxPresetCategoryesList->setObjectName(QStringLiteral("ListBoxPresetCategoryesList"));
-  ListBoxPresetCategoryesList->setItemDelegate(new TEffectsCategoryDelegate(*this, ListBoxPresetCategoryesList));
+  ListBoxPresetCategoryesList->setItemDelegate(new TCategoryRowDelegate(
+      ListBoxPresetCategoryesList, 34, [this](QPainter& P, const QRect& R, int32_t Row, bool Selected) {
+        DrawEffectsCategoryRow(P, R, Row, Selected, FListCtgEffectsIndexMouse == Row);
+      }));
   ListBoxPresetCategoryesList->setMouseTracking(true);
   ListBoxPresetCategoryesList->viewport()->installEventFilter(this);
   ListBoxPresetCategoryesList->setFixedWidth(static_cast<int>(std::lround(155 * ScreenScale)));
   connect(ListBoxPresetCategoryesList, &QListWidget::itemClicked, this, [this] { ListBoxPresetCategoryesListClick(); });
   row->addWidget(ListBoxPresetCategoryesList);
 
-  auto* right = EffectsPanel(preview, "PanelPresetEffects");
+  auto* right = PagePanel(preview, "PanelPresetEffects");
   auto* rightBox = new QVBoxLayout(right);
   rightBox->setContentsMargins(0, 0, 0, 0);
   rightBox->setSpacing(4);
@@ -181,7 +163,7 @@ void TMainForm::CreateEffectsPage() {
   LabelMyEffectInfo->hide();
   rightBox->addWidget(LabelMyEffectInfo);
 
-  auto* bottom = EffectsPanel(right, "PanelEffectBottom");
+  auto* bottom = PagePanel(right, "PanelEffectBottom");
   auto* bottomBox = new QHBoxLayout(bottom);
   bottomBox->setContentsMargins(0, 0, 0, 0);
   bottomBox->addStretch(1);
@@ -208,16 +190,9 @@ void TMainForm::CreateEffectsPage() {
   row->addWidget(right, 1);
   pageBox->addWidget(preview, 1);
 
-  auto makeTimer = [this](int32_t Interval, std::function<void()> Run) {
-    TTimer* t = new TTimer(this);
-    t->SetEnabled(false);
-    t->SetInterval(Interval);
-    t->OnTimer = [Run = std::move(Run)](TObject*) { Run(); };
-    return t;
-  };
-  TimerEffectPreview = makeTimer(100, [this] { TimerEffectPreviewTimer(); });
-  TimerEffectPreviewUpdate = makeTimer(50, [this] { TimerEffectPreviewUpdateTimer(); });
-  TimerCallEffects = makeTimer(200, [this] { TimerCallEffectsTimer(); });
+  TimerEffectPreview = PageTimer(this, 100, [this] { TimerEffectPreviewTimer(); });
+  TimerEffectPreviewUpdate = PageTimer(this, 50, [this] { TimerEffectPreviewUpdateTimer(); });
+  TimerCallEffects = PageTimer(this, 200, [this] { TimerCallEffectsTimer(); });
 }
 
 // ---- The chain and the selection ----

@@ -115,10 +115,7 @@ void TMainForm::PageControlChange() {
       PlayerShow();
   }
   if (index == PageTransitionsIndex) {
-    LoadTransitionPreviewImages();
-    ListBoxTransitionCtgClick();
-    AdjustTransitionsThumbnailSpacing();
-    ArmPageHint(TimerTransitionHint);
+    TransitionsPageEntered();
   } else if (index == PageLayersIndex) {
     PlayerShow();
     UpdateLayerComponents();
@@ -173,15 +170,20 @@ void TMainForm::PanelToolsRefrButtons(int32_t ActiveButtonIndex) {
 void TMainForm::ButtonLayersClick() {
   if (PanelContainerOptions) PanelContainerOptions->hide();
   if (PageControl) PageControl->show();
+  OpenClipsPage(PageLayersIndex);
+}
+
+void TMainForm::OpenClipsPage(int32_t Index) {
   FrameProjectFilesStopVideo();
   FrameAudioRecordStop();
   if (TimeLineClipCount(TimeLineEx) > 0) {
-    SetActivePageIndex(PageLayersIndex);
+    SetActivePageIndex(Index);
     PageControlChange();
     return;
   }
-  MoveNotch(PageLayersIndex);
-  PanelToolsRefrButtons(PageLayersIndex);
+  // The page's button shows as the active one while the user reads why the page does not open.
+  MoveNotch(Index);
+  PanelToolsRefrButtons(Index);
   MsgBox(QStringLiteral("Пожалуйста, добавьте слайды, видео или фотографии в проект.") + QStringLiteral("\n   "),
          MB_ICONINFORMATION);
   MoveNotch(ActivePageIndex());

@@ -409,8 +409,11 @@ void TMainForm::ViewTickWork(TPlxPage& Page) {
     }
     const int32_t Style = TransitionStyleOf(Item->Transition.Index);
     const auto Mask = Style < 0 ? nullptr : Slot->TransitionMask();
+    // A slot without a mask passes an empty one, which blends nothing: no mask at all would take
+    // the transitions page's.
+    static const QImage NoMask;
     DrawTransitionFrame(p, *FSource, *FDestination, FSource->Width(), FSource->Height(),
-                        PreviewTransitionEffect(Item->Transition.Index), Mask.get());
+                        PreviewTransitionEffect(Item->Transition.Index), Mask ? Mask.get() : &NoMask);
     {
       std::lock_guard<std::recursive_mutex> L(CS_UpdateLayer);
       Page.BeginUpdate();

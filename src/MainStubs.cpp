@@ -41,22 +41,14 @@ void TMainForm::ButtonTitlesClick() {
   SetActivePageIndex(1);
   PageControlChange();
 }
-void TMainForm::ButtonTransitionsClick() {
-  SetActivePageIndex(3);
-  PageControlChange();
-}
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::FrameProjectFilesStopVideo() {}
-bool TMainForm::ButtonTransitionPlayDown() const { return false; }
-void TMainForm::ButtonTransitionPlayClick() {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
-void TMainForm::LoadTransitionPreviewImages() {}
-void TMainForm::ListBoxTransitionCtgClick() {}
-void TMainForm::AdjustTransitionsThumbnailSpacing() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
+  if (Timer && Timer == TimerTransitionHint) return TimerTransitionHintTimer();
   if (Timer) Timer->SetEnabled(false);
 }
 void TMainForm::CloseStartWindow() {
@@ -78,7 +70,7 @@ void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
-void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
+void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
@@ -120,7 +112,6 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
     // Project menu
     "MenuItemProjectAddVideoLayer",  // MenuItemProjectAddVideoLayerClick
-    "MenuItemProjectSelectEffect",   // MenuItemProjectSelectEffectClick
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",

@@ -13,6 +13,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/render/MainUnit.h"
 #include "Units/timeline/DlgTimeLineEx.h"
+#include "Units/transitions/MaskTransitions.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_AppDataManager.h"
@@ -50,6 +51,7 @@ const TFoundationStep Steps[] = {
     {InitializeFFMpegOld, FinalizeFFMpegOld},
     {InitPictureReaders, nullptr},
     {InitEffects, nullptr},
+    {MaskTransitions::InstallMaskTransitions, MaskTransitions::UninstallMaskTransitions},
     {InitializeCodecs, FinalizeCodecs},
     {InitializeMainUnit, nullptr},
     {TTrackingAPI::CreateInstance, TTrackingAPI::FreeInstance},  // stopped until InitSDK

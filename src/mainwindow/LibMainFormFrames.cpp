@@ -36,13 +36,7 @@ void DrawTransitionFrame(double Progress, TBitmap32& Dst, TBitmap32& Src, int32_
     }
     if (p <= 0) return;
     const int32_t scale = PSEffectMaxProgress(EffectNumber);
-    int32_t q;
-    if (scale == 200) {
-      q = static_cast<int32_t>(std::min<int64_t>(Round(p * 2), 200));
-      p = q;
-    } else {
-      q = static_cast<int32_t>(std::min<int64_t>(Round(p), 100));
-    }
+    const int32_t q = TransitionEffectProgress(EffectNumber, Progress * 100);
     int32_t x, y;
     if (Width < Height) {
       y = MulDiv(Height, q, scale);
@@ -52,7 +46,7 @@ void DrawTransitionFrame(double Progress, TBitmap32& Dst, TBitmap32& Src, int32_
       y = MulDiv(x, Height, Width);
     }
     const TPSEffect& effect = PSEffects[EffectNumber];
-    const int32_t progress = static_cast<int32_t>(Round(p));
+    const int32_t progress = q;
     try {
       if (backwards) {
         effect.Proc(Src, Dst, Width, Height, x, y, progress, nullptr);

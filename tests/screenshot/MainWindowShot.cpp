@@ -68,6 +68,8 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "platform/widgets/ImageTransitionPlayer.h"
 #include "controls/ImageScrollBar.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxPage.h"
@@ -471,6 +473,67 @@ int main(int argc, char** argv) {
       }
       failures += CheckPalette("effects page", window->PanelEffects->grab().toImage(),
                                {RectIn(window->PanelEffects, grid)});
+      window->ButtonImportFilesClick();
+    }
+    if (demo && !paste && !missing) {
+      // The transitions page: "Все переходы", a gradient transition selected and stepped to 50 %.
+      window->ButtonTransitionsClick();
+      window->ListBoxTransitionCtg->setCurrentRow(0);
+      window->ListBoxTransitionCtgClick();
+      TImageEnMView* browser = window->ImageEnMViewTransitions;
+      int32_t gradient = -1;
+      for (int32_t i = 0; i < browser->ImageCount() && gradient < 0; ++i)
+        if (browser->ImageTag(i) >= 59) gradient = i;
+      if (gradient < 0) {
+        std::fprintf(stderr, "shot: the transitions page shows no gradient transition\n");
+        ++failures;
+      } else {
+        browser->SetSelectedImage(gradient);
+        window->ImageEnMViewTransitionsImageSelect(gradient);
+        window->TimerPicShowTimer();
+        Pump(200);
+        window->TimerInitPicShowImagesTimer();
+        window->ButtonTransitionPlayDblClick();
+        window->ProgressBarTransitionChangePosBegin(1000);
+        window->ProgressBarTransition->SetPosition(1000);
+        window->ProgressBarTransitionChangePos(1000);
+      }
+      const QImage tr = SettledGrab(screen, 30);
+      const QString trFile =
+          QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTransitions.png"));
+      if (!tr.save(trFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(trFile));
+      // The category list with its icons and the new category's marker, the thumbnails and the
+      // player's half-blended picture each show pixels of their own.
+      QListWidget* trCategories = window->ListBoxTransitionCtg;
+      const QRect thumbs(0, 0, browser->viewport()->width(), std::min(browser->viewport()->height(), 200));
+      const std::vector<TArea> trAreas{
+          {"transition categories", trCategories->viewport(), trCategories->viewport()->rect(), 24},
+          {"transition thumbnails", browser->viewport(), thumbs, 64},
+          {"transition preview", window->PicShowPreview, window->PicShowPreview->rect(), 64}};
+      for (const TArea& a : trAreas) {
+        const int colours = DistinctColours(tr, areaOf(a.Widget, a.Local), 200);
+        if (colours < a.MinColours) {
+          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+          ++failures;
+        }
+      }
+      // The "new" marker's red in the category column.
+      const QImage column = tr.copy(areaOf(trCategories->viewport(), trCategories->viewport()->rect()));
+      bool marker = false;
+      for (int y = 0; y < column.height() && !marker; ++y)
+        for (int x = 0; x < column.width() && !marker; ++x) marker = column.pixel(x, y) == qRgb(0xE5, 0x4B, 0x4B);
+      if (!marker) {
+        std::fprintf(stderr, "shot: the new category shows no marker\n");
+        ++failures;
+      }
+      // Half-blended: the preview differs from both sample pictures at their ends.
+      if (window->PicShowPreview->Progress() != 50) {
+        std::fprintf(stderr, "shot: the preview stands at %d %%\n", window->PicShowPreview->Progress());
+        ++failures;
+      }
+      failures += CheckPalette("transitions page", window->PanelTransitionMain->grab().toImage(),
+                               {RectIn(window->PanelTransitionMain, browser)});
       window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {

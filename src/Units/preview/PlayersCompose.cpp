@@ -7,6 +7,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
 #include "Units/preview/PlayersInternal.h"
+#include "Units/transitions/MaskTransitions.h"
 #include "Units/transitions/TransitionTables.h"
 #include "foundation/UtilsBitmap.h"
 
@@ -366,26 +367,9 @@ void TPlayerContext::BuildTransitionMask(const TThumbnailClipCopy& Item, int32_t
   const int32_t Number = TransitionMaskNumber(Item.Transition.Index);
   const QString Folder = FPlayersClass ? FPlayersClass->MaskFolder() : PlayersDefaultMaskFolder();
   const QString File = Folder + QString::number(Number) + QStringLiteral(".jpg");
-  std::shared_ptr<QImage> Mask;
   ++FMaskReads;
-  try {
-    if (Number >= 0 && QFileInfo::exists(File)) {
-      TBitmap32 Picture;
-      Picture.LoadFromFile(File);
-      if (!Picture.Empty()) {
-        Picture.SetResampler(TResampler(TResamplerClass::TDraftResampler));
-        ResizeBitmap32(&Picture, MaskWidth, FrameHeight, false);
-        Mask = std::make_shared<QImage>(MaskWidth, FrameHeight, QImage::Format_Grayscale8);
-        for (int32_t y = 0; y < FrameHeight && y < Picture.Height(); ++y) {
-          uint8_t* Row = Mask->scanLine(y);
-          const TColor32* Src = Picture.ScanLine(y);
-          for (int32_t x = 0; x < MaskWidth && x < Picture.Width(); ++x) Row[x] = uint8_t(Src[x] & 0xFF);
-        }
-      }
-    }
-  } catch (...) {
-    Mask.reset();
-  }
+  std::shared_ptr<const QImage> Mask =
+      Number >= 0 ? MaskTransitions::BuildTransitionMask(File, MaskWidth, FrameHeight) : nullptr;
   std::lock_guard<std::mutex> L(FMaskLock);
   if (Mask) {
     FTransitionData.TransitionIndex = Style;

@@ -58,7 +58,7 @@ TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
       return S;
     }
     S.Swapped = true;
-    S.Progress = static_cast<int32_t>(std::min<int64_t>(Round(V), 100));
+    S.Progress = TransitionEffectProgress(Kind, 100 - V);
     return S;
   }
   if (V >= 100) {
@@ -69,8 +69,7 @@ TRenderTransitionStep RenderTransitionStep(int32_t Kind, double V) {
     S.Old = true;
     return S;
   }
-  S.Progress = Kind == 179 || Kind == 180 ? static_cast<int32_t>(std::min<int64_t>(Round(2 * V), 200))
-                                          : static_cast<int32_t>(std::min<int64_t>(Round(V), 100));
+  S.Progress = TransitionEffectProgress(Kind, V);
   return S;
 }
 
@@ -226,9 +225,9 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     } else {
       ComposerPicture(N, *A);
       ComposerPicture(N + 1, *B);
-      const QImage* Mask = nullptr;
-      if (S.Effect >= PSFirstMaskEffect && !Current.FTransitionData.TransitionMask.isNull())
-        Mask = &Current.FTransitionData.TransitionMask;
+      // A mask effect always gets the item's own mask, empty when its picture is missing (which
+      // blends nothing): no mask at all would take the transitions page's.
+      const QImage* Mask = S.Effect >= PSFirstMaskEffect ? &Current.FTransitionData.TransitionMask : nullptr;
       if (S.Swapped)
         DrawTransition(S.Effect, *B, *A, S.Progress, Canvas, nullptr);
       else

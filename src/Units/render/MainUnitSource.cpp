@@ -5,6 +5,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/ImagePlayerDocument.h"
 #include "Units/render/MainUnit.h"
+#include "Units/transitions/MaskTransitions.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmLog.h"
 #include "plx/PlxUtils.h"
@@ -82,24 +83,12 @@ void TVideo::LoadTransitionMask(int32_t FrameWidth, int32_t FrameHeight) {
     return;
   const QString FileName = TransitionMaskFolder() + QString::number(Number) + QStringLiteral(".jpg");
   if (!QFileInfo::exists(FileName)) return;
-  TBitmap32 Picture;
-  const QString Error = LoadPictureToBitmap32(&Picture, FileName, -1, -1);
-  if (!Error.isEmpty() || Picture.Empty()) {
-    AppLog->LogW(QStringLiteral("TVideo.LoadTransitionMask: ") + FileName + QStringLiteral(": ") + Error);
+  const std::shared_ptr<const QImage> Mask = MaskTransitions::BuildTransitionMask(FileName, FrameWidth, FrameHeight);
+  if (!Mask) {
+    AppLog->LogW(QStringLiteral("TVideo.LoadTransitionMask: ") + FileName + QStringLiteral(": not a picture"));
     return;
   }
-  // An 8-bit scan line padded to 32 bits.
-  const int32_t MW = (FrameWidth + 3) / 4 * 4;
-  PlxResizeBitmap32(&Picture, MW, FrameHeight, false);
-  if (Picture.Width() != MW || Picture.Height() != FrameHeight) return;
-  QImage Mask(MW, FrameHeight, QImage::Format_Grayscale8);
-  if (Mask.isNull()) return;
-  for (int32_t y = 0; y < FrameHeight; ++y) {
-    const TColor32* Src = Picture.ScanLine(y);
-    uchar* Dst = Mask.scanLine(y);
-    for (int32_t x = 0; x < MW; ++x) Dst[x] = static_cast<uchar>(Src[x] & 0xFFu);
-  }
-  FTransitionData.TransitionMask = std::move(Mask);
+  FTransitionData.TransitionMask = *Mask;
   FTransitionData.TransitionIndex = Transition.Index;
 }
 

@@ -592,3 +592,20 @@ void DrawTransition(int32_t Number, const TBitmap32& Old, const TBitmap32& New, 
   }
   PSEffects[Number].Proc(Dst, New, w, h, 0, 0, Progress, Mask);
 }
+
+int32_t TransitionEffectProgress(int32_t Number, double Percent) {
+  if (!std::isfinite(Percent)) Percent = 100;
+  Percent = std::clamp(Percent, 0.0, 100.0);
+  if (Number == 177) Percent = 100 - Percent;
+  const int32_t scale = PSEffectMaxProgress(Number);
+  return static_cast<int32_t>(std::min<double>(std::nearbyint(scale == 200 ? Percent * 2 : Percent), scale));
+}
+
+void DrawTransitionPercent(int32_t Number, const TBitmap32& Old, const TBitmap32& New, double Percent,
+                           TBitmap32& Dst, const QImage* Mask) {
+  const int32_t Progress = TransitionEffectProgress(Number, Percent);
+  if (Number == 177)
+    DrawTransition(Number, New, Old, Progress, Dst, nullptr);
+  else
+    DrawTransition(Number, Old, New, Progress, Dst, Mask);
+}

@@ -56,3 +56,12 @@ TPSExternalEffectProc PSExternalEffect(int32_t Slot);
 // (at the end of the scale) or the effect's drawing of the moment over the area both pictures cover.
 void DrawTransition(int32_t Number, const TBitmap32& Old, const TBitmap32& New, int32_t Progress, TBitmap32& Dst,
                     const QImage* Mask);
+// The effect's progress at Percent (0..100) of a transition: Round(Percent x scale / 100) on the
+// effect's scale (200 for 179 and 180), halves to even; for 177, which runs backwards, 100 - Percent.
+// A percent that is not finite counts as 100; others are limited to 0..100.
+int32_t TransitionEffectProgress(int32_t Number, double Percent);
+// The moment Percent of a transition from Old to New, as every place draws it: effect 177 draws its
+// effect from the new picture back to the old one; the others draw forward on their own scale; the
+// new picture shows alone at 100.
+void DrawTransitionPercent(int32_t Number, const TBitmap32& Old, const TBitmap32& New, double Percent,
+                           TBitmap32& Dst, const QImage* Mask);
