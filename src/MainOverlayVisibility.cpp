@@ -3,6 +3,7 @@
 #include "Main.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/overlay/OverlayCanvas.h"
+#include "Units/overlay/OverlayDocument.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
@@ -90,18 +91,9 @@ void TMainForm::PlxUpdateVisibleLayer(int64_t ACurrentTime, int64_t& APlxPrevTim
             const bool Gif = Image && Image->AnimatedGIF();
             const bool IsActive = L == Active;
             if (IsActive && !Gif && !(Image && Image->IsVideo())) continue;
-            TOverlayEntryIn In;
-            In.Time = t;
-            In.CutBegin = Track->CutBegin;
-            In.CutEnd = Track->CutEnd;
-            In.TotalTitleDuration = Track->TotalTitleDuration;
-            In.Rec = &Rec;
-            In.LaneOn = Lanes[lane];
+            TOverlayEntryIn In = OverlayEntryInput(L, t, Rec, Track->CutBegin, Track->CutEnd,
+                                                   Track->TotalTitleDuration, Lanes[lane]);
             In.IsActive = IsActive;
-            In.Visible = L->Visible();
-            In.Transparent = L->Transparent();
-            In.Kind = L->LayerAnimation();
-            In.Progress = L->ProgressAnimation();
             TOverlayEntryOut Out;
             OverlayEntrySpan(In, Out);
             if (Gif && Out.Start <= t && t <= Out.End) {
@@ -116,19 +108,7 @@ void TMainForm::PlxUpdateVisibleLayer(int64_t ACurrentTime, int64_t& APlxPrevTim
             OverlayEntryPass(In, Out, Animated, APlxPrevTime, APlxNextTime);
             if (!Out.Changed) continue;
             Changed = true;
-            if (Out.Kind != L->LayerAnimation()) L->SetLayerAnimation(Out.Kind);
-            if (Out.Transparent != L->Transparent()) {
-              L->FastChangeTransparent = true;
-              try {
-                L->SetTransparent(Out.Transparent);
-              } catch (...) {
-                L->FastChangeTransparent = false;
-                throw;
-              }
-              L->FastChangeTransparent = false;
-            }
-            if (Out.Visible && !L->Visible()) L->SetVisible(true);
-            if (Out.Progress != L->ProgressAnimation()) L->SetProgressAnimation(Out.Progress);
+            ApplyOverlayEntry(L, Out);
           }
         }
       }

@@ -7,6 +7,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/HB_VideoUtils.h"
 #include "Units/media/PlayVideoLayers.h"
+#include "Units/overlay/OverlayDocument.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
 #include "foundation/MemoryDataFileClass.h"
@@ -27,103 +28,6 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 
-namespace {
-
-// Every layer of every page in order.
-template <class TFn>
-void LibMainFormEachLayer(TPlxView* View, TFn&& Fn) {
-  if (!View) return;
-  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-    if (!Page) continue;
-    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
-      if (auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))) Fn(L);
-  }
-}
-
-// H for width W at the proportions Num x Den; H itself when a term is 0 or the result is not finite.
-float LibMainFormHeightFor(float W, float H, double Num, double Den) {
-  if (!(Num > 0) || !(Den > 0)) return H;
-  const double R = double(W) / Num * Den;
-  return std::isfinite(R) ? float(R) : H;
-}
-
-}  // namespace
-
-TPlxLayer* FindLayerByID(TPlxView* View, int64_t ID) {
-  TPlxLayer* Found = nullptr;
-  LibMainFormEachLayer(View, [&](TPlxLayer* L) {
-    if (!Found && L->ID() == ID) Found = L;
-  });
-  return Found;
-}
-
-TLayerTrack* FindLayerTrackByID(IStoryboard* TimeLine, int64_t ID) {
-  if (!TimeLine) return nullptr;
-  for (TlayersList* Lane : {&TimeLine->LayerLayers(), &TimeLine->LayerVideoLayers()})
-    for (int32_t i = 0; i < Lane->Count(); ++i) {
-      TLayerTrack* T = Lane->GetLayer(i);
-      if (T->ID == ID) return T;
-      for (const TPlxRec& R : T->FArrPlxData)
-        if (R.PlxID == ID) return T;
-    }
-  return nullptr;
-}
-
-void SetViewFormatSize(TPlxView* View, const TFloatPoint& Size, int32_t ControlWidth, int32_t ControlHeight) {
-  if (!View) return;
-  const TFloatPoint OldSize = View->Format()->Size();
-  std::vector<TFloatPoint> Old;
-  LibMainFormEachLayer(View, [&](TPlxLayer* L) { Old.push_back(L->LocationSize()); });
-  View->BeginUpdate();
-  try {
-    View->Format()->SetSize(Size);
-    const TFloatPoint F = View->Format()->Size();
-    if (F.X != 0 && F.Y != 0)
-      View->SetViewScale(ControlWidth != 0 && ControlHeight != 0
-                             ? TFloatPoint(float(double(ControlWidth) / F.X), float(double(ControlHeight) / F.Y))
-                             : TFloatPoint(1, 1));
-    const bool SizeChanged = Size.X != OldSize.X || Size.Y != OldSize.Y;
-    size_t Index = 0;
-    LibMainFormEachLayer(View, [&](TPlxLayer* L) {
-      if (Index >= Old.size()) return;
-      const TFloatPoint Was = Old[Index++];
-      auto* Bitmap = dynamic_cast<TPlxLayerBitmap*>(L);
-      auto* Image = dynamic_cast<TPlxLayerImage*>(L);
-      const bool KeepsProp = Image || dynamic_cast<TPlxLayerText*>(L);
-      const bool Prop = Bitmap && Bitmap->Prop();
-      if (KeepsProp && Bitmap) Bitmap->SetProp(false);
-      TFloatPoint S = L->LocationSize();
-      TPlxImage* Src = Image ? Image->Image() : nullptr;
-      const TBitmap32* Frame = Src ? Src->Bitmap() : nullptr;
-      if (Src && Src->IsVideo()) {
-        if (Frame && !Frame->Empty())
-          S.Y = LibMainFormHeightFor(S.X, S.Y, Frame->Width(), Frame->Height());
-        else if (SizeChanged)
-          S.Y = LibMainFormHeightFor(S.X, S.Y, Was.X, Was.Y);
-      } else if (Src && Src->AnimatedGIF()) {
-        if (Frame && !Frame->Empty()) {
-          S.Y = LibMainFormHeightFor(S.X, S.Y, Frame->Width(), Frame->Height());
-        } else {
-          TBitmap32 First;
-          if (Src->GetFirstGifBitmap(First) && !First.Empty()) {
-            const TFloatRect C = Src->Crop();
-            S.Y = LibMainFormHeightFor(S.X, S.Y, double(First.Width()) * (double(C.Right) - C.Left),
-                                       double(First.Height()) * (double(C.Bottom) - C.Top));
-          }
-        }
-      } else if (SizeChanged) {
-        S.Y = LibMainFormHeightFor(S.X, S.Y, Was.X, Was.Y);
-      }
-      L->SetLocationSize(S);
-      if (KeepsProp && Bitmap) Bitmap->SetProp(Prop);
-    });
-  } catch (...) {
-    View->EndUpdate(0);
-    throw;
-  }
-  View->EndUpdate(0);
-}
 
 void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
                          const QString& EffectsData, TBitmap32& Bitmap, int32_t& AudioStreamCount, int32_t& Rotation) {
@@ -319,7 +223,7 @@ void ClearViewLayers(TPlxView* View) {
 
 void CollectLayerImageFiles(TPlxView* View, TTaggedFileList& Files) {
   Files.clear();
-  LibMainFormEachLayer(View, [&](TPlxLayer* L) {
+  OverlayEachLayer(View, [&](TPlxLayer* L) {
     auto* Picture = dynamic_cast<TPlxLayerPicture*>(L);
     if (Picture && !Picture->Sticker() && Picture->Image())
       LibMainFormAddOnce(Files, Picture->Image()->FileName(), FileTagLayerPicture);

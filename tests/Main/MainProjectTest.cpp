@@ -40,6 +40,8 @@
 #include "Units/project/Storyboard.h"
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"

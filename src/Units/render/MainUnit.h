@@ -47,6 +47,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/render/RenderDialog.h"
 #include "Units/render/RenderModes.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "foundation/vx_Consts.h"
 #include "platform/media/FFEncoder.h"
 #include "platform/media/FFInputAdapters.h"
@@ -57,6 +58,8 @@ class IProjectHost;
 class TCensors;
 class TFFDecoder;
 class TImagePlayerDocument;
+class TPlxImage;
+class TPlxLayer;
 class TPlxView;
 class TProjectSplicer;
 class TVideoEffectsManager;
@@ -448,14 +451,32 @@ private:
   std::thread FThread;
 };
 
-// Draws nothing over rendered frames until overlay layers in rendered frames exist; a job may be
-// given one that does.
+// What is drawn over composed frames (the project's overlay and video layers; a test's own).
 class IRenderFrameOverlay {
 public:
   virtual ~IRenderFrameOverlay() = default;
   // Draws the overlay of time Ms over Frame; False when nothing was drawn.
   virtual bool DrawOverlay(int64_t Ms, TBitmap32& Frame) = 0;
+  // Whether the overlay of time Ms draws anything; a frame it leaves alone may reach the encoder as
+  // decoded. Asked on the composer's thread just before DrawOverlay of the same time.
+  virtual bool DrawsAt(int64_t /*Ms*/) { return true; }
+  // Whether it leaves some frames alone, so that a source may still decode for them in the encoder's
+  // format (its frames are converted for the frames it draws on).
+  virtual bool LeavesFramesAlone() const { return false; }
 };
+
+// The render's record of one layer of its document that has a layer track: what the overlay pass
+// reads of the track, copied on the user-interface thread when the document is loaded.
+struct TLayerRec {
+  int64_t FID = -1;             // the track's id
+  TPlxLayer* Layer = nullptr;   // the layer of the render's document
+  TPlxRec Rec;                  // the track's entry of the layer (its PlxLayer is Layer)
+  int64_t CutBegin = 0;         // the track's span (ms)
+  int64_t CutEnd = 0;
+  int64_t TotalDuration = 0;    // the track's TotalTitleDuration
+  int32_t Lane = 0;             // 0 overlay layers, 1 video layers
+};
+using TArrDynLayer = std::vector<TLayerRec>;
 
 // The project audio converter as the form drives it (built with the project audio render).
 class IRenderAudioConverter {
@@ -737,8 +758,32 @@ public:
   std::vector<TPoint> FPLXSize;
   // The composer's last blended time stamp (µs), 0 after a switch.
   int64_t FOldTimeStamp = 0;
-  // The overlay drawn over composed frames; none draws nothing.
+  // The overlay drawn over composed frames; none draws nothing. The video stage sets it to the
+  // project's layers when the project has any (a job given another keeps that one).
   IRenderFrameOverlay* FrameOverlay = nullptr;
+  // ---- The project's overlay layers (loaded on the user-interface thread at the video stage's
+  // start, then touched only by the composer) ----
+  TArrDynLayer ArrDynLayer;
+  // The validity window of the layers' state (ms) and whether anything of it shows.
+  int64_t FPlxPrevTime = -1;
+  int64_t FPlxNextTime = -1;
+  bool FPlxVis = false;
+  // The overlay of the project's layers, FrameOverlay while this job uses it.
+  std::unique_ptr<IRenderFrameOverlay> FLayersOverlay;
+  // Sets FrameOverlay to the project's layers when the job has none of its own and the project has
+  // layers (user-interface thread, at the video stage's start, once the frame size is known).
+  void PrepareLayersOverlay();
+  // Takes what render threads read of the project, the main window and the options (as a job begins).
+  void TakeSnapshot();
+  // Loads the project's layer template into PlxConv at the frame size and builds ArrDynLayer; False
+  // (no overlay, logged) when the project has no layer tracks or the template does not load.
+  bool LoadPlxTemplateFromString();
+  // Sets every layer of View to its state at APosition (ms): shown, faded and animated as the
+  // preview shows it; the window in which the state holds and whether anything shows.
+  void PlxUpdateVisibleLayer(TPlxView* View, int64_t APosition, int64_t& APrevTime, int64_t& ANextTime,
+                             bool& AVisible);
+  // The picture-loading event of the render's document: a layer's track censors its picture.
+  void LoadPlxImageFileCensored(TPlxImage* Image);
   // The composer's frame of a source that ended before it gave one.
   TBitmap32 FComposerBlack;
   // Composer only: during a read of FIA, where a pass-through frame goes instead of the canvas (null:
@@ -752,6 +797,8 @@ public:
   std::shared_ptr<AVBufferPool> FComposerPool;
   size_t FComposerPoolSize = 0;
   bool ComposerHandOn(const TBitmap32& Frame);
+  // Composer only: the overlay draws on the frame being composed.
+  bool FOverlayDraws = false;
   // The main encoder's pixel format when its options name one (pass-through needs it), else none.
   int32_t FMainPixelFormat = -1;
   // The frames the composer handed on as decoded.
@@ -877,7 +924,6 @@ private:
   void SetGauge(void (IRenderDialog::*Setter)(int32_t), int32_t Value);
   void StageNotAvailable(const QString& Name);
   void EnableProgressTimer();
-  void TakeSnapshot();
   // The wave input's answer for the encoder, after the retry rule.
   int32_t WaveAnswer(int32_t Result, const TInputWaveInfo& Info);
   // Bytes a decoder offers (at most Count) or serves into Buffer; a decoder without sound gives

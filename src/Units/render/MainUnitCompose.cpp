@@ -24,7 +24,7 @@ void RenderComposeCopy(TBitmap32& Dst, const TBitmap32& Src) {
 }  // namespace
 
 bool TfrmMain::ComposerHandOn(const TBitmap32& Frame) {
-  if (!FComposerOut || FrameOverlay || Frame.Width() != FFrameWidth || Frame.Height() != FFrameHeight) return false;
+  if (!FComposerOut || FOverlayDraws || Frame.Width() != FFrameWidth || Frame.Height() != FFrameHeight) return false;
   const size_t Size = size_t(Frame.Width()) * size_t(Frame.Height()) * sizeof(TColor32);
   if (!FComposerPool || FComposerPoolSize != Size) {
     AVBufferPool* Pool = av_buffer_pool_init(Size, nullptr);
@@ -170,13 +170,15 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
     // The source after those is opened while they play.
     PrepareAhead(N + kSourcesAhead + 1);
   }
+  // An overlay that shows nothing at this time leaves the frame as composed.
+  FOverlayDraws = FrameOverlay && FrameOverlay->DrawsAt(t / 1000);
   const bool Mixing = N < Last && N < static_cast<int32_t>(FFadePositions.size()) &&
                       FFadePositions[size_t(N)].StartTime <= t && t <= FFadePositions[size_t(N)].EndTime - 10000;
   TBitmap32* A = ComposerSourceFrame(N);
   if (!A) return FFReadEnd;
   // A frame nothing draws on goes to the encoder as decoded, when the encoder takes it so.
   const auto Pass = [&](int32_t J, TBitmap32* X) {
-    if (!FComposerOut || FrameOverlay) return false;
+    if (!FComposerOut || FOverlayDraws) return false;
     const AVFrame* D = VideoList[size_t(J)]->Frames.Decoded(X);
     if (!D || !D->buf[0]) return false;
     if (av_frame_ref(FComposerOut, D) < 0) throw std::bad_alloc();
@@ -234,7 +236,7 @@ int32_t TfrmMain::FIAReadFrameCanvas(TObject*, TBitmap32& Canvas, TInputFrameInf
         DrawTransition(S.Effect, *A, *B, S.Progress, Canvas, Mask);
     }
   }
-  if (FrameOverlay) FrameOverlay->DrawOverlay(t / 1000, Canvas);
+  if (FOverlayDraws) FrameOverlay->DrawOverlay(t / 1000, Canvas);
   PostPreviewFrame(Canvas);
   return 0;
 }

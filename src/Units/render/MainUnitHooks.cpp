@@ -338,7 +338,8 @@ void TfrmMain::VideoListVideoInputHook(TObject* Sender, THookInfo* Info) {
 
 bool TfrmMain::SourcePassesThrough(int32_t I, const TVideo& V, const QString& DecodeSize) const {
   const int32_t FW = FFrameWidth, FH = FFrameHeight;
-  if (FMainPixelFormat < 0 || FrameOverlay || FW <= 0 || FH <= 0) return false;
+  if (FMainPixelFormat < 0 || FW <= 0 || FH <= 0) return false;
+  if (FrameOverlay && !FrameOverlay->LeavesFramesAlone()) return false;
   if (DecodeSize != QString::number(FW) + QLatin1Char('x') + QString::number(FH)) return false;
   // The censorship is drawn before the task's filters (its input hook), a photo's or title's pan, zoom
   // and effects by its reader: what reaches the output hook is then final. A video's own effects, its

@@ -448,6 +448,7 @@ void TfrmMain::StartVideoCreate() {
   const TRenderFrameSizes Sizes = RenderFrameSizes(ConvertOO.FrameSize, ConvertOO.VideoCodec);
   FFrameWidth = Sizes.Composed.X;
   FFrameHeight = Sizes.Composed.Y;
+  PrepareLayersOverlay();
   if (FJob.Mode != TRenderMode::rmWizard && FJob.Mode != TRenderMode::rmChromakey)
     for (QString& Name : Images) Name.clear();
 
