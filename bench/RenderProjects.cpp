@@ -93,9 +93,12 @@ int32_t TransitionIndexOfStyle(int32_t Style) {
 
 // A 3000 x 2000 test picture (2000 x 3000 when Portrait) as JPEG.
 QString RenderBenchPhoto(int Index, bool Portrait) {
-  return MakeBenchFile(QStringLiteral("rp-photo%1.jpg").arg(Index),
+  // Turned in hue, the pattern's colours leave what RGB can hold: they are clipped to RGB before the
+  // JPEG is written, as a camera's picture is, so that an editor decoding to RGB and the tool keeping
+  // the file's YUV see the same colours.
+  return MakeBenchFile(QStringLiteral("rp-photo-rgb%1.jpg").arg(Index),
                        {"-f", "lavfi", "-i",
-                        QStringLiteral("testsrc2=s=%1:r=1,hue=h=%2").arg(Portrait ? "2000x3000" : "3000x2000").arg(Index * 70),
+                        QStringLiteral("testsrc2=s=%1:r=1,hue=h=%2,format=rgb24").arg(Portrait ? "2000x3000" : "3000x2000").arg(Index * 70),
                         "-frames:v", "1", "-q:v", "3"});
 }
 

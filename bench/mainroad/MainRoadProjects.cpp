@@ -168,9 +168,12 @@ TMainRoadProject MainRoadSlideshow() {
   P.Media = [] {
     QStringList Files;
     for (int i = 0; i < kSlidePhotos; ++i)
-      Files << MakeBenchFile(QStringLiteral("mr-photo%1.jpg").arg(i),
+      // The colours clipped to RGB before the JPEG is written (as RenderBenchPhoto's).
+      Files << MakeBenchFile(QStringLiteral("mr-photo-rgb%1.jpg").arg(i),
                              {"-f", "lavfi", "-i",
-                              QStringLiteral("testsrc2=s=%1:r=1,hue=h=%2").arg(SlideUpright(i) ? "2000x3000" : "3000x2000").arg(i * 24),
+                              QStringLiteral("testsrc2=s=%1:r=1,hue=h=%2,format=rgb24")
+                                  .arg(SlideUpright(i) ? "2000x3000" : "3000x2000")
+                                  .arg(i * 24),
                               "-frames:v", "1", "-q:v", "3"});
     Files << MainRoadMusic(QStringLiteral("mr-slide-music.wav"), 262, 60);
     return AllOrNothing(Files);

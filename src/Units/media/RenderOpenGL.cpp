@@ -380,19 +380,50 @@ struct TRenderCpuLevel {
   int32_t W, H;
 };
 
-// Bilinear sample at (u, v) in texture space (v bottom-up), texel centres at half steps, edges clamped.
-inline void RenderCpuBilinear(const TRenderCpuLevel& L, double u, double v, float Out[4]) {
-  const double x = u * L.W - 0.5, y = v * L.H - 0.5;
-  const double fx0 = std::floor(x), fy0 = std::floor(y);
-  const float ax = static_cast<float>(x - fx0), ay = static_cast<float>(y - fy0);
-  const int32_t x0 = std::clamp(static_cast<int32_t>(fx0), 0, L.W - 1);
-  const int32_t x1 = std::clamp(static_cast<int32_t>(fx0) + 1, 0, L.W - 1);
-  const int32_t y0 = std::clamp(static_cast<int32_t>(fy0), 0, L.H - 1);
-  const int32_t y1 = std::clamp(static_cast<int32_t>(fy0) + 1, 0, L.H - 1);
-  const uint8_t* p00 = L.Bytes + (static_cast<size_t>(y0) * L.W + x0) * 4;
-  const uint8_t* p10 = L.Bytes + (static_cast<size_t>(y0) * L.W + x1) * 4;
-  const uint8_t* p01 = L.Bytes + (static_cast<size_t>(y1) * L.W + x0) * 4;
-  const uint8_t* p11 = L.Bytes + (static_cast<size_t>(y1) * L.W + x1) * 4;
+// The two texels and the weight of the second of a bilinear sample at coordinate c (0..1) along a
+// side of N texels: texel centres at half steps, edges clamped.
+struct TRenderCpuTap {
+  int32_t A, B;  // texel indexes
+  float Weight;
+};
+
+inline TRenderCpuTap RenderCpuTapAt(double c, int32_t N) {
+  const double x = c * N - 0.5;
+  const double f0 = std::floor(x);
+  return {std::clamp(static_cast<int32_t>(f0), 0, N - 1), std::clamp(static_cast<int32_t>(f0) + 1, 0, N - 1),
+          static_cast<float>(x - f0)};
+}
+
+// The taps of every output column (Cols) or row (Rows) of the viewport on level L: the map from
+// output to texture is affine and separable, so a column's taps serve every row and a row's every
+// column.
+struct TRenderCpuTaps {
+  std::vector<TRenderCpuTap> Cols, Rows;
+  void Make(const TRenderCpuLevel& L, int32_t X0, int32_t X1, int32_t Y0, int32_t Y1, const TRect& Viewport, double uL,
+            double uR, double vB, double vT) {
+    const int32_t VW = Viewport.Width(), VH = Viewport.Height();
+    Cols.resize(static_cast<size_t>(std::max(0, X1 - X0)));
+    Rows.resize(static_cast<size_t>(std::max(0, Y1 - Y0)));
+    for (int32_t px = X0; px < X1; ++px) {
+      const double s = (px + 0.5 - Viewport.Left) / VW;
+      Cols[static_cast<size_t>(px - X0)] = RenderCpuTapAt(uL + s * (uR - uL), L.W);
+    }
+    for (int32_t py = Y0; py < Y1; ++py) {
+      const double t = (py + 0.5 - Viewport.Top) / VH;
+      Rows[static_cast<size_t>(py - Y0)] = RenderCpuTapAt(vB + t * (vT - vB), L.H);
+    }
+  }
+};
+
+// Bilinear sample of level L at the taps X (columns) and Y (rows).
+inline void RenderCpuBilinear(const TRenderCpuLevel& L, const TRenderCpuTap& X, const TRenderCpuTap& Y, float Out[4]) {
+  const uint8_t* Row0 = L.Bytes + static_cast<size_t>(Y.A) * L.W * 4;
+  const uint8_t* Row1 = L.Bytes + static_cast<size_t>(Y.B) * L.W * 4;
+  const uint8_t* p00 = Row0 + static_cast<size_t>(X.A) * 4;
+  const uint8_t* p10 = Row0 + static_cast<size_t>(X.B) * 4;
+  const uint8_t* p01 = Row1 + static_cast<size_t>(X.A) * 4;
+  const uint8_t* p11 = Row1 + static_cast<size_t>(X.B) * 4;
+  const float ax = X.Weight, ay = Y.Weight;
   for (int c = 0; c < 4; ++c) {
     const float Top = p00[c] + (p10[c] - p00[c]) * ax;
     const float Bot = p01[c] + (p11[c] - p01[c]) * ax;
@@ -403,9 +434,26 @@ inline void RenderCpuBilinear(const TRenderCpuLevel& L, double u, double v, floa
 }  // namespace
 
 void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
-  std::fill(FCpuOut.begin(), FCpuOut.end(), uint8_t(0xFF));
   const int32_t VW = FViewport.Width(), VH = FViewport.Height();
-  if (FSrcFrameTex == 0 || VW <= 0 || VH <= 0 || fTexBuf.empty()) return;
+  const int32_t X0 = std::clamp(FViewport.Left, 0, FOutW), X1 = std::clamp(FViewport.Right, X0, FOutW);
+  const int32_t Y0 = std::clamp(FViewport.Top, 0, FOutH), Y1 = std::clamp(FViewport.Bottom, Y0, FOutH);
+  // White where nothing is drawn: the whole block, or only what lies outside the viewport's pixels
+  // (each of those is written below).
+  const bool Draws = FSrcFrameTex != 0 && VW > 0 && VH > 0 && !fTexBuf.empty();
+  if (!Draws) {
+    std::fill(FCpuOut.begin(), FCpuOut.end(), uint8_t(0xFF));
+    return;
+  }
+  const size_t RowBytes = static_cast<size_t>(FOutW) * 4;
+  for (int32_t py = 0; py < FOutH; ++py) {
+    uint8_t* Row = FCpuOut.data() + static_cast<size_t>(py) * RowBytes;
+    if (py < Y0 || py >= Y1) {
+      std::memset(Row, 0xFF, RowBytes);
+    } else {
+      std::memset(Row, 0xFF, static_cast<size_t>(X0) * 4);
+      std::memset(Row + static_cast<size_t>(X1) * 4, 0xFF, static_cast<size_t>(FOutW - X1) * 4);
+    }
+  }
   std::vector<TRenderCpuLevel> Levels;
   {
     int32_t LW = FTexWidth, LH = FTexHeight;
@@ -420,7 +468,10 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
       LH /= 2;
     }
   }
-  if (Levels.empty()) return;
+  if (Levels.empty()) {
+    std::fill(FCpuOut.begin(), FCpuOut.end(), uint8_t(0xFF));
+    return;
+  }
   // Level of detail of the whole quad (the map is affine, so one value serves every pixel).
   const double Rho = std::max(std::fabs(uR - uL) * FTexWidth / VW, std::fabs(vT - vB) * FTexHeight / VH);
   const double Lambda = Rho > 0 ? std::log2(Rho) : 0;
@@ -434,19 +485,17 @@ void TRenderOpenGL::CpuDraw(double uL, double uR, double vB, double vT) {
     L2 = std::min(MaxLevel, L1 + 1);
     Mix = L1 == L2 ? 0.f : static_cast<float>(Lambda - std::floor(Lambda));
   }
-  const int32_t X0 = std::max(0, FViewport.Left), X1 = std::min(FOutW, FViewport.Right);
-  const int32_t Y0 = std::max(0, FViewport.Top), Y1 = std::min(FOutH, FViewport.Bottom);
+  TRenderCpuTaps T1, T2;
+  T1.Make(Levels[L1], X0, X1, Y0, Y1, FViewport, uL, uR, vB, vT);
+  if (Mix > 0) T2.Make(Levels[L2], X0, X1, Y0, Y1, FViewport, uL, uR, vB, vT);
   for (int32_t py = Y0; py < Y1; ++py) {
-    const double t = (py + 0.5 - FViewport.Top) / VH;
-    const double v = vB + t * (vT - vB);
     uint8_t* Row = FCpuOut.data() + static_cast<size_t>(py) * FOutW * 4;
+    const TRenderCpuTap& Y = T1.Rows[static_cast<size_t>(py - Y0)];
     for (int32_t px = X0; px < X1; ++px) {
-      const double s = (px + 0.5 - FViewport.Left) / VW;
-      const double u = uL + s * (uR - uL);
       float A[4], B[4];
-      RenderCpuBilinear(Levels[L1], u, v, A);
+      RenderCpuBilinear(Levels[L1], T1.Cols[static_cast<size_t>(px - X0)], Y, A);
       if (Mix > 0) {
-        RenderCpuBilinear(Levels[L2], u, v, B);
+        RenderCpuBilinear(Levels[L2], T2.Cols[static_cast<size_t>(px - X0)], T2.Rows[static_cast<size_t>(py - Y0)], B);
         for (int c = 0; c < 4; ++c) A[c] += (B[c] - A[c]) * Mix;
       }
       for (int c = 0; c < 4; ++c) Row[px * 4 + c] = static_cast<uint8_t>(std::clamp(A[c] + 0.5f, 0.f, 255.f));
@@ -511,6 +560,22 @@ void TRenderOpenGL::ReadBack() {
 }
 
 void TRenderOpenGL::DrawCurrentBitmap(TBitmap32& ABitmap) {
+  if (!FUsesGL && FTarget.Empty() && OnOwnerThread()) {
+    // CPU mode with no window to show it: the drawn block's rows straight into the bitmap, turned
+    // upright, the picture CurrentBitmap32 gives (the block's pixels, zeros where it has none).
+    const int32_t W = std::max(0, mWidth), H = std::max(0, mHeight);
+    ABitmap.SetSize(W, H, false);
+    const int32_t CW = std::min(W, FOutW);
+    for (int32_t r = 0; r < H; ++r) {
+      TColor32* Line = ABitmap.ScanLine(r);
+      const int32_t From = H - 1 - r;
+      const int32_t Copied = From < FOutH ? CW : 0;
+      if (Copied > 0)
+        std::memcpy(Line, FCpuOut.data() + static_cast<size_t>(From) * FOutW * 4, static_cast<size_t>(Copied) * 4);
+      std::fill(Line + Copied, Line + W, TColor32(0));
+    }
+    return;
+  }
   TBitmap32* Out = CurrentBitmap32();
   if (!Out) return;
   ABitmap.SetSize(Out->Width(), Out->Height());

@@ -64,6 +64,21 @@ std::unique_ptr<TBitmap32> RenderTestDraw(TRenderOpenGL& R, const TBitmap32& Fra
   return Out;
 }
 
+// One drawing of a table: the texture's mode and filter, the part of the picture, the output size.
+struct TRenderTestRow {
+  TMipmapMode Mode;
+  uint32_t Filter;
+  TFloatRect Rect;
+  int32_t W, H;
+};
+
+// A renderer that draws on the CPU (no OpenGL context is tried).
+void RenderTestCpuContext(TRenderOpenGL& R) {
+  TRenderOpenGL::SetOpenGLForbidden(true);
+  R.CreateRenderContext(nullptr, false);
+  TRenderOpenGL::SetOpenGLForbidden(false);
+}
+
 class RenderOpenGLModes : public ::testing::TestWithParam<bool> {
 protected:
   void SetUp() override {
@@ -197,31 +212,51 @@ TEST(RenderOpenGLAgreement, CpuPictureMatchesTheOpenGLOne) {
   GL.CreateRenderContext(nullptr, false);
   if (!GL.UsesOpenGL()) GTEST_SKIP() << "no OpenGL context here";
   TRenderOpenGL Cpu;
-  TRenderOpenGL::SetOpenGLForbidden(true);
-  Cpu.CreateRenderContext(nullptr, false);
-  TRenderOpenGL::SetOpenGLForbidden(false);
+  RenderTestCpuContext(Cpu);
   ASSERT_FALSE(Cpu.UsesOpenGL());
   const auto Frame = RenderTestSmooth(1000, 700);
-  struct TRow {
-    TMipmapMode Mode;
-    uint32_t Filter;
-    TFloatRect Rect;
-    int32_t W, H;
-  };
-  const TRow Rows[] = {
+  const TRenderTestRow Rows[] = {
       {tmmOnMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0, 0, 1, 1), 300, 210},
       {tmmOnMipmap, GL_LINEAR_MIPMAP_NEAREST_FILTER, TFloatRect(0, 0, 1, 1), 240, 168},
       {tmmOffMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0.1f, 0.2f, 0.5f, 0.6f), 640, 480},
       {tmmGluMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0, 0, 1, 1), 500, 350},
       {tmmOnMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0.25f, 0.25f, 0.75f, 0.75f), 1280, 720},
   };
-  for (const TRow& R : Rows) {
+  for (const TRenderTestRow& R : Rows) {
     const auto A = RenderTestDraw(GL, *Frame, R.Mode, R.Filter, R.Rect, R.W, R.H);
     const auto B = RenderTestDraw(Cpu, *Frame, R.Mode, R.Filter, R.Rect, R.W, R.H);
     const TRenderTestDiff D = RenderTestCompare(*A, *B);
     EXPECT_LE(D.Mean, 1.0) << R.Mode << " " << R.W;
     EXPECT_LE(D.Max, 8) << R.Mode << " " << R.W;
   }
+}
+
+// The CPU renderer hands a drawn frame over by two roads, the bitmap it copies out and the read-back
+// picture: both give the same pixels, for output sizes that fill their block or not, a level
+// chain's either filter, zooms in and out and a view that reaches past the picture's edge.
+TEST(RenderOpenGLCpu, TheCopiedFrameEqualsTheReadBackOne) {
+  TRenderOpenGL R;
+  RenderTestCpuContext(R);
+  ASSERT_FALSE(R.UsesOpenGL());
+  const auto Frame = RenderTestSmooth(600, 400);
+  const TRenderTestRow Rows[] = {
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_NEAREST_FILTER, TFloatRect(0, 0, 1, 1), 270, 180},
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0.1f, 0.1f, 0.9f, 0.8f), 257, 131},
+      {tmmOnMipmap, GL_LINEAR_MIPMAP_NEAREST_FILTER, TFloatRect(0.25f, 0.25f, 0.75f, 0.75f), 640, 360},
+      {tmmOffMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(-0.1f, 0.2f, 0.6f, 1.1f), 256, 128},
+      {tmmGluMipmap, GL_LINEAR_MIPMAP_LINEAR_FILTER, TFloatRect(0, 0, 1, 1), 33, 17},
+  };
+  for (const TRenderTestRow& Row : Rows) {
+    const auto Copied = RenderTestDraw(R, *Frame, Row.Mode, Row.Filter, Row.Rect, Row.W, Row.H);
+    TBitmap32* Read = R.CurrentBitmap32();
+    ASSERT_NE(Read, nullptr);
+    ASSERT_EQ(Copied->Width(), Row.W);
+    ASSERT_EQ(Copied->Height(), Row.H);
+    EXPECT_EQ(RenderTestCompare(*Copied, *Read).Max, 0) << Row.W << "x" << Row.H;
+    // The view's middle is the picture's, not the white of an empty block.
+    EXPECT_NE(Copied->Pixel(Row.W / 2, Row.H / 2), 0xFFFFFFFFu) << Row.W;
+  }
+  R.ReleaseRenderContext(false);
 }
 
 TEST(RenderOpenGLFailure, FailureAfterTheConfigFallsToTheCpu) {
