@@ -132,17 +132,23 @@ void ThumbWake() {
 
 // ---- Picture steps ----
 
+// B sized W x H and filled with Fill, its memory written once (a new size is not zeroed first).
+void ThumbFilled(TBitmap32& B, int32_t W, int32_t H, TColor32 Fill) {
+  B.SetSize(W, H, false);
+  B.Clear(Fill);
+}
+
 // Out (W x H, cleared to Fill) with B stretched into its centred aspect-fit rectangle; B := Out.
 void ThumbCentreOn(TBitmap32& B, int32_t W, int32_t H, TColor32 Fill) {
   if (W <= 0 || H <= 0) return;
-  TBitmap32 out(W, H);
-  out.Clear(Fill);
+  TBitmap32 out;
+  ThumbFilled(out, W, H, Fill);
   if (!B.Empty()) {
     out.SetDrawMode(dmBlend);
     out.Draw(AlignRectToAspect(out.BoundsRect(), B.Width(), B.Height(), taCenter, taVerticalCenter), B.BoundsRect(),
              B);
   }
-  B.Assign(out);
+  B.AssignTaking(out);
   B.SetDrawMode(dmBlend);
 }
 
@@ -151,10 +157,10 @@ void ThumbCentreOn(TBitmap32& B, int32_t W, int32_t H, TColor32 Fill) {
 // without area leaves the picture.
 void ThumbCrop(TBitmap32& P, const TCropInfo& Crop) {
   if (Crop.W <= 0 || Crop.H <= 0 || P.Empty()) return;
-  TBitmap32 part(Crop.W, Crop.H);
-  part.Clear(0);
+  TBitmap32 part;
+  ThumbFilled(part, Crop.W, Crop.H, 0);
   part.Draw(TRect(0, 0, Crop.W - 1, Crop.H - 1), TRect(Crop.X, Crop.Y, Crop.X + Crop.W - 1, Crop.Y + Crop.H - 1), P);
-  P.Assign(part);
+  P.AssignTaking(part);
 }
 
 // The pan-and-zoom start rectangle of a Ref-sized picture, mirrored as the flips and Angle say,
@@ -177,16 +183,16 @@ void ThumbPanZoom(TBitmap32& P, const TThumbnailClipCopy& C, TVideoEffectsManage
   const TRect src(int32_t(Round(r.Left * Ref.X)), int32_t(Round(r.Top * Ref.Y)), int32_t(Round(r.Right * Ref.X)),
                   int32_t(Round(r.Bottom * Ref.Y)));
   if (RectWidth(src) <= 0 || RectHeight(src) <= 0) return;
-  TBitmap32 part(RectWidth(src), RectHeight(src));
-  part.Clear(0);
+  TBitmap32 part;
+  ThumbFilled(part, RectWidth(src), RectHeight(src), 0);
   part.Draw(0, 0, src, P);
-  P.Assign(part);
+  P.AssignTaking(part);
 }
 
 // The page of a photo: F cleared to the clip's background (opaque), P placed by PositionInfo.Tp.
 void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int32_t PH) {
-  TBitmap32 page(PW, PH);
-  page.Clear(C.UseBackgroundColor ? (0xFF000000u | (C.BackgroundColor & 0x00FFFFFFu)) : kThumbBlack);
+  TBitmap32 page;
+  ThumbFilled(page, PW, PH, C.UseBackgroundColor ? (0xFF000000u | (C.BackgroundColor & 0x00FFFFFFu)) : kThumbBlack);
   page.SetDrawMode(dmBlend);
   const int32_t W = P.Width(), H = P.Height();
   if (W > 0 && H > 0) {
@@ -212,10 +218,10 @@ void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int
           const int32_t oy = o.Y, ox = o.X;
           if (o.X >= o.Y) FitPictureInto(P, int32_t(Round(double(oy) / H * W)), oy);
           else FitPictureInto(P, ox, int32_t(Round(double(ox) / W * H)));
-          TBitmap32 out(ox, oy);
-          out.Clear(kThumbBlack);
+          TBitmap32 out;
+          ThumbFilled(out, ox, oy, kThumbBlack);
           DrawBlurBackground(C.BlurInfo, P, out);
-          P.Assign(out);
+          P.AssignTaking(out);
           FitPictureInto(P, PW, PH);
         } else {
           const TPoint r = C.R;
@@ -229,7 +235,7 @@ void ThumbPlaceOnPage(const TThumbnailClipCopy& C, TBitmap32& P, int32_t PW, int
       }
     }
   }
-  P.Assign(page);
+  P.AssignTaking(page);
 }
 
 void ThumbLog(const char* Text) {
