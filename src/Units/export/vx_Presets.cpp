@@ -1505,4 +1505,55 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   AudioParams.FirstAudioStream = First;
   AudioParams.DefaultAudioStream = First;
   AudioParams.ActiveAudioStream = First;
+  // The bit rate the video streams without one are estimated at.
+  int64_t Known = 0;
+  int64_t Unknown = 0;
+  const auto Count = [&](int32_t BitRate) {
+    if (BitRate > 0)
+      Known += BitRate;
+    else
+      ++Unknown;
+  };
+  for (const TVideoStreamInfo& V : VideoStreams) Count(V.BitRate);
+  for (const TAudioStreamInfo& A : AudioStreams) Count(A.BitRate);
+  if (Unknown > 0) {
+    const int64_t Estimate = std::max<int64_t>(0, Round(double(int64_t(FileStreamInfo.BitRate) - Known) / double(Unknown)));
+    for (TVideoStreamInfo& V : VideoStreams)
+      if (V.BitRate < 1) V.BitRate = static_cast<int32_t>(std::min<int64_t>(Estimate, INT32_MAX));
+  }
+}
+
+QStringList TInputInfo::GetAudioStreamsNames() const {
+  QStringList Items;
+  for (const TAudioStreamInfo& A : AudioStreams) {
+    const qsizetype Bracket = A.CodecName.indexOf(QLatin1Char('('));
+    QString Name = Bracket >= 0 ? A.CodecName.left(Bracket).trimmed().toUpper() : QString();
+    if (Name == QLatin1String("LIBFAAD")) Name = QStringLiteral("AAC");
+    switch (A.Channels) {
+      case 1: Name += QStringLiteral(" Mono"); break;
+      case 2: Name += QStringLiteral(" Stereo"); break;
+      case 6: Name += QStringLiteral(" 5.1"); break;
+      default: Name += QLatin1Char(' ') + QString::number(A.Channels) + QStringLiteral("Ch"); break;
+    }
+    const QString Language = A.Language.trimmed();
+    if (!Language.isEmpty()) Name += QStringLiteral(" (") + Language + QLatin1Char(')');
+    Items << Name;
+  }
+  return Items;
+}
+
+void TInputInfo::SetActiveAudioStream(int32_t ItemIndex) {
+  if (ItemIndex == -1) return;
+  AudioParams.ActiveAudioStream = AudioParams.FirstAudioStream + ItemIndex;
+  AudioParams.RemoveAudio = false;
+  AudioParams.ReplaceAudio = false;
+}
+
+void TInputInfo::CopyFrom(const TInputInfo& Info) {
+  IO = Info.IO;
+  FileStreamInfo = Info.FileStreamInfo;
+  FormatName = Info.FormatName;
+  VideoStreams = Info.VideoStreams;
+  AudioStreams = Info.AudioStreams;
+  AudioParams = Info.AudioParams;
 }

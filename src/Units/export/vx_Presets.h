@@ -301,7 +301,19 @@ public:
   TInputInfo();
   // Fills the facts from an open decoder: the file name, the video, audio and subtitle streams, the
   // first audio stream as the one chosen; no subtitle stream is chosen.
+  // Video streams without a bit rate get an estimate: what the file's total leaves over the streams
+  // that have one, shared among the video and audio streams that have none (0 when the total is
+  // below their sum).
   void ReadFromDecoder(const TFFDecoder& Decoder);
+  // One display name per audio stream: its codec before "(" (trimmed) in upper case ("LIBFAAD" reads "AAC"),
+  // " Mono", " Stereo", " 5.1" or " nCh", then " (language)" when it has one.
+  QStringList GetAudioStreamsNames() const;
+  // Chooses the audio stream at ItemIndex of that list (-1: nothing changes); the sound is then
+  // neither removed nor replaced.
+  void SetActiveAudioStream(int32_t ItemIndex);
+  // The input options, container facts, video and audio streams and audio choice of Info (not its
+  // subtitles or interlacing).
+  void CopyFrom(const TInputInfo& Info);
 
   TOldInputOptions IO;
   TFileStreamInfo FileStreamInfo;
