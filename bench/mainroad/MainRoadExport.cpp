@@ -12,7 +12,7 @@
 // probed (frame count, duration within one frame) and ours is compared with the tool's (SSIM over
 // the part of the frame both draw alike).
 //
-//   mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>]
+//   mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>] [--cores two|all]
 #include <QApplication>
 #include <QDir>
 #include <QFile>
@@ -340,7 +340,8 @@ QJsonObject Row(const QString& Figure, double Value, double Reference, const QSt
 
 QString Fixed(double V, int Digits = 2) { return QString::number(V, 'f', Digits); }
 
-void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool Warm, QJsonArray& Rows) {
+// CoreSets: 1 two pinned cores only, 2 all cores only, 3 both.
+void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool Warm, int CoreSets, QJsonArray& Rows) {
   TProjectRun Run(M);
   Run.Bench = Bench;
   const TRenderBenchProject& P = M.Project;
@@ -388,6 +389,7 @@ void RunProject(const TMainRoadProject& M, const QString& Bench, int Runs, bool 
     if (!R.Ok) return Fail(QStringLiteral("the tool"), R);
   }
   for (const bool Pinned : {true, false}) {
+    if (!(CoreSets & (Pinned ? 1 : 2))) continue;
     const std::vector<int>& Cores = Pinned ? Two : All;
     std::vector<int> Spare;
     for (int C : All)
@@ -533,19 +535,23 @@ int main(int argc, char** argv) {
   // The run script passes no options: TM_MAINROAD_RUNS and TM_MAINROAD_WARM_UP=0 set them there.
   int Runs = qEnvironmentVariableIntValue("TM_MAINROAD_RUNS") > 0 ? qEnvironmentVariableIntValue("TM_MAINROAD_RUNS") : 3;
   bool Warm = qgetenv("TM_MAINROAD_WARM_UP") != "0";
+  int CoreSets = 3;
   const QStringList Args = App.arguments();
   for (qsizetype i = 1; i < Args.size(); ++i) {
     if (Args[i] == QLatin1String("--json") && i + 1 < Args.size()) JsonFile = Args[++i];
     else if (Args[i] == QLatin1String("--runs") && i + 1 < Args.size()) Runs = std::max(1, Args[++i].toInt());
     else if (Args[i] == QLatin1String("--only") && i + 1 < Args.size()) Only = Args[++i];
     else if (Args[i] == QLatin1String("--no-warm-up")) Warm = false;
+    else if (Args[i] == QLatin1String("--cores") && i + 1 < Args.size() &&
+             (Args[i + 1] == QLatin1String("two") || Args[i + 1] == QLatin1String("all")))
+      CoreSets = Args[++i] == QLatin1String("two") ? 1 : 2;
     else {
-      std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>]\n");
+      std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>] [--cores two|all]\n");
       return 2;
     }
   }
   if (JsonFile.isEmpty()) {
-    std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>]\n");
+    std::fprintf(stderr, "usage: mainroad_export --json <file> [--runs N] [--no-warm-up] [--only <project name part>] [--cores two|all]\n");
     return 2;
   }
   const QString Bench = QCoreApplication::applicationDirPath() + QStringLiteral("/bench_tessaromedia");
@@ -557,7 +563,7 @@ int main(int argc, char** argv) {
     CreateTempManager();
     InitFoundation();
     for (const TMainRoadProject& M : MainRoadProjects())
-      if (Only.isEmpty() || M.Project.Name.contains(Only)) RunProject(M, Bench, Runs, Warm, Rows);
+      if (Only.isEmpty() || M.Project.Name.contains(Only)) RunProject(M, Bench, Runs, Warm, CoreSets, Rows);
     FreeTempManager();
   }
   Out["runs"] = Runs;

@@ -608,6 +608,9 @@ public:
   // Starts source I's decode task unless it ran already (any thread), once its task is set up
   // (waiting for that); False when it cannot start.
   bool StartSourceTask(int32_t I);
+  // The preparer's wait before it starts a source ahead: true once the encoder took its first
+  // frame, false when the job or the preparer stops first.
+  bool WaitFirstFrameTaken();
   // Sets source I's decode task up from its plan: its input opened and checked, its output and
   // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
   bool PrepareSourceTask(int32_t I);

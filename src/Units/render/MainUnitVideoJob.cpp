@@ -392,10 +392,19 @@ void TfrmMain::StartPreparer() {
         return;
       }
       // The source after the composer's current one decodes ahead.
-      if (Next <= NumberActiv + 1) StartSourceTask(Next);
+      if (Next <= NumberActiv + 1 && WaitFirstFrameTaken()) StartSourceTask(Next);
       if (Next + 1 >= Count) return;
     }
   });
+}
+
+bool TfrmMain::WaitFirstFrameTaken() {
+  // A source ahead is opened at once but decodes only once the encoder has taken its first frame:
+  // until then the first source has the cores (the composer still starts any source it reaches).
+  std::unique_lock lock(FPrepareLock);
+  while (FMainFrames.load() == 0 && !FPrepareStop && !StopConvert)
+    FPrepareWake.wait_for(lock, std::chrono::milliseconds(5));
+  return !FPrepareStop && !StopConvert;
 }
 
 void TfrmMain::StopPreparer() {
