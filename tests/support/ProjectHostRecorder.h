@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "Units/project/ProjectHost.h"
+#include "platform/base/Exceptions.h"
 
 class TProjectHostRecorder : public IProjectHost {
 public:
@@ -69,6 +70,8 @@ public:
   void LoadPlxParamsLayersFromString(const QString& Text) override {
     PlxParams = Text;
     Rec(QStringLiteral("LoadPlxParamsLayersFromString"));
+    // As the window's overlay view raises when a lane entry names a layer the document lacks.
+    if (RaiseOnLayersLoad) throw Exception(QStringLiteral("Layer not found"));
   }
   QString GetPLXParamsLayers() override { return PlxParams; }
   int32_t PlxActiveLayerID() override { return PlxActiveID; }
@@ -155,6 +158,8 @@ public:
   bool MusicMuted = false, RecordsMuted = false;
   bool PresetVisible = false;
   int32_t PresetRow = -1;
+  // True: LoadPlxParamsLayersFromString raises after taking the document.
+  bool RaiseOnLayersLoad = false;
   // False: the members above are not recorded (long walks).
   bool RecordHistoryCalls = true;
 

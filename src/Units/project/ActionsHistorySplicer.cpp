@@ -1210,7 +1210,15 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       for (auto It = FKnown.begin(); It != FKnown.end();)
         It = IDs.contains(It->first) ? std::next(It) : FKnown.erase(It);
       Walk.QueueThumbnails();
-      HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false);
+      // The clips stand as the record holds them whatever the rest does: a failure there (a lane
+      // entry whose layer the template lacks) is logged as the whole restore logs it, and leaves
+      // the known clip records alone; only the head is read back by the next restore.
+      try {
+        HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false);
+      } catch (const std::exception& E) {
+        HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
+        Whole = false;
+      }
     } catch (const std::exception& E) {
       HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
       FKnown.clear();

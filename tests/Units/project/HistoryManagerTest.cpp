@@ -730,6 +730,54 @@ TEST(HistoryManager, RestoresByPartsLeaveWhatTheEditDidNotChange) {
   ThumbnailQueueClear();
 }
 
+// An undo whose layers the overlay view refuses to take (a lane entry naming a layer the document
+// lacks, which the view raises on) still leaves the clips it kept known to the history, so that
+// the next record and the redo need not write or read them again; the redo queues no thumbnail,
+// keeps every clip object and gives the edited project.
+TEST(HistoryManager, AnUndoWhoseLayersAreRefusedKeepsItsClipsKnown) {
+  THistoryEditor E(QStringLiteral("histrefused"));
+  for (int i = 0; i < 6; ++i) E.AddPhoto(1000 + 10 * i);
+  E.AddLayer(2000);
+  E.H.PrepareClipRecords(1e9);
+  const auto Queued = [&] {
+    std::vector<int32_t> R;
+    for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i)
+      if (ThumbnailQueueIndexOf(i) >= 0) R.push_back(i);
+    return R;
+  };
+  const QString Before = HistorySnapshotText(E.T.P);
+  // A delete that takes a layer lane with it, so that the head differs and the undo reads it back.
+  E.H.AddRecord(thssrtStandard);
+  E.H.TrustClipMarks();
+  E.H.Lock();
+  E.T.P.Delete(3);
+  E.T.Board.LayerLayers().Clear();
+  E.H.Unlock();
+  const QString After = HistorySnapshotText(E.T.P);
+  std::vector<const TVideoItem*> Kept;
+  for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i) Kept.push_back(E.T.Clip(i));
+  E.T.Host.RaiseOnLayersLoad = true;
+  ThumbnailQueueClear();
+  E.T.Host.Calls.clear();
+  E.H.Undo();
+  E.T.Host.RaiseOnLayersLoad = false;
+  ASSERT_EQ(E.T.Host.Calls.filter(QStringLiteral("LoadPlxParamsLayersFromString")).size(), 1);
+  ASSERT_EQ(E.T.Board.FrameList().Count(), 6);
+  EXPECT_EQ(Queued(), std::vector<int32_t>{3});
+  // Only the clip read back is left for the history to write again.
+  EXPECT_EQ(E.H.PrepareClipRecords(0), 1);
+  ThumbnailQueueClear();
+  E.H.Redo();
+  EXPECT_EQ(HistorySnapshotText(E.T.P), After);
+  EXPECT_EQ(Queued(), std::vector<int32_t>{});
+  ASSERT_EQ(E.T.Board.FrameList().Count(), int32_t(Kept.size()));
+  for (int32_t i = 0; i < E.T.Board.FrameList().Count(); ++i) EXPECT_EQ(E.T.Clip(i), Kept[size_t(i)]) << i;
+  // With the view taking the layers again, the undo gives the project before the delete.
+  E.H.Undo();
+  EXPECT_EQ(HistorySnapshotText(E.T.P), Before);
+  ThumbnailQueueClear();
+}
+
 namespace {
 
 // One edit of the walk below made the same way on two projects: one command as the main window
