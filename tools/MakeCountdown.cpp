@@ -1,5 +1,5 @@
-// Writes the recorder's countdown: "<folder>/Timer.gif" (3, 2, 1, a second each, light digits on a
-// dark field, through the program's own encoder) and "<folder>/TimerMask.jpg" (a white disc on black,
+// Writes the recorder's countdown: "<folder>/Timer.gif" (3, 2, 1, a second each, white digits on a
+// grey disc, through the program's own encoder) and "<folder>/TimerMask.jpg" (a white disc on black,
 // the same size): together they give a round badge with opaque digits over a see-through field.
 #include <QDir>
 #include <QFile>
@@ -7,31 +7,32 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 #include "app/Startup.h"
-#include "platform/media/FFEncoder.h"
-#include "platform/media/FFInputAdapters.h"
+#include "EncodeFrames.h"
 #include "platform/raster/Bitmap32.h"
 
 namespace {
 
 constexpr int Size = 200;
 
+// The corners black, the badge's field one plain grey (the colour the recorder keys at 60 %), the
+// digit white. Grey pictures are written without dithering, so the field stays one colour.
 QImage Digit(int Number) {
   QImage Image(Size, Size, QImage::Format_ARGB32);
-  Image.fill(QColor(0x1E, 0x24, 0x30));
+  Image.fill(Qt::black);
   QPainter P(&Image);
-  P.setRenderHint(QPainter::Antialiasing);
+  P.setRenderHint(QPainter::Antialiasing, false);
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(0x30, 0x30, 0x30));
+  P.drawEllipse(QRect(0, 0, Size, Size));
   P.setRenderHint(QPainter::TextAntialiasing);
   QFont Font(QStringLiteral("DejaVu Sans"));
   Font.setPixelSize(120);
   Font.setBold(true);
   P.setFont(Font);
-  P.setPen(QColor(0xF2, 0xF4, 0xF8));
+  P.setPen(Qt::white);
   P.drawText(Image.rect(), Qt::AlignCenter, QString::number(Number));
   return Image;
 }
@@ -62,39 +63,15 @@ int main(int argc, char** argv) {
   int Result = 1;
   {
     TFrameInputAdapter Frames;
-    Frames.TriggerEventInMainThread = false;
     Frames.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
       if (Info.FrameNumber >= 3) return FFReadEnd;
       Canvas.FromImage(Digit(3 - static_cast<int>(Info.FrameNumber)));
       return 0;
     };
-    TFFEncoder Encoder;
-    Encoder.TriggerEventInMainThread = false;
-    std::mutex Lock;
-    std::condition_variable Wake;
-    bool Ended = false, Finished = false;
-    Encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
-      if (Info.TaskIndex >= 0) return;
-      std::lock_guard<std::mutex> G(Lock);
-      Ended = true;
-      Finished = Info.Finished;
-      Wake.notify_all();
-    };
-    const int32_t Task = Encoder.AddTask(QString::number(Frames.Id()),
-                                         QStringLiteral("-f frameinput -s %1x%1 -r 1").arg(Size));
-    TOutputOptions Out;
-    Out.Options = QStringLiteral("-c:v gif -pix_fmt rgb8 -f gif");
-    if (Task >= 0 && Encoder.SetOutput(Task, Target, Out) >= 0) {
-      Encoder.Start(1);
-      std::unique_lock<std::mutex> G(Lock);
-      Wake.wait_for(G, std::chrono::minutes(5), [&] { return Ended; });
-      Result = Finished ? 0 : 1;
-    } else {
-      std::fprintf(stderr, "%s\n", qPrintable(Encoder.LastErrMsg()));
-    }
-    Encoder.Stop(true);
+    Result = EncodeFrames(Frames,
+                          QStringLiteral("-f frameinput -s %1x%1 -r 1").arg(Size), Target,
+                          QStringLiteral("-c:v gif -pix_fmt gray -f gif"));
   }
   FinalizeFoundation();
-  if (Result != 0) QFile::remove(Target);
   return Result;
 }

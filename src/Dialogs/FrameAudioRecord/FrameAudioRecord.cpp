@@ -9,7 +9,9 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHBoxLayout>
+#include <QIcon>
 #include <QImageReader>
+#include <QPixmap>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -35,6 +37,7 @@
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageScrollBar.h"
+#include "controls/SkinArt.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
@@ -68,13 +71,6 @@ uint32_t TickCount() {
   static QElapsedTimer Clock;
   if (!Clock.isValid()) Clock.start();
   return static_cast<uint32_t>(Clock.elapsed());
-}
-
-QComboBox* MakeCombo(QWidget* Parent, const char* Name, const QStringList& Items) {
-  auto* C = new QComboBox(Parent);
-  C->setObjectName(QString::fromLatin1(Name));
-  C->addItems(Items);
-  return C;
 }
 
 QPushButton* MakeButton(QWidget* Parent, const char* Name, const QString& Caption) {
@@ -263,7 +259,8 @@ void TFrameAudioRecord::BuildControls() {
   LabelHintSounds->setObjectName(QStringLiteral("LabelHintSounds"));
   ButtonCloseHintSounds = MakeButton(PanelHintAudioRecordShort, "ButtonCloseHintSounds", QStringLiteral("×"));
   ButtonCloseHintSounds->setToolTip(QStringLiteral("Закрыть подсказку"));
-  ButtonCloseHintSounds->setFixedWidth(28);
+  ButtonCloseHintSounds->setFixedSize(24, 24);
+  ButtonCloseHintSounds->setStyleSheet(QStringLiteral("padding: 0;"));
   HintBox->addWidget(LabelHintSounds, 1);
   HintBox->addWidget(ButtonCloseHintSounds);
   Box->addWidget(PanelHintAudioRecordShort);
@@ -292,7 +289,9 @@ void TFrameAudioRecord::BuildControls() {
   Main->addLayout(Centre, 1);
   auto* Mic = new QVBoxLayout;
   ButtonMute = MakeButton(PanelRecordMain, "ButtonMute", QString());
-  ButtonMute->setFixedSize(28, 28);
+  ButtonMute->setFixedSize(30, 30);
+  ButtonMute->setStyleSheet(QStringLiteral("padding: 0;"));
+  ButtonMute->setIconSize(QSize(18, 18));
   PBMicVolume = new QProgressBar(PanelRecordMain);
   PBMicVolume->setObjectName(QStringLiteral("PBMicVolume"));
   PBMicVolume->setOrientation(Qt::Vertical);
@@ -335,16 +334,7 @@ void TFrameAudioRecord::BuildControls() {
 
   PanelBlockParams = new QWidget(PanelFrameAudioRecord);
   PanelBlockParams->setObjectName(QStringLiteral("PanelBlockParams"));
-  ComboBoxCodec = MakeCombo(PanelBlockParams, "ComboBoxCodec",
-                            {QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("FLAC"), QStringLiteral("AAC"),
-                             QStringLiteral("OGG")});
-  ComboBoxMode = MakeCombo(PanelBlockParams, "ComboBoxMode", {QStringLiteral("Моно"), QStringLiteral("Стерео")});
-  ComboBoxSample = MakeCombo(PanelBlockParams, "ComboBoxSample",
-                             {QStringLiteral("48000 Гц"), QStringLiteral("44100 Гц"), QStringLiteral("32000 Гц"),
-                              QStringLiteral("22050 Гц")});
-  QStringList Rates;
-  for (int Rate : {48, 64, 96, 128, 160, 192, 256, 320}) Rates << QStringLiteral("%1 Кбит").arg(Rate);
-  ComboBoxBitrate = MakeCombo(PanelBlockParams, "ComboBoxBitrate", Rates);
+  MakeRecordChoiceBoxes(PanelBlockParams, 5, ComboBoxCodec, ComboBoxMode, ComboBoxSample, ComboBoxBitrate);
   LabelPath = new QLabel(QStringLiteral("Папка для сохранения записей:"), PanelBlockParams);
   EditPath = new QLineEdit(PanelBlockParams);
   EditPath->setObjectName(QStringLiteral("EditPath"));
@@ -439,19 +429,10 @@ void TFrameAudioRecord::LoadRecordParams() {
   try {
     TRegistry Reg;
     if (!OpenProgramRegKey(&Reg)) return;
-    const QStringList Items = Reg.ReadString(QStringLiteral("FrameAudioParams")).split(QLatin1Char(','));
-    if (Items.size() > 4) {
-      const auto Index = [&](int I, QComboBox* C) {
-        bool Ok = false;
-        const int V = Items[I].trimmed().toInt(&Ok);
-        if (Ok && V >= 0 && V < C->count()) C->setCurrentIndex(V);
-      };
-      Index(0, ComboBoxCodec);
-      Index(1, ComboBoxMode);
-      Index(2, ComboBoxSample);
-      Index(3, ComboBoxBitrate);
-      PanelBlockParams->setVisible(Items[4].trimmed() != QLatin1String("0"));
-    }
+    bool Shown = PanelBlockParams->isVisibleTo(this);
+    ReadRecordChoices(Reg.ReadString(QStringLiteral("FrameAudioParams")), ComboBoxCodec, ComboBoxMode, ComboBoxSample,
+                      ComboBoxBitrate, Shown);
+    PanelBlockParams->setVisible(Shown);
     CheckBoxPlay->setChecked(Reg.ValueExists(QStringLiteral("FrameAudioProjectPlay"))
                                  ? Reg.ReadBool(QStringLiteral("FrameAudioProjectPlay"), true)
                                  : true);
@@ -465,12 +446,9 @@ void TFrameAudioRecord::SaveRecordParams() {
   try {
     TRegistry Reg;
     if (!OpenProgramRegKey(&Reg)) return;
-    Reg.WriteString(QStringLiteral("FrameAudioParams"), QStringLiteral("%1,%2,%3,%4,%5")
-                                                            .arg(ComboBoxCodec->currentIndex())
-                                                            .arg(ComboBoxMode->currentIndex())
-                                                            .arg(ComboBoxSample->currentIndex())
-                                                            .arg(ComboBoxBitrate->currentIndex())
-                                                            .arg(PanelBlockParams->isVisibleTo(this) ? -1 : 0));
+    Reg.WriteString(QStringLiteral("FrameAudioParams"),
+                    RecordChoicesText(ComboBoxCodec, ComboBoxMode, ComboBoxSample, ComboBoxBitrate,
+                                      PanelBlockParams->isVisibleTo(this)));
     // Only the checked state is kept.
     if (CheckBoxPlay->isChecked()) Reg.WriteBool(QStringLiteral("FrameAudioProjectPlay"), true);
   } catch (...) {
@@ -844,7 +822,8 @@ void TFrameAudioRecord::RestartMicMonitor() {
 void TFrameAudioRecord::SetMeterBar(int32_t Value) { PBMicVolume->setValue(std::clamp(Value, 0, 100)); }
 
 void TFrameAudioRecord::UpdateMuteButton() {
-  ButtonMute->setText(fButtonMuteTag == 1 ? QStringLiteral("🔇") : QStringLiteral("🎤"));
+  ButtonMute->setIcon(QIcon(QPixmap::fromImage(SkinArt(fButtonMuteTag == 1 ? QStringLiteral("mute") : QStringLiteral("mic"),
+                                                      18, 18, QColor(0xE8, 0xEC, 0xF2)))));
   ButtonMute->setToolTip(fButtonMuteTag == 1 ? QStringLiteral("Включить микрофон") : QStringLiteral("Выключить микрофон"));
 }
 
