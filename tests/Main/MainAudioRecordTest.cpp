@@ -38,6 +38,7 @@
 #include "support/ChildProcess.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/SoundServer.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -503,6 +504,37 @@ TEST_F(MainAudioRecord, MeterMixerAndSettings) {
   ASSERT_NE(G, nullptr);
   EXPECT_EQ(G->LabelCodecInfo->text(), QStringLiteral("MP3 (Стерео), 44100 Гц, 256 Кбит"));
   EXPECT_FALSE(G->PanelHintAudioRecordShort->isVisibleTo(G));
+}
+
+// With a sound server the microphone's controls follow it: the frame's mute and volume are written
+// to the default source; a change made elsewhere moves the button and the bar and is not written
+// back (a volume above normal reads as full); a server that goes away disables both, the meter goes on.
+TEST_F(MainAudioRecord, MicrophoneControlsFollowTheSoundServer) {
+  TWatchdog Dog;
+  TSoundServer Server;
+  if (!Server.Available()) GTEST_SKIP() << "no pulseaudio here";
+  TFrameAudioRecord& F = OpenRecorder();
+  ASSERT_TRUE(F.ButtonMute->isEnabled());
+  ASSERT_TRUE(F.TrackBarMicVolume->isEnabled());
+  EXPECT_EQ(F.TrackBarMicVolume->value(), 0);  // full volume: the bar at its top
+  F.TrackBarMicVolume->setValue(65535 - 32768);
+  EXPECT_TRUE(Server.SourceVolume().contains(QStringLiteral("50%"))) << Server.SourceVolume().toStdString();
+  F.ButtonMute->click();
+  EXPECT_EQ(Server.SourceMute(), QStringLiteral("Mute: yes"));
+  EXPECT_EQ(F.ButtonMute->toolTip(), QStringLiteral("Включить микрофон"));
+  // Elsewhere: louder than normal, and on again.
+  ASSERT_TRUE(Server.Pactl({QStringLiteral("set-source-volume"), QStringLiteral("sine"), QStringLiteral("150%")}, nullptr));
+  ASSERT_TRUE(Server.Pactl({QStringLiteral("set-source-mute"), QStringLiteral("sine"), QStringLiteral("0")}, nullptr));
+  RunEventsUntil([&] { return F.TrackBarMicVolume->value() == 0 && F.fButtonMuteTag == 0; });
+  EXPECT_EQ(F.ButtonMute->toolTip(), QStringLiteral("Выключить микрофон"));
+  RunEventsFor(100);
+  EXPECT_TRUE(Server.SourceVolume().contains(QStringLiteral("150%"))) << Server.SourceVolume().toStdString();
+  // The server goes away: the controls are disabled, the meter still moves.
+  Server.Stop();
+  RunEventsUntil([&] { return !F.ButtonMute->isEnabled() && !F.TrackBarMicVolume->isEnabled(); });
+  EXPECT_EQ(F.TrackBarMicVolume->value(), 65535);
+  TInjectedCapture::Push(32767, TAudioCapture::BlockFrames);
+  RunEventsUntil([&] { return F.PBMicVolume->value() == 100; });
 }
 
 }  // namespace main_audio_record_test
