@@ -96,6 +96,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 }
 
 TMainForm::~TMainForm() {
+  // The recorder reaches the window's parts until it is gone: it goes first.
+  DestroyAudioRecordFrame();
   CurPrewUpdaterBreak();
   RemoveApplicationEvents();
   FormDestroy();

@@ -84,6 +84,8 @@ struct TOverlayControlStates;
 TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
 
 class TMusicTrack;
+class TFrameAudioRecord;
+class IAudioRecordHost;
 class TVolumeMapControl;
 class TTrackList;
 enum THistorySPRecordType : uint8_t;
@@ -132,8 +134,23 @@ public:
   QWidget* PanelPlayer = nullptr;
 
   // ==== Stand-ins of later areas (MainStubs.cpp): the least their callers need ====
-  // The voice-recording panel; none yet.
-  QWidget* GetAudioRecordFrame();
+  // ==== The voice-over recorder of the Files page (MainAudioRecord.cpp) ====
+  // The recorder when it was made, else null.
+  TFrameAudioRecord* GetAudioRecordFrame() { return FFrameAudioRecord; }
+  // The recorder, made on first use.
+  TFrameAudioRecord* AudioRecordFrame();
+  // The Files page's two tabs: "Файлы" (the page's own content) and "Звукозапись" (the recorder).
+  void CreateFilesPageTabs(QWidget* Page);
+  void ButtonFilesClick();
+  void ButtonMicRecordClick();
+  QWidget* PanelAddFilesTop = nullptr;
+  QPushButton* ButtonFiles = nullptr;
+  QPushButton* ButtonMicRecord = nullptr;
+  QWidget* PanelFilesContent = nullptr;
+  QWidget* PanelAudioRecordHost = nullptr;
+  TFrameAudioRecord* FFrameAudioRecord = nullptr;
+  std::unique_ptr<IAudioRecordHost> FAudioRecordHost;
+  void DestroyAudioRecordFrame();
   // Applies the text page to the active text layer; nothing yet.
   void SettingsPanelToText(bool Save);
   // The animation demonstrations of the layer pages; nothing yet.

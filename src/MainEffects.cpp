@@ -27,6 +27,7 @@
 #include "controls/PosBar.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Utils.h"
 #include "mainwindow/LibMainFormWorker.h"
 #include "platform/widgets/ExtCtrls.h"
 

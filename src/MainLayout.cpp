@@ -175,6 +175,7 @@ void TMainForm::CreateLayout() {
     PageControl->addWidget(Pages[static_cast<size_t>(i)]);
   }
   containerBox->addWidget(PageControl);
+  CreateFilesPageTabs(Pages[0]);
   PageLayers = Pages[2];
   auto* options = MakePanel(PanelConteiner, "PanelContainerOptions");
   options->hide();

@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "Main.h"
+#include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
@@ -124,13 +125,19 @@ void TMainForm::PlxProjectViewRealign() {
     if (Player->Seeking()) Player->SeekAbort();
   TPlacementFreeze Freeze(this);
   PreparePLXUpdate();
+  bool RecordPaused = false;
   try {
     PlxProjectView->setHidden(false);
     ImageLogo->setHidden(true);
     PlxProjectView->setGeometry(P.Left, P.Top, P.Width, P.Height);
     if (FFPlayers) {
-      // A voice-over recording has no panel here yet: only the preview is held.
-      if (ClipCount() > 0 && (OverlayPlaying() || (ButtonPlay && ButtonPlay->Down())) && FFPlayers->Tag() == 0) {
+      TFrameAudioRecord* Recorder = GetAudioRecordFrame();
+      if (Recorder && Recorder->Working() && OverlayPlaying()) {
+        // A take with the project playing pauses together with the preview.
+        Recorder->ButtonPauseRecordClick(this);
+        FFPlayers->SetTag(FFPlayers->Tag() + 1);
+        RecordPaused = true;
+      } else if (ClipCount() > 0 && (OverlayPlaying() || (ButtonPlay && ButtonPlay->Down())) && FFPlayers->Tag() == 0) {
         FFPlayers->SetTag(FFPlayers->Tag() + 1);
         if (OverlayPlaying()) ButtonPlayClick();
       }
@@ -157,7 +164,10 @@ void TMainForm::PlxProjectViewRealign() {
           NextSlot->ResetProcessedFrames();
     }
     FitViewScale();
-    if (FFPlayers && FFPlayers->Tag() > 0) {
+    if (RecordPaused) {
+      if (TFrameAudioRecord* Recorder = GetAudioRecordFrame()) Recorder->ButtonPauseRecordClick(this);
+      FFPlayers->SetTag(FFPlayers->Tag() - 1);
+    } else if (FFPlayers && FFPlayers->Tag() > 0) {
       FFPlayers->SetTag(FFPlayers->Tag() - 1);
       if (FFPlayers->Tag() == 0) ButtonPlayClick();
     }

@@ -5,6 +5,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "MainSkin.h"
 #include "Units/audio/BassPlayer.h"
 #include "Units/project/SplicerClass.h"
@@ -113,6 +114,17 @@ void TMainForm::PageControlChange() {
     if (audioPlaying) BassPlayer->Pause();
     if (QWidget* sound = findChild<QWidget*>(QStringLiteral("PanelPlayerSound")); sound && !sound->isHidden())
       PlayerShow();
+  }
+  // A take running when the page changes is stopped, then reported; away from the Files page a
+  // countdown ends too.
+  if (TFrameAudioRecord* Recorder = GetAudioRecordFrame()) {
+    if (Recorder->Working()) {
+      Recorder->ButtonStopRecordClick(this);
+      Recorder->TimerBreakRecord->Tag = 1;
+      Recorder->TimerBreakRecord->SetEnabled(true);
+    } else if (index != PageFilesIndex && Recorder->fCounterTag == 1) {
+      FrameAudioRecordStop();
+    }
   }
   if (index == PageTransitionsIndex) {
     TransitionsPageEntered();

@@ -136,8 +136,6 @@ void TMainForm::TimerStartTimer() {
   }
 }
 
-void TMainForm::FrameAudioRecordStop() {}
-
 void TMainForm::FormCloseQuery(bool& CanClose) {
   CanClose = true;
   if (FProjectBusy) {

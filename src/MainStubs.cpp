@@ -15,8 +15,6 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
-QWidget* TMainForm::GetAudioRecordFrame() { return nullptr; }
-
 void TMainForm::SettingsPanelToText(bool) {}
 void TMainForm::UpdateTextSizeBox() {}
 

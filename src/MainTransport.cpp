@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Main.h"
+#include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "MainPreview.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/audio/BassPlayer.h"
@@ -97,6 +98,12 @@ void TMainForm::ButtonPlayClick(QObject* Sender) {
     if (ButtonPlay) ButtonPlay->SetDown(false);
     if (P.TimerSeekTag() != 1) SetProgressBarPosition(P.Position() / 1000);
     return;
+  }
+  // A take or its countdown ends before the preview starts on its own.
+  if (TFrameAudioRecord* Recorder = GetAudioRecordFrame();
+      Recorder && Sender != Recorder && (Recorder->fCounterTag == 1 || Recorder->Working())) {
+    Recorder->ButtonStopRecordClick(this);
+    P.SetTag(0);
   }
   if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
   if (Busy()) return Postpone();

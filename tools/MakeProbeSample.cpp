@@ -3,14 +3,10 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
-#include <mutex>
 
 #include "app/Startup.h"
-#include "platform/media/FFEncoder.h"
-#include "platform/media/FFInputAdapters.h"
+#include "EncodeFrames.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -25,7 +21,6 @@ int main(int argc, char** argv) {
   int Result = 1;
   {
     TFrameInputAdapter Frames;
-    Frames.TriggerEventInMainThread = false;
     Frames.OnReadFrameCanvas = [](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
       if (Info.FrameNumber >= 25) return FFReadEnd;
       for (int32_t y = 0; y < Canvas.Height(); ++y)
@@ -35,32 +30,10 @@ int main(int argc, char** argv) {
         }
       return 0;
     };
-    TFFEncoder Encoder;
-    Encoder.TriggerEventInMainThread = false;
-    std::mutex Lock;
-    std::condition_variable Wake;
-    bool Ended = false, Finished = false;
-    Encoder.OnTerminate = [&](TObject*, const TTerminateInfo& Info) {
-      if (Info.TaskIndex >= 0) return;
-      std::lock_guard<std::mutex> G(Lock);
-      Ended = true;
-      Finished = Info.Finished;
-      Wake.notify_all();
-    };
-    const int32_t Task = Encoder.AddTask(QString::number(Frames.Id()), QStringLiteral("-f frameinput -s 256x144 -r 25"));
-    TOutputOptions Out;
-    Out.Options = QStringLiteral("-c:v libx265 -pix_fmt yuv420p -f hevc");
-    if (Task >= 0 && Encoder.SetOutput(Task, Target, Out) >= 0) {
-      Encoder.Start(1);
-      std::unique_lock<std::mutex> G(Lock);
-      Wake.wait_for(G, std::chrono::minutes(5), [&] { return Ended; });
-      Result = Finished ? 0 : 1;
-    } else {
-      std::fprintf(stderr, "%s\n", qPrintable(Encoder.LastErrMsg()));
-    }
-    Encoder.Stop(true);
+    Result = EncodeFrames(Frames,
+                          QStringLiteral("-f frameinput -s 256x144 -r 25"), Target,
+                          QStringLiteral("-c:v libx265 -pix_fmt yuv420p -f hevc"));
   }
   FinalizeFoundation();
-  if (Result != 0) QFile::remove(Target);
   return Result;
 }

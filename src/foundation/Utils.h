@@ -39,6 +39,10 @@ inline QString ExtractFileNameWithoutExt(const QString& FileName) { return FileN
 // The lower-cased extension of FileName (with its ".") equals one of Exts, which are lower case.
 bool HasExtensionInList(const QString& FileName, std::span<const QString> Exts);
 
+// The name of a file that does not exist yet: Folder + Name + Ext, else Folder + Name + Separator + N
+// + Ext for the first free N from 0. A folder without a closing "/" gets one; an empty folder stays.
+QString GetUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext, const QString& Separator);
+
 // ---- Folder listings ----
 
 // Whether the mask (a name with "*" and "?") matches Name, without regard to letter case.

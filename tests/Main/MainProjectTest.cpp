@@ -30,6 +30,8 @@
 #include <thread>
 
 #include "Main.h"
+#include "controls/ImageButton.h"
+#include "Units/timeline/TimeLineEx.h"
 #include "MainProgram.h"
 #include "Dialogs/DlgCustomRatio/DlgCustomRatio.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"

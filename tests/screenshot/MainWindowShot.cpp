@@ -59,6 +59,7 @@
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
 #include "Main.h"
+#include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
 #include "Units/project/SplicerClass.h"
@@ -537,6 +538,36 @@ int main(int argc, char** argv) {
       window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {
+      // The recorder page with its settings block open, then its countdown over the player.
+      window->ButtonImportFilesClick();
+      window->ButtonMicRecordClick();
+      if (TFrameAudioRecord* recorder = window->GetAudioRecordFrame()) {
+        if (!recorder->PanelBlockParams->isVisibleTo(recorder)) recorder->ToggleCodecBlock();
+        const QImage page = SettledGrab(screen, 30);
+        const QString pageFile =
+            QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowRecorder.png"));
+        if (!page.save(pageFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(pageFile));
+        failures += CheckPalette("recorder page", recorder->grab().toImage());
+        if (DistinctColours(page, areaOf(recorder, recorder->rect()), 200) < 8) {
+          std::fprintf(stderr, "shot: the recorder page shows nothing\n");
+          ++failures;
+        }
+        // The countdown's first frame, held while it is grabbed.
+        recorder->StartCounter();
+        Pump(300);
+        const QImage count = screen->grabWindow(0).toImage().convertToFormat(QImage::Format_RGB32);
+        const QString countFile =
+            QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowCountdown.png"));
+        if (!count.save(countFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(countFile));
+        if (!recorder->CounterBitmap() || recorder->CounterBitmap()->Width() == 0) {
+          std::fprintf(stderr, "shot: the countdown shows no picture\n");
+          ++failures;
+        }
+        recorder->StopCounter();
+        window->ButtonFilesClick();
+      }
       // The player full screen: the picture spreads over the screen's width, the timeline is gone.
       window->EnablePlayerConrtols(true);
       window->SetFullScreen(true);

@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QString>
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -15,6 +16,9 @@
 struct TTestCaptureSource : TAudioCaptureSource {
   static inline TTestCaptureSource* Current = nullptr;
   static inline bool FailOpen = false;
+  // The device went away (unplugged).
+  static inline std::atomic<bool> LostNow{false};
+  bool Lost() const override { return LostNow.load(); }
   bool Open(int32_t, int32_t, TDeliver D, QString& Error) override {
     if (FailOpen) {
       Error = QStringLiteral("no device");
@@ -36,6 +40,7 @@ struct TTestCaptureSource : TAudioCaptureSource {
 struct TInjectedCapture {
   TInjectedCapture() {
     TTestCaptureSource::FailOpen = false;
+    TTestCaptureSource::LostNow = false;
     TAudioCapture::SetSourceFactory([] { return std::make_unique<TTestCaptureSource>(); });
   }
   ~TInjectedCapture() { TAudioCapture::SetSourceFactory({}); }

@@ -24,13 +24,6 @@ namespace {
 
 QString TimeText(int64_t Ms) { return SecondsToTimeText(std::max<int64_t>(0, Ms) / 1000, true); }
 
-QComboBox* MakeCombo(QWidget* Parent, const char* Name, const QStringList& Items) {
-  auto* C = new QComboBox(Parent);
-  C->setObjectName(QString::fromLatin1(Name));
-  C->addItems(Items);
-  return C;
-}
-
 void SetTimeColour(QLabel* Label, const char* Colour) {
   Label->setStyleSheet(QStringLiteral("color: %1; font-size: 20pt;").arg(QLatin1String(Colour)));
 }
@@ -74,14 +67,7 @@ TFormAudioRecord::TFormAudioRecord(QWidget* Owner) : QDialog(Owner), FRecorder(s
 
   PanelCodecInfo = new QWidget(this);
   PanelCodecInfo->setObjectName(QStringLiteral("PanelCodecInfo"));
-  ComboBoxCodec = MakeCombo(PanelCodecInfo, "ComboBoxCodec", {QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("FLAC")});
-  ComboBoxMode = MakeCombo(PanelCodecInfo, "ComboBoxMode", {QStringLiteral("Моно"), QStringLiteral("Стерео")});
-  ComboBoxSample = MakeCombo(PanelCodecInfo, "ComboBoxSample",
-                             {QStringLiteral("48000 Гц"), QStringLiteral("44100 Гц"), QStringLiteral("32000 Гц"),
-                              QStringLiteral("22050 Гц")});
-  QStringList Rates;
-  for (int Rate : {48, 64, 96, 128, 160, 192, 256, 320}) Rates << QStringLiteral("%1 Кбит").arg(Rate);
-  ComboBoxBitrate = MakeCombo(PanelCodecInfo, "ComboBoxBitrate", Rates);
+  MakeRecordChoiceBoxes(PanelCodecInfo, 3, ComboBoxCodec, ComboBoxMode, ComboBoxSample, ComboBoxBitrate);
   ButtonCloseCodec = new QPushButton(QStringLiteral("×"), PanelCodecInfo);
   ButtonCloseCodec->setObjectName(QStringLiteral("ButtonCloseCodec"));
   ButtonCloseCodec->setFixedWidth(28);
@@ -171,31 +157,18 @@ TMicRecordChoice TFormAudioRecord::Choice() const {
 void TFormAudioRecord::LoadRecordParams() {
   TRegistry Reg;
   if (!OpenProgramRegKey(&Reg)) return;
-  const QStringList Items = Reg.ReadString(QStringLiteral("FormAudioParams")).split(QLatin1Char(','));
-  if (Items.size() <= 4) return;
-  const auto Index = [&](int I, QComboBox* C) {
-    bool Ok = false;
-    const int V = Items[I].trimmed().toInt(&Ok);
-    if (Ok && V >= 0 && V < C->count()) C->setCurrentIndex(V);
-  };
-  Index(0, ComboBoxCodec);
-  Index(1, ComboBoxMode);
-  Index(2, ComboBoxSample);
-  Index(3, ComboBoxBitrate);
-  const QString Shown = Items[4].trimmed();
-  if (Shown == QLatin1String("-1") || Shown == QLatin1String("0")) PanelCodecInfo->setVisible(Shown == QLatin1String("-1"));
+  bool Shown = PanelCodecInfo->isVisibleTo(this);
+  ReadRecordChoices(Reg.ReadString(QStringLiteral("FormAudioParams")), ComboBoxCodec, ComboBoxMode, ComboBoxSample,
+                    ComboBoxBitrate, Shown);
+  PanelCodecInfo->setVisible(Shown);
   UpdateCodecInfo();
 }
 
 void TFormAudioRecord::SaveRecordParams() {
   TRegistry Reg;
   if (!OpenProgramRegKey(&Reg)) return;
-  Reg.WriteString(QStringLiteral("FormAudioParams"), QStringLiteral("%1,%2,%3,%4,%5")
-                                                         .arg(ComboBoxCodec->currentIndex())
-                                                         .arg(ComboBoxMode->currentIndex())
-                                                         .arg(ComboBoxSample->currentIndex())
-                                                         .arg(ComboBoxBitrate->currentIndex())
-                                                         .arg(PanelCodecInfo->isVisibleTo(this) ? -1 : 0));
+  Reg.WriteString(QStringLiteral("FormAudioParams"), RecordChoicesText(ComboBoxCodec, ComboBoxMode, ComboBoxSample,
+                                                                       ComboBoxBitrate, PanelCodecInfo->isVisibleTo(this)));
 }
 
 // ---- The format panel ----

@@ -1,5 +1,6 @@
 #include "Units/audio/MicrophoneRecorder.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -26,6 +27,48 @@ const QString TMicrophoneRecorder::TextNoMicrophone =
 const QString TMicrophoneRecorder::TextNotWritable = QStringLiteral(
     "Запись в указанный файл недоступна. Возможно он открыт в другой программе, либо нет доступа на запись данных.");
 const QString TMicrophoneRecorder::TextRecordingFailed = QStringLiteral("В процессе записи произошла ошибка");
+
+void MakeRecordChoiceBoxes(QWidget* Parent, int32_t Formats, QComboBox*& Codec, QComboBox*& Mode, QComboBox*& Sample,
+                           QComboBox*& Bitrate) {
+  const auto Make = [Parent](const char* Name, const QStringList& Items) {
+    auto* C = new QComboBox(Parent);
+    C->setObjectName(QString::fromLatin1(Name));
+    C->addItems(Items);
+    return C;
+  };
+  const QStringList All{QStringLiteral("WAV"), QStringLiteral("MP3"), QStringLiteral("FLAC"), QStringLiteral("AAC"),
+                        QStringLiteral("OGG")};
+  Codec = Make("ComboBoxCodec", All.mid(0, std::clamp<qsizetype>(Formats, 1, All.size())));
+  Mode = Make("ComboBoxMode", {QStringLiteral("Моно"), QStringLiteral("Стерео")});
+  Sample = Make("ComboBoxSample", {QStringLiteral("48000 Гц"), QStringLiteral("44100 Гц"), QStringLiteral("32000 Гц"),
+                                   QStringLiteral("22050 Гц")});
+  QStringList Rates;
+  for (int Rate : {48, 64, 96, 128, 160, 192, 256, 320}) Rates << QStringLiteral("%1 Кбит").arg(Rate);
+  Bitrate = Make("ComboBoxBitrate", Rates);
+}
+
+void ReadRecordChoices(const QString& Text, QComboBox* Codec, QComboBox* Mode, QComboBox* Sample, QComboBox* Bitrate,
+                       bool& Shown) {
+  const QStringList Items = Text.split(QLatin1Char(','));
+  if (Items.size() <= 4) return;
+  QComboBox* Boxes[] = {Codec, Mode, Sample, Bitrate};
+  for (int I = 0; I < 4; ++I) {
+    bool Ok = false;
+    const int V = Items[I].trimmed().toInt(&Ok);
+    if (Ok && V >= 0 && V < Boxes[I]->count()) Boxes[I]->setCurrentIndex(V);
+  }
+  const QString ShownText = Items[4].trimmed();
+  if (ShownText == QLatin1String("-1") || ShownText == QLatin1String("0")) Shown = ShownText == QLatin1String("-1");
+}
+
+QString RecordChoicesText(QComboBox* Codec, QComboBox* Mode, QComboBox* Sample, QComboBox* Bitrate, bool Shown) {
+  return QStringLiteral("%1,%2,%3,%4,%5")
+      .arg(Codec->currentIndex())
+      .arg(Mode->currentIndex())
+      .arg(Sample->currentIndex())
+      .arg(Bitrate->currentIndex())
+      .arg(Shown ? -1 : 0);
+}
 
 int32_t LeadingNumber(const QString& Text, int32_t Default) {
   const qsizetype Blank = Text.indexOf(QLatin1Char(' '));

@@ -30,6 +30,20 @@ struct TMicRecordChoice {
   bool BitRateEnabled = true;  // MP3, AAC and OGG
 };
 
+class QComboBox;
+class QWidget;
+
+// The four choice lists of a recording window, named and filled as both windows show them: formats
+// (all five, or the first Formats), modes, rates and bit rates.
+void MakeRecordChoiceBoxes(QWidget* Parent, int32_t Formats, QComboBox*& Codec, QComboBox*& Mode, QComboBox*& Sample,
+                           QComboBox*& Bitrate);
+// A window's stored choices: "format,mode,rate,bit rate,shown" (indices, the settings shown as "-1"
+// or "0"). Reading takes a list of more than four items only; an index that is not a number or not
+// in its box keeps the box's choice; Shown is set only from "-1" or "0".
+void ReadRecordChoices(const QString& Text, QComboBox* Codec, QComboBox* Mode, QComboBox* Sample, QComboBox* Bitrate,
+                       bool& Shown);
+QString RecordChoicesText(QComboBox* Codec, QComboBox* Mode, QComboBox* Sample, QComboBox* Bitrate, bool Shown);
+
 // The number a list text starts with (up to its first blank), or Default when there is none.
 int32_t LeadingNumber(const QString& Text, int32_t Default);
 // The output record of a take: the initialiser's values, then codec, extension, channels, rate and

@@ -63,11 +63,7 @@ QString CodecToFileExt(const QString& AudioCodec, const QString& VideoCodec) {
 }
 
 QString MakeUniqueFileName(const QString& Folder, const QString& Name, const QString& Ext) {
-  QString Dir = Folder;
-  if (!Dir.isEmpty() && !Dir.endsWith(QLatin1Char('/'))) Dir += QLatin1Char('/');
-  QString Result = Dir + Name + Ext;
-  for (int64_t i = 0; QFileInfo::exists(Result); ++i) Result = Dir + Name + QLatin1Char('_') + QString::number(i) + Ext;
-  return Result;
+  return GetUniqueFileName(Folder, Name, Ext, QStringLiteral("_"));
 }
 
 void MixPcm16(const uint8_t* Src, uint8_t* Dst, int32_t Bytes, int32_t V) {

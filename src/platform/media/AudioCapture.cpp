@@ -151,7 +151,7 @@ void TAudioCapture::Close() {
   FSource->Close();
   FSource.reset();
   // The capture's thread has ended: the partly filled block is the last one.
-  if (FPendingBytes > 0 && FPauseFlag.load() == 0) PushBlock(FPending.data(), FPendingBytes);
+  if (FPendingBytes > 0 && FPauseFlag.load() == 0 && !FMeterOnly) PushBlock(FPending.data(), FPendingBytes);
   FPendingBytes = 0;
   if (FOverflowBytes > 0)
     PlatformLogW(QStringLiteral("Microphone: the capture ring was full, %1 bytes dropped").arg(FOverflowBytes.load()));
@@ -180,7 +180,7 @@ void TAudioCapture::FinishBlock(int32_t Bytes) {
     GetPeakLevels(reinterpret_cast<const int16_t*>(FPending.data()), Bytes, FChannels, Left, Right);
     OnBlock(Left, Right, FGeneration.load());
   }
-  if (FPauseFlag.load() != 0) return;
+  if (FPauseFlag.load() != 0 || FMeterOnly) return;
   PushBlock(FPending.data(), Bytes);
 }
 

@@ -66,6 +66,8 @@ public:
   // reader takes what is left before it gets the end.
   void Close();
   bool IsOpen() const { return FOpen; }
+  // A capture for the meter alone: blocks reach OnBlock and are not kept for a reader.
+  void SetMeterOnly(bool Value) { FMeterOnly = Value; }
   bool Lost() const;
   int32_t SampleRate() const { return FRate; }
   int32_t Channels() const { return FChannels; }
@@ -94,6 +96,7 @@ private:
   std::atomic<int32_t>& FPauseFlag;
   std::unique_ptr<TAudioCaptureSource> FSource;
   bool FOpen = false;
+  bool FMeterOnly = false;
   int32_t FRate = 0;
   int32_t FChannels = 0;
   std::atomic<uint64_t> FGeneration{0};
