@@ -144,7 +144,9 @@ public:
   // Refreshes the pages that follow the selected clip; nothing yet.
   void SelectTimeLineFrame();
   // Asks for videos and adds them as video layers at the cursor; nothing yet.
-  void SpeedButtonAddVideoLayerClick();
+  // Adds the videos chosen in the open dialog as video layers at the cursor; Sender names the place
+  // asked from (the tool button, either menu item, the timeline).
+  void SpeedButtonAddVideoLayerClick(QObject* Sender = nullptr);
   // A click on the timeline's items: the player shown and the tool buttons refreshed.
   void TimeLineClick(TObject* Sender);
 
@@ -375,6 +377,9 @@ public:
   // Deletes the selected overlay and video-layer tracks with their layers (no undo snapshot: its
   // callers take it); whether one was deleted.
   bool TimeLineDeleteSelectedLayers();
+  // T leaves Lane with its layer objects (a video layer's player stopped first) and, when it became
+  // empty, its row.
+  void RemoveLayerTrack(class TTimeLineLayerLayers& Lane, TLayerTrack* T);
   // A new project's lane buttons: every lane shown, the layer lanes linked, the music lane not; the
   // voice lane's link stays.
   void ResetTimeLineButtons();
@@ -479,6 +484,22 @@ private:
 public:
   // Brings the overlay videos' cuts back inside their videos; nothing yet.
   void CorrectVideoLayersCutting();
+  // ---- Video layers (MainVideoLayers.cpp) ----
+  // A picture layer on Page with a new layer's look: centred at 0.3 x 0.3 of the page, its picture's
+  // proportions, the default shadow and frame; Video marks the picture as a video before its file.
+  static TPlxLayerPicture* NewPictureLayer(TPlxPage* Page, const QString& FileName, bool Video);
+  // Each video of FileNames (pictures and files without a picture skipped) as a layer on a track of
+  // its own from StartTime: one overlay undo step, the last layer selected.
+  void AddFilesToVideoLayers(const QStringList& FileNames, int64_t StartTime);
+  // A new video layer's first frame (unless the preview plays), its sound streams and rotation tag.
+  void LoadNewVideoLayerFrame(TPlxLayerPicture* L, const struct TCropInfo& Crop, const QString& EffectsData);
+  // The spans of the clips Clips (storyboard indices) leave every linked lane, last to first, later
+  // items moving left; CorrectVideoCuts: the video layers' cut ends are kept inside their videos.
+  void ClearLinkedSpans(const std::vector<int32_t>& Clips, bool CorrectVideoCuts);
+  // The selected video clips dropped on the video-layer lane at TimeUp become video layers; a video
+  // layer dropped on the clip lane becomes a clip. Each one step of the whole project.
+  void TimeLineMoveSlideToVideoLayers(TObject* Sender, int64_t TimeUp);
+  void TimeLineMoveLayerToLayerSlides(TObject* Sender, int64_t TimeUp);
 
   // ==== Add-media queue (MainAddMedia.cpp) ====
   // Producers: register the file(s) in the media panel and queue them by kind (an audio extension
@@ -1020,6 +1041,9 @@ public:
   void ButtonVideoLayersInvalidate(bool Value);
   // The four link switches from the timeline's link flags, then both play switches' hints.
   void ButtonsLinkInvalidate() override;
+  // Every picture track's small preview from its first layer (the video-layer lane's too when
+  // VideoLayerUpdate), after a load or an undo rebuilt the lanes.
+  void InitTimeLineLayersPreview(bool VideoLayerUpdate) override;
   void ButtonLayersOnClick();
   void ButtonVideoLayersOnClick();
   void ButtonLayersLinkClick();

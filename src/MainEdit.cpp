@@ -167,18 +167,7 @@ void TMainForm::TimeLineDeleteSelectedFrames() {
     // Every selected clip's span leaves the linked lanes, the last first, so that the spans still to
     // come keep their places while the later items move left.
     InitTimesOffset();
-    TTimeLineBlock& Block = *TL->TimeLineBlock;
-    for (auto It = Selected.rbegin(); It != Selected.rend(); ++It) {
-      const TVideoItem* I = EditClipAt(TL, *It);
-      if (!I) continue;
-      const int64_t Start = I->time_offset_us / 1000;
-      const int64_t End = Start + Round(EditClipPlayLength(*I) - I->Transition.Duration);
-      if (TL->LayerLayersLink()) TL->DelLayersToTimeInterval(Block.LayerLayers.get(), Start, End, true, 0);
-      if (TL->LayerVideoLayersLink())
-        TL->DelLayersToTimeInterval(Block.LayerVideoLayers.get(), Start, End, true, 0);
-      if (TL->MusicTracksLink()) TL->DelTracksToTimeInterval(Block.LayerMusic.get(), Start, End, true);
-      if (TL->RecordsTracksLink()) TL->DelTracksToTimeInterval(Block.LayerRecords.get(), Start, End, true);
-    }
+    ClearLinkedSpans(Selected, false);
     Editor->Delete();
     if (TL->FrameList().Count() == 0) {
       TL->LayerLayers().Clear();

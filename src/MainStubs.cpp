@@ -26,7 +26,6 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
-void TMainForm::SpeedButtonAddVideoLayerClick() {}
 void TMainForm::TimeLineClick(TObject*) {
   PlayerShow();
   SpeedButtonsToolsTestEnable();
@@ -77,13 +76,11 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
-void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) {}
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
-void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
@@ -119,11 +116,10 @@ const char* const CommandsNotBuilt[] = {
     // Edit menu and the pop-ups' own items for the same commands
     "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
     // Project menu
-    "MenuItemProjectAddVideoLayer",  // MenuItemProjectAddVideoLayerClick
     "MenuItemProjectSelectEffect",   // MenuItemProjectSelectEffectClick
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
-    "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
+    "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate",
     "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
@@ -134,7 +130,7 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
     "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
-    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonAddVideoLayer", "SpeedButtonCensorship",
+    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonCensorship",
     "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",

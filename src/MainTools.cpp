@@ -218,6 +218,7 @@ void TMainForm::CreateEditingCommands() {
   }
   SpeedButtonToolsDel->OnClick = [this](TObject*) { SpeedButtonToolsDelClick(); };
   SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(SpeedButtonToolsDivide); };
+  SpeedButtonAddVideoLayer->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonAddVideoLayerClick(SpeedButtonAddVideoLayer); }); };
   // Saving the video closes the row of the tools panel.
   ButtonConvert = new TImageButton(PanelTimeLineTools ? PanelTimeLineTools : this);
   ButtonConvert->setObjectName(QStringLiteral("ButtonConvert"));
