@@ -59,6 +59,7 @@ class TActionsNewCtgTransitions;
 struct TPreviewCurFrameRec;
 class TVideoEffectsManager;
 class TImageButton;
+class TVideoLayerTrack;
 class TLayerTrack;
 class TPanel;
 class TPlayerVideoLayers;
@@ -588,6 +589,29 @@ public:
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();
+  // ---- The sound of a video layer (MainLaneSwitches.cpp) ----
+  // The picture page's sound group under the options container: the mute button (image 63 with
+  // sound, 64 muted, in its "ImageIndex"), the volume bar (0 .. 1000, 500 = 100 %) and the percentage
+  // box (at most 600 %).
+  void CreateClipartAudioPanel();
+  QWidget* PanelClipartAudio = nullptr;
+  class TPosbar* PosBarClipartAudioVolume = nullptr;
+  class TsVxDecimalSpinEdit* EditClipartAudioVolumePrc = nullptr;
+  TImageButton* SpeedButtonClipartMute = nullptr;
+  // The bar position when an edit began; the box's state (0 idle, 1 written by the program, 2 just
+  // entered); whether an edit holds its undo step open.
+  int32_t fPosBarAudioVolumeOldPosition = 500;
+  int32_t FClipartVolumeBoxTag = 0;
+  bool FClipartVolumeLocked = false;
+  // The track of the active canvas layer when it is a video layer and a video-layer track is
+  // selected; Layer gets the layer. Null otherwise.
+  TVideoLayerTrack* SelectedVideoLayerWithSound(TPlxLayerPicture** Layer) const;
+  // The bar's position as the selected video layer's level (track, box and player).
+  void ApplyVideoLayerAudioVolume();
+  void EditClipartAudioVolumePrcChange();
+  // The group filled from the selected video layer's track.
+  void SettingsClipartAudioToPanel();
+  void ShowClipartMute(bool Muted);
   void ShowMediaInformation(const QString& File, bool Picture);
   int32_t ShowFormTextToSpeech();
 

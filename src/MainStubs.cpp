@@ -240,6 +240,5 @@ bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
 
 // ---- The title-template preview frame; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
-void TMainForm::SpeedButtonClipartMuteClick() {}
 void TMainForm::ShowMediaInformation(const QString&, bool) {}
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

@@ -243,6 +243,7 @@ void TMainForm::CreateEditingCommands() {
   BindTimeLineEditEvents();
   CreateMusicControls();
   CreateLaneSwitches();
+  CreateClipartAudioPanel();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);

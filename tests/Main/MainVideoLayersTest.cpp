@@ -14,6 +14,7 @@
 #include <QTest>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,8 @@
 #include "Units/timeline/TimeLineEditing.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/PosBar.h"
+#include "controls/VxSpinEdit.h"
 #include "foundation/vx_Consts.h"
 #include "mainwindow/LibMainForm.h"
 #include "platform/base/MathUtils.h"
@@ -364,4 +367,104 @@ TEST_F(MainVideoLayers, VideoLayerWhoseFileIsGoneStaysALayer) {
   EXPECT_EQ(C0->Volume, Volume);
   EXPECT_EQ(W->HistoryManager->Count(), 0);
   EXPECT_FALSE(W->HistoryManager->Locked());
+}
+
+// The sound group of a selected video layer: the bar's positions as the track's level and the box's
+// percentage, typed percentages (out of the scale too) as bar positions, stored levels outside the
+// scale shown within it; an edit that leaves the bar where it was leaves no step, one that moves it
+// one step; mute disables bar and box and is one step.
+TEST_F(MainVideoLayers, VideoLayerSoundGroup) {
+  W->AddFilesToVideoLayers({MediaFixture(QStringLiteral("gray.mp4"))}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  TL().SelectVideoLayer(0);
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  W->PlxView()->SelectLayer(L, false);
+  ASSERT_EQ(W->SelectedVideoLayerWithSound(nullptr), T);
+  ASSERT_TRUE(W->PanelClipartAudio);
+  W->PanelContainerOptions->show();
+  W->PanelClipartAudio->show();
+  TPosbar& Bar = *W->PosBarClipartAudioVolume;
+  TsVxDecimalSpinEdit& Box = *W->EditClipartAudioVolumePrc;
+  W->HistoryManager->Clear();
+
+  // A drag as the bar reports it: begin, moves, end.
+  auto Drag = [&](int64_t To) {
+    if (Bar.OnMouseDown) Bar.OnMouseDown(&Bar, mbLeft, TShiftState(), 0, 0);
+    Bar.OnChangePosBegin(&Bar, msProgress, Bar.Position());
+    Bar.SetPosition(To);
+    Bar.OnChangePosMoving(&Bar, msProgress, To);
+    Bar.OnChangePosEnd(&Bar, msProgress, To);
+  };
+  struct BarRow {
+    int64_t Position;
+    int32_t Volume;
+    double Gain;
+    const char* Box;
+  };
+  for (const BarRow& R : {BarRow{1000, 128, 6, "600%"}, BarRow{250, 64, 0.5, "50%"}, BarRow{500, 128, 1, "100%"}}) {
+    SCOPED_TRACE(R.Position);
+    const int32_t Steps = W->HistoryManager->Count();
+    Drag(R.Position);
+    EXPECT_EQ(T->AudioVolume, R.Volume);
+    EXPECT_DOUBLE_EQ(T->GainVolume, R.Gain);
+    EXPECT_EQ(Box.Text(), QString::fromLatin1(R.Box));
+    EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
+  const int32_t Steps = W->HistoryManager->Count();
+  Drag(500);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps) << "a drag back to where it began";
+  EXPECT_FALSE(W->HistoryManager->Locked());
+
+  // Typed percentages: entering, the first change taking the step, leaving.
+  struct TypedRow {
+    const char* Text;
+    int64_t Position;
+    double Gain;
+  };
+  for (const TypedRow& R : {TypedRow{"150", 550, 1.5}, TypedRow{"700", 1000, 6}, TypedRow{"-50", 0, 0}}) {
+    SCOPED_TRACE(R.Text);
+    Box.OnEnter(&Box);
+    Box.SetText(QString::fromLatin1(R.Text));
+    if (Box.OnChange) Box.OnChange(&Box);
+    EXPECT_EQ(Bar.Position(), R.Position);
+    EXPECT_DOUBLE_EQ(T->GainVolume, R.Gain);
+    EXPECT_GE(T->AudioVolume, 0);
+    Box.OnExit(&Box);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
+
+  // Stored levels outside the scale.
+  struct StoredRow {
+    int32_t Volume;
+    double Gain;
+    int64_t Position;
+  };
+  for (const StoredRow& R : {StoredRow{128, 9, 1000}, StoredRow{128, std::numeric_limits<double>::quiet_NaN(), 500},
+                             StoredRow{64, 0.5, 250}}) {
+    T->AudioVolume = R.Volume;
+    T->GainVolume = R.Gain;
+    W->SettingsClipartAudioToPanel();
+    EXPECT_EQ(Bar.Position(), R.Position) << R.Gain;
+  }
+
+  // Mute, from the group's button.
+  W->HistoryManager->Clear();
+  QTest::mouseClick(W->SpeedButtonClipartMute, Qt::LeftButton);
+  EXPECT_TRUE(T->Mute);
+  EXPECT_TRUE(T->IconsVisible[iiMute]);
+  EXPECT_FALSE(Bar.isEnabled());
+  EXPECT_FALSE(Box.isEnabled());
+  EXPECT_EQ(W->SpeedButtonClipartMute->property("ImageIndex").toInt(), 64);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  QTest::mouseClick(W->SpeedButtonClipartMute, Qt::LeftButton);
+  EXPECT_FALSE(T->Mute);
+  EXPECT_TRUE(Bar.isEnabled());
+  EXPECT_TRUE(Box.isEnabled());
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+  W->HistoryManager->Undo();
+  T = TL().LayerVideoLayers().GetVideoLayer(0);
+  ASSERT_TRUE(T);
+  EXPECT_TRUE(T->Mute) << "undo gives the muted track back";
 }
