@@ -501,6 +501,20 @@ public:
   // layer dropped on the clip lane becomes a clip. Each one step of the whole project.
   void TimeLineMoveSlideToVideoLayers(TObject* Sender, int64_t TimeUp);
   void TimeLineMoveLayerToLayerSlides(TObject* Sender, int64_t TimeUp);
+  // The video-layer lane's menu (the timeline's PopupVideoLayersMenu) and its commands.
+  QMenu* PopupMenuTimeLineVideoLayer = nullptr;
+  void CreateVideoLayerPopup();
+  void PopupMenuTimeLineVideoLayerPopup();
+  // The Tag of the lanes' paste item from the clipboard: 0 for copied video-layer tracks, 1 for
+  // overlay tracks (the first such element decides); -1 when nothing there pastes.
+  int32_t LayerPasteTag();
+  // Deletes the selected overlay and video-layer tracks with their layers: one overlay undo step.
+  void ItemDeleteLayerClick();
+  // The active layer turned by 90 degrees, left or right: one overlay undo step.
+  void ItemVideoLayerRotateLeftClick();
+  void ItemVideoLayerRotateRightClick();
+  // The active video layer's file information; a missing file is said so.
+  void ItemVideoLayerInfoClick();
 
   // ==== Add-media queue (MainAddMedia.cpp) ====
   // Producers: register the file(s) in the media panel and queue them by kind (an audio extension

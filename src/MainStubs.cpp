@@ -142,8 +142,10 @@ const char* const CommandsNotBuilt[] = {
     "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
-    // The layer lanes' pop-up
-    "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop",
+    // The layer lanes' pop-ups: the options panel's pages, the trim tool, the volume dialog and the
+    // media information window
+    "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",
+    "ItemVideoLayerCut", "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume", "ItemVideoLayerInfo",
     // The music and voice lanes' pop-up: the music collection and the media information window
     "ItemMusicCollection", "ItemInfoAudioFile",
 };

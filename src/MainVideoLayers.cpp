@@ -514,3 +514,169 @@ void TMainForm::TimeLineMoveLayerToLayerSlides(TObject* Sender, int64_t TimeUp) 
   UndoRedoTestEnable();
   SpeedButtonsToolsTestEnable();
 }
+
+// ---- The video-layer lane's menu ----
+
+void TMainForm::CreateVideoLayerPopup() {
+  if (PopupMenuTimeLineVideoLayer) return;
+  PopupMenuTimeLineVideoLayer = new QMenu(this);
+  QMenu* M = PopupMenuTimeLineVideoLayer;
+  M->setObjectName(QStringLiteral("PopupMenuTimeLineVideoLayer"));
+  ToolsAddItems(M, {{"ItemVideoLayerEdit", u"Редактировать"},
+                    {"ItemVideoLayerCut", u"Обрезать по краям"},
+                    {"ItemVideoLayerDivide", u"Разделить клип"},
+                    {"ItemAnimVideoLayer", u"Анимация видео"},
+                    {"ItemVideoLayerRotateRight", u"Повернуть на 90°"},
+                    {"ItemVideoLayerSep1", u"-"},
+                    {"ItemVideoLayerMute", u"Выключить звук"},
+                    {"ItemVideoLayerChangeVolume", u"Изменить громкость"},
+                    {"ItemVideoLayerAddPoint", u"Добавить точку громкости"},
+                    {"ItemVideoLayerSep2", u"-"},
+                    {"ItemCutVideoLayer", u"Вырезать"},
+                    {"ItemCopyClpbrdVideoLayer", u"Копировать"},
+                    {"ItemPasteVideoLayer", u"Вставить"},
+                    {"ItemVideoLayerSep3", u"-"},
+                    {"ItemCopyVideoLayer", u"Дублировать"},
+                    {"ItemDeleteVideoLayer", u"Удалить"},
+                    {"ItemVideoLayerSep4", u"-"},
+                    {"ItemVideoLayerInfo", u"Информация о файле"},
+                    {"ItemVideoLayerSep5", u"-"},
+                    {"ItemVideoLayerSetGroupToReplace", u"Номер группы для замены"},
+                    {"ItemVideoLayerSetAutoCrop", u"Автокадрирование"}});
+  auto Bind = [this, M](const char* Name, std::function<void()> Handler) {
+    if (QAction* A = ToolsItem(M, Name))
+      connect(A, &QAction::triggered, this, [this, Handler = std::move(Handler)] { RunHandler(Handler); });
+  };
+  Bind("ItemVideoLayerDivide", [this] { SpeedButtonToolsDivideClick(); });
+  Bind("ItemVideoLayerRotateRight", [this] { ItemVideoLayerRotateRightClick(); });
+  Bind("ItemVideoLayerMute", [this] { SpeedButtonClipartMuteClick(); });
+  Bind("ItemVideoLayerAddPoint", [this] { MI_AddSoundMarkerClick(); });
+  Bind("ItemCutVideoLayer", [this] { MenuItemEditCutClick(nullptr); });
+  Bind("ItemCopyClpbrdVideoLayer", [this] { MenuItemEditCopyClpbrdClick(nullptr); });
+  Bind("ItemPasteVideoLayer", [this] { MenuItemEditPasteClick(nullptr); });
+  Bind("ItemCopyVideoLayer", [this] { ItemCopyLayerClick(); });
+  Bind("ItemDeleteVideoLayer", [this] { ItemDeleteLayerClick(); });
+  Bind("ItemVideoLayerInfo", [this] { ItemVideoLayerInfoClick(); });
+  for (const char* Name : {"ItemVideoLayerSetGroupToReplace", "ItemVideoLayerSetAutoCrop"})
+    if (QAction* A = ToolsItem(M, Name)) A->setVisible(false);
+  connect(M, &QMenu::aboutToShow, this, [this] { RunHandler([this] { PopupMenuTimeLineVideoLayerPopup(); }); });
+}
+
+void TMainForm::PopupMenuTimeLineVideoLayerPopup() {
+  TTimeLineEx* TL = TimeLineEx;
+  QMenu* M = PopupMenuTimeLineVideoLayer;
+  if (!TL || !M) return;
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  const bool Selected = TL->IsVideoLayersSelect() > 0;
+  for (const char* Name : {"ItemDeleteVideoLayer", "ItemVideoLayerEdit", "ItemVideoLayerCut", "ItemVideoLayerRotateRight",
+                           "ItemCopyVideoLayer", "ItemAnimVideoLayer", "ItemVideoLayerInfo", "ItemCutVideoLayer",
+                           "ItemCopyClpbrdVideoLayer"})
+    ToolsItem(M, Name)->setEnabled(Selected);
+  QAction* Paste = ToolsItem(M, "ItemPasteVideoLayer");
+  const int32_t Tag = LayerPasteTag();
+  if (Tag >= 0) Paste->setProperty("Tag", Tag);
+  Paste->setEnabled(Tag >= 0);
+  // The sound items: an active picture layer with sound.
+  auto* Active = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  const bool Sound = Active && Active->Image() && Active->Image()->AudioStreamCount > 0;
+  for (const char* Name : {"ItemVideoLayerMute", "ItemVideoLayerChangeVolume", "ItemVideoLayerAddPoint"})
+    ToolsItem(M, Name)->setEnabled(Sound);
+  auto* ActiveTrack = Active ? dynamic_cast<TVideoLayerTrack*>(TL->FindLayerTrack(Active)) : nullptr;
+  const bool Muted = ActiveTrack && ActiveTrack->Mute;
+  QAction* Mute = ToolsItem(M, "ItemVideoLayerMute");
+  Mute->setText(Muted ? QStringLiteral("Включить звук") : QStringLiteral("Выключить звук"));
+  Mute->setProperty("ImageIndex", Muted ? 7 : 8);
+  if (Active && TL->FindLayerTrack(Active))
+    for (const char* Name : {"ItemVideoLayerSetGroupToReplace", "ItemVideoLayerSetAutoCrop"})
+      ToolsItem(M, Name)->setVisible(false);
+  ToolsItem(M, "ItemVideoLayerDivide")->setEnabled(Selected && ButtonDivideTestEnable());
+  // Commands whose windows are not there yet stay greyed.
+  ApplyCommandAvailability(M);
+}
+
+// ---- Layer commands of the lanes' menus ----
+
+void TMainForm::ItemDeleteLayerClick() {
+  if (!HistoryManager || !TimeLineEx) return;
+  StopWhatPlays();
+  if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+  HistoryManager->AddRecord(hssrtOnlyLayers);
+  HistoryManager->Lock();
+  TPlxView* View = PlxView();
+  std::exception_ptr Failure;
+  try {
+    if (PlxProjectView) PlxProjectView->setEnabled(false);
+    FDeletingLayer = true;
+    PreparePLXUpdate();
+    if (View) {
+      View->BeginUpdate();
+      View->UnSelectLayer(false);
+    }
+    try {
+      if (TimeLineEx->IsLayersSelect() > 0 || TimeLineEx->IsVideoLayersSelect() > 0) TimeLineDeleteSelectedLayers();
+    } catch (...) {
+      Failure = std::current_exception();
+    }
+    if (View) View->EndUpdate(0);
+    PLXUpdated();
+    UpdateLayerComponents();
+    FDeletingLayer = false;
+    if (Editor) Editor->Modified = true;
+    try {
+      if (View) View->UnSelectLayer(true);
+      if (PlxProjectView) PlxProjectView->update();
+      SaveTemplate();
+    } catch (...) {
+      if (!Failure) Failure = std::current_exception();
+    }
+    if (PlxProjectView) PlxProjectView->setEnabled(true);
+    UpdateLayerComponents();
+    SpeedButtonsToolsTestEnable();
+  } catch (...) {
+    if (!Failure) Failure = std::current_exception();
+  }
+  FDeletingLayer = false;
+  if (PlxProjectView) PlxProjectView->setEnabled(true);
+  HistoryManager->Unlock();
+  UndoRedoTestEnable();
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+namespace {
+
+void VideoLayersTurn(TMainForm& F, float By) {
+  if (!F.HistoryManager) return;
+  F.HistoryManager->AddRecord(hssrtOnlyLayers);
+  F.HistoryManager->Lock();
+  try {
+    if (F.PlxProjectView)
+      if (auto* L = dynamic_cast<TPlxLayer*>(F.PlxProjectView->GetActiveLayer())) {
+        L->SetAngle(L->Angle() + By);
+        F.SaveTemplate();
+      }
+  } catch (...) {
+    F.HistoryManager->Unlock();
+    F.UndoRedoTestEnable();
+    throw;
+  }
+  F.HistoryManager->Unlock();
+  F.UndoRedoTestEnable();
+}
+
+}  // namespace
+
+void TMainForm::ItemVideoLayerRotateLeftClick() { VideoLayersTurn(*this, 90); }
+void TMainForm::ItemVideoLayerRotateRightClick() { VideoLayersTurn(*this, -90); }
+
+void TMainForm::ItemVideoLayerInfoClick() {
+  auto* L = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  TPlxImage* Image = VideoLayerImage(L);
+  if (!Image) return;
+  if (!QFileInfo(Image->FileName()).isFile()) {
+    ShowMessageBox(QString(TxtConvertFileNotFoundNamed).replace(QStringLiteral("%s"), Image->FileName()),
+                   MB_ICONINFORMATION);
+    return;
+  }
+  ShowMediaInformation(Image->FileName(), false);
+}

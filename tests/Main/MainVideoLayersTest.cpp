@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMessageBox>
 #include <QTest>
 #include <cmath>
@@ -467,4 +468,60 @@ TEST_F(MainVideoLayers, VideoLayerSoundGroup) {
   T = TL().LayerVideoLayers().GetVideoLayer(0);
   ASSERT_TRUE(T);
   EXPECT_TRUE(T->Mute) << "undo gives the muted track back";
+}
+
+// The video-layer lane's menu: its items follow the selection and the active layer's sound; its turn,
+// mute and delete commands are one undo step each; the information command on a missing file says so.
+TEST_F(MainVideoLayers, VideoLayerLaneMenu) {
+  QMenu* M = W->PopupMenuTimeLineVideoLayer;
+  ASSERT_TRUE(M);
+  EXPECT_EQ(TL().PopupVideoLayersMenu, M);
+  auto Item = [&](const char* Name) { return M->findChild<QAction*>(QString::fromLatin1(Name)); };
+  const QString Copy = OwnCopy(QStringLiteral("gray.mp4"), QStringLiteral("menu.mp4"));
+  W->AddFilesToVideoLayers({Copy}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TL().DeselectAll(-1);
+  W->PlxView()->UnSelectLayer(false);
+  emit M->aboutToShow();
+  for (const char* Name : {"ItemDeleteVideoLayer", "ItemVideoLayerRotateRight", "ItemCopyVideoLayer", "ItemVideoLayerMute"})
+    EXPECT_FALSE(Item(Name)->isEnabled()) << Name;
+  EXPECT_FALSE(Item("ItemVideoLayerSetAutoCrop")->isVisible());
+
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  TL().SelectVideoLayer(0);
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  W->PlxView()->SelectLayer(L, false);
+  emit M->aboutToShow();
+  for (const char* Name : {"ItemDeleteVideoLayer", "ItemVideoLayerRotateRight", "ItemCopyVideoLayer", "ItemVideoLayerMute",
+                           "ItemVideoLayerAddPoint"})
+    EXPECT_TRUE(Item(Name)->isEnabled()) << Name;
+  EXPECT_FALSE(Item("ItemVideoLayerEdit")->isEnabled()) << "its page is not there yet";
+  EXPECT_EQ(Item("ItemVideoLayerMute")->text(), QStringLiteral("Выключить звук"));
+
+  W->HistoryManager->Clear();
+  Item("ItemVideoLayerRotateRight")->trigger();
+  EXPECT_NEAR(std::fmod(L->Angle() + 360.0f, 360.0f), 270, 0.01);
+  W->ItemVideoLayerRotateLeftClick();
+  EXPECT_NEAR(std::fmod(L->Angle() + 360.0f, 360.0f), 0, 0.01);
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+
+  Item("ItemVideoLayerMute")->trigger();
+  EXPECT_TRUE(T->Mute);
+  emit M->aboutToShow();
+  EXPECT_EQ(Item("ItemVideoLayerMute")->text(), QStringLiteral("Включить звук"));
+  EXPECT_EQ(W->HistoryManager->Count(), 3);
+
+  ASSERT_TRUE(QFile::remove(Copy));
+  EXPECT_EQ(ModalWindowsDuring([&] { W->ItemVideoLayerInfoClick(); }), 1);
+
+  Item("ItemDeleteVideoLayer")->trigger();
+  EXPECT_TRUE(VideoLayers().empty());
+  EXPECT_EQ(W->PlxView()->GetActiveLayer(), nullptr);
+  EXPECT_TRUE(W->PlxProjectView->isEnabled());
+  EXPECT_FALSE(W->FDeletingLayer);
+  EXPECT_EQ(W->HistoryManager->Count(), 4);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->HistoryManager->Undo();
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  EXPECT_TRUE(TL().LayerVideoLayers().GetVideoLayer(0)->Mute);
 }
