@@ -60,6 +60,7 @@ class TActionsNewCtgTransitions;
 struct TPreviewCurFrameRec;
 class TVideoEffectsManager;
 class TImageButton;
+class TVideoLayerTrack;
 class TLayerTrack;
 class TPanel;
 class TPlayerVideoLayers;
@@ -162,7 +163,9 @@ public:
   // Refreshes the pages that follow the selected clip; nothing yet.
   void SelectTimeLineFrame();
   // Asks for videos and adds them as video layers at the cursor; nothing yet.
-  void SpeedButtonAddVideoLayerClick();
+  // Adds the videos chosen in the open dialog as video layers at the cursor; Sender names the place
+  // asked from (the tool button, either menu item, the timeline).
+  void SpeedButtonAddVideoLayerClick(QObject* Sender = nullptr);
   // A click on the timeline's items: the player shown and the tool buttons refreshed.
   void TimeLineClick(TObject* Sender);
 
@@ -393,6 +396,9 @@ public:
   // Deletes the selected overlay and video-layer tracks with their layers (no undo snapshot: its
   // callers take it); whether one was deleted.
   bool TimeLineDeleteSelectedLayers();
+  // T leaves Lane with its layer objects (a video layer's player stopped first) and, when it became
+  // empty, its row.
+  void RemoveLayerTrack(class TTimeLineLayerLayers& Lane, TLayerTrack* T);
   // A new project's lane buttons: every lane shown, the layer lanes linked, the music lane not; the
   // voice lane's link stays.
   void ResetTimeLineButtons();
@@ -497,6 +503,36 @@ private:
 public:
   // Brings the overlay videos' cuts back inside their videos; nothing yet.
   void CorrectVideoLayersCutting();
+  // ---- Video layers (MainVideoLayers.cpp) ----
+  // A picture layer on Page with a new layer's look: centred at 0.3 x 0.3 of the page, its picture's
+  // proportions, the default shadow and frame; Video marks the picture as a video before its file.
+  static TPlxLayerPicture* NewPictureLayer(TPlxPage* Page, const QString& FileName, bool Video);
+  // Each video of FileNames (pictures and files without a picture skipped) as a layer on a track of
+  // its own from StartTime: one overlay undo step, the last layer selected.
+  void AddFilesToVideoLayers(const QStringList& FileNames, int64_t StartTime);
+  // A new video layer's first frame (unless the preview plays), its sound streams and rotation tag.
+  void LoadNewVideoLayerFrame(TPlxLayerPicture* L, const struct TCropInfo& Crop, const QString& EffectsData);
+  // The spans of the clips Clips (storyboard indices) leave every linked lane, last to first, later
+  // items moving left; CorrectVideoCuts: the video layers' cut ends are kept inside their videos.
+  void ClearLinkedSpans(const std::vector<int32_t>& Clips, bool CorrectVideoCuts);
+  // The selected video clips dropped on the video-layer lane at TimeUp become video layers; a video
+  // layer dropped on the clip lane becomes a clip. Each one step of the whole project.
+  void TimeLineMoveSlideToVideoLayers(TObject* Sender, int64_t TimeUp);
+  void TimeLineMoveLayerToLayerSlides(TObject* Sender, int64_t TimeUp);
+  // The video-layer lane's menu (the timeline's PopupVideoLayersMenu) and its commands.
+  QMenu* PopupMenuTimeLineVideoLayer = nullptr;
+  void CreateVideoLayerPopup();
+  void PopupMenuTimeLineVideoLayerPopup();
+  // The Tag of the lanes' paste item from the clipboard: 0 for copied video-layer tracks, 1 for
+  // overlay tracks (the first such element decides); -1 when nothing there pastes.
+  int32_t LayerPasteTag();
+  // Deletes the selected overlay and video-layer tracks with their layers: one overlay undo step.
+  void ItemDeleteLayerClick();
+  // The active layer turned by 90 degrees, left or right: one overlay undo step.
+  void ItemVideoLayerRotateLeftClick();
+  void ItemVideoLayerRotateRightClick();
+  // The active video layer's file information; a missing file is said so.
+  void ItemVideoLayerInfoClick();
 
   // ==== Add-media queue (MainAddMedia.cpp) ====
   // Producers: register the file(s) in the media panel and queue them by kind (an audio extension
@@ -585,6 +621,29 @@ public:
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();
+  // ---- The sound of a video layer (MainLaneSwitches.cpp) ----
+  // The picture page's sound group under the options container: the mute button (image 63 with
+  // sound, 64 muted, in its "ImageIndex"), the volume bar (0 .. 1000, 500 = 100 %) and the percentage
+  // box (at most 600 %).
+  void CreateClipartAudioPanel();
+  QWidget* PanelClipartAudio = nullptr;
+  class TPosbar* PosBarClipartAudioVolume = nullptr;
+  class TsVxDecimalSpinEdit* EditClipartAudioVolumePrc = nullptr;
+  TImageButton* SpeedButtonClipartMute = nullptr;
+  // The bar position when an edit began; the box's state (0 idle, 1 written by the program, 2 just
+  // entered); whether an edit holds its undo step open.
+  int32_t fPosBarAudioVolumeOldPosition = 500;
+  int32_t FClipartVolumeBoxTag = 0;
+  bool FClipartVolumeLocked = false;
+  // The track of the active canvas layer when it is a video layer and a video-layer track is
+  // selected; Layer gets the layer. Null otherwise.
+  TVideoLayerTrack* SelectedVideoLayerWithSound(TPlxLayerPicture** Layer) const;
+  // The bar's position as the selected video layer's level (track, box and player).
+  void ApplyVideoLayerAudioVolume();
+  void EditClipartAudioVolumePrcChange();
+  // The group filled from the selected video layer's track.
+  void SettingsClipartAudioToPanel();
+  void ShowClipartMute(bool Muted);
   void ShowMediaInformation(const QString& File, bool Picture);
   int32_t ShowFormTextToSpeech();
 
@@ -1038,6 +1097,9 @@ public:
   void ButtonVideoLayersInvalidate(bool Value);
   // The four link switches from the timeline's link flags, then both play switches' hints.
   void ButtonsLinkInvalidate() override;
+  // Every picture track's small preview from its first layer (the video-layer lane's too when
+  // VideoLayerUpdate), after a load or an undo rebuilt the lanes.
+  void InitTimeLineLayersPreview(bool VideoLayerUpdate) override;
   void ButtonLayersOnClick();
   void ButtonVideoLayersOnClick();
   void ButtonLayersLinkClick();

@@ -167,18 +167,7 @@ void TMainForm::TimeLineDeleteSelectedFrames() {
     // Every selected clip's span leaves the linked lanes, the last first, so that the spans still to
     // come keep their places while the later items move left.
     InitTimesOffset();
-    TTimeLineBlock& Block = *TL->TimeLineBlock;
-    for (auto It = Selected.rbegin(); It != Selected.rend(); ++It) {
-      const TVideoItem* I = EditClipAt(TL, *It);
-      if (!I) continue;
-      const int64_t Start = I->time_offset_us / 1000;
-      const int64_t End = Start + Round(EditClipPlayLength(*I) - I->Transition.Duration);
-      if (TL->LayerLayersLink()) TL->DelLayersToTimeInterval(Block.LayerLayers.get(), Start, End, true, 0);
-      if (TL->LayerVideoLayersLink())
-        TL->DelLayersToTimeInterval(Block.LayerVideoLayers.get(), Start, End, true, 0);
-      if (TL->MusicTracksLink()) TL->DelTracksToTimeInterval(Block.LayerMusic.get(), Start, End, true);
-      if (TL->RecordsTracksLink()) TL->DelTracksToTimeInterval(Block.LayerRecords.get(), Start, End, true);
-    }
+    ClearLinkedSpans(Selected, false);
     Editor->Delete();
     if (TL->FrameList().Count() == 0) {
       TL->LayerLayers().Clear();
@@ -287,21 +276,70 @@ void TMainForm::DeleteSelectedTracks() {
 void TMainForm::ButtonDeleteTextClick() {
   if (!TimeLineEx || !HistoryManager) return;
   TTimeLineEx* TL = TimeLineEx;
-  if (TL->IsLayersSelect() == 0 && TL->IsVideoLayersSelect() == 0) return;
+  TPlxView* View = PlxView();
+  const bool Active = View && View->GetActiveLayer();
+  const bool Tracks = TL->IsLayersSelect() > 0 || TL->IsVideoLayersSelect() > 0;
+  if (!Active && !Tracks) return;
+  LockWindowUpdateNested(this);
   HistoryManager->AddRecord(hssrtOnlyLayers);
   HistoryManager->Lock();
   TEditHistoryUnlock Unlock{this};
-  PreparePLXUpdate();
+  std::exception_ptr Failure;
+  bool Opened = false;
   try {
-    TimeLineDeleteSelectedLayers();
+    if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+    if (PlxProjectView) PlxProjectView->setEnabled(false);
+    FDeletingLayer = true;
+    PreparePLXUpdate();
+    Opened = true;
+    if (View) View->BeginUpdate();
+    if (Active) {
+      // The canvas's active layers go: from a title only that layer, else its whole track.
+      TTimeLineBlock& Block = *TL->TimeLineBlock;
+      bool Relayout = false;
+      while (TPlxLayer* L = dynamic_cast<TPlxLayer*>(View->GetActiveLayer())) {
+        TLayerTrack* T = TL->FindLayerTrack(L);
+        if (T && T->IsComplex()) {
+          T->DelPlxLayer(L);
+        } else if (T) {
+          const bool Video = dynamic_cast<TVideoLayerTrack*>(T) != nullptr;
+          RemoveLayerTrack(Video ? *static_cast<TTimeLineLayerLayers*>(Block.LayerVideoLayers.get()) : *Block.LayerLayers, T);
+          if (Video) EffectsPreviewReset(erStartTimer);
+          Relayout = true;
+          continue;  // its objects went with it
+        }
+        std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+        View->DeSelectLayer(L, false);
+        L->SetDelete(true);
+        L->Free();
+      }
+      if (Relayout) TL->Resize();
+    } else {
+      TimeLineDeleteSelectedLayers();
+    }
+  } catch (...) {
+    Failure = std::current_exception();
+    EditLogW(QStringLiteral("ButtonDeleteTextClick Except"));
+  }
+  // Closing steps, on every way out.
+  try {
+    if (Opened && View) View->EndUpdate(0);
+    if (Opened) PLXUpdated();
+    UpdateLayerComponents();
+    FDeletingLayer = false;
     if (Editor) Editor->Modified = true;
+    if (View) View->UnSelectLayer(true);
+    if (PlxProjectView) PlxProjectView->update();
+    SaveTemplate();
+    TL->InvalidateComponent(false);
   } catch (...) {
     EditLogW(QStringLiteral("ButtonDeleteTextClick Except"));
   }
-  PLXUpdated();
-  SaveTemplate();
-  TL->Resize();
-  TL->InvalidateComponent(false);
+  FDeletingLayer = false;
+  if (PlxProjectView) PlxProjectView->setEnabled(true);
+  UpdateLayerComponents();
+  SpeedButtonsToolsTestEnable();
+  LockWindowUpdateNested(nullptr);
 }
 
 // ---- Transitions and the linked lanes ----

@@ -50,6 +50,20 @@ void PreviewsToVideoHeight(TBitmap32& B) {
   ResizeBitmap32(&B, std::max(1, int32_t(std::min(W, 16384.0))), 34, true);
 }
 
+// A picture track's preview: a wide picture fitted into 28 x 28, a tall one into 32 x 28 (1 x 34 when
+// it would be no pixel wide), drawn at alpha 180.
+void PreviewsToPictureSize(TBitmap32& B) {
+  if (!B.Empty()) {
+    if (B.Width() >= B.Height())
+      ResizeBitmap32(&B, 28, 28, true);
+    else if (std::trunc(34.0 / B.Height() * B.Width()) == 0)
+      ResizeBitmap32(&B, 1, 34, false);
+    else
+      ResizeBitmap32(&B, 32, 28, true);
+  }
+  B.SetMasterAlpha(180);
+}
+
 // The layer's own picture (a GIF's preview when it has one), with a draft resampler.
 std::unique_ptr<TBitmap32> PreviewsWorkBitmap(TPlxLayerImage* L) {
   auto Work = std::make_unique<TBitmap32>();
@@ -137,15 +151,7 @@ void TMainForm::UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* Laye
   if (PlxLayer->Image() && PlxLayer->Image()->Bitmap()) Kept.Assign(*PlxLayer->Image()->Bitmap());
   std::unique_ptr<TBitmap32> Work = PreviewsWorkBitmap(PlxLayer);
   PreviewsLayerProportions(*Work, PlxLayer);
-  if (!Work->Empty()) {
-    if (Work->Width() >= Work->Height())
-      ResizeBitmap32(Work.get(), 28, 28, true);
-    else if (std::trunc(34.0 / Work->Height() * Work->Width()) == 0)
-      ResizeBitmap32(Work.get(), 1, 34, false);
-    else
-      ResizeBitmap32(Work.get(), 32, 28, true);
-  }
-  Work->SetMasterAlpha(180);
+  PreviewsToPictureSize(*Work);
   LayerTrack->BitmapPreview = std::move(Work);
   if (PlxLayer->Image() && !Kept.Empty()) PlxLayer->Image()->VideoFrameChange(Kept);
 }
@@ -181,5 +187,51 @@ void TMainForm::UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerT
   if (!Kept.Empty()) {
     std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
     Image->VideoFrameChange(Kept);
+  }
+}
+
+// After a load or an undo rebuilt the lanes: every picture track's preview from its first layer,
+// the video-layer lane's too when VideoLayerUpdate (a video only once its frame is there). Text
+// layers and videos without a frame keep theirs.
+void TMainForm::InitTimeLineLayersPreview(bool VideoLayerUpdate) {
+  if (!TimeLine) return;
+  std::vector<TlayersList*> Lanes{&TimeLine->LayerLayers()};
+  if (VideoLayerUpdate) Lanes.push_back(&TimeLine->LayerVideoLayers());
+  for (TlayersList* Lane : Lanes) {
+    for (int32_t i = 0; i < Lane->Count(); ++i) {
+      TLayerTrack* Track = Lane->GetLayer(i);
+      if (!Track || Track->PlxCount() == 0) continue;
+      auto* Picture = dynamic_cast<TPlxLayerPicture*>(Track->GetPlxLayerFromIndex(0));
+      if (!Picture || !Picture->Image()) continue;
+      TPlxImage* Image = Picture->Image();
+      const bool Video = Image->IsVideo();
+      if (Video && (!Image->Bitmap() || Image->Bitmap()->Width() == 0 || Image->Bitmap()->Height() == 0)) continue;
+      std::unique_ptr<TBitmap32> Work = PreviewsWorkBitmap(Picture);
+      if (Video) {
+        RotateByMetaAngle(*Work, Image->MetaAngle);
+        const TBitmap32* Mask = Image->MaskBitmap();
+        if (Image->MaskApply() && !Image->MaskFileName().isEmpty() && Mask && Mask->Width() >= 1 &&
+            Mask->Height() >= 1 && !Work->Empty()) {
+          // The mask's blue byte lowers the picture's alpha; the colours stay.
+          TBitmap32 M;
+          M.SetResampler(TResampler(TResamplerClass::TDraftResampler));
+          M.Assign(*Mask);
+          ResizeBitmap32(&M, Work->Width(), Work->Height(), false);
+          if (M.Width() == Work->Width() && M.Height() == Work->Height())
+            for (int32_t y = 0; y < Work->Height(); ++y) {
+              TColor32* P = Work->ScanLine(y);
+              const TColor32* Q = M.ScanLine(y);
+              for (int32_t x = 0; x < Work->Width(); ++x) {
+                const uint32_t A = P[x] >> 24, B = Q[x] & 0xFF;
+                if (B < A) P[x] = (P[x] & 0x00FFFFFFu) | (B << 24);
+              }
+            }
+        }
+        PreviewsToVideoHeight(*Work);
+      } else {
+        PreviewsToPictureSize(*Work);
+      }
+      Track->BitmapPreview = std::move(Work);
+    }
   }
 }

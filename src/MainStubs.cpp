@@ -24,7 +24,6 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
-void TMainForm::SpeedButtonAddVideoLayerClick() {}
 void TMainForm::TimeLineClick(TObject*) {
   PlayerShow();
   SpeedButtonsToolsTestEnable();
@@ -67,13 +66,11 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
-void TMainForm::MenuItemProjectAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
-void TMainForm::MenuItemVideoAddVideoLayerClick(QAction*) {}
 void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
@@ -109,10 +106,9 @@ const char* const CommandsNotBuilt[] = {
     // Edit menu and the pop-ups' own items for the same commands
     "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
     // Project menu
-    "MenuItemProjectAddVideoLayer",  // MenuItemProjectAddVideoLayerClick
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
-    "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate", "MenuItemVideoAddVideoLayer",
+    "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate",
     "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
@@ -123,7 +119,7 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
     "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
-    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonAddVideoLayer", "SpeedButtonCensorship",
+    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonCensorship",
     "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
@@ -135,8 +131,10 @@ const char* const CommandsNotBuilt[] = {
     "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
-    // The layer lanes' pop-up
-    "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop",
+    // The layer lanes' pop-ups: the options panel's pages, the trim tool, the volume dialog and the
+    // media information window
+    "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",
+    "ItemVideoLayerCut", "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume", "ItemVideoLayerInfo",
     // The music and voice lanes' pop-up: the music collection and the media information window
     "ItemMusicCollection", "ItemInfoAudioFile",
 };
@@ -233,6 +231,5 @@ bool TMainForm::MessageFilterMediaPanelDelete() { return false; }
 
 // ---- The title-template preview frame; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
-void TMainForm::SpeedButtonClipartMuteClick() {}
 void TMainForm::ShowMediaInformation(const QString&, bool) {}
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

@@ -53,6 +53,15 @@ void TMainForm::BindTimeLineEditEvents() {
     RunHandler([&] { TimeLineAddVideoLayerClick(S, L); });
   };
   TL->OnAddTrackClick = [this](TObject* S, TTrackList* T) { RunHandler([&] { TimeLineAddTrackClick(S, T); }); };
+  TL->AbilityDragDropToTrackVideoLayers = [this](TObject*, bool& Ability) {
+    Ability = TimeLineAbilityDragDropToTrackVideoLayers();
+  };
+  TL->OnMoveSlideToVideoLayers = [this](TObject* S, int64_t Time) {
+    RunHandler([&] { TimeLineMoveSlideToVideoLayers(S, Time); });
+  };
+  TL->OnMoveLayerToLayerSlides = [this](TObject* S, int64_t Time) {
+    RunHandler([&] { TimeLineMoveLayerToLayerSlides(S, Time); });
+  };
   TL->OnAddVolumePoint = [this](TTrackList* T, int32_t I, int32_t P, int64_t Time) {
     RunHandler([&] { TimeLineAddVolumePoint(T, I, P, Time); });
   };
@@ -242,6 +251,27 @@ void TMainForm::TimeLineBeforeDelLayer(TObject*, TLayerTrack* Layer) {
   }
 }
 
+void TMainForm::RemoveLayerTrack(TTimeLineLayerLayers& Lane, TLayerTrack* T) {
+  if (!T || !Lane.Layers) return;
+  const int32_t Level = T->Level;
+  // A video layer's player stops first: the players take the painting lock for every frame.
+  if (fPlayerVideoLayers)
+    if (TPlxLayer* L = T->GetPlxLayerFromIndex(0))
+      if (TVideoLayerContext* C = fPlayerVideoLayers->GetContextForLayer(L)) C->Stop(true);
+  {
+    std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
+    for (int64_t j = 0; j < T->PlxCount(); ++j)
+      if (TPlxLayer* L = T->GetPlxLayerFromIndex(j)) {
+        if (PlxView()) PlxView()->DeSelectLayer(L, false);
+        L->SetDelete(true);
+        L->Free();
+        T->SetPlxLayerToIndex(j, nullptr);
+      }
+  }
+  Lane.Layers->DelLayerItem(T);
+  Lane.LayersDelLevel(Level, true);
+}
+
 bool TMainForm::TimeLineDeleteSelectedLayers() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !TL->TimeLineBlock) return false;
@@ -254,22 +284,7 @@ bool TMainForm::TimeLineDeleteSelectedLayers() {
     for (int32_t i = Layers.Count() - 1; i >= 0; --i) {
       TLayerTrack* T = Layers.GetLayer(i);
       if (!T || !T->Select()) continue;
-      const int32_t Level = T->Level;
-      {
-        std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-        if (fPlayerVideoLayers && VideoLane)
-          if (TPlxLayer* L = T->GetPlxLayerFromIndex(0))
-            if (TVideoLayerContext* C = fPlayerVideoLayers->GetContextForLayer(L)) C->Stop(true);
-        for (int64_t j = 0; j < T->PlxCount(); ++j)
-          if (TPlxLayer* L = T->GetPlxLayerFromIndex(j)) {
-            if (PlxView()) PlxView()->DeSelectLayer(L, false);
-            L->SetDelete(true);
-            L->Free();
-            T->SetPlxLayerToIndex(j, nullptr);
-          }
-      }
-      Layers.DelLayerItem(T);
-      Lane->LayersDelLevel(Level, true);
+      RemoveLayerTrack(*Lane, T);
       Deleted = true;
     }
     if (VideoLane) EffectsPreviewReset(erStartTimer);
@@ -285,7 +300,7 @@ void TMainForm::TimeLineAddLayerClick(TObject*, TlayersList*) {
 }
 
 void TMainForm::TimeLineAddVideoLayerClick(TObject*, TlayersList*) {
-  if (Editor && Editor->Count() > 0) SpeedButtonAddVideoLayerClick();
+  if (Editor && Editor->Count() > 0) SpeedButtonAddVideoLayerClick(TimeLineEx);
 }
 
 // ---- Transition icons and lane buttons ----

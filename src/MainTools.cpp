@@ -176,9 +176,10 @@ void TMainForm::CreateLanePopups() {
                                               {"ItemSlideVolume", u"Изменить громкость"}});
   connect(PopupMenuTimeLineSlideTrack, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLineSlideTrackPopup(); });
   CreateMusicPopup();
+  CreateVideoLayerPopup();
   if (TimeLineEx) {
     TimeLineEx->PopupLayersMenu = PopupMenuTimeLineLayer;
-    TimeLineEx->PopupVideoLayersMenu = PopupMenuTimeLineLayer;
+    TimeLineEx->PopupVideoLayersMenu = PopupMenuTimeLineVideoLayer;
     TimeLineEx->PopupSlideTrackMenu = PopupMenuTimeLineSlideTrack;
   }
 }
@@ -218,6 +219,7 @@ void TMainForm::CreateEditingCommands() {
   }
   SpeedButtonToolsDel->OnClick = [this](TObject*) { SpeedButtonToolsDelClick(); };
   SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(SpeedButtonToolsDivide); };
+  SpeedButtonAddVideoLayer->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonAddVideoLayerClick(SpeedButtonAddVideoLayer); }); };
   // Saving the video closes the row of the tools panel.
   ButtonConvert = new TImageButton(PanelTimeLineTools ? PanelTimeLineTools : this);
   ButtonConvert->setObjectName(QStringLiteral("ButtonConvert"));
@@ -242,6 +244,7 @@ void TMainForm::CreateEditingCommands() {
   BindTimeLineEditEvents();
   CreateMusicControls();
   CreateLaneSwitches();
+  CreateClipartAudioPanel();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
@@ -552,6 +555,26 @@ void TMainForm::ScrollToSelection() {
 
 // ---- The lanes' pop-ups ----
 
+int32_t TMainForm::LayerPasteTag() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL) return -1;
+  try {
+    const QMimeData* Mime = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
+    TProjectStream Stream;
+    if (Mime && Mime->hasFormat(ContainerMimeType) && !StartWindowVisible() && TL->FrameList().Count() > 0 &&
+        Stream.LoadFromClipboard())
+      if (TElementDocXML* Root = Stream.GetRoot(); Root && Root->Name() == QStringLiteral("CutLayer"))
+        for (TElementDocXML* Item : Root->ElementsByName(QStringLiteral("LayerItem"))) {
+          const QString Class = Stream.ReadString(Item, QStringLiteral("ClassName"), QString());
+          if (Class == QStringLiteral("TLayerTrack")) return 1;
+          if (Class == QStringLiteral("TVideoLayerTrack")) return 0;
+        }
+  } catch (...) {
+    // An unreadable clipboard pastes nothing.
+  }
+  return -1;
+}
+
 void TMainForm::PopupMenuTimeLineLayerPopup() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !PopupMenuTimeLineLayer) return;
@@ -564,25 +587,9 @@ void TMainForm::PopupMenuTimeLineLayerPopup() {
   for (const char* Name : {"ItemCutLayer", "ItemCopyLayer"}) ToolsItem(PopupMenuTimeLineLayer, Name)->setEnabled(Layers);
   // Paste: copied layer tracks of a known class, and clips to lay them over.
   QAction* Paste = ToolsItem(PopupMenuTimeLineLayer, "ItemPasteLayer");
-  bool CanPaste = false;
-  try {
-    const QMimeData* Mime = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
-    TProjectStream Stream;
-    if (Mime && Mime->hasFormat(ContainerMimeType) && !StartWindowVisible() && TL->FrameList().Count() > 0 &&
-        Stream.LoadFromClipboard())
-      if (TElementDocXML* Root = Stream.GetRoot(); Root && Root->Name() == QStringLiteral("CutLayer"))
-        for (TElementDocXML* Item : Root->ElementsByName(QStringLiteral("LayerItem"))) {
-          const QString Class = Stream.ReadString(Item, QStringLiteral("ClassName"), QString());
-          if (Class == QStringLiteral("TLayerTrack") || Class == QStringLiteral("TVideoLayerTrack")) {
-            Paste->setProperty("Tag", Class == QStringLiteral("TLayerTrack") ? 1 : 0);
-            CanPaste = true;
-            break;
-          }
-        }
-  } catch (...) {
-    CanPaste = false;
-  }
-  Paste->setEnabled(CanPaste);
+  const int32_t Tag = LayerPasteTag();
+  if (Tag >= 0) Paste->setProperty("Tag", Tag);
+  Paste->setEnabled(Tag >= 0);
   for (const char* Name : {"ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop"})
     ToolsItem(PopupMenuTimeLineLayer, Name)->setVisible(false);
 }

@@ -70,7 +70,7 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
       {"MenuItemProjectMusic", u"Музыка проекта", 0, false, false, false, ""},
       {"MenuItemProjectRatio16x9", u"16:9   YouTube", 0, false, true, true, ""},
       {"MenuItemVideoCut", u"Обрезать видео", 0, false, false, false, ""},
-      {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, false, ""},
+      {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, true, ""},
       {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, false, ""},
       {"MenuItemFilePreview", u"Предпросмотр файлов при добавлении в проект", 0, true, false, false, ""},
       {"MI_German", u"Немецкий", 0, false, true, false, ""},

@@ -569,3 +569,34 @@ TEST_F(MainOverlayEdit, LaneSwitchesAreUndoStepsAndTravelWithTheProject) {
 }
 
 }  // namespace
+
+// Deleting the canvas's active layer: from a title only that layer goes and the title's track stays;
+// a single layer takes its track with it; each one undo step whose undo gives everything back; the
+// canvas is enabled again afterwards.
+TEST_F(MainOverlayEdit, DeletingTheActiveLayer) {
+  TlayersList& Lane = W->TimeLineEx->LayerLayers();
+  const int32_t Tracks = Lane.Count();
+  const int64_t MiddleID = Title[1]->ID();
+  W->PlxView()->SelectLayer(Title[1], false);
+  W->ButtonDeleteTextClick();
+  EXPECT_EQ(FindLayerByID(W->PlxView(), MiddleID), nullptr);
+  ASSERT_EQ(Lane.Count(), Tracks);
+  EXPECT_EQ(TitleTrack->PlxCount(), 2);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_TRUE(W->PlxProjectView->isEnabled());
+  EXPECT_FALSE(W->FDeletingLayer);
+
+  const int64_t SingleID = Single->ID();
+  W->PlxView()->SelectLayer(Single, false);
+  W->ButtonDeleteTextClick();
+  EXPECT_EQ(FindLayerByID(W->PlxView(), SingleID), nullptr);
+  EXPECT_EQ(Lane.Count(), Tracks - 1);
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+
+  W->HistoryManager->Undo();
+  W->HistoryManager->Undo();
+  EXPECT_EQ(W->TimeLineEx->LayerLayers().Count(), Tracks);
+  EXPECT_NE(FindLayerByID(W->PlxView(), SingleID), nullptr);
+  EXPECT_NE(FindLayerByID(W->PlxView(), MiddleID), nullptr);
+}

@@ -66,6 +66,9 @@
 #include "app/Startup.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
@@ -634,6 +637,36 @@ int main(int argc, char** argv) {
           ++failures;
         }
         window->PopupMenuPLX->hide();
+      }
+      // The first video clip turned into a video layer, with the video-layer lane's menu open over it.
+      if (TTimeLineEx* tl = window->TimeLineEx) {
+        int32_t video = -1;
+        for (int32_t i = 0; i < tl->FrameList().Count() && video < 0; ++i)
+          if (TFrame* f = tl->FrameList().GetFrame(i); f->DataPointer && f->DataPointer->TypeItem == tiVideo) video = i;
+        if (video >= 0) {
+          tl->DeselectAll(-1);
+          tl->TimeLineBlock->MultySelectFrame(video, false);
+          if (window->TimeLineAbilityDragDropToTrackVideoLayers() && tl->OnMoveSlideToVideoLayers)
+            tl->OnMoveSlideToVideoLayers(tl->TimeLineBlock->LayerSlides.get(), tl->TimePosition());
+          window->TimeLineVertScrollBarOnChange(tl);
+          if (tl->LayerVideoLayers().Count() > 0) {
+            const TTimeLineLayer& lane = *tl->TimeLineBlock->LayerVideoLayers;
+            const QPoint at(200, lane.Top + lane.Height() / 2);
+            window->PopupMenuTimeLineVideoLayer->popup(tl->mapToGlobal(at));
+            const QImage laneMenu = SettledGrab(screen, 30);
+            const QString laneFile =
+                QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowVideoLayerMenu.png"));
+            if (!laneMenu.save(laneFile)) ++failures;
+            std::printf("screenshot: %s\n", qPrintable(laneFile));
+            const QRect laneMenuArea(window->PopupMenuTimeLineVideoLayer->geometry().topLeft() - screen->geometry().topLeft(),
+                                     window->PopupMenuTimeLineVideoLayer->size());
+            if (!window->PopupMenuTimeLineVideoLayer->isVisible() || DistinctColours(laneMenu, laneMenuArea) < 8) {
+              std::fprintf(stderr, "shot: the video-layer menu shows %d colours\n", DistinctColours(laneMenu, laneMenuArea));
+              ++failures;
+            }
+            window->PopupMenuTimeLineVideoLayer->hide();
+          }
+        }
       }
       // The options dialog, the window after a frame save and the error report, each drawn by
       // itself (grabbed from its own pixels, not from the screen).

@@ -1,5 +1,6 @@
 #include "Units/overlay/OverlayEditing.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -75,4 +76,92 @@ bool KeepLayerOnPage(TFloatRect& L, const TFloatPoint& Scale, const TFloatPoint&
   if (left > FW - mx) left = FW - mx;
   L = TFloatRect(float(left), float(top), float(left + W), float(top + H));
   return true;
+}
+
+// ---- Video layers ----
+
+float VideoLayerAngleFromClipTurn(int32_t Rotation, float Current) {
+  switch (Rotation) {
+    case 90:
+      return -90.0f;
+    case 180:
+      return 180.0f;
+    case 270:
+    case -90:
+      return 90.0f;
+    default:
+      return Current;
+  }
+}
+
+int32_t ClipTurnFromVideoLayerAngle(float Angle, int32_t MetaAngle, int32_t Current) {
+  if (!std::isfinite(Angle)) return Current;
+  switch (int64_t(std::lround(double(Angle)))) {
+    case 90:
+      return 270;
+    case -90:
+    case 270:
+      return 90;
+    case 180:
+      return 180;
+    case 0:
+      return MetaAngle != 0 ? 0 : Current;
+    default:
+      return Current;
+  }
+}
+
+std::vector<TClipWalkStart> VideoLayerStarts(const std::vector<TClipWalkItem>& Clips, int64_t TimeUp) {
+  std::vector<TClipWalkStart> Starts;
+  int64_t T = TimeUp;
+  for (size_t i = 0; i < Clips.size(); ++i) {
+    const TClipWalkItem& C = Clips[i];
+    const int64_t Length = std::max<int64_t>(0, C.CutLength);
+    if (C.Selected && C.Video) {
+      Starts.push_back({int32_t(i), T});
+      T += Length;
+    } else if (!Starts.empty()) {
+      T += Length;
+    }
+  }
+  return Starts;
+}
+
+// ---- The volume of a video layer ----
+
+namespace {
+
+int32_t VolumeBarClamp(double Position) {
+  if (!std::isfinite(Position)) return 500;
+  return int32_t(std::clamp(std::nearbyint(Position), 0.0, 1000.0));
+}
+
+}  // namespace
+
+TLayerVolume LayerVolumeFromBar(int32_t Position) {
+  const int32_t p = std::clamp(Position, 0, 1000);
+  TLayerVolume V;
+  if (p <= 500) {
+    V.AudioVolume = int32_t(std::nearbyint(p * 0.256));
+    V.GainVolume = p / 500.0;
+    V.Percent = p / 5.0;
+  } else {
+    V.AudioVolume = 128;
+    V.GainVolume = (p - 500) / 100.0 + 1;
+    V.Percent = V.GainVolume * 100;
+  }
+  return V;
+}
+
+int32_t LayerVolumeBarFromPercent(double Percent, double MaxValue) {
+  if (!std::isfinite(Percent)) return 500;
+  const double v = std::max(0.0, std::min(Percent, MaxValue));
+  if (v <= 100) return VolumeBarClamp(v * 5);
+  return VolumeBarClamp(std::nearbyint((v / 100 - 1) * 100) + 500);
+}
+
+int32_t LayerVolumeBarFromTrack(int32_t AudioVolume, double GainVolume) {
+  const double g = std::isfinite(GainVolume) ? GainVolume : 1.0;
+  if (g <= 1) return VolumeBarClamp(AudioVolume / 128.0 * 500);
+  return VolumeBarClamp(std::nearbyint((g - 1) * 100) + 500);
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/base/Types.h"
 
@@ -33,3 +34,44 @@ TFloatRect FollowerPosition(const TGroupStep& Step, const TFloatRect& Q);
 // units (view scale Scale) on each side: the top, then the left edge moved, the size kept. Returns
 // whether it moved.
 bool KeepLayerOnPage(TFloatRect& Location, const TFloatPoint& Scale, const TFloatPoint& Format);
+
+// ---- Video layers ----
+
+// The angle a video layer gets from a clip turned by Rotation degrees: 90 gives -90, 180 gives 180,
+// 270 and -90 give 90; any other turn leaves Current.
+float VideoLayerAngleFromClipTurn(int32_t Rotation, float Current);
+// The turn a clip gets back from a video layer at Angle (rounded to whole degrees): 90 gives 270,
+// -90 and 270 give 90, 180 gives 180; 0 gives 0 only when the video carries a rotation tag
+// (MetaAngle not 0); any other angle leaves Current.
+int32_t ClipTurnFromVideoLayerAngle(float Angle, int32_t MetaAngle, int32_t Current);
+
+// One storyboard clip as the move to the video-layer lane sees it.
+struct TClipWalkItem {
+  bool Selected = false;
+  bool Video = false;
+  int64_t CutLength = 0;  // ms of the source, no speed applied
+};
+// Where each selected video clip's layer starts when the selection is dropped at TimeUp: the first at
+// TimeUp, each later clip after the source lengths of the clips between (clips before the first
+// selected one count for nothing). Pairs of (clip index, start ms), in storyboard order.
+struct TClipWalkStart {
+  int32_t Index = 0;
+  int64_t Start = 0;
+};
+std::vector<TClipWalkStart> VideoLayerStarts(const std::vector<TClipWalkItem>& Clips, int64_t TimeUp);
+
+// ---- The volume of a video layer ----
+
+// A bar position (0 .. 1000, clamped) as the track's level: AudioVolume 0 .. 128, GainVolume 0 .. 6
+// and the percentage shown. 500 is 100 %, 1000 is 600 %.
+struct TLayerVolume {
+  int32_t AudioVolume = 128;
+  double GainVolume = 1;
+  double Percent = 100;
+};
+TLayerVolume LayerVolumeFromBar(int32_t Position);
+// The bar position of a typed percentage (at most MaxValue, never below 0), clamped to 0 .. 1000.
+int32_t LayerVolumeBarFromPercent(double Percent, double MaxValue);
+// The bar position of a stored level; a gain that is no finite number counts as 1; clamped to
+// 0 .. 1000.
+int32_t LayerVolumeBarFromTrack(int32_t AudioVolume, double GainVolume);

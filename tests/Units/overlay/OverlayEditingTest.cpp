@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "Units/overlay/OverlayEditing.h"
 
@@ -87,6 +88,73 @@ TEST(OverlayDrop, ALayerStaysWithinReachOfThePage) {
     EXPECT_EQ(KeepLayerOnPage(L, Scale, Format), R.Moved) << R.Name;
     ExpectRect(L, R.Want, R.Name);
   }
+}
+
+TEST(OverlayVideoLayer, ClipTurnsAndLayerAnglesMapBothWays) {
+  struct Row {
+    int32_t Turn;
+    float Angle;  // the layer's angle from a layer at 7 degrees
+  };
+  for (const Row& R : {Row{90, -90}, Row{180, 180}, Row{270, 90}, Row{-90, 90}, Row{0, 7}, Row{45, 7}})
+    EXPECT_EQ(VideoLayerAngleFromClipTurn(R.Turn, 7), R.Angle) << R.Turn;
+  // And back: a turned clip comes back turned the same way.
+  for (int32_t Turn : {90, 180, 270})
+    EXPECT_EQ(ClipTurnFromVideoLayerAngle(VideoLayerAngleFromClipTurn(Turn, 0), 0, 33), Turn) << Turn;
+  EXPECT_EQ(ClipTurnFromVideoLayerAngle(-90.4f, 0, 33), 90);
+  EXPECT_EQ(ClipTurnFromVideoLayerAngle(0, 90, 33), 0) << "a tagged video's turn is reset";
+  EXPECT_EQ(ClipTurnFromVideoLayerAngle(0, 0, 33), 33) << "an untagged one keeps it";
+  EXPECT_EQ(ClipTurnFromVideoLayerAngle(30, 0, 33), 33);
+  EXPECT_EQ(ClipTurnFromVideoLayerAngle(std::numeric_limits<float>::quiet_NaN(), 90, 33), 33);
+}
+
+TEST(OverlayVideoLayer, DroppedClipsKeepTheirSpacingFromTheFirstSelectedOne) {
+  // An unselected video before the selection, two selected videos around a 5000-ms photo, a
+  // selected photo and a video after: the photos and the unselected clips only space the layers.
+  const std::vector<TClipWalkItem> Clips = {
+      {false, true, 3000}, {true, true, 2000}, {false, false, 5000}, {true, true, 1500}, {true, false, 700}, {true, true, 900}};
+  const std::vector<TClipWalkStart> S = VideoLayerStarts(Clips, 10000);
+  ASSERT_EQ(S.size(), 3u);
+  EXPECT_EQ(S[0].Index, 1);
+  EXPECT_EQ(S[0].Start, 10000);
+  EXPECT_EQ(S[1].Index, 3);
+  EXPECT_EQ(S[1].Start, 10000 + 2000 + 5000);
+  EXPECT_EQ(S[2].Index, 5);
+  EXPECT_EQ(S[2].Start, 10000 + 2000 + 5000 + 1500 + 700);
+  EXPECT_TRUE(VideoLayerStarts({{false, true, 100}, {true, false, 100}}, 0).empty());
+}
+
+TEST(OverlayVideoLayer, VolumeScaleAndItsLimits) {
+  struct Bar {
+    int32_t Position;
+    int32_t Volume;
+    double Gain, Percent;
+  };
+  for (const Bar& B : {Bar{500, 128, 1, 100}, Bar{1000, 128, 6, 600}, Bar{250, 64, 0.5, 50}, Bar{0, 0, 0, 0},
+                       Bar{550, 128, 1.5, 150}, Bar{-20, 0, 0, 0}, Bar{1400, 128, 6, 600}}) {
+    const TLayerVolume V = LayerVolumeFromBar(B.Position);
+    EXPECT_EQ(V.AudioVolume, B.Volume) << B.Position;
+    EXPECT_DOUBLE_EQ(V.GainVolume, B.Gain) << B.Position;
+    EXPECT_DOUBLE_EQ(V.Percent, B.Percent) << B.Position;
+  }
+  // 2 x 0.256 = 0.512 rounds to 1.
+  EXPECT_EQ(LayerVolumeFromBar(2).AudioVolume, 1);
+  struct Typed {
+    double Percent;
+    int32_t Position;
+  };
+  for (const Typed& T : {Typed{100, 500}, Typed{150, 550}, Typed{50, 250}, Typed{700, 1000}, Typed{600, 1000},
+                         Typed{-50, 0}, Typed{0.1, 0}, Typed{0.3, 2}})
+    EXPECT_EQ(LayerVolumeBarFromPercent(T.Percent, 600), T.Position) << T.Percent;
+  struct Stored {
+    int32_t Volume;
+    double Gain;
+    int32_t Position;
+  };
+  for (const Stored& S : {Stored{128, 1, 500}, Stored{64, 0.5, 250}, Stored{128, 2.5, 650}, Stored{128, 9, 1000},
+                          Stored{128, std::numeric_limits<double>::quiet_NaN(), 500},
+                          Stored{128, std::numeric_limits<double>::infinity(), 500}, Stored{-40, 1, 0},
+                          Stored{300, 1, 1000}})
+    EXPECT_EQ(LayerVolumeBarFromTrack(S.Volume, S.Gain), S.Position) << S.Volume << " " << S.Gain;
 }
 
 }  // namespace

@@ -1,0 +1,527 @@
+// Video layers in the real window: videos added from the tool button and both menu items through the
+// open dialog, storyboard clips dropped on the video-layer lane and a layer dropped back on the clip
+// lane, each one undo step whose undo and redo are exact.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "Main.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEditing.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/PosBar.h"
+#include "controls/VxSpinEdit.h"
+#include "foundation/vx_Consts.h"
+#include "mainwindow/LibMainForm.h"
+#include "platform/base/MathUtils.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+#include "support/MainWindowSupport.h"
+#include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+// A video layer track as the tests compare it.
+struct TVideoLayerState {
+  QString File;
+  int64_t CutBegin = 0, CutEnd = 0;
+  float Angle = 0;
+  bool operator==(const TVideoLayerState&) const = default;
+};
+
+class MainVideoLayers : public ::testing::Test {
+public:
+  // Six clips: videos at 0, 4 and 5 around a photo, a title and a slide; no layers of its own.
+  static QString ProjectFile() {
+    static const QString File = [] {
+      TProjectShape S = TProjectShape::Small();
+      S.Clips = 6;
+      S.OverlayTracks = 0;
+      S.VideoLayerTracks = 0;
+      return GenerateProjectFile(TestRootDir() + QStringLiteral("mainvideolayers/"), S, QStringLiteral("pip.prjnsp"));
+    }();
+    return File;
+  }
+  void SetUp() override {
+    ProgramClosing = false;
+    NewFilesQueue.clear();
+    const QString File = ProjectFile();
+    ASSERT_FALSE(File.isEmpty());
+    W = ShownMainWindow();
+    OpenSharedProject(*W, File);
+    ASSERT_EQ(W->Editor->Count(), 6);
+    W->InitTimesOffset();
+    W->HistoryManager->Clear();
+    W->UndoRedoTestEnable();
+    QApplication::processEvents();
+  }
+  void TearDown() override {
+    W.reset();
+    NewFilesQueue.clear();
+    ProgramClosing = false;
+  }
+  TTimeLineEx& TL() const { return *W->TimeLineEx; }
+  std::vector<TVideoLayerState> VideoLayers() const {
+    std::vector<TVideoLayerState> R;
+    TlayersList& List = TL().LayerVideoLayers();
+    for (int32_t i = 0; i < List.Count(); ++i) {
+      TLayerTrack* T = List.GetLayer(i);
+      auto* P = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+      // Angles as the layer keeps them, 0 .. 360.
+      const float A = P ? std::fmod(std::fmod(P->Angle(), 360.0f) + 360.0f, 360.0f) : 0.0f;
+      R.push_back({P && P->Image() ? P->Image()->FileName() : QString(), T->CutBegin, T->CutEnd, A});
+    }
+    return R;
+  }
+  std::vector<QString> ClipFiles() const {
+    std::vector<QString> R;
+    for (int32_t i = 0; i < W->Editor->Count(); ++i) {
+      const TVideoItem* I = W->Editor->FrameItem(i);
+      R.push_back(I->MediaFile().isEmpty() ? QString::number(int(I->TypeItem)) : I->MediaFile());
+    }
+    return R;
+  }
+  // The add command from Trigger, the dialog answered with Files (none: cancelled).
+  void AddFromDialog(const std::function<void()>& Trigger, const QStringList& Files) {
+    WithModal<QFileDialog, int>(
+        [&] {
+          Trigger();
+          return 0;
+        },
+        [&](QFileDialog* D) {
+          if (Files.isEmpty()) {
+            D->reject();
+            return;
+          }
+          D->setDirectory(QFileInfo(Files.first()).absolutePath());
+          QStringList Names;
+          for (const QString& F : Files) Names << QLatin1Char('"') + QFileInfo(F).fileName() + QLatin1Char('"');
+          D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Names.join(QLatin1Char(' ')));
+          static_cast<QDialog*>(D)->done(QDialog::Accepted);
+        });
+  }
+  // Clips 0 and 5 dropped on the video-layer lane, the overlay lane Linked or not.
+  void DropSelection(bool Linked);
+  std::unique_ptr<TMainForm> W;
+};
+
+// Copies a fixture into this test's folder under Name, so that a case may delete it.
+QString OwnCopy(const QString& Fixture, const QString& Name) {
+  const QString Folder = MakeTestDir(QStringLiteral("videolayers-files"));
+  const QString To = Folder + Name;
+  QFile::remove(To);
+  EXPECT_TRUE(QFile::copy(MediaFixture(Fixture), To));
+  return To;
+}
+
+}  // namespace
+
+// "Наложить видео" from the tool button and both menu items: the dialog's videos become layers on
+// tracks of their own from the cursor (a picture and a sound-only file are passed over), the last one
+// selected on the canvas, a video whose rotation tag reads 270 turned to 90; one undo step, undone and redone
+// exactly. A cancelled dialog adds nothing and leaves no step.
+TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
+  const QString Folder = MakeTestDir(QStringLiteral("videolayers-add"));
+  const QString Gray = Folder + QStringLiteral("gray.mp4"), Rotated = Folder + QStringLiteral("rotated.mp4");
+  const QString Sound = Folder + QStringLiteral("audio.m4a"), Photo = Folder + QStringLiteral("photo.jpg");
+  for (const auto& [From, To] : {std::pair{QStringLiteral("gray.mp4"), Gray}, std::pair{QStringLiteral("rotated.mp4"), Rotated},
+                                 std::pair{QStringLiteral("audio.m4a"), Sound}}) {
+    QFile::remove(To);
+    ASSERT_TRUE(QFile::copy(MediaFixture(From), To));
+  }
+  QImage(32, 18, QImage::Format_RGB32).save(Photo);
+
+  struct Row {
+    const char* Name;
+    std::function<void()> Trigger;
+  };
+  const Row Rows[] = {
+      {"tool button", [&] { QTest::mouseClick(W->SpeedButtonAddVideoLayer, Qt::LeftButton); }},
+      {"project menu", [&] { W->MenuItem(QStringLiteral("MenuItemProjectAddVideoLayer"))->trigger(); }},
+      {"video menu", [&] { W->MenuItem(QStringLiteral("MenuItemVideoAddVideoLayer"))->trigger(); }},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    W->HistoryManager->Clear();
+    W->SpeedButtonsToolsTestEnable();
+    W->ApplyCommandAvailability();
+    ASSERT_TRUE(W->SpeedButtonAddVideoLayer->isEnabled());
+    ASSERT_TRUE(W->MenuItem(QStringLiteral("MenuItemProjectAddVideoLayer"))->isEnabled());
+    AddFromDialog(R.Trigger, {});
+    EXPECT_TRUE(VideoLayers().empty());
+    EXPECT_EQ(W->HistoryManager->Count(), 0);
+
+    W->SetProgressBarPosition(1500);
+    TL().SetTimePosition(1500);
+    const int64_t At = W->ProgressBarPosition();  // the cursor as the position bar keeps it
+    AddFromDialog(R.Trigger, {Photo, Gray, Sound, Rotated});
+    const std::vector<TVideoLayerState> Added = VideoLayers();
+    ASSERT_EQ(Added.size(), 2u);
+    EXPECT_EQ(Added[0].File, Gray);
+    EXPECT_EQ(Added[1].File, Rotated);
+    for (const TVideoLayerState& L : Added) {
+      EXPECT_EQ(L.CutBegin, At);
+      EXPECT_NEAR(double(L.CutEnd - L.CutBegin), 2000, 50) << "the video's length";
+    }
+    EXPECT_EQ(Added[0].Angle, 0);
+    EXPECT_EQ(Added[1].Angle, 90) << "the tag reads a turn of 270";
+    auto* Last = dynamic_cast<TPlxLayerPicture*>(TL().LayerVideoLayers().GetLayer(1)->GetPlxLayerFromIndex(0));
+    ASSERT_TRUE(Last);
+    EXPECT_EQ(W->PlxView()->GetActiveLayer(), Last);
+    EXPECT_GT(Last->Image()->AudioStreamCount, 0);
+    EXPECT_FALSE(Last->Image()->Bitmap()->Empty()) << "the first frame is read";
+    EXPECT_EQ(W->HistoryManager->Count(), 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    W->HistoryManager->Undo();
+    EXPECT_TRUE(VideoLayers().empty());
+    W->HistoryManager->Redo();
+    EXPECT_EQ(VideoLayers(), Added);
+    // Each row starts without layers.
+    W->HistoryManager->Undo();
+    ASSERT_TRUE(VideoLayers().empty());
+  }
+}
+
+// Selected video clips dropped on the video-layer lane: their layers keep the storyboard's spacing
+// from the first one (an unselected clip between counts), their turns become angles, their cuts,
+// sound and crop go to the tracks, the clips leave the storyboard; with the overlay lane linked, what
+// lay over each moved clip goes and what follows moves left (cleared last to first, so the second
+// span is the right one). Undo gives back clips, layers and cursor; redo the move.
+void MainVideoLayers::DropSelection(bool Linked) {
+  {
+    TL().SetLaneLinks(Linked, false, false, false);
+    // Overlay tracks over clip 0, over the title (clip 2) and over clip 5.
+    TPlxPage* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
+    ASSERT_TRUE(Page);
+    auto Start = [&](int32_t i) { return W->Editor->FrameItem(i)->time_offset_us / 1000; };
+    auto SpanEnd = [&](int32_t i) {
+      const TVideoItem* I = W->Editor->FrameItem(i);
+      return Start(i) + Round(double(I->CutDuration()) / EffectiveSpeed(I->UpdateVideo.SpeedVideo) - I->Transition.Duration);
+    };
+    const int64_t Over[] = {Start(0) + 100, Start(2) + 100, Start(5) + 100};
+    for (int64_t At : Over) {
+      TPlxLayerText* T = TPlxLayerText::Create(Page);
+      W->AddLayerTrackToInterval(T, At, At + 300, 0, 0, 1000, 1000);
+    }
+    W->SaveTemplate();
+    W->HistoryManager->Clear();
+    const int64_t Span0 = SpanEnd(0) - Start(0);
+    const std::vector<QString> ClipsBefore = ClipFiles();
+    const TVideoItemFile& C0 = *dynamic_cast<TVideoItemFile*>(W->Editor->FrameItem(0));
+    const TVideoItemFile& C5 = *dynamic_cast<TVideoItemFile*>(W->Editor->FrameItem(5));
+    const int64_t Length0 = C0.CutEnd - C0.CutBegin, Length5 = C5.CutEnd - C5.CutBegin;
+    int64_t Between = 0;
+    for (int32_t i = 1; i <= 4; ++i) Between += W->Editor->FrameItem(i)->CutDuration();
+    const int32_t Volume5 = C5.Volume, Turn0 = C0.GetAngleRotate(), Turn5 = C5.GetAngleRotate();
+    const bool Mute5 = C5.Mute;
+    const int64_t CutBegin5 = C5.CutBegin;
+    W->SetProgressBarPosition(700);
+    TL().SetTimePosition(700);
+    const int64_t CursorBefore = TL().TimePosition();
+
+    TL().DeselectAll(-1);
+    TL().TimeLineBlock->MultySelectFrame(0, false);
+    TL().TimeLineBlock->MultySelectFrame(5, false);
+    ASSERT_TRUE(W->TimeLineAbilityDragDropToTrackVideoLayers());
+    TL().OnMoveSlideToVideoLayers(TL().TimeLineBlock->LayerSlides.get(), 10000);
+
+    const std::vector<TVideoLayerState> Made = VideoLayers();
+    ASSERT_EQ(Made.size(), 2u);
+    EXPECT_EQ(Made[0].CutBegin, 10000);
+    EXPECT_EQ(Made[0].CutEnd, 10000 + Length0);
+    EXPECT_EQ(Made[1].CutBegin, 10000 + Length0 + Between);
+    EXPECT_EQ(Made[1].CutEnd, 10000 + Length0 + Between + Length5);
+    ASSERT_EQ(Turn0, 180);
+    ASSERT_EQ(Turn5, 90);
+    EXPECT_EQ(Made[0].Angle, 180);
+    EXPECT_EQ(Made[1].Angle, 270) << "-90";
+    TVideoLayerTrack* T5 = TL().LayerVideoLayers().GetVideoLayer(1);
+    EXPECT_EQ(T5->AudioVolume, Volume5);
+    EXPECT_EQ(T5->Mute, Mute5);
+    EXPECT_EQ(T5->VideoCutBgn, CutBegin5 * 1000);
+    EXPECT_TRUE(T5->Select()) << "the last new track is selected";
+    EXPECT_EQ(ClipFiles(), (std::vector<QString>(ClipsBefore.begin() + 1, ClipsBefore.begin() + 5)));
+    EXPECT_EQ(TL().TimePosition(), 10000);
+    // The overlay lane.
+    TlayersList& Overlay = TL().LayerLayers();
+    if (Linked) {
+      ASSERT_EQ(Overlay.Count(), 1);
+      EXPECT_EQ(Overlay.GetLayer(0)->CutBegin, Over[1] - Span0);
+    } else {
+      ASSERT_EQ(Overlay.Count(), 3);
+      for (int32_t i = 0; i < 3; ++i) EXPECT_EQ(Overlay.GetLayer(i)->CutBegin, Over[i]);
+    }
+    EXPECT_EQ(W->HistoryManager->Count(), 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+
+    W->HistoryManager->Undo();
+    EXPECT_EQ(ClipFiles(), ClipsBefore);
+    EXPECT_TRUE(VideoLayers().empty());
+    EXPECT_EQ(TL().LayerLayers().Count(), 3);
+    EXPECT_EQ(TL().TimePosition(), CursorBefore);
+    W->HistoryManager->Redo();
+    EXPECT_EQ(VideoLayers(), Made);
+    EXPECT_EQ(W->Editor->Count(), 4);
+  }
+}
+TEST_F(MainVideoLayers, SelectedClipsBecomeVideoLayers) { DropSelection(false); }
+TEST_F(MainVideoLayers, SelectedClipsBecomeVideoLayersClearingTheLinkedLanes) { DropSelection(true); }
+
+// A clip turned by 90 degrees goes to the video-layer lane and, dropped back on the clip lane, comes
+// back as a clip of its file with its cuts and turn at the drop place; the step keeps the cursor where
+// the drag began, so its undo brings back the layer and that cursor.
+TEST_F(MainVideoLayers, VideoLayerDroppedOnTheClipLaneBecomesAClipAgain) {
+  const TVideoItemFile& C5 = *dynamic_cast<TVideoItemFile*>(W->Editor->FrameItem(5));
+  const QString File = C5.VideoFile;
+  const int64_t CutBegin = C5.CutBegin, CutEnd = C5.CutEnd;
+  const int32_t Turn = C5.GetAngleRotate();
+  ASSERT_EQ(Turn, 90);
+  TL().DeselectAll(-1);
+  TL().TimeLineBlock->MultySelectFrame(5, false);
+  TL().OnMoveSlideToVideoLayers(TL().TimeLineBlock->LayerSlides.get(), 2000);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  ASSERT_EQ(W->Editor->Count(), 5);
+  W->HistoryManager->Clear();
+
+  W->SetProgressBarPosition(300);
+  TL().SetTimePosition(300);
+  W->TimeLineStartMoveFrames(nullptr);
+  W->SetProgressBarPosition(900);
+  TL().SetTimePosition(900);
+  TlayersList& Lane = TL().LayerVideoLayers();
+  Lane.GetLayer(0)->SetSelect(true);
+  Lane.SetLastSelectIndex(0);
+  TL().OnMoveLayerToLayerSlides(TL().TimeLineBlock->LayerVideoLayers.get(), 0);
+
+  EXPECT_TRUE(VideoLayers().empty());
+  ASSERT_EQ(W->Editor->Count(), 6);
+  auto* Back = dynamic_cast<TVideoItemFile*>(W->Editor->FrameItem(0));
+  ASSERT_TRUE(Back);
+  EXPECT_EQ(Back->VideoFile, File);
+  EXPECT_EQ(Back->CutBegin, CutBegin);
+  EXPECT_EQ(Back->CutEnd, CutEnd);
+  EXPECT_EQ(((Back->GetAngleRotate() % 360) + 360) % 360, 90);
+  EXPECT_EQ(TL().FrameList().GetFrame(0)->CutRight(), CutEnd);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->HistoryManager->Undo();
+  EXPECT_EQ(W->Editor->Count(), 5);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  EXPECT_EQ(VideoLayers()[0].Angle, 270) << "-90";
+  EXPECT_EQ(TL().TimePosition(), 300);
+}
+
+// A layer whose video was deleted, dropped on a clip of that same file: no clip comes of it, so that
+// clip keeps its own settings, the layer stays, the add step's message shows and no undo step is left.
+TEST_F(MainVideoLayers, VideoLayerWhoseFileIsGoneStaysALayer) {
+  const QString Copy = OwnCopy(QStringLiteral("gray.mp4"), QStringLiteral("gone-soon.mp4"));
+  auto* C0 = dynamic_cast<TVideoItemFile*>(W->Editor->FrameItem(0));
+  ASSERT_TRUE(C0);
+  C0->VideoFile = Copy;
+  const int64_t CutBegin = C0->CutBegin, CutEnd = C0->CutEnd;
+  const int32_t Turn = C0->GetAngleRotate(), Volume = C0->Volume;
+  W->AddFilesToVideoLayers({Copy}, 500);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  T->AudioVolume = 17;
+  T->GetPlxLayerFromIndex(0)->SetAngle(-90);
+  W->HistoryManager->Clear();
+  ASSERT_TRUE(QFile::remove(Copy));
+
+  TL().DeselectAll(-1);
+  T->SetSelect(true);
+  TL().LayerVideoLayers().SetLastSelectIndex(0);
+  const int Messages = ModalWindowsDuring(
+      [&] { TL().OnMoveLayerToLayerSlides(TL().TimeLineBlock->LayerVideoLayers.get(), 0); });
+  EXPECT_EQ(Messages, 1);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  EXPECT_EQ(W->Editor->Count(), 6);
+  EXPECT_EQ(W->Editor->FrameItem(0), C0);
+  EXPECT_EQ(C0->CutBegin, CutBegin);
+  EXPECT_EQ(C0->CutEnd, CutEnd);
+  EXPECT_EQ(C0->GetAngleRotate(), Turn);
+  EXPECT_EQ(C0->Volume, Volume);
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+}
+
+// The sound group of a selected video layer: the bar's positions as the track's level and the box's
+// percentage, typed percentages (out of the scale too) as bar positions, stored levels outside the
+// scale shown within it; an edit that leaves the bar where it was leaves no step, one that moves it
+// one step; mute disables bar and box and is one step.
+TEST_F(MainVideoLayers, VideoLayerSoundGroup) {
+  W->AddFilesToVideoLayers({MediaFixture(QStringLiteral("gray.mp4"))}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  TL().SelectVideoLayer(0);
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  W->PlxView()->SelectLayer(L, false);
+  ASSERT_EQ(W->SelectedVideoLayerWithSound(nullptr), T);
+  ASSERT_TRUE(W->PanelClipartAudio);
+  W->PanelContainerOptions->show();
+  W->PanelClipartAudio->show();
+  TPosbar& Bar = *W->PosBarClipartAudioVolume;
+  TsVxDecimalSpinEdit& Box = *W->EditClipartAudioVolumePrc;
+  W->HistoryManager->Clear();
+
+  // A drag as the bar reports it: begin, moves, end.
+  auto Drag = [&](int64_t To) {
+    if (Bar.OnMouseDown) Bar.OnMouseDown(&Bar, mbLeft, TShiftState(), 0, 0);
+    Bar.OnChangePosBegin(&Bar, msProgress, Bar.Position());
+    Bar.SetPosition(To);
+    Bar.OnChangePosMoving(&Bar, msProgress, To);
+    Bar.OnChangePosEnd(&Bar, msProgress, To);
+  };
+  struct BarRow {
+    int64_t Position;
+    int32_t Volume;
+    double Gain;
+    const char* Box;
+  };
+  for (const BarRow& R : {BarRow{1000, 128, 6, "600%"}, BarRow{250, 64, 0.5, "50%"}, BarRow{500, 128, 1, "100%"}}) {
+    SCOPED_TRACE(R.Position);
+    const int32_t Steps = W->HistoryManager->Count();
+    Drag(R.Position);
+    EXPECT_EQ(T->AudioVolume, R.Volume);
+    EXPECT_DOUBLE_EQ(T->GainVolume, R.Gain);
+    EXPECT_EQ(Box.Text(), QString::fromLatin1(R.Box));
+    EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
+  const int32_t Steps = W->HistoryManager->Count();
+  Drag(500);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps) << "a drag back to where it began";
+  EXPECT_FALSE(W->HistoryManager->Locked());
+
+  // Typed percentages: entering, the first change taking the step, leaving.
+  struct TypedRow {
+    const char* Text;
+    int64_t Position;
+    double Gain;
+  };
+  for (const TypedRow& R : {TypedRow{"150", 550, 1.5}, TypedRow{"700", 1000, 6}, TypedRow{"-50", 0, 0}}) {
+    SCOPED_TRACE(R.Text);
+    Box.OnEnter(&Box);
+    Box.SetText(QString::fromLatin1(R.Text));
+    if (Box.OnChange) Box.OnChange(&Box);
+    EXPECT_EQ(Bar.Position(), R.Position);
+    EXPECT_DOUBLE_EQ(T->GainVolume, R.Gain);
+    EXPECT_GE(T->AudioVolume, 0);
+    Box.OnExit(&Box);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
+
+  // Stored levels outside the scale.
+  struct StoredRow {
+    int32_t Volume;
+    double Gain;
+    int64_t Position;
+  };
+  for (const StoredRow& R : {StoredRow{128, 9, 1000}, StoredRow{128, std::numeric_limits<double>::quiet_NaN(), 500},
+                             StoredRow{64, 0.5, 250}}) {
+    T->AudioVolume = R.Volume;
+    T->GainVolume = R.Gain;
+    W->SettingsClipartAudioToPanel();
+    EXPECT_EQ(Bar.Position(), R.Position) << R.Gain;
+  }
+
+  // Mute, from the group's button.
+  W->HistoryManager->Clear();
+  QTest::mouseClick(W->SpeedButtonClipartMute, Qt::LeftButton);
+  EXPECT_TRUE(T->Mute);
+  EXPECT_TRUE(T->IconsVisible[iiMute]);
+  EXPECT_FALSE(Bar.isEnabled());
+  EXPECT_FALSE(Box.isEnabled());
+  EXPECT_EQ(W->SpeedButtonClipartMute->property("ImageIndex").toInt(), 64);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  QTest::mouseClick(W->SpeedButtonClipartMute, Qt::LeftButton);
+  EXPECT_FALSE(T->Mute);
+  EXPECT_TRUE(Bar.isEnabled());
+  EXPECT_TRUE(Box.isEnabled());
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+  W->HistoryManager->Undo();
+  T = TL().LayerVideoLayers().GetVideoLayer(0);
+  ASSERT_TRUE(T);
+  EXPECT_TRUE(T->Mute) << "undo gives the muted track back";
+}
+
+// The video-layer lane's menu: its items follow the selection and the active layer's sound; its turn,
+// mute and delete commands are one undo step each; the information command on a missing file says so.
+TEST_F(MainVideoLayers, VideoLayerLaneMenu) {
+  QMenu* M = W->PopupMenuTimeLineVideoLayer;
+  ASSERT_TRUE(M);
+  EXPECT_EQ(TL().PopupVideoLayersMenu, M);
+  auto Item = [&](const char* Name) { return M->findChild<QAction*>(QString::fromLatin1(Name)); };
+  const QString Copy = OwnCopy(QStringLiteral("gray.mp4"), QStringLiteral("menu.mp4"));
+  W->AddFilesToVideoLayers({Copy}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TL().DeselectAll(-1);
+  W->PlxView()->UnSelectLayer(false);
+  emit M->aboutToShow();
+  for (const char* Name : {"ItemDeleteVideoLayer", "ItemVideoLayerRotateRight", "ItemCopyVideoLayer", "ItemVideoLayerMute"})
+    EXPECT_FALSE(Item(Name)->isEnabled()) << Name;
+  EXPECT_FALSE(Item("ItemVideoLayerSetAutoCrop")->isVisible());
+
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  TL().SelectVideoLayer(0);
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  W->PlxView()->SelectLayer(L, false);
+  emit M->aboutToShow();
+  for (const char* Name : {"ItemDeleteVideoLayer", "ItemVideoLayerRotateRight", "ItemCopyVideoLayer", "ItemVideoLayerMute",
+                           "ItemVideoLayerAddPoint"})
+    EXPECT_TRUE(Item(Name)->isEnabled()) << Name;
+  EXPECT_FALSE(Item("ItemVideoLayerEdit")->isEnabled()) << "its page is not there yet";
+  EXPECT_EQ(Item("ItemVideoLayerMute")->text(), QStringLiteral("Выключить звук"));
+
+  W->HistoryManager->Clear();
+  Item("ItemVideoLayerRotateRight")->trigger();
+  EXPECT_NEAR(std::fmod(L->Angle() + 360.0f, 360.0f), 270, 0.01);
+  W->ItemVideoLayerRotateLeftClick();
+  EXPECT_NEAR(std::fmod(L->Angle() + 360.0f, 360.0f), 0, 0.01);
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+
+  Item("ItemVideoLayerMute")->trigger();
+  EXPECT_TRUE(T->Mute);
+  emit M->aboutToShow();
+  EXPECT_EQ(Item("ItemVideoLayerMute")->text(), QStringLiteral("Включить звук"));
+  EXPECT_EQ(W->HistoryManager->Count(), 3);
+
+  ASSERT_TRUE(QFile::remove(Copy));
+  EXPECT_EQ(ModalWindowsDuring([&] { W->ItemVideoLayerInfoClick(); }), 1);
+
+  Item("ItemDeleteVideoLayer")->trigger();
+  EXPECT_TRUE(VideoLayers().empty());
+  EXPECT_EQ(W->PlxView()->GetActiveLayer(), nullptr);
+  EXPECT_TRUE(W->PlxProjectView->isEnabled());
+  EXPECT_FALSE(W->FDeletingLayer);
+  EXPECT_EQ(W->HistoryManager->Count(), 4);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->HistoryManager->Undo();
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  EXPECT_TRUE(TL().LayerVideoLayers().GetVideoLayer(0)->Mute);
+}
