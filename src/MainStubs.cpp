@@ -57,8 +57,14 @@ void TMainForm::LoadTransitionPreviewImages() {}
 void TMainForm::ListBoxTransitionCtgClick() {}
 void TMainForm::AdjustTransitionsThumbnailSpacing() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
+  if (Timer && Timer == TimerEffectsHint) {
+    TimerEffectsHintTimer();
+    return;
+  }
   if (Timer) Timer->SetEnabled(false);
 }
+// The hints' own windows come with the hints.
+void TMainForm::ShowEffectsHint(QWidget*, const QRect&) {}
 void TMainForm::CloseStartWindow() {
   if (sPanelStart) sPanelStart->hide();
 }
@@ -139,11 +145,9 @@ const char* const CommandsNotBuilt[] = {
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
-    "PopupMenuTimeLineStabilization", "PopupMenuTimeLineResetEffect", "ItemStretchInFrame", "ItemFitInFrame",
+    "PopupMenuTimeLineStabilization", "ItemStretchInFrame", "ItemFitInFrame",
     "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage", "PopupMenuTimeLineDARItems",
-    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "MI_EffectsCopy", "MI_EffectsLengthCopy",
-    "MI_DeleteAllEffects", "MI_EffectsDur1", "MI_EffectsDur2", "MI_EffectsDur3", "MI_EffectsDur4", "MI_EffectsDur5",
-    "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
+    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
     // The layer lanes' pop-up

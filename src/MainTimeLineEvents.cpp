@@ -28,6 +28,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
+#include "platform/widgets/ExtCtrls.h"
 
 namespace {
 
