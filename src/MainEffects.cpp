@@ -523,6 +523,7 @@ void TMainForm::PageControlEffectUseChange() {
     PanelEffectPreview->hide();
     PanelEffectSetting->show();
     PanelEffectSetting->layout()->addWidget(PanelEffectBottom);
+    PanelEffectBottom->show();
     SpeedButtonEffectsMode->setToolTip(QStringLiteral("Галерея эффектов"));
     SpeedButtonEffectsMode->setText(QStringLiteral("Галерея эффектов"));
     if (!FormEditPreset) {
@@ -543,6 +544,7 @@ void TMainForm::PageControlEffectUseChange() {
   PanelEffectSetting->hide();
   PanelEffectPreview->show();
   PanelPresetEffects->layout()->addWidget(PanelEffectBottom);
+  PanelEffectBottom->show();
   SpeedButtonEffectsMode->setToolTip(QStringLiteral("Настройки эффекта"));
   SpeedButtonEffectsMode->setText(QStringLiteral("Настройки эффекта"));
   if (QApplication::focusWidget() != BrowserImages) BrowserImages->setFocus();

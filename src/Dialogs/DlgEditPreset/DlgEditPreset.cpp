@@ -256,7 +256,7 @@ void TFormEditPreset::SaveCurrentParam(bool Modified) {
     }
     OldSelectedIDX = ListBoxApplyedEffects->currentRow();
   }
-  FHost.HostSaveManagerEffect();
+  WriteBack();
   if (Modified) FHost.HostMarkChanged();
 }
 
@@ -309,22 +309,37 @@ bool TFormEditPreset::eventFilter(QObject* Watched, QEvent* Event) {
 
 void TFormEditPreset::Snapshot() {
   THistorySPManager* history = FHost.HostHistory();
-  if (!history || history->Locked()) return;
+  if (!history || history->Locked() || FSnapshotPending || FSnapshotTaken) return;
+  // The step is taken at the first write-back that changes the chain (the project still holds the
+  // text from before): a press released in place, or a change that writes nothing, records no step
+  // and leaves the redo steps alone.
   TVideoEffectsManager* chain = FHost.HostEffects();
   FSnapshotText = chain ? chain->SaveToString() : QString();
-  history->AddRecord(thssrtStandard);
-  history->Lock();
-  FSnapshotTaken = true;
+  FSnapshotPending = true;
+}
+
+void TFormEditPreset::WriteBack() {
+  if (FSnapshotPending) {
+    TVideoEffectsManager* chain = FHost.HostEffects();
+    THistorySPManager* history = FHost.HostHistory();
+    if (chain && history && !history->Locked() && chain->SaveToString() != FSnapshotText) {
+      history->AddRecord(thssrtStandard);
+      history->Lock();
+      FSnapshotPending = false;
+      FSnapshotTaken = true;
+    }
+  }
+  FHost.HostSaveManagerEffect();
 }
 
 void TFormEditPreset::Release() {
+  FSnapshotPending = false;
   if (!FSnapshotTaken) return;
   FSnapshotTaken = false;
   THistorySPManager* history = FHost.HostHistory();
   if (!history) return;
   history->Unlock();
-  // A step after which the chain reads as before records nothing: it goes, and the redo steps stay
-  // as far as the history keeps them.
+  // Changed and changed back: the step records nothing and goes.
   TVideoEffectsManager* chain = FHost.HostEffects();
   if (chain && chain->SaveToString() == FSnapshotText) history->DelLastRecord();
   FHost.HostUndoRedoTestEnable();
@@ -368,7 +383,7 @@ void TFormEditPreset::StrengthChange() {
   TImageEffect* e = ShownEffect();
   if (!e) return;
   e->SetMasterAlpha(static_cast<int32_t>(TrackBarCurrentAlpha->Position()));
-  FHost.HostSaveManagerEffect();
+  WriteBack();
   FHost.HostDoPreview();
 }
 

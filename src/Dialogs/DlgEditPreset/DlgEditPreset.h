@@ -83,9 +83,11 @@ public:
   void DelayReaction();
   void SliderBegin();
   void SliderEnd();
-  // A snapshot of the project, the history locked; Release unlocks it and drops a snapshot after
-  // which the chain's text did not change.
+  // The undo step of a change: Snapshot marks its start, the first write-back that changes the
+  // chain takes it and locks the history, Release unlocks it (and drops a step that ends where it
+  // began). The chain goes to the host through WriteBack.
   void Snapshot();
+  void WriteBack();
   void Release();
 
 protected:
@@ -110,6 +112,7 @@ private:
   // The chain's text at the snapshot: a release with the same text drops the step.
   QString FSnapshotText;
   bool FSnapshotTaken = false;
+  bool FSnapshotPending = false;
   std::map<int32_t, int32_t> FPageOfKind;
   TFormLevels* FormLevels = nullptr;
   QWidget* FLevelsPage = nullptr;
