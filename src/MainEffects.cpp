@@ -237,6 +237,9 @@ void TMainForm::CreateEffectsPage() {
   connect(SpeedButtonEffectsMode, &QPushButton::clicked, this, [this] { SpeedButtonEffectsModeClick(); });
   connect(SpeedButtonEffectClear, &QPushButton::clicked, this, [this] { SpeedButtonEffectClearClick(); });
   connect(SpeedButtonSavePreset, &QPushButton::clicked, this, [this] { SpeedButtonSavePresetClick(); });
+  // The buttons keep their captions whole when the page is narrow; the strength bar gives way.
+  for (QPushButton* b : {SpeedButtonEffectsMode, SpeedButtonEffectClear, SpeedButtonSavePreset})
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   bottomBox->addWidget(SpeedButtonSavePreset);
   bottomBox->addWidget(SpeedButtonEffectsMode);
   bottomBox->addWidget(SpeedButtonEffectClear);
@@ -250,7 +253,8 @@ void TMainForm::CreateEffectsPage() {
   PosBarPresetVal->SetMin(0);
   PosBarPresetVal->SetMax(100);
   PosBarPresetVal->SetPosition(100);
-  PosBarPresetVal->setFixedSize(150, 20);
+  PosBarPresetVal->setMinimumSize(60, 20);
+  PosBarPresetVal->setMaximumSize(150, 20);
   PosBarPresetVal->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosBegin(P); };
   PosBarPresetVal->OnChangePosMoving = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosMoving(P); };
   PosBarPresetVal->OnChangePosEnd = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosEnd(P); };
