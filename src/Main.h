@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
+#include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/project/ProjectHost.h"
@@ -91,7 +92,11 @@ class TVolumeMapControl;
 class TTrackList;
 enum THistorySPRecordType : uint8_t;
 
-class TMainForm : public QMainWindow, public IProjectHost, public IExportHost, public IActionsMusicOwner {
+class TMainForm : public QMainWindow,
+                  public IProjectHost,
+                  public IExportHost,
+                  public IActionsMusicOwner,
+                  public IEffectEditorHost {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -1975,7 +1980,14 @@ public:
   bool FBrowserMouseDown = false;
   bool FEffectsDragging = false;
   QPoint FEffectsDownPos;
-  QWidget* FEffectsDragWindow = nullptr;
+  // The grab point within the dragged cell, and the anchor of a Shift range.
+  QPoint FEffectsGrab;
+  int32_t FEffectsStartIndex = -1;
+  // The category selector's buttons and menu, the preset menu of the user's category.
+  QPushButton* BtnBackCategory = nullptr;
+  QPushButton* BtnNextCategory = nullptr;
+  QMenu* PopupMenuPresetCategoryes = nullptr;
+  QMenu* PopupMenuPresetDesign = nullptr;
 
   // Builds the page's widgets (creation) and loads names, icons, categories and markers.
   void CreateEffectsPage();
@@ -2011,9 +2023,30 @@ public:
   void DrawEffectsCategoryRow(class QPainter& Painter, const QRect& Rect, int32_t Index, bool Selected, bool Hovered);
   void BrowserImagesImageSelect(int32_t Index);
   void BrowserImagesDblClick();
-  void BrowserImagesMouseDown(int32_t X, int32_t Y);
+  void BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right = false);
   void BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown);
   void BrowserImagesMouseUp(int32_t X, int32_t Y);
+  bool EffectsUserCategoryShown() const;
+  void BrowserImagesShiftRange(int32_t Entry);
+  // The category selector: step, wrap and pick.
+  void SelectEffectsCategory(int32_t Index);
+  void BtnBackCategoryClick();
+  void BtnNextCategoryClick();
+  void BtnCategoryListClick();
+  void CategoryPopupClick(QAction* Sender);
+  void FillEffectsCategoryMenu();
+  void PanelEffectCtgCalcWidth();
+  // Effect packs the user dropped into "NewEff": their "new" markers.
+  void ExistsNewExtraEffects();
+  void TimerEffectsHintTimer();
+  // The one-time hint pointing at the category list and the first cell (a stand-in until hints).
+  void ShowEffectsHint(QWidget* List, const QRect& Anchor);
+  // The drag picture following the mouse.
+  void EffectsDragWindowShow(int32_t Entry, const QPoint& Global);
+  void EffectsDragWindowMove(const QPoint& Global);
+  void EffectsDragWindowFree();
+  // The overlay-video track whose visible layer lies topmost under a canvas point, -1 for none.
+  int32_t CanvasVideoTrackAt(const QPoint& Canvas);
   // The ".eff" file of grid entry Index ("" outside the grid).
   QString EffectsEntryFile(int32_t Index) const;
   // Thumbnails and the live preview.
@@ -2133,6 +2166,56 @@ public:
   static bool TransitionPreviewMaskEffect(int32_t Style) { return Style >= 181 && Style <= 241; }
   // Builds the page's mask for the fitted first picture; a missing mask picture keeps the old one.
   void BuildPageTransitionMask();
+  // ---- Settings mode, the page's buttons and the effect commands (MainEffectCommands.cpp) ----
+  // The settings panel and the editor inside it (made on the first switch to settings mode).
+  QWidget* PanelEffectSetting = nullptr;
+  QWidget* PanelContainerFrame = nullptr;
+  QWidget* PanelEffectBottom = nullptr;
+  QWidget* PanelEffectPreview = nullptr;
+  QWidget* PanelPresetEffects = nullptr;
+  class TFormEditPreset* FormEditPreset = nullptr;
+  // The page's mode ("Tag": 0 the gallery, 1 the settings), reset and save-preset buttons.
+  QPushButton* SpeedButtonEffectsMode = nullptr;
+  QPushButton* SpeedButtonEffectClear = nullptr;
+  QPushButton* SpeedButtonSavePreset = nullptr;
+  // Set while the page fills the editor (a change then writes nothing back).
+  bool ChangeEffectParams = false;
+  int32_t EffectsMode() const;
+  // The transition a timeline menu entry acts on: the clip under the last hit transition, else the
+  // selected transition's clip; -1 for none.
+  int32_t TransitionTarget() const;
+  // After a transition length changed: offsets, status, position bar, cursor, envelopes, repaint.
+  void TransitionsRefresh();
+  void MI_EffectsDur1Click(QAction* Sender);
+  void MI_EffectsCopyClick();
+  void MI_EffectsLengthCopyClick();
+  void MI_EffectsDeleteClick();
+  void MI_DeleteAllEffectsClick();
+  void SpeedButtonEffectClearClick();
+  void DoPreview();
+  void SpeedButtonEffectsModeClick();
+  void SpeedButtonSavePresetClick();
+  void PI_DELETE_PRESETClick();
+  // Key=name lines written in UTF-8 through an atomic save; false (the old file kept) on failure.
+  static bool SaveNameLines(const QString& File, const QStringList& Lines);
+  // The editor's host.
+  TVideoEffectsManager* HostEffects() override { return ManagerEffects.get(); }
+  THistorySPManager* HostHistory() override { return HistoryManager.get(); }
+  void HostSaveManagerEffect() override { SaveManagerEffect(); }
+  void HostDoPreview() override { DoPreview(); }
+  void HostMarkChanged() override;
+  void HostUndoRedoTestEnable() override { UndoRedoTestEnable(); }
+  int32_t HostClipCount() override;
+  bool HostClipSelected() override;
+  bool HostOverlayVideoSelected() override;
+  bool HostOverlayVideosPresent() override;
+  QSize HostClipOrigSize() override;
+  void HostShowStrength(int32_t Alpha) override;
+  QImage HostCurrentFrame() override;
+  // The undo history's view of the editor.
+  bool PresetEditorVisible() override;
+  int32_t PresetEditorEffectIndex() override;
+  void SetPresetEditorEffectIndex(int32_t Index) override;
 
 private:
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====

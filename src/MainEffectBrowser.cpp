@@ -29,6 +29,18 @@
 #include "platform/base/Folders.h"
 #include "platform/base/MainThread.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "platform/base/AtomicFile.h"
+#include "platform/base/Registry.h"
+#include "controls/UnitDrag.h"
+#include "foundation/vx_Consts.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+#include <QDateTime>
+#include <QMenu>
+#include <QStyle>
 
 namespace {
 
@@ -142,6 +154,9 @@ void TMainForm::LoadEffectsCatalogue() {
     if (ListBoxPresetCategoryesList->count() > 0) ListBoxPresetCategoryesList->setCurrentRow(0);
   }
   if (BtnCategoryList) BtnCategoryList->setText(EffectsCategoryName(0));
+  FillEffectsCategoryMenu();
+  PanelEffectCtgCalcWidth();
+  ExistsNewExtraEffects();
   FOldLoadIDx = -1;
   fEffectFlag = false;
   fCtgEffect = -1;
@@ -292,12 +307,25 @@ void TMainForm::BrowserImagesDblClick() {
   ApplyEffectToSlide(TimeLineEx->FrameIndex(), entry);
 }
 
-void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y) {
+bool TMainForm::EffectsUserCategoryShown() const {
+  return BtnCategoryList && BtnCategoryList->text() == TxtMyEffectsCaption;
+}
+
+void TMainForm::BrowserImagesMouseDown(int32_t X, int32_t Y, bool Right) {
   if (!BrowserImages) return;
   FBrowserMouseDown = true;
-  FEffectsDownPos = QPoint(X, Y);
   const int32_t entry = BrowserImages->ImageAtPos(X, Y);
+  // In the user's own category a right click offers the preset's menu and nothing else.
+  if (Right && EffectsUserCategoryShown()) {
+    if (entry >= 0) {
+      BrowserImages->SetSelectedImage(entry);
+      if (PopupMenuPresetDesign) PopupMenuPresetDesign->popup(BrowserImages->viewport()->mapToGlobal(QPoint(X, Y)));
+    }
+    return;
+  }
+  FEffectsDownPos = QPoint(X, Y);
   FEffectsNewPos = entry >= 0 && !(QApplication::keyboardModifiers() & (Qt::ShiftModifier | Qt::ControlModifier));
+  if (FEffectsNewPos) FEffectsGrab = QPoint(X - BrowserImages->ImageX(entry), Y + BrowserImages->ViewY() - BrowserImages->ImageY(entry));
 }
 
 void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
@@ -306,8 +334,8 @@ void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
     const int32_t entry = BrowserImages->ImageAtPos(X, Y);
     BrowserImages->viewport()->setCursor(entry >= 0 ? Qt::PointingHandCursor : Qt::ArrowCursor);
     if (entry >= 0) {
-      const bool mine = BtnCategoryList && BtnCategoryList->text() == TxtMyEffectsCaption;
-      const QString name = EffectPresetName(QFileInfo(BrowserImages->ImageFileName(entry)).completeBaseName(), mine);
+      const QString name = EffectPresetName(QFileInfo(BrowserImages->ImageFileName(entry)).completeBaseName(),
+                                            EffectsUserCategoryShown());
       BrowserImages->setToolTip(BrowserImages->fontMetrics().horizontalAdvance(name) >= BrowserImages->ThumbWidth() - 2
                                     ? name
                                     : QString());
@@ -316,6 +344,7 @@ void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
     }
     return;
   }
+  const QPoint global = BrowserImages->viewport()->mapToGlobal(QPoint(X, Y));
   // A drag starts once the mouse is more than 4 pixels away from where it went down.
   if (FEffectsNewPos && !FEffectsDragging &&
       (std::abs(X - FEffectsDownPos.x()) > 4 || std::abs(Y - FEffectsDownPos.y()) > 4)) {
@@ -323,7 +352,16 @@ void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
     if (TimerEffectPreview) TimerEffectPreview->SetEnabled(false);
     const int32_t entry = BrowserImages->ImageAtPos(FEffectsDownPos.x(), FEffectsDownPos.y());
     if (entry >= 0 && BrowserImages->SelectedImage() < 0) BrowserImages->SetSelectedImage(entry);
+    EffectsDragWindowShow(entry, global);
     BrowserImages->viewport()->setCursor(Qt::DragCopyCursor);
+    return;
+  }
+  if (FEffectsDragging) {
+    EffectsDragWindowMove(global);
+    if (TimeLineEx) {
+      const QPoint D = TimeLineEx->mapFromGlobal(global);
+      if (TimeLineEx->rect().contains(D)) TimeLineEx->StartMoving(mmFrameWithBorder, TPoint(D.x(), D.y()));
+    }
   }
 }
 
@@ -334,7 +372,20 @@ void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
   FEffectsDragging = false;
   FBrowserMouseDown = false;
   BrowserImages->viewport()->setCursor(Qt::ArrowCursor);
-  if (!dragging || !TimeLineEx) return;
+  EffectsDragWindowFree();
+  if (!dragging) {
+    const int32_t under = BrowserImages->ImageAtPos(X, Y);
+    if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
+      BrowserImagesShiftRange(under);
+    else
+      FEffectsStartIndex = under;
+    return;
+  }
+  if (!TimeLineEx) return;
+  struct TStop {
+    TTimeLineEx* T;
+    ~TStop() { T->StopMoving(); }
+  } stop{TimeLineEx};
   const int32_t entry = BrowserImages->SelectedImage();
   if (entry < 0) return;
   const QPoint global = BrowserImages->viewport()->mapToGlobal(QPoint(X, Y));
@@ -361,5 +412,212 @@ void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
     }
     if (clip < 0) clip = TimeLineEx->FrameIndex();
     if (clip >= 0 && clip < TimeLineEx->FrameList().Count()) ApplyEffectToSlide(clip, entry);
+    return;
   }
+  // On the canvas over the player: the topmost visible overlay video under the point.
+  if (PlxProjectView) {
+    const QPoint C = PlxProjectView->mapFromGlobal(global);
+    if (PlxProjectView->rect().contains(C)) {
+      const int32_t track = CanvasVideoTrackAt(C);
+      if (track >= 0) ApplyEffectToLayer(track, entry);
+    }
+  }
+}
+
+// ---- The category selector ----
+
+void TMainForm::SelectEffectsCategory(int32_t Index) {
+  if (!ListBoxPresetCategoryesList || Index < 0 || Index >= ListBoxPresetCategoryesList->count()) return;
+  ListBoxPresetCategoryesList->setCurrentRow(Index);
+  if (BtnCategoryList) BtnCategoryList->setText(EffectsCategoryName(Index));
+  ListBoxPresetCategoryesListClick();
+  if (!BrowserImages || !ManagerEffects) return;
+  if (Index == ManagerEffects->CategoryIndex && ManagerEffects->PresetIndex >= 0 &&
+      ManagerEffects->PresetIndex < BrowserImages->ImageCount())
+    BrowserImages->SetSelectedImage(ManagerEffects->PresetIndex);
+  else
+    BrowserImages->Deselect();
+}
+
+void TMainForm::BtnBackCategoryClick() {
+  if (!ListBoxPresetCategoryesList || ListBoxPresetCategoryesList->count() == 0) return;
+  const int32_t n = ListBoxPresetCategoryesList->count();
+  const int32_t i = ListBoxPresetCategoryesList->currentRow();
+  SelectEffectsCategory(i <= 0 ? n - 1 : i - 1);
+}
+
+void TMainForm::BtnNextCategoryClick() {
+  if (!ListBoxPresetCategoryesList || ListBoxPresetCategoryesList->count() == 0) return;
+  const int32_t n = ListBoxPresetCategoryesList->count();
+  const int32_t i = ListBoxPresetCategoryesList->currentRow();
+  SelectEffectsCategory(i < 0 || i >= n - 1 ? 0 : i + 1);
+}
+
+void TMainForm::FillEffectsCategoryMenu() {
+  if (!PopupMenuPresetCategoryes || !ManagerEffects) return;
+  PopupMenuPresetCategoryes->clear();
+  for (int32_t i = 0; i < ManagerEffects->CategoryesList.size(); ++i) {
+    QAction* A = PopupMenuPresetCategoryes->addAction(EffectsCategoryName(i));
+    A->setObjectName(QStringLiteral("NewItem%1").arg(i));
+    A->setData(i);
+    connect(A, &QAction::triggered, this, [this, A] { CategoryPopupClick(A); });
+  }
+}
+
+void TMainForm::CategoryPopupClick(QAction* Sender) {
+  if (!Sender) return;
+  SelectEffectsCategory(Sender->data().toInt());
+  if (ActivePageIndex() == 4 && BrowserImages && BrowserImages->isEnabled()) BrowserImages->setFocus();
+}
+
+void TMainForm::BtnCategoryListClick() {
+  if (!PopupMenuPresetCategoryes || PopupMenuPresetCategoryes->isEmpty() || !BtnCategoryList) return;
+  // Every item as wide as the button.
+  PopupMenuPresetCategoryes->setMinimumWidth(BtnCategoryList->width());
+  PopupMenuPresetCategoryes->popup(BtnCategoryList->mapToGlobal(QPoint(0, BtnCategoryList->height())));
+}
+
+void TMainForm::PanelEffectCtgCalcWidth() {
+  if (!ListBoxPresetCategoryesList || !ManagerEffects) return;
+  QFont font = ListBoxPresetCategoryesList->font();
+  font.setPointSizeF(font.pointSizeF() + 1);
+  const QFontMetrics fm(font);
+  int32_t W = 0;
+  for (int32_t i = 0; i < ManagerEffects->CategoryesList.size(); ++i) {
+    const QString name = EffectsCategoryName(i);
+    if (name.isEmpty()) continue;
+    int32_t w = fm.horizontalAdvance(name) + 4;
+    if (ActionsNewCtgEffects && ActionsNewCtgEffects->IsNewCtg(ManagerEffects->CategoryesList[i])) w += 28;
+    W = std::max(W, w);
+  }
+  const QMargins m = ListBoxPresetCategoryesList->contentsMargins();
+  const int32_t scroll = ListBoxPresetCategoryesList->style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+  ListBoxPresetCategoryesList->setFixedWidth(
+      std::max(static_cast<int32_t>(std::lround(155 * ScreenScale)), W + scroll + m.left() + m.right() + 40));
+}
+
+// ---- Effect packs in "NewEff" ----
+
+void TMainForm::ExistsNewExtraEffects() {
+  const QString folder = GetUserAppDataDir() + QStringLiteral("NewEff");
+  const QFileInfo info(folder);
+  if (!info.isDir() || info.isSymLink()) return;
+  const QString version = QStringLiteral("21.1");
+  for (const QFileInfo& f : QDir(folder).entryInfoList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name)) {
+    // Regular files only: a link is never followed.
+    if (f.isSymLink() || !f.isFile()) continue;
+    const QString ext = f.suffix().toLower();
+    if (ext != QLatin1String("ctg") && ext != QLatin1String("dat")) continue;
+    try {
+      QFile file(f.absoluteFilePath());
+      if (!file.open(QIODevice::ReadOnly) || file.size() > 4 * 1024 * 1024) continue;
+      const QByteArray data = file.readAll();
+      file.close();
+      const QList<QByteArray> lines = data.split('\n');
+      if (data.isEmpty() || lines.first().trimmed().isEmpty()) continue;
+      if (!lines.first().startsWith('[')) {
+        TAtomicFile out(f.absoluteFilePath());
+        out.Open();
+        out.Device()->write(QByteArray("[") + version.toUtf8() + QByteArray("]\n") + data);
+        out.Commit();
+        out.Close();
+        if (f.lastModified().daysTo(QDateTime::currentDateTime()) < 19) {
+          try {
+            TRegistry reg;
+            if (OpenProgramRegKey(&reg)) {
+              const QString prefix = ext == QLatin1String("ctg") ? QStringLiteral("NewCtgEffects")
+                                                                  : QStringLiteral("NewEffects");
+              reg.WriteFloat(prefix + QStringLiteral("MaxVer"), VersionStrToFloat(version));
+              reg.WriteDateTime(prefix + QStringLiteral("MaxDate"), Now() + 20);
+              reg.CloseKey();
+            }
+          } catch (...) {
+            // The window stays as the markers had it.
+          }
+        }
+      }
+      if (ext == QLatin1String("ctg") && ActionsNewCtgEffects)
+        ActionsNewCtgEffects->LoadNewCtgEffectsFromFile(f.absoluteFilePath(), false);
+      else if (ext == QLatin1String("dat") && ActionsNewEffects)
+        ActionsNewEffects->LoadNewEffectsFromFile(f.absoluteFilePath(), false);
+    } catch (...) {
+      // An unreadable or unwritable pack is skipped.
+    }
+  }
+}
+
+// ---- The one-time hint ----
+
+void TMainForm::TimerEffectsHintTimer() {
+  if (!TimerEffectsHint) return;
+  TimerEffectsHint->SetEnabled(false);
+  TimerEffectsHint->Tag = 1;
+  if (!BrowserImages || !ListBoxPresetCategoryesList) return;
+  QRect anchor(BrowserImages->HorizBorder() - 1, BrowserImages->ThumbHeight() + 2 * BrowserImages->VertBorder(),
+               BrowserImages->ThumbWidth() + 4, BrowserImages->ThumbHeight() + 4);
+  if (y() < 0) anchor.translate(0, y());
+  if (x() < 0) anchor.translate(x(), 0);
+  ShowEffectsHint(ListBoxPresetCategoryesList, anchor);
+}
+
+// ---- The drag picture and the canvas drop ----
+
+void TMainForm::EffectsDragWindowShow(int32_t Entry, const QPoint& Global) {
+  EffectsDragWindowFree();
+  if (!BrowserImages || Entry < 0) return;
+  auto* drag = new TFormDrag(nullptr);
+  QImage picture = BrowserImages->Thumbnail(Entry);
+  if (picture.isNull())
+    picture = BrowserImages->viewport()
+                  ->grab(QRect(BrowserImages->ImageX(Entry), BrowserImages->ImageY(Entry) - BrowserImages->ViewY(),
+                               BrowserImages->ThumbWidth(), BrowserImages->ThumbHeight()))
+                  .toImage();
+  drag->resize(BrowserImages->ThumbWidth(), BrowserImages->ThumbHeight());
+  drag->Image1->SetPicture(TPicture(picture.scaled(drag->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  FormDrag = drag;
+  EffectsDragWindowMove(Global);
+  drag->show();
+  activateWindow();
+}
+
+void TMainForm::EffectsDragWindowMove(const QPoint& Global) {
+  if (FormDrag) FormDrag->move(Global.x() - FEffectsGrab.x(), Global.y() - FEffectsGrab.y());
+}
+
+void TMainForm::EffectsDragWindowFree() {
+  if (FormDrag) delete FormDrag.data();
+}
+
+int32_t TMainForm::CanvasVideoTrackAt(const QPoint& Canvas) {
+  if (!PlxProjectView || !TimeLineEx || !TimeLineEx->VideoLayersList) return -1;
+  TPlxView* view = PlxView();
+  TPlxPage* page = view && view->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(view->Pages()->Item(0)) : nullptr;
+  if (!page) return -1;
+  const TFloatPoint P(static_cast<float>(Canvas.x()), static_cast<float>(Canvas.y()));
+  // The topmost visible video layer under the point.
+  for (int32_t j = page->Layers()->Count() - 1; j >= 0; --j) {
+    auto* layer = dynamic_cast<TPlxLayerPicture*>(page->Layers()->Item(j));
+    if (!layer || !(layer->Image() && layer->Image()->IsVideo()) || layer->Transparent() == 1.0f) continue;
+    const TFloatRect r = layer->Position();
+    if (P.X < r.Left || P.X > r.Right || P.Y < r.Top || P.Y > r.Bottom) continue;
+    TlayersList* tracks = TimeLineEx->VideoLayersList.get();
+    for (int32_t t = 0; t < tracks->Count(); ++t)
+      if (auto* track = dynamic_cast<TVideoLayerTrack*>(tracks->GetLayer(t));
+          track && track->GetPlxLayerFromIndex(0) == layer)
+        return t;
+    return -1;
+  }
+  return -1;
+}
+
+// A Shift release selects the run from the anchor to the entry under the mouse.
+void TMainForm::BrowserImagesShiftRange(int32_t Entry) {
+  if (!BrowserImages || Entry < 0) return;
+  int32_t anchor = FEffectsStartIndex;
+  if (anchor < 0) {
+    const std::vector<int32_t> sel = BrowserImages->MultiSelectedImages();
+    anchor = sel.empty() ? Entry : sel.front();
+  }
+  const int32_t a = std::min(anchor, Entry), b = std::max(anchor, Entry);
+  for (int32_t i = a; i <= b; ++i) BrowserImages->SelectImage(i, true);
 }

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
@@ -14,6 +15,7 @@
 
 #include "Main.h"
 #include "MainPageParts.h"
+#include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsRotate.h"
@@ -93,10 +95,43 @@ void TMainForm::CreateEffectsPage() {
   auto* header = new QLabel(QStringLiteral("Эффекты"), PanelEffects);
   header->setObjectName(QStringLiteral("PageHeader"));
   pageBox->addWidget(header);
-  // The hidden header's category selector keeps the current category's display name.
-  BtnCategoryList = new QPushButton(QStringLiteral("Категория 1"), PanelEffects);
+  // The category selector: back, the current category's name opening the category menu, next.
+  auto* selector = PagePanel(PanelEffects, "PanelTitleCtg");
+  auto* selectorBox = new QHBoxLayout(selector);
+  selectorBox->setContentsMargins(0, 0, 0, 0);
+  selectorBox->setSpacing(4);
+  BtnBackCategory = new QPushButton(QStringLiteral("‹"), selector);
+  BtnBackCategory->setObjectName(QStringLiteral("BtnBackCategory"));
+  BtnBackCategory->setFixedWidth(28);
+  BtnCategoryList = new QPushButton(QStringLiteral("Категория 1"), selector);
   BtnCategoryList->setObjectName(QStringLiteral("BtnCategoryList"));
-  BtnCategoryList->hide();
+  BtnCategoryList->setMinimumWidth(180);
+  BtnNextCategory = new QPushButton(QStringLiteral("›"), selector);
+  BtnNextCategory->setObjectName(QStringLiteral("BtnNextCategory"));
+  BtnNextCategory->setFixedWidth(28);
+  connect(BtnBackCategory, &QPushButton::clicked, this, [this] { BtnBackCategoryClick(); });
+  connect(BtnNextCategory, &QPushButton::clicked, this, [this] { BtnNextCategoryClick(); });
+  connect(BtnCategoryList, &QPushButton::clicked, this, [this] { BtnCategoryListClick(); });
+  selectorBox->addWidget(BtnBackCategory);
+  selectorBox->addWidget(BtnCategoryList);
+  selectorBox->addWidget(BtnNextCategory);
+  selectorBox->addStretch(1);
+  pageBox->addWidget(selector);
+  PopupMenuPresetCategoryes = new QMenu(this);
+  PopupMenuPresetCategoryes->setObjectName(QStringLiteral("PopupMenuPresetCategoryes"));
+  // The user category's preset menu; the maintenance entries stay hidden.
+  PopupMenuPresetDesign = new QMenu(this);
+  PopupMenuPresetDesign->setObjectName(QStringLiteral("PopupMenuPresetDesign"));
+  for (const auto& [name, caption] :
+       {std::pair{"PI_DEBUG_RENAME", "Переименовать текущий пресет"},
+        std::pair{"PI_DEBUG_SEARCH_PRESET_DUBLES", "Проверка дубликатов названий пресетов"},
+        std::pair{"PI_DEBUG_ADD_FAVORITE", "Добавить в избранное"}, std::pair{"PI_DELETE_PRESET", "Удалить пресет"}}) {
+    QAction* A = PopupMenuPresetDesign->addAction(QString::fromUtf8(caption));
+    A->setObjectName(QString::fromLatin1(name));
+    A->setVisible(QLatin1String(name) == QLatin1String("PI_DELETE_PRESET"));
+  }
+  connect(PopupMenuPresetDesign->findChild<QAction*>(QStringLiteral("PI_DELETE_PRESET")), &QAction::triggered, this,
+          [this] { PI_DELETE_PRESETClick(); });
 
   auto* preview = PagePanel(PanelEffects, "PanelEffectPreview");
   auto* row = new QHBoxLayout(preview);
@@ -136,8 +171,8 @@ void TMainForm::CreateEffectsPage() {
   BrowserImages->SetSelectionColor(0xF2A84A);
   BrowserImages->OnImageSelect = [this](TObject*, int32_t I) { BrowserImagesImageSelect(I); };
   BrowserImages->OnDblClick = [this](TObject*) { BrowserImagesDblClick(); };
-  BrowserImages->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t X, int32_t Y) {
-    BrowserImagesMouseDown(X, Y);
+  BrowserImages->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
+    BrowserImagesMouseDown(X, Y, Button == mbRight);
   };
   BrowserImages->OnMouseMove = [this](TObject*, TShiftState Shift, int32_t X, int32_t Y) {
     BrowserImagesMouseMove(X, Y, Shift.testFlag(ssLeft));
@@ -165,8 +200,31 @@ void TMainForm::CreateEffectsPage() {
   rightBox->addWidget(LabelMyEffectInfo);
 
   auto* bottom = PagePanel(right, "PanelEffectBottom");
+  PanelEffectBottom = bottom;
   auto* bottomBox = new QHBoxLayout(bottom);
   bottomBox->setContentsMargins(0, 0, 0, 0);
+  // The mode switch (gallery / settings), the reset of the clip's effects and, in settings mode,
+  // saving the chain as an own preset.
+  SpeedButtonEffectsMode = new QPushButton(QStringLiteral("Настройки эффекта"), bottom);
+  SpeedButtonEffectsMode->setObjectName(QStringLiteral("SpeedButtonEffectsMode"));
+  SpeedButtonEffectsMode->setToolTip(QStringLiteral("Настройки эффекта"));
+  SpeedButtonEffectsMode->setProperty("Tag", 0);
+  SpeedButtonEffectClear = new QPushButton(QStringLiteral("Сбросить эффект"), bottom);
+  SpeedButtonEffectClear->setObjectName(QStringLiteral("SpeedButtonEffectClear"));
+  SpeedButtonEffectClear->setToolTip(QStringLiteral("Сбросить эффект"));
+  SpeedButtonSavePreset = new QPushButton(QStringLiteral("Сохранить пресет"), bottom);
+  SpeedButtonSavePreset->setObjectName(QStringLiteral("SpeedButtonSavePreset"));
+  SpeedButtonSavePreset->setToolTip(QStringLiteral("Сохранить пресет"));
+  SpeedButtonSavePreset->hide();
+  connect(SpeedButtonEffectsMode, &QPushButton::clicked, this, [this] { SpeedButtonEffectsModeClick(); });
+  connect(SpeedButtonEffectClear, &QPushButton::clicked, this, [this] { SpeedButtonEffectClearClick(); });
+  connect(SpeedButtonSavePreset, &QPushButton::clicked, this, [this] { SpeedButtonSavePresetClick(); });
+  // The buttons keep their captions whole when the page is narrow; the strength bar gives way.
+  for (QPushButton* b : {SpeedButtonEffectsMode, SpeedButtonEffectClear, SpeedButtonSavePreset})
+    b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+  bottomBox->addWidget(SpeedButtonSavePreset);
+  bottomBox->addWidget(SpeedButtonEffectsMode);
+  bottomBox->addWidget(SpeedButtonEffectClear);
   bottomBox->addStretch(1);
   auto* caption = new QLabel(QStringLiteral("Сила:"), bottom);
   caption->setObjectName(QStringLiteral("LabelPresetCaptionVal"));
@@ -177,7 +235,8 @@ void TMainForm::CreateEffectsPage() {
   PosBarPresetVal->SetMin(0);
   PosBarPresetVal->SetMax(100);
   PosBarPresetVal->SetPosition(100);
-  PosBarPresetVal->setFixedSize(150, 20);
+  PosBarPresetVal->setMinimumSize(60, 20);
+  PosBarPresetVal->setMaximumSize(150, 20);
   PosBarPresetVal->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosBegin(P); };
   PosBarPresetVal->OnChangePosMoving = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosMoving(P); };
   PosBarPresetVal->OnChangePosEnd = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosEnd(P); };
@@ -190,6 +249,18 @@ void TMainForm::CreateEffectsPage() {
   rightBox->addWidget(bottom);
   row->addWidget(right, 1);
   pageBox->addWidget(preview, 1);
+  PanelEffectPreview = preview;
+  PanelPresetEffects = right;
+  // Settings mode: the editor's container above the same bottom row.
+  PanelEffectSetting = PagePanel(PanelEffects, "PanelEffectSetting");
+  auto* settingBox = new QVBoxLayout(PanelEffectSetting);
+  settingBox->setContentsMargins(0, 0, 0, 0);
+  PanelContainerFrame = PagePanel(PanelEffectSetting, "PanelContainerFrame");
+  auto* frameBox = new QVBoxLayout(PanelContainerFrame);
+  frameBox->setContentsMargins(0, 0, 0, 0);
+  settingBox->addWidget(PanelContainerFrame, 1);
+  PanelEffectSetting->hide();
+  pageBox->addWidget(PanelEffectSetting, 1);
 
   TimerEffectPreview = PageTimer(this, 100, [this] { TimerEffectPreviewTimer(); });
   TimerEffectPreviewUpdate = PageTimer(this, 50, [this] { TimerEffectPreviewUpdateTimer(); });
@@ -228,6 +299,7 @@ void TMainForm::LoadManagerEffect() {
     }
   }
   if (ActivePageIndex() == EffectsPageIndex && !(FFPlayers && FFPlayers->Playing())) UpdateEffPage();
+  if (PresetEditorVisible() && !ChangeEffectParams) FormEditPreset->Reopen();
 }
 
 void TMainForm::ManagerEffectsInvalidate() {
@@ -250,6 +322,7 @@ void TMainForm::ManagerEffectsInvalidate() {
     LoadOverlayChain(M, T);
   }
   ShowEffectsStrength();
+  if (PresetEditorVisible() && !ChangeEffectParams) FormEditPreset->Reopen();
 }
 
 void TMainForm::UpdateEffPage() {
@@ -411,10 +484,97 @@ void TMainForm::UpdateTransparentEffectsInVideoLayer() {
   if (Editor) Editor->Modified = true;
 }
 
+int32_t TMainForm::EffectsMode() const {
+  return SpeedButtonEffectsMode ? SpeedButtonEffectsMode->property("Tag").toInt() : 0;
+}
+
 void TMainForm::PageControlEffectUseChange() {
-  // Only the gallery exists yet: the page shows it and the grid takes the focus.
-  if (ActivePageIndex() != EffectsPageIndex || !BrowserImages) return;
+  if (ActivePageIndex() != EffectsPageIndex || !BrowserImages || !PanelEffectSetting) return;
+  struct TEnd {
+    TMainForm* F;
+    ~TEnd() {
+      F->ChangeEffectParams = false;
+      // The save button stands left of the mode button while the settings show.
+      F->SpeedButtonSavePreset->setVisible(!F->PanelEffectSetting->isHidden());
+    }
+  } end{this};
+  if (EffectsMode() == 1) {
+    PanelEffectPreview->hide();
+    PanelEffectSetting->show();
+    PanelEffectSetting->layout()->addWidget(PanelEffectBottom);
+    PanelEffectBottom->show();
+    SpeedButtonEffectsMode->setToolTip(QStringLiteral("Галерея эффектов"));
+    SpeedButtonEffectsMode->setText(QStringLiteral("Галерея эффектов"));
+    if (!FormEditPreset) {
+      FormEditPreset = new TFormEditPreset(*this, PanelContainerFrame);
+      PanelContainerFrame->layout()->addWidget(FormEditPreset);
+    }
+    FormEditPreset->UpdatePreset();
+    ChangeEffectParams = true;
+    if (TimeLineEx && OverlayVideoSelected(TimeLineEx) && ManagerEffects && ManagerEffects->FrameIndex() >= 0) {
+      LoadManagerEffect();
+      FormEditPreset->Reopen();
+      return;
+    }
+    FormEditPreset->Reopen();
+    FormEditPreset->show();
+    return;
+  }
+  PanelEffectSetting->hide();
+  PanelEffectPreview->show();
+  PanelPresetEffects->layout()->addWidget(PanelEffectBottom);
+  PanelEffectBottom->show();
+  SpeedButtonEffectsMode->setToolTip(QStringLiteral("Настройки эффекта"));
+  SpeedButtonEffectsMode->setText(QStringLiteral("Настройки эффекта"));
   if (QApplication::focusWidget() != BrowserImages) BrowserImages->setFocus();
+}
+
+// ---- The editor's host ----
+
+void TMainForm::HostMarkChanged() {
+  if (Editor) Editor->Modified = true;
+  AddCurSynchrToArray(true);
+}
+
+int32_t TMainForm::HostClipCount() { return TimeLineEx ? TimeLineEx->FrameList().Count() : 0; }
+
+bool TMainForm::HostClipSelected() { return TimeLineEx && TimeLineEx->IsSelect() > 0; }
+
+bool TMainForm::HostOverlayVideoSelected() { return OverlayVideoSelected(TimeLineEx); }
+
+bool TMainForm::HostOverlayVideosPresent() {
+  return TimeLineEx && TimeLineEx->VideoLayersList && TimeLineEx->VideoLayersList->Count() > 0;
+}
+
+QSize TMainForm::HostClipOrigSize() {
+  const TVideoItem* item = TimeLineEx ? ClipItemAt(TimeLineEx, TimeLineEx->FrameIndex()) : nullptr;
+  return item ? QSize(item->OrigSize.X, item->OrigSize.Y) : QSize();
+}
+
+void TMainForm::HostShowStrength(int32_t Alpha) {
+  if (PosBarPresetVal) PosBarPresetVal->SetPosition(Alpha);
+  if (LabelPresetVal) {
+    LabelPresetVal->setText(QStringLiteral("%1%").arg(Alpha));
+    LabelPresetVal->repaint();
+  }
+}
+
+QImage TMainForm::HostCurrentFrame() { return FFPlayers ? FFPlayers->CurrentFrame() : QImage(); }
+
+bool TMainForm::PresetEditorVisible() {
+  return FormEditPreset && PanelEffectSetting && PanelEffectSetting->isVisible();
+}
+
+int32_t TMainForm::PresetEditorEffectIndex() {
+  return PresetEditorVisible() ? FormEditPreset->ListBoxApplyedEffects->currentRow() : -1;
+}
+
+void TMainForm::SetPresetEditorEffectIndex(int32_t Index) {
+  if (!FormEditPreset) return;
+  FormEditPreset->UpdatePreset();
+  if (Index >= 0 && Index < FormEditPreset->ListBoxApplyedEffects->count())
+    FormEditPreset->ListBoxApplyedEffects->setCurrentRow(Index);
+  FormEditPreset->ListBoxApplyedEffectsClick();
 }
 
 void TMainForm::AddCurSynchrToArray(bool Forced) {
@@ -431,6 +591,11 @@ void TMainForm::ButtonEffectsClick() {
   if (TimeLineEx && TimeLineEx->FrameList().Count() > 0) {
     SetActivePageIndex(EffectsPageIndex);
     PreviewEffectsParams.Index = -1;
+    // Opening the page always shows the gallery.
+    if (EffectsMode() == 1 && SpeedButtonEffectsMode) {
+      SpeedButtonEffectsMode->setProperty("Tag", 0);
+      PageControlEffectUseChange();
+    }
     PageControlEffectUseChange();
     PageControlChange();
     if (PanelEffects) PanelEffects->update();

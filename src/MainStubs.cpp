@@ -46,8 +46,14 @@ void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
   if (Timer && Timer == TimerTransitionHint) return TimerTransitionHintTimer();
+  if (Timer && Timer == TimerEffectsHint) {
+    TimerEffectsHintTimer();
+    return;
+  }
   if (Timer) Timer->SetEnabled(false);
 }
+// The hints' own windows come with the hints.
+void TMainForm::ShowEffectsHint(QWidget*, const QRect&) {}
 void TMainForm::CloseStartWindow() {
   if (sPanelStart) sPanelStart->hide();
 }
@@ -124,11 +130,9 @@ const char* const CommandsNotBuilt[] = {
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
-    "PopupMenuTimeLineStabilization", "PopupMenuTimeLineResetEffect", "ItemStretchInFrame", "ItemFitInFrame",
+    "PopupMenuTimeLineStabilization", "ItemStretchInFrame", "ItemFitInFrame",
     "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage", "PopupMenuTimeLineDARItems",
-    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop", "MI_EffectsCopy", "MI_EffectsLengthCopy",
-    "MI_DeleteAllEffects", "MI_EffectsDur1", "MI_EffectsDur2", "MI_EffectsDur3", "MI_EffectsDur4", "MI_EffectsDur5",
-    "MI_EffectsDur7", "MI_EffectsDur10", "MI_EffectsDurEnter",
+    "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
     // The layer lanes' pop-ups: the options panel's pages, the trim tool, the volume dialog and the

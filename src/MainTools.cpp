@@ -385,7 +385,15 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLineCopy", [this] { PopupMenuTimeLineCopyClpbrdClick(); });
   Bind("PopupMenuTimeLinePaste", [this] { PopupMenuTimeLinePasteClick(nullptr); });
   Bind("PopupMenuTimeLineRotate", [this] { MenuItemEditRotateRightClick(nullptr); });
-  Bind("MI_EffectsDelete", [this] { TimeLineDeleteSelectedTransitions(); });
+  Bind("MI_EffectsDelete", [this] { MI_EffectsDeleteClick(); });
+  Bind("MI_EffectsCopy", [this] { MI_EffectsCopyClick(); });
+  Bind("MI_EffectsLengthCopy", [this] { MI_EffectsLengthCopyClick(); });
+  Bind("MI_DeleteAllEffects", [this] { MI_DeleteAllEffectsClick(); });
+  Bind("PopupMenuTimeLineResetEffect", [this] { SpeedButtonEffectClearClick(); });
+  for (const auto& Dur : ToolsDurationItems)
+    if (Dur.Tag >= 0)
+      if (QAction* A = PopupMenuTimeLineItem(QString::fromLatin1(Dur.Name)))
+        connect(A, &QAction::triggered, this, [this, A] { MI_EffectsDur1Click(A); });
   Bind("PopupMenuTimeLineFindFile", [this] { PopupMenuTimeLineFindFileClick(); });
   connect(Menu, &QMenu::aboutToShow, this, [this] { PopupMenuTimeLinePopup(); });
   return Menu;

@@ -13,6 +13,15 @@
 #include <QTimer>
 
 #include "Main.h"
+#include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgEffectsList/DlgEffectsList.h"
+#include "Dialogs/DlgSavePresets/DlgSavePresets.h"
+#include "Units/effects/vx_EffectsSimple.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
 #include "MainWindowClips.h"
 #include "platform/base/Folders.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
@@ -422,3 +431,371 @@ TEST(MainEffectsNames, NameFilesAndOrder) {
 }
 
 }  // namespace
+
+// ---- The timeline menu's transition entries and the effects reset ----
+
+namespace {
+
+// Selects the transition after clip K as the timeline does.
+void SelectTransition(TTimeLineEx& T, int32_t K) {
+  T.DeselectAll(-1);
+  T.SetFrameIndex(K);
+  for (int32_t i = 0; i < T.FrameList().Count(); ++i) {
+    T.FrameList().GetFrame(i)->SetSelect(i == K);
+    T.FrameList().GetFrame(i)->SetSelectEffect(i == K);
+  }
+  T.FrameList().SetLastSelectIndex(K);
+}
+
+// Gives clip K a transition of Ms milliseconds in both of its copies.
+void SetTransition(TMainForm& W, int32_t K, int32_t Ms) {
+  TFrame* F = W.TimeLineEx->FrameList().GetFrame(K);
+  F->SetEffectDuration(Ms);
+  F->DataPointer->Transition.Duration = F->EffectDuration();
+  W.InitTimesOffset();
+}
+
+QAction* MenuItem(TMainForm& W, const char* Name) {
+  W.PopupMenuTimeLine();
+  return W.PopupMenuTimeLineItem(QString::fromLatin1(Name));
+}
+
+}  // namespace
+
+// The length entries: a length that fits half of both clips is set as one undo step that undo and
+// redo reverse; the same length again, or one too long for a neighbour, records nothing.
+TEST_F(MainEffects, TransitionLengthEntries) {
+  TWatchdog Watchdog;
+  TFrameList& Frames = TL().FrameList();
+  // The transition between the two longest neighbours.
+  int32_t K = 0;
+  auto Half = [&](int32_t k) { return std::min(Frames.GetFrame(k)->Duration(), Frames.GetFrame(k + 1)->Duration()) / 2; };
+  for (int32_t k = 1; k + 1 < Frames.Count(); ++k)
+    if (Half(k) > Half(K)) K = k;
+  ASSERT_GE(Half(K), 1000);
+  SetTransition(*W, K, 0);
+  SelectTransition(TL(), K);
+  W->HistoryManager->Clear();
+  const QStringList A = ProjectModel(*W->Editor);
+  const int32_t Steps = W->HistoryManager->Count();
+  QAction* One = MenuItem(*W, "MI_EffectsDur1");
+  ASSERT_NE(One, nullptr);
+  EXPECT_TRUE(W->CommandWindowAvailable(One->objectName()));
+  One->trigger();
+  EXPECT_EQ(Frames.GetFrame(K)->EffectDuration(), 1000);
+  EXPECT_EQ(Frames.GetFrame(K)->DataPointer->Transition.Duration, 1000);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  const QStringList B = ProjectModel(*W->Editor);
+  // The clip after the transition starts earlier by its length.
+  EXPECT_LT(Frames.GetFrame(K + 1)->DataPointer->time_offset_us,
+            Frames.GetFrame(K)->DataPointer->time_offset_us + int64_t{Frames.GetFrame(K)->Duration()} * 1000);
+  One->trigger();
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  MenuItem(*W, "MI_EffectsDur10")->trigger();
+  EXPECT_EQ(Frames.GetFrame(K)->EffectDuration(), 1000);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, A));
+  W->SpeedButtonRedoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, B));
+}
+
+// Copy to all sets every clip's transition kind (no length) in one step; copy length caps each copy
+// at half of both clips around it, so a 3 s transition copied onto 2 s clips gives 1000 ms and the
+// clips keep starting one after another; delete one and delete all, answered both ways.
+TEST_F(MainEffects, TransitionCopyAndDeleteEntries) {
+  TWatchdog Watchdog;
+  TFrameList& Frames = TL().FrameList();
+  const int32_t Count = Frames.Count();
+  for (int32_t k = 0; k < Count; ++k) SetTransition(*W, k, 0);
+  Frames.GetFrame(0)->SetEffectIndex(7);
+  Frames.GetFrame(0)->DataPointer->Transition.Index = 7;
+  SelectTransition(TL(), 0);
+  W->HistoryManager->Clear();
+  const int32_t Steps = W->HistoryManager->Count();
+  MenuItem(*W, "MI_EffectsCopy")->trigger();
+  for (int32_t k = 0; k < Count; ++k) {
+    EXPECT_EQ(Frames.GetFrame(k)->EffectIndex(), 7) << k;
+    EXPECT_EQ(Frames.GetFrame(k)->DataPointer->Transition.Index, 7) << k;
+    EXPECT_EQ(Frames.GetFrame(k)->DataPointer->Transition.Duration, 0) << k;
+  }
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+
+  // The source holds the length of the longest pair; copies onto shorter clips are capped by half of
+  // the clips around them, and the clips keep starting one after another.
+  auto Cap = [&](int32_t k) {
+    return k + 1 < Count ? std::min(Frames.GetFrame(k)->Duration(), Frames.GetFrame(k + 1)->Duration()) / 2
+                         : Frames.GetFrame(k)->Duration() / 2;
+  };
+  int32_t Src = 0;
+  for (int32_t k = 1; k + 1 < Count; ++k)
+    if (Cap(k) > Cap(Src)) Src = k;
+  const int32_t Length = Cap(Src);
+  bool Capped = false;
+  for (int32_t k = 0; k < Count; ++k) Capped = Capped || (k != Src && Cap(k) < Length);
+  ASSERT_TRUE(Capped);
+  SetTransition(*W, Src, Length);
+  SelectTransition(TL(), Src);
+  MenuItem(*W, "MI_EffectsLengthCopy")->trigger();
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 2);
+  for (int32_t k = 0; k < Count; ++k) {
+    EXPECT_EQ(Frames.GetFrame(k)->DataPointer->Transition.Duration, std::min(Length, Cap(k))) << k;
+    EXPECT_LE(Frames.GetFrame(k)->EffectDuration(), Cap(k)) << k;
+  }
+  for (int32_t k = 1; k < Count; ++k)
+    EXPECT_GT(Frames.GetFrame(k)->DataPointer->time_offset_us, Frames.GetFrame(k - 1)->DataPointer->time_offset_us) << k;
+
+  // Delete the transition of clip 1.
+  SelectTransition(TL(), 1);
+  const int32_t Before = W->HistoryManager->Count();
+  MenuItem(*W, "MI_EffectsDelete")->trigger();
+  EXPECT_EQ(Frames.GetFrame(1)->DataPointer->Transition.Duration, 0);
+  EXPECT_EQ(W->HistoryManager->Count(), Before + 1);
+
+  // Delete all: "Нет" keeps everything, "Да" removes every length in one step.
+  const QStringList Kept = ProjectModel(*W->Editor);
+  WithModal<TMessageForm, int>(
+      [&] {
+        MenuItem(*W, "MI_DeleteAllEffects")->trigger();
+        return 0;
+      },
+      [](TMessageForm* M) { M->done(IDNO); });
+  EXPECT_TRUE(SameProject(*W->Editor, Kept));
+  WithModal<TMessageForm, int>(
+      [&] {
+        MenuItem(*W, "MI_DeleteAllEffects")->trigger();
+        return 0;
+      },
+      [](TMessageForm* M) { M->done(IDYES); });
+  for (int32_t k = 0; k < Count; ++k) EXPECT_EQ(Frames.GetFrame(k)->DataPointer->Transition.Duration, 0) << k;
+  EXPECT_EQ(W->HistoryManager->Count(), Before + 2);
+  // On a project without any, it still asks and records its step.
+  WithModal<TMessageForm, int>(
+      [&] {
+        MenuItem(*W, "MI_DeleteAllEffects")->trigger();
+        return 0;
+      },
+      [](TMessageForm* M) { M->done(IDYES); });
+  EXPECT_EQ(W->HistoryManager->Count(), Before + 3);
+  W->SpeedButtonUndoClick();
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Kept));
+}
+
+// "Сбросить эффект" takes the image effects off a clip in one step (its rotation stays); undo gives
+// them back.
+TEST_F(MainEffects, ResetTakesTheClipsEffectsOff) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  SelectClip(1);
+  W->BrowserImages->SetSelectedImage(1);
+  W->BrowserImagesDblClick();
+  TVideoItem* Item = TL().FrameList().GetFrame(1)->DataPointer;
+  const QStringList With = ProjectModel(*W->Editor);
+  const int32_t Steps = W->HistoryManager->Count();
+  W->LoadManagerEffect();
+  QAction* Reset = MenuItem(*W, "PopupMenuTimeLineResetEffect");
+  ASSERT_NE(Reset, nullptr);
+  EXPECT_TRUE(W->CommandWindowAvailable(Reset->objectName()));
+  Reset->trigger();
+  TVideoEffectsManager Chain;
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_EQ(Chain.ImageEffectsCount(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  // Nothing left to reset: no further step.
+  W->SpeedButtonEffectClear->click();
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, With));
+}
+
+// ---- Settings mode ----
+
+// The mode button shows the editor; the chain built by hand (add through the effect list, move,
+// switch off, delete) changes the clip one undo step per change, which undo and redo restore; a
+// slider released where it was pressed records nothing and keeps the redo steps; opening the page
+// again shows the gallery.
+TEST_F(MainEffects, SettingsModeBuildsTheChainOneStepEach) {
+  TWatchdog Watchdog;
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) {
+    Reg.WriteBool(QStringLiteral("ShowAddEffectQuery"), false);
+    Reg.CloseKey();
+  }
+  OpenPage(1);
+  // The clip the player shows is the one edited (a newly shown clip becomes the selected one).
+  ASSERT_TRUE(WaitUntil([&] {
+    TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+    return Slot && Slot->IndexVideo() >= 0 && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0;
+  }));
+  const int32_t K = W->FFPlayers->MainPlayerContext()->IndexVideo();
+  SelectClip(K);
+  W->ManagerEffectsInvalidate();
+  W->SpeedButtonEffectsMode->click();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  EXPECT_TRUE(W->PanelEffectSetting->isVisible());
+  EXPECT_FALSE(W->PanelEffectPreview->isVisible());
+  EXPECT_TRUE(W->SpeedButtonSavePreset->isVisible());
+  EXPECT_TRUE(W->PresetEditorVisible());
+  TFormEditPreset& E = *W->FormEditPreset;
+  TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+  auto Add = [&](TEffTypes Kind) {
+    WithModal<TFormEffectsList, int>(
+        [&] {
+          E.BtnAddEffect->click();
+          return 0;
+        },
+        [Kind](TFormEffectsList* L) {
+          for (int i = 0; i < L->ListBoxEffects->count(); ++i)
+            if (L->ListBoxEffects->item(i)->data(Qt::UserRole).toString() == EffTypeEnumName(Kind))
+              L->ListBoxEffects->setCurrentRow(i);
+          L->BtnApplyEffect->click();
+        });
+  };
+  std::vector<QStringList> Models{ProjectModel(*W->Editor)};
+  const int32_t Steps = W->HistoryManager->Count();
+  // The clip's own effects stay in front of the added ones.
+  const int32_t Own = W->ManagerEffects->ImageEffectsCount();
+  for (TEffTypes Kind : {eftBCSHEffect, eftSepiaEffect, eftPixelizedEffect, eftLevelsEffect}) {
+    Add(Kind);
+    Models.push_back(ProjectModel(*W->Editor));
+  }
+  TVideoEffectsManager Chain;
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  ASSERT_EQ(Chain.ImageEffectsCount(), Own + 4);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 4);
+  EXPECT_TRUE(TL().FrameList().GetFrame(K)->IconsVisible[iiEffect]);
+  // The player's slot shows the chain the clip stores.
+  if (TPlayerContext* Slot = W->FFPlayers->MainPlayerContext(); Slot && Slot->IndexVideo() == K && Slot->EffectsManager()) {
+    EXPECT_EQ(Slot->EffectsManager()->ImageEffectsCount(), Own + 4);
+  }
+
+  // Move the levels effect up, switch the sepia off, delete the pixel cells: one step each.
+  E.ListBoxApplyedEffects->setCurrentRow(Own + 3);
+  E.BtnPresetItemUp->click();
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_EQ(Chain.GetImageEffect(Own + 2)->EFType(), eftLevelsEffect);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 5);
+  const QRect Row1 = E.ListBoxApplyedEffects->visualItemRect(E.ListBoxApplyedEffects->item(Own + 1));
+  QTest::mouseClick(E.ListBoxApplyedEffects->viewport(), Qt::LeftButton, {}, QPoint(Row1.left() + 10, Row1.center().y()));
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_FALSE(Chain.GetImageEffect(Own + 1)->Enabled);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 6);
+  E.ListBoxApplyedEffects->setCurrentRow(Own + 3);
+  E.BtnDeleteEffectApply->click();
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_EQ(Chain.ImageEffectsCount(), Own + 3);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 7);
+  const QStringList AfterDelete = ProjectModel(*W->Editor);
+
+  // A BCS slider moved: one step; pressed and released in place: none, and redo survives.
+  E.ListBoxApplyedEffects->setCurrentRow(Own);
+  TPosbar* Brightness = E.PageControlEffectsParams->findChild<TPosbar*>(QStringLiteral("TrackBarBrightness"));
+  ASSERT_NE(Brightness, nullptr);
+  E.SliderBegin();
+  Brightness->SetPosition(-60);
+  E.SliderEnd();
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_EQ(static_cast<TBCSHEffect*>(Chain.GetImageEffect(Own))->Values().Brightness, -60);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 8);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, AfterDelete));
+  EXPECT_TRUE(W->HistoryManager->RedoActive());
+  E.ListBoxApplyedEffects->setCurrentRow(Own);
+  E.SliderBegin();
+  E.SliderEnd();
+  EXPECT_TRUE(W->HistoryManager->RedoActive());
+  W->SpeedButtonRedoClick();
+  Chain.LoadFromString(Item->EffectsData, true, false);
+  EXPECT_EQ(static_cast<TBCSHEffect*>(Chain.GetImageEffect(Own))->Values().Brightness, -60);
+
+  // Undo back to the start, then redo to the four effects.
+  for (int i = 0; i < 8; ++i) W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Models[0]));
+  for (int i = 1; i <= 4; ++i) {
+    W->SpeedButtonRedoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, Models[i])) << i;
+  }
+
+  // Opening the page again shows the gallery.
+  W->ButtonEffectsClick();
+  EXPECT_FALSE(W->PanelEffectSetting->isVisible());
+  EXPECT_TRUE(W->PanelEffectPreview->isVisible());
+  EXPECT_FALSE(W->SpeedButtonSavePreset->isVisible());
+  if (OpenProgramRegKey(&Reg)) {
+    Reg.DeleteValue(QStringLiteral("ShowAddEffectQuery"));
+    Reg.CloseKey();
+  }
+}
+
+// Saving the chain as an own preset lands in "Мои эффекты" in the gallery; deleting it asks, removes
+// the file and shows the hint of an empty category. The selector steps and wraps, its menu picks.
+TEST_F(MainEffects, OwnPresetsAndTheCategorySelector) {
+  TWatchdog Watchdog;
+  SelectClip(1);
+  OpenPage(1);
+  // The selector: back from the first wraps to the last, next from the last to the first.
+  QListWidget& L = *W->ListBoxPresetCategoryesList;
+  W->SelectEffectsCategory(0);
+  W->BtnBackCategory->click();
+  EXPECT_EQ(L.currentRow(), L.count() - 1);
+  EXPECT_EQ(W->BtnCategoryList->text(), W->EffectsCategoryName(L.count() - 1));
+  W->BtnNextCategory->click();
+  EXPECT_EQ(L.currentRow(), 0);
+  ASSERT_EQ(W->PopupMenuPresetCategoryes->actions().size(), L.count());
+  W->PopupMenuPresetCategoryes->actions()[2]->trigger();
+  EXPECT_EQ(L.currentRow(), 2);
+  WaitAllRendered();
+
+  // Nothing to save without effects.
+  W->ManagerEffects->ClearImageEffects();
+  WithModal<TMessageForm, int>(
+      [&] {
+        W->SpeedButtonSavePresetClick();
+        return 0;
+      },
+      [](TMessageForm* M) { M->done(1); });
+  W->BrowserImages->SetSelectedImage(0);
+  W->BrowserImagesDblClick();
+  W->SpeedButtonEffectsMode->click();
+  WithModal<TFormSavePreset, int>(
+      [&] {
+        W->SpeedButtonSavePresetClick();
+        return 0;
+      },
+      [](TFormSavePreset* D) {
+        D->EditPresetName->setText(QStringLiteral("Мой пресет"));
+        D->BtnSave->click();
+      });
+  EXPECT_EQ(L.currentRow(), L.count() - 1);
+  EXPECT_EQ(W->EffectsMode(), 0);
+  EXPECT_TRUE(W->PanelEffectPreview->isVisible());
+  TImageEnMView& B = *W->BrowserImages;
+  ASSERT_EQ(B.ImageCount(), 1);
+  EXPECT_EQ(B.ImageBottomText(0), QStringLiteral("Мой пресет"));
+  const QString File = W->EffectsEntryFile(0);
+  EXPECT_TRUE(QFile::exists(File));
+  WaitAllRendered();
+
+  // Delete: "Нет" keeps it, "Да" removes file, cell and name.
+  B.SetSelectedImage(0);
+  WithModal<TMessageForm, int>(
+      [&] {
+        W->PI_DELETE_PRESETClick();
+        return 0;
+      },
+      [](TMessageForm* M) { M->done(IDNO); });
+  EXPECT_EQ(B.ImageCount(), 1);
+  B.SetSelectedImage(0);
+  WithModal<TMessageForm, int>(
+      [&] {
+        W->PI_DELETE_PRESETClick();
+        return 0;
+      },
+      [](TMessageForm* M) { M->done(IDYES); });
+  EXPECT_EQ(B.ImageCount(), 0);
+  EXPECT_FALSE(QFile::exists(File));
+  EXPECT_TRUE(W->LabelMyEffectInfo->isVisibleTo(W->PanelEffects));
+  for (const QString& Line : W->AssociateUserNamesList) EXPECT_FALSE(Line.contains(QStringLiteral("Мой пресет")));
+}

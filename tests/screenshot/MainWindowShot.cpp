@@ -60,6 +60,9 @@
 #include "foundation/ExceptionDlg.h"
 #include "Main.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
+#include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
+#include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
 #include "Units/project/SplicerClass.h"
@@ -464,19 +467,61 @@ int main(int argc, char** argv) {
           {"first preset cell", grid->viewport(), cell0, 64},
           {"second preset cell", grid->viewport(), cell1, 64},
           {"strength label", window->LabelPresetVal, window->LabelPresetVal->rect(), 3}};
-      for (const TArea& a : fxAreas) {
-        const int colours = DistinctColours(fx, areaOf(a.Widget, a.Local), 200);
-        if (colours < a.MinColours) {
-          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
-          ++failures;
+      // Each area of a shot shows at least its number of colours.
+      auto checkAreas = [&](const QImage& Shot, const std::vector<TArea>& Areas) {
+        for (const TArea& a : Areas) {
+          const int colours = DistinctColours(Shot, areaOf(a.Widget, a.Local), 200);
+          if (colours < a.MinColours) {
+            std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+            ++failures;
+          }
         }
-      }
+      };
+      checkAreas(fx, fxAreas);
       if (fx.copy(areaOf(grid->viewport(), cell0)) == fx.copy(areaOf(grid->viewport(), cell1))) {
         std::fprintf(stderr, "shot: the first two preset cells look the same\n");
         ++failures;
       }
       failures += CheckPalette("effects page", window->PanelEffects->grab().toImage(),
                                {RectIn(window->PanelEffects, grid)});
+
+      // Settings mode on the clip with three effects of its own making, the levels page open.
+      window->SpeedButtonEffectsModeClick();
+      TVideoEffectsManager& chain = *window->ManagerEffects;
+      chain.ClearImageEffects();
+      for (TEffTypes kind : {eftBCSHEffect, eftSepiaEffect, eftLevelsEffect}) {
+        std::unique_ptr<TImageEffect> e = chain.CreateEffByType(kind);
+        e->Enabled = kind != eftSepiaEffect;
+        chain.AddImageEffect(std::move(e));
+      }
+      window->SaveManagerEffect();
+      TFormEditPreset* editor = window->FormEditPreset;
+      editor->SetOldSelectedIDX(2);
+      editor->UpdatePreset();
+      editor->ListBoxApplyedEffects->setCurrentRow(2);
+      editor->ListBoxApplyedEffectsClick();
+      QApplication::processEvents();
+      if (TFormLevels* levels = editor->Levels()) levels->UpdateLevels(TFormLevels::All);
+      const QImage settings = SettledGrab(screen, 30);
+      const QString settingsFile =
+          QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowEffectSettings.png"));
+      if (!settings.save(settingsFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(settingsFile));
+      if (TFormLevels* levels = editor->Levels()) {
+        const std::vector<TArea> settingAreas{
+            {"applied effects with their state marks", editor->ListBoxApplyedEffects->viewport(),
+             editor->ListBoxApplyedEffects->viewport()->rect(), 6},
+            {"levels histogram", levels->ImageHistogram, levels->ImageHistogram->rect(), 2},
+            {"levels input bar and sliders", levels->ImageInputBar, levels->ImageInputBar->rect(), 24},
+            {"levels output bar and sliders", levels->ImageOutputBar, levels->ImageOutputBar->rect(), 24}};
+        checkAreas(settings, settingAreas);
+      } else {
+        std::fprintf(stderr, "shot: the levels page shows no levels panel\n");
+        ++failures;
+      }
+      failures += CheckPalette("effect settings", window->PanelEffects->grab().toImage(),
+                               {RectIn(window->PanelEffects, editor->ListBoxApplyedEffects)});
+      window->SpeedButtonEffectsModeClick();
       window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {

@@ -107,6 +107,13 @@ TEffTypes StrToEffType(const QString& S) {
   return eftNone;
 }
 
+QString EffTypeEnumName(TEffTypes Kind) {
+  // The first text of a kind is its own name; the later ones are older spellings.
+  for (const TEffKindText& t : EffKindTexts)
+    if (t.Kind == Kind) return QString::fromLatin1(t.Text);
+  return QString();
+}
+
 QString EffTypeToName(TEffTypes Kind) {
   switch (Kind) {
     case eftGrayScaleEffect: return TxtGeneralGrayscale;

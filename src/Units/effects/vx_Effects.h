@@ -137,6 +137,8 @@ protected:
 TEffTypes StrToEffType(const QString& S);
 // The display name of the kinds 1 .. 25; "" for any other value.
 QString EffTypeToName(TEffTypes Kind);
+// The kind's enumeration name ("eftSepiaEffect"); "" for a kind without one.
+QString EffTypeEnumName(TEffTypes Kind);
 TRect RectFromBounds(int32_t Left, int32_t Top, int32_t Right, int32_t Bottom);
 
 // --- The registry ---------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "platform/raster/GimpTools.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "platform/raster/ColourKernels.h"
@@ -80,4 +81,135 @@ void TGimpCurvesTool32::gimp_curves_tool_map(TBitmap32& Dst) const {
     t.B[v] = value[f_curves.curve[3][v]];
   }
   for (int32_t y = 0; y < Dst.Height(); ++y) ColourKernels::TablesRow(t, Dst.ScanLine(y), Dst.Width());
+}
+
+// ---- Levels editing ----
+
+void LevelsChannelReset(TLevels& Levels, int32_t Channel) {
+  if (Channel < 0 || Channel > 4) return;
+  Levels.f_gamma[Channel] = 1.0;
+  Levels.f_low_input[Channel] = 0;
+  Levels.f_high_input[Channel] = 255;
+  Levels.f_low_output[Channel] = 0;
+  Levels.f_high_output[Channel] = 255;
+}
+
+void TGimpHistogram32::gimp_histogram_calculate(const TBitmap32& Picture) {
+  for (auto& channel : f_values)
+    for (uint32_t& v : channel) v = 0;
+  f_pixels = 0;
+  f_colour = false;
+  for (int32_t y = 0; y < Picture.Height(); ++y) {
+    const TColor32* row = Picture.ScanLine(y);
+    for (int32_t x = 0; x < Picture.Width(); ++x) {
+      const uint32_t c = row[x];
+      const uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+      ++f_values[0][std::max(r, std::max(g, b))];
+      ++f_values[1][r];
+      ++f_values[2][g];
+      ++f_values[3][b];
+      ++f_values[4][a];
+      f_colour = f_colour || r != g || g != b;
+    }
+  }
+  f_pixels = static_cast<uint64_t>(Picture.Width()) * static_cast<uint64_t>(std::max(Picture.Height(), 0));
+}
+
+void TGimpHistogram32::gimp_histogram_view_expose(TBitmap32& Target, int32_t Channel, uint32_t LineColour) const {
+  const int32_t w = Target.Width(), h = Target.Height();
+  if (w <= 0 || h <= 0 || Channel < 0 || Channel > 4) return;
+  for (int32_t y = 0; y < h; ++y) {
+    TColor32* row = Target.ScanLine(y);
+    for (int32_t x = 0; x < w; ++x) row[x] = 0;
+  }
+  auto value = [this](uint32_t n) {
+    return Scale == GIMP_HISTOGRAM_SCALE_LOGARITHMIC ? std::log(1.0 + n) : static_cast<double>(n);
+  };
+  double top = 0;
+  for (int i = 0; i < 256; ++i) top = std::max(top, value(f_values[Channel][i]));
+  if (top <= 0) return;
+  for (int32_t x = 0; x < w; ++x) {
+    const int level = std::min(255, static_cast<int>(int64_t{x} * 256 / w));
+    const int32_t bar = static_cast<int32_t>(std::lround(value(f_values[Channel][level]) / top * h));
+    for (int32_t y = h - bar; y < h; ++y) Target.ScanLine(y)[x] = LineColour | 0xFF000000u;
+  }
+}
+
+void LevelsStretch(TLevels& Levels, const TGimpHistogram32& Histogram) {
+  const double limit = Histogram.Pixels() * 0.005;
+  auto stretch = [&](int32_t c) {
+    int32_t low = 0, high = 255;
+    double sum = 0;
+    for (int i = 0; i < 256; ++i) {
+      sum += Histogram.Count(c, i);
+      if (sum > limit) {
+        low = i;
+        break;
+      }
+    }
+    sum = 0;
+    for (int i = 255; i >= 0; --i) {
+      sum += Histogram.Count(c, i);
+      if (sum > limit) {
+        high = i;
+        break;
+      }
+    }
+    if (low >= high) return;
+    Levels.f_low_input[c] = low;
+    Levels.f_high_input[c] = high;
+    Levels.f_gamma[c] = 1.0;
+    Levels.f_low_output[c] = 0;
+    Levels.f_high_output[c] = 255;
+  };
+  if (Histogram.Pixels() == 0) return;
+  if (Histogram.Colour())
+    for (int32_t c = 1; c <= 3; ++c) stretch(c);
+  else
+    stretch(0);
+}
+
+int32_t LevelsSliderPosition(int32_t Level, int32_t Width) {
+  return 3 + static_cast<int32_t>(std::nearbyint(double(Level) * (Width - 6) / 255.0));
+}
+
+int32_t LevelsSliderLevel(int32_t X, int32_t Width) {
+  if (Width <= 6) return -1;
+  return static_cast<int32_t>(std::nearbyint(double(X - 3) / double(Width - 6) * 255.0));
+}
+
+double LevelsGammaAt(int32_t X, int32_t P0, int32_t P2, double Current) {
+  const double delta = (P2 - P0) / 2.0;
+  // Sliders on one place give no scale: the gamma stays.
+  if (delta <= 0) return Current;
+  const double mid = P0 + delta;
+  const double x = std::clamp<double>(X, P0, P2);
+  const double gamma = 1.0 / std::pow(10.0, (x - mid) / delta);
+  return std::nearbyint(gamma * 100.0) / 100.0;
+}
+
+int32_t LevelsGammaPosition(double Gamma, int32_t P0, int32_t P2) {
+  const double delta = (P2 - P0) / 2.0;
+  if (!(Gamma > 0)) return P0;
+  return static_cast<int32_t>(std::nearbyint(P0 + delta - delta * std::log10(Gamma)));
+}
+
+void LevelsColorBarExpose(TBitmap32& Target, const TLevels& Levels, int32_t Channel, bool Input) {
+  const int32_t w = Target.Width(), h = Target.Height();
+  if (w <= 0 || h <= 0) return;
+  for (int32_t x = 0; x < w; ++x) {
+    const double v = w > 1 ? double(x) / (w - 1) : 0.0;
+    const uint8_t level = Input && Channel >= 0 && Channel <= 4 ? LevelsEntry(LevelsTransfer(Levels, Channel, v))
+                                                               : LevelsEntry(v);
+    uint32_t c = 0xFF000000u;
+    if (Channel == 1)
+      c |= uint32_t{level} << 16;
+    else if (Channel == 2)
+      c |= uint32_t{level} << 8;
+    else if (Channel == 3)
+      c |= level;
+    else
+      c |= uint32_t{level} << 16 | uint32_t{level} << 8 | level;
+    for (int32_t y = 0; y < h; ++y) Target.ScanLine(y)[x] = c;
+  }
 }

@@ -52,6 +52,52 @@ public:
   TLevels f_Levels;
 };
 
+// Channel c of the levels back to identity (c outside 0 .. 4: nothing), and every channel.
+void LevelsChannelReset(TLevels& Levels, int32_t Channel);
+inline void LevelsToolReset(TLevels& Levels) { Levels.Reset(); }
+
+// The counts of a picture's levels: channel 0 the value (largest of red, green and blue), 1 .. 3 red,
+// green and blue, 4 alpha. Colour: some pixel's red, green and blue differ.
+class TGimpHistogram32 {
+public:
+  enum TScale : uint8_t { GIMP_HISTOGRAM_SCALE_LINEAR, GIMP_HISTOGRAM_SCALE_LOGARITHMIC };
+  void gimp_histogram_calculate(const TBitmap32& Picture);
+  uint32_t Count(int32_t Channel, int32_t Level) const { return f_values[Channel][Level]; }
+  uint64_t Pixels() const { return f_pixels; }
+  bool Colour() const { return f_colour; }
+  // The bars of Channel over Target (left to right 0 .. 255, bottom up), in LineColour on a clear
+  // background; the tallest bar fills the height, ln(1 + n) for the logarithmic scale.
+  void gimp_histogram_view_expose(TBitmap32& Target, int32_t Channel, uint32_t LineColour) const;
+
+  TScale Scale = GIMP_HISTOGRAM_SCALE_LOGARITHMIC;
+
+private:
+  uint32_t f_values[5][256] = {};
+  uint64_t f_pixels = 0;
+  bool f_colour = false;
+};
+
+// Levels stretched from a histogram: for each colour channel of a colour picture (the value channel of
+// a grey one) low input := the least level whose cumulative count exceeds 0.5 % of the pixels, high
+// input the same counted from the top, gamma 1, outputs 0 .. 255; a channel whose low would not stay
+// below its high is left alone.
+void LevelsStretch(TLevels& Levels, const TGimpHistogram32& Histogram);
+
+// The pixel position of a slider for Level on a bar Width pixels wide: 3 + Round(Level (Width - 6) / 255).
+int32_t LevelsSliderPosition(int32_t Level, int32_t Width);
+// The level of a pointer at X on such a bar: Round((X - 3) / (Width - 6) 255), -1 for a bar of 6 px or less.
+int32_t LevelsSliderLevel(int32_t X, int32_t Width);
+// The gamma of the middle slider dragged to X between the low slider at P0 and the high at P2:
+// 1 / 10^((clamp(X, P0, P2) - mid) / delta) with delta = (P2 - P0) / 2, rounded to two decimals;
+// Current when the sliders stand on one place (delta 0).
+double LevelsGammaAt(int32_t X, int32_t P0, int32_t P2, double Current);
+// The middle slider's position for a gamma: mid - delta log10(Gamma).
+int32_t LevelsGammaPosition(double Gamma, int32_t P0, int32_t P2);
+
+// A horizontal colour bar Target.Width() wide: every column x shows the transfer of x 255 / (width - 1)
+// through the levels' Channel (0: grey; 1 .. 3 the channel's own colour).
+void LevelsColorBarExpose(TBitmap32& Target, const TLevels& Levels, int32_t Channel, bool Input);
+
 class TGimpCurvesTool32 {
 public:
   TGimpCurvesTool32() { CurvesInit(f_curves); }

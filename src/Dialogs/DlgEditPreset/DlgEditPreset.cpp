@@ -1,0 +1,513 @@
+#include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QListWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QStackedWidget>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "Dialogs/DlgAddEffectQuery/DlgAddEffectQuery.h"
+#include "Dialogs/DlgEffectsList/DlgEffectsList.h"
+#include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
+#include "Units/effects/vx_EffectsLevelsCurves.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "controls/PosBar.h"
+#include "foundation/vx_Utils.h"
+#include "platform/base/Folders.h"
+
+namespace {
+
+// The applied effects' rows: the state mark at the left (4 .. 20 px), then the name.
+class TAppliedEffectsDelegate : public QStyledItemDelegate {
+public:
+  TAppliedEffectsDelegate(TVideoEffectsManager* (*Chain)(void*), void* Data, QObject* Parent)
+      : QStyledItemDelegate(Parent), FChain(Chain), FData(Data) {}
+  void paint(QPainter* P, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const QRect R = Option.rect;
+    const bool selected = Option.state & QStyle::State_Selected;
+    P->save();
+    P->fillRect(R, selected ? QColor(214, 236, 241) : QColor(0x22, 0x26, 0x2e));
+    TVideoEffectsManager* chain = FChain(FData);
+    const bool on = chain && chain->GetEffState(Index.row());
+    // The state mark: a filled box with a tick when the effect is on, an empty one when it is off.
+    const QRect mark(R.left() + 5, R.top() + (R.height() - 14) / 2, 14, 14);
+    P->setRenderHint(QPainter::Antialiasing);
+    P->setPen(QPen(on ? QColor(0x4A, 0xA8, 0xF2) : QColor(0x8A, 0x93, 0xA3), 1.5));
+    P->setBrush(on ? QColor(0x4A, 0xA8, 0xF2) : Qt::NoBrush);
+    P->drawRoundedRect(mark, 3, 3);
+    if (on) {
+      P->setPen(QPen(Qt::white, 2));
+      P->drawPolyline(QPolygon({QPoint(mark.left() + 3, mark.center().y()), QPoint(mark.left() + 6, mark.bottom() - 3),
+                                QPoint(mark.right() - 3, mark.top() + 3)}));
+    }
+    QFont f = Option.font;
+    f.setPointSize(10);
+    P->setFont(f);
+    P->setPen(selected ? Qt::black : QColor(0xE7, 0xF0, 0xF6));
+    const QRect text(R.left() + 29, R.top() + 3, R.width() - 31, R.height() - 3);
+    P->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
+                P->fontMetrics().elidedText(Index.data().toString(), Qt::ElideRight, text.width()));
+    P->restore();
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(100, 24); }
+
+private:
+  TVideoEffectsManager* (*FChain)(void*);
+  void* FData;
+};
+
+TVideoEffectsManager* HostChain(void* Host) { return static_cast<IEffectEditorHost*>(Host)->HostEffects(); }
+
+QPushButton* ToolButton(QWidget* Parent, const char* Name, const QString& Text, const QString& Hint) {
+  auto* b = new QPushButton(Text, Parent);
+  b->setObjectName(QString::fromLatin1(Name));
+  b->setToolTip(Hint);
+  b->setMinimumWidth(34);
+  return b;
+}
+
+}  // namespace
+
+TFormEditPreset::TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent) : QWidget(Parent), FHost(Host) {
+  setObjectName(QStringLiteral("FormEditPreset"));
+  setWindowTitle(QStringLiteral("Настройки пресета"));
+  auto* box = new QVBoxLayout(this);
+  box->setContentsMargins(0, 0, 0, 0);
+  box->setSpacing(4);
+  auto* title1 = new QLabel(QStringLiteral("Эффекты:"), this);
+  title1->setObjectName(QStringLiteral("PanelTitle1"));
+  box->addWidget(title1);
+
+  auto* controls = new QWidget(this);
+  controls->setObjectName(QStringLiteral("PanelMainControls"));
+  auto* controlsBox = new QVBoxLayout(controls);
+  controlsBox->setContentsMargins(0, 0, 0, 0);
+  controlsBox->setSpacing(4);
+  ListBoxApplyedEffects = new QListWidget(controls);
+  ListBoxApplyedEffects->setObjectName(QStringLiteral("ListBoxApplyedEffects"));
+  ListBoxApplyedEffects->setItemDelegate(new TAppliedEffectsDelegate(&HostChain, &FHost, ListBoxApplyedEffects));
+  ListBoxApplyedEffects->setMinimumHeight(96);
+  ListBoxApplyedEffects->viewport()->installEventFilter(this);
+  connect(ListBoxApplyedEffects, &QListWidget::currentRowChanged, this, [this] {
+    if (!EditControlParams) ListBoxApplyedEffectsClick();
+  });
+  controlsBox->addWidget(ListBoxApplyedEffects, 1);
+
+  auto* buttons = new QWidget(controls);
+  buttons->setObjectName(QStringLiteral("PanelBtns"));
+  auto* buttonsBox = new QHBoxLayout(buttons);
+  buttonsBox->setContentsMargins(0, 0, 0, 0);
+  BtnPresetItemUp = ToolButton(buttons, "BtnPresetItemUp", QStringLiteral("▲"),
+                               QStringLiteral("Переместить выбранный эффект в списке выше на одну позицию"));
+  BtnPresetItemDown = ToolButton(buttons, "BtnPresetItemDown", QStringLiteral("▼"),
+                                 QStringLiteral("Переместить выбранный эффект в списке ниже на одну позицию"));
+  BtnDeleteEffectApply = ToolButton(buttons, "BtnDeleteEffectApply", QStringLiteral("✕"),
+                                    QStringLiteral("Удалить выбранный эффект из списка"));
+  BtnAddEffect = ToolButton(buttons, "BtnAddEffect", QStringLiteral("+"), QStringLiteral("Добавить эффект"));
+  BtnClearEffectsApply = ToolButton(buttons, "BtnClearEffectsApply", QStringLiteral("Очистить"),
+                                    QStringLiteral("Очистить список эффектов"));
+  for (QPushButton* b : {BtnPresetItemUp, BtnPresetItemDown, BtnDeleteEffectApply, BtnAddEffect})
+    buttonsBox->addWidget(b);
+  buttonsBox->addStretch(1);
+  buttonsBox->addWidget(BtnClearEffectsApply);
+  for (QPushButton* b : {BtnPresetItemUp, BtnPresetItemDown, BtnDeleteEffectApply, BtnClearEffectsApply})
+    b->setEnabled(false);
+  connect(BtnPresetItemUp, &QPushButton::clicked, this, [this] { BtnPresetItemUpClick(); });
+  connect(BtnPresetItemDown, &QPushButton::clicked, this, [this] { BtnPresetItemDownClick(); });
+  connect(BtnDeleteEffectApply, &QPushButton::clicked, this, [this] { BtnDeleteEffectApplyClick(); });
+  connect(BtnAddEffect, &QPushButton::clicked, this, [this] { BtnAddEffectClick(); });
+  connect(BtnClearEffectsApply, &QPushButton::clicked, this, [this] { BtnClearEffectsApplyClick(); });
+  controlsBox->addWidget(buttons);
+
+  PanelCurrentAlpha = new QWidget(controls);
+  PanelCurrentAlpha->setObjectName(QStringLiteral("PanelCurrentAlpha"));
+  auto* alphaBox = new QHBoxLayout(PanelCurrentAlpha);
+  alphaBox->setContentsMargins(0, 0, 0, 0);
+  alphaBox->addWidget(new QLabel(QStringLiteral("Сила эффекта"), PanelCurrentAlpha));
+  TrackBarCurrentAlpha = new TPosbar(PanelCurrentAlpha);
+  TrackBarCurrentAlpha->setObjectName(QStringLiteral("TrackBarCurrentAlpha"));
+  TrackBarCurrentAlpha->SetStyle(pbsGauge);
+  TrackBarCurrentAlpha->SetMin(0);
+  TrackBarCurrentAlpha->SetMax(255);
+  TrackBarCurrentAlpha->SetPosition(255);
+  TrackBarCurrentAlpha->setMinimumWidth(160);
+  TrackBarCurrentAlpha->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
+    Snapshot();
+    StrengthChange();
+  };
+  TrackBarCurrentAlpha->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { StrengthChange(); };
+  TrackBarCurrentAlpha->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) {
+    StrengthChange();
+    DelayReaction();
+    Release();
+  };
+  alphaBox->addWidget(TrackBarCurrentAlpha, 1);
+  PanelCurrentAlpha->hide();
+  controlsBox->addWidget(PanelCurrentAlpha);
+  controls->setMinimumHeight(100);
+  box->addWidget(controls, 2);
+
+  auto* title2 = new QLabel(QStringLiteral("Настройки эффекта:"), this);
+  title2->setObjectName(QStringLiteral("PanelTitle2"));
+  box->addWidget(title2);
+  ScrollBox = new QScrollArea(this);
+  ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
+  ScrollBox->setWidgetResizable(true);
+  ScrollBox->setFrameShape(QFrame::NoFrame);
+  PageControlEffectsParams = new QStackedWidget;
+  PageControlEffectsParams->setObjectName(QStringLiteral("PageControlEffectsParams"));
+  ScrollBox->setWidget(PageControlEffectsParams);
+  box->addWidget(ScrollBox, 3);
+
+  TimerApplyEff = new QTimer(this);
+  TimerApplyEff->setSingleShot(true);
+  TimerApplyEff->setInterval(200);
+  connect(TimerApplyEff, &QTimer::timeout, this, [this] { ApplyReaction(); });
+
+  BuildPages();
+}
+
+TFormEditPreset::~TFormEditPreset() = default;
+
+TImageEffect* TFormEditPreset::ShownEffect() const {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  return chain ? chain->GetImageEffect(OldSelectedIDX) : nullptr;
+}
+
+void TFormEditPreset::UpdatePreset() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  if (!chain) return;
+  const bool was = EditControlParams;
+  EditControlParams = true;
+  ListBoxApplyedEffects->clear();
+  for (int32_t i = 0; i < chain->ImageEffectsCount(); ++i) ListBoxApplyedEffects->addItem(chain->GetEffName(i));
+  ListBoxApplyedEffects->setCurrentRow(OldSelectedIDX >= 0 && OldSelectedIDX < ListBoxApplyedEffects->count()
+                                           ? OldSelectedIDX
+                                           : -1);
+  EditControlParams = was;
+  FHost.HostShowStrength(chain->Alpha());
+  UpdateBtns();
+}
+
+void TFormEditPreset::UpdateBtns() {
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  const int32_t n = ListBoxApplyedEffects->count();
+  BtnDeleteEffectApply->setEnabled(r >= 0);
+  BtnClearEffectsApply->setEnabled(r >= 0);
+  BtnPresetItemUp->setEnabled(r > 0);
+  BtnPresetItemDown->setEnabled(r >= 0 && r < n - 1);
+  PanelCurrentAlpha->setVisible(BtnDeleteEffectApply->isEnabled() && r >= 0);
+}
+
+void TFormEditPreset::ShowEffPage() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  // The levels panel lives only while its page shows.
+  if (FormLevels) {
+    FormLevels->deleteLater();
+    FormLevels = nullptr;
+  }
+  if (!chain || chain->ImageEffectsCount() == 0) {
+    PageControlEffectsParams->setCurrentIndex(0);
+    return;
+  }
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  const TImageEffect* e = chain->GetImageEffect(r);
+  if (r < 0 || !e) return;
+  PageControlEffectsParams->setCurrentIndex(PageIndexOfKind(e->EFType()));
+  if (e->EFType() == eftLevelsEffect && FLevelsPage) {
+    FormLevels = new TFormLevels(FLevelsPage);
+    FormLevels->setObjectName(QStringLiteral("FormLevels"));
+    FLevelsPage->layout()->addWidget(FormLevels);
+    FormLevels->OnChange = [this] { LevelsChanged(); };
+    FormLevels->FrameShow(FHost.HostCurrentFrame());
+    FormLevels->SetLevels(static_cast<const TLevelsEffect*>(e)->ActiveLevels());
+    FormLevels->show();
+  }
+}
+
+void TFormEditPreset::LevelsChanged() {
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+}
+
+void TFormEditPreset::SaveCurrentParam(bool Modified) {
+  if (EditControlParams) return;
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  if (chain && OldSelectedIDX >= 0 && OldSelectedIDX < chain->ImageEffectsCount() &&
+      OldSelectedIDX < chain->EffectsCount() && FHost.HostClipCount() > 0) {
+    EditControlParams = true;
+    struct TEnd {
+      bool& Flag;
+      ~TEnd() { Flag = false; }
+    } end{EditControlParams};
+    TImageEffect* shown = chain->GetImageEffect(OldSelectedIDX);
+    const bool enabled = shown->Enabled;
+    if (std::unique_ptr<TImageEffect> fresh = EffectParamsFromForm(shown->EFType(), true)) {
+      fresh->Enabled = enabled;
+      chain->UpdEffect(OldSelectedIDX, fresh.get());
+    }
+    OldSelectedIDX = ListBoxApplyedEffects->currentRow();
+  }
+  WriteBack();
+  if (Modified) FHost.HostMarkChanged();
+}
+
+void TFormEditPreset::Reopen() {
+  UpdatePreset();
+  if (ListBoxApplyedEffects->count() > 0) {
+    EditControlParams = true;
+    ListBoxApplyedEffects->setCurrentRow(0);
+    EditControlParams = false;
+  }
+  OldSelectedIDX = ListBoxApplyedEffects->currentRow();
+  ShowEffPage();
+  if (TVideoEffectsManager* chain = FHost.HostEffects()) EffectParamsToForm(chain->GetImageEffect(OldSelectedIDX));
+  UpdateBtns();
+}
+
+void TFormEditPreset::ListBoxApplyedEffectsClick() {
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  if (r >= 0) {
+    OldSelectedIDX = r;
+    if (TVideoEffectsManager* chain = FHost.HostEffects()) EffectParamsToForm(chain->GetImageEffect(r));
+  }
+  ShowEffPage();
+  UpdateBtns();
+}
+
+void TFormEditPreset::ListBoxApplyedEffectsMouseUp(int32_t X, int32_t Y) {
+  OldSelectedIDX = ListBoxApplyedEffects->currentRow();
+  const QModelIndex index = ListBoxApplyedEffects->indexAt(QPoint(X, Y));
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  if (!index.isValid() || !chain) return;
+  const int32_t left = ListBoxApplyedEffects->visualRect(index).left();
+  if (X - left < 4 || X - left > 20) return;
+  chain->ChangeStateImageEff(index.row());
+  FHost.HostSaveManagerEffect();
+  FHost.HostDoPreview();
+  FHost.HostMarkChanged();
+  ListBoxApplyedEffects->viewport()->update();
+}
+
+bool TFormEditPreset::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ListBoxApplyedEffects->viewport() && Event->type() == QEvent::MouseButtonRelease) {
+    const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
+    ListBoxApplyedEffectsMouseUp(p.x(), p.y());
+  }
+  return QWidget::eventFilter(Watched, Event);
+}
+
+// ---- Snapshots ----
+
+void TFormEditPreset::Snapshot() {
+  THistorySPManager* history = FHost.HostHistory();
+  if (!history || history->Locked() || FSnapshotPending || FSnapshotTaken) return;
+  // The step is taken at the first write-back that changes the chain (the project still holds the
+  // text from before): a press released in place, or a change that writes nothing, records no step
+  // and leaves the redo steps alone.
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  FSnapshotText = chain ? chain->SaveToString() : QString();
+  FSnapshotPending = true;
+}
+
+void TFormEditPreset::WriteBack() {
+  if (FSnapshotPending) {
+    TVideoEffectsManager* chain = FHost.HostEffects();
+    THistorySPManager* history = FHost.HostHistory();
+    if (chain && history && !history->Locked() && chain->SaveToString() != FSnapshotText) {
+      history->AddRecord(thssrtStandard);
+      history->Lock();
+      FSnapshotPending = false;
+      FSnapshotTaken = true;
+    }
+  }
+  FHost.HostSaveManagerEffect();
+}
+
+void TFormEditPreset::Release() {
+  FSnapshotPending = false;
+  if (!FSnapshotTaken) return;
+  FSnapshotTaken = false;
+  THistorySPManager* history = FHost.HostHistory();
+  if (!history) return;
+  history->Unlock();
+  // Changed and changed back: the step records nothing and goes.
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  if (chain && chain->SaveToString() == FSnapshotText) history->DelLastRecord();
+  FHost.HostUndoRedoTestEnable();
+}
+
+// ---- Reactions ----
+
+void TFormEditPreset::ApplyReaction() {
+  TimerApplyEff->stop();
+  if (FHost.HostOverlayVideoSelected()) {
+    SaveCurrentParam(true);
+    return;
+  }
+  Snapshot();
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  Release();
+}
+
+void TFormEditPreset::DelayReaction() {
+  if (EditControlParams) return;
+  TimerApplyEff->start();
+}
+
+void TFormEditPreset::SliderBegin() {
+  Snapshot();
+  DelayReaction();
+}
+
+void TFormEditPreset::SliderEnd() {
+  DelayReaction();
+  if (TimerApplyEff->isActive()) {
+    TimerApplyEff->stop();
+    SaveCurrentParam(true);
+    FHost.HostDoPreview();
+  }
+  Release();
+}
+
+void TFormEditPreset::StrengthChange() {
+  TImageEffect* e = ShownEffect();
+  if (!e) return;
+  e->SetMasterAlpha(static_cast<int32_t>(TrackBarCurrentAlpha->Position()));
+  WriteBack();
+  FHost.HostDoPreview();
+}
+
+void TFormEditPreset::Reset(std::function<void()> Set) {
+  Snapshot();
+  EditControlParams = true;
+  Set();
+  EditControlParams = false;
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  Release();
+}
+
+// ---- The list's buttons ----
+
+void TFormEditPreset::BtnAddEffectClick() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  if (!chain) return;
+  if (ListBoxApplyedEffects->count() >= 3 && !ConfirmAddEffect(this)) return;
+  TFormEffectsList list(GetUserAppDataDir(), this);
+  if (list.exec() != 1) {
+    ScrollBox->setFocus();
+    return;
+  }
+  Snapshot();
+  struct TRelease {
+    TFormEditPreset* F;
+    ~TRelease() { F->Release(); }
+  } release{this};
+  if (FHost.HostClipCount() == 0) return;
+  const QString name = list.SelectedTypeName();
+  const TEffTypes kind = StrToEffType(name);
+  if (kind == eftVideoOverlayEffect && chain->VideoOverlayEffect()) {
+    MsgBox(QStringLiteral("Видеоэффект уже добавлен"), MB_ICONINFORMATION);
+    const QString existing = chain->VideoOverlayEffect()->Name();
+    for (int32_t i = 0; i < ListBoxApplyedEffects->count(); ++i)
+      if (ListBoxApplyedEffects->item(i)->text() == existing) {
+        EditControlParams = true;
+        ListBoxApplyedEffects->setCurrentRow(i);
+        EditControlParams = false;
+      }
+    return;
+  }
+  QApplication::setOverrideCursor(Qt::WaitCursor);
+  SaveCurrentParam(true);
+  if (std::unique_ptr<TImageEffect> effect = chain->CreateEffByType(kind)) {
+    effect->Enabled = true;
+    chain->AddImageEffect(std::move(effect));
+    OldSelectedIDX = chain->ImageEffectsCount() - 1;
+    UpdatePreset();
+    TImageEffect* added = chain->GetImageEffect(OldSelectedIDX);
+    EffectParamsToForm(added);
+    ShowEffPage();
+    TrackBarCurrentAlpha->SetPosition(added->MasterAlpha());
+    SaveCurrentParam(true);
+    UpdateBtns();
+    FHost.HostDoPreview();
+  }
+  QApplication::restoreOverrideCursor();
+  FHost.HostMarkChanged();
+  ScrollBox->setFocus();
+}
+
+void TFormEditPreset::BtnDeleteEffectApplyClick() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  if (!chain || r < 0) {
+    FHost.HostSaveManagerEffect();
+    return;
+  }
+  chain->DeleteImageEffect(r);
+  OldSelectedIDX = r - 1 >= 0 ? r - 1 : (chain->ImageEffectsCount() > 0 ? 0 : -1);
+  UpdatePreset();
+  if (ListBoxApplyedEffects->currentRow() >= 0) {
+    OldSelectedIDX = ListBoxApplyedEffects->currentRow();
+    EffectParamsToForm(chain->GetImageEffect(OldSelectedIDX));
+  }
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  FHost.HostMarkChanged();
+  ShowEffPage();
+  UpdateBtns();
+}
+
+void TFormEditPreset::BtnClearEffectsApplyClick() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  if (!chain || ListBoxApplyedEffects->currentRow() < 0) {
+    FHost.HostSaveManagerEffect();
+    return;
+  }
+  chain->ClearImageEffects();
+  OldSelectedIDX = -1;
+  UpdatePreset();
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  FHost.HostMarkChanged();
+  ShowEffPage();
+  UpdateBtns();
+}
+
+void TFormEditPreset::BtnPresetItemUpClick() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  if (!chain || r < 0) return;
+  const int32_t moved = chain->PresetItemUp(r);
+  if (moved >= 0) OldSelectedIDX = moved;
+  UpdatePreset();
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  ListBoxApplyedEffects->viewport()->update();
+  UpdateBtns();
+  FHost.HostMarkChanged();
+}
+
+void TFormEditPreset::BtnPresetItemDownClick() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  if (!chain || r < 0) return;
+  const int32_t moved = chain->PresetItemDown(r);
+  if (moved >= 0) OldSelectedIDX = moved;
+  UpdatePreset();
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  ListBoxApplyedEffects->viewport()->update();
+  UpdateBtns();
+  FHost.HostMarkChanged();
+}

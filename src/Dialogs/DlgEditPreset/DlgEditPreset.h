@@ -1,0 +1,122 @@
+// TFormEditPreset: the effects page's settings mode. The user builds the chain of image effects of the
+// selected clip or overlay video by hand (add, order, switch off, remove, clear), sets the strength of
+// the selected effect and its parameters on the page of its kind. The editor has no data of its own:
+// it works on the host's chain, writes every change back through the host and asks for a preview.
+// One instance lives inside the effects page from its first use until the window closes.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "Dialogs/DlgEditPreset/EffectEditorHost.h"
+#include "Units/effects/vx_Effects.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QListWidget;
+class QPushButton;
+class QRadioButton;
+class QScrollArea;
+class QSpinBox;
+class QStackedWidget;
+class QTimer;
+class TPosbar;
+class TFormLevels;
+
+class TFormEditPreset : public QWidget {
+  Q_OBJECT
+public:
+  TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent = nullptr);
+  ~TFormEditPreset() override;
+
+  // The list refilled from the chain, row OldSelectedIDX selected (none outside it), the page's
+  // strength bar set to the chain's strength, the buttons updated.
+  void UpdatePreset();
+  void UpdateBtns();
+  void SetOldSelectedIDX(int32_t Value) { OldSelectedIDX = Value; }
+  int32_t GetOldSelectedIDX() const { return OldSelectedIDX; }
+  // The page of the selected effect's kind.
+  void ShowEffPage();
+  // The page filled from an effect (nothing for nullptr).
+  void EffectParamsToForm(const TImageEffect* ImageEff);
+  // A new enabled effect of Kind with the page's values (the strength slider's as its strength with
+  // AlphaFromForm); nullptr for a kind without a class.
+  std::unique_ptr<TImageEffect> EffectParamsFromForm(TEffTypes Kind, bool AlphaFromForm);
+  // The write-back of the shown effect into the chain, then the host's.
+  void SaveCurrentParam(bool Modified);
+  // The editor opened on the host's chain as the page does: the first row selected and shown.
+  void Reopen();
+  // The list's selection changed: the page shows the selected effect.
+  void ListBoxApplyedEffectsClick();
+  // A release over a row: in the icon area (4 .. 20 px from the row's left) the effect is switched.
+  void ListBoxApplyedEffectsMouseUp(int32_t X, int32_t Y);
+  void BtnAddEffectClick();
+  void BtnDeleteEffectApplyClick();
+  void BtnClearEffectsApplyClick();
+  void BtnPresetItemUpClick();
+  void BtnPresetItemDownClick();
+  // The page index shown for a kind (0 the page without parameters).
+  int32_t PageIndexOfKind(TEffTypes Kind) const;
+  // The levels panel while the levels page shows.
+  TFormLevels* Levels() const { return FormLevels; }
+  // Runs the levels panel's write-back (it calls this after each change).
+  void LevelsChanged();
+
+  QListWidget* ListBoxApplyedEffects = nullptr;
+  QPushButton* BtnPresetItemUp = nullptr;
+  QPushButton* BtnPresetItemDown = nullptr;
+  QPushButton* BtnDeleteEffectApply = nullptr;
+  QPushButton* BtnAddEffect = nullptr;
+  QPushButton* BtnClearEffectsApply = nullptr;
+  QWidget* PanelCurrentAlpha = nullptr;
+  TPosbar* TrackBarCurrentAlpha = nullptr;
+  QStackedWidget* PageControlEffectsParams = nullptr;
+  QScrollArea* ScrollBox = nullptr;
+  QTimer* TimerApplyEff = nullptr;
+
+  // The reactions of the page's controls.
+  void ApplyReaction();
+  void DelayReaction();
+  void SliderBegin();
+  void SliderEnd();
+  // The undo step of a change: Snapshot marks its start, the first write-back that changes the
+  // chain takes it and locks the history, Release unlocks it (and drops a step that ends where it
+  // began). The chain goes to the host through WriteBack.
+  void Snapshot();
+  void WriteBack();
+  void Release();
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildPages();
+  QWidget* AddPage(TEffTypes Kind, const char* Name);
+  TPosbar* AddSlider(QWidget* Page, const char* Name, const QString& Caption, int32_t Min, int32_t Max,
+                     int32_t Initial);
+  QComboBox* AddCombo(QWidget* Page, const char* Name, const QString& Caption, const QStringList& Rows);
+  QCheckBox* AddCheck(QWidget* Page, const char* Name, const QString& Caption);
+  QPushButton* AddReset(QWidget* Page, const char* Name, std::function<void()> Reset);
+  QWidget* AddPictureRow(QWidget* Page, const char* Prefix, const QStringList& Files, int32_t Columns);
+  void Reset(std::function<void()> Set);
+  void StrengthChange();
+  TImageEffect* ShownEffect() const;
+
+  IEffectEditorHost& FHost;
+  int32_t OldSelectedIDX = -1;
+  bool EditControlParams = false;
+  // The chain's text at the snapshot: a release with the same text drops the step.
+  QString FSnapshotText;
+  bool FSnapshotTaken = false;
+  bool FSnapshotPending = false;
+  std::map<int32_t, int32_t> FPageOfKind;
+  TFormLevels* FormLevels = nullptr;
+  QWidget* FLevelsPage = nullptr;
+
+  template <class T>
+  T* Control(const char* Name) const;
+};

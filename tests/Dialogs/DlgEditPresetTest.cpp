@@ -1,0 +1,423 @@
+// The preset editor on a recording host and a real chain: the pages keep what they carry of every
+// kind, the list's buttons and state marks, the question before a fourth effect, the effect list, the
+// save-preset window and the levels panel.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QStackedWidget>
+#include <QTest>
+#include <functional>
+
+#include "Dialogs/DlgAddEffectQuery/DlgAddEffectQuery.h"
+#include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgEffectsList/DlgEffectsList.h"
+#include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
+#include "Dialogs/DlgSavePresets/DlgSavePresets.h"
+#include "Units/effects/vx_EffectsLevelsCurves.h"
+#include "Units/effects/vx_EffectsLines.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsShake.h"
+#include "Units/effects/vx_EffectsSimple.h"
+#include "Units/effects/vx_EffectsVignette.h"
+#include "controls/PosBar.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "support/ModalSupport.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+class TEditorHostRecorder : public IEffectEditorHost {
+public:
+  TVideoEffectsManager Chain;
+  int32_t Saves = 0, Previews = 0, Marks = 0;
+  int32_t Clips = 2;
+  QImage Frame;
+  TVideoEffectsManager* HostEffects() override { return &Chain; }
+  THistorySPManager* HostHistory() override { return nullptr; }
+  void HostSaveManagerEffect() override { ++Saves; }
+  void HostDoPreview() override { ++Previews; }
+  void HostMarkChanged() override { ++Marks; }
+  void HostUndoRedoTestEnable() override {}
+  int32_t HostClipCount() override { return Clips; }
+  bool HostClipSelected() override { return Clips > 0; }
+  bool HostOverlayVideoSelected() override { return false; }
+  bool HostOverlayVideosPresent() override { return false; }
+  QSize HostClipOrigSize() override { return QSize(640, 480); }
+  void HostShowStrength(int32_t) override {}
+  QImage HostCurrentFrame() override { return Frame; }
+};
+
+void EnsureEffects() {
+  TVideoEffectsManager probe;
+  if (!probe.CreateEffByType(eftBCSHEffect)) InitEffects();
+}
+
+// The text of a chain holding only Effect.
+QString Alone(TVideoEffectsManager& Owner, const TImageEffect& Effect) {
+  TVideoEffectsManager m;
+  std::unique_ptr<TImageEffect> copy = Owner.CreateEffByType(Effect.EFType());
+  copy->CopyFrom(&Effect);
+  copy->Enabled = Effect.Enabled;
+  m.AddImageEffect(std::move(copy));
+  return m.SaveToString();
+}
+
+void SetShowQuery(const QVariant& Value) {
+  TRegistry reg;
+  if (!OpenProgramRegKey(&reg)) return;
+  if (Value.isValid())
+    reg.WriteBool(QStringLiteral("ShowAddEffectQuery"), Value.toBool());
+  else
+    reg.DeleteValue(QStringLiteral("ShowAddEffectQuery"));
+  reg.CloseKey();
+}
+
+bool ShowQueryValue() {
+  TRegistry reg;
+  if (!OpenProgramRegKey(&reg)) return true;
+  const bool v = !reg.ValueExists(QStringLiteral("ShowAddEffectQuery")) || reg.ReadBool(QStringLiteral("ShowAddEffectQuery"));
+  reg.CloseKey();
+  return v;
+}
+
+// Adds the kind through the effect list, answering the question (when it comes) with Answer.
+void AddThroughList(TFormEditPreset& E, TEffTypes Kind) {
+  WithModal<TFormEffectsList, int>(
+      [&] {
+        E.BtnAddEffectClick();
+        return 0;
+      },
+      [Kind](TFormEffectsList* L) {
+        for (int i = 0; i < L->ListBoxEffects->count(); ++i)
+          if (L->ListBoxEffects->item(i)->data(Qt::UserRole).toString() == EffTypeEnumName(Kind))
+            L->ListBoxEffects->setCurrentRow(i);
+        L->BtnApplyEffect->click();
+      });
+}
+
+}  // namespace
+
+// Every kind with a page: an effect with values other than the defaults, shown and read back, keeps
+// every value the page carries (the chain texts agree); the page shown is the kind's own.
+TEST(DlgEditPreset, PagesKeepWhatTheyCarryOfEveryKind) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  struct TCase {
+    TEffTypes Kind;
+    const char* Page;
+    std::function<void(TImageEffect&)> Set;
+  };
+  const std::vector<TCase> Cases = {
+      {eftGrayScaleEffect, "PageNoParams", [](TImageEffect&) {}},
+      {eftEmbossEffect, "PageNoParams", [](TImageEffect&) {}},
+      {eftSepiaEffect, "PageEffectSepia",
+       [](TImageEffect& e) { static_cast<TSepiaEffect&>(e).SetMaskFile(AppPath + QStringLiteral("Resources/OldPhoto/4.jpg")); }},
+      {eftPixelizedEffect, "PagePixelized",
+       [](TImageEffect& e) {
+         auto& p = static_cast<TPixelizedEffect&>(e);
+         p.PixelW = p.PixelH = 36;
+         p.Auto = false;
+       }},
+      {eftHSLCorrectEffect, "PageHSL",
+       [](TImageEffect& e) {
+         auto& p = static_cast<THSLCorrectEffect&>(e);
+         p.Hue = -120;
+         p.Lightness = 77;
+       }},
+      {eftVignetteEffect, "PageEffectVignette",
+       [](TImageEffect& e) {
+         auto& p = static_cast<TVignetteEffect&>(e);
+         p.SetMaskFile(AppPath + QStringLiteral("Resources/Vignette/2.jpg"));
+         p.SetOpacity(200);
+         p.SetScale(95);
+         p.SetDinamicScale(true);
+         p.SetSmoothScale(6);
+       }},
+      {eftPhotoNoise_Effect, "TabSheetPhotoNoise",
+       [](TImageEffect& e) {
+         auto& p = static_cast<TPhotoNoise_Effect&>(e);
+         p.PHNType = phnFast2;
+         p.NoiseVal = 140;
+       }},
+      {eftBCSHEffect, "PageBCS",
+       [](TImageEffect& e) { static_cast<TBCSHEffect&>(e).SetValues({-40, 25, 60, 0}); }},
+      {eftShakeEffect, "PageShake",
+       [](TImageEffect& e) {
+         auto& p = static_cast<TShakeEffect&>(e);
+         p.SetShakeValX(3);
+         p.SetShakeValY(1);
+         p.SetSpeedShake(4);
+       }},
+      {eftVillusEffect, "PageVillus",
+       [](TImageEffect& e) {
+         auto& p = static_cast<TVillusEffect&>(e);
+         p.SetPathFiles(AppPath + QStringLiteral("Data/EffTextures/Villus/White/"));
+         p.SetSpeedVillus(7);
+       }},
+      {eftHorizLineEffect, "PageHorizLine",
+       [](TImageEffect& e) {
+         auto& p = static_cast<THorizLineEffect&>(e);
+         p.SetLineFile(AppPath + QStringLiteral("Data/EffTextures/HLine/Line2.png"));
+         p.SetCountLines(3);
+       }},
+      {eftVertLineEffect, "PageVertLine",
+       [](TImageEffect& e) {
+         auto& p = static_cast<TVertLineEffect&>(e);
+         p.SetLineFile(AppPath + QStringLiteral("Data/EffTextures/VLine/VLine1.png"));
+         p.DeltaHeight = 60;
+         p.SpeedShift = 33;
+       }},
+      {eftLevelsEffect, "TabSheetFrameLoad",
+       [](TImageEffect& e) {
+         TGimpLevels l;
+         l.InputMinValues[2] = 30;
+         l.InputGammaValues[0] = 1.5;
+         l.OutputMaxValues[3] = 200;
+         static_cast<TLevelsEffect&>(e).SetActiveLevels(l);
+       }},
+  };
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(EffTypeEnumName(c.Kind).toStdString());
+    Host.Chain.ClearImageEffects();
+    std::unique_ptr<TImageEffect> e = Host.Chain.CreateEffByType(c.Kind);
+    ASSERT_NE(e, nullptr);
+    e->Enabled = true;
+    e->SetMasterAlpha(180);
+    c.Set(*e);
+    const QString Expected = Alone(Host.Chain, *e);
+    Host.Chain.AddImageEffect(std::move(e));
+    E.Reopen();
+    EXPECT_EQ(E.PageControlEffectsParams->currentWidget()->objectName(), QString::fromLatin1(c.Page));
+    std::unique_ptr<TImageEffect> Read = E.EffectParamsFromForm(c.Kind, true);
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Alone(Host.Chain, *Read), Expected);
+  }
+}
+
+// Rules of single pages: odd cell sizes go up by one, the shake and villus speeds turn over, the
+// vignette shows its transparency, an unknown line file reads as the strongest, the BCS hue is 0.
+TEST(DlgEditPreset, PageRules) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  auto Show = [&](TEffTypes Kind, const std::function<void(TImageEffect&)>& Set) {
+    Host.Chain.ClearImageEffects();
+    std::unique_ptr<TImageEffect> e = Host.Chain.CreateEffByType(Kind);
+    Set(*e);
+    Host.Chain.AddImageEffect(std::move(e));
+    E.Reopen();
+  };
+  auto Bar = [&](const char* Name) { return E.PageControlEffectsParams->findChild<TPosbar*>(QString::fromLatin1(Name)); };
+  Show(eftPixelizedEffect, [](TImageEffect& e) { static_cast<TPixelizedEffect&>(e).Auto = false; });
+  for (const auto& [Position, Cell] : {std::pair{7, 8}, std::pair{8, 8}, std::pair{2, 2}}) {
+    Bar("TrackBarPizelizationX")->SetPosition(Position);
+    auto Read = E.EffectParamsFromForm(eftPixelizedEffect, false);
+    EXPECT_EQ(static_cast<TPixelizedEffect&>(*Read).PixelW, Cell) << Position;
+  }
+  Show(eftShakeEffect, [](TImageEffect& e) { static_cast<TShakeEffect&>(e).SetSpeedShake(2); });
+  EXPECT_EQ(Bar("TrackBarShakeSpeed")->Position(), 9);
+  for (const auto& [Position, Speed] : {std::pair{10, 1}, std::pair{0, 11}}) {
+    Bar("TrackBarShakeSpeed")->SetPosition(Position);
+    EXPECT_EQ(static_cast<TShakeEffect&>(*E.EffectParamsFromForm(eftShakeEffect, false)).SpeedShake(), Speed);
+  }
+  Show(eftVignetteEffect, [](TImageEffect& e) { static_cast<TVignetteEffect&>(e).SetOpacity(200); });
+  EXPECT_EQ(Bar("TrackBarVignette2")->Position(), 55);
+  Show(eftVertLineEffect, [](TImageEffect& e) { static_cast<TVertLineEffect&>(e).SetLineFile(QStringLiteral("other.png")); });
+  EXPECT_EQ(E.PageControlEffectsParams->findChild<QComboBox*>(QStringLiteral("ComboBoxVFile"))->currentIndex(), 2);
+  EXPECT_TRUE(static_cast<TVertLineEffect&>(*E.EffectParamsFromForm(eftVertLineEffect, false))
+                  .LineFile()
+                  .endsWith(QStringLiteral("VLine3.png")));
+  Show(eftHorizLineEffect, [](TImageEffect& e) { static_cast<THorizLineEffect&>(e).SpeedShift = -7; });
+  EXPECT_EQ(E.PageControlEffectsParams->findChild<QComboBox*>(QStringLiteral("ComboBoxHLinesDM"))->currentIndex(), 0);
+  EXPECT_LT(static_cast<THorizLineEffect&>(*E.EffectParamsFromForm(eftHorizLineEffect, false)).SpeedShift, 0);
+  Show(eftBCSHEffect, [](TImageEffect& e) { static_cast<TBCSHEffect&>(e).SetValues({10, 20, 30, 40}); });
+  EXPECT_EQ(static_cast<TBCSHEffect&>(*E.EffectParamsFromForm(eftBCSHEffect, false)).Values().Hue, 0);
+  // The BCS reset brings the three sliders to 0 and writes back.
+  const int32_t Saves = Host.Saves;
+  E.PageControlEffectsParams->findChild<QPushButton*>(QStringLiteral("ButtonClearBCS"))->click();
+  EXPECT_EQ(static_cast<TBCSHEffect*>(Host.Chain.GetImageEffect(0))->Values(), (TBCSHValues{0, 0, 0, 0}));
+  EXPECT_GT(Host.Saves, Saves);
+  // A kind outside the list reads nothing.
+  EXPECT_EQ(E.EffectParamsFromForm(eftFrameShiftEffect, true), nullptr);
+}
+
+// The list: adding through the effect list (the fourth asks unless told not to, and a ticked box is
+// stored whichever button closed the question), the buttons' states, moving, deleting (row r - 1),
+// switching an effect by its state mark only, clearing; an empty chain shows "Нет параметров".
+TEST(DlgEditPreset, ListButtonsAndTheQuestion) {
+  EnsureEffects();
+  SetShowQuery(QVariant());
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  E.resize(420, 560);
+  E.show();
+  E.Reopen();
+  EXPECT_EQ(E.PageControlEffectsParams->currentIndex(), 0);
+  for (QPushButton* B : {E.BtnDeleteEffectApply, E.BtnClearEffectsApply, E.BtnPresetItemUp, E.BtnPresetItemDown})
+    EXPECT_FALSE(B->isEnabled());
+  for (TEffTypes Kind : {eftBCSHEffect, eftSepiaEffect, eftShakeEffect}) {
+    AddThroughList(E, Kind);
+    EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
+  }
+  ASSERT_EQ(Host.Chain.ImageEffectsCount(), 3);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), 2);
+  EXPECT_EQ(Host.Chain.GetImageEffect(2)->EFType(), eftShakeEffect);
+  EXPECT_TRUE(E.BtnPresetItemUp->isEnabled());
+  EXPECT_FALSE(E.BtnPresetItemDown->isEnabled());
+  // The fourth: the question; the box ticked and "Отмена": nothing added, the answer stored.
+  const int Shown = WithModal<TFormAddEffectQuery, int>(
+      [&] {
+        E.BtnAddEffectClick();
+        return 1;
+      },
+      [](TFormAddEffectQuery* Q) {
+        Q->CheckBoxNoShow->setChecked(true);
+        Q->ButtonCancel->click();
+      });
+  EXPECT_EQ(Shown, 1);
+  EXPECT_EQ(Host.Chain.ImageEffectsCount(), 3);
+  EXPECT_FALSE(ShowQueryValue());
+  AddThroughList(E, eftLevelsEffect);
+  ASSERT_EQ(Host.Chain.ImageEffectsCount(), 4);
+  EXPECT_EQ(E.PageControlEffectsParams->currentWidget()->objectName(), QStringLiteral("TabSheetFrameLoad"));
+  ASSERT_NE(E.Levels(), nullptr);
+
+  // Up from row 3 to 2, then down again.
+  E.BtnPresetItemUpClick();
+  EXPECT_EQ(Host.Chain.GetImageEffect(2)->EFType(), eftLevelsEffect);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), 2);
+  E.BtnPresetItemDownClick();
+  EXPECT_EQ(Host.Chain.GetImageEffect(3)->EFType(), eftLevelsEffect);
+
+  // The state mark: a click 10 px in switches the row's effect, 25 px in only selects.
+  const QRect Row1 = E.ListBoxApplyedEffects->visualItemRect(E.ListBoxApplyedEffects->item(1));
+  ASSERT_TRUE(Host.Chain.GetEffState(1));
+  QTest::mouseClick(E.ListBoxApplyedEffects->viewport(), Qt::LeftButton, {}, QPoint(Row1.left() + 10, Row1.center().y()));
+  EXPECT_FALSE(Host.Chain.GetEffState(1));
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), 1);
+  QTest::mouseClick(E.ListBoxApplyedEffects->viewport(), Qt::LeftButton, {}, QPoint(Row1.left() + 25, Row1.center().y()));
+  EXPECT_FALSE(Host.Chain.GetEffState(1));
+  QTest::mouseClick(E.ListBoxApplyedEffects->viewport(), Qt::LeftButton, {}, QPoint(Row1.left() + 4, Row1.center().y()));
+  EXPECT_TRUE(Host.Chain.GetEffState(1));
+
+  // Deleting row 1 selects row 0; deleting row 0 selects the effect that moved into its place.
+  E.BtnDeleteEffectApplyClick();
+  ASSERT_EQ(Host.Chain.ImageEffectsCount(), 3);
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), 0);
+  E.BtnDeleteEffectApplyClick();
+  EXPECT_EQ(E.ListBoxApplyedEffects->currentRow(), 0);
+  EXPECT_EQ(Host.Chain.GetImageEffect(0)->EFType(), eftShakeEffect);
+  E.BtnClearEffectsApplyClick();
+  EXPECT_EQ(Host.Chain.ImageEffectsCount(), 0);
+  EXPECT_EQ(E.PageControlEffectsParams->currentIndex(), 0);
+  EXPECT_FALSE(E.BtnClearEffectsApply->isEnabled());
+  // The effect list cancelled changes nothing; without clips nothing is added.
+  WithModal<TFormEffectsList, int>(
+      [&] {
+        E.BtnAddEffectClick();
+        return 0;
+      },
+      [](TFormEffectsList* L) { L->BtnCancelEditEffect->click(); });
+  EXPECT_EQ(Host.Chain.ImageEffectsCount(), 0);
+  Host.Clips = 0;
+  AddThroughList(E, eftBCSHEffect);
+  EXPECT_EQ(Host.Chain.ImageEffectsCount(), 0);
+  SetShowQuery(QVariant());
+}
+
+// The save-preset window refuses a blank name and stores the chain and its typed name (leading
+// blanks kept, line breaks not) in the user's folder.
+TEST(DlgEditPreset, SavePresetStoresFileAndName) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  std::unique_ptr<TImageEffect> e = Host.Chain.CreateEffByType(eftNegativeEffect);
+  e->Enabled = true;
+  Host.Chain.AddImageEffect(std::move(e));
+  const QString User = MakeTestDir(QStringLiteral("save preset"));
+  TFormSavePreset D(Host, User);
+  D.EditPresetName->setText(QStringLiteral("   "));
+  const int Refused = WithModal<TMessageForm, int>(
+      [&] {
+        D.BtnSaveClick();
+        return D.result();
+      },
+      [](TMessageForm* M) { M->done(1); });
+  EXPECT_EQ(Refused, 0);
+  EXPECT_TRUE(D.SavedFile().isEmpty());
+  D.EditPresetName->setText(QStringLiteral("  Мой\nпресет"));
+  D.BtnSaveClick();
+  EXPECT_EQ(D.result(), 1);
+  ASSERT_TRUE(QFile::exists(D.SavedFile()));
+  EXPECT_TRUE(D.SavedFile().startsWith(User + QStringLiteral("UserPresets/")));
+  TVideoEffectsManager Back;
+  Back.LoadPresetFromFile(D.SavedFile());
+  EXPECT_EQ(Back.ImageEffectsCount(), 1);
+  QFile Names(User + QStringLiteral("UserNames.dat"));
+  ASSERT_TRUE(Names.open(QIODevice::ReadOnly));
+  EXPECT_EQ(QString::fromUtf8(Names.readAll()),
+            QFileInfo(D.SavedFile()).completeBaseName() + QStringLiteral("=  Мой пресет\n"));
+}
+
+// The levels panel: the nearest slider moves (the lower wins a tie), input sliders stop at each
+// other, the middle slider between sliders on one place keeps the gamma, an edit's value reaches
+// the tool, "Авто" and the resets; each change reaches the caller once after the timer.
+TEST(DlgEditPreset, LevelsPanel) {
+  TFormLevels L;
+  L.resize(281, 327);
+  L.show();
+  QImage Frame(64, 16, QImage::Format_ARGB32);
+  for (int y = 0; y < 16; ++y)
+    for (int x = 0; x < 64; ++x) Frame.setPixel(x, y, qRgb(60 + x * 2, 60 + x * 2, 60 + x * 2));
+  L.FrameShow(Frame);
+  int Changes = 0;
+  L.OnChange = [&] { ++Changes; };
+  TLevels& T = L.Tool().f_Levels;
+  const int32_t W = L.ImageInputBar->width();
+  // The low slider dragged past the high one stops there.
+  T.f_high_input[0] = 100;
+  L.UpdateLevels(TFormLevels::All);
+  L.InputPress(LevelsSliderPosition(0, W));
+  L.InputDrag(LevelsSliderPosition(200, W));
+  EXPECT_EQ(T.f_low_input[0], 100);
+  L.BarReleased();
+  EXPECT_EQ(L.EditLowInput->value(), 100);
+  // Low = high = 128: the middle slider keeps the gamma.
+  T.f_low_input[0] = T.f_high_input[0] = 128;
+  T.f_gamma[0] = 1.3;
+  L.UpdateLevels(TFormLevels::All);
+  L.InputPress(LevelsSliderPosition(128, W));  // a tie of all three: the low one
+  L.InputDrag(LevelsSliderPosition(90, W));
+  EXPECT_EQ(T.f_low_input[0], 90);
+  T.f_low_input[0] = 128;
+  L.UpdateLevels(TFormLevels::All);
+  // Move the gamma slider: it stands on the others, so the press picks the low one; drive it directly.
+  EXPECT_DOUBLE_EQ(LevelsGammaAt(LevelsSliderPosition(160, W), LevelsSliderPosition(128, W), LevelsSliderPosition(128, W), T.f_gamma[0]), 1.3);
+  // Edits reach the tool.
+  L.EditHighOutput->setValue(180);
+  EXPECT_EQ(T.f_high_output[0], 180);
+  L.EditGammaValue->setValue(2.5);
+  EXPECT_DOUBLE_EQ(T.f_gamma[0], 2.5);
+  // "Авто" stretches the value channel of the grey ramp; the channel reset brings identity back.
+  L.ResetLevelsTool();
+  L.ButtonAutoClick();
+  EXPECT_EQ(T.f_low_input[0], 60);
+  EXPECT_EQ(T.f_high_input[0], 186);
+  L.ResetChannel();
+  EXPECT_EQ(T.f_low_input[0], 0);
+  EXPECT_EQ(T.f_high_input[0], 255);
+  QTRY_VERIFY_WITH_TIMEOUT(Changes >= 1, 60000);
+  // The panel's levels are what the effect stores.
+  T.f_low_output[2] = 40;
+  EXPECT_EQ(L.Levels().OutputMinValues[2], 40);
+}
