@@ -21,6 +21,7 @@
 
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
@@ -176,6 +177,8 @@ TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
     EXPECT_TRUE(VideoLayers().empty());
     EXPECT_EQ(W->HistoryManager->Count(), 0);
 
+    // The preview's own load and seeks end first: a seek landing later would move the cursor back.
+    ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
     W->SetProgressBarPosition(1500);
     TL().SetTimePosition(1500);
     const int64_t At = W->ProgressBarPosition();  // the cursor as the position bar keeps it
