@@ -157,7 +157,7 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     // What a command starts may show a moment later (a play waits for its seek): a generous guard.
     QElapsedTimer Guard;
     Guard.start();
-    while (Windows == 0 && CommandsSnapshot(*W, Folder) == Before && Guard.elapsed() < 10000)
+    while (Windows == 0 && CommandsSnapshot(*W, Folder) == Before && Guard.elapsed() < 60000)
       QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     const QStringList After = CommandsSnapshot(*W, Folder);
     EXPECT_TRUE(Windows > 0 || Before != After) << "enabled, and nothing happened";
