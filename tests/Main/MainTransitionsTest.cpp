@@ -73,13 +73,7 @@ public:
     const QString File = ProjectFile();
     ASSERT_FALSE(File.isEmpty());
     W = ShownMainWindow();
-    QTimer Finder;
-    Finder.setInterval(5);
-    QObject::connect(&Finder, &QTimer::timeout, [&] {
-      if (auto* Box = qobject_cast<TMessageForm*>(QApplication::activeModalWidget())) Box->done(-99);
-    });
-    Finder.start();
-    OpenSharedProject(*W, File);
+    OpenSharedProjectClosingMessages(*W, File);
     ASSERT_EQ(W->Editor->Count(), Shape().Clips);
     TL().SetLaneLinks(true, true, true, true);
     W->HistoryManager->Clear();

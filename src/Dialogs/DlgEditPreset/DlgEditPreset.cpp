@@ -484,25 +484,15 @@ void TFormEditPreset::BtnClearEffectsApplyClick() {
   UpdateBtns();
 }
 
-void TFormEditPreset::BtnPresetItemUpClick() {
-  TVideoEffectsManager* chain = FHost.HostEffects();
-  const int32_t r = ListBoxApplyedEffects->currentRow();
-  if (!chain || r < 0) return;
-  const int32_t moved = chain->PresetItemUp(r);
-  if (moved >= 0) OldSelectedIDX = moved;
-  UpdatePreset();
-  SaveCurrentParam(true);
-  FHost.HostDoPreview();
-  ListBoxApplyedEffects->viewport()->update();
-  UpdateBtns();
-  FHost.HostMarkChanged();
-}
+void TFormEditPreset::BtnPresetItemUpClick() { MoveSelectedEffect(true); }
 
-void TFormEditPreset::BtnPresetItemDownClick() {
+void TFormEditPreset::BtnPresetItemDownClick() { MoveSelectedEffect(false); }
+
+void TFormEditPreset::MoveSelectedEffect(bool Up) {
   TVideoEffectsManager* chain = FHost.HostEffects();
   const int32_t r = ListBoxApplyedEffects->currentRow();
   if (!chain || r < 0) return;
-  const int32_t moved = chain->PresetItemDown(r);
+  const int32_t moved = Up ? chain->PresetItemUp(r) : chain->PresetItemDown(r);
   if (moved >= 0) OldSelectedIDX = moved;
   UpdatePreset();
   SaveCurrentParam(true);

@@ -59,6 +59,8 @@ public:
   void BtnClearEffectsApplyClick();
   void BtnPresetItemUpClick();
   void BtnPresetItemDownClick();
+  // Moves the selected effect one place up or down the chain, as both buttons do.
+  void MoveSelectedEffect(bool Up);
   // The page index shown for a kind (0 the page without parameters).
   int32_t PageIndexOfKind(TEffTypes Kind) const;
   // The levels panel while the levels page shows.
