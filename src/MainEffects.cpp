@@ -25,6 +25,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "controls/SkinArt.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "foundation/VlmLog.h"
@@ -201,8 +202,15 @@ void TMainForm::CreateEffectsPage() {
 
   auto* bottom = PagePanel(right, "PanelEffectBottom");
   PanelEffectBottom = bottom;
-  auto* bottomBox = new QHBoxLayout(bottom);
-  bottomBox->setContentsMargins(0, 0, 0, 0);
+  // Two rows: the strength of the applied preset, then the page's buttons, so that neither squeezes
+  // the other on a narrow page.
+  auto* bottomRows = new QVBoxLayout(bottom);
+  bottomRows->setContentsMargins(0, 0, 0, 0);
+  bottomRows->setSpacing(6);
+  auto* strengthBox = new QHBoxLayout();
+  auto* bottomBox = new QHBoxLayout();
+  bottomRows->addLayout(strengthBox);
+  bottomRows->addLayout(bottomBox);
   // The mode switch (gallery / settings), the reset of the clip's effects and, in settings mode,
   // saving the chain as an own preset.
   SpeedButtonEffectsMode = new QPushButton(QStringLiteral("Настройки эффекта"), bottom);
@@ -219,7 +227,7 @@ void TMainForm::CreateEffectsPage() {
   connect(SpeedButtonEffectsMode, &QPushButton::clicked, this, [this] { SpeedButtonEffectsModeClick(); });
   connect(SpeedButtonEffectClear, &QPushButton::clicked, this, [this] { SpeedButtonEffectClearClick(); });
   connect(SpeedButtonSavePreset, &QPushButton::clicked, this, [this] { SpeedButtonSavePresetClick(); });
-  // The buttons keep their captions whole when the page is narrow; the strength bar gives way.
+  // The buttons keep their captions whole.
   for (QPushButton* b : {SpeedButtonEffectsMode, SpeedButtonEffectClear, SpeedButtonSavePreset})
     b->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   bottomBox->addWidget(SpeedButtonSavePreset);
@@ -228,24 +236,26 @@ void TMainForm::CreateEffectsPage() {
   bottomBox->addStretch(1);
   auto* caption = new QLabel(QStringLiteral("Сила:"), bottom);
   caption->setObjectName(QStringLiteral("LabelPresetCaptionVal"));
-  bottomBox->addWidget(caption);
+  strengthBox->addWidget(caption);
   PosBarPresetVal = new TPosbar(bottom);
   PosBarPresetVal->setObjectName(QStringLiteral("PosBarPresetVal"));
   PosBarPresetVal->SetStyle(pbsGauge);
   PosBarPresetVal->SetMin(0);
   PosBarPresetVal->SetMax(100);
   PosBarPresetVal->SetPosition(100);
+  SkinPosbar(PosBarPresetVal);
   PosBarPresetVal->setMinimumSize(60, 20);
   PosBarPresetVal->setMaximumSize(150, 20);
   PosBarPresetVal->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosBegin(P); };
   PosBarPresetVal->OnChangePosMoving = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosMoving(P); };
   PosBarPresetVal->OnChangePosEnd = [this](TObject*, TMovingState, int64_t P) { PosBarPresetValChangePosEnd(P); };
   PosBarPresetVal->installEventFilter(this);
-  bottomBox->addWidget(PosBarPresetVal);
+  strengthBox->addWidget(PosBarPresetVal, 1);
   LabelPresetVal = new QLabel(QStringLiteral("100%"), bottom);
   LabelPresetVal->setObjectName(QStringLiteral("LabelPresetVal"));
   LabelPresetVal->setMinimumWidth(36);
-  bottomBox->addWidget(LabelPresetVal);
+  strengthBox->addWidget(LabelPresetVal);
+  strengthBox->addStretch(1);
   rightBox->addWidget(bottom);
   row->addWidget(right, 1);
   pageBox->addWidget(preview, 1);

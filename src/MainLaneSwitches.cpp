@@ -170,6 +170,7 @@ void TMainForm::CreateClipartAudioPanel() {
   PosBarClipartAudioVolume->SetMin(0);
   PosBarClipartAudioVolume->SetMax(1000);
   PosBarClipartAudioVolume->SetPosition(500);
+  SkinPosbar(PosBarClipartAudioVolume);
   PosBarClipartAudioVolume->SetUseMagnetization(true);
   PosBarClipartAudioVolume->SetMagneticValue(500);
   PosBarClipartAudioVolume->setMinimumWidth(150);

@@ -19,6 +19,7 @@
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "foundation/vx_Utils.h"
 #include "platform/base/Folders.h"
@@ -138,6 +139,7 @@ TFormEditPreset::TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent) : QWi
   TrackBarCurrentAlpha->SetMin(0);
   TrackBarCurrentAlpha->SetMax(255);
   TrackBarCurrentAlpha->SetPosition(255);
+  SkinPosbar(TrackBarCurrentAlpha);
   TrackBarCurrentAlpha->setMinimumWidth(160);
   TrackBarCurrentAlpha->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
     Snapshot();

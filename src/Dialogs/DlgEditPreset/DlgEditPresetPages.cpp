@@ -20,6 +20,7 @@
 #include "Units/effects/vx_EffectsShake.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/effects/vx_EffectsVignette.h"
+#include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "foundation/vx_Consts.h"
 
@@ -70,6 +71,7 @@ TPosbar* TFormEditPreset::AddSlider(QWidget* Page, const char* Name, const QStri
   bar->SetMin(Min);
   bar->SetMax(Max);
   bar->SetPosition(Initial);
+  SkinPosbar(bar);
   bar->setMinimumWidth(160);
   bar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) { SliderBegin(); };
   bar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { DelayReaction(); };
