@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <exception>
 
 #include "Units/project/CheckedReaders.h"
 #include "Units/project/ContainerTexts.h"
@@ -651,9 +652,16 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   const bool HasClips = SB->FrameList().Count() > 0;
   Form->ShowLayerEditor(HasClips);
   Form->ShowLogo(!HasClips);
+  // A layer document that does not match its lanes must not cost the music and voice lanes, the
+  // position and the refreshes below: its failure is passed on once they are restored.
+  std::exception_ptr LayersFailure;
   if (Root) {
-    Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
-    Form->InitTimeLineLayersPreview(true);
+    try {
+      Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
+      Form->InitTimeLineLayersPreview(true);
+    } catch (...) {
+      LayersFailure = std::current_exception();
+    }
   }
   SB->DeselectLayers(-1);
   if (ATracks && Root) HistoryPasteLanes(*PS, Root, Project);
@@ -671,6 +679,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   Form->InitTimesOffset();
   Form->UpdateStatusBar();
   Form->UpdateProgressBar();
+  if (LayersFailure) std::rethrow_exception(LayersFailure);
 }
 
 // Runs Restore with the timeline's layer-selection event off, then lets the overlay-video players

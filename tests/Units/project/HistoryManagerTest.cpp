@@ -778,6 +778,36 @@ TEST(HistoryManager, AnUndoWhoseLayersAreRefusedKeepsItsClipsKnown) {
   ThumbnailQueueClear();
 }
 
+// A whole-project undo whose layer document the view refuses still gives back the music lane and
+// the position: the refusal comes after everything else is restored.
+TEST(HistoryManager, AnUndoWhoseLayersAreRefusedStillRestoresTheLanes) {
+  THistoryEditor E(QStringLiteral("histrefusedlanes"));
+  for (int i = 0; i < 3; ++i) E.AddPhoto(1000);
+  E.AddLayer(1000);
+  E.AddMusic();
+  E.AddMusic();
+  const QString Before = HistorySnapshotText(E.T.P);
+  // One command that deletes a clip and the music with it.
+  E.H.AddRecord(thssrtStandard);
+  E.H.Lock();
+  E.T.P.Delete(1);
+  E.T.Board.LayerMusic().Clear(false, false);
+  E.H.Unlock();
+  ASSERT_EQ(E.T.Board.LayerMusic().Count(), 0);
+  E.T.Host.RaiseOnLayersLoad = true;
+  E.T.Host.Calls.clear();
+  E.H.Undo();
+  E.T.Host.RaiseOnLayersLoad = false;
+  ASSERT_EQ(E.T.Host.Calls.filter(QStringLiteral("LoadPlxParamsLayersFromString")).size(), 1);
+  EXPECT_EQ(E.T.Board.FrameList().Count(), 3);
+  EXPECT_EQ(E.T.Board.LayerMusic().Count(), 2) << "the music lane came back";
+  EXPECT_FALSE(E.T.Host.Calls.filter(QStringLiteral("UpdateStatusBar")).isEmpty());
+  EXPECT_FALSE(E.H.Locked());
+  E.H.Redo();
+  E.H.Undo();
+  EXPECT_EQ(HistorySnapshotText(E.T.P), Before);
+}
+
 namespace {
 
 // One edit of the walk below made the same way on two projects: one command as the main window
