@@ -413,6 +413,21 @@ TEST_F(MainTransitions, PreviewPlaysStepsAndScrubs) {
   EXPECT_FALSE(P.Busy());
 }
 
+// A player started before its pictures are there draws empty frames, yet it runs to its end and
+// stops like any other play.
+TEST(TransitionPlayer, PlaysToItsEndWithoutPictures) {
+  TImageTransitionPlayer P;
+  P.Style = 2;
+  P.Step = 20;
+  P.Delay = 5;
+  int32_t Stops = 0;
+  P.OnStop = [&](TObject*) { ++Stops; };
+  P.Execute();
+  EXPECT_TRUE(WaitFor([&] { return !P.Busy(); }));
+  EXPECT_EQ(P.Progress(), 100);
+  EXPECT_EQ(Stops, 1);
+}
+
 // Effects 179, 180 and 177 in the preview at a percent give the frame-transition routine's pictures.
 TEST_F(MainTransitions, PreviewFramesEqualTheFrameRoutine) {
   TWatchdog Watchdog;

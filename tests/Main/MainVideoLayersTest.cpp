@@ -108,7 +108,9 @@ public:
     return R;
   }
   // The add command from Trigger, the dialog answered with Files (none: cancelled).
-  void AddFromDialog(const std::function<void()>& Trigger, const QStringList& Files) {
+  // CursorAtAccept, when given, gets the cursor as the position bar keeps it when the dialog is
+  // accepted: what the add reads right after (a preview seek may have moved it by a frame since).
+  void AddFromDialog(const std::function<void()>& Trigger, const QStringList& Files, int64_t* CursorAtAccept = nullptr) {
     WithModal<QFileDialog, int>(
         [&] {
           Trigger();
@@ -123,6 +125,7 @@ public:
           QStringList Names;
           for (const QString& F : Files) Names << QLatin1Char('"') + QFileInfo(F).fileName() + QLatin1Char('"');
           D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Names.join(QLatin1Char(' ')));
+          if (CursorAtAccept) *CursorAtAccept = W->ProgressBarPosition();
           static_cast<QDialog*>(D)->done(QDialog::Accepted);
         });
   }
@@ -181,8 +184,9 @@ TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
     ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
     W->SetProgressBarPosition(1500);
     TL().SetTimePosition(1500);
-    const int64_t At = W->ProgressBarPosition();  // the cursor as the position bar keeps it
-    AddFromDialog(R.Trigger, {Photo, Gray, Sound, Rotated});
+    int64_t At = -1;
+    AddFromDialog(R.Trigger, {Photo, Gray, Sound, Rotated}, &At);
+    EXPECT_NEAR(double(At), 1500, 40) << "the cursor stands where it was set, to a frame";
     const std::vector<TVideoLayerState> Added = VideoLayers();
     ASSERT_EQ(Added.size(), 2u);
     EXPECT_EQ(Added[0].File, Gray);

@@ -71,6 +71,7 @@ void TImageTransitionPlayer::Run(std::shared_ptr<const TSet> Set, int32_t From, 
       FPending = std::move(Frame);
       FPendingProgress = Percent;
       FPendingEnd = End;
+      FHasPending = true;
       if (!FPosted) {
         FPosted = true;
         QMetaObject::invokeMethod(this, [this] { TakeFrame(); }, Qt::QueuedConnection);
@@ -100,11 +101,14 @@ void TImageTransitionPlayer::TakeFrame() {
   {
     std::lock_guard<std::mutex> L(FFrameLock);
     FPosted = false;
-    if (!FBusy || Manual || FPending.isNull()) {
+    if (!FBusy || Manual || !FHasPending) {
       FPending = QImage();
+      FHasPending = false;
       return;
     }
-    FFrame = std::move(FPending);
+    FHasPending = false;
+    // An empty frame keeps the last picture on screen.
+    if (!FPending.isNull()) FFrame = std::move(FPending);
     FPending = QImage();
     P = FPendingProgress;
     End = FPendingEnd;
@@ -143,6 +147,7 @@ void TImageTransitionPlayer::Stop() {
   {
     std::lock_guard<std::mutex> L(FFrameLock);
     FPending = QImage();
+    FHasPending = false;
   }
   FBusy = false;
   if (Was && OnStop) OnStop(this);

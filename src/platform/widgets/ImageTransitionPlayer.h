@@ -77,5 +77,8 @@ private:
   QImage FPending;          // a frame the thread posted, not yet taken
   int32_t FPendingProgress = 0;
   bool FPendingEnd = false;
+  // A step is waiting to be taken; its frame may be empty (pictures not loaded yet, a failed
+  // draw), yet its progress and its end still count.
+  bool FHasPending = false;
   bool FPosted = false;
 };
