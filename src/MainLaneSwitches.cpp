@@ -295,9 +295,21 @@ void TMainForm::SettingsClipartAudioToPanel() {
   TVideoLayerTrack* T = SelectedVideoLayerWithSound(&L);
   if (!T) return;
   FClipartVolumeBoxTag = 1;
+  if (T->AudioStreamCount == 0) {
+    // A video without sound: the group rests at 100 % with nothing to press.
+    PosBarClipartAudioVolume->SetPosition(500);
+    EditClipartAudioVolumePrc->SetValue(100);
+    FClipartVolumeBoxTag = 0;
+    ShowClipartMute(false);
+    SpeedButtonClipartMute->setEnabled(false);
+    PosBarClipartAudioVolume->setEnabled(false);
+    EditClipartAudioVolumePrc->setEnabled(false);
+    return;
+  }
   PosBarClipartAudioVolume->SetPosition(LayerVolumeBarFromTrack(T->AudioVolume, T->GainVolume));
   EditClipartAudioVolumePrc->SetValue(LayerVolumeFromBar(int32_t(PosBarClipartAudioVolume->Position())).Percent);
   FClipartVolumeBoxTag = 0;
+  SpeedButtonClipartMute->setEnabled(true);
   ShowClipartMute(T->Mute);
 }
 

@@ -131,6 +131,7 @@ void TMainForm::PlxProjectViewChangeActiveLayer(TObject*) {
             TimeLineEx->SelectLayer(Index);
         }
       }
+      if (IsVideoLayer(A)) SettingsClipartAudioToPanel();
       SpeedButtonsToolsTestEnable();
     } catch (...) {
       if (AppLog) AppLog->LogW(QStringLiteral("PlxProjectViewChangeActiveLayer Except"));

@@ -48,6 +48,8 @@ void TMainForm::BindTimeLineEditEvents() {
   TL->OnDblClickVideoLayer = TL->OnDblClickLayer;
   TL->OnDblClickTrack = [this](TObject* S, int32_t I) { RunHandler([&] { TimeLineDblClickTrack(S, I); }); };
   TL->OnBeforeDelLayer = [this](TObject* S, TLayerTrack* L) { TimeLineBeforeDelLayer(S, L); };
+  // Bound, the empty places of the layer and music lanes ask for their add commands on a double-click.
+  TL->OnDblClickHintFrame = [this](TObject*) { RunHandler([&] { TimeLineDblClickHintFrame(nullptr); }); };
   TL->OnAddLayerClick = [this](TObject* S, TlayersList* L) { RunHandler([&] { TimeLineAddLayerClick(S, L); }); };
   TL->OnAddVideoLayerClick = [this](TObject* S, TlayersList* L) {
     RunHandler([&] { TimeLineAddVideoLayerClick(S, L); });

@@ -332,6 +332,7 @@ void TMainForm::TimeLineSelectLayer(TObject*) {
     if (NoActive) L->SetSelect(false);
     if (!ContainerOptionsVisible()) SpeedButtonOptionsClick();
     UpdateLayerComponents();
+    if (!Overlay) SettingsClipartAudioToPanel();
     if (FFPlayers) FFPlayers->SetTag(0);
   } catch (...) {
     PointerLogWarning(QStringLiteral("TMainForm.TimeLineSelectLayer except: FIndex= ") + QString::number(Index));

@@ -12,6 +12,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QTest>
 #include <cmath>
 #include <functional>
@@ -475,6 +476,102 @@ TEST_F(MainVideoLayers, VideoLayerSoundGroup) {
   T = TL().LayerVideoLayers().GetVideoLayer(0);
   ASSERT_TRUE(T);
   EXPECT_TRUE(T->Mute) << "undo gives the muted track back";
+}
+
+// Selecting a video layer on its lane or on the canvas fills the sound group from its track: level, percentage, mute;
+// a video without sound leaves the group at 100 % with nothing to press.
+TEST_F(MainVideoLayers, SelectingAVideoLayerFillsTheSoundGroup) {
+  W->AddFilesToVideoLayers({MediaFixture(QStringLiteral("gray.mp4"))}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  ASSERT_TRUE(W->PanelClipartAudio);
+  TPosbar& Bar = *W->PosBarClipartAudioVolume;
+  TsVxDecimalSpinEdit& Box = *W->EditClipartAudioVolumePrc;
+  struct Row {
+    int32_t Streams, Volume;
+    double Gain;
+    bool Mute;
+    int64_t Position;
+    const char* Text;
+    bool Enabled;
+    int Image;
+  };
+  for (const Row& R : {Row{1, 64, 0.5, false, 250, "50%", true, 63}, Row{1, 128, 3, true, 700, "300%", false, 64},
+                       Row{0, 64, 0.5, false, 500, "100%", false, 63}}) {
+    SCOPED_TRACE(R.Text);
+    TL().DeselectVideoLayers(-1);
+    W->PlxView()->UnSelectLayer(false);
+    T->AudioStreamCount = R.Streams;
+    T->AudioVolume = R.Volume;
+    T->GainVolume = R.Gain;
+    T->Mute = R.Mute;
+    TL().SelectVideoLayer(0);
+    ASSERT_EQ(W->SelectedVideoLayerWithSound(nullptr), T);
+    EXPECT_EQ(Bar.Position(), R.Position);
+    EXPECT_EQ(Box.Text(), QString::fromLatin1(R.Text));
+    EXPECT_EQ(Bar.isEnabled(), R.Enabled);
+    EXPECT_EQ(Box.isEnabled(), R.Enabled);
+    EXPECT_EQ(W->SpeedButtonClipartMute->isEnabled(), R.Streams > 0);
+    EXPECT_EQ(W->SpeedButtonClipartMute->property("ImageIndex").toInt(), R.Image);
+  }
+
+  // Picked on the canvas: the lane selects its track and the group follows.
+  TL().DeselectVideoLayers(-1);
+  W->PlxView()->UnSelectLayer(false);
+  T->AudioStreamCount = 1;
+  T->AudioVolume = 128;
+  T->GainVolume = 2;
+  T->Mute = false;
+  W->PlxProjectViewRealign();
+  W->PlxProjectView->show();
+  QApplication::processEvents();
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  ASSERT_TRUE(L);
+  ASSERT_TRUE(L->Visible());
+  const TFloatRect P = L->Position();
+  const TFloatPoint S = W->PlxProjectView->ViewScale(), Sh = W->PlxProjectView->ViewShift();
+  const QPoint Mid(int(std::lround((P.Left + P.Right) / 2 * S.X + Sh.X)),
+                   int(std::lround((P.Top + P.Bottom) / 2 * S.Y + Sh.Y)));
+  QTest::mouseMove(W->PlxProjectView, Mid);
+  QTest::mouseClick(W->PlxProjectView, Qt::LeftButton, Qt::NoModifier, Mid);
+  ASSERT_EQ(W->PlxProjectView->GetActiveLayer(), L);
+  EXPECT_EQ(TL().VideoLayerIndex(), 0);
+  EXPECT_EQ(Bar.Position(), 600);
+  EXPECT_EQ(Box.Text(), QStringLiteral("200%"));
+  EXPECT_TRUE(Bar.isEnabled());
+}
+
+// A double-click on an empty place of the video-layer lane runs the add command: the files chosen
+// become layers at the cursor, one undo step.
+TEST_F(MainVideoLayers, DoubleClickOnTheEmptyVideoLayerLaneAddsVideoLayers) {
+  const QString Folder = MakeTestDir(QStringLiteral("videolayers-dblclick"));
+  const QString Gray = Folder + QStringLiteral("gray.mp4");
+  QFile::remove(Gray);
+  ASSERT_TRUE(QFile::copy(MediaFixture(QStringLiteral("gray.mp4")), Gray));
+  W->HistoryManager->Clear();
+  // The preview's own load and seeks end first: a seek landing later would move the cursor back.
+  ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
+  W->SetProgressBarPosition(1500);
+  TL().SetTimePosition(1500);
+  const int64_t At = W->ProgressBarPosition();
+  const QPoint Empty(300, TL().TimeLineBlock->LayerVideoLayers->Top + 5);
+  auto DoubleClick = [&] {
+    const QPoint G = TL().mapToGlobal(Empty);
+    QMouseEvent Dbl(QEvent::MouseButtonDblClick, QPointF(Empty), QPointF(G), Qt::LeftButton, Qt::LeftButton,
+                    Qt::NoModifier);
+    QApplication::sendEvent(&TL(), &Dbl);
+    QMouseEvent Up(QEvent::MouseButtonRelease, QPointF(Empty), QPointF(G), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&TL(), &Up);
+  };
+  AddFromDialog(DoubleClick, {Gray});
+  const std::vector<TVideoLayerState> Added = VideoLayers();
+  ASSERT_EQ(Added.size(), 1u);
+  EXPECT_EQ(Added[0].File, Gray);
+  EXPECT_EQ(Added[0].CutBegin, At);
+  EXPECT_EQ(W->Editor->Count(), 6) << "the clips stay as they were";
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  W->HistoryManager->Undo();
+  EXPECT_TRUE(VideoLayers().empty());
 }
 
 // The video-layer lane's menu: its items follow the selection and the active layer's sound; its turn,
