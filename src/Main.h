@@ -1999,7 +1999,13 @@ public:
   void UpdateTransparentEffectsInVideoLayer();
   void PageControlEffectUseChange();
   void TimerCallEffectsTimer();
-  void AddCurSynchrToArray(bool Forced);
+  // Queues the selected clip for a new storyboard thumbnail.
+  void AddCurSynchrToArray(bool Forced) override;
+  // Stores the main preview slot's live chain into the selected clip (no undo step).
+  void SaveCurPlayerEffects();
+  // Marks (or clears) the lanes a preset dragged from the page can land on, when the program
+  // option asks for it: the clip lane, and the overlay-video lane when there are overlay videos.
+  void EffectsDragLanesHighlight(bool On);
   // The strength bar's drag.
   void PosBarPresetValChangePosBegin(int64_t NewPosition);
   void PosBarPresetValChangePosMoving(int64_t NewPosition);

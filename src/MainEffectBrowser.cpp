@@ -352,6 +352,7 @@ void TMainForm::BrowserImagesMouseMove(int32_t X, int32_t Y, bool LeftDown) {
     if (TimerEffectPreview) TimerEffectPreview->SetEnabled(false);
     const int32_t entry = BrowserImages->ImageAtPos(FEffectsDownPos.x(), FEffectsDownPos.y());
     if (entry >= 0 && BrowserImages->SelectedImage() < 0) BrowserImages->SetSelectedImage(entry);
+    if (entry >= 0) EffectsDragLanesHighlight(true);
     EffectsDragWindowShow(entry, global);
     BrowserImages->viewport()->setCursor(Qt::DragCopyCursor);
     return;
@@ -373,6 +374,7 @@ void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
   FBrowserMouseDown = false;
   BrowserImages->viewport()->setCursor(Qt::ArrowCursor);
   EffectsDragWindowFree();
+  if (dragging) EffectsDragLanesHighlight(false);
   if (!dragging) {
     const int32_t under = BrowserImages->ImageAtPos(X, Y);
     if (QApplication::keyboardModifiers() & Qt::ShiftModifier)
@@ -422,6 +424,15 @@ void TMainForm::BrowserImagesMouseUp(int32_t X, int32_t Y) {
       if (track >= 0) ApplyEffectToLayer(track, entry);
     }
   }
+}
+
+void TMainForm::EffectsDragLanesHighlight(bool On) {
+  if (!TimeLineEx || !TimeLineEx->TimeLineBlock) return;
+  TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
+  if (On && !ProgramOptions.TimelineSelectTrack) return;
+  if (block.LayerSlides) block.LayerSlides->SetSelected(On);
+  if (block.LayerVideoLayers)
+    block.LayerVideoLayers->SetSelected(On && TimeLineEx->VideoLayersList && TimeLineEx->VideoLayersList->Count() > 0);
 }
 
 // ---- The category selector ----

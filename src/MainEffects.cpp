@@ -591,6 +591,21 @@ void TMainForm::AddCurSynchrToArray(bool Forced) {
   if (TimeLineEx && TimeLineEx->FrameIndex() >= 0) ThumbnailQueueAddUnique(TimeLineEx->FrameIndex(), Forced);
 }
 
+void TMainForm::SaveCurPlayerEffects() {
+  if (!TimeLineEx || TimeLineEx->FrameIndex() < 0) return;
+  TPlayerContext* slot = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr;
+  if (!slot || !slot->EffectsManager()) return;
+  HintPanelsUpdate();
+  if (TVideoItem* item = ClipItemAt(TimeLineEx, TimeLineEx->FrameIndex())) {
+    std::lock_guard<std::recursive_mutex> lock(slot->EffectsManager()->CS());
+    item->EffectsData = slot->EffectsManager()->SaveToString();
+  }
+  if (!FFPlayers->Playing()) {
+    FSource32Update = true;
+    FUpdatePosition = true;
+  }
+}
+
 // ---- Opening the page ----
 
 void TMainForm::ButtonEffectsClick() {

@@ -1,7 +1,8 @@
 // The effects page in the main window on a generated project: the shipped catalogue in the category
 // list and the grid, every thumbnail rendered, a preset applied by double click and by a drop on the
 // clip lane as one undo step, the strength drag's pause of the effect thread, the two resets of the
-// live preview and the thumbnails, and the empty project's notice.
+// live preview and the thumbnails, the lanes a dragged preset marks, the player chain stored into the
+// clip, and the empty project's notice.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -28,9 +29,12 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/ProjectHost.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
@@ -792,4 +796,77 @@ TEST_F(MainEffects, OwnPresetsAndTheCategorySelector) {
   EXPECT_FALSE(QFile::exists(File));
   EXPECT_TRUE(W->LabelMyEffectInfo->isVisibleTo(W->PanelEffects));
   for (const QString& Line : W->AssociateUserNamesList) EXPECT_FALSE(Line.contains(QStringLiteral("Мой пресет")));
+}
+
+// A preset dragged from the page marks the clip lane and the overlay-video lane while the program
+// option asks for it, and no lane once the button is let go; with the option off no lane is marked.
+TEST_F(MainEffects, DragMarksTheLanesByTheOption) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  SelectClip(0);
+  TImageEnMView& B = *W->BrowserImages;
+  TTimeLineBlock& Block = *TL().TimeLineBlock;
+  ASSERT_NE(Block.LayerSlides, nullptr);
+  ASSERT_NE(Block.LayerVideoLayers, nullptr);
+  ASSERT_GT(TL().VideoLayersList->Count(), 0);
+  const bool Saved = ProgramOptions.TimelineSelectTrack;
+  for (const bool On : {true, false}) {
+    SCOPED_TRACE(On ? "option on" : "option off");
+    ProgramOptions.TimelineSelectTrack = On;
+    const QString Before = TL().FrameList().GetFrame(0)->DataPointer->EffectsData;
+    const QPoint Start(B.ImageX(0) + 20, B.ImageY(0) + 20);
+    W->BrowserImagesMouseDown(Start.x(), Start.y());
+    W->BrowserImagesMouseMove(Start.x() + 30, Start.y() + 30, true);
+    EXPECT_EQ(Block.LayerSlides->Selected(), On);
+    EXPECT_EQ(Block.LayerVideoLayers->Selected(), On);
+    W->BrowserImagesMouseMove(Start.x() + 40, Start.y() + 40, true);
+    EXPECT_EQ(Block.LayerSlides->Selected(), On);
+    // Let go over the page itself: nothing is applied and the marks go.
+    W->BrowserImagesMouseUp(Start.x() + 40, Start.y() + 40);
+    EXPECT_FALSE(Block.LayerSlides->Selected());
+    EXPECT_FALSE(Block.LayerVideoLayers->Selected());
+    EXPECT_EQ(TL().FrameList().GetFrame(0)->DataPointer->EffectsData, Before);
+  }
+  ProgramOptions.TimelineSelectTrack = Saved;
+}
+
+// The main preview slot's live chain is stored into the selected clip without an undo step, and
+// nothing is stored without a selected clip; the selected clip is queued for a new thumbnail
+// through the project host as well.
+TEST_F(MainEffects, PlayerChainStoredAndThumbnailQueued) {
+  TWatchdog Watchdog;
+  OpenPage(1);
+  TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+  ASSERT_NE(Slot, nullptr);
+  ASSERT_NE(Slot->EffectsManager(), nullptr);
+  TImageEnMView& B = *W->BrowserImages;
+  ASSERT_GT(B.ImageCount(), 1);
+  {
+    std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
+    Slot->EffectsManager()->LoadPresetFromFile(B.ImageFileName(1));
+  }
+  const QString Live = Slot->EffectsManager()->SaveToString();
+  ASSERT_GT(Slot->EffectsManager()->ImageEffectsCount(), 0);
+
+  // No clip selected: nothing changes.
+  const QStringList A = ProjectModel(*W->Editor);
+  TL().DeselectAll(-1);
+  TL().SetFrameIndex(-1);
+  W->SaveCurPlayerEffects();
+  EXPECT_TRUE(SameProject(*W->Editor, A));
+
+  SelectClip(2);
+  const int32_t Steps = W->HistoryManager->Count();
+  W->FUpdatePosition = false;
+  W->SaveCurPlayerEffects();
+  EXPECT_EQ(TL().FrameList().GetFrame(2)->DataPointer->EffectsData, Live);
+  EXPECT_EQ(W->HistoryManager->Count(), Steps);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_TRUE(W->FUpdatePosition);
+
+  ThumbnailThreadPause();
+  IProjectHost& Host = *W;
+  Host.AddCurSynchrToArray(true);
+  EXPECT_GE(ThumbnailQueueIndexOf(2), 0);
+  ThumbnailThreadResume();
 }

@@ -176,6 +176,8 @@ public:
   // Effects: the main effects manager and the effect preset editor's list of applied effects
   // (its row, -1 when the editor is not shown; selecting a row runs the list's click handler).
   virtual void ManagerEffectsInvalidate() {}
+  // Queues the selected clip for a new storyboard thumbnail (Forced: even when one is cached).
+  virtual void AddCurSynchrToArray(bool /*Forced*/) {}
   virtual bool PresetEditorVisible() { return false; }
   virtual int32_t PresetEditorEffectIndex() { return -1; }
   virtual void SetPresetEditorEffectIndex(int32_t) {}
