@@ -1336,6 +1336,8 @@ public:
   void PreviewTitleSlideShow();
   void PreviewTitleSlideImageResize();
   void ButtonPlayFullScreenClick();
+  // The full-screen buttons' hint: what a click does now.
+  QString FullScreenHint() const;
   // Pauses a playing preview, switches, resumes it; with the value it has, only the pause and resume.
   void SetFullScreen(bool AFullScreen);
   // The notice strip and the canvas panel for the player's width.
@@ -1401,10 +1403,16 @@ public:
   // 33-pixel image column, the caption in two columns (the second at Tag + three blanks + 5).
   static void DrawRatioMenuItem(class QPainter& Painter, const QRect& Rect, const QString& Caption, int32_t Tag,
                                 bool Selected, bool Bold, const QFont& Font);
-  void ButtonPrjRatioClick();
+  // Gives a ratio button of a player row its arrow, hint, pointer tracking and click.
+  void SetUpRatioButton(QPushButton* B);
+  // Sender: the ratio button clicked (null: the one last used, at first the project player's).
+  void ButtonPrjRatioClick(QPushButton* Sender = nullptr);
+  // The ratio button the pop-up belongs to: the one last entered or clicked.
+  QPushButton* RatioButton() const;
+  QPointer<QWidget> RatioButtonActive;
   // Where the pop-up opens: its right edge at the button's, 2 pixels below it (global).
   QPoint PopupMenuRatioPlace() const;
-  void ButtonPrjRatioMouseEnter();
+  void ButtonPrjRatioMouseEnter(QPushButton* Sender = nullptr);
   void ButtonPrjRatioMouseLeave();
   void ButtonPrjRatioMouseMove(int32_t X);
   void TimerPopupMenuRatioPopupTimer();
@@ -2117,6 +2125,9 @@ public:
   TImageButton* ButtonBackTransitionStep = nullptr;
   TImageButton* ButtonNextTransitionStep = nullptr;
   TImageButton* ButtonFrameSaveTransition = nullptr;
+  // The row's mute and full-screen buttons act as the project player's.
+  TImageButton* ButtonMuteTransition = nullptr;
+  TImageButton* ButtonPlayFullScreenTransition = nullptr;
   std::unique_ptr<TBitmap32> FPicShowOrigImg1, FPicShowOrigImg2, FPicShowImg1, FPicShowImg2;
   bool ImageIndexTransition = false;
 

@@ -275,8 +275,12 @@ void TMainForm::ButtonMuteClick() {
 void TMainForm::ButtonMuteRefresh() {
   if (!ButtonMute) return;
   const bool Muted = ButtonMute->Tag == 1;
-  ButtonMute->SetDown(Muted);
-  ButtonMute->setToolTip(Muted ? TxtMediaUnmuteSound : TxtMediaMuteSound);
+  // The transition player's button shows the project player's state.
+  for (TImageButton* B : {ButtonMute, ButtonMuteTransition})
+    if (B) {
+      B->SetDown(Muted);
+      B->setToolTip(Muted ? TxtMediaUnmuteSound : TxtMediaMuteSound);
+    }
 }
 
 namespace {

@@ -120,7 +120,7 @@ void TMainForm::CreatePlayerViews() {
     ButtonFrameSave->OnClick = [this](TObject*) { ButtonFrameSaveClick(); };
   }
   if (ButtonPlayFullScreen) {
-    ButtonPlayFullScreen->setToolTip(QStringLiteral("Развернуть плеер на весь экран"));
+    ButtonPlayFullScreen->setToolTip(FullScreenHint());
     ButtonPlayFullScreen->OnClick = [this](TObject*) { ButtonPlayFullScreenClick(); };
   }
 }
@@ -197,6 +197,11 @@ void TMainForm::ShowStillFromTitlePicture(const TBitmap32& Picture) {
 
 // ---- Full screen ----
 
+QString TMainForm::FullScreenHint() const {
+  return FIsFullScreen ? QStringLiteral("Выйти из полноэкранного режима")
+                       : QStringLiteral("Развернуть плеер на весь экран");
+}
+
 void TMainForm::ButtonPlayFullScreenClick() {
   if (ButtonPlayFullScreen && !ButtonPlayFullScreen->isEnabled()) return;
   SetFullScreen(!FIsFullScreen);
@@ -215,17 +220,18 @@ void TMainForm::SetFullScreen(bool AFullScreen) {
         if (W) W->setVisible(Show);
       if (SplitterPlayer && SplitterPlayer->count() > 1) SplitterPlayer->handle(1)->setVisible(Show);
       if (SplitterTimeLine && SplitterTimeLine->count() > 1) SplitterTimeLine->handle(1)->setVisible(Show);
-      if (auto* Box = PanelPlayer ? PanelPlayer->layout() : nullptr)
-        Box->setContentsMargins(Show ? QMargins(8, 8, 8, 0) : QMargins(0, 0, 0, 0));
+      for (QWidget* P : {PanelPlayer, PanelPlayerTransition})
+        if (auto* Box = P ? P->layout() : nullptr)
+          Box->setContentsMargins(Show ? QMargins(8, 8, 8, 0) : QMargins(0, 0, 0, 0));
+      for (TImageButton* B : {ButtonPlayFullScreen, ButtonPlayFullScreenTransition})
+        if (B) B->setToolTip(FullScreenHint());
       if (AFullScreen) {
-        if (ButtonPlayFullScreen) ButtonPlayFullScreen->setToolTip(QStringLiteral("Выйти из полноэкранного режима"));
         OldWindowState = windowState() & ~Qt::WindowFullScreen;
         FFullScreenOldGeometry = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
         if (!FFullScreenOldGeometry.isValid()) FFullScreenOldGeometry = geometry();
         if (QWindow* Handle = windowHandle(); Handle && screen()) Handle->setScreen(screen());
         showFullScreen();
       } else {
-        if (ButtonPlayFullScreen) ButtonPlayFullScreen->setToolTip(QStringLiteral("Развернуть плеер на весь экран"));
         setWindowState(OldWindowState);
         if (!(OldWindowState & (Qt::WindowMaximized | Qt::WindowMinimized)) && FFullScreenOldGeometry.isValid())
           setGeometry(FFullScreenOldGeometry);

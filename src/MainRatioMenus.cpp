@@ -65,9 +65,9 @@ public:
   TRatioButtonHook(QObject* Parent, TMainForm* Form) : QObject(Parent), F(Form) {}
 
 protected:
-  bool eventFilter(QObject*, QEvent* Event) override {
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
     switch (Event->type()) {
-      case QEvent::Enter: F->ButtonPrjRatioMouseEnter(); break;
+      case QEvent::Enter: F->ButtonPrjRatioMouseEnter(qobject_cast<QPushButton*>(Watched)); break;
       case QEvent::Leave: F->ButtonPrjRatioMouseLeave(); break;
       case QEvent::MouseMove: F->ButtonPrjRatioMouseMove(static_cast<QMouseEvent*>(Event)->position().toPoint().x()); break;
       default: break;
@@ -166,15 +166,23 @@ void TMainForm::CreateRatioMenus() {
   TimerPopupMenuRatioPopup = MakeWindowTimer("TimerPopupMenuRatioPopup", 3000, &TMainForm::TimerPopupMenuRatioPopupTimer);
   TimerPopupMenuRatioClosed = MakeWindowTimer("TimerPopupMenuRatioClosed", 150, &TMainForm::TimerPopupMenuRatioClosedTimer);
 
-  if (auto* B = qobject_cast<QPushButton*>(ButtonPrjRatio)) {
-    B->setToolTip(QStringLiteral("Пропорции проекта"));
-    B->setIcon(RatioArrow(false));
-    B->setIconSize(QSize(11, 12));
-    B->setLayoutDirection(Qt::RightToLeft);
-    B->setMouseTracking(true);
-    B->installEventFilter(new TRatioButtonHook(B, this));
-    connect(B, &QPushButton::clicked, this, [this] { ButtonPrjRatioClick(); });
-  }
+  SetUpRatioButton(qobject_cast<QPushButton*>(ButtonPrjRatio));
+}
+
+void TMainForm::SetUpRatioButton(QPushButton* B) {
+  if (!B) return;
+  B->setToolTip(QStringLiteral("Пропорции проекта"));
+  B->setIcon(RatioArrow(false));
+  B->setIconSize(QSize(11, 12));
+  B->setLayoutDirection(Qt::RightToLeft);
+  B->setMouseTracking(true);
+  B->installEventFilter(new TRatioButtonHook(B, this));
+  connect(B, &QPushButton::clicked, this, [this, B] { ButtonPrjRatioClick(B); });
+}
+
+QPushButton* TMainForm::RatioButton() const {
+  if (auto* B = qobject_cast<QPushButton*>(RatioButtonActive.data())) return B;
+  return qobject_cast<QPushButton*>(ButtonPrjRatio);
 }
 
 void TMainForm::PopupMenuRatioPopup() {
@@ -208,8 +216,9 @@ void TMainForm::MenuItemProjectRatioClick(QAction* Sender) {
 
 // ---- The ratio button ----
 
-void TMainForm::ButtonPrjRatioClick() {
-  auto* B = qobject_cast<QPushButton*>(ButtonPrjRatio);
+void TMainForm::ButtonPrjRatioClick(QPushButton* Sender) {
+  if (Sender) RatioButtonActive = Sender;
+  QPushButton* B = RatioButton();
   if (!B || !PopupMenuRatio) return;
   if (TimerPopupMenuRatioClosed->Enabled()) {
     // The click that closed the menu does not open it again.
@@ -238,12 +247,14 @@ void TMainForm::ButtonPrjRatioClick() {
 }
 
 QPoint TMainForm::PopupMenuRatioPlace() const {
-  if (!ButtonPrjRatio || !PopupMenuRatio) return QPoint();
-  const QPoint Corner = ButtonPrjRatio->mapToGlobal(QPoint(ButtonPrjRatio->width(), ButtonPrjRatio->height()));
+  const QPushButton* B = RatioButton();
+  if (!B || !PopupMenuRatio) return QPoint();
+  const QPoint Corner = B->mapToGlobal(QPoint(B->width(), B->height()));
   return QPoint(Corner.x() - PopupMenuRatio->sizeHint().width(), Corner.y() + 2);
 }
 
-void TMainForm::ButtonPrjRatioMouseEnter() {
+void TMainForm::ButtonPrjRatioMouseEnter(QPushButton* Sender) {
+  if (Sender && !ButtonPrjRatioDown) RatioButtonActive = Sender;
   if (TimerPopupMenuRatioPopup->Enabled() || TimerPopupMenuRatioClosed->Enabled() || ButtonPrjRatioTag == 1) return;
   TimerPopupMenuRatioPopup->SetEnabled(false);
   TimerPopupMenuRatioPopup->SetInterval(3000);
@@ -251,8 +262,9 @@ void TMainForm::ButtonPrjRatioMouseEnter() {
 }
 
 void TMainForm::ButtonPrjRatioMouseMove(int32_t X) {
-  if (!ButtonPrjRatio) return;
-  const int32_t Wanted = X >= ButtonPrjRatio->width() - 11 ? 200 : 3000;
+  const QPushButton* B = RatioButton();
+  if (!B) return;
+  const int32_t Wanted = X >= B->width() - 11 ? 200 : 3000;
   if (TimerPopupMenuRatioPopup->Interval() != Wanted) TimerPopupMenuRatioPopup->SetInterval(Wanted);
 }
 

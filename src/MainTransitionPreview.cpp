@@ -92,6 +92,19 @@ void TMainForm::CreateTransitionPreview() {
   ButtonNextTransitionStep->OnClick = [this](TObject*) { ButtonNextTransitionStepClick(); };
   ButtonNextTransitionStep->OnDblClick = [this](TObject*) { ButtonNextTransitionStepClick(); };
   ButtonFrameSaveTransition->OnClick = [this](TObject*) { ButtonFrameSaveTransitionClick(); };
+  // Ratio, sound and full screen are the project's: the project player's routines serve them.
+  ButtonMuteTransition = makeButton("ButtonMuteTransition", QStringLiteral("Звук"));
+  SkinIconButton(ButtonMuteTransition, QStringLiteral("volume"), 32, 18, QStringLiteral("mute"));
+  ButtonMuteTransition->OnClick = [this](TObject*) { ButtonMuteClick(); };
+  ButtonPlayFullScreenTransition = makeButton("ButtonPlayFullScreenTransition", QString());
+  SkinIconButton(ButtonPlayFullScreenTransition, QStringLiteral("fullscreen"), 32, 18);
+  ButtonPlayFullScreenTransition->setToolTip(FullScreenHint());
+  ButtonPlayFullScreenTransition->OnClick = [this](TObject*) { ButtonPlayFullScreenClick(); };
+  ButtonPrjRatioTransition = new QPushButton(controls);
+  ButtonPrjRatioTransition->setObjectName(QStringLiteral("ButtonPrjRatioTransition"));
+  SetUpRatioButton(ButtonPrjRatioTransition);
+  if (auto* Main = qobject_cast<QPushButton*>(ButtonPrjRatio)) ButtonPrjRatioTransition->setText(Main->text());
+  ButtonMuteRefresh();
   ProgressBarTransition = new TPosbar(controls);
   ProgressBarTransition->setObjectName(QStringLiteral("ProgressBarTransition"));
   ProgressBarTransition->SetMin(0);
@@ -113,7 +126,9 @@ void TMainForm::CreateTransitionPreview() {
   LabelTransitionTime->setObjectName(QStringLiteral("LabelTransitionTime"));
   for (QWidget* w : std::initializer_list<QWidget*>{ButtonBackTransitionStep, ButtonTransitionPlay,
                                                    ButtonNextTransitionStep, ProgressBarTransition,
-                                                   LabelTransitionTime, ButtonFrameSaveTransition})
+                                                   LabelTransitionTime, ButtonMuteTransition,
+                                                   ButtonFrameSaveTransition, ButtonPlayFullScreenTransition,
+                                                   ButtonPrjRatioTransition})
     row->addWidget(w, w == ProgressBarTransition ? 1 : 0, Qt::AlignVCenter);
   box->addWidget(controls);
   UpdateTransitionStepButtons(0);

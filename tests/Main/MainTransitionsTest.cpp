@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QPainter>
 #include <QPushButton>
 #include <QTest>
@@ -591,6 +592,54 @@ TEST_F(MainTransitions, SaveFrameFromThePage) {
         D->reject();
       });
   EXPECT_TRUE(QFileInfo(Proposed).fileName().startsWith(QStringLiteral("Кадр "))) << Proposed.toStdString();
+}
+
+// The transition player's ratio, sound and full-screen buttons act as the project player's: the
+// ratio pop-up opens under the clicked button, the sound is muted and unmuted for the project with
+// both players' buttons showing it, and full screen keeps the transition player in view.
+TEST_F(MainTransitions, PlayerRowRatioMuteAndFullScreen) {
+  TWatchdog Watchdog;
+  OpenCategory(QStringLiteral("all"));
+  B().SetSelectedImage(0);  // with a thumbnail selected the page keeps its player in full screen
+  W->TimerPicShowTimer();
+  QApplication::processEvents();
+  ASSERT_FALSE(W->PanelPlayerTransition->isHidden());
+  QPushButton* Ratio = W->ButtonPrjRatioTransition;
+  TImageButton* Mute = W->ButtonMuteTransition;
+  TImageButton* Full = W->ButtonPlayFullScreenTransition;
+  ASSERT_TRUE(Ratio && Mute && Full);
+  EXPECT_EQ(Ratio->text(), qobject_cast<QPushButton*>(W->ButtonPrjRatio)->text());
+
+  QMenu* Opened = nullptr;
+  QPoint At;
+  W->PopupMenuRatioExec = [&](QMenu* Menu, QPoint Where) {
+    Opened = Menu;
+    At = Where;
+  };
+  QTest::mouseClick(Ratio, Qt::LeftButton);
+  EXPECT_EQ(Opened, W->PopupMenuRatio);
+  const QPoint Corner = Ratio->mapToGlobal(QPoint(Ratio->width(), Ratio->height()));
+  EXPECT_EQ(At, QPoint(Corner.x() - W->PopupMenuRatio->sizeHint().width(), Corner.y() + 2));
+  W->PopupMenuRatioExec = nullptr;
+
+  const int32_t MuteWas = W->ButtonMute->Tag;
+  QTest::mouseClick(Mute, Qt::LeftButton);
+  EXPECT_NE(W->ButtonMute->Tag, MuteWas);
+  EXPECT_EQ(Mute->Down(), W->ButtonMute->Tag == 1);
+  EXPECT_EQ(W->ButtonMute->Down(), W->ButtonMute->Tag == 1);
+  QTest::mouseClick(Mute, Qt::LeftButton);
+  EXPECT_EQ(W->ButtonMute->Tag, MuteWas);
+  EXPECT_EQ(Mute->Down(), MuteWas == 1);
+
+  QTest::mouseClick(Full, Qt::LeftButton);
+  EXPECT_TRUE(W->FIsFullScreen);
+  EXPECT_TRUE(W->PanelTimeLine->isHidden());
+  EXPECT_FALSE(W->PanelPlayerTransition->isHidden());
+  EXPECT_EQ(Full->toolTip(), QStringLiteral("Выйти из полноэкранного режима"));
+  QTest::mouseClick(Full, Qt::LeftButton);
+  EXPECT_FALSE(W->FIsFullScreen);
+  EXPECT_FALSE(W->PanelTimeLine->isHidden());
+  EXPECT_FALSE(W->PanelPlayerTransition->isHidden());
 }
 
 }  // namespace
