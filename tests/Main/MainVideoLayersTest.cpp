@@ -193,7 +193,8 @@ TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
     EXPECT_EQ(Added[0].File, Gray);
     EXPECT_EQ(Added[1].File, Rotated);
     for (const TVideoLayerState& L : Added) {
-      EXPECT_EQ(L.CutBegin, At);
+      // The preview may settle the cursor on the frame it shows (25 frames a second) meanwhile.
+      EXPECT_NEAR(double(L.CutBegin), double(At), 40);
       EXPECT_NEAR(double(L.CutEnd - L.CutBegin), 2000, 50) << "the video's length";
     }
     EXPECT_EQ(Added[0].Angle, 0);

@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/MainThread.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/audio/BassPlayer.h"
@@ -181,11 +182,9 @@ void TLevelThread::Execute() {
     const int32_t Value = LevelBarValue(FLeft, FRight);
     Lock.unlock();
     // The bar is set on the frame's thread, and only while the frame is there.
-    QMetaObject::invokeMethod(
-        &FReceiver, [this, Value] {
-          if (FFrame) FSetBar(Value);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread(&FReceiver, [this, Value] {
+      if (FFrame) FSetBar(Value);
+    });
     Lock.lock();
   }
 }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "platform/base/MainThread.h"
 #include "platform/base/LogSink.h"
 
 namespace {
@@ -36,13 +37,10 @@ struct TMicMixer::TState {
 
   void Post(std::function<void(TMicMixer&)> Call) {
     // The owner is reached only while it lives: the destructor clears Owner under the lock.
-    QMetaObject::invokeMethod(
-        Context.data(),
-        [Weak = std::weak_ptr<TState>(Self), Call = std::move(Call)] {
-          if (auto S = Weak.lock())
-            if (S->Owner) Call(*S->Owner);
-        },
-        Qt::QueuedConnection);
+    PostToMainThread(Context.data(), [Weak = std::weak_ptr<TState>(Self), Call = std::move(Call)] {
+      if (auto S = Weak.lock())
+        if (S->Owner) Call(*S->Owner);
+    });
   }
   std::weak_ptr<TState> Self;
 

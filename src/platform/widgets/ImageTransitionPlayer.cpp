@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <chrono>
 
+#include "platform/base/MainThread.h"
 #include "platform/raster/ImageTransitions.h"
 
 TImageTransitionPlayer::TImageTransitionPlayer(QWidget* Parent) : QWidget(Parent) {
@@ -74,7 +75,7 @@ void TImageTransitionPlayer::Run(std::shared_ptr<const TSet> Set, int32_t From, 
       FHasPending = true;
       if (!FPosted) {
         FPosted = true;
-        QMetaObject::invokeMethod(this, [this] { TakeFrame(); }, Qt::QueuedConnection);
+        PostToMainThread(this, [this] { TakeFrame(); });
       }
     }
     if (End) return;
