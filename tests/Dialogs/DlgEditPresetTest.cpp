@@ -4,7 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QRadioButton>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
@@ -24,8 +28,11 @@
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsLines.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsMask.h"
+#include "Units/effects/vx_EffectsOverlay.h"
 #include "Units/effects/vx_EffectsShake.h"
 #include "Units/effects/vx_EffectsSimple.h"
+#include "Units/effects/vx_EffectsToning.h"
 #include "Units/effects/vx_EffectsVignette.h"
 #include "controls/PosBar.h"
 #include "foundation/VlmMessageDialog.h"
@@ -105,6 +112,34 @@ void AddThroughList(TFormEditPreset& E, TEffTypes Kind) {
       });
 }
 
+// A kind, the page it shows and the non-default values it is given.
+struct TCase {
+  TEffTypes Kind;
+  const char* Page;
+  std::function<void(TImageEffect&)> Set;
+};
+
+// Each case shown alone and read back keeps every value the page carries (the chain texts agree),
+// on the kind's own page.
+void ExpectPagesKeep(TEditorHostRecorder& Host, TFormEditPreset& E, const std::vector<TCase>& Cases) {
+  for (const TCase& c : Cases) {
+    SCOPED_TRACE(EffTypeEnumName(c.Kind).toStdString());
+    Host.Chain.ClearImageEffects();
+    std::unique_ptr<TImageEffect> e = Host.Chain.CreateEffByType(c.Kind);
+    ASSERT_NE(e, nullptr);
+    e->Enabled = true;
+    e->SetMasterAlpha(180);
+    c.Set(*e);
+    const QString Expected = Alone(Host.Chain, *e);
+    Host.Chain.AddImageEffect(std::move(e));
+    E.Reopen();
+    EXPECT_EQ(E.PageControlEffectsParams->currentWidget()->objectName(), QString::fromLatin1(c.Page));
+    std::unique_ptr<TImageEffect> Read = E.EffectParamsFromForm(c.Kind, true);
+    ASSERT_NE(Read, nullptr);
+    EXPECT_EQ(Alone(Host.Chain, *Read), Expected);
+  }
+}
+
 }  // namespace
 
 // Every kind with a page: an effect with values other than the defaults, shown and read back, keeps
@@ -113,11 +148,6 @@ TEST(DlgEditPreset, PagesKeepWhatTheyCarryOfEveryKind) {
   EnsureEffects();
   TEditorHostRecorder Host;
   TFormEditPreset E(Host);
-  struct TCase {
-    TEffTypes Kind;
-    const char* Page;
-    std::function<void(TImageEffect&)> Set;
-  };
   const std::vector<TCase> Cases = {
       {eftGrayScaleEffect, "PageNoParams", [](TImageEffect&) {}},
       {eftEmbossEffect, "PageNoParams", [](TImageEffect&) {}},
@@ -187,22 +217,7 @@ TEST(DlgEditPreset, PagesKeepWhatTheyCarryOfEveryKind) {
          static_cast<TLevelsEffect&>(e).SetActiveLevels(l);
        }},
   };
-  for (const TCase& c : Cases) {
-    SCOPED_TRACE(EffTypeEnumName(c.Kind).toStdString());
-    Host.Chain.ClearImageEffects();
-    std::unique_ptr<TImageEffect> e = Host.Chain.CreateEffByType(c.Kind);
-    ASSERT_NE(e, nullptr);
-    e->Enabled = true;
-    e->SetMasterAlpha(180);
-    c.Set(*e);
-    const QString Expected = Alone(Host.Chain, *e);
-    Host.Chain.AddImageEffect(std::move(e));
-    E.Reopen();
-    EXPECT_EQ(E.PageControlEffectsParams->currentWidget()->objectName(), QString::fromLatin1(c.Page));
-    std::unique_ptr<TImageEffect> Read = E.EffectParamsFromForm(c.Kind, true);
-    ASSERT_NE(Read, nullptr);
-    EXPECT_EQ(Alone(Host.Chain, *Read), Expected);
-  }
+  ExpectPagesKeep(Host, E, Cases);
 }
 
 // Rules of single pages: odd cell sizes go up by one, the shake and villus speeds turn over, the
@@ -420,4 +435,271 @@ TEST(DlgEditPreset, LevelsPanel) {
   // The panel's levels are what the effect stores.
   T.f_low_output[2] = 40;
   EXPECT_EQ(L.Levels().OutputMinValues[2], 40);
+}
+
+namespace {
+
+// A program folder holding two film-grain textures, and the user's overlay folder holding two
+// pictures, the second with its overlay video beside it. The editor fills its browsers when it is made.
+struct TPictureFolders {
+  QString OldAppPath = AppPath;
+  QString VEff;
+  QString Grain1, Grain2;
+  TPictureFolders() {
+    AppPath = MakeTestDir(QStringLiteral("editor-pictures"));
+    QImage tile(8, 8, QImage::Format_RGB32);
+    tile.fill(0xFF808080);
+    Grain1 = AppPath + QStringLiteral("Data/EffTextures/PhotoNoise/1.png");
+    Grain2 = AppPath + QStringLiteral("Data/EffTextures/PhotoNoise/2.png");
+    EXPECT_TRUE(WriteTestFile(Grain1, EncodedPicture(tile, "png")));
+    tile.fill(0xFF404040);
+    EXPECT_TRUE(WriteTestFile(Grain2, EncodedPicture(tile, "png")));
+    VEff = TVideoOverlayEffect::UserVEffFolder();
+    EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Alpha.png"), EncodedPicture(tile, "png")));
+    EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Beta.jpg"), EncodedPicture(tile, "jpg")));
+    EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Beta.tsrclip"), QByteArray("not a video")));
+  }
+  ~TPictureFolders() {
+    AppPath = OldAppPath;
+    QDir(VEff).removeRecursively();
+  }
+};
+
+// Shows a chain holding only a new effect of Kind set by Set.
+void ShowAlone(TEditorHostRecorder& Host, TFormEditPreset& E, TEffTypes Kind, const std::function<void(TImageEffect&)>& Set) {
+  Host.Chain.ClearImageEffects();
+  std::unique_ptr<TImageEffect> e = Host.Chain.CreateEffByType(Kind);
+  e->Enabled = true;
+  Set(*e);
+  Host.Chain.AddImageEffect(std::move(e));
+  E.Reopen();
+}
+
+}  // namespace
+
+// The pages of the toning, texture-mask, light, film-grain texture and video-overlay kinds: an effect
+// with values other than the defaults, shown and read back, keeps every value the page carries.
+TEST(DlgEditPreset, PicturePagesKeepWhatTheyCarry) {
+  EnsureEffects();
+  TPictureFolders Folders;
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  ASSERT_EQ(E.ImageEnMViewPhotoNoise->count(), 2);
+  ASSERT_EQ(E.BrowserVideoEffects->count(), 2);
+  const std::vector<TCase> Cases = {
+      {eftToningEffect, "TabSheetTonerize",
+       [](TImageEffect& e) {
+         auto& t = static_cast<TToningEffect&>(e);
+         t.SetEffType(tt_image);
+         t.SetColorSolid(0x123456);
+         t.SetColorGR1(0x00FF80);
+         t.SetColorGR2(0x8000FF);
+         t.SetGradientType(17);
+         t.SetRenderOperaton(16);
+         t.SetEffImage(QStringLiteral("/somewhere/Toning/2.jpg"));
+       }},
+      {eftToningEffect, "TabSheetTonerize",
+       [](TImageEffect& e) {
+         auto& t = static_cast<TToningEffect&>(e);
+         t.SetEffType(tt_solid);
+         t.SetGradientType(0);
+         t.SetRenderOperaton(42);
+       }},
+      {eftNewCoolMaskEffect, "PageNewColorMask",
+       [](TImageEffect& e) {
+         auto& m = static_cast<TNewCoolMaskEffect&>(e);
+         m.SetInsideMaskEffectIndex(2);
+         m.SetEffImage(QStringLiteral("/somewhere/NewMask/All/21.jpg"));
+         m.SetFillImage(false);
+         m.SetFitImageTypeH(2);
+         m.SetFitImageTypeV(0);
+       }},
+      {eftNewCoolLightEffect, "TabSheetLightEffects",
+       [](TImageEffect& e) {
+         auto& l = static_cast<TNewCoolLightEffect&>(e);
+         l.SetEffImage(QStringLiteral("/somewhere/Sunlight/Horizontal/32.jpg"));
+         l.SetFillImage(false);
+         l.SetFitImageTypeH(0);
+         l.SetFitImageTypeV(2);
+         l.SetUseSecure(true);
+         l.SetSecureSize(20);
+         l.SetSecureX(70);
+         l.SetSecureY(10);
+         l.SetMaskZoom(150);
+         l.SetMaskSaturation(-30);
+         l.SetFlipV(true);
+       }},
+      {eftPhotoNoise_Effect, "TabSheetPhotoNoise",
+       [&Folders](TImageEffect& e) {
+         auto& p = static_cast<TPhotoNoise_Effect&>(e);
+         p.PHNType = phnFast2;
+         p.NoiseVal = 30;
+         p.SetMaskFile(Folders.Grain2);
+       }},
+      {eftVideoOverlayEffect, "PageVideoOverlay",
+       [&Folders](TImageEffect& e) {
+         auto& v = static_cast<TVideoOverlayEffect&>(e);
+         v.SetRenderOperaton(8);
+         v.SetSpeed(2.4);
+         v.RepeatEffect = false;
+         v.SetVideoFile(Folders.VEff + QStringLiteral("Beta.tsrclip"));
+       }},
+  };
+  ExpectPagesKeep(Host, E, Cases);
+  // The overlay video kept is the user's, and its thumbnail is the one selected.
+  EXPECT_EQ(E.BrowserVideoEffects->currentRow(), 1);
+}
+
+// Rules of the picture pages: the overlay speed table and its labels, gradient type 0, position
+// switches, the light page's enabling, the film-grain sub-pages and texture choice, an overlay
+// thumbnail without its video, and the choosers (whose browser answers "Отмена" today).
+TEST(DlgEditPreset, PicturePageRules) {
+  EnsureEffects();
+  TPictureFolders Folders;
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  auto Bar = [&](const char* Name) { return E.PageControlEffectsParams->findChild<TPosbar*>(QString::fromLatin1(Name)); };
+  auto Child = [&](const char* Name) { return E.PageControlEffectsParams->findChild<QWidget*>(QString::fromLatin1(Name)); };
+
+  const struct {
+    int32_t Position;
+    double Speed;
+    const char* Label;
+  } Speeds[] = {{-75, 0.25, "0.25x"}, {0, 1, "1x"}, {25, 1.5, "1.50x"}, {50, 2, "2x"}, {60, 2.4, "2.40x"}, {75, 3, "3x"}};
+  ShowAlone(Host, E, eftVideoOverlayEffect, [](TImageEffect&) {});
+  for (const auto& s : Speeds) {
+    SCOPED_TRACE(s.Position);
+    EXPECT_DOUBLE_EQ(TFormEditPreset::OverlaySpeedOfPosition(s.Position), s.Speed);
+    EXPECT_EQ(TFormEditPreset::OverlayPositionOfSpeed(s.Speed), s.Position);
+    EXPECT_EQ(TFormEditPreset::OverlaySpeedText(s.Speed), QString::fromLatin1(s.Label));
+    Bar("TrackBarSpeedVideoEff")->SetPosition(s.Position);
+    auto Read = E.EffectParamsFromForm(eftVideoOverlayEffect, false);
+    EXPECT_DOUBLE_EQ(static_cast<TVideoOverlayEffect&>(*Read).Speed(), s.Speed);
+    EXPECT_EQ(E.PageControlEffectsParams->findChild<QLabel*>(QStringLiteral("LabelSpeedVideoEff"))->text(),
+              QString::fromLatin1(s.Label));
+  }
+  // A thumbnail whose video is missing reads an empty video; one with its video reads the user's file.
+  E.BrowserVideoEffects->setCurrentRow(0);
+  EXPECT_TRUE(static_cast<TVideoOverlayEffect&>(*E.EffectParamsFromForm(eftVideoOverlayEffect, false)).VideoFile().isEmpty());
+  E.BrowserVideoEffects->setCurrentRow(1);
+  EXPECT_EQ(static_cast<TVideoOverlayEffect&>(*E.EffectParamsFromForm(eftVideoOverlayEffect, false)).VideoFile(),
+            Folders.VEff + QStringLiteral("Beta.tsrclip"));
+  // Choosing a thumbnail writes the chain back and previews.
+  const int32_t SavesBefore = Host.Saves, PreviewsBefore = Host.Previews;
+  E.BrowserVideoEffects->setCurrentRow(0);
+  EXPECT_GT(Host.Saves, SavesBefore);
+  EXPECT_GT(Host.Previews, PreviewsBefore);
+  EXPECT_TRUE(static_cast<TVideoOverlayEffect*>(Host.Chain.GetImageEffect(0))->VideoFile().isEmpty());
+
+  // Gradient type 0 shows no style and reads back 0; a render operation no row has shows row 0.
+  ShowAlone(Host, E, eftToningEffect, [](TImageEffect& e) { static_cast<TToningEffect&>(e).SetGradientType(0); });
+  EXPECT_EQ(E.PageControlEffectsParams->findChild<QComboBox*>(QStringLiteral("ComboBoxToningGradStyle"))->currentIndex(), -1);
+  EXPECT_EQ(static_cast<TToningEffect&>(*E.EffectParamsFromForm(eftToningEffect, false)).GradientType(), 0);
+  // The toning switch: the clicked one alone is checked and the chain takes it.
+  static_cast<QRadioButton*>(Child("RadioButtonToning1"))->click();
+  EXPECT_TRUE(static_cast<QRadioButton*>(Child("RadioButtonToning1"))->isChecked());
+  EXPECT_FALSE(static_cast<QRadioButton*>(Child("RadioButtonToning2"))->isChecked());
+  EXPECT_EQ(static_cast<TToningEffect*>(Host.Chain.GetImageEffect(0))->EffType(), tt_solid);
+
+  // Position numbers: 2 right or bottom, 3 centre, anything else left or top (read back as 0).
+  for (const auto& [Stored, Read] : {std::pair{0, 0}, std::pair{1, 0}, std::pair{2, 2}, std::pair{3, 3}, std::pair{7, 0}}) {
+    ShowAlone(Host, E, eftNewCoolMaskEffect, [Stored](TImageEffect& e) {
+      static_cast<TNewCoolMaskEffect&>(e).SetFitImageTypeH(Stored);
+      static_cast<TNewCoolMaskEffect&>(e).SetFitImageTypeV(Stored);
+    });
+    auto R = E.EffectParamsFromForm(eftNewCoolMaskEffect, false);
+    EXPECT_EQ(static_cast<TNewCoolMaskEffect&>(*R).FitImageTypeH(), Read) << Stored;
+    EXPECT_EQ(static_cast<TNewCoolMaskEffect&>(*R).FitImageTypeV(), Read) << Stored;
+  }
+
+  // The light page: without a picture its controls are off; with one, the protected spot's sliders
+  // follow the protection box.
+  ShowAlone(Host, E, eftNewCoolLightEffect, [](TImageEffect& e) { static_cast<TNewCoolLightEffect&>(e).SetEffImage(QString()); });
+  EXPECT_FALSE(Child("TrackBarSunlightMaskZoom")->isEnabled());
+  EXPECT_FALSE(Child("CheckBoxrSecureImageNewMask")->isEnabled());
+  EXPECT_TRUE(Child("ButtonLightEffOpenImage") != nullptr);
+  ShowAlone(Host, E, eftNewCoolLightEffect, [](TImageEffect& e) {
+    static_cast<TNewCoolLightEffect&>(e).SetEffImage(QStringLiteral("/x/light.jpg"));
+    static_cast<TNewCoolLightEffect&>(e).SetUseSecure(false);
+  });
+  EXPECT_TRUE(Child("TrackBarSunlightMaskZoom")->isEnabled());
+  EXPECT_FALSE(Child("TrackBarSecureImageNewMaskX")->isEnabled());
+  EXPECT_FALSE(Child("LabelTrackBarSecureImageNewMaskX")->isEnabled());
+  static_cast<QCheckBox*>(Child("CheckBoxrSecureImageNewMask"))->click();
+  EXPECT_TRUE(Child("TrackBarSecureImageNewMaskX")->isEnabled());
+  EXPECT_TRUE(static_cast<TNewCoolLightEffect*>(Host.Chain.GetImageEffect(0))->UseSecure());
+
+  // Film grain: the fast kinds show the value page, the texture kind the texture page with its
+  // texture selected; choosing another texture writes it into the chain.
+  auto* Sub = E.PageControlEffectsParams->findChild<QStackedWidget*>(QStringLiteral("PageControlPhotoNoise"));
+  ShowAlone(Host, E, eftPhotoNoise_Effect, [](TImageEffect& e) { static_cast<TPhotoNoise_Effect&>(e).PHNType = phnFast2; });
+  EXPECT_EQ(Sub->currentWidget()->objectName(), QStringLiteral("TabSheetPhotoNoiseValue"));
+  ShowAlone(Host, E, eftPhotoNoise_Effect, [&](TImageEffect& e) {
+    static_cast<TPhotoNoise_Effect&>(e).PHNType = phnMask;
+    static_cast<TPhotoNoise_Effect&>(e).SetMaskFile(Folders.Grain2);
+  });
+  EXPECT_EQ(Sub->currentWidget()->objectName(), QStringLiteral("TabSheetPhotoNoiseTexture"));
+  EXPECT_EQ(E.ImageEnMViewPhotoNoise->currentRow(), 1);
+  E.ImageEnMViewPhotoNoise->setCurrentRow(0);
+  EXPECT_EQ(E.EffImagePhotoNoise(), Folders.Grain1);
+  const auto* Grain = static_cast<TPhotoNoise_Effect*>(Host.Chain.GetImageEffect(0));
+  EXPECT_EQ(Grain->MaskFile(), Folders.Grain1);
+  // The read of the texture kind writes the first fast kind with the chosen texture.
+  EXPECT_EQ(Grain->PHNType, phnFast1);
+
+  // The choosers: while the browser is not there the buttons are off and a chooser changes nothing.
+  ShowAlone(Host, E, eftNewCoolMaskEffect, [](TImageEffect& e) {
+    static_cast<TNewCoolMaskEffect&>(e).SetEffImage(QStringLiteral("/x/mask.jpg"));
+  });
+  EXPECT_FALSE(Child("BtnOpenNewMaskFile")->isEnabled());
+  const QString Before = Host.Chain.SaveToString();
+  for (int32_t Mode : {0, 1, 2}) E.ChoosePicture(Mode);
+  EXPECT_EQ(Host.Chain.SaveToString(), Before);
+  EXPECT_EQ(E.EffImageS(), QStringLiteral("/x/mask.jpg"));
+  // A chosen picture goes into the shown effect.
+  E.PictureChosen(0, QStringLiteral("/y/other.jpg"));
+  EXPECT_EQ(static_cast<TNewCoolMaskEffect*>(Host.Chain.GetImageEffect(0))->EffImage(), QStringLiteral("/y/other.jpg"));
+  ShowAlone(Host, E, eftToningEffect, [](TImageEffect& e) { static_cast<TToningEffect&>(e).SetEffType(tt_gradient); });
+  E.PictureChosen(2, QStringLiteral("/y/toning.jpg"));
+  const auto* Toning = static_cast<TToningEffect*>(Host.Chain.GetImageEffect(0));
+  EXPECT_EQ(Toning->EffType(), tt_image);
+  EXPECT_EQ(Toning->EffImage(), QStringLiteral("/y/toning.jpg"));
+  ShowAlone(Host, E, eftNewCoolLightEffect, [](TImageEffect& e) { static_cast<TNewCoolLightEffect&>(e).SetEffImage(QString()); });
+  E.PictureChosen(1, QStringLiteral("/y/light.jpg"));
+  EXPECT_EQ(static_cast<TNewCoolLightEffect*>(Host.Chain.GetImageEffect(0))->EffImage(), QStringLiteral("/y/light.jpg"));
+  EXPECT_TRUE(Child("TrackBarSunlightMaskZoom")->isEnabled());
+}
+
+// A colour square opens the colour dialog on its colour; the chosen colour goes into the chain.
+TEST(DlgEditPreset, ToningColourSquare) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  ShowAlone(Host, E, eftToningEffect, [](TImageEffect& e) { static_cast<TToningEffect&>(e).SetColorGR1(0x0000FF); });
+  auto* Square = E.PageControlEffectsParams->findChild<QPushButton*>(QStringLiteral("ShapeToningGrad1"));
+  QColor Offered;
+  WithModal<QColorDialog, int>(
+      [&] {
+        Square->click();
+        return 0;
+      },
+      [&](QColorDialog* D) {
+        Offered = D->currentColor();
+        D->setCurrentColor(QColor(0x10, 0x20, 0x30));
+        D->accept();
+      });
+  EXPECT_EQ(Offered, QColor(255, 0, 0));
+  EXPECT_EQ(static_cast<TToningEffect*>(Host.Chain.GetImageEffect(0))->ColorGR1(), TColor(0x302010));
+  // Cancelled: nothing changes.
+  const QString Before = Host.Chain.SaveToString();
+  WithModal<QColorDialog, int>(
+      [&] {
+        Square->click();
+        return 0;
+      },
+      [&](QColorDialog* D) {
+        D->setCurrentColor(QColor(0xFF, 0xFF, 0x00));
+        D->reject();
+      });
+  EXPECT_EQ(Host.Chain.SaveToString(), Before);
 }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "Units/effects/vx_Effects.h"
@@ -68,6 +69,25 @@ public:
   // Runs the levels panel's write-back (it calls this after each change).
   void LevelsChanged();
 
+  // The picture choosers: Mode 0 the texture mask, 1 the light picture, 2 the toning picture. The
+  // browser opens on the current picture; its answer 1 hands the chosen file to PictureChosen.
+  void ChoosePicture(int32_t Mode);
+  void PictureChosen(int32_t Mode, const QString& File);
+  // The chosen pictures of the mask, light, toning and film-grain pages (full paths).
+  const QString& EffImageS() const { return FEffImageS; }
+  const QString& EffImageLightEff() const { return FEffImageLightEff; }
+  const QString& EffImageToning() const { return FEffImageToning; }
+  const QString& EffImagePhotoNoise() const { return FEffImagePhotoNoise; }
+  // The film-grain textures (program folder) and the user's overlay videos, read again.
+  void FillPhotoNoiseBrowser();
+  void FillVideoOverlayBrowser();
+  // The overlay speed of a slider position and back (halves to even), and its label ("1x", "2.40x").
+  static double OverlaySpeedOfPosition(int32_t Position);
+  static int32_t OverlayPositionOfSpeed(double Speed);
+  static QString OverlaySpeedText(double Speed);
+  // The render operation of each blend-list row.
+  const std::vector<int32_t>& RenderActs() const { return MassRenderAct; }
+
   QListWidget* ListBoxApplyedEffects = nullptr;
   QPushButton* BtnPresetItemUp = nullptr;
   QPushButton* BtnPresetItemDown = nullptr;
@@ -79,6 +99,8 @@ public:
   QStackedWidget* PageControlEffectsParams = nullptr;
   QScrollArea* ScrollBox = nullptr;
   QTimer* TimerApplyEff = nullptr;
+  QListWidget* ImageEnMViewPhotoNoise = nullptr;
+  QListWidget* BrowserVideoEffects = nullptr;
 
   // The reactions of the page's controls.
   void ApplyReaction();
@@ -96,10 +118,25 @@ protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
+  // What a slider does while it moves: the delayed write-back, the write-back at every step, the
+  // delayed one holding the vertical lines' frame, or the overlay's at every step.
+  enum TSliderReaction { srDrag, srImmediate, srLinesDelay, srOverlay };
   void BuildPages();
+  void BuildToningPage();
+  void BuildMaskPage();
+  void BuildLightPage();
+  void BuildOverlayPage();
+  QWidget* AddPositionSwitches(QWidget* Page, const char* Prefix, bool Hidden);
+  void ImmediateReaction();
+  void OverlayReaction();
+  void LinesDelayReaction();
+  void ColorSquareClicked(QPushButton* Square);
+  void ToningSwitch(int32_t Index);
+  void LightEnable(bool HasImage);
+  void PhotoNoiseSubPage();
   QWidget* AddPage(TEffTypes Kind, const char* Name);
   TPosbar* AddSlider(QWidget* Page, const char* Name, const QString& Caption, int32_t Min, int32_t Max,
-                     int32_t Initial);
+                     int32_t Initial, TSliderReaction Reaction = srDrag);
   QComboBox* AddCombo(QWidget* Page, const char* Name, const QString& Caption, const QStringList& Rows);
   QCheckBox* AddCheck(QWidget* Page, const char* Name, const QString& Caption);
   QPushButton* AddReset(QWidget* Page, const char* Name, std::function<void()> Reset);
@@ -118,6 +155,11 @@ private:
   std::map<int32_t, int32_t> FPageOfKind;
   TFormLevels* FormLevels = nullptr;
   QWidget* FLevelsPage = nullptr;
+  std::vector<int32_t> MassRenderAct;
+  QString FEffImageS;
+  QString FEffImageLightEff;
+  QString FEffImageToning;
+  QString FEffImagePhotoNoise;
 
   template <class T>
   T* Control(const char* Name) const;

@@ -1,8 +1,14 @@
 // The preset editor's parameter pages: one page per effect kind, its controls, the fill from an
 // effect and the reading of a new effect from the page.
+#include <QAbstractItemView>
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
+#include <QDir>
 #include <QFileInfo>
+#include <QPainter>
+#include <QToolButton>
+#include <cmath>
 #include <QGridLayout>
 #include <QLabel>
 #include <QListWidget>
@@ -20,9 +26,15 @@
 #include "Units/effects/vx_EffectsShake.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/effects/vx_EffectsVignette.h"
+#include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
+#include "Units/effects/vx_EffectsMask.h"
+#include "Units/effects/vx_EffectsOverlay.h"
+#include "Units/effects/vx_EffectsToning.h"
 #include "controls/SkinArt.h"
 #include "controls/PosBar.h"
 #include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "platform/widgets/Graphics.h"
 
 namespace {
 
@@ -40,6 +52,59 @@ bool SamePath(const QString& A, const QString& B) {
 
 // The grid rows of a page: caption at the left, control at the right.
 QGridLayout* PageGrid(QWidget* Page) { return static_cast<QGridLayout*>(Page->layout()); }
+
+// A thumbnail view without captions: each row carries its file's full path.
+QListWidget* ThumbnailBrowser(QWidget* Parent, const char* Name, QSize Thumb) {
+  auto* view = new QListWidget(Parent);
+  view->setObjectName(QString::fromLatin1(Name));
+  view->setViewMode(QListView::IconMode);
+  view->setIconSize(Thumb);
+  view->setResizeMode(QListView::Adjust);
+  view->setMovement(QListView::Static);
+  view->setSelectionMode(QAbstractItemView::SingleSelection);
+  view->setUniformItemSizes(true);
+  view->setMinimumHeight(Thumb.height() + 24);
+  return view;
+}
+
+// A thumbnail of a picture file: scaled into Thumb, centred on a dark tile.
+QIcon Thumbnail(const QString& File, QSize Thumb) {
+  QPixmap tile(Thumb);
+  tile.fill(QColor(0x1B, 0x1F, 0x26));
+  QImage picture(File);
+  if (!picture.isNull()) {
+    const QImage scaled = picture.scaled(Thumb, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    QPainter p(&tile);
+    p.drawImage((Thumb.width() - scaled.width()) / 2, (Thumb.height() - scaled.height()) / 2, scaled);
+  }
+  return QIcon(tile);
+}
+
+TColor TColorOfQ(const QColor& C) {
+  return static_cast<TColor>(C.red()) | (static_cast<TColor>(C.green()) << 8) | (static_cast<TColor>(C.blue()) << 16);
+}
+
+// A colour square: a flat button filled with its colour (kept in the "tcolor" property).
+QPushButton* ColorSquare(QWidget* Parent, const char* Name) {
+  auto* square = new QPushButton(Parent);
+  square->setObjectName(QString::fromLatin1(Name));
+  square->setFixedSize(36, 22);
+  square->setCursor(Qt::PointingHandCursor);
+  return square;
+}
+
+void SetSquareColor(QPushButton* Square, TColor Color) {
+  Square->setProperty("tcolor", static_cast<qulonglong>(Color));
+  Square->setStyleSheet(QStringLiteral("QPushButton { background: %1; border: 1px solid #5A6270; border-radius: 3px; }")
+                            .arg(QColorOf(Color).name()));
+}
+
+TColor SquareColor(const QPushButton* Square) { return static_cast<TColor>(Square->property("tcolor").toULongLong()); }
+
+// Position switches: fill maps 2 to right or bottom, 3 to centre, any other value to left or top;
+// the read gives left or top 0, right or bottom 2, otherwise 3.
+int32_t PositionRow(int32_t Value) { return Value == 2 ? 1 : Value == 3 ? 2 : 0; }
+int32_t PositionValue(int32_t Row) { return Row == 0 ? 0 : Row == 1 ? 2 : 3; }
 
 }  // namespace
 
@@ -61,10 +126,12 @@ QWidget* TFormEditPreset::AddPage(TEffTypes Kind, const char* Name) {
 }
 
 TPosbar* TFormEditPreset::AddSlider(QWidget* Page, const char* Name, const QString& Caption, int32_t Min,
-                                    int32_t Max, int32_t Initial) {
+                                    int32_t Max, int32_t Initial, TSliderReaction Reaction) {
   QGridLayout* grid = PageGrid(Page);
   const int row = grid->rowCount();
-  grid->addWidget(new QLabel(Caption, Page), row, 0);
+  auto* label = new QLabel(Caption, Page);
+  label->setObjectName(QStringLiteral("Label") + QString::fromLatin1(Name));
+  grid->addWidget(label, row, 0);
   auto* bar = new TPosbar(Page);
   bar->setObjectName(QString::fromLatin1(Name));
   bar->SetStyle(pbsGauge);
@@ -73,9 +140,46 @@ TPosbar* TFormEditPreset::AddSlider(QWidget* Page, const char* Name, const QStri
   bar->SetPosition(Initial);
   SkinPosbar(bar);
   bar->setMinimumWidth(160);
-  bar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) { SliderBegin(); };
-  bar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { DelayReaction(); };
-  bar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) { SliderEnd(); };
+  switch (Reaction) {
+    case srDrag:
+      bar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) { SliderBegin(); };
+      bar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { DelayReaction(); };
+      bar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) { SliderEnd(); };
+      break;
+    case srImmediate:
+      bar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
+        Snapshot();
+        ImmediateReaction();
+      };
+      bar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { ImmediateReaction(); };
+      bar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) {
+        ImmediateReaction();
+        Release();
+      };
+      break;
+    case srLinesDelay:
+      bar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
+        Snapshot();
+        LinesDelayReaction();
+      };
+      bar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { LinesDelayReaction(); };
+      bar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) {
+        LinesDelayReaction();
+        SliderEnd();
+      };
+      break;
+    case srOverlay:
+      bar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
+        Snapshot();
+        OverlayReaction();
+      };
+      bar->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) { OverlayReaction(); };
+      bar->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) {
+        OverlayReaction();
+        SliderEnd();
+      };
+      break;
+  }
   grid->addWidget(bar, row, 1);
   return bar;
 }
@@ -177,7 +281,33 @@ void TFormEditPreset::BuildPages() {
   QWidget* grain = AddPage(eftPhotoNoise_Effect, "TabSheetPhotoNoise");
   AddCombo(grain, "ComboBoxPhotoNoise", QStringLiteral("Тип зерна:"),
            {QStringLiteral("Грубое зерно"), QStringLiteral("Мелкое зерно")});
-  AddSlider(grain, "TrackBarPhotoNoiseVal", QStringLiteral("Значение:"), 1, 255, 75);
+  {
+    // The value page for the two fast kinds, the texture page for the grain drawn from a texture.
+    auto* sub = new QStackedWidget(grain);
+    sub->setObjectName(QStringLiteral("PageControlPhotoNoise"));
+    auto* valuePage = new QWidget;
+    valuePage->setObjectName(QStringLiteral("TabSheetPhotoNoiseValue"));
+    auto* valueGrid = new QGridLayout(valuePage);
+    valueGrid->setContentsMargins(0, 0, 0, 0);
+    valueGrid->setHorizontalSpacing(10);
+    valueGrid->setColumnStretch(1, 1);
+    AddSlider(valuePage, "TrackBarPhotoNoiseVal", QStringLiteral("Значение:"), 1, 255, 75);
+    sub->addWidget(valuePage);
+    auto* texturePage = new QWidget;
+    texturePage->setObjectName(QStringLiteral("TabSheetPhotoNoiseTexture"));
+    auto* textureBox = new QVBoxLayout(texturePage);
+    textureBox->setContentsMargins(0, 0, 0, 0);
+    ImageEnMViewPhotoNoise = ThumbnailBrowser(texturePage, "ImageEnMViewPhotoNoise", QSize(124, 110));
+    textureBox->addWidget(ImageEnMViewPhotoNoise);
+    sub->addWidget(texturePage);
+    connect(ImageEnMViewPhotoNoise, &QListWidget::currentRowChanged, this, [this](int Row) {
+      if (EditControlParams || Row < 0) return;
+      FEffImagePhotoNoise = ImageEnMViewPhotoNoise->item(Row)->data(Qt::UserRole).toString();
+      SaveCurrentParam(true);
+      FHost.HostDoPreview();
+    });
+    PageGrid(grain)->addWidget(sub, PageGrid(grain)->rowCount(), 0, 1, 2);
+  }
 
   QWidget* bcs = AddPage(eftBCSHEffect, "PageBCS");
   AddSlider(bcs, "TrackBarBrightness", QStringLiteral("Яркость:"), -100, 100, 50);
@@ -226,19 +356,435 @@ void TFormEditPreset::BuildPages() {
   AddCombo(vline, "ComboBoxVFile", QStringLiteral("Интенсивность"),
            {QStringLiteral("Слабая"), QStringLiteral("Средняя"), QStringLiteral("Сильная")})
       ->setCurrentIndex(1);
-  AddSlider(vline, "TrackBarVDeltaHeight", QStringLiteral("Вариативность"), 5, 120, 5);
-  AddSlider(vline, "TrackBarSpeedShift", QStringLiteral("Скорость"), 2, 50, 20);
+  AddSlider(vline, "TrackBarVDeltaHeight", QStringLiteral("Вариативность"), 5, 120, 5, srLinesDelay);
+  AddSlider(vline, "TrackBarSpeedShift", QStringLiteral("Скорость"), 2, 50, 20, srLinesDelay);
 
-  // The kinds whose settings need the picture, colour, curves or overlay choosers: their presets set
-  // them, the page says so.
+  BuildToningPage();
+  BuildMaskPage();
+  BuildLightPage();
+  BuildOverlayPage();
+  FillPhotoNoiseBrowser();
+  FillVideoOverlayBrowser();
+
+  // The curves are set through their dialog, which is still to come: their presets set them, the
+  // page says so.
   QWidget* later = AddPage(eftNone, "PagePresetOnly");
   auto* note = new QLabel(QStringLiteral("Параметры этого эффекта задаются пресетом."), later);
   note->setWordWrap(true);
   PageGrid(later)->addWidget(note, 0, 0, Qt::AlignCenter);
-  for (TEffTypes kind : {eftCurvesEffect, eftToningEffect, eftNewCoolMaskEffect, eftNewCoolLightEffect,
-                         eftVideoOverlayEffect})
-    FPageOfKind[kind] = PageControlEffectsParams->indexOf(later);
+  FPageOfKind[eftCurvesEffect] = PageControlEffectsParams->indexOf(later);
   PageControlEffectsParams->setCurrentIndex(0);
+}
+
+// Three position switches in a row (left/top, right/bottom, centre), the centre checked.
+QWidget* TFormEditPreset::AddPositionSwitches(QWidget* Page, const char* Prefix, bool Hidden) {
+  QGridLayout* grid = PageGrid(Page);
+  auto* row = new QWidget(Page);
+  row->setObjectName(QString::fromLatin1(Prefix));
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 0, 0, 0);
+  const bool horizontal = QString::fromLatin1(Prefix).endsWith(QLatin1Char('H'));
+  const QStringList captions = horizontal
+                                   ? QStringList{QStringLiteral("Слева"), QStringLiteral("Справа"), QStringLiteral("Центр")}
+                                   : QStringList{QStringLiteral("Сверху"), QStringLiteral("Снизу"), QStringLiteral("Центр")};
+  for (int32_t k = 0; k < 3; ++k) {
+    auto* radio = new QRadioButton(captions[k], row);
+    radio->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(Prefix)).arg(k));
+    radio->setChecked(k == 2);
+    connect(radio, &QRadioButton::clicked, this, [this] {
+      if (EditControlParams) return;
+      FHost.HostDoPreview();
+      SaveCurrentParam(true);
+    });
+    box->addWidget(radio);
+  }
+  grid->addWidget(row, grid->rowCount(), 0, 1, 2);
+  row->setVisible(!Hidden);
+  return row;
+}
+
+namespace {
+
+int32_t CheckedOfThree(QWidget* Root, const QString& Prefix) {
+  for (int32_t k = 0; k < 3; ++k)
+    if (auto* r = Root->findChild<QRadioButton*>(Prefix + QString::number(k)); r && r->isChecked()) return k;
+  return -1;
+}
+
+void CheckOfThree(QWidget* Root, const QString& Prefix, int32_t Row) {
+  if (auto* r = Root->findChild<QRadioButton*>(Prefix + QString::number(Row))) r->setChecked(true);
+}
+
+// A fill/fit pair of switches in one row (fill checked).
+void AddFillFit(QGridLayout* Grid, QWidget* Page, const char* FillName, const char* FitName, bool Hidden) {
+  auto* row = new QWidget(Page);
+  row->setObjectName(QString::fromLatin1(FillName) + QStringLiteral("Row"));
+  auto* box = new QHBoxLayout(row);
+  box->setContentsMargins(0, 0, 0, 0);
+  auto* fill = new QRadioButton(QStringLiteral("Заполнение"), row);
+  fill->setObjectName(QString::fromLatin1(FillName));
+  auto* fit = new QRadioButton(QStringLiteral("Умещение"), row);
+  fit->setObjectName(QString::fromLatin1(FitName));
+  fill->setChecked(true);
+  box->addWidget(fill);
+  box->addWidget(fit);
+  Grid->addWidget(row, Grid->rowCount(), 0, 1, 2);
+  row->setVisible(!Hidden);
+}
+
+}  // namespace
+
+void TFormEditPreset::BuildToningPage() {
+  QWidget* page = AddPage(eftToningEffect, "TabSheetTonerize");
+  QGridLayout* grid = PageGrid(page);
+  const QStringList captions{QStringLiteral("Сплошное"), QStringLiteral("Градиентное"), QStringLiteral("Изображение")};
+  for (int32_t k = 0; k < 3; ++k) {
+    const int row = grid->rowCount();
+    auto* radio = new QRadioButton(captions[k], page);
+    radio->setObjectName(QStringLiteral("RadioButtonToning%1").arg(k + 1));
+    radio->setAutoExclusive(false);
+    radio->setChecked(k == 0);
+    connect(radio, &QRadioButton::clicked, this, [this, k] {
+      if (!EditControlParams) ToningSwitch(k);
+    });
+    grid->addWidget(radio, row, 0);
+    auto* side = new QWidget(page);
+    auto* sideBox = new QHBoxLayout(side);
+    sideBox->setContentsMargins(0, 0, 0, 0);
+    if (k == 0) {
+      QPushButton* solid = ColorSquare(side, "ShapeToning1Color");
+      SetSquareColor(solid, 0xFFFFFF);
+      sideBox->addWidget(solid);
+    } else if (k == 1) {
+      QPushButton* a = ColorSquare(side, "ShapeToningGrad1");
+      QPushButton* b = ColorSquare(side, "ShapeToningGrad2");
+      SetSquareColor(a, 0x0000FF);
+      SetSquareColor(b, 0xFF0000);
+      sideBox->addWidget(a);
+      sideBox->addWidget(b);
+      auto* style = new QComboBox(side);
+      style->setObjectName(QStringLiteral("ComboBoxToningGradStyle"));
+      style->addItems({QStringLiteral("Радиальный центральный"), QStringLiteral("Радиальный верхний"),
+                       QStringLiteral("Радиальный нижний"), QStringLiteral("Радиальный левый"),
+                       QStringLiteral("Радиальный правый"), QStringLiteral("Радиальный угловой 1"),
+                       QStringLiteral("Радиальный угловой 2"), QStringLiteral("Радиальный угловой 3"),
+                       QStringLiteral("Радиальный угловой 4"), QStringLiteral("Горизонтальный"),
+                       QStringLiteral("Вертикальный"), QStringLiteral("Отражённый горизонтальный"),
+                       QStringLiteral("Отражённый вертикальный"), QStringLiteral("Диагональный линейный вперёд"),
+                       QStringLiteral("Диагональный линейный назад"), QStringLiteral("Диагональный отражённый вперёд"),
+                       QStringLiteral("Диагональный отражённый назад"), QStringLiteral("Стрела направо"),
+                       QStringLiteral("Стрела налево"), QStringLiteral("Стрела вверх"), QStringLiteral("Стрела вниз"),
+                       QStringLiteral("В форме алмаза"), QStringLiteral("В форме бабочки")});
+      style->view()->setMinimumWidth(220);
+      connect(style, &QComboBox::activated, this, [this] {
+        if (!EditControlParams) OverlayReaction();
+      });
+      sideBox->addWidget(style, 1);
+    } else {
+      auto* open = new QPushButton(QStringLiteral("Открыть изображение"), side);
+      open->setObjectName(QStringLiteral("BtnToningImage"));
+      open->setEnabled(TFormImageBrowser::Available());
+      connect(open, &QPushButton::clicked, this, [this] { ChoosePicture(2); });
+      sideBox->addWidget(open);
+    }
+    sideBox->addStretch(1);
+    grid->addWidget(side, row, 1);
+  }
+  for (QPushButton* square : page->findChildren<QPushButton*>())
+    if (square->objectName().startsWith(QLatin1String("Shape")))
+      connect(square, &QPushButton::clicked, this, [this, square] { ColorSquareClicked(square); });
+  QComboBox* mode = AddCombo(page, "ComboBoxToningMode", QStringLiteral("Режим наложения:"), {});
+  disconnect(mode, nullptr, this, nullptr);
+  connect(mode, &QComboBox::activated, this, [this] {
+    if (!EditControlParams) OverlayReaction();
+  });
+  for (size_t i = 0; i + 1 < TxtBlendModes.size(); i += 2)
+    if (TxtBlendModes[i + 1] == QLatin1String("1")) {
+      mode->addItem(TxtBlendModes[i]);
+      MassRenderAct.push_back(static_cast<int32_t>(i / 2));
+    }
+  mode->setCurrentIndex(0);
+}
+
+void TFormEditPreset::BuildMaskPage() {
+  QWidget* page = AddPage(eftNewCoolMaskEffect, "PageNewColorMask");
+  QGridLayout* grid = PageGrid(page);
+  auto* list = new QListWidget(page);
+  list->setObjectName(QStringLiteral("ListBoxNewCoolMaskEffect"));
+  list->addItems({QStringLiteral("Сложение"), QStringLiteral("Мягкий свет"), QStringLiteral("Осветление")});
+  list->setFixedHeight(3 * 22 + 6);
+  connect(list, &QListWidget::itemClicked, this, [this] {
+    if (EditControlParams) return;
+    SaveCurrentParam(true);
+    FHost.HostDoPreview();
+  });
+  grid->addWidget(list, grid->rowCount(), 0, 1, 2);
+  auto* open = new QPushButton(QStringLiteral("Выбрать маску из файла"), page);
+  open->setObjectName(QStringLiteral("BtnOpenNewMaskFile"));
+  open->setEnabled(TFormImageBrowser::Available());
+  connect(open, &QPushButton::clicked, this, [this] { ChoosePicture(0); });
+  grid->addWidget(open, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
+  AddFillFit(grid, page, "RadioButtonFillImage", "RadioButtonFitImage", true);
+  AddPositionSwitches(page, "RadioButtonMaskH", true);
+  AddPositionSwitches(page, "RadioButtonMaskV", true);
+}
+
+void TFormEditPreset::BuildLightPage() {
+  QWidget* page = AddPage(eftNewCoolLightEffect, "TabSheetLightEffects");
+  QGridLayout* grid = PageGrid(page);
+  auto* group = new QLabel(QStringLiteral("Защита области изображения"), page);
+  group->setObjectName(QStringLiteral("LabelSecureImageGroup"));
+  grid->addWidget(group, grid->rowCount(), 0, 1, 2);
+  AddSlider(page, "TrackBarSecureImageNewMaskSize", QStringLiteral("Размер:"), 0, 100, 50, srImmediate);
+  AddSlider(page, "TrackBarSecureImageNewMaskX", QStringLiteral("По X:"), 0, 100, 50, srImmediate);
+  AddSlider(page, "TrackBarSecureImageNewMaskY", QStringLiteral("По Y:"), 0, 100, 50, srImmediate);
+  QCheckBox* secure = AddCheck(page, "CheckBoxrSecureImageNewMask", QStringLiteral("Защитить изображение от изменения"));
+  secure->setChecked(true);
+  disconnect(secure, nullptr, this, nullptr);
+  connect(secure, &QCheckBox::clicked, this, [this] {
+    if (EditControlParams) return;
+    FHost.HostDoPreview();
+    SaveCurrentParam(true);
+  });
+  auto* open = new QPushButton(QStringLiteral("Выбрать световой эффект"), page);
+  open->setObjectName(QStringLiteral("ButtonLightEffOpenImage"));
+  open->setEnabled(TFormImageBrowser::Available());
+  connect(open, &QPushButton::clicked, this, [this] { ChoosePicture(1); });
+  grid->addWidget(open, grid->rowCount(), 0, 1, 2, Qt::AlignLeft);
+  AddSlider(page, "TrackBarSunlightMaskZoom", QStringLiteral("Масштаб:"), 100, 170, 100);
+  AddSlider(page, "TrackBarMaskSaturation", QStringLiteral("Насыщенность:"), -100, 100, 50);
+  auto* flips = new QWidget(page);
+  auto* flipsBox = new QHBoxLayout(flips);
+  flipsBox->setContentsMargins(0, 0, 0, 0);
+  const struct {
+    const char* Name;
+    const char* Text;
+    QString Hint;
+  } flipButtons[] = {{"BtnSunlightFlipV", "⇅", QStringLiteral("Отразить по вертикали")},
+                     {"BtnSunlightFlipH", "⇆", QStringLiteral("Отразить по горизонтали")}};
+  for (const auto& f : flipButtons) {
+    auto* b = new QToolButton(flips);
+    b->setObjectName(QString::fromLatin1(f.Name));
+    b->setText(QString::fromUtf8(f.Text));
+    b->setToolTip(f.Hint);
+    b->setCheckable(true);
+    connect(b, &QToolButton::clicked, this, [this] {
+      if (EditControlParams) return;
+      FHost.HostDoPreview();
+      SaveCurrentParam(true);
+    });
+    flipsBox->addWidget(b);
+  }
+  flipsBox->addStretch(1);
+  grid->addWidget(flips, grid->rowCount(), 0, 1, 2);
+  AddFillFit(grid, page, "RadioButtonLightEffFill", "RadioButtonLightEffFit", true);
+  AddPositionSwitches(page, "RadioButtonLightH", true);
+  AddPositionSwitches(page, "RadioButtonLightV", true);
+}
+
+void TFormEditPreset::BuildOverlayPage() {
+  QWidget* page = AddPage(eftVideoOverlayEffect, "PageVideoOverlay");
+  QGridLayout* grid = PageGrid(page);
+  QComboBox* mode = AddCombo(page, "ComboBoxVideoOverlayMode", QStringLiteral("Режим наложения:"), {});
+  disconnect(mode, nullptr, this, nullptr);
+  connect(mode, &QComboBox::activated, this, [this] {
+    if (!EditControlParams) OverlayReaction();
+  });
+  for (size_t i = 0; i + 1 < TxtBlendModes.size(); i += 2)
+    if (TxtBlendModes[i + 1] == QLatin1String("1")) mode->addItem(TxtBlendModes[i]);
+  mode->setCurrentIndex(0);
+  {
+    const int row = grid->rowCount();
+    grid->addWidget(new QLabel(QStringLiteral("Скорость"), page), row, 0);
+    auto* side = new QWidget(page);
+    auto* sideBox = new QHBoxLayout(side);
+    sideBox->setContentsMargins(0, 0, 0, 0);
+    auto* value = new QLabel(OverlaySpeedText(3), side);
+    value->setObjectName(QStringLiteral("LabelSpeedVideoEff"));
+    value->setMinimumWidth(48);
+    sideBox->addWidget(value);
+    grid->addWidget(side, row, 1);
+    TPosbar* speed = AddSlider(page, "TrackBarSpeedVideoEff", QString(), -75, 75, 75, srOverlay);
+    // The slider sits beside its value label.
+    grid->removeWidget(speed);
+    delete page->findChild<QLabel*>(QStringLiteral("LabelTrackBarSpeedVideoEff"));
+    speed->setParent(side);
+    sideBox->addWidget(speed, 1);
+  }
+  QCheckBox* once = AddCheck(page, "CheckBoxRepeatVideoEffect", QStringLiteral("Однократное применение"));
+  disconnect(once, nullptr, this, nullptr);
+  connect(once, &QCheckBox::clicked, this, [this] {
+    if (!EditControlParams) OverlayReaction();
+  });
+  BrowserVideoEffects = ThumbnailBrowser(page, "BrowserVideoEffects", QSize(116, 76));
+  connect(BrowserVideoEffects, &QListWidget::currentRowChanged, this, [this] {
+    if (EditControlParams) return;
+    SaveCurrentParam(true);
+    FHost.HostDoPreview();
+  });
+  connect(BrowserVideoEffects, &QListWidget::itemClicked, this, [this] {
+    if (!EditControlParams) FHost.HostDoPreview();
+  });
+  grid->addWidget(BrowserVideoEffects, grid->rowCount(), 0, 1, 2);
+  grid->setRowStretch(grid->rowCount() - 1, 1);
+}
+
+void TFormEditPreset::FillPhotoNoiseBrowser() {
+  const bool was = EditControlParams;
+  EditControlParams = true;
+  ImageEnMViewPhotoNoise->clear();
+  const QDir folder(AppPath + QStringLiteral("Data/EffTextures/PhotoNoise/"));
+  for (const QFileInfo& file : folder.entryInfoList(QDir::Files, QDir::Name)) {
+    auto* item = new QListWidgetItem(Thumbnail(file.absoluteFilePath(), ImageEnMViewPhotoNoise->iconSize()), QString());
+    item->setData(Qt::UserRole, file.absoluteFilePath());
+    ImageEnMViewPhotoNoise->addItem(item);
+  }
+  if (ImageEnMViewPhotoNoise->count() > 0) ImageEnMViewPhotoNoise->setCurrentRow(0);
+  EditControlParams = was;
+}
+
+void TFormEditPreset::FillVideoOverlayBrowser() {
+  const bool was = EditControlParams;
+  EditControlParams = true;
+  BrowserVideoEffects->clear();
+  const QString user = TVideoOverlayEffect::UserVEffFolder();
+  if (!user.isEmpty() && QFileInfo(user).isDir()) {
+    const QStringList pictures{QStringLiteral("*.png"), QStringLiteral("*.jpg"), QStringLiteral("*.jpeg"),
+                               QStringLiteral("*.bmp"), QStringLiteral("*.gif")};
+    for (const QFileInfo& file : QDir(user).entryInfoList(pictures, QDir::Files, QDir::Name)) {
+      auto* item = new QListWidgetItem(Thumbnail(file.absoluteFilePath(), BrowserVideoEffects->iconSize()), QString());
+      item->setData(Qt::UserRole, file.absoluteFilePath());
+      BrowserVideoEffects->addItem(item);
+    }
+  }
+  EditControlParams = was;
+}
+
+double TFormEditPreset::OverlaySpeedOfPosition(int32_t P) {
+  if (P <= 0) return 1 + P / 100.0;
+  if (P <= 50) return 1 + P / 50.0;
+  return 2 + (P - 50) / 25.0;
+}
+
+int32_t TFormEditPreset::OverlayPositionOfSpeed(double S) {
+  if (!std::isfinite(S)) S = 1;
+  double p;
+  if (S <= 1)
+    p = (S - 1) * 100;
+  else if (S <= 2)
+    p = (S - 1) * 50;
+  else
+    p = (S - 2) * 25 + 50;
+  // Halves to even, as the default rounding mode does.
+  return static_cast<int32_t>(std::clamp(std::nearbyint(p), -1e6, 1e6));
+}
+
+QString TFormEditPreset::OverlaySpeedText(double Speed) {
+  QString text = QString::number(Speed, 'f', 2);
+  if (text.endsWith(QLatin1String(".00"))) text.chop(3);
+  return text + QLatin1Char('x');
+}
+
+// ---- Reactions of the pages ----
+
+void TFormEditPreset::ImmediateReaction() {
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+}
+
+void TFormEditPreset::OverlayReaction() {
+  if (TImageEffect* e = ShownEffect(); e && e->EFType() == eftVideoOverlayEffect)
+    static_cast<TVideoOverlayEffect*>(e)->LockFrame = true;
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+}
+
+void TFormEditPreset::LinesDelayReaction() {
+  if (TImageEffect* e = ShownEffect(); e && e->EFType() == eftVertLineEffect)
+    static_cast<TVertLineEffect*>(e)->LockFrame = true;
+  DelayReaction();
+}
+
+void TFormEditPreset::ToningSwitch(int32_t Index) {
+  for (int32_t k = 0; k < 3; ++k)
+    if (auto* r = Control<QRadioButton>(QStringLiteral("RadioButtonToning%1").arg(k + 1).toLatin1().constData()))
+      r->setChecked(k == Index);
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+}
+
+void TFormEditPreset::ColorSquareClicked(QPushButton* Square) {
+  if (EditControlParams) return;
+  QColorDialog dialog(QColorOf(SquareColor(Square)), this);
+  dialog.setObjectName(QStringLiteral("ColorDialog"));
+  dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (dialog.exec() != QDialog::Accepted) return;
+  SetSquareColor(Square, TColorOfQ(dialog.selectedColor()));
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+}
+
+void TFormEditPreset::LightEnable(bool HasImage) {
+  QWidget* page = PageControlEffectsParams->widget(PageIndexOfKind(eftNewCoolLightEffect));
+  for (const char* name : {"RadioButtonLightEffFill", "RadioButtonLightEffFit", "CheckBoxrSecureImageNewMask",
+                           "TrackBarSecureImageNewMaskSize", "TrackBarSecureImageNewMaskX", "TrackBarSecureImageNewMaskY",
+                           "TrackBarSunlightMaskZoom", "TrackBarMaskSaturation", "BtnSunlightFlipV", "BtnSunlightFlipH",
+                           "LabelSecureImageGroup", "LabelTrackBarSecureImageNewMaskSize", "LabelTrackBarSecureImageNewMaskX",
+                           "LabelTrackBarSecureImageNewMaskY", "LabelTrackBarSunlightMaskZoom", "LabelTrackBarMaskSaturation"})
+    if (QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(HasImage);
+  const bool secure = Control<QCheckBox>("CheckBoxrSecureImageNewMask")->isChecked();
+  for (const char* name : {"TrackBarSecureImageNewMaskSize", "TrackBarSecureImageNewMaskX", "TrackBarSecureImageNewMaskY",
+                           "LabelTrackBarSecureImageNewMaskSize", "LabelTrackBarSecureImageNewMaskX",
+                           "LabelTrackBarSecureImageNewMaskY"})
+    if (QWidget* w = page->findChild<QWidget*>(QString::fromLatin1(name))) w->setEnabled(secure);
+}
+
+void TFormEditPreset::PhotoNoiseSubPage() {
+  const int32_t row = Control<QComboBox>("ComboBoxPhotoNoise")->currentIndex();
+  Control<QStackedWidget>("PageControlPhotoNoise")->setCurrentIndex(row == 0 || row == 1 ? 0 : 1);
+}
+
+// ---- The picture choosers ----
+
+void TFormEditPreset::ChoosePicture(int32_t Mode) {
+  const QString current = Mode == 0 ? FEffImageS : Mode == 1 ? FEffImageLightEff : FEffImageToning;
+  TFormImageBrowser browser(this);
+  browser.LoadFromParam = Mode;
+  browser.SelectImage = current;
+  browser.FillCatalog();
+  if (browser.exec() != 1 || browser.SelectedFile().isEmpty()) return;
+  PictureChosen(Mode, browser.SelectedFile());
+}
+
+void TFormEditPreset::PictureChosen(int32_t Mode, const QString& File) {
+  switch (Mode) {
+    case 0: {
+      Snapshot();
+      FEffImageS = File;
+      SaveCurrentParam(true);
+      FHost.HostDoPreview();
+      if (!FEffImageS.isEmpty())
+        for (const char* name : {"ListBoxNewCoolMaskEffect", "RadioButtonFillImage", "RadioButtonFitImage"})
+          if (QWidget* w = Control<QWidget>(name)) w->setEnabled(true);
+      Release();
+      break;
+    }
+    case 1:
+      FEffImageLightEff = File;
+      SaveCurrentParam(true);
+      FHost.HostDoPreview();
+      LightEnable(!FEffImageLightEff.isEmpty());
+      break;
+    case 2:
+      FEffImageToning = File;
+      for (int32_t k = 0; k < 3; ++k)
+        Control<QRadioButton>(QStringLiteral("RadioButtonToning%1").arg(k + 1).toLatin1().constData())->setChecked(k == 2);
+      SaveCurrentParam(true);
+      FHost.HostDoPreview();
+      break;
+    default:
+      break;
+  }
 }
 
 int32_t TFormEditPreset::PageIndexOfKind(TEffTypes Kind) const {
@@ -265,6 +811,11 @@ void CheckRadio(QWidget* Root, const QString& Prefix, int32_t K) {
 
 void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
   if (!ImageEff) return;
+  // A blend list shows the row of the effect's operation, row 0 when none has it.
+  const auto SelectBlendRow = [this](QComboBox* Combo, int32_t Operation) {
+    const auto it = std::find(MassRenderAct.begin(), MassRenderAct.end(), Operation);
+    Combo->setCurrentIndex(it == MassRenderAct.end() ? 0 : static_cast<int>(it - MassRenderAct.begin()));
+  };
   EditControlParams = true;
   struct TEnd {
     bool& Flag;
@@ -306,6 +857,75 @@ void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
       const auto* e = static_cast<const TPhotoNoise_Effect*>(ImageEff);
       Control<QComboBox>("ComboBoxPhotoNoise")->setCurrentIndex(e->PHNType <= phnFast2 ? e->PHNType : -1);
       Control<TPosbar>("TrackBarPhotoNoiseVal")->SetPosition(e->NoiseVal);
+      FEffImagePhotoNoise = e->MaskFile();
+      ImageEnMViewPhotoNoise->setCurrentRow(-1);
+      for (int32_t i = 0; i < ImageEnMViewPhotoNoise->count(); ++i)
+        if (SamePath(ImageEnMViewPhotoNoise->item(i)->data(Qt::UserRole).toString(), FEffImagePhotoNoise)) {
+          ImageEnMViewPhotoNoise->setCurrentRow(i);
+          break;
+        }
+      PhotoNoiseSubPage();
+      break;
+    }
+    case eftToningEffect: {
+      const auto* e = static_cast<const TToningEffect*>(ImageEff);
+      const int32_t kind = e->EffType() == tt_gradient ? 1 : e->EffType() == tt_image ? 2 : 0;
+      for (int32_t k = 0; k < 3; ++k)
+        Control<QRadioButton>(QStringLiteral("RadioButtonToning%1").arg(k + 1).toLatin1().constData())->setChecked(k == kind);
+      SetSquareColor(Control<QPushButton>("ShapeToning1Color"), e->ColorSolid());
+      SetSquareColor(Control<QPushButton>("ShapeToningGrad1"), e->ColorGR1());
+      SetSquareColor(Control<QPushButton>("ShapeToningGrad2"), e->ColorGR2());
+      auto* style = Control<QComboBox>("ComboBoxToningGradStyle");
+      style->setCurrentIndex(e->GradientType() >= 1 && e->GradientType() <= style->count() ? e->GradientType() - 1 : -1);
+      FEffImageToning = e->EffImage();
+      SelectBlendRow(Control<QComboBox>("ComboBoxToningMode"), e->RenderOperaton());
+      break;
+    }
+    case eftNewCoolMaskEffect: {
+      const auto* e = static_cast<const TNewCoolMaskEffect*>(ImageEff);
+      auto* list = Control<QListWidget>("ListBoxNewCoolMaskEffect");
+      list->setCurrentRow(e->InsideMaskEffectIndex() >= 0 && e->InsideMaskEffectIndex() < list->count()
+                              ? e->InsideMaskEffectIndex()
+                              : -1);
+      FEffImageS = e->EffImage();
+      Control<QRadioButton>(e->FillImage() ? "RadioButtonFillImage" : "RadioButtonFitImage")->setChecked(true);
+      CheckOfThree(root, QStringLiteral("RadioButtonMaskH"), PositionRow(e->FitImageTypeH()));
+      CheckOfThree(root, QStringLiteral("RadioButtonMaskV"), PositionRow(e->FitImageTypeV()));
+      break;
+    }
+    case eftNewCoolLightEffect: {
+      const auto* e = static_cast<const TNewCoolLightEffect*>(ImageEff);
+      FEffImageLightEff = e->EffImage();
+      Control<QRadioButton>(e->FillImage() ? "RadioButtonLightEffFill" : "RadioButtonLightEffFit")->setChecked(true);
+      CheckOfThree(root, QStringLiteral("RadioButtonLightH"), PositionRow(e->FitImageTypeH()));
+      CheckOfThree(root, QStringLiteral("RadioButtonLightV"), PositionRow(e->FitImageTypeV()));
+      Control<QCheckBox>("CheckBoxrSecureImageNewMask")->setChecked(e->UseSecure());
+      Control<TPosbar>("TrackBarSecureImageNewMaskSize")->SetPosition(e->SecureSize());
+      Control<TPosbar>("TrackBarSecureImageNewMaskX")->SetPosition(e->SecureX());
+      Control<TPosbar>("TrackBarSecureImageNewMaskY")->SetPosition(e->SecureY());
+      Control<TPosbar>("TrackBarSunlightMaskZoom")->SetPosition(e->MaskZoom());
+      Control<TPosbar>("TrackBarMaskSaturation")->SetPosition(e->MaskSaturation());
+      Control<QToolButton>("BtnSunlightFlipV")->setChecked(e->FlipV());
+      Control<QToolButton>("BtnSunlightFlipH")->setChecked(e->FlipH());
+      LightEnable(!FEffImageLightEff.isEmpty());
+      break;
+    }
+    case eftVideoOverlayEffect: {
+      const auto* e = static_cast<const TVideoOverlayEffect*>(ImageEff);
+      SelectBlendRow(Control<QComboBox>("ComboBoxVideoOverlayMode"), e->RenderOperaton());
+      Control<TPosbar>("TrackBarSpeedVideoEff")->SetPosition(OverlayPositionOfSpeed(e->Speed()));
+      Control<QLabel>("LabelSpeedVideoEff")->setText(OverlaySpeedText(e->Speed()));
+      Control<QCheckBox>("CheckBoxRepeatVideoEffect")->setChecked(!e->RepeatEffect);
+      const QString name = QFileInfo(e->VideoFile()).completeBaseName();
+      BrowserVideoEffects->setCurrentRow(-1);
+      if (!name.isEmpty())
+        for (int32_t i = 0; i < BrowserVideoEffects->count(); ++i)
+          if (QFileInfo(BrowserVideoEffects->item(i)->data(Qt::UserRole).toString())
+                  .completeBaseName()
+                  .compare(name, Qt::CaseInsensitive) == 0) {
+            BrowserVideoEffects->setCurrentRow(i);
+            break;
+          }
       break;
     }
     case eftBCSHEffect: {
@@ -371,6 +991,10 @@ std::unique_ptr<TImageEffect> TFormEditPreset::EffectParamsFromForm(TEffTypes Ki
   const auto pos = [this](const char* Name) { return static_cast<int32_t>(Control<TPosbar>(Name)->Position()); };
   // The kinds whose page carries no value keep the shown effect's settings.
   const TImageEffect* shown = ShownEffect();
+  const auto BlendOfRow = [this](QComboBox* Combo) {
+    const int32_t row = Combo->currentIndex();
+    return row >= 0 && row < static_cast<int32_t>(MassRenderAct.size()) ? MassRenderAct[static_cast<size_t>(row)] : 0;
+  };
   switch (Kind) {
     case eftSepiaEffect: {
       auto* e = static_cast<TSepiaEffect*>(made.get());
@@ -411,8 +1035,65 @@ std::unique_ptr<TImageEffect> TFormEditPreset::EffectParamsFromForm(TEffTypes Ki
       const int32_t row = Control<QComboBox>("ComboBoxPhotoNoise")->currentIndex();
       e->PHNType = row == 1 ? phnFast2 : phnFast1;
       e->NoiseVal = pos("TrackBarPhotoNoiseVal");
-      if (shown && shown->EFType() == eftPhotoNoise_Effect)
-        e->SetMaskFile(static_cast<const TPhotoNoise_Effect*>(shown)->MaskFile());
+      e->SetMaskFile(FEffImagePhotoNoise);
+      PhotoNoiseSubPage();
+      break;
+    }
+    case eftToningEffect: {
+      auto* e = static_cast<TToningEffect*>(made.get());
+      const auto checked = [this](int32_t K) {
+        return Control<QRadioButton>(QStringLiteral("RadioButtonToning%1").arg(K).toLatin1().constData())->isChecked();
+      };
+      e->SetEffType(checked(1) ? tt_solid : checked(2) ? tt_gradient : tt_image);
+      e->SetColorSolid(SquareColor(Control<QPushButton>("ShapeToning1Color")));
+      e->SetColorGR1(SquareColor(Control<QPushButton>("ShapeToningGrad1")));
+      e->SetColorGR2(SquareColor(Control<QPushButton>("ShapeToningGrad2")));
+      e->SetGradientType(Control<QComboBox>("ComboBoxToningGradStyle")->currentIndex() + 1);
+      e->SetEffImage(FEffImageToning);
+      e->SetRenderOperaton(BlendOfRow(Control<QComboBox>("ComboBoxToningMode")));
+      break;
+    }
+    case eftNewCoolMaskEffect: {
+      auto* e = static_cast<TNewCoolMaskEffect*>(made.get());
+      const int32_t row = Control<QListWidget>("ListBoxNewCoolMaskEffect")->currentRow();
+      if (row >= 0) e->SetInsideMaskEffectIndex(row);
+      e->SetEffImage(FEffImageS);
+      e->SetFillImage(Control<QRadioButton>("RadioButtonFillImage")->isChecked());
+      e->SetFitImageTypeH(PositionValue(CheckedOfThree(root, QStringLiteral("RadioButtonMaskH"))));
+      e->SetFitImageTypeV(PositionValue(CheckedOfThree(root, QStringLiteral("RadioButtonMaskV"))));
+      break;
+    }
+    case eftNewCoolLightEffect: {
+      auto* e = static_cast<TNewCoolLightEffect*>(made.get());
+      e->SetEffImage(FEffImageLightEff);
+      e->SetFillImage(Control<QRadioButton>("RadioButtonLightEffFill")->isChecked());
+      e->SetFitImageTypeH(PositionValue(CheckedOfThree(root, QStringLiteral("RadioButtonLightH"))));
+      e->SetFitImageTypeV(PositionValue(CheckedOfThree(root, QStringLiteral("RadioButtonLightV"))));
+      e->SetUseSecure(Control<QCheckBox>("CheckBoxrSecureImageNewMask")->isChecked());
+      e->SetSecureSize(pos("TrackBarSecureImageNewMaskSize"));
+      e->SetSecureX(pos("TrackBarSecureImageNewMaskX"));
+      e->SetSecureY(pos("TrackBarSecureImageNewMaskY"));
+      e->SetMaskZoom(pos("TrackBarSunlightMaskZoom"));
+      e->SetMaskSaturation(pos("TrackBarMaskSaturation"));
+      e->SetFlipV(Control<QToolButton>("BtnSunlightFlipV")->isChecked());
+      e->SetFlipH(Control<QToolButton>("BtnSunlightFlipH")->isChecked());
+      const bool secure = e->UseSecure();
+      for (const char* name : {"TrackBarSecureImageNewMaskSize", "TrackBarSecureImageNewMaskX", "TrackBarSecureImageNewMaskY",
+                               "LabelTrackBarSecureImageNewMaskSize", "LabelTrackBarSecureImageNewMaskX",
+                               "LabelTrackBarSecureImageNewMaskY"})
+        Control<QWidget>(name)->setEnabled(secure);
+      break;
+    }
+    case eftVideoOverlayEffect: {
+      auto* e = static_cast<TVideoOverlayEffect*>(made.get());
+      e->SetRenderOperaton(BlendOfRow(Control<QComboBox>("ComboBoxVideoOverlayMode")));
+      const double speed = OverlaySpeedOfPosition(pos("TrackBarSpeedVideoEff"));
+      e->SetSpeed(speed);
+      Control<QLabel>("LabelSpeedVideoEff")->setText(OverlaySpeedText(speed));
+      e->RepeatEffect = !Control<QCheckBox>("CheckBoxRepeatVideoEffect")->isChecked();
+      if (QListWidgetItem* item = BrowserVideoEffects->currentItem(); item && BrowserVideoEffects->currentRow() >= 0)
+        e->SetVideoFile(TVideoOverlayEffect::UserVEffFolder() +
+                        QFileInfo(item->data(Qt::UserRole).toString()).completeBaseName() + QStringLiteral(".tsrclip"));
       break;
     }
     case eftBCSHEffect: {
@@ -459,10 +1140,6 @@ std::unique_ptr<TImageEffect> TFormEditPreset::EffectParamsFromForm(TEffTypes Ki
       break;
     }
     case eftCurvesEffect:
-    case eftToningEffect:
-    case eftNewCoolMaskEffect:
-    case eftNewCoolLightEffect:
-    case eftVideoOverlayEffect:
       // Set by their presets: the shown effect's settings go on.
       if (shown && shown->EFType() == Kind) made->CopyFrom(shown);
       made->Enabled = true;

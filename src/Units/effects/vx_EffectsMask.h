@@ -69,17 +69,26 @@ public:
   void SetEffImage(const QString& Value) { FEffImage = Value; Changed(); }
   bool FillImage() const { return FFillImage; }
   void SetFillImage(bool Value) { FFillImage = Value; Changed(); }
+  int32_t FitImageTypeH() const { return FFitImageTypeH; }
   void SetFitImageTypeH(int32_t Value) { FFitImageTypeH = Value; Changed(); }
+  int32_t FitImageTypeV() const { return FFitImageTypeV; }
   void SetFitImageTypeV(int32_t Value) { FFitImageTypeV = Value; Changed(); }
   int32_t MaskZoom() const { return FMaskZoom; }
   // Limited to 1 .. 1000 before it sizes anything.
   void SetMaskZoom(int32_t Value);
+  int32_t MaskSaturation() const { return FMaskSaturation; }
   void SetMaskSaturation(int32_t Value) { FMaskSaturation = Value; Changed(); }
+  int32_t SecureX() const { return FSecureX; }
   void SetSecureX(int32_t Value) { FSecureX = Value; Changed(); }
+  int32_t SecureY() const { return FSecureY; }
   void SetSecureY(int32_t Value) { FSecureY = Value; Changed(); }
+  int32_t SecureSize() const { return FSecureSize; }
   void SetSecureSize(int32_t Value) { FSecureSize = Value; Changed(); }
+  bool UseSecure() const { return FUseSecure; }
   void SetUseSecure(bool Value) { FUseSecure = Value; Changed(); }
+  bool FlipH() const { return FFlipH; }
   void SetFlipH(bool Value) { FFlipH = Value; Changed(); }
+  bool FlipV() const { return FFlipV; }
   void SetFlipV(bool Value) { FFlipV = Value; Changed(); }
 
 private:
