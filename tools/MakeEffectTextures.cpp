@@ -10,6 +10,8 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <utility>
+#include <vector>
 
 #include "foundation/UtilsPicture.h"
 #include "platform/raster/Bitmap32.h"
@@ -171,6 +173,36 @@ int main(int argc, char** argv) {
       const double d = std::sqrt(dx * dx + dy * dy) / std::sqrt(2.0);
       const double g = 255 * std::clamp(1 - std::pow(d, 2.0) * 2 * falloff[v] + 0.35, 0.0, 1.0);
       return TexRgb(g, g, g);
+    });
+  }
+  // Old-photo masks, 640 x 360 grey: a paper tone darkened at the edges, with stains, scratches,
+  // dust or creases of its own for each of the six.
+  for (int32_t m = 0; m < 6; ++m) {
+    constexpr int32_t MW = 640, MH = 360;
+    const TTexNoise stains(51 + static_cast<uint32_t>(m), 5), grain(71 + static_cast<uint32_t>(m), 60);
+    TPlxRandom r;
+    r.X ^= 4099u * static_cast<uint32_t>(m + 1);
+    std::vector<int32_t> scratches;
+    for (int32_t k = 0; k < 3 + 2 * m; ++k) scratches.push_back(static_cast<int32_t>(r.Next() % MW));
+    std::vector<std::pair<int32_t, int32_t>> dust;
+    for (int32_t k = 0; k < 40 * (m + 1); ++k)
+      dust.emplace_back(static_cast<int32_t>(r.Next() % MW), static_cast<int32_t>(r.Next() % MH));
+    ok &= TexWrite(root, QStringLiteral("Resources/OldPhoto/%1.jpg").arg(m), MW, MH, [&](int32_t x, int32_t y) {
+      const double dx = (x - MW / 2.0) / (MW / 2.0), dy = (y - MH / 2.0) / (MH / 2.0);
+      const double edge = std::clamp(1.0 - 0.35 * (dx * dx + dy * dy) * (0.6 + 0.15 * m), 0.0, 1.0);
+      double v = 225 * edge + 20 * (grain.At(x / double(MW), y / double(MH)) - 0.5);
+      if (m % 2 == 1) v -= 45 * std::max(0.0, stains.At(x / double(MW), y / double(MH)) - 0.55) * 3;
+      if (m >= 2)
+        for (int32_t c : scratches)
+          if (std::abs(x - c) < 1 + (c % 2)) v -= 70;
+      if (m >= 3)
+        for (const auto& [px, py] : dust)
+          if (std::abs(x - px) <= 1 && std::abs(y - py) <= 1) v -= 90;
+      if (m == 4 || m == 5) {
+        const double crease = std::abs((x - MW * 0.3) * 0.4 - (y - MH * 0.5));
+        if (crease < 1.5) v -= 50;
+      }
+      return TexRgb(std::clamp(v, 0.0, 255.0), std::clamp(v, 0.0, 255.0), std::clamp(v, 0.0, 255.0));
     });
   }
   return ok ? 0 : 1;

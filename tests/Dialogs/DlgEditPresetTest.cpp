@@ -18,6 +18,7 @@
 #include <QSpinBox>
 #include <QStackedWidget>
 #include <QTest>
+#include <QToolButton>
 #include <functional>
 
 #include "Dialogs/DlgAddEffectQuery/DlgAddEffectQuery.h"
@@ -702,4 +703,55 @@ TEST(DlgEditPreset, ToningColourSquare) {
         D->reject();
       });
   EXPECT_EQ(Host.Chain.SaveToString(), Before);
+}
+
+// The old-photo masks: the shipped pictures in two rows (1, 3, 5 above, 2, 4, 6 below); a click on a
+// picture checks its radio alone, across both rows, and the chain takes that mask; a new effect's
+// bare mask name matches no radio, so the radios keep their state and the read writes the checked one.
+TEST(DlgEditPreset, OldPhotoMasks) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  auto* Upper = E.PageControlEffectsParams->findChild<QWidget*>(QStringLiteral("PanelImageMask1"));
+  auto* Lower = E.PageControlEffectsParams->findChild<QWidget*>(QStringLiteral("PanelImageMask2"));
+  ASSERT_NE(Upper, nullptr);
+  ASSERT_NE(Lower, nullptr);
+  for (int32_t k = 1; k <= 6; ++k) {
+    SCOPED_TRACE(k);
+    QWidget* Row = k % 2 == 1 ? Upper : Lower;
+    EXPECT_NE(Row->findChild<QRadioButton*>(QStringLiteral("ButtonMask%1").arg(k)), nullptr);
+    auto* Picture = Row->findChild<QToolButton*>(QStringLiteral("ImageMask%1").arg(k));
+    ASSERT_NE(Picture, nullptr);
+    // The shipped mask is shown as a picture, not as its number.
+    ASSERT_TRUE(QFileInfo::exists(AppPath + QStringLiteral("Resources/OldPhoto/%1.jpg").arg(k - 1)));
+    EXPECT_FALSE(Picture->icon().isNull());
+    EXPECT_TRUE(Picture->text().isEmpty());
+  }
+  auto Radio = [&](int32_t K) {
+    return E.PageControlEffectsParams->findChild<QRadioButton*>(QStringLiteral("ButtonMask%1").arg(K));
+  };
+  auto Checked = [&] {
+    QList<int32_t> On;
+    for (int32_t k = 1; k <= 6; ++k)
+      if (Radio(k)->isChecked()) On << k;
+    return On;
+  };
+  ShowAlone(Host, E, eftSepiaEffect, [](TImageEffect&) {});
+  EXPECT_EQ(Checked(), QList<int32_t>{1});
+  const int32_t Saves = Host.Saves;
+  E.PageControlEffectsParams->findChild<QToolButton*>(QStringLiteral("ImageMask4"))->click();
+  EXPECT_EQ(Checked(), QList<int32_t>{4});
+  EXPECT_GT(Host.Saves, Saves);
+  const auto* Sepia = static_cast<TSepiaEffect*>(Host.Chain.GetImageEffect(0));
+  EXPECT_EQ(QFileInfo(Sepia->MaskFile()).absoluteFilePath(),
+            QFileInfo(AppPath + QStringLiteral("Resources/OldPhoto/3.jpg")).absoluteFilePath());
+  // A click on the checked radio keeps it checked; one in the other row moves the choice there.
+  Radio(4)->click();
+  EXPECT_EQ(Checked(), QList<int32_t>{4});
+  Radio(5)->click();
+  EXPECT_EQ(Checked(), QList<int32_t>{5});
+  // A new effect ("0") matches no radio: the choice stays and is what the read writes.
+  ShowAlone(Host, E, eftSepiaEffect, [](TImageEffect&) {});
+  EXPECT_EQ(Checked(), QList<int32_t>{5});
+  EXPECT_TRUE(static_cast<TSepiaEffect&>(*E.EffectParamsFromForm(eftSepiaEffect, false)).MaskFile().endsWith(QStringLiteral("OldPhoto/4.jpg")));
 }

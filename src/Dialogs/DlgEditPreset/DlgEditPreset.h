@@ -140,7 +140,9 @@ private:
   QComboBox* AddCombo(QWidget* Page, const char* Name, const QString& Caption, const QStringList& Rows);
   QCheckBox* AddCheck(QWidget* Page, const char* Name, const QString& Caption);
   QPushButton* AddReset(QWidget* Page, const char* Name, std::function<void()> Reset);
-  QWidget* AddPictureRow(QWidget* Page, const char* Prefix, const QStringList& Files, int32_t Columns);
+  QWidget* AddPictureRow(QWidget* Page, const char* Prefix, const char* ImagePrefix, const QStringList& Files,
+                         const std::vector<std::vector<int32_t>>& Rows, const char* PanelPrefix, bool Undoable);
+  void PictureClick(const QString& Prefix, int32_t K, int32_t Count, bool Undoable);
   void Reset(std::function<void()> Set);
   void StrengthChange();
   TImageEffect* ShownEffect() const;

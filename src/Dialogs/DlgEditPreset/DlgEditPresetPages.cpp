@@ -101,6 +101,31 @@ void SetSquareColor(QPushButton* Square, TColor Color) {
 
 TColor SquareColor(const QPushButton* Square) { return static_cast<TColor>(Square->property("tcolor").toULongLong()); }
 
+// The first checked radio of numbered radio buttons (1-based), 0 for none.
+int32_t CheckedRadio(QWidget* Root, const QString& Prefix, int32_t Count) {
+  for (int32_t k = 1; k <= Count; ++k)
+    if (auto* r = Root->findChild<QRadioButton*>(Prefix + QString::number(k)); r && r->isChecked()) return k;
+  return 0;
+}
+
+// Shows which picture of a choice is taken: a frame around it.
+void FramePicture(QWidget* Picture, bool Selected) {
+  if (!Picture) return;
+  Picture->setStyleSheet(Selected ? QStringLiteral("QToolButton { border: 3px solid #4AA8F2; border-radius: 3px; }")
+                                  : QStringLiteral("QToolButton { border: 3px solid transparent; }"));
+}
+
+// Checks radio K of numbered radio buttons and unchecks the others (they may sit in several rows),
+// the frame following; nothing for 0.
+void CheckRadio(QWidget* Root, const QString& Prefix, int32_t K, int32_t Count) {
+  if (K <= 0) return;
+  for (int32_t k = 1; k <= Count; ++k)
+    if (auto* r = Root->findChild<QRadioButton*>(Prefix + QString::number(k))) {
+      r->setChecked(k == K);
+      FramePicture(r->property("picture").value<QWidget*>(), k == K);
+    }
+}
+
 // Position switches: fill maps 2 to right or bottom, 3 to centre, any other value to left or top;
 // the read gives left or top 0, right or bottom 2, otherwise 3.
 int32_t PositionRow(int32_t Value) { return Value == 2 ? 1 : Value == 3 ? 2 : 0; }
@@ -219,28 +244,70 @@ QPushButton* TFormEditPreset::AddReset(QWidget* Page, const char* Name, std::fun
   return button;
 }
 
-// A row of radio buttons, each with its picture when the file is there (the shipped file scaled).
-QWidget* TFormEditPreset::AddPictureRow(QWidget* Page, const char* Prefix, const QStringList& Files, int32_t Columns) {
+// Pictures of a choice, each with a radio button at its left: picture k (1-based) stands for
+// Files[k - 1] and shows that shipped file scaled (its number when the file is missing). Rows gives
+// the picture numbers of each row; with several rows each is a panel PanelPrefix + row number.
+QWidget* TFormEditPreset::AddPictureRow(QWidget* Page, const char* Prefix, const char* ImagePrefix,
+                                        const QStringList& Files, const std::vector<std::vector<int32_t>>& Rows,
+                                        const char* PanelPrefix, bool Undoable) {
   QGridLayout* grid = PageGrid(Page);
-  auto* row = new QWidget(Page);
-  auto* rowGrid = new QGridLayout(row);
-  rowGrid->setContentsMargins(0, 0, 0, 0);
-  for (int32_t k = 0; k < Files.size(); ++k) {
-    auto* radio = new QRadioButton(QString::number(k + 1), row);
-    radio->setObjectName(QStringLiteral("%1%2").arg(QString::fromLatin1(Prefix)).arg(k + 1));
-    const QPixmap picture(Files[k]);
-    if (!picture.isNull()) {
-      radio->setIcon(QIcon(picture.scaled(64, 42, Qt::KeepAspectRatio, Qt::SmoothTransformation)));
-      radio->setIconSize(QSize(64, 42));
+  auto* choice = new QWidget(Page);
+  auto* rowsBox = new QVBoxLayout(choice);
+  rowsBox->setContentsMargins(0, 0, 0, 0);
+  rowsBox->setSpacing(2);
+  const QString prefix = QString::fromLatin1(Prefix);
+  const int32_t count = static_cast<int32_t>(Files.size());
+  for (size_t r = 0; r < Rows.size(); ++r) {
+    auto* panel = new QWidget(choice);
+    if (PanelPrefix) panel->setObjectName(QString::fromLatin1(PanelPrefix) + QString::number(r + 1));
+    auto* rowBox = new QHBoxLayout(panel);
+    rowBox->setContentsMargins(0, 0, 0, 0);
+    for (int32_t k : Rows[r]) {
+      auto* radio = new QRadioButton(panel);
+      radio->setObjectName(prefix + QString::number(k));
+      radio->setAutoExclusive(false);
+      auto* picture = new QToolButton(panel);
+      picture->setObjectName(QString::fromLatin1(ImagePrefix) + QString::number(k));
+      picture->setAutoRaise(true);
+      const QPixmap shipped(Files[k - 1]);
+      if (shipped.isNull()) {
+        picture->setText(QString::number(k));
+        picture->setFixedSize(70, 48);
+      } else {
+        picture->setIcon(QIcon(shipped.scaled(64, 42, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)));
+        picture->setIconSize(QSize(64, 42));
+      }
+      radio->setProperty("picture", QVariant::fromValue<QWidget*>(picture));
+      FramePicture(picture, false);
+      const auto click = [this, prefix, k, count, Undoable] { PictureClick(prefix, k, count, Undoable); };
+      connect(radio, &QRadioButton::clicked, this, click);
+      connect(picture, &QToolButton::clicked, this, click);
+      rowBox->addWidget(radio);
+      rowBox->addWidget(picture);
     }
-    radio->setChecked(k == 0);
-    connect(radio, &QRadioButton::clicked, this, [this] {
-      if (!EditControlParams) ApplyReaction();
-    });
-    rowGrid->addWidget(radio, k / Columns, k % Columns);
+    rowBox->addStretch(1);
+    rowsBox->addWidget(panel);
   }
-  grid->addWidget(row, grid->rowCount(), 0, 1, 2);
-  return row;
+  CheckRadio(choice, prefix, 1, count);
+  grid->addWidget(choice, grid->rowCount(), 0, 1, 2);
+  return choice;
+}
+
+// A click on a picture or its radio button: that choice alone is checked (without the buttons'
+// reactions), then the chain takes it as one undo step.
+void TFormEditPreset::PictureClick(const QString& Prefix, int32_t K, int32_t Count, bool Undoable) {
+  if (EditControlParams) return;
+  EditControlParams = true;
+  CheckRadio(PageControlEffectsParams, Prefix, K, Count);
+  EditControlParams = false;
+  if (!Undoable) {
+    ApplyReaction();
+    return;
+  }
+  Snapshot();
+  SaveCurrentParam(true);
+  FHost.HostDoPreview();
+  Release();
 }
 
 void TFormEditPreset::BuildPages() {
@@ -249,8 +316,9 @@ void TFormEditPreset::BuildPages() {
   PageGrid(none)->addWidget(new QLabel(QStringLiteral("Нет параметров"), none), 0, 0, Qt::AlignCenter);
 
   QWidget* sepia = AddPage(eftSepiaEffect, "PageEffectSepia");
-  AddPictureRow(sepia, "ButtonMask",
-                {SepiaMask(0), SepiaMask(1), SepiaMask(2), SepiaMask(3), SepiaMask(4), SepiaMask(5)}, 3);
+  AddPictureRow(sepia, "ButtonMask", "ImageMask",
+                {SepiaMask(0), SepiaMask(1), SepiaMask(2), SepiaMask(3), SepiaMask(4), SepiaMask(5)}, {{1, 3, 5}, {2, 4, 6}},
+                "PanelImageMask", true);
 
   QWidget* pixel = AddPage(eftPixelizedEffect, "PagePixelized");
   AddSlider(pixel, "TrackBarPizelizationX", QStringLiteral("Размер ячейки:"), 2, 100, 10);
@@ -265,7 +333,8 @@ void TFormEditPreset::BuildPages() {
   });
 
   QWidget* vignette = AddPage(eftVignetteEffect, "PageEffectVignette");
-  AddPictureRow(vignette, "ButtonVignette", {VignetteMask(0), VignetteMask(1), VignetteMask(2)}, 3);
+  AddPictureRow(vignette, "ButtonVignette", "ImageVignette", {VignetteMask(0), VignetteMask(1), VignetteMask(2)},
+                {{1, 2, 3}}, nullptr, false);
   AddSlider(vignette, "TrackBarVignette1", QStringLiteral("Размер:"), 80, 120, 80)->hide();
   AddSlider(vignette, "TrackBarVignette2", QStringLiteral("Прозрачность:"), 0, 255, 55);
   AddCheck(vignette, "CheckBoxVignetteDinScale", QStringLiteral("Динамическое изменение размера"));
@@ -335,7 +404,7 @@ void TFormEditPreset::BuildPages() {
   AddSlider(villus, "TrackBarVillusSpeed", QStringLiteral("Скорость"), 0, 10, 10);
 
   QWidget* hline = AddPage(eftHorizLineEffect, "PageHorizLine");
-  AddPictureRow(hline, "ButtonHorizLine", {HLineFile(1), HLineFile(2)}, 2);
+  AddPictureRow(hline, "ButtonHorizLine", "ImageHorizLine", {HLineFile(1), HLineFile(2)}, {{1, 2}}, nullptr, true);
   {
     QGridLayout* grid = PageGrid(hline);
     const int row = grid->rowCount();
@@ -792,23 +861,6 @@ int32_t TFormEditPreset::PageIndexOfKind(TEffTypes Kind) const {
   return it == FPageOfKind.end() ? 0 : it->second;
 }
 
-namespace {
-
-// The first checked radio of a numbered row (1-based), 0 for none.
-int32_t CheckedRadio(QWidget* Root, const QString& Prefix, int32_t Count) {
-  for (int32_t k = 1; k <= Count; ++k)
-    if (auto* r = Root->findChild<QRadioButton*>(Prefix + QString::number(k)); r && r->isChecked()) return k;
-  return 0;
-}
-
-// Checks radio K of a row (others follow as a group); nothing for 0.
-void CheckRadio(QWidget* Root, const QString& Prefix, int32_t K) {
-  if (K <= 0) return;
-  if (auto* r = Root->findChild<QRadioButton*>(Prefix + QString::number(K))) r->setChecked(true);
-}
-
-}  // namespace
-
 void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
   if (!ImageEff) return;
   // A blend list shows the row of the effect's operation, row 0 when none has it.
@@ -826,7 +878,7 @@ void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
     case eftSepiaEffect: {
       const auto* e = static_cast<const TSepiaEffect*>(ImageEff);
       for (int32_t k = 1; k <= 6; ++k)
-        if (SamePath(e->MaskFile(), SepiaMask(k - 1))) CheckRadio(root, QStringLiteral("ButtonMask"), k);
+        if (SamePath(e->MaskFile(), SepiaMask(k - 1))) CheckRadio(root, QStringLiteral("ButtonMask"), k, 6);
       break;
     }
     case eftPixelizedEffect: {
@@ -845,7 +897,7 @@ void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
     case eftVignetteEffect: {
       const auto* e = static_cast<const TVignetteEffect*>(ImageEff);
       for (int32_t k = 1; k <= 3; ++k)
-        if (SamePath(e->MaskFile(), VignetteMask(k - 1))) CheckRadio(root, QStringLiteral("ButtonVignette"), k);
+        if (SamePath(e->MaskFile(), VignetteMask(k - 1))) CheckRadio(root, QStringLiteral("ButtonVignette"), k, 3);
       Control<TPosbar>("TrackBarVignette1")->SetPosition(e->Scale());
       Control<TPosbar>("TrackBarVignette2")->SetPosition(255 - e->Opacity());
       Control<QCheckBox>("CheckBoxVignetteDinScale")->setChecked(e->DinamicScale());
@@ -959,7 +1011,7 @@ void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
     case eftHorizLineEffect: {
       const auto* e = static_cast<const THorizLineEffect*>(ImageEff);
       for (int32_t k = 1; k <= 2; ++k)
-        if (SamePath(e->LineFile(), HLineFile(k))) CheckRadio(root, QStringLiteral("ButtonHorizLine"), k);
+        if (SamePath(e->LineFile(), HLineFile(k))) CheckRadio(root, QStringLiteral("ButtonHorizLine"), k, 2);
       Control<QSpinBox>("VxSpinEditHLineCount")->setValue(e->CountLines());
       Control<QComboBox>("ComboBoxHLinesDM")->setCurrentIndex(e->SpeedShift < 0 ? 0 : 1);
       break;
