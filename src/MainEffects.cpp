@@ -265,7 +265,15 @@ void TMainForm::CreateEffectsPage() {
   PanelEffectSetting = PagePanel(PanelEffects, "PanelEffectSetting");
   auto* settingBox = new QVBoxLayout(PanelEffectSetting);
   settingBox->setContentsMargins(0, 0, 0, 0);
-  PanelContainerFrame = PagePanel(PanelEffectSetting, "PanelContainerFrame");
+  auto* container = new TPanel(PanelEffectSetting);
+  container->setObjectName(QStringLiteral("PanelContainerFrame"));
+  // The editor lays itself out again once the container has settled after a resize.
+  container->OnResize = [this](TObject*) {
+    if (!PresetEditorVisible() || !TimerFormEditPresetResize) return;
+    TimerFormEditPresetResize->SetEnabled(false);
+    TimerFormEditPresetResize->SetEnabled(true);
+  };
+  PanelContainerFrame = container;
   auto* frameBox = new QVBoxLayout(PanelContainerFrame);
   frameBox->setContentsMargins(0, 0, 0, 0);
   settingBox->addWidget(PanelContainerFrame, 1);

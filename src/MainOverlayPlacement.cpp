@@ -3,6 +3,8 @@
 #include <QLabel>
 
 #include "Main.h"
+
+#include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/preview/Players.h"
@@ -190,6 +192,9 @@ void TMainForm::TimerPlxProjectViewRealignTimer() {
   PlxProjectViewRealign();
 }
 
-void TMainForm::TimerFormEditPresetResizeTimer() { TimerFormEditPresetResize->SetEnabled(false); }
+void TMainForm::TimerFormEditPresetResizeTimer() {
+  TimerFormEditPresetResize->SetEnabled(false);
+  if (PresetEditorVisible()) FormEditPreset->FormResize();
+}
 
 void TMainForm::PanelPLXResize() { TimerPlxProjectViewRealign->SetEnabled(true); }

@@ -9,9 +9,13 @@
 #include <QDir>
 #include <QLabel>
 #include <QRadioButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QDoubleSpinBox>
 #include <QFile>
 #include <QFileInfo>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -754,4 +758,89 @@ TEST(DlgEditPreset, OldPhotoMasks) {
   ShowAlone(Host, E, eftSepiaEffect, [](TImageEffect&) {});
   EXPECT_EQ(Checked(), QList<int32_t>{5});
   EXPECT_TRUE(static_cast<TSepiaEffect&>(*E.EffectParamsFromForm(eftSepiaEffect, false)).MaskFile().endsWith(QStringLiteral("OldPhoto/4.jpg")));
+}
+
+// Sizing: the splitter keeps the list's panel within 100 .. height - 80, a resize that leaves less
+// room shrinks it, and a page is as high as its kind's table says, raised to the pane's height.
+TEST(DlgEditPreset, SplitterAndPageHeights) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  E.resize(420, 600);
+  E.show();
+  QCoreApplication::processEvents();
+  for (const auto& [Asked, Got] : {std::pair{50, 100}, std::pair{300, 300}}) {
+    E.SetControlsHeight(Asked);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(E.PanelMainControls->height(), Got) << Asked;
+  }
+  // Far down: it stops at least 80 pixels above the bottom.
+  E.SetControlsHeight(590);
+  QCoreApplication::processEvents();
+  EXPECT_GT(E.PanelMainControls->height(), 300);
+  EXPECT_LE(E.PanelMainControls->height(), 520);
+  E.resize(420, 400);
+  QCoreApplication::processEvents();
+  E.FormResize();
+  QCoreApplication::processEvents();
+  EXPECT_LE(E.PanelMainControls->height(), 320);
+  // The levels page asks 350 pixels, more than the pane offers now: the pane scrolls.
+  E.SetControlsHeight(200);
+  QCoreApplication::processEvents();
+  ShowAlone(Host, E, eftLevelsEffect, [](TImageEffect&) {});
+  EXPECT_GE(E.PageControlEffectsParams->minimumHeight(), 350);
+  // A small page is raised to what the pane offers.
+  ShowAlone(Host, E, eftPhotoNoise_Effect, [](TImageEffect&) {});
+  EXPECT_EQ(E.PageControlEffectsParams->minimumHeight(),
+            std::max(E.AvailableHeight(), E.PageControlEffectsParams->currentWidget()->layout()->minimumSize().height()));
+  EXPECT_GE(E.PageControlEffectsParams->minimumHeight(), 80);
+}
+
+// The wheel over a control that stands at the end of its range scrolls the pane instead; elsewhere
+// the control takes it.
+TEST(DlgEditPreset, WheelAtTheEndScrollsThePane) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  TFormEditPreset E(Host);
+  E.resize(420, 300);
+  E.show();
+  ShowAlone(Host, E, eftShakeEffect, [](TImageEffect&) {});
+  // Make the page taller than the pane so that it can scroll.
+  E.PageControlEffectsParams->setMinimumHeight(900);
+  QCoreApplication::processEvents();
+  auto* Combo = E.PageControlEffectsParams->findChild<QComboBox*>(QStringLiteral("ComboBoxShakeHoriz"));
+  QScrollBar* Bar = E.ScrollBox->verticalScrollBar();
+  ASSERT_GT(Bar->maximum(), 0);
+  auto Wheel = [&](QWidget* W, int Delta) {
+    QWheelEvent Event(QPointF(5, 5), W->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(W, &Event);
+  };
+  // Row 0 and the wheel up (towards row -1): the pane takes it, the row stays.
+  Combo->setCurrentIndex(0);
+  Bar->setValue(Bar->maximum());
+  Wheel(Combo, 120);
+  EXPECT_EQ(Combo->currentIndex(), 0);
+  EXPECT_LT(Bar->value(), Bar->maximum());
+  // Last row and the wheel down: the pane scrolls down.
+  Combo->setCurrentIndex(Combo->count() - 1);
+  Bar->setValue(0);
+  Wheel(Combo, -120);
+  EXPECT_EQ(Combo->currentIndex(), Combo->count() - 1);
+  EXPECT_GT(Bar->value(), 0);
+  // In the middle of its rows the combo box moves and the pane stays.
+  Combo->setCurrentIndex(2);
+  Bar->setValue(0);
+  Wheel(Combo, -120);
+  EXPECT_EQ(Bar->value(), 0);
+  // A spin edit at its maximum hands the wheel up on.
+  ShowAlone(Host, E, eftHorizLineEffect, [](TImageEffect& e) { static_cast<THorizLineEffect&>(e).SetCountLines(4); });
+  E.PageControlEffectsParams->setMinimumHeight(900);
+  QCoreApplication::processEvents();
+  auto* Spin = E.PageControlEffectsParams->findChild<QSpinBox*>(QStringLiteral("VxSpinEditHLineCount"));
+  ASSERT_EQ(Spin->value(), 4);
+  Bar->setValue(Bar->maximum());
+  Wheel(Spin, 120);
+  EXPECT_EQ(Spin->value(), 4);
+  EXPECT_LT(Bar->value(), Bar->maximum());
 }

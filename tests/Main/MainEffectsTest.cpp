@@ -716,6 +716,16 @@ TEST_F(MainEffects, SettingsModeBuildsTheChainOneStepEach) {
     EXPECT_TRUE(SameProject(*W->Editor, Models[i])) << i;
   }
 
+  // A resize of the editor's container starts the layout timer; its tick keeps the list's panel at
+  // least 80 pixels above the editor's bottom.
+  W->TimerFormEditPresetResize->SetEnabled(false);
+  E.SetControlsHeight(E.height());
+  W->PanelContainerFrame->resize(W->PanelContainerFrame->width(), W->PanelContainerFrame->height() - 10);
+  EXPECT_TRUE(W->TimerFormEditPresetResize->Enabled());
+  W->TimerFormEditPresetResizeTimer();
+  EXPECT_FALSE(W->TimerFormEditPresetResize->Enabled());
+  EXPECT_LE(E.PanelMainControls->height(), E.height() - 80);
+
   // Opening the page again shows the gallery.
   W->ButtonEffectsClick();
   EXPECT_FALSE(W->PanelEffectSetting->isVisible());

@@ -7,7 +7,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPushButton>
+#include <QComboBox>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QSpinBox>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyledItemDelegate>
 #include <QTimer>
@@ -23,6 +27,7 @@
 #include "controls/PosBar.h"
 #include "foundation/vx_Utils.h"
 #include "platform/base/Folders.h"
+#include "platform/widgets/ExtCtrls.h"
 
 namespace {
 
@@ -155,19 +160,40 @@ TFormEditPreset::TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent) : QWi
   PanelCurrentAlpha->hide();
   controlsBox->addWidget(PanelCurrentAlpha);
   controls->setMinimumHeight(100);
-  box->addWidget(controls, 2);
+  PanelMainControls = controls;
 
-  auto* title2 = new QLabel(QStringLiteral("Настройки эффекта:"), this);
+  PanelMain = new QWidget(this);
+  PanelMain->setObjectName(QStringLiteral("PanelMain"));
+  auto* mainBox = new QVBoxLayout(PanelMain);
+  mainBox->setContentsMargins(0, 0, 0, 0);
+  mainBox->setSpacing(4);
+  auto* title2 = new QLabel(QStringLiteral("Настройки эффекта:"), PanelMain);
   title2->setObjectName(QStringLiteral("PanelTitle2"));
-  box->addWidget(title2);
-  ScrollBox = new QScrollArea(this);
+  mainBox->addWidget(title2);
+  ScrollBox = new TScrollBox(PanelMain);
   ScrollBox->setObjectName(QStringLiteral("ScrollBox"));
   ScrollBox->setWidgetResizable(true);
   ScrollBox->setFrameShape(QFrame::NoFrame);
+  ScrollBox->setFocusPolicy(Qt::StrongFocus);
   PageControlEffectsParams = new QStackedWidget;
   PageControlEffectsParams->setObjectName(QStringLiteral("PageControlEffectsParams"));
+  PageControlEffectsParams->installEventFilter(this);
   ScrollBox->setWidget(PageControlEffectsParams);
-  box->addWidget(ScrollBox, 3);
+  mainBox->addWidget(ScrollBox, 1);
+  PanelMain->installEventFilter(this);
+
+  // The splitter drags the bottom edge of the list's panel, from its 100 pixels down to 80 pixels
+  // above the editor's bottom.
+  Splitter = new QSplitter(Qt::Vertical, this);
+  Splitter->setObjectName(QStringLiteral("Splitter"));
+  Splitter->setChildrenCollapsible(false);
+  Splitter->addWidget(controls);
+  Splitter->addWidget(PanelMain);
+  Splitter->setStretchFactor(0, 0);
+  Splitter->setStretchFactor(1, 1);
+  Splitter->setSizes({157, 400});
+  connect(Splitter, &QSplitter::splitterMoved, this, [this] { SetControlsHeight(PanelMainControls->height()); });
+  box->addWidget(Splitter, 1);
 
   TimerApplyEff = new QTimer(this);
   TimerApplyEff->setSingleShot(true);
@@ -175,6 +201,8 @@ TFormEditPreset::TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent) : QWi
   connect(TimerApplyEff, &QTimer::timeout, this, [this] { ApplyReaction(); });
 
   BuildPages();
+  InstallWheelForwarding(PageControlEffectsParams);
+  for (int i = 0; i < PageControlEffectsParams->count(); ++i) PageControlEffectsParams->widget(i)->installEventFilter(this);
 }
 
 TFormEditPreset::~TFormEditPreset() = default;
@@ -209,8 +237,41 @@ void TFormEditPreset::UpdateBtns() {
   PanelCurrentAlpha->setVisible(BtnDeleteEffectApply->isEnabled() && r >= 0);
 }
 
+int32_t TFormEditPreset::AvailableHeight() const { return std::max(35, ScrollBox->viewport()->height() - 2); }
+
+int32_t TFormEditPreset::PageHeightOfKind(TEffTypes Kind) const {
+  switch (Kind) {
+    case eftSepiaEffect: return 115;
+    case eftPixelizedEffect: return 150;
+    case eftHSLCorrectEffect: return 120;
+    case eftCurvesEffect: return 100;
+    case eftToningEffect: return 170;
+    case eftNewCoolMaskEffect: return 145;
+    case eftNewCoolLightEffect: return 290;
+    case eftVignetteEffect: return 210;
+    case eftPhotoNoise_Effect: return 80;
+    case eftBCSHEffect: return 150;
+    case eftLevelsEffect: return 350;
+    case eftShakeEffect: return 110;
+    case eftVillusEffect: return 110;
+    case eftHorizLineEffect: return 125;
+    case eftVertLineEffect: return 110;
+    case eftVideoOverlayEffect: {
+      // Two columns of thumbnails below the browser's top.
+      const int32_t n = BrowserVideoEffects ? BrowserVideoEffects->count() : 0;
+      const int32_t cell = (BrowserVideoEffects ? BrowserVideoEffects->iconSize().height() : 76) + 2 * 6;
+      const int32_t top = BrowserVideoEffects ? BrowserVideoEffects->geometry().top() : 0;
+      return (n + 1) / 2 * cell + top + 30;
+    }
+    case eftNone:
+    case eftFrameShiftEffect: return 150;
+    default: return AvailableHeight();
+  }
+}
+
 void TFormEditPreset::ShowEffPage() {
   TVideoEffectsManager* chain = FHost.HostEffects();
+  const int32_t available = AvailableHeight();
   // The levels panel lives only while its page shows.
   if (FormLevels) {
     FormLevels->deleteLater();
@@ -218,6 +279,7 @@ void TFormEditPreset::ShowEffPage() {
   }
   if (!chain || chain->ImageEffectsCount() == 0) {
     PageControlEffectsParams->setCurrentIndex(0);
+    PageControlEffectsParams->setMinimumHeight(available);
     return;
   }
   const int32_t r = ListBoxApplyedEffects->currentRow();
@@ -228,11 +290,47 @@ void TFormEditPreset::ShowEffPage() {
     FormLevels = new TFormLevels(FLevelsPage);
     FormLevels->setObjectName(QStringLiteral("FormLevels"));
     FLevelsPage->layout()->addWidget(FormLevels);
+    InstallWheelForwarding(FormLevels);
     FormLevels->OnChange = [this] { LevelsChanged(); };
     FormLevels->FrameShow(FHost.HostCurrentFrame());
     FormLevels->SetLevels(static_cast<const TLevelsEffect*>(e)->ActiveLevels());
     FormLevels->show();
   }
+  // The kind's height, raised to the available height and to what the page's controls need.
+  QWidget* page = PageControlEffectsParams->currentWidget();
+  const int32_t needed = page && page->layout() ? page->layout()->minimumSize().height() : 0;
+  PageControlEffectsParams->setMinimumHeight(std::max({PageHeightOfKind(e->EFType()), available, needed}));
+}
+
+void TFormEditPreset::FormResize() {
+  if (height() - 80 < PanelMainControls->height()) SetControlsHeight(height() - 80);
+  ShowEffPage();
+}
+
+void TFormEditPreset::SetControlsHeight(int32_t Height) {
+  const int32_t h = std::clamp(Height, 100, std::max(100, height() - 80));
+  const QList<int> sizes = Splitter->sizes();
+  if (sizes.size() != 2 || sizes[0] == h) return;
+  Splitter->setSizes({h, std::max(0, sizes[0] + sizes[1] - h)});
+}
+
+// ---- The wheel over the pages ----
+
+void TFormEditPreset::InstallWheelForwarding(QWidget* Root) {
+  if (!Root) return;
+  for (QWidget* w : Root->findChildren<QWidget*>()) w->installEventFilter(this);
+}
+
+bool TFormEditPreset::WheelAtEnd(QObject* Watched, int32_t Delta) const {
+  const bool up = Delta > 0;
+  if (qobject_cast<const TPosbar*>(Watched)) return true;  // a position bar leaves the wheel alone
+  if (const auto* spin = qobject_cast<const QAbstractSpinBox*>(Watched)) {
+    if (const auto* s = qobject_cast<const QSpinBox*>(spin)) return up ? s->value() >= s->maximum() : s->value() <= s->minimum();
+    return false;
+  }
+  if (const auto* combo = qobject_cast<const QComboBox*>(Watched))
+    return up ? combo->currentIndex() <= 0 : combo->currentIndex() >= combo->count() - 1;
+  return false;
 }
 
 void TFormEditPreset::LevelsChanged() {
@@ -303,6 +401,35 @@ bool TFormEditPreset::eventFilter(QObject* Watched, QEvent* Event) {
   if (Watched == ListBoxApplyedEffects->viewport() && Event->type() == QEvent::MouseButtonRelease) {
     const QPoint p = static_cast<QMouseEvent*>(Event)->position().toPoint();
     ListBoxApplyedEffectsMouseUp(p.x(), p.y());
+    return QWidget::eventFilter(Watched, Event);
+  }
+  if (Watched == PanelMain && Event->type() == QEvent::Resize) {
+    ShowEffPage();
+    return QWidget::eventFilter(Watched, Event);
+  }
+  if (Event->type() == QEvent::MouseButtonRelease &&
+      (Watched == PageControlEffectsParams || Watched->parent() == PageControlEffectsParams)) {
+    // A release on the page itself, outside its controls, applies what the page shows.
+    ApplyReaction();
+    return QWidget::eventFilter(Watched, Event);
+  }
+  if (Event->type() == QEvent::Wheel && Watched != ScrollBox && Watched != ScrollBox->verticalScrollBar()) {
+    auto* wheel = static_cast<QWheelEvent*>(Event);
+    if (WheelAtEnd(Watched, wheel->angleDelta().y())) {
+      // The control is at its end: the wheel scrolls the parameter pane instead.
+      ScrollBox->setFocus();
+      QWheelEvent forwarded(ScrollBox->viewport()->mapFromGlobal(wheel->globalPosition()), wheel->globalPosition(),
+                            wheel->pixelDelta(), wheel->angleDelta(), wheel->buttons(), wheel->modifiers(), wheel->phase(),
+                            wheel->inverted());
+      QCoreApplication::sendEvent(ScrollBox->verticalScrollBar(), &forwarded);
+      return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
+  }
+  if (Event->type() == QEvent::MouseButtonPress) {
+    // Clicks on the page's labels and panels give the pane the focus (so the wheel scrolls it).
+    auto* w = qobject_cast<QWidget*>(Watched);
+    if (w && (qobject_cast<QLabel*>(w) || QByteArray(w->metaObject()->className()) == "QWidget")) ScrollBox->setFocus();
   }
   return QWidget::eventFilter(Watched, Event);
 }

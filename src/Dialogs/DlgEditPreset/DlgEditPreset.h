@@ -23,6 +23,7 @@ class QPushButton;
 class QRadioButton;
 class QScrollArea;
 class QSpinBox;
+class QSplitter;
 class QStackedWidget;
 class QTimer;
 class TPosbar;
@@ -40,8 +41,16 @@ public:
   void UpdateBtns();
   void SetOldSelectedIDX(int32_t Value) { OldSelectedIDX = Value; }
   int32_t GetOldSelectedIDX() const { return OldSelectedIDX; }
-  // The page of the selected effect's kind.
+  // The page of the selected effect's kind, as high as the kind's page (raised to the height the pane
+  // offers and to what its controls need).
   void ShowEffPage();
+  // Lays the editor out again after a resize: the list's panel keeps 80 pixels below it.
+  void FormResize();
+  // The list's panel made Height high, within 100 .. the editor's height - 80.
+  void SetControlsHeight(int32_t Height);
+  // The height the pane offers a page (at least 35) and the height of a kind's page.
+  int32_t AvailableHeight() const;
+  int32_t PageHeightOfKind(TEffTypes Kind) const;
   // The page filled from an effect (nothing for nullptr).
   void EffectParamsToForm(const TImageEffect* ImageEff);
   // A new enabled effect of Kind with the page's values (the strength slider's as its strength with
@@ -97,6 +106,9 @@ public:
   QWidget* PanelCurrentAlpha = nullptr;
   TPosbar* TrackBarCurrentAlpha = nullptr;
   QStackedWidget* PageControlEffectsParams = nullptr;
+  QWidget* PanelMainControls = nullptr;
+  QWidget* PanelMain = nullptr;
+  QSplitter* Splitter = nullptr;
   QScrollArea* ScrollBox = nullptr;
   QTimer* TimerApplyEff = nullptr;
   QListWidget* ImageEnMViewPhotoNoise = nullptr;
@@ -122,6 +134,9 @@ private:
   // delayed one holding the vertical lines' frame, or the overlay's at every step.
   enum TSliderReaction { srDrag, srImmediate, srLinesDelay, srOverlay };
   void BuildPages();
+  // Every control below Root hands the wheel to the pane when it stands at the end of its range.
+  void InstallWheelForwarding(QWidget* Root);
+  bool WheelAtEnd(QObject* Watched, int32_t Delta) const;
   void BuildToningPage();
   void BuildMaskPage();
   void BuildLightPage();
