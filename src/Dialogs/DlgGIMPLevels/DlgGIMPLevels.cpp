@@ -25,14 +25,6 @@ QImage ToImage(const TBitmap32& B) {
       .copy();
 }
 
-void FromImage(TBitmap32& B, const QImage& Image) {
-  if (Image.isNull()) return;
-  const QImage src = Image.convertToFormat(QImage::Format_ARGB32);
-  B.SetSize(src.width(), src.height());
-  for (int32_t y = 0; y < src.height(); ++y)
-    std::memcpy(B.ScanLine(y), src.constScanLine(y), static_cast<size_t>(src.width()) * 4);
-}
-
 }  // namespace
 
 TLevelsBar::TLevelsBar(QWidget* Parent) : QWidget(Parent) { setFixedHeight(26); }
@@ -157,9 +149,12 @@ TFormLevels::TFormLevels(QWidget* Parent) : QWidget(Parent) {
 
 void TFormLevels::FrameShow(const QImage& Frame) {
   FHistogram.Scale = TGimpHistogram32::GIMP_HISTOGRAM_SCALE_LOGARITHMIC;
-  TBitmap32 picture;
-  FromImage(picture, Frame);
-  FHistogram.gimp_histogram_calculate(picture);
+  // The counts are taken from the frame's own pixels when they are laid out as a bitmap's.
+  const bool direct = Frame.format() == QImage::Format_ARGB32 || Frame.format() == QImage::Format_RGB32;
+  const QImage pixels = Frame.isNull() || direct ? Frame : Frame.convertToFormat(QImage::Format_ARGB32);
+  FHistogram.gimp_histogram_calculate_rows(pixels.isNull() ? nullptr : pixels.constBits(), pixels.width(), pixels.height(),
+                                           pixels.bytesPerLine(),
+                                           pixels.format() == QImage::Format_RGB32 ? 0xFF000000u : 0u);
   ComboBoxChannel->setCurrentIndex(0);
   FTool.f_channel = 0;
   FShown = true;

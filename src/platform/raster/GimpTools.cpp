@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/raster/ColourKernels.h"
 
@@ -95,24 +96,54 @@ void LevelsChannelReset(TLevels& Levels, int32_t Channel) {
 }
 
 void TGimpHistogram32::gimp_histogram_calculate(const TBitmap32& Picture) {
+  gimp_histogram_calculate_rows(reinterpret_cast<const uint8_t*>(Picture.Bits()), Picture.Width(), Picture.Height(),
+                                static_cast<int64_t>(Picture.Width()) * 4, 0);
+}
+
+void TGimpHistogram32::gimp_histogram_calculate_rows(const uint8_t* Bits, int32_t Width, int32_t Height,
+                                                      int64_t BytesPerLine, uint32_t AlphaOr) {
   for (auto& channel : f_values)
     for (uint32_t& v : channel) v = 0;
   f_pixels = 0;
   f_colour = false;
-  for (int32_t y = 0; y < Picture.Height(); ++y) {
-    const TColor32* row = Picture.ScanLine(y);
-    for (int32_t x = 0; x < Picture.Width(); ++x) {
-      const uint32_t c = row[x];
-      const uint32_t a = c >> 24, r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
-      ++f_values[0][std::max(r, std::max(g, b))];
-      ++f_values[1][r];
-      ++f_values[2][g];
-      ++f_values[3][b];
-      ++f_values[4][a];
-      f_colour = f_colour || r != g || g != b;
+  if (!Bits || Width <= 0 || Height <= 0) return;
+  // Four sets of counts, one for each pixel of a group of four, so that neighbours of the same level
+  // do not wait on each other's increments; summed at the end.
+  constexpr int32_t Sets = 4, SetSize = 5 * 256;
+  std::vector<uint32_t> counts(Sets * SetSize, 0);
+  uint32_t differ = 0;
+  const auto add = [&differ, AlphaOr](uint32_t* t, uint32_t c) {
+    c |= AlphaOr;
+    const uint32_t r = (c >> 16) & 0xFF, g = (c >> 8) & 0xFF, b = c & 0xFF;
+    ++t[std::max(r, std::max(g, b))];
+    ++t[256 + r];
+    ++t[512 + g];
+    ++t[768 + b];
+    ++t[1024 + (c >> 24)];
+    differ |= (r ^ g) | (g ^ b);
+  };
+  uint32_t* t0 = counts.data();
+  uint32_t* t1 = t0 + SetSize;
+  uint32_t* t2 = t1 + SetSize;
+  uint32_t* t3 = t2 + SetSize;
+  for (int32_t y = 0; y < Height; ++y) {
+    const auto* row = reinterpret_cast<const TColor32*>(Bits + BytesPerLine * y);
+    int32_t x = 0;
+    for (; x + 3 < Width; x += 4) {
+      add(t0, row[x]);
+      add(t1, row[x + 1]);
+      add(t2, row[x + 2]);
+      add(t3, row[x + 3]);
     }
+    for (; x < Width; ++x) add(t0, row[x]);
   }
-  f_pixels = static_cast<uint64_t>(Picture.Width()) * static_cast<uint64_t>(std::max(Picture.Height(), 0));
+  for (int32_t c = 0; c < 5; ++c)
+    for (int32_t v = 0; v < 256; ++v) {
+      const int32_t i = c * 256 + v;
+      f_values[c][v] = t0[i] + t1[i] + t2[i] + t3[i];
+    }
+  f_colour = differ != 0;
+  f_pixels = static_cast<uint64_t>(Width) * static_cast<uint64_t>(Height);
 }
 
 void TGimpHistogram32::gimp_histogram_view_expose(TBitmap32& Target, int32_t Channel, uint32_t LineColour) const {

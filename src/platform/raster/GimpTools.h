@@ -62,6 +62,10 @@ class TGimpHistogram32 {
 public:
   enum TScale : uint8_t { GIMP_HISTOGRAM_SCALE_LINEAR, GIMP_HISTOGRAM_SCALE_LOGARITHMIC };
   void gimp_histogram_calculate(const TBitmap32& Picture);
+  // The same over rows of 32-bit pixels laid out as a TBitmap32's (Height rows of Width pixels,
+  // BytesPerLine apart), each pixel or'ed with AlphaOr first (0xFF000000 for pictures without alpha).
+  void gimp_histogram_calculate_rows(const uint8_t* Bits, int32_t Width, int32_t Height, int64_t BytesPerLine,
+                                     uint32_t AlphaOr);
   uint32_t Count(int32_t Channel, int32_t Level) const { return f_values[Channel][Level]; }
   uint64_t Pixels() const { return f_pixels; }
   bool Colour() const { return f_colour; }

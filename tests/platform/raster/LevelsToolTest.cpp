@@ -3,8 +3,12 @@
 // the histogram's bars and the colour bar's pixels.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <functional>
+#include <tuple>
+#include <vector>
 
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/GimpTools.h"
@@ -134,4 +138,35 @@ TEST(LevelsTool, HistogramAndColourBarPixels) {
   // The red channel's bar is red only.
   LevelsColorBarExpose(bar, l, 1, false);
   EXPECT_EQ(bar.ScanLine(0)[255], 0xFFFF0000u);
+}
+
+// The counts over rows with padding, widths that are no multiple of the pixel groups, and pictures
+// without alpha equal a plain count of every pixel.
+TEST(LevelsTool, HistogramRowsEqualAPlainCount) {
+  for (const auto& [W, H, AlphaOr] : {std::tuple{7, 3, 0u}, std::tuple{1, 5, 0u}, std::tuple{9, 2, 0xFF000000u}, std::tuple{0, 4, 0u}}) {
+    SCOPED_TRACE(W);
+    const int32_t Stride = W * 4 + 12;
+    std::vector<uint8_t> Bits(static_cast<size_t>(Stride * H + 4), 0xEE);
+    uint32_t Plain[5][256] = {};
+    bool Colour = false;
+    for (int32_t y = 0; y < H; ++y)
+      for (int32_t x = 0; x < W; ++x) {
+        const uint32_t R = (x * 37 + y * 11) & 0xFF, G = (x * 5) & 0xFF, B = (y * 90) & 0xFF, A = (x * y * 17) & 0xFF;
+        const uint32_t C = A << 24 | R << 16 | G << 8 | B;
+        std::memcpy(Bits.data() + y * Stride + x * 4, &C, 4);
+        const uint32_t Seen = C | AlphaOr;
+        ++Plain[0][std::max({R, G, B})];
+        ++Plain[1][R];
+        ++Plain[2][G];
+        ++Plain[3][B];
+        ++Plain[4][Seen >> 24];
+        Colour = Colour || R != G || G != B;
+      }
+    TGimpHistogram32 h;
+    h.gimp_histogram_calculate_rows(Bits.data(), W, H, Stride, AlphaOr);
+    for (int32_t c = 0; c < 5; ++c)
+      for (int32_t v = 0; v < 256; ++v) ASSERT_EQ(h.Count(c, v), Plain[c][v]) << c << " " << v;
+    EXPECT_EQ(h.Pixels(), static_cast<uint64_t>(W * H));
+    EXPECT_EQ(h.Colour(), Colour);
+  }
 }
