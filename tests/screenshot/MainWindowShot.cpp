@@ -521,6 +521,24 @@ int main(int argc, char** argv) {
       }
       failures += CheckPalette("effect settings", window->PanelEffects->grab().toImage(),
                                {RectIn(window->PanelEffects, editor->ListBoxApplyedEffects)});
+      // The old-photo page: the six shipped masks as pictures in two rows.
+      editor->ListBoxApplyedEffects->setCurrentRow(1);
+      editor->ListBoxApplyedEffectsClick();
+      QApplication::processEvents();
+      const QImage masks = SettledGrab(screen, 30);
+      const QString masksFile =
+          QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowEffectOldPhoto.png"));
+      if (!masks.save(masksFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(masksFile));
+      QWidget* upperMasks = editor->PageControlEffectsParams->findChild<QWidget*>(QStringLiteral("PanelImageMask1"));
+      QWidget* lowerMasks = editor->PageControlEffectsParams->findChild<QWidget*>(QStringLiteral("PanelImageMask2"));
+      if (upperMasks && lowerMasks) {
+        checkAreas(masks, {{"old-photo masks, upper row", upperMasks, upperMasks->rect(), 6},
+                           {"old-photo masks, lower row", lowerMasks, lowerMasks->rect(), 6}});
+      } else {
+        std::fprintf(stderr, "shot: the old-photo page shows no masks\n");
+        ++failures;
+      }
       window->SpeedButtonEffectsModeClick();
       window->ButtonImportFilesClick();
     }

@@ -442,6 +442,14 @@ void TFormEditPreset::BuildPages() {
   note->setWordWrap(true);
   PageGrid(later)->addWidget(note, 0, 0, Qt::AlignCenter);
   FPageOfKind[eftCurvesEffect] = PageControlEffectsParams->indexOf(later);
+  // The controls keep to the top of a page that is higher than they need; the pages of one label
+  // and the overlay's browser fill theirs.
+  for (int i = 0; i < PageControlEffectsParams->count(); ++i) {
+    QWidget* page = PageControlEffectsParams->widget(i);
+    auto* grid = qobject_cast<QGridLayout*>(page->layout());
+    if (!grid || page == none || page == later || page->objectName() == QLatin1String("PageVideoOverlay")) continue;
+    grid->setRowStretch(grid->rowCount(), 1);
+  }
   PageControlEffectsParams->setCurrentIndex(0);
 }
 
