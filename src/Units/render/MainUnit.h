@@ -54,6 +54,8 @@
 #include "platform/media/FFmpegUtils.h"
 #include "platform/raster/Bitmap32.h"
 
+class TDecoderVideoLayerContext;
+class TDecoderVideoLayers;
 class IProjectHost;
 class TCensors;
 class TFFDecoder;
@@ -475,6 +477,8 @@ struct TLayerRec {
   int64_t CutEnd = 0;
   int64_t TotalDuration = 0;    // the track's TotalTitleDuration
   int32_t Lane = 0;             // 0 overlay layers, 1 video layers
+  // A video layer's decoder (null for other layers), touched only by the overlay's thread.
+  std::shared_ptr<TDecoderVideoLayerContext> Video;
 };
 using TArrDynLayer = std::vector<TLayerRec>;
 
@@ -785,6 +789,10 @@ public:
   // preview shows it; the window in which the state holds and whether anything shows.
   void PlxUpdateVisibleLayer(TPlxView* View, int64_t APosition, int64_t& APrevTime, int64_t& ANextTime,
                              bool& AVisible);
+  // The video layers' decoders and their read-ahead (null without video layers).
+  std::unique_ptr<TDecoderVideoLayers> FVideoLayers;
+  // Gives every video layer shown at Ms its decoded picture of that time (the overlay's thread).
+  void UpdateVideoLayerFrames(int64_t Ms);
   // The picture-loading event of the render's document: a layer's track censors its picture.
   void LoadPlxImageFileCensored(TPlxImage* Image);
   // The composer's frame of a source that ended before it gave one.
