@@ -234,6 +234,40 @@ void HandPreviewFrame(TPlxLayerPicture* L, const TLayerTrack* T, int64_t Ms) {
   L->Image()->VideoFrameChange(Out);
 }
 
+struct TVideoLayerPair {
+  TPlxLayerPicture* A = nullptr;
+  TPlxLayerPicture* B = nullptr;
+  TLayerTrack* TA = nullptr;
+  TLayerTrack* TB = nullptr;
+};
+
+// Two picture-in-picture layers on two levels under a text: A over 0 .. 1600 ms, cropped; B over
+// 400 .. 2400 ms, 200 ms into its clip, its top-left quarter blurred.
+void VideoLayerRenderLayers(TOverlayWindow& W, TVideoLayerPair& P) {
+  const QString ClipA = VideoLayerCountingClip(QStringLiteral("ovr-layer-a.mkv"));
+  const QString ClipB = VideoLayerCountingClip(QStringLiteral("ovr-layer-b.mkv"));
+  P.A = W.AddPicture(11, ClipA, true, TFloatRect(20, 20, 148, 116));
+  P.B = W.AddPicture(12, ClipB, true, TFloatRect(160, 60, 288, 156));
+  P.B->Image()->SetVideoCutBgn(200000);
+  TPlxLayerText* Text = W.AddText(13, QStringLiteral("Over"), TFloatRect(100, 80, 220, 130));
+  P.TA = W.AddTrack(true, 201, {P.A}, 0, 1600);
+  P.TA->CropInfo.FApply = true;
+  P.TA->CropInfo.SrcSize = TPoint(64, 48);
+  P.TA->CropInfo.X = 16;
+  P.TA->CropInfo.Y = 12;
+  P.TA->CropInfo.W = 32;
+  P.TA->CropInfo.H = 24;
+  P.TB = W.AddTrack(true, 202, {P.B}, 400, 2400);
+  P.TB->Censors = std::make_unique<TCensors>();
+  TCensorArea* Area = P.TB->Censors->GetCensorArea(P.TB->Censors->AddCensorshipAt(0));
+  Area->SetMode(tcmBlur);
+  Area->GetCensorKeyPoint(0)->Rect = TFloatRect(0, 0, 0.5, 0.5);
+  ASSERT_TRUE(P.TB->Censors->Active());
+  W.AddTrack(false, 203, {Text}, 0, 2400);
+  ASSERT_EQ(W.Main.SaveTemplate(), QString());
+  W.View()->UnSelectLayer(true);
+}
+
 }  // namespace
 
 // Two picture-in-picture layers on two levels, one cropped and one with a blurred area and a cut
@@ -243,28 +277,10 @@ TEST(MainOverlayRender, VideoLayersInRenderedFramesEqualThePreviewsPicture) {
   TWatchdog Dog(300);
   TOverlayWindow W;
   OverlayRenderCanvas(W);
-  const QString ClipA = VideoLayerCountingClip(QStringLiteral("ovr-layer-a.mkv"));
-  const QString ClipB = VideoLayerCountingClip(QStringLiteral("ovr-layer-b.mkv"));
-  TPlxLayerPicture* A = W.AddPicture(11, ClipA, true, TFloatRect(20, 20, 148, 116));
-  TPlxLayerPicture* B = W.AddPicture(12, ClipB, true, TFloatRect(160, 60, 288, 156));
-  B->Image()->SetVideoCutBgn(200000);
-  TPlxLayerText* Text = W.AddText(13, QStringLiteral("Over"), TFloatRect(100, 80, 220, 130));
-  TLayerTrack* TA = W.AddTrack(true, 201, {A}, 0, 1600);
-  TA->CropInfo.FApply = true;
-  TA->CropInfo.SrcSize = TPoint(64, 48);
-  TA->CropInfo.X = 16;
-  TA->CropInfo.Y = 12;
-  TA->CropInfo.W = 32;
-  TA->CropInfo.H = 24;
-  TLayerTrack* TB = W.AddTrack(true, 202, {B}, 400, 2400);
-  TB->Censors = std::make_unique<TCensors>();
-  TCensorArea* Area = TB->Censors->GetCensorArea(TB->Censors->AddCensorshipAt(0));
-  Area->SetMode(tcmBlur);
-  Area->GetCensorKeyPoint(0)->Rect = TFloatRect(0, 0, 0.5, 0.5);
-  ASSERT_TRUE(TB->Censors->Active());
-  W.AddTrack(false, 203, {Text}, 0, 2400);
-  ASSERT_EQ(W.Main.SaveTemplate(), QString());
-  W.View()->UnSelectLayer(true);
+  TVideoLayerPair P;
+  ASSERT_NO_FATAL_FAILURE(VideoLayerRenderLayers(W, P));
+  TPlxLayerPicture *A = P.A, *B = P.B;
+  TLayerTrack *TA = P.TA, *TB = P.TB;
   std::vector<QImage> Frames;
   ASSERT_NO_FATAL_FAILURE(RenderOverColourClip(W, QStringLiteral("ovr-video-layers"), Frames));
 
@@ -297,4 +313,28 @@ TEST(MainOverlayRender, VideoLayersInRenderedFramesEqualThePreviewsPicture) {
   }
   // A frame shifted by one differs from the preview.
   EXPECT_GT(OverlayRenderDiff(Frames[25].convertToFormat(QImage::Format_RGB32), Preview(26 * 40)), 2);
+}
+
+// Stops at chosen frames of a render with video layers all return: the read-ahead's waits end.
+TEST(MainOverlayRender, AbortsOfARenderWithVideoLayersReturn) {
+  TWatchdog Dog(300);
+  TOverlayWindow W;
+  OverlayRenderCanvas(W);
+  TVideoLayerPair P;
+  ASSERT_NO_FATAL_FAILURE(VideoLayerRenderLayers(W, P));
+  std::vector<QImage> Frames;
+  ASSERT_NO_FATAL_FAILURE(RenderOverColourClip(W, QStringLiteral("ovr-vl-first"), Frames));
+  const QString Out = MakeTestDir(QStringLiteral("ovr-vl-aborts")) + QStringLiteral("out.mkv");
+  for (int64_t At : {0, 3, 11, 17, 24, 30, 38, 45, 52, 58}) {
+    SCOPED_TRACE(At);
+    TRecordingRenderDialog D;
+    TVideoRenderForm F(&W.B.Project, nullptr);
+    F.Dialog = &D;
+    ASSERT_EQ(BuildProjectRenderJob(F, LosslessRenderRequest(Out, QStringLiteral("320x180"))).Status,
+              TRenderJobStart::rjsStarted);
+    WaitFor([&] { return F.FMainFrames >= At || F.Verdict() != TRenderVerdict::rvRunning; }, 60);
+    F.ButtonStopClick();
+    RenderTestProcessEvents();
+    EXPECT_NE(F.Verdict(), TRenderVerdict::rvFailed) << F.MSG_Convert_Exception.toStdString();
+  }
 }
