@@ -980,6 +980,14 @@ struct TRenderFrameSizes {
   TPoint Encoded;
 };
 TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& VideoCodec);
+// The frame of a slide's intermediate video for the export's frame size text (sides read as above):
+// the width raised to a multiple of 4, the height scaled by the same ratio to the nearest whole number
+// (halves to the even one), then raised to even. 1366x768 gives 1368 x 770.
+TPoint PictureToVideoFrameSize(const QString& FrameSize);
+// The frame rate of a slide's intermediate video for the export's rate text ("." as separator):
+// "30000:1001" for exactly "29.97", else the rate to the nearest whole number (halves to the even
+// one) and ":1"; empty when the text is no positive number (the set-up then fails).
+QString PictureToVideoFrameRate(const QString& FrameRate);
 
 // The colour filter of a video source's decode task: FFmpeg's eq filter (contrast) followed by its
 // hue filter (brightness, saturation, hue in radians), numbers with "." and at most 15 digits.
