@@ -4,7 +4,9 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QTimer>
+#include <QEventLoop>
 #include <QUrl>
+#include <algorithm>
 
 #include "foundation/VlmLog.h"
 
@@ -130,4 +132,37 @@ void TUploaderProcess::ReadLines() {
     else
       OnMessage(UploadMsgStatus, Text);
   }
+}
+
+QStringList UploadArguments(const QString& Login, const QString& OutputFile) {
+  return {Login, QFileInfo(OutputFile).completeBaseName(), QStringLiteral(" "), QStringLiteral("Entertainment"),
+          QStringLiteral("1"), OutputFile};
+}
+
+int32_t UploadLoginCheck(const QString& Program, const QString& Login, const QString& Password, int32_t TimeoutMs) {
+  int32_t Answer = -1;
+  TUploaderProcess P;
+  QEventLoop Loop;
+  QTimer Timeout;
+  Timeout.setSingleShot(true);
+  QObject::connect(&Timeout, &QTimer::timeout, &Loop, &QEventLoop::quit);
+  P.OnMessage = [&](int32_t Kind, const QString& Text) {
+    if (Kind != UploadMsgStatus || Answer >= 0) return;
+    switch (ParseUploadStatus(Text).Kind) {
+      case TUploadStatusKind::ErrorToLogin: Answer = 0; break;
+      case TUploadStatusKind::LoginOk: Answer = 1; break;
+      case TUploadStatusKind::ErrorConnect: Answer = 2; break;
+      default: return;
+    }
+    Loop.quit();
+  };
+  P.OnFinished = [&] { Loop.quit(); };
+  if (!P.Start(Program, {Login}, Password)) return 2;
+  Timeout.start(std::max(0, TimeoutMs));
+  if (Answer < 0 && P.Running()) Loop.exec();
+  P.OnMessage = nullptr;
+  P.OnFinished = nullptr;
+  // The check is over: the program goes (the destructor ends what does not listen).
+  P.Terminate();
+  return Answer >= 0 ? Answer : 2;
 }

@@ -68,3 +68,13 @@ private:
   bool FDropping = false;  // the rest of an over-long line is skipped
   bool FTerminating = false;
 };
+
+// The arguments of an upload: the login, the title (the output file's name without folder and
+// extension), a blank, the category "Entertainment", 1 and the output file's full path.
+QStringList UploadArguments(const QString& Login, const QString& OutputFile);
+// The login check: the program started with the login alone (the password on its input) until its
+// first login answer: 0 refused, 1 accepted, 2 no connection (also when it ends without an answer,
+// does not start, or gives none within TimeoutMs). The program is then stopped; the wait lets the
+// window's events run.
+int32_t UploadLoginCheck(const QString& Program, const QString& Login, const QString& Password,
+                         int32_t TimeoutMs = 60000);

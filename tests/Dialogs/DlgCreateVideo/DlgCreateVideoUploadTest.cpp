@@ -174,3 +174,32 @@ kill -KILL $$
     EXPECT_EQ(M.List.back(), std::make_pair(UploadMsgStatus, QStringLiteral("ErrorConnect")));
   }
 }
+
+// The login check ends at the first login answer, at the program's end without one, or at its time
+// limit, and never leaves the program running.
+TEST(UploadHandOff, TheLoginCheckEndsAtAnAnswerAnEndOrItsTimeLimit) {
+  TWatchdog Dog(120);
+  const QString Dir = MakeTestDir(QStringLiteral("upload-login"));
+  struct TCase {
+    const char* Name;
+    QByteArray Body;
+    int32_t TimeoutMs;
+    int32_t Answer;
+  };
+  const TCase Cases[] = {
+      {"ok.sh", "read -r PASS\n[ \"$1\" = me ] && [ \"$PASS\" = pw ] && echo LoginOk\n", 60000, 1},
+      {"refused.sh", "read -r PASS\necho Status\necho ErrorToLogin\necho LoginOk\n", 60000, 0},
+      {"offline.sh", "read -r PASS\necho ErrorConnect\n", 60000, 2},
+      {"quits.sh", "read -r PASS\nexit 0\n", 60000, 2},
+      {"silent.sh", "read -r PASS\nwhile read -r LINE; do [ \"$LINE\" = Terminate ] && exit 0; done\n", 300, 2},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString Program = FakeUploader(Dir, QString::fromLatin1(C.Name), C.Body);
+    EXPECT_EQ(UploadLoginCheck(Program, QStringLiteral("me"), QStringLiteral("pw"), C.TimeoutMs), C.Answer);
+  }
+  EXPECT_EQ(UploadLoginCheck(Dir + QStringLiteral("none.sh"), QStringLiteral("me"), QStringLiteral("pw")), 2);
+  EXPECT_EQ(UploadArguments(QStringLiteral("me"), QStringLiteral("/v/My film.final.mp4")),
+            (QStringList{QStringLiteral("me"), QStringLiteral("My film.final"), QStringLiteral(" "),
+                         QStringLiteral("Entertainment"), QStringLiteral("1"), QStringLiteral("/v/My film.final.mp4")}));
+}
