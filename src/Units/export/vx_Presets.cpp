@@ -13,6 +13,10 @@
 #include <cmath>
 #include <limits>
 
+extern "C" {
+#include <libavformat/avformat.h>
+}
+
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_PresetIcons.h"
 #include "foundation/StringCrc32.h"
@@ -1503,8 +1507,15 @@ void TInputInfo::ReadFromDecoder(const TFFDecoder& Decoder) {
   ActiveSubtitleStream = -1;
   const int32_t First = Decoder.AudioStreamCount() > 0 ? Decoder.FirstAudioStreamIndex() : -1;
   AudioParams.FirstAudioStream = First;
-  AudioParams.DefaultAudioStream = First;
-  AudioParams.ActiveAudioStream = First;
+  // The default sound: the stream FFmpeg finds best beside the first video stream.
+  int32_t Best = First;
+  if (First >= 0 && Decoder.FileHandle()) {
+    const int Found = av_find_best_stream(Decoder.FileHandle(), AVMEDIA_TYPE_AUDIO, -1,
+                                          Decoder.FirstVideoStreamIndex(), nullptr, 0);
+    if (Found >= 0) Best = Found;
+  }
+  AudioParams.DefaultAudioStream = Best;
+  AudioParams.ActiveAudioStream = Best;
   // The bit rate the video streams without one are estimated at.
   int64_t Known = 0;
   int64_t Unknown = 0;

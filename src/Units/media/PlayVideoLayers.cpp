@@ -112,6 +112,42 @@ TRect VideoLayerCropRect(const TCropInfo& Crop, int32_t Width, int32_t Height) {
   return TRect(int32_t(L), int32_t(T), int32_t(R), int32_t(B));
 }
 
+bool VideoLayerFrameSteps(const uint8_t* Base, int32_t W, int32_t H, size_t Stride, const TCensors* Censors,
+                          const TCropInfo* Crop, TVideoEffectsManager& Effects, int64_t SourcePTS, int64_t EffectsPTS, TBitmap32& CensorBmp,
+                          TBitmap32& Out) {
+  if (W <= 0 || H <= 0 || !Base) return false;
+  auto SourceRow = [&](int32_t Y) { return reinterpret_cast<const TColor32*>(Base + size_t(Y) * Stride); };
+  // Censorship on a copy of the frame (the source stays as decoded).
+  bool Censored = false;
+  if (Censors && Censors->Active()) {
+    CensorBmp.SetSize(W, H);
+    for (int32_t Y = 0; Y < H; ++Y) std::copy_n(SourceRow(Y), W, CensorBmp.ScanLine(Y));
+    CensorBmp.SetDrawMode(dmOpaque);
+    CensorBmp.SetCombineMode(cmBlend);
+    Censors->DrawCensure(CensorBmp, std::max<int64_t>(0, SourcePTS / 1000),
+                                int32_t(Effects.FrameDuration() / 1000), 0, false, false);
+    Censored = true;
+  }
+  const TRect Part = Crop ? VideoLayerCropRect(*Crop, W, H) : TRect(0, 0, W, H);
+  if (Part.IsEmpty()) return false;
+  Out.SetSize(Part.Width(), Part.Height());
+  for (int32_t Y = 0; Y < Part.Height(); ++Y) {
+    const TColor32* Row = Censored ? CensorBmp.ScanLine(Part.Top + Y) : SourceRow(Part.Top + Y);
+    std::copy_n(Row + Part.Left, Part.Width(), Out.ScanLine(Y));
+  }
+  std::lock_guard<std::recursive_mutex> L(Effects.CS());
+  if (Effects.IsActive().Empty()) return true;
+  Effects.IgnoreRotate = true;
+  Effects.IgnoreFlip = true;
+  if (EffectsPTS != VideoLayersNoTime) Effects.SetCurrentPTS(EffectsPTS);
+  Effects.SetEffectRect(TRect(0, 0, Out.Width(), Out.Height()));
+  try {
+    Effects.OnOutputPaint(Out, false);
+  } catch (...) {
+  }
+  return true;
+}
+
 // ---- TLoadVideoLayerTherad ----
 
 TLoadVideoLayerTherad::TLoadVideoLayerTherad(TVideoLayerContext* AVideoLayerContext, TPlxLayerPicture* APlxLayer,
@@ -362,31 +398,14 @@ TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, in
   };
 
   if (Bits32) {
-    auto SourceRow = [&](int32_t Y) { return reinterpret_cast<const TColor32*>(Base + size_t(Y) * Stride); };
-    // Censorship on a copy of the frame (the pack's buffer stays as converted).
-    bool Censored = false;
-    if (VideoLayersCensorsActive(Track)) {
-      FCensorBmp.SetSize(W, H);
-      for (int32_t Y = 0; Y < H; ++Y) std::copy_n(SourceRow(Y), W, FCensorBmp.ScanLine(Y));
-      FCensorBmp.SetDrawMode(dmOpaque);
-      FCensorBmp.SetCombineMode(cmBlend);
-      const int64_t PTS = Pack.CurrentPTS();
-      Track->Censors->DrawCensure(FCensorBmp, std::max<int64_t>(0, PTS / 1000),
-                                  int32_t(fEffectsManager->FrameDuration() / 1000), 0, false, false);
-      Censored = true;
-    }
     if (!fBmp32) {
       fBmp32 = std::make_unique<TBitmap32>();
       fBmp32->Resampler() = TResampler(TResamplerClass::TDraftResampler);
     }
-    const TRect Crop = Track ? VideoLayerCropRect(Track->CropInfo, W, H) : TRect(0, 0, W, H);
-    if (Crop.IsEmpty()) return THandOver::Skipped;
-    fBmp32->SetSize(Crop.Width(), Crop.Height());
-    for (int32_t Y = 0; Y < Crop.Height(); ++Y) {
-      const TColor32* Row = Censored ? FCensorBmp.ScanLine(Crop.Top + Y) : SourceRow(Crop.Top + Y);
-      std::copy_n(Row + Crop.Left, Crop.Width(), fBmp32->ScanLine(Y));
-    }
-    ApplyEffects([&] { fEffectsManager->OnOutputPaint(*fBmp32, false); }, fBmp32->Width(), fBmp32->Height());
+    if (!VideoLayerFrameSteps(Base, W, H, Stride, Track ? Track->Censors.get() : nullptr,
+                              Track ? &Track->CropInfo : nullptr, *fEffectsManager, Pack.CurrentPTS(), AEffectsPTS, FCensorBmp,
+                              *fBmp32))
+      return THandOver::Skipped;
   } else {
     fBmp32.reset();
     Fallback = Pack.CurrentFrame();

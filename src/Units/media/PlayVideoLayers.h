@@ -275,3 +275,10 @@ QString VideoLayerScaleFilter(double W, double H, int32_t MaxHeight);
 // clipped to the frame; the whole frame when the crop is off or covers the source; empty when
 // nothing of the frame is left.
 TRect VideoLayerCropRect(const struct TCropInfo& Crop, int32_t Width, int32_t Height);
+// A video layer's steps on one decoded 32-bit frame (W x H, rows Stride apart), the preview's and the
+// render's alike: the censorship areas (when active) at the frame's source time SourcePTS (µs) drawn on a
+// copy in CensorBmp, the crop (none: the whole frame), then the effects at EffectsPTS into Out. False (Out as it
+// was) when there is no picture or the crop leaves nothing of it.
+bool VideoLayerFrameSteps(const uint8_t* Base, int32_t W, int32_t H, size_t Stride, const class TCensors* Censors,
+                          const struct TCropInfo* Crop, TVideoEffectsManager& Effects, int64_t SourcePTS, int64_t EffectsPTS, TBitmap32& CensorBmp,
+                          TBitmap32& Out);

@@ -14,6 +14,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/Storyboard.h"
+#include "Units/render/VlmVideoLayerConverter.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
@@ -499,6 +500,7 @@ void TfrmMain::StopWorkers() {
   for (auto& V : VideoList)
     if (V) V->Frames.Stop();
   if (PhoneVideo) PhoneVideo->Frames.Stop();
+  if (FVideoLayers) FVideoLayers->Stop();
   if (FThreadOpenGLRender1) FThreadOpenGLRender1->RequestStop();
   if (FThreadOpenGLRender2) FThreadOpenGLRender2->RequestStop();
   RenderStopWaiting(FConverter.get());

@@ -54,6 +54,8 @@
 #include "platform/media/FFmpegUtils.h"
 #include "platform/raster/Bitmap32.h"
 
+class TDecoderVideoLayerContext;
+class TDecoderVideoLayers;
 class IProjectHost;
 class TCensors;
 class TFFDecoder;
@@ -475,6 +477,8 @@ struct TLayerRec {
   int64_t CutEnd = 0;
   int64_t TotalDuration = 0;    // the track's TotalTitleDuration
   int32_t Lane = 0;             // 0 overlay layers, 1 video layers
+  // A video layer's decoder (null for other layers), touched only by the overlay's thread.
+  std::shared_ptr<TDecoderVideoLayerContext> Video;
 };
 using TArrDynLayer = std::vector<TLayerRec>;
 
@@ -785,6 +789,10 @@ public:
   // preview shows it; the window in which the state holds and whether anything shows.
   void PlxUpdateVisibleLayer(TPlxView* View, int64_t APosition, int64_t& APrevTime, int64_t& ANextTime,
                              bool& AVisible);
+  // The video layers' decoders and their read-ahead (null without video layers).
+  std::unique_ptr<TDecoderVideoLayers> FVideoLayers;
+  // Gives every video layer shown at Ms its decoded picture of that time (the overlay's thread).
+  void UpdateVideoLayerFrames(int64_t Ms);
   // The picture-loading event of the render's document: a layer's track censors its picture.
   void LoadPlxImageFileCensored(TPlxImage* Image);
   // The composer's frame of a source that ended before it gave one.
@@ -972,6 +980,14 @@ struct TRenderFrameSizes {
   TPoint Encoded;
 };
 TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& VideoCodec);
+// The frame of a slide's intermediate video for the export's frame size text (sides read as above):
+// the width raised to a multiple of 4, the height scaled by the same ratio to the nearest whole number
+// (halves to the even one), then raised to even. 1366x768 gives 1368 x 770.
+TPoint PictureToVideoFrameSize(const QString& FrameSize);
+// The frame rate of a slide's intermediate video for the export's rate text ("." as separator):
+// "30000:1001" for exactly "29.97", else the rate to the nearest whole number (halves to the even
+// one) and ":1"; empty when the text is no positive number (the set-up then fails).
+QString PictureToVideoFrameRate(const QString& FrameRate);
 
 // The colour filter of a video source's decode task: FFmpeg's eq filter (contrast) followed by its
 // hue filter (brightness, saturation, hue in radians), numbers with "." and at most 15 digits.

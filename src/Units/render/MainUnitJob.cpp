@@ -1,6 +1,8 @@
 // The project's render job: one source per storyboard clip (and the black closing source), the frame
 // sizes of the job, its output options, and the start of its audio stage.
 #include <QFileInfo>
+#include <cmath>
+#include <utility>
 
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
@@ -24,6 +26,13 @@ namespace {
 int32_t RenderJobSide(const QString& Text, int32_t Default) {
   const int32_t V = StrToIntDef(Text, -1);
   return V >= 1 && V <= 16384 ? V : Default;
+}
+
+// The sides of a frame size text "WxH", each 640 or 480 when it is no number from 1 to 16384.
+std::pair<int32_t, int32_t> RenderJobSides(const QString& FrameSize) {
+  const int32_t X = FrameSize.indexOf(QLatin1Char('x'));
+  return {RenderJobSide(X < 0 ? QString() : FrameSize.left(X), 640),
+          RenderJobSide(X < 0 ? FrameSize : FrameSize.mid(X + 1), 480)};
 }
 
 bool RenderJobKeepsRatio(const QString& VideoCodec) {
@@ -234,9 +243,7 @@ std::unique_ptr<TVideo> RenderJobClosingSource(TfrmMain& Form, int64_t Transitio
 }  // namespace
 
 TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& VideoCodec) {
-  const int32_t X = FrameSize.indexOf(QLatin1Char('x'));
-  const int32_t W = RenderJobSide(X < 0 ? QString() : FrameSize.left(X), 640);
-  const int32_t H = RenderJobSide(X < 0 ? FrameSize : FrameSize.mid(X + 1), 480);
+  const auto [W, H] = RenderJobSides(FrameSize);
   TRenderFrameSizes Sizes;
   // The composed frame: the width on a multiple of 8, the height alike and even.
   const int32_t W8 = (W + 7) / 8 * 8;
@@ -253,6 +260,22 @@ TRenderFrameSizes RenderFrameSizes(const QString& FrameSize, const QString& Vide
     Sizes.Encoded = TPoint(W / 4 * 4, H / 4 * 4);
   }
   return Sizes;
+}
+
+TPoint PictureToVideoFrameSize(const QString& FrameSize) {
+  const auto [W, H] = RenderJobSides(FrameSize);
+  const int32_t W4 = (W + 3) / 4 * 4;
+  int64_t H2 = Round(double(H) * W4 / W);
+  if (H2 % 2 != 0) ++H2;
+  return TPoint(W4, static_cast<int32_t>(H2));
+}
+
+QString PictureToVideoFrameRate(const QString& FrameRate) {
+  if (FrameRate == QLatin1String("29.97")) return QStringLiteral("30000:1001");
+  bool Ok = false;
+  const float Rate = FrameRate.trimmed().toFloat(&Ok);
+  if (!Ok || !(Rate > 0) || !std::isfinite(Rate) || Rate > 1000000) return QString();
+  return QString::number(Round(double(Rate))) + QStringLiteral(":1");
 }
 
 TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project) {

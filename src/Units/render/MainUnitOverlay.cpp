@@ -6,7 +6,9 @@
 #include "Units/overlay/OverlayDocument.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/Storyboard.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "Units/render/MainUnit.h"
+#include "Units/render/VlmVideoLayerConverter.h"
 #include "foundation/VlmLog.h"
 #include "platform/base/Exceptions.h"
 #include "platform/base/MathUtils.h"
@@ -36,6 +38,7 @@ public:
     Update(Ms);
     if (!F.FPlxVis || !F.PlxConv) return false;
     TPlxView* View = F.PlxConv;
+    F.UpdateVideoLayerFrames(Ms);
     try {
       for (int32_t p = 0; p < View->Pages()->Count(); ++p)
         if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p))) Page->Print(&Frame);
@@ -63,6 +66,8 @@ void TfrmMain::LoadPlxImageFileCensored(TPlxImage* Image) {
 }
 
 bool TfrmMain::LoadPlxTemplateFromString() {
+  if (FVideoLayers) FVideoLayers->Stop();
+  FVideoLayers.reset();
   ArrDynLayer.clear();
   FPlxPrevTime = -1;
   FPlxNextTime = -1;
@@ -81,6 +86,14 @@ bool TfrmMain::LoadPlxTemplateFromString() {
       return false;
     }
     PlxConv->OnLoadPlxImageFile = nullptr;
+    // The level of every video-layer track, as the preview's players group them.
+    std::unordered_map<const TLayerTrack*, int32_t> Levels;
+    {
+      const std::vector<TLevelLayerTrack> ByLevel =
+          VideoLayerLevels(&Board->LayerVideoLayers(), [](const TLayerTrack*) { return true; });
+      for (size_t Level = 0; Level < ByLevel.size(); ++Level)
+        for (const TLayerTrack* T : ByLevel[Level]) Levels[T] = int32_t(Level);
+    }
     // One record per layer with a track, in the document's order; each copies what the pass reads.
     OverlayEachLayer(PlxConv, [&](TPlxLayer* L) {
       TLayerTrack* Track = FindLayerTrackByID(Board, L->ID());
@@ -96,8 +109,19 @@ bool TfrmMain::LoadPlxTemplateFromString() {
       if (const PPlxRec Rec = Index >= 0 ? Track->GetPlxRecFromIndex(Index) : nullptr) R.Rec = *Rec;
       R.Rec.PlxID = L->ID();
       R.Rec.PlxLayer = L;
+      auto* Picture = dynamic_cast<TPlxLayerPicture*>(L);
+      if (R.Lane == 1 && Picture && Picture->Image() && Picture->Image()->IsVideo()) {
+        const auto Level = Levels.find(Track);
+        R.Video = std::make_shared<TDecoderVideoLayerContext>(
+            MakeVideoLayerSource(*Track, *Picture, Level != Levels.end() ? Level->second : 0));
+      }
       ArrDynLayer.push_back(R);
     });
+    for (const TLayerRec& R : ArrDynLayer)
+      if (R.Video) {
+        if (!FVideoLayers) FVideoLayers = std::make_unique<TDecoderVideoLayers>();
+        FVideoLayers->Add(R.Video);
+      }
     // The pages are transparent over the frame, as the canvas is over the preview's picture.
     for (int32_t p = 0; p < PlxConv->Pages()->Count(); ++p)
       if (auto* Page = dynamic_cast<TPlxPage*>(PlxConv->Pages()->Item(p)))
@@ -160,6 +184,26 @@ void TfrmMain::PlxUpdateVisibleLayer(TPlxView* View, int64_t APosition, int64_t&
   OverlayEachLayer(View, [&](TPlxLayer* L) {
     if (L->Visible() && L->Transparent() < 1) AVisible = true;
   });
+}
+
+void TfrmMain::UpdateVideoLayerFrames(int64_t Ms) {
+  if (!FVideoLayers || !FVideoLayers->WaitIdle()) return;
+  for (TLayerRec& R : ArrDynLayer) {
+    if (!R.Video) continue;
+    auto* Picture = dynamic_cast<TPlxLayerPicture*>(R.Layer);
+    if (!Picture || !Picture->Image()) continue;
+    if (Ms >= R.CutEnd) {
+      R.Video->Close();
+      continue;
+    }
+    if (Ms < R.CutBegin || !Picture->Visible()) continue;
+    if (const TBitmap32* Frame = R.Video->FrameAt(Ms)) {
+      Picture->Image()->VideoFrameChange(*Frame);
+      Picture->Image()->SetVideoCurrentTime(R.Video->FramePTS());
+    }
+  }
+  // The next frame's pictures are decoded while this one is printed and composed.
+  FVideoLayers->ReadAhead(Ms + std::max<int64_t>(1, Round(FFrameDuration)));
 }
 
 void TfrmMain::PrepareLayersOverlay() {

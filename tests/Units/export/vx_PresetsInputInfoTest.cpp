@@ -65,6 +65,28 @@ TEST(InputInfo, TwoAudioStreamsAreNamedChosenAndCopied) {
   EXPECT_TRUE(Copy.Interlaced);
 }
 
+// The default sound is the stream FFmpeg finds best: here the second one, the first being marked for
+// the hearing impaired; the first stays the base of the choice by position.
+TEST(InputInfo, TheDefaultAudioStreamIsTheBestOne) {
+  const QString File = MakeMediaFile(
+      QStringLiteral("ii-best-audio.mkv"),
+      {"-f", "lavfi", "-i", "testsrc2=s=160x120:r=25:d=1", "-f", "lavfi", "-i", "sine=frequency=440:sample_rate=48000:duration=1",
+       "-f", "lavfi", "-i", "sine=frequency=880:sample_rate=48000:duration=1", "-map", "0", "-map", "1", "-map", "2",
+       "-c:v", "mpeg4", "-c:a", "pcm_s16le", "-disposition:a:0", "hearing_impaired", "-shortest"});
+  TFFDecoder D;
+  ASSERT_TRUE(D.LoadFile(File));
+  TInputInfo Info;
+  Info.ReadFromDecoder(D);
+  ASSERT_EQ(Info.AudioStreams.size(), 2u);
+  const int32_t First = D.FirstAudioStreamIndex();
+  EXPECT_EQ(Info.AudioParams.FirstAudioStream, First);
+  EXPECT_EQ(Info.AudioParams.DefaultAudioStream, First + 1);
+  EXPECT_EQ(Info.AudioParams.ActiveAudioStream, First + 1);
+  Info.SetActiveAudioStream(0);
+  EXPECT_EQ(Info.AudioParams.ActiveAudioStream, First);
+  EXPECT_EQ(Info.AudioParams.DefaultAudioStream, First + 1);
+}
+
 // Names of audio streams by codec text and channels, without a file.
 TEST(InputInfo, AudioNamesFollowCodecChannelsAndLanguage) {
   struct TCase {

@@ -174,6 +174,34 @@ TEST(RenderJob, FrameSizes) {
   }
 }
 
+// A slide's intermediate video: its frame size and rate for the export's texts.
+TEST(RenderJob, SlideVideosTakeTheirSizeAndRateFromTheExport) {
+  struct TSize {
+    const char* Text;
+    TPoint Size;
+  };
+  const TSize Sizes[] = {{"1920x1080", TPoint(1920, 1080)}, {"1366x768", TPoint(1368, 770)},
+                         {"854x480", TPoint(856, 482)},     {"0x480", TPoint(640, 480)},
+                         {"640x0", TPoint(640, 480)},       {"-8x-6", TPoint(640, 480)},
+                         {"abc", TPoint(640, 480)},         {"", TPoint(640, 480)},
+                         {"642x480", TPoint(644, 482)}};
+  for (const TSize& Row : Sizes) {
+    SCOPED_TRACE(Row.Text);
+    EXPECT_EQ(PictureToVideoFrameSize(QString::fromLatin1(Row.Text)), Row.Size);
+  }
+  struct TRate {
+    const char* Text;
+    const char* Rate;
+  };
+  const TRate Rates[] = {{"29.97", "30000:1001"}, {"25", "25:1"},     {"23.976", "24:1"}, {"59.94", "60:1"},
+                         {"12.5", "12:1"},         {"13.5", "14:1"},   {"30", "30:1"},     {"0", ""},
+                         {"-25", ""},              {"fast", ""},       {"", ""}};
+  for (const TRate& Row : Rates) {
+    SCOPED_TRACE(Row.Text);
+    EXPECT_EQ(PictureToVideoFrameRate(QString::fromLatin1(Row.Text)), QString::fromLatin1(Row.Rate));
+  }
+}
+
 // ---- The project's job ----
 
 TEST(RenderJob, AGeneratedProjectBecomesItsSourcesAndStartsItsAudio) {
