@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include "Libs/Tracking/TrackingSDK.h"
+#include "Dialogs/DlgFirstSave/DlgFirstSave.h"
 #include "Main.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/effects/vx_EffectsManager.h"
@@ -168,8 +169,9 @@ QString TMainForm::AskOpenProjectName() {
 }
 
 bool TMainForm::MenuItemFileSaveProjectAsClick(bool FromMenu) {
-  (void)FromMenu;  // the first-save note lets every save go on
   FrameAudioRecordStop();
+  // Only the menu's own command (and its key) shows the note; the save questions never do.
+  if (FromMenu && !ShowFirstSaveNote(this)) return false;
   const bool Untitled = Editor->PrjFileName().isEmpty();
   const QString Name = AskSaveProjectName();
   if (Name.isEmpty()) return false;
@@ -184,6 +186,7 @@ bool TMainForm::MenuItemFileSaveProjectClick(bool FromMenu) {
   FrameAudioRecordStop();
   const QString Name = Editor->PrjFileName();
   if (Name.isEmpty() || !QFileInfo(Name).isFile()) return MenuItemFileSaveProjectAsClick(FromMenu);
+  if (FromMenu && !ShowFirstSaveNote(this)) return false;
   TMainForm::TProjectBusy Busy(FProjectBusy);
   const QString Target = CurrentFormatName(Name);
   if (Target != Name) Editor->SetPrjFileName(Target);

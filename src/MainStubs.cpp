@@ -69,7 +69,6 @@ void TMainForm::MenuItemFileOpenProjectClick(QAction*) { MenuItemFileOpenProject
 void TMainForm::MenuItemFileOpenRecentClick(QAction* Sender) { MenuItemFileOpenRecentFilesLoadClick(Sender); }
 void TMainForm::MenuItemFileSaveProjectClick(QAction*) { MenuItemFileSaveProjectClick(true); }
 void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProjectAsClick(true); }
-void TMainForm::MenuItemExportProjectClick(QAction*) {}
 void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
 void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
@@ -95,7 +94,6 @@ void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
   else if (Sender && Sender->objectName() == QLatin1String("MI_Odnokl"))
     MI_OdnoklClick();
 }
-void TMainForm::MenuItemHelpAboutClick(QAction*) {}
 
 // ---- Commands not built yet ----
 // The menu items, tool buttons and pop-up items whose handler is one of the stand-ins above (or
@@ -107,7 +105,6 @@ namespace {
 
 const char* const CommandsNotBuilt[] = {
     // File menu
-    "MenuItemExportProject",  // MenuItemExportProjectClick
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
     // Edit menu and the pop-ups' own items for the same commands
     "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
@@ -121,7 +118,6 @@ const char* const CommandsNotBuilt[] = {
     "MI_VideoCardOld", "MI_Cutting", "MI_Chromakey", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MI_English", "MI_French", "MI_Italian", "MI_German",  // MI_LanguageClick
-    "MenuItemHelpAbout",                                   // MenuItemHelpAboutClick
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
     "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",

@@ -320,6 +320,7 @@ const QString TxtConvertFileNotFoundNamed = QStringLiteral("Не найден ф
 const QString TxtConvertExportFolderNotEmpty = QStringLiteral("Выбранная для экспорта папка не пустая.\r\nПродолжить экспорт?");
 const QString TxtConvertCannotCreateExportFolder = QStringLiteral("Не удалось создать папку %s\r\nЭкспорт проекта не выполнен.");
 const QString TxtConvertExportFinishedOpenFolder = QStringLiteral("Экспорт проекта успешно завершен. Вы хотите открыть папку для просмотра?");
+const QString TxtConvertExportFilesNotCopied = QStringLiteral("Не удалось скопировать файлы:\r\n%s\r\nЭкспорт проекта выполнен не полностью.");
 const QString TxtConvertFileExistsReplace = QStringLiteral("%s уже существует.\r\nЗаменить?");
 const QString TxtConvertChooseExportFolder = QStringLiteral("Выберите папку для экспорта проекта...");
 const QString TxtConvertExportingProject = QStringLiteral("Идет экспорт проекта..");

@@ -287,6 +287,7 @@ extern const QString TxtConvertFileNotFoundNamed;
 extern const QString TxtConvertExportFolderNotEmpty;
 extern const QString TxtConvertCannotCreateExportFolder;
 extern const QString TxtConvertExportFinishedOpenFolder;
+extern const QString TxtConvertExportFilesNotCopied;
 extern const QString TxtConvertFileExistsReplace;
 extern const QString TxtConvertChooseExportFolder;
 extern const QString TxtConvertExportingProject;

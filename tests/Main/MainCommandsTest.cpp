@@ -166,11 +166,12 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     if (!W->isVisible()) break;
   }
   // Commands whose feature is not built yet are among the greyed ones, the built ones act.
-  for (const char* Name : {"MenuItemExportProject", "MenuItemFileCreateDVD", "MenuItemEditRotateRight",
+  for (const char* Name : {"MenuItemCensor", "MenuItemFileCreateDVD", "MenuItemEditRotateRight",
                            "MI_Cutting", "ItemNewWizardPostcard", "SpeedButtonToolsCrop", "MI_Chromakey"})
     EXPECT_TRUE(Greyed.contains(QString::fromLatin1(Name))) << Name;
   for (const char* Name : {"MI_NewProject", "MenuItemFileSaveProject", "MenuItemEditDelete", "MenuItemEditCut", "MenuItemFileCreateHD",
-                           "MenuItemVideoEffect", "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit"})
+                           "MenuItemVideoEffect", "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit",
+                           "MenuItemExportProject", "MenuItemHelpAbout"})
     EXPECT_TRUE(Acting.contains(QString::fromLatin1(Name))) << Name;
   W.reset();
   ProgramClosing = false;

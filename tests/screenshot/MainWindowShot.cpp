@@ -48,17 +48,22 @@
 #include <string>
 
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 
+#include "Dialogs/AboutDlg/AboutDlg.h"
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
+#include "Dialogs/DlgFirstSave/DlgFirstSave.h"
+#include "Dialogs/DlgPrjExport/DlgPrjExport.h"
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
 #include "Main.h"
+#include "foundation/vx_Utils.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
@@ -767,6 +772,22 @@ int main(int argc, char** argv) {
       {
         TFormAudioRecord voice(window);
         grabDialog(&voice, "VoiceRecording");
+      }
+      {
+        TFormPrjExport exporting(window);
+        exporting.NeedSize = 734003200;
+        exporting.LabelToolSize->setText(FormatFileSize(exporting.NeedSize));
+        exporting.EditPath->setText(QDir::toNativeSeparators(QDir::homePath() + QStringLiteral("/Проект Tessaro")));
+        exporting.EditPathChange();
+        grabDialog(&exporting, "ProjectExport");
+      }
+      {
+        TFormFirstSave note(window);
+        grabDialog(&note, "FirstSaveNote");
+      }
+      {
+        TAboutForm about(window);
+        grabDialog(&about, "About");
       }
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {

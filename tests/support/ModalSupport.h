@@ -5,10 +5,17 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLabel>
+#include <QPushButton>
+#include <QStringList>
+#include <vector>
 #include <QDialog>
 #include <QPointer>
 #include <QTimer>
 #include <functional>
+
+#include "foundation/VlmMessageDialog.h"
 
 // Runs Show (which opens a modal window of class T and returns when it closes) while a timer waits
 // for that window and calls Act once with it. A window still open after ten seconds is closed with
@@ -89,3 +96,73 @@ int AnswerModalsDuring(const std::function<void()>& Body, const std::function<vo
   Body();
   return answered;
 }
+
+// Answers the message boxes and file dialogs the code under test opens, one action per window in
+// order. A box's text is recorded; a window beyond the script is closed (a box by its Esc button).
+class TModalScript {
+public:
+  using TAction = std::function<void(QWidget*)>;
+  explicit TModalScript(std::vector<TAction> Actions) : FActions(std::move(Actions)) {
+    FTimer.setInterval(5);
+    QObject::connect(&FTimer, &QTimer::timeout, [this] { Poll(); });
+    FTimer.start();
+  }
+  QStringList Texts;  // the message boxes' texts, "<file dialog>" for a file dialog
+  // Object names of other windows the script answers too (recorded as "<name>").
+  QStringList Windows;
+  int Seen() const { return FSeen; }
+
+  // Button answers for message boxes.
+  static TAction Press(const QString& Caption) {
+    return [Caption](QWidget* W) {
+      for (QPushButton* B : W->findChildren<QPushButton*>())
+        if (B->text() == Caption) {
+          B->click();
+          return;
+        }
+      W->close();
+    };
+  }
+  static TAction Yes() { return Press(QStringLiteral("Да")); }
+  static TAction No() { return Press(QStringLiteral("Нет")); }
+  static TAction Cancel() { return Press(QStringLiteral("Отмена")); }
+  static TAction Ok() { return Press(QStringLiteral("OK")); }
+  // The box's title-bar close.
+  static TAction CloseBox() {
+    return [](QWidget* W) { W->close(); };
+  }
+  // A file dialog accepted with Path, or cancelled with an empty one.
+  static TAction File(const QString& Path) {
+    return [Path](QWidget* W) {
+      auto* D = qobject_cast<QFileDialog*>(W);
+      if (!D) return W->close(), void();
+      if (Path.isEmpty()) return D->reject();
+      D->selectFile(Path);
+      static_cast<QDialog*>(D)->done(QDialog::Accepted);
+    };
+  }
+
+private:
+  void Poll() {
+    QWidget* W = QApplication::activeModalWidget();
+    // Progress windows of a load are modal too: they are left alone.
+    if (!W || W == FLast) return;
+    const bool Other = Windows.contains(W->objectName());
+    if (!Other && !(qobject_cast<TMessageForm*>(W) || qobject_cast<QFileDialog*>(W))) return;
+    FLast = W;
+    ++FSeen;
+    if (Other)
+      Texts << QLatin1Char('<') + W->objectName() + QLatin1Char('>');
+    else if (auto* L = W->findChild<QLabel*>(QStringLiteral("Message")))
+      Texts << L->text();
+    else
+      Texts << QStringLiteral("<file dialog>");
+    const size_t I = size_t(FSeen - 1);
+    TAction A = I < FActions.size() ? FActions[I] : CloseBox();
+    QTimer::singleShot(0, W, [A, W] { A(W); });
+  }
+  std::vector<TAction> FActions;
+  QTimer FTimer;
+  QPointer<QWidget> FLast;  // cleared when that window is gone (a new one may reuse its address)
+  int FSeen = 0;
+};

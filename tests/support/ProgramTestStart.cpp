@@ -1,8 +1,16 @@
 #include "app/Application.h"
 #include "app/Startup.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
 #include "support/TestStart.h"
 
-void StartTestServices() { InitFoundation(); }
+void StartTestServices() {
+  InitFoundation();
+  // The tests' user has seen the first-save note already, so that a save from the menu goes
+  // straight on; the note's own tests remove the mark.
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) Reg.WriteBool(QStringLiteral("ShowFirstSave"), true);
+}
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run
 // in the tests as in the program.
