@@ -28,20 +28,15 @@ namespace {
 QStringList AddMediaBenchFiles() {
   static QStringList Files;
   if (!Files.isEmpty()) return Files;
-  const QString Video = MakeBenchFile(QStringLiteral("addmedia-640x360.mp4"),
-                                      {"-f", "lavfi", "-i", "testsrc2=s=640x360:r=25:d=2", "-f", "lavfi", "-i",
-                                       "sine=f=440:d=2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt",
-                                       "yuv420p", "-c:a", "aac", "-shortest"});
+  const QString Video = MakeBenchVideoWithTone(QStringLiteral("addmedia-640x360.mp4"), QStringLiteral("640x360"));
   const QString Photo = MakeBenchFile(QStringLiteral("addmedia-photo.jpg"),
                                       {"-f", "lavfi", "-i", "testsrc2=s=1920x1080", "-frames:v", "1"});
   if (Video.isEmpty() || Photo.isEmpty()) return Files;
   QStringList All;
   for (int i = 0; i < 100; ++i) {
     const bool IsVideo = i % 5 != 4;
-    const QString Source = IsVideo ? Video : Photo;
-    const QString Copy = Source.left(Source.lastIndexOf(QLatin1Char('.'))) + QStringLiteral("-%1").arg(i) +
-                         (IsVideo ? QStringLiteral(".mp4") : QStringLiteral(".jpg"));
-    if (!QFile::exists(Copy) && !QFile::copy(Source, Copy)) return Files;
+    const QString Copy = BenchFileCopy(IsVideo ? Video : Photo, i);
+    if (Copy.isEmpty()) return Files;
     All << Copy;
   }
   Files = All;

@@ -42,6 +42,22 @@ inline QString MakeBenchFile(const QString& Name, const QStringList& Args) {
   return path;
 }
 
+// Name made once: a 2-s H.264 video of Size ("640x360") at 25 frames a second with an AAC tone.
+inline QString MakeBenchVideoWithTone(const QString& Name, const QString& Size) {
+  return MakeBenchFile(Name, {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=%1:r=25:d=2").arg(Size), "-f", "lavfi",
+                              "-i", "sine=f=440:d=2", "-c:v", "libx264", "-preset", "veryfast", "-pix_fmt", "yuv420p",
+                              "-c:a", "aac", "-shortest"});
+}
+
+// A copy of Source beside it under a name of its own ("name-Index.ext"), made once; empty when it
+// cannot be made.
+inline QString BenchFileCopy(const QString& Source, int Index) {
+  const qsizetype Dot = Source.lastIndexOf(QLatin1Char('.'));
+  const QString Copy = Source.left(Dot) + QStringLiteral("-%1").arg(Index) + Source.mid(Dot);
+  if (!QFile::exists(Copy) && !QFile::copy(Source, Copy)) return QString();
+  return Copy;
+}
+
 inline double Seconds(Clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 // The CPU time this process has used, seconds.

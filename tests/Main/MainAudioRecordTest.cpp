@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <algorithm>
 #include <atomic>
 #include <thread>
 
@@ -424,6 +425,9 @@ TEST_F(MainAudioRecord, InterruptedTakesAreAddedThenReported) {
   }
 }
 
+// The argument that makes this program the child of LostTakesAreReported.
+const QString FailingDiskChildArg = QStringLiteral("--tm-failing-disk-child=");
+
 // The lost-take reports: an encoder that fails mid-take and a take the player cannot open say so,
 // add nothing and take no undo step.
 TEST_F(MainAudioRecord, LostTakesAreReported) {
@@ -446,21 +450,49 @@ TEST_F(MainAudioRecord, LostTakesAreReported) {
   EXPECT_EQ(Steps(), Before);
   EXPECT_TRUE(F.FRecordFileName.isEmpty());
 
-  // The encoder fails mid-take (a disk that takes no more): its error is shown, nothing is added.
-  const int Code = RunInChildWithLimit(RLIMIT_FSIZE, 20000, [&] {
-    F.ButtonStartRecord->click();
-    if (!F.Working()) return 10;
-    const QStringList Failed = MessagesDuring([&] {
-      for (int i = 0; i < 20; ++i) TInjectedCapture::Push(7, TAudioCapture::BlockFrames);
-      F.ButtonStopRecord->click();
-    });
-    if (Failed.isEmpty() || !Failed[0].contains(QStringLiteral("В процессе записи произошла ошибка"))) return 11;
-    if (Voice().Count() != 0 || Steps() != Before) return 12;
-    if (F.Working() || !F.ButtonStartRecord->isVisible()) return 13;
-    return 0;
-  });
-  EXPECT_EQ(Code, 0);
+  // The encoder fails mid-take (a disk that takes no more): see the child below. It runs as a program
+  // of its own: a forked copy of this process would start the encoder's threads in a child that
+  // inherited the window's threads only as memory, whose stacks the new threads are then given.
+  const TProgramRun Child = RunProgram(
+      QCoreApplication::applicationFilePath(),
+      {QStringLiteral("--gtest_filter=MainAudioRecord.ChildTakeFailsMidWay"), FailingDiskChildArg + QStringLiteral("1")});
+  ASSERT_TRUE(Child.Started);
+  EXPECT_EQ(Child.ExitCode, 0) << Child.Output.toStdString();
+  EXPECT_TRUE(Child.Output.contains("[       OK ] MainAudioRecord.ChildTakeFailsMidWay")) << Child.Output.toStdString();
   EXPECT_TRUE(F.ButtonStartRecord->isVisible());
+}
+
+// Run only as the child of LostTakesAreReported: the files this process writes may not grow past
+// 20000 bytes while a take of 40960 bytes of samples is recorded. The encoder's error is shown,
+// nothing is added, no undo step is taken and the frame is idle again.
+TEST_F(MainAudioRecord, ChildTakeFailsMidWay) {
+  if (ChildArgument(FailingDiskChildArg).isEmpty()) GTEST_SKIP() << "run by LostTakesAreReported as its child";
+  TWatchdog Dog;
+  TFrameAudioRecord& F = OpenRecorder();
+  const int Before = Steps();
+  // Writing past the limit fails with EFBIG instead of ending the process.
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit Old{};
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &Old), 0);
+  const rlimit Limit{std::min<rlim_t>(20000, Old.rlim_max), Old.rlim_max};
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Limit), 0);
+  F.ButtonStartRecord->click();
+  ASSERT_TRUE(F.Working());
+  const QStringList Failed = MessagesDuring([&] {
+    for (int i = 0; i < 20; ++i) TInjectedCapture::Push(7, TAudioCapture::BlockFrames);
+    F.ButtonStopRecord->click();
+  });
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &Old), 0);
+  ASSERT_EQ(Failed.size(), 1);
+  EXPECT_TRUE(Failed[0].contains(QStringLiteral("В процессе записи произошла ошибка"))) << Failed[0].toStdString();
+  EXPECT_EQ(Voice().Count(), 0);
+  EXPECT_EQ(Steps(), Before);
+  EXPECT_FALSE(F.Working());
+  EXPECT_TRUE(F.ButtonStartRecord->isVisible());
+  EXPECT_TRUE(F.FRecordFileName.isEmpty());
+  // Neither the take nor its part file is left behind.
+  EXPECT_TRUE(QDir(Folder).entryList(QDir::Files | QDir::Hidden).isEmpty())
+      << QDir(Folder).entryList(QDir::Files | QDir::Hidden).join(' ').toStdString();
 }
 
 // The meter moves with the microphone, also between takes; a mode change drops the old capture's

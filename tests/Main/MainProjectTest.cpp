@@ -75,14 +75,6 @@ void RunUntil(const std::function<bool()>& Done) {
   while (!Done()) QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
-// The value of this test program's argument Prefix + value; empty when it has none (the program
-// runs as a child of one of the tests then).
-QString ChildArgument(const QString& Prefix) {
-  for (const QString& A : QCoreApplication::arguments())
-    if (A.startsWith(Prefix)) return A.mid(Prefix.size());
-  return QString();
-}
-
 void PumpEventsFor(int Ms) {
   QElapsedTimer T;
   T.start();

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <spawn.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <cerrno>
 #include <chrono>
@@ -26,6 +27,12 @@ struct TSpawnArguments {
 };
 
 }  // namespace
+
+QString ChildArgument(const QString& Prefix) {
+  for (const QString& A : QCoreApplication::arguments())
+    if (A.startsWith(Prefix)) return A.mid(Prefix.size());
+  return QString();
+}
 
 TProgramRun RunProgram(const QString& Program, const QStringList& Args, bool MergeErrors, int TimeoutMs) {
   TProgramRun run;

@@ -42,6 +42,11 @@ inline int RunInChildWithLimit(int Limit, rlim_t Value, const std::function<int(
   return -1;
 }
 
+// The value of this test program's argument Prefix + value; empty when it has none. A test that runs
+// this program again as its child (RunProgram with the program's own path, a --gtest_filter and such
+// an argument) hands the child what it needs this way, and the child's test skips without it.
+QString ChildArgument(const QString& Prefix);
+
 // What RunProgram saw of a program it ran.
 struct TProgramRun {
   bool Started = false;   // the program could be run at all
