@@ -518,8 +518,9 @@ public:
   // A new video layer's first frame (unless the preview plays), its sound streams and rotation tag.
   void LoadNewVideoLayerFrame(TPlxLayerPicture* L, const struct TCropInfo& Crop, const QString& EffectsData);
   // The spans of the clips Clips (storyboard indices) leave every linked lane, last to first, later
-  // items moving left; CorrectVideoCuts: the video layers' cut ends are kept inside their videos.
-  void ClearLinkedSpans(const std::vector<int32_t>& Clips, bool CorrectVideoCuts);
+  // items moving left; after the video-layer lane every video layer's picture takes its track's cut
+  // end, kept inside its video (a shortened track shows, saves and undoes its shorter cut).
+  void ClearLinkedSpans(const std::vector<int32_t>& Clips);
   // The selected video clips dropped on the video-layer lane at TimeUp become video layers; a video
   // layer dropped on the clip lane becomes a clip. Each one step of the whole project.
   void TimeLineMoveSlideToVideoLayers(TObject* Sender, int64_t TimeUp);

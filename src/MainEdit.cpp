@@ -167,7 +167,7 @@ void TMainForm::TimeLineDeleteSelectedFrames() {
     // Every selected clip's span leaves the linked lanes, the last first, so that the spans still to
     // come keep their places while the later items move left.
     InitTimesOffset();
-    ClearLinkedSpans(Selected, false);
+    ClearLinkedSpans(Selected);
     Editor->Delete();
     if (TL->FrameList().Count() == 0) {
       TL->LayerLayers().Clear();

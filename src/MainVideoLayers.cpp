@@ -259,7 +259,7 @@ void TMainForm::AddFilesToVideoLayers(const QStringList& FileNames, int64_t Star
 
 // ---- Clips and the video-layer lane ----
 
-void TMainForm::ClearLinkedSpans(const std::vector<int32_t>& Clips, bool CorrectVideoCuts) {
+void TMainForm::ClearLinkedSpans(const std::vector<int32_t>& Clips) {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !TL->TimeLineBlock) return;
   TTimeLineBlock& Block = *TL->TimeLineBlock;
@@ -282,7 +282,7 @@ void TMainForm::ClearLinkedSpans(const std::vector<int32_t>& Clips, bool Correct
     if (TL->MusicTracksLink()) TL->DelTracksToTimeInterval(Block.LayerMusic.get(), Start, End, true);
     if (TL->RecordsTracksLink()) TL->DelTracksToTimeInterval(Block.LayerRecords.get(), Start, End, true);
   }
-  if (VideoCleared && CorrectVideoCuts) CorrectVideoLayersCutting();
+  if (VideoCleared) CorrectVideoLayersCutting();
 }
 
 void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
@@ -311,7 +311,7 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
     const std::vector<TClipWalkStart> Starts = VideoLayerStarts(Walk, TimeUp);
     std::vector<int32_t> Moved;
     for (const TClipWalkStart& S : Starts) Moved.push_back(S.Index);
-    ClearLinkedSpans(Moved, true);
+    ClearLinkedSpans(Moved);
     for (const TClipWalkStart& S : Starts) {
       auto* C = dynamic_cast<TVideoItemFile*>(TL->FrameList().GetFrame(S.Index)->DataPointer);
       if (!C) continue;

@@ -19,6 +19,7 @@
 #include "Main.h"
 #include "MainWindowClips.h"
 #include "Units/preview/Players.h"
+#include "Units/overlay/OverlayDocument.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
@@ -33,10 +34,15 @@
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
+#include "support/ServiceSupport.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -192,6 +198,60 @@ TEST_F(MainEdit, WholeStepKeepsEveryVideoLayerSource) {
   EXPECT_TRUE(SameProject(*W->Editor, B));
   W->SpeedButtonUndoClick();
   EXPECT_TRUE(SameProject(*W->Editor, A));
+}
+
+// A delete that takes a video-layer track out of its linked lane frees the track's picture layer;
+// undo makes that layer again, so that every lane entry is bound to a layer of the canvas and the
+// restore runs to its end (no "Layer not found" in the log); redo frees it again.
+TEST_F(MainEdit, UndoOfADeleteBringsBackTheVideoLayerItTookAway) {
+  TWatchdog Watchdog;
+  TlayersList& Videos = TL().LayerVideoLayers();
+  ASSERT_EQ(Videos.Count(), 1);
+  const int64_t LayerID = Videos.GetLayer(0)->GetPlxIDFromIndex(0);
+  const QString Source = Videos.GetVideoLayer(0)->VideoFileName;
+  // The clip under the track's start.
+  const int64_t Begin = Videos.GetLayer(0)->CutBegin;
+  int32_t Under = -1;
+  for (int32_t i = 0; i < TL().FrameList().Count() && Under < 0; ++i) {
+    const TVideoItem* I = TL().FrameList().GetFrame(i)->DataPointer;
+    const int64_t Start = I->time_offset_us / 1000;
+    if (Start <= Begin && Begin < Start + I->CutDuration()) Under = i;
+  }
+  ASSERT_GE(Under, 0);
+  // Every entry of both lanes bound to a layer of the canvas with its own ID.
+  const auto AllBound = [&] {
+    for (TlayersList* Lane : {&TL().LayerLayers(), &TL().LayerVideoLayers()})
+      for (int32_t i = 0; i < Lane->Count(); ++i)
+        for (int64_t k = 0; k < Lane->GetLayer(i)->PlxCount(); ++k) {
+          TPlxLayer* L = Lane->GetLayer(i)->GetPlxLayerFromIndex(k);
+          if (!L || L->ID() != Lane->GetLayer(i)->GetPlxIDFromIndex(k)) return false;
+        }
+    return true;
+  };
+  TLogCapture Log;
+  const QStringList A = ProjectModel(*W->Editor);
+  SelectClips({Under});
+  W->SpeedButtonToolsDelClick();
+  const QStringList B = ProjectModel(*W->Editor);
+  ASSERT_EQ(Videos.Count(), 0);
+  EXPECT_EQ(FindLayerByID(W->PlxProjectView->View(), LayerID), nullptr);
+  for (int32_t Round = 0; Round < 2; ++Round) {
+    SCOPED_TRACE(Round);
+    W->SpeedButtonUndoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, A));
+    ASSERT_EQ(Videos.Count(), 1);
+    EXPECT_TRUE(AllBound());
+    auto* P = dynamic_cast<TPlxLayerPicture*>(Videos.GetLayer(0)->GetPlxLayerFromIndex(0));
+    ASSERT_NE(P, nullptr);
+    EXPECT_EQ(P->ID(), LayerID);
+    EXPECT_TRUE(P->Image()->IsVideo());
+    EXPECT_EQ(P->Image()->FileName(), Source);
+    W->SpeedButtonRedoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, B));
+    EXPECT_EQ(Videos.Count(), 0);
+    EXPECT_TRUE(AllBound());
+  }
+  EXPECT_EQ(Log.Lines.filter(QStringLiteral("Layer not found")), QStringList());
 }
 
 // Deleting several clips takes every selected clip's span out of the linked lanes, not only the

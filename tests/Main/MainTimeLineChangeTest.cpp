@@ -6,10 +6,13 @@
 // clip trims.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
+
 #include <QApplication>
 #include <QDir>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <optional>
@@ -169,12 +172,16 @@ std::vector<TTlcGesture> TlcGestures() {
   };
 }
 
-// The project's model with the canvas layers' "Transparent" mark taken out of its overlay document:
-// the layer-visibility pass sets that mark for the cursor's time and the window writes it with the
-// document, so it follows the cursor rather than the edit.
+// The project's model with the canvas layers' "Transparent" mark and the video layers' current time
+// taken out of its overlay document: the layer-visibility pass sets them for the cursor's time and
+// the window writes them with the document, so they follow the cursor rather than the edit.
 QStringList TlcModel(const TProjectSplicer& P) {
   QStringList M = ProjectModel(P);
-  for (QString& L : M) L.remove(QStringLiteral(" Transparent=\"1\""));
+  static const QRegularExpression CurrentTime(QStringLiteral(" VideoCurrentTime=\"[0-9]*\""));
+  for (QString& L : M) {
+    L.remove(QStringLiteral(" Transparent=\"1\""));
+    L.remove(CurrentTime);
+  }
   return M;
 }
 ::testing::AssertionResult TlcSame(const TProjectSplicer& P, const QStringList& Expected) {

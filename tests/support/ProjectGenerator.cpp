@@ -31,6 +31,7 @@
 #include "foundation/SimploXML.h"
 #include "foundation/vx_ProjectFile.h"
 #include "platform/raster/Bitmap32.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
@@ -42,18 +43,31 @@ namespace {
 // The id of the picture layer video-layer track i shows.
 int64_t GenVideoLayerId(int32_t i) { return 5000 + i; }
 
+// The file video-layer track i shows, the file's length and the part of it the track shows (us).
+constexpr int64_t GenVideoLayerLength = 2000000, GenVideoLayerCutEnd = 1900000;
+int64_t GenVideoLayerCutBgn(int32_t i) { return 100000 * (i % 4); }
+QString GenVideoLayerFile(const TGeneratedMedia& Media, int32_t i) { return Media.Videos[size_t(i) % Media.Videos.size()]; }
+
 // The overlay template a generated project carries, as the window keeps it: a layer document written
-// by the layer engine (one 16:9 page holding a picture layer for each video-layer track, by the ids
-// those tracks refer to), with its byte-order mark, escaped for the project file.
-QString GenTemplate(const TProjectShape& Shape) {
+// by the layer engine (one 16:9 page holding a video picture layer for each video-layer track, by the
+// ids those tracks refer to, showing the track's file), with its byte-order mark, escaped for the
+// project file. A video-layer track is always bound to a video picture layer, as the window adds
+// them: the layer parameters an undo reads back can make one again after a delete took it away.
+QString GenTemplate(const TProjectShape& Shape, const TGeneratedMedia& Media) {
   TPlxView* View = TPlxView::Create(nullptr);
   View->Empty();
   View->Format()->SetSize(TFloatPoint(1280, 720));
   View->ApplyPageSize(TFloatPoint(1280, 720));
   if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0)))
     for (int32_t i = 0; i < Shape.VideoLayerTracks; ++i) {
-      TPlxLayerBitmap* L = TPlxLayerBitmap::Create(Page);
+      TPlxLayerPicture* L = TPlxLayerPicture::Create(Page);
       L->SetID(GenVideoLayerId(i));
+      L->Image()->SetIsVideo(true);
+      L->Image()->SetFileName(GenVideoLayerFile(Media, i));
+      // The window takes the track's source length and cut from its layer's picture.
+      L->Image()->SetVideoDuration(GenVideoLayerLength);
+      L->Image()->SetVideoCutBgn(GenVideoLayerCutBgn(i));
+      L->Image()->SetVideoCutEnd(GenVideoLayerCutEnd);
       L->SetLocation(TFloatRect(0, 0, 320, 240));
     }
   QString Text;
@@ -290,10 +304,10 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
     // The picture layer lives in the overlay canvas, which a model without one never binds: the
     // record holds only its id, and the track the source, crop and sound it shows.
     T->AddPlxLayer(GenVideoLayerId(i), nullptr);
-    T->VideoFileName = Media.Videos[size_t(i) % Media.Videos.size()];
-    T->VideoMaxDuration = 2000000;
-    T->VideoCutBgn = 100000 * (i % 4);
-    T->VideoCutEnd = 1900000;
+    T->VideoFileName = GenVideoLayerFile(Media, i);
+    T->VideoMaxDuration = GenVideoLayerLength;
+    T->VideoCutBgn = GenVideoLayerCutBgn(i);
+    T->VideoCutEnd = GenVideoLayerCutEnd;
     T->AudioStreamCount = 1;
     T->AudioVolume = 70 + i % 50;
     T->GainVolume = 1.5;
@@ -309,7 +323,7 @@ void GenerateProject(TProjectSplicer& P, const TGeneratedMedia& Media, const TPr
     VideoLane.AppendLayer(std::move(T));
   }
 
-  P.SetLayersData(GenTemplate(Shape));
+  P.SetLayersData(GenTemplate(Shape, Media));
   P.SetRatio(16, 9);
   P.SetAutoRatio(false);
   P.SetMixMusic(true);
