@@ -6,10 +6,13 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QMenu>
+#include <QMimeData>
 #include <QStackedWidget>
 #include <QTest>
 
@@ -53,6 +56,14 @@ QStringList CommandsSnapshot(TMainForm& W, const QString& Folder) {
            .arg(W.ButtonPlay->Down())
            .arg(W.HistoryManager->Count())
            .arg(W.isVisible());
+  // The preview's mute button and what the clipboard holds show too.
+  const QMimeData* Clip = QGuiApplication::clipboard()->mimeData();
+  QByteArray ClipData;
+  if (Clip)
+    for (const QString& Format : Clip->formats()) ClipData += Format.toUtf8() + Clip->data(Format);
+  S << QStringLiteral("mute %1 clipboard %2")
+           .arg(W.ButtonMute && W.ButtonMute->Down())
+           .arg(QString::fromLatin1(QCryptographicHash::hash(ClipData, QCryptographicHash::Sha1).toHex()));
   for (const QFileInfo& F : QDir(Folder).entryInfoList(QDir::Files, QDir::Name)) {
     struct stat St {};
     ::stat(QFile::encodeName(F.filePath()).constData(), &St);
@@ -131,6 +142,7 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     // page than the one a page command opens, the other timeline mode than the one a mode button
     // sets, the cursor inside the project.
     OpenSharedProject(*W, File);
+    QGuiApplication::clipboard()->clear();
     W->TimeLine->SelectFrame(W->TimeLine->FrameList().Count() - 1, false, true);
     W->SetActivePageIndex(C.Name == QLatin1String("ButtonLayers") ? 0 : 2);
     W->TimeLineEx->SetMode(C.Name == QLatin1String("ButtonModeTimeLine") ? tlmStoryBoard : tlmTimeLine);
