@@ -70,8 +70,6 @@ void TMainForm::MenuItemFileOpenRecentClick(QAction* Sender) { MenuItemFileOpenR
 void TMainForm::MenuItemFileSaveProjectClick(QAction*) { MenuItemFileSaveProjectClick(true); }
 void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProjectAsClick(true); }
 void TMainForm::MenuItemExportProjectClick(QAction*) {}
-void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
-void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
@@ -109,8 +107,6 @@ const char* const CommandsNotBuilt[] = {
     // File menu
     "MenuItemExportProject",  // MenuItemExportProjectClick
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
-    // Edit menu and the pop-ups' own items for the same commands
-    "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
     // Project menu
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
@@ -124,14 +120,12 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemHelpAbout",                                   // MenuItemHelpAboutClick
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
-    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonCensorship",
-    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions",
+    "SpeedButtonToolsCut", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
+    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonCensorship", "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
-    "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
-    "PopupMenuTimeLineStabilization", "ItemStretchInFrame", "ItemFitInFrame",
-    "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage", "PopupMenuTimeLineDARItems",
+    "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
+    "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",

@@ -166,11 +166,11 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     if (!W->isVisible()) break;
   }
   // Commands whose feature is not built yet are among the greyed ones, the built ones act.
-  for (const char* Name : {"MenuItemExportProject", "MenuItemFileCreateDVD", "MenuItemEditRotateRight",
-                           "MI_Cutting", "ItemNewWizardPostcard", "SpeedButtonToolsCrop", "MI_Chromakey"})
+  for (const char* Name : {"MenuItemExportProject", "MenuItemFileCreateDVD", "MI_Cutting", "ItemNewWizardPostcard", "SpeedButtonToolsCrop", "MI_Chromakey"})
     EXPECT_TRUE(Greyed.contains(QString::fromLatin1(Name))) << Name;
   for (const char* Name : {"MI_NewProject", "MenuItemFileSaveProject", "MenuItemEditDelete", "MenuItemEditCut", "MenuItemFileCreateHD",
-                           "MenuItemVideoEffect", "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit"})
+                           "MenuItemVideoEffect", "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit",
+                           "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "SpeedButtonToolsRotate"})
     EXPECT_TRUE(Acting.contains(QString::fromLatin1(Name))) << Name;
   W.reset();
   ProgramClosing = false;
