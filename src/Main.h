@@ -29,6 +29,7 @@
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
+#include "mainwindow/ClipTools.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Event.h"
 #include "platform/base/Exceptions.h"
@@ -1721,6 +1722,26 @@ public:
   void ReloadMainSlotAfterTurn(bool CensorRefresh);
   void RefitCurrentPanZoomAfterTurn(int32_t Index);
   bool fEdRotateEndFlag = false, fCropFitEndFlag = false, fCropStretchEndFlag = false;
+  // The effects page among the pages.
+  static constexpr int32_t EffectsPageIndex = 4;
+  // ---- The modal clip tools (MainClipTools.cpp) ----
+  // The tools' windows; an empty entry keeps its commands disabled.
+  TClipTools ClipTools;
+  bool ClipToolAvailable(const QString& Name) const;
+  // Crop of the current video or photo: its record brought inside its picture before and after the
+  // tool, the views following an accepted crop.
+  void SpeedButtonToolsCropClick();
+  void ItemCropClick();
+  void ClampClipCrop(TVideoItem& Clip);
+  // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.
+  int64_t ClipCropPreviewPosition(const TVideoItem& Clip);
+  bool FCropFlag = false;
+  bool fCropDlgEndFlag = false;
+  // Censorship of the current video or photo; Sender names the usage event's source.
+  void SpeedButtonCensorshipClick(QObject* Sender);
+  // The stand-alone tools: the window (and the start panel, moved away when MovePanel) disabled
+  // while Tool runs, given back with the audio player on every way out.
+  void RunStandAloneTool(const std::function<int32_t(QWidget*)>& Tool, bool MovePanel);
   // Arms the stretch-in-frame hint when the first clip a preview slot holds has another shape.
   void TestHintStretchInFrame();
   TTimer* TimerHintStretchInFrame = nullptr;

@@ -34,9 +34,6 @@ TVideoItem* RotateClipAt(TTimeLineEx* TL, int32_t Index) {
   return TL->FrameList().GetFrame(Index)->DataPointer;
 }
 
-// The effects page among the pages.
-constexpr int32_t EffectsPage = 4;
-
 bool VideoOrPhoto(const TVideoItem* C) { return C && (C->TypeItem == tiVideo || C->TypeItem == tiPhoto); }
 
 // Window painting held for a command, released on every way out.
@@ -94,7 +91,7 @@ void TMainForm::CheckStretchHintForClip(int32_t Index, int32_t Angle) {
 
 void TMainForm::RefreshEffectsSourceFrame(int32_t Index) {
   if (FFPlayers && FFPlayers->Playing()) return;
-  if (ActivePageIndex() != EffectsPage) return;
+  if (ActivePageIndex() != EffectsPageIndex) return;
   if (PanelContainerOptions && PanelContainerOptions->isVisible()) return;
   if (!TimeLineEx || TimeLineEx->FrameIndex() != Index || !Editor || Index < 0 || Index >= Editor->Count()) return;
   const TVideoItem* C = Editor->List[size_t(Index)].get();
@@ -440,6 +437,12 @@ void TMainForm::CreateRotateCommands() {
     SpeedButtonToolsRotate->OnClick = [this](TObject*) { SpeedButtonToolsRotateClick(); };
   if (SpeedButtonToolsStretchInFrame)
     SpeedButtonToolsStretchInFrame->OnClick = [this](TObject*) { SpeedButtonToolsStretchInFrameClick(); };
+  if (SpeedButtonToolsCrop)
+    SpeedButtonToolsCrop->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsCropClick(); }); };
+  if (SpeedButtonCensorship)
+    SpeedButtonCensorship->OnClick = [this](TObject*) {
+      RunHandler([this] { SpeedButtonCensorshipClick(SpeedButtonCensorship); });
+    };
 
   // The clip pop-up's entries.
   if (!PopupMenuTimeLine()) return;

@@ -75,14 +75,11 @@ void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
-void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
-void TMainForm::MI_CuttingClick(QAction*) {}
-void TMainForm::MI_ChromakeyClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
 void TMainForm::MI_LanguageClick(QAction*) {}
@@ -111,17 +108,17 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate",
-    "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
+    "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
-    "MI_VideoCardOld", "MI_Cutting", "MI_Chromakey", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
+    "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MI_English", "MI_French", "MI_Italian", "MI_German",  // MI_LanguageClick
     "MenuItemHelpAbout",                                   // MenuItemHelpAboutClick
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonToolsCut", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
-    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonCensorship", "SpeedButtonOptions",
+    "SpeedButtonToolsCut", "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
+    "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
@@ -146,6 +143,8 @@ bool TMainForm::CommandWindowAvailable(const QString& Name) const {
   if (EveryCommandBuilt) return true;
   for (const char* N : CommandsNotBuilt)
     if (Name == QLatin1String(N)) return false;
+  // The clip tools: while a tool's window is missing its commands have nothing to show.
+  if (!ClipToolAvailable(Name)) return false;
   // The wizards: while none is registered their commands have nothing to show.
   if (Name == QLatin1String("ItemNewWizardProject") || Name == QLatin1String("ItemNewWizardPostcard") ||
       Name == QLatin1String("MI_VideoCardNew"))
