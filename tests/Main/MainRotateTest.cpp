@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QMenu>
+#include <QImage>
 #include <QTest>
 
 #include "Main.h"
@@ -17,6 +18,7 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "platform/raster/Bitmap32.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -348,6 +350,57 @@ TEST_F(MainRotate, DisplayAspect) {
   ASSERT_TRUE(DAR && DAR->menu());
   EXPECT_FALSE(DAR->isVisible());
   EXPECT_EQ(DAR->menu()->actions().size(), 4);
+}
+
+// A photo with one marked corner, turned right: the storyboard thumbnail shows the mark at the top
+// right, and the preview slot that shows the photo holds the turned chain.
+TEST_F(MainRotate, TurnedPhotoShowsTurned) {
+  TWatchdog Watchdog;
+  auto* P = dynamic_cast<TVideoItemPhoto*>(Clip(1));
+  ASSERT_NE(P, nullptr);
+  QImage Marked(64, 48, QImage::Format_RGB32);
+  Marked.fill(Qt::white);
+  for (int32_t y = 0; y < 16; ++y)
+    for (int32_t x = 0; x < 16; ++x) Marked.setPixel(x, y, qRgb(255, 0, 0));
+  const QString File = TestRootDir() + QStringLiteral("mainrotate/marked.png");
+  ASSERT_TRUE(Marked.save(File));
+  P->PhotoFile = File;
+  P->PhotoSize = TPoint(64, 48);
+  P->OrigSize = P->PhotoSize;
+  // The plain picture: no effects, colour changes, crop or motion.
+  P->EffectsData.clear();
+  P->EffectsQtData.clear();
+  P->UpdateVideo = TUpdateVideo();
+  P->CropInfo.FApply = false;
+  P->PanZoomInfo.Apply = false;
+  P->SetAngleRotate(0);
+  W->Editor->UpdateMiniPreview(1);
+  auto RedAt = [](const QImage& I, double fx, double fy) {
+    const QRgb c = I.pixel(int(fx * (I.width() - 1)), int(fy * (I.height() - 1)));
+    return qRed(c) > 200 && qGreen(c) < 80 && qBlue(c) < 80;
+  };
+  {
+    const QImage Thumb = P->PreviewMini().ToImage();
+    ASSERT_FALSE(Thumb.isNull());
+    EXPECT_TRUE(RedAt(Thumb, 0.05, 0.05));
+    EXPECT_FALSE(RedAt(Thumb, 0.95, 0.05));
+  }
+  W->FFPlayersSeek(P->time_offset_us + 500000, true, false);
+  Select(1, {1});
+  W->MenuItemEditRotateRightClick(nullptr);
+  ASSERT_EQ(P->GetAngleRotate(), 90);
+  const QImage Thumb = P->PreviewMini().ToImage();
+  EXPECT_GT(Thumb.height(), Thumb.width());
+  EXPECT_TRUE(RedAt(Thumb, 0.95, 0.05));
+  EXPECT_FALSE(RedAt(Thumb, 0.05, 0.05));
+  EXPECT_TRUE(TL().FrameList().GetFrame(1)->IconsVisible[iiRotate]);
+  if (const int32_t Slot = W->SlotIndexOfClip(1); Slot >= 0) {
+    TPlayerContext* Ctx = W->FFPlayers->GetPlayerContext(Slot);
+    ASSERT_NE(Ctx->EffectsManager(), nullptr);
+    EXPECT_EQ(Ctx->EffectsManager()->AngleRotate(), 90);
+  } else {
+    ADD_FAILURE() << "no preview slot shows the photo";
+  }
 }
 
 }  // namespace
