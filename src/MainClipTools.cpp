@@ -3,6 +3,8 @@
 // and, on an accepted result, makes every view of the target take the change. The tools themselves
 // come through ClipTools; a launcher whose tool is missing stays disabled.
 #include <QAction>
+#include <QCursor>
+#include <QMenu>
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -11,6 +13,10 @@
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
@@ -204,4 +210,58 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);
   return true;
+}
+
+// ---- The buttons drawn on the timeline's items ----
+
+void TMainForm::TimeLineClick(TObject*) {
+  try {
+    FrameProjectFilesStopVideo();
+    PlayerShow();
+    SpeedButtonsToolsTestEnable();
+    TTimeLineEx* TL = TimeLineEx;
+    TTimeLineBlock* Block = TL ? TL->TimeLineBlock.get() : nullptr;
+    if (!Block) return;
+    // The buttons whose commands are built; the others (trim, pan and zoom, the options panel's
+    // categories) come with their windows.
+    auto Stop = [this] {
+      FrameProjectFilesStopVideo();
+      FrameAudioRecordStop();
+    };
+    if (TTimeLineLayerSlides* Lane = Block->LayerSlides.get(); Lane && Lane->LastHitTestInfo().IsBtnEffect != btnNone) {
+      const TBtnEffect Button = Lane->LastHitTestInfo().IsBtnEffect;
+      Stop();
+      Lane->ResetLastHitTestInfo();
+      TL->update();
+      switch (Button) {
+        case btnEffect:
+          if (TimerCallEffects) TimerCallEffects->SetEnabled(true);
+          break;
+        case btnCrop:
+          if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsCrop"))) SpeedButtonToolsCropClick();
+          break;
+        case btnRotate:
+          if (TL->IsSelect() > 0 && PopupMenuFrameRotate) PopupMenuFrameRotate->popup(QCursor::pos());
+          break;
+        default: break;
+      }
+      return;
+    }
+    for (TTimeLineLayerLayers* Lane : {Block->LayerLayers.get(), static_cast<TTimeLineLayerLayers*>(Block->LayerVideoLayers.get())}) {
+      if (!Lane || Lane->LastHitTestInfo().IsBtnEffect == btnNone) continue;
+      const TBtnEffect Button = Lane->LastHitTestInfo().IsBtnEffect;
+      const bool Video = Lane == static_cast<TTimeLineLayerLayers*>(Block->LayerVideoLayers.get());
+      Stop();
+      Lane->ResetLastHitTestInfo();
+      if (Button == btnCrop && ClipToolAvailable(QStringLiteral("SpeedButtonToolsCrop")))
+        SpeedButtonToolsCropClick();
+      else if (Button == btnEffect && !Video)
+        ButtonEffectsClick();
+      else if (Button == btnEffect && TimerCallEffects)
+        TimerCallEffects->SetEnabled(true);
+      return;
+    }
+  } catch (...) {
+    if (AppLog) AppLog->LogW(QStringLiteral("TimeLineClick exception"));
+  }
 }

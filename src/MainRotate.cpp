@@ -433,6 +433,7 @@ void TMainForm::CreateRotateCommands() {
   connect(Item("MI_RotateLeft"), &QAction::triggered, this, [this] { MenuItemEditRotateLeftClick(nullptr); });
   connect(Item("MI_RotateReset"), &QAction::triggered, this, [this] { MI_RotateResetClick(); });
   connect(PopupMenuFrameRotate, &QMenu::aboutToShow, this, [this] { PopupMenuFrameRotatePopup(); });
+  if (TimeLineEx) TimeLineEx->OnClick = [this](TObject* Sender) { TimeLineClick(Sender); };
   if (SpeedButtonToolsRotate)
     SpeedButtonToolsRotate->OnClick = [this](TObject*) { SpeedButtonToolsRotateClick(); };
   if (SpeedButtonToolsStretchInFrame)

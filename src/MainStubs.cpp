@@ -24,11 +24,6 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
-void TMainForm::TimeLineClick(TObject*) {
-  PlayerShow();
-  SpeedButtonsToolsTestEnable();
-}
-
 // ---- Page buttons: each opens its page ----
 void TMainForm::ButtonImportFilesClick() {
   SetActivePageIndex(0);

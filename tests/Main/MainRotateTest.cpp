@@ -15,10 +15,13 @@
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/Picture.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -401,6 +404,53 @@ TEST_F(MainRotate, TurnedPhotoShowsTurned) {
   } else {
     ADD_FAILURE() << "no preview slot shows the photo";
   }
+}
+
+// The buttons drawn on a clip, clicked on the timeline: the turn button opens the turn pop-up, the
+// effect button starts the effects page's timer; a drag is no click.
+TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
+  TWatchdog Watchdog;
+  // The lane's button pictures.
+  QImage Icon(16, 16, QImage::Format_ARGB32);
+  Icon.fill(Qt::red);
+  for (TIconIndex I : {iiEffect, iiRotate, iiCrop}) TL().SetIcon(I, TPicture(Icon));
+  Select(0, {0});
+  // A turned clip shows the turn button.
+  W->MenuItemEditRotateRightClick(nullptr);
+  ASSERT_TRUE(TL().FrameList().GetFrame(0)->IconsVisible[iiRotate]);
+  TL().repaint();
+  QApplication::processEvents();
+  TTimeLineLayerSlides* Lane = TL().TimeLineBlock->LayerSlides.get();
+  ASSERT_NE(Lane, nullptr);
+  auto Find = [&](TBtnEffect Button) {
+    for (int32_t y = 0; y < TL().height(); y += 2)
+      for (int32_t x = 0; x < TL().width(); x += 2)
+        if (Lane->HitTestClient(TPoint(x, y), -1).IsBtnEffect == Button) return QPoint(x, y);
+    return QPoint(-1, -1);
+  };
+  const QPoint Rotate = Find(btnRotate);
+  ASSERT_GE(Rotate.x(), 0) << "no turn button drawn";
+  ASSERT_FALSE(W->PopupMenuFrameRotate->isVisible());
+  QTest::mouseMove(&TL(), Rotate);
+  QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
+  EXPECT_TRUE(W->PopupMenuFrameRotate->isVisible());
+  W->PopupMenuFrameRotate->hide();
+  TL().FrameList().GetFrame(0)->SetEffectIconVisible(true);
+  const QPoint Effect = Find(btnEffect);
+  ASSERT_GE(Effect.x(), 0);
+  {
+    W->TimerCallEffects->SetEnabled(false);
+    QTest::mouseMove(&TL(), Effect);
+    QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Effect);
+    EXPECT_TRUE(W->TimerCallEffects->Enabled());
+    W->TimerCallEffects->SetEnabled(false);
+  }
+  // Pressed, dragged away and released: no click.
+  QTest::mouseMove(&TL(), Rotate);
+  QTest::mousePress(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
+  QTest::mouseMove(&TL(), Rotate + QPoint(40, 0));
+  QTest::mouseRelease(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate + QPoint(40, 0));
+  EXPECT_FALSE(W->PopupMenuFrameRotate->isVisible());
 }
 
 }  // namespace
