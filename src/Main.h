@@ -29,6 +29,7 @@
 #include "Units/project/ProjectHost.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/EventWaitThread.h"
+#include "mainwindow/ClipTools.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Event.h"
 #include "platform/base/Exceptions.h"
@@ -1683,6 +1684,65 @@ public:
   // Takes clip Index's turn back to none, with an undo snapshot; a clip without a turn is left
   // alone. Its thumbnail, the automatic ratio and its pan and zoom follow.
   void ResetItemRotation(int32_t Index);
+  // ---- Turning, mirroring and placing the selected clips; a video file's display aspect ----
+  // Turns every selected clip by Step (90 right, -90 left) as one undo step; a current video layer
+  // turns alone, without a step here.
+  void RotateSelectedClips(int32_t Step);
+  void SpeedButtonToolsRotateClick();
+  // The turn pop-up: its entries enabled for a current, selected video or photo.
+  QMenu* PopupMenuFrameRotate = nullptr;
+  void PopupMenuFrameRotatePopup();
+  // Mirrors the current video or photo when Checked differs from its chain's flip.
+  void MirrorCurrentClip(bool Horizontal, bool Checked);
+  void PopupMenuHFlipClick();
+  void PopupMenuVFlipClick();
+  // Tp 1 fits every selected video or photo in the frame, Tp 0 fills the frame; one undo step
+  // when a clip changes, none otherwise.
+  void PlaceSelectedClips(int32_t Tp);
+  void ItemFitInFrameClick();
+  void ItemStretchInFrameClick();
+  void SpeedButtonToolsStretchInFrameClick();
+  // The current video file shown at W:H (0:0: as the file states it); no undo step.
+  void SetCurrentClipDisplayAspect(int32_t W, int32_t H);
+  void PopupMenuTimeLineDAR16_9Click();
+  void PopupMenuTimeLineDAR4_3Click();
+  void PopupMenuTimeLineDAR5_4Click();
+  void PopupMenuTimeLineDARAutoClick();
+  void CreateRotateCommands();
+  // Steps the clip tools share: the preview slot showing clip Index (-1 none); that slot's chain
+  // loaded again from the clip and its frames composed again (False without one); the preview asked
+  // for a new frame; the properties panel refreshed when shown; the effects page's source frame
+  // taken again for clip Index; the fill hint for clip Index at Angle; the main slot reloaded (with
+  // the censor refresh); the current clip's pan and zoom refitted after a turn.
+  int32_t SlotIndexOfClip(int32_t Index) const;
+  bool ReloadClipSlot(int32_t Index);
+  void KickPreview();
+  void RefreshPropertiesPanel();
+  void RefreshEffectsSourceFrame(int32_t Index);
+  void CheckStretchHintForClip(int32_t Index, int32_t Angle);
+  void ReloadMainSlotAfterTurn(bool CensorRefresh);
+  void RefitCurrentPanZoomAfterTurn(int32_t Index);
+  bool fEdRotateEndFlag = false, fCropFitEndFlag = false, fCropStretchEndFlag = false;
+  // The effects page among the pages.
+  static constexpr int32_t EffectsPageIndex = 4;
+  // ---- The modal clip tools (MainClipTools.cpp) ----
+  // The tools' windows; an empty entry keeps its commands disabled.
+  TClipTools ClipTools;
+  bool ClipToolAvailable(const QString& Name) const;
+  // Crop of the current video or photo: its record brought inside its picture before and after the
+  // tool, the views following an accepted crop.
+  void SpeedButtonToolsCropClick();
+  void ItemCropClick();
+  void ClampClipCrop(TVideoItem& Clip);
+  // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.
+  int64_t ClipCropPreviewPosition(const TVideoItem& Clip);
+  bool FCropFlag = false;
+  bool fCropDlgEndFlag = false;
+  // Censorship of the current video or photo; Sender names the usage event's source.
+  void SpeedButtonCensorshipClick(QObject* Sender);
+  // The stand-alone tools: the window (and the start panel, moved away when MovePanel) disabled
+  // while Tool runs, given back with the audio player on every way out.
+  void RunStandAloneTool(const std::function<int32_t(QWidget*)>& Tool, bool MovePanel);
   // Arms the stretch-in-frame hint when the first clip a preview slot holds has another shape.
   void TestHintStretchInFrame();
   TTimer* TimerHintStretchInFrame = nullptr;

@@ -12,6 +12,7 @@
 #include "Dialogs/DlgSavePresets/DlgSavePresets.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -29,8 +30,6 @@
 #include "plx/PlxLayer.h"
 
 namespace {
-
-constexpr int32_t EffectsPageIndex = 4;
 
 // Unlocks the history and refreshes the undo buttons when it goes out of scope, if it locked.
 struct TCommandUnlock {

@@ -8,6 +8,7 @@
 
 #include "Dialogs/DlgProgress/DlgProgress.h"
 #include "Main.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"

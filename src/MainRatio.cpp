@@ -397,37 +397,41 @@ void TMainForm::MI_RotateResetClick() {
 
 void TMainForm::ResetItemRotation(int32_t Index) {
   if (!Editor || !ManagerEffects || Index < 0 || Index >= Editor->Count()) return;
-  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  StopWhatPlays();
   LockWindowUpdateNested(this);
   try {
     TVideoItem* C = Editor->List[size_t(Index)].get();
     if (C->GetAngleRotate() != 0) {
       ManagerEffects->LoadFromString(C->EffectsData, true, false);
       ManagerEffects->SetFrameIndex(Index);
-      if (HistoryManager) {
+      bool Locked = false;
+      if (HistoryManager && !HistoryManager->Locked()) {
         HistoryManager->AddRecord(thssrtStandard);
         HistoryManager->Lock();
+        Locked = true;
       }
       ManagerEffects->SetAngleRotate(0);
       C->EffectsData = ManagerEffects->SaveToString();
       if (C->PositionInfo.Tp == 2) std::swap(C->PositionInfo.Width, C->PositionInfo.Height);
       ThumbnailQueueAddUnique(Index);
-      if (HistoryManager) HistoryManager->Unlock();
+      if (Locked) HistoryManager->Unlock();
+      UndoRedoTestEnable();
       Editor->Modified = true;
+      if (TimeLineEx && Index < TimeLineEx->FrameList().Count())
+        TimeLineEx->FrameList().GetFrame(Index)->SetRotateIconVisible(false);
       Editor->UpdateMiniPreview(Index);
-      if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+      if (ReloadClipSlot(Index)) CheckStretchHintForClip(Index, 0);
+      RefreshEffectsSourceFrame(Index);
+      ReloadMainSlotAfterTurn(false);
       SetAutoRatio();
-      if (!(FFPlayers && FFPlayers->Playing()) && C->PanZoomInfo.Apply) {
-        UpdateItemPanZoomForRatio(Index, false);
-        FFPlayersSeek(int64_t(ProgressBarPosition()) * 1000, true, false);
-        FUpdatePosition = true;
-      }
+      RefitCurrentPanZoomAfterTurn(Index);
     }
-    FUpdatePosition = true;
-    SpeedButtonsToolsTestEnable();
   } catch (...) {
     AppLog->LogE(QStringLiteral("ResetItemRotation Except"));
   }
+  KickPreview();
+  RefreshPropertiesPanel();
+  SpeedButtonsToolsTestEnable();
   LockWindowUpdateNested(nullptr);
 }
 

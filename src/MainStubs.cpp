@@ -24,11 +24,6 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 void TMainForm::PlayPictureGifDemo(int32_t) {}
 
-void TMainForm::TimeLineClick(TObject*) {
-  PlayerShow();
-  SpeedButtonsToolsTestEnable();
-}
-
 // ---- Page buttons: each opens its page ----
 void TMainForm::ButtonImportFilesClick() {
   SetActivePageIndex(0);
@@ -69,21 +64,16 @@ void TMainForm::MenuItemFileOpenProjectClick(QAction*) { MenuItemFileOpenProject
 void TMainForm::MenuItemFileOpenRecentClick(QAction* Sender) { MenuItemFileOpenRecentFilesLoadClick(Sender); }
 void TMainForm::MenuItemFileSaveProjectClick(QAction*) { MenuItemFileSaveProjectClick(true); }
 void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProjectAsClick(true); }
-void TMainForm::MenuItemEditRotateRightClick(QAction*) {}
-void TMainForm::MenuItemEditRotateLeftClick(QAction*) {}
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoPLXClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
-void TMainForm::MenuItemCensorClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
-void TMainForm::MI_CuttingClick(QAction*) {}
-void TMainForm::MI_ChromakeyClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
 void TMainForm::MI_LanguageClick(QAction*) {}
@@ -106,28 +96,24 @@ namespace {
 const char* const CommandsNotBuilt[] = {
     // File menu
     "MenuItemFileCreateDVD",  // MenuItemFileCreateClick: no disc writer
-    // Edit menu and the pop-ups' own items for the same commands
-    "MenuItemEditRotateRight", "MenuItemEditRotateLeft", "PopupMenuTimeLineRotate",  // MenuItemEditRotate*Click
     // Project menu
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate",
-    "MenuItemCensor", "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
+    "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
-    "MI_VideoCardOld", "MI_Cutting", "MI_Chromakey", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
+    "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MI_English", "MI_French", "MI_Italian", "MI_German",  // MI_LanguageClick
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonToolsCut", "SpeedButtonToolsRotate", "SpeedButtonToolsPanZoom", "SpeedButtonToolsCrop",
-    "SpeedButtonSpeed", "SpeedButtonQuality", "SpeedButtonCensorship",
-    "SpeedButtonToolsStretchInFrame", "SpeedButtonOptions",
+    "SpeedButtonToolsCut", "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
+    "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
-    "PopupMenuTimeLineImprove", "PopupMenuTimeLineFlipH", "PopupMenuTimeLineFlipV", "PopupMenuTimeLineSpeed",
-    "PopupMenuTimeLineStabilization", "ItemStretchInFrame", "ItemFitInFrame",
-    "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage", "PopupMenuTimeLineDARItems",
+    "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
+    "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
@@ -148,6 +134,8 @@ bool TMainForm::CommandWindowAvailable(const QString& Name) const {
   if (EveryCommandBuilt) return true;
   for (const char* N : CommandsNotBuilt)
     if (Name == QLatin1String(N)) return false;
+  // The clip tools: while a tool's window is missing its commands have nothing to show.
+  if (!ClipToolAvailable(Name)) return false;
   // The wizards: while none is registered their commands have nothing to show.
   if (Name == QLatin1String("ItemNewWizardProject") || Name == QLatin1String("ItemNewWizardPostcard") ||
       Name == QLatin1String("MI_VideoCardNew"))

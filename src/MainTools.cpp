@@ -245,6 +245,7 @@ void TMainForm::CreateEditingCommands() {
   CreateMusicControls();
   CreateLaneSwitches();
   CreateClipartAudioPanel();
+  CreateRotateCommands();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);

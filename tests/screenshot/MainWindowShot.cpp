@@ -70,6 +70,8 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
 #include "MainProgram.h"
+#include "Units/preview/Players.h"
+#include "platform/raster/Bitmap32.h"
 #include "Units/project/SplicerClass.h"
 #include "app/Startup.h"
 #include "support/ProjectGenerator.h"
@@ -381,6 +383,31 @@ int main(int argc, char** argv) {
       }
       window->ButtonModeStoryboardClick(window->ButtonModeTimeLine);
       Pump(500);
+      // The first clip turned right and mirrored: the storyboard's picture of it stands upright and
+      // the player's slot holds the turned chain.
+      {
+        window->FFPlayersSeek(0, true, false);
+        window->TimeLine->SelectFrame(0, true, false);
+        window->MenuItemEditRotateRightClick(nullptr);
+        window->MirrorCurrentClip(true, true);
+        Pump(1500);
+        TVideoItem* first = window->Editor->List[0].get();
+        bool flipH = false, flipV = false;
+        first->GetFlips(flipH, flipV);
+        const QImage thumb = first->PreviewMini().ToImage();
+        const int32_t slot = window->SlotIndexOfClip(0);
+        TPlayerContext* ctx = slot >= 0 ? window->FFPlayers->GetPlayerContext(slot) : nullptr;
+        if (first->GetAngleRotate() != 90 || !flipH || thumb.height() <= thumb.width() || !ctx ||
+            !ctx->EffectsManager() || ctx->EffectsManager()->AngleRotate() != 90) {
+          std::fprintf(stderr, "shot: the turned clip does not show turned (angle %d, thumbnail %dx%d)\n",
+                       first->GetAngleRotate(), thumb.width(), thumb.height());
+          ++failures;
+        }
+        save(window->grab().toImage(), "MainWindowTurned");
+        window->SpeedButtonUndoClick();
+        window->SpeedButtonUndoClick();
+        Pump(500);
+      }
       // Every page of the export dialog, shown from inside its modal loop.
       QTimer::singleShot(0, [&] {
         TFormCreateVideo* D = FormCreateVideo;

@@ -298,6 +298,9 @@ public:
   TAbilityDragDropCallback AbilityDragDropToTrackVideoLayers;
   TNotifyEvent OnDeleteDown;
   TTimeLineMouseEvent OnMouseDown, OnMouseUp;
+  // A left press and release without a drag between them; raised before the release's own handling,
+  // while the lanes' hit records still name what was pressed.
+  TNotifyEvent OnClick;
   TTimeLineMouseMoveEvent OnMouseMove;
   TTimeLineKeyEvent OnKeyDown, OnKeyUp;
   TNotifyEvent OnBeginChangeTime, OnMoveChangeTime, OnEndChangeTime;
@@ -574,6 +577,9 @@ private:
   QTimer FDeferredRepaint;
   int32_t FOnChageLock = 0;
   bool FMouseDown = false;
+  // A left press that may still end as a click, and where it was.
+  bool FClickCandidate = false;
+  TPoint FPressPoint;
   bool FScrollUp = false;
   bool FAddSlidesHintVisible = true;
   bool FDrawVolumePointOnlySelectTrack = false;

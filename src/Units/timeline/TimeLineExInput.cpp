@@ -68,6 +68,8 @@ void TTimeLineEx::DoMouseDown(TMouseButton Button, TShiftState Shift, int32_t X,
   if (!hasFocus() && isEnabled()) setFocus();
   FLastMouseMove = TPoint(X, Y);
   MouseButton = Button;
+  FClickCandidate = Button == mbLeft && !Shift.testFlag(ssDouble);
+  FPressPoint = TPoint(X, Y);
   if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
   FActiveBlock = ActiveBlock();
   FActiveBlock->MouseDown(Button, Shift, X, Y);
@@ -109,6 +111,8 @@ void TTimeLineEx::DoMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
   const TPoint previous = FLastMouseMove;
   const TPoint P(X, Y);
   FLastMouseMove = P;
+  if (FClickCandidate && std::abs(X - FPressPoint.X) + std::abs(Y - FPressPoint.Y) > QApplication::startDragDistance())
+    FClickCandidate = false;
   if (FMouseDown && MouseButton == mbLeft) {
     if (FActiveBlock) FActiveBlock->MouseMove(Shift, X, Y);
   } else if (FMode == tlmTimeLine) {
@@ -121,6 +125,9 @@ void TTimeLineEx::DoMouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 
 void TTimeLineEx::DoMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FLastMouseMove = TPoint(X, Y);
+  const bool Click = Button == mbLeft && FClickCandidate;
+  FClickCandidate = false;
+  if (Click && OnClick) OnClick(this);
   if (FActiveBlock) FActiveBlock->MouseUp(Button, Shift, X, Y);
   if (Button == mbLeft) {
     const TPoint P(X, Y);

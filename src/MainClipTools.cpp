@@ -1,0 +1,267 @@
+// The launchers of the modal clip tools: the crop and censorship of the current clip, and the
+// stand-alone video cutting and chroma-key tools. Each stops what plays, hands its tool the target
+// and, on an accepted result, makes every view of the target take the change. The tools themselves
+// come through ClipTools; a launcher whose tool is missing stays disabled.
+#include <QAction>
+#include <QCursor>
+#include <QMenu>
+
+#include "Libs/Tracking/TrackingSDK.h"
+#include "Main.h"
+#include "Units/audio/BassPlayer.h"
+#include "Units/effects/Censorship.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockVideoLayers.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "foundation/VlmLog.h"
+#include "platform/widgets/ExtCtrls.h"
+
+namespace {
+
+// A button disabled while its tool runs, enabled again with the preview timer and the undo buttons
+// on every way out.
+struct TToolRun {
+  TMainForm* F;
+  TImageButton* B;
+  TToolRun(TMainForm* Form, TImageButton* Button) : F(Form), B(Button) {
+    if (B) B->setEnabled(false);
+  }
+  ~TToolRun() {
+    if (B) B->setEnabled(true);
+    if (F->TimerView) F->TimerView->SetEnabled(true);
+    F->UndoRedoTestEnable();
+  }
+};
+
+QString AreaBucket(int32_t N) {
+  if (N <= 2) return QString::number(std::max(0, N));
+  if (N <= 5) return QStringLiteral("3-5");
+  if (N <= 10) return QStringLiteral("6-10");
+  if (N <= 15) return QStringLiteral("11-15");
+  if (N <= 20) return QStringLiteral("16-20");
+  return QString();
+}
+
+QString KeyPointBucket(int32_t N) {
+  if (N <= 2) return QString::number(std::max(0, N));
+  if (N <= 5) return QStringLiteral("3-5");
+  if (N <= 10) return QStringLiteral("6-10");
+  if (N <= 20) return QStringLiteral("11-20");
+  if (N <= 50) return QStringLiteral("21-50");
+  if (N <= 100) return QStringLiteral("51-100");
+  if (N <= 200) return QStringLiteral("101-200");
+  return QStringLiteral("> 200");
+}
+
+}  // namespace
+
+// ---- Crop ----
+
+void TMainForm::ClampClipCrop(TVideoItem& C) {
+  const TPoint S = ClipOwnSize(&C);
+  TCropInfo& R = C.CropInfo;
+  if (R.W < 1 || R.W > S.X - 1) R.W = S.X;
+  if (R.H < 1 || R.H > S.Y - 1) R.H = S.Y;
+  const int32_t Less = C.TypeItem == tiPhoto ? 1 : 0;
+  if (R.X >= S.X - R.W) R.X = S.X - R.W - Less;
+  if (R.Y >= S.Y - R.H) R.Y = S.Y - R.H - Less;
+  if (R.X < 0) R.X = 0;
+  if (R.Y < 0) R.Y = 0;
+}
+
+int64_t TMainForm::ClipCropPreviewPosition(const TVideoItem& C) {
+  if (C.TypeItem != tiVideo || !TimeLineEx) return 0;
+  return int64_t(TimeLineEx->TimePosition()) * 1000 + C.CutBegin * 1000 - C.time_offset_us;
+}
+
+void TMainForm::SpeedButtonToolsCropClick() {
+  if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  ItemCropClick();
+  SpeedButtonsToolsTestEnable();
+}
+
+void TMainForm::ItemCropClick() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !ClipTools.CropVideoItem || TL->IsSelect() < 1) return;
+  TToolRun Run(this, SpeedButtonToolsCrop);
+  const int32_t Index = TL->FrameIndex();
+  if (Index < 0 || Index >= Editor->Count()) return;
+  StopWhatPlays();
+  TVideoItem* C = Editor->List[size_t(Index)].get();
+  if (C->TypeItem != tiVideo && C->TypeItem != tiPhoto) return;
+  const TPoint S = ClipOwnSize(C);
+  // A picture of no size has nothing to crop.
+  if (S.X <= 0 || S.Y <= 0) return;
+  C->CropInfo.AngleRotate = C->GetAngleRotate();
+  ClampClipCrop(*C);
+  if (ClipTools.CropVideoItem(*C, ClipCropPreviewPosition(*C), *HistoryManager, GetEditorRatio()) != 1) return;
+  // What came back stays inside the picture.
+  ClampClipCrop(*C);
+  if (!fCropDlgEndFlag) {
+    TTrackingAPI::SendEvent(QStringLiteral("EdCrop"), QStringLiteral("Crop"));
+    fCropDlgEndFlag = true;
+  }
+  RefreshPropertiesPanel();
+  FCropFlag = true;
+  try {
+    SetAutoRatio();
+  } catch (...) {
+    FCropFlag = false;
+    throw;
+  }
+  FCropFlag = false;
+  if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
+    ReloadClipSlot(Index);
+    TPlayerContext* Ctx = FFPlayers->GetPlayerContext(Slot);
+    Ctx->SetWidth(_FFrameWidth);
+    Ctx->SetHeight(_FFrameHeight);
+    Ctx->ResetProcessedFrames();
+  }
+  AddCurSynchrToArray(true);
+  Editor->Modified = true;
+  KickPreview();
+}
+
+// ---- Censorship ----
+
+void TMainForm::SpeedButtonCensorshipClick(QObject* Sender) {
+  StopWhatPlays();
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !ClipTools.CensorshipVideoItem || TL->IsSelect() < 1) return;
+  QString Kind, Action = QStringLiteral("Cancel");
+  int32_t Areas = 0, KeyPoints = 0;
+  bool NoChange = false, Ran = false;
+  // The usage event goes out also when the tool ended by an exception.
+  auto Send = [&] {
+    if (!Ran) return;
+    QString Source;
+    if (Sender && Sender == SpeedButtonCensorship)
+      Source = QStringLiteral("Toolbar");
+    else if (Sender && Sender->objectName() == QLatin1String("MenuItemCensor"))
+      Source = QStringLiteral("MainMenu");
+    if (Source.isEmpty()) return;
+    TTrackingAPI::SendEvent(QStringLiteral("Fn\u0421ensVideo"), Source, Kind, NoChange ? QStringLiteral("NoChange") : Action,
+                            AreaBucket(Areas), KeyPointBucket(KeyPoints));
+  };
+  try {
+    TToolRun Run(this, SpeedButtonCensorship);
+    const int32_t Index = TL->FrameIndex();
+    if (Index < 0 || Index >= Editor->Count()) return;
+    TVideoItem* C = Editor->List[size_t(Index)].get();
+    if (C->TypeItem != tiVideo && C->TypeItem != tiPhoto) return;
+    Kind = C->TypeItem == tiVideo ? QStringLiteral("Video") : QStringLiteral("Photo");
+    Ran = true;
+    if (ClipTools.CensorshipVideoItem(*C, *HistoryManager, Areas, KeyPoints, NoChange) == 1) {
+      Action = QStringLiteral("Save");
+      RefreshPropertiesPanel();
+      if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
+        FFPlayers->GetPlayerContext(Slot)->RefreshItemCopy();
+        FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
+      }
+      AddCurSynchrToArray(true);
+      Editor->Modified = true;
+      KickPreview();
+    }
+  } catch (...) {
+    Send();
+    throw;
+  }
+  Send();
+}
+
+void TMainForm::MenuItemCensorClick(QAction* Sender) { SpeedButtonCensorshipClick(Sender); }
+
+// ---- The stand-alone tools ----
+
+void TMainForm::RunStandAloneTool(const std::function<int32_t(QWidget*)>& Tool, bool MovePanel) {
+  if (!Tool) return;
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  const int32_t Top = sPanelStart ? sPanelStart->y() : 0;
+  setEnabled(false);
+  if (MovePanel && sPanelStart) sPanelStart->move(sPanelStart->x(), -2000);
+  try {
+    Tool(this);
+  } catch (...) {
+    AppLog->LogE(QStringLiteral("RunStandAloneTool Except"));
+  }
+  if (MovePanel && sPanelStart) sPanelStart->move(sPanelStart->x(), Top);
+  if (sPanelStart && sPanelStart->isVisible()) sPanelStart->setEnabled(true);
+  setEnabled(true);
+  if (BassPlayer) BassPlayer->Init(uintptr_t(winId()));
+}
+
+void TMainForm::MI_CuttingClick(QAction*) { RunStandAloneTool(ClipTools.CuttingVideo, false); }
+void TMainForm::MI_ChromakeyClick(QAction*) { RunStandAloneTool(ClipTools.Chromakey, true); }
+
+bool TMainForm::ClipToolAvailable(const QString& Name) const {
+  if (Name == QLatin1String("SpeedButtonToolsCrop") || Name == QLatin1String("ItemCrop")) return bool(ClipTools.CropVideoItem);
+  if (Name == QLatin1String("SpeedButtonCensorship") || Name == QLatin1String("MenuItemCensor"))
+    return bool(ClipTools.CensorshipVideoItem);
+  if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
+  if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);
+  return true;
+}
+
+// ---- The buttons drawn on the timeline's items ----
+
+void TMainForm::TimeLineClick(TObject*) {
+  try {
+    FrameProjectFilesStopVideo();
+    PlayerShow();
+    SpeedButtonsToolsTestEnable();
+    TTimeLineEx* TL = TimeLineEx;
+    TTimeLineBlock* Block = TL ? TL->TimeLineBlock.get() : nullptr;
+    if (!Block) return;
+    // The buttons whose commands are built; the others (trim, pan and zoom, the options panel's
+    // categories) come with their windows.
+    auto Stop = [this] {
+      FrameProjectFilesStopVideo();
+      FrameAudioRecordStop();
+    };
+    if (TTimeLineLayerSlides* Lane = Block->LayerSlides.get(); Lane && Lane->LastHitTestInfo().IsBtnEffect != btnNone) {
+      const TBtnEffect Button = Lane->LastHitTestInfo().IsBtnEffect;
+      Stop();
+      Lane->ResetLastHitTestInfo();
+      TL->update();
+      switch (Button) {
+        case btnEffect:
+          if (TimerCallEffects) TimerCallEffects->SetEnabled(true);
+          break;
+        case btnCrop:
+          if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsCrop"))) SpeedButtonToolsCropClick();
+          break;
+        case btnRotate:
+          if (TL->IsSelect() > 0 && PopupMenuFrameRotate) PopupMenuFrameRotate->popup(QCursor::pos());
+          break;
+        default: break;
+      }
+      return;
+    }
+    for (TTimeLineLayerLayers* Lane : {Block->LayerLayers.get(), static_cast<TTimeLineLayerLayers*>(Block->LayerVideoLayers.get())}) {
+      if (!Lane || Lane->LastHitTestInfo().IsBtnEffect == btnNone) continue;
+      const TBtnEffect Button = Lane->LastHitTestInfo().IsBtnEffect;
+      const bool Video = Lane == static_cast<TTimeLineLayerLayers*>(Block->LayerVideoLayers.get());
+      Stop();
+      Lane->ResetLastHitTestInfo();
+      if (Button == btnCrop && ClipToolAvailable(QStringLiteral("SpeedButtonToolsCrop")))
+        SpeedButtonToolsCropClick();
+      else if (Button == btnEffect && !Video)
+        ButtonEffectsClick();
+      else if (Button == btnEffect && TimerCallEffects)
+        TimerCallEffects->SetEnabled(true);
+      return;
+    }
+  } catch (...) {
+    if (AppLog) AppLog->LogW(QStringLiteral("TimeLineClick exception"));
+  }
+}

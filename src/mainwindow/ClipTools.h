@@ -1,0 +1,28 @@
+// The modal clip tools the main window opens, one entry per tool. An empty entry means the tool's
+// window is not there: its commands stay disabled. Each entry shows its window modally over the
+// target it is given and answers the modal result (1 accepted, 2 cancelled); the window takes its
+// own undo snapshot when it changes the target.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "platform/base/Types.h"
+
+class QWidget;
+class TVideoItem;
+class THistorySPManager;
+
+struct TClipTools {
+  // Crop of a storyboard clip, previewed at PositionUs of its source; Ratio is the project's frame
+  // ratio. The clip arrives with its crop record brought inside its picture.
+  std::function<int32_t(TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio)> CropVideoItem;
+  // Censorship of a storyboard clip: Areas and MaxKeyPoints tell what the clip has afterwards,
+  // NoChange that nothing was changed.
+  std::function<int32_t(TVideoItem& Clip, THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,
+                        bool& NoChange)>
+      CensorshipVideoItem;
+  // The stand-alone video cutting and chroma-key tools, owned by Owner.
+  std::function<int32_t(QWidget* Owner)> CuttingVideo;
+  std::function<int32_t(QWidget* Owner)> Chromakey;
+};

@@ -1,0 +1,277 @@
+// The launchers of the modal clip tools in the real window on a generated project, with fake tools
+// that check what they are given and answer as a user would: the crop record brought inside the
+// picture before and after, the preview position, one undo step for an accepted change (the tool's
+// own), nothing for a cancel, the buttons and the history given back after an exception, and the
+// commands disabled while a tool is missing.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QTest>
+#include <stdexcept>
+
+#include "Main.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "support/MainWindowSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+class MainClipTools : public ::testing::Test {
+public:
+  // Clips: video, photo, title, slide.
+  static QString ProjectFile() {
+    static const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("maincliptools/"),
+                                                    TProjectShape::Small(), QStringLiteral("tools.prjnsp"));
+    return File;
+  }
+  void SetUp() override {
+    ProgramClosing = false;
+    const QString File = ProjectFile();
+    ASSERT_FALSE(File.isEmpty());
+    W = ShownMainWindow();
+    OpenSharedProjectClosingMessages(*W, File);
+    ASSERT_EQ(W->Editor->Count(), 4);
+    W->HistoryManager->Clear();
+    W->Editor->Modified = false;
+  }
+  void TearDown() override {
+    W.reset();
+    ProgramClosing = false;
+  }
+  TTimeLineEx& TL() { return *W->TimeLineEx; }
+  TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
+  void Select(int32_t Index) {
+    TL().DeselectAll(-1);
+    TL().SetFrameIndex(Index);
+    for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
+    W->SpeedButtonsToolsTestEnable();
+  }
+  std::unique_ptr<TMainForm> W;
+};
+
+// Without their windows the tools' commands are greyed; with them they are there.
+TEST_F(MainClipTools, MissingToolsKeepTheirCommandsDisabled) {
+  TWatchdog Watchdog;
+  Select(0);
+  const char* const Names[] = {"SpeedButtonToolsCrop", "SpeedButtonCensorship", "MenuItemCensor", "MI_Cutting",
+                               "MI_Chromakey"};
+  for (const char* N : Names) EXPECT_FALSE(W->CommandWindowAvailable(QString::fromLatin1(N))) << N;
+  EXPECT_FALSE(W->SpeedButtonToolsCrop->isEnabled());
+  EXPECT_FALSE(W->SpeedButtonCensorship->isEnabled());
+  W->ClipTools.CropVideoItem = [](TVideoItem&, int64_t, THistorySPManager&, TPoint) { return 2; };
+  W->ClipTools.CensorshipVideoItem = [](TVideoItem&, THistorySPManager&, int32_t&, int32_t&, bool&) { return 2; };
+  W->ClipTools.CuttingVideo = [](QWidget*) { return 2; };
+  W->ClipTools.Chromakey = [](QWidget*) { return 2; };
+  for (const char* N : Names) EXPECT_TRUE(W->CommandWindowAvailable(QString::fromLatin1(N))) << N;
+  W->SpeedButtonsToolsTestEnable();
+  EXPECT_TRUE(W->SpeedButtonToolsCrop->isEnabled());
+  EXPECT_TRUE(W->SpeedButtonCensorship->isEnabled());
+}
+
+// The crop record the tool gets, by the table; what it returns is brought inside the picture too.
+TEST_F(MainClipTools, CropRecordBroughtInsideThePicture) {
+  TWatchdog Watchdog;
+  auto* V = dynamic_cast<TVideoItemFile*>(Clip(0));
+  auto* P = dynamic_cast<TVideoItemPhoto*>(Clip(1));
+  ASSERT_TRUE(V && P);
+  // A video's size is read from its file again on a load: it comes back after the table.
+  const TFloatPoint VideoSize = V->VideoSize;
+  const TCropInfo VideoCrop = V->CropInfo;
+  const TPoint PhotoSize = P->PhotoSize;
+  const TCropInfo PhotoCrop = P->CropInfo;
+  struct {
+    int32_t Index;
+    TPoint Size;
+    std::array<int32_t, 4> Stored;  // X, Y, W, H
+    std::array<int32_t, 4> Given;
+  } const Cases[] = {
+      {1, {1000, 800}, {10, 10, 5000, 5000}, {0, 0, 1000, 800}},  // too large: the whole picture
+      {1, {1000, 800}, {200, 0, 800, 800}, {199, 0, 800, 800}},   // a photo: one less
+      {0, {1000, 720}, {200, 0, 800, 720}, {200, 0, 800, 720}},   // a video: unchanged
+      {0, {1000, 720}, {-5, -3, 0, 100}, {0, 0, 1000, 100}},      // negative and empty
+  };
+  for (const auto& C : Cases) {
+    SCOPED_TRACE(testing::Message() << "clip " << C.Index << " x " << C.Stored[0]);
+    if (C.Index == 0)
+      V->VideoSize = TFloatPoint(float(C.Size.X), float(C.Size.Y));
+    else
+      P->PhotoSize = C.Size;
+    TCropInfo& R = Clip(C.Index)->CropInfo;
+    R.X = C.Stored[0], R.Y = C.Stored[1], R.W = C.Stored[2], R.H = C.Stored[3];
+    std::array<int32_t, 4> Got{-1, -1, -1, -1};
+    int32_t Angle = 1;
+    W->ClipTools.CropVideoItem = [&](TVideoItem& Item, int64_t, THistorySPManager&, TPoint) {
+      Got = {Item.CropInfo.X, Item.CropInfo.Y, Item.CropInfo.W, Item.CropInfo.H};
+      Angle = Item.CropInfo.AngleRotate;
+      return 2;
+    };
+    Select(C.Index);
+    W->ItemCropClick();
+    EXPECT_EQ(Got, C.Given);
+    EXPECT_EQ(Angle, Clip(C.Index)->GetAngleRotate());
+    EXPECT_TRUE(W->SpeedButtonToolsCrop->isEnabled());
+  }
+  V->VideoSize = VideoSize;
+  V->CropInfo = VideoCrop;
+  P->PhotoSize = PhotoSize;
+  P->CropInfo = PhotoCrop;
+  ASSERT_EQ(PhotoSize, TPoint(640, 480));
+  // A record already inside: the tool's own step is the only change.
+  P->CropInfo.X = P->CropInfo.Y = 0;
+  P->CropInfo.W = 640;
+  P->CropInfo.H = 480;
+  // A tool that answers a rectangle outside the picture: it is brought inside.
+  W->ClipTools.CropVideoItem = [](TVideoItem& Item, int64_t, THistorySPManager& History, TPoint) {
+    History.AddRecord(thssrtStandard);
+    Item.CropInfo.FApply = true;
+    Item.CropInfo.X = 900;
+    Item.CropInfo.Y = -20;
+    Item.CropInfo.W = 400;
+    Item.CropInfo.H = 9000;
+    return 1;
+  };
+  Select(1);
+  W->HistoryManager->Clear();
+  const QStringList Before = ProjectModel(*W->Editor);
+  W->ItemCropClick();
+  const TCropInfo& R = Clip(1)->CropInfo;
+  EXPECT_EQ(R.W, 400);
+  EXPECT_EQ(R.H, 480);
+  EXPECT_EQ(R.X, 239);
+  EXPECT_EQ(R.Y, 0);
+  EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+}
+
+// The preview position is the cursor's place in the clip's source; a photo previews at 0; a picture
+// of no size opens nothing.
+TEST_F(MainClipTools, CropPreviewPositionAndEmptyPicture) {
+  TWatchdog Watchdog;
+  int64_t Position = -1;
+  int32_t Calls = 0;
+  W->ClipTools.CropVideoItem = [&](TVideoItem&, int64_t At, THistorySPManager&, TPoint) {
+    Position = At;
+    ++Calls;
+    return 2;
+  };
+  TVideoItem* V = Clip(0);
+  Select(0);
+  TL().SetTimePosition(V->time_offset_us / 1000 + 700);
+  W->ItemCropClick();
+  EXPECT_EQ(Position, V->CutBegin * 1000 + 700000);
+  Select(1);
+  W->ItemCropClick();
+  EXPECT_EQ(Position, 0);
+  EXPECT_EQ(Calls, 2);
+  dynamic_cast<TVideoItemPhoto*>(Clip(1))->PhotoSize = TPoint(0, 0);
+  W->ItemCropClick();
+  EXPECT_EQ(Calls, 2);
+  // A title is not cropped.
+  Select(2);
+  W->ItemCropClick();
+  EXPECT_EQ(Calls, 2);
+}
+
+// A tool that throws: the buttons, the preview timer and the history come back.
+TEST_F(MainClipTools, ThrowingToolsGiveEverythingBack) {
+  TWatchdog Watchdog;
+  W->ClipTools.CropVideoItem = [this](TVideoItem&, int64_t, THistorySPManager& History, TPoint) -> int32_t {
+    EXPECT_FALSE(W->SpeedButtonToolsCrop->isEnabled());
+    History.AddRecord(thssrtStandard);
+    History.Lock();
+    History.Unlock();
+    throw std::runtime_error("crop");
+  };
+  W->ClipTools.CensorshipVideoItem = [this](TVideoItem&, THistorySPManager&, int32_t&, int32_t&, bool&) -> int32_t {
+    EXPECT_FALSE(W->SpeedButtonCensorship->isEnabled());
+    throw std::runtime_error("censorship");
+  };
+  Select(0);
+  EXPECT_THROW(W->ItemCropClick(), std::runtime_error);
+  EXPECT_TRUE(W->SpeedButtonToolsCrop->isEnabled());
+  EXPECT_FALSE(W->FCropFlag);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_THROW(W->SpeedButtonCensorshipClick(W->SpeedButtonCensorship), std::runtime_error);
+  EXPECT_TRUE(W->SpeedButtonCensorship->isEnabled());
+  EXPECT_TRUE(W->TimerView->Enabled());
+}
+
+// Censorship: an accepted change marks the project changed and is the tool's one step; a cancel
+// changes nothing; the button and the menu item reach the tool.
+TEST_F(MainClipTools, CensorshipAcceptAndCancel) {
+  TWatchdog Watchdog;
+  int32_t Answer = 1, Calls = 0;
+  W->ClipTools.CensorshipVideoItem = [&](TVideoItem& Item, THistorySPManager& History, int32_t& Areas,
+                                        int32_t& KeyPoints, bool& NoChange) {
+    ++Calls;
+    if (Answer == 1) {
+      History.AddRecord(thssrtStandard);
+      Item.Volume = 11;
+    }
+    Areas = 4;
+    KeyPoints = 25;
+    NoChange = Answer != 1;
+    return Answer;
+  };
+  Select(1);
+  const QStringList Before = ProjectModel(*W->Editor);
+  QTest::mouseClick(W->SpeedButtonCensorship, Qt::LeftButton);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_TRUE(W->Editor->Modified);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+  W->Editor->Modified = false;
+  Answer = 2;
+  for (QMenu* M : W->findChildren<QMenu*>()) emit M->aboutToShow();
+  QAction* Menu = W->findChild<QAction*>(QStringLiteral("MenuItemCensor"));
+  ASSERT_TRUE(Menu && Menu->isEnabled());
+  Menu->trigger();
+  EXPECT_EQ(Calls, 2);
+  EXPECT_FALSE(W->Editor->Modified);
+  // A title has no censorship.
+  Select(2);
+  W->SpeedButtonCensorshipClick(W->SpeedButtonCensorship);
+  EXPECT_EQ(Calls, 2);
+}
+
+// The stand-alone tools run with the window disabled and the start panel moved away (chroma key),
+// and give both back, also after an exception.
+TEST_F(MainClipTools, StandAloneToolsGiveTheWindowBack) {
+  TWatchdog Watchdog;
+  ASSERT_NE(W->sPanelStart, nullptr);
+  const int32_t Top = W->sPanelStart->y();
+  bool Throw = false;
+  int32_t Calls = 0;
+  auto Tool = [&](bool Moved) {
+    return [&, Moved](QWidget* Owner) -> int32_t {
+      ++Calls;
+      EXPECT_EQ(Owner, W.get());
+      EXPECT_FALSE(W->isEnabled());
+      EXPECT_EQ(W->sPanelStart->y(), Moved ? -2000 : Top);
+      if (Throw) throw std::runtime_error("tool");
+      return 2;
+    };
+  };
+  W->ClipTools.CuttingVideo = Tool(false);
+  W->ClipTools.Chromakey = Tool(true);
+  for (bool T : {false, true}) {
+    Throw = T;
+    W->MI_CuttingClick(nullptr);
+    EXPECT_TRUE(W->isEnabled());
+    W->MI_ChromakeyClick(nullptr);
+    EXPECT_TRUE(W->isEnabled());
+    EXPECT_EQ(W->sPanelStart->y(), Top);
+  }
+  EXPECT_EQ(Calls, 4);
+}
+
+}  // namespace
