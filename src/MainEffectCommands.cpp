@@ -23,14 +23,13 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Utils.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 
 namespace {
-
-constexpr int32_t EffectsPageIndex = 4;
 
 // Unlocks the history and refreshes the undo buttons when it goes out of scope, if it locked.
 struct TCommandUnlock {

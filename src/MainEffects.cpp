@@ -36,8 +36,6 @@
 
 namespace {
 
-constexpr int32_t EffectsPageIndex = 4;
-
 TVideoLayerTrack* VideoLayerTrackAt(TTimeLineEx* T, int32_t Index) {
   if (!T || !T->VideoLayersList || Index < 0) return nullptr;
   return dynamic_cast<TVideoLayerTrack*>(T->VideoLayersList->GetLayer(Index));
