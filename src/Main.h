@@ -43,6 +43,7 @@ class QIODevice;
 class QLabel;
 class QMenu;
 class QMenuBar;
+class QMimeData;
 class QPushButton;
 class QStackedWidget;
 class QWidget;
@@ -513,9 +514,15 @@ public:
   // A picture layer on Page with a new layer's look: centred at 0.3 x 0.3 of the page, its picture's
   // proportions, the default shadow and frame; Video marks the picture as a video before its file.
   static TPlxLayerPicture* NewPictureLayer(TPlxPage* Page, const QString& FileName, bool Video);
-  // Each video of FileNames (pictures and files without a picture skipped) as a layer on a track of
-  // its own from StartTime: one overlay undo step, the last layer selected.
+  // ---- Pictures and videos as layers (MainAddLayers.cpp) ----
+  // Each video of FileNames (pictures, files without a picture and files that do not open skipped)
+  // as a layer on a track of its own from StartTime: one overlay undo step, the last layer selected.
   void AddFilesToVideoLayers(const QStringList& FileNames, int64_t StartTime);
+  // Each picture of FileNames (unreadable ones skipped; animated GIFs beyond the memory limit skipped
+  // with a message) as a layer on a 7 s track of its own from StartTime: one overlay undo step.
+  void AddFilesToLayers(const QStringList& FileNames, int64_t StartTime);
+  // The bytes of animated-picture frames the overlay may hold before another animated GIF is refused.
+  static int64_t GifLayersMemoryLimit;
   // A new video layer's first frame (unless the preview plays), its sound streams and rotation tag.
   void LoadNewVideoLayerFrame(TPlxLayerPicture* L, const struct TCropInfo& Crop, const QString& EffectsData);
   // The spans of the clips Clips (storyboard indices) leave every linked lane, last to first, later
@@ -579,6 +586,11 @@ public:
   bool fAddTitle = false;
   bool IsDragPhotosOrVideos = false;
   bool IsDragOnlyAudio = false;
+  // What a drag from the file manager holds: only videos, only pictures (set on its entry).
+  bool IsDragOnlyVideos = false;
+  bool IsDragOnlyPhotos = false;
+  // The screen point of the last drop from the file manager.
+  QPoint LastDropCursorPos;
   int32_t FOldFrameListCount = 0;
   int32_t FOldMusicListCount = 0;
   int32_t FOldRecordListCount = 0;
@@ -1202,6 +1214,8 @@ public:
   bool Down(TProjectOnButton Button) override;
   void SetDown(TProjectOnButton Button, bool Value) override;
   void UpdateStatusBar() override;
+  // The effects page's index among the main pages.
+  static constexpr int32_t EffectsPageIndex = 4;
   int32_t ActivePageIndex() override;
   void SetActivePageIndex(int32_t Value) override;
   void PageControlChange() override;
@@ -1956,12 +1970,29 @@ protected:
   void showEvent(QShowEvent* event) override;
   bool event(QEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+  // ==== Files dragged from the file manager (MainDrop.cpp) ====
+  // The drag's entry, moves over the window (Point in window coordinates) and leave; the drop's work,
+  // run after the event with the point in the timeline's coordinates and the marker's clip index.
+  void ShellDragEnter(const QMimeData* Data);
+  void ShellDragOver(const QPoint& Point);
+  void ShellDragLeave();
+  void ShellDrop(const QStringList& Names, const QPoint& P, int32_t MovingResult);
+  // Where a drop at P (timeline coordinates) lands: 3 video-layer lane, 4 overlay lane, 5 music or
+  // voice lane, 6 the add-media queue.
+  int32_t ShellDropZone(const QPoint& P) const;
+
+  // ==== Files as overlay layers (MainAddLayers.cpp) ====
+  // The one frame of both adds: Videos picks the video-layer lane.
+  void AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime, bool Videos);
+
   // ==== Overlay state (MainOverlay*.cpp) ====
   // The run of the pass posted from another thread: the latest time asked for, and whether a call
   // is queued.

@@ -15,6 +15,7 @@
 #include "Main.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"

@@ -24,6 +24,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Utils.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/Folders.h"
 #include "plx/PlxImage.h"

@@ -225,19 +225,6 @@ bool TMainForm::TimeLineAbilityDragDropToTrackVideoLayers() {
 
 // ---- Dropped files ----
 
-void TMainForm::dragEnterEvent(QDragEnterEvent* event) {
-  if (event->mimeData()->hasUrls()) event->acceptProposedAction();
-}
-
-void TMainForm::dropEvent(QDropEvent* event) {
-  QStringList Names;
-  for (const QUrl& U : event->mimeData()->urls())
-    if (U.isLocalFile()) Names << U.toLocalFile();
-  event->acceptProposedAction();
-  // A question asked inside the drop would hold the file manager: the names are worked off later.
-  if (!Names.isEmpty()) QTimer::singleShot(0, this, [this, Names] { DropFiles(Names); });
-}
-
 void TMainForm::DropFiles(const QStringList& Names) {
   if (FProjectBusy) {
     QTimer::singleShot(50, this, [this, Names] { DropFiles(Names); });
@@ -250,6 +237,9 @@ void TMainForm::DropFiles(const QStringList& Names) {
       const QFileInfo I(Name);
       if (I.isFile() && IsProjectFileName(Name)) {
         List.clear();
+        // Nothing of this drop reaches the queue: the next add must not insert at its marker.
+        IsDragPhotosOrVideos = false;
+        IsDragOnlyAudio = false;
         QApplication::restoreOverrideCursor();
         OpenProjectFile(I.absoluteFilePath());
         return;
@@ -264,7 +254,10 @@ void TMainForm::DropFiles(const QStringList& Names) {
         FindFilesByExt(I.absoluteFilePath(), List, PictureExts, true);
       }
     }
-    if (!List.isEmpty()) {
+    if (List.isEmpty()) {
+      IsDragPhotosOrVideos = false;
+      IsDragOnlyAudio = false;
+    } else {
       setEnabled(false);
       try {
         AddFiles(List);
