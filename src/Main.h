@@ -1737,8 +1737,6 @@ public:
   void ReloadMainSlotAfterTurn(bool CensorRefresh);
   void RefitCurrentPanZoomAfterTurn(int32_t Index);
   bool fEdRotateEndFlag = false, fCropFitEndFlag = false, fCropStretchEndFlag = false;
-  // The effects page among the pages.
-  static constexpr int32_t EffectsPageIndex = 4;
   // ---- The modal clip tools (MainClipTools.cpp) ----
   // The tools' windows; an empty entry keeps its commands disabled.
   TClipTools ClipTools;

@@ -28,6 +28,7 @@
 #include "foundation/VlmLog.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
+#include "mainwindow/LibMainFormWorker.h"
 #include "foundation/vx_localization.h"
 #include "mainwindow/LibMainForm.h"
 #include "platform/base/MathUtils.h"

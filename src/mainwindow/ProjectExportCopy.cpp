@@ -21,24 +21,15 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxView.h"
 #include "foundation/vx_Utils.h"
+#include "platform/base/FileNames.h"
 #include "foundation/vx_localization.h"
 
 namespace {
-
-QString WithSlash(const QString& Folder) {
-  return Folder.endsWith(QLatin1Char('/')) ? Folder : Folder + QLatin1Char('/');
-}
 
 // The canonical form of a folder for comparisons; the path as given when it does not exist.
 QString CanonicalFolder(const QString& Folder) {
   const QString C = QFileInfo(Folder).canonicalFilePath();
   return C.isEmpty() ? QDir::cleanPath(QFileInfo(Folder).absoluteFilePath()) : C;
-}
-
-// A regular file, read through links; never a pipe, device, folder or dangling link.
-bool IsRegularFile(const QString& Path) {
-  struct stat St {};
-  return !Path.isEmpty() && ::stat(QFile::encodeName(Path).constData(), &St) == 0 && S_ISREG(St.st_mode);
 }
 
 QString ErrnoText(int Error) { return QString::fromLocal8Bit(std::strerror(Error)); }
@@ -94,7 +85,7 @@ QString ProposeExportFolder(const QString& PrjFileName, const QString& ProjectsF
     Folder = !ProjectsFolder.trimmed().isEmpty() && QFileInfo(ProjectsFolder.trimmed()).isDir() ? ProjectsFolder
                                                                                                  : Documents;
   }
-  Folder = WithSlash(QDir::fromNativeSeparators(Folder.trimmed()));
+  Folder = IncludeTrailingPathDelimiter(QDir::fromNativeSeparators(Folder.trimmed()));
   QString Candidate = Folder + Name + QLatin1Char('/');
   for (int32_t n = 2; QFileInfo::exists(Candidate) && !IsFolderEmpty(Candidate); ++n)
     Candidate = Folder + Name + QStringLiteral("(%1)/").arg(n);
@@ -102,17 +93,17 @@ QString ProposeExportFolder(const QString& PrjFileName, const QString& ProjectsF
 }
 
 QString ExportProjectFileName(const QString& Target, const QString& PrjFileName, const QString& ProjectName) {
-  QString Name = WithSlash(Target) + (PrjFileName.isEmpty() ? ProjectName : QFileInfo(PrjFileName).fileName());
+  QString Name = IncludeTrailingPathDelimiter(Target) + (PrjFileName.isEmpty() ? ProjectName : QFileInfo(PrjFileName).fileName());
   if (QFileInfo(Name).suffix().toLower() != QLatin1String("prjnsp")) Name += QStringLiteral(".prjnsp");
   return Name;
 }
 
 std::map<int32_t, QString> MakeExportFolders(const QString& Target) {
-  const QString Root = WithSlash(Target);
+  const QString Root = IncludeTrailingPathDelimiter(Target);
   std::map<int32_t, QString> Folders;
   for (int32_t Kind : {FileTagVideo, FileTagPhoto, FileTagLayerPicture, FileTagAudio}) {
     const QString Sub = Root + ExportKindSubfolder(Kind);
-    Folders[Kind] = QDir().mkpath(Sub) && QFileInfo(Sub).isDir() ? WithSlash(Sub) : Root;
+    Folders[Kind] = QDir().mkpath(Sub) && QFileInfo(Sub).isDir() ? IncludeTrailingPathDelimiter(Sub) : Root;
   }
   return Folders;
 }
@@ -133,7 +124,7 @@ std::vector<TExportFile> PlanProjectExport(const TTaggedFileList& Media, const T
     F.Kind = Entry.Tag;
     const auto Dest = Folders.find(Entry.Tag);
     if (Dest == Folders.end()) return;
-    const QString Folder = WithSlash(Dest->second);
+    const QString Folder = IncludeTrailingPathDelimiter(Dest->second);
     const QFileInfo Info(Entry.FileName);
     if (!IsRegularFile(Entry.FileName)) {
       F.Action = TExportFile::Unusable;
