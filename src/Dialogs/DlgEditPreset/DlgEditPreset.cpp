@@ -40,7 +40,7 @@ public:
     const QRect R = Option.rect;
     const bool selected = Option.state & QStyle::State_Selected;
     P->save();
-    P->fillRect(R, selected ? QColor(214, 236, 241) : QColor(0x22, 0x26, 0x2e));
+    P->fillRect(R, selected ? QColor(0x2f, 0x5f, 0xb8) : QColor(0x22, 0x26, 0x2e));
     TVideoEffectsManager* chain = FChain(FData);
     const bool on = chain && chain->GetEffState(Index.row());
     // The state mark: a filled box with a tick when the effect is on, an empty one when it is off.
@@ -57,7 +57,7 @@ public:
     QFont f = Option.font;
     f.setPointSize(10);
     P->setFont(f);
-    P->setPen(selected ? Qt::black : QColor(0xE7, 0xF0, 0xF6));
+    P->setPen(selected ? Qt::white : QColor(0xE7, 0xF0, 0xF6));
     const QRect text(R.left() + 29, R.top() + 3, R.width() - 31, R.height() - 3);
     P->drawText(text, Qt::AlignLeft | Qt::AlignVCenter,
                 P->fontMetrics().elidedText(Index.data().toString(), Qt::ElideRight, text.width()));
