@@ -18,6 +18,7 @@
 #include "controls/TimePosbarAccess.h"
 #include "platform/base/MathUtils.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/Picture.h"
 
 static void InitTessaroResources() { Q_INIT_RESOURCE(TessaroMEDIA); }
 
@@ -249,6 +250,15 @@ void TMainForm::LoadSkin() {
   own.BitmapIdxRecIcon = s.BitmapIdxRecIcon;
   TimeLineEx->SetTimeLineBitmaps(s);
   TimeLineEx->ChangeTimeLineBitmaps();
+  // The buttons a clip shows (effect, turn, crop ...): the tool bar's glyphs, white on a small dark
+  // tile, 16 x 16 as the lanes and the storyboard draw them.
+  const std::array<std::pair<TIconIndex, const char*>, IconCount> clipButtons{
+      {{iiEffect, "effects"}, {iiSound, "music"}, {iiText, "titles"}, {iiCut, "split"}, {iiImprove, "enhance"},
+       {iiSpeed, "speed"}, {iiCrop, "crop"}, {iiRotate, "rotate"}, {iiMute, "mute"}, {iiPanZoom, "panzoom"},
+       {iiNew, "videolayer"}}};
+  for (const auto& [index, art] : clipButtons)
+    TimeLineEx->SetIcon(index, TPicture(SkinTile(16, 16, QColor(0x12, 0x14, 0x1A, 0xE0), 4,
+                                                 QString::fromLatin1(art), 12, SkinIconHover)));
 
   // The lanes' colours.
   TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;

@@ -406,6 +406,28 @@ TEST_F(MainRotate, TurnedPhotoShowsTurned) {
   }
 }
 
+// The window gives the timeline a picture for every button a clip can show, in the size the lanes
+// draw them: a light glyph on a dark tile.
+TEST_F(MainRotate, WindowGivesTheClipButtonsTheirPictures) {
+  for (int32_t I = 0; I < IconCount; ++I) {
+    SCOPED_TRACE(I);
+    const TPicture& Picture = TL().Icon(static_cast<TIconIndex>(I));
+    ASSERT_FALSE(Picture.Empty());
+    EXPECT_EQ(Picture.Width(), 16);
+    EXPECT_EQ(Picture.Height(), 16);
+    const QImage Image = Picture.Graphic().convertToFormat(QImage::Format_ARGB32);
+    bool Light = false, Dark = false;
+    for (int32_t y = 0; y < Image.height(); ++y)
+      for (int32_t x = 0; x < Image.width(); ++x) {
+        const QColor C = Image.pixelColor(x, y);
+        if (C.alpha() > 200 && C.lightness() > 200) Light = true;
+        if (C.alpha() > 200 && C.lightness() < 40) Dark = true;
+      }
+    EXPECT_TRUE(Light) << "no light glyph";
+    EXPECT_TRUE(Dark) << "no dark tile";
+  }
+}
+
 // The buttons drawn on a clip, clicked on the timeline: the turn button opens the turn pop-up, the
 // effect button starts the effects page's timer; a drag is no click.
 TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
