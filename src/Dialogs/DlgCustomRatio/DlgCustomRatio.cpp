@@ -11,6 +11,7 @@
 #include <algorithm>
 
 #include "Units/project/SplicerClass.h"
+#include "controls/DialogButtons.h"
 #include "foundation/VlmMessageDialog.h"
 #include "platform/base/MathUtils.h"
 
@@ -63,15 +64,8 @@ TFormCustomRatio::TFormCustomRatio(QWidget* Owner) : QDialog(Owner) {
   LabelRatio = new QLabel(QStringLiteral("X:Y"), Group);
   LabelRatio->setObjectName(QStringLiteral("LabelRatio"));
   Grid->addWidget(LabelRatio, 2, 1);
-  ButtonSave = new QPushButton(QStringLiteral("Применить"), this);
-  ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
-  ButtonSave->setDefault(true);
-  ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch();
-  Buttons->addWidget(ButtonSave);
-  Buttons->addWidget(ButtonCancel);
+  QHBoxLayout* Buttons =
+      DialogOkCancelRow(this, QStringLiteral("Применить"), ButtonSave, ButtonCancel, /*AcceptOnOk=*/false);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(Group);
   Layout->addLayout(Buttons);
@@ -82,7 +76,6 @@ TFormCustomRatio::TFormCustomRatio(QWidget* Owner) : QDialog(Owner) {
   for (QSpinBox* E : {static_cast<QSpinBox*>(sDecimalSpinEditWidth), static_cast<QSpinBox*>(sDecimalSpinEditHeight)})
     connect(E, &QSpinBox::valueChanged, TimerCalc, [this] { TimerCalc->start(); });
   connect(ButtonSave, &QPushButton::clicked, this, &TFormCustomRatio::ButtonSaveClick);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 QString TFormCustomRatio::RatioText(int W, int H) {

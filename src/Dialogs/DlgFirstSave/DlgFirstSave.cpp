@@ -6,6 +6,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "controls/DialogButtons.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
 
@@ -36,17 +37,7 @@ TFormFirstSave::TFormFirstSave(QWidget* Owner) : QDialog(Owner) {
   LabelInfo3 = new QLabel(QStringLiteral("кнопку \"СОХРАНИТЬ ВИДЕО\" в нижней части окна программы."), this);
   LabelInfo3->setObjectName(QStringLiteral("LabelInfo3"));
   LabelInfo3->setFont(Bold);
-  ButtonSave = new QPushButton(QStringLiteral("Сохранить проект"), this);
-  ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
-  ButtonSave->setDefault(true);
-  ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  connect(ButtonSave, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch(1);
-  Buttons->addWidget(ButtonSave);
-  Buttons->addWidget(ButtonCancel);
+  QHBoxLayout* Buttons = DialogOkCancelRow(this, QStringLiteral("Сохранить проект"), ButtonSave, ButtonCancel);
   auto* Layout = new QVBoxLayout(this);
   Layout->setContentsMargins(20, 16, 20, 14);
   Layout->setSpacing(10);

@@ -10,6 +10,7 @@
 #include <QVBoxLayout>
 
 #include "Units/media/HardwareProbe.h"
+#include "controls/DialogButtons.h"
 #include "foundation/vx_Consts.h"
 
 namespace {
@@ -87,17 +88,7 @@ TFormProgramOptions::TFormProgramOptions(QWidget* Owner) : QDialog(Owner) {
     OtherBox->addWidget(C);
   OtherBox->addStretch(1);
 
-  ButtonSave = new QPushButton(QStringLiteral("Применить"), this);
-  ButtonSave->setObjectName(QStringLiteral("ButtonSave"));
-  ButtonSave->setDefault(true);
-  ButtonCancel = new QPushButton(QStringLiteral("Отмена"), this);
-  ButtonCancel->setObjectName(QStringLiteral("ButtonCancel"));
-  connect(ButtonSave, &QPushButton::clicked, this, &QDialog::accept);
-  connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
-  auto* Buttons = new QHBoxLayout;
-  Buttons->addStretch(1);
-  Buttons->addWidget(ButtonSave);
-  Buttons->addWidget(ButtonCancel);
+  QHBoxLayout* Buttons = DialogOkCancelRow(this, QStringLiteral("Применить"), ButtonSave, ButtonCancel);
 
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(Player);
