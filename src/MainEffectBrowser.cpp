@@ -88,8 +88,6 @@ QString NameValue(const QStringList& List, const QString& Key) {
   return QString();
 }
 
-QColor FromWindowColour(uint32_t C) { return QColor(C & 0xFF, (C >> 8) & 0xFF, (C >> 16) & 0xFF); }
-
 }  // namespace
 
 // ---- Names, icons, categories ----
@@ -177,17 +175,17 @@ void TMainForm::DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon,
                                 bool Selected, bool Hovered, const QFont& Font) {
   QColor brush = QColor(0x1a, 0x1d, 0x23);
   QColor text = QColor(0xE7, 0xF0, 0xF6);
+  // The dark look's accent for the chosen row, a lighter panel for the one under the pointer.
   if (Selected) {
-    brush = FromWindowColour(0xF2EBCA);
-    text = Qt::black;
+    brush = QColor(0x2f, 0x5f, 0xb8);
+    text = Qt::white;
   } else if (Hovered) {
-    brush = FromWindowColour(0xFAF5E6);
-    text = Qt::black;
+    brush = QColor(0x2a, 0x30, 0x3b);
   }
   P.save();
   P.fillRect(R, brush);
   if (Selected || Hovered) {
-    P.setPen(FromWindowColour(0xEFEFEF));
+    P.setPen(QColor(0x35, 0x3b, 0x47));
     P.drawLine(R.topLeft(), R.topRight());
     P.drawLine(R.bottomLeft(), R.bottomRight());
   }
