@@ -181,8 +181,13 @@ TEST_F(MainVideoLayers, AddedFromTheToolButtonAndBothMenuItems) {
     EXPECT_TRUE(VideoLayers().empty());
     EXPECT_EQ(W->HistoryManager->Count(), 0);
 
-    // The preview's own load and seeks end first: a seek landing later would move the cursor back.
-    ASSERT_TRUE(WaitFor([&] { return !W->FFPlayers->Seeking(true) && W->FFPlayers->FilePlayIndex() >= 0; }));
+    // The preview's own load, seeks and delayed reload end first: one landing later would move the
+    // cursor back.
+    ASSERT_TRUE(WaitFor([&] {
+      return !W->FFPlayers->Seeking(true) && !W->FFPlayers->TimerSeekEnabled() && !W->TimerLoadVideo->Enabled() &&
+             W->FFPlayers->FilePlayIndex() >= 0;
+    }));
+    QCoreApplication::processEvents();
     W->SetProgressBarPosition(1500);
     TL().SetTimePosition(1500);
     int64_t At = -1;
