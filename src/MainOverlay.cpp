@@ -3,6 +3,7 @@
 #include <QLabel>
 
 #include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SP_Lib.h"
@@ -162,6 +163,8 @@ void TMainForm::LoadPlxTemplateFromString(bool Forced, const QString& CorrectPat
       if (Page->Bitmap()) Work->Assign(*Page->Bitmap());
     }
     const QString Text = UnescapeLayersTemplate(Editor ? Editor->LayersData() : QString());
+    // The overlay videos' players hand frames to the layers about to go: they let go first.
+    if (fPlayerVideoLayers) fPlayerVideoLayers->ReleaseLayers();
     OverlayLog(QStringLiteral("TMainForm.LoadPlxTemplateFromString <LoadImageFromTemplate> bgn"));
     bool Accepted = false;
     const bool Loaded = LoadTemplateFromString(View, Text, QString(), CorrectPath, QString(), &Accepted);

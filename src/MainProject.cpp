@@ -238,7 +238,10 @@ void TMainForm::PrepareProjectLoad() {
     FFPlayers->PlayersStop(true, false);
     FFPlayers->ResetProcessedFrames();
   }
-  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
+  if (fPlayerVideoLayers) {
+    fPlayerVideoLayers->PlayersStop(true);
+    fPlayerVideoLayers->ReleaseLayers();
+  }
   Editor->SetLayersData(QString());
   if (TPlxView* View = PlxProjectView->View(); View->Pages()->Count() > 0)
     if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {
@@ -517,6 +520,8 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (TimeLine) TimeLine->InvalidateComponent();
   Editor->SetLayersData(QString());
   InvalidateEffectPreviewCache();
+  // The overlay videos' players let go of the layers before they go.
+  if (fPlayerVideoLayers) fPlayerVideoLayers->ReleaseLayers();
   try {
     if (TPlxView* View = PlxProjectView->View(); View->Pages()->Count() > 0)
       if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {

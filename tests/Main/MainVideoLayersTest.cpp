@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/preview/Players.h"
 #include "Units/project/SplicerClass.h"
@@ -382,6 +383,37 @@ TEST_F(MainVideoLayers, VideoLayerWhoseFileIsGoneStaysALayer) {
   EXPECT_EQ(C0->Volume, Volume);
   EXPECT_EQ(W->HistoryManager->Count(), 0);
   EXPECT_FALSE(W->HistoryManager->Locked());
+}
+
+// A reload of the layer document (as a display-aspect or ratio change makes) replaces the layers the
+// overlay videos' players hand their frames to: no player keeps one of the old layers, and the
+// preview opens the new one again.
+TEST_F(MainVideoLayers, LayerDocumentReloadLeavesNoPlayerOnAnOldLayer) {
+  W->AddFilesToVideoLayers({MediaFixture(QStringLiteral("gray.mp4"))}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  const auto Old = [&] { return TL().LayerVideoLayers().GetLayer(0)->GetPlxLayerFromIndex(0); };
+  const TPlxLayer* Before = Old();
+  ASSERT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    return W->fPlayerVideoLayers->GetContextForLayer(Before) != nullptr;
+  })) << "the preview's player takes the layer under the cursor";
+
+  W->SaveTemplate();
+  W->LoadTemplate(QString(), false);
+  const TPlxLayer* After = Old();
+  ASSERT_NE(After, nullptr);
+  // Every context holds nothing or a layer of the document as it is now (the allocator may give the
+  // new layer the old one's address: a sanitizer build sees a player that kept the old one).
+  for (int32_t i = 0; i < W->fPlayerVideoLayers->LevelCount(); ++i)
+    for (int32_t k = 0; k < 2; ++k) {
+      const TPlxLayer* Held = W->fPlayerVideoLayers->Level(i)->Context(k)->PlxLayer();
+      EXPECT_TRUE(Held == nullptr || Held == After) << "level " << i << " context " << k;
+    }
+  W->ReloadMainPlayer();
+  EXPECT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    return W->fPlayerVideoLayers->GetContextForLayer(After) != nullptr;
+  })) << "the preview opens the reloaded layer again";
 }
 
 // The sound group of a selected video layer: the bar's positions as the track's level and the box's

@@ -351,6 +351,17 @@ void TVideoLayerContext::Stop(bool Wait) {
   FFPlayer->Stop(Wait);
 }
 
+void TVideoLayerContext::Release() {
+  FreeLoader();
+  {
+    std::unique_lock<std::recursive_mutex> UpdateLock;
+    if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
+    fPlxLayer = nullptr;
+    fLayerTrack = nullptr;
+  }
+  if (FFPlayer->PlayState() != psStop) FFPlayer->Stop(false);
+}
+
 TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, int64_t AEffectsPTS, int64_t ATime,
                                                                 TSetTime ASetTime, bool* AOpenedBracket) {
   if (AOpenedBracket) *AOpenedBracket = false;
@@ -734,6 +745,11 @@ void TPlayerVideoLayers::PlayersStop(bool AWait) {
   for (const auto& Level : Snapshot())
     for (int32_t k = 0; Level && k < 2; ++k)
       if (Level->Context(k)->Player()->PlayState() != psStop) Level->Context(k)->Player()->Stop(AWait);
+}
+
+void TPlayerVideoLayers::ReleaseLayers() {
+  for (const auto& Level : Snapshot())
+    for (int32_t k = 0; Level && k < 2; ++k) Level->Context(k)->Release();
 }
 
 TVideoLayerContext* TPlayerVideoLayers::GetContextForLayer(const TPlxLayer* APlxLayer) const {

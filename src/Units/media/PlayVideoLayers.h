@@ -111,6 +111,9 @@ public:
   void PrepareNextLayer();
   // Forgets layer and track and stops the pack, waiting for it when Wait.
   void Stop(bool Wait);
+  // Lets go of layer and track without waiting for the pack: joins the loader, clears both under
+  // UpdateLayerLock and asks the pack to stop.
+  void Release();
   // Puts the paused pack's current frame into the layer again (after an effect or crop change).
   void UpdatePreview();
   // Sets the pack's decoding scale for the layer's size.
@@ -210,6 +213,10 @@ public:
   void UpdatePrewiewCurrentLevels();
   void PlayersPause();
   void PlayersStop(bool AWait);
+  // Before the layer document is replaced or emptied: every context lets go of its layer and track
+  // (under UpdateLayerLock, so no frame hand-over still holds one), its loader is joined and its pack
+  // told to stop. The next UpdateCurrentLevels or PreparePlayers opens the new layers' files again.
+  void ReleaseLayers();
   // The context (or its pack) whose layer is APlxLayer or has its id; null when none.
   TVideoLayerContext* GetContextForLayer(const TPlxLayer* APlxLayer) const;
   TFFPlayer* GetPlayerForLayer(const TPlxLayer* APlxLayer) const;
