@@ -523,8 +523,15 @@ public:
   void AddFilesToLayers(const QStringList& FileNames, int64_t StartTime);
   // The bytes of animated-picture frames the overlay may hold before another animated GIF is refused.
   static int64_t GifLayersMemoryLimit;
-  // A new video layer's first frame (unless the preview plays), its sound streams and rotation tag.
-  void LoadNewVideoLayerFrame(TPlxLayerPicture* L, const struct TCropInfo& Crop, const QString& EffectsData);
+  // A new video layer's frame at Time (microseconds of its file; unless the preview plays), its sound
+  // streams and rotation tag. True when the frame was decoded into the layer.
+  bool LoadNewVideoLayerFrame(TPlxLayerPicture* L, const struct TCropInfo& Crop, const QString& EffectsData,
+                              int64_t Time = 0);
+  // The same with the frame and the file's facts read already (ReadVideoLayerFrame): the layer takes
+  // them, Frame's pixels moving into it (Frame is left empty); an empty Frame leaves its picture as it
+  // was.
+  bool SetNewVideoLayerFrame(TPlxLayerPicture* L, int64_t Time, TBitmap32& Frame,
+                             const struct TVideoLayerFrameRead& Read);
   // The spans of the clips Clips (storyboard indices) leave every linked lane, last to first, later
   // items moving left; after the video-layer lane every video layer's picture takes its track's cut
   // end, kept inside its video (a shortened track shows, saves and undoes its shorter cut).
@@ -1073,7 +1080,9 @@ public:
   // Both lanes at time 0 without previews.
   void UpdateVideoLayers() override;
   void UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* LayerTrack);
-  void UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack);
+  // The video-layer track's small preview from the frame at the layer's cut begin, decoded anew unless
+  // FrameAtCutBegin says the layer holds that frame already (with the track's crop and effects).
+  void UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack, bool FrameAtCutBegin = false);
 
   // ==== Layer editing on the canvas (MainOverlayEdit.cpp) ====
   // The canvas's events bound to the handlers below (once, when the canvas is made).

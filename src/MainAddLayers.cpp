@@ -121,6 +121,8 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
   QApplication::setOverrideCursor(Qt::WaitCursor);
   TPlxView* View = PlxView();
   std::vector<TPlxLayerPicture*> Made;
+  // The video layers whose frame at their start was decoded while they were made.
+  std::vector<TPlxLayerPicture*> Fresh;
   std::exception_ptr Failure;
 
   // A picture file as a layer, or none when it is skipped.
@@ -169,7 +171,7 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
     Made.push_back(L);
     L->BeginUpdate();
     try {
-      LoadNewVideoLayerFrame(L, TVLCropInfo(), QString());
+      if (LoadNewVideoLayerFrame(L, TVLCropInfo(), QString())) Fresh.push_back(L);
       TPlxImage* Image = L->Image();
       {
         std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
@@ -219,7 +221,7 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
         T->VideoCutBgn = Image->VideoCutBgn();
         T->VideoCutEnd = Image->VideoCutEnd();
         T->AudioStreamCount = Image->AudioStreamCount;
-        UppadePreviewVideoLayer(L, T);
+        UppadePreviewVideoLayer(L, T, std::find(Fresh.begin(), Fresh.end(), L) != Fresh.end());
       }
     }
     // The template with the layers' IDs, which their tracks gave them.

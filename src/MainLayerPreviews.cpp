@@ -156,15 +156,16 @@ void TMainForm::UppadePreviewLayer(TPlxLayerPicture* PlxLayer, TLayerTrack* Laye
   if (PlxLayer->Image() && !Kept.Empty()) PlxLayer->Image()->VideoFrameChange(Kept);
 }
 
-void TMainForm::UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack) {
+void TMainForm::UppadePreviewVideoLayer(TPlxLayer* PlxLayer, TLayerTrack* LayerTrack, bool FrameAtCutBegin) {
   auto* Picture = dynamic_cast<TPlxLayerPicture*>(PlxLayer);
   if (!Picture || !LayerTrack || !Picture->Image()) return;
   TPlxImage* Image = Picture->Image();
   TPreviewsFreeze Freeze(this);
+  // The layer's own frame comes back after the preview's: kept only when another one is decoded.
   TBitmap32 Kept;
-  if (Image->Bitmap()) Kept.Assign(*Image->Bitmap());
+  if (!FrameAtCutBegin && Image->Bitmap()) Kept.Assign(*Image->Bitmap());
   auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(LayerTrack);
-  if (!OverlayPlaying()) {
+  if (!FrameAtCutBegin && !OverlayPlaying()) {
     TVLCropInfo Crop;
     const QString Effects = VideoTrack ? VideoTrack->EffectsData : QString();
     if (VideoTrack) Crop = VideoTrack->CropInfo;

@@ -6,6 +6,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QThread>
+#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
 #include <vector>
 
@@ -154,22 +156,31 @@ void TMainForm::SpeedButtonAddVideoLayerClick(QObject* Sender) {
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction* Sender) { SpeedButtonAddVideoLayerClick(Sender); }
 void TMainForm::MenuItemVideoAddVideoLayerClick(QAction* Sender) { SpeedButtonAddVideoLayerClick(Sender); }
 
-void TMainForm::LoadNewVideoLayerFrame(TPlxLayerPicture* L, const TCropInfo& Crop, const QString& EffectsData) {
+bool TMainForm::LoadNewVideoLayerFrame(TPlxLayerPicture* L, const TCropInfo& Crop, const QString& EffectsData,
+                                       int64_t Time) {
   TPlxImage* Image = VideoLayerImage(L);
-  if (!Image) return;
+  if (!Image) return false;
+  TBitmap32 Frame;
+  TVideoLayerFrameRead Read;
+  if (!OverlayPlaying()) Read = ReadVideoLayerFrame(Image->FileName(), Time, Crop, EffectsData, Frame);
+  return SetNewVideoLayerFrame(L, Time, Frame, Read);
+}
+
+bool TMainForm::SetNewVideoLayerFrame(TPlxLayerPicture* L, int64_t Time, TBitmap32& Frame,
+                                      const TVideoLayerFrameRead& Read) {
+  TPlxImage* Image = VideoLayerImage(L);
+  if (!Image) return false;
   // The new layer is on no track yet, so no overlay player reads it; the painting lock keeps the
   // play-time pass off the image while its fields change.
   std::lock_guard<std::recursive_mutex> Lock(CS_UpdateLayer);
-  Image->SetVideoCurrentTime(0);
-  int32_t Audio = 0, Rotation = 0;
-  if (!OverlayPlaying()) {
-    TBitmap32 Frame;
-    LoadVideoLayerFrame(Image, Image->FileName(), 0, Crop, EffectsData, Frame, Audio, Rotation);
-    if (!Frame.Empty()) Image->VideoFrameChange(Frame);
-  }
+  Image->SetVideoCurrentTime(Time);
+  ApplyVideoLayerFrameFacts(Image, Read);
+  const bool Decoded = !Frame.Empty();
+  if (Decoded) Image->VideoFrameTake(Frame);
   // A file that does not open leaves the layer with an empty frame and no sound.
-  Image->AudioStreamCount = std::max(0, Audio);
-  Image->MetaAngle = Rotation;
+  Image->AudioStreamCount = std::max(0, Read.AudioStreamCount);
+  Image->MetaAngle = Read.Opened ? Read.Rotation : 0;
+  return Decoded;
 }
 
 // ---- Clips and the video-layer lane ----
@@ -227,15 +238,53 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
     std::vector<int32_t> Moved;
     for (const TClipWalkStart& S : Starts) Moved.push_back(S.Index);
     ClearLinkedSpans(Moved);
-    for (const TClipWalkStart& S : Starts) {
-      auto* C = dynamic_cast<TVideoItemFile*>(TL->FrameList().GetFrame(S.Index)->DataPointer);
+    const auto ClipAt = [&](const TClipWalkStart& S) {
+      return dynamic_cast<TVideoItemFile*>(TL->FrameList().GetFrame(S.Index)->DataPointer);
+    };
+    // The frame each layer starts on (which its track's preview shows too), read once, several files
+    // at a time; a batch's frames are all that is held at once.
+    const bool ReadFrames = !OverlayPlaying();
+    const auto Batch = size_t(std::max(1, QThread::idealThreadCount()));
+    struct TRead {
+      QString File, Effects;
+      TVLCropInfo Crop;
+      int64_t Time = 0;
+      TBitmap32 Frame;
+      TVideoLayerFrameRead Facts;
+    };
+    std::vector<std::unique_ptr<TRead>> Reads;
+    for (size_t n = 0; n < Starts.size(); ++n) {
+      const TClipWalkStart& S = Starts[n];
+      if (ReadFrames && n % Batch == 0) {
+        Reads.clear();
+        for (size_t k = n; k < Starts.size() && k < n + Batch; ++k) {
+          auto R = std::make_unique<TRead>();
+          if (const TVideoItemFile* C = ClipAt(Starts[k])) {
+            R->File = C->VideoFile;
+            R->Effects = C->EffectsData;
+            R->Crop = C->CropInfo;
+            R->Time = C->CutBegin * 1000;
+          }
+          Reads.push_back(std::move(R));
+        }
+        QtConcurrent::blockingMap(Reads, [](std::unique_ptr<TRead>& R) {
+          if (!R->File.isEmpty()) R->Facts = ReadVideoLayerFrame(R->File, R->Time, R->Crop, R->Effects, R->Frame, 1);
+        });
+      }
+      auto* C = ClipAt(S);
       if (!C) continue;
       TPlxLayerPicture* L = NewPictureLayer(VideoLayersFirstPage(View), C->VideoFile, true);
       if (!L) break;
       TPlxImage* Image = L->Image();
+      bool Fresh = false;
       L->BeginUpdate();
       try {
-        LoadNewVideoLayerFrame(L, C->CropInfo, C->EffectsData);
+        if (ReadFrames) {
+          std::unique_ptr<TRead>& R = Reads[n % Batch];
+          Fresh = SetNewVideoLayerFrame(L, R->Time, R->Frame, R->Facts);
+        } else {
+          LoadNewVideoLayerFrame(L, C->CropInfo, C->EffectsData, C->CutBegin * 1000);
+        }
         L->SetAngle(VideoLayerAngleFromClipTurn(C->GetAngleRotate(), L->Angle()));
         Image->SetVideoCutBgn(C->CutBegin * 1000);
         Image->SetVideoCutEnd(C->CutEnd * 1000);
@@ -268,7 +317,7 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
         if (!T->Censors) T->Censors = std::make_unique<TCensors>();
         T->Censors->Assign(*C->Censors());
       }
-      UppadePreviewVideoLayer(L, T);
+      UppadePreviewVideoLayer(L, T, Fresh);
     }
     View->EndUpdate(0);
     DocumentOpen = false;

@@ -31,6 +31,24 @@ class TPlxView;
 void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
                          const QString& EffectsData, TBitmap32& Bitmap, int32_t& AudioStreamCount, int32_t& Rotation);
 
+// What a read of a video layer's frame learnt of its file. AudioStreamCount: 0 without a name, -1 when
+// the file is missing or does not open as a video; the rest only when Opened.
+struct TVideoLayerFrameRead {
+  bool Opened = false;
+  int32_t AudioStreamCount = 0;
+  int32_t Rotation = 0;
+  int64_t Duration = 0;  // microseconds
+  TPoint Size;
+};
+// LoadVideoLayerFrame's decoding without a layer: touches nothing shared, so workers may read several
+// files at once. DecodeThreads: the decoder's threads (0: FFmpeg's choice by the cores); one each
+// suits reads run side by side, where a frame-threaded decoder would decode frames ahead for nothing.
+TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
+                                         const QString& EffectsData, TBitmap32& Bitmap, int32_t DecodeThreads = 0);
+// The facts LoadVideoLayerFrame gives a layer picture marked as video: duration and cut end where
+// still 0, the video's size.
+void ApplyVideoLayerFrameFacts(TPlxObject* Image, const TVideoLayerFrameRead& Read);
+
 // The text describing a text or picture layer as one "LayerData" element; "" for nil and an
 // element without children for any other kind of layer. A text layer's texture is kept through
 // StoreTextureFile.

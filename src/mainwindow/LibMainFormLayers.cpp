@@ -29,39 +29,36 @@
 #include "plx/PlxView.h"
 
 
-void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
-                         const QString& EffectsData, TBitmap32& Bitmap, int32_t& AudioStreamCount, int32_t& Rotation) {
-  AudioStreamCount = 0;
-  auto* Picture = dynamic_cast<TPlxImage*>(Image);
-  if (FileName.isEmpty() || (Picture && !Picture->IsVideo())) return;
+TVideoLayerFrameRead ReadVideoLayerFrame(const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
+                                         const QString& EffectsData, TBitmap32& Bitmap, int32_t DecodeThreads) {
+  TVideoLayerFrameRead Read;
+  if (FileName.isEmpty()) return Read;
   // A file that is not there does not open.
   if (!QFileInfo(FileName).isFile()) {
-    AudioStreamCount = -1;
-    return;
+    Read.AudioStreamCount = -1;
+    return Read;
   }
   TFFDecoder Decoder;
   Decoder.SetBitmapBitsPixel(32);
+  Decoder.SetDecodeThreadCount(DecodeThreads);
   if (!Decoder.LoadFile(FileName) || Decoder.FirstVideoStreamIndex() < 0) {
-    AudioStreamCount = -1;
-    return;
+    Read.AudioStreamCount = -1;
+    return Read;
   }
-  AudioStreamCount = Decoder.AudioStreamCount();
-  Rotation = ParseRotateMetadata(Decoder.FileInfoText());
+  Read.Opened = true;
+  Read.AudioStreamCount = Decoder.AudioStreamCount();
+  Read.Rotation = ParseRotateMetadata(Decoder.FileInfoText());
   const TVideoStreamInfo Info = Decoder.FirstVideoStreamInfo();
-  if (Picture) {
-    int64_t Duration = Info.DurationScaled;
-    if (Duration < 1) Duration = Decoder.FileStreamInfo().Duration;
-    if (Picture->VideoDuration() == 0) Picture->SetVideoDuration(Duration);
-    if (Picture->VideoCutEnd() == 0) Picture->SetVideoCutEnd(Duration);
-    Picture->VideoSize = TPoint(Info.Width, Info.Height);
-  }
+  Read.Duration = Info.DurationScaled;
+  if (Read.Duration < 1) Read.Duration = Decoder.FileStreamInfo().Duration;
+  Read.Size = TPoint(Info.Width, Info.Height);
   if (Time > 0 && !Decoder.Seek(Time, TSeekFlags{sfBackward})) Decoder.Seek(Time, TSeekFlags{});
   bool Have = Decoder.Decode();
   while (Have && Time > 0 && Decoder.FrameInfo().PTS < Time) {
     if (!Decoder.Decode()) break;
   }
   QImage Frame;
-  if (!Have || !Decoder.CopyToBitmap(Frame) || Frame.isNull()) return;
+  if (!Have || !Decoder.CopyToBitmap(Frame) || Frame.isNull()) return Read;
   if (Frame.format() != QImage::Format_ARGB32 && Frame.format() != QImage::Format_RGB32)
     Frame = Frame.convertToFormat(QImage::Format_ARGB32);
   TBitmap32 Work;
@@ -77,7 +74,7 @@ void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Tim
     if (DisplayHeight > 0 && DisplayHeight != Work.Height()) ResizeBitmap32(&Work, Work.Width(), DisplayHeight, false);
   }
   const TRect R = VideoLayerCropRect(Crop, Work.Width(), Work.Height());
-  if (R.Right <= R.Left || R.Bottom <= R.Top) return;
+  if (R.Right <= R.Left || R.Bottom <= R.Top) return Read;
   if (R.Left == 0 && R.Top == 0 && R.Right == Work.Width() && R.Bottom == Work.Height()) {
     Bitmap.AssignTaking(Work);
   } else {
@@ -99,6 +96,26 @@ void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Tim
     } catch (...) {
     }
   }
+  return Read;
+}
+
+void ApplyVideoLayerFrameFacts(TPlxObject* Image, const TVideoLayerFrameRead& Read) {
+  auto* Picture = dynamic_cast<TPlxImage*>(Image);
+  if (!Picture || !Read.Opened) return;
+  if (Picture->VideoDuration() == 0) Picture->SetVideoDuration(Read.Duration);
+  if (Picture->VideoCutEnd() == 0) Picture->SetVideoCutEnd(Read.Duration);
+  Picture->VideoSize = Read.Size;
+}
+
+void LoadVideoLayerFrame(TPlxObject* Image, const QString& FileName, int64_t Time, const TVLCropInfo& Crop,
+                         const QString& EffectsData, TBitmap32& Bitmap, int32_t& AudioStreamCount, int32_t& Rotation) {
+  AudioStreamCount = 0;
+  auto* Picture = dynamic_cast<TPlxImage*>(Image);
+  if (Picture && !Picture->IsVideo()) return;
+  const TVideoLayerFrameRead Read = ReadVideoLayerFrame(FileName, Time, Crop, EffectsData, Bitmap);
+  AudioStreamCount = Read.AudioStreamCount;
+  if (Read.Opened) Rotation = Read.Rotation;
+  ApplyVideoLayerFrameFacts(Image, Read);
 }
 
 namespace {

@@ -240,12 +240,15 @@ TPlxHistoryPause::~TPlxHistoryPause() {
 
 void TPlxHistoryNote::DoAction(TPlxHistoryAction Action) {
   TPlxHistoryPause pause(mHistory);
+  // Undo and redo restore properties, so each target rebuilds its picture after; a note that leaves
+  // the history (apply, abort) at most frees objects, which changes no picture that stays.
+  const bool Restores = Action == fha_Undo || Action == fha_Redo;
   for (size_t i = mTargets.size(); i-- > 0;) {
     // A target freed already (with its owner, by an earlier note) is neither touched nor freed again,
     // and one that its own action frees gets no further call.
     const TTarget target = mTargets[i];
     if (target.Alive.expired()) continue;
-    auto* bracketed = dynamic_cast<TPlxObject2*>(target.Object);
+    auto* bracketed = Restores ? dynamic_cast<TPlxObject2*>(target.Object) : nullptr;
     auto* recorded = dynamic_cast<TPlxObject3*>(target.Object);
     if (bracketed) bracketed->BeginUpdate();
     try {

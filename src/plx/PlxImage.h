@@ -182,6 +182,8 @@ public:
   TPoint LoadImageEnSize(const QString& FileName);
   // Takes a pushed frame (size and pixels), caps it with the mask and calls LayerChangeCalback.
   void VideoFrameChange(const TBitmap32& AFrame);
+  // As VideoFrameChange, but the frame's pixels move into the image: AFrame is left empty.
+  void VideoFrameTake(TBitmap32& AFrame);
   // A Format_RGB32 or Format_ARGB32 frame of Bitmap's size is copied row by row with alpha 255;
   // any other frame is converted.
   void VideoFrameChange(const TBitmap& AFrame);

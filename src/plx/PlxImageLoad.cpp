@@ -207,6 +207,11 @@ void TPlxImage::VideoFrameChange(const TBitmap32& AFrame) {
   AfterFrame();
 }
 
+void TPlxImage::VideoFrameTake(TBitmap32& AFrame) {
+  mBitmap->TakePixels(AFrame);
+  AfterFrame();
+}
+
 void TPlxImage::VideoFrameChange(const TBitmap& AFrame) {
   const bool raw = AFrame.format() == QImage::Format_RGB32 || AFrame.format() == QImage::Format_ARGB32;
   if (raw && !mBitmap->Empty() && AFrame.width() == mBitmap->Width() && AFrame.height() == mBitmap->Height()) {

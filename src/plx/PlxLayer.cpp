@@ -1295,6 +1295,12 @@ void TPlxLayerImage::ImageChanged() {
   try {
     SetBorder(Effects()->CalcBorder(this));
     if (UpdateLevel() != 0) return;
+    // Inside an open bracket the picture is drawn once, when the bracket closes (not during a drag,
+    // whose update maps the picture it has).
+    if (UpdateCount() > 0 && !Force()) {
+      SetUpdateLevel(2);
+      return;
+    }
     TFloatRect client = Client();
     TFloatRect location = Location();
     LocalLocation(location, client);

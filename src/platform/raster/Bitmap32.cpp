@@ -141,9 +141,8 @@ void TBitmap32::AssignPixels(const TBitmap32& Source) {
   Changed();
 }
 
-void TBitmap32::AssignTaking(TBitmap32& Source) {
+void TBitmap32::TakePixels(TBitmap32& Source) {
   if (&Source == this) return;
-  BeginUpdate();
   Touch();
   Source.Touch();
   const bool Resized = Source.FWidth != FWidth || Source.FHeight != FHeight;
@@ -157,6 +156,13 @@ void TBitmap32::AssignTaking(TBitmap32& Source) {
   Source.FHeight = 0;
   Source.ResetClipRect();
   Source.Changed();
+  Changed();
+}
+
+void TBitmap32::AssignTaking(TBitmap32& Source) {
+  if (&Source == this) return;
+  BeginUpdate();
+  TakePixels(Source);
   AssignSettings(Source);
   EndUpdate();
 }

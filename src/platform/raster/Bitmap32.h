@@ -153,6 +153,9 @@ public:
   // As Assign, but the pixels move from Source instead of being copied: Source is left empty (its
   // settings kept).
   void AssignTaking(TBitmap32& Source);
+  // As AssignPixels, but the pixels move from Source (left empty) instead of being copied; this
+  // bitmap's settings stay.
+  void TakePixels(TBitmap32& Source);
   // A QImage (Format_ARGB32, 96 dpi) over this bitmap's own pixels, valid until the size changes.
   // Writing through it writes the bitmap. An empty bitmap gives a null image.
   QImage ImageView();
