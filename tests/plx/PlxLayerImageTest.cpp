@@ -85,6 +85,32 @@ TEST_F(PlxLayerImageTest, AMirroredVideoFrameStaysMirroredAfterARedrawWithoutANe
   }
 }
 
+// A frame handed over inside an open update bracket is drawn once the bracket closes (moved in or
+// copied), and the frame moved in leaves its source empty and the image's own settings as they were.
+TEST_F(PlxLayerImageTest, AFrameInsideABracketIsDrawnWhenItCloses) {
+  for (const bool Take : {false, true}) {
+    auto* layer = VideoLayer();
+    layer->SetFlipX(true);
+    TBitmap32 six;
+    LayerImageSixPixels(six);
+    for (int32_t x = 0; x < 3; ++x) six.SetPixel(x, 0, 0xFF00FF00u + uint32_t(x));
+    TBitmap32 expected;
+    expected.Assign(six);
+    layer->Image()->Bitmap()->SetMasterAlpha(200);
+    layer->BeginUpdate();
+    if (Take)
+      layer->Image()->VideoFrameTake(six);
+    else
+      layer->Image()->VideoFrameChange(six);
+    layer->EndUpdate(0);
+    // The colours mirrored (the image's master alpha of 200 weighs on the drawn alpha).
+    EXPECT_EQ(layer->Bitmap()->Pixel(0, 0) & 0xFFFFFFu, expected.Pixel(2, 0) & 0xFFFFFFu) << "take " << Take;
+    EXPECT_EQ(layer->Bitmap()->Pixel(2, 1) & 0xFFFFFFu, expected.Pixel(0, 1) & 0xFFFFFFu) << "take " << Take;
+    EXPECT_EQ(layer->Image()->Bitmap()->MasterAlpha(), 200) << "take " << Take;
+    EXPECT_EQ(six.Empty(), Take);
+  }
+}
+
 TEST_F(PlxLayerImageTest, PropFalseSwitchesAutoPropOffAndTrueLeavesIt) {
   auto* layer = AddLayer<TPlxLayerImage>(TFloatRect(0, 0, 30, 20));
   EXPECT_TRUE(layer->Prop());
