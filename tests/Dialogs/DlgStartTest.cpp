@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QApplication>
 #include <QDir>
@@ -130,6 +131,39 @@ TEST(DlgStart, CardsRunTheirCommandsAndCloseOnlyWhenThePanelWent) {
   }
 }
 
+// The pointer over a card lights its icon and leaving puts it back; a disabled card keeps its dim
+// icon.
+TEST(DlgStart, HoverLightsTheIcon) {
+  TFakeStartHost Host;
+  Host.Unavailable << QStringLiteral("ButtonWebCam");
+  TFormStart Start(&Host);
+  Start.show();
+  // The icon's brightest pixel.
+  auto Brightest = [](TImageButton* B) {
+    const QImage I = B->IconRigth().Graphic();
+    int Best = 0;
+    for (int y = 0; y < I.height(); ++y)
+      for (int x = 0; x < I.width(); ++x)
+        if (qAlpha(I.pixel(x, y)) > 200) Best = std::max(Best, qGray(I.pixel(x, y)));
+    return Best;
+  };
+  for (TImageButton* B : {static_cast<TImageButton*>(Start.ButtonCutting), static_cast<TImageButton*>(Start.ButtonWebCam)}) {
+    SCOPED_TRACE(B->objectName().toStdString());
+    const int Before = Brightest(B);
+    QEnterEvent Enter(QPointF(5, 5), QPointF(5, 5), B->mapToGlobal(QPointF(5, 5)));
+    QApplication::sendEvent(B, &Enter);
+    const int Over = Brightest(B);
+    QEvent Leave(QEvent::Leave);
+    QApplication::sendEvent(B, &Leave);
+    if (B->isEnabled()) {
+      EXPECT_GT(Over, Before);
+    } else {
+      EXPECT_EQ(Over, Before);
+    }
+    EXPECT_EQ(Brightest(B), Before);
+  }
+}
+
 // A card made unavailable or available again while the window shows follows at the next refresh.
 TEST(DlgStart, CardsFollowTheCommandsWindows) {
   TFakeStartHost Host;
@@ -194,6 +228,9 @@ TEST(DlgRecentFiles, RowsFollowTheRecentList) {
   const QString Dir = Folder + QStringLiteral("Folder.prjnsp");
   ASSERT_TRUE(QDir().mkpath(Dir));
   const QString Gone1 = Folder + QStringLiteral("gone1.prjnsp"), Gone2 = Folder + QStringLiteral("gone2.prjnsp");
+  // A pipe named like a project: never opened (reading it would wait for a writer).
+  const QString Pipe = Folder + QStringLiteral("Pipe.prjnsp");
+  ASSERT_EQ(mkfifo(QFile::encodeName(Pipe).constData(), 0600), 0);
   QImage Picture(160, 90, QImage::Format_RGB32);
   Picture.fill(QColor(200, 40, 40));
   struct {
@@ -206,6 +243,7 @@ TEST(DlgRecentFiles, RowsFollowTheRecentList) {
       {"second gone", {A, B, C, D}, {A, C, D}, {A, C, D}},
       {"all gone", {B, Gone1, Gone2}, {}, {}},
       {"a folder passed over", {Dir, A}, {A}, {Dir, A}},
+      {"a pipe passed over", {Pipe, C}, {C}, {Pipe, C}},
       {"a long name", {Long}, {Long}, {Long}},
   };
   for (const auto& R : Rows) {
