@@ -349,6 +349,12 @@ TEST(DlgStart, ArrowOpensAndClosesThePopup) {
   // And the next click opens it again.
   Click(Start.ButtonOpenRecentFiles);
   EXPECT_TRUE(Popup->isVisible());
+  // Closed by a press on the arrow whose release never reaches it: the next click still opens it.
+  QTest::mousePress(Popup, Qt::LeftButton, Qt::NoModifier, Popup->mapFromGlobal(OnArrow));
+  QApplication::processEvents();
+  EXPECT_FALSE(Popup->isVisible());
+  Click(Start.ButtonOpenRecentFiles);
+  EXPECT_TRUE(Popup->isVisible());
   Popup->hide();
 }
 

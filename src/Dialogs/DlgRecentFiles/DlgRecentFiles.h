@@ -45,8 +45,9 @@ public:
   void RecentFileButtonClick(int32_t Index);
   // Called when the popup hides itself.
   std::function<void()> OnHidden;
-  // The popup was closed by a press on the arrow button (which the popup sees first): the arrow's
-  // release must not open it again. The arrow's handler clears it.
+  // The popup was closed by a press on the arrow button (which the popup sees first and does not
+  // pass on): the release that follows on the arrow must not open it again. The arrow's release
+  // handler and its next own press clear it.
   bool ClosedByArrowPress = false;
 
 protected:

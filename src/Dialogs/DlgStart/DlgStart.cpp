@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <QPainter>
 #include <QPainterPath>
-#include <QScreen>
 
 #include "Dialogs/DlgFormCreateProject/DlgFormCreateProject.h"
 #include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
@@ -194,6 +193,11 @@ TFormStart::TFormStart(IStartWindowHost* Host, QWidget* Parent) : QWidget(Parent
   ButtonWebCam->OnClick = [this](TObject*) { ButtonWebCamClick(); };
   ButtonCard->OnClick = [this](TObject*) { ButtonCardClick(); };
   ButtonGrabix->OnClick = [this](TObject*) { ButtonGrabixClick(); };
+  // A press that reaches the arrow itself starts a click of its own: whatever closed the popup
+  // before is history.
+  ButtonOpenRecentFiles->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+    if (FormRecentFiles) FormRecentFiles->ClosedByArrowPress = false;
+  };
   ButtonOpenRecentFiles->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
     // A release outside the arrow does nothing.
     if (Button != mbLeft || !ButtonOpenRecentFiles->rect().contains(X, Y)) return;
