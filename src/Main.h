@@ -24,6 +24,7 @@
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
+#include "Dialogs/DlgStart/StartWindowHost.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/project/ProjectHost.h"
@@ -63,6 +64,7 @@ class TActionsNewCtgTransitions;
 struct TPreviewCurFrameRec;
 class TVideoEffectsManager;
 class TImageButton;
+class TFormStart;
 class TVideoLayerTrack;
 class TLayerTrack;
 class TPanel;
@@ -98,7 +100,8 @@ class TMainForm : public QMainWindow,
                   public IProjectHost,
                   public IExportHost,
                   public IActionsMusicOwner,
-                  public IEffectEditorHost {
+                  public IEffectEditorHost,
+                  public IStartWindowHost {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -197,7 +200,32 @@ public:
   void TimeLineDblClickHintFrame(QAction* Sender);
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
-  void CloseStartWindow();
+  // ---- The start window (MainStart.cpp) ----
+  // Shows the start window in the start panel instead of the editing area: a step of the program's
+  // start without a project to open (ProgramStart), never of creating or showing the window.
+  void ShowStartWindow();
+  // Gives the editing layout back; the start window is deleted later. Safe without one.
+  void CloseStartWindow() override;
+  bool StartPanelShown() const override;
+  void StartNewProject() override;
+  bool StartProjectWizard() override;
+  void StartOpenProject() override;
+  void StartCutting() override;
+  void StartChromakey() override;
+  void StartWebCam() override;
+  void StartPostcard() override;
+  bool StartCommandAvailable(const QString& Card) const override;
+  QString ScreenRecorderPage() const override;
+  void OpenPage(const QString& Address) override;
+  int32_t RecentProjectsCount() const override;
+  QString RecentProject(int32_t Index) override;
+  QImage RecentProjectPreview(int32_t Index, int32_t Width) override;
+  void OpenRecentProject(const QString& FileName) override;
+  QPointer<TFormStart> FormStart;
+  // 1 while the open command hid the start panel for its dialog (shown again when it is cancelled).
+  int32_t FStartPanelTag = 0;
+  // The timeline splitter's sizes when the start window took the window's place.
+  QList<int> FStartSplitterSizes;
   // The transitions page's sample pictures, category list and browser; nothing yet.
   void LoadTransitionPreviewImages();
   void ListBoxTransitionCtgClick();
@@ -1646,7 +1674,8 @@ public:
   std::function<void()> SaveVideoCommand;
   // Source: "ButtonStart", "Button", "Menu" or "MenuTools" for the usage event; empty sends none.
   void NewWizardPostcard(const QString& Source);
-  void NewWizardProject();
+  // True when the wizard was accepted and its project built.
+  bool NewWizardProject();
   // Runs Wizard modally, the window disabled and the application's title the wizard's meanwhile.
   int RunProjectWizard(IProjectWizard& Wizard);
   // The community pages of the help menu (nothing opens without a host).

@@ -11,6 +11,7 @@
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Libs/Tracking/TrackingSDK.h"
+#include "Dialogs/DlgStart/DlgStart.h"
 #include "Main.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
@@ -193,6 +194,12 @@ void TMainForm::ApplicationEventsActivate() {
       }
     }
     ShowMouseCursor();
+    if (StartWindowVisible() && FormStart) {
+      // Back to the start window: its cards follow the commands' windows and lose a stale hover.
+      FormStart->UpdateCardsAvailable();
+      FormStart->update();
+      return;
+    }
     if (FormCreateVideo) {
       if (FormCreateVideo->SpeedButtonMinimizeTag == 1 && FormCreateVideo->TimerFocus) FormCreateVideo->TimerFocus->start();
       FormCreateVideo->SpeedButtonMinimizeTag = 0;
@@ -218,6 +225,7 @@ void TMainForm::ApplicationEventsDeactivate() {
 
 void TMainForm::ApplicationEventsMinimize() {
   if (FormCreateVideo) FormCreateVideo->SpeedButtonMinimizeTag = 1;
+  if (StartWindowVisible() && FormStart) FormStart->Tag = 1;
 }
 
 void TMainForm::ApplicationEventsRestore() { FormResize(); }

@@ -74,7 +74,9 @@ TMainForm* ProgramStart() { return ProgramStart(QCoreApplication::arguments().mi
 
 bool ProgramHandedOver() { return gProgramHandedOver; }
 
-TMainForm* ProgramStart(const QStringList& Arguments) {
+TMainForm* ProgramStart(const QStringList& Arguments) { return ProgramStart(Arguments, true); }
+
+TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow) {
   if (gProgramStarted) return gProgramWindow;
   gProgramHandedOver = false;
   // A project for a running editor of this user goes there; this start ends.
@@ -126,6 +128,8 @@ TMainForm* ProgramStart(const QStringList& Arguments) {
   gProgramWindow->StartArguments = Arguments;
   gProgramWindow->ApplySettingsWindowState();
   gProgramWindow->show();
+  // Started without a project to open, the editor greets the user with its start window.
+  if (StartWindow && Arguments.isEmpty()) gProgramWindow->ShowStartWindow();
   return gProgramWindow;
 }
 

@@ -21,6 +21,9 @@ TMainForm* ProgramStart();
 // offered to a running editor of the same user; when that one takes it, no window is made and
 // ProgramHandedOver() is True.
 TMainForm* ProgramStart(const QStringList& Arguments);
+// The same; with StartWindow the window shows the start window when no project is to open (what
+// the two above do), without it the editing layout at once (the window tests' and screenshots' way).
+TMainForm* ProgramStart(const QStringList& Arguments, bool StartWindow);
 bool ProgramHandedOver();
 // Closes and destroys the main window, stops the tracking client, unloads the fonts and, when
 // ProgramStart started them, ends the services. Logs "SplicerNew: end". Safe without a window.

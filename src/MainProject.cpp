@@ -213,6 +213,8 @@ static bool AskSaveBeforeLeaving(TMainForm* F, uint32_t Icon) {
 // Steps before a load: autosave off, the window disabled, players stopped, the views and the
 // project emptied, the ratio bound for the load.
 void TMainForm::PrepareProjectLoad() {
+  // The project takes the start window's place.
+  if (StartWindowVisible() || FStartPanelTag == 1) CloseStartWindow();
   AddMediaCancel();
   QApplication::setOverrideCursor(Qt::WaitCursor);
   SetAutosaveEnabled(false);
@@ -444,8 +446,19 @@ void TMainForm::MenuItemFileOpenProjectClick() {
   }
   FrameAudioRecordStop();
   if (!AskSaveBeforeLeaving(this, MB_ICONQUESTION)) return;
+  // The start panel gives way to the dialog and comes back when it is cancelled.
+  if (StartWindowVisible()) {
+    sPanelStart->hide();
+    FStartPanelTag = 1;
+  }
   const QString Name = AskOpenProjectName();
-  if (Name.isEmpty()) return;
+  if (Name.isEmpty()) {
+    if (FStartPanelTag == 1) {
+      sPanelStart->show();
+      FStartPanelTag = 0;
+    }
+    return;
+  }
   ProjectOpen(Name);
   InvalidateEffectPreviewCache();
 }
@@ -473,6 +486,11 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
   FrameAudioRecordStop();
   EnablePlayerConrtols(false);
+  // From the start window: the editing layout comes back for the new project.
+  if (StartWindowVisible()) {
+    CloseStartWindow();
+    EnablePlayerConrtols(true);
+  }
   // The save question first: Cancel leaves the project and its origin as they were.
   if (Editor->Modified) {
     const bool Untitled = Editor->PrjFileName().isEmpty();
@@ -579,7 +597,7 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
     if (Answer == IDCANCEL) return;
     if (Answer == IDYES && (!MenuItemFileSaveProjectClick() || Editor->PrjFileName().isEmpty())) return;
   }
-  if (!sPanelStart || !sPanelStart->isVisible()) {
+  if (!StartWindowVisible()) {
     // The answer was given: the new project asks nothing more.
     Editor->Modified = false;
     MI_NewProjectClick(false);
@@ -590,6 +608,8 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
   if (!Wizard) return;
   if (TimerView) TimerView->SetEnabled(false);
   if (RunProjectWizard(*Wizard) == QDialog::Accepted) {
+    // From the start window: the wizard's project goes into a new one, in the editing layout.
+    if (StartWindowVisible()) MI_NewProjectClick(true);
     Wizard->GenerateProject(*this);
     if (Wizard->SaveAtOnce()) {
       TTrackingAPI::SendEvent(QStringLiteral("FnNewVCExit"), QStringLiteral("Save"));
@@ -603,17 +623,21 @@ void TMainForm::NewWizardPostcard(const QString& Source) {
   }
 }
 
-void TMainForm::NewWizardProject() {
-  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardProject"))) return;
-  if (!sPanelStart || !sPanelStart->isVisible()) MI_NewProjectClick(false);
+bool TMainForm::NewWizardProject() {
+  if (FProjectBusy || !CommandWindowAvailable(QStringLiteral("ItemNewWizardProject"))) return false;
+  if (!StartWindowVisible()) MI_NewProjectClick(false);
   QCoreApplication::processEvents();
   fTrkTpPrj = 0;
   // A new project the user cancelled leaves the old one as it was.
-  if (Editor->Modified) return;
+  if (Editor->Modified) return false;
   const std::unique_ptr<IProjectWizard> Wizard = WizardFactory ? WizardFactory(wkSlideshow) : nullptr;
-  if (!Wizard) return;
+  if (!Wizard) return false;
   if (TimerView) TimerView->SetEnabled(false);
-  if (RunProjectWizard(*Wizard) == QDialog::Accepted) Wizard->GenerateProject(*this);
+  if (RunProjectWizard(*Wizard) != QDialog::Accepted) return false;
+  // From the start window: the wizard's project goes into a new one, in the editing layout.
+  if (StartWindowVisible()) MI_NewProjectClick(true);
+  Wizard->GenerateProject(*this);
+  return true;
 }
 
 // ---- Autosave and restore ----

@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QShowEvent>
 
+#include "Dialogs/DlgStart/DlgStart.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/media/PlayVideoLayers.h"
@@ -79,8 +80,8 @@ void TMainForm::FormShow() {
     Editor->SetProgramTemp(AppDataPath + QStringLiteral("/VLM Software/TessaroMEDIA/"));
   }
   try {
-    // No start window yet: the main panels stay shown, and the start timer opens the command-line
-    // project when there are arguments.
+    // Without arguments the program's start shows the start window (ShowStartWindow) after this;
+    // with them the start timer opens the command-line project.
     if (StartArguments.isEmpty()) {
       TimerStart->Tag = 1;
     } else {
@@ -124,6 +125,14 @@ void TMainForm::FormActivate() {}
 void TMainForm::TimerStartTimer() {
   if (FProjectBusy) return;  // still armed: the project opens once the running command has finished
   TimerStart->SetEnabled(false);
+  if (TimerStart->Tag == 1) {
+    // The start window shown by the program's start, unless an action has closed it meanwhile.
+    if (FormStart && sPanelStart) {
+      sPanelStart->show();
+      FormStart->show();
+    }
+    return;
+  }
   if (TimerStart->Tag != 2) return;
   try {
     for (const QString& Arg : StartArguments)

@@ -49,9 +49,6 @@ void TMainForm::PageHintTimer(TTimer* Timer) {
 }
 // The hints' own windows come with the hints.
 void TMainForm::ShowEffectsHint(QWidget*, const QRect&) {}
-void TMainForm::CloseStartWindow() {
-  if (sPanelStart) sPanelStart->hide();
-}
 
 // ---- Menu commands; nothing yet ----
 void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }

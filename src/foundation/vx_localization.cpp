@@ -71,6 +71,9 @@ QString PanZoomHelpURL() { return OnSite(QStringLiteral("effekty-dvizheniya.php"
 QString PostcardHelpURL() { return OnSite(QStringLiteral("kak-sdelat-videootkrytku.php")); }
 QString CensorshipHelpURL() { return OnSite(QStringLiteral("kak-sdelat-cenzuru.php")); }
 QString TextToSpeechHelpURL() { return OnSite(QStringLiteral("ozvuchka-neyrosetyu.php")); }
+QString ScreenRecorderPageURL() {
+  return OnSite(QStringLiteral("from-soft-special.php?utm_source=cross&utm_medium=tessaromedia&utm_campaign=start"));
+}
 
 std::array<QString, 3> VKCommunityURLs() {
   return {OnSite(QStringLiteral("add-vk.php?test=vert")), OnSite(QStringLiteral("add-vk.php?test=horiz")),

@@ -52,6 +52,7 @@ QString PanZoomHelpURL();           // help video of the pan-and-zoom editors
 QString PostcardHelpURL();          // help video of the postcard wizard
 QString CensorshipHelpURL();        // help video of the censorship dialog
 QString TextToSpeechHelpURL();      // help link of the text-to-speech dialog
+QString ScreenRecorderPageURL();    // the start window's screen-recording card
 std::array<QString, 3> VKCommunityURLs();       // community menu: vertical, horizontal, menu
 std::array<QString, 3> YouTubeCommunityURLs();  // community menu: vertical, horizontal, menu
 QString OKCommunityURL();           // community menu

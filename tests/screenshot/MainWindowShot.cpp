@@ -59,6 +59,10 @@
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/DlgFirstSave/DlgFirstSave.h"
+#include "Dialogs/DlgFormCreateProject/DlgFormCreateProject.h"
+#include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
+#include "Dialogs/DlgStart/DlgStart.h"
+#include "Units/project/SplicerClassRecent.h"
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
@@ -217,7 +221,8 @@ int main(int argc, char** argv) {
       });
       answer.start();
     }
-    TMainForm* window = ProgramStart(arguments);
+    // The editing layout at once; the plain run shows the start window at its end.
+    TMainForm* window = ProgramStart(arguments, false);
     if (!window) {
       std::fprintf(stderr, "shot: the main window was not created\n");
       return 1;
@@ -815,6 +820,77 @@ int main(int argc, char** argv) {
       {
         TAboutForm about(window);
         grabDialog(&about, "About");
+      }
+    }
+    if (!demo) {
+      // The start window as a user started without a project sees it: two projects in the recent
+      // list (the newest first), then its recent popup open; the new-project chooser by itself.
+      const QString home = QString::fromStdString(root) + QStringLiteral("/home/");
+      const QString first = GenerateDemoProjectFile(home + QStringLiteral("Trip/"), QStringLiteral("Поездка на море.prjnsp"));
+      const QString second = GenerateDemoProjectFile(home + QStringLiteral("Party/"), QStringLiteral("День рождения.prjnsp"));
+      if (first.isEmpty() || second.isEmpty()) {
+        std::fprintf(stderr, "shot: the recent projects were not written\n");
+        ++failures;
+      }
+      window->Editor->RecentFile->RecentListProjects = {first, second};
+      window->ShowStartWindow();
+      TFormStart* start = window->FormStart;
+      const auto save = [&](const QImage& Image, const char* Name) {
+        const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(Name) + ".png");
+        if (!Image.save(file)) {
+          std::fprintf(stderr, "shot: cannot write %s\n", qPrintable(file));
+          ++failures;
+        }
+        std::printf("screenshot: %s\n", qPrintable(file));
+      };
+      if (!start || !window->StartWindowVisible() || window->PanelMain->isVisible()) {
+        std::fprintf(stderr, "shot: the start window did not take the editing area's place\n");
+        ++failures;
+      } else {
+        const QImage startShot = SettledGrab(screen, 10);
+        save(startShot, "StartWindow");
+        failures += CheckPalette("start window", startShot.copy(areaOf(start, start->rect())));
+        for (QWidget* card : std::initializer_list<QWidget*>{start->ButtonNewProject, start->ButtonOpenProject,
+                                                             start->ButtonOpenRecentFiles, start->ButtonCutting,
+                                                             start->ButtonChromakey, start->ButtonWebCam, start->ButtonCard}) {
+          const int colours = DistinctColours(startShot, areaOf(card, card->rect()));
+          if (!card->isVisible() || colours < 6) {
+            std::fprintf(stderr, "shot: the start card %s shows %d colours\n", qPrintable(card->objectName()), colours);
+            ++failures;
+          }
+        }
+        start->ButtonOpenRecentFilesClick();
+        TFormRecentFiles* popup = start->FormRecentFiles;
+        const QImage recentShot = SettledGrab(screen, 10);
+        save(recentShot, "StartWindowRecent");
+        if (!popup || !popup->isVisible() || popup->RecentFiles.size() != 2) {
+          std::fprintf(stderr, "shot: the recent popup does not list the two projects\n");
+          ++failures;
+        } else {
+          for (int k = 0; k < 2; ++k) {
+            QWidget* row = popup->RecentFilesButtons[size_t(k)];
+            const int colours = DistinctColours(recentShot, QRect(row->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(),
+                                                                  row->size()));
+            if (colours < 20 || !popup->RowHasPreview[size_t(k)]) {
+              std::fprintf(stderr, "shot: the recent row %d shows %d colours (preview %d)\n", k, colours,
+                           int(popup->RowHasPreview[size_t(k)]));
+              ++failures;
+            }
+          }
+          popup->hide();
+        }
+        TFormCreateProject chooser(window, window);
+        chooser.show();
+        Pump(400);
+        const QImage chooserShot = chooser.grab().toImage();
+        save(chooserShot, "NewProjectChooser");
+        failures += CheckPalette("new-project chooser", chooserShot);
+        for (QWidget* card : std::initializer_list<QWidget*>{chooser.ButtonNewProject, chooser.ButtonWizardProject})
+          if (DistinctColours(chooserShot, QRect(card->mapTo(&chooser, QPoint(0, 0)), card->size())) < 6) {
+            std::fprintf(stderr, "shot: the chooser's card %s shows too few colours\n", qPrintable(card->objectName()));
+            ++failures;
+          }
+        chooser.hide();
       }
     }
     if (window->windowFlags().testFlag(Qt::FramelessWindowHint)) {
