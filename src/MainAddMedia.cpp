@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "Libs/Tracking/TrackingSDK.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "mainwindow/LibMainForm.h"
 #include "Units/preview/Players.h"
@@ -166,6 +167,12 @@ void TMainForm::AddFile(const QString& FileName, bool IsAudioRecord) {
 
 void TMainForm::AddFiles(const QStringList& FileNames, bool IsAudioRecord) {
   LastAddedFiles = FileNames;
+  if (FramePanelFilesNew) {
+    QStringList Existing;
+    for (const QString& Name : FileNames)
+      if (QFileInfo(Name).isFile()) Existing << Name;
+    FramePanelFilesNew->AddFiles(Existing, false);
+  }
   EnsureAddMediaQueue();
   try {
     TimerAddNewFiles->SetEnabled(false);
@@ -187,6 +194,7 @@ void TMainForm::AddFiles(const QStringList& FileNames, bool IsAudioRecord) {
 
 void TMainForm::AddFileToProject(const QString& FileName) {
   if (FileName.isEmpty() || !QFileInfo::exists(FileName)) return;
+  AddMediaFile(FileName);
   EnsureAddMediaQueue();
   TimerAddNewFiles->SetEnabled(false);
   EnqueueNewFile(0, 0, FileName);
@@ -194,9 +202,6 @@ void TMainForm::AddFileToProject(const QString& FileName) {
   TimerAddNewFiles->SetEnabled(true);
 }
 
-void TMainForm::AddMediaFile(const QString&) {
-  // The media panel registers the file; there is none yet.
-}
 
 // ---- Pacing ----
 

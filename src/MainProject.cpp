@@ -395,6 +395,7 @@ void TMainForm::AfterProjectLoaded() {
   PlxProjectViewRealign();
   Editor->UpdateFromTimeLine();
   FUpdatePosition = false;
+  MediaPanelProjectLoaded();
 }
 
 void TMainForm::ProjectOpenFromStream(QIODevice* AStream) {
@@ -515,6 +516,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   UndoRedoTestEnable();
   DropMiniPreviews();
   Editor->NewProject();
+  MediaPanelNewProject();
   SetAutosaveEnabled(false);
   SetAutosaveEnabled(true);
   if (TimeLine) TimeLine->InvalidateComponent();
