@@ -11,7 +11,6 @@
 #include <optional>
 
 #include "Libs/Tracking/TrackingSDK.h"
-#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "mainwindow/LibMainForm.h"
 #include "Units/preview/Players.h"
@@ -167,12 +166,6 @@ void TMainForm::AddFile(const QString& FileName, bool IsAudioRecord) {
 
 void TMainForm::AddFiles(const QStringList& FileNames, bool IsAudioRecord) {
   LastAddedFiles = FileNames;
-  if (FramePanelFilesNew) {
-    QStringList Existing;
-    for (const QString& Name : FileNames)
-      if (QFileInfo(Name).isFile()) Existing << Name;
-    FramePanelFilesNew->AddFiles(Existing, false);
-  }
   EnsureAddMediaQueue();
   try {
     TimerAddNewFiles->SetEnabled(false);

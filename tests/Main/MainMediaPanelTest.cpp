@@ -265,6 +265,10 @@ TEST_F(MainMediaPanel, QueueingSaysWhichFilesAreMissing) {
   const QString A = Picture(QStringLiteral("qa.png")), B = Picture(QStringLiteral("qb.png")),
                 C = Copy(QStringLiteral("audio.m4a"), QStringLiteral("qc.m4a"));
   Register({A, B, C});
+  // The queue is only looked at here: its timer must not work it off while a message box is open.
+  W->EnqueueNewFile(1, 0, A);
+  NewFilesQueue.clear();
+  W->TimerAddNewFiles->SetInterval(3600 * 1000);
   struct TCase {
     QStringList Selected;
     QStringList Missing;
