@@ -1,4 +1,5 @@
 // The main window: creation and destruction.
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 
 #include <QTimer>
@@ -98,6 +99,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
 TMainForm::~TMainForm() {
   // The recorder reaches the window's parts until it is gone: it goes first.
   DestroyAudioRecordFrame();
+  // The media browser's workers end before the parts they report to.
+  DestroyMediaPanel();
   CurPrewUpdaterBreak();
   RemoveApplicationEvents();
   FormDestroy();
@@ -290,6 +293,7 @@ void TMainForm::FormCreate() {
       if (HistoryManager->PrepareClipRecords(6) == 0) FHistoryPrepare->stop();
     });
   });
+  RunCreateStep(52, [this] { CreateMediaPanel(); });
   RunCreateStep(53, [this] {
     TTimeLineBlock& block = *TimeLineEx->TimeLineBlock;
     const std::array<TTimeLineLayer*, 4> lanes{block.LayerLayers.get(), block.LayerVideoLayers.get(),

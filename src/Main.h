@@ -583,6 +583,30 @@ public:
   // The active video layer's file information; a missing file is said so.
   void ItemVideoLayerInfoClick();
 
+  // ==== The add-media panel and its media browser (MainMediaPanel.cpp) ====
+  // Creation step 52: the panel, with its browser moved into the "Файлы" page.
+  void CreateMediaPanel();
+  // The browser after a project was opened: emptied, then rebuilt from the stored media list, or
+  // the list made from what the project uses when it stored none.
+  void MediaPanelProjectLoaded();
+  // A new project empties the browser.
+  void MediaPanelNewProject();
+  void DestroyMediaPanel();
+  // A drag from the media browser: the same feedback and drop as files dragged from the file
+  // manager, with the drag picture following the pointer. Points are global: the picture's left
+  // edge at the pointer's height.
+  void MediaDragStart(const QStringList& Files, const QImage& Picture, const QPoint& DragPoint, int32_t PictureDy);
+  void MediaDragMove(const QPoint& DragPoint);
+  void MediaDragDrop(const QPoint& DragPoint);
+  int32_t FMediaDragDy = 0;
+  QStringList FMediaDragFiles;
+  // The browser, null until the panel exists.
+  class TFrameProjectFiles* ProjectFilesFrame() const;
+  // The information balloon of the panels; the hints come later, so it shows nothing yet.
+  void ShowHintInfo(const QPoint& Global);
+  class TFramePanelFilesNew* FramePanelFilesNew = nullptr;
+  std::unique_ptr<class IProjectFilesHost> FMediaPanelHost;
+
   // ==== Add-media queue (MainAddMedia.cpp) ====
   // Producers: register the file(s) in the media panel and queue them by kind (an audio extension
   // gives 5, or 6 with IsAudioRecord; a picture extension 1; anything else 0). AddFiles also keeps
@@ -804,6 +828,9 @@ public:
   int64_t OpenAudioForTrack(const QString& File, bool NameInMessage);
   // The filter entry of a file dialog: Caption and its masks in upper and lower case.
   static QString FileDialogFilter(const QString& Caption, const QString& Masks);
+  // The masks the open dialogs offer for videos and pictures, as the program has always offered them.
+  static QString VideoFileMasks();
+  static QString PictureFileMasks();
 
   // ==== Tool pages, status bar and player controls (MainPages.cpp) ====
   // What the effects page records of the last effect applied; sent once as "AddEffect" when the
@@ -2021,6 +2048,9 @@ private:
   void ShellDragOver(const QPoint& Point);
   void ShellDragLeave();
   void ShellDrop(const QStringList& Names, const QPoint& P, int32_t MovingResult);
+  // The drop of Names at WindowPoint: the marker's place is taken, the timeline's drag ended, and the
+  // names are worked off by ShellDrop once the event is over.
+  void ShellDropAt(const QStringList& Names, const QPoint& WindowPoint);
   // Where a drop at P (timeline coordinates) lands: 3 video-layer lane, 4 overlay lane, 5 music or
   // voice lane, 6 the add-media queue.
   int32_t ShellDropZone(const QPoint& P) const;

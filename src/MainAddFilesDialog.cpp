@@ -12,16 +12,15 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
 
-namespace {
+QString TMainForm::VideoFileMasks() {
+  return QStringLiteral(
+      "*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;"
+      "*.VOB;*.WMV;*.MTS;*.M2T; *.MOD");
+}
 
-// The masks of the dialog's filter, as the program has always offered them.
-const QString VideoMasks = QStringLiteral(
-    "*.3GP;*.ASF;*.AVI;*.AVM;*.AVS;*.DAT;*.FLV;*.MKV;*.MOV;*.MP4;*.MPEG;*.MPG;*.NSV;*.OGM;*.RM;*.RMVB;*.TP;*.TS;"
-    "*.VOB;*.WMV;*.MTS;*.M2T; *.MOD");
-const QString PictureMasks =
-    QStringLiteral("*.BMP;*.GIF;*.JP2;*.JPC;*.JPE;*.JPEG;*.JPG;*.WBMP;*.WDP;*.X3F;*.XIF;*.PNG;");
-
-}  // namespace
+QString TMainForm::PictureFileMasks() {
+  return QStringLiteral("*.BMP;*.GIF;*.JP2;*.JPC;*.JPE;*.JPEG;*.JPG;*.WBMP;*.WDP;*.X3F;*.XIF;*.PNG;");
+}
 
 void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
   FTimeLineMouseDown = false;
@@ -31,6 +30,7 @@ void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
   if (TL) TL->SetAddSlidesHintVisible(false);
 
   QFileDialog* D = OpenDialogFiles();
+  const QString VideoMasks = VideoFileMasks(), PictureMasks = PictureFileMasks();
   const QStringList Filters{FileDialogFilter(TxtMediaVideoFiles, VideoMasks), FileDialogFilter(TxtWizardPhotos, PictureMasks),
                             FileDialogFilter(TxtWizardVideosAndPhotos, VideoMasks + QLatin1Char(';') + PictureMasks)};
   D->setFileMode(QFileDialog::ExistingFiles);
@@ -54,6 +54,8 @@ void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
   NewFilesQueue.clear();
   ProgramOptions.FVideoPath = QFileInfo(Chosen.first()).absolutePath() + QLatin1Char('/');
   int32_t Number = 0;
+  for (const QString& Name : Chosen)
+    if (QFileInfo(Name).isFile()) AddMediaFile(Name);
   for (const QString& Name : Chosen)
     if (QFileInfo::exists(Name)) EnqueueNewFile(IsPictureFile(Name) ? 11 : 10, ++Number, Name);
   if (TimerView) TimerView->SetEnabled(ViewOn);

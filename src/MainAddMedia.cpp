@@ -187,6 +187,7 @@ void TMainForm::AddFiles(const QStringList& FileNames, bool IsAudioRecord) {
 
 void TMainForm::AddFileToProject(const QString& FileName) {
   if (FileName.isEmpty() || !QFileInfo::exists(FileName)) return;
+  AddMediaFile(FileName);
   EnsureAddMediaQueue();
   TimerAddNewFiles->SetEnabled(false);
   EnqueueNewFile(0, 0, FileName);
@@ -194,9 +195,6 @@ void TMainForm::AddFileToProject(const QString& FileName) {
   TimerAddNewFiles->SetEnabled(true);
 }
 
-void TMainForm::AddMediaFile(const QString&) {
-  // The media panel registers the file; there is none yet.
-}
 
 // ---- Pacing ----
 

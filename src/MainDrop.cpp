@@ -90,13 +90,17 @@ void TMainForm::dropEvent(QDropEvent* event) {
   event->setDropAction(Qt::CopyAction);
   event->accept();
   LastDropCursorPos = mapToGlobal(event->position().toPoint());
+  ShellDropAt(Names, event->position().toPoint());
+}
+
+void TMainForm::ShellDropAt(const QStringList& Names, const QPoint& WindowPoint) {
   QPoint P;
   int32_t Moving = -1;
   if (TimeLineEx && TimeLineEx->TimeLineBlock) {
     TTimeLineBlock& B = *TimeLineEx->TimeLineBlock;
     for (TTimeLineLayer* Lane : {static_cast<TTimeLineLayer*>(B.LayerSlides.get()), static_cast<TTimeLineLayer*>(B.LayerMusic.get())})
       if (Lane) Lane->SetSelected(false);
-    P = TimeLineEx->mapFrom(this, event->position().toPoint());
+    P = TimeLineEx->mapFrom(this, WindowPoint);
     // The place in the music or voice lane the marker showed, and the clip index it pointed at.
     TTimeLineLayerTracks* Lane = B.LayerRecords && B.MovingPos.Y >= B.LayerRecords->Top ? B.LayerRecords.get() : B.LayerMusic.get();
     if (Lane) DropTrackInfo = Lane->GetIndexTrackForMovingPos(false);

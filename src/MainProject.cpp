@@ -397,6 +397,7 @@ void TMainForm::AfterProjectLoaded() {
   PlxProjectViewRealign();
   Editor->UpdateFromTimeLine();
   FUpdatePosition = false;
+  MediaPanelProjectLoaded();
 }
 
 void TMainForm::ProjectOpenFromStream(QIODevice* AStream) {
@@ -533,6 +534,7 @@ void TMainForm::MI_NewProjectClick(bool FromSlideshowWizard) {
   UndoRedoTestEnable();
   DropMiniPreviews();
   Editor->NewProject();
+  MediaPanelNewProject();
   SetAutosaveEnabled(false);
   SetAutosaveEnabled(true);
   if (TimeLine) TimeLine->InvalidateComponent();

@@ -35,7 +35,7 @@ void TMainForm::ButtonTitlesClick() {
 }
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
-void TMainForm::FrameProjectFilesStopVideo() {}
+void TMainForm::ShowHintInfo(const QPoint&) {}
 void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}

@@ -30,6 +30,7 @@ fenv_t Saved8087CW = [] {
 TProgramOptions ProgramOptions;
 std::vector<TNewFileRec> NewFilesQueue;
 int32_t DropClipIndex = 0;
+bool MediaDragActive = false;
 QString TempFolderName = QStringLiteral("Temp");
 
 #define TM_EXT(e) QStringLiteral(e)

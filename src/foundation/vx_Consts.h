@@ -42,6 +42,8 @@ struct TNewFileRec {
 extern std::vector<TNewFileRec> NewFilesQueue;
 // The clip index at which the next dropped media go (the queue's drop mode increments it).
 extern int32_t DropClipIndex;
+// A file of a media panel is being dragged: previews do not start meanwhile.
+extern bool MediaDragActive;
 
 // The program options; the main window fills them from the settings at start and saves them at
 // the end. Until then every field is empty, 0 or false.

@@ -66,6 +66,7 @@
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "foundation/vx_Utils.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
@@ -641,6 +642,43 @@ int main(int argc, char** argv) {
       window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {
+      // The Files page: the demo's media with their thumbnails, lengths and check marks, and the
+      // first video's still in the player area.
+      window->ButtonImportFilesClick();
+      if (TFrameProjectFiles* files = window->ProjectFilesFrame()) {
+        TImageEnMView* grid = files->ImageEnFiles;
+        const bool ready = WaitUntil([&] {
+          if (grid->ImageCount() == 0) return false;
+          for (int32_t i = 0; i < grid->ImageCount(); ++i)
+            if (grid->ImageTag(i) / 10 != 1 && grid->ImageTag(i) / 10 != 4) return false;
+          return true;
+        }, 120);
+        if (!ready) {
+          std::fprintf(stderr, "shot: the Files page's thumbnails were not made\n");
+          ++failures;
+        }
+        for (int32_t i = 0; i < grid->ImageCount(); ++i)
+          if (grid->ImageTag(i) % 10 == pfkVideo) {
+            grid->SetSelectedImage(i);
+            break;
+          }
+        WaitUntil([&] { return window->PanelTitleSlidePreview && window->PanelTitleSlidePreview->isVisible(); }, 30);
+        const QImage page = SettledGrab(screen, 30);
+        const QString pageFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFiles.png"));
+        if (!page.save(pageFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(pageFile));
+        if (DistinctColours(page, areaOf(grid->viewport(), grid->viewport()->rect()), 200) < 64) {
+          std::fprintf(stderr, "shot: the Files page shows no thumbnails\n");
+          ++failures;
+        }
+        if (!window->PanelTitleSlidePreview || !window->PanelTitleSlidePreview->isVisible()) {
+          std::fprintf(stderr, "shot: the selected video shows no still\n");
+          ++failures;
+        }
+        failures += CheckPalette("files page", files->grab().toImage(), {RectIn(files, grid)});
+        grid->Deselect();
+        window->PlayerShow();
+      }
       // The recorder page with its settings block open, then its countdown over the player.
       window->ButtonImportFilesClick();
       window->ButtonMicRecordClick();

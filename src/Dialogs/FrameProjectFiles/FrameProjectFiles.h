@@ -1,0 +1,213 @@
+// The project media browser of the "Файлы" page: every media file registered in the project, as a
+// thumbnail with its length and a check mark when the project uses it. The user sorts, selects and
+// removes files, shows one in its folder or in the player, registers more through the open dialog and
+// queues files for the timeline by menu, double click or Enter. Thumbnails and durations come from
+// the thumbnail thread, the still of the selected file from the file-preview thread.
+#pragma once
+
+#include <QImage>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
+#include "foundation/NaturalSort.h"
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/widgets/InputTypes.h"
+
+class QAction;
+class QLabel;
+class QMenu;
+class QPainter;
+class QProgressBar;
+class QPushButton;
+class QToolButton;
+class TImageEnMView;
+class TObject;
+class TProjectSplicer;
+class TTimeLineEx;
+class TTimer;
+
+// What the browser asks of the main window.
+class IProjectFilesHost {
+public:
+  virtual ~IProjectFilesHost() = default;
+  virtual TProjectSplicer* FilesEditor() = 0;
+  virtual TTimeLineEx* FilesTimeLine() = 0;
+  // The project player comes back in the preview area (its realign timer off).
+  virtual void FilesPlayerShow() = 0;
+  // The shared open dialog, set up for media files; empty when cancelled.
+  virtual QStringList FilesOpenDialog() = 0;
+  // The add-media queue: stop its timer and clear the music mode; one record; start the timer again.
+  virtual void FilesQueueBegin() = 0;
+  virtual void FilesEnqueue(int32_t Tag, int32_t Number, const QString& FileName) = 0;
+  virtual void FilesQueueEnd() = 0;
+  // Where queued clips go: set before a queueing.
+  virtual void FilesSetPhotosOrVideos(bool Value) = 0;
+  // The window's add of one file (queued as a clip or track by its kind).
+  virtual void FilesAddFile(const QString& FileName) = 0;
+  // The index of a picture layer of the overlay document showing FileName, -1 when none.
+  virtual int32_t FilesFindPictureLayer(const QString& FileName) = 0;
+  virtual void FilesAlignThumbnails(TImageEnMView* View) = 0;
+  // The information balloon with its lower right corner at Global.
+  virtual void FilesShowHintInfo(const QPoint& Global) = 0;
+  // The add-media panel goes back to its files page (after the last file left the list).
+  virtual void FilesShowFilesPage() = 0;
+  virtual void FilesOpenPlayer(const QString& FileName) = 0;
+  virtual void FilesFileInfo(const QString& FileName, int32_t Kind) = 0;
+  // The still of the selected file in the preview area; an empty bitmap shows the project player.
+  virtual void FilesShowStill(const TBitmap32& Bitmap, bool Video) = 0;
+  virtual int32_t FilesStillHeight() = 0;
+  // A drag of Files onto the timeline. DragPoint is the drag picture's left edge at the pointer's
+  // height, in global coordinates; the picture hangs PictureDy above it. A null Picture stands for
+  // several files. The drop ends the drag wherever it lands.
+  virtual void FilesDragStart(const QStringList& Files, const QImage& Picture, const QPoint& DragPoint,
+                              int32_t PictureDy) = 0;
+  virtual void FilesDragMove(const QPoint& DragPoint) = 0;
+  virtual void FilesDragDrop(const QPoint& DragPoint) = 0;
+};
+
+enum TTypeSortFiles : int32_t { tsfNoSort, tsfName, tsfType, tsfTime, tsfDuration };
+
+class TFrameProjectFiles : public QWidget {
+  Q_OBJECT
+public:
+  TFrameProjectFiles(IProjectFilesHost* Host, QWidget* Parent = nullptr);
+  ~TFrameProjectFiles() override;
+
+  // ---- Operations of the panel and the window ----
+  void InitImageEnFiles();
+  void ClearImageEnFiles();
+  void ButtonDeleteUpdate();
+  // The index of the item whose path is exactly FileName, -1 when none.
+  int32_t ImageEnFilesFileExists(const QString& FileName) const;
+  bool TestAddFile(const QString& FileName) const;
+  void MI_DeleteClick();
+  void StopVideo();
+
+  // ---- Handlers ----
+  void ImageEnFilesClick();
+  void ImageEnFilesDblClick();
+  void ImageEnFilesKeyPress(int32_t Key);
+  void ImageEnFilesMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void ImageEnFilesMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  void ImageEnFilesMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void ImageEnFilesMouseLeave();
+  // The left button held: a drag starts beyond 4 pixels from the press on an item, then follows.
+  void ImageEnFilesDragMove(int32_t X, int32_t Y);
+  // The release of a drag.
+  void ImageEnFilesDragDrop(int32_t X, int32_t Y);
+  void ImageEnFilesImageDraw2(int32_t Index, int32_t Left, int32_t Top, QPainter& Canvas);
+  void ImageEnFilesImageSelect(int32_t Index);
+  void ImageEnFilesImageDeselect(int32_t Index);
+  void SpeedButtonAddFileClick(QObject* Sender);
+  void ButtonAddFilesClick();
+  void ButtonDeleteClick();
+  void ButtonInfoClick();
+  void SpeedButtonSortClick();
+  void PopupMenuSortFilesPopup();
+  void PopupMenuActionFilesPopup();
+  void MI_SortNameClick();
+  void MI_AddBgnClick();
+  void MI_AddEndClick();
+  void MI_InsertClick();
+  void MI_ShowDirectoryClick();
+  void MI_OpenPlayerClick();
+  void MI_FileInfoClick();
+  void TimerFilesNotExistsTimer();
+
+  // ---- Internal, open to the tests ----
+  void QueueSelectedFiles();
+  // -1 when the item at Index1 goes first, 1 when it goes after, 0 when equal.
+  int CompareProjectFiles(int32_t Index1, int32_t Index2) const;
+  void SortFiles();
+  int32_t FindFileInProject(const QString& FileName, int32_t Tag) const;
+  // The kind of a file by its extension (0 picture, 1 audio, 2 video).
+  static int32_t KindOfFile(const QString& FileName);
+  // The rank of a kind in the type sort: video 1, picture 2, audio 3.
+  static int32_t KindRank(int32_t Kind);
+  // The last-write time of the file as a packed DOS date-time, -1 when it cannot be read.
+  static int64_t FileDosDateTime(const QString& FileName);
+  // The selected items, else the current one alone; in selection order.
+  std::vector<int32_t> DraggedOrSelected() const;
+  // The current item (-1 for none).
+  int32_t CurrentItem() const;
+
+  TImageEnMView* ImageEnFiles = nullptr;
+  QWidget* PanelProjectFiles = nullptr;
+  QWidget* PanelBrowserFiles = nullptr;
+  QWidget* PanelHintFiles = nullptr;
+  QPushButton* ButtonAddFiles = nullptr;
+  QLabel* LabelHintFiles = nullptr;
+  QPushButton* ButtonDelete = nullptr;
+  QToolButton* ButtonInfo = nullptr;
+  QToolButton* SpeedButtonSort = nullptr;
+  QWidget* PanelLoadFiles = nullptr;
+  QProgressBar* ProgressBarLoadItems = nullptr;
+  QMenu* PopupMenuSortFiles = nullptr;
+  QAction* MI_SortAddTime = nullptr;
+  QAction* MI_SortName = nullptr;
+  QAction* MI_SortType = nullptr;
+  QAction* MI_SortTime = nullptr;
+  QAction* MI_SortAsc = nullptr;
+  QAction* MI_SortDesc = nullptr;
+  QMenu* PopupMenuActionFiles = nullptr;
+  QAction* MI_AddBgn = nullptr;
+  QAction* MI_AddEnd = nullptr;
+  QAction* MI_AddPrj = nullptr;
+  QAction* MI_Insert = nullptr;
+  QAction* MI_ShowDirectory = nullptr;
+  QAction* MI_OpenPlayer = nullptr;
+  QAction* MI_FileInfo = nullptr;
+  QAction* MI_Delete = nullptr;
+  TTimer* TimerFilesNotExists = nullptr;
+
+  TTypeSortFiles fTypeSortFiles = tsfName;
+  TSortingDirection fSortingDirection = sdAscending;
+  TBitmap32 NoLoadImgPhoto;
+  TBitmap32 NoLoadImgVideo;
+  std::unique_ptr<TThreadPreview> ThreadPreview;
+  std::unique_ptr<TThreadFilePreview> ThreadFilePreview;
+
+  // Press state of the mouse handlers.
+  TPoint OldPosition;
+  TPoint FDownMousePos;
+  TPoint FPosition;
+  bool FNewPos = false;
+  int32_t MouseDx = 0;
+  int32_t MouseDy = 0;
+  int32_t ImageEnFilesStartIndex = -1;
+  int32_t FImageEnFilesMouseIndex = -1;
+  // The grid's Tag: a double click on empty space ran the add command.
+  int32_t ImageEnFilesTag = 0;
+
+  // Test seam: raises inside QueueSelectedFiles' appends when set.
+  std::function<void()> OnQueueAppend;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+private:
+  void BuildControls();
+  void BuildPlaceholders();
+  void ReadSortSettings();
+  void WriteSortSettings();
+  void RunQueue(int32_t InsertIndex);
+  void ShowFileMissing();
+  std::optional<TPreviewJob> PickNextPreview();
+  void StorePreview(TPreviewResult& Result);
+  void ShowFilePreview(TFilePreviewResult& Result);
+  bool FileOf(int32_t Index, QString& FileName) const;
+
+  IProjectFilesHost* FHost = nullptr;
+  TBitmap32 fBmpDraw;
+  QImage FStubs[3];
+  // The selection bracket of a re-sort: names (bottom texts) to select again.
+  QStringList FSortNames;
+};

@@ -1,0 +1,250 @@
+// The add-media panel of the "Файлы" page and the window's side of its media browser: what the
+// browser asks of the window, the panel's creation, and the rebuilds after an open or a new project.
+#include <QDialog>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QUrl>
+#include <QVBoxLayout>
+
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "Main.h"
+#include "Units/preview/PlayerFrm.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "controls/UnitDrag.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/audio/BassPlayer.h"
+#include "platform/raster/Picture.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "mainwindow/LibMainFormFrames.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+const QString AudioMasks = QStringLiteral(
+    "*.AAC;*.AC3;*.APE;*.DTS;*.FLAC;*.M4A;*.MKA;*.MP2;*.MP3;*.MPA;*.MPC;*.OFR;*.OGG;*.RA;*.TTA;*.WAV;*.WMA");
+
+class TMainMediaHost final : public IProjectFilesHost {
+public:
+  explicit TMainMediaHost(TMainForm& Window) : W(Window) {}
+  TProjectSplicer* FilesEditor() override { return W.Editor; }
+  TTimeLineEx* FilesTimeLine() override { return W.TimeLineEx; }
+  void FilesPlayerShow() override {
+    W.PlayerShow();
+    if (W.TimerPlxProjectViewRealign) W.TimerPlxProjectViewRealign->SetEnabled(false);
+  }
+  QStringList FilesOpenDialog() override {
+    QFileDialog* D = W.OpenDialogFiles();
+    const QString VideoMasks = TMainForm::VideoFileMasks(), PictureMasks = TMainForm::PictureFileMasks();
+    const QStringList Filters{TMainForm::FileDialogFilter(QStringLiteral("Видеофайлы"), VideoMasks),
+                              TMainForm::FileDialogFilter(QStringLiteral("Фотографии"), PictureMasks),
+                              TMainForm::FileDialogFilter(QStringLiteral("Музыкальные файлы"), AudioMasks),
+                              TMainForm::FileDialogFilter(QStringLiteral("Медиафайлы"), VideoMasks + QLatin1Char(';') +
+                                                                                            PictureMasks + QLatin1Char(';') +
+                                                                                            AudioMasks)};
+    D->setFileMode(QFileDialog::ExistingFiles);
+    D->setNameFilters(Filters);
+    D->selectNameFilter(Filters[3]);
+    if (!ProgramOptions.FVideoPath.isEmpty()) D->setDirectory(ProgramOptions.FVideoPath);
+    D->selectFile(QString());
+    return D->exec() == QDialog::Accepted ? D->selectedFiles() : QStringList();
+  }
+  void FilesQueueBegin() override {
+    if (W.TimerAddNewFiles) W.TimerAddNewFiles->SetEnabled(false);
+    W.fAddMusicFiles = false;
+  }
+  void FilesEnqueue(int32_t Tag, int32_t Number, const QString& FileName) override {
+    W.EnqueueNewFile(Tag, Number, FileName);
+  }
+  void FilesQueueEnd() override {
+    ProgramOptions.AddOneFile = NewFilesQueue.size() == 1;
+    if (W.TimerAddNewFiles) W.TimerAddNewFiles->SetEnabled(true);
+  }
+  void FilesSetPhotosOrVideos(bool Value) override { W.IsDragPhotosOrVideos = Value; }
+  void FilesAddFile(const QString& FileName) override { W.AddFile(FileName); }
+  int32_t FilesFindPictureLayer(const QString& FileName) override {
+    TPlxView* View = W.PlxProjectView ? W.PlxProjectView->View() : nullptr;
+    if (!View || !View->Pages()) return -1;
+    for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+      auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+      if (!Page || !Page->Layers()) continue;
+      for (int32_t l = 0; l < Page->Layers()->Count(); ++l)
+        if (auto* Picture = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(l));
+            Picture && Picture->Image() && Picture->Image()->FileName() == FileName)
+          return l;
+    }
+    return -1;
+  }
+  void FilesAlignThumbnails(TImageEnMView* View) override { AlignMViewThumbnails(View); }
+  void FilesShowHintInfo(const QPoint& Global) override { W.ShowHintInfo(Global); }
+  void FilesShowFilesPage() override { W.ButtonFilesClick(); }
+  void FilesOpenPlayer(const QString& FileName) override {
+    TPlayerFrm Player(&W);
+    if (Player.BitBtnAddPrj) Player.BitBtnAddPrj->hide();
+    Player.NameFile = FileName;
+    Player.Host = &W;
+    Player.exec();
+  }
+  void FilesFileInfo(const QString& FileName, int32_t Kind) override {
+    W.ShowMediaInformation(FileName, Kind == pfkPicture);
+  }
+  void FilesShowStill(const TBitmap32& Bitmap, bool Video) override {
+    if (!W.PreviewTitleSlideImage || Bitmap.Width() <= 0 || Bitmap.Height() <= 0) return FilesPlayerShow();
+    W.PreviewTitleSlideImage->Bitmap().Assign(Bitmap);
+    W.PreviewTitleSlideImage->update();
+    W.PreviewTitleSlideShow();
+    if (W.ButtonPlayFootage) W.ButtonPlayFootage->setEnabled(false);
+    Q_UNUSED(Video);
+  }
+  void FilesDragStart(const QStringList& Files, const QImage& Picture, const QPoint& DragPoint,
+                      int32_t PictureDy) override {
+    W.MediaDragStart(Files, Picture, DragPoint, PictureDy);
+  }
+  void FilesDragMove(const QPoint& DragPoint) override { W.MediaDragMove(DragPoint); }
+  void FilesDragDrop(const QPoint& DragPoint) override { W.MediaDragDrop(DragPoint); }
+  int32_t FilesStillHeight() override { return W.PreviewTitleSlideImage ? W.PreviewTitleSlideImage->height() : 1080; }
+
+private:
+  TMainForm& W;
+};
+
+}  // namespace
+
+void TMainForm::CreateMediaPanel() {
+  if (FramePanelFilesNew || !PanelConteiner) return;
+  // The newer panel is made whatever the option says: the older one is not built.
+  FMediaPanelHost = std::make_unique<TMainMediaHost>(*this);
+  FramePanelFilesNew = new TFramePanelFilesNew(FMediaPanelHost.get(), PanelConteiner);
+  FramePanelFilesNew->hide();
+  QWidget* Files = FramePanelFilesNew->PanelFiles;
+  // The page's content panel lives in the container, where the page switch shows it by its name;
+  // the recorder's tabs and host come along from the page.
+  Files->setParent(PanelConteiner);
+  auto* Box = qobject_cast<QVBoxLayout*>(Files->layout());
+  Box->setContentsMargins(18, 16, 18, 18);
+  Box->setSpacing(10);
+  auto* Header = new QLabel(QStringLiteral("Файлы"), Files);
+  Header->setObjectName(QStringLiteral("PageHeader"));
+  Box->insertWidget(0, Header);
+  if (PanelAddFilesTop) Box->insertWidget(1, PanelAddFilesTop);
+  if (PanelAudioRecordHost) Box->addWidget(PanelAudioRecordHost, 1);
+  Box->setStretchFactor(FramePanelFilesNew->FFrameProjectFiles, 1);
+  PanelFilesContent = FramePanelFilesNew->FFrameProjectFiles;
+  if (auto* Container = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) Container->addWidget(Files, 1);
+  Files->setVisible(ActivePageIndex() == 0);
+  if (PageControl && Files->isVisible()) PageControl->hide();
+}
+
+TFrameProjectFiles* TMainForm::ProjectFilesFrame() const {
+  return FramePanelFilesNew ? FramePanelFilesNew->FFrameProjectFiles : nullptr;
+}
+
+void TMainForm::MediaPanelProjectLoaded() {
+  TFrameProjectFiles* Frame = ProjectFilesFrame();
+  if (!Frame || !Editor) return;
+  Frame->ClearImageEnFiles();
+  if (Editor->ProjectFilesExists()) {
+    Frame->InitImageEnFiles();
+    Frame->ImageEnFiles->Deselect();
+    Frame->ButtonDeleteUpdate();
+  } else {
+    FramePanelFilesNew->UpdateFiles(PlxProjectView ? PlxProjectView->View() : nullptr, AppPath, AppDataPath);
+  }
+}
+
+void TMainForm::MediaPanelNewProject() {
+  TFrameProjectFiles* Frame = ProjectFilesFrame();
+  if (!Frame || !Editor) return;
+  Frame->ClearImageEnFiles();
+  Frame->InitImageEnFiles();
+}
+
+void TMainForm::FrameProjectFilesStopVideo() {
+  if (TFrameProjectFiles* Frame = ProjectFilesFrame()) Frame->StopVideo();
+}
+
+void TMainForm::AddMediaFile(const QString& FileName) {
+  if (FramePanelFilesNew) FramePanelFilesNew->AddFile(FileName);
+}
+
+void TMainForm::DestroyMediaPanel() {
+  if (!FramePanelFilesNew) return;
+  QWidget* Files = FramePanelFilesNew->PanelFiles;
+  // The browser goes with its panel, and with it the recorder's tabs and host that moved in.
+  delete Files;
+  delete FramePanelFilesNew;
+  FramePanelFilesNew = nullptr;
+  PanelFilesContent = nullptr;
+  PanelAddFilesTop = nullptr;
+  PanelAudioRecordHost = nullptr;
+}
+
+// ---- Dragging browser files onto the timeline ----
+
+void TMainForm::MediaDragStart(const QStringList& Files, const QImage& Picture, const QPoint& DragPoint,
+                               int32_t PictureDy) {
+  FMediaDragFiles = Files;
+  FMediaDragDy = PictureDy;
+  QMimeData Mime;
+  QList<QUrl> Urls;
+  for (const QString& F : Files) Urls << QUrl::fromLocalFile(F);
+  Mime.setUrls(Urls);
+  ShellDragEnter(&Mime);
+  StopPlayTytle();
+  if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
+  if (FormDrag) delete FormDrag.data();
+  FormDrag = new TFormDrag(this);
+  FormDrag->resize(140, 104);
+  FormDrag->Image1->Picture().Clear();
+  if (!Picture.isNull()) {
+    FormDrag->Image1->SetPicture(TPicture(Picture));
+    FormDrag->Image2->hide();
+    FormDrag->Image1->show();
+  } else {
+    FormDrag->Image1->hide();
+    FormDrag->Image2->show();
+  }
+  FormDrag->Image1->Picture().SetTransparent(false);
+  FormDrag->Image2->Picture().SetTransparent(false);
+  FormDrag->move(DragPoint.x(), DragPoint.y() - PictureDy);
+  FormDrag->show();
+  activateWindow();
+  MediaDragMove(DragPoint);
+}
+
+void TMainForm::MediaDragMove(const QPoint& DragPoint) {
+  if (!FormDrag) return;
+  FormDrag->move(DragPoint.x(), DragPoint.y() - FMediaDragDy);
+  ShellDragOver(mapFromGlobal(DragPoint));
+}
+
+void TMainForm::MediaDragDrop(const QPoint& DragPoint) {
+  if (FormDrag) delete FormDrag.data();
+  const QStringList Files = FMediaDragFiles;
+  FMediaDragFiles.clear();
+  const bool Inside = TimeLineEx && TimeLineEx->rect().contains(TimeLineEx->mapFromGlobal(DragPoint));
+  if (Inside && !Files.isEmpty()) {
+    ShellDropAt(Files, mapFromGlobal(DragPoint));
+  } else {
+    ShellDragLeave();
+  }
+  if (TimeLineEx) TimeLineEx->StopMoving();
+  if (TFrameProjectFiles* Frame = ProjectFilesFrame(); Frame && ButtonPlayFootage) {
+    const int32_t Current = Frame->CurrentItem();
+    ButtonPlayFootage->setEnabled(Current >= 0 && Frame->ImageEnFiles->ImageTag(Current) % 10 == pfkVideo);
+  }
+}

@@ -1,0 +1,219 @@
+// The media browser's decoding routines and its thumbnail worker: the frame taken for a video's
+// thumbnail, the display shape and turn, files that cannot be read, and a worker that is stopped or
+// whose items change while it decodes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
+#include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
+#include "platform/media/FFDecoder.h"
+#include "support/MediaFixtures.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+QString Garbage(const QString& Name, const QByteArray& Bytes) {
+  const QString F = MakeTestDir(QStringLiteral("browser-threads")) + Name;
+  QFile Out(F);
+  EXPECT_TRUE(Out.open(QIODevice::WriteOnly));
+  Out.write(Bytes);
+  return F;
+}
+
+}  // namespace
+
+TEST(BrowserThumbnails, DisplayAspectFractions) {
+  struct TCase {
+    int64_t SarNum, SarDen, W, H, Num, Den;
+  };
+  const TCase Cases[] = {
+      {16, 15, 720, 576, 4, 3},    // the PAL frame with its pixel shape
+      {1, 1, 1080, 1080, 1, 1},    // square
+      {0, 0, 640, 360, 16, 9},     // unstated: 1:1
+      {-3, 2, 640, 480, 4, 3},     // a negative ratio counts as 1:1
+      {64, 45, 720, 576, 16, 9},
+      {2147483647, 1, 16384, 1, 2147483647, 1},  // parts beyond 32 bits are halved down
+      {1, 1, 0, 480, 0, 0},
+  };
+  for (const TCase& C : Cases) {
+    const auto [Num, Den] = DisplayAspectFraction(C.SarNum, C.SarDen, C.W, C.H);
+    EXPECT_LE(Num, 2147483647);
+    EXPECT_LE(Den, 2147483647);
+    if (C.Num == 2147483647) {
+      EXPECT_GT(Num, 0);
+      continue;
+    }
+    EXPECT_EQ(Num, C.Num) << C.SarNum << ":" << C.SarDen << " " << C.W << "x" << C.H;
+    EXPECT_EQ(Den, C.Den) << C.SarNum << ":" << C.SarDen << " " << C.W << "x" << C.H;
+  }
+}
+
+TEST(BrowserThumbnails, FramesShapesAndTurns) {
+  TFFDecoder Decoder, Probe;
+  struct TCase {
+    QString Fixture;
+    int64_t At;  // -1: the middle, as the thumbnail takes it
+    int32_t Width, Height;
+    int32_t GrayFrame;  // -1: not checked
+  };
+  const TCase Cases[] = {
+      {QStringLiteral("gray.mp4"), -1, 320, 240, 25},      // the middle of 2 s at 25 frames/s
+      {QStringLiteral("gray.mp4"), 0, 320, 240, 0},
+      // No stream lengths: the file's (1.96 s); the key frame before the middle is frame 0, and at
+      // most 21 frames are decoded after it.
+      {QStringLiteral("gray.mkv"), -1, 320, 240, 20},
+      {QStringLiteral("sar64x45.mp4"), 0, 720, 405, -1},   // 16:9 by its pixel shape
+      {QStringLiteral("sar0.mp4"), 0, 320, 240, -1},
+      {QStringLiteral("rotated.mp4"), 0, 240, 320, -1},    // turned a quarter
+  };
+  for (const TCase& C : Cases) {
+    const QString File = MediaFixture(C.Fixture);
+    const int64_t D = ProbeVideoDuration(Probe, File);
+    EXPECT_GT(D, 0) << C.Fixture.toStdString();
+    TBitmap32 B;
+    int64_t Duration = 0;
+    ASSERT_TRUE(DecodeFrameAt(Decoder, File, C.At < 0 ? D / 2 : C.At, B, Duration)) << C.Fixture.toStdString();
+    EXPECT_EQ(B.Width(), C.Width) << C.Fixture.toStdString();
+    EXPECT_EQ(B.Height(), C.Height) << C.Fixture.toStdString();
+    EXPECT_GT(Duration, 0);
+    if (C.GrayFrame >= 0) {
+      EXPECT_NEAR(GrayFrameNumber(B.ToImage()), C.GrayFrame, 1) << C.Fixture.toStdString();
+    }
+  }
+}
+
+TEST(BrowserThumbnails, JobsOfEveryKindAndUnreadableFiles) {
+  TFFDecoder Frames, Probe;
+  TBitmap32 Placeholder;
+  Placeholder.SetSize(140, 104);
+  Placeholder.Clear(0xFF123456);
+  const QString Png = MakeTestDir(QStringLiteral("browser-threads")) + QStringLiteral("wide.png");
+  QImage Wide(800, 200, QImage::Format_RGB32);
+  Wide.fill(Qt::green);
+  ASSERT_TRUE(Wide.save(Png));
+  QByteArray Truncated;
+  {
+    QFile In(MediaFixture(QStringLiteral("gray.mp4")));
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    Truncated = In.read(In.size() / 5);
+  }
+  struct TCase {
+    QString File;
+    int32_t Kind;
+    bool Success;
+    int32_t Width, Height;  // of the thumbnail; 0 for none, -1 any size within the cell
+    bool Duration;
+  };
+  const TCase Cases[] = {
+      {Png, pfkPicture, true, 140, 35, false},
+      {Garbage(QStringLiteral("broken.png"), "not a picture"), pfkPicture, true, 140, 104, false},  // the placeholder
+      {MediaFixture(QStringLiteral("gray.mp4")), pfkVideo, true, -1, -1, true},
+      {MediaFixture(QStringLiteral("audio.m4a")), pfkAudio, true, 0, 0, true},  // no cover: no picture
+      {Garbage(QStringLiteral("cut.mp4"), Truncated), pfkVideo, false, 0, 0, false},
+      {Garbage(QStringLiteral("noise.mp3"), QByteArray(4000, '\x17')), pfkAudio, false, 0, 0, false},
+      {MakeTestDir(QStringLiteral("browser-threads")) + QStringLiteral("vanished.mp4"), pfkVideo, false, 0, 0, false},
+      {MakeTestDir(QStringLiteral("browser-threads")), pfkVideo, false, 0, 0, false},  // a folder
+  };
+  for (const TCase& C : Cases) {
+    TPreviewJob Job;
+    Job.FileName = C.File;
+    Job.Kind = C.Kind;
+    const TPreviewResult R = TThreadPreview::Load(Job, Frames, Probe, Placeholder, nullptr);
+    EXPECT_EQ(R.Success, C.Success) << C.File.toStdString();
+    if (C.Width < 0) {
+      EXPECT_TRUE(R.Bitmap->Width() > 0 && R.Bitmap->Width() <= 140) << C.File.toStdString();
+      EXPECT_TRUE(R.Bitmap->Height() > 0 && R.Bitmap->Height() <= 104) << C.File.toStdString();
+    } else {
+      EXPECT_EQ(R.Bitmap->Width(), C.Width) << C.File.toStdString();
+      EXPECT_EQ(R.Bitmap->Height(), C.Height) << C.File.toStdString();
+    }
+    EXPECT_EQ(R.Duration > 0, C.Duration) << C.File.toStdString();
+  }
+}
+
+// The worker against a list of jobs on this thread, as the browser drives it.
+class BrowserThumbnailWorker : public ::testing::Test {
+public:
+  std::deque<TPreviewJob> Jobs;
+  std::vector<uint64_t> Stored;
+  QObject Context;
+  std::unique_ptr<TThreadPreview> Make() {
+    TBitmap32 Placeholder;
+    Placeholder.SetSize(4, 4);
+    return std::make_unique<TThreadPreview>(
+        &Context,
+        [this]() -> std::optional<TPreviewJob> {
+          if (Jobs.empty()) return std::nullopt;
+          TPreviewJob J = Jobs.front();
+          Jobs.pop_front();
+          return J;
+        },
+        [this](TPreviewResult& R) { Stored.push_back(R.Job.Id); }, Placeholder);
+  }
+};
+
+TEST_F(BrowserThumbnailWorker, StopsDuringADecodeAndDropsWhatWasPaused) {
+  TWatchdog Dog;
+  for (uint64_t i = 1; i <= 3; ++i) {
+    TPreviewJob J;
+    J.Id = i;
+    J.Kind = pfkVideo;
+    J.FileName = MediaFixture(QStringLiteral("gray.mp4"));
+    Jobs.push_back(J);
+  }
+  {
+    auto Worker = Make();
+    std::mutex M;
+    std::condition_variable Cv;
+    bool Started = false;
+    Worker->SetDecodeHook([&](const TPreviewJob&) {
+      std::lock_guard<std::mutex> L(M);
+      Started = true;
+      Cv.notify_all();
+    });
+    Worker->ResumeLoad();
+    {
+      std::unique_lock<std::mutex> L(M);
+      Cv.wait(L, [&] { return Started; });
+    }
+    // Destroyed while the first job decodes: the worker ends and nothing more is stored.
+  }
+  QApplication::processEvents();
+  EXPECT_TRUE(Stored.empty());
+  EXPECT_EQ(Jobs.size(), 2u);
+}
+
+TEST_F(BrowserThumbnailWorker, AThousandJobsAllComeBack) {
+  TWatchdog Dog;
+  const QString Png = MakeTestDir(QStringLiteral("browser-threads")) + QStringLiteral("tiny.png");
+  QImage Tiny(8, 8, QImage::Format_RGB32);
+  Tiny.fill(Qt::blue);
+  ASSERT_TRUE(Tiny.save(Png));
+  for (uint64_t i = 1; i <= 1000; ++i) {
+    TPreviewJob J;
+    J.Id = i;
+    J.Kind = pfkPicture;
+    J.FileName = Png;
+    Jobs.push_back(J);
+  }
+  auto Worker = Make();
+  Worker->ResumeLoad();
+  ASSERT_TRUE(WaitFor([&] { return Stored.size() == 1000; }));
+  EXPECT_TRUE(Jobs.empty());
+  EXPECT_FALSE(Worker->Busy());
+  // A pause holds the next job back until the resume.
+  TPreviewJob J;
+  J.Id = 1001;
+  J.FileName = Png;
+  Jobs.push_back(J);
+  Worker->PauseLoad();
+  Worker->ResumeLoad();
+  ASSERT_TRUE(WaitFor([&] { return Stored.size() == 1001; }));
+}

@@ -1,0 +1,516 @@
+// The media browser of the "Файлы" page in the real window: files registered by the producers and by
+// a project's open, thumbnails and lengths from the worker, the sort orders, queueing files for the
+// timeline with its messages, removals that the project keeps, and a new project that empties it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QKeyEvent>
+#include <stdexcept>
+
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "Main.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "support/MainWindowSupport.h"
+#include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineBlockTracks.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "controls/UnitDrag.h"
+#include "MainQueueSupport.h"
+#include <QMouseEvent>
+
+namespace {
+
+class MainMediaPanel : public ::testing::Test {
+public:
+  void SetUp() override {
+    ProgramClosing = false;
+    NewFilesQueue.clear();
+    Folder = MakeTestDir(QStringLiteral("mediapanel-files"));
+    W = ShownMainWindow();
+    TProjectShape S = TProjectShape::Small();
+    S.Clips = 2;
+    ProjectFile = GenerateProjectFile(TestRootDir() + QStringLiteral("mediapanel/"), S, QStringLiteral("media.prjnsp"));
+    ASSERT_FALSE(ProjectFile.isEmpty());
+    OpenSharedProject(*W, ProjectFile);
+    QApplication::processEvents();
+    ASSERT_NE(Frame(), nullptr);
+  }
+  void TearDown() override {
+    W.reset();
+    NewFilesQueue.clear();
+    TRegistry Reg;
+    if (Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings"), true)) {
+      Reg.DeleteValue(QStringLiteral("TypeSortFiles"));
+      Reg.DeleteValue(QStringLiteral("DirectionSortFiles"));
+      Reg.CloseKey();
+    }
+  }
+  TFrameProjectFiles* Frame() const { return W->ProjectFilesFrame(); }
+  TImageEnMView& Grid() const { return *Frame()->ImageEnFiles; }
+  QStringList Names() const {
+    QStringList L;
+    for (int32_t i = 0; i < Grid().ImageCount(); ++i) L << Grid().ImageBottomText(i);
+    return L;
+  }
+  QString Picture(const QString& Name, int32_t W = 64, int32_t H = 48) const {
+    const QString F = Folder + Name;
+    QImage I(W, H, QImage::Format_RGB32);
+    I.fill(Qt::red);
+    EXPECT_TRUE(I.save(F, "PNG"));
+    return F;
+  }
+  QString Copy(const QString& Fixture, const QString& Name) const {
+    const QString To = Folder + Name;
+    QFile::remove(To);
+    EXPECT_TRUE(QFile::copy(MediaFixture(Fixture), To));
+    return To;
+  }
+  // Every item has reached a final state (loaded or given up).
+  bool AllFinal() const {
+    for (int32_t i = 0; i < Grid().ImageCount(); ++i)
+      if (const int32_t State = Grid().ImageTag(i) / 10; State != 1 && State != 4) return false;
+    return true;
+  }
+  void Register(const QStringList& Files) {
+    W->FramePanelFilesNew->AddFiles(Files, false);
+    QApplication::processEvents();
+  }
+  void SelectOnly(const QStringList& Files) {
+    Grid().Deselect();
+    for (const QString& F : Files) Grid().SelectImage(Frame()->ImageEnFilesFileExists(F), true);
+  }
+
+  std::unique_ptr<TMainForm> W;
+  QString Folder;
+  QString ProjectFile;
+};
+
+}  // namespace
+
+TEST_F(MainMediaPanel, AnOpenWithoutAStoredListListsTheProjectsFilesAndTheirThumbnails) {
+  TWatchdog Dog;
+  // The generated project stores no media list: it is made from the clips, nothing selected.
+  ASSERT_GT(W->Editor->ProjectFiles().size(), 0);
+  EXPECT_EQ(Grid().ImageCount(), W->Editor->ProjectFiles().size());
+  EXPECT_TRUE(Grid().MultiSelectedImages().empty());
+  EXPECT_FALSE(W->Editor->Modified);
+  for (int32_t i = 0; i < Grid().ImageCount(); ++i)
+    EXPECT_GE(Frame()->FindFileInProject(Grid().ImageTopText(i), Grid().ImageTag(i)), 0) << i;
+  // The page shows the browser where the drop box was.
+  W->ButtonImportFilesClick();
+  EXPECT_TRUE(W->FramePanelFilesNew->PanelFiles->isVisible());
+  EXPECT_TRUE(Frame()->isVisible());
+  ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
+}
+
+TEST_F(MainMediaPanel, KindsTagsLengthsAndGivenUpFiles) {
+  TWatchdog Dog;
+  QByteArray Cut;
+  {
+    QFile In(MediaFixture(QStringLiteral("gray.mp4")));
+    ASSERT_TRUE(In.open(QIODevice::ReadOnly));
+    Cut = In.read(In.size() / 5);
+  }
+  const QString Truncated = Folder + QStringLiteral("cut.mp4");
+  {
+    QFile Out(Truncated);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(Cut);
+  }
+  struct TCase {
+    QString File;
+    int32_t FinalTag;
+    bool Length;
+    bool Thumbnail;
+  };
+  const TCase Cases[] = {
+      {Picture(QStringLiteral("pic \"quoted\".png")), 10, false, true},
+      {Copy(QStringLiteral("gray.mp4"), QStringLiteral("-video.mp4")), 12, true, true},
+      {Copy(QStringLiteral("audio.m4a"), QStringLiteral("sound.m4a")), 11, true, true},
+      {Truncated, 42, false, true},  // three failed passes; the placeholder stays
+  };
+  QStringList Files;
+  for (const TCase& C : Cases) Files << C.File;
+  Register(Files);
+  ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
+  for (const TCase& C : Cases) {
+    const int32_t i = Frame()->ImageEnFilesFileExists(C.File);
+    ASSERT_GE(i, 0) << C.File.toStdString();
+    EXPECT_EQ(Grid().ImageTag(i), C.FinalTag) << C.File.toStdString();
+    EXPECT_EQ(Grid().ImageUserData(i) > 0, C.Length) << C.File.toStdString();
+    EXPECT_EQ(Grid().HasThumbnail(i), C.Thumbnail) << C.File.toStdString();
+    EXPECT_EQ(Grid().ImageBottomText(i), QFileInfo(C.File).fileName());
+  }
+  EXPECT_EQ(Grid().ImageUserData(Frame()->ImageEnFilesFileExists(Cases[1].File)), 2000);
+}
+
+TEST_F(MainMediaPanel, RegisteringLeavesOutRefusedFilesAndSelectsWhatItShows) {
+  const QString A = Picture(QStringLiteral("a.png")), B = Picture(QStringLiteral("b.png"));
+  const QString Clip = Folder + QStringLiteral("stock.tsrclip");
+  const QString Project = Folder + QStringLiteral("other.prjnsp");
+  const int32_t Before = Grid().ImageCount();
+  W->Editor->Modified = false;
+  W->FramePanelFilesNew->AddFiles({A, Clip, Project, B, A}, true);
+  EXPECT_EQ(Grid().ImageCount(), Before + 2);
+  EXPECT_EQ(Frame()->ImageEnFilesFileExists(Clip), -1);
+  EXPECT_EQ(Frame()->ImageEnFilesFileExists(Project), -1);
+  EXPECT_TRUE(W->Editor->Modified);
+  std::vector<int32_t> Sel = Grid().MultiSelectedImages();
+  std::sort(Sel.begin(), Sel.end());
+  std::vector<int32_t> Want{Frame()->ImageEnFilesFileExists(A), Frame()->ImageEnFilesFileExists(B)};
+  std::sort(Want.begin(), Want.end());
+  EXPECT_EQ(Sel, Want);
+  EXPECT_TRUE(Frame()->ButtonDelete->isEnabled());
+  // Nothing new: nothing changes, the selection stays.
+  W->Editor->Modified = false;
+  W->FramePanelFilesNew->AddFiles({A, Clip}, true);
+  EXPECT_FALSE(W->Editor->Modified);
+  EXPECT_EQ(Grid().MultiSelectedImages().size(), 2u);
+  // The window's producers register what they add.
+  const QString C = Picture(QStringLiteral("c.png"));
+  W->AddMediaFile(C);
+  EXPECT_GE(Frame()->ImageEnFilesFileExists(C), 0);
+}
+
+TEST_F(MainMediaPanel, SortOrdersDirectionsAndTies) {
+  W->Editor->ProjectFiles().clear();
+  Frame()->ClearImageEnFiles();
+  const QString Sub = MakeTestDir(QStringLiteral("mediapanel-files/sub"));
+  const QString V = Copy(QStringLiteral("gray.mp4"), QStringLiteral("b10.mp4"));
+  const QString P2 = Picture(QStringLiteral("b2.png"));
+  const QString S = Copy(QStringLiteral("audio.m4a"), QStringLiteral("a1.m4a"));
+  const QString P2Other = Sub + QStringLiteral("b2.png");
+  ASSERT_TRUE(QFile::copy(P2, P2Other));
+  W->Editor->ProjectFiles() = QStringList{P2, V, S, P2Other};
+  struct TCase {
+    TTypeSortFiles Order;
+    TSortingDirection Direction;
+    QStringList Names;  // bottom texts in grid order
+    QStringList Paths;  // or paths, where names tie
+  };
+  const TCase Cases[] = {
+      {tsfName, sdAscending, {"a1.m4a", "b2.png", "b2.png", "b10.mp4"}, {}},
+      {tsfName, sdDescending, {"b10.mp4", "b2.png", "b2.png", "a1.m4a"}, {}},
+      {tsfType, sdAscending, {"b10.mp4", "b2.png", "b2.png", "a1.m4a"}, {}},
+      {tsfType, sdDescending, {"a1.m4a", "b2.png", "b2.png", "b10.mp4"}, {}},
+      {tsfNoSort, sdAscending, {}, {P2, V, S, P2Other}},
+      {tsfNoSort, sdDescending, {}, {P2Other, S, V, P2}},
+  };
+  Frame()->InitImageEnFiles();
+  for (const TCase& C : Cases) {
+    Frame()->fTypeSortFiles = C.Order;
+    Frame()->fSortingDirection = C.Direction;
+    Frame()->SortFiles();
+    if (!C.Names.isEmpty()) {
+      EXPECT_EQ(Names(), C.Names) << int(C.Order) << "/" << int(C.Direction);
+    }
+    if (!C.Paths.isEmpty()) {
+      QStringList Paths;
+      for (int32_t i = 0; i < Grid().ImageCount(); ++i) Paths << Grid().ImageTopText(i);
+      EXPECT_EQ(Paths, C.Paths) << int(C.Order) << "/" << int(C.Direction);
+    }
+  }
+  // The duration order: the lengths the worker measured, ties by name.
+  ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
+  Frame()->fTypeSortFiles = tsfDuration;
+  Frame()->fSortingDirection = sdDescending;
+  Frame()->SortFiles();
+  EXPECT_EQ(Names().mid(0, 2), (QStringList{"b10.mp4", "a1.m4a"}));
+  // A re-sort from the menu selects again by name: the namesake in the other folder too.
+  SelectOnly({P2});
+  Frame()->MI_SortName->setChecked(true);
+  Frame()->MI_SortAsc->setChecked(true);
+  Frame()->MI_SortNameClick();
+  EXPECT_EQ(Frame()->fTypeSortFiles, tsfName);
+  EXPECT_EQ(Grid().MultiSelectedImages().size(), 2u);
+  EXPECT_TRUE(Grid().IsSelected(Frame()->ImageEnFilesFileExists(P2Other)));
+  // The choice is kept for the next browser; stored values outside their lists take the defaults.
+  struct TStored {
+    int32_t Type, Direction;
+    TTypeSortFiles Order;
+    TSortingDirection Dir;
+  };
+  const TStored Stored[] = {{4, 1, tsfDuration, sdDescending}, {9, 7, tsfName, sdAscending}, {-1, -1, tsfName, sdAscending},
+                            {2, 0, tsfType, sdAscending}};
+  for (const TStored& T : Stored) {
+    TRegistry Reg;
+    ASSERT_TRUE(Reg.OpenKey(QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings"), true));
+    Reg.WriteInteger(QStringLiteral("TypeSortFiles"), T.Type);
+    Reg.WriteInteger(QStringLiteral("DirectionSortFiles"), T.Direction);
+    Reg.CloseKey();
+    TFrameProjectFiles Other(W->FMediaPanelHost.get());
+    EXPECT_EQ(Other.fTypeSortFiles, T.Order) << T.Type;
+    EXPECT_EQ(Other.fSortingDirection, T.Dir) << T.Direction;
+  }
+}
+
+TEST_F(MainMediaPanel, QueueingSaysWhichFilesAreMissing) {
+  const QString A = Picture(QStringLiteral("qa.png")), B = Picture(QStringLiteral("qb.png")),
+                C = Copy(QStringLiteral("audio.m4a"), QStringLiteral("qc.m4a"));
+  Register({A, B, C});
+  // The queue is only looked at here: its timer must not work it off while a message box is open.
+  W->EnqueueNewFile(1, 0, A);
+  NewFilesQueue.clear();
+  W->TimerAddNewFiles->SetInterval(3600 * 1000);
+  struct TCase {
+    QStringList Selected;
+    QStringList Missing;
+    int32_t Queued;
+    QStringList Messages;
+  };
+  const QString Some = QStringLiteral("Некоторые из выбранных файлов не найдены. Возможно они были удалены или переименованы.");
+  const QString All = QStringLiteral("Выбранные файлы не найдены. Возможно они были удалены или переименованы.");
+  const QString One = QStringLiteral("Файл не найден. Возможно он был удален или переименован.");
+  const TCase Cases[] = {
+      {{A, B, C}, {}, 3, {}},
+      {{A, B, C}, {B}, 2, {Some}},
+      {{A, B}, {A, B}, 0, {All}},
+      {{A}, {A}, 0, {One}},
+  };
+  for (const TCase& Cs : Cases) {
+    for (const QString& F : {A, B}) {
+      if (!QFileInfo::exists(F)) Picture(QFileInfo(F).fileName());
+    }
+    SelectOnly(Cs.Selected);
+    for (const QString& F : Cs.Missing) QFile::remove(F);
+    NewFilesQueue.clear();
+    TModalScript Script({TModalScript::Ok()});
+    Frame()->MI_AddEndClick();
+    EXPECT_TRUE(WaitFor([&] { return Script.Seen() == Cs.Messages.size(); }));
+    QApplication::processEvents();
+    EXPECT_EQ(Script.Texts, Cs.Messages);
+    EXPECT_EQ(int32_t(NewFilesQueue.size()), Cs.Queued);
+    if (!NewFilesQueue.empty()) {
+      EXPECT_EQ(NewFilesQueue.front().Number, Frame()->ImageEnFilesFileExists(NewFilesQueue.front().FileName));
+      for (const TNewFileRec& R : NewFilesQueue) EXPECT_EQ(R.Tag, R.FileName == C ? 5 : 1);
+    }
+    EXPECT_EQ(ProgramOptions.AddOneFile, NewFilesQueue.size() == 1);
+    EXPECT_TRUE(W->TimerAddNewFiles->Enabled());
+    W->TimerAddNewFiles->SetEnabled(false);
+    NewFilesQueue.clear();
+  }
+  // A current item alone whose file is gone queues nothing and says nothing.
+  QFile::remove(A);
+  Grid().Deselect();
+  const int32_t Opened = ModalWindowsDuring([&] {
+    Frame()->QueueSelectedFiles();
+    QApplication::processEvents();
+  });
+  EXPECT_EQ(Opened, 0);
+  EXPECT_TRUE(NewFilesQueue.empty());
+}
+
+TEST_F(MainMediaPanel, AFailedQueueingLeavesAddingWorking) {
+  const QString A = Picture(QStringLiteral("fa.png"));
+  Register({A});
+  SelectOnly({A});
+  Frame()->OnQueueAppend = [] { throw std::runtime_error("queue full"); };
+  TModalScript Script({TModalScript::Ok()});
+  Frame()->MI_AddEndClick();
+  ASSERT_TRUE(WaitFor([&] { return Script.Seen() == 1; }));
+  ASSERT_EQ(Script.Texts.size(), 1);
+  EXPECT_TRUE(Script.Texts[0].contains(QStringLiteral("queue full")));
+  EXPECT_TRUE(W->TimerAddNewFiles == nullptr || W->TimerAddNewFiles->Enabled());
+  // The next add works.
+  Frame()->OnQueueAppend = nullptr;
+  NewFilesQueue.clear();
+  Frame()->MI_AddEndClick();
+  ASSERT_EQ(NewFilesQueue.size(), 1u);
+  EXPECT_EQ(NewFilesQueue.front().FileName, A);
+  EXPECT_TRUE(W->TimerAddNewFiles->Enabled());
+  W->TimerAddNewFiles->SetEnabled(false);
+  NewFilesQueue.clear();
+}
+
+TEST_F(MainMediaPanel, ARemovalIsKeptByTheProject) {
+  const QString A = Picture(QStringLiteral("ra.png")), B = Picture(QStringLiteral("rb.png"));
+  Register({A, B});
+  const QString Saved = Folder + QStringLiteral("removal.prjnsp");
+  W->Editor->SaveProject(Saved, false, true);
+  W->Editor->Modified = false;
+  SelectOnly({A});
+  Frame()->MI_DeleteClick();
+  EXPECT_EQ(Frame()->ImageEnFilesFileExists(A), -1);
+  EXPECT_FALSE(W->Editor->ProjectFiles().contains(A));
+  // The close asks to save: the project is changed.
+  EXPECT_TRUE(W->Editor->Modified);
+  W->Editor->SaveProject(Saved, false, true);
+  OpenSharedProject(*W, Saved);
+  QApplication::processEvents();
+  EXPECT_FALSE(W->Editor->ProjectFiles().contains(A));
+  EXPECT_TRUE(W->Editor->ProjectFiles().contains(B));
+  EXPECT_EQ(Frame()->ImageEnFilesFileExists(A), -1);
+  EXPECT_GE(Frame()->ImageEnFilesFileExists(B), 0);
+  EXPECT_TRUE(Grid().MultiSelectedImages().empty());
+  // Removing every file empties the browser.
+  for (int32_t i = 0; i < Grid().ImageCount(); ++i) Grid().SelectImage(i, true);
+  Frame()->ButtonDeleteClick();
+  EXPECT_EQ(Grid().ImageCount(), 0);
+  EXPECT_TRUE(W->Editor->ProjectFiles().isEmpty());
+  EXPECT_FALSE(Frame()->ButtonDelete->isVisible());
+}
+
+TEST_F(MainMediaPanel, ANewProjectEmptiesTheBrowser) {
+  ASSERT_GT(Grid().ImageCount(), 0);
+  W->Editor->Modified = false;
+  W->MI_NewProjectClick();
+  QApplication::processEvents();
+  EXPECT_EQ(Grid().ImageCount(), 0);
+}
+
+TEST_F(MainMediaPanel, ActionMenuFollowsTheSelection) {
+  const QString P = Picture(QStringLiteral("mp.png"));
+  const QString V = Copy(QStringLiteral("gray.mp4"), QStringLiteral("mv.mp4"));
+  const QString S = Copy(QStringLiteral("audio.m4a"), QStringLiteral("ms.m4a"));
+  Register({P, V, S});
+  struct TCase {
+    QStringList Selected;
+    bool AddEnd, AddEndVisible, AddPrj, AddBgn, OpenPlayer, ShowDirectory;
+  };
+  const TCase Cases[] = {
+      {{P}, true, true, false, true, false, true},
+      {{V}, true, true, false, true, true, true},
+      {{S}, false, false, true, false, false, true},
+      {{P, V}, true, true, false, true, false, false},
+      {{V, S}, false, false, true, false, false, false},
+  };
+  for (const TCase& C : Cases) {
+    SelectOnly(C.Selected);
+    Frame()->PopupMenuActionFilesPopup();
+    const std::string Name = C.Selected.join(QLatin1Char(',')).toStdString();
+    EXPECT_EQ(Frame()->MI_AddEnd->isEnabled(), C.AddEnd) << Name;
+    EXPECT_EQ(Frame()->MI_AddEnd->isVisible(), C.AddEndVisible) << Name;
+    EXPECT_EQ(Frame()->MI_AddPrj->isEnabled(), C.AddPrj) << Name;
+    EXPECT_EQ(Frame()->MI_AddPrj->isVisible(), C.AddPrj) << Name;
+    EXPECT_EQ(Frame()->MI_AddBgn->isEnabled(), C.AddBgn) << Name;
+    EXPECT_EQ(Frame()->MI_OpenPlayer->isEnabled(), C.OpenPlayer) << Name;
+    EXPECT_EQ(Frame()->MI_ShowDirectory->isEnabled(), C.ShowDirectory) << Name;
+    EXPECT_EQ(Frame()->MI_FileInfo->isEnabled(), C.ShowDirectory) << Name;
+    EXPECT_TRUE(Frame()->MI_Delete->isEnabled()) << Name;
+  }
+}
+
+TEST_F(MainMediaPanel, DoubleClickAndEnterQueueTheItemUnderTheLastPress) {
+  const QString P = Picture(QStringLiteral("dp.png"));
+  Register({P});
+  Frame()->fTypeSortFiles = tsfName;
+  Frame()->SortFiles();
+  const int32_t i = Frame()->ImageEnFilesFileExists(P);
+  const QPoint At(Grid().ImageX(i) + 20, Grid().ImageY(i) + 20);
+  Grid().SetSelectedImage(-1);
+  NewFilesQueue.clear();
+  Frame()->ImageEnFilesMouseDown(mbLeft, TShiftState(), At.x(), At.y());
+  Frame()->ImageEnFilesMouseUp(mbLeft, TShiftState(), At.x(), At.y());
+  EXPECT_EQ(Grid().SelectedImage(), i);
+  // The keyboard's current item moves elsewhere; Enter still takes the pressed one.
+  Grid().SetSelectedImage(i == 0 ? 1 : 0);
+  QKeyEvent Enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(&Grid(), &Enter);
+  ASSERT_FALSE(NewFilesQueue.empty());
+  EXPECT_EQ(NewFilesQueue.back().FileName, P);
+  EXPECT_EQ(DropClipIndex, W->TimeLineEx->FrameList().Count());
+  EXPECT_TRUE(W->IsDragPhotosOrVideos);
+  W->TimerAddNewFiles->SetEnabled(false);
+  NewFilesQueue.clear();
+}
+
+namespace {
+
+// Sends a mouse event of Type at the grid's viewport point At, the left button held where it must.
+void GridMouse(TImageEnMView& Grid, QEvent::Type Type, const QPoint& At) {
+  QWidget* V = Grid.viewport();
+  const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent E(Type, QPointF(At), QPointF(V->mapToGlobal(At)), Button, Held, Qt::NoModifier);
+  QApplication::sendEvent(V, &E);
+}
+
+}  // namespace
+
+TEST_F(MainMediaPanel, DragsOntoTheLanes) {
+  TWatchdog Dog;
+  W->ButtonImportFilesClick();
+  const QString P = Picture(QStringLiteral("gp.png")), P2 = Picture(QStringLiteral("gp2.png"));
+  const QString S = Copy(QStringLiteral("audio.m4a"), QStringLiteral("gs.m4a"));
+  const QString V = Copy(QStringLiteral("gray.mp4"), QStringLiteral("gv.mp4"));
+  Register({P, P2, S, V});
+  QApplication::processEvents();
+  TTimeLineEx& TL = *W->TimeLineEx;
+  TTimeLineBlock& B = *TL.TimeLineBlock;
+  // The middle of a lane's visible band at X, as a point of the grid's viewport.
+  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) {
+    const int32_t Ruler = B.LayerTime->Top + B.LayerTime->Height();
+    const int32_t Top = std::max(Ruler, Lane->Top), Bottom = std::min(Lane->Top + Lane->Height(), TL.height() - 1);
+    EXPECT_LT(Top, Bottom) << "the lane is out of view";
+    return Grid().viewport()->mapFromGlobal(TL.mapToGlobal(QPoint(X, (Top + Bottom) / 2)));
+  };
+  // Presses on the last file's cell (the current item of the selection), moves Start pixels, then to
+  // Where() and releases there.
+  auto Drag = [&](const QStringList& Files, int32_t Start, const std::function<QPoint()>& Where) {
+    SelectOnly(Files);
+    const int32_t i = Frame()->ImageEnFilesFileExists(Files.back());
+    EXPECT_EQ(Grid().SelectedImage(), i);
+    Grid().SetViewY(Grid().ImageY(i) + Grid().ViewY() - 12);
+    const QPoint Press(Grid().ImageX(i) + 30, Grid().ImageY(i) + 30);
+    GridMouse(Grid(), QEvent::MouseButtonPress, Press);
+    GridMouse(Grid(), QEvent::MouseMove, Press + QPoint(Start, 0));
+    const bool Started = MediaDragActive;
+    if (Started) {
+      EXPECT_TRUE(FormDrag);
+    }
+    const QPoint At = Where ? Where() : Press + QPoint(Start, 0);
+    GridMouse(Grid(), QEvent::MouseMove, At);
+    GridMouse(Grid(), QEvent::MouseButtonRelease, At);
+    for (int k = 0; k < 5; ++k) QApplication::processEvents();
+    EXPECT_FALSE(MediaDragActive);
+    EXPECT_FALSE(FormDrag);
+    EXPECT_FALSE(Frame()->FNewPos);
+    EXPECT_EQ(B.MovingMode, mmNone);
+    return Started;
+  };
+  const int32_t X = 300;
+  const int32_t Layers = TL.LayerLayers().Count(), Music = TL.LayerMusic().Count();
+  const int32_t VideoLayers = TL.LayerVideoLayers().Count();
+
+  // 4 pixels start nothing; 5 do.
+  EXPECT_FALSE(Drag({P}, 4, nullptr));
+  EXPECT_EQ(TL.LayerLayers().Count(), Layers);
+  EXPECT_TRUE(Drag({P}, 5, nullptr));
+  EXPECT_EQ(TL.LayerLayers().Count(), Layers);
+  // Two pictures on the overlay lane: two layers, the drag picture standing for several files.
+  EXPECT_TRUE(Drag({P, P2}, 5, [&] { return LaneAt(B.LayerLayers.get(), X); }));
+  EXPECT_EQ(TL.LayerLayers().Count(), Layers + 2);
+  // A sound on the music lane: one track.
+  EXPECT_TRUE(Drag({S}, 5, [&] { return LaneAt(B.LayerMusic.get(), X); }));
+  EXPECT_EQ(TL.LayerMusic().Count(), Music + 1);
+  // A video on the video-layer lane: one layer.
+  EXPECT_TRUE(Drag({V}, 5, [&] { return LaneAt(B.LayerVideoLayers.get(), X); }));
+  EXPECT_EQ(TL.LayerVideoLayers().Count(), VideoLayers + 1);
+  // Released outside the timeline (back over the grid): only the drag picture goes.
+  const int32_t Clips = TL.FrameList().Count();
+  NewFilesQueue.clear();
+  EXPECT_TRUE(Drag({P}, 5, [&] { return QPoint(5, 5); }));
+  EXPECT_TRUE(NewFilesQueue.empty());
+  EXPECT_EQ(TL.FrameList().Count(), Clips);
+  // A picture on the clip lane is queued at the drop and becomes a clip.
+  EXPECT_TRUE(Drag({P}, 5, [&] { return LaneAt(B.LayerSlides.get(), X); }));
+  RunAddMediaQueue(*W);
+  EXPECT_EQ(TL.FrameList().Count(), Clips + 1);
+}
