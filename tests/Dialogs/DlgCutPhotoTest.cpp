@@ -150,15 +150,7 @@ TEST(DlgCutPhoto, PictureAsTheClipShowsIt) {
 }
 
 // "EdCut" with "Dialog" on every press of "Применить".
-class DlgCutPhotoUsage : public TTrackingGateTest {
-protected:
-  void SetUp() override {
-    TTrackingGateTest::SetUp();
-    SetGate(Server.URL(QStringLiteral("t/")));
-    ASSERT_TRUE(Start());
-  }
-  THttpTestServer Server;
-};
+class DlgCutPhotoUsage : public TTrackingServerTest {};
 
 TEST_F(DlgCutPhotoUsage, EveryPressSendsTheEvent) {
   TWatchdog Dog(120);
