@@ -207,6 +207,9 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
   if (Name == QLatin1String("SpeedButtonToolsCrop") || Name == QLatin1String("ItemCrop")) return bool(ClipTools.CropVideoItem);
   if (Name == QLatin1String("SpeedButtonCensorship") || Name == QLatin1String("MenuItemCensor"))
     return bool(ClipTools.CensorshipVideoItem);
+  if (Name == QLatin1String("SpeedButtonToolsCut") || Name == QLatin1String("PopupMenuTimeLineTrim") ||
+      Name == QLatin1String("PMItemCutAudio"))
+    return bool(ClipTools.CutVideo);
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);
   return true;

@@ -246,6 +246,7 @@ void TMainForm::CreateEditingCommands() {
   CreateLaneSwitches();
   CreateClipartAudioPanel();
   CreateRotateCommands();
+  CreateTrimCommands();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
@@ -304,7 +305,10 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
     P = C;
   }
 
-  ToolsSetEnabled(SpeedButtonToolsCut, (TL->IsSelect() > 0 && Index != -1) || Tracks || (AVideo && VideoLayers));
+  // The trim reaches tracks, video clips and photos (titles and overlay videos come with their
+  // windows).
+  ToolsSetEnabled(SpeedButtonToolsCut, (TL->IsSelect() > 0 && Index != -1 && (Kind == tiVideo || Kind == tiPhoto)) ||
+                                           Tracks);
   ToolsSetEnabled(SpeedButtonToolsDel, TL->IsSelect() > 0 || Tracks || Layers || VideoLayers);
   ToolsSetEnabled(SpeedButtonToolsRotate, VideoOrPhoto || (VideoLayers && TL->VideoLayerIndex() >= 0));
   ToolsSetEnabled(SpeedButtonToolsPanZoom, VideoOrPhoto);
@@ -452,10 +456,10 @@ void TMainForm::PopupMenuTimeLinePopup() {
   const bool Turnable = Selected && (Kind == tiVideo || Kind == tiPhoto);
   const bool Tracks = TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0;
   for (const char* Name : {"PopupMenuTimeLineEdit", "PopupMenuTimeLineCut", "PopupMenuTimeLineCopy",
-                           "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
-                           "PopupMenuTimeLineImprove"})
+                           "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness", "PopupMenuTimeLineImprove"})
     Enable(Name, Selected);
   Enable("PopupMenuTimeLineRotate", Turnable);
+  Enable("PopupMenuTimeLineTrim", Turnable);
   const QMimeData* Mime = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
   Enable("PopupMenuTimeLinePaste", Mime && Mime->hasFormat(ContainerMimeType));
   Enable("PopupMenuTimeLineMoveBegin", i > 0 && TL->IsSelect() > 0);
