@@ -305,10 +305,7 @@ void TMainForm::SpeedButtonsToolsTestEnable() {
     P = C;
   }
 
-  // The trim reaches tracks, video clips and photos (titles and overlay videos come with their
-  // windows).
-  ToolsSetEnabled(SpeedButtonToolsCut, (TL->IsSelect() > 0 && Index != -1 && (Kind == tiVideo || Kind == tiPhoto)) ||
-                                           Tracks);
+  ToolsSetEnabled(SpeedButtonToolsCut, (TL->IsSelect() > 0 && Index != -1) || Tracks || (AVideo && VideoLayers));
   ToolsSetEnabled(SpeedButtonToolsDel, TL->IsSelect() > 0 || Tracks || Layers || VideoLayers);
   ToolsSetEnabled(SpeedButtonToolsRotate, VideoOrPhoto || (VideoLayers && TL->VideoLayerIndex() >= 0));
   ToolsSetEnabled(SpeedButtonToolsPanZoom, VideoOrPhoto);
@@ -458,8 +455,9 @@ void TMainForm::PopupMenuTimeLinePopup() {
   for (const char* Name : {"PopupMenuTimeLineEdit", "PopupMenuTimeLineCut", "PopupMenuTimeLineCopy",
                            "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness", "PopupMenuTimeLineImprove"})
     Enable(Name, Selected);
+  // The trim, while its window for the selected kind is there.
+  Enable("PopupMenuTimeLineTrim", Selected && CommandWindowAvailable(QStringLiteral("PopupMenuTimeLineTrim")));
   Enable("PopupMenuTimeLineRotate", Turnable);
-  Enable("PopupMenuTimeLineTrim", Turnable);
   const QMimeData* Mime = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
   Enable("PopupMenuTimeLinePaste", Mime && Mime->hasFormat(ContainerMimeType));
   Enable("PopupMenuTimeLineMoveBegin", i > 0 && TL->IsSelect() > 0);
