@@ -1817,6 +1817,22 @@ public:
   bool fCropDlgEndFlag = false;
   // Censorship of the current video or photo; Sender names the usage event's source.
   void SpeedButtonCensorshipClick(QObject* Sender);
+  // ---- The trim command (MainTrim.cpp) ----
+  // The trim of the selected music or voice track, video clip or photo in its window; an accepted
+  // change is one undo step, and the linked lanes, the preview and the storyboard follow.
+  void CreateTrimCommands();
+  void SpeedButtonToolsCutClick();
+  void TrimTrack();
+  void TrimClipVideo(int32_t Index);
+  void TrimClipPhoto(int32_t Index);
+  // The linked lanes moved by By from From, or cut from T1 to T2 (FlagMove closes the gap).
+  void TrimMoveLinked(int64_t From, int64_t By);
+  void TrimCutLinked(int64_t T1, int64_t T2, bool FlagMove, int64_t Transition);
+  // The still clip at Index given Duration ms with its linked lanes; Other: a clip changed by
+  // "apply to all" (its layer lanes cut with the gap closed). False when nothing changed.
+  bool TrimPhotoLength(int32_t Index, int64_t Duration, bool Other);
+  bool fCutDlgEndFlag = false, fCutAudioDlgEndFlag = false;
+  bool FTrimRunning = false;
   // The stand-alone tools: the window (and the start panel, moved away when MovePanel) disabled
   // while Tool runs, given back with the audio player on every way out.
   void RunStandAloneTool(const std::function<int32_t(QWidget*)>& Tool, bool MovePanel);

@@ -207,6 +207,16 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
   if (Name == QLatin1String("SpeedButtonToolsCrop") || Name == QLatin1String("ItemCrop")) return bool(ClipTools.CropVideoItem);
   if (Name == QLatin1String("SpeedButtonCensorship") || Name == QLatin1String("MenuItemCensor"))
     return bool(ClipTools.CensorshipVideoItem);
+  if (Name == QLatin1String("PMItemCutAudio")) return bool(ClipTools.CutVideo);
+  if (Name == QLatin1String("SpeedButtonToolsCut") || Name == QLatin1String("PopupMenuTimeLineTrim")) {
+    // The trim has windows for tracks, video clips and photos; titles and overlay videos wait for
+    // theirs.
+    TTimeLineEx* TL = TimeLineEx;
+    if (!ClipTools.CutVideo || !TL) return false;
+    if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) return true;
+    const TFrame* F = TL->IsSelect() > 0 ? TL->FrameList().GetFrame(TL->FrameIndex()) : nullptr;
+    return F && F->DataPointer && (F->DataPointer->TypeItem == tiVideo || F->DataPointer->TypeItem == tiPhoto);
+  }
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);
   return true;

@@ -253,9 +253,9 @@ void TMainForm::PopupMenuTimeLineMusicPopup() {
                                  ForMusic, CanPaste);
   auto Item = [this](const char* Name) { return PopupMenuTimeLineMusic->findChild<QAction*>(QString::fromLatin1(Name)); };
   // What the program has no window for yet is not offered: the music collection comes with the media
-  // panel, the trim with the clip tools.
+  // panel.
   Item("ItemMusicCollection")->setEnabled(false);
-  Item("PMItemCutAudio")->setEnabled(false);
+  if (!ClipTools.CutVideo) Item("PMItemCutAudio")->setEnabled(false);
   if (!ForMusic && !VoiceRecordDialogFactory) Item("ItemAddMusic")->setEnabled(false);
   Item("MI_TimeLineMusicFaders")->setEnabled(true);
   FrameAudioRecordStop();

@@ -105,10 +105,10 @@ const char* const CommandsNotBuilt[] = {
     "MI_English", "MI_French", "MI_Italian", "MI_German",  // MI_LanguageClick
     "MenuItemHelpUpdate",                                  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonToolsCut", "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
+    "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
     "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
-    "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
+    "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
     "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",

@@ -246,6 +246,7 @@ void TMainForm::CreateEditingCommands() {
   CreateLaneSwitches();
   CreateClipartAudioPanel();
   CreateRotateCommands();
+  CreateTrimCommands();
   if (Editor)
     Editor->OnAfterUpdateItem = [this](int32_t Index, TVideoItem* Video, TBitmap32* Preview) {
       AfterUpdateItem(Index, Video, Preview);
@@ -452,9 +453,10 @@ void TMainForm::PopupMenuTimeLinePopup() {
   const bool Turnable = Selected && (Kind == tiVideo || Kind == tiPhoto);
   const bool Tracks = TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0;
   for (const char* Name : {"PopupMenuTimeLineEdit", "PopupMenuTimeLineCut", "PopupMenuTimeLineCopy",
-                           "PopupMenuTimeLineTools", "PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
-                           "PopupMenuTimeLineImprove"})
+                           "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness", "PopupMenuTimeLineImprove"})
     Enable(Name, Selected);
+  // The trim, while its window for the selected kind is there.
+  Enable("PopupMenuTimeLineTrim", Selected && CommandWindowAvailable(QStringLiteral("PopupMenuTimeLineTrim")));
   Enable("PopupMenuTimeLineRotate", Turnable);
   const QMimeData* Mime = QApplication::clipboard() ? QApplication::clipboard()->mimeData() : nullptr;
   Enable("PopupMenuTimeLinePaste", Mime && Mime->hasFormat(ContainerMimeType));

@@ -42,6 +42,28 @@ QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const 
   return image.convertToFormat(QImage::Format_ARGB32);
 }
 
+QImage SkinCutHandle(bool Left, int32_t Height, const QColor& Fill, const QColor& Edge) {
+  QImage I(10, Height, QImage::Format_ARGB32_Premultiplied);
+  I.fill(Qt::transparent);
+  QPainter P(&I);
+  P.setRenderHint(QPainter::Antialiasing);
+  const double B = Height - 0.5, Slant = Height * 0.4;
+  const QPolygonF Shape = Left ? QPolygonF{{9.5, 0.5}, {9.5, B}, {0.5, B}, {0.5, Slant}}
+                               : QPolygonF{{0.5, 0.5}, {0.5, B}, {9.5, B}, {9.5, Slant}};
+  P.setPen(QPen(Edge, 1));
+  P.setBrush(Fill);
+  P.drawPolygon(Shape);
+  return I;
+}
+
+QImage SkinPositionLine(int32_t Height) {
+  QImage I(3, Height, QImage::Format_ARGB32_Premultiplied);
+  I.fill(QColor(0x0B, 0x0D, 0x12));
+  QPainter P(&I);
+  P.fillRect(1, 0, 1, Height, Qt::white);
+  return I;
+}
+
 void SkinPosbar(TPosbar* Bar) {
   if (!Bar) return;
   Bar->SetBackColor(SkinTColor(QColor(0x2B, 0x33, 0x3A)));

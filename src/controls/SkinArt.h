@@ -52,3 +52,8 @@ void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int
 // A position bar in the look: a slim dark track, the part up to the knob in the accent colour and a
 // round light knob.
 void SkinPosbar(TPosbar* Bar);
+// A cut handle of a trimming bar, 10 pixels wide and Height high: a flag whose straight edge (the
+// right one for the left handle) stands on the cut, in Fill with an Edge outline.
+QImage SkinCutHandle(bool Left, int32_t Height, const QColor& Fill, const QColor& Edge);
+// The thumb of a trimming bar: a white line on a dark strip, 3 pixels wide and Height high.
+QImage SkinPositionLine(int32_t Height);

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <functional>
 
+#include <QString>
+
+#include "Units/media/vx_FFmpegType.h"
 #include "platform/base/Types.h"
 
 class QWidget;
@@ -22,6 +25,16 @@ struct TClipTools {
   std::function<int32_t(TVideoItem& Clip, THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,
                         bool& NoChange)>
       CensorshipVideoItem;
+  // The trim window over a file, in µs, as TFormCutVideo::ShowModalEx takes it; Audio: a sound
+  // track's trim.
+  std::function<int32_t(bool Audio, const QString& Title, const QString& FileName, const TCropInfo& Crop,
+                        int32_t AngleRotate, int64_t& CutBegin, int64_t& CutEnd, int64_t MaxDuration, bool Mute,
+                        double FrameDuration)>
+      CutVideo;
+  // The photo display-time window (Duration in ms), its time box reaching at least Duration.
+  std::function<int32_t(const QString& Title, const QString& FileName, const TCropInfo& Crop, int32_t AngleRotate,
+                        int64_t& Duration, bool& ApplyAll)>
+      CutPhoto;
   // The stand-alone video cutting and chroma-key tools, owned by Owner.
   std::function<int32_t(QWidget* Owner)> CuttingVideo;
   std::function<int32_t(QWidget* Owner)> Chromakey;

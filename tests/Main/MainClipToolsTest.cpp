@@ -23,7 +23,7 @@
 
 namespace {
 
-class MainClipTools : public ::testing::Test {
+class MainClipTools : public TWindowProjectTest {
 public:
   // Clips: video, photo, title, slide.
   static QString ProjectFile() {
@@ -31,20 +31,7 @@ public:
                                                     TProjectShape::Small(), QStringLiteral("tools.prjnsp"));
     return File;
   }
-  void SetUp() override {
-    ProgramClosing = false;
-    const QString File = ProjectFile();
-    ASSERT_FALSE(File.isEmpty());
-    W = ShownMainWindow();
-    OpenSharedProjectClosingMessages(*W, File);
-    ASSERT_EQ(W->Editor->Count(), 4);
-    W->HistoryManager->Clear();
-    W->Editor->Modified = false;
-  }
-  void TearDown() override {
-    W.reset();
-    ProgramClosing = false;
-  }
+  void SetUp() override { OpenProject(ProjectFile(), 4); }
   TTimeLineEx& TL() { return *W->TimeLineEx; }
   TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
   void Select(int32_t Index) {
@@ -53,7 +40,6 @@ public:
     for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
     W->SpeedButtonsToolsTestEnable();
   }
-  std::unique_ptr<TMainForm> W;
 };
 
 // Without their windows the tools' commands are greyed; with them they are there.

@@ -904,15 +904,7 @@ TEST_F(MainMusic, OldProjectMusicBecomesTracks) {
 }
 
 // "EdWave" goes once a run, whichever volume-point command comes first.
-class MainMusicUsage : public TTrackingGateTest {
-protected:
-  void SetUp() override {
-    TTrackingGateTest::SetUp();
-    SetGate(Server.URL(QStringLiteral("t/")));
-    ASSERT_TRUE(Start());
-  }
-  THttpTestServer Server;
-};
+class MainMusicUsage : public TTrackingServerTest {};
 
 TEST_F(MainMusicUsage, WaveEventGoesOnce) {
   TWatchdog Watchdog;

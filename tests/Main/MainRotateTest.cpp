@@ -29,7 +29,7 @@
 
 namespace {
 
-class MainRotate : public ::testing::Test {
+class MainRotate : public TWindowProjectTest {
 public:
   // Clips: video, photo, title, slide, video, video.
   static TProjectShape Shape() {
@@ -43,21 +43,7 @@ public:
         GenerateProjectFile(TestRootDir() + QStringLiteral("mainrotate/"), Shape(), QStringLiteral("rot.prjnsp"));
     return File;
   }
-  void SetUp() override {
-    ProgramClosing = false;
-    const QString File = ProjectFile();
-    ASSERT_FALSE(File.isEmpty());
-    W = ShownMainWindow();
-    OpenSharedProjectClosingMessages(*W, File);
-    ASSERT_EQ(W->Editor->Count(), Shape().Clips);
-    W->HistoryManager->Clear();
-    W->Editor->Modified = false;
-    W->UndoRedoTestEnable();
-  }
-  void TearDown() override {
-    W.reset();
-    ProgramClosing = false;
-  }
+  void SetUp() override { OpenProject(ProjectFile(), Shape().Clips); }
   TTimeLineEx& TL() { return *W->TimeLineEx; }
   TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
   // Clip Current is the current one; the clips of Selected are selected.
@@ -70,33 +56,11 @@ public:
       TL().FrameList().GetFrame(i)->SetSelect(On);
     }
   }
-  // Runs Edit on a cleared history and checks it made exactly Steps undo steps whose undo and redo give the models
-  // before and after.
-  void RoundTrip(const std::function<void()>& Edit, int32_t Steps) {
-    W->HistoryManager->Clear();
-    W->UndoRedoTestEnable();
-    const QStringList Before = ProjectModel(*W->Editor);
-    const int32_t Count = W->HistoryManager->Count();
-    Edit();
-    EXPECT_FALSE(W->HistoryManager->Locked());
-    EXPECT_EQ(W->HistoryManager->Count(), Count + Steps);
-    if (Steps == 0) {
-      EXPECT_TRUE(SameProject(*W->Editor, Before));
-      return;
-    }
-    const QStringList After = ProjectModel(*W->Editor);
-    EXPECT_NE(Before, After);
-    W->SpeedButtonUndoClick();
-    EXPECT_TRUE(SameProject(*W->Editor, Before));
-    W->SpeedButtonRedoClick();
-    EXPECT_TRUE(SameProject(*W->Editor, After));
-  }
   int32_t ImageEffects(int32_t i) {
     TVideoEffectsManager M;
     M.LoadFromString(Clip(i)->EffectsData, true, false);
     return M.ImageEffectsCount();
   }
-  std::unique_ptr<TMainForm> W;
 };
 
 // Turns by the table: each clip's new angle, its other effects kept, one step, the project changed.

@@ -56,6 +56,9 @@
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
+#include "Dialogs/DlgCutVideo/DlgCutVideo.h"
+#include "Units/preview/vx_Player.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/DlgFirstSave/DlgFirstSave.h"
@@ -858,6 +861,40 @@ int main(int argc, char** argv) {
       {
         TAboutForm about(window);
         grabDialog(&about, "About");
+      }
+      // The trim window over the demo's first clip, a cut inside it: the picture, the bar with both
+      // handles and the cut text each show pixels of their own.
+      if (auto* first = window->Editor->Count() > 0 ? dynamic_cast<TVideoItemFile*>(window->Editor->List[0].get()) : nullptr) {
+        TFormCutVideo trim(window);
+        trim.Prepare(QStringLiteral("Обрезать видео"), first->VideoFile, first->CropInfo, first->GetAngleRotate(), 1000000,
+                     4000000, first->Duration * 1000, true, 0);
+        trim.resize(960, 680);
+        trim.show();
+        trim.Player->Seek(1000000, true);
+        Pump(600);
+        const QImage image = trim.grab().toImage();
+        const auto areaIn = [&](QWidget* W) { return QRect(W->mapTo(&trim, QPoint(0, 0)), W->size()); };
+        for (auto [widget, name] : {std::pair<QWidget*, const char*>{trim.PanelPreview, "picture"},
+                                    {trim.ProgressBar, "cut bar"}, {trim.CutEdit, "cut text"}})
+          if (DistinctColours(image, areaIn(widget)) < 4) {
+            std::fprintf(stderr, "shot: the trim window's %s shows %d colours\n", name, DistinctColours(image, areaIn(widget)));
+            ++failures;
+          }
+        if (trim.ProgressBar->LastCutLeft().X >= trim.ProgressBar->LastCutRight().X) {
+          std::fprintf(stderr, "shot: the trim window's handles are not both drawn\n");
+          ++failures;
+        }
+        trim.hide();
+        grabDialog(&trim, "TrimWindow");
+      }
+      TVideoItemPhoto* photo = nullptr;
+      for (int32_t i = 0; i < window->Editor->Count() && !photo; ++i)
+        photo = dynamic_cast<TVideoItemPhoto*>(window->Editor->List[size_t(i)].get());
+      if (photo) {
+        TFormCutPhoto time(window);
+        time.Prepare(QStringLiteral("Длительность фото"), photo->PhotoFile, photo->CropInfo, photo->GetAngleRotate(),
+                     photo->Duration);
+        grabDialog(&time, "PhotoDurationWindow");
       }
     }
     if (!demo) {

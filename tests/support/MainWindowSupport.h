@@ -1,15 +1,20 @@
 // The main window made for a test, and opening a project that several cases of a test program share in it.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QFile>
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
 
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/ActionsHistorySplicer.h"
 #include "foundation/VlmMessageDialog.h"
+#include "support/ProjectGenerator.h"
 
 // The main window at the tests' usual size, shown (offscreen).
 inline std::unique_ptr<TMainForm> ShownMainWindow() {
@@ -39,3 +44,46 @@ inline void OpenSharedProjectClosingMessages(TMainForm& W, const QString& File) 
   Finder.start();
   OpenSharedProject(W, File);
 }
+
+// A case on the real window over a generated project that the cases of a test program share: the
+// project opened afresh for each case with its history cleared and unchanged.
+class TWindowProjectTest : public ::testing::Test {
+protected:
+  // Opens File, which holds Clips clips.
+  void OpenProject(const QString& File, int32_t Clips) {
+    ProgramClosing = false;
+    ASSERT_FALSE(File.isEmpty());
+    W = ShownMainWindow();
+    OpenSharedProjectClosingMessages(*W, File);
+    ASSERT_EQ(W->Editor->Count(), Clips);
+    W->HistoryManager->Clear();
+    W->Editor->Modified = false;
+    W->UndoRedoTestEnable();
+  }
+  void TearDown() override {
+    W.reset();
+    ProgramClosing = false;
+  }
+  // Runs Edit on a cleared history and checks it made exactly Steps undo steps whose undo and redo
+  // give the models before and after; with none, the model stays as it was.
+  void RoundTrip(const std::function<void()>& Edit, int32_t Steps) {
+    W->HistoryManager->Clear();
+    W->UndoRedoTestEnable();
+    const QStringList Before = ProjectModel(*W->Editor);
+    const int32_t Count = W->HistoryManager->Count();
+    Edit();
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_EQ(W->HistoryManager->Count(), Count + Steps);
+    if (Steps == 0) {
+      EXPECT_TRUE(SameProject(*W->Editor, Before));
+      return;
+    }
+    const QStringList After = ProjectModel(*W->Editor);
+    EXPECT_NE(Before, After);
+    W->SpeedButtonUndoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, Before));
+    W->SpeedButtonRedoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, After));
+  }
+  std::unique_ptr<TMainForm> W;
+};

@@ -65,6 +65,17 @@ protected:
   QString Root, LogFolder, FSavedRegistry;
 };
 
+// A gate test whose local server is the tracking host, with the client started.
+class TTrackingServerTest : public TTrackingGateTest {
+protected:
+  void SetUp() override {
+    TTrackingGateTest::SetUp();
+    SetGate(Server.URL(QStringLiteral("t/")));
+    ASSERT_TRUE(Start());
+  }
+  THttpTestServer Server;
+};
+
 // The usage events the gate received whose names are in Names, as "name|value1|value2", in order.
 // Call it once the sender has finished (TTrackingAPI::FinalSDK).
 inline QStringList SentUsageEvents(const THttpTestServer& Server, const QStringList& Names) {

@@ -47,29 +47,6 @@ TImageButton* CutMusicButton(QWidget* Parent, const char* Name, const QString& I
   return B;
 }
 
-// The black cut markers under the bar (the left one's right edge and the right one's left edge
-// stand on the cut) and the white line of the playing position.
-QImage CutMarker(bool Left) {
-  QImage I(10, 14, QImage::Format_ARGB32_Premultiplied);
-  I.fill(Qt::transparent);
-  QPainter P(&I);
-  P.setRenderHint(QPainter::Antialiasing);
-  const QPolygonF Shape = Left ? QPolygonF{{9.5, 0.5}, {9.5, 13.5}, {0.5, 13.5}, {0.5, 5.5}}
-                               : QPolygonF{{0.5, 0.5}, {0.5, 13.5}, {9.5, 13.5}, {9.5, 5.5}};
-  P.setPen(QPen(SkinAccent, 1));
-  P.setBrush(QColor(0x0B, 0x0D, 0x12));
-  P.drawPolygon(Shape);
-  return I;
-}
-
-QImage PositionLine() {
-  QImage I(3, 26, QImage::Format_ARGB32_Premultiplied);
-  I.fill(QColor(0x0B, 0x0D, 0x12));
-  QPainter P(&I);
-  P.fillRect(1, 0, 1, 26, Qt::white);
-  return I;
-}
-
 // A part of a time text: leading blanks skipped, then digits only, else 0.
 int64_t TimePart(const QString& Part) {
   int32_t i = 0;
@@ -106,9 +83,9 @@ TFormCutMusic::TFormCutMusic(QWidget* Owner) : QDialog(Owner, Qt::Dialog | Qt::F
   ProgressBar->SetBackColor(0x31281F);
   ProgressBar->SetBorderColor(0x5A514A);
   ProgressBar->SetSize(12);
-  ProgressBar->SetCutLeftImage(TPicture(CutMarker(true)));
-  ProgressBar->SetCutRightImage(TPicture(CutMarker(false)));
-  ProgressBar->SetThumbImage(TPicture(PositionLine()));
+  ProgressBar->SetCutLeftImage(TPicture(SkinCutHandle(true, 14, QColor(0x0B, 0x0D, 0x12), SkinAccent)));
+  ProgressBar->SetCutRightImage(TPicture(SkinCutHandle(false, 14, QColor(0x0B, 0x0D, 0x12), SkinAccent)));
+  ProgressBar->SetThumbImage(TPicture(SkinPositionLine(26)));
   ProgressBar->setGeometry(14, 34, 452, 32);
   ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState State, int64_t) { ProgressBarChangePosBegin(State); };
   ProgressBar->OnChangePosMoving = ProgressBar->OnChangePosBegin;
