@@ -226,3 +226,58 @@ TEST(PictureToVideo, AFailedSetUpEndsAsAFailedEncode) {
   EXPECT_EQ(RunToEnd(Q), TEnd::Failed);
   EXPECT_TRUE(QDir(Dir + QStringLiteral("out")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
 }
+
+// A slide's crop as a photo's: a crop chosen on another size is scaled; a source size of 0 reads as
+// the picture's own; a crop outside the picture leaves it whole.
+TEST(PictureToVideo, CropsScaleAndNeverDivideByZero) {
+  const QString Dir = MakeTestDir(QStringLiteral("p2v-crop"));
+  const QString Picture = SlidePicture(Dir, QStringLiteral("crop.png"), 160, 90);
+  struct TCase {
+    const char* Name;
+    TCropInfo Crop;
+    bool Red, Blue;  // what the still shows
+  };
+  const auto Crop = [](int SX, int SY, int X, int Y, int W, int H) {
+    TCropInfo C;
+    C.FApply = true;
+    C.SrcSize = TPoint(SX, SY);
+    C.X = X, C.Y = Y, C.W = W, C.H = H;
+    return C;
+  };
+  const TCase Cases[] = {{"left half, chosen at twice the size", Crop(320, 180, 0, 0, 160, 180), true, false},
+                         {"right half, no source size", Crop(0, 0, 80, 0, 80, 90), false, true},
+                         {"outside the picture", Crop(160, 90, 400, 400, 50, 50), true, true}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TPictureToVideoSlide S = SlideOf(Picture);
+    S.Pos.CropInfo = C.Crop;
+    TPictureToVideoStill Still;
+    PreparePictureToVideoStill(S, 160, 120, TPoint(0, 0), QStringLiteral("25"), Still);
+    bool Red = false, Blue = false;
+    for (int x = 0; x < 160; x += 4) {
+      const TColor32 P = At(Still.BitMap, x, 60);
+      Red = Red || Channel(P, 16) > 150;
+      Blue = Blue || Channel(P, 0) > 150;
+    }
+    EXPECT_EQ(Red, C.Red);
+    EXPECT_EQ(Blue, C.Blue);
+  }
+}
+
+// Stopped while it encodes (the dialog closes): no event of the run comes after.
+TEST(PictureToVideo, AStopEndsTheRunWithoutAnEvent) {
+  TWatchdog Watchdog(300);
+  const QString Dir = MakeTestDir(QStringLiteral("p2v-stop"));
+  TPictureToVideo P;
+  LosslessSetUp(P, Dir, QStringLiteral("320x240"));
+  for (int i = 0; i < 3; ++i) AddSlide(P, SlideOf(SlidePicture(Dir, QStringLiteral("t%1.png").arg(i), 64, 48)), 60000);
+  int Events = 0;
+  P.OnDone = [&] { ++Events; };
+  P.OnFailed = [&] { ++Events; };
+  P.Convert();
+  ASSERT_TRUE(WaitFor([&] { return P.Encoder() && P.Encoder()->Working(); }, 60));
+  P.StopAll();
+  EXPECT_TRUE(P.Finished());
+  WaitFor([] { return false; }, 0.5);
+  EXPECT_EQ(Events, 0);
+}
