@@ -13,6 +13,7 @@
 
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -477,7 +478,14 @@ void TMainForm::ShowPageQuality(int32_t Mode) {
   Q->ButtonSettings->setVisible(Mode != 4);
   if (Mode != 4) Q->CheckBoxPostWeb->setChecked(false);
   LockWindowUpdateNested(nullptr);
-  // The site's login is kept by the upload tool; the panel starts with empty fields.
+  // A login kept from an earlier upload fills the upload panel.
+  if (Mode == 4 && !UploaderProgram().isEmpty()) {
+    QString Login, Password;
+    if (UploadCredentials().Load(Login, Password)) {
+      Q->EditLoginWeb->setText(Login);
+      Q->EditPassWeb->setText(Password);
+    }
+  }
   ModeSelect = Mode;
   D->ModeIndex = Mode;
   D->CategoryIndex = 1;
@@ -502,10 +510,19 @@ void TMainForm::LayerPages(bool Pictures) {
     const int32_t N = TimeLine ? TimeLine->FrameList().Count() : 0;
     for (int32_t i = 0; i < N; ++i) {
       TVideoItem* C = Editor ? Editor->FrameItem(i) : nullptr;
-      if (!C) continue;
+      if (!C) {
+        ImagePLX << QString();
+        continue;
+      }
       auto* T = dynamic_cast<TVideoItemTitles*>(C);
-      // Without pictures only a title's document is read: whether its layers move.
-      if (!Pictures && !T) continue;
+      // A slide's page is always drawn: its picture is what the slide's video shows.
+      const bool Slide = C->TypeItem == tiSlide;
+      // Without pictures only a title's document is read (whether its layers move) and a slide's
+      // drawn; the list keeps one entry a clip.
+      if (!Pictures && !T && !Slide) {
+        ImagePLX << QString();
+        continue;
+      }
       if (AppLog) AppLog->LogI(QStringLiteral("TMainForm.GetImages <LoadImageFromTemplate> bgn"));
       // The view is reused: a clip without a document must not take the last one's animation.
       View->UserData.clear();
@@ -518,12 +535,16 @@ void TMainForm::LayerPages(bool Pictures) {
                                      : TFloatPoint(float(W), float(H));
         SetViewFormatSize(View, Page, int32_t(std::lround(Page.X)), int32_t(std::lround(Page.Y)));
       }
-      if (!Pictures) continue;
+      if (!Pictures && !Slide) {
+        ImagePLX << QString();
+        continue;
+      }
       TBitmap32 B;
       B.SetDrawMode(dmBlend);
       auto* First = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
       if (First) {
-        if (First->Fill()) First->Fill()->SetSolid(0);
+        // Layers over a clip show the clip through their page; a slide's page is its background.
+        if (First->Fill() && !Slide) First->Fill()->SetSolid(0);
         const TFloatPoint S = View->Format()->Size();
         B.SetSize(std::max(1, int32_t(std::lround(S.X))), std::max(1, int32_t(std::lround(S.Y))));
         B.Clear(0);

@@ -290,6 +290,11 @@ const QString TxtInfoAddSlidesToProject = QStringLiteral("Пожалуйста, 
 const QString TxtInfoYouTubeModuleNotFound = QStringLiteral("Не удалось найти модуль для загрузки на YouTube.");
 const QString TxtInfoOpenInBuiltInPlayer = QStringLiteral("Открыть во встроенном плеере");
 const QString TxtInfoOpenVideoOnSite = QStringLiteral("Открыть видео на сайте");
+const QString TxtUploadLoginEmpty = QStringLiteral("Логин или пароль не могут быть пустые.\r\nЕсли эта ошибка будет повторяться, пожалуйста, обратитесь в службу поддержки.");
+const QString TxtUploadLoginWrong = QStringLiteral("Введённые логин или пароль на YouTube неправильные. Пожалуйста, проверьте ваши данные. При вводе пароля убедитесь, что у вас установлена правильная раскладка клавиатуры.\r\nЕсли эта ошибка будет повторяться, пожалуйста, обратитесь в службу поддержки.");
+const QString TxtUploadNoAnswer = QStringLiteral("Не удалось получить ответ от сервера, проверьте подключение к интернету.\r\nЕсли эта ошибка будет повторяться, пожалуйста, обратитесь в службу поддержки.");
+const QString TxtUploadInterrupted = QStringLiteral("Загрузка была прервана. Вы хотите загрузить видео повторно?");
+const QString TxtUploadFinished = QStringLiteral("Создание видео успешно завершено.");
 const QString TxtInfoCreateIntro = QStringLiteral("Создать заставку");
 const QString TxtInfoCreateTitles = QStringLiteral("Создать титры");
 const QString TxtInfoEditTitles = QStringLiteral("Редактирование титров");
@@ -593,7 +598,6 @@ const QString TxtClipFullScreen = QStringLiteral("Развернуть на ве
 const QString TxtClipRestoreToWindow = QStringLiteral("Свернуть в окно");
 const QString TxtClipProjectProportions = QStringLiteral("Пропорции проекта");
 const QString TxtClipCannotSaveFilesMissing = QStringLiteral("Сохранение видео невозможно. Не найдены файлы:");
-const QString TxtClipCannotSaveSlides = QStringLiteral("Сохранение видео невозможно: слайды пока не поддерживаются");
 const QString TxtClipWindowsVersionNotSupported = QStringLiteral("Программа не поддерживает версию Windows, на которой работает ваш компьютер.");
 
 // Pan and zoom, video layers, speech synthesis.

@@ -252,6 +252,12 @@ extern const QString TxtInfoWebVideoSettings;
 extern const QString TxtInfoCodecH265;
 extern const QString TxtInfoAddSlidesToProject;
 extern const QString TxtInfoYouTubeModuleNotFound;
+// The upload's login check and its end.
+extern const QString TxtUploadLoginEmpty;
+extern const QString TxtUploadLoginWrong;
+extern const QString TxtUploadNoAnswer;
+extern const QString TxtUploadInterrupted;
+extern const QString TxtUploadFinished;
 extern const QString TxtInfoOpenInBuiltInPlayer;
 extern const QString TxtInfoOpenVideoOnSite;
 extern const QString TxtInfoCreateIntro;
@@ -500,7 +506,6 @@ extern const QString TxtClipFullScreen;
 extern const QString TxtClipRestoreToWindow;
 extern const QString TxtClipProjectProportions;
 extern const QString TxtClipCannotSaveFilesMissing;
-extern const QString TxtClipCannotSaveSlides;
 extern const QString TxtClipWindowsVersionNotSupported;
 
 // Pan and zoom, video layers, speech synthesis.

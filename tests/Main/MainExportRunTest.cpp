@@ -37,6 +37,7 @@
 #include "foundation/vx_localization.h"
 #include "support/MediaFixtures.h"
 #include "support/PixelTestSupport.h"
+#include "support/PreviewFixtures.h"
 #include "Units/render/RenderTestSupport.h"
 #include "support/ExportScript.h"
 #include "support/TestSupport.h"
@@ -247,6 +248,50 @@ TEST(MainExportRun, ThreeKindsGiveTheirFilesAndTheCrossFadeMatches) {
   EXPECT_GT(Own, ImagePsnr(Ours, FrameAt(Lossless, 1.7)));
 }
 
+// A project with slides saves: each slide's page shows for its time, after the clips, and the
+// preparation gauge filled first.
+TEST(MainExportRun, SlidesAreSavedAsTheirPagesShow) {
+  TWatchdog Watchdog(900);
+  TExportProject T(QStringLiteral("export-slides"));
+  TMainForm& F = *T.Form;
+  const TColor32 Colours[] = {0xFF20C040u, 0xFFD02090u};
+  for (const TColor32 C : Colours) {
+    auto Slide = std::make_unique<TVideoItemSlide>();
+    Slide->LayersData = PreviewPageDocument(640, 480, C);
+    Slide->SlideFile = T.Photo;  // the storyboard's picture of the slide
+    Slide->Duration = 1000;
+    T.Add(std::move(Slide), 0);
+  }
+  TExportScript S;
+  S.Target = T.Folder + QStringLiteral("slides");
+  S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
+  bool PreparedFirst = true;
+  S.OnRun = [&](TFormCreateVideo* D) {
+    if (D->GaugeAudio() > 0 || D->GaugeVideo() > 0) PreparedFirst = PreparedFirst && D->GaugePrepareFiles() == 100;
+  };
+  S.Run([&] { F.MenuItemFileCreateHDClick(); });
+  ASSERT_TRUE(S.SawRun);
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  EXPECT_TRUE(PreparedFirst);
+  const QString File = S.EndFile;
+  ASSERT_TRUE(QFileInfo::exists(File)) << File.toStdString();
+  const double Duration = ProbeMedia(File).value("format").toObject().value("duration").toString().toDouble();
+  EXPECT_NEAR(Duration, TExportProject::Seconds + 2.0, 0.05);
+  // The middle of each slide: its page's colour over the whole frame.
+  for (int k = 0; k < 2; ++k) {
+    SCOPED_TRACE(k);
+    const QImage Frame = FrameAt(File, TExportProject::Seconds + 0.5 + k);
+    ASSERT_FALSE(Frame.isNull());
+    const QColor Want = QColor::fromRgba(Colours[k]);
+    for (const QPoint P : {QPoint(20, 20), QPoint(160, 120), QPoint(300, 220)}) {
+      const QColor Got = Frame.pixelColor(P);
+      EXPECT_NEAR(Got.red(), Want.red(), 24);
+      EXPECT_NEAR(Got.green(), Want.green(), 24);
+      EXPECT_NEAR(Got.blue(), Want.blue(), 24);
+    }
+  }
+}
+
 // Pausing holds every gauge; resuming completes the file; the stages and the clock went their way.
 TEST(MainExportRun, PauseHoldsTheRunAndResumeCompletesIt) {
   TWatchdog Watchdog(600);
@@ -347,10 +392,16 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
     if (Case == "missing") {
       QFile::remove(T.ClipB);
     } else if (Case == "slide") {
-      // Slides wait for their pre-render: refused as a whole.
+      // The slide's video cannot be made: its folder lies below a plain file.
       auto Slide = std::make_unique<TVideoItemSlide>();
+      Slide->LayersData = PreviewPageDocument(640, 480, 0xFF20C040u);
+      Slide->SlideFile = T.Photo;
       Slide->Duration = 1000;
       T.Add(std::move(Slide), 0);
+      QFile Plain(T.Folder + QStringLiteral("plain"));
+      ASSERT_TRUE(Plain.open(QIODevice::WriteOnly));
+      Plain.close();
+      F.Editor->SetProgramTemp(T.Folder + QStringLiteral("plain/temp/"));
     } else if (Case == "cancel") {
       QFile Old(S.Target);
       ASSERT_TRUE(Old.open(QIODevice::WriteOnly));
@@ -373,8 +424,11 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
       EXPECT_TRUE(S.Messages[0].endsWith(QStringLiteral("\n") + T.ClipB)) << S.Messages[0].toStdString();
       EXPECT_FALSE(QFileInfo::exists(S.Target));
     } else if (Case == "slide") {
-      EXPECT_EQ(S.Messages, QStringList{TxtClipCannotSaveSlides});
+      // The message box shows the text's lines (its line breaks and trailing blank as the box lays them out).
+      ASSERT_EQ(S.Messages.size(), 1);
+      EXPECT_EQ(S.Messages[0].simplified(), TxtToolsVideoSaveErrorStopped.simplified());
       EXPECT_FALSE(QFileInfo::exists(S.Target));
+      EXPECT_TRUE(QDir(Dir).isEmpty());
     } else if (Case == "cancel") {
       EXPECT_TRUE(S.Cancelled);
       EXPECT_EQ(S.Messages, QStringList{TxtConvertConfirmStopConversion});

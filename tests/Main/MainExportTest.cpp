@@ -235,8 +235,9 @@ TEST(MainExport, LayerPicturesAndTheMuteQuery) {
   F.ButtonVideoLayersOn = Own;
 }
 
-// Before a project's run only the titles' documents are read: no picture is drawn, and each title takes
-// its own document's animation, not the one of the clip read before it.
+// Before a project's run only the titles' documents are read and the slides' pages drawn (a slide's
+// video is made from its page): no other picture is drawn, the list keeps one entry a clip, and each
+// title takes its own document's animation, not the one of the clip read before it.
 TEST(MainExport, PreparingTheLayersDrawsNoPictureAndSetsEachTitlesAnimation) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
@@ -250,6 +251,7 @@ TEST(MainExport, PreparingTheLayersDrawsNoPictureAndSetsEachTitlesAnimation) {
   ASSERT_TRUE(Animated && Still);
   Animated->LayersData = Moving;
   Still->LayersData.clear();
+  ASSERT_NE(W.AddClip(tiSlide), nullptr);
   for (const bool Pictures : {false, true}) {
     SCOPED_TRACE(Pictures);
     Animated->FAnimatedLayers = false;
@@ -259,7 +261,10 @@ TEST(MainExport, PreparingTheLayersDrawsNoPictureAndSetsEachTitlesAnimation) {
       F.GetImages();
     else
       F.PrepareLayers();
-    EXPECT_EQ(F.ImagePLX.size(), Pictures ? 2 : 0);
+    ASSERT_EQ(F.ImagePLX.size(), 3);
+    EXPECT_EQ(F.ImagePLX[0].isEmpty(), !Pictures);
+    EXPECT_EQ(F.ImagePLX[1].isEmpty(), !Pictures);
+    EXPECT_TRUE(QFileInfo(F.ImagePLX[2]).isFile());
     EXPECT_TRUE(Animated->FAnimatedLayers);
     EXPECT_FALSE(Still->FAnimatedLayers);
   }

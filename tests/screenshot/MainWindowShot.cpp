@@ -33,6 +33,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
+#include <QProgressBar>
 #include <QScreen>
 #include <QSet>
 #include <QStackedWidget>
@@ -459,6 +460,13 @@ int main(int argc, char** argv) {
                D->SetGaugeAudio(100);
                D->SetGaugeVideo(40);
                D->SetPreview(frame);
+             }},
+            {"ExportProgressUpload", [D] {
+               // The saved video on its way to a site: the upload row under the others.
+               D->GaugeProgressWeb->setVisible(true);
+               D->LabelProgressWeb->setVisible(true);
+               D->SetGaugeVideo(100);
+               D->GaugeProgressWeb->setValue(35);
              }},
             {"ExportEnd", [D] { D->SetActivePage(TFormCreateVideo::pageEndConvert); }},
         };

@@ -21,6 +21,8 @@
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
+#include "Dialogs/DlgCreateVideo/DlgCreateVideoUpload.h"
+#include "Dialogs/DlgCreateVideo/PictureToVideo.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "controls/VXStringGrid.h"
 #include "Units/project/ProjectHost.h"
@@ -177,7 +179,8 @@ TFormCreateVideo::TFormCreateVideo(IExportHost* Host, TProjectSplicer* Project, 
   for (QProgressBar* g : {GaugePrepareFilesBar, GaugeAudioBar, GaugeVideoBar})
     connect(g, &QProgressBar::valueChanged, this, [this] { UpdateProgress(); });
   GaugeProgressWeb->setVisible(false);
-  rows->itemAtPosition(0, 0)->widget()->setVisible(false);
+  LabelProgressWeb = qobject_cast<QLabel*>(rows->itemAtPosition(0, 0)->widget());
+  LabelProgressWeb->setVisible(false);
   progress->addLayout(rows);
   LabelTotalTime = new QLabel(QStringLiteral("Время конвертации: 00:00:00"), pageProgress);
   // Empty until the run gives a rate.
@@ -336,6 +339,8 @@ TFormCreateVideo::~TFormCreateVideo() {
   // FormDestroy: the render form first, while the dialog it reports to still exists.
   try {
     TimerVideo->stop();
+    if (PicToVideo) PicToVideo->StopAll();
+    PicToVideo.reset();
     if (frmMain) frmMain->Dialog = nullptr;
     frmMain.reset();
   } catch (...) {
@@ -445,6 +450,13 @@ void TFormCreateVideo::FormClose() {
     h->SetAutosaveEnabled(true);
   }
   TimerVideo->stop();
+  // "Terminate" to the upload program this dialog started, if it still runs.
+  if (Uploader) {
+    Uploader->OnMessage = nullptr;
+    Uploader->Terminate();
+  }
+  FRAzavOdor = false;
+  if (PicToVideo) PicToVideo->StopAll();
   if (frmMain) {
     if (frmMain->FAudioConverter && frmMain->FAudioConverter->Working()) frmMain->FAudioConverter->Stop();
     const bool encoding = (frmMain->FFEncoderMain && frmMain->FFEncoderMain->Working()) ||
@@ -534,7 +546,12 @@ void TFormCreateVideo::EndConvert(TfrmMain* Sender) {
     SpeedButtonPause->hide();
     TimerVideo->stop();
     GaugeVideoBar->setValue(GaugeVideoBar->maximum());
-    // The upload branch needs the upload tool, which the quality page refuses while it is missing.
+    // Publishing: the dialog stays on the progress page; the upload program's messages lead on.
+    if (UploadChecked()) {
+      StartUpload(false);
+      TimerFocusTag = 0;
+      return;
+    }
     SetActivePage(pageEndConvert);
     if (IProjectHost* h = MainHost()) {
       if (!ToolMode()) h->SetTrkVideoCreate(true);
@@ -572,7 +589,13 @@ void TFormCreateVideo::ButtonOpenFolderFileClick() {
     ShowMessageBox(TxtMessageFileNotFoundMaybeDeleted, MB_ICONINFORMATION);
 }
 
-void TFormCreateVideo::ButtonOpenFilePlayerClick() { OpenFileInPlayer(EndFileName); }
+void TFormCreateVideo::ButtonOpenFilePlayerClick() {
+  // After an upload the button opens the video's page on the site.
+  if (!URLVideo.isEmpty())
+    OpenVideoUrlClick();
+  else
+    OpenFileInPlayer(EndFileName);
+}
 
 void TFormCreateVideo::OpenFileInPlayer(const QString& FileName) {
   if (!QFileInfo(FileName).isFile()) {

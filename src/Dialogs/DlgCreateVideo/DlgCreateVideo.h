@@ -20,6 +20,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "Dialogs/DlgCreateVideo/ExportRemainingTime.h"
 #include "Units/media/vx_FFmpegType.h"
@@ -39,6 +40,8 @@ class TFrameQuality;
 class TImage32;
 class TProjectSplicer;
 class TfrmMain;
+class TPictureToVideo;
+class TUploaderProcess;
 
 class TFormCreateVideo;
 
@@ -85,6 +88,7 @@ public:
   TFrameQuality* FrameQuality = nullptr;
   TImage32* Image32 = nullptr;
   QProgressBar* GaugeProgressWeb = nullptr;
+  QLabel* LabelProgressWeb = nullptr;  // the upload row's name, shown with its gauge
   QProgressBar* GaugeVideoBar = nullptr;
   QProgressBar* GaugeAudioBar = nullptr;
   QProgressBar* GaugePrepareFilesBar = nullptr;
@@ -138,6 +142,8 @@ public:
   uint32_t fTimeConvStart = 0;
   // The render form of the job (made by the job builder, freed with the dialog).
   std::unique_ptr<TfrmMain> frmMain;
+  // The slides' pre-render of the run, while the project has slides.
+  std::unique_ptr<TPictureToVideo> PicToVideo;
   // What the next-step button runs (the presets grid's double click on the way back).
   std::function<void()> SpeedButtonNextAction;
 
@@ -185,6 +191,11 @@ public:
   void StartConvert();
   // Hands the job to the render form and starts it; a refused job shows its message and closes.
   void NextStep();
+  // The slides of the project turned into videos first (PicToVideo), then NextStep; False when the
+  // project has no slides (nothing started).
+  bool StartPictureToVideo();
+  // A failed pre-render: the pre-render's encoder paused, the failure's message, the dialog closed.
+  void TimerStopConvertExceptionTimer();
   void SpeedButtonPauseClick();
   void SpeedButtonMinimizeClick();
   // Every second of a run: the elapsed time, and the time left ("Осталось") when it is known.
@@ -196,6 +207,26 @@ public:
   std::array<QLabel*, 3> StageImages{};
   // The windows the minimise button hid, shown again when the run ends.
   QList<QPointer<QWidget>> MinimizedWindows;
+
+  // ---- Upload to a video site ----
+  // The login check of the quality page's Next when the upload box is checked: empty fields, a
+  // refused login and no answer are said and fail; an accepted login is kept (UploadCredentials).
+  bool CheckUploadLogin();
+  // The upload program started on the saved file with the quality page's login (the password on its
+  // input); Again: after an interruption, titled with the file's name and extension.
+  void StartUpload(bool Again);
+  // A message of the upload program (kind and text).
+  void UploadMessage(int32_t Kind, const QString& Text);
+  // Opens URLVideo when it is an http(s) address.
+  void OpenVideoUrlClick();
+  // Whether the run uploads the saved file (the quality page's box).
+  bool UploadChecked() const;
+  std::unique_ptr<TUploaderProcess> Uploader;
+  std::vector<std::unique_ptr<TUploaderProcess>> RetiredUploaders;  // ended after an interruption
+  QString RAzavOdor_GUID_Str;
+  int64_t WebSize = 0;  // the bytes the upload program announced; 0 none yet
+  // How long the login check waits for an answer.
+  int32_t LoginCheckTimeoutMs = 60000;
 
   // ---- End page ----
   void ButtonOpenFileClick();

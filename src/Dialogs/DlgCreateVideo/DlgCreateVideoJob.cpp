@@ -6,6 +6,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Dialogs/DlgCreateVideo/PictureToVideo.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/render/MainUnit.h"
 #include "Units/render/RenderModes.h"
@@ -32,6 +33,7 @@ void TFormCreateVideo::NextStep() {
   }
   Request.EndFileName = EndFileName;
   if (FHost) Request.LayerPictures = FHost->LayerPictures();
+  if (PicToVideo) Request.SlideVideos = PicToVideo->ListPicVideo;
   const TRenderJobResult Result = BuildProjectRenderJob(*frmMain, Request);
   if (Result.Status == TRenderJobStart::rjsStarted) return;
   MsgBox(Result.Message, MB_ICONINFORMATION, QApplication::applicationName());

@@ -20,6 +20,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Dialogs/DlgCreateVideo/PictureToVideo.h"
 #include "Units/export/vx_Presets.h"
 #include "Units/project/Storyboard.h"
 #include "Units/project/SplicerClass.h"
@@ -112,7 +113,13 @@ void TFormCreateVideo::QualityPageNext() {
     SpeedButtonNext->setEnabled(false);
     SpeedButtonBack->setEnabled(false);
   }
-  // The upload tool's login check comes with the upload; until then the box is never offered.
+  // Publishing asks the upload program whether the login holds before anything is saved.
+  if (UploadChecked() && !CheckUploadLogin()) {
+    SpeedButtonNext->setEnabled(true);
+    SpeedButtonBack->setEnabled(true);
+    UpdatePageState();
+    return;
+  }
   const QString Ext = DefaultExtension();
   if (Ext.isEmpty()) {
     // No codec and no preset with an extension: nothing to save as.
@@ -139,7 +146,7 @@ void TFormCreateVideo::StartRun() {
     VideoOO.FrameRate = FrameQuality->ComboBoxFPS->currentText();
   }
   VideoOO.VideoPreset = RunVideoPreset(FConvMode, VideoOO.VideoPreset);
-  // Missing media (and, until they can be pre-rendered, slides): the message, nothing started.
+  // Missing media: the message, nothing started.
   const TRenderJobResult Refusal = ProjectRenderJobRefusal(FProject);
   if (Refusal.Status != TRenderJobStart::rjsStarted) {
     MsgBox(Refusal.Message, MB_ICONINFORMATION, QApplication::applicationName());
@@ -152,6 +159,9 @@ void TFormCreateVideo::StartRun() {
 
 void TFormCreateVideo::StartConvert() {
   FRAzavOdor = false;
+  // The upload row shows when the run publishes.
+  GaugeProgressWeb->setVisible(UploadChecked());
+  LabelProgressWeb->setVisible(UploadChecked());
   QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
   // The layer pages as pictures only for a job that reads them (the tools'); drawing and writing one a
   // clip would hold a long project's first frame back by seconds.
@@ -175,7 +185,60 @@ void TFormCreateVideo::StartConvert() {
         if (const TFrame* F = Frames.GetFrame(i); F && F->EffectDuration() != C->Transition.Duration)
           C->Transition.Duration = F->EffectDuration();
   }
-  NextStep();
+  if (!StartPictureToVideo()) NextStep();
+}
+
+bool TFormCreateVideo::StartPictureToVideo() {
+  PicToVideo.reset();
+  if (ToolMode() || !FProject || !FProject->StoryBoard) return false;
+  const TFrameList& Frames = FProject->StoryBoard->FrameList();
+  std::vector<int32_t> Slides;
+  for (int32_t i = 0; i < Frames.Count(); ++i)
+    if (const TVideoItem* C = FProject->FrameItem(i); C && C->TypeItem == tiSlide) Slides.push_back(i);
+  if (Slides.empty()) return false;
+  // The slides' pages as pictures, one entry a clip.
+  const QStringList Pictures = FHost ? FHost->LayerPictures() : QStringList();
+  auto P = std::make_unique<TPictureToVideo>();
+  P->FrameSize = VideoOO.FrameSize;
+  P->FrameRate = VideoOO.FrameRate;
+  P->VideoOO = VideoOO;
+  // Hardware encoding of the AMD kind is not offered here.
+  P->GPU_Nvidia = ProgramOptions.GPU_Nvidia;
+  P->GPU_Intel = ProgramOptions.GPU_Intel;
+  P->TempFolder = FProject->ProgramTemp();
+  if (!P->TempFolder.isEmpty() && !P->TempFolder.endsWith(QLatin1Char('/'))) P->TempFolder += QLatin1Char('/');
+  P->Ratio = FProject->Ratio();
+  for (const int32_t i : Slides) {
+    const TVideoItem* C = FProject->FrameItem(i);
+    TPictureToVideoSlide S;
+    S.Picture = i < Pictures.size() ? Pictures[i] : QString();
+    S.Pos.TypeItem = C->TypeItem;
+    S.Pos.FrameIndex = i;
+    S.Pos.PositionInfo = C->PositionInfo;
+    S.Pos.CropInfo = C->CropInfo;
+    S.Pos.Size = C->Size;
+    S.EffectsData = C->EffectsData;
+    S.EffectsQtData = C->EffectsQtData;
+    S.Update = C->UpdateVideo;
+    P->Slides.push_back(S);
+    P->PicDurration.push_back(C->Duration * 1000);
+    P->Durration.push_back(C->Duration * 1000);
+  }
+  P->OnGauge = [this](int32_t G) { SetGaugePrepareFiles(G); };
+  P->OnDone = [this] { NextStep(); };
+  P->OnFailed = [this] { TimerStopConvertExceptionTimer(); };
+  PicToVideo = std::move(P);
+  PicToVideo->Convert();
+  return true;
+}
+
+void TFormCreateVideo::TimerStopConvertExceptionTimer() {
+  ConvertExceptionFlag = true;
+  if (PicToVideo && PicToVideo->Encoder() && PicToVideo->Encoder()->Working()) PicToVideo->Encoder()->Pause();
+  const bool Hardware = ProgramOptions.GPU_Nvidia || ProgramOptions.GPU_Amd || ProgramOptions.GPU_Intel;
+  MsgBox(Hardware ? TxtToolsVideoSaveErrorHardwareHint : TxtToolsVideoSaveErrorStopped, MB_ICONINFORMATION,
+         QApplication::applicationName());
+  CloseWithoutQuery();
 }
 
 void TFormCreateVideo::SpeedButtonPauseClick() {
@@ -185,6 +248,8 @@ void TFormCreateVideo::SpeedButtonPauseClick() {
       ForEachEncoder(*frmMain, [](auto& E) {
         if (E.Working()) E.Pause();
       });
+    else if (PicToVideo && PicToVideo->Encoder() && PicToVideo->Encoder()->Working())
+      PicToVideo->Encoder()->Pause();
     TimerVideo->stop();
     Remaining.Pause(RunClockMs());
     SpeedButtonPauseTag = 1;
@@ -196,6 +261,8 @@ void TFormCreateVideo::SpeedButtonPauseClick() {
       ForEachEncoder(*frmMain, [](auto& E) {
         if (E.Paused()) E.Resume();
       });
+    else if (PicToVideo && PicToVideo->Encoder() && PicToVideo->Encoder()->Paused())
+      PicToVideo->Encoder()->Resume();
     SpeedButtonPauseTag = 0;
   }
 }

@@ -1,14 +1,25 @@
 // The hand-off of a saved video to the upload program.
 #include "Dialogs/DlgCreateVideo/DlgCreateVideoUpload.h"
 
-#include <QFileInfo>
-#include <QProcess>
-#include <QTimer>
+#include <QCheckBox>
 #include <QEventLoop>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTimer>
 #include <QUrl>
 #include <algorithm>
 
+#include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
+#include "Dialogs/DlgCreateVideo/FrameEditQuality.h"
+#include "Dialogs/DlgCreateVideo/UploadCredentials.h"
+#include "Units/project/ProjectHost.h"
 #include "foundation/VlmLog.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
 
 namespace {
 
@@ -165,4 +176,114 @@ int32_t UploadLoginCheck(const QString& Program, const QString& Login, const QSt
   // The check is over: the program goes (the destructor ends what does not listen).
   P.Terminate();
   return Answer >= 0 ? Answer : 2;
+}
+
+// ---- The export dialog's side of the upload ----
+
+bool TFormCreateVideo::UploadChecked() const {
+  return FrameQuality && FrameQuality->CheckBoxPostWeb && FrameQuality->CheckBoxPostWeb->isChecked();
+}
+
+bool TFormCreateVideo::CheckUploadLogin() {
+  const QString Login = FrameQuality->EditLoginWeb->text(), Password = FrameQuality->EditPassWeb->text();
+  if (Login.trimmed().isEmpty() || Password.trimmed().isEmpty()) {
+    ShowMessageBox(TxtUploadLoginEmpty, MB_ICONERROR);
+    LoginChesk = 0;
+    return false;
+  }
+  LoginChesk = UploadLoginCheck(UploaderProgram(), Login, Password, LoginCheckTimeoutMs);
+  switch (LoginChesk) {
+    case 1:
+      UploadCredentials().Save(Login, Password);
+      return true;
+    case 0: {
+      ShowMessageBox(TxtUploadLoginWrong, MB_ICONERROR);
+      const bool Old = FrameQuality->CheckBoxPostWeb->blockSignals(true);
+      FrameQuality->CheckBoxPostWeb->setChecked(false);
+      FrameQuality->CheckBoxPostWeb->blockSignals(Old);
+      return false;
+    }
+    default: ShowMessageBox(TxtUploadNoAnswer, MB_ICONERROR); return false;
+  }
+}
+
+void TFormCreateVideo::StartUpload(bool Again) {
+  if (!FrameQuality) return;
+  if (!Uploader) Uploader = std::make_unique<TUploaderProcess>();
+  // Only the program of this upload speaks to the dialog.
+  Uploader->OnMessage = [this, P = Uploader.get()](int32_t Kind, const QString& Text) {
+    if (P == Uploader.get()) UploadMessage(Kind, Text);
+  };
+  Uploader->OnFinished = nullptr;
+  QStringList Arguments = UploadArguments(FrameQuality->EditLoginWeb->text(), EndFileName);
+  // After an interruption the title is the file's name with its extension.
+  if (Again && Arguments.size() > 1) Arguments[1] = QFileInfo(EndFileName).fileName();
+  WebSize = 0;
+  GaugeProgressWeb->setRange(0, 100);
+  GaugeProgressWeb->setValue(0);
+  ErrorConnectionSend = true;
+  FRAzavOdor = Uploader->Start(UploaderProgram(), Arguments, FrameQuality->EditPassWeb->text());
+  // A program that does not start is a lost connection: the same question as an interruption.
+  if (!FRAzavOdor) QTimer::singleShot(0, this, [this] { UploadMessage(UploadMsgStatus, QStringLiteral("ErrorConnect")); });
+}
+
+void TFormCreateVideo::UploadMessage(int32_t Kind, const QString& Text) {
+  if (Kind == UploadMsgRegister) {
+    RAzavOdor_GUID_Str = Text;
+    return;
+  }
+  if (Kind != UploadMsgStatus) return;
+  const TUploadStatus S = ParseUploadStatus(Text);
+  switch (S.Kind) {
+    case TUploadStatusKind::ErrorToLogin: LoginChesk = 0; break;
+    case TUploadStatusKind::LoginOk: LoginChesk = 1; break;
+    case TUploadStatusKind::ErrorConnect:
+      LoginChesk = 2;
+      if (ActivePage() == pageProgress && ErrorConnectionSend) {
+        ErrorConnectionSend = false;
+        // Only the program this dialog started is ended; this very message is its, so it is freed
+        // with the dialog.
+        if (Uploader) {
+          Uploader->Terminate();
+          RetiredUploaders.push_back(std::move(Uploader));
+        }
+        FRAzavOdor = false;
+        if (ShowMessageBox(TxtUploadInterrupted, MB_YESNO | MB_ICONQUESTION) == IDYES) {
+          GaugeProgressWeb->setValue(0);
+          StartUpload(true);
+        }
+        ErrorConnectionSend = true;
+      }
+      break;
+    case TUploadStatusKind::PostVideoOk:
+      GaugeProgressWeb->setValue(GaugeProgressWeb->maximum());
+      URLVideo = S.Url;
+      ButtonOpenFilePlayer->setText(TxtInfoOpenVideoOnSite);
+      if (IProjectHost* h = MainHost()) {
+        if (!ToolMode()) h->SetTrkVideoCreate(true);
+        h->SetConvFlag(true);
+      }
+      TrackingSendCreateVideo();
+      SpeedButtonExit->setText(QStringLiteral("Закрыть"));
+      SetActivePage(pageEndConvert);
+      UpdatePageState();
+      SpeedButtonBack->hide();
+      FRAzavOdor = false;
+      ShowMessageBox(TxtUploadFinished, MB_ICONINFORMATION);
+      break;
+    case TUploadStatusKind::Size:
+      // Shown as a share: sizes beyond the gauge's range stay exact.
+      WebSize = std::max<int64_t>(1, S.Number);
+      GaugeProgressWeb->setValue(1);
+      break;
+    case TUploadStatusKind::Position:
+      if (WebSize > 0)
+        GaugeProgressWeb->setValue(int32_t(std::clamp<int64_t>(S.Number * 100 / WebSize, 0, 100)));
+      break;
+    default: break;
+  }
+}
+
+void TFormCreateVideo::OpenVideoUrlClick() {
+  if (UploadUrlOpens(URLVideo)) ShellOpen(URLVideo);
 }

@@ -7,6 +7,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -17,6 +18,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "Dialogs/DlgCreateVideo/UploadCredentials.h"
 #include "Units/export/vx_Codecs.h"
 #include "Units/export/vx_Presets.h"
 #include "Units/render/MainUnit.h"
@@ -935,8 +937,12 @@ void TFrameQuality::CheckBoxPostWebClick() {
   const bool wanted = CheckBoxPostWeb->isChecked();
   const bool old = CheckBoxPostWeb->blockSignals(true);
   CheckBoxPostWeb->setChecked(false);
-  // No upload tool is shipped yet: the box stays off and says so.
-  if (wanted) ShowMessageBox(TxtInfoYouTubeModuleNotFound, MB_ICONINFORMATION);
+  // The box stays on only while the upload program the settings name is there.
+  const QString Program = UploaderProgram();
+  if (!Program.isEmpty() && QFileInfo(Program).isFile())
+    CheckBoxPostWeb->setChecked(wanted);
+  else if (wanted)
+    ShowMessageBox(TxtInfoYouTubeModuleNotFound, MB_ICONINFORMATION);
   CheckBoxPostWeb->blockSignals(old);
 }
 

@@ -133,6 +133,11 @@ struct TRenderClip {
 };
 TRenderClip RenderClipOf(const TVideoItem& Item);
 
+// A picture's crop, scaled from the size it was chosen on (a SrcSize side that is not above 0 reads
+// as the picture's own) and cut to the picture: the part is copied into Picture, which it replaces.
+// False, Picture untouched, when the crop leaves nothing of the picture.
+bool CutPictureCrop(TBitmap32& Picture, const TCropInfo& Crop);
+
 // What a source's picture preparation reads of its job.
 struct TRenderPhotoContext {
   int32_t FrameWidth = 0;  // the composed frame
@@ -1001,9 +1006,10 @@ struct TRenderJobRequest {
   bool QualityDeinterlace = false;
   QString EndFileName;
   QStringList LayerPictures;  // the main window's pictures of the clips' layer pages
+  QStringList SlideVideos;    // the slides' pre-rendered videos, in storyboard order
 };
 
-enum class TRenderJobStart : uint8_t { rjsStarted, rjsFilesMissing, rjsSlidesNotSupported, rjsNoWorkFolder };
+enum class TRenderJobStart : uint8_t { rjsStarted, rjsFilesMissing, rjsNoWorkFolder };
 struct TRenderJobResult {
   TRenderJobStart Status = TRenderJobStart::rjsStarted;
   int32_t MissingCount = 0;
@@ -1011,12 +1017,13 @@ struct TRenderJobResult {
 };
 
 // Builds the project's job in Form and starts its audio stage: one source per storyboard clip (and a
-// black closing source after a last transition), the output options and the frame size. Refuses (and
-// starts nothing) when video or photo files are missing (all counted, five named) or the storyboard
-// holds slides.
+// black closing source after a last transition), the output options and the frame size. The k-th
+// slide reads the k-th of the request's SlideVideos, whose frames are final (no turn, effects or
+// correction of the render's own). Refuses (and starts nothing) when video or photo files are
+// missing (all counted, five named) or a slide has no pre-rendered video.
 TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& Request);
-// What BuildProjectRenderJob refuses a project for (missing files first, then slides), checked
-// without touching anything; rjsStarted when nothing stands in the way.
+// What BuildProjectRenderJob refuses a project for (missing files), checked without touching
+// anything; rjsStarted when nothing stands in the way.
 TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project);
 
 // ---- The video stage's arithmetic ----

@@ -112,7 +112,7 @@ void RenderJobEffects(const TfrmMain& Form, TVideo& V) {
   // A video's picture corrections are filters of its decode task; other sources get them here.
   TSysBCSHEffect* B = M->SysBCSHEffect();
   B->Enabled = false;
-  if (!V.isVideo) {
+  if (!V.isVideo && V.TypeItem != tiSlide) {
     TBCSHValues Values;
     Values.Brightness = V.UpdateVideo.Brightness;
     Values.Contrast = V.UpdateVideo.Contrast;
@@ -135,13 +135,16 @@ std::unique_ptr<TVideo> RenderJobProjectSource(TfrmMain& Form, TVideoItem& Clip,
   V->Transition.Index = TransitionStyleOf(Clip.Transition.Index);
   bool ClipHFlip = false, ClipVFlip = false;
   const int32_t ClipAngle = Clip.GetAngleRotateAndFlips(ClipHFlip, ClipVFlip);
-  if (Kind == tiVideo || Kind == tiSlide) {
+  // A slide's video was made with its turns, flips, effects and corrections: its frames are final.
+  if (Kind == tiVideo) {
     V->AngleRotate = ClipAngle;
     V->HFlip = ClipHFlip;
     V->VFlip = ClipVFlip;
   }
-  V->EffectsData = Clip.EffectsData;
-  V->EffectsQtData = Clip.EffectsQtData;
+  if (Kind != tiSlide) {
+    V->EffectsData = Clip.EffectsData;
+    V->EffectsQtData = Clip.EffectsQtData;
+  }
   V->isVideo = Kind == tiVideo;
   V->FileName = Clip.MediaFile();
 
@@ -280,10 +283,6 @@ QString PictureToVideoFrameRate(const QString& FrameRate) {
 
 TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project) {
   TRenderJobResult Result;
-  const int32_t ClipCount = Project && Project->StoryBoard ? Project->StoryBoard->FrameList().Count() : 0;
-  bool Slides = false;
-  for (int32_t i = 0; i < ClipCount; ++i)
-    if (const TVideoItem* Clip = Project->FrameItem(i); Clip && Clip->TypeItem == tiSlide) Slides = true;
   // Media files that are missing (clips, tracks, audio entries), then titles and slides whose
   // pictures could not be unpacked.
   QStringList Names;
@@ -293,11 +292,6 @@ TRenderJobResult ProjectRenderJobRefusal(const TProjectSplicer* Project) {
   if (Result.MissingCount > 0) {
     Result.Status = TRenderJobStart::rjsFilesMissing;
     Result.Message = TxtClipCannotSaveFilesMissing + QStringLiteral("\r\n") + Names.join(QStringLiteral("\r\n"));
-    return Result;
-  }
-  if (Slides) {
-    Result.Status = TRenderJobStart::rjsSlidesNotSupported;
-    Result.Message = TxtClipCannotSaveSlides;
   }
   return Result;
 }
@@ -306,9 +300,23 @@ TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& 
   TProjectSplicer* Project = Form.Project;
   const int32_t ClipCount = Project && Project->StoryBoard ? Project->StoryBoard->FrameList().Count() : 0;
 
-  // Refused before anything is touched: missing video and photo files, and slides.
+  // Refused before anything is touched: missing video and photo files, and slides not pre-rendered.
   TRenderJobResult Result = ProjectRenderJobRefusal(Project);
   if (Result.Status != TRenderJobStart::rjsStarted) return Result;
+  QStringList SlidesNotMade;
+  int32_t Slides = 0;
+  for (int32_t i = 0; i < ClipCount; ++i)
+    if (const TVideoItem* Clip = Project->FrameItem(i); Clip && Clip->TypeItem == tiSlide) {
+      if (Slides >= Request.SlideVideos.size() || !QFileInfo(Request.SlideVideos[Slides]).isFile())
+        SlidesNotMade << Clip->MediaFile();
+      ++Slides;
+    }
+  if (!SlidesNotMade.isEmpty()) {
+    Result.Status = TRenderJobStart::rjsFilesMissing;
+    Result.MissingCount = int32_t(SlidesNotMade.size());
+    Result.Message = TxtClipCannotSaveFilesMissing + QStringLiteral("\r\n") + SlidesNotMade.mid(0, 5).join(QStringLiteral("\r\n"));
+    return Result;
+  }
 
   if (Project && Project->AudioList) Project->AudioList->ResetEndFileName();
   if (!Form.BeginJob()) {
@@ -328,10 +336,12 @@ TRenderJobResult BuildProjectRenderJob(TfrmMain& Form, const TRenderJobRequest& 
   Form.FFrameWidth = Sizes.Composed.X;
   Form.FFrameHeight = Sizes.Composed.Y;
 
+  int32_t Slide = 0;
   for (int32_t i = 0; i < ClipCount; ++i) {
     TVideoItem* Clip = Project->FrameItem(i);
     if (!Clip) continue;
     Form.VideoList.push_back(RenderJobProjectSource(Form, *Clip, i));
+    if (Clip->TypeItem == tiSlide) Form.VideoList.back()->FileName = Request.SlideVideos[Slide++];
     Form.ListBox1 << Form.VideoList.back()->FileName;
   }
   if (!Form.VideoList.empty() && Form.VideoList.back()->Transition.Duration > 0) {

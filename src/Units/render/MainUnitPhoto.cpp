@@ -71,6 +71,21 @@ void RenderPhotoPrepareChain(TVideoEffectsManager& M, TPoint Size, const TRect& 
 
 }  // namespace
 
+bool CutPictureCrop(TBitmap32& Pic, const TCropInfo& CropInfo) {
+  if (Pic.Empty()) return false;
+  const double fx = CropInfo.SrcSize.X > 0 ? double(Pic.Width()) / CropInfo.SrcSize.X : 1.0;
+  const double fy = CropInfo.SrcSize.Y > 0 ? double(Pic.Height()) / CropInfo.SrcSize.Y : 1.0;
+  const int64_t L = Round(CropInfo.X * fx), T = Round(CropInfo.Y * fy);
+  const TRect Want(int32_t(std::clamp<int64_t>(L, INT32_MIN / 2, INT32_MAX / 2)),
+                   int32_t(std::clamp<int64_t>(T, INT32_MIN / 2, INT32_MAX / 2)),
+                   int32_t(std::clamp<int64_t>(L + Round(CropInfo.W * fx), INT32_MIN / 2, INT32_MAX / 2)),
+                   int32_t(std::clamp<int64_t>(T + Round(CropInfo.H * fy), INT32_MIN / 2, INT32_MAX / 2)));
+  const TRect Cut = RenderPhotoIntersect(Want, Pic.BoundsRect());
+  if (Cut.Right <= Cut.Left || Cut.Bottom <= Cut.Top) return false;
+  RenderPhotoCut(Pic, Cut);
+  return true;
+}
+
 void TVideo::LoadOrigPhoto(const TRenderPhotoContext& X) {
   const int32_t FW = X.FrameWidth, FH = X.FrameHeight;
   BmpOrigPhoto = std::make_unique<TBitmap32>();
@@ -183,19 +198,10 @@ void TVideo::LoadOrigPhoto(const TRenderPhotoContext& X) {
 
     // The crop, scaled from the size it was chosen on; a crop outside the picture is cut to it.
     if (CropInfo.FApply && !Pic.Empty()) {
-      const double fx = CropInfo.SrcSize.X > 0 ? double(Pic.Width()) / CropInfo.SrcSize.X : 1.0;
-      const double fy = CropInfo.SrcSize.Y > 0 ? double(Pic.Height()) / CropInfo.SrcSize.Y : 1.0;
-      const int64_t L = Round(CropInfo.X * fx), T = Round(CropInfo.Y * fy);
-      const TRect Want(int32_t(std::clamp<int64_t>(L, INT32_MIN / 2, INT32_MAX / 2)),
-                       int32_t(std::clamp<int64_t>(T, INT32_MIN / 2, INT32_MAX / 2)),
-                       int32_t(std::clamp<int64_t>(L + Round(CropInfo.W * fx), INT32_MIN / 2, INT32_MAX / 2)),
-                       int32_t(std::clamp<int64_t>(T + Round(CropInfo.H * fy), INT32_MIN / 2, INT32_MAX / 2)));
-      const TRect Cut = RenderPhotoIntersect(Want, Pic.BoundsRect());
-      if (Cut.Right <= Cut.Left || Cut.Bottom <= Cut.Top) {
+      if (!CutPictureCrop(Pic, CropInfo)) {
         AppLog->LogW(QStringLiteral("TVideo.LoadOrigPhoto: the crop of \"%1\" lies outside the picture; not cropped")
                          .arg(FileName));
       } else {
-        RenderPhotoCut(Pic, Cut);
         if (Pic.Height() > 2160) {
           TPoint Limited(Pic.Width(), Pic.Height());
           LimitFrameSize(Limited, true, 3840, 2160, true);

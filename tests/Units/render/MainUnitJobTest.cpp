@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include "Units/effects/Censorship.h"
+#include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsSimple.h"
 #include "Units/project/SplicerClass.h"
@@ -212,18 +213,55 @@ TEST(RenderJob, AGeneratedProjectBecomesItsSourcesAndStartsItsAudio) {
   GenerateProject(T.P, Media, TProjectShape::Small());
   ASSERT_EQ(T.P.Count(), 4);
 
-  // The slide is refused while slides cannot be rendered; nothing starts.
+  // A slide whose video was not made first is refused as a missing file; nothing starts.
+  TVideoItem* SlideClip = nullptr;
+  for (int32_t i = 0; i < T.P.Count(); ++i)
+    if (T.P.FrameItem(i)->TypeItem == tiSlide) SlideClip = T.P.FrameItem(i);
+  ASSERT_NE(SlideClip, nullptr);
   {
     TRecordingRenderDialog D;
     TStageRenderForm F(&T.P);
     F.Dialog = &D;
     const TRenderJobResult R = BuildProjectRenderJob(F, JobTestRequest());
-    EXPECT_EQ(R.Status, TRenderJobStart::rjsSlidesNotSupported);
-    EXPECT_EQ(R.Message, TxtClipCannotSaveSlides);
+    EXPECT_EQ(R.Status, TRenderJobStart::rjsFilesMissing);
+    EXPECT_EQ(R.MissingCount, 1);
+    EXPECT_EQ(R.Message, TxtClipCannotSaveFilesMissing + QStringLiteral("\r\n") + SlideClip->MediaFile());
     EXPECT_EQ(F.Verdict(), TRenderVerdict::rvNone);
     EXPECT_TRUE(F.VideoList.empty());
     EXPECT_TRUE(F.Stages.isEmpty());
     EXPECT_FALSE(QFileInfo::exists(F.EditPath));
+  }
+  // With its video the slide reads it, and its frames are final: no turn, flip, effect or picture
+  // correction of the render's own (the video was made with them).
+  {
+    TVideoEffectsManager Turn;
+    Turn.SetAngleRotate(90);
+    SlideClip->EffectsData = Turn.SaveToString();
+    TVlmQtEffects Q;
+    Q.Saturation = 60;
+    SlideClip->EffectsQtData = Q.SaveToString();
+    SlideClip->UpdateVideo.Brightness = 30;
+    const QString Made = MakeTestDir(QStringLiteral("jobslide")) + QStringLiteral("slide.png.mkv");
+    ASSERT_TRUE(WriteTestFile(Made, QByteArray("a slide's video")));
+    TRecordingRenderDialog D;
+    TStageRenderForm F(&T.P);
+    F.Dialog = &D;
+    TRenderJobRequest Request = JobTestRequest();
+    Request.SlideVideos = QStringList{Made};
+    const TRenderJobResult R = BuildProjectRenderJob(F, Request);
+    ASSERT_EQ(R.Status, TRenderJobStart::rjsStarted) << R.Message.toStdString();
+    const TVideo* Slide = nullptr;
+    for (const auto& V : F.VideoList)
+      if (V->TypeItem == tiSlide) Slide = V.get();
+    ASSERT_NE(Slide, nullptr);
+    EXPECT_EQ(Slide->FileName, Made);
+    EXPECT_TRUE(F.ListBox1.contains(Made));
+    EXPECT_EQ(Slide->AngleRotate, 0);
+    EXPECT_FALSE(Slide->HFlip || Slide->VFlip);
+    EXPECT_TRUE(Slide->EffectsData.isEmpty());
+    EXPECT_TRUE(Slide->EffectsQtData.isEmpty());
+    EXPECT_FALSE(Slide->ManagerEffect()->SysBCSHEffect()->Enabled);
+    EXPECT_TRUE(Slide->ManagerEffect()->IsActive().Empty());
   }
   for (int32_t i = T.P.Count() - 1; i >= 0; --i)
     if (T.P.FrameItem(i)->TypeItem == tiSlide) T.P.Delete(i);
