@@ -81,6 +81,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent) {
     BindTimeLineChangeEvents();
     FormCreate();
     CreateEditingCommands();
+    BindClipTools();
     InstallApplicationEvents();
   } catch (...) {
     // The destructor does not run for an object whose constructor failed: stop what the steps

@@ -291,6 +291,8 @@ public:
   // Makes the editing timers, the tool buttons and the clip pop-up, and binds the history's and the
   // timeline's events to the commands below (run by the constructor once the history exists).
   void CreateEditingCommands();
+  // Binds the clip tools whose windows are built (MainClipTools.cpp).
+  void BindClipTools();
 
   // Clip loading into the preview. The clip an add-media run asks to show (-1: none); while set, a
   // load runs even for the clip the preview holds.

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QMenu>
 
+#include "Dialogs/DlgCrop/DlgCrop.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/audio/BassPlayer.h"
@@ -63,6 +64,12 @@ QString KeyPointBucket(int32_t N) {
 }  // namespace
 
 // ---- Crop ----
+
+void TMainForm::BindClipTools() {
+  ClipTools.CropVideoItem = [](TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio) {
+    return ShowCropVideoItem(Clip, PositionUs, &History, Ratio);
+  };
+}
 
 void TMainForm::ClampClipCrop(TVideoItem& C) {
   const TPoint S = ClipOwnSize(&C);

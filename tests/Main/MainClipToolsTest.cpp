@@ -2,20 +2,24 @@
 // that check what they are given and answer as a user would: the crop record brought inside the
 // picture before and after, the preview position, one undo step for an accepted change (the tool's
 // own), nothing for a cancel, the buttons and the history given back after an exception, and the
-// commands disabled while a tool is missing.
+// commands disabled while a tool is missing; and the real crop window reached from the tool button.
 #include <gtest/gtest.h>
 
 #include <QAction>
 #include <QApplication>
+#include <QPushButton>
 #include <QTest>
 #include <stdexcept>
 
+#include "Dialogs/DlgCrop/DlgCrop.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/VxSpinEdit.h"
+#include "support/ModalSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -42,9 +46,12 @@ public:
   }
 };
 
-// Without their windows the tools' commands are greyed; with them they are there.
+// Without their windows the tools' commands are greyed; with them they are there. The window binds
+// the crop window itself.
 TEST_F(MainClipTools, MissingToolsKeepTheirCommandsDisabled) {
   TWatchdog Watchdog;
+  EXPECT_TRUE(bool(W->ClipTools.CropVideoItem));
+  W->ClipTools.CropVideoItem = nullptr;
   Select(0);
   const char* const Names[] = {"SpeedButtonToolsCrop", "SpeedButtonCensorship", "MenuItemCensor", "MI_Cutting",
                                "MI_Chromakey"};
@@ -261,3 +268,83 @@ TEST_F(MainClipTools, StandAloneToolsGiveTheWindowBack) {
 }
 
 }  // namespace
+
+// ---- The crop window itself ----
+
+namespace {
+
+// Presses the crop tool button and lets Act work the window.
+void CropWith(TMainForm& W, const std::function<void(TFormCrop*)>& Act) {
+  WithModal<TFormCrop, int>(
+      [&] {
+        W.SpeedButtonToolsCropClick();
+        return 0;
+      },
+      Act);
+}
+
+}  // namespace
+
+// The real crop window from the tool button: an accepted change of a video or a photo is one undo
+// step whose undo and redo give the models before and after.
+TEST_F(MainClipTools, AnAcceptedCropOfAVideoOrAPhotoIsOneUndoStep) {
+  TWatchdog Watchdog;
+  for (int32_t Index : {0, 1}) {
+    SCOPED_TRACE(Index);
+    Select(Index);
+    EXPECT_TRUE(W->SpeedButtonToolsCrop->isEnabled());
+    W->HistoryManager->Clear();
+    // The launcher brings the record inside the picture before the window opens.
+    Clip(Index)->CropInfo.AngleRotate = Clip(Index)->GetAngleRotate();
+    W->ClampClipCrop(*Clip(Index));
+    const QStringList Before = ProjectModel(*W->Editor);
+    const TCropInfo CropBefore = Clip(Index)->CropInfo;
+    int32_t TypedW = 0;
+    CropWith(*W, [&](TFormCrop* F) {
+      F->CropWEdit->setFocus();
+      TypedW = F->CropWEdit->MaxValue() / 2;
+      F->CropWEdit->SetValue(TypedW);
+      F->ButtonApply->click();
+    });
+    EXPECT_TRUE(Clip(Index)->CropInfo.FApply);
+    // The typed width is the shown frame's: a clip turned by a quarter stores it as its height.
+    const bool Quarter = Clip(Index)->GetAngleRotate() % 180 != 0;
+    EXPECT_EQ(Quarter ? Clip(Index)->CropInfo.H : Clip(Index)->CropInfo.W, TypedW);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_TRUE(W->HistoryManager->UndoActive());
+    const QStringList After = ProjectModel(*W->Editor);
+    const TCropInfo CropAfter = Clip(Index)->CropInfo;
+    auto Fields = [](const TCropInfo& C) { return std::array{int32_t(C.FApply), C.X, C.Y, C.W, C.H}; };
+    EXPECT_NE(Fields(CropAfter), Fields(CropBefore));
+    W->SpeedButtonUndoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, Before));
+    EXPECT_EQ(Fields(Clip(Index)->CropInfo), Fields(CropBefore));
+    W->SpeedButtonRedoClick();
+    EXPECT_TRUE(SameProject(*W->Editor, After));
+    EXPECT_EQ(Fields(Clip(Index)->CropInfo), Fields(CropAfter));
+  }
+}
+
+TEST_F(MainClipTools, AnUntouchedOrCancelledWindowChangesNothing) {
+  TWatchdog Watchdog;
+  Select(1);
+  // A change undone leaves a redo step, which an untouched window must keep.
+  CropWith(*W, [](TFormCrop* F) {
+    F->CropHEdit->setFocus();
+    F->CropHEdit->SetValue(F->CropHEdit->MaxValue() / 2);
+    F->ButtonApply->click();
+  });
+  W->SpeedButtonUndoClick();
+  ASSERT_TRUE(W->HistoryManager->RedoActive());
+  Clip(1)->CropInfo.AngleRotate = Clip(1)->GetAngleRotate();
+  W->ClampClipCrop(*Clip(1));
+  const int32_t Records = W->HistoryManager->Count();
+  const QStringList Before = ProjectModel(*W->Editor);
+  for (const char* Button : {"ButtonApply", "ButtonClose"}) {
+    Select(1);
+    CropWith(*W, [&](TFormCrop* F) { F->findChild<QPushButton*>(QLatin1String(Button))->click(); });
+    EXPECT_TRUE(SameProject(*W->Editor, Before)) << Button;
+    EXPECT_EQ(W->HistoryManager->Count(), Records) << Button;
+    EXPECT_TRUE(W->HistoryManager->RedoActive()) << Button;
+  }
+}

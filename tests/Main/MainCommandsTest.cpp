@@ -178,12 +178,12 @@ TEST(MainCommands, EveryEnabledCommandDoesSomethingTheOthersAreGreyed) {
     if (!W->isVisible()) break;
   }
   // Commands whose feature is not built yet are among the greyed ones, the built ones act.
-  for (const char* Name : {"MenuItemFileCreateDVD", "MI_Cutting", "ItemNewWizardPostcard", "SpeedButtonToolsCrop", "MI_Chromakey"})
+  for (const char* Name : {"MenuItemFileCreateDVD", "MI_Cutting", "ItemNewWizardPostcard", "MI_Chromakey"})
     EXPECT_TRUE(Greyed.contains(QString::fromLatin1(Name))) << Name;
   for (const char* Name : {"MI_NewProject", "MenuItemFileSaveProject", "MenuItemEditDelete", "MenuItemEditCut", "MenuItemFileCreateHD",
                            "MenuItemVideoEffect", "ButtonPlay", "SpeedButtonToolsDel", "ButtonConvert", "MenuItemFileExit",
                            "MenuItemExportProject", "MenuItemHelpAbout", "MenuItemEditRotateRight", "MenuItemEditRotateLeft",
-                           "SpeedButtonToolsRotate"})
+                           "SpeedButtonToolsRotate", "SpeedButtonToolsCrop"})
     EXPECT_TRUE(Acting.contains(QString::fromLatin1(Name))) << Name;
   W.reset();
   ProgramClosing = false;

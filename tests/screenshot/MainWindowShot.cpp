@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -54,6 +55,10 @@
 #include <QPushButton>
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
+#include "Dialogs/DlgCrop/DlgCrop.h"
+#include "controls/VxSpinEdit.h"
+#include "controls/vx_BitmapLayer.h"
+#include "platform/widgets/ImageWidgets.h"
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
@@ -414,6 +419,58 @@ int main(int argc, char** argv) {
           ++failures;
         }
         save(window->grab().toImage(), "MainWindowTurned");
+        // The crop window on the turned clip: the frame stands upright, darkened outside the band,
+        // with its handles, its boxes and its list.
+        {
+          QTimer finder;
+          finder.setInterval(20);
+          bool shot = false;
+          QObject::connect(&finder, &QTimer::timeout, [&] {
+            auto* F = qobject_cast<TFormCrop*>(QApplication::activeModalWidget());
+            if (!F || shot) return;
+            shot = true;
+            finder.stop();
+            F->resize(1000, 640);
+            F->CropWEdit->setFocus();
+            F->CropWEdit->SetValue(F->CropWEdit->MaxValue() / 2);
+            Pump(800);
+            const QImage image = F->grab().toImage();
+            save(image, "CropDialog");
+            TBitmap32 buffer;
+            F->PreviewImage->PaintToBuffer(buffer);
+            const TBitmap32& picture = F->PreviewImage->Bitmap();
+            const TFloatRect band = F->CropLayer->GetAdjustedLocation();
+            const int32_t inY = int32_t(band.Top + band.Height() / 2);
+            const int32_t outX = int32_t(band.Right + (buffer.Width() - band.Right) / 2);
+            auto luma = [&](int32_t x, int32_t y) {
+              const TColor32 c = buffer.PixelS(x, y);
+              return int32_t(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF));
+            };
+            const TColor32 handle = buffer.PixelS(int32_t(std::lround(band.Left)) - 4, int32_t(std::lround(band.Top)) - 4);
+            if (picture.Height() <= picture.Width() || !F->CropLayer->Visible() || handle != 0xFF000000u ||
+                F->CropProportionsBox->count() < 4 || F->CropWEdit->Value() <= 0) {
+              std::fprintf(stderr, "shot: the crop window does not show the turned frame with its band (%dx%d)\n",
+                           picture.Width(), picture.Height());
+              ++failures;
+            }
+            // Outside the band the picture is darker than itself.
+            const TFloatPoint at = F->PreviewImage->ControlToBitmap(TFloatPoint(float(outX), float(inY)));
+            const TColor32 own = picture.PixelS(int32_t(at.X), int32_t(at.Y));
+            const int32_t ownLuma = int32_t(((own >> 16) & 0xFF) + ((own >> 8) & 0xFF) + (own & 0xFF));
+            if (outX >= buffer.Width() || (ownLuma > 60 && luma(outX, inY) >= ownLuma)) {
+              std::fprintf(stderr, "shot: the crop window does not darken the frame outside the band\n");
+              ++failures;
+            }
+            failures += CheckPalette("CropDialog", image, {RectIn(F, F->PreviewImage)});
+            F->ButtonClose->click();
+          });
+          finder.start();
+          window->SpeedButtonToolsCropClick();
+          if (!shot) {
+            std::fprintf(stderr, "shot: the crop window did not open\n");
+            ++failures;
+          }
+        }
         window->SpeedButtonUndoClick();
         window->SpeedButtonUndoClick();
         Pump(500);

@@ -1,0 +1,160 @@
+// TFormCrop: the crop window of a storyboard clip (a video or a photo). It shows the frame turned and mirrored as the project shows it, the
+// crop band over it, four boxes for the rectangle, a proportions list and a reset button, and
+// plays the source underneath. The entry routines copy the object's crop record in, show the
+// window modally and, on acceptance, store the record back with one undo snapshot when it changed.
+//
+// DlgCrop.cpp holds the entries, the mapping, the proportions, the band and the saving;
+// DlgCropPreview.cpp the preview (player, photo and picture playback, frame drawing).
+#pragma once
+
+#include <QDialog>
+#include <cstdint>
+#include <memory>
+
+#include "Units/media/vx_FFmpegType.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "platform/base/Types.h"
+#include "platform/media/FFPlayer.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/widgets/InputTypes.h"
+
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QTimer;
+class QWidget;
+class THistorySPManager;
+class TImage32;
+class TMyFFPlayer;
+class TPosbar;
+class TRenderTargetWidget;
+class TsVxSpinEdit;
+class TVideoItem;
+class TVxRubberbandLayer;
+enum TRBDragState : uint8_t;
+
+// Field-by-field copies between a clip's and a layer's crop record.
+void CropInfoToVLCropInfo(TVLCropInfo& Dst, const TCropInfo& Src);
+void VLCropInfoToCropInfo(TCropInfo& Dst, const TVLCropInfo& Src);
+
+// The crop rectangle between source pixels (before the turn) and the displayed frame (after it),
+// S the source frame's size and R the quarter turns clockwise (0 .. 3; others leave it as it is).
+void CropSourceToDisplay(TCropInfo& Crop, TPoint S, int32_t R);
+void CropDisplayToSource(TCropInfo& Crop, TPoint S, int32_t R);
+// Mirrors the displayed rectangle inside SrcSize (exchanged for a quarter turn); its own inverse.
+void CropApplyFlips(TCropInfo& Crop, TPoint SrcSize, int32_t R, bool HFlip, bool VFlip);
+// The rectangle made of Ratio (width : height, already exchanged for a quarter turn R) after a
+// change of the width (4, default), the height (5), the left side (2) or the top (3), kept inside
+// Limit. A ratio whose terms are not both above 0 leaves the rectangle as it is.
+TRect FitRectToRatio(TRect Rect, int32_t Changed, TPoint Ratio, int32_t R, TPoint Limit);
+
+class TFormCrop : public QDialog {
+  Q_OBJECT
+public:
+  explicit TFormCrop(QWidget* Owner = nullptr);
+  ~TFormCrop() override;
+
+  // ---- Controls ----
+  QWidget* CropPanel = nullptr;
+  QLabel* LabelParams = nullptr;
+  TsVxSpinEdit* CropWEdit = nullptr;
+  TsVxSpinEdit* CropHEdit = nullptr;
+  TsVxSpinEdit* CropXEdit = nullptr;
+  TsVxSpinEdit* CropYEdit = nullptr;
+  QComboBox* CropProportionsBox = nullptr;
+  QPushButton* MoreClearButton = nullptr;
+  QPushButton* ButtonApply = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  TImage32* PreviewImage = nullptr;
+  QWidget* PanelPlayerBottom = nullptr;
+  QPushButton* ButtonPlay = nullptr;
+  QPushButton* ButtonStop = nullptr;
+  TPosbar* ProgressBar = nullptr;
+  QLabel* LabelTime = nullptr;
+  QTimer* EffectsUpdateTimer = nullptr;
+  QTimer* PreviewTimer = nullptr;
+  QTimer* ProgressTimer = nullptr;
+  QTimer* SeekTimer_ = nullptr;
+  QTimer* TimerPlayPhoto = nullptr;
+  QTimer* TimerGifPlay = nullptr;
+  // The redraws still wanted while nothing plays; 1 on the bar while a playing source is scrubbed.
+  int32_t PreviewTimerTag = 0;
+  int32_t ProgressBarTag = 0;
+
+  // ---- State ----
+  TCropInfo Crop;
+  std::unique_ptr<TMyFFPlayer> Player;
+  TVideoItem* FVideoItem = nullptr;
+  int64_t FSeekPosition = 0;
+  TVxRubberbandLayer* CropLayer = nullptr;
+  TBitmap32 BitMapPhoto;
+  int32_t PlayerSizeX = 0, PlayerSizeY = 0;
+  int32_t RotateItemIndex = 0;
+  bool HFlip = false, VFlip = false;
+  bool IsDVD = false;
+  TPlayState PlayState = psStop;
+  TPoint FPrjRatio{16, 9};
+  bool UpdatingCropControls = false;
+  bool FHourOut = false;
+  // The source frame size of the opening (S).
+  TPoint FFrameSize;
+
+  // ---- Handlers (public for tests) ----
+  void CropWEditChange(QObject* Sender);
+  void CropLayerResizing(const TFloatRect& OldLocation, TFloatRect& NewLocation, TRBDragState DragState);
+  void EffectsUpdateTimerTimer();
+  void MoreClearButtonClick();
+  void ApplyProportions(int32_t Changed = 4);
+  void BandToControls();
+  void CropToControls();
+  // The band's rectangle in picture pixels.
+  TFloatRect BandRect() const;
+  void SetBand(const TFloatRect& R);
+
+  // Preview (DlgCropPreview.cpp).
+  bool OpenVideo(const QString& FileName, bool Layer);
+  void PreviewTimerTimer();
+  void PreviewImageResize();
+  void ButtonPlayClick();
+  void ButtonStopClick();
+  void SeekTimer_Timer();
+  void ProgressTimerTimer();
+  void TimerPlayPhotoTimer();
+  void ProgressBarChangePosBegin(int64_t Position);
+  void ProgressBarChangePosMoving(int64_t Position);
+  void ProgressBarChangePosEnd(int64_t Position);
+  void PlayerPosition(int64_t Position);
+  void PlayerPlayState(int32_t State);
+  // The still picture of a photo clip or a picture layer into BitMapPhoto and the preview.
+  void ShowPhoto(TVideoItem* Item);
+  // Draws Frame (the source as it comes) turned and mirrored into the preview.
+  void DrawFrame(TBitmap32& Frame);
+  // The time label for a position and a duration, ms.
+  void UpdateTimeLabel(int64_t PositionMs, int64_t DurationMs);
+
+  // Writes the record back into the object the window was opened on: one snapshot (when History is
+  // given) and every step only when the stored record changes; the result tells whether it did.
+  bool SaveCrop(THistorySPManager* History);
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void done(int Result) override;
+
+private:
+  friend int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio);
+  // The opening steps for a clip (Kind 1 video, 2 photo).
+  void OpenClip(TVideoItem& Item, int64_t Position);
+  TPoint RatioOfEntry(int32_t Index) const;
+  TPoint EditLimits() const;
+  void StopPreview();
+  std::unique_ptr<TRenderTargetWidget> FHiddenTarget;
+  int32_t FKind = 0;
+  bool FSaved = false;
+  TBitmap32 FFrame;  // the last frame taken, before turning
+};
+
+// The entries: 1 when accepted, 2 when cancelled. History may be null (no undo snapshot).
+int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio);
+
+// The window while one of the entries shows it (null otherwise).
+extern TFormCrop* FormCrop;
