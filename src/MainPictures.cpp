@@ -180,10 +180,12 @@ void TMainForm::CreatePicturesPage() {
         ListCtgPicturesDrawItem(P, R, Row, Selected);
       }));
   ListCtgPictures->setMouseTracking(true);
+  ListCtgPictures->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   ListCtgPictures->viewport()->installEventFilter(this);
   connect(ListCtgPictures, &QListWidget::itemClicked, this, [this] { ListCtgPicturesClick(); });
   ctgBox->addWidget(ListCtgPictures);
-  ctg->setFixedWidth(static_cast<int>(std::lround(142 * ScreenScale)));
+  // Wide enough for a row's icon, name and "new" marker.
+  ctg->setFixedWidth(static_cast<int>(std::lround(160 * ScreenScale)));
   row->addWidget(ctg);
 
   auto* right = PagePanel(PanelPicturesMain, "PanelPictures");

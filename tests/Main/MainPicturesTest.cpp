@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPainter>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <set>
 
@@ -629,6 +630,40 @@ TEST_F(MainPicturesAdd, DragsOntoTheCanvasAndTheTimeline) {
     EXPECT_EQ(Stickers().size(), 2u);
     EXPECT_EQ(W->HistoryManager->Count(), steps);
   }
+}
+
+
+// The user's own files from the first tile's dialog: pictures become picture layers and videos video
+// layers, in one undo step; a portrait photo stored turned (orientation 6) comes in upright once, with
+// no angle of its own on top.
+TEST_F(MainPicturesAdd, OwnFilesFromTheFirstTile) {
+  TWatchdog Dog;
+  QImage wide(64, 32, QImage::Format_RGB32);
+  wide.fill(Qt::red);
+  const QString photo = Root + QStringLiteral("portrait.jpg");
+  ASSERT_TRUE(WriteTestFile(photo, JpegWithOrientation(EncodedPicture(wide, "jpeg", 95), 6)));
+  const QString plain = Root + QStringLiteral("plain.png");
+  SavePng(plain, Filled(30, 20, 0xFF00FF00u));
+  W->BrowserPictures->SetSelectedImage(0);
+  W->FDragPictureIndex = 0;
+  WithModal<QFileDialog, int>([&] { W->BrowserPicturesClick(); return 0; },
+                              [&](QFileDialog* D) {
+                                D->setDirectory(Root);
+                                D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))
+                                    ->setText(QStringLiteral("\"portrait.jpg\" \"plain.png\""));
+                                static_cast<QDialog*>(D)->done(QDialog::Accepted);
+                              });
+  const std::vector<TSticker> added = Stickers();
+  ASSERT_EQ(added.size(), 2u);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  for (const TSticker& s : added) EXPECT_FALSE(s.Sticker);
+  auto* layer = dynamic_cast<TPlxLayerPicture*>(W->TimeLineEx->LayerLayers().GetLayer(0)->GetPlxLayerFromIndex(0));
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(layer->Image()->FileName(), photo);
+  EXPECT_EQ(layer->Angle(), 0);
+  EXPECT_GT(layer->Position().Height(), layer->Position().Width()) << "upright: taller than wide";
+  W->HistoryManager->Undo();
+  EXPECT_TRUE(Stickers().empty());
 }
 
 }  // namespace
