@@ -16,6 +16,7 @@
 #include "MainSkin.h"
 #include "Units/audio/BassPlayer.h"
 #include "Units/content/ActionsCheckNew.h"
+#include "platform/raster/GifImage.h"
 #include "Units/effects/GimpLevelsAdditionalUnit.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/HardwareProbe.h"
@@ -260,7 +261,11 @@ void TMainForm::FormCreate() {
   });
   RunCreateStep(42, [this] { LoadEffectsCatalogue(); });
   RunCreateStep(43, [] { MainWindowCreated = true; });
-  RunCreateStep(44, [this] { CreateHorizMenuItems(); });
+  RunCreateStep(44, [this] {
+    CreateHorizMenuItems();
+    CreatePicturesPage();
+    LoadPicturesCatalogue();
+  });
   RunCreateStep(45, [this] {
     TimerEffectPreviewBusy = std::make_unique<TBusyFlag>();
     FVisibleLayerHost = MakeMainVisibleLayerHost(*this);

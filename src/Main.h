@@ -7,6 +7,7 @@
 
 #include <QMainWindow>
 #include <QPointer>
+#include <QColor>
 #include <QDialog>
 #include <QString>
 #include <QStringList>
@@ -2074,8 +2075,10 @@ private:
   int32_t ShellDropZone(const QPoint& P) const;
 
   // ==== Files as overlay layers (MainAddLayers.cpp) ====
-  // The one frame of both adds: Videos picks the video-layer lane.
-  void AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime, bool Videos);
+  // The one frame of every add: pictures in the overlay lane, videos in the video-layer lane, the
+  // user's own files each by its kind, or one catalogue picture as a sticker. Answers the layers made.
+  enum TAddLayersKind { alkPictures, alkVideos, alkUserFiles, alkSticker };
+  std::vector<TPlxLayerPicture*> AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime, TAddLayersKind Kind);
 
   // ==== Overlay state (MainOverlay*.cpp) ====
   // The run of the pass posted from another thread: the latest time asked for, and whether a call
@@ -2234,6 +2237,9 @@ public:
   // The drag picture following the mouse.
   void EffectsDragWindowShow(int32_t Entry, const QPoint& Global);
   void EffectsDragWindowMove(const QPoint& Global);
+  // The drag window of a content browser: Entry's thumbnail, Grab inside it under the mouse.
+  void BrowserDragWindowShow(class TImageEnMView* Browser, int32_t Entry, const QPoint& Global, const QPoint& Grab);
+  void BrowserDragWindowMove(const QPoint& Global, const QPoint& Grab);
   void EffectsDragWindowFree();
   // The overlay-video track whose visible layer lies topmost under a canvas point, -1 for none.
   int32_t CanvasVideoTrackAt(const QPoint& Canvas);
@@ -2312,6 +2318,91 @@ public:
   // or plain), the icon, the "new" marker and the elided name.
   static void DrawCategoryRow(class QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New,
                               bool Selected, bool Hovered, const QFont& Font);
+  // ---- The pictures page (MainPictures.cpp) ----
+  void CreatePicturesPage();
+  // The catalogue's icons, categories with their packs and "new" markers, loaded at start.
+  void LoadPicturesCatalogue();
+  void LoadPicturesCategoryIcons();
+  void LoadPackCategoryIcons(const QString& Folder);
+  void LoadPicturesCategories(bool LoadPackIcons);
+  void ExistsNewExtraPictures();
+  QString GetPicturesCategoryName(const QString& Key) const;
+  // The key of category row Row ("" outside the list).
+  QString PicturesCategoryKey(int32_t Row) const;
+  static QString PicturesCatalogueFolder();
+  void ListCtgPicturesClick();
+  void FillPicturesBrowserAll();
+  void FillPicturesBrowser(int32_t Index);
+  void FillPicturesBrowserFolders(const QStringList& Folders);
+  void ListCtgPicturesDrawItem(class QPainter& P, const QRect& R, int32_t Row, bool Selected);
+  void ListCtgPicturesMouseMove(int32_t X, int32_t Y);
+  void ListCtgPicturesMouseLeave();
+  void BrowserPicturesMouseMove(int32_t X, int32_t Y);
+  void BrowserPicturesMouseLeave();
+  void BrowserPicturesImageDraw(int32_t Index, int32_t Left, int32_t Top);
+  void BrowserPicturesImageDraw2(int32_t Index, const TRect& R, class QPainter& P);
+  bool PicturesEventFilter(QObject* Watched, QEvent* Event);
+  void StopPictureGifDemo();
+  void GifClipartChange();
+  // The 80 x 80 tile of a catalogue picture over Background (its ".spng" preview in a GIF's place);
+  // null, and a log line, when it does not read. Runs on the browser's loader threads.
+  static QImage MakePictureTile(const QString& FileName, const QColor& Background);
+  static QImage AddOwnPictureTile();
+  // The "new" marker key of a browser item: its path below the catalogue, "\" between folder and name,
+  // in lower case.
+  static QString PictureNewKey(const QString& BottomText);
+  static TColor SkinTColorOf(const QColor& C);
+  static QColor PicturesBackground;
+  static QColor PicturesTileBackground;
+  QWidget* PanelPicturesMain = nullptr;
+  class QListWidget* ListCtgPictures = nullptr;
+  QLabel* PanelHintPictures = nullptr;
+  class TImageEnMView* BrowserPictures = nullptr;
+  QLabel* GifClipartDemo = nullptr;
+  std::unique_ptr<class TGIFImage> GifClipart;
+  // key=name lines of the categories with a display name.
+  QStringList AssociatePicturesCtgNames;
+  std::vector<QImage> Bitmap32ListCtgPictures;
+  std::unique_ptr<class TActionsNewPictures> ActionsNewPictures;
+  std::unique_ptr<class TActionsNewCtgPictures> ActionsNewCtgPictures;
+  int32_t FListCtgPicturesIndexMouse = -1;
+  // The row + 1 of the category the browser shows.
+  int32_t FListCtgPicturesTag = 0;
+  // A drag from a content browser is under way.
+  bool DragFromBrowser = false;
+  // ---- Adding from the pictures page (MainPicturesAdd.cpp) ----
+  void ButtonAddClipartClick();
+  void ButtonAddStickerClick();
+  void BrowserPicturesClick();
+  void BrowserPicturesDblClick();
+  void BrowserPicturesKeyPress(int Key);
+  void BrowserStickersClick();
+  // Adds browser item Index as a sticker (at Time when not negative) with the window's redrawing held,
+  // keeps it chosen and lets it replace the active sticker's picture.
+  void AddStickerFromBrowser(int32_t Index, int64_t Time);
+  // The user's choice of files for new layers through the open dialog (Filters, the first chosen;
+  // Folder remembered); the overlay update bracket stays open when files were chosen.
+  QStringList ChooseLayerFiles(const QStringList& Filters, QString& Folder);
+  // The browser item under the last press: -2 empty space, -1 the Enter key, else its index.
+  int32_t FDragPictureIndex = -2;
+  // 1 while a drag from the browser has started.
+  int32_t BrowserPicturesTag = 0;
+  // ---- Dragging pictures (MainPicturesDrag.cpp) ----
+  void BrowserPicturesMouseDown(int32_t X, int32_t Y, TMouseButton Button, TShiftState Shift);
+  // The drag part of the browser's mouse move, with the left button held.
+  void BrowserPicturesDragMove(int32_t X, int32_t Y);
+  void BrowserPicturesMouseUp(int32_t X, int32_t Y);
+  // Box: the drop box in the canvas's client coordinates.
+  void PicturesCanvasDrop(int32_t Index, const QRect& Box);
+  // X: the drop point in the timeline's client coordinates.
+  void PicturesTimelineDrop(int32_t Index, int32_t X);
+  // Over the animated-picture limit an animated GIF is refused, with the message; true then.
+  bool PictureRefusedByGifLimit(const QString& File);
+  static QString PictureUsageValue(const QString& File);
+  bool FPicturesNewPos = false;
+  QPoint FPicturesDownPos;
+  QPoint FPicturesGrab;
+  int32_t DragBrowserIndex = -1;
   void CreateTransitionPreview();
   // The rest of entering the page, after the page change (samples, category, spacing, hint, player).
   void TransitionsPageEntered();

@@ -100,15 +100,17 @@ void FitLayerToPicture(TPlxLayerPicture* L, const QString& File) {
 }  // namespace
 
 void TMainForm::AddFilesToLayers(const QStringList& FileNames, int64_t StartTime) {
-  AddFilesAsLayers(FileNames, StartTime, false);
+  AddFilesAsLayers(FileNames, StartTime, alkPictures);
 }
 
 void TMainForm::AddFilesToVideoLayers(const QStringList& FileNames, int64_t StartTime) {
-  AddFilesAsLayers(FileNames, StartTime, true);
+  AddFilesAsLayers(FileNames, StartTime, alkVideos);
 }
 
-void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime, bool Videos) {
-  if (!HistoryManager || !PlxView()) return;
+std::vector<TPlxLayerPicture*> TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime,
+                                                           TAddLayersKind Kind) {
+  if (!HistoryManager || !PlxView()) return {};
+  const bool Sticker = Kind == alkSticker;
   if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
   FrameProjectFilesStopVideo();
   FrameAudioRecordStop();
@@ -148,6 +150,11 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
     Made.push_back(L);
     L->BeginUpdate();
     try {
+      // A sticker stretches freely unless it is animated.
+      if (Sticker) {
+        L->SetSticker(true);
+        if (!L->Image()->AnimatedGIF()) L->SetProp(false);
+      }
       FitLayerToPicture(L, File);
     } catch (...) {
       L->EndUpdate(0);
@@ -194,7 +201,8 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
   View->BeginUpdate();
   try {
     for (const QString& File : FileNames) {
-      if (!(Videos ? AddVideo(File) : AddPicture(File)) && !AddLayersFirstPage(View)) break;
+      const bool Video = Kind == alkVideos || (Kind == alkUserFiles && !IsPictureFile(File));
+      if (!(Video ? AddVideo(File) : AddPicture(File)) && !AddLayersFirstPage(View)) break;
     }
   } catch (...) {
     Failure = std::current_exception();
@@ -210,7 +218,7 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
     }
     for (TPlxLayerPicture* L : Made) {
       TPlxImage* Image = L->Image();
-      if (!Videos) {
+      if (!Image->IsVideo()) {
         AddLayerTrackToInterval(L, StartTime, StartTime + 7000, 0, 0, 1000, 1000);
         continue;
       }
@@ -249,6 +257,9 @@ void TMainForm::AddFilesAsLayers(const QStringList& FileNames, int64_t StartTime
   SpeedButtonsToolsTestEnable();
   --FLayerVisibilityPauses;
   if (PlxUpdateVisibleLayerTherad) PlxUpdateVisibleLayerTherad->Resume_();
-  for (const QString& File : FileNames) AddMediaFile(File);
+  // The catalogue's pictures are no media of the project.
+  if (!Sticker)
+    for (const QString& File : FileNames) AddMediaFile(File);
   if (Failure) std::rethrow_exception(Failure);
+  return Made;
 }

@@ -573,25 +573,31 @@ void TMainForm::TimerEffectsHintTimer() {
 // ---- The drag picture and the canvas drop ----
 
 void TMainForm::EffectsDragWindowShow(int32_t Entry, const QPoint& Global) {
+  BrowserDragWindowShow(BrowserImages, Entry, Global, FEffectsGrab);
+}
+
+void TMainForm::BrowserDragWindowShow(TImageEnMView* Browser, int32_t Entry, const QPoint& Global, const QPoint& Grab) {
   EffectsDragWindowFree();
-  if (!BrowserImages || Entry < 0) return;
+  if (!Browser || Entry < 0) return;
   auto* drag = new TFormDrag(nullptr);
-  QImage picture = BrowserImages->Thumbnail(Entry);
+  QImage picture = Browser->Thumbnail(Entry);
   if (picture.isNull())
-    picture = BrowserImages->viewport()
-                  ->grab(QRect(BrowserImages->ImageX(Entry), BrowserImages->ImageY(Entry) - BrowserImages->ViewY(),
-                               BrowserImages->ThumbWidth(), BrowserImages->ThumbHeight()))
+    picture = Browser->viewport()
+                  ->grab(QRect(Browser->ImageX(Entry), Browser->ImageY(Entry) - Browser->ViewY(), Browser->ThumbWidth(),
+                               Browser->ThumbHeight()))
                   .toImage();
-  drag->resize(BrowserImages->ThumbWidth(), BrowserImages->ThumbHeight());
+  drag->resize(Browser->ThumbWidth(), Browser->ThumbHeight());
   drag->Image1->SetPicture(TPicture(picture.scaled(drag->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
   FormDrag = drag;
-  EffectsDragWindowMove(Global);
+  BrowserDragWindowMove(Global, Grab);
   drag->show();
   activateWindow();
 }
 
-void TMainForm::EffectsDragWindowMove(const QPoint& Global) {
-  if (FormDrag) FormDrag->move(Global.x() - FEffectsGrab.x(), Global.y() - FEffectsGrab.y());
+void TMainForm::EffectsDragWindowMove(const QPoint& Global) { BrowserDragWindowMove(Global, FEffectsGrab); }
+
+void TMainForm::BrowserDragWindowMove(const QPoint& Global, const QPoint& Grab) {
+  if (FormDrag) FormDrag->move(Global.x() - Grab.x(), Global.y() - Grab.y());
 }
 
 void TMainForm::EffectsDragWindowFree() {

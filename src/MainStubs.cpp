@@ -22,7 +22,6 @@ void TMainForm::PlayTextInAnimationDemo(int32_t) {}
 void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
-void TMainForm::PlayPictureGifDemo(int32_t) {}
 
 // ---- Page buttons: each opens its page ----
 void TMainForm::ButtonImportFilesClick() {

@@ -121,11 +121,23 @@ void TMainForm::SpeedButtonAddVideoLayerClick(QObject* Sender) {
     Place = QStringLiteral("TimeLineDblClick");
   if (!Place.isEmpty()) TTrackingAPI::SendEvent(QStringLiteral("AddVideoInVideo"), Place);
 
+  const QStringList Chosen = ChooseLayerFiles({FileDialogFilter(TxtMediaVideoFiles, VideoLayerMasks)}, ProgramOptions.FVideoPath);
+  QApplication::processEvents();
+  if (Chosen.isEmpty()) return;
+  try {
+    AddFilesToVideoLayers(Chosen, ProgressBarPosition());
+  } catch (...) {
+    PLXUpdated();
+    throw;
+  }
+  PLXUpdated();
+}
+
+QStringList TMainForm::ChooseLayerFiles(const QStringList& Filters, QString& Folder) {
   QFileDialog* D = OpenDialogFiles();
-  const QString Filter = FileDialogFilter(TxtMediaVideoFiles, VideoLayerMasks);
-  D->setNameFilters(QStringList{Filter});
-  D->selectNameFilter(Filter);
-  if (!ProgramOptions.FVideoPath.isEmpty()) D->setDirectory(ProgramOptions.FVideoPath);
+  D->setNameFilters(Filters);
+  if (!Filters.isEmpty()) D->selectNameFilter(Filters.first());
+  if (!Folder.isEmpty()) D->setDirectory(Folder);
   D->selectFile(QString());
   D->setFileMode(QFileDialog::ExistingFiles);
   QStringList Chosen;
@@ -138,19 +150,12 @@ void TMainForm::SpeedButtonAddVideoLayerClick(QObject* Sender) {
     throw;
   }
   D->setFileMode(QFileDialog::ExistingFile);
-  if (!Chosen.isEmpty()) ProgramOptions.FVideoPath = QFileInfo(Chosen.first()).absolutePath() + QLatin1Char('/');
-  QApplication::processEvents();
   if (Chosen.isEmpty()) {
     PLXUpdated();
-    return;
+    return Chosen;
   }
-  try {
-    AddFilesToVideoLayers(Chosen, ProgressBarPosition());
-  } catch (...) {
-    PLXUpdated();
-    throw;
-  }
-  PLXUpdated();
+  Folder = QFileInfo(Chosen.first()).absolutePath() + QLatin1Char('/');
+  return Chosen;
 }
 
 void TMainForm::MenuItemProjectAddVideoLayerClick(QAction* Sender) { SpeedButtonAddVideoLayerClick(Sender); }

@@ -100,8 +100,8 @@ public:
   };
   using TResult = std::function<void(const TRequest&, const QImage&)>;
 
-  TImageEnMViewLoader(int32_t Threads, TResult Result, std::function<void(uint64_t)> Hook)
-      : FResult(std::move(Result)), FHook(std::move(Hook)) {
+  TImageEnMViewLoader(int32_t Threads, TResult Result, std::function<void(uint64_t)> Hook, TImageEnMViewMakeEvent Make)
+      : FResult(std::move(Result)), FHook(std::move(Hook)), FMake(std::move(Make)) {
     for (int32_t i = 0; i < Threads; ++i) FThreads.emplace_back([this] { Run(); });
   }
 
@@ -153,7 +153,9 @@ private:
       }
       if (FHook) FHook(request.Id);
       QImage image;
-      if (!Stopping()) image = MakeThumbnail(request.FileName, request.MaxWidth, request.MaxHeight, decoder);
+      if (!Stopping())
+        image = FMake ? FMake(request.FileName, request.MaxWidth, request.MaxHeight)
+                      : MakeThumbnail(request.FileName, request.MaxWidth, request.MaxHeight, decoder);
       bool stop;
       {
         std::lock_guard<std::mutex> lock(FLock);
@@ -171,6 +173,7 @@ private:
 
   TResult FResult;
   std::function<void(uint64_t)> FHook;
+  TImageEnMViewMakeEvent FMake;
   mutable std::mutex FLock;  // guards FQueue, FInFlight and FStop
   std::condition_variable FWake;
   std::deque<TRequest> FQueue;
@@ -200,12 +203,18 @@ void TImageEnMView::EnsureLoader() {
         const uint64_t generation = Request.Generation;
         PostToMainThread(this, [this, id, generation, Image] { ThumbnailMade(id, generation, Image); });
       },
-      FDecodeHook);
+      FDecodeHook, FMakeThumbnail);
 }
 
 void TImageEnMView::SetDecodeHook(std::function<void(uint64_t)> Hook) {
   FLoader.reset();
   FDecodeHook = std::move(Hook);
+  ScheduleThumbnails();
+}
+
+void TImageEnMView::SetMakeThumbnail(TImageEnMViewMakeEvent Make) {
+  FLoader.reset();
+  FMakeThumbnail = std::move(Make);
   ScheduleThumbnails();
 }
 

@@ -39,6 +39,9 @@ using TImageEnMViewDrawEvent =
 using TImageEnMViewDraw2Event = std::function<void(TObject* Sender, int32_t Index, int32_t Left, int32_t Top,
                                                    const TRect& ImageRect, QPainter& Canvas)>;
 using TImageEnMViewIndexEvent = std::function<void(TObject* Sender, int32_t Index)>;
+// Makes the thumbnail of FileName for a picture area of MaxWidth x MaxHeight, on a loader thread (so it
+// touches no widget); null for none.
+using TImageEnMViewMakeEvent = std::function<QImage(const QString& FileName, int32_t MaxWidth, int32_t MaxHeight)>;
 // Negative when the item at Index1 goes first, positive when it goes after, 0 when equal.
 using TImageEnMViewCompare = std::function<int(int32_t Index1, int32_t Index2)>;
 
@@ -179,6 +182,8 @@ public:
   // Runs on a loader thread before each decode (tests hold decodes with it). Set it before the first
   // item is shown; it must not wait for the UI thread unless the test releases it first.
   void SetDecodeHook(std::function<void(uint64_t Id)> Hook);
+  // The grid's own make routine for every thumbnail from now on (empty: pictures and videos as above).
+  void SetMakeThumbnail(TImageEnMViewMakeEvent Make);
   // Renders the visible cells into Painter, as a paint event does.
   void PaintView(QPainter& Painter, const QRect& Area);
 
@@ -269,6 +274,7 @@ private:
   int64_t FThumbnailBytes = 0;
   std::unique_ptr<TImageEnMViewLoader> FLoader;
   std::function<void(uint64_t)> FDecodeHook;
+  TImageEnMViewMakeEvent FMakeThumbnail;
 
   QImage FShadow;  // one shadow per size, colour and intensity
   QSize FShadowSize;

@@ -26,6 +26,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/GifImage.h"
 #include "platform/raster/Picture.h"
 #include "plx/PlxObjectEx.h"
 
@@ -67,10 +68,7 @@ struct TPlxGifParams {
 
 // The frames of an animated GIF as the decoder composed them: each frame the whole picture of its
 // moment (disposal applied, transparency in its alpha) with its delay in milliseconds.
-struct TPlxGifFrame {
-  TBitmap32 Bitmap;
-  int32_t Delay = 0;
-};
+using TPlxGifFrame = TGifFrame;
 
 using TPlxImageNotifyEvent = std::function<void(TPlxImage* Sender)>;
 // Sets the alpha channel of a freshly loaded bitmap.

@@ -4,13 +4,11 @@
 //
 // Nothing here waits for another thread: frames are read on the loading thread, and off the main
 // thread Bitmap is written only when the frame has its size already.
-#include <QFile>
-#include <QImageReader>
 #include <algorithm>
 #include <limits>
 
 #include "platform/base/MainThread.h"
-#include "platform/raster/PictureReader.h"
+#include "platform/raster/GifImage.h"
 #include "plx/PlxImage.h"
 
 namespace {
@@ -27,104 +25,29 @@ bool HasTransparency(const TBitmap32& Bitmap) {
   return false;
 }
 
-// The delay of each image of a GIF file in milliseconds, from its graphic control extension (0 for
-// an image without one or with a delay of 0: the decoder reports its own default for those), as far
-// as the file's blocks can be walked.
-std::vector<int32_t> GifDelays(const QString& FileName) {
-  std::vector<int32_t> delays;
-  QFile file(FileName);
-  if (!file.open(QIODevice::ReadOnly)) return delays;
-  const auto byte = [&](int& Value) {
-    char c = 0;
-    if (!file.getChar(&c)) return false;
-    Value = static_cast<uint8_t>(c);
-    return true;
-  };
-  const auto skip = [&](qint64 Count) { return file.pos() + Count <= file.size() && file.seek(file.pos() + Count); };
-  // Data sub-blocks up to their terminator.
-  const auto skipBlocks = [&] {
-    int size = 0;
-    while (byte(size)) {
-      if (size == 0) return true;
-      if (!skip(size)) return false;
-    }
-    return false;
-  };
-  const QByteArray head = file.read(13);
-  if (head.size() < 13 || !head.startsWith("GIF")) return delays;
-  const int screenFlags = static_cast<uint8_t>(head[10]);
-  if ((screenFlags & 0x80) && !skip(3 << ((screenFlags & 7) + 1))) return delays;
-  int pending = 0;
-  for (int kind = 0; byte(kind);) {
-    if (kind == 0x21) {
-      int label = 0;
-      if (!byte(label)) break;
-      if (label == 0xF9) {
-        const QByteArray gce = file.read(5);
-        if (gce.size() < 5 || static_cast<uint8_t>(gce[0]) < 4) break;
-        pending = 10 * (static_cast<uint8_t>(gce[2]) | (static_cast<uint8_t>(gce[3]) << 8));
-        if (!skip(static_cast<uint8_t>(gce[0]) - 4)) break;
-      }
-      if (!skipBlocks()) break;
-    } else if (kind == 0x2C) {
-      const QByteArray descriptor = file.read(9);
-      if (descriptor.size() < 9) break;
-      const int flags = static_cast<uint8_t>(descriptor[8]);
-      if ((flags & 0x80) && !skip(3 << ((flags & 7) + 1))) break;
-      if (!skip(1) || !skipBlocks()) break;
-      delays.push_back(pending);
-      pending = 0;
-    } else {
-      break;  // the trailer, or anything that is no block
-    }
-  }
-  return delays;
-}
-
 }  // namespace
 
 void TPlxImage::ReadGifParams(const QString& FileName, const QSize& Screen, int32_t Count) {
-  const std::vector<int32_t> delays = GifDelays(FileName);
+  TGifInfo info;
+  ReadGifInfo(FileName, info);
   mPlxGifParams = TPlxGifParams();
   mPlxGifParams.Width = Screen.width();
   mPlxGifParams.Height = Screen.height();
   mPlxGifParams.ImageCount = Count;
-  mPlxGifParams.DelayTime = !delays.empty() && delays[0] > 0 ? delays[0] : 40;
+  mPlxGifParams.DelayTime = !info.Delays.empty() && info.Delays[0] > 0 ? info.Delays[0] : 40;
 }
 
 bool TPlxImage::SetUpGif(const QString& FileName) {
-  QImageReader reader;
-  SetUpPictureReader(reader, FileName, QByteArray("gif"));
-  const QSize screen = reader.size();
-  const int64_t limit = static_cast<int64_t>(PictureAllocationLimitMB) * 1024 * 1024;
-  // The decoder delivers every frame at the size of the logical screen.
-  if (screen.isValid() &&
-      static_cast<int64_t>(screen.width()) * screen.height() * 4 * std::max(1, reader.imageCount()) > limit)
-    return false;
-  int64_t bytes = 0;
-  const std::vector<int32_t> delays = GifDelays(FileName);
-  std::vector<std::unique_ptr<TPlxGifFrame>> frames;
-  while (reader.canRead()) {
-    const QImage image = ReadPicture(reader);
-    // A frame that fails to decode is not stored; the decoder cannot go on past it.
-    if (image.isNull()) break;
-    bytes += static_cast<int64_t>(image.width()) * image.height() * 4;
-    // Frames that together pass the decode limit: the picture shows as a still one.
-    if (bytes > limit) return false;
-    auto frame = std::make_unique<TPlxGifFrame>();
-    frame->Bitmap.FromImage(image);
-    const size_t index = frames.size();
-    frame->Delay = index < delays.size() ? delays[index] : std::max(0, reader.nextImageDelay());
-    frames.push_back(std::move(frame));
-  }
-  if (frames.empty()) return false;
+  TGifFrames frames;
+  QSize screen;
+  if (!ReadGifFrames(FileName, GifDecodeLimit(), frames, screen)) return false;
 
   mGifFrames = std::move(frames);
   mGifFrameIndex = 0;
   TPlxGifParams& p = mPlxGifParams;
   p = TPlxGifParams();
-  p.Width = screen.isValid() ? screen.width() : mGifFrames[0]->Bitmap.Width();
-  p.Height = screen.isValid() ? screen.height() : mGifFrames[0]->Bitmap.Height();
+  p.Width = screen.width();
+  p.Height = screen.height();
   p.DelayTime = mGifFrames[0]->Delay > 0 ? mGifFrames[0]->Delay : 40;
   p.ImageCount = static_cast<int32_t>(mGifFrames.size());
   // From the last frame down: a frame whose own delay differs from frame 0's counts with it, every

@@ -176,7 +176,8 @@ TEST(MainPages, ContentPanelsAndHintsFollowThePage) {
   EXPECT_TRUE(F.PageControl->isHidden());
   F.ButtonLayersClick();
   EXPECT_TRUE(F.PanelEffects->isHidden());
-  EXPECT_FALSE(F.PageControl->isHidden());
+  EXPECT_FALSE(F.PanelPicturesMain->isHidden());
+  EXPECT_TRUE(F.PageControl->isHidden());
   F.PanelContainerOptions->show();  // a property page open: the panels stay as they are
   F.ButtonTitlesClick();
   EXPECT_TRUE(titles->isHidden());

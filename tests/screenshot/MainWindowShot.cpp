@@ -591,6 +591,36 @@ int main(int argc, char** argv) {
       failures += CheckPalette("effects page", window->PanelEffects->grab().toImage(),
                                {RectIn(window->PanelEffects, grid)});
 
+      {
+        // The layers page on the holiday stickers: icons, names, the "new" markers and the tiles.
+        window->ButtonLayersClick();
+        QListWidget* pictureCtg = window->ListCtgPictures;
+        for (int32_t row = 0; row < pictureCtg->count(); ++row)
+          if (window->PicturesCategoryKey(row) == QLatin1String("holidays")) pictureCtg->setCurrentRow(row);
+        window->ListCtgPicturesClick();
+        TImageEnMView* pictures = window->BrowserPictures;
+        const bool tiled = WaitUntil([&] {
+          if (pictures->ImageCount() < 2 || !pictures->RequestedIds().empty()) return false;
+          for (int32_t i = 0; i < pictures->ImageCount(); ++i)
+            if (!pictures->HasThumbnail(i)) return false;
+          return true;
+        }, 60);
+        if (!tiled) {
+          std::fprintf(stderr, "shot: the layers page's tiles were not all made\n");
+          ++failures;
+        }
+        const QImage layers = SettledGrab(screen, 30);
+        const QString layersFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowLayers.png"));
+        if (!layers.save(layersFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(layersFile));
+        const QRect tile1(pictures->ImageX(1), pictures->ImageY(1), pictures->ThumbWidth(), pictures->ThumbHeight());
+        checkAreas(layers, {{"picture categories", pictureCtg->viewport(), pictureCtg->viewport()->rect(), 24},
+                            {"first sticker tile", pictures->viewport(), tile1, 16}});
+        failures += CheckPalette("layers page", window->PanelPicturesMain->grab().toImage(),
+                                 {RectIn(window->PanelPicturesMain, pictures)});
+        window->ButtonEffectsClick();
+      }
+
       // Settings mode on the clip with three effects of its own making, the levels page open.
       window->SpeedButtonEffectsModeClick();
       TVideoEffectsManager& chain = *window->ManagerEffects;

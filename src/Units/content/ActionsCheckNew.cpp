@@ -105,3 +105,9 @@ TActionsNewEffects::TActionsNewEffects(const QString& VersionText)
 
 TActionsNewCtgEffects::TActionsNewCtgEffects(const QString& VersionText)
     : TActionsNewBase(QStringLiteral("NewCtgEffects"), VersionText) {}
+
+TActionsNewPictures::TActionsNewPictures(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewPictures"), VersionText) {}
+
+TActionsNewCtgPictures::TActionsNewCtgPictures(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgPictures"), VersionText) {}

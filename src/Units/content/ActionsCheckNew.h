@@ -84,3 +84,21 @@ public:
   void LoadNewCtgEffectsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
   bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
 };
+
+// The markers of catalogue pictures, by category folder, "\" and file name, in lower case.
+class TActionsNewPictures : public TActionsNewBase {
+public:
+  explicit TActionsNewPictures(const QString& VersionText = QString());
+  TDateTime DateOutNewPictures() const { return FDateOut; }
+  void LoadNewPicturesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewPicture(const QString& Name) const { return IsNewName(Name); }
+};
+
+// The markers of picture categories, by category key.
+class TActionsNewCtgPictures : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgPictures(const QString& VersionText = QString());
+  TDateTime DateOutNewPictures() const { return FDateOut; }
+  void LoadNewCtgPicturesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};

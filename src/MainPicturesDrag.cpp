@@ -1,0 +1,223 @@
+// Dragging catalogue pictures from the pictures page onto the overlay canvas (a sticker whose corner
+// lies at the drop point) or the timeline (a sticker from the time under the drop point).
+#include <QApplication>
+#include <QFileInfo>
+#include <algorithm>
+
+#include "Main.h"
+#include "Libs/Tracking/TrackingSDK.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Lib.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
+#include "controls/UnitDrag.h"
+#include "foundation/Utils.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+#include "platform/raster/GifImage.h"
+
+namespace {
+
+constexpr int32_t DragThreshold = 3;
+
+TPlxPage* FirstPage(TPlxView* View) {
+  return View && View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
+}
+
+}  // namespace
+
+void TMainForm::BrowserPicturesMouseDown(int32_t X, int32_t Y, TMouseButton Button, TShiftState Shift) {
+  if (!BrowserPictures) return;
+  if (ButtonPlay && ButtonPlay->Down()) ButtonPlayClick();
+  if ((Button == mbLeft || Button == mbRight) && !Shift.testFlag(ssShift) && !Shift.testFlag(ssCtrl)) {
+    const int32_t item = BrowserPictures->ImageAtPos(X, Y);
+    FDragPictureIndex = item < 0 ? -2 : item;
+    if (item >= 0) {
+      BrowserPictures->SetSelectedImage(item);
+      FPicturesNewPos = item >= 1;  // the add-your-own tile is no picture to drag
+      if (Button != mbRight) FPicturesGrab = QPoint(X - BrowserPictures->ImageX(item), Y - BrowserPictures->ImageY(item));
+    }
+  }
+  FPicturesDownPos = QPoint(X, Y);
+}
+
+void TMainForm::BrowserPicturesDragMove(int32_t X, int32_t Y) {
+  if (!BrowserPictures) return;
+  const QPoint global = BrowserPictures->viewport()->mapToGlobal(QPoint(X, Y));
+  if (FPicturesNewPos && !DragFromBrowser) {
+    DragFromBrowser = std::abs(X - FPicturesDownPos.x()) > DragThreshold || std::abs(Y - FPicturesDownPos.y()) > DragThreshold;
+    if (!DragFromBrowser) return;
+    StopPictureGifDemo();
+    if (ProgramOptions.TimelineSelectTrack && TimeLineEx && TimeLineEx->TimeLineBlock &&
+        TimeLineEx->TimeLineBlock->LayerLayers)
+      TimeLineEx->TimeLineBlock->LayerLayers->SetSelected(true);
+    BrowserPicturesTag = 1;
+    DragBrowserIndex = FDragPictureIndex;
+    if (FDragPictureIndex == -1) return;
+    BrowserDragWindowShow(BrowserPictures, FDragPictureIndex, global, FPicturesGrab);
+    BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+    return;
+  }
+  if (!DragFromBrowser) return;
+  if (!FormDrag) {
+    DragFromBrowser = false;
+    return;
+  }
+  BrowserDragWindowMove(global, FPicturesGrab);
+  if (TimeLineEx) {
+    const QPoint at = TimeLineEx->mapFromGlobal(QPoint(FormDrag->x(), global.y()));
+    if (TimeLineEx->rect().contains(at)) TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
+  }
+  BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+}
+
+void TMainForm::BrowserPicturesMouseUp(int32_t X, int32_t Y) {
+  if (!BrowserPictures) return;
+  BrowserPicturesTag = 0;
+  if (TimeLineEx && TimeLineEx->TimeLineBlock && TimeLineEx->TimeLineBlock->LayerLayers)
+    TimeLineEx->TimeLineBlock->LayerLayers->SetSelected(false);
+  struct TEnd {
+    TMainForm* W;
+    ~TEnd() {
+      if (W->TimeLineEx) W->TimeLineEx->StopMoving();
+      W->FPicturesNewPos = false;
+      W->DragFromBrowser = false;
+    }
+  } end{this};
+  if (!DragFromBrowser) return;
+  BrowserPictures->viewport()->setCursor(Qt::ArrowCursor);
+  const QPoint global = BrowserPictures->viewport()->mapToGlobal(QPoint(X, Y));
+  QRect box(global.x() - FPicturesGrab.x(), global.y() - 20, 109, 40);
+  if (FormDrag) box = FormDrag->geometry();
+  EffectsDragWindowFree();
+  const int32_t index = FDragPictureIndex;
+  if (PlxProjectView) {
+    const QPoint corner = PlxProjectView->mapFromGlobal(box.topLeft());
+    if (PlxProjectView->rect().contains(corner)) {
+      PicturesCanvasDrop(index, QRect(corner, box.size()));
+      BrowserPictures->SetSelectedImage(index);
+      return;
+    }
+  }
+  if (TimeLineEx) {
+    const QPoint at = TimeLineEx->mapFromGlobal(QPoint(global.x() - FPicturesGrab.x(), global.y()));
+    if (TimeLineEx->rect().contains(at)) PicturesTimelineDrop(index, at.x());
+  }
+  BrowserPictures->SetSelectedImage(index);
+}
+
+QString TMainForm::PictureUsageValue(const QString& File) {
+  QString value = File;
+  value.remove(PicturesCatalogueFolder());
+  value = value.trimmed();
+  if (value.isEmpty() || QFileInfo(value).isAbsolute()) value = QFileInfo(File).fileName();
+  return value;
+}
+
+bool TMainForm::PictureRefusedByGifLimit(const QString& File) {
+  if (QFileInfo(File).suffix().toLower() != QLatin1String("gif")) return false;
+  if (CalcGifLayersMemory(PlxView()) <= GifLayersMemoryLimit) return false;
+  TGifInfo info;
+  if (!ReadGifInfo(File, info) || info.ImageCount < 2) return false;
+  QString text = TxtToolsCannotAddFileNoResources;
+  MsgBox(text.replace(QStringLiteral("%s"), QFileInfo(File).fileName()), MB_ICONINFORMATION);
+  return true;
+}
+
+void TMainForm::PicturesCanvasDrop(int32_t Index, const QRect& Box) {
+  TPlxView* view = PlxView();
+  TPlxPage* page = FirstPage(view);
+  if (!view || !page || !HistoryManager || !BrowserPictures || Index < 1 || Index >= BrowserPictures->ImageCount())
+    return;
+  const QString file = BrowserPictures->ImageBottomText(Index);
+  if (!QFileInfo(file).isFile()) return;
+  const TFloatPoint s = view->ViewScale();
+  const float x = s.X != 0 ? float(Box.x()) / s.X : float(Box.x());
+  const float w = s.X != 0 ? float(Box.width()) / s.X : float(Box.width());
+  const float y = s.Y != 0 ? float(Box.y()) / s.Y : float(Box.y());
+  const float h = s.Y != 0 ? float(Box.height()) / s.Y : float(Box.height());
+  const TFloatPoint pageSize = view->Format() ? view->Format()->Size() : TFloatPoint(0, 0);
+  if (x < -w || y < -h || x > pageSize.X || y > pageSize.Y) return;
+  // The animated-picture limit holds for drops too, before any step is taken.
+  if (PictureRefusedByGifLimit(file)) return;
+  TTrackingAPI::SendEvent(QStringLiteral("AddPicture"), PictureUsageValue(file));
+  HistoryManager->AddRecord(hssrtOnlyLayers);
+  HistoryManager->Lock();
+  LockWindowUpdateNested(this);
+  TPlxLayerPicture* layer = nullptr;
+  try {
+    PreparePLXUpdate();
+    view->BeginUpdate();
+    try {
+      layer = NewPictureLayer(page, file, false);
+      if (layer) {
+        layer->SetSticker(true);
+        layer->BeginUpdate();
+        const TFloatRect at = layer->Position();
+        layer->SetPosition(TFloatRect(x, y, x + at.Width(), y + at.Height()));
+        layer->Image()->SetAutoProp(true);
+        view->SelectLayer(layer, false);
+        layer->EndUpdate(0);
+        const TFloatRect fitted = layer->Position();
+        layer->SetPosition(TFloatRect(x, y, x + fitted.Width(), y + fitted.Height()));
+        if (Editor) Editor->Modified = true;
+      }
+    } catch (...) {
+      view->EndUpdate(0);
+      throw;
+    }
+    view->EndUpdate(0);
+    PLXUpdated();
+    if (layer) {
+      BrowserPictures->SetSelectedImage(Index);
+      BrowserStickersClick();
+      // At least one unit of the layer stays on the page.
+      const TFloatRect r = layer->Position();
+      if (r.Right < 1 || r.Bottom < 1) {
+        view->BeginUpdate();
+        layer->BeginUpdate();
+        const float left = r.Right < 1 ? 1 - r.Width() : r.Left, top = r.Bottom < 1 ? 1 - r.Height() : r.Top;
+        layer->SetPosition(TFloatRect(left, top, left + r.Width(), top + r.Height()));
+        layer->EndUpdate(0);
+        view->EndUpdate(0);
+      }
+      LockWindowUpdateNested(nullptr);
+      AddLayerTrackAtCursor(layer, 7000);
+      if (!layer->Image()->AnimatedGIF()) layer->SetProp(false);
+      SaveTemplate();
+      UpdateLayerComponents();
+    } else {
+      LockWindowUpdateNested(nullptr);
+      HistoryManager->DelLastRecord();
+    }
+  } catch (...) {
+    LockWindowUpdateNested(nullptr);
+    HistoryManager->Unlock();
+    UndoRedoTestEnable();
+    throw;
+  }
+  HistoryManager->Unlock();
+  UndoRedoTestEnable();
+}
+
+void TMainForm::PicturesTimelineDrop(int32_t Index, int32_t X) {
+  if (!TimeLineEx || !BrowserPictures || Index < 1 || Index >= BrowserPictures->ImageCount()) return;
+  const QString file = BrowserPictures->ImageBottomText(Index);
+  // A refused animated picture leaves no step and no moved cursor.
+  if (!QFileInfo(file).isFile() || PictureRefusedByGifLimit(file)) return;
+  TTrackingAPI::SendEvent(QStringLiteral("AddPicture"), PictureUsageValue(file));
+  const int64_t duration = Editor ? std::max<int64_t>(0, Editor->ProjectDuration()) : 0;
+  const int64_t t = std::clamp<int64_t>(TimeLineEx->GetTimeForPosition(X), 0, duration);
+  AddStickerFromBrowser(Index, t);
+}
