@@ -26,6 +26,7 @@
 #include <functional>
 
 #include "Dialogs/DlgAddEffectQuery/DlgAddEffectQuery.h"
+#include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
@@ -449,7 +450,7 @@ namespace {
 struct TPictureFolders {
   QString OldAppPath = AppPath;
   QString VEff;
-  QString Grain1, Grain2;
+  QString Grain1, Grain2, Mask;
   TPictureFolders() {
     AppPath = MakeTestDir(QStringLiteral("editor-pictures"));
     QImage tile(8, 8, QImage::Format_RGB32);
@@ -459,6 +460,8 @@ struct TPictureFolders {
     EXPECT_TRUE(WriteTestFile(Grain1, EncodedPicture(tile, "png")));
     tile.fill(0xFF404040);
     EXPECT_TRUE(WriteTestFile(Grain2, EncodedPicture(tile, "png")));
+    Mask = AppPath + QStringLiteral("Data/EffTextures/NewMask/All/m.png");
+    EXPECT_TRUE(WriteTestFile(Mask, EncodedPicture(tile, "png")));
     VEff = TVideoOverlayEffect::UserVEffFolder();
     EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Alpha.png"), EncodedPicture(tile, "png")));
     EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Beta.jpg"), EncodedPicture(tile, "jpg")));
@@ -652,15 +655,33 @@ TEST(DlgEditPreset, PicturePageRules) {
   // The read of the texture kind writes the first fast kind with the chosen texture.
   EXPECT_EQ(Grain->PHNType, phnFast1);
 
-  // The choosers: while the browser is not there the buttons are off and a chooser changes nothing.
+  // The choosers open the picture browser on their set: "Отмена" changes nothing, "OK" takes the
+  // browser's picture.
   ShowAlone(Host, E, eftNewCoolMaskEffect, [](TImageEffect& e) {
     static_cast<TNewCoolMaskEffect&>(e).SetEffImage(QStringLiteral("/x/mask.jpg"));
   });
-  EXPECT_FALSE(Child("BtnOpenNewMaskFile")->isEnabled());
+  EXPECT_TRUE(Child("BtnOpenNewMaskFile")->isEnabled());
   const QString Before = Host.Chain.SaveToString();
-  for (int32_t Mode : {0, 1, 2}) E.ChoosePicture(Mode);
+  for (int32_t Mode : {0, 1, 2})
+    WithModal<TFormImageBrowser, int>(
+        [&] {
+          E.ChoosePicture(Mode);
+          return 0;
+        },
+        [Mode](TFormImageBrowser* B) {
+          EXPECT_EQ(B->LoadFromParam, Mode);
+          B->BtnCancel->click();
+        });
   EXPECT_EQ(Host.Chain.SaveToString(), Before);
   EXPECT_EQ(E.EffImageS(), QStringLiteral("/x/mask.jpg"));
+  WithModal<TFormImageBrowser, int>(
+      [&] {
+        static_cast<QPushButton*>(Child("BtnOpenNewMaskFile"))->click();
+        return 0;
+      },
+      [](TFormImageBrowser* B) { B->BtnOk->click(); });
+  EXPECT_EQ(E.EffImageS(), Folders.Mask);
+  EXPECT_EQ(static_cast<TNewCoolMaskEffect*>(Host.Chain.GetImageEffect(0))->EffImage(), Folders.Mask);
   // A chosen picture goes into the shown effect.
   E.PictureChosen(0, QStringLiteral("/y/other.jpg"));
   EXPECT_EQ(static_cast<TNewCoolMaskEffect*>(Host.Chain.GetImageEffect(0))->EffImage(), QStringLiteral("/y/other.jpg"));

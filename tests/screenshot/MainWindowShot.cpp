@@ -66,6 +66,7 @@
 #include "foundation/vx_Utils.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
@@ -795,6 +796,23 @@ int main(int argc, char** argv) {
         report.LoadFromException(std::runtime_error("Access violation at address 0000 in module TessaroMEDIA"), window,
                                  QStringLiteral("Main"));
         grabDialog(&report, "ErrorReport");
+      }
+      {
+        // The picture browser on the shipped masks, its thumbnails made.
+        TFormImageBrowser browser(window);
+        browser.LoadFromParam = 0;
+        browser.FillCatalog();
+        browser.show();
+        WaitUntil([&] {
+          for (int32_t i = 0; i < browser.TempView->ImageCount(); ++i)
+            if (!browser.TempView->HasThumbnail(i)) return false;
+          return browser.TempView->ImageCount() > 0;
+        }, 30);
+        if (browser.TempView->ImageCount() == 0) {
+          std::fprintf(stderr, "shot: the picture browser shows no masks\n");
+          ++failures;
+        }
+        grabDialog(&browser, "PictureBrowser");
       }
       {
         TFormAudioRecord voice(window);
