@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QDialog>
 #include <QDir>
 #include <QElapsedTimer>
@@ -67,6 +68,8 @@
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
+#include "Dialogs/DlgCurves/CurvesGraph.h"
+#include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
@@ -813,6 +816,24 @@ int main(int argc, char** argv) {
           ++failures;
         }
         grabDialog(&browser, "PictureBrowser");
+      }
+      if (window->FormEditPreset) {
+        // The curves dialog over the player's frame, the value curve bent and held (nothing pushed).
+        TFormCurves curves(*window, *window->FormEditPreset, window);
+        curves.CheckBoxPreview->setChecked(false);
+        curves.LoadStartParams();
+        curves.FrameShow();
+        curves.img32GraphMouseDown(90, 160);
+        curves.img32GraphMouseMove(100, 90, true);
+        grabDialog(&curves, "CurvesDialog");
+        const QImage graph = curves.img32Graph->grab().toImage();
+        if (DistinctColours(graph, graph.rect()) < 4 || DistinctColours(curves.img32XRange->grab().toImage(),
+                                                                         curves.img32XRange->rect()) < 8) {
+          std::fprintf(stderr, "shot: the curves graph or its bar shows too few colours\n");
+          ++failures;
+        }
+      } else {
+        std::fprintf(stderr, "shot: no preset editor for the curves dialog\n");
       }
       {
         TFormAudioRecord voice(window);
