@@ -192,6 +192,7 @@ void TMainForm::FormCreate() {
   RunCreateStep(20, [this] { InitAppDataPaths(AppDataPath, ProgramTemp); });
   RunCreateStep(21, [this] {
     TimeLineEx->SetMode(tlmTimeLine);
+    TimeLineEx->SelectedSlidesIsVideo = [this] { return TimeLineSelectedSlidesIsVideo(); };
     ButtonModeTimeLine->SetDown(true);
     BindTimeLinePointerEvents();
   });

@@ -284,6 +284,16 @@ public:
   void MI_GrabixClick(QAction* Sender);
   void MI_TextToSpeechClick(QAction* Sender);
   void MI_LanguageClick(QAction* Sender);
+  // The four language items as one radio group, "Английский" checked; the editor's texts are Russian
+  // whatever is chosen, so a choice only moves the check.
+  void SetUpLanguageItems();
+  // "Узнать больше" of the light-effects notice: the effects-pack page (nothing without the site's
+  // address).
+  void ButtonVideoEffectsStimClick();
+  // The timeline's question: at least one clip selected and every selected clip a video file.
+  bool TimeLineSelectedSlidesIsVideo();
+  // The text and picture property controls refreshed.
+  void PageControlLayersChange();
   void MI_YouTubeClick(QAction* Sender);
   void MI_SocialNetworkClick(QAction* Sender);
   void MenuItemHelpAboutClick(QAction* Sender);
@@ -2496,6 +2506,9 @@ public:
   QSize HostClipOrigSize() override;
   void HostShowStrength(int32_t Alpha) override;
   QImage HostCurrentFrame() override;
+  bool HostModified() override;
+  void HostSetModified(bool Value) override;
+  void HostRecreateScreen() override;
   // The undo history's view of the editor.
   bool PresetEditorVisible() override;
   int32_t PresetEditorEffectIndex() override;

@@ -577,6 +577,16 @@ void TMainForm::HostShowStrength(int32_t Alpha) {
 
 QImage TMainForm::HostCurrentFrame() { return FFPlayers ? FFPlayers->CurrentFrame() : QImage(); }
 
+bool TMainForm::HostModified() { return Editor && Editor->Modified; }
+
+void TMainForm::HostSetModified(bool Value) {
+  if (Editor) Editor->Modified = Value;
+}
+
+void TMainForm::HostRecreateScreen() {
+  if (FFPlayers) FFPlayers->RecreateScreen();
+}
+
 bool TMainForm::PresetEditorVisible() {
   return FormEditPreset && PanelEffectSetting && PanelEffectSetting->isVisible();
 }

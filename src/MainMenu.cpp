@@ -171,10 +171,10 @@ std::vector<TTopMenu> MenuContent() {
         {"MI_TextToSpeech", u"Озвучка с помощью нейросети", &M::MI_TextToSpeechClick}}},
       {"MainMenuSettings", u"Настройки", true, nullptr,
        {Submenu("MI_Language", u"Язык",
-         {{"MI_English", u"Английский", &M::MI_LanguageClick},
-          {"MI_French", u"Французский", &M::MI_LanguageClick},
-          {"MI_Italian", u"Итальянский", &M::MI_LanguageClick},
-          {"MI_German", u"Немецкий", &M::MI_LanguageClick}})}},
+         {{"MI_English", u"Английский", &M::MI_LanguageClick, 0, mfCheckable},
+          {"MI_French", u"Французский", &M::MI_LanguageClick, 0, mfCheckable},
+          {"MI_Italian", u"Итальянский", &M::MI_LanguageClick, 0, mfCheckable},
+          {"MI_German", u"Немецкий", &M::MI_LanguageClick, 0, mfCheckable}})}},
       {"MainMenuHelp", u"Справка", false, nullptr,
        {{"MenuItemHelpOnline", u"Онлайн учебник", &M::MenuItemHelpClick, 2},
         Separator,
@@ -303,6 +303,7 @@ void TMainForm::CreateMainMenuContent() {
     fill(menu, top.Items);
     HorizMenuItems.push_back({menu->menuAction(), menu});
   }
+  SetUpLanguageItems();
 }
 
 void TMainForm::CreateHorizMenuItems() {

@@ -59,6 +59,7 @@ void TMainForm::CreatePlayerViews() {
   LabelVideoEffectsStim->setAlignment(Qt::AlignLeft | Qt::AlignTop);
   ButtonVideoEffectsStim = new QPushButton(QStringLiteral("Смотреть"), PanelVideoEffectsStim);
   ButtonVideoEffectsStim->setObjectName(QStringLiteral("ButtonVideoEffectsStim"));
+  connect(ButtonVideoEffectsStim, &QPushButton::clicked, this, [this] { RunHandler([this] { ButtonVideoEffectsStimClick(); }); });
   ButtonCloseVideoEffectsStim = new QPushButton(QStringLiteral("✕"), PanelVideoEffectsStim);
   ButtonCloseVideoEffectsStim->setObjectName(QStringLiteral("ButtonCloseVideoEffectsStim"));
   ButtonCloseVideoEffectsStim->setFixedSize(24, 24);

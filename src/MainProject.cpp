@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "MainProgram.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Dialogs/DlgFirstSave/DlgFirstSave.h"
 #include "Main.h"
@@ -146,6 +147,7 @@ static QString RunProjectDialog(QWidget* Parent, const char* Name, bool Save, co
   Dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
   Dialog.setFileMode(Save ? QFileDialog::AnyFile : QFileDialog::ExistingFiles);
   Dialog.setNameFilter(Filter);
+  CentreOnShow(&Dialog);
   if (!FileName.isEmpty()) Dialog.selectFile(QDir(Folder).filePath(FileName));
   if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return QString();
   return Dialog.selectedFiles().first();

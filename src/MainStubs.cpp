@@ -63,7 +63,6 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
-void TMainForm::MenuItemVideoPLXClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
@@ -72,7 +71,6 @@ void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLitera
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
 void TMainForm::MI_GrabixClick(QAction*) {}
-void TMainForm::MI_LanguageClick(QAction*) {}
 void TMainForm::MI_YouTubeClick(QAction*) { MI_YouTubeClick(); }
 void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
   if (Sender && Sender->objectName() == QLatin1String("MI_VK"))
@@ -95,14 +93,13 @@ const char* const CommandsNotBuilt[] = {
     // Project menu
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
-    "MenuItemVideoCut", "MenuItemVideoPLX", "MenuItemVideoUpdate",
+    "MenuItemVideoCut", "MenuItemVideoUpdate",
     "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
-    "MI_English", "MI_French", "MI_Italian", "MI_German",  // MI_LanguageClick
-    "MenuItemHelpUpdate",                                  // ShowUpdateWindow
+    "MenuItemHelpUpdate",  // ShowUpdateWindow
     // Tool buttons without a handler yet
     "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
     "SpeedButtonOptions",

@@ -23,9 +23,13 @@
 #include <QStackedWidget>
 #include <QTest>
 #include <QToolButton>
+#include <cstring>
 #include <functional>
 
 #include "Dialogs/DlgAddEffectQuery/DlgAddEffectQuery.h"
+#include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
+#include "Dialogs/DlgCurves/CurvesGraph.h"
+#include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
@@ -43,6 +47,7 @@
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
+#include "support/EffectListSupport.h"
 #include "support/ModalSupport.h"
 #include "support/TestSupport.h"
 
@@ -58,7 +63,13 @@ public:
   THistorySPManager* HostHistory() override { return nullptr; }
   void HostSaveManagerEffect() override { ++Saves; }
   void HostDoPreview() override { ++Previews; }
-  void HostMarkChanged() override { ++Marks; }
+  void HostMarkChanged() override {
+    ++Marks;
+    Modified = true;
+  }
+  bool Modified = false;
+  bool HostModified() override { return Modified; }
+  void HostSetModified(bool Value) override { Modified = Value; }
   void HostUndoRedoTestEnable() override {}
   int32_t HostClipCount() override { return Clips; }
   bool HostClipSelected() override { return Clips > 0; }
@@ -103,19 +114,7 @@ bool ShowQueryValue() {
 }
 
 // Adds the kind through the effect list, answering the question (when it comes) with Answer.
-void AddThroughList(TFormEditPreset& E, TEffTypes Kind) {
-  WithModal<TFormEffectsList, int>(
-      [&] {
-        E.BtnAddEffectClick();
-        return 0;
-      },
-      [Kind](TFormEffectsList* L) {
-        for (int i = 0; i < L->ListBoxEffects->count(); ++i)
-          if (L->ListBoxEffects->item(i)->data(Qt::UserRole).toString() == EffTypeEnumName(Kind))
-            L->ListBoxEffects->setCurrentRow(i);
-        L->BtnApplyEffect->click();
-      });
-}
+void AddThroughList(TFormEditPreset& E, TEffTypes Kind) { AddEffectThroughList(E, Kind); }
 
 // A kind, the page it shows and the non-default values it is given.
 struct TCase {
@@ -449,7 +448,7 @@ namespace {
 struct TPictureFolders {
   QString OldAppPath = AppPath;
   QString VEff;
-  QString Grain1, Grain2;
+  QString Grain1, Grain2, Mask;
   TPictureFolders() {
     AppPath = MakeTestDir(QStringLiteral("editor-pictures"));
     QImage tile(8, 8, QImage::Format_RGB32);
@@ -459,6 +458,8 @@ struct TPictureFolders {
     EXPECT_TRUE(WriteTestFile(Grain1, EncodedPicture(tile, "png")));
     tile.fill(0xFF404040);
     EXPECT_TRUE(WriteTestFile(Grain2, EncodedPicture(tile, "png")));
+    Mask = AppPath + QStringLiteral("Data/EffTextures/NewMask/All/m.png");
+    EXPECT_TRUE(WriteTestFile(Mask, EncodedPicture(tile, "png")));
     VEff = TVideoOverlayEffect::UserVEffFolder();
     EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Alpha.png"), EncodedPicture(tile, "png")));
     EXPECT_TRUE(WriteTestFile(VEff + QStringLiteral("Beta.jpg"), EncodedPicture(tile, "jpg")));
@@ -652,15 +653,33 @@ TEST(DlgEditPreset, PicturePageRules) {
   // The read of the texture kind writes the first fast kind with the chosen texture.
   EXPECT_EQ(Grain->PHNType, phnFast1);
 
-  // The choosers: while the browser is not there the buttons are off and a chooser changes nothing.
+  // The choosers open the picture browser on their set: "Отмена" changes nothing, "OK" takes the
+  // browser's picture.
   ShowAlone(Host, E, eftNewCoolMaskEffect, [](TImageEffect& e) {
     static_cast<TNewCoolMaskEffect&>(e).SetEffImage(QStringLiteral("/x/mask.jpg"));
   });
-  EXPECT_FALSE(Child("BtnOpenNewMaskFile")->isEnabled());
+  EXPECT_TRUE(Child("BtnOpenNewMaskFile")->isEnabled());
   const QString Before = Host.Chain.SaveToString();
-  for (int32_t Mode : {0, 1, 2}) E.ChoosePicture(Mode);
+  for (int32_t Mode : {0, 1, 2})
+    WithModal<TFormImageBrowser, int>(
+        [&] {
+          E.ChoosePicture(Mode);
+          return 0;
+        },
+        [Mode](TFormImageBrowser* B) {
+          EXPECT_EQ(B->LoadFromParam, Mode);
+          B->BtnCancel->click();
+        });
   EXPECT_EQ(Host.Chain.SaveToString(), Before);
   EXPECT_EQ(E.EffImageS(), QStringLiteral("/x/mask.jpg"));
+  WithModal<TFormImageBrowser, int>(
+      [&] {
+        static_cast<QPushButton*>(Child("BtnOpenNewMaskFile"))->click();
+        return 0;
+      },
+      [](TFormImageBrowser* B) { B->BtnOk->click(); });
+  EXPECT_EQ(E.EffImageS(), Folders.Mask);
+  EXPECT_EQ(static_cast<TNewCoolMaskEffect*>(Host.Chain.GetImageEffect(0))->EffImage(), Folders.Mask);
   // A chosen picture goes into the shown effect.
   E.PictureChosen(0, QStringLiteral("/y/other.jpg"));
   EXPECT_EQ(static_cast<TNewCoolMaskEffect*>(Host.Chain.GetImageEffect(0))->EffImage(), QStringLiteral("/y/other.jpg"));
@@ -843,4 +862,135 @@ TEST(DlgEditPreset, WheelAtTheEndScrollsThePane) {
   Wheel(Spin, 120);
   EXPECT_EQ(Spin->value(), 4);
   EXPECT_LT(Bar->value(), Bar->maximum());
+}
+
+// The curves dialog from the curves page's button, on an effect whose value channel was drawn by hand
+// while its last chosen type is smooth: opening converts nothing; "Просмотр" decides when the effect
+// follows; "Применить" keeps, "Отмена" and the close box after changes put back the curves and the
+// project's modified flag; a type change alone pushes nothing.
+TEST(DlgEditPreset, CurvesDialog) {
+  EnsureEffects();
+  TEditorHostRecorder Host;
+  Host.Frame = QImage(64, 48, QImage::Format_RGB32);
+  for (int y = 0; y < 48; ++y)
+    for (int x = 0; x < 64; ++x) Host.Frame.setPixel(x, y, qRgb(x * 4, y * 5, 128));
+  TFormEditPreset E(Host);
+  QString Before;
+  auto Setup = [&] {
+    Host.Chain.ClearImageEffects();
+    auto e = std::make_unique<TCurvesEffect>();
+    e->Enabled = true;
+    e->SetPreload(true);
+    e->Setprty_CurveType(0);
+    e->FCurves.curve_type[0] = 1;
+    for (int i = 0; i < 256; ++i) e->FCurves.curve[0][i] = static_cast<uint8_t>(std::min(255, i * 3 / 2));
+    e->FCurves.points[1][8][0] = 128;
+    e->FCurves.points[1][8][1] = 180;
+    CurvesCalculateCurve(e->FCurves, 1);
+    Host.Chain.AddImageEffect(std::move(e));
+    E.Reopen();
+    Host.Modified = false;
+    Host.Saves = 0;
+    Before = Host.Chain.SaveToString();
+  };
+  auto Curves = [&] { return static_cast<TCurvesEffect*>(Host.Chain.GetImageEffect(0)); };
+  auto* Button = E.PageControlEffectsParams->findChild<QPushButton*>(QStringLiteral("ButtonCurves"));
+  ASSERT_NE(Button, nullptr);
+  EXPECT_EQ(Button->text(), QStringLiteral("Задать параметры кривых"));
+  auto Open = [&](const std::function<void(TFormCurves*)>& Act) {
+    WithModal<TFormCurves, int>(
+        [&] {
+          Button->click();
+          return 0;
+        },
+        Act);
+    return E.Curves() ? E.Curves()->result() : -1;
+  };
+  // A stroke on the graph: press, move, release.
+  auto Stroke = [](TFormCurves* D) {
+    D->img32GraphMouseDown(60, 200);
+    D->img32GraphMouseMove(90, 120, true);
+    D->img32GraphMouseUp();
+  };
+
+  const struct TCase {
+    const char* Name;
+    std::function<void(TFormCurves*)> Act;
+    int Result;
+    bool Changed;   // the chain differs from before afterwards
+    bool Modified;  // the project's flag afterwards
+  } cases[] = {
+      {"apply without an edit", [](TFormCurves* D) { D->ButtonApply->click(); }, 1, false, false},
+      {"cancel without an edit", [](TFormCurves* D) { D->ButtonClose->click(); }, 2, false, false},
+      {"a hover marks the dialog; the close box puts back",
+       [](TFormCurves* D) {
+         D->img32GraphMouseMove(30, 30, false);
+         EXPECT_TRUE(D->Modified());
+         D->reject();
+       },
+       2, false, false},
+      {"preview off: nothing reaches the effect until apply",
+       [&](TFormCurves* D) {
+         D->CheckBoxPreview->click();
+         Stroke(D);
+         EXPECT_EQ(Host.Chain.SaveToString(), Before);
+         D->ButtonApply->click();
+       },
+       1, true, true},
+      {"preview on: the stroke reaches the effect; switched off, the opening curves return at once",
+       [&](TFormCurves* D) {
+         Stroke(D);
+         EXPECT_NE(Host.Chain.SaveToString(), Before);
+         D->CheckBoxPreview->click();
+         EXPECT_EQ(Host.Chain.SaveToString(), Before);
+         D->CheckBoxPreview->click();
+         D->ButtonApply->click();
+       },
+       1, true, true},
+      {"cancel after changes puts back the effect and the flag",
+       [&](TFormCurves* D) {
+         Stroke(D);
+         EXPECT_TRUE(Host.Modified);
+         D->ButtonClose->click();
+       },
+       2, false, false},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Setup();
+    const int result = Open([&](TFormCurves* D) {
+      // The dialog lives on between openings and keeps "Просмотр" as the user left it.
+      D->CheckBoxPreview->setChecked(true);
+      // The switch shows the stored type of the value channel: free, not converted.
+      EXPECT_TRUE(D->spdbtnFreeCurve->isChecked());
+      EXPECT_EQ(D->Tool()->f_curves.curve_type[0], 1);
+      EXPECT_EQ(D->windowTitle(), QStringLiteral("Кривые"));
+      c.Act(D);
+    });
+    EXPECT_EQ(result, c.Result);
+    EXPECT_EQ(Host.Chain.SaveToString() != Before, c.Changed);
+    EXPECT_EQ(Host.Modified, c.Modified);
+  }
+
+  // A type change alone pushes nothing; the next edit takes it along.
+  Setup();
+  Open([&](TFormCurves* D) {
+    D->ChangeCurvesChannel(1);
+    EXPECT_TRUE(D->spdbtnSmoothCurve->isChecked());
+    const int saves = Host.Saves;
+    D->spdbtnFreeCurve->click();
+    EXPECT_EQ(Host.Saves, saves);
+    EXPECT_EQ(Host.Chain.SaveToString(), Before);
+    D->img32GraphMouseDown(128, 128);
+    D->img32GraphMouseUp();
+    EXPECT_EQ(Curves()->FCurves.curve_type[1], 1);
+    // The value channel is still the free one it was.
+    D->ChangeCurvesChannel(0);
+    EXPECT_TRUE(D->spdbtnFreeCurve->isChecked());
+    D->ButtonApply->click();
+  });
+  EXPECT_EQ(Curves()->FCurves.curve_type[0], 1);
+  EXPECT_EQ(Curves()->FCurves.curve[0][100], 150);
+  // The page goes on with what the effect holds.
+  EXPECT_EQ(std::memcmp(&E.CurrentCurves, &Curves()->FCurves, sizeof(TCurves)), 0);
 }

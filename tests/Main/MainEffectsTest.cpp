@@ -14,7 +14,11 @@
 #include <QTimer>
 
 #include "Main.h"
+#include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
+#include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Units/effects/vx_EffectsLevelsCurves.h"
+#include "Units/effects/vx_EffectsMask.h"
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
 #include "Dialogs/DlgSavePresets/DlgSavePresets.h"
 #include "Units/effects/vx_EffectsSimple.h"
@@ -41,6 +45,7 @@
 #include "controls/PosBar.h"
 #include "foundation/VlmMessageDialog.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "support/EffectListSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
@@ -109,6 +114,25 @@ public:
         if (B.ImageTag(i) != 2) return false;
       return true;
     }));
+  }
+  // The page's settings mode on the clip the player shows (selected); that clip's index.
+  int32_t OpenSettingsMode() {
+    TRegistry Reg;
+    if (OpenProgramRegKey(&Reg)) {
+      Reg.WriteBool(QStringLiteral("ShowAddEffectQuery"), false);
+      Reg.CloseKey();
+    }
+    OpenPage(1);
+    // The clip the player shows is the one edited (a newly shown clip becomes the selected one).
+    EXPECT_TRUE(WaitUntil([&] {
+      TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+      return Slot && Slot->IndexVideo() >= 0 && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0;
+    }));
+    const int32_t K = W->FFPlayers->MainPlayerContext()->IndexVideo();
+    SelectClip(K);
+    W->ManagerEffectsInvalidate();
+    W->SpeedButtonEffectsMode->click();
+    return K;
   }
   std::unique_ptr<TMainForm> W;
 };
@@ -616,21 +640,7 @@ TEST_F(MainEffects, ResetTakesTheClipsEffectsOff) {
 // again shows the gallery.
 TEST_F(MainEffects, SettingsModeBuildsTheChainOneStepEach) {
   TWatchdog Watchdog;
-  TRegistry Reg;
-  if (OpenProgramRegKey(&Reg)) {
-    Reg.WriteBool(QStringLiteral("ShowAddEffectQuery"), false);
-    Reg.CloseKey();
-  }
-  OpenPage(1);
-  // The clip the player shows is the one edited (a newly shown clip becomes the selected one).
-  ASSERT_TRUE(WaitUntil([&] {
-    TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
-    return Slot && Slot->IndexVideo() >= 0 && !W->TimerLoadVideo->Enabled() && W->TimerLoadVideo->Tag == 0;
-  }));
-  const int32_t K = W->FFPlayers->MainPlayerContext()->IndexVideo();
-  SelectClip(K);
-  W->ManagerEffectsInvalidate();
-  W->SpeedButtonEffectsMode->click();
+  const int32_t K = OpenSettingsMode();
   ASSERT_NE(W->FormEditPreset, nullptr);
   EXPECT_TRUE(W->PanelEffectSetting->isVisible());
   EXPECT_FALSE(W->PanelEffectPreview->isVisible());
@@ -638,19 +648,7 @@ TEST_F(MainEffects, SettingsModeBuildsTheChainOneStepEach) {
   EXPECT_TRUE(W->PresetEditorVisible());
   TFormEditPreset& E = *W->FormEditPreset;
   TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
-  auto Add = [&](TEffTypes Kind) {
-    WithModal<TFormEffectsList, int>(
-        [&] {
-          E.BtnAddEffect->click();
-          return 0;
-        },
-        [Kind](TFormEffectsList* L) {
-          for (int i = 0; i < L->ListBoxEffects->count(); ++i)
-            if (L->ListBoxEffects->item(i)->data(Qt::UserRole).toString() == EffTypeEnumName(Kind))
-              L->ListBoxEffects->setCurrentRow(i);
-          L->BtnApplyEffect->click();
-        });
-  };
+  auto Add = [&](TEffTypes Kind) { AddEffectThroughList(E, Kind); };
   std::vector<QStringList> Models{ProjectModel(*W->Editor)};
   const int32_t Steps = W->HistoryManager->Count();
   // The clip's own effects stay in front of the added ones.
@@ -731,6 +729,7 @@ TEST_F(MainEffects, SettingsModeBuildsTheChainOneStepEach) {
   EXPECT_FALSE(W->PanelEffectSetting->isVisible());
   EXPECT_TRUE(W->PanelEffectPreview->isVisible());
   EXPECT_FALSE(W->SpeedButtonSavePreset->isVisible());
+  TRegistry Reg;
   if (OpenProgramRegKey(&Reg)) {
     Reg.DeleteValue(QStringLiteral("ShowAddEffectQuery"));
     Reg.CloseKey();
@@ -879,4 +878,117 @@ TEST_F(MainEffects, PlayerChainStoredAndThumbnailQueued) {
   Host.AddCurSynchrToArray(true);
   EXPECT_GE(ThumbnailQueueIndexOf(2), 0);
   ThumbnailThreadResume();
+}
+
+// The curves page's button opens the curves dialog on the clip's curves effect: an accepted stroke is
+// one undo step (undo and redo give the models), an accept without a change keeps the redo steps, a
+// cancel records nothing. The mask and light choosers take their picture from the picture browser.
+TEST_F(MainEffects, CurvesDialogAndPictureChoosers) {
+  TWatchdog Watchdog;
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  TFormEditPreset& E = *W->FormEditPreset;
+  TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+  auto Add = [&](TEffTypes Kind) { AddEffectThroughList(E, Kind); };
+  Add(eftCurvesEffect);
+  const int32_t Row = E.ListBoxApplyedEffects->currentRow();
+  ASSERT_EQ(W->ManagerEffects->GetImageEffect(Row)->EFType(), eftCurvesEffect);
+  auto* Button = E.PageControlEffectsParams->findChild<QPushButton*>(QStringLiteral("ButtonCurves"));
+  ASSERT_NE(Button, nullptr);
+  auto Open = [&](const std::function<void(TFormCurves*)>& Act) {
+    WithModal<TFormCurves, int>(
+        [&] {
+          Button->click();
+          return 0;
+        },
+        [&](TFormCurves* D) {
+          D->CheckBoxPreview->setChecked(true);
+          Act(D);
+        });
+  };
+  auto Stroke = [](TFormCurves* D) {
+    D->img32GraphMouseDown(70, 190);
+    D->img32GraphMouseMove(80, 110, true);
+    D->img32GraphMouseUp();
+  };
+  auto StoredCurves = [&] {
+    TVideoEffectsManager Chain;
+    Chain.LoadFromString(Item->EffectsData, true, false);
+    TCurves C;
+    CurvesInit(C);
+    for (int32_t i = 0; i < Chain.ImageEffectsCount(); ++i)
+      if (auto* e = dynamic_cast<TCurvesEffect*>(Chain.GetImageEffect(i))) C = e->FCurves;
+    return C;
+  };
+  const QStringList Before = ProjectModel(*W->Editor);
+  const int32_t Steps = W->HistoryManager->Count();
+
+  // Cancelled after a stroke: nothing recorded, nothing changed.
+  Open([&](TFormCurves* D) {
+    Stroke(D);
+    D->ButtonClose->click();
+  });
+  EXPECT_EQ(W->HistoryManager->Count(), Steps);
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+  EXPECT_FALSE(W->HistoryManager->Locked());
+
+  // Accepted: one step; the clip stores the bent curve.
+  Open([&](TFormCurves* D) {
+    Stroke(D);
+    D->ButtonApply->click();
+  });
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  const QStringList After = ProjectModel(*W->Editor);
+  EXPECT_NE(StoredCurves().curve[0][80], 80);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+  W->SpeedButtonRedoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, After));
+
+  // Undone again, an accept without a change records nothing and the redo step survives.
+  W->SpeedButtonUndoClick();
+  ASSERT_TRUE(W->HistoryManager->RedoActive());
+  const int32_t Count = W->HistoryManager->Count();
+  Open([](TFormCurves* D) { D->ButtonApply->click(); });
+  EXPECT_EQ(W->HistoryManager->Count(), Count);
+  EXPECT_TRUE(W->HistoryManager->RedoActive());
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+  W->SpeedButtonRedoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, After));
+
+  // The mask and light choosers: the browser's first picture of their set goes into the effect.
+  for (const auto& [Kind, ButtonName, Set] :
+       {std::tuple{eftNewCoolMaskEffect, "BtnOpenNewMaskFile", 0}, std::tuple{eftNewCoolLightEffect, "ButtonLightEffOpenImage", 1}}) {
+    Add(Kind);
+    const int32_t Steps2 = W->HistoryManager->Count();
+    auto* Open2 = E.PageControlEffectsParams->findChild<QPushButton*>(QLatin1String(ButtonName));
+    ASSERT_NE(Open2, nullptr);
+    EXPECT_TRUE(Open2->isEnabled());
+    QString Chosen;
+    WithModal<TFormImageBrowser, int>(
+        [&] {
+          Open2->click();
+          return 0;
+        },
+        [&, Set = Set](TFormImageBrowser* B) {
+          EXPECT_EQ(B->LoadFromParam, Set);
+          Chosen = B->SelectedFile();
+          B->BtnOk->click();
+        });
+    ASSERT_FALSE(Chosen.isEmpty()) << ButtonName;
+    TVideoEffectsManager Chain;
+    Chain.LoadFromString(Item->EffectsData, true, false);
+    const TImageEffect* Last = Chain.GetImageEffect(Chain.ImageEffectsCount() - 1);
+    ASSERT_EQ(Last->EFType(), Kind);
+    const QString Stored = Kind == eftNewCoolMaskEffect ? static_cast<const TNewCoolMaskEffect*>(Last)->EffImage()
+                                                         : static_cast<const TNewCoolLightEffect*>(Last)->EffImage();
+    EXPECT_EQ(Stored, Chosen);
+    EXPECT_GE(W->HistoryManager->Count(), Steps2);
+  }
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) {
+    Reg.DeleteValue(QStringLiteral("ShowAddEffectQuery"));
+    Reg.CloseKey();
+  }
 }

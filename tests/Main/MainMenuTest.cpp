@@ -73,7 +73,7 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
       {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, true, ""},
       {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, false, ""},
       {"MenuItemFilePreview", u"Предпросмотр файлов при добавлении в проект", 0, true, false, false, ""},
-      {"MI_German", u"Немецкий", 0, false, true, false, ""},
+      {"MI_German", u"Немецкий", 0, true, true, true, ""},
       {"MenuItemHelpOnline", u"Онлайн учебник", 2, false, true, false, ""},
       {"MenuItemHelpSite", u"Сайт программы", 1, false, true, false, ""},
       {"MenuItemHelpSupport", u"Техническая поддержка", 3, false, true, false, ""},

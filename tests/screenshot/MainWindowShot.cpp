@@ -27,6 +27,7 @@
 #include <sys/stat.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -80,6 +81,9 @@
 #include "foundation/vx_Utils.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
+#include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
+#include "Dialogs/DlgCurves/CurvesGraph.h"
+#include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
@@ -936,6 +940,41 @@ int main(int argc, char** argv) {
         report.LoadFromException(std::runtime_error("Access violation at address 0000 in module TessaroMEDIA"), window,
                                  QStringLiteral("Main"));
         grabDialog(&report, "ErrorReport");
+      }
+      {
+        // The picture browser on the shipped masks, its thumbnails made.
+        TFormImageBrowser browser(window);
+        browser.LoadFromParam = 0;
+        browser.FillCatalog();
+        browser.show();
+        WaitUntil([&] {
+          for (int32_t i = 0; i < browser.TempView->ImageCount(); ++i)
+            if (!browser.TempView->HasThumbnail(i)) return false;
+          return browser.TempView->ImageCount() > 0;
+        }, 30);
+        if (browser.TempView->ImageCount() == 0) {
+          std::fprintf(stderr, "shot: the picture browser shows no masks\n");
+          ++failures;
+        }
+        grabDialog(&browser, "PictureBrowser");
+      }
+      if (window->FormEditPreset) {
+        // The curves dialog over the player's frame, the value curve bent and held (nothing pushed).
+        TFormCurves curves(*window, *window->FormEditPreset, window);
+        curves.CheckBoxPreview->setChecked(false);
+        curves.LoadStartParams();
+        curves.FrameShow();
+        curves.img32GraphMouseDown(90, 160);
+        curves.img32GraphMouseMove(100, 90, true);
+        grabDialog(&curves, "CurvesDialog");
+        const QImage graph = curves.img32Graph->grab().toImage();
+        if (DistinctColours(graph, graph.rect()) < 4 || DistinctColours(curves.img32XRange->grab().toImage(),
+                                                                         curves.img32XRange->rect()) < 8) {
+          std::fprintf(stderr, "shot: the curves graph or its bar shows too few colours\n");
+          ++failures;
+        }
+      } else {
+        std::fprintf(stderr, "shot: no preset editor for the curves dialog\n");
       }
       {
         TFormAudioRecord voice(window);

@@ -19,6 +19,7 @@
 
 #include "Dialogs/DlgAddEffectQuery/DlgAddEffectQuery.h"
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
+#include "Dialogs/DlgCurves/DlgCurves.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsManager.h"
@@ -83,6 +84,7 @@ QPushButton* ToolButton(QWidget* Parent, const char* Name, const QString& Text, 
 }  // namespace
 
 TFormEditPreset::TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent) : QWidget(Parent), FHost(Host) {
+  CurvesInit(CurrentCurves);
   setObjectName(QStringLiteral("FormEditPreset"));
   setWindowTitle(QStringLiteral("Настройки пресета"));
   auto* box = new QVBoxLayout(this);
@@ -205,7 +207,7 @@ TFormEditPreset::TFormEditPreset(IEffectEditorHost& Host, QWidget* Parent) : QWi
   for (int i = 0; i < PageControlEffectsParams->count(); ++i) PageControlEffectsParams->widget(i)->installEventFilter(this);
 }
 
-TFormEditPreset::~TFormEditPreset() = default;
+TFormEditPreset::~TFormEditPreset() { delete FormCurves; }
 
 TImageEffect* TFormEditPreset::ShownEffect() const {
   TVideoEffectsManager* chain = FHost.HostEffects();
@@ -286,6 +288,11 @@ void TFormEditPreset::ShowEffPage() {
   const TImageEffect* e = chain->GetImageEffect(r);
   if (r < 0 || !e) return;
   PageControlEffectsParams->setCurrentIndex(PageIndexOfKind(e->EFType()));
+  // The curves dialog belongs to the curves page.
+  if (FormCurves && e->EFType() != eftCurvesEffect && !FormCurves->isVisible()) {
+    delete FormCurves;
+    FormCurves = nullptr;
+  }
   if (e->EFType() == eftLevelsEffect && FLevelsPage) {
     FormLevels = new TFormLevels(FLevelsPage);
     FormLevels->setObjectName(QStringLiteral("FormLevels"));
@@ -331,6 +338,26 @@ bool TFormEditPreset::WheelAtEnd(QObject* Watched, int32_t Delta) const {
   if (const auto* combo = qobject_cast<const QComboBox*>(Watched))
     return up ? combo->currentIndex() <= 0 : combo->currentIndex() >= combo->count() - 1;
   return false;
+}
+
+void TFormEditPreset::ButtonCurvesClick() {
+  TVideoEffectsManager* chain = FHost.HostEffects();
+  const int32_t r = ListBoxApplyedEffects->currentRow();
+  auto* effect = chain ? dynamic_cast<TCurvesEffect*>(chain->GetImageEffect(r)) : nullptr;
+  if (r < 0 || !effect) return;
+  Snapshot();
+  if (!FormCurves) FormCurves = new TFormCurves(FHost, *this, window());
+  FormCurves->CurrItem = r;
+  FormCurves->LoadStartParams();
+  CurrentCurves = effect->FCurves;
+  FormCurves->MyCurve = effect->FCurves;
+  FormCurves->FrameShow();
+  FormCurves->exec();
+  // What the effect holds now, accepted or put back, is what the page carries on with.
+  if (chain->GetImageEffect(r) && chain->GetImageEffect(r)->EFType() == eftCurvesEffect)
+    CurrentCurves = static_cast<TCurvesEffect*>(chain->GetImageEffect(r))->FCurves;
+  // An accepted change is one step; a cancel, or an accept without a change, records none.
+  Release();
 }
 
 void TFormEditPreset::LevelsChanged() {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
+#include "platform/raster/GimpTools.h"
 #include "Units/effects/vx_Effects.h"
 
 class QCheckBox;
@@ -28,6 +29,7 @@ class QStackedWidget;
 class QTimer;
 class TPosbar;
 class TFormLevels;
+class TFormCurves;
 
 class TFormEditPreset : public QWidget {
   Q_OBJECT
@@ -77,6 +79,13 @@ public:
   TFormLevels* Levels() const { return FormLevels; }
   // Runs the levels panel's write-back (it calls this after each change).
   void LevelsChanged();
+  // "Задать параметры кривых": the curves dialog on the shown curves effect, one undo step when it
+  // is accepted with a change.
+  void ButtonCurvesClick();
+  // The curves dialog while it exists (made on first use, gone when another page shows).
+  TFormCurves* Curves() const { return FormCurves; }
+  // The curves of the shown curves effect as the curves dialog sets them; the page's read takes them.
+  TCurves CurrentCurves;
 
   // The picture choosers: Mode 0 the texture mask, 1 the light picture, 2 the toning picture. The
   // browser opens on the current picture; its answer 1 hands the chosen file to PictureChosen.
@@ -171,6 +180,7 @@ private:
   bool FSnapshotPending = false;
   std::map<int32_t, int32_t> FPageOfKind;
   TFormLevels* FormLevels = nullptr;
+  TFormCurves* FormCurves = nullptr;
   QWidget* FLevelsPage = nullptr;
   std::vector<int32_t> MassRenderAct;
   QString FEffImageS;

@@ -435,19 +435,18 @@ void TFormEditPreset::BuildPages() {
   FillPhotoNoiseBrowser();
   FillVideoOverlayBrowser();
 
-  // The curves are set through their dialog, which is still to come: their presets set them, the
-  // page says so.
-  QWidget* later = AddPage(eftNone, "PagePresetOnly");
-  auto* note = new QLabel(QStringLiteral("Параметры этого эффекта задаются пресетом."), later);
-  note->setWordWrap(true);
-  PageGrid(later)->addWidget(note, 0, 0, Qt::AlignCenter);
-  FPageOfKind[eftCurvesEffect] = PageControlEffectsParams->indexOf(later);
+  // The curves are set in their dialog.
+  QWidget* curves = AddPage(eftCurvesEffect, "PageCurves");
+  auto* curvesButton = new QPushButton(QStringLiteral("Задать параметры кривых"), curves);
+  curvesButton->setObjectName(QStringLiteral("ButtonCurves"));
+  connect(curvesButton, &QPushButton::clicked, this, [this] { ButtonCurvesClick(); });
+  PageGrid(curves)->addWidget(curvesButton, 0, 0, Qt::AlignLeft | Qt::AlignTop);
   // The controls keep to the top of a page that is higher than they need; the pages of one label
   // and the overlay's browser fill theirs.
   for (int i = 0; i < PageControlEffectsParams->count(); ++i) {
     QWidget* page = PageControlEffectsParams->widget(i);
     auto* grid = qobject_cast<QGridLayout*>(page->layout());
-    if (!grid || page == none || page == later || page->objectName() == QLatin1String("PageVideoOverlay")) continue;
+    if (!grid || page == none || page->objectName() == QLatin1String("PageVideoOverlay")) continue;
     grid->setRowStretch(grid->rowCount(), 1);
   }
   PageControlEffectsParams->setCurrentIndex(0);
@@ -883,6 +882,9 @@ void TFormEditPreset::EffectParamsToForm(const TImageEffect* ImageEff) {
   } end{EditControlParams};
   QWidget* root = PageControlEffectsParams;
   switch (ImageEff->EFType()) {
+    case eftCurvesEffect:
+      CurrentCurves = static_cast<const TCurvesEffect*>(ImageEff)->FCurves;
+      break;
     case eftSepiaEffect: {
       const auto* e = static_cast<const TSepiaEffect*>(ImageEff);
       for (int32_t k = 1; k <= 6; ++k)
@@ -1199,11 +1201,15 @@ std::unique_ptr<TImageEffect> TFormEditPreset::EffectParamsFromForm(TEffTypes Ki
       e->SpeedShift = pos("TrackBarSpeedShift");
       break;
     }
-    case eftCurvesEffect:
-      // Set by their presets: the shown effect's settings go on.
+    case eftCurvesEffect: {
+      // The shown effect's settings go on with the curves the dialog set.
       if (shown && shown->EFType() == Kind) made->CopyFrom(shown);
+      auto* e = static_cast<TCurvesEffect*>(made.get());
+      e->SetPreload(true);
+      e->CopyCurvesFrom(CurrentCurves);
       made->Enabled = true;
       break;
+    }
     default:
       break;
   }

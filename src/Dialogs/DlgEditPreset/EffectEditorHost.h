@@ -33,4 +33,9 @@ public:
   virtual void HostShowStrength(int32_t Alpha) = 0;
   // The frame the player shows now, unprocessed; a null picture without one.
   virtual QImage HostCurrentFrame() = 0;
+  // The project's modified flag, read and put back (the curves dialog's "Отмена" restores it).
+  virtual bool HostModified() { return false; }
+  virtual void HostSetModified(bool) {}
+  // The players' output windows made again (the preview had no frame to give).
+  virtual void HostRecreateScreen() {}
 };

@@ -244,3 +244,191 @@ void LevelsColorBarExpose(TBitmap32& Target, const TLevels& Levels, int32_t Chan
     for (int32_t y = 0; y < h; ++y) Target.ScanLine(y)[x] = c;
   }
 }
+
+// ---- Curves: points, spline and drawing ----
+
+namespace {
+
+uint8_t RoundLevel(double V) {
+  const double r = std::nearbyint(V);
+  if (!(r > 0)) return 0;
+  return r >= 255 ? 255 : static_cast<uint8_t>(r);
+}
+
+constexpr TColor32 kGraphBackground = 0xFF1E2228, kGraphHistogram = 0xFF3A424E, kGraphGrid = 0xFF4A5462,
+                   kGraphPoint = 0xFFFFFFFF;
+
+TColor32 ChannelColour(int32_t Channel, int32_t Level) {
+  const uint32_t v = static_cast<uint32_t>(std::clamp(Level, 0, 255));
+  switch (Channel) {
+    case 1: return 0xFF000000u | v << 16;
+    case 2: return 0xFF000000u | v << 8;
+    case 3: return 0xFF000000u | v;
+    default: return 0xFF000000u | v << 16 | v << 8 | v;
+  }
+}
+
+TColor32 CurveColour(int32_t Channel) {
+  switch (Channel) {
+    case 1: return 0xFFFF5A5A;
+    case 2: return 0xFF5AD25A;
+    case 3: return 0xFF5A8CFF;
+    default: return 0xFFE6E6E6;
+  }
+}
+
+void DrawLine(TBitmap32& B, int32_t X0, int32_t Y0, int32_t X1, int32_t Y1, TColor32 C) {
+  const int32_t dx = std::abs(X1 - X0), dy = -std::abs(Y1 - Y0);
+  const int32_t sx = X0 < X1 ? 1 : -1, sy = Y0 < Y1 ? 1 : -1;
+  int32_t err = dx + dy;
+  for (;;) {
+    B.SetPixelS(X0, Y0, C);
+    if (X0 == X1 && Y0 == Y1) break;
+    const int32_t e2 = 2 * err;
+    if (e2 >= dy) {
+      err += dy;
+      X0 += sx;
+    }
+    if (e2 <= dx) {
+      err += dx;
+      Y0 += sy;
+    }
+  }
+}
+
+// The pixel of a level on a graph side Size pixels long with a 3-pixel margin.
+int32_t GraphPixel(int32_t Level, int32_t Size) {
+  return 3 + static_cast<int32_t>(std::nearbyint(Level * (Size - 6) / 255.0));
+}
+
+}  // namespace
+
+void CurvesCalculateCurve(TCurves& Curves, int32_t Channel) {
+  if (Channel < 0 || Channel > 4) return;
+  struct TPoint2 {
+    int32_t X, Y;
+  };
+  std::vector<TPoint2> pts;
+  for (const auto& slot : Curves.points[Channel]) {
+    if (slot[0] < 0) continue;
+    const int32_t x = std::min(slot[0], 255), y = std::clamp(slot[1], 0, 255);
+    // Of equal x the earlier slot stays.
+    if (std::none_of(pts.begin(), pts.end(), [x](const TPoint2& p) { return p.X == x; })) pts.push_back({x, y});
+  }
+  uint8_t* curve = Curves.curve[Channel];
+  if (pts.empty()) {
+    for (int i = 0; i < 256; ++i) curve[i] = static_cast<uint8_t>(i);
+    return;
+  }
+  std::stable_sort(pts.begin(), pts.end(), [](const TPoint2& a, const TPoint2& b) { return a.X < b.X; });
+  const size_t n = pts.size();
+  for (int32_t i = 0; i < pts[0].X; ++i) curve[i] = static_cast<uint8_t>(pts[0].Y);
+  for (int32_t i = pts[n - 1].X; i < 256; ++i) curve[i] = static_cast<uint8_t>(pts[n - 1].Y);
+  // Catmull-Rom over the levels: each point's slope is that of the chord between its neighbours (an
+  // end point stands in for the missing one), so points on a line give that line. The x are distinct
+  // and ordered: no chord is vertical.
+  for (size_t k = 0; k + 1 < n; ++k) {
+    const TPoint2 p0 = pts[k > 0 ? k - 1 : k], p1 = pts[k], p2 = pts[k + 1], p3 = pts[k + 2 < n ? k + 2 : k + 1];
+    const double h = p2.X - p1.X;
+    const double m1 = static_cast<double>(p2.Y - p0.Y) / (p2.X - p0.X);
+    const double m2 = static_cast<double>(p3.Y - p1.Y) / (p3.X - p1.X);
+    for (int32_t x = p1.X; x <= p2.X; ++x) {
+      const double t = (x - p1.X) / h, t2 = t * t, t3 = t2 * t;
+      const double y = (2 * t3 - 3 * t2 + 1) * p1.Y + (t3 - 2 * t2 + t) * h * m1 + (-2 * t3 + 3 * t2) * p2.Y +
+                       (t3 - t2) * h * m2;
+      curve[x] = RoundLevel(y);
+    }
+  }
+}
+
+void CurvesDerivePoints(TCurves& Curves, int32_t Channel) {
+  if (Channel < 0 || Channel > 4) return;
+  for (int32_t slot = 0; slot < 17; ++slot) {
+    if (slot % 2 == 0) {
+      const int32_t x = std::min(slot * 16, 255);
+      Curves.points[Channel][slot][0] = x;
+      Curves.points[Channel][slot][1] = Curves.curve[Channel][x];
+    } else {
+      Curves.points[Channel][slot][0] = Curves.points[Channel][slot][1] = -1;
+    }
+  }
+  CurvesCalculateCurve(Curves, Channel);
+}
+
+TGimpCurvesTool32::TGimpCurvesTool32() {
+  CurvesInit(f_curves);
+  f_histogram.Scale = TGimpHistogram32::GIMP_HISTOGRAM_SCALE_LINEAR;
+}
+
+TGimpCurvesTool32::TGimpCurvesTool32(const TBitmap32& Picture) : TGimpCurvesTool32() {
+  f_histogram.gimp_histogram_calculate(Picture);
+}
+
+void TGimpCurvesTool32::Setprty_Channel(int32_t Value) {
+  f_channel = std::clamp(Value, 0, 4);
+  f_CurveType = f_curves.curve_type[f_channel] == 1 ? 1 : 0;
+}
+
+void TGimpCurvesTool32::Setprty_CurveType(int32_t Value) {
+  const int32_t type = Value == 1 ? 1 : 0;
+  f_CurveType = type;
+  if (f_curves.curve_type[f_channel] == type) return;
+  f_curves.curve_type[f_channel] = type;
+  if (type == 0) CurvesDerivePoints(f_curves, f_channel);
+}
+
+void TGimpCurvesTool32::CalculateCurve() {
+  if (f_curves.curve_type[f_channel] == 0) CurvesCalculateCurve(f_curves, f_channel);
+}
+
+void TGimpCurvesTool32::Curves_Current_Channel_Reset() { CurvesChannelReset(f_curves, f_channel); }
+
+void TGimpCurvesTool32::Curves_All_Channel_Reset() {
+  for (int32_t c = 0; c < 5; ++c) CurvesChannelReset(f_curves, c);
+}
+
+void TGimpCurvesTool32::curves_update(uint32_t Flags, TBitmap32* Graph, TBitmap32* XRange, TBitmap32* YRange) const {
+  const int32_t c = f_channel;
+  if ((Flags & UpdateGraph) && Graph && !Graph->Empty()) {
+    TBitmap32& g = *Graph;
+    const int32_t w = g.Width(), h = g.Height();
+    g.Clear(kGraphBackground);
+    if (w > 6 && h > 6) {
+      TBitmap32 bars;
+      bars.SetSize(w - 6, h - 6);
+      f_histogram.gimp_histogram_view_expose(bars, c, kGraphHistogram);
+      for (int32_t y = 0; y < bars.Height(); ++y)
+        for (int32_t x = 0; x < bars.Width(); ++x)
+          if (bars.ScanLine(y)[x] >> 24) g.SetPixel(x + 3, y + 3, bars.ScanLine(y)[x]);
+    }
+    for (int32_t k = 0; k <= 4; ++k) {
+      const int32_t px = GraphPixel(k * 255 / 4, w), py = GraphPixel(k * 255 / 4, h);
+      DrawLine(g, px, 3, px, h - 4, kGraphGrid);
+      DrawLine(g, 3, py, w - 4, py, kGraphGrid);
+    }
+    const uint8_t* curve = f_curves.curve[c];
+    for (int32_t i = 0; i < 255; ++i)
+      DrawLine(g, GraphPixel(i, w), GraphPixel(255 - curve[i], h), GraphPixel(i + 1, w), GraphPixel(255 - curve[i + 1], h),
+               CurveColour(c));
+    if (f_curves.curve_type[c] == 0)
+      for (const auto& slot : f_curves.points[c]) {
+        if (slot[0] < 0) continue;
+        const int32_t px = GraphPixel(std::clamp(slot[0], 0, 255), w), py = GraphPixel(255 - std::clamp(slot[1], 0, 255), h);
+        g.FillRectS(px - 2, py - 2, px + 3, py + 3, kGraphPoint);
+      }
+  }
+  if ((Flags & UpdateInputBar) && XRange && !XRange->Empty()) {
+    const int32_t w = XRange->Width();
+    for (int32_t x = 0; x < w; ++x) {
+      const int32_t level = w > 1 ? x * 255 / (w - 1) : 0;
+      for (int32_t y = 0; y < XRange->Height(); ++y) XRange->SetPixel(x, y, ChannelColour(c, level));
+    }
+  }
+  if ((Flags & UpdateOutputBar) && YRange && !YRange->Empty()) {
+    const int32_t h = YRange->Height();
+    for (int32_t y = 0; y < h; ++y) {
+      const int32_t level = h > 1 ? 255 - y * 255 / (h - 1) : 255;
+      for (int32_t x = 0; x < YRange->Width(); ++x) YRange->SetPixel(x, y, ChannelColour(c, level));
+    }
+  }
+}

@@ -102,12 +102,58 @@ int32_t LevelsGammaPosition(double Gamma, int32_t P0, int32_t P2);
 // through the levels' Channel (0: grey; 1 .. 3 the channel's own colour).
 void LevelsColorBarExpose(TBitmap32& Target, const TLevels& Levels, int32_t Channel, bool Input);
 
+// A smooth channel's curve from its points: the used slots (x not -1) in x order, of equal x the later
+// slot ignored; a Catmull-Rom cubic between neighbours (each point's slope the chord's between its
+// neighbours, an end point doubled where none lies beyond),
+// flat before the first point and after the last, rounded half to even into 0 .. 255. Without a used
+// slot the channel is identity. Values out of range are clamped first.
+void CurvesCalculateCurve(TCurves& Curves, int32_t Channel);
+// A free channel turned smooth: slots 0, 2 .. 16 take x = 0, 32 .. 224, 255 with the drawn level
+// there, the other slots empty; then the curve is recalculated.
+void CurvesDerivePoints(TCurves& Curves, int32_t Channel);
+
 class TGimpCurvesTool32 {
 public:
-  TGimpCurvesTool32() { CurvesInit(f_curves); }
+  // The update flags of curves_update.
+  static constexpr uint32_t UpdateInputBar = 1, UpdateOutputBar = 2, UpdateGraph = 4, UpdateAll = 7;
+
+  // A tool without a picture (an empty histogram), or with the histogram of Picture; channel 0,
+  // linear histogram, smooth type, identity curves.
+  TGimpCurvesTool32();
+  explicit TGimpCurvesTool32(const TBitmap32& Picture);
   // Maps Dst in place: each colour channel c through curve[0][curve[c][v]]; alpha is kept. Identity
   // curves leave every byte as it is.
   void gimp_curves_tool_map(TBitmap32& Dst) const;
 
+  // The current channel (0 .. 4, clamped); the tool's type follows that channel's stored type.
+  int32_t prty_Channel() const { return f_channel; }
+  void Setprty_Channel(int32_t Value);
+  // The current channel's type: 0 smooth, 1 free. Turning a free channel smooth derives its points
+  // from the drawn curve; turning it free keeps the curve as it is.
+  int32_t prty_CurveType() const { return f_CurveType; }
+  void Setprty_CurveType(int32_t Value);
+  TGimpHistogram32::TScale prty_Scale() const { return f_histogram.Scale; }
+  void Setprty_Scale(TGimpHistogram32::TScale Value) { f_histogram.Scale = Value; }
+  // The current channel's curve again from its points (a free channel stays as drawn).
+  void CalculateCurve();
+  void Curves_Current_Channel_Reset();
+  void Curves_All_Channel_Reset();
+  // Draws what Flags ask into the given pictures (any may be null): the graph (histogram of the
+  // channel, grid, curve, a smooth channel's points), the input bar under it, the output bar beside.
+  void curves_update(uint32_t Flags, TBitmap32* Graph, TBitmap32* XRange, TBitmap32* YRange) const;
+  const TGimpHistogram32& Histogram() const { return f_histogram; }
+
   TCurves f_curves;
+  int32_t f_channel = 0;
+  int32_t f_CurveType = 0;
+  // Smooth: the slot being dragged; free: x of the last drawn point; -1 none.
+  int32_t f_grab_point = -1;
+  // Free: the graph y of the last drawn point.
+  int32_t f_last = 0;
+  // Smooth: x of the nearest used slots below and above the grabbed one (-1 and 256 for none).
+  int32_t f_leftmost = -1;
+  int32_t f_rightmost = 256;
+
+private:
+  TGimpHistogram32 f_histogram;
 };

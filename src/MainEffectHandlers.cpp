@@ -1,0 +1,48 @@
+// The small handlers beside the effects page: the titles command of the "Видео" menu, the language
+// items, the light-effects notice's button, the timeline's question whether only videos are
+// selected, and the refresh of the layer property controls.
+#include <QAction>
+#include <QActionGroup>
+
+#include "Main.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
+
+void TMainForm::MenuItemVideoPLXClick(QAction*) { ButtonTitlesClick(); }
+
+void TMainForm::SetUpLanguageItems() {
+  auto* group = new QActionGroup(this);
+  group->setExclusive(true);
+  for (const char* name : {"MI_English", "MI_French", "MI_Italian", "MI_German"})
+    if (QAction* item = MenuItem(QString::fromLatin1(name))) {
+      item->setCheckable(true);
+      group->addAction(item);
+    }
+  if (QAction* english = MenuItem(QStringLiteral("MI_English"))) english->setChecked(true);
+}
+
+void TMainForm::MI_LanguageClick(QAction* Sender) {
+  if (Sender) Sender->setChecked(true);
+}
+
+void TMainForm::ButtonVideoEffectsStimClick() {
+  const QString address = EffectsPackURL();
+  if (!address.isEmpty()) ShellOpen(address);
+}
+
+bool TMainForm::TimeLineSelectedSlidesIsVideo() {
+  if (!TimeLineEx) return false;
+  bool any = false;
+  for (int32_t i = 0; i < TimeLineEx->FrameList().Count(); ++i) {
+    TFrame* frame = TimeLineEx->FrameList().GetFrame(i);
+    if (!frame || !frame->Select()) continue;
+    if (!frame->DataPointer || frame->DataPointer->TypeItem != tiVideo) return false;
+    any = true;
+  }
+  return any;
+}
+
+void TMainForm::PageControlLayersChange() { UpdateLayerComponents(); }
