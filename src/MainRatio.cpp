@@ -19,6 +19,8 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/Storyboard.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
