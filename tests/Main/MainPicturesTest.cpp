@@ -657,9 +657,13 @@ TEST_F(MainPicturesAdd, OwnFilesFromTheFirstTile) {
   ASSERT_EQ(added.size(), 2u);
   EXPECT_EQ(W->HistoryManager->Count(), 1);
   for (const TSticker& s : added) EXPECT_FALSE(s.Sticker);
-  auto* layer = dynamic_cast<TPlxLayerPicture*>(W->TimeLineEx->LayerLayers().GetLayer(0)->GetPlxLayerFromIndex(0));
-  ASSERT_NE(layer, nullptr);
-  ASSERT_EQ(layer->Image()->FileName(), photo);
+  // The dialog may hand the two names over in either order: the photo's layer is looked up by its file.
+  TPlxLayerPicture* layer = nullptr;
+  for (int32_t i = 0; i < W->TimeLineEx->LayerLayers().Count() && !layer; ++i) {
+    auto* l = dynamic_cast<TPlxLayerPicture*>(W->TimeLineEx->LayerLayers().GetLayer(i)->GetPlxLayerFromIndex(0));
+    if (l && l->Image() && l->Image()->FileName() == photo) layer = l;
+  }
+  ASSERT_NE(layer, nullptr) << "the photo became a picture layer";
   EXPECT_EQ(layer->Angle(), 0);
   EXPECT_GT(layer->Position().Height(), layer->Position().Width()) << "upright: taller than wide";
   W->HistoryManager->Undo();
