@@ -18,6 +18,7 @@
 #include "Units/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
 #include "controls/PosBar.h"
+#include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/VlmLog.h"
@@ -197,7 +198,7 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
   PreviewImage->setObjectName(QStringLiteral("PreviewImage"));
   PreviewImage->SetBitmapAlign(baCenter);
   PreviewImage->SetScaleMode(smScale);
-  PreviewImage->SetColor(0x00F0F0F0);
+  PreviewImage->SetColor(SkinTColor(SkinPanel));
   PreviewImage->Bitmap().SetResampler(TResampler(TResamplerClass::TNearestResampler));
   PreviewImage->setMinimumSize(320, 240);
   PreviewImage->OnResize = [this](TObject*) { PreviewImageResize(); };
@@ -228,6 +229,9 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
   ProgressBar = new TPosbar(PanelPlayerBottom);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   ProgressBar->SetStyle(pbsGauge);
+  ProgressBar->SetBackColor(SkinTColor(SkinLightestPanel));
+  ProgressBar->SetBorderColor(SkinTColor(SkinBorder));
+  ProgressBar->SetForeColor(SkinTColor(SkinAccent));
   ProgressBar->setMinimumHeight(16);
   ProgressBar->setEnabled(false);
   LabelTime = new QLabel(QStringLiteral("00:00 / 00:00"), PanelPlayerBottom);
