@@ -12,6 +12,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/overlay/OverlayCanvas.h"
+#include "Units/panzoom/PanZoomPresets.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -379,10 +380,8 @@ void TMainForm::UpdateItemPanZoomForRatio(int32_t Index, bool Refit) {
     RefitPanZoomRect(P.RectEnd, false, S.X, S.Y, _FFrameWidth, _FFrameHeight);
   } else if (P.PresetIndex > 1 && !P.PresetName.isEmpty()) {
     const QString Name = QFileInfo(QString(P.PresetName).replace(QLatin1Char('\\'), QLatin1Char('/'))).completeBaseName();
-    const QString Folder = GetProgramDir() + (Vert ? QStringLiteral("Resources/PanZoomPresets/Vert/")
-                                                   : QStringLiteral("Resources/PanZoomPresets/Horz/"));
-    const bool Keep = !Vert && (Name == QLatin1String("Preset3") || Name == QLatin1String("Preset4"));
-    C->LoadMotionPreset(P, Folder + Name + QStringLiteral(".dat"), C->OrigSize, Keep, this);
+    const QString File = PanZoomPresetsFolder(Vert) + Name + QStringLiteral(".dat");
+    C->LoadMotionPreset(P, File, C->OrigSize, PanZoomPresetKeepsShape(File), this);
   }
 }
 

@@ -14,6 +14,7 @@
 
 #include "Units/effects/vx_Effects.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/panzoom/PanZoomPresets.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
@@ -140,31 +141,6 @@ int32_t SplicerItemNormalAngle(int32_t Angle) {
   return a;
 }
 
-// One rectangle of a motion preset: read (normalised), in pixels, extended to the project's aspect
-// (Centre), clipped, shrunk to that aspect and normalised again.
-TFloatRect SplicerItemPresetRect(TProjectFile& F, TElementDocXML* Root, const QString& Prefix, double W, double H,
-                                 bool Centre, int32_t AX, int32_t AY) {
-  auto Read = [&](const char* Side, double Default) {
-    return static_cast<float>(F.ReadDouble(Root, Prefix + QLatin1String(Side), Default));
-  };
-  TFloatRect R(Read("L", 0), Read("T", 0), Read("R", 1), Read("B", 1));
-  if (!(W > 0 && H > 0)) return R;
-  R = TFloatRect(static_cast<float>(R.Left * W), static_cast<float>(R.Top * H), static_cast<float>(R.Right * W),
-                 static_cast<float>(R.Bottom * H));
-  if (Centre) {
-    R = CenterFloatRectToAspect(R, AX, AY);
-    R.Left = std::max(R.Left, 0.0f);
-    R.Top = std::max(R.Top, 0.0f);
-    R.Right = std::min(R.Right, static_cast<float>(W));
-    R.Bottom = std::min(R.Bottom, static_cast<float>(H));
-  }
-  const TAlignment HA = Centre ? taCenter : taLeftJustify;
-  const TVerticalAlignment VA = Centre ? taVerticalCenter : taAlignTop;
-  R = FitFloatRectToAspect(R, AX, AY, HA, VA);
-  return TFloatRect(static_cast<float>(R.Left / W), static_cast<float>(R.Top / H), static_cast<float>(R.Right / W),
-                    static_cast<float>(R.Bottom / H));
-}
-
 }  // namespace
 
 TFloatRect RotateFloatRect(const TFloatRect& R, int32_t Angle) {
@@ -204,20 +180,23 @@ void TVideoItem::LoadMotionPreset(TPanZoomInfo& APanZoomInfo, const QString& AFi
   if (!ProgramDir.isEmpty()) Name.remove(ProgramDir);
   APanZoomInfo.PresetName = Name;
 
-  TProjectFile F;
-  F.SetFileName(AFileName);
-  F.OpenFile(true, 0, true);
-  if (TElementDocXML* Root = F.GetRoot()) {
+  TPanZoomPresetData Preset;
+  if (ReadPanZoomPresetFile(AFileName, Preset)) {
+    // A preset that keeps its shape is laid from the picture's top left, the others centred.
     const bool Centre = !NotChangeProportions && std::max(ImgSize.X, ImgSize.Y) > 0;
-    double Aspect = HostAspect(Host);
-    if (!(Aspect > 0 && Aspect < 1e6)) Aspect = DefaultProjectAspect;
-    const int32_t AX = static_cast<int32_t>(Round(Aspect * 1000)), AY = 1000;
-    const TFloatRect Bgn = SplicerItemPresetRect(F, Root, QStringLiteral("R1"), ImgSize.X, ImgSize.Y, Centre, AX, AY);
-    const TFloatRect End = SplicerItemPresetRect(F, Root, QStringLiteral("R2"), ImgSize.X, ImgSize.Y, Centre, AX, AY);
-    APanZoomInfo.RectBgn = RotateFloatRect(Bgn, Angle);
-    APanZoomInfo.RectEnd = RotateFloatRect(End, Angle);
-    const int64_t Motion = F.ReadInteger(Root, QStringLiteral("TpMotion"), 0);
-    APanZoomInfo.TpMotion = Motion >= mtLinear && Motion <= mtCubicOut ? static_cast<TMotionType>(Motion) : mtLinear;
+    const TPoint Terms = PanZoomAspectTerms(HostAspect(Host));
+    const TAlignment HA = Centre ? taCenter : taLeftJustify;
+    const TVerticalAlignment VA = Centre ? taVerticalCenter : taAlignTop;
+    auto Fit = [&](const TFloatRect& Fractions) {
+      const double W = ImgSize.X, H = ImgSize.Y;
+      if (!(W > 0 && H > 0)) return Fractions;
+      const TFloatRect R = FitPanZoomPresetRect(Fractions, W, H, Terms.X, Terms.Y, Centre, HA, VA);
+      return TFloatRect(static_cast<float>(R.Left / W), static_cast<float>(R.Top / H), static_cast<float>(R.Right / W),
+                        static_cast<float>(R.Bottom / H));
+    };
+    APanZoomInfo.RectBgn = RotateFloatRect(Fit(Preset.Start), Angle);
+    APanZoomInfo.RectEnd = RotateFloatRect(Fit(Preset.End), Angle);
+    APanZoomInfo.TpMotion = Preset.Motion;
   }
   APanZoomInfo.Apply = true;
 }

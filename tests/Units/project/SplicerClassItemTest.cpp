@@ -9,6 +9,7 @@
 
 #include "Units/effects/vx_Effects.h"
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/panzoom/PanZoomPresets.h"
 #include "Units/project/SplicerClass.h"
 #include "foundation/vx_ProjectFile.h"
 #include "foundation/vx_TempManager.h"
@@ -20,17 +21,11 @@ namespace {
 // A motion preset file with the two rectangles and the motion.
 QString ItemTestPreset(const QString& Name, const TFloatRect& R1, const TFloatRect& R2, int32_t Motion) {
   const QString File = MakeTestDir(QStringLiteral("preset")) + Name;
-  TProjectFile F;
-  F.SetFileName(File);
-  F.OpenFile(false, 0, false);
-  TElementDocXML* Root = F.AddElementXML(QStringLiteral("MotionPreset"));
-  const std::pair<const char*, float> Values[] = {{"R1L", R1.Left}, {"R1T", R1.Top}, {"R1R", R1.Right},
-                                                  {"R1B", R1.Bottom}, {"R2L", R2.Left}, {"R2T", R2.Top},
-                                                  {"R2R", R2.Right}, {"R2B", R2.Bottom}};
-  for (const auto& [Tag, V] : Values) F.WriteDouble(Root, QLatin1String(Tag), V);
-  F.WriteInteger(Root, QStringLiteral("TpMotion"), Motion);
-  F.FlushXML();
-  F.CloseFile();
+  TPanZoomPresetData Preset;
+  Preset.Start = R1;
+  Preset.End = R2;
+  Preset.Motion = static_cast<TMotionType>(Motion);
+  WritePanZoomPresetFile(File, Preset, true);
   return File;
 }
 
