@@ -224,6 +224,9 @@ public:
   void HorzLineTSP(int32_t X1, int32_t Y, int32_t X2);
   void VertLineTSP(int32_t X, int32_t Y1, int32_t Y2);
   void FrameRectTSP(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
+  // A stippled, blended line from the first point toward the second, the second not drawn (the
+  // pixels as LineTS walks them; clipped pixels move the counter too).
+  void LineTSP(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2);
 
   // --- Quarter turns and flips (the clip is reset) ---
   void Rotate90();   // clockwise: the top-left pixel goes to the top right

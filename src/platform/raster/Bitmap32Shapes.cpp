@@ -299,6 +299,27 @@ void TBitmap32::VertLineTSP(int32_t X, int32_t Y1, int32_t Y2) {
   Changed();
 }
 
+void TBitmap32::LineTSP(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
+  if (FStipplePattern.empty()) return;
+  const int64_t dx = int64_t{X2} - X1, dy = int64_t{Y2} - Y1;
+  const int64_t adx = dx < 0 ? -dx : dx, ady = dy < 0 ? -dy : dy;
+  const bool xMajor = adx >= ady;
+  const int64_t len = xMajor ? adx : ady, dq = xMajor ? ady : adx;
+  // A line far longer than any picture (a view zoomed far in) is not walked pixel by pixel.
+  if (len == 0 || len > (int64_t{1} << 24)) return;
+  const int64_t sp = (xMajor ? dx : dy) < 0 ? -1 : 1, sq = (xMajor ? dy : dx) < 0 ? -1 : 1;
+  // The same pixels as the plain line: the minor step rounded with halves away from the start.
+  for (int64_t t = 0; t < len; ++t) {
+    const int64_t m = (2 * t * dq + len) / (2 * len);
+    const int64_t x = xMajor ? X1 + sp * t : X1 + sq * m, y = xMajor ? Y1 + sq * m : Y1 + sp * t;
+    const TColor32 c = GetStippleColor();
+    if (x < FClipRect.Left || x >= FClipRect.Right || y < FClipRect.Top || y >= FClipRect.Bottom) continue;
+    TColor32& p = ScanLine(static_cast<int32_t>(y))[x];
+    p = Bitmap32Pixels::BlendPixel<true>(c, p, 255);
+  }
+  Changed();
+}
+
 void TBitmap32::FrameRectTSP(int32_t X1, int32_t Y1, int32_t X2, int32_t Y2) {
   if (X2 <= X1 || Y2 <= Y1) return;
   BeginUpdate();

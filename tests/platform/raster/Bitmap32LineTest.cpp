@@ -181,6 +181,35 @@ TEST(Bitmap32Stipple, ClippedPixelsStillMoveTheCounter) {
   EXPECT_NEAR(clipped.StippleCounter(), whole.StippleCounter(), 1e-4);
 }
 
+TEST(Bitmap32Stipple, SlantedLineTakesThePlainLinesPixelsAndThePattern) {
+  const std::vector<TColor32> pattern = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
+  // Both directions of a slanted line and a steep one: the stippled line sets exactly the pixels the
+  // plain line sets, the k-th of them in pattern[k mod 3], and not the end point.
+  const int Lines[][4] = {{1, 1, 18, 7}, {18, 7, 1, 1}, {3, 2, 6, 11}};
+  for (const auto& L : Lines) {
+    TBitmap32 plain(20, 12), dotted(20, 12);
+    plain.LineTS(L[0], L[1], L[2], L[3], 0xFFFFFFFF);
+    dotted.SetStipple(pattern);
+    dotted.SetStippleStep(1);
+    dotted.LineTSP(L[0], L[1], L[2], L[3]);
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 20; ++x) ASSERT_EQ(dotted.Pixel(x, y) != 0, plain.Pixel(x, y) != 0) << x << "," << y;
+    EXPECT_EQ(dotted.Pixel(L[0], L[1]), pattern[0]);
+    EXPECT_EQ(dotted.Pixel(L[2], L[3]), 0u);
+  }
+  // Clipped pixels move the counter too.
+  TBitmap32 whole(30, 3), clipped(30, 3);
+  for (TBitmap32* b : {&whole, &clipped}) {
+    b->SetStipple(pattern);
+    b->SetStippleStep(0.3f);
+  }
+  clipped.SetClipRect(TRect(7, 0, 19, 3));
+  whole.LineTSP(-5, 0, 40, 2);
+  clipped.LineTSP(-5, 0, 40, 2);
+  for (int y = 0; y < 3; ++y)
+    for (int x = 7; x < 19; ++x) ASSERT_EQ(clipped.Pixel(x, y), whole.Pixel(x, y)) << x;
+}
+
 TEST(Bitmap32LineFS, AntialiasedFloatLineSplitsCoverageAndKeepsToTheClip) {
   TBitmap32 b(10, 10);
   b.Clear(0);
