@@ -5,19 +5,10 @@
 #include <numbers>
 
 #include "foundation/UtilsPicture.h"
-#include "platform/base/MathUtils.h"
 
 namespace {
 
-// The darkening outside the rectangle.
-constexpr TColor32 OutsideShade = 0x77000000;
-
 TPoint RoundedCentre(const TRect& R) { return TPoint((R.Left + R.Right) / 2, (R.Top + R.Bottom) / 2); }
-
-TRect Rounded(const TFloatRect& R) {
-  return TRect(static_cast<int32_t>(Round(R.Left)), static_cast<int32_t>(Round(R.Top)),
-               static_cast<int32_t>(Round(R.Right)), static_cast<int32_t>(Round(R.Bottom)));
-}
 
 }  // namespace
 
@@ -58,16 +49,12 @@ void TPanZoomRubLayer::SetStartLayer(TPanZoomRubLayer* Value) {
 }
 
 void TPanZoomRubLayer::Paint(TBitmap32& Buffer) {
-  const TRect r = Rounded(GetAdjustedLocation());
-  const int32_t W = Buffer.Width(), H = Buffer.Height();
-  Buffer.FillRectTS(0, 0, W, r.Top, OutsideShade);
-  Buffer.FillRectTS(0, r.Bottom, W, H, OutsideShade);
-  Buffer.FillRectTS(0, r.Top, r.Left, r.Bottom, OutsideShade);
-  Buffer.FillRectTS(r.Right, r.Top, W, r.Bottom, OutsideShade);
+  const TRect r = AdjustedRect();
+  ShadeOutside(Buffer, r);
   TVxRubberbandLayer::Paint(Buffer);
 
   if (!FStartLayer || FMarkerBitmap1.Empty() || FMarkerBitmap2.Empty()) return;
-  const TPoint s = RoundedCentre(Rounded(FStartLayer->GetAdjustedLocation()));
+  const TPoint s = RoundedCentre(FStartLayer->AdjustedRect());
   const TPoint e = RoundedCentre(r);
   if (std::abs(s.X - e.X) <= 2 && std::abs(s.Y - e.Y) <= 2) return;
   // The direction from the end back to the start, in degrees.

@@ -25,6 +25,14 @@ void TVxRubberbandLayer::SetCropMode(bool Value) {
   Changed();
 }
 
+void TVxRubberbandLayer::ShadeOutside(TBitmap32& Buffer, const TRect& R) {
+  const int32_t W = Buffer.Width(), H = Buffer.Height();
+  Buffer.FillRectTS(0, 0, W, R.Top, CropShade);
+  Buffer.FillRectTS(0, R.Bottom, W, H, CropShade);
+  Buffer.FillRectTS(0, R.Top, R.Left, R.Bottom, CropShade);
+  Buffer.FillRectTS(R.Right, R.Top, W, R.Bottom, CropShade);
+}
+
 void TVxRubberbandLayer::DrawMarker(TBitmap32& Buffer, int32_t X, int32_t Y) {
   Buffer.Draw(X - FMarker.Width() / 2, Y - FMarker.Height() / 2, FMarker);
 }
@@ -32,13 +40,7 @@ void TVxRubberbandLayer::DrawMarker(TBitmap32& Buffer, int32_t X, int32_t Y) {
 void TVxRubberbandLayer::Paint(TBitmap32& Buffer) {
   const TRect R = AdjustedRect();
   if (FCropMode || FMarker.Empty()) {
-    if (FCropMode) {
-      const int32_t W = Buffer.Width(), H = Buffer.Height();
-      Buffer.FillRectTS(0, 0, W, R.Top, CropShade);
-      Buffer.FillRectTS(0, R.Bottom, W, H, CropShade);
-      Buffer.FillRectTS(0, R.Top, R.Left, R.Bottom, CropShade);
-      Buffer.FillRectTS(R.Right, R.Top, W, R.Bottom, CropShade);
-    }
+    if (FCropMode) ShadeOutside(Buffer, R);
     TRubberbandLayer::Paint(Buffer);
     return;
   }

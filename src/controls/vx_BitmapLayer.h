@@ -22,6 +22,8 @@ public:
 
 protected:
   bool DoHitTest(int32_t X, int32_t Y) override;
+  // Darkens Buffer outside R (control pixels) with four blended bands.
+  static void ShadeOutside(TBitmap32& Buffer, const TRect& R);
 
 private:
   void DrawMarker(TBitmap32& Buffer, int32_t X, int32_t Y);
