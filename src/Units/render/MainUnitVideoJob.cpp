@@ -391,20 +391,42 @@ void TfrmMain::StartPreparer() {
         FPrepareWake.notify_all();
         return;
       }
-      // The source after the composer's current one decodes ahead.
-      if (Next <= NumberActiv + 1 && WaitFirstFrameTaken()) StartSourceTask(Next);
+      // The source after the composer's current one decodes ahead, once the first frame is out.
+      if (Next <= NumberActiv + 1) {
+        if (!WaitFirstFrameTaken(Next)) {
+          // The job stops or failed before its first frame: nothing more is set up.
+          std::lock_guard lock(FPrepareLock);
+          FPrepareFailed = true;
+          FPrepareWake.notify_all();
+          return;
+        }
+        StartSourceTask(Next);
+      }
       if (Next + 1 >= Count) return;
     }
   });
 }
 
-bool TfrmMain::WaitFirstFrameTaken() {
+bool TfrmMain::WaitFirstFrameTaken(int32_t Source) {
   // A source ahead is opened at once but decodes only once the encoder has taken its first frame:
   // until then the first source has the cores (the composer still starts any source it reaches).
+  // A composer that reached the source before any frame went out (sources shorter than a frame)
+  // needs it now. The first frame, a composer waiting for a source, a failure and the preparer's
+  // stop (every stop of the job) wake the wait.
   std::unique_lock lock(FPrepareLock);
-  while (FMainFrames.load() == 0 && !FPrepareStop && !StopConvert)
-    FPrepareWake.wait_for(lock, std::chrono::milliseconds(5));
-  return !FPrepareStop && !StopConvert;
+  const auto Go = [&] { return FMainFrames.load() > 0 || NumberActiv.load() >= Source; };
+  FPrepareWake.wait(lock, [&] { return Go() || FPrepareStop || FFailing || StopConvert; });
+  return Go() && !FPrepareStop && !FFailing && !StopConvert;
+}
+
+int32_t TfrmMain::PreparedSources() {
+  std::lock_guard lock(FPrepareLock);
+  return FPrepared;
+}
+
+void TfrmMain::WakePreparer() {
+  { std::lock_guard lock(FPrepareLock); }
+  FPrepareWake.notify_all();
 }
 
 void TfrmMain::StopPreparer() {
@@ -426,6 +448,8 @@ void TfrmMain::PrepareAhead(int32_t Count) {
 bool TfrmMain::WaitPrepared(int32_t I) {
   PrepareAhead(I + 1);
   std::unique_lock lock(FPrepareLock);
+  // A preparer held before the first frame hears that the composer waits.
+  if (FPrepared <= I) FPrepareWake.notify_all();
   FPrepareWake.wait(lock, [&] { return FPrepared > I || FPrepareStop || FPrepareFailed; });
   return FPrepared > I;
 }
