@@ -620,9 +620,9 @@ public:
   // Starts source I's decode task unless it ran already (any thread), once its task is set up
   // (waiting for that); False when it cannot start.
   bool StartSourceTask(int32_t I);
-  // The preparer's wait before it starts Source ahead: true once the encoder took its first frame
-  // (or the composer reached Source), false when the job fails or stops, or the preparer stops,
-  // first.
+  // The preparer's wait before it opens and starts Source ahead: true once the encoder took its
+  // first frame (or the composer waits for Source), false when the job fails or stops, or the
+  // preparer stops, first.
   bool WaitFirstFrameTaken(int32_t Source);
   // How many sources (the first ones, in order) have their decode tasks set up. Any thread.
   int32_t PreparedSources();
@@ -927,10 +927,11 @@ private:
   // Wakes the preparer's waits to look at the job's state again (its first frame, a failure).
   void WakePreparer();
   std::thread FPreparer;
-  std::mutex FPrepareLock;  // guards the four fields below
+  std::mutex FPrepareLock;  // guards the five fields below
   std::condition_variable FPrepareWake;
   int32_t FPrepared = 0;       // sources 0 .. FPrepared - 1 have their tasks
   int32_t FPrepareWanted = 0;  // the composer wants this many
+  int32_t FPrepareNeeded = 0;  // the composer waits for this many now
   bool FPrepareStop = false;
   bool FPrepareFailed = false;
   // The abort's clean-up after StopWorkers.

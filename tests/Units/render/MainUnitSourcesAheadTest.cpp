@@ -1,5 +1,5 @@
-// The sources after the first are opened at once but decode only once the encoder has its first
-// frame; a stop or a failure before that frame ends the wait and starts nothing.
+// The sources after the first are opened and decode only once the encoder has its first frame; a
+// stop or a failure before that frame ends the wait and starts nothing.
 #include <gtest/gtest.h>
 
 #include <QFileInfo>
@@ -71,8 +71,7 @@ struct TAheadJob {
   TVideoRenderForm F{&T.P, &T.Host};
   QString Out;
 
-  // Three clips; the job started and held at its first frame once the source after the first is
-  // opened, as far as the held composer lets it go.
+  // Three clips; the job started and held at its first frame.
   ::testing::AssertionResult StartHeld(const QString& Name) {
     for (const char* Colour : {"red", "green", "blue"})
       T.AddClip(AheadClip(QStringLiteral("ahead-%1.mkv").arg(QLatin1String(Colour)), QLatin1String(Colour)));
@@ -82,9 +81,9 @@ struct TAheadJob {
     Out = MakeTestDir(QStringLiteral("ahead-runs")) + Name + QStringLiteral(".mkv");
     const TRenderJobResult R = BuildProjectRenderJob(F, LosslessRenderRequest(Out, QStringLiteral("64x48")));
     if (R.Status != TRenderJobStart::rjsStarted) return ::testing::AssertionFailure() << R.Message.toStdString();
-    if (!WaitFor([&] { return Hold.IsHolding() && F.PreparedSources() >= 2; }, 120))
-      return ::testing::AssertionFailure() << "the job never reached its first frame with the next source opened";
-    // Time for a preparer that started the opened source at once to show it.
+    if (!WaitFor([&] { return Hold.IsHolding(); }, 120))
+      return ::testing::AssertionFailure() << "the job never reached its first frame";
+    // Time for a preparer that went ahead at once to show it.
     QThread::msleep(200);
     return ::testing::AssertionSuccess();
   }
@@ -92,38 +91,40 @@ struct TAheadJob {
 
 }  // namespace
 
-// Held at the first frame, the next source is opened but not decoding; once the frame is out it
-// starts, and the job gives every frame of the three clips.
+// Held at the first frame, only the first source is open and decoding; once the frame is out the
+// next is opened and starts, and the job gives every frame of the three clips.
 TEST(RenderSourcesAhead, TheNextSourceDecodesOnlyOnceTheFirstFrameIsOut) {
   TWatchdog Watchdog(240);
   TAheadJob J;
   ASSERT_TRUE(J.StartHeld(QStringLiteral("order")));
   EXPECT_EQ(AheadTaskState(J.F, 0), 1);
+  EXPECT_EQ(J.F.PreparedSources(), 1);
   EXPECT_EQ(AheadTaskState(J.F, 1), 0);
   EXPECT_EQ(J.F.FMainFrames.load(), 0);
   J.Hold.Release(false);
-  EXPECT_TRUE(WaitFor([&] { return AheadTaskState(J.F, 1) != 0; }, 60));
+  EXPECT_TRUE(WaitFor([&] { return J.F.PreparedSources() >= 2 && AheadTaskState(J.F, 1) != 0; }, 60));
   ASSERT_TRUE(WaitForRenderEnd(J.F));
   RenderTestProcessEvents();
   ASSERT_EQ(J.F.Verdict(), TRenderVerdict::rvSuccess) << J.F.MSG_Convert_Exception.toStdString();
   EXPECT_EQ(DecodeForward(J.Out).Pictures.size(), 90u);
 }
 
-// A stop, or a failure of the first frame, while the preparer waits for that frame with the next
-// source opened: the wait ends with the job and no file is left.
+// A stop, or a failure of the first frame, while the preparer waits for that frame: the wait ends
+// with the job, nothing more was opened and no file is left.
 TEST(RenderSourcesAhead, AStopOrAFailureBeforeTheFirstFrameEndsTheWait) {
   TWatchdog Watchdog(240);
   for (bool Stop : {true, false}) {
     SCOPED_TRACE(Stop ? "stop" : "failure");
     TAheadJob J;
     ASSERT_TRUE(J.StartHeld(Stop ? QStringLiteral("stop") : QStringLiteral("failure")));
-    ASSERT_EQ(AheadTaskState(J.F, 1), 0);
+    ASSERT_EQ(J.F.PreparedSources(), 1);
     if (Stop)
       J.F.ButtonStopClick();
     else
       J.Hold.Release(true);
     ASSERT_TRUE(WaitForRenderEnd(J.F));
     RenderTestProcessEvents();
+    EXPECT_EQ(J.F.PreparedSources(), 1);
     EXPECT_EQ(J.F.Verdict(), Stop ? TRenderVerdict::rvAborted : TRenderVerdict::rvFailed);
     if (!Stop) {
       EXPECT_TRUE(J.F.MSG_Convert_Exception.contains(QStringLiteral("cannot be drawn")))
@@ -132,4 +133,23 @@ TEST(RenderSourcesAhead, AStopOrAFailureBeforeTheFirstFrameEndsTheWait) {
     }
     EXPECT_FALSE(QFileInfo::exists(J.Out));
   }
+}
+
+// A transition from the project's very start needs the second source for the first frame: it is
+// opened and started for the composer at once, and the job ends with every frame.
+TEST(RenderSourcesAhead, ATransitionFromTheStartHasTheNextSourceForTheFirstFrame) {
+  TWatchdog Watchdog(240);
+  TVideoTestProject T;
+  T.AddClip(AheadClip(QStringLiteral("ahead-red.mkv"), QStringLiteral("red")), 1200);
+  T.AddClip(AheadClip(QStringLiteral("ahead-green.mkv"), QStringLiteral("green")));
+  TRecordingRenderDialog D;
+  TVideoRenderForm F(&T.P, &T.Host);
+  F.Dialog = &D;
+  const QString Out = MakeTestDir(QStringLiteral("ahead-runs")) + QStringLiteral("from-start.mkv");
+  const TRenderJobResult R = BuildProjectRenderJob(F, LosslessRenderRequest(Out, QStringLiteral("64x48")));
+  ASSERT_EQ(R.Status, TRenderJobStart::rjsStarted) << R.Message.toStdString();
+  ASSERT_TRUE(WaitForRenderEnd(F));
+  RenderTestProcessEvents();
+  ASSERT_EQ(F.Verdict(), TRenderVerdict::rvSuccess) << F.MSG_Convert_Exception.toStdString();
+  EXPECT_EQ(DecodeForward(Out).Pictures.size(), size_t(T.P.GetProjectDuration() / 40));
 }
