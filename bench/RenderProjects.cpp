@@ -5,9 +5,11 @@
 #include "Units/project/StoryboardModel.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/effects/Censorship.h"
+#include "Units/overlay/OverlayCanvas.h"
 #include "Units/render/MainUnit.h"
 #include "Units/transitions/TransitionTables.h"
 #include "plx/PlxFill.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
@@ -15,6 +17,7 @@
 #include "plx/PlxView.h"
 #include "foundation/UtilsPicture.h"
 
+#include <QFileInfo>
 #include <QImage>
 
 namespace {
@@ -573,4 +576,330 @@ void RenderBenchToolChain(QStringList& Graph, const std::vector<double>& Lengths
     A = QStringLiteral("[xa%1]").arg(k);
     Length += Lengths[k] - D;
   }
+}
+
+// ---- Projects with overlay layers ----
+
+namespace {
+
+TLayerAnimation RenderBenchAnimation(TLayerAnimationType Kind) { return TLayerAnimation(1) << Kind; }
+
+// The layer document as the project keeps it: written by the layer engine, with its byte-order mark,
+// escaped for the project file.
+QString RenderBenchLayersData(TPlxView* View) {
+  QString Text;
+  View->SaveToString(Text);
+  return EscapeLayersTemplate(QChar(0xFEFF) + Text);
+}
+
+// An empty document of one page of Width x Height pixels.
+TPlxView* RenderBenchLayerView(int Width, int Height) {
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Format()->SetUnits(u_Px);
+  View->Format()->SetDpi(96);
+  View->Format()->SetSize(TFloatPoint(float(Width), float(Height)));
+  View->ApplyPageSize(TFloatPoint(float(Width), float(Height)));
+  return View;
+}
+
+TPlxPage* RenderBenchPage(TPlxView* View) { return dynamic_cast<TPlxPage*>(View->Pages()->Item(0)); }
+
+// A track on the overlay lane (or the video-layer lane) from Begin to End (ms) holding the layer ID.
+template <class TTrack>
+TTrack* RenderBenchLayerTrack(TlayersList& Lane, int64_t ID, int64_t Begin, int64_t End, int32_t Level) {
+  auto T = std::make_unique<TTrack>(&Lane);
+  T->ID = ID;
+  T->Level = Level;
+  T->CutBegin = Begin;
+  T->CutEnd = End;
+  T->AddPlxLayer(ID, nullptr);
+  TTrack* Raw = T.get();
+  Lane.AppendLayer(std::move(T));
+  return Raw;
+}
+
+// ---- D: pictures in picture ----
+
+constexpr int kPipRate = 30;
+const std::vector<double> kPipClipSeconds{11, 10, 11};  // joined by two 1 s fades: 30 s
+constexpr double kPipFade = 1;
+constexpr int64_t kPipLayerSourceMs = 16000;
+struct TPipLayer {
+  int64_t Begin, End;  // ms
+  int X, Y;            // the 640 x 360 layer's left top
+};
+const TPipLayer kPipLayers[2] = {{3000, 18000, 40, 40}, {12000, 27000, 600, 320}};
+
+TRenderBenchProject RenderBenchPictureInPicture() {
+  TRenderBenchProject P;
+  P.Name = QStringLiteral("D_pip");
+  P.Seconds = 30;
+  P.Rate = kPipRate;
+  P.Media = [] {
+    QStringList Files;
+    for (int i = 0; i < 3; ++i)
+      Files << MakeBenchFile(QStringLiteral("rp-pip-clip%1.mp4").arg(i),
+                             {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=1280x720:r=30:d=12"), "-f", "lavfi", "-i",
+                              QStringLiteral("sine=f=%1:sample_rate=48000:d=12").arg(300 + 150 * i), "-ac", "2", "-c:v",
+                              "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p", "-c:a", "aac",
+                              "-shortest"});
+    for (int i = 0; i < 2; ++i)
+      Files << MakeBenchFile(QStringLiteral("rp-pip-layer%1.mp4").arg(i),
+                             {"-f", "lavfi", "-i", QStringLiteral("testsrc=s=640x360:r=30:d=16,hue=h=%1").arg(90 + 120 * i),
+                              "-f", "lavfi", "-i", QStringLiteral("sine=f=%1:sample_rate=48000:d=16").arg(880 + 220 * i),
+                              "-ac", "2", "-c:v", "libx264", "-preset", "veryfast", "-g", "60", "-pix_fmt", "yuv420p",
+                              "-c:a", "aac", "-shortest"});
+    return Files.contains(QString()) ? QStringList() : Files;
+  };
+  P.Build = [](TProjectSplicer& Project, const QStringList& Media) {
+    for (size_t i = 0; i < kPipClipSeconds.size(); ++i)
+      RenderBenchAddFaded(Project, RenderBenchVideo(Media[int(i)], 0, int64_t(kPipClipSeconds[i] * 1000), 12000, false),
+                          i + 1 < kPipClipSeconds.size() ? int64_t(kPipFade * 1000) : 0);
+    TPlxView* View = RenderBenchLayerView(1280, 720);
+    TlayersList& Lane = Project.StoryBoard->LayerVideoLayers();
+    for (int i = 0; i < 2; ++i) {
+      const TPipLayer& L = kPipLayers[i];
+      const int64_t ID = 300 + i;
+      const int64_t Span = (L.End - L.Begin) * 1000;
+      TPlxLayerPicture* Layer = TPlxLayerPicture::Create(RenderBenchPage(View));
+      Layer->SetID(ID);
+      Layer->Image()->SetIsVideo(true);
+      Layer->Image()->SetFileName(Media[3 + i]);
+      Layer->Image()->SetVideoDuration(kPipLayerSourceMs * 1000);
+      Layer->Image()->SetVideoCutBgn(0);
+      Layer->Image()->SetVideoCutEnd(Span);
+      Layer->SetLocation(TFloatRect(float(L.X), float(L.Y), float(L.X + 640), float(L.Y + 360)));
+      auto* T = RenderBenchLayerTrack<TVideoLayerTrack>(Lane, ID, L.Begin, L.End, i);
+      T->VideoFileName = Media[3 + i];
+      T->VideoMaxDuration = kPipLayerSourceMs * 1000;
+      T->VideoCutBgn = 0;
+      T->VideoCutEnd = Span;
+      T->AudioStreamCount = 1;
+      T->AudioVolume = 64;  // half of 128
+      TPlxRec& R = T->FArrPlxData[0];
+      R.AnimationIn = RenderBenchAnimation(atArrival);
+      R.AnimTimeIn = int64_t(kPipFade * 1000);
+      R.AnimationOut = RenderBenchAnimation(atDeparture);
+      R.AnimTimeOut = int64_t(kPipFade * 1000);
+    }
+    Project.SetLayersData(RenderBenchLayersData(View));
+    View->Free();
+    Project.SetRatio(16, 9);
+  };
+  P.ToolGraph = [](const QStringList& Media) {
+    QStringList Args;
+    for (const QString& F : Media) Args << "-i" << F;
+    const QString Tail = RenderBenchToolTail(kPipRate);
+    QStringList Graph;
+    for (size_t i = 0; i < kPipClipSeconds.size(); ++i)
+      Graph << QStringLiteral("[%1:v]trim=0:%2,setpts=PTS-STARTPTS,%3[v%1]").arg(i).arg(kPipClipSeconds[i]).arg(Tail)
+            << QStringLiteral("[%1:a]atrim=0:%2,asetpts=PTS-STARTPTS[a%1]").arg(i).arg(kPipClipSeconds[i]);
+    QString V, A;
+    RenderBenchToolChain(Graph, kPipClipSeconds, {kPipFade, kPipFade}, V, A);
+    QString Sound = A;
+    for (int i = 0; i < 2; ++i) {
+      const TPipLayer& L = kPipLayers[i];
+      const double Begin = double(L.Begin) / 1000, Span = double(L.End - L.Begin) / 1000;
+      Graph << QStringLiteral("[%1:v]trim=0:%2,setpts=PTS-STARTPTS,scale=640:360,fps=%3,format=yuva420p,"
+                              "fade=t=in:st=0:d=%4:alpha=1,fade=t=out:st=%5:d=%4:alpha=1,setpts=PTS+%6/TB[l%7]")
+                   .arg(3 + i)
+                   .arg(Span)
+                   .arg(kPipRate)
+                   .arg(kPipFade)
+                   .arg(Span - kPipFade)
+                   .arg(Begin)
+                   .arg(i)
+            << V + QStringLiteral("[l%1]overlay=x=%2:y=%3:eof_action=pass:enable='between(t,%4,%5)'[o%1]")
+                       .arg(i)
+                       .arg(L.X)
+                       .arg(L.Y)
+                       .arg(Begin)
+                       .arg(double(L.End) / 1000)
+            << QStringLiteral("[%1:a]atrim=0:%2,asetpts=PTS-STARTPTS,volume=0.5,adelay=%3:all=1[s%4]")
+                   .arg(3 + i)
+                   .arg(Span)
+                   .arg(L.Begin)
+                   .arg(i);
+      V = QStringLiteral("[o%1]").arg(i);
+      Sound += QStringLiteral("[s%1]").arg(i);
+    }
+    Graph << V + QStringLiteral("format=yuv420p[v]") << Sound + QStringLiteral("amix=inputs=3:duration=first:normalize=0[a]");
+    Args << "-filter_complex" << Graph.join(';') << "-map" << "[v]" << "-map" << "[a]";
+    return Args;
+  };
+  return P;
+}
+
+// ---- E: animated titles ----
+
+constexpr int kTitlesLines = 5;
+constexpr int64_t kTitlesLineMs = 3000, kTitlesLineStep = 3200, kTitlesFadeMs = 500;
+constexpr int64_t kTitlesCreditsBegin = 16000, kTitlesEnd = 24000;
+const TFloatRect kTitlesLineRect(160, 760, 1760, 900);
+const TFloatRect kTitlesCreditsRect(0, 950, 1400, 1040);
+const TFloatRect kTitlesGifRect(1560, 40, 1880, 280);       // the GIF's own 320 x 240
+const TFloatRect kTitlesPictureRect(80, 80, 560, 350);      // the picture's own 480 x 270
+// Media: the clip, the GIF, the picture, then our engine's picture of each layer (the picture, the
+// five lines, the credits) for the tool.
+enum { tmClip, tmGif, tmPicture, tmPictureLayer, tmFirstLine, tmCredits = tmFirstLine + kTitlesLines, tmCount };
+
+int64_t TitlesLineBegin(int k) { return kTitlesLineStep * k; }
+
+// The titles' document over the media, in drawing order: the picture (half transparent), the GIF,
+// the lines, the credits.
+TPlxView* RenderBenchTitlesView(const QStringList& Media) {
+  TPlxView* View = RenderBenchLayerView(1920, 1080);
+  TPlxPage* Page = RenderBenchPage(View);
+  auto Picture = [&](int64_t ID, const QString& File, const TFloatRect& Where) {
+    TPlxLayerPicture* L = TPlxLayerPicture::Create(Page);
+    L->SetID(ID);
+    L->Image()->SetFileName(File);
+    L->SetLocation(Where);
+    return L;
+  };
+  auto Text = [&](int64_t ID, const QString& Words, const TFloatRect& Where) {
+    TPlxLayerText* L = TPlxLayerText::Create(Page);
+    L->SetID(ID);
+    L->Text()->SetFont(QStringLiteral("DejaVu Sans"));
+    L->Text()->SetHeight(Where.Height() * 0.6f);
+    L->Text()->SetHAlign(tah_Center);
+    L->Text()->SetVAlign(tav_Center);
+    L->Text()->SetText(Words);
+    L->Fill()->SetSolid(0xFFFFFFFFu);
+    L->SetLocation(Where);
+  };
+  Picture(400, Media[tmPicture], kTitlesPictureRect);
+  Picture(401, Media[tmGif], kTitlesGifRect);
+  for (int k = 0; k < kTitlesLines; ++k) Text(410 + k, QStringLiteral("Строка титров %1").arg(k + 1), kTitlesLineRect);
+  Text(420, QStringLiteral("Монтаж, звук и титры: TessaroMEDIA"), kTitlesCreditsRect);
+  return View;
+}
+
+// Our engine's picture of the layer ID alone over a transparent frame (the picture at its resting
+// transparency), into Png.
+bool RenderBenchLayerPng(TPlxView* View, int64_t ID, float Transparent, const QString& Png) {
+  TPlxPage* Page = RenderBenchPage(View);
+  Page->Fill()->SetSolid(0);
+  for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+    if (auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))) {
+      L->SetVisible(L->ID() == ID);
+      L->SetTransparent(L->ID() == ID ? Transparent : 0);
+    }
+  TBitmap32 Frame(1920, 1080);
+  Frame.Clear(0);
+  Page->Print(&Frame);
+  return SaveBitmap32ToFile(&Frame, Png, -1);
+}
+
+TRenderBenchProject RenderBenchTitles() {
+  TRenderBenchProject P;
+  P.Name = QStringLiteral("E_titles");
+  P.Seconds = double(kTitlesEnd) / 1000;
+  P.Width = 1920;
+  P.Height = 1080;
+  P.Rate = 25;
+  P.VideoBitrate = 8000000;
+  P.Media = [] {
+    QStringList Files(tmCount);
+    Files[tmClip] = MakeBenchFile(QStringLiteral("rp-titles-clip.mp4"),
+                                  {"-f", "lavfi", "-i", QStringLiteral("testsrc2=s=1920x1080:r=25:d=25"), "-f", "lavfi",
+                                   "-i", QStringLiteral("sine=f=400:sample_rate=48000:d=25"), "-ac", "2", "-c:v", "libx264",
+                                   "-preset", "veryfast", "-g", "50", "-pix_fmt", "yuv420p", "-c:a", "aac", "-shortest"});
+    Files[tmGif] = MakeBenchFile(QStringLiteral("rp-titles.gif"),
+                                 {"-f", "lavfi", "-i", "testsrc=s=320x240:r=10:d=2.4", "-loop", "0"});
+    Files[tmPicture] = MakeBenchFile(QStringLiteral("rp-titles-picture.png"),
+                                     {"-f", "lavfi", "-i", "testsrc2=s=480x270,format=rgb24", "-frames:v", "1"});
+    if (Files[tmClip].isEmpty() || Files[tmGif].isEmpty() || Files[tmPicture].isEmpty()) return QStringList();
+    const QString Folder = QFileInfo(Files[tmClip]).path() + QLatin1Char('/');
+    TPlxView* View = RenderBenchTitlesView(Files);
+    bool Drawn = true;
+    auto Layer = [&](int Index, int64_t ID, float Transparent, const QString& Name) {
+      Files[Index] = Folder + Name;
+      Drawn = RenderBenchLayerPng(View, ID, Transparent, Files[Index]) && Drawn;
+    };
+    Layer(tmPictureLayer, 400, 0.5f, QStringLiteral("rp-titles-layer-picture.png"));
+    for (int k = 0; k < kTitlesLines; ++k) Layer(tmFirstLine + k, 410 + k, 0, QStringLiteral("rp-titles-layer-line%1.png").arg(k));
+    Layer(tmCredits, 420, 0, QStringLiteral("rp-titles-layer-credits.png"));
+    View->Free();
+    return Drawn ? Files : QStringList();
+  };
+  P.Build = [](TProjectSplicer& Project, const QStringList& Media) {
+    auto V = RenderBenchVideo(Media[tmClip], 0, kTitlesEnd, 25000, false);
+    V->Transition.Duration = 0;
+    RenderBenchAddFaded(Project, std::move(V), 0);
+    TlayersList& Lane = Project.StoryBoard->LayerLayers();
+    RenderBenchLayerTrack<TLayerTrack>(Lane, 400, 0, kTitlesEnd, 0)->FArrPlxData[0].Transparent = 0.5;
+    RenderBenchLayerTrack<TLayerTrack>(Lane, 401, 0, kTitlesEnd, 1);
+    for (int k = 0; k < kTitlesLines; ++k) {
+      TPlxRec& R = RenderBenchLayerTrack<TLayerTrack>(Lane, 410 + k, TitlesLineBegin(k), TitlesLineBegin(k) + kTitlesLineMs, 2)
+                       ->FArrPlxData[0];
+      R.AnimationIn = RenderBenchAnimation(atArrival);
+      R.AnimTimeIn = kTitlesFadeMs;
+      R.AnimationOut = RenderBenchAnimation(atDeparture);
+      R.AnimTimeOut = kTitlesFadeMs;
+    }
+    TPlxRec& Credits = RenderBenchLayerTrack<TLayerTrack>(Lane, 420, kTitlesCreditsBegin, kTitlesEnd, 3)->FArrPlxData[0];
+    Credits.AnimationIn = RenderBenchAnimation(atRunLineHoriz);
+    Credits.RunLineHorizDirection = hRightToLeft;
+    TPlxView* View = RenderBenchTitlesView(Media);
+    Project.SetLayersData(RenderBenchLayersData(View));
+    View->Free();
+    Project.SetRatio(16, 9);
+  };
+  P.ToolGraph = [](const QStringList& Media) {
+    const QString Seconds = QString::number(double(kTitlesEnd) / 1000);
+    QStringList Args{"-i", Media[tmClip]};
+    // Inputs 1 .. 7: the layers' pictures, looped; 8: the GIF, looped as it asks.
+    for (int i = tmPictureLayer; i <= tmCredits; ++i) Args << "-loop" << "1" << "-framerate" << "25" << "-t" << Seconds << "-i" << Media[i];
+    Args << "-ignore_loop" << "0" << "-t" << Seconds << "-i" << Media[tmGif];
+    const int Gif = tmCredits - tmPictureLayer + 2;
+    auto In = [](int Media) { return Media - tmPictureLayer + 1; };
+    QStringList Graph;
+    Graph << QStringLiteral("[0:v]trim=0:%1,setpts=PTS-STARTPTS,%2[b]").arg(Seconds, RenderBenchToolTail(25))
+          << QStringLiteral("[0:a]atrim=0:%1,asetpts=PTS-STARTPTS[a]").arg(Seconds)
+          << QStringLiteral("[%1:v]format=yuva420p[p];[b][p]overlay=0:0[o0]").arg(In(tmPictureLayer))
+          << QStringLiteral("[%1:v]fps=25,format=yuva420p[g];[o0][g]overlay=x=%2:y=%3[o1]")
+                 .arg(Gif)
+                 .arg(int(kTitlesGifRect.Left))
+                 .arg(int(kTitlesGifRect.Top));
+    QString V = QStringLiteral("[o1]");
+    for (int k = 0; k < kTitlesLines; ++k) {
+      const double Begin = double(TitlesLineBegin(k)) / 1000, End = Begin + double(kTitlesLineMs) / 1000;
+      const double Fade = double(kTitlesFadeMs) / 1000;
+      Graph << QStringLiteral("[%1:v]format=yuva420p,fade=t=in:st=%2:d=%3:alpha=1,fade=t=out:st=%4:d=%3:alpha=1[t%5];"
+                              "%6[t%5]overlay=0:0:enable='between(t,%2,%7)'[l%5]")
+                   .arg(In(tmFirstLine + k))
+                   .arg(Begin)
+                   .arg(Fade)
+                   .arg(End - Fade)
+                   .arg(k)
+                   .arg(V)
+                   .arg(End);
+      V = QStringLiteral("[l%1]").arg(k);
+    }
+    // The running line: the layer's own rectangle moving from the right edge out past the left.
+    const TFloatRect& C = kTitlesCreditsRect;
+    const double Begin = double(kTitlesCreditsBegin) / 1000, Span = double(kTitlesEnd - kTitlesCreditsBegin) / 1000;
+    Graph << QStringLiteral("[%1:v]crop=%2:%3:%4:%5,format=yuva420p[c];%6[c]overlay=x='1920-(1920+%2)*(t-%7)/%8':y=%5:"
+                            "eval=frame:enable='gte(t,%7)',format=yuv420p[v]")
+                 .arg(In(tmCredits))
+                 .arg(int(C.Width()))
+                 .arg(int(C.Height()))
+                 .arg(int(C.Left))
+                 .arg(int(C.Top))
+                 .arg(V)
+                 .arg(Begin)
+                 .arg(Span);
+    Args << "-filter_complex" << Graph.join(';') << "-map" << "[v]" << "-map" << "[a]";
+    return Args;
+  };
+  return P;
+}
+
+}  // namespace
+
+const std::vector<TRenderBenchProject>& RenderBenchOverlayProjects() {
+  static const std::vector<TRenderBenchProject> Projects{RenderBenchPictureInPicture(), RenderBenchTitles()};
+  return Projects;
 }

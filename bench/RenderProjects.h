@@ -32,6 +32,14 @@ struct TRenderBenchProject {
 // a moving mosaic, a faster clip).
 const std::vector<TRenderBenchProject>& RenderBenchProjects();
 
+// Projects with overlay layers. D, pictures in picture: 30 s at 1280 x 720 and 30 fps of three
+// clips joined by 1 s fades, two 640 x 360 videos with tones as quarter-frame video layers on two
+// levels (3-18 s and 12-27 s) fading in and out over 1 s, their sound at half volume. E, animated
+// titles: one 24 s 1920 x 1080 clip at 25 fps under five text lines in turn fading over 0.5 s, a
+// credits line running over the last 8 s, a looping 24-frame GIF and a half-transparent picture
+// throughout; the tool overlays our layer engine's picture of each layer.
+const std::vector<TRenderBenchProject>& RenderBenchOverlayProjects();
+
 // The export benchmark's project: two 8 s 1080p clips with noise and tones, a 4000 x 3000 photo
 // panned and zoomed, a title clip (the tool shows its picture over black), 1 s cross-fades, music at
 // half volume fading in and out; 16:9.

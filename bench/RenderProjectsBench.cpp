@@ -17,7 +17,9 @@
 // stage split per composed frame: decode (a source's task from one picture to the next), compose and
 // convert on the decode tasks and on the composer, the waits for queue places and frames, and the main
 // task's encode between two frames; the composer's waits for a source's first frame are the stalls at
-// clip boundaries.
+// clip boundaries. For the projects with overlay layers (D, E) the time the composer spends on
+// them per frame (pass, video-layer pictures, print) and, of it, the wait for the video layers'
+// read-ahead.
 //
 // TM_RENDER_BENCH_RUNS (default 3) and TM_RENDER_BENCH_ABORTS (default 20) shorten a run;
 // TM_RENDER_BENCH_KEEP names a folder that keeps both outputs.
@@ -57,6 +59,12 @@ public:
   ~TBenchRenderForm() override { Shutdown(); }
   QString Message;
 };
+
+// The projects this benchmark runs: A, B and C, then D and E with overlay layers.
+const TRenderBenchProject& RenderBenchProjectAt(size_t Index) {
+  const std::vector<TRenderBenchProject>& Plain = RenderBenchProjects();
+  return Index < Plain.size() ? Plain[Index] : RenderBenchOverlayProjects().at(Index - Plain.size());
+}
 
 void RenderBenchStart() {
   static const bool Started = [] {
@@ -155,7 +163,9 @@ TRunFigures RenderBenchOurs(const TRenderBenchProject& Prj, const QStringList& M
               {"encode", double(G.EncodeNs) / PerFrame},
               {"boundary_stall_total", double(G.BoundaryStallNs) / 1e6},
               {"boundary_stall_max", double(G.BoundaryStallMaxNs) / 1e6},
-              {"boundaries", double(G.Boundaries)}};
+              {"boundaries", double(G.Boundaries)},
+              {"overlay", double(G.OverlayNs) / PerFrame},
+              {"level_wait", double(G.LevelWaitNs) / PerFrame}};
   R.Ok = F.Verdict() == TRenderVerdict::rvSuccess;
   R.Error = F.MSG_Convert_Exception;
   TRenderOpenGL::SetOpenGLForbidden(false);
@@ -196,7 +206,7 @@ constexpr const char* kRenderBenchChild = "TM_RENDER_BENCH_CHILD";
 // the encoder took N frames, and the figures are those of the abort (a single abort looked at apart).
 void RenderProjectsChild(benchmark::State& State) {
   const QJsonObject Job = QJsonDocument::fromJson(QByteArray(getenv(kRenderBenchChild))).object();
-  const TRenderBenchProject& Prj = RenderBenchProjects().at(size_t(Job.value(QStringLiteral("project")).toInt()));
+  const TRenderBenchProject& Prj = RenderBenchProjectAt(size_t(Job.value(QStringLiteral("project")).toInt()));
   QStringList Media;
   for (const QJsonValue V : Job.value(QStringLiteral("media")).toArray()) Media << V.toString();
   for (auto _ : State) {
@@ -364,7 +374,9 @@ int64_t Largest(const std::vector<TRunFigures>& Runs, int64_t TRunFigures::*Fiel
 bool SoftwareOpenGL() { return QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty(); }
 
 void RenderProjectsBench(benchmark::State& State) {
-  const TRenderBenchProject& Prj = RenderBenchProjects().at(size_t(State.range(1)));
+  const TRenderBenchProject& Prj = RenderBenchProjectAt(size_t(State.range(1)));
+  // The overlay projects' media include pictures our layer engine draws.
+  RenderBenchStart();
   const QStringList Media = Prj.Media();
   if (Media.isEmpty()) {
     State.SkipWithError("the ffmpeg tool made no media");
@@ -460,7 +472,7 @@ void RenderProjectsBench(benchmark::State& State) {
     State.counters["cpu_mode"] = CpuMode ? 1 : 0;
     if (CpuMode) State.counters["ours_opengl_s"] = OpenGLSeconds;
     for (const char* Key : {"decode", "hook_compose", "hook_convert", "hook_wait", "composer_compose",
-                            "composer_convert", "composer_wait", "encode"})
+                            "composer_convert", "composer_wait", "encode", "overlay", "level_wait"})
       State.counters[std::string("ms_per_frame_") + Key] = MedianStage(O, Key);
     State.counters["boundary_stall_total_ms"] = MedianStage(O, "boundary_stall_total");
     State.counters["boundary_stall_max_ms"] = MedianStage(O, "boundary_stall_max");
@@ -495,9 +507,9 @@ void RenderProjectsBench(benchmark::State& State) {
 
 }  // namespace
 
-// Arguments: cores (2, or 0 for all of the process's cores), the project's index (A, B, C).
+// Arguments: cores (2, or 0 for all of the process's cores), the project's index (A, B, C, D, E).
 BENCHMARK(RenderProjectsBench)
-    ->ArgsProduct({{2, 0}, {0, 1, 2}})
+    ->ArgsProduct({{2, 0}, {0, 1, 2, 3, 4}})
     ->Iterations(1)
     ->UseManualTime()
     ->Unit(benchmark::kSecond);

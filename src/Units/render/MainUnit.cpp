@@ -54,7 +54,7 @@ int64_t RenderNowNs() {
 void TRenderStageFigures::Reset() {
   for (std::atomic<int64_t>* F : {&DecodeNs, &ComposeNs, &ConvertNs, &HookWaitNs, &HookFrames, &ComposerComposeNs,
                                   &ComposerConvertNs, &ComposerWaitNs, &EncodeNs, &BoundaryStallNs,
-                                  &BoundaryStallMaxNs, &Boundaries})
+                                  &BoundaryStallMaxNs, &Boundaries, &OverlayNs, &LevelWaitNs})
     F->store(0);
 }
 
@@ -174,7 +174,11 @@ TfrmMain::TfrmMain(TProjectSplicer* AProject, IProjectHost* AHost, QObject* Pare
       FComposerOut = nullptr;
       FComposerLeftNs = RenderNowNs();
       if (Result == 0) {
-        if (++FMainFrames == 1) FTimeline.Mark(rtFirstFrame);
+        if (++FMainFrames == 1) {
+          FTimeline.Mark(rtFirstFrame);
+          // The sources ahead start decoding now.
+          WakePreparer();
+        }
       } else if (Result == FFReadEnd) {
         FTimeline.Mark(rtLastFrame);
       }

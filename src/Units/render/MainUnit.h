@@ -168,6 +168,9 @@ struct TRenderStageFigures {
   std::atomic<int64_t> HookFrames{0};
   std::atomic<int64_t> ComposerComposeNs{0}, ComposerConvertNs{0}, ComposerWaitNs{0}, EncodeNs{0};
   std::atomic<int64_t> BoundaryStallNs{0}, BoundaryStallMaxNs{0}, Boundaries{0};
+  // The project's layers over the frames: laying out, video-layer pictures and printing (the wait
+  // for the video layers' read-ahead included), and that wait alone.
+  std::atomic<int64_t> OverlayNs{0}, LevelWaitNs{0};
   void Reset();
 };
 
@@ -617,9 +620,12 @@ public:
   // Starts source I's decode task unless it ran already (any thread), once its task is set up
   // (waiting for that); False when it cannot start.
   bool StartSourceTask(int32_t I);
-  // The preparer's wait before it starts a source ahead: true once the encoder took its first
-  // frame, false when the job or the preparer stops first.
-  bool WaitFirstFrameTaken();
+  // The preparer's wait before it opens and starts Source ahead: true once the encoder took its
+  // first frame (or the composer waits for Source), false when the job fails or stops, or the
+  // preparer stops, first.
+  bool WaitFirstFrameTaken(int32_t Source);
+  // How many sources (the first ones, in order) have their decode tasks set up. Any thread.
+  int32_t PreparedSources();
   // Sets source I's decode task up from its plan: its input opened and checked, its output and
   // hooks set. False (the job failed) when it cannot be. Any thread; one source at a time.
   bool PrepareSourceTask(int32_t I);
@@ -918,11 +924,14 @@ private:
   void StartPreparer();
   void StopPreparer();
   void ResetPreparer();
+  // Wakes the preparer's waits to look at the job's state again (its first frame, a failure).
+  void WakePreparer();
   std::thread FPreparer;
-  std::mutex FPrepareLock;  // guards the four fields below
+  std::mutex FPrepareLock;  // guards the five fields below
   std::condition_variable FPrepareWake;
   int32_t FPrepared = 0;       // sources 0 .. FPrepared - 1 have their tasks
   int32_t FPrepareWanted = 0;  // the composer wants this many
+  int32_t FPrepareNeeded = 0;  // the composer waits for this many now
   bool FPrepareStop = false;
   bool FPrepareFailed = false;
   // The abort's clean-up after StopWorkers.

@@ -35,6 +35,12 @@ public:
   }
 
   bool DrawOverlay(int64_t Ms, TBitmap32& Frame) override {
+    const int64_t Began = RenderNowNs();
+    struct TTimed {
+      std::atomic<int64_t>& Into;
+      int64_t Began;
+      ~TTimed() { Into += RenderNowNs() - Began; }
+    } Timed{F.FStageFigures.OverlayNs, Began};
     Update(Ms);
     if (!F.FPlxVis || !F.PlxConv) return false;
     TPlxView* View = F.PlxConv;
@@ -187,7 +193,11 @@ void TfrmMain::PlxUpdateVisibleLayer(TPlxView* View, int64_t APosition, int64_t&
 }
 
 void TfrmMain::UpdateVideoLayerFrames(int64_t Ms) {
-  if (!FVideoLayers || !FVideoLayers->WaitIdle()) return;
+  if (!FVideoLayers) return;
+  const int64_t Waiting = RenderNowNs();
+  const bool Idle = FVideoLayers->WaitIdle();
+  FStageFigures.LevelWaitNs += RenderNowNs() - Waiting;
+  if (!Idle) return;
   for (TLayerRec& R : ArrDynLayer) {
     if (!R.Video) continue;
     auto* Picture = dynamic_cast<TPlxLayerPicture*>(R.Layer);

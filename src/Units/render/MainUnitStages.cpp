@@ -367,6 +367,8 @@ void TfrmMain::FailJob(const QString& Error, const QString& Message) {
       FFailing = true;
     }
   }
+  // A preparer waiting for the first frame gives up at once.
+  WakePreparer();
   const uint64_t Generation = FGeneration;
   if (!IsMainThread()) {
     PostToMainThread(this, [this, Generation] { FinishFailure(Generation); });

@@ -356,6 +356,7 @@ void TfrmMain::ResetPreparer() {
   std::lock_guard lock(FPrepareLock);
   FPrepared = 0;
   FPrepareWanted = 0;
+  FPrepareNeeded = 0;
   FPrepareStop = false;
   FPrepareFailed = false;
 }
@@ -376,35 +377,49 @@ void TfrmMain::StartPreparer() {
         if (FPrepareStop) return;
         Next = FPrepared;
       }
-      bool Done = false;
+      // A source ahead is opened (its file probed) and decodes only once the first frame is out.
+      bool Done = WaitFirstFrameTaken(Next);
       try {
-        Done = !StopConvert && PrepareSourceTask(Next);
+        Done = Done && !StopConvert && PrepareSourceTask(Next);
       } catch (const std::exception& E) {
         FailJob(ExceptionMessage(E));
       } catch (...) {
         FailJob(QStringLiteral("TfrmMain.PrepareSourceTask"));
       }
       if (!Done) {
-        // The job ends: whoever waits for a source hears of it.
+        // The job ends (or stopped or failed before its first frame): whoever waits for a source
+        // hears of it, and nothing more is set up.
         std::lock_guard lock(FPrepareLock);
         FPrepareFailed = true;
         FPrepareWake.notify_all();
         return;
       }
       // The source after the composer's current one decodes ahead.
-      if (Next <= NumberActiv + 1 && WaitFirstFrameTaken()) StartSourceTask(Next);
+      if (Next <= NumberActiv + 1) StartSourceTask(Next);
       if (Next + 1 >= Count) return;
     }
   });
 }
 
-bool TfrmMain::WaitFirstFrameTaken() {
-  // A source ahead is opened at once but decodes only once the encoder has taken its first frame:
-  // until then the first source has the cores (the composer still starts any source it reaches).
+bool TfrmMain::WaitFirstFrameTaken(int32_t Source) {
+  // Until the encoder has taken its first frame the first source and the encoder's start have the
+  // cores: no other source is probed or decodes. A composer that needs the source before (sources
+  // shorter than a frame, a transition from the start) has it at once. The first frame, a composer
+  // waiting for a source, a failure and the preparer's stop (every stop of the job) wake the wait.
   std::unique_lock lock(FPrepareLock);
-  while (FMainFrames.load() == 0 && !FPrepareStop && !StopConvert)
-    FPrepareWake.wait_for(lock, std::chrono::milliseconds(5));
-  return !FPrepareStop && !StopConvert;
+  const auto Go = [&] { return FMainFrames.load() > 0 || FPrepareNeeded > Source; };
+  FPrepareWake.wait(lock, [&] { return Go() || FPrepareStop || FFailing || StopConvert; });
+  return Go() && !FPrepareStop && !FFailing && !StopConvert;
+}
+
+int32_t TfrmMain::PreparedSources() {
+  std::lock_guard lock(FPrepareLock);
+  return FPrepared;
+}
+
+void TfrmMain::WakePreparer() {
+  { std::lock_guard lock(FPrepareLock); }
+  FPrepareWake.notify_all();
 }
 
 void TfrmMain::StopPreparer() {
@@ -426,6 +441,11 @@ void TfrmMain::PrepareAhead(int32_t Count) {
 bool TfrmMain::WaitPrepared(int32_t I) {
   PrepareAhead(I + 1);
   std::unique_lock lock(FPrepareLock);
+  // A preparer held before the first frame hears that the composer waits.
+  if (FPrepared <= I) {
+    FPrepareNeeded = std::max(FPrepareNeeded, I + 1);
+    FPrepareWake.notify_all();
+  }
   FPrepareWake.wait(lock, [&] { return FPrepared > I || FPrepareStop || FPrepareFailed; });
   return FPrepared > I;
 }
@@ -733,7 +753,7 @@ void TfrmMain::StartVideoCreate() {
   }
   if (StopConvert) return;
   // Pre-roll: the first source decodes while the encoder opens; the preparer opens the second and
-  // starts it.
+  // starts it once the encoder has the first frame.
   FFEncoderMain->Start(1);
   StartPreparer();
   // An export the user paused before it got here starts paused.
