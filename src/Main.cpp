@@ -368,6 +368,14 @@ void TMainForm::PlayerVideoLayersSetLevelCount(int32_t Value) {
   if (fPlayerVideoLayers) fPlayerVideoLayers->SetLevelCount(Value);
 }
 
+void TMainForm::PlayerVideoLayersDetach() {
+  if (fPlayerVideoLayers) fPlayerVideoLayers->DetachLayers();
+}
+
+void TMainForm::UpdateVideoLayersLevels() {
+  if (fPlayerVideoLayers) fPlayerVideoLayers->ReattachLayers();
+}
+
 void TMainForm::SetCaption(const QString& Caption) {
   // The project's name (the untitled project's own one when none is given) with the place of the
   // modified mark; the desktop adds the program's name after it.

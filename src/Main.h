@@ -1284,6 +1284,8 @@ public:
 
   // ==== The project host's window members (Main.cpp) ====
   void PlayerVideoLayersSetLevelCount(int32_t Value) override;
+  void PlayerVideoLayersDetach() override;
+  void UpdateVideoLayersLevels() override;
   // The window title: the product name, with " - " and Caption when Caption is not empty.
   void SetCaption(const QString& Caption) override;
   QWidget* DialogOwner() override { return this; }

@@ -581,7 +581,12 @@ void TMainForm::HistoryStep(bool Back) {
   // The step replaces the clips the preview's players draw from: their threads stop before the
   // clips they hold go.
   if (FFPlayers) FFPlayers->PlayersStop(true, false);
-  if (fPlayerVideoLayers) fPlayerVideoLayers->PlayersStop(true);
+  // The overlay videos' players stay open where they stand: those whose track comes back unchanged
+  // go on without opening their file again, the others stop.
+  if (fPlayerVideoLayers) {
+    fPlayerVideoLayers->PlayersPause();
+    fPlayerVideoLayers->DetachLayers();
+  }
   TImageButton* Button = Back ? SpeedButtonUndo : SpeedButtonRedo;
   Button->Tag = 1;
   if (PanelForm) PanelForm->setUpdatesEnabled(false);
@@ -603,6 +608,7 @@ void TMainForm::HistoryStep(bool Back) {
   } else {
     HistoryManager->Redo();
   }
+  if (fPlayerVideoLayers) fPlayerVideoLayers->ReattachLayers();
   HistoryPrepareLater();
   SpeedButtonsToolsTestEnable();
 }

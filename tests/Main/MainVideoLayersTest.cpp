@@ -416,6 +416,66 @@ TEST_F(MainVideoLayers, LayerDocumentReloadLeavesNoPlayerOnAnOldLayer) {
   })) << "the preview opens the reloaded layer again";
 }
 
+// The undo and redo buttons keep an overlay video's player open while its track comes back as it
+// was (no file opened again for an edit elsewhere), let go of the track when the step takes it away,
+// and the preview takes the track again when the step brings it back.
+TEST_F(MainVideoLayers, UndoKeepsThePlayerOfAnUnchangedVideoLayer) {
+  W->AddFilesToVideoLayers({MediaFixture(QStringLiteral("gray.mp4"))}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  const auto Layer = [&]() -> const TPlxLayer* {
+    TlayersList& Lane = TL().LayerVideoLayers();
+    return Lane.Count() > 0 ? Lane.GetLayer(0)->GetPlxLayerFromIndex(0) : nullptr;
+  };
+  const auto Opened = [&](const TPlxLayer* L) {
+    return WaitFor([&] {
+      QCoreApplication::processEvents();
+      return W->fPlayerVideoLayers->GetContextForLayer(L) != nullptr;
+    });
+  };
+  ASSERT_TRUE(Opened(Layer())) << "the preview's player takes the layer under the cursor";
+  TVideoLayerContext* Context = W->fPlayerVideoLayers->GetContextForLayer(Layer());
+  const std::shared_ptr<TFFVideoState> Session = Context->Player()->VideoState();
+  ASSERT_NE(Session, nullptr);
+  const std::vector<TVideoLayerState> Layers = VideoLayers();
+
+  // An edit of the last clip, far from the layer's track.
+  TVideoItem* Last = W->Editor->FrameItem(W->Editor->Count() - 1);
+  const int32_t Brightness = Last->UpdateVideo.Brightness;
+  W->HistoryManager->AddRecord(thssrtStandard);
+  W->HistoryManager->Lock();
+  Last->UpdateVideo.Brightness = (Brightness + 7) % 100;
+  Last->MarkEdited();
+  W->HistoryManager->Unlock();
+  W->UndoRedoTestEnable();
+  W->SpeedButtonUndoClick();
+  QApplication::processEvents();
+  EXPECT_EQ(W->Editor->FrameItem(W->Editor->Count() - 1)->UpdateVideo.Brightness, Brightness);
+  EXPECT_EQ(VideoLayers(), Layers);
+  const TPlxLayer* Kept = Layer();
+  EXPECT_EQ(W->fPlayerVideoLayers->GetContextForLayer(Kept), Context) << "the same player holds the track";
+  EXPECT_EQ(Context->Player()->VideoState(), Session) << "its file was not opened again";
+  EXPECT_NE(Context->Player()->PlayState(), psStop);
+
+  // The step before took the track away: no player keeps it.
+  W->SpeedButtonUndoClick();
+  QApplication::processEvents();
+  EXPECT_TRUE(VideoLayers().empty());
+  for (int32_t i = 0; i < W->fPlayerVideoLayers->LevelCount(); ++i)
+    for (int32_t k = 0; k < 2; ++k) {
+      TVideoLayerContext* C = W->fPlayerVideoLayers->Level(i)->Context(k);
+      EXPECT_EQ(C->PlxLayer(), nullptr) << "level " << i << " context " << k;
+      EXPECT_EQ(C->LayerTrack(), nullptr) << "level " << i << " context " << k;
+    }
+
+  // Redone, the track is back and the preview plays it again.
+  W->SpeedButtonRedoClick();
+  QApplication::processEvents();
+  EXPECT_EQ(VideoLayers(), Layers);
+  ASSERT_NE(Layer(), nullptr);
+  W->ReloadMainPlayer();
+  EXPECT_TRUE(Opened(Layer())) << "the preview opens the layer brought back";
+}
+
 // The sound group of a selected video layer: the bar's positions as the track's level and the box's
 // percentage, typed percentages (out of the scale too) as bar positions, stored levels outside the
 // scale shown within it; an edit that leaves the bar where it was leaves no step, one that moves it

@@ -352,6 +352,7 @@ void TVideoLayerContext::Stop(bool Wait) {
 }
 
 void TVideoLayerContext::Release() {
+  FDetached = TDetachedTrack();
   FreeLoader();
   {
     std::unique_lock<std::recursive_mutex> UpdateLock;
@@ -360,6 +361,61 @@ void TVideoLayerContext::Release() {
     fLayerTrack = nullptr;
   }
   if (FFPlayer->PlayState() != psStop) FFPlayer->Stop(false);
+}
+
+void TVideoLayerContext::Detach() {
+  FreeLoader();
+  {
+    // A hand-over in progress reads the track's crop and censorship areas outside the painting
+    // lock: it ends before the track may go.
+    std::lock_guard<std::mutex> FrameLock(FFrameLock);
+    std::unique_lock<std::recursive_mutex> UpdateLock;
+    if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
+    TLayerTrack* Track = fLayerTrack.load();
+    TPlxLayerPicture* Layer = fPlxLayer.load();
+    if (Track && Layer && !Detached()) {
+      FDetached.TrackID = Track->ID;
+      FDetached.LayerID = Layer->ID();
+      const auto* Video = dynamic_cast<const TVideoLayerTrack*>(Track);
+      FDetached.EffectsData = Video ? Video->EffectsData : QString();
+      FDetached.AudioVolume = Video ? Video->AudioVolume : 0;
+    }
+    fPlxLayer = nullptr;
+    fLayerTrack = nullptr;
+  }
+  // And so does a sound event that read the track before it was let go (taken apart from the
+  // frame lock, so that no order between the two is ever needed).
+  std::lock_guard<std::mutex> SoundLock(FTrackSoundLock);
+}
+
+void TVideoLayerContext::Reattach() {
+  if (!Detached()) return;
+  const TDetachedTrack Was = FDetached;
+  FDetached = TDetachedTrack();
+  TFFPlayer& Pack = *FFPlayer;
+  TVideoLayersTimeLine* TimeLine = fPlayerVideoLayers ? fPlayerVideoLayers->TimeLine() : nullptr;
+  TlayersList* List = TimeLine ? TimeLine->VideoLayersList() : nullptr;
+  TLayerTrack* Track = List ? List->FindLayerTrackByID(Was.TrackID) : nullptr;
+  TPlxLayerPicture* Layer = VideoLayersFirstVideo(Track);
+  const auto* Video = dynamic_cast<const TVideoLayerTrack*>(Track);
+  const TBitmap32* Shown = Layer ? Layer->Image()->Bitmap() : nullptr;
+  const bool Same = Layer && Layer->ID() == Was.LayerID && fLevelContect && Track->Level == fLevelContect->Level() &&
+                    Pack.PlayState() != psStop && Pack.FileName() == Layer->Image()->FileName() &&
+                    (Video ? Video->EffectsData : QString()) == Was.EffectsData &&
+                    (Video ? Video->AudioVolume : 0) == Was.AudioVolume && Shown && Shown->Width() > 0 &&
+                    Shown->Height() > 0;
+  if (!Same) {
+    if (Pack.PlayState() != psStop) Pack.Stop(false);
+    return;
+  }
+  {
+    std::unique_lock<std::recursive_mutex> UpdateLock;
+    if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
+    fPlxLayer = Layer;
+    fLayerTrack = Track;
+  }
+  // The layer's place and size may differ: the decoding scale follows it.
+  UpdateVideoFilters();
 }
 
 TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, int64_t AEffectsPTS, int64_t ATime,
@@ -446,6 +502,7 @@ TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, in
 void TVideoLayerContext::PlayerPosition(TObject*, int64_t APTS) {
   try {
     TFFPlayer& Pack = *FFPlayer;
+    std::unique_lock<std::mutex> SoundLock(FTrackSoundLock);
     if (auto* Track = dynamic_cast<TVideoLayerTrack*>(fLayerTrack.load())) {
       const TCalbackBooleanFunc MuteCallback = fPlayerVideoLayers ? fPlayerVideoLayers->GetMuteCallback : nullptr;
       const bool Mute = Track->Mute || (MuteCallback && MuteCallback());
@@ -458,6 +515,7 @@ void TVideoLayerContext::PlayerPosition(TObject*, int64_t APTS) {
           Pack.SetAudioVolume(128);
       }
     }
+    SoundLock.unlock();
     bool Opened = false;
     HandOverFrame(true, APTS, APTS, TSetTime::Always, &Opened);
     if (Opened && fPlayerVideoLayers) fPlayerVideoLayers->PostInvalidate();
@@ -467,6 +525,7 @@ void TVideoLayerContext::PlayerPosition(TObject*, int64_t APTS) {
 
 void TVideoLayerContext::PlayerAudioHook(TObject*, int64_t APTS, int16_t* ASample, int32_t ASize, int32_t, int32_t) {
   try {
+    std::lock_guard<std::mutex> SoundLock(FTrackSoundLock);
     auto* Track = dynamic_cast<TVideoLayerTrack*>(fLayerTrack.load());
     if (!Track || Track->Mute || !(Track->GainVolume > 1) || !Track->VolumeMapControl) return;
     const double Factor = Track->GainVolume * Track->VolumeMapControl->GetVolume(APTS / 1000) / 100.0;
@@ -645,6 +704,7 @@ std::vector<TLevelLayerTrack> VideoLayerLevels(const TlayersList* List,
 }
 
 void TPlayerVideoLayers::PreparePlayers(int64_t StartPosition) {
+  ReattachLayers();
   TlayersList* List = fTimeLine ? fTimeLine->VideoLayersList() : nullptr;
   const std::vector<TLevelLayerTrack> Lists = VideoLayerLevels(List, [StartPosition](const TLayerTrack* T) {
     return VideoLayersFirstVideo(T) && T->CutEnd >= StartPosition;
@@ -676,6 +736,7 @@ void TPlayerVideoLayers::PreparePlayers(int64_t StartPosition) {
 }
 
 void TPlayerVideoLayers::UpdateCurrentLevels(int64_t APosition, bool AForce) {
+  ReattachLayers();
   TlayersList* List = fTimeLine ? fTimeLine->VideoLayersList() : nullptr;
   const int32_t Count = List ? List->Count() : 0;
   SetLevelCount(Count > 0 ? List->GetMaxLevel() + 1 : 0);
@@ -745,6 +806,16 @@ void TPlayerVideoLayers::PlayersStop(bool AWait) {
   for (const auto& Level : Snapshot())
     for (int32_t k = 0; Level && k < 2; ++k)
       if (Level->Context(k)->Player()->PlayState() != psStop) Level->Context(k)->Player()->Stop(AWait);
+}
+
+void TPlayerVideoLayers::DetachLayers() {
+  for (const auto& Level : Snapshot())
+    for (int32_t k = 0; Level && k < 2; ++k) Level->Context(k)->Detach();
+}
+
+void TPlayerVideoLayers::ReattachLayers() {
+  for (const auto& Level : Snapshot())
+    for (int32_t k = 0; Level && k < 2; ++k) Level->Context(k)->Reattach();
 }
 
 void TPlayerVideoLayers::ReleaseLayers() {

@@ -114,6 +114,15 @@ public:
   // Lets go of layer and track without waiting for the pack: joins the loader, clears both under
   // UpdateLayerLock and asks the pack to stop.
   void Release();
+  // Lets go of layer and track while their lanes are rebuilt, keeping the pack open where it is:
+  // joins the loader, waits for a frame hand-over in progress, clears both under UpdateLayerLock and
+  // remembers what they were, for Reattach.
+  void Detach();
+  // After Detach: takes the track of the same ID on the same level again when it still shows the
+  // same file with the same effects and volume and its layer (the same ID) holds a picture; else
+  // the pack is asked to stop (not waited for) and the next update opens the file again.
+  void Reattach();
+  bool Detached() const { return FDetached.TrackID >= 0; }
   // Puts the paused pack's current frame into the layer again (after an effect or crop change).
   void UpdatePreview();
   // Sets the pack's decoding scale for the layer's size.
@@ -160,11 +169,19 @@ private:
   std::unique_ptr<TFFPlayer> FFPlayer;
   std::atomic<bool> FOpenVideoFlag{false};
   std::mutex FFrameLock;  // guards fBmp32 and FCensorBmp: one frame hand-over at a time
+  std::mutex FTrackSoundLock;  // held while a pack thread reads the track's sound settings
   std::unique_ptr<TBitmap32> fBmp32;
   TBitmap32 FCensorBmp;  // the frame with its censorship areas, reused
   mutable std::mutex FLoaderLock;  // guards fLoadVideoLayerTherad
   std::unique_ptr<TLoadVideoLayerTherad> fLoadVideoLayerTherad;
   std::unique_ptr<TVideoEffectsManager> fEffectsManager;
+  // What Detach let go of (TrackID -1: nothing detached). Main thread only.
+  struct TDetachedTrack {
+    int64_t TrackID = -1;
+    int64_t LayerID = -1;
+    QString EffectsData;
+    int32_t AudioVolume = 0;
+  } FDetached;
   TLevelContect* fLevelContect;
   TPlayerVideoLayers* fPlayerVideoLayers;
 };
@@ -217,6 +234,12 @@ public:
   // (under UpdateLayerLock, so no frame hand-over still holds one), its loader is joined and its pack
   // told to stop. The next UpdateCurrentLevels or PreparePlayers opens the new layers' files again.
   void ReleaseLayers();
+  // While an undo or redo rebuilds the layer document and its lanes: every context lets go of its
+  // layer and track (TVideoLayerContext::Detach) but keeps its pack open, paused where it stands, so
+  // that a player whose track comes back unchanged goes on without opening its file again.
+  // ReattachLayers (also run first by UpdateCurrentLevels and PreparePlayers) takes them again.
+  void DetachLayers();
+  void ReattachLayers();
   // The context (or its pack) whose layer is APlxLayer or has its id; null when none.
   TVideoLayerContext* GetContextForLayer(const TPlxLayer* APlxLayer) const;
   TFFPlayer* GetPlayerForLayer(const TPlxLayer* APlxLayer) const;

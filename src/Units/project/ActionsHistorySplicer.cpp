@@ -402,7 +402,7 @@ static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer*
   if (!Form) return;
   HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersRecord"), true,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
-                          Form->PlayerVideoLayersSetLevelCount(0);
+                          Form->PlayerVideoLayersDetach();
                           QString Params;
                           TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root);
                           Project->PastePartParamsLayersData(PS, Layers, Params);
@@ -448,7 +448,7 @@ static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSpl
                         [&](TProjectStream& PS, TElementDocXML* Root) {
                           TElementDocXML* Layers = PS.GetElementXML(QStringLiteral("Layers"), Root);
                           if (!Layers) return;
-                          Form->PlayerVideoLayersSetLevelCount(0);
+                          Form->PlayerVideoLayersDetach();
                           Project->PlxParamsLayers.clear();
                           Project->PastePartParamsLayersData(PS, Layers, Project->PlxParamsLayers);
                           HistoryPasteTemplate(PS, Layers, Project);
@@ -644,7 +644,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
       if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
   }
   if (TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr) {
-    Form->PlayerVideoLayersSetLevelCount(0);
+    Form->PlayerVideoLayersDetach();
     Project->PlxParamsLayers.clear();
     Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
     HistoryPasteTemplate(*PS, Layers, Project);

@@ -36,6 +36,10 @@ public:
   virtual double GetAspect() = 0;
   // Grows or shrinks the overlay-video players' levels (0 frees them all).
   virtual void PlayerVideoLayersSetLevelCount(int32_t Value) = 0;
+  // Before a restore rebuilds the layer document and its lanes: the overlay-video players let go of
+  // their layers and tracks. A host whose players can take unchanged tracks back afterwards
+  // (UpdateVideoLayersLevels) keeps them open; by default they are freed.
+  virtual void PlayerVideoLayersDetach() { PlayerVideoLayersSetLevelCount(0); }
   // The window caption and the application title.
   virtual void SetCaption(const QString& Caption) = 0;
 
@@ -124,7 +128,7 @@ public:
                                      const QString& /*Argument*/) {}
   virtual void ClipSlotSetImageDuration(const TVideoItem*, int64_t /*DurationUs*/) {}
   virtual void ClipSlotResetProcessedFrames(const TVideoItem*) {}
-  // The overlay-video players' levels for the progress bar's position.
+  // After a restore: the overlay-video players take back the tracks that came back unchanged.
   virtual void UpdateVideoLayersLevels() {}
   // The main window's preview state.
   virtual void SetUpdatePosition() {}
