@@ -1435,6 +1435,29 @@ public:
   QString FullScreenHint() const;
   // Pauses a playing preview, switches, resumes it; with the value it has, only the pause and resume.
   void SetFullScreen(bool AFullScreen);
+  // The switch itself, without pause or resume: the panels round the player, the window's state and
+  // the full-screen hints; FocusOnLeave takes the focus when full screen ends.
+  void SwitchFullScreen(bool AFullScreen, QWidget* FocusOnLeave);
+  void ButtonPlayFootageClick();
+  void PreviewTitleSlideImageClick();
+  // A button of a preview's transport row in the look, Icon latched to DownIcon when given.
+  static TImageButton* TransportButton(QWidget* Row, const char* Name, const QString& Hint, const QString& Icon,
+                                       const QString& DownIcon = QString());
+  // ==== The sound preview (MainSoundPreview.cpp) ====
+  void CreateSoundPreview();
+  // The still and sound previews' controls handed to the media browser, their events bound to it.
+  void BindMediaPanelPreview();
+  // The sound preview in the player's place; the visible media page's progress refreshed and its
+  // timer on.
+  void PlayerSoundShow();
+  QWidget* ImagePreviewSound = nullptr;
+  TLabel* LabelSoundName = nullptr;
+  QWidget* PanelPlayerSoundBottom = nullptr;
+  TImageButton* ButtonBackSoundStep = nullptr;
+  TImageButton* ButtonSoundPlay = nullptr;
+  TImageButton* ButtonNextSoundStep = nullptr;
+  TPosbar* ProgressBarSound = nullptr;
+  TLabel* LabelSoundTime = nullptr;
   // The notice strip and the canvas panel for the player's width.
   void PanelPlayerResize();
   // How many of the player panels (main, transition, sound, still) are visible; a panel not made yet
@@ -1462,6 +1485,7 @@ public:
   TImageButton* ButtonNextTitleStep = nullptr;
   TImageButton* ButtonMuteTitle = nullptr;
   TImageButton* ButtonFrameSaveTitle = nullptr;
+  TImageButton* ButtonPlayFullScreenTitle = nullptr;
   TLabel* LabelTitleTime = nullptr;
   QWidget* PanelVideoEffectsStim = nullptr;
   QLabel* ImageVideoEffectsStim = nullptr;

@@ -8,13 +8,17 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include "Dialogs/DlgFinalSave/DlgFinalSave.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "Units/preview/PlayerFrm.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "platform/widgets/Label.h"
 #include "controls/UnitDrag.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -106,9 +110,42 @@ public:
     if (!W.PreviewTitleSlideImage || Bitmap.Width() <= 0 || Bitmap.Height() <= 0) return FilesPlayerShow();
     W.PreviewTitleSlideImage->Bitmap().Assign(Bitmap);
     W.PreviewTitleSlideImage->update();
+    FilesStillShow();
+    if (W.ButtonPlayFootage) W.ButtonPlayFootage->setEnabled(Video);
+  }
+  void FilesStillShow() override {
+    const bool Bottom = W.PanelPlayerTitleBottom && !W.PanelPlayerTitleBottom->isHidden();
+    const bool Shown = W.PanelTitleSlidePreview && !W.PanelTitleSlidePreview->isHidden();
     W.PreviewTitleSlideShow();
-    if (W.ButtonPlayFootage) W.ButtonPlayFootage->setEnabled(false);
-    Q_UNUSED(Video);
+    // The transport bar a video preview showed stays.
+    if (Shown && Bottom && W.PanelPlayerTitleBottom) W.PanelPlayerTitleBottom->show();
+  }
+  void FilesPlayerSoundShow() override { W.PlayerSoundShow(); }
+  bool FilesPageActive() override { return W.ActivePageIndex() == 0; }
+  void FilesSetFullScreen(bool Full) override {
+    W.FFullScreenWorking = true;
+    try {
+      W.SwitchFullScreen(Full, W.PanelPlayerTitleBottom);
+    } catch (...) {
+      W.FFullScreenWorking = false;
+      throw;
+    }
+    W.FFullScreenWorking = false;
+  }
+  bool FilesFullScreen() override { return W.FIsFullScreen; }
+  QString FilesSaveFrameDialog(const QString& Proposed) override {
+    QFileDialog* Dialog = W.SaveFrameDialog();
+    // The proposed name ends in ".mmm)", which the dialog takes for an extension: the default one goes on.
+    Dialog->selectFile(Proposed + QLatin1Char('.') + Dialog->defaultSuffix());
+    if (Dialog->exec() != QDialog::Accepted || Dialog->selectedFiles().isEmpty()) return QString();
+    return Dialog->selectedFiles().constFirst();
+  }
+  bool FilesSaveFramePicture(const TBitmap32& Picture, const QString& FileName, QString& Error) override {
+    return TMainForm::SaveFramePicture(Picture, FileName, Error);
+  }
+  void FilesFrameSaved(const QString& FileName) override {
+    TFormFinalSave Done(&W);
+    Done.Execute(QStringLiteral("Текущий кадр успешно сохранен.\nХотите его открыть?"), W.windowTitle(), FileName);
   }
   void FilesDragStart(const QStringList& Files, const QImage& Picture, const QPoint& DragPoint,
                       int32_t PictureDy) override {
@@ -147,6 +184,61 @@ void TMainForm::CreateMediaPanel() {
   if (auto* Container = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) Container->addWidget(Files, 1);
   Files->setVisible(ActivePageIndex() == 0);
   if (PageControl && Files->isVisible()) PageControl->hide();
+  BindMediaPanelPreview();
+}
+
+void TMainForm::BindMediaPanelPreview() {
+  TFrameProjectFiles* F = ProjectFilesFrame();
+  if (!F) return;
+  TProjectFilesPreviewControls C;
+  C.Still.PanelTitleSlidePreview = PanelTitleSlidePreview;
+  C.Still.PreviewTitleSlideImage = PreviewTitleSlideImage;
+  C.Still.ButtonPlayFootage = ButtonPlayFootage;
+  C.Still.ProgressBarTitle = ProgressBarTitle;
+  C.Still.ButtonTitlePlay = ButtonTitlePlay;
+  C.Still.ButtonBackTitleStep = ButtonBackTitleStep;
+  C.Still.ButtonNextTitleStep = ButtonNextTitleStep;
+  C.Still.ButtonMuteTitle = ButtonMuteTitle;
+  C.Still.ButtonFrameSaveTitle = ButtonFrameSaveTitle;
+  C.Still.Host = this;
+  C.PanelPlayerTitleBottom = PanelPlayerTitleBottom;
+  C.LabelTitleTime = LabelTitleTime;
+  C.ButtonPlayFullScreenTitle = ButtonPlayFullScreenTitle;
+  C.PanelPlayerSound = PanelPlayerSound;
+  C.LabelSoundName = LabelSoundName;
+  C.LabelSoundTime = LabelSoundTime;
+  C.ProgressBarSound = ProgressBarSound;
+  C.ButtonSoundPlay = ButtonSoundPlay;
+  C.ButtonBackSoundStep = ButtonBackSoundStep;
+  C.ButtonNextSoundStep = ButtonNextSoundStep;
+  C.BassPlayer = BassPlayer.get();
+  F->BindPreviewControls(C);
+  // The preview controls run the browser's handlers (made once, with the panel).
+  auto Click = [F](TImageButton* B, void (TFrameProjectFiles::*Handler)(), bool Double) {
+    if (!B) return;
+    B->OnClick = [F, Handler](TObject*) { (F->*Handler)(); };
+    if (Double) B->OnDblClick = B->OnClick;
+  };
+  Click(ButtonTitlePlay, &TFrameProjectFiles::ButtonVideoPlayClick, false);
+  Click(ButtonBackTitleStep, &TFrameProjectFiles::ButtonBackVideoStepClick, true);
+  Click(ButtonNextTitleStep, &TFrameProjectFiles::ButtonNextVideoStepClick, true);
+  Click(ButtonMuteTitle, &TFrameProjectFiles::ButtonMuteTitleClick, false);
+  Click(ButtonFrameSaveTitle, &TFrameProjectFiles::ButtonTitleFrameSaveClick, false);
+  Click(ButtonPlayFullScreenTitle, &TFrameProjectFiles::ButtonPlayFullScreenTitleClick, false);
+  Click(ButtonSoundPlay, &TFrameProjectFiles::ButtonSoundPlayClick, false);
+  Click(ButtonBackSoundStep, &TFrameProjectFiles::ButtonBackSoundStepClick, true);
+  Click(ButtonNextSoundStep, &TFrameProjectFiles::ButtonNextSoundStepClick, true);
+  auto Bar = [F](TPosbar* P, void (TFrameProjectFiles::*Begin)(), void (TFrameProjectFiles::*Moving)(),
+                 void (TFrameProjectFiles::*End)()) {
+    if (!P) return;
+    P->OnChangePosBegin = [F, Begin](TObject*, TMovingState, int64_t) { (F->*Begin)(); };
+    P->OnChangePosMoving = [F, Moving](TObject*, TMovingState, int64_t) { (F->*Moving)(); };
+    P->OnChangePosEnd = [F, End](TObject*, TMovingState, int64_t) { (F->*End)(); };
+  };
+  Bar(ProgressBarTitle, &TFrameProjectFiles::ProgressBarVideoChangePosBegin,
+      &TFrameProjectFiles::ProgressBarVideoChangePosMoving, &TFrameProjectFiles::ProgressBarVideoChangePosEnd);
+  Bar(ProgressBarSound, &TFrameProjectFiles::ProgressBarSoundChangePosBegin,
+      &TFrameProjectFiles::ProgressBarSoundChangePosMoving, &TFrameProjectFiles::ProgressBarSoundChangePosEnd);
 }
 
 TFrameProjectFiles* TMainForm::ProjectFilesFrame() const {
@@ -177,12 +269,30 @@ void TMainForm::FrameProjectFilesStopVideo() {
   if (TFrameProjectFiles* Frame = ProjectFilesFrame()) Frame->StopVideo();
 }
 
+bool TMainForm::MessageFilterMediaPanelDelete() {
+  TFrameProjectFiles* Frame = ProjectFilesFrame();
+  if (!Frame) return false;
+  TImageEnMView* Grid = Frame->ImageEnFiles;
+  // The window's own focus: the key comes only while the window is the active one.
+  const QWidget* Focus = focusWidget();
+  const bool Focused = Focus && (Focus == Grid || Focus == Grid->viewport());
+  if (!Focused || Grid->MultiSelectedImages().empty()) return false;
+  Frame->MI_DeleteClick();
+  return true;
+}
+
 void TMainForm::AddMediaFile(const QString& FileName) {
   if (FramePanelFilesNew) FramePanelFilesNew->AddFile(FileName);
 }
 
 void TMainForm::DestroyMediaPanel() {
   if (!FramePanelFilesNew) return;
+  // The controls the browser drove forget it.
+  for (TImageButton* B : {ButtonTitlePlay, ButtonBackTitleStep, ButtonNextTitleStep, ButtonMuteTitle, ButtonFrameSaveTitle,
+                          ButtonPlayFullScreenTitle, ButtonSoundPlay, ButtonBackSoundStep, ButtonNextSoundStep})
+    if (B) B->OnClick = B->OnDblClick = nullptr;
+  for (TPosbar* P : {ProgressBarTitle, ProgressBarSound})
+    if (P) P->OnChangePosBegin = P->OnChangePosMoving = P->OnChangePosEnd = nullptr;
   QWidget* Files = FramePanelFilesNew->PanelFiles;
   // The browser goes with its panel, and with it the recorder's tabs and host that moved in.
   delete Files;

@@ -11,6 +11,7 @@
 #include <QPlainTextEdit>
 #include <QTextEdit>
 
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -156,7 +157,14 @@ bool TMainForm::MessageFilterKeyDown(QObject* Receiver, QEvent* Event) {
       if (K->modifiers() & Qt::AltModifier) return false;
       return MessageFilterCuttingToolEnter(Receiver, Event);
     case Qt::Key_Escape:
-      if (FIsFullScreen) ButtonPlayFullScreenClick();
+      if (FIsFullScreen) {
+        // The browser's video preview leaves its own full screen.
+        TFrameProjectFiles* Frame = ProjectFilesFrame();
+        if (Frame && Frame->FFramePlayerVideo && PanelTitleSlidePreview && PanelTitleSlidePreview->isVisible())
+          Frame->ButtonPlayFullScreenTitleClick();
+        else
+          ButtonPlayFullScreenClick();
+      }
       MessageFilterPanZoomEscape();
       return false;
     case Qt::Key_Space: {
@@ -167,6 +175,13 @@ bool TMainForm::MessageFilterKeyDown(QObject* Receiver, QEvent* Event) {
           ButtonPlayClick();
         else if (PanelPlayerTransition && !PanelPlayerTransition->isHidden())
           ButtonTransitionPlayClick();
+        else if (PanelPlayerSound && !PanelPlayerSound->isHidden()) {
+          if (ButtonSoundPlay && ButtonSoundPlay->OnClick) ButtonSoundPlay->OnClick(ButtonSoundPlay);
+        } else if (PanelTitleSlidePreview && !PanelTitleSlidePreview->isHidden()) {
+          if (TFrameProjectFiles* Frame = ProjectFilesFrame();
+              Frame && !Frame->PanelProjectFiles->isHidden() && ActivePageIndex() == 0)
+            Frame->ButtonVideoPlayClick();
+        }
         return false;
       }
       return MessageFilterCensorshipSpace();

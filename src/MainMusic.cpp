@@ -10,6 +10,7 @@
 #include <QMimeData>
 
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/audio/BassPlayer.h"
@@ -706,7 +707,9 @@ void TMainForm::TimerBassPlayerReinitTimer() {
 }
 
 void TMainForm::BassPlayerEndPlaying() {
-  // The sound previews of the media panels rewind here; the program has no media panel yet.
+  // The browser's sound preview shows the end (its play button released).
+  TFrameProjectFiles* Frame = ProjectFilesFrame();
+  if (Frame && PanelPlayerSound && !PanelPlayerSound->isHidden()) Frame->TimerSoundProgressTimer();
 }
 
 void TMainForm::PlaceLaneSoundButtons() {

@@ -15,6 +15,8 @@
 #include "Units/audio/BassPlayer.h"
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
+#include "controls/SkinArt.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_Consts.h"
@@ -92,29 +94,40 @@ void TMainForm::CreatePlayerViews() {
   auto* Bar = new QHBoxLayout(PanelPlayerTitleBottom);
   Bar->setContentsMargins(6, 4, 6, 4);
   Bar->setSpacing(4);
-  auto Button = [this](const char* Name, const QString& Hint) {
-    auto* B = new TImageButton(PanelPlayerTitleBottom);
-    B->setObjectName(QString::fromLatin1(Name));
-    B->setToolTip(Hint);
-    return B;
-  };
-  ButtonBackTitleStep = Button("ButtonBackTitleStep", QStringLiteral("Назад"));
-  ButtonTitlePlay = Button("ButtonTitlePlay", QStringLiteral("Воспроизвести"));
-  ButtonNextTitleStep = Button("ButtonNextTitleStep", QStringLiteral("Вперёд"));
+  QWidget* Row = PanelPlayerTitleBottom;
+  ButtonBackTitleStep = TransportButton(Row, "ButtonBackTitleStep", QStringLiteral("Назад"), QStringLiteral("stepback"));
+  ButtonTitlePlay = TransportButton(Row, "ButtonTitlePlay", QStringLiteral("Воспроизвести"), QStringLiteral("play"),
+                                    QStringLiteral("pause"));
+  ButtonNextTitleStep = TransportButton(Row, "ButtonNextTitleStep", QStringLiteral("Вперёд"), QStringLiteral("stepnext"));
   ProgressBarTitle = new TPosbar(PanelPlayerTitleBottom);
   ProgressBarTitle->setObjectName(QStringLiteral("ProgressBarTitle"));
   ProgressBarTitle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   LabelTitleTime = new TLabel(QStringLiteral("00:00:00.00"), PanelPlayerTitleBottom);
   LabelTitleTime->setObjectName(QStringLiteral("LabelTitleTime"));
-  ButtonMuteTitle = Button("ButtonMuteTitle", QStringLiteral("Звук"));
-  ButtonFrameSaveTitle = Button("ButtonFrameSaveTitle", QStringLiteral("Сохранить текущий кадр"));
+  ButtonMuteTitle = TransportButton(Row, "ButtonMuteTitle", QStringLiteral("Звук"), QStringLiteral("volume"),
+                                    QStringLiteral("mute"));
+  ButtonFrameSaveTitle = TransportButton(Row, "ButtonFrameSaveTitle", QStringLiteral("Сохранить текущий кадр"),
+                                         QStringLiteral("camera"));
+  ButtonPlayFullScreenTitle =
+      TransportButton(Row, "ButtonPlayFullScreenTitle", FullScreenHint(), QStringLiteral("fullscreen"));
+  SkinPosbar(ProgressBarTitle);
+  LabelTitleTime->SetFontColor(0xDCD1C9);
   for (QWidget* W : std::initializer_list<QWidget*>{ButtonBackTitleStep, ButtonTitlePlay, ButtonNextTitleStep,
                                                    ProgressBarTitle, LabelTitleTime, ButtonMuteTitle,
-                                                   ButtonFrameSaveTitle})
+                                                   ButtonFrameSaveTitle, ButtonPlayFullScreenTitle})
     Bar->addWidget(W, W == ProgressBarTitle ? 1 : 0, Qt::AlignVCenter);
   Box->addWidget(PanelPlayerTitleBottom);
   PanelPlayerTitleBottom->hide();
   PanelTitleSlidePreview->hide();
+  connect(ButtonPlayFootage, &QPushButton::clicked, this, [this] { RunHandler([this] { ButtonPlayFootageClick(); }); });
+  ButtonPlayFootage->setCursor(Qt::PointingHandCursor);
+  ButtonPlayFootage->setIcon(QIcon(QPixmap::fromImage(SkinArt(QStringLiteral("play"), 32, 32, SkinText))));
+  ButtonPlayFootage->setIconSize(QSize(32, 32));
+  CreateSoundPreview();
+  PreviewTitleSlideImage->OnMouseUp = [this](TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y,
+                                             TCustomLayer*) {
+    if (Button == mbLeft && PreviewTitleSlideImage->rect().contains(X, Y)) PreviewTitleSlideImageClick();
+  };
 
   if (ButtonFrameSave) {
     ButtonFrameSave->setToolTip(QStringLiteral("Сохранить текущий кадр"));
@@ -124,6 +137,18 @@ void TMainForm::CreatePlayerViews() {
     ButtonPlayFullScreen->setToolTip(FullScreenHint());
     ButtonPlayFullScreen->OnClick = [this](TObject*) { ButtonPlayFullScreenClick(); };
   }
+}
+
+TImageButton* TMainForm::TransportButton(QWidget* Row, const char* Name, const QString& Hint, const QString& Icon,
+                                        const QString& DownIcon) {
+  auto* B = new TImageButton(Row);
+  B->setObjectName(QString::fromLatin1(Name));
+  B->setToolTip(Hint);
+  B->setCursor(Qt::PointingHandCursor);
+  // The play button is the row's large one.
+  const bool Play = Icon == QLatin1String("play");
+  SkinIconButton(B, Icon, Play ? 40 : 32, Play ? 24 : 18, DownIcon);
+  return B;
 }
 
 int32_t TMainForm::VisiblePlayerPanels() const {
@@ -212,45 +237,52 @@ void TMainForm::SetFullScreen(bool AFullScreen) {
   const bool WasPlaying = ButtonPlay && ButtonPlay->Down();
   if (WasPlaying) ButtonPlayClick();
   FFullScreenWorking = true;
-  if (AFullScreen != FIsFullScreen) {
-    FIsFullScreen = AFullScreen;
-    LockWindowUpdateNested(this);
-    try {
-      const bool Show = !AFullScreen;
-      for (QWidget* W : {PanelMainTop, PanelTimeLine, PanelWork, PanelToolsButton})
-        if (W) W->setVisible(Show);
-      if (SplitterPlayer && SplitterPlayer->count() > 1) SplitterPlayer->handle(1)->setVisible(Show);
-      if (SplitterTimeLine && SplitterTimeLine->count() > 1) SplitterTimeLine->handle(1)->setVisible(Show);
-      for (QWidget* P : {PanelPlayer, PanelPlayerTransition})
-        if (auto* Box = P ? P->layout() : nullptr)
-          Box->setContentsMargins(Show ? QMargins(8, 8, 8, 0) : QMargins(0, 0, 0, 0));
-      for (TImageButton* B : {ButtonPlayFullScreen, ButtonPlayFullScreenTransition})
-        if (B) B->setToolTip(FullScreenHint());
-      if (AFullScreen) {
-        OldWindowState = windowState() & ~Qt::WindowFullScreen;
-        FFullScreenOldGeometry = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
-        if (!FFullScreenOldGeometry.isValid()) FFullScreenOldGeometry = geometry();
-        if (QWindow* Handle = windowHandle(); Handle && screen()) Handle->setScreen(screen());
-        showFullScreen();
-      } else {
-        setWindowState(OldWindowState);
-        if (!(OldWindowState & (Qt::WindowMaximized | Qt::WindowMinimized)) && FFullScreenOldGeometry.isValid())
-          setGeometry(FFullScreenOldGeometry);
-        if (PanelPlayerControls) PanelPlayerControls->setFocus();
-      }
-      if (ButtonTransitions && ButtonTransitions->Down()) {
-        SetActivePageIndex(3);
-        PageControlChange();
-      }
-    } catch (...) {
-      LockWindowUpdateNested(nullptr);
-      FFullScreenWorking = false;
-      throw;
-    }
-    LockWindowUpdateNested(nullptr);
+  try {
+    SwitchFullScreen(AFullScreen, PanelPlayerControls);
+  } catch (...) {
+    FFullScreenWorking = false;
+    throw;
   }
   FFullScreenWorking = false;
   if (WasPlaying) ButtonPlayClick();
+}
+
+void TMainForm::SwitchFullScreen(bool AFullScreen, QWidget* FocusOnLeave) {
+  if (AFullScreen == FIsFullScreen) return;
+  FIsFullScreen = AFullScreen;
+  LockWindowUpdateNested(this);
+  try {
+    const bool Show = !AFullScreen;
+    for (QWidget* W : {PanelMainTop, PanelTimeLine, PanelWork, PanelToolsButton})
+      if (W) W->setVisible(Show);
+    if (SplitterPlayer && SplitterPlayer->count() > 1) SplitterPlayer->handle(1)->setVisible(Show);
+    if (SplitterTimeLine && SplitterTimeLine->count() > 1) SplitterTimeLine->handle(1)->setVisible(Show);
+    for (QWidget* P : {PanelPlayer, PanelPlayerTransition, PanelTitleSlidePreview})
+      if (auto* Box = P ? P->layout() : nullptr)
+        Box->setContentsMargins(Show ? QMargins(8, 8, 8, 0) : QMargins(0, 0, 0, 0));
+    for (TImageButton* B : {ButtonPlayFullScreen, ButtonPlayFullScreenTransition, ButtonPlayFullScreenTitle})
+      if (B) B->setToolTip(FullScreenHint());
+    if (AFullScreen) {
+      OldWindowState = windowState() & ~Qt::WindowFullScreen;
+      FFullScreenOldGeometry = isMaximized() || isFullScreen() ? normalGeometry() : geometry();
+      if (!FFullScreenOldGeometry.isValid()) FFullScreenOldGeometry = geometry();
+      if (QWindow* Handle = windowHandle(); Handle && screen()) Handle->setScreen(screen());
+      showFullScreen();
+    } else {
+      setWindowState(OldWindowState);
+      if (!(OldWindowState & (Qt::WindowMaximized | Qt::WindowMinimized)) && FFullScreenOldGeometry.isValid())
+        setGeometry(FFullScreenOldGeometry);
+      if (FocusOnLeave) FocusOnLeave->setFocus();
+    }
+    if (ButtonTransitions && ButtonTransitions->Down()) {
+      SetActivePageIndex(3);
+      PageControlChange();
+    }
+  } catch (...) {
+    LockWindowUpdateNested(nullptr);
+    throw;
+  }
+  LockWindowUpdateNested(nullptr);
 }
 
 // ---- The notice strip ----
@@ -284,4 +316,17 @@ void TMainForm::PanelPlayerResize() {
     Demo->move(L->x() + L->width() + 1, (StripHeight - Demo->height()) / 2);
   }
   PanelVideoEffectsStim->setFixedHeight(StripHeight);
+}
+
+// ---- The still preview's play button and picture ----
+
+void TMainForm::ButtonPlayFootageClick() {
+  // The media browser's video; the other sources of the still preview come with their pages.
+  TFrameProjectFiles* Frame = ProjectFilesFrame();
+  if (Frame && !Frame->PanelProjectFiles->isHidden() && ActivePageIndex() == 0) Frame->PlayVideo();
+}
+
+void TMainForm::PreviewTitleSlideImageClick() {
+  TFrameProjectFiles* Frame = ProjectFilesFrame();
+  if (Frame && !Frame->PanelProjectFiles->isHidden() && ActivePageIndex() == 0) Frame->ButtonVideoPlayClick();
 }

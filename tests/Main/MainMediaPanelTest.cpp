@@ -20,6 +20,7 @@
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "MediaBrowserSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
@@ -76,18 +77,8 @@ public:
     EXPECT_TRUE(I.save(F, "PNG"));
     return F;
   }
-  QString Copy(const QString& Fixture, const QString& Name) const {
-    const QString To = Folder + Name;
-    QFile::remove(To);
-    EXPECT_TRUE(QFile::copy(MediaFixture(Fixture), To));
-    return To;
-  }
-  // Every item has reached a final state (loaded or given up).
-  bool AllFinal() const {
-    for (int32_t i = 0; i < Grid().ImageCount(); ++i)
-      if (const int32_t State = Grid().ImageTag(i) / 10; State != 1 && State != 4) return false;
-    return true;
-  }
+  QString Copy(const QString& Fixture, const QString& Name) const { return CopyMediaFixture(Folder, Fixture, Name); }
+  bool AllFinal() const { return BrowserItemsFinal(Grid()); }
   void Register(const QStringList& Files) {
     W->FramePanelFilesNew->AddFiles(Files, false);
     QApplication::processEvents();

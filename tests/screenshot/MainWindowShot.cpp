@@ -77,6 +77,7 @@
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "controls/UnitDrag.h"
 #include "Main.h"
 #include "foundation/vx_Utils.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
@@ -778,6 +779,52 @@ int main(int argc, char** argv) {
           ++failures;
         }
         failures += CheckPalette("files page", files->grab().toImage(), {RectIn(files, grid)});
+        // The selected video's preview: played a second in and paused, its transport bar below.
+        if (files->FFramePlayerVideo) {
+          WaitUntil([&] { return window->ProgressBarTitle->Max() > 0 && !files->FFramePlayerVideo->Loading(); }, 60);
+          files->ButtonVideoPlayClick();
+          WaitUntil([&] { return window->ProgressBarTitle->Position() >= 1000; }, 60);
+          files->ButtonVideoPlayClick();
+          const QImage preview = SettledGrab(screen, 30);
+          const QString previewFile =
+              QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFilesPreview.png"));
+          if (!preview.save(previewFile)) ++failures;
+          std::printf("screenshot: %s\n", qPrintable(previewFile));
+          if (!window->PanelPlayerTitleBottom->isVisible() || window->ProgressBarTitle->Position() <= 0) {
+            std::fprintf(stderr, "shot: the video preview shows no transport bar or stands at its start\n");
+            ++failures;
+          }
+          if (DistinctColours(preview, areaOf(window->PreviewTitleSlideImage, window->PreviewTitleSlideImage->rect()),
+                              200) < 2) {
+            std::fprintf(stderr, "shot: the video preview shows no picture\n");
+            ++failures;
+          }
+          failures += CheckPalette("video preview bar", window->PanelPlayerTitleBottom->grab().toImage());
+        } else {
+          std::fprintf(stderr, "shot: the selected video made no preview player\n");
+          ++failures;
+        }
+        // A picture of the browser dragged over the timeline's lanes, held there.
+        int32_t dragged = 0;
+        for (int32_t i = 0; i < grid->ImageCount(); ++i)
+          if (grid->ImageTag(i) % 10 == pfkPicture) dragged = i;
+        grid->Deselect();
+        const QPoint press(grid->ImageX(dragged) + grid->ThumbWidth() / 2, grid->ImageY(dragged) + grid->ThumbHeight() / 2);
+        files->ImageEnFilesMouseDown(mbLeft, TShiftState(), press.x(), press.y());
+        files->ImageEnFilesDragMove(press.x() + 8, press.y() + 8);
+        const QPoint over = grid->viewport()->mapFromGlobal(
+            window->TimeLineEx->mapToGlobal(QPoint(window->TimeLineEx->width() / 2, window->TimeLineEx->height() / 3)));
+        files->ImageEnFilesDragMove(over.x(), over.y());
+        const QImage drag = SettledGrab(screen, 30);
+        const QString dragFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowFilesDrag.png"));
+        if (!drag.save(dragFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(dragFile));
+        if (!FormDrag || !FormDrag->isVisible()) {
+          std::fprintf(stderr, "shot: the drag shows no picture\n");
+          ++failures;
+        }
+        // Released over the browser: nothing is added.
+        files->ImageEnFilesDragDrop(press.x(), press.y());
         grid->Deselect();
         window->PlayerShow();
       }

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Units/preview/FrameFootagePlayer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -69,12 +70,16 @@ TFrameProjectFiles::TFrameProjectFiles(IProjectFilesHost* Host, QWidget* Parent)
 }
 
 TFrameProjectFiles::~TFrameProjectFiles() {
+  // The window is going too: the preview stops without bringing its player back.
+  FHost = nullptr;
   StopVideo();
   // The workers end (a decode running now is interrupted) before anything they use goes.
   if (ThreadPreview) ThreadPreview->StopLoad();
   if (ThreadFilePreview) ThreadFilePreview->StopLoad();
   ThreadPreview.reset();
   ThreadFilePreview.reset();
+  // The preview player lives in the window's still preview: it goes with the browser.
+  if (FFramePlayerVideo) delete FFramePlayerVideo.data();
 }
 
 void TFrameProjectFiles::BuildControls() {
@@ -211,6 +216,16 @@ void TFrameProjectFiles::BuildControls() {
   TimerFilesNotExists = new TTimer(this);
   TimerFilesNotExists->SetInterval(10);
   TimerFilesNotExists->OnTimer = [this](TObject*) { TimerFilesNotExistsTimer(); };
+  auto MakeTimer = [this](const char* Name, int32_t Interval, void (TFrameProjectFiles::*Handler)()) {
+    auto* T = new TTimer(this);
+    T->setObjectName(QString::fromLatin1(Name));
+    T->SetInterval(Interval);
+    T->OnTimer = [this, Handler](TObject*) { (this->*Handler)(); };
+    return T;
+  };
+  TimerVideoProgress = MakeTimer("TimerVideoProgress", 55, &TFrameProjectFiles::TimerVideoProgressTimer);
+  SeekTimer = MakeTimer("SeekTimer", 100, &TFrameProjectFiles::SeekTimerTimer);
+  TimerSoundProgress = MakeTimer("TimerSoundProgress", 55, &TFrameProjectFiles::TimerSoundProgressTimer);
 
   connect(ButtonAddFiles, &QPushButton::clicked, this, [this] { SpeedButtonAddFileClick(ButtonAddFiles); });
   connect(ButtonDelete, &QPushButton::clicked, this, [this] { ButtonDeleteClick(); });
@@ -890,47 +905,6 @@ void TFrameProjectFiles::TimerFilesNotExistsTimer() {
   TimerFilesNotExists->SetEnabled(false);
   const int32_t Tag = TimerFilesNotExists->Tag;
   ShowMessageBox(Tag == 1 ? TxtFileMissing : Tag == 2 ? TxtSomeMissing : TxtAllMissing, MB_ICONERROR);
-}
-
-// ---- Preview of the selected file ----
-
-void TFrameProjectFiles::StopVideo() {}
-
-void TFrameProjectFiles::ImageEnFilesImageSelect(int32_t) {
-  ButtonDeleteUpdate();
-  const int32_t Current = CurrentItem();
-  if (Current < 0) {
-    if (FHost) FHost->FilesPlayerShow();
-    return;
-  }
-  ImageEnFiles->viewport()->update();
-  if (ImageEnFiles->MultiSelectedImages().size() >= 2) return;
-  const int32_t Kind = ImageEnFiles->ImageTag(Current) % 10;
-  if (Kind == pfkAudio) return;
-  QString File;
-  if (!FileOf(Current, File)) {
-    if (FHost) FHost->FilesPlayerShow();
-    return;
-  }
-  if (!ThreadFilePreview)
-    ThreadFilePreview = std::make_unique<TThreadFilePreview>(this, [this](TFilePreviewResult& R) { ShowFilePreview(R); });
-  TFilePreviewRequest Request;
-  Request.FileName = File;
-  Request.Kind = Kind;
-  Request.State = ImageEnFiles->ImageTag(Current) / 10;
-  Request.Height = FHost ? FHost->FilesStillHeight() : 1080;
-  ThreadFilePreview->Update(Request);
-}
-
-void TFrameProjectFiles::ShowFilePreview(TFilePreviewResult& Result) {
-  const int32_t Current = CurrentItem();
-  if (!FHost || Current < 0 || ImageEnFiles->ImageTopText(Current) != Result.Request.FileName) return;
-  // A file given up by the thumbnail thread, or one that gave no still, shows the project player.
-  if (ImageEnFiles->ImageTag(Current) / 10 == 4 || !Result.Success) {
-    FHost->FilesPlayerShow();
-    return;
-  }
-  FHost->FilesShowStill(*Result.Bitmap, Result.Request.Kind == pfkVideo);
 }
 
 // ---- The thumbnail thread's side on this thread ----

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
+#include "Units/preview/FrameFootagePlayer.h"
+#include "Units/preview/StillPreviewControls.h"
 #include "foundation/NaturalSort.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
@@ -28,11 +30,32 @@ class QPainter;
 class QProgressBar;
 class QPushButton;
 class QToolButton;
+class TBassPlayer;
+class TImageButton;
 class TImageEnMView;
+class TLabel;
+class TPosbar;
 class TObject;
 class TProjectSplicer;
 class TTimeLineEx;
 class TTimer;
+
+// The window's preview controls that the browser drives while its page is shown: the still picture
+// with its title transport bar, and the sound preview played by the window's audio player.
+struct TProjectFilesPreviewControls {
+  TStillPreviewControls Still;
+  QWidget* PanelPlayerTitleBottom = nullptr;
+  TLabel* LabelTitleTime = nullptr;
+  TImageButton* ButtonPlayFullScreenTitle = nullptr;
+  QWidget* PanelPlayerSound = nullptr;
+  TLabel* LabelSoundName = nullptr;
+  TLabel* LabelSoundTime = nullptr;
+  TPosbar* ProgressBarSound = nullptr;
+  TImageButton* ButtonSoundPlay = nullptr;
+  TImageButton* ButtonBackSoundStep = nullptr;
+  TImageButton* ButtonNextSoundStep = nullptr;
+  TBassPlayer* BassPlayer = nullptr;
+};
 
 // What the browser asks of the main window.
 class IProjectFilesHost {
@@ -71,6 +94,22 @@ public:
                               int32_t PictureDy) = 0;
   virtual void FilesDragMove(const QPoint& DragPoint) = 0;
   virtual void FilesDragDrop(const QPoint& DragPoint) = 0;
+  // ---- The preview ----
+  // The still preview comes in the player's place (its transport bar hidden); nothing when it shows.
+  virtual void FilesStillShow() = 0;
+  // The sound preview comes in the player's place, its controls refreshed and its timer on.
+  virtual void FilesPlayerSoundShow() = 0;
+  // The window's Files page is the active one.
+  virtual bool FilesPageActive() = 0;
+  // Full screen on or off, the still preview kept; only the switch (no pause, no resume).
+  virtual void FilesSetFullScreen(bool Full) = 0;
+  virtual bool FilesFullScreen() = 0;
+  // The window's frame-save dialog with Proposed as the name; empty when cancelled.
+  virtual QString FilesSaveFrameDialog(const QString& Proposed) = 0;
+  // Writes Picture: ".bmp" in any case by our bitmap writer, else by the extension's format.
+  virtual bool FilesSaveFramePicture(const TBitmap32& Picture, const QString& FileName, QString& Error) = 0;
+  // The saved-file window (open the file or its folder).
+  virtual void FilesFrameSaved(const QString& FileName) = 0;
 };
 
 enum TTypeSortFiles : int32_t { tsfNoSort, tsfName, tsfType, tsfTime, tsfDuration };
@@ -89,7 +128,40 @@ public:
   int32_t ImageEnFilesFileExists(const QString& FileName) const;
   bool TestAddFile(const QString& FileName) const;
   void MI_DeleteClick();
+
+  // ---- Preview of the selected file (FrameProjectFilesPreview.cpp) ----
+  // The controls the preview drives; set once, when the window binds them.
+  void BindPreviewControls(const TProjectFilesPreviewControls& Controls);
+  // Stops the video preview; every other playback in the program starts with it.
   void StopVideo();
+  // The big play button: the current item's file as video.
+  void PlayVideo();
+  void StartPlayVideoFile(const QString& FileName);
+  void ButtonVideoPlayClick();
+  void ButtonBackVideoStepClick();
+  void ButtonNextVideoStepClick();
+  void ProgressBarVideoChangePosBegin();
+  void ProgressBarVideoChangePosMoving();
+  void ProgressBarVideoChangePosEnd();
+  void ButtonMuteTitleClick();
+  void UpdateMuteTitleButton();
+  void ButtonTitleFrameSaveClick();
+  void ButtonPlayFullScreenTitleClick();
+  void SetTitleFullScreen(bool Full);
+  void ButtonSoundPlayClick();
+  void ButtonBackSoundStepClick();
+  void ButtonNextSoundStepClick();
+  void ProgressBarSoundChangePosBegin();
+  void ProgressBarSoundChangePosMoving();
+  void ProgressBarSoundChangePosEnd();
+  void TimerVideoProgressTimer();
+  void TimerSoundProgressTimer();
+  void SeekTimerTimer();
+  // The preview player's position (microseconds) and state.
+  void PlayerPositionEvent(int64_t Position);
+  void PlayerStateEvent(int32_t State);
+  // "Кадр <name> (hh-mm-ss.mmm)" for the preview player's file at the bar's position.
+  QString FrameSaveName() const;
 
   // ---- Handlers ----
   void ImageEnFilesClick();
@@ -167,6 +239,14 @@ public:
   QAction* MI_FileInfo = nullptr;
   QAction* MI_Delete = nullptr;
   TTimer* TimerFilesNotExists = nullptr;
+  TTimer* TimerVideoProgress = nullptr;
+  TTimer* SeekTimer = nullptr;
+  TTimer* TimerSoundProgress = nullptr;
+  // The video preview player: made on first need, stopped and hidden between selections.
+  QPointer<TFramePlayerFootage> FFramePlayerVideo;
+  TProjectFilesPreviewControls FPreview;
+  // Where the deferred seek of the bar goes, in microseconds.
+  int64_t FSeekTime = 0;
 
   TTypeSortFiles fTypeSortFiles = tsfName;
   TSortingDirection fSortingDirection = sdAscending;
@@ -203,6 +283,15 @@ private:
   std::optional<TPreviewJob> PickNextPreview();
   void StorePreview(TPreviewResult& Result);
   void ShowFilePreview(TFilePreviewResult& Result);
+  void CreatePreviewPlayer();
+  bool PreviewPlaying() const;
+  // Pauses a playing preview player: the round play button back, the play button released.
+  void PausePreview();
+  void ShowTitleTime();
+  // Waits, pumping events without user input, while the player still seeks; at most a second.
+  void WaitSeekEnd();
+  // The sound preview's opening of the current item; false after the error box.
+  bool OpenSoundItem(bool Report);
   bool FileOf(int32_t Index, QString& FileName) const;
 
   IProjectFilesHost* FHost = nullptr;

@@ -108,12 +108,22 @@ TFramePlayerFootage::~TFramePlayerFootage() {
 }
 
 void TFramePlayerFootage::AttachPlayerHandlers(bool Attach) {
-  FFPlayer->SetOnState(Attach ? TFFPlayStateEvent([this](TObject*, TPlayState S) { PlayerState(S); })
+  FFPlayer->SetOnState(Attach ? TFFPlayStateEvent([this](TObject*, TPlayState S) {
+    PlayerState(S);
+    if (OnPlayerState) OnPlayerState(S);
+  })
                               : TFFPlayStateEvent());
-  FFPlayer->SetOnPosition(Attach ? TFFPositionEvent([this](TObject*, int64_t) { FUpdatePosition = true; })
+  FFPlayer->SetOnPosition(Attach ? TFFPositionEvent([this](TObject*, int64_t Position) {
+    FUpdatePosition = true;
+    if (OnPlayerPosition) OnPlayerPosition(Position);
+  })
                                  : TFFPositionEvent());
   FFPlayer->SetOnFileOpen(TFFFileOpenEvent());
 }
+
+void TFramePlayerFootage::SetSoundEnabled(bool Value) { FFPlayer->SetDisableAudio(!Value); }
+
+void TFramePlayerFootage::SetMute(bool Value) { FFPlayer->SetMute(Value); }
 
 QString TFramePlayerFootage::FileName() const { return FFPlayer->FileName(); }
 

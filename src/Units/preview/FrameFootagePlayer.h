@@ -16,6 +16,7 @@
 #include <QWidget>
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 
@@ -67,6 +68,14 @@ public:
   TPoint Size() const;
   TFFPlayer* PlayerFootage() const { return FFPlayer.get(); }
   TPreviewLoader* Loader() const { return FLoader.get(); }
+  // Sound for the files opened from now on (the footage previews play none), and its mute.
+  void SetSoundEnabled(bool Value);
+  void SetMute(bool Value);
+
+  // An owner's hooks, run on the user-interface thread after the frame's own handling: the player's
+  // position in microseconds and its state. Detached while the loader opens a file.
+  std::function<void(int64_t)> OnPlayerPosition;
+  std::function<void(TPlayState)> OnPlayerState;
 
 private:
   bool Serve(const QString& Name, uint64_t Generation);
