@@ -86,6 +86,7 @@ class TTrackList;
 class TVideoItem;
 class TlayersList;
 struct TOverlayControlStates;
+struct TPlxRec;
 
 // Raised by the overlay template's readers ("Layers load error", "Layer not found").
 TM_DECLARE_EXCEPTION(EAssertionFailed, Exception)
@@ -734,6 +735,8 @@ public:
   void EditClipartAudioVolumePrcChange();
   // The group filled from the selected video layer's track.
   void SettingsClipartAudioToPanel();
+  // The group filled from a video layer's track.
+  void ClipartAudioTrackToPanel(TVideoLayerTrack* T);
   void ShowClipartMute(bool Muted);
   void ShowMediaInformation(const QString& File, bool Picture);
   int32_t ShowFormTextToSpeech();
@@ -2393,6 +2396,11 @@ public:
   QWidget* PanelPicturesMain = nullptr;
   class QListWidget* ListCtgPictures = nullptr;
   QLabel* PanelHintPictures = nullptr;
+  // The hint above the browser may show (the "PanelHintPictures" setting; missing means shown); its
+  // close button clears it for good.
+  bool RegPnlHintPictures = true;
+  void ButtonCloseHintPicturesClick();
+  static inline const QString PicturesSettingsKey = QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings");
   class TImageEnMView* BrowserPictures = nullptr;
   QLabel* GifClipartDemo = nullptr;
   std::unique_ptr<class TGIFImage> GifClipart;
@@ -2406,6 +2414,101 @@ public:
   int32_t FListCtgPicturesTag = 0;
   // A drag from a content browser is under way.
   bool DragFromBrowser = false;
+  // ---- The picture layer's property page (MainClipartPage.cpp) ----
+  // The page in the options container: caption bar, the settings and animation tabs in a scroll box,
+  // the bottom bar with apply, copy and delete. The sound group moves into the settings tab.
+  void CreateClipartPage();
+  // The options container: the edit button's picture branch (the other pages come with their own
+  // work) and its close.
+  bool ContainerOptionsVisible() override;
+  void SpeedButtonOptionsClick() override;
+  void ButtonOptionsCloseClick() override;
+  void SettingsClipartToPanel();
+  void SettingsPanelToClipart();
+  void UpdateClipartAlphaLabel();
+  // The page's common write-back: the page into the layer, its opacity into the track's record, the
+  // track's thumbnail and the template.
+  void TrackBarClipartAlphaChange();
+  void CheckBoxClipartContureClick();
+  void CheckBoxClipartShadowClick();
+  void CheckBoxClipartMaskClick(bool FromBox);
+  void ButtonClipartMaskClick();
+  void ShapeClipartContureMouseDown();
+  // The six direction boxes: Box's item index into the record field Field.
+  // Field: 0 run-line horizontal, 1 run-line vertical, 2 draw, 3 erase, 4 start corner, 5 move to corner.
+  void ClipartDirectionChange(int32_t Field);
+  class QComboBox* ClipartDirectionBox(int32_t Field) const;
+  void DecimalSpinEditClipartAnimTimeInChange(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditClipartAnimTimeInDownClick(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditClipartAnimTimeInUpClick(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditClipartAnimTimeInExit(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditTextAnimTimeInEnter() { FHisState = 1; }
+  void ClipartVisitSnapshot();
+  void ImageButtonClipartOptionClick(TImageButton* Sender);
+  void ButtonDeleteClipartClick();
+  bool ScrollBoxPageClipartMouseWheel(int32_t Delta);
+  void PanelBottomClipartPropDblClick();
+  void PanelClipartOptionValuesClick();
+  void PanelPageClipartAnimationClick() { PanelClipartOptionValuesClick(); }
+  void PanelPageClipartOptionResize();
+  // The mask's and background's results on the timeline: the video layer's frame or the picture
+  // track's thumbnail.
+  void ClipartPreviewRefresh(TPlxLayerPicture* Layer, TLayerTrack* Track);
+  // The track and record the animation controls edit: the first selected track, else the track of
+  // the active layer; Rec only when that track holds the active layer (a picture one with Picture).
+  TLayerTrack* ClipartAnimationTrack(TPlxRec** Rec, bool Picture);
+  // The animation demonstrations' change handler: the current frame of Gif into each visible demo.
+  void GifDemoChange();
+  std::unique_ptr<class TGIFImage> Gif;
+  // The page's mouse: the wheel over the scroll box, clicks on the empty page, the bottom bar's
+  // double click.
+  bool ClipartPageEventFilter(QObject* Watched, QEvent* Event);
+  QWidget* PanelClipartOptions = nullptr;
+  class QScrollArea* ScrollBoxPageClipart = nullptr;
+  QWidget* PanelClipartOptionValues = nullptr;
+  QWidget* PanelPageClipartOption = nullptr;
+  QWidget* PanelPageClipartAnimation = nullptr;
+  QWidget* PanelClipartAlpha = nullptr;
+  QWidget* PanelBottomClipartProp = nullptr;
+  TImageButton* ImageButtonClipartOption = nullptr;
+  TImageButton* ImageButtonClipartAnimation = nullptr;
+  class TPosbarEx* TrackBarClipartAlpha = nullptr;
+  QLabel* LabelClipartAlpha = nullptr;
+  class QCheckBox* CheckBoxClipartShadow = nullptr;
+  class QCheckBox* CheckBoxClipartProp = nullptr;
+  class QCheckBox* CheckBoxClipartConture = nullptr;
+  class QCheckBox* CheckBoxClipartMask = nullptr;
+  class TShape* ShapeClipartConture = nullptr;
+  class QPushButton* ButtonPipetteClipartConture = nullptr;
+  class QPushButton* ButtonClipartMask = nullptr;
+  class QLineEdit* EditClipartMask = nullptr;
+  class QPushButton* ButtonApplyClipart = nullptr;
+  class QPushButton* ButtonCopyClipart = nullptr;
+  class QPushButton* ButtonDeleteClipart = nullptr;
+  class TImageEnMView* BrowserClipartAnimationIn = nullptr;
+  class TImageEnMView* BrowserClipartAnimationOut = nullptr;
+  class QComboBox* ClipartTypeInDirection = nullptr;
+  class QComboBox* ClipartTypeOutDirection = nullptr;
+  class QComboBox* ClipartRunLineHorizDirection = nullptr;
+  class QComboBox* ClipartRunLineVertDirection = nullptr;
+  class QComboBox* ClipartTypeDrawDirection = nullptr;
+  class QComboBox* ClipartTypeEraseDirection = nullptr;
+  class QComboBox* ClipartStartCornerDirection = nullptr;
+  class QComboBox* ClipartMoveToCornerDirection = nullptr;
+  class TsVxDecimalSpinEdit* DecimalSpinEditClipartAnimTimeIn = nullptr;
+  class TsVxDecimalSpinEdit* DecimalSpinEditClipartAnimTimeOut = nullptr;
+  QLabel* GifClipartDemoIn = nullptr;
+  QLabel* GifClipartDemoOut = nullptr;
+  // Undo state of a visit to a duration field: 0 idle, 1 entered, 2 its snapshot taken.
+  int32_t FHisState = 0;
+  // 1 while the program writes the field (its change handler then does nothing).
+  int32_t FClipartAnimTimeInTag = 0;
+  int32_t FClipartAnimTimeOutTag = 0;
+  // 1 while the program checks or unchecks a box of the page.
+  int32_t FClipartMaskTag = 0;
+  int32_t FClipartContureTag = 0;
+  // The transparency bar's drag holds its undo step open.
+  bool FClipartAlphaLocked = false;
   // ---- Adding from the pictures page (MainPicturesAdd.cpp) ----
   void ButtonAddClipartClick();
   void ButtonAddStickerClick();
@@ -2428,6 +2531,8 @@ public:
   // The drag part of the browser's mouse move, with the left button held.
   void BrowserPicturesDragMove(int32_t X, int32_t Y);
   void BrowserPicturesMouseUp(int32_t X, int32_t Y);
+  // A drag from the browser scrolls the timeline back to its overlay lanes when they are out of view.
+  void PicturesBringLayerLanesIntoView();
   // Box: the drop box in the canvas's client coordinates.
   void PicturesCanvasDrop(int32_t Index, const QRect& Box);
   // X: the drop point in the timeline's client coordinates.
@@ -2573,4 +2678,6 @@ extern bool NewFilesPlacing;
 // separator. The item of Menu named Name, null when none.
 void ToolsAddItems(QMenu* Menu, std::initializer_list<std::pair<const char*, const char16_t*>> Names);
 QAction* ToolsItem(QMenu* Menu, const char* Name);
+// The page buttons' look on a W x H button: dark fills, the latched one in the accent colour.
+void SkinPageButton(TImageButton* Button, int32_t W, int32_t H);
 extern int32_t NewFilesInsertIndex;

@@ -292,8 +292,11 @@ void TMainForm::EditClipartAudioVolumePrcChange() {
 void TMainForm::SettingsClipartAudioToPanel() {
   if (!PanelClipartAudio) return;
   TPlxLayerPicture* L = nullptr;
-  TVideoLayerTrack* T = SelectedVideoLayerWithSound(&L);
-  if (!T) return;
+  if (TVideoLayerTrack* T = SelectedVideoLayerWithSound(&L)) ClipartAudioTrackToPanel(T);
+}
+
+void TMainForm::ClipartAudioTrackToPanel(TVideoLayerTrack* T) {
+  if (!PanelClipartAudio || !T) return;
   FClipartVolumeBoxTag = 1;
   if (T->AudioStreamCount == 0) {
     // A video without sound: the group rests at 100 % with nothing to press.

@@ -21,7 +21,9 @@
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
+#include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
+#include "controls/SkinArt.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "mainwindow/LibMainFormFiles.h"
@@ -197,7 +199,23 @@ void TMainForm::CreatePicturesPage() {
                                  right);
   PanelHintPictures->setObjectName(QStringLiteral("PageHint"));
   PanelHintPictures->setWordWrap(true);
+  PanelHintPictures->setContentsMargins(0, 0, 30, 0);
   rightBox->addWidget(PanelHintPictures);
+  {
+    // Its close button in the top right corner; a hint once closed stays closed.
+    auto* close = new TImageButton(PanelHintPictures);
+    close->setObjectName(QStringLiteral("ButtonCloseHintPictures"));
+    close->setToolTip(QStringLiteral("Закрыть подсказку"));
+    close->setCursor(Qt::PointingHandCursor);
+    SkinIconButton(close, QStringLiteral("close"), 22, 12);
+    close->setFixedSize(22, 22);
+    close->OnClick = [this](TObject*) { RunHandler([this] { ButtonCloseHintPicturesClick(); }); };
+    PanelHintPictures->installEventFilter(this);
+    TRegistry reg;
+    RegPnlHintPictures = !reg.OpenKeyReadOnly(PicturesSettingsKey) || !reg.ValueExists(QStringLiteral("PanelHintPictures")) ||
+                         reg.ReadBool(QStringLiteral("PanelHintPictures"), true);
+    PanelHintPictures->setVisible(RegPnlHintPictures);
+  }
 
   BrowserPictures = new TImageEnMView(right);
   BrowserPictures->setObjectName(QStringLiteral("BrowserPictures"));
@@ -522,6 +540,13 @@ void TMainForm::FillPicturesBrowser(int32_t Index) {
                                                   : QStringList());
 }
 
+void TMainForm::ButtonCloseHintPicturesClick() {
+  RegPnlHintPictures = false;
+  if (PanelHintPictures) PanelHintPictures->hide();
+  TRegistry reg;
+  if (reg.OpenKey(PicturesSettingsKey, true)) reg.WriteBool(QStringLiteral("PanelHintPictures"), false);
+}
+
 QString TMainForm::PictureNewKey(const QString& BottomText) {
   QString key = BottomText.toLower();
   key.remove(PicturesCatalogueFolder().toLower());
@@ -575,6 +600,9 @@ void TMainForm::BrowserPicturesMouseLeave() {
 }
 
 bool TMainForm::PicturesEventFilter(QObject* Watched, QEvent* Event) {
+  if (PanelHintPictures && Watched == PanelHintPictures && Event->type() == QEvent::Resize)
+    if (auto* close = PanelHintPictures->findChild<TImageButton*>(QStringLiteral("ButtonCloseHintPictures")))
+      close->move(PanelHintPictures->width() - close->width() - 4, 4);
   if (ListCtgPictures && Watched == ListCtgPictures->viewport()) {
     if (Event->type() == QEvent::MouseMove) {
       const QPoint at = static_cast<QMouseEvent*>(Event)->position().toPoint();

@@ -15,6 +15,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
+#include "controls/ImageScrollBar.h"
 #include "controls/UnitDrag.h"
 #include "foundation/Utils.h"
 #include "foundation/VlmMessageDialog.h"
@@ -65,6 +66,7 @@ void TMainForm::BrowserPicturesDragMove(int32_t X, int32_t Y) {
     BrowserPicturesTag = 1;
     DragBrowserIndex = FDragPictureIndex;
     if (FDragPictureIndex == -1) return;
+    PicturesBringLayerLanesIntoView();
     BrowserDragWindowShow(BrowserPictures, FDragPictureIndex, global, FPicturesGrab);
     BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
     return;
@@ -80,6 +82,20 @@ void TMainForm::BrowserPicturesDragMove(int32_t X, int32_t Y) {
     if (TimeLineEx->rect().contains(at)) TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
   }
   BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+}
+
+void TMainForm::PicturesBringLayerLanesIntoView() {
+  if (!TimeLineEx || !TimeLineEx->TimeLineBlock || !TimeLineEx->VertScrollBar) return;
+  TTimeLineBlock& B = *TimeLineEx->TimeLineBlock;
+  if (!B.LayerTime || !B.LayerLayers) return;
+  // The overlay lanes sit at the top of the scrolled area: hidden above the ruler, or partly so with
+  // room below, they come back by scrolling to the top.
+  const int32_t R = B.LayerTime->Top + B.LayerTime->Height();
+  const int32_t Top = B.LayerLayers->Top, Bottom = Top + B.LayerLayers->Height();
+  if (Bottom < R + 35 || (Top < R && Bottom < TimeLineEx->height() - R - 12)) {
+    TimeLineEx->VertScrollBar->SetPosition(0);
+    TimeLineEx->InvalidateComponent(false);
+  }
 }
 
 void TMainForm::BrowserPicturesMouseUp(int32_t X, int32_t Y) {

@@ -53,6 +53,8 @@ QImage PageTile(int32_t W, int32_t H, const QColor& Fill) {
   return image;
 }
 
+}  // namespace
+
 void SkinPageButton(TImageButton* Button, int32_t W, int32_t H) {
   const QColor normal(0x23, 0x28, 0x31), hover(0x2C, 0x32, 0x3D), pressed(0x1D, 0x20, 0x27);
   const QColor active(0x2F, 0x6B, 0xD8), activeHover(0x3A, 0x78, 0xE4);
@@ -65,6 +67,8 @@ void SkinPageButton(TImageButton* Button, int32_t W, int32_t H) {
   Button->SetDownImage2(TPicture(PageTile(W, H, active)));
   Button->SetDisabledImage2(TPicture(PageTile(W, H, active)));
 }
+
+namespace {
 
 // A horizontal slice picture of a lane element: a rounded body split into left, centre and right.
 struct TSkinSlices {

@@ -42,6 +42,14 @@ public:
   // it. A bleed acts only after some other enabled effect. Rect itself is not changed.
   virtual void Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect Rect);
 
+  // The list's first effect of class T, or nil.
+  template <class T>
+  T* First() const {
+    for (int32_t i = 0; i < Count(); ++i)
+      if (auto* E = dynamic_cast<T*>(Item(i))) return E;
+    return nullptr;
+  }
+
 protected:
   void AfterUpdate() override;
 };

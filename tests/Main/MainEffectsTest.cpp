@@ -5,6 +5,8 @@
 // clip, and the empty project's notice.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QStackedWidget>
 #include <QApplication>
 #include <QFile>
 #include <map>

@@ -17,6 +17,7 @@
 #include "Main.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
+#include "controls/ImageScrollBar.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/DateTimeUtils.h"
@@ -632,6 +633,32 @@ TEST_F(MainPicturesAdd, DragsOntoTheCanvasAndTheTimeline) {
   }
 }
 
+
+// A drag from the browser scrolls a timeline scrolled down to its lower lanes back to the overlay
+// lanes, so the drop target is in view.
+TEST_F(MainPicturesAdd, DragBringsTheOverlayLanesIntoView) {
+  TWatchdog Dog;
+  TTimeLineEx& TL = *W->TimeLineEx;
+  TL.setFixedHeight(170);
+  QApplication::processEvents();
+  TL.UpdateVertScrollBar();
+  TL.VertScrollBar->SetPosition(TL.VertScrollBar->Max());
+  TL.VertScrollBarChange(nullptr);
+  const TTimeLineLayer& lane = *TL.TimeLineBlock->LayerLayers;
+  const TTimeLineLayer& ruler = *TL.TimeLineBlock->LayerTime;
+  const int32_t R = ruler.Top + ruler.Height();
+  ASSERT_LT(lane.Top + lane.Height(), R + 35) << "the overlay lanes are scrolled out of view";
+  QWidget* view = W->BrowserPictures->viewport();
+  const QPoint from = Centre(1);
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+  QTest::mouseMove(view, from + QPoint(4, 0));
+  ASSERT_TRUE(W->DragFromBrowser);
+  EXPECT_EQ(TL.VertScrollBar->Position(), 0);
+  EXPECT_GE(lane.Top, R);
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(4, 0));
+  EXPECT_FALSE(W->DragFromBrowser);
+  EXPECT_TRUE(Stickers().empty()) << "released over the browser: nothing dropped";
+}
 
 // The user's own files from the first tile's dialog: pictures become picture layers and videos video
 // layers, in one undo step; a portrait photo stored turned (orientation 6) comes in upright once, with

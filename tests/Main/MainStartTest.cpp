@@ -16,6 +16,7 @@
 #include "Dialogs/DlgFormCreateProject/DlgFormCreateProject.h"
 #include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
 #include "Dialogs/DlgStart/DlgStart.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "Main.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "MainProgram.h"

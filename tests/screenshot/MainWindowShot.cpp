@@ -91,6 +91,7 @@
 #include "MainProgram.h"
 #include "Units/preview/Players.h"
 #include "platform/raster/Bitmap32.h"
+#include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "app/Startup.h"
 #include "support/ProjectGenerator.h"
@@ -623,6 +624,29 @@ int main(int argc, char** argv) {
                             {"first sticker tile", pictures->viewport(), tile1, 16}});
         failures += CheckPalette("layers page", window->PanelPicturesMain->grab().toImage(),
                                  {RectIn(window->PanelPicturesMain, pictures)});
+
+        // A sticker added and selected, its property page open; taken back afterwards.
+        const int32_t steps = window->HistoryManager->Count();
+        window->AddStickerFromBrowser(1, -1);
+        if (window->PlxProjectView->GetActiveLayer()) {
+          window->SpeedButtonOptionsClick();
+          const QImage page = SettledGrab(screen, 30);
+          const QString pageFile =
+              QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowPicturePage.png"));
+          if (!page.save(pageFile)) ++failures;
+          std::printf("screenshot: %s\n", qPrintable(pageFile));
+          if (!window->PanelClipartOptions || !window->PanelClipartOptions->isVisible()) {
+            std::fprintf(stderr, "shot: the picture page did not open\n");
+            ++failures;
+          } else {
+            failures += CheckPalette("picture page", window->PanelClipartOptions->grab().toImage());
+          }
+          window->ButtonOptionsCloseClick();
+        } else {
+          std::fprintf(stderr, "shot: no sticker was added\n");
+          ++failures;
+        }
+        if (window->HistoryManager->Count() > steps) window->HistoryManager->Undo();
         window->ButtonEffectsClick();
       }
 

@@ -1,0 +1,1078 @@
+// The picture layer's property page in the options container: opacity, shadow, background, mask,
+// proportions and the sound of a video layer on the settings tab; the animation times and directions
+// on the animation tab; apply, copy and delete below. Each change of the page is one undo step of the
+// overlay layers; a drag of the opacity bar is one step.
+#include <QApplication>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+#include <cmath>
+
+#include "Main.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/overlay/OverlayEditing.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/DlgGallery.h"
+#include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "controls/SkinArt.h"
+#include "controls/VxSpinEdit.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/MathUtils.h"
+#include "platform/raster/GifImage.h"
+#include "platform/widgets/Shape.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxEffect.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+// Rows of a sub-page stacked from the top in their order, hidden ones left out; the page lays them
+// out again whenever it resizes or a row shows or hides, so that the heights the layer controls'
+// refresh reads from the rows' bottoms are always current.
+class TClipartRows : public QObject {
+public:
+  TClipartRows(QWidget* Page, std::vector<QWidget*> Rows, std::vector<QWidget*> Narrow)
+      : QObject(Page), FPage(Page), FRows(std::move(Rows)), FNarrow(std::move(Narrow)) {
+    Page->installEventFilter(this);
+    for (QWidget* R : FRows) R->installEventFilter(this);
+    Arrange();
+  }
+  void Arrange() {
+    const int32_t Left = 10, W = FPage->width();
+    int32_t Y = 8;
+    for (QWidget* R : FRows) {
+      if (R->isHidden()) continue;
+      int32_t Width = std::max(W - 2 * Left, 10);
+      // The opacity and volume rows never grow wider than 600 pixels.
+      if (std::find(FNarrow.begin(), FNarrow.end(), R) != FNarrow.end())
+        Width = std::max(std::min(Width, 600), 10);
+      const int32_t H = std::max(R->minimumHeight(), R->sizeHint().height());
+      R->setGeometry(Left, Y, Width, H);
+      Y += H + 6;
+    }
+  }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type T = Event->type();
+    if ((Watched == FPage && T == QEvent::Resize) ||
+        (Watched != FPage && (T == QEvent::ShowToParent || T == QEvent::HideToParent)))
+      Arrange();
+    return false;
+  }
+
+private:
+  QWidget* FPage;
+  std::vector<QWidget*> FRows;
+  std::vector<QWidget*> FNarrow;
+};
+
+QFrame* ClipartPanel(QWidget* Parent, const char* Name) {
+  auto* P = new QFrame(Parent);
+  P->setObjectName(QString::fromLatin1(Name));
+  return P;
+}
+
+QComboBox* ClipartCombo(QWidget* Parent, const char* Name, std::initializer_list<const char16_t*> Items) {
+  auto* B = new QComboBox(Parent);
+  B->setObjectName(QString::fromLatin1(Name));
+  for (const char16_t* I : Items) B->addItem(QString::fromUtf16(I));
+  return B;
+}
+
+// A row of a caption and its control.
+QWidget* ClipartLabelled(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Control) {
+  QFrame* Row = ClipartPanel(Parent, Name);
+  auto* Box = new QHBoxLayout(Row);
+  Box->setContentsMargins(0, 0, 0, 0);
+  auto* L = new QLabel(Caption, Row);
+  L->setMinimumWidth(110);
+  Box->addWidget(L);
+  Control->setParent(Row);
+  Box->addWidget(Control, 1);
+  return Row;
+}
+
+TsVxDecimalSpinEdit* ClipartDuration(QWidget* Parent, const char* Name) {
+  auto* E = new TsVxDecimalSpinEdit(Parent);
+  E->setObjectName(QString::fromLatin1(Name));
+  E->SetMinValue(0.1);
+  E->SetMaxValue(10800);
+  E->SetIncrement(0.5);
+  E->SetDecimalPlaces(1);
+  E->SetAddChar(QStringLiteral(" сек."));
+  E->SetAllowNegative(false);
+  E->SetValue(1);
+  return E;
+}
+
+TImageEnMView* ClipartAnimationBrowser(QWidget* Parent, const char* Name) {
+  auto* B = new TImageEnMView(Parent);
+  B->setObjectName(QString::fromLatin1(Name));
+  B->SetThumbWidth(70);
+  B->SetThumbHeight(70);
+  B->setMinimumHeight(84);
+  return B;
+}
+
+TPlxRec* ClipartRecOf(TLayerTrack* Track, const TPlxLayer* Layer) {
+  if (!Track || !Layer) return nullptr;
+  const int64_t Index = Track->GetPlxLayerIndexFromID(Layer->ID());
+  return Index >= 0 ? Track->GetPlxRecFromIndex(Index) : nullptr;
+}
+
+bool ClipartIsVideo(const TPlxLayerPicture* P) { return P && P->Image() && P->Image()->IsVideo(); }
+
+TColor ClipartWinColor(TColor32 C) { return TColor(((C >> 16) & 0xFF) | (C & 0xFF00) | ((C & 0xFF) << 16)); }
+TColor32 ClipartColor32(TColor C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
+
+}  // namespace
+
+// ---- The page ----
+
+void TMainForm::CreateClipartPage() {
+  if (PanelClipartOptions || !PanelContainerOptions) return;
+  auto* ContainerBox = qobject_cast<QVBoxLayout*>(PanelContainerOptions->layout());
+  if (!ContainerBox) {
+    ContainerBox = new QVBoxLayout(PanelContainerOptions);
+    ContainerBox->setContentsMargins(0, 0, 0, 0);
+    ContainerBox->setSpacing(0);
+  }
+  PanelClipartOptions = ClipartPanel(PanelContainerOptions, "PanelClipartOptions");
+  ContainerBox->addWidget(PanelClipartOptions);
+  auto* PageBox = new QVBoxLayout(PanelClipartOptions);
+  PageBox->setContentsMargins(0, 0, 0, 0);
+  PageBox->setSpacing(0);
+
+  // The caption bar with its close button.
+  QFrame* Caption = ClipartPanel(PanelClipartOptions, "PanelClipartCaption");
+  Caption->setFixedHeight(34);
+  Caption->setStyleSheet(QStringLiteral("#PanelClipartCaption { background: %1; border-bottom: 1px solid %2; }")
+                             .arg(SkinHeader.name(), SkinBorder.name()));
+  auto* CaptionBox = new QHBoxLayout(Caption);
+  CaptionBox->setContentsMargins(12, 0, 6, 0);
+  auto* Title = new QLabel(QStringLiteral("Редактирование слоя"), Caption);
+  Title->setObjectName(QStringLiteral("LabelClipartCaption"));
+  QFont Bold = Title->font();
+  Bold.setBold(true);
+  Title->setFont(Bold);
+  CaptionBox->addWidget(Title);
+  CaptionBox->addStretch(1);
+  auto* Close = new TImageButton(Caption);
+  Close->setObjectName(QStringLiteral("ButtonOptionsCloseClipart"));
+  Close->setToolTip(QStringLiteral("Закрыть"));
+  Close->setCursor(Qt::PointingHandCursor);
+  SkinIconButton(Close, QStringLiteral("close"), 26, 14);
+  Close->setFixedSize(26, 26);
+  Close->OnClick = [this](TObject*) { RunHandler([this] { ButtonOptionsCloseClick(); }); };
+  CaptionBox->addWidget(Close);
+  PageBox->addWidget(Caption);
+
+  // The tab buttons on the left, the scroll box with both tabs beside them.
+  QFrame* Body = ClipartPanel(PanelClipartOptions, "PanelClipartBody");
+  auto* BodyBox = new QHBoxLayout(Body);
+  BodyBox->setContentsMargins(0, 0, 0, 0);
+  BodyBox->setSpacing(0);
+  QFrame* Tabs = ClipartPanel(Body, "PanelClipartTabs");
+  Tabs->setFixedWidth(120);
+  auto* TabsBox = new QVBoxLayout(Tabs);
+  TabsBox->setContentsMargins(0, 0, 0, 0);
+  TabsBox->setSpacing(0);
+  auto MakeTab = [&](const char* Name, const QString& Text, const QString& Hint, int32_t Tag) {
+    auto* B = new TImageButton(Tabs);
+    B->setObjectName(QString::fromLatin1(Name));
+    B->SetText(Text);
+    B->setToolTip(Hint);
+    B->SetAlignImages(taCenter);
+    B->Tag = Tag;
+    B->setCursor(Qt::PointingHandCursor);
+    B->setFixedSize(120, 40);
+    SkinPageButton(B, 120, 40);
+    B->OnClick = [this, B](TObject*) { RunHandler([this, B] { ImageButtonClipartOptionClick(B); }); };
+    TabsBox->addWidget(B);
+    return B;
+  };
+  ImageButtonClipartOption = MakeTab("ImageButtonClipartOption", QStringLiteral("Настройки"),
+                                     QStringLiteral("Общие настройки слоя"), 0);
+  ImageButtonClipartAnimation =
+      MakeTab("ImageButtonClipartAnimation", QStringLiteral("Анимация"), QStringLiteral("Анимация слоя"), 1);
+  ImageButtonClipartOption->SetDown(true);
+  TabsBox->addStretch(1);
+  BodyBox->addWidget(Tabs);
+
+  ScrollBoxPageClipart = new QScrollArea(Body);
+  ScrollBoxPageClipart->setObjectName(QStringLiteral("ScrollBoxPageClipart"));
+  ScrollBoxPageClipart->setWidgetResizable(true);
+  ScrollBoxPageClipart->setFrameShape(QFrame::NoFrame);
+  ScrollBoxPageClipart->setFocusPolicy(Qt::StrongFocus);
+  ScrollBoxPageClipart->viewport()->installEventFilter(this);
+  PanelClipartOptionValues = ClipartPanel(ScrollBoxPageClipart, "PanelClipartOptionValues");
+  PanelClipartOptionValues->installEventFilter(this);
+  auto* ValuesBox = new QVBoxLayout(PanelClipartOptionValues);
+  ValuesBox->setContentsMargins(0, 0, 0, 0);
+  ValuesBox->setSpacing(0);
+  ScrollBoxPageClipart->setWidget(PanelClipartOptionValues);
+  BodyBox->addWidget(ScrollBoxPageClipart, 1);
+  PageBox->addWidget(Body, 1);
+
+  // ---- The settings tab ----
+  PanelPageClipartOption = ClipartPanel(PanelClipartOptionValues, "PanelPageClipartOption");
+  PanelPageClipartOption->setMinimumHeight(60);
+  ValuesBox->addWidget(PanelPageClipartOption);
+
+  PanelClipartAlpha = ClipartPanel(PanelPageClipartOption, "PanelClipartAlpha");
+  {
+    auto* Box = new QHBoxLayout(PanelClipartAlpha);
+    Box->setContentsMargins(0, 0, 0, 0);
+    auto* L = new QLabel(QStringLiteral("Прозрачность:"), PanelClipartAlpha);
+    L->setObjectName(QStringLiteral("LabelClipartTransparent"));
+    Box->addWidget(L);
+    TrackBarClipartAlpha = new TPosbarEx(PanelClipartAlpha);
+    TrackBarClipartAlpha->setObjectName(QStringLiteral("TrackBarClipartAlpha"));
+    TrackBarClipartAlpha->SetMin(0);
+    TrackBarClipartAlpha->SetMax(100);
+    TrackBarClipartAlpha->SetPosition(100);
+    SkinPosbar(TrackBarClipartAlpha);
+    TrackBarClipartAlpha->setMinimumSize(150, 22);
+    Box->addWidget(TrackBarClipartAlpha, 1);
+    LabelClipartAlpha = new QLabel(PanelClipartAlpha);
+    LabelClipartAlpha->setObjectName(QStringLiteral("LabelClipartAlpha"));
+    LabelClipartAlpha->setMinimumWidth(48);
+    LabelClipartAlpha->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Box->addWidget(LabelClipartAlpha);
+    UpdateClipartAlphaLabel();
+  }
+  auto MakeCheck = [](QWidget* Parent, const char* Name, const QString& Text) {
+    auto* C = new QCheckBox(Text, Parent);
+    C->setObjectName(QString::fromLatin1(Name));
+    C->setCursor(Qt::PointingHandCursor);
+    return C;
+  };
+  CheckBoxClipartShadow = MakeCheck(PanelPageClipartOption, "CheckBoxClipartShadow", QStringLiteral("Показывать тень"));
+  CheckBoxClipartProp = MakeCheck(PanelPageClipartOption, "CheckBoxClipartProp", QStringLiteral("Сохранять пропорции"));
+  QFrame* Conture = ClipartPanel(PanelPageClipartOption, "PanelClipartConture");
+  {
+    auto* Box = new QHBoxLayout(Conture);
+    Box->setContentsMargins(0, 0, 0, 0);
+    CheckBoxClipartConture = MakeCheck(Conture, "CheckBoxClipartConture", QStringLiteral("Показывать фон"));
+    Box->addWidget(CheckBoxClipartConture);
+    ShapeClipartConture = new TShape(Conture);
+    ShapeClipartConture->setObjectName(QStringLiteral("ShapeClipartConture"));
+    ShapeClipartConture->setFixedSize(36, 20);
+    ShapeClipartConture->setCursor(Qt::PointingHandCursor);
+    ShapeClipartConture->setToolTip(QStringLiteral("Цвет фона"));
+    ShapeClipartConture->Brush().SetColor(0);
+    Box->addWidget(ShapeClipartConture);
+    ButtonPipetteClipartConture = new QPushButton(QStringLiteral("Пипетка"), Conture);
+    ButtonPipetteClipartConture->setObjectName(QStringLiteral("ButtonPipetteClipartConture"));
+    ButtonPipetteClipartConture->setCheckable(true);
+    Box->addWidget(ButtonPipetteClipartConture);
+    Box->addStretch(1);
+  }
+  QFrame* Mask = ClipartPanel(PanelPageClipartOption, "PanelClipartMask");
+  {
+    auto* Box = new QHBoxLayout(Mask);
+    Box->setContentsMargins(0, 0, 0, 0);
+    CheckBoxClipartMask = MakeCheck(Mask, "CheckBoxClipartMask", QStringLiteral("Использовать маску"));
+    Box->addWidget(CheckBoxClipartMask);
+    ButtonClipartMask = new QPushButton(QStringLiteral("Выбрать..."), Mask);
+    ButtonClipartMask->setObjectName(QStringLiteral("ButtonClipartMask"));
+    Box->addWidget(ButtonClipartMask);
+    EditClipartMask = new QLineEdit(Mask);
+    EditClipartMask->setObjectName(QStringLiteral("EditClipartMask"));
+    EditClipartMask->hide();
+    Box->addStretch(1);
+  }
+  std::vector<QWidget*> OptionRows{PanelClipartAlpha, CheckBoxClipartShadow, CheckBoxClipartProp, Conture, Mask};
+  std::vector<QWidget*> Narrow{PanelClipartAlpha};
+  CreateClipartAudioPanel();
+  if (PanelClipartAudio) {
+    const bool Hidden = PanelClipartAudio->isHidden();
+    PanelClipartAudio->setParent(PanelPageClipartOption);
+    PanelClipartAudio->setHidden(Hidden);
+    OptionRows.push_back(PanelClipartAudio);
+    Narrow.push_back(PanelClipartAudio);
+  }
+  new TClipartRows(PanelPageClipartOption, OptionRows, Narrow);
+
+  // ---- The animation tab ----
+  PanelPageClipartAnimation = ClipartPanel(PanelClipartOptionValues, "PanelPageClipartAnimation");
+  PanelPageClipartAnimation->hide();
+  PanelPageClipartAnimation->installEventFilter(this);
+  ValuesBox->addWidget(PanelPageClipartAnimation);
+  ValuesBox->addStretch(1);
+  QFrame* Animation = ClipartPanel(PanelPageClipartAnimation, "PanelClipartAnimation");
+  Animation->move(0, 0);
+  auto* AnimationStretch = new TClipartRows(PanelPageClipartAnimation, {Animation}, {});
+  (void)AnimationStretch;
+  auto* InCaption = new QLabel(QStringLiteral("Появление"), Animation);
+  InCaption->setObjectName(QStringLiteral("PanelClipartAnimationInCaption"));
+  InCaption->setFont(Bold);
+  BrowserClipartAnimationIn = ClipartAnimationBrowser(Animation, "BrowserClipartAnimationIn");
+  GifClipartDemoIn = new QLabel(BrowserClipartAnimationIn->viewport());
+  GifClipartDemoIn->setObjectName(QStringLiteral("GifClipartDemoIn"));
+  GifClipartDemoIn->setFixedSize(70, 70);
+  GifClipartDemoIn->hide();
+  ClipartRunLineHorizDirection =
+      ClipartCombo(Animation, "ClipartRunLineHorizDirection", {u"Слева направо", u"Справа налево"});
+  ClipartRunLineHorizDirection->setCurrentIndex(1);
+  ClipartRunLineVertDirection = ClipartCombo(Animation, "ClipartRunLineVertDirection", {u"Сверху вниз", u"Снизу вверх"});
+  ClipartTypeDrawDirection = ClipartCombo(Animation, "ClipartTypeDrawDirection",
+                                          {u"Слева направо", u"Справа налево", u"Сверху вниз", u"Снизу вверх", u"Из центра"});
+  ClipartStartCornerDirection = ClipartCombo(Animation, "ClipartStartCornerDirection",
+                                             {u"Сверху слева", u"Снизу слева", u"Сверху справа", u"Снизу справа"});
+  const std::initializer_list<const char16_t*> Eases{u"Постоянная скорость", u"Плавное движение",  u"Выталкивание",
+                                                     u"Отскакивание",        u"Плавное ускорение", u"Плавное замедление",
+                                                     u"Плавное ускорение и замедление"};
+  ClipartTypeInDirection = ClipartCombo(Animation, "ClipartTypeInDirection", Eases);
+  ClipartTypeInDirection->setCurrentIndex(6);
+  QFrame* RunLine = ClipartPanel(Animation, "PanelClipartRunLineDirection");
+  {
+    auto* Box = new QVBoxLayout(RunLine);
+    Box->setContentsMargins(0, 0, 0, 0);
+    for (QComboBox* B : {ClipartRunLineHorizDirection, ClipartRunLineVertDirection, ClipartTypeDrawDirection,
+                         ClipartStartCornerDirection}) {
+      B->setParent(RunLine);
+      Box->addWidget(B);
+    }
+  }
+  QWidget* InEase = ClipartLabelled(Animation, "PanelClipartInDirection", QStringLiteral("Скорость:"),
+                                    ClipartTypeInDirection);
+  DecimalSpinEditClipartAnimTimeIn = ClipartDuration(Animation, "DecimalSpinEditClipartAnimTimeIn");
+  QWidget* TimeIn = ClipartLabelled(Animation, "PanelClipartAnimationTimeIn", QStringLiteral("Длительность:"),
+                                    DecimalSpinEditClipartAnimTimeIn);
+  auto* OutCaption = new QLabel(QStringLiteral("Исчезновение"), Animation);
+  OutCaption->setObjectName(QStringLiteral("PanelClipartAnimationOutCaption"));
+  OutCaption->setFont(Bold);
+  BrowserClipartAnimationOut = ClipartAnimationBrowser(Animation, "BrowserClipartAnimationOut");
+  GifClipartDemoOut = new QLabel(BrowserClipartAnimationOut->viewport());
+  GifClipartDemoOut->setObjectName(QStringLiteral("GifClipartDemoOut"));
+  GifClipartDemoOut->setFixedSize(70, 70);
+  GifClipartDemoOut->hide();
+  ClipartTypeEraseDirection = ClipartCombo(Animation, "ClipartTypeEraseDirection",
+                                           {u"Слева направо", u"Справа налево", u"Сверху вниз", u"Снизу вверх",
+                                            u"От краев к центру"});
+  ClipartMoveToCornerDirection = ClipartCombo(Animation, "ClipartMoveToCornerDirection",
+                                              {u"Вверх влево", u"Вниз влево", u"Вверх вправо", u"Вниз вправо"});
+  ClipartTypeOutDirection = ClipartCombo(Animation, "ClipartTypeOutDirection", Eases);
+  QFrame* OutDirection = ClipartPanel(Animation, "PanelClipartOutDirection");
+  {
+    auto* Box = new QVBoxLayout(OutDirection);
+    Box->setContentsMargins(0, 0, 0, 0);
+    for (QComboBox* B : {ClipartTypeEraseDirection, ClipartMoveToCornerDirection}) {
+      B->setParent(OutDirection);
+      Box->addWidget(B);
+    }
+  }
+  QWidget* OutEase = ClipartLabelled(Animation, "PanelClipartOutEase", QStringLiteral("Скорость:"),
+                                     ClipartTypeOutDirection);
+  DecimalSpinEditClipartAnimTimeOut = ClipartDuration(Animation, "DecimalSpinEditClipartAnimTimeOut");
+  QWidget* TimeOut = ClipartLabelled(Animation, "PanelClipartAnimationTimeOut", QStringLiteral("Длительность:"),
+                                     DecimalSpinEditClipartAnimTimeOut);
+  new TClipartRows(Animation,
+                   {InCaption, BrowserClipartAnimationIn, RunLine, InEase, TimeIn, OutCaption, BrowserClipartAnimationOut,
+                    OutDirection, OutEase, TimeOut},
+                   {});
+
+  // ---- The bottom bar ----
+  PanelBottomClipartProp = ClipartPanel(PanelClipartOptions, "PanelBottomClipartProp");
+  PanelBottomClipartProp->setFixedHeight(46);
+  PanelBottomClipartProp->installEventFilter(this);
+  PanelBottomClipartProp->setStyleSheet(QStringLiteral("#PanelBottomClipartProp { background: %1; border-top: 1px solid %2; }")
+                                            .arg(SkinHeader.name(), SkinBorder.name()));
+  auto* BottomBox = new QHBoxLayout(PanelBottomClipartProp);
+  BottomBox->setContentsMargins(10, 6, 10, 6);
+  ButtonApplyClipart = new QPushButton(QStringLiteral("Применить"), PanelBottomClipartProp);
+  ButtonApplyClipart->setObjectName(QStringLiteral("ButtonApplyClipart"));
+  ButtonCopyClipart = new QPushButton(QStringLiteral("Копировать слой"), PanelBottomClipartProp);
+  ButtonCopyClipart->setObjectName(QStringLiteral("ButtonCopyClipart"));
+  ButtonDeleteClipart = new QPushButton(QStringLiteral(" Удалить слой"), PanelBottomClipartProp);
+  ButtonDeleteClipart->setObjectName(QStringLiteral("ButtonDeleteClipart"));
+  BottomBox->addWidget(ButtonApplyClipart);
+  BottomBox->addStretch(1);
+  BottomBox->addWidget(ButtonCopyClipart);
+  BottomBox->addWidget(ButtonDeleteClipart);
+  PageBox->addWidget(PanelBottomClipartProp);
+  PanelClipartOptions->hide();
+
+  // ---- Handlers ----
+  TrackBarClipartAlpha->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
+    RunHandler([this] {
+      if (FUpdatingLayerComponents || !HistoryManager ||
+          !dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()))
+        return;
+      if (!FClipartAlphaLocked) {
+        HistoryManager->AddRecord(hssrtOnlyLayers);
+        HistoryManager->Lock();
+        FClipartAlphaLocked = true;
+      }
+      TrackBarClipartAlphaChange();
+    });
+  };
+  TrackBarClipartAlpha->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) {
+    RunHandler([this] {
+      if (FClipartAlphaLocked) TrackBarClipartAlphaChange();
+    });
+  };
+  TrackBarClipartAlpha->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) {
+    RunHandler([this] {
+      if (!FClipartAlphaLocked) return;
+      FClipartAlphaLocked = false;
+      try {
+        TrackBarClipartAlphaChange();
+      } catch (...) {
+        HistoryManager->Unlock();
+        UndoRedoTestEnable();
+        throw;
+      }
+      HistoryManager->Unlock();
+      UndoRedoTestEnable();
+    });
+  };
+  connect(CheckBoxClipartShadow, &QCheckBox::clicked, this, [this] { RunHandler([this] { CheckBoxClipartShadowClick(); }); });
+  connect(CheckBoxClipartProp, &QCheckBox::clicked, this, [this] { RunHandler([this] { CheckBoxClipartShadowClick(); }); });
+  connect(CheckBoxClipartConture, &QCheckBox::clicked, this,
+          [this] { RunHandler([this] { CheckBoxClipartContureClick(); }); });
+  connect(CheckBoxClipartMask, &QCheckBox::clicked, this, [this] { RunHandler([this] { CheckBoxClipartMaskClick(true); }); });
+  connect(ButtonClipartMask, &QPushButton::clicked, this, [this] { RunHandler([this] { ButtonClipartMaskClick(); }); });
+  ShapeClipartConture->OnMouseDown = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t) {
+    RunHandler([this] { ShapeClipartContureMouseDown(); });
+  };
+  for (int32_t Field = 0; Field < 6; ++Field)
+    connect(ClipartDirectionBox(Field), &QComboBox::currentIndexChanged, this,
+            [this, Field] { RunHandler([this, Field] { ClipartDirectionChange(Field); }); });
+  auto EaseChange = [this](QComboBox* Box, bool In) {
+    connect(Box, &QComboBox::currentIndexChanged, this, [this, Box, In] {
+      RunHandler([this, Box, In] {
+        TPlxRec* Rec = nullptr;
+        if (FUpdatingLayerComponents || !ClipartAnimationTrack(&Rec, false) || !Rec) return;
+        auto& Field = In ? Rec->TypeAnimationIn : Rec->TypeAnimationOut;
+        if (int32_t(Field) == Box->currentIndex() || Box->currentIndex() < 0) return;
+        Editor->Modified = true;
+        THistoryStep Step(*this, hssrtOnlyLayers);
+        Step.Changed = true;
+        Field = TTypeAnimDirection(Box->currentIndex());
+        SaveTemplate();
+      });
+    });
+  };
+  EaseChange(ClipartTypeInDirection, true);
+  EaseChange(ClipartTypeOutDirection, false);
+  for (TsVxDecimalSpinEdit* E : {DecimalSpinEditClipartAnimTimeIn, DecimalSpinEditClipartAnimTimeOut}) {
+    E->OnEnter = [this](TObject*) { DecimalSpinEditTextAnimTimeInEnter(); };
+    E->OnChange = [this, E](TObject*) { RunHandler([this, E] { DecimalSpinEditClipartAnimTimeInChange(E); }); };
+    E->OnUpClick = [this, E](TObject*) { RunHandler([this, E] { DecimalSpinEditClipartAnimTimeInUpClick(E); }); };
+    E->OnDownClick = [this, E](TObject*) { RunHandler([this, E] { DecimalSpinEditClipartAnimTimeInDownClick(E); }); };
+    E->OnExit = [this, E](TObject*) { RunHandler([this, E] { DecimalSpinEditClipartAnimTimeInExit(E); }); };
+  }
+  DecimalSpinEditClipartAnimTimeIn->OnKeyDown = [this](TObject*, int& Key, TShiftState) {
+    if (Key == Qt::Key_Return || Key == Qt::Key_Enter || Key == 13)
+      RunHandler([this] { DecimalSpinEditClipartAnimTimeInChange(DecimalSpinEditClipartAnimTimeIn); });
+  };
+  connect(ButtonApplyClipart, &QPushButton::clicked, this, [this] { RunHandler([this] { ButtonOptionsCloseClick(); }); });
+  connect(ButtonCopyClipart, &QPushButton::clicked, this, [this] { RunHandler([this] { ItemCopyLayerClick(); }); });
+  connect(ButtonDeleteClipart, &QPushButton::clicked, this, [this] { RunHandler([this] { ButtonDeleteClipartClick(); }); });
+}
+
+QComboBox* TMainForm::ClipartDirectionBox(int32_t Field) const {
+  switch (Field) {
+    case 0: return ClipartRunLineHorizDirection;
+    case 1: return ClipartRunLineVertDirection;
+    case 2: return ClipartTypeDrawDirection;
+    case 3: return ClipartTypeEraseDirection;
+    case 4: return ClipartStartCornerDirection;
+    case 5: return ClipartMoveToCornerDirection;
+    default: return nullptr;
+  }
+}
+
+namespace {
+
+int32_t ClipartDirectionOf(const TPlxRec& R, int32_t Field) {
+  switch (Field) {
+    case 0: return R.RunLineHorizDirection;
+    case 1: return R.RunLineVertDirection;
+    case 2: return R.TypeDirectionIn;
+    case 3: return R.TypeDirectionOut;
+    case 4: return R.CornerDirectionIn;
+    case 5: return R.CornerDirectionOut;
+    default: return -1;
+  }
+}
+
+void ClipartSetDirection(TPlxRec& R, int32_t Field, int32_t Value) {
+  switch (Field) {
+    case 0: R.RunLineHorizDirection = TRunLineHorizDirection(Value); break;
+    case 1: R.RunLineVertDirection = TRunLineVertDirection(Value); break;
+    case 2: R.TypeDirectionIn = TTypeDirection(Value); break;
+    case 3: R.TypeDirectionOut = TTypeDirection(Value); break;
+    case 4: R.CornerDirectionIn = TCornerDirection(Value); break;
+    case 5: R.CornerDirectionOut = TCornerDirection(Value); break;
+    default: break;
+  }
+}
+
+// Sets a box's item without running its change handler.
+void ClipartShowIndex(QComboBox* Box, int32_t Index) {
+  if (!Box) return;
+  const bool Blocked = Box->blockSignals(true);
+  Box->setCurrentIndex(Index >= 0 && Index < Box->count() ? Index : 0);
+  Box->blockSignals(Blocked);
+}
+
+// Seconds into whole milliseconds, truncated; the sliver keeps a value such as 2.9 s from reading
+// as 2899 ms.
+int64_t ClipartMs(double Seconds) { return int64_t(std::trunc(Seconds * 1000.0 + 1e-6)); }
+
+}  // namespace
+
+void TMainForm::UpdateClipartAlphaLabel() {
+  if (LabelClipartAlpha && TrackBarClipartAlpha)
+    LabelClipartAlpha->setText(QString::number(TrackBarClipartAlpha->Position()) + QStringLiteral(" %"));
+}
+
+// ---- Filling and applying ----
+
+void TMainForm::SettingsClipartToPanel() {
+  if (!PanelClipartOptions) return;
+  FUpdatingLayerComponents = true;
+  FClipartAnimTimeInTag = 1;
+  FClipartAnimTimeOutTag = 1;
+  struct TAlways {
+    TMainForm* F;
+    ~TAlways() {
+      F->FClipartAnimTimeInTag = 0;
+      F->FClipartAnimTimeOutTag = 0;
+      try {
+        F->UpdateLayerComponents();
+      } catch (...) {
+      }
+      F->FUpdatingLayerComponents = false;
+    }
+  } Always{this};
+  auto ResetAnimation = [this] {
+    for (TImageEnMView* B : {BrowserClipartAnimationIn, BrowserClipartAnimationOut})
+      if (B->ImageCount() > 0) B->SetSelectedImage(0);
+    DecimalSpinEditClipartAnimTimeIn->SetValue(0);
+    DecimalSpinEditClipartAnimTimeOut->SetValue(0);
+  };
+  auto ShowAnimation = [this](const TPlxRec& R) {
+    DecimalSpinEditClipartAnimTimeIn->SetValue(double(R.AnimTimeIn) / 1000.0);
+    DecimalSpinEditClipartAnimTimeOut->SetValue(double(R.AnimTimeOut) / 1000.0);
+    ClipartShowIndex(ClipartTypeInDirection, R.TypeAnimationIn);
+    ClipartShowIndex(ClipartTypeOutDirection, R.TypeAnimationOut);
+  };
+  auto SoundNeutral = [this] {
+    if (!PanelClipartAudio) return;
+    FClipartVolumeBoxTag = 1;
+    PosBarClipartAudioVolume->SetPosition(500);
+    EditClipartAudioVolumePrc->SetValue(100);
+    FClipartVolumeBoxTag = 0;
+    PosBarClipartAudioVolume->setEnabled(false);
+    EditClipartAudioVolumePrc->setEnabled(false);
+    SpeedButtonClipartMute->setEnabled(false);
+  };
+  ResetAnimation();
+  TPlxLayer* Active = PlxProjectView ? PlxProjectView->GetActiveLayer() : nullptr;
+  auto* Picture = dynamic_cast<TPlxLayerPicture*>(Active);
+  TLayerTrack* Track = nullptr;
+  TPlxRec* Rec = nullptr;
+  if (!Active) {
+    Track = TimeLineEx ? TimeLineEx->FirstSelectLayer() : nullptr;
+    Rec = Track && Track->PlxCount() > 0 ? Track->FirtsPlxRec() : nullptr;
+    if (Rec) ShowAnimation(*Rec);
+    SoundNeutral();
+  } else if (Picture) {
+    Track = TimeLineEx ? TimeLineEx->FindLayerTrack(Picture) : nullptr;
+    Rec = ClipartRecOf(Track, Picture);
+    if (Rec) {
+      ShowAnimation(*Rec);
+      for (int32_t Field : {2, 4, 3, 5}) ClipartShowIndex(ClipartDirectionBox(Field), ClipartDirectionOf(*Rec, Field));
+    }
+    if (auto* Video = dynamic_cast<TVideoLayerTrack*>(Track)) ClipartAudioTrackToPanel(Video);
+    // The boxes' click handlers answer the user's clicks only, so the program's writes below run none.
+    TPlxImage* Image = Picture->Image();
+    CheckBoxClipartMask->setChecked(Image && Image->MaskApply());
+    EditClipartMask->setText(Image ? Image->MaskFileName() : QString());
+    CheckBoxClipartProp->setChecked(Picture->Prop());
+    TrackBarClipartAlpha->SetPosition(Round(double(Picture->Transparent()) * 100.0));
+    UpdateClipartAlphaLabel();
+    CheckBoxClipartShadow->setHidden(ClipartIsVideo(Picture));
+    TPlxEffectCollection* Effects = Picture->Effects();
+    auto* Shadow = Effects ? Effects->First<TPlxEffectShadow>() : nullptr;
+    auto* Contour = Effects ? Effects->First<TPlxEffectConture>() : nullptr;
+    CheckBoxClipartShadow->setChecked(Shadow && Shadow->Enable());
+    CheckBoxClipartConture->setChecked(Contour && Contour->Enable());
+    ShapeClipartConture->Brush().SetColor(Contour ? ClipartWinColor(Contour->Color()) : 0);
+    ShapeClipartConture->update();
+  } else {
+    TrackBarClipartAlpha->SetPosition(100);
+    UpdateClipartAlphaLabel();
+    CheckBoxClipartShadow->setChecked(false);
+    CheckBoxClipartConture->setChecked(false);
+    CheckBoxClipartProp->setChecked(false);
+    ShapeClipartConture->Brush().SetColor(0);
+    ShapeClipartConture->update();
+  }
+  if (Track) {
+    const double Max = double(std::max<int64_t>(Track->CutEnd - Track->CutBegin, 100)) / 1000.0;
+    DecimalSpinEditClipartAnimTimeIn->SetMaxValue(Max);
+    DecimalSpinEditClipartAnimTimeOut->SetMaxValue(Max);
+    if (Rec)
+      for (int32_t Field : {0, 1, 2, 4}) ClipartShowIndex(ClipartDirectionBox(Field), ClipartDirectionOf(*Rec, Field));
+  }
+}
+
+void TMainForm::SettingsPanelToClipart() {
+  auto* P = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  if (!P || !PanelClipartOptions) return;
+  const bool Filling = FUpdatingLayerComponents;
+  if (!Filling && Editor) Editor->Modified = true;
+  try {
+    UpdateLayerComponents();
+    FUpdatingLayerComponents = Filling;
+    P->SetProp(CheckBoxClipartProp->isChecked());
+    P->SetTransparent(float(TrackBarClipartAlpha->Position()) / 100.0f);
+    TPlxEffectCollection* Effects = P->Effects();
+    if (auto* Shadow = Effects ? Effects->First<TPlxEffectShadow>() : nullptr)
+      Shadow->SetEnable(!ClipartIsVideo(P) && CheckBoxClipartShadow->isChecked());
+    if (auto* Contour = Effects ? Effects->First<TPlxEffectConture>() : nullptr)
+      Contour->SetEnable(CheckBoxClipartConture->isChecked());
+    if (TPlxImage* Image = P->Image()) {
+      Image->SetMaskApply(CheckBoxClipartMask->isChecked());
+      Image->SetMaskFileName(EditClipartMask->text());
+    }
+  } catch (...) {
+    if (!Filling) SaveTemplate();
+    throw;
+  }
+  if (!Filling) SaveTemplate();
+}
+
+// ---- The settings tab ----
+
+void TMainForm::TrackBarClipartAlphaChange() {
+  UpdateClipartAlphaLabel();
+  std::exception_ptr Failure;
+  try {
+    SettingsPanelToClipart();
+  } catch (...) {
+    Failure = std::current_exception();
+  }
+  if (Editor) Editor->Modified = true;
+  TPlxLayer* A = PlxProjectView ? PlxProjectView->GetActiveLayer() : nullptr;
+  TLayerTrack* Track = A && TimeLineEx ? TimeLineEx->FindLayerTrack(A) : nullptr;
+  if (A && Track) {
+    if (TPlxRec* Rec = ClipartRecOf(Track, A)) Rec->Transparent = A->Transparent();
+    auto* P = dynamic_cast<TPlxLayerPicture*>(A);
+    const bool First = P && Track->GetPlxLayerIndexFromID(A->ID()) == 0;
+    if (First && !ClipartIsVideo(P)) UppadePreviewLayer(P, Track);
+    SaveTemplate();
+    if (First && ClipartIsVideo(P)) {
+      UppadePreviewVideoLayer(P, Track);
+      TimeLineEx->InvalidateComponent(false);
+    }
+  }
+  if (Failure) std::rethrow_exception(Failure);
+}
+
+void TMainForm::CheckBoxClipartContureClick() {
+  if (FClipartContureTag != 0 || !PlxProjectView->GetActiveLayer() || !HistoryManager) return;
+  THistoryStep Step(*this, hssrtOnlyLayers);
+  Step.Changed = true;
+  TrackBarClipartAlphaChange();
+}
+
+void TMainForm::CheckBoxClipartShadowClick() {
+  if (!PlxProjectView->GetActiveLayer() || !HistoryManager) return;
+  THistoryStep Step(*this, hssrtOnlyLayers);
+  Step.Changed = true;
+  TrackBarClipartAlphaChange();
+}
+
+void TMainForm::ClipartPreviewRefresh(TPlxLayerPicture* Layer, TLayerTrack* Track) {
+  if (!Layer || !Track || !TimeLineEx) return;
+  if (ClipartIsVideo(Layer)) {
+    if (TimeLineEx->VideoLayerIndex() < 0) return;
+    UppadePreviewVideoLayer(Layer, Track);
+    TimeLineEx->InvalidateComponent(false);
+    if (fPlayerVideoLayers) fPlayerVideoLayers->UpdatePrewiewCurrentLevels();
+  } else {
+    if (TimeLineEx->LayerIndex() < 0) return;
+    UppadePreviewLayer(Layer, Track);
+    TimeLineEx->InvalidateComponent(false);
+  }
+}
+
+void TMainForm::CheckBoxClipartMaskClick(bool FromBox) {
+  if (FClipartMaskTag == 1) return;
+  FClipartMaskTag = 1;
+  bool Locked = false;
+  struct TAlways {
+    TMainForm* F;
+    bool& Locked;
+    ~TAlways() {
+      F->FClipartMaskTag = 0;
+      if (!Locked) return;
+      F->HistoryManager->Unlock();
+      F->UndoRedoTestEnable();
+    }
+  } Always{this, Locked};
+  if (!FUpdatingLayerComponents && HistoryManager) {
+    HistoryManager->AddRecord(hssrtOnlyLayers);
+    HistoryManager->Lock();
+    Locked = true;
+  }
+  auto* P = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
+  if (FUpdatingLayerComponents || !P) return;
+  if (FromBox && EditClipartMask->text().isEmpty()) {
+    // No mask chosen yet: the gallery chooses one, or the box goes back.
+    ButtonClipartMaskClick();
+    if (EditClipartMask->text().isEmpty()) CheckBoxClipartMask->setChecked(false);
+    return;
+  }
+  P->BeginUpdate();
+  try {
+    SettingsPanelToClipart();
+    SaveTemplate();
+  } catch (...) {
+    P->EndUpdate(0);
+    throw;
+  }
+  P->EndUpdate(0);
+  ClipartPreviewRefresh(P, TimeLineEx ? TimeLineEx->FindLayerTrack(P) : nullptr);
+}
+
+void TMainForm::ButtonClipartMaskClick() {
+  auto* P = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
+  if (FUpdatingLayerComponents || !P) return;
+  QString Chosen;
+  {
+    TFormGallery Gallery(this);
+    Gallery.SetMode(gmMasks);
+    const QString Current = EditClipartMask->text();
+    Gallery.GalleryFile = Current;
+    // A name relative to the program folder is looked up there, never above it.
+    if (!QFileInfo(Current).isFile() && QDir::isRelativePath(Current) &&
+        !QDir::fromNativeSeparators(Current).split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
+        QFileInfo(AppPath + Current).isFile())
+      Gallery.GalleryFile = AppPath + Current;
+    const bool Accepted = Gallery.ShowModal() == mrOk;
+    if (Accepted && !Gallery.GalleryFile.isEmpty() && Gallery.GalleryFile != Current) Chosen = Gallery.GalleryFile;
+  }
+  if (!Chosen.isEmpty() && HistoryManager) {
+    THistoryStep Step(*this, hssrtOnlyLayers);
+    Step.Changed = true;
+    EditClipartMask->setText(Chosen);
+    const int32_t Saved = FClipartMaskTag;
+    FClipartMaskTag = 1;
+    CheckBoxClipartMask->setChecked(true);
+    FClipartMaskTag = Saved;
+    P->BeginUpdate();
+    try {
+      SettingsPanelToClipart();
+      SaveTemplate();
+    } catch (...) {
+      P->EndUpdate(0);
+      throw;
+    }
+    P->EndUpdate(0);
+    ClipartPreviewRefresh(P, TimeLineEx ? TimeLineEx->FindLayerTrack(P) : nullptr);
+  }
+  ButtonClipartMask->setEnabled(false);
+  ButtonClipartMask->setEnabled(true);
+}
+
+void TMainForm::ShapeClipartContureMouseDown() {
+  auto* P = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
+  if (!P || FUpdatingLayerComponents) return;
+  auto* Contour = P->Effects() ? P->Effects()->First<TPlxEffectConture>() : nullptr;
+  const TColor Old = Contour ? ClipartWinColor(Contour->Color()) : 0;
+  QColorDialog Dialog(QColor(int(Old & 0xFF), int((Old >> 8) & 0xFF), int((Old >> 16) & 0xFF)), this);
+  Dialog.setObjectName(QStringLiteral("ColorDialog"));
+  Dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (Dialog.exec() == QDialog::Accepted && Contour && HistoryManager) {
+    const QColor C = Dialog.selectedColor().isValid() ? Dialog.selectedColor() : Dialog.currentColor();
+    const TColor Colour = TColor(C.red() | (C.green() << 8) | (C.blue() << 16));
+    {
+      THistoryStep Step(*this, hssrtOnlyLayers);
+      Step.Changed = true;
+      FClipartContureTag = 1;
+      CheckBoxClipartConture->setChecked(true);
+      FClipartContureTag = 0;
+      // The box now says the background shows: so does the layer.
+      Contour->SetEnable(true);
+      Contour->SetColor(ClipartColor32(Colour));
+      ShapeClipartConture->Brush().SetColor(Colour);
+      ShapeClipartConture->update();
+      TLayerTrack* Track = TimeLineEx ? TimeLineEx->FindLayerTrack(P) : nullptr;
+      if (TPlxRec* Rec = ClipartRecOf(Track, P)) Rec->Transparent = P->Transparent();
+      SaveTemplate();
+      if (Track && Track->GetPlxLayerIndexFromID(P->ID()) == 0) {
+        if (ClipartIsVideo(P)) {
+          UppadePreviewVideoLayer(P, Track);
+          TimeLineEx->InvalidateComponent(false);
+        } else {
+          UppadePreviewLayer(P, Track);
+        }
+      }
+    }
+  }
+  if (Editor) Editor->Modified = true;
+}
+
+// ---- The animation tab ----
+
+TLayerTrack* TMainForm::ClipartAnimationTrack(TPlxRec** Rec, bool Picture) {
+  *Rec = nullptr;
+  TPlxLayer* A = PlxProjectView ? PlxProjectView->GetActiveLayer() : nullptr;
+  TLayerTrack* Track = TimeLineEx ? TimeLineEx->FirstSelectLayer() : nullptr;
+  if (!Track && A && TimeLineEx) Track = TimeLineEx->FindLayerTrack(A);
+  if (Track && A && (!Picture || dynamic_cast<TPlxLayerPicture*>(A))) *Rec = ClipartRecOf(Track, A);
+  return Track;
+}
+
+void TMainForm::ClipartDirectionChange(int32_t Field) {
+  QComboBox* Box = ClipartDirectionBox(Field);
+  TPlxRec* Rec = nullptr;
+  if (FUpdatingLayerComponents || !Box || !ClipartAnimationTrack(&Rec, false) || !Rec || !HistoryManager) return;
+  const int32_t Index = Box->currentIndex();
+  if (Index < 0 || Index == ClipartDirectionOf(*Rec, Field)) return;
+  if (Editor) Editor->Modified = true;
+  THistoryStep Step(*this, hssrtOnlyLayers);
+  Step.Changed = true;
+  ClipartSetDirection(*Rec, Field, Index);
+  SaveTemplate();
+}
+
+void TMainForm::DecimalSpinEditClipartAnimTimeInChange(TsVxDecimalSpinEdit* Sender) {
+  const bool In = Sender == DecimalSpinEditClipartAnimTimeIn;
+  if (!In && Sender != DecimalSpinEditClipartAnimTimeOut) return;
+  int32_t& Tag = In ? FClipartAnimTimeInTag : FClipartAnimTimeOutTag;
+  int32_t& OtherTag = In ? FClipartAnimTimeOutTag : FClipartAnimTimeInTag;
+  if (Tag == 1 || Sender->TextTrim().isEmpty()) return;
+  ClipartVisitSnapshot();
+  TPlxRec* Rec = nullptr;
+  TLayerTrack* Track = ClipartAnimationTrack(&Rec, true);
+  if (!Track || !Rec) return;
+  TsVxDecimalSpinEdit* E = Sender;
+  TsVxDecimalSpinEdit* O = In ? DecimalSpinEditClipartAnimTimeOut : DecimalSpinEditClipartAnimTimeIn;
+  int64_t& D = In ? Rec->AnimTimeIn : Rec->AnimTimeOut;
+  int64_t& Other = In ? Rec->AnimTimeOut : Rec->AnimTimeIn;
+  const TLayerAnimation A = In ? Rec->AnimationOut : Rec->AnimationIn;
+  const bool Free = Track->PlxCount() == 1 || !fTimeLineChangeLayersFlag;
+  if (Free) {
+    double V = E->Value();
+    V = A != 0 ? std::min(V, E->MaxValue() - O->MinValue()) : std::min(V, E->MaxValue());
+    V = std::max(V, E->MinValue());
+    D = ClipartMs(V);
+  }
+  if (std::abs(E->Value() - double(D) / 1000.0) > 1e-9) {
+    Tag = 1;
+    E->SetValue(double(D) / 1000.0);
+    Tag = 0;
+  }
+  const int64_t Length = Track->CutEnd - Track->CutBegin;
+  if (A != 0 && Length < D + Other) {
+    if (Free) Other = std::max(ClipartMs(O->MinValue()), Length - D);
+    OtherTag = 1;
+    O->SetValue(double(Other) / 1000.0);
+    OtherTag = 0;
+  }
+  if (Editor) Editor->Modified = true;
+  SaveTemplate();
+}
+
+namespace {
+
+// Steps a duration field by its increment within its range without running its change handler.
+void ClipartStep(TsVxDecimalSpinEdit* E, int32_t& Tag, bool Up) {
+  double V = E->Value();
+  if (Up)
+    V = V < E->MinValue() ? E->MinValue() : std::min(V + E->Increment(), E->MaxValue());
+  else
+    V = std::max(V - E->Increment(), E->MinValue());
+  Tag = 1;
+  E->SetValue(V);
+  Tag = 0;
+}
+
+}  // namespace
+
+void TMainForm::ClipartVisitSnapshot() {
+  // One snapshot per visit of a duration field, at its first change.
+  if (FHisState != 1 || !HistoryManager) return;
+  HistoryManager->AddRecord(hssrtOnlyLayers);
+  HistoryManager->Lock();
+  FHisState = 2;
+  HistoryManager->Unlock();
+  UndoRedoTestEnable();
+}
+
+void TMainForm::DecimalSpinEditClipartAnimTimeInDownClick(TsVxDecimalSpinEdit* Sender) {
+  ClipartVisitSnapshot();
+  if (Sender == DecimalSpinEditClipartAnimTimeIn) ClipartStep(Sender, FClipartAnimTimeInTag, false);
+  if (Sender == DecimalSpinEditClipartAnimTimeOut) ClipartStep(Sender, FClipartAnimTimeOutTag, false);
+  DecimalSpinEditClipartAnimTimeInChange(Sender);
+}
+
+void TMainForm::DecimalSpinEditClipartAnimTimeInUpClick(TsVxDecimalSpinEdit* Sender) {
+  ClipartVisitSnapshot();
+  if (Sender == DecimalSpinEditClipartAnimTimeIn) ClipartStep(Sender, FClipartAnimTimeInTag, true);
+  if (Sender == DecimalSpinEditClipartAnimTimeOut) ClipartStep(Sender, FClipartAnimTimeOutTag, true);
+  DecimalSpinEditClipartAnimTimeInChange(Sender);
+}
+
+void TMainForm::DecimalSpinEditClipartAnimTimeInExit(TsVxDecimalSpinEdit* Sender) {
+  DecimalSpinEditClipartAnimTimeInChange(Sender);
+  FHisState = 0;
+  if (TimerPlxUpdateVisibleLayer) {
+    TimerPlxUpdateVisibleLayer->SetEnabled(false);
+    FPlxUpdateVisibleLayerTimeOld = -1;
+    TimerPlxUpdateVisibleLayer->SetEnabled(true);
+  }
+}
+
+// ---- Tabs, delete and the page's mouse ----
+
+void TMainForm::ImageButtonClipartOptionClick(TImageButton* Sender) {
+  if (!Sender) return;
+  TImageButton* Other = Sender == ImageButtonClipartAnimation ? ImageButtonClipartOption : ImageButtonClipartAnimation;
+  const bool WasDown = Sender->Down();
+  Sender->SetDown(true);
+  Other->SetDown(false);
+  UpdateLayerComponents();
+  if (Sender->Tag == 1) ScrollBoxPageClipart->setFocus();
+  if (!WasDown) ScrollBoxPageClipart->verticalScrollBar()->setValue(0);
+}
+
+void TMainForm::ButtonDeleteClipartClick() {
+  ButtonDeleteTextClick();
+  // The canvas and the pages take the new selection.
+  PlxProjectViewMouseUp(nullptr, mbLeft, TShiftState() | ssShift, 0, 0);
+}
+
+bool TMainForm::ScrollBoxPageClipartMouseWheel(int32_t Delta) {
+  if (!ContainerOptionsVisible() || !PanelClipartOptions || !PanelClipartOptions->isVisible()) return false;
+  // A focused box, bar or field inside the settings tab keeps the wheel.
+  if (QWidget* Focus = QApplication::focusWidget();
+      Focus && PanelPageClipartOption->isAncestorOf(Focus) &&
+      (qobject_cast<QComboBox*>(Focus) || qobject_cast<TPosbar*>(Focus) || qobject_cast<TsVxDecimalSpinEdit*>(Focus)))
+    return false;
+  if (PanelPageClipartAnimation->height() > ScrollBoxPageClipart->height()) {
+    QScrollBar* Bar = ScrollBoxPageClipart->verticalScrollBar();
+    Bar->setValue(Bar->value() + (Delta < 0 ? 10 : -10));
+  }
+  return true;
+}
+
+void TMainForm::PanelBottomClipartPropDblClick() {
+  TPlxLayer* A = PlxProjectView ? PlxProjectView->GetActiveLayer() : nullptr;
+  if (!A) return;
+  A->SetAngle(A->Angle() + 15);
+  PlxProjectView->update();
+}
+
+void TMainForm::PanelClipartOptionValuesClick() {
+  if (ScrollBoxPageClipart) ScrollBoxPageClipart->setFocus();
+}
+
+void TMainForm::PanelPageClipartOptionResize() {
+  if (PanelPageClipartOption) PanelPageClipartOption->update();
+}
+
+bool TMainForm::ClipartPageEventFilter(QObject* Watched, QEvent* Event) {
+  if (!PanelClipartOptions || !Watched) return false;
+  const QEvent::Type T = Event->type();
+  if (Watched == ScrollBoxPageClipart->viewport() && T == QEvent::Wheel) {
+    bool Handled = false;
+    RunHandler([&] { Handled = ScrollBoxPageClipartMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
+    return Handled;
+  }
+  if (Watched == PanelBottomClipartProp && T == QEvent::MouseButtonDblClick) {
+    RunHandler([this] { PanelBottomClipartPropDblClick(); });
+    return true;
+  }
+  if ((Watched == PanelClipartOptionValues || Watched == PanelPageClipartAnimation) && T == QEvent::MouseButtonPress) {
+    RunHandler([this] { PanelClipartOptionValuesClick(); });
+    return false;
+  }
+  return false;
+}
+
+// ---- The options container ----
+
+bool TMainForm::ContainerOptionsVisible() { return PanelContainerOptions && PanelContainerOptions->isVisible(); }
+
+void TMainForm::SpeedButtonOptionsClick() {
+  if (!PanelContainerOptions || !PlxProjectView || !TimeLineEx) return;
+  TPlxLayer* A = PlxProjectView->GetActiveLayer();
+  const bool Layers = TimeLineEx->IsLayersSelect() > 0 || TimeLineEx->IsVideoLayersSelect() > 0 ||
+                      PlxProjectView->GetActiveLayerCount() > 0;
+  if (Layers && dynamic_cast<TPlxLayerPicture*>(A)) {
+    CreateClipartPage();
+    if (PageControl) PageControl->hide();
+    PanelContainerOptions->show();
+    PlayerShow();
+    PanelClipartOptions->show();
+    SettingsClipartToPanel();
+    ScrollBoxPageClipart->setFocus();
+    return;
+  }
+  // The text page and the clip-properties panel come with their own work; until then the container
+  // closes rather than show a page of another layer.
+  if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
+}
+
+void TMainForm::ButtonOptionsCloseClick() {
+  if (!PanelContainerOptions) return;
+  PanelContainerOptions->hide();
+  if (PanelClipartOptions) PanelClipartOptions->hide();
+  if (PageControl) PageControl->show();
+  if (QWidget* Text = findChild<QWidget*>(QStringLiteral("PanelTextOptions"))) Text->hide();
+  if (ActivePageIndex() == EffectsPageIndex) PageControlChange();
+}
+
+// ---- The animation demonstrations ----
+
+void TMainForm::GifDemoChange() {
+  if (!Gif) return;
+  try {
+    const TBitmap32* Frame = Gif->Bitmap();
+    if (!Frame || Frame->Width() <= 0 || Frame->Height() <= 0) return;
+    const QImage Image = Frame->ToImage();
+    for (const char* Name : {"GifTextDemoIn", "GifTextDemoOut", "GifClipartDemoIn", "GifClipartDemoOut"}) {
+      auto* Demo = findChild<QLabel*>(QString::fromLatin1(Name));
+      if (!Demo || !Demo->isVisible()) continue;
+      QImage Picture(Demo->size(), QImage::Format_ARGB32);
+      Picture.fill(Qt::transparent);
+      {
+        QPainter P(&Picture);
+        P.drawImage(QRect(QPoint(0, 0), Demo->size()), Image);
+      }
+      Demo->setPixmap(QPixmap::fromImage(Picture));
+    }
+  } catch (...) {
+    // the next frame tries again
+  }
+}
