@@ -17,6 +17,7 @@
 #include "Dialogs/DlgRecentFiles/DlgRecentFiles.h"
 #include "Dialogs/DlgStart/DlgStart.h"
 #include "Main.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "MainProgram.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
