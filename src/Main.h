@@ -293,6 +293,8 @@ public:
   void ButtonVideoEffectsStimClick();
   // The timeline's question: at least one clip selected and every selected clip a video file.
   bool TimeLineSelectedSlidesIsVideo();
+  // The effects page's tip keeps its text whole at any width of the page (never below 40 pixels).
+  void PanelPresetEffectsResize();
   // The text and picture property controls refreshed.
   void PageControlLayersChange();
   void MI_YouTubeClick(QAction* Sender);
@@ -317,7 +319,10 @@ public:
   int64_t LoadVideoOffset(int32_t Index, bool Transition);
   // The media files dialog (non-native, centred when shown), made on first use.
   class QFileDialog* OpenDialogFiles();
+  // The preset file dialog ("Preset file|*.eff"), centred over the window when shown; made on first use.
+  class QFileDialog* OpenDialogPresets();
   class QFileDialog* FOpenDialogFiles = nullptr;
+  class QFileDialog* FOpenDialogPresets = nullptr;
 
   // The commands' stopping step: the transition preview, the main preview, the media panel's video
   // and a voice recording.
@@ -1857,6 +1862,15 @@ public:
   int64_t ClipCropPreviewPosition(const TVideoItem& Clip);
   bool FCropFlag = false;
   bool fCropDlgEndFlag = false;
+  // ---- The clip's colour curves (MainClipCurves.cpp) ----
+  // The curves dialog on the clip held by Item, its own player starting at Position (µs into a
+  // video's source; 0 none); on acceptance the curves are stored in the window's chain and the clip
+  // as one undo step. The dialog's answer (0 for no clip).
+  int32_t ShowFormCurvesEx(TVideoItem*& Item, int64_t Position);
+  // What the clip-properties panel's curves button runs: the selected clip's chain loaded, the
+  // dialog at the preview's place in the clip, and after an accepted change the preview slot's chain
+  // and frames made again.
+  void ClipCurvesClick();
   // Censorship of the current video or photo; Sender names the usage event's source.
   void SpeedButtonCensorshipClick(QObject* Sender);
   // ---- The trim command (MainTrim.cpp) ----
@@ -2640,6 +2654,9 @@ public:
   bool HostModified() override;
   void HostSetModified(bool Value) override;
   void HostRecreateScreen() override;
+  QSize HostProjectRatio() override;
+  float HostPageFormatWidth() override;
+  bool HostLoadClipEffects(TVideoItem* Item) override;
   // The undo history's view of the editor.
   bool PresetEditorVisible() override;
   int32_t PresetEditorEffectIndex() override;

@@ -1,13 +1,19 @@
 // The small handlers beside the effects page: the titles command of the "Видео" menu, the language
 // items, the light-effects notice's button, the timeline's question whether only videos are
-// selected, and the refresh of the layer property controls.
+// selected, the refresh of the layer property controls, the layout of the page's tip and the preset
+// file dialog.
 #include <QAction>
 #include <QActionGroup>
+#include <QFileDialog>
+#include <QLabel>
 
 #include "Main.h"
+#include "MainPageParts.h"
+#include "MainProgram.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "foundation/vx_Consts.h"
 #include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 
@@ -46,3 +52,22 @@ bool TMainForm::TimeLineSelectedSlidesIsVideo() {
 }
 
 void TMainForm::PageControlLayersChange() { UpdateLayerComponents(); }
+
+void TMainForm::PanelPresetEffectsResize() {
+  if (!PanelHintEffetcs || !PanelPresetEffects || PanelHintEffetcs->isHidden()) return;
+  const QMargins m = PanelHintEffetcs->contentsMargins();
+  const int32_t width = PanelPresetEffects->width() - m.left() - m.right();
+  PanelHintEffetcs->setFixedHeight(PageHintHeight(PanelHintEffetcs, width, m, ScreenScale));
+}
+
+QFileDialog* TMainForm::OpenDialogPresets() {
+  if (!FOpenDialogPresets) {
+    FOpenDialogPresets = new QFileDialog(this);
+    FOpenDialogPresets->setObjectName(QStringLiteral("OpenDialogPresets"));
+    FOpenDialogPresets->setOption(QFileDialog::DontUseNativeDialog, true);
+    FOpenDialogPresets->setFileMode(QFileDialog::ExistingFile);
+    FOpenDialogPresets->setNameFilter(QStringLiteral("Preset file (*.eff)"));
+    CentreOnShow(FOpenDialogPresets);
+  }
+  return FOpenDialogPresets;
+}

@@ -154,6 +154,8 @@ void TMainForm::CreateEffectsPage() {
   rightBox->setSpacing(4);
   PanelHintEffetcs = new QLabel(QStringLiteral("Выберите эффект и перетащите его на клип."), right);
   PanelHintEffetcs->setObjectName(QStringLiteral("PageHint"));
+  PanelHintEffetcs->setWordWrap(true);
+  right->installEventFilter(this);
   rightBox->addWidget(PanelHintEffetcs);
   BrowserImages = new TImageEnMView(right);
   BrowserImages->setObjectName(QStringLiteral("BrowserImages"));
@@ -771,6 +773,7 @@ void TMainForm::PosBarPresetValChangePosEnd(int64_t NewPosition) {
 
 void TMainForm::EffectsEventFilter(QObject* Watched, QEvent* Event) {
   if (!PanelEffects) return;
+  if (Watched == PanelPresetEffects && Event->type() == QEvent::Resize) PanelPresetEffectsResize();
   if (Watched == PosBarPresetVal && FStrengthDrag &&
       (Event->type() == QEvent::FocusOut || Event->type() == QEvent::Hide || Event->type() == QEvent::UngrabMouse))
     // No release will come: the drag ends here.

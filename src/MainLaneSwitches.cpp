@@ -20,6 +20,7 @@
 #include "platform/media/FFPlayer.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 #include "Units/timeline/TimeLineClasses.h"
 

@@ -3,6 +3,10 @@
 #pragma once
 
 #include <QFrame>
+#include <QLabel>
+#include <QMargins>
+#include <algorithm>
+#include <cmath>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <functional>
@@ -14,6 +18,15 @@ inline QFrame* PagePanel(QWidget* Parent, const char* Name) {
   auto* panel = new QFrame(Parent);
   panel->setObjectName(QString::fromLatin1(Name));
   return panel;
+}
+
+// The height of a page's tip whose text, in Label's font, word-wraps (tabs expanded) into Width:
+// the text's height with Margins' top and bottom, never below Round(40 x Scale).
+inline int32_t PageHintHeight(const QLabel* Label, int32_t Width, const QMargins& Margins, double Scale) {
+  const QRect r = Label->fontMetrics().boundingRect(QRect(0, 0, std::max(Width, 1), 100000),
+                                                    Qt::TextWordWrap | Qt::TextExpandTabs, Label->text());
+  return std::max<int32_t>(r.height() + Margins.top() + Margins.bottom(),
+                           static_cast<int32_t>(std::nearbyint(40 * Scale)));
 }
 
 // A disabled timer of Interval ms owned by Owner that runs Run.

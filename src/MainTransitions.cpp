@@ -570,10 +570,7 @@ void TMainForm::PanelTransitionResize() {
   if (PanelHintTransition && !PanelHintTransition->isHidden() && LabelHintTransition && PanelTransition) {
     const QMargins m = PanelHintTransition->layout() ? PanelHintTransition->layout()->contentsMargins() : QMargins();
     const int32_t width = std::max(40, PanelTransition->width() - m.left() - m.right() - 20 - 6);
-    const QRect r = LabelHintTransition->fontMetrics().boundingRect(QRect(0, 0, width, 10000), Qt::TextWordWrap,
-                                                                     LabelHintTransition->text());
-    PanelHintTransition->setFixedHeight(
-        std::max<int32_t>(r.height() + m.top() + m.bottom(), static_cast<int32_t>(Round(40 * ScreenScale))));
+    PanelHintTransition->setFixedHeight(PageHintHeight(LabelHintTransition, width, m, ScreenScale));
   }
   if (ButtonTransitions && ButtonTransitions->Down()) AdjustTransitionsThumbnailSpacing();
 }

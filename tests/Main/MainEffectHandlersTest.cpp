@@ -1,9 +1,11 @@
 // The handlers beside the effects page in the main window: the titles command of the "Видео" menu,
 // the language items as one group, the light-effects notice's address, and the timeline's question
-// whether only videos are selected.
+// whether only videos are selected; the effects page's tip at any width and the preset file dialog.
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QFileDialog>
+#include <QLabel>
 #include <algorithm>
 #include <vector>
 #include <QPushButton>
@@ -78,4 +80,35 @@ TEST(MainEffectHandlers, MenuItemsNoticeAndVideoQuestion) {
       F.TimeLineEx->FrameList().GetFrame(i)->SetSelect(std::find(s.Selected.begin(), s.Selected.end(), i) != s.Selected.end());
     EXPECT_EQ(F.TimeLineEx->SelectedSlidesIsVideo(), s.OnlyVideos) << s.Selected.size();
   }
+}
+
+// The effects page's tip keeps its whole text: narrow pages wrap it into more lines and a taller tip,
+// wide pages never make it lower than 40 pixels. The preset file dialog offers only preset files and
+// is made once.
+TEST(MainEffectHandlers, TipHeightAndPresetDialog) {
+  TMainWindowClips W;
+  TMainForm& F = *W.Form;
+  ASSERT_NE(F.PanelPresetEffects, nullptr);
+  ASSERT_NE(F.PanelHintEffetcs, nullptr);
+  QLabel* Tip = F.PanelHintEffetcs;
+  const int32_t Line = Tip->fontMetrics().height();
+  for (int32_t Width : {2000, 120}) {
+    F.PanelPresetEffects->setFixedWidth(Width);
+    F.PanelPresetEffectsResize();
+    const QMargins m = Tip->contentsMargins();
+    const QRect Text = Tip->fontMetrics().boundingRect(QRect(0, 0, Width - m.left() - m.right(), 100000),
+                                                      Qt::TextWordWrap, Tip->text());
+    EXPECT_EQ(Tip->maximumHeight(), std::max(40, Text.height() + m.top() + m.bottom())) << Width;
+    if (Width == 120) {
+      EXPECT_GE(Text.height(), 3 * Line);
+    }
+    if (Width == 2000) {
+      EXPECT_EQ(Tip->maximumHeight(), 40);
+    }
+  }
+  QFileDialog* Presets = F.OpenDialogPresets();
+  ASSERT_NE(Presets, nullptr);
+  EXPECT_EQ(F.OpenDialogPresets(), Presets);
+  EXPECT_EQ(Presets->nameFilters(), QStringList{QStringLiteral("Preset file (*.eff)")});
+  EXPECT_EQ(Presets->fileMode(), QFileDialog::ExistingFile);
 }

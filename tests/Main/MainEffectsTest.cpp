@@ -8,6 +8,8 @@
 #include <QCheckBox>
 #include <QStackedWidget>
 #include <QApplication>
+#include <QCheckBox>
+#include <QStackedWidget>
 #include <QFile>
 #include <map>
 #include <QFileInfo>

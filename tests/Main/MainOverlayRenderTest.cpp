@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "MainOverlaySupport.h"
+#include "controls/ImageButton.h"
 #include "Units/effects/Censorship.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"

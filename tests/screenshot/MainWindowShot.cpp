@@ -85,6 +85,7 @@
 #include "Dialogs/DlgBrowseImages/DlgBrowseImages.h"
 #include "Dialogs/DlgCurves/CurvesGraph.h"
 #include "Dialogs/DlgCurves/DlgCurves.h"
+#include "Dialogs/DlgCurvesEx/DlgCurvesEx.h"
 #include "Dialogs/DlgGIMPLevels/DlgGIMPLevels.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "MainSkin.h"
@@ -1046,6 +1047,35 @@ int main(int argc, char** argv) {
         }
       } else {
         std::fprintf(stderr, "shot: no preset editor for the curves dialog\n");
+      }
+      if (window->Editor && window->Editor->Count() > 0) {
+        // The clip curves dialog on the demo's first clip, the value curve bent: the graph, its bars,
+        // the preview and the transport each show pixels of their own.
+        TVideoItem* clip = window->Editor->List[0].get();
+        TFormCurvesEx clipCurves(*window, window);
+        clipCurves.OpenItem(clip, 0);
+        clipCurves.img32GraphMouseDown(90, 160);
+        clipCurves.img32GraphMouseMove(110, 80, true);
+        clipCurves.img32GraphMouseUp();
+        clipCurves.show();
+        WaitUntil([&] { return !clipCurves.PanelPLX->Bitmap().Empty(); }, 30);
+        grabDialog(&clipCurves, "ClipCurvesDialog");
+        const struct {
+          QWidget* Part;
+          int32_t Colours;
+        } parts[] = {{clipCurves.img32Graph, 4}, {clipCurves.img32XRange, 8}, {clipCurves.PanelPLX, 8},
+                     {clipCurves.PanelPlayerBottom, 3}};
+        for (const auto& part : parts) {
+          const QImage image = part.Part->grab().toImage();
+          if (DistinctColours(image, image.rect()) < part.Colours) {
+            std::fprintf(stderr, "shot: the clip curves dialog's %s shows %d colours\n",
+                         qPrintable(part.Part->objectName()), DistinctColours(image, image.rect()));
+            ++failures;
+          }
+        }
+      } else {
+        std::fprintf(stderr, "shot: no clip for the clip curves dialog\n");
+        ++failures;
       }
       {
         TFormAudioRecord voice(window);

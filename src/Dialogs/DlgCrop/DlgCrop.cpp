@@ -17,6 +17,7 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
+#include "controls/PlayerTransport.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
@@ -215,31 +216,12 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
     PreviewTimer->start();
   };
 
-  PanelPlayerBottom = new QWidget(this);
-  PanelPlayerBottom->setObjectName(QStringLiteral("PanelPlayerBottom"));
-  auto* Bar = new QHBoxLayout(PanelPlayerBottom);
-  ButtonPlay = new QPushButton(QStringLiteral("▶"), PanelPlayerBottom);
-  ButtonPlay->setObjectName(QStringLiteral("ButtonPlay"));
-  ButtonPlay->setCheckable(true);
-  ButtonPlay->setEnabled(false);
-  ButtonStop = new QPushButton(QStringLiteral("■"), PanelPlayerBottom);
-  ButtonStop->setObjectName(QStringLiteral("ButtonStop"));
-  ButtonStop->setToolTip(QStringLiteral("Остановить"));
-  ButtonStop->setEnabled(false);
-  ProgressBar = new TPosbar(PanelPlayerBottom);
-  ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  ProgressBar->SetStyle(pbsGauge);
-  ProgressBar->SetBackColor(SkinTColor(SkinLightestPanel));
-  ProgressBar->SetBorderColor(SkinTColor(SkinBorder));
-  ProgressBar->SetForeColor(SkinTColor(SkinAccent));
-  ProgressBar->setMinimumHeight(16);
-  ProgressBar->setEnabled(false);
-  LabelTime = new QLabel(QStringLiteral("00:00 / 00:00"), PanelPlayerBottom);
-  LabelTime->setObjectName(QStringLiteral("LabelTime"));
-  Bar->addWidget(ButtonPlay);
-  Bar->addWidget(ButtonStop);
-  Bar->addWidget(ProgressBar, 1);
-  Bar->addWidget(LabelTime);
+  const TPlayerTransport Transport = NewPlayerTransport(this);
+  PanelPlayerBottom = Transport.Panel;
+  ButtonPlay = Transport.ButtonPlay;
+  ButtonStop = Transport.ButtonStop;
+  ProgressBar = Transport.ProgressBar;
+  LabelTime = Transport.LabelTime;
   connect(ButtonPlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
   connect(ButtonStop, &QPushButton::clicked, this, [this] { ButtonStopClick(); });
   ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t P) { ProgressBarChangePosBegin(P); };

@@ -1,7 +1,11 @@
 #include "Dialogs/DlgCurves/CurvesGraph.h"
 
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QGridLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolButton>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -128,4 +132,53 @@ void TCurvesPicture::mouseReleaseEvent(QMouseEvent* Event) {
   FDown = false;
   const QPoint at = Event->position().toPoint();
   if (OnRelease) OnRelease(at.x(), at.y());
+}
+
+QComboBox* NewCurvesChannelBox(QWidget* Parent) {
+  auto* box = new QComboBox(Parent);
+  box->setObjectName(QStringLiteral("cmbbxCurvesChannel"));
+  box->addItems({QStringLiteral("Яркость"), QStringLiteral("Красный"), QStringLiteral("Зелёный"), QStringLiteral("Синий")});
+  return box;
+}
+
+void NewCurvesTypeButtons(QWidget* Parent, QToolButton*& Smooth, QToolButton*& Free) {
+  Smooth = new QToolButton(Parent);
+  Smooth->setObjectName(QStringLiteral("spdbtnSmoothCurve"));
+  Smooth->setText(QStringLiteral("∿"));
+  Smooth->setToolTip(QStringLiteral("Гладкая кривая"));
+  Free = new QToolButton(Parent);
+  Free->setObjectName(QStringLiteral("spdbtnFreeCurve"));
+  Free->setText(QStringLiteral("✎"));
+  Free->setToolTip(QStringLiteral("Кривая от руки"));
+  auto* types = new QButtonGroup(Parent);
+  for (QToolButton* b : {Smooth, Free}) {
+    b->setCheckable(true);
+    types->addButton(b);
+  }
+  Smooth->setChecked(true);
+}
+
+QGridLayout* NewCurvesGraphGrid(QWidget* Parent, TCurvesPicture*& Graph, TCurvesPicture*& XRange,
+                                TCurvesPicture*& YRange) {
+  constexpr int32_t Size = 256;
+  auto* grid = new QGridLayout;
+  grid->setSpacing(2);
+  YRange = new TCurvesPicture(12, Size, Parent);
+  YRange->setObjectName(QStringLiteral("img32YRange"));
+  Graph = new TCurvesPicture(Size, Size, Parent);
+  Graph->setObjectName(QStringLiteral("img32Graph"));
+  XRange = new TCurvesPicture(Size, 12, Parent);
+  XRange->setObjectName(QStringLiteral("img32XRange"));
+  grid->addWidget(YRange, 0, 0);
+  grid->addWidget(Graph, 0, 1);
+  grid->addWidget(XRange, 1, 1);
+  return grid;
+}
+
+void CurvesGraphDraw(const TGimpCurvesTool32& Tool, uint32_t Flags, TCurvesPicture* Graph, TCurvesPicture* XRange,
+                     TCurvesPicture* YRange) {
+  Tool.curves_update(Flags, &Graph->Picture, &XRange->Picture, &YRange->Picture);
+  Graph->update();
+  XRange->update();
+  YRange->update();
 }

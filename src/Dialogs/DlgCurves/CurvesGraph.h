@@ -11,6 +11,11 @@
 #include "platform/raster/Bitmap32.h"
 #include "platform/raster/GimpTools.h"
 
+class QComboBox;
+class QGridLayout;
+class QToolButton;
+class TCurvesPicture;
+
 // The level of a pointer at P on a graph side Size pixels long (a 3-pixel margin on each side):
 // Round((P - 3) / (Size - 6) x 255), halves to even, clamped to 0 .. 255.
 int32_t CurvesGraphLevel(int32_t P, int32_t Size);
@@ -49,3 +54,15 @@ protected:
 private:
   bool FDown = false;
 };
+
+// The parts both curves dialogs show, made the same way for both.
+// The channel box: "Яркость", "Красный", "Зелёный", "Синий"; its item index is the channel.
+QComboBox* NewCurvesChannelBox(QWidget* Parent);
+// The smooth and free switches, one checkable group with the smooth one down.
+void NewCurvesTypeButtons(QWidget* Parent, QToolButton*& Smooth, QToolButton*& Free);
+// The 256 x 256 graph with the output bar at its left and the input bar under it.
+QGridLayout* NewCurvesGraphGrid(QWidget* Parent, TCurvesPicture*& Graph, TCurvesPicture*& XRange,
+                                TCurvesPicture*& YRange);
+// Draws what Flags ask of Tool into the three pictures and has them repainted.
+void CurvesGraphDraw(const TGimpCurvesTool32& Tool, uint32_t Flags, TCurvesPicture* Graph, TCurvesPicture* XRange,
+                     TCurvesPicture* YRange);

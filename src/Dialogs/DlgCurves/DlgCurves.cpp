@@ -1,6 +1,5 @@
 #include "Dialogs/DlgCurves/DlgCurves.h"
 
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -21,12 +20,6 @@
 #include "Units/media/vxFFMpegOld.h"
 #include "foundation/vx_Consts.h"
 
-namespace {
-
-constexpr int32_t kGraphSize = 256;
-
-}  // namespace
-
 TFormCurves::TFormCurves(IEffectEditorHost& Host, TFormEditPreset& Editor, QWidget* Owner)
     : QDialog(Owner), FHost(Host), FEditor(Editor) {
   setObjectName(QStringLiteral("FormCurves"));
@@ -38,26 +31,10 @@ TFormCurves::TFormCurves(IEffectEditorHost& Host, TFormEditPreset& Editor, QWidg
   auto* box = new QVBoxLayout(this);
   auto* top = new QHBoxLayout;
   auto* channelLabel = new QLabel(QStringLiteral("Канал:"), this);
-  cmbbxCurvesChannel = new QComboBox(this);
-  cmbbxCurvesChannel->setObjectName(QStringLiteral("cmbbxCurvesChannel"));
-  cmbbxCurvesChannel->addItems({QStringLiteral("Яркость"), QStringLiteral("Красный"), QStringLiteral("Зелёный"),
-                                QStringLiteral("Синий")});
+  cmbbxCurvesChannel = NewCurvesChannelBox(this);
   sBitBtnReset = new QPushButton(QStringLiteral("Сброс канала"), this);
   sBitBtnReset->setObjectName(QStringLiteral("sBitBtnReset"));
-  spdbtnSmoothCurve = new QToolButton(this);
-  spdbtnSmoothCurve->setObjectName(QStringLiteral("spdbtnSmoothCurve"));
-  spdbtnSmoothCurve->setText(QStringLiteral("∿"));
-  spdbtnSmoothCurve->setToolTip(QStringLiteral("Гладкая кривая"));
-  spdbtnFreeCurve = new QToolButton(this);
-  spdbtnFreeCurve->setObjectName(QStringLiteral("spdbtnFreeCurve"));
-  spdbtnFreeCurve->setText(QStringLiteral("✎"));
-  spdbtnFreeCurve->setToolTip(QStringLiteral("Кривая от руки"));
-  auto* types = new QButtonGroup(this);
-  for (QToolButton* b : {spdbtnSmoothCurve, spdbtnFreeCurve}) {
-    b->setCheckable(true);
-    types->addButton(b);
-  }
-  spdbtnSmoothCurve->setChecked(true);
+  NewCurvesTypeButtons(this, spdbtnSmoothCurve, spdbtnFreeCurve);
   top->addWidget(channelLabel);
   top->addWidget(cmbbxCurvesChannel, 1);
   top->addSpacing(12);
@@ -65,17 +42,7 @@ TFormCurves::TFormCurves(IEffectEditorHost& Host, TFormEditPreset& Editor, QWidg
   top->addWidget(spdbtnFreeCurve);
   box->addLayout(top);
 
-  auto* graph = new QGridLayout;
-  graph->setSpacing(2);
-  img32YRange = new TCurvesPicture(12, kGraphSize, this);
-  img32YRange->setObjectName(QStringLiteral("img32YRange"));
-  img32Graph = new TCurvesPicture(kGraphSize, kGraphSize, this);
-  img32Graph->setObjectName(QStringLiteral("img32Graph"));
-  img32XRange = new TCurvesPicture(kGraphSize, 12, this);
-  img32XRange->setObjectName(QStringLiteral("img32XRange"));
-  graph->addWidget(img32YRange, 0, 0);
-  graph->addWidget(img32Graph, 0, 1);
-  graph->addWidget(img32XRange, 1, 1);
+  QGridLayout* graph = NewCurvesGraphGrid(this, img32Graph, img32XRange, img32YRange);
   auto* graphRow = new QHBoxLayout;
   graphRow->addStretch(1);
   graphRow->addLayout(graph);
@@ -178,10 +145,7 @@ void TFormCurves::CopyCurveParamsFromMain() {
 
 void TFormCurves::UpdateCurves(uint32_t Flags) {
   if (!f_GimpCurvesTool) return;
-  f_GimpCurvesTool->curves_update(Flags, &img32Graph->Picture, &img32XRange->Picture, &img32YRange->Picture);
-  img32Graph->update();
-  img32XRange->update();
-  img32YRange->update();
+  CurvesGraphDraw(*f_GimpCurvesTool, Flags, img32Graph, img32XRange, img32YRange);
 }
 
 void TFormCurves::PushPreview() {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 class TVideoEffectsManager;
+class TVideoItem;
 class THistorySPManager;
 
 class IEffectEditorHost {
@@ -38,4 +39,12 @@ public:
   virtual void HostSetModified(bool) {}
   // The players' output windows made again (the preview had no frame to give).
   virtual void HostRecreateScreen() {}
+  // The project's frame proportions, (0, 0) while not set.
+  virtual QSize HostProjectRatio() { return QSize(); }
+  // The window's chain loaded from Item's effects text and bound to Item's storyboard place (so that
+  // its write-back reaches that clip whatever the window selected meanwhile); False when Item is not
+  // on the storyboard.
+  virtual bool HostLoadClipEffects(TVideoItem*) { return false; }
+  // The page-format width of the overlay canvas, 0 without one.
+  virtual float HostPageFormatWidth() { return 0; }
 };
