@@ -26,6 +26,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/timeline/VlmAudioUtils.h"
 #include "controls/ImageButton.h"
+#include "foundation/Utils.h"
 #include "foundation/VlmLog.h"
 #include "mainwindow/LibMainForm.h"
 #include "platform/base/MathUtils.h"

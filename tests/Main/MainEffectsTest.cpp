@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStackedWidget>
 #include <QFile>
 #include <map>
 #include <QFileInfo>
