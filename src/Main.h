@@ -78,6 +78,7 @@ class TPlxPage;
 class TPlxProjectView;
 class TProjectStream;
 class TPlxView;
+class TImageEnMView;
 class TProjectSplicer;
 class TTimePosbar;
 class TTimer;
@@ -1079,6 +1080,11 @@ public:
   QString LoadTemplateFromFile(const QString& FileName);
   // The same for a document the caller owns, without the lock.
   QString PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileName);
+  // The same, the template unpacked into Folder (ending with "/").
+  QString PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileName, const QString& Folder);
+  // A new folder of its own for one title template's files, below the layer engine's temporary
+  // folder; kept for the run (the pictures of the layers made from it live there).
+  static QString NewTitleUnpackFolder();
   // Draws the current clip's own layer document into Bitmap.
   void GetPLXImage(TBitmap32* Bitmap);
   void TimerPLXUpdateTimer();
@@ -1394,7 +1400,45 @@ public:
   // Projects of the older format kept their layers inside the clips: every text and picture layer of
   // every clip but titles goes onto the overlay lane over its clip's span. Whether a layer moved.
   bool MoveVideoItemLayersToLayersData();
+  // Layer joins Track with an ID of its own (the lanes' shared counter), entry and exit times of
+  // 1000 ms; a text layer's text, on one line, becomes a further line of the track's title.
   void AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track);
+  // The text or picture page's animation controls shown for Track's first record: the time boxes
+  // in seconds, the browsers at the items of its sets (a set without an item leaves a browser).
+  void ShowLayerTrackAnimation(TPlxLayer* Layer, TLayerTrack* Track);
+
+  // ==== Title templates as overlay layers (MainLayerTracks.cpp) ====
+  // The visible text and picture layers of every template Browser's selected items name (bottom
+  // text; the browser's "Tag" property chooses the template folder) are copied onto the canvas and
+  // gathered into one track at the cursor, as long as the last template's description says (7000 ms
+  // without one); one undo step, none when no template gave a layer.
+  void AddLayersTitles(TImageEnMView* Browser);
+  // The title texts dialog shown before a template's layers are added: filled from the document,
+  // shown modally (1 is OK), then writes the changed texts back. The titles page's dialog registers
+  // its factory; none until then.
+  class IAfterTitlesDialog {
+  public:
+    virtual ~IAfterTitlesDialog() = default;
+    virtual bool ReadFromLayersData(const QString& LayersData, const QString& MediaFolder, bool TVFlag) = 0;
+    virtual int32_t Exec() = 0;
+    virtual bool ApplyToLayersData(QString& LayersData) = 0;
+  };
+  static std::function<std::unique_ptr<IAfterTitlesDialog>(TMainForm&)> AfterTitlesDialogFactory;
+  struct TTitleDocumentFree {
+    void operator()(TPlxView* View) const;
+  };
+  using TTitleDocument = std::unique_ptr<TPlxView, TTitleDocumentFree>;
+  // The number of built-in title categories; pack categories come after them.
+  int32_t FInternalTitleCtg = 0;
+  // The category of a title template by its browser name; -1 until the titles page knows them.
+  int32_t GetTitlePresetCategory(const QString& Name) const;
+  // A pack template's file by its browser name; "" until the titles page knows the packs.
+  QString GetTitleTemplateFileName(const QString& Name) const;
+  // The template file a title browser's item names (Kind: the browser's folder), "" for none.
+  QString TitleTemplateFileOf(const QString& Name, int32_t Kind) const;
+  // Shows the title texts dialog for Doc (its media in MediaFolder); Doc is replaced by the edited
+  // document when the dialog was confirmed and the edit read back; whether it was.
+  bool EditTitleTexts(TTitleDocument& Doc, const QString& MediaFolder, bool TVFlag);
 
   // ==== Program settings and options (MainSettings.cpp) ====
   // Reads the "Settings" key once while the window is made (after the hardware probe): the window's
@@ -2175,6 +2219,11 @@ private:
   // The kinds of record; a video answers the index of the clip it added, -1 when none.
   int32_t AddQueuedVideo(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
   void AddQueuedPicture(const TNewFileRec& Rec, struct TAddMediaPrepared* Prepared, bool Drop, int32_t Index);
+  // A queued title (kind 2, MainAddTitle.cpp): the template beside the record's name (name +
+  // ".acdt"), else the one the titles page finds by the name; the clip goes in at Index. False when
+  // no template file was found (nothing is added).
+  bool AddQueuedTitle(const TNewFileRec& Rec, bool Drop, int32_t Index);
+  QString QueuedTitleTemplateFile(const QString& FileName) const;
   TNotifyEvent FSavedOnSelectFrame, FSavedOnUnSelectFrame;
   bool FSelectEventsDetached = false;
   bool FAddMediaInStep = false;

@@ -59,6 +59,14 @@ void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
   for (const QString& Name : Chosen)
     if (QFileInfo::exists(Name)) EnqueueNewFile(IsPictureFile(Name) ? 11 : 10, ++Number, Name);
   if (TimerView) TimerView->SetEnabled(ViewOn);
+  if (NewFilesQueue.empty()) {
+    // Every chosen file vanished before it was queued: no run starts that would give the timeline back.
+    if (TL) {
+      TL->setEnabled(true);
+      TL->SetAddSlidesHintVisible(true);
+    }
+    return;
+  }
   ProgramOptions.AddOneFile = NewFilesQueue.size() == 1;
   if (Sender && Sender == MenuItem(QStringLiteral("MenuItemProjectAddVideo")))
     fAddFileMode = QStringLiteral("Project Menu");

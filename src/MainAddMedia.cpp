@@ -399,10 +399,7 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
         case 11: AddQueuedPicture(Head, Prepared.get(), Drop, Index); break;
         case 5:
         case 6: AddQueuedAudio(Head, Update); break;
-        case 2:
-          // Titles come with their own area; the record is dropped.
-          LogAddMedia(QStringLiteral("AddNewFiles: kind %1 is not handled yet").arg(Head.Tag));
-          break;
+        case 2: AddQueuedTitle(Head, Drop, Index); break;
         default: break;
       }
       if (OnAddMediaStep) OnAddMediaStep(Head, true);

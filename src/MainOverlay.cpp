@@ -1,6 +1,8 @@
 // The overlay canvas over the player and the layer template it is saved to in the project.
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
+#include <atomic>
 
 #include "Main.h"
 #include "Units/media/PlayVideoLayers.h"
@@ -219,6 +221,15 @@ void TMainForm::LoadPlxTemplateFromString(bool Forced, const QString& CorrectPat
 }
 
 QString TMainForm::PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileName) {
+  return PlxLoadTemplateFromFile(PLX, FileName, OverlayUnpackFolder());
+}
+
+QString TMainForm::NewTitleUnpackFolder() {
+  static std::atomic<uint32_t> Serial{0};
+  return OverlayUnpackFolder() + QStringLiteral("Titles/%1-%2/").arg(QCoreApplication::applicationPid()).arg(++Serial);
+}
+
+QString TMainForm::PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileName, const QString& Folder) {
   if (FileName.isEmpty() || !PLX) return QString();
   QString Result;
   if (!QFileInfo(FileName).isFile()) {
@@ -235,7 +246,6 @@ QString TMainForm::PlxLoadTemplateFromFile(TPlxView* PLX, const QString& FileNam
     return Result;
   }
   std::unique_ptr<TPlxPacked, TOverlayFree> Pack(TPlxPacked::Create(nullptr));
-  const QString Folder = OverlayUnpackFolder();
   if (Pack->UnPack(FileName, Folder)) {
     PLX->Empty();
     if (!PLX->Load(Folder + QStringLiteral("Project.xml"), Pack.get())) Result = QStringLiteral("MSG_ERR_FILE_NOT_READ_1");

@@ -88,5 +88,19 @@ TEST_F(MainAddFilesDialog, CancelChangesNothingAndChosenFilesQueueInOrder) {
   ASSERT_EQ(W->Editor->Count(), 2);
   EXPECT_NE(dynamic_cast<TVideoItemPhoto*>(W->Editor->List[0].get()), nullptr);
   EXPECT_NE(dynamic_cast<TVideoItemFile*>(W->Editor->List[1].get()), nullptr);
+
+  // Every chosen file gone before it was queued: nothing is added and the timeline is usable at once.
+  const int32_t Records = W->HistoryManager->Count();
+  Command([&](QFileDialog* D) {
+    D->setDirectory(Folder);
+    D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(QStringLiteral("\"gone.mp4\""));
+    static_cast<QDialog*>(D)->done(QDialog::Accepted);
+  });
+  EXPECT_TRUE(NewFilesQueue.empty());
+  EXPECT_TRUE(W->TimeLineEx->isEnabled());
+  EXPECT_TRUE(W->TimeLineEx->AddSlidesHintVisible());
+  EXPECT_FALSE(W->TimerAddNewFiles->Enabled());
+  EXPECT_EQ(W->Editor->Count(), 2);
+  EXPECT_EQ(W->HistoryManager->Count(), Records);
   (void)Gone;
 }

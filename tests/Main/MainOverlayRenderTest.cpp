@@ -10,6 +10,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
+#include "controls/ImageButton.h"
 #include "foundation/vx_Consts.h"
 #include "platform/media/FFDecoder.h"
 #include "Units/overlay/OverlayDocument.h"

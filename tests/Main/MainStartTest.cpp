@@ -26,6 +26,7 @@
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
 #include "platform/base/Registry.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <numbers>
+
+#include "Units/timeline/TimeLineClasses.h"
 
 TDragHandleKind DragHandleKind(int32_t Corner) {
   if (Corner == 5) return TDragHandleKind::Move;
@@ -164,4 +167,54 @@ int32_t LayerVolumeBarFromTrack(int32_t AudioVolume, double GainVolume) {
   const double g = std::isfinite(GainVolume) ? GainVolume : 1.0;
   if (g <= 1) return VolumeBarClamp(AudioVolume / 128.0 * 500);
   return VolumeBarClamp(std::nearbyint((g - 1) * 100) + 500);
+}
+
+// ---- The animation browsers of the text and picture pages ----
+
+namespace {
+
+// Item n (from 1) of each browser and the one kind it shows.
+constexpr TLayerAnimationType kInBrowserKinds[] = {
+    atArrival,      atRollInRight,     atRollInLeft,         atRollInTop,      atRollInBottom,
+    atRunLineHoriz, atRunLineVert,     atZoomIn,             atDrawByDirection, atStretchByDirection,
+    atUnwrappingRoll, atRunLineDiag,   atMoveFromCorner,     atCharByCharIn};
+constexpr TLayerAnimationType kOutBrowserKinds[] = {
+    atDeparture, atRollOutRight,     atRollOutLeft,         atRollOutTop,  atRollOutBottom,
+    atZoomOut,   atEraseByDirection, atCompressByDirection, atFoldingRoll, atMoveToCorner};
+
+constexpr uint32_t AnimationBit(TLayerAnimationType Kind) { return uint32_t(1) << uint32_t(Kind); }
+
+template <size_t N>
+int32_t BrowserItemOf(uint32_t Set, const TLayerAnimationType (&Kinds)[N], size_t Shown) {
+  if (Set == 0) return 0;
+  for (size_t i = 0; i < std::min(N, Shown); ++i)
+    if (Set == AnimationBit(Kinds[i])) return int32_t(i) + 1;
+  return -1;
+}
+
+template <size_t N>
+uint32_t AnimationOfItem(int32_t Item, const TLayerAnimationType (&Kinds)[N], size_t Shown) {
+  if (Item < 1 || size_t(Item) > std::min(N, Shown)) return 0;
+  return AnimationBit(Kinds[Item - 1]);
+}
+
+// The picture page's in-animation browser has no letter-by-letter item.
+size_t InBrowserShown(bool TextBrowser) { return std::size(kInBrowserKinds) - (TextBrowser ? 0 : 1); }
+
+}  // namespace
+
+int32_t AnimationInBrowserItem(uint32_t Set, bool TextBrowser) {
+  return BrowserItemOf(Set, kInBrowserKinds, InBrowserShown(TextBrowser));
+}
+
+int32_t AnimationOutBrowserItem(uint32_t Set) {
+  return BrowserItemOf(Set, kOutBrowserKinds, std::size(kOutBrowserKinds));
+}
+
+uint32_t AnimationOfInBrowserItem(int32_t Item, bool TextBrowser) {
+  return AnimationOfItem(Item, kInBrowserKinds, InBrowserShown(TextBrowser));
+}
+
+uint32_t AnimationOfOutBrowserItem(int32_t Item) {
+  return AnimationOfItem(Item, kOutBrowserKinds, std::size(kOutBrowserKinds));
 }

@@ -75,3 +75,16 @@ int32_t LayerVolumeBarFromPercent(double Percent, double MaxValue);
 // The bar position of a stored level; a gain that is no finite number counts as 1; clamped to
 // 0 .. 1000.
 int32_t LayerVolumeBarFromTrack(int32_t AudioVolume, double GainVolume);
+
+// ---- The animation browsers of the text and picture pages ----
+
+// The item of an in-animation browser that shows Set: 0 for the empty set, 1 .. 13 for the one-kind
+// sets of the table, 14 for atCharByCharIn in the text page's browser only; -1 for any other set (a
+// set of several kinds, or a kind the browser does not show).
+int32_t AnimationInBrowserItem(uint32_t Set, bool TextBrowser);
+// The same for an out-animation browser: 0 .. 10.
+int32_t AnimationOutBrowserItem(uint32_t Set);
+// The set an in-animation (or out-animation) browser item stands for; the empty set for item 0 and
+// for an item outside the table.
+uint32_t AnimationOfInBrowserItem(int32_t Item, bool TextBrowser);
+uint32_t AnimationOfOutBrowserItem(int32_t Item);

@@ -505,6 +505,12 @@ QString LoadTitleTemplateFile(TPlxView* View, const QString& FileName, const QSt
 // Points the first page's picture layers (missing files, or all with Force) and its background
 // (when the new file exists) at Folder + their file names.
 void CorrectPlxPathLayers(TPlxView* View, const QString& Folder, bool Force);
+// Points every picture layer of every page, and every page's background, whose file name lies in
+// Folder (a template's own unpack folder, ending with "/") at that file: a stored name that another
+// folder of the same name would answer first is repointed to the template's own copy.
+void RepointUnpackedMedia(TPlxView* View, const QString& Folder);
+// Packs View with its pictures into the title template FileName (written whole or not at all).
+bool SaveTitleTemplateFile(TPlxView* View, const QString& FileName);
 // Out becomes a copy of the document's paint buffer; False without a view or with an empty buffer.
 bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out);
 // Copies every existing picture of every picture layer into Folder unless a file of that name is

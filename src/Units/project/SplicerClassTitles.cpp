@@ -171,6 +171,32 @@ void CorrectPlxPathLayers(TPlxView* View, const QString& Folder, bool Force) {
   TitlesLog(QStringLiteral("CorrectPlxPathLayers end"));
 }
 
+void RepointUnpackedMedia(TPlxView* View, const QString& Folder) {
+  if (!View || Folder.isEmpty()) return;
+  auto Own = [&](const QString& File) {
+    const QString Name = TitlesFilePart(File);
+    return Name.isEmpty() || !TitlesExists(Folder + Name) ? QString() : Folder + Name;
+  };
+  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+    if (!Page) continue;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i) {
+      auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+      if (!Layer || !Layer->Image()) continue;
+      const QString Target = Own(Layer->Image()->FileName());
+      if (Target.isEmpty() || Target == Layer->Image()->FileName()) continue;
+      Layer->BeginUpdate();
+      Layer->Image()->SetFileName(QString());
+      Layer->Image()->SetFileName(Target);
+      Layer->EndUpdate(0);
+    }
+    if (TPlxPicture* Picture = Page->Fill() ? Page->Fill()->Picture() : nullptr) {
+      const QString Target = Own(Picture->FileName());
+      if (!Target.isEmpty() && Target != Picture->FileName()) Picture->SetFileName(Target);
+    }
+  }
+}
+
 void CopyPictureLayerFiles(TPlxView* View, const QString& Folder) {
   if (!View) return;
   for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
@@ -197,6 +223,10 @@ bool CopyDocumentBuffer(TPlxView* View, TBitmap32& Out) {
   if (!View || !View->Buffer() || View->Buffer()->Empty()) return false;
   Out.Assign(*View->Buffer());
   return true;
+}
+
+bool SaveTitleTemplateFile(TPlxView* View, const QString& FileName) {
+  return View && TitlesPackDocument(View, FileName, TFileDurability::Replaced);
 }
 
 bool WriteBlankLayerTemplate(const QString& FileName) {

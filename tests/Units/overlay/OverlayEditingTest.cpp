@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Units/overlay/OverlayEditing.h"
+#include "Units/timeline/TimeLineClasses.h"
 
 namespace {
 
@@ -155,6 +156,54 @@ TEST(OverlayVideoLayer, VolumeScaleAndItsLimits) {
                           Stored{128, std::numeric_limits<double>::infinity(), 500}, Stored{-40, 1, 0},
                           Stored{300, 1, 1000}})
     EXPECT_EQ(LayerVolumeBarFromTrack(S.Volume, S.Gain), S.Position) << S.Volume << " " << S.Gain;
+}
+
+
+// The animation browsers: each item stands for one kind both ways; sets outside the table give -1
+// (the browser is left as it is) and items outside it the empty set.
+TEST(OverlayAnimationBrowsers, ItemsAndSetsBothWays) {
+  auto Bit = [](TLayerAnimationType K) { return uint32_t(1) << uint32_t(K); };
+  struct Row {
+    int32_t Item;
+    uint32_t In, Out;
+  };
+  const Row Rows[] = {{0, 0, 0},
+                      {1, Bit(atArrival), Bit(atDeparture)},
+                      {2, Bit(atRollInRight), Bit(atRollOutRight)},
+                      {3, Bit(atRollInLeft), Bit(atRollOutLeft)},
+                      {4, Bit(atRollInTop), Bit(atRollOutTop)},
+                      {5, Bit(atRollInBottom), Bit(atRollOutBottom)},
+                      {6, Bit(atRunLineHoriz), Bit(atZoomOut)},
+                      {7, Bit(atRunLineVert), Bit(atEraseByDirection)},
+                      {8, Bit(atZoomIn), Bit(atCompressByDirection)},
+                      {9, Bit(atDrawByDirection), Bit(atFoldingRoll)},
+                      {10, Bit(atStretchByDirection), Bit(atMoveToCorner)},
+                      {11, Bit(atUnwrappingRoll), 0},
+                      {12, Bit(atRunLineDiag), 0},
+                      {13, Bit(atMoveFromCorner), 0}};
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Item);
+    for (bool Text : {true, false}) {
+      EXPECT_EQ(AnimationInBrowserItem(R.In, Text), R.Item);
+      EXPECT_EQ(AnimationOfInBrowserItem(R.Item, Text), R.In);
+    }
+    EXPECT_EQ(AnimationOfOutBrowserItem(R.Item), R.Out);
+    if (R.Item == 0 || R.Out != 0) {
+      EXPECT_EQ(AnimationOutBrowserItem(R.Out), R.Item);
+    }
+  }
+  // Letter by letter only in the text page's browser.
+  EXPECT_EQ(AnimationInBrowserItem(Bit(atCharByCharIn), true), 14);
+  EXPECT_EQ(AnimationInBrowserItem(Bit(atCharByCharIn), false), -1);
+  EXPECT_EQ(AnimationOfInBrowserItem(14, true), Bit(atCharByCharIn));
+  EXPECT_EQ(AnimationOfInBrowserItem(14, false), 0u);
+  // Two kinds, or a kind of the other direction, have no item.
+  EXPECT_EQ(AnimationInBrowserItem(Bit(atArrival) | Bit(atZoomIn), true), -1);
+  EXPECT_EQ(AnimationInBrowserItem(Bit(atDeparture), true), -1);
+  EXPECT_EQ(AnimationOutBrowserItem(Bit(atArrival)), -1);
+  EXPECT_EQ(AnimationOutBrowserItem(Bit(atRollOutLeft) | Bit(atZoomOut)), -1);
+  for (int32_t Item : {-1, 15, 1000}) EXPECT_EQ(AnimationOfInBrowserItem(Item, true), 0u) << Item;
+  for (int32_t Item : {-1, 11, 14}) EXPECT_EQ(AnimationOfOutBrowserItem(Item), 0u) << Item;
 }
 
 }  // namespace

@@ -1,0 +1,149 @@
+// Title clips through the add-media queue: a record of kind 2 names a template packed at test time
+// beside it; the clip takes the template's layers, its printed first page, its length and effects.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <memory>
+
+#include "Main.h"
+#include "MainQueueSupport.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "foundation/vx_Consts.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPacked.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+struct TTitleDocFree {
+  void operator()(TPlxView* V) const { V->Free(); }
+};
+
+class MainAddTitle : public ::testing::Test {
+public:
+  void SetUp() override {
+    ProgramClosing = false;
+    NewFilesQueue.clear();
+    Folder = MakeTestDir(QStringLiteral("addtitle"));
+    W = std::make_unique<TMainForm>();
+    W->resize(1200, 800);
+  }
+  void TearDown() override {
+    W.reset();
+    NewFilesQueue.clear();
+    ProgramClosing = false;
+  }
+
+  // Packs Folder + Name + ".acdt": a page of Width x Height with one text (none: no page at all) and
+  // the description's length and effects; the record's name is Folder + Name.
+  QString Template(const QString& Name, int32_t Width, int32_t Height, const QString& Description) {
+    std::unique_ptr<TPlxView, TTitleDocFree> V(TPlxView::Create(nullptr));
+    V->Empty();
+    V->Format()->SetSize(TFloatPoint(float(Width), float(Height)));
+    V->ApplyPageSize(TFloatPoint(float(Width), float(Height)));
+    if (Width > 0) {
+      auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+      EXPECT_NE(Page, nullptr);
+      Page->Fill()->SetMode(fm_Solid);
+      Page->Fill()->SetSolid(0xFF2040C0);
+      auto* T = TPlxLayerText::Create(Page);
+      T->Text()->SetText(QStringLiteral("Title"));
+      T->SetPosition(TFloatRect(10, 10, 400, 90));
+    } else {
+      V->Pages()->Clear(true);
+    }
+    V->UserData = Description;
+    const QString Work = MakeTestDir(QStringLiteral("addtitle-pack-") + Name);
+    TPlxPacked* P = TPlxPacked::Create(nullptr);
+    EXPECT_TRUE(V->SaveFile(Work + QStringLiteral("Project.xml"), P, TFileDurability::Replaced));
+    EXPECT_TRUE(P->Pack(Folder + Name + QStringLiteral(".acdt")));
+    P->Free();
+    return Folder + Name;
+  }
+
+  void Queue(const QStringList& Names) {
+    // The queue is made (and its timer started) by an add of nothing; the title records follow.
+    W->AddFiles({});
+    W->TimerAddNewFiles->SetEnabled(false);
+    int32_t Number = 0;
+    for (const QString& N : Names) W->EnqueueNewFile(2, ++Number, N);
+    W->TimerAddNewFiles->SetEnabled(true);
+    RunAddMediaQueue(*W);
+  }
+
+  static QString Description(int64_t Total, const QString& Effects = QString()) {
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<UserDataLayers><LayersCount>0</LayersCount>"
+                          "<TotalDuration>%1</TotalDuration><EffectsData>%2</EffectsData></UserDataLayers>")
+        .arg(Total)
+        .arg(Effects.toHtmlEscaped());
+  }
+
+  TVideoItemTitles* Title(int32_t Index) const { return dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(Index)); }
+
+  std::unique_ptr<TMainForm> W;
+  QString Folder;
+};
+
+}  // namespace
+
+// The first title of an empty project decides the frame (720 wide, an odd height made even) and
+// keeps the template's length; the clip carries the layers and its own copy of the template; the
+// queue's run is one undo step.
+TEST_F(MainAddTitle, FirstTitleDecidesTheFrame) {
+  TWatchdog Watchdog;
+  const QString Name = Template(QStringLiteral("wide"), 1920, 1080, Description(7000));
+  const int32_t Records = W->HistoryManager->Count();
+  Queue({Name});
+  ASSERT_EQ(W->Editor->Count(), 1);
+  TVideoItemTitles* T = Title(0);
+  ASSERT_NE(T, nullptr);
+  EXPECT_EQ(T->Duration, 7000);
+  // The printed page (its border included) is the title's picture.
+  EXPECT_GE(T->TitleSize.X, 1920);
+  EXPECT_GE(T->TitleSize.Y, 1080);
+  EXPECT_LE(T->TitleSize.Y, 1090);
+  EXPECT_TRUE(T->LayersData.contains(QStringLiteral("Title")));
+  EXPECT_TRUE(T->TitleTemplateFile.endsWith(QStringLiteral("ClearTemplate.acdt")));
+  EXPECT_TRUE(QFileInfo(T->TitleTemplateFile).isFile());
+  EXPECT_TRUE(T->TitleFile.endsWith(QStringLiteral("ClearTemplate.jpg")));
+  EXPECT_EQ(W->VideoWidth(), 720);
+  // 720 / (w / h) rounded and made even; the automatic ratio of the run may take 405 after it.
+  EXPECT_NEAR(W->VideoHeigth(), 405, 1);
+  EXPECT_EQ(W->HistoryManager->Count(), Records + 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->HistoryManager->Undo();
+  EXPECT_EQ(W->Editor->Count(), 0);
+}
+
+// Records whose template is missing add nothing; a template whose document has no page gives a
+// title that sets no frame size (nothing divides by its zero size); a title behind a clip keeps the
+// frame as it was.
+TEST_F(MainAddTitle, MissingAndEmptyTemplates) {
+  TWatchdog Watchdog;
+  const int32_t Records = W->HistoryManager->Count();
+  Queue({Folder + QStringLiteral("nothing-here")});
+  EXPECT_EQ(W->Editor->Count(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), Records);
+
+  const int32_t Width = W->VideoWidth(), Height = W->VideoHeigth();
+  Queue({Template(QStringLiteral("nopage"), 0, 0, QString())});
+  ASSERT_EQ(W->Editor->Count(), 1);
+  ASSERT_NE(Title(0), nullptr);
+  EXPECT_EQ(Title(0)->TitleSize, TPoint(0, 0));
+  EXPECT_EQ(W->VideoWidth(), Width);
+  EXPECT_EQ(W->VideoHeigth(), Height);
+
+  Queue({Template(QStringLiteral("square"), 800, 800, Description(3000))});
+  ASSERT_EQ(W->Editor->Count(), 2);
+  EXPECT_EQ(Title(1)->Duration, 3000);
+  EXPECT_EQ(W->VideoWidth(), Width);
+  EXPECT_EQ(W->VideoHeigth(), Height);
+}
