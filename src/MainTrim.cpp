@@ -25,7 +25,11 @@
 #include "controls/ImageButton.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/VlmLog.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "platform/base/MathUtils.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 
 namespace {
 
@@ -93,6 +97,8 @@ void TMainForm::SpeedButtonToolsCutClick() {
   if (SpeedButtonToolsCut) SpeedButtonToolsCut->update();
   if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) {
     TrimTrack();
+  } else if (TL->IsSelect() <= 0 && TL->IsVideoLayersSelect() > 0 && TL->VideoLayerIndex() >= 0) {
+    TrimVideoLayer();
   } else if (TL->IsSelect() > 0) {
     const int32_t Index = TL->FrameIndex();
     const TFrame* F = TL->FrameList().GetFrame(Index);
@@ -333,4 +339,67 @@ void TMainForm::TrimClipPhoto(int32_t Index) {
   SetVideoPositionThread(false, true);
   if (FActionsMusic) FActionsMusic->UpdateVolumeMapMaxDuration();
   Editor->Modified = true;
+}
+
+// ---- Overlay videos ----
+
+int32_t TMainForm::VideoLayerTrimAngle(double Angle) {
+  switch (int32_t(std::lround(Angle))) {
+    case 90: return -90;
+    case 180: return 180;
+    case 270:
+    case -90: return 90;
+    default: return 0;
+  }
+}
+
+void TMainForm::TrimVideoLayer() {
+  TTimeLineEx& TL = *TimeLineEx;
+  auto* L = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  TPlxImage* Image = L ? L->Image() : nullptr;
+  if (!Image || !Image->IsVideo() || !ClipTools.CutVideo) return;
+  TlayersList& Lane = TL.LayerVideoLayers();
+  TLayerTrack* T = TL.FindLayerTrack(L);
+  const int32_t Index = TL.VideoLayerIndex();
+  if (!T || Index < 0 || Index >= Lane.Count() || Lane.GetLayer(Index) != T) return;
+  int64_t NewB = Image->VideoCutBgn(), NewE = Image->VideoCutEnd();
+  const int64_t OldB = NewB, OldE = NewE;
+  // The window works out the frame time from the file.
+  if (ClipTools.CutVideo(false, QStringLiteral("Обрезать видео"), Image->FileName(), TCropInfo(),
+                         VideoLayerTrimAngle(L->Angle()), NewB, NewE, Image->VideoDuration(), false, 0) != 1)
+    return;
+  if (NewB == OldB && NewE == OldE) return;
+  TTrimHistory History{this};
+  History.Take(hssrtOnlyLayers);
+  try {
+    Image->SetVideoCutBgn(NewB);
+    Image->SetVideoCutEnd(NewE);
+    Image->SetVideoCurrentTime(NewB);
+    if (auto* V = dynamic_cast<TVideoLayerTrack*>(T)) {
+      V->VideoCutBgn = NewB;
+      V->VideoCutEnd = NewE;
+    }
+    UppadePreviewVideoLayer(L, T);
+    Image->SetVideoCurrentTime(-1);
+    if (fPlayerVideoLayers) fPlayerVideoLayers->UpdateCurrentLevels(TL.TimePosition(), true);
+    T->CutEnd = T->CutBegin + (NewE - NewB) / 1000;
+    // A longer track that now overlaps another on its level moves that one a level up, making room
+    // above it first when that level is taken where the other lies.
+    const int32_t Other = Lane.GetOverlayLayerLevelFirstIndex(T, T->Level);
+    if (Other >= 0) {
+      TLayerTrack* O = Lane.GetLayer(Other);
+      if (Lane.GetOverlayLayerLevelFirstIndex(O, O->Level + 1) >= 0)
+        TL.TimeLineBlock->LayerVideoLayers->LayersIncLevel(T->Level + 1, false, -1);
+      O->Level += 1;
+    }
+    SaveTemplate();
+  } catch (...) {
+    TL.Resize();
+    TL.Repaint();
+    throw;
+  }
+  Editor->Modified = true;
+  TL.Resize();
+  TL.TimeLineBlock->Resize();
+  TL.Repaint();
 }

@@ -13,13 +13,24 @@
 #include "platform/base/Types.h"
 
 class QWidget;
+class TLayerTrack;
+class TPlxLayerPicture;
 class TVideoItem;
+class TVideoLayerTrack;
 class THistorySPManager;
 
 struct TClipTools {
   // Crop of a storyboard clip, previewed at PositionUs of its source; Ratio is the project's frame
   // ratio. The clip arrives with its crop record brought inside its picture.
   std::function<int32_t(TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio)> CropVideoItem;
+  // Crop of an overlay video's track, previewed at PositionUs of its source, and of a picture layer's
+  // track; both records arrive with their SrcSize set and brought inside it. The launcher takes the
+  // undo step itself: History is handed over for a tool that wants to look at it.
+  std::function<int32_t(TVideoLayerTrack& Track, int64_t PositionUs, THistorySPManager& History, TPoint Ratio,
+                        int32_t MetaAngle)>
+      CropVideoLayer;
+  std::function<int32_t(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager& History, TPoint Ratio)>
+      CropPictureLayer;
   // Censorship of a storyboard clip: Areas and MaxKeyPoints tell what the clip has afterwards,
   // NoChange that nothing was changed.
   std::function<int32_t(TVideoItem& Clip, THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,

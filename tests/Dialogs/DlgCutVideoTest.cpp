@@ -14,6 +14,7 @@
 #include "Units/preview/vx_Player.h"
 #include "Units/timeline/PaintBoxWaveData.h"
 #include "controls/ImageButton.h"
+#include "foundation/Utils.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
