@@ -1847,6 +1847,7 @@ public:
   void SpeedButtonToolsCutClick();
   void TrimTrack();
   void TrimClipVideo(int32_t Index);
+  // The display time of a photo or a title in its window (with "apply to all": every clip of its kind).
   void TrimClipPhoto(int32_t Index);
   // The active overlay video's cut in its source: one overlay step, its track's length following
   // and a track it now overlaps on its level moved one level up.

@@ -362,14 +362,14 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
     return bool(ClipTools.CensorshipVideoItem);
   if (Name == QLatin1String("PMItemCutAudio") || Name == QLatin1String("ItemVideoLayerCut")) return bool(ClipTools.CutVideo);
   if (Name == QLatin1String("SpeedButtonToolsCut") || Name == QLatin1String("PopupMenuTimeLineTrim")) {
-    // The trim has windows for tracks, video clips, photos and overlay videos; titles wait for
-    // theirs.
+    // The trim has windows for tracks, video clips, photos, titles and overlay videos.
     TTimeLineEx* TL = TimeLineEx;
     if (!ClipTools.CutVideo || !TL) return false;
     if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) return true;
     if (TL->IsSelect() <= 0 && TL->IsVideoLayersSelect() > 0) return true;
     const TFrame* F = TL->IsSelect() > 0 ? TL->FrameList().GetFrame(TL->FrameIndex()) : nullptr;
-    return F && F->DataPointer && (F->DataPointer->TypeItem == tiVideo || F->DataPointer->TypeItem == tiPhoto);
+    const TVideoItem* C = F ? F->DataPointer : nullptr;
+    return C && (C->TypeItem == tiVideo || C->TypeItem == tiPhoto || (C->TypeItem == tiTitle && ClipTools.CutTitles));
   }
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
+#include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -65,17 +66,29 @@ void TMainForm::CreateTrimCommands() {
       }
       return D.ShowModalEx(Title, FileName, Crop, AngleRotate, CutBegin, CutEnd, MaxDuration, Mute, FrameDuration);
     };
+  // A clip longer than the time box allows keeps its time.
+  auto FitTimeBox = [](TsVxDecimalSpinEdit* Box, int64_t Duration) {
+    const double Seconds = double(Duration) / 1000.0;
+    if (Box->MaxValue() < Seconds) Box->SetMaxValue(Seconds);
+    Box->SetMaxLength(
+        std::max<int32_t>(12, int32_t(QString::number(Round(Box->MaxValue())).size()) + Box->DecimalPlaces() + 2));
+  };
   if (!ClipTools.CutPhoto)
-    ClipTools.CutPhoto = [this](const QString& Title, const QString& FileName, const TCropInfo& Crop,
-                                int32_t AngleRotate, int64_t& Duration, bool& ApplyAll) {
+    ClipTools.CutPhoto = [this, FitTimeBox](const QString& Title, const QString& FileName, const TCropInfo& Crop,
+                                            int32_t AngleRotate, int64_t& Duration, bool& ApplyAll) {
       TFormCutPhoto D(this);
       D.CheckBoxApplyAll->show();
-      // A photo longer than the box allows keeps its time.
-      const double Seconds = double(Duration) / 1000.0;
-      if (D.EditDuration->MaxValue() < Seconds) D.EditDuration->SetMaxValue(Seconds);
-      D.EditDuration->SetMaxLength(std::max<int32_t>(
-          12, int32_t(QString::number(Round(D.EditDuration->MaxValue())).size()) + D.EditDuration->DecimalPlaces() + 2));
+      FitTimeBox(D.EditDuration, Duration);
       return D.ShowModalEx(Title, FileName, Crop, AngleRotate, Duration, ApplyAll);
+    };
+  if (!ClipTools.CutTitles)
+    ClipTools.CutTitles = [this, FitTimeBox](const QString& Title, const QString& TemplateData, int64_t& Duration,
+                                             bool& ApplyAll) {
+      TFormCutTitles D(this);
+      D.CheckBoxApplyAll->show();
+      D.CheckBoxApplyAll->setText(QStringLiteral("Применить ко всем полнокадровым титрам"));
+      FitTimeBox(D.EditDuration, Duration);
+      return D.ShowModalEx(Title, TemplateData, Duration, ApplyAll);
     };
   if (SpeedButtonToolsCut)
     SpeedButtonToolsCut->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsCutClick(); }); };
@@ -106,7 +119,7 @@ void TMainForm::SpeedButtonToolsCutClick() {
     if (!C) return;
     if (C->TypeItem == tiVideo)
       TrimClipVideo(Index);
-    else if (C->TypeItem == tiPhoto)
+    else if (C->TypeItem == tiPhoto || C->TypeItem == tiTitle)
       TrimClipPhoto(Index);
     else
       return;
@@ -305,20 +318,30 @@ void TMainForm::TrimClipPhoto(int32_t Index) {
   TTimeLineEx& TL = *TimeLineEx;
   TFrameList& Frames = TL.FrameList();
   TFrame* F = Frames.GetFrame(Index);
-  auto* C = F ? dynamic_cast<TVideoItemPhoto*>(F->DataPointer) : nullptr;
-  if (!C || !ClipTools.CutPhoto) return;
+  TVideoItem* C = F ? F->DataPointer : nullptr;
+  if (!C) return;
+  const TVideoItemType Kind = C->TypeItem;
   int64_t D = C->Duration;
   bool ApplyAll = false;
-  if (ClipTools.CutPhoto(QStringLiteral("Длительность фото"), C->PhotoFile, C->CropInfo, C->GetAngleRotate(), D,
-                         ApplyAll) != 1)
+  if (auto* Photo = dynamic_cast<TVideoItemPhoto*>(C)) {
+    if (!ClipTools.CutPhoto || ClipTools.CutPhoto(QStringLiteral("Длительность фото"), Photo->PhotoFile, C->CropInfo,
+                                                  C->GetAngleRotate(), D, ApplyAll) != 1)
+      return;
+  } else if (Kind == tiTitle) {
+    if (!ClipTools.CutTitles ||
+        ClipTools.CutTitles(QStringLiteral("Длительность титров"), C->LayersData, D, ApplyAll) != 1)
+      return;
+  } else {
     return;
-  // The photos that change: this one, and with "apply to all" every other photo of another length.
+  }
+  // The clips that change: this one, and with "apply to all" every other one of its kind of another
+  // length.
   std::vector<int32_t> Others;
   if (ApplyAll)
     for (int32_t i = 0; i < Frames.Count(); ++i) {
       const TFrame* O = Frames.GetFrame(i);
       const TVideoItem* P = O ? O->DataPointer : nullptr;
-      if (i != Index && P && P->TypeItem == tiPhoto && P->CutDuration() != D) Others.push_back(i);
+      if (i != Index && P && P->TypeItem == Kind && P->CutDuration() != D) Others.push_back(i);
     }
   if (D == C->Duration && Others.empty()) return;
   TTrimHistory History{this};

@@ -46,6 +46,10 @@ struct TClipTools {
   std::function<int32_t(const QString& Title, const QString& FileName, const TCropInfo& Crop, int32_t AngleRotate,
                         int64_t& Duration, bool& ApplyAll)>
       CutPhoto;
+  // The title display-time window over the title's document (Duration in ms), its time box reaching
+  // at least Duration.
+  std::function<int32_t(const QString& Title, const QString& TemplateData, int64_t& Duration, bool& ApplyAll)>
+      CutTitles;
   // The stand-alone video cutting and chroma-key tools, owned by Owner.
   std::function<int32_t(QWidget* Owner)> CuttingVideo;
   std::function<int32_t(QWidget* Owner)> Chromakey;
