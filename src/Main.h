@@ -1904,6 +1904,16 @@ public:
   void ClampClipCrop(TVideoItem& Clip);
   // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.
   int64_t ClipCropPreviewPosition(const TVideoItem& Clip);
+  // Crop of the current clip, of the active overlay video and of the active picture layer; an
+  // accepted change of a layer's record is one overlay undo step, the layer's place on the canvas,
+  // its picture and its lane thumbnail following.
+  void CropCurrentClip();
+  void CropActiveLayer(bool Video);
+  // A layer's record brought inside its SrcSize before the window opens.
+  static void ClampLayerCrop(struct TCropInfo& Crop);
+  // The layer's place after its crop changed from Old to New (S the picture's size).
+  static TFloatRect LayerLocationAfterCrop(TFloatRect Location, const struct TCropInfo& Old,
+                                           const struct TCropInfo& New);
   bool FCropFlag = false;
   bool fCropDlgEndFlag = false;
   // ---- The clip's colour curves (MainClipCurves.cpp) ----
@@ -1924,7 +1934,13 @@ public:
   void SpeedButtonToolsCutClick();
   void TrimTrack();
   void TrimClipVideo(int32_t Index);
+  // The display time of a photo or a title in its window (with "apply to all": every clip of its kind).
   void TrimClipPhoto(int32_t Index);
+  // The active overlay video's cut in its source: one overlay step, its track's length following
+  // and a track it now overlaps on its level moved one level up.
+  void TrimVideoLayer();
+  // The trim window's turn for an overlay video of canvas angle Angle (degrees, anticlockwise).
+  static int32_t VideoLayerTrimAngle(double Angle);
   // The linked lanes moved by By from From, or cut from T1 to T2 (FlagMove closes the gap).
   void TrimMoveLinked(int64_t From, int64_t By);
   void TrimCutLinked(int64_t T1, int64_t T2, bool FlagMove, int64_t Transition);

@@ -20,6 +20,10 @@
 #include "Units/timeline/TimeLineBlockVideoLayers.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 #include "controls/ImageButton.h"
 #include "foundation/VlmLog.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -69,6 +73,12 @@ void TMainForm::BindClipTools() {
   ClipTools.CropVideoItem = [](TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio) {
     return ShowCropVideoItem(Clip, PositionUs, &History, Ratio);
   };
+  // The layer launchers take the undo step with the record as it was before they prepared it.
+  ClipTools.CropVideoLayer = [](TVideoLayerTrack& Track, int64_t PositionUs, THistorySPManager&, TPoint Ratio,
+                                int32_t MetaAngle) { return ShowCropVideoLayer(Track, PositionUs, nullptr, Ratio, MetaAngle); };
+  ClipTools.CropPictureLayer = [](TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager&, TPoint Ratio) {
+    return ShowCropPictureLayer(Track, Layer, nullptr, Ratio);
+  };
 }
 
 void TMainForm::ClampClipCrop(TVideoItem& C) {
@@ -97,6 +107,17 @@ void TMainForm::SpeedButtonToolsCropClick() {
 }
 
 void TMainForm::ItemCropClick() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor) return;
+  if (TL->IsSelect() >= 1)
+    CropCurrentClip();
+  else if (TL->IsVideoLayersSelect() > 0 && TL->VideoLayerIndex() >= 0)
+    CropActiveLayer(true);
+  else if (TL->IsLayersSelect() > 0 && TL->LayerIndex() >= 0)
+    CropActiveLayer(false);
+}
+
+void TMainForm::CropCurrentClip() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !Editor || !ClipTools.CropVideoItem || TL->IsSelect() < 1) return;
   TToolRun Run(this, SpeedButtonToolsCrop);
@@ -136,6 +157,131 @@ void TMainForm::ItemCropClick() {
   AddCurSynchrToArray(true);
   Editor->Modified = true;
   KickPreview();
+}
+
+// ---- Crop of layers ----
+
+void TMainForm::ClampLayerCrop(TCropInfo& R) {
+  const TPoint S = R.SrcSize;
+  if (S.X <= 0 || S.Y <= 0) return;
+  if (R.W < 1 || R.W > S.X) R.W = S.X;
+  if (R.X > S.X - R.W) R.X = S.X - R.W - 1;
+  if (R.H < 1 || R.H > S.Y - 1) R.H = S.Y;
+  if (R.Y > S.Y - R.H) R.Y = S.Y - R.H;
+  if (R.X < 0) R.X = 0;
+  if (R.Y < 0) R.Y = 0;
+}
+
+TFloatRect TMainForm::LayerLocationAfterCrop(TFloatRect Loc, const TCropInfo& Old, const TCropInfo& New) {
+  const double L = Loc.Left, T = Loc.Top, W = double(Loc.Right) - Loc.Left, H = double(Loc.Bottom) - Loc.Top;
+  double R = Loc.Right, B = Loc.Bottom;
+  const TPoint S = New.SrcSize;
+  if (New.FApply && New.W > 0 && New.H > 0) {
+    if (Old.FApply) {
+      if (New.W != Old.W && Old.W > 0) R = L + W / Old.W * New.W;
+      B = T + (R - L) / New.W * New.H;
+    } else if (New.W < S.X) {
+      R = L + H / New.H * New.W;
+    } else {
+      B = T + W / New.W * New.H;
+    }
+  } else if (!New.FApply && S.X > 0 && S.Y > 0) {
+    B = T + W / S.X * S.Y;
+  }
+  return TFloatRect(Loc.Left, Loc.Top, float(R), float(B));
+}
+
+namespace {
+
+bool SameLayerCrop(const TVLCropInfo& A, const TVLCropInfo& B) {
+  return A.FApply == B.FApply && A.SrcSize == B.SrcSize && A.AngleRotate == B.AngleRotate && A.X == B.X &&
+         A.Y == B.Y && A.W == B.W && A.H == B.H && A.ProportionsIndex == B.ProportionsIndex;
+}
+
+}  // namespace
+
+void TMainForm::CropActiveLayer(bool Video) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !PlxProjectView || !HistoryManager) return;
+  if (Video ? !ClipTools.CropVideoLayer : !ClipTools.CropPictureLayer) return;
+  auto* Layer = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
+  TPlxImage* Image = Layer ? Layer->Image() : nullptr;
+  if (!Image || Image->IsVideo() != Video) return;
+  // The active layer must be the current track's.
+  TlayersList& Lane = Video ? TL->LayerVideoLayers() : TL->LayerLayers();
+  const int32_t Index = Video ? TL->VideoLayerIndex() : TL->LayerIndex();
+  TLayerTrack* Track = TL->FindLayerTrack(Layer);
+  if (!Track || Index < 0 || Index >= Lane.Count() || Lane.GetLayer(Index) != Track) return;
+  auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(Track);
+  if (Video && !VideoTrack) return;
+  StopWhatPlays();
+  TToolRun Run(this, SpeedButtonToolsCrop);
+  if (VideoTrack && VideoTrack->VideoFileName.isEmpty()) VideoTrack->VideoFileName = Image->FileName();
+  const TVLCropInfo Old = Track->CropInfo;
+  const TPoint Size = Video ? Image->VideoSize : Image->ImageSize();
+  if (Size.X > 0 && Size.Y > 0) Track->CropInfo.SrcSize = Size;
+  ClampLayerCrop(Track->CropInfo);
+  const TVLCropInfo Prepared = Track->CropInfo;
+  int32_t Result = 2;
+  try {
+    Result = Video ? ClipTools.CropVideoLayer(*VideoTrack, std::max<int64_t>(Image->VideoCurrentTime(), 0),
+                                              *HistoryManager, GetEditorRatio(), Image->MetaAngle)
+                   : ClipTools.CropPictureLayer(*Track, Layer, *HistoryManager, GetEditorRatio());
+  } catch (...) {
+    Track->CropInfo = Old;
+    throw;
+  }
+  // Nothing chosen: the record goes back as it was, nothing else moves.
+  if (Result != 1 || SameLayerCrop(Track->CropInfo, Prepared)) {
+    Track->CropInfo = Old;
+    return;
+  }
+  const TVLCropInfo New = Track->CropInfo;
+  // One overlay step whose undo gives the record as it was before the window.
+  Track->CropInfo = Old;
+  HistoryManager->AddRecord(hssrtOnlyLayers);
+  HistoryManager->Lock();
+  try {
+    Track->CropInfo = New;
+    if (!fCropDlgEndFlag) {
+      TTrackingAPI::SendEvent(QStringLiteral("EdCrop"), Video ? QStringLiteral("CropVideoLayer") : QStringLiteral("CropLayer"));
+      fCropDlgEndFlag = true;
+    }
+    RefreshPropertiesPanel();
+    const TFloatRect Location = LayerLocationAfterCrop(Layer->Location(), Old, New);
+    const bool Prop = Layer->Prop();
+    Layer->SetProp(false);
+    if (Video) {
+      Layer->SetLocation(Location);
+      Layer->SetProp(Prop);
+      // The canvas shows the cut frame now, the lane its new thumbnail.
+      LoadNewVideoLayerFrame(Layer, New, VideoTrack->EffectsData, std::max<int64_t>(Image->VideoCurrentTime(), 0));
+      SaveTemplateToString();
+      Editor->Modified = true;
+      UppadePreviewVideoLayer(Layer, Track);
+      if (fPlayerVideoLayers) fPlayerVideoLayers->UpdatePrewiewCurrentLevels();
+    } else {
+      const TPoint S = New.SrcSize;
+      Layer->BeginUpdate();
+      Layer->SetLocation(Location);
+      if (New.FApply && S.X > 0 && S.Y > 0)
+        Image->SetCrop(TFloatRect(float(New.X) / S.X, float(New.Y) / S.Y, float(New.X + New.W) / S.X,
+                                  float(New.Y + New.H) / S.Y));
+      else
+        Image->SetCrop(TFloatRect(0, 0, 1, 1));
+      Image->ReloadImageEn(true);
+      Layer->EndUpdate(2);
+      Layer->SetProp(Prop);
+      UppadePreviewLayer(Layer, Track);
+      SaveTemplateToString();
+      Editor->Modified = true;
+      PlxProjectView->update();
+    }
+  } catch (...) {
+    HistoryManager->Unlock();
+    throw;
+  }
+  HistoryManager->Unlock();
 }
 
 // ---- Censorship ----
@@ -214,15 +360,16 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
   if (Name == QLatin1String("SpeedButtonToolsCrop") || Name == QLatin1String("ItemCrop")) return bool(ClipTools.CropVideoItem);
   if (Name == QLatin1String("SpeedButtonCensorship") || Name == QLatin1String("MenuItemCensor"))
     return bool(ClipTools.CensorshipVideoItem);
-  if (Name == QLatin1String("PMItemCutAudio")) return bool(ClipTools.CutVideo);
+  if (Name == QLatin1String("PMItemCutAudio") || Name == QLatin1String("ItemVideoLayerCut")) return bool(ClipTools.CutVideo);
   if (Name == QLatin1String("SpeedButtonToolsCut") || Name == QLatin1String("PopupMenuTimeLineTrim")) {
-    // The trim has windows for tracks, video clips and photos; titles and overlay videos wait for
-    // theirs.
+    // The trim has windows for tracks, video clips, photos, titles and overlay videos.
     TTimeLineEx* TL = TimeLineEx;
     if (!ClipTools.CutVideo || !TL) return false;
     if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) return true;
+    if (TL->IsSelect() <= 0 && TL->IsVideoLayersSelect() > 0) return true;
     const TFrame* F = TL->IsSelect() > 0 ? TL->FrameList().GetFrame(TL->FrameIndex()) : nullptr;
-    return F && F->DataPointer && (F->DataPointer->TypeItem == tiVideo || F->DataPointer->TypeItem == tiPhoto);
+    const TVideoItem* C = F ? F->DataPointer : nullptr;
+    return C && (C->TypeItem == tiVideo || C->TypeItem == tiPhoto || (C->TypeItem == tiTitle && ClipTools.CutTitles));
   }
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);

@@ -9,6 +9,7 @@
 #include <cmath>
 
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
+#include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -25,7 +26,11 @@
 #include "controls/ImageButton.h"
 #include "controls/VxSpinEdit.h"
 #include "foundation/VlmLog.h"
+#include "Units/media/PlayVideoLayers.h"
 #include "platform/base/MathUtils.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 
 namespace {
 
@@ -61,17 +66,29 @@ void TMainForm::CreateTrimCommands() {
       }
       return D.ShowModalEx(Title, FileName, Crop, AngleRotate, CutBegin, CutEnd, MaxDuration, Mute, FrameDuration);
     };
+  // A clip longer than the time box allows keeps its time.
+  auto FitTimeBox = [](TsVxDecimalSpinEdit* Box, int64_t Duration) {
+    const double Seconds = double(Duration) / 1000.0;
+    if (Box->MaxValue() < Seconds) Box->SetMaxValue(Seconds);
+    Box->SetMaxLength(
+        std::max<int32_t>(12, int32_t(QString::number(Round(Box->MaxValue())).size()) + Box->DecimalPlaces() + 2));
+  };
   if (!ClipTools.CutPhoto)
-    ClipTools.CutPhoto = [this](const QString& Title, const QString& FileName, const TCropInfo& Crop,
-                                int32_t AngleRotate, int64_t& Duration, bool& ApplyAll) {
+    ClipTools.CutPhoto = [this, FitTimeBox](const QString& Title, const QString& FileName, const TCropInfo& Crop,
+                                            int32_t AngleRotate, int64_t& Duration, bool& ApplyAll) {
       TFormCutPhoto D(this);
       D.CheckBoxApplyAll->show();
-      // A photo longer than the box allows keeps its time.
-      const double Seconds = double(Duration) / 1000.0;
-      if (D.EditDuration->MaxValue() < Seconds) D.EditDuration->SetMaxValue(Seconds);
-      D.EditDuration->SetMaxLength(std::max<int32_t>(
-          12, int32_t(QString::number(Round(D.EditDuration->MaxValue())).size()) + D.EditDuration->DecimalPlaces() + 2));
+      FitTimeBox(D.EditDuration, Duration);
       return D.ShowModalEx(Title, FileName, Crop, AngleRotate, Duration, ApplyAll);
+    };
+  if (!ClipTools.CutTitles)
+    ClipTools.CutTitles = [this, FitTimeBox](const QString& Title, const QString& TemplateData, int64_t& Duration,
+                                             bool& ApplyAll) {
+      TFormCutTitles D(this);
+      D.CheckBoxApplyAll->show();
+      D.CheckBoxApplyAll->setText(QStringLiteral("Применить ко всем полнокадровым титрам"));
+      FitTimeBox(D.EditDuration, Duration);
+      return D.ShowModalEx(Title, TemplateData, Duration, ApplyAll);
     };
   if (SpeedButtonToolsCut)
     SpeedButtonToolsCut->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsCutClick(); }); };
@@ -93,6 +110,8 @@ void TMainForm::SpeedButtonToolsCutClick() {
   if (SpeedButtonToolsCut) SpeedButtonToolsCut->update();
   if (TL->IsTracksSelect() > 0 || TL->IsRecordsSelect() > 0) {
     TrimTrack();
+  } else if (TL->IsSelect() <= 0 && TL->IsVideoLayersSelect() > 0 && TL->VideoLayerIndex() >= 0) {
+    TrimVideoLayer();
   } else if (TL->IsSelect() > 0) {
     const int32_t Index = TL->FrameIndex();
     const TFrame* F = TL->FrameList().GetFrame(Index);
@@ -100,7 +119,7 @@ void TMainForm::SpeedButtonToolsCutClick() {
     if (!C) return;
     if (C->TypeItem == tiVideo)
       TrimClipVideo(Index);
-    else if (C->TypeItem == tiPhoto)
+    else if (C->TypeItem == tiPhoto || C->TypeItem == tiTitle)
       TrimClipPhoto(Index);
     else
       return;
@@ -299,20 +318,30 @@ void TMainForm::TrimClipPhoto(int32_t Index) {
   TTimeLineEx& TL = *TimeLineEx;
   TFrameList& Frames = TL.FrameList();
   TFrame* F = Frames.GetFrame(Index);
-  auto* C = F ? dynamic_cast<TVideoItemPhoto*>(F->DataPointer) : nullptr;
-  if (!C || !ClipTools.CutPhoto) return;
+  TVideoItem* C = F ? F->DataPointer : nullptr;
+  if (!C) return;
+  const TVideoItemType Kind = C->TypeItem;
   int64_t D = C->Duration;
   bool ApplyAll = false;
-  if (ClipTools.CutPhoto(QStringLiteral("Длительность фото"), C->PhotoFile, C->CropInfo, C->GetAngleRotate(), D,
-                         ApplyAll) != 1)
+  if (auto* Photo = dynamic_cast<TVideoItemPhoto*>(C)) {
+    if (!ClipTools.CutPhoto || ClipTools.CutPhoto(QStringLiteral("Длительность фото"), Photo->PhotoFile, C->CropInfo,
+                                                  C->GetAngleRotate(), D, ApplyAll) != 1)
+      return;
+  } else if (Kind == tiTitle) {
+    if (!ClipTools.CutTitles ||
+        ClipTools.CutTitles(QStringLiteral("Длительность титров"), C->LayersData, D, ApplyAll) != 1)
+      return;
+  } else {
     return;
-  // The photos that change: this one, and with "apply to all" every other photo of another length.
+  }
+  // The clips that change: this one, and with "apply to all" every other one of its kind of another
+  // length.
   std::vector<int32_t> Others;
   if (ApplyAll)
     for (int32_t i = 0; i < Frames.Count(); ++i) {
       const TFrame* O = Frames.GetFrame(i);
       const TVideoItem* P = O ? O->DataPointer : nullptr;
-      if (i != Index && P && P->TypeItem == tiPhoto && P->CutDuration() != D) Others.push_back(i);
+      if (i != Index && P && P->TypeItem == Kind && P->CutDuration() != D) Others.push_back(i);
     }
   if (D == C->Duration && Others.empty()) return;
   TTrimHistory History{this};
@@ -333,4 +362,67 @@ void TMainForm::TrimClipPhoto(int32_t Index) {
   SetVideoPositionThread(false, true);
   if (FActionsMusic) FActionsMusic->UpdateVolumeMapMaxDuration();
   Editor->Modified = true;
+}
+
+// ---- Overlay videos ----
+
+int32_t TMainForm::VideoLayerTrimAngle(double Angle) {
+  switch (int32_t(std::lround(Angle))) {
+    case 90: return -90;
+    case 180: return 180;
+    case 270:
+    case -90: return 90;
+    default: return 0;
+  }
+}
+
+void TMainForm::TrimVideoLayer() {
+  TTimeLineEx& TL = *TimeLineEx;
+  auto* L = PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()) : nullptr;
+  TPlxImage* Image = L ? L->Image() : nullptr;
+  if (!Image || !Image->IsVideo() || !ClipTools.CutVideo) return;
+  TlayersList& Lane = TL.LayerVideoLayers();
+  TLayerTrack* T = TL.FindLayerTrack(L);
+  const int32_t Index = TL.VideoLayerIndex();
+  if (!T || Index < 0 || Index >= Lane.Count() || Lane.GetLayer(Index) != T) return;
+  int64_t NewB = Image->VideoCutBgn(), NewE = Image->VideoCutEnd();
+  const int64_t OldB = NewB, OldE = NewE;
+  // The window works out the frame time from the file.
+  if (ClipTools.CutVideo(false, QStringLiteral("Обрезать видео"), Image->FileName(), TCropInfo(),
+                         VideoLayerTrimAngle(L->Angle()), NewB, NewE, Image->VideoDuration(), false, 0) != 1)
+    return;
+  if (NewB == OldB && NewE == OldE) return;
+  TTrimHistory History{this};
+  History.Take(hssrtOnlyLayers);
+  try {
+    Image->SetVideoCutBgn(NewB);
+    Image->SetVideoCutEnd(NewE);
+    Image->SetVideoCurrentTime(NewB);
+    if (auto* V = dynamic_cast<TVideoLayerTrack*>(T)) {
+      V->VideoCutBgn = NewB;
+      V->VideoCutEnd = NewE;
+    }
+    UppadePreviewVideoLayer(L, T);
+    Image->SetVideoCurrentTime(-1);
+    if (fPlayerVideoLayers) fPlayerVideoLayers->UpdateCurrentLevels(TL.TimePosition(), true);
+    T->CutEnd = T->CutBegin + (NewE - NewB) / 1000;
+    // A longer track that now overlaps another on its level moves that one a level up, making room
+    // above it first when that level is taken where the other lies.
+    const int32_t Other = Lane.GetOverlayLayerLevelFirstIndex(T, T->Level);
+    if (Other >= 0) {
+      TLayerTrack* O = Lane.GetLayer(Other);
+      if (Lane.GetOverlayLayerLevelFirstIndex(O, O->Level + 1) >= 0)
+        TL.TimeLineBlock->LayerVideoLayers->LayersIncLevel(T->Level + 1, false, -1);
+      O->Level += 1;
+    }
+    SaveTemplate();
+  } catch (...) {
+    TL.Resize();
+    TL.Repaint();
+    throw;
+  }
+  Editor->Modified = true;
+  TL.Resize();
+  TL.TimeLineBlock->Resize();
+  TL.Repaint();
 }

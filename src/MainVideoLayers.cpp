@@ -517,6 +517,7 @@ void TMainForm::CreateVideoLayerPopup() {
       connect(A, &QAction::triggered, this, [this, Handler = std::move(Handler)] { RunHandler(Handler); });
   };
   Bind("ItemVideoLayerDivide", [this] { SpeedButtonToolsDivideClick(); });
+  Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerRotateRight", [this] { ItemVideoLayerRotateRightClick(); });
   Bind("ItemVideoLayerMute", [this] { SpeedButtonClipartMuteClick(); });
   Bind("ItemVideoLayerAddPoint", [this] { MI_AddSoundMarkerClick(); });

@@ -1,8 +1,12 @@
 #include "controls/DialogButtons.h"
 
+#include <QCheckBox>
 #include <QDialog>
+#include <QLabel>
 #include <QHBoxLayout>
 #include <QPushButton>
+
+#include "controls/VxSpinEdit.h"
 
 QHBoxLayout* DialogOkCancelRow(QDialog* Dialog, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel,
                                bool AcceptOnOk) {
@@ -18,4 +22,33 @@ QHBoxLayout* DialogOkCancelRow(QDialog* Dialog, const QString& OkText, QPushButt
   Row->addWidget(Ok);
   Row->addWidget(Cancel);
   return Row;
+}
+
+TDisplayTimeRow DisplayTimeRow(QDialog* Dialog, double MinValue, int MaxLength, const QString& ApplyAllText) {
+  TDisplayTimeRow R;
+  R.LabelDuration = new QLabel(QStringLiteral("Длительность показа:"), Dialog);
+  R.LabelDuration->setObjectName(QStringLiteral("LabelDuration"));
+  R.EditDuration = new TsVxDecimalSpinEdit(Dialog);
+  R.EditDuration->setObjectName(QStringLiteral("EditDuration"));
+  R.EditDuration->SetMinValue(MinValue);
+  R.EditDuration->SetMaxValue(10800.0);
+  R.EditDuration->SetIncrement(0.5);
+  R.EditDuration->SetDecimalPlaces(2);
+  R.EditDuration->SetMaxLength(MaxLength);
+  R.EditDuration->SetValue(MinValue);
+  R.EditDuration->setMinimumWidth(90);
+  R.LabelTime = new QLabel(QStringLiteral("сек."), Dialog);
+  R.LabelTime->setObjectName(QStringLiteral("LabelTime"));
+  R.CheckBoxApplyAll = new QCheckBox(ApplyAllText, Dialog);
+  R.CheckBoxApplyAll->setObjectName(QStringLiteral("CheckBoxApplyAll"));
+  QHBoxLayout* Buttons = DialogOkCancelRow(Dialog, QStringLiteral("Применить"), R.ButtonSave, R.ButtonClose, false);
+  R.ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  R.Row = new QHBoxLayout;
+  R.Row->addWidget(R.LabelDuration);
+  R.Row->addWidget(R.EditDuration);
+  R.Row->addWidget(R.LabelTime);
+  R.Row->addSpacing(16);
+  R.Row->addWidget(R.CheckBoxApplyAll);
+  R.Row->addLayout(Buttons, 1);
+  return R;
 }

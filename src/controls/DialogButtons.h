@@ -1,7 +1,10 @@
 #pragma once
 
 class QBoxLayout;
+class QCheckBox;
 class QDialog;
+class QLabel;
+class TsVxDecimalSpinEdit;
 class QHBoxLayout;
 class QPushButton;
 class QString;
@@ -11,3 +14,28 @@ class QString;
 // connects its own handler.
 QHBoxLayout* DialogOkCancelRow(QDialog* Dialog, const QString& OkText, QPushButton*& Ok, QPushButton*& Cancel,
                                bool AcceptOnOk = true);
+
+// The display-time row of the photo and title time windows: "Длительность показа:", the seconds
+// box (LabelDuration, EditDuration: MinValue, up to 10800, steps of 0.5, two decimals), "сек.", the
+// apply-to-all box with ApplyAllText and the dialog's "Применить" / "Отмена" (accepting left to the
+// dialog).
+struct TDisplayTimeRow {
+  QHBoxLayout* Row = nullptr;
+  QLabel* LabelDuration = nullptr;
+  TsVxDecimalSpinEdit* EditDuration = nullptr;
+  QLabel* LabelTime = nullptr;
+  QCheckBox* CheckBoxApplyAll = nullptr;
+  QPushButton* ButtonSave = nullptr;
+  QPushButton* ButtonClose = nullptr;
+  // Hands the controls to a dialog's fields of the same names.
+  template <typename TDialog>
+  void AssignTo(TDialog& D) const {
+    D.LabelDuration = LabelDuration;
+    D.EditDuration = EditDuration;
+    D.LabelTime = LabelTime;
+    D.CheckBoxApplyAll = CheckBoxApplyAll;
+    D.ButtonSave = ButtonSave;
+    D.ButtonClose = ButtonClose;
+  }
+};
+TDisplayTimeRow DisplayTimeRow(QDialog* Dialog, double MinValue, int MaxLength, const QString& ApplyAllText);

@@ -13,13 +13,24 @@
 #include "platform/base/Types.h"
 
 class QWidget;
+class TLayerTrack;
+class TPlxLayerPicture;
 class TVideoItem;
+class TVideoLayerTrack;
 class THistorySPManager;
 
 struct TClipTools {
   // Crop of a storyboard clip, previewed at PositionUs of its source; Ratio is the project's frame
   // ratio. The clip arrives with its crop record brought inside its picture.
   std::function<int32_t(TVideoItem& Clip, int64_t PositionUs, THistorySPManager& History, TPoint Ratio)> CropVideoItem;
+  // Crop of an overlay video's track, previewed at PositionUs of its source, and of a picture layer's
+  // track; both records arrive with their SrcSize set and brought inside it. The launcher takes the
+  // undo step itself: History is handed over for a tool that wants to look at it.
+  std::function<int32_t(TVideoLayerTrack& Track, int64_t PositionUs, THistorySPManager& History, TPoint Ratio,
+                        int32_t MetaAngle)>
+      CropVideoLayer;
+  std::function<int32_t(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager& History, TPoint Ratio)>
+      CropPictureLayer;
   // Censorship of a storyboard clip: Areas and MaxKeyPoints tell what the clip has afterwards,
   // NoChange that nothing was changed.
   std::function<int32_t(TVideoItem& Clip, THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,
@@ -35,6 +46,10 @@ struct TClipTools {
   std::function<int32_t(const QString& Title, const QString& FileName, const TCropInfo& Crop, int32_t AngleRotate,
                         int64_t& Duration, bool& ApplyAll)>
       CutPhoto;
+  // The title display-time window over the title's document (Duration in ms), its time box reaching
+  // at least Duration.
+  std::function<int32_t(const QString& Title, const QString& TemplateData, int64_t& Duration, bool& ApplyAll)>
+      CutTitles;
   // The stand-alone video cutting and chroma-key tools, owned by Owner.
   std::function<int32_t(QWidget* Owner)> CuttingVideo;
   std::function<int32_t(QWidget* Owner)> Chromakey;

@@ -7,6 +7,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <stdexcept>
@@ -19,6 +20,9 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/VxSpinEdit.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxView.h"
 #include "support/ModalSupport.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
@@ -283,6 +287,18 @@ void CropWith(TMainForm& W, const std::function<void(TFormCrop*)>& Act) {
       Act);
 }
 
+// Presses the crop tool button, types half the width's maximum and saves; the width typed.
+int32_t CropHalfWidth(TMainForm& W) {
+  int32_t TypedW = 0;
+  CropWith(W, [&](TFormCrop* F) {
+    F->CropWEdit->setFocus();
+    TypedW = F->CropWEdit->MaxValue() / 2;
+    F->CropWEdit->SetValue(TypedW);
+    F->ButtonApply->click();
+  });
+  return TypedW;
+}
+
 }  // namespace
 
 // The real crop window from the tool button: an accepted change of a video or a photo is one undo
@@ -299,13 +315,7 @@ TEST_F(MainClipTools, AnAcceptedCropOfAVideoOrAPhotoIsOneUndoStep) {
     W->ClampClipCrop(*Clip(Index));
     const QStringList Before = ProjectModel(*W->Editor);
     const TCropInfo CropBefore = Clip(Index)->CropInfo;
-    int32_t TypedW = 0;
-    CropWith(*W, [&](TFormCrop* F) {
-      F->CropWEdit->setFocus();
-      TypedW = F->CropWEdit->MaxValue() / 2;
-      F->CropWEdit->SetValue(TypedW);
-      F->ButtonApply->click();
-    });
+    const int32_t TypedW = CropHalfWidth(*W);
     EXPECT_TRUE(Clip(Index)->CropInfo.FApply);
     // The typed width is the shown frame's: a clip turned by a quarter stores it as its height.
     const bool Quarter = Clip(Index)->GetAngleRotate() % 180 != 0;
@@ -347,4 +357,131 @@ TEST_F(MainClipTools, AnUntouchedOrCancelledWindowChangesNothing) {
     EXPECT_EQ(W->HistoryManager->Count(), Records) << Button;
     EXPECT_TRUE(W->HistoryManager->RedoActive()) << Button;
   }
+}
+
+// ---- Layers ----
+
+namespace {
+
+// Selects the track Index of a layer lane and makes its first layer the canvas's active one.
+TPlxLayerPicture* SelectLayerTrack(TMainForm& W, bool Video, int32_t Index) {
+  TTimeLineEx& TL = *W.TimeLineEx;
+  TL.DeselectAll(-1);
+  W.PlxView()->UnSelectLayer(false);
+  TLayerTrack* T = (Video ? TL.LayerVideoLayers() : TL.LayerLayers()).GetLayer(Index);
+  if (Video)
+    TL.SelectVideoLayer(Index);
+  else
+    TL.SelectLayer(Index);
+  auto* L = T ? dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0)) : nullptr;
+  if (L) W.PlxView()->SelectLayer(L, false);
+  W.SpeedButtonsToolsTestEnable();
+  return L;
+}
+
+}  // namespace
+
+// The real crop window from the tool button on an overlay video and on a picture layer: one overlay
+// step whose undo and redo give the models before and after; the layer takes the new proportions and
+// a picture its cut.
+TEST_F(MainClipTools, AnAcceptedCropOfALayerIsOneOverlayStep) {
+  TWatchdog Watchdog;
+  W->AddFilesToLayers({static_cast<TVideoItemPhoto*>(Clip(1))->PhotoFile}, 0);
+  const int32_t PictureIndex = TL().LayerLayers().Count() - 1;
+  for (const bool Video : {true, false}) {
+    SCOPED_TRACE(Video ? "video" : "picture");
+    const int32_t Index = Video ? 0 : PictureIndex;
+    auto Track = [&] { return (Video ? TL().LayerVideoLayers() : TL().LayerLayers()).GetLayer(Index); };
+    TPlxLayerPicture* L = SelectLayerTrack(*W, Video, Index);
+    ASSERT_TRUE(L);
+    ASSERT_EQ(W->PlxView()->GetActiveLayer(), L);
+    EXPECT_TRUE(W->SpeedButtonToolsCrop->isEnabled());
+    int32_t TypedW = 0;
+    TVLCropInfo C;
+    TFloatRect Loc, Cut;
+    RoundTrip(
+        [&] {
+          TypedW = CropHalfWidth(*W);
+          C = Track()->CropInfo;
+          Loc = L->Location();
+          Cut = L->Image()->Crop();
+        },
+        1);
+    EXPECT_TRUE(C.FApply);
+    EXPECT_EQ(C.W, TypedW);
+    EXPECT_NEAR(double(Loc.Right - Loc.Left) / (Loc.Bottom - Loc.Top), double(C.W) / C.H, 0.02);
+    if (!Video) {
+      EXPECT_NEAR(Cut.Right - Cut.Left, float(C.W) / C.SrcSize.X, 1e-4);
+      EXPECT_NEAR(Cut.Bottom - Cut.Top, 1.0f, 1e-4);
+    }
+    EXPECT_EQ(Track()->CropInfo.W, TypedW);
+  }
+}
+
+// An untouched or cancelled window on a layer leaves the model and the history as they were.
+TEST_F(MainClipTools, AnUntouchedLayerCropChangesNothing) {
+  TWatchdog Watchdog;
+  for (const char* Button : {"ButtonApply", "ButtonClose"}) {
+    SCOPED_TRACE(Button);
+    ASSERT_TRUE(SelectLayerTrack(*W, true, 0));
+    RoundTrip([&] { CropWith(*W, [&](TFormCrop* F) { F->findChild<QPushButton*>(QLatin1String(Button))->click(); }); },
+              0);
+  }
+}
+
+// "Обрезать по краям" of the video-layer lane trims the overlay video in the trim window, turned as
+// the canvas shows it: one overlay step, the track's length following the new cut.
+TEST_F(MainClipTools, AnOverlayVideoIsTrimmedFromItsLaneMenu) {
+  TWatchdog Watchdog;
+  TPlxLayerPicture* L = SelectLayerTrack(*W, true, 0);
+  ASSERT_TRUE(L);
+  L->SetAngle(90);
+  W->SaveTemplate();
+  QMenu* M = W->PopupMenuTimeLineVideoLayer;
+  ASSERT_TRUE(M);
+  emit M->aboutToShow();
+  QAction* Item = M->findChild<QAction*>(QStringLiteral("ItemVideoLayerCut"));
+  ASSERT_TRUE(Item);
+  ASSERT_TRUE(Item->isEnabled());
+  const int64_t OldB = L->Image()->VideoCutBgn(), OldE = L->Image()->VideoCutEnd();
+  struct TSeen {
+    QString Title, File;
+    int32_t Angle = 0;
+    int64_t B = 0, E = 0, Max = 0;
+    double Frame = -1;
+  } Seen;
+  W->ClipTools.CutVideo = [&](bool, const QString& Title, const QString& File, const TCropInfo&, int32_t Angle,
+                              int64_t& B, int64_t& E, int64_t Max, bool, double Frame) {
+    Seen = {Title, File, Angle, B, E, Max, Frame};
+    B += 200000;
+    E -= 300000;
+    return 1;
+  };
+  RoundTrip([&] { Item->trigger(); }, 1);
+  EXPECT_EQ(Seen.Title, QStringLiteral("Обрезать видео"));
+  EXPECT_EQ(Seen.Angle, -90);
+  EXPECT_EQ(Seen.B, OldB);
+  EXPECT_EQ(Seen.E, OldE);
+  EXPECT_EQ(Seen.Frame, 0.0);
+  // After the redo: the picture and its track hold the new cut, the track its new length.
+  L = SelectLayerTrack(*W, true, 0);
+  ASSERT_TRUE(L);
+  EXPECT_EQ(Seen.File, L->Image()->FileName());
+  EXPECT_EQ(Seen.Max, L->Image()->VideoDuration());
+  auto* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  EXPECT_EQ(L->Image()->VideoCutBgn(), OldB + 200000);
+  EXPECT_EQ(L->Image()->VideoCutEnd(), OldE - 300000);
+  EXPECT_EQ(T->VideoCutBgn, OldB + 200000);
+  EXPECT_EQ(T->VideoCutEnd, OldE - 300000);
+  EXPECT_EQ(T->CutEnd - T->CutBegin, (OldE - OldB - 500000) / 1000);
+
+  // An unchanged cut takes no step.
+  W->ClipTools.CutVideo = [](bool, const QString&, const QString&, const TCropInfo&, int32_t, int64_t&, int64_t&,
+                             int64_t, bool, double) { return 1; };
+  RoundTrip([this] { W->SpeedButtonToolsCutClick(); }, 0);
+}
+
+TEST(MainTrimAngles, OverlayVideoTurnsForTheTrimWindow) {
+  const std::pair<double, int32_t> Rows[] = {{0, 0}, {90, -90}, {180, 180}, {270, 90}, {-90, 90}, {45, 0}, {89.6, -90}};
+  for (const auto& [Angle, Expected] : Rows) EXPECT_EQ(TMainForm::VideoLayerTrimAngle(Angle), Expected) << Angle;
 }

@@ -11,6 +11,7 @@
 #include <QPushButton>
 
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
+#include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -69,14 +70,14 @@ public:
 
 }  // namespace
 
-// The commands follow the selection: video clips, photos and tracks; not titles or slides.
+// The commands follow the selection: video clips, photos, titles and tracks; not slides.
 TEST_F(MainTrim, CommandsFollowTheSelection) {
   TWatchdog Watchdog;
   for (TVideoItemType Kind : {tiVideo, tiPhoto, tiTitle, tiSlide}) {
     const int32_t i = FirstOf(Kind);
     ASSERT_GE(i, 0);
     Select(i);
-    const bool On = Kind == tiVideo || Kind == tiPhoto;
+    const bool On = Kind != tiSlide;
     EXPECT_EQ(W->SpeedButtonToolsCut->isEnabled(), On) << int(Kind);
     W->PopupMenuTimeLine()->aboutToShow();
     EXPECT_EQ(PopupItem("PopupMenuTimeLineTrim")->isEnabled(), On) << int(Kind);
@@ -246,4 +247,48 @@ TEST_F(MainTrim, PhotoDuration) {
   EXPECT_EQ(TL().FrameList().GetFrame(P2)->Duration(), 2500);
   for (int32_t i = 1; i < W->Editor->Count(); ++i)
     EXPECT_LE(Clip(i - 1)->time_offset_us, Clip(i)->time_offset_us) << i;
+}
+
+// A title's display time in its own window, over its document; "apply to all" reaches titles only.
+TEST_F(MainTrim, TitleDuration) {
+  TWatchdog Watchdog(120);
+  const int32_t T1 = FirstOf(tiTitle), P = FirstOf(tiPhoto);
+  ASSERT_GE(T1, 0);
+  ASSERT_GE(P, 0);
+  Select(T1);
+  const int64_t Photo = Clip(P)->Duration;
+  RoundTrip(
+      [&] {
+        WithModal<TFormCutTitles, int>(
+            [&] {
+              W->SpeedButtonToolsCutClick();
+              return 0;
+            },
+            [](TFormCutTitles* D) {
+              EXPECT_EQ(D->windowTitle(), QStringLiteral("Длительность титров"));
+              EXPECT_EQ(D->CheckBoxApplyAll->text(), QStringLiteral("Применить ко всем полнокадровым титрам"));
+              EXPECT_FALSE(D->CheckBoxApplyAll->isHidden());
+              D->EditDuration->SetValue(3.5);
+              D->ButtonSave->click();
+            });
+      },
+      1);
+  EXPECT_EQ(Clip(T1)->Duration, 3500);
+  EXPECT_EQ(TL().FrameList().GetFrame(T1)->Duration(), 3500);
+  QString Seen;
+  W->ClipTools.CutTitles = [&](const QString&, const QString& Data, int64_t& D, bool& All) {
+    Seen = Data;
+    D = 4000;
+    All = true;
+    return 1;
+  };
+  Select(T1);
+  RoundTrip([&] { W->SpeedButtonToolsCutClick(); }, 1);
+  EXPECT_EQ(Seen, Clip(T1)->LayersData);
+  EXPECT_EQ(Clip(T1)->Duration, 4000);
+  EXPECT_EQ(Clip(P)->Duration, Photo);
+  // Without its window a title's trim is greyed.
+  W->ClipTools.CutTitles = nullptr;
+  Select(T1);
+  EXPECT_FALSE(W->SpeedButtonToolsCut->isEnabled());
 }

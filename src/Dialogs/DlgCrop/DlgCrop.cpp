@@ -24,7 +24,11 @@
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/VlmLog.h"
 #include "platform/media/RenderTarget.h"
+#include "platform/raster/GifImage.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "Units/effects/vx_EffectsManager.h"
 
 TFormCrop* FormCrop = nullptr;
 
@@ -263,6 +267,7 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
   connect(ProgressTimer, &QTimer::timeout, this, [this] { ProgressTimerTimer(); });
   connect(SeekTimer_, &QTimer::timeout, this, [this] { SeekTimer_Timer(); });
   connect(TimerPlayPhoto, &QTimer::timeout, this, [this] { TimerPlayPhotoTimer(); });
+  connect(TimerGifPlay, &QTimer::timeout, this, [this] { TimerGifPlayTimer(); });
 
   Player = std::make_unique<TMyFFPlayer>();
   // The player draws on a hidden target; the preview takes each frame from the inner player.
@@ -290,6 +295,13 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
 
 TFormCrop::~TFormCrop() {
   StopPreview();
+  if (Gif) {
+    Gif->OnChange = nullptr;
+    Gif->OnLoopEnd = nullptr;
+    Gif->SetAnimate(false);
+  }
+  GifRenderer.reset();
+  Gif.reset();
   if (Player) {
     Player->OnState = nullptr;
     Player->SetOnPosition(nullptr);
@@ -301,6 +313,7 @@ TFormCrop::~TFormCrop() {
 void TFormCrop::StopPreview() {
   for (QTimer* T : {PreviewTimer, TimerPlayPhoto, ProgressTimer, SeekTimer_, TimerGifPlay})
     if (T) T->stop();
+  if (Gif) Gif->SetAnimate(false);
   if (Player && Player->Playing()) Player->Pause();
 }
 
@@ -566,6 +579,82 @@ void TFormCrop::OpenClip(TVideoItem& Item, int64_t Position) {
     if (!BitMapPhoto.Empty()) S = TPoint(BitMapPhoto.Width(), BitMapPhoto.Height());
     PanelPlayerBottom->setVisible(false);
   }
+  OpenLimitsAndBand(S, Item.PositionInfo.Tp == 0);
+}
+
+void TFormCrop::OpenLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, int64_t Position, int32_t MetaAngle) {
+  FVideoLayerTrack = dynamic_cast<TVideoLayerTrack*>(&Track);
+  if (!FVideoLayerTrack) {
+    FLayerTrack = &Track;
+    FPlxLayer = Layer;
+  }
+  FKind = FVideoLayerTrack ? 3 : 4;
+  if (!SameRatio(FPrjRatio, TPoint(16, 9), 0) && !SameRatio(FPrjRatio, TPoint(4, 3), 0))
+    CropProportionsBox->addItem(QString::fromUtf8(ProportionItems[4]));
+  VLCropInfoToCropInfo(Crop, Track.CropInfo);
+  TPlxImage* Image = Layer ? Layer->Image() : nullptr;
+  const QString File = FVideoLayerTrack && !FVideoLayerTrack->VideoFileName.isEmpty()
+                           ? FVideoLayerTrack->VideoFileName
+                           : (Image ? Image->FileName() : QString());
+  // The turn: the video's own and the chain's; a picture is never turned here, no layer mirrored.
+  RotateItemIndex = 0;
+  HFlip = VFlip = false;
+  if (FVideoLayerTrack) {
+    int32_t Angle = MetaAngle;
+    if (!FVideoLayerTrack->EffectsData.isEmpty()) {
+      TVideoEffectsManager Chain;
+      Chain.LoadFromString(FVideoLayerTrack->EffectsData, true, false);
+      Angle += Chain.AngleRotate();
+    }
+    RotateItemIndex = ((RoundEven(Angle / 90.0) % 4) + 4) % 4;
+  }
+  setWindowTitle(FVideoLayerTrack ? QStringLiteral("Кадрирование видео") : QStringLiteral("Кадрирование фото"));
+
+  TPoint S = Crop.SrcSize;
+  const bool Quarter = QuarterTurn(RotateItemIndex);
+  auto SetLimits = [&] {
+    CropWEdit->SetMaxValue(std::max(Quarter ? S.Y : S.X, MinSide));
+    CropHEdit->SetMaxValue(std::max(Quarter ? S.X : S.Y, MinSide));
+  };
+  if (S.X > 0 && S.Y > 0) SetLimits();
+  if (FVideoLayerTrack) {
+    PanelPlayerBottom->setVisible(true);
+    if (OpenVideo(File, true)) {
+      FSeekPosition = std::max<int64_t>(Position, 0);
+      Player->Seek(FSeekPosition, true);
+      ProgressBar->SetPosition(FSeekPosition / 1000);
+    }
+    // A record without a size takes the video's own.
+    if ((S.X <= 0 || S.Y <= 0) && Player->FrameSize().X > 0 && Player->FrameSize().Y > 0) S = Player->FrameSize();
+  } else {
+    PanelPlayerBottom->setVisible(false);
+    TGifInfo Info;
+    const bool Animated = !File.isEmpty() && ReadGifInfo(File, Info) && Info.ImageCount > 1;
+    if (!(Animated && OpenGif(File))) ShowPicture(File);
+    if ((S.X <= 0 || S.Y <= 0) && !BitMapPhoto.Empty()) S = TPoint(BitMapPhoto.Width(), BitMapPhoto.Height());
+    FitPictureToSource();
+  }
+  if (S.X <= 0 || S.Y <= 0) S = TPoint(std::max(S.X, MinSide), std::max(S.Y, MinSide));
+  SetLimits();
+  if (Crop.SrcSize.X == 0) {
+    Crop.W = S.X;
+    Crop.H = S.Y;
+  }
+  // A rectangle of no size is the whole frame.
+  if (Crop.W < 1) Crop.W = S.X;
+  if (Crop.H < 1) Crop.H = S.Y;
+  Crop.W = std::clamp(Crop.W, MinSide, std::max(S.X, MinSide));
+  Crop.H = std::clamp(Crop.H, MinSide, std::max(S.Y, MinSide));
+  Crop.X = std::clamp(Crop.X, 0, std::max(S.X - Crop.W, 0));
+  Crop.Y = std::clamp(Crop.Y, 0, std::max(S.Y - Crop.H, 0));
+  if (!FVideoLayerTrack) {
+    PreviewTimerTag = 1;
+    PreviewTimerTimer();
+  }
+  OpenLimitsAndBand(S, false);
+}
+
+void TFormCrop::OpenLimitsAndBand(TPoint S, bool NeverPlaced) {
   FFrameSize = S;
   const TPoint Limits = QuarterTurn(RotateItemIndex) ? TPoint(S.Y, S.X) : S;
   CropWEdit->SetMaxValue(std::max(Limits.X, MinSide));
@@ -578,7 +667,6 @@ void TFormCrop::OpenClip(TVideoItem& Item, int64_t Position) {
   }
 
   CropSourceToDisplay(Crop, S, RotateItemIndex);
-  const bool NeverPlaced = Item.PositionInfo.Tp == 0;
   TPoint Ratio = FPrjRatio;
   if (NeverPlaced) {
     if (Crop.FApply && Ratio.X > 0 && Ratio.Y > 0) {
@@ -674,20 +762,68 @@ bool TFormCrop::SaveCrop(THistorySPManager* History) {
   return true;
 }
 
-int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio) {
-  if (Item.TypeItem != tiVideo && Item.TypeItem != tiPhoto) return 2;
+bool TFormCrop::SaveLayerCrop(THistorySPManager* History) {
+  TLayerTrack* Track = FVideoLayerTrack ? FVideoLayerTrack : FLayerTrack;
+  if (!Track) return false;
+  TCropInfo Stored;
+  VLCropInfoToCropInfo(Stored, Track->CropInfo);
+  TCropInfo New = Crop;
+  New.X = std::min(New.X, CropXEdit->MaxValue());
+  New.Y = std::min(New.Y, CropYEdit->MaxValue());
+  New.AngleRotate = Stored.AngleRotate;
+  New.FApply = !(New.X < 1 && New.Y < 1 && New.W >= CropWEdit->MaxValue() && New.H >= CropHEdit->MaxValue());
+  // A layer's record keeps the size its rectangle refers to; one without gets the opening's.
+  New.SrcSize = Stored.SrcSize.X > 0 && Stored.SrcSize.Y > 0 ? Stored.SrcSize : FFrameSize;
+  CropDisplayToSource(New, FFrameSize, RotateItemIndex);
+  const bool StoredCuts = Stored.FApply && !(Stored.X < 1 && Stored.Y < 1 && Stored.W >= FFrameSize.X &&
+                                             Stored.H >= FFrameSize.Y);
+  if ((!New.FApply && !StoredCuts) || SameCrop(New, Stored)) return false;
+  if (History) {
+    History->AddRecord(hssrtOnlyLayers);
+    History->Lock();
+  }
+  CropInfoToVLCropInfo(Track->CropInfo, New);
+  if (History) History->Unlock();
+  return true;
+}
+
+namespace {
+
+// Runs one entry's window: made, opened by Open, shown, saved by Save on acceptance, freed.
+template <typename TOpen, typename TSave>
+int32_t RunCropWindow(TPoint PrjRatio, TOpen&& Open, TSave&& Save) {
   auto Form = std::make_unique<TFormCrop>(QApplication::activeWindow());
   FormCrop = Form.get();
   int32_t Result = 2;
   try {
     Form->FPrjRatio = PrjRatio.X > 0 && PrjRatio.Y > 0 ? PrjRatio : TPoint(16, 9);
-    Form->OpenClip(Item, Position);
+    Open(*Form);
     Result = Form->exec() == QDialog::Accepted ? 1 : 2;
-    if (Result == 1) Form->SaveCrop(History);
+    if (Result == 1) Save(*Form);
   } catch (...) {
     FormCrop = nullptr;
     throw;
   }
   FormCrop = nullptr;
   return Result;
+}
+
+}  // namespace
+
+int32_t ShowCropVideoLayer(TVideoLayerTrack& Track, int64_t Position, THistorySPManager* History, TPoint PrjRatio,
+                           int32_t MetaAngle) {
+  return RunCropWindow(
+      PrjRatio, [&](TFormCrop& F) { F.OpenLayer(Track, nullptr, Position, MetaAngle); },
+      [&](TFormCrop& F) { F.SaveLayerCrop(History); });
+}
+
+int32_t ShowCropPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager* History, TPoint PrjRatio) {
+  return RunCropWindow(
+      PrjRatio, [&](TFormCrop& F) { F.OpenLayer(Track, Layer, 0); }, [&](TFormCrop& F) { F.SaveLayerCrop(History); });
+}
+
+int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio) {
+  if (Item.TypeItem != tiVideo && Item.TypeItem != tiPhoto) return 2;
+  return RunCropWindow(
+      PrjRatio, [&](TFormCrop& F) { F.OpenClip(Item, Position); }, [&](TFormCrop& F) { F.SaveCrop(History); });
 }

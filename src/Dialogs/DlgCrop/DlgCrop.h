@@ -1,4 +1,5 @@
-// TFormCrop: the crop window of a storyboard clip (a video or a photo). It shows the frame turned and mirrored as the project shows it, the
+// TFormCrop: the crop window of a storyboard clip (a video or a photo), an overlay video or an
+// overlay picture (a still or an animated GIF). It shows the frame turned and mirrored as the project shows it, the
 // crop band over it, four boxes for the rectangle, a proportions list and a reset button, and
 // plays the source underneath. The entry routines copy the object's crop record in, show the
 // window modally and, on acceptance, store the record back with one undo snapshot when it changed.
@@ -17,6 +18,7 @@
 #include "platform/media/FFPlayer.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/InputTypes.h"
+#include "plx/PlxImage.h"
 
 class QComboBox;
 class QLabel;
@@ -24,12 +26,17 @@ class QPushButton;
 class QTimer;
 class QWidget;
 class THistorySPManager;
+class TGIFImage;
+class TGIFRenderer;
 class TImage32;
+class TLayerTrack;
 class TMyFFPlayer;
+class TPlxLayerPicture;
 class TPosbar;
 class TRenderTargetWidget;
 class TsVxSpinEdit;
 class TVideoItem;
+class TVideoLayerTrack;
 class TVxRubberbandLayer;
 enum TRBDragState : uint8_t;
 
@@ -85,6 +92,9 @@ public:
   TCropInfo Crop;
   std::unique_ptr<TMyFFPlayer> Player;
   TVideoItem* FVideoItem = nullptr;
+  TVideoLayerTrack* FVideoLayerTrack = nullptr;
+  TPlxLayerPicture* FPlxLayer = nullptr;
+  TLayerTrack* FLayerTrack = nullptr;
   int64_t FSeekPosition = 0;
   TVxRubberbandLayer* CropLayer = nullptr;
   TBitmap32 BitMapPhoto;
@@ -98,6 +108,10 @@ public:
   bool FHourOut = false;
   // The source frame size of the opening (S).
   TPoint FFrameSize;
+  // The animated picture of a picture layer (null for every other source).
+  std::unique_ptr<TGIFImage> Gif;
+  std::unique_ptr<TGIFRenderer> GifRenderer;
+  TFrameRatMode GifFrameRatMode = frmConst;
 
   // ---- Handlers (public for tests) ----
   void CropWEditChange(QObject* Sender);
@@ -131,19 +145,39 @@ public:
   void DrawFrame(TBitmap32& Frame);
   // The time label for a position and a duration, ms.
   void UpdateTimeLabel(int64_t PositionMs, int64_t DurationMs);
+  // A picture layer's still picture (false when it gives none) and its animated GIF.
+  bool ShowPicture(const QString& FileName);
+  bool OpenGif(const QString& FileName);
+  // The GIF's whole time and the frame shown at Ms (both in ms), and a frame made current.
+  int64_t GetGifDuration();
+  int32_t GetGifFrameAtTime(int64_t Ms) const;
+  void SeekGif(int32_t Index);
+  void GifFrameChanged();
+  void GifLoopEnded();
+  void TimerGifPlayTimer();
+  // The source kinds: a clip's video or a video layer; an animated picture layer.
+  bool VideoSource() const { return FKind == 1 || FKind == 3; }
+  bool GifSource() const { return FKind == 4 && Gif != nullptr; }
 
   // Writes the record back into the object the window was opened on: one snapshot (when History is
   // given) and every step only when the stored record changes; the result tells whether it did.
   bool SaveCrop(THistorySPManager* History);
+  // The same for a layer's record (one snapshot of the overlay layers).
+  bool SaveLayerCrop(THistorySPManager* History);
+  // The opening steps for a clip (Kind 1 video, 2 photo) and for a layer (3 video, 4 picture; Layer
+  // the picture layer whose image is cropped, null for a video layer).
+  void OpenClip(TVideoItem& Item, int64_t Position);
+  void OpenLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, int64_t Position, int32_t MetaAngle = 0);
 
 protected:
   void closeEvent(QCloseEvent* Event) override;
   void done(int Result) override;
 
 private:
-  friend int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio);
-  // The opening steps for a clip (Kind 1 video, 2 photo).
-  void OpenClip(TVideoItem& Item, int64_t Position);
+  // The opening steps every source shares once S, the turn and the flips are known.
+  void OpenLimitsAndBand(TPoint S, bool NeverPlaced);
+  // BitMapPhoto fitted into the layer's source size, opaque.
+  void FitPictureToSource();
   TPoint RatioOfEntry(int32_t Index) const;
   TPoint EditLimits() const;
   void StopPreview();
@@ -153,8 +187,14 @@ private:
   TBitmap32 FFrame;  // the last frame taken, before turning
 };
 
-// The entries: 1 when accepted, 2 when cancelled. History may be null (no undo snapshot).
+// The entries: 1 when accepted, 2 when cancelled. History may be null (no undo snapshot). A layer's
+// record keeps its SrcSize (the frame or picture size the caller put there); Position is the
+// overlay video's time in its source, µs.
 int32_t ShowCropVideoItem(TVideoItem& Item, int64_t Position, THistorySPManager* History, TPoint PrjRatio);
+// MetaAngle: the turn the video's file asks for (degrees clockwise), added to the chain's.
+int32_t ShowCropVideoLayer(TVideoLayerTrack& Track, int64_t Position, THistorySPManager* History, TPoint PrjRatio,
+                           int32_t MetaAngle = 0);
+int32_t ShowCropPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager* History, TPoint PrjRatio);
 
 // The window while one of the entries shows it (null otherwise).
 extern TFormCrop* FormCrop;

@@ -1,6 +1,7 @@
 // The crop window's preview: the clip's video played underneath the band (its frames taken from
 // the player, turned and mirrored as the project shows them), a photo's still picture with its
 // playback of the clip's length, the bar, the time label and the view's scale.
+#include <QFileInfo>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -14,13 +15,20 @@
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/Utils.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsPicture.h"
 #include "foundation/VlmMessageDialog.h"
 #include "platform/base/Exceptions.h"
+#include "platform/raster/GifImage.h"
 #include "platform/widgets/ImageWidgets.h"
 
 namespace {
 
 QString TimeText(int64_t Ms, bool Hours) { return SecondsToTimeText(std::max<int64_t>(Ms, 0) / 1000, Hours); }
+
+// A GIF frame's time: its delay, or the usual 100 ms when the file gives none.
+constexpr int32_t GifDefaultDelay = 100;
+int32_t GifDelay(const TGifFrame& F) { return F.Delay > 0 ? F.Delay : GifDefaultDelay; }
 
 }  // namespace
 
@@ -98,7 +106,7 @@ void TFormCrop::DrawFrame(TBitmap32& Frame) {
 }
 
 void TFormCrop::PreviewTimerTimer() {
-  const bool Video = FKind == 1;
+  const bool Video = VideoSource();
   if (Video && (Player->FileName().isEmpty() || Player->Seeking())) return;
   PreviewTimer->stop();
   bool Found = false;
@@ -149,7 +157,7 @@ void TFormCrop::PreviewImageResize() {
 }
 
 void TFormCrop::ButtonPlayClick() {
-  if (FKind == 1) {
+  if (VideoSource()) {
     if (!Player->Playing()) {
       Player->Resume();
       PlayState = psPlay;
@@ -168,18 +176,37 @@ void TFormCrop::ButtonPlayClick() {
       TimerPlayPhoto->stop();
       PlayState = psPause;
     }
+  } else if (GifSource()) {
+    if (!Gif->Animate()) {
+      Gif->SetAnimate(true);
+      PlayState = psPlay;
+      TimerGifPlay->start();
+    } else {
+      Gif->SetAnimate(false);
+      TimerGifPlay->stop();
+      PlayState = psPause;
+    }
   }
   ButtonPlay->setChecked(PlayState == psPlay);
   ButtonStop->setEnabled(ButtonPlay->isEnabled());
 }
 
 void TFormCrop::ButtonStopClick() {
-  if (FKind == 1) Player->Pause();
-  else TimerPlayPhoto->stop();
+  if (VideoSource()) {
+    Player->Pause();
+  } else if (GifSource()) {
+    Gif->SetAnimate(false);
+    TimerGifPlay->stop();
+  } else {
+    TimerPlayPhoto->stop();
+  }
   PlayState = psPause;
   ButtonPlay->setChecked(false);
   ProgressBar->SetPosition(ProgressBar->Min());
-  if (FKind == 1) {
+  if (GifSource()) {
+    SeekGif(0);
+    PreviewTimerTag = 1;
+  } else if (VideoSource()) {
     Player->SetMute(Player->Paused());
     Player->Seek(ProgressBar->Min() * 1000, true);
     PlayState = psPause;
@@ -209,12 +236,18 @@ void TFormCrop::PlayerPlayState(int32_t State) {
   }
   if (PlayState != psPlay && PlayState != psResume) {
     ++PreviewTimerTag;
-    if (FKind == 1) ProgressTimer->start();
+    if (VideoSource()) ProgressTimer->start();
   }
 }
 
 void TFormCrop::ProgressBarChangePosBegin(int64_t Position) {
-  if (FKind != 1) {
+  if (GifSource()) {
+    ProgressBarTag = Gif->Animate() ? 1 : 0;
+    Gif->SetAnimate(false);
+    TimerGifPlay->stop();
+    return;
+  }
+  if (!VideoSource()) {
     TimerPlayPhoto->stop();
     return;
   }
@@ -227,7 +260,11 @@ void TFormCrop::ProgressBarChangePosBegin(int64_t Position) {
 }
 
 void TFormCrop::ProgressBarChangePosMoving(int64_t Position) {
-  if (FKind != 1) {
+  if (GifSource()) {
+    SeekGif(GetGifFrameAtTime(Position));
+    return;
+  }
+  if (!VideoSource()) {
     TimerPlayPhotoTimer();
     return;
   }
@@ -237,7 +274,16 @@ void TFormCrop::ProgressBarChangePosMoving(int64_t Position) {
 }
 
 void TFormCrop::ProgressBarChangePosEnd(int64_t Position) {
-  if (FKind != 1) {
+  if (GifSource()) {
+    SeekGif(GetGifFrameAtTime(Position));
+    if (ProgressBarTag == 1) {
+      Gif->SetAnimate(true);
+      TimerGifPlay->start();
+    }
+    ProgressBarTag = 0;
+    return;
+  }
+  if (!VideoSource()) {
     TimerPlayPhotoTimer();
     if (PlayState == psPlay) TimerPlayPhoto->start();
     return;
@@ -278,4 +324,148 @@ void TFormCrop::TimerPlayPhotoTimer() {
     }
   }
   UpdateTimeLabel(ProgressBar->Position(), ProgressBar->Max());
+}
+
+// ---- Picture layers ----
+
+void TFormCrop::FitPictureToSource() {
+  if (BitMapPhoto.Empty()) return;
+  const TPoint S = FLayerTrack ? FLayerTrack->CropInfo.SrcSize : TPoint();
+  if (S.X > 0 && S.Y > 0) ResizeBitmap32(&BitMapPhoto, S.X, S.Y, true);
+  BitMapPhoto.ResetAlpha();
+}
+
+bool TFormCrop::ShowPicture(const QString& FileName) {
+  ProgressBar->SetMax(FLayerTrack ? std::max<int64_t>(FLayerTrack->CutEnd - FLayerTrack->CutBegin, 0) : 0);
+  ProgressBar->SetPosition(0);
+  BitMapPhoto.SetSize(0, 0);
+  if (FileName.isEmpty() || !QFileInfo(FileName).isFile()) return false;
+  if (QFileInfo(FileName).suffix().toLower() == QLatin1String("png")) {
+    // A picture with alpha is judged over light grey, as the canvas would not show it.
+    TBitmap32 Png;
+    if (!LoadPictureToBitmap32Ex(&Png, FileName, 0, 0, false).isEmpty() || Png.Empty()) return false;
+    BitMapPhoto.SetSize(Png.Width(), Png.Height());
+    BitMapPhoto.Clear(0xFFBFBFBF);
+    Png.SetDrawMode(dmBlend);
+    BitMapPhoto.Draw(0, 0, Png);
+  } else if (!LoadPictureToBitmap32(&BitMapPhoto, FileName, 0, 0).isEmpty()) {
+    BitMapPhoto.SetSize(0, 0);
+  }
+  return !BitMapPhoto.Empty();
+}
+
+bool TFormCrop::OpenGif(const QString& FileName) {
+  if (!Gif) {
+    Gif = std::make_unique<TGIFImage>();
+    Gif->SetLooping(false);
+    GifRenderer = std::make_unique<TGIFRenderer>(*Gif);
+    // The image steps on a timer of this thread; the events come here directly.
+    Gif->OnChange = [this](TGIFImage*) { GifFrameChanged(); };
+    Gif->OnLoopEnd = [this](TGIFImage*) { GifLoopEnded(); };
+  }
+  TimerGifPlay->stop();
+  if (!QFileInfo(FileName).isFile() || !Gif->LoadFromFile(FileName)) {
+    GifRenderer.reset();
+    Gif.reset();
+    return false;
+  }
+  // The frames come composed with their alpha: each is the whole picture of its moment.
+  GifFrameChanged();
+  PanelPlayerBottom->setVisible(true);
+  ProgressBar->setEnabled(true);
+  ButtonPlay->setEnabled(true);
+  const int64_t Duration = GetGifDuration();
+  ProgressBar->SetMax(Duration);
+  ProgressBar->SetPosition(0);
+  FHourOut = Duration / 1000 > 3600;
+  UpdateTimeLabel(0, Duration);
+  return true;
+}
+
+int64_t TFormCrop::GetGifDuration() {
+  GifFrameRatMode = frmConst;
+  if (!Gif || Gif->Empty()) return 0;
+  const int32_t First = Gif->Frame(0).Delay;
+  int64_t Sum = 0;
+  for (int32_t i = Gif->Count() - 1; i >= 0; --i) {
+    const TGifFrame& F = Gif->Frame(i);
+    if (F.Delay != First) GifFrameRatMode = frmVar;
+    Sum += GifDelay(F);
+  }
+  return Sum;
+}
+
+int32_t TFormCrop::GetGifFrameAtTime(int64_t Ms) const {
+  if (!Gif || Gif->Empty()) return 0;
+  if (GifFrameRatMode == frmConst) return int32_t(std::clamp<int64_t>(std::max<int64_t>(Ms, 0) / GifDelay(Gif->Frame(0)), 0, Gif->Count() - 1));
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < Gif->Count(); ++i) {
+    Sum += GifDelay(Gif->Frame(i));
+    if (Sum >= Ms) return i;
+  }
+  return Gif->Count() - 1;
+}
+
+namespace {
+
+// The time at which frame Index of Image begins, ms.
+int64_t GifFrameStart(const TGIFImage& Image, int32_t Index, TFrameRatMode Mode) {
+  if (Image.Empty()) return 0;
+  if (Mode == frmConst) return int64_t(GifDelay(Image.Frame(0))) * Index;
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < Index && i < Image.Count(); ++i) Sum += GifDelay(Image.Frame(i));
+  return Sum;
+}
+
+}  // namespace
+
+void TFormCrop::SeekGif(int32_t Index) {
+  if (!Gif || Gif->Empty()) return;
+  Index = std::clamp(Index, 0, Gif->Count() - 1);
+  // The new frame reaches the picture through the image's change event.
+  if (Index != Gif->CurrentIndex()) {
+    Gif->SetCurrentIndex(Index);
+    if (!Gif->Animate()) PreviewTimerTag = 1;
+  }
+  UpdateTimeLabel(ProgressBar->Position(), ProgressBar->Max());
+}
+
+void TFormCrop::GifFrameChanged() {
+  if (!Gif || Gif->Empty()) return;
+  BitMapPhoto.SetSize(Gif->Width(), Gif->Height());
+  BitMapPhoto.Clear(0xFF000000);
+  GifRenderer->Draw(BitMapPhoto, TRect(0, 0, Gif->Width(), Gif->Height()));
+  FitPictureToSource();
+  if (PlayState != psPlay) PreviewTimerTag = 1;
+  if (Gif->Animate()) {
+    ProgressBar->SetPosition(GifFrameStart(*Gif, Gif->CurrentIndex(), GifFrameRatMode));
+    if (TimerGifPlay->isActive()) TimerGifPlay->start();
+    UpdateTimeLabel(ProgressBar->Position(), ProgressBar->Max());
+  }
+}
+
+void TFormCrop::TimerGifPlayTimer() {
+  if (PlayState == psPlay) {
+    const int64_t Step = TimerGifPlay->interval();
+    if (ProgressBar->Max() - ProgressBar->Position() < Step) {
+      ProgressBar->SetPosition(ProgressBar->Max());
+      GifLoopEnded();
+      return;
+    }
+    ProgressBar->SetPosition(ProgressBar->Position() + Step);
+  }
+  UpdateTimeLabel(ProgressBar->Position(), ProgressBar->Max());
+}
+
+void TFormCrop::GifLoopEnded() {
+  if (!Gif) return;
+  Gif->SetAnimate(false);
+  PlayState = psPause;
+  TimerGifPlay->stop();
+  if (Gif->CurrentIndex() != 0) Gif->SetCurrentIndex(0);
+  else GifFrameChanged();
+  PreviewTimerTag = 1;
+  ButtonPlay->setChecked(false);
+  ProgressBar->SetPosition(0);
+  UpdateTimeLabel(0, ProgressBar->Max());
 }

@@ -30,34 +30,12 @@ TFormCutPhoto::TFormCutPhoto(QWidget* Owner) : QDialog(Owner) {
   Image32->SetScaleMode(smOptimal);
   Image32->SetColor(SkinTColor(SkinPanelDark));
   Image32->Bitmap().SetResampler(TResampler(TResamplerClass::TDraftResampler));
-  LabelDuration = new QLabel(QStringLiteral("Длительность показа:"), this);
-  LabelDuration->setObjectName(QStringLiteral("LabelDuration"));
-  EditDuration = new TsVxDecimalSpinEdit(this);
-  EditDuration->setObjectName(QStringLiteral("EditDuration"));
-  EditDuration->SetMinValue(0.5);
-  EditDuration->SetMaxValue(10800.0);
-  EditDuration->SetIncrement(0.5);
-  EditDuration->SetDecimalPlaces(2);
-  EditDuration->SetMaxLength(6);
-  EditDuration->SetValue(0.5);
-  EditDuration->setMinimumWidth(90);
-  LabelTime = new QLabel(QStringLiteral("сек."), this);
-  LabelTime->setObjectName(QStringLiteral("LabelTime"));
-  CheckBoxApplyAll = new QCheckBox(QStringLiteral("Применить ко всем фото"), this);
-  CheckBoxApplyAll->setObjectName(QStringLiteral("CheckBoxApplyAll"));
-  QHBoxLayout* Buttons = DialogOkCancelRow(this, QStringLiteral("Применить"), ButtonSave, ButtonClose, false);
-  ButtonClose->setObjectName(QStringLiteral("ButtonClose"));
+  const TDisplayTimeRow Time = DisplayTimeRow(this, 0.5, 6, QStringLiteral("Применить ко всем фото"));
+  Time.AssignTo(*this);
   connect(ButtonSave, &QPushButton::clicked, this, [this] { ButtonSaveClick(); });
-  auto* Row = new QHBoxLayout;
-  Row->addWidget(LabelDuration);
-  Row->addWidget(EditDuration);
-  Row->addWidget(LabelTime);
-  Row->addSpacing(16);
-  Row->addWidget(CheckBoxApplyAll);
-  Row->addLayout(Buttons, 1);
   auto* Layout = new QVBoxLayout(this);
   Layout->addWidget(Image32, 1);
-  Layout->addLayout(Row);
+  Layout->addLayout(Time.Row);
 }
 
 TFormCutPhoto::~TFormCutPhoto() {

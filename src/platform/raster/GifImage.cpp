@@ -232,10 +232,12 @@ void TGIFImage::Step() {
   if (next >= Count()) {
     // LoopCount 0 plays for ever; a file without the looping extension plays once.
     ++FLoopsDone;
-    const bool again = FInfo.LoopCount == 0 || (FInfo.LoopCount > 0 && FLoopsDone <= FInfo.LoopCount);
+    const bool again =
+        FLooping && (FInfo.LoopCount == 0 || (FInfo.LoopCount > 0 && FLoopsDone <= FInfo.LoopCount));
     if (!again) {
       FAnimate = false;
       if (FTimer) FTimer->stop();
+      if (OnLoopEnd) OnLoopEnd(this);
       return;
     }
     next = 0;

@@ -88,12 +88,17 @@ public:
   bool Animate() const { return FAnimate; }
   void SetAnimate(bool Value);
   // What the timer does: the next frame (after the last, frame 0 while loops remain, else the
-  // animation stops on the last frame), OnChange, the timer armed with that frame's delay.
+  // animation stops on the last frame and OnLoopEnd is raised), OnChange, the timer armed with that
+  // frame's delay. With Looping off the animation ends after one pass whatever the file asks.
   void Step();
+  bool Looping() const { return FLooping; }
+  void SetLooping(bool Value) { FLooping = Value; }
   // The timer, while the animation has one (tests read its interval).
   const QTimer* Timer() const { return FTimer.get(); }
 
   std::function<void(TGIFImage* Sender)> OnChange;
+  // The animation came to its end by itself (not raised when SetAnimate(false) stops it).
+  std::function<void(TGIFImage* Sender)> OnLoopEnd;
 
 private:
   void Arm();
@@ -105,6 +110,7 @@ private:
   int32_t FIndex = 0;
   int32_t FLoopsDone = 0;
   bool FAnimate = false;
+  bool FLooping = true;
   std::unique_ptr<QTimer> FTimer;
 };
 
