@@ -110,10 +110,10 @@ const char* const CommandsNotBuilt[] = {
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
-    // The layer lanes' pop-ups: the options panel's pages, the trim tool, the volume dialog and the
+    // The layer lanes' pop-ups: the options panel's pages (the sound page for the volume) and the
     // media information window
     "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",
-    "ItemVideoLayerCut", "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume", "ItemVideoLayerInfo",
+    "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume", "ItemVideoLayerInfo",
     // The music and voice lanes' pop-up: the music collection and the media information window
     "ItemMusicCollection", "ItemInfoAudioFile",
 };

@@ -1,5 +1,5 @@
-// The trim command: the selected music or voice track and the selected video clip in the trim
-// window, a photo in the display-time window. An accepted change is one undo step; the lanes
+// The trim command: the selected music or voice track, the selected video clip and the canvas's
+// overlay video in the trim window, a photo in the display-time window. An accepted change is one undo step; the lanes
 // linked to the clips keep their place relative to the picture, and the preview, the storyboard
 // and the sound envelopes follow.
 #include <QAction>
@@ -13,6 +13,8 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/audio/ActionsMusic.h"
+#include "Units/media/PlayVideoLayers.h"
+#include "Units/overlay/OverlayEditing.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/PaintBoxWaveData.h"
@@ -26,6 +28,9 @@
 #include "controls/VxSpinEdit.h"
 #include "foundation/VlmLog.h"
 #include "platform/base/MathUtils.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 
 namespace {
 
@@ -46,6 +51,64 @@ struct TTrimHistory {
 };
 
 double TrimSpeed(double Speed) { return std::isfinite(Speed) && Speed > 0 ? Speed : 1.0; }
+
+// The canvas's active layer when it is a video on the video-layer lane, with its track.
+TPlxLayerPicture* TrimmedVideoLayer(TMainForm& F, TLayerTrack*& Track) {
+  Track = nullptr;
+  auto* L = F.PlxProjectView ? dynamic_cast<TPlxLayerPicture*>(F.PlxProjectView->GetActiveLayer()) : nullptr;
+  if (!L || !L->Image() || !L->Image()->IsVideo() || !F.TimeLineEx) return nullptr;
+  TlayersList& Lane = F.TimeLineEx->LayerVideoLayers();
+  TLayerTrack* T = F.TimeLineEx->FindLayerTrack(L);
+  if (!T || Lane.IndexOf(T) < 0 || T->ID != L->ID()) return nullptr;
+  Track = T;
+  return L;
+}
+
+// The overlay video's cuts in the trim window: one undo step of the layers when they change; the
+// track keeps its start and takes the new length, and a track it now overlaps on its level makes
+// room one level further.
+void TrimVideoLayer(TMainForm& F, TPlxLayerPicture& L, TLayerTrack& Track) {
+  TTimeLineEx& TL = *F.TimeLineEx;
+  TPlxImage& Image = *L.Image();
+  const double Angle = L.Angle();
+  const int32_t Turn = std::isfinite(Angle) ? int32_t(VideoLayerAngleFromClipTurn(int32_t(Round(Angle)), 0)) : 0;
+  int64_t NewB = Image.VideoCutBgn(), NewE = Image.VideoCutEnd();
+  if (F.ClipTools.CutVideo(false, QStringLiteral("Обрезать видео"), Image.FileName(), TCropInfo(), Turn, NewB, NewE,
+                           Image.VideoDuration(), false, 0) != 1)
+    return;
+  TTrimHistory History{&F};
+  struct TRelayout {
+    TTimeLineEx& TL;
+    ~TRelayout() {
+      TL.resize(TL.width() + 1, TL.height());
+      if (TL.TimeLineBlock) TL.TimeLineBlock->Resize();
+      TL.InvalidateComponent(false);
+      TL.Repaint();
+    }
+  } Relayout{TL};
+  if (NewB == Image.VideoCutBgn() && NewE == Image.VideoCutEnd()) return;
+  History.Take(hssrtOnlyLayers);
+  Image.SetVideoCutBgn(NewB);
+  Image.SetVideoCutEnd(NewE);
+  Image.SetVideoCurrentTime(NewB);
+  if (auto* V = dynamic_cast<TVideoLayerTrack*>(&Track)) {
+    V->VideoCutBgn = NewB;
+    V->VideoCutEnd = NewE;
+  }
+  F.UppadePreviewVideoLayer(&L, &Track);
+  Image.SetVideoCurrentTime(-1);
+  if (F.fPlayerVideoLayers) F.fPlayerVideoLayers->UpdateCurrentLevels(F.ProgressBarPosition(), false);
+  Track.CutEnd = Track.CutBegin + (NewE - NewB) / 1000;
+  // A track of the same level the longer one now overlaps goes one level further, the levels
+  // beyond first making room when that one is taken there too.
+  TlayersList& Lane = TL.LayerVideoLayers();
+  if (TLayerTrack* Other = Lane.GetLayer(Lane.GetOverlayLayerLevelFirstIndex(&Track, Track.Level))) {
+    if (Lane.GetOverlayLayerLevelFirstIndex(Other, Other->Level + 1) >= 0 && TL.TimeLineBlock)
+      TL.TimeLineBlock->LayerVideoLayers->LayersIncLevel(Track.Level + 1, false, -1);
+    ++Other->Level;
+  }
+  F.SaveTemplate();
+}
 
 }  // namespace
 
@@ -105,7 +168,10 @@ void TMainForm::SpeedButtonToolsCutClick() {
     else
       return;
   } else {
-    return;
+    TLayerTrack* Track = nullptr;
+    TPlxLayerPicture* L = TrimmedVideoLayer(*this, Track);
+    if (!L) return;
+    TrimVideoLayer(*this, *L, *Track);
   }
   RefreshPropertiesPanel();
   SpeedButtonsToolsTestEnable();
