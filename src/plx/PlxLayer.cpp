@@ -1017,8 +1017,13 @@ void TPlxLayerBitmap::ApplyFiltersAndEffects(const TFloatRect& Client) {
 void TPlxLayerBitmap::MapIntoBuffer(const TFloatRect& BoundPosition) {
   const TFloatPoint origin(BoundPosition.Left, BoundPosition.Top);
   TMapped now;
-  now.Width = LayerPixelSize(BoundPosition.Width());
-  now.Height = LayerPixelSize(BoundPosition.Height());
+  try {
+    now.Width = LayerPixelSize(BoundPosition.Width());
+    now.Height = LayerPixelSize(BoundPosition.Height());
+  } catch (...) {
+    // A size beyond any buffer: an empty one.
+    now.Width = now.Height = 0;
+  }
   const int32_t corners[3] = {0, 2, 6};
   for (int32_t i = 0; i < 3; ++i) now.Corners[i] = LayerMinus(GetCornerPosition(corners[i]), origin);
   const TBitmap32& source = *mBitmap;
@@ -1034,6 +1039,7 @@ void TPlxLayerBitmap::MapIntoBuffer(const TFloatRect& BoundPosition) {
     mBuffer->SetSize(now.Width, now.Height);
   } catch (...) {
     mBuffer->SetSize(0, 0);
+    now.Width = now.Height = 0;
   }
   mBuffer->Clear(0);
   if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, origin);
