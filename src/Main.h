@@ -1191,6 +1191,10 @@ public:
   float fSelPlxLayerOldAngle = 0;
   // The active layer's location size at the press.
   TFloatPoint FActiveLayerSize;
+  // The layers of a multi-layer title carried along by the drag in progress: they map the picture
+  // they have while it lasts and draw themselves anew once, at the release.
+  std::vector<TPlxLayer*> FDragFollowers;
+  void EndDragFollowers();
   // The layer whose property page a click or double click opened last.
   TPlxLayer* FOldActiveLayer = nullptr;
   TPlxLayer* FOldPlxLayerText = nullptr;

@@ -167,6 +167,8 @@ void TMainForm::PlxProjectViewMouseDown(TObject*, TMouseButton Button, TShiftSta
     ButtonPlayClick();
   }
   PlxLayerStartMove = false;
+  // A drag whose release never came ends here.
+  EndDragFollowers();
   if (Button != mbLeft) return;
   TPlxView* View = PlxProjectView->View();
   if (TPlxPage* Page = CanvasPage(View)) {
@@ -221,30 +223,67 @@ void TMainForm::PlxProjectViewMouseMove(TObject*, TShiftState Shift, int32_t X, 
     const TGroupStep Step = MakeGroupStep(A->DragCorner(), fSelPlxLayerOldPosition, fSelPlxLayerOldAngle, Now, A->Angle());
     const int32_t IndexA = Page->Layers()->IndexOf(A);
     bool Followed = false;
-    for (const TPlxRec& R : Track->FArrPlxData) {
-      TPlxLayer* L = R.PlxLayer;
-      if (!L || L == A || Page->Layers()->IndexOf(L) <= IndexA) continue;
-      const TFloatRect To = FollowerPosition(Step, L->Position());
-      L->BeginUpdate();
-      try {
-        L->SetPosition(To);
-        if (Step.Kind == TDragHandleKind::Rotate) L->SetAngle(float(L->Angle() + Step.DAngle));
-      } catch (...) {
+    // One document update for the whole step: the canvas draws the step once.
+    View->BeginUpdate();
+    try {
+      for (const TPlxRec& R : Track->FArrPlxData) {
+        TPlxLayer* L = R.PlxLayer;
+        if (!L || L == A || Page->Layers()->IndexOf(L) <= IndexA) continue;
+        if (!L->Force()) {
+          // Carried along like the dragged layer: its picture is mapped to each new place, drawn
+          // anew at the release.
+          L->SetForce(true);
+          FDragFollowers.push_back(L);
+        }
+        const TFloatRect To = FollowerPosition(Step, L->Position());
+        L->BeginUpdate();
+        try {
+          L->SetPosition(To);
+          if (Step.Kind == TDragHandleKind::Rotate) L->SetAngle(float(L->Angle() + Step.DAngle));
+        } catch (...) {
+          L->EndUpdate(2);
+          throw;
+        }
         L->EndUpdate(2);
-        throw;
+        Followed = true;
       }
-      L->EndUpdate(2);
-      Followed = true;
+    } catch (...) {
+      View->EndUpdate(0);
+      throw;
     }
+    View->EndUpdate(0);
     if (Followed) Remember();
   } else if (dynamic_cast<TPlxLayerText*>(A) && SizeDiffers(Now, fSelPlxLayerOldPosition)) {
     Remember();
   }
 }
 
+void TMainForm::EndDragFollowers() {
+  if (FDragFollowers.empty()) return;
+  std::vector<TPlxLayer*> Followers;
+  Followers.swap(FDragFollowers);
+  TPlxView* View = PlxProjectView->View();
+  TPlxPage* Page = CanvasPage(View);
+  View->BeginUpdate();
+  try {
+    for (TPlxLayer* L : Followers) {
+      // A layer that left the page since the drag began is not touched.
+      if (!Page || Page->Layers()->IndexOf(L) < 0) continue;
+      L->BeginUpdate();
+      L->SetForce(false);
+      L->EndUpdate(2);
+    }
+  } catch (...) {
+    View->EndUpdate(0);
+    throw;
+  }
+  View->EndUpdate(0);
+}
+
 void TMainForm::PlxProjectViewMouseUp(TObject*, TMouseButton Button, TShiftState, int32_t X, int32_t Y) {
   PlxLayerStartMove = false;
   fPlxProjectViewMouseDown = false;
+  EndDragFollowers();
   TPlxView* View = PlxProjectView->View();
   if (TPlxLayer* A = PlxProjectView->GetActiveLayer()) {
     TFloatRect L = A->Location();

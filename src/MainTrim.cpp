@@ -1,5 +1,6 @@
-// The trim command: the selected music or voice track and the selected video clip in the trim
-// window, a photo in the display-time window. An accepted change is one undo step; the lanes
+// The trim command: the selected music or voice track, the selected video clip and the selected
+// overlay video in the trim window, a photo or a title in the display-time window. An accepted change
+// is one undo step; the lanes
 // linked to the clips keep their place relative to the picture, and the preview, the storyboard
 // and the sound envelopes follow.
 #include <QAction>

@@ -516,6 +516,7 @@ void TMainForm::CreateVideoLayerPopup() {
     if (QAction* A = ToolsItem(M, Name))
       connect(A, &QAction::triggered, this, [this, Handler = std::move(Handler)] { RunHandler(Handler); });
   };
+  Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerDivide", [this] { SpeedButtonToolsDivideClick(); });
   Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerRotateRight", [this] { ItemVideoLayerRotateRightClick(); });

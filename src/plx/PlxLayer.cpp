@@ -1015,13 +1015,37 @@ void TPlxLayerBitmap::ApplyFiltersAndEffects(const TFloatRect& Client) {
 }
 
 void TPlxLayerBitmap::MapIntoBuffer(const TFloatRect& BoundPosition) {
+  const TFloatPoint origin(BoundPosition.Left, BoundPosition.Top);
+  TMapped now;
   try {
-    mBuffer->SetSize(LayerPixelSize(BoundPosition.Width()), LayerPixelSize(BoundPosition.Height()));
+    now.Width = LayerPixelSize(BoundPosition.Width());
+    now.Height = LayerPixelSize(BoundPosition.Height());
+  } catch (...) {
+    // A size beyond any buffer: an empty one.
+    now.Width = now.Height = 0;
+  }
+  const int32_t corners[3] = {0, 2, 6};
+  for (int32_t i = 0; i < 3; ++i) now.Corners[i] = LayerMinus(GetCornerPosition(corners[i]), origin);
+  const TBitmap32& source = *mBitmap;
+  now.Resampler = source.Resampler();
+  now.DrawMode = source.DrawMode();
+  now.CombineMode = source.CombineMode();
+  now.MasterAlpha = source.MasterAlpha();
+  now.Source = source.ContentGeneration();
+  now.Target = mBuffer->ContentGeneration();
+  if (now == mMapped && mBuffer->Width() == now.Width && mBuffer->Height() == now.Height) return;
+  mMapped = TMapped();
+  try {
+    mBuffer->SetSize(now.Width, now.Height);
   } catch (...) {
     mBuffer->SetSize(0, 0);
+    now.Width = now.Height = 0;
   }
   mBuffer->Clear(0);
-  if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, TFloatPoint(BoundPosition.Left, BoundPosition.Top));
+  if (!mBitmap->Empty() && !mBuffer->Empty()) MapBitmap(*mBuffer, origin);
+  now.Source = source.ContentGeneration();
+  now.Target = mBuffer->ContentGeneration();
+  mMapped = now;
 }
 
 TCursor TPlxLayerBitmap::RotateCursor(TCursor Cursor) const {

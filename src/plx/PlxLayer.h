@@ -17,6 +17,7 @@
 
 #include "platform/base/Types.h"
 #include "platform/raster/AffineTransformation.h"
+#include "platform/raster/Bitmap32.h"
 #include "platform/raster/Polygon32.h"
 #include "platform/widgets/InputTypes.h"
 #include "plx/PlxCollection.h"
@@ -313,7 +314,9 @@ protected:
   virtual bool ClearsOwnBitmap() const { return false; }
   // Pre-filters and effects over Client, post-filters over the local Position.
   void ApplyFiltersAndEffects(const TFloatRect& Client);
-  // Buffer sized to BoundPosition and cleared, then Bitmap mapped into it.
+  // Buffer sized to BoundPosition and cleared, then Bitmap mapped into it. When neither the pixels
+  // of Bitmap and Buffer nor the mapping relative to BoundPosition changed since the last call (a
+  // layer only moved), Buffer already holds that picture and is left as it is.
   void MapIntoBuffer(const TFloatRect& BoundPosition);
 
   std::unique_ptr<TBitmap32> mBitmap;
@@ -321,6 +324,20 @@ protected:
 
 private:
   TCursor RotateCursor(TCursor Cursor) const;
+
+  // What the last MapIntoBuffer mapped: the pixel states of both bitmaps after it, the buffer's
+  // size, the mapped corners relative to the buffer's origin and the settings the mapping reads.
+  struct TMapped {
+    uint64_t Source = 0, Target = 0;
+    int32_t Width = -1, Height = -1;
+    TFloatPoint Corners[3];
+    TResampler Resampler;
+    TDrawMode DrawMode = dmOpaque;
+    TCombineMode CombineMode = cmBlend;
+    uint8_t MasterAlpha = 255;
+    friend bool operator==(const TMapped&, const TMapped&) = default;
+  };
+  TMapped mMapped;
 
   TFloatPoint mProps{1, 1};
   bool mPropSwap = false;

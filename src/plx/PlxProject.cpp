@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QResizeEvent>
+#include <QThread>
 #include <exception>
 
 #include "foundation/VlmLog.h"
@@ -68,6 +69,23 @@ void TPlxProjectView::DrawFrame(const TBitmap32& Frame) {
     update();
 }
 
+bool TPlxProjectView::DeferFrame() {
+  // Updates from other threads (players) and those of the paint itself render at once.
+  if (mPainter || !fmDown || QThread::currentThread() != thread()) return false;
+  update();
+  return true;
+}
+
+void TPlxProjectView::RenderOwedFrame() {
+  if (!mView->FramePending()) return;
+  try {
+    mView->BeginUpdate();
+    mView->EndUpdate(0);
+  } catch (...) {
+    ProjectViewLog(QStringLiteral("RenderOwedFrame"));
+  }
+}
+
 void TPlxProjectView::Paint(QPainter& Canvas) {
   mPainter = &Canvas;
   try {
@@ -121,6 +139,8 @@ void TPlxProjectView::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X,
     ProjectViewLog(QStringLiteral("MouseUp"));
   }
   fmDown = false;
+  // Once the button is up the document's buffer is current again for whoever reads it.
+  RenderOwedFrame();
 }
 
 bool TPlxProjectView::event(QEvent* Event) {
@@ -129,7 +149,10 @@ bool TPlxProjectView::event(QEvent* Event) {
   } catch (...) {
     // The host's click and key handlers run inside the event too.
     ProjectViewLog(QStringLiteral("event"));
-    if (Event->type() == QEvent::MouseButtonRelease) fmDown = false;
+    if (Event->type() == QEvent::MouseButtonRelease) {
+      fmDown = false;
+      RenderOwedFrame();
+    }
     return true;
   }
 }

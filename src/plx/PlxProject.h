@@ -66,6 +66,9 @@ public:
   // A frame handed during the paint event is drawn at once; at any other time the control only
   // asks for a paint, whose paint event runs the document's update again.
   void DrawFrame(const TBitmap32& Frame) override;
+  // While a mouse button is held down (a drag), the document renders only in the paint event: the
+  // many updates of one drag step make one frame.
+  bool DeferFrame() override;
 
 protected:
   void Paint(QPainter& Canvas) override;
@@ -77,6 +80,9 @@ protected:
   void keyPressEvent(QKeyEvent* Event) override;
 
 private:
+  // The frame the document owes since a deferred update, rendered now.
+  void RenderOwedFrame();
+
   TPlxView* mView = nullptr;
   bool fmDown = false;
   TPlxProjectViewOptions mOptions = TPlxProjectViewOptions(pvo_WantArrowKeys) | pvo_AutoFocus;

@@ -317,7 +317,10 @@ void TPlxView::DoUpdate() {
 void TPlxView::AfterUpdate() {
   std::exception_ptr failure;
   try {
-    Paint(mBuffer.get(), pf_Bitmap);
+    if (Canvas && Canvas->DeferFrame())
+      mFramePending = true;
+    else
+      Paint(mBuffer.get(), pf_Bitmap);
   } catch (...) {
     failure = std::current_exception();
   }
@@ -340,6 +343,7 @@ void TPlxView::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
   // the paint, so that it gets the buffer's pixels.
   const TResampler resampler = Target->Resampler();
   if (Target != mBuffer.get()) Target->SetResampler(mBuffer->Resampler());
+  if (Target == mBuffer.get() && Flag.testFlag(pf_Bitmap)) mFramePending = false;
   try {
     mPages->Paint(Target, Flag);
   } catch (...) {

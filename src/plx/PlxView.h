@@ -95,6 +95,10 @@ extern const QString kPlxClipboardLayers;
 class TPlxViewCanvas {
 public:
   virtual void DrawFrame(const TBitmap32& Frame) = 0;
+  // True when the canvas repaints on its own schedule just now and renders the document then: the
+  // document leaves its buffer as it is, asks the canvas for a paint (the canvas does that here) and
+  // remembers that a frame is owed (TPlxView::FramePending).
+  virtual bool DeferFrame() { return false; }
 
 protected:
   virtual ~TPlxViewCanvas() = default;
@@ -167,6 +171,8 @@ public:
   virtual void ApplyPageSize(const TFloatPoint& Size);
   // A copy of the buffer with the handles over it, shown on the canvas; nothing without a canvas.
   void Flush();
+  // An update ran while the canvas deferred its frame and no frame was rendered since.
+  bool FramePending() const { return mFramePending; }
   // With pf_Bitmap: Buffer cleared to Color, the pages, then Flush. With pf_Corner: the handles.
   void Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) override;
   TPlxViewCorner* GetCorner(int32_t Index) const override;
@@ -240,6 +246,7 @@ private:
   std::unique_ptr<TStringList> mDatabase;
   bool mSelectLayerTranparent = true;
   bool mDatabaseChange = false;
+  bool mFramePending = false;
 };
 
 void RegisterPlxViewClasses();

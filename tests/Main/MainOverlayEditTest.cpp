@@ -27,7 +27,9 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "mainwindow/LibMainForm.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
@@ -210,6 +212,90 @@ TEST_F(MainOverlayEdit, EachDragIsOneUndoStepThatUndoesAndRedoesExactly) {
     EXPECT_EQ(W->HistoryManager->Count(), AfterDrag);
     ExpectSame(States(IDs), After, "click");
   }
+}
+
+// What the canvas shows, drawn by its paint event.
+QImage CanvasPicture(TPlxProjectView& Canvas) { return Canvas.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+// Every layer of the canvas's page drawn anew from its content, then the canvas's picture.
+QImage FullRedraw(TMainForm& W) {
+  TPlxView* View = W.PlxView();
+  auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+  View->BeginUpdate();
+  for (int32_t i = 0; Page && i < Page->Layers()->Count(); ++i)
+    if (auto* L = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))) {
+      L->BeginUpdate();
+      L->EndUpdate(2);
+    }
+  View->EndUpdate(0);
+  return CanvasPicture(*W.PlxProjectView);
+}
+
+// A title dragged by its bottom layer, the two above following: while the button is held the canvas
+// shows what a full redraw of the same places shows, a layer whose picture changes meanwhile (a
+// video's next frame) shows its new picture, and the whole drag is one undo step.
+TEST_F(MainOverlayEdit, ADragDrawsWhatAFullRedrawDrawsAndChangingLayersStillShow) {
+  auto* Page = dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0));
+  ASSERT_TRUE(Page);
+  // A picture beside the title, its frame handed over as a player hands one.
+  // A video layer whose frames come from the test, not from a file.
+  auto* Video = TPlxLayerPicture::Create(Page);
+  const TFloatRect VideoAt(460, 40, 620, 160);
+  Video->Image()->SetIsVideo(true);
+  Video->Image()->SetVideoDuration(5000000);
+  Video->Image()->SetVideoCutEnd(5000000);
+  Video->SetLocation(VideoAt);
+  ASSERT_TRUE(W->AddLayerTrackAtCursor(Video, 5000));
+  W->SaveTemplate();
+  W->PlxView()->UnSelectLayer(false);
+  W->HistoryManager->Clear();
+  QApplication::processEvents();
+  TBitmap32 Frame(32, 24);
+  Frame.Clear(0xFFFF0000u);
+  Video->BeginUpdate();
+  Video->Image()->VideoFrameChange(Frame);
+  Video->EndUpdate(0);
+  TPlxProjectView& Canvas = *W->PlxProjectView;
+  const QPoint VideoMid = ToCanvas(TFloatPoint((VideoAt.Left + VideoAt.Right) / 2, (VideoAt.Top + VideoAt.Bottom) / 2));
+  ASSERT_EQ(CanvasPicture(Canvas).pixel(VideoMid), qRgb(255, 0, 0));
+
+  const TFloatRect P = Title[0]->Position();
+  const QPoint Mid = ToCanvas(TFloatPoint((P.Left + P.Right) / 2, (P.Top + P.Bottom) / 2));
+  QTest::mouseMove(&Canvas, Mid);
+  QTest::mouseClick(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
+  ASSERT_EQ(Canvas.GetActiveLayer(), Title[0]);
+  const TFloatRect TopBefore = Title[2]->Position();
+  const QImage Before = CanvasPicture(Canvas);
+  QTest::mousePress(&Canvas, Qt::LeftButton, Qt::NoModifier, Mid);
+  const QPoint To = Mid + QPoint(-30, 24);
+  for (int32_t s = 1; s <= 6; ++s) QTest::mouseMove(&Canvas, Mid + (To - Mid) * s / 6);
+  // The layers above followed, and the picture moved with them.
+  EXPECT_NEAR(Title[2]->Position().Left - TopBefore.Left, Title[0]->Position().Left - P.Left, 0.01);
+  EXPECT_NE(Title[2]->Position().Left, TopBefore.Left);
+  const QImage During = CanvasPicture(Canvas);
+  EXPECT_NE(During, Before);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  // The next frame arrives while the button is still held.
+  Frame.Clear(0xFF00FF00u);
+  Video->BeginUpdate();
+  Video->Image()->VideoFrameChange(Frame);
+  Video->EndUpdate(0);
+  const QImage NewFrame = CanvasPicture(Canvas);
+  EXPECT_EQ(NewFrame.pixel(VideoMid), qRgb(0, 255, 0));
+  QTest::mouseRelease(&Canvas, Qt::LeftButton, Qt::NoModifier, To);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  // Released where the last step left it: the same places, drawn from scratch, give the same picture.
+  const QImage Full = FullRedraw(*W);
+  ASSERT_EQ(Full.size(), NewFrame.size());
+  EXPECT_EQ(Full, NewFrame);
+  // The document's own picture is current once the button is up.
+  EXPECT_EQ(W->PlxView()->FramePending(), false);
+  const int64_t TopID = Title[2]->ID();
+  W->HistoryManager->Undo();
+  TPlxLayer* Top = FindLayerByID(W->PlxView(), TopID);
+  ASSERT_TRUE(Top);
+  EXPECT_NEAR(Top->Position().Left, TopBefore.Left, 0.01);
 }
 
 TEST_F(MainOverlayEdit, ALayerDroppedOffThePageStaysWithinReach) {

@@ -727,3 +727,104 @@ TEST_F(MainVideoLayers, VideoLayerLaneMenu) {
   ASSERT_EQ(VideoLayers().size(), 1u);
   EXPECT_TRUE(TL().LayerVideoLayers().GetVideoLayer(0)->Mute);
 }
+
+// "Обрезать по краям" on the video-layer lane: the layer's video in the trim window (turned the way
+// the layer is), its new cuts into the image and the track, which keeps its start and takes the new
+// length, one undo step; a track the longer layer now overlaps on its level moves one level further;
+// a cancelled or unchanged window leaves no step.
+TEST_F(MainVideoLayers, VideoLayerLaneTrimItem) {
+  QMenu* M = W->PopupMenuTimeLineVideoLayer;
+  ASSERT_TRUE(M);
+  QAction* Trim = M->findChild<QAction*>(QStringLiteral("ItemVideoLayerCut"));
+  ASSERT_TRUE(Trim);
+  const QString Copy = OwnCopy(QStringLiteral("gray.mp4"), QStringLiteral("trim.mp4"));
+  W->AddFilesToVideoLayers({Copy}, 0);
+  ASSERT_EQ(VideoLayers().size(), 1u);
+  TVideoLayerTrack* T = TL().LayerVideoLayers().GetVideoLayer(0);
+  auto* L = dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0));
+  ASSERT_TRUE(L && L->Image() && L->Image()->IsVideo());
+  TL().DeselectAll(-1);
+  TL().SelectVideoLayer(0);
+  W->PlxView()->SelectLayer(L, false);
+  emit M->aboutToShow();
+  EXPECT_TRUE(Trim->isEnabled());
+
+  TPlxImage& Image = *L->Image();
+  const int64_t B0 = Image.VideoCutBgn(), E0 = Image.VideoCutEnd(), Start = T->CutBegin;
+  ASSERT_GT(E0 - B0, 1000000);
+  struct TAsked {
+    bool Audio = true;
+    QString Title, File;
+    int32_t Angle = 0;
+    int64_t B = -1, E = -1, Max = -1;
+  } Asked;
+  int32_t Answer = 1;
+  int64_t NewB = B0 + 500000, NewE = E0 - 250000;
+  W->ClipTools.CutVideo = [&](bool Audio, const QString& Title, const QString& File, const TCropInfo&, int32_t Angle,
+                              int64_t& B, int64_t& E, int64_t Max, bool, double) {
+    Asked = {Audio, Title, File, Angle, B, E, Max};
+    if (Answer == 1) {
+      B = NewB;
+      E = NewE;
+    }
+    return Answer;
+  };
+  L->SetAngle(90);
+  W->HistoryManager->Clear();
+  Trim->trigger();
+  EXPECT_FALSE(Asked.Audio);
+  EXPECT_EQ(Asked.Title, QStringLiteral("Обрезать видео"));
+  EXPECT_EQ(Asked.File, Copy);
+  EXPECT_EQ(Asked.Angle, -90);
+  EXPECT_EQ(Asked.B, B0);
+  EXPECT_EQ(Asked.E, E0);
+  EXPECT_EQ(Asked.Max, Image.VideoDuration());
+  EXPECT_EQ(Image.VideoCutBgn(), NewB);
+  EXPECT_EQ(Image.VideoCutEnd(), NewE);
+  EXPECT_EQ(T->VideoCutBgn, NewB);
+  EXPECT_EQ(T->VideoCutEnd, NewE);
+  EXPECT_EQ(T->CutBegin, Start);
+  EXPECT_EQ(T->CutEnd, Start + (NewE - NewB) / 1000);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+
+  // Cancelled, or accepted unchanged: nothing changes and no step is added.
+  for (int32_t A : {0, 1}) {
+    Answer = A;
+    NewB = Image.VideoCutBgn();
+    NewE = Image.VideoCutEnd();
+    Trim->trigger();
+    EXPECT_EQ(W->HistoryManager->Count(), 1) << "answer " << A;
+    EXPECT_EQ(T->CutEnd, Start + (NewE - NewB) / 1000) << "answer " << A;
+  }
+
+  // Another track right after it on its level: lengthened back, the layer overlaps it, and that
+  // track makes room one level further.
+  const QString Other = OwnCopy(QStringLiteral("gray.mp4"), QStringLiteral("trim-next.mp4"));
+  W->AddFilesToVideoLayers({Other}, T->CutEnd + 2000);
+  ASSERT_EQ(VideoLayers().size(), 2u);
+  TLayerTrack* Next = TL().LayerVideoLayers().GetLayer(0) == T ? TL().LayerVideoLayers().GetLayer(1)
+                                                              : TL().LayerVideoLayers().GetLayer(0);
+  Next->Level = T->Level;
+  // The layer grows by 750 ms; the other track starts 500 ms after its end.
+  Next->CutEnd = T->CutEnd + 500 + (Next->CutEnd - Next->CutBegin);
+  Next->CutBegin = T->CutEnd + 500;
+  TL().DeselectAll(-1);
+  TL().DeselectVideoLayers(-1);
+  TL().SelectVideoLayer(TL().LayerVideoLayers().IndexOf(T));
+  W->PlxView()->SelectLayer(L, false);
+  W->HistoryManager->Clear();
+  Answer = 1;
+  NewB = B0;
+  NewE = E0;
+  Trim->trigger();
+  EXPECT_EQ(T->CutEnd, Start + (E0 - B0) / 1000);
+  EXPECT_EQ(Next->Level, T->Level + 1);
+  EXPECT_EQ(TL().LayerVideoLayers().GetOverlayLayerLevelFirstIndex(T, T->Level), -1);
+  ASSERT_EQ(W->HistoryManager->Count(), 1);
+  const int64_t ID = T->ID;
+  W->HistoryManager->Undo();
+  TVideoLayerTrack* Back = dynamic_cast<TVideoLayerTrack*>(TL().LayerVideoLayers().FindLayerTrackByID(ID));
+  ASSERT_TRUE(Back);
+  EXPECT_EQ(Back->CutEnd, Start + (E0 - 250000 - B0 - 500000) / 1000);
+}
