@@ -518,7 +518,6 @@ void TMainForm::CreateVideoLayerPopup() {
   };
   Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerDivide", [this] { SpeedButtonToolsDivideClick(); });
-  Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerRotateRight", [this] { ItemVideoLayerRotateRightClick(); });
   Bind("ItemVideoLayerMute", [this] { SpeedButtonClipartMuteClick(); });
   Bind("ItemVideoLayerAddPoint", [this] { MI_AddSoundMarkerClick(); });
