@@ -724,6 +724,25 @@ void TMainForm::ClipartPreviewRefresh(TPlxLayerPicture* Layer, TLayerTrack* Trac
   }
 }
 
+namespace {
+
+// The page's settings written into the picture layer in one update, the template saved and the
+// layer's previews drawn again.
+void ApplyClipartMask(TMainForm& F, TPlxLayerPicture* P) {
+  P->BeginUpdate();
+  try {
+    F.SettingsPanelToClipart();
+    F.SaveTemplate();
+  } catch (...) {
+    P->EndUpdate(0);
+    throw;
+  }
+  P->EndUpdate(0);
+  F.ClipartPreviewRefresh(P, F.TimeLineEx ? F.TimeLineEx->FindLayerTrack(P) : nullptr);
+}
+
+}  // namespace
+
 void TMainForm::CheckBoxClipartMaskClick(bool FromBox) {
   if (FClipartMaskTag == 1) return;
   FClipartMaskTag = 1;
@@ -751,16 +770,7 @@ void TMainForm::CheckBoxClipartMaskClick(bool FromBox) {
     if (EditClipartMask->text().isEmpty()) CheckBoxClipartMask->setChecked(false);
     return;
   }
-  P->BeginUpdate();
-  try {
-    SettingsPanelToClipart();
-    SaveTemplate();
-  } catch (...) {
-    P->EndUpdate(0);
-    throw;
-  }
-  P->EndUpdate(0);
-  ClipartPreviewRefresh(P, TimeLineEx ? TimeLineEx->FindLayerTrack(P) : nullptr);
+  ApplyClipartMask(*this, P);
 }
 
 void TMainForm::ButtonClipartMaskClick() {
@@ -788,16 +798,7 @@ void TMainForm::ButtonClipartMaskClick() {
     FClipartMaskTag = 1;
     CheckBoxClipartMask->setChecked(true);
     FClipartMaskTag = Saved;
-    P->BeginUpdate();
-    try {
-      SettingsPanelToClipart();
-      SaveTemplate();
-    } catch (...) {
-      P->EndUpdate(0);
-      throw;
-    }
-    P->EndUpdate(0);
-    ClipartPreviewRefresh(P, TimeLineEx ? TimeLineEx->FindLayerTrack(P) : nullptr);
+    ApplyClipartMask(*this, P);
   }
   ButtonClipartMask->setEnabled(false);
   ButtonClipartMask->setEnabled(true);
