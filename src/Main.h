@@ -823,6 +823,8 @@ public:
   void MI_TimeLineMusicFadersClick();
   // A sound preview reached its end (raised on the sound engine's thread, run on the main thread).
   void BassPlayerEndPlaying();
+  // A double click on the sound preview's play button leaves the sound paused.
+  void ButtonSoundPlayDblClick();
   // The lanes' header buttons beside their lanes, shown in the timeline view only.
   void PlaceLaneSoundButtons();
   // How often the sound output was set up again after a device change (tests read it).

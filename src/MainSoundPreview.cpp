@@ -56,6 +56,7 @@ void TMainForm::CreateSoundPreview() {
   ButtonSoundPlay = TransportButton(Row, "ButtonSoundPlay", QStringLiteral("Воспроизвести"), QStringLiteral("play"),
                                     QStringLiteral("pause"));
   ButtonNextSoundStep = TransportButton(Row, "ButtonNextSoundStep", QStringLiteral("Вперёд"), QStringLiteral("stepnext"));
+  ButtonSoundPlay->OnDblClick = [this](TObject*) { RunHandler([this] { ButtonSoundPlayDblClick(); }); };
   ProgressBarSound = new TPosbar(PanelPlayerSoundBottom);
   ProgressBarSound->setObjectName(QStringLiteral("ProgressBarSound"));
   ProgressBarSound->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -68,6 +69,11 @@ void TMainForm::CreateSoundPreview() {
     Bar->addWidget(W, W == ProgressBarSound ? 1 : 0, Qt::AlignVCenter);
   Box->addWidget(PanelPlayerSoundBottom);
   PanelPlayerSound->hide();
+}
+
+void TMainForm::ButtonSoundPlayDblClick() {
+  if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
+  if (ButtonSoundPlay) ButtonSoundPlay->SetDown(false);
 }
 
 void TMainForm::PlayerSoundShow() {

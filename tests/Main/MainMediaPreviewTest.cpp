@@ -369,6 +369,12 @@ TEST_F(MainMediaPreview, SoundStepsStayInsideTheFileAndPlayFollowsThePlayer) {
   EXPECT_FALSE(Key(Frame()->ImageEnFiles, Qt::Key_Space));
   EXPECT_EQ(Bass.Mode(), bsmPause);
   EXPECT_FALSE(W->ButtonSoundPlay->Down());
+  // A double click on the play button: its first click plays, the double click leaves it paused.
+  W->ButtonSoundPlay->OnClick(W->ButtonSoundPlay);
+  ASSERT_EQ(Bass.Mode(), bsmPlay);
+  W->ButtonSoundPlay->OnDblClick(W->ButtonSoundPlay);
+  EXPECT_EQ(Bass.Mode(), bsmPause);
+  EXPECT_FALSE(W->ButtonSoundPlay->Down());
   // A file that cannot be opened says so.
   const QString Broken = Folder + QStringLiteral("broken.mp3");
   ASSERT_TRUE(WriteTestFile(Broken, QByteArray(4096, 'x')));
