@@ -200,7 +200,11 @@ public:
   void StopPlayTytle();
   void PanelTitlesTypeRefr(int32_t Kind);
   void LoadManagerEffect();
-  void TimeLineDblClickHintFrame(QAction* Sender);
+  void TimeLineDblClickHintFrame(QObject* Sender);
+  // fAddFileMode for the sender of the add-files command.
+  QString AddFileModeOf(const QObject* Sender) const;
+  // The chosen files hang at the pointer until a click on the clip lane places them.
+  void StartPlacingChosenFiles();
   void MediaPanelAddFootages();
   void ShowUpdateWindow();
   // ---- The start window (MainStart.cpp) ----

@@ -1,10 +1,19 @@
 // The add-files command (the clip lane's hint and the project menu): the window's open dialog asks
-// for videos and pictures, which go to the add-media queue in the order chosen.
+// for videos and pictures, which go to the add-media queue in the order chosen. With clips in the
+// project and placing chosen in the settings, the files then hang at the pointer as a picture until
+// the user clicks where on the clip lane they go (the click and Escape are the message filter's).
 #include <QAction>
+#include <QCursor>
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "Dialogs/DlgHintStretchInFrame/ShellThumbnail.h"
 #include "Main.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "controls/UnitDrag.h"
+#include "platform/widgets/ImageWidgets.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
@@ -22,7 +31,43 @@ QString TMainForm::PictureFileMasks() {
   return QStringLiteral("*.BMP;*.GIF;*.JP2;*.JPC;*.JPE;*.JPEG;*.JPG;*.WBMP;*.WDP;*.X3F;*.XIF;*.PNG;");
 }
 
-void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
+QString TMainForm::AddFileModeOf(const QObject* Sender) const {
+  if (!Sender) return QString();
+  if (Sender == TimeLineEx) return QStringLiteral("TrackClick");
+  if (Sender == MenuItem(QStringLiteral("MenuItemProjectAddVideo"))) return QStringLiteral("Project Menu");
+  if (Sender->objectName() == QLatin1String("ButtonAddVideos")) return QStringLiteral("MainButton");
+  return QString();
+}
+
+void TMainForm::StartPlacingChosenFiles() {
+  TTimeLineEx* TL = TimeLineEx;
+  NewFilesPlacing = true;
+  if (TL->TimeLineBlock->LayerSlides) TL->TimeLineBlock->LayerSlides->SetSelected(true);
+  const QPoint Global = QCursor::pos();
+  const QPoint P = TL->mapFromGlobal(Global);
+  TL->StartMoving(mmFrame, TPoint(P.x(), P.y()));
+  setCursor(Qt::ArrowCursor);
+
+  if (!FormDrag) FormDrag = new TFormDrag(this);
+  FormDrag->TimerExit->stop();
+  const QImage Background = FilesDragBackground();
+  FormDrag->resize(Background.size());
+  const int32_t Count = static_cast<int32_t>(NewFilesQueue.size());
+  const int32_t Side = FilesDragThumbSize(Count);
+  std::vector<QImage> Thumbs;
+  for (int32_t I = std::max(0, Count - 11); I < Count; ++I)
+    Thumbs.push_back(GetShellThumbnail(NewFilesQueue[static_cast<size_t>(I)].FileName, Side, Side));
+  const QImage Picture = FilesDragPicture(Background, Thumbs, Count, FormDrag->font());
+  FormDrag->Image1->SetPicture(TPicture(Picture));
+  FormDrag->Image1->setVisible(!Picture.isNull());
+  FormDrag->Image2->SetPicture(TPicture(Picture.isNull() ? FilesDragNoThumbnail() : QImage()));
+  FormDrag->Image2->setVisible(Picture.isNull());
+  FormDrag->move(Global);
+  if (!FormDrag->isVisible()) FormDrag->show();
+  activateWindow();
+}
+
+void TMainForm::TimeLineDblClickHintFrame(QObject* Sender) {
   FTimeLineMouseDown = false;
   StopWhatPlays();
   if (PlxProjectView && PlxProjectView->isVisible()) PlxProjectView->setFocus();
@@ -68,11 +113,10 @@ void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
     return;
   }
   ProgramOptions.AddOneFile = NewFilesQueue.size() == 1;
-  if (Sender && Sender == MenuItem(QStringLiteral("MenuItemProjectAddVideo")))
-    fAddFileMode = QStringLiteral("Project Menu");
+  fAddFileMode = AddFileModeOf(Sender);
+  if (FFirstAddFrameIndex == 0 || !ProgramOptions.TimeLineGetPositionAddFile || !TL)
+    TimerAddNewFiles->SetEnabled(true);
   else
-    fAddFileMode.clear();
-  // The chosen files are appended; placing them by dragging is not offered yet.
-  TimerAddNewFiles->SetEnabled(true);
+    StartPlacingChosenFiles();
   if (TL) TL->SetAddSlidesHintVisible(true);
 }

@@ -49,7 +49,7 @@ void TMainForm::BindTimeLineEditEvents() {
   TL->OnDblClickTrack = [this](TObject* S, int32_t I) { RunHandler([&] { TimeLineDblClickTrack(S, I); }); };
   TL->OnBeforeDelLayer = [this](TObject* S, TLayerTrack* L) { TimeLineBeforeDelLayer(S, L); };
   // Bound, the empty places of the layer and music lanes ask for their add commands on a double-click.
-  TL->OnDblClickHintFrame = [this](TObject*) { RunHandler([&] { TimeLineDblClickHintFrame(nullptr); }); };
+  TL->OnDblClickHintFrame = [this](TObject*) { RunHandler([&] { TimeLineDblClickHintFrame(TimeLineEx); }); };
   TL->OnAddLayerClick = [this](TObject* S, TlayersList* L) { RunHandler([&] { TimeLineAddLayerClick(S, L); }); };
   TL->OnAddVideoLayerClick = [this](TObject* S, TlayersList* L) {
     RunHandler([&] { TimeLineAddVideoLayerClick(S, L); });

@@ -33,6 +33,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QMouseEvent>
+#include <QCursor>
 #include <QImage>
 #include <QPixmap>
 #include <QProgressBar>
@@ -77,6 +79,7 @@
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+#include "foundation/vx_Consts.h"
 #include "controls/UnitDrag.h"
 #include "Main.h"
 #include "foundation/vx_Utils.h"
@@ -852,6 +855,38 @@ int main(int argc, char** argv) {
         files->ImageEnFilesDragDrop(press.x(), press.y());
         grid->Deselect();
         window->PlayerShow();
+      }
+      // Chosen files waiting to be placed: their picture at the pointer over the clip lane, the mark
+      // where they would go.
+      if (window->Editor && window->Editor->Count() > 1) {
+        NewFilesQueue.clear();
+        int32_t number = 0;
+        for (const auto& item : window->Editor->List) {
+          const QString file = item->MediaFile();
+          if (number < 3 && QFileInfo(file).isFile()) window->EnqueueNewFile(IsPictureFile(file) ? 11 : 10, ++number, file);
+        }
+        TTimeLineEx* tl = window->TimeLineEx;
+        tl->TimeLineBlock->Resize();
+        const TTimeLineLayerSlides& lane = *tl->TimeLineBlock->LayerSlides;
+        const QPoint at = tl->mapToGlobal(QPoint(tl->width() / 8, lane.Top + lane.Height() / 2));
+        QCursor::setPos(at);
+        window->FFirstAddFrameIndex = window->Editor->Count();
+        tl->setEnabled(false);
+        window->StartPlacingChosenFiles();
+        const QPointF local = tl->mapFromGlobal(QPointF(at));
+        QMouseEvent move(QEvent::MouseMove, local, local, QPointF(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        window->ApplicationEventsMessage(tl, &move);
+        const QImage placing = SettledGrab(screen, 30);
+        const QString placingFile =
+            QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowPlacingFiles.png"));
+        if (!placing.save(placingFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(placingFile));
+        if (!NewFilesPlacing || !FormDrag || !FormDrag->isVisible() || FormDrag->Image1->Picture().Empty()) {
+          std::fprintf(stderr, "shot: the chosen files show no picture at the pointer\n");
+          ++failures;
+        }
+        window->LeaveNewFilesPlacing();
+        NewFilesQueue.clear();
       }
       // The recorder page with its settings block open, then its countdown over the player.
       window->ButtonImportFilesClick();
