@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 
 #include "BenchProject.h"
+#include "BenchProjectWindow.h"
 #include "BenchClock.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -37,46 +38,10 @@ QPoint TleFind(TTimeLineEx& C, const std::function<bool(const THitTestInfoSlide&
   return QPoint(-1, -1);
 }
 
-std::unique_ptr<TMainForm>& TleWindowHolder() {
-  static std::unique_ptr<TMainForm> W;
-  return W;
-}
-
-// The window with the benchmark project open in timeline mode, every lane linked; null without
-// fixtures or when the window did not open the whole project.
-TMainForm* TleWindow() {
-  TProjectModelBench& B = ProjectModelBenchData();
-  if (!B.Ok) return nullptr;
-  std::unique_ptr<TMainForm>& W = TleWindowHolder();
-  if (!W) {
-    InitPlxEngine();
-    W = std::make_unique<TMainForm>();
-    W->resize(1400, 1400);
-    W->show();
-    // The clip lane below the project's many overlay rows, in view.
-    W->TimeLineEx->setMinimumHeight(800);
-    W->ProjectOpen(B.File);
-    W->TimeLineEx->SetMode(tlmTimeLine);
-    W->TimeLineEx->SetLaneLinks(true, true, true, true);
-    W->TimeLineEx->TimeLineBlock->SetScale(40);
-    W->TimeLineEx->Resize();
-    QApplication::processEvents();
-  }
-  if (W->Editor->Count() != TProjectShape::Benchmark().Clips) return nullptr;
-  return W.get();
-}
-
-void TleCloseWindow() {
-  if (std::unique_ptr<TMainForm>& W = TleWindowHolder()) {
-    W->FormClose();
-    W.reset();
-  }
-}
-
 }  // namespace
 
 void BM_TimelineEditGestures(benchmark::State& State) {
-  TMainForm* W = TleWindow();
+  TMainForm* W = BenchProjectWindow();
   if (!W) return State.SkipWithError("no fixtures or the project did not open whole");
   TTimeLineEx& C = *W->TimeLineEx;
   THistorySPManager& H = *W->HistoryManager;
@@ -146,6 +111,6 @@ void BM_TimelineEditGestures(benchmark::State& State) {
   State.counters["release_target_per_snapshot"] = 3;
   // The split at the cursor and its undo go here, beside the trim and the move:
   // State.counters["split_ms"], State.counters["split_undo_ms"], State.counters["split_per_snapshot"].
-  TleCloseWindow();
+  BenchCloseProjectWindow();
 }
 BENCHMARK(BM_TimelineEditGestures)->Unit(benchmark::kMillisecond)->Iterations(3);
