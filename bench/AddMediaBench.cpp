@@ -1,7 +1,8 @@
 // Adding 100 dropped files (80 short videos with sound, 20 photos) through the main window's queue:
 // the time until the storyboard shows the last picture, the longest stall of the user-interface
 // thread and the slowest step, beside a reference timed in the same run: the same files probed and
-// composed back to back on one thread.
+// composed back to back on one thread. Beside it, 20 queued title templates (a 1920-wide page, two
+// texts and a picture each): their longest stall, to be read beside the videos' (aim: 50 ms).
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <memory>
 
 #include "BenchMedia.h"
 #include "BenchBoxCloser.h"
@@ -21,6 +23,8 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "support/TestSupport.h"
+#include "support/TitleTemplatePack.h"
 
 namespace {
 
@@ -42,6 +46,28 @@ QStringList AddMediaBenchFiles() {
   Files = All;
   return Files;
 }
+
+// The longest gap between ticks of a 1 ms precise timer while it runs: the user-interface thread's
+// longest stall.
+class TStallMeter {
+public:
+  TStallMeter() {
+    FTicker.setTimerType(Qt::PreciseTimer);
+    FTicker.setInterval(1);
+    QObject::connect(&FTicker, &QTimer::timeout, [this] {
+      FLongest = std::max<int64_t>(FLongest, FGap.nsecsElapsed());
+      FGap.restart();
+    });
+    FGap.start();
+    FTicker.start();
+  }
+  int64_t LongestNs() const { return FLongest; }
+
+private:
+  QTimer FTicker;
+  QElapsedTimer FGap;
+  int64_t FLongest = 0;
+};
 
 bool EveryFrameHasItsPicture(TMainForm& W) {
   TFrameList& Frames = W.TimeLineEx->FrameList();
@@ -79,20 +105,9 @@ void BM_AddMediaDrop100(benchmark::State& State) {
     ReferenceSeconds += R.nsecsElapsed() / 1e9;
     State.ResumeTiming();
 
-    // The stalls: the gaps between ticks of a 1 ms precise timer.
-    QElapsedTimer Gap;
-    int64_t Longest = 0;
-    QTimer Ticker;
-    Ticker.setTimerType(Qt::PreciseTimer);
-    Ticker.setInterval(1);
-    QObject::connect(&Ticker, &QTimer::timeout, [&] {
-      Longest = std::max<int64_t>(Longest, Gap.nsecsElapsed());
-      Gap.restart();
-    });
+    auto Stalls = std::make_unique<TStallMeter>();
     QElapsedTimer Run;
     Run.start();
-    Gap.start();
-    Ticker.start();
     W->IsDragPhotosOrVideos = true;
     DropClipIndex = 0;
     W->AddFiles(Files);
@@ -100,7 +115,8 @@ void BM_AddMediaDrop100(benchmark::State& State) {
              ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(*W)))
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     RunSeconds += Run.nsecsElapsed() / 1e9;
-    Ticker.stop();
+    const int64_t Longest = Stalls->LongestNs();
+    Stalls.reset();
 
     State.PauseTiming();
     LongestStallNs = std::max(LongestStallNs, Longest);
@@ -121,3 +137,54 @@ void BM_AddMediaDrop100(benchmark::State& State) {
   State.counters["slowest_step_ms"] = SlowestStepNs / 1e6;
 }
 BENCHMARK(BM_AddMediaDrop100)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+void BM_AddMediaTitles20(benchmark::State& State) {
+  const QString Folder = MakeTestDir(QStringLiteral("addmedia-titles"));
+  QStringList Titles;
+  for (int i = 0; i < 20; ++i) {
+    const QString T = PackTitleTemplate(Folder, QStringLiteral("title%1").arg(i), TTitleTemplateShape{1920, 1080, 2, true},
+                                        TitleTemplateDescription(5000));
+    if (T.isEmpty()) return State.SkipWithError("no title templates");
+    Titles << T;
+  }
+  TBenchBoxCloser Closer;
+  int64_t LongestStallNs = 0, SlowestStepNs = 0;
+  double RunSeconds = 0;
+  bool Whole = true;
+  for (auto _ : State) {
+    State.PauseTiming();
+    auto W = std::make_unique<TMainForm>();
+    W->resize(1200, 800);
+    W->show();
+    QCoreApplication::processEvents();
+    State.ResumeTiming();
+    auto Stalls = std::make_unique<TStallMeter>();
+    QElapsedTimer Run;
+    Run.start();
+    // The queue is made by an add of nothing; the title records follow, as the titles page queues them.
+    W->AddFiles({});
+    W->TimerAddNewFiles->SetEnabled(false);
+    int32_t Number = 0;
+    for (const QString& T : Titles) W->EnqueueNewFile(2, ++Number, T);
+    W->TimerAddNewFiles->SetEnabled(true);
+    while (!(NewFilesQueue.empty() && W->TimerAddNewFiles->Tag == 0 && !W->TimerAddNewFiles->Enabled() &&
+             ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(*W)))
+      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    RunSeconds += Run.nsecsElapsed() / 1e9;
+    const int64_t Longest = Stalls->LongestNs();
+    Stalls.reset();
+    State.PauseTiming();
+    LongestStallNs = std::max(LongestStallNs, Longest);
+    SlowestStepNs = std::max(SlowestStepNs, W->FAddStepLongestNs);
+    Whole = Whole && W->Editor->Count() == Titles.size();
+    W->FormClose();
+    W.reset();
+    State.ResumeTiming();
+  }
+  if (!Whole) return State.SkipWithError("not every template became a clip");
+  State.counters["to_last_picture_s"] = RunSeconds / double(State.iterations());
+  State.counters["longest_stall_ms"] = LongestStallNs / 1e6;
+  State.counters["slowest_step_ms"] = SlowestStepNs / 1e6;
+  State.counters["stall_target_ms"] = 50;
+}
+BENCHMARK(BM_AddMediaTitles20)->Unit(benchmark::kMillisecond)->Iterations(1);

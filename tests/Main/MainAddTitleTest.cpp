@@ -19,13 +19,10 @@
 #include "plx/PlxText.h"
 #include "plx/PlxView.h"
 #include "support/TestSupport.h"
+#include "support/TitleTemplatePack.h"
 #include "support/Watchdog.h"
 
 namespace {
-
-struct TTitleDocFree {
-  void operator()(TPlxView* V) const { V->Free(); }
-};
 
 class MainAddTitle : public ::testing::Test {
 public:
@@ -45,28 +42,9 @@ public:
   // Packs Folder + Name + ".acdt": a page of Width x Height with one text (none: no page at all) and
   // the description's length and effects; the record's name is Folder + Name.
   QString Template(const QString& Name, int32_t Width, int32_t Height, const QString& Description) {
-    std::unique_ptr<TPlxView, TTitleDocFree> V(TPlxView::Create(nullptr));
-    V->Empty();
-    V->Format()->SetSize(TFloatPoint(float(Width), float(Height)));
-    V->ApplyPageSize(TFloatPoint(float(Width), float(Height)));
-    if (Width > 0) {
-      auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
-      EXPECT_NE(Page, nullptr);
-      Page->Fill()->SetMode(fm_Solid);
-      Page->Fill()->SetSolid(0xFF2040C0);
-      auto* T = TPlxLayerText::Create(Page);
-      T->Text()->SetText(QStringLiteral("Title"));
-      T->SetPosition(TFloatRect(10, 10, 400, 90));
-    } else {
-      V->Pages()->Clear(true);
-    }
-    V->UserData = Description;
-    const QString Work = MakeTestDir(QStringLiteral("addtitle-pack-") + Name);
-    TPlxPacked* P = TPlxPacked::Create(nullptr);
-    EXPECT_TRUE(V->SaveFile(Work + QStringLiteral("Project.xml"), P, TFileDurability::Replaced));
-    EXPECT_TRUE(P->Pack(Folder + Name + QStringLiteral(".acdt")));
-    P->Free();
-    return Folder + Name;
+    const QString Made = PackTitleTemplate(Folder, Name, TTitleTemplateShape{Width, Height, 1, false}, Description);
+    EXPECT_FALSE(Made.isEmpty());
+    return Made;
   }
 
   void Queue(const QStringList& Names) {
@@ -80,10 +58,7 @@ public:
   }
 
   static QString Description(int64_t Total, const QString& Effects = QString()) {
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>\r\n<UserDataLayers><LayersCount>0</LayersCount>"
-                          "<TotalDuration>%1</TotalDuration><EffectsData>%2</EffectsData></UserDataLayers>")
-        .arg(Total)
-        .arg(Effects.toHtmlEscaped());
+    return TitleTemplateDescription(Total, Effects);
   }
 
   TVideoItemTitles* Title(int32_t Index) const { return dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(Index)); }
