@@ -11,6 +11,7 @@
 #include <QFile>
 #include <QTimer>
 #include <algorithm>
+#include <functional>
 #include <memory>
 
 #include "BenchMedia.h"
@@ -76,15 +77,36 @@ bool EveryFrameHasItsPicture(TMainForm& W) {
   return true;
 }
 
+// What the queue's runs of one benchmark measured.
+struct TQueueRunFigures {
+  double RunSeconds = 0;
+  int64_t LongestStallNs = 0, SlowestStepNs = 0;
+  bool Whole = true;  // every run made a clip of each record
+};
+
+// Start queues the records; the run lasts until every clip shows its picture.
+void TimeQueueRun(TMainForm& W, int32_t Records, const std::function<void()>& Start, TQueueRunFigures& F) {
+  auto Stalls = std::make_unique<TStallMeter>();
+  QElapsedTimer Run;
+  Run.start();
+  Start();
+  while (!(NewFilesQueue.empty() && W.TimerAddNewFiles->Tag == 0 && !W.TimerAddNewFiles->Enabled() &&
+           ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(W)))
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+  F.RunSeconds += Run.nsecsElapsed() / 1e9;
+  F.LongestStallNs = std::max(F.LongestStallNs, Stalls->LongestNs());
+  F.SlowestStepNs = std::max(F.SlowestStepNs, W.FAddStepLongestNs);
+  F.Whole = F.Whole && W.Editor->Count() == Records;
+}
+
 }  // namespace
 
 void BM_AddMediaDrop100(benchmark::State& State) {
   const QStringList Files = AddMediaBenchFiles();
   if (Files.size() != 100) return State.SkipWithError("no fixtures");
   TBenchBoxCloser Closer;
-  double RunSeconds = 0, ReferenceSeconds = 0;
-  int64_t LongestStallNs = 0, SlowestStepNs = 0;
-  bool Whole = true;
+  double ReferenceSeconds = 0;
+  TQueueRunFigures F;
   for (auto _ : State) {
     State.PauseTiming();
     auto W = std::make_unique<TMainForm>();
@@ -94,10 +116,10 @@ void BM_AddMediaDrop100(benchmark::State& State) {
     // The reference: every file probed and composed on this thread, one after the other.
     QElapsedTimer R;
     R.start();
-    for (const QString& F : Files) {
+    for (const QString& File : Files) {
       TAddMediaJob Job;
-      Job.Tag = F.endsWith(QLatin1String(".jpg")) ? 1 : 0;
-      Job.FileName = F;
+      Job.Tag = File.endsWith(QLatin1String(".jpg")) ? 1 : 0;
+      Job.FileName = File;
       Job.ComposeSize = W->Editor->ComposeSize();
       Job.FrameSize = TPoint(W->TimeLine->GetFrameWidth(), W->TimeLine->GetFrameHeight());
       benchmark::DoNotOptimize(TAddMediaPreparer::Prepare(Job));
@@ -105,36 +127,25 @@ void BM_AddMediaDrop100(benchmark::State& State) {
     ReferenceSeconds += R.nsecsElapsed() / 1e9;
     State.ResumeTiming();
 
-    auto Stalls = std::make_unique<TStallMeter>();
-    QElapsedTimer Run;
-    Run.start();
-    W->IsDragPhotosOrVideos = true;
-    DropClipIndex = 0;
-    W->AddFiles(Files);
-    while (!(NewFilesQueue.empty() && W->TimerAddNewFiles->Tag == 0 && !W->TimerAddNewFiles->Enabled() &&
-             ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(*W)))
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    RunSeconds += Run.nsecsElapsed() / 1e9;
-    const int64_t Longest = Stalls->LongestNs();
-    Stalls.reset();
-
+    TimeQueueRun(*W, Files.size(), [&] {
+      W->IsDragPhotosOrVideos = true;
+      DropClipIndex = 0;
+      W->AddFiles(Files);
+    }, F);
     State.PauseTiming();
-    LongestStallNs = std::max(LongestStallNs, Longest);
-    SlowestStepNs = std::max(SlowestStepNs, W->FAddStepLongestNs);
-    Whole = Whole && W->Editor->Count() == Files.size();
     W->FormClose();
     W.reset();
     State.ResumeTiming();
   }
   // A run that dropped files would time only part of the work.
-  if (!Whole) return State.SkipWithError("not every file became a clip");
+  if (!F.Whole) return State.SkipWithError("not every file became a clip");
   const double N = double(State.iterations());
   State.counters["pool"] = TAddMediaPreparer::PoolSizeForProcess();
-  State.counters["to_last_picture_s"] = RunSeconds / N;
+  State.counters["to_last_picture_s"] = F.RunSeconds / N;
   State.counters["reference_s"] = ReferenceSeconds / N;
-  State.counters["ratio_to_reference"] = ReferenceSeconds > 0 ? RunSeconds / ReferenceSeconds : 0;
-  State.counters["longest_stall_ms"] = LongestStallNs / 1e6;
-  State.counters["slowest_step_ms"] = SlowestStepNs / 1e6;
+  State.counters["ratio_to_reference"] = ReferenceSeconds > 0 ? F.RunSeconds / ReferenceSeconds : 0;
+  State.counters["longest_stall_ms"] = F.LongestStallNs / 1e6;
+  State.counters["slowest_step_ms"] = F.SlowestStepNs / 1e6;
 }
 BENCHMARK(BM_AddMediaDrop100)->Unit(benchmark::kMillisecond)->Iterations(1);
 
@@ -148,9 +159,7 @@ void BM_AddMediaTitles20(benchmark::State& State) {
     Titles << T;
   }
   TBenchBoxCloser Closer;
-  int64_t LongestStallNs = 0, SlowestStepNs = 0;
-  double RunSeconds = 0;
-  bool Whole = true;
+  TQueueRunFigures F;
   for (auto _ : State) {
     State.PauseTiming();
     auto W = std::make_unique<TMainForm>();
@@ -158,33 +167,23 @@ void BM_AddMediaTitles20(benchmark::State& State) {
     W->show();
     QCoreApplication::processEvents();
     State.ResumeTiming();
-    auto Stalls = std::make_unique<TStallMeter>();
-    QElapsedTimer Run;
-    Run.start();
     // The queue is made by an add of nothing; the title records follow, as the titles page queues them.
-    W->AddFiles({});
-    W->TimerAddNewFiles->SetEnabled(false);
-    int32_t Number = 0;
-    for (const QString& T : Titles) W->EnqueueNewFile(2, ++Number, T);
-    W->TimerAddNewFiles->SetEnabled(true);
-    while (!(NewFilesQueue.empty() && W->TimerAddNewFiles->Tag == 0 && !W->TimerAddNewFiles->Enabled() &&
-             ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(*W)))
-      QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    RunSeconds += Run.nsecsElapsed() / 1e9;
-    const int64_t Longest = Stalls->LongestNs();
-    Stalls.reset();
+    TimeQueueRun(*W, Titles.size(), [&] {
+      W->AddFiles({});
+      W->TimerAddNewFiles->SetEnabled(false);
+      int32_t Number = 0;
+      for (const QString& T : Titles) W->EnqueueNewFile(2, ++Number, T);
+      W->TimerAddNewFiles->SetEnabled(true);
+    }, F);
     State.PauseTiming();
-    LongestStallNs = std::max(LongestStallNs, Longest);
-    SlowestStepNs = std::max(SlowestStepNs, W->FAddStepLongestNs);
-    Whole = Whole && W->Editor->Count() == Titles.size();
     W->FormClose();
     W.reset();
     State.ResumeTiming();
   }
-  if (!Whole) return State.SkipWithError("not every template became a clip");
-  State.counters["to_last_picture_s"] = RunSeconds / double(State.iterations());
-  State.counters["longest_stall_ms"] = LongestStallNs / 1e6;
-  State.counters["slowest_step_ms"] = SlowestStepNs / 1e6;
+  if (!F.Whole) return State.SkipWithError("not every template became a clip");
+  State.counters["to_last_picture_s"] = F.RunSeconds / double(State.iterations());
+  State.counters["longest_stall_ms"] = F.LongestStallNs / 1e6;
+  State.counters["slowest_step_ms"] = F.SlowestStepNs / 1e6;
   State.counters["stall_target_ms"] = 50;
 }
 BENCHMARK(BM_AddMediaTitles20)->Unit(benchmark::kMillisecond)->Iterations(1);
