@@ -80,6 +80,9 @@ void TMainForm::CreatePlayerViews() {
   PreviewTitleSlideImage = new TImage32(PanelTitleSlidePreview);
   PreviewTitleSlideImage->setObjectName(QStringLiteral("PreviewTitleSlideImage"));
   PreviewTitleSlideImage->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+  // Its pictures arrive 1080 lines high: shown whole, centred, never enlarged.
+  PreviewTitleSlideImage->SetBitmapAlign(baCenter);
+  PreviewTitleSlideImage->SetScaleMode(smOptimal);
   PreviewTitleSlideImage->installEventFilter(
       new TResizeHook(PreviewTitleSlideImage, [this] { PreviewTitleSlideImageResize(); }));
   Box->addWidget(PreviewTitleSlideImage, 1);
@@ -102,6 +105,7 @@ void TMainForm::CreatePlayerViews() {
   ProgressBarTitle = new TPosbar(PanelPlayerTitleBottom);
   ProgressBarTitle->setObjectName(QStringLiteral("ProgressBarTitle"));
   ProgressBarTitle->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  ProgressBarTitle->setFixedHeight(24);
   LabelTitleTime = new TLabel(QStringLiteral("00:00:00.00"), PanelPlayerTitleBottom);
   LabelTitleTime->setObjectName(QStringLiteral("LabelTitleTime"));
   ButtonMuteTitle = TransportButton(Row, "ButtonMuteTitle", QStringLiteral("Звук"), QStringLiteral("volume"),

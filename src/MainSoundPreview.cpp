@@ -60,6 +60,7 @@ void TMainForm::CreateSoundPreview() {
   ProgressBarSound = new TPosbar(PanelPlayerSoundBottom);
   ProgressBarSound->setObjectName(QStringLiteral("ProgressBarSound"));
   ProgressBarSound->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  ProgressBarSound->setFixedHeight(24);
   SkinPosbar(ProgressBarSound);
   LabelSoundTime = new TLabel(QStringLiteral("00:00:00.000"), PanelPlayerSoundBottom);
   LabelSoundTime->setObjectName(QStringLiteral("LabelSoundTime"));

@@ -128,12 +128,25 @@ TEST_F(MainMediaPreview, EachKindShowsItsPreviewAndTheProjectPlayerComesBackAsIt
       EXPECT_TRUE(WaitFor([&] {
         return B.Height() >= 1080 && std::abs(double(B.Width()) / B.Height() - Ratio) < 0.01;
       })) << B.Width() << "x" << B.Height();
+      // Shown whole and centred in the player's place, whatever its size.
+      const QRectF Shown = W->PreviewTitleSlideImage->BitmapRect();
+      const QRectF Area = QRectF(W->PreviewTitleSlideImage->rect());
+      EXPECT_TRUE(Area.adjusted(-0.5, -0.5, 0.5, 0.5).contains(Shown)) << Shown.width() << "x" << Shown.height();
+      EXPECT_NEAR(Shown.center().x(), Area.center().x(), 1.0);
+      EXPECT_NEAR(Shown.center().y(), Area.center().y(), 1.0);
     }
     EXPECT_EQ(Shown(W->PanelTitleSlidePreview), C.Still);
     EXPECT_EQ(Shown(W->PanelPlayerTitleBottom), C.Still && C.Bar);
     EXPECT_EQ(Shown(W->ButtonPlayFootage), C.Bar);
     EXPECT_EQ(Shown(W->PanelPlayerSound), C.Sound);
     EXPECT_FALSE(Shown(W->PanelPlayer));
+    // The position bar of what plays is there to see and to drag.
+    if (C.Bar) {
+      EXPECT_GT(W->ProgressBarTitle->height(), 8);
+    }
+    if (C.Sound) {
+      EXPECT_GT(W->ProgressBarSound->height(), 8);
+    }
     if (C.Sound) {
       EXPECT_EQ(W->LabelSoundName->Caption(), QStringLiteral("sound.m4a"));
       EXPECT_NEAR(double(W->ProgressBarSound->Max()), 2000.0, 50.0);
