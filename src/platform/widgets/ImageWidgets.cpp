@@ -85,13 +85,23 @@ void TImage32::PaintToBuffer(TBitmap32& Buffer) {
   if (Buffer.Empty()) return;
   Buffer.ResetClipRect();
   const QColor Back = FHasColor ? QColor::fromRgb(Color32(FColor)) : palette().color(backgroundRole());
-  Buffer.Clear(0xFF000000 | (Back.rgb() & 0xFFFFFF));
+  const TColor32 Fill = 0xFF000000 | (Back.rgb() & 0xFFFFFF);
   const QRectF target = BitmapRect();
-  if (!target.isEmpty()) {
-    const TRect Dst(int32_t(std::lround(target.left())), int32_t(std::lround(target.top())),
-                    int32_t(std::lround(target.right())), int32_t(std::lround(target.bottom())));
-    if (!Dst.IsEmpty()) Buffer.Draw(Dst, FBitmap.BoundsRect(), FBitmap);
+  TRect Dst;
+  if (!target.isEmpty())
+    Dst = TRect(int32_t(std::lround(target.left())), int32_t(std::lround(target.top())),
+                int32_t(std::lround(target.right())), int32_t(std::lround(target.bottom())));
+  if (!Dst.IsEmpty() && FBitmap.DrawMode() == dmOpaque && !FBitmap.Empty()) {
+    // An opaque picture covers its rectangle: only the margins around it take the background.
+    const int32_t W = Buffer.Width(), H = Buffer.Height();
+    Buffer.FillRect(0, 0, W, Dst.Top, Fill);
+    Buffer.FillRect(0, Dst.Bottom, W, H, Fill);
+    Buffer.FillRect(0, Dst.Top, Dst.Left, Dst.Bottom, Fill);
+    Buffer.FillRect(Dst.Right, Dst.Top, W, Dst.Bottom, Fill);
+  } else {
+    Buffer.Clear(Fill);
   }
+  if (!Dst.IsEmpty()) Buffer.Draw(Dst, FBitmap.BoundsRect(), FBitmap);
   FLayers->Paint(Buffer);
 }
 
