@@ -345,19 +345,28 @@ QString TMainForm::CreatePreviewVideo() {
   const QRect O = frameGeometry();
   Progress->move(O.center() - QPoint(Progress->width() / 2, Progress->height() / 2));
   QObject::connect(Progress->CancelBtn, &QPushButton::clicked, Progress.get(), [Self] { Self->Cancel(); });
-  R.Progress = Progress.get();
-  FEffectPreviewRun = &R;
-  QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-  R.Encoder->Start(1);
-  // The reports are posted: the first of them runs once the window's loop turns.
-  Progress->exec();
-  QGuiApplication::restoreOverrideCursor();
-  R.Progress = nullptr;
-  // A close of the window (its button still enabled) asked to stop.
-  if (Progress->Stop && !R.Failed) R.Cancelled = true;
+  {
+    R.Progress = Progress.get();
+    FEffectPreviewRun = &R;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    // The cursor, the run's pointer and the window go on every way out of the wait.
+    struct TRestore {
+      TMainForm* F;
+      TEffectPreviewClipRun& R;
+      ~TRestore() {
+        R.Progress = nullptr;
+        R.Encoder->Stop(true);
+        QGuiApplication::restoreOverrideCursor();
+        F->FEffectPreviewRun = nullptr;
+      }
+    } restore{this, R};
+    R.Encoder->Start(1);
+    // The reports are posted: the first of them runs once the window's loop turns.
+    Progress->exec();
+    // A close of the window (its button still enabled) asked to stop.
+    if (Progress->Stop && !R.Failed) R.Cancelled = true;
+  }
   Progress.reset();
-  R.Encoder->Stop(true);
-  FEffectPreviewRun = nullptr;
   if (R.Cancelled || R.Failed) {
     if (TVideoOverlayEffect* V = dynamic_cast<TVideoOverlayEffect*>(R.Chain->VideoOverlayEffect()); V && V->Enabled)
       V->StopEncode();
