@@ -32,13 +32,12 @@ void BM_LayeredView_CropBandRepaint(benchmark::State& State) {
   Band->SetLocation(TFloatRect(320, 180, 1600, 900));
   const QImage Source = View.Bitmap().ToImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
   QImage Surface(960, 540, QImage::Format_ARGB32_Premultiplied);
-  TBitmap32 Buffer;
   bench::RunAgainstQt(
       State, 960.0 * 540.0, [] {},
       [&] {
-        View.PaintToBuffer(Buffer);
+        // The view's own repaint.
         QPainter P(&Surface);
-        Buffer.DrawTo(P, 0, 0);
+        View.PaintTo(P);
       },
       [&] {
         QPainter P(&Surface);

@@ -2692,6 +2692,18 @@ public:
   QPushButton* SpeedButtonEffectsMode = nullptr;
   QPushButton* SpeedButtonEffectClear = nullptr;
   QPushButton* SpeedButtonSavePreset = nullptr;
+  // ---- The effect preview clip (MainEffectPreviewClip.cpp) ----
+  // "Посмотреть эффект": made hidden; its click encodes the preview clip and plays it.
+  QPushButton* SpeedButtonEffectPreview = nullptr;
+  void SpeedButtonEffectPreviewClick();
+  // The finished file's name, or "" when nothing was made (no clip, a DVD title, a refused task, a
+  // cancel or an error; an error's message was shown).
+  QString CreatePreviewVideo();
+  bool FConvPreviewVideoException = false;
+  QString FConvPreviewVideoError;
+  // The run while it encodes, the player while it plays (not owned).
+  class TEffectPreviewClipRun* FEffectPreviewRun = nullptr;
+  class TPlayerFrm* FEffectPreviewPlayer = nullptr;
   // Set while the page fills the editor (a change then writes nothing back).
   bool ChangeEffectParams = false;
   int32_t EffectsMode() const;

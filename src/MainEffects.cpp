@@ -224,6 +224,12 @@ void TMainForm::CreateEffectsPage() {
   SpeedButtonSavePreset->setObjectName(QStringLiteral("SpeedButtonSavePreset"));
   SpeedButtonSavePreset->setToolTip(QStringLiteral("Сохранить пресет"));
   SpeedButtonSavePreset->hide();
+  // The preview clip's button is not offered; its command stays whole.
+  SpeedButtonEffectPreview = new QPushButton(QStringLiteral("Посмотреть эффект"), bottom);
+  SpeedButtonEffectPreview->setObjectName(QStringLiteral("SpeedButtonEffectPreview"));
+  SpeedButtonEffectPreview->setToolTip(QStringLiteral("Посмотреть эффект"));
+  SpeedButtonEffectPreview->hide();
+  connect(SpeedButtonEffectPreview, &QPushButton::clicked, this, [this] { SpeedButtonEffectPreviewClick(); });
   connect(SpeedButtonEffectsMode, &QPushButton::clicked, this, [this] { SpeedButtonEffectsModeClick(); });
   connect(SpeedButtonEffectClear, &QPushButton::clicked, this, [this] { SpeedButtonEffectClearClick(); });
   connect(SpeedButtonSavePreset, &QPushButton::clicked, this, [this] { SpeedButtonSavePresetClick(); });
@@ -233,6 +239,7 @@ void TMainForm::CreateEffectsPage() {
   bottomBox->addWidget(SpeedButtonSavePreset);
   bottomBox->addWidget(SpeedButtonEffectsMode);
   bottomBox->addWidget(SpeedButtonEffectClear);
+  bottomBox->addWidget(SpeedButtonEffectPreview);
   bottomBox->addStretch(1);
   auto* caption = new QLabel(QStringLiteral("Сила:"), bottom);
   caption->setObjectName(QStringLiteral("LabelPresetCaptionVal"));

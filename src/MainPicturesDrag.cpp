@@ -20,11 +20,13 @@
 #include "foundation/Utils.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
+#include "foundation/vx_Utils.h"
 #include "foundation/vx_localization.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 #include "platform/raster/GifImage.h"
 

@@ -11,6 +11,8 @@
 
 class TPanZoomRubLayer : public TVxRubberbandLayer {
 public:
+  // Its path and arrow are composed whole.
+  bool PaintsInsideClip() const override { return false; }
   explicit TPanZoomRubLayer(TLayerCollection* Owner);
 
   // The dot at the path's start and the arrow head at its end (drawn pointing up; it is turned

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QComboBox>
 #include <QToolButton>
+#include <cstring>
 #include <functional>
 
 #include "Dialogs/DlgCurves/CurvesGraph.h"
@@ -213,4 +214,42 @@ TEST_F(MainClipCurves, AHandDrawnChannelIsNotConvertedByOpening) {
     D->ButtonClose->click();
   });
   EXPECT_EQ(Clip(1)->EffectsData, Text);
+}
+
+// Switching a channel between smooth and hand-drawn, with no stroke, is an edit of its own: accepted,
+// it is stored as one undo step (undo and redo give the models), on a clip without curves and on one
+// whose channel was bent smooth.
+TEST_F(MainClipCurves, ATypeSwitchAloneIsStored) {
+  TWatchdog Watchdog;
+  // A bent smooth channel first, stored by an accepted stroke.
+  Select(2);
+  CurvesWith([](TFormCurvesEx* D) {
+    Stroke(D);
+    D->ButtonApply->click();
+  });
+  struct TCase {
+    int32_t Index;
+    int32_t Type;  // the type switched to
+  };
+  // The video's channel goes free, then back to smooth: a spline through points taken from it.
+  for (const TCase& C : {TCase{0, 1}, TCase{0, 0}, TCase{1, 1}, TCase{2, 1}}) {
+    SCOPED_TRACE(C.Index);
+    Select(C.Index);
+    RoundTrip(
+        [&] {
+          CurvesWith([&](TFormCurvesEx* D) {
+            (C.Type == 1 ? D->spdbtnFreeCurve : D->spdbtnSmoothCurve)->click();
+            D->ButtonApply->click();
+          });
+        },
+        1);
+    const auto E = Stored(*Clip(C.Index));
+    ASSERT_NE(E, nullptr);
+    EXPECT_EQ(E->FCurves.curve_type[0], C.Type);
+    if (C.Type == 0) {
+      TCurves Spline = E->FCurves;
+      CurvesCalculateCurve(Spline, 0);
+      EXPECT_EQ(std::memcmp(Spline.curve[0], E->FCurves.curve[0], 256), 0) << "the stored curve is the spline";
+    }
+  }
 }

@@ -2,6 +2,9 @@
 // handles in normal mode, and a press inside it reaches the layers under it.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <QPainter>
+
 #include "controls/vx_BitmapLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 
@@ -156,4 +159,33 @@ TEST(VxRubberbandLayer, APressInsideReachesTheLayersUnderIt) {
   EXPECT_TRUE(S.Band->HitTest(25, 30));   // over the child only
   Child->SetVisible(false);
   EXPECT_FALSE(S.Band->HitTest(25, 30));  // the child is not hit
+}
+
+// A repaint composed in bands of rows draws exactly what the whole buffer draws, for a band in crop
+// look and with markers, over a picture with detail, the view taller than one band and the band
+// crossing band edges; a layer that does not keep to the clip is painted whole.
+TEST(VxRubberbandLayer, ABandedRepaintDrawsTheWholeRepaintsPixels) {
+  for (bool Crop : {true, false}) {
+    SCOPED_TRACE(Crop);
+    TScene S(0xFF204060);
+    S.Image.resize(300, 217);
+    for (int32_t Y = 0; Y < 40; ++Y)
+      for (int32_t X = 0; X < 50; ++X) S.Image.Bitmap().SetPixel(X, Y, 0xFF000000u | uint32_t(X * 5 << 16 | Y * 6 << 8 | (X ^ Y)));
+    if (Crop) S.CropLook();
+    S.Band->SetLocation(TFloatRect(7, 13, 41, 37));
+    QImage Whole(300, 217, QImage::Format_ARGB32_Premultiplied), Banded(Whole.size(), Whole.format());
+    Whole.fill(Qt::red);
+    Banded.fill(Qt::red);
+    {
+      TBitmap32 Buffer;
+      S.Image.PaintToBuffer(Buffer);
+      QPainter P(&Whole);
+      Buffer.DrawTo(P, 0, 0);
+    }
+    {
+      QPainter P(&Banded);
+      S.Image.PaintTo(P);
+    }
+    EXPECT_EQ(Whole, Banded);
+  }
 }

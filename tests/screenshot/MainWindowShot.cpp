@@ -66,6 +66,7 @@
 #include "Dialogs/DlgCreateVideo/DlgCreateVideo.h"
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
+#include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Units/preview/vx_Player.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
@@ -110,6 +111,8 @@
 #include "platform/widgets/ImageTransitionPlayer.h"
 #include "controls/ImageScrollBar.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxText.h"
@@ -161,6 +164,28 @@ void Pump(int Ms) {
 // The rectangle of Child in Parent's coordinates.
 QRect RectIn(QWidget* Parent, QWidget* Child) {
   return QRect(Child->mapTo(Parent, QPoint(0, 0)), Child->size());
+}
+
+// The crop window Open shows, laid out at 1000 x 640 with its width box at half its maximum and
+// settled, handed to Act (which closes it); false when it did not open.
+bool WithCropWindow(const std::function<void()>& Open, const std::function<void(TFormCrop*)>& Act) {
+  QTimer finder;
+  finder.setInterval(20);
+  bool shot = false;
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    auto* F = qobject_cast<TFormCrop*>(QApplication::activeModalWidget());
+    if (!F || shot) return;
+    shot = true;
+    finder.stop();
+    F->resize(1000, 640);
+    F->CropWEdit->setFocus();
+    F->CropWEdit->SetValue(F->CropWEdit->MaxValue() / 2);
+    Pump(800);
+    Act(F);
+  });
+  finder.start();
+  Open();
+  return shot;
 }
 
 // Grabs the whole screen once two grabs a second apart are equal, or the last one after Seconds.
@@ -432,18 +457,7 @@ int main(int argc, char** argv) {
         // The crop window on the turned clip: the frame stands upright, darkened outside the band,
         // with its handles, its boxes and its list.
         {
-          QTimer finder;
-          finder.setInterval(20);
-          bool shot = false;
-          QObject::connect(&finder, &QTimer::timeout, [&] {
-            auto* F = qobject_cast<TFormCrop*>(QApplication::activeModalWidget());
-            if (!F || shot) return;
-            shot = true;
-            finder.stop();
-            F->resize(1000, 640);
-            F->CropWEdit->setFocus();
-            F->CropWEdit->SetValue(F->CropWEdit->MaxValue() / 2);
-            Pump(800);
+          const bool shot = WithCropWindow([&] { window->SpeedButtonToolsCropClick(); }, [&](TFormCrop* F) {
             const QImage image = F->grab().toImage();
             save(image, "CropDialog");
             TBitmap32 buffer;
@@ -474,8 +488,6 @@ int main(int argc, char** argv) {
             failures += CheckPalette("CropDialog", image, {RectIn(F, F->PreviewImage)});
             F->ButtonClose->click();
           });
-          finder.start();
-          window->SpeedButtonToolsCropClick();
           if (!shot) {
             std::fprintf(stderr, "shot: the crop window did not open\n");
             ++failures;
@@ -1165,6 +1177,69 @@ int main(int argc, char** argv) {
         time.Prepare(QStringLiteral("Длительность фото"), photo->PhotoFile, photo->CropInfo, photo->GetAngleRotate(),
                      photo->Duration);
         grabDialog(&time, "PhotoDurationWindow");
+        // The crop window on a picture layer showing the photo: the picture, darkened outside a
+        // band narrowed by the width box, with its handles.
+        {
+          TPlxView* view = TPlxView::Create(nullptr);
+          view->Empty();
+          auto* page = dynamic_cast<TPlxPage*>(view->Pages()->Item(0));
+          TPlxLayerPicture* layer = TPlxLayerPicture::Create(page);
+          layer->SetID(7);
+          layer->Image()->SetFileName(photo->PhotoFile);
+          TlayersList lane;
+          auto track = std::make_unique<TLayerTrack>(&lane);
+          track->ID = 7;
+          track->AddPlxLayer(7, layer);
+          TLayerTrack* picture = track.get();
+          lane.AppendLayer(std::move(track));
+          const auto open = [&] { ShowCropPictureLayer(*picture, layer, nullptr, TPoint(16, 9)); };
+          const bool shot = WithCropWindow(open, [&](TFormCrop* F) {
+            const QImage image = F->grab().toImage();
+            const QString file = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("CropLayerDialog.png"));
+            if (!image.save(file)) ++failures;
+            std::printf("screenshot: %s\n", qPrintable(file));
+            const QRect area = RectIn(F, F->PreviewImage);
+            if (F->PreviewImage->Bitmap().Empty() || !F->CropLayer->Visible() || DistinctColours(image, area) < 8) {
+              std::fprintf(stderr, "shot: the layer crop window does not show the picture with its band (%d colours)\n",
+                           DistinctColours(image, area));
+              ++failures;
+            }
+            failures += CheckPalette("CropLayerDialog", image, {area});
+            F->ButtonClose->click();
+          });
+          if (!shot) {
+            std::fprintf(stderr, "shot: the layer crop window did not open\n");
+            ++failures;
+          }
+          view->Free();
+        }
+      }
+      // The title display-time window over a title page with one text layer.
+      {
+        QString document;
+        {
+          TPlxProjectView source;
+          TPlxView* V = source.View();
+          V->Empty();
+          V->Format()->SetSize(TFloatPoint(1280, 720));
+          V->ApplyPageSize(TFloatPoint(1280, 720));
+          TPlxLayerText* text = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(V->Pages()->Item(0)));
+          text->Text()->SetText(QStringLiteral("Титр"));
+          text->SetLocation(TFloatRect(200, 200, 1000, 500));
+          V->SaveToString(document);
+        }
+        TFormCutTitles titles(window);
+        titles.Prepare(QStringLiteral("Длительность титров"), document, 7000);
+        titles.show();
+        Pump(400);
+        const QImage image = titles.grab().toImage();
+        const QRect page(titles.ProjectViewMenu->mapTo(&titles, QPoint(0, 0)), titles.ProjectViewMenu->size());
+        if (DistinctColours(image, page) < 3) {
+          std::fprintf(stderr, "shot: the title window's page shows %d colours\n", DistinctColours(image, page));
+          ++failures;
+        }
+        titles.hide();
+        grabDialog(&titles, "TitleDurationWindow");
       }
     }
     if (!demo) {

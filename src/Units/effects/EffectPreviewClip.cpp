@@ -7,6 +7,7 @@
 
 #include "Units/effects/vx_EffectsManager.h"
 #include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
 #include "foundation/vx_Consts.h"
 #include "platform/raster/Bitmap32.h"
 
@@ -183,4 +184,80 @@ void PreviewClipComposeFrame(TBitmap32& T, const TPreviewClipInput& In, const TP
     over.SetDrawMode(dmBlend);
     B.Draw(0, 0, over);
   }
+}
+
+TPreviewPhotoStill PreviewClipPhotoStill(TBitmap32& T, const TPreviewClipInput& In, TPoint VideoSize,
+                                         bool UseBackground, TColor32 Background, TPreviewStaticPaint Static,
+                                         void* StaticData, TBitmap32& Out) {
+  TPreviewPhotoStill R;
+  Out.SetSize(0, 0);
+  if (T.Empty()) return R;
+  const TPoint O(T.Width(), T.Height());
+  TPoint Z = O;
+  if (In.Crop.FApply && In.Crop.W > 0 && In.Crop.H > 0) {
+    const TPoint Ratio = In.Ratio.X > 0 && In.Ratio.Y > 0 ? In.Ratio : Z;
+    if (T.Height() > 2160) {
+      LimitFrameSize(Z, false, 0, 0, true);
+      ResizeBitmap32(&T, PreviewRound(double(T.Height()) / Ratio.Y * Ratio.X), T.Height(), true);
+    }
+    // The piece inside the picture: a record beyond it is cut to it.
+    const TRect Piece(std::max(In.Crop.X, 0), std::max(In.Crop.Y, 0), std::min(In.Crop.X + In.Crop.W, T.Width()),
+                      std::min(In.Crop.Y + In.Crop.H, T.Height()));
+    if (Piece.Right > Piece.Left && Piece.Bottom > Piece.Top) {
+      TBitmap32 Cut(Piece.Width(), Piece.Height());
+      Cut.Clear(0);
+      T.SetDrawMode(dmOpaque);
+      Cut.Draw(0, 0, Piece, T);
+      T.Assign(Cut);
+    }
+  }
+  if (Static) Static(T, StaticData);
+  TRect Rect = T.BoundsRect();
+  TBitmap32 K(O.X, O.Y);
+  const auto PaintBackground = [&] { K.Clear(UseBackground ? (0xFF000000 | (Background & 0xFFFFFF)) : 0); };
+  T.SetDrawMode(dmBlend);
+  if (In.Tp == 0) {
+    PaintBackground();
+    int32_t w = K.Width(), h = PreviewRound(double(K.Width()) / T.Width() * T.Height());
+    if (h < K.Height()) {
+      w = PreviewRound(double(K.Height()) * T.Width() / T.Height());
+      h = K.Height();
+    }
+    ResizeBitmap32(&T, w, h, false);
+    const int32_t x = PreviewRound((K.Width() - T.Width()) / 2.0), y = PreviewRound((K.Height() - T.Height()) / 2.0);
+    K.Draw(x, y, T);
+    Rect = TRect(x, y, x + T.Width(), y + T.Height());
+  } else if (In.Tp == 2 && In.Width > 0 && In.Height > 0) {
+    ResizeBitmap32(&T, In.Width, In.Height, true);
+    const TPoint AB = In.Ratio.X >= 1 && In.Ratio.Y >= 1 ? In.Ratio : VideoSize;
+    if (AB.X > 0 && AB.Y > 0) Z.Y = PreviewRound(double(Z.X) / AB.X * AB.Y);
+    LimitFrameSize(Z, false, 0, 0, true);
+    const bool Ratio = In.Ratio.X > 0 && In.Ratio.Y > 0;
+    if (Ratio)
+      K.SetSize(std::max(PreviewRound(double(Z.Y) / In.Ratio.Y * In.Ratio.X), 1), std::max(Z.Y, 1));
+    else
+      K.SetSize(std::max(Z.X, 1), std::max(Z.Y, 1));
+    PaintBackground();
+    K.Draw(In.X, In.Y, T);
+    Rect = TRect(In.X, In.Y, In.X + T.Width(), In.Y + T.Height());
+    if (Ratio) ResizeBitmap32(&K, O.X, O.Y, true);
+  } else {
+    PaintBackground();
+    if (PreviewRound(double(T.Width()) / Z.X * Z.Y) < T.Height())
+      ResizeBitmap32(&T, PreviewRound(double(K.Height()) * T.Width() / T.Height()), K.Height(), false);
+    else
+      ResizeBitmap32(&T, K.Width(), PreviewRound(double(K.Width()) / T.Width() * T.Height()), false);
+    Rect = AspectFitRect(K.BoundsRect(), T.Width(), T.Height(), taCenter, taVerticalCenter);
+    K.Draw(Rect, T.BoundsRect(), T);
+  }
+  T.Assign(K);
+  ResizeBitmap32(&T, O.X, O.Y, true);
+  R.ImageRect = AspectFitRect(TRect(0, 0, O.X, O.Y), T.Width(), T.Height(), taCenter, taVerticalCenter);
+  R.Size = TPoint(std::max(Z.X, 1), std::max(Z.Y, 1));
+  R.EffectRect = Rect;
+  Out.SetSize(R.Size.X, R.Size.Y);
+  Out.Clear(0);
+  T.SetDrawMode(dmOpaque);
+  Out.Draw(R.ImageRect, T.BoundsRect(), T);
+  return R;
 }

@@ -51,3 +51,18 @@ QString PreviewClipFileName(const QString& Folder);
 // by Chain (may be null) inside where the picture lies, the layers (may be empty) blended on top.
 void PreviewClipComposeFrame(TBitmap32& T, const TPreviewClipInput& In, const TPreviewClipGeometry& G,
                              TVideoEffectsManager* Chain, const TBitmap32* Layers, TBitmap32& B);
+
+// A photo's still picture, made once before encoding.
+struct TPreviewPhotoStill {
+  TPoint Size;      // the frame size (the input's "-s")
+  TRect ImageRect;  // where the picture lies in the frame
+  TRect EffectRect; // where the chain paints, in the placed picture
+};
+// T is the loaded photo (reduced as the window loads it); it is cut by In.Crop (clamped to the picture),
+// painted by Static (the chain's lasting part; may be empty), placed as In.Tp places it on a canvas of
+// T's own size (Background, when UseBackground, around it; else transparent) and drawn into Out.
+// VideoSize is the window's frame, used when the project ratio has a term below 1.
+using TPreviewStaticPaint = void (*)(TBitmap32& Bitmap, void* Data);
+TPreviewPhotoStill PreviewClipPhotoStill(TBitmap32& T, const TPreviewClipInput& In, TPoint VideoSize,
+                                         bool UseBackground, TColor32 Background, TPreviewStaticPaint Static,
+                                         void* StaticData, TBitmap32& Out);

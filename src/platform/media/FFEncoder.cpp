@@ -963,6 +963,10 @@ private:
     else if (FFValidRational(First->sample_aspect_ratio))
       c->sample_aspect_ratio = First->sample_aspect_ratio;
     if (FRun.S.VideoBitRate > 0) c->bit_rate = FRun.S.VideoBitRate;
+    if (FRun.S.VideoQScale >= 0) {
+      c->flags |= AV_CODEC_FLAG_QSCALE;
+      c->global_quality = FF_QP2LAMBDA * FRun.S.VideoQScale;
+    }
     if (FRun.S.Strict) c->strict_std_compliance = *FRun.S.Strict;
     if (FRun.S.VideoStrict) c->strict_std_compliance = *FRun.S.VideoStrict;
     if (!FRun.S.VideoTag.isEmpty()) {

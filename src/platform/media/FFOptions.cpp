@@ -451,6 +451,10 @@ const TFFOptionForm kForms[] = {
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.SubtitleEncoder = o.Text; }},
     {"-b:v", true, ParseBitRate,
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.VideoBitRate = o.Number; }},
+    {"-q:v", true, [](TFFParsedOption& o, QString& e) { return ParseIntInRange(o.Value, 0, 255, o.Number, e); },
+     [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) {
+       s.VideoQScale = static_cast<int32_t>(o.Number);
+     }},
     {"-b:a", true, ParseBitRate,
      [](const TFFParsedOption& o, TFFOutputSettings& s, const TFFApplyContext&) { s.AudioBitRate = o.Number; }},
     {"-ac", true, [](TFFParsedOption& o, QString& e) { return ParseIntInRange(o.Value, 1, 64, o.Number, e); },

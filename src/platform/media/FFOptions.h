@@ -45,6 +45,7 @@ struct TFFOutputSettings {
   QString SubtitleEncoder;
   int64_t AudioBitRate = -1;  // bits per second; -1 not given, 0 the encoder's default
   int64_t VideoBitRate = -1;
+  int32_t VideoQScale = -1;  // "-q:v": a fixed quantiser (1 best .. 31); -1 not given
   int32_t AudioChannels = 0;    // 0 = as the input
   int32_t AudioSampleRate = 0;  // 0 = as the input
   AVRational FrameRate{0, 0};   // 0:0 = as the input

@@ -1,10 +1,15 @@
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/ResampleKernels.h"
 
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
 #include <new>
 #include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "platform/base/Exceptions.h"
 #include "platform/raster/PictureReader.h"
@@ -252,12 +257,7 @@ void TBitmap32::DrawTo(QPainter& Painter, const TRect& SrcRect, int32_t DstX, in
     // The colours alone. Format_RGB32 wants a top byte of 0xFF: pixels that all have it are drawn
     // straight from our memory, others through a copy that sets it.
     bool opaqueAlready = true;
-    for (int32_t y = T; y < T + H && opaqueAlready; ++y) {
-      const TColor32* s = ScanLine(y) + L;
-      TColor32 all = 0xFF000000u;
-      for (int32_t x = 0; x < W; ++x) all &= s[x];
-      opaqueAlready = (all & 0xFF000000u) == 0xFF000000u;
-    }
+    for (int32_t y = T; y < T + H && opaqueAlready; ++y) opaqueAlready = ResampleKernels::RowOpaque(ScanLine(y) + L, W);
     if (opaqueAlready) {
       const QImage view(first, W, H, FWidth * 4, QImage::Format_RGB32);
       Painter.drawImage(DstX, DstY, view);
@@ -271,7 +271,14 @@ void TBitmap32::DrawTo(QPainter& Painter, const TRect& SrcRect, int32_t DstX, in
     for (int32_t y = 0; y < H; ++y) {
       const TColor32* s = ScanLine(T + y) + L;
       TColor32* d = reinterpret_cast<TColor32*>(opaque.scanLine(y));
-      for (int32_t x = 0; x < W; ++x) d[x] = s[x] | 0xFF000000u;
+      int32_t x = 0;
+#if defined(__SSE2__)
+      const __m128i top = _mm_set1_epi32(int32_t(0xFF000000u));
+      for (; x + 4 <= W; x += 4)
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(d + x),
+                         _mm_or_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + x)), top));
+#endif
+      for (; x < W; ++x) d[x] = s[x] | 0xFF000000u;
     }
     Painter.drawImage(QPoint(DstX, DstY), opaque, QRect(0, 0, W, H));
     return;

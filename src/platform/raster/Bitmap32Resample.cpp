@@ -5,6 +5,10 @@
 #include <cstring>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "platform/raster/Bitmap32Pixels.h"
 #include "platform/raster/ResampleKernels.h"
 
@@ -238,13 +242,31 @@ void NearestStretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, 
   if (!opaque) s.Out.resize(static_cast<size_t>(n));
   const uint32_t m = Src.MasterAlpha();
   const int32_t* xi = s.NearestX.data();
+  // Columns at one whole step apart (a halving, a copy) are read by stride, which vectorises.
+  int32_t stride = n > 1 ? xi[1] - xi[0] : 0;
+  for (int32_t k = 2; k < n && stride > 0; ++k)
+    if (xi[k] - xi[k - 1] != stride) stride = 0;
   for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
     const double v = std::floor(MapY.U(y));
     const int32_t sy =
         static_cast<int32_t>(std::clamp(v, static_cast<double>(SrcArea.Top), static_cast<double>(SrcArea.Bottom - 1)));
     const TColor32* srow = Src.ScanLine(sy);
     TColor32* drow = Dst.ScanLine(y) + DstArea.Left;
-    if (opaque) {
+    if (opaque && stride == 1) {
+      std::memcpy(drow, srow + xi[0], static_cast<size_t>(n) * sizeof(TColor32));
+    } else if (opaque && stride == 2) {
+      const TColor32* from = srow + xi[0];
+      int32_t k = 0;
+#if defined(__SSE2__)
+      // Four even pixels of eight per step.
+      for (; k + 4 <= n && 2 * k + 8 <= 2 * n - 1; k += 4) {
+        const __m128 a = _mm_loadu_ps(reinterpret_cast<const float*>(from + 2 * k));
+        const __m128 b = _mm_loadu_ps(reinterpret_cast<const float*>(from + 2 * k + 4));
+        _mm_storeu_ps(reinterpret_cast<float*>(drow + k), _mm_shuffle_ps(a, b, _MM_SHUFFLE(2, 0, 2, 0)));
+      }
+#endif
+      for (; k < n; ++k) drow[k] = from[2 * k];
+    } else if (opaque) {
       for (int32_t k = 0; k < n; ++k) drow[k] = srow[xi[k]];
     } else {
       TColor32* out = s.Out.data();

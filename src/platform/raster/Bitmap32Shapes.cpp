@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/CombineKernels.h"
 #include "platform/raster/Bitmap32Pixels.h"
 
 namespace {
@@ -84,11 +85,20 @@ float WrapCounter(double Counter, double N) {
 void TBitmap32::FillSpanRect(const TRect& Area, TColor32 Value, bool Blended) {
   if (Area.IsEmpty()) return;
   const int32_t n = Area.Width();
+  if (!Blended) {
+    for (int32_t y = Area.Top; y < Area.Bottom; ++y) std::fill_n(ScanLine(y) + Area.Left, n, Value);
+    Changed();
+    return;
+  }
+  // A blended fill runs the vector row kernels over a row of the colour (the same pixels as the
+  // one-pixel rules): darkening most of a view on every pointer move must stay cheap.
+  constexpr int32_t Chunk = 256;
+  TColor32 row[Chunk];
+  std::fill_n(row, Chunk, Value);
+  const auto combine = FCombineMode == cmMerge ? &CombineKernels::MergeRow : &CombineKernels::BlendRow;
   for (int32_t y = Area.Top; y < Area.Bottom; ++y) {
     TColor32* d = ScanLine(y) + Area.Left;
-    if (!Blended) std::fill_n(d, n, Value);
-    else if (FCombineMode == cmMerge) Bitmap32Pixels::CombineConstRow<Bitmap32Pixels::TMergeOp>(Value, d, n);
-    else Bitmap32Pixels::CombineConstRow<Bitmap32Pixels::TBlendOp>(Value, d, n);
+    for (int32_t x = 0; x < n; x += Chunk) combine(row, d + x, std::min(Chunk, n - x), 255);
   }
   Changed();
 }

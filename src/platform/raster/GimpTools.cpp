@@ -374,7 +374,11 @@ void TGimpCurvesTool32::Setprty_CurveType(int32_t Value) {
   f_CurveType = type;
   if (f_curves.curve_type[f_channel] == type) return;
   f_curves.curve_type[f_channel] = type;
-  if (type == 0) CurvesDerivePoints(f_curves, f_channel);
+  // Turned smooth, the channel's curve is the spline through the points taken from the drawing.
+  if (type == 0) {
+    CurvesDerivePoints(f_curves, f_channel);
+    CurvesCalculateCurve(f_curves, f_channel);
+  }
 }
 
 void TGimpCurvesTool32::CalculateCurve() {

@@ -94,6 +94,9 @@ public:
   void SetCursor(TCursor Value);
 
   bool HitTest(int32_t X, int32_t Y) { return DoHitTest(X, Y); }
+  // Whether Paint changes no pixel outside the buffer's clip rectangle and gives every pixel inside
+  // it what a whole paint gives: the view may then compose a repaint in bands of rows.
+  virtual bool PaintsInsideClip() const { return false; }
   // Asks the control for a repaint.
   void Changed();
 
@@ -171,6 +174,8 @@ public:
                                               TRBDragState DragState, TShiftState Shift)>;
 
   explicit TRubberbandLayer(TLayerCollection* Owner);
+  // The frame, its stipple and the handles keep to the clip; a stipple's colours do not depend on it.
+  bool PaintsInsideClip() const override { return true; }
 
   TRBHandles Handles() const { return FHandles; }
   void SetHandles(TRBHandles Value);

@@ -80,26 +80,61 @@ TFloatPoint TImage32::ControlToBitmap(TFloatPoint P) const {
                      float((P.Y - R.top()) * FBitmap.Height() / R.height()));
 }
 
+void TImage32::ComposeClipped(TBitmap32& Buffer) {
+  const QColor Back = FHasColor ? QColor::fromRgb(Color32(FColor)) : palette().color(backgroundRole());
+  const TColor32 Fill = 0xFF000000 | (Back.rgb() & 0xFFFFFF);
+  const QRectF target = BitmapRect();
+  TRect Dst;
+  if (!target.isEmpty())
+    Dst = TRect(int32_t(std::lround(target.left())), int32_t(std::lround(target.top())),
+                int32_t(std::lround(target.right())), int32_t(std::lround(target.bottom())));
+  const int32_t W = Buffer.Width(), H = Buffer.Height();
+  if (!Dst.IsEmpty() && FBitmap.DrawMode() == dmOpaque && !FBitmap.Empty()) {
+    // An opaque picture covers its rectangle: only the margins around it take the background.
+    Buffer.FillRectS(0, 0, W, Dst.Top, Fill);
+    Buffer.FillRectS(0, Dst.Bottom, W, H, Fill);
+    Buffer.FillRectS(0, Dst.Top, Dst.Left, Dst.Bottom, Fill);
+    Buffer.FillRectS(Dst.Right, Dst.Top, W, Dst.Bottom, Fill);
+  } else {
+    Buffer.FillRectS(0, 0, W, H, Fill);
+  }
+  if (!Dst.IsEmpty()) Buffer.Draw(Dst, FBitmap.BoundsRect(), FBitmap);
+  FLayers->Paint(Buffer);
+}
+
 void TImage32::PaintToBuffer(TBitmap32& Buffer) {
   Buffer.SetSize(std::max(width(), 0), std::max(height(), 0), false);
   if (Buffer.Empty()) return;
   Buffer.ResetClipRect();
-  const QColor Back = FHasColor ? QColor::fromRgb(Color32(FColor)) : palette().color(backgroundRole());
-  Buffer.Clear(0xFF000000 | (Back.rgb() & 0xFFFFFF));
-  const QRectF target = BitmapRect();
-  if (!target.isEmpty()) {
-    const TRect Dst(int32_t(std::lround(target.left())), int32_t(std::lround(target.top())),
-                    int32_t(std::lround(target.right())), int32_t(std::lround(target.bottom())));
-    if (!Dst.IsEmpty()) Buffer.Draw(Dst, FBitmap.BoundsRect(), FBitmap);
+  ComposeClipped(Buffer);
+}
+
+void TImage32::PaintTo(QPainter& Painter) {
+  bool Bands = true;
+  for (int32_t i = 0; i < FLayers->Count() && Bands; ++i) Bands = FLayers->Items(i)->PaintsInsideClip();
+  if (!Bands) {
+    PaintToBuffer(FBuffer);
+    if (!FBuffer.Empty()) FBuffer.DrawTo(Painter, 0, 0);
+    return;
   }
-  FLayers->Paint(Buffer);
+  FBuffer.SetSize(std::max(width(), 0), std::max(height(), 0), false);
+  if (FBuffer.Empty()) return;
+  // Each band is composed and drawn while its rows are still in the cache.
+  constexpr int32_t Rows = 32;
+  const int32_t W = FBuffer.Width(), H = FBuffer.Height();
+  for (int32_t Top = 0; Top < H; Top += Rows) {
+    const TRect Band(0, Top, W, std::min(H, Top + Rows));
+    FBuffer.SetClipRect(Band);
+    ComposeClipped(FBuffer);
+    FBuffer.DrawTo(Painter, Band, 0, Top);
+  }
+  FBuffer.ResetClipRect();
 }
 
 void TImage32::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   if (FLayers->Count() > 0) {
-    PaintToBuffer(FBuffer);
-    if (!FBuffer.Empty()) FBuffer.DrawTo(painter, 0, 0);
+    PaintTo(painter);
     return;
   }
   if (FHasColor) painter.fillRect(rect(), QColor::fromRgb(Color32(FColor)));

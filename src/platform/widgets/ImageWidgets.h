@@ -12,6 +12,8 @@
 #include "platform/base/Object.h"
 #include "platform/widgets/ImageLayers.h"
 
+class QPainter;
+
 class TImage : public QWidget {
   Q_OBJECT
 public:
@@ -68,6 +70,10 @@ public:
   TFloatPoint ControlToBitmap(TFloatPoint P) const override;
   // Composes the control's pixels into Buffer (sized to the control) as a repaint with layers does.
   void PaintToBuffer(TBitmap32& Buffer);
+  // A repaint with layers onto Painter at the control's origin: composed in the control's own buffer,
+  // in bands of rows that stay in the processor's cache when every layer keeps to the clip, else whole.
+  // The same pixels either way.
+  void PaintTo(QPainter& Painter);
 
   // The pointer's events in control pixels, with the layer that took them (null: none).
   std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y, TCustomLayer* Layer)>
@@ -90,6 +96,8 @@ protected:
   bool FAlwaysSmooth = false;
 
 private:
+  // The picture and the layers inside Buffer's clip rectangle (Buffer sized to the control).
+  void ComposeClipped(TBitmap32& Buffer);
   TBitmap32 FBitmap;
   TBitmap32 FBuffer;
   std::unique_ptr<TLayerCollection> FLayers;

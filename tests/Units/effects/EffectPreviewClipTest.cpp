@@ -147,3 +147,70 @@ TEST(EffectPreviewClip, ComposedFrame) {
   EXPECT_EQ(B.Pixel(5, 5), 0xFFFFFFFFu);
   EXPECT_EQ(B.Pixel(6, 6), 0xFF0000FFu);
 }
+
+// A photo's still picture: a crop keeps its proportions and shows only its piece (a record beyond
+// the picture is cut to it); fitted, the background colour shows around the picture, or nothing
+// (transparent) without one; filled, the picture covers the frame; the chain's lasting part paints
+// once.
+TEST(EffectPreviewClip, PhotoStill) {
+  // 400 x 300: the left half red, the right half blue.
+  const auto Photo = [](TBitmap32& T) {
+    T.SetSize(400, 300);
+    T.Clear(0xFFFF0000);
+    T.FillRect(200, 0, 400, 300, 0xFF0000FF);
+  };
+  struct TCase {
+    const char* Name;
+    int32_t Tp;
+    TCropInfo Crop;
+    bool UseBackground;
+    TPoint Probe;          // a pixel of the still
+    TColor32 Expected;
+    TPoint Size;           // the still's size
+  };
+  TCropInfo RightHalf;
+  RightHalf.FApply = true;
+  RightHalf.X = 200, RightHalf.Y = 0, RightHalf.W = 200, RightHalf.H = 300;
+  TCropInfo Beyond = RightHalf;
+  Beyond.W = 900;
+  const TCase Cases[] = {
+      // The right half fitted into 400 x 300: blue in the middle, the green background at the side.
+      {"crop fit", 1, RightHalf, true, {200, 150}, 0xFF0000FF, {400, 300}},
+      {"crop fit background", 1, RightHalf, true, {10, 150}, 0xFF00FF00, {400, 300}},
+      {"crop fit no background", 1, RightHalf, false, {10, 150}, 0x00000000, {400, 300}},
+      {"crop beyond the picture", 1, Beyond, false, {200, 150}, 0xFF0000FF, {400, 300}},
+      // Filled: the right half covers the whole frame.
+      {"crop fill", 0, RightHalf, false, {10, 150}, 0xFF0000FF, {400, 300}},
+      {"whole fit", 1, TCropInfo{}, false, {10, 150}, 0xFFFF0000, {400, 300}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TBitmap32 T, Out;
+    Photo(T);
+    TPreviewClipInput In;
+    In.Tp = C.Tp;
+    In.Crop = C.Crop;
+    In.Ratio = TPoint(4, 3);
+    const TPreviewPhotoStill S = PreviewClipPhotoStill(T, In, TPoint(400, 300), C.UseBackground, 0xFF00FF00, nullptr,
+                                                       nullptr, Out);
+    EXPECT_EQ(S.Size, C.Size);
+    ASSERT_EQ(Out.Width(), C.Size.X);
+    EXPECT_EQ(Out.Pixel(C.Probe.X, C.Probe.Y), C.Expected);
+  }
+  // The lasting part of the chain paints the picture once, before it is placed.
+  int32_t Calls = 0;
+  TBitmap32 T, Out;
+  Photo(T);
+  TPreviewClipInput In;
+  const auto Invert = [](TBitmap32& B, void* Data) {
+    ++*static_cast<int32_t*>(Data);
+    B.Clear(0xFFFFFFFF);
+  };
+  PreviewClipPhotoStill(T, In, TPoint(400, 300), false, 0, Invert, &Calls, Out);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_EQ(Out.Pixel(200, 150), 0xFFFFFFFFu);
+  // Nothing loaded: no still.
+  TBitmap32 Empty;
+  EXPECT_EQ(PreviewClipPhotoStill(Empty, In, TPoint(400, 300), false, 0, nullptr, nullptr, Out).Size, TPoint(0, 0));
+  EXPECT_TRUE(Out.Empty());
+}

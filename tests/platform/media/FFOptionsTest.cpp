@@ -103,6 +103,8 @@ TEST(FFOptions, ValuesOfEveryForm) {
 
   EXPECT_EQ(Parsed(QStringLiteral("-b:a 0k")).AudioBitRate, 0);  // the encoder's default
   EXPECT_EQ(Parsed(QStringLiteral("-b:v 128")).VideoBitRate, 128);
+  EXPECT_EQ(Parsed(QStringLiteral("-q:v 7")).VideoQScale, 7);
+  EXPECT_EQ(Parsed(QString()).VideoQScale, -1);
   EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 25")).FrameRate, AVRational{25, 1}));
   EXPECT_TRUE(SameOptionRational(Parsed(QStringLiteral("-r 50/2")).FrameRate, AVRational{25, 1}));
   for (const auto& [text, rate] : {std::pair{"-r 29.97", AVRational{30000, 1001}}, std::pair{"-r 23.976", AVRational{24000, 1001}},
@@ -231,6 +233,7 @@ TEST(FFOptions, ErrorsNameTheOption) {
       {QStringLiteral("-ar 99999999999999999999999"), QStringLiteral("\"-ar\"")},
       {QStringLiteral("-b:v 2000x"), QStringLiteral("\"-b:v\"")},
       {QStringLiteral("-b:v -5k"), QStringLiteral("\"-b:v\"")},
+      {QStringLiteral("-q:v high"), QStringLiteral("\"-q:v\"")},
       {QStringLiteral("-b:a 99999999k"), QStringLiteral("\"-b:a\"")},
       {QStringLiteral("-r 0"), QStringLiteral("\"-r\"")},
       {QStringLiteral("-r 25/0"), QStringLiteral("\"-r\"")},
