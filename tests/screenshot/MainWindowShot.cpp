@@ -112,6 +112,7 @@
 #include "controls/ImageScrollBar.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
+#include "plx/PlxFill.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
@@ -1225,6 +1226,7 @@ int main(int argc, char** argv) {
           V->ApplyPageSize(TFloatPoint(1280, 720));
           TPlxLayerText* text = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(V->Pages()->Item(0)));
           text->Text()->SetText(QStringLiteral("Титр"));
+          text->Fill()->SetSolid(0xFFFFFFFFu);
           text->SetLocation(TFloatRect(200, 200, 1000, 500));
           V->SaveToString(document);
         }
