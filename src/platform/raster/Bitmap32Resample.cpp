@@ -516,9 +516,92 @@ void TransformWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Invers
   }
 }
 
+// A map that moves by whole pixels without scaling: every sample point falls on the centre of one
+// source pixel, where each resampler weighs that pixel alone, so the pixels go to the combiner as
+// they are. Dx and Dy are the source pixel's offset from the destination pixel.
+bool WholePixelMove(const double Inverse[6], int64_t& Dx, int64_t& Dy) {
+  constexpr double kLimit = 1 << 30;
+  if (Inverse[0] != 1 || Inverse[1] != 0 || Inverse[3] != 0 || Inverse[4] != 1) return false;
+  if (!(std::fabs(Inverse[2]) < kLimit && std::fabs(Inverse[5]) < kLimit)) return false;
+  if (Inverse[2] != std::floor(Inverse[2]) || Inverse[5] != std::floor(Inverse[5])) return false;
+  Dx = static_cast<int64_t>(Inverse[2]);
+  Dy = static_cast<int64_t>(Inverse[5]);
+  return true;
+}
+
+// TransformRows for a whole-pixel move: the same rows and runs of destination pixels, each taking its
+// source pixel unchanged. Within the half-pixel margin of a transparent edge the kernels find no
+// weight and give transparent black; that is kept.
+template <TEdge Edge>
+void MoveRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int64_t Dx, int64_t Dy,
+              const TBitmap32& Src, double Margin) {
+  const int32_t w = Src.Width(), h = Src.Height();
+  const double uLo = -Margin, uHi = w + Margin, vLo = -Margin, vHi = h + Margin;
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
+  const uint32_t m = Src.MasterAlpha();
+  TScratch& s = gScratch;
+  s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
+    const double yc = y + 0.5;
+    const double ub = Inverse[1] * yc + Inverse[2];
+    const double vb = Inverse[4] * yc + Inverse[5];
+    int64_t first = DstArea.Left, last = DstArea.Right;
+    if (Edge != edWrap) {
+      NarrowRange(Inverse[0], ub, uLo, uHi, first, last);
+      NarrowRange(Inverse[3], vb, vLo, vHi, first, last);
+    }
+    if (first >= last) continue;
+    const int32_t n = static_cast<int32_t>(last - first);
+    TColor32* d = Dst.ScanLine(y) + first;
+    int64_t sy = y + Dy;
+    if (Edge == edWrap) sy = WrapIndex(sy, h);
+    TColor32* out = s.Out.data();
+    if (Edge == edClamp) {
+      // The narrowing keeps every source pixel inside the picture.
+      combine(Src.ScanLine(static_cast<int32_t>(sy)) + (first + Dx), d, n, m);
+      continue;
+    }
+    if (Edge == edWrap) {
+      const TColor32* row = Src.ScanLine(static_cast<int32_t>(sy));
+      for (int32_t k = 0; k < n; ++k) out[k] = row[WrapIndex(first + k + Dx, w)];
+    } else if (sy < 0 || sy >= h) {
+      std::fill_n(out, n, TColor32(0));
+    } else {
+      const TColor32* row = Src.ScanLine(static_cast<int32_t>(sy));
+      for (int32_t k = 0; k < n; ++k) {
+        const int64_t sx = first + k + Dx;
+        out[k] = sx >= 0 && sx < w ? row[sx] : 0;
+      }
+    }
+    combine(out, d, n, m);
+  }
+}
+
+template <TEdge Edge>
+void MoveWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int64_t Dx, int64_t Dy,
+                  const TBitmap32& Src) {
+  const bool margin = Edge == edTransparent && Src.Resampler().Class != TResamplerClass::TNearestResampler;
+  MoveRows<Edge>(Dst, DstArea, Inverse, Dx, Dy, Src, margin ? 0.5 : 0);
+}
+
 }  // namespace
 
 void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+  if (DstArea.IsEmpty() || Src.Empty()) return;
+  int64_t dx = 0, dy = 0;
+  if (&Dst != &Src && WholePixelMove(Inverse, dx, dy)) {
+    switch (Src.Resampler().PixelAccessMode) {
+      case pamWrap: MoveWithEdge<edWrap>(Dst, DstArea, Inverse, dx, dy, Src); break;
+      case pamTransparentEdge: MoveWithEdge<edTransparent>(Dst, DstArea, Inverse, dx, dy, Src); break;
+      default: MoveWithEdge<edClamp>(Dst, DstArea, Inverse, dx, dy, Src); break;
+    }
+    return;
+  }
+  TransformSampled(Dst, DstArea, Inverse, Src);
+}
+
+void TransformSampled(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
   if (DstArea.IsEmpty() || Src.Empty()) return;
   switch (Src.Resampler().PixelAccessMode) {
     case pamWrap: TransformWithEdge<edWrap>(Dst, DstArea, Inverse, Src); break;
