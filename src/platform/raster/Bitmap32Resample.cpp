@@ -471,17 +471,13 @@ void NarrowRange(double A, double B, double Lo, double Hi, int64_t& First, int64
 
 namespace {
 
-template <class Sampler, TEdge Edge>
-void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
-                   double Margin) {
-  // The area a sample point must fall in: the bitmap, with a margin where interpolation fades into a
-  // transparent edge; the whole plane when the picture repeats.
+// Calls Row(Y, First, Last, Ub, Vb) for every row Y of DstArea that has destination pixels whose
+// sample point falls in the area a sample must fall in: the bitmap, with Margin where interpolation
+// fades into a transparent edge; the whole plane when the picture repeats. [First, Last) are those
+// pixels; the source point of pixel x is (Inverse[0] * (x + 0.5) + Ub, Inverse[3] * (x + 0.5) + Vb).
+template <TEdge Edge, class TRow>
+void ForEachRowRun(const TRect& DstArea, const double Inverse[6], const TBitmap32& Src, double Margin, TRow&& Row) {
   const double uLo = -Margin, uHi = Src.Width() + Margin, vLo = -Margin, vHi = Src.Height() + Margin;
-  const Bitmap32Pixels::TCombineRowFunc combine =
-      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
-  const uint32_t m = Src.MasterAlpha();
-  TScratch& s = gScratch;
-  s.Out.resize(static_cast<size_t>(DstArea.Width()));
   for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
     const double yc = y + 0.5;
     const double ub = Inverse[1] * yc + Inverse[2];
@@ -491,14 +487,26 @@ void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6]
       NarrowRange(Inverse[0], ub, uLo, uHi, first, last);
       NarrowRange(Inverse[3], vb, vLo, vHi, first, last);
     }
-    if (first >= last) continue;
+    if (first < last) Row(y, first, last, ub, vb);
+  }
+}
+
+template <class Sampler, TEdge Edge>
+void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
+                   double Margin) {
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
+  const uint32_t m = Src.MasterAlpha();
+  TScratch& s = gScratch;
+  s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double ub, double vb) {
     TColor32* out = s.Out.data();
     for (int64_t x = first; x < last; ++x) {
       const double xc = static_cast<double>(x) + 0.5;
       out[x - first] = Sampler::Sample(Src, Inverse[0] * xc + ub, Inverse[3] * xc + vb);
     }
     combine(out, Dst.ScanLine(y) + first, static_cast<int32_t>(last - first), m);
-  }
+  });
 }
 
 template <TEdge Edge>
@@ -536,22 +544,12 @@ template <TEdge Edge>
 void MoveRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int64_t Dx, int64_t Dy,
               const TBitmap32& Src, double Margin) {
   const int32_t w = Src.Width(), h = Src.Height();
-  const double uLo = -Margin, uHi = w + Margin, vLo = -Margin, vHi = h + Margin;
   const Bitmap32Pixels::TCombineRowFunc combine =
       Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
   const uint32_t m = Src.MasterAlpha();
   TScratch& s = gScratch;
   s.Out.resize(static_cast<size_t>(DstArea.Width()));
-  for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
-    const double yc = y + 0.5;
-    const double ub = Inverse[1] * yc + Inverse[2];
-    const double vb = Inverse[4] * yc + Inverse[5];
-    int64_t first = DstArea.Left, last = DstArea.Right;
-    if (Edge != edWrap) {
-      NarrowRange(Inverse[0], ub, uLo, uHi, first, last);
-      NarrowRange(Inverse[3], vb, vLo, vHi, first, last);
-    }
-    if (first >= last) continue;
+  ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double, double) {
     const int32_t n = static_cast<int32_t>(last - first);
     TColor32* d = Dst.ScanLine(y) + first;
     int64_t sy = y + Dy;
@@ -560,7 +558,7 @@ void MoveRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int
     if (Edge == edClamp) {
       // The narrowing keeps every source pixel inside the picture.
       combine(Src.ScanLine(static_cast<int32_t>(sy)) + (first + Dx), d, n, m);
-      continue;
+      return;
     }
     if (Edge == edWrap) {
       const TColor32* row = Src.ScanLine(static_cast<int32_t>(sy));
@@ -575,7 +573,7 @@ void MoveRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int
       }
     }
     combine(out, d, n, m);
-  }
+  });
 }
 
 template <TEdge Edge>
