@@ -558,6 +558,19 @@ private:
   void StopAllPlayback();
   void RunExportDialog(TCreateVideoPreset Preset);
   bool ExportStoryboardEmpty();
+  // While the export dialog is open the preview stands still, leaving decoders and cores to the
+  // export: its running seek is ended and a seek asked for meanwhile waits for the dialog's close.
+  void HoldPreviewForExport();
+  void ReleasePreviewAfterExport();
+  struct TExportPreviewHold {
+    bool Held = false;
+    bool SeekPending = false;
+    int64_t SeekPTS = 0;
+    bool PrepareNextPlayer = true;
+  } FExportPreviewHold;
+
+public:
+  bool PreviewHeldForExport() const { return FExportPreviewHold.Held; }
 
 public:
   // Brings the overlay videos' cuts back inside their videos; nothing yet.

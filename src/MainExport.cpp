@@ -238,6 +238,7 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   ThumbnailThreadPause();
   try {
     StopAllPlayback();
+    HoldPreviewForExport();
     FLoadDataBase = false;
     auto Dialog = std::make_unique<TFormCreateVideo>(this, Editor, this);
     Dialog->setObjectName(QString());
@@ -248,7 +249,27 @@ void TMainForm::RunExportDialog(TCreateVideoPreset Preset) {
   } catch (...) {
   }
   FormCreateVideo = nullptr;
+  ReleasePreviewAfterExport();
   ThumbnailThreadResume();
+}
+
+void TMainForm::HoldPreviewForExport() {
+  FExportPreviewHold = TExportPreviewHold{};
+  FExportPreviewHold.Held = true;
+  if (!FFPlayers) return;
+  // A seek that was still on its way is asked for again at the close.
+  if (FFPlayers->TimerSeekEnabled() || FFPlayers->Seeking(true)) {
+    FExportPreviewHold.SeekPending = true;
+    FExportPreviewHold.SeekPTS = FFPlayers->SeekPosition();
+  }
+  FFPlayers->TimerSeekDisable();
+  FFPlayers->SeekAbort(true);
+}
+
+void TMainForm::ReleasePreviewAfterExport() {
+  const TExportPreviewHold Hold = FExportPreviewHold;
+  FExportPreviewHold = TExportPreviewHold{};
+  if (Hold.SeekPending && !ProgramClosing) FFPlayersSeek(Hold.SeekPTS, false, Hold.PrepareNextPlayer);
 }
 
 bool TMainForm::ExportStoryboardEmpty() {

@@ -243,6 +243,13 @@ void TMainForm::SetVideoPositionThread(bool AWait, bool APrepareNextPlayer) {
 
 void TMainForm::FFPlayersSeek(int64_t APTS, bool AWaitForSeekEnd, bool APrepareNextPlayer) {
   if (ProgramClosing || !FFPlayers) return;
+  if (FExportPreviewHold.Held) {
+    // The latest request is carried out when the export dialog closes.
+    FExportPreviewHold.SeekPending = true;
+    FExportPreviewHold.SeekPTS = APTS;
+    FExportPreviewHold.PrepareNextPlayer = APrepareNextPlayer;
+    return;
+  }
   {
     // A seek away from the clip the effect thumbnails are rendered for breaks their pass.
     std::lock_guard<std::recursive_mutex> lock(CS_CurPrewUpdater);

@@ -66,6 +66,7 @@ void TPlxPage::Construct() {
   PlxSetDrawModes(mBitmap.get(), dmBlend, cmMerge);
   if (mView) PlxCopyResampler(mBitmap.get(), mView->Buffer());
   mTempBitmap = std::make_unique<TBitmap32>();
+  mPrintBitmap = std::make_unique<TBitmap32>();
   mFill = TPlxFill::Create(this);
   mFill->BackColor = 0xFFFFFFFFu;
   mFilters = TPlxFilterCollection::Create(this);
@@ -109,6 +110,7 @@ void TPlxPage::Destruct() {
   free(mFilters);
   free(mFill);
   mTempBitmap.reset();
+  mPrintBitmap.reset();
   mBitmap.reset();
   free(mFormat);
   TPlxGraphic2::Destruct();
@@ -223,16 +225,28 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
   const bool print = Flag.testFlag(pf_Print);
   const TRect clip = Buffer->ClipRect();
   const int32_t level = UpdateLevel();
+  // A print draws the page at the printer's size into the spare bitmap and then gives the page its
+  // own picture and settings back; the spare keeps its pixels for the next print (a render prints
+  // every frame), so nothing is copied or allocated per print.
+  const TDrawMode drawMode = mBitmap->DrawMode();
+  const TCombineMode combineMode = mBitmap->CombineMode();
+  const uint8_t masterAlpha = mBitmap->MasterAlpha();
+  const TResampler resampler = mBitmap->Resampler();
   auto restore = [&] {
     if (print) {
-      mBitmap->Assign(*mTempBitmap);
-      mTempBitmap->SetSize(0, 0);
+      mBitmap->SwapPixels(*mPrintBitmap);
+      mBitmap->SetDrawMode(drawMode);
+      mBitmap->SetCombineMode(combineMode);
+      mBitmap->SetMasterAlpha(masterAlpha);
+      mBitmap->SetResampler(resampler);
       SetUpdateLevel(level);
     }
     Buffer->SetClipRect(clip);
   };
   if (print) {
-    mTempBitmap->Assign(*mBitmap);
+    // A fill covers every pixel; without one the print starts from the page's own picture.
+    if (!mFill || !mFill->Enable()) mPrintBitmap->AssignPixels(*mBitmap);
+    mBitmap->SwapPixels(*mPrintBitmap);
     PlxCopyResampler(mBitmap.get(), Buffer);
   }
   try {

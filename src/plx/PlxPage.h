@@ -94,6 +94,8 @@ private:
   bool mDestroying = false;
   std::unique_ptr<TBitmap32> mBitmap;
   std::unique_ptr<TBitmap32> mTempBitmap;
+  // The page drawn at a printer's size; kept from one print to the next.
+  std::unique_ptr<TBitmap32> mPrintBitmap;
   TPlxFill* mFill = nullptr;
   TPlxFilterCollection* mFilters = nullptr;
   TPlxEffectCollection* mEffects = nullptr;

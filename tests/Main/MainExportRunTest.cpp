@@ -29,6 +29,7 @@
 #include "Units/export/vx_Presets.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/preview/Players.h"
 #include "Units/project/Storyboard.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/render/MainUnit.h"
@@ -441,6 +442,51 @@ TEST(MainExportRun, FailuresLeaveNoFileAndKeepAnOlderOne) {
       EXPECT_FALSE(QFileInfo::exists(S.Target));
     }
   }
+}
+
+// While a video is saved the window's preview stands still: a position asked for meanwhile starts no
+// seek and no slot composes a frame; the preview goes there once the dialog has closed.
+TEST(MainExportRun, ThePreviewStandsStillWhileAVideoIsSaved) {
+  TWatchdog Watchdog(600);
+  TExportProject T(QStringLiteral("export-preview-still"));
+  TMainForm& F = *T.Form;
+  ASSERT_NE(F.FFPlayers, nullptr);
+  TPlayers& P = *F.FFPlayers;
+  const auto Composed = [&P] {
+    int64_t N = 0;
+    for (int32_t i = 0; i < 3; ++i)
+      if (TPlayerContext* C = P.GetPlayerContext(i))
+        if (C->EffectThread()) N += C->EffectThread()->ComposedFrames();
+    return N;
+  };
+  // A seek on its way as the user opens the dialog.
+  F.PlayersSeek(500000, false, true);
+  TExportScript S;
+  S.Target = T.Folder + QStringLiteral("still.mp4");
+  S.Choose = [](TFormCreateVideo* D) { TypeFrameSize(D, QStringLiteral("320x240")); };
+  bool Looked = false, Moved = false;
+  int32_t Seeks = 0;
+  int64_t Frames = 0;
+  S.OnRun = [&](TFormCreateVideo*) {
+    EXPECT_TRUE(F.PreviewHeldForExport());
+    if (!Looked) {
+      Looked = true;
+      Seeks = P.SeekRuns();
+      Frames = Composed();
+      // The user's click on the timeline behind the dialog.
+      F.PlayersSeek(1500000, false, true);
+    }
+    Moved = Moved || P.TimerSeekEnabled() || P.Seeking(true) || P.SeekRuns() != Seeks || Composed() != Frames;
+  };
+  S.Run([&] { F.MenuItemFileCreateHDClick(); });
+  ASSERT_TRUE(S.SawRun);
+  ASSERT_TRUE(Looked);
+  EXPECT_EQ(S.Messages, QStringList{TxtMessageConversionFinished});
+  EXPECT_FALSE(Moved);
+  EXPECT_FALSE(F.PreviewHeldForExport());
+  // The latest position is sought once the dialog has closed.
+  EXPECT_EQ(P.SeekPosition(), 1500000);
+  EXPECT_TRUE(WaitFor([&] { return P.SeekRuns() > Seeks; }, 60));
 }
 
 }  // namespace main_export_run_test

@@ -103,6 +103,39 @@ TEST_F(PlxPageTest, PrintLeavesTheScreenBackgroundAsItWas) {
   EXPECT_TRUE(Page->TempBitmap()->Empty());
 }
 
+TEST_F(PlxPageTest, RepeatedPrintsDrawTheSameAndKeepThePage) {
+  // Prints one after another (as a render prints every frame) give the same picture, whatever an
+  // earlier print left behind, and leave the page's own picture and settings as they were.
+  Page->Fill()->SetSolid(0x80336699u);
+  AddLayer(TFloatRect(100, 60, 300, 200));
+  View->Resize(400, 300);
+  auto same = [](const TBitmap32& A, const TBitmap32& B) {
+    return A.Width() == B.Width() && A.Height() == B.Height() &&
+           memcmp(A.Bits(), B.Bits(), size_t(A.Width()) * A.Height() * 4) == 0;
+  };
+  TBitmap32 screen;
+  screen.Assign(*Page->Bitmap());
+  const uint8_t alpha = Page->Bitmap()->MasterAlpha();
+  const TDrawMode mode = Page->Bitmap()->DrawMode();
+  TBitmap32 first, second, other(300, 200);
+  other.Clear(0xFF102030u);
+  Page->Print(&first);
+  Page->Print(&other);
+  second.SetSize(first.Width(), first.Height());
+  Page->Print(&second);
+  EXPECT_TRUE(same(first, second));
+  EXPECT_TRUE(same(*Page->Bitmap(), screen));
+  EXPECT_EQ(Page->Bitmap()->MasterAlpha(), alpha);
+  EXPECT_EQ(Page->Bitmap()->DrawMode(), mode);
+  // Without a fill a print starts from the page's picture of now, not from what the last print drew.
+  Page->Fill()->SetSolid(0xFFCC2211u);
+  Page->Fill()->SetEnable(false);
+  TBitmap32 unfilled;
+  Page->Print(&unfilled);
+  ASSERT_FALSE(unfilled.Empty());
+  EXPECT_EQ(unfilled.Pixel(400, 300) & 0xFFFFFF, 0xCC2211u);
+}
+
 TEST_F(PlxPageTest, ResizingScalesTheLayersWithOneHistoryEntry) {
   TPlxLayerBitmap* a = AddLayer(TFloatRect(100, 60, 300, 200));
   TPlxLayerBitmap* b = AddLayer(TFloatRect(0, 0, 800, 600));

@@ -164,6 +164,19 @@ void TBitmap32::TakePixels(TBitmap32& Source) {
   Changed();
 }
 
+void TBitmap32::SwapPixels(TBitmap32& Other) {
+  if (&Other == this) return;
+  Touch();
+  Other.Touch();
+  std::swap(FBuffer, Other.FBuffer);
+  std::swap(FBits, Other.FBits);
+  std::swap(FWidth, Other.FWidth);
+  std::swap(FHeight, Other.FHeight);
+  std::swap(FClipRect, Other.FClipRect);
+  Other.Changed();
+  Changed();
+}
+
 void TBitmap32::AssignTaking(TBitmap32& Source) {
   if (&Source == this) return;
   BeginUpdate();

@@ -156,6 +156,8 @@ public:
   // As AssignPixels, but the pixels move from Source (left empty) instead of being copied; this
   // bitmap's settings stay.
   void TakePixels(TBitmap32& Source);
+  // Exchanges size, pixels and clip rectangle with Other; the settings of both stay.
+  void SwapPixels(TBitmap32& Other);
   // A QImage (Format_ARGB32, 96 dpi) over this bitmap's own pixels, valid until the size changes.
   // Writing through it writes the bitmap. An empty bitmap gives a null image.
   QImage ImageView();

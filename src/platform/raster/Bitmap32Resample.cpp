@@ -493,17 +493,13 @@ void NarrowRange(double A, double B, double Lo, double Hi, int64_t& First, int64
 
 namespace {
 
-template <class Sampler, TEdge Edge>
-void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
-                   double Margin) {
-  // The area a sample point must fall in: the bitmap, with a margin where interpolation fades into a
-  // transparent edge; the whole plane when the picture repeats.
+// Calls Row(Y, First, Last, Ub, Vb) for every row Y of DstArea that has destination pixels whose
+// sample point falls in the area a sample must fall in: the bitmap, with Margin where interpolation
+// fades into a transparent edge; the whole plane when the picture repeats. [First, Last) are those
+// pixels; the source point of pixel x is (Inverse[0] * (x + 0.5) + Ub, Inverse[3] * (x + 0.5) + Vb).
+template <TEdge Edge, class TRow>
+void ForEachRowRun(const TRect& DstArea, const double Inverse[6], const TBitmap32& Src, double Margin, TRow&& Row) {
   const double uLo = -Margin, uHi = Src.Width() + Margin, vLo = -Margin, vHi = Src.Height() + Margin;
-  const Bitmap32Pixels::TCombineRowFunc combine =
-      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
-  const uint32_t m = Src.MasterAlpha();
-  TScratch& s = gScratch;
-  s.Out.resize(static_cast<size_t>(DstArea.Width()));
   for (int32_t y = DstArea.Top; y < DstArea.Bottom; ++y) {
     const double yc = y + 0.5;
     const double ub = Inverse[1] * yc + Inverse[2];
@@ -513,14 +509,26 @@ void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6]
       NarrowRange(Inverse[0], ub, uLo, uHi, first, last);
       NarrowRange(Inverse[3], vb, vLo, vHi, first, last);
     }
-    if (first >= last) continue;
+    if (first < last) Row(y, first, last, ub, vb);
+  }
+}
+
+template <class Sampler, TEdge Edge>
+void TransformRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src,
+                   double Margin) {
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
+  const uint32_t m = Src.MasterAlpha();
+  TScratch& s = gScratch;
+  s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double ub, double vb) {
     TColor32* out = s.Out.data();
     for (int64_t x = first; x < last; ++x) {
       const double xc = static_cast<double>(x) + 0.5;
       out[x - first] = Sampler::Sample(Src, Inverse[0] * xc + ub, Inverse[3] * xc + vb);
     }
     combine(out, Dst.ScanLine(y) + first, static_cast<int32_t>(last - first), m);
-  }
+  });
 }
 
 template <TEdge Edge>
@@ -538,9 +546,82 @@ void TransformWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Invers
   }
 }
 
+// A map that moves by whole pixels without scaling: every sample point falls on the centre of one
+// source pixel, where each resampler weighs that pixel alone, so the pixels go to the combiner as
+// they are. Dx and Dy are the source pixel's offset from the destination pixel.
+bool WholePixelMove(const double Inverse[6], int64_t& Dx, int64_t& Dy) {
+  constexpr double kLimit = 1 << 30;
+  if (Inverse[0] != 1 || Inverse[1] != 0 || Inverse[3] != 0 || Inverse[4] != 1) return false;
+  if (!(std::fabs(Inverse[2]) < kLimit && std::fabs(Inverse[5]) < kLimit)) return false;
+  if (Inverse[2] != std::floor(Inverse[2]) || Inverse[5] != std::floor(Inverse[5])) return false;
+  Dx = static_cast<int64_t>(Inverse[2]);
+  Dy = static_cast<int64_t>(Inverse[5]);
+  return true;
+}
+
+// TransformRows for a whole-pixel move: the same rows and runs of destination pixels, each taking its
+// source pixel unchanged. Within the half-pixel margin of a transparent edge the kernels find no
+// weight and give transparent black; that is kept.
+template <TEdge Edge>
+void MoveRows(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int64_t Dx, int64_t Dy,
+              const TBitmap32& Src, double Margin) {
+  const int32_t w = Src.Width(), h = Src.Height();
+  const Bitmap32Pixels::TCombineRowFunc combine =
+      Bitmap32Pixels::SelectCombineRow(Src.DrawMode(), Src.CombineMode());
+  const uint32_t m = Src.MasterAlpha();
+  TScratch& s = gScratch;
+  s.Out.resize(static_cast<size_t>(DstArea.Width()));
+  ForEachRowRun<Edge>(DstArea, Inverse, Src, Margin, [&](int32_t y, int64_t first, int64_t last, double, double) {
+    const int32_t n = static_cast<int32_t>(last - first);
+    TColor32* d = Dst.ScanLine(y) + first;
+    int64_t sy = y + Dy;
+    if (Edge == edWrap) sy = WrapIndex(sy, h);
+    TColor32* out = s.Out.data();
+    if (Edge == edClamp) {
+      // The narrowing keeps every source pixel inside the picture.
+      combine(Src.ScanLine(static_cast<int32_t>(sy)) + (first + Dx), d, n, m);
+      return;
+    }
+    if (Edge == edWrap) {
+      const TColor32* row = Src.ScanLine(static_cast<int32_t>(sy));
+      for (int32_t k = 0; k < n; ++k) out[k] = row[WrapIndex(first + k + Dx, w)];
+    } else if (sy < 0 || sy >= h) {
+      std::fill_n(out, n, TColor32(0));
+    } else {
+      const TColor32* row = Src.ScanLine(static_cast<int32_t>(sy));
+      for (int32_t k = 0; k < n; ++k) {
+        const int64_t sx = first + k + Dx;
+        out[k] = sx >= 0 && sx < w ? row[sx] : 0;
+      }
+    }
+    combine(out, d, n, m);
+  });
+}
+
+template <TEdge Edge>
+void MoveWithEdge(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], int64_t Dx, int64_t Dy,
+                  const TBitmap32& Src) {
+  const bool margin = Edge == edTransparent && Src.Resampler().Class != TResamplerClass::TNearestResampler;
+  MoveRows<Edge>(Dst, DstArea, Inverse, Dx, Dy, Src, margin ? 0.5 : 0);
+}
+
 }  // namespace
 
 void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
+  if (DstArea.IsEmpty() || Src.Empty()) return;
+  int64_t dx = 0, dy = 0;
+  if (&Dst != &Src && WholePixelMove(Inverse, dx, dy)) {
+    switch (Src.Resampler().PixelAccessMode) {
+      case pamWrap: MoveWithEdge<edWrap>(Dst, DstArea, Inverse, dx, dy, Src); break;
+      case pamTransparentEdge: MoveWithEdge<edTransparent>(Dst, DstArea, Inverse, dx, dy, Src); break;
+      default: MoveWithEdge<edClamp>(Dst, DstArea, Inverse, dx, dy, Src); break;
+    }
+    return;
+  }
+  TransformSampled(Dst, DstArea, Inverse, Src);
+}
+
+void TransformSampled(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src) {
   if (DstArea.IsEmpty() || Src.Empty()) return;
   switch (Src.Resampler().PixelAccessMode) {
     case pamWrap: TransformWithEdge<edWrap>(Dst, DstArea, Inverse, Src); break;

@@ -28,4 +28,8 @@ void Stretch(TBitmap32& Dst, const TRect& DstArea, const TAxisMap& MapX, const T
 // pamWrap the source covers the whole plane).
 void Transform(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src);
 
+// Transform that samples every destination pixel through the resampler, also where the map only
+// moves by whole pixels (which Transform copies and combines directly, with the same result).
+void TransformSampled(TBitmap32& Dst, const TRect& DstArea, const double Inverse[6], const TBitmap32& Src);
+
 }  // namespace Bitmap32Resample

@@ -8,6 +8,7 @@
 
 #include "platform/raster/AffineTransformation.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/Bitmap32Resample.h"
 
 namespace {
 
@@ -255,4 +256,80 @@ TEST(Bitmap32Resampler, WorkerThreadsDrawTheirOwnBitmapsAsOneThreadWould) {
   for (int i = 0; i < 4; ++i)
     for (int y = 0; y < 90; ++y)
       for (int x = 0; x < 150; ++x) ASSERT_EQ(parallel[i].Pixel(x, y), sequential[i].Pixel(x, y)) << i;
+}
+
+TEST(Bitmap32Resampler, WholePixelMovesGiveWhatSamplingGives) {
+  // A picture drawn at its own size, moved by whole pixels, is copied and combined without sampling;
+  // every pixel must equal what sampling each destination pixel through the resampler gives: every
+  // resampler, edge mode, draw and combine mode and master alpha, at moves that clip on each side or
+  // leave nothing, onto an odd-sized destination with a clip rectangle of its own.
+  TBitmap32 src(7, 5);
+  for (int y = 0; y < 5; ++y)
+    for (int x = 0; x < 7; ++x) {
+      TColor32 c = static_cast<TColor32>((x * 37 + y * 101 + 11) * 2654435761u);
+      if ((x + y) % 4 == 0) c |= 0xFF000000u;  // opaque and translucent pixels, alpha 0 among them
+      if (x == 3 && y == 2) c &= 0x00FFFFFFu;
+      src.SetPixel(x, y, c);
+    }
+  const TPixelAccessMode kModes[] = {pamUnsafe, pamSafe, pamWrap, pamTransparentEdge};
+  const struct {
+    int64_t Dx, Dy;  // source pixel offset from the destination pixel
+  } kMoves[] = {{0, 0}, {-4, -3}, {-9, -6}, {3, 2}, {-10, 1}, {2, -7}, {-14, -3}, {-20, -20}, {9, 0}, {-1, -8}};
+  const struct {
+    TDrawMode Draw;
+    TCombineMode Combine;
+    uint8_t Alpha;
+  } kBlends[] = {{dmOpaque, cmBlend, 255}, {dmBlend, cmBlend, 255}, {dmBlend, cmBlend, 97},
+                 {dmBlend, cmBlend, 0},    {dmBlend, cmMerge, 255}, {dmBlend, cmMerge, 160}};
+  for (TResamplerClass cls : kAllClasses)
+    for (TPixelAccessMode mode : kModes)
+      for (const auto& blend : kBlends)
+        for (const auto& move : kMoves)
+          for (bool clipped : {false, true}) {
+            src.SetResampler(TResampler(cls));
+            src.Resampler().PixelAccessMode = mode;
+            src.SetDrawMode(blend.Draw);
+            src.SetCombineMode(blend.Combine);
+            src.SetMasterAlpha(blend.Alpha);
+            TBitmap32 moved(13, 11), sampled(13, 11);
+            for (int y = 0; y < 11; ++y)
+              for (int x = 0; x < 13; ++x) moved.SetPixel(x, y, static_cast<TColor32>((x * 7 + y * 13 + 5) * 40503u) | 0x30000000u);
+            sampled.Assign(moved);
+            const TRect area = clipped ? TRect(2, 1, 10, 9) : moved.BoundsRect();
+            moved.SetClipRect(area);
+            sampled.SetClipRect(area);
+            const double inverse[6] = {1, 0, double(move.Dx), 0, 1, double(move.Dy)};
+            Bitmap32Resample::Transform(moved, area, inverse, src);
+            Bitmap32Resample::TransformSampled(sampled, area, inverse, src);
+            for (int y = 0; y < 11; ++y)
+              for (int x = 0; x < 13; ++x)
+                ASSERT_EQ(moved.Pixel(x, y), sampled.Pixel(x, y))
+                    << "class " << int(cls) << " mode " << int(mode) << " draw " << int(blend.Draw) << " combine "
+                    << int(blend.Combine) << " alpha " << int(blend.Alpha) << " move " << move.Dx << "," << move.Dy
+                    << " clipped " << clipped << " at " << x << "," << y;
+          }
+}
+
+TEST(Bitmap32Resampler, TranslatedPictureKeepsItsPixels) {
+  // Through the affine transform: a kernel-resampled picture moved by whole pixels arrives unchanged,
+  // a move by a fraction is still interpolated.
+  TBitmap32 src(9, 6);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) src.SetPixel(x, y, 0xFF000000u | static_cast<TColor32>((x * 53 + y * 29) * 2654435761u));
+  src.SetResampler(TResampler(TResamplerClass::TKernelResampler));
+  TBitmap32 dst(20, 15);
+  dst.Clear(0xFF000000u);
+  TAffineTransformation t;
+  t.Translate(5, 4);
+  Transform(dst, src, t);
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) ASSERT_EQ(dst.Pixel(x + 5, y + 4), src.Pixel(x, y)) << x << "," << y;
+  dst.Clear(0xFF000000u);
+  t.Clear();
+  t.Translate(5.5, 4);
+  Transform(dst, src, t);
+  int differing = 0;
+  for (int y = 0; y < 6; ++y)
+    for (int x = 0; x < 9; ++x) differing += dst.Pixel(x + 5, y + 4) != src.Pixel(x, y);
+  EXPECT_GT(differing, 27);
 }
