@@ -17,13 +17,9 @@ namespace {
 
 constexpr int32_t kTimerInterval = 55;  // ms between auto-scroll steps and between hover repaints
 constexpr int32_t kScrollBarHeight = 12;
-// The pointer's place once it has left the bar.
-constexpr TPoint kBarOutside(std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2);
 
 int32_t Sat32(int64_t Value) { return TimePosbarClamp32(Value); }
 int32_t SatRound(double Value) { return TimePosbarRoundPixel(Value); }
-
-uint32_t SystemTick() { return TimeStripTickCount(); }
 
 }  // namespace
 
@@ -136,7 +132,7 @@ void TTimePosbarBitmaps::AssignTo(TTimePosbarBitmaps& Dest) const {
 
 // --- The control ---
 
-TTimePosbar::TTimePosbar(QWidget* Parent) : TGraphicControl(Parent), TickCount(SystemTick), FPointer(kBarOutside) {
+TTimePosbar::TTimePosbar(QWidget* Parent) : TTimeStripControl(Parent) {
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   FTimePosbarBlock = std::make_unique<TTimePosbarBlock>(this);
@@ -349,14 +345,6 @@ void TTimePosbar::Refresh() {
   repaint();
 }
 
-void TTimePosbar::InvalidateComponent(bool CheckTime) {
-  const uint32_t now = TickCount ? TickCount() : SystemTick();
-  if (TimeStripRepaintDue(now, LastInvalidate, CheckTime)) {
-    update();
-    LastInvalidate = now;
-  }
-}
-
 void TTimePosbar::Paint(QPainter& Canvas) {
   if (!FChangeBitmaps) ChangeTimePosbarBitmaps();
   if (Buffer.Empty() && width() > 0 && height() > 0) Resize();
@@ -367,68 +355,7 @@ void TTimePosbar::Paint(QPainter& Canvas) {
 
 // --- Pointer ---
 
-TPoint TTimePosbar::ClientToScreen(const TPoint& P) const {
-  const QPoint g = mapToGlobal(QPoint(0, 0));
-  return TPoint(Sat32(int64_t(P.X) + g.x()), Sat32(int64_t(P.Y) + g.y()));
-}
-
-TPoint TTimePosbar::ScreenToClient(const TPoint& P) const {
-  const QPoint g = mapToGlobal(QPoint(0, 0));
-  return TPoint(Sat32(int64_t(P.X) - g.x()), Sat32(int64_t(P.Y) - g.y()));
-}
-
-TPoint TTimePosbar::ScreenPointer() const { return FPointer == kBarOutside ? kBarOutside : ClientToScreen(FPointer); }
-
-void TTimePosbar::MovePointerBy(int32_t Dx) {
-  if (Dx == 0) return;
-  if (FPointer != kBarOutside) {
-    FPointer.X = Sat32(int64_t(FPointer.X) + Dx);
-    const QPoint global = QCursor::pos();
-    QCursor::setPos(global.x() + Dx, global.y());
-  }
-}
-
-void TTimePosbar::SetScreenCursor(TCursor Cursor) {
-  if (Cursor == FScreenCursor) return;
-  FScreenCursor = Cursor;
-  if (Cursor == crDefault)
-    unsetCursor();
-  else
-    setCursor(QCursor(CursorShapeOf(Cursor)));
-}
-
 void TTimePosbar::TakeFocus() { TimeStripTakeFocus(this); }
-
-void TTimePosbar::mousePressEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mousePressEvent(Event);
-}
-
-void TTimePosbar::mouseDoubleClickEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseDoubleClickEvent(Event);
-}
-
-void TTimePosbar::mouseMoveEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseMoveEvent(Event);
-}
-
-void TTimePosbar::mouseReleaseEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseReleaseEvent(Event);
-}
-
-void TTimePosbar::enterEvent(QEnterEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::enterEvent(Event);
-}
-
-void TTimePosbar::MouseLeave() {
-  FPointer = kBarOutside;
-  TGraphicControl::MouseLeave();
-  InvalidateComponent(true);
-}
 
 void TTimePosbar::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
@@ -462,23 +389,6 @@ void TTimePosbar::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int
 }
 
 // --- Wheel ---
-
-void TTimePosbar::wheelEvent(QWheelEvent* Event) {
-  const QPoint p = Event->position().toPoint();
-  if (!rect().contains(p)) {
-    Event->ignore();
-    return;
-  }
-  Event->accept();
-  const TShiftState shift = ShiftStateOf(Event->modifiers(), Event->buttons());
-  FWheelDelta += Event->angleDelta().y();
-  const QPointer<TTimePosbar> self(this);
-  while (self && std::abs(FWheelDelta) >= 120) {
-    const bool down = FWheelDelta < 0;
-    FWheelDelta += down ? 120 : -120;
-    WheelStep(down, shift);
-  }
-}
 
 void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
   TTimePosbarBlock& b = *FTimePosbarBlock;

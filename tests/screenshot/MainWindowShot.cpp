@@ -37,7 +37,9 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <QListWidget>
 #include <QSet>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QHash>

@@ -17,7 +17,6 @@ namespace {
 constexpr int32_t kTimerInterval = 55;
 constexpr int32_t kScrollBarHeight = 12;
 constexpr int32_t kAxisMargins = 66;  // 33 pixels left and right of the time axis
-constexpr TPoint kOutside(std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2);
 
 int32_t Sat32(int64_t Value) {
   return static_cast<int32_t>(
@@ -70,7 +69,7 @@ void TCensorBrowserBitmaps::AssignTo(TCensorBrowserBitmaps& Dest) const {
 // --- The control ---
 
 TCensorBrowser::TCensorBrowser(QWidget* Parent, const TCensorBrowserBlockFactory& Factory)
-    : TGraphicControl(Parent), TickCount(TimeStripTickCount), FPointer(kOutside) {
+    : TTimeStripControl(Parent) {
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   setMouseTracking(true);
@@ -220,13 +219,6 @@ void TCensorBrowser::Refresh() {
   repaint();
 }
 
-void TCensorBrowser::InvalidateComponent(bool CheckTime) {
-  const uint32_t now = TickCount ? TickCount() : TimeStripTickCount();
-  if (!TimeStripRepaintDue(now, LastInvalidate, CheckTime)) return;
-  update();
-  LastInvalidate = now;
-}
-
 void TCensorBrowser::Paint(QPainter& Canvas) {
   if (!FChangeBitmaps) ChangeCensorBrowserBitmaps();
   if (Buffer.Empty() && width() > 0 && height() > 0) Resize();
@@ -236,65 +228,6 @@ void TCensorBrowser::Paint(QPainter& Canvas) {
 }
 
 // --- Pointer ---
-
-TPoint TCensorBrowser::ClientToScreen(const TPoint& P) const {
-  const QPoint g = mapToGlobal(QPoint(0, 0));
-  return TPoint(Sat32(int64_t(P.X) + g.x()), Sat32(int64_t(P.Y) + g.y()));
-}
-
-TPoint TCensorBrowser::ScreenToClient(const TPoint& P) const {
-  const QPoint g = mapToGlobal(QPoint(0, 0));
-  return TPoint(Sat32(int64_t(P.X) - g.x()), Sat32(int64_t(P.Y) - g.y()));
-}
-
-TPoint TCensorBrowser::ScreenPointer() const { return FPointer == kOutside ? kOutside : ClientToScreen(FPointer); }
-
-void TCensorBrowser::MovePointerBy(int32_t Dx) {
-  if (Dx == 0 || FPointer == kOutside) return;
-  FPointer.X = Sat32(int64_t(FPointer.X) + Dx);
-  const QPoint global = QCursor::pos();
-  QCursor::setPos(global.x() + Dx, global.y());
-}
-
-void TCensorBrowser::SetScreenCursor(TCursor Cursor) {
-  if (Cursor == FScreenCursor) return;
-  FScreenCursor = Cursor;
-  if (Cursor == crDefault)
-    unsetCursor();
-  else
-    setCursor(QCursor(CursorShapeOf(Cursor)));
-}
-
-void TCensorBrowser::mousePressEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mousePressEvent(Event);
-}
-
-void TCensorBrowser::mouseDoubleClickEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseDoubleClickEvent(Event);
-}
-
-void TCensorBrowser::mouseMoveEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseMoveEvent(Event);
-}
-
-void TCensorBrowser::mouseReleaseEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseReleaseEvent(Event);
-}
-
-void TCensorBrowser::enterEvent(QEnterEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::enterEvent(Event);
-}
-
-void TCensorBrowser::MouseLeave() {
-  FPointer = kOutside;
-  TGraphicControl::MouseLeave();
-  InvalidateComponent(true);
-}
 
 void TCensorBrowser::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   if (!hasFocus()) setFocus(Qt::MouseFocusReason);
@@ -327,22 +260,6 @@ void TCensorBrowser::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, 
 }
 
 // --- Wheel ---
-
-void TCensorBrowser::wheelEvent(QWheelEvent* Event) {
-  if (!rect().contains(Event->position().toPoint())) {
-    Event->ignore();
-    return;
-  }
-  Event->accept();
-  const TShiftState shift = ShiftStateOf(Event->modifiers(), Event->buttons());
-  FWheelDelta += Event->angleDelta().y();
-  const QPointer<TCensorBrowser> self(this);
-  while (self && std::abs(FWheelDelta) >= 120) {
-    const bool down = FWheelDelta < 0;
-    FWheelDelta += down ? 120 : -120;
-    WheelStep(down, shift);
-  }
-}
 
 void TCensorBrowser::WheelStep(bool Down, TShiftState Shift) {
   if (Shift & ssCtrl) {

@@ -17,6 +17,7 @@
 #include "controls/ImageScrollBar.h"
 #include "controls/PosBar.h"
 #include "platform/raster/Bitmap32.h"
+#include "controls/TimeStrip.h"
 #include "platform/widgets/Controls.h"
 
 class TCensorBrowser;
@@ -114,7 +115,7 @@ private:
   TBitmap32List* FBitmap32List = nullptr;
 };
 
-class TCensorBrowser : public TGraphicControl {
+class TCensorBrowser : public TTimeStripControl {
   Q_OBJECT
 public:
   // Without a factory the strip makes the censorship dialog's block.
@@ -156,8 +157,6 @@ public:
   void SetScrollPos(int64_t Value);
 
   void UpdateHorizScrollBar();
-  // Repaints when CheckTime is false or more than 55 ms have passed since the last request.
-  void InvalidateComponent(bool CheckTime);
   // Re-lays the block out and repaints at once.
   void Refresh();
   // The full relayout: buffer, scroll bar, the block.
@@ -168,25 +167,9 @@ public:
   void ScaleButtonClick(TObject* Sender);
   void ScalePosbarChange(TObject* Sender, TMovingState MovingState, int64_t NewPosition);
   void ScrollBarChange(TObject* Sender);
-  // One wheel notch (Down: towards the user) with the keys held; true when the strip took it.
-  void WheelStep(bool Down, TShiftState Shift);
-
-  // --- Pointer, as the block sees it ---
-  TPoint PointerPos() const { return FPointer; }
-  TPoint ScreenPointer() const;
-  TPoint ClientToScreen(const TPoint& P) const;
-  TPoint ScreenToClient(const TPoint& P) const;
-  // Moves the pointer horizontally and the position the strip remembers.
-  void MovePointerBy(int32_t Dx);
-  void SetScreenCursor(TCursor Cursor);
-  TCursor ScreenCursor() const { return FScreenCursor; }
-
-  // A monotonic millisecond tick; tests replace it.
-  std::function<uint32_t()> TickCount;
 
   TBitmap32 Buffer;
   TMouseButton MouseButton = mbLeft;
-  uint32_t LastInvalidate = 0;
   int32_t CursorDragTag = 0;
   bool LockPaint = false;
 
@@ -209,15 +192,9 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void MouseLeave() override;
 
   void resizeEvent(QResizeEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseDoubleClickEvent(QMouseEvent* Event) override;
-  void mouseMoveEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
-  void enterEvent(QEnterEvent* Event) override;
-  void wheelEvent(QWheelEvent* Event) override;
+  void WheelStep(bool Down, TShiftState Shift) override;
 
 private:
   void CreateScrollBar();
@@ -231,14 +208,11 @@ private:
   bool FChangeBitmaps = false;
   bool FMouseDown = false;
   TPoint FLastMouseMove;
-  TPoint FPointer;
   QPointer<TImageScrollBar> FScrollBar;
   std::unique_ptr<TCensorBrowserBitmaps> FCensorBrowserBitmaps;
   QPointer<TImageButton> FButtonScaleUp;
   QPointer<TImageButton> FButtonScaleDown;
   QPointer<TPosbar> FPosbarScale;
   QPointer<QLabel> FLabelScaleValue;
-  TCursor FScreenCursor = crDefault;
-  int32_t FWheelDelta = 0;
   int32_t FOnChageLock = 0;  // while non-zero the scroll range is not recomputed
 };

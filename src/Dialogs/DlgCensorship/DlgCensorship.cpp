@@ -244,10 +244,10 @@ void TFormCensorship::BuildWindow() {
     TCensorBrowserBlock& B = CensorBrowserBlock();
     const TColor32 Bg = SkinPanelDark.rgba(), Lines = SkinTextDim.rgba(), Text = SkinText.rgba();
     B.BgColor = Bg;
-    for (TCensorBrowserLayer* L : {static_cast<TCensorBrowserLayer*>(B.LayerTime), static_cast<TCensorBrowserLayer*>(
-                                                                                      B.LayerFrames),
+    for (TCensorBrowserLayer* L : {static_cast<TCensorBrowserLayer*>(B.LayerTime),
+                                   static_cast<TCensorBrowserLayer*>(B.LayerFrames),
                                    static_cast<TCensorBrowserLayer*>(B.LayerScroll)})
-      L->ColorBg = Bg;
+      L->ColorBg = L->ColorBorder = Bg;
     B.LayerScroll->ColorBgLeft = B.LayerScroll->ColorBgRight = Bg;
     B.LayerScroll->ColorBorder = SkinPanel.rgba();
     B.LayerTime->ColorLines = B.LayerTime->ColorMiniLines = Lines;
@@ -288,7 +288,8 @@ void TFormCensorship::BuildWindow() {
   connect(ButtonAreaDelete, &QToolButton::clicked, this, [this] { ButtonAreaDeleteClick(); });
   connect(ButtonAreaGoTop, &QToolButton::clicked, this, [this] { ButtonAreaGoTopClick(); });
   connect(ButtonAreaGoBottom, &QToolButton::clicked, this, [this] { ButtonAreaGoBottomClick(); });
-  AreaButtons->addWidget(ButtonAddArea, 1);
+  AreasBox->addWidget(ButtonAddArea);
+  AreaButtons->addStretch(1);
   AreaButtons->addWidget(ButtonAreaGoTop);
   AreaButtons->addWidget(ButtonAreaGoBottom);
   AreaButtons->addWidget(ButtonAreaDelete);

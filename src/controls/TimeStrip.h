@@ -1,0 +1,49 @@
+// The part the time strips share (the position bar and the censorship window's key-point strip):
+// the pointer as the strip saw it last (for hit tests and hover looks), its screen mapping and
+// cursor, the throttled repaint and the wheel counted in whole notches.
+#pragma once
+
+#include <functional>
+
+#include "platform/widgets/Controls.h"
+
+class TTimeStripControl : public TGraphicControl {
+  Q_OBJECT
+public:
+  explicit TTimeStripControl(QWidget* Parent = nullptr);
+
+  // The last pointer position seen in the control's own events, in control coordinates.
+  TPoint PointerPos() const { return FPointer; }
+  // The same in screen coordinates.
+  TPoint ScreenPointer() const;
+  TPoint ClientToScreen(const TPoint& P) const;
+  TPoint ScreenToClient(const TPoint& P) const;
+  // Moves the pointer horizontally (where the window system allows it) and the position the strip
+  // remembers.
+  void MovePointerBy(int32_t Dx);
+  // The control's own cursor: a hand set during a drag never stays over the rest of the program.
+  void SetScreenCursor(TCursor Cursor);
+  TCursor ScreenCursor() const { return FScreenCursor; }
+  // Requests a repaint when CheckTime is false or more than 55 ms have passed since the last one.
+  void InvalidateComponent(bool CheckTime);
+
+  // A monotonic millisecond tick; tests replace it.
+  std::function<uint32_t()> TickCount;
+  uint32_t LastInvalidate = 0;
+
+protected:
+  // One wheel notch (Down: towards the user) with the keys held, while the pointer is inside.
+  virtual void WheelStep(bool Down, TShiftState Shift) = 0;
+  void MouseLeave() override;
+  void mousePressEvent(QMouseEvent* Event) override;
+  void mouseDoubleClickEvent(QMouseEvent* Event) override;
+  void mouseMoveEvent(QMouseEvent* Event) override;
+  void mouseReleaseEvent(QMouseEvent* Event) override;
+  void enterEvent(QEnterEvent* Event) override;
+  void wheelEvent(QWheelEvent* Event) override;
+
+private:
+  TPoint FPointer;
+  TCursor FScreenCursor = crDefault;
+  int32_t FWheelDelta = 0;
+};
