@@ -357,35 +357,14 @@ void TTimePosbar::Paint(QPainter& Canvas) {
 
 void TTimePosbar::TakeFocus() { TimeStripTakeFocus(this); }
 
-void TTimePosbar::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  MouseButton = Button;
-  const QPointer<TTimePosbar> self(this);
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (!self) return;
+void TTimePosbar::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FTimePosbarBlock->MouseDown(Button, Shift, X, Y);
-  FMouseDown = !(Shift & ssDouble);
-  InvalidateComponent(true);
 }
 
-void TTimePosbar::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  FTimePosbarBlock->MouseMove(Shift, X, Y);
-  const QPointer<TTimePosbar> self(this);
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!self) return;
-  const TPoint p(X, Y);
-  if (p != FLastMouseMove) InvalidateComponent(!FMouseDown);
-  FLastMouseMove = p;
-}
+void TTimePosbar::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FTimePosbarBlock->MouseMove(Shift, X, Y); }
 
-void TTimePosbar::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+void TTimePosbar::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FTimePosbarBlock->MouseUp(Button, Shift, X, Y);
-  FMouseDown = false;
-  const QPointer<TTimePosbar> self(this);
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (!self) return;
-  SetScreenCursor(crDefault);
-  InvalidateComponent(true);
 }
 
 // --- Wheel ---

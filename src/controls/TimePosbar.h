@@ -108,7 +108,6 @@ public:
   }
 
   // --- State ---
-  bool IsMouseDown() const { return FMouseDown; }
   QTimer& TimerHelper() { return FTimerHelper; }
   int32_t TimerHelperTag() const { return FTimerHelperTag; }
   void SetTimerHelperTag(int32_t Value) { FTimerHelperTag = Value; }
@@ -139,7 +138,6 @@ public:
   void SetFollowScrolling(bool Value) { FFollowScrolling = Value; }
 
   TBitmap32 Buffer;
-  TMouseButton MouseButton = mbLeft;
   int32_t CursorDragTag = 0;
 
   TNotifyEvent OnBeginChangeTime;
@@ -157,9 +155,9 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
   void resizeEvent(QResizeEvent* Event) override;
   void WheelStep(bool Down, TShiftState Shift) override;
@@ -176,8 +174,6 @@ private:
   int32_t FTimerHelperTag = 1;
   bool FScrollUp = false;
   bool FChangeBitmaps = false;
-  bool FMouseDown = false;
-  TPoint FLastMouseMove;
   int32_t FScrollMinMarginsLeft = 0;
   int32_t FScrollMinMarginsRight = 0;
   QPointer<TImageScrollBar> FScrollBar;

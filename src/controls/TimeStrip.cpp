@@ -109,3 +109,34 @@ void TTimeStripControl::wheelEvent(QWheelEvent* Event) {
     WheelStep(down, shift);
   }
 }
+
+void TTimeStripControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
+  MouseButton = Button;
+  const QPointer<TTimeStripControl> self(this);
+  TGraphicControl::MouseDown(Button, Shift, X, Y);
+  if (!self) return;
+  BlockMouseDown(Button, Shift, X, Y);
+  FMouseDown = !(Shift & ssDouble);
+  InvalidateComponent(true);
+}
+
+void TTimeStripControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
+  BlockMouseMove(Shift, X, Y);
+  const QPointer<TTimeStripControl> self(this);
+  TGraphicControl::MouseMove(Shift, X, Y);
+  if (!self) return;
+  const TPoint p(X, Y);
+  if (p != FLastMouseMove) InvalidateComponent(!FMouseDown);
+  FLastMouseMove = p;
+}
+
+void TTimeStripControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+  BlockMouseUp(Button, Shift, X, Y);
+  FMouseDown = false;
+  const QPointer<TTimeStripControl> self(this);
+  TGraphicControl::MouseUp(Button, Shift, X, Y);
+  if (!self) return;
+  SetScreenCursor(crDefault);
+  InvalidateComponent(true);
+}

@@ -27,13 +27,29 @@ public:
   // Requests a repaint when CheckTime is false or more than 55 ms have passed since the last one.
   void InvalidateComponent(bool CheckTime);
 
+  // A press is in progress (a double click starts none).
+  bool IsMouseDown() const { return FMouseDown; }
+
+  // The pointer in client coordinates: the press focuses the strip and goes to its block, every
+  // event asks for a repaint (throttled unless a press is in progress); a release leaves no hand
+  // cursor behind.
+  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+
   // A monotonic millisecond tick; tests replace it.
   std::function<uint32_t()> TickCount;
   uint32_t LastInvalidate = 0;
+  // The button of the last press.
+  TMouseButton MouseButton = mbLeft;
 
 protected:
   // One wheel notch (Down: towards the user) with the keys held, while the pointer is inside.
   virtual void WheelStep(bool Down, TShiftState Shift) = 0;
+  // The strip's block takes the pointer.
+  virtual void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
+  virtual void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) = 0;
+  virtual void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
   void MouseLeave() override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;
@@ -46,4 +62,6 @@ private:
   TPoint FPointer;
   TCursor FScreenCursor = crDefault;
   int32_t FWheelDelta = 0;
+  bool FMouseDown = false;
+  TPoint FLastMouseMove;
 };

@@ -229,34 +229,14 @@ void TCensorBrowser::Paint(QPainter& Canvas) {
 
 // --- Pointer ---
 
-void TCensorBrowser::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  MouseButton = Button;
-  const QPointer<TCensorBrowser> self(this);
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (!self) return;
+void TCensorBrowser::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FCensorBrowserBlock->MouseDown(Button, Shift, X, Y);
-  FMouseDown = !(Shift & ssDouble);
-  InvalidateComponent(true);
 }
 
-void TCensorBrowser::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  FCensorBrowserBlock->MouseMove(Shift, X, Y);
-  const QPointer<TCensorBrowser> self(this);
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!self) return;
-  const TPoint p(X, Y);
-  if (p != FLastMouseMove) InvalidateComponent(!FMouseDown);
-  FLastMouseMove = p;
-}
+void TCensorBrowser::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FCensorBrowserBlock->MouseMove(Shift, X, Y); }
 
-void TCensorBrowser::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+void TCensorBrowser::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FCensorBrowserBlock->MouseUp(Button, Shift, X, Y);
-  FMouseDown = false;
-  const QPointer<TCensorBrowser> self(this);
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (!self) return;
-  InvalidateComponent(true);
 }
 
 // --- Wheel ---

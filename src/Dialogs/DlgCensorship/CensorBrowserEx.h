@@ -145,7 +145,6 @@ public:
   // --- State ---
   int32_t FrameIndex() const { return FCensorBrowserBlock->FrameIndex(); }
   void SetFrameIndex(int32_t Value) { FCensorBrowserBlock->SetFrameIndex(Value); }
-  bool IsMouseDown() const { return FMouseDown; }
   QTimer& TimerHelper() { return FTimerHelper; }
   int32_t TimerHelperTag() const { return FTimerHelperTag; }
   void SetTimerHelperTag(int32_t Value) { FTimerHelperTag = Value; }
@@ -169,7 +168,6 @@ public:
   void ScrollBarChange(TObject* Sender);
 
   TBitmap32 Buffer;
-  TMouseButton MouseButton = mbLeft;
   int32_t CursorDragTag = 0;
   bool LockPaint = false;
 
@@ -185,13 +183,11 @@ public:
   TOnMoveFrameEvent OnMoveFrame;
   TOnMoveFrameEvent OnAfterMoveFrame;
 
-  // Pointer entry points (client coordinates), public so that tests drive them.
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-
 protected:
   void Paint(QPainter& Canvas) override;
+  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
   void resizeEvent(QResizeEvent* Event) override;
   void WheelStep(bool Down, TShiftState Shift) override;
@@ -206,8 +202,6 @@ private:
   QTimer FTimerHelper;
   int32_t FTimerHelperTag = 1;
   bool FChangeBitmaps = false;
-  bool FMouseDown = false;
-  TPoint FLastMouseMove;
   QPointer<TImageScrollBar> FScrollBar;
   std::unique_ptr<TCensorBrowserBitmaps> FCensorBrowserBitmaps;
   QPointer<TImageButton> FButtonScaleUp;

@@ -178,14 +178,7 @@ void TFormCensorship::BuildWindow() {
   PreviewImage->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t, TCustomLayer*) {
     PreviewTimer->start();
   };
-  CensorLayer = new TVxRubberbandLayer(&PreviewImage->Layers());
-  CensorLayer->SetCropMode(true);
-  CensorLayer->SetScaled(true);
-  CensorLayer->SetFrameStipple(
-      {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0x7F000000, 0x7F000000, 0x7F000000, 0x7F000000});
-  CensorLayer->SetFrameStippleStep(0.4f);
-  CensorLayer->SetHandleSize(4);
-  CensorLayer->SetVisible(false);
+  CensorLayer = NewDialogBand(&PreviewImage->Layers());
   CensorLayer->OnResizing = [this](TCustomLayer*, const TFloatRect& O, TFloatRect& N, TRBDragState D, TShiftState) {
     CensorLayerResizing(O, N, D);
   };
@@ -681,6 +674,7 @@ void TFormCensorship::OpenPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Lay
 }
 
 void TFormCensorship::FinishOpening(TPoint S, bool Still) {
+  FTurnedPhotoValid = false;
   // The hint shows until the user closed it once for this kind of source.
   try {
     TRegistry Reg;

@@ -207,6 +207,11 @@ public:
 
   // ---- Preview (DlgCensorshipPreview.cpp) ----
   void PreviewTimerTimer();
+  // A frame of the source turned and mirrored as the project shows it, made opaque.
+  void TurnAsShown(TBitmap32& Frame) const;
+  // The still picture as shown, made again when the picture or the turn changes.
+  TBitmap32 FTurnedPhoto;
+  bool FTurnedPhotoValid = false;
   // The visible areas onto a frame of the displayed orientation at Time (ms).
   void DrawCensors(TBitmap32& Frame, int64_t Time) const;
   void CensorLayerResizing(const TFloatRect& OldLocation, TFloatRect& NewLocation, TRBDragState DragState);

@@ -24,6 +24,18 @@ void TFormCensorship::DrawCensors(TBitmap32& Frame, int64_t Time) const {
                        FCensors.VFlip);
 }
 
+void TFormCensorship::TurnAsShown(TBitmap32& Frame) const {
+  switch (RotateItemIndex) {
+    case 1: Frame.Rotate90(); break;
+    case 2: Frame.Rotate180(); break;
+    case 3: Frame.Rotate270(); break;
+    default: break;
+  }
+  if (HFlip) Frame.FlipHorz();
+  if (VFlip) Frame.FlipVert();
+  Frame.ResetAlpha();
+}
+
 void TFormCensorship::PreviewTimerTimer() {
   const bool Video = VideoSource();
   if (Video && (Player->FileName().isEmpty() || Player->Seeking())) return;
@@ -60,25 +72,23 @@ void TFormCensorship::PreviewTimerTimer() {
         }
       }
     } else if (!BitMapPhoto.Empty() && (PlayState == psPlay || PreviewTimerTag > 0)) {
-      Work.Assign(BitMapPhoto);
+      // A still picture is turned once; each tick copies the turned picture.
+      if (!FTurnedPhotoValid) {
+        FTurnedPhoto.Assign(BitMapPhoto);
+        TurnAsShown(FTurnedPhoto);
+        FTurnedPhotoValid = true;
+      }
+      Work.Assign(FTurnedPhoto);
       Found = true;
     }
     if (Found) {
-      switch (RotateItemIndex) {
-        case 1: Work.Rotate90(); break;
-        case 2: Work.Rotate180(); break;
-        case 3: Work.Rotate270(); break;
-        default: break;
-      }
-      if (HFlip) Work.FlipHorz();
-      if (VFlip) Work.FlipVert();
-      Work.ResetAlpha();
+      if (Video) TurnAsShown(Work);
       DrawCensors(Work, TimeMs);
       FDrawnTime = TimeMs;
       Work.SetDrawMode(dmOpaque);
       TBitmap32& View = PreviewImage->Bitmap();
       View.BeginUpdate();
-      View.Assign(Work);
+      View.AssignTaking(Work);
       View.SetResampler(TResampler(TResamplerClass::TNearestResampler));
       View.SetDrawMode(dmOpaque);
       View.EndUpdate();
