@@ -15,6 +15,8 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/vx_BitmapLayer.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MediaFixtures.h"
@@ -46,7 +48,60 @@ int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensor
       [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
 }
 
+void DeleteHintValues() {
+  TRegistry Reg;
+  ASSERT_TRUE(OpenProgramRegKey(&Reg));
+  Reg.DeleteValue(QStringLiteral("PanelCensorVideoHint"));
+  Reg.DeleteValue(QStringLiteral("PanelCensorPhotoHint"));
+}
+
 }  // namespace
+
+// The hint shows until it is closed once for its kind of source: closing it on a photo writes the
+// photo's value only, so a video still shows it.
+TEST(CensorshipWindow, HintClosedForOneKindOnly) {
+  DeleteHintValues();
+  auto P = Photo();
+  TOut Out;
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_FALSE(F->PanelCensorHint->isHidden());
+    F->ButtonCloseCensorHint->click();
+    EXPECT_TRUE(F->PanelCensorHint->isHidden());
+    F->ButtonClose->click();
+  });
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_TRUE(F->PanelCensorHint->isHidden());
+    F->ButtonClose->click();
+  });
+  TRegistry Reg;
+  ASSERT_TRUE(OpenProgramRegKey(&Reg));
+  EXPECT_TRUE(Reg.ValueExists(QStringLiteral("PanelCensorPhotoHint")));
+  EXPECT_FALSE(Reg.ValueExists(QStringLiteral("PanelCensorVideoHint")));
+  DeleteHintValues();
+}
+
+// A photo turned right and mirrored shows turned: the displayed size is exchanged and the band's
+// rectangles are those of the turned picture.
+TEST(CensorshipWindow, ATurnedPhotoShowsTurned) {
+  auto P = Photo();
+  P->SetAngleRotate(90);
+  TOut Out;
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_EQ(F->RotateItemIndex, 1);
+    EXPECT_EQ(F->WidthMaxValue, 240);
+    EXPECT_EQ(F->HeightMaxValue, 320);
+    EXPECT_EQ(F->PreviewImage->Bitmap().Width(), 240);
+    // Turned right, the red left half of the photo is on top.
+    const TColor32 Top = F->PreviewImage->Bitmap().Pixel(120, 40), Bottom = F->PreviewImage->Bitmap().Pixel(120, 280);
+    EXPECT_GT((Top >> 16) & 0xFF, 200u);
+    EXPECT_GT(Bottom & 0xFF, 200u);
+    F->ButtonAddArea->click();
+    EXPECT_EQ(F->CensorLayer->Location(), TFloatRect(96, 128, 144, 192));
+    EXPECT_EQ(F->FCensors.AngleRotate, 90);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+}
 
 TEST(CensorshipWindow, PhotoOpensWithoutStripAndAddsAnAreaDrawnAsTheEngineDrawsIt) {
   auto P = Photo();
