@@ -212,6 +212,9 @@ public:
   // The still picture as shown, made again when the picture or the turn changes.
   TBitmap32 FTurnedPhoto;
   bool FTurnedPhotoValid = false;
+  // The view shows the turned still picture, and the pixels the areas changed there.
+  bool FStillOnView = false;
+  TRect FStillDrawnRect;
   // The visible areas onto a frame of the displayed orientation at Time (ms).
   void DrawCensors(TBitmap32& Frame, int64_t Time) const;
   void CensorLayerResizing(const TFloatRect& OldLocation, TFloatRect& NewLocation, TRBDragState DragState);

@@ -41,6 +41,7 @@ void TFormCensorship::PreviewTimerTimer() {
   if (Video && (Player->FileName().isEmpty() || Player->Seeking())) return;
   PreviewTimer->stop();
   bool Found = false;
+  bool Drawn = false;  // the view was brought up to date in place
   const bool WasEmpty = PreviewImage->Bitmap().Empty();
   try {
     TBitmap32 Work;
@@ -72,14 +73,33 @@ void TFormCensorship::PreviewTimerTimer() {
         }
       }
     } else if (!BitMapPhoto.Empty() && (PlayState == psPlay || PreviewTimerTag > 0)) {
-      // A still picture is turned once; each tick copies the turned picture.
+      // A still picture is turned once. While the view shows it, a tick puts back only the pixels
+      // the areas covered and draws the areas again.
       if (!FTurnedPhotoValid) {
         FTurnedPhoto.Assign(BitMapPhoto);
         TurnAsShown(FTurnedPhoto);
+        FTurnedPhoto.SetDrawMode(dmOpaque);
         FTurnedPhotoValid = true;
+        FStillOnView = false;
       }
-      Work.Assign(FTurnedPhoto);
-      Found = true;
+      TBitmap32& View = PreviewImage->Bitmap();
+      const TRect Now = FCensors.Active() ? FCensors.DrawnArea(FTurnedPhoto.Width(), FTurnedPhoto.Height(),
+                                                               std::max<int64_t>(TimeMs, 0), FFrameDuration / 1000,
+                                                               FCensors.AngleRotate, FCensors.HFlip, FCensors.VFlip)
+                                          : TRect();
+      if (FStillOnView && View.Width() == FTurnedPhoto.Width() && View.Height() == FTurnedPhoto.Height()) {
+        for (const TRect& R : {FStillDrawnRect, Now})
+          if (!R.IsEmpty()) View.Draw(R.Left, R.Top, R, FTurnedPhoto);
+        DrawCensors(View, TimeMs);
+        FDrawnTime = TimeMs;
+        View.Changed();
+        Drawn = true;
+      } else {
+        Work.Assign(FTurnedPhoto);
+        Found = true;
+        FStillOnView = true;
+      }
+      FStillDrawnRect = Now;
     }
     if (Found) {
       if (Video) TurnAsShown(Work);
@@ -100,7 +120,7 @@ void TFormCensorship::PreviewTimerTimer() {
     if (PreviewTimerTag < 3) ++PreviewTimerTag;
     Found = false;
   }
-  if (PreviewTimerTag > 0 && (Found || !Video)) --PreviewTimerTag;
+  if (PreviewTimerTag > 0 && (Found || Drawn || !Video)) --PreviewTimerTag;
   if (!FClosing) PreviewTimer->start();
 }
 

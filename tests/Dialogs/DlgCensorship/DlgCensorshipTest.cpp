@@ -121,19 +121,27 @@ TEST(CensorshipWindow, PhotoOpensWithoutStripAndAddsAnAreaDrawnAsTheEngineDrawsI
     EXPECT_TRUE(F->CensorLayer->Visible());
     EXPECT_EQ(F->CensorLayer->Location(), TFloatRect(128, 96, 192, 144));
     EXPECT_EQ(F->LabelAreaParams->text(), QStringLiteral("Настройки области 1"));
-    // The preview is the photo with the engine's drawing of the list.
-    F->PreviewTimerTag = 1;
-    F->PreviewTimerTimer();
-    TBitmap32 Expected;
-    Expected.Assign(F->BitMapPhoto);
-    Expected.ResetAlpha();
-    F->FCensors.DrawCensure(Expected, 0, 0, 0, false, false);
-    const TBitmap32& Shown = F->PreviewImage->Bitmap();
-    ASSERT_EQ(Shown.Width(), Expected.Width());
-    int32_t Differ = 0;
-    for (int32_t y = 0; y < Shown.Height(); ++y)
-      for (int32_t x = 0; x < Shown.Width(); ++x) Differ += (Shown.Pixel(x, y) & 0xFFFFFF) != (Expected.Pixel(x, y) & 0xFFFFFF);
-    EXPECT_EQ(Differ, 0);
+    // The preview is the photo with the engine's drawing of the list, also after the area moved
+    // (the pixels it left are the photo's again).
+    const auto DiffersFromEngine = [F] {
+      F->PreviewTimerTag = 1;
+      F->PreviewTimerTimer();
+      TBitmap32 Expected;
+      Expected.Assign(F->BitMapPhoto);
+      Expected.ResetAlpha();
+      F->FCensors.DrawCensure(Expected, 0, 0, 0, false, false);
+      const TBitmap32& Shown = F->PreviewImage->Bitmap();
+      if (Shown.Width() != Expected.Width() || Shown.Height() != Expected.Height()) return -1;
+      int32_t Differ = 0;
+      for (int32_t y = 0; y < Shown.Height(); ++y)
+        for (int32_t x = 0; x < Shown.Width(); ++x)
+          Differ += (Shown.Pixel(x, y) & 0xFFFFFF) != (Expected.Pixel(x, y) & 0xFFFFFF);
+      return Differ;
+    };
+    EXPECT_EQ(DiffersFromEngine(), 0);
+    TFloatRect Moved(10, 10, 74, 58);
+    F->CensorLayerResizing(F->CensorLayer->Location(), Moved, dsMove);
+    EXPECT_EQ(DiffersFromEngine(), 0);
     // The red and blue halves meet inside the area: the mosaic blends them there, not outside.
     F->ComboBoxAreaMode->setFocus();
     F->ComboBoxAreaMode->setCurrentIndex(2);
