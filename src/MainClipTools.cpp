@@ -15,6 +15,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
@@ -349,6 +350,8 @@ void TMainForm::CensorClip(int32_t Index, QString& Kind, QString& Action, int32_
       FFPlayers->GetPlayerContext(Slot)->RefreshItemCopy();
       FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
     }
+    // The storyboard's picture of the clip shows its areas too.
+    ThumbnailQueueAddUnique(Index);
     AddCurSynchrToArray(true);
     Editor->Modified = true;
     KickPreview();
