@@ -26,6 +26,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
+#include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
 #include "controls/VXShape.h"
@@ -214,7 +215,19 @@ void TFormCensorship::BuildWindow() {
   StripRow->addWidget(ButtonPlay);
   StripRow->addWidget(ButtonNextStep);
   StripRow->addStretch(1);
+  ButtonScaleDown = new TImageButton(PanelCensorBrowser);
+  ButtonScaleDown->setObjectName(QStringLiteral("ButtonScaleDown"));
+  ButtonScaleDown->setFixedSize(20, 20);
+  ButtonScaleDown->setToolTip(QStringLiteral("Уменьшить масштаб"));
+  SkinIconButton(ButtonScaleDown, QStringLiteral("zoomout"), 20, 16);
+  ButtonScaleUp = new TImageButton(PanelCensorBrowser);
+  ButtonScaleUp->setObjectName(QStringLiteral("ButtonScaleUp"));
+  ButtonScaleUp->setFixedSize(20, 20);
+  ButtonScaleUp->setToolTip(QStringLiteral("Увеличить масштаб"));
+  SkinIconButton(ButtonScaleUp, QStringLiteral("zoomin"), 20, 16);
+  StripRow->addWidget(ButtonScaleDown);
   StripRow->addWidget(LabelScaleValue);
+  StripRow->addWidget(ButtonScaleUp);
   StripBox->addLayout(StripRow);
   CensorBrowser = new TCensorBrowser(PanelCensorBrowser);
   CensorBrowser->setObjectName(QStringLiteral("CensorBrowser"));
@@ -249,6 +262,9 @@ void TFormCensorship::BuildWindow() {
     B.SetColorLineCutArea(SkinAccent.rgba());
   }
   CensorBrowser->SetLabelScaleValue(LabelScaleValue);
+  CensorBrowser->SetButtonScaleUp(ButtonScaleUp);
+  CensorBrowser->SetButtonScaleDown(ButtonScaleDown);
+  CensorBrowser->UpdateScaleControls();
   CensorBrowser->OnSelectFrame = [this](TObject*) { CensorBrowserSelectFrame(); };
   CensorBrowser->OnMoveFrame = [this](TObject*, int32_t I, bool, int64_t N, int64_t O) { CensorBrowserMoveFrame(I, N, O); };
   CensorBrowser->OnAfterMoveFrame = CensorBrowser->OnMoveFrame;

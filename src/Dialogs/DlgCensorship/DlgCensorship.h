@@ -34,6 +34,7 @@ class TCensorBrowser;
 class TCensorBrowserBlock;
 class THistorySPManager;
 class TImage32;
+class TImageButton;
 class TLayerTrack;
 class TMyFFPlayer;
 class TPlxLayerPicture;
@@ -74,6 +75,8 @@ public:
   QPushButton* ButtonBackStep = nullptr;
   QPushButton* ButtonNextStep = nullptr;
   QLabel* LabelScaleValue = nullptr;
+  TImageButton* ButtonScaleUp = nullptr;
+  TImageButton* ButtonScaleDown = nullptr;
   TCensorBrowser* CensorBrowser = nullptr;
   QWidget* PanelParams = nullptr;
   QWidget* PanelAreas = nullptr;

@@ -274,6 +274,11 @@ TEST(CensorshipWindow, UntouchedWindowAsksNothingEvenOnATurnedVideoLayer) {
         EXPECT_EQ(F->CensorBrowserBlock().EndTime(), 2000);
         EXPECT_EQ(F->HintValueName(), QStringLiteral("PanelCensorVideoHint"));
         EXPECT_TRUE(F->Unchanged());
+        // The zoom buttons below the preview zoom the strip.
+        EXPECT_FALSE(F->ButtonScaleDown->isEnabled());
+        F->CensorBrowser->ScaleButtonClick(F->ButtonScaleUp);
+        EXPECT_EQ(F->CensorBrowserBlock().CurrentIndexScale(), 1);
+        EXPECT_TRUE(F->ButtonScaleDown->isEnabled());
         F->AskApply = [&] {
           ++Asked;
           return int32_t(CensorAnswerNo);
