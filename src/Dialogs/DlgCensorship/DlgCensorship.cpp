@@ -399,6 +399,8 @@ void TFormCensorship::BuildWindow() {
                               QStringLiteral("Добавить ключевой кадр для анимации области (измените\nположение или "
                                              "размер области на экране)"));
   connect(ButtonAddPoint, &QPushButton::clicked, this, [this] { ButtonAddPoint_Click(); });
+  // Its two-line hint stays up long enough to be read.
+  ButtonAddPoint->setToolTipDuration(5000);
   ButtonPointDelete = MakeTool(PanelPoints, QStringLiteral("✕"), "ButtonPointDelete",
                                QStringLiteral("Удалить выделенный ключевой кадр"));
   connect(ButtonPointDelete, &QToolButton::clicked, this, [this] { ButtonPointDeleteClick(); });
