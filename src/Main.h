@@ -1950,6 +1950,11 @@ public:
   void ClipCurvesClick();
   // Censorship of the current video or photo; Sender names the usage event's source.
   void SpeedButtonCensorshipClick(QObject* Sender);
+  // The censorship window on the clip at Index, and on the active overlay video or picture layer
+  // (false when no layer can take it); both fill the usage event's values.
+  void CensorClip(int32_t Index, QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints, bool& NoChange,
+                  bool& Ran);
+  bool CensorActiveLayer(QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints, bool& NoChange);
   // ---- The trim command (MainTrim.cpp) ----
   // The trim of the selected music or voice track, video clip or photo in its window; an accepted
   // change is one undo step, and the linked lanes, the preview and the storyboard follow.

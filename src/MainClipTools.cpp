@@ -3,9 +3,11 @@
 // and, on an accepted result, makes every view of the target take the change. The tools themselves
 // come through ClipTools; a launcher whose tool is missing stays disabled.
 #include <QAction>
+#include <QApplication>
 #include <QCursor>
 #include <QMenu>
 
+#include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
@@ -13,6 +15,7 @@
 #include "Units/effects/Censorship.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
@@ -78,6 +81,19 @@ void TMainForm::BindClipTools() {
                                 int32_t MetaAngle) { return ShowCropVideoLayer(Track, PositionUs, nullptr, Ratio, MetaAngle); };
   ClipTools.CropPictureLayer = [](TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager&, TPoint Ratio) {
     return ShowCropPictureLayer(Track, Layer, nullptr, Ratio);
+  };
+  ClipTools.CensorshipVideoItem = [this](TVideoItem& Clip, THistorySPManager& History, int32_t& Areas,
+                                         int32_t& MaxKeyPoints, bool& NoChange) {
+    return ShowCensorshipVideoItem(Clip, ClipCropPreviewPosition(Clip), &History, Areas, MaxKeyPoints, NoChange);
+  };
+  ClipTools.CensorshipVideoLayer = [](TVideoLayerTrack& Track, int64_t PositionUs, int32_t MetaAngle,
+                                      THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,
+                                      bool& NoChange) {
+    return ShowCensorshipVideoLayer(Track, PositionUs, MetaAngle, &History, Areas, MaxKeyPoints, NoChange);
+  };
+  ClipTools.CensorshipPictureLayer = [](TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager& History,
+                                        int32_t& Areas, int32_t& MaxKeyPoints, bool& NoChange) {
+    return ShowCensorshipPictureLayer(Track, Layer, &History, Areas, MaxKeyPoints, NoChange);
   };
 }
 
@@ -289,7 +305,8 @@ void TMainForm::CropActiveLayer(bool Video) {
 void TMainForm::SpeedButtonCensorshipClick(QObject* Sender) {
   StopWhatPlays();
   TTimeLineEx* TL = TimeLineEx;
-  if (!TL || !Editor || !ClipTools.CensorshipVideoItem || TL->IsSelect() < 1) return;
+  if (!TL || !Editor || !ClipTools.CensorshipVideoItem) return;
+  if (TL->IsSelect() < 1 && TL->IsVideoLayersSelect() <= 0 && TL->IsLayersSelect() <= 0) return;
   QString Kind, Action = QStringLiteral("Cancel");
   int32_t Areas = 0, KeyPoints = 0;
   bool NoChange = false, Ran = false;
@@ -308,21 +325,10 @@ void TMainForm::SpeedButtonCensorshipClick(QObject* Sender) {
   try {
     TToolRun Run(this, SpeedButtonCensorship);
     const int32_t Index = TL->FrameIndex();
-    if (Index < 0 || Index >= Editor->Count()) return;
-    TVideoItem* C = Editor->List[size_t(Index)].get();
-    if (C->TypeItem != tiVideo && C->TypeItem != tiPhoto) return;
-    Kind = C->TypeItem == tiVideo ? QStringLiteral("Video") : QStringLiteral("Photo");
-    Ran = true;
-    if (ClipTools.CensorshipVideoItem(*C, *HistoryManager, Areas, KeyPoints, NoChange) == 1) {
-      Action = QStringLiteral("Save");
-      RefreshPropertiesPanel();
-      if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
-        FFPlayers->GetPlayerContext(Slot)->RefreshItemCopy();
-        FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
-      }
-      AddCurSynchrToArray(true);
-      Editor->Modified = true;
-      KickPreview();
+    if (TL->IsSelect() < 1) {
+      Ran = CensorActiveLayer(Kind, Action, Areas, KeyPoints, NoChange);
+    } else if (Index >= 0 && Index < Editor->Count()) {
+      CensorClip(Index, Kind, Action, Areas, KeyPoints, NoChange, Ran);
     }
   } catch (...) {
     Send();
@@ -331,7 +337,80 @@ void TMainForm::SpeedButtonCensorshipClick(QObject* Sender) {
   Send();
 }
 
+void TMainForm::CensorClip(int32_t Index, QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints,
+                           bool& NoChange, bool& Ran) {
+  TVideoItem* C = Editor->List[size_t(Index)].get();
+  if (C->TypeItem != tiVideo && C->TypeItem != tiPhoto) return;
+  Kind = C->TypeItem == tiVideo ? QStringLiteral("Video") : QStringLiteral("Photo");
+  Ran = true;
+  if (ClipTools.CensorshipVideoItem(*C, *HistoryManager, Areas, KeyPoints, NoChange) == 1) {
+    Action = QStringLiteral("Save");
+    RefreshPropertiesPanel();
+    if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
+      FFPlayers->GetPlayerContext(Slot)->RefreshItemCopy();
+      FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
+    }
+    // The storyboard's picture of the clip shows its areas too.
+    ThumbnailQueueAddUnique(Index);
+    AddCurSynchrToArray(true);
+    Editor->Modified = true;
+    KickPreview();
+  }
+}
+
 void TMainForm::MenuItemCensorClick(QAction* Sender) { SpeedButtonCensorshipClick(Sender); }
+
+bool TMainForm::CensorActiveLayer(QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints, bool& NoChange) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !PlxProjectView || !HistoryManager) return false;
+  auto* Layer = dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
+  TPlxImage* Image = Layer ? Layer->Image() : nullptr;
+  if (!Image) return false;
+  const bool Video = Image->IsVideo();
+  if (Video ? TL->IsVideoLayersSelect() <= 0 : TL->IsLayersSelect() <= 0) return false;
+  // The active layer must be the current track's.
+  TlayersList& Lane = Video ? TL->LayerVideoLayers() : TL->LayerLayers();
+  const int32_t Index = Video ? TL->VideoLayerIndex() : TL->LayerIndex();
+  TLayerTrack* Track = TL->FindLayerTrack(Layer);
+  if (!Track || Index < 0 || Index >= Lane.Count() || Lane.GetLayer(Index) != Track) return false;
+  auto* VideoTrack = dynamic_cast<TVideoLayerTrack*>(Track);
+  if (Video ? !VideoTrack || !ClipTools.CensorshipVideoLayer : !ClipTools.CensorshipPictureLayer) return false;
+  if (VideoTrack && VideoTrack->VideoFileName.isEmpty()) VideoTrack->VideoFileName = Image->FileName();
+  Kind = Video ? QStringLiteral("VideoLayer") : QStringLiteral("PictureLayer");
+  const int32_t Result =
+      Video ? ClipTools.CensorshipVideoLayer(*VideoTrack, std::max<int64_t>(Image->VideoCurrentTime(), 0),
+                                             Image->MetaAngle, *HistoryManager, Areas, KeyPoints, NoChange)
+            : ClipTools.CensorshipPictureLayer(*Track, Layer, *HistoryManager, Areas, KeyPoints, NoChange);
+  if (Result != 1) return true;
+  Action = QStringLiteral("Save");
+  // The canvas and the lane show the layer with its areas.
+  if (Video) {
+    UppadePreviewVideoLayer(Layer, Track);
+    if (fPlayerVideoLayers) fPlayerVideoLayers->UpdatePrewiewCurrentLevels();
+  } else {
+    UppadePreviewLayer(Layer, Track);
+  }
+  SaveTemplateToString();
+  Editor->Modified = true;
+  PlxProjectView->update();
+  KickPreview();
+  return true;
+}
+
+bool TMainForm::MessageFilterCensorshipSpace() {
+  // Space plays and pauses the censorship window's source, unless an edit or a button has the focus.
+  TFormCensorship* Form = GetFormCensorship();
+  if (!Form || !IsCensorshipVisible() ||
+      (QApplication::activeWindow() != Form && QApplication::activeModalWidget() != Form))
+    return false;
+  QWidget* Focus = Form->focusWidget();
+  if (Focus && (Focus->inherits("QLineEdit") || Focus->inherits("QAbstractSpinBox") ||
+                Focus->inherits("QAbstractButton") || Focus->inherits("QTextEdit") || Focus->inherits("QPlainTextEdit")))
+    return false;
+  if (!Form->ButtonPlay->isEnabled()) return false;
+  Form->ButtonPlayClick();
+  return true;
+}
 
 // ---- The stand-alone tools ----
 

@@ -207,7 +207,6 @@ bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return f
 bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 void TMainForm::MessageFilterPanZoomEscape() {}
-bool TMainForm::MessageFilterCensorshipSpace() { return false; }
 
 // ---- The title-template preview frame; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }

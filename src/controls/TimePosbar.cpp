@@ -17,13 +17,15 @@ namespace {
 
 constexpr int32_t kTimerInterval = 55;  // ms between auto-scroll steps and between hover repaints
 constexpr int32_t kScrollBarHeight = 12;
-// The pointer's place once it has left the bar.
-constexpr TPoint kBarOutside(std::numeric_limits<int32_t>::min() / 2, std::numeric_limits<int32_t>::min() / 2);
 
 int32_t Sat32(int64_t Value) { return TimePosbarClamp32(Value); }
 int32_t SatRound(double Value) { return TimePosbarRoundPixel(Value); }
 
-uint32_t SystemTick() {
+}  // namespace
+
+// --- What the time strips share ---
+
+uint32_t TimeStripTickCount() {
   static QElapsedTimer clock = [] {
     QElapsedTimer t;
     t.start();
@@ -32,7 +34,51 @@ uint32_t SystemTick() {
   return static_cast<uint32_t>(clock.elapsed());
 }
 
-}  // namespace
+bool TimeStripRepaintDue(uint32_t Now, uint32_t Last, bool CheckTime) {
+  const uint32_t a = Now - Last;
+  const uint32_t b = Last - Now;
+  return !CheckTime || std::min(a, b) > uint32_t(kTimerInterval);
+}
+
+void TimeStripUpdateScrollBar(TImageScrollBar* Bar, int32_t Max, int32_t PageLimit) {
+  if (!Bar) return;
+  Bar->SetPageSize(0);
+  const int32_t max = std::max(Max, 0);
+  Bar->SetMax(max);
+  Bar->SetPageSize(std::max(std::min(max, PageLimit), 0));
+  Bar->setVisible(Bar->PageSize() < Bar->Max());
+  Bar->SetLargeChange(Bar->PageSize());
+  Bar->SetSmallChange(13);
+  if (int64_t(Bar->Position()) + Bar->PageSize() > Bar->Max()) Bar->SetPosition(Bar->Max() - Bar->PageSize());
+}
+
+int64_t TimeStripCursorScrollChange(const TPoint& P, int32_t Width, int32_t Height, int32_t S) {
+  const int64_t w = Width;
+  if (P.Y < 0 || P.Y > Height) return 0;
+  if (P.X <= 0) return -3 * int64_t(S);
+  if (P.X <= 20) return -2 * int64_t(S);
+  if (P.X <= 60) return -S;
+  if (P.X >= w) return 3 * int64_t(S);
+  if (P.X >= w - 2) return 2 * int64_t(S);
+  if (P.X >= w - 4) return S;
+  if (P.X >= w - 6) return S / 2;
+  return 0;
+}
+
+void TimeStripTakeFocus(QWidget* Control) {
+  if (!Control) return;
+  QWidget* form = Control->window();
+  QWidget* parent = Control->parentWidget();
+  if (!Control->hasFocus() && Control->isEnabled() && Control->isVisible() && form && form->isEnabled() &&
+      form->isVisible() && (!parent || parent->isVisible()))
+    Control->setFocus(Qt::OtherFocusReason);
+}
+
+void TimeStripWheelScroll(TImageScrollBar* Bar, bool Down) {
+  if (!Bar || !Bar->isVisible()) return;
+  const int64_t step = 6 * int64_t(Bar->SmallChange());
+  Bar->SetPosition(TimePosbarClamp32(int64_t(Bar->Position()) + (Down ? step : -step)));
+}
 
 // --- Skin pictures ---
 
@@ -86,7 +132,7 @@ void TTimePosbarBitmaps::AssignTo(TTimePosbarBitmaps& Dest) const {
 
 // --- The control ---
 
-TTimePosbar::TTimePosbar(QWidget* Parent) : TGraphicControl(Parent), TickCount(SystemTick), FPointer(kBarOutside) {
+TTimePosbar::TTimePosbar(QWidget* Parent) : TTimeStripControl(Parent) {
   setFocusPolicy(Qt::ClickFocus);
   setAttribute(Qt::WA_OpaquePaintEvent);
   FTimePosbarBlock = std::make_unique<TTimePosbarBlock>(this);
@@ -239,16 +285,9 @@ void TTimePosbar::ScalePosbarChangePos(TObject* Sender, TMovingState, int64_t Ne
 void TTimePosbar::UpdateHorizScrollBar() {
   if (!FScrollBar) return;
   TTimePosbarBlock& b = *FTimePosbarBlock;
-  FScrollBar->SetPageSize(0);
   // Without a time axis there is nothing to scroll.
   const int32_t max = b.MsPerPixel() > 0 ? std::max(SatRound(double(b.GetWidth()) * b.Scale()), 0) : 0;
-  FScrollBar->SetMax(max);
-  FScrollBar->SetPageSize(std::max(std::min(max, width() - 2 * FTimePosbarBlock->Margin), 0));
-  FScrollBar->setVisible(FScrollBar->PageSize() < FScrollBar->Max());
-  FScrollBar->SetLargeChange(FScrollBar->PageSize());
-  FScrollBar->SetSmallChange(13);
-  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max())
-    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
+  TimeStripUpdateScrollBar(FScrollBar, max, width() - 2 * FTimePosbarBlock->Margin);
 }
 
 void TTimePosbar::Resize() {
@@ -306,16 +345,6 @@ void TTimePosbar::Refresh() {
   repaint();
 }
 
-void TTimePosbar::InvalidateComponent(bool CheckTime) {
-  const uint32_t now = TickCount ? TickCount() : SystemTick();
-  const uint32_t a = now - LastInvalidate;
-  const uint32_t b = LastInvalidate - now;
-  if (!CheckTime || std::min(a, b) > uint32_t(kTimerInterval)) {
-    update();
-    LastInvalidate = now;
-  }
-}
-
 void TTimePosbar::Paint(QPainter& Canvas) {
   if (!FChangeBitmaps) ChangeTimePosbarBitmaps();
   if (Buffer.Empty() && width() > 0 && height() > 0) Resize();
@@ -326,124 +355,19 @@ void TTimePosbar::Paint(QPainter& Canvas) {
 
 // --- Pointer ---
 
-TPoint TTimePosbar::ClientToScreen(const TPoint& P) const {
-  const QPoint g = mapToGlobal(QPoint(0, 0));
-  return TPoint(Sat32(int64_t(P.X) + g.x()), Sat32(int64_t(P.Y) + g.y()));
-}
+void TTimePosbar::TakeFocus() { TimeStripTakeFocus(this); }
 
-TPoint TTimePosbar::ScreenToClient(const TPoint& P) const {
-  const QPoint g = mapToGlobal(QPoint(0, 0));
-  return TPoint(Sat32(int64_t(P.X) - g.x()), Sat32(int64_t(P.Y) - g.y()));
-}
-
-TPoint TTimePosbar::ScreenPointer() const { return FPointer == kBarOutside ? kBarOutside : ClientToScreen(FPointer); }
-
-void TTimePosbar::MovePointerBy(int32_t Dx) {
-  if (Dx == 0) return;
-  if (FPointer != kBarOutside) {
-    FPointer.X = Sat32(int64_t(FPointer.X) + Dx);
-    const QPoint global = QCursor::pos();
-    QCursor::setPos(global.x() + Dx, global.y());
-  }
-}
-
-void TTimePosbar::SetScreenCursor(TCursor Cursor) {
-  if (Cursor == FScreenCursor) return;
-  FScreenCursor = Cursor;
-  if (Cursor == crDefault)
-    unsetCursor();
-  else
-    setCursor(QCursor(CursorShapeOf(Cursor)));
-}
-
-void TTimePosbar::TakeFocus() {
-  QWidget* form = window();
-  QWidget* parent = parentWidget();
-  if (!hasFocus() && isEnabled() && isVisible() && form && form->isEnabled() && form->isVisible() &&
-      (!parent || parent->isVisible()))
-    setFocus(Qt::OtherFocusReason);
-}
-
-void TTimePosbar::mousePressEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mousePressEvent(Event);
-}
-
-void TTimePosbar::mouseDoubleClickEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseDoubleClickEvent(Event);
-}
-
-void TTimePosbar::mouseMoveEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseMoveEvent(Event);
-}
-
-void TTimePosbar::mouseReleaseEvent(QMouseEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::mouseReleaseEvent(Event);
-}
-
-void TTimePosbar::enterEvent(QEnterEvent* Event) {
-  FPointer = TPoint(Event->position().toPoint().x(), Event->position().toPoint().y());
-  TGraphicControl::enterEvent(Event);
-}
-
-void TTimePosbar::MouseLeave() {
-  FPointer = kBarOutside;
-  TGraphicControl::MouseLeave();
-  InvalidateComponent(true);
-}
-
-void TTimePosbar::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  if (!hasFocus()) setFocus(Qt::MouseFocusReason);
-  MouseButton = Button;
-  const QPointer<TTimePosbar> self(this);
-  TGraphicControl::MouseDown(Button, Shift, X, Y);
-  if (!self) return;
+void TTimePosbar::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FTimePosbarBlock->MouseDown(Button, Shift, X, Y);
-  FMouseDown = !(Shift & ssDouble);
-  InvalidateComponent(true);
 }
 
-void TTimePosbar::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  FTimePosbarBlock->MouseMove(Shift, X, Y);
-  const QPointer<TTimePosbar> self(this);
-  TGraphicControl::MouseMove(Shift, X, Y);
-  if (!self) return;
-  const TPoint p(X, Y);
-  if (p != FLastMouseMove) InvalidateComponent(!FMouseDown);
-  FLastMouseMove = p;
-}
+void TTimePosbar::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FTimePosbarBlock->MouseMove(Shift, X, Y); }
 
-void TTimePosbar::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
+void TTimePosbar::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
   FTimePosbarBlock->MouseUp(Button, Shift, X, Y);
-  FMouseDown = false;
-  const QPointer<TTimePosbar> self(this);
-  TGraphicControl::MouseUp(Button, Shift, X, Y);
-  if (!self) return;
-  SetScreenCursor(crDefault);
-  InvalidateComponent(true);
 }
 
 // --- Wheel ---
-
-void TTimePosbar::wheelEvent(QWheelEvent* Event) {
-  const QPoint p = Event->position().toPoint();
-  if (!rect().contains(p)) {
-    Event->ignore();
-    return;
-  }
-  Event->accept();
-  const TShiftState shift = ShiftStateOf(Event->modifiers(), Event->buttons());
-  FWheelDelta += Event->angleDelta().y();
-  const QPointer<TTimePosbar> self(this);
-  while (self && std::abs(FWheelDelta) >= 120) {
-    const bool down = FWheelDelta < 0;
-    FWheelDelta += down ? 120 : -120;
-    WheelStep(down, shift);
-  }
-}
 
 void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
   TTimePosbarBlock& b = *FTimePosbarBlock;
@@ -453,9 +377,8 @@ void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
     else
       b.ScaleUp();
     Resize();
-  } else if (Shift == TShiftState() && FScrollBar && FScrollBar->isVisible()) {
-    const int64_t step = 6 * int64_t(FScrollBar->SmallChange());
-    FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) + (Down ? step : -step)));
+  } else if (Shift == TShiftState()) {
+    TimeStripWheelScroll(FScrollBar, Down);
   }
 }
 
@@ -473,24 +396,7 @@ void TTimePosbar::ScrollBarChange(TObject*) {
 }
 
 void TTimePosbar::ThumbDragScroll(int32_t S) {
-  const TPoint p = FTimePosbarBlock->MovingPos;
-  const int32_t w = width();
-  if (p.Y < 0 || p.Y > height()) return;
-  int64_t change = 0;
-  if (p.X <= 0)
-    change = -3 * int64_t(S);
-  else if (p.X <= 20)
-    change = -2 * int64_t(S);
-  else if (p.X <= 60)
-    change = -S;
-  else if (p.X >= w)
-    change = 3 * int64_t(S);
-  else if (p.X >= w - 2)
-    change = 2 * int64_t(S);
-  else if (p.X >= w - 4)
-    change = S;
-  else if (p.X >= w - 6)
-    change = S / 2;
+  const int64_t change = TimeStripCursorScrollChange(FTimePosbarBlock->MovingPos, width(), height(), S);
   if (change != 0 && FScrollBar) FScrollBar->SetPosition(Sat32(int64_t(FScrollBar->Position()) + change));
 }
 

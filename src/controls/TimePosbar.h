@@ -18,6 +18,7 @@
 #include "controls/ImageScrollBar.h"
 #include "controls/PosBar.h"
 #include "controls/TimePosbarBlock.h"
+#include "controls/TimeStrip.h"
 #include "platform/widgets/Controls.h"
 
 using TOnMarkerEvent = std::function<void(TObject* Sender, int32_t MarkerIndex)>;
@@ -57,7 +58,7 @@ private:
   TBitmap32List* FBitmap32List = nullptr;
 };
 
-class TTimePosbar : public TGraphicControl {
+class TTimePosbar : public TTimeStripControl {
   Q_OBJECT
 public:
   explicit TTimePosbar(QWidget* Parent = nullptr);
@@ -107,7 +108,6 @@ public:
   }
 
   // --- State ---
-  bool IsMouseDown() const { return FMouseDown; }
   QTimer& TimerHelper() { return FTimerHelper; }
   int32_t TimerHelperTag() const { return FTimerHelperTag; }
   void SetTimerHelperTag(int32_t Value) { FTimerHelperTag = Value; }
@@ -122,8 +122,6 @@ public:
   void SetScrollMinMarginsRight(int32_t Value);
 
   void UpdateHorizScrollBar();
-  // Requests a repaint when CheckTime is false or more than 55 ms have passed since the last one.
-  void InvalidateComponent(bool CheckTime);
   // Re-lays the block out and repaints at once.
   void Refresh();
   // The full relayout: buffer size, scroll bar range and place, the block's layout.
@@ -135,29 +133,11 @@ public:
   void ScalePosbarChangePos(TObject* Sender, TMovingState MovingState, int64_t NewPosition);
   void ScrollBarChange(TObject* Sender);
 
-  // --- Pointer, as the layers see it ---
-  // The last pointer position seen in the control's own events, in control coordinates.
-  TPoint PointerPos() const { return FPointer; }
-  // The same in screen coordinates.
-  TPoint ScreenPointer() const;
-  TPoint ClientToScreen(const TPoint& P) const;
-  TPoint ScreenToClient(const TPoint& P) const;
-  // Moves the pointer horizontally (where the window system allows it) and the position the bar
-  // remembers.
-  void MovePointerBy(int32_t Dx);
-  // The control's own cursor: a hand set during a drag never stays over the rest of the program.
-  void SetScreenCursor(TCursor Cursor);
-  TCursor ScreenCursor() const { return FScreenCursor; }
   // The scroll that follows a position set by code is running.
   bool FollowScrolling() const { return FFollowScrolling; }
   void SetFollowScrolling(bool Value) { FFollowScrolling = Value; }
 
-  // A monotonic millisecond tick; tests replace it.
-  std::function<uint32_t()> TickCount;
-
   TBitmap32 Buffer;
-  TMouseButton MouseButton = mbLeft;
-  uint32_t LastInvalidate = 0;
   int32_t CursorDragTag = 0;
 
   TNotifyEvent OnBeginChangeTime;
@@ -175,18 +155,12 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void MouseLeave() override;
+  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
+  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
 
   void resizeEvent(QResizeEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
-  void mouseDoubleClickEvent(QMouseEvent* Event) override;
-  void mouseMoveEvent(QMouseEvent* Event) override;
-  void mouseReleaseEvent(QMouseEvent* Event) override;
-  void enterEvent(QEnterEvent* Event) override;
-  void wheelEvent(QWheelEvent* Event) override;
+  void WheelStep(bool Down, TShiftState Shift) override;
 
 private:
   void CreateScrollBar();
@@ -194,16 +168,12 @@ private:
   void TakeFocus();
   void ThumbDragScroll(int32_t Step);
   void MarkerDragScroll(int32_t Step);
-  void WheelStep(bool Down, TShiftState Shift);
 
   std::unique_ptr<TTimePosbarBlock> FTimePosbarBlock;
   QTimer FTimerHelper;
   int32_t FTimerHelperTag = 1;
   bool FScrollUp = false;
   bool FChangeBitmaps = false;
-  bool FMouseDown = false;
-  TPoint FLastMouseMove;
-  TPoint FPointer;
   int32_t FScrollMinMarginsLeft = 0;
   int32_t FScrollMinMarginsRight = 0;
   QPointer<TImageScrollBar> FScrollBar;
@@ -219,7 +189,5 @@ private:
   QPointer<TImageButton> FButtonScaleDown;
   QPointer<TPosbar> FPosbarScale;
   QPointer<QLabel> FLabelScaleValue;
-  TCursor FScreenCursor = crDefault;
   bool FFollowScrolling = false;
-  int32_t FWheelDelta = 0;
 };

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "controls/StretchDrawer.h"
+#include "controls/TimePosbarRules.h"
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
@@ -61,29 +62,6 @@ struct THitTestInfoMarker {
   TPoint DxDy;
   TCursor Cursor = 0;
 };
-
-// "01:01.500": minutes and seconds (hours in front when forced or present), or seconds alone, each
-// at least two digits; ".mmm" appended when ShowMs.
-QString TimePosbarTimeToText(int64_t Milliseconds, bool ShowMs, bool ForceHours, bool ForceMinutes);
-
-// A 64-bit value limited to the 32-bit range.
-int32_t TimePosbarClamp32(int64_t Value);
-// A pixel value rounded (halves to even) and limited to +-2^29; 0 for NaN.
-int32_t TimePosbarRoundPixel(double Value);
-
-// The ruler's subdivisions of one label interval.
-struct TTimePosbarDivisions {
-  int64_t RangeInMs = 0;     // the interval rounded up to a whole unit
-  int32_t CountMaxDiv = 0;   // medium ticks between two labels
-  int32_t CountMinDiv = 0;   // minor ticks inside one medium division
-};
-// Rounds a label interval up to a whole hour, minute, second, 100 ms or 40 ms (at least 40) and
-// picks the subdivisions so that, for 2 to 9 units (not 5), each medium tick marks one unit.
-TTimePosbarDivisions TimePosbarDivisions(int64_t RangeInMs);
-
-// A point on a marker picture: inside R (all bounds inclusive), its top TipHeight rows narrowed
-// towards the tip.
-bool PointInMarkerRect(const TRect& R, int32_t TipHeight, int32_t X, int32_t Y);
 
 // The operations the control calls on its block.
 class TTimePosbarCustomBlock : public TObject {

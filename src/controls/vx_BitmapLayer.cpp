@@ -67,3 +67,15 @@ bool TVxRubberbandLayer::DoHitTest(int32_t X, int32_t Y) {
     if (Layers->Items(I)->HitTest(X, Y)) return false;
   return Result;
 }
+
+TVxRubberbandLayer* NewDialogBand(TLayerCollection* Owner) {
+  auto* Band = new TVxRubberbandLayer(Owner);
+  Band->SetCropMode(true);
+  Band->SetScaled(true);
+  Band->SetFrameStipple(
+      {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0x7F000000, 0x7F000000, 0x7F000000, 0x7F000000});
+  Band->SetFrameStippleStep(0.4f);
+  Band->SetHandleSize(4);
+  Band->SetVisible(false);
+  return Band;
+}

@@ -31,3 +31,8 @@ private:
   TBitmap32 FMarker;
   bool FCropMode = false;
 };
+
+// The band of the crop and censorship windows: crop mode over a scaled picture, a stippled frame of
+// four green and four half-transparent black dots at step 0.4, handles of 4 pixels; hidden until the
+// window places it.
+TVxRubberbandLayer* NewDialogBand(TLayerCollection* Owner);

@@ -36,6 +36,15 @@ struct TClipTools {
   std::function<int32_t(TVideoItem& Clip, THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,
                         bool& NoChange)>
       CensorshipVideoItem;
+  // Censorship of an overlay video's track, previewed at PositionUs of its source (MetaAngle: the
+  // turn its file asks for), and of a still picture layer's track; the window takes the overlay
+  // layers' undo step itself.
+  std::function<int32_t(TVideoLayerTrack& Track, int64_t PositionUs, int32_t MetaAngle, THistorySPManager& History,
+                        int32_t& Areas, int32_t& MaxKeyPoints, bool& NoChange)>
+      CensorshipVideoLayer;
+  std::function<int32_t(TLayerTrack& Track, TPlxLayerPicture* Layer, THistorySPManager& History, int32_t& Areas,
+                        int32_t& MaxKeyPoints, bool& NoChange)>
+      CensorshipPictureLayer;
   // The trim window over a file, in µs, as TFormCutVideo::ShowModalEx takes it; Audio: a sound
   // track's trim.
   std::function<int32_t(bool Audio, const QString& Title, const QString& FileName, const TCropInfo& Crop,

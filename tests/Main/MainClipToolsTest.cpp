@@ -51,11 +51,13 @@ public:
 };
 
 // Without their windows the tools' commands are greyed; with them they are there. The window binds
-// the crop window itself.
+// the crop and censorship windows itself.
 TEST_F(MainClipTools, MissingToolsKeepTheirCommandsDisabled) {
   TWatchdog Watchdog;
   EXPECT_TRUE(bool(W->ClipTools.CropVideoItem));
+  EXPECT_TRUE(bool(W->ClipTools.CensorshipVideoItem));
   W->ClipTools.CropVideoItem = nullptr;
+  W->ClipTools.CensorshipVideoItem = nullptr;
   Select(0);
   const char* const Names[] = {"SpeedButtonToolsCrop", "SpeedButtonCensorship", "MenuItemCensor", "MI_Cutting",
                                "MI_Chromakey"};

@@ -35,6 +35,7 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/Watchdog.h"
 #include "MainQueueSupport.h"
 
 namespace {

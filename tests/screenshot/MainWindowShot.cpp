@@ -39,7 +39,9 @@
 #include <QPixmap>
 #include <QProgressBar>
 #include <QScreen>
+#include <QListWidget>
 #include <QSet>
+#include <QToolButton>
 #include <QStackedWidget>
 #include <QTimer>
 #include <QHash>
@@ -58,7 +60,11 @@
 #include <QPushButton>
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
+#include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
+#include "Dialogs/DlgCensorship/CensorBrowserEx.h"
+#include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "platform/widgets/Forms.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
 #include "platform/widgets/ImageWidgets.h"
@@ -491,6 +497,58 @@ int main(int argc, char** argv) {
           });
           if (!shot) {
             std::fprintf(stderr, "shot: the crop window did not open\n");
+            ++failures;
+          }
+        }
+        // The censorship window on the turned clip: a mosaic area with three key points and an
+        // ellipse blur area over the turned frame, the band on the selected point, the strip's ruler
+        // and numbered frames, and both lists.
+        {
+          QTimer finder;
+          finder.setInterval(20);
+          bool shot = false;
+          QObject::connect(&finder, &QTimer::timeout, [&] {
+            auto* F = qobject_cast<TFormCensorship*>(QApplication::activeModalWidget());
+            if (!F || shot) return;
+            shot = true;
+            finder.stop();
+            F->resize(1184, 680);
+            Pump(300);
+            F->ButtonAddArea_Click();
+            F->ButtonAddPoint_Click();
+            F->ButtonAddPoint_Click();
+            F->ButtonAddArea_Click();
+            F->ComboBoxAreaMode->setFocus();
+            F->ComboBoxAreaMode->setCurrentIndex(1);
+            F->ButtonShapeEllipse->click();
+            const float w = float(F->PreviewImage->Bitmap().Width()), h = float(F->PreviewImage->Bitmap().Height());
+            TFloatRect moved(w * 0.15f, h * 0.55f, w * 0.55f, h * 0.85f);
+            F->CensorLayerResizing(F->CensorLayer->Location(), moved, dsMove);
+            F->ListCensorAreas->setCurrentRow(0);
+            F->ListCensorAreasClick();
+            F->PreviewTimerTag = 2;
+            F->PreviewTimerTimer();
+            Pump(800);
+            const QImage image = F->grab().toImage();
+            save(image, "CensorshipDialog");
+            const QImage strip = F->CensorBrowser->grab().toImage();
+            QSet<QRgb> stripColours;
+            for (int y = 0; y < strip.height(); ++y)
+              for (int x = 0; x < strip.width(); ++x) stripColours.insert(strip.pixel(x, y));
+            if (F->FCensors.Count() != 2 || F->ListCensorAreas->count() != 2 || F->ListCensorPoints->count() != 3 ||
+                !F->CensorLayer->Visible() || F->CensorBrowserBlock().LayerFrames->VisibleFrames.size() != 3 ||
+                stripColours.size() < 8 || F->PreviewImage->Bitmap().Height() <= F->PreviewImage->Bitmap().Width()) {
+              std::fprintf(stderr, "shot: the censorship window does not show its areas, band, strip and lists\n");
+              ++failures;
+            }
+            failures += CheckPalette("CensorshipDialog", image, {RectIn(F, F->PreviewImage)});
+            F->AskApply = [] { return int32_t(CensorAnswerNo); };
+            F->ButtonClose->click();
+          });
+          finder.start();
+          window->SpeedButtonCensorshipClick(window->SpeedButtonCensorship);
+          if (!shot) {
+            std::fprintf(stderr, "shot: the censorship window did not open\n");
             ++failures;
           }
         }

@@ -278,14 +278,7 @@ TFormCrop::TFormCrop(QWidget* Owner) : QDialog(Owner) {
   Player->OnState = [this](TObject*, TPlayState S) { PlayerPlayState(int32_t(S)); };
   Player->SetOnPosition([this](TObject*, int64_t P) { PlayerPosition(P); });
 
-  CropLayer = new TVxRubberbandLayer(&PreviewImage->Layers());
-  CropLayer->SetCropMode(true);
-  CropLayer->SetScaled(true);
-  CropLayer->SetFrameStipple(
-      {0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0xFF00FF00, 0x7F000000, 0x7F000000, 0x7F000000, 0x7F000000});
-  CropLayer->SetFrameStippleStep(0.4f);
-  CropLayer->SetHandleSize(4);
-  CropLayer->SetVisible(false);
+  CropLayer = NewDialogBand(&PreviewImage->Layers());
   CropLayer->OnResizing = [this](TCustomLayer*, const TFloatRect& O, TFloatRect& N, TRBDragState D, TShiftState) {
     CropLayerResizing(O, N, D);
   };

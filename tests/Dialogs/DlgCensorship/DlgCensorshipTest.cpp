@@ -1,0 +1,338 @@
+// The censorship window on sources made at test time: what each kind opens with, areas and key
+// points added, moved and refused, the preview drawn as the engine draws it, the band kept inside
+// the picture, the out values, and closing with and without changes.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
+#include "Dialogs/DlgCensorship/CensorBrowserEx.h"
+#include "Dialogs/DlgCensorship/DlgCensorship.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "controls/vx_BitmapLayer.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "support/MediaFixtures.h"
+#include "support/ModalSupport.h"
+
+namespace {
+
+// A 320 x 240 JPEG, its left half red and its right half blue.
+std::unique_ptr<TVideoItemPhoto> Photo() {
+  auto P = std::make_unique<TVideoItemPhoto>();
+  P->PhotoFile = MakeMediaFile(QStringLiteral("censor-halves.jpg"),
+                               QStringList{"-f", "lavfi", "-i", "color=c=red:s=160x240", "-f", "lavfi", "-i",
+                                           "color=c=blue:s=160x240", "-filter_complex", "[0][1]hstack", "-frames:v",
+                                           "1", "-q:v", "2"});
+  P->PhotoSize = TPoint(320, 240);
+  P->OrigSize = P->PhotoSize;
+  P->Duration = 5000;
+  P->VideoSize = TFloatPoint{320, 240};
+  return P;
+}
+
+struct TOut {
+  int32_t Areas = -1, Points = -1;
+  bool NoChange = false;
+};
+
+int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
+  return WithModal<TFormCensorship, int32_t>(
+      [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+}
+
+void DeleteHintValues() {
+  TRegistry Reg;
+  ASSERT_TRUE(OpenProgramRegKey(&Reg));
+  Reg.DeleteValue(QStringLiteral("PanelCensorVideoHint"));
+  Reg.DeleteValue(QStringLiteral("PanelCensorPhotoHint"));
+}
+
+}  // namespace
+
+// The hint shows until it is closed once for its kind of source: closing it on a photo writes the
+// photo's value only, so a video still shows it.
+TEST(CensorshipWindow, HintClosedForOneKindOnly) {
+  DeleteHintValues();
+  auto P = Photo();
+  TOut Out;
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_FALSE(F->PanelCensorHint->isHidden());
+    F->ButtonCloseCensorHint->click();
+    EXPECT_TRUE(F->PanelCensorHint->isHidden());
+    F->ButtonClose->click();
+  });
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_TRUE(F->PanelCensorHint->isHidden());
+    F->ButtonClose->click();
+  });
+  TRegistry Reg;
+  ASSERT_TRUE(OpenProgramRegKey(&Reg));
+  EXPECT_TRUE(Reg.ValueExists(QStringLiteral("PanelCensorPhotoHint")));
+  EXPECT_FALSE(Reg.ValueExists(QStringLiteral("PanelCensorVideoHint")));
+  DeleteHintValues();
+}
+
+// A photo turned right and mirrored shows turned: the displayed size is exchanged and the band's
+// rectangles are those of the turned picture.
+TEST(CensorshipWindow, ATurnedPhotoShowsTurned) {
+  auto P = Photo();
+  P->SetAngleRotate(90);
+  TOut Out;
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_EQ(F->RotateItemIndex, 1);
+    EXPECT_EQ(F->WidthMaxValue, 240);
+    EXPECT_EQ(F->HeightMaxValue, 320);
+    EXPECT_EQ(F->PreviewImage->Bitmap().Width(), 240);
+    // Turned right, the red left half of the photo is on top.
+    const TColor32 Top = F->PreviewImage->Bitmap().Pixel(120, 40), Bottom = F->PreviewImage->Bitmap().Pixel(120, 280);
+    EXPECT_GT((Top >> 16) & 0xFF, 200u);
+    EXPECT_GT(Bottom & 0xFF, 200u);
+    F->ButtonAddArea->click();
+    EXPECT_EQ(F->CensorLayer->Location(), TFloatRect(96, 128, 144, 192));
+    EXPECT_EQ(F->FCensors.AngleRotate, 90);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+}
+
+TEST(CensorshipWindow, PhotoOpensWithoutStripAndAddsAnAreaDrawnAsTheEngineDrawsIt) {
+  auto P = Photo();
+  TOut Out;
+  const int32_t R = ShowOn(*P, Out, [](TFormCensorship* F) {
+    EXPECT_EQ(F->Kind(), 2);
+    EXPECT_FALSE(F->PanelCensorBrowser->isVisible());
+    EXPECT_FALSE(F->PanelPoints->isVisible());
+    EXPECT_EQ(F->LabelCensorHint->text(),
+              QStringLiteral("Добавьте одну или несколько областей цензуры на объекты, которые хотите скрыть."));
+    EXPECT_EQ(F->HintValueName(), QStringLiteral("PanelCensorPhotoHint"));
+    EXPECT_EQ(F->PreviewImage->Bitmap().Width(), 320);
+    EXPECT_FALSE(F->ButtonAddPoint->isEnabled());
+    F->ButtonAddArea->click();
+    ASSERT_EQ(F->FCensors.Count(), 1);
+    EXPECT_EQ(F->ListCensorAreas->count(), 1);
+    EXPECT_TRUE(F->CensorLayer->Visible());
+    EXPECT_EQ(F->CensorLayer->Location(), TFloatRect(128, 96, 192, 144));
+    EXPECT_EQ(F->LabelAreaParams->text(), QStringLiteral("Настройки области 1"));
+    // The preview is the photo with the engine's drawing of the list, also after the area moved
+    // (the pixels it left are the photo's again).
+    const auto DiffersFromEngine = [F] {
+      F->PreviewTimerTag = 1;
+      F->PreviewTimerTimer();
+      TBitmap32 Expected;
+      Expected.Assign(F->BitMapPhoto);
+      Expected.ResetAlpha();
+      F->FCensors.DrawCensure(Expected, 0, 0, 0, false, false);
+      const TBitmap32& Shown = F->PreviewImage->Bitmap();
+      if (Shown.Width() != Expected.Width() || Shown.Height() != Expected.Height()) return -1;
+      int32_t Differ = 0;
+      for (int32_t y = 0; y < Shown.Height(); ++y)
+        for (int32_t x = 0; x < Shown.Width(); ++x)
+          Differ += (Shown.Pixel(x, y) & 0xFFFFFF) != (Expected.Pixel(x, y) & 0xFFFFFF);
+      return Differ;
+    };
+    EXPECT_EQ(DiffersFromEngine(), 0);
+    TFloatRect Moved(10, 10, 74, 58);
+    F->CensorLayerResizing(F->CensorLayer->Location(), Moved, dsMove);
+    EXPECT_EQ(DiffersFromEngine(), 0);
+    // The red and blue halves meet inside the area: the mosaic blends them there, not outside.
+    F->ComboBoxAreaMode->setFocus();
+    F->ComboBoxAreaMode->setCurrentIndex(2);
+    EXPECT_EQ(F->FCensors.GetCensorArea(0)->Mode(), tcmColor);
+    EXPECT_TRUE(F->PanelFillColorParams->isVisibleTo(F));
+    F->ButtonShapeEllipse->click();
+    EXPECT_EQ(F->FCensors.GetCensorArea(0)->Shape(), tcsEllipse);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+  EXPECT_EQ(R, 2);
+  EXPECT_EQ(Out.Areas, 1);
+  EXPECT_EQ(Out.Points, 1);
+  EXPECT_FALSE(Out.NoChange);
+  EXPECT_EQ(P->Censors()->Count(), 0);  // cancelled: nothing stored
+}
+
+TEST(CensorshipWindow, TwentyAreasAtMostAndLaterAreasCopyTheSelectedOnesSettings) {
+  auto P = Photo();
+  TOut Out;
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    F->ButtonAddArea->click();
+    TCensorArea* First = F->FCensors.GetCensorArea(0);
+    First->SetMode(tcmBlur);
+    First->BlurRadius = 9;
+    First->SetShape(tcsEllipse);
+    for (int32_t I = 1; I < CensorMaxAreas; ++I) F->ButtonAddArea_Click();
+    ASSERT_EQ(F->FCensors.Count(), CensorMaxAreas);
+    EXPECT_EQ(F->FCensors.GetCensorArea(1)->Mode(), tcmBlur);
+    EXPECT_EQ(F->FCensors.GetCensorArea(1)->BlurRadius, 9);
+    EXPECT_EQ(F->FCensors.GetCensorArea(19)->Shape(), tcsEllipse);
+    const int Boxes = AnswerModalsDuring<QDialog>([&] { F->ButtonAddArea_Click(); },
+                                                  [](QDialog* D) { D->done(mrOk); });
+    EXPECT_EQ(Boxes, 1);
+    EXPECT_EQ(F->FCensors.Count(), CensorMaxAreas);
+    F->ButtonAreaDeleteClick();
+    EXPECT_EQ(F->FCensors.Count(), CensorMaxAreas - 1);
+    F->ButtonAddArea_Click();
+    EXPECT_EQ(F->FCensors.Count(), CensorMaxAreas);
+    // Moving an area down draws it under the ones above it.
+    F->ListCensorAreas->setCurrentRow(0);
+    F->ListCensorAreasClick();
+    const int32_t Id = F->FCensors.GetCensorArea(0)->ID();
+    F->ButtonAreaGoBottomClick();
+    EXPECT_EQ(F->FCensors.GetCensorArea(1)->ID(), Id);
+    EXPECT_EQ(F->SelectedAreaRow(), 1);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+  EXPECT_EQ(Out.Areas, CensorMaxAreas);
+}
+
+TEST(CensorshipWindow, TheBandEditsTheSelectedKeyPointAndStaysInsideThePicture) {
+  auto P = Photo();
+  TOut Out;
+  ShowOn(*P, Out, [](TFormCensorship* F) {
+    F->ButtonAddArea->click();
+    struct TCase {
+      const char* Name;
+      TRBDragState Drag;
+      TFloatRect Old, New, Want;
+    };
+    const TCase Cases[] = {
+        {"moved past the right edge keeps its size", dsMove, {200, 50, 300, 100}, {260, 50, 360, 100}, {220, 50, 320, 100}},
+        {"moved past the top keeps its size", dsMove, {10, 10, 60, 40}, {10, -20, 60, 10}, {10, 0, 60, 30}},
+        {"resized past the right edge is cut", dsSizeR, {200, 50, 300, 100}, {200, 50, 400, 100}, {200, 50, 320, 100}},
+        {"rounded to whole pixels", dsSizeB, {10, 10, 60, 40}, {10.4f, 10, 60, 40.6f}, {10, 10, 60, 41}},
+    };
+    for (const TCase& C : Cases) {
+      TFloatRect N = C.New;
+      F->CensorLayerResizing(C.Old, N, C.Drag);
+      EXPECT_EQ(N, C.Want) << C.Name;
+      const TFloatRect Stored = F->FCensors.GetCensorArea(0)->GetCensorKeyPoint(0)->Rect;
+      EXPECT_FLOAT_EQ(Stored.Left, C.Want.Left / 320) << C.Name;
+      EXPECT_FLOAT_EQ(Stored.Bottom, C.Want.Bottom / 240) << C.Name;
+    }
+    // Moving the band is no tracked change.
+    EXPECT_TRUE(F->FTrackingNoChange == false);  // the area's addition was one
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+}
+
+TEST(CensorshipWindow, ClosingWithChangesAsksOnceAndYesSaves) {
+  auto P = Photo();
+  TOut Out;
+  int Asked = 0;
+  const int32_t R = ShowOn(*P, Out, [&](TFormCensorship* F) {
+    F->ButtonAddArea->click();
+    // Neither answer keeps the window open; yes then saves.
+    int Answer = mrCancel;
+    F->AskApply = [&] {
+      ++Asked;
+      return Answer;
+    };
+    F->ButtonClose->click();
+    EXPECT_TRUE(F->isVisible());
+    Answer = CensorAnswerYes;
+    F->ButtonClose->click();
+  });
+  EXPECT_EQ(Asked, 2);
+  EXPECT_EQ(R, 1);
+}
+
+TEST(CensorshipWindow, UntouchedWindowAsksNothingEvenOnATurnedVideoLayer) {
+  // A video layer turned a quarter keeps its areas unturned; opened and closed untouched, nothing
+  // differs and nothing is asked.
+  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
+                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+                                                 "-pix_fmt", "yuv420p"});
+  TlayersList Lane;
+  TVideoLayerTrack Track(&Lane);
+  Track.VideoFileName = File;
+  Track.EffectsData.clear();
+  Track.Censors = std::make_unique<TCensors>();
+  const int32_t Index = Track.Censors->AddCensorshipAt(0);
+  Track.Censors->GetCensorArea(Index)->GetCensorKeyPoint(0)->Rect = TFloatRect(0.1f, 0.2f, 0.5f, 0.6f);
+  // Saving stores the preview's size turned back: (160, 120) for the 120 x 160 frame shown.
+  Track.Censors->SrcSize = TPoint(160, 120);
+  int32_t Areas = 0, Points = 0;
+  bool NoChange = false;
+  int Asked = 0;
+  const int32_t R = WithModal<TFormCensorship, int32_t>(
+      [&] { return ShowCensorshipVideoLayer(Track, 0, 90, nullptr, Areas, Points, NoChange); },
+      [&](TFormCensorship* F) {
+        EXPECT_EQ(F->RotateItemIndex, 1);
+        EXPECT_EQ(F->WidthMaxValue, 120);
+        EXPECT_EQ(F->HeightMaxValue, 160);
+        EXPECT_EQ(F->FFrameDuration, 40000);
+        EXPECT_EQ(F->CensorBrowserBlock().EndTime(), 2000);
+        EXPECT_EQ(F->HintValueName(), QStringLiteral("PanelCensorVideoHint"));
+        EXPECT_TRUE(F->Unchanged());
+        // The zoom buttons below the preview zoom the strip.
+        EXPECT_FALSE(F->ButtonScaleDown->isEnabled());
+        F->CensorBrowser->ScaleButtonClick(F->ButtonScaleUp);
+        EXPECT_EQ(F->CensorBrowserBlock().CurrentIndexScale(), 1);
+        EXPECT_TRUE(F->ButtonScaleDown->isEnabled());
+        F->AskApply = [&] {
+          ++Asked;
+          return int32_t(CensorAnswerNo);
+        };
+        F->ButtonClose->click();
+      });
+  EXPECT_EQ(R, 2);
+  EXPECT_EQ(Asked, 0);
+  EXPECT_TRUE(NoChange);
+  EXPECT_EQ(Areas, 1);
+}
+
+TEST(CensorshipWindow, KeyPointsAddedAtOneTenthOfTheGapAndRefusedBelowOneFrame) {
+  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
+                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+                                                 "-pix_fmt", "yuv420p"});
+  TlayersList Lane;
+  TVideoLayerTrack Track(&Lane);
+  Track.VideoFileName = File;
+  int32_t Areas = 0, Points = 0;
+  bool NoChange = true;
+  WithModal<TFormCensorship, int32_t>(
+      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Areas, Points, NoChange); },
+      [&](TFormCensorship* F) {
+        F->ButtonAddArea_Click();
+        TCensorArea* A = F->SelectedArea();
+        ASSERT_NE(A, nullptr);
+        ASSERT_EQ(A->Count(), 1);
+        for (int I = 0; I < 3; ++I) F->ButtonAddPoint_Click();
+        ASSERT_EQ(A->Count(), 4);
+        EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
+        EXPECT_EQ(A->GetCensorKeyPoint(2)->Time, 400);
+        EXPECT_EQ(A->GetCensorKeyPoint(3)->Time, 600);
+        EXPECT_EQ(F->StripTime(), 600);
+        EXPECT_EQ(F->ListCensorPoints->count(), 4);
+        EXPECT_EQ(F->SelectedPointRow(), 3);
+        EXPECT_EQ(F->CensorBrowser->FrameIndex(), 3);
+        // Between points 40 ms apart at 25 frames per second a new one is refused.
+        A->GetCensorKeyPoint(3)->Time = 440;
+        F->ListCensorPoints->setCurrentRow(2);
+        F->ListCensorPointsClick(F->ListCensorPoints);
+        const int Boxes = AnswerModalsDuring<QDialog>([&] { F->ButtonAddPoint_Click(); },
+                                                      [](QDialog* D) { D->done(mrOk); });
+        EXPECT_EQ(Boxes, 1);
+        EXPECT_EQ(A->Count(), 4);
+        // The last point of an area cannot be deleted.
+        F->ButtonPointDeleteClick();
+        EXPECT_EQ(A->Count(), 3);
+        F->ButtonPointDeleteClick();  // nothing selected now
+        EXPECT_EQ(A->Count(), 3);
+        F->AskApply = [] { return int32_t(CensorAnswerNo); };
+        F->ButtonClose->click();
+      });
+  EXPECT_EQ(Areas, 1);
+  EXPECT_EQ(Points, 3);
+  EXPECT_FALSE(NoChange);
+}

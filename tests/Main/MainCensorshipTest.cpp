@@ -1,0 +1,180 @@
+// The real censorship window in the real window on a generated project: reached from the tool button
+// and from "Видео" → "Цензура" on a video clip, a photo, an overlay video and an overlay picture; an
+// added area saved is one undo step whose undo and redo give the models before and after; an
+// untouched window changes nothing; Space plays and pauses the window's source unless an edit has
+// the focus.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+
+#include "Dialogs/DlgCensorship/DlgCensorship.h"
+#include "Main.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/VxSpinEdit.h"
+#include "controls/vx_BitmapLayer.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxView.h"
+#include "platform/widgets/Forms.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "support/MainWindowSupport.h"
+#include "support/ModalSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+class MainCensorship : public TWindowProjectTest {
+public:
+  // Clips: video, photo, title, slide.
+  static QString ProjectFile() {
+    static const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("maincensorship/"),
+                                                    TProjectShape::Small(), QStringLiteral("censor.prjnsp"));
+    return File;
+  }
+  void SetUp() override { OpenProject(ProjectFile(), 4); }
+  TTimeLineEx& TL() { return *W->TimeLineEx; }
+  TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
+  void SelectClip(int32_t Index) {
+    TL().DeselectAll(-1);
+    W->PlxView()->UnSelectLayer(false);
+    TL().SetFrameIndex(Index);
+    for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
+    W->SpeedButtonsToolsTestEnable();
+  }
+  TPlxLayerPicture* SelectLayerTrack(bool Video, int32_t Index) {
+    TL().DeselectAll(-1);
+    W->PlxView()->UnSelectLayer(false);
+    TLayerTrack* T = (Video ? TL().LayerVideoLayers() : TL().LayerLayers()).GetLayer(Index);
+    if (Video)
+      TL().SelectVideoLayer(Index);
+    else
+      TL().SelectLayer(Index);
+    auto* L = T ? dynamic_cast<TPlxLayerPicture*>(T->GetPlxLayerFromIndex(0)) : nullptr;
+    if (L) W->PlxView()->SelectLayer(L, false);
+    W->SpeedButtonsToolsTestEnable();
+    return L;
+  }
+  // Opens the window from the tool button or the Video menu and lets Act work it.
+  void CensorWith(bool Menu, const std::function<void(TFormCensorship*)>& Act) {
+    WithModal<TFormCensorship, int>(
+        [&] {
+          if (Menu)
+            W->MenuItemCensorClick(W->findChild<QAction*>(QStringLiteral("MenuItemCensor")));
+          else
+            QTest::mouseClick(W->SpeedButtonCensorship, Qt::LeftButton);
+          return 0;
+        },
+        Act);
+  }
+};
+
+// Adds an area, moves its band and saves.
+void AddAreaAndSave(TFormCensorship* F) {
+  F->ButtonAddArea->click();
+  const float W = float(F->PreviewImage->Bitmap().Width()), H = float(F->PreviewImage->Bitmap().Height());
+  TFloatRect N(W * 0.1f, H * 0.1f, W * 0.3f, H * 0.3f);
+  F->CensorLayerResizing(F->CensorLayer->Location(), N, dsMove);
+  F->ButtonApply->click();
+}
+
+}  // namespace
+
+TEST_F(MainCensorship, EachSourceFromTheButtonAndTheMenuIsOneUndoStep) {
+  TWatchdog Watchdog;
+  W->AddFilesToLayers({static_cast<TVideoItemPhoto*>(Clip(1))->PhotoFile}, 0);
+  const int32_t PictureIndex = TL().LayerLayers().Count() - 1;
+  struct TCase {
+    const char* Name;
+    int32_t Clip;  // -1: a layer
+    bool Video;
+    bool Menu;
+  };
+  const TCase Cases[] = {{"video clip", 0, true, false},
+                         {"photo", 1, false, true},
+                         {"overlay video", -1, true, true},
+                         {"overlay picture", -1, false, false}};
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const auto Areas = [&]() -> int32_t {
+      if (C.Clip >= 0) return Clip(C.Clip)->Censors() ? Clip(C.Clip)->Censors()->Count() : 0;
+      TLayerTrack* T = (C.Video ? TL().LayerVideoLayers() : TL().LayerLayers()).GetLayer(C.Video ? 0 : PictureIndex);
+      return T && T->Censors ? T->Censors->Count() : 0;
+    };
+    if (C.Clip >= 0)
+      SelectClip(C.Clip);
+    else
+      ASSERT_TRUE(SelectLayerTrack(C.Video, C.Video ? 0 : PictureIndex));
+    EXPECT_TRUE(W->SpeedButtonCensorship->isEnabled());
+    W->HistoryManager->Clear();
+    W->UndoRedoTestEnable();
+    const int32_t Before = Areas();
+    const QStringList ModelBefore = ProjectModel(*W->Editor);
+    int32_t Kind = 0;
+    CensorWith(C.Menu, [&](TFormCensorship* F) {
+      Kind = F->Kind();
+      AddAreaAndSave(F);
+    });
+    EXPECT_EQ(Kind, C.Clip == 0 ? 1 : C.Clip == 1 ? 2 : C.Video ? 3 : 4);
+    EXPECT_EQ(GetFormCensorship(), nullptr);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_EQ(W->HistoryManager->Count(), 1);
+    EXPECT_EQ(Areas(), Before + 1);
+    const QStringList ModelAfter = ProjectModel(*W->Editor);
+    W->SpeedButtonUndoClick();
+    EXPECT_EQ(Areas(), Before);
+    EXPECT_TRUE(SameProject(*W->Editor, ModelBefore));
+    W->SpeedButtonRedoClick();
+    EXPECT_EQ(Areas(), Before + 1);
+    EXPECT_TRUE(SameProject(*W->Editor, ModelAfter));
+  }
+}
+
+TEST_F(MainCensorship, AnUntouchedOrCancelledWindowChangesNothing) {
+  TWatchdog Watchdog;
+  SelectClip(0);
+  // A change undone leaves a redo step, which an untouched window keeps.
+  CensorWith(false, [](TFormCensorship* F) { AddAreaAndSave(F); });
+  W->SpeedButtonUndoClick();
+  ASSERT_TRUE(W->HistoryManager->RedoActive());
+  const int32_t Records = W->HistoryManager->Count();
+  const QStringList Before = ProjectModel(*W->Editor);
+  for (const char* Button : {"ButtonApply", "ButtonClose"}) {
+    SelectClip(0);
+    CensorWith(false, [&](TFormCensorship* F) { F->findChild<QPushButton*>(QLatin1String(Button))->click(); });
+    EXPECT_TRUE(SameProject(*W->Editor, Before)) << Button;
+    EXPECT_EQ(W->HistoryManager->Count(), Records) << Button;
+    EXPECT_TRUE(W->HistoryManager->RedoActive()) << Button;
+  }
+}
+
+TEST_F(MainCensorship, SpacePlaysAndPausesButNotInAnEdit) {
+  TWatchdog Watchdog;
+  SelectClip(0);
+  CensorWith(false, [&](TFormCensorship* F) {
+    EXPECT_TRUE(F->ButtonPlay->isEnabled());
+    F->PreviewImage->setFocus();
+    QTest::keyClick(F->PreviewImage, Qt::Key_Space);
+    EXPECT_EQ(F->PlayState, psPlay);
+    QTest::keyClick(F->PreviewImage, Qt::Key_Space);
+    EXPECT_EQ(F->PlayState, psPause);
+    F->ButtonAddArea->click();
+    // The new area took the selected one's mode: its own edit is the enabled one.
+    TsVxDecimalSpinEdit* Edit = F->EditPixelization->isEnabled() ? F->EditPixelization : F->EditBlur;
+    EXPECT_TRUE(Edit->isEnabled());
+    Edit->setFocus();
+    QTest::keyClick(Edit, Qt::Key_Space);
+    EXPECT_EQ(F->PlayState, psPause);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+}
