@@ -282,6 +282,7 @@ public:
   void MI_VideoCardOldClick(QAction* Sender);
   void MI_CuttingClick(QAction* Sender);
   void MI_ChromakeyClick(QAction* Sender);
+  void MI_PanZoomSetupClick(QAction* Sender);
   void MI_CaptureWebClick(QAction* Sender);
   void MI_GrabixClick(QAction* Sender);
   void MI_TextToSpeechClick(QAction* Sender);
@@ -1906,6 +1907,9 @@ public:
   // Crop of the current video or photo: its record brought inside its picture before and after the
   // tool, the views following an accepted crop.
   void SpeedButtonToolsCropClick();
+  // The pan-and-zoom editor of the current video clip: one whole-project undo step when accepted,
+  // nothing when cancelled (MainClipTools.cpp).
+  void SpeedButtonToolsPanZoomClick();
   void ItemCropClick();
   void ClampClipCrop(TVideoItem& Clip);
   // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.

@@ -101,7 +101,7 @@ const char* const CommandsNotBuilt[] = {
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
+    "SpeedButtonSpeed", "SpeedButtonQuality",
     "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness",

@@ -57,6 +57,8 @@
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
+#include "controls/PanZoomRubLayer.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
 #include "platform/widgets/ImageWidgets.h"
@@ -475,6 +477,60 @@ int main(int argc, char** argv) {
           window->SpeedButtonToolsCropClick();
           if (!shot) {
             std::fprintf(stderr, "shot: the crop window did not open\n");
+            ++failures;
+          }
+        }
+        // The pan-and-zoom editor on the turned clip with a ready-made motion: both views with
+        // their frames, the darkened outside and the path, and the preview.
+        {
+          QTimer finder;
+          finder.setInterval(20);
+          bool shot = false;
+          QObject::connect(&finder, &QTimer::timeout, [&] {
+            auto* F = qobject_cast<TFormPanZoomSplicer*>(QApplication::activeModalWidget());
+            if (!F || shot) return;
+            shot = true;
+            finder.stop();
+            F->resize(1280, 720);
+            if (F->ComboBoxPresets->count() > 1) {
+              F->ComboBoxPresets->setCurrentIndex(1);
+              F->ComboBoxPresetsChange(1);
+            }
+            F->SeekTimerTimer();
+            Pump(1500);
+            F->ProgressTimerTimer();
+            Pump(300);
+            const QImage image = F->grab().toImage();
+            save(image, "PanZoomEditor");
+            const bool framed = F->CanApply() && !F->Image32Start->Bitmap().Empty() &&
+                                !F->Image32End->Bitmap().Empty() && !F->ImagePreview->Bitmap().Empty();
+            if (!framed || F->ComboBoxPresets->count() < 2) {
+              std::fprintf(stderr, "shot: the pan-and-zoom editor does not show its frames and motions\n");
+              ++failures;
+            }
+            // The end view darkens the frame outside its rectangle: a corner outside it shows
+            // darker than the frame's own pixel (unless that pixel is nearly black already).
+            TBitmap32 painted;
+            F->Image32End->PaintToBuffer(painted);
+            const TFloatRect end = F->RubLayerEnd ? F->RubLayerEnd->Location() : TFloatRect();
+            const TFloatPoint corner = F->Image32End->BitmapToControl(TFloatPoint(1, 1));
+            const TColor32 own = F->Image32End->Bitmap().PixelS(1, 1);
+            const TColor32 shown = painted.PixelS(int32_t(corner.X) + 1, int32_t(corner.Y) + 1);
+            auto luma = [](TColor32 c) { return int32_t(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)); };
+            const bool outside = end.Left > 2 || end.Top > 2;
+            const bool differs = !outside || luma(own) < 30 || luma(shown) < luma(own);
+            if (!differs) {
+              std::fprintf(stderr, "shot: the pan-and-zoom editor does not darken outside the end rectangle\n");
+              ++failures;
+            }
+            failures += CheckPalette("PanZoomEditor", image,
+                                     {RectIn(F, F->ImagePreview), RectIn(F, F->Image32Start), RectIn(F, F->Image32End)});
+            F->ButtonCancel->click();
+          });
+          finder.start();
+          window->SpeedButtonToolsPanZoomClick();
+          if (!shot) {
+            std::fprintf(stderr, "shot: the pan-and-zoom editor did not open\n");
             ++failures;
           }
         }

@@ -1,0 +1,197 @@
+// TFormPanZoomSplicer: the pan-and-zoom editor of a video clip ("Эффект движения"). The user places
+// where the camera starts and ends on the frames at both ends of the motion (two views, each with a
+// rectangle of the project's shape), picks a ready-made motion from the shipped preset folders, sets
+// over which part of the clip the camera moves (the span, DlgPanZoomSpan.cpp) and watches the motion
+// play in the preview. The window works on a private copy of the clip; the caller writes the result
+// into the real clip with ApplyToVideoItem after an accepted run (result 1; "Отмена" gives 5).
+//
+// The frames at the span's ends come from a worker of their own (TUpdatePreviewTherad); the preview
+// takes the player's current frame and lays the copy's motion on it on the UI thread, so no player
+// thread reads what the editor writes.
+#pragma once
+
+#include <QDialog>
+#include <QImage>
+#include <QStringList>
+#include <cstdint>
+#include <memory>
+
+#include "platform/base/Types.h"
+#include "platform/raster/Bitmap32.h"
+#include "platform/widgets/ImageLayers.h"
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class QWidget;
+class TImage32;
+class TImgView32;
+class TMyFFPlayer;
+class TPanZoomRubLayer;
+class TPosbar;
+class TRenderTargetWidget;
+class TUpdatePreviewTherad;
+class TVideoItem;
+class TVideoItemFile;
+class IProjectHost;
+struct TPanZoomInfo;
+
+// ---- Geometry shared by the editors (window-free) ----
+
+// The clip's turn as one of 0, 90, -90 and 180 (a sum of 270 counts as -90, as the players turn it);
+// any other sum gives 0.
+int32_t PanZoomEditorAngle(int32_t Angle);
+// A rectangle of fractions between the picture as shown (turned by Angle) and the picture as stored.
+TFloatRect PanZoomDisplayToStored(const TFloatRect& Display, int32_t Angle);
+TFloatRect PanZoomStoredToDisplay(const TFloatRect& Stored, int32_t Angle);
+// The largest rectangle of the shape AX : AY inside a W x H picture, centred.
+TFloatRect PanZoomResetRect(float W, float H, int32_t AX, int32_t AY);
+// Keeps a dragged rectangle inside a W x H picture: O the location before the drag, N the proposed
+// one (changed in place), State the handle dragged, Proportional whether corners and sides keep the
+// shape. The result is rounded to whole pixels (halves to even).
+void PanZoomKeepInside(const TFloatRect& O, TFloatRect& N, TRBDragState State, bool Proportional, float W, float H);
+// Whether a rectangle can be stored: finite sides, positive width and height.
+bool PanZoomRectStorable(const TFloatRect& R);
+
+class TFormPanZoomSplicer : public QDialog {
+  Q_OBJECT
+public:
+  explicit TFormPanZoomSplicer(QWidget* Owner = nullptr, IProjectHost* Host = nullptr);
+  ~TFormPanZoomSplicer() override;
+
+  // ---- Controls ----
+  QWidget* PanelTop = nullptr;
+  QLabel* LabelDuration = nullptr;
+  QPushButton* ButtonSetCutBegin = nullptr;
+  QPushButton* ButtonSetCutEnd = nullptr;
+  QLineEdit* EditCut = nullptr;
+  QLabel* LabelType = nullptr;
+  QComboBox* ComboBoxPresets = nullptr;
+  QComboBox* ComboBoxAnimation = nullptr;  // hidden: holds the motion type
+  QWidget* PanelPreview = nullptr;
+  TImage32* ImagePreview = nullptr;
+  QPushButton* ButtonImagePlay = nullptr;
+  QWidget* PanelStart = nullptr;
+  QWidget* PanelEnd = nullptr;
+  TImgView32* Image32Start = nullptr;
+  TImgView32* Image32End = nullptr;
+  QPushButton* StartSizeUpButton = nullptr;
+  QPushButton* EndSizeUpButton = nullptr;
+  QPushButton* LabelClearPos = nullptr;
+  QPushButton* SoundButton = nullptr;
+  QPushButton* ButtonPlay = nullptr;
+  QLabel* LabelCurTime = nullptr;
+  TPosbar* ProgressBar = nullptr;
+  QLabel* LabelCutDuration = nullptr;
+  QPushButton* ButtonOk = nullptr;
+  QPushButton* ButtonCancel = nullptr;
+  QPushButton* ButtonHelp = nullptr;
+  QTimer* SeekTimer = nullptr;
+  QTimer* ProgressTimer = nullptr;
+
+  // ---- State ----
+  TVideoItem* FVideoItem = nullptr;
+  std::unique_ptr<TVideoItemFile> FVideoItemTmp;
+  QString PathPresets;
+  int32_t FOrient = 0;
+  TPanZoomRubLayer* RubLayerStart = nullptr;
+  TPanZoomRubLayer* RubLayerEnd = nullptr;
+  TFloatRect FOldStartLocation, FOldEndLocation;
+  int32_t FOldTpMotion = 0;
+  bool IsModified = false;
+  // The browser's preset pictures of PathPresets, in order (item i of the list is picture i - 1).
+  QStringList FPresetFiles;
+  std::unique_ptr<TMyFFPlayer> FPlayer;
+  std::unique_ptr<TUpdatePreviewTherad> FUpdatePreviewTherad;
+  int64_t FFrameDuration = 0;  // µs
+  int64_t FSeekTime = 0;       // µs of the source
+  // Redraws of the preview still wanted after a seek.
+  int32_t FPreviewTag = 0;
+
+  // ---- Entries ----
+  // Copies a video clip into the working copy and fills the window; any other clip leaves it empty.
+  void LoadFromVideoItem(TVideoItem* Item);
+  // Writes the editor into Item's pan-and-zoom record. False, Item unchanged, while the window has no
+  // frames to lay the rectangles on.
+  bool ApplyToVideoItem(TVideoItem& Item);
+  // Whether the editor has both rectangles on pictures (so "Применить" can store them).
+  bool CanApply() const;
+
+  // ---- Handlers (public for tests and the window's keys) ----
+  void ResetRegions();
+  void LoadRegionsFromItem(const TVideoItem& Item);
+  void LoadPresetList();
+  bool LoadPresetFile(const QString& FileName);
+  void ComboBoxPresetsChange(int32_t Index);
+  void ComboBoxAnimationChange(int32_t Index);
+  void RubLayerResizing(TPanZoomRubLayer* Layer, const TFloatRect& O, TFloatRect& N, TRBDragState State);
+  void ImageMouseMove(bool End);
+  void LabelClearPosClick();
+  void StartSizeUpButtonClick();
+  void EndSizeUpButtonClick();
+  void SoundButtonClick();
+  void ButtonOkClick();
+  void ButtonHelpClick();
+
+  // ---- Span and playback (DlgPanZoomSpan.cpp) ----
+  // The span in µs from the clip's cut start, as the bar holds it.
+  int64_t CutStart() const;
+  int64_t CutEnd() const;
+  void SetSpan(int64_t Start, int64_t End);
+  // "hh:mm:ss.zzz - hh:mm:ss.zzz" of the span, and the reverse (false when the text does not read).
+  void UpdateCutEdit();
+  bool ReadCutEdit(const QString& Text, int64_t& Start, int64_t& End) const;
+  void EditCutAccept();
+  void ButtonSetCutBeginClick();
+  void ButtonSetCutEndClick();
+  void ProgressBarChangePosEnd(int32_t State);
+  void UpdateTimeLabels();
+  void ButtonPlayClick();
+  bool Playing() const;
+  void PausePreview();
+  void SeekTimerTimer();
+  void ProgressTimerTimer();
+  // The frames of the span's ends asked from the worker (each only when it moved).
+  void RequestSpanFrames();
+  // A frame of the worker into its view.
+  void FrameArrived(bool End, int64_t PTS, const TBitmap32& Frame);
+  // Lays the working copy's motion at PTS (µs of the source) on Frame (the source frame as the
+  // player gives it) into the preview.
+  void DrawPreviewFrame(const QImage& Frame, int64_t PTS);
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void done(int Result) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  void BuildControls();
+  void LayoutViews();
+  void OpenPreview();
+  void StopAll();
+  // Applies the editor to the working copy (errors swallowed) and asks the preview to redraw.
+  void RefreshWorkingCopy();
+  void RestartSeek();
+  void SetPresetIndex(int32_t Index);
+  void LoadSizes();
+  void SaveSizes();
+  TPoint AspectTerms() const;
+
+  IProjectHost* FHost = nullptr;
+  std::unique_ptr<TRenderTargetWidget> FHiddenTarget;
+  int64_t FLastStartRequest = -1, FLastEndRequest = -1;
+  bool FLoading = false;
+  bool FPlaying = false;
+  bool FClose = false;
+  int32_t FAngle = 0;
+};
+
+// The entry: the editor over Item, its presets from PathPresets (Orient 0 landscape, 1 portrait);
+// on "Применить" the motion is written into Item and 1 answered, otherwise 5 and Item unchanged.
+int32_t ShowPanZoomVideoItem(TVideoItem& Item, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                             IProjectHost* Host);
+
+// The window while it lives (null otherwise).
+extern TFormPanZoomSplicer* FormPanZoomSplicer;
