@@ -224,9 +224,12 @@ void TFormPanZoomSplicer::BuildControls() {
   PanelTop->setObjectName(QStringLiteral("PanelTop"));
   auto* Top = new QHBoxLayout(PanelTop);
   LabelDuration = new QLabel(QStringLiteral("Длительность эффекта:"), PanelTop);
-  ButtonSetCutBegin = Button(QStringLiteral("["), "ButtonSetCutBegin", PanelTop);
+  auto Icon = [](const char* Name) { return QIcon(QPixmap::fromImage(SkinArt(QLatin1String(Name), 18, 18, SkinIcon))); };
+  ButtonSetCutBegin = Button(QString(), "ButtonSetCutBegin", PanelTop);
+  ButtonSetCutBegin->setIcon(Icon("cutleft"));
   ButtonSetCutBegin->setToolTip(QStringLiteral("Установить как начало обрезки"));
-  ButtonSetCutEnd = Button(QStringLiteral("]"), "ButtonSetCutEnd", PanelTop);
+  ButtonSetCutEnd = Button(QString(), "ButtonSetCutEnd", PanelTop);
+  ButtonSetCutEnd->setIcon(Icon("cutright"));
   ButtonSetCutEnd->setToolTip(QStringLiteral("Установить как конец обрезки"));
   EditCut = new QLineEdit(QStringLiteral("00:00:00.000 - 00:00:00.000"), PanelTop);
   EditCut->setObjectName(QStringLiteral("EditCut"));
@@ -283,7 +286,7 @@ void TFormPanZoomSplicer::BuildControls() {
   ButtonImagePlay->hide();
   connect(ButtonImagePlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
 
-  auto MakeView = [this, &Button](const QString& Header, const char* Panel, const char* View, const char* Size,
+  auto MakeView = [this, &Button, &Icon](const QString& Header, const char* Panel, const char* View, const char* Size,
                                   TImgView32*& Image, QPushButton*& SizeButton) {
     auto* P = new QWidget(this);
     P->setObjectName(QLatin1String(Panel));
@@ -294,7 +297,8 @@ void TFormPanZoomSplicer::BuildControls() {
     L->setObjectName(QLatin1String(Panel) + QStringLiteral("Header"));
     Head->addWidget(L);
     Head->addStretch(1);
-    SizeButton = Button(QStringLiteral("⤢"), Size, P);
+    SizeButton = Button(QString(), Size, P);
+    SizeButton->setIcon(Icon("fullscreen"));
     SizeButton->setToolTip(QStringLiteral("Увеличить область настройки"));
     SizeButton->setFixedSize(26, 22);
     Head->addWidget(SizeButton);
@@ -332,11 +336,11 @@ void TFormPanZoomSplicer::BuildControls() {
   // Player and span bars.
   auto* PlayerBar = new QHBoxLayout();
   SoundButton = Button(QString(), "SoundButton", nullptr);
-  SoundButton->setIcon(QIcon(QPixmap::fromImage(SkinArt(QStringLiteral("sound"), 18, 18, SkinIcon))));
+  SoundButton->setIcon(Icon("volume"));
   SoundButton->setToolTip(QStringLiteral("Выключить звук"));
   ButtonPlay = Button(QString(), "ButtonPlay", nullptr);
   ButtonPlay->setCheckable(true);
-  ButtonPlay->setIcon(QIcon(QPixmap::fromImage(SkinArt(QStringLiteral("play"), 18, 18, SkinIcon))));
+  ButtonPlay->setIcon(Icon("play"));
   connect(SoundButton, &QPushButton::clicked, this, [this] { SoundButtonClick(); });
   connect(ButtonPlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
   LabelCurTime = new QLabel(QStringLiteral("00:00:00.000"), this);
@@ -647,6 +651,7 @@ void TFormPanZoomSplicer::SoundButtonClick() {
   SoundButton->setProperty("Muted", Muted);
   if (FPlayer) FPlayer->SetMute(Muted);
   SoundButton->setToolTip(Muted ? QStringLiteral("Включить звук") : QStringLiteral("Выключить звук"));
+  SoundButton->setIcon(QIcon(QPixmap::fromImage(SkinArt(Muted ? QStringLiteral("mute") : QStringLiteral("volume"), 18, 18, SkinIcon))));
 }
 
 void TFormPanZoomSplicer::ButtonOkClick() {
