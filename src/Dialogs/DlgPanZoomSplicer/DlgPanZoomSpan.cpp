@@ -55,10 +55,10 @@ bool ReadSpanTime(const QString& Text, int64_t& Us) {
 
 }  // namespace
 
-int64_t TFormPanZoomSplicer::CutStart() const { return ProgressBar->CutBegin(); }
-int64_t TFormPanZoomSplicer::CutEnd() const { return ProgressBar->CutEnd(); }
+int64_t TFormPanZoomEditor::CutStart() const { return ProgressBar->CutBegin(); }
+int64_t TFormPanZoomEditor::CutEnd() const { return ProgressBar->CutEnd(); }
 
-void TFormPanZoomSplicer::SetSpan(int64_t Start, int64_t End) {
+void TFormPanZoomEditor::SetSpan(int64_t Start, int64_t End) {
   const int64_t Max = ProgressBar->Max();
   End = std::clamp<int64_t>(End, 0, Max);
   Start = std::clamp<int64_t>(Start, 0, End);
@@ -71,11 +71,11 @@ void TFormPanZoomSplicer::SetSpan(int64_t Start, int64_t End) {
   UpdateTimeLabels();
 }
 
-void TFormPanZoomSplicer::UpdateCutEdit() {
+void TFormPanZoomEditor::UpdateCutEdit() {
   EditCut->setText(SpanTimeText(CutStart()) + QStringLiteral(" - ") + SpanTimeText(CutEnd()));
 }
 
-bool TFormPanZoomSplicer::ReadCutEdit(const QString& Text, int64_t& Start, int64_t& End) const {
+bool TFormPanZoomEditor::ReadCutEdit(const QString& Text, int64_t& Start, int64_t& End) const {
   const int32_t Dash = int32_t(Text.indexOf(QLatin1Char('-')));
   if (Dash < 0) return false;
   int64_t S = 0, E = 0;
@@ -86,7 +86,7 @@ bool TFormPanZoomSplicer::ReadCutEdit(const QString& Text, int64_t& Start, int64
   return true;
 }
 
-void TFormPanZoomSplicer::EditCutAccept() {
+void TFormPanZoomEditor::EditCutAccept() {
   int64_t S = 0, E = 0;
   // A text that does not read, or a span outside the clip, gives the span as it was.
   if (!ReadCutEdit(EditCut->text(), S, E)) {
@@ -100,7 +100,7 @@ void TFormPanZoomSplicer::EditCutAccept() {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::ButtonSetCutBeginClick() {
+void TFormPanZoomEditor::ButtonSetCutBeginClick() {
   if (ProgressBar->Position() >= CutEnd()) return;
   SetSpan(ProgressBar->Position(), CutEnd());
   IsModified = true;
@@ -108,7 +108,7 @@ void TFormPanZoomSplicer::ButtonSetCutBeginClick() {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::ButtonSetCutEndClick() {
+void TFormPanZoomEditor::ButtonSetCutEndClick() {
   if (ProgressBar->Position() <= CutStart()) return;
   SetSpan(CutStart(), ProgressBar->Position());
   IsModified = true;
@@ -116,7 +116,7 @@ void TFormPanZoomSplicer::ButtonSetCutEndClick() {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::ProgressBarChangePosEnd(int32_t State) {
+void TFormPanZoomEditor::ProgressBarChangePosEnd(int32_t State) {
   if (State == msLeftCut || State == msRightCut) {
     IsModified = true;
     UpdateCutEdit();
@@ -126,14 +126,14 @@ void TFormPanZoomSplicer::ProgressBarChangePosEnd(int32_t State) {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::UpdateTimeLabels() {
+void TFormPanZoomEditor::UpdateTimeLabels() {
   LabelCurTime->setText(SpanTimeText(ProgressBar->Position()));
   LabelCutDuration->setText(SpanTimeText(CutEnd() - CutStart()));
 }
 
 void TFormPanZoomSplicer::RequestSpanFrames() {
   if (!FVideoItem || !FUpdatePreviewTherad) return;
-  const int64_t Base = FVideoItem->CutBegin * 1000;
+  const int64_t Base = SpanBase();
   const int64_t S = Base + CutStart(), E = Base + CutEnd();
   if (S != FLastStartRequest) {
     FLastStartRequest = S;
@@ -149,18 +149,14 @@ void TFormPanZoomSplicer::FrameArrived(bool End, int64_t, const TBitmap32& Frame
   if (FClose || Frame.Empty()) return;
   TImgView32* V = End ? Image32End : Image32Start;
   // A frame of another size (a stream that changes its size) keeps the rectangle inside it.
-  TBitmap32& B = V->Bitmap();
+  const TBitmap32& B = V->Bitmap();
   const bool SameSize = B.Width() == Frame.Width() && B.Height() == Frame.Height();
-  B.Assign(Frame);
-  B.ResetAlpha();
-  B.SetDrawMode(dmOpaque);
-  B.Changed();
+  SetViewPicture(V, Frame);
   if (!SameSize) {
     ResetRegions();
     LayoutViews();
   }
-  V->update();
-  if (End) Image32End->update();
+  Image32End->update();
 }
 
 // ---- The preview ----
@@ -169,7 +165,7 @@ void TFormPanZoomSplicer::OpenPreview() {
   if (!FPlayer || !FVideoItemTmp) return;
   bool Opened = false;
   try {
-    Opened = FPlayer->OpenFile(FVideoItemTmp->VideoFile, false);
+    Opened = FPlayer->OpenFile(WorkingCopy()->VideoFile, false);
   } catch (const Exception& E) {
     ShowMessageDialog(QStringLiteral("Не удалось загрузить файл, возможно он поврежден.") + QLatin1Char('\n') +
                           E.ClassName() + QStringLiteral(" :") + E.Message(),
@@ -181,19 +177,17 @@ void TFormPanZoomSplicer::OpenPreview() {
   }
   if (!Opened) return;
   if (FFrameDuration <= 0) {
-    const double Ms = FVideoItemTmp->FrameDuration();
+    const double Ms = WorkingCopy()->FrameDuration();
     FFrameDuration = Ms > 0 ? int64_t(std::llround(Ms * 1000)) : 40000;
   }
   ButtonImagePlay->show();
   ButtonImagePlay->raise();
   UpdateTimeLabels();
-  FSeekTime = FVideoItemTmp->CutBegin * 1000 + ProgressBar->Position();
+  FSeekTime = WorkingCopy()->CutBegin * 1000 + ProgressBar->Position();
   FPlayer->Seek(FSeekTime, true);
   FPreviewTag = 3;
   ProgressTimer->start();
 }
-
-bool TFormPanZoomSplicer::Playing() const { return FPlaying; }
 
 void TFormPanZoomSplicer::PausePreview() {
   if (!FPlaying) return;
@@ -216,7 +210,7 @@ void TFormPanZoomSplicer::ButtonPlayClick() {
   // At the span's end the motion plays again from its start.
   if (ProgressBar->Position() >= CutEnd() || ProgressBar->Position() < CutStart()) {
     ProgressBar->SetPosition(CutStart());
-    FPlayer->Seek(FVideoItemTmp->CutBegin * 1000 + CutStart(), true);
+    FPlayer->Seek(WorkingCopy()->CutBegin * 1000 + CutStart(), true);
   }
   FPlaying = true;
   ButtonPlay->setChecked(true);
@@ -249,7 +243,7 @@ void TFormPanZoomSplicer::ProgressTimerTimer() {
     --FPreviewTag;
   }
   if (FPlaying && FVideoItemTmp) {
-    const int64_t Base = FVideoItemTmp->CutBegin * 1000;
+    const int64_t Base = WorkingCopy()->CutBegin * 1000;
     ProgressBar->SetPosition(std::clamp<int64_t>(PTS - Base, 0, ProgressBar->Max()));
     UpdateTimeLabels();
     // The motion ends with the span.
@@ -273,14 +267,19 @@ void TFormPanZoomSplicer::DrawPreviewFrame(const QImage& Frame, int64_t PTS) {
     if (!Part.isEmpty()) Shown = Shown.copy(Part);
     if (P.Angle != 0) Shown = Shown.transformed(QTransform().rotate(P.Angle));
     if (P.HFlip || P.VFlip) Shown = Shown.mirrored(P.HFlip, P.VFlip);
-    // The picture of the project's shape.
-    const TPoint A = PanZoomAspectTerms(HostAspect(FHost));
-    const int32_t OH = std::max(1, Shown.height());
-    const int32_t OW = std::max(1, int32_t(std::llround(double(OH) * A.X / std::max(1, A.Y))));
-    Shown = Shown.scaled(OW, OH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   }
+  ShowInPreview(Shown);
+}
+
+void TFormPanZoomEditor::ShowInPreview(const QImage& Picture) {
+  if (Picture.isNull()) return;
+  // The picture at the project's shape.
+  const TPoint A = PanZoomAspectTerms(HostAspect(FHost));
+  const int32_t OH = std::max(1, Picture.height());
+  const int32_t OW = std::max(1, int32_t(std::llround(double(OH) * A.X / std::max(1, A.Y))));
+  const QImage Shown = Picture.scaled(OW, OH, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   TBitmap32& B = ImagePreview->Bitmap();
-  B.FromImage(Shown);
+  B.FromImage(Shown.convertToFormat(QImage::Format_ARGB32));
   B.ResetAlpha();
   B.SetDrawMode(dmOpaque);
   B.Changed();

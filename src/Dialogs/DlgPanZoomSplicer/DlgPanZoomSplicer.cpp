@@ -182,36 +182,23 @@ void PanZoomKeepInside(const TFloatRect& O, TFloatRect& N, TRBDragState State, b
 
 // ---- The window ----
 
-TFormPanZoomSplicer::TFormPanZoomSplicer(QWidget* Owner, IProjectHost* Host) : QDialog(Owner), FHost(Host) {
-  setObjectName(QStringLiteral("FormPanZoomSplicer"));
+TFormPanZoomEditor::TFormPanZoomEditor(QWidget* Owner, IProjectHost* Host, const QString& Name)
+    : QDialog(Owner), FHost(Host) {
+  setObjectName(Name);
   setWindowTitle(QStringLiteral("Эффект движения"));
   setMinimumSize(1050, 600);
   setWindowFlag(Qt::WindowMaximizeButtonHint, true);
-  FVideoItemTmp = std::make_unique<TVideoItemFile>();
   PathPresets = PanZoomPresetsFolder(false);
   BuildControls();
-
-  FPlayer = std::make_unique<TMyFFPlayer>();
-  // The player draws on a hidden target; the preview lays the motion on each frame it takes.
-  FHiddenTarget = std::make_unique<TRenderTargetWidget>();
-  FHiddenTarget->hide();
-  FPlayer->SetVideoPanel(FHiddenTarget.get());
-  FPlayer->NoRotateApplyFilter = true;
   LoadSizes();
-  FormPanZoomSplicer = this;
 }
 
-TFormPanZoomSplicer::~TFormPanZoomSplicer() {
-  if (FormPanZoomSplicer == this) FormPanZoomSplicer = nullptr;
+TFormPanZoomEditor::~TFormPanZoomEditor() {
   SaveSizes();
-  StopAll();
-  if (FPlayer) FPlayer->CloseFile();
-  FPlayer.reset();
-  FUpdatePreviewTherad.reset();
   if (RubLayerEnd) RubLayerEnd->SetStartLayer(nullptr);
 }
 
-void TFormPanZoomSplicer::BuildControls() {
+void TFormPanZoomEditor::BuildControls() {
   auto Button = [this](const QString& Text, const char* Name, QWidget* Parent) {
     auto* B = new QPushButton(Text, Parent ? Parent : this);
     B->setObjectName(QLatin1String(Name));
@@ -400,23 +387,30 @@ void TFormPanZoomSplicer::BuildControls() {
   connect(ProgressTimer, &QTimer::timeout, this, [this] { ProgressTimerTimer(); });
 }
 
-TPoint TFormPanZoomSplicer::AspectTerms() const { return PanZoomAspectTerms(HostAspect(FHost)); }
+TPoint TFormPanZoomEditor::AspectTerms() const { return PanZoomAspectTerms(HostAspect(FHost)); }
 
-bool TFormPanZoomSplicer::CanApply() const {
+bool TFormPanZoomEditor::CanApply() const {
   return RubLayerStart && RubLayerEnd && !Image32Start->Bitmap().Empty() && !Image32End->Bitmap().Empty();
+}
+
+void TFormPanZoomEditor::SetViewPicture(TImgView32* View, const TBitmap32& Picture) {
+  TBitmap32& B = View->Bitmap();
+  B.Assign(Picture);
+  B.ResetAlpha();
+  B.SetDrawMode(dmOpaque);
+  B.Changed();
+  View->update();
 }
 
 // ---- Loading ----
 
-void TFormPanZoomSplicer::LoadFromVideoItem(TVideoItem* Item) {
-  auto* File = dynamic_cast<TVideoItemFile*>(Item);
-  if (!File || Item->TypeItem != tiVideo) return;
+void TFormPanZoomEditor::LoadFromVideoItem(TVideoItem* Item) {
+  if (!Item || !AcceptsItem(*Item)) return;
   FLoading = true;
   FVideoItem = Item;
+  FVideoItemTmp = NewWorkingCopy();
   TProjectSplicer::CopyItem(Item, FVideoItemTmp.get());
-  FVideoItemTmp->CutBegin = File->CutBegin;
-  FVideoItemTmp->CutEnd = File->CutEnd;
-  FVideoItemTmp->VideoFile = File->VideoFile;
+  CopySourceFields(*Item);
   FVideoItemTmp->PanZoomInfo.Apply = true;
   FAngle = PanZoomEditorAngle(Item->GetAngleRotate());
   const TPanZoomInfo& P = Item->PanZoomInfo;
@@ -425,36 +419,12 @@ void TFormPanZoomSplicer::LoadFromVideoItem(TVideoItem* Item) {
   if (P.TimeBgn < 0 || P.Duration < 0)
     SetSpan(0, Max);
   else
-    SetSpan((P.TimeBgn - Item->CutBegin) * 1000, (P.TimeBgn + P.Duration - Item->CutBegin) * 1000);
+    SetSpan(P.TimeBgn * 1000 - SpanBase(), (P.TimeBgn + P.Duration) * 1000 - SpanBase());
   UpdateTimeLabels();
-  const QString Name = File->VideoFile;
-  if (Name.isEmpty() || !QFileInfo(Name).isFile()) {
+  if (!LoadPictures(*Item) || Image32Start->Bitmap().Empty() || Image32End->Bitmap().Empty()) {
     FLoading = false;
     return;
   }
-  // The frames at both ends of the span, on the worker's own routine, so later frames match them.
-  TPanZoomFrameSource Source;
-  Source.FileName = Name;
-  Source.DAR = File->DARUserInfo.X != 0 && File->DARUserInfo.Y != 0 ? File->DARUserInfo : File->DARInfo;
-  Source.AngleRotate = FAngle;
-  for (bool End : {false, true}) {
-    TBitmap32 Raw, Frame;
-    const int64_t T = Item->CutBegin * 1000 + (End ? CutEnd() : CutStart());
-    if (TUpdatePreviewTherad::DecodeToBuffer(Name, T, Raw)) TUpdatePreviewTherad::PrepareFrame(Raw, Source.DAR, FAngle, Frame);
-    Frame.ResetAlpha();
-    TBitmap32& View = (End ? Image32End : Image32Start)->Bitmap();
-    View.Assign(Frame);
-    View.SetDrawMode(dmOpaque);
-    View.Changed();
-    (End ? FLastEndRequest : FLastStartRequest) = T;
-  }
-  if (Image32Start->Bitmap().Empty() || Image32End->Bitmap().Empty()) {
-    FLoading = false;
-    return;
-  }
-  FUpdatePreviewTherad = std::make_unique<TUpdatePreviewTherad>(
-      this, Source, [this](bool End, int64_t PTS, const TBitmap32& Frame) { FrameArrived(End, PTS, Frame); });
-
   for (TImgView32* V : {Image32Start, Image32End}) {
     auto* L = new TPanZoomRubLayer(&V->Layers());
     L->SetScaled(true);
@@ -495,7 +465,7 @@ void TFormPanZoomSplicer::LoadFromVideoItem(TVideoItem* Item) {
   IsModified = false;
 }
 
-void TFormPanZoomSplicer::LoadPresetList() {
+void TFormPanZoomEditor::LoadPresetList() {
   FPresetFiles = ScanPanZoomPresets(PathPresets);
   const QStringList Names = ReadMotionPresetNames(MotionNamePresetsFile());
   const QStringList Icons = PanZoomPresetIcons(PathPresets);
@@ -519,13 +489,13 @@ void TFormPanZoomSplicer::LoadPresetList() {
   ComboBoxPresets->setCurrentIndex(0);
 }
 
-void TFormPanZoomSplicer::SetPresetIndex(int32_t Index) {
+void TFormPanZoomEditor::SetPresetIndex(int32_t Index) {
   const bool Old = ComboBoxPresets->blockSignals(true);
   ComboBoxPresets->setCurrentIndex(std::clamp<int32_t>(Index, 0, std::max(0, ComboBoxPresets->count() - 1)));
   ComboBoxPresets->blockSignals(Old);
 }
 
-void TFormPanZoomSplicer::ResetRegions() {
+void TFormPanZoomEditor::ResetRegions() {
   if (!RubLayerStart || !RubLayerEnd) return;
   const TPoint A = AspectTerms();
   for (TPanZoomRubLayer* L : {RubLayerStart, RubLayerEnd}) {
@@ -540,7 +510,7 @@ void TFormPanZoomSplicer::ResetRegions() {
   RefreshWorkingCopy();
 }
 
-void TFormPanZoomSplicer::LoadRegionsFromItem(const TVideoItem& Item) {
+void TFormPanZoomEditor::LoadRegionsFromItem(const TVideoItem& Item) {
   if (!RubLayerStart || !RubLayerEnd) return;
   const TPanZoomInfo& P = Item.PanZoomInfo;
   FOldTpMotion = std::clamp<int32_t>(int32_t(P.TpMotion), 0, 5);
@@ -562,7 +532,7 @@ void TFormPanZoomSplicer::LoadRegionsFromItem(const TVideoItem& Item) {
   Image32End->update();
 }
 
-bool TFormPanZoomSplicer::LoadPresetFile(const QString& PictureFile) {
+bool TFormPanZoomEditor::LoadPresetFile(const QString& PictureFile) {
   if (!RubLayerStart || !RubLayerEnd) return false;
   const QString File = QFileInfo(PictureFile).path() + QLatin1Char('/') + QFileInfo(PictureFile).completeBaseName() +
                        QStringLiteral(".dat");
@@ -586,7 +556,7 @@ bool TFormPanZoomSplicer::LoadPresetFile(const QString& PictureFile) {
 
 // ---- Commands ----
 
-void TFormPanZoomSplicer::ComboBoxPresetsChange(int32_t Index) {
+void TFormPanZoomEditor::ComboBoxPresetsChange(int32_t Index) {
   if (Index <= 0 || Index - 1 >= FPresetFiles.size()) return;
   if (!LoadPresetFile(FPresetFiles[Index - 1])) return;
   SetPresetIndex(Index);
@@ -594,20 +564,20 @@ void TFormPanZoomSplicer::ComboBoxPresetsChange(int32_t Index) {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::ComboBoxAnimationChange(int32_t Index) {
+void TFormPanZoomEditor::ComboBoxAnimationChange(int32_t Index) {
   IsModified = true;
   if (Index != FOldTpMotion) SetPresetIndex(0);
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::RubLayerResizing(TPanZoomRubLayer* Layer, const TFloatRect& O, TFloatRect& N,
+void TFormPanZoomEditor::RubLayerResizing(TPanZoomRubLayer* Layer, const TFloatRect& O, TFloatRect& N,
                                            TRBDragState State) {
   const TBitmap32& B = (Layer == RubLayerEnd ? Image32End : Image32Start)->Bitmap();
   PanZoomKeepInside(O, N, State, Layer->Proportional(), float(B.Width()), float(B.Height()));
   IsModified = true;
 }
 
-void TFormPanZoomSplicer::ImageMouseMove(bool End) {
+void TFormPanZoomEditor::ImageMouseMove(bool End) {
   if (!RubLayerStart || !RubLayerEnd) return;
   PausePreview();
   Image32End->update();
@@ -620,7 +590,7 @@ void TFormPanZoomSplicer::ImageMouseMove(bool End) {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::LabelClearPosClick() {
+void TFormPanZoomEditor::LabelClearPosClick() {
   PausePreview();
   SetSpan(0, ProgressBar->Max());
   ResetRegions();
@@ -628,7 +598,7 @@ void TFormPanZoomSplicer::LabelClearPosClick() {
   RestartSeek();
 }
 
-void TFormPanZoomSplicer::StartSizeUpButtonClick() {
+void TFormPanZoomEditor::StartSizeUpButtonClick() {
   const bool Big = PanelEnd->isVisible();
   PanelEnd->setVisible(!Big);
   PanelPreview->setVisible(!Big);
@@ -637,7 +607,7 @@ void TFormPanZoomSplicer::StartSizeUpButtonClick() {
   LayoutViews();
 }
 
-void TFormPanZoomSplicer::EndSizeUpButtonClick() {
+void TFormPanZoomEditor::EndSizeUpButtonClick() {
   const bool Big = PanelStart->isVisible();
   PanelStart->setVisible(!Big);
   PanelPreview->setVisible(!Big);
@@ -646,24 +616,24 @@ void TFormPanZoomSplicer::EndSizeUpButtonClick() {
   LayoutViews();
 }
 
-void TFormPanZoomSplicer::SoundButtonClick() {
+void TFormPanZoomEditor::SoundButtonClick() {
   const bool Muted = !SoundButton->property("Muted").toBool();
   SoundButton->setProperty("Muted", Muted);
-  if (FPlayer) FPlayer->SetMute(Muted);
+  SetPreviewMute(Muted);
   SoundButton->setToolTip(Muted ? QStringLiteral("Включить звук") : QStringLiteral("Выключить звук"));
   SoundButton->setIcon(QIcon(QPixmap::fromImage(SkinArt(Muted ? QStringLiteral("mute") : QStringLiteral("volume"), 18, 18, SkinIcon))));
 }
 
-void TFormPanZoomSplicer::ButtonOkClick() {
+void TFormPanZoomEditor::ButtonOkClick() {
   if (!CanApply()) return;
   done(1);
 }
 
-void TFormPanZoomSplicer::ButtonHelpClick() { ShellOpen(PanZoomHelpURL()); }
+void TFormPanZoomEditor::ButtonHelpClick() { ShellOpen(PanZoomHelpURL()); }
 
 // ---- Writing into a clip ----
 
-bool TFormPanZoomSplicer::ApplyToVideoItem(TVideoItem& Item) {
+bool TFormPanZoomEditor::ApplyToVideoItem(TVideoItem& Item) {
   if (!CanApply()) return false;
   const TBitmap32& BS = Image32Start->Bitmap();
   const TBitmap32& BE = Image32End->Bitmap();
@@ -673,7 +643,7 @@ bool TFormPanZoomSplicer::ApplyToVideoItem(TVideoItem& Item) {
   if (!PanZoomRectStorable(FS) || !PanZoomRectStorable(FE)) return false;
   TPanZoomInfo& P = Item.PanZoomInfo;
   if (Item.CropInfo.FApply) Item.CropInfo.FApply = false;
-  P.FilterMode = FVideoItemTmp->PanZoomInfo.FilterMode;
+  if (FVideoItemTmp) P.FilterMode = FVideoItemTmp->PanZoomInfo.FilterMode;
   P.RectBgn = PanZoomDisplayToStored(FS, FAngle);
   P.RectEnd = PanZoomDisplayToStored(FE, FAngle);
   const int32_t Motion = ComboBoxAnimation->currentIndex();
@@ -690,29 +660,29 @@ bool TFormPanZoomSplicer::ApplyToVideoItem(TVideoItem& Item) {
     P.PresetName = Name;
     P.PresetIndex = Preset + 1;
   }
-  P.TimeBgn = Item.CutBegin + CutStart() / 1000;
+  P.TimeBgn = (SpanBase() + CutStart()) / 1000;
   P.Duration = (CutEnd() - CutStart()) / 1000;
   P.Apply = true;
   return true;
 }
 
-void TFormPanZoomSplicer::RefreshWorkingCopy() {
-  if (FLoading && !RubLayerStart) return;
+void TFormPanZoomEditor::RefreshWorkingCopy() {
+  if ((FLoading && !RubLayerStart) || !FVideoItemTmp) return;
   try {
     ApplyToVideoItem(*FVideoItemTmp);
   } catch (...) {
   }
 }
 
-void TFormPanZoomSplicer::RestartSeek() {
+void TFormPanZoomEditor::RestartSeek() {
   RefreshWorkingCopy();
-  FSeekTime = (FVideoItem ? FVideoItem->CutBegin * 1000 : 0) + ProgressBar->Position();
+  FSeekTime = SpanBase() + ProgressBar->Position();
   SeekTimer->start();
 }
 
 // ---- Layout, size and closing ----
 
-void TFormPanZoomSplicer::LayoutViews() {
+void TFormPanZoomEditor::LayoutViews() {
   // Each view shows its whole frame with a margin of 9 pixels.
   for (TImgView32* V : {Image32Start, Image32End}) {
     const TBitmap32& B = V->Bitmap();
@@ -725,12 +695,12 @@ void TFormPanZoomSplicer::LayoutViews() {
                           (ImagePreview->height() - ButtonImagePlay->height()) / 2);
 }
 
-void TFormPanZoomSplicer::resizeEvent(QResizeEvent* Event) {
+void TFormPanZoomEditor::resizeEvent(QResizeEvent* Event) {
   QDialog::resizeEvent(Event);
   LayoutViews();
 }
 
-void TFormPanZoomSplicer::LoadSizes() {
+void TFormPanZoomEditor::LoadSizes() {
   // 8/10 of the work area, or the size the user left the window at, fitted to the screen.
   const QScreen* Screen = parentWidget() ? parentWidget()->screen() : QGuiApplication::primaryScreen();
   const QRect Area = Screen ? Screen->availableGeometry() : QRect(0, 0, 1280, 800);
@@ -757,7 +727,7 @@ void TFormPanZoomSplicer::LoadSizes() {
   if (Maximized) setWindowState(windowState() | Qt::WindowMaximized);
 }
 
-void TFormPanZoomSplicer::SaveSizes() {
+void TFormPanZoomEditor::SaveSizes() {
   try {
     TRegistry Reg;
     if (!OpenProgramRegKey(&Reg)) return;
@@ -772,25 +742,98 @@ void TFormPanZoomSplicer::SaveSizes() {
   }
 }
 
-void TFormPanZoomSplicer::StopAll() {
+void TFormPanZoomEditor::StopPreview() {
   SeekTimer->stop();
   ProgressTimer->stop();
   FPlaying = false;
-  if (FPlayer && FPlayer->Playing()) FPlayer->Pause();
-  if (FUpdatePreviewTherad) FUpdatePreviewTherad->Stop();
 }
 
-void TFormPanZoomSplicer::closeEvent(QCloseEvent* Event) {
+void TFormPanZoomEditor::closeEvent(QCloseEvent* Event) {
   FClose = true;
   IsModified = false;
-  StopAll();
+  StopPreview();
   QDialog::closeEvent(Event);
 }
 
-void TFormPanZoomSplicer::done(int Result) {
+void TFormPanZoomEditor::done(int Result) {
   FClose = true;
-  StopAll();
+  StopPreview();
   QDialog::done(Result);
+}
+
+// ---- The video clip's editor ----
+
+TFormPanZoomSplicer::TFormPanZoomSplicer(QWidget* Owner, IProjectHost* Host)
+    : TFormPanZoomEditor(Owner, Host, QStringLiteral("FormPanZoomSplicer")) {
+  FPlayer = std::make_unique<TMyFFPlayer>();
+  // The player draws on a hidden target; the preview lays the motion on each frame it takes.
+  FHiddenTarget = std::make_unique<TRenderTargetWidget>();
+  FHiddenTarget->hide();
+  FPlayer->SetVideoPanel(FHiddenTarget.get());
+  FPlayer->NoRotateApplyFilter = true;
+  FormPanZoomSplicer = this;
+}
+
+TFormPanZoomSplicer::~TFormPanZoomSplicer() {
+  if (FormPanZoomSplicer == this) FormPanZoomSplicer = nullptr;
+  StopPreview();
+  if (FPlayer) FPlayer->CloseFile();
+  FPlayer.reset();
+  FUpdatePreviewTherad.reset();
+}
+
+bool TFormPanZoomSplicer::AcceptsItem(const TVideoItem& Item) const {
+  return Item.TypeItem == tiVideo && dynamic_cast<const TVideoItemFile*>(&Item) != nullptr;
+}
+
+std::unique_ptr<TVideoItem> TFormPanZoomSplicer::NewWorkingCopy() const { return std::make_unique<TVideoItemFile>(); }
+
+TVideoItemFile* TFormPanZoomSplicer::WorkingCopy() const { return static_cast<TVideoItemFile*>(FVideoItemTmp.get()); }
+
+void TFormPanZoomSplicer::CopySourceFields(const TVideoItem& Item) {
+  const auto& File = static_cast<const TVideoItemFile&>(Item);
+  TVideoItemFile* W = WorkingCopy();
+  W->CutBegin = File.CutBegin;
+  W->CutEnd = File.CutEnd;
+  W->VideoFile = File.VideoFile;
+  W->VideoSize = File.VideoSize;
+  W->DARInfo = File.DARInfo;
+  W->DARUserInfo = File.DARUserInfo;
+  W->FFrameDuration = File.FFrameDuration;
+}
+
+int64_t TFormPanZoomSplicer::SpanBase() const { return FVideoItem ? FVideoItem->CutBegin * 1000 : 0; }
+
+bool TFormPanZoomSplicer::LoadPictures(const TVideoItem& Item) {
+  const auto& File = static_cast<const TVideoItemFile&>(Item);
+  const QString Name = File.VideoFile;
+  if (Name.isEmpty() || !QFileInfo(Name).isFile()) return false;
+  // The frames at both ends of the span, on the worker's own routine, so later frames match them.
+  TPanZoomFrameSource Source;
+  Source.FileName = Name;
+  Source.DAR = File.DARUserInfo.X != 0 && File.DARUserInfo.Y != 0 ? File.DARUserInfo : File.DARInfo;
+  Source.AngleRotate = FAngle;
+  for (bool End : {false, true}) {
+    TBitmap32 Raw, Frame;
+    const int64_t T = SpanBase() + (End ? CutEnd() : CutStart());
+    if (TUpdatePreviewTherad::DecodeToBuffer(Name, T, Raw)) TUpdatePreviewTherad::PrepareFrame(Raw, Source.DAR, FAngle, Frame);
+    SetViewPicture(End ? Image32End : Image32Start, Frame);
+    (End ? FLastEndRequest : FLastStartRequest) = T;
+  }
+  if (Image32Start->Bitmap().Empty() || Image32End->Bitmap().Empty()) return false;
+  FUpdatePreviewTherad = std::make_unique<TUpdatePreviewTherad>(
+      this, Source, [this](bool End, int64_t PTS, const TBitmap32& Frame) { FrameArrived(End, PTS, Frame); });
+  return true;
+}
+
+void TFormPanZoomSplicer::SetPreviewMute(bool Value) {
+  if (FPlayer) FPlayer->SetMute(Value);
+}
+
+void TFormPanZoomSplicer::StopPreview() {
+  TFormPanZoomEditor::StopPreview();
+  if (FPlayer && FPlayer->Playing()) FPlayer->Pause();
+  if (FUpdatePreviewTherad) FUpdatePreviewTherad->Stop();
 }
 
 // ---- The entry ----

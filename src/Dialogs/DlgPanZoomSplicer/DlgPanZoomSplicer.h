@@ -55,11 +55,14 @@ void PanZoomKeepInside(const TFloatRect& O, TFloatRect& N, TRBDragState State, b
 // Whether a rectangle can be stored: finite sides, positive width and height.
 bool PanZoomRectStorable(const TFloatRect& R);
 
-class TFormPanZoomSplicer : public QDialog {
+// What both pan-and-zoom editors share: the two views with their rectangles, the ready-made motions,
+// the commands, the span on the bar, the window's size and the writing into a clip. Each editor
+// brings its picture source, its preview, its time base and what applying adds.
+class TFormPanZoomEditor : public QDialog {
   Q_OBJECT
 public:
-  explicit TFormPanZoomSplicer(QWidget* Owner = nullptr, IProjectHost* Host = nullptr);
-  ~TFormPanZoomSplicer() override;
+  TFormPanZoomEditor(QWidget* Owner, IProjectHost* Host, const QString& Name);
+  ~TFormPanZoomEditor() override;
 
   // ---- Controls ----
   QWidget* PanelTop = nullptr;
@@ -93,7 +96,7 @@ public:
 
   // ---- State ----
   TVideoItem* FVideoItem = nullptr;
-  std::unique_ptr<TVideoItemFile> FVideoItemTmp;
+  std::unique_ptr<TVideoItem> FVideoItemTmp;
   QString PathPresets;
   int32_t FOrient = 0;
   TPanZoomRubLayer* RubLayerStart = nullptr;
@@ -103,19 +106,17 @@ public:
   bool IsModified = false;
   // The browser's preset pictures of PathPresets, in order (item i of the list is picture i - 1).
   QStringList FPresetFiles;
-  std::unique_ptr<TMyFFPlayer> FPlayer;
-  std::unique_ptr<TUpdatePreviewTherad> FUpdatePreviewTherad;
-  int64_t FFrameDuration = 0;  // µs
-  int64_t FSeekTime = 0;       // µs of the source
+  int64_t FSeekTime = 0;  // µs of the source
   // Redraws of the preview still wanted after a seek.
   int32_t FPreviewTag = 0;
 
   // ---- Entries ----
-  // Copies a video clip into the working copy and fills the window; any other clip leaves it empty.
+  // Copies a clip of the editor's kind into the working copy and fills the window; any other clip
+  // leaves it empty.
   void LoadFromVideoItem(TVideoItem* Item);
   // Writes the editor into Item's pan-and-zoom record. False, Item unchanged, while the window has no
-  // frames to lay the rectangles on.
-  bool ApplyToVideoItem(TVideoItem& Item);
+  // pictures to lay the rectangles on.
+  virtual bool ApplyToVideoItem(TVideoItem& Item);
   // Whether the editor has both rectangles on pictures (so "Применить" can store them).
   bool CanApply() const;
 
@@ -132,11 +133,11 @@ public:
   void StartSizeUpButtonClick();
   void EndSizeUpButtonClick();
   void SoundButtonClick();
-  void ButtonOkClick();
+  virtual void ButtonOkClick();
   void ButtonHelpClick();
 
-  // ---- Span and playback (DlgPanZoomSpan.cpp) ----
-  // The span in µs from the clip's cut start, as the bar holds it.
+  // ---- Span (DlgPanZoomSpan.cpp) ----
+  // The span in µs from the time base (the clip's cut start for a video, 0 for a photo).
   int64_t CutStart() const;
   int64_t CutEnd() const;
   void SetSpan(int64_t Start, int64_t End);
@@ -148,13 +149,73 @@ public:
   void ButtonSetCutEndClick();
   void ProgressBarChangePosEnd(int32_t State);
   void UpdateTimeLabels();
-  void ButtonPlayClick();
-  bool Playing() const;
-  void PausePreview();
-  void SeekTimerTimer();
-  void ProgressTimerTimer();
-  // The frames of the span's ends asked from the worker (each only when it moved).
-  void RequestSpanFrames();
+  bool Playing() const { return FPlaying; }
+
+  // ---- What each editor brings ----
+  virtual void ButtonPlayClick() = 0;
+  virtual void PausePreview() = 0;
+  virtual void SeekTimerTimer() = 0;
+  virtual void ProgressTimerTimer() = 0;
+  // The pictures of the span's ends asked anew (each only when it moved); nothing for a still.
+  virtual void RequestSpanFrames() {}
+
+protected:
+  void closeEvent(QCloseEvent* Event) override;
+  void done(int Result) override;
+  void resizeEvent(QResizeEvent* Event) override;
+
+  // Whether Item is of the editor's kind.
+  virtual bool AcceptsItem(const TVideoItem& Item) const = 0;
+  // The working copy's kind and what a copy of Item needs beyond the shared fields.
+  virtual std::unique_ptr<TVideoItem> NewWorkingCopy() const = 0;
+  virtual void CopySourceFields(const TVideoItem& Item) = 0;
+  // The start of the time base in µs of the source.
+  virtual int64_t SpanBase() const = 0;
+  // The pictures of both ends into the views; false when there are none.
+  virtual bool LoadPictures(const TVideoItem& Item) = 0;
+  virtual void OpenPreview() = 0;
+  virtual void SetPreviewMute(bool) {}
+  // Stops what the preview runs (timers, player, workers).
+  virtual void StopPreview();
+
+  void LayoutViews();
+  // Applies the editor to the working copy (errors swallowed) and asks the preview to redraw.
+  void RefreshWorkingCopy();
+  void RestartSeek();
+  void SetPresetIndex(int32_t Index);
+  // A picture into a view, opaque.
+  static void SetViewPicture(TImgView32* View, const TBitmap32& Picture);
+  // Draws Picture into the preview at the project's shape.
+  void ShowInPreview(const QImage& Picture);
+
+  IProjectHost* FHost = nullptr;
+  bool FLoading = false;
+  bool FPlaying = false;
+  bool FClose = false;
+  int32_t FAngle = 0;
+
+private:
+  void BuildControls();
+  void LoadSizes();
+  void SaveSizes();
+  TPoint AspectTerms() const;
+};
+
+class TFormPanZoomSplicer : public TFormPanZoomEditor {
+  Q_OBJECT
+public:
+  explicit TFormPanZoomSplicer(QWidget* Owner = nullptr, IProjectHost* Host = nullptr);
+  ~TFormPanZoomSplicer() override;
+
+  std::unique_ptr<TMyFFPlayer> FPlayer;
+  std::unique_ptr<TUpdatePreviewTherad> FUpdatePreviewTherad;
+  int64_t FFrameDuration = 0;  // µs
+
+  void ButtonPlayClick() override;
+  void PausePreview() override;
+  void SeekTimerTimer() override;
+  void ProgressTimerTimer() override;
+  void RequestSpanFrames() override;
   // A frame of the worker into its view.
   void FrameArrived(bool End, int64_t PTS, const TBitmap32& Frame);
   // Lays the working copy's motion at PTS (µs of the source) on Frame (the source frame as the
@@ -162,30 +223,19 @@ public:
   void DrawPreviewFrame(const QImage& Frame, int64_t PTS);
 
 protected:
-  void closeEvent(QCloseEvent* Event) override;
-  void done(int Result) override;
-  void resizeEvent(QResizeEvent* Event) override;
+  bool AcceptsItem(const TVideoItem& Item) const override;
+  std::unique_ptr<TVideoItem> NewWorkingCopy() const override;
+  void CopySourceFields(const TVideoItem& Item) override;
+  int64_t SpanBase() const override;
+  bool LoadPictures(const TVideoItem& Item) override;
+  void OpenPreview() override;
+  void SetPreviewMute(bool Value) override;
+  void StopPreview() override;
 
 private:
-  void BuildControls();
-  void LayoutViews();
-  void OpenPreview();
-  void StopAll();
-  // Applies the editor to the working copy (errors swallowed) and asks the preview to redraw.
-  void RefreshWorkingCopy();
-  void RestartSeek();
-  void SetPresetIndex(int32_t Index);
-  void LoadSizes();
-  void SaveSizes();
-  TPoint AspectTerms() const;
-
-  IProjectHost* FHost = nullptr;
+  TVideoItemFile* WorkingCopy() const;
   std::unique_ptr<TRenderTargetWidget> FHiddenTarget;
   int64_t FLastStartRequest = -1, FLastEndRequest = -1;
-  bool FLoading = false;
-  bool FPlaying = false;
-  bool FClose = false;
-  int32_t FAngle = 0;
 };
 
 // The entry: the editor over Item, its presets from PathPresets (Orient 0 landscape, 1 portrait);
