@@ -1957,6 +1957,10 @@ public:
   // The still clip at Index given Duration ms with its linked lanes; Other: a clip changed by
   // "apply to all" (its layer lanes cut with the gap closed). False when nothing changed.
   bool TrimPhotoLength(int32_t Index, int64_t Duration, bool Other);
+  // After a still clip's length changed: the timeline laid out again, the times, the status and the
+  // bars, the cursor kept inside the project, the preview repositioned; ClipEnd the clip's new end (ms).
+  void FinishStillLengthChange(int64_t ClipEnd);
+  void SetStillClipDuration(TVideoItem* Clip, int64_t DurationMs) override;
   bool fCutDlgEndFlag = false, fCutAudioDlgEndFlag = false;
   bool FTrimRunning = false;
   // The stand-alone tools: the window (and the start panel, moved away when MovePanel) disabled

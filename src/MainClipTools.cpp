@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "Units/panzoom/PanZoomPresets.h"
 #include "Libs/Tracking/TrackingSDK.h"
@@ -84,6 +85,10 @@ void TMainForm::BindClipTools() {
   ClipTools.PanZoomVideoItem = [](TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
                                   IProjectHost* Host) {
     return ShowPanZoomVideoItem(Clip, PathPresets, Orient, Owner, Host);
+  };
+  ClipTools.PanZoomPhotoItem = [](TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                                  IProjectHost* Host) {
+    return ShowPanZoomPhotoItem(Clip, PathPresets, Orient, Owner, Host);
   };
 }
 
@@ -175,13 +180,16 @@ void TMainForm::SpeedButtonToolsPanZoomClick() {
   const int32_t Index = TL->FrameIndex();
   if (Index < 0 || Index >= Editor->Count()) return;
   TVideoItem* C = Editor->List[size_t(Index)].get();
-  if (C->TypeItem != tiVideo || !ClipTools.PanZoomVideoItem) return;
+  const bool Photo = C->TypeItem == tiPhoto;
+  const auto& Tool = Photo ? ClipTools.PanZoomPhotoItem : ClipTools.PanZoomVideoItem;
+  if ((C->TypeItem != tiVideo && !Photo) || !Tool) return;
   TToolRun Run(this, SpeedButtonToolsPanZoom);
   // What played goes on after the editor.
   const bool WasPlaying = ButtonPlay && ButtonPlay->Down();
   StopWhatPlays();
   // The preset folder follows the picture as the clip shows it.
   TPoint S{int32_t(C->VideoSize.X), int32_t(C->VideoSize.Y)};
+  if (auto* P = dynamic_cast<TVideoItemPhoto*>(C)) S = P->PhotoSize;
   if (S.X <= 0 || S.Y <= 0) S = C->OrigSize;
   const int32_t Angle = ((C->GetAngleRotate() % 360) + 360) % 360;
   if (Angle == 90 || Angle == 270) std::swap(S.X, S.Y);
@@ -190,7 +198,7 @@ void TMainForm::SpeedButtonToolsPanZoomClick() {
   HistoryManager->Lock();
   int32_t Result = 5;
   try {
-    Result = ClipTools.PanZoomVideoItem(*C, PanZoomPresetsFolder(Orient == 1), Orient, this, this);
+    Result = Tool(*C, PanZoomPresetsFolder(Orient == 1), Orient, this, this);
   } catch (...) {
     HistoryManager->Unlock();
     HistoryManager->DelLastRecord();
@@ -203,7 +211,8 @@ void TMainForm::SpeedButtonToolsPanZoomClick() {
     C->CropInfo.FApply = false;
     C->BlurInfo.UseBackgroundBlur = false;
     Editor->Modified = true;
-    TTrackingAPI::SendEvent(QStringLiteral("EdMoveEffect"), QStringLiteral("Video"), QStringLiteral("DialogButton"));
+    TTrackingAPI::SendEvent(QStringLiteral("EdMoveEffect"), Photo ? QStringLiteral("Photo") : QStringLiteral("Video"),
+                            QStringLiteral("DialogButton"));
     if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
       ReloadClipSlot(Index);
       FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
@@ -429,12 +438,13 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
     return C && (C->TypeItem == tiVideo || C->TypeItem == tiPhoto || (C->TypeItem == tiTitle && ClipTools.CutTitles));
   }
   if (Name == QLatin1String("SpeedButtonToolsPanZoom") || Name == QLatin1String("MI_PanZoomSetup")) {
-    // The editor is there for video clips.
+    // The editors are there for video clips and photos.
     TTimeLineEx* TL = TimeLineEx;
-    if (!ClipTools.PanZoomVideoItem || !TL || TL->IsSelect() <= 0) return false;
+    if (!TL || TL->IsSelect() <= 0) return false;
     const TFrame* F = TL->FrameList().GetFrame(TL->FrameIndex());
     const TVideoItem* C = F ? F->DataPointer : nullptr;
-    return C && C->TypeItem == tiVideo;
+    return C && ((C->TypeItem == tiVideo && ClipTools.PanZoomVideoItem) ||
+                 (C->TypeItem == tiPhoto && ClipTools.PanZoomPhotoItem));
   }
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);

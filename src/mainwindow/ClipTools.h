@@ -57,6 +57,10 @@ struct TClipTools {
   std::function<int32_t(TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
                         IProjectHost* Host)>
       PanZoomVideoItem;
+  // The same for a photo, whose display time the editor also sets (through Host).
+  std::function<int32_t(TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                        IProjectHost* Host)>
+      PanZoomPhotoItem;
   // The stand-alone video cutting and chroma-key tools, owned by Owner.
   std::function<int32_t(QWidget* Owner)> CuttingVideo;
   std::function<int32_t(QWidget* Owner)> Chromakey;

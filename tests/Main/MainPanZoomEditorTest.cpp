@@ -1,7 +1,8 @@
-// The pan-and-zoom editor reached in the real window on a generated project: the tool button, the
-// Video menu's item and the clip's own button open it on the selected video clip; a motion chosen,
+// The pan-and-zoom editors reached in the real window on a generated project: the tool button and the
+// Video menu's item open them on the selected video clip or photo; a motion chosen,
 // the start rectangle dragged by the mouse and the span moved, "Применить" is one undo step whose
-// undo and redo give the models before and after; "Отмена" leaves the project and the history.
+// undo and redo give the models before and after, a photo's display time moving the clips and lanes
+// after it; "Отмена" leaves the project and the history.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -10,6 +11,7 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -19,6 +21,7 @@
 #include "controls/ImageButton.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
+#include "controls/VxSpinEdit.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
@@ -45,8 +48,9 @@ public:
     for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
     W->SpeedButtonsToolsTestEnable();
   }
-  int32_t EditWith(const std::function<void()>& Open, const std::function<void(TFormPanZoomSplicer*)>& Act) {
-    return WithModal<TFormPanZoomSplicer, int32_t>(
+  template <class T>
+  int32_t EditWith(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
+    return WithModal<T, int32_t>(
         [&] {
           Open();
           return 0;
@@ -83,7 +87,7 @@ TEST_F(MainPanZoomEditor, AnAcceptedMotionIsOneUndoStep) {
   const QStringList Before = ProjectModel(*W->Editor);
   const TPanZoomInfo PanZoomBefore = Clip(0)->PanZoomInfo;
   TFloatRect Dragged;
-  EditWith([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+  EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
            [&](TFormPanZoomSplicer* F) {
              EXPECT_EQ(F->windowTitle(), QStringLiteral("Эффект движения"));
              ASSERT_TRUE(F->CanApply());
@@ -126,7 +130,7 @@ TEST_F(MainPanZoomEditor, ACancelChangesNothing) {
   W->HistoryManager->Clear();
   W->UndoRedoTestEnable();
   const QStringList Before = ProjectModel(*W->Editor);
-  EditWith([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+  EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
            [&](TFormPanZoomSplicer* F) {
              F->ComboBoxPresetsChange(1);
              F->ButtonCancel->click();
@@ -146,7 +150,7 @@ TEST_F(MainPanZoomEditor, TheVideoMenuItemOpensIt) {
   W->MainMenuVideoDrawItem();
   EXPECT_TRUE(Item->isEnabled());
   bool Opened = false;
-  EditWith([&] { Item->trigger(); },
+  EditWith<TFormPanZoomSplicer>([&] { Item->trigger(); },
            [&](TFormPanZoomSplicer* F) {
              Opened = FormPanZoomSplicer == F;
              F->ButtonCancel->click();
@@ -158,4 +162,45 @@ TEST_F(MainPanZoomEditor, TheVideoMenuItemOpensIt) {
   EXPECT_FALSE(W->SpeedButtonToolsPanZoom->isEnabled());
   W->MainMenuVideoDrawItem();
   EXPECT_FALSE(Item->isEnabled());
+}
+
+// The tool button on a photo opens the photo's editor: a motion and 7.3 s of display time are one
+// undo step; the clips after the photo and the linked overlay lane move by the added time.
+TEST_F(MainPanZoomEditor, APhotosMotionAndDisplayTimeAreOneUndoStep) {
+  TWatchdog Watchdog;
+  Select(1);
+  ASSERT_EQ(Clip(1)->TypeItem, tiPhoto);
+  ASSERT_TRUE(W->SpeedButtonToolsPanZoom->isEnabled());
+  W->HistoryManager->Clear();
+  W->UndoRedoTestEnable();
+  const QStringList Before = ProjectModel(*W->Editor);
+  const int64_t OldLength = Clip(1)->CutDuration();
+  const int64_t OldNext = Clip(2)->time_offset_us;
+  const int64_t OldEnd = Clip(1)->time_offset_us / 1000 + OldLength - Clip(1)->Transition.Duration / 2;
+  std::vector<std::pair<TLayerTrack*, int64_t>> Later;
+  for (int32_t i = 0; i < TL().LayerLayers().Count(); ++i)
+    if (TLayerTrack* T = TL().LayerLayers().GetLayer(i); T && T->CutBegin > OldEnd) Later.push_back({T, T->CutBegin});
+  EditWith<TFormPanZoomPhotoEditor>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+           [&](TFormPanZoomPhotoEditor* F) {
+             EXPECT_EQ(FormPanZoomPhotoEditor, F);
+             ASSERT_TRUE(F->CanApply());
+             F->ComboBoxPresetsChange(1);
+             F->EditDurationSlide->setFocus();
+             F->EditDurationSlide->SetValue(7.3);
+             F->ButtonOk->click();
+           });
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_TRUE(Clip(1)->PanZoomInfo.Apply);
+  EXPECT_EQ(Clip(1)->Duration, 7300);
+  EXPECT_EQ(TL().FrameList().GetFrame(1)->Duration(), 7300);
+  EXPECT_EQ(Clip(2)->time_offset_us - OldNext, (7300 - OldLength) * 1000);
+  if (TL().LayerLayersLink()) {
+    for (const auto& [T, Start] : Later) EXPECT_EQ(T->CutBegin, Start + 7300 - OldLength);
+  }
+  const QStringList After = ProjectModel(*W->Editor);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+  W->SpeedButtonRedoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, After));
 }

@@ -57,9 +57,10 @@
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
-#include "controls/PanZoomRubLayer.h"
 #include "controls/VxSpinEdit.h"
+#include "controls/PanZoomRubLayer.h"
 #include "controls/vx_BitmapLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
@@ -533,6 +534,45 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "shot: the pan-and-zoom editor did not open\n");
             ++failures;
           }
+        }
+        // The photo's pan-and-zoom editor on the demo's photo with a ready-made motion: the photo in
+        // both views, the display time, and the motion's preview.
+        if (window->Editor->Count() > 2 && window->Editor->List[2]->TypeItem == tiPhoto) {
+          window->TimeLine->SelectFrame(2, true, false);
+          window->SpeedButtonsToolsTestEnable();
+          QTimer finder;
+          finder.setInterval(20);
+          bool shot = false;
+          QObject::connect(&finder, &QTimer::timeout, [&] {
+            auto* F = qobject_cast<TFormPanZoomPhotoEditor*>(QApplication::activeModalWidget());
+            if (!F || shot) return;
+            shot = true;
+            finder.stop();
+            F->resize(1280, 720);
+            if (F->ComboBoxPresets->count() > 1) {
+              F->ComboBoxPresets->setCurrentIndex(1);
+              F->ComboBoxPresetsChange(1);
+            }
+            F->ProgressBar->SetPosition(F->ProgressBar->Max() / 2);
+            F->SeekTimerTimer();
+            Pump(500);
+            const QImage image = F->grab().toImage();
+            save(image, "PanZoomPhotoEditor");
+            if (!F->CanApply() || F->ImagePreview->Bitmap().Empty() || F->EditDurationSlide->Value() <= 0) {
+              std::fprintf(stderr, "shot: the photo's pan-and-zoom editor does not show its photo and preview\n");
+              ++failures;
+            }
+            failures += CheckPalette("PanZoomPhotoEditor", image,
+                                     {RectIn(F, F->ImagePreview), RectIn(F, F->Image32Start), RectIn(F, F->Image32End)});
+            F->ButtonCancel->click();
+          });
+          finder.start();
+          window->SpeedButtonToolsPanZoomClick();
+          if (!shot) {
+            std::fprintf(stderr, "shot: the photo's pan-and-zoom editor did not open\n");
+            ++failures;
+          }
+          window->TimeLine->SelectFrame(0, true, false);
         }
         window->SpeedButtonUndoClick();
         window->SpeedButtonUndoClick();
