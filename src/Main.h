@@ -1630,7 +1630,9 @@ public:
   bool MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event);
   bool MessageFilterHintWindows(QObject* Receiver, QEvent* Event);
   bool MessageFilterCuttingToolEnter(QObject* Receiver, QEvent* Event);
-  void MessageFilterPanZoomEscape();
+  // Escape over an open pan-and-zoom editor with an enlarged view: the view shrinks back and the key
+  // is consumed (so it does not also close the editor).
+  bool MessageFilterPanZoomEscape();
   bool MessageFilterCensorshipSpace();
   bool MessageFilterMediaPanelDelete();
   // Set by the crop tool's drop-down menu when it opens; the first input after it releases the button.

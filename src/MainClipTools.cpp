@@ -174,6 +174,13 @@ void TMainForm::CropCurrentClip() {
 
 void TMainForm::MI_PanZoomSetupClick(QAction*) { SpeedButtonToolsPanZoomClick(); }
 
+bool TMainForm::MessageFilterPanZoomEscape() {
+  for (TFormPanZoomEditor* F : {static_cast<TFormPanZoomEditor*>(FormPanZoomPhotoEditor),
+                                static_cast<TFormPanZoomEditor*>(FormPanZoomSplicer)})
+    if (F && F->isVisible() && F->ShrinkEnlargedView()) return true;
+  return false;
+}
+
 void TMainForm::SpeedButtonToolsPanZoomClick() {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !Editor || !HistoryManager || TL->IsSelect() < 1) return;

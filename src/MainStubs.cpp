@@ -206,7 +206,6 @@ bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { retur
 bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
-void TMainForm::MessageFilterPanZoomEscape() {}
 bool TMainForm::MessageFilterCensorshipSpace() { return false; }
 
 // ---- The title-template preview frame; none yet ----

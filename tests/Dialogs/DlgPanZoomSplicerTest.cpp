@@ -6,6 +6,7 @@
 
 #include <QComboBox>
 #include <QPushButton>
+#include <QTest>
 #include <cmath>
 
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
@@ -199,4 +200,25 @@ TEST(PanZoomEditorWindow, ClosesWhileWorkersRun) {
     if (Play) F->ButtonPlayClick();
     F.reset();
   }
+}
+
+// Escape: with a view enlarged it only shrinks the view back; otherwise it cancels the window (5).
+TEST(PanZoomEditorWindow, EscapeShrinksAViewBeforeItCancels) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  F.show();
+  for (bool End : {false, true}) {
+    SCOPED_TRACE(End);
+    (End ? F.EndSizeUpButton : F.StartSizeUpButton)->click();
+    EXPECT_TRUE((End ? F.PanelStart : F.PanelEnd)->isHidden());
+    QTest::keyClick(&F, Qt::Key_Escape);
+    EXPECT_TRUE(F.isVisible());
+    EXPECT_FALSE(F.PanelStart->isHidden());
+    EXPECT_FALSE(F.PanelEnd->isHidden());
+  }
+  QTest::keyClick(&F, Qt::Key_Escape);
+  EXPECT_FALSE(F.isVisible());
+  EXPECT_EQ(F.result(), 5);
 }

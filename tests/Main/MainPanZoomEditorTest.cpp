@@ -123,22 +123,36 @@ TEST_F(MainPanZoomEditor, AnAcceptedMotionIsOneUndoStep) {
   EXPECT_TRUE(SameProject(*W->Editor, After));
 }
 
-// "Отмена" and closing by the window's own result change nothing and add no step.
+// "Отмена" and Escape change nothing and add no step; an Escape that shrinks an enlarged view does
+// not also close the editor.
 TEST_F(MainPanZoomEditor, ACancelChangesNothing) {
   TWatchdog Watchdog;
   Select(0);
   W->HistoryManager->Clear();
   W->UndoRedoTestEnable();
   const QStringList Before = ProjectModel(*W->Editor);
-  EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
-           [&](TFormPanZoomSplicer* F) {
-             F->ComboBoxPresetsChange(1);
-             F->ButtonCancel->click();
-           });
-  EXPECT_TRUE(SameProject(*W->Editor, Before));
-  EXPECT_EQ(W->HistoryManager->Count(), 0);
-  EXPECT_FALSE(W->HistoryManager->Locked());
-  EXPECT_TRUE(W->SpeedButtonToolsPanZoom->isEnabled());
+  for (bool Escape : {false, true}) {
+    SCOPED_TRACE(Escape);
+    EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+             [&](TFormPanZoomSplicer* F) {
+               F->ComboBoxPresetsChange(1);
+               if (!Escape) {
+                 F->ButtonCancel->click();
+                 return;
+               }
+               // An Escape that shrinks the enlarged view leaves the editor open; the next cancels it.
+               F->StartSizeUpButton->click();
+               ASSERT_TRUE(F->PanelEnd->isHidden());
+               QTest::keyClick(F, Qt::Key_Escape);
+               EXPECT_TRUE(F->isVisible());
+               EXPECT_FALSE(F->PanelEnd->isHidden());
+               QTest::keyClick(F, Qt::Key_Escape);
+             });
+    EXPECT_TRUE(SameProject(*W->Editor, Before));
+    EXPECT_EQ(W->HistoryManager->Count(), 0);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_TRUE(W->SpeedButtonToolsPanZoom->isEnabled());
+  }
 }
 
 // The Video menu's item opens the same editor; it and the tool button are off for a title.

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QKeyEvent>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGridLayout>
@@ -599,7 +600,7 @@ void TFormPanZoomEditor::LabelClearPosClick() {
 }
 
 void TFormPanZoomEditor::StartSizeUpButtonClick() {
-  const bool Big = PanelEnd->isVisible();
+  const bool Big = !PanelEnd->isHidden();
   PanelEnd->setVisible(!Big);
   PanelPreview->setVisible(!Big);
   StartSizeUpButton->setToolTip(Big ? QStringLiteral("Уменьшить область настройки")
@@ -608,12 +609,24 @@ void TFormPanZoomEditor::StartSizeUpButtonClick() {
 }
 
 void TFormPanZoomEditor::EndSizeUpButtonClick() {
-  const bool Big = PanelStart->isVisible();
+  const bool Big = !PanelStart->isHidden();
   PanelStart->setVisible(!Big);
   PanelPreview->setVisible(!Big);
   EndSizeUpButton->setToolTip(Big ? QStringLiteral("Уменьшить область настройки")
                                   : QStringLiteral("Увеличить область настройки"));
   LayoutViews();
+}
+
+bool TFormPanZoomEditor::ShrinkEnlargedView() {
+  if (PanelEnd->isHidden() && !PanelStart->isHidden()) {
+    StartSizeUpButtonClick();
+    return true;
+  }
+  if (PanelStart->isHidden() && !PanelEnd->isHidden()) {
+    EndSizeUpButtonClick();
+    return true;
+  }
+  return false;
 }
 
 void TFormPanZoomEditor::SoundButtonClick() {
@@ -753,6 +766,16 @@ void TFormPanZoomEditor::closeEvent(QCloseEvent* Event) {
   IsModified = false;
   StopPreview();
   QDialog::closeEvent(Event);
+}
+
+void TFormPanZoomEditor::reject() { done(5); }
+
+void TFormPanZoomEditor::keyPressEvent(QKeyEvent* Event) {
+  if (Event->key() == Qt::Key_Escape && ShrinkEnlargedView()) {
+    Event->accept();
+    return;
+  }
+  QDialog::keyPressEvent(Event);
 }
 
 void TFormPanZoomEditor::done(int Result) {

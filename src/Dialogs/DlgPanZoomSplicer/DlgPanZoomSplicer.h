@@ -132,6 +132,8 @@ public:
   void LabelClearPosClick();
   void StartSizeUpButtonClick();
   void EndSizeUpButtonClick();
+  // Shrinks an enlarged view back; false when neither was enlarged.
+  bool ShrinkEnlargedView();
   void SoundButtonClick();
   virtual void ButtonOkClick();
   void ButtonHelpClick();
@@ -162,6 +164,10 @@ public:
 protected:
   void closeEvent(QCloseEvent* Event) override;
   void done(int Result) override;
+  // Escape and the window's close button cancel as "Отмена" does; an Escape that shrinks an
+  // enlarged view does only that.
+  void reject() override;
+  void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
 
   // Whether Item is of the editor's kind.
