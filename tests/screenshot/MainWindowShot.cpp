@@ -123,6 +123,25 @@ namespace {
 
 std::string gRoot;
 
+// Runs Open, which shows a modal window of class T, and lets Act work that window once it shows;
+// false when no such window showed.
+template <class T>
+bool ActInModal(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
+  QTimer finder;
+  finder.setInterval(20);
+  bool shown = false;
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || shown) return;
+    shown = true;
+    finder.stop();
+    Act(window);
+  });
+  finder.start();
+  Open();
+  return shown;
+}
+
 // The colour most pixels of Image show outside the Excluded rectangles.
 QRgb DominantColour(const QImage& Image, const std::vector<QRect>& Excluded) {
   QHash<QRgb, int> counts;
@@ -484,14 +503,7 @@ int main(int argc, char** argv) {
         // The pan-and-zoom editor on the turned clip with a ready-made motion: both views with
         // their frames, the darkened outside and the path, and the preview.
         {
-          QTimer finder;
-          finder.setInterval(20);
-          bool shot = false;
-          QObject::connect(&finder, &QTimer::timeout, [&] {
-            auto* F = qobject_cast<TFormPanZoomSplicer*>(QApplication::activeModalWidget());
-            if (!F || shot) return;
-            shot = true;
-            finder.stop();
+          const bool shown = ActInModal<TFormPanZoomSplicer>([&] { window->SpeedButtonToolsPanZoomClick(); }, [&](TFormPanZoomSplicer* F) {
             F->resize(1280, 720);
             if (F->ComboBoxPresets->count() > 1) {
               F->ComboBoxPresets->setCurrentIndex(1);
@@ -528,9 +540,7 @@ int main(int argc, char** argv) {
                                      {RectIn(F, F->ImagePreview), RectIn(F, F->Image32Start), RectIn(F, F->Image32End)});
             F->ButtonCancel->click();
           });
-          finder.start();
-          window->SpeedButtonToolsPanZoomClick();
-          if (!shot) {
+          if (!shown) {
             std::fprintf(stderr, "shot: the pan-and-zoom editor did not open\n");
             ++failures;
           }
@@ -540,14 +550,7 @@ int main(int argc, char** argv) {
         if (window->Editor->Count() > 2 && window->Editor->List[2]->TypeItem == tiPhoto) {
           window->TimeLine->SelectFrame(2, true, false);
           window->SpeedButtonsToolsTestEnable();
-          QTimer finder;
-          finder.setInterval(20);
-          bool shot = false;
-          QObject::connect(&finder, &QTimer::timeout, [&] {
-            auto* F = qobject_cast<TFormPanZoomPhotoEditor*>(QApplication::activeModalWidget());
-            if (!F || shot) return;
-            shot = true;
-            finder.stop();
+          const bool shown = ActInModal<TFormPanZoomPhotoEditor>([&] { window->SpeedButtonToolsPanZoomClick(); }, [&](TFormPanZoomPhotoEditor* F) {
             F->resize(1280, 720);
             if (F->ComboBoxPresets->count() > 1) {
               F->ComboBoxPresets->setCurrentIndex(1);
@@ -566,9 +569,7 @@ int main(int argc, char** argv) {
                                      {RectIn(F, F->ImagePreview), RectIn(F, F->Image32Start), RectIn(F, F->Image32End)});
             F->ButtonCancel->click();
           });
-          finder.start();
-          window->SpeedButtonToolsPanZoomClick();
-          if (!shot) {
+          if (!shown) {
             std::fprintf(stderr, "shot: the photo's pan-and-zoom editor did not open\n");
             ++failures;
           }

@@ -211,12 +211,5 @@ bool TFormPanZoomPhotoEditor::ApplyToVideoItem(TVideoItem& Item) {
 int32_t ShowPanZoomPhotoItem(TVideoItem& Item, const QString& PathPresets, int32_t Orient, QWidget* Owner,
                              IProjectHost* Host) {
   TFormPanZoomPhotoEditor Form(Owner, Host);
-  Form.PathPresets = PathPresets;
-  Form.FOrient = Orient;
-  Form.FVideoItem = &Item;
-  Form.LoadFromVideoItem(&Item);
-  Form.ComboBoxAnimation->setCurrentIndex(std::clamp<int32_t>(int32_t(Item.PanZoomInfo.TpMotion), 0, 5));
-  const int32_t Result = Form.exec();
-  if (Result != 1) return 5;
-  return Form.ApplyToVideoItem(Item) ? 1 : 5;
+  return Form.Run(Item, PathPresets, Orient);
 }

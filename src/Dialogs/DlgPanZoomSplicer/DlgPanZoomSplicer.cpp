@@ -10,7 +10,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -46,20 +45,9 @@ const char16_t* const MotionNames[] = {u"Постоянная скорость",
 
 float RoundHalfEven(float V) { return float(std::nearbyint(double(V))); }
 
-// The program's marker pictures of the path: the dot at its start and the arrow at its end.
+// The marker pictures of the path: the dot at its start and the arrow at its end (pointing up).
 void PathMarker(bool Arrow, TBitmap32& B) {
-  QImage Image(12, 12, QImage::Format_ARGB32);
-  Image.fill(Qt::transparent);
-  QPainter P(&Image);
-  P.setRenderHint(QPainter::Antialiasing);
-  P.setPen(QPen(QColor(0x30, 0x72, 0x18), 1));
-  P.setBrush(QColor(0x5E, 0xE0, 0x30));
-  if (Arrow)
-    P.drawPolygon(QPolygonF({QPointF(6, 0.5), QPointF(11.5, 11.5), QPointF(0.5, 11.5)}));
-  else
-    P.drawEllipse(QRectF(1.5, 1.5, 9, 9));
-  P.end();
-  B.FromImage(Image);
+  B.FromImage(SkinArt(Arrow ? QStringLiteral("patharrow") : QStringLiteral("pathdot"), 12, 12));
 }
 
 }  // namespace
@@ -337,19 +325,7 @@ void TFormPanZoomEditor::BuildControls() {
   LabelCutDuration->setObjectName(QStringLiteral("LabelCutDuration"));
   ProgressBar = new TPosbar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
-  ProgressBar->SetStyle(pbsGauge);
-  ProgressBar->SetCutMode(true);
-  ProgressBar->SetMin(0);
-  ProgressBar->SetMax(0);
-  ProgressBar->SetBackColor(SkinTColor(SkinLightestPanel));
-  ProgressBar->SetBorderColor(SkinTColor(SkinBorder));
-  ProgressBar->SetForeColor(SkinTColor(SkinAccent));
-  ProgressBar->SetSize(8);
-  ProgressBar->SetUseMagnetization(false);
-  ProgressBar->SetCutLeftImage(TPicture(SkinCutHandle(true, 16, SkinAccent, Qt::white)));
-  ProgressBar->SetCutRightImage(TPicture(SkinCutHandle(false, 16, SkinAccent, Qt::white)));
-  ProgressBar->SetThumbImage(TPicture(SkinPositionLine(24)));
-  ProgressBar->setMinimumHeight(26);
+  SkinCutPosbar(ProgressBar);
   ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) { PausePreview(); };
   ProgressBar->OnChangePosEnd = [this](TObject*, TMovingState S, int64_t) { ProgressBarChangePosEnd(int32_t(S)); };
   PlayerBar->addWidget(SoundButton);
@@ -599,21 +575,17 @@ void TFormPanZoomEditor::LabelClearPosClick() {
   RestartSeek();
 }
 
-void TFormPanZoomEditor::StartSizeUpButtonClick() {
-  const bool Big = !PanelEnd->isHidden();
-  PanelEnd->setVisible(!Big);
-  PanelPreview->setVisible(!Big);
-  StartSizeUpButton->setToolTip(Big ? QStringLiteral("Уменьшить область настройки")
-                                    : QStringLiteral("Увеличить область настройки"));
-  LayoutViews();
-}
+void TFormPanZoomEditor::StartSizeUpButtonClick() { ToggleEnlarged(false); }
+void TFormPanZoomEditor::EndSizeUpButtonClick() { ToggleEnlarged(true); }
 
-void TFormPanZoomEditor::EndSizeUpButtonClick() {
-  const bool Big = !PanelStart->isHidden();
-  PanelStart->setVisible(!Big);
+void TFormPanZoomEditor::ToggleEnlarged(bool End) {
+  // The other view and the preview step aside while one view is enlarged.
+  QWidget* Other = End ? PanelStart : PanelEnd;
+  const bool Big = !Other->isHidden();
+  Other->setVisible(!Big);
   PanelPreview->setVisible(!Big);
-  EndSizeUpButton->setToolTip(Big ? QStringLiteral("Уменьшить область настройки")
-                                  : QStringLiteral("Увеличить область настройки"));
+  (End ? EndSizeUpButton : StartSizeUpButton)
+      ->setToolTip(Big ? QStringLiteral("Уменьшить область настройки") : QStringLiteral("Увеличить область настройки"));
   LayoutViews();
 }
 
@@ -861,15 +833,18 @@ void TFormPanZoomSplicer::StopPreview() {
 
 // ---- The entry ----
 
+int32_t TFormPanZoomEditor::Run(TVideoItem& Item, const QString& APathPresets, int32_t Orient) {
+  PathPresets = APathPresets;
+  FOrient = Orient;
+  FVideoItem = &Item;
+  LoadFromVideoItem(&Item);
+  ComboBoxAnimation->setCurrentIndex(std::clamp<int32_t>(int32_t(Item.PanZoomInfo.TpMotion), 0, 5));
+  if (exec() != 1) return 5;
+  return ApplyToVideoItem(Item) ? 1 : 5;
+}
+
 int32_t ShowPanZoomVideoItem(TVideoItem& Item, const QString& PathPresets, int32_t Orient, QWidget* Owner,
                              IProjectHost* Host) {
   TFormPanZoomSplicer Form(Owner, Host);
-  Form.PathPresets = PathPresets;
-  Form.FOrient = Orient;
-  Form.FVideoItem = &Item;
-  Form.LoadFromVideoItem(&Item);
-  Form.ComboBoxAnimation->setCurrentIndex(std::clamp<int32_t>(int32_t(Item.PanZoomInfo.TpMotion), 0, 5));
-  const int32_t Result = Form.exec();
-  if (Result != 1) return 5;
-  return Form.ApplyToVideoItem(Item) ? 1 : 5;
+  return Form.Run(Item, PathPresets, Orient);
 }

@@ -117,6 +117,9 @@ public:
   // Writes the editor into Item's pan-and-zoom record. False, Item unchanged, while the window has no
   // pictures to lay the rectangles on.
   virtual bool ApplyToVideoItem(TVideoItem& Item);
+  // The modal run over Item with the presets of APathPresets (Orient 0 landscape, 1 portrait): 1 when
+  // "Применить" wrote the motion into Item, 5 otherwise (Item unchanged).
+  int32_t Run(TVideoItem& Item, const QString& APathPresets, int32_t Orient);
   // Whether the editor has both rectangles on pictures (so "Применить" can store them).
   bool CanApply() const;
 
@@ -202,6 +205,7 @@ protected:
 
 private:
   void BuildControls();
+  void ToggleEnlarged(bool End);
   void LoadSizes();
   void SaveSizes();
   TPoint AspectTerms() const;
