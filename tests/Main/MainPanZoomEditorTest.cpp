@@ -2,7 +2,7 @@
 // Video menu's item open them on the selected video clip or photo; a motion chosen,
 // the start rectangle dragged by the mouse and the span moved, "Применить" is one undo step whose
 // undo and redo give the models before and after, a photo's display time moving the clips and lanes
-// after it; "Отмена" leaves the project and the history.
+// after it; "Отмена" leaves the project and the history; the tutorial bubbles appear and close.
 #include <gtest/gtest.h>
 
 #include <QAction>
@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTest>
 
+#include "Dialogs/DlgHintPanZoomRegion/DlgHintPanZoomRegion.h"
+#include "Dialogs/DlgHintPanZoomType/DlgHintPanZoomType.h"
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "Main.h"
@@ -22,6 +24,8 @@
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
@@ -212,4 +216,47 @@ TEST_F(MainPanZoomEditor, APhotosMotionAndDisplayTimeAreOneUndoStep) {
   EXPECT_TRUE(SameProject(*W->Editor, Before));
   W->SpeedButtonRedoClick();
   EXPECT_TRUE(SameProject(*W->Editor, After));
+}
+
+// The editor's bubbles: the type bubble under the motion list and the region bubble at the start
+// view, with the photo wording over a photo; closing the editor closes the type bubble, and the
+// region bubble closes at its next step once no editor shows.
+TEST_F(MainPanZoomEditor, TheBubblesAppearAndClose) {
+  TWatchdog Watchdog;
+  const TProgramOptions Saved = ProgramOptions;
+  for (int32_t Index : {0, 1}) {
+    SCOPED_TRACE(Index);
+    Select(Index);
+    FreeHintPanZoomType();
+    FreeHintPanZoomRegion();
+    ProgramOptions.FormHintPanZoomType = ProgramOptions.FormHintPanZoomRegion = true;
+    auto Act = [&](TFormPanZoomEditor* F) {
+      EXPECT_TRUE(F->TimerHintPanZoomType->isActive());
+      EXPECT_TRUE(F->TimerHintPanZoomRegion->isActive());
+      F->TimerHintPanZoomTypeTimer();
+      F->TimerHintPanZoomRegionTimer();
+      EXPECT_TRUE(IsHintPanZoomTypeVisible());
+      ASSERT_TRUE(IsHintPanZoomRegionVisible());
+      EXPECT_EQ(FormHintPanZoomRegion->Lines().back().Text,
+                Index == 1 ? QStringLiteral("фото в начале и в конце эффекта")
+                           : QStringLiteral("видео в начале и в конце эффекта"));
+      F->ButtonCancel->click();
+    };
+    if (Index == 0)
+      EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); }, Act);
+    else
+      EditWith<TFormPanZoomPhotoEditor>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); }, Act);
+    EXPECT_FALSE(IsHintPanZoomTypeVisible());
+    FormHintPanZoomRegion->TimerShowTimer();
+    EXPECT_FALSE(IsHintPanZoomRegionVisible());
+  }
+  FreeHintPanZoomType();
+  FreeHintPanZoomRegion();
+  ProgramOptions = Saved;
+  // The settings keep what this test closed; later tests start without it.
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) {
+    Reg.DeleteValue(QStringLiteral("FormHintPanZoomType"));
+    Reg.DeleteValue(QStringLiteral("FormHintPanZoomRegion"));
+  }
 }

@@ -18,6 +18,8 @@
 #include <cmath>
 
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgHintPanZoomRegion/DlgHintPanZoomRegion.h"
+#include "Dialogs/DlgHintPanZoomType/DlgHintPanZoomType.h"
 #include "Units/panzoom/PanZoomFrameThread.h"
 #include "Units/panzoom/PanZoomPresets.h"
 #include "Units/preview/vx_Player.h"
@@ -359,6 +361,14 @@ void TFormPanZoomEditor::BuildControls() {
   SeekTimer->setInterval(200);
   SeekTimer->setSingleShot(true);
   connect(SeekTimer, &QTimer::timeout, this, [this] { SeekTimerTimer(); });
+  TimerHintPanZoomType = new QTimer(this);
+  TimerHintPanZoomType->setInterval(2000);
+  TimerHintPanZoomType->setSingleShot(true);
+  connect(TimerHintPanZoomType, &QTimer::timeout, this, [this] { TimerHintPanZoomTypeTimer(); });
+  TimerHintPanZoomRegion = new QTimer(this);
+  TimerHintPanZoomRegion->setInterval(5000);
+  TimerHintPanZoomRegion->setSingleShot(true);
+  connect(TimerHintPanZoomRegion, &QTimer::timeout, this, [this] { TimerHintPanZoomRegionTimer(); });
   ProgressTimer = new QTimer(this);
   ProgressTimer->setInterval(50);
   connect(ProgressTimer, &QTimer::timeout, this, [this] { ProgressTimerTimer(); });
@@ -728,6 +738,8 @@ void TFormPanZoomEditor::SaveSizes() {
 }
 
 void TFormPanZoomEditor::StopPreview() {
+  TimerHintPanZoomType->stop();
+  TimerHintPanZoomRegion->stop();
   SeekTimer->stop();
   ProgressTimer->stop();
   FPlaying = false;
@@ -742,6 +754,56 @@ void TFormPanZoomEditor::closeEvent(QCloseEvent* Event) {
 
 void TFormPanZoomEditor::reject() { done(5); }
 
+QPoint TFormPanZoomEditor::HintTypePlace() const {
+  // Two thirds into the motion group ("Тип эффекта:" and its list), just under it.
+  const QPoint Left = LabelType->mapToGlobal(QPoint(0, 0));
+  const QPoint Right = ComboBoxPresets->mapToGlobal(QPoint(ComboBoxPresets->width(), ComboBoxPresets->height()));
+  const int32_t Width = Right.x() - Left.x();
+  return QPoint(Left.x() + Width / 3 * 2, Right.y() - 3);
+}
+
+QPoint TFormPanZoomEditor::HintRegionPlace() const {
+  return Image32Start->mapToGlobal(QPoint(0, Image32Start->height())) - QPoint(0, 10);
+}
+
+void TFormPanZoomEditor::TimerHintPanZoomTypeTimer() {
+  TimerHintPanZoomType->stop();
+  if (FClose || !isVisible()) return;
+  const QPoint P = HintTypePlace();
+  ShowHintPanZoomType(P.x(), P.y());
+}
+
+void TFormPanZoomEditor::TimerHintPanZoomRegionTimer() {
+  TimerHintPanZoomRegion->stop();
+  if (FClose || !isVisible()) return;
+  const QPoint P = HintRegionPlace();
+  ShowHintPanZoomRegion(P.x(), P.y());
+}
+
+void TFormPanZoomEditor::showEvent(QShowEvent* Event) {
+  QDialog::showEvent(Event);
+  // Each bubble's timer starts once for the window.
+  for (QTimer* T : {TimerHintPanZoomType, TimerHintPanZoomRegion}) {
+    if (T->property("Started").toBool()) continue;
+    T->setProperty("Started", true);
+    T->start();
+  }
+  RestartSeek();
+}
+
+void TFormPanZoomEditor::moveEvent(QMoveEvent* Event) {
+  QDialog::moveEvent(Event);
+  if (FClose) return;
+  if (IsHintPanZoomTypeVisible()) {
+    const QPoint P = HintTypePlace();
+    MoveHintPanZoomType(P.x(), P.y());
+  }
+  if (IsHintPanZoomRegionVisible()) {
+    const QPoint P = HintRegionPlace();
+    MoveHintPanZoomRegion(P.x(), P.y());
+  }
+}
+
 void TFormPanZoomEditor::keyPressEvent(QKeyEvent* Event) {
   if (Event->key() == Qt::Key_Escape && ShrinkEnlargedView()) {
     Event->accept();
@@ -752,6 +814,7 @@ void TFormPanZoomEditor::keyPressEvent(QKeyEvent* Event) {
 
 void TFormPanZoomEditor::done(int Result) {
   FClose = true;
+  CloseHintPanZoomType();
   StopPreview();
   QDialog::done(Result);
 }

@@ -93,6 +93,9 @@ public:
   QPushButton* ButtonHelp = nullptr;
   QTimer* SeekTimer = nullptr;
   QTimer* ProgressTimer = nullptr;
+  // The tutorial bubbles: the motion list's 2 s and the start view's 5 s after the window shows.
+  QTimer* TimerHintPanZoomType = nullptr;
+  QTimer* TimerHintPanZoomRegion = nullptr;
 
   // ---- State ----
   TVideoItem* FVideoItem = nullptr;
@@ -140,6 +143,11 @@ public:
   void SoundButtonClick();
   virtual void ButtonOkClick();
   void ButtonHelpClick();
+  // The bubbles' places: the type bubble's right edge and top, the region bubble's top-left corner.
+  QPoint HintTypePlace() const;
+  QPoint HintRegionPlace() const;
+  void TimerHintPanZoomTypeTimer();
+  void TimerHintPanZoomRegionTimer();
 
   // ---- Span (DlgPanZoomSpan.cpp) ----
   // The span in µs from the time base (the clip's cut start for a video, 0 for a photo).
@@ -172,6 +180,8 @@ protected:
   void reject() override;
   void keyPressEvent(QKeyEvent* Event) override;
   void resizeEvent(QResizeEvent* Event) override;
+  void showEvent(QShowEvent* Event) override;
+  void moveEvent(QMoveEvent* Event) override;
 
   // Whether Item is of the editor's kind.
   virtual bool AcceptsItem(const TVideoItem& Item) const = 0;
