@@ -4,7 +4,9 @@
 // whose file is missing, and closing while the worker decodes.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
@@ -221,4 +223,63 @@ TEST(PanZoomEditorWindow, EscapeShrinksAViewBeforeItCancels) {
   QTest::keyClick(&F, Qt::Key_Escape);
   EXPECT_FALSE(F.isVisible());
   EXPECT_EQ(F.result(), 5);
+}
+
+// The preview lays the motion on the player's frame: at the span's start the start rectangle's part
+// of the frame shows, at its end the end rectangle's, at the project's shape.
+TEST(PanZoomEditorWindow, PreviewShowsTheMotionOnTheFrame) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  const TBitmap32& B = F.Image32Start->Bitmap();
+  const float W = float(B.Width()), H = float(B.Height());
+  // Start on the left quarter, end on the right quarter.
+  F.RubLayerStart->SetLocation(TFloatRect(0, H / 4, W / 4, H / 4 + W / 4 * 9 / 16));
+  F.RubLayerEnd->SetLocation(TFloatRect(W * 3 / 4, H / 4, W, H / 4 + W / 4 * 9 / 16));
+  F.SeekTimerTimer();
+  // A frame of the source's size: red on the left half, blue on the right.
+  QImage Frame(B.Width(), B.Height(), QImage::Format_ARGB32);
+  Frame.fill(Qt::blue);
+  for (int32_t y = 0; y < Frame.height(); ++y)
+    for (int32_t x = 0; x < Frame.width() / 2; ++x) Frame.setPixel(x, y, qRgb(255, 0, 0));
+  auto Centre = [&] {
+    const TBitmap32& P = F.ImagePreview->Bitmap();
+    EXPECT_NEAR(double(P.Width()) / P.Height(), 16.0 / 9.0, 0.02);
+    const TColor32 C = P.PixelS(P.Width() / 2, P.Height() / 2);
+    return std::pair<int32_t, int32_t>(int32_t((C >> 16) & 0xFF), int32_t(C & 0xFF));
+  };
+  const int64_t Base = V.CutBegin * 1000;
+  F.DrawPreviewFrame(Frame, Base + F.CutStart());
+  const auto [R0, B0] = Centre();
+  EXPECT_GT(R0, 200);
+  EXPECT_LT(B0, 60);
+  F.DrawPreviewFrame(Frame, Base + F.CutEnd());
+  const auto [R1, B1] = Centre();
+  EXPECT_LT(R1, 60);
+  EXPECT_GT(B1, 200);
+}
+
+// The preview's filter pop-up: it opens with the clip's filter checked, and a choice is what
+// "Применить" stores.
+TEST(PanZoomEditorWindow, FilterChoiceIsStored) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  V.PanZoomInfo.FilterMode = fmBiLine;
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  F.FilterMenuPopup();
+  QStringList Checked;
+  for (QAction* A : F.PopupMenuFilter->actions())
+    if (A->isChecked()) Checked << A->text();
+  EXPECT_EQ(Checked, QStringList{QStringLiteral("Билинейная фильтрация")});
+  for (TFilterMode Mode : {fmOff, fmThreeLine, fmBiLine}) {
+    SCOPED_TRACE(int(Mode));
+    F.FilterMenuClick(int32_t(Mode));
+    TVideoItemFile Out;
+    ASSERT_TRUE(F.ApplyToVideoItem(Out));
+    EXPECT_EQ(Out.PanZoomInfo.FilterMode, Mode);
+  }
 }

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -249,6 +250,23 @@ void TFormPanZoomEditor::BuildControls() {
   ImagePreview->SetColor(SkinTColor(SkinPanelDark));
   ImagePreview->setMinimumSize(240, 160);
   PreviewBox->addWidget(ImagePreview, 1);
+  PopupMenuFilter = new QMenu(this);
+  PopupMenuFilter->setObjectName(QStringLiteral("PopupMenuFilter"));
+  for (const auto& [Text, Tag] : {std::pair{u"Билинейная фильтрация", 1}, std::pair{u"Трилинейная фильтрация", 2},
+                                  std::pair{u"", -1}, std::pair{u"Не использовать фильтрацию", 0}}) {
+    if (Tag < 0) {
+      PopupMenuFilter->addSeparator();
+      continue;
+    }
+    QAction* A = PopupMenuFilter->addAction(QString::fromUtf16(Text));
+    A->setCheckable(true);
+    A->setData(Tag);
+    connect(A, &QAction::triggered, this, [this, Tag] { FilterMenuClick(Tag); });
+  }
+  connect(PopupMenuFilter, &QMenu::aboutToShow, this, [this] { FilterMenuPopup(); });
+  ImagePreview->setContextMenuPolicy(Qt::CustomContextMenu);
+  connect(ImagePreview, &QWidget::customContextMenuRequested, this,
+          [this](const QPoint& At) { PopupMenuFilter->popup(ImagePreview->mapToGlobal(At)); });
   LabelClearPos = Button(QStringLiteral("Сбросить всё"), "LabelClearPos", PanelPreview);
   LabelClearPos->setFlat(true);
   LabelClearPos->setCursor(Qt::PointingHandCursor);
@@ -625,6 +643,19 @@ void TFormPanZoomEditor::ButtonOkClick() {
 }
 
 void TFormPanZoomEditor::ButtonHelpClick() { ShellOpen(PanZoomHelpURL()); }
+
+void TFormPanZoomEditor::FilterMenuPopup() {
+  const int32_t Mode = FVideoItemTmp ? int32_t(FVideoItemTmp->PanZoomInfo.FilterMode) : -1;
+  for (QAction* A : PopupMenuFilter->actions())
+    if (!A->isSeparator()) A->setChecked(A->data().toInt() == Mode);
+}
+
+void TFormPanZoomEditor::FilterMenuClick(int32_t Tag) {
+  if (!FVideoItemTmp || Tag < 0 || Tag > 2) return;
+  FVideoItemTmp->PanZoomInfo.FilterMode = TFilterMode(Tag);
+  IsModified = true;
+  RestartSeek();
+}
 
 // ---- Writing into a clip ----
 

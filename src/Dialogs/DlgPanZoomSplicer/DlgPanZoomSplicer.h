@@ -23,6 +23,7 @@
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QTimer;
 class QWidget;
@@ -76,6 +77,8 @@ public:
   QWidget* PanelPreview = nullptr;
   TImage32* ImagePreview = nullptr;
   QPushButton* ButtonImagePlay = nullptr;
+  // The preview's pop-up: the smoothing filter of the motion's render.
+  QMenu* PopupMenuFilter = nullptr;
   QWidget* PanelStart = nullptr;
   QWidget* PanelEnd = nullptr;
   TImgView32* Image32Start = nullptr;
@@ -143,6 +146,10 @@ public:
   void SoundButtonClick();
   virtual void ButtonOkClick();
   void ButtonHelpClick();
+  // The filter pop-up: the working copy's filter checked when it opens; a choice (0 none, 1
+  // bilinear, 2 trilinear) becomes the working copy's and redraws the preview.
+  void FilterMenuPopup();
+  void FilterMenuClick(int32_t Tag);
   // The bubbles' places: the type bubble's right edge and top, the region bubble's top-left corner.
   QPoint HintTypePlace() const;
   QPoint HintRegionPlace() const;
