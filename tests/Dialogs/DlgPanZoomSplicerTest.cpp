@@ -283,3 +283,45 @@ TEST(PanZoomEditorWindow, FilterChoiceIsStored) {
     EXPECT_EQ(Out.PanZoomInfo.FilterMode, Mode);
   }
 }
+
+// The frame steps of the span's ends on a 25 frame/s clip (a frame of 40 ms): up snaps to the
+// frame grid (halves to even) and adds a frame, down truncates to it and takes one off; the ends
+// stay inside the clip and apart.
+TEST(PanZoomEditorWindow, FrameStepsOfTheSpanEnds) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  struct TCase {
+    int32_t Tag;
+    int64_t Start, End;
+    int64_t WantStart, WantEnd;
+  };
+  const int64_t Max = F.ProgressBar->Max();
+  const TCase Cases[] = {
+      {1, 100000, 1000000, 120000, 1000000},  // 2.5 frames: to 2, plus one
+      {2, 100000, 1000000, 40000, 1000000},
+      {2, 20000, 1000000, 0, 1000000},         // not below the clip's start
+      {3, 100000, 1000000, 100000, 1040000},
+      {4, 100000, 1000000, 100000, 960000},
+      {3, 100000, Max, 100000, Max},           // not beyond its end
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Tag);
+    F.SetSpan(C.Start, C.End);
+    F.ButtonUpLeftMouseDown(C.Tag);
+    F.ButtonUpLeftMouseUp();
+    EXPECT_EQ(F.CutStart(), C.WantStart);
+    EXPECT_EQ(F.CutEnd(), C.WantEnd);
+    EXPECT_FALSE(F.TimerUpDown->isActive());
+  }
+  // Held: one step at once, then one per tick.
+  F.SetSpan(0, 1000000);
+  F.ButtonUpLeftMouseDown(3);
+  EXPECT_EQ(F.TimerUpDown->interval(), 400);
+  F.TimerUpDownTimer();
+  EXPECT_EQ(F.TimerUpDown->interval(), 100);
+  F.ButtonUpLeftMouseUp();
+  EXPECT_EQ(F.CutEnd(), 1080000);
+}

@@ -27,7 +27,9 @@ TFormPanZoomPhotoEditor::TFormPanZoomPhotoEditor(QWidget* Owner, IProjectHost* H
   // The span is set with the bar's handles only; the top bar holds the display time instead.
   for (QWidget* W : {static_cast<QWidget*>(LabelDuration), static_cast<QWidget*>(ButtonSetCutBegin),
                      static_cast<QWidget*>(ButtonSetCutEnd), static_cast<QWidget*>(EditCut),
-                     static_cast<QWidget*>(SoundButton)})
+                     static_cast<QWidget*>(SoundButton), static_cast<QWidget*>(ButtonStartUp),
+                     static_cast<QWidget*>(ButtonStartDown), static_cast<QWidget*>(ButtonEndUp),
+                     static_cast<QWidget*>(ButtonEndDown)})
     W->hide();
   LabelDurationSlide = new QLabel(QStringLiteral("Длительность фото:"), PanelTop);
   EditDurationSlide = new TsVxDecimalSpinEdit(PanelTop);

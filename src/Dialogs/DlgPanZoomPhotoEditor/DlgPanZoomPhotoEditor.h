@@ -40,6 +40,7 @@ protected:
   std::unique_ptr<TVideoItem> NewWorkingCopy() const override;
   void CopySourceFields(const TVideoItem& Item) override;
   int64_t SpanBase() const override { return 0; }
+  int64_t FrameDurationUs() const override { return PhotoFrameDuration; }
   bool LoadPictures(const TVideoItem& Item) override;
   void OpenPreview() override;
 

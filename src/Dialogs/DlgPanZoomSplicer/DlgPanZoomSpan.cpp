@@ -126,6 +126,41 @@ void TFormPanZoomEditor::ProgressBarChangePosEnd(int32_t State) {
   RestartSeek();
 }
 
+void TFormPanZoomEditor::ButtonUpLeftMouseDown(int32_t Tag) {
+  PausePreview();
+  TimerUpDown->setProperty("Tag", Tag);
+  TimerUpDownTimer();
+  TimerUpDown->setInterval(400);
+  TimerUpDown->start();
+}
+
+void TFormPanZoomEditor::ButtonUpLeftMouseUp() {
+  TimerUpDown->stop();
+  if (TimerUpDown->property("Tag").toInt() > 0) RequestSpanFrames();
+  TimerUpDown->setProperty("Tag", 0);
+}
+
+void TFormPanZoomEditor::TimerUpDownTimer() {
+  // Held: a step every 100 ms after the first pause.
+  TimerUpDown->setInterval(100);
+  const int32_t Tag = TimerUpDown->property("Tag").toInt();
+  if (Tag <= 0) return;
+  const double f = double(std::max<int64_t>(FrameDurationUs(), 1));
+  auto Up = [f](int64_t V) { return int64_t(std::nearbyint(std::nearbyint(V / f) * f)) + int64_t(std::nearbyint(f)); };
+  auto Down = [f](int64_t V) { return int64_t(std::trunc(std::trunc(V / f) * f)) - int64_t(std::nearbyint(f)); };
+  const bool Start = Tag == 1 || Tag == 2;
+  if (Tag == 1) ProgressBar->SetCutBegin(Up(CutStart()));
+  else if (Tag == 2) ProgressBar->SetCutBegin(std::max<int64_t>(Down(CutStart()), 0));
+  else if (Tag == 3) ProgressBar->SetCutEnd(std::min(Up(CutEnd()), ProgressBar->Max()));
+  else ProgressBar->SetCutEnd(Down(CutEnd()));
+  IsModified = true;
+  UpdateCutEdit();
+  UpdateTimeLabels();
+  RefreshWorkingCopy();
+  FSeekTime = SpanBase() + (Start ? CutStart() : CutEnd());
+  SeekTimer->start();
+}
+
 void TFormPanZoomEditor::UpdateTimeLabels() {
   LabelCurTime->setText(SpanTimeText(ProgressBar->Position()));
   LabelCutDuration->setText(SpanTimeText(CutEnd() - CutStart()));

@@ -223,10 +223,30 @@ void TFormPanZoomEditor::BuildControls() {
   ComboBoxAnimation->setObjectName(QStringLiteral("ComboBoxAnimation"));
   for (const char16_t* N : MotionNames) ComboBoxAnimation->addItem(QString::fromUtf16(N));
   ComboBoxAnimation->hide();
+  auto Step = [&](const char* Name, const char* Art, const QString& Hint, int32_t Tag) {
+    auto* B = Button(QString(), Name, PanelTop);
+    B->setIcon(Icon(Art));
+    B->setToolTip(Hint);
+    B->setFixedSize(22, 22);
+    connect(B, &QPushButton::pressed, this, [this, Tag] { ButtonUpLeftMouseDown(Tag); });
+    connect(B, &QPushButton::released, this, [this] { ButtonUpLeftMouseUp(); });
+    return B;
+  };
+  ButtonStartDown = Step("ButtonStartDown", "stepback", QStringLiteral("Начало на кадр назад"), 2);
+  ButtonStartUp = Step("ButtonStartUp", "stepnext", QStringLiteral("Начало на кадр вперёд"), 1);
+  ButtonEndDown = Step("ButtonEndDown", "stepback", QStringLiteral("Конец на кадр назад"), 4);
+  ButtonEndUp = Step("ButtonEndUp", "stepnext", QStringLiteral("Конец на кадр вперёд"), 3);
+  TimerUpDown = new QTimer(this);
+  TimerUpDown->setInterval(400);
+  connect(TimerUpDown, &QTimer::timeout, this, [this] { TimerUpDownTimer(); });
   Top->addStretch(1);
   Top->addWidget(LabelDuration);
   Top->addWidget(ButtonSetCutBegin);
+  Top->addWidget(ButtonStartDown);
+  Top->addWidget(ButtonStartUp);
   Top->addWidget(EditCut);
+  Top->addWidget(ButtonEndDown);
+  Top->addWidget(ButtonEndUp);
   Top->addWidget(ButtonSetCutEnd);
   Top->addSpacing(40);
   Top->addWidget(LabelType);
@@ -769,6 +789,7 @@ void TFormPanZoomEditor::SaveSizes() {
 }
 
 void TFormPanZoomEditor::StopPreview() {
+  TimerUpDown->stop();
   TimerHintPanZoomType->stop();
   TimerHintPanZoomRegion->stop();
   SeekTimer->stop();
@@ -889,6 +910,12 @@ void TFormPanZoomSplicer::CopySourceFields(const TVideoItem& Item) {
   W->DARInfo = File.DARInfo;
   W->DARUserInfo = File.DARUserInfo;
   W->FFrameDuration = File.FFrameDuration;
+}
+
+int64_t TFormPanZoomSplicer::FrameDurationUs() const {
+  if (FFrameDuration > 0) return FFrameDuration;
+  const double Ms = FVideoItemTmp ? WorkingCopy()->FrameDuration() : 0;
+  return Ms > 0 ? int64_t(std::llround(Ms * 1000)) : 40000;
 }
 
 int64_t TFormPanZoomSplicer::SpanBase() const { return FVideoItem ? FVideoItem->CutBegin * 1000 : 0; }

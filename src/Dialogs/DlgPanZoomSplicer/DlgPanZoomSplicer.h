@@ -71,6 +71,12 @@ public:
   QPushButton* ButtonSetCutBegin = nullptr;
   QPushButton* ButtonSetCutEnd = nullptr;
   QLineEdit* EditCut = nullptr;
+  // The frame steps of the span's ends: start up, start down, end up, end down (tags 1 to 4).
+  QPushButton* ButtonStartUp = nullptr;
+  QPushButton* ButtonStartDown = nullptr;
+  QPushButton* ButtonEndUp = nullptr;
+  QPushButton* ButtonEndDown = nullptr;
+  QTimer* TimerUpDown = nullptr;
   QLabel* LabelType = nullptr;
   QComboBox* ComboBoxPresets = nullptr;
   QComboBox* ComboBoxAnimation = nullptr;  // hidden: holds the motion type
@@ -168,6 +174,11 @@ public:
   void ButtonSetCutBeginClick();
   void ButtonSetCutEndClick();
   void ProgressBarChangePosEnd(int32_t State);
+  // A step button pressed (one step at once, then every 100 ms after 400 ms while it is held) and
+  // released (the worker asked for the changed end's frame).
+  void ButtonUpLeftMouseDown(int32_t Tag);
+  void ButtonUpLeftMouseUp();
+  void TimerUpDownTimer();
   void UpdateTimeLabels();
   bool Playing() const { return FPlaying; }
 
@@ -195,6 +206,8 @@ protected:
   // The working copy's kind and what a copy of Item needs beyond the shared fields.
   virtual std::unique_ptr<TVideoItem> NewWorkingCopy() const = 0;
   virtual void CopySourceFields(const TVideoItem& Item) = 0;
+  // One frame of the source in µs.
+  virtual int64_t FrameDurationUs() const = 0;
   // The start of the time base in µs of the source.
   virtual int64_t SpanBase() const = 0;
   // The pictures of both ends into the views; false when there are none.
@@ -254,6 +267,7 @@ protected:
   std::unique_ptr<TVideoItem> NewWorkingCopy() const override;
   void CopySourceFields(const TVideoItem& Item) override;
   int64_t SpanBase() const override;
+  int64_t FrameDurationUs() const override;
   bool LoadPictures(const TVideoItem& Item) override;
   void OpenPreview() override;
   void SetPreviewMute(bool Value) override;
