@@ -505,9 +505,11 @@ int main(int argc, char** argv) {
         {
           const bool shown = ActInModal<TFormPanZoomSplicer>([&] { window->SpeedButtonToolsPanZoomClick(); }, [&](TFormPanZoomSplicer* F) {
             F->resize(1280, 720);
-            if (F->ComboBoxPresets->count() > 1) {
-              F->ComboBoxPresets->setCurrentIndex(1);
-              F->ComboBoxPresetsChange(1);
+            // A motion across the frame, so that the end view draws its path.
+            const int32_t preset = std::min(3, int32_t(F->ComboBoxPresets->count()) - 1);
+            if (preset > 0) {
+              F->ComboBoxPresets->setCurrentIndex(preset);
+              F->ComboBoxPresetsChange(preset);
             }
             F->SeekTimerTimer();
             Pump(1500);
