@@ -286,6 +286,7 @@ public:
   void MI_VideoCardOldClick(QAction* Sender);
   void MI_CuttingClick(QAction* Sender);
   void MI_ChromakeyClick(QAction* Sender);
+  void MI_PanZoomSetupClick(QAction* Sender);
   void MI_CaptureWebClick(QAction* Sender);
   void MI_GrabixClick(QAction* Sender);
   void MI_TextToSpeechClick(QAction* Sender);
@@ -1646,7 +1647,9 @@ public:
   bool MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event);
   bool MessageFilterHintWindows(QObject* Receiver, QEvent* Event);
   bool MessageFilterCuttingToolEnter(QObject* Receiver, QEvent* Event);
-  void MessageFilterPanZoomEscape();
+  // Escape over an open pan-and-zoom editor with an enlarged view: the view shrinks back and the key
+  // is consumed (so it does not also close the editor).
+  bool MessageFilterPanZoomEscape();
   bool MessageFilterCensorshipSpace();
   bool MessageFilterMediaPanelDelete();
   // Set by the crop tool's drop-down menu when it opens; the first input after it releases the button.
@@ -1923,6 +1926,9 @@ public:
   // Crop of the current video or photo: its record brought inside its picture before and after the
   // tool, the views following an accepted crop.
   void SpeedButtonToolsCropClick();
+  // The pan-and-zoom editor of the current video clip: one whole-project undo step when accepted,
+  // nothing when cancelled (MainClipTools.cpp).
+  void SpeedButtonToolsPanZoomClick();
   void ItemCropClick();
   void ClampClipCrop(TVideoItem& Clip);
   // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.
@@ -1975,6 +1981,10 @@ public:
   // The still clip at Index given Duration ms with its linked lanes; Other: a clip changed by
   // "apply to all" (its layer lanes cut with the gap closed). False when nothing changed.
   bool TrimPhotoLength(int32_t Index, int64_t Duration, bool Other);
+  // After a still clip's length changed: the timeline laid out again, the times, the status and the
+  // bars, the cursor kept inside the project, the preview repositioned; ClipEnd the clip's new end (ms).
+  void FinishStillLengthChange(int64_t ClipEnd);
+  void SetStillClipDuration(TVideoItem* Clip, int64_t DurationMs) override;
   bool fCutDlgEndFlag = false, fCutAudioDlgEndFlag = false;
   bool FTrimRunning = false;
   // The stand-alone tools: the window (and the start panel, moved away when MovePanel) disabled

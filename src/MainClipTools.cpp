@@ -9,6 +9,9 @@
 
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
+#include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
+#include "Units/panzoom/PanZoomPresets.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/audio/BassPlayer.h"
@@ -95,6 +98,14 @@ void TMainForm::BindClipTools() {
                                         int32_t& Areas, int32_t& MaxKeyPoints, bool& NoChange) {
     return ShowCensorshipPictureLayer(Track, Layer, &History, Areas, MaxKeyPoints, NoChange);
   };
+  ClipTools.PanZoomVideoItem = [](TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                                  IProjectHost* Host) {
+    return ShowPanZoomVideoItem(Clip, PathPresets, Orient, Owner, Host);
+  };
+  ClipTools.PanZoomPhotoItem = [](TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                                  IProjectHost* Host) {
+    return ShowPanZoomPhotoItem(Clip, PathPresets, Orient, Owner, Host);
+  };
 }
 
 void TMainForm::ClampClipCrop(TVideoItem& C) {
@@ -173,6 +184,68 @@ void TMainForm::CropCurrentClip() {
   AddCurSynchrToArray(true);
   Editor->Modified = true;
   KickPreview();
+}
+
+// ---- Pan and zoom ----
+
+void TMainForm::MI_PanZoomSetupClick(QAction*) { SpeedButtonToolsPanZoomClick(); }
+
+bool TMainForm::MessageFilterPanZoomEscape() {
+  for (TFormPanZoomEditor* F : {static_cast<TFormPanZoomEditor*>(FormPanZoomPhotoEditor),
+                                static_cast<TFormPanZoomEditor*>(FormPanZoomSplicer)})
+    if (F && F->isVisible() && F->ShrinkEnlargedView()) return true;
+  return false;
+}
+
+void TMainForm::SpeedButtonToolsPanZoomClick() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !HistoryManager || TL->IsSelect() < 1) return;
+  const int32_t Index = TL->FrameIndex();
+  if (Index < 0 || Index >= Editor->Count()) return;
+  TVideoItem* C = Editor->List[size_t(Index)].get();
+  const bool Photo = C->TypeItem == tiPhoto;
+  const auto& Tool = Photo ? ClipTools.PanZoomPhotoItem : ClipTools.PanZoomVideoItem;
+  if ((C->TypeItem != tiVideo && !Photo) || !Tool) return;
+  TToolRun Run(this, SpeedButtonToolsPanZoom);
+  // What played goes on after the editor.
+  const bool WasPlaying = ButtonPlay && ButtonPlay->Down();
+  StopWhatPlays();
+  // The preset folder follows the picture as the clip shows it.
+  TPoint S{int32_t(C->VideoSize.X), int32_t(C->VideoSize.Y)};
+  if (auto* P = dynamic_cast<TVideoItemPhoto*>(C)) S = P->PhotoSize;
+  if (S.X <= 0 || S.Y <= 0) S = C->OrigSize;
+  const int32_t Angle = ((C->GetAngleRotate() % 360) + 360) % 360;
+  if (Angle == 90 || Angle == 270) std::swap(S.X, S.Y);
+  const int32_t Orient = S.X < S.Y ? 1 : 0;
+  HistoryManager->AddRecord(thssrtStandard);
+  HistoryManager->Lock();
+  int32_t Result = 5;
+  try {
+    Result = Tool(*C, PanZoomPresetsFolder(Orient == 1), Orient, this, this);
+  } catch (...) {
+    HistoryManager->Unlock();
+    HistoryManager->DelLastRecord();
+    throw;
+  }
+  HistoryManager->Unlock();
+  if (Result != 1) {
+    HistoryManager->DelLastRecord();
+  } else {
+    C->CropInfo.FApply = false;
+    C->BlurInfo.UseBackgroundBlur = false;
+    Editor->Modified = true;
+    TTrackingAPI::SendEvent(QStringLiteral("EdMoveEffect"), Photo ? QStringLiteral("Photo") : QStringLiteral("Video"),
+                            QStringLiteral("DialogButton"));
+    if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
+      ReloadClipSlot(Index);
+      FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
+    }
+    FFPlayers->SetFilePlayIndex(-1);
+    AddCurSynchrToArray(false);
+    RefreshPropertiesPanel();
+    KickPreview();
+  }
+  if (WasPlaying && ButtonPlay && !ButtonPlay->Down()) ButtonPlayClick();
 }
 
 // ---- Crop of layers ----
@@ -450,6 +523,15 @@ bool TMainForm::ClipToolAvailable(const QString& Name) const {
     const TVideoItem* C = F ? F->DataPointer : nullptr;
     return C && (C->TypeItem == tiVideo || C->TypeItem == tiPhoto || (C->TypeItem == tiTitle && ClipTools.CutTitles));
   }
+  if (Name == QLatin1String("SpeedButtonToolsPanZoom") || Name == QLatin1String("MI_PanZoomSetup")) {
+    // The editors are there for video clips and photos.
+    TTimeLineEx* TL = TimeLineEx;
+    if (!TL || TL->IsSelect() <= 0) return false;
+    const TFrame* F = TL->FrameList().GetFrame(TL->FrameIndex());
+    const TVideoItem* C = F ? F->DataPointer : nullptr;
+    return C && ((C->TypeItem == tiVideo && ClipTools.PanZoomVideoItem) ||
+                 (C->TypeItem == tiPhoto && ClipTools.PanZoomPhotoItem));
+  }
   if (Name == QLatin1String("MI_Cutting")) return bool(ClipTools.CuttingVideo);
   if (Name == QLatin1String("MI_Chromakey")) return bool(ClipTools.Chromakey);
   return true;
@@ -482,6 +564,9 @@ void TMainForm::TimeLineClick(TObject*) {
           break;
         case btnCrop:
           if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsCrop"))) SpeedButtonToolsCropClick();
+          break;
+        case btnPanZoom:
+          if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsPanZoom"))) SpeedButtonToolsPanZoomClick();
           break;
         case btnRotate:
           if (TL->IsSelect() > 0 && PopupMenuFrameRotate) PopupMenuFrameRotate->popup(QCursor::pos());

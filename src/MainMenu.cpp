@@ -145,6 +145,7 @@ std::vector<TTopMenu> MenuContent() {
         {"MenuItemVideoUpdate", u"Улучшить картинку", &M::MenuItemVideoUpdateClick},
         {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", &M::MenuItemVideoAddVideoLayerClick},
         {"MenuItemCensor", u"Цензура", &M::MenuItemCensorClick},
+        {"MI_PanZoomSetup", u"Настроить эффект движения", &M::MI_PanZoomSetupClick},
         Separator,
         {"MenuItemSpeed", u"Изменить скорость видео", &M::MenuItemSpeedClick},
         {"MenuItemVolume", u"Поменять громкость", &M::MenuItemVolumeClick},
@@ -462,6 +463,7 @@ void TMainForm::MainMenuVideoDrawItem() {
       }
     }
     SetItemEnabled(this, "MenuItemCensor", censor);
+    SetItemEnabled(this, "MI_PanZoomSetup", selectedClip && ClipToolAvailable(QStringLiteral("MI_PanZoomSetup")));
   } catch (...) {
     // A refresh that fails leaves the items as they were.
   }

@@ -165,8 +165,7 @@ bool TMainForm::MessageFilterKeyDown(QObject* Receiver, QEvent* Event) {
         else
           ButtonPlayFullScreenClick();
       }
-      MessageFilterPanZoomEscape();
-      return false;
+      return MessageFilterPanZoomEscape();
     case Qt::Key_Space: {
       if (K->modifiers() & (Qt::ControlModifier | Qt::AltModifier)) return false;
       if (!IsEditMemoOrButton(ActiveControl(this)) && MainWindowActive()) {

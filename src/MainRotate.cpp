@@ -440,6 +440,8 @@ void TMainForm::CreateRotateCommands() {
     SpeedButtonToolsStretchInFrame->OnClick = [this](TObject*) { SpeedButtonToolsStretchInFrameClick(); };
   if (SpeedButtonToolsCrop)
     SpeedButtonToolsCrop->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsCropClick(); }); };
+  if (SpeedButtonToolsPanZoom)
+    SpeedButtonToolsPanZoom->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsPanZoomClick(); }); };
   if (SpeedButtonCensorship)
     SpeedButtonCensorship->OnClick = [this](TObject*) {
       RunHandler([this] { SpeedButtonCensorshipClick(SpeedButtonCensorship); });

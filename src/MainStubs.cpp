@@ -101,7 +101,7 @@ const char* const CommandsNotBuilt[] = {
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonToolsPanZoom", "SpeedButtonSpeed", "SpeedButtonQuality",
+    "SpeedButtonSpeed", "SpeedButtonQuality",
     "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness",
@@ -206,7 +206,6 @@ bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { retur
 bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
-void TMainForm::MessageFilterPanZoomEscape() {}
 
 // ---- The title-template preview frame; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }

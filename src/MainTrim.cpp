@@ -349,13 +349,17 @@ void TMainForm::TrimClipPhoto(int32_t Index) {
   History.Take(thssrtStandard);
   TrimPhotoLength(Index, D, false);
   for (int32_t i : Others) TrimPhotoLength(i, D, true);
+  FinishStillLengthChange(C->time_offset_us / 1000 + D);
+}
+
+void TMainForm::FinishStillLengthChange(int64_t ClipEnd) {
+  TTimeLineEx& TL = *TimeLineEx;
   TTimeLineBlock& Block = *TL.TimeLineBlock;
   Block.Resize();
   TL.Repaint();
   InitTimesOffset();
   UpdateStatusBar();
   UpdateProgressBar();
-  const int64_t ClipEnd = C->time_offset_us / 1000 + D;
   if (Block.TimePosition() > ClipEnd) {
     Block.SetTimePosition(ClipEnd);
     SetProgressBarPosition(ClipEnd);
@@ -363,6 +367,19 @@ void TMainForm::TrimClipPhoto(int32_t Index) {
   SetVideoPositionThread(false, true);
   if (FActionsMusic) FActionsMusic->UpdateVolumeMapMaxDuration();
   Editor->Modified = true;
+}
+
+void TMainForm::SetStillClipDuration(TVideoItem* Clip, int64_t DurationMs) {
+  if (!Clip || !TimeLineEx || !Editor || Clip->TypeItem != tiPhoto || DurationMs <= 0) return;
+  TFrameList& Frames = TimeLineEx->FrameList();
+  for (int32_t i = 0; i < Frames.Count(); ++i) {
+    const TFrame* F = Frames.GetFrame(i);
+    if (!F || F->DataPointer != Clip) continue;
+    if (!TrimPhotoLength(i, DurationMs, false)) return;
+    if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
+    FinishStillLengthChange(Clip->time_offset_us / 1000 + DurationMs);
+    return;
+  }
 }
 
 // ---- Overlay videos ----

@@ -74,6 +74,26 @@ void SkinPosbar(TPosbar* Bar) {
   Bar->SetThumbMoveImage(TPicture(SkinTile(14, 14, SkinAccent.lighter(130), 7)));
 }
 
+void SkinCutPosbar(TPosbar* Bar) {
+  if (!Bar) return;
+  Bar->SetStyle(pbsGauge);
+  Bar->SetCutMode(true);
+  Bar->SetMin(0);
+  Bar->SetMax(0);
+  Bar->SetCutBegin(0);
+  Bar->SetCutEnd(0);
+  Bar->SetPosition(0);
+  Bar->SetBackColor(SkinTColor(SkinLightestPanel));
+  Bar->SetBorderColor(SkinTColor(SkinBorder));
+  Bar->SetForeColor(SkinTColor(SkinAccent));
+  Bar->SetSize(8);
+  Bar->SetUseMagnetization(false);
+  Bar->SetCutLeftImage(TPicture(SkinCutHandle(true, 16, SkinAccent, Qt::white)));
+  Bar->SetCutRightImage(TPicture(SkinCutHandle(false, 16, SkinAccent, Qt::white)));
+  Bar->SetThumbImage(TPicture(SkinPositionLine(24)));
+  Bar->setMinimumHeight(26);
+}
+
 void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
                     const QString& DownIcon) {
   if (!Button) return;

@@ -51,6 +51,9 @@ void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int
                     const QString& DownIcon = QString());
 // A position bar in the look: a slim dark track, the part up to the knob in the accent colour and a
 // round light knob.
+// A bar in cut mode as the trim and motion windows show it: its colours, 8 pixels thick, no
+// magnet, the two cut handles and the position line.
+void SkinCutPosbar(TPosbar* Bar);
 void SkinPosbar(TPosbar* Bar);
 // A cut handle of a trimming bar, 10 pixels wide and Height high: a flag whose straight edge (the
 // right one for the left handle) stands on the cut, in Fill with an Edge outline.

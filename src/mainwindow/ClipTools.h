@@ -13,6 +13,7 @@
 #include "platform/base/Types.h"
 
 class QWidget;
+class IProjectHost;
 class TLayerTrack;
 class TPlxLayerPicture;
 class TVideoItem;
@@ -59,6 +60,16 @@ struct TClipTools {
   // at least Duration.
   std::function<int32_t(const QString& Title, const QString& TemplateData, int64_t& Duration, bool& ApplyAll)>
       CutTitles;
+  // The pan-and-zoom editor of a video clip over the preset folder PathPresets (Orient 0 landscape,
+  // 1 portrait); on acceptance it has written the motion into Clip's pan-and-zoom record. The
+  // launcher takes the undo step.
+  std::function<int32_t(TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                        IProjectHost* Host)>
+      PanZoomVideoItem;
+  // The same for a photo, whose display time the editor also sets (through Host).
+  std::function<int32_t(TVideoItem& Clip, const QString& PathPresets, int32_t Orient, QWidget* Owner,
+                        IProjectHost* Host)>
+      PanZoomPhotoItem;
   // The stand-alone video cutting and chroma-key tools, owned by Owner.
   std::function<int32_t(QWidget* Owner)> CuttingVideo;
   std::function<int32_t(QWidget* Owner)> Chromakey;

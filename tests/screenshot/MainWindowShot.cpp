@@ -65,7 +65,10 @@
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "platform/widgets/Forms.h"
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
+#include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "controls/VxSpinEdit.h"
+#include "controls/PanZoomRubLayer.h"
 #include "controls/vx_BitmapLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
@@ -132,6 +135,25 @@
 namespace {
 
 std::string gRoot;
+
+// Runs Open, which shows a modal window of class T, and lets Act work that window once it shows;
+// false when no such window showed.
+template <class T>
+bool ActInModal(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
+  QTimer finder;
+  finder.setInterval(20);
+  bool shown = false;
+  QObject::connect(&finder, &QTimer::timeout, [&] {
+    auto* window = qobject_cast<T*>(QApplication::activeModalWidget());
+    if (!window || shown) return;
+    shown = true;
+    finder.stop();
+    Act(window);
+  });
+  finder.start();
+  Open();
+  return shown;
+}
 
 // The colour most pixels of Image show outside the Excluded rectangles.
 QRgb DominantColour(const QImage& Image, const std::vector<QRect>& Excluded) {
@@ -551,6 +573,83 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "shot: the censorship window did not open\n");
             ++failures;
           }
+        }
+        // The pan-and-zoom editor on the turned clip with a ready-made motion: both views with
+        // their frames, the darkened outside and the path, and the preview.
+        {
+          const bool shown = ActInModal<TFormPanZoomSplicer>([&] { window->SpeedButtonToolsPanZoomClick(); }, [&](TFormPanZoomSplicer* F) {
+            F->resize(1280, 720);
+            // A motion across the frame, so that the end view draws its path.
+            const int32_t preset = std::min(3, int32_t(F->ComboBoxPresets->count()) - 1);
+            if (preset > 0) {
+              F->ComboBoxPresets->setCurrentIndex(preset);
+              F->ComboBoxPresetsChange(preset);
+            }
+            F->SeekTimerTimer();
+            Pump(1500);
+            F->ProgressTimerTimer();
+            Pump(300);
+            const QImage image = F->grab().toImage();
+            save(image, "PanZoomEditor");
+            const bool framed = F->CanApply() && !F->Image32Start->Bitmap().Empty() &&
+                                !F->Image32End->Bitmap().Empty() && !F->ImagePreview->Bitmap().Empty();
+            if (!framed || F->ComboBoxPresets->count() < 2) {
+              std::fprintf(stderr, "shot: the pan-and-zoom editor does not show its frames and motions\n");
+              ++failures;
+            }
+            // The end view darkens the frame outside its rectangle: a corner outside it shows
+            // darker than the frame's own pixel (unless that pixel is nearly black already).
+            TBitmap32 painted;
+            F->Image32End->PaintToBuffer(painted);
+            const TFloatRect end = F->RubLayerEnd ? F->RubLayerEnd->Location() : TFloatRect();
+            const TFloatPoint corner = F->Image32End->BitmapToControl(TFloatPoint(1, 1));
+            const TColor32 own = F->Image32End->Bitmap().PixelS(1, 1);
+            const TColor32 shown = painted.PixelS(int32_t(corner.X) + 1, int32_t(corner.Y) + 1);
+            auto luma = [](TColor32 c) { return int32_t(((c >> 16) & 0xFF) + ((c >> 8) & 0xFF) + (c & 0xFF)); };
+            const bool outside = end.Left > 2 || end.Top > 2;
+            const bool differs = !outside || luma(own) < 30 || luma(shown) < luma(own);
+            if (!differs) {
+              std::fprintf(stderr, "shot: the pan-and-zoom editor does not darken outside the end rectangle\n");
+              ++failures;
+            }
+            failures += CheckPalette("PanZoomEditor", image,
+                                     {RectIn(F, F->ImagePreview), RectIn(F, F->Image32Start), RectIn(F, F->Image32End)});
+            F->ButtonCancel->click();
+          });
+          if (!shown) {
+            std::fprintf(stderr, "shot: the pan-and-zoom editor did not open\n");
+            ++failures;
+          }
+        }
+        // The photo's pan-and-zoom editor on the demo's photo with a ready-made motion: the photo in
+        // both views, the display time, and the motion's preview.
+        if (window->Editor->Count() > 2 && window->Editor->List[2]->TypeItem == tiPhoto) {
+          window->TimeLine->SelectFrame(2, true, false);
+          window->SpeedButtonsToolsTestEnable();
+          const bool shown = ActInModal<TFormPanZoomPhotoEditor>([&] { window->SpeedButtonToolsPanZoomClick(); }, [&](TFormPanZoomPhotoEditor* F) {
+            F->resize(1280, 720);
+            if (F->ComboBoxPresets->count() > 1) {
+              F->ComboBoxPresets->setCurrentIndex(1);
+              F->ComboBoxPresetsChange(1);
+            }
+            F->ProgressBar->SetPosition(F->ProgressBar->Max() / 2);
+            F->SeekTimerTimer();
+            Pump(500);
+            const QImage image = F->grab().toImage();
+            save(image, "PanZoomPhotoEditor");
+            if (!F->CanApply() || F->ImagePreview->Bitmap().Empty() || F->EditDurationSlide->Value() <= 0) {
+              std::fprintf(stderr, "shot: the photo's pan-and-zoom editor does not show its photo and preview\n");
+              ++failures;
+            }
+            failures += CheckPalette("PanZoomPhotoEditor", image,
+                                     {RectIn(F, F->ImagePreview), RectIn(F, F->Image32Start), RectIn(F, F->Image32End)});
+            F->ButtonCancel->click();
+          });
+          if (!shown) {
+            std::fprintf(stderr, "shot: the photo's pan-and-zoom editor did not open\n");
+            ++failures;
+          }
+          window->TimeLine->SelectFrame(0, true, false);
         }
         window->SpeedButtonUndoClick();
         window->SpeedButtonUndoClick();

@@ -13,6 +13,8 @@
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
 #include "foundation/VlmMessageDialog.h"
 #include "support/ProjectGenerator.h"
 
@@ -49,6 +51,15 @@ inline void OpenSharedProjectClosingMessages(TMainForm& W, const QString& File) 
 // project opened afresh for each case with its history cleared and unchanged.
 class TWindowProjectTest : public ::testing::Test {
 protected:
+  // Makes the clip at Index the current and only selected one, as a click on it does, and lets the
+  // tool buttons follow.
+  void SelectOnlyClip(int32_t Index) {
+    TTimeLineEx& TL = *W->TimeLineEx;
+    TL.DeselectAll(-1);
+    TL.SetFrameIndex(Index);
+    for (int32_t i = 0; i < TL.FrameList().Count(); ++i) TL.FrameList().GetFrame(i)->SetSelect(i == Index);
+    W->SpeedButtonsToolsTestEnable();
+  }
   // Opens File, which holds Clips clips.
   void OpenProject(const QString& File, int32_t Clips) {
     ProgramClosing = false;

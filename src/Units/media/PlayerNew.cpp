@@ -381,7 +381,13 @@ void TPlayerNew::PanZoomFrame(TObject* Sender, QImage& ABitmap, int64_t APTS, bo
   auto* V = static_cast<TVideoItemFile*>(Item);
   if (!FThreadPlayerNewRender || !FThreadPlayerNewRender->PanZoomTarget()) return;
   TPanZoomFrame P;
-  if (!PanZoomFrameParams(*V, ABitmap.width(), ABitmap.height(), APTS, P)) {
+  bool Usable = false;
+  {
+    // The clip's record is written by its editor under this lock while the player renders.
+    std::lock_guard<std::recursive_mutex> Lock(FCS);
+    Usable = PanZoomFrameParams(*V, ABitmap.width(), ABitmap.height(), APTS, P);
+  }
+  if (!Usable) {
     AUpdate = false;
     HandOn(Sender, ABitmap, APTS, AUpdate);
     return;

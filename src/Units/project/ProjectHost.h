@@ -127,6 +127,9 @@ public:
   virtual void ClipSlotFilterCommand(const TVideoItem*, const QString& /*Target*/, const QString& /*Command*/,
                                      const QString& /*Argument*/) {}
   virtual void ClipSlotSetImageDuration(const TVideoItem*, int64_t /*DurationUs*/) {}
+  // Gives a still clip of the project (a photo) DurationMs of display time, its linked lanes
+  // following, as the trim of a photo does; nothing for a clip the project does not hold.
+  virtual void SetStillClipDuration(TVideoItem* /*Clip*/, int64_t /*DurationMs*/) {}
   virtual void ClipSlotResetProcessedFrames(const TVideoItem*) {}
   // After a restore: the overlay-video players take back the tracks that came back unchanged.
   virtual void UpdateVideoLayersLevels() {}

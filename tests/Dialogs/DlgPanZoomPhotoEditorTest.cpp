@@ -1,0 +1,159 @@
+// The photo's pan-and-zoom editor: the photo in both views, the display time typed against the
+// span (a longer time keeps the span, a shorter one pulls it in, too short a time is the minimum),
+// what applying stores and hands to the host, the motion previewed at the bar's position, and a
+// photo whose file is missing.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SplicerClass.h"
+#include "controls/PanZoomRubLayer.h"
+#include "controls/PosBar.h"
+#include "controls/VxSpinEdit.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "support/MediaFixtures.h"
+
+namespace {
+
+// A 320 x 240 JPEG: a red left half and a blue right half.
+QString HalvesPhoto() {
+  return MakeMediaFile(QStringLiteral("panzoom-halves.jpg"),
+                       QStringList{"-f", "lavfi", "-i", "color=c=red:s=160x240", "-f", "lavfi", "-i",
+                                   "color=c=blue:s=160x240", "-filter_complex", "[0][1]hstack", "-frames:v", "1",
+                                   "-q:v", "2"});
+}
+
+std::unique_ptr<TVideoItemPhoto> Photo(int64_t DurationMs = 5000) {
+  auto P = std::make_unique<TVideoItemPhoto>();
+  P->PhotoFile = HalvesPhoto();
+  P->PhotoSize = TPoint(320, 240);
+  P->OrigSize = P->PhotoSize;
+  P->Duration = DurationMs;
+  return P;
+}
+
+// A host that records the display times it is asked to give.
+class TStillHost : public IProjectHost {
+public:
+  double GetAspect() override { return 16.0 / 9.0; }
+  void PlayerVideoLayersSetLevelCount(int32_t) override {}
+  void SetCaption(const QString&) override {}
+  void SetStillClipDuration(TVideoItem* Clip, int64_t DurationMs) override {
+    Asked.push_back(DurationMs);
+    if (Clip) Clip->Duration = DurationMs;
+  }
+  std::vector<int64_t> Asked;
+};
+
+}  // namespace
+
+// Typed display times against the span: (span start, span end, typed seconds) -> (bar maximum, span).
+TEST(PanZoomPhotoEditor, DisplayTimeAgainstTheSpan) {
+  struct TCase {
+    int64_t SpanStart, SpanEnd;
+    double Typed;
+    int64_t Max, Start, End;
+  };
+  const TCase Cases[] = {
+      {0, 5000000, 7.3, 7300000, 0, 5000000},
+      {3000000, 5000000, 2.0, 2000000, 1940000, 2000000},
+      {0, 5000000, 0.1, 500000, 0, 500000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Typed);
+    auto P = Photo();
+    TFormPanZoomPhotoEditor F;
+    F.LoadFromVideoItem(P.get());
+    ASSERT_TRUE(F.CanApply());
+    EXPECT_DOUBLE_EQ(F.EditDurationSlide->Value(), 5.0);
+    EXPECT_EQ(F.ProgressBar->Max(), 5000000);
+    F.SetSpan(C.SpanStart, C.SpanEnd);
+    F.EditDurationSlide->SetValue(C.Typed);
+    F.EditDurationSlideExit();
+    EXPECT_EQ(F.ProgressBar->Max(), C.Max);
+    EXPECT_EQ(F.CutStart(), C.Start);
+    EXPECT_EQ(F.CutEnd(), C.End);
+  }
+}
+
+// Applying: the motion from the photo's start, the typed time handed to the host for the real clip
+// only; the working copy and a missing host never change a length.
+TEST(PanZoomPhotoEditor, ApplyStoresTheMotionAndTheDisplayTime) {
+  TStillHost Host;
+  auto P = Photo();
+  TFormPanZoomPhotoEditor F(nullptr, &Host);
+  F.LoadFromVideoItem(P.get());
+  ASSERT_TRUE(F.CanApply());
+  EXPECT_EQ(F.windowTitle(), QStringLiteral("Эффект движения"));
+  EXPECT_EQ(FormPanZoomPhotoEditor, &F);
+  ASSERT_GT(F.ComboBoxPresets->count(), 1);
+  F.ComboBoxPresetsChange(1);
+  F.SetSpan(1000000, 4000000);
+  F.EditDurationSlide->SetValue(7.3);
+  F.EditDurationSlideExit();
+  EXPECT_TRUE(Host.Asked.empty()) << "the working copy never touches the timeline";
+  ASSERT_TRUE(F.ApplyToVideoItem(*P));
+  EXPECT_TRUE(P->PanZoomInfo.Apply);
+  EXPECT_EQ(P->PanZoomInfo.TimeBgn, 1000);
+  EXPECT_EQ(P->PanZoomInfo.Duration, 3000);
+  EXPECT_EQ(P->PanZoomInfo.PresetIndex, 2);
+  ASSERT_EQ(Host.Asked.size(), 1u);
+  EXPECT_EQ(Host.Asked[0], 7300);
+  EXPECT_EQ(P->Duration, 7300);
+  // The same time again asks nothing.
+  ASSERT_TRUE(F.ApplyToVideoItem(*P));
+  EXPECT_EQ(Host.Asked.size(), 1u);
+}
+
+// The preview follows the bar: at the span's start it shows the start rectangle's part of the
+// photo, at its end the end rectangle's; the two differ for a motion across the halves.
+TEST(PanZoomPhotoEditor, PreviewFollowsTheMotion) {
+  auto P = Photo();
+  TFormPanZoomPhotoEditor F;
+  F.LoadFromVideoItem(P.get());
+  ASSERT_TRUE(F.CanApply());
+  const TBitmap32& B = F.Image32Start->Bitmap();
+  const float W = float(B.Width()), H = float(B.Height());
+  // Start on the red half, end on the blue half.
+  F.RubLayerStart->SetLocation(TFloatRect(0, 0, W / 4, H / 4));
+  F.RubLayerEnd->SetLocation(TFloatRect(W * 3 / 4, H * 3 / 4, W, H));
+  auto Centre = [&] {
+    const TBitmap32& V = F.ImagePreview->Bitmap();
+    const TColor32 C = V.PixelS(V.Width() / 2, V.Height() / 2);
+    return std::pair<int32_t, int32_t>(int32_t((C >> 16) & 0xFF), int32_t(C & 0xFF));
+  };
+  F.ProgressBar->SetPosition(F.CutStart());
+  F.SeekTimerTimer();
+  const auto [R0, B0] = Centre();
+  EXPECT_GT(R0, 150);
+  EXPECT_LT(B0, 100);
+  F.ProgressBar->SetPosition(F.CutEnd());
+  F.SeekTimerTimer();
+  const auto [R1, B1] = Centre();
+  EXPECT_LT(R1, 100);
+  EXPECT_GT(B1, 150);
+  // Playing runs to the photo's end and stops there.
+  F.ProgressBar->SetPosition(0);
+  F.ButtonPlayClick();
+  EXPECT_TRUE(F.Playing());
+  for (int32_t i = 0; i < 200 && F.Playing(); ++i) F.ProgressTimerTimer();
+  EXPECT_FALSE(F.Playing());
+  EXPECT_EQ(F.ProgressBar->Position(), F.ProgressBar->Max());
+}
+
+// A photo whose file is gone: no pictures, "Применить" off, nothing stored.
+TEST(PanZoomPhotoEditor, MissingPhotoStoresNothing) {
+  TStillHost Host;
+  auto P = Photo();
+  P->PhotoFile = QStringLiteral("/nonexistent/gone.jpg");
+  TFormPanZoomPhotoEditor F(nullptr, &Host);
+  F.LoadFromVideoItem(P.get());
+  EXPECT_FALSE(F.CanApply());
+  EXPECT_FALSE(F.ButtonOk->isEnabled());
+  EXPECT_FALSE(F.ApplyToVideoItem(*P));
+  EXPECT_FALSE(P->PanZoomInfo.Apply);
+  EXPECT_TRUE(Host.Asked.empty());
+}

@@ -1,0 +1,327 @@
+// The video pan-and-zoom editor: the rectangles' mapping through the clip's turn, the reset
+// rectangle, the drag limits, and the window itself over a video made at test time: the frames of
+// the span's ends, the shipped motions, a drag that makes the motion custom, what it stores, a clip
+// whose file is missing, and closing while the worker decodes.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QComboBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <cmath>
+
+#include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
+#include "Units/panzoom/PanZoomFrameThread.h"
+#include "Units/project/SplicerClass.h"
+#include "controls/PanZoomRubLayer.h"
+#include "controls/PosBar.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "support/MediaFixtures.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+void ExpectRect(const TFloatRect& A, const TFloatRect& B, float Tol = 1e-5f) {
+  EXPECT_NEAR(A.Left, B.Left, Tol);
+  EXPECT_NEAR(A.Top, B.Top, Tol);
+  EXPECT_NEAR(A.Right, B.Right, Tol);
+  EXPECT_NEAR(A.Bottom, B.Bottom, Tol);
+}
+
+QString GrayVideo() { return MediaFixture(QStringLiteral("gray.mp4")); }
+
+}  // namespace
+
+// A quarter turn right stores the displayed (0.1, 0.2, 0.5, 0.6) as (0.2, 0.5, 0.6, 0.9); every turn
+// reads back what it stored, 270 as -90.
+TEST(PanZoomEditorGeometry, TurnsMapAndReadBack) {
+  const TFloatRect D(0.1f, 0.2f, 0.5f, 0.6f);
+  ExpectRect(PanZoomDisplayToStored(D, 90), TFloatRect(0.2f, 0.5f, 0.6f, 0.9f));
+  for (int32_t Angle : {0, 90, -90, 180, 270}) {
+    SCOPED_TRACE(Angle);
+    ExpectRect(PanZoomStoredToDisplay(PanZoomDisplayToStored(D, Angle), Angle), D);
+  }
+  ExpectRect(PanZoomDisplayToStored(D, 270), PanZoomDisplayToStored(D, -90));
+  EXPECT_EQ(PanZoomEditorAngle(45), 0);
+  EXPECT_EQ(PanZoomEditorAngle(-180), 180);
+}
+
+// The reset rectangle is the largest of the project's shape, centred.
+TEST(PanZoomEditorGeometry, ResetRectangle) {
+  const TFloatRect L = PanZoomResetRect(1920, 1080, 1778, 1000);
+  EXPECT_FLOAT_EQ(L.Left, 0);
+  EXPECT_FLOAT_EQ(L.Right, 1920);
+  EXPECT_NEAR(L.Bottom - L.Top, 1920 / 1.778, 0.01);
+  EXPECT_NEAR(L.Top + L.Bottom, 1080, 0.01);
+  const TFloatRect P = PanZoomResetRect(1080, 1920, 1778, 1000);
+  EXPECT_FLOAT_EQ(P.Right - P.Left, 1080);
+  EXPECT_NEAR(P.Bottom - P.Top, 1080 / 1.778, 0.01);
+  EXPECT_NEAR(P.Top + P.Bottom, 1920, 0.01);
+}
+
+// The drag limits on a 100 x 50 picture: a move keeps the size and stops at the edges; a
+// proportional corner past an edge pins it and keeps the old shape; the result is whole pixels.
+TEST(PanZoomEditorGeometry, DraggedRectanglesStayInside) {
+  struct TCase {
+    const char* Name;
+    TFloatRect O, N;
+    TRBDragState State;
+    bool Proportional;
+    TFloatRect Want;
+  };
+  const TCase Cases[] = {
+      {"move left", {10, 10, 50, 30}, {-5, 10, 35, 30}, dsMove, true, {0, 10, 40, 30}},
+      {"move right", {10, 10, 50, 30}, {70, 10, 110, 30}, dsMove, true, {60, 10, 100, 30}},
+      {"move down", {10, 10, 50, 30}, {10, 40, 50, 60}, dsMove, true, {10, 30, 50, 50}},
+      {"corner past right and bottom", {10, 10, 50, 30}, {10, 10, 120, 60}, dsSizeBR, true, {10, 10, 90, 50}},
+      {"free side", {10, 10, 50, 30}, {10, 10, 130, 30}, dsSizeR, false, {10, 10, 100, 30}},
+      {"halves to even", {10, 10, 50, 30}, {10.5f, 11.5f, 50.5f, 31.5f}, dsMove, true, {10, 12, 50, 32}},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    TFloatRect N = C.N;
+    PanZoomKeepInside(C.O, N, C.State, C.Proportional, 100, 50);
+    ExpectRect(N, C.Want);
+  }
+  // A proportional corner pinned at the right keeps the old width : height (4 : 1): 90 x 22.5,
+  // the bottom then rounded to even.
+  TFloatRect N(10, 10, 130, 40);
+  PanZoomKeepInside(TFloatRect(10, 10, 50, 20), N, dsSizeBR, true, 100, 50);
+  ExpectRect(N, TFloatRect(10, 10, 100, 32));
+  EXPECT_FALSE(PanZoomRectStorable(TFloatRect(0, 0, 0, 1)));
+  EXPECT_FALSE(PanZoomRectStorable(TFloatRect(0, 0, NAN, 1)));
+}
+
+// The editor over a video: both views have frames and rectangles; each shipped motion chosen is
+// stored by its relative name and index; a rectangle moved off the motion makes it custom; the
+// span is stored in ms of the source; the crop is switched off.
+TEST(PanZoomEditorWindow, PresetsDragAndApply) {
+  TWatchdog Watchdog;
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  V.CropInfo.FApply = true;
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  EXPECT_TRUE(F.ButtonOk->isEnabled());
+  EXPECT_EQ(F.windowTitle(), QStringLiteral("Эффект движения"));
+  EXPECT_FALSE(F.Image32Start->Bitmap().Empty());
+  EXPECT_FALSE(F.Image32End->Bitmap().Empty());
+  // A clip that never had a motion opens with full-size rectangles of the project's shape.
+  const float W = float(F.Image32Start->Bitmap().Width());
+  ExpectRect(F.RubLayerStart->Location(), PanZoomResetRect(W, float(F.Image32Start->Bitmap().Height()), 1778, 1000),
+             0.01f);
+  ASSERT_GT(F.ComboBoxPresets->count(), 1) << "the shipped landscape motions";
+  for (int32_t I = 1; I < F.ComboBoxPresets->count(); ++I) {
+    SCOPED_TRACE(I);
+    F.ComboBoxPresetsChange(I);
+    EXPECT_EQ(F.ComboBoxPresets->currentIndex(), I);
+    TVideoItemFile Out;
+    ASSERT_TRUE(F.ApplyToVideoItem(Out));
+    EXPECT_EQ(Out.PanZoomInfo.PresetIndex, I + 1);
+    EXPECT_EQ(Out.PanZoomInfo.PresetName,
+              QStringLiteral("Resources/PanZoomPresets/Horz/Preset%1.dat").arg(I));
+    EXPECT_TRUE(PanZoomRectStorable(Out.PanZoomInfo.RectBgn));
+    EXPECT_TRUE(PanZoomRectStorable(Out.PanZoomInfo.RectEnd));
+  }
+  // One pixel off the motion: custom.
+  TFloatRect R = F.RubLayerStart->Location();
+  R.Left += 1;
+  R.Right += 1;
+  F.RubLayerStart->SetLocation(R);
+  F.ImageMouseMove(false);
+  EXPECT_EQ(F.ComboBoxPresets->currentIndex(), 0);
+  // The span: from 0.4 s to 1.2 s of the clip.
+  F.SetSpan(400000, 1200000);
+  ASSERT_TRUE(F.ApplyToVideoItem(V));
+  EXPECT_EQ(V.PanZoomInfo.PresetIndex, 1);
+  EXPECT_TRUE(V.PanZoomInfo.PresetName.isEmpty());
+  EXPECT_TRUE(V.PanZoomInfo.Apply);
+  EXPECT_FALSE(V.CropInfo.FApply);
+  EXPECT_EQ(V.PanZoomInfo.TimeBgn, V.CutBegin + 400);
+  EXPECT_EQ(V.PanZoomInfo.Duration, 800);
+  EXPECT_NEAR(V.PanZoomInfo.RectBgn.Left, R.Left / W, 1e-5);
+  // Opened again, the clip's own rectangles come back.
+  TFormPanZoomSplicer G;
+  G.LoadFromVideoItem(&V);
+  ASSERT_TRUE(G.CanApply());
+  ExpectRect(G.RubLayerStart->Location(), R, 0.51f);
+  EXPECT_EQ(G.CutStart(), 400000);
+  EXPECT_EQ(G.CutEnd(), 1200000);
+}
+
+// The span text reads back what it shows; a broken or reversed text is refused.
+TEST(PanZoomEditorWindow, SpanText) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  F.SetSpan(250000, 1500000);
+  int64_t S = 0, E = 0;
+  ASSERT_TRUE(F.ReadCutEdit(F.EditCut->text(), S, E));
+  EXPECT_EQ(S, 250000);
+  EXPECT_EQ(E, 1500000);
+  for (const char* Bad : {"", "00:00:01.000", "00:00:01.500 - 00:00:00.250", "00:00:00.000 - 09:00:00.000",
+                          "aa:00:00.000 - 00:00:01.000", "00:61:00.000 - 00:00:01.000"}) {
+    SCOPED_TRACE(Bad);
+    EXPECT_FALSE(F.ReadCutEdit(QString::fromLatin1(Bad), S, E));
+  }
+}
+
+// A clip whose file is gone: the window opens usable, without frames; "Применить" is off and
+// nothing is stored.
+TEST(PanZoomEditorWindow, MissingFileStoresNothing) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  V.VideoFile = QStringLiteral("/nonexistent/gone.mp4");
+  const TPanZoomInfo Before = V.PanZoomInfo;
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  EXPECT_FALSE(F.CanApply());
+  EXPECT_FALSE(F.ButtonOk->isEnabled());
+  EXPECT_FALSE(F.ApplyToVideoItem(V));
+  EXPECT_EQ(V.PanZoomInfo.Apply, Before.Apply);
+  EXPECT_EQ(V.PanZoomInfo.PresetIndex, Before.PresetIndex);
+  F.ButtonOkClick();
+  EXPECT_NE(F.result(), 1);
+}
+
+// The window closes while the worker decodes a new span end and while the preview plays.
+TEST(PanZoomEditorWindow, ClosesWhileWorkersRun) {
+  TWatchdog Watchdog;
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  for (bool Play : {false, true}) {
+    SCOPED_TRACE(Play);
+    auto F = std::make_unique<TFormPanZoomSplicer>();
+    F->LoadFromVideoItem(&V);
+    ASSERT_TRUE(F->CanApply());
+    F->SetSpan(300000, 900000);
+    F->RequestSpanFrames();
+    if (Play) F->ButtonPlayClick();
+    F.reset();
+  }
+}
+
+// Escape: with a view enlarged it only shrinks the view back; otherwise it cancels the window (5).
+TEST(PanZoomEditorWindow, EscapeShrinksAViewBeforeItCancels) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  F.show();
+  for (bool End : {false, true}) {
+    SCOPED_TRACE(End);
+    (End ? F.EndSizeUpButton : F.StartSizeUpButton)->click();
+    EXPECT_TRUE((End ? F.PanelStart : F.PanelEnd)->isHidden());
+    QTest::keyClick(&F, Qt::Key_Escape);
+    EXPECT_TRUE(F.isVisible());
+    EXPECT_FALSE(F.PanelStart->isHidden());
+    EXPECT_FALSE(F.PanelEnd->isHidden());
+  }
+  QTest::keyClick(&F, Qt::Key_Escape);
+  EXPECT_FALSE(F.isVisible());
+  EXPECT_EQ(F.result(), 5);
+}
+
+// The preview lays the motion on the player's frame: at the span's start the start rectangle's part
+// of the frame shows, at its end the end rectangle's, at the project's shape.
+TEST(PanZoomEditorWindow, PreviewShowsTheMotionOnTheFrame) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  const TBitmap32& B = F.Image32Start->Bitmap();
+  const float W = float(B.Width()), H = float(B.Height());
+  // Start on the left quarter, end on the right quarter.
+  F.RubLayerStart->SetLocation(TFloatRect(0, H / 4, W / 4, H / 4 + W / 4 * 9 / 16));
+  F.RubLayerEnd->SetLocation(TFloatRect(W * 3 / 4, H / 4, W, H / 4 + W / 4 * 9 / 16));
+  F.SeekTimerTimer();
+  // A frame of the source's size: red on the left half, blue on the right.
+  QImage Frame(B.Width(), B.Height(), QImage::Format_ARGB32);
+  Frame.fill(Qt::blue);
+  for (int32_t y = 0; y < Frame.height(); ++y)
+    for (int32_t x = 0; x < Frame.width() / 2; ++x) Frame.setPixel(x, y, qRgb(255, 0, 0));
+  auto Centre = [&] {
+    const TBitmap32& P = F.ImagePreview->Bitmap();
+    EXPECT_NEAR(double(P.Width()) / P.Height(), 16.0 / 9.0, 0.02);
+    const TColor32 C = P.PixelS(P.Width() / 2, P.Height() / 2);
+    return std::pair<int32_t, int32_t>(int32_t((C >> 16) & 0xFF), int32_t(C & 0xFF));
+  };
+  const int64_t Base = V.CutBegin * 1000;
+  F.DrawPreviewFrame(Frame, Base + F.CutStart());
+  const auto [R0, B0] = Centre();
+  EXPECT_GT(R0, 200);
+  EXPECT_LT(B0, 60);
+  F.DrawPreviewFrame(Frame, Base + F.CutEnd());
+  const auto [R1, B1] = Centre();
+  EXPECT_LT(R1, 60);
+  EXPECT_GT(B1, 200);
+}
+
+// The preview's filter pop-up: it opens with the clip's filter checked, and a choice is what
+// "Применить" stores.
+TEST(PanZoomEditorWindow, FilterChoiceIsStored) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  V.PanZoomInfo.FilterMode = fmBiLine;
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  F.FilterMenuPopup();
+  QStringList Checked;
+  for (QAction* A : F.PopupMenuFilter->actions())
+    if (A->isChecked()) Checked << A->text();
+  EXPECT_EQ(Checked, QStringList{QStringLiteral("Билинейная фильтрация")});
+  for (TFilterMode Mode : {fmOff, fmThreeLine, fmBiLine}) {
+    SCOPED_TRACE(int(Mode));
+    F.FilterMenuClick(int32_t(Mode));
+    TVideoItemFile Out;
+    ASSERT_TRUE(F.ApplyToVideoItem(Out));
+    EXPECT_EQ(Out.PanZoomInfo.FilterMode, Mode);
+  }
+}
+
+// The frame steps of the span's ends on a 25 frame/s clip (a frame of 40 ms): up snaps to the
+// frame grid (halves to even) and adds a frame, down truncates to it and takes one off; the ends
+// stay inside the clip and apart.
+TEST(PanZoomEditorWindow, FrameStepsOfTheSpanEnds) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  TFormPanZoomSplicer F;
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+  struct TCase {
+    int32_t Tag;
+    int64_t Start, End;
+    int64_t WantStart, WantEnd;
+  };
+  const int64_t Max = F.ProgressBar->Max();
+  const TCase Cases[] = {
+      {1, 100000, 1000000, 120000, 1000000},  // 2.5 frames: to 2, plus one
+      {2, 100000, 1000000, 40000, 1000000},
+      {2, 20000, 1000000, 0, 1000000},         // not below the clip's start
+      {3, 100000, 1000000, 100000, 1040000},
+      {4, 100000, 1000000, 100000, 960000},
+      {3, 100000, Max, 100000, Max},           // not beyond its end
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Tag);
+    F.SetSpan(C.Start, C.End);
+    F.ButtonUpLeftMouseDown(C.Tag);
+    F.ButtonUpLeftMouseUp();
+    EXPECT_EQ(F.CutStart(), C.WantStart);
+    EXPECT_EQ(F.CutEnd(), C.WantEnd);
+    EXPECT_FALSE(F.TimerUpDown->isActive());
+  }
+  // Held: one step at once, then one per tick.
+  F.SetSpan(0, 1000000);
+  F.ButtonUpLeftMouseDown(3);
+  EXPECT_EQ(F.TimerUpDown->interval(), 400);
+  F.TimerUpDownTimer();
+  EXPECT_EQ(F.TimerUpDown->interval(), 100);
+  F.ButtonUpLeftMouseUp();
+  EXPECT_EQ(F.CutEnd(), 1080000);
+}
