@@ -15,6 +15,7 @@
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/audio/ActionsMusic.h"
+#include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/PaintBoxWaveData.h"

@@ -25,17 +25,9 @@ TCropInfo Rect(int32_t X, int32_t Y, int32_t W, int32_t H) {
   return C;
 }
 
-// A 320 x 240 JPEG, its left half red and its right half blue.
-QString HalvesPhoto() {
-  return MakeMediaFile(QStringLiteral("crop-halves.jpg"),
-                       QStringList{"-f", "lavfi", "-i", "color=c=red:s=160x240", "-f", "lavfi", "-i",
-                                   "color=c=blue:s=160x240", "-filter_complex", "[0][1]hstack", "-frames:v", "1",
-                                   "-q:v", "2"});
-}
-
 std::unique_ptr<TVideoItemPhoto> Photo() {
   auto P = std::make_unique<TVideoItemPhoto>();
-  P->PhotoFile = HalvesPhoto();
+  P->PhotoFile = MediaFixture(QStringLiteral("halves.jpg"));
   P->PhotoSize = TPoint(320, 240);
   P->OrigSize = P->PhotoSize;
   P->Duration = 5000;

@@ -18,17 +18,9 @@
 
 namespace {
 
-// A 320 x 240 JPEG: a red left half and a blue right half.
-QString HalvesPhoto() {
-  return MakeMediaFile(QStringLiteral("panzoom-halves.jpg"),
-                       QStringList{"-f", "lavfi", "-i", "color=c=red:s=160x240", "-f", "lavfi", "-i",
-                                   "color=c=blue:s=160x240", "-filter_complex", "[0][1]hstack", "-frames:v", "1",
-                                   "-q:v", "2"});
-}
-
-std::unique_ptr<TVideoItemPhoto> Photo(int64_t DurationMs = 5000) {
+std::unique_ptr<TVideoItemPhoto> PanZoomPhoto(int64_t DurationMs = 5000) {
   auto P = std::make_unique<TVideoItemPhoto>();
-  P->PhotoFile = HalvesPhoto();
+  P->PhotoFile = MediaFixture(QStringLiteral("halves.jpg"));
   P->PhotoSize = TPoint(320, 240);
   P->OrigSize = P->PhotoSize;
   P->Duration = DurationMs;
@@ -64,7 +56,7 @@ TEST(PanZoomPhotoEditor, DisplayTimeAgainstTheSpan) {
   };
   for (const TCase& C : Cases) {
     SCOPED_TRACE(C.Typed);
-    auto P = Photo();
+    auto P = PanZoomPhoto();
     TFormPanZoomPhotoEditor F;
     F.LoadFromVideoItem(P.get());
     ASSERT_TRUE(F.CanApply());
@@ -83,7 +75,7 @@ TEST(PanZoomPhotoEditor, DisplayTimeAgainstTheSpan) {
 // only; the working copy and a missing host never change a length.
 TEST(PanZoomPhotoEditor, ApplyStoresTheMotionAndTheDisplayTime) {
   TStillHost Host;
-  auto P = Photo();
+  auto P = PanZoomPhoto();
   TFormPanZoomPhotoEditor F(nullptr, &Host);
   F.LoadFromVideoItem(P.get());
   ASSERT_TRUE(F.CanApply());
@@ -111,7 +103,7 @@ TEST(PanZoomPhotoEditor, ApplyStoresTheMotionAndTheDisplayTime) {
 // The preview follows the bar: at the span's start it shows the start rectangle's part of the
 // photo, at its end the end rectangle's; the two differ for a motion across the halves.
 TEST(PanZoomPhotoEditor, PreviewFollowsTheMotion) {
-  auto P = Photo();
+  auto P = PanZoomPhoto();
   TFormPanZoomPhotoEditor F;
   F.LoadFromVideoItem(P.get());
   ASSERT_TRUE(F.CanApply());
@@ -147,7 +139,7 @@ TEST(PanZoomPhotoEditor, PreviewFollowsTheMotion) {
 // A photo whose file is gone: no pictures, "Применить" off, nothing stored.
 TEST(PanZoomPhotoEditor, MissingPhotoStoresNothing) {
   TStillHost Host;
-  auto P = Photo();
+  auto P = PanZoomPhoto();
   P->PhotoFile = QStringLiteral("/nonexistent/gone.jpg");
   TFormPanZoomPhotoEditor F(nullptr, &Host);
   F.LoadFromVideoItem(P.get());

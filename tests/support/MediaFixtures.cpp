@@ -263,6 +263,11 @@ QString MediaFixture(const QString& name) {
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kSine, "-c:a", "aac"});
   if (name == QLatin1String("raw.h264"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", kGray} + x264 + QStringList{"-qp", "0", "-f", "h264"});
+  // A 320 x 240 JPEG, its left half red and its right half blue.
+  if (name == QLatin1String("halves.jpg"))
+    return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", "color=c=red:s=160x240", "-f", "lavfi", "-i",
+                                           "color=c=blue:s=160x240", "-filter_complex", "[0][1]hstack", "-frames:v",
+                                           "1", "-q:v", "2"});
   if (name == QLatin1String("red.mp4"))
     return MakeMediaFile(name, QStringList{"-f", "lavfi", "-i", "color=c=red:s=320x240:r=25:d=0.4"} + x264);
   // Transport streams with B-frames, 4 s of moving pictures: the kind camcorders and broadcasts make.
