@@ -46,12 +46,16 @@ bool HasExtension(const QString& Path) {
   return Name.lastIndexOf(QLatin1Char('.')) > 0;
 }
 
-QString LookUp(const QStringList& Pairs, const QString& Key) {
+// The pairs "key=name" by lower-cased key; the first of a key counts.
+QHash<QString, QString> NameIndex(const QStringList& Pairs) {
+  QHash<QString, QString> Index;
   for (const QString& P : Pairs) {
     const qsizetype Eq = P.indexOf(QLatin1Char('='));
-    if (Eq > 0 && P.left(Eq).compare(Key, Qt::CaseInsensitive) == 0) return P.mid(Eq + 1);
+    if (Eq <= 0) continue;
+    const QString Key = P.left(Eq).toLower();
+    if (!Index.contains(Key)) Index.insert(Key, P.mid(Eq + 1));
   }
-  return QString();
+  return Index;
 }
 
 }  // namespace
@@ -60,6 +64,9 @@ void TSoundCatalogue::Load(const QString& SoundsFolder, const QString& UserDataF
   FFolder = WithSlash(SoundsFolder);
   FUserFolder = UserDataFolder.isEmpty() ? QString() : WithSlash(UserDataFolder);
   FVersion = VersionText;
+  const QString Real = QFileInfo(FFolder).canonicalFilePath();
+  FRealRoot = Real.isEmpty() ? QString() : WithSlash(Real);
+  FRealFolders.clear();
   NewCtgSounds = std::make_unique<TActionsNewCtgSounds>(VersionText);
   NewCtgSounds->LoadNewCtgSoundsFromFile(FFolder + QStringLiteral("NewSoundCtg.dat"), true);
   NewSounds = std::make_unique<TActionsNewSounds>(VersionText);
@@ -67,6 +74,8 @@ void TSoundCatalogue::Load(const QString& SoundsFolder, const QString& UserDataF
   ReadNames();
   ScanNewMarkers();
   ReadCategories();
+  FSoundNameOf = NameIndex(FSoundNames);
+  FCategoryNameOf = NameIndex(FCategoryNames);
   ReadPresets();
   ReadIcons();
 }
@@ -196,12 +205,12 @@ void TSoundCatalogue::ScanNewMarkers() {
 }
 
 QString TSoundCatalogue::CategoryName(const QString& Key) const {
-  const QString N = LookUp(FCategoryNames, Key);
+  const QString N = FCategoryNameOf.value(Key.toLower());
   return N.isEmpty() ? Key : N;
 }
 
 QString TSoundCatalogue::SoundName(const QString& NameKey) const {
-  const QString N = LookUp(FSoundNames, NameKey);
+  const QString N = FSoundNameOf.value(NameKey.toLower());
   return N.isEmpty() ? NameKey : N;
 }
 
@@ -220,9 +229,11 @@ QString TSoundCatalogue::FileOf(const QString& TopText) const {
   const QFileInfo Info(FFolder + Rel);
   if (!Info.isFile()) return QString();
   // A link leading out of the sounds folder is refused.
-  const QString Real = Info.canonicalFilePath();
-  const QString Root = QFileInfo(FFolder).canonicalFilePath();
-  if (Real.isEmpty() || Root.isEmpty() || !Real.startsWith(WithSlash(Root))) return QString();
+  // Each folder is resolved once; a file that is a link itself is resolved on its own.
+  auto Folder = FRealFolders.constFind(Info.path());
+  if (Folder == FRealFolders.constEnd()) Folder = FRealFolders.insert(Info.path(), QFileInfo(Info.path()).canonicalFilePath());
+  const QString Real = Info.isSymLink() ? Info.canonicalFilePath() : Folder.value() + QLatin1Char('/') + Info.fileName();
+  if (Folder.value().isEmpty() || Real.isEmpty() || FRealRoot.isEmpty() || !Real.startsWith(FRealRoot)) return QString();
   return FFolder + Rel;
 }
 

@@ -5,6 +5,7 @@
 // "NewSounds/" folder. Catalogue values name files with "\"; they are opened with "/".
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -66,4 +67,8 @@ private:
   QString FVersion;
   QStringList FSoundNames;     // "key=name", looked up without regard to case
   QStringList FCategoryNames;  // "key=name"
+  QHash<QString, QString> FSoundNameOf;     // lower-cased key -> the first name stored for it
+  QHash<QString, QString> FCategoryNameOf;  // likewise
+  QString FRealRoot;                        // the sounds folder with links resolved, ending with "/"
+  mutable QHash<QString, QString> FRealFolders;  // a folder -> its place with links resolved
 };
