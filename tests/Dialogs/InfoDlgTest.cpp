@@ -29,9 +29,7 @@ QStringList Lines(const TInfoForm& Form) { return Form.InfoMemo->toPlainText().s
 
 QString WriteFile(const QString& Name, const QByteArray& Bytes) {
   const QString Path = MakeTestDir(QStringLiteral("info-dialog")) + Name;
-  QFile F(Path);
-  EXPECT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write(Bytes);
+  EXPECT_TRUE(WriteTestFile(Path, Bytes));
   return Path;
 }
 

@@ -11,12 +11,7 @@
 
 namespace {
 
-void Put(const QString& Path, const QByteArray& Bytes) {
-  QDir().mkpath(QFileInfo(Path).path());
-  QFile F(Path);
-  ASSERT_TRUE(F.open(QIODevice::WriteOnly));
-  F.write(Bytes);
-}
+void Put(const QString& Path, const QByteArray& Bytes) { ASSERT_TRUE(WriteTestFile(Path, Bytes)); }
 
 // A sounds folder: base categories "all", "nature" and "city"; a pack "Pack1" (capital on purpose)
 // with one category but two preset sections; a second pack after it.
