@@ -104,6 +104,9 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
   PanelFiles->setObjectName(QStringLiteral("PanelFiles"));
   auto* FilesBox = new QVBoxLayout(PanelFiles);
   FilesBox->setContentsMargins(0, 0, 0, 0);
+  // The page takes the height the window gives it: the action row turns compact instead of the
+  // page pushing the timeline down.
+  FilesBox->setSizeConstraint(QLayout::SetNoConstraint);
 
   // The pages' list: one row per page, never shown; its row is the current page.
   FilesMainMenu = new QListWidget(this);
