@@ -421,7 +421,13 @@ int main(int argc, char** argv) {
       Pump(1500);
       const QImage board = tl->grab().toImage();
       save(window->grab().toImage(), "MainWindowStoryboard");
-      failures += CheckPalette("storyboard", board);
+      // The clips' pictures are left out: the tiles grow with the timeline's height.
+      std::vector<QRect> tiles;
+      if (tl->StoryBoard) {
+        const TStoryBoardGeometry G = tl->StoryBoard->Geometry();
+        for (int32_t i = 0; i < window->TimeLine->FrameList().Count(); ++i) tiles.push_back(QRect(G.TileX(i), G.T, G.FW, G.TH));
+      }
+      failures += CheckPalette("storyboard", board, tiles);
       if (!window->ButtonModeStoryBoard->Down() || window->ButtonModeTimeLine->Down()) {
         std::fprintf(stderr, "shot: the view switch does not show the storyboard as the active view\n");
         ++failures;
