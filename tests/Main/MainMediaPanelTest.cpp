@@ -594,6 +594,13 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   Shows(4);
   ASSERT_NE(W->GetAudioRecordFrame(), nullptr);
   EXPECT_TRUE(W->GetAudioRecordFrame()->isVisible());
+  // The voice lane's plus opens the recorder's page too, from any page.
+  W->ButtonFilesClick();
+  W->SetActivePageIndex(2);
+  W->PageControlChange();
+  W->TimeLineAddTrackClick(W->TimeLineEx, &W->TimeLineEx->LayerRecords());
+  EXPECT_EQ(W->ActivePageIndex(), 0);
+  Shows(4);
   // Recorder -> a library -> back: the recorder again.
   P.SetPage(TFramePanelFilesNew::pgSounds);
   Shows(3);
