@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QPushButton>
 #include <QTextEdit>
 
@@ -180,6 +181,27 @@ TEST(InfoDlg, PictureInfoReadsTheHeaderTurnsJpgOnlyAndRefusesUnreadable) {
     EXPECT_EQ(L.value(1), QStringLiteral("Размер кадра:\t\t") + QString::fromLatin1(R.Size));
     EXPECT_EQ(L.value(2), QStringLiteral("Соотношение сторон:\t") + QString::fromUtf8(R.Ratio));
     EXPECT_EQ(L.value(3), QStringLiteral("DPI:\t\t\t96"));
+  }
+}
+
+// The density line reads the header's horizontal density: PNG's pHYs and JPEG's JFIF segment.
+TEST(InfoDlg, PictureDensityFromTheHeader) {
+  struct {
+    const char* Name;
+    const char* Format;
+    int Dpi;
+  } Rows[] = {{"dense.png", "PNG", 300}, {"dense.jpg", "JPEG", 150}};
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    QImage I(40, 30, QImage::Format_RGB32);
+    I.fill(Qt::gray);
+    I.setDotsPerMeterX(qRound(R.Dpi / 0.0254));
+    I.setDotsPerMeterY(qRound(R.Dpi / 0.0254));
+    const QString Path = MakeTestDir(QStringLiteral("info-dialog")) + QString::fromLatin1(R.Name);
+    ASSERT_TRUE(I.save(Path, R.Format));
+    TInfoForm Form;
+    ASSERT_TRUE(Form.LoadImageFileInfo(Path));
+    EXPECT_EQ(Lines(Form).value(3), QStringLiteral("DPI:\t\t\t%1").arg(R.Dpi));
   }
 }
 
