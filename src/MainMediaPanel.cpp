@@ -211,7 +211,8 @@ void TMainForm::CreateMediaPanel() {
   PanelFilesContent = FramePanelFilesNew->FFrameProjectFiles;
   if (auto* Container = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) Container->addWidget(Files, 1);
   Files->setVisible(ActivePageIndex() == 0);
-  if (PageControl && Files->isVisible()) PageControl->hide();
+  // Not yet shown with the window: the page control gives way whenever the page shows.
+  if (PageControl && !Files->isHidden()) PageControl->hide();
   BindMediaPanelPreview();
   FramePanelFilesNew->ButtonFilesClick();
 }
