@@ -4,7 +4,9 @@
 // the window's audio player, and placed by one rule for drops.
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QListWidget>
 
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/audio/ActionsMusic.h"
@@ -279,9 +281,17 @@ void TMainForm::ItemAddMusicClick() {
 
 void TMainForm::TimeLineAddTrackClick(TObject*, TTrackList* Tracks) {
   if (!TimeLineEx || !Tracks) return;
-  // The media panel offers its recorder page first once it exists; until then the lanes' own
+  // The voice lane's plus opens the media panel's recorder page; without the panel the lanes' own
   // commands run.
-  if (Tracks == &TimeLineEx->LayerMusic())
+  if (FramePanelFilesNew && Tracks == &TimeLineEx->LayerRecords()) {
+    if (PanelContainerOptions) PanelContainerOptions->hide();
+    TTrackingAPI::SendEvent(QStringLiteral("AddVoice"), QStringLiteral("Timeline"));
+    if (FramePanelFilesNew->Page() != TFramePanelFilesNew::pgMicRecord)
+      FramePanelFilesNew->FilesMainMenu->setCurrentRow(TFramePanelFilesNew::pgMicRecord);
+    FramePanelFilesNew->PanelFilesRefr();
+    SetActivePageIndex(0);
+    PageControlChange();
+  } else if (Tracks == &TimeLineEx->LayerMusic())
     AddMusicFiles(true);
   else if (FActionsMusic)
     FActionsMusic->AddRecordAudio();

@@ -1,10 +1,11 @@
-// The window's side of the voice-over recorder: the Files page's "Файлы" and "Звукозапись" tabs, the
-// recorder made on first use, and what the recorder reaches of the window.
+// The window's side of the voice-over recorder: the recorder made on first use in the add-media
+// panel's page, and what the recorder reaches of the window.
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "Units/audio/BassPlayer.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -53,35 +54,9 @@ private:
 }  // namespace
 
 void TMainForm::CreateFilesPageTabs(QWidget* Page) {
-  auto* Box = qobject_cast<QVBoxLayout*>(Page ? Page->layout() : nullptr);
-  if (!Box) return;
-  PanelAddFilesTop = new QWidget(Page);
-  PanelAddFilesTop->setObjectName(QStringLiteral("PanelAddFilesTop"));
-  auto* Bar = new QHBoxLayout(PanelAddFilesTop);
-  Bar->setContentsMargins(0, 0, 0, 0);
-  Bar->setSpacing(6);
-  ButtonFiles = new QPushButton(QStringLiteral("Файлы"), PanelAddFilesTop);
-  ButtonFiles->setObjectName(QStringLiteral("ButtonFiles"));
-  ButtonMicRecord = new QPushButton(QStringLiteral("Звукозапись"), PanelAddFilesTop);
-  ButtonMicRecord->setObjectName(QStringLiteral("ButtonMicRecord"));
-  for (QPushButton* B : {ButtonFiles, ButtonMicRecord}) {
-    B->setCheckable(true);
-    B->setAutoExclusive(true);
-    Bar->addWidget(B);
-  }
-  Bar->addStretch(1);
-  ButtonFiles->setChecked(true);
-  // Below the page's heading; the page's own content (the drop zone) is what "Файлы" shows.
-  Box->insertWidget(1, PanelAddFilesTop);
-  PanelFilesContent = Page->findChild<QWidget*>(QStringLiteral("PageDropZone"));
-  PanelAudioRecordHost = new QWidget(Page);
-  PanelAudioRecordHost->setObjectName(QStringLiteral("PanelAudioRecordHost"));
-  auto* HostBox = new QVBoxLayout(PanelAudioRecordHost);
-  HostBox->setContentsMargins(0, 0, 0, 0);
-  PanelAudioRecordHost->hide();
-  Box->addWidget(PanelAudioRecordHost, 1);
-  connect(ButtonFiles, &QPushButton::clicked, this, [this] { ButtonFilesClick(); });
-  connect(ButtonMicRecord, &QPushButton::clicked, this, [this] { ButtonMicRecordClick(); });
+  // Until the add-media panel is made, the page's own content (the drop zone) is what it shows; the
+  // panel brings the tabs and the recorder's page.
+  PanelFilesContent = Page ? Page->findChild<QWidget*>(QStringLiteral("PageDropZone")) : nullptr;
 }
 
 TFrameAudioRecord* TMainForm::AudioRecordFrame() {
@@ -99,20 +74,11 @@ void TMainForm::DestroyAudioRecordFrame() {
 }
 
 void TMainForm::ButtonFilesClick() {
-  // Leaving the recorder while it records stops it.
-  FrameAudioRecordStop();
-  if (ButtonFiles) ButtonFiles->setChecked(true);
-  if (PanelAudioRecordHost) PanelAudioRecordHost->hide();
-  if (PanelFilesContent) PanelFilesContent->show();
+  if (FramePanelFilesNew) FramePanelFilesNew->ButtonFilesClick();
 }
 
 void TMainForm::ButtonMicRecordClick() {
-  if (ButtonMicRecord) ButtonMicRecord->setChecked(true);
-  TFrameAudioRecord* Frame = AudioRecordFrame();
-  if (PanelFilesContent) PanelFilesContent->hide();
-  if (PanelAudioRecordHost) PanelAudioRecordHost->show();
-  Frame->show();
-  Frame->UpdateRecordButtons();
+  if (FramePanelFilesNew) FramePanelFilesNew->ButtonMicRecordClick();
 }
 
 void TMainForm::FrameAudioRecordStop() {

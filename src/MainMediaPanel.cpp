@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QMimeData>
 #include <QUrl>
 #include <QVBoxLayout>
@@ -24,6 +25,7 @@
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineBlockTracks.h"
 #include "Units/audio/BassPlayer.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "platform/raster/Picture.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
@@ -42,9 +44,32 @@ namespace {
 const QString AudioMasks = QStringLiteral(
     "*.AAC;*.AC3;*.APE;*.DTS;*.FLAC;*.M4A;*.MKA;*.MP2;*.MP3;*.MPA;*.MPC;*.OFR;*.OGG;*.RA;*.TTA;*.WAV;*.WMA");
 
-class TMainMediaHost final : public IProjectFilesHost {
+class TMainMediaHost final : public IMediaPanelHost {
 public:
   explicit TMainMediaHost(TMainForm& Window) : W(Window) {}
+  TFrameAudioRecord* MediaRecorder(QWidget*) override { return W.AudioRecordFrame(); }
+  TFrameAudioRecord* MediaRecorderIfMade() override { return W.GetAudioRecordFrame(); }
+  void MediaStopRecording() override { W.FrameAudioRecordStop(); }
+  bool MediaCommandAvailable(const QString& Name) override { return W.CommandWindowAvailable(Name); }
+  void MediaRunCommand(const QString& Name) override {
+    if (!W.CommandWindowAvailable(Name)) return;
+    if (Name == QLatin1String("ItemMusicCollection"))
+      W.ItemMusicCollectionClick();
+    else if (Name == QLatin1String("MI_TextToSpeech"))
+      W.MI_TextToSpeechClick(nullptr);
+    else if (Name == QLatin1String("MI_CaptureWeb"))
+      W.MI_CaptureWebClick(nullptr);
+    else if (Name == QLatin1String("ItemNewWizardPostcard"))
+      W.ItemNewWizardPostcardClick(nullptr);
+  }
+  void MediaPauseSoundPlayer() override {
+    if (W.BassPlayer && W.BassPlayer->Mode() == bsmPlay) W.BassPlayer->Pause();
+  }
+  void MediaStopPreviews() override {
+    if (W.ButtonTransitionPlayDown()) W.ButtonTransitionPlayClick();
+    if (W.ButtonPlay && W.ButtonPlay->Down()) W.ButtonPlayClick(W.ButtonPlay);
+  }
+  void MediaSendEvent(const QString& Name, const QString& Value) override { TTrackingAPI::SendEvent(Name, Value); }
   TProjectSplicer* FilesEditor() override { return W.Editor; }
   TTimeLineEx* FilesTimeLine() override { return W.TimeLineEx; }
   void FilesPlayerShow() override {
@@ -164,12 +189,13 @@ private:
 void TMainForm::CreateMediaPanel() {
   if (FramePanelFilesNew || !PanelConteiner) return;
   // The newer panel is made whatever the option says: the older one is not built.
-  FMediaPanelHost = std::make_unique<TMainMediaHost>(*this);
-  FramePanelFilesNew = new TFramePanelFilesNew(FMediaPanelHost.get(), PanelConteiner);
+  auto Host = std::make_unique<TMainMediaHost>(*this);
+  IMediaPanelHost* PanelHost = Host.get();
+  FMediaPanelHost = std::move(Host);
+  FramePanelFilesNew = new TFramePanelFilesNew(PanelHost, PanelConteiner);
   FramePanelFilesNew->hide();
   QWidget* Files = FramePanelFilesNew->PanelFiles;
-  // The page's content panel lives in the container, where the page switch shows it by its name;
-  // the recorder's tabs and host come along from the page.
+  // The page's content panel lives in the container, where the page switch shows it by its name.
   Files->setParent(PanelConteiner);
   auto* Box = qobject_cast<QVBoxLayout*>(Files->layout());
   Box->setContentsMargins(18, 16, 18, 18);
@@ -177,14 +203,18 @@ void TMainForm::CreateMediaPanel() {
   auto* Header = new QLabel(QStringLiteral("Файлы"), Files);
   Header->setObjectName(QStringLiteral("PageHeader"));
   Box->insertWidget(0, Header);
-  if (PanelAddFilesTop) Box->insertWidget(1, PanelAddFilesTop);
-  if (PanelAudioRecordHost) Box->addWidget(PanelAudioRecordHost, 1);
-  Box->setStretchFactor(FramePanelFilesNew->FFrameProjectFiles, 1);
+  // The tabs and the recorder's page are the panel's.
+  PanelAddFilesTop = FramePanelFilesNew->PanelAddFilesTop;
+  ButtonFiles = FramePanelFilesNew->ButtonFiles;
+  ButtonMicRecord = FramePanelFilesNew->ButtonMicRecord;
+  PanelAudioRecordHost = FramePanelFilesNew->PanelFrameAudioRecord;
   PanelFilesContent = FramePanelFilesNew->FFrameProjectFiles;
   if (auto* Container = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) Container->addWidget(Files, 1);
   Files->setVisible(ActivePageIndex() == 0);
-  if (PageControl && Files->isVisible()) PageControl->hide();
+  // Not yet shown with the window: the page control gives way whenever the page shows.
+  if (PageControl && !Files->isHidden()) PageControl->hide();
   BindMediaPanelPreview();
+  FramePanelFilesNew->ButtonFilesClick();
 }
 
 void TMainForm::BindMediaPanelPreview() {
@@ -256,6 +286,10 @@ void TMainForm::MediaPanelProjectLoaded() {
   } else {
     FramePanelFilesNew->UpdateFiles(PlxProjectView ? PlxProjectView->View() : nullptr, AppPath, AppDataPath);
   }
+  // The panel opens on the browser when the project has media, else on its start page.
+  FramePanelFilesNew->FilesMainMenu->setCurrentRow(Editor->ProjectFiles().isEmpty() ? TFramePanelFilesNew::pgAddFiles
+                                                                                    : TFramePanelFilesNew::pgMyFiles);
+  FramePanelFilesNew->PanelFilesRefr();
 }
 
 void TMainForm::MediaPanelNewProject() {
@@ -263,6 +297,10 @@ void TMainForm::MediaPanelNewProject() {
   if (!Frame || !Editor) return;
   Frame->ClearImageEnFiles();
   Frame->InitImageEnFiles();
+  if (Editor->ProjectFiles().isEmpty() && FramePanelFilesNew->Page() != TFramePanelFilesNew::pgAddFiles) {
+    FramePanelFilesNew->FilesMainMenu->setCurrentRow(TFramePanelFilesNew::pgAddFiles);
+    FramePanelFilesNew->PanelFilesRefr();
+  }
 }
 
 void TMainForm::FrameProjectFilesStopVideo() {
@@ -357,4 +395,19 @@ void TMainForm::MediaDragDrop(const QPoint& DragPoint) {
     const int32_t Current = Frame->CurrentItem();
     ButtonPlayFootage->setEnabled(Current >= 0 && Frame->ImageEnFiles->ImageTag(Current) % 10 == pfkVideo);
   }
+}
+
+// ---- The page button ----
+
+void TMainForm::ButtonImportFilesClick() {
+  // Coming from another page, the panel opens on the browser when the project has media, else on
+  // its start page.
+  if (ActivePageIndex() != 0 && FramePanelFilesNew) {
+    const bool Files = Editor && !Editor->ProjectFiles().isEmpty();
+    FramePanelFilesNew->FilesMainMenu->setCurrentRow(Files ? TFramePanelFilesNew::pgMyFiles
+                                                           : TFramePanelFilesNew::pgAddFiles);
+    FramePanelFilesNew->PanelFilesRefr();
+  }
+  SetActivePageIndex(0);
+  PageControlChange();
 }

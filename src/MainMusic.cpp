@@ -12,6 +12,7 @@
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
+#include "MainMediaInfo.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/audio/BassPlayer.h"
 #include "Units/preview/Players.h"
@@ -634,7 +635,7 @@ void TMainForm::ItemInfoAudioFileClick() {
     ShowMessageBox(TxtToolsFileNotFoundRenamed, MB_ICONERROR);
     return;
   }
-  ShowMediaInformation(T->FileName, false);
+  ShowMediaInformationWindow(*this, T->FileName, false, InfoDlg::TInfoFrameSize::None);
 }
 
 // ---- The lanes' volume dialog, the music collection, speech ----

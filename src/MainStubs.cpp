@@ -24,10 +24,6 @@ void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 
 // ---- Page buttons: each opens its page ----
-void TMainForm::ButtonImportFilesClick() {
-  SetActivePageIndex(0);
-  PageControlChange();
-}
 void TMainForm::ButtonTitlesClick() {
   SetActivePageIndex(1);
   PageControlChange();
@@ -95,7 +91,7 @@ const char* const CommandsNotBuilt[] = {
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoUpdate",
     "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
-    "MenuItemFilePreview", "MenuItemInfoFile",  // MenuItemVideo*Click and the rest
+    "MenuItemFilePreview",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
@@ -106,16 +102,15 @@ const char* const CommandsNotBuilt[] = {
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
     "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness",
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
-    "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage",
+    "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The canvas menu's edit of a text layer: the clip-properties panel
     "PopupMenuPLXLayerEdit",
-    // The layer lanes' pop-ups: the options panel's pages, the volume dialog and the media
-    // information window
+    // The layer lanes' pop-ups: the options panel's pages and the volume dialog
     "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",
-    "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume", "ItemVideoLayerInfo",
-    // The music and voice lanes' pop-up: the music collection and the media information window
-    "ItemMusicCollection", "ItemInfoAudioFile",
+    "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume",
+    // The music and voice lanes' pop-up: the music collection
+    "ItemMusicCollection",
 };
 
 // A latch marks what the availability greyed, so that it comes back once the command is there.
@@ -209,5 +204,4 @@ bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false;
 
 // ---- The title-template preview frame; none yet ----
 bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
-void TMainForm::ShowMediaInformation(const QString&, bool) {}
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

@@ -13,6 +13,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "MainMediaInfo.h"
 #include "Units/effects/Censorship.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/overlay/OverlayEditing.h"
@@ -648,5 +649,5 @@ void TMainForm::ItemVideoLayerInfoClick() {
                    MB_ICONINFORMATION);
     return;
   }
-  ShowMediaInformation(Image->FileName(), false);
+  ShowMediaInformationWindow(*this, Image->FileName(), false, InfoDlg::TInfoFrameSize::Coded);
 }

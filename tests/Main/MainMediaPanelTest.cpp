@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <stdexcept>
 
+#include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
@@ -34,7 +35,11 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/UnitDrag.h"
 #include "MainQueueSupport.h"
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QTextEdit>
 
 namespace {
 
@@ -279,8 +284,9 @@ TEST_F(MainMediaPanel, QueueingSaysWhichFilesAreMissing) {
     for (const QString& F : {A, B}) {
       if (!QFileInfo::exists(F)) Picture(QFileInfo(F).fileName());
     }
-    SelectOnly(Cs.Selected);
+    // Gone before they are selected: the selection's preview does not race the removal.
     for (const QString& F : Cs.Missing) QFile::remove(F);
+    SelectOnly(Cs.Selected);
     NewFilesQueue.clear();
     TModalScript Script({TModalScript::Ok()});
     Frame()->MI_AddEndClick();
@@ -504,4 +510,201 @@ TEST_F(MainMediaPanel, DragsOntoTheLanes) {
   EXPECT_TRUE(Drag({P}, 5, [&] { return LaneAt(B.LayerSlides.get(), X); }));
   RunAddMediaQueue(*W);
   EXPECT_EQ(TL.FrameList().Count(), Clips + 1);
+}
+
+// "Информация о файле" from the browser's menu and from the Video menu opens the information window
+// with the file's description.
+TEST_F(MainMediaPanel, FileInformationFromTheBrowserAndTheVideoMenu) {
+  TWatchdog Dog;
+  const QString P = Picture(QStringLiteral("info.png"), 64, 36);
+  const QString V = Copy(QStringLiteral("gray.mp4"), QStringLiteral("info.mp4"));
+  Register({P, V});
+  QStringList Shown;
+  auto Read = [&](QWidget* Window) {
+    auto* Memo = Window->findChild<QTextEdit*>(QStringLiteral("InfoMemo"));
+    Shown << (Memo ? Memo->toPlainText() : QString());
+    Window->close();
+  };
+  {
+    TModalScript Script({Read, Read});
+    Script.Windows << QStringLiteral("InfoForm");
+    SelectOnly({V});
+    Frame()->MI_FileInfoClick();
+    SelectOnly({P});
+    Frame()->MI_FileInfoClick();
+    EXPECT_EQ(Script.Seen(), 2);
+  }
+  ASSERT_EQ(Shown.size(), 2);
+  EXPECT_TRUE(Shown[0].contains(QStringLiteral("Имя файла:\t\t") + V));
+  EXPECT_TRUE(Shown[0].contains(QStringLiteral("Видеопоток\n")));
+  EXPECT_TRUE(Shown[0].contains(QStringLiteral("Размер кадра:\t\t320 x 240")));
+  EXPECT_TRUE(Shown[1].startsWith(QStringLiteral("Тип файла:\t\tPNG\nРазмер кадра:\t\t64x36\nСоотношение сторон:\t16:9")));
+
+  // The Video menu's item describes the current clip.
+  QAction* Item = W->findChild<QAction*>(QStringLiteral("MenuItemInfoFile"));
+  ASSERT_NE(Item, nullptr);
+  ASSERT_GT(W->TimeLineEx->FrameList().Count(), 0);
+  W->TimeLineEx->SetFrameIndex(0);
+  EXPECT_TRUE(W->CommandWindowAvailable(QStringLiteral("MenuItemInfoFile")));
+  Shown.clear();
+  {
+    TModalScript Script({Read});
+    Script.Windows << QStringLiteral("InfoForm");
+    W->MenuItemInfoFileClick(Item);
+    EXPECT_EQ(Script.Seen(), 1);
+  }
+  ASSERT_EQ(Shown.size(), 1);
+  EXPECT_TRUE(Shown[0].contains(QStringLiteral("Имя файла:")));
+}
+
+// The panel's pages: which tab and panels each shows, where the back button returns, and a file
+// dialog whose files were all refused leaves the project unchanged.
+TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
+  TWatchdog Dog;
+  TFramePanelFilesNew& P = *W->FramePanelFilesNew;
+  W->resize(1400, 900);
+  W->ButtonImportFilesClick();
+  QApplication::processEvents();
+  // The footage library is not there yet: its tab is hidden.
+  EXPECT_TRUE(P.ButtonAddFootages->isHidden());
+  EXPECT_TRUE(P.ButtonGrabix->isHidden());
+  // The action buttons without a window are disabled; the postcard follows the wizard's presence.
+  EXPECT_FALSE(P.ButtonMusicCollection->isEnabled());
+  EXPECT_FALSE(P.ButtonTextToSpeech->isEnabled());
+  EXPECT_FALSE(P.ButtonWeb->isEnabled());
+  EXPECT_EQ(P.ButtonAddVideoCard->isEnabled(), bool(TMainForm::WizardFactory));
+
+  auto Shows = [&](int32_t Page) {
+    SCOPED_TRACE(Page);
+    EXPECT_EQ(P.Page(), Page);
+    EXPECT_EQ(P.PanelAddFiles->isVisible(), Page == 0);
+    EXPECT_EQ(P.FFrameProjectFiles->isVisible(), Page == 1);
+    EXPECT_EQ(P.PanelAddSounds->isVisible(), Page == 3);
+    EXPECT_EQ(P.PanelFrameAudioRecord->isVisible(), Page == 4);
+    EXPECT_EQ(P.PanelAddFilesButtons->isVisible(), Page == 0 || Page == 1);
+    EXPECT_EQ(P.ButtonFiles->isChecked(), Page == 0 || Page == 1);
+    EXPECT_EQ(P.ButtonMicRecord->isChecked(), Page == 4);
+    EXPECT_EQ(P.ButtonFiles->font().bold(), Page == 0 || Page == 1);
+  };
+  // The project has media: "Файлы" shows the browser.
+  ASSERT_FALSE(W->Editor->ProjectFiles().isEmpty());
+  W->ButtonFilesClick();
+  Shows(1);
+  W->ButtonMicRecordClick();
+  Shows(4);
+  ASSERT_NE(W->GetAudioRecordFrame(), nullptr);
+  EXPECT_TRUE(W->GetAudioRecordFrame()->isVisible());
+  // The voice lane's plus opens the recorder's page too, from any page.
+  W->ButtonFilesClick();
+  W->SetActivePageIndex(2);
+  W->PageControlChange();
+  W->TimeLineAddTrackClick(W->TimeLineEx, &W->TimeLineEx->LayerRecords());
+  EXPECT_EQ(W->ActivePageIndex(), 0);
+  Shows(4);
+  // Recorder -> a library -> back: the recorder again.
+  P.SetPage(TFramePanelFilesNew::pgSounds);
+  Shows(3);
+  P.ButtonBackClick();
+  Shows(4);
+  // An empty media list: the start page, and back from a library returns there.
+  W->Editor->ProjectFiles().clear();
+  P.ButtonFilesClick();
+  Shows(0);
+  P.SetPage(TFramePanelFilesNew::pgSounds);
+  P.ButtonBackClick();
+  Shows(0);
+
+  // The start page's dialog: every file refused leaves the project as it was; an accepted one
+  // joins, is selected, and the browser shows.
+  auto Choose = [&](const QString& Names) {
+    WithModal<QFileDialog, int>(
+        [&] {
+          P.ButtonAddFilesClick();
+          return 0;
+        },
+        [&](QFileDialog* D) {
+          if (Names.isEmpty()) return D->reject();
+          D->setDirectory(Folder);
+          D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))->setText(Names);
+          static_cast<QDialog*>(D)->done(QDialog::Accepted);
+        });
+  };
+  // A project file is never media.
+  {
+    QFile F(Folder + QStringLiteral("other.prjnsp"));
+    ASSERT_TRUE(F.open(QIODevice::WriteOnly));
+    F.write("<project/>");
+  }
+  W->Editor->Modified = false;
+  Choose(QStringLiteral("\"other.prjnsp\""));
+  EXPECT_FALSE(W->Editor->Modified);
+  EXPECT_TRUE(W->Editor->ProjectFiles().isEmpty());
+  Shows(0);
+  const QString Pic = Picture(QStringLiteral("start.png"));
+  Choose(QStringLiteral("\"start.png\" \"other.prjnsp\""));
+  EXPECT_TRUE(W->Editor->Modified);
+  EXPECT_EQ(W->Editor->ProjectFiles(), QStringList{Pic});
+  Shows(1);
+  ASSERT_EQ(Grid().MultiSelectedImages().size(), 1u);
+  EXPECT_EQ(Grid().ImageTopText(Grid().MultiSelectedImages().front()), Pic);
+  // A cancelled dialog changes nothing.
+  W->Editor->Modified = false;
+  Choose(QString());
+  EXPECT_FALSE(W->Editor->Modified);
+  Shows(1);
+}
+
+// The action row turns compact below 220 pixels of room for the pages; the tab bar narrows to the
+// captions' widths, then to icons only.
+TEST_F(MainMediaPanel, CompactActionRowAndNarrowingTabs) {
+  TFramePanelFilesNew& P = *W->FramePanelFilesNew;
+  W->ButtonImportFilesClick();
+  QApplication::processEvents();
+  struct {
+    int32_t Room;
+    bool Compact;
+  } Rows[] = {{219, true}, {220, false}, {100, true}, {400, false}};
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Room);
+    P.PanelFiles->resize(P.PanelFiles->width(), R.Room + 107 + 44);
+    P.PanelFilesResize();
+    EXPECT_EQ(P.ActionRowCompact(), R.Compact);
+    EXPECT_EQ(P.PanelAddFilesButtons->height(), R.Compact ? 74 : 107);
+    EXPECT_EQ(P.ButtonWeb->toolButtonStyle(), R.Compact ? Qt::ToolButtonIconOnly : Qt::ToolButtonTextUnderIcon);
+    EXPECT_EQ(P.ButtonWeb->height(), R.Compact ? 60 : 91);
+  }
+
+  QList<QPushButton*> Tabs;
+  for (QPushButton* B : {P.ButtonFiles, P.ButtonAddFootages, P.ButtonAddSound, P.ButtonMicRecord})
+    if (!B->isHidden()) Tabs << B;
+  ASSERT_GE(Tabs.size(), 2);
+  // Wide: equal tabs with captions, sharing the bar.
+  P.PanelAddFilesTop->resize(900, 44);
+  P.PanelAddFilesTopResize();
+  for (QPushButton* B : Tabs) {
+    EXPECT_FALSE(B->text().isEmpty());
+    EXPECT_EQ(B->width(), Tabs.front()->width());
+  }
+  EXPECT_LE(Tabs.back()->geometry().right(), 900);
+  // Narrower: each tab as wide as its caption needs, still with captions (a longer caption, a
+  // wider tab).
+  int32_t Needed = 0;
+  for (QPushButton* B : Tabs) {
+    QFont F = B->font();
+    F.setBold(true);
+    Needed += QFontMetrics(F).horizontalAdvance(B->property("caption").toString()) + 48 + 2;
+  }
+  P.PanelAddFilesTop->resize(Needed + 4, 44);
+  P.PanelAddFilesTopResize();
+  for (QPushButton* B : Tabs) EXPECT_FALSE(B->text().isEmpty());
+  EXPECT_GT(P.ButtonMicRecord->width(), P.ButtonFiles->width());
+  EXPECT_LE(Tabs.back()->geometry().right(), Needed + 4);
+  // Too narrow even for that: equal icon-only tabs, the caption as the hint.
+  P.PanelAddFilesTop->resize(90, 44);
+  P.PanelAddFilesTopResize();
+  for (QPushButton* B : Tabs) {
+    EXPECT_TRUE(B->text().isEmpty());
+    EXPECT_EQ(B->toolTip(), B->property("caption").toString());
+    EXPECT_EQ(B->width(), Tabs.front()->width());
+  }
 }

@@ -138,9 +138,8 @@ protected:
   QString Folder;
 };
 
-// The voice lane's plus command opens the voice recording dialog; a take recorded there and added
-// with "Добавить в проект" is a new voice track, in one undo step. Cancel keeps the file and adds
-// nothing.
+// The voice lane's command opens the voice recording dialog; a take recorded there and added with
+// "Добавить в проект" is a new voice track, in one undo step. Cancel keeps the file and adds nothing.
 TEST_F(MainMusic, VoiceLaneRecordsThroughTheDialog) {
   TWatchdog Watchdog(300);
   TInjectedCapture Injected;
@@ -154,7 +153,7 @@ TEST_F(MainMusic, VoiceLaneRecordsThroughTheDialog) {
     const QString File = Folder + (Add ? QStringLiteral("voice.wav") : QStringLiteral("voice-kept.wav"));
     WithModal<TFormAudioRecord, bool>(
         [&] {
-          W->TimeLineAddTrackClick(W->TimeLineEx, &TL().LayerRecords());
+          W->FActionsMusic->AddRecordAudio();
           return true;
         },
         [&](TFormAudioRecord* D) {

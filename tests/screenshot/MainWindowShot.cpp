@@ -63,6 +63,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "platform/widgets/Forms.h"
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
@@ -439,6 +440,28 @@ int main(int argc, char** argv) {
     failures += CheckPalette("main window", shot.copy(QRect(window->mapToGlobal(QPoint(0, 0)) - screen->geometry().topLeft(),
                                                               window->size())),
                              {RectIn(window, window->PanelPLX)});
+    // The Files page of an empty project: the tabs, the start page's drop area with its button and
+    // the row of action buttons.
+    if (!demo && !paste && !missing && window->FramePanelFilesNew) {
+      TFramePanelFilesNew* panel = window->FramePanelFilesNew;
+      window->ButtonImportFilesClick();
+      window->ButtonFilesClick();
+      const QImage start = SettledGrab(screen, 30);
+      const QString startFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowStartPage.png"));
+      if (!start.save(startFile)) ++failures;
+      std::printf("screenshot: %s\n", qPrintable(startFile));
+      const std::vector<TArea> parts{{"files tabs", panel->PanelAddFilesTop, panel->PanelAddFilesTop->rect(), 6},
+                                     {"drop area", panel->ShapeAddFiles, panel->ShapeAddFiles->rect(), 6},
+                                     {"action row", panel->PanelAddFilesButtons, panel->PanelAddFilesButtons->rect(), 6}};
+      for (const TArea& a : parts) {
+        const int colours = a.Widget->isVisible() ? DistinctColours(start, areaOf(a.Widget, a.Local)) : 0;
+        if (colours < a.MinColours) {
+          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+          ++failures;
+        }
+      }
+      failures += CheckPalette("files start page", panel->PanelFiles->grab().toImage());
+    }
     // The storyboard and the export dialog's pages: once, in the plain demo run.
     if (demo && !paste && !missing) {
       const auto save = [&](const QImage& Image, const char* Name) {
@@ -455,7 +478,13 @@ int main(int argc, char** argv) {
       Pump(1500);
       const QImage board = tl->grab().toImage();
       save(window->grab().toImage(), "MainWindowStoryboard");
-      failures += CheckPalette("storyboard", board);
+      // The clips' pictures are left out: the tiles grow with the timeline's height.
+      std::vector<QRect> tiles;
+      if (tl->StoryBoard) {
+        const TStoryBoardGeometry G = tl->StoryBoard->Geometry();
+        for (int32_t i = 0; i < window->TimeLine->FrameList().Count(); ++i) tiles.push_back(QRect(G.TileX(i), G.T, G.FW, G.TH));
+      }
+      failures += CheckPalette("storyboard", board, tiles);
       if (!window->ButtonModeStoryBoard->Down() || window->ButtonModeTimeLine->Down()) {
         std::fprintf(stderr, "shot: the view switch does not show the storyboard as the active view\n");
         ++failures;

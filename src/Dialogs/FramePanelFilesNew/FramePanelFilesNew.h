@@ -1,36 +1,133 @@
-// The add-media panel of the "Файлы" page: it hosts the project media browser and registers the
-// files that arrive through the window's producers (the open dialog, drops, pastes, recordings) in the
-// project's media list.
+// The add-media panel of the "Файлы" page: a bar of tabs over its pages (the start page with its drop
+// area, the project media browser, the sound-effects library and the voice-over recorder), a row of
+// action buttons under the start page and the browser, and the project's media list, which it fills
+// with the files that arrive through the window's producers (the open dialog, drops, pastes,
+// recordings).
 #pragma once
 
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <cstdint>
 
-class IProjectFilesHost;
-class TFrameProjectFiles;
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
+
+class QLabel;
+class QListWidget;
+class QPushButton;
+class TFrameAudioRecord;
+class QToolButton;
 class TPlxView;
+
+// What the panel asks of the window beyond the browser's needs.
+class IMediaPanelHost : public IProjectFilesHost {
+public:
+  // The voice-over recorder, made on first use inside Parent.
+  virtual TFrameAudioRecord* MediaRecorder(QWidget* Parent) = 0;
+  // The recorder when it was made, else null.
+  virtual TFrameAudioRecord* MediaRecorderIfMade() = 0;
+  // Stops a recording under way (leaving the recorder's page).
+  virtual void MediaStopRecording() = 0;
+  // Whether the window has what the command (by its menu name) opens, and runs it.
+  virtual bool MediaCommandAvailable(const QString& Name) = 0;
+  virtual void MediaRunCommand(const QString& Name) = 0;
+  // The shared sound player pauses when it plays.
+  virtual void MediaPauseSoundPlayer() = 0;
+  // The project preview and the transition preview stop when they play.
+  virtual void MediaStopPreviews() = 0;
+  // A usage event.
+  virtual void MediaSendEvent(const QString& Name, const QString& Value) = 0;
+};
 
 class TFramePanelFilesNew : public QWidget {
   Q_OBJECT
 public:
-  TFramePanelFilesNew(IProjectFilesHost* Host, QWidget* Parent = nullptr);
+  enum TPage : int32_t { pgAddFiles = 0, pgMyFiles = 1, pgFootages = 2, pgSounds = 3, pgMicRecord = 4 };
+
+  TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent = nullptr);
+  ~TFramePanelFilesNew() override;
 
   // Registers one file: refused ones change nothing; otherwise the list grows, the project is marked
-  // modified and the browser rebuilt.
+  // modified, the browser rebuilt and the browser's page shown (the recorder's page stays while the
+  // recorder adds its own take).
   void AddFile(const QString& FileName);
   // Registers several (stock-footage clips ".tsrclip" and refused files are left out); with
-  // ASelection the browser then selects every named file it shows.
+  // ASelection the browser then selects every named file it shows, also ones listed before.
   void AddFiles(const QStringList& Files, bool ASelection);
   // Fills the media list from what the project uses: clips' files, the overlay's picture layers and
   // the sound lanes' files outside the program's own sounds and the music library. The modified flag
   // is left alone.
   void UpdateFiles(TPlxView* View, const QString& ProgramFolder, const QString& AppDataFolder);
 
-  // The browser's panel, moved into the page by the window.
+  // The current page (the hidden page list's row) and a switch to it.
+  int32_t Page() const;
+  void SetPage(int32_t Page);
+  // Shows the page the page list names.
+  void PanelFilesRefr();
+  void FilesMainMenuClick();
+  // The tabs: "Файлы" opens the browser when the media list has files, else the start page.
+  void ButtonFilesClick();
+  void ButtonAddFootagesClick();
+  void ButtonAddSoundClick();
+  void ButtonMicRecordClick();
+  // The libraries' back button: the start page, the browser or the recorder, whichever showed last.
+  void ButtonBackClick();
+  // The start page's file dialog (also the drop area's double click).
+  void ButtonAddFilesClick();
+  void ButtonMusicCollectionClick();
+  void ButtonTextToSpeechClick();
+  void ButtonWebClick();
+  void ButtonAddVideoCardClick();
+  // The action buttons whose window is missing are disabled.
+  void UpdateActionButtons();
+
+  bool PanelFilesVisible() const;
+  // Shown or hidden with the "Файлы" page; hiding it stops a recording.
+  void SetPanelFilesVisible(bool Value);
+
+  // Layout: the action row turns compact when the pages have less than 220 pixels; the tabs narrow
+  // to their captions' widths and then to icons only.
+  void PanelFilesResize();
+  void PanelAddFilesTopResize();
+  void PanelAddFilesButtonsResize();
+  void PanelAddFilesResize();
+  bool ActionRowCompact() const { return FCompact; }
+
   QWidget* PanelFiles = nullptr;
+  QWidget* PanelAddFilesTop = nullptr;
+  QPushButton* ButtonFiles = nullptr;
+  QPushButton* ButtonAddFootages = nullptr;
+  QPushButton* ButtonAddSound = nullptr;
+  QPushButton* ButtonMicRecord = nullptr;
+  QListWidget* FilesMainMenu = nullptr;
+  // The start page.
+  QWidget* PanelAddFiles = nullptr;
+  QWidget* ShapeAddFiles = nullptr;
+  QPushButton* ButtonAddFiles = nullptr;
+  QLabel* LabelAddFilesHint = nullptr;
+  // The action row.
+  QWidget* PanelAddFilesButtons = nullptr;
+  QToolButton* ButtonMusicCollection = nullptr;
+  QToolButton* ButtonTextToSpeech = nullptr;
+  QToolButton* ButtonWeb = nullptr;
+  QToolButton* ButtonAddVideoCard = nullptr;
+  QToolButton* ButtonGrabix = nullptr;
+  // The sound library's page and the recorder's.
+  QWidget* PanelAddSounds = nullptr;
+  QWidget* PanelFrameAudioRecord = nullptr;
   TFrameProjectFiles* FFrameProjectFiles = nullptr;
+  // The last of the start page (0), the browser (1) and the recorder (4) that showed.
+  int32_t FOldMenuIndex = 0;
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
-  IProjectFilesHost* FHost = nullptr;
+  void ShowPagePanels(int32_t Page);
+  QPushButton* TabOf(int32_t Page) const;
+  bool HasFiles() const;
+  IMediaPanelHost* FHost = nullptr;
+  bool FCompact = false;
+  qreal FHintFontSize = 10;
+  qreal FActionFontSize = 10;
 };

@@ -736,20 +736,27 @@ void TFrameProjectFiles::SpeedButtonAddFileClick(QObject* Sender) {
   ButtonDeleteUpdate();
 }
 
-void TFrameProjectFiles::ButtonAddFilesClick() {
-  if (!FHost) return;
+bool TFrameProjectFiles::ButtonAddFilesClick() {
+  if (!FHost) return false;
   const QStringList Chosen = FHost->FilesOpenDialog();
-  if (Chosen.isEmpty()) return;
+  if (Chosen.isEmpty()) return false;
   TProjectSplicer* Editor = FHost->FilesEditor();
-  if (!Editor) return;
+  if (!Editor) return false;
+  int32_t Added = 0;
   for (const QString& F : Chosen)
-    if (TestAddFile(F)) Editor->ProjectFiles().append(F);
-  Editor->Modified = true;
+    if (TestAddFile(F)) {
+      Editor->ProjectFiles().append(F);
+      ++Added;
+    }
+  // Only a file that joined changes the project: a dialog whose every file was refused leaves it
+  // as it was, so closing asks nothing.
+  if (Added > 0) Editor->Modified = true;
   InitImageEnFiles();
   ImageEnFiles->Deselect();
   for (const QString& F : Chosen)
     if (const int32_t i = ImageEnFilesFileExists(F); i >= 0) ImageEnFiles->SelectImage(i, true);
   ButtonDeleteUpdate();
+  return true;
 }
 
 // ---- Queueing for the timeline ----

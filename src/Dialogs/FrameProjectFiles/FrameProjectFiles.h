@@ -179,7 +179,9 @@ public:
   void ImageEnFilesImageSelect(int32_t Index);
   void ImageEnFilesImageDeselect(int32_t Index);
   void SpeedButtonAddFileClick(QObject* Sender);
-  void ButtonAddFilesClick();
+  // The file dialog: the chosen files that may join are listed and selected. False when nothing
+  // was chosen.
+  bool ButtonAddFilesClick();
   void ButtonDeleteClick();
   void ButtonInfoClick();
   void SpeedButtonSortClick();

@@ -111,3 +111,44 @@ TActionsNewPictures::TActionsNewPictures(const QString& VersionText)
 
 TActionsNewCtgPictures::TActionsNewCtgPictures(const QString& VersionText)
     : TActionsNewBase(QStringLiteral("NewCtgPictures"), VersionText) {}
+
+bool TActionsNewBase::IsNewByTopText(const TImageEnMView* ImageEnMView, int32_t Idx) const {
+  if (ImageEnMView == nullptr || Idx < 0 || Idx >= ImageEnMView->ImageCount()) return false;
+  const QString Text = ImageEnMView->ImageTopText(Idx);
+  if (IsNewName(Text)) return true;
+  const qsizetype Slash = Text.lastIndexOf(QLatin1Char('\\'));
+  return Slash >= 0 && IsNewName(Text.left(Slash + 1));
+}
+
+QString TActionsNewBase::LastTwoFolders(const QString& FileName) {
+  QString Folder = FileName;
+  Folder.replace(QLatin1Char('/'), QLatin1Char('\\'));
+  Folder.truncate(Folder.lastIndexOf(QLatin1Char('\\')) + 1);
+  // From just after the third backslash counted from the end.
+  qsizetype From = Folder.size();
+  for (int32_t n = 0; n < 3 && From > 0; ++n) From = Folder.lastIndexOf(QLatin1Char('\\'), From - 1);
+  return From < 0 ? Folder : Folder.mid(From + 1);
+}
+
+bool TActionsNewBase::IsNewByFolder(const TImageEnMView* ImageEnMView, int32_t Idx) const {
+  if (ImageEnMView == nullptr || Idx < 0 || Idx >= ImageEnMView->ImageCount()) return false;
+  return IsNewName(LastTwoFolders(ImageEnMView->ImageFileName(Idx)));
+}
+
+TActionsNewSounds::TActionsNewSounds(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewSounds"), VersionText) {}
+
+TActionsNewCtgSounds::TActionsNewCtgSounds(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgSounds"), VersionText) {}
+
+TActionsNewFootages::TActionsNewFootages(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewFootages"), VersionText) {}
+
+TActionsNewCtgFootages::TActionsNewCtgFootages(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgFootages"), VersionText) {}
+
+TActionsNewMusics::TActionsNewMusics(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewMusics"), VersionText) {}
+
+TActionsNewCtgMusics::TActionsNewCtgMusics(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgMusics"), VersionText) {}

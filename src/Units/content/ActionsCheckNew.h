@@ -29,6 +29,14 @@ public:
 
   // True when the lower-cased name is in StringsNames.
   bool IsNewName(const QString& Name) const;
+  // The grid item Idx by its top text: new when the text, or its folder part (up to and including
+  // the last backslash), is. False without a grid or outside it.
+  bool IsNewByTopText(const TImageEnMView* ImageEnMView, int32_t Idx) const;
+  // The grid item Idx by the folder of its image file: the last two folders, each followed by a
+  // backslash (the whole folder part when it has fewer). Either separator counts.
+  bool IsNewByFolder(const TImageEnMView* ImageEnMView, int32_t Idx) const;
+  // The text IsNewByFolder tests for a file name.
+  static QString LastTwoFolders(const QString& FileName);
 
 protected:
   // The window of the program version VersionText, read (and renewed) under the registry prefix.
@@ -100,5 +108,58 @@ public:
   explicit TActionsNewCtgPictures(const QString& VersionText = QString());
   TDateTime DateOutNewPictures() const { return FDateOut; }
   void LoadNewCtgPicturesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};
+
+// The markers of sounds (names: paths below the sounds folder, with "\\") and their categories.
+class TActionsNewSounds : public TActionsNewBase {
+public:
+  explicit TActionsNewSounds(const QString& VersionText = QString());
+  TDateTime DateOutNewSounds() const { return FDateOut; }
+  void LoadNewSoundsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewSounds(const QString& Name) const { return IsNewName(Name); }
+  bool IsNewSounds(const TImageEnMView* ImageEnMView, int32_t Idx) const { return IsNewByTopText(ImageEnMView, Idx); }
+};
+
+class TActionsNewCtgSounds : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgSounds(const QString& VersionText = QString());
+  TDateTime DateOutNewSounds() const { return FDateOut; }
+  void LoadNewCtgSoundsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};
+
+// The markers of stock footage (names: the last two folders of a clip) and their categories.
+class TActionsNewFootages : public TActionsNewBase {
+public:
+  explicit TActionsNewFootages(const QString& VersionText = QString());
+  TDateTime DateOutNewFootages() const { return FDateOut; }
+  void LoadNewFootagesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewFootage(const QString& Name) const { return IsNewName(Name); }
+  bool IsNewFootage(const TImageEnMView* ImageEnMView, int32_t Idx) const { return IsNewByFolder(ImageEnMView, Idx); }
+};
+
+class TActionsNewCtgFootages : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgFootages(const QString& VersionText = QString());
+  TDateTime DateOutNewFootages() const { return FDateOut; }
+  void LoadNewCtgFootagesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};
+
+// The markers of the music library's tracks and categories.
+class TActionsNewMusics : public TActionsNewBase {
+public:
+  explicit TActionsNewMusics(const QString& VersionText = QString());
+  TDateTime DateOutNewMusics() const { return FDateOut; }
+  void LoadNewMusicsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewMusics(const QString& Name) const { return IsNewName(Name); }
+};
+
+class TActionsNewCtgMusics : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgMusics(const QString& VersionText = QString());
+  TDateTime DateOutNewMusics() const { return FDateOut; }
+  void LoadNewCtgMusicsFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
   bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
 };

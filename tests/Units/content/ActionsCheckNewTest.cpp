@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <functional>
+#include <iterator>
 #include <memory>
 
 #include "Units/content/ActionsCheckNew.h"
@@ -128,6 +130,78 @@ TEST_F(ActionsCheckNew, NothingLoadsAfterTheEndDate) {
   TActionsNewCtgTransitions inTime(QStringLiteral("21.1"));
   inTime.LoadNewCtgTransitionsFromFile(list, true);
   EXPECT_TRUE(inTime.IsNewCtg(QStringLiteral("GRADIENTS")));
+}
+
+// The catalogues' markers: each keeps its own registry window and loads its own list.
+TEST_F(ActionsCheckNew, SoundFootageAndMusicMarkers) {
+  const QString list = Dir + QStringLiteral("NewKinds.dat");
+  ASSERT_TRUE(WriteTestFile(list, "[21.1]\nName1=Base\\Rain.mp3\nName2=ADDITIONS\\Pack1\\\n"));
+  struct TRow {
+    const char* Prefix;
+    std::function<bool(const QString&)> Loaded;  // loads the list, answers the name test
+  };
+  const QString Version = QStringLiteral("21.1");
+  TActionsNewSounds sounds(Version);
+  TActionsNewCtgSounds ctgSounds(Version);
+  TActionsNewFootages footages(Version);
+  TActionsNewCtgFootages ctgFootages(Version);
+  TActionsNewMusics musics(Version);
+  TActionsNewCtgMusics ctgMusics(Version);
+  const TRow Rows[] = {
+      {"NewSounds", [&](const QString& N) { sounds.LoadNewSoundsFromFile(list, true); return sounds.IsNewSounds(N); }},
+      {"NewCtgSounds", [&](const QString& N) { ctgSounds.LoadNewCtgSoundsFromFile(list, true); return ctgSounds.IsNewCtg(N); }},
+      {"NewFootages", [&](const QString& N) { footages.LoadNewFootagesFromFile(list, true); return footages.IsNewFootage(N); }},
+      {"NewCtgFootages", [&](const QString& N) { ctgFootages.LoadNewCtgFootagesFromFile(list, true); return ctgFootages.IsNewCtg(N); }},
+      {"NewMusics", [&](const QString& N) { musics.LoadNewMusicsFromFile(list, true); return musics.IsNewMusics(N); }},
+      {"NewCtgMusics", [&](const QString& N) { ctgMusics.LoadNewCtgMusicsFromFile(list, true); return ctgMusics.IsNewCtg(N); }},
+  };
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Prefix);
+    EXPECT_TRUE(R.Loaded(QStringLiteral("base\\RAIN.mp3")));
+    EXPECT_FALSE(R.Loaded(QStringLiteral("Base\\Wind.mp3")));
+    // The window is kept under the marker's own names.
+    EXPECT_DOUBLE_EQ(Stored(QString::fromLatin1(R.Prefix) + QStringLiteral("MaxVer")), 21.1);
+  }
+}
+
+// The grid tests: sounds by top text or its folder; footage by the last two folders of the file.
+TEST_F(ActionsCheckNew, GridItemsByTopTextAndByFolder) {
+  const QString list = Dir + QStringLiteral("NewGrid.dat");
+  ASSERT_TRUE(WriteTestFile(list, "[21.1]\nName1=Base\\Rain.mp3\nName2=ADDITIONS\\Pack1\\\nName3=nature\\sea\\\n"));
+  TActionsNewSounds sounds(QStringLiteral("21.1"));
+  sounds.LoadNewSoundsFromFile(list, true);
+  TActionsNewFootages footages(QStringLiteral("21.1"));
+  footages.LoadNewFootagesFromFile(list, true);
+  struct {
+    const char* Text;
+    bool ByTopText;
+    bool ByFolder;
+  } Rows[] = {
+      {"BASE\\rain.mp3", true, false},
+      {"Base\\wind.mp3", false, false},
+      {"ADDITIONS\\Pack1\\Drops.mp3", true, true},
+      {"ADDITIONS\\Pack2\\Drops.mp3", false, false},
+      {"/opt/tm/Templates/Nature/Sea/wave.tsrclip", false, true},
+      {"C:\\Footage\\Nature\\Sea\\wave.tsrclip", false, true},
+      {"Nature\\Sea\\wave.tsrclip", true, true},
+      {"Sea\\wave.tsrclip", false, false},
+      {"wave.tsrclip", false, false},
+  };
+  TImageEnMView grid;
+  for (const auto& R : Rows) {
+    const int32_t i = grid.AppendImage();
+    grid.SetImageTopText(i, QString::fromUtf8(R.Text));
+    grid.SetImageFileName(i, QString::fromUtf8(R.Text));
+  }
+  for (int32_t i = 0; i < int32_t(std::size(Rows)); ++i) {
+    SCOPED_TRACE(Rows[i].Text);
+    EXPECT_EQ(sounds.IsNewSounds(&grid, i), Rows[i].ByTopText);
+    EXPECT_EQ(footages.IsNewFootage(&grid, i), Rows[i].ByFolder);
+  }
+  EXPECT_FALSE(sounds.IsNewSounds(&grid, int32_t(std::size(Rows))));
+  EXPECT_FALSE(footages.IsNewFootage(nullptr, 0));
+  EXPECT_EQ(TActionsNewBase::LastTwoFolders(QStringLiteral("a\\b\\c\\d.x")), QStringLiteral("b\\c\\"));
+  EXPECT_EQ(TActionsNewBase::LastTwoFolders(QStringLiteral("c\\d.x")), QStringLiteral("c\\"));
 }
 
 }  // namespace ActionsCheckNewTests
