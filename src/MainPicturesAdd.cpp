@@ -16,6 +16,7 @@
 #include "foundation/vx_localization.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
 namespace {
