@@ -15,8 +15,6 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
-void TMainForm::SettingsPanelToText(bool) {}
-void TMainForm::UpdateTextSizeBox() {}
 
 void TMainForm::PlayTextInAnimationDemo(int32_t) {}
 void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
@@ -35,7 +33,6 @@ void TMainForm::ButtonTitlesClick() {
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::ShowHintInfo(const QPoint&) {}
-void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
@@ -108,8 +105,6 @@ const char* const CommandsNotBuilt[] = {
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
     "PopupMenuTimeLineInfo", "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
-    // The canvas menu's edit of a text layer: the clip-properties panel
-    "PopupMenuPLXLayerEdit",
     // The layer lanes' pop-ups: the options panel's pages, the volume dialog and the media
     // information window
     "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",

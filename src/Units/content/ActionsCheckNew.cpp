@@ -111,3 +111,13 @@ TActionsNewPictures::TActionsNewPictures(const QString& VersionText)
 
 TActionsNewCtgPictures::TActionsNewCtgPictures(const QString& VersionText)
     : TActionsNewBase(QStringLiteral("NewCtgPictures"), VersionText) {}
+
+TActionsNewTitles::TActionsNewTitles(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewTitles"), VersionText) {}
+
+int32_t TActionsNewTitles::GetIndexInSortStrings(const QString& Name) const {
+  return static_cast<int32_t>(StringsNames.indexOf(Name.toLower()));
+}
+
+TActionsNewCtgTitles::TActionsNewCtgTitles(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgTitles"), VersionText) {}
