@@ -1024,7 +1024,7 @@ void TMainForm::SpeedButtonOptionsClick() {
   TLayerTrack* First = TimeLine ? TimeLine->FirstSelectLayer() : nullptr;
   const bool Overlays = TimeLineEx->IsLayersSelect() > 0 || PlxProjectView->GetActiveLayerCount() > 0;
   if (Overlays && PanelTextOptions && (dynamic_cast<TPlxLayerText*>(A) || (!A && First && First->IsComplex()))) {
-    if (PageControl) PageControl->hide();
+    ShowPageContent(*this, -1);
     PanelContainerOptions->show();
     PlayerShow();
     if (PanelClipartOptions) PanelClipartOptions->hide();
@@ -1037,7 +1037,7 @@ void TMainForm::SpeedButtonOptionsClick() {
   if (Layers && dynamic_cast<TPlxLayerPicture*>(A)) {
     CreateClipartPage();
     if (PanelTextOptions) PanelTextOptions->hide();
-    if (PageControl) PageControl->hide();
+    ShowPageContent(*this, -1);
     PanelContainerOptions->show();
     PlayerShow();
     PanelClipartOptions->show();
@@ -1054,6 +1054,7 @@ void TMainForm::ButtonOptionsCloseClick() {
   if (!PanelContainerOptions) return;
   PanelContainerOptions->hide();
   if (PanelClipartOptions) PanelClipartOptions->hide();
+  ShowPageContent(*this, ActivePageIndex());
   if (PageControl) PageControl->show();
   if (PanelTextOptions) PanelTextOptions->hide();
   if (ActivePageIndex() == EffectsPageIndex) PageControlChange();

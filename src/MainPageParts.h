@@ -186,3 +186,7 @@ void BindBarDragStep(TMainForm& W, TPosbarEx* Bar, bool& Locked, const std::func
 // A browser of text styles: 109 x 40 previews with the page's dark look, no captions.
 TImageEnMView* NewStyleBrowser(QWidget* Parent, const char* Name);
 
+// The content panel of page Index shows, the others hide; the page control shows when that page has
+// no content panel. Index -1 hides them all (a property page covers the pages).
+void ShowPageContent(TMainForm& W, int32_t Index);
+

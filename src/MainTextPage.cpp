@@ -372,6 +372,8 @@ void TMainForm::SettingsTextToPanel() {
   FUpdatingLayerComponents = true;
   try {
     TPlxLayerText* layer = ActiveTextLayer();
+    // The page writes back only into the layer it shows.
+    PanelTextOptions->setProperty("LayerID", layer ? QVariant(qint64(layer->ID())) : QVariant());
     const auto blocked = [](QObject* O, const std::function<void()>& F) {
       const bool b = O->blockSignals(true);
       F();
@@ -386,6 +388,9 @@ void TMainForm::SettingsTextToPanel() {
         const int i = ComboBoxFonts->findText(text.Font(), Qt::MatchFixedString);
         ComboBoxFonts->setCurrentIndex(i >= 0 ? i : 0);
       });
+      // What the box shows now: a font this system lacks shows as the first one, and stays the
+      // layer's until another is chosen.
+      ComboBoxFonts->setProperty("FontShown", ComboBoxFonts->currentText());
       UpdateTextSizeBox();
       ButtonFontStyle1->setChecked(text.Style().testFlag(fsBold));
       ButtonFontStyle2->setChecked(text.Style().testFlag(fsItalic));
@@ -461,6 +466,9 @@ void TMainForm::SettingsTextToPanel() {
 void TMainForm::SettingsPanelToText(bool SizeLimit) {
   TPlxLayerText* layer = ActiveTextLayer();
   if (!layer || !PanelTextOptions || (FUpdatingLayerComponents && !IsAfterAddTextLayerDialogVisible())) return;
+  // A page filled from another layer (or none) holds nothing of this one.
+  const QVariant shown = PanelTextOptions->property("LayerID");
+  if (!shown.isValid() || shown.toLongLong() != layer->ID()) return;
   if (Editor) Editor->Modified = true;
   UpdateLayerComponents();
   PreparePLXUpdate();
@@ -472,7 +480,8 @@ void TMainForm::SettingsPanelToText(bool SizeLimit) {
     TPlxText& text = *layer->Text();
     TPlxFillPolygon& fill = *layer->Fill();
     text.SetText(MemoText->toPlainText());
-    text.SetFont(ComboBoxFonts->currentText());
+    if (ComboBoxFonts->currentText() != ComboBoxFonts->property("FontShown").toString())
+      text.SetFont(ComboBoxFonts->currentText());
     if (FFontSizeTag >= 1)
       if (TPlxView* view = PlxView())
         if (const std::optional<double> h = TextHeightOfSize(

@@ -117,10 +117,11 @@ TPlxLayerText* TMainForm::NewTextLayer(TPlxPage* Page) {
   TPlxLayerText* layer = TPlxLayerText::Create(Page);
   layer->BeginUpdate();
   try {
-    layer->SetProp(false);
-    layer->DefaultLocation(0.24f, 0.24f);
+    // The caption first, so that the default box takes its proportions.
     layer->Text()->SetHAlign(tah_Center);
     layer->Text()->SetText(TxtMediaCaptionText);
+    layer->SetProp(false);
+    layer->DefaultLocation(0.24f, 0.24f);
     if (TPlxEffectShadow* shadow = TextLayerShadow(*layer)) {
       shadow->SetPersent(true);
       shadow->SetSize(static_cast<float>(std::sqrt(2 * 0.05 * 0.05)));

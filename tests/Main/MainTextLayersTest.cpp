@@ -406,6 +406,18 @@ TEST_F(MainTextLayers, PropertyPageEditsOneStepEach) {
   const float small = Layer(0)->Text()->Height();
   W->ApplyTextPanelToLayer(true, false);
   EXPECT_FLOAT_EQ(Layer(0)->Text()->Height(), small);
+
+  // A font this system lacks shows as the box's first font and stays the layer's when the page is
+  // applied; a font chosen in the box replaces it.
+  Layer(0)->Text()->SetFont(QStringLiteral("No Such Font Zz"));
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->SettingsTextToPanel();
+  EXPECT_EQ(W->ComboBoxFonts->currentIndex(), 0);
+  W->ApplyTextPanelToLayer(true, false);
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("No Such Font Zz"));
+  W->ComboBoxFonts->setCurrentIndex(W->ComboBoxFonts->findText(QStringLiteral("DejaVu Sans Mono")));
+  W->ApplyTextPanelToLayer(true, false);
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Sans Mono"));
 }
 
 // The style tab: three style clicks on the active layer are one undo step, restoring the look before
