@@ -89,6 +89,8 @@ QPushButton* TextToggle(QWidget* Parent, const char* Name, const QString& Text, 
   b->setCheckable(true);
   b->setToolTip(Hint);
   b->setFixedSize(30, 26);
+  // The button is narrow: its letter needs all of it.
+  b->setStyleSheet(QStringLiteral("QPushButton { padding: 0px; }"));
   return b;
 }
 
@@ -105,7 +107,7 @@ QFrame* TextRow(QWidget* Parent, const char* Name, const QString& Caption, std::
   }
   for (QWidget* w : Widgets) {
     w->setParent(row);
-    box->addWidget(w, qobject_cast<TPosbarEx*>(w) ? 1 : 0);
+    box->addWidget(w, qobject_cast<TPosbarEx*>(w) || qobject_cast<QPlainTextEdit*>(w) ? 1 : 0);
   }
   box->addStretch(0);
   return row;
@@ -163,9 +165,9 @@ void TMainForm::CreateTextPage() {
   ComboBoxFontSize->installEventFilter(this);
   ButtonFontStyle1 = TextToggle(page, "ButtonFontStyle1", QStringLiteral("Ж"), QStringLiteral("Полужирный"));
   ButtonFontStyle2 = TextToggle(page, "ButtonFontStyle2", QStringLiteral("К"), QStringLiteral("Курсив"));
-  ButtonFontAlign1 = TextToggle(page, "ButtonFontAlign1", QStringLiteral("⯇"), QStringLiteral("По левому краю"));
+  ButtonFontAlign1 = TextToggle(page, "ButtonFontAlign1", QStringLiteral("◀"), QStringLiteral("По левому краю"));
   ButtonFontAlign2 = TextToggle(page, "ButtonFontAlign2", QStringLiteral("≡"), QStringLiteral("По центру"));
-  ButtonFontAlign3 = TextToggle(page, "ButtonFontAlign3", QStringLiteral("⯈"), QStringLiteral("По правому краю"));
+  ButtonFontAlign3 = TextToggle(page, "ButtonFontAlign3", QStringLiteral("▶"), QStringLiteral("По правому краю"));
   auto* aligns = new QButtonGroup(page);
   aligns->setExclusive(true);
   for (QPushButton* b : {ButtonFontAlign1, ButtonFontAlign2, ButtonFontAlign3}) aligns->addButton(b);
@@ -229,8 +231,9 @@ void TMainForm::CreateTextPage() {
   QFrame* contureRow =
       TextRow(page, "PanelTextConture", QString(), {CheckBoxTextConture, ShapeTextConture, thickLabel, ThickTextConture});
 
+  QFrame* memoRow = TextRow(page, "PanelTextMemo", QString(), {MemoText});
   new TPageRows(page,
-                {MemoText, fontRow, CheckBoxProp1, alphaRow, fillKinds, fillValues, shadowRow, angleRow, sizeRow,
+                {memoRow, fontRow, CheckBoxProp1, alphaRow, fillKinds, fillValues, shadowRow, angleRow, sizeRow,
                  strengthRow, smoothRow, contureRow},
                 {alphaRow, angleRow, sizeRow, strengthRow, smoothRow});
 
