@@ -190,3 +190,8 @@ TImageEnMView* NewStyleBrowser(QWidget* Parent, const char* Name);
 // no content panel. Index -1 hides them all (a property page covers the pages).
 void ShowPageContent(TMainForm& W, int32_t Index);
 
+// A drag from a content browser: its start brings the overlay lanes into view and shows the drag window
+// with item Index; every move after it moves the window and shows the drop on the timeline.
+void BrowserDragBegin(TMainForm& W, TImageEnMView* Browser, int32_t Index, const QPoint& Global, const QPoint& Grab);
+void BrowserDragFollow(TMainForm& W, TImageEnMView* Browser, const QPoint& Global, const QPoint& Grab);
+

@@ -69,22 +69,30 @@ void TMainForm::BrowserPicturesDragMove(int32_t X, int32_t Y) {
     BrowserPicturesTag = 1;
     DragBrowserIndex = FDragPictureIndex;
     if (FDragPictureIndex == -1) return;
-    PicturesBringLayerLanesIntoView();
-    BrowserDragWindowShow(BrowserPictures, FDragPictureIndex, global, FPicturesGrab);
-    BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+    BrowserDragBegin(*this, BrowserPictures, FDragPictureIndex, global, FPicturesGrab);
     return;
   }
-  if (!DragFromBrowser) return;
+  BrowserDragFollow(*this, BrowserPictures, global, FPicturesGrab);
+}
+
+void BrowserDragBegin(TMainForm& W, TImageEnMView* Browser, int32_t Index, const QPoint& Global, const QPoint& Grab) {
+  W.PicturesBringLayerLanesIntoView();
+  W.BrowserDragWindowShow(Browser, Index, Global, Grab);
+  Browser->viewport()->setCursor(Qt::DragCopyCursor);
+}
+
+void BrowserDragFollow(TMainForm& W, TImageEnMView* Browser, const QPoint& Global, const QPoint& Grab) {
+  if (!W.DragFromBrowser) return;
   if (!FormDrag) {
-    DragFromBrowser = false;
+    W.DragFromBrowser = false;
     return;
   }
-  BrowserDragWindowMove(global, FPicturesGrab);
-  if (TimeLineEx) {
-    const QPoint at = TimeLineEx->mapFromGlobal(QPoint(FormDrag->x(), global.y()));
-    if (TimeLineEx->rect().contains(at)) TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
+  W.BrowserDragWindowMove(Global, Grab);
+  if (W.TimeLineEx) {
+    const QPoint at = W.TimeLineEx->mapFromGlobal(QPoint(FormDrag->x(), Global.y()));
+    if (W.TimeLineEx->rect().contains(at)) W.TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
   }
-  BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+  Browser->viewport()->setCursor(Qt::DragCopyCursor);
 }
 
 void TMainForm::PicturesBringLayerLanesIntoView() {

@@ -58,6 +58,34 @@ QString ChooseTexture(QWidget* Owner, const QString& Current) {
   return gallery.GalleryFile;
 }
 
+// Change inside the overlay bracket and Object's own update bracket, both closed on every way out.
+template <class TObj, class F>
+void InTextBrackets(TMainForm& W, TObj* Object, F&& Change) {
+  W.PreparePLXUpdate();
+  Object->BeginUpdate();
+  try {
+    Change();
+  } catch (...) {
+    Object->EndUpdate(0);
+    W.PLXUpdated();
+    throw;
+  }
+  Object->EndUpdate(0);
+  W.PLXUpdated();
+}
+
+// Ticks Box as the program does: its Tag at 1 and the page marked as being filled, so that its
+// handler writes nothing.
+void TickTextBox(QCheckBox* Box, int32_t& Tag, bool& Updating) {
+  if (Box->isChecked()) return;
+  Tag = 1;
+  const bool was = Updating;
+  Updating = true;
+  Box->setChecked(true);
+  Updating = was;
+  Tag = 0;
+}
+
 }  // namespace
 
 // ---- Steps and usage ----
@@ -327,39 +355,22 @@ void TMainForm::AngleTextShadowChange() {
   if (FUpdatingLayerComponents || !layer) return;
   TPlxEffectShadow* shadow = TextLayerShadow(*layer);
   if (!shadow) return;
-  PreparePLXUpdate();
-  shadow->BeginUpdate();
-  try {
+  InTextBrackets(*this, shadow, [&] {
     shadow->SetSmooth(static_cast<float>(double(SmoothTextShadow->Position()) / double(SmoothTextShadow->Max()) / 10));
     shadow->SetAngle(static_cast<float>(double(AngleTextShadow->Position()) / 180 * M_PI));
     shadow->SetSize(static_cast<float>(double(SizeTextShadow->Position()) / 1000));
     shadow->SetTransparent(static_cast<float>(1 - double(TransparentTextShadow->Position()) / 100));
     shadow->SetEnable(true);
     shadow->SetMode(esm_Soft);
-  } catch (...) {
-    shadow->EndUpdate(0);
-    PLXUpdated();
-    throw;
-  }
-  shadow->EndUpdate(0);
-  PLXUpdated();
-  if (!CheckBoxTextShadow->isChecked()) {
-    FTextShadowTag = 1;
-    const bool was = FUpdatingLayerComponents;
-    FUpdatingLayerComponents = true;
-    CheckBoxTextShadow->setChecked(true);
-    FUpdatingLayerComponents = was;
-    FTextShadowTag = 0;
-  }
+  });
+  TickTextBox(CheckBoxTextShadow, FTextShadowTag, FUpdatingLayerComponents);
   if (Editor) Editor->Modified = true;
 }
 
 void TMainForm::ThickTextContureChange() {
   TPlxLayerText* layer = ActiveTextLayer();
   if (!layer) return;
-  PreparePLXUpdate();
-  layer->BeginUpdate();
-  try {
+  InTextBrackets(*this, layer, [&] {
     TPlxStrokePolygon& stroke = *layer->Stroke();
     if (stroke.Persent()) {
       const bool prop = layer->Prop();
@@ -371,21 +382,8 @@ void TMainForm::ThickTextContureChange() {
     } else {
       stroke.SetWidth(static_cast<float>(ThickTextConture->Position()));
     }
-  } catch (...) {
-    layer->EndUpdate(0);
-    PLXUpdated();
-    throw;
-  }
-  layer->EndUpdate(0);
-  PLXUpdated();
-  if (!CheckBoxTextConture->isChecked()) {
-    FTextContureTag = 1;
-    const bool was = FUpdatingLayerComponents;
-    FUpdatingLayerComponents = true;
-    CheckBoxTextConture->setChecked(true);
-    FUpdatingLayerComponents = was;
-    FTextContureTag = 0;
-  }
+  });
+  TickTextBox(CheckBoxTextConture, FTextContureTag, FUpdatingLayerComponents);
   SaveTemplate();
   if (Editor) Editor->Modified = true;
 }

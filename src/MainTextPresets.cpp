@@ -255,22 +255,10 @@ void TMainForm::BrowserAddTextDragMove(int32_t X, int32_t Y) {
       TimeLineEx->TimeLineBlock->LayerLayers->SetSelected(true);
     BrowserAddTextTag = 1;
     DragBrowserIndex = FDragTextStyleIndex;
-    PicturesBringLayerLanesIntoView();
-    BrowserDragWindowShow(BrowserAddText, FDragTextStyleIndex, global, FPicturesGrab);
-    BrowserAddText->viewport()->setCursor(Qt::DragCopyCursor);
+    BrowserDragBegin(*this, BrowserAddText, FDragTextStyleIndex, global, FPicturesGrab);
     return;
   }
-  if (!DragFromBrowser) return;
-  if (!FormDrag) {
-    DragFromBrowser = false;
-    return;
-  }
-  BrowserDragWindowMove(global, FPicturesGrab);
-  if (TimeLineEx) {
-    const QPoint at = TimeLineEx->mapFromGlobal(global);
-    if (TimeLineEx->rect().contains(at)) TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
-  }
-  BrowserAddText->viewport()->setCursor(Qt::DragCopyCursor);
+  BrowserDragFollow(*this, BrowserAddText, global, FPicturesGrab);
 }
 
 void TMainForm::BrowserAddTextMouseUp(int32_t X, int32_t Y) {
