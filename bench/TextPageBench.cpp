@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <cstdio>
 #include <memory>
 
 #include "BenchBoxCloser.h"
@@ -19,6 +20,7 @@
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/PosBar.h"
 #include "mainwindow/LibMainForm.h"
@@ -65,9 +67,17 @@ TPlxLayerText* OpenTextPage(TMainForm& W, int32_t Layers, const TFloatRect& Box,
     Last = L;
   }
   W.SaveTemplate();
+  QCoreApplication::processEvents();
+  // The layer as the last track holds it now.
+  TlayersList& Tracks = W.TimeLineEx->LayerLayers();
+  if (Tracks.Count() > 0) Last = dynamic_cast<TPlxLayerText*>(Tracks.GetLayer(Tracks.Count() - 1)->GetPlxLayerFromIndex(0));
+  if (!Last) return nullptr;
   W.PlxView()->SelectLayer(Last, false);
   W.SpeedButtonOptionsClick();
   QApplication::processEvents();
+  if (!W.PanelTextOptions || !W.PanelTextOptions->isVisible())
+    std::fprintf(stderr, "text page: page %d active %d clips %d\n", W.PanelTextOptions != nullptr,
+                 W.PlxView()->GetActiveLayerCount(), int(W.Editor->Count()));
   return W.PanelTextOptions && W.PanelTextOptions->isVisible() ? Last : nullptr;
 }
 

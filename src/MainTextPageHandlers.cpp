@@ -166,7 +166,7 @@ void TMainForm::MemoTextChange(QObject* Sender) {
                                                   : QStringLiteral("Font");
   TextPageStep(Sender, usage, [&] {
     if (Sender == MemoText)
-      TimerPLXUpdateTimer();
+      SettingsPanelToText(false);
     else
       ApplyTextPanelToLayer(false, false);
     if (track->IsComplex())
