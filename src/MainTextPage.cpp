@@ -555,8 +555,8 @@ void TMainForm::ApplyTextPanelToLayer(bool Force, bool SizeLimit) {
   if (!MemoText || (!MemoText->isEnabled() && !Force)) return;
   PreparePLXUpdate();
   try {
-    // The page's write-back saves the template itself when it changed the layer.
     SettingsPanelToText(SizeLimit);
+    SaveTemplate();
   } catch (...) {
     PLXUpdated();
     throw;
