@@ -291,38 +291,35 @@ void TMainForm::ShapeTextSolidMouseDown(TShape* Sender) {
   });
 }
 
+// The shadow's and the outline's swatch: the colour dialog, then one step that sets the colour (Set),
+// the swatch, ticks Box and applies the page.
+void TextEffectSwatch(TMainForm& W, TShape* Swatch, QCheckBox* Box, int32_t& Tag,
+                      const std::function<void(TPlxLayerText&, TColor32)>& Set) {
+  TPlxLayerText* layer = W.ActiveTextLayer();
+  if (!layer || W.FUpdatingLayerComponents) return;
+  TColor color = Swatch->Brush().Color();
+  if (!W.ChooseTextColor(color)) return;
+  W.TextPageStep(Swatch, QStringLiteral("Design"), [&] {
+    Set(*layer, TextColor32(color));
+    Swatch->Brush().SetColor(color);
+    Swatch->update();
+    Tag = 1;
+    Box->setChecked(true);
+    Tag = 0;
+    W.ApplyTextPanelToLayer(false, false);
+    if (W.Editor) W.Editor->Modified = true;
+  });
+}
+
 void TMainForm::ShapeTextShadowMouseDown() {
-  TPlxLayerText* layer = ActiveTextLayer();
-  if (!layer || FUpdatingLayerComponents) return;
-  TColor color = ShapeTextShadow->Brush().Color();
-  if (!ChooseTextColor(color)) return;
-  TextPageStep(ShapeTextShadow, QStringLiteral("Design"), [&] {
-    if (TPlxEffectShadow* shadow = TextLayerShadow(*layer)) shadow->SetColor(TextColor32(color));
-    ShapeTextShadow->Brush().SetColor(color);
-    ShapeTextShadow->update();
-    FTextShadowTag = 1;
-    CheckBoxTextShadow->setChecked(true);
-    FTextShadowTag = 0;
-    ApplyTextPanelToLayer(false, false);
-    if (Editor) Editor->Modified = true;
+  TextEffectSwatch(*this, ShapeTextShadow, CheckBoxTextShadow, FTextShadowTag, [](TPlxLayerText& L, TColor32 C) {
+    if (TPlxEffectShadow* shadow = TextLayerShadow(L)) shadow->SetColor(C);
   });
 }
 
 void TMainForm::ShapeTextContureMouseDown() {
-  TPlxLayerText* layer = ActiveTextLayer();
-  if (!layer || FUpdatingLayerComponents) return;
-  TColor color = ShapeTextConture->Brush().Color();
-  if (!ChooseTextColor(color)) return;
-  TextPageStep(ShapeTextConture, QStringLiteral("Design"), [&] {
-    layer->Stroke()->SetSolid(TextColor32(color));
-    ShapeTextConture->Brush().SetColor(color);
-    ShapeTextConture->update();
-    FTextContureTag = 1;
-    CheckBoxTextConture->setChecked(true);
-    FTextContureTag = 0;
-    ApplyTextPanelToLayer(false, false);
-    if (Editor) Editor->Modified = true;
-  });
+  TextEffectSwatch(*this, ShapeTextConture, CheckBoxTextConture, FTextContureTag,
+                   [](TPlxLayerText& L, TColor32 C) { L.Stroke()->SetSolid(C); });
 }
 
 // ---- Shadow, outline, opacity ----

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QColorDialog>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -370,6 +371,30 @@ TEST_F(MainTextLayers, PropertyPageEditsOneStepEach) {
   const bool shadow = TextLayerShadow(*Layer(0))->Enable();
   QTest::mouseClick(W->CheckBoxTextShadow, Qt::LeftButton, Qt::NoModifier, QPoint(5, W->CheckBoxTextShadow->height() / 2));
   EXPECT_NE(TextLayerShadow(*Layer(0))->Enable(), shadow);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+
+  // The shadow's swatch: a colour chosen in the dialog is one step and ticks the shadow; a cancelled
+  // dialog changes nothing.
+  W->HistoryManager->Clear();
+  const auto choose = [&](bool Accept) {
+    WithModal<QColorDialog, int>(
+        [&] {
+          W->ShapeTextShadowMouseDown();
+          return 0;
+        },
+        [&](QColorDialog* D) {
+          D->setCurrentColor(QColor(0x11, 0x22, 0x33));
+          if (Accept)
+            D->accept();
+          else
+            D->reject();
+        });
+  };
+  choose(false);
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+  choose(true);
+  EXPECT_EQ(TextLayerShadow(*Layer(0))->Color(), 0xFF112233u);
+  EXPECT_TRUE(W->CheckBoxTextShadow->isChecked());
   EXPECT_EQ(W->HistoryManager->Count(), 1);
 
   // A drag of the opacity bar from 0 to 40: one step, the layer and its record.
