@@ -266,6 +266,9 @@ void TMainForm::FormCreate() {
     CreateHorizMenuItems();
     CreatePicturesPage();
     LoadPicturesCatalogue();
+    CreateTitlesPage();
+    CreateTextPage();
+    LoadTitlesCatalogue();
   });
   RunCreateStep(45, [this] {
     TimerEffectPreviewBusy = std::make_unique<TBusyFlag>();

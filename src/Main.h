@@ -2777,6 +2777,162 @@ public:
   int32_t PresetEditorEffectIndex() override;
   void SetPresetEditorEffectIndex(int32_t Index) override;
 
+  // ---- The titles page: text categories and styles (MainTitleCatalogue.cpp, MainTextPresets.cpp) ----
+  void CreateTitlesPage();
+  // The loaders in their order: the "new" markers and extra lists, the category icons, the text and
+  // title categories, the text and title presets; then the browsers.
+  void LoadTitlesCatalogue();
+  void LoadTitlesCategoryIcons();
+  void LoadTitlesCategories();
+  void LoadTextPresets();
+  void LoadTitlePresets();
+  void ExistsNewExtraTitles();
+  static QString TitleCatalogueFolder();
+  static QString TextStylesFolder();
+  QString GetTitlesCategoryName(const QString& Key) const;
+  bool IsTextPresetInCategory(int32_t Index, const QString& Name) const;
+  // Copies the items of Source into Dest, filtered by the category chosen for Dest.
+  void CopyTexts(class TImageEnMView* Source, class TImageEnMView* Dest, bool Resize);
+  void FillTextPresetsBrowser(class TImageEnMView* View);
+  void InitAddTextBrowser();
+  // The rows of the three category lists; Hover the list's row under the mouse.
+  void ListBoxSimpleTextCtgDrawItem(class QListWidget* List, class QPainter& P, const QRect& R, int32_t Row,
+                                    bool Selected);
+  void CategoryListMouseMove(class QListWidget* List, int32_t& Hover, int32_t X, int32_t Y);
+  void CategoryListMouseLeave(class QListWidget* List, int32_t& Hover);
+  bool TitlesEventFilter(QObject* Watched, QEvent* Event);
+  void ListBoxSimpleTextCtgClick();
+  // Type 1 the text styles, 2 the title templates.
+  void ButtonsTitleClick(int32_t Type);
+  // Refills a style browser for its category; the chosen style stays chosen by name and in view.
+  void RefillTextBrowser(class TImageEnMView* Browser);
+  QString TextStyleFileOfItem(class TImageEnMView* Browser, int32_t Index) const;
+  void ApplyTextStyle(class TPlxLayerText* Layer, const QString& FileName);
+  void ApplyTextStyleToActiveLayer(const QString& FileName);
+  void BrowserAddTextClick();
+  void ButtonAddTextClick();
+  void BrowserAddTextDblClick();
+  void BrowserAddTextMouseDown(int32_t X, int32_t Y, TMouseButton Button, TShiftState Shift);
+  void BrowserAddTextDragMove(int32_t X, int32_t Y);
+  void BrowserAddTextMouseUp(int32_t X, int32_t Y);
+  // Box: the drop box in the canvas's client coordinates; X: the drop point in the timeline's.
+  void TextCanvasDrop(const QRect& Box);
+  void TextTimelineDrop(int32_t X);
+  // One undo step around an addition of a text layer: the window's drawing and the timeline's
+  // deselect event held; no step stays when nothing was added.
+  void AddTextLayerStep(const std::function<void()>& Body);
+  // With no clip on the storyboard: the message, and true.
+  bool TextLayerNeedsClips();
+  // A new text layer in the look every new text layer gets, on Page at its default box.
+  class TPlxLayerText* NewTextLayer(TPlxPage* Page);
+  // The box a canvas drop gives in page units; false when it lies off the page.
+  bool CanvasDropBox(const QRect& Box, TFloatRect& Result) const;
+  void ShowAfterAddTextLayerDialog() {}
+  bool IsAfterAddTextLayerDialogVisible() const { return false; }
+  void ShowTitlePreview(class TImageEnMView*, int32_t) {}
+  // Runs inside the creation of every new text layer when set (tests make it raise).
+  static inline std::function<void()> TextLayerCreateProbe;
+  QWidget* PanelTitlesMain = nullptr;
+  QWidget* PanelTitleCtg = nullptr;
+  QWidget* PanelTitlesContainer = nullptr;
+  QWidget* PanelTitlesText = nullptr;
+  QWidget* PanelTitlesType = nullptr;
+  class QListWidget* ListBoxSimpleTextCtg = nullptr;
+  class QListWidget* ListBoxTitleCtg = nullptr;
+  class QListWidget* ListBoxCtgTextStyle = nullptr;
+  class TImageEnMView* BrowserAddText = nullptr;
+  class TImageEnMView* BrowserTextPresets = nullptr;
+  class TImageEnMView* BrowserTextStyle = nullptr;
+  QStringList AssociateTitleCtgNames;
+  std::vector<QImage> Bitmap32ListCtgTitles;
+  std::vector<QStringList> TitlePresetsLst, TextPresetsLst;
+  std::unique_ptr<class TActionsNewTitles> ActionsNewTitles;
+  std::unique_ptr<class TActionsNewCtgTitles> ActionsNewCtgTitles;
+  int32_t FListSimpleTextCtgIndexMouse = -1;
+  int32_t FListTitleCtgIndexMouse = -1;
+  int32_t FListCtgTextStyleIndexMouse = -1;
+  // 1 from a drag's start (or a canvas drop) until a style is next applied: that application is skipped.
+  int32_t BrowserAddTextTag = 0;
+  int32_t FDragTextStyleIndex = -1;
+  // ---- The text layer's property page (MainTextPage.cpp, MainTextPageHandlers.cpp) ----
+  void CreateTextPage();
+  void SettingsTextToPanel();
+  void ApplyTextPanelToLayer(bool Force, bool SizeLimit);
+  void UpdateTextAlphaLabel();
+  void UpdateLayerTrackTitle(TLayerTrack* Track);
+  void ImageButtonTextOptionClick(int32_t Tab);
+  void ListBoxCtgTextStyleClick();
+  void BrowserTextStyleClick();
+  // One undo step around Body on the active text layer (none when there is none): snapshot, lock,
+  // Body, unlock and refresh, also when Body raises. Usage: the "EdText" value, sent by the rule of the
+  // page (empty: none).
+  void TextPageStep(QObject* Sender, const QString& Usage, const std::function<void()>& Body);
+  void TextPageUsage(QObject* Sender, const QString& Value);
+  void MemoTextChange(QObject* Sender);
+  void ComboBoxFontsChange();
+  void TextBoxVisit(QObject* Box, bool Entered);
+  void ComboBoxFontSizeChange();
+  void RadioButtonTextSolidClick(QObject* Sender);
+  void ComboBoxTextGradientStyleChange();
+  void ShapeTextSolidMouseDown(class TShape* Sender);
+  void ShapeTextShadowMouseDown();
+  void ShapeTextContureMouseDown();
+  void CheckBoxTextShadowClick();
+  void CheckBoxTextContureClick();
+  void TrackBarTextAlphaChange();
+  void AngleTextShadowChange();
+  void ThickTextContureChange();
+  // The colour dialog over the window; false when cancelled.
+  bool ChooseTextColor(TColor& Color);
+  class TPlxLayerText* ActiveTextLayer() const;
+  QWidget* PanelTextOptions = nullptr;
+  class QScrollArea* ScrollBoxPageText = nullptr;
+  QWidget* PanelPageTextOption = nullptr;
+  QWidget* PanelPageTextStyle = nullptr;
+  QWidget* PanelPageTextAnimation = nullptr;
+  TImageButton* ImageButtonTextOption = nullptr;
+  TImageButton* ImageButtonTextStyle = nullptr;
+  TImageButton* ImageButtonTextAnimation = nullptr;
+  class QPlainTextEdit* MemoText = nullptr;
+  class QFontComboBox* ComboBoxFonts = nullptr;
+  class QComboBox* ComboBoxFontSize = nullptr;
+  QPushButton* ButtonFontStyle1 = nullptr;
+  QPushButton* ButtonFontStyle2 = nullptr;
+  QPushButton* ButtonFontAlign1 = nullptr;
+  QPushButton* ButtonFontAlign2 = nullptr;
+  QPushButton* ButtonFontAlign3 = nullptr;
+  class QCheckBox* CheckBoxProp1 = nullptr;
+  class QRadioButton* RadioButtonTextSolid = nullptr;
+  class QRadioButton* RadioButtonTextGradient = nullptr;
+  class QRadioButton* RadioButtonTextTexture = nullptr;
+  class TShape* ShapeTextSolid = nullptr;
+  class QComboBox* ComboBoxTextGradientStyle = nullptr;
+  class TShape* ShapeTextGradient1 = nullptr;
+  class TShape* ShapeTextGradient2 = nullptr;
+  class QLineEdit* EditTextTexture = nullptr;
+  QPushButton* ButtonTextTexture = nullptr;
+  class QCheckBox* CheckBoxTextShadow = nullptr;
+  class TShape* ShapeTextShadow = nullptr;
+  class TPosbarEx* AngleTextShadow = nullptr;
+  class TPosbarEx* SizeTextShadow = nullptr;
+  class TPosbarEx* TransparentTextShadow = nullptr;
+  class TPosbarEx* SmoothTextShadow = nullptr;
+  class QCheckBox* CheckBoxTextConture = nullptr;
+  class TShape* ShapeTextConture = nullptr;
+  class TPosbarEx* ThickTextConture = nullptr;
+  class TPosbarEx* TrackBarTextAlpha = nullptr;
+  QLabel* LabelTextAlpha = nullptr;
+  // The size box's visit: 0 outside it, 1 entered, 2 after its first change (the snapshot taken).
+  int32_t FFontSizeTag = 0;
+  int32_t FFontsTag = 0;
+  // 1 while the program ticks a check box of the page.
+  int32_t FTextShadowTag = 0;
+  int32_t FTextContureTag = 0;
+  // A bar's drag holds its undo step open.
+  bool FTextBarLocked = false;
+  bool fTextChangeEndFlag = false;
+  QObject* fOldEdTextSender = nullptr;
+
 private:
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====
   bool FClosed = false;

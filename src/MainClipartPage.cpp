@@ -15,11 +15,13 @@
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 #include <cmath>
 
 #include "Main.h"
+#include "MainPageParts.h"
 #include "Units/media/PlayVideoLayers.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -45,47 +47,6 @@
 #include "plx/PlxView.h"
 
 namespace {
-
-// Rows of a sub-page stacked from the top in their order, hidden ones left out; the page lays them
-// out again whenever it resizes or a row shows or hides, so that the heights the layer controls'
-// refresh reads from the rows' bottoms are always current.
-class TClipartRows : public QObject {
-public:
-  TClipartRows(QWidget* Page, std::vector<QWidget*> Rows, std::vector<QWidget*> Narrow)
-      : QObject(Page), FPage(Page), FRows(std::move(Rows)), FNarrow(std::move(Narrow)) {
-    Page->installEventFilter(this);
-    for (QWidget* R : FRows) R->installEventFilter(this);
-    Arrange();
-  }
-  void Arrange() {
-    const int32_t Left = 10, W = FPage->width();
-    int32_t Y = 8;
-    for (QWidget* R : FRows) {
-      if (R->isHidden()) continue;
-      int32_t Width = std::max(W - 2 * Left, 10);
-      // The opacity and volume rows never grow wider than 600 pixels.
-      if (std::find(FNarrow.begin(), FNarrow.end(), R) != FNarrow.end())
-        Width = std::max(std::min(Width, 600), 10);
-      const int32_t H = std::max(R->minimumHeight(), R->sizeHint().height());
-      R->setGeometry(Left, Y, Width, H);
-      Y += H + 6;
-    }
-  }
-
-protected:
-  bool eventFilter(QObject* Watched, QEvent* Event) override {
-    const QEvent::Type T = Event->type();
-    if ((Watched == FPage && T == QEvent::Resize) ||
-        (Watched != FPage && (T == QEvent::ShowToParent || T == QEvent::HideToParent)))
-      Arrange();
-    return false;
-  }
-
-private:
-  QWidget* FPage;
-  std::vector<QWidget*> FRows;
-  std::vector<QWidget*> FNarrow;
-};
 
 QFrame* ClipartPanel(QWidget* Parent, const char* Name) {
   auto* P = new QFrame(Parent);
@@ -150,90 +111,147 @@ TColor32 ClipartColor32(TColor C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C
 
 // ---- The page ----
 
-void TMainForm::CreateClipartPage() {
-  if (PanelClipartOptions || !PanelContainerOptions) return;
-  auto* ContainerBox = qobject_cast<QVBoxLayout*>(PanelContainerOptions->layout());
+void BindBarDragStep(TMainForm& W, TPosbarEx* Bar, bool& Locked, const std::function<bool()>& Armed,
+                     const std::function<void()>& Change, const std::function<void()>& Finish,
+                     const std::function<void()>& Report) {
+  Bar->OnChangePosBegin = [&W, &Locked, Armed, Change](TObject*, TMovingState, int64_t) {
+    W.RunHandler([&W, &Locked, Armed, Change] {
+      if (!Armed()) return;
+      if (!Locked) {
+        W.HistoryManager->AddRecord(hssrtOnlyLayers);
+        W.HistoryManager->Lock();
+        Locked = true;
+      }
+      Change();
+    });
+  };
+  Bar->OnChangePosMoving = [&W, &Locked, Change](TObject*, TMovingState, int64_t) {
+    W.RunHandler([&Locked, Change] {
+      if (Locked) Change();
+    });
+  };
+  Bar->OnChangePosEnd = [&W, &Locked, Change, Finish, Report](TObject*, TMovingState, int64_t) {
+    W.RunHandler([&W, &Locked, Change, Finish, Report] {
+      if (!Locked) return;
+      Locked = false;
+      try {
+        Change();
+        if (Finish) Finish();
+      } catch (...) {
+        W.HistoryManager->Unlock();
+        W.UndoRedoTestEnable();
+        throw;
+      }
+      W.HistoryManager->Unlock();
+      W.UndoRedoTestEnable();
+      if (Report) Report();
+    });
+  };
+}
+
+TOptionsPageFrame MakeOptionsPageFrame(TMainForm& W, const QString& Prefix, const QString& Title,
+                                       const std::vector<TOptionsTab>& Tabs, const std::function<void(TImageButton*)>& TabClick) {
+  TOptionsPageFrame F;
+  QWidget* Container = W.PanelContainerOptions;
+  auto* ContainerBox = qobject_cast<QVBoxLayout*>(Container->layout());
   if (!ContainerBox) {
-    ContainerBox = new QVBoxLayout(PanelContainerOptions);
+    ContainerBox = new QVBoxLayout(Container);
     ContainerBox->setContentsMargins(0, 0, 0, 0);
     ContainerBox->setSpacing(0);
   }
-  PanelClipartOptions = ClipartPanel(PanelContainerOptions, "PanelClipartOptions");
-  ContainerBox->addWidget(PanelClipartOptions);
-  auto* PageBox = new QVBoxLayout(PanelClipartOptions);
-  PageBox->setContentsMargins(0, 0, 0, 0);
-  PageBox->setSpacing(0);
+  const auto Named = [&](const QString& Suffix) { return (QStringLiteral("Panel") + Prefix + Suffix).toLatin1(); };
+  F.Page = ClipartPanel(Container, Named(QStringLiteral("Options")).constData());
+  ContainerBox->addWidget(F.Page);
+  F.PageBox = new QVBoxLayout(F.Page);
+  F.PageBox->setContentsMargins(0, 0, 0, 0);
+  F.PageBox->setSpacing(0);
 
   // The caption bar with its close button.
-  QFrame* Caption = ClipartPanel(PanelClipartOptions, "PanelClipartCaption");
+  const QByteArray CaptionName = Named(QStringLiteral("Caption"));
+  QFrame* Caption = ClipartPanel(F.Page, CaptionName.constData());
   Caption->setFixedHeight(34);
-  Caption->setStyleSheet(QStringLiteral("#PanelClipartCaption { background: %1; border-bottom: 1px solid %2; }")
-                             .arg(SkinHeader.name(), SkinBorder.name()));
+  Caption->setStyleSheet(QStringLiteral("#%1 { background: %2; border-bottom: 1px solid %3; }")
+                             .arg(QString::fromLatin1(CaptionName), SkinHeader.name(), SkinBorder.name()));
   auto* CaptionBox = new QHBoxLayout(Caption);
   CaptionBox->setContentsMargins(12, 0, 6, 0);
-  auto* Title = new QLabel(QStringLiteral("Редактирование слоя"), Caption);
-  Title->setObjectName(QStringLiteral("LabelClipartCaption"));
-  QFont Bold = Title->font();
+  auto* TitleLabel = new QLabel(Title, Caption);
+  TitleLabel->setObjectName(QStringLiteral("Label") + Prefix + QStringLiteral("Caption"));
+  QFont Bold = TitleLabel->font();
   Bold.setBold(true);
-  Title->setFont(Bold);
-  CaptionBox->addWidget(Title);
+  TitleLabel->setFont(Bold);
+  CaptionBox->addWidget(TitleLabel);
   CaptionBox->addStretch(1);
   auto* Close = new TImageButton(Caption);
-  Close->setObjectName(QStringLiteral("ButtonOptionsCloseClipart"));
+  Close->setObjectName(QStringLiteral("ButtonOptionsClose") + Prefix);
   Close->setToolTip(QStringLiteral("Закрыть"));
   Close->setCursor(Qt::PointingHandCursor);
   SkinIconButton(Close, QStringLiteral("close"), 26, 14);
   Close->setFixedSize(26, 26);
-  Close->OnClick = [this](TObject*) { RunHandler([this] { ButtonOptionsCloseClick(); }); };
+  Close->OnClick = [&W](TObject*) { W.RunHandler([&W] { W.ButtonOptionsCloseClick(); }); };
   CaptionBox->addWidget(Close);
-  PageBox->addWidget(Caption);
+  F.PageBox->addWidget(Caption);
 
-  // The tab buttons on the left, the scroll box with both tabs beside them.
-  QFrame* Body = ClipartPanel(PanelClipartOptions, "PanelClipartBody");
+  // The tab buttons on the left, the scroll box with the tabs' pages beside them.
+  QFrame* Body = ClipartPanel(F.Page, Named(QStringLiteral("Body")).constData());
   auto* BodyBox = new QHBoxLayout(Body);
   BodyBox->setContentsMargins(0, 0, 0, 0);
   BodyBox->setSpacing(0);
-  QFrame* Tabs = ClipartPanel(Body, "PanelClipartTabs");
-  Tabs->setFixedWidth(120);
-  auto* TabsBox = new QVBoxLayout(Tabs);
+  QFrame* TabsPanel = ClipartPanel(Body, Named(QStringLiteral("Tabs")).constData());
+  TabsPanel->setFixedWidth(120);
+  auto* TabsBox = new QVBoxLayout(TabsPanel);
   TabsBox->setContentsMargins(0, 0, 0, 0);
   TabsBox->setSpacing(0);
-  auto MakeTab = [&](const char* Name, const QString& Text, const QString& Hint, int32_t Tag) {
-    auto* B = new TImageButton(Tabs);
-    B->setObjectName(QString::fromLatin1(Name));
-    B->SetText(Text);
-    B->setToolTip(Hint);
+  for (const TOptionsTab& T : Tabs) {
+    auto* B = new TImageButton(TabsPanel);
+    B->setObjectName(QString::fromLatin1(T.Name));
+    B->SetText(T.Text);
+    B->setToolTip(T.Hint);
     B->SetAlignImages(taCenter);
-    B->Tag = Tag;
+    B->Tag = T.Tag;
     B->setCursor(Qt::PointingHandCursor);
     B->setFixedSize(120, 40);
     SkinPageButton(B, 120, 40);
-    B->OnClick = [this, B](TObject*) { RunHandler([this, B] { ImageButtonClipartOptionClick(B); }); };
+    B->OnClick = [&W, B, TabClick](TObject*) { W.RunHandler([B, TabClick] { TabClick(B); }); };
     TabsBox->addWidget(B);
-    return B;
-  };
-  ImageButtonClipartOption = MakeTab("ImageButtonClipartOption", QStringLiteral("Настройки"),
-                                     QStringLiteral("Общие настройки слоя"), 0);
-  ImageButtonClipartAnimation =
-      MakeTab("ImageButtonClipartAnimation", QStringLiteral("Анимация"), QStringLiteral("Анимация слоя"), 1);
-  ImageButtonClipartOption->SetDown(true);
+    F.Tabs.push_back(B);
+  }
+  if (!F.Tabs.empty()) F.Tabs.front()->SetDown(true);
   TabsBox->addStretch(1);
-  BodyBox->addWidget(Tabs);
+  BodyBox->addWidget(TabsPanel);
 
-  ScrollBoxPageClipart = new QScrollArea(Body);
-  ScrollBoxPageClipart->setObjectName(QStringLiteral("ScrollBoxPageClipart"));
-  ScrollBoxPageClipart->setWidgetResizable(true);
-  ScrollBoxPageClipart->setFrameShape(QFrame::NoFrame);
-  ScrollBoxPageClipart->setFocusPolicy(Qt::StrongFocus);
-  ScrollBoxPageClipart->viewport()->installEventFilter(this);
-  PanelClipartOptionValues = ClipartPanel(ScrollBoxPageClipart, "PanelClipartOptionValues");
-  PanelClipartOptionValues->installEventFilter(this);
-  auto* ValuesBox = new QVBoxLayout(PanelClipartOptionValues);
-  ValuesBox->setContentsMargins(0, 0, 0, 0);
-  ValuesBox->setSpacing(0);
-  ScrollBoxPageClipart->setWidget(PanelClipartOptionValues);
-  BodyBox->addWidget(ScrollBoxPageClipart, 1);
-  PageBox->addWidget(Body, 1);
+  F.Scroll = new QScrollArea(Body);
+  F.Scroll->setObjectName(QStringLiteral("ScrollBoxPage") + Prefix);
+  F.Scroll->setWidgetResizable(true);
+  F.Scroll->setFrameShape(QFrame::NoFrame);
+  F.Scroll->setFocusPolicy(Qt::StrongFocus);
+  F.Scroll->viewport()->installEventFilter(&W);
+  F.Values = ClipartPanel(F.Scroll, Named(QStringLiteral("OptionValues")).constData());
+  F.Values->installEventFilter(&W);
+  F.ValuesBox = new QVBoxLayout(F.Values);
+  F.ValuesBox->setContentsMargins(0, 0, 0, 0);
+  F.ValuesBox->setSpacing(0);
+  F.Scroll->setWidget(F.Values);
+  BodyBox->addWidget(F.Scroll, 1);
+  F.PageBox->addWidget(Body, 1);
+  return F;
+}
+
+void TMainForm::CreateClipartPage() {
+  if (PanelClipartOptions || !PanelContainerOptions) return;
+  TOptionsPageFrame Frame = MakeOptionsPageFrame(
+      *this, QStringLiteral("Clipart"), QStringLiteral("Редактирование слоя"),
+      {{"ImageButtonClipartOption", QStringLiteral("Настройки"), QStringLiteral("Общие настройки слоя"), 0},
+       {"ImageButtonClipartAnimation", QStringLiteral("Анимация"), QStringLiteral("Анимация слоя"), 1}},
+      [this](TImageButton* B) { ImageButtonClipartOptionClick(B); });
+  PanelClipartOptions = Frame.Page;
+  QVBoxLayout* PageBox = Frame.PageBox;
+  ImageButtonClipartOption = Frame.Tabs[0];
+  ImageButtonClipartAnimation = Frame.Tabs[1];
+  ScrollBoxPageClipart = Frame.Scroll;
+  PanelClipartOptionValues = Frame.Values;
+  QVBoxLayout* ValuesBox = Frame.ValuesBox;
+  QFont Bold = font();
+  Bold.setBold(true);
 
   // ---- The settings tab ----
   PanelPageClipartOption = ClipartPanel(PanelClipartOptionValues, "PanelPageClipartOption");
@@ -313,7 +331,7 @@ void TMainForm::CreateClipartPage() {
     OptionRows.push_back(PanelClipartAudio);
     Narrow.push_back(PanelClipartAudio);
   }
-  new TClipartRows(PanelPageClipartOption, OptionRows, Narrow);
+  new TPageRows(PanelPageClipartOption, OptionRows, Narrow);
 
   // ---- The animation tab ----
   PanelPageClipartAnimation = ClipartPanel(PanelClipartOptionValues, "PanelPageClipartAnimation");
@@ -323,7 +341,7 @@ void TMainForm::CreateClipartPage() {
   ValuesBox->addStretch(1);
   QFrame* Animation = ClipartPanel(PanelPageClipartAnimation, "PanelClipartAnimation");
   Animation->move(0, 0);
-  auto* AnimationStretch = new TClipartRows(PanelPageClipartAnimation, {Animation}, {});
+  auto* AnimationStretch = new TPageRows(PanelPageClipartAnimation, {Animation}, {});
   (void)AnimationStretch;
   auto* InCaption = new QLabel(QStringLiteral("Появление"), Animation);
   InCaption->setObjectName(QStringLiteral("PanelClipartAnimationInCaption"));
@@ -389,7 +407,7 @@ void TMainForm::CreateClipartPage() {
   DecimalSpinEditClipartAnimTimeOut = ClipartDuration(Animation, "DecimalSpinEditClipartAnimTimeOut");
   QWidget* TimeOut = ClipartLabelled(Animation, "PanelClipartAnimationTimeOut", QStringLiteral("Длительность:"),
                                      DecimalSpinEditClipartAnimTimeOut);
-  new TClipartRows(Animation,
+  new TPageRows(Animation,
                    {InCaption, BrowserClipartAnimationIn, RunLine, InEase, TimeIn, OutCaption, BrowserClipartAnimationOut,
                     OutDirection, OutEase, TimeOut},
                    {});
@@ -416,39 +434,12 @@ void TMainForm::CreateClipartPage() {
   PanelClipartOptions->hide();
 
   // ---- Handlers ----
-  TrackBarClipartAlpha->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) {
-    RunHandler([this] {
-      if (FUpdatingLayerComponents || !HistoryManager ||
-          !dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer()))
-        return;
-      if (!FClipartAlphaLocked) {
-        HistoryManager->AddRecord(hssrtOnlyLayers);
-        HistoryManager->Lock();
-        FClipartAlphaLocked = true;
-      }
-      TrackBarClipartAlphaChange();
-    });
-  };
-  TrackBarClipartAlpha->OnChangePosMoving = [this](TObject*, TMovingState, int64_t) {
-    RunHandler([this] {
-      if (FClipartAlphaLocked) TrackBarClipartAlphaChange();
-    });
-  };
-  TrackBarClipartAlpha->OnChangePosEnd = [this](TObject*, TMovingState, int64_t) {
-    RunHandler([this] {
-      if (!FClipartAlphaLocked) return;
-      FClipartAlphaLocked = false;
-      try {
-        TrackBarClipartAlphaChange();
-      } catch (...) {
-        HistoryManager->Unlock();
-        UndoRedoTestEnable();
-        throw;
-      }
-      HistoryManager->Unlock();
-      UndoRedoTestEnable();
-    });
-  };
+  BindBarDragStep(
+      *this, TrackBarClipartAlpha, FClipartAlphaLocked,
+      [this] {
+        return !FUpdatingLayerComponents && HistoryManager && dynamic_cast<TPlxLayerPicture*>(PlxProjectView->GetActiveLayer());
+      },
+      [this] { TrackBarClipartAlphaChange(); }, nullptr, nullptr);
   connect(CheckBoxClipartShadow, &QCheckBox::clicked, this, [this] { RunHandler([this] { CheckBoxClipartShadowClick(); }); });
   connect(CheckBoxClipartProp, &QCheckBox::clicked, this, [this] { RunHandler([this] { CheckBoxClipartShadowClick(); }); });
   connect(CheckBoxClipartConture, &QCheckBox::clicked, this,
@@ -1030,9 +1021,23 @@ void TMainForm::SpeedButtonOptionsClick() {
   TPlxLayer* A = PlxProjectView->GetActiveLayer();
   const bool Layers = TimeLineEx->IsLayersSelect() > 0 || TimeLineEx->IsVideoLayersSelect() > 0 ||
                       PlxProjectView->GetActiveLayerCount() > 0;
+  TLayerTrack* First = TimeLine ? TimeLine->FirstSelectLayer() : nullptr;
+  const bool Overlays = TimeLineEx->IsLayersSelect() > 0 || PlxProjectView->GetActiveLayerCount() > 0;
+  if (Overlays && PanelTextOptions && (dynamic_cast<TPlxLayerText*>(A) || (!A && First && First->IsComplex()))) {
+    ShowPageContent(*this, -1);
+    PanelContainerOptions->show();
+    PlayerShow();
+    if (PanelClipartOptions) PanelClipartOptions->hide();
+    PanelTextOptions->show();
+    SettingsTextToPanel();
+    if (ImageButtonTextStyle && ImageButtonTextStyle->Down()) ListBoxCtgTextStyleClick();
+    ScrollBoxPageText->setFocus();
+    return;
+  }
   if (Layers && dynamic_cast<TPlxLayerPicture*>(A)) {
     CreateClipartPage();
-    if (PageControl) PageControl->hide();
+    if (PanelTextOptions) PanelTextOptions->hide();
+    ShowPageContent(*this, -1);
     PanelContainerOptions->show();
     PlayerShow();
     PanelClipartOptions->show();
@@ -1040,8 +1045,8 @@ void TMainForm::SpeedButtonOptionsClick() {
     ScrollBoxPageClipart->setFocus();
     return;
   }
-  // The text page and the clip-properties panel come with their own work; until then the container
-  // closes rather than show a page of another layer.
+  // The clip-properties panel comes with its own work; until then the container closes rather than
+  // show a page of another layer.
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
 }
 
@@ -1049,8 +1054,9 @@ void TMainForm::ButtonOptionsCloseClick() {
   if (!PanelContainerOptions) return;
   PanelContainerOptions->hide();
   if (PanelClipartOptions) PanelClipartOptions->hide();
+  ShowPageContent(*this, ActivePageIndex());
   if (PageControl) PageControl->show();
-  if (QWidget* Text = findChild<QWidget*>(QStringLiteral("PanelTextOptions"))) Text->hide();
+  if (PanelTextOptions) PanelTextOptions->hide();
   if (ActivePageIndex() == EffectsPageIndex) PageControlChange();
 }
 

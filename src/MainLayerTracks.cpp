@@ -9,6 +9,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -47,11 +48,7 @@ TPlxPage* TracksPage(const TPlxView* View, int32_t Index) {
 }
 
 // A text as one line: every carriage return and line feed a blank, trimmed.
-QString OneLineTitle(const QString& Text) {
-  QString T = Text;
-  T.replace(QLatin1Char('\r'), QLatin1Char(' ')).replace(QLatin1Char('\n'), QLatin1Char(' '));
-  return T.trimmed();
-}
+QString OneLineTitle(const QString& Text) { return OneLineText(Text); }
 
 // The longest length a template's description may give a title, ms (a day).
 constexpr int64_t kTitleLengthLimit = 86400000;
@@ -142,10 +139,6 @@ void TMainForm::AddLayerToLayerTrack(TPlxLayer* Layer, TLayerTrack* Track) {
 }
 
 // ---- Title templates as overlay layers ----
-
-int32_t TMainForm::GetTitlePresetCategory(const QString&) const { return -1; }
-
-QString TMainForm::GetTitleTemplateFileName(const QString&) const { return QString(); }
 
 QString TMainForm::TitleTemplateFileOf(const QString& Name, int32_t Kind) const {
   if (Name.isEmpty()) return QString();

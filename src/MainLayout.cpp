@@ -329,6 +329,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   EffectsEventFilter(watched, event);
   TransitionsEventFilter(watched, event);
   if (PicturesEventFilter(watched, event)) return true;
+  TitlesEventFilter(watched, event);
   if (ClipartPageEventFilter(watched, event)) return true;
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
   if (watched == TimeLineEx && event->type() == QEvent::Resize) LoadStoryboardSkin();

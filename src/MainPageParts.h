@@ -2,14 +2,18 @@
 // panel, a one-shot timer and the category list's row delegate.
 #pragma once
 
+#include <QEvent>
+#include <QBoxLayout>
 #include <QFrame>
 #include <QLabel>
+#include <QImage>
 #include <QMargins>
 #include <algorithm>
 #include <cmath>
 #include <QListWidget>
 #include <QStyledItemDelegate>
 #include <functional>
+#include <vector>
 
 #include "platform/widgets/ExtCtrls.h"
 
@@ -18,6 +22,29 @@ inline QFrame* PagePanel(QWidget* Parent, const char* Name) {
   auto* panel = new QFrame(Parent);
   panel->setObjectName(QString::fromLatin1(Name));
   return panel;
+}
+
+// A content page named Name at the end of Container, hidden: its header, then what PageBox is given.
+inline QFrame* ContentPage(QWidget* Container, const char* Name, const QString& Header, QVBoxLayout*& PageBox) {
+  QFrame* page = PagePanel(Container, Name);
+  page->hide();
+  if (auto* box = qobject_cast<QBoxLayout*>(Container->layout())) box->addWidget(page, 1);
+  PageBox = new QVBoxLayout(page);
+  PageBox->setContentsMargins(10, 10, 10, 6);
+  PageBox->setSpacing(6);
+  auto* header = new QLabel(Header, page);
+  header->setObjectName(QStringLiteral("PageHeader"));
+  PageBox->addWidget(header);
+  return page;
+}
+
+// The row below a content page's header that fills the page.
+inline QHBoxLayout* ContentPageRow(QVBoxLayout* PageBox) {
+  auto* row = new QHBoxLayout();
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(8);
+  PageBox->addLayout(row, 1);
+  return row;
 }
 
 // The height of a page's tip whose text, in Label's font, word-wraps (tabs expanded) into Width:
@@ -56,3 +83,115 @@ private:
   int32_t FRowHeight;
   TDraw FDraw;
 };
+
+// The category icons of a catalogue folder, its PNG files in case-insensitive name order: each drawn
+// onto a transparent picture of its size, fitted into 21 x 21 when larger. A file that does not read
+// ends the folder's icons.
+std::vector<QImage> PrepareCategoryIcons(const QString& Folder);
+
+// The "new" lists delivered into Folder after installation: ".ctg" (categories) and ".dat" (items),
+// regular files only. An unstamped list gets the program version as its first line; when it is less
+// than 19 days old, the registry's <prefix>MaxVer and <prefix>MaxDate open the "new" window again.
+// Load then reads each list into its markers.
+void ReadExtraNewLists(const QString& Folder, const QString& CtgPrefix, const QString& NamesPrefix,
+                       const std::function<void(const QString& File, bool Ctg)>& Load);
+
+
+class TMainForm;
+class TImageButton;
+class QScrollArea;
+class QVBoxLayout;
+
+// A tab button of a property page: its name, text, hint and tag.
+struct TOptionsTab {
+  const char* Name;
+  QString Text, Hint;
+  int32_t Tag;
+};
+
+// A property page in the options container: the caption bar with its close button, the tab buttons on
+// the left, the scroll box with the tabs' pages beside them. Names follow Prefix ("Panel<Prefix>Options",
+// "ScrollBoxPage<Prefix>", "Panel<Prefix>OptionValues" …). The page's layout takes its bottom bar.
+struct TOptionsPageFrame {
+  QWidget* Page = nullptr;
+  QVBoxLayout* PageBox = nullptr;
+  std::vector<TImageButton*> Tabs;
+  QScrollArea* Scroll = nullptr;
+  QWidget* Values = nullptr;
+  QVBoxLayout* ValuesBox = nullptr;
+};
+TOptionsPageFrame MakeOptionsPageFrame(TMainForm& W, const QString& Prefix, const QString& Title,
+                                       const std::vector<TOptionsTab>& Tabs,
+                                       const std::function<void(TImageButton*)>& TabClick);
+
+// Rows of a sub-page stacked from the top in their order, hidden ones left out; the page lays them
+// out again whenever it resizes or a row shows or hides, so that the heights the layer controls'
+// refresh reads from the rows' bottoms are always current.
+class TPageRows : public QObject {
+public:
+  TPageRows(QWidget* Page, std::vector<QWidget*> Rows, std::vector<QWidget*> Narrow)
+      : QObject(Page), FPage(Page), FRows(std::move(Rows)), FNarrow(std::move(Narrow)) {
+    Page->installEventFilter(this);
+    for (QWidget* R : FRows) R->installEventFilter(this);
+    Arrange();
+  }
+  void Arrange() {
+    const int32_t Left = 10, W = FPage->width();
+    int32_t Y = 8;
+    for (QWidget* R : FRows) {
+      if (R->isHidden()) continue;
+      int32_t Width = std::max(W - 2 * Left, 10);
+      // The opacity and volume rows never grow wider than 600 pixels.
+      if (std::find(FNarrow.begin(), FNarrow.end(), R) != FNarrow.end())
+        Width = std::max(std::min(Width, 600), 10);
+      const int32_t H = std::max(R->minimumHeight(), R->sizeHint().height());
+      R->setGeometry(Left, Y, Width, H);
+      Y += H + 6;
+    }
+  }
+
+protected:
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    const QEvent::Type T = Event->type();
+    if ((Watched == FPage && T == QEvent::Resize) ||
+        (Watched != FPage && (T == QEvent::ShowToParent || T == QEvent::HideToParent)))
+      Arrange();
+    return false;
+  }
+
+private:
+  QWidget* FPage;
+  std::vector<QWidget*> FRows;
+  std::vector<QWidget*> FNarrow;
+};
+
+class TImageEnMView;
+
+// Where a drag from a content browser released at At (the browser's viewport) lands: on the overlay
+// canvas (Box its drop box in the canvas's coordinates), on the timeline (TimelineX the drop point
+// less the grab, in the timeline's coordinates) or nowhere. The drag window is freed.
+enum class TBrowserDrop { None, Canvas, Timeline };
+TBrowserDrop BrowserDropTarget(TMainForm& W, TImageEnMView* Browser, const QPoint& At, const QPoint& Grab, QRect& Box,
+                               int32_t& TimelineX);
+
+class TPosbarEx;
+
+// A drag of Bar as one undo step: its start takes the snapshot and locks the history when Armed holds,
+// every move runs Change, its end runs Change and Finish, unlocks (also when they raise) and Report.
+// Locked holds the step open between.
+void BindBarDragStep(TMainForm& W, TPosbarEx* Bar, bool& Locked, const std::function<bool()>& Armed,
+                     const std::function<void()>& Change, const std::function<void()>& Finish,
+                     const std::function<void()>& Report);
+
+// A browser of text styles: 109 x 40 previews with the page's dark look, no captions.
+TImageEnMView* NewStyleBrowser(QWidget* Parent, const char* Name);
+
+// The content panel of page Index shows, the others hide; the page control shows when that page has
+// no content panel. Index -1 hides them all (a property page covers the pages).
+void ShowPageContent(TMainForm& W, int32_t Index);
+
+// A drag from a content browser: its start brings the overlay lanes into view and shows the drag window
+// with item Index; every move after it moves the window and shows the drop on the timeline.
+void BrowserDragBegin(TMainForm& W, TImageEnMView* Browser, int32_t Index, const QPoint& Global, const QPoint& Grab);
+void BrowserDragFollow(TMainForm& W, TImageEnMView* Browser, const QPoint& Global, const QPoint& Grab);
+

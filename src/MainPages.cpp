@@ -5,6 +5,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "MainPageParts.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "MainSkin.h"
 #include "Units/audio/BassPlayer.h"
@@ -85,6 +86,18 @@ void TMainForm::ArmPageHint(TTimer* Hint) {
   Hint->SetEnabled(true);
 }
 
+void ShowPageContent(TMainForm& W, int32_t Index) {
+  static const std::array<const char*, 5> contents{"PanelFiles", "PanelTitlesMain", "PanelPicturesMain",
+                                                   "PanelTransitionMain", "PanelEffects"};
+  bool shown = false;
+  for (size_t k = 0; k < contents.size(); ++k)
+    if (QWidget* panel = W.findChild<QWidget*>(QString::fromLatin1(contents[k]))) {
+      panel->setVisible(static_cast<int32_t>(k) == Index);
+      shown = shown || static_cast<int32_t>(k) == Index;
+    }
+  if (W.PageControl) W.PageControl->setVisible(Index >= 0 && !shown);
+}
+
 void TMainForm::PageControlChange() {
   if (!PageControl) return;
   CreatePageHintTimers();
@@ -94,18 +107,10 @@ void TMainForm::PageControlChange() {
   // The content panel of each page shows on its page only (those that exist); the page control
   // shows when none of them does. An open property page leaves them as they are.
   if (!PanelContainerOptions || PanelContainerOptions->isHidden()) {
-    static const std::array<const char*, 5> contents{"PanelFiles", "PanelTitlesMain", "PanelPicturesMain",
-                                                     "PanelTransitionMain", "PanelEffects"};
-    bool shown = false;
-    for (size_t k = 0; k < contents.size(); ++k)
-      if (QWidget* panel = findChild<QWidget*>(QString::fromLatin1(contents[k]))) {
-        panel->setVisible(static_cast<int32_t>(k) == index);
-        shown = shown || static_cast<int32_t>(k) == index;
-      }
+    ShowPageContent(*this, index);
     if (index == PageTitlesIndex)
       for (const char* name : {"ListBoxSimpleTextCtg", "ListBoxTitleCtg"})
         if (QWidget* list = findChild<QWidget*>(QString::fromLatin1(name))) list->repaint();
-    PageControl->setVisible(!shown);
   }
   PanelToolsRefrButtons(index);
   MoveNotch(index);

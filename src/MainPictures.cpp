@@ -73,7 +73,7 @@ QImage CentredTile(const QImage& Picture, const QColor& Background, int32_t Size
 
 // The category icons of Folder in listing order: each drawn onto a transparent picture of its size,
 // fitted into 21 x 21 when larger. A file that does not read ends the folder's icons.
-std::vector<QImage> PrepareIcons(const QString& Folder) {
+std::vector<QImage> PrepareIconsOf(const QString& Folder) {
   std::vector<QImage> icons;
   QStringList names;
   TFilesProperty props;
@@ -125,6 +125,8 @@ QStringList SubFolders(const QString& Folder) {
 
 }  // namespace
 
+std::vector<QImage> PrepareCategoryIcons(const QString& Folder) { return PrepareIconsOf(Folder); }
+
 QString TMainForm::PicturesCatalogueFolder() { return AppPath + QStringLiteral("Data/Pictures/"); }
 
 // ---- The tile of a picture, made on a loader thread ----
@@ -158,20 +160,9 @@ QImage TMainForm::MakePictureTile(const QString& FileName, const QColor& Backgro
 
 void TMainForm::CreatePicturesPage() {
   if (PanelPicturesMain || !PanelConteiner) return;
-  PanelPicturesMain = PagePanel(PanelConteiner, "PanelPicturesMain");
-  PanelPicturesMain->hide();
-  if (auto* box = qobject_cast<QBoxLayout*>(PanelConteiner->layout())) box->addWidget(PanelPicturesMain, 1);
-  auto* pageBox = new QVBoxLayout(PanelPicturesMain);
-  pageBox->setContentsMargins(10, 10, 10, 6);
-  pageBox->setSpacing(6);
-  auto* header = new QLabel(QStringLiteral("Слои"), PanelPicturesMain);
-  header->setObjectName(QStringLiteral("PageHeader"));
-  pageBox->addWidget(header);
-
-  auto* row = new QHBoxLayout();
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(8);
-  pageBox->addLayout(row, 1);
+  QVBoxLayout* pageBox = nullptr;
+  PanelPicturesMain = ContentPage(PanelConteiner, "PanelPicturesMain", QStringLiteral("Слои"), pageBox);
+  QHBoxLayout* row = ContentPageRow(pageBox);
   auto* ctg = PagePanel(PanelPicturesMain, "PanelCtgPictures");
   auto* ctgBox = new QVBoxLayout(ctg);
   ctgBox->setContentsMargins(0, 0, 0, 0);
@@ -291,12 +282,12 @@ void TMainForm::LoadPicturesCatalogue() {
 }
 
 void TMainForm::LoadPicturesCategoryIcons() {
-  Bitmap32ListCtgPictures = PrepareIcons(PicturesCatalogueFolder());
+  Bitmap32ListCtgPictures = PrepareCategoryIcons(PicturesCatalogueFolder());
 }
 
 void TMainForm::LoadPackCategoryIcons(const QString& Folder) {
   // Before the catalogue's last icon, in the pack's own order.
-  for (QImage& icon : PrepareIcons(Folder)) {
+  for (QImage& icon : PrepareCategoryIcons(Folder)) {
     const auto at = Bitmap32ListCtgPictures.empty() ? Bitmap32ListCtgPictures.end() : Bitmap32ListCtgPictures.end() - 1;
     Bitmap32ListCtgPictures.insert(at, std::move(icon));
   }
@@ -355,10 +346,20 @@ QString TMainForm::PicturesCategoryKey(int32_t Row) const {
 }
 
 void TMainForm::ExistsNewExtraPictures() {
-  const QString folder = GetUserAppDataDir() + QStringLiteral("NewPictures/");
-  if (!QFileInfo(folder).isDir()) return;
+  ReadExtraNewLists(GetUserAppDataDir() + QStringLiteral("NewPictures/"), QStringLiteral("NewCtgPictures"),
+                    QStringLiteral("NewPictures"), [this](const QString& File, bool Ctg) {
+                      if (Ctg && ActionsNewCtgPictures)
+                        ActionsNewCtgPictures->LoadNewCtgPicturesFromFile(File, false);
+                      else if (!Ctg && ActionsNewPictures)
+                        ActionsNewPictures->LoadNewPicturesFromFile(File, false);
+                    });
+}
+
+void ReadExtraNewLists(const QString& Folder, const QString& CtgPrefix, const QString& NamesPrefix,
+                       const std::function<void(const QString& File, bool Ctg)>& Load) {
+  if (!QFileInfo(Folder).isDir()) return;
   const QFileInfoList entries =
-      QDir(folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
+      QDir(Folder).entryInfoList(QDir::Files | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Name | QDir::IgnoreCase);
   for (const QFileInfo& info : entries) {
     try {
       const QString ext = info.suffix().toLower();
@@ -390,7 +391,7 @@ void TMainForm::ExistsNewExtraPictures() {
           try {
             TRegistry reg;
             if (OpenProgramRegKey(&reg)) {
-              const QString prefix = ctg ? QStringLiteral("NewCtgPictures") : QStringLiteral("NewPictures");
+              const QString prefix = ctg ? CtgPrefix : NamesPrefix;
               reg.WriteFloat(prefix + QStringLiteral("MaxVer"), VersionStrToFloat(ProjectVersion));
               reg.WriteDateTime(prefix + QStringLiteral("MaxDate"), Now() + 20);
               reg.CloseKey();
@@ -400,10 +401,7 @@ void TMainForm::ExistsNewExtraPictures() {
           }
         }
       }
-      if (ctg && ActionsNewCtgPictures)
-        ActionsNewCtgPictures->LoadNewCtgPicturesFromFile(info.filePath(), false);
-      else if (!ctg && ActionsNewPictures)
-        ActionsNewPictures->LoadNewPicturesFromFile(info.filePath(), false);
+      Load(info.filePath(), ctg);
     } catch (...) {
       // this list is skipped; the next one is read
     }

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Main.h"
+#include "MainPageParts.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Lib.h"
@@ -18,6 +19,7 @@
 #include "controls/ImageScrollBar.h"
 #include "controls/UnitDrag.h"
 #include "foundation/Utils.h"
+#include "foundation/vx_Utils.h"
 #include "foundation/VlmMessageDialog.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_Utils.h"
@@ -70,22 +72,30 @@ void TMainForm::BrowserPicturesDragMove(int32_t X, int32_t Y) {
     BrowserPicturesTag = 1;
     DragBrowserIndex = FDragPictureIndex;
     if (FDragPictureIndex == -1) return;
-    PicturesBringLayerLanesIntoView();
-    BrowserDragWindowShow(BrowserPictures, FDragPictureIndex, global, FPicturesGrab);
-    BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+    BrowserDragBegin(*this, BrowserPictures, FDragPictureIndex, global, FPicturesGrab);
     return;
   }
-  if (!DragFromBrowser) return;
+  BrowserDragFollow(*this, BrowserPictures, global, FPicturesGrab);
+}
+
+void BrowserDragBegin(TMainForm& W, TImageEnMView* Browser, int32_t Index, const QPoint& Global, const QPoint& Grab) {
+  W.PicturesBringLayerLanesIntoView();
+  W.BrowserDragWindowShow(Browser, Index, Global, Grab);
+  Browser->viewport()->setCursor(Qt::DragCopyCursor);
+}
+
+void BrowserDragFollow(TMainForm& W, TImageEnMView* Browser, const QPoint& Global, const QPoint& Grab) {
+  if (!W.DragFromBrowser) return;
   if (!FormDrag) {
-    DragFromBrowser = false;
+    W.DragFromBrowser = false;
     return;
   }
-  BrowserDragWindowMove(global, FPicturesGrab);
-  if (TimeLineEx) {
-    const QPoint at = TimeLineEx->mapFromGlobal(QPoint(FormDrag->x(), global.y()));
-    if (TimeLineEx->rect().contains(at)) TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
+  W.BrowserDragWindowMove(Global, Grab);
+  if (W.TimeLineEx) {
+    const QPoint at = W.TimeLineEx->mapFromGlobal(QPoint(FormDrag->x(), Global.y()));
+    if (W.TimeLineEx->rect().contains(at)) W.TimeLineEx->StartMoving(mmNewLayer, TPoint(at.x(), at.y()));
   }
-  BrowserPictures->viewport()->setCursor(Qt::DragCopyCursor);
+  Browser->viewport()->setCursor(Qt::DragCopyCursor);
 }
 
 void TMainForm::PicturesBringLayerLanesIntoView() {
@@ -116,25 +126,38 @@ void TMainForm::BrowserPicturesMouseUp(int32_t X, int32_t Y) {
     }
   } end{this};
   if (!DragFromBrowser) return;
-  BrowserPictures->viewport()->setCursor(Qt::ArrowCursor);
-  const QPoint global = BrowserPictures->viewport()->mapToGlobal(QPoint(X, Y));
-  QRect box(global.x() - FPicturesGrab.x(), global.y() - 20, 109, 40);
-  if (FormDrag) box = FormDrag->geometry();
-  EffectsDragWindowFree();
   const int32_t index = FDragPictureIndex;
-  if (PlxProjectView) {
-    const QPoint corner = PlxProjectView->mapFromGlobal(box.topLeft());
-    if (PlxProjectView->rect().contains(corner)) {
-      PicturesCanvasDrop(index, QRect(corner, box.size()));
-      BrowserPictures->SetSelectedImage(index);
-      return;
+  QRect box;
+  int32_t x = 0;
+  const TBrowserDrop drop = BrowserDropTarget(*this, BrowserPictures, QPoint(X, Y), FPicturesGrab, box, x);
+  if (drop == TBrowserDrop::Canvas) PicturesCanvasDrop(index, box);
+  if (drop == TBrowserDrop::Timeline) PicturesTimelineDrop(index, x);
+  BrowserPictures->SetSelectedImage(index);
+}
+
+TBrowserDrop BrowserDropTarget(TMainForm& W, TImageEnMView* Browser, const QPoint& At, const QPoint& Grab, QRect& Box,
+                               int32_t& TimelineX) {
+  Browser->viewport()->setCursor(Qt::ArrowCursor);
+  const QPoint global = Browser->viewport()->mapToGlobal(At);
+  // The drop box: the drag window's, else a thumbnail's size at the pointer.
+  Box = QRect(global.x() - Grab.x(), global.y() - 20, 109, 40);
+  if (FormDrag) Box = FormDrag->geometry();
+  W.EffectsDragWindowFree();
+  if (W.PlxProjectView && W.PlxProjectView->isVisible()) {
+    const QPoint corner = W.PlxProjectView->mapFromGlobal(Box.topLeft());
+    if (W.PlxProjectView->rect().contains(corner)) {
+      Box = QRect(corner, Box.size());
+      return TBrowserDrop::Canvas;
     }
   }
-  if (TimeLineEx) {
-    const QPoint at = TimeLineEx->mapFromGlobal(QPoint(global.x() - FPicturesGrab.x(), global.y()));
-    if (TimeLineEx->rect().contains(at)) PicturesTimelineDrop(index, at.x());
+  if (W.TimeLineEx) {
+    const QPoint at = W.TimeLineEx->mapFromGlobal(QPoint(global.x() - Grab.x(), global.y()));
+    if (at.x() >= 0 && at.y() >= 0 && at.x() <= W.TimeLineEx->width() && at.y() <= W.TimeLineEx->height()) {
+      TimelineX = at.x();
+      return TBrowserDrop::Timeline;
+    }
   }
-  BrowserPictures->SetSelectedImage(index);
+  return TBrowserDrop::None;
 }
 
 QString TMainForm::PictureUsageValue(const QString& File) {

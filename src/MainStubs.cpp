@@ -15,8 +15,6 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
-void TMainForm::SettingsPanelToText(bool) {}
-void TMainForm::UpdateTextSizeBox() {}
 
 void TMainForm::PlayTextInAnimationDemo(int32_t) {}
 void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
@@ -31,7 +29,6 @@ void TMainForm::ButtonTitlesClick() {
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::ShowHintInfo(const QPoint&) {}
-void TMainForm::PanelTitlesTypeRefr(int32_t) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
@@ -104,8 +101,6 @@ const char* const CommandsNotBuilt[] = {
     "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
-    // The canvas menu's edit of a text layer: the clip-properties panel
-    "PopupMenuPLXLayerEdit",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog
     "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",
     "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume",

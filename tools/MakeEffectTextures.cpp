@@ -160,6 +160,31 @@ int main(int argc, char** argv) {
       return TexRgb(0, 0, 0, 0);
     });
   }
+  // The fill textures of text layers (the texture gallery's folder and the textured text styles):
+  // wood grain, marble veins, a starry sky and flames, small tiles that repeat.
+  {
+    constexpr int32_t T = 128;
+    const TTexNoise grain(41, 8), vein(42, 5), spark(43, 24), flame(44, 6);
+    ok &= TexWrite(root, QStringLiteral("Data/Textures/Wood.jpg"), T, T, [&](int32_t x, int32_t y) {
+      const double v = 0.5 + 0.5 * std::sin((y / double(T)) * 40 + 6 * grain.At(x / double(T), y / double(T)));
+      return TexRgb(120 + 70 * v, 70 + 40 * v, 30 + 15 * v);
+    });
+    ok &= TexWrite(root, QStringLiteral("Data/Textures/Marble.jpg"), T, T, [&](int32_t x, int32_t y) {
+      const double v = std::abs(std::sin((x + y) / double(T) * 9 + 8 * vein.At(x / double(T), y / double(T))));
+      const double c = 175 + 80 * std::pow(v, 0.3);
+      return TexRgb(c, c * 0.98, c * 0.95);
+    });
+    ok &= TexWrite(root, QStringLiteral("Data/Textures/Stars.jpg"), T, T, [&](int32_t x, int32_t y) {
+      const double n = spark.At(x / double(T), y / double(T));
+      const double star = n > 0.86 ? (n - 0.86) / 0.14 : 0;
+      return TexRgb(20 + 235 * star, 24 + 231 * star, 70 + 185 * star);
+    });
+    ok &= TexWrite(root, QStringLiteral("Data/Textures/Fire.jpg"), T, T, [&](int32_t x, int32_t y) {
+      const double h = 1 - y / double(T) + 0.4 * (flame.At(x / double(T), y / double(T)) - 0.5);
+      const double t = std::clamp(h, 0.0, 1.0);
+      return TexRgb(255, 60 + 190 * t, 20 + 60 * t * t);
+    });
+  }
   // The protected spot: black, opaque at the centre, fading out to the edge.
   ok &= TexWrite(root, QStringLiteral("Data/Mask.png"), 256, 256, [](int32_t x, int32_t y) {
     const double d = std::hypot(x - 127.5, y - 127.5) / 128;

@@ -11,6 +11,8 @@
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QMimeData>
 #include <QProgressBar>
 #include <QPushButton>
@@ -277,25 +279,32 @@ TEST_F(MainClipboard, CommandsRoundTripThroughOneUndoStep) {
 // timeline's, and plain text pastes into it.
 TEST_F(MainClipboard, AFocusedTextBoxCopiesAndPastesItsText) {
   TWatchdog Watchdog;
-  auto* Box = new QLineEdit(W->SidePanel ? W->SidePanel : W.get());
-  Box->setObjectName(QStringLiteral("MemoText"));
-  Box->show();
-  Box->setText(QStringLiteral("Привет"));
+  // A clip selected, then the text page's text box, its page shown.
+  SelectClips({1});
+  ASSERT_TRUE(W->MemoText);
+  W->PanelContainerOptions->show();
+  W->PanelTextOptions->show();
+  QPlainTextEdit* Box = W->MemoText;
+  Box->setEnabled(true);  // as it is while a text layer is active
+  Box->setPlainText(QStringLiteral("Привет"));
   W->activateWindow();
+  ASSERT_TRUE(WaitFor([&] { return QApplication::activeWindow() == W.get(); }));
   Box->setFocus();
   ASSERT_TRUE(WaitFor([&] { return QApplication::focusWidget() == Box; }));
   Box->selectAll();
-  SelectClips({1});
   W->MenuItemEditCopyClpbrdClick(nullptr);
   EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("Привет"));
   EXPECT_FALSE(QApplication::clipboard()->mimeData()->hasFormat(ContainerMimeType));
-  Box->deselect();
+  QTextCursor Cursor = Box->textCursor();
+  Cursor.clearSelection();
+  Box->setTextCursor(Cursor);
   W->MenuItemEditCopyClpbrdClick(nullptr);
   EXPECT_TRUE(QApplication::clipboard()->mimeData()->hasFormat(ContainerMimeType));
   QApplication::clipboard()->setText(QStringLiteral(" мир"));
-  Box->end(false);
+  Cursor.movePosition(QTextCursor::End);
+  Box->setTextCursor(Cursor);
   W->MenuItemEditPasteClick(nullptr);
-  EXPECT_EQ(Box->text(), QStringLiteral("Привет мир"));
+  EXPECT_EQ(Box->toPlainText(), QStringLiteral("Привет мир"));
   EXPECT_EQ(W->Editor->Count(), Shape().Clips);
 }
 

@@ -165,8 +165,8 @@ TEST(MainPages, ContentPanelsAndHintsFollowThePage) {
   TMainWindowClips W;
   TMainForm& F = *W.Form;
   W.AddClip(tiPhoto);  // the effects page opens on a project with clips
-  auto* titles = new QWidget(F.PageControl->parentWidget());
-  titles->setObjectName(QStringLiteral("PanelTitlesMain"));
+  QWidget* titles = F.PanelTitlesMain;
+  ASSERT_TRUE(titles);
   F.ButtonTitlesClick();
   EXPECT_FALSE(titles->isHidden());
   EXPECT_TRUE(F.PageControl->isHidden());

@@ -853,6 +853,51 @@ int main(int argc, char** argv) {
         window->ButtonEffectsClick();
       }
 
+      {
+        // The titles page on the text styles of its first category, then a styled text layer over
+        // the clip with its property page open; taken back afterwards.
+        window->ButtonTitlesClick();
+        QListWidget* textCtg = window->ListBoxSimpleTextCtg;
+        if (textCtg && textCtg->count() > 1) textCtg->setCurrentRow(1);
+        window->ListBoxSimpleTextCtgClick();
+        const QImage titles = SettledGrab(screen, 30);
+        const QString titlesFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTitlesText.png"));
+        if (!titles.save(titlesFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(titlesFile));
+        TImageEnMView* texts = window->BrowserAddText;
+        if (!texts || texts->ImageCount() == 0 || !texts->isVisible()) {
+          std::fprintf(stderr, "shot: the titles page shows no text styles\n");
+          ++failures;
+        } else {
+          const QRect tile0(texts->ImageX(0), texts->ImageY(0), texts->ThumbWidth(), texts->ThumbHeight());
+          checkAreas(titles, {{"text categories", textCtg->viewport(), textCtg->viewport()->rect(), 24},
+                              {"first text style", texts->viewport(), tile0, 16}});
+        }
+        const int32_t steps = window->HistoryManager->Count();
+        if (texts && texts->ImageCount() > 1) texts->SetSelectedImage(1);
+        window->BrowserAddTextDblClick();
+        if (window->PlxProjectView->GetActiveLayer()) {
+          window->SpeedButtonOptionsClick();
+          const QImage page = SettledGrab(screen, 30);
+          const QString pageFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTextPage.png"));
+          if (!page.save(pageFile)) ++failures;
+          std::printf("screenshot: %s\n", qPrintable(pageFile));
+          if (!window->PanelTextOptions || !window->PanelTextOptions->isVisible()) {
+            std::fprintf(stderr, "shot: the text page did not open\n");
+            ++failures;
+          } else {
+            checkAreas(page, {{"text page", window->PanelTextOptions, window->PanelTextOptions->rect(), 24},
+                              {"styled text over the clip", window->PlxProjectView, window->PlxProjectView->rect(), 64}});
+          }
+          window->ButtonOptionsCloseClick();
+        } else {
+          std::fprintf(stderr, "shot: no text layer was added\n");
+          ++failures;
+        }
+        if (window->HistoryManager->Count() > steps) window->HistoryManager->Undo();
+        window->ButtonEffectsClick();
+      }
+
       // Settings mode on the clip with three effects of its own making, the levels page open.
       window->SpeedButtonEffectsModeClick();
       TVideoEffectsManager& chain = *window->ManagerEffects;

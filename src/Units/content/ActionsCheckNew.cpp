@@ -152,3 +152,13 @@ TActionsNewMusics::TActionsNewMusics(const QString& VersionText)
 
 TActionsNewCtgMusics::TActionsNewCtgMusics(const QString& VersionText)
     : TActionsNewBase(QStringLiteral("NewCtgMusics"), VersionText) {}
+
+TActionsNewTitles::TActionsNewTitles(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewTitles"), VersionText) {}
+
+int32_t TActionsNewTitles::GetIndexInSortStrings(const QString& Name) const {
+  return static_cast<int32_t>(StringsNames.indexOf(Name.toLower()));
+}
+
+TActionsNewCtgTitles::TActionsNewCtgTitles(const QString& VersionText)
+    : TActionsNewBase(QStringLiteral("NewCtgTitles"), VersionText) {}

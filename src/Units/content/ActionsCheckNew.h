@@ -93,6 +93,27 @@ public:
   bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
 };
 
+// The markers of title templates, by template key (pack folder, "\\" and base name, or the base
+// name), in lower case. The order of the names is the order new templates are shown in.
+class TActionsNewTitles : public TActionsNewBase {
+public:
+  explicit TActionsNewTitles(const QString& VersionText = QString());
+  TDateTime DateOutNewTitles() const { return FDateOut; }
+  void LoadNewTitlesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewTitle(const QString& Name) const { return IsNewName(Name); }
+  // The position of Name among the new names (letter case ignored), -1 when it is none of them.
+  int32_t GetIndexInSortStrings(const QString& Name) const;
+};
+
+// The markers of title and text categories, by category key or display name.
+class TActionsNewCtgTitles : public TActionsNewBase {
+public:
+  explicit TActionsNewCtgTitles(const QString& VersionText = QString());
+  TDateTime DateOutNewTitles() const { return FDateOut; }
+  void LoadNewCtgTitlesFromFile(const QString& FileName, bool ClearPrevious) { LoadNames(FileName, ClearPrevious); }
+  bool IsNewCtg(const QString& Name) const { return IsNewName(Name); }
+};
+
 // The markers of catalogue pictures, by category folder, "\" and file name, in lower case.
 class TActionsNewPictures : public TActionsNewBase {
 public:

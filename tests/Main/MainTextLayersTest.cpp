@@ -1,0 +1,561 @@
+// Text layers in the real window: the titles page's text categories and styles (a catalogue written at
+// test time into a program folder of its own), styled text layers added by double click and by drags
+// onto the canvas and the timeline, and the text layer's property page with its style tab.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QFontComboBox>
+#include <QListWidget>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QApplication>
+#include <QFocusEvent>
+#include <QTest>
+
+#include "Main.h"
+#include "Units/content/ActionsCheckNew.h"
+#include "Units/overlay/TextStyles.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
+#include "controls/PosBar.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/IniFile.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxEffect.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxStroke.h"
+#include "plx/PlxView.h"
+#include "support/MainWindowSupport.h"
+#include "support/ModalSupport.h"
+#include "support/HttpTestServer.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+void SavePng(const QString& File, const QImage& Image) {
+  ASSERT_TRUE(QDir().mkpath(QFileInfo(File).path()));
+  ASSERT_TRUE(Image.save(File, "PNG")) << File.toStdString();
+}
+
+QImage Filled(int W, int H, QRgb Colour) {
+  QImage img(W, H, QImage::Format_ARGB32);
+  img.fill(Colour);
+  return img;
+}
+
+QString TextProject() {
+  static const QString File = [] {
+    TProjectShape S = TProjectShape::Small();
+    S.Clips = 4;
+    S.OverlayTracks = 0;
+    S.VideoLayerTracks = 0;
+    S.MusicTracks = 0;
+    S.VoiceTracks = 0;
+    return GenerateProjectFile(TestRootDir() + QStringLiteral("maintextlayers-project/"), S, QStringLiteral("text.prjnsp"));
+  }();
+  return File;
+}
+
+struct TTextTrack {
+  QString Text, Font;
+  int64_t Begin, End;
+  friend bool operator==(const TTextTrack&, const TTextTrack&) = default;
+};
+
+void PrintTo(const TTextTrack& T, std::ostream* Os) {
+  *Os << T.Text.toStdString() << " in " << T.Font.toStdString() << " " << T.Begin << ".." << T.End;
+}
+
+class MainTextLayers : public ::testing::Test {
+protected:
+  void SetUp() override {
+    ProgramClosing = false;
+    SavedAppPath = AppPath;
+    Root = MakeTestDir(QStringLiteral("maintextlayers"));
+    const QString styles = Root + QStringLiteral("Data/LabelStyles/");
+    const QString ctg = Root + QStringLiteral("Data/TitleImageCtg/");
+    // Three styles: a serif one, a mono one with an outline, a bold one; a preview without a style.
+    WriteStyle(styles + QStringLiteral("a_serif.tdat"), QStringLiteral("DejaVu Serif"), false, false);
+    WriteStyle(styles + QStringLiteral("b_mono.tdat"), QStringLiteral("DejaVu Sans Mono"), false, true);
+    WriteStyle(styles + QStringLiteral("c_bold.tdat"), QStringLiteral("DejaVu Sans"), true, false);
+    for (const char* n : {"a_serif", "b_mono", "c_bold", "d_lonely"})
+      SavePng(styles + QString::fromLatin1(n) + QStringLiteral(".png"), Filled(218, 80, 0xFF336699u));
+    ASSERT_TRUE(QDir().mkpath(ctg));
+    WriteIniFile(ctg + QStringLiteral("TextCtgNames.dat"),
+                 {TIniSection{QStringLiteral("russian"),
+                              {{QStringLiteral("all_text"), QStringLiteral("Все")},
+                               {QStringLiteral("plain"), QStringLiteral("Простые")},
+                               {QStringLiteral("bold"), QString()}}}});
+    QFile list(ctg + QStringLiteral("TextPresetsCtg.dat"));
+    ASSERT_TRUE(list.open(QIODevice::WriteOnly));
+    list.write("1 a_serif.png\n1 B_MONO.png\n2 c_bold.png\n2 b_mono.png\n1 ../x.png\n");
+    list.close();
+    for (int i = 0; i < 3; ++i)
+      for (int k = 1; k <= 3; ++k)
+        SavePng(ctg + QStringLiteral("Ctg%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(k), Filled(42, 42, 0xFFFF0000u));
+    W = ShownMainWindow();
+  }
+  void TearDown() override {
+    TMainForm::TextLayerCreateProbe = nullptr;
+    W.reset();
+    AppPath = SavedAppPath;
+    ProgramClosing = false;
+  }
+  static void WriteStyle(const QString& File, const QString& Font, bool Bold, bool Stroke) {
+    QDir().mkpath(QFileInfo(File).path());
+    TIniSections s{{QStringLiteral("Main"),
+                    {{QStringLiteral("Text"), QStringLiteral("Текст")},
+                     {QStringLiteral("FontName"), Font},
+                     {QStringLiteral("Color"), QStringLiteral("4294901760")},
+                     {QStringLiteral("fsBold"), Bold ? QStringLiteral("1") : QStringLiteral("0")},
+                     {QStringLiteral("TextHeight"), QStringLiteral("60")},
+                     {QStringLiteral("LctnWidth"), QStringLiteral("300")},
+                     {QStringLiteral("LctnHeight"), QStringLiteral("80")}}}};
+    if (Stroke) s.push_back({QStringLiteral("Stroke"), {{QStringLiteral("Color"), QStringLiteral("4278190080")}}});
+    WriteIniFile(File, s);
+  }
+  void Load(bool WithProject) {
+    if (WithProject) {
+      OpenSharedProject(*W, TextProject());
+      W->HistoryManager->Clear();
+      W->UndoRedoTestEnable();
+    }
+    AppPath = Root;
+    W->LoadTitlesCatalogue();
+    W->SetActivePageIndex(1);
+    W->PageControlChange();
+    ASSERT_TRUE(W->BrowserAddText->isVisible());
+    W->TimeLineEx->SetTimePosition(2000);
+  }
+  QStringList Items(TImageEnMView* B) const {
+    QStringList r;
+    for (int i = 0; i < B->ImageCount(); ++i) r << B->ImageBottomText(i);
+    return r;
+  }
+  void Choose(int Row) {
+    W->ListBoxSimpleTextCtg->setCurrentRow(Row);
+    W->ListBoxSimpleTextCtgClick();
+  }
+  QPoint Centre(int Index) const {
+    return QPoint(W->BrowserAddText->ImageX(Index) + 54, W->BrowserAddText->ImageY(Index) + 20);
+  }
+  std::vector<TTextTrack> Tracks() const {
+    std::vector<TTextTrack> r;
+    TlayersList& list = W->TimeLineEx->LayerLayers();
+    for (int32_t i = 0; i < list.Count(); ++i) {
+      TLayerTrack* t = list.GetLayer(i);
+      auto* l = dynamic_cast<TPlxLayerText*>(t->GetPlxLayerFromIndex(0));
+      if (l) r.push_back({l->Text()->Text(), l->Text()->Font(), t->CutBegin, t->CutEnd});
+    }
+    return r;
+  }
+  TPlxLayerText* Layer(int Index) const {
+    return dynamic_cast<TPlxLayerText*>(W->TimeLineEx->LayerLayers().GetLayer(Index)->GetPlxLayerFromIndex(0));
+  }
+
+  QString SavedAppPath, Root;
+  std::unique_ptr<TMainForm> W;
+};
+
+}  // namespace
+
+// The categories come from the names file in order, under their names (a key without one under its
+// key), three icons each; choosing one fills the browser with its styles in the master list's order,
+// "all_text" every style; a preview without a style file is no style; the style page's list is a copy.
+TEST_F(MainTextLayers, CategoriesFilterTheStyles) {
+  TWatchdog Dog;
+  Load(false);
+  ASSERT_EQ(W->ListBoxSimpleTextCtg->count(), 3);
+  EXPECT_EQ(W->GetTitlesCategoryName(QStringLiteral("plain")), QStringLiteral("Простые"));
+  EXPECT_EQ(W->GetTitlesCategoryName(QStringLiteral("bold")), QStringLiteral("bold"));
+  EXPECT_EQ(W->Bitmap32ListCtgTitles.size(), 9u);
+  for (const QImage& icon : W->Bitmap32ListCtgTitles) EXPECT_LE(icon.width(), 21);
+  EXPECT_EQ(W->ListBoxCtgTextStyle->count(), 3);
+  const QStringList all{QStringLiteral("a_serif"), QStringLiteral("b_mono"), QStringLiteral("c_bold")};
+  EXPECT_EQ(Items(W->BrowserTextPresets), all);
+  Choose(0);
+  EXPECT_EQ(Items(W->BrowserAddText), all);
+  Choose(1);
+  EXPECT_EQ(Items(W->BrowserAddText), (QStringList{QStringLiteral("a_serif"), QStringLiteral("b_mono")}));
+  // The chosen style stays chosen by name in the next category.
+  W->BrowserAddText->SetSelectedImage(1);
+  Choose(2);
+  EXPECT_EQ(Items(W->BrowserAddText), (QStringList{QStringLiteral("b_mono"), QStringLiteral("c_bold")}));
+  EXPECT_EQ(W->BrowserAddText->SelectedImage(), 0);
+  EXPECT_EQ(W->BrowserAddText->ImageBottomText(0), QStringLiteral("b_mono"));
+}
+
+// With no clip on the storyboard a double click and both drops say so once each and add nothing.
+TEST_F(MainTextLayers, EmptyStoryboardAddsNothing) {
+  TWatchdog Dog;
+  Load(false);
+  ASSERT_EQ(W->Editor->ProjectDuration(), 0);
+  W->BrowserAddText->SetSelectedImage(0);
+  W->FDragTextStyleIndex = 0;
+  const int before = W->HistoryManager->Count();
+  EXPECT_EQ(ModalWindowsDuring([&] { W->BrowserAddTextDblClick(); }), 1);
+  EXPECT_EQ(ModalWindowsDuring([&] { W->TextCanvasDrop(QRect(10, 10, 109, 40)); }), 1);
+  EXPECT_EQ(ModalWindowsDuring([&] { W->TextTimelineDrop(200); }), 1);
+  EXPECT_TRUE(Tracks().empty());
+  EXPECT_EQ(W->HistoryManager->Count(), before);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+}
+
+// A user's double click adds the default caption in the style's look, centred, with a 7000 ms track at
+// the cursor: one undo step, undone and redone exactly.
+TEST_F(MainTextLayers, DoubleClickAddsAStyledLayer) {
+  TWatchdog Dog;
+  Load(true);
+  Choose(0);
+  QTest::mouseClick(W->BrowserAddText->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1));
+  QTest::mouseDClick(W->BrowserAddText->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(1));
+  const TTextTrack added{TxtMediaCaptionText, QStringLiteral("DejaVu Sans Mono"), 2000, 9000};
+  ASSERT_EQ(Tracks(), std::vector<TTextTrack>{added});
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_TRUE(Layer(0)->Stroke()->Enable()) << "the style's outline";
+  EXPECT_EQ(Layer(0)->Fill()->Solid(), 0xFFFF0000u);
+  const TFloatRect r = Layer(0)->Location();
+  const TFloatPoint page = W->PlxView()->Format()->Size();
+  // Centred on the frame (the default box fitted to its text).
+  EXPECT_NEAR((r.Left + r.Right) / 2, page.X / 2, page.X * 0.03);
+  EXPECT_NEAR((r.Top + r.Bottom) / 2, page.Y / 2, page.Y * 0.03);
+  EXPECT_EQ(W->Editor->TextStyleCurIndex, 1);
+  W->HistoryManager->Undo();
+  EXPECT_TRUE(Tracks().empty());
+  W->HistoryManager->Redo();
+  EXPECT_EQ(Tracks(), std::vector<TTextTrack>{added});
+}
+
+// The layer's creation failing: one message, every bracket closed (the preview timer runs, the history
+// is unlocked and undo works), no layer and no step left.
+TEST_F(MainTextLayers, FailingCreationLeavesNothingOpen) {
+  TWatchdog Dog;
+  Load(true);
+  W->BrowserAddText->SetSelectedImage(0);
+  W->BrowserAddTextDblClick();
+  ASSERT_EQ(Tracks().size(), 1u);
+  const int steps = W->HistoryManager->Count();
+  const int layers = W->PlxView()->Pages()->Count() > 0
+                         ? dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0))->Layers()->Count()
+                         : -1;
+  TMainForm::TextLayerCreateProbe = [] { throw Exception(QStringLiteral("probe")); };
+  for (const std::function<void()>& add :
+       std::vector<std::function<void()>>{[&] { W->BrowserAddTextDblClick(); }, [&] { W->TextTimelineDrop(300); }}) {
+    EXPECT_EQ(ModalWindowsDuring(add), 1);
+    EXPECT_TRUE(W->TimerView->Enabled());
+    EXPECT_FALSE(W->HistoryManager->Locked());
+    EXPECT_EQ(Tracks().size(), 1u);
+    EXPECT_EQ(W->HistoryManager->Count(), steps);
+    EXPECT_EQ(dynamic_cast<TPlxPage*>(W->PlxView()->Pages()->Item(0))->Layers()->Count(), layers);
+  }
+  // A canvas drop that raises passes the failure on to the handler's report with every bracket closed.
+  W->FDragTextStyleIndex = 0;
+  EXPECT_THROW(W->TextCanvasDrop(QRect(20, 20, 109, 40)), Exception);
+  EXPECT_EQ(W->HistoryManager->Count(), steps);
+  EXPECT_TRUE(W->TimerView->Enabled());
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_EQ(Tracks().size(), 1u);
+  TMainForm::TextLayerCreateProbe = nullptr;
+  W->HistoryManager->Undo();
+  EXPECT_TRUE(Tracks().empty());
+}
+
+// Drags with real mouse events: 3 pixels start nothing, 4 start a drag; on the canvas the layer's corner
+// lies at the drop box's and its height is the box's; on the timeline it starts at the time under the
+// drop point, clamped to the project. Each is one undo step.
+TEST_F(MainTextLayers, DragsOntoTheCanvasAndTheTimeline) {
+  TWatchdog Dog;
+  Load(true);
+  Choose(0);
+  QWidget* view = W->BrowserAddText->viewport();
+  const QPoint from = Centre(2);
+  const auto dragTo = [&](const QPoint& Global) {
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, from + QPoint(3, 0));
+    EXPECT_FALSE(W->DragFromBrowser) << "3 pixels are no drag";
+    QTest::mouseMove(view, from + QPoint(4, 0));
+    EXPECT_TRUE(W->DragFromBrowser) << "4 pixels are";
+    const QPoint local = view->mapFromGlobal(Global);
+    QTest::mouseMove(view, local);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, local);
+    EXPECT_FALSE(W->DragFromBrowser);
+  };
+  QWidget* canvas = W->PlxProjectView;
+  const QPoint canvasTarget = canvas->mapToGlobal(QPoint(canvas->width() / 4, canvas->height() / 4));
+  dragTo(canvasTarget);
+  ASSERT_EQ(Tracks().size(), 1u);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_EQ(Tracks()[0].Font, QStringLiteral("DejaVu Sans"));
+  EXPECT_TRUE(Layer(0)->Text()->Style().testFlag(fsBold));
+  const TFloatPoint scale = W->PlxView()->ViewScale();
+  const TFloatRect r = Layer(0)->Position();
+  EXPECT_NEAR(r.Height(), 40 / scale.Y, 0.5);
+  EXPECT_LT(r.Left, canvas->width() / 4 / scale.X);
+  TTimeLineEx& TL = *W->TimeLineEx;
+  const TTimeLineLayer& lane = *TL.TimeLineBlock->LayerLayers;
+  const QPoint laneTarget = TL.mapToGlobal(QPoint(TL.width() - 5, lane.Top + lane.Height() / 2));
+  dragTo(laneTarget);
+  ASSERT_EQ(Tracks().size(), 2u);
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+  const int64_t end = W->Editor->ProjectDuration();
+  const int64_t t = std::clamp<int64_t>(TL.GetTimeForPosition(TL.width() - 5 - (from.x() - W->BrowserAddText->ImageX(2))), 0, end);
+  EXPECT_EQ(Tracks()[1].Begin, t);
+  W->HistoryManager->Undo();
+  W->HistoryManager->Undo();
+  EXPECT_TRUE(Tracks().empty());
+}
+
+// The property page opens for the active text layer filled from it; applying it unchanged changes
+// nothing; each edit is one undo step: typing, bold, the shadow box, a drag of the opacity bar (the
+// layer and its track's record), a point size.
+TEST_F(MainTextLayers, PropertyPageEditsOneStepEach) {
+  TWatchdog Dog;
+  Load(true);
+  W->BrowserAddText->SetSelectedImage(0);
+  W->BrowserAddTextDblClick();
+  ASSERT_EQ(Tracks().size(), 1u);
+  // The canvas menu's "Редактировать" opens the page for the active text layer.
+  W->PlxView()->SelectLayer(Layer(0), false);
+  EXPECT_TRUE(W->CommandWindowAvailable(QStringLiteral("PopupMenuPLXLayerEdit")));
+  W->PopupMenuPLXLayerEditClick();
+  ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  EXPECT_EQ(W->MemoText->toPlainText(), TxtMediaCaptionText);
+  EXPECT_EQ(W->ComboBoxFonts->currentText(), QStringLiteral("DejaVu Serif"));
+  EXPECT_EQ(W->TrackBarTextAlpha->Position(), 0);
+  EXPECT_EQ(W->LabelTextAlpha->text(), QStringLiteral("0 %"));
+  const QString before = W->SaveTemplate();
+  W->HistoryManager->Clear();
+  W->ApplyTextPanelToLayer(true, false);
+  EXPECT_EQ(W->SaveTemplate(), before) << "a fill applied back changes nothing";
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+
+  // Typing: one step a keystroke, the text and the track's title follow.
+  W->MemoText->setFocus();
+  W->MemoText->moveCursor(QTextCursor::End);
+  QTest::keyClicks(W->MemoText, QStringLiteral("!?"));
+  EXPECT_EQ(Layer(0)->Text()->Text(), TxtMediaCaptionText + QStringLiteral("!?"));
+  EXPECT_EQ(W->TimeLineEx->LayerLayers().GetLayer(0)->Title, TxtMediaCaptionText + QStringLiteral("!?"));
+  EXPECT_EQ(W->HistoryManager->Count(), 2);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+
+  W->HistoryManager->Clear();
+  QTest::mouseClick(W->ButtonFontStyle1, Qt::LeftButton);
+  EXPECT_TRUE(Layer(0)->Text()->Style().testFlag(fsBold));
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  W->HistoryManager->Undo();
+  EXPECT_FALSE(Layer(0)->Text()->Style().testFlag(fsBold));
+
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->SettingsTextToPanel();
+  W->HistoryManager->Clear();
+  const bool shadow = TextLayerShadow(*Layer(0))->Enable();
+  QTest::mouseClick(W->CheckBoxTextShadow, Qt::LeftButton, Qt::NoModifier, QPoint(5, W->CheckBoxTextShadow->height() / 2));
+  EXPECT_NE(TextLayerShadow(*Layer(0))->Enable(), shadow);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+
+  // The shadow's swatch: a colour chosen in the dialog is one step and ticks the shadow; a cancelled
+  // dialog changes nothing.
+  W->HistoryManager->Clear();
+  const auto choose = [&](bool Accept) {
+    WithModal<QColorDialog, int>(
+        [&] {
+          W->ShapeTextShadowMouseDown();
+          return 0;
+        },
+        [&](QColorDialog* D) {
+          D->setCurrentColor(QColor(0x11, 0x22, 0x33));
+          if (Accept)
+            D->accept();
+          else
+            D->reject();
+        });
+  };
+  choose(false);
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+  choose(true);
+  EXPECT_EQ(TextLayerShadow(*Layer(0))->Color(), 0xFF112233u);
+  EXPECT_TRUE(W->CheckBoxTextShadow->isChecked());
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+
+  // A drag of the opacity bar from 0 to 40: one step, the layer and its record.
+  W->HistoryManager->Clear();
+  TPosbarEx& bar = *W->TrackBarTextAlpha;
+  bar.OnChangePosBegin(&bar, TMovingState{}, 0);
+  for (int p : {10, 25, 40}) {
+    bar.SetPosition(p);
+    bar.OnChangePosMoving(&bar, TMovingState{}, p);
+  }
+  bar.OnChangePosEnd(&bar, TMovingState{}, 40);
+  EXPECT_FLOAT_EQ(Layer(0)->Transparent(), 0.4f);
+  EXPECT_FLOAT_EQ(float(W->TimeLineEx->LayerLayers().GetLayer(0)->GetPlxRecFromIndex(0)->Transparent), 0.4f);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_EQ(W->LabelTextAlpha->text(), QStringLiteral("40 %"));
+
+  // The size box: entering 72 writes the height; a typed 0 counts as 1, never an infinite size.
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->HistoryManager->Clear();
+  QFocusEvent in(QEvent::FocusIn);
+  QApplication::sendEvent(W->ComboBoxFontSize, &in);
+  W->ComboBoxFontSize->setCurrentText(QStringLiteral("72"));
+  const float big = Layer(0)->Text()->Height();
+  W->ComboBoxFontSize->setCurrentText(QStringLiteral("0"));
+  EXPECT_TRUE(std::isfinite(Layer(0)->Text()->Height()));
+  EXPECT_LT(Layer(0)->Text()->Height(), big);
+  EXPECT_GT(Layer(0)->Text()->Height(), 0);
+  EXPECT_EQ(W->HistoryManager->Count(), 1) << "one visit of the box is one step";
+  // Leaving the box shows the layer's size; a size changed on the canvas is then not overwritten.
+  QFocusEvent out(QEvent::FocusOut);
+  QApplication::sendEvent(W->ComboBoxFontSize, &out);
+  EXPECT_EQ(W->FFontSizeTag, 0);
+  const float small = Layer(0)->Text()->Height();
+  W->ApplyTextPanelToLayer(true, false);
+  EXPECT_FLOAT_EQ(Layer(0)->Text()->Height(), small);
+
+  // A font this system lacks shows as the box's first font and stays the layer's when the page is
+  // applied; a font chosen in the box replaces it.
+  Layer(0)->Text()->SetFont(QStringLiteral("No Such Font Zz"));
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->SettingsTextToPanel();
+  EXPECT_EQ(W->ComboBoxFonts->currentIndex(), 0);
+  W->ApplyTextPanelToLayer(true, false);
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("No Such Font Zz"));
+  W->ComboBoxFonts->setCurrentIndex(W->ComboBoxFonts->findText(QStringLiteral("DejaVu Sans Mono")));
+  W->ApplyTextPanelToLayer(true, false);
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Sans Mono"));
+}
+
+// The style tab: three style clicks on the active layer are one undo step, restoring the look before
+// the first; a click with a picture layer or none active does nothing.
+TEST_F(MainTextLayers, StyleTabRestylesInOneStep) {
+  TWatchdog Dog;
+  Load(true);
+  W->BrowserAddText->SetSelectedImage(0);
+  W->BrowserAddTextDblClick();
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->SpeedButtonOptionsClick();
+  W->ImageButtonTextOptionClick(1);
+  ASSERT_TRUE(W->BrowserTextStyle->isVisible());
+  ASSERT_EQ(W->BrowserTextStyle->ImageCount(), 3);
+  W->HistoryManager->Clear();
+  W->FOldPlxLayerText = nullptr;
+  for (int i : {1, 2, 1}) {
+    W->BrowserTextStyle->SetSelectedImage(i);
+    W->BrowserTextStyleClick();
+  }
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  W->HistoryManager->Undo();
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
+  W->PlxView()->UnSelectLayer(false);
+  W->BrowserTextStyle->SetSelectedImage(2);
+  W->BrowserTextStyleClick();
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
+}
+
+// The shipped content: every style reads and draws on a layer, every category has a name and three
+// icons, every catalogue line names a shipped style.
+TEST_F(MainTextLayers, ShippedStylesAndCatalogue) {
+  TWatchdog Dog;
+  AppPath = SavedAppPath;
+  W->LoadTitlesCatalogue();
+  const QString styles = TMainForm::TextStylesFolder();
+  const QStringList previews = ListTextStylePreviews(styles);
+  ASSERT_GE(previews.size(), 10);
+  for (const QString& p : previews) {
+    SCOPED_TRACE(p.toStdString());
+    const QImage preview(styles + p);
+    ASSERT_FALSE(preview.isNull());
+    int opaque = 0;
+    for (int y = 0; y < preview.height(); ++y)
+      for (int x = 0; x < preview.width(); ++x) opaque += qAlpha(preview.pixel(x, y)) > 128;
+    EXPECT_GT(opaque, 100) << "the preview draws its text";
+    TIniSections ini;
+    ASSERT_TRUE(ReadIniFile(TextStyleFileOf(styles + p), ini));
+    EXPECT_NE(FindIniSection(ini, QStringLiteral("Main")), nullptr);
+    // It applies to a text layer of a document of its own.
+    TPlxView* doc = TPlxView::Create(nullptr);
+    doc->Empty();
+    doc->Format()->SetSize(TFloatPoint(1280, 720));
+    auto* layer = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(doc->Pages()->Item(0)));
+    layer->SetLocation(TFloatRect(100, 100, 500, 200));
+    EXPECT_TRUE(ApplyTextStyleFile(*layer, TextStyleFileOf(styles + p), AppPath, false, {}));
+    EXPECT_GT(layer->Location().Width(), 0);
+    doc->Free();
+  }
+  const int n = W->ListBoxSimpleTextCtg->count();
+  ASSERT_GE(n, 4);
+  EXPECT_EQ(W->ListBoxSimpleTextCtg->item(0)->data(Qt::UserRole).toString(), QStringLiteral("all_text"));
+  EXPECT_GE(int(W->Bitmap32ListCtgTitles.size()), 3 * n);
+  for (int i = 0; i < n; ++i) {
+    const QString key = W->ListBoxSimpleTextCtg->item(i)->data(Qt::UserRole).toString();
+    EXPECT_NE(W->GetTitlesCategoryName(key), key);
+  }
+  int listed = 0;
+  for (const QStringList& row : W->TextPresetsLst)
+    for (const QString& name : row) {
+      ++listed;
+      EXPECT_TRUE(previews.contains(name, Qt::CaseInsensitive)) << name.toStdString();
+    }
+  EXPECT_GE(listed, previews.size());
+  EXPECT_FALSE(W->ActionsNewCtgTitles->StringsNames.isEmpty());
+}
+
+namespace {
+
+// The text page's usage events reach the tracking gate: each control reports once until another
+// control reports.
+class MainTextUsage : public TTrackingGateTest {
+protected:
+  void SetUp() override {
+    TTrackingGateTest::SetUp();
+    SetGate(Server.URL(QStringLiteral("t/")));
+    ASSERT_TRUE(Start());
+  }
+  QStringList Events() {
+    TTrackingAPI::FinalSDK();
+    return SentUsageEvents(Server, {QStringLiteral("EdText")});
+  }
+  THttpTestServer Server;
+};
+
+}  // namespace
+
+TEST_F(MainTextUsage, EachControlReportsOnceUntilAnotherDoes) {
+  TWatchdog Dog;
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, TextProject());
+  W->ButtonAddTextClick();
+  ASSERT_TRUE(W->ActiveTextLayer());
+  W->SpeedButtonOptionsClick();
+  ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  QTest::mouseClick(W->ButtonFontStyle1, Qt::LeftButton);
+  QTest::mouseClick(W->ButtonFontStyle1, Qt::LeftButton);
+  QTest::mouseClick(W->ButtonFontStyle2, Qt::LeftButton);
+  QTest::mouseClick(W->CheckBoxTextShadow, Qt::LeftButton, Qt::NoModifier, QPoint(5, W->CheckBoxTextShadow->height() / 2));
+  W.reset();
+  ProgramClosing = false;
+  EXPECT_EQ(Events(), (QStringList{QStringLiteral("EdText|Font|"), QStringLiteral("EdText|Font|"),
+                                   QStringLiteral("EdText|Design|")}));
+}

@@ -1,0 +1,276 @@
+// Writes the text styles and the text catalogue the program ships, from the readable table
+// tools/titles/Catalogue.json:
+//   Data/LabelStyles/<name>.tdat              the style, written by the program's INI writer; the
+//                                             sample's box measured by the layer engine
+//   Data/LabelStyles/<name>.png               the style on a sample layer, printed by the layer engine
+//   Data/TitleImageCtg/TextCtgNames.dat       section "russian": key = display name, in list order
+//   Data/TitleImageCtg/TextPresetsCtg.dat     "<category> <style>.png", one style a line
+//   Data/TitleImageCtg/NewTitleCtg.dat        the categories new in this version
+//   Data/TitleImageCtg/Ctg<NN>_<k>.png        three icons a category, so that listing order pairs them
+// Usage: tm_make_title_catalogue <table> <program folder>
+// The styles' previews are written last, so that the last preview marks a complete run.
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QImage>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPainter>
+#include <QPainterPath>
+#include <cmath>
+#include <cstdio>
+#include <stdexcept>
+
+#include "Units/overlay/TextStyles.h"
+#include "app/Startup.h"
+#include "foundation/vx_Consts.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/IniFile.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxEffect.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxStroke.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+[[noreturn]] void Fail(const QString& What) { throw std::runtime_error(What.toStdString()); }
+
+QJsonObject ReadTable(const QString& File) {
+  QFile f(File);
+  if (!f.open(QIODevice::ReadOnly)) Fail(QStringLiteral("cannot read %1").arg(File));
+  QJsonParseError error;
+  const QJsonDocument doc = QJsonDocument::fromJson(f.readAll(), &error);
+  if (!doc.isObject()) Fail(QStringLiteral("%1: %2").arg(File, error.errorString()));
+  return doc.object();
+}
+
+QString ColorText(const QString& Hex) {
+  const QColor c(Hex);
+  if (!c.isValid()) Fail(QStringLiteral("no colour: %1").arg(Hex));
+  return QString::number(static_cast<quint32>(c.rgba()));
+}
+
+QString Real(double V) { return QString::number(V, 'g', 7); }
+
+// The style's sections as the table gives them; the sample's box is added once measured.
+TIniSections StyleSections(const QJsonObject& S, const QString& Sample, double Height) {
+  TIniSection main{QStringLiteral("Main"), {}};
+  auto add = [](TIniSection& Sec, const QString& Key, const QString& Value) { Sec.Keys.push_back({Key, Value}); };
+  add(main, QStringLiteral("Text"), Sample);
+  add(main, QStringLiteral("FontName"), S.value(QLatin1String("font")).toString());
+  if (S.contains(QLatin1String("gradient"))) {
+    const QJsonObject g = S.value(QLatin1String("gradient")).toObject();
+    const QJsonArray colors = g.value(QLatin1String("colors")).toArray();
+    add(main, QStringLiteral("FillMode"), QStringLiteral("1"));
+    add(main, QStringLiteral("Color"), ColorText(colors.first().toString()));
+    add(main, QStringLiteral("GrdStyle"), QString::number(g.value(QLatin1String("style")).toInt()));
+    add(main, QStringLiteral("GrdColorCount"), QString::number(colors.size()));
+    for (int i = 0; i < colors.size(); ++i)
+      add(main, QStringLiteral("GrdColor_%1").arg(i), ColorText(colors[i].toString()));
+  } else if (S.contains(QLatin1String("texture"))) {
+    add(main, QStringLiteral("FillMode"), QStringLiteral("2"));
+    add(main, QStringLiteral("Color"), ColorText(QStringLiteral("#ffffff")));
+    add(main, QStringLiteral("TextureFile"), S.value(QLatin1String("texture")).toString());
+    add(main, QStringLiteral("TextureScail"), Real(S.value(QLatin1String("textureScale")).toDouble(1)));
+  } else {
+    add(main, QStringLiteral("FillMode"), QStringLiteral("0"));
+    add(main, QStringLiteral("Color"), ColorText(S.value(QLatin1String("color")).toString()));
+  }
+  add(main, QStringLiteral("fsBold"), S.value(QLatin1String("bold")).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+  add(main, QStringLiteral("fsItalic"), S.value(QLatin1String("italic")).toBool() ? QStringLiteral("1") : QStringLiteral("0"));
+  add(main, QStringLiteral("fsUnderline"), QStringLiteral("0"));
+  add(main, QStringLiteral("fsStrikeOut"), QStringLiteral("0"));
+  add(main, QStringLiteral("TextHeight"), Real(Height));
+  TIniSections sections{main};
+  if (S.contains(QLatin1String("shadow"))) {
+    const QJsonObject sh = S.value(QLatin1String("shadow")).toObject();
+    TIniSection s{QStringLiteral("Shadow"), {}};
+    add(s, QStringLiteral("Color"), ColorText(sh.value(QLatin1String("color")).toString()));
+    add(s, QStringLiteral("Transparent"), Real(sh.value(QLatin1String("transparent")).toDouble()));
+    add(s, QStringLiteral("Smooth"), Real(sh.value(QLatin1String("smooth")).toDouble()));
+    add(s, QStringLiteral("Angle"), Real(sh.value(QLatin1String("angle")).toDouble()));
+    add(s, QStringLiteral("Size"), Real(sh.value(QLatin1String("size")).toDouble()));
+    sections.push_back(s);
+  }
+  if (S.contains(QLatin1String("stroke"))) {
+    const QJsonObject st = S.value(QLatin1String("stroke")).toObject();
+    TIniSection s{QStringLiteral("Stroke"), {}};
+    add(s, QStringLiteral("Color"), ColorText(st.value(QLatin1String("color")).toString()));
+    add(s, QStringLiteral("Size"), Real(st.value(QLatin1String("size")).toDouble()));
+    sections.push_back(s);
+  }
+  return sections;
+}
+
+// A document of W x H with one text layer in the look a new text layer gets.
+struct TSampleDoc {
+  TPlxView* View = TPlxView::Create(nullptr);
+  TPlxLayerText* Layer = nullptr;
+  TSampleDoc(float W, float H) {
+    View->Empty();
+    View->Format()->SetSize(TFloatPoint(W, H));
+    Layer = TPlxLayerText::Create(dynamic_cast<TPlxPage*>(View->Pages()->Item(0)));
+    if (TPlxEffectShadow* s = TextLayerShadow(*Layer)) {
+      s->SetPersent(true);
+      s->SetEnable(false);
+    }
+    Layer->Stroke()->SetPersent(true);
+    Layer->Stroke()->SetEnable(false);
+    Layer->Text()->SetHAlign(tah_Center);
+  }
+  ~TSampleDoc() { View->Free(); }
+};
+
+// The box Sample takes at Height in the style's font and font style: the text's own size, measured
+// on a text of no layer (a layer fits its text's height to its box).
+TFloatPoint MeasureSample(const TIniSections& Sections, const QString& Sample, float Height) {
+  TPlxText* t = TPlxText::Create(nullptr);
+  float w = 0, h = 0;
+  try {
+    t->SetFont(ReadIniString(Sections, QStringLiteral("Main"), QStringLiteral("FontName")));
+    TFontStyles style;
+    if (ReadIniString(Sections, QStringLiteral("Main"), QStringLiteral("fsBold")) == QLatin1String("1")) style |= fsBold;
+    if (ReadIniString(Sections, QStringLiteral("Main"), QStringLiteral("fsItalic")) == QLatin1String("1")) style |= fsItalic;
+    t->SetStyle(style);
+    t->SetHeight(Height);
+    t->SetText(Sample);
+    t->CallSize(w, h, true);
+  } catch (...) {
+    t->Free();
+    throw;
+  }
+  const QString font = t->Font();
+  t->Free();
+  if (w <= 0 || h <= 0) Fail(QStringLiteral("the sample has no size in %1").arg(font));
+  return TFloatPoint(w, h);
+}
+
+void SavePng(const QImage& Image, const QString& File) {
+  QDir().mkpath(QFileInfo(File).path());
+  if (!Image.save(File, "PNG")) Fail(QStringLiteral("cannot write %1").arg(File));
+}
+
+// The style applied to a sample layer, printed on a transparent 218 x 80 picture.
+QImage StylePreview(const QString& StyleFile, const QString& Sample, const QString& Root) {
+  constexpr int W = 218, H = 80;
+  TSampleDoc doc(W, H);
+  doc.Layer->SetProp(false);
+  doc.Layer->Text()->SetText(Sample);
+  doc.Layer->Text()->SetHeight(50);
+  doc.Layer->SetLocation(TFloatRect(14, 12, W - 14, H - 12));
+  doc.Layer->SetProp(true);
+  ApplyTextStyleFile(*doc.Layer, StyleFile, Root, true, {});
+  // Fit the styled box into the picture, centred.
+  const TFloatRect r = doc.Layer->Location();
+  const double k = std::min((W - 16.0) / std::max(r.Width(), 1.0f), (H - 12.0) / std::max(r.Height(), 1.0f));
+  const double w = r.Width() * k, h = r.Height() * k;
+  doc.Layer->SetLocation(TFloatRect(float((W - w) / 2), float((H - h) / 2), float((W + w) / 2), float((H + h) / 2)));
+  TBitmap32 b(W, H);
+  b.Clear(0);
+  dynamic_cast<TPlxPage*>(doc.View->Pages()->Item(0))->Print(&b);
+  return b.ToImage();
+}
+
+// One of a category's three icons: a rounded tile in the category's colour with a "T", its
+// shade by K (0 plain, 1 under the mouse, 2 chosen).
+QImage CategoryIcon(const QColor& Colour, int K) {
+  QImage icon(42, 42, QImage::Format_ARGB32);
+  icon.fill(Qt::transparent);
+  QPainter p(&icon);
+  p.setRenderHint(QPainter::Antialiasing);
+  const QColor fill = K == 0 ? Colour : K == 1 ? Colour.lighter(125) : Colour.darker(115);
+  p.setBrush(fill);
+  p.setPen(Qt::NoPen);
+  p.drawRoundedRect(QRectF(3, 3, 36, 36), 8, 8);
+  QFont f(QStringLiteral("DejaVu Sans"));
+  f.setBold(true);
+  f.setPixelSize(26);
+  p.setFont(f);
+  p.setPen(fill.lightness() > 150 ? QColor(20, 20, 20) : QColor(250, 250, 250));
+  p.drawText(QRectF(3, 3, 36, 36), Qt::AlignCenter, QStringLiteral("T"));
+  return icon;
+}
+
+void Make(const QString& TableFile, const QString& Root) {
+  const QJsonObject table = ReadTable(TableFile);
+  const QString sample = table.value(QLatin1String("sample")).toString();
+  const double height = table.value(QLatin1String("textHeight")).toDouble(60);
+  const QString styles = Root + QStringLiteral("/Data/LabelStyles/");
+  const QString ctg = Root + QStringLiteral("/Data/TitleImageCtg/");
+  QDir(styles).removeRecursively();
+  if (!QDir().mkpath(styles) || !QDir().mkpath(ctg)) Fail(QStringLiteral("cannot make %1").arg(styles));
+  // Only the text catalogue's own files are replaced in the shared catalogue folder.
+  for (const QString& old : QDir(ctg).entryList({QStringLiteral("Ctg*.png")}, QDir::Files)) {
+    bool textIcon = false;
+    const int n = old.mid(3, 2).toInt(&textIcon);
+    if (textIcon && n < 50) QFile::remove(ctg + old);
+  }
+
+  const QJsonArray list = table.value(QLatin1String("styles")).toArray();
+  QStringList names;
+  for (const QJsonValue& v : list) {
+    const QJsonObject s = v.toObject();
+    const QString name = s.value(QLatin1String("name")).toString();
+    TIniSections sections = StyleSections(s, sample, height);
+    const TFloatPoint box = MeasureSample(sections, sample, static_cast<float>(height));
+    sections[0].Keys.push_back({QStringLiteral("LctnWidth"), Real(box.X)});
+    sections[0].Keys.push_back({QStringLiteral("LctnHeight"), Real(box.Y)});
+    WriteIniFile(styles + name + QStringLiteral(".tdat"), sections);
+    names << name;
+  }
+
+  const QJsonArray categories = table.value(QLatin1String("categories")).toArray();
+  TIniSection namesSection{QStringLiteral("russian"), {}};
+  TIniSection newSection{ProjectVersion, {}};
+  QByteArray presets;
+  for (int i = 0; i < categories.size(); ++i) {
+    const QJsonObject c = categories[i].toObject();
+    const QString key = c.value(QLatin1String("key")).toString();
+    namesSection.Keys.push_back({key, c.value(QLatin1String("name")).toString()});
+    if (c.value(QLatin1String("new")).toBool())
+      newSection.Keys.push_back({QStringLiteral("Name%1").arg(newSection.Keys.size() + 1), key});
+    for (const QJsonValue& s : c.value(QLatin1String("styles")).toArray()) {
+      if (!names.contains(s.toString())) Fail(QStringLiteral("category %1 names no style %2").arg(key, s.toString()));
+      presets += QStringLiteral("%1 %2.png\r\n").arg(i).arg(s.toString()).toUtf8();
+    }
+    const QColor colour(c.value(QLatin1String("colour")).toString());
+    for (int k = 0; k < 3; ++k)
+      SavePng(CategoryIcon(colour, k), ctg + QStringLiteral("Ctg%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(k + 1));
+  }
+  WriteIniFile(ctg + QStringLiteral("TextCtgNames.dat"), {namesSection});
+  WriteIniFile(ctg + QStringLiteral("NewTitleCtg.dat"), {newSection});
+  QFile out(ctg + QStringLiteral("TextPresetsCtg.dat"));
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(presets) != presets.size())
+    Fail(QStringLiteral("cannot write %1").arg(out.fileName()));
+  out.close();
+
+  for (const QString& name : names)
+    SavePng(StylePreview(styles + name + QStringLiteral(".tdat"), sample, Root + QLatin1Char('/')),
+            styles + name + QStringLiteral(".png"));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  QGuiApplication app(argc, argv);
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: tm_make_title_catalogue <table> <program folder>\n");
+    return 2;
+  }
+  InitFoundation();
+  int result = 0;
+  try {
+    Make(QString::fromLocal8Bit(argv[1]), QDir(QString::fromLocal8Bit(argv[2])).absolutePath());
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "tm_make_title_catalogue: %s\n", e.what());
+    result = 1;
+  }
+  FinalizeFoundation();
+  return result;
+}
