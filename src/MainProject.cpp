@@ -651,7 +651,8 @@ void TMainForm::TimerPrjBakupTimer() {
   TimerPrjBakup->SetEnabled(false);
   if (!(FFPlayers && FFPlayers->Playing())) {
     FlushMiniPreviews();
-    Editor->SaveProjectBkp();
+    // The file is written behind the window; the next save, open or close waits for it.
+    Editor->SaveProjectBkpLater();
   }
   TimerPrjBakup->SetEnabled(true);
 }

@@ -258,6 +258,8 @@ TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
   W->show();
   AddVideoClip(*W, Video);
   W->TimerPrjBakupTimer();
+  // The copy is written behind the window; here it is awaited.
+  W->Editor->WaitBackupWritten();
   const QString Copy = W->Editor->FileNameBkp();
   ASSERT_TRUE(QFileInfo(Copy).isFile());
   QFile Plain(Folder + QStringLiteral("plain"));
@@ -274,6 +276,8 @@ TEST_F(MainProject, AFailedSaveKeepsTheWindowAndTheAutosaveCopy) {
   // The next tick writes the copy again.
   QFile::remove(Copy);
   W->TimerPrjBakupTimer();
+  // The copy is written behind the window; here it is awaited.
+  W->Editor->WaitBackupWritten();
   EXPECT_TRUE(QFileInfo(W->Editor->FileNameBkp()).isFile());
 }
 
@@ -818,6 +822,8 @@ TEST_F(MainProject, ChildLeavesACopyAndIsKilled) {
   W->CheckRatioMenuItem(rmi4x3);
   W->MI_RatioClick();
   W->TimerPrjBakupTimer();
+  // The copy is written behind the window; here it is awaited.
+  W->Editor->WaitBackupWritten();
   std::printf("COPY %s\n", qPrintable(W->Editor->FileNameBkp()));
   std::fflush(stdout);
   ::kill(::getpid(), SIGKILL);
@@ -894,7 +900,11 @@ TEST_F(MainProject, ChildIsClosedByASignal) {
     Poll.stop();
     W->TimeLine->SelectFrame(0, false, true);
     W->MenuItemEditDoubleClick(nullptr);
-    if (Autosave) W->TimerPrjBakupTimer();
+    if (Autosave) {
+      W->TimerPrjBakupTimer();
+      // The copy is written behind the window; here it is awaited.
+      W->Editor->WaitBackupWritten();
+    }
     WriteTestFile(Ready, "ready");
   });
   Poll.start();
@@ -998,9 +1008,13 @@ TEST_F(MainProject, AutosaveWritesOnlyAChangedProjectThatIsNotPlaying) {
   AddVideoClip(*W, Video);
   W->Editor->Modified = false;
   W->TimerPrjBakupTimer();
+  // The copy is written behind the window; here it is awaited.
+  W->Editor->WaitBackupWritten();
   EXPECT_TRUE(W->Editor->FileNameBkp().isEmpty());
   W->Editor->Modified = true;
   W->TimerPrjBakupTimer();
+  // The copy is written behind the window; here it is awaited.
+  W->Editor->WaitBackupWritten();
   EXPECT_TRUE(QFileInfo(W->Editor->FileNameBkp()).isFile());
   EXPECT_TRUE(W->TimerPrjBakup->Enabled());
   // A normal close leaves no copy.

@@ -716,6 +716,20 @@ public:
   // Writes the autosave copy of a modified project (never during a load); a failure is logged and
   // leaves the previous copy, its name and "LastBackupFile" as they were.
   void SaveProjectBkp();
+  // The same, the copy's file written and made durable on a thread of its own: the project is
+  // written into memory here, and "LastBackupFile" follows once the file is complete (at the
+  // user-interface thread's next turn, or WaitBackupWritten). Everything that names, deletes or
+  // writes the copies or the project file waits for that write first.
+  void SaveProjectBkpLater();
+  // Waits until the autosave copy being written is complete (or failed) and takes its outcome.
+  void WaitBackupWritten();
+  // Tests: called on the writing thread once the copy's bytes are in its temporary file, before it
+  // replaces the copy.
+  std::function<void()> BackupBeforeCommit;
+  // Whether an autosave copy is being written now.
+  bool BackupWriting() const;
+  // The project file's bytes, as SaveProject writes them (names and flags unchanged).
+  QByteArray ProjectFileBytes(bool ASaveProjectFiles);
   // Deletes the current copy and chooses a new name in the backup folder that no file has.
   void GenFileNameBkp();
   // Delete the current (previous) autosave copy and forget its name.
@@ -918,6 +932,10 @@ private:
   bool FPrjLoadFlag = false;
   QString FFileNameBkp;
   QString FFileNameBkpOld;
+  // The write of the autosave copy in flight and its outcome (shared with the thread).
+  struct TBackupWrite;
+  std::shared_ptr<TBackupWrite> FBackupWrite;
+  void TakeBackupOutcome();
   QStringList FLoadRelinkFolders;
   int32_t FLastFrameIndex = -1;
   QString FProgramTemp;

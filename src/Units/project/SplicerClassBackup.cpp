@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <algorithm>
+#include <mutex>
+#include <thread>
 
 #include "Units/project/SplicerClass.h"
 #include "Units/project/SplicerClassRecent.h"
@@ -12,6 +14,7 @@
 #include "foundation/vx_Consts.h"
 #include "platform/base/AtomicFile.h"
 #include "platform/base/FileNames.h"
+#include "platform/base/MainThread.h"
 #include "platform/base/Registry.h"
 
 namespace {
@@ -42,9 +45,74 @@ QString TProjectSplicer::BackupFolder() {
   return IncludeTrailingPathDelimiter(AppDataPath) + QStringLiteral("LastBackup/");
 }
 
-void TProjectSplicer::DelFileNameBkp() { BackupDeleteCopy(FFileNameBkp); }
+// The write of one autosave copy. The thread fills in the outcome; the user-interface thread takes
+// it once (TakeBackupOutcome), from the post the thread makes or from a wait, whichever comes first.
+struct TProjectSplicer::TBackupWrite {
+  std::thread Thread;
+  std::mutex Lock;
+  TProjectSplicer* Owner = nullptr;  // cleared when the project goes (user-interface thread only)
+  bool Finished = false;
+  bool Taken = false;
+  bool Ok = false;
+  QString Target;
+  QString Error;
+};
 
-void TProjectSplicer::DelFileNameBkpOld() { BackupDeleteCopy(FFileNameBkpOld); }
+bool TProjectSplicer::BackupWriting() const {
+  if (!FBackupWrite) return false;
+  std::lock_guard<std::mutex> L(FBackupWrite->Lock);
+  return !FBackupWrite->Finished;
+}
+
+void TProjectSplicer::WaitBackupWritten() {
+  if (!FBackupWrite) return;
+  if (FBackupWrite->Thread.joinable()) FBackupWrite->Thread.join();
+  TakeBackupOutcome();
+  FBackupWrite->Owner = nullptr;
+  FBackupWrite.reset();
+}
+
+void TProjectSplicer::TakeBackupOutcome() {
+  if (!FBackupWrite) return;
+  bool Ok = false;
+  QString Target, Error;
+  {
+    std::lock_guard<std::mutex> L(FBackupWrite->Lock);
+    if (!FBackupWrite->Finished || FBackupWrite->Taken) return;
+    FBackupWrite->Taken = true;
+    Ok = FBackupWrite->Ok;
+    Target = FBackupWrite->Target;
+    Error = FBackupWrite->Error;
+  }
+  if (!Ok) {
+    if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.SaveProjectBkp: ") + Error);
+    return;
+  }
+  // Announced for the next start, named and untitled projects alike: after an unclean end it is
+  // offered back (a save or a clean close removes the copy, and a start forgets a name whose file
+  // is gone).
+  try {
+    TRegistry Reg;
+    if (OpenProgramRegKey(&Reg)) Reg.WriteString(BackupLastFileValue, Target);
+    Reg.CloseKey();
+  } catch (...) {
+    // The copy is written; only its announcement for the next start failed.
+  }
+  if (!FFileNameBkpOld.isEmpty() && FFileNameBkpOld != Target) {
+    if (QFileInfo::exists(FFileNameBkpOld)) QFile::remove(FFileNameBkpOld);
+    FFileNameBkpOld.clear();
+  }
+}
+
+void TProjectSplicer::DelFileNameBkp() {
+  WaitBackupWritten();
+  BackupDeleteCopy(FFileNameBkp);
+}
+
+void TProjectSplicer::DelFileNameBkpOld() {
+  WaitBackupWritten();
+  BackupDeleteCopy(FFileNameBkpOld);
+}
 
 void TProjectSplicer::DelBkpFromRegisrty() {
   TRegistry Reg;
@@ -53,6 +121,7 @@ void TProjectSplicer::DelBkpFromRegisrty() {
 }
 
 void TProjectSplicer::GenFileNameBkp() {
+  WaitBackupWritten();
   const QString Folder = BackupFolder();
   (void)ForceFolderPath(Folder);
   DelFileNameBkp();
@@ -69,8 +138,15 @@ void TProjectSplicer::GenFileNameBkp() {
 }
 
 void TProjectSplicer::SaveProjectBkp() {
+  SaveProjectBkpLater();
+  WaitBackupWritten();
+}
+
+void TProjectSplicer::SaveProjectBkpLater() {
   if (RefuseDuringLoad("SaveProjectBkp")) return;
   if (!Modified) return;
+  // One copy at a time: the one before is complete and announced first.
+  WaitBackupWritten();
   if (FFileNameBkp.isEmpty()) {
     if (!FPrjFileName.isEmpty() && ForceFolderPath(QFileInfo(FPrjFileName).path()))
       FFileNameBkp = BackupNameFor(FPrjFileName);
@@ -78,24 +154,41 @@ void TProjectSplicer::SaveProjectBkp() {
       GenFileNameBkp();
   }
   try {
-    // Linux has no hidden or normal attribute: the copy keeps its visible name.
-    SaveProject(FFileNameBkp, true, true);
-    // Announced for the next start, named and untitled projects alike: after an unclean end it is
-    // offered back (a save or a clean close removes the copy, and a start forgets a name whose file
-    // is gone).
-    {
+    // The project as it stands now, written as the project file is; the thread only writes it out.
+    QByteArray Bytes = ProjectFileBytes(true);
+    auto W = std::make_shared<TBackupWrite>();
+    W->Owner = this;
+    W->Target = FFileNameBkp;
+    FBackupWrite = W;
+    std::function<void()> Hook = BackupBeforeCommit;
+    W->Thread = std::thread([W, Bytes = std::move(Bytes), Hook] {
+      bool Ok = false;
+      QString Error;
       try {
-        TRegistry Reg;
-        if (OpenProgramRegKey(&Reg)) Reg.WriteString(BackupLastFileValue, FFileNameBkp);
-        Reg.CloseKey();
+        // Linux has no hidden or normal attribute: the copy keeps its visible name.
+        TAtomicFile File(W->Target);
+        File.Open();
+        if (File.Device()->write(Bytes) != Bytes.size())
+          throw EInOutError(QStringLiteral("Cannot write file \"%1\". %2").arg(W->Target, File.Device()->errorString()));
+        if (Hook) Hook();
+        File.Commit();
+        File.Close();
+        Ok = true;
+      } catch (const std::exception& E) {
+        Error = ExceptionMessage(E);
       } catch (...) {
-        // The copy is written; only its announcement for the next start failed.
+        Error = QStringLiteral("failed");
       }
-    }
-    if (!FFileNameBkpOld.isEmpty()) {
-      if (QFileInfo::exists(FFileNameBkpOld)) QFile::remove(FFileNameBkpOld);
-      FFileNameBkpOld.clear();
-    }
+      {
+        std::lock_guard<std::mutex> L(W->Lock);
+        W->Ok = Ok;
+        W->Error = Error;
+        W->Finished = true;
+      }
+      PostToMainThread([W] {
+        if (W->Owner) W->Owner->TakeBackupOutcome();
+      });
+    });
   } catch (const std::exception& E) {
     if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.SaveProjectBkp: ") + ExceptionMessage(E));
   } catch (...) {

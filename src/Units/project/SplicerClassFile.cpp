@@ -211,6 +211,7 @@ void ProjectWriteTree(TProjectSplicer& P, TDoc& Doc, char Variant, bool ASavePro
 }
 
 void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool ASaveProjectFiles) {
+  WaitBackupWritten();
   GetProjectVersion(FPrjMajor, FPrjMinor);
   {
     // The target is replaced only by the flush of a complete container; until then (and when
@@ -233,6 +234,18 @@ void TProjectSplicer::SaveProject(const QString& FileName, bool fBackup, bool AS
   SetCaption();
   SetPrjFileName(FileName);
   Modified = false;
+}
+
+QByteArray TProjectSplicer::ProjectFileBytes(bool ASaveProjectFiles) {
+  GetProjectVersion(FPrjMajor, FPrjMinor);
+  QBuffer Buffer;
+  Buffer.open(QIODevice::ReadWrite);
+  TProjectFile PF;
+  PF.AttachStream(&Buffer, false, 0, false);
+  ProjectWriteTree(*this, PF, 'F', ASaveProjectFiles);
+  PF.FlushXML();
+  PF.CloseFile();
+  return Buffer.data();
 }
 
 void TProjectSplicer::SaveProjectMemory(QIODevice* AStream, bool ASaveProjectFiles) {

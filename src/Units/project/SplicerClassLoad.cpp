@@ -653,6 +653,7 @@ void TProjectLoader::AfterLoop() {
 
 void TProjectLoader::FileNames(QString FileName) {
   TProjectLoadPhase Phase(&TProjectLoadTimes::Names);
+  P.WaitBackupWritten();
   const QString Backups = TProjectSplicer::BackupFolder();
   if (FromStream) {
     P.Name = TProjectSplicer::GenPrjCurrentName();

@@ -61,6 +61,8 @@ TProjectSplicer::TProjectSplicer(IProjectHost* Host)
 }
 
 TProjectSplicer::~TProjectSplicer() {
+  // A copy being written is completed before the project goes: a quit loses no autosave.
+  WaitBackupWritten();
   ClearProject();
   StoryBoard = nullptr;
 }
@@ -78,6 +80,7 @@ bool TProjectSplicer::RefuseDuringLoad(const char* Operation) const {
 
 void TProjectSplicer::Clear() {
   if (RefuseDuringLoad("Clear")) return;
+  WaitBackupWritten();
   ClearProject();
 }
 
@@ -101,6 +104,7 @@ void TProjectSplicer::ClearProject() {
 
 void TProjectSplicer::NewProject() {
   if (RefuseDuringLoad("NewProject")) return;
+  WaitBackupWritten();
   ResetToNewProject();
 }
 

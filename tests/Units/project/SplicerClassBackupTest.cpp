@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
 
 #include "Units/project/ProjectFolders.h"
 #include "Units/project/SplicerClass.h"
@@ -119,6 +123,60 @@ TEST(ProjectBackup, AFailingCopyKeepsThePreviousOneAndItsAnnouncement) {
     return Bad;
   });
   EXPECT_EQ(Code, 0);
+}
+
+// The copy written behind the window: the same bytes as a save of the project there and then,
+// announced only once it is complete; and a quit while it is written waits for it, so the copy is
+// whole, announced and leaves no temporary file.
+TEST(ProjectBackup, ACopyWrittenBehindTheWindowIsTheSavedProjectAndAQuitWaitsForIt) {
+  TProjectFolders Folders(QStringLiteral("bkplater"));
+  for (const bool Quit : {false, true}) {
+    SCOPED_TRACE(Quit ? "quit while written" : "written");
+    TProjectSplicer::DelBkpFromRegisrty();
+    auto T = std::make_unique<TBackupTestProject>();
+    TProjectSplicer& P = T->P;
+    P.BackupClock = [Quit] { return BackupTestTime(Quit ? 46 : 45); };
+    for (int i = 0; i < 50; ++i) P.AudioList->AudioFiles.push_back(TAudioFile{QStringLiteral("/m/%1.mp3").arg(i), {}, 0, 0, {}});
+    const QString Reference = Folders.Dir + (Quit ? QStringLiteral("q.prjnsp") : QStringLiteral("w.prjnsp"));
+    P.SaveProject(Reference, true, true);
+    const QByteArray Expected = ReadTestFile(Reference);
+    ASSERT_FALSE(Expected.isEmpty());
+
+    std::mutex Lock;
+    std::condition_variable Wake;
+    bool Entered = false, Release = false;
+    P.BackupBeforeCommit = [&] {
+      std::unique_lock<std::mutex> L(Lock);
+      Entered = true;
+      Wake.notify_all();
+      Wake.wait(L, [&] { return Release; });
+    };
+    P.Modified = true;
+    P.SaveProjectBkpLater();
+    const QString Copy = P.FileNameBkp();
+    ASSERT_FALSE(Copy.isEmpty());
+    {
+      std::unique_lock<std::mutex> L(Lock);
+      Wake.wait(L, [&] { return Entered; });
+    }
+    EXPECT_TRUE(P.BackupWriting());
+    EXPECT_FALSE(QFileInfo::exists(Copy)) << "the copy appears only once it is complete";
+    EXPECT_TRUE(TProjectFolders::RegString(QStringLiteral("LastBackupFile")).isEmpty());
+    // The write goes on while the project goes or is waited for.
+    std::thread Releaser([&] {
+      std::lock_guard<std::mutex> L(Lock);
+      Release = true;
+      Wake.notify_all();
+    });
+    if (Quit)
+      T.reset();
+    else
+      P.WaitBackupWritten();
+    Releaser.join();
+    EXPECT_EQ(ReadTestFile(Copy), Expected);
+    EXPECT_EQ(TProjectFolders::RegString(QStringLiteral("LastBackupFile")), Copy);
+    EXPECT_EQ(QDir(QFileInfo(Copy).path()).entryList({QStringLiteral("*.tmp")}, QDir::Files | QDir::Hidden).size(), 0);
+  }
 }
 
 TEST(ProjectBackup, DefaultNamesAreNumberedPastTheProjectFilesPresent) {
