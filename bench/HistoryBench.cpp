@@ -3,7 +3,8 @@
 // (what an edit and its undo cost together); a second Undo; a Redo. Also the memory that 50 whole
 // snapshots with one clip changed between them hold ("MB", each embedded record they share counted
 // once; "sharedMB" those records alone). The aim for an undo step, the snapshot AddRecord adds
-// included, is 16 ms of processor time ("targetMs" beside the undo figures).
+// included, is 16 ms of processor time ("targetMs" beside the undo figures). And the autosave's
+// part on the window's thread against the whole copy.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,8 @@
 #include "BenchProject.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/ProjectHost.h"
+#include "Units/project/SplicerClass.h"
+#include "platform/base/Registry.h"
 
 namespace {
 
@@ -110,6 +113,36 @@ void BM_HistoryRedo(benchmark::State& State) {
   D->H.Clear();
 }
 BENCHMARK(BM_HistoryRedo)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The 20-second autosave at 1,000 clips, in real time: the whole copy written on the window's
+// thread ("behind" 0, the reference) against the part the window's thread keeps when the file is
+// written on a thread of its own ("behind" 1: the project written into memory).
+void BM_AutosaveWindowThread(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TRegistry::SetFileName(B.Dir.path() + QStringLiteral("/reg.conf"));
+  TProjectSplicer& P = *B.P;
+  for (auto _ : State) {
+    P.Modified = true;
+    if (State.range(0) == 0) {
+      P.SaveProjectBkp();
+      continue;
+    }
+    P.SaveProjectBkpLater();
+    State.PauseTiming();
+    P.WaitBackupWritten();
+    State.ResumeTiming();
+  }
+  P.Modified = false;
+  State.counters["targetMs"] = 5;
+}
+BENCHMARK(BM_AutosaveWindowThread)
+    ->ArgName("behind")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5);
 
 void BM_HistoryFiftySnapshots(benchmark::State& State) {
   THistoryBench* D = HistoryBenchData();
