@@ -367,6 +367,9 @@ public:
   // Undo (Back) or redo, with the button's re-entry guard.
   void HistoryStep(bool Back);
   void UndoRedoTestEnable();
+  // Runs Body with the history locked, so that what it changes takes no undo step of its own; the
+  // lock goes and the undo buttons are brought up to date on every path, a throw included.
+  void RunWithHistoryLocked(const std::function<void()>& Body);
   void HistoryAfterAddRecord();
   // The video layers cut by the removed interval [TimeStart, TimeEnd) (ms) end their video earlier;
   // those starting inside it have their player stopped.

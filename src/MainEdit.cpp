@@ -617,6 +617,19 @@ void TMainForm::HistoryStep(bool Back) {
 void TMainForm::MenuItemUndoClick(QAction*) { SpeedButtonUndoClick(); }
 void TMainForm::MenuItemRedoClick(QAction*) { SpeedButtonRedoClick(); }
 
+void TMainForm::RunWithHistoryLocked(const std::function<void()>& Body) {
+  HistoryManager->Lock();
+  try {
+    Body();
+  } catch (...) {
+    HistoryManager->Unlock();
+    UndoRedoTestEnable();
+    throw;
+  }
+  HistoryManager->Unlock();
+  UndoRedoTestEnable();
+}
+
 void TMainForm::UndoRedoTestEnable() {
   const bool Open = FEditRunsOpen > 0;
   const bool Undo = HistoryManager && HistoryManager->UndoActive() && !Open;

@@ -330,8 +330,7 @@ void TMainForm::SpeedButtonClipartMuteClick() {
   TVideoLayerTrack* T = SelectedVideoLayerWithSound(&L);
   if (!T || !HistoryManager) return;
   HistoryManager->AddRecord(hssrtOnlyLayers);
-  HistoryManager->Lock();
-  try {
+  RunWithHistoryLocked([&] {
     T->Mute = !T->Mute;
     T->SetMuteIconVisible(T->Mute);
     if (TimeLineEx) TimeLineEx->InvalidateComponent(false);
@@ -339,11 +338,5 @@ void TMainForm::SpeedButtonClipartMuteClick() {
     if (fPlayerVideoLayers)
       if (TFFPlayer* P = fPlayerVideoLayers->GetPlayerForLayer(L)) P->SetMute(T->Mute);
     if (Editor) Editor->Modified = true;
-  } catch (...) {
-    HistoryManager->Unlock();
-    UndoRedoTestEnable();
-    throw;
-  }
-  HistoryManager->Unlock();
-  UndoRedoTestEnable();
+  });
 }

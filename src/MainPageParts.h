@@ -194,4 +194,13 @@ void ShowPageContent(TMainForm& W, int32_t Index);
 // with item Index; every move after it moves the window and shows the drop on the timeline.
 void BrowserDragBegin(TMainForm& W, TImageEnMView* Browser, int32_t Index, const QPoint& Global, const QPoint& Grab);
 void BrowserDragFollow(TMainForm& W, TImageEnMView* Browser, const QPoint& Global, const QPoint& Grab);
+// The release of a drag from a page's browser: the overlay lane is shown unselected at once, and when
+// the holder goes (on every path of the release) the marker goes and the drag's flags clear.
+struct TBrowserDragRelease {
+  explicit TBrowserDragRelease(TMainForm& W);
+  ~TBrowserDragRelease();
+  TBrowserDragRelease(const TBrowserDragRelease&) = delete;
+  TBrowserDragRelease& operator=(const TBrowserDragRelease&) = delete;
+  TMainForm& W;
+};
 

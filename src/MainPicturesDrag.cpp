@@ -78,6 +78,17 @@ void TMainForm::BrowserPicturesDragMove(int32_t X, int32_t Y) {
   BrowserDragFollow(*this, BrowserPictures, global, FPicturesGrab);
 }
 
+TBrowserDragRelease::TBrowserDragRelease(TMainForm& AW) : W(AW) {
+  if (W.TimeLineEx && W.TimeLineEx->TimeLineBlock && W.TimeLineEx->TimeLineBlock->LayerLayers)
+    W.TimeLineEx->TimeLineBlock->LayerLayers->SetSelected(false);
+}
+
+TBrowserDragRelease::~TBrowserDragRelease() {
+  if (W.TimeLineEx) W.TimeLineEx->StopMoving();
+  W.FPicturesNewPos = false;
+  W.DragFromBrowser = false;
+}
+
 void BrowserDragBegin(TMainForm& W, TImageEnMView* Browser, int32_t Index, const QPoint& Global, const QPoint& Grab) {
   W.PicturesBringLayerLanesIntoView();
   W.BrowserDragWindowShow(Browser, Index, Global, Grab);
@@ -115,16 +126,7 @@ void TMainForm::PicturesBringLayerLanesIntoView() {
 void TMainForm::BrowserPicturesMouseUp(int32_t X, int32_t Y) {
   if (!BrowserPictures) return;
   BrowserPicturesTag = 0;
-  if (TimeLineEx && TimeLineEx->TimeLineBlock && TimeLineEx->TimeLineBlock->LayerLayers)
-    TimeLineEx->TimeLineBlock->LayerLayers->SetSelected(false);
-  struct TEnd {
-    TMainForm* W;
-    ~TEnd() {
-      if (W->TimeLineEx) W->TimeLineEx->StopMoving();
-      W->FPicturesNewPos = false;
-      W->DragFromBrowser = false;
-    }
-  } end{this};
+  const TBrowserDragRelease release(*this);
   if (!DragFromBrowser) return;
   const int32_t index = FDragPictureIndex;
   QRect box;

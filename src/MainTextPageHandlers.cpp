@@ -134,17 +134,10 @@ void TMainForm::BrowserTextStyleClick() {
     HistoryManager->AddRecord(hssrtOnlyLayers);
     FOldPlxLayerText = layer;
   }
-  HistoryManager->Lock();
-  try {
+  RunWithHistoryLocked([&] {
     if (Editor) Editor->TextStyleCurIndex = BrowserTextStyle->SelectedImage();
     ApplyTextStyle(layer, TextStyleFileOfItem(BrowserTextStyle, BrowserTextStyle->SelectedImage()));
-  } catch (...) {
-    HistoryManager->Unlock();
-    UndoRedoTestEnable();
-    throw;
-  }
-  HistoryManager->Unlock();
-  UndoRedoTestEnable();
+  });
   if (Editor) Editor->Modified = true;
 }
 
@@ -193,16 +186,9 @@ void TMainForm::ComboBoxFontsChange() {
     TextPageStep(ComboBoxFonts, QStringLiteral("Font"), [this] { ApplyTextPanelToLayer(false, false); });
     FFontsTag = 2;
   } else {
-    HistoryManager->Lock();
-    try {
+    RunWithHistoryLocked([&] {
       ApplyTextPanelToLayer(false, false);
-    } catch (...) {
-      HistoryManager->Unlock();
-      UndoRedoTestEnable();
-      throw;
-    }
-    HistoryManager->Unlock();
-    UndoRedoTestEnable();
+    });
   }
   if (Editor) Editor->Modified = true;
 }

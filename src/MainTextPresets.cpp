@@ -263,17 +263,8 @@ void TMainForm::BrowserAddTextDragMove(int32_t X, int32_t Y) {
 
 void TMainForm::BrowserAddTextMouseUp(int32_t X, int32_t Y) {
   if (!BrowserAddText) return;
-  if (TimeLineEx && TimeLineEx->TimeLineBlock && TimeLineEx->TimeLineBlock->LayerLayers)
-    TimeLineEx->TimeLineBlock->LayerLayers->SetSelected(false);
   // Every release ends the drag, whatever happens to the drop.
-  struct TEnd {
-    TMainForm* W;
-    ~TEnd() {
-      if (W->TimeLineEx) W->TimeLineEx->StopMoving();
-      W->FPicturesNewPos = false;
-      W->DragFromBrowser = false;
-    }
-  } end{this};
+  const TBrowserDragRelease release(*this);
   if (!DragFromBrowser) return;
   QRect box;
   int32_t x = 0;
