@@ -79,6 +79,9 @@ void TMainForm::TimeLineDblClickHintFrame(QObject* Sender) {
   const QStringList Filters{FileDialogFilter(TxtMediaVideoFiles, VideoMasks), FileDialogFilter(TxtWizardPhotos, PictureMasks),
                             FileDialogFilter(TxtWizardVideosAndPhotos, VideoMasks + QLatin1Char(';') + PictureMasks)};
   D->setFileMode(QFileDialog::ExistingFiles);
+  // The files show the desktop's cached thumbnails where it holds current ones.
+  static TShellThumbnailIcons Thumbnails;
+  D->setIconProvider(&Thumbnails);
   D->setNameFilters(Filters);
   D->selectNameFilter(Filters[2]);
   if (!ProgramOptions.FVideoPath.isEmpty()) D->setDirectory(ProgramOptions.FVideoPath);

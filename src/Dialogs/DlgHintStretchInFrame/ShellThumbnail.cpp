@@ -1,22 +1,33 @@
 #include "Dialogs/DlgHintStretchInFrame/ShellThumbnail.h"
 
 #include <QFileInfo>
+#include <QImageReader>
+#include <QPixmap>
 
 #include "Units/media/HB_VideoUtils.h"
-#include "foundation/UtilsPicture.h"
 #include "foundation/vx_Consts.h"
-#include "platform/raster/Bitmap32.h"
+#include "platform/raster/DesktopThumbnails.h"
 
-QImage GetShellThumbnail(const QString& FileName, int32_t Width, int32_t Height) {
+QImage GetShellThumbnail(const QString& FileName, int Width, int Height) {
   if (Width <= 0 || Height <= 0 || !QFileInfo(FileName).isFile()) return QImage();
-  QImage Frame;
+  QImage Picture = DesktopThumbnail(FileName, Width, Height);
+  if (!Picture.isNull()) return Picture;
   if (IsPictureFile(FileName)) {
-    TBitmap32 Bitmap;
-    if (!LoadPictureToBitmap32(&Bitmap, FileName, Width, Height).isEmpty() || Bitmap.Empty()) return QImage();
-    Frame = Bitmap.ToImage();
-  } else if (!GetVideoFrameBitmap(FileName, 0, Frame, QString()) || Frame.isNull()) {
-    return QImage();
+    QImageReader Reader(FileName);
+    Reader.setAutoTransform(true);
+    Reader.read(&Picture);
+  } else if (!GetVideoFrameBitmap(FileName, 0, Picture, QString())) {
+    Picture = QImage();
   }
-  if (Frame.width() <= Width && Frame.height() <= Height) return Frame;
-  return Frame.scaled(Width, Height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+  if (Picture.isNull()) return QImage();
+  if (Picture.width() <= Width && Picture.height() <= Height) return Picture;
+  return Picture.scaled(Width, Height, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+}
+
+QIcon TShellThumbnailIcons::icon(const QFileInfo& Info) const {
+  if (Info.isFile()) {
+    const QImage Cached = DesktopThumbnail(Info.absoluteFilePath(), 128, 128);
+    if (!Cached.isNull()) return QIcon(QPixmap::fromImage(Cached));
+  }
+  return QFileIconProvider::icon(Info);
 }

@@ -1,11 +1,19 @@
-// The thumbnail of a file as a file manager would show it: a picture fitted into Width x Height, a
-// video's first frame fitted likewise. A null image for a file without a picture (a sound, a file
-// that does not read); nothing is reported.
+// A file's thumbnail as the desktop shows it: the desktop's cached picture when a current one is
+// there, else the picture itself or a video's first frame; fitted inside Width x Height, never
+// enlarged. A null image for a file without a picture (a sound, a file that does not read); nothing
+// is reported.
 #pragma once
 
+#include <QFileIconProvider>
 #include <QImage>
 #include <QString>
 
-#include "platform/base/Types.h"
+QImage GetShellThumbnail(const QString& FileName, int Width, int Height);
 
-QImage GetShellThumbnail(const QString& FileName, int32_t Width, int32_t Height);
+// The file chooser's icons: a file's cached desktop thumbnail where one is current, the usual icon
+// otherwise (the chooser never decodes a file to show it).
+class TShellThumbnailIcons : public QFileIconProvider {
+public:
+  QIcon icon(const QFileInfo& Info) const override;
+  using QFileIconProvider::icon;
+};
