@@ -4,6 +4,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+#include "Dialogs/DlgHintStretchInFrame/ShellThumbnail.h"
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -34,6 +35,9 @@ void TMainForm::TimeLineDblClickHintFrame(QAction* Sender) {
   const QStringList Filters{FileDialogFilter(TxtMediaVideoFiles, VideoMasks), FileDialogFilter(TxtWizardPhotos, PictureMasks),
                             FileDialogFilter(TxtWizardVideosAndPhotos, VideoMasks + QLatin1Char(';') + PictureMasks)};
   D->setFileMode(QFileDialog::ExistingFiles);
+  // The files show the desktop's cached thumbnails where it holds current ones.
+  static TShellThumbnailIcons Thumbnails;
+  D->setIconProvider(&Thumbnails);
   D->setNameFilters(Filters);
   D->selectNameFilter(Filters[2]);
   if (!ProgramOptions.FVideoPath.isEmpty()) D->setDirectory(ProgramOptions.FVideoPath);
