@@ -20,10 +20,17 @@ std::vector<int> Fade(THintBubble& B) {
   return Steps;
 }
 
-TEST(HintBubble, FadeInSteps) {
+// A shown window the balloons lie on.
+class HintBubbles : public ::testing::Test {
+protected:
+  void SetUp() override {
+    Window.resize(600, 400);
+    Window.show();
+  }
   QWidget Window;
-  Window.resize(600, 400);
-  Window.show();
+};
+
+TEST_F(HintBubbles, FadeInSteps) {
   THintBubble Five(&Window, QSize(235, 60), false);
   Five.ShowAt(QPoint(100, 200));
   const std::vector<int> A = Fade(Five);
@@ -43,10 +50,7 @@ TEST(HintBubble, FadeInSteps) {
   EXPECT_EQ(Ten.geometry().bottomRight() + QPoint(1, 1), QPoint(500, 300));
 }
 
-TEST(HintBubble, AShowOnAVisibleBalloonOnlyMovesIt) {
-  QWidget Window;
-  Window.resize(600, 400);
-  Window.show();
+TEST_F(HintBubbles, AShowOnAVisibleBalloonOnlyMovesIt) {
   THintBubble B(&Window, QSize(235, 60), false);
   B.ShowAt(QPoint(50, 100));
   Fade(B);
@@ -56,10 +60,7 @@ TEST(HintBubble, AShowOnAVisibleBalloonOnlyMovesIt) {
   EXPECT_EQ(B.pos(), QPoint(80, 150 - B.height()));
 }
 
-TEST(HintBubble, ClosesAbortedOrSeen) {
-  QWidget Window;
-  Window.resize(600, 400);
-  Window.show();
+TEST_F(HintBubbles, ClosesAbortedOrSeen) {
   struct TRow {
     const char* What;
     std::function<void(THintBubble&)> Close;
@@ -89,8 +90,7 @@ TEST(HintBubble, ClosesAbortedOrSeen) {
 
 // At 120 pixels per inch (factor 1.25) the undo balloon is 294 x 75 with a 64-pixel body and its
 // pointer between (16, 64), (26, 75), (28, 75) and (38, 64).
-TEST(HintBubble, ScaledShape) {
-  QWidget Window;
+TEST_F(HintBubbles, ScaledShape) {
   THintBubble B(&Window, QSize(235, 60), false, 1.25);
   EXPECT_EQ(B.size(), QSize(294, 75));
   const QRegion M = B.mask();
