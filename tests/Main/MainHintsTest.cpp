@@ -24,6 +24,7 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "support/DesktopThumbnailSupport.h"
 #include "support/MainWindowSupport.h"
+#include "support/MediaFixtures.h"
 #include "support/TestSupport.h"
 #include "support/Watchdog.h"
 
@@ -265,6 +266,66 @@ TEST_F(MainHints, TheStretchBalloonBlinksTheBlackBarMarkUntilItCloses) {
   EXPECT_FALSE(ProgramOptions.HintStretchInFrame);
   EXPECT_TRUE(Stored(QStringLiteral("FormHintStretchInFrame")));
   Forget(QStringLiteral("FormHintStretchInFrame"));
+}
+
+// The motion balloon counts by the clip selected at its close: a photo's retires the video's too, a
+// video's leaves the photo's due; the overlay-video balloon closed on an empty timeline is not counted.
+TEST_F(MainHints, BalloonsRecordWhatWasSeenAtTheirClose) {
+  TWatchdog Watchdog;
+  const QStringList Values{QStringLiteral("FormHintPanZoomVideoShow"), QStringLiteral("FormHintPanZoomPhotoShow"),
+                           QStringLiteral("FormHintVideoLayersShow")};
+  auto W = Window();
+  W->AddFile(MediaFixture(QStringLiteral("gray.mp4")));
+  W->AddFile(Png(QStringLiteral("photo.png"), 64, 48));
+  RunAddMediaQueue(*W);
+  ASSERT_EQ(W->Editor->Count(), 2);
+  struct TRow {
+    const char* What;
+    const char* Balloon;
+    int Clip;  // selected before the show; -1 for an emptied timeline at the close
+    bool Video, Photo, Layers;  // the flags after the close
+    QStringList Written;
+  };
+  const TRow Rows[] = {
+      {"motion on the photo", "PanZoom", 1, false, false, true, {Values[0], Values[1]}},
+      {"motion on the video", "PanZoom", 0, false, true, true, {Values[0]}},
+      {"overlay video", "VideoLayers", 0, true, true, false, {Values[2]}},
+  };
+  for (const TRow& R : Rows) {
+    for (const QString& V : Values) Forget(V);
+    ProgramOptions.FormHintPanZoomVideo = ProgramOptions.FormHintPanZoomPhoto = true;
+    ProgramOptions.FormHintVideoLayers = true;
+    W->TimeLineEx->SelectFrame(R.Clip, false, false);
+    W->ShowToolHint(QString::fromLatin1(R.Balloon), TPoint(0, 0));
+    THintBubble* B = Balloon(*W, R.Balloon);
+    ASSERT_NE(B, nullptr) << R.What;
+    ASSERT_TRUE(B->isVisible()) << R.What;
+    B->TimerCloseTimer();
+    EXPECT_EQ(ProgramOptions.FormHintPanZoomVideo, R.Video) << R.What;
+    EXPECT_EQ(ProgramOptions.FormHintPanZoomPhoto, R.Photo) << R.What;
+    EXPECT_EQ(ProgramOptions.FormHintVideoLayers, R.Layers) << R.What;
+    for (const QString& V : Values) EXPECT_EQ(Stored(V), R.Written.contains(V)) << R.What << " " << V.toStdString();
+  }
+  for (const QString& V : Values) Forget(V);
+}
+
+TEST_F(MainHints, TheOverlayVideoBalloonOnAnEmptyTimelineIsNotCounted) {
+  TWatchdog Watchdog;
+  Forget(QStringLiteral("FormHintVideoLayersShow"));
+  ProgramOptions.FormHintVideoLayers = true;
+  auto W = Window();
+  W->AddFile(Png(QStringLiteral("one.png"), 64, 48));
+  RunAddMediaQueue(*W);
+  W->ShowToolHint(QStringLiteral("VideoLayers"), TPoint(0, 0));
+  THintBubble* B = Balloon(*W, "VideoLayers");
+  ASSERT_NE(B, nullptr);
+  W->TimeLineEx->SelectFrame(0, false, false);
+  W->Editor->Modified = false;
+  W->TimeLineDeleteSelectedFrames();
+  ASSERT_EQ(W->TimeLineEx->FrameList().Count(), 0);
+  B->TimerCloseTimer();
+  EXPECT_TRUE(ProgramOptions.FormHintVideoLayers);
+  EXPECT_FALSE(Stored(QStringLiteral("FormHintVideoLayersShow")));
 }
 
 TEST_F(MainHints, TheFilesPageInfoBalloonIsNewEachTime) {
