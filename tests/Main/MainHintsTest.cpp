@@ -10,11 +10,13 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QTest>
+#include <QToolButton>
 #include <QTimer>
 
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
+#include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "controls/HintBubble.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
@@ -331,11 +333,17 @@ TEST_F(MainHints, TheOverlayVideoBalloonOnAnEmptyTimelineIsNotCounted) {
 TEST_F(MainHints, TheFilesPageInfoBalloonIsNewEachTime) {
   TWatchdog Watchdog;
   auto W = Window();
-  const QPoint At = W->mapToGlobal(QPoint(600, 400));
-  W->ShowHintInfo(At);
+  // The Files page's info button: the balloon's pointer at the button.
+  TFrameProjectFiles* Files = W->ProjectFilesFrame();
+  ASSERT_NE(Files, nullptr);
+  ASSERT_NE(Files->ButtonInfo, nullptr);
+  Files->ButtonInfo->click();
   THintBubble* First = Balloon(*W, "Info");
   ASSERT_NE(First, nullptr);
-  EXPECT_EQ(First->geometry().bottomRight() + QPoint(1, 1), QPoint(600, 400));
+  const QPoint Button =
+      Files->ButtonInfo->mapTo(W.get(), QPoint(Files->ButtonInfo->width() / 2, Files->ButtonInfo->height() / 2 - 2));
+  EXPECT_EQ(First->geometry().bottomRight() + QPoint(1, 1), Button);
+  const QPoint At = W->mapToGlobal(QPoint(600, 400));
   FadeIn(First);
   W->ShowHintInfo(At);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

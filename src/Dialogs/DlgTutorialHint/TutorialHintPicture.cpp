@@ -207,7 +207,8 @@ QRect CloseButton(QImage& Picture, int M, int D, double Scale, bool Hover) {
   const QString Text = QStringLiteral("Закрыть подсказку");
   const QFontMetrics FM(Font);
   const int OffsetTextX = Scale == 1.0 ? 12 : RoundEven(15 * Scale);
-  const int TX = (Size.width() - FM.horizontalAdvance(Text)) / 2 + OffsetTextX;
+  // Centred past the cross, never over it (a wider fallback font).
+  const int TX = std::max((Size.width() - FM.horizontalAdvance(Text)) / 2 + OffsetTextX, RoundEven(40 * Scale));
   const int TY = (Size.height() - FM.height()) / 2;
   // The text is drawn like a text block, without the block's own clamp.
   QImage Block(Size, QImage::Format_ARGB32);
