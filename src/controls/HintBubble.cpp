@@ -18,6 +18,8 @@ THintBubble::THintBubble(QWidget* Parent, const QSize& Body, bool PointerRight, 
     : QWidget(Parent), FBody(Body), FPointerRight(PointerRight), FScale(Scale) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
+  // The balloon never takes a press from the window under it: its close mark is found by position.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
   resize(R(Body.width() * Scale), R(Body.height() * Scale));
   TimerShow = new TTimer(this);
   TimerShow->SetInterval(5);
@@ -140,19 +142,16 @@ void THintBubble::paintEvent(QPaintEvent*) {
   P.drawLine(X.topRight(), X.bottomLeft());
 }
 
-void THintBubble::mousePressEvent(QMouseEvent* Event) {
-  if (CloseMark().adjusted(-4, -4, 4, 4).contains(Event->position().toPoint())) {
+bool THintBubble::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Event->type() != QEvent::MouseButtonPress || !Watched->isWidgetType() || !isVisible()) return false;
+  const QPoint At = mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+  // A press on the close mark closes at once and goes no further.
+  if (CloseMark().adjusted(-4, -4, 4, 4).contains(At)) {
     CloseTag = 1;
     CloseHint(false, false);
+    return true;
   }
-  Event->accept();
-}
-
-bool THintBubble::eventFilter(QObject* Watched, QEvent* Event) {
-  // A press elsewhere in the program after the fade-in closes the balloon, as losing the focus.
-  if (Event->type() == QEvent::MouseButtonPress && Watched->isWidgetType() && !Fading() && isVisible()) {
-    auto* W = static_cast<QWidget*>(Watched);
-    if (W != this && !isAncestorOf(W)) CloseHint(false, CloseTag == 0);
-  }
+  // A press anywhere else after the fade-in closes the balloon, as losing the focus, and goes on.
+  if (!Fading()) CloseHint(false, CloseTag == 0);
   return false;
 }

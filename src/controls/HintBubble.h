@@ -2,7 +2,7 @@
 // A blue hint balloon that points a new user at one control: a child of the window it lies on,
 // drawn at run time and shaped by its mask (body and pointer), fading in step by step without
 // blocking. It closes by its close mark, by its close timer (fading out) or by a press elsewhere in
-// the program once it has faded in.
+// the program once it has faded in; a press on its body reaches the window under it.
 #include <QPainterPath>
 #include <QString>
 #include <QWidget>
@@ -52,7 +52,6 @@ public:
 
 protected:
   void paintEvent(QPaintEvent* Event) override;
-  void mousePressEvent(QMouseEvent* Event) override;
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
