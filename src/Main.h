@@ -718,7 +718,7 @@ public:
   int32_t ShowCuttingHint(const TRect& Square);
   QString LastToolHint;
   // The balloons by name, each made by its first showing; a close records it as seen unless aborted.
-  QHash<QString, class THintBubble*> ToolHints;
+  QHash<QString, class THintBalloon*> ToolHints;
   void ToolHintClosed(const QString& Name, bool Aborted);
   // Places every visible balloon at its button again (the window was resized).
   void MoveToolHints();

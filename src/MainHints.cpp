@@ -11,7 +11,7 @@
 #include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
-#include "controls/HintBubble.h"
+#include "controls/HintBalloon.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/vx_Consts.h"
@@ -164,7 +164,7 @@ void WriteSeen(const char* Value) {
 }  // namespace
 
 bool TMainForm::ToolHintVisible(const QString& Name) const {
-  const THintBubble* B = ToolHints.value(Name);
+  const THintBalloon* B = ToolHints.value(Name);
   return B && B->isVisible();
 }
 
@@ -196,7 +196,7 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint At) {
   }
   if (Name == QLatin1String("VideoLayers") && (!MainWindowActive() || Clips == 0)) return;
 
-  THintBubble*& B = ToolHints[Name];
+  THintBalloon*& B = ToolHints[Name];
   if (Name == QLatin1String("Info") && B) {
     // Each showing of the information balloon is a new one.
     B->setObjectName(QString());
@@ -206,7 +206,7 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint At) {
   }
   if (!B) {
     const bool Info = Name == QLatin1String("Info");
-    B = new THintBubble(this, Kind->Body, Info, ScreenScale);
+    B = new THintBalloon(this, Kind->Body, Info, ScreenScale);
     B->setObjectName(QStringLiteral("FormHint") + Name);
     B->Text = QString::fromUtf8(Kind->Text);
     if (Info) B->FadeStep = 10;
@@ -221,14 +221,14 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint At) {
         ProgramOptions.MarkPlayerBlackArea = Blink->Tag == 0;
         FSource32Update = true;
       };
-      THintBubble* Bubble = B;
+      THintBalloon* Bubble = B;
       B->OnShown = [this, Bubble, Blink] {
         Blink->SetEnabled(true);
         ProgramOptions.MarkPlayerBlackArea = true;
         Bubble->RestartClose(15000);
       };
     } else if (Name == QLatin1String("PanZoom")) {
-      THintBubble* Bubble = B;
+      THintBalloon* Bubble = B;
       B->OnFadeStep = [this, Bubble] {
         const int32_t Clip = SelectedClipKind(TimeLineEx);
         if (!SpeedButtonToolsPanZoom || !SpeedButtonToolsPanZoom->isEnabled() || Clip < 0) return false;
@@ -266,7 +266,7 @@ void TMainForm::ShowToolHint(const QString& Name, TPoint At) {
 }
 
 void TMainForm::CloseToolHint(const QString& Name) {
-  if (THintBubble* B = ToolHints.value(Name); B && B->isVisible()) B->CloseHint(true);
+  if (THintBalloon* B = ToolHints.value(Name); B && B->isVisible()) B->CloseHint(true);
 }
 
 void TMainForm::ToolHintClosed(const QString& Name, bool Aborted) {
@@ -276,7 +276,7 @@ void TMainForm::ToolHintClosed(const QString& Name, bool Aborted) {
       if (Button) Button->SetHighlighted(false);
   } else if (Name == QLatin1String("StretchInFrame")) {
     if (SpeedButtonToolsStretchInFrame) SpeedButtonToolsStretchInFrame->SetHighlighted(false);
-    if (THintBubble* B = ToolHints.value(Name))
+    if (THintBalloon* B = ToolHints.value(Name))
       if (auto* Blink = B->findChild<TTimer*>(QStringLiteral("TimerPlayer"))) Blink->SetEnabled(false);
     ProgramOptions.MarkPlayerBlackArea = false;
     FSource32Update = true;
@@ -320,7 +320,7 @@ void TMainForm::MoveToolHints() {
       {"PanZoom", {SpeedButtonToolsPanZoom, QPoint(13, 5)}},
       {"VideoLayers", {SpeedButtonAddVideoLayer, QPoint(13, 5)}}};
   for (const auto& [Name, Anchor] : Anchors) {
-    THintBubble* B = ToolHints.value(QString::fromLatin1(Name));
+    THintBalloon* B = ToolHints.value(QString::fromLatin1(Name));
     if (B && B->isVisible() && Anchor.first) B->MoveTo(Anchor.first->mapTo(this, Anchor.second));
   }
 }

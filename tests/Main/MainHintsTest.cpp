@@ -17,7 +17,7 @@
 #include "Main.h"
 #include "MainQueueSupport.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
-#include "controls/HintBubble.h"
+#include "controls/HintBalloon.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/vx_Consts.h"
@@ -187,11 +187,11 @@ TEST_F(MainHints, TheTransitionsAndEffectsPagesShowTheirHintsOnce) {
   }
 }
 
-THintBubble* Balloon(TMainForm& W, const char* Name) {
-  return W.findChild<THintBubble*>(QStringLiteral("FormHint") + QLatin1String(Name));
+THintBalloon* Balloon(TMainForm& W, const char* Name) {
+  return W.findChild<THintBalloon*>(QStringLiteral("FormHint") + QLatin1String(Name));
 }
 
-void FadeIn(THintBubble* B) {
+void FadeIn(THintBalloon* B) {
   while (B && B->TimerShow->Enabled()) B->TimerShowTimer();
 }
 
@@ -202,7 +202,7 @@ TEST_F(MainHints, TheFirstEditShowsTheUndoBalloonUntilSeen) {
   auto W = Window();
   W->HistoryManager->Lock();
   W->HistoryManager->Unlock();
-  THintBubble* B = Balloon(*W, "History");
+  THintBalloon* B = Balloon(*W, "History");
   ASSERT_NE(B, nullptr);
   EXPECT_TRUE(B->isVisible());
   // Its pointer beside the undo button, the button highlighted.
@@ -214,7 +214,7 @@ TEST_F(MainHints, TheFirstEditShowsTheUndoBalloonUntilSeen) {
   ProgramOptions.FormHintStretchInFrame = true;
   W->SpeedButtonToolsStretchInFrame->setEnabled(true);
   W->ShowToolHint(QStringLiteral("StretchInFrame"), TPoint(0, 0));
-  THintBubble* Stretch = Balloon(*W, "StretchInFrame");
+  THintBalloon* Stretch = Balloon(*W, "StretchInFrame");
   ASSERT_NE(Stretch, nullptr);
   EXPECT_TRUE(W->SpeedButtonToolsStretchInFrame->Highlighted());
   W->CloseToolHint(QStringLiteral("StretchInFrame"));
@@ -242,7 +242,7 @@ TEST_F(MainHints, TheStretchBalloonBlinksTheBlackBarMarkUntilItCloses) {
   auto W = Window();
   W->SpeedButtonToolsStretchInFrame->setEnabled(true);
   W->ShowToolHint(QStringLiteral("StretchInFrame"), TPoint(100, 300));
-  THintBubble* B = Balloon(*W, "StretchInFrame");
+  THintBalloon* B = Balloon(*W, "StretchInFrame");
   ASSERT_NE(B, nullptr);
   FadeIn(B);
   EXPECT_TRUE(ProgramOptions.MarkPlayerBlackArea);
@@ -299,7 +299,7 @@ TEST_F(MainHints, BalloonsRecordWhatWasSeenAtTheirClose) {
     ProgramOptions.FormHintVideoLayers = true;
     W->TimeLineEx->SelectFrame(R.Clip, false, false);
     W->ShowToolHint(QString::fromLatin1(R.Balloon), TPoint(0, 0));
-    THintBubble* B = Balloon(*W, R.Balloon);
+    THintBalloon* B = Balloon(*W, R.Balloon);
     ASSERT_NE(B, nullptr) << R.What;
     ASSERT_TRUE(B->isVisible()) << R.What;
     B->TimerCloseTimer();
@@ -319,7 +319,7 @@ TEST_F(MainHints, TheOverlayVideoBalloonOnAnEmptyTimelineIsNotCounted) {
   W->AddFile(Png(QStringLiteral("one.png"), 64, 48));
   RunAddMediaQueue(*W);
   W->ShowToolHint(QStringLiteral("VideoLayers"), TPoint(0, 0));
-  THintBubble* B = Balloon(*W, "VideoLayers");
+  THintBalloon* B = Balloon(*W, "VideoLayers");
   ASSERT_NE(B, nullptr);
   W->TimeLineEx->SelectFrame(0, false, false);
   W->Editor->Modified = false;
@@ -338,7 +338,7 @@ TEST_F(MainHints, TheFilesPageInfoBalloonIsNewEachTime) {
   ASSERT_NE(Files, nullptr);
   ASSERT_NE(Files->ButtonInfo, nullptr);
   Files->ButtonInfo->click();
-  THintBubble* First = Balloon(*W, "Info");
+  THintBalloon* First = Balloon(*W, "Info");
   ASSERT_NE(First, nullptr);
   const QPoint Button =
       Files->ButtonInfo->mapTo(W.get(), QPoint(Files->ButtonInfo->width() / 2, Files->ButtonInfo->height() / 2 - 2));
@@ -347,7 +347,7 @@ TEST_F(MainHints, TheFilesPageInfoBalloonIsNewEachTime) {
   FadeIn(First);
   W->ShowHintInfo(At);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  THintBubble* Second = Balloon(*W, "Info");
+  THintBalloon* Second = Balloon(*W, "Info");
   ASSERT_NE(Second, nullptr);
   EXPECT_EQ(Second->Alpha(), 0);
   EXPECT_TRUE(Second->TimerShow->Enabled());

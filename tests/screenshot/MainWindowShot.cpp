@@ -58,7 +58,7 @@
 #include "Dialogs/AboutDlg/AboutDlg.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "controls/VxSpinEdit.h"
-#include "controls/HintBubble.h"
+#include "controls/HintBalloon.h"
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "platform/base/Registry.h"
 #include "controls/vx_BitmapLayer.h"
@@ -454,7 +454,7 @@ int main(int argc, char** argv) {
         ProgramOptions.FormHintHistory = true;
         window->HistoryManager->Lock();
         window->HistoryManager->Unlock();
-        THintBubble* balloon = window->findChild<THintBubble*>(QStringLiteral("FormHintHistory"));
+        THintBalloon* balloon = window->findChild<THintBalloon*>(QStringLiteral("FormHintHistory"));
         while (balloon && balloon->TimerShow->Enabled()) balloon->TimerShowTimer();
         Pump(300);
         if (!balloon || !balloon->isVisible()) {

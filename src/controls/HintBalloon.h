@@ -10,13 +10,13 @@
 
 class TTimer;
 
-class THintBubble : public QWidget {
+class THintBalloon : public QWidget {
   Q_OBJECT
 public:
   // Body is the picture's size at factor 1 (the pointer lies in its last 9 pixels); PointerRight
   // puts the pointer at the lower right, else the lower left.
-  THintBubble(QWidget* Parent, const QSize& Body, bool PointerRight, double Scale = 1.0);
-  ~THintBubble() override;
+  THintBalloon(QWidget* Parent, const QSize& Body, bool PointerRight, double Scale = 1.0);
+  ~THintBalloon() override;
 
   QString Text;
   // The fade-in: alpha grows by FadeStep every 5 ms from 0; the last steps are 254, then 255.

@@ -1,4 +1,4 @@
-#include "controls/HintBubble.h"
+#include "controls/HintBalloon.h"
 
 #include <QApplication>
 #include <QMouseEvent>
@@ -14,7 +14,7 @@ const QColor BubbleBlue(33, 151, 196);
 int R(double X) { return static_cast<int>(std::nearbyint(X)); }
 }  // namespace
 
-THintBubble::THintBubble(QWidget* Parent, const QSize& Body, bool PointerRight, double Scale)
+THintBalloon::THintBalloon(QWidget* Parent, const QSize& Body, bool PointerRight, double Scale)
     : QWidget(Parent), FBody(Body), FPointerRight(PointerRight), FScale(Scale) {
   setAttribute(Qt::WA_TranslucentBackground);
   setAttribute(Qt::WA_NoSystemBackground);
@@ -51,32 +51,32 @@ THintBubble::THintBubble(QWidget* Parent, const QSize& Body, bool PointerRight, 
   hide();
 }
 
-THintBubble::~THintBubble() { qApp->removeEventFilter(this); }
+THintBalloon::~THintBalloon() { qApp->removeEventFilter(this); }
 
-QRect THintBubble::CloseMark() const {
+QRect THintBalloon::CloseMark() const {
   const int S = R(10 * FScale);
   return QRect(width() - S - R(8 * FScale), R(6 * FScale), S, S);
 }
 
-QPainterPath THintBubble::Shape() const {
+QPainterPath THintBalloon::Shape() const {
   QPainterPath Path;
   Path.addRegion(mask());
   return Path;
 }
 
-bool THintBubble::Fading() const { return TimerShow->Enabled(); }
+bool THintBalloon::Fading() const { return TimerShow->Enabled(); }
 
-void THintBubble::MoveTo(const QPoint& Anchor) {
+void THintBalloon::MoveTo(const QPoint& Anchor) {
   move(FPointerRight ? Anchor.x() - width() : Anchor.x(), Anchor.y() - height());
 }
 
-void THintBubble::RestartClose(int Interval) {
+void THintBalloon::RestartClose(int Interval) {
   TimerClose->SetEnabled(false);
   TimerClose->SetInterval(Interval);
   TimerClose->SetEnabled(true);
 }
 
-void THintBubble::ShowAt(const QPoint& Anchor) {
+void THintBalloon::ShowAt(const QPoint& Anchor) {
   MoveTo(Anchor);
   if (isVisible() && !FTimerFadeOut->Enabled()) return;
   FTimerFadeOut->SetEnabled(false);
@@ -87,7 +87,7 @@ void THintBubble::ShowAt(const QPoint& Anchor) {
   TimerShow->SetEnabled(true);
 }
 
-void THintBubble::TimerShowTimer() {
+void THintBalloon::TimerShowTimer() {
   TimerShow->Tag = 0;
   if (OnFadeStep && !OnFadeStep()) {
     TimerShow->SetEnabled(false);
@@ -108,12 +108,12 @@ void THintBubble::TimerShowTimer() {
   if (OnShown) OnShown();
 }
 
-void THintBubble::TimerCloseTimer() {
+void THintBalloon::TimerCloseTimer() {
   TimerClose->SetEnabled(false);
   CloseHint(false, true);
 }
 
-void THintBubble::CloseHint(bool Aborted, bool Animated) {
+void THintBalloon::CloseHint(bool Aborted, bool Animated) {
   if (!isVisible() || FTimerFadeOut->Enabled()) return;
   TimerShow->SetEnabled(false);
   TimerClose->SetEnabled(false);
@@ -125,7 +125,7 @@ void THintBubble::CloseHint(bool Aborted, bool Animated) {
   if (OnClosed) OnClosed(Aborted);
 }
 
-void THintBubble::paintEvent(QPaintEvent*) {
+void THintBalloon::paintEvent(QPaintEvent*) {
   QPainter P(this);
   P.setRenderHint(QPainter::Antialiasing);
   P.setOpacity(FAlpha / 255.0);
@@ -142,7 +142,7 @@ void THintBubble::paintEvent(QPaintEvent*) {
   P.drawLine(X.topRight(), X.bottomLeft());
 }
 
-bool THintBubble::eventFilter(QObject* Watched, QEvent* Event) {
+bool THintBalloon::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() != QEvent::MouseButtonPress || !Watched->isWidgetType() || !isVisible()) return false;
   const QPoint At = mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
   // A press on the close mark closes at once and goes no further.

@@ -5,13 +5,13 @@
 #include <QTest>
 #include <QWidget>
 
-#include "controls/HintBubble.h"
+#include "controls/HintBalloon.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {
 
 // The alpha after each fade-in step until the show timer stops.
-std::vector<int> Fade(THintBubble& B) {
+std::vector<int> Fade(THintBalloon& B) {
   std::vector<int> Steps;
   while (B.TimerShow->Enabled()) {
     B.TimerShowTimer();
@@ -21,7 +21,7 @@ std::vector<int> Fade(THintBubble& B) {
 }
 
 // A shown window the balloons lie on.
-class HintBubbles : public ::testing::Test {
+class HintBalloons : public ::testing::Test {
 protected:
   void SetUp() override {
     Window.resize(600, 400);
@@ -30,15 +30,15 @@ protected:
   QWidget Window;
 };
 
-TEST_F(HintBubbles, FadeInSteps) {
-  THintBubble Five(&Window, QSize(235, 60), false);
+TEST_F(HintBalloons, FadeInSteps) {
+  THintBalloon Five(&Window, QSize(235, 60), false);
   Five.ShowAt(QPoint(100, 200));
   const std::vector<int> A = Fade(Five);
   ASSERT_EQ(A.size(), 51u);
   EXPECT_EQ(A.front(), 5);
   EXPECT_EQ(A[49], 250);
   EXPECT_EQ(A.back(), 255);
-  THintBubble Ten(&Window, QSize(334, 72), true);
+  THintBalloon Ten(&Window, QSize(334, 72), true);
   Ten.FadeStep = 10;
   Ten.ShowAt(QPoint(500, 300));
   const std::vector<int> B = Fade(Ten);
@@ -50,8 +50,8 @@ TEST_F(HintBubbles, FadeInSteps) {
   EXPECT_EQ(Ten.geometry().bottomRight() + QPoint(1, 1), QPoint(500, 300));
 }
 
-TEST_F(HintBubbles, AShowOnAVisibleBalloonOnlyMovesIt) {
-  THintBubble B(&Window, QSize(235, 60), false);
+TEST_F(HintBalloons, AShowOnAVisibleBalloonOnlyMovesIt) {
+  THintBalloon B(&Window, QSize(235, 60), false);
   B.ShowAt(QPoint(50, 100));
   Fade(B);
   B.ShowAt(QPoint(80, 150));
@@ -60,22 +60,22 @@ TEST_F(HintBubbles, AShowOnAVisibleBalloonOnlyMovesIt) {
   EXPECT_EQ(B.pos(), QPoint(80, 150 - B.height()));
 }
 
-TEST_F(HintBubbles, ClosesAbortedOrSeen) {
+TEST_F(HintBalloons, ClosesAbortedOrSeen) {
   struct TRow {
     const char* What;
-    std::function<void(THintBubble&)> Close;
+    std::function<void(THintBalloon&)> Close;
     bool Aborted;
   };
   bool Feature = true;
   const TRow Rows[] = {
-      {"feature gone while fading", [&](THintBubble& B) { Feature = false; B.TimerShowTimer(); }, true},
-      {"close timer", [](THintBubble& B) { Fade(B); B.TimerCloseTimer(); }, false},
-      {"close mark", [](THintBubble& B) { Fade(B); QTest::mouseClick(&B, Qt::LeftButton, {}, B.CloseMark().center()); }, false},
-      {"press elsewhere", [&](THintBubble& B) { Fade(B); QTest::mousePress(&Window, Qt::LeftButton, {}, QPoint(590, 5)); }, false},
+      {"feature gone while fading", [&](THintBalloon& B) { Feature = false; B.TimerShowTimer(); }, true},
+      {"close timer", [](THintBalloon& B) { Fade(B); B.TimerCloseTimer(); }, false},
+      {"close mark", [](THintBalloon& B) { Fade(B); QTest::mouseClick(&B, Qt::LeftButton, {}, B.CloseMark().center()); }, false},
+      {"press elsewhere", [&](THintBalloon& B) { Fade(B); QTest::mousePress(&Window, Qt::LeftButton, {}, QPoint(590, 5)); }, false},
   };
   for (const TRow& R : Rows) {
     Feature = true;
-    THintBubble B(&Window, QSize(215, 60), false);
+    THintBalloon B(&Window, QSize(215, 60), false);
     B.OnFadeStep = [&] { return Feature; };
     std::vector<bool> Closed;
     B.OnClosed = [&](bool Aborted) { Closed.push_back(Aborted); };
@@ -90,8 +90,8 @@ TEST_F(HintBubbles, ClosesAbortedOrSeen) {
 
 // At 120 pixels per inch (factor 1.25) the undo balloon is 294 x 75 with a 64-pixel body and its
 // pointer between (16, 64), (26, 75), (28, 75) and (38, 64).
-TEST_F(HintBubbles, ScaledShape) {
-  THintBubble B(&Window, QSize(235, 60), false, 1.25);
+TEST_F(HintBalloons, ScaledShape) {
+  THintBalloon B(&Window, QSize(235, 60), false, 1.25);
   EXPECT_EQ(B.size(), QSize(294, 75));
   const QRegion M = B.mask();
   EXPECT_TRUE(M.contains(QPoint(150, 63)));
