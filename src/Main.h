@@ -5,6 +5,7 @@
 // own.
 #pragma once
 
+#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
 #include <QColor>
@@ -26,6 +27,7 @@
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
 #include "Dialogs/DlgStart/StartWindowHost.h"
+#include "Dialogs/DlgTutorialHint/HintHost.h"
 #include "Units/audio/ActionsMusic.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/project/ProjectHost.h"
@@ -104,7 +106,8 @@ class TMainForm : public QMainWindow,
                   public IExportHost,
                   public IActionsMusicOwner,
                   public IEffectEditorHost,
-                  public IStartWindowHost {
+                  public IStartWindowHost,
+                  public IHintHost {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -643,7 +646,7 @@ public:
   QStringList FMediaDragFiles;
   // The browser, null until the panel exists.
   class TFrameProjectFiles* ProjectFilesFrame() const;
-  // The information balloon of the panels; the hints come later, so it shows nothing yet.
+  // The information balloon of the Files page: its pointer's corner (lower right) at the screen point.
   void ShowHintInfo(const QPoint& Global);
   class TFramePanelFilesNew* FramePanelFilesNew = nullptr;
   std::unique_ptr<class IProjectFilesHost> FMediaPanelHost;
@@ -727,14 +730,28 @@ public:
   // Whether the main window is the application's active window (tests may say so).
   bool MainWindowActive() const;
   std::function<bool()> OnMainWindowActive;
-  // The hint pop-ups ("History", "StretchInFrame", "PanZoom", "VideoLayers") and the painted cutting
-  // hint come with the hints subsystem (MainStubs.cpp): until then none is visible, a show is only
-  // recorded in LastToolHint and the cutting hint reports itself not shown (2).
+  // The hint balloons ("History", "StretchInFrame", "PanZoom", "VideoLayers", "Info"): a show records
+  // its name in LastToolHint and shows the balloon when it is still due; a close by name aborts it.
+  // The painted cutting hint returns its result (2: not shown or closed by a key).
   bool ToolHintVisible(const QString& Name) const;
   void ShowToolHint(const QString& Name, TPoint At);
   void CloseToolHint(const QString& Name);
   int32_t ShowCuttingHint(const TRect& Square);
   QString LastToolHint;
+  // The balloons by name, each made by its first showing; a close records it as seen unless aborted.
+  QHash<QString, class THintBalloon*> ToolHints;
+  void ToolHintClosed(const QString& Name, bool Aborted);
+  // Places every visible balloon at its button again (the window was resized).
+  void MoveToolHints();
+  // The undo history's balloon after the first edit (X, Y: the screen point beside the undo button).
+  void ShowHintHistory(int32_t X, int32_t Y) override;
+  TPoint UndoButtonToScreen(TPoint Client) override;
+  // What the tutorial hints ask of the window: itself and the notices' timer.
+  QWidget* HintWindow() override { return this; }
+  TTimer* HintNewsTimer() override { return TimerStartNews; }
+  // The start-up notices (5000 ms, off until the notices arm it; Tag 1 while a tutorial hint is open).
+  TTimer* TimerStartNews = nullptr;
+  void TimerStartNewsTimer();
   // The clip-properties form re-reads its controls from the selected clip; there is none yet.
   void FormOptionsRefrOptions();
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
@@ -2391,7 +2408,7 @@ public:
   // Effect packs the user dropped into "NewEff": their "new" markers.
   void ExistsNewExtraEffects();
   void TimerEffectsHintTimer();
-  // The one-time hint pointing at the category list and the first cell (a stand-in until hints).
+  // The one-time hint pointing at the category list and a cell (Anchor: the browser viewport's).
   void ShowEffectsHint(QWidget* List, const QRect& Anchor);
   // The drag picture following the mouse.
   void EffectsDragWindowShow(int32_t Entry, const QPoint& Global);

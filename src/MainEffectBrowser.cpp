@@ -565,8 +565,6 @@ void TMainForm::TimerEffectsHintTimer() {
   if (!BrowserImages || !ListBoxPresetCategoryesList) return;
   QRect anchor(BrowserImages->HorizBorder() - 1, BrowserImages->ThumbHeight() + 2 * BrowserImages->VertBorder(),
                BrowserImages->ThumbWidth() + 4, BrowserImages->ThumbHeight() + 4);
-  if (y() < 0) anchor.translate(0, y());
-  if (x() < 0) anchor.translate(x(), 0);
   ShowEffectsHint(ListBoxPresetCategoryesList, anchor);
 }
 

@@ -357,6 +357,7 @@ void TMainForm::changeEvent(QEvent* event) {
 
 void TMainForm::FormResize() {
   if (ProgramClosing || !PanelWork) return;
+  MoveToolHints();
   if (isMaximized()) {
     AppLog->LogI(QStringLiteral("FormResize [wsMaximized]"));
     // The primary screen's work area, another screen's whole bounds.

@@ -28,7 +28,6 @@ void TMainForm::ButtonTitlesClick() {
 }
 
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
-void TMainForm::ShowHintInfo(const QPoint&) {}
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
 void TMainForm::PageHintTimer(TTimer* Timer) {
@@ -39,8 +38,6 @@ void TMainForm::PageHintTimer(TTimer* Timer) {
   }
   if (Timer) Timer->SetEnabled(false);
 }
-// The hints' own windows come with the hints.
-void TMainForm::ShowEffectsHint(QWidget*, const QRect&) {}
 
 // ---- Menu commands; nothing yet ----
 void TMainForm::MI_NewProjectClick(QAction*) { MI_NewProjectClick(false); }
@@ -180,11 +177,11 @@ void TMainForm::InstallCommandAvailability() {
   ApplyCommandAvailability();
 }
 
-// ---- The hints subsystem's pop-ups and the clip-properties form; none yet ----
-bool TMainForm::ToolHintVisible(const QString&) const { return false; }
-void TMainForm::ShowToolHint(const QString& Name, TPoint) { LastToolHint = Name; }
-void TMainForm::CloseToolHint(const QString&) {}
-int32_t TMainForm::ShowCuttingHint(const TRect&) { return 2; }
+// ---- The start-up notices and the clip-properties form; their work comes later ----
+// The start-up notices' timer: the notices give it its work.
+void TMainForm::TimerStartNewsTimer() {
+  if (TimerStartNews) TimerStartNews->SetEnabled(false);
+}
 void TMainForm::FormOptionsRefrOptions() {}
 
 // ---- The message filter's steps that act on windows of later areas; nothing yet ----

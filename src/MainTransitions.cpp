@@ -13,6 +13,7 @@
 #include <QStyledItemDelegate>
 
 #include "Libs/Tracking/TrackingSDK.h"
+#include "Dialogs/DlgTutorialHint/TutorialHintMembers.h"
 #include "Main.h"
 #include "MainPageParts.h"
 #include "MainSkin.h"
@@ -563,7 +564,9 @@ void TMainForm::TimerTransitionHintTimer() {
   const int32_t n = tw + hb > 0 ? w / (tw + hb) : 0;
   const int32_t left = tw + hb + static_cast<int32_t>((w - n * tw - (n - 1) * hb) / 2.0) - 1;
   const int32_t top = 2 * vb + th;
-  ShowToolHint(QStringLiteral("Transitions"), TPoint(std::max(0, left), std::max(0, top)));
+  // The second cell of the browser's second row, in the window's client coordinates.
+  const QRect Cell(B->viewport()->mapTo(this, QPoint(std::max(0, left), std::max(0, top))), QSize(tw + 4, th + 4));
+  ShowTransitionHint(*this, Cell);
 }
 
 void TMainForm::PanelTransitionResize() {

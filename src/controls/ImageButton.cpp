@@ -1,5 +1,7 @@
 #include "controls/ImageButton.h"
 
+#include "controls/SkinArt.h"
+
 #include <QFontMetrics>
 #include <QPainter>
 
@@ -135,6 +137,20 @@ void TImageButton::Draw(QPainter& Canvas, int32_t OffsX, int32_t OffsY) {
 void TImageButton::Paint(QPainter& Canvas) {
   TPaintBox::Paint(Canvas);
   Draw(Canvas, 0, 0);
+  if (FHighlighted) {
+    Canvas.save();
+    Canvas.setRenderHint(QPainter::Antialiasing);
+    Canvas.setPen(QPen(SkinAccent, 2));
+    Canvas.setBrush(QColor(SkinAccent.red(), SkinAccent.green(), SkinAccent.blue(), 48));
+    Canvas.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 3, 3);
+    Canvas.restore();
+  }
+}
+
+void TImageButton::SetHighlighted(bool Value) {
+  if (FHighlighted == Value) return;
+  FHighlighted = Value;
+  update();
 }
 
 bool TImageButton::InsideForPress(TShiftState Shift, int32_t X, int32_t Y) const {

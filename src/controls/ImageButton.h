@@ -90,6 +90,10 @@ public:
   bool ShowText() const { return FShowText; }
   void SetShowText(bool Value);
 
+  // The highlighted look: a hint balloon points at the button. A change repaints.
+  bool Highlighted() const { return FHighlighted; }
+  void SetHighlighted(bool Value);
+
   // Paints the button's look (background, state picture, icon and caption) onto another painter,
   // every place shifted by (OffsX, OffsY), the caption in the control's font.
   void Draw(QPainter& Canvas, int32_t OffsX, int32_t OffsY);
@@ -116,6 +120,7 @@ private:
   bool InsideForPress(TShiftState Shift, int32_t X, int32_t Y) const;
   const TPicture& StatePicture() const;
 
+  bool FHighlighted = false;
   TAlignment FAlignImages = taCenter;
   QString FText;
   bool FIsMultiTextMode = false;

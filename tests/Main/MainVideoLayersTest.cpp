@@ -42,6 +42,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
+#include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxView.h"
 #include "support/MainWindowSupport.h"
 #include "support/MediaFixtures.h"

@@ -70,6 +70,9 @@
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/PanZoomRubLayer.h"
+#include "controls/HintBalloon.h"
+#include "Dialogs/DlgTutorialHint/TutorialHint.h"
+#include "platform/base/Registry.h"
 #include "controls/vx_BitmapLayer.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "Dialogs/DlgAudioRecord/DlgAudioRecord.h"
@@ -302,6 +305,14 @@ int main(int argc, char** argv) {
       std::fprintf(stderr, "shot: the main window was not created\n");
       return 1;
     }
+    // The painted first-time hints wait for a key or a press: every run but the hint's own sees none.
+    {
+      TRegistry reg;
+      if (OpenProgramRegKey(&reg))
+        for (const char* seen : {"FormTransitionHintShow", "FormCuttingHintShow", "FormEffectsHintShow",
+                                 "FormTitlesHintShow", "FormTextTitlesHintShow"})
+          reg.WriteBool(QString::fromLatin1(seen), true);
+    }
     window->move(0, 0);
     // The demo fills the screen, as a user works with the editor.
     if (demo) window->resize(window->screen()->availableGeometry().size());
@@ -472,6 +483,77 @@ int main(int argc, char** argv) {
         }
         std::printf("screenshot: %s\n", qPrintable(file));
       };
+      // The first clips' painted hint over the demo (the only hint due), then the undo balloon after an edit.
+      {
+        const QImage plain = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        TRegistry reg;
+        if (OpenProgramRegKey(&reg)) reg.DeleteValue(QStringLiteral("FormCuttingHintShow"));
+        window->OnMainWindowActive = [] { return true; };
+        QImage hinted;
+        QRect square;
+        QTimer::singleShot(300, window, [&] {
+          if (auto* hint = window->findChild<TFormTutorialHint*>()) {
+            square = hint->Targets.value(0);
+            hinted = window->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            hint->Done(2);
+          }
+        });
+        window->TimerCuttingHintTimer();
+        window->OnMainWindowActive = nullptr;
+        if (hinted.isNull() || square.isEmpty()) {
+          std::fprintf(stderr, "shot: the cutting hint did not show\n");
+          ++failures;
+        } else {
+          save(hinted, "MainWindowCuttingHint");
+          // The veil darkens the window, the disc lets it through, the ring is amber and the text white.
+          const auto light = [](const QImage& Image, const QRect& Area) {
+            qint64 sum = 0, n = 0;
+            for (int y = Area.top(); y <= Area.bottom(); y += 3)
+              for (int x = Area.left(); x <= Area.right(); x += 3) {
+                sum += qGray(Image.pixel(x, y));
+                ++n;
+              }
+            return n ? double(sum) / n : 0.0;
+          };
+          const QRect far(window->width() / 2 - 100, 150, 200, 100);
+          const QRect disc = QRect(square.center() - QPoint(12, 12), QSize(24, 24)) & hinted.rect();
+          int amber = 0, white = 0;
+          for (int y = 0; y < hinted.height(); ++y)
+            for (int x = 0; x < hinted.width(); ++x) {
+              const QColor c(hinted.pixel(x, y));
+              amber += c.red() > 230 && c.green() > 170 && c.green() < 215 && c.blue() > 80 && c.blue() < 140;
+              white += c.red() > 245 && c.green() > 245 && c.blue() > 245;
+            }
+          if (!(light(hinted, far) < light(plain, far)) || !(light(hinted, disc) > light(hinted, far)) || amber < 20 ||
+              white < 50) {
+            std::fprintf(stderr, "shot: the cutting hint looks wrong (veil %.1f of %.1f, disc %.1f, amber %d, white %d)\n",
+                         light(hinted, far), light(plain, far), light(hinted, disc), amber, white);
+            ++failures;
+          }
+        }
+        ProgramOptions.FormHintHistory = true;
+        window->HistoryManager->Lock();
+        window->HistoryManager->Unlock();
+        THintBalloon* balloon = window->findChild<THintBalloon*>(QStringLiteral("FormHintHistory"));
+        while (balloon && balloon->TimerShow->Enabled()) balloon->TimerShowTimer();
+        Pump(300);
+        if (!balloon || !balloon->isVisible()) {
+          std::fprintf(stderr, "shot: the undo balloon did not show\n");
+          ++failures;
+        } else {
+          const QImage shot = window->grab().toImage();
+          save(shot, "MainWindowUndoBalloon");
+          const QRect area(balloon->geometry().topLeft() + QPoint(5, 5), QSize(30, 20));
+          int blue = 0;
+          for (int y = area.top(); y <= area.bottom(); ++y)
+            for (int x = area.left(); x <= area.right(); ++x) blue += QColor(shot.pixel(x, y)) == QColor(33, 151, 196);
+          if (blue < 200) {
+            std::fprintf(stderr, "shot: the undo balloon is not drawn (%d blue pixels)\n", blue);
+            ++failures;
+          }
+          balloon->CloseHint(true);
+        }
+      }
       // The storyboard with its second clip selected.
       window->ButtonModeStoryboardClick(window->ButtonModeStoryBoard);
       window->TimeLine->SelectFrame(1, true, false);

@@ -8,8 +8,13 @@ void StartTestServices() {
   InitFoundation();
   // The tests' user has seen the first-save note already, so that a save from the menu goes
   // straight on; the note's own tests remove the mark.
+  // Likewise the painted first-time hints, which wait for a key or a press: the hint tests remove
+  // the marks they need gone.
   TRegistry Reg;
-  if (OpenProgramRegKey(&Reg)) Reg.WriteBool(QStringLiteral("ShowFirstSave"), true);
+  if (!OpenProgramRegKey(&Reg)) return;
+  for (const char* Seen : {"ShowFirstSave", "FormTransitionHintShow", "FormCuttingHintShow", "FormEffectsHintShow",
+                           "FormTitlesHintShow", "FormTextTitlesHintShow"})
+    Reg.WriteBool(QString::fromLatin1(Seen), true);
 }
 void EndTestServices() { FinalizeFoundation(); }
 // The program's own application object, so that the main window's filter and exception handler run
