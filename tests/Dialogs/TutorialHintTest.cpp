@@ -106,9 +106,23 @@ TEST(TutorialHintPicture, TheCuttingDiscIsCutUnderItsRing) {
 TEST(TutorialHintPicture, TheCloseButtonAndItsHover) {
   for (const double Scale : {1.0, 1.5}) {
     QImage P = Start(QSize(800, 300));
+    const QImage Before = P;
     const int M = RoundEven(22 * Scale), D = RoundEven(32 * Scale);
     const QRect B = CloseButton(P, M, D, Scale);
-    EXPECT_EQ(B.size(), QSize(RoundEven(197 * Scale), RoundEven(46 * Scale)));
+    // The design's size, wider only where the font's text needs it: nothing is drawn past the frame.
+    EXPECT_GE(B.width(), RoundEven(197 * Scale));
+    EXPECT_EQ(B.height(), RoundEven(46 * Scale));
+    const QRect Right(B.right() + 1, B.top(), P.width() - B.right() - 1, B.height());
+    EXPECT_EQ(P.copy(Right), Before.copy(Right));
+    const QRect Left(0, B.top(), B.left(), B.height());
+    EXPECT_EQ(P.copy(Left), Before.copy(Left));
+    // The whole text fits inside the frame: its rightmost light pixel stands clear of the frame.
+    int Rightmost = -1;
+    for (int Y = B.top() + 1; Y < B.bottom(); ++Y)
+      for (int X = B.left() + 1; X < B.right(); ++X)
+        if (qGray(P.pixel(X, Y)) > 160) Rightmost = std::max(Rightmost, X);
+    EXPECT_GT(Rightmost, B.center().x());
+    EXPECT_LT(Rightmost, B.right() - 2);
     EXPECT_EQ(B.x() + B.width(), 800 - M);
     EXPECT_EQ(B.y(), D);
     EXPECT_EQ(P.pixel(B.center().x(), B.top()), CloseFrameColour);

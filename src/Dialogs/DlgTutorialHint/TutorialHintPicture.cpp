@@ -194,7 +194,13 @@ void CloseButtonFrame(QImage& Picture, const QRect& Button, bool Hover) {
 }
 
 QRect CloseButton(QImage& Picture, int M, int D, double Scale, bool Hover) {
-  const QSize Size(RoundEven(CloseWidth * Scale), RoundEven(CloseHeight * Scale));
+  const QFont Font = HintFont(RoundEven(16 * Scale));
+  const QString Text = QStringLiteral("Закрыть подсказку");
+  const QFontMetrics FM(Font);
+  // As wide as the design asks, wider when the font's text would not fit past the cross.
+  const QSize Size(std::max(RoundEven(CloseWidth * Scale), RoundEven(40 * Scale) + FM.horizontalAdvance(Text) +
+                                                                RoundEven(12 * Scale)),
+                   RoundEven(CloseHeight * Scale));
   const QRect Button(Picture.width() - M - Size.width(), D, Size.width(), Size.height());
   CloseButtonFrame(Picture, Button, Hover);
   Blend(Picture, Button.topLeft(), Size, [Scale](QPainter& P) {
@@ -203,9 +209,6 @@ QRect CloseButton(QImage& Picture, int M, int D, double Scale, bool Hover) {
     P.drawLine(QPointF(19, 16), QPointF(33, 30));
     P.drawLine(QPointF(33, 16), QPointF(19, 30));
   });
-  const QFont Font = HintFont(RoundEven(16 * Scale));
-  const QString Text = QStringLiteral("Закрыть подсказку");
-  const QFontMetrics FM(Font);
   const int OffsetTextX = Scale == 1.0 ? 12 : RoundEven(15 * Scale);
   // Centred past the cross, never over it (a wider fallback font).
   const int TX = std::max((Size.width() - FM.horizontalAdvance(Text)) / 2 + OffsetTextX, RoundEven(40 * Scale));
