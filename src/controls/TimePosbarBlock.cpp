@@ -16,11 +16,7 @@ constexpr int64_t kTimePixelLimit = int64_t(1) << 29;
 int32_t ClampPixel32(int64_t Value) { return TimePosbarClamp32(Value); }
 int32_t SatPixel(double Value) { return TimePosbarRoundPixel(Value); }
 
-int64_t SatTrunc(double Value) {
-  if (std::isnan(Value)) return 0;
-  constexpr double limit = 4611686018427387904.0;  // 2^62
-  return static_cast<int64_t>(std::clamp(Value, -limit, limit));
-}
+int64_t SatTrunc(double Value) { return TimeStripTrunc(Value); }
 
 QString Padded(int64_t Value, int Digits) { return QStringLiteral("%1").arg(Value, Digits, 10, QLatin1Char('0')); }
 
@@ -38,6 +34,92 @@ int32_t TimePosbarClamp32(int64_t Value) {
 int32_t TimePosbarRoundPixel(double Value) {
   if (std::isnan(Value)) return 0;
   return static_cast<int32_t>(std::nearbyint(std::clamp(Value, double(-kTimePixelLimit), double(kTimePixelLimit))));
+}
+
+int64_t TimeStripTrunc(double Value) {
+  if (std::isnan(Value)) return 0;
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  return static_cast<int64_t>(std::clamp(Value, -limit, limit));
+}
+
+double TimeStripMsPerPixel(int64_t Range, int32_t Width, double Scale) {
+  if (Range <= 0 || Width <= 0 || !(Scale > 0) || !std::isfinite(Scale)) return 0;
+  const double m = double(Range) / Width / Scale;
+  return std::isfinite(m) && m > 0 ? m : 0;
+}
+
+int32_t TimeStripTimeToPixel(int64_t Time, double Mspp) {
+  if (!(Mspp > 0)) return 0;
+  return TimePosbarRoundPixel(double(Time) / Mspp);
+}
+
+void TimeStripScaleTable(std::array<double, kTimeStripScaleSteps>& Values, int64_t Range, int32_t Width,
+                         const std::function<double()>& LabelWidth) {
+  Values.fill(1.0);
+  if (Range <= 0 || Width <= 0) return;
+  const double top = double(Range) / Width / 40.0 * LabelWidth();
+  if (!std::isfinite(top) || !(top > 0)) return;
+  const double q = std::pow(top, 1.0 / 17.0);
+  for (size_t i = 1; i < kTimeStripScaleSteps - 1; ++i) Values[i] = Values[i - 1] * q;
+  Values[kTimeStripScaleSteps - 1] = top;
+}
+
+void TimeStripWidenScrollBar(TImageScrollBar* Bar, int32_t Width, int32_t ControlWidth) {
+  if (!Bar) return;
+  Bar->SetMax(std::max(Bar->Max(), Width));
+  Bar->SetPageSize(std::max(std::min(Bar->Max(), ControlWidth), 0));
+}
+
+int32_t TimeStripTextWidth(const QWidget* Control, const QString& Text, int32_t PointSize) {
+  TBitmap32 scratch;
+  TFont font = Control ? TFont(Control->font()) : TFont();
+  font.setPointSize(PointSize);
+  scratch.SetFont(font);
+  return scratch.TextWidth(Text);
+}
+
+void TimeStripPaintBand(TBitmap32& Buffer, int32_t Top, int32_t Height, bool LineBottom, TColor32 Bg,
+                        TColor32 Border) {
+  const int32_t w = Buffer.Width() + 1;
+  Buffer.FillRectS(0, Top, w, TimePosbarClamp32(int64_t(Top) + Height + 1), Bg);
+  Buffer.FrameRectS(0, Top, w, TimePosbarClamp32(int64_t(Top) + Height + (LineBottom ? 0 : 1)), Border);
+}
+
+bool TimeStripBandHit(int32_t X, int32_t Y, int32_t Top, int32_t Height, int32_t RulerBottom, int32_t ControlWidth) {
+  const int64_t t = std::max<int64_t>(Top, RulerBottom);
+  return X >= 0 && X < ControlWidth && Y >= t && Y < t + Height;
+}
+
+TRect TimeStripThumbRect(int32_t CenterX, int32_t Width, int32_t Top) {
+  const int32_t left = TimePosbarClamp32(int64_t(CenterX) - Width / 2);
+  return TRect(left, Top, TimePosbarClamp32(int64_t(left) + Width), TimePosbarClamp32(int64_t(Top) + 38));
+}
+
+bool TimeStripOpaqueAt(const TBitmap32& Picture, const TRect& R, const TPoint& P) {
+  if (P.X < R.Left || P.X >= R.Right || P.Y < R.Top || P.Y >= R.Bottom) return false;
+  const int64_t x = int64_t(P.X) - R.Left;
+  const int64_t y = int64_t(P.Y) - R.Top;
+  if (x >= Picture.Width() || y >= Picture.Height()) return false;
+  return (Picture.Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)) >> 24) != 0;
+}
+
+TRect TimeStripThumbClip(int32_t ThumbWidth, int32_t ScrollPos, int32_t ScrollMax, int32_t PageSize,
+                         int32_t ControlWidth, int32_t Margin, int32_t Bottom) {
+  const int32_t half = ThumbWidth / 2 + ThumbWidth % 2;
+  const int64_t c = std::max<int64_t>(0, int64_t(half) - ScrollPos);
+  const int64_t d = std::min<int64_t>(half, int64_t(ScrollMax) - PageSize - ScrollPos);
+  return TRect(TimePosbarClamp32(Margin - c), 0, TimePosbarClamp32(int64_t(ControlWidth) + half - d - Margin), Bottom);
+}
+
+void TimeStripDashedFrame(TBitmap32& Buffer, const TRect& Clip, const std::vector<TColor32>& Pattern, int32_t Left,
+                          int32_t Top, int32_t Right, int32_t Bottom) {
+  const TRect saved = Buffer.ClipRect();
+  Buffer.SetClipRect(Clip);
+  Buffer.SetStipple(Pattern);
+  Buffer.SetStippleCounter(0);
+  Buffer.SetStippleStep(0.4f);
+  Buffer.FrameRectTSP(Left, Top, Right, Bottom);
+  Buffer.SetClipRect(saved);
 }
 
 QString TimePosbarTimeToText(int64_t Milliseconds, bool ShowMs, bool ForceHours, bool ForceMinutes) {
@@ -101,10 +183,7 @@ bool PointInMarkerRect(const TRect& R, int32_t TipHeight, int32_t X, int32_t Y) 
 TTimePosbarLayer::TTimePosbarLayer(TTimePosbarBlock* Parent, int32_t Top) : FTop(Top), FParent(Parent) {}
 
 void TTimePosbarLayer::Paint(TBitmap32& Buffer) {
-  const int32_t w = Buffer.Width() + 1;
-  Buffer.FillRectS(0, FTop, w, ClampPixel32(int64_t(FTop) + FHeight + 1), ColorBg);
-  const int32_t bottom = ClampPixel32(int64_t(FTop) + FHeight + (FLineButtom ? 0 : 1));
-  Buffer.FrameRectS(0, FTop, w, bottom, ColorBorder);
+  TimeStripPaintBand(Buffer, FTop, FHeight, FLineButtom, ColorBg, ColorBorder);
 }
 
 void TTimePosbarLayer::SetHeight(int32_t Value) {
@@ -120,8 +199,8 @@ void TTimePosbarLayer::MouseMove(TShiftState, int32_t, int32_t) {}
 void TTimePosbarLayer::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {}
 
 bool TTimePosbarLayer::HitTest(int32_t X, int32_t Y) {
-  const int64_t t = std::max<int64_t>(FTop, int64_t(FParent->LayerTime->Top()) + FParent->LayerTime->Height());
-  return X >= 0 && X < FParent->ControlWidth() && Y >= t && Y < t + FHeight;
+  return TimeStripBandHit(X, Y, FTop, FHeight, FParent->LayerTime->Top() + FParent->LayerTime->Height(),
+                          FParent->ControlWidth());
 }
 
 void TTimePosbarLayer::SetLink(bool Value) {
@@ -297,20 +376,12 @@ int32_t TTimePosbarLayerThumb::ThumbWidth() const {
 
 TRect TTimePosbarLayerThumb::GetRect() const {
   if (!FThumbDrawer.NormalDrawer.BitmapLeft()) return TRect(-1, -1, -1, -1);
-  const int32_t w = ThumbWidth();
-  const int32_t left = ClampPixel32(int64_t(FParent->ScreenX(FParent->TimeToPixel(FParent->TimePosition()))) - w / 2);
-  return TRect(left, FTop, ClampPixel32(int64_t(left) + w), ClampPixel32(int64_t(FTop) + 38));
+  return TimeStripThumbRect(FParent->ScreenX(FParent->TimeToPixel(FParent->TimePosition())), ThumbWidth(), FTop);
 }
 
 bool TTimePosbarLayerThumb::HitTestTumb(const TPoint& APoint) const {
   const TBitmap32* p = FThumbDrawer.NormalDrawer.BitmapLeft();
-  if (!p) return false;
-  const TRect r = GetRect();
-  if (APoint.X < r.Left || APoint.X >= r.Right || APoint.Y < r.Top || APoint.Y >= r.Bottom) return false;
-  const int64_t x = int64_t(APoint.X) - r.Left;
-  const int64_t y = int64_t(APoint.Y) - r.Top;
-  if (x >= p->Width() || y >= p->Height()) return false;
-  return (p->Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)) >> 24) != 0;
+  return p && TimeStripOpaqueAt(*p, GetRect(), APoint);
 }
 
 bool TTimePosbarLayerThumb::HitTest(int32_t X, int32_t Y) {
@@ -377,15 +448,10 @@ void TTimePosbarLayerThumb::Paint(TBitmap32& Buffer) {
     look = 2;
   else if (FParent->Parent() && HitTestTumb(FParent->Parent()->PointerPos()))
     look = 1;
-  const int32_t w = ThumbWidth();
-  const int32_t half = w / 2 + w % 2;
-  const int64_t c = std::max<int64_t>(0, int64_t(half) - FParent->ScrollPos());
-  const int64_t d = std::min<int64_t>(half, int64_t(FParent->ScrollMax()) - FParent->ScrollPageSize() -
-                                                FParent->ScrollPos());
   const TRect saved = Buffer.ClipRect();
-  const int32_t M = FParent->Margin;
-  Buffer.SetClipRect(TRect(ClampPixel32(M - c), 0, ClampPixel32(int64_t(FParent->ControlWidth()) + half - d - M),
-                           FParent->LayerMarkers->Top() + FParent->LayerMarkers->TopMarkerOfset()));
+  Buffer.SetClipRect(TimeStripThumbClip(ThumbWidth(), FParent->ScrollPos(), FParent->ScrollMax(),
+                                        FParent->ScrollPageSize(), FParent->ControlWidth(), FParent->Margin,
+                                        FParent->LayerMarkers->Top() + FParent->LayerMarkers->TopMarkerOfset()));
   FThumbDrawer.Draw(GetRect(), Buffer, look);
   Buffer.SetClipRect(saved);
 }
@@ -723,17 +789,10 @@ TTimePosbarBlock::~TTimePosbarBlock() {
 // --- Mapping ---
 
 double TTimePosbarBlock::MsPerPixelAt(double AScale) const {
-  const int64_t range = int64_t(EndTime()) - FStartTime;
-  const int32_t w = GetWidth();
-  if (range <= 0 || w <= 0 || !(AScale > 0) || !std::isfinite(AScale)) return 0;
-  const double m = double(range) / w / AScale;
-  return std::isfinite(m) && m > 0 ? m : 0;
+  return TimeStripMsPerPixel(int64_t(EndTime()) - FStartTime, GetWidth(), AScale);
 }
 
-int32_t TTimePosbarBlock::TimeToPixelAt(int64_t Time, double Mspp) {
-  if (!(Mspp > 0)) return 0;
-  return SatPixel(double(Time) / Mspp);
-}
+int32_t TTimePosbarBlock::TimeToPixelAt(int64_t Time, double Mspp) { return TimeStripTimeToPixel(Time, Mspp); }
 
 int32_t TTimePosbarBlock::ScreenX(int64_t Pixel) const { return ClampPixel32(Pixel - ScrollPos() + Margin); }
 
@@ -763,11 +822,7 @@ void TTimePosbarBlock::ResizeControl() const {
 }
 
 int32_t TTimePosbarBlock::LabelWidth(const QString& Text) const {
-  TBitmap32 scratch;
-  TFont font = FParent ? TFont(FParent->font()) : TFont();
-  font.setPointSize(8);
-  scratch.SetFont(font);
-  return scratch.TextWidth(Text);
+  return TimeStripTextWidth(FParent, Text, 8);
 }
 
 // --- Properties ---
@@ -862,19 +917,10 @@ void TTimePosbarBlock::SetTimePosition(int64_t Value) {
 // --- Zoom ---
 
 void TTimePosbarBlock::CalcScaleValues() {
-  const int64_t range = int64_t(EndTime()) - FStartTime;
-  const int32_t W = GetWidth();
-  FScaleValues.fill(1.0);
-  if (range > 0 && W > 0) {
-    const int64_t L =
-        Round(LabelWidth(TimePosbarTimeToText(EndTime(), true, EndTime() >= 3600000, EndTime() >= 60000)) + 30.0);
-    const double max = double(range) / W / 40.0 * double(L);
-    if (std::isfinite(max) && max > 0) {
-      const double q = std::pow(max, 1.0 / 17.0);
-      for (int32_t i = 1; i < ScaleSteps - 1; ++i) FScaleValues[size_t(i)] = FScaleValues[size_t(i) - 1] * q;
-      FScaleValues[ScaleSteps - 1] = max;
-    }
-  }
+  TimeStripScaleTable(FScaleValues, int64_t(EndTime()) - FStartTime, GetWidth(), [this] {
+    const int32_t end = EndTime();
+    return double(Round(LabelWidth(TimePosbarTimeToText(end, true, end >= 3600000, end >= 60000)) + 30.0));
+  });
   SetScale(FScaleValues[size_t(FIndexScale)]);
 }
 
@@ -923,11 +969,8 @@ void TTimePosbarBlock::ScaleUp() {
   SetScale(FScaleValues[size_t(FIndexScale)]);
   const int64_t rel = int64_t(TimeToPixelAt(TimePosition(), MsPerPixelAt(oldScale))) - ScrollPos();
   const int64_t x = TimeToPixel(TimePosition());
-  if (FParent && FParent->ScrollBar() && x - rel > int64_t(ScrollMax()) - ScrollPageSize()) {
-    TImageScrollBar* bar = FParent->ScrollBar();
-    bar->SetMax(std::max(bar->Max(), GetWidth()));
-    bar->SetPageSize(std::max(std::min(bar->Max(), ControlWidth()), 0));
-  }
+  if (FParent && FParent->ScrollBar() && x - rel > int64_t(ScrollMax()) - ScrollPageSize())
+    TimeStripWidenScrollBar(FParent->ScrollBar(), GetWidth(), ControlWidth());
   SetScrollPos(x - rel);
 }
 
@@ -991,13 +1034,8 @@ void TTimePosbarBlock::DrawCutRange(TBitmap32& Buffer, TColor32 Fill, int32_t Fi
   const int64_t b = std::clamp<int64_t>(int64_t(TimeToPixel(FCutEnd)) - ScrollPos(), 0, W);
   if (b + Margin < right) Buffer.FillRectTS(static_cast<int32_t>(b + Margin), 0, right, FillBottom, Fill);
   if (FStartTime >= FCutBegin && FCutEnd >= EndTime()) return;
-  const TRect saved = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(Margin, ClipTop, right, FillBottom));
-  Buffer.SetStipple(FMarkerStipplePattern);
-  Buffer.SetStippleCounter(0);
-  Buffer.SetStippleStep(0.4f);
-  Buffer.FrameRectTSP(ScreenX(TimeToPixel(FCutBegin)), FrameTop, ScreenX(TimeToPixel(FCutEnd)), FrameBottom);
-  Buffer.SetClipRect(saved);
+  TimeStripDashedFrame(Buffer, TRect(Margin, ClipTop, right, FillBottom), FMarkerStipplePattern,
+                       ScreenX(TimeToPixel(FCutBegin)), FrameTop, ScreenX(TimeToPixel(FCutEnd)), FrameBottom);
 }
 
 void TTimePosbarBlock::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

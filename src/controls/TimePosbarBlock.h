@@ -283,7 +283,7 @@ public:
   // bar that shows no scale (SetTimePosbarScaleShown).
   static constexpr int32_t ScaleMargin = 33;
   int32_t Margin = ScaleMargin;
-  static constexpr int32_t ScaleSteps = 17;
+  static constexpr int32_t ScaleSteps = kTimeStripScaleSteps;
 
   explicit TTimePosbarBlock(TTimePosbar* Parent);
   ~TTimePosbarBlock() override;

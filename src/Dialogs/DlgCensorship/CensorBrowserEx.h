@@ -16,6 +16,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "controls/PosBar.h"
+#include "controls/TimePosbarRules.h"
 #include "platform/raster/Bitmap32.h"
 #include "controls/TimeStrip.h"
 #include "platform/widgets/Controls.h"
@@ -43,7 +44,7 @@ enum class TCensorBrowserSkin : uint8_t {
 // What the strip calls on its block.
 class TCensorBrowserCustomBlock : public TObject {
 public:
-  static constexpr int32_t ScaleSteps = 17;
+  static constexpr int32_t ScaleSteps = kTimeStripScaleSteps;
 
   explicit TCensorBrowserCustomBlock(TCensorBrowser* Parent) : FParent(Parent) {}
   TCensorBrowser* Parent() const { return FParent; }
