@@ -80,17 +80,19 @@ void TimeStripWheelScroll(TImageScrollBar* Bar, bool Down) {
   Bar->SetPosition(TimePosbarClamp32(int64_t(Bar->Position()) + (Down ? step : -step)));
 }
 
+bool TimeStripPullBackScroll(TImageScrollBar* Bar) {
+  if (!Bar) return true;
+  if (int64_t(Bar->Position()) + Bar->PageSize() <= Bar->Max()) return false;
+  Bar->SetPosition(Bar->Max() - Bar->PageSize());
+  return true;
+}
+
 // --- Skin pictures ---
 
 void TTimePosbarBitmaps::ResetIndexes() {
   BitmapIdxTimePhone = BitmapIdxMarkerNormal = BitmapIdxMarkerMove = BitmapIdxMarkerDown = -1;
   BitmapIdxMarkerSelectNormal = BitmapIdxMarkerSelectMove = BitmapIdxMarkerSelectDown = -1;
   BitmapIdxThumbNormal = BitmapIdxThumbMove = BitmapIdxThumbDown = -1;
-}
-
-TBitmap32* TTimePosbarBitmaps::GetBitmap(int32_t Index) const {
-  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
-  return &FBitmap32List->Bitmap(Index);
 }
 
 void TTimePosbarBitmaps::Change() {
@@ -386,11 +388,7 @@ void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
 
 void TTimePosbar::ScrollBarChange(TObject*) {
   if (!FFollowScrolling) TakeFocus();
-  if (!FScrollBar) return;
-  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max()) {
-    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
-    return;
-  }
+  if (TimeStripPullBackScroll(FScrollBar)) return;
   FTimePosbarBlock->Resize();
   InvalidateComponent(false);
 }

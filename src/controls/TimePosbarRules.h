@@ -58,6 +58,9 @@ void TimeStripTakeFocus(QWidget* Control);
 // One wheel notch of a strip without keys: 6 small changes right (Down) or left, only while the
 // bar shows.
 void TimeStripWheelScroll(TImageScrollBar* Bar, bool Down);
+// A scroll position past the last page is pulled back to it. True then, and without a bar: the
+// strip has nothing to re-lay out now (the pull-back raises a change of its own).
+bool TimeStripPullBackScroll(TImageScrollBar* Bar);
 // A value truncated towards zero and limited to +-2^62; 0 for NaN.
 int64_t TimeStripTrunc(double Value);
 // Milliseconds per pixel of an axis Range ms long and Width pixels wide at the zoom Scale; 0 when

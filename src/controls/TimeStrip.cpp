@@ -22,6 +22,11 @@ TPoint EventPoint(const QSinglePointEvent* Event) {
 
 }  // namespace
 
+TBitmap32* TTimeStripBitmaps::GetBitmap(int32_t Index) const {
+  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
+  return &FBitmap32List->Bitmap(Index);
+}
+
 TTimeStripControl::TTimeStripControl(QWidget* Parent)
     : TGraphicControl(Parent), TickCount(TimeStripTickCount), FPointer(kStripOutside) {}
 

@@ -5,7 +5,21 @@
 
 #include <functional>
 
+#include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Controls.h"
+
+// The picture list a strip's skin slots index into. The list belongs to the host and must outlive
+// the strip; the drawers hold plain pointers into it.
+class TTimeStripBitmaps {
+public:
+  // The picture at Index; null without a list or for an index outside it.
+  TBitmap32* GetBitmap(int32_t Index) const;
+  TBitmap32List* Bitmap32List() const { return FBitmap32List; }
+  void SetBitmap32List(TBitmap32List* Value) { FBitmap32List = Value; }
+
+private:
+  TBitmap32List* FBitmap32List = nullptr;
+};
 
 class TTimeStripControl : public TGraphicControl {
   Q_OBJECT

@@ -27,11 +27,6 @@ int32_t Sat32(int64_t Value) {
 
 // --- Skin pictures ---
 
-TBitmap32* TCensorBrowserBitmaps::GetBitmap(int32_t Index) const {
-  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
-  return &FBitmap32List->Bitmap(Index);
-}
-
 void TCensorBrowserBitmaps::Change() {
   if (!FBlock) return;
   const std::pair<int32_t, TCensorBrowserSkin> skinSlots[] = {
@@ -257,11 +252,7 @@ void TCensorBrowser::WheelStep(bool Down, TShiftState Shift) {
 
 void TCensorBrowser::ScrollBarChange(TObject*) {
   TimeStripTakeFocus(this);
-  if (!FScrollBar) return;
-  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max()) {
-    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
-    return;
-  }
+  if (TimeStripPullBackScroll(FScrollBar)) return;
   FCensorBrowserBlock->Resize();
   InvalidateComponent(false);
 }

@@ -84,21 +84,15 @@ protected:
 
 using TCensorBrowserBlockFactory = std::function<std::unique_ptr<TCensorBrowserCustomBlock>(TCensorBrowser*)>;
 
-// Which picture of a list supplies each skin slot (-1: none). The list belongs to the host and
-// must outlive the strip.
-class TCensorBrowserBitmaps {
+// Which picture of the list supplies each skin slot (-1: none).
+class TCensorBrowserBitmaps : public TTimeStripBitmaps {
 public:
   explicit TCensorBrowserBitmaps(TCensorBrowserCustomBlock* Block) : FBlock(Block) {}
 
-  // The picture at Index; null without a list or for an index outside it.
-  TBitmap32* GetBitmap(int32_t Index) const;
   // Hands the pictures of every index that is 0 or more to their drawers.
   void Change();
   // Copies the ten indexes (not the list) into Dest and applies them there.
   void AssignTo(TCensorBrowserBitmaps& Dest) const;
-
-  TBitmap32List* Bitmap32List() const { return FBitmap32List; }
-  void SetBitmap32List(TBitmap32List* Value) { FBitmap32List = Value; }
 
   int32_t BitmapIdxTimePhone = -1;
   int32_t BitmapIdxThumbNormal = -1;
@@ -113,7 +107,6 @@ public:
 
 private:
   TCensorBrowserCustomBlock* FBlock;
-  TBitmap32List* FBitmap32List = nullptr;
 };
 
 class TCensorBrowser : public TTimeStripControl {
