@@ -359,16 +359,6 @@ void TTimePosbar::Paint(QPainter& Canvas) {
 
 void TTimePosbar::TakeFocus() { TimeStripTakeFocus(this); }
 
-void TTimePosbar::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FTimePosbarBlock->MouseDown(Button, Shift, X, Y);
-}
-
-void TTimePosbar::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FTimePosbarBlock->MouseMove(Shift, X, Y); }
-
-void TTimePosbar::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FTimePosbarBlock->MouseUp(Button, Shift, X, Y);
-}
-
 // --- Wheel ---
 
 void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {

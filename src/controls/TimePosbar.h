@@ -148,9 +148,7 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  TTimeStripBlock* StripBlock() const override { return FTimePosbarBlock.get(); }
 
   void resizeEvent(QResizeEvent* Event) override;
   void WheelStep(bool Down, TShiftState Shift) override;

@@ -121,13 +121,13 @@ void TTimeStripControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_
   const QPointer<TTimeStripControl> self(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (!self) return;
-  BlockMouseDown(Button, Shift, X, Y);
+  StripBlock()->MouseDown(Button, Shift, X, Y);
   FMouseDown = !(Shift & ssDouble);
   InvalidateComponent(true);
 }
 
 void TTimeStripControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  BlockMouseMove(Shift, X, Y);
+  StripBlock()->MouseMove(Shift, X, Y);
   const QPointer<TTimeStripControl> self(this);
   TGraphicControl::MouseMove(Shift, X, Y);
   if (!self) return;
@@ -137,7 +137,7 @@ void TTimeStripControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 }
 
 void TTimeStripControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  BlockMouseUp(Button, Shift, X, Y);
+  StripBlock()->MouseUp(Button, Shift, X, Y);
   FMouseDown = false;
   const QPointer<TTimeStripControl> self(this);
   TGraphicControl::MouseUp(Button, Shift, X, Y);

@@ -222,18 +222,6 @@ void TCensorBrowser::Paint(QPainter& Canvas) {
   Buffer.DrawTo(Canvas, 0, 0);
 }
 
-// --- Pointer ---
-
-void TCensorBrowser::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FCensorBrowserBlock->MouseDown(Button, Shift, X, Y);
-}
-
-void TCensorBrowser::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FCensorBrowserBlock->MouseMove(Shift, X, Y); }
-
-void TCensorBrowser::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FCensorBrowserBlock->MouseUp(Button, Shift, X, Y);
-}
-
 // --- Wheel ---
 
 void TCensorBrowser::WheelStep(bool Down, TShiftState Shift) {

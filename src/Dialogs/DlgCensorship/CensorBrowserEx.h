@@ -42,21 +42,11 @@ enum class TCensorBrowserSkin : uint8_t {
 };
 
 // What the strip calls on its block.
-class TCensorBrowserCustomBlock : public TObject {
+class TCensorBrowserCustomBlock : public TTimeStripCustomBlock<TCensorBrowser> {
 public:
   static constexpr int32_t ScaleSteps = kTimeStripScaleSteps;
 
-  explicit TCensorBrowserCustomBlock(TCensorBrowser* Parent) : FParent(Parent) {}
-  TCensorBrowser* Parent() const { return FParent; }
-
-  virtual void Paint(TBitmap32& Buffer) = 0;
-  virtual void Resize() = 0;
-  virtual int32_t GetHeigth() const = 0;
-  virtual int32_t GetWidth() const = 0;
-  virtual bool HitTest(int32_t X, int32_t Y) = 0;
-  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
+  explicit TCensorBrowserCustomBlock(TCensorBrowser* Parent) : TTimeStripCustomBlock(Parent) {}
 
   // The zoom factor and its step in the table (0 .. 16).
   virtual double Scale() const = 0;
@@ -77,9 +67,6 @@ public:
   // The frames layer's selected key point (-1: none) and its setter.
   virtual int32_t FrameIndex() const = 0;
   virtual void SetFrameIndex(int32_t Value) = 0;
-
-protected:
-  TCensorBrowser* FParent;
 };
 
 using TCensorBrowserBlockFactory = std::function<std::unique_ptr<TCensorBrowserCustomBlock>(TCensorBrowser*)>;
@@ -179,9 +166,7 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  TTimeStripBlock* StripBlock() const override { return FCensorBrowserBlock.get(); }
 
   void resizeEvent(QResizeEvent* Event) override;
   void WheelStep(bool Down, TShiftState Shift) override;
