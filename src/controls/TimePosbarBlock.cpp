@@ -111,6 +111,65 @@ TRect TimeStripThumbClip(int32_t ThumbWidth, int32_t ScrollPos, int32_t ScrollMa
   return TRect(TimePosbarClamp32(Margin - c), 0, TimePosbarClamp32(int64_t(ControlWidth) + half - d - Margin), Bottom);
 }
 
+void TimeStripDrawRulerTicks(TBitmap32& Buffer, double Mspp, int32_t ScrollPos, int32_t Margin, int32_t Right,
+                             int32_t Base, int64_t IntervalMs, int32_t CountMaxDiv, int32_t CountMinDiv, bool Single,
+                             TColor32 Lines, TColor32 MiniLines, TColor32 Text,
+                             const std::function<QString(int64_t Time)>& Label) {
+  const auto narrow = [Single](double Value) { return Single ? double(static_cast<float>(Value)) : Value; };
+  const double major = narrow(double(IntervalMs) / Mspp);
+  double medium = narrow(major / (CountMaxDiv + 1));
+  double minor = narrow(medium / (CountMinDiv + 1));
+  int32_t nMedium = CountMaxDiv;
+  int32_t nMinor = CountMinDiv;
+  if (minor <= 3) {
+    const int64_t k = std::max<int64_t>(SatTrunc(medium / 3.0) - 1, 0);
+    if (k > 1) {
+      nMinor = static_cast<int32_t>(std::min<int64_t>(k, 1 << 20));
+    } else {
+      nMinor = CountMaxDiv;
+      nMedium = 0;
+      medium = major;
+    }
+    minor = narrow(medium / (nMinor + 1));
+  }
+  // A label interval of under a pixel would never end the walk; the interval rule keeps it at
+  // about a label's width.
+  if (!(major >= 1) || !std::isfinite(major)) return;
+  const int32_t b = Base;
+  double x0 = std::nearbyint(ScrollPos / major) * major - ScrollPos;
+  while (x0 + Margin <= Right) {
+    const int32_t X = SatPixel(x0 + Margin);
+    if (ScrollPos == 0 && x0 == 0) {
+      Buffer.VertLineS(X, b - 9, b + 13, Lines);
+    } else {
+      Buffer.VertLineS(X, b, b - 9, Lines);
+      Buffer.VertLineS(X, b + 5, b + 13, Lines);
+    }
+    const int64_t n = SatTrunc(std::nearbyint((x0 + ScrollPos) / major));
+    if (n > 0) {
+      const QString text = Label(n * IntervalMs);
+      const TSize extent = Buffer.TextExtent(text);
+      Buffer.RenderText(SatPixel(x0 - extent.cx / 2.0 + Margin), b - extent.cy - 7, text, -1, Text);
+    }
+    for (int32_t i = 0; i <= nMedium; ++i) {
+      const double xi = x0 + i * medium;
+      if (SatTrunc(xi + Margin) > Right) continue;
+      if (i > 0) {
+        const int32_t xt = ClampPixel32(SatTrunc(xi + Margin));
+        Buffer.VertLineS(xt, b, b - 4, MiniLines);
+        Buffer.VertLineS(xt, b + 5, b + 9, MiniLines);
+      }
+      for (int32_t j = 1; j <= nMinor; ++j) {
+        const int64_t xm = SatTrunc(xi + j * minor + Margin);
+        if (xm > Right) break;
+        Buffer.VertLineS(static_cast<int32_t>(xm), b, b - 2, MiniLines);
+        Buffer.VertLineS(static_cast<int32_t>(xm), b + 5, b + 7, MiniLines);
+      }
+    }
+    x0 += major;
+  }
+}
+
 void TimeStripDashedFrame(TBitmap32& Buffer, const TRect& Clip, const std::vector<TColor32>& Pattern, int32_t Left,
                           int32_t Top, int32_t Right, int32_t Bottom) {
   const TRect saved = Buffer.ClipRect();
@@ -269,64 +328,13 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
 
   const double m = FParent->MsPerPixel();
   if (m > 0 && ScaleShown) {
-    const int32_t scrollPos = FParent->ScrollPos();
     const int32_t end = FParent->EndTime();
-    const float P = static_cast<float>(RangeInMs / m);
-    float D = P / static_cast<float>(RangeCountMaxDiv + 1);
-    float d = D / static_cast<float>(RangeCountMinDiv + 1);
-    int32_t nMax = RangeCountMaxDiv;
-    int32_t nMin = RangeCountMinDiv;
-    if (d <= 3) {
-      const int64_t k = std::max<int64_t>(SatTrunc(D / 3.0) - 1, 0);
-      if (k > 1) {
-        nMin = static_cast<int32_t>(std::min<int64_t>(k, 1 << 20));
-        d = D / static_cast<float>(nMin + 1);
-      } else {
-        nMin = RangeCountMaxDiv;
-        nMax = 0;
-        D = P;
-        d = D / static_cast<float>(nMin + 1);
-      }
-    }
-    // A label interval of under a pixel would never end the walk; the interval rule keeps it at
-    // about a label's width.
-    if (P >= 1 && std::isfinite(P)) {
-      const bool showMs = RangeInMs < 1000 || end < 60000;
-      double x0 = std::nearbyint(scrollPos / double(P)) * P - scrollPos;
-      while (x0 + FParent->Margin <= right) {
-        const int32_t X = SatPixel(x0 + FParent->Margin);
-        if (scrollPos == 0 && x0 == 0) {
-          Buffer.VertLineS(X, base - 9, base + 13, ColorLines);
-        } else {
-          Buffer.VertLineS(X, base, base - 9, ColorLines);
-          Buffer.VertLineS(X, base + 5, base + 13, ColorLines);
-        }
-        const int64_t n = SatTrunc(std::nearbyint((x0 + scrollPos) / P));
-        if (n > 0) {
-          const QString text = TimePosbarTimeToText(n * RangeInMs, showMs, end >= 3600000, end >= 60000);
-          const TSize extent = Buffer.TextExtent(text);
-          Buffer.RenderText(SatPixel(x0 - extent.cx / 2.0 + FParent->Margin), base - extent.cy - 7, text, -1,
-                            ColorText);
-        }
-        for (int32_t i = 0; i <= nMax; ++i) {
-          const double xi = x0 + i * double(D);
-          if (SatTrunc(xi + FParent->Margin) > right) continue;
-          const int32_t xt = ClampPixel32(SatTrunc(xi + FParent->Margin));
-          if (i > 0) {
-            Buffer.VertLineS(xt, base, base - 4, ColorMiniLines);
-            Buffer.VertLineS(xt, base + 5, base + 9, ColorMiniLines);
-          }
-          for (int32_t j = 1; j <= nMin; ++j) {
-            const double xj = xi + j * double(d);
-            const int64_t xm = SatTrunc(xj + FParent->Margin);
-            if (xm > right) break;
-            Buffer.VertLineS(static_cast<int32_t>(xm), base, base - 2, ColorMiniLines);
-            Buffer.VertLineS(static_cast<int32_t>(xm), base + 5, base + 7, ColorMiniLines);
-          }
-        }
-        x0 += P;
-      }
-    }
+    const bool showMs = RangeInMs < 1000 || end < 60000;
+    TimeStripDrawRulerTicks(Buffer, m, FParent->ScrollPos(), FParent->Margin, right, base, RangeInMs,
+                            RangeCountMaxDiv, RangeCountMinDiv, true, ColorLines, ColorMiniLines, ColorText,
+                            [&](int64_t Time) {
+                              return TimePosbarTimeToText(Time, showMs, end >= 3600000, end >= 60000);
+                            });
   }
   DrawCutArea(Buffer);
   Buffer.SetClipRect(savedClip);

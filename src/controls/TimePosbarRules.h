@@ -92,6 +92,15 @@ bool TimeStripOpaqueAt(const TBitmap32& Picture, const TRect& R, const TPoint& P
 // cannot scroll further, from row 0 to Bottom.
 TRect TimeStripThumbClip(int32_t ThumbWidth, int32_t ScrollPos, int32_t ScrollMax, int32_t PageSize,
                          int32_t ControlWidth, int32_t Margin, int32_t Bottom);
+// The ruler's ticks over the axis from Margin to Right around the bar whose top row is Base - 1
+// (Mspp > 0): a major tick every IntervalMs with the label Label(time) above it (none at zero),
+// CountMaxDiv medium and CountMinDiv minor ticks between (the minor ones thinned, or the medium
+// ones dropped, while they would stand 3 pixels apart or closer). Single holds the spacings in
+// single precision.
+void TimeStripDrawRulerTicks(TBitmap32& Buffer, double Mspp, int32_t ScrollPos, int32_t Margin, int32_t Right,
+                             int32_t Base, int64_t IntervalMs, int32_t CountMaxDiv, int32_t CountMinDiv, bool Single,
+                             TColor32 Lines, TColor32 MiniLines, TColor32 Text,
+                             const std::function<QString(int64_t Time)>& Label);
 // The cut range's dashed frame in Pattern, clipped to Clip (the buffer's clip restored after).
 void TimeStripDashedFrame(TBitmap32& Buffer, const TRect& Clip, const std::vector<TColor32>& Pattern, int32_t Left,
                           int32_t Top, int32_t Right, int32_t Bottom);

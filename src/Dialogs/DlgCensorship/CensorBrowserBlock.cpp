@@ -11,7 +11,6 @@
 namespace {
 
 int32_t Clamp32(int64_t Value) { return TimePosbarClamp32(Value); }
-int32_t SatPixel(double Value) { return TimePosbarRoundPixel(Value); }
 
 int64_t SatTrunc(double Value) { return TimeStripTrunc(Value); }
 
@@ -115,59 +114,12 @@ void TCensorBrowserLayerTime::Paint(TBitmap32& Buffer) {
 
   const double m = FParent->MsPerPixel();
   if (m > 0) {
-    const int32_t P = FParent->ScrollPos();
     const int32_t end = FParent->EndTime();
-    const double major = double(RangeInMs) / m;
-    double minor = major / (RangeCountMaxDiv + 1);
-    double sub = minor / (RangeCountMinDiv + 1);
-    int32_t nMinor = RangeCountMaxDiv;
-    int32_t nSub = RangeCountMinDiv;
-    if (sub <= 3) {
-      const int64_t k = std::max<int64_t>(SatTrunc(minor / 3) - 1, 0);
-      if (k < 2) {
-        nSub = RangeCountMaxDiv;
-        nMinor = 0;
-        minor = major;
-      } else {
-        nSub = static_cast<int32_t>(std::min<int64_t>(k, 1 << 20));
-      }
-      sub = minor / (nSub + 1);
-    }
-    if (major >= 1 && std::isfinite(major)) {
-      const bool withMs = RangeInMs < 1000 || end < 60000;
-      double x = std::nearbyint(P / major) * major - P;
-      while (x + M <= right) {
-        const int32_t X = SatPixel(x + M);
-        if (P == 0 && x == 0) {
-          Buffer.VertLineS(X, b - 9, b + 13, ColorLines);
-        } else {
-          Buffer.VertLineS(X, b, b - 9, ColorLines);
-          Buffer.VertLineS(X, b + 5, b + 13, ColorLines);
-        }
-        const int64_t n = SatTrunc(std::nearbyint((x + P) / major));
-        if (n > 0) {
-          const QString text = RulerTimeText(n * RangeInMs, withMs, end >= 3600000, end >= 60000, true);
-          const TSize extent = Buffer.TextExtent(text);
-          Buffer.RenderText(SatPixel(x - extent.cx / 2.0 + M), b - extent.cy - 7, text, -1, ColorText);
-        }
-        for (int32_t i = 0; i <= nMinor; ++i) {
-          const double xi = x + i * minor;
-          if (SatTrunc(xi + M) > right) continue;
-          if (i > 0) {
-            const int32_t xt = Clamp32(SatTrunc(xi + M));
-            Buffer.VertLineS(xt, b, b - 4, ColorMiniLines);
-            Buffer.VertLineS(xt, b + 5, b + 9, ColorMiniLines);
-          }
-          for (int32_t j = 1; j <= nSub; ++j) {
-            const int64_t xs = SatTrunc(xi + j * sub + M);
-            if (xs > right) break;
-            Buffer.VertLineS(static_cast<int32_t>(xs), b, b - 2, ColorMiniLines);
-            Buffer.VertLineS(static_cast<int32_t>(xs), b + 5, b + 7, ColorMiniLines);
-          }
-        }
-        x += major;
-      }
-    }
+    const bool withMs = RangeInMs < 1000 || end < 60000;
+    TimeStripDrawRulerTicks(Buffer, m, FParent->ScrollPos(), M, right, b, RangeInMs, RangeCountMaxDiv,
+                            RangeCountMinDiv, false, ColorLines, ColorMiniLines, ColorText, [&](int64_t Time) {
+                              return RulerTimeText(Time, withMs, end >= 3600000, end >= 60000, true);
+                            });
   }
   Buffer.SetClipRect(savedClip);
   if (FGradientPhone && !FGradientPhone->Empty())
