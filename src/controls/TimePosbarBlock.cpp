@@ -170,6 +170,14 @@ void TimeStripDrawRulerTicks(TBitmap32& Buffer, double Mspp, int32_t ScrollPos, 
   }
 }
 
+TTimePosbarDivisions TimeStripRulerDivisions(double Mspp, int32_t End,
+                                             const std::function<int64_t(bool WithMs)>& Interval) {
+  if (Mspp <= 0) return TTimePosbarDivisions{1000, 4, 3};
+  int64_t range = Interval(Mspp * 50 < 1000 || End < 60000);
+  if (range < 1000) range = Interval(true);
+  return TimePosbarDivisions(range);
+}
+
 void TimeStripDashedFrame(TBitmap32& Buffer, const TRect& Clip, const std::vector<TColor32>& Pattern, int32_t Left,
                           int32_t Top, int32_t Right, int32_t Bottom) {
   const TRect saved = Buffer.ClipRect();
@@ -280,24 +288,10 @@ void TTimePosbarLayerTime::CalcRange() {
   FParent->CalcScaleValues();
   const double m = FParent->MsPerPixel();
   const int32_t end = FParent->EndTime();
-  RangeCountMaxDiv = 4;
-  RangeCountMinDiv = 3;
-  if (m <= 0) {
-    // No time axis: the interval keeps a harmless value, nothing is drawn with it.
-    RangeInMs = 1000;
-    return;
-  }
-  bool showMs = m * 50 < 1000 || end < 60000;
-  const auto interval = [&] {
-    const int32_t w = FParent->LabelWidth(TimePosbarTimeToText(end, showMs, end >= 3600000, end >= 60000)) + 30;
+  const TTimePosbarDivisions d = TimeStripRulerDivisions(m, end, [&](bool ShowMs) {
+    const int32_t w = FParent->LabelWidth(TimePosbarTimeToText(end, ShowMs, end >= 3600000, end >= 60000)) + 30;
     return SatTrunc(w * m);
-  };
-  RangeInMs = interval();
-  if (RangeInMs < 1000) {
-    showMs = true;
-    RangeInMs = interval();
-  }
-  const TTimePosbarDivisions d = TimePosbarDivisions(RangeInMs);
+  });
   RangeInMs = d.RangeInMs;
   RangeCountMaxDiv = d.CountMaxDiv;
   RangeCountMinDiv = d.CountMinDiv;

@@ -35,6 +35,13 @@ struct TTimePosbarDivisions {
 // picks the subdivisions so that, for 2 to 9 units (not 5), each medium tick marks one unit.
 TTimePosbarDivisions TimePosbarDivisions(int64_t RangeInMs);
 
+// The ruler's label interval and subdivisions at Mspp milliseconds per pixel for an axis ending at
+// End: Interval(WithMs) ms (milliseconds shown when a label stands under a second apart or the axis
+// is under a minute), asked again with them when that comes out under a second, then rounded as
+// above. Without a mapping: 1000 ms, 4 medium and 3 minor ticks (nothing is drawn with them).
+TTimePosbarDivisions TimeStripRulerDivisions(double Mspp, int32_t End,
+                                             const std::function<int64_t(bool WithMs)>& Interval);
+
 // A point on a marker picture: inside R (all bounds inclusive), its top TipHeight rows narrowed
 // towards the tip.
 bool PointInMarkerRect(const TRect& R, int32_t TipHeight, int32_t X, int32_t Y);

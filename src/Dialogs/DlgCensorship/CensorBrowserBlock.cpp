@@ -69,23 +69,10 @@ void TCensorBrowserLayerTime::UpdateRange() {
   FParent->UpdateScaleValues();
   const double m = FParent->MsPerPixel();
   const int32_t end = FParent->EndTime();
-  RangeCountMaxDiv = 4;
-  RangeCountMinDiv = 3;
-  if (m <= 0) {
-    RangeInMs = 1000;
-    return;
-  }
-  bool withMs = m * 50 < 1000 || end < 60000;
-  const auto interval = [&] {
-    const int32_t w = FParent->TextWidth(RulerTimeText(end, withMs, end >= 3600000, end >= 60000, true), 8);
+  const TTimePosbarDivisions d = TimeStripRulerDivisions(m, end, [&](bool WithMs) {
+    const int32_t w = FParent->TextWidth(RulerTimeText(end, WithMs, end >= 3600000, end >= 60000, true), 8);
     return SatTrunc(w * m * 1.2);
-  };
-  RangeInMs = interval();
-  if (RangeInMs < 1000) {
-    withMs = true;
-    RangeInMs = interval();
-  }
-  const TTimePosbarDivisions d = TimePosbarDivisions(RangeInMs);
+  });
   RangeInMs = d.RangeInMs;
   RangeCountMaxDiv = d.CountMaxDiv;
   RangeCountMinDiv = d.CountMinDiv;
