@@ -111,6 +111,24 @@ TRect TimeStripThumbClip(int32_t ThumbWidth, int32_t ScrollPos, int32_t ScrollMa
   return TRect(TimePosbarClamp32(Margin - c), 0, TimePosbarClamp32(int64_t(ControlWidth) + half - d - Margin), Bottom);
 }
 
+TRect TimeStripBeginRuler(TBitmap32& Buffer, const QWidget* Control, const TBitmap32* Phone, int32_t Top,
+                          int32_t Height, TColor32 Bg, int32_t Margin, int32_t Right, int32_t Base, TColor32 Lines,
+                          TColor32 UnActive) {
+  TFont font = Control ? TFont(Control->font()) : TFont();
+  font.setPointSize(8);
+  Buffer.SetFont(font);
+  const TRect band(0, Top, Buffer.Width() + 1, ClampPixel32(int64_t(Top) + Height));
+  if (Phone && !Phone->Empty())
+    Buffer.Draw(band, Phone->BoundsRect(), *Phone);
+  else
+    Buffer.FillRectS(band, Bg);
+  const TRect savedClip = Buffer.ClipRect();
+  Buffer.SetClipRect(TRect(std::max(Margin, savedClip.Left), savedClip.Top, savedClip.Right, savedClip.Bottom));
+  Buffer.FillRectS(Margin, Base + 1, Right, Base + 5, Lines);
+  Buffer.FillRectS(Margin, Base + 2, Right, Base + 4, UnActive);
+  return savedClip;
+}
+
 void TimeStripDrawRulerTicks(TBitmap32& Buffer, double Mspp, int32_t ScrollPos, int32_t Margin, int32_t Right,
                              int32_t Base, int64_t IntervalMs, int32_t CountMaxDiv, int32_t CountMinDiv, bool Single,
                              TColor32 Lines, TColor32 MiniLines, TColor32 Text,
@@ -302,22 +320,8 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
   const int32_t right = cw - FParent->Margin;
   const int32_t base = Base();
   const TFont savedFont = Buffer.Font();
-  TFont font = FParent->Parent() ? TFont(FParent->Parent()->font()) : TFont();
-  font.setPointSize(8);
-  Buffer.SetFont(font);
-
-  const TRect band(0, FTop, Buffer.Width() + 1, ClampPixel32(int64_t(FTop) + FHeight));
-  if (FGradientPhone && !FGradientPhone->Empty())
-    Buffer.Draw(band, FGradientPhone->BoundsRect(), *FGradientPhone);
-  else
-    Buffer.FillRectS(band, ColorBg);
-
-  const TRect savedClip = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(std::max(FParent->Margin, savedClip.Left), savedClip.Top, savedClip.Right,
-                           savedClip.Bottom));
-
-  Buffer.FillRectS(FParent->Margin, base + 1, right, base + 5, ColorLines);
-  Buffer.FillRectS(FParent->Margin, base + 2, right, base + 4, ColorUnActive);
+  const TRect savedClip = TimeStripBeginRuler(Buffer, FParent->Parent(), FGradientPhone, FTop, FHeight, ColorBg,
+                                              FParent->Margin, right, base, ColorLines, ColorUnActive);
   DrawActiveSegments(Buffer);
 
   const double m = FParent->MsPerPixel();

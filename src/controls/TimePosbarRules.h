@@ -99,6 +99,13 @@ bool TimeStripOpaqueAt(const TBitmap32& Picture, const TRect& R, const TPoint& P
 // cannot scroll further, from row 0 to Bottom.
 TRect TimeStripThumbClip(int32_t ThumbWidth, int32_t ScrollPos, int32_t ScrollMax, int32_t PageSize,
                          int32_t ControlWidth, int32_t Margin, int32_t Bottom);
+// Begins painting a ruler: the control's font (the default font without one) at 8 points, the band
+// Height rows from Top filled with Phone stretched (when it has pixels) or Bg, the clip's left edge
+// moved to at least Margin, and the bar from Margin to Right under Base (Lines, UnActive inside).
+// Returns the clip the caller restores.
+TRect TimeStripBeginRuler(TBitmap32& Buffer, const QWidget* Control, const TBitmap32* Phone, int32_t Top,
+                          int32_t Height, TColor32 Bg, int32_t Margin, int32_t Right, int32_t Base, TColor32 Lines,
+                          TColor32 UnActive);
 // The ruler's ticks over the axis from Margin to Right around the bar whose top row is Base - 1
 // (Mspp > 0): a major tick every IntervalMs with the label Label(time) above it (none at zero),
 // CountMaxDiv medium and CountMinDiv minor ticks between (the minor ones thinned, or the medium

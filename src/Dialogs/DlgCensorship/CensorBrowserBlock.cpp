@@ -83,20 +83,8 @@ void TCensorBrowserLayerTime::Paint(TBitmap32& Buffer) {
   const int32_t right = FParent->ControlWidth() - M;
   const int32_t b = Base();
   const TFont savedFont = Buffer.Font();
-  TFont font = FParent->Parent() ? TFont(FParent->Parent()->font()) : TFont();
-  font.setPointSize(8);
-  Buffer.SetFont(font);
-
-  const TRect band(0, FTop, Buffer.Width() + 1, Clamp32(int64_t(FTop) + FHeight));
-  if (FGradientPhone && !FGradientPhone->Empty())
-    Buffer.Draw(band, FGradientPhone->BoundsRect(), *FGradientPhone);
-  else
-    Buffer.FillRectS(band, ColorBg);
-  const TRect savedClip = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(std::max(M, savedClip.Left), savedClip.Top, savedClip.Right, savedClip.Bottom));
-
-  Buffer.FillRectS(M, b + 1, right, b + 5, ColorLines);
-  Buffer.FillRectS(M, b + 2, right, b + 4, ColorUnActive);
+  const TRect savedClip = TimeStripBeginRuler(Buffer, FParent->Parent(), FGradientPhone, FTop, FHeight, ColorBg, M,
+                                              right, b, ColorLines, ColorUnActive);
   DrawAreaVisibility(Buffer);
 
   const double m = FParent->MsPerPixel();
