@@ -87,6 +87,17 @@ bool TimeStripPullBackScroll(TImageScrollBar* Bar) {
   return true;
 }
 
+TImageScrollBar* TimeStripCreateScrollBar(QWidget* Strip, const std::function<void(TObject* Sender)>& OnChange) {
+  auto* bar = new TImageScrollBar(Strip);
+  bar->setObjectName(Strip->objectName() + QStringLiteral("ImageScrollBar"));
+  bar->SetKind(sbHorizontal);
+  bar->SetSmallChange(13);
+  bar->SetMax(0);
+  bar->SetPageSize(0);
+  bar->OnChange = OnChange;
+  return bar;
+}
+
 // --- Skin pictures ---
 
 void TTimePosbarBitmaps::ResetIndexes() {
@@ -167,13 +178,7 @@ TTimePosbar::~TTimePosbar() {
 
 void TTimePosbar::CreateScrollBar() {
   if (FScrollBar) return;
-  FScrollBar = new TImageScrollBar(this);
-  FScrollBar->setObjectName(objectName() + QStringLiteral("ImageScrollBar"));
-  FScrollBar->SetKind(sbHorizontal);
-  FScrollBar->SetSmallChange(13);
-  FScrollBar->SetMax(0);
-  FScrollBar->SetPageSize(0);
-  FScrollBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  FScrollBar = TimeStripCreateScrollBar(this, [this](TObject* Sender) { ScrollBarChange(Sender); });
   PlaceScrollBar();
 }
 

@@ -15,6 +15,7 @@
 class QWidget;
 class TBitmap32;
 class TImageScrollBar;
+class TObject;
 
 // "01:01.500": minutes and seconds (hours in front when forced or present), or seconds alone, each
 // at least two digits; ".mmm" appended when ShowMs.
@@ -68,6 +69,9 @@ void TimeStripWheelScroll(TImageScrollBar* Bar, bool Down);
 // A scroll position past the last page is pulled back to it. True then, and without a bar: the
 // strip has nothing to re-lay out now (the pull-back raises a change of its own).
 bool TimeStripPullBackScroll(TImageScrollBar* Bar);
+// A strip's own horizontal scroll bar, named after the strip: empty range, small change 13 pixels,
+// OnChange the strip's handler (placing it is left to the strip).
+TImageScrollBar* TimeStripCreateScrollBar(QWidget* Strip, const std::function<void(TObject* Sender)>& OnChange);
 // A value truncated towards zero and limited to +-2^62; 0 for NaN.
 int64_t TimeStripTrunc(double Value);
 // Milliseconds per pixel of an axis Range ms long and Width pixels wide at the zoom Scale; 0 when

@@ -85,13 +85,7 @@ TCensorBrowser::~TCensorBrowser() {
 }
 
 void TCensorBrowser::CreateScrollBar() {
-  FScrollBar = new TImageScrollBar(this);
-  FScrollBar->setObjectName(objectName() + QStringLiteral("ImageScrollBar"));
-  FScrollBar->SetKind(sbHorizontal);
-  FScrollBar->SetSmallChange(13);
-  FScrollBar->SetMax(0);
-  FScrollBar->SetPageSize(0);
-  FScrollBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  FScrollBar = TimeStripCreateScrollBar(this, [this](TObject* Sender) { ScrollBarChange(Sender); });
   PlaceScrollBar();
 }
 
