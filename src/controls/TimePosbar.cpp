@@ -80,17 +80,30 @@ void TimeStripWheelScroll(TImageScrollBar* Bar, bool Down) {
   Bar->SetPosition(TimePosbarClamp32(int64_t(Bar->Position()) + (Down ? step : -step)));
 }
 
+bool TimeStripPullBackScroll(TImageScrollBar* Bar) {
+  if (!Bar) return true;
+  if (int64_t(Bar->Position()) + Bar->PageSize() <= Bar->Max()) return false;
+  Bar->SetPosition(Bar->Max() - Bar->PageSize());
+  return true;
+}
+
+TImageScrollBar* TimeStripCreateScrollBar(QWidget* Strip, const std::function<void(TObject* Sender)>& OnChange) {
+  auto* bar = new TImageScrollBar(Strip);
+  bar->setObjectName(Strip->objectName() + QStringLiteral("ImageScrollBar"));
+  bar->SetKind(sbHorizontal);
+  bar->SetSmallChange(13);
+  bar->SetMax(0);
+  bar->SetPageSize(0);
+  bar->OnChange = OnChange;
+  return bar;
+}
+
 // --- Skin pictures ---
 
 void TTimePosbarBitmaps::ResetIndexes() {
   BitmapIdxTimePhone = BitmapIdxMarkerNormal = BitmapIdxMarkerMove = BitmapIdxMarkerDown = -1;
   BitmapIdxMarkerSelectNormal = BitmapIdxMarkerSelectMove = BitmapIdxMarkerSelectDown = -1;
   BitmapIdxThumbNormal = BitmapIdxThumbMove = BitmapIdxThumbDown = -1;
-}
-
-TBitmap32* TTimePosbarBitmaps::GetBitmap(int32_t Index) const {
-  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
-  return &FBitmap32List->Bitmap(Index);
 }
 
 void TTimePosbarBitmaps::Change() {
@@ -165,13 +178,7 @@ TTimePosbar::~TTimePosbar() {
 
 void TTimePosbar::CreateScrollBar() {
   if (FScrollBar) return;
-  FScrollBar = new TImageScrollBar(this);
-  FScrollBar->setObjectName(objectName() + QStringLiteral("ImageScrollBar"));
-  FScrollBar->SetKind(sbHorizontal);
-  FScrollBar->SetSmallChange(13);
-  FScrollBar->SetMax(0);
-  FScrollBar->SetPageSize(0);
-  FScrollBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  FScrollBar = TimeStripCreateScrollBar(this, [this](TObject* Sender) { ScrollBarChange(Sender); });
   PlaceScrollBar();
 }
 
@@ -357,16 +364,6 @@ void TTimePosbar::Paint(QPainter& Canvas) {
 
 void TTimePosbar::TakeFocus() { TimeStripTakeFocus(this); }
 
-void TTimePosbar::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FTimePosbarBlock->MouseDown(Button, Shift, X, Y);
-}
-
-void TTimePosbar::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FTimePosbarBlock->MouseMove(Shift, X, Y); }
-
-void TTimePosbar::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FTimePosbarBlock->MouseUp(Button, Shift, X, Y);
-}
-
 // --- Wheel ---
 
 void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
@@ -386,11 +383,7 @@ void TTimePosbar::WheelStep(bool Down, TShiftState Shift) {
 
 void TTimePosbar::ScrollBarChange(TObject*) {
   if (!FFollowScrolling) TakeFocus();
-  if (!FScrollBar) return;
-  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max()) {
-    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
-    return;
-  }
+  if (TimeStripPullBackScroll(FScrollBar)) return;
   FTimePosbarBlock->Resize();
   InvalidateComponent(false);
 }

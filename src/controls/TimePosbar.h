@@ -25,22 +25,16 @@ using TOnMarkerEvent = std::function<void(TObject* Sender, int32_t MarkerIndex)>
 using TOnMoveMarkerEvent =
     std::function<void(TObject* Sender, int32_t MarkerIndex, bool MovingComplete, int64_t NewTime, int64_t OldTime)>;
 
-// Which picture of a list supplies each skin slot of the bar (-1: none). The list belongs to the
-// host and must outlive the bar; the drawers hold plain pointers into it.
-class TTimePosbarBitmaps {
+// Which picture of the list supplies each skin slot of the bar (-1: none).
+class TTimePosbarBitmaps : public TTimeStripBitmaps {
 public:
   explicit TTimePosbarBitmaps(TTimePosbarBlock* TimePosbarBlock) : FTimePosbarBlock(TimePosbarBlock) {}
 
   void ResetIndexes();
-  // The picture at Index; null without a list or for an index outside it.
-  TBitmap32* GetBitmap(int32_t Index) const;
   // Puts the pictures into their slots and re-lays the block out.
   void Change();
   // Copies the ten indexes (not the list) into Dest and applies them there.
   void AssignTo(TTimePosbarBitmaps& Dest) const;
-
-  TBitmap32List* Bitmap32List() const { return FBitmap32List; }
-  void SetBitmap32List(TBitmap32List* Value) { FBitmap32List = Value; }
 
   int32_t BitmapIdxTimePhone = -1;
   int32_t BitmapIdxMarkerNormal = -1;
@@ -55,7 +49,6 @@ public:
 
 private:
   TTimePosbarBlock* FTimePosbarBlock;
-  TBitmap32List* FBitmap32List = nullptr;
 };
 
 class TTimePosbar : public TTimeStripControl {
@@ -155,9 +148,7 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  TTimeStripBlock* StripBlock() const override { return FTimePosbarBlock.get(); }
 
   void resizeEvent(QResizeEvent* Event) override;
   void WheelStep(bool Down, TShiftState Shift) override;

@@ -16,11 +16,7 @@ constexpr int64_t kTimePixelLimit = int64_t(1) << 29;
 int32_t ClampPixel32(int64_t Value) { return TimePosbarClamp32(Value); }
 int32_t SatPixel(double Value) { return TimePosbarRoundPixel(Value); }
 
-int64_t SatTrunc(double Value) {
-  if (std::isnan(Value)) return 0;
-  constexpr double limit = 4611686018427387904.0;  // 2^62
-  return static_cast<int64_t>(std::clamp(Value, -limit, limit));
-}
+int64_t SatTrunc(double Value) { return TimeStripTrunc(Value); }
 
 QString Padded(int64_t Value, int Digits) { return QStringLiteral("%1").arg(Value, Digits, 10, QLatin1Char('0')); }
 
@@ -38,6 +34,177 @@ int32_t TimePosbarClamp32(int64_t Value) {
 int32_t TimePosbarRoundPixel(double Value) {
   if (std::isnan(Value)) return 0;
   return static_cast<int32_t>(std::nearbyint(std::clamp(Value, double(-kTimePixelLimit), double(kTimePixelLimit))));
+}
+
+int64_t TimeStripTrunc(double Value) {
+  if (std::isnan(Value)) return 0;
+  constexpr double limit = 4611686018427387904.0;  // 2^62
+  return static_cast<int64_t>(std::clamp(Value, -limit, limit));
+}
+
+double TimeStripMsPerPixel(int64_t Range, int32_t Width, double Scale) {
+  if (Range <= 0 || Width <= 0 || !(Scale > 0) || !std::isfinite(Scale)) return 0;
+  const double m = double(Range) / Width / Scale;
+  return std::isfinite(m) && m > 0 ? m : 0;
+}
+
+int32_t TimeStripTimeToPixel(int64_t Time, double Mspp) {
+  if (!(Mspp > 0)) return 0;
+  return TimePosbarRoundPixel(double(Time) / Mspp);
+}
+
+void TimeStripScaleTable(std::array<double, kTimeStripScaleSteps>& Values, int64_t Range, int32_t Width,
+                         const std::function<double()>& LabelWidth) {
+  Values.fill(1.0);
+  if (Range <= 0 || Width <= 0) return;
+  const double top = double(Range) / Width / 40.0 * LabelWidth();
+  if (!std::isfinite(top) || !(top > 0)) return;
+  const double q = std::pow(top, 1.0 / 17.0);
+  for (size_t i = 1; i < kTimeStripScaleSteps - 1; ++i) Values[i] = Values[i - 1] * q;
+  Values[kTimeStripScaleSteps - 1] = top;
+}
+
+void TimeStripWidenScrollBar(TImageScrollBar* Bar, int32_t Width, int32_t ControlWidth) {
+  if (!Bar) return;
+  Bar->SetMax(std::max(Bar->Max(), Width));
+  Bar->SetPageSize(std::max(std::min(Bar->Max(), ControlWidth), 0));
+}
+
+int32_t TimeStripTextWidth(const QWidget* Control, const QString& Text, int32_t PointSize) {
+  TBitmap32 scratch;
+  TFont font = Control ? TFont(Control->font()) : TFont();
+  font.setPointSize(PointSize);
+  scratch.SetFont(font);
+  return scratch.TextWidth(Text);
+}
+
+void TimeStripPaintBand(TBitmap32& Buffer, int32_t Top, int32_t Height, bool LineBottom, TColor32 Bg,
+                        TColor32 Border) {
+  const int32_t w = Buffer.Width() + 1;
+  Buffer.FillRectS(0, Top, w, TimePosbarClamp32(int64_t(Top) + Height + 1), Bg);
+  Buffer.FrameRectS(0, Top, w, TimePosbarClamp32(int64_t(Top) + Height + (LineBottom ? 0 : 1)), Border);
+}
+
+bool TimeStripBandHit(int32_t X, int32_t Y, int32_t Top, int32_t Height, int32_t RulerBottom, int32_t ControlWidth) {
+  const int64_t t = std::max<int64_t>(Top, RulerBottom);
+  return X >= 0 && X < ControlWidth && Y >= t && Y < t + Height;
+}
+
+TRect TimeStripThumbRect(int32_t CenterX, int32_t Width, int32_t Top) {
+  const int32_t left = TimePosbarClamp32(int64_t(CenterX) - Width / 2);
+  return TRect(left, Top, TimePosbarClamp32(int64_t(left) + Width), TimePosbarClamp32(int64_t(Top) + 38));
+}
+
+bool TimeStripOpaqueAt(const TBitmap32& Picture, const TRect& R, const TPoint& P) {
+  if (P.X < R.Left || P.X >= R.Right || P.Y < R.Top || P.Y >= R.Bottom) return false;
+  const int64_t x = int64_t(P.X) - R.Left;
+  const int64_t y = int64_t(P.Y) - R.Top;
+  if (x >= Picture.Width() || y >= Picture.Height()) return false;
+  return (Picture.Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)) >> 24) != 0;
+}
+
+TRect TimeStripThumbClip(int32_t ThumbWidth, int32_t ScrollPos, int32_t ScrollMax, int32_t PageSize,
+                         int32_t ControlWidth, int32_t Margin, int32_t Bottom) {
+  const int32_t half = ThumbWidth / 2 + ThumbWidth % 2;
+  const int64_t c = std::max<int64_t>(0, int64_t(half) - ScrollPos);
+  const int64_t d = std::min<int64_t>(half, int64_t(ScrollMax) - PageSize - ScrollPos);
+  return TRect(TimePosbarClamp32(Margin - c), 0, TimePosbarClamp32(int64_t(ControlWidth) + half - d - Margin), Bottom);
+}
+
+TRect TimeStripBeginRuler(TBitmap32& Buffer, const QWidget* Control, const TBitmap32* Phone, int32_t Top,
+                          int32_t Height, TColor32 Bg, int32_t Margin, int32_t Right, int32_t Base, TColor32 Lines,
+                          TColor32 UnActive) {
+  TFont font = Control ? TFont(Control->font()) : TFont();
+  font.setPointSize(8);
+  Buffer.SetFont(font);
+  const TRect band(0, Top, Buffer.Width() + 1, ClampPixel32(int64_t(Top) + Height));
+  if (Phone && !Phone->Empty())
+    Buffer.Draw(band, Phone->BoundsRect(), *Phone);
+  else
+    Buffer.FillRectS(band, Bg);
+  const TRect savedClip = Buffer.ClipRect();
+  Buffer.SetClipRect(TRect(std::max(Margin, savedClip.Left), savedClip.Top, savedClip.Right, savedClip.Bottom));
+  Buffer.FillRectS(Margin, Base + 1, Right, Base + 5, Lines);
+  Buffer.FillRectS(Margin, Base + 2, Right, Base + 4, UnActive);
+  return savedClip;
+}
+
+void TimeStripDrawRulerTicks(TBitmap32& Buffer, double Mspp, int32_t ScrollPos, int32_t Margin, int32_t Right,
+                             int32_t Base, int64_t IntervalMs, int32_t CountMaxDiv, int32_t CountMinDiv, bool Single,
+                             TColor32 Lines, TColor32 MiniLines, TColor32 Text,
+                             const std::function<QString(int64_t Time)>& Label) {
+  const auto narrow = [Single](double Value) { return Single ? double(static_cast<float>(Value)) : Value; };
+  const double major = narrow(double(IntervalMs) / Mspp);
+  double medium = narrow(major / (CountMaxDiv + 1));
+  double minor = narrow(medium / (CountMinDiv + 1));
+  int32_t nMedium = CountMaxDiv;
+  int32_t nMinor = CountMinDiv;
+  if (minor <= 3) {
+    const int64_t k = std::max<int64_t>(SatTrunc(medium / 3.0) - 1, 0);
+    if (k > 1) {
+      nMinor = static_cast<int32_t>(std::min<int64_t>(k, 1 << 20));
+    } else {
+      nMinor = CountMaxDiv;
+      nMedium = 0;
+      medium = major;
+    }
+    minor = narrow(medium / (nMinor + 1));
+  }
+  // A label interval of under a pixel would never end the walk; the interval rule keeps it at
+  // about a label's width.
+  if (!(major >= 1) || !std::isfinite(major)) return;
+  const int32_t b = Base;
+  double x0 = std::nearbyint(ScrollPos / major) * major - ScrollPos;
+  while (x0 + Margin <= Right) {
+    const int32_t X = SatPixel(x0 + Margin);
+    if (ScrollPos == 0 && x0 == 0) {
+      Buffer.VertLineS(X, b - 9, b + 13, Lines);
+    } else {
+      Buffer.VertLineS(X, b, b - 9, Lines);
+      Buffer.VertLineS(X, b + 5, b + 13, Lines);
+    }
+    const int64_t n = SatTrunc(std::nearbyint((x0 + ScrollPos) / major));
+    if (n > 0) {
+      const QString text = Label(n * IntervalMs);
+      const TSize extent = Buffer.TextExtent(text);
+      Buffer.RenderText(SatPixel(x0 - extent.cx / 2.0 + Margin), b - extent.cy - 7, text, -1, Text);
+    }
+    for (int32_t i = 0; i <= nMedium; ++i) {
+      const double xi = x0 + i * medium;
+      if (SatTrunc(xi + Margin) > Right) continue;
+      if (i > 0) {
+        const int32_t xt = ClampPixel32(SatTrunc(xi + Margin));
+        Buffer.VertLineS(xt, b, b - 4, MiniLines);
+        Buffer.VertLineS(xt, b + 5, b + 9, MiniLines);
+      }
+      for (int32_t j = 1; j <= nMinor; ++j) {
+        const int64_t xm = SatTrunc(xi + j * minor + Margin);
+        if (xm > Right) break;
+        Buffer.VertLineS(static_cast<int32_t>(xm), b, b - 2, MiniLines);
+        Buffer.VertLineS(static_cast<int32_t>(xm), b + 5, b + 7, MiniLines);
+      }
+    }
+    x0 += major;
+  }
+}
+
+TTimePosbarDivisions TimeStripRulerDivisions(double Mspp, int32_t End,
+                                             const std::function<int64_t(bool WithMs)>& Interval) {
+  if (Mspp <= 0) return TTimePosbarDivisions{1000, 4, 3};
+  int64_t range = Interval(Mspp * 50 < 1000 || End < 60000);
+  if (range < 1000) range = Interval(true);
+  return TimePosbarDivisions(range);
+}
+
+void TimeStripDashedFrame(TBitmap32& Buffer, const TRect& Clip, const std::vector<TColor32>& Pattern, int32_t Left,
+                          int32_t Top, int32_t Right, int32_t Bottom) {
+  const TRect saved = Buffer.ClipRect();
+  Buffer.SetClipRect(Clip);
+  Buffer.SetStipple(Pattern);
+  Buffer.SetStippleCounter(0);
+  Buffer.SetStippleStep(0.4f);
+  Buffer.FrameRectTSP(Left, Top, Right, Bottom);
+  Buffer.SetClipRect(saved);
 }
 
 QString TimePosbarTimeToText(int64_t Milliseconds, bool ShowMs, bool ForceHours, bool ForceMinutes) {
@@ -101,10 +268,7 @@ bool PointInMarkerRect(const TRect& R, int32_t TipHeight, int32_t X, int32_t Y) 
 TTimePosbarLayer::TTimePosbarLayer(TTimePosbarBlock* Parent, int32_t Top) : FTop(Top), FParent(Parent) {}
 
 void TTimePosbarLayer::Paint(TBitmap32& Buffer) {
-  const int32_t w = Buffer.Width() + 1;
-  Buffer.FillRectS(0, FTop, w, ClampPixel32(int64_t(FTop) + FHeight + 1), ColorBg);
-  const int32_t bottom = ClampPixel32(int64_t(FTop) + FHeight + (FLineButtom ? 0 : 1));
-  Buffer.FrameRectS(0, FTop, w, bottom, ColorBorder);
+  TimeStripPaintBand(Buffer, FTop, FHeight, FLineButtom, ColorBg, ColorBorder);
 }
 
 void TTimePosbarLayer::SetHeight(int32_t Value) {
@@ -120,8 +284,8 @@ void TTimePosbarLayer::MouseMove(TShiftState, int32_t, int32_t) {}
 void TTimePosbarLayer::MouseUp(TMouseButton, TShiftState, int32_t, int32_t) {}
 
 bool TTimePosbarLayer::HitTest(int32_t X, int32_t Y) {
-  const int64_t t = std::max<int64_t>(FTop, int64_t(FParent->LayerTime->Top()) + FParent->LayerTime->Height());
-  return X >= 0 && X < FParent->ControlWidth() && Y >= t && Y < t + FHeight;
+  return TimeStripBandHit(X, Y, FTop, FHeight, FParent->LayerTime->Top() + FParent->LayerTime->Height(),
+                          FParent->ControlWidth());
 }
 
 void TTimePosbarLayer::SetLink(bool Value) {
@@ -142,24 +306,10 @@ void TTimePosbarLayerTime::CalcRange() {
   FParent->CalcScaleValues();
   const double m = FParent->MsPerPixel();
   const int32_t end = FParent->EndTime();
-  RangeCountMaxDiv = 4;
-  RangeCountMinDiv = 3;
-  if (m <= 0) {
-    // No time axis: the interval keeps a harmless value, nothing is drawn with it.
-    RangeInMs = 1000;
-    return;
-  }
-  bool showMs = m * 50 < 1000 || end < 60000;
-  const auto interval = [&] {
-    const int32_t w = FParent->LabelWidth(TimePosbarTimeToText(end, showMs, end >= 3600000, end >= 60000)) + 30;
+  const TTimePosbarDivisions d = TimeStripRulerDivisions(m, end, [&](bool ShowMs) {
+    const int32_t w = FParent->LabelWidth(TimePosbarTimeToText(end, ShowMs, end >= 3600000, end >= 60000)) + 30;
     return SatTrunc(w * m);
-  };
-  RangeInMs = interval();
-  if (RangeInMs < 1000) {
-    showMs = true;
-    RangeInMs = interval();
-  }
-  const TTimePosbarDivisions d = TimePosbarDivisions(RangeInMs);
+  });
   RangeInMs = d.RangeInMs;
   RangeCountMaxDiv = d.CountMaxDiv;
   RangeCountMinDiv = d.CountMinDiv;
@@ -170,84 +320,19 @@ void TTimePosbarLayerTime::Paint(TBitmap32& Buffer) {
   const int32_t right = cw - FParent->Margin;
   const int32_t base = Base();
   const TFont savedFont = Buffer.Font();
-  TFont font = FParent->Parent() ? TFont(FParent->Parent()->font()) : TFont();
-  font.setPointSize(8);
-  Buffer.SetFont(font);
-
-  const TRect band(0, FTop, Buffer.Width() + 1, ClampPixel32(int64_t(FTop) + FHeight));
-  if (FGradientPhone && !FGradientPhone->Empty())
-    Buffer.Draw(band, FGradientPhone->BoundsRect(), *FGradientPhone);
-  else
-    Buffer.FillRectS(band, ColorBg);
-
-  const TRect savedClip = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(std::max(FParent->Margin, savedClip.Left), savedClip.Top, savedClip.Right,
-                           savedClip.Bottom));
-
-  Buffer.FillRectS(FParent->Margin, base + 1, right, base + 5, ColorLines);
-  Buffer.FillRectS(FParent->Margin, base + 2, right, base + 4, ColorUnActive);
+  const TRect savedClip = TimeStripBeginRuler(Buffer, FParent->Parent(), FGradientPhone, FTop, FHeight, ColorBg,
+                                              FParent->Margin, right, base, ColorLines, ColorUnActive);
   DrawActiveSegments(Buffer);
 
   const double m = FParent->MsPerPixel();
   if (m > 0 && ScaleShown) {
-    const int32_t scrollPos = FParent->ScrollPos();
     const int32_t end = FParent->EndTime();
-    const float P = static_cast<float>(RangeInMs / m);
-    float D = P / static_cast<float>(RangeCountMaxDiv + 1);
-    float d = D / static_cast<float>(RangeCountMinDiv + 1);
-    int32_t nMax = RangeCountMaxDiv;
-    int32_t nMin = RangeCountMinDiv;
-    if (d <= 3) {
-      const int64_t k = std::max<int64_t>(SatTrunc(D / 3.0) - 1, 0);
-      if (k > 1) {
-        nMin = static_cast<int32_t>(std::min<int64_t>(k, 1 << 20));
-        d = D / static_cast<float>(nMin + 1);
-      } else {
-        nMin = RangeCountMaxDiv;
-        nMax = 0;
-        D = P;
-        d = D / static_cast<float>(nMin + 1);
-      }
-    }
-    // A label interval of under a pixel would never end the walk; the interval rule keeps it at
-    // about a label's width.
-    if (P >= 1 && std::isfinite(P)) {
-      const bool showMs = RangeInMs < 1000 || end < 60000;
-      double x0 = std::nearbyint(scrollPos / double(P)) * P - scrollPos;
-      while (x0 + FParent->Margin <= right) {
-        const int32_t X = SatPixel(x0 + FParent->Margin);
-        if (scrollPos == 0 && x0 == 0) {
-          Buffer.VertLineS(X, base - 9, base + 13, ColorLines);
-        } else {
-          Buffer.VertLineS(X, base, base - 9, ColorLines);
-          Buffer.VertLineS(X, base + 5, base + 13, ColorLines);
-        }
-        const int64_t n = SatTrunc(std::nearbyint((x0 + scrollPos) / P));
-        if (n > 0) {
-          const QString text = TimePosbarTimeToText(n * RangeInMs, showMs, end >= 3600000, end >= 60000);
-          const TSize extent = Buffer.TextExtent(text);
-          Buffer.RenderText(SatPixel(x0 - extent.cx / 2.0 + FParent->Margin), base - extent.cy - 7, text, -1,
-                            ColorText);
-        }
-        for (int32_t i = 0; i <= nMax; ++i) {
-          const double xi = x0 + i * double(D);
-          if (SatTrunc(xi + FParent->Margin) > right) continue;
-          const int32_t xt = ClampPixel32(SatTrunc(xi + FParent->Margin));
-          if (i > 0) {
-            Buffer.VertLineS(xt, base, base - 4, ColorMiniLines);
-            Buffer.VertLineS(xt, base + 5, base + 9, ColorMiniLines);
-          }
-          for (int32_t j = 1; j <= nMin; ++j) {
-            const double xj = xi + j * double(d);
-            const int64_t xm = SatTrunc(xj + FParent->Margin);
-            if (xm > right) break;
-            Buffer.VertLineS(static_cast<int32_t>(xm), base, base - 2, ColorMiniLines);
-            Buffer.VertLineS(static_cast<int32_t>(xm), base + 5, base + 7, ColorMiniLines);
-          }
-        }
-        x0 += P;
-      }
-    }
+    const bool showMs = RangeInMs < 1000 || end < 60000;
+    TimeStripDrawRulerTicks(Buffer, m, FParent->ScrollPos(), FParent->Margin, right, base, RangeInMs,
+                            RangeCountMaxDiv, RangeCountMinDiv, true, ColorLines, ColorMiniLines, ColorText,
+                            [&](int64_t Time) {
+                              return TimePosbarTimeToText(Time, showMs, end >= 3600000, end >= 60000);
+                            });
   }
   DrawCutArea(Buffer);
   Buffer.SetClipRect(savedClip);
@@ -297,20 +382,12 @@ int32_t TTimePosbarLayerThumb::ThumbWidth() const {
 
 TRect TTimePosbarLayerThumb::GetRect() const {
   if (!FThumbDrawer.NormalDrawer.BitmapLeft()) return TRect(-1, -1, -1, -1);
-  const int32_t w = ThumbWidth();
-  const int32_t left = ClampPixel32(int64_t(FParent->ScreenX(FParent->TimeToPixel(FParent->TimePosition()))) - w / 2);
-  return TRect(left, FTop, ClampPixel32(int64_t(left) + w), ClampPixel32(int64_t(FTop) + 38));
+  return TimeStripThumbRect(FParent->ScreenX(FParent->TimeToPixel(FParent->TimePosition())), ThumbWidth(), FTop);
 }
 
 bool TTimePosbarLayerThumb::HitTestTumb(const TPoint& APoint) const {
   const TBitmap32* p = FThumbDrawer.NormalDrawer.BitmapLeft();
-  if (!p) return false;
-  const TRect r = GetRect();
-  if (APoint.X < r.Left || APoint.X >= r.Right || APoint.Y < r.Top || APoint.Y >= r.Bottom) return false;
-  const int64_t x = int64_t(APoint.X) - r.Left;
-  const int64_t y = int64_t(APoint.Y) - r.Top;
-  if (x >= p->Width() || y >= p->Height()) return false;
-  return (p->Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)) >> 24) != 0;
+  return p && TimeStripOpaqueAt(*p, GetRect(), APoint);
 }
 
 bool TTimePosbarLayerThumb::HitTest(int32_t X, int32_t Y) {
@@ -377,15 +454,10 @@ void TTimePosbarLayerThumb::Paint(TBitmap32& Buffer) {
     look = 2;
   else if (FParent->Parent() && HitTestTumb(FParent->Parent()->PointerPos()))
     look = 1;
-  const int32_t w = ThumbWidth();
-  const int32_t half = w / 2 + w % 2;
-  const int64_t c = std::max<int64_t>(0, int64_t(half) - FParent->ScrollPos());
-  const int64_t d = std::min<int64_t>(half, int64_t(FParent->ScrollMax()) - FParent->ScrollPageSize() -
-                                                FParent->ScrollPos());
   const TRect saved = Buffer.ClipRect();
-  const int32_t M = FParent->Margin;
-  Buffer.SetClipRect(TRect(ClampPixel32(M - c), 0, ClampPixel32(int64_t(FParent->ControlWidth()) + half - d - M),
-                           FParent->LayerMarkers->Top() + FParent->LayerMarkers->TopMarkerOfset()));
+  Buffer.SetClipRect(TimeStripThumbClip(ThumbWidth(), FParent->ScrollPos(), FParent->ScrollMax(),
+                                        FParent->ScrollPageSize(), FParent->ControlWidth(), FParent->Margin,
+                                        FParent->LayerMarkers->Top() + FParent->LayerMarkers->TopMarkerOfset()));
   FThumbDrawer.Draw(GetRect(), Buffer, look);
   Buffer.SetClipRect(saved);
 }
@@ -723,17 +795,10 @@ TTimePosbarBlock::~TTimePosbarBlock() {
 // --- Mapping ---
 
 double TTimePosbarBlock::MsPerPixelAt(double AScale) const {
-  const int64_t range = int64_t(EndTime()) - FStartTime;
-  const int32_t w = GetWidth();
-  if (range <= 0 || w <= 0 || !(AScale > 0) || !std::isfinite(AScale)) return 0;
-  const double m = double(range) / w / AScale;
-  return std::isfinite(m) && m > 0 ? m : 0;
+  return TimeStripMsPerPixel(int64_t(EndTime()) - FStartTime, GetWidth(), AScale);
 }
 
-int32_t TTimePosbarBlock::TimeToPixelAt(int64_t Time, double Mspp) {
-  if (!(Mspp > 0)) return 0;
-  return SatPixel(double(Time) / Mspp);
-}
+int32_t TTimePosbarBlock::TimeToPixelAt(int64_t Time, double Mspp) { return TimeStripTimeToPixel(Time, Mspp); }
 
 int32_t TTimePosbarBlock::ScreenX(int64_t Pixel) const { return ClampPixel32(Pixel - ScrollPos() + Margin); }
 
@@ -763,11 +828,7 @@ void TTimePosbarBlock::ResizeControl() const {
 }
 
 int32_t TTimePosbarBlock::LabelWidth(const QString& Text) const {
-  TBitmap32 scratch;
-  TFont font = FParent ? TFont(FParent->font()) : TFont();
-  font.setPointSize(8);
-  scratch.SetFont(font);
-  return scratch.TextWidth(Text);
+  return TimeStripTextWidth(FParent, Text, 8);
 }
 
 // --- Properties ---
@@ -862,19 +923,10 @@ void TTimePosbarBlock::SetTimePosition(int64_t Value) {
 // --- Zoom ---
 
 void TTimePosbarBlock::CalcScaleValues() {
-  const int64_t range = int64_t(EndTime()) - FStartTime;
-  const int32_t W = GetWidth();
-  FScaleValues.fill(1.0);
-  if (range > 0 && W > 0) {
-    const int64_t L =
-        Round(LabelWidth(TimePosbarTimeToText(EndTime(), true, EndTime() >= 3600000, EndTime() >= 60000)) + 30.0);
-    const double max = double(range) / W / 40.0 * double(L);
-    if (std::isfinite(max) && max > 0) {
-      const double q = std::pow(max, 1.0 / 17.0);
-      for (int32_t i = 1; i < ScaleSteps - 1; ++i) FScaleValues[size_t(i)] = FScaleValues[size_t(i) - 1] * q;
-      FScaleValues[ScaleSteps - 1] = max;
-    }
-  }
+  TimeStripScaleTable(FScaleValues, int64_t(EndTime()) - FStartTime, GetWidth(), [this] {
+    const int32_t end = EndTime();
+    return double(Round(LabelWidth(TimePosbarTimeToText(end, true, end >= 3600000, end >= 60000)) + 30.0));
+  });
   SetScale(FScaleValues[size_t(FIndexScale)]);
 }
 
@@ -923,11 +975,8 @@ void TTimePosbarBlock::ScaleUp() {
   SetScale(FScaleValues[size_t(FIndexScale)]);
   const int64_t rel = int64_t(TimeToPixelAt(TimePosition(), MsPerPixelAt(oldScale))) - ScrollPos();
   const int64_t x = TimeToPixel(TimePosition());
-  if (FParent && FParent->ScrollBar() && x - rel > int64_t(ScrollMax()) - ScrollPageSize()) {
-    TImageScrollBar* bar = FParent->ScrollBar();
-    bar->SetMax(std::max(bar->Max(), GetWidth()));
-    bar->SetPageSize(std::max(std::min(bar->Max(), ControlWidth()), 0));
-  }
+  if (FParent && FParent->ScrollBar() && x - rel > int64_t(ScrollMax()) - ScrollPageSize())
+    TimeStripWidenScrollBar(FParent->ScrollBar(), GetWidth(), ControlWidth());
   SetScrollPos(x - rel);
 }
 
@@ -991,13 +1040,8 @@ void TTimePosbarBlock::DrawCutRange(TBitmap32& Buffer, TColor32 Fill, int32_t Fi
   const int64_t b = std::clamp<int64_t>(int64_t(TimeToPixel(FCutEnd)) - ScrollPos(), 0, W);
   if (b + Margin < right) Buffer.FillRectTS(static_cast<int32_t>(b + Margin), 0, right, FillBottom, Fill);
   if (FStartTime >= FCutBegin && FCutEnd >= EndTime()) return;
-  const TRect saved = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(Margin, ClipTop, right, FillBottom));
-  Buffer.SetStipple(FMarkerStipplePattern);
-  Buffer.SetStippleCounter(0);
-  Buffer.SetStippleStep(0.4f);
-  Buffer.FrameRectTSP(ScreenX(TimeToPixel(FCutBegin)), FrameTop, ScreenX(TimeToPixel(FCutEnd)), FrameBottom);
-  Buffer.SetClipRect(saved);
+  TimeStripDashedFrame(Buffer, TRect(Margin, ClipTop, right, FillBottom), FMarkerStipplePattern,
+                       ScreenX(TimeToPixel(FCutBegin)), FrameTop, ScreenX(TimeToPixel(FCutEnd)), FrameBottom);
 }
 
 void TTimePosbarBlock::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

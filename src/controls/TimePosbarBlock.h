@@ -21,6 +21,7 @@
 
 #include "controls/StretchDrawer.h"
 #include "controls/TimePosbarRules.h"
+#include "controls/TimeStrip.h"
 #include "platform/base/Object.h"
 #include "platform/base/Types.h"
 #include "platform/raster/Bitmap32.h"
@@ -64,23 +65,7 @@ struct THitTestInfoMarker {
 };
 
 // The operations the control calls on its block.
-class TTimePosbarCustomBlock : public TObject {
-public:
-  explicit TTimePosbarCustomBlock(TTimePosbar* Parent) : FParent(Parent) {}
-  TTimePosbar* Parent() const { return FParent; }
-
-  virtual void Paint(TBitmap32& Buffer) = 0;
-  virtual void Resize() = 0;
-  virtual int32_t GetHeigth() const = 0;
-  virtual int32_t GetWidth() const = 0;
-  virtual bool HitTest(int32_t X, int32_t Y) = 0;
-  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
-
-protected:
-  TTimePosbar* FParent;
-};
+using TTimePosbarCustomBlock = TTimeStripCustomBlock<TTimePosbar>;
 
 // The base of the four layers: a band from Top, Height rows high, filled and framed.
 class TTimePosbarLayer : public TObject {
@@ -283,7 +268,7 @@ public:
   // bar that shows no scale (SetTimePosbarScaleShown).
   static constexpr int32_t ScaleMargin = 33;
   int32_t Margin = ScaleMargin;
-  static constexpr int32_t ScaleSteps = 17;
+  static constexpr int32_t ScaleSteps = kTimeStripScaleSteps;
 
   explicit TTimePosbarBlock(TTimePosbar* Parent);
   ~TTimePosbarBlock() override;

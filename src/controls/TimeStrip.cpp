@@ -22,6 +22,11 @@ TPoint EventPoint(const QSinglePointEvent* Event) {
 
 }  // namespace
 
+TBitmap32* TTimeStripBitmaps::GetBitmap(int32_t Index) const {
+  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
+  return &FBitmap32List->Bitmap(Index);
+}
+
 TTimeStripControl::TTimeStripControl(QWidget* Parent)
     : TGraphicControl(Parent), TickCount(TimeStripTickCount), FPointer(kStripOutside) {}
 
@@ -116,13 +121,13 @@ void TTimeStripControl::MouseDown(TMouseButton Button, TShiftState Shift, int32_
   const QPointer<TTimeStripControl> self(this);
   TGraphicControl::MouseDown(Button, Shift, X, Y);
   if (!self) return;
-  BlockMouseDown(Button, Shift, X, Y);
+  StripBlock()->MouseDown(Button, Shift, X, Y);
   FMouseDown = !(Shift & ssDouble);
   InvalidateComponent(true);
 }
 
 void TTimeStripControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
-  BlockMouseMove(Shift, X, Y);
+  StripBlock()->MouseMove(Shift, X, Y);
   const QPointer<TTimeStripControl> self(this);
   TGraphicControl::MouseMove(Shift, X, Y);
   if (!self) return;
@@ -132,7 +137,7 @@ void TTimeStripControl::MouseMove(TShiftState Shift, int32_t X, int32_t Y) {
 }
 
 void TTimeStripControl::MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  BlockMouseUp(Button, Shift, X, Y);
+  StripBlock()->MouseUp(Button, Shift, X, Y);
   FMouseDown = false;
   const QPointer<TTimeStripControl> self(this);
   TGraphicControl::MouseUp(Button, Shift, X, Y);

@@ -5,7 +5,46 @@
 
 #include <functional>
 
+#include "platform/base/Object.h"
+#include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Controls.h"
+
+// The picture list a strip's skin slots index into. The list belongs to the host and must outlive
+// the strip; the drawers hold plain pointers into it.
+class TTimeStripBitmaps {
+public:
+  // The picture at Index; null without a list or for an index outside it.
+  TBitmap32* GetBitmap(int32_t Index) const;
+  TBitmap32List* Bitmap32List() const { return FBitmap32List; }
+  void SetBitmap32List(TBitmap32List* Value) { FBitmap32List = Value; }
+
+private:
+  TBitmap32List* FBitmap32List = nullptr;
+};
+
+// What a strip calls on its block: painting, layout and the pointer in client coordinates.
+class TTimeStripBlock : public TObject {
+public:
+  virtual void Paint(TBitmap32& Buffer) = 0;
+  virtual void Resize() = 0;
+  virtual int32_t GetHeigth() const = 0;
+  virtual int32_t GetWidth() const = 0;
+  virtual bool HitTest(int32_t X, int32_t Y) = 0;
+  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
+  virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y) = 0;
+  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
+};
+
+// A block that knows its strip.
+template <typename TControl>
+class TTimeStripCustomBlock : public TTimeStripBlock {
+public:
+  explicit TTimeStripCustomBlock(TControl* Parent) : FParent(Parent) {}
+  TControl* Parent() const { return FParent; }
+
+protected:
+  TControl* FParent;
+};
 
 class TTimeStripControl : public TGraphicControl {
   Q_OBJECT
@@ -46,10 +85,8 @@ public:
 protected:
   // One wheel notch (Down: towards the user) with the keys held, while the pointer is inside.
   virtual void WheelStep(bool Down, TShiftState Shift) = 0;
-  // The strip's block takes the pointer.
-  virtual void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
+  // The strip's block, which takes the pointer.
+  virtual TTimeStripBlock* StripBlock() const = 0;
   void MouseLeave() override;
   void mousePressEvent(QMouseEvent* Event) override;
   void mouseDoubleClickEvent(QMouseEvent* Event) override;

@@ -11,13 +11,8 @@
 namespace {
 
 int32_t Clamp32(int64_t Value) { return TimePosbarClamp32(Value); }
-int32_t SatPixel(double Value) { return TimePosbarRoundPixel(Value); }
 
-int64_t SatTrunc(double Value) {
-  if (std::isnan(Value)) return 0;
-  constexpr double limit = 4611686018427387904.0;  // 2^62
-  return static_cast<int64_t>(std::clamp(Value, -limit, limit));
-}
+int64_t SatTrunc(double Value) { return TimeStripTrunc(Value); }
 
 QString RulerDigits(int64_t Value, int Count) { return QStringLiteral("%1").arg(Value, Count, 10, QLatin1Char('0')); }
 
@@ -46,9 +41,7 @@ QString RulerTimeText(int64_t Time, bool WithMs, bool ForceHours, bool ForceMinu
 TCensorBrowserLayer::TCensorBrowserLayer(TCensorBrowserBlock* Parent, int32_t Top) : FTop(Top), FParent(Parent) {}
 
 void TCensorBrowserLayer::Paint(TBitmap32& Buffer) {
-  const int32_t w = Buffer.Width() + 1;
-  Buffer.FillRectS(0, FTop, w, Clamp32(int64_t(FTop) + FHeight + 1), ColorBg);
-  Buffer.FrameRectS(0, FTop, w, Clamp32(int64_t(FTop) + FHeight + (FLineButtom ? 0 : 1)), ColorBorder);
+  TimeStripPaintBand(Buffer, FTop, FHeight, FLineButtom, ColorBg, ColorBorder);
 }
 
 void TCensorBrowserLayer::SetHeight(int32_t Value) {
@@ -60,8 +53,8 @@ void TCensorBrowserLayer::SetHeight(int32_t Value) {
 }
 
 bool TCensorBrowserLayer::HitTest(int32_t X, int32_t Y) {
-  const int64_t t = std::max<int64_t>(FTop, int64_t(FParent->LayerTime->Top()) + FParent->LayerTime->Height());
-  return X >= 0 && X < FParent->ControlWidth() && Y >= t && Y < t + FHeight;
+  return TimeStripBandHit(X, Y, FTop, FHeight, FParent->LayerTime->Top() + FParent->LayerTime->Height(),
+                          FParent->ControlWidth());
 }
 
 // --- Ruler ---
@@ -76,23 +69,10 @@ void TCensorBrowserLayerTime::UpdateRange() {
   FParent->UpdateScaleValues();
   const double m = FParent->MsPerPixel();
   const int32_t end = FParent->EndTime();
-  RangeCountMaxDiv = 4;
-  RangeCountMinDiv = 3;
-  if (m <= 0) {
-    RangeInMs = 1000;
-    return;
-  }
-  bool withMs = m * 50 < 1000 || end < 60000;
-  const auto interval = [&] {
-    const int32_t w = FParent->TextWidth(RulerTimeText(end, withMs, end >= 3600000, end >= 60000, true), 8);
+  const TTimePosbarDivisions d = TimeStripRulerDivisions(m, end, [&](bool WithMs) {
+    const int32_t w = FParent->TextWidth(RulerTimeText(end, WithMs, end >= 3600000, end >= 60000, true), 8);
     return SatTrunc(w * m * 1.2);
-  };
-  RangeInMs = interval();
-  if (RangeInMs < 1000) {
-    withMs = true;
-    RangeInMs = interval();
-  }
-  const TTimePosbarDivisions d = TimePosbarDivisions(RangeInMs);
+  });
   RangeInMs = d.RangeInMs;
   RangeCountMaxDiv = d.CountMaxDiv;
   RangeCountMinDiv = d.CountMinDiv;
@@ -103,77 +83,18 @@ void TCensorBrowserLayerTime::Paint(TBitmap32& Buffer) {
   const int32_t right = FParent->ControlWidth() - M;
   const int32_t b = Base();
   const TFont savedFont = Buffer.Font();
-  TFont font = FParent->Parent() ? TFont(FParent->Parent()->font()) : TFont();
-  font.setPointSize(8);
-  Buffer.SetFont(font);
-
-  const TRect band(0, FTop, Buffer.Width() + 1, Clamp32(int64_t(FTop) + FHeight));
-  if (FGradientPhone && !FGradientPhone->Empty())
-    Buffer.Draw(band, FGradientPhone->BoundsRect(), *FGradientPhone);
-  else
-    Buffer.FillRectS(band, ColorBg);
-  const TRect savedClip = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(std::max(M, savedClip.Left), savedClip.Top, savedClip.Right, savedClip.Bottom));
-
-  Buffer.FillRectS(M, b + 1, right, b + 5, ColorLines);
-  Buffer.FillRectS(M, b + 2, right, b + 4, ColorUnActive);
+  const TRect savedClip = TimeStripBeginRuler(Buffer, FParent->Parent(), FGradientPhone, FTop, FHeight, ColorBg, M,
+                                              right, b, ColorLines, ColorUnActive);
   DrawAreaVisibility(Buffer);
 
   const double m = FParent->MsPerPixel();
   if (m > 0) {
-    const int32_t P = FParent->ScrollPos();
     const int32_t end = FParent->EndTime();
-    const double major = double(RangeInMs) / m;
-    double minor = major / (RangeCountMaxDiv + 1);
-    double sub = minor / (RangeCountMinDiv + 1);
-    int32_t nMinor = RangeCountMaxDiv;
-    int32_t nSub = RangeCountMinDiv;
-    if (sub <= 3) {
-      const int64_t k = std::max<int64_t>(SatTrunc(minor / 3) - 1, 0);
-      if (k < 2) {
-        nSub = RangeCountMaxDiv;
-        nMinor = 0;
-        minor = major;
-      } else {
-        nSub = static_cast<int32_t>(std::min<int64_t>(k, 1 << 20));
-      }
-      sub = minor / (nSub + 1);
-    }
-    if (major >= 1 && std::isfinite(major)) {
-      const bool withMs = RangeInMs < 1000 || end < 60000;
-      double x = std::nearbyint(P / major) * major - P;
-      while (x + M <= right) {
-        const int32_t X = SatPixel(x + M);
-        if (P == 0 && x == 0) {
-          Buffer.VertLineS(X, b - 9, b + 13, ColorLines);
-        } else {
-          Buffer.VertLineS(X, b, b - 9, ColorLines);
-          Buffer.VertLineS(X, b + 5, b + 13, ColorLines);
-        }
-        const int64_t n = SatTrunc(std::nearbyint((x + P) / major));
-        if (n > 0) {
-          const QString text = RulerTimeText(n * RangeInMs, withMs, end >= 3600000, end >= 60000, true);
-          const TSize extent = Buffer.TextExtent(text);
-          Buffer.RenderText(SatPixel(x - extent.cx / 2.0 + M), b - extent.cy - 7, text, -1, ColorText);
-        }
-        for (int32_t i = 0; i <= nMinor; ++i) {
-          const double xi = x + i * minor;
-          if (SatTrunc(xi + M) > right) continue;
-          if (i > 0) {
-            const int32_t xt = Clamp32(SatTrunc(xi + M));
-            Buffer.VertLineS(xt, b, b - 4, ColorMiniLines);
-            Buffer.VertLineS(xt, b + 5, b + 9, ColorMiniLines);
-          }
-          for (int32_t j = 1; j <= nSub; ++j) {
-            const int64_t xs = SatTrunc(xi + j * sub + M);
-            if (xs > right) break;
-            Buffer.VertLineS(static_cast<int32_t>(xs), b, b - 2, ColorMiniLines);
-            Buffer.VertLineS(static_cast<int32_t>(xs), b + 5, b + 7, ColorMiniLines);
-          }
-        }
-        x += major;
-      }
-    }
+    const bool withMs = RangeInMs < 1000 || end < 60000;
+    TimeStripDrawRulerTicks(Buffer, m, FParent->ScrollPos(), M, right, b, RangeInMs, RangeCountMaxDiv,
+                            RangeCountMinDiv, false, ColorLines, ColorMiniLines, ColorText, [&](int64_t Time) {
+                              return RulerTimeText(Time, withMs, end >= 3600000, end >= 60000, true);
+                            });
   }
   Buffer.SetClipRect(savedClip);
   if (FGradientPhone && !FGradientPhone->Empty())
@@ -217,25 +138,16 @@ int32_t TCensorBrowserLayerThumb::ThumbWidth() const {
 
 TRect TCensorBrowserLayerThumb::Rect() const {
   if (!FThumbDrawer.NormalDrawer.BitmapLeft()) return TRect(-1, -1, -1, -1);
-  const int32_t w = ThumbWidth();
-  const int32_t x = Clamp32(int64_t(FParent->ScreenX(FParent->CursorPixel())) - w / 2);
-  return TRect(x, FTop, Clamp32(int64_t(x) + w), Clamp32(int64_t(FTop) + 38));
+  return TimeStripThumbRect(FParent->ScreenX(FParent->CursorPixel()), ThumbWidth(), FTop);
 }
 
 bool TCensorBrowserLayerThumb::HitTestTumb(const TPoint& APoint) const {
   const TBitmap32* p = FThumbDrawer.NormalDrawer.BitmapLeft();
-  TRect r = Rect();
-  if (!p) {
-    // Without a picture the cursor is a thin line 18 rows high at its time.
-    const int32_t x = FParent->ScreenX(FParent->CursorPixel());
-    r = TRect(x, FTop, x, FTop + 18);
-  }
-  if (APoint.X < r.Left || APoint.X >= r.Right || APoint.Y < r.Top || APoint.Y >= r.Bottom) return false;
-  if (!p) return true;
-  const int64_t x = int64_t(APoint.X) - r.Left;
-  const int64_t y = int64_t(APoint.Y) - r.Top;
-  if (x >= p->Width() || y >= p->Height()) return false;
-  return (p->Pixel(static_cast<int32_t>(x), static_cast<int32_t>(y)) >> 24) != 0;
+  if (p) return TimeStripOpaqueAt(*p, Rect(), APoint);
+  // Without a picture the cursor is a thin line 18 rows high at its time.
+  const int32_t x = FParent->ScreenX(FParent->CursorPixel());
+  const TRect r(x, FTop, x, FTop + 18);
+  return APoint.X >= r.Left && APoint.X < r.Right && APoint.Y >= r.Top && APoint.Y < r.Bottom;
 }
 
 bool TCensorBrowserLayerThumb::HitTest(int32_t X, int32_t Y) {
@@ -300,15 +212,10 @@ void TCensorBrowserLayerThumb::Paint(TBitmap32& Buffer) {
     look = 2;
   else if (FParent->Parent() && HitTestTumb(FParent->Parent()->PointerPos()))
     look = 1;
-  const int32_t w = ThumbWidth();
-  const int32_t half = w / 2 + w % 2;
-  const int64_t c = std::max<int64_t>(half - int64_t(FParent->ScrollPos()), 0);
-  const int64_t e =
-      std::min<int64_t>(half, int64_t(FParent->ScrollMax()) - FParent->ScrollPageSize() - FParent->ScrollPos());
-  constexpr int32_t M = TCensorBrowserBlock::Margin;
   const TRect saved = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(Clamp32(M - c), 0, Clamp32(int64_t(FParent->ControlWidth()) + half - e - M),
-                           FParent->LayerFrames->Top() + FParent->LayerFrames->TopFrameOfset()));
+  Buffer.SetClipRect(TimeStripThumbClip(ThumbWidth(), FParent->ScrollPos(), FParent->ScrollMax(),
+                                        FParent->ScrollPageSize(), FParent->ControlWidth(), TCensorBrowserBlock::Margin,
+                                        FParent->LayerFrames->Top() + FParent->LayerFrames->TopFrameOfset()));
   FThumbDrawer.Draw(Rect(), Buffer, look);
   Buffer.SetClipRect(saved);
 }
@@ -637,17 +544,10 @@ TCensorBrowserBlock::~TCensorBrowserBlock() {
 }
 
 double TCensorBrowserBlock::MsPerPixelAt(double AScale) const {
-  const int64_t range = int64_t(FEndTime) - FStartTime;
-  const int32_t w = GetWidth();
-  if (range <= 0 || w <= 0 || !(AScale > 0) || !std::isfinite(AScale)) return 0;
-  const double m = double(range) / w / AScale;
-  return std::isfinite(m) && m > 0 ? m : 0;
+  return TimeStripMsPerPixel(int64_t(FEndTime) - FStartTime, GetWidth(), AScale);
 }
 
-int32_t TCensorBrowserBlock::TimeToPixelAt(int64_t Time, double Mspp) {
-  if (!(Mspp > 0)) return 0;
-  return SatPixel(double(Time) / Mspp);
-}
+int32_t TCensorBrowserBlock::TimeToPixelAt(int64_t Time, double Mspp) { return TimeStripTimeToPixel(Time, Mspp); }
 
 int64_t TCensorBrowserBlock::PixelToTime(int64_t Pixel) const {
   const double t = double(Pixel) * MsPerPixel();
@@ -680,11 +580,7 @@ void TCensorBrowserBlock::ResizeControl() const {
 }
 
 int32_t TCensorBrowserBlock::TextWidth(const QString& Text, int32_t PointSize) const {
-  TBitmap32 scratch;
-  TFont font = FParent ? TFont(FParent->font()) : TFont();
-  font.setPointSize(PointSize);
-  scratch.SetFont(font);
-  return scratch.TextWidth(Text);
+  return TimeStripTextWidth(FParent, Text, PointSize);
 }
 
 void TCensorBrowserBlock::SetSkinPicture(TCensorBrowserSkin Slot, TBitmap32* Picture) {
@@ -778,19 +674,10 @@ void TCensorBrowserBlock::SetTimePosition(int64_t Value) {
 }
 
 void TCensorBrowserBlock::UpdateScaleValues() {
-  const int64_t range = int64_t(FEndTime) - FStartTime;
-  const int32_t W = GetWidth();
-  FScaleValues.fill(1.0);
-  if (range > 0 && W > 0) {
-    const double w =
-        std::nearbyint(TextWidth(RulerTimeText(FEndTime, true, FEndTime >= 3600000, FEndTime >= 60000, true), 8) * 1.2);
-    const double top = double(range) / W / 40.0 * w;
-    if (std::isfinite(top) && top > 0) {
-      const double q = std::pow(top, 1.0 / 17.0);
-      for (int32_t i = 1; i < ScaleSteps - 1; ++i) FScaleValues[size_t(i)] = FScaleValues[size_t(i) - 1] * q;
-      FScaleValues[ScaleSteps - 1] = top;
-    }
-  }
+  TimeStripScaleTable(FScaleValues, int64_t(FEndTime) - FStartTime, GetWidth(), [this] {
+    return std::nearbyint(
+        TextWidth(RulerTimeText(FEndTime, true, FEndTime >= 3600000, FEndTime >= 60000, true), 8) * 1.2);
+  });
   SetScale(FScaleValues[size_t(FIndexScale)]);
 }
 
@@ -826,11 +713,8 @@ void TCensorBrowserBlock::ScaleUp() {
   ++FIndexScale;
   SetScale(FScaleValues[size_t(FIndexScale)]);
   const int64_t pos = int64_t(CursorPixel()) - oldPixel + oldPos;
-  if (FParent && FParent->ScrollBar() && pos > int64_t(ScrollMax()) - ScrollPageSize()) {
-    TImageScrollBar* bar = FParent->ScrollBar();
-    bar->SetMax(std::max(bar->Max(), GetWidth()));
-    bar->SetPageSize(std::max(std::min(bar->Max(), ControlWidth()), 0));
-  }
+  if (FParent && FParent->ScrollBar() && pos > int64_t(ScrollMax()) - ScrollPageSize())
+    TimeStripWidenScrollBar(FParent->ScrollBar(), GetWidth(), ControlWidth());
   SetScrollPos(pos);
 }
 
@@ -875,13 +759,8 @@ void TCensorBrowserBlock::DrawCutRange(TBitmap32& Buffer, TColor32 Fill, int32_t
   Buffer.FillRectTS(Margin, 0, static_cast<int32_t>(xb + Margin), FillBottom, Fill);
   Buffer.FillRectTS(static_cast<int32_t>(xe + Margin), 0, right, FillBottom, Fill);
   if (!(FStartTime < FCutBegin || FCutEnd < FEndTime)) return;
-  const TRect saved = Buffer.ClipRect();
-  Buffer.SetClipRect(TRect(Margin, ClipTop, right, FillBottom));
-  Buffer.SetStipple(FFrameStipplePattern);
-  Buffer.SetStippleCounter(0);
-  Buffer.SetStippleStep(0.4f);
-  Buffer.FrameRectTSP(static_cast<int32_t>(xb + Margin), FrameTop, static_cast<int32_t>(xe + Margin), FrameBottom);
-  Buffer.SetClipRect(saved);
+  TimeStripDashedFrame(Buffer, TRect(Margin, ClipTop, right, FillBottom), FFrameStipplePattern,
+                       static_cast<int32_t>(xb + Margin), FrameTop, static_cast<int32_t>(xe + Margin), FrameBottom);
 }
 
 void TCensorBrowserBlock::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

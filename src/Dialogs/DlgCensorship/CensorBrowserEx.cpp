@@ -27,11 +27,6 @@ int32_t Sat32(int64_t Value) {
 
 // --- Skin pictures ---
 
-TBitmap32* TCensorBrowserBitmaps::GetBitmap(int32_t Index) const {
-  if (!FBitmap32List || Index < 0 || Index >= FBitmap32List->Count()) return nullptr;
-  return &FBitmap32List->Bitmap(Index);
-}
-
 void TCensorBrowserBitmaps::Change() {
   if (!FBlock) return;
   const std::pair<int32_t, TCensorBrowserSkin> skinSlots[] = {
@@ -90,13 +85,7 @@ TCensorBrowser::~TCensorBrowser() {
 }
 
 void TCensorBrowser::CreateScrollBar() {
-  FScrollBar = new TImageScrollBar(this);
-  FScrollBar->setObjectName(objectName() + QStringLiteral("ImageScrollBar"));
-  FScrollBar->SetKind(sbHorizontal);
-  FScrollBar->SetSmallChange(13);
-  FScrollBar->SetMax(0);
-  FScrollBar->SetPageSize(0);
-  FScrollBar->OnChange = [this](TObject* Sender) { ScrollBarChange(Sender); };
+  FScrollBar = TimeStripCreateScrollBar(this, [this](TObject* Sender) { ScrollBarChange(Sender); });
   PlaceScrollBar();
 }
 
@@ -227,18 +216,6 @@ void TCensorBrowser::Paint(QPainter& Canvas) {
   Buffer.DrawTo(Canvas, 0, 0);
 }
 
-// --- Pointer ---
-
-void TCensorBrowser::BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FCensorBrowserBlock->MouseDown(Button, Shift, X, Y);
-}
-
-void TCensorBrowser::BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) { FCensorBrowserBlock->MouseMove(Shift, X, Y); }
-
-void TCensorBrowser::BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
-  FCensorBrowserBlock->MouseUp(Button, Shift, X, Y);
-}
-
 // --- Wheel ---
 
 void TCensorBrowser::WheelStep(bool Down, TShiftState Shift) {
@@ -257,11 +234,7 @@ void TCensorBrowser::WheelStep(bool Down, TShiftState Shift) {
 
 void TCensorBrowser::ScrollBarChange(TObject*) {
   TimeStripTakeFocus(this);
-  if (!FScrollBar) return;
-  if (int64_t(FScrollBar->Position()) + FScrollBar->PageSize() > FScrollBar->Max()) {
-    FScrollBar->SetPosition(FScrollBar->Max() - FScrollBar->PageSize());
-    return;
-  }
+  if (TimeStripPullBackScroll(FScrollBar)) return;
   FCensorBrowserBlock->Resize();
   InvalidateComponent(false);
 }

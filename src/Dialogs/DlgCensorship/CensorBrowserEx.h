@@ -16,6 +16,7 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageScrollBar.h"
 #include "controls/PosBar.h"
+#include "controls/TimePosbarRules.h"
 #include "platform/raster/Bitmap32.h"
 #include "controls/TimeStrip.h"
 #include "platform/widgets/Controls.h"
@@ -41,21 +42,11 @@ enum class TCensorBrowserSkin : uint8_t {
 };
 
 // What the strip calls on its block.
-class TCensorBrowserCustomBlock : public TObject {
+class TCensorBrowserCustomBlock : public TTimeStripCustomBlock<TCensorBrowser> {
 public:
-  static constexpr int32_t ScaleSteps = 17;
+  static constexpr int32_t ScaleSteps = kTimeStripScaleSteps;
 
-  explicit TCensorBrowserCustomBlock(TCensorBrowser* Parent) : FParent(Parent) {}
-  TCensorBrowser* Parent() const { return FParent; }
-
-  virtual void Paint(TBitmap32& Buffer) = 0;
-  virtual void Resize() = 0;
-  virtual int32_t GetHeigth() const = 0;
-  virtual int32_t GetWidth() const = 0;
-  virtual bool HitTest(int32_t X, int32_t Y) = 0;
-  virtual void MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void MouseMove(TShiftState Shift, int32_t X, int32_t Y) = 0;
-  virtual void MouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) = 0;
+  explicit TCensorBrowserCustomBlock(TCensorBrowser* Parent) : TTimeStripCustomBlock(Parent) {}
 
   // The zoom factor and its step in the table (0 .. 16).
   virtual double Scale() const = 0;
@@ -76,28 +67,19 @@ public:
   // The frames layer's selected key point (-1: none) and its setter.
   virtual int32_t FrameIndex() const = 0;
   virtual void SetFrameIndex(int32_t Value) = 0;
-
-protected:
-  TCensorBrowser* FParent;
 };
 
 using TCensorBrowserBlockFactory = std::function<std::unique_ptr<TCensorBrowserCustomBlock>(TCensorBrowser*)>;
 
-// Which picture of a list supplies each skin slot (-1: none). The list belongs to the host and
-// must outlive the strip.
-class TCensorBrowserBitmaps {
+// Which picture of the list supplies each skin slot (-1: none).
+class TCensorBrowserBitmaps : public TTimeStripBitmaps {
 public:
   explicit TCensorBrowserBitmaps(TCensorBrowserCustomBlock* Block) : FBlock(Block) {}
 
-  // The picture at Index; null without a list or for an index outside it.
-  TBitmap32* GetBitmap(int32_t Index) const;
   // Hands the pictures of every index that is 0 or more to their drawers.
   void Change();
   // Copies the ten indexes (not the list) into Dest and applies them there.
   void AssignTo(TCensorBrowserBitmaps& Dest) const;
-
-  TBitmap32List* Bitmap32List() const { return FBitmap32List; }
-  void SetBitmap32List(TBitmap32List* Value) { FBitmap32List = Value; }
 
   int32_t BitmapIdxTimePhone = -1;
   int32_t BitmapIdxThumbNormal = -1;
@@ -112,7 +94,6 @@ public:
 
 private:
   TCensorBrowserCustomBlock* FBlock;
-  TBitmap32List* FBitmap32List = nullptr;
 };
 
 class TCensorBrowser : public TTimeStripControl {
@@ -185,9 +166,7 @@ public:
 
 protected:
   void Paint(QPainter& Canvas) override;
-  void BlockMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseMove(TShiftState Shift, int32_t X, int32_t Y) override;
-  void BlockMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) override;
+  TTimeStripBlock* StripBlock() const override { return FCensorBrowserBlock.get(); }
 
   void resizeEvent(QResizeEvent* Event) override;
   void WheelStep(bool Down, TShiftState Shift) override;

@@ -27,6 +27,7 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
 #include "controls/ImageButton.h"
+#include "controls/ModalWindow.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
 #include "controls/VXShape.h"
@@ -800,32 +801,22 @@ namespace {
 template <typename TOpen>
 int32_t RunCensorshipWindow(TOpen&& Open, THistorySPManager* History, int32_t& AreaCount, int32_t& MaxKeyPointCount,
                             bool& NoChange) {
-  auto Form = std::make_unique<TFormCensorship>(QApplication::activeWindow());
-  FormCensorship = Form.get();
-  int32_t Result = 2;
-  try {
-    Open(*Form);
-    Result = Form->exec() == QDialog::Accepted ? 1 : 2;
-    AreaCount = Form->FCensors.Count();
+  return RunModalWindow(FormCensorship, Open, [&](TFormCensorship& Form, int32_t Result) {
+    AreaCount = Form.FCensors.Count();
     MaxKeyPointCount = 0;
     for (int32_t I = 0; I < AreaCount; ++I)
-      MaxKeyPointCount = std::max(MaxKeyPointCount, Form->FCensors.GetCensorArea(I)->Count());
-    NoChange = Form->FTrackingNoChange;
+      MaxKeyPointCount = std::max(MaxKeyPointCount, Form.FCensors.GetCensorArea(I)->Count());
+    NoChange = Form.FTrackingNoChange;
     if (Result == 1) {
-      const TCensors* Own = Form->StoredCensors();
-      if (History && Form->FTrackingNoChange && Own && !Form->Unchanged()) {
+      const TCensors* Own = Form.StoredCensors();
+      if (History && Form.FTrackingNoChange && Own && !Form.Unchanged()) {
         TCensors Copy;
-        Form->StoredForm(Copy);
+        Form.StoredForm(Copy);
         NoChange = Copy.IsEqualToTracking(Own);
       }
-      Form->SaveCensors(History);
+      Form.SaveCensors(History);
     }
-  } catch (...) {
-    FormCensorship = nullptr;
-    throw;
-  }
-  FormCensorship = nullptr;
-  return Result;
+  });
 }
 
 }  // namespace

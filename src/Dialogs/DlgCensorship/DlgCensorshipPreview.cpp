@@ -12,6 +12,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Units/preview/vx_Player.h"
+#include "controls/BitmapTurn.h"
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/VlmLog.h"
 #include "platform/media/FFPlayer.h"
@@ -25,14 +26,7 @@ void TFormCensorship::DrawCensors(TBitmap32& Frame, int64_t Time) const {
 }
 
 void TFormCensorship::TurnAsShown(TBitmap32& Frame) const {
-  switch (RotateItemIndex) {
-    case 1: Frame.Rotate90(); break;
-    case 2: Frame.Rotate180(); break;
-    case 3: Frame.Rotate270(); break;
-    default: break;
-  }
-  if (HFlip) Frame.FlipHorz();
-  if (VFlip) Frame.FlipVert();
+  TurnBitmap(Frame, RotateItemIndex, HFlip, VFlip);
   Frame.ResetAlpha();
 }
 

@@ -17,6 +17,7 @@
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "controls/DialogButtons.h"
+#include "controls/ModalWindow.h"
 #include "controls/PlayerTransport.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
@@ -785,20 +786,15 @@ namespace {
 // Runs one entry's window: made, opened by Open, shown, saved by Save on acceptance, freed.
 template <typename TOpen, typename TSave>
 int32_t RunCropWindow(TPoint PrjRatio, TOpen&& Open, TSave&& Save) {
-  auto Form = std::make_unique<TFormCrop>(QApplication::activeWindow());
-  FormCrop = Form.get();
-  int32_t Result = 2;
-  try {
-    Form->FPrjRatio = PrjRatio.X > 0 && PrjRatio.Y > 0 ? PrjRatio : TPoint(16, 9);
-    Open(*Form);
-    Result = Form->exec() == QDialog::Accepted ? 1 : 2;
-    if (Result == 1) Save(*Form);
-  } catch (...) {
-    FormCrop = nullptr;
-    throw;
-  }
-  FormCrop = nullptr;
-  return Result;
+  return RunModalWindow(
+      FormCrop,
+      [&](TFormCrop& Form) {
+        Form.FPrjRatio = PrjRatio.X > 0 && PrjRatio.Y > 0 ? PrjRatio : TPoint(16, 9);
+        Open(Form);
+      },
+      [&](TFormCrop& Form, int32_t Result) {
+        if (Result == 1) Save(Form);
+      });
 }
 
 }  // namespace

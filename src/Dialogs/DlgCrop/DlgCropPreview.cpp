@@ -11,6 +11,7 @@
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "Units/preview/vx_Player.h"
 #include "Units/project/SplicerClass.h"
+#include "controls/BitmapTurn.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "controls/vx_BitmapLayer.h"
@@ -87,14 +88,7 @@ void TFormCrop::ShowPhoto(TVideoItem* Item) {
 
 void TFormCrop::DrawFrame(TBitmap32& Frame) {
   if (Frame.Empty()) return;
-  switch (RotateItemIndex) {
-    case 1: Frame.Rotate90(); break;
-    case 2: Frame.Rotate180(); break;
-    case 3: Frame.Rotate270(); break;
-    default: break;
-  }
-  if (HFlip) Frame.FlipHorz();
-  if (VFlip) Frame.FlipVert();
+  TurnBitmap(Frame, RotateItemIndex, HFlip, VFlip);
   Frame.SetDrawMode(dmOpaque);
   TBitmap32& View = PreviewImage->Bitmap();
   View.BeginUpdate();
