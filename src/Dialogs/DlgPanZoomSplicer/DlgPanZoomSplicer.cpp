@@ -281,7 +281,8 @@ void TFormPanZoomEditor::BuildControls() {
     QAction* A = PopupMenuFilter->addAction(QString::fromUtf16(Text));
     A->setCheckable(true);
     A->setData(Tag);
-    connect(A, &QAction::triggered, this, [this, Tag] { FilterMenuClick(Tag); });
+    const int Filter = Tag;
+    connect(A, &QAction::triggered, this, [this, Filter] { FilterMenuClick(Filter); });
   }
   connect(PopupMenuFilter, &QMenu::aboutToShow, this, [this] { FilterMenuPopup(); });
   ImagePreview->setContextMenuPolicy(Qt::CustomContextMenu);
