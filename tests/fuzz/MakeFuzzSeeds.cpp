@@ -707,6 +707,26 @@ void SeedIni(TSeedWriter& W) {
   W.Add(QStringLiteral("written.ini"), FormatIniText(Sections));
 }
 
+// Cached thumbnails: a plain PNG, and PNGs carrying the cache's address and time entries (the file
+// they name is another, so the checks run to their end without a match).
+void SeedDesktopThumbnails(TSeedWriter& W) {
+  auto Png = [](const QImage& Image) {
+    QBuffer Bytes;
+    Bytes.open(QIODevice::WriteOnly);
+    Image.save(&Bytes, "PNG");
+    return Bytes.data();
+  };
+  QImage Plain = SeedImage(32, 24);
+  W.Add(QStringLiteral("plain.png"), Png(Plain));
+  QImage Tagged = SeedImage(128, 96);
+  Tagged.setText(QStringLiteral("Thumb::URI"), QStringLiteral("file:///home/user/clip%20one.mp4"));
+  Tagged.setText(QStringLiteral("Thumb::MTime"), QStringLiteral("1700000000"));
+  W.Add(QStringLiteral("tagged.png"), Png(Tagged));
+  QImage Large = SeedImage(256, 144);
+  Large.setText(QStringLiteral("Thumb::URI"), QStringLiteral("file:///tmp/x.jpg"));
+  W.Add(QStringLiteral("large.png"), Png(Large));
+}
+
 void SeedPicture(TSeedWriter& W) {
   const QImage Image = SeedImage(24, 16);
   for (const QByteArray& Format : QImageWriter::supportedImageFormats()) {
@@ -794,6 +814,7 @@ const TSeedTarget SeedTargets[] = {
     {"newcontent", TSeedText::None, SeedNewContent},
     {"ini", TSeedText::None, SeedIni},
     {"picture", TSeedText::None, SeedPicture},
+    {"thumbnails", TSeedText::None, SeedDesktopThumbnails},
     {"bmpstream", TSeedText::None, SeedBmpStream},
     {"gif", TSeedText::None, SeedGif},
     {"ffoptions", TSeedText::None, SeedFFOptions},
