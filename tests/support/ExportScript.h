@@ -5,6 +5,8 @@
 
 #include <QApplication>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QLabel>
 #include <QMessageBox>
 #include <QStringList>
@@ -61,7 +63,16 @@ struct TExportScript {
         FileChosen = std::chrono::duration_cast<std::chrono::nanoseconds>(
                          std::chrono::steady_clock::now().time_since_epoch())
                          .count();
-        QTimer::singleShot(0, Files, [Files] { static_cast<QDialog*>(Files)->done(QDialog::Accepted); });
+        // Typed into the name field right before the answer, as a user types it: selectFile leaves the
+        // field alone while it has the focus, and the dialog shows its own proposal there.
+        QTimer::singleShot(0, Files, [Files, Chosen = Target] {
+          Files->setDirectory(QFileInfo(Chosen).path());
+          if (auto* Name = Files->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            Name->setText(QFileInfo(Chosen).fileName());
+          else
+            Files->selectFile(Chosen);
+          static_cast<QDialog*>(Files)->done(QDialog::Accepted);
+        });
       } else if (auto* D = qobject_cast<TFormCreateVideo*>(W)) {
         if (!Driven && (D->ActivePage() == TFormCreateVideo::pageQuality ||
                         D->ActivePage() == TFormCreateVideo::pagePresets)) {
