@@ -198,6 +198,7 @@ void FadeIn(THintBalloon* B) {
 TEST_F(MainHints, TheFirstEditShowsTheUndoBalloonUntilSeen) {
   TWatchdog Watchdog;
   Forget(QStringLiteral("FormHintHistoryShow"));
+  Forget(QStringLiteral("FormHintStretchInFrame"));
   ProgramOptions.FormHintHistory = true;
   auto W = Window();
   W->HistoryManager->Lock();

@@ -12,8 +12,11 @@ void StartTestServices() {
   // the marks they need gone.
   TRegistry Reg;
   if (!OpenProgramRegKey(&Reg)) return;
+  // So are the tool balloons, which close on the next press anywhere: the balloon tests forget the
+  // marks and switch their balloon on themselves.
   for (const char* Seen : {"ShowFirstSave", "FormTransitionHintShow", "FormCuttingHintShow", "FormEffectsHintShow",
-                           "FormTitlesHintShow", "FormTextTitlesHintShow"})
+                           "FormTitlesHintShow", "FormTextTitlesHintShow", "FormHintHistoryShow",
+                           "FormHintStretchInFrame", "FormHintVideoLayersShow"})
     Reg.WriteBool(QString::fromLatin1(Seen), true);
 }
 void EndTestServices() { FinalizeFoundation(); }
