@@ -42,12 +42,7 @@ public:
   void SetUp() override { OpenProject(ProjectFile(), 4); }
   TTimeLineEx& TL() { return *W->TimeLineEx; }
   TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
-  void Select(int32_t Index) {
-    TL().DeselectAll(-1);
-    TL().SetFrameIndex(Index);
-    for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
-    W->SpeedButtonsToolsTestEnable();
-  }
+  void Select(int32_t Index) { SelectOnlyClip(Index); }
 };
 
 // Without their windows the tools' commands are greyed; with them they are there. The window binds

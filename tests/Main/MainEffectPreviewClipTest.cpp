@@ -41,10 +41,7 @@ public:
   }
   void SetUp() override { OpenProject(ProjectFile(), 4); }
   void Select(int32_t Index) {
-    TTimeLineEx& TL = *W->TimeLineEx;
-    TL.DeselectAll(-1);
-    TL.SetFrameIndex(Index);
-    for (int32_t i = 0; i < TL.FrameList().Count(); ++i) TL.FrameList().GetFrame(i)->SetSelect(i == Index);
+    SelectOnlyClip(Index);
     W->LoadManagerEffect();
   }
 

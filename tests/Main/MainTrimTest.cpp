@@ -53,12 +53,7 @@ public:
       if (Clip(i)->TypeItem == tiVideo && Clip(i)->CutBegin > 0) return i;
     return -1;
   }
-  void Select(int32_t Index) {
-    TL().DeselectAll(-1);
-    TL().SetFrameIndex(Index);
-    for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(i == Index);
-    W->SpeedButtonsToolsTestEnable();
-  }
+  void Select(int32_t Index) { SelectOnlyClip(Index); }
   void SelectMusicTrack(int32_t Index) {
     TL().DeselectAll(-1);
     for (int32_t i = 0; i < TL().FrameList().Count(); ++i) TL().FrameList().GetFrame(i)->SetSelect(false);
