@@ -404,13 +404,24 @@ void TImageEnMView::DropImage(TItem& I) {
 void TImageEnMView::SetImage(int32_t Index, const QImage& Image) {
   TItem* item = Item(Index);
   if (!item) return;
-  const TRect area = PictureArea(0, 0);
   DropImage(*item);
-  item->Image = FitImage(Image, area.Width(), area.Height());
+  item->Image = FittedForArea(Image);
   item->UserImage = !item->Image.isNull();
   item->Failed = false;
   viewport()->update();
   ScheduleThumbnails();
+}
+
+QImage TImageEnMView::FittedForArea(const QImage& Image) {
+  const TRect area = PictureArea(0, 0);
+  const QSize Area(area.Width(), area.Height());
+  if (Image.isNull()) return QImage();
+  for (const TFitMemo& M : FFitMemo)
+    if (M.Key == Image.cacheKey() && M.Area == Area) return M.Fitted;
+  TFitMemo& M = FFitMemo[FFitMemoNext];
+  FFitMemoNext = (FFitMemoNext + 1) % int32_t(std::size(FFitMemo));
+  M = {Image.cacheKey(), Area, FitImage(Image, Area.width(), Area.height())};
+  return M.Fitted;
 }
 
 void TImageEnMView::SetImage(int32_t Index, const TBitmap32& Bitmap) { SetImage(Index, Bitmap.ToImage()); }

@@ -224,6 +224,15 @@ private:
     bool Selected = false;
   };
 
+  // The last few pictures given to SetImage and their fitted copies: a placeholder set on a thousand
+  // items is scaled once and its pixels shared by all of them.
+  struct TFitMemo {
+    qint64 Key = 0;
+    QSize Area;
+    QImage Fitted;
+  };
+  QImage FittedForArea(const QImage& Image);
+
   TItem* Item(int32_t Index);
   const TItem* Item(int32_t Index) const;
   TItem* ItemById(uint64_t Id);
@@ -280,4 +289,7 @@ private:
   QSize FShadowSize;
   TColor FShadowColor = 0;
   int32_t FShadowIntensity = -1;
+
+  TFitMemo FFitMemo[4];
+  int32_t FFitMemoNext = 0;
 };

@@ -374,6 +374,28 @@ TEST(ImageEnMView, ContradictorySortStaysInBounds) {
   for (int i = 0; i < 300; ++i) EXPECT_EQ(f.Grid->ImageTag(i), 299 - i);  // the last one sorted descending
 }
 
+// One placeholder set on many items is fitted once and shared; a picture changed in place, or a
+// cell of another size, is fitted anew.
+TEST(ImageEnMView, OnePictureOnManyItemsIsSharedAndAChangedOneIsFittedAnew) {
+  TGridFixture f;
+  for (int i = 0; i < 4; ++i) f.Grid->AppendImage();
+  QImage Stub = GridSolidImage(300, 300, qRgb(0, 0, 255));
+  for (int i = 0; i < 3; ++i) f.Grid->SetImage(i, Stub);
+  EXPECT_EQ(f.Grid->Thumbnail(0).constBits(), f.Grid->Thumbnail(2).constBits());
+  EXPECT_EQ(f.Grid->Thumbnail(1).pixel(5, 5), qRgb(0, 0, 255));
+
+  Stub.fill(qRgb(255, 0, 0));
+  f.Grid->SetImage(3, Stub);
+  EXPECT_EQ(f.Grid->Thumbnail(3).pixel(5, 5), qRgb(255, 0, 0));
+  EXPECT_EQ(f.Grid->Thumbnail(0).pixel(5, 5), qRgb(0, 0, 255));
+
+  const QSize Small = f.Grid->Thumbnail(3).size();
+  f.Grid->SetThumbWidth(200);
+  f.Grid->SetThumbHeight(160);
+  f.Grid->SetImage(3, Stub);
+  EXPECT_GT(f.Grid->Thumbnail(3).height(), Small.height());
+}
+
 TEST(ImageEnMView, RenderedCells) {
   TGridFixture f;
   f.Grid->SetBackground(clWhite);

@@ -363,16 +363,20 @@ void TFrameProjectFiles::InitImageEnFiles() {
     ProgressBarLoadItems->setMaximum(int(Files.size()));
     ProgressBarLoadItems->setValue(0);
     // Placeholders of the three kinds: the stub icon on a plain cell.
-    TBitmap32 Stubs[3];
+    // Each is one picture the grid fits once and shares among all the cells that wait for a thumbnail.
+    QImage Stubs[3];
     const int32_t StubOfKind[3] = {0, 2, 1};
     for (int32_t k = 0; k < 3; ++k) {
-      Stubs[k].SetSize(CellWidth, CellHeight);
-      QImage View = Stubs[k].ImageView();
+      TBitmap32 Stub;
+      Stub.SetSize(CellWidth, CellHeight);
+      QImage View = Stub.ImageView();
       QPainter P(&View);
       P.fillRect(View.rect(), BoxFill);
       P.setPen(BoxPen);
       P.drawRect(View.rect().adjusted(0, 0, -1, -1));
       P.drawImage((CellWidth - 31) / 2, (CellHeight - 31) / 2, FStubs[StubOfKind[k]]);
+      P.end();
+      Stubs[k] = Stub.ToImage();
     }
     ImageEnFiles->LockPaint();
     // A path the grid has is kept with its thumbnail; one that left the list stays as well.
