@@ -586,6 +586,13 @@ void TMainForm::BrowserDragWindowShow(TImageEnMView* Browser, int32_t Entry, con
                   .toImage();
   drag->resize(Browser->ThumbWidth(), Browser->ThumbHeight());
   drag->Image1->SetPicture(TPicture(picture.scaled(drag->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+  // Several tiles chosen: the window shows the picture that stands for a group, not one tile.
+  const bool Several = Browser->MultiSelectedImages().size() >= 2;
+  if (Several) drag->Image2->SetPicture(TPicture(DragSeveralPicture()));
+  drag->Image1->setVisible(!Several);
+  drag->Image2->setVisible(Several);
+  drag->Image1->Picture().SetTransparent(false);
+  drag->Image2->Picture().SetTransparent(false);
   FormDrag = drag;
   BrowserDragWindowMove(Global, Grab);
   drag->show();

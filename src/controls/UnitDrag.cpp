@@ -95,6 +95,24 @@ QImage FilesDragNoThumbnail() {
   return Pic;
 }
 
+QImage DragSeveralPicture() {
+  QImage Pic(100, 100, QImage::Format_ARGB32_Premultiplied);
+  Pic.fill(Qt::transparent);
+  QPainter P(&Pic);
+  P.setRenderHint(QPainter::Antialiasing);
+  P.setPen(QPen(SkinBorder, 1));
+  P.setBrush(SkinPanelDark);
+  P.drawRoundedRect(QRectF(0.5, 0.5, 99, 99), 4, 4);
+  // Three cards fanned down and to the right: a group of pictures.
+  for (int i = 0; i < 3; ++i) {
+    const QRectF Card(22 + 8 * i, 24 + 8 * i, 40, 32);
+    P.setPen(QPen(SkinIcon, 2));
+    P.setBrush(SkinPanelDark);
+    P.drawRoundedRect(Card, 3, 3);
+  }
+  return Pic;
+}
+
 int32_t FilesDragThumbSize(int32_t FileCount) {
   if (FileCount <= 1) return 94;
   return BoxSide - StackStep(FileCount) * std::min(FileCount, 4);

@@ -48,6 +48,8 @@ extern std::function<void()> OnShowMouseCursor;
 QImage FilesDragBackground();
 // The picture shown while no thumbnail of the files is at hand.
 QImage FilesDragNoThumbnail();
+// The picture a browser's drag window shows while several tiles are dragged.
+QImage DragSeveralPicture();
 // The square a file's thumbnail is fetched at: 94 for one file; for several, 98 - step * n with
 // n = min(count, 4) and step = max(2, Round(8 / n)).
 int32_t FilesDragThumbSize(int32_t FileCount);

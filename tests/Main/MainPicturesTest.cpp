@@ -15,6 +15,7 @@
 #include <set>
 
 #include "Main.h"
+#include "controls/UnitDrag.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"
@@ -658,6 +659,32 @@ TEST_F(MainPicturesAdd, DragBringsTheOverlayLanesIntoView) {
   QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, from + QPoint(4, 0));
   EXPECT_FALSE(W->DragFromBrowser);
   EXPECT_TRUE(Stickers().empty()) << "released over the browser: nothing dropped";
+}
+
+// The drag window shows the dragged tile; with several tiles chosen it shows the group's picture.
+TEST_F(MainPicturesAdd, TheDragWindowShowsTheTileOrTheGroup) {
+  TWatchdog Dog;
+  QWidget* view = W->BrowserPictures->viewport();
+  const auto shown = [&] {
+    EXPECT_TRUE(FormDrag);
+    return !FormDrag ? QString()
+           : FormDrag->Image2->isVisibleTo(FormDrag) && !FormDrag->Image1->isVisibleTo(FormDrag) ? QStringLiteral("group")
+           : FormDrag->Image1->isVisibleTo(FormDrag) ? QStringLiteral("tile")
+                                                      : QStringLiteral("none");
+  };
+  QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, Centre(1));
+  QTest::mouseMove(view, Centre(1) + QPoint(6, 0));
+  ASSERT_TRUE(W->DragFromBrowser);
+  EXPECT_EQ(shown(), QStringLiteral("tile"));
+  QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, Centre(1) + QPoint(6, 0));
+  EXPECT_TRUE(Stickers().empty()) << "released over the browser: nothing dropped";
+
+  QTest::mouseClick(view, Qt::LeftButton, Qt::ControlModifier, Centre(2));
+  ASSERT_GE(W->BrowserPictures->MultiSelectedImages().size(), 2u);
+  const QPoint global = view->mapToGlobal(Centre(2));
+  W->BrowserDragWindowShow(W->BrowserPictures, 2, global, QPoint(10, 10));
+  EXPECT_EQ(shown(), QStringLiteral("group"));
+  W->EffectsDragWindowFree();
 }
 
 // The user's own files from the first tile's dialog: pictures become picture layers and videos video
