@@ -2537,6 +2537,7 @@ public:
   // close button clears it for good.
   bool RegPnlHintPictures = true;
   void ButtonCloseHintPicturesClick();
+  void ButtonCloseHintEffetcsClick();
   static inline const QString PicturesSettingsKey = QStringLiteral("\\Software\\VLM Software\\TessaroMEDIA\\Settings");
   class TImageEnMView* BrowserPictures = nullptr;
   QLabel* GifClipartDemo = nullptr;

@@ -53,6 +53,11 @@ bool TMainForm::TimeLineSelectedSlidesIsVideo() {
 
 void TMainForm::PageControlLayersChange() { UpdateLayerComponents(); }
 
+void TMainForm::ButtonCloseHintEffetcsClick() {
+  if (PanelHintEffetcs) PanelHintEffetcs->hide();
+  PageHintClosed(QStringLiteral("PanelHintEffetcs"));
+}
+
 void TMainForm::PanelPresetEffectsResize() {
   if (!PanelHintEffetcs || !PanelPresetEffects || PanelHintEffetcs->isHidden()) return;
   const QMargins m = PanelHintEffetcs->contentsMargins();

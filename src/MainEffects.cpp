@@ -155,6 +155,10 @@ void TMainForm::CreateEffectsPage() {
   PanelHintEffetcs = new QLabel(QStringLiteral("Выберите эффект и перетащите его на клип."), right);
   PanelHintEffetcs->setObjectName(QStringLiteral("PageHint"));
   PanelHintEffetcs->setWordWrap(true);
+  PageHintCloseButton(PanelHintEffetcs, QStringLiteral("ButtonCloseHintEffetcs"),
+                      [this] { RunHandler([this] { ButtonCloseHintEffetcsClick(); }); });
+  // A tip the user closed stays closed; without the setting it keeps its layout state (shown).
+  PanelHintEffetcs->setVisible(PageHintShown(QStringLiteral("PanelHintEffetcs"), true));
   right->installEventFilter(this);
   rightBox->addWidget(PanelHintEffetcs);
   BrowserImages = new TImageEnMView(right);

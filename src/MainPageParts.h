@@ -56,6 +56,15 @@ inline int32_t PageHintHeight(const QLabel* Label, int32_t Width, const QMargins
                            static_cast<int32_t>(std::nearbyint(40 * Scale)));
 }
 
+// A close button in the top right corner of a page's tip, kept there as the tip is resized; a click
+// runs Close. The button is named Name.
+void PageHintCloseButton(QLabel* Hint, const QString& Name, std::function<void()> Close);
+// Whether a page's tip named Name shows: the boolean of that name under the window's settings key,
+// Default when the key or the value is missing.
+bool PageHintShown(const QString& Name, bool Default);
+// Remembers that the user closed the page's tip named Name.
+void PageHintClosed(const QString& Name);
+
 // A disabled timer of Interval ms owned by Owner that runs Run.
 inline TTimer* PageTimer(QObject* Owner, int32_t Interval, std::function<void()> Run) {
   TTimer* t = new TTimer(Owner);

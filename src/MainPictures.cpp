@@ -190,21 +190,12 @@ void TMainForm::CreatePicturesPage() {
                                  right);
   PanelHintPictures->setObjectName(QStringLiteral("PageHint"));
   PanelHintPictures->setWordWrap(true);
-  PanelHintPictures->setContentsMargins(0, 0, 30, 0);
   rightBox->addWidget(PanelHintPictures);
   {
-    // Its close button in the top right corner; a hint once closed stays closed.
-    auto* close = new TImageButton(PanelHintPictures);
-    close->setObjectName(QStringLiteral("ButtonCloseHintPictures"));
-    close->setToolTip(QStringLiteral("Закрыть подсказку"));
-    close->setCursor(Qt::PointingHandCursor);
-    SkinIconButton(close, QStringLiteral("close"), 22, 12);
-    close->setFixedSize(22, 22);
-    close->OnClick = [this](TObject*) { RunHandler([this] { ButtonCloseHintPicturesClick(); }); };
-    PanelHintPictures->installEventFilter(this);
-    TRegistry reg;
-    RegPnlHintPictures = !reg.OpenKeyReadOnly(PicturesSettingsKey) || !reg.ValueExists(QStringLiteral("PanelHintPictures")) ||
-                         reg.ReadBool(QStringLiteral("PanelHintPictures"), true);
+    // A hint once closed stays closed.
+    PageHintCloseButton(PanelHintPictures, QStringLiteral("ButtonCloseHintPictures"),
+                        [this] { RunHandler([this] { ButtonCloseHintPicturesClick(); }); });
+    RegPnlHintPictures = PageHintShown(QStringLiteral("PanelHintPictures"), true);
     PanelHintPictures->setVisible(RegPnlHintPictures);
   }
 
@@ -541,8 +532,52 @@ void TMainForm::FillPicturesBrowser(int32_t Index) {
 void TMainForm::ButtonCloseHintPicturesClick() {
   RegPnlHintPictures = false;
   if (PanelHintPictures) PanelHintPictures->hide();
+  PageHintClosed(QStringLiteral("PanelHintPictures"));
+}
+
+namespace {
+
+// Keeps a tip's close button in the tip's top right corner.
+class TPageHintCloseKeeper : public QObject {
+public:
+  TPageHintCloseKeeper(QLabel* Hint, TImageButton* Button) : QObject(Hint), FButton(Button) {}
+  bool eventFilter(QObject* Watched, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize) {
+      auto* hint = static_cast<QWidget*>(Watched);
+      FButton->move(hint->width() - FButton->width() - 4, 4);
+    }
+    return false;
+  }
+
+private:
+  TImageButton* FButton;
+};
+
+}  // namespace
+
+void PageHintCloseButton(QLabel* Hint, const QString& Name, std::function<void()> Close) {
+  auto* close = new TImageButton(Hint);
+  close->setObjectName(Name);
+  close->setToolTip(QStringLiteral("Закрыть подсказку"));
+  close->setCursor(Qt::PointingHandCursor);
+  SkinIconButton(close, QStringLiteral("close"), 22, 12);
+  close->setFixedSize(22, 22);
+  close->OnClick = [Close = std::move(Close)](TObject*) { Close(); };
+  // Room on the right so the text never runs under the button.
+  const QMargins m = Hint->contentsMargins();
+  Hint->setContentsMargins(m.left(), m.top(), std::max(m.right(), 30), m.bottom());
+  Hint->installEventFilter(new TPageHintCloseKeeper(Hint, close));
+}
+
+bool PageHintShown(const QString& Name, bool Default) {
   TRegistry reg;
-  if (reg.OpenKey(PicturesSettingsKey, true)) reg.WriteBool(QStringLiteral("PanelHintPictures"), false);
+  if (!reg.OpenKeyReadOnly(TMainForm::PicturesSettingsKey) || !reg.ValueExists(Name)) return Default;
+  return reg.ReadBool(Name, Default);
+}
+
+void PageHintClosed(const QString& Name) {
+  TRegistry reg;
+  if (reg.OpenKey(TMainForm::PicturesSettingsKey, true)) reg.WriteBool(Name, false);
 }
 
 QString TMainForm::PictureNewKey(const QString& BottomText) {
@@ -598,9 +633,6 @@ void TMainForm::BrowserPicturesMouseLeave() {
 }
 
 bool TMainForm::PicturesEventFilter(QObject* Watched, QEvent* Event) {
-  if (PanelHintPictures && Watched == PanelHintPictures && Event->type() == QEvent::Resize)
-    if (auto* close = PanelHintPictures->findChild<TImageButton*>(QStringLiteral("ButtonCloseHintPictures")))
-      close->move(PanelHintPictures->width() - close->width() - 4, 4);
   if (ListCtgPictures && Watched == ListCtgPictures->viewport()) {
     if (Event->type() == QEvent::MouseMove) {
       const QPoint at = static_cast<QMouseEvent*>(Event)->position().toPoint();

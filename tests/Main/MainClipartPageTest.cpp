@@ -461,29 +461,42 @@ TEST_F(MainClipartPage, AnimationDemoPaintsTheVisibleDemosOnly) {
   EXPECT_TRUE(W->GifClipartDemoOut->pixmap().isNull());
 }
 
-// The pictures page's hint: shown until its close button is pressed, then gone for good.
+// The pictures and effects pages' tips: shown until their close button is pressed, then gone for good.
 TEST(MainPicturesHint, ClosedForGood) {
   TWatchdog Dog;
-  {
+  struct TTip {
+    int Page;
+    QLabel* TMainForm::*Label;
+    const char* Button;
+    const char* Setting;
+  } const Tips[] = {{2, &TMainForm::PanelHintPictures, "ButtonCloseHintPictures", "PanelHintPictures"},
+                    {4, &TMainForm::PanelHintEffetcs, "ButtonCloseHintEffetcs", "PanelHintEffetcs"}};
+  for (const TTip& T : Tips) {
+    SCOPED_TRACE(T.Setting);
+    const QString Setting = QString::fromLatin1(T.Setting);
+    {
+      TRegistry Reg;
+      if (Reg.OpenKey(TMainForm::PicturesSettingsKey, true)) Reg.DeleteValue(Setting);
+    }
+    {
+      std::unique_ptr<TMainForm> W = ShownMainWindow();
+      W->SetActivePageIndex(T.Page);
+      W->PageControlChange();
+      QLabel* Tip = (*W).*T.Label;
+      ASSERT_TRUE(Tip->isVisible());
+      auto* Close = Tip->findChild<TImageButton*>(QString::fromLatin1(T.Button));
+      ASSERT_TRUE(Close && Close->isVisible());
+      EXPECT_EQ(Close->geometry().right(), Tip->width() - 5) << "in the tip's top right corner";
+      QTest::mouseClick(Close, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+      EXPECT_FALSE(Tip->isVisible());
+    }
     TRegistry Reg;
-    if (Reg.OpenKey(TMainForm::PicturesSettingsKey, true)) Reg.DeleteValue(QStringLiteral("PanelHintPictures"));
-  }
-  {
+    ASSERT_TRUE(Reg.OpenKeyReadOnly(TMainForm::PicturesSettingsKey));
+    EXPECT_FALSE(Reg.ReadBool(Setting, true));
     std::unique_ptr<TMainForm> W = ShownMainWindow();
-    W->SetActivePageIndex(2);
+    W->SetActivePageIndex(T.Page);
     W->PageControlChange();
-    ASSERT_TRUE(W->PanelHintPictures->isVisible());
-    auto* Close = W->PanelHintPictures->findChild<TImageButton*>(QStringLiteral("ButtonCloseHintPictures"));
-    ASSERT_TRUE(Close && Close->isVisible());
-    QTest::mouseClick(Close, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
-    EXPECT_FALSE(W->PanelHintPictures->isVisible());
+    EXPECT_FALSE(((*W).*T.Label)->isVisible());
+    Reg.DeleteValue(Setting);
   }
-  TRegistry Reg;
-  ASSERT_TRUE(Reg.OpenKeyReadOnly(TMainForm::PicturesSettingsKey));
-  EXPECT_FALSE(Reg.ReadBool(QStringLiteral("PanelHintPictures"), true));
-  std::unique_ptr<TMainForm> W = ShownMainWindow();
-  W->SetActivePageIndex(2);
-  W->PageControlChange();
-  EXPECT_FALSE(W->PanelHintPictures->isVisible());
-  Reg.DeleteValue(QStringLiteral("PanelHintPictures"));
 }
