@@ -3,6 +3,8 @@
 // chains painted at once.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <functional>
 #include <thread>
@@ -45,22 +47,43 @@ void TexPaintOnWorker(TVideoEffectsManager& Chain, TBitmap32& Frame, int Frames,
 
 TEST(TextureEffectsChain, ShippedFilesLoad) {
   const QString dir = GetProgramDir();
-  const QStringList pictures{
-      QStringLiteral("Data/EffTextures/NewMask/All/20 (7).jpg"), QStringLiteral("Data/EffTextures/NewMask/All/21.jpg"),
-      QStringLiteral("Data/EffTextures/NewMask/All/22.jpg"),     QStringLiteral("Data/EffTextures/Sunlight/Horizontal/32.jpg"),
-      QStringLiteral("Data/EffTextures/Toning/1.jpg"),           QStringLiteral("Data/EffTextures/Toning/2.jpg"),
-      QStringLiteral("Data/EffTextures/PhotoNoise/1.jpg"),       QStringLiteral("Data/EffTextures/PhotoNoise/2.jpg"),
-      QStringLiteral("Data/EffTextures/HLine/Line1.png"),        QStringLiteral("Data/EffTextures/HLine/Line2.png"),
-      QStringLiteral("Data/EffTextures/VLine/VLine1.png"),       QStringLiteral("Data/EffTextures/VLine/VLine2.png"),
-      QStringLiteral("Data/EffTextures/VLine/VLine3.png"),       QStringLiteral("Data/Mask.png"),
-      QStringLiteral("Resources/Vignette/0.jpg"),                QStringLiteral("Resources/Vignette/1.jpg"),
-      QStringLiteral("Resources/Vignette/2.jpg"),
+  // The fixed names the effects and their pages ask for, and every picture of the texture folders.
+  QStringList pictures{
+      QStringLiteral("Data/EffTextures/NewMask/All/21.jpg"),  QStringLiteral("Data/EffTextures/Sunlight/Horizontal/32.jpg"),
+      QStringLiteral("Data/EffTextures/Toning/1.jpg"),        QStringLiteral("Data/EffTextures/Toning/2.jpg"),
+      QStringLiteral("Data/EffTextures/HLine/Line1.png"),     QStringLiteral("Data/EffTextures/HLine/Line2.png"),
+      QStringLiteral("Data/EffTextures/VLine/VLine1.png"),    QStringLiteral("Data/EffTextures/VLine/VLine2.png"),
+      QStringLiteral("Data/EffTextures/VLine/VLine3.png"),    QStringLiteral("Data/Mask.png"),
   };
+  for (int v = 0; v < 3; ++v) pictures << QStringLiteral("Resources/Vignette/%1.jpg").arg(v);
+  for (int m = 0; m < 6; ++m) pictures << QStringLiteral("Resources/OldPhoto/%1.jpg").arg(m);
+  QDirIterator walk(dir + QStringLiteral("Data/EffTextures"), QDir::Files, QDirIterator::Subdirectories);
+  while (walk.hasNext()) pictures << walk.next().mid(dir.size());
+  // The browsers' category folders (two each) and the grain browser's folder hold only pictures.
+  for (const char* set : {"NewMask", "Sunlight", "Toning"}) {
+    const QDir folder(dir + QStringLiteral("Data/EffTextures/") + QLatin1String(set));
+    const QStringList categories = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(categories.isEmpty()) << set;
+    if (QLatin1String(set) != QLatin1String("Sunlight")) {
+      EXPECT_TRUE(categories.contains(QStringLiteral("All"))) << set;
+      EXPECT_TRUE(categories.contains(QStringLiteral("Classic"))) << set;
+    }
+    for (const QString& c : categories) {
+      const QFileInfoList files = QDir(folder.filePath(c)).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+      EXPECT_GE(files.size(), 3) << set << "/" << c.toStdString();
+      for (const QFileInfo& f : files)
+        EXPECT_TRUE(f.isFile() && f.suffix() == QLatin1String("jpg")) << f.filePath().toStdString();
+    }
+  }
+  for (const QFileInfo& f : QDir(dir + QStringLiteral("Data/EffTextures/PhotoNoise")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+    EXPECT_TRUE(f.isFile() && f.suffix() == QLatin1String("jpg")) << f.filePath().toStdString();
+  EXPECT_GE(QDir(dir + QStringLiteral("Data/EffTextures/PhotoNoise")).entryList(QDir::Files).size(), 3);
   for (const QString& p : pictures) {
     TBitmap32 b;
     EXPECT_EQ(LoadPictureToBitmap32(&b, dir + p, 0, 0), QString()) << p.toStdString();
     EXPECT_FALSE(b.Empty()) << p.toStdString();
-    EXPECT_LE(b.Width(), p.contains(QStringLiteral("HLine")) ? 1920 : 960);
+    EXPECT_LE(b.Width(), p.contains(QStringLiteral("HLine")) ? 1920 : 960) << p.toStdString();
+    EXPECT_LE(b.Height(), 540) << p.toStdString();
   }
   TBitmap32 line;
   LoadPictureToBitmap32(&line, dir + QStringLiteral("Data/EffTextures/HLine/Line1.png"), 0, 0);
