@@ -1,10 +1,15 @@
 # Runs a data writer twice, into two fresh folders, and fails unless both runs succeed and write the
 # same files with the same bytes.
-# cmake -DWRITER=<program> -DWORK=<folder> "-DARGS=<args with @OUT@ for the output folder>" -P SameBytes.cmake
+# cmake -DWRITER=<program> -DWORK=<folder> "-DARGS=<args with @OUT@ for the output folder>"
+#       [-DSEED_FROM=<program folder> "-DSEED=<folders below it the writer reads>"] -P SameBytes.cmake
 foreach(run a b)
   set(out ${WORK}/${run})
   file(REMOVE_RECURSE ${out})
   file(MAKE_DIRECTORY ${out})
+  foreach(seed IN LISTS SEED)
+    get_filename_component(seed_parent ${out}/${seed} DIRECTORY)
+    file(COPY ${SEED_FROM}/${seed} DESTINATION ${seed_parent})
+  endforeach()
   string(REPLACE "@OUT@" "${out}" args "${ARGS}")
   execute_process(COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen ASAN_OPTIONS=detect_leaks=0 ${WRITER} ${args}
                   RESULT_VARIABLE result)
