@@ -159,9 +159,17 @@ TEST_F(MainEffects, PageShowsTheCatalogueAndRendersEveryCell) {
   EXPECT_EQ(W->TxtMyEffectsCaption, QStringLiteral("Мои эффекты"));
   EXPECT_GE(W->Bitmap32ListCtgEffects.size(), static_cast<size_t>(3 * L.count()));
   for (const QImage& Icon : W->Bitmap32ListCtgEffects) EXPECT_TRUE(Icon.width() <= 21 && Icon.height() <= 21);
+  // Each category has an icon of its own (the first of its triple).
+  for (int32_t i = 0; i < L.count(); ++i)
+    for (int32_t j = i + 1; j < L.count(); ++j)
+      EXPECT_NE(W->Bitmap32ListCtgEffects[static_cast<size_t>(3 * i)], W->Bitmap32ListCtgEffects[static_cast<size_t>(3 * j)])
+          << i << " " << j;
 
-  for (int32_t Category : {0, 1, 2}) {
+  // Every shipped category (the user's own aside) by its name, with its presets rendered.
+  ASSERT_GE(L.count(), 11);
+  for (int32_t Category = 0; Category + 1 < L.count(); ++Category) {
     SCOPED_TRACE(Category);
+    EXPECT_NE(W->EffectsCategoryName(Category), L.item(Category)->text());
     OpenPage(Category);
     TImageEnMView& B = *W->BrowserImages;
     ASSERT_GE(B.ImageCount(), 4);
