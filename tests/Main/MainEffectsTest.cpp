@@ -10,7 +10,9 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QStackedWidget>
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <map>
 #include <QFileInfo>
 #include <QListWidget>
@@ -23,6 +25,7 @@
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsMask.h"
+#include "Units/effects/vx_EffectsOverlay.h"
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
 #include "Dialogs/DlgSavePresets/DlgSavePresets.h"
 #include "Units/effects/vx_EffectsSimple.h"
@@ -1003,4 +1006,62 @@ TEST_F(MainEffects, CurvesDialogAndPictureChoosers) {
     Reg.DeleteValue(QStringLiteral("ShowAddEffectQuery"));
     Reg.CloseKey();
   }
+}
+
+// The overlay videos after the start-up copy: the effect list offers the overlay row, the overlay
+// page's browser shows every shipped clip by its picture, and each overlay preset applied to the clip
+// in the preview puts its clip over the preview's frames.
+TEST_F(MainEffects, OverlayVideosReachTheListThePageAndThePreview) {
+  TWatchdog Watchdog;
+  const QStringList Clips = QDir(TVideoOverlayEffect::ProgramVEffFolder()).entryList({QStringLiteral("*.tsrclip")});
+  ASSERT_GE(Clips.size(), 5);
+  const QString UserVEff = GetUserAppDataDir() + QStringLiteral("VEff/");
+  for (const QString& Clip : Clips) EXPECT_TRUE(QFileInfo::exists(UserVEff + Clip)) << Clip.toStdString();
+  TFormEffectsList List(GetUserAppDataDir());
+  bool OverlayRow = false;
+  for (int i = 0; i < List.ListBoxEffects->count(); ++i)
+    OverlayRow |= List.ListBoxEffects->item(i)->data(Qt::UserRole).toString() == EffTypeEnumName(eftVideoOverlayEffect);
+  EXPECT_TRUE(OverlayRow);
+
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  QStringList Browsed;
+  for (int i = 0; i < W->FormEditPreset->BrowserVideoEffects->count(); ++i)
+    Browsed << W->FormEditPreset->BrowserVideoEffects->item(i)->data(Qt::UserRole).toString();
+  for (const QString& Clip : Clips) {
+    const QString Name = QFileInfo(Clip).completeBaseName();
+    EXPECT_TRUE(std::any_of(Browsed.begin(), Browsed.end(), [&](const QString& File) {
+      return QFileInfo(File).completeBaseName() == Name;
+    })) << Name.toStdString() << " in " << Browsed.join(',').toStdString();
+  }
+  W->SpeedButtonEffectsMode->click();
+
+  // The overlay category: each preset applied to the shown clip reaches the preview's chain.
+  int32_t Category = -1;
+  for (int32_t i = 0; i < W->ListBoxPresetCategoryesList->count(); ++i)
+    if (W->ListBoxPresetCategoryesList->item(i)->text() == QStringLiteral("08_Overlays")) Category = i;
+  ASSERT_GE(Category, 0);
+  OpenPage(Category);
+  SelectClip(K);
+  TImageEnMView& B = *W->BrowserImages;
+  QStringList Played;
+  for (int32_t i = 0; i < B.ImageCount(); ++i) {
+    SCOPED_TRACE(B.ImageFileName(i).toStdString());
+    B.SetSelectedImage(i);
+    W->BrowserImagesDblClick();
+    TVideoEffectsManager Stored;
+    Stored.LoadFromString(TL().FrameList().GetFrame(K)->DataPointer->EffectsData, true, false);
+    const auto* Overlay = dynamic_cast<const TVideoOverlayEffect*>(Stored.VideoOverlayEffect());
+    ASSERT_NE(Overlay, nullptr);
+    ASSERT_TRUE(QFileInfo::exists(Overlay->VideoFile()));
+    TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+    ASSERT_NE(Slot, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
+      const auto* Live = dynamic_cast<const TVideoOverlayEffect*>(Slot->EffectsManager()->VideoOverlayEffect());
+      return Live && Live->VideoFile() == Overlay->VideoFile();
+    }));
+    Played << QFileInfo(Overlay->VideoFile()).completeBaseName();
+  }
+  for (const QString& Clip : Clips) EXPECT_TRUE(Played.contains(QFileInfo(Clip).completeBaseName())) << Clip.toStdString();
 }
