@@ -14,6 +14,7 @@
 #include <QFile>
 #include <algorithm>
 #include <map>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
@@ -1064,4 +1065,33 @@ TEST_F(MainEffects, OverlayVideosReachTheListThePageAndThePreview) {
     Played << QFileInfo(Overlay->VideoFile()).completeBaseName();
   }
   for (const QString& Clip : Clips) EXPECT_TRUE(Played.contains(QFileInfo(Clip).completeBaseName())) << Clip.toStdString();
+}
+
+// Every shipped preset, stored as the chain of a clip of the generated project, comes back unchanged
+// when the project is saved and opened again.
+TEST_F(MainEffects, ShippedPresetsSurviveSavingTheProject) {
+  TWatchdog Watchdog;
+  QStringList Files;
+  QDirIterator Walk(TVideoEffectsManager::PresetsFolder(), {QStringLiteral("*.eff")}, QDir::Files, QDirIterator::Subdirectories);
+  while (Walk.hasNext()) Files << Walk.next();
+  Files.sort();
+  ASSERT_GE(Files.size(), 60);
+  const QString File = TestRootDir() + QStringLiteral("maineffects/presets-saved.prjnsp");
+  const int32_t Clips = W->Editor->Count();
+  for (qsizetype Start = 0; Start < Files.size(); Start += Clips) {
+    std::vector<QString> Want;
+    for (int32_t K = 0; K < Clips && Start + K < Files.size(); ++K) {
+      TVideoEffectsManager Chain;
+      Chain.LoadPresetFromFile(Files[Start + K]);
+      TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+      Item->EffectsData = Chain.SaveToString();
+      Want.push_back(Item->EffectsData);
+    }
+    W->Editor->SaveProject(File, false, false);
+    OpenSharedProjectClosingMessages(*W, File);
+    ASSERT_EQ(W->Editor->Count(), Clips);
+    for (size_t K = 0; K < Want.size(); ++K)
+      EXPECT_EQ(TL().FrameList().GetFrame(static_cast<int32_t>(K))->DataPointer->EffectsData, Want[K])
+          << Files[Start + static_cast<qsizetype>(K)].toStdString();
+  }
 }
