@@ -89,13 +89,14 @@ void CheckFields(const QString& What, const QJsonObject& Object, const QStringLi
     if (!Known.contains(k)) Fail(QStringLiteral("%1 has an unknown field \"%2\"").arg(What, k));
 }
 
-// The stored fields that name a file, with the folder below the program folder the stored name lies
-// in: an empty folder means the stored name is itself the path below the program folder.
+// The stored fields that name a file, and how their readers take the name: either a path below the
+// program folder inside the reader's folder (Under), or a bare file name the reader looks for in its
+// own folder (BareFolder, below the program folder).
 struct TPathField {
   const char* Class;
   const char* Field;
   const char* BareFolder;  // non-null: only the file name is stored, the file lies in this folder
-  const char* Under;       // the stored path must start with this
+  const char* Under;       // otherwise: the stored path starts with this
 };
 constexpr TPathField kPathFields[] = {
     {"TNewCoolMaskEffect", "EffImage", nullptr, "Data/EffTextures/NewMask/"},
