@@ -2,10 +2,16 @@
 // and saved by the program's own picture writer: texture masks, a light leak, toning and grain
 // pictures, hair and scratch pictures, line textures, the protected-spot mask and the vignette
 // masks. Every picture is small (at most 960 x 540, the line textures at their design sizes).
+// Last comes Data/SyncTextures.dat, the table that maps the names older installations saved for
+// these pictures to the pictures themselves; it marks a complete run.
 // Usage: tm_make_effect_textures <program folder>
+#include <QColor>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -21,6 +27,9 @@ namespace {
 
 using TTexPixel = std::function<TColor32(int32_t X, int32_t Y)>;
 
+// Every picture written below Data/EffTextures/, by its path below that folder, for the sync table.
+QStringList TexShipped;
+
 bool TexWrite(const QString& Root, const QString& Name, int32_t W, int32_t H, const TTexPixel& Pixel) {
   TBitmap32 b(W, H);
   for (int32_t y = 0; y < H; ++y) {
@@ -31,6 +40,30 @@ bool TexWrite(const QString& Root, const QString& Name, int32_t W, int32_t H, co
   QDir().mkpath(QFileInfo(file).path());
   if (!SaveBitmap32ToFile(&b, file, -1)) {
     std::fprintf(stderr, "tm_make_effect_textures: cannot write %s\n", qPrintable(file));
+    return false;
+  }
+  static const QString effTextures = QStringLiteral("Data/EffTextures/");
+  if (Name.startsWith(effTextures)) TexShipped << Name.mid(effTextures.size());
+  return true;
+}
+
+// The sync table: each shipped texture under the names older installations stored for it (the former
+// folder "Data\Textures\", which the readers turn into "Data\EffTextures\", below the default
+// installation folders and in the form climbing from the program's working folder), mapped to its
+// path below the program folder.
+bool TexWriteSyncTable(const QString& Root) {
+  static const char* const installs[] = {"C:\\Program Files\\TessaroMEDIA\\", "C:\\Program Files (x86)\\TessaroMEDIA\\", "..\\"};
+  QString text;
+  for (const QString& name : TexShipped) {
+    QString back = name;
+    back.replace(QLatin1Char('/'), QLatin1Char('\\'));
+    for (const char* install : installs)
+      text += QLatin1String(install) + QStringLiteral("Data\\Textures\\") + back + QStringLiteral(" == Data/EffTextures/") + name +
+              QLatin1Char('\n');
+  }
+  QSaveFile out(Root + QStringLiteral("Data/SyncTextures.dat"));
+  if (!out.open(QIODevice::WriteOnly) || out.write(text.toUtf8()) < 0 || !out.commit()) {
+    std::fprintf(stderr, "tm_make_effect_textures: cannot write the sync table\n");
     return false;
   }
   return true;
@@ -102,6 +135,32 @@ int main(int argc, char** argv) {
       return TexRgb(v * m.R, v * m.G, v * m.B);
     });
   }
+  // Classic masks: a fibrous paper, a woven canvas and a scratched film frame.
+  {
+    const TTexNoise fibre(81, 50), blot(82, 4);
+    ok &= TexWrite(root, tex + QStringLiteral("NewMask/Classic/1.jpg"), W, H, [&](int32_t x, int32_t y) {
+      const double u = x / double(W), v = y / double(H);
+      const double t = 200 + 30 * blot.At(u, v) + 18 * (fibre.At(u * 0.3, v) - 0.5);
+      return TexRgb(t, t * 0.95, t * 0.84);
+    });
+    const TTexNoise weave(83, 20);
+    ok &= TexWrite(root, tex + QStringLiteral("NewMask/Classic/2.jpg"), W, H, [&](int32_t x, int32_t y) {
+      const double warp = 0.5 + 0.5 * std::sin(x * 3.14159 / 3), weft = 0.5 + 0.5 * std::sin(y * 3.14159 / 3);
+      const double t = 150 + 40 * ((x / 6 + y / 6) % 2 == 0 ? warp : weft) + 40 * weave.At(x / double(W), y / double(H));
+      return TexRgb(t, t * 0.93, t * 0.8);
+    });
+    TPlxRandom r;
+    r.X ^= 84u;
+    std::vector<int32_t> scratches;
+    for (int32_t k = 0; k < 9; ++k) scratches.push_back(static_cast<int32_t>(r.Next() % W));
+    const TTexNoise dirt(85, 30);
+    ok &= TexWrite(root, tex + QStringLiteral("NewMask/Classic/3.jpg"), W, H, [&](int32_t x, int32_t y) {
+      double t = 170 + 50 * dirt.At(x / double(W), y / double(H));
+      for (int32_t c : scratches)
+        if (std::abs(x - c - static_cast<int32_t>(3 * std::sin(y / 40.0 + c))) < 2) t = 245;
+      return TexRgb(t, t, t);
+    });
+  }
   // A horizontal light leak: a warm glow from the left edge, streaked.
   {
     const TTexNoise streak(32, 12);
@@ -111,6 +170,24 @@ int main(int argc, char** argv) {
       return TexRgb(255 * glow, 190 * glow, 90 * glow);
     });
   }
+  // More light: a glow from the upper right corner, a rainbow streak and a slanted beam.
+  ok &= TexWrite(root, tex + QStringLiteral("Sunlight/Horizontal/33.jpg"), W, H, [&](int32_t x, int32_t y) {
+    const double dx = (W - x) / double(W), dy = y / double(H);
+    const double glow = std::exp(-(dx * dx + dy * dy) * 5);
+    return TexRgb(255 * glow, 220 * glow, 150 * glow);
+  });
+  ok &= TexWrite(root, tex + QStringLiteral("Sunlight/Horizontal/34.jpg"), W, H, [&](int32_t x, int32_t y) {
+    const double d = (y - H * 0.35 - (x - W * 0.5) * 0.25) / (H * 0.12);
+    const double band = std::exp(-d * d) * (0.4 + 0.6 * std::exp(-std::pow((x - W * 0.5) / (W * 0.4), 2)));
+    const double h = std::clamp(d * 0.5 + 0.5, 0.0, 1.0) * 300;
+    const QColor c = QColor::fromHsvF(h / 360, 0.8, 1.0);
+    return TexRgb(255 * c.redF() * band, 255 * c.greenF() * band, 255 * c.blueF() * band);
+  });
+  ok &= TexWrite(root, tex + QStringLiteral("Sunlight/Horizontal/35.jpg"), W, H, [&](int32_t x, int32_t y) {
+    const double d = (x - W * 0.25 - y * 0.6) / (W * 0.08);
+    const double beam = std::exp(-d * d) * (1 - 0.5 * y / double(H));
+    return TexRgb(255 * beam, 245 * beam, 210 * beam);
+  });
   // Toning pictures: a paper tone and a two-colour wash.
   {
     const TTexNoise paper(3, 30);
@@ -123,12 +200,42 @@ int main(int argc, char** argv) {
       return TexRgb(40 + 180 * t, 60 + 60 * t, 160 - 100 * t);
     });
   }
+  // The toning browser's categories: two-colour washes and duotones, and paper tones.
+  {
+    const struct {
+      const char* Name;
+      double R0, G0, B0, R1, G1, B1;
+      bool Diagonal;
+    } washes[] = {{"Toning/All/1.jpg", 30, 90, 120, 250, 150, 60, false},  {"Toning/All/2.jpg", 230, 120, 160, 80, 120, 220, true},
+                  {"Toning/All/3.jpg", 70, 30, 110, 240, 200, 90, false},  {"Toning/All/4.jpg", 40, 110, 60, 240, 230, 120, true},
+                  {"Toning/Classic/1.jpg", 235, 222, 190, 215, 195, 155, true}, {"Toning/Classic/2.jpg", 200, 150, 95, 120, 80, 45, false},
+                  {"Toning/Classic/3.jpg", 120, 160, 200, 30, 60, 110, true}};
+    const TTexNoise paper(86, 20);
+    for (const auto& w : washes) {
+      const bool classic = QLatin1String(w.Name).startsWith(QLatin1String("Toning/Classic/"));
+      ok &= TexWrite(root, tex + QString::fromUtf8(w.Name), W, H, [&](int32_t x, int32_t y) {
+        double t = w.Diagonal ? (x + y) / double(W + H) : y / double(H);
+        if (classic) t = std::clamp(t + 0.25 * (paper.At(x / double(W), y / double(H)) - 0.5), 0.0, 1.0);
+        return TexRgb(w.R0 + (w.R1 - w.R0) * t, w.G0 + (w.G1 - w.G0) * t, w.B0 + (w.B1 - w.B0) * t);
+      });
+    }
+  }
   // Grain pictures: fine noise around middle grey.
   for (uint32_t g = 1; g <= 2; ++g) {
     TPlxRandom r;
     r.X ^= g * 31u;
     ok &= TexWrite(root, tex + QStringLiteral("PhotoNoise/%1.jpg").arg(g), W, H, [&](int32_t, int32_t) {
       const double v = 128 + (static_cast<int32_t>(r.Next() % (g == 1 ? 60 : 100)) - (g == 1 ? 30 : 50));
+      return TexRgb(v, v, v);
+    });
+  }
+  // Clumped grain: the fine noise gathered into soft specks.
+  {
+    const TTexNoise clumps(33, 160);
+    TPlxRandom r;
+    r.X ^= 99u;
+    ok &= TexWrite(root, tex + QStringLiteral("PhotoNoise/3.jpg"), W, H, [&](int32_t x, int32_t y) {
+      const double v = 128 + 90 * (clumps.At(x / double(W), y / double(H)) - 0.5) + static_cast<int32_t>(r.Next() % 20) - 10;
       return TexRgb(v, v, v);
     });
   }
@@ -230,5 +337,6 @@ int main(int argc, char** argv) {
       return TexRgb(std::clamp(v, 0.0, 255.0), std::clamp(v, 0.0, 255.0), std::clamp(v, 0.0, 255.0));
     });
   }
-  return ok ? 0 : 1;
+  // The sync table last, and only after every picture was written.
+  return ok && TexWriteSyncTable(root) ? 0 : 1;
 }

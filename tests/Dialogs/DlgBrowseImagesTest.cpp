@@ -155,3 +155,39 @@ TEST(DlgBrowseImages, ThumbnailBorderSpreadsTheSpareWidth) {
   EXPECT_EQ(browser.TempView->HorizBorder(), 0);
   EXPECT_EQ(browser.TempView->GridWidth(), 1);
 }
+
+// On the shipped picture sets: each shows every category folder with all of its pictures, "All" and
+// "Classic" under their Russian captions where the set has them.
+TEST(DlgBrowseImages, ShippedSetsShowEveryCategoryWithItsPictures) {
+  for (int32_t param : {0, 1, 2}) {
+    SCOPED_TRACE(param);
+    TFormImageBrowser browser;
+    browser.LoadFromParam = param;
+    browser.FillCatalog();
+    const QString set = TFormImageBrowser::PathByParam(param);
+    const QStringList folders = QDir(set).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    ASSERT_FALSE(folders.isEmpty()) << set.toStdString();
+    QStringList shown = browser.StaBox;
+    shown.sort();
+    QStringList want = folders;
+    want.sort();
+    EXPECT_EQ(shown, want);
+    const QStringList captions = BrowserCaptions(browser.PuBox);
+    if (folders.contains(QStringLiteral("All"))) {
+      EXPECT_TRUE(captions.contains(QStringLiteral("Основные")));
+    }
+    if (folders.contains(QStringLiteral("Classic"))) {
+      EXPECT_TRUE(captions.contains(QStringLiteral("Классические")));
+    }
+    for (int row = 0; row < browser.PuBox->count(); ++row) {
+      browser.PuBox->setCurrentRow(row);
+      const QString folder = set + browser.StaBox[row];
+      QStringList files = QDir(folder).entryList(QDir::Files);
+      QStringList names = BrowserNames(browser.TempView);
+      files.sort();
+      names.sort();
+      EXPECT_EQ(names, files) << folder.toStdString();
+      EXPECT_GE(names.size(), 3) << folder.toStdString();
+    }
+  }
+}

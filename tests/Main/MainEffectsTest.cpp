@@ -10,8 +10,11 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QStackedWidget>
+#include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <map>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
@@ -23,6 +26,7 @@
 #include "Dialogs/DlgEditPreset/DlgEditPreset.h"
 #include "Units/effects/vx_EffectsLevelsCurves.h"
 #include "Units/effects/vx_EffectsMask.h"
+#include "Units/effects/vx_EffectsOverlay.h"
 #include "Dialogs/DlgEffectsList/DlgEffectsList.h"
 #include "Dialogs/DlgSavePresets/DlgSavePresets.h"
 #include "Units/effects/vx_EffectsSimple.h"
@@ -159,9 +163,17 @@ TEST_F(MainEffects, PageShowsTheCatalogueAndRendersEveryCell) {
   EXPECT_EQ(W->TxtMyEffectsCaption, QStringLiteral("Мои эффекты"));
   EXPECT_GE(W->Bitmap32ListCtgEffects.size(), static_cast<size_t>(3 * L.count()));
   for (const QImage& Icon : W->Bitmap32ListCtgEffects) EXPECT_TRUE(Icon.width() <= 21 && Icon.height() <= 21);
+  // Each category has an icon of its own (the first of its triple).
+  for (int32_t i = 0; i < L.count(); ++i)
+    for (int32_t j = i + 1; j < L.count(); ++j)
+      EXPECT_NE(W->Bitmap32ListCtgEffects[static_cast<size_t>(3 * i)], W->Bitmap32ListCtgEffects[static_cast<size_t>(3 * j)])
+          << i << " " << j;
 
-  for (int32_t Category : {0, 1, 2}) {
+  // Every shipped category (the user's own aside) by its name, with its presets rendered.
+  ASSERT_GE(L.count(), 11);
+  for (int32_t Category = 0; Category + 1 < L.count(); ++Category) {
     SCOPED_TRACE(Category);
+    EXPECT_NE(W->EffectsCategoryName(Category), L.item(Category)->text());
     OpenPage(Category);
     TImageEnMView& B = *W->BrowserImages;
     ASSERT_GE(B.ImageCount(), 4);
@@ -994,5 +1006,92 @@ TEST_F(MainEffects, CurvesDialogAndPictureChoosers) {
   if (OpenProgramRegKey(&Reg)) {
     Reg.DeleteValue(QStringLiteral("ShowAddEffectQuery"));
     Reg.CloseKey();
+  }
+}
+
+// The overlay videos after the start-up copy: the effect list offers the overlay row, the overlay
+// page's browser shows every shipped clip by its picture, and each overlay preset applied to the clip
+// in the preview puts its clip over the preview's frames.
+TEST_F(MainEffects, OverlayVideosReachTheListThePageAndThePreview) {
+  TWatchdog Watchdog;
+  const QStringList Clips = QDir(TVideoOverlayEffect::ProgramVEffFolder()).entryList({QStringLiteral("*.tsrclip")});
+  ASSERT_GE(Clips.size(), 5);
+  const QString UserVEff = GetUserAppDataDir() + QStringLiteral("VEff/");
+  for (const QString& Clip : Clips) EXPECT_TRUE(QFileInfo::exists(UserVEff + Clip)) << Clip.toStdString();
+  TFormEffectsList List(GetUserAppDataDir());
+  bool OverlayRow = false;
+  for (int i = 0; i < List.ListBoxEffects->count(); ++i)
+    OverlayRow |= List.ListBoxEffects->item(i)->data(Qt::UserRole).toString() == EffTypeEnumName(eftVideoOverlayEffect);
+  EXPECT_TRUE(OverlayRow);
+
+  const int32_t K = OpenSettingsMode();
+  ASSERT_NE(W->FormEditPreset, nullptr);
+  QStringList Browsed;
+  for (int i = 0; i < W->FormEditPreset->BrowserVideoEffects->count(); ++i)
+    Browsed << W->FormEditPreset->BrowserVideoEffects->item(i)->data(Qt::UserRole).toString();
+  for (const QString& Clip : Clips) {
+    const QString Name = QFileInfo(Clip).completeBaseName();
+    EXPECT_TRUE(std::any_of(Browsed.begin(), Browsed.end(), [&](const QString& File) {
+      return QFileInfo(File).completeBaseName() == Name;
+    })) << Name.toStdString() << " in " << Browsed.join(',').toStdString();
+  }
+  W->SpeedButtonEffectsMode->click();
+
+  // The overlay category: each preset applied to the shown clip reaches the preview's chain.
+  int32_t Category = -1;
+  for (int32_t i = 0; i < W->ListBoxPresetCategoryesList->count(); ++i)
+    if (W->ListBoxPresetCategoryesList->item(i)->text() == QStringLiteral("08_Overlays")) Category = i;
+  ASSERT_GE(Category, 0);
+  OpenPage(Category);
+  SelectClip(K);
+  TImageEnMView& B = *W->BrowserImages;
+  QStringList Played;
+  for (int32_t i = 0; i < B.ImageCount(); ++i) {
+    SCOPED_TRACE(B.ImageFileName(i).toStdString());
+    B.SetSelectedImage(i);
+    W->BrowserImagesDblClick();
+    TVideoEffectsManager Stored;
+    Stored.LoadFromString(TL().FrameList().GetFrame(K)->DataPointer->EffectsData, true, false);
+    const auto* Overlay = dynamic_cast<const TVideoOverlayEffect*>(Stored.VideoOverlayEffect());
+    ASSERT_NE(Overlay, nullptr);
+    ASSERT_TRUE(QFileInfo::exists(Overlay->VideoFile()));
+    TPlayerContext* Slot = W->FFPlayers->MainPlayerContext();
+    ASSERT_NE(Slot, nullptr);
+    ASSERT_TRUE(WaitUntil([&] {
+      std::lock_guard<std::recursive_mutex> Lock(Slot->EffectsManager()->CS());
+      const auto* Live = dynamic_cast<const TVideoOverlayEffect*>(Slot->EffectsManager()->VideoOverlayEffect());
+      return Live && Live->VideoFile() == Overlay->VideoFile();
+    }));
+    Played << QFileInfo(Overlay->VideoFile()).completeBaseName();
+  }
+  for (const QString& Clip : Clips) EXPECT_TRUE(Played.contains(QFileInfo(Clip).completeBaseName())) << Clip.toStdString();
+}
+
+// Every shipped preset, stored as the chain of a clip of the generated project, comes back unchanged
+// when the project is saved and opened again.
+TEST_F(MainEffects, ShippedPresetsSurviveSavingTheProject) {
+  TWatchdog Watchdog;
+  QStringList Files;
+  QDirIterator Walk(TVideoEffectsManager::PresetsFolder(), {QStringLiteral("*.eff")}, QDir::Files, QDirIterator::Subdirectories);
+  while (Walk.hasNext()) Files << Walk.next();
+  Files.sort();
+  ASSERT_GE(Files.size(), 60);
+  const QString File = TestRootDir() + QStringLiteral("maineffects/presets-saved.prjnsp");
+  const int32_t Clips = W->Editor->Count();
+  for (qsizetype Start = 0; Start < Files.size(); Start += Clips) {
+    std::vector<QString> Want;
+    for (int32_t K = 0; K < Clips && Start + K < Files.size(); ++K) {
+      TVideoEffectsManager Chain;
+      Chain.LoadPresetFromFile(Files[Start + K]);
+      TVideoItem* Item = TL().FrameList().GetFrame(K)->DataPointer;
+      Item->EffectsData = Chain.SaveToString();
+      Want.push_back(Item->EffectsData);
+    }
+    W->Editor->SaveProject(File, false, false);
+    OpenSharedProjectClosingMessages(*W, File);
+    ASSERT_EQ(W->Editor->Count(), Clips);
+    for (size_t K = 0; K < Want.size(); ++K)
+      EXPECT_EQ(TL().FrameList().GetFrame(static_cast<int32_t>(K))->DataPointer->EffectsData, Want[K])
+          << Files[Start + static_cast<qsizetype>(K)].toStdString();
   }
 }

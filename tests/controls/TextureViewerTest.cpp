@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "controls/TextureViewer.h"
@@ -130,4 +131,23 @@ TEST(TextureViewer, ALargeTextureIsReducedToFiveTimesTheControl) {
   TTextureViewer viewer;
   viewer.SetTextureName(AppPath + QStringLiteral("Data/Tex/big.png"));
   EXPECT_EQ(viewer.Texture().size(), QSize(140, 105));
+}
+
+// The shipped table names only shipped pictures, and an old drive name and an old climbing name of one
+// texture show that texture.
+TEST(TextureViewer, ShippedSyncTableShowsTheShippedPictures) {
+  TTextureViewer viewer;
+  ASSERT_FALSE(viewer.SyncNames().isEmpty());
+  for (const QString& target : viewer.SyncTargets()) EXPECT_TRUE(QFileInfo(target).isFile()) << target.toStdString();
+  QString app = AppPath;
+  if (!app.endsWith(QLatin1Char('/'))) app += QLatin1Char('/');
+  const QString shipped = app + QStringLiteral("Data/EffTextures/NewMask/Classic/2.jpg");
+  ASSERT_TRUE(QFileInfo(shipped).isFile());
+  for (const QString& old : {QStringLiteral("C:\\Program Files\\TessaroMEDIA\\Data\\Textures\\NewMask\\Classic\\2.jpg"),
+                             QStringLiteral("..\\data\\textures\\NewMask\\Classic\\2.jpg")}) {
+    TTextureViewer shown;
+    shown.SetTextureName(old);
+    EXPECT_EQ(QFileInfo(shown.TextureName()).canonicalFilePath(), QFileInfo(shipped).canonicalFilePath()) << old.toStdString();
+    EXPECT_FALSE(shown.Texture().isNull()) << old.toStdString();
+  }
 }

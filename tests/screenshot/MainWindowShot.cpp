@@ -832,11 +832,20 @@ int main(int argc, char** argv) {
       window->ButtonConvertClick();
     }
     if (demo && !paste && !missing) {
-      // The effects page on the second clip, every thumbnail rendered.
+      // The effects page on the second clip, open on the shipped textures, every thumbnail rendered.
       window->ButtonEffectsClick();
       window->TimeLineEx->DeselectAll(-1);
       window->TimeLineEx->SelectFrame(1, true, false);
       window->ManagerEffectsInvalidate();
+      QListWidget* fxCategories = window->ListBoxPresetCategoryesList;
+      for (int row = 0; row < fxCategories->count(); ++row)
+        if (fxCategories->item(row)->text() == QLatin1String("05_Textures")) fxCategories->setCurrentRow(row);
+      if (fxCategories->currentItem() && fxCategories->currentItem()->text() == QLatin1String("05_Textures")) {
+        window->ListBoxPresetCategoryesListClick();
+      } else {
+        std::fprintf(stderr, "shot: the shipped catalogue has no texture category\n");
+        ++failures;
+      }
       window->TimerEffectPreviewUpdateTimer();
       TImageEnMView* grid = window->BrowserImages;
       const bool rendered = WaitUntil([&] {
@@ -875,10 +884,22 @@ int main(int argc, char** argv) {
         }
       };
       checkAreas(fx, fxAreas);
-      if (fx.copy(areaOf(grid->viewport(), cell0)) == fx.copy(areaOf(grid->viewport(), cell1))) {
-        std::fprintf(stderr, "shot: the first two preset cells look the same\n");
+      // Every texture preset's cell looks different from every other (those in view).
+      std::vector<QImage> cells;
+      for (int32_t i = 0; i < grid->ImageCount(); ++i) {
+        const QRect cell(grid->ImageX(i), grid->ImageY(i), grid->ThumbWidth(), grid->ThumbHeight());
+        if (grid->viewport()->rect().contains(cell)) cells.push_back(fx.copy(areaOf(grid->viewport(), cell)));
+      }
+      if (cells.size() < 4) {
+        std::fprintf(stderr, "shot: only %zu texture preset cells are in view\n", cells.size());
         ++failures;
       }
+      for (size_t i = 0; i < cells.size(); ++i)
+        for (size_t j = i + 1; j < cells.size(); ++j)
+          if (cells[i] == cells[j]) {
+            std::fprintf(stderr, "shot: the preset cells %zu and %zu look the same\n", i, j);
+            ++failures;
+          }
       failures += CheckPalette("effects page", window->PanelEffects->grab().toImage(),
                                {RectIn(window->PanelEffects, grid)});
 

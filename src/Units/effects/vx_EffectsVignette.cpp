@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsShared.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/vx_ProjectFile.h"
@@ -392,7 +393,10 @@ void TPhotoNoise_Effect::LoadFromXMLElement(TProjectFile& XML, TElementDocXML* E
   SetMasterAlpha(ReadEffectInt(XML, Element, QStringLiteral("MasterAlpha"), 255));
   PHNType = static_cast<TPhotoNoise>(std::clamp(ReadEffectInt(XML, Element, QStringLiteral("PHNType"), 0), 0, 2));
   NoiseVal = ReadEffectInt(XML, Element, QStringLiteral("NoiseVal"), 75);
-  SetMaskFile(XML.ReadString(Element, QStringLiteral("MaskImage"), QString()));
+  // Re-rooted into this program folder like every other texture, so a chain written elsewhere (or by an
+  // older installation) still finds the shipped grain picture; a path without the marker stays.
+  SetMaskFile(RebaseEffectTexturePath(XML.ReadString(Element, QStringLiteral("MaskImage"), QString()),
+                                      QStringLiteral("Data/EffTextures/")));
 }
 
 void RegisterVignetteGrainEffects() {

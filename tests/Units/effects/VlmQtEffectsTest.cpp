@@ -411,3 +411,26 @@ TEST(VlmQtEffects, PaintsThroughItsEntryPoints) {
     EXPECT_NE(Pixels(f), before);
   }
 }
+
+// The shipped lookup tables: each reads; the neutral one leaves the picture within one level, the
+// others change it.
+TEST(ColorCorrection, ShippedTablesReadAndOnlyTheNeutralOneKeepsThePicture) {
+  for (const char* name : {"Neutral", "Warm", "Faded"}) {
+    SCOPED_TRACE(name);
+    const QString path = Lut3DFolder() + QLatin1String(name) + QStringLiteral(".cube.bin");
+    ASSERT_NE(ReadLut3DFile(path), nullptr);
+    TBitmap32 p;
+    CcPicture(p);
+    const std::vector<TColor32> before = Pixels(p);
+    lut3d(p.Width(), p.Height(), p.Bits(), path.toUtf8().constData(), 100);
+    const std::vector<TColor32> after = Pixels(p);
+    int largest = 0;
+    for (size_t i = 0; i < before.size(); ++i)
+      for (int s : {0, 8, 16}) largest = std::max(largest, std::abs(int((before[i] >> s) & 255) - int((after[i] >> s) & 255)));
+    if (QLatin1String(name) == QLatin1String("Neutral")) {
+      EXPECT_LE(largest, 1);
+    } else {
+      EXPECT_GT(largest, 8);
+    }
+  }
+}

@@ -3,6 +3,8 @@
 // chains painted at once.
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <functional>
 #include <thread>
@@ -15,6 +17,7 @@
 #include "Units/effects/vx_EffectsToning.h"
 #include "Units/effects/vx_EffectsVignette.h"
 #include "foundation/UtilsPicture.h"
+#include "foundation/vx_ImageUtils.h"
 #include "foundation/vx_ProjectFile.h"
 #include "platform/base/Folders.h"
 #include "platform/media/FFDecoder.h"
@@ -45,22 +48,43 @@ void TexPaintOnWorker(TVideoEffectsManager& Chain, TBitmap32& Frame, int Frames,
 
 TEST(TextureEffectsChain, ShippedFilesLoad) {
   const QString dir = GetProgramDir();
-  const QStringList pictures{
-      QStringLiteral("Data/EffTextures/NewMask/All/20 (7).jpg"), QStringLiteral("Data/EffTextures/NewMask/All/21.jpg"),
-      QStringLiteral("Data/EffTextures/NewMask/All/22.jpg"),     QStringLiteral("Data/EffTextures/Sunlight/Horizontal/32.jpg"),
-      QStringLiteral("Data/EffTextures/Toning/1.jpg"),           QStringLiteral("Data/EffTextures/Toning/2.jpg"),
-      QStringLiteral("Data/EffTextures/PhotoNoise/1.jpg"),       QStringLiteral("Data/EffTextures/PhotoNoise/2.jpg"),
-      QStringLiteral("Data/EffTextures/HLine/Line1.png"),        QStringLiteral("Data/EffTextures/HLine/Line2.png"),
-      QStringLiteral("Data/EffTextures/VLine/VLine1.png"),       QStringLiteral("Data/EffTextures/VLine/VLine2.png"),
-      QStringLiteral("Data/EffTextures/VLine/VLine3.png"),       QStringLiteral("Data/Mask.png"),
-      QStringLiteral("Resources/Vignette/0.jpg"),                QStringLiteral("Resources/Vignette/1.jpg"),
-      QStringLiteral("Resources/Vignette/2.jpg"),
+  // The fixed names the effects and their pages ask for, and every picture of the texture folders.
+  QStringList pictures{
+      QStringLiteral("Data/EffTextures/NewMask/All/21.jpg"),  QStringLiteral("Data/EffTextures/Sunlight/Horizontal/32.jpg"),
+      QStringLiteral("Data/EffTextures/Toning/1.jpg"),        QStringLiteral("Data/EffTextures/Toning/2.jpg"),
+      QStringLiteral("Data/EffTextures/HLine/Line1.png"),     QStringLiteral("Data/EffTextures/HLine/Line2.png"),
+      QStringLiteral("Data/EffTextures/VLine/VLine1.png"),    QStringLiteral("Data/EffTextures/VLine/VLine2.png"),
+      QStringLiteral("Data/EffTextures/VLine/VLine3.png"),    QStringLiteral("Data/Mask.png"),
   };
+  for (int v = 0; v < 3; ++v) pictures << QStringLiteral("Resources/Vignette/%1.jpg").arg(v);
+  for (int m = 0; m < 6; ++m) pictures << QStringLiteral("Resources/OldPhoto/%1.jpg").arg(m);
+  QDirIterator walk(dir + QStringLiteral("Data/EffTextures"), QDir::Files, QDirIterator::Subdirectories);
+  while (walk.hasNext()) pictures << walk.next().mid(dir.size());
+  // The browsers' category folders (two each) and the grain browser's folder hold only pictures.
+  for (const char* set : {"NewMask", "Sunlight", "Toning"}) {
+    const QDir folder(dir + QStringLiteral("Data/EffTextures/") + QLatin1String(set));
+    const QStringList categories = folder.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    EXPECT_FALSE(categories.isEmpty()) << set;
+    if (QLatin1String(set) != QLatin1String("Sunlight")) {
+      EXPECT_TRUE(categories.contains(QStringLiteral("All"))) << set;
+      EXPECT_TRUE(categories.contains(QStringLiteral("Classic"))) << set;
+    }
+    for (const QString& c : categories) {
+      const QFileInfoList files = QDir(folder.filePath(c)).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot);
+      EXPECT_GE(files.size(), 3) << set << "/" << c.toStdString();
+      for (const QFileInfo& f : files)
+        EXPECT_TRUE(f.isFile() && f.suffix() == QLatin1String("jpg")) << f.filePath().toStdString();
+    }
+  }
+  for (const QFileInfo& f : QDir(dir + QStringLiteral("Data/EffTextures/PhotoNoise")).entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot))
+    EXPECT_TRUE(f.isFile() && f.suffix() == QLatin1String("jpg")) << f.filePath().toStdString();
+  EXPECT_GE(QDir(dir + QStringLiteral("Data/EffTextures/PhotoNoise")).entryList(QDir::Files).size(), 3);
   for (const QString& p : pictures) {
     TBitmap32 b;
     EXPECT_EQ(LoadPictureToBitmap32(&b, dir + p, 0, 0), QString()) << p.toStdString();
     EXPECT_FALSE(b.Empty()) << p.toStdString();
-    EXPECT_LE(b.Width(), p.contains(QStringLiteral("HLine")) ? 1920 : 960);
+    EXPECT_LE(b.Width(), p.contains(QStringLiteral("HLine")) ? 1920 : 960) << p.toStdString();
+    EXPECT_LE(b.Height(), 540) << p.toStdString();
   }
   TBitmap32 line;
   LoadPictureToBitmap32(&line, dir + QStringLiteral("Data/EffTextures/HLine/Line1.png"), 0, 0);
@@ -86,6 +110,70 @@ TEST(TextureEffectsChain, ShippedFilesLoad) {
   ASSERT_TRUE(decoder.LoadFile(overlay.VideoFile()));
   EXPECT_EQ(decoder.FirstVideoStreamInfo().Width, 640);
   EXPECT_EQ(decoder.FirstVideoStreamInfo().Height, 360);
+}
+
+// The mean difference of two pictures of one size over their colour bytes.
+double TexMeanDifference(const QImage& A, const QImage& B) {
+  double sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  return sum / (3.0 * A.width() * A.height());
+}
+
+QImage TexFitted(const QImage& Frame) {
+  TBitmap32 b;
+  b.FromImage(Frame.convertToFormat(QImage::Format_ARGB32));
+  ResizeBitmap32Fit(&b, 232, 152, true);
+  return b.ToImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Each overlay video: its size and length, a preview time inside it, its browser picture the frame at
+// that time, and a loop without a jump (last to first frame no larger a change than any step).
+TEST(TextureEffectsChain, ShippedOverlayClips) {
+  const struct {
+    const char* Name;
+    int Seconds;
+  } clips[] = {{"02", 3}, {"03", 4}, {"04", 3}, {"05", 3}, {"06", 4}};
+  for (const auto& c : clips) {
+    SCOPED_TRACE(c.Name);
+    const QString file = TVideoOverlayEffect::ProgramVEffFolder() + QLatin1String(c.Name) + QStringLiteral(".tsrclip");
+    TFFDecoder decoder;
+    decoder.SetBitmapBitsPixel(32);
+    ASSERT_TRUE(decoder.LoadFile(file));
+    EXPECT_EQ(decoder.FirstVideoStreamInfo().Width, 640);
+    EXPECT_EQ(decoder.FirstVideoStreamInfo().Height, 360);
+    const int64_t time = TVideoOverlayEffect::InfoPreviewTime(file);
+    EXPECT_GT(time, 0);
+    EXPECT_LT(time * 1000, c.Seconds * 1000000LL);
+    std::vector<QImage> frames;
+    QImage atTime;
+    while (decoder.Decode(-1)) {
+      QImage f;
+      ASSERT_TRUE(decoder.CopyToBitmap(f));
+      f = f.convertToFormat(QImage::Format_RGB32);
+      if (atTime.isNull() && decoder.FrameInfo().PTS >= time * 1000) atTime = f;
+      frames.push_back(f);
+    }
+    EXPECT_EQ(static_cast<int>(frames.size()), c.Seconds * 25);
+    ASSERT_GE(frames.size(), 2u);
+    ASSERT_FALSE(atTime.isNull());
+    QImage thumb(TVideoOverlayEffect::ProgramVEffFolder() + QLatin1String(c.Name) + QStringLiteral(".jpg"));
+    ASSERT_FALSE(thumb.isNull());
+    thumb = thumb.convertToFormat(QImage::Format_RGB32);
+    const QImage want = TexFitted(atTime);
+    ASSERT_EQ(thumb.size(), want.size());
+    EXPECT_LE(thumb.width(), 232);
+    EXPECT_LE(thumb.height(), 152);
+    const double right = TexMeanDifference(thumb, want);
+    EXPECT_LT(right, 4.0);
+    EXPECT_LT(right, TexMeanDifference(thumb, TexFitted(frames.front())));
+    double largestStep = 0;
+    for (size_t k = 1; k < frames.size(); ++k) largestStep = std::max(largestStep, TexMeanDifference(frames[k - 1], frames[k]));
+    EXPECT_LE(TexMeanDifference(frames.back(), frames.front()), largestStep);
+  }
 }
 
 TEST(TextureEffectsChain, AllTenKindsThroughTextAndWorkers) {

@@ -1,9 +1,11 @@
 // The vignette and film-grain effects.
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
 #include <QImage>
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "Units/effects/vx_EffectsManager.h"
@@ -169,4 +171,43 @@ TEST(VignetteGrainEffects, StoredForms) {
   EXPECT_EQ(v.Opacity(), 255);
   EXPECT_EQ(v.Scale(), 100);
   EXPECT_EQ(v.SmoothScale(), 3);
+}
+
+// A grain picture stored by a chain written under another program folder (or an older installation)
+// is read from this program folder; a stored path without the texture folder stays as it is, and a
+// missing picture paints nothing, as before.
+TEST(VignetteGrainEffects, StoredGrainPictureIsReadFromThisProgramFolder) {
+  const QString shipped = GetProgramDir() + QStringLiteral("Data/EffTextures/PhotoNoise/1.jpg");
+  ASSERT_TRUE(QFileInfo::exists(shipped));
+  const QString own = VignettePicture(QStringLiteral("own-grain.png"), 32, 18, qRgb(20, 20, 20));
+  const struct {
+    QString Stored, Read;
+    bool Paints;
+  } cases[] = {
+      {QStringLiteral("/opt/elsewhere/Data/EffTextures/PhotoNoise/1.jpg"), shipped, true},
+      {QStringLiteral("C:\\Program Files\\TessaroMEDIA\\Data\\EffTextures\\PhotoNoise\\1.jpg"), shipped, true},
+      {QStringLiteral("Data/EffTextures/PhotoNoise/1.jpg"), shipped, true},
+      {own, own, true},
+      {QStringLiteral("/nonexistent/grain.png"), QStringLiteral("/nonexistent/grain.png"), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.Stored.toStdString());
+    TVideoEffectsManager writer;
+    auto grain = std::make_unique<TPhotoNoise_Effect>();
+    grain->Enabled = true;
+    grain->PHNType = phnMask;
+    grain->SetMaskFile(c.Stored);
+    writer.AddImageEffect(std::move(grain));
+    TVideoEffectsManager reader;
+    reader.LoadFromString(writer.SaveToString(), true, false);
+    ASSERT_EQ(reader.ImageEffectsCount(), 1);
+    const auto* read = dynamic_cast<const TPhotoNoise_Effect*>(reader.GetImageEffect(0));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->MaskFile(), c.Read);
+    TBitmap32 frame;
+    VignetteFrame(frame, 32, 18, Argb(255, 90, 140, 200));
+    const std::vector<TColor32> before = Pixels(frame);
+    reader.OnOutputPaint(frame, false);
+    EXPECT_EQ(Pixels(frame) != before, c.Paints);
+  }
 }
