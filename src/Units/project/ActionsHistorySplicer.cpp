@@ -365,16 +365,52 @@ void HistoryPartialRestore(const THistorySource& Stream, TProjectSplicer* Projec
 // The overlay template of a snapshot's "Layers" element back into the project, so that it holds the
 // layers the restored canvas shows: a later save or reload reads the layers and the video tracks'
 // sources from it. A snapshot writes the template whenever the project has one.
+// Whether reading a lane's own text back gives the same tracks: no track without a file and no
+// two tracks of one ID (a read drops both).
+bool HistoryLaneReadsBackAsIs(const TTrackList& Lane) {
+  QSet<int32_t> IDs;
+  for (int32_t i = 0; i < Lane.Count(); ++i) {
+    const TMusicTrack* T = Lane.GetTrack(i);
+    if (!T || T->FileName.isEmpty() || T->ID < 0 || IDs.contains(T->ID)) return false;
+    IDs.insert(T->ID);
+  }
+  return true;
+}
+
+// Whether the layer part of a snapshot ("Layers": the overlay parameters, the template and both
+// layer lanes) is what the project holds now, so that reading it back would change nothing.
+bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project, IProjectHost* Form) {
+  IStoryboard* SB = Project->StoryBoard;
+  if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) return false;
+  const QString Params = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
+  if (Params != Project->PlxParamsLayers || Params != Form->GetPLXParamsLayers()) return false;
+  if (ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")) != Project->LayersData()) return false;
+  return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == SaveLayersToString(SB->LayerLayers(), false) &&
+         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) ==
+             SaveLayersToString(SB->LayerVideoLayers(), true);
+}
+
 void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
   if (Layers) Project->SetLayersData(ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")));
 }
 
 // The sound lanes of a snapshot. A restore opens no window: tracks whose files are missing keep their
 // places, and the missing files go to the log once.
-void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project) {
+// KeepEqual: a lane that would write the very text the snapshot holds is left as it stands (its
+// tracks, selection aside, would read back as they are).
+void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project, bool KeepEqual = false) {
   QStringList Missing;
   for (const QString& Name : {QStringLiteral("MusicsData"), QStringLiteral("RecordsData")})
     if (TElementDocXML* E = PS.GetElementXML(Name, Root)) {
+      if (KeepEqual && Project->StoryBoard) {
+        TTrackList& Lane =
+            Name == QStringLiteral("MusicsData") ? Project->StoryBoard->LayerMusic() : Project->StoryBoard->LayerRecords();
+        if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty() &&
+            E->Text() == SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane)) {
+          Lane.SetLastSelectIndex(-1);
+          continue;
+        }
+      }
       QString Message;
       Project->PasteTracksData(E, nullptr, false, &Message);
       if (!Message.isEmpty()) Missing << Message;
@@ -629,9 +665,10 @@ void HistoryReadTextStyle(TProjectStream& PS, TElementDocXML* E, TProjectSplicer
 
 // The rest of a whole restore after the clips: the ratio, the layers (from Root's "Layers"), the
 // lanes when ATracks, the time position when ASeek, and the refreshes. Without a Root (the project
-// holds the snapshot's head already) the layers and the lanes stay as they are.
+// holds the snapshot's head already) the layers and the lanes stay as they are; with KeepEqual the
+// layers, and each sound lane, stay as they are when the project holds what Root stores of them.
 void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplicer* Project, IProjectHost* Form,
-                        const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+                        const THistorySPRecord* Record, bool ATracks, bool ASeek, bool KeepEqual = false) {
   IStoryboard* SB = Project->StoryBoard;
   if (Record->PrjRatio.X != Project->Ratio().X || Record->PrjRatio.Y != Project->Ratio().Y ||
       Record->AutoRatioFlag != Project->AutoRatio()) {
@@ -643,7 +680,9 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
     if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
       if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
   }
-  if (TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr) {
+  TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr;
+  const bool LayersKept = KeepEqual && Layers && HistoryLayersUnchanged(*PS, Layers, Project, Form);
+  if (Layers && !LayersKept) {
     Form->PlayerVideoLayersDetach();
     Project->PlxParamsLayers.clear();
     Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
@@ -655,7 +694,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   // A layer document that does not match its lanes must not cost the music and voice lanes, the
   // position and the refreshes below: its failure is passed on once they are restored.
   std::exception_ptr LayersFailure;
-  if (Root) {
+  if (Root && !LayersKept) {
     try {
       Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
       Form->InitTimeLineLayersPreview(true);
@@ -664,7 +703,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
     }
   }
   SB->DeselectLayers(-1);
-  if (ATracks && Root) HistoryPasteLanes(*PS, Root, Project);
+  if (ATracks && Root) HistoryPasteLanes(*PS, Root, Project, KeepEqual);
   if (ASeek) {
     if (!HasClips) {
       Form->PlayersStop();
@@ -1223,7 +1262,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       // entry whose layer the template lacks) is logged as the whole restore logs it, and leaves
       // the known clip records alone; only the head is read back by the next restore.
       try {
-        HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false);
+        HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false, true);
       } catch (const std::exception& E) {
         HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
         Whole = false;
