@@ -1016,9 +1016,14 @@ struct THistoryClipState {
   bool operator==(const THistoryClipState&) const = default;
 };
 
-THistoryClipState HistoryClipState(const TFrame& F) {
-  THistoryClipState S;
+// The state of F into S, whose envelope keeps its memory (a check of every clip at each record
+// allocates nothing).
+void HistoryClipStateInto(THistoryClipState& S, const TFrame& F) {
   S.Clip = F.DataPointer;
+  S.Mark = S.Mini = S.Picture = 0;
+  S.HasEnvelope = false;
+  S.EnvelopeMax = 0;
+  S.Envelope.clear();
   if (S.Clip) {
     S.Mark = S.Clip->EditMark();
     S.Mini = S.Clip->PreviewMini().ContentGeneration();
@@ -1040,7 +1045,19 @@ THistoryClipState HistoryClipState(const TFrame& F) {
     S.Envelope.reserve(size_t(M->Count()));
     for (int32_t i = 0; i < M->Count(); ++i) S.Envelope.push_back(M->GetPoint(i));
   }
+}
+
+THistoryClipState HistoryClipState(const TFrame& F) {
+  THistoryClipState S;
+  HistoryClipStateInto(S, F);
   return S;
+}
+
+// Whether F is in state S (everything here runs on the user-interface thread).
+bool HistoryClipStateIs(const THistoryClipState& S, const TFrame& F) {
+  static THistoryClipState Scratch;
+  HistoryClipStateInto(Scratch, F);
+  return S == Scratch;
 }
 
 }  // namespace
@@ -1093,9 +1110,8 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
         FKnown.clear();
         return nullptr;
       }
-      THistoryClipState State = HistoryClipState(*F);
       std::unique_ptr<TKnownClip> K;
-      if (auto It = FKnown.find(ID); It != FKnown.end() && It->second && It->second->State == State) {
+      if (auto It = FKnown.find(ID); It != FKnown.end() && It->second && HistoryClipStateIs(It->second->State, *F)) {
         K = std::move(It->second);
       } else {
         THistorySnapshotWriter Writer(FStore);
@@ -1148,8 +1164,7 @@ int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
     TVideoItem* V = F ? F->DataPointer : nullptr;
     if (!V || V->ID() < 0) continue;
     const auto It = FKnown.find(V->ID());
-    THistoryClipState State = HistoryClipState(*F);
-    if (It != FKnown.end() && It->second && It->second->State == State) continue;
+    if (It != FKnown.end() && It->second && HistoryClipStateIs(It->second->State, *F)) continue;
     if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count() >= MaxMs) {
       ++Left;
       continue;
@@ -1178,7 +1193,7 @@ std::vector<int32_t> THistorySPManager::StaleKnownClips() {
     TFrame* F = Frames.GetFrame(i);
     if (!F || !F->DataPointer) continue;
     const auto It = FKnown.find(F->DataPointer->ID());
-    if (It == FKnown.end() || !It->second || !(It->second->State == HistoryClipState(*F))) continue;
+    if (It == FKnown.end() || !It->second || !HistoryClipStateIs(It->second->State, *F)) continue;
     THistorySnapshotWriter Writer(FStore);
     FSPContainer->SaveSnapshotClip(Writer, *F);
     if (!(Writer.Take() == It->second->Record->Snapshot)) Stale.push_back(F->DataPointer->ID());
@@ -1228,7 +1243,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
         const auto It = FKnown.find(C->ID);
         if (F && It != FKnown.end() && It->second &&
             (It->second->Record == C || It->second->Record->Snapshot == C->Snapshot) &&
-            It->second->State == HistoryClipState(*F)) {
+            HistoryClipStateIs(It->second->State, *F)) {
           // The clip is the one this record holds: its object, frame, picture and slot stay.
           Walk.Keep(F);
           continue;
