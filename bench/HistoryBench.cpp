@@ -303,6 +303,18 @@ TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps, bool Li
   return {Percentile95(Records), Percentile95(Undos), Percentile95(Redos)};
 }
 
+// The p95 figures of Times, the reference's undo and redo under their names, and "ratio": the
+// undo over the reference's.
+void SetCommandCounters(benchmark::State& State, const TCommandTimes& Times, const TCommandTimes& Reference,
+                        const char* ReferenceUndo, const char* ReferenceRedo) {
+  State.counters["record_ms"] = Times.Record;
+  State.counters["undo_ms"] = Times.Undo;
+  State.counters["redo_ms"] = Times.Redo;
+  State.counters[ReferenceUndo] = Reference.Undo;
+  State.counters[ReferenceRedo] = Reference.Redo;
+  State.counters["ratio"] = Reference.Undo > 0 ? Times.Undo / Reference.Undo : 0;
+}
+
 // Undo and redo of one command at 1,000 clips against the same at 100 clips, p95 of 30 steps in ms
 // (the aim: 16 for an undo or redo, 5 for the edit's record; "ratio" the undo at 1,000 clips over
 // the undo at 100, aim 1.2). "whole_undo_ms": the same undo with every record kept whole, as the
@@ -328,12 +340,7 @@ void BM_HistoryCommand(benchmark::State& State) {
     Large = TimeCommand(C, Kind, 30);
     State.counters["prepare_ms"] = C.PrepareMs;
   }
-  State.counters["record_ms"] = Large.Record;
-  State.counters["undo_ms"] = Large.Undo;
-  State.counters["redo_ms"] = Large.Redo;
-  State.counters["undo_100_ms"] = Small.Undo;
-  State.counters["redo_100_ms"] = Small.Redo;
-  State.counters["ratio"] = Small.Undo > 0 ? Large.Undo / Small.Undo : 0;
+  SetCommandCounters(State, Large, Small, "undo_100_ms", "redo_100_ms");
   State.counters["redo_ratio"] = Small.Redo > 0 ? Large.Redo / Small.Redo : 0;
   State.counters["whole_undo_ms"] = Whole.Undo;
   State.counters["whole_record_ms"] = Whole.Record;
@@ -362,12 +369,7 @@ void BM_HistoryLinkedTrim(benchmark::State& State) {
     State.ResumeTiming();
     Linked = TimeCommand(C, 0, 30, true);
   }
-  State.counters["record_ms"] = Linked.Record;
-  State.counters["undo_ms"] = Linked.Undo;
-  State.counters["redo_ms"] = Linked.Redo;
-  State.counters["unlinked_undo_ms"] = Unlinked.Undo;
-  State.counters["unlinked_redo_ms"] = Unlinked.Redo;
-  State.counters["ratio"] = Unlinked.Undo > 0 ? Linked.Undo / Unlinked.Undo : 0;
+  SetCommandCounters(State, Linked, Unlinked, "unlinked_undo_ms", "unlinked_redo_ms");
 }
 BENCHMARK(BM_HistoryLinkedTrim)->Unit(benchmark::kMillisecond)->Iterations(1);
 
