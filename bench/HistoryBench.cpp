@@ -211,12 +211,24 @@ struct TCommandBench {
   int32_t Count() { return Board.FrameList().Count(); }
   double PrepareMs = 0;
 
-  void Command(int32_t Kind, int32_t I) {
+  // Linked: the overlay tracks after the clip follow a trim, as they do with the overlay lane
+  // linked to the clips.
+  void Command(int32_t Kind, int32_t I, bool Linked = false) {
     H.AddRecord(thssrtStandard);
     H.TrustClipMarks();
     H.Lock();
     TFrame* F = Board.FrameList().GetFrame(I);
     TVideoItem* V = F->DataPointer;
+    if (Linked && Kind == 0) {
+      int64_t End = 0;
+      for (int32_t k = 0; k <= I; ++k) End += Board.FrameList().GetFrame(k)->CutRight() - Board.FrameList().GetFrame(k)->CutLeft();
+      const int64_t Shift = std::max(F->CutLeft() + 100, F->CutRight() - 40) - F->CutRight();
+      for (int32_t k = 0; k < Board.LayerLayers().Count(); ++k)
+        if (TLayerTrack* L = Board.LayerLayers().GetLayer(k); L->CutBegin >= End) {
+          L->CutBegin += Shift;
+          L->CutEnd += Shift;
+        }
+    }
     switch (Kind) {
       case 0: {  // a trim of the right edge
         const int32_t Cut = std::max(F->CutLeft() + 100, F->CutRight() - 40);
@@ -268,17 +280,17 @@ struct TCommandTimes {
   double Record = 0, Undo = 0, Redo = 0;  // p95, ms
 };
 
-TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps) {
+TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps, bool Linked = false) {
   using Clock = std::chrono::steady_clock;
   const auto Ms = [](Clock::duration D) { return std::chrono::duration<double, std::milli>(D).count(); };
   std::vector<double> Records, Undos, Redos;
   // One step first: the present state at the first undo after an open.
-  C.Command(Kind, 10);
+  C.Command(Kind, 10, Linked);
   C.H.Undo();
   for (int32_t s = 0; s < Steps; ++s) {
     const int32_t I = 10 + (s * 37) % std::max(1, C.Count() - 20);
     auto T0 = Clock::now();
-    C.Command(Kind, I);
+    C.Command(Kind, I, Linked);
     Records.push_back(Ms(Clock::now() - T0));
     T0 = Clock::now();
     C.H.Undo();
@@ -289,6 +301,18 @@ TCommandTimes TimeCommand(TCommandBench& C, int32_t Kind, int32_t Steps) {
     C.H.Undo();
   }
   return {Percentile95(Records), Percentile95(Undos), Percentile95(Redos)};
+}
+
+// The p95 figures of Times, the reference's undo and redo under their names, and "ratio": the
+// undo over the reference's.
+void SetCommandCounters(benchmark::State& State, const TCommandTimes& Times, const TCommandTimes& Reference,
+                        const char* ReferenceUndo, const char* ReferenceRedo) {
+  State.counters["record_ms"] = Times.Record;
+  State.counters["undo_ms"] = Times.Undo;
+  State.counters["redo_ms"] = Times.Redo;
+  State.counters[ReferenceUndo] = Reference.Undo;
+  State.counters[ReferenceRedo] = Reference.Redo;
+  State.counters["ratio"] = Reference.Undo > 0 ? Times.Undo / Reference.Undo : 0;
 }
 
 // Undo and redo of one command at 1,000 clips against the same at 100 clips, p95 of 30 steps in ms
@@ -316,12 +340,7 @@ void BM_HistoryCommand(benchmark::State& State) {
     Large = TimeCommand(C, Kind, 30);
     State.counters["prepare_ms"] = C.PrepareMs;
   }
-  State.counters["record_ms"] = Large.Record;
-  State.counters["undo_ms"] = Large.Undo;
-  State.counters["redo_ms"] = Large.Redo;
-  State.counters["undo_100_ms"] = Small.Undo;
-  State.counters["redo_100_ms"] = Small.Redo;
-  State.counters["ratio"] = Small.Undo > 0 ? Large.Undo / Small.Undo : 0;
+  SetCommandCounters(State, Large, Small, "undo_100_ms", "redo_100_ms");
   State.counters["redo_ratio"] = Small.Redo > 0 ? Large.Redo / Small.Redo : 0;
   State.counters["whole_undo_ms"] = Whole.Undo;
   State.counters["whole_record_ms"] = Whole.Record;
@@ -331,6 +350,28 @@ BENCHMARK(BM_HistoryCommand)
     ->DenseRange(0, 4)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
+
+// A one-clip trim at 1,000 clips whose linked overlay tracks after the clip move with it (the
+// project's 200 overlay tracks on a linked lane) against the same trim with the lane unlinked, p95
+// of 30 steps in ms: the undo of a linked trim reads the moved lane back, so it costs what the
+// lanes hold rather than what the clips hold.
+void BM_HistoryLinkedTrim(benchmark::State& State) {
+  TProjectModelBench& B = ProjectModelBenchData();
+  if (!B.Ok) return State.SkipWithError("no fixtures");
+  TCommandTimes Linked, Unlinked;
+  for (auto _ : State) {
+    State.PauseTiming();
+    {
+      TCommandBench C(B.File, 1000);
+      Unlinked = TimeCommand(C, 0, 30);
+    }
+    TCommandBench C(B.File, 1000);
+    State.ResumeTiming();
+    Linked = TimeCommand(C, 0, 30, true);
+  }
+  SetCommandCounters(State, Linked, Unlinked, "unlinked_undo_ms", "unlinked_redo_ms");
+}
+BENCHMARK(BM_HistoryLinkedTrim)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // The memory of a history of 50 one-clip trims at 1,000 clips against one whole snapshot of the
 // project, both with their pictures shared once ("ratio": the history over the snapshot; the aim is

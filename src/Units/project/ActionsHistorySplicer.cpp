@@ -365,16 +365,52 @@ void HistoryPartialRestore(const THistorySource& Stream, TProjectSplicer* Projec
 // The overlay template of a snapshot's "Layers" element back into the project, so that it holds the
 // layers the restored canvas shows: a later save or reload reads the layers and the video tracks'
 // sources from it. A snapshot writes the template whenever the project has one.
+// Whether reading a lane's own text back gives the same tracks: no track without a file and no
+// two tracks of one ID (a read drops both).
+bool HistoryLaneReadsBackAsIs(const TTrackList& Lane) {
+  QSet<int32_t> IDs;
+  for (int32_t i = 0; i < Lane.Count(); ++i) {
+    const TMusicTrack* T = Lane.GetTrack(i);
+    if (!T || T->FileName.isEmpty() || T->ID < 0 || IDs.contains(T->ID)) return false;
+    IDs.insert(T->ID);
+  }
+  return true;
+}
+
+// Whether the layer part of a snapshot ("Layers": the overlay parameters, the template and both
+// layer lanes) is what the project holds now, so that reading it back would change nothing.
+bool HistoryLayersUnchanged(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project, IProjectHost* Form) {
+  IStoryboard* SB = Project->StoryBoard;
+  if (!SB || PS.TagExists(Layers, QStringLiteral("LayersDataInfo"))) return false;
+  const QString Params = ReadTextStream(PS, Layers, QStringLiteral("PLXParamsLayers"));
+  if (Params != Project->PlxParamsLayers || Params != Form->GetPLXParamsLayers()) return false;
+  if (ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")) != Project->LayersData()) return false;
+  return ReadTextStream(PS, Layers, QStringLiteral("StreamLayersDataInfo")) == SaveLayersToString(SB->LayerLayers(), false) &&
+         ReadTextStream(PS, Layers, QStringLiteral("StreamVideoLayersDataInfo")) ==
+             SaveLayersToString(SB->LayerVideoLayers(), true);
+}
+
 void HistoryPasteTemplate(TProjectStream& PS, TElementDocXML* Layers, TProjectSplicer* Project) {
   if (Layers) Project->SetLayersData(ReadTextStream(PS, Layers, QStringLiteral("StreamLayersData")));
 }
 
 // The sound lanes of a snapshot. A restore opens no window: tracks whose files are missing keep their
 // places, and the missing files go to the log once.
-void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project) {
+// KeepEqual: a lane that would write the very text the snapshot holds is left as it stands (its
+// tracks, selection aside, would read back as they are).
+void HistoryPasteLanes(TProjectStream& PS, TElementDocXML* Root, TProjectSplicer* Project, bool KeepEqual = false) {
   QStringList Missing;
   for (const QString& Name : {QStringLiteral("MusicsData"), QStringLiteral("RecordsData")})
     if (TElementDocXML* E = PS.GetElementXML(Name, Root)) {
+      if (KeepEqual && Project->StoryBoard) {
+        TTrackList& Lane =
+            Name == QStringLiteral("MusicsData") ? Project->StoryBoard->LayerMusic() : Project->StoryBoard->LayerRecords();
+        if (HistoryLaneReadsBackAsIs(Lane) && !E->Text().isEmpty() &&
+            E->Text() == SaveTracksToString(QStringLiteral("TracksDataInfo"), Lane)) {
+          Lane.SetLastSelectIndex(-1);
+          continue;
+        }
+      }
       QString Message;
       Project->PasteTracksData(E, nullptr, false, &Message);
       if (!Message.isEmpty()) Missing << Message;
@@ -629,9 +665,10 @@ void HistoryReadTextStyle(TProjectStream& PS, TElementDocXML* E, TProjectSplicer
 
 // The rest of a whole restore after the clips: the ratio, the layers (from Root's "Layers"), the
 // lanes when ATracks, the time position when ASeek, and the refreshes. Without a Root (the project
-// holds the snapshot's head already) the layers and the lanes stay as they are.
+// holds the snapshot's head already) the layers and the lanes stay as they are; with KeepEqual the
+// layers, and each sound lane, stay as they are when the project holds what Root stores of them.
 void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplicer* Project, IProjectHost* Form,
-                        const THistorySPRecord* Record, bool ATracks, bool ASeek) {
+                        const THistorySPRecord* Record, bool ATracks, bool ASeek, bool KeepEqual = false) {
   IStoryboard* SB = Project->StoryBoard;
   if (Record->PrjRatio.X != Project->Ratio().X || Record->PrjRatio.Y != Project->Ratio().Y ||
       Record->AutoRatioFlag != Project->AutoRatio()) {
@@ -643,7 +680,9 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
     if (TVideoItem* C = Project->FrameItem(SB->FrameIndex()); C && !Form->PlayersPlaying())
       if (C->PanZoomInfo.Apply || C->TypeItem == tiTitle) Form->SetFilePlayIndex(-1);
   }
-  if (TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr) {
+  TElementDocXML* Layers = Root ? PS->GetElementXML(QStringLiteral("Layers"), Root) : nullptr;
+  const bool LayersKept = KeepEqual && Layers && HistoryLayersUnchanged(*PS, Layers, Project, Form);
+  if (Layers && !LayersKept) {
     Form->PlayerVideoLayersDetach();
     Project->PlxParamsLayers.clear();
     Project->PastePartParamsLayersData(*PS, Layers, Project->PlxParamsLayers);
@@ -655,7 +694,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
   // A layer document that does not match its lanes must not cost the music and voice lanes, the
   // position and the refreshes below: its failure is passed on once they are restored.
   std::exception_ptr LayersFailure;
-  if (Root) {
+  if (Root && !LayersKept) {
     try {
       Form->LoadPlxParamsLayersFromString(Project->PlxParamsLayers);
       Form->InitTimeLineLayersPreview(true);
@@ -664,7 +703,7 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
     }
   }
   SB->DeselectLayers(-1);
-  if (ATracks && Root) HistoryPasteLanes(*PS, Root, Project);
+  if (ATracks && Root) HistoryPasteLanes(*PS, Root, Project, KeepEqual);
   if (ASeek) {
     if (!HasClips) {
       Form->PlayersStop();
@@ -977,9 +1016,14 @@ struct THistoryClipState {
   bool operator==(const THistoryClipState&) const = default;
 };
 
-THistoryClipState HistoryClipState(const TFrame& F) {
-  THistoryClipState S;
+// The state of F into S, whose envelope keeps its memory (a check of every clip at each record
+// allocates nothing).
+void HistoryClipStateInto(THistoryClipState& S, const TFrame& F) {
   S.Clip = F.DataPointer;
+  S.Mark = S.Mini = S.Picture = 0;
+  S.HasEnvelope = false;
+  S.EnvelopeMax = 0;
+  S.Envelope.clear();
   if (S.Clip) {
     S.Mark = S.Clip->EditMark();
     S.Mini = S.Clip->PreviewMini().ContentGeneration();
@@ -1001,7 +1045,19 @@ THistoryClipState HistoryClipState(const TFrame& F) {
     S.Envelope.reserve(size_t(M->Count()));
     for (int32_t i = 0; i < M->Count(); ++i) S.Envelope.push_back(M->GetPoint(i));
   }
+}
+
+THistoryClipState HistoryClipState(const TFrame& F) {
+  THistoryClipState S;
+  HistoryClipStateInto(S, F);
   return S;
+}
+
+// Whether F is in state S (everything here runs on the user-interface thread).
+bool HistoryClipStateIs(const THistoryClipState& S, const TFrame& F) {
+  static THistoryClipState Scratch;
+  HistoryClipStateInto(Scratch, F);
+  return S == Scratch;
 }
 
 }  // namespace
@@ -1054,9 +1110,8 @@ std::shared_ptr<const THistoryProjectParts> THistorySPManager::WriteParts() {
         FKnown.clear();
         return nullptr;
       }
-      THistoryClipState State = HistoryClipState(*F);
       std::unique_ptr<TKnownClip> K;
-      if (auto It = FKnown.find(ID); It != FKnown.end() && It->second && It->second->State == State) {
+      if (auto It = FKnown.find(ID); It != FKnown.end() && It->second && HistoryClipStateIs(It->second->State, *F)) {
         K = std::move(It->second);
       } else {
         THistorySnapshotWriter Writer(FStore);
@@ -1109,8 +1164,7 @@ int32_t THistorySPManager::PrepareClipRecords(double MaxMs) {
     TVideoItem* V = F ? F->DataPointer : nullptr;
     if (!V || V->ID() < 0) continue;
     const auto It = FKnown.find(V->ID());
-    THistoryClipState State = HistoryClipState(*F);
-    if (It != FKnown.end() && It->second && It->second->State == State) continue;
+    if (It != FKnown.end() && It->second && HistoryClipStateIs(It->second->State, *F)) continue;
     if (std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - Start).count() >= MaxMs) {
       ++Left;
       continue;
@@ -1139,7 +1193,7 @@ std::vector<int32_t> THistorySPManager::StaleKnownClips() {
     TFrame* F = Frames.GetFrame(i);
     if (!F || !F->DataPointer) continue;
     const auto It = FKnown.find(F->DataPointer->ID());
-    if (It == FKnown.end() || !It->second || !(It->second->State == HistoryClipState(*F))) continue;
+    if (It == FKnown.end() || !It->second || !HistoryClipStateIs(It->second->State, *F)) continue;
     THistorySnapshotWriter Writer(FStore);
     FSPContainer->SaveSnapshotClip(Writer, *F);
     if (!(Writer.Take() == It->second->Record->Snapshot)) Stale.push_back(F->DataPointer->ID());
@@ -1189,7 +1243,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
         const auto It = FKnown.find(C->ID);
         if (F && It != FKnown.end() && It->second &&
             (It->second->Record == C || It->second->Record->Snapshot == C->Snapshot) &&
-            It->second->State == HistoryClipState(*F)) {
+            HistoryClipStateIs(It->second->State, *F)) {
           // The clip is the one this record holds: its object, frame, picture and slot stay.
           Walk.Keep(F);
           continue;
@@ -1223,7 +1277,7 @@ bool THistorySPManager::RestoreParts(const THistorySPRecord& Record, bool ATrack
       // entry whose layer the template lacks) is logged as the whole restore logs it, and leaves
       // the known clip records alone; only the head is read back by the next restore.
       try {
-        HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false);
+        HistoryRestoreRest(&PS, Root, Project, Form, &Record, ATracks, false, true);
       } catch (const std::exception& E) {
         HistoryLogError(QStringLiteral("PasteRecordToSPContainer"), E);
         Whole = false;

@@ -2,6 +2,7 @@
 // inserting, copying, duplicating and deleting, and the project's duration.
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <algorithm>
 #include <cmath>
 
@@ -575,14 +576,20 @@ void TProjectSplicer::UpdateFromTimeLine() {
   FAside.clear();
   List.clear();
   if (StoryBoard) {
+    // Each clip found by its address at once: a walk of the owned clips for every frame cost the
+    // square of the project's length at every edit and undo.
+    QHash<const TVideoItem*, size_t> At;
+    At.reserve(qsizetype(Owned.size()));
+    for (size_t k = 0; k < Owned.size(); ++k)
+      if (Owned[k]) At.insert(Owned[k].get(), k);
     const TFrameList& Frames = StoryBoard->FrameList();
+    List.reserve(size_t(Frames.Count()));
     for (int32_t i = 0; i < Frames.Count(); ++i) {
-      TVideoItem* P = Frames.GetFrame(i)->DataPointer;
-      for (auto& O : Owned)
-        if (O && O.get() == P) {
-          List.push_back(std::move(O));
-          break;
-        }
+      const auto It = At.constFind(Frames.GetFrame(i)->DataPointer);
+      if (It == At.constEnd()) continue;
+      std::unique_ptr<TVideoItem>& O = Owned[It.value()];
+      // A clip is listed once, for its first frame.
+      if (O) List.push_back(std::move(O));
     }
   }
   for (auto& O : Owned)

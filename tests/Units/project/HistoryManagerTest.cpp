@@ -730,6 +730,96 @@ TEST(HistoryManager, RestoresByPartsLeaveWhatTheEditDidNotChange) {
   ThumbnailQueueClear();
 }
 
+// One-clip commands whose linked lanes move with them (the overlay tracks after the clip, the
+// music), undone and redone on records kept by parts: every undo gives the project before the
+// command and every redo the one after it, whichever of the layers and the sound lanes the command
+// moved; the layers are read back only when they changed.
+TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
+  THistoryEditor E(QStringLiteral("histtable"));
+  for (int i = 0; i < 10; ++i) E.AddPhoto(1000 + 10 * i);
+  E.AddMusic();
+  E.AddMusic();
+  E.AddLayer(2000);
+  E.AddLayer(3000);
+  E.H.PrepareClipRecords(1e9);
+  const auto Reads = [&] { return E.T.Host.Calls.filter(QStringLiteral("LoadPlxParamsLayersFromString")).size(); };
+  // The linked lanes follow a change of the storyboard's length by Shift ms.
+  const auto ShiftLayers = [&](int64_t Shift) {
+    for (int32_t k = 0; k < E.T.Board.LayerLayers().Count(); ++k) {
+      TLayerTrack* L = E.T.Board.LayerLayers().GetLayer(k);
+      L->CutBegin = std::max<int64_t>(0, L->CutBegin + Shift);
+      L->CutEnd = std::max<int64_t>(L->CutBegin + 100, L->CutEnd + Shift);
+    }
+  };
+  const auto ShiftMusic = [&](int64_t Shift) {
+    TMusicTrack* M = E.T.Board.LayerMusic().GetTrack(1);
+    M->SilenceDuration = std::max<int64_t>(0, M->SilenceDuration + Shift);
+  };
+  enum TLanes { lnNone, lnLayers, lnMusic, lnBoth };
+  struct TCase {
+    const char* Name;
+    std::function<void()> Change;
+    int64_t Shift;  // what the storyboard's length changes by
+  };
+  const std::vector<TCase> Cases = {
+      {"trim",
+       [&] {
+         E.T.Frame(3)->SetCutRight(E.T.Frame(3)->CutLeft() + 400);
+         E.T.Frame(3)->SetDuration(400);
+         E.T.Clip(3)->Duration = 400;
+       },
+       -630},
+      {"move",
+       [&] {
+         E.T.Board.FrameList().MoveFrame(2, 7);
+         E.T.P.UpdateFromTimeLine();
+       },
+       0},
+      {"split",
+       [&] {
+         E.T.Frame(5)->SetCutRight(E.T.Frame(5)->CutLeft() + 500);
+         E.T.Frame(5)->SetDuration(500);
+         E.T.Clip(5)->Duration = 500;
+         const int32_t At = E.T.AddPhoto(550);
+         E.T.Board.FrameList().MoveFrame(At, 6);
+         E.T.P.UpdateFromTimeLine();
+       },
+       0},
+      {"delete", [&] { E.T.P.Delete(1); }, -1010},
+      {"transition change",
+       [&] {
+         E.T.Frame(4)->SetEffectDuration(300);
+         E.T.Frame(4)->SetEffectIndex(2);
+         E.T.Clip(4)->Transition.Index = 2;
+       },
+       -300},
+  };
+  for (const TCase& C : Cases)
+    for (const TLanes Lanes : {lnNone, lnLayers, lnMusic, lnBoth}) {
+      const std::string Name = std::string(C.Name) + " lanes " + std::to_string(int(Lanes));
+      const QString Before = HistorySnapshotText(E.T.P);
+      E.H.AddRecord(thssrtStandard);
+      E.H.TrustClipMarks();
+      E.H.Lock();
+      C.Change();
+      if (Lanes == lnLayers || Lanes == lnBoth) ShiftLayers(C.Shift ? C.Shift : 250);
+      if (Lanes == lnMusic || Lanes == lnBoth) ShiftMusic(C.Shift ? -C.Shift : 250);
+      E.H.Unlock();
+      const QString After = HistorySnapshotText(E.T.P);
+      ASSERT_NE(Before, After) << Name;
+      for (const bool Back : {true, false}) {
+        E.T.Host.Calls.clear();
+        Back ? E.H.Undo() : E.H.Redo();
+        ASSERT_NE(E.H.GetItem(E.H.HistoryIndex())->Parts, nullptr) << Name;
+        ASSERT_EQ(HistorySnapshotText(E.T.P), Back ? Before : After) << Name << (Back ? " undo" : " redo");
+        ASSERT_TRUE(E.T.ListMirrorsFrames()) << Name;
+        const bool LayersMoved = Lanes == lnLayers || Lanes == lnBoth;
+        EXPECT_EQ(Reads() > 0, LayersMoved) << Name << (Back ? " undo" : " redo");
+      }
+      ThumbnailQueueClear();
+    }
+}
+
 // An undo whose layers the overlay view refuses to take (a lane entry naming a layer the document
 // lacks, which the view raises on) still leaves the clips it kept known to the history, so that
 // the next record and the redo need not write or read them again; the redo queues no thumbnail,

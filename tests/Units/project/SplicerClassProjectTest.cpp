@@ -258,6 +258,31 @@ TEST_F(SplicerProjectTest, InsertLeavesListUntilRepaired) {
   EXPECT_TRUE(ProjectTestInvariant(Project, Board));
 }
 
+// The clip list follows the frames in any order, each clip once; a clip whose frame went is kept
+// aside, not freed, and comes back with its frame.
+TEST_F(SplicerProjectTest, TheClipListFollowsTheFramesInAnyOrder) {
+  for (int i = 0; i < 6; ++i) Add(ProjectTestPhoto(1000 + 100 * i));
+  TFrameList& Frames = Board.FrameList();
+  const std::vector<std::pair<int32_t, int32_t>> Moves = {{0, 5}, {5, 0}, {2, 3}, {4, 1}, {1, 4}, {3, 3}};
+  for (const auto& [From, To] : Moves) {
+    Frames.MoveFrame(From, To);
+    Project.UpdateFromTimeLine();
+    ASSERT_TRUE(ProjectTestInvariant(Project, Board)) << From << " -> " << To;
+  }
+  std::vector<std::unique_ptr<TFrame>> Owned = Frames.ClearWithoutFree();
+  TVideoItem* Gone = Owned[2]->DataPointer;
+  for (size_t k = 0; k < Owned.size(); ++k)
+    if (k != 2) Frames.AddFrame(std::move(Owned[k]));
+  Project.UpdateFromTimeLine();
+  ASSERT_EQ(Project.Count(), 5);
+  EXPECT_TRUE(ProjectTestInvariant(Project, Board));
+  Frames.AddFrame(std::move(Owned[2]));
+  Project.UpdateFromTimeLine();
+  ASSERT_EQ(Project.Count(), 6);
+  EXPECT_EQ(Project.FrameItem(5), Gone);
+  EXPECT_TRUE(ProjectTestInvariant(Project, Board));
+}
+
 TEST_F(SplicerProjectTest, CopyAndDuplicate) {
   // A titles clip whose picture lies in its own work folder.
   auto T = std::make_unique<TVideoItemTitles>();
