@@ -429,19 +429,6 @@ TEST_F(MainMediaPanel, DoubleClickAndEnterQueueTheItemUnderTheLastPress) {
   NewFilesQueue.clear();
 }
 
-namespace {
-
-// Sends a mouse event of Type at the grid's viewport point At, the left button held where it must.
-void GridMouse(TImageEnMView& Grid, QEvent::Type Type, const QPoint& At) {
-  QWidget* V = Grid.viewport();
-  const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent E(Type, QPointF(At), QPointF(V->mapToGlobal(At)), Button, Held, Qt::NoModifier);
-  QApplication::sendEvent(V, &E);
-}
-
-}  // namespace
-
 TEST_F(MainMediaPanel, DragsOntoTheLanes) {
   TWatchdog Dog;
   W->ButtonImportFilesClick();
@@ -566,8 +553,9 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   W->resize(1400, 900);
   W->ButtonImportFilesClick();
   QApplication::processEvents();
-  // The footage library is not there yet: its tab is hidden.
+  // The footage library is not there yet: its tab is hidden; the sound library's shows.
   EXPECT_TRUE(P.ButtonAddFootages->isHidden());
+  EXPECT_FALSE(P.ButtonAddSound->isHidden());
   EXPECT_TRUE(P.ButtonGrabix->isHidden());
   // The action buttons without a window are disabled; the postcard follows the wizard's presence.
   EXPECT_FALSE(P.ButtonMusicCollection->isEnabled());
@@ -585,6 +573,7 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
     EXPECT_EQ(P.PanelAddFilesButtons->isVisible(), Page == 0 || Page == 1);
     EXPECT_EQ(P.ButtonFiles->isChecked(), Page == 0 || Page == 1);
     EXPECT_EQ(P.ButtonMicRecord->isChecked(), Page == 4);
+    EXPECT_EQ(P.ButtonAddSound->isChecked(), Page == 3);
     EXPECT_EQ(P.ButtonFiles->font().bold(), Page == 0 || Page == 1);
   };
   // The project has media: "Файлы" shows the browser.

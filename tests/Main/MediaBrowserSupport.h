@@ -2,7 +2,9 @@
 // the wait for every thumbnail.
 #pragma once
 
+#include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QString>
 #include <gtest/gtest.h>
 
@@ -22,4 +24,14 @@ inline bool BrowserItemsFinal(const TImageEnMView& Grid) {
   for (int32_t i = 0; i < Grid.ImageCount(); ++i)
     if (const int32_t State = Grid.ImageTag(i) / 10; State != 1 && State != 4) return false;
   return true;
+}
+
+// Sends a mouse event of Type at the grid's viewport point At, the left button held where it must.
+inline void GridMouse(TImageEnMView& Grid, QEvent::Type Type, const QPoint& At,
+                      Qt::KeyboardModifiers Modifiers = Qt::NoModifier) {
+  QWidget* V = Grid.viewport();
+  const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+  const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+  QMouseEvent E(Type, QPointF(At), QPointF(V->mapToGlobal(At)), Button, Held, Modifiers);
+  QApplication::sendEvent(V, &E);
 }

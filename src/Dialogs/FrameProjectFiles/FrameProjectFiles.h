@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
+#include "Units/audio/SoundPreview.h"
 #include "Units/preview/FrameFootagePlayer.h"
 #include "Units/preview/StillPreviewControls.h"
 #include "foundation/NaturalSort.h"
@@ -247,6 +248,7 @@ public:
   // The video preview player: made on first need, stopped and hidden between selections.
   QPointer<TFramePlayerFootage> FFramePlayerVideo;
   TProjectFilesPreviewControls FPreview;
+  TSoundPreview FSoundPreview;
   // Where the deferred seek of the bar goes, in microseconds.
   int64_t FSeekTime = 0;
 
