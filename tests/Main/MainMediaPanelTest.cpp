@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <stdexcept>
 
+#include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
@@ -697,4 +698,33 @@ TEST_F(MainMediaPanel, CompactActionRowAndNarrowingTabs) {
     EXPECT_EQ(B->toolTip(), B->property("caption").toString());
     EXPECT_EQ(B->width(), Tabs.front()->width());
   }
+}
+
+// The window tells the panel of every page change: leaving the Files page hides its panel and the
+// recorder drops its interval selection on the voice lane; coming back shows it. The page's layout
+// keeps the sound library's loading box centred in its grid.
+TEST_F(MainMediaPanel, PageChangesReachThePanelAndItsLayout) {
+  TWatchdog Dog;
+  TFramePanelFilesNew& P = *W->FramePanelFilesNew;
+  W->ButtonImportFilesClick();
+  W->ButtonMicRecordClick();
+  ASSERT_NE(W->GetAudioRecordFrame(), nullptr);
+  TTimeLineLayerTracks& Voice = *W->TimeLineEx->TimeLineBlock->LayerRecords;
+  TSelectInterval I = Voice.SelectInterval();
+  I.isSelect = true;
+  I.TimeEnd = 1000;
+  Voice.SetSelectInterval(I);
+  W->ButtonTitlesClick();
+  EXPECT_FALSE(P.PanelFilesVisible());
+  EXPECT_FALSE(Voice.SelectInterval().isSelect);
+  W->ButtonImportFilesClick();
+  EXPECT_TRUE(P.PanelFilesVisible());
+
+  P.SetPage(TFramePanelFilesNew::pgSounds);
+  TFrameAddSounds& Sounds = *P.FFrameAddSounds;
+  Sounds.PanelLoadSoundFiles->move(0, 0);
+  Sounds.ImageEnSounds->resize(500, 400);
+  W->PageControlResize();
+  EXPECT_EQ(Sounds.PanelLoadSoundFiles->geometry().center().x(), Sounds.ImageEnSounds->rect().center().x());
+  EXPECT_EQ(Sounds.PanelLoadSoundFiles->geometry().center().y(), Sounds.ImageEnSounds->rect().center().y());
 }
