@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QListWidget>
@@ -16,6 +17,8 @@
 #include "Main.h"
 #include "MediaBrowserSupport.h"
 #include "Units/audio/BassPlayer.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/media/PlayerTestSupport.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
@@ -108,7 +111,7 @@ int64_t StartOf(TTrackList& Lane, int32_t I) {
 
 // The tab shows the library: the categories with their names, the "all" view of every shipped sound
 // with the new one first; choosing a category fills its sounds; selecting a sound loads it paused at
-// 0 in the strip; the play area plays and pauses it; the steps and the bar stop at both ends.
+// 0 in the strip; the steps and the bar stop at both ends.
 TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   TWatchdog Dog;
   TFramePanelFilesNew& P = *W->FramePanelFilesNew;
@@ -145,17 +148,9 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   EXPECT_TRUE(W->PanelPlayerSound->isVisible());
   EXPECT_EQ(W->ProgressBarSound->Max(), Bass.Length());
 
-  // The play area of the hovered cell plays, a second click pauses; off the play area nothing plays.
-  const QPoint Play = S().PlayArea(1).center();
-  Hover(Play);
-  EXPECT_EQ(S().ImageEnSoundsMouseIndex(), 1);
-  EXPECT_TRUE(S().SoundPlayerBtnEnter());
-  Click(Play);
-  EXPECT_EQ(Bass.Mode(), bsmPlay);
-  EXPECT_TRUE(W->ButtonSoundPlay->Down());
-  Click(Play);
-  EXPECT_EQ(Bass.Mode(), bsmPause);
+  // Off the play area a click only selects.
   Hover(NameOf(1));
+  EXPECT_EQ(S().ImageEnSoundsMouseIndex(), 1);
   EXPECT_FALSE(S().SoundPlayerBtnEnter());
   Click(NameOf(1));
   EXPECT_NE(Bass.Mode(), bsmPlay);
@@ -184,13 +179,6 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   EXPECT_FALSE(W->ButtonNextSoundStep->isEnabled());
   W->ButtonNextSoundStep->OnClick(W->ButtonNextSoundStep);
   EXPECT_EQ(Bass.Position(), Length);
-  // The play button plays the selected sound.
-  W->ProgressBarSound->SetPosition(0);
-  W->ProgressBarSound->OnChangePosEnd(W->ProgressBarSound, msNone, 0);
-  W->ButtonSoundPlay->OnClick(W->ButtonSoundPlay);
-  EXPECT_EQ(Bass.Mode(), bsmPlay);
-  EXPECT_EQ(Bass.FileName(), S().ItemFile(2));
-
   // Filling the grid again closes the sound; leaving the page stops the timer and the sound.
   S().ListCtgSounds->setCurrentRow(1);
   EXPECT_EQ(Bass.Mode(), bsmClose);
@@ -198,6 +186,76 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   W->ButtonTitlesClick();
   S().TimerSoundProgressTimer();
   EXPECT_FALSE(S().TimerSoundProgress->Enabled());
+}
+
+// The hovered cell's play area plays its sound and pauses it; the play area of another cell plays
+// that one instead; the strip's play button plays the chosen sound. (Long generated tones: a sound
+// that ended would close itself.)
+TEST_F(MainSoundLibrary, ThePlayAreaAndThePlayButtonPlayAndPause) {
+  TWatchdog Dog;
+  const QString Folder = MakeTestDir(QStringLiteral("long-sounds")) + QStringLiteral("Sounds/");
+  ASSERT_TRUE(WriteTestFile(Folder + QStringLiteral("CtgSoundNames.dat"), "[russian]\nall=Все\n"));
+  ASSERT_TRUE(WriteTestFile(Folder + QStringLiteral("SoundNames.dat"), "[russian]\nhigh=Высокий\nlow=Низкий\n"));
+  for (const char* Name : {"high", "low"}) {
+    const QString Tone = MakeMediaFile(QStringLiteral("library-%1.mp3").arg(QLatin1String(Name)),
+                                       {"-f", "lavfi", "-i", "sine=f=440:d=20", "-ac", "1", "-ar", "22050", "-b:a", "32k"});
+    ASSERT_FALSE(Tone.isEmpty());
+    ASSERT_TRUE(QDir().mkpath(Folder + QStringLiteral("Base")));
+    ASSERT_TRUE(QFile::copy(Tone, Folder + QStringLiteral("Base/%1.mp3").arg(QLatin1String(Name))));
+  }
+  // The dummy driver's one sound device is held by the lanes' players: the window's audio player
+  // gets a device of its own.
+  W->FActionsMusic.reset();
+  auto Sink = std::make_shared<TTestSinkState>();
+  AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
+  struct TRestore {
+    ~TRestore() { AudioEngine().SetOutputFactory(nullptr); }
+  } Restore;
+  W->BassPlayer = std::make_unique<TBassPlayer>();
+  ASSERT_TRUE(W->BassPlayer->Init(0));
+  W->BindMediaPanelPreview();
+  auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
+  ASSERT_NE(Host, nullptr);
+  TFrameAddSounds F(Host, Folder, QString(), nullptr);
+  F.BindPreviewControls({W->LabelSoundName, W->LabelSoundTime, W->ProgressBarSound, W->ButtonSoundPlay,
+                         W->ButtonBackSoundStep, W->ButtonNextSoundStep, W->BassPlayer.get()});
+  F.resize(700, 400);
+  F.show();
+  QApplication::processEvents();
+  TImageEnMView& G = *F.ImageEnSounds;
+  ASSERT_EQ(G.ImageCount(), 2);
+  EXPECT_EQ(F.ItemName(0), QStringLiteral("Высокий"));
+  TBassPlayer& Bass = *W->BassPlayer;
+  auto PlayArea = [&](int32_t Index) {
+    const QPoint At = F.PlayArea(Index).center();
+    QWidget* V = G.viewport();
+    QMouseEvent Move(QEvent::MouseMove, QPointF(At), QPointF(V->mapToGlobal(At)), Qt::NoButton, Qt::NoButton,
+                     Qt::NoModifier);
+    QApplication::sendEvent(V, &Move);
+    EXPECT_EQ(F.ImageEnSoundsMouseIndex(), Index);
+    EXPECT_TRUE(F.SoundPlayerBtnEnter());
+    GridMouse(G, QEvent::MouseButtonPress, At);
+    GridMouse(G, QEvent::MouseButtonRelease, At);
+  };
+  PlayArea(0);
+  EXPECT_EQ(G.SelectedImage(), 0);
+  EXPECT_EQ(Bass.FileName(), F.ItemFile(0));
+  EXPECT_EQ(Bass.Mode(), bsmPlay);
+  EXPECT_TRUE(W->ButtonSoundPlay->Down());
+  EXPECT_EQ(W->LabelSoundName->Caption(), QStringLiteral("Высокий"));
+  PlayArea(0);
+  EXPECT_EQ(Bass.Mode(), bsmPause);
+  EXPECT_FALSE(W->ButtonSoundPlay->Down());
+  // Another cell's play area: its sound plays in place of the first.
+  PlayArea(1);
+  EXPECT_EQ(Bass.FileName(), F.ItemFile(1));
+  EXPECT_EQ(Bass.Mode(), bsmPlay);
+  F.ButtonSoundPlayClick();
+  EXPECT_EQ(Bass.Mode(), bsmPause);
+  F.ButtonSoundPlayClick();
+  EXPECT_EQ(Bass.Mode(), bsmPlay);
+  EXPECT_EQ(Bass.FileName(), F.ItemFile(1));
+  Bass.Close();
 }
 
 // A library whose sounds do not read: a text file or an empty one gives the open message when played,
