@@ -268,9 +268,7 @@ void TMainForm::BindMediaPanelPreview() {
   Click(ButtonPlayFullScreenTitle, &TFrameProjectFiles::ButtonPlayFullScreenTitleClick, false);
   // The sound strip runs the handlers of the page that shows: the sound library's, else the browser's.
   TFrameAddSounds* Sounds = SoundsFrame();
-  if (Sounds)
-    Sounds->BindPreviewControls({LabelSoundName, LabelSoundTime, ProgressBarSound, ButtonSoundPlay, ButtonBackSoundStep,
-                                 ButtonNextSoundStep, BassPlayer.get()});
+  if (Sounds) Sounds->BindPreviewControls(C);
   TFramePanelFilesNew* Panel = FramePanelFilesNew;
   auto SoundsShown = [Panel, Sounds] { return Sounds && Panel->Page() == TFramePanelFilesNew::pgSounds; };
   auto SoundClick = [F, Sounds, SoundsShown](TImageButton* B, void (TFrameProjectFiles::*Files)(),

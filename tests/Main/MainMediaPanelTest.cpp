@@ -440,13 +440,7 @@ TEST_F(MainMediaPanel, DragsOntoTheLanes) {
   QApplication::processEvents();
   TTimeLineEx& TL = *W->TimeLineEx;
   TTimeLineBlock& B = *TL.TimeLineBlock;
-  // The middle of a lane's visible band at X, as a point of the grid's viewport.
-  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) {
-    const int32_t Ruler = B.LayerTime->Top + B.LayerTime->Height();
-    const int32_t Top = std::max(Ruler, Lane->Top), Bottom = std::min(Lane->Top + Lane->Height(), TL.height() - 1);
-    EXPECT_LT(Top, Bottom) << "the lane is out of view";
-    return Grid().viewport()->mapFromGlobal(TL.mapToGlobal(QPoint(X, (Top + Bottom) / 2)));
-  };
+  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) { return LaneMiddle(TL, Lane, X, Grid().viewport()); };
   // Presses on the last file's cell (the current item of the selection), moves Start pixels, then to
   // Where() and releases there.
   auto Drag = [&](const QStringList& Files, int32_t Start, const std::function<QPoint()>& Where) {

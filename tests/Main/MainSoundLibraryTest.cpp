@@ -17,8 +17,6 @@
 #include "Main.h"
 #include "MediaBrowserSupport.h"
 #include "Units/audio/BassPlayer.h"
-#include "platform/media/AudioEngine.h"
-#include "platform/media/PlayerTestSupport.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"
@@ -74,6 +72,11 @@ protected:
     TTrackingGateTest::TearDown();
   }
   TFrameAddSounds& S() const { return *W->SoundsFrame(); }
+  // The window's sound strip, for a library made by the test.
+  TSoundPreviewControls Strip() const {
+    return {W->LabelSoundName,      W->LabelSoundTime,      W->ProgressBarSound, W->ButtonSoundPlay,
+            W->ButtonBackSoundStep, W->ButtonNextSoundStep, W->BassPlayer.get()};
+  }
   TImageEnMView& Grid() const { return *S().ImageEnSounds; }
   // A point on a cell's name, under its play area.
   QPoint NameOf(int32_t Index) const {
@@ -203,22 +206,12 @@ TEST_F(MainSoundLibrary, ThePlayAreaAndThePlayButtonPlayAndPause) {
     ASSERT_TRUE(QDir().mkpath(Folder + QStringLiteral("Base")));
     ASSERT_TRUE(QFile::copy(Tone, Folder + QStringLiteral("Base/%1.mp3").arg(QLatin1String(Name))));
   }
-  // The dummy driver's one sound device is held by the lanes' players: the window's audio player
-  // gets a device of its own.
-  W->FActionsMusic.reset();
-  auto Sink = std::make_shared<TTestSinkState>();
-  AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
-  struct TRestore {
-    ~TRestore() { AudioEngine().SetOutputFactory(nullptr); }
-  } Restore;
-  W->BassPlayer = std::make_unique<TBassPlayer>();
-  ASSERT_TRUE(W->BassPlayer->Init(0));
-  W->BindMediaPanelPreview();
+  TOwnSoundDevice Device(*W);
+  ASSERT_TRUE(Device.Ready);
   auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
   ASSERT_NE(Host, nullptr);
   TFrameAddSounds F(Host, Folder, QString(), nullptr);
-  F.BindPreviewControls({W->LabelSoundName, W->LabelSoundTime, W->ProgressBarSound, W->ButtonSoundPlay,
-                         W->ButtonBackSoundStep, W->ButtonNextSoundStep, W->BassPlayer.get()});
+  F.BindPreviewControls(Strip());
   F.resize(700, 400);
   F.show();
   QApplication::processEvents();
@@ -270,8 +263,7 @@ TEST_F(MainSoundLibrary, AnUnreadableSoundShowsTheOpenMessage) {
   auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
   ASSERT_NE(Host, nullptr);
   TFrameAddSounds F(Host, Folder, QString(), nullptr);
-  F.BindPreviewControls({W->LabelSoundName, W->LabelSoundTime, W->ProgressBarSound, W->ButtonSoundPlay,
-                         W->ButtonBackSoundStep, W->ButtonNextSoundStep, W->BassPlayer.get()});
+  F.BindPreviewControls(Strip());
   ASSERT_EQ(F.ImageEnSounds->ImageCount(), 2);
   for (int32_t i = 0; i < 2; ++i) {
     SCOPED_TRACE(F.ImageEnSounds->ImageTopText(i).toStdString());
@@ -340,13 +332,7 @@ TEST_F(MainSoundLibrary, DoubleClickAndDragsOntoTheLanes) {
   W->HistoryStep(true);
   EXPECT_EQ(Voice.Count(), 0);
 
-  // The middle of a lane's visible band at X, as a point of the grid's viewport.
-  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) {
-    const int32_t Ruler = B.LayerTime->Top + B.LayerTime->Height();
-    const int32_t Top = std::max(Ruler, Lane->Top), Bottom = std::min(Lane->Top + Lane->Height(), TL.height() - 1);
-    EXPECT_LT(Top, Bottom) << "the lane is out of view";
-    return Grid().viewport()->mapFromGlobal(TL.mapToGlobal(QPoint(X, (Top + Bottom) / 2)));
-  };
+  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) { return LaneMiddle(TL, Lane, X, Grid().viewport()); };
   // Presses on cell Index, moves Start pixels, then to Where() (or stays) and releases there; the
   // timeline's time under the drop point.
   int64_t DropTime = -1;

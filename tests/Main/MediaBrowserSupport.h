@@ -8,7 +8,14 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "Main.h"
+#include "Units/audio/ActionsMusic.h"
+#include "Units/audio/BassPlayer.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
+#include "platform/media/AudioEngine.h"
+#include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
 
 // The shared fixture copied into Folder as Name (an older copy replaced).
@@ -35,3 +42,28 @@ inline void GridMouse(TImageEnMView& Grid, QEvent::Type Type, const QPoint& At,
   QMouseEvent E(Type, QPointF(At), QPointF(V->mapToGlobal(At)), Button, Held, Modifiers);
   QApplication::sendEvent(V, &E);
 }
+
+// The middle of a lane's visible band (below the ruler) at the timeline's X, as a point of Target.
+inline QPoint LaneMiddle(TTimeLineEx& TL, const TTimeLineLayer* Lane, int32_t X, QWidget* Target) {
+  const TTimeLineBlock& B = *TL.TimeLineBlock;
+  const int32_t Ruler = B.LayerTime->Top + B.LayerTime->Height();
+  const int32_t Top = std::max(Ruler, Lane->Top), Bottom = std::min(Lane->Top + Lane->Height(), TL.height() - 1);
+  EXPECT_LT(Top, Bottom) << "the lane is out of view";
+  return Target->mapFromGlobal(TL.mapToGlobal(QPoint(X, (Top + Bottom) / 2)));
+}
+
+// The dummy driver's one sound device is held by the lanes' players: while this lives, the window's
+// audio player is a new one on a device of its own (a test sink), bound to the preview controls.
+struct TOwnSoundDevice {
+  explicit TOwnSoundDevice(TMainForm& W) {
+    W.FActionsMusic.reset();
+    auto Sink = std::make_shared<TTestSinkState>();
+    AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
+    W.BassPlayer = std::make_unique<TBassPlayer>();
+    Ready = W.BassPlayer->Init(0);
+    W.BindMediaPanelPreview();
+  }
+  ~TOwnSoundDevice() { AudioEngine().SetOutputFactory(nullptr); }
+  TOwnSoundDevice(const TOwnSoundDevice&) = delete;
+  bool Ready = false;
+};

@@ -399,6 +399,16 @@ int main(int argc, char** argv) {
       QRect Local;
       int MinColours;
     };
+    // Every shown area of Image has at least its number of colours; a hidden one counts none.
+    auto checkAreas = [&](const QImage& Image, const std::vector<TArea>& Areas) {
+      for (const TArea& a : Areas) {
+        const int colours = a.Widget->isVisible() ? DistinctColours(Image, areaOf(a.Widget, a.Local)) : 0;
+        if (colours < a.MinColours) {
+          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+          ++failures;
+        }
+      }
+    };
     TTimeLineEx* tl = window->TimeLineEx;
     const std::vector<TArea> areas{
         {"title row", window->PanelMainTop, window->PanelMainTop->rect(), 8},
@@ -465,13 +475,7 @@ int main(int argc, char** argv) {
       const std::vector<TArea> parts{{"files tabs", panel->PanelAddFilesTop, panel->PanelAddFilesTop->rect(), 6},
                                      {"drop area", panel->ShapeAddFiles, panel->ShapeAddFiles->rect(), 6},
                                      {"action row", panel->PanelAddFilesButtons, panel->PanelAddFilesButtons->rect(), 6}};
-      for (const TArea& a : parts) {
-        const int colours = a.Widget->isVisible() ? DistinctColours(start, areaOf(a.Widget, a.Local)) : 0;
-        if (colours < a.MinColours) {
-          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
-          ++failures;
-        }
-      }
+      checkAreas(start, parts);
       failures += CheckPalette("files start page", panel->PanelFiles->grab().toImage());
       // The sound library: the categories with their icons and "new" marker, the grid of sounds
       // (the new one first, with its badge) and a chosen sound in the sound strip.
@@ -487,13 +491,7 @@ int main(int argc, char** argv) {
             {"sound categories", sounds->ListCtgSounds, sounds->ListCtgSounds->rect(), 20},
             {"sound grid", sounds->ImageEnSounds, sounds->ImageEnSounds->rect(), 20},
             {"sound strip", window->PanelPlayerSound, window->PanelPlayerSound->rect(), 6}};
-        for (const TArea& a : soundParts) {
-          const int colours = a.Widget->isVisible() ? DistinctColours(library, areaOf(a.Widget, a.Local)) : 0;
-          if (colours < a.MinColours) {
-            std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
-            ++failures;
-          }
-        }
+        checkAreas(library, soundParts);
         failures += CheckPalette("sound library", sounds->grab().toImage());
         panel->ButtonFilesClick();
       }

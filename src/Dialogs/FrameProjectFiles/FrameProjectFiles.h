@@ -42,20 +42,14 @@ class TTimeLineEx;
 class TTimer;
 
 // The window's preview controls that the browser drives while its page is shown: the still picture
-// with its title transport bar, and the sound preview played by the window's audio player.
-struct TProjectFilesPreviewControls {
+// with its title transport bar, and the sound strip (the shared sound preview's controls) played by
+// the window's audio player.
+struct TProjectFilesPreviewControls : TSoundPreviewControls {
   TStillPreviewControls Still;
   QWidget* PanelPlayerTitleBottom = nullptr;
   TLabel* LabelTitleTime = nullptr;
   TImageButton* ButtonPlayFullScreenTitle = nullptr;
   QWidget* PanelPlayerSound = nullptr;
-  TLabel* LabelSoundName = nullptr;
-  TLabel* LabelSoundTime = nullptr;
-  TPosbar* ProgressBarSound = nullptr;
-  TImageButton* ButtonSoundPlay = nullptr;
-  TImageButton* ButtonBackSoundStep = nullptr;
-  TImageButton* ButtonNextSoundStep = nullptr;
-  TBassPlayer* BassPlayer = nullptr;
 };
 
 // What the browser asks of the main window.

@@ -35,9 +35,7 @@ bool Visible(const QWidget* W) { return W && !W->isHidden(); }
 
 void TFrameProjectFiles::BindPreviewControls(const TProjectFilesPreviewControls& Controls) {
   FPreview = Controls;
-  FSoundPreview.Controls = {Controls.LabelSoundName,    Controls.LabelSoundTime,      Controls.ProgressBarSound,
-                            Controls.ButtonSoundPlay,   Controls.ButtonBackSoundStep, Controls.ButtonNextSoundStep,
-                            Controls.BassPlayer};
+  FSoundPreview.Controls = Controls;
   // The browser's current item, shown by its file's name.
   FSoundPreview.CurrentSound = [this](QString& File, QString& Name) {
     const int32_t Current = CurrentItem();
