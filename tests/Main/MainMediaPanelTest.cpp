@@ -449,15 +449,7 @@ TEST_F(MainMediaPanel, DragsOntoTheLanes) {
     EXPECT_EQ(Grid().SelectedImage(), i);
     Grid().SetViewY(Grid().ImageY(i) + Grid().ViewY() - 12);
     const QPoint Press(Grid().ImageX(i) + 30, Grid().ImageY(i) + 30);
-    GridMouse(Grid(), QEvent::MouseButtonPress, Press);
-    GridMouse(Grid(), QEvent::MouseMove, Press + QPoint(Start, 0));
-    const bool Started = MediaDragActive;
-    if (Started) {
-      EXPECT_TRUE(FormDrag);
-    }
-    const QPoint At = Where ? Where() : Press + QPoint(Start, 0);
-    GridMouse(Grid(), QEvent::MouseMove, At);
-    GridMouse(Grid(), QEvent::MouseButtonRelease, At);
+    const bool Started = GridDrag(Grid(), Press, Start, Where);
     for (int k = 0; k < 5; ++k) QApplication::processEvents();
     EXPECT_FALSE(MediaDragActive);
     EXPECT_FALSE(FormDrag);

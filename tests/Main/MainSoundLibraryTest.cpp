@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMouseEvent>
 #include <QPushButton>
+#include <QToolButton>
 #include <sys/stat.h>
 
 #include "Dialogs/FrameAddSounds/FrameAddSounds.h"
@@ -133,6 +134,12 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   EXPECT_FALSE(C.IsNewSound(Grid().ImageTopText(1)));
   EXPECT_EQ(W->LabelSoundName->Caption(), QStringLiteral("Выберите звук для прослушивания"));
 
+  // The back button returns to the page shown before (the browser: the project has media).
+  S().ButtonBack->click();
+  EXPECT_EQ(P.Page(), TFramePanelFilesNew::pgMyFiles);
+  P.ButtonAddSound->click();
+  ASSERT_EQ(P.Page(), TFramePanelFilesNew::pgSounds);
+
   // Another category: its own sounds.
   S().ListCtgSounds->setCurrentRow(1);
   EXPECT_EQ(Grid().ImageCount(), int32_t(C.Fill(1).size()));
@@ -251,6 +258,18 @@ TEST_F(MainSoundLibrary, ThePlayAreaAndThePlayButtonPlayAndPause) {
   Bass.Close();
 }
 
+// The hint bar over the grid shows until the user closes it; a library made later keeps it closed.
+TEST_F(MainSoundLibrary, AClosedHintStaysClosed) {
+  TWatchdog Dog;
+  EXPECT_TRUE(S().PanelHintSounds->isVisible());
+  S().ButtonCloseHintSounds->click();
+  EXPECT_FALSE(S().PanelHintSounds->isVisible());
+  auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
+  ASSERT_NE(Host, nullptr);
+  TFrameAddSounds Later(Host, Host->SoundsFolder(), QString(), nullptr);
+  EXPECT_TRUE(Later.PanelHintSounds->isHidden());
+}
+
 // A library whose sounds do not read: a text file or an empty one gives the open message when played,
 // a FIFO is never listed (nothing waits on it), and the project is left as it was.
 TEST_F(MainSoundLibrary, AnUnreadableSoundShowsTheOpenMessage) {
@@ -338,21 +357,13 @@ TEST_F(MainSoundLibrary, DoubleClickAndDragsOntoTheLanes) {
   int64_t DropTime = -1;
   auto Drag = [&](int32_t Index, int32_t Start, const std::function<QPoint()>& Where) {
     const QPoint Press = NameOf(Index);
-    GridMouse(Grid(), QEvent::MouseButtonPress, Press);
-    GridMouse(Grid(), QEvent::MouseMove, Press + QPoint(Start, 0));
-    const bool Started = MediaDragActive;
-    if (Started) {
-      EXPECT_TRUE(FormDrag);
-    }
-    const QPoint At = Where ? Where() : Press + QPoint(Start, 0);
-    GridMouse(Grid(), QEvent::MouseMove, At);
-    if (Started && Where) {
-      EXPECT_EQ(B.MovingMode, mmTrack);
-    }
-    const int32_t DragX = TL.mapFromGlobal(Grid().viewport()->mapToGlobal(At)).x() - (Press.x() - Grid().ImageX(Index));
-    DropTime = TL.GetTimeForPosition(DragX);
-    GridMouse(Grid(), QEvent::MouseButtonRelease, At);
-    return Started;
+    return GridDrag(Grid(), Press, Start, Where, [&](const QPoint& At) {
+      if (MediaDragActive && Where) {
+        EXPECT_EQ(B.MovingMode, mmTrack);
+      }
+      const int32_t DragX = TL.mapFromGlobal(Grid().viewport()->mapToGlobal(At)).x() - (Press.x() - Grid().ImageX(Index));
+      DropTime = TL.GetTimeForPosition(DragX);
+    });
   };
   // A point of the lanes inside the clips' time (the cursor stays within the project).
   int32_t X = 0;

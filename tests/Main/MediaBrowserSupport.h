@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QMouseEvent>
 #include <QString>
+#include <functional>
 #include <gtest/gtest.h>
 
 #include "Main.h"
@@ -14,6 +15,8 @@
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
+#include "controls/UnitDrag.h"
+#include "foundation/vx_Consts.h"
 #include "platform/media/AudioEngine.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "support/MediaFixtures.h"
@@ -67,3 +70,21 @@ struct TOwnSoundDevice {
   TOwnSoundDevice(const TOwnSoundDevice&) = delete;
   bool Ready = false;
 };
+
+// A drag in the grid: a press at Press, a move Start pixels to the right, then a move to Where()
+// (the same point when none), Before with that point, and the release there. Whether the drag
+// started at the first move (the drag picture shown).
+inline bool GridDrag(TImageEnMView& Grid, const QPoint& Press, int32_t Start, const std::function<QPoint()>& Where,
+                     const std::function<void(const QPoint&)>& Before = nullptr) {
+  GridMouse(Grid, QEvent::MouseButtonPress, Press);
+  GridMouse(Grid, QEvent::MouseMove, Press + QPoint(Start, 0));
+  const bool Started = MediaDragActive;
+  if (Started) {
+    EXPECT_TRUE(FormDrag);
+  }
+  const QPoint At = Where ? Where() : Press + QPoint(Start, 0);
+  GridMouse(Grid, QEvent::MouseMove, At);
+  if (Before) Before(At);
+  GridMouse(Grid, QEvent::MouseButtonRelease, At);
+  return Started;
+}
