@@ -270,6 +270,39 @@ TEST_F(MainSoundLibrary, AClosedHintStaysClosed) {
   EXPECT_TRUE(Later.PanelHintSounds->isHidden());
 }
 
+// A sound the browser plays pauses when the library's page shows, and the strip asks for a sound; the
+// strip's buttons then run the library's handlers, back on the browser's page the browser's.
+TEST_F(MainSoundLibrary, TheBrowsersSoundPausesOnTheLibrarysPage) {
+  TWatchdog Dog;
+  TOwnSoundDevice Device(*W);
+  ASSERT_TRUE(Device.Ready);
+  TFramePanelFilesNew& P = *W->FramePanelFilesNew;
+  const QString Sound = CopyMediaFixture(MakeTestDir(QStringLiteral("library-browser")), QStringLiteral("audio.m4a"),
+                                         QStringLiteral("browser.m4a"));
+  P.AddFiles({Sound}, true);
+  P.ButtonFilesClick();
+  ASSERT_EQ(P.Page(), TFramePanelFilesNew::pgMyFiles);
+  TImageEnMView& Files = *P.FFrameProjectFiles->ImageEnFiles;
+  Files.SetSelectedImage(P.FFrameProjectFiles->ImageEnFilesFileExists(Sound));
+  QApplication::processEvents();
+  W->ButtonSoundPlay->OnClick(W->ButtonSoundPlay);
+  TBassPlayer& Bass = *W->BassPlayer;
+  ASSERT_EQ(Bass.Mode(), bsmPlay);
+  ASSERT_EQ(Bass.FileName(), Sound);
+  P.ButtonAddSound->click();
+  EXPECT_NE(Bass.Mode(), bsmPlay);
+  EXPECT_EQ(W->LabelSoundName->Caption(), QStringLiteral("Выберите звук для прослушивания"));
+  // The play button plays the library's first sound, not the browser's.
+  W->ButtonSoundPlay->OnClick(W->ButtonSoundPlay);
+  EXPECT_EQ(Bass.FileName(), S().ItemFile(0));
+  EXPECT_EQ(Bass.Mode(), bsmPlay);
+  P.ButtonFilesClick();
+  EXPECT_NE(Bass.Mode(), bsmPlay);
+  W->ButtonSoundPlay->OnClick(W->ButtonSoundPlay);
+  EXPECT_EQ(Bass.FileName(), Sound);
+  Bass.Close();
+}
+
 // A library whose sounds do not read: a text file or an empty one gives the open message when played,
 // a FIFO is never listed (nothing waits on it), and the project is left as it was.
 TEST_F(MainSoundLibrary, AnUnreadableSoundShowsTheOpenMessage) {

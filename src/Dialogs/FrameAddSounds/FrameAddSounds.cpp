@@ -237,6 +237,8 @@ void TFrameAddSounds::PageShown() {
   if (FSoundPreview.Controls.LabelSoundName)
     FSoundPreview.Controls.LabelSoundName->SetCaption(Loaded ? ItemName(Index) : TxtChooseSound);
   if (!Loaded && Index >= 0) ImageEnSounds->Deselect();
+  // Another page's sound does not play on over the library.
+  if (!Loaded) PausePreview();
 }
 
 // ---- Categories ----
