@@ -258,14 +258,19 @@ TEST_F(MainSoundLibrary, ThePlayAreaAndThePlayButtonPlayAndPause) {
   Bass.Close();
 }
 
-// The hint bar over the grid shows until the user closes it; a library made later keeps it closed.
-TEST_F(MainSoundLibrary, AClosedHintStaysClosed) {
+// On the Files panel the library shows the files' hint bar ("Звуки") in place of its own. A library on
+// its own shows its hint bar until the user closes it; one made later keeps it closed.
+TEST_F(MainSoundLibrary, HintBars) {
   TWatchdog Dog;
-  EXPECT_TRUE(S().PanelHintSounds->isVisible());
-  S().ButtonCloseHintSounds->click();
+  EXPECT_TRUE(S().PanelHintFiles->isVisible());
   EXPECT_FALSE(S().PanelHintSounds->isVisible());
   auto* Host = dynamic_cast<IMediaPanelHost*>(W->FMediaPanelHost.get());
   ASSERT_NE(Host, nullptr);
+  TFrameAddSounds First(Host, Host->SoundsFolder(), QString(), nullptr);
+  EXPECT_FALSE(First.PanelHintSounds->isHidden());
+  EXPECT_TRUE(First.PanelHintFiles->isHidden());
+  First.ButtonCloseHintSounds->click();
+  EXPECT_TRUE(First.PanelHintSounds->isHidden());
   TFrameAddSounds Later(Host, Host->SoundsFolder(), QString(), nullptr);
   EXPECT_TRUE(Later.PanelHintSounds->isHidden());
 }

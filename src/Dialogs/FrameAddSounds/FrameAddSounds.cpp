@@ -168,6 +168,23 @@ void TFrameAddSounds::BuildControls() {
   connect(ButtonCloseHintSounds, &QToolButton::clicked, this, [this] { ButtonCloseHintSoundsClick(); });
   HintBox->addWidget(ButtonCloseHintSounds, 0, Qt::AlignTop);
   RightBox->addWidget(PanelHintSounds);
+  PanelHintFiles = new QFrame(Right);
+  PanelHintFiles->setObjectName(QStringLiteral("PanelHintFiles"));
+  auto* FilesHintBox = new QVBoxLayout(PanelHintFiles);
+  FilesHintBox->setContentsMargins(2, 2, 2, 4);
+  FilesHintBox->setSpacing(2);
+  auto* FilesTitle = new QLabel(QStringLiteral("Звуки"), PanelHintFiles);
+  FilesTitle->setObjectName(QStringLiteral("LabelHintFilesTitle"));
+  QFont TitleFont = FilesTitle->font();
+  TitleFont.setBold(true);
+  FilesTitle->setFont(TitleFont);
+  FilesHintBox->addWidget(FilesTitle);
+  LabelHintFiles = new QLabel(QStringLiteral("Перетащите нужные файлы на монтажный стол."), PanelHintFiles);
+  LabelHintFiles->setObjectName(QStringLiteral("PageHint"));
+  LabelHintFiles->setWordWrap(true);
+  FilesHintBox->addWidget(LabelHintFiles);
+  PanelHintFiles->hide();
+  RightBox->addWidget(PanelHintFiles);
 
   ImageEnSounds = new TImageEnMView(Right);
   ImageEnSounds->setObjectName(QStringLiteral("ImageEnSounds"));

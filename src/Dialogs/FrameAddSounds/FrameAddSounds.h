@@ -89,6 +89,9 @@ public:
   QWidget* PanelHintSounds = nullptr;
   QLabel* LabelHintSounds = nullptr;
   QToolButton* ButtonCloseHintSounds = nullptr;
+  // The hint bar a host panel shows in place of the one above (hidden until then).
+  QWidget* PanelHintFiles = nullptr;
+  QLabel* LabelHintFiles = nullptr;
   TImageEnMView* ImageEnSounds = nullptr;
   TTimer* TimerSoundProgress = nullptr;
   QPushButton* ButtonBack = nullptr;

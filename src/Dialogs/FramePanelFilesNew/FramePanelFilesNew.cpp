@@ -169,6 +169,9 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
   if (Host) {
     FFrameAddSounds = new TFrameAddSounds(Host, Host->SoundsFolder(), Host->SoundsUserFolder(), PanelAddSounds);
     FFrameAddSounds->OnBack = [this] { ButtonBackClick(); };
+    // On this panel the library shows the files' hint bar in place of its own.
+    FFrameAddSounds->PanelHintSounds->hide();
+    FFrameAddSounds->PanelHintFiles->show();
     SoundsBox->addWidget(FFrameAddSounds);
   }
   FilesBox->addWidget(PanelAddSounds, 1);
