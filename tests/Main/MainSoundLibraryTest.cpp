@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -157,6 +158,23 @@ TEST_F(MainSoundLibrary, CategoriesGridAndTheSoundStrip) {
   EXPECT_EQ(W->LabelSoundName->Caption(), S().ItemName(1));
   EXPECT_TRUE(W->PanelPlayerSound->isVisible());
   EXPECT_EQ(W->ProgressBarSound->Max(), Bass.Length());
+
+  // A key while several sounds are chosen takes the hover off; with one chosen a plain key keeps it.
+  Hover(S().PlayArea(1).center());
+  auto Key = [&](Qt::KeyboardModifiers Modifiers) {
+    QKeyEvent E(QEvent::KeyPress, Qt::Key_Right, Modifiers);
+    QApplication::sendEvent(&Grid(), &E);
+  };
+  Key(Qt::NoModifier);
+  EXPECT_EQ(S().ImageEnSoundsMouseIndex(), 1);
+  Key(Qt::ShiftModifier);
+  EXPECT_EQ(S().ImageEnSoundsMouseIndex(), -1);
+  Hover(S().PlayArea(1).center());
+  Grid().SelectImage(2, true);
+  Key(Qt::NoModifier);
+  EXPECT_EQ(S().ImageEnSoundsMouseIndex(), -1);
+  EXPECT_FALSE(S().SoundPlayerBtnEnter());
+  Grid().SetSelectedImage(1);
 
   // Off the play area a click only selects.
   Hover(NameOf(1));

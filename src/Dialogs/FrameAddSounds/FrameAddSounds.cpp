@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -205,6 +206,7 @@ void TFrameAddSounds::BuildControls() {
   ImageEnSounds->setMouseTracking(true);
   ImageEnSounds->viewport()->setMouseTracking(true);
   ImageEnSounds->viewport()->installEventFilter(this);
+  ImageEnSounds->installEventFilter(this);
   ImageEnSounds->OnImageDraw2 = [this](TObject*, int32_t Index, int32_t Left, int32_t Top, const TRect&, QPainter& Canvas) {
     ImageEnSoundsImageDraw2(Index, Left, Top, Canvas);
   };
@@ -619,7 +621,19 @@ void TFrameAddSounds::ImageEnSoundsMouseUp(TMouseButton Button, TShiftState Shif
   ImageEnSounds->viewport()->update();
 }
 
+void TFrameAddSounds::ImageEnSoundsKeyDown(Qt::KeyboardModifiers Modifiers) {
+  // Keys that choose several sounds take the play picture off the hovered cell.
+  const size_t Chosen = ImageEnSounds->MultiSelectedImages().size();
+  if (!((Modifiers & (Qt::ShiftModifier | Qt::ControlModifier)) && Chosen > 0) && Chosen <= 1) return;
+  FImageEnSoundsMouseIndex = -1;
+  FSoundPlayerBtnEnter = false;
+  PausePreview();
+  ImageEnSounds->viewport()->update();
+}
+
 bool TFrameAddSounds::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == ImageEnSounds && Event->type() == QEvent::KeyPress)
+    ImageEnSoundsKeyDown(static_cast<QKeyEvent*>(Event)->modifiers());
   if (Watched == ImageEnSounds->viewport()) {
     if (Event->type() == QEvent::Leave) ImageEnSoundsMouseLeave();
     if (Event->type() == QEvent::Resize) {

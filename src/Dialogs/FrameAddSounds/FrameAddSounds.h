@@ -69,6 +69,9 @@ public:
   void ImageEnSoundsMouseMove(TShiftState Shift, int32_t X, int32_t Y);
   void ImageEnSoundsMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
   void ImageEnSoundsMouseLeave();
+  // A key with Shift or Ctrl while sounds are chosen, or any key while several are, clears the
+  // hovered cell and pauses the preview.
+  void ImageEnSoundsKeyDown(Qt::KeyboardModifiers Modifiers);
   void ImageEnSoundsImageDraw2(int32_t Index, int32_t Left, int32_t Top, QPainter& Canvas);
   void ButtonCloseHintSoundsClick();
   // The loading box stays centred in the grid.
