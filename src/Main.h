@@ -644,6 +644,17 @@ public:
   void MediaDragDrop(const QPoint& DragPoint);
   int32_t FMediaDragDy = 0;
   QStringList FMediaDragFiles;
+  // Sounds of the sound-effects library join the project under one undo step, each sending
+  // "AddSound" with its usage value. Without Drop: voice tracks after the last one. With Drop the
+  // drag ends at DragPoint (global: the drag picture's left edge at the pointer's height; Dx, Dy the
+  // pointer's offset in its cell): inside the timeline, music tracks when the point lies on the
+  // music lane's band, else voice tracks, at the time under the point. False when nothing joined.
+  bool MediaSoundsAdd(const QStringList& Files, const QStringList& Names, const QStringList& Usage, bool Drop,
+                      const QPoint& DragPoint, int32_t Dx, int32_t Dy);
+  // The sound-effects library, null until the panel exists.
+  class TFrameAddSounds* SoundsFrame() const;
+  // The Files page's loading boxes stay centred in their grids.
+  void PageControlResize();
   // The browser, null until the panel exists.
   class TFrameProjectFiles* ProjectFilesFrame() const;
   // The information balloon of the Files page: its pointer's corner (lower right) at the screen point.

@@ -13,6 +13,7 @@
 #include <QTextStream>
 
 #include "Main.h"
+#include "controls/CategoryRows.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/Players.h"
@@ -173,44 +174,7 @@ void TMainForm::DrawEffectsCategoryRow(QPainter& P, const QRect& R, int32_t Inde
 
 void TMainForm::DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New,
                                 bool Selected, bool Hovered, const QFont& Font) {
-  QColor brush = QColor(0x1a, 0x1d, 0x23);
-  QColor text = QColor(0xE7, 0xF0, 0xF6);
-  // The dark look's accent for the chosen row, a lighter panel for the one under the pointer.
-  if (Selected) {
-    brush = QColor(0x2f, 0x5f, 0xb8);
-    text = Qt::white;
-  } else if (Hovered) {
-    brush = QColor(0x2a, 0x30, 0x3b);
-  }
-  P.save();
-  P.fillRect(R, brush);
-  if (Selected || Hovered) {
-    P.setPen(QColor(0x35, 0x3b, 0x47));
-    P.drawLine(R.topLeft(), R.topRight());
-    P.drawLine(R.bottomLeft(), R.bottomRight());
-  }
-  if (Selected) P.fillRect(QRect(R.left(), R.top(), 4, R.height()), QColor(0x4A, 0xA8, 0xF2));
-  // The icon on a 21 x 21 square of the row's colour.
-  if (Icon && !Icon->isNull()) {
-    QImage square(21, 21, QImage::Format_ARGB32_Premultiplied);
-    square.fill(brush);
-    {
-      QPainter sp(&square);
-      sp.drawImage((21 - Icon->width()) / 2, (21 - Icon->height()) / 2, *Icon);
-    }
-    P.drawImage(R.left() + 11, R.top() + (R.height() - 21) / 2, square);
-  }
-  QRect textRect(R.left() + 41, R.top() + 2, R.width() - 41 - 2, R.height() - 4);
-  if (New) {
-    const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
-    DrawNewMarker(P, mark);
-    textRect.setRight(mark.left() - 2);
-  }
-  P.setFont(Font);
-  P.setPen(text);
-  const QString name = P.fontMetrics().elidedText(Name, Qt::ElideRight, textRect.width());
-  P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
-  P.restore();
+  ::DrawCategoryRow(P, R, Icon, Name, New, Selected, Hovered, Font);
 }
 
 // ---- The grid ----

@@ -69,19 +69,7 @@ void TMainForm::ShowEffectsStrength() {
 
 // ---- Building the page ----
 
-void TMainForm::DrawNewMarker(QPainter& P, const QRect& Mark) {
-  P.save();
-  P.setPen(Qt::NoPen);
-  P.setBrush(QColor(0xE5, 0x4B, 0x4B));
-  P.drawRoundedRect(Mark, 3, 3);
-  P.setPen(Qt::white);
-  QFont f = P.font();
-  f.setPointSize(7);
-  f.setBold(true);
-  P.setFont(f);
-  P.drawText(Mark, Qt::AlignCenter, QStringLiteral("NEW"));
-  P.restore();
-}
+void TMainForm::DrawNewMarker(QPainter& P, const QRect& Mark) { ::DrawNewMarker(P, Mark); }
 
 void TMainForm::CreateEffectsPage() {
   if (PanelEffects || !PanelConteiner) return;

@@ -10,10 +10,14 @@
 #include <QVBoxLayout>
 
 #include "Dialogs/DlgFinalSave/DlgFinalSave.h"
+#include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "Units/preview/PlayerFrm.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "platform/base/Folders.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
@@ -70,6 +74,13 @@ public:
     if (W.ButtonPlay && W.ButtonPlay->Down()) W.ButtonPlayClick(W.ButtonPlay);
   }
   void MediaSendEvent(const QString& Name, const QString& Value) override { TTrackingAPI::SendEvent(Name, Value); }
+  void MediaPageControlResize() override { W.PageControlResize(); }
+  QString SoundsFolder() override { return AppPath + QStringLiteral("Data/Sounds/"); }
+  QString SoundsUserFolder() override { return GetUserAppDataDir(); }
+  bool SoundsAdd(const QStringList& Files, const QStringList& Names, const QStringList& Usage, bool Drop,
+                 const QPoint& DragPoint, int32_t Dx, int32_t Dy) override {
+    return W.MediaSoundsAdd(Files, Names, Usage, Drop, DragPoint, Dx, Dy);
+  }
   TProjectSplicer* FilesEditor() override { return W.Editor; }
   TTimeLineEx* FilesTimeLine() override { return W.TimeLineEx; }
   void FilesPlayerShow() override {
@@ -255,9 +266,27 @@ void TMainForm::BindMediaPanelPreview() {
   Click(ButtonMuteTitle, &TFrameProjectFiles::ButtonMuteTitleClick, false);
   Click(ButtonFrameSaveTitle, &TFrameProjectFiles::ButtonTitleFrameSaveClick, false);
   Click(ButtonPlayFullScreenTitle, &TFrameProjectFiles::ButtonPlayFullScreenTitleClick, false);
-  Click(ButtonSoundPlay, &TFrameProjectFiles::ButtonSoundPlayClick, false);
-  Click(ButtonBackSoundStep, &TFrameProjectFiles::ButtonBackSoundStepClick, true);
-  Click(ButtonNextSoundStep, &TFrameProjectFiles::ButtonNextSoundStepClick, true);
+  // The sound strip runs the handlers of the page that shows: the sound library's, else the browser's.
+  TFrameAddSounds* Sounds = SoundsFrame();
+  if (Sounds) Sounds->BindPreviewControls(C);
+  TFramePanelFilesNew* Panel = FramePanelFilesNew;
+  auto SoundsShown = [Panel, Sounds] { return Sounds && Panel->Page() == TFramePanelFilesNew::pgSounds; };
+  auto SoundClick = [F, Sounds, SoundsShown](TImageButton* B, void (TFrameProjectFiles::*Files)(),
+                                             void (TFrameAddSounds::*Library)(), bool Double) {
+    if (!B) return;
+    B->OnClick = [F, Sounds, SoundsShown, Files, Library](TObject*) {
+      if (SoundsShown())
+        (Sounds->*Library)();
+      else
+        (F->*Files)();
+    };
+    if (Double) B->OnDblClick = B->OnClick;
+  };
+  SoundClick(ButtonSoundPlay, &TFrameProjectFiles::ButtonSoundPlayClick, &TFrameAddSounds::ButtonSoundPlayClick, false);
+  SoundClick(ButtonBackSoundStep, &TFrameProjectFiles::ButtonBackSoundStepClick, &TFrameAddSounds::ButtonBackSoundStepClick,
+             true);
+  SoundClick(ButtonNextSoundStep, &TFrameProjectFiles::ButtonNextSoundStepClick, &TFrameAddSounds::ButtonNextSoundStepClick,
+             true);
   auto Bar = [F](TPosbar* P, void (TFrameProjectFiles::*Begin)(), void (TFrameProjectFiles::*Moving)(),
                  void (TFrameProjectFiles::*End)()) {
     if (!P) return;
@@ -267,12 +296,32 @@ void TMainForm::BindMediaPanelPreview() {
   };
   Bar(ProgressBarTitle, &TFrameProjectFiles::ProgressBarVideoChangePosBegin,
       &TFrameProjectFiles::ProgressBarVideoChangePosMoving, &TFrameProjectFiles::ProgressBarVideoChangePosEnd);
-  Bar(ProgressBarSound, &TFrameProjectFiles::ProgressBarSoundChangePosBegin,
-      &TFrameProjectFiles::ProgressBarSoundChangePosMoving, &TFrameProjectFiles::ProgressBarSoundChangePosEnd);
+  if (ProgressBarSound) {
+    auto Route = [F, Sounds, SoundsShown](void (TFrameProjectFiles::*Files)(), void (TFrameAddSounds::*Library)()) {
+      return [F, Sounds, SoundsShown, Files, Library](TObject*, TMovingState, int64_t) {
+        if (SoundsShown())
+          (Sounds->*Library)();
+        else
+          (F->*Files)();
+      };
+    };
+    ProgressBarSound->OnChangePosBegin =
+        Route(&TFrameProjectFiles::ProgressBarSoundChangePosBegin, &TFrameAddSounds::ProgressBarSoundChangePosBegin);
+    ProgressBarSound->OnChangePosMoving =
+        Route(&TFrameProjectFiles::ProgressBarSoundChangePosMoving, &TFrameAddSounds::ProgressBarSoundChangePosMoving);
+    ProgressBarSound->OnChangePosEnd =
+        Route(&TFrameProjectFiles::ProgressBarSoundChangePosEnd, &TFrameAddSounds::ProgressBarSoundChangePosEnd);
+  }
 }
 
 TFrameProjectFiles* TMainForm::ProjectFilesFrame() const {
   return FramePanelFilesNew ? FramePanelFilesNew->FFrameProjectFiles : nullptr;
+}
+
+TFrameAddSounds* TMainForm::SoundsFrame() const { return FramePanelFilesNew ? FramePanelFilesNew->FFrameAddSounds : nullptr; }
+
+void TMainForm::PageControlResize() {
+  if (TFrameAddSounds* Sounds = SoundsFrame()) Sounds->CentreLoadingBox();
 }
 
 void TMainForm::MediaPanelProjectLoaded() {
@@ -356,7 +405,8 @@ void TMainForm::MediaDragStart(const QStringList& Files, const QImage& Picture, 
   if (BassPlayer && BassPlayer->Mode() == bsmPlay) BassPlayer->Pause();
   if (FormDrag) delete FormDrag.data();
   FormDrag = new TFormDrag(this);
-  FormDrag->resize(140, 104);
+  // The picture's own size (a browser cell, a sound's cell); the several-files picture's otherwise.
+  FormDrag->resize(Picture.isNull() ? QSize(140, 104) : Picture.size());
   FormDrag->Image1->Picture().Clear();
   if (!Picture.isNull()) {
     FormDrag->Image1->SetPicture(TPicture(Picture));
@@ -395,6 +445,60 @@ void TMainForm::MediaDragDrop(const QPoint& DragPoint) {
     const int32_t Current = Frame->CurrentItem();
     ButtonPlayFootage->setEnabled(Current >= 0 && Frame->ImageEnFiles->ImageTag(Current) % 10 == pfkVideo);
   }
+}
+
+// ---- Sounds of the sound-effects library ----
+
+bool TMainForm::MediaSoundsAdd(const QStringList& Files, const QStringList& Names, const QStringList& Usage, bool Drop,
+                               const QPoint& DragPoint, int32_t Dx, int32_t Dy) {
+  TTimeLineEx* TL = TimeLineEx;
+  bool IsMusic = false;
+  bool Counts = !Drop;
+  int64_t TimeStart = -1;
+  if (Drop && FormDrag) delete FormDrag.data();
+  FMediaDragFiles.clear();
+  if (Drop && TL && TL->TimeLineBlock) {
+    TTimeLineBlock& B = *TL->TimeLineBlock;
+    for (TTimeLineLayerTracks* Lane : {B.LayerMusic.get(), B.LayerRecords.get()})
+      if (Lane) Lane->SetSelected(false);
+    const QPoint P = TL->mapFromGlobal(DragPoint);
+    Counts = P.y() >= 0 && P.y() - Dy <= TL->height() && P.x() >= 0 && P.x() - Dx <= TL->width();
+    if (Counts && B.LayerMusic && B.LayerRecords) {
+      // The music lane's band below the ruler takes music; the rest of the timeline voice.
+      const int32_t Ruler = B.LayerTime ? B.LayerTime->Top + B.LayerTime->Height() : 0;
+      IsMusic = P.y() >= std::max(Ruler, B.LayerMusic->Top) && P.y() <= B.LayerMusic->Top + B.LayerMusic->Height();
+      TTimeLineLayerTracks* Lane = IsMusic ? B.LayerMusic.get() : B.LayerRecords.get();
+      Lane->UpdateVisibleTracks();
+      DropTrackInfo = Lane->GetIndexTrackForPointPos(TPoint(P.x() + Dx, P.y()), false);
+      TimeStart = std::max<int64_t>(0, TL->GetTimeForPosition(P.x()));
+    } else {
+      Counts = false;
+    }
+  }
+  bool Added = false;
+  if (Counts && !Files.isEmpty() && TL && HistoryManager) {
+    for (const QString& U : Usage) TTrackingAPI::SendEvent(QStringLiteral("AddSound"), U);
+    THistoryStep Step(*this, hssrtOnlyTracks);
+    if (HistoryManager->ShowHintState() == 1) HistoryManager->SetShowHintState(0);
+    const int32_t Before = TL->LayerMusic().Count() + TL->LayerRecords().Count();
+    AddMusic(Files, &Names, IsMusic, TimeStart);
+    Added = TL->LayerMusic().Count() + TL->LayerRecords().Count() > Before;
+    Step.Changed = Added;
+    if (Added) {
+      if (Editor) Editor->Modified = true;
+      if (Drop) {
+        SetProgressBarPosition(TimeStart);
+        TL->SetTimePosition(TimeStart);
+      }
+      SpeedButtonsToolsTestEnable();
+      if (Drop) SetVideoPosition(false, true);
+    }
+  }
+  DropTrackInfo.Index = -1;
+  DropTrackInfo.NearIndex = -1;
+  if (Drop) ShellDragLeave();
+  if (TL) TL->StopMoving();
+  return Added;
 }
 
 // ---- The page button ----

@@ -15,6 +15,7 @@
 #include <functional>
 #include <vector>
 
+#include "controls/CategoryRows.h"
 #include "platform/widgets/ExtCtrls.h"
 
 // A panel named Name.
@@ -73,25 +74,6 @@ inline TTimer* PageTimer(QObject* Owner, int32_t Interval, std::function<void()>
   t->OnTimer = [Run = std::move(Run)](TObject*) { Run(); };
   return t;
 }
-
-// The rows of a category list, drawn by the page: Draw(painter, rect, row, selected) with selected
-// only for the list's current row; every row RowHeight high.
-class TCategoryRowDelegate : public QStyledItemDelegate {
-public:
-  using TDraw = std::function<void(QPainter& P, const QRect& R, int32_t Row, bool Selected)>;
-  TCategoryRowDelegate(QListWidget* List, int32_t RowHeight, TDraw Draw)
-      : QStyledItemDelegate(List), FList(List), FRowHeight(RowHeight), FDraw(std::move(Draw)) {}
-  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
-    const bool selected = (Option.state & QStyle::State_Selected) && FList->currentRow() == Index.row();
-    FDraw(*Painter, Option.rect, Index.row(), selected);
-  }
-  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(150, FRowHeight); }
-
-private:
-  QListWidget* FList;
-  int32_t FRowHeight;
-  TDraw FDraw;
-};
 
 // The category icons of a catalogue folder, its PNG files in case-insensitive name order: each drawn
 // onto a transparent picture of its size, fitted into 21 x 21 when larger. A file that does not read

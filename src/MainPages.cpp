@@ -4,6 +4,7 @@
 #include <QStackedWidget>
 
 #include "Libs/Tracking/TrackingSDK.h"
+#include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
@@ -107,6 +108,8 @@ void TMainForm::PageControlChange() {
   // The content panel of each page shows on its page only (those that exist); the page control
   // shows when none of them does. An open property page leaves them as they are.
   if (!PanelContainerOptions || PanelContainerOptions->isHidden()) {
+    // The media panel hears of its page's change first (a recording ends when it hides).
+    if (FramePanelFilesNew) FramePanelFilesNew->SetPanelFilesVisible(index == PageFilesIndex);
     ShowPageContent(*this, index);
     if (index == PageTitlesIndex)
       for (const char* name : {"ListBoxSimpleTextCtg", "ListBoxTitleCtg"})

@@ -21,6 +21,7 @@
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/content/ActionsCheckNew.h"
+#include "controls/CategoryRows.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
@@ -40,7 +41,6 @@ namespace {
 
 constexpr int32_t TileSize = 80;      // the browser's thumbnail
 constexpr int32_t TileFit = TileSize - 14;
-constexpr int32_t IconSize = 21;      // a category icon at most
 constexpr int64_t ExtraListLimit = 1024 * 1024;
 
 // The size of a picture of W x H fitted into Max x Max, proportions kept, small pictures enlarged.
@@ -81,21 +81,9 @@ std::vector<QImage> PrepareIconsOf(const QString& Folder) {
   for (const QString& name : names) {
     const QString file = Folder + name;
     if (!QFileInfo(file).isFile()) continue;
-    QImageReader reader;
-    SetUpPictureReader(reader, file, QByteArray("png"));
-    const QImage png = ReadPicture(reader);
-    if (png.isNull()) break;
-    QImage icon(png.size(), QImage::Format_ARGB32_Premultiplied);
-    icon.fill(Qt::transparent);
-    {
-      QPainter p(&icon);
-      p.drawImage(0, 0, png);
-    }
-    if (icon.width() > IconSize || icon.height() > IconSize) {
-      const QSize fitted = FitInto(icon.width(), icon.height(), IconSize, IconSize);
-      icon = icon.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    }
-    icons.push_back(icon);
+    QImage icon = PrepareCategoryIcon(file);
+    if (icon.isNull()) break;
+    icons.push_back(std::move(icon));
   }
   return icons;
 }

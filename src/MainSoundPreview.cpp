@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QSplitter>
 
+#include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "Units/audio/BassPlayer.h"
@@ -92,6 +93,10 @@ void TMainForm::PlayerSoundShow() {
     if (Frame && Frame->isVisible()) {
       Frame->TimerSoundProgressTimer();
       Frame->TimerSoundProgress->SetEnabled(true);
+    }
+    if (TFrameAddSounds* Sounds = SoundsFrame(); Sounds && Sounds->isVisible()) {
+      Sounds->TimerSoundProgressTimer();
+      Sounds->TimerSoundProgress->SetEnabled(true);
     }
   } catch (...) {
     if (AppLog) AppLog->LogW(QStringLiteral("PlayerSoundShow exception"));

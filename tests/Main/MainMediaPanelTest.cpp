@@ -11,6 +11,7 @@
 #include <QKeyEvent>
 #include <stdexcept>
 
+#include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
@@ -429,19 +430,6 @@ TEST_F(MainMediaPanel, DoubleClickAndEnterQueueTheItemUnderTheLastPress) {
   NewFilesQueue.clear();
 }
 
-namespace {
-
-// Sends a mouse event of Type at the grid's viewport point At, the left button held where it must.
-void GridMouse(TImageEnMView& Grid, QEvent::Type Type, const QPoint& At) {
-  QWidget* V = Grid.viewport();
-  const Qt::MouseButtons Held = Type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
-  const Qt::MouseButton Button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
-  QMouseEvent E(Type, QPointF(At), QPointF(V->mapToGlobal(At)), Button, Held, Qt::NoModifier);
-  QApplication::sendEvent(V, &E);
-}
-
-}  // namespace
-
 TEST_F(MainMediaPanel, DragsOntoTheLanes) {
   TWatchdog Dog;
   W->ButtonImportFilesClick();
@@ -452,13 +440,7 @@ TEST_F(MainMediaPanel, DragsOntoTheLanes) {
   QApplication::processEvents();
   TTimeLineEx& TL = *W->TimeLineEx;
   TTimeLineBlock& B = *TL.TimeLineBlock;
-  // The middle of a lane's visible band at X, as a point of the grid's viewport.
-  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) {
-    const int32_t Ruler = B.LayerTime->Top + B.LayerTime->Height();
-    const int32_t Top = std::max(Ruler, Lane->Top), Bottom = std::min(Lane->Top + Lane->Height(), TL.height() - 1);
-    EXPECT_LT(Top, Bottom) << "the lane is out of view";
-    return Grid().viewport()->mapFromGlobal(TL.mapToGlobal(QPoint(X, (Top + Bottom) / 2)));
-  };
+  auto LaneAt = [&](const TTimeLineLayer* Lane, int32_t X) { return LaneMiddle(TL, Lane, X, Grid().viewport()); };
   // Presses on the last file's cell (the current item of the selection), moves Start pixels, then to
   // Where() and releases there.
   auto Drag = [&](const QStringList& Files, int32_t Start, const std::function<QPoint()>& Where) {
@@ -467,15 +449,7 @@ TEST_F(MainMediaPanel, DragsOntoTheLanes) {
     EXPECT_EQ(Grid().SelectedImage(), i);
     Grid().SetViewY(Grid().ImageY(i) + Grid().ViewY() - 12);
     const QPoint Press(Grid().ImageX(i) + 30, Grid().ImageY(i) + 30);
-    GridMouse(Grid(), QEvent::MouseButtonPress, Press);
-    GridMouse(Grid(), QEvent::MouseMove, Press + QPoint(Start, 0));
-    const bool Started = MediaDragActive;
-    if (Started) {
-      EXPECT_TRUE(FormDrag);
-    }
-    const QPoint At = Where ? Where() : Press + QPoint(Start, 0);
-    GridMouse(Grid(), QEvent::MouseMove, At);
-    GridMouse(Grid(), QEvent::MouseButtonRelease, At);
+    const bool Started = GridDrag(Grid(), Press, Start, Where);
     for (int k = 0; k < 5; ++k) QApplication::processEvents();
     EXPECT_FALSE(MediaDragActive);
     EXPECT_FALSE(FormDrag);
@@ -566,8 +540,9 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
   W->resize(1400, 900);
   W->ButtonImportFilesClick();
   QApplication::processEvents();
-  // The footage library is not there yet: its tab is hidden.
+  // The footage library is not there yet: its tab is hidden; the sound library's shows.
   EXPECT_TRUE(P.ButtonAddFootages->isHidden());
+  EXPECT_FALSE(P.ButtonAddSound->isHidden());
   EXPECT_TRUE(P.ButtonGrabix->isHidden());
   // The action buttons without a window are disabled; the postcard follows the wizard's presence.
   EXPECT_FALSE(P.ButtonMusicCollection->isEnabled());
@@ -585,6 +560,7 @@ TEST_F(MainMediaPanel, PagesTabsBackAndTheStartPagesDialog) {
     EXPECT_EQ(P.PanelAddFilesButtons->isVisible(), Page == 0 || Page == 1);
     EXPECT_EQ(P.ButtonFiles->isChecked(), Page == 0 || Page == 1);
     EXPECT_EQ(P.ButtonMicRecord->isChecked(), Page == 4);
+    EXPECT_EQ(P.ButtonAddSound->isChecked(), Page == 3);
     EXPECT_EQ(P.ButtonFiles->font().bold(), Page == 0 || Page == 1);
   };
   // The project has media: "Файлы" shows the browser.
@@ -708,4 +684,33 @@ TEST_F(MainMediaPanel, CompactActionRowAndNarrowingTabs) {
     EXPECT_EQ(B->toolTip(), B->property("caption").toString());
     EXPECT_EQ(B->width(), Tabs.front()->width());
   }
+}
+
+// The window tells the panel of every page change: leaving the Files page hides its panel and the
+// recorder drops its interval selection on the voice lane; coming back shows it. The page's layout
+// keeps the sound library's loading box centred in its grid.
+TEST_F(MainMediaPanel, PageChangesReachThePanelAndItsLayout) {
+  TWatchdog Dog;
+  TFramePanelFilesNew& P = *W->FramePanelFilesNew;
+  W->ButtonImportFilesClick();
+  W->ButtonMicRecordClick();
+  ASSERT_NE(W->GetAudioRecordFrame(), nullptr);
+  TTimeLineLayerTracks& Voice = *W->TimeLineEx->TimeLineBlock->LayerRecords;
+  TSelectInterval I = Voice.SelectInterval();
+  I.isSelect = true;
+  I.TimeEnd = 1000;
+  Voice.SetSelectInterval(I);
+  W->ButtonTitlesClick();
+  EXPECT_FALSE(P.PanelFilesVisible());
+  EXPECT_FALSE(Voice.SelectInterval().isSelect);
+  W->ButtonImportFilesClick();
+  EXPECT_TRUE(P.PanelFilesVisible());
+
+  P.SetPage(TFramePanelFilesNew::pgSounds);
+  TFrameAddSounds& Sounds = *P.FFrameAddSounds;
+  Sounds.PanelLoadSoundFiles->move(0, 0);
+  Sounds.ImageEnSounds->resize(500, 400);
+  W->PageControlResize();
+  EXPECT_EQ(Sounds.PanelLoadSoundFiles->geometry().center().x(), Sounds.ImageEnSounds->rect().center().x());
+  EXPECT_EQ(Sounds.PanelLoadSoundFiles->geometry().center().y(), Sounds.ImageEnSounds->rect().center().y());
 }

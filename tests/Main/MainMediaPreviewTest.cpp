@@ -335,17 +335,8 @@ TEST_F(MainMediaPreview, FrameSaveWritesTheShownPictureByItsExtension) {
 
 TEST_F(MainMediaPreview, SoundStepsStayInsideTheFileAndPlayFollowsThePlayer) {
   TWatchdog Dog;
-  // The dummy driver's one sound device is held by the lanes' players: the window's audio player
-  // gets a device of its own that the test never pulls.
-  W->FActionsMusic.reset();
-  auto Sink = std::make_shared<TTestSinkState>();
-  AudioEngine().SetOutputFactory([Sink](int32_t) { return std::make_unique<TTestSink>(Sink); });
-  struct TRestore {
-    ~TRestore() { AudioEngine().SetOutputFactory(nullptr); }
-  } Restore;
-  W->BassPlayer = std::make_unique<TBassPlayer>();
-  ASSERT_TRUE(W->BassPlayer->Init(0));
-  W->BindMediaPanelPreview();
+  TOwnSoundDevice Device(*W);
+  ASSERT_TRUE(Device.Ready);
   Select(Sound);
   TBassPlayer& Bass = *W->BassPlayer;
   const int64_t Length = Bass.Length();

@@ -63,6 +63,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
+#include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FramePanelFilesNew/FramePanelFilesNew.h"
 #include "Dialogs/DlgCrop/DlgCrop.h"
 #include "platform/widgets/Forms.h"
@@ -398,6 +399,16 @@ int main(int argc, char** argv) {
       QRect Local;
       int MinColours;
     };
+    // Every shown area of Image has at least its number of colours; a hidden one counts none.
+    auto checkAreas = [&](const QImage& Image, const std::vector<TArea>& Areas) {
+      for (const TArea& a : Areas) {
+        const int colours = a.Widget->isVisible() ? DistinctColours(Image, areaOf(a.Widget, a.Local)) : 0;
+        if (colours < a.MinColours) {
+          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
+          ++failures;
+        }
+      }
+    };
     TTimeLineEx* tl = window->TimeLineEx;
     const std::vector<TArea> areas{
         {"title row", window->PanelMainTop, window->PanelMainTop->rect(), 8},
@@ -464,14 +475,26 @@ int main(int argc, char** argv) {
       const std::vector<TArea> parts{{"files tabs", panel->PanelAddFilesTop, panel->PanelAddFilesTop->rect(), 6},
                                      {"drop area", panel->ShapeAddFiles, panel->ShapeAddFiles->rect(), 6},
                                      {"action row", panel->PanelAddFilesButtons, panel->PanelAddFilesButtons->rect(), 6}};
-      for (const TArea& a : parts) {
-        const int colours = a.Widget->isVisible() ? DistinctColours(start, areaOf(a.Widget, a.Local)) : 0;
-        if (colours < a.MinColours) {
-          std::fprintf(stderr, "shot: the %s shows %d colours (at least %d expected)\n", a.Name, colours, a.MinColours);
-          ++failures;
-        }
-      }
+      checkAreas(start, parts);
       failures += CheckPalette("files start page", panel->PanelFiles->grab().toImage());
+      // The sound library: the categories with their icons and "new" marker, the grid of sounds
+      // (the new one first, with its badge) and a chosen sound in the sound strip.
+      if (TFrameAddSounds* sounds = panel->FFrameAddSounds) {
+        panel->ButtonAddSound->click();
+        if (sounds->ImageEnSounds->ImageCount() > 1) sounds->ImageEnSounds->SetSelectedImage(1);
+        const QImage library = SettledGrab(screen, 30);
+        const QString libraryFile =
+            QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowSoundLibrary.png"));
+        if (!library.save(libraryFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(libraryFile));
+        const std::vector<TArea> soundParts{
+            {"sound categories", sounds->ListCtgSounds, sounds->ListCtgSounds->rect(), 20},
+            {"sound grid", sounds->ImageEnSounds, sounds->ImageEnSounds->rect(), 20},
+            {"sound strip", window->PanelPlayerSound, window->PanelPlayerSound->rect(), 6}};
+        checkAreas(library, soundParts);
+        failures += CheckPalette("sound library", sounds->grab().toImage());
+        panel->ButtonFilesClick();
+      }
     }
     // The storyboard and the export dialog's pages: once, in the plain demo run.
     if (demo && !paste && !missing) {

@@ -243,6 +243,11 @@ QString TSoundCatalogue::UsageValue(const QString& TopText) {
   return Folder + StoredBaseName(TopText);
 }
 
+int32_t TSoundCatalogue::BaseSoundCount() const {
+  if (FFolder.isEmpty()) return 0;
+  return int32_t(QDir(FFolder + QStringLiteral("Base")).entryList({QStringLiteral("*.mp3")}, QDir::Files).size());
+}
+
 std::vector<TSoundItem> TSoundCatalogue::Fill(int32_t Row) const {
   std::vector<TSoundItem> Items;
   if (Row < 0 || Row >= int32_t(Categories.size())) return Items;

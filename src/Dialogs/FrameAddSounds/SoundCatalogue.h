@@ -50,6 +50,8 @@ public:
   // The usage value of a sound: its folder part (left out when exactly "base\") and its file name
   // without extension.
   static QString UsageValue(const QString& TopText);
+  // The number of ".mp3" files of the base folder.
+  int32_t BaseSoundCount() const;
 
   std::unique_ptr<TActionsNewSounds> NewSounds;
   std::unique_ptr<TActionsNewCtgSounds> NewCtgSounds;

@@ -13,6 +13,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "Dialogs/FrameAddSounds/FrameAddSounds.h"
 #include "Dialogs/FrameAudioRecord/FrameAudioRecord.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Units/project/SplicerClass.h"
@@ -116,7 +117,7 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
   FilesMainMenu->hide();
 
   // The tab bar. The footage library is not there yet, so its tab stays hidden and the others share
-  // the bar; likewise the sounds' tab until their library is made.
+  // the bar.
   PanelAddFilesTop = new QWidget(PanelFiles);
   PanelAddFilesTop->setObjectName(QStringLiteral("PanelAddFilesTop"));
   PanelAddFilesTop->setFixedHeight(PfTabBarHeight);
@@ -125,7 +126,6 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
   ButtonAddSound = PfMakeTab(PanelAddFilesTop, "ButtonAddSound", QStringLiteral("Звуки"), QStringLiteral("music"));
   ButtonMicRecord = PfMakeTab(PanelAddFilesTop, "ButtonMicRecord", QStringLiteral("Звукозапись"), QStringLiteral("mic"));
   ButtonAddFootages->hide();
-  ButtonAddSound->hide();
   connect(ButtonFiles, &QPushButton::clicked, this, [this] { ButtonFilesClick(); });
   connect(ButtonAddFootages, &QPushButton::clicked, this, [this] { ButtonAddFootagesClick(); });
   connect(ButtonAddSound, &QPushButton::clicked, this, [this] { ButtonAddSoundClick(); });
@@ -166,6 +166,14 @@ TFramePanelFilesNew::TFramePanelFilesNew(IMediaPanelHost* Host, QWidget* Parent)
   PanelAddSounds->setObjectName(QStringLiteral("PanelAddSounds"));
   auto* SoundsBox = new QVBoxLayout(PanelAddSounds);
   SoundsBox->setContentsMargins(0, 0, 0, 0);
+  if (Host) {
+    FFrameAddSounds = new TFrameAddSounds(Host, Host->SoundsFolder(), Host->SoundsUserFolder(), PanelAddSounds);
+    FFrameAddSounds->OnBack = [this] { ButtonBackClick(); };
+    // On this panel the library shows the files' hint bar in place of its own.
+    FFrameAddSounds->PanelHintSounds->hide();
+    FFrameAddSounds->PanelHintFiles->show();
+    SoundsBox->addWidget(FFrameAddSounds);
+  }
   FilesBox->addWidget(PanelAddSounds, 1);
 
   PanelFrameAudioRecord = new QWidget(PanelFiles);
@@ -311,8 +319,15 @@ void TFramePanelFilesNew::PanelFilesRefr() {
         FFrameProjectFiles->ImageEnFilesImageSelect(Current);
       break;
     case pgFootages:
+      ShowPagePanels(P);
+      if (FHost) FHost->MediaStopPreviews();
+      break;
     case pgSounds:
       ShowPagePanels(P);
+      if (FFrameAddSounds) {
+        FFrameAddSounds->PageShown();
+        if (FHost) FHost->FilesAlignThumbnails(FFrameAddSounds->ImageEnSounds);
+      }
       if (FHost) FHost->MediaStopPreviews();
       break;
     case pgMicRecord: {
@@ -334,6 +349,7 @@ void TFramePanelFilesNew::PanelFilesRefr() {
       break;
   }
   if (Recorder && Recorder->TimerForBassPlayer) Recorder->TimerForBassPlayer->SetEnabled(PanelFrameAudioRecord->isVisibleTo(PanelFiles));
+  if (FHost && P != pgAddFiles) FHost->MediaPageControlResize();
   UpdateActionButtons();
   PanelAddFilesTopResize();
 }

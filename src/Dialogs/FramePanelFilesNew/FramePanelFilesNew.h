@@ -15,6 +15,7 @@
 class QLabel;
 class QListWidget;
 class QPushButton;
+class TFrameAddSounds;
 class TFrameAudioRecord;
 class QToolButton;
 class TPlxView;
@@ -37,6 +38,19 @@ public:
   virtual void MediaStopPreviews() = 0;
   // A usage event.
   virtual void MediaSendEvent(const QString& Name, const QString& Value) = 0;
+  // The window lays out the page after a switch (the loading boxes centred).
+  virtual void MediaPageControlResize() = 0;
+  // ---- The sound-effects library ----
+  // The shipped sounds' folder and the user's data folder, both ending with "/".
+  virtual QString SoundsFolder() = 0;
+  virtual QString SoundsUserFolder() = 0;
+  // Sounds (files, display names, usage values) join the project under one undo step. Without Drop:
+  // voice tracks after the last one. With Drop the drag ends at DragPoint (global: the drag picture's
+  // left edge at the pointer's height; Dx, Dy the pointer's offset in its cell): on the timeline,
+  // music tracks on the music lane's band, else voice tracks, at the time under the point. False
+  // when nothing joined.
+  virtual bool SoundsAdd(const QStringList& Files, const QStringList& Names, const QStringList& Usage, bool Drop,
+                         const QPoint& DragPoint, int32_t Dx, int32_t Dy) = 0;
 };
 
 class TFramePanelFilesNew : public QWidget {
@@ -116,6 +130,7 @@ public:
   QWidget* PanelAddSounds = nullptr;
   QWidget* PanelFrameAudioRecord = nullptr;
   TFrameProjectFiles* FFrameProjectFiles = nullptr;
+  TFrameAddSounds* FFrameAddSounds = nullptr;
   // The last of the start page (0), the browser (1) and the recorder (4) that showed.
   int32_t FOldMenuIndex = 0;
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
+#include "Units/audio/SoundPreview.h"
 #include "Units/preview/FrameFootagePlayer.h"
 #include "Units/preview/StillPreviewControls.h"
 #include "foundation/NaturalSort.h"
@@ -41,20 +42,14 @@ class TTimeLineEx;
 class TTimer;
 
 // The window's preview controls that the browser drives while its page is shown: the still picture
-// with its title transport bar, and the sound preview played by the window's audio player.
-struct TProjectFilesPreviewControls {
+// with its title transport bar, and the sound strip (the shared sound preview's controls) played by
+// the window's audio player.
+struct TProjectFilesPreviewControls : TSoundPreviewControls {
   TStillPreviewControls Still;
   QWidget* PanelPlayerTitleBottom = nullptr;
   TLabel* LabelTitleTime = nullptr;
   TImageButton* ButtonPlayFullScreenTitle = nullptr;
   QWidget* PanelPlayerSound = nullptr;
-  TLabel* LabelSoundName = nullptr;
-  TLabel* LabelSoundTime = nullptr;
-  TPosbar* ProgressBarSound = nullptr;
-  TImageButton* ButtonSoundPlay = nullptr;
-  TImageButton* ButtonBackSoundStep = nullptr;
-  TImageButton* ButtonNextSoundStep = nullptr;
-  TBassPlayer* BassPlayer = nullptr;
 };
 
 // What the browser asks of the main window.
@@ -247,6 +242,7 @@ public:
   // The video preview player: made on first need, stopped and hidden between selections.
   QPointer<TFramePlayerFootage> FFramePlayerVideo;
   TProjectFilesPreviewControls FPreview;
+  TSoundPreview FSoundPreview;
   // Where the deferred seek of the bar goes, in microseconds.
   int64_t FSeekTime = 0;
 

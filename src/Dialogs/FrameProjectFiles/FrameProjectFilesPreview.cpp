@@ -25,12 +25,7 @@
 
 namespace {
 
-const QString TxtSoundOpenError =
-    QStringLiteral("Ошибка при открытии файла.") + QStringLiteral("\r\n") + QStringLiteral("Пожалуйста, выберите другой файл.");
 const QString TxtPreviewFailed = QStringLiteral("Не удалось загрузить файл предпросмотра.");
-
-// The sound steps move this many milliseconds.
-constexpr int64_t SoundStep = 30;
 
 QString TimeText(int64_t Ms) { return FormatMediaTime(Ms * 1000, true, true); }
 
@@ -40,6 +35,15 @@ bool Visible(const QWidget* W) { return W && !W->isHidden(); }
 
 void TFrameProjectFiles::BindPreviewControls(const TProjectFilesPreviewControls& Controls) {
   FPreview = Controls;
+  FSoundPreview.Controls = Controls;
+  // The browser's current item, shown by its file's name.
+  FSoundPreview.CurrentSound = [this](QString& File, QString& Name) {
+    const int32_t Current = CurrentItem();
+    if (Current < 0) return false;
+    File = ImageEnFiles->ImageTopText(Current);
+    Name = QFileInfo(File).fileName();
+    return true;
+  };
   UpdateMuteTitleButton();
 }
 
@@ -480,98 +484,17 @@ void TFrameProjectFiles::ButtonTitleFrameSaveClick() {
 
 // ---- Sound preview ----
 
-bool TFrameProjectFiles::OpenSoundItem(bool Report) {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  const int32_t Current = CurrentItem();
-  if (!Bass || Current < 0) return false;
-  const QString File = ImageEnFiles->ImageTopText(Current);
-  bool Opened = false;
-  try {
-    Bass->Close();
-    Bass->SetFileName(File);
-    if (FPreview.LabelSoundName) FPreview.LabelSoundName->SetCaption(QFileInfo(File).fileName());
-    Opened = Bass->Open() != 0;
-    if (Opened && FPreview.ProgressBarSound) FPreview.ProgressBarSound->SetMax(Bass->Length());
-  } catch (...) {
-    Opened = false;
-  }
-  if (!Opened && Report) ShowMessageBox(TxtSoundOpenError, MB_ICONERROR);
-  return Opened;
-}
+bool TFrameProjectFiles::OpenSoundItem(bool Report) { return FSoundPreview.Open(Report); }
 
-void TFrameProjectFiles::ButtonSoundPlayClick() {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  QString File;
-  if (!Bass || CurrentItem() < 0 || !FileOf(CurrentItem(), File)) return;
-  if (Bass->Mode() == bsmPlay && Bass->FileName() == File) {
-    Bass->Pause();
-  } else {
-    if (Bass->Mode() == bsmPlay) Bass->Pause();
-    if (Bass->Mode() == bsmClose || Bass->FileName() != File) {
-      if (OpenSoundItem(true)) Bass->Play();
-    } else {
-      Bass->Play();
-    }
-  }
-  TimerSoundProgressTimer();
-}
-
-void TFrameProjectFiles::ButtonBackSoundStepClick() {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  if (!Bass) return;
-  if (Bass->Mode() == bsmPlay) Bass->Pause();
-  Bass->SetPosition(std::max<int64_t>(0, Bass->Position() - SoundStep));
-  TimerSoundProgressTimer();
-}
-
-void TFrameProjectFiles::ButtonNextSoundStepClick() {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  if (!Bass) return;
-  if (Bass->Mode() == bsmPlay) Bass->Pause();
-  if (Bass->Mode() == bsmClose) {
-    if (CurrentItem() >= 0 && OpenSoundItem(true)) Bass->SetPosition(std::min(Bass->Length(), Bass->Position() + SoundStep));
-  } else {
-    Bass->SetPosition(std::min(Bass->Length(), Bass->Position() + SoundStep));
-  }
-  TimerSoundProgressTimer();
-}
-
-void TFrameProjectFiles::ProgressBarSoundChangePosBegin() {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  TPosbar* Bar = FPreview.ProgressBarSound;
-  if (!Bass || !Bar) return;
-  if (Bass->Mode() == bsmPlay) Bass->Pause();
-  if (Bass->Mode() == bsmClose) {
-    if (CurrentItem() >= 0 && OpenSoundItem(true)) {
-      Bar->update();
-      Bass->SetPosition(std::min(Bass->Length(), Bar->Position()));
-    }
-  } else {
-    Bass->SetPosition(std::min(Bass->Length(), Bar->Position()));
-    TimerSoundProgressTimer();
-  }
-}
-
-void TFrameProjectFiles::ProgressBarSoundChangePosMoving() {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  TPosbar* Bar = FPreview.ProgressBarSound;
-  if (!Bass || !Bar || Bass->Mode() == bsmClose) return;
-  Bass->SetPosition(std::min(Bass->Length(), Bar->Position()));
-  TimerSoundProgressTimer();
-}
-
-void TFrameProjectFiles::ProgressBarSoundChangePosEnd() { ProgressBarSoundChangePosMoving(); }
+void TFrameProjectFiles::ButtonSoundPlayClick() { FSoundPreview.PlayClick(); }
+void TFrameProjectFiles::ButtonBackSoundStepClick() { FSoundPreview.BackStep(); }
+void TFrameProjectFiles::ButtonNextSoundStepClick() { FSoundPreview.NextStep(); }
+void TFrameProjectFiles::ProgressBarSoundChangePosBegin() { FSoundPreview.BarBegin(); }
+void TFrameProjectFiles::ProgressBarSoundChangePosMoving() { FSoundPreview.BarMoving(); }
+void TFrameProjectFiles::ProgressBarSoundChangePosEnd() { FSoundPreview.BarMoving(); }
 
 void TFrameProjectFiles::TimerSoundProgressTimer() {
-  TBassPlayer* Bass = FPreview.BassPlayer;
-  TPosbar* Bar = FPreview.ProgressBarSound;
-  if (Bass && Bar) {
-    if (Bar->Moving() == msNone && Bass->Mode() != bsmClose) Bar->SetPosition(std::clamp<int64_t>(Bass->Position(), 0, Bar->Max()));
-    if (FPreview.ButtonBackSoundStep) FPreview.ButtonBackSoundStep->setEnabled(Bar->Position() > 0);
-    if (FPreview.ButtonNextSoundStep) FPreview.ButtonNextSoundStep->setEnabled(Bar->Max() - Bar->Position() > SoundStep);
-    if (FPreview.LabelSoundTime) FPreview.LabelSoundTime->SetCaption(TimeText(Bar->Position()));
-    if (FPreview.ButtonSoundPlay) FPreview.ButtonSoundPlay->SetDown(Bass->Mode() == bsmPlay);
-  }
+  FSoundPreview.Refresh();
   if (TimerSoundProgress && ((FHost && !FHost->FilesPageActive()) || PanelProjectFiles->isHidden()))
     TimerSoundProgress->SetEnabled(false);
 }

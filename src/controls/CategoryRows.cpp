@@ -1,0 +1,90 @@
+#include "controls/CategoryRows.h"
+
+#include <QFileInfo>
+#include <QImageReader>
+#include <QPainter>
+
+#include "platform/raster/PictureReader.h"
+
+namespace {
+
+constexpr int32_t IconSize = 21;
+
+}  // namespace
+
+void DrawNewMarker(QPainter& P, const QRect& Mark) {
+  P.save();
+  P.setPen(Qt::NoPen);
+  P.setBrush(QColor(0xE5, 0x4B, 0x4B));
+  P.drawRoundedRect(Mark, 3, 3);
+  P.setPen(Qt::white);
+  QFont f = P.font();
+  f.setPointSize(7);
+  f.setBold(true);
+  P.setFont(f);
+  P.drawText(Mark, Qt::AlignCenter, QStringLiteral("NEW"));
+  P.restore();
+}
+
+void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New, bool Selected,
+                     bool Hovered, const QFont& Font) {
+  QColor brush = QColor(0x1a, 0x1d, 0x23);
+  QColor text = QColor(0xE7, 0xF0, 0xF6);
+  // The dark look's accent for the chosen row, a lighter panel for the one under the pointer.
+  if (Selected) {
+    brush = QColor(0x2f, 0x5f, 0xb8);
+    text = Qt::white;
+  } else if (Hovered) {
+    brush = QColor(0x2a, 0x30, 0x3b);
+  }
+  P.save();
+  P.fillRect(R, brush);
+  if (Selected || Hovered) {
+    P.setPen(QColor(0x35, 0x3b, 0x47));
+    P.drawLine(R.topLeft(), R.topRight());
+    P.drawLine(R.bottomLeft(), R.bottomRight());
+  }
+  if (Selected) P.fillRect(QRect(R.left(), R.top(), 4, R.height()), QColor(0x4A, 0xA8, 0xF2));
+  // The icon on a 21 x 21 square of the row's colour.
+  if (Icon && !Icon->isNull()) {
+    QImage square(IconSize, IconSize, QImage::Format_ARGB32_Premultiplied);
+    square.fill(brush);
+    {
+      QPainter sp(&square);
+      sp.drawImage((IconSize - Icon->width()) / 2, (IconSize - Icon->height()) / 2, *Icon);
+    }
+    P.drawImage(R.left() + 11, R.top() + (R.height() - IconSize) / 2, square);
+  }
+  QRect textRect(R.left() + 41, R.top() + 2, R.width() - 41 - 2, R.height() - 4);
+  if (New) {
+    const QRect mark(textRect.right() - 28, textRect.center().y() - 6 + 1, 28, 13);
+    DrawNewMarker(P, mark);
+    textRect.setRight(mark.left() - 2);
+  }
+  P.setFont(Font);
+  P.setPen(text);
+  const QString name = P.fontMetrics().elidedText(Name, Qt::ElideRight, textRect.width());
+  P.drawText(textRect, Qt::AlignVCenter | Qt::AlignLeft | Qt::TextSingleLine, name);
+  P.restore();
+}
+
+QImage PrepareCategoryIcon(const QString& File) {
+  if (!QFileInfo(File).isFile()) return QImage();
+  QImageReader reader;
+  SetUpPictureReader(reader, File, QByteArray("png"));
+  const QImage png = ReadPicture(reader);
+  if (png.isNull()) return QImage();
+  QImage icon(png.size(), QImage::Format_ARGB32_Premultiplied);
+  icon.fill(Qt::transparent);
+  {
+    QPainter p(&icon);
+    p.drawImage(0, 0, png);
+  }
+  if (icon.width() > IconSize || icon.height() > IconSize) {
+    // Proportions kept, never below a pixel.
+    const double scale = std::min(double(IconSize) / icon.width(), double(IconSize) / icon.height());
+    const QSize fitted(std::max(1, int(icon.width() * scale + 0.5)), std::max(1, int(icon.height() * scale + 0.5)));
+    icon = icon.scaled(fitted, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+  }
+  return icon;
+}

@@ -1,0 +1,45 @@
+// The category lists of the catalogue pages (effects, transitions, pictures, titles, sounds): a row's
+// drawing with its icon, "new" marker and elided name, the list's row delegate, and the icons read
+// from the catalogues' pictures.
+#pragma once
+
+#include <QImage>
+#include <QListWidget>
+#include <QRect>
+#include <QStyledItemDelegate>
+#include <cstdint>
+#include <functional>
+
+class QFont;
+class QPainter;
+
+// The red "NEW" marker of a category row or a catalogue cell.
+void DrawNewMarker(QPainter& P, const QRect& Mark);
+
+// A category row: the row's fill (selected, under the mouse or plain), the icon on a 21 x 21 square
+// at 11 from the left, the "new" marker at the right end and the name on one line, elided.
+void DrawCategoryRow(QPainter& P, const QRect& R, const QImage* Icon, const QString& Name, bool New, bool Selected,
+                     bool Hovered, const QFont& Font);
+
+// A category icon: the picture file drawn onto a transparent picture of its size, fitted into 21 x 21
+// (proportions kept) when larger. Null when the file does not read.
+QImage PrepareCategoryIcon(const QString& File);
+
+// The rows of a category list, drawn by the page: Draw(painter, rect, row, selected) with selected
+// only for the list's current row; every row RowHeight high.
+class TCategoryRowDelegate : public QStyledItemDelegate {
+public:
+  using TDraw = std::function<void(QPainter& P, const QRect& R, int32_t Row, bool Selected)>;
+  TCategoryRowDelegate(QListWidget* List, int32_t RowHeight, TDraw Draw)
+      : QStyledItemDelegate(List), FList(List), FRowHeight(RowHeight), FDraw(std::move(Draw)) {}
+  void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override {
+    const bool selected = (Option.state & QStyle::State_Selected) && FList->currentRow() == Index.row();
+    FDraw(*Painter, Option.rect, Index.row(), selected);
+  }
+  QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override { return QSize(150, FRowHeight); }
+
+private:
+  QListWidget* FList;
+  int32_t FRowHeight;
+  TDraw FDraw;
+};
