@@ -15,9 +15,11 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "Main.h"
+#include "MainPageParts.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/TextStyles.h"
@@ -104,6 +106,35 @@ void TMainForm::TextPageStep(QObject* Sender, const QString& Usage, const std::f
   THistoryStep step(*this, hssrtOnlyLayers);
   Body();
   step.Changed = true;
+}
+
+// ---- Scrolling and focus ----
+
+bool TMainForm::ScrollBoxPageTextMouseWheel(int32_t Delta) {
+  if (!ContainerOptionsVisible() || !PanelTextOptions || !PanelTextOptions->isVisible() || !ScrollBoxPageText)
+    return false;
+  const QWidget* content = ScrollBoxPageText->widget();
+  return OptionsPageWheel(ScrollBoxPageText, PanelPageTextOption, Delta,
+                          content && content->height() > ScrollBoxPageText->viewport()->height());
+}
+
+void TMainForm::PanelPageTextOptionClick() {
+  if (ScrollBoxPageText) ScrollBoxPageText->setFocus();
+}
+
+bool TMainForm::TextPageEventFilter(QObject* Watched, QEvent* Event) {
+  if (!ScrollBoxPageText || !Watched) return false;
+  const QEvent::Type t = Event->type();
+  if (Watched == ScrollBoxPageText->viewport() && t == QEvent::Wheel) {
+    bool handled = false;
+    RunHandler([&] { handled = ScrollBoxPageTextMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
+    // Taken: the scroll box itself must not scroll as well.
+    if (handled) Event->accept();
+    return handled;
+  }
+  if ((Watched == PanelPageTextOption || Watched == ScrollBoxPageText->widget()) && t == QEvent::MouseButtonPress)
+    RunHandler([this] { PanelPageTextOptionClick(); });
+  return false;
 }
 
 // ---- Tabs and the style tab ----
