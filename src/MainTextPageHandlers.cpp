@@ -189,6 +189,13 @@ void TMainForm::MemoTextChange(QObject* Sender) {
                         : Sender == CheckBoxProp1 ? QStringLiteral("Design")
                                                   : QStringLiteral("Font");
   TextPageStep(Sender, usage, [&] {
+    // The canvas shows the change at its next paint, which renders the document anyway: the keystroke
+    // does not render it a second time.
+    PlxProjectView->BeginDeferFrames();
+    struct TDeferEnd {
+      TPlxProjectView* View;
+      ~TDeferEnd() { View->EndDeferFrames(); }
+    } deferEnd{PlxProjectView};
     if (Sender == MemoText)
       SettingsPanelToText(false);
     else

@@ -448,6 +448,32 @@ TEST_F(MainTextLayers, PropertyPageEditsOneStepEach) {
   EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Sans Mono"));
 }
 
+// A keystroke in the text box leaves the canvas's frame to the canvas's next paint, which shows the
+// typed text: the frame is owed after the keystroke and drawn by the paint; the canvas renders at
+// once again afterwards.
+TEST_F(MainTextLayers, TypingShowsOnTheCanvasAtItsNextPaint) {
+  TWatchdog Dog;
+  Load(true);
+  W->BrowserAddText->SetSelectedImage(0);
+  W->BrowserAddTextDblClick();
+  W->PlxView()->SelectLayer(Layer(0), false);
+  W->PopupMenuPLXLayerEditClick();
+  ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  const QImage before = W->PlxProjectView->grab().toImage();
+  W->MemoText->setFocus();
+  W->MemoText->moveCursor(QTextCursor::End);
+  QTest::keyClicks(W->MemoText, QStringLiteral("WWW"));
+  EXPECT_EQ(Layer(0)->Text()->Text(), TxtMediaCaptionText + QStringLiteral("WWW"));
+  EXPECT_TRUE(W->PlxView()->FramePending());
+  const QImage after = W->PlxProjectView->grab().toImage();
+  EXPECT_FALSE(W->PlxView()->FramePending());
+  EXPECT_NE(after, before) << "the typed letters are drawn";
+  // Outside the keystroke an update renders at once.
+  W->PlxView()->BeginUpdate();
+  W->PlxView()->EndUpdate(0);
+  EXPECT_FALSE(W->PlxView()->FramePending());
+}
+
 // The style tab: three style clicks on the active layer are one undo step, restoring the look before
 // the first; a click with a picture layer or none active does nothing.
 TEST_F(MainTextLayers, StyleTabRestylesInOneStep) {
