@@ -978,6 +978,13 @@ bool OptionsPageWheel(QScrollArea* Scroll, const QWidget* Settings, int32_t Delt
   return true;
 }
 
+bool OptionsPageWheelEvent(TMainForm& W, QEvent* Event, const std::function<bool(int32_t)>& Wheel) {
+  bool Handled = false;
+  W.RunHandler([&] { Handled = Wheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
+  if (Handled) Event->accept();
+  return Handled;
+}
+
 bool TMainForm::ScrollBoxPageClipartMouseWheel(int32_t Delta) {
   if (!ContainerOptionsVisible() || !PanelClipartOptions || !PanelClipartOptions->isVisible()) return false;
   return OptionsPageWheel(ScrollBoxPageClipart, PanelPageClipartOption, Delta,
@@ -1002,13 +1009,8 @@ void TMainForm::PanelPageClipartOptionResize() {
 bool TMainForm::ClipartPageEventFilter(QObject* Watched, QEvent* Event) {
   if (!PanelClipartOptions || !Watched) return false;
   const QEvent::Type T = Event->type();
-  if (Watched == ScrollBoxPageClipart->viewport() && T == QEvent::Wheel) {
-    bool Handled = false;
-    RunHandler([&] { Handled = ScrollBoxPageClipartMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
-    // Taken: the scroll box itself must not scroll as well.
-    if (Handled) Event->accept();
-    return Handled;
-  }
+  if (Watched == ScrollBoxPageClipart->viewport() && T == QEvent::Wheel)
+    return OptionsPageWheelEvent(*this, Event, [this](int32_t Delta) { return ScrollBoxPageClipartMouseWheel(Delta); });
   if (Watched == PanelBottomClipartProp && T == QEvent::MouseButtonDblClick) {
     RunHandler([this] { PanelBottomClipartPropDblClick(); });
     return true;

@@ -15,7 +15,6 @@
 #include <QRadioButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QWheelEvent>
 #include <cmath>
 
 #include "Main.h"
@@ -125,13 +124,8 @@ void TMainForm::PanelPageTextOptionClick() {
 bool TMainForm::TextPageEventFilter(QObject* Watched, QEvent* Event) {
   if (!ScrollBoxPageText || !Watched) return false;
   const QEvent::Type t = Event->type();
-  if (Watched == ScrollBoxPageText->viewport() && t == QEvent::Wheel) {
-    bool handled = false;
-    RunHandler([&] { handled = ScrollBoxPageTextMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
-    // Taken: the scroll box itself must not scroll as well.
-    if (handled) Event->accept();
-    return handled;
-  }
+  if (Watched == ScrollBoxPageText->viewport() && t == QEvent::Wheel)
+    return OptionsPageWheelEvent(*this, Event, [this](int32_t Delta) { return ScrollBoxPageTextMouseWheel(Delta); });
   if ((Watched == PanelPageTextOption || Watched == ScrollBoxPageText->widget()) && t == QEvent::MouseButtonPress)
     RunHandler([this] { PanelPageTextOptionClick(); });
   return false;

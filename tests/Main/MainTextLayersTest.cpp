@@ -171,6 +171,14 @@ protected:
     }
     return r;
   }
+  // A styled layer added by a double click, active, with its property page open.
+  void OpenPageOnNewLayer() {
+    W->BrowserAddText->SetSelectedImage(0);
+    W->BrowserAddTextDblClick();
+    W->PlxView()->SelectLayer(Layer(0), false);
+    W->PopupMenuPLXLayerEditClick();
+    ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  }
   TPlxLayerText* Layer(int Index) const {
     return dynamic_cast<TPlxLayerText*>(W->TimeLineEx->LayerLayers().GetLayer(Index)->GetPlxLayerFromIndex(0));
   }
@@ -454,11 +462,7 @@ TEST_F(MainTextLayers, PropertyPageEditsOneStepEach) {
 TEST_F(MainTextLayers, TypingShowsOnTheCanvasAtItsNextPaint) {
   TWatchdog Dog;
   Load(true);
-  W->BrowserAddText->SetSelectedImage(0);
-  W->BrowserAddTextDblClick();
-  W->PlxView()->SelectLayer(Layer(0), false);
-  W->PopupMenuPLXLayerEditClick();
-  ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
   const QImage before = W->PlxProjectView->grab().toImage();
   W->MemoText->setFocus();
   W->MemoText->moveCursor(QTextCursor::End);
@@ -554,11 +558,7 @@ TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
 TEST_F(MainTextLayers, TextPageScrollsByTheWheelAndKeepsItsRowsNarrow) {
   TWatchdog Dog;
   Load(true);
-  W->BrowserAddText->SetSelectedImage(0);
-  W->BrowserAddTextDblClick();
-  W->PlxView()->SelectLayer(Layer(0), false);
-  W->PopupMenuPLXLayerEditClick();
-  ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
   QScrollArea* box = W->ScrollBoxPageText;
   // A window low enough for the page to scroll.
   W->resize(W->width(), W->minimumHeight());
