@@ -763,6 +763,9 @@ public:
   // The start-up notices (5000 ms, off until the notices arm it; Tag 1 while a tutorial hint is open).
   TTimer* TimerStartNews = nullptr;
   void TimerStartNewsTimer();
+  // The start-up notices: new add-on templates and the news; true when one of them shows something.
+  bool StartNewTemplatesCheck();
+  bool StartNewsCheck();
   // The clip-properties form re-reads its controls from the selected clip; there is none yet.
   void FormOptionsRefrOptions();
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
@@ -2839,7 +2842,8 @@ public:
   // Refills a style browser for its category; the chosen style stays chosen by name and in view.
   void RefillTextBrowser(class TImageEnMView* Browser);
   QString TextStyleFileOfItem(class TImageEnMView* Browser, int32_t Index) const;
-  void ApplyTextStyle(class TPlxLayerText* Layer, const QString& FileName);
+  // False when the style changed nothing.
+  bool ApplyTextStyle(class TPlxLayerText* Layer, const QString& FileName);
   void ApplyTextStyleToActiveLayer(const QString& FileName);
   void BrowserAddTextClick();
   void ButtonAddTextClick();
@@ -2883,6 +2887,16 @@ public:
   int32_t FListSimpleTextCtgIndexMouse = -1;
   int32_t FListTitleCtgIndexMouse = -1;
   int32_t FListCtgTextStyleIndexMouse = -1;
+  // The two category lists of the titles page act as one for the keyboard: each remembers its row
+  // when a key goes down; the release of Down or End on the text list's last row moves on to the title
+  // list, Up or Home on the title list's first row back. True when the key moved between the lists.
+  void CategoryListKeyDown(class QListWidget* List);
+  bool CategoryListKeyUp(class QListWidget* List, int32_t Key);
+  int32_t FListSimpleTextCtgKeyIndex = -1;
+  int32_t FListTitleCtgKeyIndex = -1;
+  // The topmost shown text layer of the first page whose box holds the centre of Box (page units);
+  // null for none.
+  class TPlxLayerText* TextLayerAtDrop(const TFloatRect& Box) const;
   // 1 from a drag's start (or a canvas drop) until a style is next applied: that application is skipped.
   int32_t BrowserAddTextTag = 0;
   int32_t FDragTextStyleIndex = -1;
@@ -2914,6 +2928,12 @@ public:
   void TrackBarTextAlphaChange();
   void AngleTextShadowChange();
   void ThickTextContureChange();
+  // The page's own events (its scroll box's wheel, a press on its background); true when taken.
+  bool TextPageEventFilter(QObject* Watched, QEvent* Event);
+  // The wheel over the text page; true when the page took it.
+  bool ScrollBoxPageTextMouseWheel(int32_t Delta);
+  // A press on the page's background gives the scroll box the focus, so that the wheel scrolls it.
+  void PanelPageTextOptionClick();
   // The colour dialog over the window; false when cancelled.
   bool ChooseTextColor(TColor& Color);
   class TPlxLayerText* ActiveTextLayer() const;

@@ -186,6 +186,8 @@ void TMainForm::ShowExceptionReport(const TExceptionReport& Report) {
 
 void TMainForm::ApplicationEventsActivate() {
   try {
+    // The start-up notices run once, 5 seconds after the first activation.
+    if (TimerStartNews && TimerStartNews->Tag == 0) TimerStartNews->SetEnabled(true);
     if (TimeLineEx) {
       TTimeLineBlock& Block = *TimeLineEx->TimeLineBlock;
       if (FMouseCursorState < 0 || Block.MovingMode != mmNone || (Block.LayerRecords && Block.LayerRecords->Selected())) {

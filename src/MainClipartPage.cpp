@@ -964,18 +964,31 @@ void TMainForm::ButtonDeleteClipartClick() {
   PlxProjectViewMouseUp(nullptr, mbLeft, TShiftState() | ssShift, 0, 0);
 }
 
-bool TMainForm::ScrollBoxPageClipartMouseWheel(int32_t Delta) {
-  if (!ContainerOptionsVisible() || !PanelClipartOptions || !PanelClipartOptions->isVisible()) return false;
-  // A focused box, bar or field inside the settings tab keeps the wheel.
-  if (QWidget* Focus = QApplication::focusWidget();
-      Focus && PanelPageClipartOption->isAncestorOf(Focus) &&
+bool OptionsPageWheel(QScrollArea* Scroll, const QWidget* Settings, int32_t Delta, bool Scrolls) {
+  // A focused box, bar or field inside the settings tab keeps the wheel (the window's focus: it
+  // holds it while another window is active too).
+  if (QWidget* Focus = Scroll->window()->focusWidget();
+      Focus && Settings && Settings->isAncestorOf(Focus) &&
       (qobject_cast<QComboBox*>(Focus) || qobject_cast<TPosbar*>(Focus) || qobject_cast<TsVxDecimalSpinEdit*>(Focus)))
     return false;
-  if (PanelPageClipartAnimation->height() > ScrollBoxPageClipart->height()) {
-    QScrollBar* Bar = ScrollBoxPageClipart->verticalScrollBar();
+  if (Scrolls) {
+    QScrollBar* Bar = Scroll->verticalScrollBar();
     Bar->setValue(Bar->value() + (Delta < 0 ? 10 : -10));
   }
   return true;
+}
+
+bool OptionsPageWheelEvent(TMainForm& W, QEvent* Event, const std::function<bool(int32_t)>& Wheel) {
+  bool Handled = false;
+  W.RunHandler([&] { Handled = Wheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
+  if (Handled) Event->accept();
+  return Handled;
+}
+
+bool TMainForm::ScrollBoxPageClipartMouseWheel(int32_t Delta) {
+  if (!ContainerOptionsVisible() || !PanelClipartOptions || !PanelClipartOptions->isVisible()) return false;
+  return OptionsPageWheel(ScrollBoxPageClipart, PanelPageClipartOption, Delta,
+                          PanelPageClipartAnimation->height() > ScrollBoxPageClipart->height());
 }
 
 void TMainForm::PanelBottomClipartPropDblClick() {
@@ -996,11 +1009,8 @@ void TMainForm::PanelPageClipartOptionResize() {
 bool TMainForm::ClipartPageEventFilter(QObject* Watched, QEvent* Event) {
   if (!PanelClipartOptions || !Watched) return false;
   const QEvent::Type T = Event->type();
-  if (Watched == ScrollBoxPageClipart->viewport() && T == QEvent::Wheel) {
-    bool Handled = false;
-    RunHandler([&] { Handled = ScrollBoxPageClipartMouseWheel(static_cast<QWheelEvent*>(Event)->angleDelta().y()); });
-    return Handled;
-  }
+  if (Watched == ScrollBoxPageClipart->viewport() && T == QEvent::Wheel)
+    return OptionsPageWheelEvent(*this, Event, [this](int32_t Delta) { return ScrollBoxPageClipartMouseWheel(Delta); });
   if (Watched == PanelBottomClipartProp && T == QEvent::MouseButtonDblClick) {
     RunHandler([this] { PanelBottomClipartPropDblClick(); });
     return true;

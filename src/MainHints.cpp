@@ -1,9 +1,14 @@
 // The one-time hints of the editing buttons: their timers wait until the button can act, no other
 // hint shows and the main window is active, then show their hint once when it is still due.
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QListWidget>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
+#include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Dialogs/DlgTutorialHint/TutorialHintMembers.h"
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
@@ -20,6 +25,25 @@
 
 namespace {
 bool ButtonEnabled(const QWidget* Button) { return Button && Button->isEnabled(); }
+
+// Closes Hint and hands the press at Global on to Browser once the hint is gone, so that the click
+// lands in the browser as if the hint had not been over it.
+void PassPressTo(TFormTutorialHint& Hint, QWidget* Browser, const QPointF& Global) {
+  Hint.Done(2);
+  if (!Browser) return;
+  Browser->setFocus();
+  auto* Area = qobject_cast<QAbstractScrollArea*>(Browser);
+  QPointer<QWidget> Target = Area ? Area->viewport() : Browser;
+  QTimer::singleShot(0, Target.data(), [Target, Global] {
+    if (!Target) return;
+    const QPointF Local = Target->mapFromGlobal(Global);
+    QMouseEvent Press(QEvent::MouseButtonPress, Local, Global, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Press);
+    if (!Target) return;
+    QMouseEvent Release(QEvent::MouseButtonRelease, Local, Global, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(Target, &Release);
+  });
+}
 }  // namespace
 
 void TMainForm::CreateToolHintTimers() {
@@ -330,3 +354,55 @@ TPoint TMainForm::UndoButtonToScreen(TPoint Client) { return ToolHintPoint(Speed
 void TMainForm::ShowHintHistory(int32_t X, int32_t Y) { ShowToolHint(QStringLiteral("History"), TPoint(X, Y)); }
 
 void TMainForm::ShowHintInfo(const QPoint& Global) { ShowToolHint(QStringLiteral("Info"), TPoint(Global.x(), Global.y())); }
+
+// ---- The start-up notices ----
+
+void TMainForm::TimerStartNewsTimer() {
+  if (!TimerStartNews) return;
+  // A painted hint is open: the notices come after it.
+  if (TimerStartNews->Tag == 1) {
+    TimerStartNews->SetInterval(2000);
+    return;
+  }
+  TimerStartNews->SetEnabled(false);
+  TimerStartNews->SetInterval(5000);
+  if (!StartWindowVisible()) {
+    TimerStartNews->Tag = 1;
+    // The news waits for a later start when new templates were announced, and for the second run of
+    // this version.
+    if (!StartNewTemplatesCheck() && RunsCountThisVersion >= 2) StartNewsCheck();
+  }
+  // Still on the start window: asked again in 5 seconds.
+  if (TimerStartNews->Tag == 0) TimerStartNews->SetEnabled(true);
+}
+
+// ---- A press while a painted hint is open ----
+
+bool TMainForm::MessageFilterHintWindows(QObject*, QEvent* Event) {
+  const QPointF Global = static_cast<QMouseEvent*>(Event)->globalPosition();
+  const auto Open = [this](bool Visible, const char* Name) {
+    return Visible ? findChild<TFormTutorialHint*>(QLatin1String(Name)) : nullptr;
+  };
+  // The transitions hint lets the press through to the transitions browser.
+  if (TFormTutorialHint* H = Open(IsTransitionHintVisible(), "FormTransitionHint")) {
+    PassPressTo(*H, ImageEnMViewTransitions, Global);
+    return true;
+  }
+  // The cutting and effects hints take any press as followed.
+  for (TFormTutorialHint* H : {Open(IsCuttingHintVisible(), "FormCuttingHint"), Open(IsEffectsHintVisible(), "FormEffectsHint")})
+    if (H) {
+      H->Done(1);
+      return true;
+    }
+  // The titles hints: a press on their browser goes through to it; elsewhere it is taken as followed.
+  TFormTutorialHint* H = Open(IsTitlesHintVisible(), "FormTitlesHint");
+  QWidget* Browser = H ? findChild<QWidget*>(QStringLiteral("ImageEnTitles")) : nullptr;
+  if (!H && (H = Open(IsTutorialHintVisible(QStringLiteral("FormTextTitlesHintShow")), "FormTextTitlesHint")))
+    Browser = BrowserAddText;
+  if (!H) return false;
+  if (Browser && Browser->rect().contains(Browser->mapFromGlobal(Global.toPoint())))
+    PassPressTo(*H, Browser, Global);
+  else
+    H->Done(1);
+  return true;
+}

@@ -331,6 +331,7 @@ bool TMainForm::eventFilter(QObject* watched, QEvent* event) {
   if (PicturesEventFilter(watched, event)) return true;
   TitlesEventFilter(watched, event);
   if (ClipartPageEventFilter(watched, event)) return true;
+  if (TextPageEventFilter(watched, event)) return true;
   if (watched == PanelTools && event->type() == QEvent::Resize) PanelToolsResize();
   if (watched == TimeLineEx && event->type() == QEvent::Resize) LoadStoryboardSkin();
   // The lanes' header buttons follow the lanes, which move with every layout of the timeline.

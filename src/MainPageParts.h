@@ -115,6 +115,14 @@ TOptionsPageFrame MakeOptionsPageFrame(TMainForm& W, const QString& Prefix, cons
                                        const std::vector<TOptionsTab>& Tabs,
                                        const std::function<void(TImageButton*)>& TabClick);
 
+// The mouse wheel over a property page: a list, bar or decimal field inside Settings that has the
+// focus keeps it (false); otherwise the page moves 10 pixels, down for a step towards the user, when
+// Scrolls, and the wheel is taken (true).
+bool OptionsPageWheel(QScrollArea* Scroll, const QWidget* Settings, int32_t Delta, bool Scrolls);
+// A wheel event over a property page's scroll box given to Wheel (its vertical step); a wheel Wheel
+// takes is accepted, so that the scroll box does not scroll as well.
+bool OptionsPageWheelEvent(TMainForm& W, QEvent* Event, const std::function<bool(int32_t)>& Wheel);
+
 // Rows of a sub-page stacked from the top in their order, hidden ones left out; the page lays them
 // out again whenever it resizes or a row shows or hides, so that the heights the layer controls'
 // refresh reads from the rows' bottoms are always current.

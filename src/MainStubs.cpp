@@ -178,10 +178,9 @@ void TMainForm::InstallCommandAvailability() {
 }
 
 // ---- The start-up notices and the clip-properties form; their work comes later ----
-// The start-up notices' timer: the notices give it its work.
-void TMainForm::TimerStartNewsTimer() {
-  if (TimerStartNews) TimerStartNews->SetEnabled(false);
-}
+// Neither the add-on templates' check nor the news exists yet: nothing to show.
+bool TMainForm::StartNewTemplatesCheck() { return false; }
+bool TMainForm::StartNewsCheck() { return false; }
 void TMainForm::FormOptionsRefrOptions() {}
 
 // ---- The message filter's steps that act on windows of later areas; nothing yet ----
@@ -191,7 +190,6 @@ bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
-bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 
 // ---- The title-template preview frame; none yet ----

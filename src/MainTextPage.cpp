@@ -232,10 +232,11 @@ void TMainForm::CreateTextPage() {
       TextRow(page, "PanelTextConture", QString(), {CheckBoxTextConture, ShapeTextConture, thickLabel, ThickTextConture});
 
   QFrame* memoRow = TextRow(page, "PanelTextMemo", QString(), {MemoText});
-  new TPageRows(page,
-                {memoRow, fontRow, CheckBoxProp1, alphaRow, fillKinds, fillValues, shadowRow, angleRow, sizeRow,
-                 strengthRow, smoothRow, contureRow},
-                {alphaRow, angleRow, sizeRow, strengthRow, smoothRow});
+  // However wide the page, its content stays within 600 pixels.
+  const std::vector<QWidget*> rows{memoRow,  fontRow,  CheckBoxProp1, alphaRow,    fillKinds, fillValues,
+                                   shadowRow, angleRow, sizeRow,       strengthRow, smoothRow, contureRow};
+  new TPageRows(page, rows, rows);
+  PanelPageTextOption->installEventFilter(this);
 
   // ---- The style tab ----
   PanelPageTextStyle = TextPanel(values, "PanelPageTextStyle");

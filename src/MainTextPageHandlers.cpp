@@ -18,6 +18,7 @@
 #include <cmath>
 
 #include "Main.h"
+#include "MainPageParts.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/TextStyles.h"
@@ -106,6 +107,30 @@ void TMainForm::TextPageStep(QObject* Sender, const QString& Usage, const std::f
   step.Changed = true;
 }
 
+// ---- Scrolling and focus ----
+
+bool TMainForm::ScrollBoxPageTextMouseWheel(int32_t Delta) {
+  if (!ContainerOptionsVisible() || !PanelTextOptions || !PanelTextOptions->isVisible() || !ScrollBoxPageText)
+    return false;
+  const QWidget* content = ScrollBoxPageText->widget();
+  return OptionsPageWheel(ScrollBoxPageText, PanelPageTextOption, Delta,
+                          content && content->height() > ScrollBoxPageText->viewport()->height());
+}
+
+void TMainForm::PanelPageTextOptionClick() {
+  if (ScrollBoxPageText) ScrollBoxPageText->setFocus();
+}
+
+bool TMainForm::TextPageEventFilter(QObject* Watched, QEvent* Event) {
+  if (!ScrollBoxPageText || !Watched) return false;
+  const QEvent::Type t = Event->type();
+  if (Watched == ScrollBoxPageText->viewport() && t == QEvent::Wheel)
+    return OptionsPageWheelEvent(*this, Event, [this](int32_t Delta) { return ScrollBoxPageTextMouseWheel(Delta); });
+  if ((Watched == PanelPageTextOption || Watched == ScrollBoxPageText->widget()) && t == QEvent::MouseButtonPress)
+    RunHandler([this] { PanelPageTextOptionClick(); });
+  return false;
+}
+
 // ---- Tabs and the style tab ----
 
 void TMainForm::ImageButtonTextOptionClick(int32_t Tab) {
@@ -158,6 +183,13 @@ void TMainForm::MemoTextChange(QObject* Sender) {
                         : Sender == CheckBoxProp1 ? QStringLiteral("Design")
                                                   : QStringLiteral("Font");
   TextPageStep(Sender, usage, [&] {
+    // The canvas shows the change at its next paint, which renders the document anyway: the keystroke
+    // does not render it a second time.
+    PlxProjectView->BeginDeferFrames();
+    struct TDeferEnd {
+      TPlxProjectView* View;
+      ~TDeferEnd() { View->EndDeferFrames(); }
+    } deferEnd{PlxProjectView};
     if (Sender == MemoText)
       SettingsPanelToText(false);
     else

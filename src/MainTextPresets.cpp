@@ -4,6 +4,7 @@
 // is one undo step: the layer with its 7000 ms overlay track.
 #include <QApplication>
 #include <QFileInfo>
+#include <QListWidget>
 #include <algorithm>
 #include <cmath>
 
@@ -65,11 +66,11 @@ QString TMainForm::TextStyleFileOfItem(TImageEnMView* Browser, int32_t Index) co
   return TextStyleFileOf(Browser->ImageFileName(Index));
 }
 
-void TMainForm::ApplyTextStyle(TPlxLayerText* Layer, const QString& FileName) {
+bool TMainForm::ApplyTextStyle(TPlxLayerText* Layer, const QString& FileName) {
   TTrackingAPI::SendEvent(QStringLiteral("EdText"), QStringLiteral("Style"));
   fOldEdTextSender = BrowserTextStyle;
-  if (!Layer) return;
-  ApplyTextStyleFile(*Layer, FileName, AppPath, false,
+  if (!Layer) return false;
+  return ApplyTextStyleFile(*Layer, FileName, AppPath, false,
                      {[this] { PreparePLXUpdate(); }, [this] { PLXUpdated(); },
                       [this] {
                         SettingsTextToPanel();
@@ -287,6 +288,53 @@ bool TMainForm::CanvasDropBox(const QRect& Box, TFloatRect& Result) const {
   return true;
 }
 
+TPlxLayerText* TMainForm::TextLayerAtDrop(const TFloatRect& Box) const {
+  TPlxView* view = PlxProjectView ? PlxProjectView->View() : nullptr;
+  TPlxPage* page = FirstTextPage(view);
+  if (!page) return nullptr;
+  const float x = (Box.Left + Box.Right) / 2, y = (Box.Top + Box.Bottom) / 2;
+  TPlxLayerCollection* layers = page->Layers();
+  for (int32_t i = layers->Count() - 1; i >= 0; --i) {
+    auto* text = dynamic_cast<TPlxLayerText*>(layers->Item(i));
+    if (!text || !text->Visible()) continue;
+    const TFloatRect r = text->Location();
+    if (x >= std::min(r.Left, r.Right) && x < std::max(r.Left, r.Right) && y >= std::min(r.Top, r.Bottom) &&
+        y < std::max(r.Top, r.Bottom))
+      return text;
+  }
+  return nullptr;
+}
+
+// ---- The two category lists' keys ----
+
+void TMainForm::CategoryListKeyDown(QListWidget* List) {
+  if (List == ListBoxSimpleTextCtg) FListSimpleTextCtgKeyIndex = List->currentRow();
+  if (List == ListBoxTitleCtg) FListTitleCtgKeyIndex = List->currentRow();
+}
+
+bool TMainForm::CategoryListKeyUp(QListWidget* List, int32_t Key) {
+  if (!List || !ListBoxSimpleTextCtg || !ListBoxTitleCtg) return false;
+  const bool fromText = List == ListBoxSimpleTextCtg;
+  QListWidget* other = fromText ? ListBoxTitleCtg : ListBoxSimpleTextCtg;
+  const int32_t stored = fromText ? FListSimpleTextCtgKeyIndex : FListTitleCtgKeyIndex;
+  const bool onward = fromText && (Key == Qt::Key_Down || Key == Qt::Key_End) && stored == List->count() - 1;
+  const bool back = !fromText && (Key == Qt::Key_Up || Key == Qt::Key_Home) && stored == 0;
+  if ((onward || back) && other->isVisible() && other->count() > 0) {
+    other->setFocus();
+    List->setCurrentRow(-1);
+    List->viewport()->update();
+    // Down and Up enter the other list at its near end, End and Home at its far end.
+    const bool nearEnd = Key == Qt::Key_Down || Key == Qt::Key_Up;
+    const int32_t row = onward == nearEnd ? 0 : other->count() - 1;
+    other->setCurrentRow(row);
+    ButtonsTitleClick(onward ? 2 : 1);
+    return true;
+  }
+  // A key that moved the choice inside the list chooses as a click does.
+  if (List->currentRow() >= 0 && List->currentRow() != stored) ButtonsTitleClick(fromText ? 1 : 2);
+  return false;
+}
+
 void TMainForm::TextCanvasDrop(const QRect& Box) {
   if (TextLayerNeedsClips()) return;
   TPlxView* view = PlxView();
@@ -297,6 +345,15 @@ void TMainForm::TextCanvasDrop(const QRect& Box) {
     return;
   }
   const int32_t index = FDragTextStyleIndex;
+  if (TPlxLayerText* target = TextLayerAtDrop(box)) {
+    // A style dropped on a text layer restyles it, one undo step; no layer is added.
+    THistoryStep step(*this, hssrtOnlyLayers);
+    BrowserAddTextTag = 0;
+    if (Editor) Editor->TextStyleCurIndex = index;
+    step.Changed = ApplyTextStyle(target, TextStyleFileOfItem(BrowserAddText, index));
+    if (step.Changed && Editor) Editor->Modified = true;
+    return;
+  }
   THistoryStep step(*this, hssrtOnlyLayers);
   LockWindowUpdateNested(this);
   TPlxLayerText* layer = nullptr;

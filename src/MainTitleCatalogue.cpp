@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QFontComboBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QMouseEvent>
@@ -93,6 +94,7 @@ void TMainForm::CreateTitlesPage() {
     }));
     List->viewport()->installEventFilter(this);
     List->viewport()->setProperty("HoverField", QVariant::fromValue(static_cast<void*>(Hover)));
+    List->installEventFilter(this);  // the keys that move between the two lists
   };
   ListBoxSimpleTextCtg = CategoryList(PanelTitleCtg, "ListBoxSimpleTextCtg");
   ListBoxSimpleTextCtg->setProperty("Tag", 1);
@@ -158,6 +160,13 @@ bool TMainForm::TitlesEventFilter(QObject* Watched, QEvent* Event) {
   if (ComboBoxFonts && ComboBoxFontSize && (Watched == ComboBoxFonts || Watched == ComboBoxFontSize) &&
       (Event->type() == QEvent::FocusIn || Event->type() == QEvent::FocusOut)) {
     TextBoxVisit(Watched, Event->type() == QEvent::FocusIn);
+    return false;
+  }
+  for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg}) {
+    if (!list || Watched != list) continue;
+    if (Event->type() == QEvent::KeyPress) CategoryListKeyDown(list);
+    if (Event->type() == QEvent::KeyRelease && !static_cast<QKeyEvent*>(Event)->isAutoRepeat())
+      RunHandler([&] { CategoryListKeyUp(list, static_cast<QKeyEvent*>(Event)->key()); });
     return false;
   }
   for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg, ListBoxCtgTextStyle}) {

@@ -46,8 +46,20 @@ double Held(float Value) {
   return std::clamp(static_cast<double>(Value), -kHeldLength, kHeldLength);
 }
 
-// The reach of a blur of the stored radius Smooth: Round(Smooth) x 1.5.
-double BlurReach(float Smooth) { return static_cast<double>(Round(Held(Smooth))) * 1.5; }
+// The largest blur radius in pixels a shadow or glow draws with. The buffer the blur works in grows
+// by 1.5 x the radius on every side, so a stored radius of thousands of pixels would make one redraw
+// take a minute; at this radius a layer's shadow is already spread out almost to nothing.
+constexpr double kMaxBlurPixels = 300;
+
+// The blur radius a shadow or glow of the stored Smooth draws with: 0 when it is not a number or
+// below 0, at most the whole shorter side (Persent: a fraction of it) or kMaxBlurPixels pixels.
+double HeldBlur(float Smooth, bool Persent) {
+  if (!(Smooth > 0)) return 0;
+  return std::min(static_cast<double>(Smooth), Persent ? 1.0 : kMaxBlurPixels);
+}
+
+// The reach of a blur of the stored radius Smooth: Round(radius) x 1.5.
+double BlurReach(float Smooth, bool Persent) { return static_cast<double>(Round(HeldBlur(Smooth, Persent))) * 1.5; }
 
 TFloatRect Grown(const TFloatRect& R, double Left, double Top, double Right, double Bottom) {
   return TFloatRect(static_cast<float>(R.Left - Left), static_cast<float>(R.Top - Top),
@@ -176,6 +188,11 @@ void TPlxEffectShadow::SetSmooth(float Value) {
   if (smooth != mSmooth) DoSetSmooth(smooth, mSmooth);
 }
 
+void TPlxEffectShadow::HoldRelativeSmooth(float Max) {
+  if (!Persent()) return;
+  mSmooth = mSmooth > 0 ? std::min(mSmooth, Max) : 0;
+}
+
 void TPlxEffectShadow::SetOffset(const TFloatPoint& Value) {
   const TFloatPoint offset = LengthToStore(Value, -1);
   if (offset.X != mOffset.X || offset.Y != mOffset.Y) DoSetOffset(offset, mOffset);
@@ -233,7 +250,7 @@ void TPlxEffectShadow::ChangeDirection(const QString& Name, float& Field, float 
 
 TFloatRect TPlxEffectShadow::Grow(const TFloatRect& Border, const TFloatRect* Location) const {
   if (mMode == esm_Inner) return Border;
-  const TFloatRect r = plx_fx::GrownEvenly(Border, plx_fx::BlurReach(mSmooth));
+  const TFloatRect r = plx_fx::GrownEvenly(Border, plx_fx::BlurReach(mSmooth, Persent()));
   const double x = plx_fx::Held(mOffset.X), y = plx_fx::Held(mOffset.Y);
   double reach;
   if (!Persent()) {
@@ -257,7 +274,7 @@ TFloatRect TPlxEffectShadow::CalcShadow(const TFloatRect& Location, const TFloat
 void TPlxEffectShadow::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect& Rect) {
   try {
     const TFloatPoint offset(static_cast<float>(plx_fx::Held(mOffset.X)), static_cast<float>(plx_fx::Held(mOffset.Y)));
-    const float smooth = static_cast<float>(plx_fx::Held(mSmooth));
+    const float smooth = static_cast<float>(plx_fx::HeldBlur(mSmooth, Persent()));
     if (mMode == esm_Soft)
       SoftShadowBitmap32(Buffer, mColor, smooth, offset, mTransparent, Persent());
     else
@@ -353,12 +370,12 @@ void TPlxEffectGlow::DoSetTransparent(float New, float Old) {
 }
 
 TFloatRect TPlxEffectGlow::CalcBorder(TPlxObject* /*Target*/, const TFloatRect& Border) {
-  return plx_fx::GrownEvenly(Border, plx_fx::BlurReach(mSmooth));
+  return plx_fx::GrownEvenly(Border, plx_fx::BlurReach(mSmooth, Persent()));
 }
 
 void TPlxEffectGlow::Apply(TPlxObject* Target, TBitmap32& Buffer, TFloatRect& Rect) {
   try {
-    const float smooth = static_cast<float>(plx_fx::Held(mSmooth));
+    const float smooth = static_cast<float>(plx_fx::HeldBlur(mSmooth, Persent()));
     SoftShadowBitmap32(Buffer, mColor, smooth, TFloatPoint(0, 0), mTransparent, Persent());
     if (!Persent()) Rect = CalcBorder(Target, Rect);
   } catch (...) {

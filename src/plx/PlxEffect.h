@@ -79,6 +79,9 @@ public:
   // The blur radius.
   float Smooth() const { return LengthToRead(mSmooth); }
   void SetSmooth(float Value);
+  // A relative blur radius read from a document brought within 0 .. Max (0 when it is no number),
+  // without a history step; a shadow in pixels is left alone.
+  void HoldRelativeSmooth(float Max);
   // The displacement of the shadow. Setting it leaves Size and Angle as they are.
   TFloatPoint Offset() const { return LengthToRead(mOffset); }
   void SetOffset(const TFloatPoint& Value);

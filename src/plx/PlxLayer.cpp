@@ -1658,6 +1658,9 @@ void TPlxLayerText::LoadNoteProp(const TPlxXmlNote& Note, TPlxPacked* Pack) {
   TPlxLayerPolygon::LoadNoteProp(Note, Pack);
   mText->LoadNoteChild(Note, Pack);
   mDatabaseTag = Note.GetProperty(kLayerDatabaseTag, QString());
+  // A text's shadow is blurred by at most a tenth of its shorter side (what the text page offers).
+  for (TPlxObject* item : Effects()->Items())
+    if (auto* shadow = dynamic_cast<TPlxEffectShadow*>(item)) shadow->HoldRelativeSmooth(PlxTextMaxShadowSmooth);
 }
 
 void TPlxLayerText::SaveNoteProp(TPlxXmlNote& Note, TPlxPacked* Pack) {

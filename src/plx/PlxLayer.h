@@ -454,6 +454,10 @@ private:
   TPlxStrokePolygon* mStroke = nullptr;
 };
 
+// The largest relative blur radius of a text layer's shadow (a fraction of the shorter side): a
+// document's larger value is read as this.
+constexpr float PlxTextMaxShadowSmooth = 0.1f;
+
 // A text filled and outlined like any outline, rebuilt from its text at every drawing; its text may
 // come from the document's name=value table through DatabaseTag.
 class TPlxLayerText : public TPlxLayerPolygon {

@@ -71,7 +71,7 @@ void TPlxProjectView::DrawFrame(const TBitmap32& Frame) {
 
 bool TPlxProjectView::DeferFrame() {
   // Updates from other threads (players) and those of the paint itself render at once.
-  if (mPainter || !fmDown || QThread::currentThread() != thread()) return false;
+  if (mPainter || (!fmDown && mDeferFrames == 0) || QThread::currentThread() != thread()) return false;
   update();
   return true;
 }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QFlags>
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 
@@ -66,9 +67,12 @@ public:
   // A frame handed during the paint event is drawn at once; at any other time the control only
   // asks for a paint, whose paint event runs the document's update again.
   void DrawFrame(const TBitmap32& Frame) override;
-  // While a mouse button is held down (a drag), the document renders only in the paint event: the
-  // many updates of one drag step make one frame.
+  // While a mouse button is held down (a drag), or while frames are deferred, the document renders
+  // only in the paint event: the many updates of one drag step (or of one keystroke) make one frame.
   bool DeferFrame() override;
+  // Deferred frames nest; the paint event that follows renders the frame owed.
+  void BeginDeferFrames() { ++mDeferFrames; }
+  void EndDeferFrames() { mDeferFrames = std::max(mDeferFrames - 1, 0); }
 
 protected:
   void Paint(QPainter& Canvas) override;
@@ -85,6 +89,7 @@ private:
 
   TPlxView* mView = nullptr;
   bool fmDown = false;
+  int32_t mDeferFrames = 0;
   TPlxProjectViewOptions mOptions = TPlxProjectViewOptions(pvo_WantArrowKeys) | pvo_AutoFocus;
   TColor mColor;
   TCursor mCursor = crDefault;

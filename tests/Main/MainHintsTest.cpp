@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include "Dialogs/DlgTutorialHint/TutorialHint.h"
+#include "Dialogs/DlgTutorialHint/TutorialHintMembers.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
@@ -185,6 +186,111 @@ TEST_F(MainHints, TheTransitionsAndEffectsPagesShowTheirHintsOnce) {
     QTest::qWait(1);
     EXPECT_FALSE(Shown) << R.Value;
   }
+}
+
+// A left press while a painted hint is open reaches the window's filter first: the transitions hint
+// closes and lets the press through to the transitions browser underneath; the cutting and effects
+// hints take a left press anywhere as followed (1), while another button outside the targets keeps
+// the hint's own answer.
+TEST_F(MainHints, ALeftPressOnAnOpenHintIsFollowedOrPassedThrough) {
+  TWatchdog Watchdog;
+  auto W = Window();
+  W->AddFile(Png(QStringLiteral("p.png"), 64, 48));
+  RunAddMediaQueue(*W);
+  struct TRow {
+    const char* Name;
+    const char* Value;
+    Qt::MouseButton Button;
+    int Result;
+  };
+  const TRow Rows[] = {
+      {"cutting, left press outside", "FormCuttingHintShow", Qt::LeftButton, 1},
+      {"cutting, right press outside", "FormCuttingHintShow", Qt::RightButton, 7},
+      {"effects, left press outside", "FormEffectsHintShow", Qt::LeftButton, 1},
+      {"effects, right press outside", "FormEffectsHintShow", Qt::RightButton, 2},
+  };
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    const QString Value = QString::fromLatin1(R.Value);
+    Forget(Value);
+    WhenHintOpen(*W, nullptr, [&](TFormTutorialHint& H) {
+      QTest::mousePress(&H, R.Button, {}, QPoint(H.width() / 2, H.height() - 3));
+    });
+    const int Result = Value == QStringLiteral("FormCuttingHintShow")
+                           ? W->ShowCuttingHint(TRect(0, 0, 67, 67))
+                           : ShowEffectsHint(*W, nullptr, QRect(0, 0, 30, 30));
+    EXPECT_EQ(Result, R.Result);
+    EXPECT_EQ(W->findChild<TFormTutorialHint*>(), nullptr);
+    QTest::mouseRelease(W.get(), R.Button, {}, QPoint(W->width() / 2, W->height() - 3));
+  }
+
+  // The transitions hint: the press on its lit cell selects that cell in the browser.
+  W->ButtonTransitionsClick();
+  if (W->TimerTransitionHint) W->TimerTransitionHint->SetEnabled(false);
+  TImageEnMView* Browser = W->ImageEnMViewTransitions;
+  ASSERT_GT(Browser->ImageCount(), 1);
+  Browser->SetSelectedImage(-1);
+  Forget(QStringLiteral("FormTransitionHintShow"));
+  QPoint Pressed;
+  WhenHintOpen(*W, nullptr, [&](TFormTutorialHint& H) {
+    ASSERT_FALSE(H.Targets.isEmpty());
+    Pressed = H.Targets[0].center();
+    QTest::mousePress(&H, Qt::LeftButton, {}, Pressed);
+  });
+  W->TimerTransitionHintTimer();
+  EXPECT_EQ(W->findChild<TFormTutorialHint*>(), nullptr);
+  QApplication::processEvents();
+  QTest::mouseRelease(W.get(), Qt::LeftButton, {}, Pressed);
+  const QPoint InBrowser = Browser->viewport()->mapFrom(W.get(), Pressed);
+  const int Cell = Browser->ImageAtPos(InBrowser.x(), InBrowser.y());
+  ASSERT_GE(Cell, 0);
+  EXPECT_EQ(Browser->SelectedImage(), Cell);
+  EXPECT_EQ(W->focusWidget(), Browser);
+}
+
+// The start-up notices' timer: it waits while the start window shows (asked again in 5 s), runs the
+// notices once the window is gone (Tag 1, off), and while a painted hint holds it (Tag 1) only shortens
+// its wait; an activation arms it while the notices are still to come.
+TEST_F(MainHints, TheNoticesTimerWaitsForTheStartWindowAndRunsOnce) {
+  TWatchdog Watchdog;
+  auto W = Window();
+  TTimer* T = W->TimerStartNews;
+  ASSERT_NE(T, nullptr);
+  struct TRow {
+    const char* Name;
+    bool StartShown;
+    int32_t Tag;
+    bool Enabled;
+    int32_t TagAfter;
+    bool EnabledAfter;
+    int32_t Interval;
+  };
+  const TRow Rows[] = {
+      {"start window shown", true, 0, true, 0, true, 5000},
+      {"start window gone", false, 0, true, 1, false, 5000},
+      {"held by a hint", false, 1, true, 1, true, 2000},
+      {"held by a hint, off", false, 1, false, 1, false, 2000},
+  };
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    ASSERT_NE(W->sPanelStart, nullptr);
+    W->sPanelStart->setVisible(R.StartShown);
+    T->Tag = R.Tag;
+    T->SetInterval(5000);
+    T->SetEnabled(R.Enabled);
+    W->TimerStartNewsTimer();
+    EXPECT_EQ(T->Tag, R.TagAfter);
+    EXPECT_EQ(T->Enabled(), R.EnabledAfter);
+    EXPECT_EQ(T->Interval(), R.Interval);
+  }
+  W->sPanelStart->hide();
+  for (const int32_t Tag : {0, 1}) {
+    T->SetEnabled(false);
+    T->Tag = Tag;
+    W->ApplicationEventsActivate();
+    EXPECT_EQ(T->Enabled(), Tag == 0) << Tag;
+  }
+  T->SetEnabled(false);
 }
 
 THintBalloon* Balloon(TMainForm& W, const char* Name) {

@@ -13,6 +13,9 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
@@ -167,6 +170,14 @@ protected:
       if (l) r.push_back({l->Text()->Text(), l->Text()->Font(), t->CutBegin, t->CutEnd});
     }
     return r;
+  }
+  // A styled layer added by a double click, active, with its property page open.
+  void OpenPageOnNewLayer() {
+    W->BrowserAddText->SetSelectedImage(0);
+    W->BrowserAddTextDblClick();
+    W->PlxView()->SelectLayer(Layer(0), false);
+    W->PopupMenuPLXLayerEditClick();
+    ASSERT_TRUE(W->PanelTextOptions->isVisible());
   }
   TPlxLayerText* Layer(int Index) const {
     return dynamic_cast<TPlxLayerText*>(W->TimeLineEx->LayerLayers().GetLayer(Index)->GetPlxLayerFromIndex(0));
@@ -445,6 +456,28 @@ TEST_F(MainTextLayers, PropertyPageEditsOneStepEach) {
   EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Sans Mono"));
 }
 
+// A keystroke in the text box leaves the canvas's frame to the canvas's next paint, which shows the
+// typed text: the frame is owed after the keystroke and drawn by the paint; the canvas renders at
+// once again afterwards.
+TEST_F(MainTextLayers, TypingShowsOnTheCanvasAtItsNextPaint) {
+  TWatchdog Dog;
+  Load(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
+  const QImage before = W->PlxProjectView->grab().toImage();
+  W->MemoText->setFocus();
+  W->MemoText->moveCursor(QTextCursor::End);
+  QTest::keyClicks(W->MemoText, QStringLiteral("WWW"));
+  EXPECT_EQ(Layer(0)->Text()->Text(), TxtMediaCaptionText + QStringLiteral("WWW"));
+  EXPECT_TRUE(W->PlxView()->FramePending());
+  const QImage after = W->PlxProjectView->grab().toImage();
+  EXPECT_FALSE(W->PlxView()->FramePending());
+  EXPECT_NE(after, before) << "the typed letters are drawn";
+  // Outside the keystroke an update renders at once.
+  W->PlxView()->BeginUpdate();
+  W->PlxView()->EndUpdate(0);
+  EXPECT_FALSE(W->PlxView()->FramePending());
+}
+
 // The style tab: three style clicks on the active layer are one undo step, restoring the look before
 // the first; a click with a picture layer or none active does nothing.
 TEST_F(MainTextLayers, StyleTabRestylesInOneStep) {
@@ -471,6 +504,170 @@ TEST_F(MainTextLayers, StyleTabRestylesInOneStep) {
   W->BrowserTextStyle->SetSelectedImage(2);
   W->BrowserTextStyleClick();
   EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
+}
+
+// A style dragged onto a text layer on the canvas restyles that layer in one undo step and adds no
+// layer; the same style dropped again changes nothing and leaves no step.
+TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
+  TWatchdog Dog;
+  Load(true);
+  Choose(0);
+  W->BrowserAddText->SetSelectedImage(0);
+  W->BrowserAddTextDblClick();
+  ASSERT_EQ(Tracks().size(), 1u);
+  ASSERT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
+  W->PlxView()->UnSelectLayer(false);
+  const int steps = W->HistoryManager->Count();
+  const QString text = Layer(0)->Text()->Text();
+  // The drag window's centre over the layer's centre: pressed at an item's centre, released there.
+  QWidget* view = W->BrowserAddText->viewport();
+  const TFloatPoint scale = W->PlxView()->ViewScale();
+  const TFloatRect r = Layer(0)->Location();
+  const QPoint onLayer = W->PlxProjectView->mapToGlobal(
+      QPoint(int((r.Left + r.Right) / 2 * scale.X), int((r.Top + r.Bottom) / 2 * scale.Y)));
+  const auto dropStyle = [&](int Index) {
+    const QPoint from = Centre(Index);
+    QTest::mousePress(view, Qt::LeftButton, Qt::NoModifier, from);
+    QTest::mouseMove(view, from + QPoint(8, 0));
+    ASSERT_TRUE(W->DragFromBrowser);
+    const QPoint local = view->mapFromGlobal(onLayer);
+    QTest::mouseMove(view, local);
+    QTest::mouseRelease(view, Qt::LeftButton, Qt::NoModifier, local);
+  };
+  dropStyle(1);
+  ASSERT_EQ(Tracks().size(), 1u) << "no layer is added";
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Sans Mono"));
+  EXPECT_TRUE(Layer(0)->Stroke()->Enable());
+  EXPECT_EQ(Layer(0)->Text()->Text(), text + QStringLiteral("\r\n"));
+  EXPECT_EQ(W->HistoryManager->Count(), steps + 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_EQ(W->Editor->TextStyleCurIndex, 1);
+  dropStyle(1);
+  EXPECT_EQ(Tracks().size(), 1u);
+  EXPECT_EQ(W->HistoryManager->Count(), steps + 1) << "a style that changes nothing takes no step";
+  W->HistoryManager->Undo();
+  EXPECT_EQ(Layer(0)->Text()->Font(), QStringLiteral("DejaVu Serif"));
+  EXPECT_FALSE(Layer(0)->Stroke()->Enable());
+  EXPECT_EQ(Tracks().size(), 1u);
+}
+
+// The text page's scroll box: the wheel over the page moves it 10 pixels a step, down for a step
+// towards the user; a focused list, bar or number box inside the page keeps the wheel; a press on
+// the page's background focuses the scroll box; however wide the page, its rows stay within 600
+// pixels from the left margin.
+TEST_F(MainTextLayers, TextPageScrollsByTheWheelAndKeepsItsRowsNarrow) {
+  TWatchdog Dog;
+  Load(true);
+  ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
+  QScrollArea* box = W->ScrollBoxPageText;
+  // A window low enough for the page to scroll.
+  W->resize(W->width(), W->minimumHeight());
+  QApplication::processEvents();
+  QScrollBar* bar = box->verticalScrollBar();
+  ASSERT_GT(box->widget()->height(), box->viewport()->height());
+  ASSERT_GT(bar->maximum(), 20);
+  bar->setValue(0);
+  const auto wheel = [&](int Delta) {
+    const QPointF at(box->viewport()->width() - 3, 3);
+    QWheelEvent e(at, box->viewport()->mapToGlobal(at), QPoint(), QPoint(0, Delta), Qt::NoButton, Qt::NoModifier,
+                  Qt::NoScrollPhase, false);
+    QApplication::sendEvent(box->viewport(), &e);
+  };
+  box->setFocus();
+  wheel(-120);
+  EXPECT_EQ(bar->value(), 10);
+  wheel(-120);
+  EXPECT_EQ(bar->value(), 20);
+  wheel(120);
+  EXPECT_EQ(bar->value(), 10);
+  // A focused control of the page keeps the wheel.
+  W->ComboBoxFontSize->setFocus();
+  ASSERT_EQ(W->focusWidget(), W->ComboBoxFontSize);
+  EXPECT_FALSE(W->ScrollBoxPageTextMouseWheel(-120));
+  W->TrackBarTextAlpha->setFocus();
+  EXPECT_FALSE(W->ScrollBoxPageTextMouseWheel(-120));
+  W->MemoText->setFocus();
+  EXPECT_TRUE(W->ScrollBoxPageTextMouseWheel(-120)) << "the memo is no list, bar or number box";
+  // A press on the page's background gives the focus back to the scroll box.
+  QTest::mousePress(W->PanelPageTextOption, Qt::LeftButton, Qt::NoModifier,
+                    QPoint(W->PanelPageTextOption->width() - 2, W->PanelPageTextOption->height() - 2));
+  EXPECT_EQ(W->focusWidget(), box);
+  // Hidden page: the wheel is not the page's.
+  W->ButtonOptionsCloseClick();
+  EXPECT_FALSE(W->ScrollBoxPageTextMouseWheel(-120));
+
+  // The rows of a wide page.
+  W->PanelPageTextOption->resize(1000, W->PanelPageTextOption->height());
+  int rows = 0;
+  for (QWidget* row : W->PanelPageTextOption->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (row->isHidden() || !qobject_cast<QFrame*>(row)) continue;
+    ++rows;
+    EXPECT_EQ(row->x(), 10) << row->objectName().toStdString();
+    EXPECT_LE(row->width(), 600) << row->objectName().toStdString();
+  }
+  EXPECT_GE(rows, 8);
+}
+
+// The two category lists are one list for the keys: Down or End on the text list's last row goes on to
+// the title list (its first or last row), Up or Home on the title list's first row back (to the text
+// list's last or first row); a key that moves inside a list chooses that category as a click does;
+// with the title list hidden the text list keeps the focus.
+TEST_F(MainTextLayers, KeysMoveBetweenTheTwoCategoryLists) {
+  TWatchdog Dog;
+  Load(false);
+  QListWidget* text = W->ListBoxSimpleTextCtg;
+  QListWidget* titles = W->ListBoxTitleCtg;
+  ASSERT_EQ(text->count(), 3);
+  // The window active, as under the user's keys: the lists' focus is the application's.
+  W->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(W.get()));
+  // Inside the text list: Down from the first row chooses the second category.
+  text->setFocus();
+  Choose(0);
+  QTest::keyClick(text, Qt::Key_Down);
+  EXPECT_EQ(text->currentRow(), 1);
+  EXPECT_EQ(Items(W->BrowserAddText), (QStringList{QStringLiteral("a_serif"), QStringLiteral("b_mono")}));
+  // The title list hidden: the last row keeps the focus.
+  text->setCurrentRow(2);
+  QTest::keyClick(text, Qt::Key_Down);
+  EXPECT_EQ(text->currentRow(), 2);
+  EXPECT_EQ(W->focusWidget(), text);
+
+  titles->clear();
+  titles->addItems({QStringLiteral("t0"), QStringLiteral("t1"), QStringLiteral("t2")});
+  titles->show();
+  struct Row {
+    const char* Name;
+    bool FromText;
+    int From;
+    Qt::Key Key;
+    bool ToText;
+    int To;
+  };
+  const Row rows[] = {
+      {"Down on the text list's last row", true, 2, Qt::Key_Down, false, 0},
+      {"End on the text list's last row", true, 2, Qt::Key_End, false, 2},
+      {"Up on the title list's first row", false, 0, Qt::Key_Up, true, 2},
+      {"Home on the title list's first row", false, 0, Qt::Key_Home, true, 0},
+      {"Down inside the title list", false, 0, Qt::Key_Down, false, 1},
+      {"Up inside the text list", true, 2, Qt::Key_Up, true, 1},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(r.Name);
+    QListWidget* from = r.FromText ? text : titles;
+    QListWidget* to = r.ToText ? text : titles;
+    (r.FromText ? titles : text)->setCurrentRow(-1);
+    from->setCurrentRow(r.From);
+    from->setFocus();
+    W->PanelTitlesType->setProperty("Tag", r.FromText ? 1 : 2);
+    QTest::keyClick(from, r.Key);
+    EXPECT_EQ(W->focusWidget(), to);
+    EXPECT_EQ(to->currentRow(), r.To);
+    if (from != to) {
+      EXPECT_EQ(from->currentRow(), -1);
+    }
+    EXPECT_EQ(W->PanelTitlesType->property("Tag").toInt(), r.ToText ? 1 : 2);
+  }
 }
 
 // The shipped content: every style reads and draws on a layer, every category has a name and three

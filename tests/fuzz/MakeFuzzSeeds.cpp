@@ -787,6 +787,41 @@ void SeedPresetIcons(TSeedWriter& W) {
   W.Add(QStringLiteral("sheet.png"), SeedRead(Folder + QStringLiteral("GroupIcons1.png")) + SeedProviderTail(Tail));
 }
 
+// Text styles as the shipped ones are written: a solid style with shadow and outline, a gradient
+// of three colours with a shadow, a texture below the program's folder with an outline, and one
+// with only its main section.
+void SeedTextStyle(TSeedWriter& W) {
+  auto Key = [](const char* Name, const QString& Value) { return TIniKey{QString::fromLatin1(Name), Value}; };
+  const TIniSection Shadow{QStringLiteral("Shadow"),
+                           {Key("Color", QStringLiteral("4278190080")), Key("Transparent", QStringLiteral("0.5")),
+                            Key("Smooth", QStringLiteral("0.04")), Key("Angle", QStringLiteral("0.785")),
+                            Key("Size", QStringLiteral("0.07"))}};
+  const TIniSection Stroke{QStringLiteral("Stroke"),
+                           {Key("Color", QStringLiteral("4294967295")), Key("Size", QStringLiteral("0.02"))}};
+  auto Main = [&](std::vector<TIniKey> Keys) {
+    for (TIniKey K : {Key("Text", QStringLiteral("Текст")), Key("TextHeight", QStringLiteral("40")),
+                      Key("LctnWidth", QStringLiteral("180")), Key("LctnHeight", QStringLiteral("60"))})
+      Keys.push_back(K);
+    return TIniSection{QStringLiteral("Main"), Keys};
+  };
+  W.Add(QStringLiteral("solid.tdat"),
+        FormatIniText({Main({Key("FontName", QStringLiteral("DejaVu Sans")), Key("FillMode", QStringLiteral("0")),
+                             Key("Color", QStringLiteral("4294901760")), Key("fsBold", QStringLiteral("1"))}),
+                       Shadow, Stroke}));
+  W.Add(QStringLiteral("gradient.tdat"),
+        FormatIniText({Main({Key("FontName", QStringLiteral("DejaVu Serif")), Key("FillMode", QStringLiteral("1")),
+                             Key("GrdStyle", QStringLiteral("2")), Key("GrdColorCount", QStringLiteral("3")),
+                             Key("GrdColor_0", QStringLiteral("4294901760")), Key("GrdColor_1", QStringLiteral("4278255360")),
+                             Key("GrdColor_2", QStringLiteral("4278190335")), Key("fsItalic", QStringLiteral("1"))}),
+                       Shadow}));
+  W.Add(QStringLiteral("texture.tdat"),
+        FormatIniText({Main({Key("FillMode", QStringLiteral("2")), Key("TextureFile", QStringLiteral("Data/Textures/Wood.jpg")),
+                             Key("TextureScail", QStringLiteral("1.5"))}),
+                       Stroke}));
+  W.Add(QStringLiteral("main.tdat"),
+        FormatIniText({{QStringLiteral("Main"), {Key("FontName", QStringLiteral("DejaVu Sans Mono"))}}}));
+}
+
 struct TSeedTarget {
   const char* Name;
   TSeedText Text;
@@ -820,6 +855,7 @@ const TSeedTarget SeedTargets[] = {
     {"ffoptions", TSeedText::None, SeedFFOptions},
     {"filters", TSeedText::None, SeedFilters},
     {"mediatexts", TSeedText::None, SeedMediaTexts},
+    {"textstyle", TSeedText::None, SeedTextStyle},
     {"probe", TSeedText::None, SeedProbe},
 };
 

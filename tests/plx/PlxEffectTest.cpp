@@ -210,13 +210,68 @@ TEST_F(PlxEffects, RelativeShadowAndReflectionRefuseAHugeBitmap) {
   buffer.Assign(before);
   TFloatRect rect(40, 40, 216, 216);
   shadow->Apply(Layer, buffer, rect);
-  EXPECT_TRUE(EffectTestSameBitmap(buffer, before));
+  // A stored blur beyond the whole shorter side draws as the whole side, as the setter stores it.
+  auto* widest = Add<TPlxEffectShadow>();
+  widest->SetPersent(true);
+  widest->SetSmooth(1);
+  TBitmap32 expected;
+  expected.Assign(before);
+  TFloatRect expectedRect(40, 40, 216, 216);
+  widest->Apply(Layer, expected, expectedRect);
+  EXPECT_FALSE(EffectTestSameBitmap(expected, before));
+  EXPECT_TRUE(EffectTestSameBitmap(buffer, expected));
+  EXPECT_EQ(rect, expectedRect);
+  buffer.Assign(before);
+  rect = TFloatRect(40, 40, 216, 216);
 
   auto* reflect = Add<TPlxEffectReflect>();
   ASSERT_TRUE(reflect->LoadFromString(QStringLiteral(R"(<TPlxEffectReflect Persent="True" Depth="10000"/>)")));
   reflect->Apply(Layer, buffer, rect);
   EXPECT_TRUE(EffectTestSameBitmap(buffer, before));
   EXPECT_EQ(rect, TFloatRect(40, 40, 216, 216));
+}
+
+TEST_F(PlxEffects, StoredBlursAreHeldWhereTheyGrowTheBuffer) {
+  // A blur grows the buffer by 1.5 x its radius on every side: a stored radius of thousands of
+  // pixels draws as the largest one, and one below 0 as none (it never shrinks the rectangle).
+  struct TCase {
+    const char* Element;
+    float Reach;
+  } cases[] = {
+      {R"(<TPlxEffectShadow Enable="True" Smooth="3080" Offset.X="0" Offset.Y="0"/>)", 450},
+      {R"(<TPlxEffectShadow Enable="True" Smooth="300" Offset.X="0" Offset.Y="0"/>)", 450},
+      {R"(<TPlxEffectShadow Enable="True" Smooth="-50" Offset.X="0" Offset.Y="0"/>)", 0},
+      {R"(<TPlxEffectShadow Enable="True" Smooth="nan" Offset.X="0" Offset.Y="0"/>)", 0},
+      {R"(<TPlxEffectGlow Enable="True" Smooth="1e30"/>)", 450},
+      {R"(<TPlxEffectGlow Enable="True" Smooth="20"/>)", 30},
+      {R"(<TPlxEffectGlow Enable="True" Smooth="-1e30"/>)", 0},
+  };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Element);
+    Effects->Clear(true);
+    auto* effect = dynamic_cast<TPlxEffect*>(
+        FindPlxClass(QString::fromUtf8(c.Element).section(QLatin1Char(' '), 0, 0).mid(1))->Create(Effects));
+    ASSERT_NE(effect, nullptr);
+    ASSERT_TRUE(effect->LoadFromString(QString::fromUtf8(c.Element)));
+    EffectTestExpectRect(Effects->CalcBorder(Layer), TFloatRect(c.Reach, c.Reach, c.Reach, c.Reach));
+  }
+  // The drawing blurs by the held radius too: a shadow stored at 3080 pixels looks as one at 300.
+  TBitmap32 before;
+  EffectTestContent(before, 64, 64, TRect(16, 16, 48, 48));
+  auto draw = [&](float Smooth, TBitmap32& Buffer) {
+    Effects->Clear(true);
+    auto* shadow = Add<TPlxEffectShadow>();
+    shadow->SetOffset(TFloatPoint(0, 0));
+    shadow->SetSmooth(Smooth);
+    Buffer.Assign(before);
+    TFloatRect rect(16, 16, 48, 48);
+    shadow->Apply(Layer, Buffer, rect);
+  };
+  TBitmap32 held, widest;
+  draw(3080, held);
+  draw(300, widest);
+  EXPECT_FALSE(EffectTestSameBitmap(widest, before));
+  EXPECT_TRUE(EffectTestSameBitmap(held, widest));
 }
 
 TEST_F(PlxEffects, ContourDrawsOpaqueBandsAroundTheContent) {

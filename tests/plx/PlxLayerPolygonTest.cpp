@@ -2,6 +2,7 @@
 // table of values, the typing entrance and the nine shapes' outlines.
 #include <gtest/gtest.h>
 
+#include <QRegularExpression>
 #include <cmath>
 #include <thread>
 
@@ -160,6 +161,45 @@ TEST_F(PlxLayerTextTest, TheDatabaseTagTakesItsValueFromTheViewsTable) {
   auto* alone = TextLayer(QStringLiteral("stay"));
   alone->SetDatabaseTag(QStringLiteral("Name"));
   EXPECT_EQ(alone->Text()->Text(), QStringLiteral("stay")) << "no table: the tag is only stored";
+}
+
+TEST_F(PlxLayerTextTest, AReadShadowBlursByAtMostATenthOfTheText) {
+  struct Case {
+    const char* Name;
+    bool Persent;
+    float Stored, Read;
+  };
+  const Case cases[] = {
+      {"relative within range", true, 0.04f, 0.04f},
+      {"relative far beyond", true, 3080, PlxTextMaxShadowSmooth},
+      {"relative just beyond", true, 0.5f, PlxTextMaxShadowSmooth},
+      {"relative below 0", true, -2, 0},
+      {"in pixels: kept", false, 7, 7},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.Name);
+    auto* layer = TextLayer(QStringLiteral("Hi"));
+    TPlxEffectShadow* shadow = nullptr;
+    for (TPlxObject* item : layer->Effects()->Items())
+      if (auto* s = dynamic_cast<TPlxEffectShadow*>(item)) shadow = s;
+    ASSERT_NE(shadow, nullptr);
+    shadow->SetPersent(c.Persent);
+    shadow->SetEnable(true);
+    QString text;
+    ASSERT_TRUE(layer->SaveToString(text));
+    // The stored value as a document written elsewhere may hold it.
+    const QString smooth = QStringLiteral("Smooth=\"%1\"").arg(double(c.Stored));
+    text.replace(QRegularExpression(QStringLiteral("(<TPlxEffectShadow[^>]*?)( Smooth=\"[^\"]*\")?( |/>|>)")),
+                 QStringLiteral("\\1 ") + smooth + QStringLiteral("\\3"));
+    ASSERT_TRUE(text.contains(smooth)) << text.toStdString();
+    auto* loaded = TPlxLayerText::Create(Page);
+    ASSERT_TRUE(loaded->LoadFromString(text));
+    TPlxEffectShadow* back = nullptr;
+    for (TPlxObject* item : loaded->Effects()->Items())
+      if (auto* s = dynamic_cast<TPlxEffectShadow*>(item)) back = s;
+    ASSERT_NE(back, nullptr);
+    EXPECT_FLOAT_EQ(back->Smooth(), c.Read);
+  }
 }
 
 TEST_F(PlxLayerTextTest, TheTypingEntranceShowsTheFirstLettersUntilTheNextRedraw) {

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "Units/project/SP_Lib.h"
@@ -111,6 +112,8 @@ TTextStyle ReadTextStyle(const TIniSections& Ini, const TPlxLayerText& Layer, co
     s.ShadowAngle = ReadReal(Ini, kShadow, QStringLiteral("Angle"), s.ShadowAngle);
     s.ShadowSize = ReadReal(Ini, kShadow, QStringLiteral("Size"), s.ShadowSize);
   }
+  // The blur is a fraction of the text's shorter side, as the text page sets it.
+  s.ShadowSmooth = std::clamp(s.ShadowSmooth, 0.0f, PlxTextMaxShadowSmooth);
   const TPlxStrokePolygon& stroke = *Layer.Stroke();
   s.StrokeOn = FindIniSection(Ini, kStroke) != nullptr;
   s.StrokeColor = stroke.Solid();

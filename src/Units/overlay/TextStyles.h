@@ -8,7 +8,8 @@
 // GrdStyle, GrdColorCount, GrdColor_<i>, fsBold, fsItalic, fsUnderline, fsStrikeOut, TextHeight,
 // LctnWidth, LctnHeight), section "Shadow" (Color, Transparent, Smooth, Angle, Size; present = shadow
 // on) and section "Stroke" (Color, Size; present = outline on). A missing or unreadable value keeps
-// the layer's own, except FillMode (solid) and the font style flags (off).
+// the layer's own, except FillMode (solid) and the font style flags (off). The shadow's Smooth is a
+// fraction of the text's shorter side, held to 0 .. PlxTextMaxShadowSmooth.
 #pragma once
 
 #include <QString>

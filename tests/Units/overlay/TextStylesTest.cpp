@@ -17,6 +17,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxStroke.h"
 #include "plx/PlxView.h"
+#include "platform/raster/Bitmap32.h"
 
 namespace {
 
@@ -128,6 +129,11 @@ TEST(TextStyles, ReadingTheTable) {
          EXPECT_FALSE(s.LctnWidth);
          EXPECT_FALSE(s.LctnHeight);
        }},
+      {"shadow smoothness beyond its range", "[Shadow]\nSmooth=3080\n",
+       [](const TTextStyle& s) { EXPECT_FLOAT_EQ(s.ShadowSmooth, PlxTextMaxShadowSmooth); }},
+      {"shadow smoothness below 0", "[Shadow]\nSmooth=-1\n", [](const TTextStyle& s) { EXPECT_EQ(s.ShadowSmooth, 0); }},
+      {"shadow smoothness within its range", "[Shadow]\nSmooth=0.07\n",
+       [](const TTextStyle& s) { EXPECT_FLOAT_EQ(s.ShadowSmooth, 0.07f); }},
       {"no INI at all: the tables' defaults", QByteArray("\x00\x01\xff\xfe garbage", 14),
        [](const TTextStyle& s) {
          EXPECT_EQ(s.FontName, QStringLiteral("DejaVu Sans"));
@@ -406,3 +412,27 @@ TEST(TextLayerRules, TrackTitleJoinsTheTexts) {
 }
 
 }  // namespace
+
+
+TEST(TextStyles, AHugeShadowBlurIsReadAsTheLargestAndPrints) {
+  // A style whose shadow asked for a blur of thousands of pixels on a layer whose shadow counts in
+  // pixels: the layer takes the largest blur the page offers, and the page prints it.
+  TStyleFiles F;
+  const QString file = F.Write(QStringLiteral("s.tdat"),
+                               "[Main]\nFontName=DejaVu Serif\n[Shadow]\nColor=4278190080\nTransparent=0.5\n"
+                               "Smooth=3080\nAngle=45\nSize=4\n");
+  TStyleDoc D;
+  TextLayerShadow(*D.Layer)->SetPersent(false);
+  TCountingHost host;
+  ASSERT_TRUE(ApplyTextStyleFile(*D.Layer, file, F.Folder(), false, host.Host()));
+  EXPECT_TRUE(TextLayerShadow(*D.Layer)->Enable());
+  EXPECT_FLOAT_EQ(TextLayerShadow(*D.Layer)->Smooth(), PlxTextMaxShadowSmooth);
+  TBitmap32 b;
+  b.SetSize(1600, 900);
+  b.Clear(0);
+  dynamic_cast<TPlxPage*>(D.View->Pages()->Item(0))->Print(&b);
+  int64_t drawn = 0;
+  for (int32_t y = 0; y < b.Height(); ++y)
+    for (int32_t x = 0; x < b.Width(); ++x) drawn += b.Pixel(x, y) != 0;
+  EXPECT_GT(drawn, 0) << "the text and its shadow are printed";
+}
