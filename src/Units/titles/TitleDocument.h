@@ -1,64 +1,29 @@
-// The title editor's document rules that need no window: the per-layer timing records of a title
-// (kept in each layer's UserData while the title is edited), the reader of the "UserDataLayers"
-// document with its fit to the editor's duration, loading a title from its template string or from
-// a template file, and the layer IDs. The editor frame and the title wizards call these; nothing
-// here touches a widget.
+// A title document and its files: the "UserDataLayers" description of every layer's timing and
+// entry and exit movements that a title keeps in its document's UserData, and the file set of a
+// title template (the packed document, its printed page and, for an animated title, the marker).
+//
+// The description is read by LoadLayersAnimationFromString (Units/project/LibTitleAnimation.h);
+// this is its one writer, shared by the title editor and the build-time template writer.
 #pragma once
 
 #include <QString>
 #include <cstdint>
-#include <functional>
 
-#include "Units/project/LibTitleAnimation.h"
-
-class TPlxLayer;
 class TPlxView;
 
-// A title layer's timing record is the layer animation record every player reads.
-using TTitleLayerRec = TLayerAnimRec;
+// The description of View's layers: one "Layer_<n>" element per layer of every page in order (an
+// empty element for a layer without a record), then "LayersCount", "TotalDuration" (Duration, ms)
+// and, when SaveEffects is set and EffectsData is not empty, "EffectsData". Empty when no layer is
+// cut or animated and no effect text is kept: such a title needs no description.
+QString BuildLayersUserData(TPlxView* View, int64_t Duration, const QString& EffectsData, bool SaveEffects);
 
-// The state of one title being edited: its document, its duration (ms), its effect preset text and
-// the last layer ID handed out.
-struct TTitleDocument {
-  TPlxView* View = nullptr;
-  int64_t FDuration = 0;
-  QString FEffectsData;
-  int64_t fPlxCurrID = -1;
+// Puts every layer that has a record back at the record's own transparency with no drawing
+// movement, so that a saved document shows each layer at rest.
+void ApplyLayerRecTransparency(TPlxView* View);
 
-  // Increments fPlxCurrID and returns it.
-  int64_t NextLayerID() { return ++fPlxCurrID; }
-  // Gives a layer without a record one with the defaults for FDuration (a layer at ID -1 first gets
-  // NextLayerID).
-  void CreateLayerRec(TPlxLayer* Layer);
-  // Refills an existing record with the defaults, keeping its directions and corners.
-  void ResetLayerRec(TPlxLayer* Layer);
-  // fPlxCurrID := the largest ID of the document; when there is none, every layer still at -1 gets
-  // a new one.
-  void SettleLayerIDs();
-  // Every layer of every page whose ID is -1 gets NextLayerID.
-  void AssignMissingLayerIDs();
-  // Reads the user-data document into the layers' records, fitted to FDuration. An empty or
-  // unreadable text, one without a root or with "LayersCount" below 1 changes nothing.
-  void ParseLayersUserData(const QString& UserData);
-  // Loads a template string: an empty one gives an empty 720 x 405 page; one that cannot be read
-  // leaves the first page without layers. Then the IDs are settled and the user data read.
-  bool LoadPlxTemplateFromString(const QString& TemplateValue);
-  // Loads a template file unpacked into Folder (ending with "/"): "" on success, else the message
-  // in the user's words. TemplateName becomes the file's bare name whatever the outcome. A missing
-  // file leaves an empty 720 x 408 page; a file that cannot be unpacked or read leaves the document
-  // and the effect text as they were. A duration stored in the template becomes FDuration (through
-  // SetDuration when given).
-  QString LoadTemplate(const QString& FileName, const QString& Folder, QString& TemplateName,
-                       const std::function<void(int64_t)>& SetDuration = {});
-  // Every layer with a record back at its resting state: no drawing kind, the record's transparency.
-  void ApplyLayerRecTransparency();
-  // Frees every record and clears the layers' pointers.
-  void FreeLayerRecs();
-  // Calls Fn for every layer of every page in page order, bottom layer first.
-  void ForEachLayer(const std::function<void(TPlxLayer*)>& Fn) const;
-};
-
-// The largest layer ID over all pages; -1 when there is none.
-int64_t MaxLayerID(TPlxView* View);
-// The first page's lowest visible text layer, or null.
-TPlxLayer* FirstVisibleTextLayer(TPlxView* View);
+// Writes the template set of View under Folder + Name: "<Name>.acdt" (the document packed with its
+// pictures, the description stored first), "<Name>.jpg" (the first page printed, the longer side
+// PreviewSide pixels) and "<Name>.anim" exactly when Animated (an existing one is removed
+// otherwise). Answers "" on success, else the user's message.
+QString SaveTitleTemplateSet(TPlxView* View, const QString& Folder, const QString& Name, int64_t Duration,
+                             const QString& EffectsData, bool Animated, int32_t PreviewSide = 960);
