@@ -21,12 +21,6 @@ void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 
-// ---- Page buttons: each opens its page ----
-void TMainForm::ButtonTitlesClick() {
-  SetActivePageIndex(1);
-  PageControlChange();
-}
-
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
@@ -194,6 +188,4 @@ bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return f
 bool TMainForm::MessageFilterHintWindows(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 
-// ---- The title-template preview frame; none yet ----
-bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }
