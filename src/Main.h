@@ -482,6 +482,17 @@ public:
     int32_t TypeItem = 0;
   };
   static std::function<std::unique_ptr<ITitleEditor>(TMainForm&)> TitleEditorFactory;
+  // The factory's editor, else the title editor's window.
+  std::unique_ptr<ITitleEditor> MakeTitleEditor();
+  // Opens the title clip at storyboard Index in the title editor; "Применить" hands the title back
+  // as one undo step. Anything but a title clip is left alone.
+  void EditTitleClip(int32_t Index);
+  // The title editor's usage event goes once per run of the program.
+  bool TitleChangeEndFlag() override;
+  void SetTitleChangeEndFlag(bool Value) override;
+  bool fTitleChangeEndFlag = false;
+  // The caption of the titles browser's selected template.
+  QString SelectedTitleCaption() override;
   // Watches the rate of unhandled exceptions (made after the work bitmaps, freed at the end).
   std::unique_ptr<class TExceptionLog> Logger;
   // Runs a Qt handler's body: an exception that leaves it goes to the application's handler.

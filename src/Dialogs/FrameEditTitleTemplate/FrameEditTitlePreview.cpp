@@ -332,11 +332,15 @@ void TFrameTitleTemplate::CutEditChange() {
   }
   const int32_t Caret = CutEdit->cursorPosition();
   int64_t Chosen = -1;
-  if (!(Begin == ProgressBar->CutBegin() && Caret > 12)) {
+  const bool NewBegin = !(Begin == ProgressBar->CutBegin() && Caret > 12);
+  const bool NewEnd = End != ProgressBar->CutEnd() || Caret > 13;
+  // A begin beyond the old end is not held back by it.
+  if (NewBegin && NewEnd) ProgressBar->SetCutEnd(ProgressBar->Max());
+  if (NewBegin) {
     ProgressBar->SetCutBegin(Begin);
     Chosen = Begin;
   }
-  if (End != ProgressBar->CutEnd() || Caret > 13) {
+  if (NewEnd) {
     ProgressBar->SetCutEnd(End);
     Chosen = End;
   }

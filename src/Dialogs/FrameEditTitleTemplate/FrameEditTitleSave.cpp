@@ -63,12 +63,17 @@ void TFrameTitleTemplate::TitleSaveTemplate() {
     if (!Caption.isEmpty()) Default = Caption;
   }
   QString Name;
-  {
-    TEditForm Dlg(this);
-    for (;;) {
+  for (;;) {
+    {
+      // A prompt of its own for every round, freed when the round ends.
+      TEditForm Dlg(this);
       if (Dlg.ShowModalEx(QStringLiteral("Сохранение шаблона"), QStringLiteral("Введите имя шаблона:"), Default) != 1)
         return;
-      const QString Typed = Dlg.TextEdit->text();
+      Name = Dlg.TextEdit->text();
+    }
+    {
+      const QString Typed = Name;
+      Name.clear();
       bool Bad = false;
       for (QChar C : Typed)
         if (kForbidden.contains(C)) Bad = true;
