@@ -80,6 +80,8 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
+#include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Units/preview/vx_Player.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
@@ -114,6 +116,7 @@
 #include "app/Startup.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TitleFixtures.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -1555,6 +1558,36 @@ int main(int argc, char** argv) {
         }
         titles.hide();
         grabDialog(&titles, "TitleDurationWindow");
+      }
+      // The title editor on a title of two texts, a picture, a rectangle and a GIF, the second text
+      // selected: its span on the bar's cut handles and in the layer-time row.
+      {
+        const TTitleFixture fixture = MakeTitleFixture(QStringLiteral("shot"));
+        TFormTEMPLATEWizard editor(window->Editor, window);
+        TFrameTitleTemplate* frame = editor.FrameTitleTemplate;
+        frame->SetDuration(fixture.Duration);
+        frame->TypeItem = 2;
+        frame->TemplateName = fixture.TemplateFile;
+        frame->TemplateData = fixture.TemplateString;
+        editor.resize(1200, 760);
+        editor.show();
+        Pump(400);
+        TPlxView* V = frame->ProjectViewMenu->View();
+        if (V->Pages()->Count() > 0) {
+          V->UnSelectLayer(false);
+          V->SelectLayer(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(1), false);
+          frame->ProjectViewMenuChangeActiveLayer();
+        }
+        Pump(400);
+        const QImage image = editor.grab().toImage();
+        const QRect canvas(frame->ProjectViewMenu->mapTo(&editor, QPoint(0, 0)), frame->ProjectViewMenu->size());
+        if (!fixture.Ok || DistinctColours(image, canvas) < 4 || !frame->ProgressBar->CutMode()) {
+          std::fprintf(stderr, "shot: the title editor's canvas shows %d colours\n", DistinctColours(image, canvas));
+          ++failures;
+        }
+        editor.hide();
+        grabDialog(&editor, "TitleEditor");
+        frame->FrameClose();
       }
     }
     if (!demo) {

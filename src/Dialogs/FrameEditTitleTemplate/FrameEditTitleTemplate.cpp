@@ -366,9 +366,9 @@ void TFrameTitleTemplate::BuildPages() {
     B.NextRow();
     B.Add(piButton, "ButtonFontStyle1", QStringLiteral("Ж"));
     B.Add(piButton, "ButtonFontStyle2", QStringLiteral("К"));
-    B.Add(piButton, "ButtonFontAlign1", QStringLiteral("⯇"));
+    B.Add(piButton, "ButtonFontAlign1", QStringLiteral("«"));
     B.Add(piButton, "ButtonFontAlign2", QStringLiteral("≡"));
-    B.Add(piButton, "ButtonFontAlign3", QStringLiteral("⯈"));
+    B.Add(piButton, "ButtonFontAlign3", QStringLiteral("»"));
     B.NextRow();
     B.Add(piLabel, "LabelTextTransparent", QStringLiteral("Прозрачность:"));
     B.Add(piBar, "TrackBarTextAlpha", QString(), 2);
