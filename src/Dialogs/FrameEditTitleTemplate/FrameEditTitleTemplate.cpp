@@ -205,6 +205,26 @@ void ShadowContour(TPageBuilder& B, const char* Kind) {
   B.Add(piBar, N("Thick", "Conture").constData(), QString(), 3);
 }
 
+// The transparency row and the three fill rows of the text and shape pages.
+void AlphaAndFillRows(TPageBuilder& B, const char* Kind) {
+  auto N = [&](const char* Pre, const char* Post) { return QByteArray(Pre) + Kind + Post; };
+  B.Add(piLabel, N("Label", "Transparent").constData(), QStringLiteral("Прозрачность:"));
+  B.Add(piBar, N("TrackBar", "Alpha").constData(), QString(), 2);
+  B.Add(piLabel, N("Label", "Alpha").constData(), QStringLiteral("0 %"));
+  B.NextRow();
+  B.Add(piRadio, N("RadioButton", "Solid").constData(), QStringLiteral("Заливка цветом"));
+  B.Add(piSwatch, N("Shape", "Solid").constData());
+  B.Add(piButton, N("ButtonPipette", "Solid").constData(), QStringLiteral("Пипетка"));
+  B.NextRow();
+  B.Add(piRadio, N("RadioButton", "Gradient").constData(), QStringLiteral("Градиент"));
+  B.Add(piSwatch, N("Shape", "Gradient1").constData());
+  B.Add(piSwatch, N("Shape", "Gradient2").constData());
+  B.Add(piCombo, N("ComboBox", "GradientStyle").constData());
+  B.NextRow();
+  B.Add(piRadio, N("RadioButton", "Texture").constData(), QStringLiteral("Текстура"));
+  B.Add(piButton, N("Button", "Texture").constData(), QStringLiteral("Выбрать..."));
+}
+
 }  // namespace
 
 TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owner)
@@ -370,21 +390,7 @@ void TFrameTitleTemplate::BuildPages() {
     B.Add(piButton, "ButtonFontAlign2", QStringLiteral("≡"));
     B.Add(piButton, "ButtonFontAlign3", QStringLiteral("»"));
     B.NextRow();
-    B.Add(piLabel, "LabelTextTransparent", QStringLiteral("Прозрачность:"));
-    B.Add(piBar, "TrackBarTextAlpha", QString(), 2);
-    B.Add(piLabel, "LabelTextAlpha", QStringLiteral("0 %"));
-    B.NextRow();
-    B.Add(piRadio, "RadioButtonTextSolid", QStringLiteral("Заливка цветом"));
-    B.Add(piSwatch, "ShapeTextSolid");
-    B.Add(piButton, "ButtonPipetteTextSolid", QStringLiteral("Пипетка"));
-    B.NextRow();
-    B.Add(piRadio, "RadioButtonTextGradient", QStringLiteral("Градиент"));
-    B.Add(piSwatch, "ShapeTextGradient1");
-    B.Add(piSwatch, "ShapeTextGradient2");
-    B.Add(piCombo, "ComboBoxTextGradientStyle");
-    B.NextRow();
-    B.Add(piRadio, "RadioButtonTextTexture", QStringLiteral("Текстура"));
-    B.Add(piButton, "ButtonTextTexture", QStringLiteral("Выбрать..."));
+    AlphaAndFillRows(B, "Text");
     ShadowContour(B, "Text");
     B.NextRow();
     B.Add(piCheck, "CheckBoxProp1", QStringLiteral("Сохранять пропорции"), 2);
@@ -430,21 +436,7 @@ void TFrameTitleTemplate::BuildPages() {
     auto* Content = new QWidget;
     Content->setObjectName(QStringLiteral("PanelPageShape"));
     TPageBuilder B(Content);
-    B.Add(piLabel, "LabelShapeTransparent", QStringLiteral("Прозрачность:"));
-    B.Add(piBar, "TrackBarShapeAlpha", QString(), 2);
-    B.Add(piLabel, "LabelShapeAlpha", QStringLiteral("0 %"));
-    B.NextRow();
-    B.Add(piRadio, "RadioButtonShapeSolid", QStringLiteral("Заливка цветом"));
-    B.Add(piSwatch, "ShapeShapeSolid");
-    B.Add(piButton, "ButtonPipetteShapeSolid", QStringLiteral("Пипетка"));
-    B.NextRow();
-    B.Add(piRadio, "RadioButtonShapeGradient", QStringLiteral("Градиент"));
-    B.Add(piSwatch, "ShapeShapeGradient1");
-    B.Add(piSwatch, "ShapeShapeGradient2");
-    B.Add(piCombo, "ComboBoxShapeGradientStyle");
-    B.NextRow();
-    B.Add(piRadio, "RadioButtonShapeTexture", QStringLiteral("Текстура"));
-    B.Add(piButton, "ButtonShapeTexture", QStringLiteral("Выбрать..."));
+    AlphaAndFillRows(B, "Shape");
     B.NextRow();
     B.Add(piLabel, "PanelShapeParamsCaption", QStringLiteral("Параметры фигуры:"), 4);
     struct TOpt {

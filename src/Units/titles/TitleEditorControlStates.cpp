@@ -55,6 +55,17 @@ void AnimationBlock(TTitleEditorControlStates& S, const QString& P, bool PageEna
   Set(S, QStringLiteral("Panel") + P + QStringLiteral("TypeOutDirection"), -1, OutIndex >= 1 && OutIndex <= 10);
 }
 
+// The fill rows of the text and shape pages: the swatch and pipette by the solid choice, the
+// gradient's controls and the texture button shown by theirs.
+void FillRows(TTitleEditorControlStates& S, const char* Kind, bool Page, bool Solid, bool Gradient, bool Texture) {
+  auto N = [&](const char* Pre, const char* Post) { return QString::fromLatin1(Pre) + QLatin1String(Kind) + QLatin1String(Post); };
+  Set(S, N("Shape", "Solid"), Page && Solid);
+  Set(S, N("ButtonPipette", "Solid"), Page && Solid);
+  for (const QString& Name : {N("Shape", "Gradient1"), N("Shape", "Gradient2"), N("ComboBox", "GradientStyle")})
+    Set(S, Name, -1, Page && Gradient);
+  Set(S, N("Button", "Texture"), -1, Page && Texture);
+}
+
 }  // namespace
 
 TTitleEditorControlStates ComputeTitleEditorControlStates(const TTitleEditorControlsIn& In) {
@@ -84,11 +95,7 @@ TTitleEditorControlStates ComputeTitleEditorControlStates(const TTitleEditorCont
              "TextStartCornerDirection", "TextTypeInDirection", "TextTypeOutDirection", "TextTypeDrawDirection",
              "TextTypeEraseDirection", "TextMoveToCornerDirection", "TrackBarTextAlpha"},
          T);
-  Set(S, "ShapeTextSolid", T && In.TextSolid);
-  Set(S, "ButtonPipetteTextSolid", T && In.TextSolid);
-  for (const char* N : {"ShapeTextGradient1", "ShapeTextGradient2", "ComboBoxTextGradientStyle"})
-    Set(S, N, -1, T && In.TextGradient);
-  Set(S, "ButtonTextTexture", -1, T && In.TextTexture);
+  FillRows(S, "Text", T, In.TextSolid, In.TextGradient, In.TextTexture);
   if (T) {
     S.TextAlphaFont = kTitleAlphaFontActive;
     S.TextAlphaBar = kTitleAlphaBarActive;
@@ -121,11 +128,7 @@ TTitleEditorControlStates ComputeTitleEditorControlStates(const TTitleEditorCont
              "ShapeRunLineHorizDirection", "ShapeTypeInDirection", "ShapeTypeOutDirection", "ShapeTypeDrawDirection",
              "ShapeTypeEraseDirection", "ShapeMoveToCornerDirection", "ShapeStartCornerDirection"},
          Sh);
-  Set(S, "ShapeShapeSolid", Sh && In.ShapeSolid);
-  Set(S, "ButtonPipetteShapeSolid", Sh && In.ShapeSolid);
-  for (const char* N : {"ShapeShapeGradient1", "ShapeShapeGradient2", "ComboBoxShapeGradientStyle"})
-    Set(S, N, -1, Sh && In.ShapeGradient);
-  Set(S, "ButtonShapeTexture", -1, Sh && In.ShapeTexture);
+  FillRows(S, "Shape", Sh, In.ShapeSolid, In.ShapeGradient, In.ShapeTexture);
   const TTitleShapeKind K = In.Shape;
   Set(S, "PanelShapeParamsCaption", -1,
       Sh && (K == tskArrow || K == tskRectangle || K == tskStar || K == tskParallelogram || K == tskTrapeze ||
