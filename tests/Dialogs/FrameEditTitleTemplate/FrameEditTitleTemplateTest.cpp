@@ -299,6 +299,27 @@ TEST(FrameEditTitleTemplate, ApplyKeepsPicturesInTheirFolder) {
   }
 }
 
+// The preview switch: cleared, every layer shows at rest and no pass runs; set again, the layers
+// follow the time once more.
+TEST(FrameEditTitleTemplate, AnimationSwitchShowsLayersAtRest) {
+  TShownFrame S(2, QStringLiteral("switch"));
+  S.F->DeselectLayers();
+  S.F->ProgressBar->SetPosition(500);
+  S.F->UpdateVisibleLayersAt(500);
+  // At 0.5 s the second text (shown from 2 s) is fully transparent.
+  EXPECT_FLOAT_EQ(S.Layer(1)->Transparent(), 1.0f);
+  S.F->CheckBoxLayersAnimation->setChecked(false);
+  S.F->CheckBoxLayersAnimationClick();
+  EXPECT_FLOAT_EQ(S.Layer(1)->Transparent(), 0.0f);
+  const int64_t Passes = S.F->PassCount.load();
+  S.F->UpdateVisibleLayersAt(600);
+  EXPECT_EQ(S.F->PassCount.load(), Passes);
+  EXPECT_FLOAT_EQ(S.Layer(1)->Transparent(), 0.0f);
+  S.F->CheckBoxLayersAnimation->setChecked(true);
+  S.F->CheckBoxLayersAnimationClick();
+  EXPECT_FLOAT_EQ(S.Layer(1)->Transparent(), 1.0f);
+}
+
 // Playback runs the pass through the worker while the test repaints and steps; closing while
 // playing stops and joins the worker.
 TEST(FrameEditTitleTemplate, PlaybackAndClosingWhilePlaying) {
