@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
@@ -134,6 +135,10 @@ void TFrameTitleTemplate::ApplyTitleTemplate() {
   }
   TemplateData = Text;
   ModalResult = 6;
+  if (FSplicer && FSplicer->Host() && !FSplicer->Host()->TitleChangeEndFlag()) {
+    TTrackingAPI::SendEvent(QStringLiteral("EdTitle"));
+    FSplicer->Host()->SetTitleChangeEndFlag(true);
+  }
 }
 
 void TFrameTitleTemplate::FrameClose() {
