@@ -2885,6 +2885,7 @@ public:
   // does not read.
   bool LoadTitlePreviewPicture(const QString& File);
   class TFrameTitleTemplatePlayer* FrameTitleTemplatePlayer = nullptr;
+  void DestroyTitleTemplatePlayer();
   // Runs inside the adding of a dropped template when set (tests make it raise).
   static inline std::function<void()> AddTitleDropProbe;
   QWidget* PanelTitles = nullptr;
