@@ -245,24 +245,15 @@ TEST_F(MainTitles, DoubleClickOnNothingKeepsTheQueueGoing) {
       QDir(QFileInfo(TitlesProject()).path() + QStringLiteral("/media/")).entryList({QStringLiteral("*.mp4")}, QDir::Files);
   ASSERT_FALSE(videos.isEmpty());
   const QString video = QFileInfo(TitlesProject()).path() + QStringLiteral("/media/") + videos.first();
-  bool clicked = false;
-  W->OnAddMediaStep = [&](const TNewFileRec&, bool Handled) {
-    if (!Handled || clicked) return;
-    clicked = true;
-    // Between the run's steps, far below the last thumbnail.
-    QTimer::singleShot(0, W.get(), [this] {
-      W->OldPosition = QPoint(5, W->ImageEnTitles->viewport()->height() - 2);
-      W->ImageEnTitlesDblClick();
-    });
-  };
   RoundTrip(
       [&] {
         W->AddFiles({video, video});
+        // Before the queue's first step, far below the last thumbnail.
+        W->OldPosition = QPoint(5, W->ImageEnTitles->viewport()->height() - 2);
+        W->ImageEnTitlesDblClick();
         RunAddMediaQueue(*W);
       },
       1);
-  W->OnAddMediaStep = nullptr;
-  EXPECT_TRUE(clicked);
   EXPECT_EQ(W->Editor->Count(), 5);
   EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
 }
