@@ -2853,6 +2853,9 @@ public:
   void CreateTitleTemplatesPanel(class QVBoxLayout* Container);
   // The title templates shown in the page's place of the styles (the type 2 of the page).
   void ShowTitleTemplates(bool SaveSelectedIndex);
+  // ---- The titles page's tutorial hints and small handlers (MainTitlesPage.cpp) ----
+  void TimerTitlesHintTimer();
+  void TimerTextTitlesHintTimer();
   // Fills View with the templates of title folder Kind (and, for kind 1, of every pack); nothing
   // when it already holds Kind's items.
   void FillTitlesBrowser(class TImageEnMView* View, int32_t Kind);

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "Dialogs/DlgProgress/DlgProgress.h"
+#include "Dialogs/DlgTutorialHint/TutorialHint.h"
 #include "Main.h"
 #include "MainQueueSupport.h"
 #include "Units/preview/FrameTitlePlayer.h"
@@ -25,6 +26,10 @@
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "Units/preview/Players.h"
+#include <QAction>
+#include <QScopeGuard>
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MainWindowSupport.h"
@@ -326,4 +331,77 @@ TEST_F(MainTitles, PreviewPlaysRestartsAndKeepsTheLastFrame) {
   W->PlayTitleTemplatePreview(GetTitleTemplatesPath(1) + QStringLiteral("intro_sunset.jpg"));
   EXPECT_EQ(W->FrameTitleTemplatePlayer->LoadAttempts(), before);
   W->DragFromBrowser = false;
+}
+
+namespace {
+
+void ForgetHint(const QString& Value) {
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) Reg.DeleteValue(Value);
+}
+void MarkHintSeen(const QString& Value) {
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) Reg.WriteBool(Value, true);
+}
+
+// Opens the painted hint's targets once it shows, then closes it by key.
+QList<QRect> HintTargets(TMainForm& W, const std::function<void()>& Show) {
+  QList<QRect> Targets;
+  QTimer::singleShot(0, &W, [&W, &Targets] {
+    auto* Hint = W.findChild<TFormTutorialHint*>();
+    ASSERT_NE(Hint, nullptr);
+    Targets = Hint->Targets;
+    QTest::keyClick(Hint, Qt::Key_Escape);
+  });
+  Show();
+  return Targets;
+}
+
+QRect InWindow(const TMainForm& W, const QWidget* Control) { return QRect(Control->mapTo(&W, QPoint(0, 0)), Control->size()); }
+
+}  // namespace
+
+// The two titles hints: the template hint marks a template, a stretch of the clip lane and one of the
+// overlay lane; the style hint a style of the second row and the overlay lane from x 190 to 390. Each
+// is offered once (its timer's tag), and deinterlacing reaches the players with the preview timer on.
+TEST_F(MainTitles, HintsMarkTheirTargetsAndDeinterlacingReachesThePlayers) {
+  TWatchdog Dog;
+  W->OnMainWindowActive = [] { return true; };
+  const auto seen = qScopeGuard([] {
+    MarkHintSeen(QStringLiteral("FormTitlesHintShow"));
+    MarkHintSeen(QStringLiteral("FormTextTitlesHintShow"));
+  });
+  OpenTemplates(1);
+  ForgetHint(QStringLiteral("FormTitlesHintShow"));
+  const QList<QRect> titles = HintTargets(*W, [&] { W->TimerTitlesHintTimer(); });
+  ASSERT_EQ(titles.size(), 3);
+  EXPECT_TRUE(InWindow(*W, W->ImageEnTitles).intersects(titles[0]));
+  EXPECT_EQ(titles[0].size(), QSize(W->ImageEnTitles->ThumbWidth() + 4, W->ImageEnTitles->ThumbHeight() + 4));
+  const QRect timeline = InWindow(*W, W->TimeLineEx);
+  EXPECT_TRUE(timeline.intersects(titles[1]));
+  EXPECT_EQ(titles[1].x(), timeline.x() + 91);
+  EXPECT_GE(titles[1].width(), 30);
+  EXPECT_GE(titles[2].x(), std::max(titles[1].x() + titles[1].width() + 220, 595));
+  EXPECT_EQ(titles[2].width(), 150);
+  EXPECT_EQ(W->TimerTitlesHint->Tag, 1);
+
+  W->ButtonsTitleClick(1);
+  ForgetHint(QStringLiteral("FormTextTitlesHintShow"));
+  const QList<QRect> texts = HintTargets(*W, [&] { W->TimerTextTitlesHintTimer(); });
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(InWindow(*W, W->BrowserAddText).intersects(texts[0]));
+  EXPECT_EQ(texts[1].x(), 190);
+  EXPECT_EQ(texts[1].width(), 200);
+  EXPECT_TRUE(timeline.intersects(texts[1]));
+  EXPECT_EQ(W->TimerTextTitlesHint->Tag, 1);
+
+  QAction* item = W->MenuItem(QStringLiteral("MenuItemDeinterlacing"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  for (bool on : {true, false}) {
+    item->setChecked(on);
+    W->MenuItemDeinterlacingClick(item);
+    EXPECT_EQ(W->FFPlayers->Deinterlace(), on);
+    EXPECT_TRUE(W->TimerView->Enabled());
+  }
 }
