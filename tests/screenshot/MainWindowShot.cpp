@@ -1018,6 +1018,7 @@ int main(int argc, char** argv) {
                             {"first title template", templates->viewport(), tile0, 24},
                             {"template preview", window->PanelTitleSlidePreview, window->PanelTitleSlidePreview->rect(), 64}});
         }
+        window->StopPlayTytle();
         window->ButtonEffectsClick();
       }
 
