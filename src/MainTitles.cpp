@@ -183,27 +183,12 @@ int32_t TMainForm::SelectedTitleCategory() const { return ListBoxTitleCtg ? List
 
 void TMainForm::CopyTitles(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
   if (!Source || !Dest) return;
-  const int32_t selected = Dest->SelectedImage();
-  Dest->LockPaint();
-  const auto unlock = qScopeGuard([Dest] { Dest->UnlockPaint(); });
-  Dest->Clear();
   Dest->setProperty("Tag", Source->property("Tag"));
   const int32_t row = SelectedTitleCategory();
   const bool all = row < 0 || CategoryKey(ListBoxTitleCtg, row).toLower() == AllTitleCategoryKey;
-  for (int32_t i = 0; i < Source->ImageCount(); ++i) {
-    const QString name = Source->ImageBottomText(i);
-    if (!all && !IsPresetInCategory(TitlePresetsLst, row, name, QStringLiteral(".jpg"))) continue;
-    const int32_t k = Dest->AppendImage(Source->ImageFileName(i));
-    if (Source->HasThumbnail(i)) Dest->SetImage(k, Source->Thumbnail(i));
-    Dest->SetImageBottomText(k, name);
-  }
-  if (selected >= 0 && selected < Dest->ImageCount()) {
-    Dest->SetSelectedImage(selected);
-  } else {
-    Dest->SetSelectedImage(-1);
-    Dest->SetViewY(0);
-  }
-  if (Resize) AdjustThumbnailSpacing(Dest);
+  CopyBrowserItems(Source, Dest, Resize, [&](const QString& Name) {
+    return all || IsPresetInCategory(TitlePresetsLst, row, Name, QStringLiteral(".jpg"));
+  });
 }
 
 // ---- The category lists ----
