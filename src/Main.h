@@ -2864,6 +2864,9 @@ public:
   void CreateTitleTemplatesPanel(class QVBoxLayout* Container);
   // The title templates shown in the page's place of the styles (the type 2 of the page).
   void ShowTitleTemplates(bool SaveSelectedIndex);
+  // ---- The titles page's tutorial hints and small handlers (MainTitlesPage.cpp) ----
+  void TimerTitlesHintTimer();
+  void TimerTextTitlesHintTimer();
   // Fills View with the templates of title folder Kind (and, for kind 1, of every pack); nothing
   // when it already holds Kind's items.
   void FillTitlesBrowser(class TImageEnMView* View, int32_t Kind);
@@ -2896,6 +2899,7 @@ public:
   // does not read.
   bool LoadTitlePreviewPicture(const QString& File);
   class TFrameTitleTemplatePlayer* FrameTitleTemplatePlayer = nullptr;
+  void DestroyTitleTemplatePlayer();
   // Runs inside the adding of a dropped template when set (tests make it raise).
   static inline std::function<void()> AddTitleDropProbe;
   QWidget* PanelTitles = nullptr;

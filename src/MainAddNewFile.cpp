@@ -103,7 +103,9 @@ void TMainForm::AddNewFile(bool Drop, int32_t Index, TImageEnMView* Browser) {
     TimeLineEx->LockPaint();
     {
       const auto Unlock = qScopeGuard([this] { TimeLineEx->UnlockPaint(); });
+      if (OnAddMediaStep) OnAddMediaStep(Rec, false);
       Added = !Rec.FileName.isEmpty() && AddQueuedTitle(Rec, Drop, Drop ? std::max(Running, 0) : -1);
+      if (OnAddMediaStep) OnAddMediaStep(Rec, true);
     }
     if (Added) {
       LastName = Browser->ImageBottomText(i);

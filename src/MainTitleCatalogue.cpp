@@ -343,20 +343,19 @@ void TMainForm::FillTextPresetsBrowser(TImageEnMView* View) {
   View->UnlockPaint();
 }
 
-void TMainForm::CopyTexts(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
+void CopyBrowserItems(TImageEnMView* Source, TImageEnMView* Dest, bool Resize,
+                      const std::function<bool(const QString&)>& Keep) {
   if (!Source || !Dest) return;
   const int32_t selected = Dest->SelectedImage();
   Dest->LockPaint();
   try {
     Dest->Clear();
-    QListWidget* list = Dest == BrowserTextStyle ? ListBoxCtgTextStyle : ListBoxSimpleTextCtg;
-    const int32_t row = list ? list->currentRow() : -1;
-    const bool all = row < 0 || RowKey(list, row).toLower() == AllTextCategoryKey;
     for (int32_t i = 0; i < Source->ImageCount(); ++i) {
       const QString name = Source->ImageBottomText(i);
-      if (!all && !IsTextPresetInCategory(row, name)) continue;
+      if (!Keep(name)) continue;
       const int32_t k = Dest->AppendImage(Source->ImageFileName(i));
-      Dest->SetImage(k, Source->Thumbnail(i));
+      // A thumbnail not made yet is made by the shown browser itself.
+      if (Source->HasThumbnail(i)) Dest->SetImage(k, Source->Thumbnail(i));
       Dest->SetImageBottomText(k, name);
     }
     if (selected >= 0 && selected < Dest->ImageCount()) {
@@ -371,6 +370,14 @@ void TMainForm::CopyTexts(TImageEnMView* Source, TImageEnMView* Dest, bool Resiz
     throw;
   }
   Dest->UnlockPaint();
+}
+
+void TMainForm::CopyTexts(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
+  if (!Source || !Dest) return;
+  QListWidget* list = Dest == BrowserTextStyle ? ListBoxCtgTextStyle : ListBoxSimpleTextCtg;
+  const int32_t row = list ? list->currentRow() : -1;
+  const bool all = row < 0 || RowKey(list, row).toLower() == AllTextCategoryKey;
+  CopyBrowserItems(Source, Dest, Resize, [&](const QString& Name) { return all || IsTextPresetInCategory(row, Name); });
 }
 
 void TMainForm::InitAddTextBrowser() {

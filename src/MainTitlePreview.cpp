@@ -106,3 +106,8 @@ bool TMainForm::StopTitleTemplatePreview(TBitmap32& Picture) {
   Picture.Assign(P->ImagePreview->Bitmap());
   return !Picture.Empty();
 }
+
+void TMainForm::DestroyTitleTemplatePlayer() {
+  delete FrameTitleTemplatePlayer;
+  FrameTitleTemplatePlayer = nullptr;
+}

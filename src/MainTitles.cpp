@@ -17,6 +17,7 @@
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/FormState.h"
@@ -182,27 +183,12 @@ int32_t TMainForm::SelectedTitleCategory() const { return ListBoxTitleCtg ? List
 
 void TMainForm::CopyTitles(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
   if (!Source || !Dest) return;
-  const int32_t selected = Dest->SelectedImage();
-  Dest->LockPaint();
-  const auto unlock = qScopeGuard([Dest] { Dest->UnlockPaint(); });
-  Dest->Clear();
   Dest->setProperty("Tag", Source->property("Tag"));
   const int32_t row = SelectedTitleCategory();
   const bool all = row < 0 || CategoryKey(ListBoxTitleCtg, row).toLower() == AllTitleCategoryKey;
-  for (int32_t i = 0; i < Source->ImageCount(); ++i) {
-    const QString name = Source->ImageBottomText(i);
-    if (!all && !IsPresetInCategory(TitlePresetsLst, row, name, QStringLiteral(".jpg"))) continue;
-    const int32_t k = Dest->AppendImage(Source->ImageFileName(i));
-    if (Source->HasThumbnail(i)) Dest->SetImage(k, Source->Thumbnail(i));
-    Dest->SetImageBottomText(k, name);
-  }
-  if (selected >= 0 && selected < Dest->ImageCount()) {
-    Dest->SetSelectedImage(selected);
-  } else {
-    Dest->SetSelectedImage(-1);
-    Dest->SetViewY(0);
-  }
-  if (Resize) AdjustThumbnailSpacing(Dest);
+  CopyBrowserItems(Source, Dest, Resize, [&](const QString& Name) {
+    return all || IsPresetInCategory(TitlePresetsLst, row, Name, QStringLiteral(".jpg"));
+  });
 }
 
 // ---- The category lists ----
@@ -383,7 +369,8 @@ void TMainForm::ImageEnTitlesMouseUp(int32_t X, int32_t Y, TShiftState Shift) {
         AddLayersTitles(ImageEnTitles);
       }
     }
-  } else if (PlxProjectView && PlxProjectView->isVisible() && ClipCount() > 0) {
+  } else if (PlxProjectView && ClipCount() > 0) {
+    // Over the player's area: the canvas, or the template's picture previewed in its place.
     const QPoint c = PlxProjectView->mapFromGlobal(global);
     if (c.y() >= 0 && c.y() - MouseDy <= PlxProjectView->height() && c.x() >= 0 && c.x() - MouseDx <= PlxProjectView->width())
       AddLayersTitles(ImageEnTitles);
@@ -407,7 +394,8 @@ QString TMainForm::TitleQueueName(TImageEnMView* Browser, int32_t Index) const {
 void TMainForm::ImageEnTitlesDblClick() {
   if (!ImageEnTitles) return;
   fAddTitle = false;
-  if (TimerAddNewFiles) TimerAddNewFiles->SetEnabled(false);
+  EnsureAddMediaQueue();
+  TimerAddNewFiles->SetEnabled(false);
   // The queue goes on whatever way this ends, so that files queued before still arrive.
   const auto rearm = qScopeGuard([this] {
     if (TimerAddNewFiles && !NewFilesQueue.empty()) TimerAddNewFiles->SetEnabled(true);
@@ -430,7 +418,8 @@ void TMainForm::ImageEnTitlesDblClick() {
 }
 
 void TMainForm::AddTitleToProject(const QString& FileName) {
-  if (FileName.isEmpty() || !TimerAddNewFiles) return;
+  if (FileName.isEmpty()) return;
+  EnsureAddMediaQueue();
   TimerAddNewFiles->SetEnabled(false);
   EnqueueNewFile(2, 0, FileName);
   TimerAddNewFiles->SetEnabled(true);

@@ -1039,6 +1039,49 @@ int main(int argc, char** argv) {
       }
       window->SpeedButtonEffectsModeClick();
       window->ButtonImportFilesClick();
+
+      {
+        // The titles page on the full-frame templates of their first category, the picked moving
+        // template playing over the player.
+        window->ButtonTitlesClick();
+        QListWidget* titleCtg = window->ListBoxTitleCtg;
+        if (titleCtg && titleCtg->count() > 1) titleCtg->setCurrentRow(1);
+        if (window->ListBoxSimpleTextCtg) window->ListBoxSimpleTextCtg->setCurrentRow(-1);
+        window->ListBoxTitleCtgClick();
+        TImageEnMView* templates = window->ImageEnTitles;
+        // The moving one of the category.
+        int32_t moving = 0;
+        for (int32_t i = 0; templates && i < templates->ImageCount(); ++i)
+          if (QFileInfo::exists(QFileInfo(templates->ImageFileName(i)).path() + QLatin1Char('/') +
+                                QFileInfo(templates->ImageFileName(i)).completeBaseName() + QStringLiteral(".anim")))
+            moving = i;
+        if (templates && templates->ImageCount() > 0) {
+          templates->SetSelectedImage(moving);
+          window->ImageEnTitlesImageSelect();
+        }
+        QWidget* player = window->findChild<QWidget*>(QStringLiteral("FrameTitleTemplatePlayer"));
+        for (int i = 0; i < 400 && !(player && player->isVisible()); ++i) {
+          Pump(25);
+          player = window->findChild<QWidget*>(QStringLiteral("FrameTitleTemplatePlayer"));
+        }
+        Pump(1500);
+        const QImage shot = SettledGrab(screen, 30);
+        const QString shotFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTitleTemplates.png"));
+        if (!shot.save(shotFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(shotFile));
+        if (!templates || templates->ImageCount() == 0 || !templates->isVisible()) {
+          std::fprintf(stderr, "shot: the titles page shows no title templates\n");
+          ++failures;
+        } else {
+          const QRect tile0(templates->ImageX(0), templates->ImageY(0), templates->ThumbWidth(), templates->ThumbHeight());
+          checkAreas(shot, {{"title categories", titleCtg->viewport(), titleCtg->viewport()->rect(), 24},
+                            {"first title template", templates->viewport(), tile0, 24},
+                            {"template preview", window->PanelTitleSlidePreview, window->PanelTitleSlidePreview->rect(), 64}});
+        }
+        window->StopPlayTytle();
+        window->ButtonEffectsClick();
+      }
+      window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {
       // The transitions page: "Все переходы", a gradient transition selected and stepped to 50 %.

@@ -19,18 +19,6 @@
 
 namespace {
 
-template <class TFn>
-void ForEachTitleLayer(TPlxView* View, TFn&& Fn) {
-  TPlxPageCollection* Pages = View ? View->Pages() : nullptr;
-  if (!Pages) return;
-  for (int32_t p = 0; p < Pages->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(Pages->Item(p));
-    if (!Page || !Page->Layers()) continue;
-    for (int32_t l = 0; l < Page->Layers()->Count(); ++l)
-      if (auto* Layer = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(l))) Fn(Layer);
-  }
-}
-
 // The printed first page of View scaled so that its longer side is Side pixels.
 bool SaveTitlePagePicture(TPlxView* View, const QString& FileName, int32_t Side) {
   auto* Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
@@ -55,7 +43,7 @@ QString BuildLayersUserData(TPlxView* View, int64_t Duration, const QString& Eff
   TElementDocXML* Root = Doc.AddElementXML(QStringLiteral("UserDataLayers"));
   bool Worth = SaveEffects && !EffectsData.isEmpty();
   int64_t N = 0;
-  ForEachTitleLayer(View, [&](TPlxLayer* Layer) {
+  ForEachDocumentLayer(View, [&](TPlxLayer* Layer) {
     TElementDocXML* E = Doc.AddElementXML(QStringLiteral("Layer_") + QString::number(N++), Root);
     const TLayerAnimRec* R = LayerAnimRec(Layer);
     if (!R) return;
@@ -88,7 +76,7 @@ QString BuildLayersUserData(TPlxView* View, int64_t Duration, const QString& Eff
 }
 
 void ApplyLayerRecTransparency(TPlxView* View) {
-  ForEachTitleLayer(View, [](TPlxLayer* Layer) {
+  ForEachDocumentLayer(View, [](TPlxLayer* Layer) {
     const TLayerAnimRec* R = LayerAnimRec(Layer);
     if (!R) return;
     Layer->FastChangeTransparent = true;
