@@ -36,15 +36,7 @@ int64_t TruncTimes(double Ratio, int64_t V) { return int64_t(std::trunc(Ratio * 
 
 }  // namespace
 
-void TTitleDocument::ForEachLayer(const std::function<void(TPlxLayer*)>& Fn) const {
-  if (!View || !View->Pages()) return;
-  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-    if (!Page || !Page->Layers()) continue;
-    for (int32_t l = 0; l < Page->Layers()->Count(); ++l)
-      if (auto* Layer = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(l))) Fn(Layer);
-  }
-}
+void TTitleDocument::ForEachLayer(const std::function<void(TPlxLayer*)>& Fn) const { ForEachDocumentLayer(View, Fn); }
 
 int64_t MaxLayerID(TPlxView* View) {
   int64_t Max = -1;

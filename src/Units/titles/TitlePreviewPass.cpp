@@ -196,38 +196,33 @@ bool TitlePreviewPass(TPlxView* View, int64_t Time, int64_t& Prev, int64_t& Next
   Ctx.Next = Time;
   try {
     const TPlxObject* Active = View ? View->GetActiveLayer() : nullptr;
-    for (int32_t p = 0; View && View->Pages() && p < View->Pages()->Count(); ++p) {
-      auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
-      if (!Page || !Page->Layers()) continue;
-      for (int32_t l = 0; l < Page->Layers()->Count(); ++l) {
-        auto* Layer = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(l));
-        const TLayerAnimRec* R = LayerAnimRec(Layer);
-        if (!R) continue;
-        auto* Picture = dynamic_cast<TPlxLayerPicture*>(Layer);
-        TPlxImage* Image = Picture ? Picture->Image() : nullptr;
-        TTitleLayerState S;
-        S.Visible = Layer->Visible();
-        S.Transparent = Layer->Transparent();
-        S.Kind = Layer->LayerAnimation();
-        S.Progress = Layer->ProgressAnimation();
-        S.AnimatedGif = Image && Image->AnimatedGIF();
-        int64_t GifTime = -1;
-        TitlePreviewLayerStep(*R, Layer == Active, S, Ctx, GifTime);
-        if (GifTime >= 0 && Image) Image->SetGifFrameTime(int32_t(std::min<int64_t>(GifTime, INT32_MAX)));
-        try {
-          if (S.Transparent != Layer->Transparent()) {
-            Layer->FastChangeTransparent = true;
-            Layer->SetTransparent(S.Transparent);
-            Layer->FastChangeTransparent = false;
-          }
-          if (S.Visible && !Layer->Visible()) Layer->SetVisible(true);
-          if (S.Kind != Layer->LayerAnimation()) Layer->SetLayerAnimation(S.Kind);
-          if (S.Progress != Layer->ProgressAnimation()) Layer->SetProgressAnimation(S.Progress);
-        } catch (...) {
+    ForEachDocumentLayer(View, [&](TPlxLayer* Layer) {
+      const TLayerAnimRec* R = LayerAnimRec(Layer);
+      if (!R) return;
+      auto* Picture = dynamic_cast<TPlxLayerPicture*>(Layer);
+      TPlxImage* Image = Picture ? Picture->Image() : nullptr;
+      TTitleLayerState S;
+      S.Visible = Layer->Visible();
+      S.Transparent = Layer->Transparent();
+      S.Kind = Layer->LayerAnimation();
+      S.Progress = Layer->ProgressAnimation();
+      S.AnimatedGif = Image && Image->AnimatedGIF();
+      int64_t GifTime = -1;
+      TitlePreviewLayerStep(*R, Layer == Active, S, Ctx, GifTime);
+      if (GifTime >= 0 && Image) Image->SetGifFrameTime(int32_t(std::min<int64_t>(GifTime, INT32_MAX)));
+      try {
+        if (S.Transparent != Layer->Transparent()) {
+          Layer->FastChangeTransparent = true;
+          Layer->SetTransparent(S.Transparent);
           Layer->FastChangeTransparent = false;
         }
+        if (S.Visible && !Layer->Visible()) Layer->SetVisible(true);
+        if (S.Kind != Layer->LayerAnimation()) Layer->SetLayerAnimation(S.Kind);
+        if (S.Progress != Layer->ProgressAnimation()) Layer->SetProgressAnimation(S.Progress);
+      } catch (...) {
+        Layer->FastChangeTransparent = false;
       }
-    }
+    });
   } catch (...) {
     if (AppLog) AppLog->LogI(QStringLiteral("PlxUpdateVisibleLayer exception"));
   }
