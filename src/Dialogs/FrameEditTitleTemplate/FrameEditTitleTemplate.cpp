@@ -486,15 +486,9 @@ void TFrameTitleTemplate::BuildPages() {
 }
 
 void TFrameTitleTemplate::BuildPreviewRow() {
-  auto Button = [this](QWidget* Parent, const char* Name, const QString& Icon, int32_t Size, int32_t Tag,
-                       const QString& Hint, const QString& DownIcon = QString()) {
-    auto* B = new TImageButton(Parent);
-    B->setObjectName(QString::fromLatin1(Name));
-    SkinIconButton(B, Icon, Size, Size - 10, DownIcon);
-    B->setFixedSize(Size, Size);
-    B->Tag = Tag;
-    if (!Hint.isEmpty()) B->setToolTip(Hint);
-    return B;
+  auto Button = [](QWidget* Parent, const char* Name, const QString& Icon, int32_t Size, int32_t Tag,
+                   const QString& Hint, const QString& DownIcon = QString()) {
+    return NewSkinIconButton(Parent, Name, Icon, Size, Tag, Hint, DownIcon);
   };
   auto* PanelCut1 = new QWidget(this);
   PanelCut1->setObjectName(QStringLiteral("PanelCut1"));
