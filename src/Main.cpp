@@ -103,6 +103,8 @@ TMainForm::~TMainForm() {
   DestroyAudioRecordFrame();
   // The media browser's workers end before the parts they report to.
   DestroyMediaPanel();
+  // The template preview's player reports to the still preview's controls: it goes before them.
+  DestroyTitleTemplatePlayer();
   CurPrewUpdaterBreak();
   RemoveApplicationEvents();
   FormDestroy();

@@ -482,6 +482,17 @@ public:
     int32_t TypeItem = 0;
   };
   static std::function<std::unique_ptr<ITitleEditor>(TMainForm&)> TitleEditorFactory;
+  // The factory's editor, else the title editor's window.
+  std::unique_ptr<ITitleEditor> MakeTitleEditor();
+  // Opens the title clip at storyboard Index in the title editor; "Применить" hands the title back
+  // as one undo step. Anything but a title clip is left alone.
+  void EditTitleClip(int32_t Index);
+  // The title editor's usage event goes once per run of the program.
+  bool TitleChangeEndFlag() override;
+  void SetTitleChangeEndFlag(bool Value) override;
+  bool fTitleChangeEndFlag = false;
+  // The caption of the titles browser's selected template.
+  QString SelectedTitleCaption() override;
   // Watches the rate of unhandled exceptions (made after the work bitmaps, freed at the end).
   std::unique_ptr<class TExceptionLog> Logger;
   // Runs a Qt handler's body: an exception that leaves it goes to the application's handler.
@@ -2865,7 +2876,56 @@ public:
   bool CanvasDropBox(const QRect& Box, TFloatRect& Result) const;
   void ShowAfterAddTextLayerDialog() {}
   bool IsAfterAddTextLayerDialogVisible() const { return false; }
-  void ShowTitlePreview(class TImageEnMView*, int32_t) {}
+  // ---- The title templates browser and the adding of titles (MainTitles.cpp, MainAddNewFile.cpp) ----
+  void CreateTitleTemplatesPanel(class QVBoxLayout* Container);
+  // The title templates shown in the page's place of the styles (the type 2 of the page).
+  void ShowTitleTemplates(bool SaveSelectedIndex);
+  // ---- The titles page's tutorial hints and small handlers (MainTitlesPage.cpp) ----
+  void TimerTitlesHintTimer();
+  void TimerTextTitlesHintTimer();
+  // Fills View with the templates of title folder Kind (and, for kind 1, of every pack); nothing
+  // when it already holds Kind's items.
+  void FillTitlesBrowser(class TImageEnMView* View, int32_t Kind);
+  // The master list's order of two browser names: by category, then the "new" list, then naturally.
+  int32_t CompareComplexTitles(const QString& A, const QString& B) const;
+  // Copies the templates of the chosen title category from Source into Dest.
+  void CopyTitles(class TImageEnMView* Source, class TImageEnMView* Dest, bool Resize);
+  // The chosen title category's row, -1 when none.
+  int32_t SelectedTitleCategory() const;
+  void ListBoxTitleCtgClick();
+  void ImageEnTitlesMouseDown(int32_t X, int32_t Y, TMouseButton Button, TShiftState Shift);
+  void ImageEnTitlesMouseMove(int32_t X, int32_t Y, TShiftState Shift);
+  void ImageEnTitlesMouseUp(int32_t X, int32_t Y, TShiftState Shift);
+  void ImageEnTitlesDblClick();
+  void ImageEnTitlesImageSelect();
+  // The queue name of item Index of Browser: its template's path without the extension.
+  QString TitleQueueName(class TImageEnMView* Browser, int32_t Index) const;
+  // Queues a template file (without its extension) as a title clip.
+  void AddTitleToProject(const QString& FileName);
+  // Adds the chosen templates of Browser as title clips, inserted from Index on when Drop is set; one
+  // undo step; from three templates on with the progress window, whose Stop ends the loop.
+  void AddNewFile(bool Drop, int32_t Index, class TImageEnMView* Browser);
+  // ---- The title template preview over the player (MainTitlePreview.cpp) ----
+  void ShowTitlePreview(class TImageEnMView* View, int32_t Index);
+  void ShowTitlePreviewPicture(int32_t Index);
+  void PlayTitleTemplatePreview(const QString& FileName);
+  // The preview picture File into the still preview at 1080 lines; false (and the message) when it
+  // does not read.
+  bool LoadTitlePreviewPicture(const QString& File);
+  class TFrameTitleTemplatePlayer* FrameTitleTemplatePlayer = nullptr;
+  void DestroyTitleTemplatePlayer();
+  // Runs inside the adding of a dropped template when set (tests make it raise).
+  static inline std::function<void()> AddTitleDropProbe;
+  QWidget* PanelTitles = nullptr;
+  QLabel* PanelHintTitlesTitle = nullptr;
+  QLabel* PanelHintTitlesText = nullptr;
+  QLabel* PanelCaptionTitle = nullptr;
+  class TImageEnMView* ImageEnTitles = nullptr;
+  class TImageEnMView* ImageEnTitlesComplex = nullptr;
+  int32_t FDefTitlesTypeTag = 0;
+  QPoint FDownMousePos;
+  int32_t ImageEnTitlesStartIndex = -1;
+  bool FAddingTitle = false;
   // Runs inside the creation of every new text layer when set (tests make it raise).
   static inline std::function<void()> TextLayerCreateProbe;
   QWidget* PanelTitlesMain = nullptr;

@@ -157,7 +157,12 @@ void TMainForm::PlxProjectViewClick(TObject*) {
 void TMainForm::PlxProjectViewDblClick(TObject*) {
   TPlxLayer* A = PlxProjectView->GetActiveLayer();
   FOldActiveLayer = A;
-  if (A) SpeedButtonOptionsClick();
+  if (A) {
+    SpeedButtonOptionsClick();
+    return;
+  }
+  // No layer under the pointer: the selected title clip opens in the title editor.
+  if (TimeLineEx) EditTitleClip(TimeLineEx->FrameIndex());
 }
 
 void TMainForm::PlxProjectViewMouseDown(TObject*, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

@@ -182,6 +182,11 @@ void BindBarDragStep(TMainForm& W, TPosbarEx* Bar, bool& Locked, const std::func
                      const std::function<void()>& Change, const std::function<void()>& Finish,
                      const std::function<void()>& Report);
 
+// Copies the items of Source whose bottom text Keep admits into Dest, with their thumbnails when
+// made; Dest's choice stays when still an item, else none and the view at the top.
+void CopyBrowserItems(TImageEnMView* Source, TImageEnMView* Dest, bool Resize,
+                      const std::function<bool(const QString&)>& Keep);
+
 // A browser of text styles: 109 x 40 previews with the page's dark look, no captions.
 TImageEnMView* NewStyleBrowser(QWidget* Parent, const char* Name);
 

@@ -21,12 +21,6 @@ void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
 void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
 
-// ---- Page buttons: each opens its page ----
-void TMainForm::ButtonTitlesClick() {
-  SetActivePageIndex(1);
-  PageControlChange();
-}
-
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}
@@ -36,6 +30,8 @@ void TMainForm::PageHintTimer(TTimer* Timer) {
     TimerEffectsHintTimer();
     return;
   }
+  if (Timer && Timer == TimerTitlesHint) return TimerTitlesHintTimer();
+  if (Timer && Timer == TimerTextTitlesHint) return TimerTextTitlesHintTimer();
   if (Timer) Timer->SetEnabled(false);
 }
 
@@ -55,12 +51,10 @@ void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
 void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
-void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
 void TMainForm::MI_CaptureWebClick(QAction*) {}
-void TMainForm::MI_GrabixClick(QAction*) {}
 void TMainForm::MI_YouTubeClick(QAction*) { MI_YouTubeClick(); }
 void TMainForm::MI_SocialNetworkClick(QAction* Sender) {
   if (Sender && Sender->objectName() == QLatin1String("MI_VK"))
@@ -84,7 +78,7 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
     "MenuItemVideoCut", "MenuItemVideoUpdate",
-    "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
+    "MenuItemSpeed", "MenuItemVideoAudioCollection",
     "MenuItemFilePreview",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
@@ -192,6 +186,4 @@ bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { retur
 bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 
-// ---- The title-template preview frame; none yet ----
-bool TMainForm::StopTitleTemplatePreview(TBitmap32&) { return false; }
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

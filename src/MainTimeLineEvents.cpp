@@ -87,40 +87,7 @@ void TMainForm::TimeLineDblClickFrame(TObject* Sender, int32_t FrameIndex) {
   const bool OnTransition = TL->Mode() == tlmTimeLine && TL->TimeLineBlock && TL->TimeLineBlock->LayerSlides &&
                             TL->TimeLineBlock->LayerSlides->LastHitTestInfo().IsTransition;
   if (I && I->TypeItem == tiTitle && !OnTransition) {
-    std::unique_ptr<ITitleEditor> Dlg = TitleEditorFactory ? TitleEditorFactory(*this) : nullptr;
-    if (!Dlg) return;
-    Dlg->SetDuration(I->CutDuration());
-    Dlg->TemplateName = static_cast<TVideoItemTitles*>(I)->TitleTemplateFile;
-    Dlg->TemplateData = I->LayersData;
-    Dlg->TypeItem = 2;
-    Dlg->FEffectsData = I->EffectsData;
-    if (Dlg->Exec() != mrYes) return;
-    const bool Changed = Dlg->TemplateData != I->LayersData || Dlg->FEffectsData != I->EffectsData;
-    std::unique_ptr<THistoryStep> History;
-    if (Changed && HistoryManager) {
-      History = std::make_unique<THistoryStep>(*this, thssrtStandard);
-      History->Changed = true;
-    }
-    const bool EffectsChanged = Dlg->FEffectsData != I->EffectsData;
-    I->LayersData = Dlg->TemplateData;
-    // The clip takes its effects whatever slot of the preview holds it; only the slot's reload
-    // depends on that.
-    I->EffectsData = Dlg->FEffectsData;
-    if (TPlayerContext* Main = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr; Main && Main->VideoItem() == I) {
-      ClipSlotResetProcessedFrames(I);
-      if (ClipSlotSource(I) == pssImage) {
-        if (EffectsChanged) ClipSlotLoadEffects(I, I->EffectsData);
-        ClipSlotLoadTitlePicture(I, I->LayersData, I->FPlxTempDir, Editor ? Editor->Ratio() : TPoint(0, 0));
-      }
-    }
-    FUpdatePosition = true;
-    if (Editor) Editor->Modified = true;
-    History.reset();
-    ThumbnailQueueAddUnique(Index, true);
-    if (!PlayersPlaying()) {
-      EffectsPreviewReset(erStartTimer);
-      if (PreviewCurFrameRec) PreviewCurFrameRec->FPTS = -1;
-    }
+    EditTitleClip(Index);
     return;
   }
   if (TL->EffectIndex() == -1 && !OnTransition) {

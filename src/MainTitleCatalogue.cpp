@@ -25,6 +25,8 @@
 #include "mainwindow/LibMainFormFiles.h"
 #include "platform/base/Folders.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/ImageWidgets.h"
+#include <QPushButton>
 
 namespace {
 
@@ -143,6 +145,7 @@ void TMainForm::CreateTitlesPage() {
   textBox->addWidget(BrowserAddText, 1);
   containerBox->addWidget(PanelTitlesText, 1);
   row->addWidget(PanelTitlesContainer, 1);
+  CreateTitleTemplatesPanel(containerBox);
 
   BrowserTextPresets = new TImageEnMView(PanelTitlesMain);
   BrowserTextPresets->setObjectName(QStringLiteral("BrowserTextPresets"));
@@ -206,6 +209,13 @@ void TMainForm::LoadTitlesCatalogue() {
   LoadTextPresets();
   LoadTitlePresets();
   InitAddTextBrowser();
+  if (ImageEnTitlesComplex) {
+    ImageEnTitlesComplex->Clear();
+    FillTitlesBrowser(ImageEnTitlesComplex, 1);
+    ImageEnTitlesComplex->Sort([this](int32_t A, int32_t B) {
+      return CompareComplexTitles(ImageEnTitlesComplex->ImageBottomText(A), ImageEnTitlesComplex->ImageBottomText(B));
+    });
+  }
 }
 
 void TMainForm::ExistsNewExtraTitles() {
@@ -334,20 +344,19 @@ void TMainForm::FillTextPresetsBrowser(TImageEnMView* View) {
   View->UnlockPaint();
 }
 
-void TMainForm::CopyTexts(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
+void CopyBrowserItems(TImageEnMView* Source, TImageEnMView* Dest, bool Resize,
+                      const std::function<bool(const QString&)>& Keep) {
   if (!Source || !Dest) return;
   const int32_t selected = Dest->SelectedImage();
   Dest->LockPaint();
   try {
     Dest->Clear();
-    QListWidget* list = Dest == BrowserTextStyle ? ListBoxCtgTextStyle : ListBoxSimpleTextCtg;
-    const int32_t row = list ? list->currentRow() : -1;
-    const bool all = row < 0 || RowKey(list, row).toLower() == AllTextCategoryKey;
     for (int32_t i = 0; i < Source->ImageCount(); ++i) {
       const QString name = Source->ImageBottomText(i);
-      if (!all && !IsTextPresetInCategory(row, name)) continue;
+      if (!Keep(name)) continue;
       const int32_t k = Dest->AppendImage(Source->ImageFileName(i));
-      Dest->SetImage(k, Source->Thumbnail(i));
+      // A thumbnail not made yet is made by the shown browser itself.
+      if (Source->HasThumbnail(i)) Dest->SetImage(k, Source->Thumbnail(i));
       Dest->SetImageBottomText(k, name);
     }
     if (selected >= 0 && selected < Dest->ImageCount()) {
@@ -362,6 +371,14 @@ void TMainForm::CopyTexts(TImageEnMView* Source, TImageEnMView* Dest, bool Resiz
     throw;
   }
   Dest->UnlockPaint();
+}
+
+void TMainForm::CopyTexts(TImageEnMView* Source, TImageEnMView* Dest, bool Resize) {
+  if (!Source || !Dest) return;
+  QListWidget* list = Dest == BrowserTextStyle ? ListBoxCtgTextStyle : ListBoxSimpleTextCtg;
+  const int32_t row = list ? list->currentRow() : -1;
+  const bool all = row < 0 || RowKey(list, row).toLower() == AllTextCategoryKey;
+  CopyBrowserItems(Source, Dest, Resize, [&](const QString& Name) { return all || IsTextPresetInCategory(row, Name); });
 }
 
 void TMainForm::InitAddTextBrowser() {
@@ -415,8 +432,12 @@ void TMainForm::ListBoxSimpleTextCtgClick() { ButtonsTitleClick(1); }
 
 void TMainForm::PanelTitlesTypeRefr(int32_t SaveSelectedIndex) {
   if (!PanelTitlesType || !BrowserAddText) return;
-  if (PanelTitlesType->property("Tag").toInt() != 1) return;  // the title templates come with their browser
+  if (PanelTitlesType->property("Tag").toInt() == 2) {
+    ShowTitleTemplates(SaveSelectedIndex);
+    return;
+  }
   const int32_t old = BrowserAddText->SelectedImage();
+  if (PanelTitles) PanelTitles->hide();
   PanelTitlesText->show();
   PlayerShow();
   CopyTexts(BrowserTextPresets, BrowserAddText, true);
@@ -435,11 +456,41 @@ void TMainForm::PanelTitlesTypeRefr(int32_t SaveSelectedIndex) {
   AdjustThumbnailSpacing(BrowserAddText);
 }
 
+void TMainForm::ShowTitleTemplates(bool SaveSelectedIndex) {
+  if (!ImageEnTitles || !PanelTitles) return;
+  const int32_t old = ImageEnTitles->SelectedImage();
+  PanelTitlesText->hide();
+  PanelTitles->show();
+  PanelTitles->update();
+  if (ImageEnTitles->SelectedImage() >= 0) PreviewTitleSlideShow();
+  if (ButtonPlayFootage) ButtonPlayFootage->hide();
+  if (PreviewTitleSlideImage) PreviewTitleSlideImage->update();
+  CopyTitles(ImageEnTitlesComplex, ImageEnTitles, true);
+  if (!SaveSelectedIndex) {
+    ImageEnTitles->SetSelectedImage(ImageEnTitles->ImageCount() > 0 ? 0 : -1);
+    ImageEnTitles->SetViewY(0);
+    ShowTitlePreview(ImageEnTitles, -1);
+    if (ImageEnTitles->SelectedImage() >= 0) PreviewTitleSlideShow();
+  } else if (old >= 0 && old < ImageEnTitles->ImageCount()) {
+    ImageEnTitles->SetSelectedImage(old);
+  } else {
+    ImageEnTitles->SetSelectedImage(-1);
+    ImageEnTitles->SetViewY(0);
+  }
+  if (PanelTitlesMain && PanelTitlesMain->isVisible() && !(ListBoxSimpleTextCtg && ListBoxSimpleTextCtg->hasFocus()) &&
+      !(ListBoxTitleCtg && ListBoxTitleCtg->hasFocus()))
+    ImageEnTitles->setFocus();
+}
+
 void TMainForm::RefillTextBrowser(TImageEnMView* Browser) {
   const int32_t old = Browser->SelectedImage();
   const QString name = old >= 0 ? Browser->ImageBottomText(old) : QString();
   const int32_t v = Browser->ViewY();
-  CopyTexts(BrowserTextPresets, Browser, true);
+  // The templates browser refills from its master list, the style browsers from theirs.
+  if (Browser == ImageEnTitles)
+    CopyTitles(ImageEnTitlesComplex, Browser, true);
+  else
+    CopyTexts(BrowserTextPresets, Browser, true);
   int32_t i = old;
   if (!name.isEmpty())
     for (int32_t k = 0; k < Browser->ImageCount(); ++k)
@@ -475,7 +526,16 @@ void TMainForm::ButtonsTitleClick(int32_t Type) {
   } else if (Type == 1) {
     RefillTextBrowser(BrowserAddText);
     PlayerShow();
+  } else if (ImageEnTitles) {
+    RefillTextBrowser(ImageEnTitles);
+    if (ImageEnTitles->SelectedImage() < 0) {
+      PlayerShow();
+    } else {
+      ShowTitlePreview(ImageEnTitles, -1);
+      PreviewTitleSlideShow();
+    }
   }
+  if (Type == 2 && TimerTitlesHint && TimerTitlesHint->Tag == 0) TimerTitlesHint->SetEnabled(true);
   if (Type == 1 && TimerTextTitlesHint && TimerTextTitlesHint->Tag == 0 && ClipCount() > 0 && TimeLine &&
       TimeLine->LayerLayers().Count() == 0)
     TimerTextTitlesHint->SetEnabled(true);

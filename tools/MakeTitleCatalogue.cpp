@@ -7,6 +7,13 @@
 //   Data/TitleImageCtg/TextPresetsCtg.dat     "<category> <style>.png", one style a line
 //   Data/TitleImageCtg/NewTitleCtg.dat        the categories new in this version
 //   Data/TitleImageCtg/Ctg<NN>_<k>.png        three icons a category, so that listing order pairs them
+//                                             (the text categories first, then the title categories)
+//   Data/TitleImageCtg/TitleCtgNames.dat      the title categories; TitlePresetsCtg.dat their templates
+//   Templates/TITLES/STANDART/<name>.acdt      the full-frame title templates, each packed by the layer
+//                                             engine with its ".jpg" page and, when it moves, its
+//                                             ".anim" marker and layer description
+//   Templates/TITLES/ADDITIONS/<pack>/         a pack of templates with its Info folder
+//   Templates/NewTitles.dat                   the templates new in this version
 // Usage: tm_make_title_catalogue <table> <program folder>
 // The styles' previews are written last, so that the last preview marks a complete run.
 #include <QColor>
@@ -24,6 +31,8 @@
 #include <stdexcept>
 
 #include "Units/overlay/TextStyles.h"
+#include "Units/project/LibTitleAnimation.h"
+#include "Units/titles/TitleDocument.h"
 #include "app/Startup.h"
 #include "foundation/vx_Consts.h"
 #include "foundation/vx_localization.h"
@@ -31,10 +40,15 @@
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
+#include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
+#include "plx/PlxGradient.h"
+#include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxLayerShape.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxStroke.h"
+#include "plx/PlxText.h"
 #include "plx/PlxView.h"
 
 namespace {
@@ -197,6 +211,206 @@ QImage CategoryIcon(const QColor& Colour, int K) {
   return icon;
 }
 
+// ---- Title templates ----
+
+TColor32 Colour32(const QString& Hex) {
+  const QColor c(Hex);
+  if (!c.isValid()) Fail(QStringLiteral("no colour: %1").arg(Hex));
+  return static_cast<TColor32>(c.rgba());
+}
+
+TFloatRect Box(const QJsonValue& V) {
+  const QJsonArray a = V.toArray();
+  if (a.size() != 4) Fail(QStringLiteral("a box is four numbers"));
+  return TFloatRect(float(a[0].toDouble()), float(a[1].toDouble()), float(a[2].toDouble()), float(a[3].toDouble()));
+}
+
+TLayerAnimation AnimationKinds(const QJsonObject& L, const char* Key, bool Entry) {
+  const QString name = L.value(QLatin1String(Key)).toString();
+  if (name.isEmpty()) return 0;
+  for (const TLayerAnimationKindName& k : LayerAnimationKindNames)
+    if (k.Entry == Entry && name == QLatin1String(k.Element)) return LayerAnimationBit(k.Kind);
+  Fail(QStringLiteral("no %1 movement %2").arg(Entry ? QStringLiteral("entry") : QStringLiteral("exit"), name));
+}
+
+// A drawn picture of Kind in Colour, written as a 400 x 400 PNG.
+void DrawPicture(const QString& Kind, const QColor& Colour, const QString& File) {
+  QImage image(400, 400, QImage::Format_ARGB32);
+  image.fill(Qt::transparent);
+  QPainter p(&image);
+  p.setRenderHint(QPainter::Antialiasing);
+  p.setPen(QPen(Colour.darker(160), 8));
+  p.setBrush(Colour);
+  QPainterPath path;
+  if (Kind == QLatin1String("star")) {
+    for (int i = 0; i < 10; ++i) {
+      const double a = -M_PI / 2 + i * M_PI / 5, r = i % 2 == 0 ? 180 : 75;
+      const QPointF pt(200 + r * std::cos(a), 200 + r * std::sin(a));
+      if (i == 0) path.moveTo(pt); else path.lineTo(pt);
+    }
+    path.closeSubpath();
+  } else if (Kind == QLatin1String("heart")) {
+    path.moveTo(200, 360);
+    path.cubicTo(20, 240, 40, 40, 200, 120);
+    path.cubicTo(360, 40, 380, 240, 200, 360);
+  } else if (Kind == QLatin1String("sun")) {
+    for (int i = 0; i < 12; ++i) {
+      const double a = i * M_PI / 6;
+      p.drawLine(QPointF(200 + 120 * std::cos(a), 200 + 120 * std::sin(a)), QPointF(200 + 190 * std::cos(a), 200 + 190 * std::sin(a)));
+    }
+    path.addEllipse(QPointF(200, 200), 100, 100);
+  } else {
+    Fail(QStringLiteral("no picture kind %1").arg(Kind));
+  }
+  p.drawPath(path);
+  p.end();
+  SavePng(image, File);
+}
+
+// Gives Layer its record for a title of Duration ms from the table's movement entries.
+void AnimateLayer(TPlxLayer* Layer, const QJsonObject& L, int64_t Duration, bool& Moves) {
+  CreateLayerAnimRec(Layer, Duration);
+  TLayerAnimRec& r = *LayerAnimRec(Layer);
+  r.AnimationIn = AnimationKinds(L, "in", true);
+  r.AnimationOut = AnimationKinds(L, "out", false);
+  r.CutBegin = L.value(QLatin1String("begin")).toInt(0);
+  r.CutEnd = L.value(QLatin1String("end")).toInt(int(Duration));
+  if (r.CutBegin < 0 || r.CutEnd > Duration || r.CutEnd <= r.CutBegin) Fail(QStringLiteral("a layer's span lies off the title"));
+  r.TimeIn = r.TimeOut = std::min<int64_t>(800, (r.CutEnd - r.CutBegin) / 3);
+  if (HasLayerAnimation(r.AnimationIn, atRunLineVert) || HasLayerAnimation(r.AnimationIn, atRunLineHoriz)) {
+    r.TimeIn = r.CutEnd - r.CutBegin;
+    r.AnimationOut = 0;
+  }
+  if (r.AnimationIn || r.AnimationOut || r.CutBegin > 0 || r.CutEnd < Duration) Moves = true;
+}
+
+// One template of the table written into Folder: a 1920 x 1080 page with its fill, a shape, a drawn
+// picture and the texts in the shipped styles, bottom to top.
+void WriteTitleTemplate(const QJsonObject& T, const QString& Folder, const QString& Root, int64_t Duration) {
+  const QString name = T.value(QLatin1String("name")).toString();
+  if (name.isEmpty()) Fail(QStringLiteral("a title without a name"));
+  struct TFree {
+    void operator()(TPlxView* V) const { V->Free(); }
+  };
+  std::unique_ptr<TPlxView, TFree> view(TPlxView::Create(nullptr));
+  view->Empty();
+  view->Format()->SetUnits(u_Px);
+  view->Format()->SetDpi(96);
+  view->Format()->SetSize(TFloatPoint(1920, 1080));
+  view->ApplyPageSize(TFloatPoint(1920, 1080));
+  auto* page = dynamic_cast<TPlxPage*>(view->Pages()->Item(0));
+  const QJsonObject fill = T.value(QLatin1String("fill")).toObject();
+  if (fill.contains(QLatin1String("gradient"))) {
+    TArrayOfColor32 colours;
+    for (const QJsonValue& c : fill.value(QLatin1String("gradient")).toArray()) colours.push_back(Colour32(c.toString()));
+    page->Fill()->SetMode(fm_Gradient);
+    page->Fill()->Gradient()->SetColors(colours);
+    page->Fill()->Gradient()->SetStyle(static_cast<TPlxGradientStyle>(fill.value(QLatin1String("style")).toInt()));
+  } else {
+    page->Fill()->SetMode(fm_Solid);
+    page->Fill()->SetSolid(Colour32(fill.value(QLatin1String("color")).toString()));
+  }
+  bool moves = false;
+  int64_t id = 0;
+  const QString scratch = QDir::tempPath() + QStringLiteral("/tm-titles-%1/").arg(QCoreApplication::applicationPid());
+  QDir().mkpath(scratch);
+  if (T.contains(QLatin1String("shape"))) {
+    const QJsonObject s = T.value(QLatin1String("shape")).toObject();
+    auto* shape = TPlxLayerShapeRect::Create(page);
+    shape->SetID(++id);
+    shape->SetRounded(false);
+    shape->Fill()->SetMode(fm_Solid);
+    shape->Fill()->SetSolid(Colour32(s.value(QLatin1String("colour")).toString()));
+    shape->Stroke()->SetEnable(false);
+    shape->SetLocation(Box(s.value(QLatin1String("box"))));
+    AnimateLayer(shape, s, Duration, moves);
+  }
+  if (T.contains(QLatin1String("picture"))) {
+    const QJsonObject s = T.value(QLatin1String("picture")).toObject();
+    const QString file = scratch + name + QStringLiteral("_picture.png");
+    DrawPicture(s.value(QLatin1String("draw")).toString(), QColor(s.value(QLatin1String("colour")).toString()), file);
+    auto* picture = TPlxLayerPicture::Create(page);
+    picture->SetID(++id);
+    picture->Image()->SetFileName(file);
+    picture->SetLocation(Box(s.value(QLatin1String("box"))));
+    AnimateLayer(picture, s, Duration, moves);
+  }
+  for (const QJsonValue& v : T.value(QLatin1String("texts")).toArray()) {
+    const QJsonObject t = v.toObject();
+    auto* text = TPlxLayerText::Create(page);
+    text->SetID(++id);
+    text->Text()->SetHAlign(tah_Center);
+    text->Text()->SetText(t.value(QLatin1String("text")).toString());
+    const QString style = Root + QStringLiteral("/Data/LabelStyles/") + t.value(QLatin1String("style")).toString() + QStringLiteral(".tdat");
+    if (!QFileInfo(style).isFile()) Fail(QStringLiteral("%1 names no style %2").arg(name, style));
+    ApplyTextStyleFile(*text, style, Root + QLatin1Char('/'), true, {});
+    text->SetLocation(Box(t.value(QLatin1String("box"))));
+    AnimateLayer(text, t, Duration, moves);
+  }
+  const QString error = SaveTitleTemplateSet(view.get(), Folder, name, Duration, QString(), moves);
+  QDir(scratch).removeRecursively();
+  if (!error.isEmpty()) Fail(QStringLiteral("%1: %2").arg(name, error));
+}
+
+void WriteLines(const QString& File, const QByteArray& Lines) {
+  QDir().mkpath(QFileInfo(File).path());
+  QFile out(File);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(Lines) != Lines.size())
+    Fail(QStringLiteral("cannot write %1").arg(File));
+}
+
+// The title categories, templates and packs; the title categories' icons follow the text
+// categories' (FirstIcon on), and new categories join NewCategories.
+void MakeTitles(const QJsonObject& Table, const QString& Root, int FirstIcon, TIniSection& NewCategories) {
+  const QString ctg = Root + QStringLiteral("/Data/TitleImageCtg/");
+  const QString standard = Root + QStringLiteral("/Templates/TITLES/STANDART/");
+  const QString packs = Root + QStringLiteral("/Templates/TITLES/ADDITIONS/");
+  QDir(standard).removeRecursively();
+  QDir(packs).removeRecursively();
+  const int64_t duration = Table.value(QLatin1String("titleDuration")).toInt(5000);
+  const QJsonArray categories = Table.value(QLatin1String("titleCategories")).toArray();
+  TIniSection names{QStringLiteral("russian"), {}};
+  for (int i = 0; i < categories.size(); ++i) {
+    const QJsonObject c = categories[i].toObject();
+    const QString key = c.value(QLatin1String("key")).toString();
+    names.Keys.push_back({key, c.value(QLatin1String("name")).toString()});
+    if (c.value(QLatin1String("new")).toBool())
+      NewCategories.Keys.push_back({QStringLiteral("Name%1").arg(NewCategories.Keys.size() + 1), key});
+    const QColor colour(c.value(QLatin1String("colour")).toString());
+    for (int k = 0; k < 3; ++k)
+      SavePng(CategoryIcon(colour, k), ctg + QStringLiteral("Ctg%1_%2.png").arg(FirstIcon + i, 2, 10, QLatin1Char('0')).arg(k + 1));
+  }
+  WriteIniFile(ctg + QStringLiteral("TitleCtgNames.dat"), {names});
+  QByteArray presets;
+  for (const QJsonValue& v : Table.value(QLatin1String("titles")).toArray()) {
+    const QJsonObject t = v.toObject();
+    const int category = t.value(QLatin1String("category")).toInt(-1);
+    if (category < 1 || category >= categories.size()) Fail(QStringLiteral("a title in no category"));
+    WriteTitleTemplate(t, standard, Root, duration);
+    presets += QStringLiteral("%1 %2.jpg\r\n").arg(category).arg(t.value(QLatin1String("name")).toString()).toUtf8();
+  }
+  WriteLines(ctg + QStringLiteral("TitlePresetsCtg.dat"), presets);
+  for (const QJsonValue& v : Table.value(QLatin1String("packs")).toArray()) {
+    const QJsonObject pack = v.toObject();
+    const QString folder = packs + pack.value(QLatin1String("folder")).toString() + QLatin1Char('/');
+    const QString lower = pack.value(QLatin1String("folder")).toString().toLower();
+    QByteArray list;
+    for (const QJsonValue& t : pack.value(QLatin1String("titles")).toArray()) {
+      WriteTitleTemplate(t.toObject(), folder, Root, duration);
+      list += QStringLiteral("%1\\%2.jpg\r\n").arg(lower, t.toObject().value(QLatin1String("name")).toString()).toUtf8();
+    }
+    WriteLines(folder + QStringLiteral("Info/TitlePresets.dat"), list);
+    WriteIniFile(folder + QStringLiteral("Info/TitleCtgName.dat"),
+                 {TIniSection{QStringLiteral("russian"),
+                              {{pack.value(QLatin1String("key")).toString(), pack.value(QLatin1String("name")).toString()}}}});
+    SavePng(CategoryIcon(QColor(pack.value(QLatin1String("colour")).toString()), 0), folder + QStringLiteral("Info/Icon_ctg.png"));
+  }
+  TIniSection fresh{ProjectVersion, {}};
+  for (const QJsonValue& v : Table.value(QLatin1String("newTitles")).toArray())
+    fresh.Keys.push_back({QStringLiteral("Name%1").arg(fresh.Keys.size() + 1), v.toString()});
+  WriteIniFile(Root + QStringLiteral("/Templates/NewTitles.dat"), {fresh});
+}
+
 void Make(const QString& TableFile, const QString& Root) {
   const QJsonObject table = ReadTable(TableFile);
   const QString sample = table.value(QLatin1String("sample")).toString();
@@ -244,11 +458,14 @@ void Make(const QString& TableFile, const QString& Root) {
       SavePng(CategoryIcon(colour, k), ctg + QStringLiteral("Ctg%1_%2.png").arg(i, 2, 10, QLatin1Char('0')).arg(k + 1));
   }
   WriteIniFile(ctg + QStringLiteral("TextCtgNames.dat"), {namesSection});
-  WriteIniFile(ctg + QStringLiteral("NewTitleCtg.dat"), {newSection});
   QFile out(ctg + QStringLiteral("TextPresetsCtg.dat"));
   if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(presets) != presets.size())
     Fail(QStringLiteral("cannot write %1").arg(out.fileName()));
   out.close();
+
+  // The title templates use the styles just written.
+  MakeTitles(table, Root, static_cast<int>(categories.size()), newSection);
+  WriteIniFile(ctg + QStringLiteral("NewTitleCtg.dat"), {newSection});
 
   for (const QString& name : names)
     SavePng(StylePreview(styles + name + QStringLiteral(".tdat"), sample, Root + QLatin1Char('/')),

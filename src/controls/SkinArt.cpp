@@ -94,6 +94,17 @@ void SkinCutPosbar(TPosbar* Bar) {
   Bar->setMinimumHeight(26);
 }
 
+TImageButton* NewSkinIconButton(QWidget* Parent, const char* Name, const QString& Icon, int32_t Size, int32_t Tag,
+                                const QString& Hint, const QString& DownIcon) {
+  auto* B = new TImageButton(Parent);
+  B->setObjectName(QString::fromLatin1(Name));
+  SkinIconButton(B, Icon, Size, Size - 10, DownIcon);
+  B->setFixedSize(Size, Size);
+  B->Tag = Tag;
+  if (!Hint.isEmpty()) B->setToolTip(Hint);
+  return B;
+}
+
 void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
                     const QString& DownIcon) {
   if (!Button) return;

@@ -49,6 +49,10 @@ QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const 
 // given) as the latched look, on an accent tile.
 void SkinIconButton(TImageButton* Button, const QString& Icon, int32_t Size, int32_t IconSize,
                     const QString& DownIcon = QString());
+// A new icon button of Parent named Name, Size pixels square, with the looks of SkinIconButton (the
+// icon 10 pixels smaller than the button), Tag and, when given, the hint.
+TImageButton* NewSkinIconButton(QWidget* Parent, const char* Name, const QString& Icon, int32_t Size, int32_t Tag = 0,
+                                const QString& Hint = QString(), const QString& DownIcon = QString());
 // A position bar in the look: a slim dark track, the part up to the knob in the accent colour and a
 // round light knob.
 // A bar in cut mode as the trim and motion windows show it: its colours, 8 pixels thick, no

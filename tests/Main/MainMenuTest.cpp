@@ -71,7 +71,7 @@ TEST(MainMenu, BarHoldsTheContentWithNamesTagsChecksAndKeys) {
       {"MenuItemProjectRatio16x9", u"16:9   YouTube", 0, false, true, true, ""},
       {"MenuItemVideoCut", u"Обрезать видео", 0, false, false, false, ""},
       {"MenuItemVideoAddVideoLayer", u"Эффект “Картинка в картинке”", 0, false, true, true, ""},
-      {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, false, ""},
+      {"MenuItemDeinterlacing", u"Убирать полосы при воспроизведении (деинтерлейсинг)", 0, true, true, true, ""},
       {"MenuItemFilePreview", u"Предпросмотр файлов при добавлении в проект", 0, true, false, false, ""},
       {"MI_German", u"Немецкий", 0, true, true, true, ""},
       {"MenuItemHelpOnline", u"Онлайн учебник", 2, false, true, false, ""},

@@ -178,10 +178,10 @@ TEST(MainPages, ContentPanelsAndHintsFollowThePage) {
   EXPECT_TRUE(F.PanelEffects->isHidden());
   EXPECT_FALSE(F.PanelPicturesMain->isHidden());
   EXPECT_TRUE(F.PageControl->isHidden());
-  F.PanelContainerOptions->show();  // a property page open: the panels stay as they are
+  F.PanelContainerOptions->show();  // a property page open: the page button closes it, as the others do
   F.ButtonTitlesClick();
-  EXPECT_TRUE(titles->isHidden());
-  F.PanelContainerOptions->hide();
+  EXPECT_TRUE(F.PanelContainerOptions->isHidden());
+  EXPECT_FALSE(titles->isHidden());
 
   ASSERT_NE(F.TimerTransitionHint, nullptr);
   ASSERT_NE(F.TimerEffectsHint, nullptr);

@@ -81,6 +81,8 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
+#include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/DlgCutVideo/DlgCutVideo.h"
 #include "Units/preview/vx_Player.h"
 #include "Dialogs/DlgFileNotFound/DlgFileNotFound.h"
@@ -115,6 +117,7 @@
 #include "app/Startup.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TitleFixtures.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
 #include "Units/timeline/TimeLineBlockSlides.h"
@@ -1080,6 +1083,49 @@ int main(int argc, char** argv) {
       }
       window->SpeedButtonEffectsModeClick();
       window->ButtonImportFilesClick();
+
+      {
+        // The titles page on the full-frame templates of their first category, the picked moving
+        // template playing over the player.
+        window->ButtonTitlesClick();
+        QListWidget* titleCtg = window->ListBoxTitleCtg;
+        if (titleCtg && titleCtg->count() > 1) titleCtg->setCurrentRow(1);
+        if (window->ListBoxSimpleTextCtg) window->ListBoxSimpleTextCtg->setCurrentRow(-1);
+        window->ListBoxTitleCtgClick();
+        TImageEnMView* templates = window->ImageEnTitles;
+        // The moving one of the category.
+        int32_t moving = 0;
+        for (int32_t i = 0; templates && i < templates->ImageCount(); ++i)
+          if (QFileInfo::exists(QFileInfo(templates->ImageFileName(i)).path() + QLatin1Char('/') +
+                                QFileInfo(templates->ImageFileName(i)).completeBaseName() + QStringLiteral(".anim")))
+            moving = i;
+        if (templates && templates->ImageCount() > 0) {
+          templates->SetSelectedImage(moving);
+          window->ImageEnTitlesImageSelect();
+        }
+        QWidget* player = window->findChild<QWidget*>(QStringLiteral("FrameTitleTemplatePlayer"));
+        for (int i = 0; i < 400 && !(player && player->isVisible()); ++i) {
+          Pump(25);
+          player = window->findChild<QWidget*>(QStringLiteral("FrameTitleTemplatePlayer"));
+        }
+        Pump(1500);
+        const QImage shot = SettledGrab(screen, 30);
+        const QString shotFile = QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTitleTemplates.png"));
+        if (!shot.save(shotFile)) ++failures;
+        std::printf("screenshot: %s\n", qPrintable(shotFile));
+        if (!templates || templates->ImageCount() == 0 || !templates->isVisible()) {
+          std::fprintf(stderr, "shot: the titles page shows no title templates\n");
+          ++failures;
+        } else {
+          const QRect tile0(templates->ImageX(0), templates->ImageY(0), templates->ThumbWidth(), templates->ThumbHeight());
+          checkAreas(shot, {{"title categories", titleCtg->viewport(), titleCtg->viewport()->rect(), 24},
+                            {"first title template", templates->viewport(), tile0, 24},
+                            {"template preview", window->PanelTitleSlidePreview, window->PanelTitleSlidePreview->rect(), 64}});
+        }
+        window->StopPlayTytle();
+        window->ButtonEffectsClick();
+      }
+      window->ButtonImportFilesClick();
     }
     if (demo && !paste && !missing) {
       // The transitions page: "Все переходы", a gradient transition selected and stepped to 50 %.
@@ -1599,6 +1645,36 @@ int main(int argc, char** argv) {
         }
         titles.hide();
         grabDialog(&titles, "TitleDurationWindow");
+      }
+      // The title editor on a title of two texts, a picture, a rectangle and a GIF, the second text
+      // selected: its span on the bar's cut handles and in the layer-time row.
+      {
+        const TTitleFixture fixture = MakeTitleFixture(QStringLiteral("shot"));
+        TFormTEMPLATEWizard editor(window->Editor, window);
+        TFrameTitleTemplate* frame = editor.FrameTitleTemplate;
+        frame->SetDuration(fixture.Duration);
+        frame->TypeItem = 2;
+        frame->TemplateName = fixture.TemplateFile;
+        frame->TemplateData = fixture.TemplateString;
+        editor.resize(1200, 760);
+        editor.show();
+        Pump(400);
+        TPlxView* V = frame->ProjectViewMenu->View();
+        if (V->Pages()->Count() > 0) {
+          V->UnSelectLayer(false);
+          V->SelectLayer(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(1), false);
+          frame->ProjectViewMenuChangeActiveLayer();
+        }
+        Pump(400);
+        const QImage image = editor.grab().toImage();
+        const QRect canvas(frame->ProjectViewMenu->mapTo(&editor, QPoint(0, 0)), frame->ProjectViewMenu->size());
+        if (!fixture.Ok || DistinctColours(image, canvas) < 4 || !frame->ProgressBar->CutMode()) {
+          std::fprintf(stderr, "shot: the title editor's canvas shows %d colours\n", DistinctColours(image, canvas));
+          ++failures;
+        }
+        editor.hide();
+        grabDialog(&editor, "TitleEditor");
+        frame->FrameClose();
       }
     }
     if (!demo) {

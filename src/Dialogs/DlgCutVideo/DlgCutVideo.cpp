@@ -32,13 +32,7 @@ namespace {
 
 TImageButton* CutVideoButton(QWidget* Parent, const char* Name, const QString& Icon, const QString& Hint, int32_t Size,
                              int32_t Tag = 0, const QString& DownIcon = QString()) {
-  auto* B = new TImageButton(Parent);
-  B->setObjectName(QString::fromLatin1(Name));
-  SkinIconButton(B, Icon, Size, Size - 10, DownIcon);
-  B->setFixedSize(Size, Size);
-  B->Tag = Tag;
-  if (!Hint.isEmpty()) B->setToolTip(Hint);
-  return B;
+  return NewSkinIconButton(Parent, Name, Icon, Size, Tag, Hint, DownIcon);
 }
 
 QLabel* CutVideoLabel(QWidget* Parent, const char* Name, const QString& Text) {

@@ -26,6 +26,7 @@ const QString TransitionValue = QStringLiteral("FormTransitionHintShow");
 const QString CuttingValue = QStringLiteral("FormCuttingHintShow");
 const QString EffectsValue = QStringLiteral("FormEffectsHintShow");
 const QString TitlesValue = QStringLiteral("FormTitlesHintShow");
+const QString TextTitlesValue = QStringLiteral("FormTextTitlesHintShow");
 }  // namespace
 
 int ShowTransitionHint(IHintHost& Host, const QRect& Cell) {
@@ -124,3 +125,22 @@ int ShowTitlesHint(IHintHost& Host, const QRect& Cell, const QRect& ClipLane, co
   });
 }
 bool IsTitlesHintVisible() { return IsTutorialHintVisible(TitlesValue); }
+
+int ShowTextTitlesHint(IHintHost& Host, const QRect& Cell, const QRect& LayerLane) {
+  return ShowTutorialHint(Host, TextTitlesValue, true, [&](TFormTutorialHint& H) {
+    QImage& P = H.Picture;
+    H.CloseRect = CloseButton(P, 22, 12);
+    Arrow(P, 0, QPoint(R(Cell) + 20, B(Cell) - 10));
+    Text(P, {QStringLiteral("Чтобы добавить текст, перетащите"), QStringLiteral("стиль на видео или на дорожку")},
+         R(Cell) + 20, B(Cell) + 25);
+    Highlight(P, Cell);
+    QSize Size;
+    const auto Lane = Lines({QStringLiteral("Текст ляжет поверх видео"), QStringLiteral("с этого места")}, HintFont(20), &Size);
+    const QSize A = ArrowSize(1);
+    Arrow(P, 1, QPoint(LayerLane.x() + 10, LayerLane.y() - A.height() - 10));
+    TextBlock(P, Lane, Size, LayerLane.x() + A.width() + 30, LayerLane.y() - A.height() - Size.height() + 10);
+    Highlight(P, LayerLane, 0x82);
+    H.Targets = {Cell, LayerLane};
+  });
+}
+bool IsTextTitlesHintVisible() { return IsTutorialHintVisible(TextTitlesValue); }

@@ -19,3 +19,6 @@ bool IsEffectsHintVisible();
 // The title-template cell, a stretch of the clip lane and one of the layer lane.
 int ShowTitlesHint(IHintHost& Host, const QRect& Cell, const QRect& ClipLane, const QRect& LayerLane);
 bool IsTitlesHintVisible();
+// The text-style cell and the layer lane.
+int ShowTextTitlesHint(IHintHost& Host, const QRect& Cell, const QRect& LayerLane);
+bool IsTextTitlesHintVisible();

@@ -91,18 +91,6 @@ void TitleAnimFill(TLayerAnimRec& R, TPlxLayer* Layer, int64_t Duration) {
   R.TypeAnimationOut = tadLinear;
 }
 
-// Every layer of the view's document in page order, empty slots passed over.
-template <class TFn>
-void TitleAnimForEachLayer(TPlxView* View, TFn&& Fn) {
-  TPlxPageCollection* Pages = View->Pages();
-  if (!Pages) return;
-  for (int32_t p = 0; p < Pages->Count(); ++p) {
-    auto* Page = dynamic_cast<TPlxPage*>(Pages->Item(p));
-    if (!Page || !Page->Layers()) continue;
-    for (int32_t l = 0; l < Page->Layers()->Count(); ++l)
-      if (auto* Layer = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(l))) Fn(Layer);
-  }
-}
 
 }  // namespace
 
@@ -165,6 +153,17 @@ std::optional<TLayerAnimationType> FirstLayerAnimation(TLayerAnimation Set, TLay
   }
 }
 
+void ForEachDocumentLayer(TPlxView* View, const std::function<void(TPlxLayer*)>& Fn) {
+  TPlxPageCollection* Pages = View ? View->Pages() : nullptr;
+  if (!Pages) return;
+  for (int32_t p = 0; p < Pages->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(Pages->Item(p));
+    if (!Page || !Page->Layers()) continue;
+    for (int32_t l = 0; l < Page->Layers()->Count(); ++l)
+      if (auto* Layer = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(l))) Fn(Layer);
+  }
+}
+
 int32_t NextTemplateLayerId() { return TitleAnimationIdCounter.fetch_add(1) + 1; }
 
 TLayerAnimRec* LayerAnimRec(const TPlxLayer* Layer) {
@@ -218,7 +217,7 @@ void LoadLayersAnimationFromString(TPlxView* View, const QString& Description, i
   const int64_t Count = Doc.ReadInteger(Root, QStringLiteral("LayersCount"), 0);
   if (Count < 1) return;
   int64_t N = 0;
-  TitleAnimForEachLayer(View, [&](TPlxLayer* Layer) {
+  ForEachDocumentLayer(View, [&](TPlxLayer* Layer) {
     if (Layer->UserData())
       ResetLayerAnimRec(Layer, Total);
     else
@@ -476,7 +475,7 @@ void UpdateTemplateLayersAtTime(TPlxView* View, int64_t Time, int64_t& PrevTime,
   try {
     if (View) {
       const TPlxObject* Active = View->GetActiveLayer();
-      TitleAnimForEachLayer(View, [&](TPlxLayer* Layer) {
+      ForEachDocumentLayer(View, [&](TPlxLayer* Layer) {
         if (const TLayerAnimRec* R = LayerAnimRec(Layer)) TitleAnimUpdateLayer(Pass, Layer, *R, Layer == Active);
       });
     }

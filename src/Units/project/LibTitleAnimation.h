@@ -11,6 +11,7 @@
 
 #include <QString>
 #include <atomic>
+#include <functional>
 #include <cstdint>
 #include <optional>
 
@@ -154,6 +155,12 @@ std::optional<TPlxLayerAnimation> LayerAnimationKindOf(const TRec& R, TLayerAnim
   return LayerAnimationKindFor(Kind, R.RunLineHorizDirection, R.RunLineVertDirection, R.TypeDirectionIn,
                                R.TypeDirectionOut, R.CornerDirectionIn, R.CornerDirectionOut);
 }
+
+// ---- Walking a document ----
+
+// Fn(TPlxLayer*) for every layer of View's document, pages in order and layers bottom first, empty
+// slots passed over; the order the description numbers its "Layer_" elements in.
+void ForEachDocumentLayer(TPlxView* View, const std::function<void(TPlxLayer*)>& Fn);
 
 // ---- Records ----
 

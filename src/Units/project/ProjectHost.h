@@ -138,6 +138,12 @@ public:
   virtual void TimerViewTimer() {}
   virtual void CurPrewUpdaterBreak() {}
   virtual void DisableEffectPreviewTimer() {}
+  // ---- What the title editor uses ----
+  // The caption of the titles browser's selected template ("" without one).
+  virtual QString SelectedTitleCaption() { return QString(); }
+  // Set once the title editor sent its usage event in this run of the program.
+  virtual bool TitleChangeEndFlag() { return true; }
+  virtual void SetTitleChangeEndFlag(bool) {}
   virtual void ResetEfectPreview() {}
   // Forgets the cached effect-preview frame (its index and time, the last loaded index, the
   // effect-preview parameters' index).

@@ -1,0 +1,89 @@
+// The title editor's preview: one playback tick (the preview pass at the next time and the
+// canvas's repaint) of a 12-layer title with fades and rolls at 960 x 540, beside a plain repaint
+// of the same canvas ("ratio", target 1.3 at most); and the pass alone beside the players' per-time
+// update of the same document (target 1.2 at most). Both timed in the same run.
+#include <benchmark/benchmark.h>
+
+#include <QImage>
+#include <QPainter>
+#include <atomic>
+
+#include "BenchPictures.h"
+#include "Units/project/LibTitleAnimation.h"
+#include "Units/titles/TitlePreviewPass.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxLayerShape.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxText.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+constexpr int64_t kDuration = 12000;
+
+void FillTwelveLayers(TPlxView* V) {
+  V->Empty();
+  V->Format()->SetUnits(u_Px);
+  V->Format()->SetSize(TFloatPoint(960, 540));
+  V->ApplyPageSize(TFloatPoint(960, 540));
+  auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+  for (int i = 0; i < 12; ++i) {
+    TPlxLayer* L = nullptr;
+    if (i % 3 == 2) {
+      L = TPlxLayerShapeRect::Create(Page);
+    } else {
+      auto* T = TPlxLayerText::Create(Page);
+      T->Text()->SetText(QStringLiteral("Строка %1").arg(i + 1));
+      L = T;
+    }
+    L->SetLocation(TFloatRect(40 + 60 * (i % 4), 30 + 120 * (i / 4), 500 + 60 * (i % 4), 120 + 120 * (i / 4)));
+    L->SetID(i + 1);
+    CreateLayerAnimRec(L, kDuration);
+    TLayerAnimRec& R = *LayerAnimRec(L);
+    R.CutBegin = 500 * i;
+    R.CutEnd = kDuration - 300 * i;
+    R.AnimationIn = LayerAnimationBit(i % 2 ? atRollInLeft : atArrival);
+    R.AnimationOut = LayerAnimationBit(i % 2 ? atRollOutRight : atDeparture);
+    R.TimeIn = 1500;
+    R.TimeOut = 1000;
+    R.TotalDuration = kDuration;
+  }
+}
+
+void BM_TitleEditor_PlaybackTick(benchmark::State& State) {
+  TPlxProjectView Canvas;
+  Canvas.resize(960, 540);
+  FillTwelveLayers(Canvas.View());
+  Canvas.SetViewScale(TFloatPoint(1, 1));
+  std::atomic<bool> Lock{false};
+  int64_t T = 0, Prev = -1, Next = -1;
+  QImage Surface(960, 540, QImage::Format_ARGB32_Premultiplied);
+  bench::RunAgainstQt(
+      State, 960.0 * 540.0, [] {},
+      [&] {
+        T = (T + 40) % kDuration;
+        TitlePreviewPass(Canvas.View(), T, Prev, Next, kDuration, Lock);
+        Canvas.render(&Surface);
+      },
+      [&] { Canvas.render(&Surface); });
+}
+
+void BM_TitleEditor_PassBesidePlayersUpdate(benchmark::State& State) {
+  TPlxProjectView Canvas;
+  Canvas.resize(960, 540);
+  FillTwelveLayers(Canvas.View());
+  std::atomic<bool> Lock{false}, Busy{false};
+  int64_t T = 0, Prev = -1, Next = -1, PrevB = -1, NextB = -1;
+  bench::RunAgainstQt(
+      State, 12, [&] { T = (T + 40) % kDuration; },
+      [&] { TitlePreviewPass(Canvas.View(), T, Prev, Next, kDuration, Lock); },
+      [&] { UpdateTemplateLayersAtTime(Canvas.View(), T, PrevB, NextB, kDuration, Busy); });
+}
+
+}  // namespace
+
+BENCHMARK(BM_TitleEditor_PlaybackTick)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleEditor_PassBesidePlayersUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,155 @@
+// The title editor: showing a title by mode, placing the canvas, applying the title and closing.
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Libs/Tracking/TrackingSDK.h"
+#include "Units/media/vxFFMpegOld.h"
+#include "Units/project/ProjectHost.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/titles/TitleDocument.h"
+#include "Units/titles/TitleEditorPlacement.h"
+#include "controls/ImageButton.h"
+#include "foundation/Utils.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxManagerFolder.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxUtils.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+QString TitleFolder(const QString& Name) {
+  const int32_t Slash = std::max(Name.lastIndexOf(QLatin1Char('/')), Name.lastIndexOf(QLatin1Char('\\')));
+  return Slash < 0 ? QString() : PlxDiskFolder(Name.left(Slash + 1));
+}
+
+}  // namespace
+
+TPoint TFrameTitleTemplate::EditorRatio() const {
+  TPoint Ratio = FSplicer ? FSplicer->Ratio() : TPoint(0, 0);
+  TPoint Video;
+  if (FSplicer && FSplicer->Host()) Video = TPoint(FSplicer->Host()->VideoWidth(), FSplicer->Host()->VideoHeigth());
+  return TitleEditorRatio(Ratio, Video);
+}
+
+void TFrameTitleTemplate::SetFolders() {
+  if (TypeItem < 0 || TypeItem > 3 || !PlxManager) return;
+  const QString Sub = TypeItem == 0 ? QStringLiteral("Templates/SLIDE") : QStringLiteral("Templates/TITLE");
+  const QString Temp = TypeItem == 0 ? QStringLiteral("SLIDETemplates") : QStringLiteral("TITLETemplates");
+  PlxManager->FolderBase.clear();
+  PlxManager->FolderBase.append(PlxDiskFolder(QCoreApplication::applicationDirPath()) + Sub + QLatin1Char('/'));
+  PlxManager->FolderAdvance.clear();
+  const QString Product = QStringLiteral("VLM Software/TessaroMEDIA/");
+  PlxManager->FolderAdvance.append(PlxDiskFolder(PlxGetSpecialFolder(26)) + Product + Sub + QLatin1Char('/'));
+  PlxManager->FolderAdvance.append(PlxDiskFolder(PlxGetSpecialFolder(5)) + Product + Sub + QLatin1Char('/'));
+  const QString Unique = PlxMakeUniqueFolderName(PlxDiskFolder(PlxGetTempFolder()) + Product, Temp);
+  QDir().mkpath(Unique);
+  PlxManager->FolderTemp.append(PlxDiskFolder(Unique));
+}
+
+void TFrameTitleTemplate::FormShow() {
+  SetFolders();
+  ModalResult = 0;
+  if (TypeItem == 0 || TypeItem == 1) {
+    const QString Folder = PlxManager && !PlxManager->FolderTemp.isEmpty() ? PlxManager->FolderTemp.first() : QString();
+    Doc.LoadTemplate(TemplateName, PlxDiskFolder(Folder), TemplateName, [this](int64_t D) { SetDuration(D); });
+  } else if (TypeItem == 2 || TypeItem == 3) {
+    Doc.LoadPlxTemplateFromString(TemplateData);
+  }
+  // Every layer carries its timing record from the start.
+  Doc.ForEachLayer([this](TPlxLayer* L) { Doc.CreateLayerRec(L); });
+  // Where the title's pictures live: the folder of its template file, else the working folder the
+  // template was unpacked into.
+  FPicturesFolder = TitleFolder(TemplateName);
+  if (FPicturesFolder.isEmpty() && PlxManager && !PlxManager->FolderTemp.isEmpty())
+    FPicturesFolder = PlxDiskFolder(PlxManager->FolderTemp.first());
+  if (TypeItem == 2 || TypeItem == 3) ProjectViewMenuSelectFirstLayer();
+  PlxProjectViewRealign();
+  PlayerTitleOpenFile(TemplateName);
+  const int64_t Mid = ProgressBar->Max() / 2;
+  ProgressBar->SetPosition(Mid);
+  ShowTime(Mid);
+  FPlxPrevTime.store(-1);
+  FPlxNextTime.store(-1);
+  UpdateVisibleLayersAt(Mid);
+  FPlayerTitle->Seek(Mid * 1000, TSeekFlags{}, true);
+  SettingsTimesToPanel();
+  UpdateLayerComponents();
+  emit ModeShown();
+}
+
+void TFrameTitleTemplate::PlxProjectViewRealign() {
+  const TPoint Ratio = EditorRatio();
+  const TTitleCanvasRect R = TitleCanvasRect(PanelPlxView->width(), PanelPlxView->height(), Ratio);
+  if (R.Width <= 0 || R.Height <= 0) return;
+  const bool WasPlaying = Playing() || (ButtonPlay->Down() && FPlayerTag == 0);
+  if (WasPlaying) {
+    FPlayerTag = 1;
+    ButtonPlayClick();
+  }
+  ProjectViewMenu->setGeometry(R.Left, R.Top, R.Width, R.Height);
+  const TFloatPoint F = ProjectViewMenu->View()->Format()->Size();
+  if (F.X > 0 && F.Y > 0)
+    ProjectViewMenu->SetViewScale(
+        TFloatPoint(float(double(ProjectViewMenu->width()) / F.X), float(double(ProjectViewMenu->height()) / F.Y)));
+  if (FPlayerTag == 1) ButtonPlayClick();
+  FPlayerTag = 0;
+  ProjectViewMenu->update();
+}
+
+void TFrameTitleTemplate::ApplyTitleTemplate() {
+  TPlxView* View = ProjectViewMenu->View();
+  // The pictures go to the title's own folder (never copied onto themselves).
+  if (!FPicturesFolder.isEmpty()) {
+    QDir().mkpath(FPicturesFolder);
+    CopyPictureLayerFiles(View, FPicturesFolder);
+    CorrectPlxPathLayers(View, FPicturesFolder, true);
+  }
+  ApplyLayerRecTransparency(View);
+  View->UserData = BuildLayersUserData(View, Doc.FDuration, Doc.FEffectsData, false);
+  QString Text;
+  if (!View->SaveToString(Text)) {
+    ModalResult = 0;
+    return;
+  }
+  auto* Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
+  if (Page && Page->Fill() && Page->Fill()->Picture() && !FPicturesFolder.isEmpty()) {
+    const QString Source = PlxDiskPath(Page->Fill()->Picture()->FileName());
+    const QString Target = FPicturesFolder + QFileInfo(Source).fileName();
+    if (!Source.isEmpty() && QFileInfo(Source).isFile() &&
+        QFileInfo(Source).canonicalFilePath() != QFileInfo(Target).canonicalFilePath()) {
+      QFile::remove(Target);
+      QFile::copy(Source, Target);
+    }
+  }
+  TemplateData = Text;
+  ModalResult = 6;
+  if (FSplicer && FSplicer->Host() && !FSplicer->Host()->TitleChangeEndFlag()) {
+    TTrackingAPI::SendEvent(QStringLiteral("EdTitle"));
+    FSplicer->Host()->SetTitleChangeEndFlag(true);
+  }
+}
+
+void TFrameTitleTemplate::FrameClose() {
+  FClose = true;
+  try {
+    if (Playing() || (ButtonPlay && ButtonPlay->Down())) ButtonPlayClick();
+  } catch (...) {
+  }
+  if (TimerView) TimerView->stop();
+  if (PlxUpdateVisibleLayerTherad) {
+    PlxUpdateVisibleLayerTherad->Join();
+    PlxUpdateVisibleLayerTherad.reset();
+  }
+}

@@ -1,0 +1,188 @@
+// The title editor: one title or intro as a layer document on its own canvas, each layer with its
+// display span and entrance and exit movements, a preview that plays the layers with their
+// movements on the title's own time axis, and the layer-time row that edits the active layer's
+// span on the position bar, as text or in steps. A host dialog embeds the frame, sets its inputs,
+// shows it and reads its outputs (ModalResult, TemplateData, FEffectsData).
+//
+// Threads. The frame lives on the user-interface thread. Its preview worker only waits and posts:
+// while the preview plays it wakes on a new time and posts one pass to the user-interface thread
+// (at most one pending), so layers are changed and painted on one thread only. The times it reads
+// are atomics; FrameClose stops and joins it.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#include "Units/titles/TitleDocumentLoad.h"
+#include "controls/PosBar.h"
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QTabWidget;
+class QTimer;
+class TImageButton;
+class TPlayerImage;
+class TPlxLayer;
+class TPlxProjectView;
+class TProjectSplicer;
+class TFrameTitleTemplate;
+
+// The preview worker.
+class TPlxUpdateVisibleLayerTherad_ {
+public:
+  explicit TPlxUpdateVisibleLayerTherad_(TFrameTitleTemplate* Frame);
+  ~TPlxUpdateVisibleLayerTherad_();
+  // Wakes the worker (a new time, a change of playing, or the stop).
+  void Wake();
+  void Stop();
+  // Stops and waits for the thread to end.
+  void Join();
+  bool Running() const { return FThread.joinable(); }
+
+private:
+  void Execute();
+  TFrameTitleTemplate* FrameTitleTemplate;
+  std::atomic<bool> FStop{false};
+  std::mutex FLock;  // guards FWoken for the condition variable
+  std::condition_variable FWake;
+  bool FWoken = false;
+  std::thread FThread;
+};
+
+class TFrameTitleTemplate : public QWidget {
+  Q_OBJECT
+public:
+  // Splicer: the project (its ratio and the host's video size); may be null.
+  explicit TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owner = nullptr);
+  ~TFrameTitleTemplate() override;
+
+  // ---- Inputs and outputs of the host ----
+  int32_t ModalResult = 0;
+  QString TemplateName;
+  QString TemplateData;
+  int32_t TypeItem = -1;
+  // The title's effect preset text: only the effects page's own commands change it.
+  QString& FEffectsData() { return Doc.FEffectsData; }
+  int64_t Duration() const { return Doc.FDuration; }
+  void SetDuration(int64_t D);
+  TTitleDocument Doc;
+
+  void FormShow();
+  void FrameClose();
+  // "Применить": the document with its timing back in TemplateData; ModalResult 6 on success.
+  void ApplyTitleTemplate();
+  // "Сохранить как шаблон".
+  void TitleSaveTemplate();
+  // The folder TemplateName had when the frame was shown (the first temporary folder for a bare
+  // name): where the title's pictures live.
+  QString PicturesFolder() const { return FPicturesFolder; }
+
+  // ---- Placement ----
+  void PlxProjectViewRealign();
+
+  // ---- Preview ----
+  bool PlayerTitleOpenFile(const QString& AFileName);
+  void ButtonPlayClick();
+  void ButtonNextStepClick();
+  void ButtonBackStepClick();
+  bool Playing() const;
+  void ProgressBarChangePosBegin(TMovingState MovingState);
+  void ProgressBarChangePosMoving(TMovingState MovingState);
+  void ProgressBarChangePosEnd(TMovingState MovingState);
+  void CutBeginButtonClick();
+  void CutEndButtonClick();
+  void CutEditChange();
+  void ShowCutTimes();
+  void CutStepMouseDown(TImageButton* Button);
+  void CutStepMouseUp();
+  void TimerUpDownTimer();
+  void UpdateVisibleLayersAt(int64_t Time);
+  void PlayerTitlePosition(int64_t PTS);
+  void TimerPositionTimer();
+  void CheckBoxLayersAnimationClick();
+  // The worker's posted pass: for the latest time, when it moved on.
+  void RunPostedPass();
+
+  // ---- Layers and control states ----
+  void ProjectViewMenuChangeActiveLayer();
+  void ProjectViewMenuSelectFirstLayer();
+  void UpdateLayerComponents();
+  void SettingsTimesToPanel();
+  void SettingsPanelToTimes();
+  TPlxLayer* ActiveLayer() const;
+  // Deselects every layer without signal.
+  void DeselectLayers();
+
+  // ---- Controls ----
+  QTabWidget* PageControlEditor = nullptr;
+  QWidget *TabSheetBackground = nullptr, *TabSheetText = nullptr, *TabSheetImage = nullptr,
+          *TabSheetShape = nullptr, *PageEffects = nullptr;
+  QWidget* PanelView = nullptr;
+  QWidget* PanelPlxView = nullptr;
+  TPlxProjectView* ProjectViewMenu = nullptr;
+  QLabel *LabelTime = nullptr, *LabelDuration = nullptr, *LabelCutCaption = nullptr;
+  TPosbar* ProgressBar = nullptr;
+  TImageButton *ButtonBackStep = nullptr, *ButtonPlay = nullptr, *ButtonNextStep = nullptr;
+  TImageButton *ButtonUpLeft = nullptr, *ButtonDownLeft = nullptr, *ButtonUpRight = nullptr,
+               *ButtonDownRight = nullptr;
+  QWidget *CutBeginButton = nullptr, *CutEndButton = nullptr;
+  QLineEdit* CutEdit = nullptr;
+  QCheckBox* CheckBoxLayersAnimation = nullptr;
+  QPlainTextEdit* MemoText = nullptr;
+  QTimer *TimerView = nullptr, *TimerPosition = nullptr, *TimerUpDown = nullptr,
+         *TimerPlxProjectViewRealign = nullptr;
+  int32_t TimerUpDownTag = 0;
+  TPlayerImage* PlayerTitle() const { return FPlayerTitle.get(); }
+  TPlxUpdateVisibleLayerTherad_* Worker() const { return PlxUpdateVisibleLayerTherad.get(); }
+
+  // ---- Preview state ----
+  double FFrameDuration = 50;
+  int32_t FPlayerTag = 0;
+  int32_t FMagneticState = 0;
+  int64_t FOldPosition = 0;
+  bool FCutFlag = false;
+  bool FTrackChanging = false;
+  bool FUpdatingComponents = false;
+  bool FClose = false;
+  int32_t BarTag = 0;  // the drag under way: 1 left cut, 2 right cut, 3 thumb
+  std::atomic<int64_t> FPlxUpdateVisibleLayerTime{0};
+  std::atomic<int64_t> FPlxUpdateVisibleLayerTimeOld{-1};
+  std::atomic<int64_t> FPlxPrevTime{-1};
+  std::atomic<int64_t> FPlxNextTime{-1};
+  std::atomic<bool> FPlxUpdateVisibleLayerLock{false};
+  std::atomic<bool> FPlaying{false};
+  std::atomic<bool> FPassPending{false};
+  // Passes run so far (the worker's and the handlers').
+  std::atomic<int64_t> PassCount{0};
+
+  // The ratio the canvas follows (the project's, else the host's video size, else 16:9).
+  TPoint EditorRatio() const;
+
+signals:
+  // The host's buttons change with the mode.
+  void ModeShown();
+
+protected:
+  void resizeEvent(QResizeEvent* Event) override;
+
+private:
+  void BuildLayout();
+  void BuildPages();
+  void BuildPreviewRow();
+  void ShowTime(int64_t Ms);
+  void SetFolders();
+
+  TProjectSplicer* FSplicer = nullptr;
+  std::unique_ptr<TPlayerImage> FPlayerTitle;
+  std::unique_ptr<TPlxUpdateVisibleLayerTherad_> PlxUpdateVisibleLayerTherad;
+  QString FPicturesFolder;
+};

@@ -1,0 +1,99 @@
+// The title editor of a title clip: opened by a double-click on the clip in the storyboard or on
+// the overlay canvas with the clip selected; "Применить" hands the title back as one undo step.
+#include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Main.h"
+#include "mainwindow/LibMainForm.h"
+#include "platform/widgets/Forms.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageEnMView.h"
+#include "foundation/VlmMessageDialog.h"
+
+namespace {
+
+// The editor window behind the main window's title-editor interface.
+class TTitleEditorWizard : public TMainForm::ITitleEditor {
+public:
+  explicit TTitleEditorWizard(TMainForm& Form) : FForm(Form) {}
+  void SetDuration(int64_t Milliseconds) override { FDuration = Milliseconds; }
+  int32_t Exec() override {
+    TFormTEMPLATEWizard Dlg(FForm.Editor, &FForm);
+    TFrameTitleTemplate* F = Dlg.FrameTitleTemplate;
+    F->SetDuration(FDuration);
+    F->TemplateName = TemplateName;
+    F->TemplateData = TemplateData;
+    F->TypeItem = TypeItem;
+    F->FEffectsData() = FEffectsData;
+    const int32_t Result = Dlg.exec();
+    if (Result == mrYes) {
+      TemplateData = F->TemplateData;
+      FEffectsData = F->FEffectsData();
+    }
+    return Result;
+  }
+
+private:
+  TMainForm& FForm;
+  int64_t FDuration = 0;
+};
+
+}  // namespace
+
+std::unique_ptr<TMainForm::ITitleEditor> TMainForm::MakeTitleEditor() {
+  if (TitleEditorFactory) return TitleEditorFactory(*this);
+  return std::make_unique<TTitleEditorWizard>(*this);
+}
+
+bool TMainForm::TitleChangeEndFlag() { return fTitleChangeEndFlag; }
+
+void TMainForm::SetTitleChangeEndFlag(bool Value) { fTitleChangeEndFlag = Value; }
+
+void TMainForm::EditTitleClip(int32_t Index) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || Index < 0 || Index >= TL->FrameList().Count()) return;
+  TVideoItem* I = TL->FrameList().GetFrame(Index)->DataPointer;
+  if (!I || I->TypeItem != tiTitle) return;
+  std::unique_ptr<ITitleEditor> Dlg = MakeTitleEditor();
+  if (!Dlg) return;
+  Dlg->SetDuration(I->CutDuration());
+  Dlg->TemplateName = static_cast<TVideoItemTitles*>(I)->TitleTemplateFile;
+  Dlg->TemplateData = I->LayersData;
+  Dlg->TypeItem = 2;
+  Dlg->FEffectsData = I->EffectsData;
+  if (Dlg->Exec() != mrYes) return;
+  const bool Changed = Dlg->TemplateData != I->LayersData || Dlg->FEffectsData != I->EffectsData;
+  std::unique_ptr<THistoryStep> History;
+  if (Changed && HistoryManager) {
+    History = std::make_unique<THistoryStep>(*this, thssrtStandard);
+    History->Changed = true;
+  }
+  const bool EffectsChanged = Dlg->FEffectsData != I->EffectsData;
+  I->LayersData = Dlg->TemplateData;
+  // The clip takes its effects whatever slot of the preview holds it; only the slot's reload
+  // depends on that.
+  I->EffectsData = Dlg->FEffectsData;
+  if (TPlayerContext* Main = FFPlayers ? FFPlayers->MainPlayerContext() : nullptr; Main && Main->VideoItem() == I) {
+    ClipSlotResetProcessedFrames(I);
+    if (ClipSlotSource(I) == pssImage) {
+      if (EffectsChanged) ClipSlotLoadEffects(I, I->EffectsData);
+      ClipSlotLoadTitlePicture(I, I->LayersData, I->FPlxTempDir, Editor ? Editor->Ratio() : TPoint(0, 0));
+    }
+  }
+  FUpdatePosition = true;
+  if (Editor) Editor->Modified = true;
+  History.reset();
+  ThumbnailQueueAddUnique(Index, true);
+  if (!PlayersPlaying()) {
+    EffectsPreviewReset(erStartTimer);
+    if (PreviewCurFrameRec) PreviewCurFrameRec->FPTS = -1;
+  }
+}
+
+QString TMainForm::SelectedTitleCaption() {
+  if (!ImageEnTitles) return QString();
+  const int32_t I = ImageEnTitles->SelectedImage();
+  return I >= 0 ? ImageEnTitles->ImageBottomText(I) : QString();
+}

@@ -1,0 +1,152 @@
+// The title editor from the main window: a double-click on a title clip (in the storyboard, or on
+// the canvas with the clip selected and no layer under the pointer) opens it on the clip's title;
+// "Применить" hands a changed span back as one undo step that undo restores exactly;
+// "Отмена" changes nothing.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Main.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "Units/titles/TitleDocumentLoad.h"
+#include "platform/widgets/Forms.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+#include "support/MainWindowSupport.h"
+#include "support/ModalSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/TitleFixtures.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+class MainTitleEditor : public ::testing::Test {
+public:
+  static QString ProjectFile() {
+    TProjectShape S = TProjectShape::Small();
+    S.Clips = 4;
+    static const QString File =
+        GenerateProjectFile(TestRootDir() + QStringLiteral("titleeditor/"), S, QStringLiteral("titles.prjnsp"));
+    return File;
+  }
+  void SetUp() override {
+    ProgramClosing = false;
+    ASSERT_FALSE(ProjectFile().isEmpty());
+    W = ShownMainWindow();
+    OpenSharedProject(*W, ProjectFile());
+    W->HistoryManager->Clear();
+    TMainForm::TitleEditorFactory = nullptr;
+    Fixture = MakeTitleFixture(QStringLiteral("main"));
+    ASSERT_TRUE(Fixture.Ok);
+    for (int32_t i = 0; i < TL().FrameList().Count(); ++i)
+      if (TL().FrameList().GetFrame(i)->DataPointer->TypeItem == tiTitle) Index = i;
+    ASSERT_GE(Index, 0);
+    Title = TL().FrameList().GetFrame(Index)->DataPointer;
+    Title->LayersData = Fixture.TemplateString;
+    Title->SavePlxTemplateToFile(Title->ProjectPLX);
+    // The storyboard: a double-click there always means the clip, never a transition.
+    TL().SetMode(tlmStoryBoard);
+    TL().SelectFrame(Index, false, false);
+  }
+  void TearDown() override {
+    W.reset();
+    ProgramClosing = false;
+  }
+  TTimeLineEx& TL() { return *W->TimeLineEx; }
+  // The stored span of layer 2 of a document text, -1 when it has none.
+  std::pair<int64_t, int64_t> Span(const QString& Text) {
+    TFrameTitleTemplate F(nullptr);
+    F.SetDuration(Title->CutDuration());
+    F.Doc.LoadPlxTemplateFromString(Text);
+    auto* Page = dynamic_cast<TPlxPage*>(F.ProjectViewMenu->View()->Pages()->Item(0));
+    const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(1)));
+    return R ? std::pair{R->CutBegin, R->CutEnd} : std::pair<int64_t, int64_t>{-1, -1};
+  }
+  std::unique_ptr<TMainForm> W;
+  TTitleFixture Fixture;
+  int32_t Index = -1;
+  TVideoItem* Title = nullptr;
+};
+
+}  // namespace
+
+TEST_F(MainTitleEditor, DoubleClickOpensApplyIsOneExactUndoStep) {
+  TWatchdog Dog(300);
+  const QString Before = Title->LayersData;
+  const QString Effects = Title->EffectsData;
+  // "Отмена": nothing changes and no step is taken.
+  WithModal<TFormTEMPLATEWizard, int>(
+      [&] {
+        TL().SelectFrame(Index, false, false);
+        TL().OnDblClickFrame(&TL(), Index);
+        return 0;
+      },
+      [&](TFormTEMPLATEWizard* D) {
+        EXPECT_EQ(D->windowTitle(), QStringLiteral("Редактирование титров"));
+        EXPECT_TRUE(D->ButtonApply->isVisible());
+        EXPECT_TRUE(D->ButtonSaveTemplate->isVisible());
+        EXPECT_EQ(D->FrameTitleTemplate->TypeItem, 2);
+        D->ButtonCancel->click();
+      });
+  EXPECT_EQ(Title->LayersData, Before);
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
+
+  // A span typed for the second text layer, applied.
+  WithModal<TFormTEMPLATEWizard, int>(
+      [&] {
+        TL().SelectFrame(Index, false, false);
+        TL().OnDblClickFrame(&TL(), Index);
+        return 0;
+      },
+      [&](TFormTEMPLATEWizard* D) {
+        TFrameTitleTemplate* F = D->FrameTitleTemplate;
+        TPlxView* V = F->ProjectViewMenu->View();
+        auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+        V->UnSelectLayer(false);
+        V->SelectLayer(Page->Layers()->Item(1), false);
+        F->ProjectViewMenuChangeActiveLayer();
+        F->CutEdit->setText(QStringLiteral("00:00:01.000 - 00:00:03.000"));
+        F->CutEditChange();
+        D->ButtonApply->click();
+      });
+  const QString After = Title->LayersData;
+  EXPECT_NE(After, Before);
+  EXPECT_EQ(Span(After), (std::pair<int64_t, int64_t>{1000, 3000}));
+  EXPECT_EQ(Title->EffectsData, Effects);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  W->SpeedButtonUndoClick();
+  Title = TL().FrameList().GetFrame(Index)->DataPointer;
+  // The title comes back as it was (its document re-read from the clip's packed copy).
+  EXPECT_EQ(Span(Title->LayersData), Span(Before));
+  EXPECT_NE(Span(Title->LayersData), Span(After));
+}
+
+TEST_F(MainTitleEditor, CanvasDoubleClickWithTheClipSelectedOpensIt) {
+  TWatchdog Dog(300);
+  W->PlxProjectView->View()->UnSelectLayer(false);
+  bool Opened = false;
+  WithModal<TFormTEMPLATEWizard, int>(
+      [&] {
+        W->PlxProjectView->OnDblClick(W->PlxProjectView);
+        return 0;
+      },
+      [&](TFormTEMPLATEWizard* D) {
+        Opened = true;
+        EXPECT_EQ(D->FrameTitleTemplate->TemplateData, Title->LayersData);
+        D->ButtonCancel->click();
+      });
+  EXPECT_TRUE(Opened);
+}

@@ -1,0 +1,407 @@
+// The titles page on the shipped title templates: the page button's two ways in, the category lists
+// with their keys, adding a template by double click and by drop (title clips or overlay layers, one
+// undo step each), the progress window's Stop, the template preview over the player, and the adding
+// that keeps the add queue and the browser's previews alive when something goes wrong.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileInfo>
+#include <QListWidget>
+#include <QTest>
+#include <QTimer>
+#include <stdexcept>
+
+#include "Dialogs/DlgProgress/DlgProgress.h"
+#include "Dialogs/DlgTutorialHint/TutorialHint.h"
+#include "Main.h"
+#include "MainQueueSupport.h"
+#include "Units/preview/FrameTitlePlayer.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockLayers.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/Registry.h"
+#include "Units/preview/Players.h"
+#include <QAction>
+#include <QScopeGuard>
+#include "mainwindow/LibMainFormFiles.h"
+#include "platform/widgets/ImageWidgets.h"
+#include "support/MainWindowSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+QString TitlesProject() {
+  static const QString File = [] {
+    TProjectShape S = TProjectShape::Small();
+    S.Clips = 3;
+    S.OverlayTracks = 0;
+    S.VideoLayerTracks = 0;
+    S.MusicTracks = 0;
+    S.VoiceTracks = 0;
+    return GenerateProjectFile(TestRootDir() + QStringLiteral("maintitles-project/"), S, QStringLiteral("titles.prjnsp"));
+  }();
+  return File;
+}
+
+class MainTitles : public TWindowProjectTest {
+protected:
+  void SetUp() override {
+    NewFilesQueue.clear();
+    OpenProject(TitlesProject(), 3);
+    W->ShowDlgAfterTitles = false;
+  }
+  void TearDown() override {
+    TMainForm::AddTitleDropProbe = nullptr;
+    NewFilesQueue.clear();
+    TWindowProjectTest::TearDown();
+  }
+  void OpenTemplates(int Row) {
+    W->ButtonTitlesClick();
+    W->ListBoxSimpleTextCtg->setCurrentRow(-1);
+    W->ListBoxTitleCtg->setCurrentRow(Row);
+    W->ListBoxTitleCtgClick();
+    ASSERT_TRUE(W->ImageEnTitles->isVisible());
+  }
+  QStringList Items() const {
+    QStringList r;
+    for (int32_t i = 0; i < W->ImageEnTitles->ImageCount(); ++i) r << W->ImageEnTitles->ImageBottomText(i);
+    return r;
+  }
+  QPoint Centre(int32_t Index) const {
+    return QPoint(W->ImageEnTitles->ImageX(Index) + 70, W->ImageEnTitles->ImageY(Index) + 45);
+  }
+  int32_t Titles() const {
+    int32_t n = 0;
+    for (int32_t i = 0; i < W->Editor->Count(); ++i) n += dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(i)) ? 1 : 0;
+    return n;
+  }
+  // A press, a move past the drag threshold and a release at Global (a point of any widget).
+  void DragTo(int32_t Index, const QPoint& Global) {
+    const QPoint down = Centre(Index);
+    W->ImageEnTitlesMouseDown(down.x(), down.y(), mbLeft, TShiftState());
+    const QPoint far = down + QPoint(10, 10);
+    W->ImageEnTitlesMouseMove(far.x(), far.y(), TShiftState(ssLeft));
+    ASSERT_TRUE(W->DragFromBrowser);
+    const QPoint at = W->ImageEnTitles->viewport()->mapFromGlobal(Global);
+    W->ImageEnTitlesMouseMove(at.x(), at.y(), TShiftState(ssLeft));
+    W->ImageEnTitlesMouseUp(at.x(), at.y(), TShiftState());
+  }
+  QPoint LaneGlobal(TTimeLineLayer* Lane, int32_t X) const {
+    return W->TimeLineEx->mapToGlobal(QPoint(X, Lane->Top + Lane->Height() / 2));
+  }
+};
+
+}  // namespace
+
+// The page button: on an empty project the full-frame titles of category 0 (every template, the
+// first chosen), with clips once back on the simple texts; a category shows only its templates;
+// Down on the last text category and Up on the first title category cross between the lists.
+TEST_F(MainTitles, PageButtonCategoriesAndKeys) {
+  TWatchdog Dog;
+  const int32_t shipped = int32_t(QDir(GetTitleTemplatesPath(1)).entryList({QStringLiteral("*.acdt")}).size());
+  ASSERT_GE(shipped, 10);
+  // With clips: the first press stays on the simple texts.
+  QTest::mouseClick(W->ButtonTitles, Qt::LeftButton);
+  EXPECT_EQ(W->PanelTitlesType->property("Tag").toInt(), 1);
+  // An empty project opens on the templates, all of them.
+  W.reset();
+  W = ShownMainWindow();
+  ASSERT_EQ(W->TimeLineEx->FrameList().Count(), 0);
+  QTest::mouseClick(W->ButtonTitles, Qt::LeftButton);
+  EXPECT_EQ(W->PanelTitlesType->property("Tag").toInt(), 2);
+  EXPECT_EQ(W->ListBoxTitleCtg->currentRow(), 0);
+  EXPECT_EQ(W->FDefTitlesTypeTag, 1);
+  EXPECT_TRUE(W->ImageEnTitles->isVisible());
+  EXPECT_FALSE(W->BrowserAddText->isVisible());
+  EXPECT_GE(W->ImageEnTitles->ImageCount(), shipped + 2);  // the pack's too
+  // A press on a template previews it over the player.
+  QTest::mousePress(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0));
+  QTest::mouseRelease(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0));
+  EXPECT_EQ(W->ImageEnTitles->SelectedImage(), 0);
+  EXPECT_TRUE(W->PanelTitleSlidePreview->isVisible());
+  EXPECT_EQ(W->PreviewTitleSlideImage->Bitmap().Height(), 1080);
+  // The master order: category 1's templates first, "new" ones first within theirs, the pack's last.
+  const QStringList all = Items();
+  EXPECT_TRUE(all.first().startsWith(QStringLiteral("intro_")));
+  EXPECT_LT(all.indexOf(QStringLiteral("holiday_stars")), all.indexOf(QStringLiteral("holiday_card")));
+  EXPECT_TRUE(all.last().startsWith(QStringLiteral("travel\\")));
+
+  struct TCase {
+    int Row;
+    QStringList Names;
+  } cases[] = {{4, {QStringLiteral("lower_third_blue"), QStringLiteral("lower_third_line")}},
+               {5, {QStringLiteral("caption_bubble"), QStringLiteral("caption_plain")}},
+               {6, {QStringLiteral("travel\\travel_map"), QStringLiteral("travel\\travel_road")}}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Row);
+    W->ListBoxTitleCtg->setCurrentRow(c.Row);
+    W->ListBoxTitleCtgClick();
+    EXPECT_EQ(Items(), c.Names);
+  }
+  // The chosen template stays chosen by name when the next category holds it.
+  W->ListBoxTitleCtg->setCurrentRow(4);
+  W->ListBoxTitleCtgClick();
+  W->ImageEnTitles->SetSelectedImage(1);
+  W->ListBoxTitleCtg->setCurrentRow(0);
+  W->ListBoxTitleCtgClick();
+  EXPECT_EQ(W->ImageEnTitles->ImageBottomText(W->ImageEnTitles->SelectedImage()), QStringLiteral("lower_third_line"));
+
+  // Keys: Up on the first title category goes to the last text category, Down back.
+  W->ListBoxTitleCtg->setCurrentRow(0);
+  W->ListBoxTitleCtg->setFocus();
+  QTest::keyClick(W->ListBoxTitleCtg, Qt::Key_Up);
+  EXPECT_EQ(W->ListBoxTitleCtg->currentRow(), -1);
+  EXPECT_EQ(W->ListBoxSimpleTextCtg->currentRow(), W->ListBoxSimpleTextCtg->count() - 1);
+  EXPECT_EQ(W->PanelTitlesType->property("Tag").toInt(), 1);
+  QTest::keyClick(W->ListBoxSimpleTextCtg, Qt::Key_Down);
+  EXPECT_EQ(W->ListBoxTitleCtg->currentRow(), 0);
+  EXPECT_EQ(W->ListBoxSimpleTextCtg->currentRow(), -1);
+  EXPECT_EQ(W->PanelTitlesType->property("Tag").toInt(), 2);
+}
+
+// A double click queues the template as a title clip at the end (categories 0-3), or with clips on
+// the storyboard gives categories 4 and 5 as overlay layers at the cursor; each one undo step whose
+// undo and redo are exact.
+TEST_F(MainTitles, DoubleClickAddsAClipOrOverlayLayers) {
+  TWatchdog Dog;
+  struct TCase {
+    int Row;
+    bool Clip;
+  } cases[] = {{1, true}, {0, true}, {4, false}, {5, false}};
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Row);
+    OpenTemplates(c.Row);
+    const int32_t titles = Titles(), tracks = W->TimeLineEx->LayerLayers().Count();
+    RoundTrip(
+        [&] {
+          QTest::mouseClick(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0));
+          QTest::mouseDClick(W->ImageEnTitles->viewport(), Qt::LeftButton, Qt::NoModifier, Centre(0));
+          RunAddMediaQueue(*W);
+        },
+        1);
+    EXPECT_EQ(Titles(), titles + (c.Clip ? 1 : 0));
+    if (c.Clip) {
+      EXPECT_NE(dynamic_cast<TVideoItemTitles*>(W->Editor->FrameItem(W->Editor->Count() - 1)), nullptr);
+    }
+    EXPECT_EQ(W->TimeLineEx->LayerLayers().Count() > tracks, !c.Clip);
+  }
+}
+
+// Drops: on the storyboard a title clip at the drop's index; on the overlay lane and on the canvas
+// the template's layers; each one undo step.
+TEST_F(MainTitles, DropsOnStoryboardOverlayLaneAndCanvas) {
+  TWatchdog Dog;
+  OpenTemplates(1);
+  TTimeLineBlock& B = *W->TimeLineEx->TimeLineBlock;
+  const int32_t titles = Titles();
+  RoundTrip([&] { DragTo(0, LaneGlobal(B.LayerSlides.get(), 95)); }, 1);
+  EXPECT_EQ(W->Editor->Count(), 4);
+  EXPECT_EQ(Titles(), titles + 1);
+  W->HistoryManager->Clear();
+  const int32_t tracks = W->TimeLineEx->LayerLayers().Count();
+  RoundTrip([&] { DragTo(1, LaneGlobal(B.LayerLayers.get(), 300)); }, 1);
+  EXPECT_GT(W->TimeLineEx->LayerLayers().Count(), tracks);
+  const int32_t more = W->TimeLineEx->LayerLayers().Count();
+  RoundTrip([&] { DragTo(1, W->PlxProjectView->mapToGlobal(W->PlxProjectView->rect().center())); }, 1);
+  EXPECT_GT(W->TimeLineEx->LayerLayers().Count(), more);
+  EXPECT_FALSE(W->DragFromBrowser);
+  EXPECT_FALSE(W->FAddingTitle);
+}
+
+// From three templates on the progress window shows; its Stop after the second leaves two clips,
+// in one undo step.
+TEST_F(MainTitles, ProgressWindowStopEndsTheLoop) {
+  TWatchdog Dog;
+  OpenTemplates(0);
+  for (int32_t i = 0; i < 5; ++i) W->ImageEnTitles->SelectImage(i, true);
+  ASSERT_EQ(W->ImageEnTitles->MultiSelectedImages().size(), 5u);
+  int32_t handled = 0;
+  bool shown = false;
+  W->OnAddMediaStep = [&](const TNewFileRec&, bool Handled) {
+    if (!Handled) return;
+    shown = shown || (ProgressForm && ProgressForm->isVisible());
+    if (++handled == 2 && ProgressForm) ProgressForm->Stop = true;
+  };
+  RoundTrip([&] { W->AddNewFile(true, 1, W->ImageEnTitles); }, 1);
+  W->OnAddMediaStep = nullptr;
+  EXPECT_TRUE(shown);
+  EXPECT_EQ(handled, 2);
+  EXPECT_EQ(W->Editor->Count(), 5);
+  EXPECT_EQ(W->Editor->FrameItem(1)->TypeItem, tiTitle);
+  EXPECT_EQ(W->Editor->FrameItem(2)->TypeItem, tiTitle);
+  EXPECT_EQ(ProgressForm, nullptr);
+}
+
+// A double click on empty browser space while the queue runs: the videos queued before still
+// arrive, in the run's one undo step, and undo stays on.
+TEST_F(MainTitles, DoubleClickOnNothingKeepsTheQueueGoing) {
+  TWatchdog Dog;
+  OpenTemplates(1);
+  const QStringList videos =
+      QDir(QFileInfo(TitlesProject()).path() + QStringLiteral("/media/")).entryList({QStringLiteral("*.mp4")}, QDir::Files);
+  ASSERT_FALSE(videos.isEmpty());
+  const QString video = QFileInfo(TitlesProject()).path() + QStringLiteral("/media/") + videos.first();
+  RoundTrip(
+      [&] {
+        W->AddFiles({video, video});
+        // Before the queue's first step, far below the last thumbnail.
+        W->OldPosition = QPoint(5, W->ImageEnTitles->viewport()->height() - 2);
+        W->ImageEnTitlesDblClick();
+        RunAddMediaQueue(*W);
+      },
+      1);
+  EXPECT_EQ(W->Editor->Count(), 5);
+  EXPECT_TRUE(W->SpeedButtonUndo->isEnabled());
+}
+
+// A drop whose adding raises leaves the browser previewing: the next selection shows its picture.
+TEST_F(MainTitles, AFailedDropLeavesThePreviewsOn) {
+  TWatchdog Dog;
+  OpenTemplates(2);
+  TMainForm::AddTitleDropProbe = [] { throw std::runtime_error("probe"); };
+  TTimeLineBlock& B = *W->TimeLineEx->TimeLineBlock;
+  EXPECT_THROW(DragTo(0, LaneGlobal(B.LayerSlides.get(), 95)), std::runtime_error);
+  TMainForm::AddTitleDropProbe = nullptr;
+  EXPECT_FALSE(W->FAddingTitle);
+  EXPECT_FALSE(W->DragFromBrowser);
+  EXPECT_EQ(W->Editor->Count(), 3);
+  W->PreviewTitleSlideImage->Bitmap().SetSize(4, 4);
+  W->ImageEnTitles->SetSelectedImage(1);
+  W->ImageEnTitlesImageSelect();
+  EXPECT_EQ(W->PreviewTitleSlideImage->Bitmap().Height(), 1080);
+}
+
+// The preview: a moving template plays over the player; picked again while it plays it restarts; a
+// still one stops and hides the player and shows its picture; another moving one keeps the last
+// frame of the first until it plays.
+TEST_F(MainTitles, PreviewPlaysRestartsAndKeepsTheLastFrame) {
+  TWatchdog Dog(240);
+  OpenTemplates(1);
+  const QStringList names = Items();
+  const int32_t moving = int32_t(names.indexOf(QStringLiteral("intro_sunset")));
+  const int32_t still = int32_t(names.indexOf(QStringLiteral("intro_plain")));
+  ASSERT_GE(moving, 0);
+  ASSERT_GE(still, 0);
+  const QString movingFile = GetTitleTemplatesPath(1) + QStringLiteral("intro_sunset.acdt");
+  auto pick = [&](int32_t i) {
+    W->ImageEnTitles->SetSelectedImage(i);
+    W->ImageEnTitlesImageSelect();
+  };
+  auto plays = [&](const QString& File) {
+    return W->FrameTitleTemplatePlayer && W->FrameTitleTemplatePlayer->FileName() == File &&
+           W->FrameTitleTemplatePlayer->isVisible() && W->FrameTitleTemplatePlayer->IsPlayng();
+  };
+  pick(moving);
+  RunAddMediaEventsUntil([&] { return plays(movingFile); });
+  const int32_t loads = W->FrameTitleTemplatePlayer->LoadAttempts();
+  pick(moving);
+  RunAddMediaEventsUntil([&] { return plays(movingFile); });
+  EXPECT_EQ(W->FrameTitleTemplatePlayer->LoadAttempts(), loads);  // restarted, not loaded again
+  pick(still);
+  EXPECT_FALSE(W->FrameTitleTemplatePlayer->isVisible());
+  EXPECT_TRUE(W->PreviewTitleSlideImage->isVisible());
+  EXPECT_FALSE(W->ButtonPlayFootage->isVisible());
+
+  // Another moving template while the first plays: the first's last frame shows meanwhile.
+  OpenTemplates(3);
+  const int32_t credits = int32_t(Items().indexOf(QStringLiteral("ending_credits")));
+  ASSERT_GE(credits, 0);
+  pick(int32_t(Items().indexOf(QStringLiteral("ending_plain"))));
+  OpenTemplates(1);
+  pick(moving);
+  RunAddMediaEventsUntil([&] { return plays(movingFile); });
+  OpenTemplates(3);
+  W->ImageEnTitles->SetSelectedImage(credits);
+  W->PlayTitleTemplatePreview(GetTitleTemplatesPath(1) + QStringLiteral("ending_credits.jpg"));
+  EXPECT_TRUE(W->PreviewTitleSlideImage->isVisible());
+  EXPECT_EQ(W->PreviewTitleSlideImage->Bitmap().Height(), 1080);
+  RunAddMediaEventsUntil([&] { return plays(GetTitleTemplatesPath(1) + QStringLiteral("ending_credits.acdt")); });
+  // No preview starts while a drag runs.
+  W->DragFromBrowser = true;
+  const int32_t before = W->FrameTitleTemplatePlayer->LoadAttempts();
+  W->PlayTitleTemplatePreview(GetTitleTemplatesPath(1) + QStringLiteral("intro_sunset.jpg"));
+  EXPECT_EQ(W->FrameTitleTemplatePlayer->LoadAttempts(), before);
+  W->DragFromBrowser = false;
+}
+
+namespace {
+
+void ForgetHint(const QString& Value) {
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) Reg.DeleteValue(Value);
+}
+void MarkHintSeen(const QString& Value) {
+  TRegistry Reg;
+  if (OpenProgramRegKey(&Reg)) Reg.WriteBool(Value, true);
+}
+
+// Opens the painted hint's targets once it shows, then closes it by key.
+QList<QRect> HintTargets(TMainForm& W, const std::function<void()>& Show) {
+  QList<QRect> Targets;
+  QTimer::singleShot(0, &W, [&W, &Targets] {
+    auto* Hint = W.findChild<TFormTutorialHint*>();
+    ASSERT_NE(Hint, nullptr);
+    Targets = Hint->Targets;
+    QTest::keyClick(Hint, Qt::Key_Escape);
+  });
+  Show();
+  return Targets;
+}
+
+QRect InWindow(const TMainForm& W, const QWidget* Control) { return QRect(Control->mapTo(&W, QPoint(0, 0)), Control->size()); }
+
+}  // namespace
+
+// The two titles hints: the template hint marks a template, a stretch of the clip lane and one of the
+// overlay lane; the style hint a style of the second row and the overlay lane from x 190 to 390. Each
+// is offered once (its timer's tag), and deinterlacing reaches the players with the preview timer on.
+TEST_F(MainTitles, HintsMarkTheirTargetsAndDeinterlacingReachesThePlayers) {
+  TWatchdog Dog;
+  W->OnMainWindowActive = [] { return true; };
+  const auto seen = qScopeGuard([] {
+    MarkHintSeen(QStringLiteral("FormTitlesHintShow"));
+    MarkHintSeen(QStringLiteral("FormTextTitlesHintShow"));
+  });
+  OpenTemplates(1);
+  ForgetHint(QStringLiteral("FormTitlesHintShow"));
+  const QList<QRect> titles = HintTargets(*W, [&] { W->TimerTitlesHintTimer(); });
+  ASSERT_EQ(titles.size(), 3);
+  EXPECT_TRUE(InWindow(*W, W->ImageEnTitles).intersects(titles[0]));
+  EXPECT_EQ(titles[0].size(), QSize(W->ImageEnTitles->ThumbWidth() + 4, W->ImageEnTitles->ThumbHeight() + 4));
+  const QRect timeline = InWindow(*W, W->TimeLineEx);
+  EXPECT_TRUE(timeline.intersects(titles[1]));
+  EXPECT_EQ(titles[1].x(), timeline.x() + 91);
+  EXPECT_GE(titles[1].width(), 30);
+  EXPECT_GE(titles[2].x(), std::max(titles[1].x() + titles[1].width() + 220, 595));
+  EXPECT_EQ(titles[2].width(), 150);
+  EXPECT_EQ(W->TimerTitlesHint->Tag, 1);
+
+  W->ButtonsTitleClick(1);
+  ForgetHint(QStringLiteral("FormTextTitlesHintShow"));
+  const QList<QRect> texts = HintTargets(*W, [&] { W->TimerTextTitlesHintTimer(); });
+  ASSERT_EQ(texts.size(), 2);
+  EXPECT_TRUE(InWindow(*W, W->BrowserAddText).intersects(texts[0]));
+  EXPECT_EQ(texts[1].x(), 190);
+  EXPECT_EQ(texts[1].width(), 200);
+  EXPECT_TRUE(timeline.intersects(texts[1]));
+  EXPECT_EQ(W->TimerTextTitlesHint->Tag, 1);
+
+  QAction* item = W->MenuItem(QStringLiteral("MenuItemDeinterlacing"));
+  ASSERT_NE(item, nullptr);
+  EXPECT_TRUE(item->isEnabled());
+  for (bool on : {true, false}) {
+    item->setChecked(on);
+    W->MenuItemDeinterlacingClick(item);
+    EXPECT_EQ(W->FFPlayers->Deinterlace(), on);
+    EXPECT_TRUE(W->TimerView->Enabled());
+  }
+}

@@ -1,0 +1,145 @@
+// The title templates the build writes beside the program: each one unpacks and loads, prints like
+// its preview picture, carries a layer description exactly when it is marked as moving, and every
+// catalogue line names a template that is there.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <cstdlib>
+#include <memory>
+
+#include "Units/overlay/TitleCatalogue.h"
+#include "Units/project/LibTitleAnimation.h"
+#include "Units/project/SplicerClass.h"
+#include "foundation/vx_Consts.h"
+#include "platform/base/IniFile.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxFormat.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
+#include "support/TestSupport.h"
+
+namespace {
+
+struct TShippedFree {
+  void operator()(TPlxObject* O) const { O->Free(); }
+};
+
+QString TitlesRoot() { return AppPath + QStringLiteral("Templates/TITLES/"); }
+
+QStringList ShippedTemplates() {
+  QStringList Out;
+  QDirIterator It(TitlesRoot(), {QStringLiteral("*.acdt")}, QDir::Files, QDirIterator::Subdirectories);
+  while (It.hasNext()) Out << It.next();
+  Out.sort();
+  return Out;
+}
+
+// The mean absolute difference of two pictures of one size, over the three colour channels.
+double MeanDifference(const QImage& A, const QImage& B) {
+  double Sum = 0;
+  for (int y = 0; y < A.height(); ++y)
+    for (int x = 0; x < A.width(); ++x) {
+      const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+      Sum += std::abs(qRed(a) - qRed(b)) + std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+    }
+  return Sum / (3.0 * A.width() * A.height());
+}
+
+}  // namespace
+
+TEST(ShippedTitles, EveryTemplateLoadsPrintsLikeItsPictureAndMovesWhenMarked) {
+  const QStringList Files = ShippedTemplates();
+  ASSERT_GE(Files.size(), 12);
+  int Moving = 0;
+  for (const QString& File : Files) {
+    SCOPED_TRACE(File.toStdString());
+    const QString Base = File.chopped(5);
+    std::unique_ptr<TPlxView, TShippedFree> V(TPlxView::Create(nullptr));
+    ASSERT_EQ(LoadTitleTemplateFile(V.get(), File, MakeTestDir(QStringLiteral("shipped-unpack"))), QString());
+    ASSERT_GE(V->Pages()->Count(), 1);
+    EXPECT_EQ(V->Format()->Size().X, 1920.0f);
+    EXPECT_EQ(V->Format()->Size().Y, 1080.0f);
+    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+    ASSERT_GE(Page->Layers()->Count(), 1);
+    TBitmap32 B(1920, 1080);
+    B.Clear(0xFF000000);
+    Page->Print(&B);
+    const QImage Printed = B.ToImage().convertToFormat(QImage::Format_RGB32).scaled(960, 540, Qt::IgnoreAspectRatio,
+                                                                                   Qt::SmoothTransformation);
+    const QImage Preview = QImage(Base + QStringLiteral(".jpg")).convertToFormat(QImage::Format_RGB32);
+    ASSERT_EQ(Preview.size(), QSize(960, 540));
+    EXPECT_LT(MeanDifference(Printed, Preview), 6.0);
+    // The marker and the description come together; the description moves at least one layer.
+    const bool Marked = QFileInfo(Base + QStringLiteral(".anim")).isFile();
+    EXPECT_EQ(Marked, !V->UserData.isEmpty());
+    if (!Marked) continue;
+    ++Moving;
+    LoadLayersAnimationFromString(V.get(), V->UserData, 5000);
+    bool AnyMoves = false;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+      if (const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i))))
+        AnyMoves = AnyMoves || R->AnimationIn != 0 || R->AnimationOut != 0;
+    EXPECT_TRUE(AnyMoves);
+  }
+  EXPECT_GE(Moving, Files.size() / 3);
+}
+
+TEST(ShippedTitles, EveryCatalogueLineNamesATemplateAndEveryTemplateIsListed) {
+  const QString Ctg = AppPath + QStringLiteral("Data/TitleImageCtg/");
+  const std::vector<TCatalogueCategory> Categories = ReadCatalogueNames(Ctg + QStringLiteral("TitleCtgNames.dat"));
+  ASSERT_EQ(Categories.size(), 6u);
+  EXPECT_EQ(Categories.front().Key, AllTitleCategoryKey);
+  const QString Standard = TitlesRoot() + QStringLiteral("STANDART/");
+  const TPresetLists Lists = ReadPresetLists(Ctg + QStringLiteral("TitlePresetsCtg.dat"), Standard, int32_t(Categories.size()));
+  const QStringList Templates = QDir(Standard).entryList({QStringLiteral("*.acdt")}, QDir::Files);
+  qsizetype Listed = 0;
+  for (size_t c = 1; c < Lists.size(); ++c) {
+    EXPECT_GE(Lists[c].size(), 2) << c;
+    Listed += Lists[c].size();
+  }
+  EXPECT_TRUE(Lists[0].isEmpty());
+  EXPECT_EQ(Listed, Templates.size());
+  for (const QString& T : Templates)
+    EXPECT_GE(PresetCategoryOf(Lists, QFileInfo(T).completeBaseName(), QStringLiteral(".jpg")), 1) << T.toStdString();
+  // Packs: their lines name their own templates by the browser's name.
+  const QStringList Packs = TitlePackFolders(TitlesRoot() + QStringLiteral("ADDITIONS/"));
+  ASSERT_FALSE(Packs.isEmpty());
+  for (const QString& Pack : Packs) {
+    QDir Dir(TitlesRoot() + QStringLiteral("ADDITIONS/"));
+    const QString Real = Dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot).filter(Pack, Qt::CaseInsensitive).value(0);
+    const QString Info = Dir.filePath(Real) + QStringLiteral("/Info/");
+    EXPECT_EQ(ReadCatalogueNames(Info + QStringLiteral("TitleCtgName.dat")).size(), 1u);
+    EXPECT_FALSE(QImage(Info + QStringLiteral("Icon_ctg.png")).isNull());
+    const QStringList Lines = ReadPackPresets(Info + QStringLiteral("TitlePresets.dat"));
+    ASSERT_FALSE(Lines.isEmpty());
+    for (const QString& L : Lines) {
+      ASSERT_TRUE(L.startsWith(Pack + QLatin1Char('\\'))) << L.toStdString();
+      const QString Base = QFileInfo(L.mid(Pack.size() + 1)).completeBaseName();
+      EXPECT_TRUE(QFileInfo(Dir.filePath(Real) + QLatin1Char('/') + Base + QStringLiteral(".acdt")).isFile()) << L.toStdString();
+    }
+  }
+  // The "new" list names a shipped template; three icons a category, the text categories' first.
+  TIniSections New;
+  ASSERT_TRUE(ReadIniFile(AppPath + QStringLiteral("Templates/NewTitles.dat"), New));
+  ASSERT_FALSE(New.empty());
+  const QString* First = FindIniValue(New.front(), QStringLiteral("Name1"));
+  ASSERT_NE(First, nullptr);
+  EXPECT_TRUE(QFileInfo(Standard + *First + QStringLiteral(".acdt")).isFile());
+  const size_t TextCategories = ReadCatalogueNames(Ctg + QStringLiteral("TextCtgNames.dat")).size();
+  EXPECT_EQ(size_t(QDir(Ctg).entryList({QStringLiteral("Ctg*.png")}, QDir::Files).size()), 3 * (TextCategories + Categories.size()));
+}
+
+TEST(ShippedTitles, TheShippedTitleContentStaysSmall) {
+  qint64 Total = 0;
+  for (const QString& Folder : {TitlesRoot(), AppPath + QStringLiteral("Data/AnimLayer/")}) {
+    QDirIterator It(Folder, QDir::Files, QDirIterator::Subdirectories);
+    while (It.hasNext()) Total += QFileInfo(It.next()).size();
+  }
+  EXPECT_GT(Total, 0);
+  EXPECT_LT(Total, 2 * 1024 * 1024);
+}
