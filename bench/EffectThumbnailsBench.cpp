@@ -2,17 +2,19 @@
 // through the thumbnail worker and its posted commits (each fitted into a 121 x 72 cell on the
 // user-interface thread), beside the same chains rendered and fitted in a plain loop in the same
 // run. Reports "xPlain" (the pass's time over the loop's; target within 1.2) and "StallMs", the
-// longest gap of a 1 ms timer on the user-interface thread during the pass (target at most 16).
+// longest gap of a 1 ms timer on the user-interface thread during the pass (target at most 16), with
+// "StallCpuMs", that thread's processor time within the gap (the rest is the scheduler on a busy
+// machine), and "CpuGapMs", the most processor time of any gap.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "BenchStallMeter.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "foundation/UtilsBitmap.h"
@@ -67,7 +69,7 @@ void BM_EffectThumbnailsPass(benchmark::State& State) {
     return;
   }
   const std::shared_ptr<TBitmap32> source = Source();
-  double passMs = 0, plainMs = 0, stallMs = 0;
+  double passMs = 0, plainMs = 0, stallMs = 0, stallCpuMs = 0, cpuGapMs = 0;
   uint64_t generation = 0;
   QObject context;
   for (auto _ : State) {
@@ -94,24 +96,24 @@ void BM_EffectThumbnailsPass(benchmark::State& State) {
         [&ended](uint64_t) { ended = true; });
     std::vector<TPresetPassEntry> entries;
     for (size_t i = 0; i < files.size(); ++i) entries.push_back({i + 1, files[i]});
-    QElapsedTimer gap, pass;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      stallMs = std::max(stallMs, double(gap.nsecsElapsed()) / 1e6);
-      gap.restart();
-    });
+    QElapsedTimer pass;
     pass.start();
-    gap.start();
-    tick.start();
+    TBenchStallMeter stalls;
     worker.NewPass(generation, source, std::move(entries));
     while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     passMs += double(pass.nsecsElapsed()) / 1e6;
-    tick.stop();
+    stalls.Stop();
+    if (stalls.LongestMs() > stallMs) {
+      stallMs = stalls.LongestMs();
+      stallCpuMs = stalls.LongestCpuMs();
+    }
+    cpuGapMs = std::max(cpuGapMs, stalls.MostCpuMs());
     worker.Stop();
   }
   State.counters["xPlain"] = plainMs > 0 ? passMs / plainMs : 0;
   State.counters["StallMs"] = stallMs;
+  State.counters["StallCpuMs"] = stallCpuMs;
+  State.counters["CpuGapMs"] = cpuGapMs;
   State.counters["Presets"] = double(files.size());
 }
 BENCHMARK(BM_EffectThumbnailsPass)->Unit(benchmark::kMillisecond)->Iterations(5);
