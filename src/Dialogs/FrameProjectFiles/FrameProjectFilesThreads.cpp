@@ -1,5 +1,7 @@
 #include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <cmath>
 #include <numeric>
@@ -142,6 +144,29 @@ bool DecodeFirstFrame(TFFDecoder& Decoder, const QString& FileName, TBitmap32& B
 }
 
 // ---- The thumbnail thread ----
+
+int32_t TPreviewPickCursor::Next(uint64_t ListVersion, int32_t Top, int32_t Count,
+                                 const std::function<int32_t(int32_t)>& Tag) {
+  if (FListVersion != ListVersion) {
+    // The list changed: every scan starts again.
+    FListVersion = ListVersion;
+    FTop = -1;
+    FFromFirst = FRetry = 0;
+  }
+  Top = std::max(Top, 0);
+  if (FTop != Top) {
+    FTop = Top;
+    FFromTop = Top;
+  }
+  for (; FFromTop < Count; ++FFromTop)
+    if (Tag(FFromTop) < 10) return FFromTop;
+  for (; FFromFirst < Count; ++FFromFirst)
+    if (Tag(FFromFirst) < 10) return FFromFirst;
+  // A try raises the state: an item passed here is final, one found stays in reach until it is.
+  for (; FRetry < Count; ++FRetry)
+    if (const int32_t T = Tag(FRetry); T >= 20 && T <= 39) return FRetry;
+  return -1;
+}
 
 TThreadPreview::TThreadPreview(QObject* Context, std::function<std::optional<TPreviewJob>()> Pick,
                                std::function<void(TPreviewResult&)> Store, const TBitmap32& Placeholder)

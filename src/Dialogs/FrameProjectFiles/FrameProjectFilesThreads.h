@@ -64,6 +64,25 @@ struct TPreviewResult {
   int64_t Duration = 0;  // microseconds, 0 or less when none
 };
 
+// The order in which the thumbnail worker gets the grid's items: from the first visible item on, then
+// any item not processed (tag below 10), and only once none is left anywhere the failed ones (tags 20
+// to 39) for another try. Items a scan passed were settled, and a state only rises until the list
+// changes, so each scan goes on where it stopped while the list's version (and, for the first scan,
+// the first visible item) stays the same: one pass over the list in all, however many items it holds.
+// An item found stays where its scan stopped, as it keeps its state until its result is stored.
+class TPreviewPickCursor {
+public:
+  // The next item's index, -1 when none is due. Tag(i) reads item i's tag.
+  int32_t Next(uint64_t ListVersion, int32_t Top, int32_t Count, const std::function<int32_t(int32_t)>& Tag);
+
+private:
+  uint64_t FListVersion = UINT64_MAX;
+  int32_t FTop = -1;
+  int32_t FFromTop = 0;
+  int32_t FFromFirst = 0;
+  int32_t FRetry = 0;
+};
+
 class TThreadPreview {
 public:
   // Pick runs on the user-interface thread and answers the next job (none when every item is final);
