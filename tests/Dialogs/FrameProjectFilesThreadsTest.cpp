@@ -188,7 +188,7 @@ TEST_F(BrowserThumbnailWorker, StopsDuringADecodeAndDropsWhatWasPaused) {
   }
   QApplication::processEvents();
   EXPECT_TRUE(Stored.empty());
-  EXPECT_EQ(Jobs.size(), 2u);
+  EXPECT_EQ(Jobs.size(), 1u);  // the job decoding and the one handed after it
 }
 
 TEST_F(BrowserThumbnailWorker, AThousandJobsAllComeBack) {
@@ -305,5 +305,27 @@ TEST(BrowserThumbnailOrder, VisibleFirstRetriesLastAndListChangesMidway) {
     EXPECT_EQ(L.Picked, (std::vector<int32_t>{2, 3, 4, 5, 0, 1}));
     EXPECT_TRUE(L.AllFinal());
     EXPECT_FALSE(L.Run(0));
+  }
+  {
+    // Items whose jobs are out are stepped over; a failed item waits while an unprocessed one is out.
+    TPickList L;
+    for (int32_t i = 0; i < 4; ++i) L.Add(0, false);
+    L.Tags[1] = 21;  // failed once
+    std::vector<int32_t> Out = {0, 2};
+    const auto Pick = [&] {
+      return L.Cursor.Next(L.Version, 0, int32_t(L.Tags.size()), [&](int32_t k) { return L.Tags[size_t(k)]; },
+                           [&](int32_t k) { return std::count(Out.begin(), Out.end(), k) > 0; });
+    };
+    EXPECT_EQ(Pick(), 3);
+    Out.push_back(3);
+    EXPECT_EQ(Pick(), -1);  // 0 and 2 are out unprocessed: no retry of 1 yet
+    L.Tags[0] = L.Tags[2] = L.Tags[3] = 10;
+    Out.clear();
+    EXPECT_EQ(Pick(), 1);
+    Out.push_back(1);
+    EXPECT_EQ(Pick(), -1);
+    L.Tags[1] = 41;
+    Out.clear();
+    EXPECT_EQ(Pick(), -1);
   }
 }

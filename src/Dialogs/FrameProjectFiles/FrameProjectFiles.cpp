@@ -935,8 +935,9 @@ std::optional<TPreviewJob> TFrameProjectFiles::PickNextPreview() {
   int32_t Start = ImageEnFiles->ImageAtPos(ImageEnFiles->HorizBorder() + 4, 4);
   if (Start < 0) Start = ImageEnFiles->ImageAtPos(ImageEnFiles->HorizBorder() + 8, 8);
   if (Start < 0) Start = 0;
-  const int32_t Index = FPickCursor.Next(ImageEnFiles->ListVersion(), Start, Count,
-                                         [this](int32_t i) { return ImageEnFiles->ImageTag(i); });
+  const int32_t Index = FPickCursor.Next(
+      ImageEnFiles->ListVersion(), Start, Count, [this](int32_t i) { return ImageEnFiles->ImageTag(i); },
+      [this](int32_t i) { return ThreadPreview && ThreadPreview->Out(ImageEnFiles->ImageId(i)); });
   if (Index < 0) return std::nullopt;
   return Job(Index);
 }
