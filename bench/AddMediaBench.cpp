@@ -16,6 +16,7 @@
 
 #include "BenchMedia.h"
 #include "BenchBoxCloser.h"
+#include "BenchStallMeter.h"
 #include "Main.h"
 #include "Units/project/AddMediaPreparer.h"
 #include "Units/project/SP_Classes.h"
@@ -48,28 +49,6 @@ QStringList AddMediaBenchFiles() {
   return Files;
 }
 
-// The longest gap between ticks of a 1 ms precise timer while it runs: the user-interface thread's
-// longest stall.
-class TStallMeter {
-public:
-  TStallMeter() {
-    FTicker.setTimerType(Qt::PreciseTimer);
-    FTicker.setInterval(1);
-    QObject::connect(&FTicker, &QTimer::timeout, [this] {
-      FLongest = std::max<int64_t>(FLongest, FGap.nsecsElapsed());
-      FGap.restart();
-    });
-    FGap.start();
-    FTicker.start();
-  }
-  int64_t LongestNs() const { return FLongest; }
-
-private:
-  QTimer FTicker;
-  QElapsedTimer FGap;
-  int64_t FLongest = 0;
-};
-
 bool EveryFrameHasItsPicture(TMainForm& W) {
   TFrameList& Frames = W.TimeLineEx->FrameList();
   for (int32_t i = 0; i < Frames.Count(); ++i)
@@ -86,7 +65,7 @@ struct TQueueRunFigures {
 
 // Start queues the records; the run lasts until every clip shows its picture.
 void TimeQueueRun(TMainForm& W, int32_t Records, const std::function<void()>& Start, TQueueRunFigures& F) {
-  auto Stalls = std::make_unique<TStallMeter>();
+  auto Stalls = std::make_unique<TBenchStallMeter>();
   QElapsedTimer Run;
   Run.start();
   Start();
@@ -94,7 +73,8 @@ void TimeQueueRun(TMainForm& W, int32_t Records, const std::function<void()>& St
            ThumbnailQueueCount() == 0 && !ThumbnailThreadBusy() && EveryFrameHasItsPicture(W)))
     QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
   F.RunSeconds += Run.nsecsElapsed() / 1e9;
-  F.LongestStallNs = std::max(F.LongestStallNs, Stalls->LongestNs());
+  Stalls->Stop();
+  F.LongestStallNs = std::max(F.LongestStallNs, int64_t(Stalls->LongestMs() * 1e6));
   F.SlowestStepNs = std::max(F.SlowestStepNs, W.FAddStepLongestNs);
   F.Whole = F.Whole && W.Editor->Count() == Records;
 }

@@ -1,22 +1,24 @@
 // The effects page's thumbnails: one pass of the shipped preset catalogue on a 320 x 180 source
-// through the thumbnail worker and its posted commits (each fitted into a 121 x 72 cell on the
-// user-interface thread), beside the same chains rendered and fitted in a plain loop in the same
-// run. Reports "xPlain" (the pass's time over the loop's; target within 1.2) and "StallMs", the
-// longest gap of a 1 ms timer on the user-interface thread during the pass (target at most 16).
+// through the thumbnail worker, which fits each picture into its 121 x 72 cell and the cell into the
+// grid's picture area, and its posted commits, which store it in a grid set up as the page's, beside
+// the same chains rendered and fitted in a plain loop in the same run. Reports "xPlain" (the pass's
+// time over the loop's; target within 1.2) and "StallMs", the longest gap of a 1 ms timer on the
+// user-interface thread during the pass (target at most 16), with "StallCpuMs", that thread's
+// processor time within the gap (the rest is the scheduler on a busy machine), and "CpuGapMs", the
+// most processor time of any gap.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QDirIterator>
 #include <QElapsedTimer>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "BenchStallMeter.h"
 #include "Units/effects/EffectsPresetPreviewGen.h"
 #include "Units/effects/vx_EffectsManager.h"
-#include "foundation/UtilsBitmap.h"
-#include "foundation/UtilsGeometry.h"
+#include "controls/ImageEnMView.h"
 #include "foundation/vx_Consts.h"
 
 namespace {
@@ -40,18 +42,6 @@ std::shared_ptr<TBitmap32> Source() {
   return s;
 }
 
-// The commit's fit of a rendered picture into its cell.
-void FitIntoCell(const TBitmap32& Picture) {
-  TBitmap32 cell;
-  cell.SetSize(kCellW, kCellH);
-  cell.Clear(Color32(0, 0, 0));
-  const TRect fit = AspectFitRect(TRect(0, 0, kCellW, kCellH), Picture.Width(), Picture.Height(), taCenter, taVerticalCenter);
-  TBitmap32 scaled;
-  if (ResizeBitmap32Into(const_cast<TBitmap32*>(&Picture), &scaled, fit.Width(), fit.Height(), false))
-    cell.Draw(fit.Left, fit.Top, scaled);
-  benchmark::DoNotOptimize(cell.Bits());
-}
-
 void BM_EffectThumbnailsPass(benchmark::State& State) {
   if (!FindEffectKind(eftGrayScaleEffect)) InitEffects();
   // The catalogue and the effects' textures beside the program.
@@ -67,7 +57,18 @@ void BM_EffectThumbnailsPass(benchmark::State& State) {
     return;
   }
   const std::shared_ptr<TBitmap32> source = Source();
-  double passMs = 0, plainMs = 0, stallMs = 0;
+  // The page's grid: its cells, the caption line and background.
+  TImageEnMView grid;
+  grid.SetThumbWidth(kCellW - 1);
+  grid.SetThumbHeight(kCellH + 18);
+  grid.SetShowText(true);
+  grid.SetBackground(0x261F1B);
+  const TRect area = grid.PictureArea(0, 0);
+  const TColor back = grid.Background();
+  const auto fit = [area, back](TBitmap32& Picture) {
+    FitPresetThumbnail(Picture, kCellW, kCellH, back, area.Width(), area.Height());
+  };
+  double passMs = 0, plainMs = 0, stallMs = 0, stallCpuMs = 0, cpuGapMs = 0;
   uint64_t generation = 0;
   QObject context;
   for (auto _ : State) {
@@ -80,38 +81,39 @@ void BM_EffectThumbnailsPass(benchmark::State& State) {
       TBitmap32 copy, img;
       copy.Assign(*source);
       chain.GetPreview(&copy, &img, copy.Width(), copy.Height());
-      FitIntoCell(img);
+      fit(img);
     }
     plainMs += double(plain.nsecsElapsed()) / 1e6;
 
     // The worker's pass, its commits run by the event loop, a 1 ms timer measuring the stalls.
     bool ended = false;
     ++generation;
+    grid.Clear();
+    std::vector<TPresetPassEntry> entries;
+    for (size_t i = 0; i < files.size(); ++i) entries.push_back({grid.ImageId(grid.AppendImage()), files[i]});
     TUpdaterCurrPresetPage worker(
-        &context, [](uint64_t, uint64_t, std::shared_ptr<TBitmap32> P) {
-          if (P) FitIntoCell(*P);
+        &context, [&grid](uint64_t, uint64_t Id, std::shared_ptr<TBitmap32> P) {
+          if (P && !P->Empty()) grid.SetImage(grid.IndexOfId(Id), *P);
         },
         [&ended](uint64_t) { ended = true; });
-    std::vector<TPresetPassEntry> entries;
-    for (size_t i = 0; i < files.size(); ++i) entries.push_back({i + 1, files[i]});
-    QElapsedTimer gap, pass;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      stallMs = std::max(stallMs, double(gap.nsecsElapsed()) / 1e6);
-      gap.restart();
-    });
+    QElapsedTimer pass;
     pass.start();
-    gap.start();
-    tick.start();
-    worker.NewPass(generation, source, std::move(entries));
+    TBenchStallMeter stalls;
+    worker.NewPass(generation, source, std::move(entries), fit);
     while (!ended) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     passMs += double(pass.nsecsElapsed()) / 1e6;
-    tick.stop();
+    stalls.Stop();
+    if (stalls.LongestMs() > stallMs) {
+      stallMs = stalls.LongestMs();
+      stallCpuMs = stalls.LongestCpuMs();
+    }
+    cpuGapMs = std::max(cpuGapMs, stalls.MostCpuMs());
     worker.Stop();
   }
   State.counters["xPlain"] = plainMs > 0 ? passMs / plainMs : 0;
   State.counters["StallMs"] = stallMs;
+  State.counters["StallCpuMs"] = stallCpuMs;
+  State.counters["CpuGapMs"] = cpuGapMs;
   State.counters["Presets"] = double(files.size());
 }
 BENCHMARK(BM_EffectThumbnailsPass)->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -2,7 +2,9 @@
 // 300 sounds), each under a name of its own, in the real window offscreen. Reports, beside references
 // timed in the same run:
 //   "StallMs"   the longest gap of a 1 ms timer on the user-interface thread from InitImageEnFiles
-//               until every item is final (target at most 50);
+//               until every item is final (target at most 50), with "StallCpuMs", that thread's
+//               processor time within the gap (the rest is the scheduler on a busy machine), and
+//               "CpuGapMs", the most processor time of any gap;
 //   "xPlain"    the time until every thumbnail is made over the same decodes run back to back on one
 //               plain thread (target within 1.2);
 //   "xBareList" InitImageEnFiles with a sort by name over appending the same items to a bare grid and
@@ -12,12 +14,12 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileInfo>
-#include <QTimer>
 #include <algorithm>
 #include <thread>
 
 #include "BenchBoxCloser.h"
 #include "BenchMedia.h"
+#include "BenchStallMeter.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
 #include "Main.h"
 #include "Units/project/SplicerClass.h"
@@ -60,7 +62,7 @@ void BM_MediaBrowser1000(benchmark::State& State) {
   const QStringList Files = MediaBrowserBenchFiles();
   if (Files.size() != 1000) return State.SkipWithError("no fixtures");
   TBenchBoxCloser Closer;
-  double AllMs = 0, PlainMs = 0, InitMs = 0, BareMs = 0, StallMs = 0;
+  double AllMs = 0, PlainMs = 0, InitMs = 0, BareMs = 0, StallMs = 0, StallCpuMs = 0, CpuGapMs = 0;
   for (auto _ : State) {
     auto W = std::make_unique<TMainForm>();
     W->resize(1200, 800);
@@ -74,22 +76,18 @@ void BM_MediaBrowser1000(benchmark::State& State) {
     W->Editor->ProjectFiles() = Files;
 
     // Every thumbnail made by the browser's worker, the user-interface thread watched by a 1 ms timer.
-    QElapsedTimer Gap, Whole;
-    QTimer Tick;
-    Tick.setInterval(1);
-    double Stall = 0;
-    QObject::connect(&Tick, &QTimer::timeout, [&] {
-      Stall = std::max(Stall, double(Gap.nsecsElapsed()) / 1e6);
-      Gap.restart();
-    });
-    Tick.start();
-    Gap.start();
+    QElapsedTimer Whole;
     Whole.start();
+    TBenchStallMeter Stalls;
     Frame->InitImageEnFiles();
     while (!AllFinal(*Frame->ImageEnFiles)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     AllMs += double(Whole.nsecsElapsed()) / 1e6;
-    Tick.stop();
-    StallMs = std::max(StallMs, Stall);
+    Stalls.Stop();
+    if (Stalls.LongestMs() > StallMs) {
+      StallMs = Stalls.LongestMs();
+      StallCpuMs = Stalls.LongestCpuMs();
+    }
+    CpuGapMs = std::max(CpuGapMs, Stalls.MostCpuMs());
 
     // The list alone: rebuilt from nothing and sorted by name.
     if (Frame->ThreadPreview) Frame->ThreadPreview->StopLoad();
@@ -142,6 +140,8 @@ void BM_MediaBrowser1000(benchmark::State& State) {
     PlainMs += double(P.nsecsElapsed()) / 1e6;
   }
   State.counters["StallMs"] = StallMs;
+  State.counters["StallCpuMs"] = StallCpuMs;
+  State.counters["CpuGapMs"] = CpuGapMs;
   State.counters["xPlain"] = PlainMs > 0 ? AllMs / PlainMs : 0;
   State.counters["xBareList"] = BareMs > 0 ? InitMs / BareMs : 0;
   State.counters["AllMs"] = AllMs / double(State.iterations());

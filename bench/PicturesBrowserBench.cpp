@@ -2,7 +2,9 @@
 // every tenth an animated GIF with its preview) until every tile in view is made on the grid's loader
 // threads, beside the same tiles made in a plain one-thread loop in the same run. Reports "xPlain"
 // (the fill's time over the loop's; target within 1.2) and "StallMs", the longest gap of a 1 ms timer
-// on the user-interface thread during the fill (target at most 16).
+// on the user-interface thread during the fill (target at most 16), with "StallCpuMs", that thread's
+// processor time within the gap (the rest is the scheduler on a busy machine), and "CpuGapMs", the most
+// processor time of any gap.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -12,10 +14,10 @@
 #include <QElapsedTimer>
 #include <QImage>
 #include <QPainter>
-#include <QTimer>
 #include <algorithm>
 #include <memory>
 
+#include "BenchStallMeter.h"
 #include "Main.h"
 #include "controls/ImageEnMView.h"
 
@@ -96,7 +98,7 @@ const QStringList& Pictures() {
 void BM_PicturesBrowserFill(benchmark::State& State) {
   const QStringList& files = Pictures();
   const QColor background = TMainForm::PicturesTileBackground;
-  double fillMs = 0, plainMs = 0, stallMs = 0;
+  double fillMs = 0, plainMs = 0, stallMs = 0, stallCpuMs = 0, cpuGapMs = 0;
   int visible = 0;
   for (auto _ : State) {
     auto owned = std::make_unique<TImageEnMView>();
@@ -113,16 +115,9 @@ void BM_PicturesBrowserFill(benchmark::State& State) {
     });
     view.show();
     QCoreApplication::processEvents();
-    QElapsedTimer gap, fill;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-      stallMs = std::max(stallMs, double(gap.nsecsElapsed()) / 1e6);
-      gap.restart();
-    });
+    QElapsedTimer fill;
     fill.start();
-    gap.start();
-    tick.start();
+    TBenchStallMeter stalls;
     view.LockPaint();
     for (const QString& f : files) view.SetImageBottomText(view.AppendImage(f), f);
     view.UnlockPaint();
@@ -134,7 +129,12 @@ void BM_PicturesBrowserFill(benchmark::State& State) {
     };
     while (!made()) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
     fillMs += double(fill.nsecsElapsed()) / 1e6;
-    tick.stop();
+    stalls.Stop();
+    if (stalls.LongestMs() > stallMs) {
+      stallMs = stalls.LongestMs();
+      stallCpuMs = stalls.LongestCpuMs();
+    }
+    cpuGapMs = std::max(cpuGapMs, stalls.MostCpuMs());
     visible = int(inView.size());
 
     // The plain loop over the same tiles, once the grid's loaders have stopped.
@@ -146,6 +146,8 @@ void BM_PicturesBrowserFill(benchmark::State& State) {
   }
   State.counters["xPlain"] = plainMs > 0 ? fillMs / plainMs : 0;
   State.counters["StallMs"] = stallMs;
+  State.counters["StallCpuMs"] = stallCpuMs;
+  State.counters["CpuGapMs"] = cpuGapMs;
   State.counters["Visible"] = visible;
   State.counters["FillMs"] = fillMs / double(State.iterations());
   State.counters["PlainMs"] = plainMs / double(State.iterations());

@@ -91,7 +91,15 @@ void TMainForm::UpdateAllPreviewEffects() {
     }
     auto source = std::make_shared<TBitmap32>();
     source->Assign(*PreviewCurFrameRec->FPreview);
-    U.NewPass(FPresetGeneration, std::move(source), std::move(entries));
+    // The worker fits each picture into its cell and the cell into the grid's picture area; the
+    // commit only stores it.
+    const int32_t TW = BrowserImages->ThumbWidth() + 1;
+    const int32_t TH = BrowserImages->ThumbHeight() - 18;
+    const TColor Back = BrowserImages->Background();
+    const TRect Area = BrowserImages->PictureArea(0, 0);
+    const int32_t AW = Area.Width(), AH = Area.Height();
+    U.NewPass(FPresetGeneration, std::move(source), std::move(entries),
+              [TW, TH, Back, AW, AH](TBitmap32& Picture) { FitPresetThumbnail(Picture, TW, TH, Back, AW, AH); });
     BrowserImages->viewport()->update();
   } catch (const std::exception& e) {
     if (AppLog) AppLog->LogE(QStringLiteral("TMainForm.UpdateAllPreviewEffects ") + QString::fromUtf8(e.what()));
@@ -104,19 +112,8 @@ void TMainForm::CommitPresetPicture(uint64_t Generation, uint64_t ItemId, const 
   const int32_t index = BrowserImages->IndexOfId(ItemId);
   if (index < 0) return;
   try {
-    if (Picture && !Picture->Empty()) {
-      const int32_t TW = BrowserImages->ThumbWidth() + 1;
-      const int32_t TH = BrowserImages->ThumbHeight() - 18;
-      TBitmap32 cell;
-      cell.SetSize(TW, TH);
-      cell.Clear(Color32(BrowserImages->Background()));
-      const TRect fit = AspectFitRect(TRect(0, 0, TW, TH), Picture->Width(), Picture->Height(), taCenter,
-                                      taVerticalCenter);
-      TBitmap32 scaled;
-      if (fit.Width() > 0 && fit.Height() > 0 && ResizeBitmap32Into(Picture.get(), &scaled, fit.Width(), fit.Height(), false))
-        cell.Draw(fit.Left, fit.Top, scaled);
-      BrowserImages->SetImage(index, cell);
-    }
+    // Fitted into its cell on the worker already.
+    if (Picture && !Picture->Empty()) BrowserImages->SetImage(index, *Picture);
   } catch (const std::exception&) {
     // The cell keeps its placeholder.
   }

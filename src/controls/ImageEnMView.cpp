@@ -38,18 +38,6 @@ namespace {
 // (and so without allocating) per cell.
 constexpr QImage::Format kThumbnailFormat = QImage::Format_ARGB32_Premultiplied;
 
-QImage FitImage(QImage Image, int32_t MaxWidth, int32_t MaxHeight) {
-  if (Image.isNull()) return QImage();
-  if (Image.format() != kThumbnailFormat) Image = Image.convertToFormat(kThumbnailFormat);
-  const QSize s = FitThumbnailSize(Image.width(), Image.height(), MaxWidth, MaxHeight);
-  if (s.isEmpty()) return QImage();
-  if (s != Image.size()) {
-    Image = Image.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    if (Image.format() != kThumbnailFormat) Image = Image.convertToFormat(kThumbnailFormat);
-  }
-  return Image;
-}
-
 // The thumbnail of a file, made on a loader thread: a picture through the picture loader at the
 // area's size, else the video frame at 1 s (or the first one of a shorter file). Null and a log
 // line when neither reads it.
@@ -64,7 +52,7 @@ QImage MakeThumbnail(const QString& FileName, int32_t MaxWidth, int32_t MaxHeigh
       PlatformLogW(QStringLiteral("Thumbnail of \"%1\": %2").arg(FileName, error));
       return QImage();
     }
-    return FitImage(bitmap.ToImage(), MaxWidth, MaxHeight);
+    return TImageEnMView::FitThumbnail(bitmap.ToImage(), MaxWidth, MaxHeight);
   }
   QImage frame;
   bool ok = Decoder.LoadFile(FileName) && Decoder.VideoStreamCount() > 0;
@@ -80,12 +68,24 @@ QImage MakeThumbnail(const QString& FileName, int32_t MaxWidth, int32_t MaxHeigh
     PlatformLogW(QStringLiteral("Thumbnail of \"%1\": no picture (%2)").arg(FileName, error));
     return QImage();
   }
-  return FitImage(frame, MaxWidth, MaxHeight);
+  return TImageEnMView::FitThumbnail(frame, MaxWidth, MaxHeight);
 }
 
 QColor ColorOf(TColor Color) { return QColorOf(Color); }
 
 }  // namespace
+
+QImage TImageEnMView::FitThumbnail(QImage Image, int32_t MaxWidth, int32_t MaxHeight) {
+  if (Image.isNull()) return QImage();
+  if (Image.format() != kThumbnailFormat) Image = Image.convertToFormat(kThumbnailFormat);
+  const QSize s = FitThumbnailSize(Image.width(), Image.height(), MaxWidth, MaxHeight);
+  if (s.isEmpty()) return QImage();
+  if (s != Image.size()) {
+    Image = Image.scaled(s, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (Image.format() != kThumbnailFormat) Image = Image.convertToFormat(kThumbnailFormat);
+  }
+  return Image;
+}
 
 // --- Loader threads ---
 
@@ -234,6 +234,7 @@ void TImageEnMView::SetThumbnailBudget(int64_t Bytes) {
 // --- Settings ---
 
 void TImageEnMView::Changed() {
+  if (FLockPaint > 0) return;  // the last UnlockPaint does it once
   Relayout();
   viewport()->update();
   ScheduleThumbnails();
@@ -378,6 +379,7 @@ TImageEnMView::TItem* TImageEnMView::ItemById(uint64_t Id) { return Item(IndexOf
 
 void TImageEnMView::IndexChanged() {
   FIndexStale = true;
+  ++FListVersion;
   Changed();
 }
 
@@ -420,7 +422,7 @@ QImage TImageEnMView::FittedForArea(const QImage& Image) {
     if (M.Key == Image.cacheKey() && M.Area == Area) return M.Fitted;
   TFitMemo& M = FFitMemo[FFitMemoNext];
   FFitMemoNext = (FFitMemoNext + 1) % int32_t(std::size(FFitMemo));
-  M = {Image.cacheKey(), Area, FitImage(Image, Area.width(), Area.height())};
+  M = {Image.cacheKey(), Area, FitThumbnail(Image, Area.width(), Area.height())};
   return M.Fitted;
 }
 
@@ -570,7 +572,7 @@ bool TImageEnMView::HasThumbnail(int32_t Index) const {
 // --- Thumbnails ---
 
 void TImageEnMView::ScheduleThumbnails() {
-  if (FItems.empty() && !FLoader) return;
+  if (FLockPaint > 0 || (FItems.empty() && !FLoader)) return;
   const int32_t cols = ColumnCount();
   const int64_t rowH = int64_t(FThumbHeight) + FVertBorder;
   const int64_t height = std::max(viewport()->height(), 1);

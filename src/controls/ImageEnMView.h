@@ -52,6 +52,11 @@ QSize FitThumbnailSize(int32_t Width, int32_t Height, int32_t MaxWidth, int32_t 
 class TImageEnMView : public QAbstractScrollArea, public TObject {
   Q_OBJECT
 public:
+  // Image as the grid keeps a thumbnail for a MaxWidth x MaxHeight picture area: premultiplied, fitted
+  // by FitThumbnailSize. Touches no widget, so a loader or worker thread makes thumbnails with it and
+  // SetImage then stores them without scaling.
+  static QImage FitThumbnail(QImage Image, int32_t MaxWidth, int32_t MaxHeight);
+
   explicit TImageEnMView(QWidget* Parent = nullptr);
   // Cancels the requests and waits for the decodes running now (at most one per loader thread).
   ~TImageEnMView() override;
@@ -98,7 +103,8 @@ public:
   // Off: the mouse selects nothing (the caller's handlers do).
   bool MouseInteract() const { return FMouseInteract; }
   void SetMouseInteract(bool Value) { FMouseInteract = Value; }
-  // Painting waits until the last UnlockPaint, which repaints.
+  // Painting waits until the last UnlockPaint, which repaints; so do the layout and the loaders'
+  // requests, so that a batch of changes costs one relayout, not one per item.
   void LockPaint() { ++FLockPaint; }
   void UnlockPaint();
   // Loader threads (at least 1) and the byte budget of made thumbnails.
@@ -129,6 +135,9 @@ public:
   // Orders the items by the caller's comparison (stable; a contradictory comparison still ends).
   void Sort(const TImageEnMViewCompare& Compare);
 
+  // Counts the changes of the list's order or membership (inserts, moves, sorts, deletes, clears):
+  // an index kept from an earlier look at the list holds while the version stays the same.
+  uint64_t ListVersion() const { return FListVersion; }
   uint64_t ImageId(int32_t Index) const;
   // The index of the item with this id, -1 when there is none.
   int32_t IndexOfId(uint64_t Id) const;
@@ -256,6 +265,7 @@ private:
   uint64_t FNextId = 1;
   uint64_t FGeneration = 1;
   uint64_t FShowCounter = 0;
+  uint64_t FListVersion = 0;
 
   int32_t FThumbWidth = 120;
   int32_t FThumbHeight = 120;

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <atomic>
 #include <condition_variable>
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -187,7 +188,7 @@ TEST_F(BrowserThumbnailWorker, StopsDuringADecodeAndDropsWhatWasPaused) {
   }
   QApplication::processEvents();
   EXPECT_TRUE(Stored.empty());
-  EXPECT_EQ(Jobs.size(), 2u);
+  EXPECT_EQ(Jobs.size(), 1u);  // the job decoding and the one handed after it
 }
 
 TEST_F(BrowserThumbnailWorker, AThousandJobsAllComeBack) {
@@ -216,4 +217,115 @@ TEST_F(BrowserThumbnailWorker, AThousandJobsAllComeBack) {
   Worker->PauseLoad();
   Worker->ResumeLoad();
   ASSERT_TRUE(WaitFor([&] { return Stored.size() == 1001; }));
+}
+
+namespace {
+
+// A grid's tags as the browser keeps them, the worker's results applied at once: an item in Fails
+// fails every try (state 0 to 2, 2 to 3, 3 to the final 4), any other succeeds (state 1).
+struct TPickList {
+  std::vector<int32_t> Tags;
+  std::vector<int32_t> Fails;  // kept beside the items, moved with them
+  uint64_t Version = 1;
+  TPreviewPickCursor Cursor;
+  std::vector<int32_t> Picked;  // the items' names (their first tags' order numbers) in pick order
+  std::vector<int32_t> Names;
+  void Add(int32_t Kind, bool Fail) {
+    Names.push_back(int32_t(Tags.size()));
+    Tags.push_back(Kind);
+    Fails.push_back(Fail);
+    ++Version;
+  }
+  void Reverse() {
+    std::reverse(Tags.begin(), Tags.end());
+    std::reverse(Fails.begin(), Fails.end());
+    std::reverse(Names.begin(), Names.end());
+    ++Version;
+  }
+  // Picks and stores up to Steps items; false when none was due.
+  bool Run(int32_t Top, int32_t Steps = 1 << 20) {
+    for (int32_t s = 0; s < Steps; ++s) {
+      const int32_t i = Cursor.Next(Version, Top, int32_t(Tags.size()), [this](int32_t k) { return Tags[size_t(k)]; });
+      if (i < 0) return false;
+      Picked.push_back(Names[size_t(i)]);
+      int32_t& T = Tags[size_t(i)];
+      T = !Fails[size_t(i)] ? T % 10 + 10 : T < 10 ? T + 20 : T + 10;
+    }
+    return true;
+  }
+  bool AllFinal() const {
+    return std::all_of(Tags.begin(), Tags.end(), [](int32_t T) { return T / 10 == 1 || T / 10 == 4; });
+  }
+};
+
+}  // namespace
+
+// The worker's order: from the first visible item on, then the rest, failed items tried again only
+// once nothing unprocessed is left; a re-sort, new items and a scroll in the middle still bring
+// every item to its final state.
+TEST(BrowserThumbnailOrder, VisibleFirstRetriesLastAndListChangesMidway) {
+  {
+    TPickList L;
+    for (int32_t i = 0; i < 8; ++i) L.Add(i % 3, i == 1 || i == 5);
+    L.Run(3);
+    EXPECT_EQ(L.Picked, (std::vector<int32_t>{3, 4, 5, 6, 7, 0, 1, 2, 1, 1, 5, 5}));
+    EXPECT_TRUE(L.AllFinal());
+    EXPECT_EQ(L.Tags[1], 41);
+    EXPECT_EQ(L.Tags[5], 42);
+    EXPECT_EQ(L.Tags[0], 10);
+  }
+  {
+    // Re-sorted after five, so the unprocessed items come before where the scans stood.
+    TPickList L;
+    for (int32_t i = 0; i < 10; ++i) L.Add(2, i == 0);
+    L.Run(0, 5);
+    L.Reverse();
+    L.Run(0, 3);
+    EXPECT_EQ(std::vector<int32_t>(L.Picked.end() - 3, L.Picked.end()), (std::vector<int32_t>{9, 8, 7}));
+    L.Run(0);
+    EXPECT_TRUE(L.AllFinal());
+    // New files once all are final, and again after a scroll: each is picked, nothing twice.
+    L.Add(0, false);
+    L.Run(4);
+    L.Add(1, true);
+    L.Add(0, false);
+    L.Run(11);
+    L.Run(0);
+    EXPECT_TRUE(L.AllFinal());
+    // Each item picked once, a failing one three times (its two further tries).
+    for (int32_t Name = 0; Name <= 12; ++Name)
+      EXPECT_EQ(std::count(L.Picked.begin(), L.Picked.end(), Name), Name == 0 || Name == 11 ? 3 : 1) << Name;
+  }
+  {
+    // A scroll without a list change: items above the new top still come, after the ones in view.
+    TPickList L;
+    for (int32_t i = 0; i < 6; ++i) L.Add(0, false);
+    L.Run(2, 2);  // 2, 3
+    L.Run(4);     // 4, 5, then 0, 1
+    EXPECT_EQ(L.Picked, (std::vector<int32_t>{2, 3, 4, 5, 0, 1}));
+    EXPECT_TRUE(L.AllFinal());
+    EXPECT_FALSE(L.Run(0));
+  }
+  {
+    // Items whose jobs are out are stepped over; a failed item waits while an unprocessed one is out.
+    TPickList L;
+    for (int32_t i = 0; i < 4; ++i) L.Add(0, false);
+    L.Tags[1] = 21;  // failed once
+    std::vector<int32_t> Out = {0, 2};
+    const auto Pick = [&] {
+      return L.Cursor.Next(L.Version, 0, int32_t(L.Tags.size()), [&](int32_t k) { return L.Tags[size_t(k)]; },
+                           [&](int32_t k) { return std::count(Out.begin(), Out.end(), k) > 0; });
+    };
+    EXPECT_EQ(Pick(), 3);
+    Out.push_back(3);
+    EXPECT_EQ(Pick(), -1);  // 0 and 2 are out unprocessed: no retry of 1 yet
+    L.Tags[0] = L.Tags[2] = L.Tags[3] = 10;
+    Out.clear();
+    EXPECT_EQ(Pick(), 1);
+    Out.push_back(1);
+    EXPECT_EQ(Pick(), -1);
+    L.Tags[1] = 41;
+    Out.clear();
+    EXPECT_EQ(Pick(), -1);
+  }
 }

@@ -187,6 +187,63 @@ TEST_F(MainMediaPanel, RegisteringLeavesOutRefusedFilesAndSelectsWhatItShows) {
   EXPECT_GE(Frame()->ImageEnFilesFileExists(C), 0);
 }
 
+// Thumbnails go on while the list changes under the worker: after the first results a re-sort puts
+// the waiting files first and more files come; every item ends final with its own file's kind and
+// length, a broken file given up after its tries.
+TEST_F(MainMediaPanel, ThumbnailsLandOnTheirOwnFilesWhileTheListChanges) {
+  TWatchdog Dog;
+  W->Editor->ProjectFiles().clear();
+  Frame()->ClearImageEnFiles();
+  const QString Broken = Folder + QStringLiteral("m-broken.mp4");
+  {
+    QFile Out(Broken);
+    ASSERT_TRUE(Out.open(QIODevice::WriteOnly));
+    Out.write(QByteArray(4096, '\x47'));
+  }
+  struct TCase {
+    QString File;
+    int32_t FinalTag;
+    int64_t Length;  // ms, -1 for any above 0
+  };
+  std::vector<TCase> Cases;
+  for (int32_t i = 0; i < 6; ++i)
+    Cases.push_back({Picture(QStringLiteral("p%1.png").arg(i), 40 + 10 * i, 30), 10, 0});
+  Cases.push_back({Copy(QStringLiteral("gray.mp4"), QStringLiteral("v1.mp4")), 12, 2000});
+  Cases.push_back({Copy(QStringLiteral("audio.m4a"), QStringLiteral("s1.m4a")), 11, -1});
+  Cases.push_back({Broken, 42, 0});
+  Frame()->fTypeSortFiles = tsfName;
+  Frame()->fSortingDirection = sdAscending;
+  QStringList First;
+  for (size_t i = 0; i < 6; ++i) First << Cases[i].File;
+  Register(First);
+  ASSERT_TRUE(WaitFor([&] {
+    int32_t Done = 0;
+    for (int32_t i = 0; i < Grid().ImageCount(); ++i) Done += Grid().ImageTag(i) / 10 == 1;
+    return Done >= 2;
+  }));
+  Frame()->fSortingDirection = sdDescending;
+  Frame()->SortFiles();
+  Register({Cases[6].File, Cases[7].File, Cases[8].File});
+  ASSERT_TRUE(WaitFor([&] { return AllFinal(); }));
+  ASSERT_EQ(Grid().ImageCount(), int32_t(Cases.size()));
+  for (const TCase& C : Cases) {
+    const int32_t i = Frame()->ImageEnFilesFileExists(C.File);
+    ASSERT_GE(i, 0) << C.File.toStdString();
+    EXPECT_EQ(Grid().ImageTag(i), C.FinalTag) << C.File.toStdString();
+    if (C.Length >= 0) {
+      EXPECT_EQ(Grid().ImageUserData(i), C.Length) << C.File.toStdString();
+    } else {
+      EXPECT_GT(Grid().ImageUserData(i), 0) << C.File.toStdString();
+    }
+  }
+  // Each picture's thumbnail is its own: the pictures differ in shape, and the grid keeps the shape.
+  for (size_t k = 0; k < 6; ++k) {
+    const QImage T = Grid().Thumbnail(Frame()->ImageEnFilesFileExists(Cases[k].File));
+    ASSERT_FALSE(T.isNull()) << k;
+    EXPECT_NEAR(double(T.width()) / T.height(), double(40 + 10 * k) / 30, 0.05) << k;
+  }
+}
+
 TEST_F(MainMediaPanel, SortOrdersDirectionsAndTies) {
   W->Editor->ProjectFiles().clear();
   Frame()->ClearImageEnFiles();

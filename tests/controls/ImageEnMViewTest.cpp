@@ -7,6 +7,7 @@
 #include <QScrollBar>
 #include <atomic>
 #include <condition_variable>
+#include <functional>
 #include <mutex>
 #include <random>
 #include <set>
@@ -435,4 +436,61 @@ TEST(ImageEnMView, RenderedCells) {
   image = f.Render();
   EXPECT_NE(image.pixel(beside), qRgb(255, 255, 255));
   EXPECT_EQ(image.pixel(x - 1 - 3, y + 40), qRgb(255, 255, 255));
+}
+
+// A batch under LockPaint asks the loaders nothing until the unlock, which lays out and asks once;
+// the list version counts changes of order and membership only.
+TEST(ImageEnMView, ALockedBatchWaitsForTheUnlockAndTheListVersionCountsOrderChanges) {
+  const QString dir = MakeTestDir("grid-locked");
+  const QString file = WritePicture(dir, "p.png", GridSolidImage(50, 40, qRgb(0, 128, 0)), "png");
+  TGridFixture f;
+  TGate gate;
+  f.Grid->SetDecodeHook([&gate](uint64_t) { gate.Wait(); });
+  f.Grid->LockPaint();
+  for (int i = 0; i < 200; ++i) f.Grid->AppendImage(file);
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(f.Grid->RequestedIds().empty());
+  EXPECT_EQ(f.Grid->verticalScrollBar()->maximum(), 0);  // no relayout per item
+  f.Grid->UnlockPaint();
+  EXPECT_EQ(f.Grid->verticalScrollBar()->maximum(), f.Grid->MaxViewY());
+  EXPECT_GT(f.Grid->MaxViewY(), 0);
+  EXPECT_FALSE(f.Grid->RequestedIds().empty());
+  ASSERT_TRUE(gate.WaitEntered(1));
+  gate.Open();
+
+  struct TCase {
+    const char* Change;
+    std::function<void()> Run;
+    bool Counts;
+  };
+  const TCase cases[] = {
+      {"append", [&] { f.Grid->AppendImage(); }, true},
+      {"insert", [&] { f.Grid->InsertImage(0); }, true},
+      {"move", [&] { f.Grid->MoveImage(0, 5); }, true},
+      {"delete", [&] { f.Grid->DeleteImage(3); }, true},
+      {"sort", [&] { f.Grid->Sort([](int32_t A, int32_t B) { return B - A; }); }, true},
+      {"tag", [&] { f.Grid->SetImageTag(1, 7); }, false},
+      {"text", [&] { f.Grid->SetImageTopText(1, QStringLiteral("x")); }, false},
+      {"picture", [&] { f.Grid->SetImage(1, GridSolidImage(8, 8, qRgb(1, 2, 3))); }, false},
+      {"selection", [&] { f.Grid->SetSelectedImage(2); }, false},
+      {"clear", [&] { f.Grid->Clear(); }, true},
+  };
+  for (const TCase& c : cases) {
+    const uint64_t before = f.Grid->ListVersion();
+    c.Run();
+    EXPECT_EQ(f.Grid->ListVersion() != before, c.Counts) << c.Change;
+  }
+}
+
+// A picture fitted off the user-interface thread by the grid's own rule is stored as it is: no
+// second scaling, not even a copy.
+TEST(ImageEnMView, APictureFittedByTheGridsRuleIsStoredUnscaled) {
+  TGridFixture f;
+  f.Grid->AppendImage();
+  const TRect area = f.Grid->PictureArea(0, 0);
+  const QImage fitted = TImageEnMView::FitThumbnail(GridSolidImage(640, 360, qRgb(200, 10, 10)), area.Width(), area.Height());
+  ASSERT_EQ(fitted.size(), FitThumbnailSize(640, 360, area.Width(), area.Height()));
+  EXPECT_EQ(fitted.format(), QImage::Format_ARGB32_Premultiplied);
+  f.Grid->SetImage(0, fitted);
+  EXPECT_EQ(f.Grid->Thumbnail(0).constBits(), fitted.constBits());
 }

@@ -935,13 +935,11 @@ std::optional<TPreviewJob> TFrameProjectFiles::PickNextPreview() {
   int32_t Start = ImageEnFiles->ImageAtPos(ImageEnFiles->HorizBorder() + 4, 4);
   if (Start < 0) Start = ImageEnFiles->ImageAtPos(ImageEnFiles->HorizBorder() + 8, 8);
   if (Start < 0) Start = 0;
-  for (int32_t i = Start; i < Count; ++i)
-    if (ImageEnFiles->ImageTag(i) < 10) return Job(i);
-  for (int32_t i = 0; i < Count; ++i)
-    if (ImageEnFiles->ImageTag(i) < 10) return Job(i);
-  for (int32_t i = 0; i < Count; ++i)
-    if (const int32_t T = ImageEnFiles->ImageTag(i); T >= 20 && T <= 39) return Job(i);
-  return std::nullopt;
+  const int32_t Index = FPickCursor.Next(
+      ImageEnFiles->ListVersion(), Start, Count, [this](int32_t i) { return ImageEnFiles->ImageTag(i); },
+      [this](int32_t i) { return ThreadPreview && ThreadPreview->Out(ImageEnFiles->ImageId(i)); });
+  if (Index < 0) return std::nullopt;
+  return Job(Index);
 }
 
 void TFrameProjectFiles::StorePreview(TPreviewResult& Result) {

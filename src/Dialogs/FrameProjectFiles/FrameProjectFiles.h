@@ -280,6 +280,7 @@ private:
   void ShowFileMissing();
   std::optional<TPreviewJob> PickNextPreview();
   void StorePreview(TPreviewResult& Result);
+  TPreviewPickCursor FPickCursor;
   void ShowFilePreview(TFilePreviewResult& Result);
   void CreatePreviewPlayer();
   bool PreviewPlaying() const;

@@ -1,5 +1,7 @@
 #include "Dialogs/FrameProjectFiles/FrameProjectFilesThreads.h"
 
+#include <algorithm>
+
 #include <QFileInfo>
 #include <cmath>
 #include <numeric>
@@ -143,6 +145,40 @@ bool DecodeFirstFrame(TFFDecoder& Decoder, const QString& FileName, TBitmap32& B
 
 // ---- The thumbnail thread ----
 
+int32_t TPreviewPickCursor::Next(uint64_t ListVersion, int32_t Top, int32_t Count,
+                                 const std::function<int32_t(int32_t)>& Tag, const std::function<bool(int32_t)>& Out) {
+  if (FListVersion != ListVersion) {
+    // The list changed: every scan starts again.
+    FListVersion = ListVersion;
+    FTop = -1;
+    FFromFirst = FRetry = 0;
+  }
+  Top = std::max(Top, 0);
+  if (FTop != Top) {
+    FTop = Top;
+    FFromTop = Top;
+  }
+  bool Waiting = false;  // an unprocessed item's job is out
+  // From passes the settled items at its front for good and stays at the first item still due.
+  const auto Scan = [&](int32_t& From, bool Unprocessed) {
+    for (int32_t i = From; i < Count; ++i) {
+      const int32_t T = Tag(i);
+      if (Unprocessed ? T >= 10 : T < 20 || T > 39) {
+        if (i == From) ++From;
+        continue;
+      }
+      if (!Out || !Out(i)) return i;
+      Waiting = Waiting || Unprocessed;
+    }
+    return -1;
+  };
+  if (const int32_t i = Scan(FFromTop, true); i >= 0) return i;
+  if (const int32_t i = Scan(FFromFirst, true); i >= 0) return i;
+  if (Waiting) return -1;
+  // A try raises the state: an item passed here is final, one found stays in reach until it is.
+  return Scan(FRetry, false);
+}
+
 TThreadPreview::TThreadPreview(QObject* Context, std::function<std::optional<TPreviewJob>()> Pick,
                                std::function<void(TPreviewResult&)> Store, const TBitmap32& Placeholder)
     : FContext(Context), FPick(std::move(Pick)), FStore(std::move(Store)) {
@@ -166,23 +202,26 @@ void TThreadPreview::StopLoad() {
 
 void TThreadPreview::ResumeLoad() {
   FPause = false;
-  if (!FBusy) Next();
+  Next();
 }
 
+bool TThreadPreview::Out(uint64_t Id) const { return std::find(FOut.begin(), FOut.end(), Id) != FOut.end(); }
+
 void TThreadPreview::Next() {
-  if (FPause || FStop || FBusy || !FPick) return;
-  std::optional<TPreviewJob> Job = FPick();
-  if (!Job) return;
-  FBusy = true;
-  {
-    std::lock_guard<std::mutex> L(FLock);
-    FJob = std::move(Job);
+  while (!FPause && !FStop && FPick && FOut.size() < JobsOut) {
+    std::optional<TPreviewJob> Job = FPick();
+    if (!Job) return;
+    FOut.push_back(Job->Id);
+    {
+      std::lock_guard<std::mutex> L(FLock);
+      FJobs.push_back(std::move(*Job));
+    }
+    FWake.notify_all();
   }
-  FWake.notify_all();
 }
 
 void TThreadPreview::Handed(TPreviewResult& Result) {
-  FBusy = false;
+  if (const auto It = std::find(FOut.begin(), FOut.end(), Result.Job.Id); It != FOut.end()) FOut.erase(It);
   if (FStore) FStore(Result);
   Next();
 }
@@ -252,10 +291,10 @@ void TThreadPreview::Execute() {
     TPreviewJob Job;
     {
       std::unique_lock<std::mutex> L(FLock);
-      FWake.wait(L, [this] { return FStop.load() || FJob.has_value(); });
+      FWake.wait(L, [this] { return FStop.load() || !FJobs.empty(); });
       if (FStop) return;
-      Job = std::move(*FJob);
-      FJob.reset();
+      Job = std::move(FJobs.front());
+      FJobs.pop_front();
     }
     if (FHook) FHook(Job);
     auto Result = std::make_shared<TPreviewResult>();

@@ -10,12 +10,14 @@
 #include <QString>
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
+#include <vector>
 
 #include "platform/raster/Bitmap32.h"
 
@@ -64,10 +66,34 @@ struct TPreviewResult {
   int64_t Duration = 0;  // microseconds, 0 or less when none
 };
 
+// The order in which the thumbnail worker gets the grid's items: from the first visible item on, then
+// any item not processed (tag below 10), and only once none is left anywhere the failed ones (tags 20
+// to 39) for another try. Items a scan passed were settled, and a state only rises until the list
+// changes, so each scan goes on where it stopped while the list's version (and, for the first scan,
+// the first visible item) stays the same: one pass over the list in all, however many items it holds.
+// An item found stays where its scan stopped, as it keeps its state until its result is stored; an
+// item whose job is out (Out) is stepped over, and while an unprocessed one is out no failed item is
+// tried again.
+class TPreviewPickCursor {
+public:
+  // The next item's index, -1 when none is due. Tag(i) reads item i's tag, Out(i) tells an item whose
+  // job is out (none when empty).
+  int32_t Next(uint64_t ListVersion, int32_t Top, int32_t Count, const std::function<int32_t(int32_t)>& Tag,
+               const std::function<bool(int32_t)>& Out = {});
+
+private:
+  uint64_t FListVersion = UINT64_MAX;
+  int32_t FTop = -1;
+  int32_t FFromTop = 0;
+  int32_t FFromFirst = 0;
+  int32_t FRetry = 0;
+};
+
 class TThreadPreview {
 public:
-  // Pick runs on the user-interface thread and answers the next job (none when every item is final);
-  // Store runs there with each result. Both are dropped once Context is gone. Placeholder is what an
+  // Pick runs on the user-interface thread and answers the next job (none when every item is final,
+  // or is out); Store runs there with each result. Up to JobsOut jobs are out at once, so the worker
+  // starts the next decode without waiting for this thread to store a result and pick again. Both are dropped once Context is gone. Placeholder is what an
   // unreadable picture shows.
   TThreadPreview(QObject* Context, std::function<std::optional<TPreviewJob>()> Pick,
                  std::function<void(TPreviewResult&)> Store, const TBitmap32& Placeholder);
@@ -79,7 +105,10 @@ public:
   void ResumeLoad();
   void StopLoad();
   bool Paused() const { return FPause; }
-  bool Busy() const { return FBusy; }
+  bool Busy() const { return !FOut.empty(); }
+  // The job of the item with this id is out (handed and its result not stored yet).
+  bool Out(uint64_t Id) const;
+  static constexpr size_t JobsOut = 2;
   // Runs on the worker before each decode (tests hold a decode with it).
   void SetDecodeHook(std::function<void(const TPreviewJob&)> Hook) { FHook = std::move(Hook); }
   // The thumbnail of one job, as the worker makes it (the benchmark calls it on a plain thread).
@@ -98,11 +127,11 @@ private:
   TBitmap32 FPlaceholder;
   std::shared_ptr<int> FAlive = std::make_shared<int>(0);  // posted results find the thread by it
   bool FPause = true;   // user-interface thread
-  bool FBusy = false;   // a job is out (user-interface thread)
+  std::vector<uint64_t> FOut;  // the items whose jobs are out (user-interface thread)
   std::atomic<bool> FStop{false};
-  std::mutex FLock;  // guards FJob
+  std::mutex FLock;  // guards FJobs
   std::condition_variable FWake;
-  std::optional<TPreviewJob> FJob;
+  std::deque<TPreviewJob> FJobs;  // handed, not yet taken by the worker
   std::thread FThread;
 };
 

@@ -3,6 +3,9 @@
 #include <QFileInfo>
 
 #include "Units/effects/vx_EffectsManager.h"
+#include "controls/ImageEnMView.h"
+#include "foundation/UtilsBitmap.h"
+#include "foundation/UtilsGeometry.h"
 #include "foundation/SimploXML.h"
 #include "foundation/VlmLog.h"
 #include "foundation/vx_ProjectFile.h"
@@ -30,6 +33,23 @@ bool ReadEffectPresetFile(TVideoEffectsManager& Chain, const QString& FileName) 
   return true;
 }
 
+void FitPresetThumbnail(TBitmap32& Picture, int32_t CellWidth, int32_t CellHeight, TColor Background, int32_t MaxWidth,
+                        int32_t MaxHeight) {
+  if (Picture.Empty() || CellWidth <= 0 || CellHeight <= 0) return;
+  TBitmap32 cell;
+  cell.SetSize(CellWidth, CellHeight);
+  cell.Clear(Color32(Background));
+  const TRect fit =
+      AspectFitRect(TRect(0, 0, CellWidth, CellHeight), Picture.Width(), Picture.Height(), taCenter, taVerticalCenter);
+  TBitmap32 scaled;
+  if (fit.Width() > 0 && fit.Height() > 0 && ResizeBitmap32Into(&Picture, &scaled, fit.Width(), fit.Height(), false))
+    cell.Draw(fit.Left, fit.Top, scaled);
+  if (FitThumbnailSize(CellWidth, CellHeight, MaxWidth, MaxHeight) == QSize(CellWidth, CellHeight))
+    Picture.Assign(cell);
+  else
+    Picture.FromImage(TImageEnMView::FitThumbnail(cell.ToImage(), MaxWidth, MaxHeight));
+}
+
 TUpdaterCurrPresetPage::TUpdaterCurrPresetPage(QObject* Context, TCommit Commit, TPassEnd PassEnd)
     : FContext(Context), FCommit(std::move(Commit)), FPassEnd(std::move(PassEnd)) {
   FThread = std::thread([this] { Execute(); });
@@ -38,11 +58,12 @@ TUpdaterCurrPresetPage::TUpdaterCurrPresetPage(QObject* Context, TCommit Commit,
 TUpdaterCurrPresetPage::~TUpdaterCurrPresetPage() { Stop(); }
 
 void TUpdaterCurrPresetPage::NewPass(uint64_t Generation, std::shared_ptr<const TBitmap32> Source,
-                                     std::vector<TPresetPassEntry> Entries) {
+                                     std::vector<TPresetPassEntry> Entries, TFinish Finish) {
   {
     std::lock_guard<std::mutex> lock(FMutex);
     FGeneration = Generation;
     FSource = std::move(Source);
+    FFinish = std::move(Finish);
     FEntries = std::move(Entries);
     FStates.assign(FEntries.size(), 0);
     FPause = false;
@@ -105,6 +126,7 @@ void TUpdaterCurrPresetPage::Execute() {
   for (;;) {
     uint64_t generation = 0;
     std::shared_ptr<const TBitmap32> source;
+    TFinish finish;
     TPresetPassEntry entry;
     int32_t index = -1;
     {
@@ -132,6 +154,7 @@ void TUpdaterCurrPresetPage::Execute() {
       FStates[static_cast<size_t>(index)] = 1;
       generation = FGeneration;
       source = FSource;
+      finish = FFinish;
       entry = FEntries[static_cast<size_t>(index)];
     }
     std::shared_ptr<TBitmap32> picture;
@@ -142,8 +165,11 @@ void TUpdaterCurrPresetPage::Execute() {
         auto img = std::make_shared<TBitmap32>();
         TBitmap32 copy;
         copy.Assign(*source);
-        std::lock_guard<std::recursive_mutex> chainLock(effects.CS());
-        effects.GetPreview(&copy, img.get(), copy.Width(), copy.Height());
+        {
+          std::lock_guard<std::recursive_mutex> chainLock(effects.CS());
+          effects.GetPreview(&copy, img.get(), copy.Width(), copy.Height());
+        }
+        if (finish && !img->Empty()) finish(*img);
         picture = std::move(img);
       }
       ++RenderCount;

@@ -41,6 +41,12 @@ struct TPreviewEffectsParams {
 bool ReadEffectPresetFile(TVideoEffectsManager& Chain, const QString& FileName);
 constexpr int32_t MaxPresetEffects = 64;
 
+// A rendered preset picture as its cell on the effects page shows it: fitted and centred on Background
+// in a CellWidth x CellHeight cell, the cell then fitted into the grid's picture area of MaxWidth x
+// MaxHeight. An empty picture stays empty.
+void FitPresetThumbnail(TBitmap32& Picture, int32_t CellWidth, int32_t CellHeight, TColor Background, int32_t MaxWidth,
+                        int32_t MaxHeight);
+
 struct TPresetPassEntry {
   uint64_t ItemId = 0;
   QString FileName;
@@ -61,8 +67,13 @@ public:
   TUpdaterCurrPresetPage(const TUpdaterCurrPresetPage&) = delete;
   TUpdaterCurrPresetPage& operator=(const TUpdaterCurrPresetPage&) = delete;
 
+  // Runs on the worker for each rendered picture before it is posted: the page fits it into its cell
+  // there, so that its own thread only stores it.
+  using TFinish = std::function<void(TBitmap32& Picture)>;
+
   // A new pass; the current one is abandoned (its render under way is thrown away).
-  void NewPass(uint64_t Generation, std::shared_ptr<const TBitmap32> Source, std::vector<TPresetPassEntry> Entries);
+  void NewPass(uint64_t Generation, std::shared_ptr<const TBitmap32> Source, std::vector<TPresetPassEntry> Entries,
+               TFinish Finish = {});
   // Goes on with the current pass: entries not done (abandoned ones too) are rendered.
   void ResumeExecute();
   void PauseExecute();
@@ -96,6 +107,7 @@ private:
   std::condition_variable FWake;
   uint64_t FGeneration = 0;
   std::shared_ptr<const TBitmap32> FSource;
+  TFinish FFinish;
   std::vector<TPresetPassEntry> FEntries;
   std::vector<int32_t> FStates;
   bool FPause = true;

@@ -221,3 +221,62 @@ TEST_F(PresetThumbnails, UnreadablePresetFiles) {
 }
 
 }  // namespace
+
+// The pass's finish runs on the worker, so the commit receives each picture fitted already: into its
+// cell on the page's background, then into the grid's picture area, as the routine makes it from the
+// plain render.
+TEST_F(PresetThumbnails, PicturesArriveFittedByTheWorker) {
+  TWatchdog Watchdog;
+  auto U = Make();
+  std::atomic<int> OnMainThread{0};
+  const TColor Back = 0x261F1B;
+  const auto Fit = [&](TBitmap32& P) {
+    if (IsMainThread()) ++OnMainThread;
+    FitPresetThumbnail(P, 121, 72, Back, 120, 71);
+  };
+  std::vector<QString> Names = {Files[0], Broken, Files[3]};
+  U->NewPass(5, Source, Entries(Names), Fit);
+  WaitFor([&] { return !Ends.empty(); });
+  EXPECT_EQ(OnMainThread.load(), 0);
+  ASSERT_EQ(Commits[5].size(), Names.size());
+  EXPECT_EQ(Commits[5][101], nullptr);  // the unreadable preset: no picture to fit
+  for (uint64_t Id : {uint64_t(100), uint64_t(102)}) {
+    const std::shared_ptr<TBitmap32>& P = Commits[5][Id];
+    ASSERT_NE(P, nullptr) << Id;
+    EXPECT_EQ(P->Width(), 119) << Id;  // 121 x 72 fitted into 120 x 71
+    EXPECT_EQ(P->Height(), 71) << Id;
+    TVideoEffectsManager Chain;
+    ASSERT_TRUE(ReadEffectPresetFile(Chain, Names[Id - 100]));
+    TBitmap32 Copy, Expected;
+    Copy.Assign(*Source);
+    Chain.GetPreview(&Copy, &Expected, Copy.Width(), Copy.Height());
+    FitPresetThumbnail(Expected, 121, 72, Back, 120, 71);
+    EXPECT_EQ(P->ToImage(), Expected.ToImage()) << Id;
+  }
+}
+
+// The cell: the picture fitted and centred on the background, letterboxed; a cell within the area is
+// kept as it is; an empty picture stays empty.
+TEST(PresetThumbnailFit, CellsAndAreas) {
+  TBitmap32 Wide;
+  Wide.SetSize(320, 90);  // 4:1 into 120 x 72: 120 x 30, bands above and below
+  Wide.Clear(Color32(250, 250, 250));
+  const TColor Back = 0x0000FF;  // red in window colour order
+  TBitmap32 P;
+  P.Assign(Wide);
+  FitPresetThumbnail(P, 120, 72, Back, 120, 72);
+  ASSERT_EQ(P.Width(), 120);
+  ASSERT_EQ(P.Height(), 72);
+  const QImage I = P.ToImage();
+  EXPECT_EQ(I.pixel(60, 2), qRgb(255, 0, 0));
+  EXPECT_EQ(I.pixel(60, 69), qRgb(255, 0, 0));
+  EXPECT_EQ(I.pixel(60, 36), qRgb(250, 250, 250));
+  // A cell wider than the area is fitted into it.
+  P.Assign(Wide);
+  FitPresetThumbnail(P, 121, 72, Back, 120, 71);
+  EXPECT_EQ(P.Width(), 119);
+  EXPECT_EQ(P.Height(), 71);
+  TBitmap32 Empty;
+  FitPresetThumbnail(Empty, 121, 72, Back, 120, 71);
+  EXPECT_TRUE(Empty.Empty());
+}
