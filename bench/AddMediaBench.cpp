@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "BenchMedia.h"
+#include "BenchStall.h"
 #include "BenchBoxCloser.h"
 #include "Main.h"
 #include "Units/project/AddMediaPreparer.h"
@@ -47,28 +48,6 @@ QStringList AddMediaBenchFiles() {
   Files = All;
   return Files;
 }
-
-// The longest gap between ticks of a 1 ms precise timer while it runs: the user-interface thread's
-// longest stall.
-class TStallMeter {
-public:
-  TStallMeter() {
-    FTicker.setTimerType(Qt::PreciseTimer);
-    FTicker.setInterval(1);
-    QObject::connect(&FTicker, &QTimer::timeout, [this] {
-      FLongest = std::max<int64_t>(FLongest, FGap.nsecsElapsed());
-      FGap.restart();
-    });
-    FGap.start();
-    FTicker.start();
-  }
-  int64_t LongestNs() const { return FLongest; }
-
-private:
-  QTimer FTicker;
-  QElapsedTimer FGap;
-  int64_t FLongest = 0;
-};
 
 bool EveryFrameHasItsPicture(TMainForm& W) {
   TFrameList& Frames = W.TimeLineEx->FrameList();
