@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "BenchMedia.h"
+#include "BenchStall.h"
 #include "BenchBoxCloser.h"
 #include "BenchStallMeter.h"
 #include "Main.h"
