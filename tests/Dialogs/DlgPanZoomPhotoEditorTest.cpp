@@ -184,3 +184,30 @@ TEST(PanZoomPhotoEditor, ZoomToTheMiddleOfAPortraitPhotoMoves) {
   const TFloatRect S = P->PanZoomInfo.RectBgn, E = P->PanZoomInfo.RectEnd;
   EXPECT_GT((S.Right - S.Left) - (E.Right - E.Left), 0.2f);
 }
+
+// The player bar's frame steps on a photo: from the position snapped to the 20 ms grid, one frame
+// on or back, inside the photo's time.
+TEST(PanZoomPhotoEditor, PlayerBarFrameSteps) {
+  auto P = PanZoomPhoto();
+  TFormPanZoomPhotoEditor F;
+  F.LoadFromVideoItem(P.get());
+  ASSERT_TRUE(F.CanApply());
+  struct TCase {
+    int64_t From;
+    bool Forward;
+    int64_t Want;
+  };
+  const TCase Cases[] = {
+      {1000000, true, 1020000}, {1000000, false, 980000}, {1009000, true, 1020000}, {1011000, false, 1000000},
+      {0, false, 0},            {4990000, true, 5000000}, {5000000, true, 5000000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.From);
+    F.ProgressBar->SetPosition(C.From);
+    if (C.Forward)
+      F.ButtonNextStepClick();
+    else
+      F.ButtonBackStepClick();
+    EXPECT_EQ(F.ProgressBar->Position(), C.Want);
+  }
+}
