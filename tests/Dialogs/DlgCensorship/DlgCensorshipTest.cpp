@@ -3,10 +3,13 @@
 // the picture, the out values, and closing with and without changes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
@@ -17,10 +20,16 @@
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
+#include "platform/raster/GifImage.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ImageWidgets.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -335,4 +344,150 @@ TEST(CensorshipWindow, KeyPointsAddedAtOneTenthOfTheGapAndRefusedBelowOneFrame) 
   EXPECT_EQ(Areas, 1);
   EXPECT_EQ(Points, 3);
   EXPECT_FALSE(NoChange);
+}
+
+namespace {
+
+// A picture layer of File on a lane of its own.
+struct TCensorPictureLayer {
+  TPlxView* View = TPlxView::Create(nullptr);
+  TPlxLayerPicture* Layer = nullptr;
+  TlayersList Lane;
+  TLayerTrack* Track = nullptr;
+  explicit TCensorPictureLayer(const QString& File) {
+    View->Empty();
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+    Layer = TPlxLayerPicture::Create(Page);
+    Layer->SetID(7);
+    Layer->Image()->SetFileName(File);
+    auto T = std::make_unique<TLayerTrack>(&Lane);
+    T->ID = 7;
+    T->CutBegin = 1000;
+    T->CutEnd = 8000;
+    T->AddPlxLayer(7, Layer);
+    Track = T.get();
+    Lane.AppendLayer(std::move(T));
+  }
+  ~TCensorPictureLayer() { View->Free(); }
+  int32_t Show(const std::function<void(TFormCensorship*)>& Act) {
+    TOut Out;
+    return WithModal<TFormCensorship, int32_t>(
+        [&] { return ShowCensorshipPictureLayer(*Track, Layer, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+  }
+};
+
+}  // namespace
+
+// An animated GIF layer plays on the strip: the strip spans the GIF's time, the preview shows the
+// frame at the strip's time (also while the cursor is dragged), steps go frame by frame, and a run
+// ends on the first frame with the cursor at 0; a still picture layer has no strip.
+TEST(CensorshipWindow, AnAnimatedGifLayerPlaysOnTheStrip) {
+  const QString Gif = MakeMediaFile(QStringLiteral("censor-anim.gif"),
+                                    QStringList{"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=1", "-loop", "0"});
+  TGifInfo Info;
+  ASSERT_TRUE(ReadGifInfo(Gif, Info));
+  ASSERT_EQ(Info.ImageCount, 10);
+  TCensorPictureLayer L(Gif);
+  L.Show([&](TFormCensorship* F) {
+    ASSERT_TRUE(F->GifSource());
+    EXPECT_TRUE(F->PanelCensorBrowser->isVisibleTo(F));
+    EXPECT_TRUE(F->PanelPoints->isVisibleTo(F));
+    EXPECT_TRUE(F->ButtonPlay->isEnabled());
+    EXPECT_EQ(F->CensorBrowserBlock().EndTime(), 1000);
+    // The preview shows the GIF's frame at the strip's time.
+    auto Shows = [&](int32_t Frame) {
+      F->PreviewTimerTag = 1;
+      F->PreviewTimerTimer();
+      const TBitmap32& V = F->PreviewImage->Bitmap();
+      const TBitmap32& G = F->Gif->Frame(Frame).Bitmap;
+      if (V.Width() != G.Width() || V.Height() != G.Height()) return false;
+      int32_t Same = 0, All = 0;
+      for (int32_t y = 2; y < G.Height(); y += 6)
+        for (int32_t x = 2; x < G.Width(); x += 6, ++All) Same += (V.PixelS(x, y) & 0xFFFFFF) == (G.PixelS(x, y) & 0xFFFFFF);
+      return Same == All;
+    };
+    EXPECT_TRUE(Shows(0));
+    F->CensorBrowserBeginChangeTime();
+    F->SetStripTime(450);
+    F->CensorBrowserMoveChangeTime();
+    EXPECT_EQ(F->Gif->CurrentIndex(), 4);
+    EXPECT_TRUE(Shows(4));
+    EXPECT_FALSE(Shows(0)) << "the frames differ";
+    F->CensorBrowserEndChangeTime();
+    EXPECT_EQ(F->Gif->CurrentIndex(), 4);
+    // Steps: to the next frame's start, back to this frame's start, then to the one before.
+    F->ButtonNextStepClick();
+    EXPECT_EQ(F->StripTime(), 500);
+    EXPECT_EQ(F->Gif->CurrentIndex(), 5);
+    F->SetStripTime(550);
+    F->ButtonBackStepClick();
+    EXPECT_EQ(F->StripTime(), 500);
+    F->ButtonBackStepClick();
+    EXPECT_EQ(F->StripTime(), 400);
+    EXPECT_EQ(F->Gif->CurrentIndex(), 4);
+    // A run by the GIF's own timing ends on the first frame with the cursor at 0.
+    F->ButtonPlayClick();
+    EXPECT_EQ(F->PlayState, psPlay);
+    EXPECT_TRUE(F->Gif->Animate());
+    F->Gif->Step();
+    EXPECT_EQ(F->StripTime(), 500);
+    for (int32_t i = 0; i < 100 && F->PlayState == psPlay; ++i) F->Gif->Step();
+    EXPECT_EQ(F->PlayState, psPause);
+    EXPECT_FALSE(F->Gif->Animate());
+    EXPECT_EQ(F->Gif->CurrentIndex(), 0);
+    EXPECT_EQ(F->StripTime(), 0);
+    EXPECT_FALSE(F->ButtonPlay->isChecked());
+    // The strip's own timer reaching the end does the same; a pause stops both.
+    F->ButtonPlayClick();
+    for (int32_t i = 0; i < 1000 && F->PlayState == psPlay; ++i) F->TimerGifPlayTimer();
+    EXPECT_EQ(F->PlayState, psPause);
+    EXPECT_EQ(F->StripTime(), 0);
+    F->ButtonPlayClick();
+    F->PausePreview();
+    EXPECT_FALSE(F->Gif->Animate());
+    EXPECT_FALSE(F->TimerGifPlay->isActive());
+    F->ButtonClose->click();
+  });
+  const QString Png = TestRootDir() + QStringLiteral("censor-still.png");
+  QImage Still(64, 48, QImage::Format_RGB32);
+  Still.fill(Qt::green);
+  ASSERT_TRUE(Still.save(Png));
+  TCensorPictureLayer P(Png);
+  P.Show([](TFormCensorship* F) {
+    EXPECT_FALSE(F->GifSource());
+    EXPECT_FALSE(F->PanelCensorBrowser->isVisibleTo(F));
+    EXPECT_FALSE(F->PanelPoints->isVisibleTo(F));
+    F->ButtonClose->click();
+  });
+}
+
+// The splitter between the area list and the key-point list: pulled to either end, the areas keep
+// 270 pixels and the key points 200.
+TEST(CensorshipWindow, TheSplitterKeepsBothListsUsable) {
+  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
+                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+                                                 "-pix_fmt", "yuv420p"});
+  TlayersList Lane;
+  TVideoLayerTrack Track(&Lane);
+  Track.VideoFileName = File;
+  int32_t Areas = 0, Points = 0;
+  bool NoChange = true;
+  WithModal<TFormCensorship, int32_t>(
+      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Areas, Points, NoChange); },
+      [&](TFormCensorship* F) {
+        F->resize(F->width(), std::max(F->height(), 760));
+        QApplication::processEvents();
+        ASSERT_TRUE(F->SplitterParams->isVisible());
+        const int32_t Total = F->PanelAreas->height() + F->PanelPoints->height();
+        ASSERT_GE(Total, 470);
+        for (int32_t To : {0, 10000}) {
+          SCOPED_TRACE(To);
+          F->SplitterParams->setSizes({To, Total - To});
+          F->SplitterParams->widget(0)->updateGeometry();
+          QApplication::processEvents();
+          EXPECT_GE(F->PanelAreas->height(), 270);
+          EXPECT_GE(F->PanelPoints->height(), 200);
+        }
+        F->ButtonClose->click();
+      });
 }
