@@ -182,24 +182,6 @@ TEST_F(MainCensorship, SpacePlaysAndPausesButNotInAnEdit) {
 
 namespace {
 
-// The usage events of the censorship tool as they reached the gate: source, kind, action, the
-// areas' and the key points' buckets.
-QStringList SentCensorEvents(const THttpTestServer& Server) {
-  QStringList Events;
-  for (const auto& R : Server.Requests()) {
-    const auto Body = nlohmann::json::parse(R.Body.toStdString(), nullptr, false);
-    if (Body.is_discarded() || !Body.contains("Events")) continue;
-    const auto& E = Body["Events"];
-    auto Text = [&](const char* Key) {
-      return E.contains(Key) ? QString::fromStdString(E[Key].get<std::string>()) : QString();
-    };
-    if (Text("EventName") != QStringLiteral("Fn\u0421ensVideo")) continue;
-    Events << QStringList{Text("Value1"), Text("Value2"), Text("Value3"), Text("Value4"), Text("Value5")}.join(
-        QLatin1Char('|'));
-  }
-  return Events;
-}
-
 class MainCensorshipUsage : public TTrackingServerTest {};
 
 }  // namespace
@@ -260,6 +242,7 @@ TEST_F(MainCensorshipUsage, EachRunReportsSourceKindActionAndCounts) {
   W.reset();
   ProgramClosing = false;
   TTrackingAPI::FinalSDK();
-  EXPECT_EQ(SentCensorEvents(Server), Want);
+  for (QString& Event : Want) Event.prepend(QStringLiteral("Fn\u0421ensVideo|"));
+  EXPECT_EQ(SentUsageEventsWithValues(Server, {QStringLiteral("Fn\u0421ensVideo")}, 5), Want);
 }
 

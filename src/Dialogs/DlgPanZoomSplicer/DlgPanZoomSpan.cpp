@@ -393,6 +393,16 @@ void TFormPanZoomSplicer::SeekPreviewNow(int64_t Time) {
   UpdateTimeLabels();
 }
 
+void TFormPanZoomSplicer::FinishFrameStep() {
+  // The bar follows where the player landed; the preview draws that frame.
+  FStepping = false;
+  ProgressBar->SetPosition(std::clamp<int64_t>(FPlayer->Time() - SpanBase(), 0, ProgressBar->Max()));
+  FSeekTime = SpanBase() + ProgressBar->Position();
+  UpdateTimeLabels();
+  FPreviewTag = 3;
+  ProgressTimer->start();
+}
+
 void TFormPanZoomSplicer::ButtonBackStepClick() {
   if (FStepping || !FPlayer || FPlayer->FileName().isEmpty()) return;
   ReturnFromSpanEdit();
@@ -414,12 +424,7 @@ void TFormPanZoomSplicer::ButtonBackStepClick() {
     }
   } catch (const std::exception&) {
   }
-  FStepping = false;
-  ProgressBar->SetPosition(std::clamp<int64_t>(FPlayer->Time() - C, 0, ProgressBar->Max()));
-  FSeekTime = C + ProgressBar->Position();
-  UpdateTimeLabels();
-  FPreviewTag = 3;
-  ProgressTimer->start();
+  FinishFrameStep();
 }
 
 void TFormPanZoomSplicer::ButtonNextStepClick() {
@@ -440,12 +445,7 @@ void TFormPanZoomSplicer::ButtonNextStepClick() {
     FPlayer->Seek(Target, true);
   } catch (const std::exception&) {
   }
-  FStepping = false;
-  ProgressBar->SetPosition(std::clamp<int64_t>(FPlayer->Time() - C, 0, ProgressBar->Max()));
-  FSeekTime = C + ProgressBar->Position();
-  UpdateTimeLabels();
-  FPreviewTag = 3;
-  ProgressTimer->start();
+  FinishFrameStep();
 }
 
 void TFormPanZoomSplicer::SeekTimerTimer() {

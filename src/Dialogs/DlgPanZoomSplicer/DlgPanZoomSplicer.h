@@ -326,6 +326,7 @@ protected:
 
 private:
   TVideoItemFile* WorkingCopy() const;
+  void FinishFrameStep();
   std::unique_ptr<TRenderTargetWidget> FHiddenTarget;
   int64_t FLastStartRequest = -1, FLastEndRequest = -1;
 };

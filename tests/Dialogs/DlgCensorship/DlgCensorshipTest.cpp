@@ -23,12 +23,9 @@
 #include "platform/raster/GifImage.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ImageWidgets.h"
-#include "plx/PlxImage.h"
-#include "plx/PlxLayer.h"
-#include "plx/PlxPage.h"
-#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PictureLayerTrack.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -55,6 +52,18 @@ struct TOut {
 int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
   return WithModal<TFormCensorship, int32_t>(
       [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+}
+
+// The window on an overlay video of a 2-s, 25 frame/s test picture; Out receives the out values.
+int32_t ShowOnTwoSecondLayer(TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
+  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
+                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
+                                                 "-pix_fmt", "yuv420p"});
+  TlayersList Lane;
+  TVideoLayerTrack Track(&Lane);
+  Track.VideoFileName = File;
+  return WithModal<TFormCensorship, int32_t>(
+      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
 }
 
 void DeleteHintValues() {
@@ -301,74 +310,48 @@ TEST(CensorshipWindow, UntouchedWindowAsksNothingEvenOnATurnedVideoLayer) {
 }
 
 TEST(CensorshipWindow, KeyPointsAddedAtOneTenthOfTheGapAndRefusedBelowOneFrame) {
-  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                                                 "-pix_fmt", "yuv420p"});
-  TlayersList Lane;
-  TVideoLayerTrack Track(&Lane);
-  Track.VideoFileName = File;
-  int32_t Areas = 0, Points = 0;
-  bool NoChange = true;
-  WithModal<TFormCensorship, int32_t>(
-      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Areas, Points, NoChange); },
-      [&](TFormCensorship* F) {
-        F->ButtonAddArea_Click();
-        TCensorArea* A = F->SelectedArea();
-        ASSERT_NE(A, nullptr);
-        ASSERT_EQ(A->Count(), 1);
-        for (int I = 0; I < 3; ++I) F->ButtonAddPoint_Click();
-        ASSERT_EQ(A->Count(), 4);
-        EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
-        EXPECT_EQ(A->GetCensorKeyPoint(2)->Time, 400);
-        EXPECT_EQ(A->GetCensorKeyPoint(3)->Time, 600);
-        EXPECT_EQ(F->StripTime(), 600);
-        EXPECT_EQ(F->ListCensorPoints->count(), 4);
-        EXPECT_EQ(F->SelectedPointRow(), 3);
-        EXPECT_EQ(F->CensorBrowser->FrameIndex(), 3);
-        // Between points 40 ms apart at 25 frames per second a new one is refused.
-        A->GetCensorKeyPoint(3)->Time = 440;
-        F->ListCensorPoints->setCurrentRow(2);
-        F->ListCensorPointsClick(F->ListCensorPoints);
-        const int Boxes = AnswerModalsDuring<QDialog>([&] { F->ButtonAddPoint_Click(); },
-                                                      [](QDialog* D) { D->done(mrOk); });
-        EXPECT_EQ(Boxes, 1);
-        EXPECT_EQ(A->Count(), 4);
-        // The last point of an area cannot be deleted.
-        F->ButtonPointDeleteClick();
-        EXPECT_EQ(A->Count(), 3);
-        F->ButtonPointDeleteClick();  // nothing selected now
-        EXPECT_EQ(A->Count(), 3);
-        F->AskApply = [] { return int32_t(CensorAnswerNo); };
-        F->ButtonClose->click();
-      });
-  EXPECT_EQ(Areas, 1);
-  EXPECT_EQ(Points, 3);
-  EXPECT_FALSE(NoChange);
+  TOut Out;
+  Out.NoChange = true;
+  ShowOnTwoSecondLayer(Out, [&](TFormCensorship* F) {
+    F->ButtonAddArea_Click();
+    TCensorArea* A = F->SelectedArea();
+    ASSERT_NE(A, nullptr);
+    ASSERT_EQ(A->Count(), 1);
+    for (int I = 0; I < 3; ++I) F->ButtonAddPoint_Click();
+    ASSERT_EQ(A->Count(), 4);
+    EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
+    EXPECT_EQ(A->GetCensorKeyPoint(2)->Time, 400);
+    EXPECT_EQ(A->GetCensorKeyPoint(3)->Time, 600);
+    EXPECT_EQ(F->StripTime(), 600);
+    EXPECT_EQ(F->ListCensorPoints->count(), 4);
+    EXPECT_EQ(F->SelectedPointRow(), 3);
+    EXPECT_EQ(F->CensorBrowser->FrameIndex(), 3);
+    // Between points 40 ms apart at 25 frames per second a new one is refused.
+    A->GetCensorKeyPoint(3)->Time = 440;
+    F->ListCensorPoints->setCurrentRow(2);
+    F->ListCensorPointsClick(F->ListCensorPoints);
+    const int Boxes = AnswerModalsDuring<QDialog>([&] { F->ButtonAddPoint_Click(); },
+                                                  [](QDialog* D) { D->done(mrOk); });
+    EXPECT_EQ(Boxes, 1);
+    EXPECT_EQ(A->Count(), 4);
+    // The last point of an area cannot be deleted.
+    F->ButtonPointDeleteClick();
+    EXPECT_EQ(A->Count(), 3);
+    F->ButtonPointDeleteClick();  // nothing selected now
+    EXPECT_EQ(A->Count(), 3);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+  EXPECT_EQ(Out.Areas, 1);
+  EXPECT_EQ(Out.Points, 3);
+  EXPECT_FALSE(Out.NoChange);
 }
 
 namespace {
 
-// A picture layer of File on a lane of its own.
-struct TCensorPictureLayer {
-  TPlxView* View = TPlxView::Create(nullptr);
-  TPlxLayerPicture* Layer = nullptr;
-  TlayersList Lane;
-  TLayerTrack* Track = nullptr;
-  explicit TCensorPictureLayer(const QString& File) {
-    View->Empty();
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
-    Layer = TPlxLayerPicture::Create(Page);
-    Layer->SetID(7);
-    Layer->Image()->SetFileName(File);
-    auto T = std::make_unique<TLayerTrack>(&Lane);
-    T->ID = 7;
-    T->CutBegin = 1000;
-    T->CutEnd = 8000;
-    T->AddPlxLayer(7, Layer);
-    Track = T.get();
-    Lane.AppendLayer(std::move(T));
-  }
-  ~TCensorPictureLayer() { View->Free(); }
+// A picture layer of File on a lane of its own, opened in the censorship window.
+struct TCensorPictureLayer : TPictureLayerTrack {
+  using TPictureLayerTrack::TPictureLayerTrack;
   int32_t Show(const std::function<void(TFormCensorship*)>& Act) {
     TOut Out;
     return WithModal<TFormCensorship, int32_t>(
@@ -464,30 +447,21 @@ TEST(CensorshipWindow, AnAnimatedGifLayerPlaysOnTheStrip) {
 // The splitter between the area list and the key-point list: pulled to either end, the areas keep
 // 270 pixels and the key points 200.
 TEST(CensorshipWindow, TheSplitterKeepsBothListsUsable) {
-  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                                                 "-pix_fmt", "yuv420p"});
-  TlayersList Lane;
-  TVideoLayerTrack Track(&Lane);
-  Track.VideoFileName = File;
-  int32_t Areas = 0, Points = 0;
-  bool NoChange = true;
-  WithModal<TFormCensorship, int32_t>(
-      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Areas, Points, NoChange); },
-      [&](TFormCensorship* F) {
-        F->resize(F->width(), std::max(F->height(), 760));
-        QApplication::processEvents();
-        ASSERT_TRUE(F->SplitterParams->isVisible());
-        const int32_t Total = F->PanelAreas->height() + F->PanelPoints->height();
-        ASSERT_GE(Total, 470);
-        for (int32_t To : {0, 10000}) {
-          SCOPED_TRACE(To);
-          F->SplitterParams->setSizes({To, Total - To});
-          F->SplitterParams->widget(0)->updateGeometry();
-          QApplication::processEvents();
-          EXPECT_GE(F->PanelAreas->height(), 270);
-          EXPECT_GE(F->PanelPoints->height(), 200);
-        }
-        F->ButtonClose->click();
-      });
+  TOut Out;
+  ShowOnTwoSecondLayer(Out, [&](TFormCensorship* F) {
+    F->resize(F->width(), std::max(F->height(), 760));
+    QApplication::processEvents();
+    ASSERT_TRUE(F->SplitterParams->isVisible());
+    const int32_t Total = F->PanelAreas->height() + F->PanelPoints->height();
+    ASSERT_GE(Total, 470);
+    for (int32_t To : {0, 10000}) {
+      SCOPED_TRACE(To);
+      F->SplitterParams->setSizes({To, Total - To});
+      F->SplitterParams->widget(0)->updateGeometry();
+      QApplication::processEvents();
+      EXPECT_GE(F->PanelAreas->height(), 270);
+      EXPECT_GE(F->PanelPoints->height(), 200);
+    }
+    F->ButtonClose->click();
+  });
 }
