@@ -38,6 +38,13 @@ void ExpectRect(const TFloatRect& A, const TFloatRect& B, float Tol = 1e-5f) {
 
 QString GrayVideo() { return MediaFixture(QStringLiteral("gray.mp4")); }
 
+// The editor over "gray.mp4", ready to apply.
+void OpenOnGray(TFormPanZoomSplicer& F, TVideoItemFile& V) {
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+}
+
 }  // namespace
 
 // A quarter turn right stores the displayed (0.1, 0.2, 0.5, 0.6) as (0.2, 0.5, 0.6, 0.9); every turn
@@ -390,10 +397,8 @@ TEST(PanZoomEditorWindow, SpanTypedWithTheCaret) {
 // pixels from the play position, the last one where the handle is let go.
 TEST(PanZoomEditorWindow, SpanHandlesSnapToThePlayPosition) {
   TVideoItemFile V;
-  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
   TFormPanZoomSplicer F;
-  F.LoadFromVideoItem(&V);
-  ASSERT_TRUE(F.CanApply());
+  ASSERT_NO_FATAL_FAILURE(OpenOnGray(F, V));
   F.ProgressBar->resize(440, F.ProgressBar->height());
   const int32_t Width = F.ProgressBar->BarWidth();
   ASSERT_GT(Width, 100);
@@ -443,10 +448,8 @@ TEST(PanZoomEditorWindow, SpanHandlesSnapToThePlayPosition) {
 TEST(PanZoomEditorWindow, PlayerBarFrameSteps) {
   TWatchdog Watchdog;
   TVideoItemFile V;
-  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
   TFormPanZoomSplicer F;
-  F.LoadFromVideoItem(&V);
-  ASSERT_TRUE(F.CanApply());
+  ASSERT_NO_FATAL_FAILURE(OpenOnGray(F, V));
   ASSERT_EQ(F.FFrameDuration, 40000);
   const int64_t C = V.CutBegin * 1000;
   F.SeekPreviewNow(C + 400000);
@@ -475,10 +478,8 @@ TEST(PanZoomEditorWindow, PlayerBarFrameSteps) {
 // without a motion type, a browser picture beside it, and the list filled anew.
 TEST(PanZoomEditorWindow, SwapCopyAndSaveAsPreset) {
   TVideoItemFile V;
-  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
   TFormPanZoomSplicer F;
-  F.LoadFromVideoItem(&V);
-  ASSERT_TRUE(F.CanApply());
+  ASSERT_NO_FATAL_FAILURE(OpenOnGray(F, V));
   EXPECT_TRUE(F.ButtonSwap->isHidden());
   EXPECT_TRUE(F.ButtonCopy->isHidden());
   EXPECT_FALSE(F.ItemSavePreset->isVisible());

@@ -54,11 +54,16 @@ int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensor
       [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
 }
 
-// The window on an overlay video of a 2-s, 25 frame/s test picture; Out receives the out values.
+// A 2-s, 25 frame/s test picture of 160 x 120.
+QString TwoSecondVideo() {
+  return MakeMediaFile(QStringLiteral("censor-2s.mp4"), QStringList{"-f", "lavfi", "-i",
+                                                                   "testsrc=size=160x120:rate=25:duration=2",
+                                                                   "-pix_fmt", "yuv420p"});
+}
+
+// The window on an overlay video of that picture; Out receives the out values.
 int32_t ShowOnTwoSecondLayer(TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
-  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                                                 "-pix_fmt", "yuv420p"});
+  const QString File = TwoSecondVideo();
   TlayersList Lane;
   TVideoLayerTrack Track(&Lane);
   Track.VideoFileName = File;
@@ -267,9 +272,7 @@ TEST(CensorshipWindow, ClosingWithChangesAsksOnceAndYesSaves) {
 TEST(CensorshipWindow, UntouchedWindowAsksNothingEvenOnATurnedVideoLayer) {
   // A video layer turned a quarter keeps its areas unturned; opened and closed untouched, nothing
   // differs and nothing is asked.
-  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                                                 "-pix_fmt", "yuv420p"});
+  const QString File = TwoSecondVideo();
   TlayersList Lane;
   TVideoLayerTrack Track(&Lane);
   Track.VideoFileName = File;
