@@ -19,6 +19,7 @@
 #include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PictureLayerTrack.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -30,27 +31,8 @@ std::array<int32_t, 4> LayerBoxes(TFormCrop* F) {
 std::array<int32_t, 5> LayerFields(const TVLCropInfo& C) { return {int32_t(C.FApply), C.X, C.Y, C.W, C.H}; }
 
 // A layer document with one picture layer showing File.
-struct TPictureLayer {
-  TPlxView* View = TPlxView::Create(nullptr);
-  TPlxLayerPicture* Layer = nullptr;
-  TlayersList Lane;
-  TLayerTrack* Track = nullptr;
-  explicit TPictureLayer(const QString& File, TPoint SrcSize) {
-    View->Empty();
-    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
-    Layer = TPlxLayerPicture::Create(Page);
-    Layer->SetID(7);
-    Layer->Image()->SetFileName(File);
-    auto T = std::make_unique<TLayerTrack>(&Lane);
-    T->ID = 7;
-    T->CutBegin = 1000;
-    T->CutEnd = 8000;
-    T->CropInfo.SrcSize = SrcSize;
-    T->AddPlxLayer(7, Layer);
-    Track = T.get();
-    Lane.AppendLayer(std::move(T));
-  }
-  ~TPictureLayer() { View->Free(); }
+struct TPictureLayer : TPictureLayerTrack {
+  using TPictureLayerTrack::TPictureLayerTrack;
   int32_t Show(const std::function<void(TFormCrop*)>& Act) {
     return WithModal<TFormCrop, int32_t>([&] { return ShowCropPictureLayer(*Track, Layer, nullptr, TPoint(16, 9)); },
                                          Act);

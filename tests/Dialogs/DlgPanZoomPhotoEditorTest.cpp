@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QImage>
 #include <QPushButton>
+#include <QTemporaryDir>
 
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "Units/project/ProjectHost.h"
@@ -148,4 +150,64 @@ TEST(PanZoomPhotoEditor, MissingPhotoStoresNothing) {
   EXPECT_FALSE(F.ApplyToVideoItem(*P));
   EXPECT_FALSE(P->PanZoomInfo.Apply);
   EXPECT_TRUE(Host.Asked.empty());
+}
+
+// A portrait photo in a landscape project: the zoom to the middle starts on the widest strip of the
+// frame's shape and ends on a smaller one about the same centre, so the preview moves.
+TEST(PanZoomPhotoEditor, ZoomToTheMiddleOfAPortraitPhotoMoves) {
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  QImage Portrait(90, 160, QImage::Format_RGB32);
+  Portrait.fill(Qt::darkGreen);
+  const QString File = Dir.filePath(QStringLiteral("portrait.png"));
+  ASSERT_TRUE(Portrait.save(File));
+  TStillHost Host;
+  auto P = PanZoomPhoto();
+  P->PhotoFile = File;
+  P->PhotoSize = TPoint(90, 160);
+  P->OrigSize = P->PhotoSize;
+  TFormPanZoomPhotoEditor F(nullptr, &Host);
+  F.LoadFromVideoItem(P.get());
+  ASSERT_TRUE(F.CanApply());
+  ASSERT_EQ(F.Image32Start->Bitmap().Width(), 90);
+  ASSERT_EQ(F.Image32Start->Bitmap().Height(), 160);
+  const int32_t Zoom = F.ComboBoxPresets->findText(QStringLiteral("Наезд к центру"));
+  ASSERT_GT(Zoom, 0);
+  F.ComboBoxPresetsChange(Zoom);
+  const TFloatRect A = F.RubLayerStart->Location(), B = F.RubLayerEnd->Location();
+  EXPECT_NEAR(A.Right - A.Left, 90, 0.5);
+  EXPECT_LT(B.Right - B.Left, 0.7 * (A.Right - A.Left));
+  EXPECT_NEAR((A.Left + A.Right) / 2, (B.Left + B.Right) / 2, 0.5);
+  EXPECT_NEAR((A.Top + A.Bottom) / 2, (B.Top + B.Bottom) / 2, 0.5);
+  // Applied, the stored rectangles differ as well.
+  ASSERT_TRUE(F.ApplyToVideoItem(*P));
+  const TFloatRect S = P->PanZoomInfo.RectBgn, E = P->PanZoomInfo.RectEnd;
+  EXPECT_GT((S.Right - S.Left) - (E.Right - E.Left), 0.2f);
+}
+
+// The player bar's frame steps on a photo: from the position snapped to the 20 ms grid, one frame
+// on or back, inside the photo's time.
+TEST(PanZoomPhotoEditor, PlayerBarFrameSteps) {
+  auto P = PanZoomPhoto();
+  TFormPanZoomPhotoEditor F;
+  F.LoadFromVideoItem(P.get());
+  ASSERT_TRUE(F.CanApply());
+  struct TCase {
+    int64_t From;
+    bool Forward;
+    int64_t Want;
+  };
+  const TCase Cases[] = {
+      {1000000, true, 1020000}, {1000000, false, 980000}, {1009000, true, 1020000}, {1011000, false, 1000000},
+      {0, false, 0},            {4990000, true, 5000000}, {5000000, true, 5000000},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.From);
+    F.ProgressBar->SetPosition(C.From);
+    if (C.Forward)
+      F.ButtonNextStepClick();
+    else
+      F.ButtonBackStepClick();
+    EXPECT_EQ(F.ProgressBar->Position(), C.Want);
+  }
 }

@@ -6,13 +6,20 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QImage>
+#include <QLineEdit>
 #include <QMenu>
+#include <QTemporaryDir>
+#include <QTimer>
 #include <QPushButton>
 #include <QTest>
 #include <cmath>
+#include <vector>
 
 #include "Dialogs/DlgPanZoomSplicer/DlgPanZoomSplicer.h"
 #include "Units/panzoom/PanZoomFrameThread.h"
+#include "Units/panzoom/PanZoomPresets.h"
 #include "Units/project/SplicerClass.h"
 #include "controls/PanZoomRubLayer.h"
 #include "controls/PosBar.h"
@@ -30,6 +37,13 @@ void ExpectRect(const TFloatRect& A, const TFloatRect& B, float Tol = 1e-5f) {
 }
 
 QString GrayVideo() { return MediaFixture(QStringLiteral("gray.mp4")); }
+
+// The editor over "gray.mp4", ready to apply.
+void OpenOnGray(TFormPanZoomSplicer& F, TVideoItemFile& V) {
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  F.LoadFromVideoItem(&V);
+  ASSERT_TRUE(F.CanApply());
+}
 
 }  // namespace
 
@@ -324,4 +338,190 @@ TEST(PanZoomEditorWindow, FrameStepsOfTheSpanEnds) {
   EXPECT_EQ(F.TimerUpDown->interval(), 100);
   F.ButtonUpLeftMouseUp();
   EXPECT_EQ(F.CutEnd(), 1080000);
+}
+
+// The span typed into its edit, with the caret where the typing left it: a start not before the
+// end is pulled 0.1 s before it (or the end 0.1 s after a start of 0) and the text rewritten; a
+// start retyped as it was with the caret in the end part keeps the seek on the end; the end is
+// taken when it changed or the caret stands in it. The preview seeks to the edited end.
+TEST(PanZoomEditorWindow, SpanTypedWithTheCaret) {
+  TVideoItemFile V;
+  ASSERT_TRUE(V.LoadFromFileVideo(GrayVideo()));
+  struct TCase {
+    const char* Text;
+    int32_t Caret;
+    int64_t Start, End, Seek;  // Seek -1: no seek asked
+    const char* Shown;         // the rewritten text, or null when the typed one stays
+  };
+  const TCase Cases[] = {
+      {"00:00:01.500 - 00:00:01.000", 5, 900000, 1000000, 1000000, "00:00:00.900 - 00:00:01.000"},
+      {"00:00:00.000 - 00:00:00.000", 3, 0, 100000, 100000, "00:00:00.000 - 00:00:00.100"},
+      {"00:00:00.500 - 00:00:01.200", 20, 500000, 1200000, 1200000, nullptr},
+      {"00:00:00.700 - 00:00:01.500", 5, 700000, 1500000, 700000, nullptr},
+      {"00:00:00.500 - 00:00:01.500", 14, 500000, 1500000, 1500000, nullptr},
+      {"00:00:00.500 - 00:00:01.500", 12, 500000, 1500000, 500000, nullptr},
+      {"00:00:00.500 - 00:00:01.500", 13, 500000, 1500000, -1, nullptr},
+      // Both ends beyond the old span move together.
+      {"00:00:01.600 - 00:00:01.900", 20, 1600000, 1900000, 1900000, nullptr},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Text);
+    SCOPED_TRACE(C.Caret);
+    TFormPanZoomSplicer F;
+    F.LoadFromVideoItem(&V);
+    ASSERT_TRUE(F.CanApply());
+    F.SetSpan(500000, 1500000);
+    F.SeekTimer->stop();
+    F.FSeekTime = -7;
+    F.IsModified = false;
+    F.EditCut->setText(QString::fromLatin1(C.Text));
+    F.EditCut->setCursorPosition(C.Caret);
+    F.EditCutChange(C.Caret);
+    EXPECT_EQ(F.CutStart(), C.Start);
+    EXPECT_EQ(F.CutEnd(), C.End);
+    EXPECT_TRUE(F.IsModified);
+    EXPECT_TRUE(F.FCutFlag);
+    if (C.Seek >= 0) {
+      EXPECT_TRUE(F.SeekTimer->isActive());
+      EXPECT_EQ(F.FSeekTime, V.CutBegin * 1000 + C.Seek);
+    } else {
+      EXPECT_FALSE(F.SeekTimer->isActive());
+    }
+    EXPECT_EQ(F.EditCut->text(), QString::fromLatin1(C.Shown ? C.Shown : C.Text));
+  }
+}
+
+// A span handle dragged on the bar snaps to the play position within 10 pixels; pulled farther it
+// is released for the rest of the drag; a drag that begins on the play position leaves it freely
+// and snaps on coming back; a play position on the other handle never catches it. Offsets are in
+// pixels from the play position, the last one where the handle is let go.
+TEST(PanZoomEditorWindow, SpanHandlesSnapToThePlayPosition) {
+  TVideoItemFile V;
+  TFormPanZoomSplicer F;
+  ASSERT_NO_FATAL_FAILURE(OpenOnGray(F, V));
+  F.ProgressBar->resize(440, F.ProgressBar->height());
+  const int32_t Width = F.ProgressBar->BarWidth();
+  ASSERT_GT(Width, 100);
+  const double S = double(F.ProgressBar->Max() - F.ProgressBar->Min()) / Width;
+  struct TCase {
+    const char* Name;
+    bool End;                 // the end handle dragged, else the start handle
+    int64_t Position, Start, EndAt;
+    std::vector<int32_t> Moves;
+    bool Snapped;             // let go on the play position, else where the pointer left it
+  };
+  const TCase Cases[] = {
+      {"comes near", false, 1000000, 200000, 1800000, {-40, -20, -5}, true},
+      {"pulled away", false, 1000000, 200000, 1800000, {-40, -5, -30, -6}, false},
+      {"end handle comes near", true, 1000000, 200000, 1800000, {40, 8}, true},
+      {"began on it", false, 1000000, 1000000, 1800000, {-6}, false},
+      {"began on it, came back", false, 1000000, 1000000, 1800000, {-6, -30, -7}, true},
+      {"on the other handle", false, 1000000, 200000, 1000000, {-30, -4}, false},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    F.SetSpan(C.Start, C.EndAt);
+    F.ProgressBar->SetPosition(C.Position);
+    const TMovingState State = C.End ? msRightCut : msLeftCut;
+    F.ProgressBarChangePosBegin(State);
+    int64_t Pointer = 0;
+    for (int32_t Px : C.Moves) {
+      Pointer = C.Position + int64_t(std::llround(Px * S));
+      // The bar has moved the handle to the pointer before it reports the move.
+      if (C.End)
+        F.ProgressBar->SetCutEnd(Pointer);
+      else
+        F.ProgressBar->SetCutBegin(Pointer);
+      F.ProgressBarChangePosMoving(State);
+    }
+    F.ProgressBarChangePosEnd(State);
+    const int64_t Got = C.End ? F.CutEnd() : F.CutStart();
+    EXPECT_EQ(Got, C.Snapped ? C.Position : Pointer);
+    EXPECT_EQ(F.FBarTag, 0);
+    EXPECT_TRUE(F.IsModified);
+  }
+}
+
+// The player bar's frame steps on a 25 frame/s clip: on by one frame from the frame grid, back by
+// one, never before the clip's start; a step after a span edit first returns to where the play
+// position was.
+TEST(PanZoomEditorWindow, PlayerBarFrameSteps) {
+  TWatchdog Watchdog;
+  TVideoItemFile V;
+  TFormPanZoomSplicer F;
+  ASSERT_NO_FATAL_FAILURE(OpenOnGray(F, V));
+  ASSERT_EQ(F.FFrameDuration, 40000);
+  const int64_t C = V.CutBegin * 1000;
+  F.SeekPreviewNow(C + 400000);
+  EXPECT_EQ(F.ProgressBar->Position(), 400000);
+  F.ButtonNextStepClick();
+  EXPECT_EQ(F.ProgressBar->Position(), 440000);
+  F.ButtonNextStepClick();
+  EXPECT_EQ(F.ProgressBar->Position(), 480000);
+  F.ButtonBackStepClick();
+  EXPECT_EQ(F.ProgressBar->Position(), 440000);
+  F.SeekPreviewNow(C);
+  F.ButtonBackStepClick();
+  EXPECT_EQ(F.ProgressBar->Position(), 0);
+  // A span end stepped moves the preview to it; the next step starts from the old play position.
+  F.SeekPreviewNow(C + 400000);
+  F.ButtonUpLeftMouseDown(3);
+  F.ButtonUpLeftMouseUp();
+  EXPECT_TRUE(F.FCutFlag);
+  F.ButtonNextStepClick();
+  EXPECT_FALSE(F.FCutFlag);
+  EXPECT_EQ(F.ProgressBar->Position(), 440000);
+}
+
+// Swap and copy of the rectangles (their buttons hidden, their commands live), and the save as a
+// new preset into a folder of the test's own: the next free number, the rectangles as fractions
+// without a motion type, a browser picture beside it, and the list filled anew.
+TEST(PanZoomEditorWindow, SwapCopyAndSaveAsPreset) {
+  TVideoItemFile V;
+  TFormPanZoomSplicer F;
+  ASSERT_NO_FATAL_FAILURE(OpenOnGray(F, V));
+  EXPECT_TRUE(F.ButtonSwap->isHidden());
+  EXPECT_TRUE(F.ButtonCopy->isHidden());
+  EXPECT_FALSE(F.ItemSavePreset->isVisible());
+  EXPECT_FALSE(F.ItemSavePresetSeparator->isVisible());
+  const TFloatRect A(0, 0, 160, 90), B(80, 60, 240, 150);
+  F.RubLayerStart->SetLocation(A);
+  F.RubLayerEnd->SetLocation(B);
+  F.IsModified = false;
+  F.ButtonSwapClick();
+  ExpectRect(F.RubLayerStart->Location(), B);
+  ExpectRect(F.RubLayerEnd->Location(), A);
+  EXPECT_TRUE(F.IsModified);
+  F.ItemCopyStartToEnd->trigger();
+  ExpectRect(F.RubLayerEnd->Location(), B);
+  F.RubLayerStart->SetLocation(A);
+  F.ItemCopyEndToStart->trigger();
+  ExpectRect(F.RubLayerStart->Location(), B);
+
+  QTemporaryDir Dir;
+  ASSERT_TRUE(Dir.isValid());
+  const QString Folder = Dir.path() + QLatin1Char('/');
+  // Number 1 is taken by a preset file already.
+  TPanZoomPresetData Old;
+  WritePanZoomPresetFile(Folder + QStringLiteral("Preset1.dat"), Old, true);
+  QImage(120, 68, QImage::Format_RGB32).save(Folder + QStringLiteral("Preset1.png"));
+  F.PathPresets = Folder;
+  F.RubLayerStart->SetLocation(A);
+  F.RubLayerEnd->SetLocation(B);
+  F.ItemSavePresetClick();
+  TPanZoomPresetData Read;
+  ASSERT_TRUE(ReadPanZoomPresetFile(Folder + QStringLiteral("Preset2.dat"), Read));
+  const float W = float(F.Image32Start->Bitmap().Width()), H = float(F.Image32Start->Bitmap().Height());
+  ExpectRect(Read.Start, TFloatRect(A.Left / W, A.Top / H, A.Right / W, A.Bottom / H));
+  ExpectRect(Read.End, TFloatRect(B.Left / W, B.Top / H, B.Right / W, B.Bottom / H));
+  EXPECT_EQ(Read.Motion, mtLinear);
+  const QImage Picture(Folder + QStringLiteral("Preset2.png"));
+  EXPECT_EQ(Picture.width(), 120);
+  EXPECT_EQ(F.FPresetFiles.size(), 2);
+  EXPECT_EQ(F.ComboBoxPresets->count(), 3);
+  // A folder that cannot be written leaves nothing behind and the window usable.
+  F.PathPresets = QStringLiteral("/nonexistent/presets/");
+  F.ItemSavePresetClick();
+  EXPECT_FALSE(QFileInfo::exists(QStringLiteral("/nonexistent/presets/Preset1.dat")));
+  EXPECT_TRUE(F.CanApply());
 }

@@ -29,6 +29,7 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
 #include "support/Watchdog.h"
 
 namespace {
@@ -178,3 +179,70 @@ TEST_F(MainCensorship, SpacePlaysAndPausesButNotInAnEdit) {
     F->ButtonClose->click();
   });
 }
+
+namespace {
+
+class MainCensorshipUsage : public TTrackingServerTest {};
+
+}  // namespace
+
+// Each run of the tool from the toolbar or the Video menu reports where it came from, the kind of
+// source, whether it saved, was cancelled or left untouched, and how many areas and key points the
+// window held.
+TEST_F(MainCensorshipUsage, EachRunReportsSourceKindActionAndCounts) {
+  TWatchdog Watchdog;
+  ProgramClosing = false;
+  const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("maincensorusage/"), TProjectShape::Small(),
+                                           QStringLiteral("usage.prjnsp"));
+  auto W = ShownMainWindow();
+  OpenSharedProjectClosingMessages(*W, File);
+  ASSERT_EQ(W->Editor->Count(), 4);
+  TTimeLineEx& TL = *W->TimeLineEx;
+  auto Select = [&](int32_t Index) {
+    TL.DeselectAll(-1);
+    TL.SetFrameIndex(Index);
+    for (int32_t i = 0; i < TL.FrameList().Count(); ++i) TL.FrameList().GetFrame(i)->SetSelect(i == Index);
+    W->SpeedButtonsToolsTestEnable();
+  };
+  auto Areas = [&](int32_t Index) {
+    const TCensors* C = W->Editor->List[size_t(Index)]->Censors();
+    return C ? C->Count() : 0;
+  };
+  // The bucket of the most key points of one area of clip Index (the small ones only).
+  auto PointsBucket = [&](int32_t Index) {
+    const TCensors* C = W->Editor->List[size_t(Index)]->Censors();
+    int32_t Most = 0;
+    for (int32_t i = 0; C && i < C->Count(); ++i) Most = std::max(Most, C->GetCensorArea(i)->Count());
+    EXPECT_LE(Most, 5);
+    return Most <= 2 ? QString::number(Most) : QStringLiteral("3-5");
+  };
+  QStringList Want;
+  // Toolbar, video, one area added and saved.
+  Select(0);
+  const int32_t Before = Areas(0);
+  ASSERT_LE(Before + 1, 2);
+  WithModal<TFormCensorship, int>(
+      [&] {
+        QTest::mouseClick(W->SpeedButtonCensorship, Qt::LeftButton);
+        return 0;
+      },
+      [](TFormCensorship* F) { AddAreaAndSave(F); });
+  Want << QStringLiteral("Toolbar|Video|Save|%1|%2").arg(Before + 1).arg(PointsBucket(0));
+  // Video menu, photo, left untouched.
+  Select(1);
+  const int32_t PhotoAreas = Areas(1);
+  ASSERT_LE(PhotoAreas, 2);
+  WithModal<TFormCensorship, int>(
+      [&] {
+        W->MenuItemCensorClick(W->findChild<QAction*>(QStringLiteral("MenuItemCensor")));
+        return 0;
+      },
+      [](TFormCensorship* F) { F->ButtonClose->click(); });
+  Want << QStringLiteral("MainMenu|Photo|NoChange|%1|%2").arg(PhotoAreas).arg(PointsBucket(1));
+  W.reset();
+  ProgramClosing = false;
+  TTrackingAPI::FinalSDK();
+  for (QString& Event : Want) Event.prepend(QStringLiteral("Fn\u0421ensVideo|"));
+  EXPECT_EQ(SentUsageEventsWithValues(Server, {QStringLiteral("Fn\u0421ensVideo")}, 5), Want);
+}
+

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QImage>
 #include <QComboBox>
 #include <QMenu>
 #include <QPushButton>
@@ -18,6 +20,8 @@
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineBlock.h"
+#include "Units/timeline/TimeLineBlockSlides.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
@@ -26,6 +30,7 @@
 #include "controls/VxSpinEdit.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
+#include "platform/raster/Picture.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
@@ -151,6 +156,75 @@ TEST_F(MainPanZoomEditor, ACancelChangesNothing) {
     EXPECT_EQ(W->HistoryManager->Count(), 0);
     EXPECT_FALSE(W->HistoryManager->Locked());
     EXPECT_TRUE(W->SpeedButtonToolsPanZoom->isEnabled());
+  }
+}
+
+// The pan-and-zoom button drawn on a clip with a motion, clicked on the timeline, opens the editor
+// of that clip's kind on it: the video's editor on the video, the photo's on the photo.
+TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
+  TWatchdog Watchdog;
+  QImage Icon(16, 16, QImage::Format_ARGB32);
+  Icon.fill(Qt::red);
+  TL().SetIcon(iiPanZoom, TPicture(Icon));
+  TTimeLineLayerSlides* Lane = TL().TimeLineBlock->LayerSlides.get();
+  ASSERT_NE(Lane, nullptr);
+  auto Find = [&](const std::function<bool(const THitTestInfoSlide&)>& Wanted) {
+    for (int32_t y = 0; y < TL().height(); y += 2)
+      for (int32_t x = 0; x < TL().width(); x += 2)
+        if (Wanted(Lane->HitTestClient(TPoint(x, y), -1))) return QPoint(x, y);
+    return QPoint(-1, -1);
+  };
+  // The user clicks the clip, then the button on it.
+  auto Press = [&](int32_t Index) {
+    // A clip with a motion shows the button.
+    Clip(Index)->PanZoomInfo.Apply = true;
+    TFrame* Frame = TL().FrameList().GetFrame(Index);
+    // The buttons lie on the clip's picture, which its worker makes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return Frame->Bitmap32 && !Frame->Bitmap32->Empty(); }, 120000));
+    TL().repaint();
+    QApplication::processEvents();
+    const QPoint Body = Find([&](const THitTestInfoSlide& H) {
+      return H.IsSlide && H.SlideIndex == Index && H.IsBtnEffect == btnNone && !H.IsSeparator();
+    });
+    EXPECT_GE(Body.x(), 0);
+    QTest::mouseMove(&TL(), Body);
+    QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Body);
+    QApplication::processEvents();
+    EXPECT_EQ(TL().FrameIndex(), Index);
+    // Alone on the clip's small picture, the button sits in the first row.
+    Frame->IconsVisible.fill(false);
+    Frame->SetPanZoomIconVisible(true);
+    return Find([&](const THitTestInfoSlide& H) { return H.IsBtnEffect == btnPanZoom && H.SlideIndex == Index; });
+  };
+  {
+    const QPoint At = Press(0);
+    ASSERT_GE(At.x(), 0) << "no pan-and-zoom button drawn on the video";
+    TVideoItem* Opened = nullptr;
+    EditWith<TFormPanZoomSplicer>(
+        [&] {
+          QTest::mouseMove(&TL(), At);
+          QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
+        },
+        [&](TFormPanZoomSplicer* F) {
+          Opened = F->FVideoItem;
+          F->ButtonCancel->click();
+        });
+    EXPECT_EQ(Opened, Clip(0));
+  }
+  {
+    const QPoint At = Press(1);
+    ASSERT_GE(At.x(), 0) << "no pan-and-zoom button drawn on the photo";
+    TVideoItem* Opened = nullptr;
+    EditWith<TFormPanZoomPhotoEditor>(
+        [&] {
+          QTest::mouseMove(&TL(), At);
+          QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
+        },
+        [&](TFormPanZoomPhotoEditor* F) {
+          Opened = F->FVideoItem;
+          F->ButtonCancel->click();
+        });
+    EXPECT_EQ(Opened, Clip(1));
   }
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <optional>
+#include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -76,20 +77,27 @@ protected:
   THttpTestServer Server;
 };
 
-// The usage events the gate received whose names are in Names, as "name|value1|value2", in order.
-// Call it once the sender has finished (TTrackingAPI::FinalSDK).
-inline QStringList SentUsageEvents(const THttpTestServer& Server, const QStringList& Names) {
+// The usage events the gate received whose names are in Names, as "name|value1|...|valueN" with
+// Values values, in order. Call it once the sender has finished (TTrackingAPI::FinalSDK).
+inline QStringList SentUsageEventsWithValues(const THttpTestServer& Server, const QStringList& Names, int Values) {
   QStringList events;
   for (const auto& r : Server.Requests()) {
     const auto body = nlohmann::json::parse(r.Body.toStdString(), nullptr, false);
     if (body.is_discarded() || !body.contains("Events")) continue;
     const auto& e = body["Events"];
-    auto text = [&](const char* key) {
+    auto text = [&](const std::string& key) {
       return e.contains(key) ? QString::fromStdString(e[key].get<std::string>()) : QString();
     };
     const QString name = text("EventName");
     if (!Names.contains(name)) continue;
-    events << name + QLatin1Char('|') + text("Value1") + QLatin1Char('|') + text("Value2");
+    QStringList fields{name};
+    for (int i = 1; i <= Values; ++i) fields << text("Value" + std::to_string(i));
+    events << fields.join(QLatin1Char('|'));
   }
   return events;
+}
+
+// The same with the first two values, as "name|value1|value2".
+inline QStringList SentUsageEvents(const THttpTestServer& Server, const QStringList& Names) {
+  return SentUsageEventsWithValues(Server, Names, 2);
 }

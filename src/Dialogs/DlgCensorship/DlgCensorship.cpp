@@ -42,6 +42,7 @@
 #include "platform/widgets/Forms.h"
 #include "platform/base/Registry.h"
 #include "platform/media/RenderTarget.h"
+#include "platform/raster/GifImage.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
@@ -468,11 +469,13 @@ void TFormCensorship::BuildWindow() {
   ProgressTimer = MakeTimer(33, false, &TFormCensorship::ProgressTimerTimer);
   SeekTimer_ = MakeTimer(200, true, &TFormCensorship::SeekTimer_Timer);
   TimerRepaintListCensorAreas = MakeTimer(30, false, &TFormCensorship::TimerRepaintListCensorAreasTimer);
+  TimerGifPlay = MakeTimer(50, false, &TFormCensorship::TimerGifPlayTimer);
 }
 
 void TFormCensorship::StopPreview() {
-  for (QTimer* T : {PreviewTimer, TimerPlayPhoto, ProgressTimer, SeekTimer_, TimerRepaintListCensorAreas})
+  for (QTimer* T : {PreviewTimer, TimerPlayPhoto, ProgressTimer, SeekTimer_, TimerRepaintListCensorAreas, TimerGifPlay})
     if (T) T->stop();
+  if (Gif) Gif->SetAnimate(false);
   if (Player && Player->Playing()) Player->Pause();
 }
 
@@ -646,8 +649,6 @@ void TFormCensorship::OpenPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Lay
   FLayerTrack = &Track;
   FPlxLayer = Layer;
   FKind = 4;
-  PanelCensorBrowser->hide();
-  PanelPoints->hide();
   LabelCensorHint->setText(
       QStringLiteral("Добавьте одну или несколько областей цензуры на объекты, которые хотите скрыть."));
   try {
@@ -672,18 +673,26 @@ void TFormCensorship::OpenPictureLayer(TLayerTrack& Track, TPlxLayerPicture* Lay
   if (FCensors.AngleRotate != FAngleRotate || FCensors.HFlip != HFlip || FCensors.VFlip != VFlip)
     FCensors.RecalcAreas(FAngleRotate, HFlip, VFlip);
   CensorBrowserBlock().SetEndTime(int32_t(std::clamp<int64_t>(Track.CutEnd - Track.CutBegin, 0, INT32_MAX)));
-  // The picture as the loader gives it (already turned by its EXIF orientation), turned back so that
-  // the preview's own turn applies once.
-  try {
-    LoadPictureToBitmap32(&BitMapPhoto, File, 0, 0);
-  } catch (...) {
-    BitMapPhoto.SetSize(0, 0);
-  }
-  switch (RotateItemIndex) {
-    case 1: BitMapPhoto.Rotate270(); break;
-    case 2: BitMapPhoto.Rotate180(); break;
-    case 3: BitMapPhoto.Rotate90(); break;
-    default: break;
+  // An animated GIF plays on the strip with its key points; any other picture is one still.
+  TGifInfo Info;
+  const bool Animated = QFileInfo(File).suffix().toLower() == QLatin1String("gif") && ReadGifInfo(File, Info) &&
+                        Info.ImageCount > 1 && LoadGif(File);
+  if (!Animated) {
+    PanelCensorBrowser->hide();
+    PanelPoints->hide();
+    // The picture as the loader gives it (already turned by its EXIF orientation), turned back so
+    // that the preview's own turn applies once.
+    try {
+      LoadPictureToBitmap32(&BitMapPhoto, File, 0, 0);
+    } catch (...) {
+      BitMapPhoto.SetSize(0, 0);
+    }
+    switch (RotateItemIndex) {
+      case 1: BitMapPhoto.Rotate270(); break;
+      case 2: BitMapPhoto.Rotate180(); break;
+      case 3: BitMapPhoto.Rotate90(); break;
+      default: break;
+    }
   }
   BitMapPhoto.ResetAlpha();
   TPoint S = Layer && Layer->Image() ? Layer->Image()->ImageSize() : TPoint();

@@ -32,6 +32,7 @@ class QToolButton;
 class QWidget;
 class TCensorBrowser;
 class TCensorBrowserBlock;
+class TGIFImage;
 class THistorySPManager;
 class TImage32;
 class TImageButton;
@@ -111,6 +112,8 @@ public:
   QTimer* ProgressTimer = nullptr;
   QTimer* SeekTimer_ = nullptr;
   QTimer* TimerRepaintListCensorAreas = nullptr;
+  // Steps the strip's time while an animated GIF plays (50 ms).
+  QTimer* TimerGifPlay = nullptr;
   // The redraws of the preview still wanted while nothing plays.
   int32_t PreviewTimerTag = 0;
   // The area row of the last handled selection + 1 (-1 after a delete).
@@ -146,6 +149,11 @@ public:
   bool FTrackingNoChange = true;
   // The time the preview's areas were last drawn at, ms.
   int64_t FDrawnTime = 0;
+  // An animated GIF of a picture layer, its frames of equal delays or not, and whether it animated
+  // when the user took the strip's time cursor.
+  std::unique_ptr<TGIFImage> Gif;
+  bool GifVariableDelays = false;
+  bool GifWasAnimating = false;
 
   // ---- The window (DlgCensorship.cpp) ----
   // The kind of source: 1 a video clip, 2 a photo clip, 3 a video layer, 4 a picture layer.
@@ -249,6 +257,16 @@ public:
   void UpdateTimeLabel();
   // After a step or a time change: the key point at the new time (if any) is selected.
   void ListCensorPointsClickIfOnPoint();
+  // An animated GIF of a picture layer: loaded (false when the file gives no frames), its frame at
+  // the strip's time shown, played by its own timing with the strip following.
+  bool GifSource() const { return FKind == 4 && Gif != nullptr; }
+  bool LoadGif(const QString& FileName);
+  int64_t GetGifDuration();
+  int32_t GetGifFrameAtTime(int64_t Ms) const;
+  void SeekGif(int64_t Ms);
+  void GifFrameChanged();
+  void GifLoopEnded();
+  void TimerGifPlayTimer();
 
   // ---- Lists (DlgCensorshipLists.cpp) ----
   void SetupCensorLists();

@@ -27,10 +27,6 @@ namespace {
 
 QString TimeText(int64_t Ms, bool Hours) { return SecondsToTimeText(std::max<int64_t>(Ms, 0) / 1000, Hours); }
 
-// A GIF frame's time: its delay, or the usual 100 ms when the file gives none.
-constexpr int32_t GifDefaultDelay = 100;
-int32_t GifDelay(const TGifFrame& F) { return F.Delay > 0 ? F.Delay : GifDefaultDelay; }
-
 }  // namespace
 
 void TFormCrop::UpdateTimeLabel(int64_t PositionMs, int64_t DurationMs) {
@@ -378,40 +374,16 @@ bool TFormCrop::OpenGif(const QString& FileName) {
 
 int64_t TFormCrop::GetGifDuration() {
   GifFrameRatMode = frmConst;
-  if (!Gif || Gif->Empty()) return 0;
-  const int32_t First = Gif->Frame(0).Delay;
-  int64_t Sum = 0;
-  for (int32_t i = Gif->Count() - 1; i >= 0; --i) {
-    const TGifFrame& F = Gif->Frame(i);
-    if (F.Delay != First) GifFrameRatMode = frmVar;
-    Sum += GifDelay(F);
-  }
+  if (!Gif) return 0;
+  bool Variable = false;
+  const int64_t Sum = GifTimelineDuration(*Gif, Variable);
+  if (Variable) GifFrameRatMode = frmVar;
   return Sum;
 }
 
 int32_t TFormCrop::GetGifFrameAtTime(int64_t Ms) const {
-  if (!Gif || Gif->Empty()) return 0;
-  if (GifFrameRatMode == frmConst) return int32_t(std::clamp<int64_t>(std::max<int64_t>(Ms, 0) / GifDelay(Gif->Frame(0)), 0, Gif->Count() - 1));
-  int64_t Sum = 0;
-  for (int32_t i = 0; i < Gif->Count(); ++i) {
-    Sum += GifDelay(Gif->Frame(i));
-    if (Sum >= Ms) return i;
-  }
-  return Gif->Count() - 1;
+  return Gif ? GifFrameAtTime(*Gif, Ms, GifFrameRatMode == frmVar) : 0;
 }
-
-namespace {
-
-// The time at which frame Index of Image begins, ms.
-int64_t GifFrameStart(const TGIFImage& Image, int32_t Index, TFrameRatMode Mode) {
-  if (Image.Empty()) return 0;
-  if (Mode == frmConst) return int64_t(GifDelay(Image.Frame(0))) * Index;
-  int64_t Sum = 0;
-  for (int32_t i = 0; i < Index && i < Image.Count(); ++i) Sum += GifDelay(Image.Frame(i));
-  return Sum;
-}
-
-}  // namespace
 
 void TFormCrop::SeekGif(int32_t Index) {
   if (!Gif || Gif->Empty()) return;
@@ -432,7 +404,7 @@ void TFormCrop::GifFrameChanged() {
   FitPictureToSource();
   if (PlayState != psPlay) PreviewTimerTag = 1;
   if (Gif->Animate()) {
-    ProgressBar->SetPosition(GifFrameStart(*Gif, Gif->CurrentIndex(), GifFrameRatMode));
+    ProgressBar->SetPosition(GifFrameStartTime(*Gif, Gif->CurrentIndex(), GifFrameRatMode == frmVar));
     if (TimerGifPlay->isActive()) TimerGifPlay->start();
     UpdateTimeLabel(ProgressBar->Position(), ProgressBar->Max());
   }

@@ -106,10 +106,10 @@ void TFormPanZoomPhotoEditor::OpenPreview() {
   DrawPhotoPreview();
 }
 
-void TFormPanZoomPhotoEditor::DrawPhotoPreview() {
+void TFormPanZoomPhotoEditor::DrawPhotoPreview(int64_t At) {
   if (!RubLayerStart || !RubLayerEnd || Image32Start->Bitmap().Empty()) return;
   const int64_t S = CutStart(), E = CutEnd();
-  const int64_t P = ProgressBar->Position();
+  const int64_t P = At >= 0 ? At : ProgressBar->Position();
   const double T = E > S ? std::clamp(double(P - S) / double(E - S), 0.0, 1.0) : (P >= S ? 1.0 : 0.0);
   const int32_t Motion = std::clamp(ComboBoxAnimation->currentIndex(), 0, 5);
   const float e = PanZoomEase(TMotionType(Motion), float(T));
@@ -133,6 +133,7 @@ void TFormPanZoomPhotoEditor::ButtonPlayClick() {
     PausePreview();
     return;
   }
+  ReturnFromSpanEdit();
   // At the end the motion plays again from the photo's start.
   if (ProgressBar->Position() > ProgressBar->Max() - PhotoFrameDuration) ProgressBar->SetPosition(0);
   FPlaying = true;
@@ -153,7 +154,34 @@ void TFormPanZoomPhotoEditor::SeekTimerTimer() {
   SeekTimer->stop();
   RefreshWorkingCopy();
   UpdateTimeLabels();
+  // During a span edit the preview shows the edited end.
+  DrawPhotoPreview(FCutFlag ? FSeekTime : -1);
+}
+
+void TFormPanZoomPhotoEditor::SeekPreviewNow(int64_t Time) {
+  SeekTimer->stop();
+  FSeekTime = Time;
+  ProgressBar->SetPosition(std::clamp<int64_t>(Time, 0, ProgressBar->Max()));
+  RefreshWorkingCopy();
+  UpdateTimeLabels();
   DrawPhotoPreview();
+}
+
+void TFormPanZoomPhotoEditor::ButtonBackStepClick() { PhotoFrameStep(false); }
+void TFormPanZoomPhotoEditor::ButtonNextStepClick() { PhotoFrameStep(true); }
+
+void TFormPanZoomPhotoEditor::PhotoFrameStep(bool Forward) {
+  if (FStepping) return;
+  FStepping = true;
+  PausePreview();
+  ReturnFromSpanEdit();
+  // From the position snapped to the frame grid, one frame on or back, inside the photo's time.
+  const double f = double(PhotoFrameDuration);
+  const int64_t Snapped = int64_t(std::nearbyint(std::nearbyint(double(ProgressBar->Position()) / f) * f));
+  const int64_t Target = Forward ? std::min(Snapped + PhotoFrameDuration, ProgressBar->Max())
+                                 : std::max<int64_t>(Snapped - PhotoFrameDuration, 0);
+  FStepping = false;
+  SeekPreviewNow(Target);
 }
 
 void TFormPanZoomPhotoEditor::ProgressTimerTimer() {

@@ -26,14 +26,17 @@ public:
   // Ends the typing of the display time first, then accepts.
   void ButtonOkClick() override;
   void ButtonPlayClick() override;
+  void ButtonBackStepClick() override;
+  void ButtonNextStepClick() override;
+  void SeekPreviewNow(int64_t Time) override;
   void PausePreview() override;
   void SeekTimerTimer() override;
   void ProgressTimerTimer() override;
   // A change of the display time: applied a second after the last one, or at once on leaving it.
   void EditDurationSlideChange();
   void EditDurationSlideExit();
-  // The preview of the motion at the bar's position.
-  void DrawPhotoPreview();
+  // The preview of the motion at At (µs of the photo; the bar's position when negative).
+  void DrawPhotoPreview(int64_t At = -1);
 
 protected:
   bool AcceptsItem(const TVideoItem& Item) const override;
@@ -45,6 +48,7 @@ protected:
   void OpenPreview() override;
 
 private:
+  void PhotoFrameStep(bool Forward);
   bool FDurationEditing = false;
 };
 

@@ -86,21 +86,62 @@ bool TFormPanZoomEditor::ReadCutEdit(const QString& Text, int64_t& Start, int64_
   return true;
 }
 
-void TFormPanZoomEditor::EditCutAccept() {
-  int64_t S = 0, E = 0;
-  // A text that does not read, or a span outside the clip, gives the span as it was.
-  if (!ReadCutEdit(EditCut->text(), S, E)) {
-    UpdateCutEdit();
-    return;
+void TFormPanZoomEditor::EditCutChange(int32_t Caret) {
+  if (FLoading) return;
+  PausePreview();
+  const QString Text = EditCut->text();
+  const int32_t Dash = int32_t(Text.indexOf(QLatin1Char('-')));
+  // A part that does not read counts as -1 ms.
+  auto Part = [](const QString& T) {
+    int64_t Us = 0;
+    return ReadSpanTime(T, Us) ? Us : int64_t(-1000);
+  };
+  int64_t B = Part(Dash < 0 ? Text : Text.left(Dash));
+  int64_t E = Dash < 0 ? int64_t(-1000) : Part(Text.mid(Dash + 1));
+  const int64_t Max = ProgressBar->Max();
+  bool Corrected = false;
+  if (B >= E) {
+    if (B > 0)
+      B = std::max<int64_t>(E - 100000, 0);
+    else
+      E = std::min<int64_t>(B + 100000, Max);
+    Corrected = true;
   }
-  if (S == CutStart() && E == CutEnd()) return;
-  SetSpan(S, E);
-  IsModified = true;
+  if (!FCutFlag) FOldPosition = SpanBase() + ProgressBar->Position();
+  // The start retyped as it was while the caret stands in the end part is left alone; the end is
+  // taken when it changed or the caret stands in it.
+  const bool SetStart = !(B == CutStart() && Caret > 12);
+  const bool SetEnd = E != CutEnd() || Caret >= 14;
+  // The end first when both move, so that a start beyond the old end is not held back by it.
+  if (SetEnd) ProgressBar->SetCutEnd(E);
+  if (SetStart) ProgressBar->SetCutBegin(B);
+  if (SetEnd) ProgressBar->SetCutEnd(E);
+  int64_t Seek = SetStart ? CutStart() : -1;
+  if (SetEnd) Seek = CutEnd();
   RequestSpanFrames();
-  RestartSeek();
+  FCutFlag = true;
+  if (Seek >= 0) {
+    RefreshWorkingCopy();
+    FSeekTime = SpanBase() + std::min(Seek, Max);
+    SeekTimer->start();
+  }
+  if (Corrected) {
+    const int32_t At = int32_t(EditCut->cursorPosition());
+    UpdateCutEdit();
+    EditCut->setCursorPosition(At);
+  }
+  UpdateTimeLabels();
+  IsModified = true;
+}
+
+void TFormPanZoomEditor::ReturnFromSpanEdit() {
+  if (!FCutFlag) return;
+  FCutFlag = false;
+  SeekPreviewNow(FOldPosition);
 }
 
 void TFormPanZoomEditor::ButtonSetCutBeginClick() {
+  ReturnFromSpanEdit();
   if (ProgressBar->Position() >= CutEnd()) return;
   SetSpan(ProgressBar->Position(), CutEnd());
   IsModified = true;
@@ -109,6 +150,7 @@ void TFormPanZoomEditor::ButtonSetCutBeginClick() {
 }
 
 void TFormPanZoomEditor::ButtonSetCutEndClick() {
+  ReturnFromSpanEdit();
   if (ProgressBar->Position() <= CutStart()) return;
   SetSpan(CutStart(), ProgressBar->Position());
   IsModified = true;
@@ -116,18 +158,100 @@ void TFormPanZoomEditor::ButtonSetCutEndClick() {
   RestartSeek();
 }
 
-void TFormPanZoomEditor::ProgressBarChangePosEnd(int32_t State) {
-  if (State == msLeftCut || State == msRightCut) {
-    IsModified = true;
-    UpdateCutEdit();
-    RequestSpanFrames();
+void TFormPanZoomEditor::ProgressBarChangePosBegin(int32_t State) {
+  ++FProgressBarChangePosBeginCnt;
+  if (FPlaying) FPlayerTag = 1;
+  PausePreview();
+  if (!FCutFlag) FOldPosition = SpanBase() + ProgressBar->Position();
+  const bool Cut = State == msLeftCut || State == msRightCut;
+  FMagneticState = 0;
+  FCutFlag = Cut;
+  if (Cut) IsModified = true;
+  const int64_t P = ProgressBar->Position();
+  if (State == msLeftCut) {
+    FBarTag = 1;
+    // The play position on the other handle never catches this one; on this one, the handle
+    // leaves it freely first.
+    if (P == CutEnd()) FMagneticState = 2;
+    else if (P == CutStart()) FMagneticState = 3;
+  } else if (State == msRightCut) {
+    FBarTag = 2;
+    if (P == CutStart()) FMagneticState = 2;
+    else if (P == CutEnd()) FMagneticState = 3;
+  } else {
+    FBarTag = 3;
   }
+  FSeekTime = SpanBase() + P;
+  SeekTimer->start();
+  UpdateCutEdit();
+}
+
+void TFormPanZoomEditor::ProgressBarChangePosMoving(int32_t State) {
+  const bool Start = State == msLeftCut, End = State == msRightCut;
+  int64_t V = Start ? CutStart() : End ? CutEnd() : ProgressBar->Position();
+  const int64_t P = ProgressBar->Position();
+  if ((Start || End) && FMagneticState != 2) {
+    const int32_t Width = ProgressBar->BarWidth();
+    const double Step = Width > 0 ? double(ProgressBar->Max() - ProgressBar->Min()) / Width : 0.0;
+    if (Step != 0) {
+      if (std::abs(double(V - P)) / Step <= 10) {
+        if (FMagneticState == 0) FMagneticState = 1;
+        if (FMagneticState != 3) {
+          if (Start) ProgressBar->SetCutBegin(P);
+          else ProgressBar->SetCutEnd(P);
+          V = Start ? CutStart() : CutEnd();
+        }
+      } else if (FMagneticState == 3) {
+        FMagneticState = 0;
+      } else if (FMagneticState == 1) {
+        FMagneticState = 2;
+      }
+    }
+  }
+  // The preview follows the drag at the seek timer's pace.
+  FSeekTime = SpanBase() + V;
+  if (!SeekTimer->isActive()) SeekTimer->start();
+  if (Start || End) {
+    const double f = double(std::max<int64_t>(FrameDurationUs(), 1));
+    const int64_t Snapped = int64_t(std::nearbyint(std::nearbyint(double(V) / f) * f));
+    LabelCurTime->setText(SpanTimeText(std::min(Snapped, ProgressBar->Max())));
+    UpdateCutEdit();
+  } else {
+    LabelCurTime->setText(SpanTimeText(std::min(P, ProgressBar->Max())));
+  }
+  LabelCutDuration->setText(SpanTimeText(CutEnd() - CutStart()));
+}
+
+void TFormPanZoomEditor::ProgressBarChangePosEnd(int32_t State) {
+  const bool Cut = State == msLeftCut || State == msRightCut;
+  if (Cut) IsModified = true;
+  if (FMagneticState == 1) {
+    if (State == msLeftCut) ProgressBar->SetCutBegin(ProgressBar->Position());
+    else if (State == msRightCut) ProgressBar->SetCutEnd(ProgressBar->Position());
+  }
+  FMagneticState = 0;
+  if (Cut) RequestSpanFrames();
+  const int64_t Target = State == msLeftCut ? CutStart() : State == msRightCut ? CutEnd() : ProgressBar->Position();
+  RefreshWorkingCopy();
+  FSeekTime = SpanBase() + Target;
+  SeekTimer->stop();
+  SeekTimerTimer();
+  FProgressBarChangePosBeginCnt = std::max(0, FProgressBarChangePosBeginCnt - 1);
+  UpdateCutEdit();
   UpdateTimeLabels();
-  RestartSeek();
+  if (FProgressBarChangePosBeginCnt == 0) {
+    FBarTag = 0;
+    if (FPlayerTag == 1 && !FPlaying) {
+      FPlayerTag = 0;
+      ButtonPlayClick();
+    }
+  }
 }
 
 void TFormPanZoomEditor::ButtonUpLeftMouseDown(int32_t Tag) {
   PausePreview();
+  if (!FCutFlag) FOldPosition = SpanBase() + ProgressBar->Position();
+  FCutFlag = true;
   TimerUpDown->setProperty("Tag", Tag);
   TimerUpDownTimer();
   TimerUpDown->setInterval(400);
@@ -237,6 +361,7 @@ void TFormPanZoomSplicer::ButtonPlayClick() {
     ButtonPlay->setChecked(false);
     return;
   }
+  ReturnFromSpanEdit();
   if (FPlaying) {
     PausePreview();
     return;
@@ -252,6 +377,75 @@ void TFormPanZoomSplicer::ButtonPlayClick() {
   ButtonImagePlay->hide();
   FPlayer->Resume();
   ProgressTimer->start();
+}
+
+void TFormPanZoomSplicer::SeekPreviewNow(int64_t Time) {
+  const int64_t C = SpanBase();
+  SeekTimer->stop();
+  FSeekTime = Time;
+  if (FPlayer && !FPlayer->FileName().isEmpty()) {
+    RefreshWorkingCopy();
+    FPlayer->Seek(Time, true);
+    FPreviewTag = 3;
+    ProgressTimer->start();
+  }
+  ProgressBar->SetPosition(std::clamp<int64_t>(Time - C, 0, ProgressBar->Max()));
+  UpdateTimeLabels();
+}
+
+void TFormPanZoomSplicer::FinishFrameStep() {
+  // The bar follows where the player landed; the preview draws that frame.
+  FStepping = false;
+  ProgressBar->SetPosition(std::clamp<int64_t>(FPlayer->Time() - SpanBase(), 0, ProgressBar->Max()));
+  FSeekTime = SpanBase() + ProgressBar->Position();
+  UpdateTimeLabels();
+  FPreviewTag = 3;
+  ProgressTimer->start();
+}
+
+void TFormPanZoomSplicer::ButtonBackStepClick() {
+  if (FStepping || !FPlayer || FPlayer->FileName().isEmpty()) return;
+  ReturnFromSpanEdit();
+  FStepping = true;
+  PausePreview();
+  const int64_t C = SpanBase();
+  const int64_t f = std::max<int64_t>(FFrameDuration > 0 ? FFrameDuration : 20000, 1);
+  const int64_t p = C + ProgressBar->Position();
+  const int64_t Floor = std::max<int64_t>(C, 0);
+  int64_t d = f;
+  try {
+    RefreshWorkingCopy();
+    // A seek may land on the frame it started from: each retry reaches half a frame farther back.
+    for (int32_t i = 0; i < 20; ++i) {
+      const int64_t Target = std::max(p / 1000 * 1000 - d, Floor);
+      FPlayer->Seek(Target, true);
+      if (FPlayer->Time() < p || Target <= Floor) break;
+      d += f / 2;
+    }
+  } catch (const std::exception&) {
+  }
+  FinishFrameStep();
+}
+
+void TFormPanZoomSplicer::ButtonNextStepClick() {
+  if (FStepping || !FPlayer || FPlayer->FileName().isEmpty()) return;
+  FStepping = true;
+  PausePreview();
+  ReturnFromSpanEdit();
+  const int64_t C = SpanBase();
+  const double f = double(std::max<int64_t>(FFrameDuration > 0 ? FFrameDuration : 20000, 1));
+  const int64_t End = C + ProgressBar->Max();
+  try {
+    RefreshWorkingCopy();
+    const int64_t T = FPlayer->Time();
+    const int64_t Target =
+        T - C >= ProgressBar->Max() - int64_t(f)
+            ? End
+            : std::min(End, int64_t(std::nearbyint(std::nearbyint(std::nearbyint(double(T) / f) * f) + f)));
+    FPlayer->Seek(Target, true);
+  } catch (const std::exception&) {
+  }
+  FinishFrameStep();
 }
 
 void TFormPanZoomSplicer::SeekTimerTimer() {

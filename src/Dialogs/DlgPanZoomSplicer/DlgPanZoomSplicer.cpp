@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimer>
@@ -254,7 +255,9 @@ void TFormPanZoomEditor::BuildControls() {
   Top->addStretch(1);
   connect(ButtonSetCutBegin, &QPushButton::clicked, this, [this] { ButtonSetCutBeginClick(); });
   connect(ButtonSetCutEnd, &QPushButton::clicked, this, [this] { ButtonSetCutEndClick(); });
-  connect(EditCut, &QLineEdit::editingFinished, this, [this] { EditCutAccept(); });
+  connect(EditCut, &QLineEdit::textEdited, this, [this] { EditCutChange(int32_t(EditCut->cursorPosition())); });
+  // Leaving the edit shows the span as it stands.
+  connect(EditCut, &QLineEdit::editingFinished, this, [this] { UpdateCutEdit(); });
   connect(ComboBoxPresets, &QComboBox::activated, this, [this](int I) { ComboBoxPresetsChange(I); });
   connect(ComboBoxAnimation, &QComboBox::activated, this, [this](int I) { ComboBoxAnimationChange(I); });
 
@@ -358,8 +361,38 @@ void TFormPanZoomEditor::BuildControls() {
   ButtonPlay = Button(QString(), "ButtonPlay", nullptr);
   ButtonPlay->setCheckable(true);
   ButtonPlay->setIcon(Icon("play"));
+  ButtonBackStep = Button(QString(), "ButtonBackStep", nullptr);
+  ButtonBackStep->setIcon(Icon("stepback"));
+  ButtonBackStep->setToolTip(QStringLiteral("Кадр назад"));
+  ButtonNextStep = Button(QString(), "ButtonNextStep", nullptr);
+  ButtonNextStep->setIcon(Icon("stepnext"));
+  ButtonNextStep->setToolTip(QStringLiteral("Кадр вперёд"));
+  ButtonSwap = Button(QString(), "ButtonSwap", nullptr);
+  ButtonSwap->setIcon(Icon("random"));
+  ButtonSwap->setToolTip(QStringLiteral("Поменять местами"));
+  ButtonSwap->hide();
+  ButtonCopy = Button(QString(), "ButtonCopy", nullptr);
+  ButtonCopy->setIcon(Icon("files"));
+  ButtonCopy->setToolTip(QStringLiteral("Копировать"));
+  ButtonCopy->hide();
+  PopupMenuCopy = new QMenu(this);
+  PopupMenuCopy->setObjectName(QStringLiteral("PopupMenuCopy"));
+  ItemCopyStartToEnd = PopupMenuCopy->addAction(QStringLiteral("Копировать из Стартовой позиции в Конечную"));
+  PopupMenuCopy->addSeparator();
+  ItemCopyEndToStart = PopupMenuCopy->addAction(QStringLiteral("Копировать из Конечной позиции в Стартовую"));
+  ItemSavePresetSeparator = PopupMenuCopy->addSeparator();
+  ItemSavePreset = PopupMenuCopy->addAction(QStringLiteral("Сохранить как пресет"));
+  ItemSavePresetSeparator->setVisible(false);
+  ItemSavePreset->setVisible(false);
+  connect(ItemCopyStartToEnd, &QAction::triggered, this, [this] { CopyLocation(true); });
+  connect(ItemCopyEndToStart, &QAction::triggered, this, [this] { CopyLocation(false); });
+  connect(ItemSavePreset, &QAction::triggered, this, [this] { ItemSavePresetClick(); });
+  connect(ButtonSwap, &QPushButton::clicked, this, [this] { ButtonSwapClick(); });
+  connect(ButtonCopy, &QPushButton::clicked, this, [this] { ButtonCopyClick(); });
   connect(SoundButton, &QPushButton::clicked, this, [this] { SoundButtonClick(); });
+  connect(ButtonBackStep, &QPushButton::clicked, this, [this] { ButtonBackStepClick(); });
   connect(ButtonPlay, &QPushButton::clicked, this, [this] { ButtonPlayClick(); });
+  connect(ButtonNextStep, &QPushButton::clicked, this, [this] { ButtonNextStepClick(); });
   LabelCurTime = new QLabel(QStringLiteral("00:00:00.000"), this);
   LabelCurTime->setObjectName(QStringLiteral("LabelCurTime"));
   LabelCutDuration = new QLabel(QStringLiteral("00:00:00.000"), this);
@@ -367,10 +400,17 @@ void TFormPanZoomEditor::BuildControls() {
   ProgressBar = new TPosbar(this);
   ProgressBar->setObjectName(QStringLiteral("ProgressBar"));
   SkinCutPosbar(ProgressBar);
-  ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState, int64_t) { PausePreview(); };
+  ProgressBar->OnChangePosBegin = [this](TObject*, TMovingState S, int64_t) { ProgressBarChangePosBegin(int32_t(S)); };
+  ProgressBar->OnChangePosMoving = [this](TObject*, TMovingState S, int64_t) {
+    ProgressBarChangePosMoving(int32_t(S));
+  };
   ProgressBar->OnChangePosEnd = [this](TObject*, TMovingState S, int64_t) { ProgressBarChangePosEnd(int32_t(S)); };
   PlayerBar->addWidget(SoundButton);
+  PlayerBar->addWidget(ButtonBackStep);
   PlayerBar->addWidget(ButtonPlay);
+  PlayerBar->addWidget(ButtonNextStep);
+  PlayerBar->addWidget(ButtonSwap);
+  PlayerBar->addWidget(ButtonCopy);
   PlayerBar->addWidget(LabelCurTime);
   PlayerBar->addWidget(ProgressBar, 1);
   PlayerBar->addWidget(LabelCutDuration);
@@ -622,6 +662,69 @@ void TFormPanZoomEditor::LabelClearPosClick() {
   ResetRegions();
   RequestSpanFrames();
   RestartSeek();
+}
+
+void TFormPanZoomEditor::ButtonSwapClick() {
+  if (!RubLayerStart || !RubLayerEnd) return;
+  const TFloatRect A = RubLayerStart->Location(), B = RubLayerEnd->Location();
+  RubLayerStart->SetLocation(B);
+  RubLayerEnd->SetLocation(A);
+  Image32Start->update();
+  Image32End->update();
+  IsModified = true;
+  RestartSeek();
+}
+
+void TFormPanZoomEditor::ButtonCopyClick() {
+  PopupMenuCopy->popup(ButtonCopy->mapToGlobal(QPoint(0, ButtonCopy->height())));
+}
+
+void TFormPanZoomEditor::CopyLocation(bool StartToEnd) {
+  if (!RubLayerStart || !RubLayerEnd) return;
+  TPanZoomRubLayer* From = StartToEnd ? RubLayerStart : RubLayerEnd;
+  TPanZoomRubLayer* To = StartToEnd ? RubLayerEnd : RubLayerStart;
+  To->SetLocation(From->Location());
+  Image32Start->update();
+  Image32End->update();
+  IsModified = true;
+  RestartSeek();
+}
+
+bool TFormPanZoomEditor::SavePresetFile(const QString& FileName) {
+  if (!CanApply()) return false;
+  const TBitmap32& S = Image32Start->Bitmap();
+  const TBitmap32& E = Image32End->Bitmap();
+  auto Fractions = [](const TFloatRect& R, const TBitmap32& B) {
+    const float W = float(B.Width()), H = float(B.Height());
+    return TFloatRect(R.Left / W, R.Top / H, R.Right / W, R.Bottom / H);
+  };
+  TPanZoomPresetData Preset;
+  Preset.Start = Fractions(RubLayerStart->Location(), S);
+  Preset.End = Fractions(RubLayerEnd->Location(), E);
+  try {
+    WritePanZoomPresetFile(FileName, Preset, false);
+  } catch (const std::exception&) {
+    return false;
+  }
+  return true;
+}
+
+void TFormPanZoomEditor::ItemSavePresetClick() {
+  const QString Folder = PathPresets.endsWith(QLatin1Char('/')) ? PathPresets : PathPresets + QLatin1Char('/');
+  const int32_t N = NextFreePanZoomPresetNumber(Folder);
+  if (!SavePresetFile(PanZoomPresetFile(Folder, N, QStringLiteral(".dat")))) return;
+  // The browser's picture: the start view's picture 120 wide with its rectangle.
+  QImage Picture = Image32Start->Bitmap().ToImage().convertToFormat(QImage::Format_ARGB32);
+  {
+    QPainter P(&Picture);
+    const TFloatRect R = RubLayerStart->Location();
+    P.setPen(QPen(Qt::white, std::max(1.0, Picture.width() / 120.0)));
+    P.drawRect(QRectF(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top));
+  }
+  Picture.scaledToWidth(120, Qt::SmoothTransformation).save(PanZoomPresetFile(Folder, N, QStringLiteral(".png")), "PNG");
+  const int32_t Index = ComboBoxPresets->currentIndex();
+  LoadPresetList();
+  SetPresetIndex(Index);
 }
 
 void TFormPanZoomEditor::StartSizeUpButtonClick() { ToggleEnlarged(false); }

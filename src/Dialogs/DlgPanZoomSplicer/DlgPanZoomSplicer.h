@@ -93,7 +93,18 @@ public:
   QPushButton* EndSizeUpButton = nullptr;
   QPushButton* LabelClearPos = nullptr;
   QPushButton* SoundButton = nullptr;
+  QPushButton* ButtonBackStep = nullptr;
   QPushButton* ButtonPlay = nullptr;
+  QPushButton* ButtonNextStep = nullptr;
+  // Exchange and copy of the two rectangles; both buttons stay hidden, their commands run from code.
+  QPushButton* ButtonSwap = nullptr;
+  QPushButton* ButtonCopy = nullptr;
+  // The copy button's menu: start to end, end to start and (hidden) the save as a new preset.
+  QMenu* PopupMenuCopy = nullptr;
+  QAction* ItemCopyStartToEnd = nullptr;
+  QAction* ItemCopyEndToStart = nullptr;
+  QAction* ItemSavePresetSeparator = nullptr;
+  QAction* ItemSavePreset = nullptr;
   QLabel* LabelCurTime = nullptr;
   TPosbar* ProgressBar = nullptr;
   QLabel* LabelCutDuration = nullptr;
@@ -121,6 +132,17 @@ public:
   int64_t FSeekTime = 0;  // µs of the source
   // Redraws of the preview still wanted after a seek.
   int32_t FPreviewTag = 0;
+  // A span edit under way (a handle dragged, an end stepped or typed): the next play, step or set
+  // button first returns to FOldPosition (µs of the source).
+  bool FCutFlag = false;
+  int64_t FOldPosition = 0;
+  // The bar's drag: what is dragged (0 none, 1 start handle, 2 end handle, 3 play position), the
+  // handle's snapping to the play position (0 free, 1 snapped, 2 released for this drag, 3 began on
+  // the play position), drags begun and not ended, and whether a drag paused the playing preview.
+  int32_t FBarTag = 0;
+  int32_t FMagneticState = 0;
+  int32_t FProgressBarChangePosBeginCnt = 0;
+  int32_t FPlayerTag = 0;
 
   // ---- Entries ----
   // Copies a clip of the editor's kind into the working copy and fills the window; any other clip
@@ -142,6 +164,16 @@ public:
   bool LoadPresetFile(const QString& FileName);
   void ComboBoxPresetsChange(int32_t Index);
   void ComboBoxAnimationChange(int32_t Index);
+  // The two rectangles exchanged, or one given the other's location.
+  void ButtonSwapClick();
+  void ButtonCopyClick();
+  void CopyLocation(bool StartToEnd);
+  // Writes the rectangles as fractions of their pictures into a preset file (no motion type); false
+  // when the file cannot be written.
+  bool SavePresetFile(const QString& FileName);
+  // The rectangles as the next free preset of PathPresets, with a picture of the start view for the
+  // browser; the lists are filled anew.
+  void ItemSavePresetClick();
   void RubLayerResizing(TPanZoomRubLayer* Layer, const TFloatRect& O, TFloatRect& N, TRBDragState State);
   void ImageMouseMove(bool End);
   void LabelClearPosClick();
@@ -170,9 +202,18 @@ public:
   // "hh:mm:ss.zzz - hh:mm:ss.zzz" of the span, and the reverse (false when the text does not read).
   void UpdateCutEdit();
   bool ReadCutEdit(const QString& Text, int64_t& Start, int64_t& End) const;
-  void EditCutAccept();
+  // The span edit's text changed by the user, the caret at Caret: the span follows what was typed
+  // (a start not before the end is pulled 0.1 s before it, or the end 0.1 s after a start of 0); a
+  // start left as it was with the caret in the end part keeps the seek on the end.
+  void EditCutChange(int32_t Caret);
+  // A span edit under way: back to where the play position was before it.
+  void ReturnFromSpanEdit();
   void ButtonSetCutBeginClick();
   void ButtonSetCutEndClick();
+  // The bar's drags (State a TMovingState); a dragged handle snaps to the play position within 10
+  // pixels until it is pulled farther away.
+  void ProgressBarChangePosBegin(int32_t State);
+  void ProgressBarChangePosMoving(int32_t State);
   void ProgressBarChangePosEnd(int32_t State);
   // A step button pressed (one step at once, then every 100 ms after 400 ms while it is held) and
   // released (the worker asked for the changed end's frame).
@@ -184,6 +225,11 @@ public:
 
   // ---- What each editor brings ----
   virtual void ButtonPlayClick() = 0;
+  // One frame back and on from the play position.
+  virtual void ButtonBackStepClick() = 0;
+  virtual void ButtonNextStepClick() = 0;
+  // The source shown at Time (µs of the source) at once, the bar's position following.
+  virtual void SeekPreviewNow(int64_t Time) = 0;
   virtual void PausePreview() = 0;
   virtual void SeekTimerTimer() = 0;
   virtual void ProgressTimerTimer() = 0;
@@ -231,6 +277,8 @@ protected:
   bool FLoading = false;
   bool FPlaying = false;
   bool FClose = false;
+  // A frame step runs.
+  bool FStepping = false;
   int32_t FAngle = 0;
 
 private:
@@ -252,6 +300,9 @@ public:
   int64_t FFrameDuration = 0;  // µs
 
   void ButtonPlayClick() override;
+  void ButtonBackStepClick() override;
+  void ButtonNextStepClick() override;
+  void SeekPreviewNow(int64_t Time) override;
   void PausePreview() override;
   void SeekTimerTimer() override;
   void ProgressTimerTimer() override;
@@ -275,6 +326,7 @@ protected:
 
 private:
   TVideoItemFile* WorkingCopy() const;
+  void FinishFrameStep();
   std::unique_ptr<TRenderTargetWidget> FHiddenTarget;
   int64_t FLastStartRequest = -1, FLastEndRequest = -1;
 };

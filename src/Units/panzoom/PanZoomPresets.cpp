@@ -136,8 +136,13 @@ TFloatRect FitPanZoomPresetRect(const TFloatRect& Fractions, double W, double H,
   if (!(W > 0 && H > 0)) return Fractions;
   TFloatRect R(static_cast<float>(Fractions.Left * W), static_cast<float>(Fractions.Top * H),
                static_cast<float>(Fractions.Right * W), static_cast<float>(Fractions.Bottom * H));
-  if (Expand) {
-    R = CenterFloatRectToAspect(R, AX, AY);
+  // A rectangle lengthened past the picture's whole side would be clipped back to that side and
+  // fitted about the picture's middle: every preset rectangle that narrow (a landscape motion on a
+  // portrait photo) would land on the same place, so the motion would stand still. Such a rectangle
+  // keeps its own extent and only the largest rectangle of the shape inside it is taken.
+  const TFloatRect Grown = Expand ? CenterFloatRectToAspect(R, AX, AY) : R;
+  if (Expand && WidthOfFloatRect(Grown) <= W + 0.5 && HeightOfFloatRect(Grown) <= H + 0.5) {
+    R = Grown;
     R.Left = std::max(R.Left, 0.0f);
     R.Top = std::max(R.Top, 0.0f);
     R.Right = std::min(R.Right, static_cast<float>(W));

@@ -57,7 +57,8 @@ bool PanZoomPresetKeepsShape(const QString& FileName);
 TPoint PanZoomAspectTerms(double Aspect);
 // A preset rectangle (fractions) laid on a W x H picture, in pixels: scaled; when Expand, lengthened
 // to the shape AX:AY keeping its centre (the grown side rounded) and clamped into the picture; then
-// the largest rectangle of that shape inside it, aligned as asked. W or H of 0 or less gives the
-// fractions unchanged.
+// the largest rectangle of that shape inside it, aligned as asked. A rectangle whose lengthened side
+// would outgrow the picture's whole side is not lengthened. W or H of 0 or less gives the fractions
+// unchanged.
 TFloatRect FitPanZoomPresetRect(const TFloatRect& Fractions, double W, double H, int32_t AX, int32_t AY, bool Expand,
                                 TAlignment HAlign, TVerticalAlignment VAlign);

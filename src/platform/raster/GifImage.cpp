@@ -255,3 +255,40 @@ bool TGIFRenderer::Draw(TBitmap32& Dest, const TRect& Rect) const {
   Dest.Draw(target, frame->BoundsRect(), *frame);
   return true;
 }
+
+// ---- A GIF on a time line ----
+
+int32_t GifTimelineDelay(const TGifFrame& Frame) { return Frame.Delay > 0 ? Frame.Delay : 100; }
+
+int64_t GifTimelineDuration(const TGIFImage& Image, bool& Variable) {
+  Variable = false;
+  if (Image.Empty()) return 0;
+  const int32_t First = Image.Frame(0).Delay;
+  int64_t Sum = 0;
+  for (int32_t i = Image.Count() - 1; i >= 0; --i) {
+    const TGifFrame& F = Image.Frame(i);
+    if (F.Delay != First) Variable = true;
+    Sum += GifTimelineDelay(F);
+  }
+  return Sum;
+}
+
+int32_t GifFrameAtTime(const TGIFImage& Image, int64_t Ms, bool Variable) {
+  if (Image.Empty()) return 0;
+  Ms = std::max<int64_t>(Ms, 0);
+  if (!Variable) return int32_t(std::clamp<int64_t>(Ms / GifTimelineDelay(Image.Frame(0)), 0, Image.Count() - 1));
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < Image.Count(); ++i) {
+    Sum += GifTimelineDelay(Image.Frame(i));
+    if (Sum >= Ms) return i;
+  }
+  return Image.Count() - 1;
+}
+
+int64_t GifFrameStartTime(const TGIFImage& Image, int32_t Index, bool Variable) {
+  if (Image.Empty()) return 0;
+  if (!Variable) return int64_t(GifTimelineDelay(Image.Frame(0))) * Index;
+  int64_t Sum = 0;
+  for (int32_t i = 0; i < Index && i < Image.Count(); ++i) Sum += GifTimelineDelay(Image.Frame(i));
+  return Sum;
+}

@@ -126,3 +126,16 @@ public:
 private:
   const TGIFImage& FImage;
 };
+
+// ---- A GIF on a time line (the windows' strips and bars) ----
+
+// The time a frame stands for: its delay, 100 ms when the file gives none.
+int32_t GifTimelineDelay(const TGifFrame& Frame);
+// The frames' summed time, ms (0 for an empty image); Variable tells whether any frame's delay
+// differs from the first frame's.
+int64_t GifTimelineDuration(const TGIFImage& Image, bool& Variable);
+// The frame shown at Ms: with equal delays Ms divided by the first delay, otherwise the first frame
+// whose summed delays reach Ms; never past the last frame, 0 for an empty image or a time before 0.
+int32_t GifFrameAtTime(const TGIFImage& Image, int64_t Ms, bool Variable);
+// The time at which frame Index begins, ms.
+int64_t GifFrameStartTime(const TGIFImage& Image, int32_t Index, bool Variable);

@@ -3,10 +3,13 @@
 // the picture, the out values, and closing with and without changes.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
+#include <QImage>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSplitter>
 #include <QToolButton>
 
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
@@ -17,10 +20,13 @@
 #include "controls/vx_BitmapLayer.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/Registry.h"
+#include "platform/raster/GifImage.h"
 #include "platform/widgets/Forms.h"
 #include "platform/widgets/ImageWidgets.h"
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
+#include "support/PictureLayerTrack.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -46,6 +52,23 @@ struct TOut {
 int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
   return WithModal<TFormCensorship, int32_t>(
       [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+}
+
+// A 2-s, 25 frame/s test picture of 160 x 120.
+QString TwoSecondVideo() {
+  return MakeMediaFile(QStringLiteral("censor-2s.mp4"), QStringList{"-f", "lavfi", "-i",
+                                                                   "testsrc=size=160x120:rate=25:duration=2",
+                                                                   "-pix_fmt", "yuv420p"});
+}
+
+// The window on an overlay video of that picture; Out receives the out values.
+int32_t ShowOnTwoSecondLayer(TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
+  const QString File = TwoSecondVideo();
+  TlayersList Lane;
+  TVideoLayerTrack Track(&Lane);
+  Track.VideoFileName = File;
+  return WithModal<TFormCensorship, int32_t>(
+      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
 }
 
 void DeleteHintValues() {
@@ -249,9 +272,7 @@ TEST(CensorshipWindow, ClosingWithChangesAsksOnceAndYesSaves) {
 TEST(CensorshipWindow, UntouchedWindowAsksNothingEvenOnATurnedVideoLayer) {
   // A video layer turned a quarter keeps its areas unturned; opened and closed untouched, nothing
   // differs and nothing is asked.
-  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                                                 "-pix_fmt", "yuv420p"});
+  const QString File = TwoSecondVideo();
   TlayersList Lane;
   TVideoLayerTrack Track(&Lane);
   Track.VideoFileName = File;
@@ -292,47 +313,158 @@ TEST(CensorshipWindow, UntouchedWindowAsksNothingEvenOnATurnedVideoLayer) {
 }
 
 TEST(CensorshipWindow, KeyPointsAddedAtOneTenthOfTheGapAndRefusedBelowOneFrame) {
-  const QString File = MakeMediaFile(QStringLiteral("censor-2s.mp4"),
-                                     QStringList{"-f", "lavfi", "-i", "testsrc=size=160x120:rate=25:duration=2",
-                                                 "-pix_fmt", "yuv420p"});
-  TlayersList Lane;
-  TVideoLayerTrack Track(&Lane);
-  Track.VideoFileName = File;
-  int32_t Areas = 0, Points = 0;
-  bool NoChange = true;
-  WithModal<TFormCensorship, int32_t>(
-      [&] { return ShowCensorshipVideoLayer(Track, 0, 0, nullptr, Areas, Points, NoChange); },
-      [&](TFormCensorship* F) {
-        F->ButtonAddArea_Click();
-        TCensorArea* A = F->SelectedArea();
-        ASSERT_NE(A, nullptr);
-        ASSERT_EQ(A->Count(), 1);
-        for (int I = 0; I < 3; ++I) F->ButtonAddPoint_Click();
-        ASSERT_EQ(A->Count(), 4);
-        EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
-        EXPECT_EQ(A->GetCensorKeyPoint(2)->Time, 400);
-        EXPECT_EQ(A->GetCensorKeyPoint(3)->Time, 600);
-        EXPECT_EQ(F->StripTime(), 600);
-        EXPECT_EQ(F->ListCensorPoints->count(), 4);
-        EXPECT_EQ(F->SelectedPointRow(), 3);
-        EXPECT_EQ(F->CensorBrowser->FrameIndex(), 3);
-        // Between points 40 ms apart at 25 frames per second a new one is refused.
-        A->GetCensorKeyPoint(3)->Time = 440;
-        F->ListCensorPoints->setCurrentRow(2);
-        F->ListCensorPointsClick(F->ListCensorPoints);
-        const int Boxes = AnswerModalsDuring<QDialog>([&] { F->ButtonAddPoint_Click(); },
-                                                      [](QDialog* D) { D->done(mrOk); });
-        EXPECT_EQ(Boxes, 1);
-        EXPECT_EQ(A->Count(), 4);
-        // The last point of an area cannot be deleted.
-        F->ButtonPointDeleteClick();
-        EXPECT_EQ(A->Count(), 3);
-        F->ButtonPointDeleteClick();  // nothing selected now
-        EXPECT_EQ(A->Count(), 3);
-        F->AskApply = [] { return int32_t(CensorAnswerNo); };
-        F->ButtonClose->click();
-      });
-  EXPECT_EQ(Areas, 1);
-  EXPECT_EQ(Points, 3);
-  EXPECT_FALSE(NoChange);
+  TOut Out;
+  Out.NoChange = true;
+  ShowOnTwoSecondLayer(Out, [&](TFormCensorship* F) {
+    F->ButtonAddArea_Click();
+    TCensorArea* A = F->SelectedArea();
+    ASSERT_NE(A, nullptr);
+    ASSERT_EQ(A->Count(), 1);
+    for (int I = 0; I < 3; ++I) F->ButtonAddPoint_Click();
+    ASSERT_EQ(A->Count(), 4);
+    EXPECT_EQ(A->GetCensorKeyPoint(1)->Time, 200);
+    EXPECT_EQ(A->GetCensorKeyPoint(2)->Time, 400);
+    EXPECT_EQ(A->GetCensorKeyPoint(3)->Time, 600);
+    EXPECT_EQ(F->StripTime(), 600);
+    EXPECT_EQ(F->ListCensorPoints->count(), 4);
+    EXPECT_EQ(F->SelectedPointRow(), 3);
+    EXPECT_EQ(F->CensorBrowser->FrameIndex(), 3);
+    // Between points 40 ms apart at 25 frames per second a new one is refused.
+    A->GetCensorKeyPoint(3)->Time = 440;
+    F->ListCensorPoints->setCurrentRow(2);
+    F->ListCensorPointsClick(F->ListCensorPoints);
+    const int Boxes = AnswerModalsDuring<QDialog>([&] { F->ButtonAddPoint_Click(); },
+                                                  [](QDialog* D) { D->done(mrOk); });
+    EXPECT_EQ(Boxes, 1);
+    EXPECT_EQ(A->Count(), 4);
+    // The last point of an area cannot be deleted.
+    F->ButtonPointDeleteClick();
+    EXPECT_EQ(A->Count(), 3);
+    F->ButtonPointDeleteClick();  // nothing selected now
+    EXPECT_EQ(A->Count(), 3);
+    F->AskApply = [] { return int32_t(CensorAnswerNo); };
+    F->ButtonClose->click();
+  });
+  EXPECT_EQ(Out.Areas, 1);
+  EXPECT_EQ(Out.Points, 3);
+  EXPECT_FALSE(Out.NoChange);
+}
+
+namespace {
+
+// A picture layer of File on a lane of its own, opened in the censorship window.
+struct TCensorPictureLayer : TPictureLayerTrack {
+  using TPictureLayerTrack::TPictureLayerTrack;
+  int32_t Show(const std::function<void(TFormCensorship*)>& Act) {
+    TOut Out;
+    return WithModal<TFormCensorship, int32_t>(
+        [&] { return ShowCensorshipPictureLayer(*Track, Layer, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+  }
+};
+
+}  // namespace
+
+// An animated GIF layer plays on the strip: the strip spans the GIF's time, the preview shows the
+// frame at the strip's time (also while the cursor is dragged), steps go frame by frame, and a run
+// ends on the first frame with the cursor at 0; a still picture layer has no strip.
+TEST(CensorshipWindow, AnAnimatedGifLayerPlaysOnTheStrip) {
+  const QString Gif = MakeMediaFile(QStringLiteral("censor-anim.gif"),
+                                    QStringList{"-f", "lavfi", "-i", "testsrc=s=64x48:r=10:d=1", "-loop", "0"});
+  TGifInfo Info;
+  ASSERT_TRUE(ReadGifInfo(Gif, Info));
+  ASSERT_EQ(Info.ImageCount, 10);
+  TCensorPictureLayer L(Gif);
+  L.Show([&](TFormCensorship* F) {
+    ASSERT_TRUE(F->GifSource());
+    EXPECT_TRUE(F->PanelCensorBrowser->isVisibleTo(F));
+    EXPECT_TRUE(F->PanelPoints->isVisibleTo(F));
+    EXPECT_TRUE(F->ButtonPlay->isEnabled());
+    EXPECT_EQ(F->CensorBrowserBlock().EndTime(), 1000);
+    // The preview shows the GIF's frame at the strip's time.
+    auto Shows = [&](int32_t Frame) {
+      F->PreviewTimerTag = 1;
+      F->PreviewTimerTimer();
+      const TBitmap32& V = F->PreviewImage->Bitmap();
+      const TBitmap32& G = F->Gif->Frame(Frame).Bitmap;
+      if (V.Width() != G.Width() || V.Height() != G.Height()) return false;
+      int32_t Same = 0, All = 0;
+      for (int32_t y = 2; y < G.Height(); y += 6)
+        for (int32_t x = 2; x < G.Width(); x += 6, ++All) Same += (V.PixelS(x, y) & 0xFFFFFF) == (G.PixelS(x, y) & 0xFFFFFF);
+      return Same == All;
+    };
+    EXPECT_TRUE(Shows(0));
+    F->CensorBrowserBeginChangeTime();
+    F->SetStripTime(450);
+    F->CensorBrowserMoveChangeTime();
+    EXPECT_EQ(F->Gif->CurrentIndex(), 4);
+    EXPECT_TRUE(Shows(4));
+    EXPECT_FALSE(Shows(0)) << "the frames differ";
+    F->CensorBrowserEndChangeTime();
+    EXPECT_EQ(F->Gif->CurrentIndex(), 4);
+    // Steps: to the next frame's start, back to this frame's start, then to the one before.
+    F->ButtonNextStepClick();
+    EXPECT_EQ(F->StripTime(), 500);
+    EXPECT_EQ(F->Gif->CurrentIndex(), 5);
+    F->SetStripTime(550);
+    F->ButtonBackStepClick();
+    EXPECT_EQ(F->StripTime(), 500);
+    F->ButtonBackStepClick();
+    EXPECT_EQ(F->StripTime(), 400);
+    EXPECT_EQ(F->Gif->CurrentIndex(), 4);
+    // A run by the GIF's own timing ends on the first frame with the cursor at 0.
+    F->ButtonPlayClick();
+    EXPECT_EQ(F->PlayState, psPlay);
+    EXPECT_TRUE(F->Gif->Animate());
+    F->Gif->Step();
+    EXPECT_EQ(F->StripTime(), 500);
+    for (int32_t i = 0; i < 100 && F->PlayState == psPlay; ++i) F->Gif->Step();
+    EXPECT_EQ(F->PlayState, psPause);
+    EXPECT_FALSE(F->Gif->Animate());
+    EXPECT_EQ(F->Gif->CurrentIndex(), 0);
+    EXPECT_EQ(F->StripTime(), 0);
+    EXPECT_FALSE(F->ButtonPlay->isChecked());
+    // The strip's own timer reaching the end does the same; a pause stops both.
+    F->ButtonPlayClick();
+    for (int32_t i = 0; i < 1000 && F->PlayState == psPlay; ++i) F->TimerGifPlayTimer();
+    EXPECT_EQ(F->PlayState, psPause);
+    EXPECT_EQ(F->StripTime(), 0);
+    F->ButtonPlayClick();
+    F->PausePreview();
+    EXPECT_FALSE(F->Gif->Animate());
+    EXPECT_FALSE(F->TimerGifPlay->isActive());
+    F->ButtonClose->click();
+  });
+  const QString Png = TestRootDir() + QStringLiteral("censor-still.png");
+  QImage Still(64, 48, QImage::Format_RGB32);
+  Still.fill(Qt::green);
+  ASSERT_TRUE(Still.save(Png));
+  TCensorPictureLayer P(Png);
+  P.Show([](TFormCensorship* F) {
+    EXPECT_FALSE(F->GifSource());
+    EXPECT_FALSE(F->PanelCensorBrowser->isVisibleTo(F));
+    EXPECT_FALSE(F->PanelPoints->isVisibleTo(F));
+    F->ButtonClose->click();
+  });
+}
+
+// The splitter between the area list and the key-point list: pulled to either end, the areas keep
+// 270 pixels and the key points 200.
+TEST(CensorshipWindow, TheSplitterKeepsBothListsUsable) {
+  TOut Out;
+  ShowOnTwoSecondLayer(Out, [&](TFormCensorship* F) {
+    F->resize(F->width(), std::max(F->height(), 760));
+    QApplication::processEvents();
+    ASSERT_TRUE(F->SplitterParams->isVisible());
+    const int32_t Total = F->PanelAreas->height() + F->PanelPoints->height();
+    ASSERT_GE(Total, 470);
+    for (int32_t To : {0, 10000}) {
+      SCOPED_TRACE(To);
+      F->SplitterParams->setSizes({To, Total - To});
+      F->SplitterParams->widget(0)->updateGeometry();
+      QApplication::processEvents();
+      EXPECT_GE(F->PanelAreas->height(), 270);
+      EXPECT_GE(F->PanelPoints->height(), 200);
+    }
+    F->ButtonClose->click();
+  });
 }

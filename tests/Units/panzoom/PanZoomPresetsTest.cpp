@@ -183,7 +183,8 @@ TEST(PanZoomPresets, FitOnThePicture) {
   } Rows[] = {
       // Expanded to (-0.12, 0, 1919.88, 1080), clamped to (0, 0, 1919.88, 1080), then fitted.
       {"1920 x 1080", 1920, 1080, true, {0, 0.101f, 1919.88f, 1079.899f}},
-      // Widened to 1920 and clamped back, then 1440 wide and 1440 / 1.778 high, centred.
+      // Widened it would outgrow the picture, so it is fitted as it is: 1440 wide and 1440 / 1.778
+      // high, centred.
       {"1440 x 1080", 1440, 1080, true, {0, 135.05f, 1440, 944.95f}},
       // Without the expansion the whole 1440 x 1080 is fitted directly.
       {"1440 x 1080 kept", 1440, 1080, false, {0, 135.05f, 1440, 944.95f}},
@@ -199,6 +200,16 @@ TEST(PanZoomPresets, FitOnThePicture) {
   EXPECT_GE(Band.Left, 0);
   EXPECT_LE(Band.Right, 1080);
   EXPECT_NEAR((Band.Right - Band.Left) / (Band.Bottom - Band.Top), 1.778, 0.002);
+  // A zoom to the middle on a portrait picture: the whole picture and its middle 60 % give the widest
+  // strip of the frame's shape and one 60 % as wide about the same centre, not the same strip twice.
+  {
+    const TFloatRect Whole =
+        FitPanZoomPresetRect(TFloatRect(0, 0, 1, 1), 90, 160, Terms.X, Terms.Y, true, taCenter, taVerticalCenter);
+    const TFloatRect Middle = FitPanZoomPresetRect(TFloatRect(0.2f, 0.2f, 0.8f, 0.8f), 90, 160, Terms.X, Terms.Y, true,
+                                                   taCenter, taVerticalCenter);
+    ExpectRect(Whole, TFloatRect(0, 54.69f, 90, 105.31f), 0.01, "portrait whole");
+    ExpectRect(Middle, TFloatRect(18, 64.81f, 72, 95.19f), 0.01, "portrait middle");
+  }
   // No picture: the fractions as they are.
   ExpectRect(FitPanZoomPresetRect(TFloatRect(0.1f, 0.2f, 0.3f, 0.4f), 0, 1080, Terms.X, Terms.Y, true, taCenter,
                                   taVerticalCenter),
