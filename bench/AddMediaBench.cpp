@@ -15,7 +15,6 @@
 #include <memory>
 
 #include "BenchMedia.h"
-#include "BenchStall.h"
 #include "BenchBoxCloser.h"
 #include "BenchStallMeter.h"
 #include "Main.h"

@@ -15,7 +15,7 @@
 #include <memory>
 
 #include "BenchBoxCloser.h"
-#include "BenchStall.h"
+#include "BenchStallMeter.h"
 #include "Main.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -106,21 +106,23 @@ void BM_TitlesDropFive(benchmark::State& State) {
     if (W->ImageEnTitles->ImageCount() < 5) return State.SkipWithError("fewer than five shipped templates");
     for (int32_t i = 0; i < 5; ++i) W->ImageEnTitles->SelectImage(i, true);
     {
-      TStallMeter Meter;
+      TBenchStallMeter Meter;
       W->AddNewFile(true, 0, W->ImageEnTitles);
       QCoreApplication::processEvents();
-      DropStall = std::max(DropStall, double(Meter.LongestNs()) / 1e6);
+      Meter.Stop();
+      DropStall = std::max(DropStall, Meter.LongestMs());
     }
     if (W->TimeLineEx->FrameList().Count() != 5) return State.SkipWithError("the drop gave no five clips");
     {
-      TStallMeter Meter;
+      TBenchStallMeter Meter;
       W->AddFiles({});
       W->TimerAddNewFiles->SetEnabled(false);
       for (int32_t i = 0; i < 5; ++i) W->EnqueueNewFile(2, i, W->TitleQueueName(W->ImageEnTitles, i));
       W->TimerAddNewFiles->SetEnabled(true);
       while (!NewFilesQueue.empty() || W->TimerAddNewFiles->Tag != 0 || W->TimerAddNewFiles->Enabled())
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-      QueueStall = std::max(QueueStall, double(Meter.LongestNs()) / 1e6);
+      Meter.Stop();
+      QueueStall = std::max(QueueStall, Meter.LongestMs());
     }
     W->FormClose();
     W.reset();
