@@ -53,7 +53,6 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
-void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
 void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
@@ -83,7 +82,7 @@ const char* const CommandsNotBuilt[] = {
     // Project menu
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
-    "MenuItemVideoCut", "MenuItemVideoUpdate",
+    "MenuItemVideoCut",
     "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview",  // MenuItemVideo*Click and the rest
     // Tools menu
@@ -91,11 +90,9 @@ const char* const CommandsNotBuilt[] = {
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
     // Tool buttons without a handler yet
-    "SpeedButtonSpeed", "SpeedButtonQuality",
-    "SpeedButtonOptions",
+    "SpeedButtonSpeed",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
-    "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness",
-    "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
+    "PopupMenuTimeLineTools", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog
@@ -177,12 +174,11 @@ void TMainForm::InstallCommandAvailability() {
   ApplyCommandAvailability();
 }
 
-// ---- The start-up notices and the clip-properties form; their work comes later ----
+// ---- The start-up notices; their work comes later ----
 // The start-up notices' timer: the notices give it its work.
 void TMainForm::TimerStartNewsTimer() {
   if (TimerStartNews) TimerStartNews->SetEnabled(false);
 }
-void TMainForm::FormOptionsRefrOptions() {}
 
 // ---- The message filter's steps that act on windows of later areas; nothing yet ----
 bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }

@@ -357,7 +357,7 @@ QStringList ProjectModel(const TProjectSplicer& P) {
     };
     const QString Effects = Digest(V.EffectsData) + u'/' + Digest(V.EffectsQtData);
     const TUpdateVideo& U = V.UpdateVideo;
-    L << QStringLiteral("clip %1 kind %2 id %3 dur %4 tr %5/%6 vol %7 mute %8 fx %9")
+    L << QStringLiteral("clip %1 kind %2 id %3 dur %4 tr %5/%6 vol %7 mute %8 fx %9 gain %10")
              .arg(i)
              .arg(V.TypeItem)
              .arg(V.ID())
@@ -366,7 +366,8 @@ QStringList ProjectModel(const TProjectSplicer& P) {
              .arg(V.Transition.Duration)
              .arg(V.Volume)
              .arg(V.Mute)
-             .arg(Effects);
+             .arg(Effects)
+             .arg(GenNumber(V.GainVolume));
     L << QStringLiteral("  colour %1 %2 %3 crop %4 %5 %6 %7x%8 panzoom %9")
              .arg(U.Brightness)
              .arg(U.Contrast)

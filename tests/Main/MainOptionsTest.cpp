@@ -1,0 +1,429 @@
+// The clip-properties panel in the real window on a generated project (video, photo, title, slide):
+// every way in opens it on its category with its source word, closing gives the work area back; each
+// change of the picture, flips, length, volume and mute is one undo step whose undo and redo give the
+// models before and after, and the clip's preview slot follows; unchanged visits leave no step.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QCheckBox>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+
+#include "Dialogs/DlgOptions/DlgOptions.h"
+#include "Main.h"
+#include "Units/effects/vx_EffectsManager.h"
+#include "Units/effects/vx_EffectsSimple.h"
+#include "Units/preview/Players.h"
+#include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SplicerClass.h"
+#include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
+#include "controls/ImageButton.h"
+#include "controls/PosBar.h"
+#include "controls/VxSpinEdit.h"
+#include "platform/widgets/ExtCtrls.h"
+#include "support/MainWindowSupport.h"
+#include "support/ProjectGenerator.h"
+#include "support/TestSupport.h"
+#include "support/Watchdog.h"
+
+namespace {
+
+constexpr int32_t VideoClip = 0, PhotoClip = 1, TitleClip = 2, SlideClip = 3;
+
+class MainOptions : public TWindowProjectTest {
+public:
+  static QString ProjectFile() {
+    static const QString File = GenerateProjectFile(TestRootDir() + QStringLiteral("mainoptions/"),
+                                                    TProjectShape::Small(), QStringLiteral("options.prjnsp"));
+    return File;
+  }
+  void SetUp() override { OpenProject(ProjectFile(), 4); }
+  TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
+  // Selects Index and opens the panel on Category through the edit button.
+  TFormOptions* Open(int32_t Index, TOptionsCategory Category) {
+    SelectOnlyClip(Index);
+    QTest::mouseClick(W->SpeedButtonOptions, Qt::LeftButton);
+    EXPECT_TRUE(IsFormOptionsVisible());
+    if (!FormOptions) return nullptr;
+    TImageButton* B = std::array<TImageButton*, 5>{FormOptions->ButtonCtgGeneral, FormOptions->ButtonCtgSpeed,
+                                                  FormOptions->ButtonCtgQuality, FormOptions->ButtonCtgImprovement,
+                                                  FormOptions->ButtonCtgMotion}[size_t(Category)];
+    FormOptions->ButtonCtgGeneralClick(B);
+    return FormOptions;
+  }
+  // A drag of Bar from where it is to each of Positions in turn, as the bar reports it.
+  static void Drag(TPosbar* Bar, std::initializer_list<int64_t> Positions) {
+    Bar->OnChangePosBegin(Bar, msProgress, Bar->Position());
+    for (int64_t P : Positions) {
+      Bar->SetPosition(P);
+      Bar->OnChangePosMoving(Bar, msProgress, P);
+    }
+    Bar->OnChangePosEnd(Bar, msProgress, Bar->Position());
+  }
+  // Types Text into a field the user entered, and leaves it.
+  static void Type(TsVxDecimalSpinEdit* Edit, const QString& Text) {
+    Edit->OnEnter(Edit);
+    Edit->SetText(Text);
+    Edit->OnChange(Edit);
+    Edit->OnExit(Edit);
+  }
+  // The effects chain the slot holding C paints with, null without a slot.
+  TVideoEffectsManager* SlotChain(const TVideoItem* C) {
+    TPlayerContext* S = W->FFPlayers->GetPlayerContextByItem(C);
+    return S ? S->EffectsManager() : nullptr;
+  }
+};
+
+}  // namespace
+
+// Every way in opens the panel on its category with its source word, on the selected clip; the close
+// button hides it and brings the work area back.
+TEST_F(MainOptions, EveryWayInOpensItsCategory) {
+  TWatchdog Watchdog;
+  struct TWay {
+    const char* Name;
+    std::function<void()> Run;
+    TOptionsCategory Category;
+    const char* Source;
+  };
+  auto Popup = [this](const char* Name) {
+    W->PopupMenuTimeLinePopup();
+    QAction* A = W->PopupMenuTimeLineItem(QString::fromLatin1(Name));
+    ASSERT_TRUE(A);
+    ASSERT_TRUE(A->isEnabled()) << Name;
+    A->trigger();
+  };
+  auto Deferred = [this] {
+    // The star and "Редактировать" start the timer; its tick opens the panel.
+    ASSERT_TRUE(W->TimerShowOptions->Enabled());
+    W->TimerShowOptionsTimer();
+    EXPECT_FALSE(W->TimerShowOptions->Enabled());
+  };
+  const TWay Ways[] = {
+      {"edit button", [this] { QTest::mouseClick(W->SpeedButtonOptions, Qt::LeftButton); }, ocGeneral, "TimelineTools"},
+      {"star", [&] { W->TimeLineStarClick(nullptr, VideoClip); Deferred(); }, ocGeneral, "TimelineTools"},
+      {"pop-up edit", [&] { Popup("PopupMenuTimeLineEdit"); Deferred(); }, ocGeneral, "TimelineTools"},
+      {"pop-up brightness", [&] { Popup("PopupMenuTimeLineBrightness"); }, ocQuality, "TimelineTools"},
+      {"pop-up improvements", [&] { Popup("PopupMenuTimeLineImprove"); }, ocImprovement, "TimelineTools"},
+      {"pop-up volume", [&] { Popup("PopupMenuTimeLineVolume"); }, ocGeneral, "TimelineTools"},
+      {"menu", [this] {
+         for (QMenu* M : W->findChildren<QMenu*>()) emit M->aboutToShow();
+         QAction* A = W->findChild<QAction*>(QStringLiteral("MenuItemVideoUpdate"));
+         ASSERT_TRUE(A && A->isEnabled());
+         A->trigger();
+       }, ocImprovement, "MainMenu"},
+      {"picture button", [this] { QTest::mouseClick(W->SpeedButtonQuality, Qt::LeftButton); }, ocImprovement, "MainMenu"},
+  };
+  for (const TWay& Way : Ways) {
+    SCOPED_TRACE(Way.Name);
+    SelectOnlyClip(VideoClip);
+    // The general page first, so that each way shows its own category.
+    if (FormOptions) FormOptions->ButtonCtgGeneralClick(FormOptions->ButtonCtgGeneral);
+    Way.Run();
+    ASSERT_TRUE(IsFormOptionsVisible());
+    EXPECT_TRUE(W->ContainerOptionsVisible());
+    EXPECT_EQ(FormOptions->Category(), Way.Category);
+    EXPECT_EQ(FormOptions->TrackingSourceImprove, QString::fromLatin1(Way.Source));
+    EXPECT_FALSE(FormOptions->PanelCut->isHidden() && FormOptions->Category() == ocGeneral);
+    QTest::mouseClick(FormOptions->ButtonClose, Qt::LeftButton);
+    EXPECT_FALSE(IsFormOptionsVisible());
+    EXPECT_FALSE(W->ContainerOptionsVisible());
+    EXPECT_TRUE(FormOptions->TrackingSourceImprove.isEmpty());
+  }
+}
+
+// The deferred way waits while a video loads and opens the panel once the load is over; an opening
+// that throws leaves the timer free.
+TEST_F(MainOptions, DeferredOpeningWaitsForTheLoad) {
+  SelectOnlyClip(PhotoClip);
+  W->TimeLineStarClick(nullptr, PhotoClip);
+  W->TimerLoadVideo->Tag = 1;
+  W->TimerShowOptionsTimer();
+  EXPECT_TRUE(W->TimerShowOptions->Enabled());
+  EXPECT_FALSE(IsFormOptionsVisible());
+  W->TimerLoadVideo->Tag = 0;
+  W->TimerShowOptionsTimer();
+  EXPECT_FALSE(W->TimerShowOptions->Enabled());
+  EXPECT_EQ(W->TimerShowOptions->Tag, 0);
+  EXPECT_TRUE(IsFormOptionsVisible());
+}
+
+// What each kind is offered: the sound group and the trim button for a video, the length for the
+// still kinds, the flips for videos and photos, the titles group for a title; a category clicked again
+// refreshes; without a selected clip nothing changes.
+TEST_F(MainOptions, EachKindGetsItsGroups) {
+  struct TRow {
+    int32_t Index;
+    bool Volume, Cut, Length, Flips, Titles;
+  };
+  for (const TRow& R : {TRow{VideoClip, true, true, false, true, false}, TRow{PhotoClip, false, false, true, true, false},
+                        TRow{TitleClip, false, false, true, false, true}, TRow{SlideClip, false, false, true, false, false}}) {
+    SCOPED_TRACE(R.Index);
+    TFormOptions* F = Open(R.Index, ocGeneral);
+    ASSERT_TRUE(F);
+    EXPECT_EQ(!F->PanelAudioVolume->isHidden(), R.Volume);
+    EXPECT_EQ(!F->PanelCut->isHidden(), R.Cut);
+    EXPECT_EQ(!F->PanelDurPhoto->isHidden(), R.Length);
+    EXPECT_EQ(!F->PanelEditFlip->isHidden(), R.Flips);
+    EXPECT_EQ(!F->PanelEditTitles->isHidden(), R.Titles);
+    if (R.Length) {
+      EXPECT_DOUBLE_EQ(F->DecimalSpinEditLength->Value(), Clip(R.Index)->Duration / 1000.0);
+    }
+  }
+  // The picture page follows the clip selected while it is shown, also when its button is clicked
+  // again.
+  TFormOptions* F = Open(PhotoClip, ocQuality);
+  Clip(VideoClip)->UpdateVideo.Brightness = 42;
+  SelectOnlyClip(VideoClip);
+  F->ButtonCtgGeneralClick(F->ButtonCtgQuality);
+  EXPECT_EQ(F->Category(), ocQuality);
+  EXPECT_EQ(F->PictureBars[0]->Position(), 42);
+  // No clip: a refresh and the handlers change nothing.
+  W->TimeLineEx->DeselectAll(-1);
+  W->TimeLineEx->SetFrameIndex(-1);
+  RoundTrip(
+      [&] {
+        F->RefrOptions();
+        F->PictureBars[1]->SetPosition(50);
+        F->BrightnessBarChange(nullptr);
+        F->MoreClearButtonClick();
+        F->SpeedButtonMuteClick();
+        F->CheckBoxHFlip->click();
+      },
+      0);
+}
+
+// Picture and colour: each change is one undo step; the clip stores the bars as shown, the complex
+// improvement adds 20 to contrast and saturation only in what is applied, and the preview slot
+// paints with the new values.
+TEST_F(MainOptions, PictureChangesAreOneStepEach) {
+  TWatchdog Watchdog;
+  struct TRow {
+    const char* Name;
+    int32_t Index;
+    TOptionsCategory Category;
+    std::function<void(TFormOptions*)> Act;
+    std::function<void(TVideoItem*, TFormOptions*)> Check;
+  };
+  const TRow Rows[] = {
+      {"brightness drag of a photo", PhotoClip, ocQuality, [](TFormOptions* F) { Drag(F->PictureBars[0], {10, 20, 30}); },
+       [this](TVideoItem* C, TFormOptions* F) {
+         EXPECT_EQ(C->UpdateVideo.Brightness, 30);
+         EXPECT_DOUBLE_EQ(F->PictureEdits[0]->Value(), 30);
+         TVideoEffectsManager* M = SlotChain(C);
+         if (M) {
+           EXPECT_EQ(M->SysBCSHEffect()->Values().Brightness, 30);
+         }
+         EXPECT_TRUE(W->fImageChangeEndFlag);
+       }},
+      {"hue drag of a video", VideoClip, ocQuality, [](TFormOptions* F) { Drag(F->PictureBars[3], {-40}); },
+       [this](TVideoItem* C, TFormOptions*) {
+         EXPECT_EQ(C->UpdateVideo.Hue, -40);
+         // A video's own frames carry the values in its filters: its chain's values stay 0.
+         if (TVideoEffectsManager* M = SlotChain(C)) {
+           EXPECT_EQ(M->SysBCSHEffect()->Values().Hue, 0);
+         }
+         if (TPlayerContext* S = W->FFPlayers->GetPlayerContextByItem(C)) {
+           EXPECT_EQ(S->ItemCopy()->UpdateVideo.Hue, -40);
+         }
+       }},
+      {"contrast typed past the range", TitleClip, ocQuality,
+       [](TFormOptions* F) { Type(F->PictureEdits[1], QStringLiteral("150")); },
+       [](TVideoItem* C, TFormOptions* F) {
+         EXPECT_EQ(C->UpdateVideo.Contrast, 100);
+         EXPECT_EQ(F->PictureBars[1]->Position(), 100);
+       }},
+      {"complex improvement", PhotoClip, ocImprovement,
+       [](TFormOptions* F) {
+         EXPECT_EQ(F->FContrast, 0);
+         EXPECT_FALSE(F->MoreClearButton->isEnabled());
+         F->AutoContrastAndSaturBox->click();
+         // The applied values count: the reset can act at once.
+         EXPECT_EQ(F->FContrast, 20);
+         EXPECT_TRUE(F->MoreClearButton->isEnabled());
+       },
+       [this](TVideoItem* C, TFormOptions* F) {
+         EXPECT_TRUE(C->UpdateVideo.AutoContrastAndSatur);
+         // The bars are stored as shown; only what is applied is raised.
+         EXPECT_EQ(C->UpdateVideo.Contrast, 0);
+         EXPECT_EQ(C->UpdateVideo.Saturation, 0);
+         // Selected again, the bars count: all at 0.
+         EXPECT_FALSE(F->MoreClearButton->isEnabled());
+         if (TVideoEffectsManager* M = SlotChain(C)) {
+           EXPECT_EQ(M->SysBCSHEffect()->Values().Saturation, 20);
+         }
+       }},
+      {"automatic levels", VideoClip, ocImprovement, [](TFormOptions* F) { F->AutoLevelsBox->click(); },
+       [this](TVideoItem* C, TFormOptions*) {
+         EXPECT_TRUE(C->UpdateVideo.AutoLevels);
+         TVideoEffectsManager Chain;
+         Chain.LoadFromString(C->EffectsData, true, false);
+         EXPECT_TRUE(Chain.AutoLevels()->Enabled);
+         if (TVideoEffectsManager* M = SlotChain(C)) {
+           EXPECT_TRUE(M->AutoLevels()->Enabled);
+         }
+       }},
+      {"horizontal flip of a photo", PhotoClip, ocGeneral, [](TFormOptions* F) { F->CheckBoxHFlip->click(); },
+       [this](TVideoItem* C, TFormOptions*) {
+         bool H = false, V = false;
+         C->GetFlips(H, V);
+         EXPECT_TRUE(H);
+         if (TVideoEffectsManager* M = SlotChain(C)) {
+           EXPECT_TRUE(M->FlipHEffect()->Enabled);
+         }
+       }},
+      {"vertical flip of a video", VideoClip, ocGeneral, [](TFormOptions* F) { F->CheckBoxVFlip->click(); },
+       [](TVideoItem* C, TFormOptions*) {
+         bool H = false, V = false;
+         C->GetFlips(H, V);
+         EXPECT_TRUE(V);
+       }},
+  };
+  for (const TRow& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    // Each row starts from a clip with plain picture values.
+    TUpdateVideo& U = Clip(R.Index)->UpdateVideo;
+    U.Brightness = U.Contrast = U.Saturation = U.Hue = 0;
+    U.AutoContrastAndSatur = U.AutoLevels = false;
+    TFormOptions* F = Open(R.Index, R.Category);
+    ASSERT_TRUE(F);
+    RoundTrip([&] { R.Act(F); }, 1);
+    // The redo left the changed project; the panel shows it again.
+    SelectOnlyClip(R.Index);
+    F->RefrOptions();
+    R.Check(Clip(R.Index), F);
+    EXPECT_FALSE(F->TimerSynchr->Enabled());
+  }
+}
+
+// The reset clears the bars, the complex improvement and automatic levels in one step and leaves
+// stabilisation on; it is disabled again once the clip is at its defaults.
+TEST_F(MainOptions, ResetClearsPictureButKeepsStabilisation) {
+  TVideoItem* C = Clip(VideoClip);
+  C->UpdateVideo.Brightness = 25;
+  C->UpdateVideo.AutoLevels = true;
+  C->UpdateVideo.AutoContrastAndSatur = true;
+  C->UpdateVideo.VideoStabFilter = 1;
+  TFormOptions* F = Open(VideoClip, ocQuality);
+  ASSERT_TRUE(F->MoreClearButton->isEnabled());
+  RoundTrip([&] { F->MoreClearButton->click(); }, 1);
+  F->RefrOptions();
+  EXPECT_EQ(C->UpdateVideo.Brightness, 0);
+  EXPECT_FALSE(C->UpdateVideo.AutoLevels);
+  EXPECT_FALSE(C->UpdateVideo.AutoContrastAndSatur);
+  EXPECT_EQ(C->UpdateVideo.VideoStabFilter, 1);
+  C->UpdateVideo.VideoStabFilter = 0;
+  F->RefrOptions();
+  EXPECT_FALSE(F->MoreClearButton->isEnabled());
+}
+
+// Unchanged visits: a drag that comes back, a check box set to what the clip has, a field entered
+// and left: no step where nothing changed, and the history unlocked after each.
+TEST_F(MainOptions, UnchangedVisitsLeaveNoStep) {
+  Clip(VideoClip)->Volume = 128;
+  Clip(VideoClip)->GainVolume = 1;
+  TFormOptions* F = Open(VideoClip, ocGeneral);
+  ASSERT_EQ(F->PosBarAudioVolume->Position(), 500);
+  RoundTrip([&] { Drag(F->PosBarAudioVolume, {700, int64_t(F->PosBarAudioVolume->Position())}); }, 0);
+  RoundTrip(
+      [&] {
+        F->EditAudioVolumePrc->OnEnter(F->EditAudioVolumePrc);
+        F->EditAudioVolumePrc->OnExit(F->EditAudioVolumePrc);
+      },
+      0);
+  RoundTrip([&] { F->CheckBoxFlipClick(true); }, 0);
+  F->ButtonCtgGeneralClick(F->ButtonCtgQuality);
+  RoundTrip([&] { F->PictureEdits[2]->OnEnter(F->PictureEdits[2]); F->PictureEdits[2]->OnExit(F->PictureEdits[2]); }, 0);
+}
+
+// Volume: the bar's table (500 is 100 % at full player volume, 1000 is six times the gain), the
+// percent field, each one step, and the slot's player follows.
+TEST_F(MainOptions, VolumeBarAndField) {
+  TVideoItem* C = Clip(VideoClip);
+  TFormOptions* F = Open(VideoClip, ocGeneral);
+  ASSERT_TRUE(F->PosBarAudioVolume->isEnabled()) << "the generated video has a sound stream";
+  struct TRow {
+    int64_t Bar;
+    int32_t Volume;
+    double Gain, Percent;
+  };
+  for (const TRow& R : {TRow{250, 64, 0.5, 50}, TRow{1000, 128, 6.0, 600}, TRow{600, 128, 2.0, 200}}) {
+    SCOPED_TRACE(R.Bar);
+    SelectOnlyClip(VideoClip);
+    F->RefrOptions();
+    RoundTrip([&] { Drag(F->PosBarAudioVolume, {R.Bar}); }, 1);
+    C = Clip(VideoClip);
+    EXPECT_EQ(C->Volume, R.Volume);
+    EXPECT_DOUBLE_EQ(C->GainVolume, R.Gain);
+    EXPECT_DOUBLE_EQ(F->EditAudioVolumePrc->Value(), R.Percent);
+  }
+  SelectOnlyClip(VideoClip);
+  F->RefrOptions();
+  RoundTrip([&] { Type(F->EditAudioVolumePrc, QStringLiteral("250")); }, 1);
+  EXPECT_EQ(F->PosBarAudioVolume->Position(), 650);
+  EXPECT_DOUBLE_EQ(Clip(VideoClip)->GainVolume, 2.5);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+}
+
+// Mute is a change: one step, the timeline clip shows it, the bar is disabled, and the project asks to
+// be saved.
+TEST_F(MainOptions, MuteIsAChangeOfTheProject) {
+  TVideoItem* C = Clip(VideoClip);
+  TFormOptions* F = Open(VideoClip, ocGeneral);
+  W->Editor->Modified = false;
+  RoundTrip([&] { QTest::mouseClick(F->SpeedButtonMute, Qt::LeftButton); }, 1);
+  SelectOnlyClip(VideoClip);
+  C = Clip(VideoClip);
+  EXPECT_TRUE(C->Mute);
+  EXPECT_TRUE(W->TimeLineEx->FrameList().GetFrame(VideoClip)->Mute);
+  EXPECT_TRUE(W->Editor->Modified);
+  F->RefrOptions();
+  EXPECT_FALSE(F->PosBarAudioVolume->isEnabled());
+}
+
+// A still clip's length: entering the field and changing it several times before the timer fires is
+// one change and one step; the timeline clip follows; the same length for all photos and titles
+// changes the title, never the slide, in one step.
+TEST_F(MainOptions, StillLengthAndApplyToAll) {
+  TFormOptions* F = Open(PhotoClip, ocGeneral);
+  const int64_t SlideLength = Clip(SlideClip)->Duration;
+  RoundTrip(
+      [&] {
+        TsVxDecimalSpinEdit* E = F->DecimalSpinEditLength;
+        E->OnEnter(E);
+        for (const char* Text : {"2", "2,5", "3"}) {
+          E->SetText(QString::fromLatin1(Text));
+          E->OnChange(E);
+        }
+        EXPECT_TRUE(F->TimerDecimalSpinEditLengthChange->Enabled());
+        F->TimerDecimalSpinEditLengthChangeTimer();
+        E->OnExit(E);
+      },
+      1);
+  EXPECT_EQ(Clip(PhotoClip)->Duration, 3000);
+  EXPECT_EQ(W->TimeLineEx->FrameList().GetFrame(PhotoClip)->Duration(), 3000);
+  SelectOnlyClip(PhotoClip);
+  F->RefrOptions();
+  ASSERT_TRUE(F->ButtonApplyAllPhotos->isEnabled());
+  RoundTrip([&] { F->ButtonApplyAllPhotos->click(); }, 1);
+  SelectOnlyClip(PhotoClip);
+  EXPECT_EQ(Clip(TitleClip)->Duration, 3000);
+  EXPECT_EQ(Clip(SlideClip)->Duration, SlideLength);
+  EXPECT_FALSE(F->ButtonApplyAllPhotos->isEnabled());
+}
+
+// The trim button of a video runs the window's trim tool on the clip.
+TEST_F(MainOptions, TrimButtonRunsTheTrimTool) {
+  int32_t Calls = 0;
+  W->ClipTools.CutVideo = [&](bool, const QString&, const QString&, const TCropInfo&, int32_t, int64_t&, int64_t&,
+                              int64_t, bool, double) {
+    ++Calls;
+    return 2;
+  };
+  TFormOptions* F = Open(VideoClip, ocGeneral);
+  F->ButtonCutClick->click();
+  EXPECT_EQ(Calls, 1);
+}
