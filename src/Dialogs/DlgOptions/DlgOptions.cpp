@@ -90,7 +90,8 @@ void SkinCategoryButton(TImageButton* B, const QString& Icon) {
   B->SetDisabledImage2(Tile(SkinSelection, SkinDisabled));
   B->setFixedSize(W, H);
   B->SetShowText(true);
-  B->SetOffsetTextX(44);
+  B->SetAlignImages(taLeftJustify);
+  B->SetOffsetTextX(42);
 }
 
 }  // namespace
@@ -128,7 +129,8 @@ void TFormOptions::CreateFrame() {
                                "#PanelCaptionOptions { background: %2; border-bottom: 1px solid %3; }"
                                "#PanelCtgProp { background: %1; border-right: 1px solid %3; }"
                                "#PanelBottomOptions { background: %1; border-top: 1px solid %3; }"
-                               "QLabel[OptionsHeading=\"true\"] { color: %4; font-weight: bold; }")
+                               "#FormOptions QLabel { background: transparent; color: %4; }"
+                               "QLabel[OptionsHeading=\"true\"] { font-weight: bold; }")
                     .arg(SkinPanel.name(), SkinHeader.name(), SkinBorder.name(), SkinText.name()));
   auto* Box = new QVBoxLayout(this);
   Box->setContentsMargins(0, 0, 0, 0);

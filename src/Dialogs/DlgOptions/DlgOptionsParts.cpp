@@ -34,6 +34,7 @@ TPosbar* OptionsBar(QWidget* Parent, const char* Name, int32_t Min, int32_t Max)
   Bar->SetPosition(0);
   Bar->SetUseMagnetization(false);
   Bar->setMinimumWidth(120);
+  Bar->setFixedHeight(24);
   Bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   Bar->setCursor(Qt::PointingHandCursor);
   return Bar;
