@@ -787,6 +787,7 @@ public:
   bool OptionsSetStillLength(int32_t Index, int64_t DurationMs, bool Other) override;
   void OptionsFinishLengthChange(int64_t ClipEndMs) override { FinishStillLengthChange(ClipEndMs); }
   void OptionsClosed() override { ButtonOptionsCloseClick(); }
+  void OptionsTimerPosition() override;
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();

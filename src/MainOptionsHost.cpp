@@ -106,3 +106,20 @@ bool TMainForm::OptionsSetStillLength(int32_t Index, int64_t DurationMs, bool Ot
   if (FFPlayers) FFPlayers->SetFilePlayIndex(-1);
   return true;
 }
+
+void TMainForm::OptionsTimerPosition() {
+  // The position timer moves the time display and the cursor as while playing.
+  const int32_t Old = ButtonPlay ? ButtonPlay->Tag : 0;
+  if (ButtonPlay) ButtonPlay->Tag = 1;
+  try {
+    TimerPositionTimer();
+  } catch (...) {
+    if (ButtonPlay) ButtonPlay->Tag = Old;
+    throw;
+  }
+  if (ButtonPlay) ButtonPlay->Tag = Old;
+}
+
+void TMainForm::MenuItemSpeedClick(QAction*) {
+  RunHandler([this] { ShowFormOptions(ocSpeed, QStringLiteral("MainMenu")); });
+}

@@ -53,7 +53,6 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
-void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemDeinterlacingClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
@@ -83,16 +82,14 @@ const char* const CommandsNotBuilt[] = {
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
     "MenuItemVideoCut",
-    "MenuItemSpeed", "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
+    "MenuItemVideoAudioCollection", "MenuItemDeinterlacing",
     "MenuItemFilePreview",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
-    // Tool buttons without a handler yet
-    "SpeedButtonSpeed",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
-    "PopupMenuTimeLineTools", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
+    "PopupMenuTimeLineTools", "PopupMenuTimeLineStabilization",
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog

@@ -217,6 +217,7 @@ void TMainForm::CreateEditingCommands() {
   SpeedButtonToolsDel->OnClick = [this](TObject*) { SpeedButtonToolsDelClick(); };
   SpeedButtonOptions->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonOptionsClick(); }); };
   SpeedButtonQuality->OnClick = [this](TObject*) { SpeedButtonQualityClick(); };
+  SpeedButtonSpeed->OnClick = [this](TObject*) { MenuItemSpeedClick(nullptr); };
   SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(SpeedButtonToolsDivide); };
   SpeedButtonAddVideoLayer->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonAddVideoLayerClick(SpeedButtonAddVideoLayer); }); };
   // Saving the video closes the row of the tools panel.
@@ -379,6 +380,7 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLineEdit", [this] { PopupMenuTimeLineEditClick(); });
   Bind("PopupMenuTimeLineBrightness", [this] { PopupMenuTimeBrightnessClick(); });
   Bind("PopupMenuTimeLineImprove", [this] { PopupMenuTimeImprovementClick(); });
+  Bind("PopupMenuTimeLineSpeed", [this] { MenuItemSpeedClick(nullptr); });
   Bind("PopupMenuTimeLineDelete", [this] { PopupMenuTimeLineDeleteClick(PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineDelete"))); });
   Bind("PopupMenuTimeLineDouble", [this] { RunHandler([this] { MenuItemEditDoubleClick(nullptr); }); });
   Bind("PopupMenuTimeLineDivide", [this] { SpeedButtonToolsDivideClick(); });

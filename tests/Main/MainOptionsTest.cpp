@@ -6,6 +6,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
 #include <QTest>
@@ -24,6 +25,7 @@
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "platform/widgets/TrackBar.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -116,6 +118,14 @@ TEST_F(MainOptions, EveryWayInOpensItsCategory) {
          A->trigger();
        }, ocImprovement, "MainMenu"},
       {"picture button", [this] { QTest::mouseClick(W->SpeedButtonQuality, Qt::LeftButton); }, ocImprovement, "MainMenu"},
+      {"speed menu", [this] {
+         for (QMenu* M : W->findChildren<QMenu*>()) emit M->aboutToShow();
+         QAction* A = W->findChild<QAction*>(QStringLiteral("MenuItemSpeed"));
+         ASSERT_TRUE(A && A->isEnabled());
+         A->trigger();
+       }, ocSpeed, "MainMenu"},
+      {"pop-up speed", [&] { Popup("PopupMenuTimeLineSpeed"); }, ocSpeed, "MainMenu"},
+      {"speed button", [this] { QTest::mouseClick(W->SpeedButtonSpeed, Qt::LeftButton); }, ocSpeed, "MainMenu"},
   };
   for (const TWay& Way : Ways) {
     SCOPED_TRACE(Way.Name);
@@ -426,4 +436,74 @@ TEST_F(MainOptions, TrimButtonRunsTheTrimTool) {
   TFormOptions* F = Open(VideoClip, ocGeneral);
   F->ButtonCutClick->click();
   EXPECT_EQ(Calls, 1);
+}
+
+// The slider's scale: position to speed and back, and the preset a speed stands for.
+TEST(MainOptionsSpeedScale, PositionsSpeedsAndPresets) {
+  struct TRow {
+    int32_t Position;
+    double Speed;
+    int32_t Item;
+  };
+  for (const TRow& R : {TRow{-75, 0.25, 0}, TRow{-50, 0.5, 1}, TRow{0, 1, 3}, TRow{25, 1.5, 4}, TRow{50, 2, 5},
+                        TRow{60, 2.4, 14}, TRow{250, 10, 13}}) {
+    SCOPED_TRACE(R.Position);
+    EXPECT_DOUBLE_EQ(TFormOptions::PositionToSpeed(R.Position), R.Speed);
+    EXPECT_EQ(TFormOptions::SpeedToPosition(R.Speed), R.Position);
+    EXPECT_EQ(TFormOptions::SpeedToItem(R.Speed), R.Item);
+  }
+  // Stored speeds that cannot be divided by count as 1.
+  EXPECT_EQ(TFormOptions::SpeedToPosition(0), 0);
+  EXPECT_EQ(TFormOptions::SpeedToPosition(std::nan("")), 0);
+}
+
+// Speed: a preset, a mark and a slider drag are one step each; the clip, its timeline clip and its
+// played length follow, the transitions around it are kept within half its played length; a press
+// that moves nothing and "Другое значение" leave no step; a photo has no speed page.
+TEST_F(MainOptions, SpeedPresetsMarksAndSlider) {
+  TWatchdog Watchdog;
+  TFormOptions* F = Open(VideoClip, ocSpeed);
+  ASSERT_TRUE(F);
+  EXPECT_FALSE(F->ButtonCtgSpeed->isHidden());
+  auto Check = [this, F](double Speed) {
+    SelectOnlyClip(VideoClip);
+    F->RefrOptions();
+    TVideoItem* C = Clip(VideoClip);
+    EXPECT_FLOAT_EQ(C->UpdateVideo.SpeedVideo, float(Speed));
+    TFrame* Fr = W->TimeLineEx->FrameList().GetFrame(VideoClip);
+    EXPECT_FLOAT_EQ(Fr->Speed(), float(Speed));
+    const int64_t Played = int64_t(C->CutDuration() / Speed);
+    EXPECT_LE(C->Transition.Duration, Played / 2 + 1);
+    EXPECT_EQ(F->SpeedBar->Position(), TFormOptions::SpeedToPosition(Speed));
+  };
+  RoundTrip([&] { F->SpeedBox->itemClicked(F->SpeedBox->item(7)); }, 1);
+  Check(4);
+  EXPECT_EQ(F->SpeedValueLabel->text(), QStringLiteral("4x"));
+  RoundTrip([&] { F->SpeedLabels[4]->setFocus(); QTest::mouseClick(F->SpeedLabels[4], Qt::LeftButton); }, 1);
+  Check(1.5);
+  EXPECT_EQ(F->SpeedValueLabel->text(), QStringLiteral("1.50x"));
+  RoundTrip(
+      [&] {
+        F->SpeedBarMouseDown();
+        for (int32_t P : {80, 120, 60}) F->SpeedBar->SetPosition(P);
+        F->SpeedBarMouseUp();
+      },
+      1);
+  Check(2.4);
+  EXPECT_EQ(F->SpeedBox->currentRow(), 14);
+  RoundTrip(
+      [&] {
+        F->SpeedBarMouseDown();
+        F->SpeedBar->SetPosition(60);
+        F->SpeedBarMouseUp();
+        F->SpeedBox->itemClicked(F->SpeedBox->item(14));
+      },
+      0);
+  RoundTrip([&] { F->SpeedResetButton->click(); }, 1);
+  Check(1);
+  // A photo: no speed page, the picture page instead.
+  SelectOnlyClip(PhotoClip);
+  F->RefrOptions();
+  EXPECT_TRUE(F->ButtonCtgSpeed->isHidden());
+  EXPECT_EQ(F->Category(), ocQuality);
 }

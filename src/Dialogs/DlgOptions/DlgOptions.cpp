@@ -110,6 +110,7 @@ TFormOptions::TFormOptions(IOptionsHost& Host, QWidget* Parent) : QWidget(Parent
   TimerDecimalSpinEditLengthChange->OnTimer = [this](TObject*) { TimerDecimalSpinEditLengthChangeTimer(); };
   CreateFrame();
   CreateGeneralPage();
+  CreateSpeedPage();
   CreateQualityPages();
   FormOptions = this;
   FRefrData = true;
@@ -345,8 +346,8 @@ void TFormOptions::RefrOptions() {
     EffectsQt->Clear(true, true, true);
   const TVideoItemType Kind = C->TypeItem;
   PanelAudioVolume->setVisible(Kind == tiVideo);
-  // The speed and motion pages come with their own work; until then their categories stay away.
-  ButtonCtgSpeed->setVisible(false);
+  ButtonCtgSpeed->setVisible(Kind == tiVideo);
+  // The motion page comes with its own work; until then its category stays away.
   ButtonCtgMotion->setVisible(false);
   if (Kind != tiVideo && ButtonCtgSpeed->Down()) ButtonCtgGeneralClick(ButtonCtgQuality);
   if (Kind != tiVideo && Kind != tiPhoto && ButtonCtgMotion->Down()) ButtonCtgGeneralClick(ButtonCtgGeneral);
@@ -355,6 +356,9 @@ void TFormOptions::RefrOptions() {
       RefrVolumeOptions();
       PanelEditTitles->setVisible(Kind == tiTitle);
       RefrDurationOptions();
+      break;
+    case ocSpeed:
+      RefrSpeedOptions();
       break;
     case ocQuality:
     case ocImprovement:

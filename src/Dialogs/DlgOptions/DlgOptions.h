@@ -15,6 +15,8 @@
 
 class QCheckBox;
 class QLabel;
+class QListWidget;
+class TsTrackBar;
 class QPushButton;
 class QVBoxLayout;
 class TImageButton;
@@ -96,6 +98,24 @@ public:
   void ButtonApplyAllPhotosClick();
   void ButtonCutClickClick();
 
+  // ---- Speed ----
+  void RefrSpeedOptions();
+  // The speed the page shows; a change of it reaches the clip's player.
+  void ChangeClipSpeed(double Speed);
+  // Gives the selected video clips (or the current one) NewSpeed, their linked layers following.
+  void ApplyClipSpeed(double NewSpeed);
+  void LimitTransitionsToSpeed(int32_t Index);
+  void SpeedBarChange();
+  void SpeedBarMouseDown();
+  void SpeedBarMouseUp();
+  // A preset chosen in the box, on a mark or label (Item 0 .. 13), or by the reset (item 3).
+  void SpeedBoxChange(int32_t Item);
+  void SpeedResetButtonClick();
+  // The slider position of a speed and back, and the preset item of a speed (14: another value).
+  static int32_t SpeedToPosition(double Speed);
+  static double PositionToSpeed(int32_t Position);
+  static int32_t SpeedToItem(double Speed);
+
   // ---- Volume ----
   void RefrVolumeOptions();
   void ApplyVolumeFromBar();
@@ -142,6 +162,15 @@ public:
   QWidget* PanelEditFlip = nullptr;
   QCheckBox* CheckBoxHFlip = nullptr;
   QCheckBox* CheckBoxVFlip = nullptr;
+  // Speed.
+  QListWidget* SpeedBox = nullptr;
+  TsTrackBar* SpeedBar = nullptr;
+  QLabel* SpeedValueLabel = nullptr;
+  std::array<QLabel*, 14> SpeedLabels{};
+  QPushButton* SpeedResetButton = nullptr;
+  double FPlaybackSpeed = 1;
+  // A clip's speed changed since the slider was pressed.
+  bool FSpeedChanged = false;
   // Picture: brightness, contrast, saturation, hue.
   std::array<TPosbar*, 4> PictureBars{};
   std::array<TsVxDecimalSpinEdit*, 4> PictureEdits{};
@@ -196,6 +225,8 @@ private:
   void CreateGeneralPage();
   void CreateQualityPages();
   void CreateVolumeGroup();
+  void CreateSpeedPage();
+  void SetSpeedControls(double Speed, int32_t Item);
   void ScrollBoxResize();
   void RestyleCategories();
   void SetPanelScrollHeight();

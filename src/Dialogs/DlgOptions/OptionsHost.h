@@ -51,6 +51,8 @@ public:
   // After a clip's length changed: the timeline, time offsets, status and progress bars and the
   // preview position follow, with the cursor kept before ClipEndMs.
   virtual void OptionsFinishLengthChange(int64_t ClipEndMs) = 0;
+  // After clips changed their speed: the time display and the cursor follow the new lengths.
+  virtual void OptionsTimerPosition() = 0;
   // The panel was closed: the work area comes back.
   virtual void OptionsClosed() = 0;
 };
