@@ -89,7 +89,7 @@ const char* const CommandsNotBuilt[] = {
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
-    "PopupMenuTimeLineTools", "PopupMenuTimeLineStabilization",
+    "PopupMenuTimeLineTools",
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog

@@ -381,6 +381,7 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   Bind("PopupMenuTimeLineBrightness", [this] { PopupMenuTimeBrightnessClick(); });
   Bind("PopupMenuTimeLineImprove", [this] { PopupMenuTimeImprovementClick(); });
   Bind("PopupMenuTimeLineSpeed", [this] { MenuItemSpeedClick(nullptr); });
+  Bind("PopupMenuTimeLineStabilization", [this] { PopupMenuTimeImprovementClick(); });
   Bind("PopupMenuTimeLineDelete", [this] { PopupMenuTimeLineDeleteClick(PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineDelete"))); });
   Bind("PopupMenuTimeLineDouble", [this] { RunHandler([this] { MenuItemEditDoubleClick(nullptr); }); });
   Bind("PopupMenuTimeLineDivide", [this] { SpeedButtonToolsDivideClick(); });

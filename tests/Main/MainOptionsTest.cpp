@@ -125,6 +125,7 @@ TEST_F(MainOptions, EveryWayInOpensItsCategory) {
          A->trigger();
        }, ocSpeed, "MainMenu"},
       {"pop-up speed", [&] { Popup("PopupMenuTimeLineSpeed"); }, ocSpeed, "MainMenu"},
+      {"pop-up stabilisation", [&] { Popup("PopupMenuTimeLineStabilization"); }, ocImprovement, "TimelineTools"},
       {"speed button", [this] { QTest::mouseClick(W->SpeedButtonSpeed, Qt::LeftButton); }, ocSpeed, "MainMenu"},
   };
   for (const TWay& Way : Ways) {
@@ -285,6 +286,14 @@ TEST_F(MainOptions, PictureChangesAreOneStepEach) {
            EXPECT_TRUE(M->FlipHEffect()->Enabled);
          }
        }},
+      {"stabilisation of a video", VideoClip, ocImprovement, [](TFormOptions* F) { F->VideoStabFilterBox->click(); },
+       [this](TVideoItem* C, TFormOptions* F) {
+         EXPECT_EQ(C->UpdateVideo.VideoStabFilter, 1);
+         EXPECT_TRUE(F->VideoStabFilterBox->isChecked());
+         if (TVideoEffectsManager* M = SlotChain(C)) {
+           EXPECT_EQ(M->VideoStabFilter(), 1);
+         }
+       }},
       {"vertical flip of a video", VideoClip, ocGeneral, [](TFormOptions* F) { F->CheckBoxVFlip->click(); },
        [](TVideoItem* C, TFormOptions*) {
          bool H = false, V = false;
@@ -298,6 +307,7 @@ TEST_F(MainOptions, PictureChangesAreOneStepEach) {
     TUpdateVideo& U = Clip(R.Index)->UpdateVideo;
     U.Brightness = U.Contrast = U.Saturation = U.Hue = 0;
     U.AutoContrastAndSatur = U.AutoLevels = false;
+    U.VideoStabFilter = 0;
     TFormOptions* F = Open(R.Index, R.Category);
     ASSERT_TRUE(F);
     RoundTrip([&] { R.Act(F); }, 1);

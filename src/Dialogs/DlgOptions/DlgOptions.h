@@ -89,6 +89,7 @@ public:
   void AutoLevelsBoxClick();
   void ButtonCurvesClick();
   void CheckBoxFlipClick(bool Horizontal);
+  void VideoStabFilterBoxClick();
   void RefrQualityOptions();
 
   // ---- Duration ----

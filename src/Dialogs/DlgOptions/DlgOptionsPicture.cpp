@@ -19,7 +19,10 @@
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/PosBar.h"
+#include "Units/media/HB_VideoUtils.h"
 #include "controls/VxSpinEdit.h"
+#include "foundation/vx_Utils.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {
@@ -84,8 +87,7 @@ void TFormOptions::CreateQualityPages() {
   Box->addWidget(AutoLevelsBox);
   VideoStabFilterBox =
       OptionsCheckBox(PanelImprovementMain, "VideoStabFilterBox", QStringLiteral("Стабилизация изображения"));
-  // Stabilisation is shown as stored; switching it comes with its own work.
-  VideoStabFilterBox->setEnabled(false);
+  connect(VideoStabFilterBox, &QCheckBox::clicked, this, [this] { VideoStabFilterBoxClick(); });
   Box->addWidget(VideoStabFilterBox);
 }
 
@@ -347,4 +349,56 @@ void TFormOptions::RefrQualityOptions() {
   FHue = int32_t(PictureBars[3]->Position());
   MoreClearButton->setEnabled(FBrightness != 0 || FContrast != 0 || FSaturation != 0 || FHue != 0 || U.AutoLevels ||
                               U.VideoStabFilter == 1);
+}
+
+// ---- Stabilisation ----
+
+void TFormOptions::VideoStabFilterBoxClick() {
+  TVideoItem* C = SelectedClip();
+  if (FRefrData || !C || !HasMainSlot()) return;
+  const bool On = VideoStabFilterBox->isChecked();
+  if (!TrackingSourceImprove.isEmpty()) {
+    TTrackingAPI::SendEvent(QStringLiteral("EdStabilization"), TrackingSourceImprove);
+    TrackingSourceImprove.clear();
+  }
+  auto Refuse = [&](const QString& Message) {
+    SetQuietly(VideoStabFilterBox, false);
+    MsgBox(Message, 64);
+  };
+  if (C->TypeItem != tiVideo) {
+    if (On) Refuse(QStringLiteral("Стабилизация изображения возможна только для видеофайлов."));
+    return;
+  }
+  if (const auto* V = dynamic_cast<const TVideoItemFile*>(C); V && IsDVDFileName(V->VideoFile)) {
+    if (On) Refuse(QStringLiteral("Стабилизация видео недоступна для DVD. Необходимо предварительно сконвертировать "
+                                  "видео в другой формат."));
+    return;
+  }
+  if ((C->UpdateVideo.VideoStabFilter == 1) == On) return;
+  fModifyQuality = true;
+  if (TimerSynchr->Enabled()) TimerSynchrTimer();
+  SendUsageOnce(ouEnhance, QStringLiteral("EdEnhance"));
+  TPlayerContext* Slot = FHost.OptionsPlayers()->GetPlayerContextByItem(C);
+  {
+    TOptionsEdit Edit(*this);
+    TVideoEffectsManager Chain;
+    if (!C->EffectsData.isEmpty()) Chain.LoadFromString(C->EffectsData, true, false);
+    Chain.SetVideoStabFilter(On ? 1 : 0);
+    C->EffectsData = Chain.SaveToString();
+    C->UpdateVideo.VideoStabFilter = On ? 1 : 0;
+    if (Slot)
+      if (TVideoEffectsManager* M = Slot->EffectsManager()) {
+        std::lock_guard<std::recursive_mutex> L(M->CS());
+        M->SetVideoStabFilter(On ? 1 : 0);
+      }
+    if (TProjectSplicer* Project = FHost.OptionsProject()) Project->Modified = true;
+  }
+  MoreClearButton->setEnabled(FBrightness != 0 || FContrast != 0 || FSaturation != 0 || FHue != 0 ||
+                              AutoLevelsBox->isChecked() || On);
+  if (Slot) {
+    // The decoding player's filter text gains or loses its stabilisation.
+    Slot->UpdateVideoFilters();
+    Slot->ResetProcessedFrames();
+  }
+  RefreshClipPreview(C);
 }
