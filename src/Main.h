@@ -788,6 +788,7 @@ public:
   void OptionsFinishLengthChange(int64_t ClipEndMs) override { FinishStillLengthChange(ClipEndMs); }
   void OptionsClosed() override { ButtonOptionsCloseClick(); }
   void OptionsTimerPosition() override;
+  int32_t OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) override;
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();

@@ -7,6 +7,7 @@
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/preview/Players.h"
+#include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -122,4 +123,12 @@ void TMainForm::OptionsTimerPosition() {
 
 void TMainForm::MenuItemSpeedClick(QAction*) {
   RunHandler([this] { ShowFormOptions(ocSpeed, QStringLiteral("MainMenu")); });
+}
+
+int32_t TMainForm::OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) {
+  const auto& Tool = Clip.TypeItem == tiPhoto ? ClipTools.PanZoomPhotoItem : ClipTools.PanZoomVideoItem;
+  if (!Tool) return 2;
+  // What plays pauses while the editor is open.
+  if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
+  return Tool(Clip, PathPresets, Orient, this, this);
 }

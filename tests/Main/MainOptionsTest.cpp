@@ -13,6 +13,8 @@
 #include <functional>
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
+#include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
+#include "controls/ImageEnMView.h"
 #include "Main.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsSimple.h"
@@ -162,7 +164,8 @@ TEST_F(MainOptions, DeferredOpeningWaitsForTheLoad) {
   EXPECT_TRUE(IsFormOptionsVisible());
 }
 
-// What each kind is offered: the sound group and the trim button for a video, the length for the
+// What each kind is offered (motion for videos and photos, speed for videos): the sound group and the
+// trim button for a video, the length for the
 // still kinds, the flips for videos and photos, the titles group for a title; a category clicked again
 // refreshes; without a selected clip nothing changes.
 TEST_F(MainOptions, EachKindGetsItsGroups) {
@@ -173,20 +176,28 @@ TEST_F(MainOptions, EachKindGetsItsGroups) {
   for (const TRow& R : {TRow{VideoClip, true, true, false, true, false}, TRow{PhotoClip, false, false, true, true, false},
                         TRow{TitleClip, false, false, true, false, true}, TRow{SlideClip, false, false, true, false, false}}) {
     SCOPED_TRACE(R.Index);
-    TFormOptions* F = Open(R.Index, ocGeneral);
-    ASSERT_TRUE(F);
+    TFormOptions* G = Open(R.Index, ocGeneral);
+    ASSERT_TRUE(G);
+    TFormOptions* F = G;
     EXPECT_EQ(!F->PanelAudioVolume->isHidden(), R.Volume);
     EXPECT_EQ(!F->PanelCut->isHidden(), R.Cut);
     EXPECT_EQ(!F->PanelDurPhoto->isHidden(), R.Length);
     EXPECT_EQ(!F->PanelEditFlip->isHidden(), R.Flips);
     EXPECT_EQ(!F->PanelEditTitles->isHidden(), R.Titles);
+    EXPECT_EQ(!F->ButtonCtgMotion->isHidden(), R.Flips);
+    EXPECT_EQ(!F->ButtonCtgSpeed->isHidden(), R.Volume);
     if (R.Length) {
       EXPECT_DOUBLE_EQ(F->DecimalSpinEditLength->Value(), Clip(R.Index)->Duration / 1000.0);
     }
   }
+  // A title selected while the motion page is down shows the general page.
+  TFormOptions* F = Open(PhotoClip, ocMotion);
+  SelectOnlyClip(TitleClip);
+  F->RefrOptions();
+  EXPECT_EQ(F->Category(), ocGeneral);
   // The picture page follows the clip selected while it is shown, also when its button is clicked
   // again.
-  TFormOptions* F = Open(PhotoClip, ocQuality);
+  F = Open(PhotoClip, ocQuality);
   Clip(VideoClip)->UpdateVideo.Brightness = 42;
   SelectOnlyClip(VideoClip);
   F->ButtonCtgGeneralClick(F->ButtonCtgQuality);
@@ -516,4 +527,64 @@ TEST_F(MainOptions, SpeedPresetsMarksAndSlider) {
   F->RefrOptions();
   EXPECT_TRUE(F->ButtonCtgSpeed->isHidden());
   EXPECT_EQ(F->Category(), ocQuality);
+}
+
+// Motion: the browser offers no motion, the custom tile and the shipped presets; a preset is the
+// clip's motion in one step and switches its crop and blurred background off; the same preset again
+// and a cancelled editor take none; the custom tile runs the window's editor; with an editor of the
+// kind already open the tile holds nothing (history unlocked, no step).
+TEST_F(MainOptions, MotionPresetsAndTheCustomTile) {
+  TWatchdog Watchdog;
+  TVideoItem* C = Clip(PhotoClip);
+  C->PanZoomInfo.Apply = false;
+  C->PanZoomInfo.PresetIndex = 0;
+  TFormOptions* F = Open(PhotoClip, ocMotion);
+  ASSERT_TRUE(F);
+  EXPECT_EQ(F->Category(), ocMotion);
+  ASSERT_GE(F->BrowserMotion->ImageCount(), 3) << "the shipped presets are beside the program";
+  EXPECT_EQ(F->BrowserMotion->SelectedImage(), 0);
+  auto Choose = [&](int32_t Tile) {
+    SelectOnlyClip(PhotoClip);
+    F->RefrOptions();
+    F->BrowserMotion->OnImageSelect(F->BrowserMotion, Tile);
+  };
+  Clip(PhotoClip)->CropInfo.FApply = true;
+  RoundTrip([&] { Choose(2); }, 1);
+  C = Clip(PhotoClip);
+  EXPECT_TRUE(C->PanZoomInfo.Apply);
+  EXPECT_EQ(C->PanZoomInfo.PresetIndex, 2);
+  EXPECT_FALSE(C->CropInfo.FApply);
+  EXPECT_FALSE(C->BlurInfo.UseBackgroundBlur);
+  SelectOnlyClip(PhotoClip);
+  F->RefrOptions();
+  EXPECT_EQ(F->BrowserMotion->SelectedImage(), 2);
+  RoundTrip([&] { Choose(2); }, 0);
+  RoundTrip([&] { Choose(0); }, 1);
+  EXPECT_FALSE(Clip(PhotoClip)->PanZoomInfo.Apply);
+
+  // The custom tile: the window's editor, accepted or not.
+  int32_t Answer = 1, Calls = 0;
+  W->ClipTools.PanZoomPhotoItem = [&](TVideoItem& Item, const QString& Path, int32_t, QWidget*, IProjectHost*) {
+    ++Calls;
+    EXPECT_TRUE(Path.endsWith(QStringLiteral("/Horz/")) || Path.endsWith(QStringLiteral("/Vert/")));
+    if (Answer == 1) {
+      Item.PanZoomInfo.Apply = true;
+      Item.PanZoomInfo.PresetIndex = 1;
+    }
+    return Answer;
+  };
+  RoundTrip([&] { Choose(1); }, 1);
+  EXPECT_EQ(Calls, 1);
+  EXPECT_TRUE(Clip(PhotoClip)->PanZoomInfo.Apply);
+  Answer = 2;
+  RoundTrip([&] { Choose(1); }, 0);
+  EXPECT_EQ(Calls, 2);
+  {
+    // An editor of the photo's kind is open: nothing runs and nothing is held.
+    TFormPanZoomPhotoEditor Open(W.get(), W.get());
+    ASSERT_EQ(FormPanZoomPhotoEditor, &Open);
+    RoundTrip([&] { Choose(1); }, 0);
+    EXPECT_EQ(Calls, 2);
+    EXPECT_FALSE(W->HistoryManager->Locked());
+  }
 }

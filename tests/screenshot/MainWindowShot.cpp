@@ -982,8 +982,8 @@ int main(int argc, char** argv) {
       }
 
       {
-        // The clip-properties panel on the demo's video clip: its general page, the speed page, then
-        // the picture page with its category column and bars.
+        // The clip-properties panel on the demo's video clip: its general page, the speed page, the
+        // picture page with its category column and bars, and the motion page with its tiles.
         int32_t video = -1;
         for (int32_t i = 0; i < window->Editor->Count() && video < 0; ++i)
           if (window->Editor->List[size_t(i)]->TypeItem == tiVideo) video = i;
@@ -1009,7 +1009,8 @@ int main(int argc, char** argv) {
             QWidget* Page;
           } pages[] = {{FormOptions->ButtonCtgGeneral, "MainWindowClipGeneral.png", FormOptions->PanelGeneral},
                        {FormOptions->ButtonCtgSpeed, "MainWindowClipSpeed.png", FormOptions->PanelSpeed},
-                       {FormOptions->ButtonCtgQuality, "MainWindowClipPicture.png", FormOptions->PanelQuality}};
+                       {FormOptions->ButtonCtgQuality, "MainWindowClipPicture.png", FormOptions->PanelQuality},
+                       {FormOptions->ButtonCtgMotion, "MainWindowClipMotion.png", FormOptions->PanelMotion}};
           for (const auto& p : pages) {
             FormOptions->ButtonCtgGeneralClick(p.Button);
             const QImage page = SettledGrab(screen, 30);

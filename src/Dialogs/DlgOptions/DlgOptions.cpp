@@ -3,6 +3,7 @@
 #include "Dialogs/DlgOptions/DlgOptions.h"
 
 #include <QCheckBox>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -19,6 +20,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
 #include "foundation/VlmLog.h"
 #include "platform/widgets/ExtCtrls.h"
@@ -112,6 +114,7 @@ TFormOptions::TFormOptions(IOptionsHost& Host, QWidget* Parent) : QWidget(Parent
   CreateGeneralPage();
   CreateSpeedPage();
   CreateQualityPages();
+  CreateMotionPage();
   FormOptions = this;
   FRefrData = true;
   FRefrOptionsFlag = false;
@@ -347,8 +350,7 @@ void TFormOptions::RefrOptions() {
   const TVideoItemType Kind = C->TypeItem;
   PanelAudioVolume->setVisible(Kind == tiVideo);
   ButtonCtgSpeed->setVisible(Kind == tiVideo);
-  // The motion page comes with its own work; until then its category stays away.
-  ButtonCtgMotion->setVisible(false);
+  ButtonCtgMotion->setVisible(Kind == tiVideo || Kind == tiPhoto);
   if (Kind != tiVideo && ButtonCtgSpeed->Down()) ButtonCtgGeneralClick(ButtonCtgQuality);
   if (Kind != tiVideo && Kind != tiPhoto && ButtonCtgMotion->Down()) ButtonCtgGeneralClick(ButtonCtgGeneral);
   switch (Category()) {
@@ -359,6 +361,9 @@ void TFormOptions::RefrOptions() {
       break;
     case ocSpeed:
       RefrSpeedOptions();
+      break;
+    case ocMotion:
+      RefrMotionOptions();
       break;
     case ocQuality:
     case ocImprovement:
@@ -399,6 +404,11 @@ void TFormOptions::PanelScrollClick() { ScrollBox->setFocus(); }
 void TFormOptions::resizeEvent(QResizeEvent* Event) {
   QWidget::resizeEvent(Event);
   ScrollBoxResize();
+}
+
+bool TFormOptions::eventFilter(QObject* Watched, QEvent* Event) {
+  if (Watched == BrowserMotion && Event->type() == QEvent::Resize) FitMotionBrowser();
+  return QWidget::eventFilter(Watched, Event);
 }
 
 void TFormOptions::ScrollBoxResize() {

@@ -17,6 +17,7 @@ class QCheckBox;
 class QLabel;
 class QListWidget;
 class TsTrackBar;
+class TImageEnMView;
 class QPushButton;
 class QVBoxLayout;
 class TImageButton;
@@ -117,6 +118,12 @@ public:
   static double PositionToSpeed(int32_t Position);
   static int32_t SpeedToItem(double Speed);
 
+  // ---- Motion ----
+  void RefrMotionOptions();
+  // Fills the browser from Folder: no motion, custom motion, then the presets found.
+  void LoadMotionPresets(const QString& Folder, bool Vertical);
+  void BrowserMotionImageSelect(int32_t Index);
+
   // ---- Volume ----
   void RefrVolumeOptions();
   void ApplyVolumeFromBar();
@@ -172,6 +179,10 @@ public:
   double FPlaybackSpeed = 1;
   // A clip's speed changed since the slider was pressed.
   bool FSpeedChanged = false;
+  // Motion.
+  TImageEnMView* BrowserMotion = nullptr;
+  QString PathMotionPreset;
+  int32_t fPanZoomOrient = 0;
   // Picture: brightness, contrast, saturation, hue.
   std::array<TPosbar*, 4> PictureBars{};
   std::array<TsVxDecimalSpinEdit*, 4> PictureEdits{};
@@ -219,6 +230,7 @@ public:
 
 protected:
   void resizeEvent(QResizeEvent* Event) override;
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 private:
   friend class TOptionsEdit;
@@ -227,6 +239,9 @@ private:
   void CreateQualityPages();
   void CreateVolumeGroup();
   void CreateSpeedPage();
+  void CreateMotionPage();
+  void SelectMotionTile(int32_t Index);
+  void FitMotionBrowser();
   void SetSpeedControls(double Speed, int32_t Item);
   void ScrollBoxResize();
   void RestyleCategories();

@@ -13,6 +13,7 @@ class TProjectSplicer;
 class THistorySPManager;
 class TPlayers;
 class TVideoEffectsManager;
+class TVideoItem;
 
 // The usage events the panel sends once per run; the window keeps a flag for each.
 enum TOptionsUsage : uint8_t { ouImage, ouBlur, ouEnhance, ouSpeed, ouVolume };
@@ -51,6 +52,9 @@ public:
   // After a clip's length changed: the timeline, time offsets, status and progress bars and the
   // preview position follow, with the cursor kept before ClipEndMs.
   virtual void OptionsFinishLengthChange(int64_t ClipEndMs) = 0;
+  // The pan-and-zoom editor of Clip's kind (the window's clip tools) over the preset folder
+  // PathPresets; 1 when the user accepted and the motion is in Clip.
+  virtual int32_t OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) = 0;
   // After clips changed their speed: the time display and the cursor follow the new lengths.
   virtual void OptionsTimerPosition() = 0;
   // The panel was closed: the work area comes back.
