@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <functional>
 
@@ -587,4 +588,49 @@ TEST_F(MainOptions, MotionPresetsAndTheCustomTile) {
     EXPECT_EQ(Calls, 2);
     EXPECT_FALSE(W->HistoryManager->Locked());
   }
+}
+
+// The background of the bars: the colour and the blurred copy exclude each other, each switch, a
+// colour chosen, a blur bar drag and the mirror box are one step each; the colour the clip already
+// has takes none; a title has no background.
+TEST_F(MainOptions, BackgroundColourAndBlur) {
+  TVideoItem* C = Clip(PhotoClip);
+  C->SetUseBackgroundColor(false);
+  C->BlurInfo.UseBackgroundBlur = false;
+  C->SetBackgroundColor(0x123456);
+  C->PositionInfo.Tp = 1;
+  TFormOptions* F = Open(PhotoClip, ocGeneral);
+  ASSERT_TRUE(F);
+  EXPECT_EQ(!F->PanelEditBackground->isHidden(), W->SpeedButtonToolsStretchInFrame->isEnabled());
+  auto Fresh = [&] {
+    SelectOnlyClip(PhotoClip);
+    F->RefrOptions();
+    return Clip(PhotoClip);
+  };
+  // No background yet: the colour option starts black.
+  RoundTrip([&] { F->CheckBoxBackground->setChecked(false); F->CheckBoxBackground->click(); }, 1);
+  C = Fresh();
+  EXPECT_TRUE(C->UseBackgroundColor());
+  EXPECT_EQ(C->BackgroundColor(), 0u);
+  RoundTrip([&] { F->CheckBoxBgrBlur->click(); }, 1);
+  C = Fresh();
+  EXPECT_TRUE(C->BlurInfo.UseBackgroundBlur);
+  EXPECT_FALSE(C->UseBackgroundColor());
+  EXPECT_FALSE(F->CheckBoxBackground->isChecked());
+  EXPECT_TRUE(W->fBlurChangeEndFlag);
+  RoundTrip([&] { Drag(F->BarBlurScale, {120, 150}); }, 1);
+  C = Fresh();
+  EXPECT_DOUBLE_EQ(C->BlurInfo.BlurScale, 1.5);
+  EXPECT_EQ(F->BarBlurScale->Position(), 150);
+  RoundTrip([&] { F->CheckBoxBlurFlip->click(); }, 1);
+  EXPECT_TRUE(Fresh()->BlurInfo.BlurFlip);
+  RoundTrip([&] { F->SetClipBackgroundColour(0x00FF00); }, 1);
+  C = Fresh();
+  EXPECT_TRUE(C->UseBackgroundColor());
+  EXPECT_FALSE(C->BlurInfo.UseBackgroundBlur);
+  EXPECT_EQ(C->BackgroundColor(), 0x00FF00u);
+  RoundTrip([&] { F->SetClipBackgroundColour(0x00FF00); }, 0);
+  // A title: nothing.
+  Open(TitleClip, ocGeneral);
+  RoundTrip([&] { F->CheckBoxBgrBlur->setChecked(true); F->CheckBoxBgrBlurClick(); F->SetClipBackgroundColour(0xFF); }, 0);
 }

@@ -377,7 +377,14 @@ QStringList ProjectModel(const TProjectSplicer& P) {
              .arg(V.CropInfo.SrcSize.X)
              .arg(V.CropInfo.SrcSize.Y)
              .arg(V.PanZoomInfo.Apply);
-    L << QStringLiteral("  blur %1 %2").arg(V.BlurInfo.UseBackgroundBlur).arg(V.BlurInfo.BlurRadius);
+    L << QStringLiteral("  blur %1 %2 scale %3 flip %4 opacity %5 background %6 %7")
+             .arg(V.BlurInfo.UseBackgroundBlur)
+             .arg(V.BlurInfo.BlurRadius)
+             .arg(GenNumber(V.BlurInfo.BlurScale))
+             .arg(V.BlurInfo.BlurFlip)
+             .arg(V.BlurInfo.BlurTransparent)
+             .arg(V.UseBackgroundColor())
+             .arg(V.BackgroundColor());
     if (const TCensors* C = V.Censors())
       for (int32_t a = 0; a < C->Count(); ++a) {
         const TCensorArea* A = C->GetCensorArea(a);

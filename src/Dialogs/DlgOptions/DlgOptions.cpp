@@ -377,6 +377,9 @@ void TFormOptions::RefrOptions() {
   C->GetFlips(H, V);
   CheckBoxHFlip->setChecked(H);
   CheckBoxVFlip->setChecked(V);
+  FRefrData = true;
+  RefrBackgroundOptions();
+  FRefrData = false;
   ButtonApplyAllPhotosRefrEnabled();
   if (Category() == ocGeneral) UpdatePanelBlgrBlurOptionHeight();
 }
@@ -389,6 +392,7 @@ void TFormOptions::UpdatePanelBlgrBlurOptionHeight() {
 // ---- Closing and layout ----
 
 void TFormOptions::ButtonCloseClick() {
+  if (TimerBlur->Enabled()) TimerBlurTimer();
   if (TimerSynchr->Enabled()) TimerSynchrTimer();
   if (TimerDecimalSpinEditLengthChange->Enabled()) TimerDecimalSpinEditLengthChangeTimer();
   // A field left open by the close gives its lock back.

@@ -16,6 +16,7 @@
 class QCheckBox;
 class QLabel;
 class QListWidget;
+class QRadioButton;
 class TsTrackBar;
 class TImageEnMView;
 class QPushButton;
@@ -124,6 +125,20 @@ public:
   void LoadMotionPresets(const QString& Folder, bool Vertical);
   void BrowserMotionImageSelect(int32_t Index);
 
+  // ---- Background ----
+  void RefrBackgroundOptions();
+  void CheckBoxBackgroundClick();
+  void CheckBoxBgrBlurClick();
+  void CheckBoxBlurFlipClick();
+  // The colour dialog on the swatch.
+  void ShapeBackgroundMouseDown();
+  // The clip's bars get Colour (the swatch's dialog and the preview's eyedropper).
+  void SetClipBackgroundColour(TColor Colour);
+  void BarBlurChangePosBegin();
+  void BarBlurChangePosEnd();
+  void TimerBlurTimer();
+  void ApplyBlurInfo();
+
   // ---- Volume ----
   void RefrVolumeOptions();
   void ApplyVolumeFromBar();
@@ -167,6 +182,16 @@ public:
   QPushButton* ButtonApplyAllPhotos = nullptr;
   QWidget* PanelCut = nullptr;
   QPushButton* ButtonCutClick = nullptr;
+  QWidget* PanelEditBackground = nullptr;
+  QRadioButton* CheckBoxBackground = nullptr;
+  QPushButton* ShapeBackground = nullptr;
+  QRadioButton* CheckBoxBgrBlur = nullptr;
+  QWidget* PanelBlgrBlurOption = nullptr;
+  TPosbar* BarBlurRadius = nullptr;
+  TPosbar* BarBlurScale = nullptr;
+  TPosbar* BarBlurTransparent = nullptr;
+  QCheckBox* CheckBoxBlurFlip = nullptr;
+  TTimer* TimerBlur = nullptr;
   QWidget* PanelEditFlip = nullptr;
   QCheckBox* CheckBoxHFlip = nullptr;
   QCheckBox* CheckBoxVFlip = nullptr;
@@ -215,6 +240,8 @@ public:
   bool FVolumeEditArmed = false;
   // The complex improvement is applying: the picture values are saved by it, not by the timer.
   bool FImprovementRunning = false;
+  // The colour the swatch shows.
+  TColor FShownBackground = 0;
   std::unique_ptr<TVlmQtEffects> EffectsQt;
 
   IOptionsHost& Host() { return FHost; }
@@ -238,6 +265,8 @@ private:
   void CreateGeneralPage();
   void CreateQualityPages();
   void CreateVolumeGroup();
+  void CreateBackgroundGroup();
+  void ShowBackgroundColour(TColor Colour);
   void CreateSpeedPage();
   void CreateMotionPage();
   void SelectMotionTile(int32_t Index);

@@ -57,6 +57,7 @@ void TFormOptions::CreateGeneralPage() {
   connect(CheckBoxHFlip, &QCheckBox::clicked, this, [this] { CheckBoxFlipClick(true); });
   connect(CheckBoxVFlip, &QCheckBox::clicked, this, [this] { CheckBoxFlipClick(false); });
 
+  CreateBackgroundGroup();
   CreateVolumeGroup();
 
   PanelEditTitles = OptionsGroup(PanelGeneral, "PanelEditTitles", QStringLiteral("Титры"), Box);
@@ -85,6 +86,9 @@ void TFormOptions::RefrDurationOptions() {
     FRefrData = false;
   }
   PanelEditFlip->setVisible(Video || C->TypeItem == tiPhoto);
+  // The bars' background only where the clip shows bars.
+  PanelEditBackground->setVisible((Video || C->TypeItem == tiPhoto) && FHost.OptionsStretchInFrameEnabled() &&
+                                  C->PositionInfo.Tp == 1);
   UpdatePanelBlgrBlurOptionHeight();
 }
 
