@@ -1,6 +1,8 @@
 // The main window's side of the clip-properties panel: the ways that open it over the work area, its
 // refresh when the selected clip changes, and what the panel asks of the window.
 #include <QAction>
+#include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "Dialogs/DlgOptions/DlgOptions.h"
@@ -131,4 +133,22 @@ int32_t TMainForm::OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPre
   // What plays pauses while the editor is open.
   if (FFPlayers && FFPlayers->Playing()) ButtonPlayClick();
   return Tool(Clip, PathPresets, Orient, this, this);
+}
+
+bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject* Receiver, QEvent* Event) {
+  // While the panel's eyedropper is down, a press on the preview takes the colour under it as the
+  // clip's background (a whole-project step, as the swatch's colour).
+  if (!IsFormOptionsVisible() || !FormOptions->ButtonPipetteBackground ||
+      !FormOptions->ButtonPipetteBackground->isChecked() || !PlxProjectView)
+    return false;
+  auto* Target = qobject_cast<QWidget*>(Receiver);
+  if (!Target || (Target != PlxProjectView && !PlxProjectView->isAncestorOf(Target))) return false;
+  const QPoint At = PlxProjectView->mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+  const QImage Pixel = PlxProjectView->grab(QRect(At, QSize(1, 1))).toImage();
+  FormOptions->ButtonPipetteBackground->setChecked(false);
+  if (Pixel.isNull()) return true;
+  const QColor C = Pixel.pixelColor(0, 0);
+  FormOptions->SetClipBackgroundColour(TColor(C.red() | (C.green() << 8) | (C.blue() << 16)));
+  FormOptions->UpdatePanelBlgrBlurOptionHeight();
+  return true;
 }

@@ -16,6 +16,7 @@
 #include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgPanZoomPhotoEditor/DlgPanZoomPhotoEditor.h"
 #include "controls/ImageEnMView.h"
+#include "plx/PlxProject.h"
 #include "Main.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/effects/vx_EffectsSimple.h"
@@ -633,4 +634,30 @@ TEST_F(MainOptions, BackgroundColourAndBlur) {
   // A title: nothing.
   Open(TitleClip, ocGeneral);
   RoundTrip([&] { F->CheckBoxBgrBlur->setChecked(true); F->CheckBoxBgrBlurClick(); F->SetClipBackgroundColour(0xFF); }, 0);
+}
+
+// The eyedropper: with its button down a click on the preview takes the colour there as the clip's
+// background in one whole-project step, so that undo brings the old background back; the button is
+// released and a second click is the preview's own.
+TEST_F(MainOptions, EyedropperTakesAColourAsOneStep) {
+  TVideoItem* C = Clip(PhotoClip);
+  C->SetUseBackgroundColor(false);
+  C->BlurInfo.UseBackgroundBlur = true;
+  C->PositionInfo.Tp = 1;
+  TFormOptions* F = Open(PhotoClip, ocGeneral);
+  ASSERT_TRUE(F);
+  W->HistoryManager->Clear();
+  const QStringList Before = ProjectModel(*W->Editor);
+  F->ButtonPipetteBackground->setChecked(true);
+  QWidget* Preview = W->PlxProjectView;
+  ASSERT_TRUE(Preview && Preview->isVisible());
+  QTest::mouseClick(Preview, Qt::LeftButton, {}, Preview->rect().center());
+  EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  EXPECT_FALSE(W->HistoryManager->Locked());
+  EXPECT_TRUE(Clip(PhotoClip)->UseBackgroundColor());
+  EXPECT_FALSE(Clip(PhotoClip)->BlurInfo.UseBackgroundBlur);
+  W->SpeedButtonUndoClick();
+  EXPECT_TRUE(SameProject(*W->Editor, Before));
+  EXPECT_TRUE(Clip(PhotoClip)->BlurInfo.UseBackgroundBlur);
 }

@@ -185,6 +185,8 @@ public:
   QWidget* PanelEditBackground = nullptr;
   QRadioButton* CheckBoxBackground = nullptr;
   QPushButton* ShapeBackground = nullptr;
+  // Down: a click on the preview takes the colour under it.
+  QPushButton* ButtonPipetteBackground = nullptr;
   QRadioButton* CheckBoxBgrBlur = nullptr;
   QWidget* PanelBlgrBlurOption = nullptr;
   TPosbar* BarBlurRadius = nullptr;

@@ -1,6 +1,8 @@
 // The clip-properties panel's background group: what fills the bars around a video or photo of
 // another shape than the frame, a plain colour or a blurred, enlarged copy of the clip.
 #include <QColorDialog>
+#include <QIcon>
+#include <QPixmap>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -12,6 +14,7 @@
 #include "Dialogs/DlgOptions/DlgOptionsParts.h"
 #include "Units/project/SplicerClass.h"
 #include "controls/PosBar.h"
+#include "controls/SkinArt.h"
 #include "platform/widgets/ExtCtrls.h"
 
 namespace {
@@ -40,8 +43,14 @@ void TFormOptions::CreateBackgroundGroup() {
   CheckBoxBackground->setAutoExclusive(false);
   ShapeBackground = OptionsButton(PanelEditBackground, "ShapeBackground", QString());
   ShapeBackground->setFixedSize(40, 22);
+  ButtonPipetteBackground = OptionsButton(PanelEditBackground, "ButtonPipetteBackground", QString());
+  ButtonPipetteBackground->setCheckable(true);
+  ButtonPipetteBackground->setToolTip(QStringLiteral("Взять цвет с изображения"));
+  ButtonPipetteBackground->setIcon(QIcon(QPixmap::fromImage(SkinArt(QStringLiteral("eye"), 16, 16, SkinIcon))));
+  ButtonPipetteBackground->setFixedSize(30, 22);
   ColourRow->addWidget(CheckBoxBackground);
   ColourRow->addWidget(ShapeBackground);
+  ColourRow->addWidget(ButtonPipetteBackground);
   ColourRow->addStretch(1);
   Box->addLayout(ColourRow);
   CheckBoxBgrBlur = new QRadioButton(QStringLiteral("Размытый фон"), PanelEditBackground);
