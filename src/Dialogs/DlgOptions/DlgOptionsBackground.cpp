@@ -26,12 +26,6 @@ bool HasBackground(const TVideoItem* C) {
   return C && (C->TypeItem == tiVideo || C->TypeItem == tiPhoto);
 }
 
-void SetRadioQuietly(QRadioButton* R, bool Value) {
-  const bool Blocked = R->blockSignals(true);
-  R->setChecked(Value);
-  R->blockSignals(Blocked);
-}
-
 }  // namespace
 
 void TFormOptions::CreateBackgroundGroup() {
@@ -112,17 +106,15 @@ void TFormOptions::RefrBackgroundOptions() {
   if (!C) return;
   const bool Any = C->UseBackgroundColor() || C->BlurInfo.UseBackgroundBlur;
   ShowBackgroundColour(Any ? C->BackgroundColor() : 0);
-  SetRadioQuietly(CheckBoxBackground, C->UseBackgroundColor() || !C->BlurInfo.UseBackgroundBlur);
-  SetRadioQuietly(CheckBoxBgrBlur, C->BlurInfo.UseBackgroundBlur);
+  SetCheckedQuietly(CheckBoxBackground, C->UseBackgroundColor() || !C->BlurInfo.UseBackgroundBlur);
+  SetCheckedQuietly(CheckBoxBgrBlur, C->BlurInfo.UseBackgroundBlur);
   // Stored values out of the bars' ranges show clamped and stay as stored.
   const double Radius = std::isfinite(C->BlurInfo.BlurRadius) ? C->BlurInfo.BlurRadius : 6;
   const double Scale = std::isfinite(C->BlurInfo.BlurScale) ? C->BlurInfo.BlurScale : 1;
   BarBlurRadius->SetPosition(std::lround(Radius));
   BarBlurScale->SetPosition(std::lround(Scale * 100));
   BarBlurTransparent->SetPosition(C->BlurInfo.BlurTransparent);
-  const bool Blocked = CheckBoxBlurFlip->blockSignals(true);
-  CheckBoxBlurFlip->setChecked(C->BlurInfo.BlurFlip);
-  CheckBoxBlurFlip->blockSignals(Blocked);
+  SetCheckedQuietly(CheckBoxBlurFlip, C->BlurInfo.BlurFlip);
   PanelBlgrBlurOption->setVisible(C->BlurInfo.UseBackgroundBlur);
 }
 
@@ -137,7 +129,7 @@ void TFormOptions::CheckBoxBackgroundClick() {
       C->SetUseBackgroundColor(On);
       if (On) {
         C->BlurInfo.UseBackgroundBlur = false;
-        SetRadioQuietly(CheckBoxBgrBlur, false);
+        SetCheckedQuietly(CheckBoxBgrBlur, false);
       }
       if (TProjectSplicer* Project = FHost.OptionsProject()) Project->Modified = true;
     }

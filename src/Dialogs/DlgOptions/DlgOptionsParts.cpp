@@ -1,6 +1,7 @@
 // The pieces the clip-properties panel's pages are made of.
 #include "Dialogs/DlgOptions/DlgOptionsParts.h"
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
@@ -65,4 +66,10 @@ QPushButton* OptionsButton(QWidget* Parent, const char* Name, const QString& Cap
   Button->setObjectName(QString::fromLatin1(Name));
   Button->setCursor(Qt::PointingHandCursor);
   return Button;
+}
+
+void SetCheckedQuietly(QAbstractButton* Button, bool Value) {
+  const bool Blocked = Button->blockSignals(true);
+  Button->setChecked(Value);
+  Button->blockSignals(Blocked);
 }

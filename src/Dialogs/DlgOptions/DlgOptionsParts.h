@@ -3,6 +3,7 @@
 
 #include <QString>
 
+class QAbstractButton;
 class QCheckBox;
 class QLabel;
 class QPushButton;
@@ -20,3 +21,5 @@ TsVxDecimalSpinEdit* OptionsNumberEdit(QWidget* Parent, const char* Name, double
                                        const QString& Suffix = QString());
 QCheckBox* OptionsCheckBox(QWidget* Parent, const char* Name, const QString& Caption);
 QPushButton* OptionsButton(QWidget* Parent, const char* Name, const QString& Caption);
+// Checks or unchecks Button without running its handlers (the panel setting its own controls).
+void SetCheckedQuietly(QAbstractButton* Button, bool Value);

@@ -31,13 +31,6 @@ constexpr const char* BarNames[4] = {"BrightnessBarMain", "ContrastBarMain", "Sa
 constexpr const char* EditNames[4] = {"EditBrightnessMain", "EditContrastMain", "EditSaturationMain", "EditHueMain"};
 constexpr const char16_t* Captions[4] = {u"Яркость:", u"Контраст:", u"Насыщенность:", u"Цветовой тон:"};
 
-// Sets a check box without its handler.
-void SetQuietly(QCheckBox* Box, bool Value) {
-  const bool Blocked = Box->blockSignals(true);
-  Box->setChecked(Value);
-  Box->blockSignals(Blocked);
-}
-
 }  // namespace
 
 void TFormOptions::CreateQualityPages() {
@@ -339,9 +332,9 @@ void TFormOptions::RefrQualityOptions() {
     PictureBars[i]->SetPosition(std::clamp(Values[i], -100, 100));
     PictureEdits[i]->SetValue(double(PictureBars[i]->Position()));
   }
-  SetQuietly(AutoContrastAndSaturBox, U.AutoContrastAndSatur);
-  SetQuietly(AutoLevelsBox, U.AutoLevels);
-  SetQuietly(VideoStabFilterBox, U.VideoStabFilter == 1);
+  SetCheckedQuietly(AutoContrastAndSaturBox, U.AutoContrastAndSatur);
+  SetCheckedQuietly(AutoLevelsBox, U.AutoLevels);
+  SetCheckedQuietly(VideoStabFilterBox, U.VideoStabFilter == 1);
   VideoStabFilterBox->setVisible(C->TypeItem == tiVideo);
   FBrightness = int32_t(PictureBars[0]->Position());
   FContrast = int32_t(PictureBars[1]->Position());
@@ -362,7 +355,7 @@ void TFormOptions::VideoStabFilterBoxClick() {
     TrackingSourceImprove.clear();
   }
   auto Refuse = [&](const QString& Message) {
-    SetQuietly(VideoStabFilterBox, false);
+    SetCheckedQuietly(VideoStabFilterBox, false);
     MsgBox(Message, 64);
   };
   if (C->TypeItem != tiVideo) {
