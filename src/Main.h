@@ -26,6 +26,7 @@
 
 #include "Dialogs/DlgCreateVideo/ExportHost.h"
 #include "Dialogs/DlgEditPreset/EffectEditorHost.h"
+#include "Dialogs/DlgOptions/OptionsHost.h"
 #include "Dialogs/DlgStart/StartWindowHost.h"
 #include "Dialogs/DlgTutorialHint/HintHost.h"
 #include "Units/audio/ActionsMusic.h"
@@ -107,7 +108,8 @@ class TMainForm : public QMainWindow,
                   public IActionsMusicOwner,
                   public IEffectEditorHost,
                   public IStartWindowHost,
-                  public IHintHost {
+                  public IHintHost,
+                  public IOptionsHost {
   Q_OBJECT
 public:
   // ==== Window basics ====
@@ -777,8 +779,41 @@ public:
   // The start-up notices: new add-on templates and the news; true when one of them shows something.
   bool StartNewTemplatesCheck();
   bool StartNewsCheck();
-  // The clip-properties form re-reads its controls from the selected clip; there is none yet.
+  // The clip-properties panel re-reads its controls from the selected clip while it is shown.
   void FormOptionsRefrOptions();
+  // ---- The clip-properties panel (MainOptionsHost.cpp) ----
+  // Shows the panel over the work area on the selected clip at Category (-1: the one chosen last),
+  // with Source as the usage events' source word; with no clip selected the container hides again.
+  void ShowFormOptions(int32_t Category, const QString& Source);
+  void PopupMenuTimeBrightnessClick();
+  void PopupMenuTimeImprovementClick();
+  // The deferred way in: waits while a call or a video load runs.
+  void TimerShowOptionsTimer();
+  // The once-per-run usage flags of the panel's events.
+  bool fImageChangeEndFlag = false;
+  bool fBlurChangeEndFlag = false;
+  bool fQualityChangeEndFlag = false;
+  bool fSpeedChangeEndFlag = false;
+  bool fVolumeChangeEndFlag = false;
+  IProjectHost* OptionsProjectHost() override { return this; }
+  TTimeLineEx* OptionsTimeLine() override { return TimeLineEx; }
+  TProjectSplicer* OptionsProject() override { return Editor; }
+  THistorySPManager* OptionsHistory() override { return HistoryManager.get(); }
+  TPlayers* OptionsPlayers() override { return FFPlayers; }
+  TVideoEffectsManager* OptionsManagerEffects() override { return ManagerEffects.get(); }
+  TPoint OptionsFrameSize() override;
+  bool OptionsStretchInFrameEnabled() override;
+  bool& OptionsUsageFlag(TOptionsUsage Which) override;
+  void OptionsUndoRedoTestEnable() override { UndoRedoTestEnable(); }
+  void OptionsRedrawPreview(int32_t Ticks) override;
+  void OptionsSaveManagerEffect() override { SaveManagerEffect(); }
+  void OptionsClipCurves() override { ClipCurvesClick(); }
+  void OptionsTrimClip() override { SpeedButtonToolsCutClick(); }
+  bool OptionsSetStillLength(int32_t Index, int64_t DurationMs, bool Other) override;
+  void OptionsFinishLengthChange(int64_t ClipEndMs) override { FinishStillLengthChange(ClipEndMs); }
+  void OptionsClosed() override { ButtonOptionsCloseClick(); }
+  void OptionsTimerPosition() override;
+  int32_t OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) override;
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();

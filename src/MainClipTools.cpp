@@ -211,12 +211,7 @@ void TMainForm::SpeedButtonToolsPanZoomClick() {
   const bool WasPlaying = ButtonPlay && ButtonPlay->Down();
   StopWhatPlays();
   // The preset folder follows the picture as the clip shows it.
-  TPoint S{int32_t(C->VideoSize.X), int32_t(C->VideoSize.Y)};
-  if (auto* P = dynamic_cast<TVideoItemPhoto*>(C)) S = P->PhotoSize;
-  if (S.X <= 0 || S.Y <= 0) S = C->OrigSize;
-  const int32_t Angle = ((C->GetAngleRotate() % 360) + 360) % 360;
-  if (Angle == 90 || Angle == 270) std::swap(S.X, S.Y);
-  const int32_t Orient = S.X < S.Y ? 1 : 0;
+  const int32_t Orient = PanZoomClipIsPortrait(*C) ? 1 : 0;
   HistoryManager->AddRecord(thssrtStandard);
   HistoryManager->Lock();
   int32_t Result = 5;

@@ -20,6 +20,7 @@
 #include <QWheelEvent>
 #include <cmath>
 
+#include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/media/PlayVideoLayers.h"
@@ -1038,6 +1039,7 @@ void TMainForm::SpeedButtonOptionsClick() {
     PanelContainerOptions->show();
     PlayerShow();
     if (PanelClipartOptions) PanelClipartOptions->hide();
+    if (FormOptions) FormOptions->hide();
     PanelTextOptions->show();
     SettingsTextToPanel();
     if (ImageButtonTextStyle && ImageButtonTextStyle->Down()) ListBoxCtgTextStyleClick();
@@ -1050,18 +1052,27 @@ void TMainForm::SpeedButtonOptionsClick() {
     ShowPageContent(*this, -1);
     PanelContainerOptions->show();
     PlayerShow();
+    if (FormOptions) FormOptions->hide();
     PanelClipartOptions->show();
     SettingsClipartToPanel();
     ScrollBoxPageClipart->setFocus();
     return;
   }
-  // The clip-properties panel comes with its own work; until then the container closes rather than
-  // show a page of another layer.
+  // The selected clip's properties.
+  if (TimeLineEx->FrameIndex() >= 0 && TimeLineEx->IsSelect() > 0) {
+    ShowFormOptions(-1, QStringLiteral("TimelineTools"));
+    return;
+  }
   if (ContainerOptionsVisible()) ButtonOptionsCloseClick();
 }
 
 void TMainForm::ButtonOptionsCloseClick() {
   if (!PanelContainerOptions) return;
+  // The clip-properties panel finishes its pending work first; it comes back here.
+  if (FormOptions && !FormOptions->isHidden()) {
+    FormOptions->ButtonCloseClick();
+    return;
+  }
   PanelContainerOptions->hide();
   if (PanelClipartOptions) PanelClipartOptions->hide();
   ShowPageContent(*this, ActivePageIndex());

@@ -49,8 +49,6 @@ void TMainForm::MenuItemFileSaveProjectAsClick(QAction*) { MenuItemFileSaveProje
 void TMainForm::MenuItemProjectSelectEffectClick(QAction*) { ButtonTransitionsClick(); }
 void TMainForm::MenuItemProjectMusicClick(QAction*) {}
 void TMainForm::MenuItemVideoCutClick(QAction*) {}
-void TMainForm::MenuItemVideoUpdateClick(QAction*) {}
-void TMainForm::MenuItemSpeedClick(QAction*) {}
 void TMainForm::MenuItemFilePreviewClick(QAction*) {}
 void TMainForm::MI_VideoCardNewClick(QAction*) { NewWizardPostcard(QStringLiteral("MenuTools")); }
 void TMainForm::MI_VideoCardOldClick(QAction*) {}
@@ -77,19 +75,15 @@ const char* const CommandsNotBuilt[] = {
     // Project menu
     "MenuItemProjectMusic",          // MenuItemProjectMusicClick
     // Video menu
-    "MenuItemVideoCut", "MenuItemVideoUpdate",
-    "MenuItemSpeed", "MenuItemVideoAudioCollection",
+    "MenuItemVideoCut",
+    "MenuItemVideoAudioCollection",
     "MenuItemFilePreview",  // MenuItemVideo*Click and the rest
     // Tools menu
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
-    // Tool buttons without a handler yet
-    "SpeedButtonSpeed", "SpeedButtonQuality",
-    "SpeedButtonOptions",
     // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
-    "PopupMenuTimeLineEdit", "PopupMenuTimeLineTools", "PopupMenuTimeLineBrightness",
-    "PopupMenuTimeLineImprove", "PopupMenuTimeLineSpeed", "PopupMenuTimeLineStabilization",
+    "PopupMenuTimeLineTools",
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog
@@ -171,18 +165,16 @@ void TMainForm::InstallCommandAvailability() {
   ApplyCommandAvailability();
 }
 
-// ---- The start-up notices and the clip-properties form; their work comes later ----
+// ---- The start-up notices; their work comes later ----
 // Neither the add-on templates' check nor the news exists yet: nothing to show.
 bool TMainForm::StartNewTemplatesCheck() { return false; }
 bool TMainForm::StartNewsCheck() { return false; }
-void TMainForm::FormOptionsRefrOptions() {}
 
 // ---- The message filter's steps that act on windows of later areas; nothing yet ----
 bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
-bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 

@@ -195,10 +195,7 @@ void TMainForm::CreateEditingCommands() {
   TimerShowOptions = new TTimer(this);
   TimerShowOptions->SetInterval(200);
   TimerShowOptions->SetEnabled(false);
-  TimerShowOptions->OnTimer = [this](TObject*) {
-    TimerShowOptions->SetEnabled(false);
-    SpeedButtonOptionsClick();
-  };
+  TimerShowOptions->OnTimer = [this](TObject*) { TimerShowOptionsTimer(); };
   TimerSpeedButtonsToolsTest = new TTimer(this);
   TimerSpeedButtonsToolsTest->SetInterval(400);
   TimerSpeedButtonsToolsTest->SetEnabled(false);
@@ -218,6 +215,9 @@ void TMainForm::CreateEditingCommands() {
     this->*B.Member = Button;
   }
   SpeedButtonToolsDel->OnClick = [this](TObject*) { SpeedButtonToolsDelClick(); };
+  SpeedButtonOptions->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonOptionsClick(); }); };
+  SpeedButtonQuality->OnClick = [this](TObject*) { SpeedButtonQualityClick(); };
+  SpeedButtonSpeed->OnClick = [this](TObject*) { MenuItemSpeedClick(nullptr); };
   SpeedButtonToolsDivide->OnClick = [this](TObject*) { SpeedButtonToolsDivideClick(SpeedButtonToolsDivide); };
   SpeedButtonAddVideoLayer->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonAddVideoLayerClick(SpeedButtonAddVideoLayer); }); };
   // Saving the video closes the row of the tools panel.
@@ -378,6 +378,10 @@ QMenu* TMainForm::PopupMenuTimeLine() {
       connect(A, &QAction::triggered, this, [Fn = std::move(Fn)] { Fn(); });
   };
   Bind("PopupMenuTimeLineEdit", [this] { PopupMenuTimeLineEditClick(); });
+  Bind("PopupMenuTimeLineBrightness", [this] { PopupMenuTimeBrightnessClick(); });
+  Bind("PopupMenuTimeLineImprove", [this] { PopupMenuTimeImprovementClick(); });
+  Bind("PopupMenuTimeLineSpeed", [this] { MenuItemSpeedClick(nullptr); });
+  Bind("PopupMenuTimeLineStabilization", [this] { PopupMenuTimeImprovementClick(); });
   Bind("PopupMenuTimeLineDelete", [this] { PopupMenuTimeLineDeleteClick(PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineDelete"))); });
   Bind("PopupMenuTimeLineDouble", [this] { RunHandler([this] { MenuItemEditDoubleClick(nullptr); }); });
   Bind("PopupMenuTimeLineDivide", [this] { SpeedButtonToolsDivideClick(); });

@@ -41,20 +41,10 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "MainPictureFiles.h"
 #include "support/Watchdog.h"
 
 namespace {
-
-QImage Filled(int W, int H, QRgb Colour) {
-  QImage img(W, H, QImage::Format_ARGB32);
-  img.fill(Colour);
-  return img;
-}
-
-void SavePng(const QString& File, const QImage& Image) {
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(File).path()));
-  ASSERT_TRUE(Image.save(File, "PNG")) << File.toStdString();
-}
 
 void WriteNames(const QString& File, const std::vector<TIniKey>& Keys) {
   ASSERT_TRUE(QDir().mkpath(QFileInfo(File).path()));

@@ -50,20 +50,10 @@
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
 #include "support/TrackingSupport.h"
+#include "MainPictureFiles.h"
 #include "support/Watchdog.h"
 
 namespace {
-
-void SavePng(const QString& File, const QImage& Image) {
-  ASSERT_TRUE(QDir().mkpath(QFileInfo(File).path()));
-  ASSERT_TRUE(Image.save(File, "PNG")) << File.toStdString();
-}
-
-QImage Filled(int W, int H, QRgb Colour) {
-  QImage img(W, H, QImage::Format_ARGB32);
-  img.fill(Colour);
-  return img;
-}
 
 QString TextProject() {
   static const QString File = [] {

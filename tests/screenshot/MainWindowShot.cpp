@@ -93,6 +93,7 @@
 #include "Dialogs/DlgStart/DlgStart.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Dialogs/DlgPrjExport/DlgPrjExport.h"
+#include "Dialogs/DlgOptions/DlgOptions.h"
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "foundation/ExceptionDlg.h"
 #include "Dialogs/FrameProjectFiles/FrameProjectFiles.h"
@@ -1025,6 +1026,54 @@ int main(int argc, char** argv) {
         }
         if (window->HistoryManager->Count() > steps) window->HistoryManager->Undo();
         window->ButtonEffectsClick();
+      }
+
+      {
+        // The clip-properties panel on the demo's video clip: its general page, the speed page, the
+        // picture page with its category column and bars, and the motion page with its tiles.
+        int32_t video = -1;
+        for (int32_t i = 0; i < window->Editor->Count() && video < 0; ++i)
+          if (window->Editor->List[size_t(i)]->TypeItem == tiVideo) video = i;
+        TTimeLineEx& clips = *window->TimeLineEx;
+        const int32_t oldIndex = clips.FrameIndex();
+        std::vector<bool> oldSelect;
+        for (int32_t i = 0; i < clips.FrameList().Count(); ++i) oldSelect.push_back(clips.FrameList().GetFrame(i)->Select());
+        clips.DeselectAll(-1);
+        clips.DeselectLayers(-1);
+        if (window->PlxProjectView->GetActiveLayerCount() > 0) window->PlxView()->UnSelectLayer(false);
+        clips.SetFrameIndex(video);
+        for (int32_t i = 0; i < clips.FrameList().Count(); ++i) clips.FrameList().GetFrame(i)->SetSelect(i == video);
+        window->SpeedButtonsToolsTestEnable();
+        window->SpeedButtonOptionsClick();
+        if (video < 0 || !IsFormOptionsVisible()) {
+          std::fprintf(stderr, "shot: the clip-properties panel did not open (clip %d, layers %d %d, active %d)\n", video,
+                       clips.IsLayersSelect(), clips.IsVideoLayersSelect(), window->PlxProjectView->GetActiveLayerCount());
+          ++failures;
+        } else {
+          const struct {
+            TImageButton* Button;
+            const char* File;
+            QWidget* Page;
+          } pages[] = {{FormOptions->ButtonCtgGeneral, "MainWindowClipGeneral.png", FormOptions->PanelGeneral},
+                       {FormOptions->ButtonCtgSpeed, "MainWindowClipSpeed.png", FormOptions->PanelSpeed},
+                       {FormOptions->ButtonCtgQuality, "MainWindowClipPicture.png", FormOptions->PanelQuality},
+                       {FormOptions->ButtonCtgMotion, "MainWindowClipMotion.png", FormOptions->PanelMotion}};
+          for (const auto& p : pages) {
+            FormOptions->ButtonCtgGeneralClick(p.Button);
+            const QImage page = SettledGrab(screen, 30);
+            const QString pageFile = QDir(QString::fromStdString(out)).absoluteFilePath(QString::fromLatin1(p.File));
+            if (!page.save(pageFile)) ++failures;
+            std::printf("screenshot: %s\n", qPrintable(pageFile));
+            checkAreas(page, {{"clip categories", FormOptions->PanelCtgProp, FormOptions->PanelCtgProp->rect(), 16},
+                              {"clip page", p.Page, p.Page->rect(), 16}});
+            failures += CheckPalette("clip-properties panel", FormOptions->grab().toImage());
+          }
+          window->ButtonOptionsCloseClick();
+        }
+        // The selection as it was, for the pages that follow.
+        clips.SetFrameIndex(oldIndex);
+        for (int32_t i = 0; i < clips.FrameList().Count(); ++i) clips.FrameList().GetFrame(i)->SetSelect(oldSelect[size_t(i)]);
+        window->SpeedButtonsToolsTestEnable();
       }
 
       // Settings mode on the clip with three effects of its own making, the levels page open.

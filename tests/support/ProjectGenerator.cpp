@@ -357,7 +357,7 @@ QStringList ProjectModel(const TProjectSplicer& P) {
     };
     const QString Effects = Digest(V.EffectsData) + u'/' + Digest(V.EffectsQtData);
     const TUpdateVideo& U = V.UpdateVideo;
-    L << QStringLiteral("clip %1 kind %2 id %3 dur %4 tr %5/%6 vol %7 mute %8 fx %9")
+    L << QStringLiteral("clip %1 kind %2 id %3 dur %4 tr %5/%6 vol %7 mute %8 fx %9 gain %10")
              .arg(i)
              .arg(V.TypeItem)
              .arg(V.ID())
@@ -366,7 +366,8 @@ QStringList ProjectModel(const TProjectSplicer& P) {
              .arg(V.Transition.Duration)
              .arg(V.Volume)
              .arg(V.Mute)
-             .arg(Effects);
+             .arg(Effects)
+             .arg(GenNumber(V.GainVolume));
     L << QStringLiteral("  colour %1 %2 %3 crop %4 %5 %6 %7x%8 panzoom %9")
              .arg(U.Brightness)
              .arg(U.Contrast)
@@ -376,7 +377,14 @@ QStringList ProjectModel(const TProjectSplicer& P) {
              .arg(V.CropInfo.SrcSize.X)
              .arg(V.CropInfo.SrcSize.Y)
              .arg(V.PanZoomInfo.Apply);
-    L << QStringLiteral("  blur %1 %2").arg(V.BlurInfo.UseBackgroundBlur).arg(V.BlurInfo.BlurRadius);
+    L << QStringLiteral("  blur %1 %2 scale %3 flip %4 opacity %5 background %6 %7")
+             .arg(V.BlurInfo.UseBackgroundBlur)
+             .arg(V.BlurInfo.BlurRadius)
+             .arg(GenNumber(V.BlurInfo.BlurScale))
+             .arg(V.BlurInfo.BlurFlip)
+             .arg(V.BlurInfo.BlurTransparent)
+             .arg(V.UseBackgroundColor())
+             .arg(V.BackgroundColor());
     if (const TCensors* C = V.Censors())
       for (int32_t a = 0; a < C->Count(); ++a) {
         const TCensorArea* A = C->GetCensorArea(a);

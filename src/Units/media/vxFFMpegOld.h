@@ -11,6 +11,7 @@
 
 #include <QImage>
 #include <QString>
+#include <algorithm>
 #include <functional>
 #include <atomic>
 #include <condition_variable>
@@ -172,6 +173,10 @@ public:
   // Properties through the operations.
   TVideoDriver VideoDriver() { return GetVideoDriver(); }
   TAudioVolume AudioVolume() { return GetAudioVolume(); }
+  // A clip's own settings reaching the player that plays it: speed factor, volume 0 .. 128, mute.
+  void ApplySpeed(double Speed) { SetPlaybackSpeed(Speed); }
+  void ApplyVolume(int32_t Volume) { SetAudioVolume(std::clamp(Volume, 0, 128)); }
+  void ApplyMute(bool Value) { SetMute(Value); }
   bool Mute() { return GetMute(); }
   bool DisableDisplay() { return GetDisableDisplay(); }
   bool DisableVideo() { return GetDisableVideo(); }

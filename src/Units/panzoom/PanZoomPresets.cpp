@@ -1,6 +1,8 @@
 // Ready-made pan-and-zoom motions: folders, files, names and the fit of a preset on a picture.
 #include "Units/panzoom/PanZoomPresets.h"
 
+#include <utility>
+
 #include <QFileInfo>
 #include <cmath>
 
@@ -116,6 +118,15 @@ int32_t NextFreePanZoomPresetNumber(const QString& Folder) {
   int32_t N = 1;
   while (QFileInfo::exists(PanZoomPresetFile(Folder, N, QStringLiteral(".dat")))) ++N;
   return N;
+}
+
+bool PanZoomClipIsPortrait(const TVideoItem& C) {
+  TPoint S{int32_t(C.VideoSize.X), int32_t(C.VideoSize.Y)};
+  if (const auto* P = dynamic_cast<const TVideoItemPhoto*>(&C)) S = P->PhotoSize;
+  if (S.X <= 0 || S.Y <= 0) S = C.OrigSize;
+  const int32_t Angle = ((C.GetAngleRotate() % 360) + 360) % 360;
+  if (Angle == 90 || Angle == 270) std::swap(S.X, S.Y);
+  return S.X < S.Y;
 }
 
 bool PanZoomPresetKeepsShape(const QString& FileName) {

@@ -50,6 +50,9 @@ void WritePanZoomPresetFile(const QString& FileName, const TPanZoomPresetData& P
 // The smallest N >= 1 without a "PresetN.dat" in Folder.
 int32_t NextFreePanZoomPresetNumber(const QString& Folder);
 
+// Whether a clip's picture, as the clip shows it (its quarter turns applied), is taller than wide: its
+// motions come from the portrait folder.
+bool PanZoomClipIsPortrait(const TVideoItem& Clip);
 // Whether a preset's rectangles keep their own shape when loaded: "Preset3" and "Preset4" of the
 // landscape folder (the last folder of the path is "Horz").
 bool PanZoomPresetKeepsShape(const QString& FileName);

@@ -141,6 +141,20 @@ QString HistoryFilterNumber(double Value) {
   return FloatToStr(Value).replace(QLatin1Char(','), QLatin1Char('.'));
 }
 
+}  // namespace
+
+void SendClipPictureCommands(IProjectHost* Form, const TVideoItem* V, int32_t Brightness, int32_t Contrast,
+                             int32_t Saturation, int32_t Hue) {
+  const QString HueFilter = QStringLiteral("hue");
+  Form->ClipSlotFilterCommand(V, HueFilter, QStringLiteral("b"), HistoryFilterNumber(Brightness / 10.0));
+  Form->ClipSlotFilterCommand(V, HueFilter, QStringLiteral("s"), HistoryFilterNumber(Saturation / 100.0 + 1));
+  Form->ClipSlotFilterCommand(V, HueFilter, QStringLiteral("H"), HistoryFilterNumber(Hue / 100.0 * M_PI));
+  Form->ClipSlotFilterCommand(V, QStringLiteral("eq"), QStringLiteral("contrast"),
+                              HistoryFilterNumber(Contrast / 100.0 + 1));
+}
+
+namespace {
+
 // The preview slot of a clip gets the clip's settings again.
 void HistoryRefreshSlot(TProjectSplicer* Project, IProjectHost* Form, TVideoItem* V) {
   const TPlayerSlotSource Source = Form->ClipSlotSource(V);
@@ -156,12 +170,7 @@ void HistoryRefreshSlot(TProjectSplicer* Project, IProjectHost* Form, TVideoItem
     Form->ClipSlotSetColours(V, U.Brightness, U.Contrast, U.Saturation, U.Hue);
   Form->ClipSlotSetAutoLevels(V, U.AutoLevels);
   if (Video && Source == pssVideo) {
-    const QString Hue = QStringLiteral("hue");
-    Form->ClipSlotFilterCommand(V, Hue, QStringLiteral("b"), HistoryFilterNumber(U.Brightness / 10.0));
-    Form->ClipSlotFilterCommand(V, Hue, QStringLiteral("s"), HistoryFilterNumber(U.Saturation / 100.0 + 1));
-    Form->ClipSlotFilterCommand(V, Hue, QStringLiteral("H"), HistoryFilterNumber(U.Hue / 100.0 * M_PI));
-    Form->ClipSlotFilterCommand(V, QStringLiteral("eq"), QStringLiteral("contrast"),
-                                HistoryFilterNumber(U.Contrast / 100.0 + 1));
+    SendClipPictureCommands(Form, V, U.Brightness, U.Contrast, U.Saturation, U.Hue);
   } else if (!Video && Source == pssImage) {
     Form->ClipSlotSetImageDuration(V, V->Duration * 1000);
   }

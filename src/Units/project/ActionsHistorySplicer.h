@@ -49,6 +49,11 @@ class TTrackList;
 class TVideoItem;
 class TlayersList;
 
+// The decoding player of the slot holding V takes a video clip's brightness, contrast, saturation and
+// hue (the values it shows, -100 .. 100) as its live filter commands, numbers written with ".".
+void SendClipPictureCommands(IProjectHost* Form, const TVideoItem* V, int32_t Brightness, int32_t Contrast,
+                             int32_t Saturation, int32_t Hue);
+
 enum THistorySPRecordType : uint8_t {
   thssrtNone = 0,           // written and restored as a whole-project record
   thssrtStandard = 1,       // the whole project
