@@ -809,6 +809,7 @@ public:
   void OptionsSaveManagerEffect() override { SaveManagerEffect(); }
   void OptionsClipCurves() override { ClipCurvesClick(); }
   void OptionsTrimClip() override { SpeedButtonToolsCutClick(); }
+  void OptionsEditTitle() override;
   bool OptionsSetStillLength(int32_t Index, int64_t DurationMs, bool Other) override;
   void OptionsFinishLengthChange(int64_t ClipEndMs) override { FinishStillLengthChange(ClipEndMs); }
   void OptionsClosed() override { ButtonOptionsCloseClick(); }

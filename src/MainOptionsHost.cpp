@@ -152,3 +152,5 @@ bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject* Receiver, QEvent*
   FormOptions->UpdatePanelBlgrBlurOptionHeight();
   return true;
 }
+
+void TMainForm::OptionsEditTitle() { EditTitleClip(TimeLineEx ? TimeLineEx->FrameIndex() : -1); }

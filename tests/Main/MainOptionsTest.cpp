@@ -30,6 +30,7 @@
 #include "controls/VxSpinEdit.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/TrackBar.h"
+#include "platform/widgets/Forms.h"
 #include "support/MainWindowSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
@@ -459,6 +460,47 @@ TEST_F(MainOptions, TrimButtonRunsTheTrimTool) {
   TFormOptions* F = Open(VideoClip, ocGeneral);
   F->ButtonCutClick->click();
   EXPECT_EQ(Calls, 1);
+}
+
+// The titles button opens the title editor on the selected title clip, with the clip's length and
+// document; "Применить" with a changed document is one undo step, a cancel none. Other clips show no
+// titles group.
+TEST_F(MainOptions, TitlesButtonOpensTheTitleEditor) {
+  struct TFakeEditor : TMainForm::ITitleEditor {
+    int32_t Answer = 0;
+    int64_t* Seen = nullptr;
+    int32_t Exec() override {
+      if (Answer == mrYes) TemplateData += QStringLiteral(" ");
+      return Answer;
+    }
+    void SetDuration(int64_t Ms) override { *Seen = Ms; }
+  };
+  int32_t Answer = mrCancel;
+  int64_t Duration = -1;
+  QString Given;
+  TMainForm::TitleEditorFactory = [&](TMainForm&) {
+    auto E = std::make_unique<TFakeEditor>();
+    E->Answer = Answer;
+    E->Seen = &Duration;
+    return E;
+  };
+  TFormOptions* F = Open(VideoClip, ocGeneral);
+  ASSERT_NE(F, nullptr);
+  EXPECT_FALSE(F->PanelEditTitles->isVisibleTo(F));
+  F = Open(TitleClip, ocGeneral);
+  ASSERT_TRUE(F->PanelEditTitles->isVisibleTo(F));
+  ASSERT_TRUE(F->ButtonEditTitles->isEnabled());
+  const QString Before = Clip(TitleClip)->LayersData;
+  RoundTrip([&] { F->ButtonEditTitles->click(); }, 0);
+  EXPECT_EQ(Duration, Clip(TitleClip)->CutDuration());
+  EXPECT_EQ(Clip(TitleClip)->LayersData, Before);
+  Answer = mrYes;
+  const int32_t Steps = W->HistoryManager->Count();
+  F->ButtonEditTitles->click();
+  EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  EXPECT_EQ(Clip(TitleClip)->LayersData, Before + QStringLiteral(" "));
+  EXPECT_TRUE(W->Editor->Modified);
+  TMainForm::TitleEditorFactory = nullptr;
 }
 
 // The slider's scale: position to speed and back, and the preset a speed stands for.

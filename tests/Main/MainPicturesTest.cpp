@@ -16,6 +16,7 @@
 
 #include "Main.h"
 #include "controls/UnitDrag.h"
+#include "platform/widgets/ImageWidgets.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "controls/ImageEnMView.h"
 #include "controls/ImageScrollBar.h"

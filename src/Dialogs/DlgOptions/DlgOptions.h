@@ -99,6 +99,7 @@ public:
   void DecimalSpinEditLengthChange();
   void DecimalSpinEditLengthExit();
   void ButtonApplyAllPhotosClick();
+  void ButtonEditTitlesClick();
   void ButtonCutClickClick();
 
   // ---- Speed ----

@@ -62,8 +62,7 @@ void TFormOptions::CreateGeneralPage() {
 
   PanelEditTitles = OptionsGroup(PanelGeneral, "PanelEditTitles", QStringLiteral("Титры"), Box);
   ButtonEditTitles = OptionsButton(PanelEditTitles, "ButtonEditTitles", QStringLiteral("Редактировать титры"));
-  // The title editor comes with its own work.
-  ButtonEditTitles->setEnabled(false);
+  connect(ButtonEditTitles, &QPushButton::clicked, this, [this] { ButtonEditTitlesClick(); });
   Box->addWidget(ButtonEditTitles);
   PanelEditTitles->hide();
 }
@@ -171,6 +170,13 @@ void TFormOptions::ButtonApplyAllPhotosClick() {
     FHost.OptionsFinishLengthChange(C->time_offset_us / 1000 + Len);
   }
   ButtonApplyAllPhotosRefrEnabled();
+}
+
+void TFormOptions::ButtonEditTitlesClick() {
+  TVideoItem* C = SelectedClip();
+  if (!C || C->TypeItem != tiTitle) return;
+  FHost.OptionsEditTitle();
+  RefrOptions();
 }
 
 void TFormOptions::ButtonCutClickClick() {

@@ -45,6 +45,8 @@ public:
   virtual void OptionsClipCurves() = 0;
   // The trim tool on the selected clip.
   virtual void OptionsTrimClip() = 0;
+  // The title editor on the selected title clip; its "Применить" is one undo step.
+  virtual void OptionsEditTitle() = 0;
   // A still clip at Index gets DurationMs, its linked lanes following from its start as the clips
   // before it now stand (Other: one of several clips changed together, whose cut-off tails take their
   // layers with them); False when nothing changed.

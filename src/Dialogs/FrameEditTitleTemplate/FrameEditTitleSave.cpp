@@ -1,4 +1,5 @@
 // The title editor: saving the title as a user template under a name the user gives.
+#include <QLineEdit>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
