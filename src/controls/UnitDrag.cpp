@@ -78,7 +78,10 @@ QImage FilesDragBackground() {
   return Back;
 }
 
-QImage FilesDragNoThumbnail() {
+namespace {
+
+// The dark 100 x 100 plate the drag window's fixed pictures are drawn on; Draw adds the symbol.
+QImage DragPlate(const std::function<void(QPainter&)>& Draw) {
   QImage Pic(100, 100, QImage::Format_ARGB32_Premultiplied);
   Pic.fill(Qt::transparent);
   QPainter P(&Pic);
@@ -86,31 +89,33 @@ QImage FilesDragNoThumbnail() {
   P.setPen(QPen(SkinBorder, 1));
   P.setBrush(SkinPanelDark);
   P.drawRoundedRect(QRectF(0.5, 0.5, 99, 99), 4, 4);
-  // A sheet with a folded corner: a file whose picture is not known.
-  const QPolygonF Sheet{{32, 22}, {58, 22}, {70, 34}, {70, 78}, {32, 78}};
-  P.setPen(QPen(SkinIcon, 2));
-  P.setBrush(Qt::NoBrush);
-  P.drawPolygon(Sheet);
-  P.drawPolyline(QPolygonF{{58, 22}, {58, 34}, {70, 34}});
+  Draw(P);
   return Pic;
 }
 
-QImage DragSeveralPicture() {
-  QImage Pic(100, 100, QImage::Format_ARGB32_Premultiplied);
-  Pic.fill(Qt::transparent);
-  QPainter P(&Pic);
-  P.setRenderHint(QPainter::Antialiasing);
-  P.setPen(QPen(SkinBorder, 1));
-  P.setBrush(SkinPanelDark);
-  P.drawRoundedRect(QRectF(0.5, 0.5, 99, 99), 4, 4);
-  // Three cards fanned down and to the right: a group of pictures.
-  for (int i = 0; i < 3; ++i) {
-    const QRectF Card(22 + 8 * i, 24 + 8 * i, 40, 32);
+}  // namespace
+
+QImage FilesDragNoThumbnail() {
+  return DragPlate([](QPainter& P) {
+    // A sheet with a folded corner: a file whose picture is not known.
+    const QPolygonF Sheet{{32, 22}, {58, 22}, {70, 34}, {70, 78}, {32, 78}};
     P.setPen(QPen(SkinIcon, 2));
-    P.setBrush(SkinPanelDark);
-    P.drawRoundedRect(Card, 3, 3);
-  }
-  return Pic;
+    P.setBrush(Qt::NoBrush);
+    P.drawPolygon(Sheet);
+    P.drawPolyline(QPolygonF{{58, 22}, {58, 34}, {70, 34}});
+  });
+}
+
+QImage DragSeveralPicture() {
+  return DragPlate([](QPainter& P) {
+    // Three cards fanned down and to the right: a group of pictures.
+    for (int i = 0; i < 3; ++i) {
+      const QRectF Card(22 + 8 * i, 24 + 8 * i, 40, 32);
+      P.setPen(QPen(SkinIcon, 2));
+      P.setBrush(SkinPanelDark);
+      P.drawRoundedRect(Card, 3, 3);
+    }
+  });
 }
 
 int32_t FilesDragThumbSize(int32_t FileCount) {
