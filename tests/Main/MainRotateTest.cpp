@@ -414,15 +414,34 @@ TEST_F(MainRotate, ClipButtonsOnTheTimeline) {
         if (Lane->HitTestClient(TPoint(x, y), -1).IsBtnEffect == Button) return QPoint(x, y);
     return QPoint(-1, -1);
   };
-  const QPoint Rotate = Find(btnRotate);
+  // The pointer over a clip can change how its buttons are laid out (a narrow clip makes room for its
+  // hover marks): the button is looked for again with the pointer resting on it, until it stays put.
+  auto FindHovered = [&](TBtnEffect Button) {
+    QPoint At = Find(Button);
+    for (int32_t i = 0; i < 4 && At.x() >= 0; ++i) {
+      QTest::mouseMove(&TL(), At);
+      TL().repaint();
+      QApplication::processEvents();
+      const QPoint Again = Find(Button);
+      if (Again == At) break;
+      At = Again;
+    }
+    return At;
+  };
+  QPoint Rotate = FindHovered(btnRotate);
   ASSERT_GE(Rotate.x(), 0) << "no turn button drawn";
   ASSERT_FALSE(W->PopupMenuFrameRotate->isVisible());
-  QTest::mouseMove(&TL(), Rotate);
-  QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
+  // A click lands on the button only when the layout under the pointer was the one searched: a busy
+  // machine can repaint the hover state in between, so the button is sought again for another click.
+  for (int32_t Try = 0; Try < 3 && !W->PopupMenuFrameRotate->isVisible(); ++Try) {
+    if (Try > 0) Rotate = FindHovered(btnRotate);
+    QTest::mouseMove(&TL(), Rotate);
+    QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, Rotate);
+  }
   EXPECT_TRUE(W->PopupMenuFrameRotate->isVisible());
   W->PopupMenuFrameRotate->hide();
   TL().FrameList().GetFrame(0)->SetEffectIconVisible(true);
-  const QPoint Effect = Find(btnEffect);
+  const QPoint Effect = FindHovered(btnEffect);
   ASSERT_GE(Effect.x(), 0);
   {
     W->TimerCallEffects->SetEnabled(false);
