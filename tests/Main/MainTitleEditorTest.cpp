@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 
@@ -129,9 +130,55 @@ TEST_F(MainTitleEditor, DoubleClickOpensApplyIsOneExactUndoStep) {
   EXPECT_FALSE(W->HistoryManager->Locked());
   W->SpeedButtonUndoClick();
   Title = TL().FrameList().GetFrame(Index)->DataPointer;
-  // The title comes back as it was (its document re-read from the clip's packed copy).
+  // The title comes back as it was, to the letter.
+  EXPECT_EQ(Title->LayersData, Before);
   EXPECT_EQ(Span(Title->LayersData), Span(Before));
-  EXPECT_NE(Span(Title->LayersData), Span(After));
+  // Redo brings the applied title back, and a second undo the original one again.
+  ASSERT_TRUE(W->HistoryManager->RedoActive());
+  W->SpeedButtonRedoClick();
+  Title = TL().FrameList().GetFrame(Index)->DataPointer;
+  EXPECT_EQ(Title->LayersData, After);
+  EXPECT_EQ(Span(Title->LayersData), (std::pair<int64_t, int64_t>{1000, 3000}));
+  EXPECT_EQ(Title->EffectsData, Effects);
+  W->SpeedButtonUndoClick();
+  Title = TL().FrameList().GetFrame(Index)->DataPointer;
+  EXPECT_EQ(Title->LayersData, Before);
+}
+
+// The document "Применить" hands back is the one the clip holds after a redo, to the letter, and the
+// undo after it gives the first one back, whether or not the clip's title picture is still there.
+TEST_F(MainTitleEditor, RedoGivesTheAppliedDocumentBackExactly) {
+  TWatchdog Dog(300);
+  const QString Before = Title->LayersData;
+  const QString Applied = Before + QStringLiteral("\n");
+  TMainForm::TitleEditorFactory = [&](TMainForm&) {
+    struct TEditor : TMainForm::ITitleEditor {
+      QString Answer;
+      void SetDuration(int64_t) override {}
+      int32_t Exec() override {
+        TemplateData = Answer;
+        return mrYes;
+      }
+    };
+    auto E = std::make_unique<TEditor>();
+    E->Answer = Applied;
+    return E;
+  };
+  W->EditTitleClip(Index);
+  TMainForm::TitleEditorFactory = nullptr;
+  ASSERT_EQ(Title->LayersData, Applied);
+  ASSERT_EQ(W->HistoryManager->Count(), 1);
+  for (const bool PictureKept : {true, false}) {
+    SCOPED_TRACE(PictureKept ? "picture kept" : "picture gone");
+    W->SpeedButtonUndoClick();
+    Title = TL().FrameList().GetFrame(Index)->DataPointer;
+    EXPECT_EQ(Title->LayersData, Before);
+    if (!PictureKept) QFile::remove(static_cast<TVideoItemTitles*>(Title)->TitleFile);
+    ASSERT_TRUE(W->HistoryManager->RedoActive());
+    W->SpeedButtonRedoClick();
+    Title = TL().FrameList().GetFrame(Index)->DataPointer;
+    EXPECT_EQ(Title->LayersData, Applied);
+  }
 }
 
 TEST_F(MainTitleEditor, CanvasDoubleClickWithTheClipSelectedOpensIt) {

@@ -60,7 +60,8 @@ bool PackClipLayerDocument(const TVideoItem& V, const QString& Folder);
 
 // Unpacks V's ProjectPLX into its work folder and loads the document; when it has a first page,
 // draws that page into PictureFile and reports the file of the page's picture fill in Background.
-// FromStream: also points the picture layers at the work folder and stores the document in
-// LayersData. False when the document does not load.
+// FromStream: when a picture LayersData names is missing, also points the picture layers at the
+// work folder and stores the document in LayersData (which otherwise stays as it is). False when
+// the document does not load.
 bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStream, QString& Background,
                         bool& BackgroundFound);

@@ -114,6 +114,26 @@ bool TitlesPackDocument(TPlxView* View, const QString& FileName, TFileDurability
   return Result;
 }
 
+// Whether a layer document loads and every picture it names (picture layers and page
+// backgrounds) is a file that exists.
+bool TitlesPicturesPresent(const QString& Text) {
+  if (Text.isEmpty()) return false;
+  TTitlesView View = TitlesNewView();
+  if (!TVideoItem::LoadPlxTemplateFromString(View.get(), Text)) return false;
+  const auto Present = [](const QString& Name) { return Name.isEmpty() || TitlesExists(Name); };
+  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+    if (!Page) continue;
+    for (int32_t i = 0; i < Page->Layers()->Count(); ++i)
+      if (auto* Layer = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i));
+          Layer && Layer->Image() && !Present(Layer->Image()->FileName()))
+        return false;
+    const TPlxPicture* Picture = Page->Fill() ? Page->Fill()->Picture() : nullptr;
+    if (Picture && !Present(Picture->FileName())) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 // ---- Class-less routines ----
@@ -383,7 +403,10 @@ bool RebuildClipPicture(TVideoItem& V, const QString& PictureFile, bool FromStre
     TBitmap32 B;
     Page->Print(&B);
     if (!PictureFile.isEmpty()) SaveBitmap32ToFile(&B, PictureFile, -1);
-    if (FromStream) {
+    // The record's own document stands while every picture it names is there (an undo or redo
+    // puts back exactly what the clip held); only one whose pictures are gone (a clip pasted from
+    // elsewhere) takes the packed copy's, pointed at the pictures unpacked into the work folder.
+    if (FromStream && !TitlesPicturesPresent(V.LayersData)) {
       CorrectPlxPathLayers(View.get(), V.FPlxTempDir, true);
       QString Text;
       if (View->SaveToString(Text)) V.LayersData = Text;

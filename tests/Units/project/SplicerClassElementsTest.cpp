@@ -28,6 +28,7 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 #include "support/TestSupport.h"
+#include "support/TitleFixtures.h"
 
 namespace {
 
@@ -923,6 +924,50 @@ TEST(ClipElements, TitlePicturesAfterPasteAndUndo) {
     F.WriteFile(Item, QStringLiteral("TitleFile"), Source.TitleFile);
   });
   EXPECT_EQ(ReadTestFile(Saved.TitleFile), ReadTestFile(Source.TitleFile));
+}
+
+// A title read from a memory container whose picture has to be drawn again keeps the document the
+// container holds, to the letter, while the pictures it names are there (an undo or redo); one whose
+// pictures are gone (a clip pasted after they went) takes the packed copy's, naming the pictures
+// unpacked into its own work folder.
+TEST(ClipElements, ARedrawnTitleKeepsItsDocumentWhileItsPicturesAreThere) {
+  // Every picture layer's file, in the first page's order.
+  const auto Pictures = [](const QString& Text) {
+    std::unique_ptr<TPlxView, void (*)(TPlxView*)> View(TPlxView::Create(nullptr), [](TPlxView* V) { V->Free(); });
+    QStringList Names;
+    TVideoItem::LoadPlxTemplateFromString(View.get(), Text);
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
+    for (int32_t i = 0; Page && i < Page->Layers()->Count(); ++i)
+      if (auto* L = dynamic_cast<TPlxLayerPicture*>(Page->Layers()->Item(i))) Names << L->Image()->FileName();
+    return Names;
+  };
+  for (const bool Gone : {false, true}) {
+    SCOPED_TRACE(Gone ? "pictures gone" : "pictures there");
+    const TTitleFixture Fixture = MakeTitleFixture(Gone ? QStringLiteral("elem-gone") : QStringLiteral("elem-there"));
+    ASSERT_TRUE(Fixture.Ok);
+    TVideoItemTitles Source;
+    Source.LayersData = Fixture.TemplateString + QStringLiteral("\n");
+    ASSERT_FALSE(Pictures(Source.LayersData).isEmpty());
+    Source.TitleFile = Source.PlxTempDir() + QStringLiteral("title.png");  // not drawn yet
+    TElemWritten Copied = ElemWrite(Source, TElemWriter::Stream);
+    if (Gone) {
+      ASSERT_TRUE(QDir(Fixture.Folder).removeRecursively());
+    }
+    TVideoItemTitles Read;
+    ElemRead(Copied, Read, TElemReader::Stream);
+    EXPECT_TRUE(QFileInfo(Read.TitleFile).isFile());
+    if (!Gone) {
+      EXPECT_EQ(Read.LayersData, Source.LayersData);
+      continue;
+    }
+    EXPECT_NE(Read.LayersData, Source.LayersData);
+    const QStringList Names = Pictures(Read.LayersData);
+    EXPECT_EQ(Names.size(), Pictures(Source.LayersData).size());
+    for (const QString& Name : Names) {
+      EXPECT_TRUE(Name.startsWith(Read.PlxTempDir())) << Name.toStdString();
+      EXPECT_TRUE(QFileInfo(Name).isFile()) << Name.toStdString();
+    }
+  }
 }
 
 TEST(ClipElements, APackWithoutItsTextLeavesTheDocumentEmpty) {
