@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QFocusEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "Main.h"
 #include "Units/content/ActionsCheckNew.h"
@@ -548,6 +549,15 @@ TEST_F(MainTextLayers, DroppingAStyleOnATextLayerRestylesIt) {
 TEST_F(MainTextLayers, TextPageScrollsByTheWheelAndKeepsItsRowsNarrow) {
   TWatchdog Dog;
   Load(true);
+  // The seek the load asked for lands first: the clip it lands on changing deselects the overlay
+  // layers, which closes a property page opened before it.
+  ASSERT_TRUE(QTest::qWaitFor(
+      [&] {
+        QTimer* Seek = W->FFPlayers->TimerSeek();
+        return !(Seek && Seek->isActive()) && !W->FFPlayers->Seeking(true);
+      },
+      60000));
+  QApplication::processEvents();
   ASSERT_NO_FATAL_FAILURE(OpenPageOnNewLayer());
   QScrollArea* box = W->ScrollBoxPageText;
   // A window low enough for the page to scroll.
