@@ -258,13 +258,7 @@ TFrameTitleTemplate::~TFrameTitleTemplate() {
   } catch (...) {
   }
   try {
-    FPlayerTitle->StopThread();
-    FPlayerTitle->SetOnPosition(nullptr);
-    FPlayerTitle->SetOnState(nullptr);
-    FPlayerTitle->SetOnVideoHook(nullptr);
-    FPlayerTitle->SetOnFileOpen(nullptr);
-    FPlayerTitle->SetOnOpenFailed(nullptr);
-    FPlayerTitle->Stop(true);
+    FPlayerTitle->StopDetached();
   } catch (...) {
   }
   FPlayerTitle.reset();

@@ -71,6 +71,16 @@ void TPlayerImage::StopThread() {
   }
 }
 
+void TPlayerImage::StopDetached() {
+  StopThread();
+  SetOnPosition(nullptr);
+  SetOnState(nullptr);
+  SetOnVideoHook(nullptr);
+  SetOnFileOpen(nullptr);
+  SetOnOpenFailed(nullptr);
+  Stop(true);
+}
+
 // ---- Events ----
 
 bool TPlayerImage::Direct() const { return !FTriggerEventInMainThread.load() || IsMainThread(); }

@@ -617,6 +617,9 @@ public:
   void ThreadTick(TObject* Sender, int64_t AElapsedMs);
   bool IsPanZoomPhoto() const;
   void StopThread();
+  // Ends the clock and frame threads first (they read the handlers), then drops every handler and
+  // stops: what an owner does before it goes.
+  void StopDetached();
   TThreadPlayerImage* ClockThread() const { return FThreadPlayerImage.get(); }
   // The source picture, the work bitmap and the preferred current bitmap (read under CS_Hook).
   TBitmap32& BitmapOrig() { return FBitmapOrig; }

@@ -83,13 +83,7 @@ TFrameTitleTemplatePlayer::~TFrameTitleTemplatePlayer() {
     FLoader->Stop();
     FLoader->Join();
     FLoader.reset();
-    // The player's clock and frame threads end first: they read the handlers detached below.
-    FPlayerTitle->StopThread();
-    AttachPlayerHandlers(false);
-    FPlayerTitle->SetOnVideoHook(nullptr);
-    FPlayerTitle->SetOnFileOpen(nullptr);
-    FPlayerTitle->SetOnOpenFailed(nullptr);
-    FPlayerTitle->Stop(true);
+    FPlayerTitle->StopDetached();
   } catch (...) {
   }
   FPlayerTitle.reset();
