@@ -122,6 +122,10 @@ public:
   // Deselects every layer without signal.
   void DeselectLayers();
 
+  // ---- Layer pages: fill and write-back, colours and fills, outlines, shadows, shapes, the mouse ----
+
+  // ---- Adding layers, the text page, text styles and the eyedroppers ----
+
   // ---- Controls ----
   QTabWidget* PageControlEditor = nullptr;
   QWidget *TabSheetBackground = nullptr, *TabSheetText = nullptr, *TabSheetImage = nullptr,
