@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QHash>
+#include <QImage>
 #include <QMainWindow>
 #include <QPointer>
 #include <QColor>
@@ -3080,6 +3081,66 @@ public:
   bool FTextBarLocked = false;
   bool fTextChangeEndFlag = false;
   QObject* fOldEdTextSender = nullptr;
+  // ---- The layer animation browsers of the text and picture pages (MainLayerAnimations.cpp) ----
+  // Browsers are numbered 0 text in, 1 text out, 2 picture in, 3 picture out (their Tag).
+  // The text page's animation tab, built into PanelPageTextAnimation.
+  void CreateTextAnimationTab();
+  // Fills a browser from Folder (empty: its own folder below Data/AnimLayer) with at least
+  // LastIndex + 1 items, a placeholder for each missing picture; item 0 selected.
+  void LoadLayerAnimations(class TImageEnMView* Browser, QString Folder, int32_t LastIndex);
+  QString LayerAnimationsFolder(int32_t Browser) const;
+  class TImageEnMView* AnimationBrowser(int32_t Browser) const;
+  QLabel* AnimationDemo(int32_t Browser) const;
+  // The user chose a kind in a browser: the page applied to the layer, the record's set written as
+  // one undo step.
+  void BrowserTextAnimationInImageSelect() { AnimationBrowserSelect(0); }
+  void BrowserTextAnimationOutImageSelect() { AnimationBrowserSelect(1); }
+  void BrowserClipartAnimationInImageSelect() { AnimationBrowserSelect(2); }
+  void BrowserClipartAnimationOutImageSelect() { AnimationBrowserSelect(3); }
+  void AnimationBrowserSelect(int32_t Browser);
+  // Selects Item of Browser without running its select handler (the program's own writes).
+  void SelectAnimationItemQuietly(class TImageEnMView* Browser, int32_t Item);
+  void BrowserAnimationImageDraw(int32_t Browser, int32_t Index, int32_t Left, int32_t Top, class QPainter& Canvas);
+  // The pointer over a browser: the demonstration of the kind under it is armed on TimerGifAnim.
+  void BrowserAnimationMouseMove(int32_t Browser, int32_t X, int32_t Y);
+  void BrowserTextAnimationInMouseLeave();
+  void StopAnimationGif();
+  void PlayAnimationDemo(int32_t Browser, int32_t Index);
+  // The text page's animation controls from the selected track's record.
+  void TextAnimationToPanel();
+  void DecimalSpinEditTextAnimTimeInChange(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditTextAnimTimeInUpClick(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditTextAnimTimeInDownClick(class TsVxDecimalSpinEdit* Sender);
+  void DecimalSpinEditTextAnimTimeInExit(class TsVxDecimalSpinEdit* Sender);
+  // The six direction boxes of the text page (fields as ClipartDirectionChange's) and its two ease
+  // boxes.
+  void TextDirectionChange(int32_t Field);
+  class QComboBox* TextDirectionBox(int32_t Field) const;
+  // The two pages' direction and ease boxes: Box's item into the record (a text page box also sends
+  // its usage event).
+  void AnimationDirectionChange(class QComboBox* Box, int32_t Field);
+  void AnimationEaseChange(class QComboBox* Box, bool In);
+  // The "program writes it" flag of a duration field of either page.
+  int32_t* AnimTimeTag(class TsVxDecimalSpinEdit* Sender);
+  class TImageEnMView* BrowserTextAnimationIn = nullptr;
+  class TImageEnMView* BrowserTextAnimationOut = nullptr;
+  class QComboBox* TextTypeInDirection = nullptr;
+  class QComboBox* TextTypeOutDirection = nullptr;
+  class QComboBox* TextRunLineHorizDirection = nullptr;
+  class QComboBox* TextRunLineVertDirection = nullptr;
+  class QComboBox* TextTypeDrawDirection = nullptr;
+  class QComboBox* TextTypeEraseDirection = nullptr;
+  class QComboBox* TextStartCornerDirection = nullptr;
+  class QComboBox* TextMoveToCornerDirection = nullptr;
+  class TsVxDecimalSpinEdit* DecimalSpinEditTextAnimTimeIn = nullptr;
+  class TsVxDecimalSpinEdit* DecimalSpinEditTextAnimTimeOut = nullptr;
+  QLabel* GifTextDemoIn = nullptr;
+  QLabel* GifTextDemoOut = nullptr;
+  // The picture behind the selected item of the four browsers.
+  QImage ImageBrowserAnimSelect;
+  int32_t FTextAnimTimeInTag = 0;
+  int32_t FTextAnimTimeOutTag = 0;
+  bool FQuietAnimationSelect = false;
 
 private:
   // ==== Showing, closing and requests (MainShowClose.cpp, MainMessages.cpp) ====

@@ -55,48 +55,6 @@ QFrame* ClipartPanel(QWidget* Parent, const char* Name) {
   return P;
 }
 
-QComboBox* ClipartCombo(QWidget* Parent, const char* Name, std::initializer_list<const char16_t*> Items) {
-  auto* B = new QComboBox(Parent);
-  B->setObjectName(QString::fromLatin1(Name));
-  for (const char16_t* I : Items) B->addItem(QString::fromUtf16(I));
-  return B;
-}
-
-// A row of a caption and its control.
-QWidget* ClipartLabelled(QWidget* Parent, const char* Name, const QString& Caption, QWidget* Control) {
-  QFrame* Row = ClipartPanel(Parent, Name);
-  auto* Box = new QHBoxLayout(Row);
-  Box->setContentsMargins(0, 0, 0, 0);
-  auto* L = new QLabel(Caption, Row);
-  L->setMinimumWidth(110);
-  Box->addWidget(L);
-  Control->setParent(Row);
-  Box->addWidget(Control, 1);
-  return Row;
-}
-
-TsVxDecimalSpinEdit* ClipartDuration(QWidget* Parent, const char* Name) {
-  auto* E = new TsVxDecimalSpinEdit(Parent);
-  E->setObjectName(QString::fromLatin1(Name));
-  E->SetMinValue(0.1);
-  E->SetMaxValue(10800);
-  E->SetIncrement(0.5);
-  E->SetDecimalPlaces(1);
-  E->SetAddChar(QStringLiteral(" сек."));
-  E->SetAllowNegative(false);
-  E->SetValue(1);
-  return E;
-}
-
-TImageEnMView* ClipartAnimationBrowser(QWidget* Parent, const char* Name) {
-  auto* B = new TImageEnMView(Parent);
-  B->setObjectName(QString::fromLatin1(Name));
-  B->SetThumbWidth(70);
-  B->SetThumbHeight(70);
-  B->setMinimumHeight(84);
-  return B;
-}
-
 TPlxRec* ClipartRecOf(TLayerTrack* Track, const TPlxLayer* Layer) {
   if (!Track || !Layer) return nullptr;
   const int64_t Index = Track->GetPlxLayerIndexFromID(Layer->ID());
@@ -340,78 +298,22 @@ void TMainForm::CreateClipartPage() {
   PanelPageClipartAnimation->installEventFilter(this);
   ValuesBox->addWidget(PanelPageClipartAnimation);
   ValuesBox->addStretch(1);
-  QFrame* Animation = ClipartPanel(PanelPageClipartAnimation, "PanelClipartAnimation");
-  Animation->move(0, 0);
-  auto* AnimationStretch = new TPageRows(PanelPageClipartAnimation, {Animation}, {});
-  (void)AnimationStretch;
-  auto* InCaption = new QLabel(QStringLiteral("Появление"), Animation);
-  InCaption->setObjectName(QStringLiteral("PanelClipartAnimationInCaption"));
-  InCaption->setFont(Bold);
-  BrowserClipartAnimationIn = ClipartAnimationBrowser(Animation, "BrowserClipartAnimationIn");
-  GifClipartDemoIn = new QLabel(BrowserClipartAnimationIn->viewport());
-  GifClipartDemoIn->setObjectName(QStringLiteral("GifClipartDemoIn"));
-  GifClipartDemoIn->setFixedSize(70, 70);
-  GifClipartDemoIn->hide();
-  ClipartRunLineHorizDirection =
-      ClipartCombo(Animation, "ClipartRunLineHorizDirection", {u"Слева направо", u"Справа налево"});
-  ClipartRunLineHorizDirection->setCurrentIndex(1);
-  ClipartRunLineVertDirection = ClipartCombo(Animation, "ClipartRunLineVertDirection", {u"Сверху вниз", u"Снизу вверх"});
-  ClipartTypeDrawDirection = ClipartCombo(Animation, "ClipartTypeDrawDirection",
-                                          {u"Слева направо", u"Справа налево", u"Сверху вниз", u"Снизу вверх", u"Из центра"});
-  ClipartStartCornerDirection = ClipartCombo(Animation, "ClipartStartCornerDirection",
-                                             {u"Сверху слева", u"Снизу слева", u"Сверху справа", u"Снизу справа"});
-  const std::initializer_list<const char16_t*> Eases{u"Постоянная скорость", u"Плавное движение",  u"Выталкивание",
-                                                     u"Отскакивание",        u"Плавное ускорение", u"Плавное замедление",
-                                                     u"Плавное ускорение и замедление"};
-  ClipartTypeInDirection = ClipartCombo(Animation, "ClipartTypeInDirection", Eases);
-  ClipartTypeInDirection->setCurrentIndex(6);
-  QFrame* RunLine = ClipartPanel(Animation, "PanelClipartRunLineDirection");
-  {
-    auto* Box = new QVBoxLayout(RunLine);
-    Box->setContentsMargins(0, 0, 0, 0);
-    for (QComboBox* B : {ClipartRunLineHorizDirection, ClipartRunLineVertDirection, ClipartTypeDrawDirection,
-                         ClipartStartCornerDirection}) {
-      B->setParent(RunLine);
-      Box->addWidget(B);
-    }
-  }
-  QWidget* InEase = ClipartLabelled(Animation, "PanelClipartInDirection", QStringLiteral("Скорость:"),
-                                    ClipartTypeInDirection);
-  DecimalSpinEditClipartAnimTimeIn = ClipartDuration(Animation, "DecimalSpinEditClipartAnimTimeIn");
-  QWidget* TimeIn = ClipartLabelled(Animation, "PanelClipartAnimationTimeIn", QStringLiteral("Длительность:"),
-                                    DecimalSpinEditClipartAnimTimeIn);
-  auto* OutCaption = new QLabel(QStringLiteral("Исчезновение"), Animation);
-  OutCaption->setObjectName(QStringLiteral("PanelClipartAnimationOutCaption"));
-  OutCaption->setFont(Bold);
-  BrowserClipartAnimationOut = ClipartAnimationBrowser(Animation, "BrowserClipartAnimationOut");
-  GifClipartDemoOut = new QLabel(BrowserClipartAnimationOut->viewport());
-  GifClipartDemoOut->setObjectName(QStringLiteral("GifClipartDemoOut"));
-  GifClipartDemoOut->setFixedSize(70, 70);
-  GifClipartDemoOut->hide();
-  ClipartTypeEraseDirection = ClipartCombo(Animation, "ClipartTypeEraseDirection",
-                                           {u"Слева направо", u"Справа налево", u"Сверху вниз", u"Снизу вверх",
-                                            u"От краев к центру"});
-  ClipartMoveToCornerDirection = ClipartCombo(Animation, "ClipartMoveToCornerDirection",
-                                              {u"Вверх влево", u"Вниз влево", u"Вверх вправо", u"Вниз вправо"});
-  ClipartTypeOutDirection = ClipartCombo(Animation, "ClipartTypeOutDirection", Eases);
-  QFrame* OutDirection = ClipartPanel(Animation, "PanelClipartOutDirection");
-  {
-    auto* Box = new QVBoxLayout(OutDirection);
-    Box->setContentsMargins(0, 0, 0, 0);
-    for (QComboBox* B : {ClipartTypeEraseDirection, ClipartMoveToCornerDirection}) {
-      B->setParent(OutDirection);
-      Box->addWidget(B);
-    }
-  }
-  QWidget* OutEase = ClipartLabelled(Animation, "PanelClipartOutEase", QStringLiteral("Скорость:"),
-                                     ClipartTypeOutDirection);
-  DecimalSpinEditClipartAnimTimeOut = ClipartDuration(Animation, "DecimalSpinEditClipartAnimTimeOut");
-  QWidget* TimeOut = ClipartLabelled(Animation, "PanelClipartAnimationTimeOut", QStringLiteral("Длительность:"),
-                                     DecimalSpinEditClipartAnimTimeOut);
-  new TPageRows(Animation,
-                   {InCaption, BrowserClipartAnimationIn, RunLine, InEase, TimeIn, OutCaption, BrowserClipartAnimationOut,
-                    OutDirection, OutEase, TimeOut},
-                   {});
+  const TLayerAnimationTab Tab = MakeLayerAnimationTab(PanelPageClipartAnimation, QStringLiteral("Clipart"), Bold);
+  BrowserClipartAnimationIn = Tab.In;
+  BrowserClipartAnimationOut = Tab.Out;
+  GifClipartDemoIn = Tab.DemoIn;
+  GifClipartDemoOut = Tab.DemoOut;
+  ClipartRunLineHorizDirection = Tab.RunLineHoriz;
+  ClipartRunLineVertDirection = Tab.RunLineVert;
+  ClipartTypeDrawDirection = Tab.TypeDraw;
+  ClipartStartCornerDirection = Tab.StartCorner;
+  ClipartTypeInDirection = Tab.TypeIn;
+  ClipartTypeEraseDirection = Tab.TypeErase;
+  ClipartMoveToCornerDirection = Tab.MoveToCorner;
+  ClipartTypeOutDirection = Tab.TypeOut;
+  DecimalSpinEditClipartAnimTimeIn = Tab.TimeIn;
+  DecimalSpinEditClipartAnimTimeOut = Tab.TimeOut;
+  BindLayerAnimationBrowsers(*this, 2);
 
   // ---- The bottom bar ----
   PanelBottomClipartProp = ClipartPanel(PanelClipartOptions, "PanelBottomClipartProp");
@@ -453,23 +355,10 @@ void TMainForm::CreateClipartPage() {
   for (int32_t Field = 0; Field < 6; ++Field)
     connect(ClipartDirectionBox(Field), &QComboBox::currentIndexChanged, this,
             [this, Field] { RunHandler([this, Field] { ClipartDirectionChange(Field); }); });
-  auto EaseChange = [this](QComboBox* Box, bool In) {
-    connect(Box, &QComboBox::currentIndexChanged, this, [this, Box, In] {
-      RunHandler([this, Box, In] {
-        TPlxRec* Rec = nullptr;
-        if (FUpdatingLayerComponents || !ClipartAnimationTrack(&Rec, false) || !Rec) return;
-        auto& Field = In ? Rec->TypeAnimationIn : Rec->TypeAnimationOut;
-        if (int32_t(Field) == Box->currentIndex() || Box->currentIndex() < 0) return;
-        Editor->Modified = true;
-        THistoryStep Step(*this, hssrtOnlyLayers);
-        Step.Changed = true;
-        Field = TTypeAnimDirection(Box->currentIndex());
-        SaveTemplate();
-      });
-    });
-  };
-  EaseChange(ClipartTypeInDirection, true);
-  EaseChange(ClipartTypeOutDirection, false);
+  connect(ClipartTypeInDirection, &QComboBox::currentIndexChanged, this,
+          [this] { RunHandler([this] { AnimationEaseChange(ClipartTypeInDirection, true); }); });
+  connect(ClipartTypeOutDirection, &QComboBox::currentIndexChanged, this,
+          [this] { RunHandler([this] { AnimationEaseChange(ClipartTypeOutDirection, false); }); });
   for (TsVxDecimalSpinEdit* E : {DecimalSpinEditClipartAnimTimeIn, DecimalSpinEditClipartAnimTimeOut}) {
     E->OnEnter = [this](TObject*) { DecimalSpinEditTextAnimTimeInEnter(); };
     E->OnChange = [this, E](TObject*) { RunHandler([this, E] { DecimalSpinEditClipartAnimTimeInChange(E); }); };
@@ -569,6 +458,8 @@ void TMainForm::SettingsClipartToPanel() {
     DecimalSpinEditClipartAnimTimeOut->SetValue(0);
   };
   auto ShowAnimation = [this](const TPlxRec& R) {
+    SelectAnimationItemQuietly(BrowserClipartAnimationIn, std::max(AnimationInBrowserItem(R.AnimationIn, false), 0));
+    SelectAnimationItemQuietly(BrowserClipartAnimationOut, std::max(AnimationOutBrowserItem(R.AnimationOut), 0));
     DecimalSpinEditClipartAnimTimeIn->SetValue(double(R.AnimTimeIn) / 1000.0);
     DecimalSpinEditClipartAnimTimeOut->SetValue(double(R.AnimTimeOut) / 1000.0);
     ClipartShowIndex(ClipartTypeInDirection, R.TypeAnimationIn);
@@ -845,31 +736,94 @@ TLayerTrack* TMainForm::ClipartAnimationTrack(TPlxRec** Rec, bool Picture) {
   return Track;
 }
 
-void TMainForm::ClipartDirectionChange(int32_t Field) {
-  QComboBox* Box = ClipartDirectionBox(Field);
+void TMainForm::ClipartDirectionChange(int32_t Field) { AnimationDirectionChange(ClipartDirectionBox(Field), Field); }
+
+QComboBox* TMainForm::TextDirectionBox(int32_t Field) const {
+  switch (Field) {
+    case 0: return TextRunLineHorizDirection;
+    case 1: return TextRunLineVertDirection;
+    case 2: return TextTypeDrawDirection;
+    case 3: return TextTypeEraseDirection;
+    case 4: return TextStartCornerDirection;
+    case 5: return TextMoveToCornerDirection;
+    default: return nullptr;
+  }
+}
+
+void TMainForm::TextAnimationToPanel() {
+  if (!BrowserTextAnimationIn) return;
+  const bool Was = FUpdatingLayerComponents;
+  FUpdatingLayerComponents = true;
+  FTextAnimTimeInTag = 1;
+  FTextAnimTimeOutTag = 1;
+  TPlxRec* Rec = nullptr;
+  TLayerTrack* Track = ClipartAnimationTrack(&Rec, false);
+  if (!Rec && Track && !PlxProjectView->GetActiveLayer() && Track->PlxCount() > 0) Rec = Track->FirtsPlxRec();
+  if (Track) {
+    const double Max = double(std::max<int64_t>(Track->CutEnd - Track->CutBegin, 100)) / 1000.0;
+    DecimalSpinEditTextAnimTimeIn->SetMaxValue(Max);
+    DecimalSpinEditTextAnimTimeOut->SetMaxValue(Max);
+  }
+  // A set the browsers have no item for shows as "none".
+  SelectAnimationItemQuietly(BrowserTextAnimationIn, Rec ? std::max(AnimationInBrowserItem(Rec->AnimationIn, true), 0) : 0);
+  SelectAnimationItemQuietly(BrowserTextAnimationOut, Rec ? std::max(AnimationOutBrowserItem(Rec->AnimationOut), 0) : 0);
+  if (Rec) {
+    DecimalSpinEditTextAnimTimeIn->SetValue(double(Rec->AnimTimeIn) / 1000.0);
+    DecimalSpinEditTextAnimTimeOut->SetValue(double(Rec->AnimTimeOut) / 1000.0);
+    for (int32_t Field = 0; Field < 6; ++Field) ClipartShowIndex(TextDirectionBox(Field), ClipartDirectionOf(*Rec, Field));
+    ClipartShowIndex(TextTypeInDirection, Rec->TypeAnimationIn);
+    ClipartShowIndex(TextTypeOutDirection, Rec->TypeAnimationOut);
+  }
+  FTextAnimTimeInTag = 0;
+  FTextAnimTimeOutTag = 0;
+  FUpdatingLayerComponents = Was;
+}
+
+void TMainForm::TextDirectionChange(int32_t Field) { AnimationDirectionChange(TextDirectionBox(Field), Field); }
+
+void TMainForm::AnimationDirectionChange(QComboBox* Box, int32_t Field) {
   TPlxRec* Rec = nullptr;
   if (FUpdatingLayerComponents || !Box || !ClipartAnimationTrack(&Rec, false) || !Rec || !HistoryManager) return;
   const int32_t Index = Box->currentIndex();
   if (Index < 0 || Index == ClipartDirectionOf(*Rec, Field)) return;
   if (Editor) Editor->Modified = true;
+  if (Box->objectName().startsWith(QLatin1String("Text"))) TextPageUsage(Box, QStringLiteral("Animation"));
   THistoryStep Step(*this, hssrtOnlyLayers);
   Step.Changed = true;
   ClipartSetDirection(*Rec, Field, Index);
   SaveTemplate();
 }
 
+void TMainForm::AnimationEaseChange(QComboBox* Box, bool In) {
+  TPlxRec* Rec = nullptr;
+  if (FUpdatingLayerComponents || !Box || !ClipartAnimationTrack(&Rec, false) || !Rec || !HistoryManager) return;
+  auto& Field = In ? Rec->TypeAnimationIn : Rec->TypeAnimationOut;
+  if (int32_t(Field) == Box->currentIndex() || Box->currentIndex() < 0) return;
+  if (Editor) Editor->Modified = true;
+  if (Box == TextTypeInDirection || Box == TextTypeOutDirection) TextPageUsage(Box, QStringLiteral("Animation"));
+  THistoryStep Step(*this, hssrtOnlyLayers);
+  Step.Changed = true;
+  Field = TTypeAnimDirection(Box->currentIndex());
+  SaveTemplate();
+}
+
 void TMainForm::DecimalSpinEditClipartAnimTimeInChange(TsVxDecimalSpinEdit* Sender) {
-  const bool In = Sender == DecimalSpinEditClipartAnimTimeIn;
-  if (!In && Sender != DecimalSpinEditClipartAnimTimeOut) return;
-  int32_t& Tag = In ? FClipartAnimTimeInTag : FClipartAnimTimeOutTag;
-  int32_t& OtherTag = In ? FClipartAnimTimeOutTag : FClipartAnimTimeInTag;
+  const bool Text = Sender && (Sender == DecimalSpinEditTextAnimTimeIn || Sender == DecimalSpinEditTextAnimTimeOut);
+  const bool In = Sender && (Sender == DecimalSpinEditClipartAnimTimeIn || Sender == DecimalSpinEditTextAnimTimeIn);
+  if (!Text && !In && Sender != DecimalSpinEditClipartAnimTimeOut) return;
+  int32_t& InTag = Text ? FTextAnimTimeInTag : FClipartAnimTimeInTag;
+  int32_t& OutTag = Text ? FTextAnimTimeOutTag : FClipartAnimTimeOutTag;
+  int32_t& Tag = In ? InTag : OutTag;
+  int32_t& OtherTag = In ? OutTag : InTag;
   if (Tag == 1 || Sender->TextTrim().isEmpty()) return;
+  if (Text && FHisState == 1) TextPageUsage(Sender, QStringLiteral("Animation"));
   ClipartVisitSnapshot();
   TPlxRec* Rec = nullptr;
-  TLayerTrack* Track = ClipartAnimationTrack(&Rec, true);
-  if (!Track || !Rec) return;
+  TLayerTrack* Track = ClipartAnimationTrack(&Rec, !Text);
+  if (!Track || !Rec || (Text && !ActiveTextLayer())) return;
   TsVxDecimalSpinEdit* E = Sender;
-  TsVxDecimalSpinEdit* O = In ? DecimalSpinEditClipartAnimTimeOut : DecimalSpinEditClipartAnimTimeIn;
+  TsVxDecimalSpinEdit* O = Text ? (In ? DecimalSpinEditTextAnimTimeOut : DecimalSpinEditTextAnimTimeIn)
+                                : (In ? DecimalSpinEditClipartAnimTimeOut : DecimalSpinEditClipartAnimTimeIn);
   int64_t& D = In ? Rec->AnimTimeIn : Rec->AnimTimeOut;
   int64_t& Other = In ? Rec->AnimTimeOut : Rec->AnimTimeIn;
   const TLayerAnimation A = In ? Rec->AnimationOut : Rec->AnimationIn;
@@ -924,17 +878,28 @@ void TMainForm::ClipartVisitSnapshot() {
 
 void TMainForm::DecimalSpinEditClipartAnimTimeInDownClick(TsVxDecimalSpinEdit* Sender) {
   ClipartVisitSnapshot();
-  if (Sender == DecimalSpinEditClipartAnimTimeIn) ClipartStep(Sender, FClipartAnimTimeInTag, false);
-  if (Sender == DecimalSpinEditClipartAnimTimeOut) ClipartStep(Sender, FClipartAnimTimeOutTag, false);
+  if (int32_t* Tag = AnimTimeTag(Sender)) ClipartStep(Sender, *Tag, false);
   DecimalSpinEditClipartAnimTimeInChange(Sender);
 }
 
 void TMainForm::DecimalSpinEditClipartAnimTimeInUpClick(TsVxDecimalSpinEdit* Sender) {
   ClipartVisitSnapshot();
-  if (Sender == DecimalSpinEditClipartAnimTimeIn) ClipartStep(Sender, FClipartAnimTimeInTag, true);
-  if (Sender == DecimalSpinEditClipartAnimTimeOut) ClipartStep(Sender, FClipartAnimTimeOutTag, true);
+  if (int32_t* Tag = AnimTimeTag(Sender)) ClipartStep(Sender, *Tag, true);
   DecimalSpinEditClipartAnimTimeInChange(Sender);
 }
+
+int32_t* TMainForm::AnimTimeTag(TsVxDecimalSpinEdit* Sender) {
+  if (Sender == DecimalSpinEditClipartAnimTimeIn) return &FClipartAnimTimeInTag;
+  if (Sender == DecimalSpinEditClipartAnimTimeOut) return &FClipartAnimTimeOutTag;
+  if (Sender == DecimalSpinEditTextAnimTimeIn) return &FTextAnimTimeInTag;
+  if (Sender == DecimalSpinEditTextAnimTimeOut) return &FTextAnimTimeOutTag;
+  return nullptr;
+}
+
+void TMainForm::DecimalSpinEditTextAnimTimeInChange(TsVxDecimalSpinEdit* Sender) { DecimalSpinEditClipartAnimTimeInChange(Sender); }
+void TMainForm::DecimalSpinEditTextAnimTimeInUpClick(TsVxDecimalSpinEdit* Sender) { DecimalSpinEditClipartAnimTimeInUpClick(Sender); }
+void TMainForm::DecimalSpinEditTextAnimTimeInDownClick(TsVxDecimalSpinEdit* Sender) { DecimalSpinEditClipartAnimTimeInDownClick(Sender); }
+void TMainForm::DecimalSpinEditTextAnimTimeInExit(TsVxDecimalSpinEdit* Sender) { DecimalSpinEditClipartAnimTimeInExit(Sender); }
 
 void TMainForm::DecimalSpinEditClipartAnimTimeInExit(TsVxDecimalSpinEdit* Sender) {
   DecimalSpinEditClipartAnimTimeInChange(Sender);

@@ -208,3 +208,28 @@ struct TBrowserDragRelease {
   TMainForm& W;
 };
 
+
+// The animation tab of a layer page (Prefix "Text" or "Clipart") built into Page: the entrance
+// browser with its direction, ease and duration rows, then the exit browser with its own; each
+// browser has its demonstration picture. The names are Prefix's ("BrowserTextAnimationIn", ...).
+struct TLayerAnimationTab {
+  QFrame* Panel = nullptr;
+  TImageEnMView* In = nullptr;
+  TImageEnMView* Out = nullptr;
+  QLabel* DemoIn = nullptr;
+  QLabel* DemoOut = nullptr;
+  class QComboBox* RunLineHoriz = nullptr;
+  class QComboBox* RunLineVert = nullptr;
+  class QComboBox* TypeDraw = nullptr;
+  class QComboBox* StartCorner = nullptr;
+  class QComboBox* TypeIn = nullptr;
+  class QComboBox* TypeErase = nullptr;
+  class QComboBox* MoveToCorner = nullptr;
+  class QComboBox* TypeOut = nullptr;
+  class TsVxDecimalSpinEdit* TimeIn = nullptr;
+  class TsVxDecimalSpinEdit* TimeOut = nullptr;
+};
+TLayerAnimationTab MakeLayerAnimationTab(QWidget* Page, const QString& Prefix, const QFont& Bold);
+// Binds browsers First and First + 1 (0 the text page's, 2 the picture page's) to the window's
+// selection, drawing, hover and press handlers, and fills them.
+void BindLayerAnimationBrowsers(TMainForm& W, int32_t First);

@@ -15,12 +15,6 @@
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/Label.h"
 
-
-void TMainForm::PlayTextInAnimationDemo(int32_t) {}
-void TMainForm::PlayTextOutAnimationDemo(int32_t) {}
-void TMainForm::PlayClipartInAnimationDemo(int32_t) {}
-void TMainForm::PlayClipartOutAnimationDemo(int32_t) {}
-
 // ---- Previews, panels and windows the pages and the menu reach; nothing yet ----
 void TMainForm::MediaPanelAddFootages() {}
 void TMainForm::ShowUpdateWindow() {}

@@ -136,7 +136,6 @@ void TMainForm::CreateTextPage() {
   ImageButtonTextOption = frame.Tabs[0];
   ImageButtonTextStyle = frame.Tabs[1];
   ImageButtonTextAnimation = frame.Tabs[2];
-  ImageButtonTextAnimation->hide();  // the text animations come with their browsers
   ScrollBoxPageText = frame.Scroll;
   QWidget* values = frame.Values;
 
@@ -282,6 +281,7 @@ void TMainForm::CreateTextPage() {
   PanelPageTextAnimation->hide();
   frame.ValuesBox->addWidget(PanelPageTextAnimation);
   frame.ValuesBox->addStretch(1);
+  CreateTextAnimationTab();
 
   // ---- The bottom bar ----
   QFrame* bottom = TextPanel(PanelTextOptions, "PanelBottomTextProp");
@@ -456,6 +456,7 @@ void TMainForm::SettingsTextToPanel() {
     for (QWidget* w : std::initializer_list<QWidget*>{ShapeTextGradient1, ShapeTextGradient2, ComboBoxTextGradientStyle})
       w->setVisible(gradient);
     ButtonTextTexture->setVisible(texture);
+    TextAnimationToPanel();
   } catch (...) {
     UpdateLayerComponents();
     FUpdatingLayerComponents = false;

@@ -297,31 +297,10 @@ void Save(const QImage& Image, const QString& FileName) {
     Fail(QStringLiteral("cannot write %1").arg(FileName));
 }
 
-// The key colour of the animated stickers' field, turned transparent by the encoder's filters.
-constexpr QRgb FieldKey = 0xFFFF00FFu;
-
 void WriteAnimated(const QString& FileName, const QString& Shape, const QColor& Colour, int Size, int Frames,
                    int Delay) {
   const auto frame = [&](int k) { return Sticker(Shape, Colour, Size, 0, double(k) / Frames); };
-  TFrameInputAdapter input;
-  input.OnReadFrameCanvas = [&](TObject*, TBitmap32& Canvas, TInputFrameInfo& Info) -> int32_t {
-    if (Info.FrameNumber >= Frames) return FFReadEnd;
-    QImage keyed(Size, Size, QImage::Format_ARGB32);
-    keyed.fill(FieldKey);
-    QPainter p(&keyed);
-    p.drawImage(0, 0, frame(static_cast<int>(Info.FrameNumber)));
-    p.end();
-    Canvas.FromImage(keyed);
-    return 0;
-  };
-  // The palette keeps one entry for the transparent colour; the key colour becomes that entry.
-  const QString filters = QStringLiteral(
-      "colorkey=0xFF00FF:0.01:0,split[a][b];[a]palettegen=reserve_transparent=1:stats_mode=full[p];"
-      "[b][p]paletteuse=dither=none:alpha_threshold=128");
-  const int rate = std::max(1, 100 / std::max(1, Delay));
-  if (EncodeFrames(input, QStringLiteral("-f frameinput -s %1x%1 -r %2").arg(Size).arg(rate), FileName,
-                   QStringLiteral("-vf %1 -pix_fmt pal8 -c:v gif -f gif").arg(filters)) != 0)
-    Fail(QStringLiteral("cannot encode %1").arg(FileName));
+  if (EncodeGif(FileName, Size, Size, Frames, Delay, frame) != 0) Fail(QStringLiteral("cannot encode %1").arg(FileName));
   // The still preview the browser shows in the GIF's place: its first frame.
   Save(frame(0), QFileInfo(FileName).path() + QLatin1Char('/') + QFileInfo(FileName).completeBaseName() +
                      QStringLiteral(".spng"));

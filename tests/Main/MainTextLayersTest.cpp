@@ -24,6 +24,7 @@
 #include "Main.h"
 #include "Units/content/ActionsCheckNew.h"
 #include "Units/overlay/TextStyles.h"
+#include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineBlock.h"

@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <QTest>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -1018,6 +1019,28 @@ int main(int argc, char** argv) {
           } else {
             checkAreas(page, {{"text page", window->PanelTextOptions, window->PanelTextOptions->rect(), 24},
                               {"styled text over the clip", window->PlxProjectView, window->PlxProjectView->rect(), 64}});
+            // Its animation tab with a kind chosen (the zoom entrance) by the user's click.
+            QTest::mouseClick(window->ImageButtonTextAnimation, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
+            TImageEnMView* in = window->BrowserTextAnimationIn;
+            if (in && in->ImageCount() > 8 && in->isVisible()) {
+              in->SetViewY(std::max(0, in->ImageY(8) + in->ViewY() - 2));
+              const QPoint at(in->ImageX(8) + in->ThumbWidth() / 2, in->ImageY(8) + in->ThumbHeight() / 2);
+              QTest::mouseClick(in->viewport(), Qt::LeftButton, Qt::NoModifier, at);
+              in->SetViewY(0);
+              const QImage anim = SettledGrab(screen, 30);
+              const QString animFile =
+                  QDir(QString::fromStdString(out)).absoluteFilePath(QStringLiteral("MainWindowTextAnimation.png"));
+              if (!anim.save(animFile)) ++failures;
+              std::printf("screenshot: %s\n", qPrintable(animFile));
+              const QRect tile1(in->ImageX(1), in->ImageY(1), in->ThumbWidth(), in->ThumbHeight());
+              checkAreas(anim, {{"entrance kinds", in->viewport(), tile1, 16},
+                                {"exit kinds", window->BrowserTextAnimationOut->viewport(),
+                                 window->BrowserTextAnimationOut->viewport()->rect(), 16}});
+              failures += CheckPalette("text animation tab", window->PanelTextOptions->grab().toImage());
+            } else {
+              std::fprintf(stderr, "shot: the text page's animation tab did not open\n");
+              ++failures;
+            }
           }
           window->ButtonOptionsCloseClick();
         } else {

@@ -218,3 +218,43 @@ uint32_t AnimationOfInBrowserItem(int32_t Item, bool TextBrowser) {
 uint32_t AnimationOfOutBrowserItem(int32_t Item) {
   return AnimationOfItem(Item, kOutBrowserKinds, std::size(kOutBrowserKinds));
 }
+
+int32_t AnimationBrowserLastItem(int32_t Browser) {
+  switch (Browser) {
+    case 0: return int32_t(InBrowserShown(true));
+    case 2: return int32_t(InBrowserShown(false));
+    case 1:
+    case 3: return int32_t(std::size(kOutBrowserKinds));
+    default: return 0;
+  }
+}
+
+std::vector<TAnimationBrowserItem> AnimationBrowserItems(const QStringList& Names, int32_t LastIndex) {
+  // A number this far past the table names no kind: it is listed with the stray names, so that a
+  // name such as "99999.png" never makes that many items.
+  constexpr int32_t Reach = 64;
+  const int32_t Cap = std::max(LastIndex, 0) + Reach;
+  std::vector<bool> Numbered;
+  QStringList Stray;
+  int32_t Highest = LastIndex;
+  for (const QString& Name : Names) {
+    if (!Name.endsWith(QLatin1String(".png"), Qt::CaseInsensitive)) continue;
+    const QString Base = Name.left(Name.size() - 4);
+    bool IsNumber = false;
+    const int32_t N = Base.toInt(&IsNumber);
+    // Only the plain spelling of a number is its kind's picture ("07.png" or "+7.png" is not).
+    if (IsNumber && N >= 0 && N <= Cap && Base == QString::number(N)) {
+      if (size_t(N) >= Numbered.size()) Numbered.resize(size_t(N) + 1, false);
+      Numbered[size_t(N)] = true;
+      Highest = std::max(Highest, N);
+    } else {
+      Stray << Name;
+    }
+  }
+  Stray.sort(Qt::CaseInsensitive);
+  std::vector<TAnimationBrowserItem> Items;
+  for (int32_t i = 0; i <= Highest; ++i)
+    Items.push_back({QString::number(i) + QStringLiteral(".png"), size_t(i) < Numbered.size() && Numbered[size_t(i)]});
+  for (const QString& Name : Stray) Items.push_back({Name, true});
+  return Items;
+}

@@ -2,6 +2,8 @@
 // dragged one, and how a dropped layer is kept within reach on the page. All are pure (any thread).
 #pragma once
 
+#include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <vector>
 
@@ -88,3 +90,19 @@ int32_t AnimationOutBrowserItem(uint32_t Set);
 // for an item outside the table.
 uint32_t AnimationOfInBrowserItem(int32_t Item, bool TextBrowser);
 uint32_t AnimationOfOutBrowserItem(int32_t Item);
+
+// The highest kind number of each animation browser's pictures (item 0 is "none"): text in 14,
+// text out 10, picture in 13, picture out 10. Browser is 0 text in, 1 text out, 2 picture in,
+// 3 picture out.
+int32_t AnimationBrowserLastItem(int32_t Browser);
+// One item of an animation browser: its picture's file name (no folder) and whether the folder
+// holds it (else a placeholder stands in).
+struct TAnimationBrowserItem {
+  QString Name;
+  bool Present = false;
+};
+// The items of an animation browser whose folder holds the ".png" names Names: item i is "i.png"
+// for every i from 0 up to the larger of LastIndex and the highest number among the names (missing
+// ones absent), so that each picture sits on its own kind's item; names that are no number (or a
+// number far past LastIndex) follow, sorted.
+std::vector<TAnimationBrowserItem> AnimationBrowserItems(const QStringList& Names, int32_t LastIndex);

@@ -206,4 +206,33 @@ TEST(OverlayAnimationBrowsers, ItemsAndSetsBothWays) {
   for (int32_t Item : {-1, 11, 14}) EXPECT_EQ(AnimationOfOutBrowserItem(Item), 0u) << Item;
 }
 
+// Each picture sits on its own kind's item, whatever pictures the folder lacks.
+TEST(AnimationBrowserItems, PicturesStayOnTheirKinds) {
+  struct Row {
+    const char* Case;
+    QStringList Names;
+    int32_t LastIndex;
+    QStringList Items;  // "name" for a present picture, "name?" for a placeholder
+  };
+  QStringList Full;
+  for (int i = 14; i >= 0; --i) Full << QString::number(i) + QStringLiteral(".png");
+  QStringList FullItems;
+  for (int i = 0; i <= 14; ++i) FullItems << QString::number(i) + QStringLiteral(".png");
+  const std::vector<Row> Rows{
+      {"gap", {"0.png", "1.png", "3.png"}, 4, {"0.png", "1.png", "2.png?", "3.png", "4.png?"}},
+      {"none", {}, 2, {"0.png?", "1.png?", "2.png?"}},
+      {"all fifteen, 10 after 9", Full, 12, FullItems},
+      {"beyond the last index", {"0.png", "5.png"}, 2, {"0.png", "1.png?", "2.png?", "3.png?", "4.png?", "5.png"}},
+      {"stray names last", {"b.png", "1.png", "a.png", "07.png", "notes.txt"}, 1, {"0.png?", "1.png", "07.png", "a.png", "b.png"}},
+      {"a far number is no kind", {"99999.png", "0.png"}, 1, {"0.png", "1.png?", "99999.png"}},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Case);
+    QStringList Got;
+    for (const TAnimationBrowserItem& I : AnimationBrowserItems(R.Names, R.LastIndex))
+      Got << I.Name + (I.Present ? QString() : QStringLiteral("?"));
+    EXPECT_EQ(Got, R.Items);
+  }
+}
+
 }  // namespace

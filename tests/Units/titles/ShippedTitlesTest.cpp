@@ -10,12 +10,14 @@
 #include <cstdlib>
 #include <memory>
 
+#include "Units/overlay/OverlayEditing.h"
 #include "Units/overlay/TitleCatalogue.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/project/SplicerClass.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/IniFile.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/GifImage.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"
@@ -142,4 +144,37 @@ TEST(ShippedTitles, TheShippedTitleContentStaysSmall) {
   }
   EXPECT_GT(Total, 0);
   EXPECT_LT(Total, 2 * 1024 * 1024);
+}
+
+// The layer pages' animation pictures: every kind of the four browsers has its still picture and a
+// GIF that moves (at least two frames that differ); item 0 ("none") has a still only.
+TEST(ShippedTitles, EveryAnimationKindHasItsPictureAndMovement) {
+  static const char* const Folders[] = {"TextIn", "TextOut", "ClipartIn", "ClipartOut"};
+  for (int32_t Browser = 0; Browser < 4; ++Browser) {
+    const QString Folder = AppPath + QStringLiteral("Data/AnimLayer/") + QLatin1String(Folders[Browser]) + QLatin1Char('/');
+    const int32_t Last = AnimationBrowserLastItem(Browser);
+    ASSERT_GT(Last, 0);
+    for (int32_t Item = 0; Item <= Last; ++Item) {
+      SCOPED_TRACE((Folder + QString::number(Item)).toStdString());
+      const QImage Still(Folder + QString::number(Item) + QStringLiteral(".png"));
+      ASSERT_FALSE(Still.isNull());
+      EXPECT_EQ(Still.size(), QSize(71, 59));
+      const QString Gif = Folder + QString::number(Item) + QStringLiteral(".gif");
+      if (Item == 0) {
+        EXPECT_FALSE(QFileInfo::exists(Gif));
+        continue;
+      }
+      TGIFImage Movement;
+      ASSERT_TRUE(Movement.LoadFromFile(Gif));
+      ASSERT_GE(Movement.Count(), 2);
+      Movement.SetCurrentIndex(0);
+      const QImage First = Movement.Bitmap()->ToImage();
+      bool Moves = false;
+      for (int32_t k = 1; k < Movement.Count() && !Moves; ++k) {
+        Movement.SetCurrentIndex(k);
+        Moves = Movement.Bitmap()->ToImage() != First;
+      }
+      EXPECT_TRUE(Moves);
+    }
+  }
 }
