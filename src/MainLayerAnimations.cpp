@@ -422,6 +422,12 @@ void TMainForm::AnimationBrowserSelect(int32_t Browser) {
     Field->setEnabled(B->isEnabled() && Item > 0);
     if (WasDisabled && Field->isEnabled() && Other) DecimalSpinEditClipartAnimTimeInChange(Other);
   }
+  // The preview shows the layer with its new movement at the cursor.
+  if (TimerPlxUpdateVisibleLayer) {
+    TimerPlxUpdateVisibleLayer->SetEnabled(false);
+    FPlxUpdateVisibleLayerTimeOld = -1;
+    TimerPlxUpdateVisibleLayer->SetEnabled(true);
+  }
   if (PlxProjectView) PlxProjectView->update();
 }
 

@@ -61,6 +61,11 @@ protected:
     ASSERT_TRUE(WriteTestFile(In + QStringLiteral("2.gif"),
                               EncodedGif(8, 8, {0xFFFF0000u, 0xFF00FF00u},
                                          {{std::vector<uint8_t>(64, 0), 5, -1, 0}, {std::vector<uint8_t>(64, 1), 5, -1, 0}})));
+    // A picture past the table and a stray one: items that stand for no kind.
+    for (const char* Name : {"20.png", "notes.png"})
+      ASSERT_TRUE(WriteTestFile(In + QLatin1String(Name), EncodedPicture(SolidImage(71, 59, 0xFF808080u), "png")));
+    // Kind 1's GIF is broken.
+    ASSERT_TRUE(WriteTestFile(In + QStringLiteral("1.gif"), QByteArray("GIF89a broken")));
     AppPath = Root;
     W = ShownMainWindow();
     OpenSharedProject(*W, ProjectFile());
@@ -120,13 +125,21 @@ protected:
 TEST_F(MainLayerAnimations, BrowsersShowEveryKindOnItsOwnItem) {
   TWatchdog Dog;
   ASSERT_TRUE(W->BrowserTextAnimationIn->isVisible());
-  ASSERT_EQ(W->BrowserTextAnimationIn->ImageCount(), 15);
+  // Items 0 .. 20, then the stray name; the exit browser all placeholders.
+  ASSERT_EQ(W->BrowserTextAnimationIn->ImageCount(), 22);
   ASSERT_EQ(W->BrowserTextAnimationOut->ImageCount(), 11);
-  for (int i = 0; i < 15; ++i) EXPECT_EQ(W->BrowserTextAnimationIn->ImageBottomText(i), QString::number(i)) << i;
+  for (int i = 0; i <= 20; ++i) EXPECT_EQ(W->BrowserTextAnimationIn->ImageBottomText(i), QString::number(i)) << i;
+  EXPECT_EQ(W->BrowserTextAnimationIn->ImageBottomText(21), QStringLiteral("notes"));
   // Item 2 shows picture 2, item 4 picture 4: the gap at 3 moves nothing.
   const QImage Two = W->BrowserTextAnimationIn->Thumbnail(2), Four = W->BrowserTextAnimationIn->Thumbnail(4);
   EXPECT_EQ(qBlue(Two.pixel(Two.width() / 2, Two.height() / 2)), 80);
   EXPECT_EQ(qBlue(Four.pixel(Four.width() / 2, Four.height() / 2)), 160);
+  // Items past the table store nothing.
+  for (int32_t Item : {20, 21, 15}) {
+    Click(W->BrowserTextAnimationIn, Item);
+    EXPECT_EQ(Rec().AnimationIn, 0u) << Item;
+  }
+  EXPECT_EQ(W->HistoryManager->Count(), 0);
   // Two kinds at once show as "none".
   Rec().AnimationIn = Bit(atArrival) | Bit(atZoomIn);
   Rec().AnimationOut = Bit(atZoomOut);
@@ -309,8 +322,13 @@ TEST_F(MainLayerAnimations, HoverDemonstration) {
   W->TimerGifAnimTimer();
   EXPECT_FALSE(W->GifTextDemoIn->isVisible());
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);
+  // A broken GIF stops it too.
+  Hover(B, 1);
+  W->TimerGifAnimTimer();
+  EXPECT_FALSE(W->GifTextDemoIn->isVisible());
+  EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);
   // Item 0 ends a pending one at once.
-  Hover(B, 7);
+  Hover(B, 3);
   EXPECT_TRUE(W->TimerGifAnim->Enabled());
   Hover(B, 0);
   EXPECT_FALSE(W->TimerGifAnim->Enabled());
