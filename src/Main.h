@@ -2955,6 +2955,24 @@ public:
   static inline std::function<void()> AddTitleDropProbe;
   QWidget* PanelTitles = nullptr;
   QLabel* PanelHintTitlesTitle = nullptr;
+  // ---- The titles page's strips, its how-to link and the new-effects banner (MainTitlesPage.cpp) ----
+  // The text styles' strip; both strips close for good with their buttons.
+  void ButtonCloseHintTitlesTitleClick();
+  void ButtonCloseHintTitlesTextClick();
+  // A strip as high as its wrapped text (at least 40 pixels at scale 1) for its panel's width.
+  void PanelTitlesResize();
+  void PanelTitlesTextResize();
+  // The strips' close buttons, their settings and the panels' resizes.
+  void SetUpTitleStrips();
+  // Under the title categories: the link to the how-to video, shown while its address is set.
+  QWidget* PanelTitleWathVideo = nullptr;
+  void CreateTitleWathVideo(class QVBoxLayout* Column);
+  void PanelTitleWathVideoResize();
+  void ImageButtonWathVideoClick();
+  void UpdateTitleWathVideo();
+  // The new-effects banner over the player shows while it was never closed and the site is set.
+  void UpdateVideoEffectsStim();
+  void ButtonCloseVideoEffectsStimClick();
   QLabel* PanelHintTitlesText = nullptr;
   QLabel* PanelCaptionTitle = nullptr;
   class TImageEnMView* ImageEnTitles = nullptr;

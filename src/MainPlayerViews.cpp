@@ -65,6 +65,9 @@ void TMainForm::CreatePlayerViews() {
   ButtonCloseVideoEffectsStim = new QPushButton(QStringLiteral("✕"), PanelVideoEffectsStim);
   ButtonCloseVideoEffectsStim->setObjectName(QStringLiteral("ButtonCloseVideoEffectsStim"));
   ButtonCloseVideoEffectsStim->setFixedSize(24, 24);
+  ButtonCloseVideoEffectsStim->setToolTip(QStringLiteral("Закрыть"));
+  connect(ButtonCloseVideoEffectsStim, &QPushButton::clicked, this,
+          [this] { RunHandler([this] { ButtonCloseVideoEffectsStimClick(); }); });
   ButtonVideoEffectsStim->adjustSize();
   PanelVideoEffectsStim->hide();
   if (auto* Box = qobject_cast<QBoxLayout*>(PanelPlayer->layout())) Box->insertWidget(0, PanelVideoEffectsStim);

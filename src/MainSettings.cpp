@@ -13,6 +13,8 @@
 
 #include "Dialogs/DlgProgramOptions/DlgProgramOptions.h"
 #include "Libs/Tracking/TrackingSDK.h"
+#include <QScopeGuard>
+
 #include "Main.h"
 #include "Units/media/HardwareProbe.h"
 #include "Units/preview/Players.h"
@@ -373,6 +375,7 @@ void TMainForm::SaveSettings() {
 void TMainForm::ReadOneTimePanels() {
   PanelVideoEffectsStimHeight = PanelVideoEffectsStim ? PanelVideoEffectsStim->height() : 0;
   RegPnlVideoEffectsStim = true;
+  const auto Show = qScopeGuard([this] { UpdateVideoEffectsStim(); });
   TRegistry Reg;
   if (!Reg.OpenKey(SettingsKey, true)) return;
   ReadSetting(QStringLiteral("VideoEffectsStim"), [&] {

@@ -128,6 +128,7 @@ void TMainForm::CreateTitlesPage() {
   hint->setObjectName(QStringLiteral("PageHint"));
   hint->setWordWrap(true);
   textBox->addWidget(hint);
+  PanelHintTitlesText = hint;
   BrowserAddText = NewStyleBrowser(PanelTitlesText, "BrowserAddText");
   BrowserAddText->OnMouseDown = [this](TObject*, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {
     BrowserAddTextMouseDown(X, Y, Button, Shift);

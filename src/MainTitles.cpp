@@ -141,6 +141,8 @@ void TMainForm::CreateTitleTemplatesPanel(QVBoxLayout* Container) {
   }
   for (QListWidget* list : {ListBoxSimpleTextCtg, ListBoxTitleCtg})
     if (list) list->installEventFilter(this);
+  CreateTitleWathVideo(qobject_cast<QVBoxLayout*>(PanelTitleCtg ? PanelTitleCtg->layout() : nullptr));
+  SetUpTitleStrips();
 }
 
 // ---- Filling ----

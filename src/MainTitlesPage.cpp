@@ -1,6 +1,9 @@
-// The titles page's tutorial hints (the title templates' and the text styles') and the small
-// handlers of the window's menus that the page's area keeps: deinterlacing and the screen recorder.
+// The titles page's tutorial hints (the title templates' and the text styles'), its strips and the
+// link to the how-to video, the new-effects banner over the player, and the small handlers of the
+// window's menus that the page's area keeps: deinterlacing and the screen recorder.
 #include <QAction>
+#include <QLabel>
+#include <QVBoxLayout>
 #include <QScopeGuard>
 #include <QScrollBar>
 #include <QStyle>
@@ -17,7 +20,12 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/ImageEnMView.h"
+#include "controls/SkinArt.h"
+#include "foundation/vx_Utils.h"
+#include "foundation/vx_localization.h"
+#include "platform/base/MathUtils.h"
 #include "platform/widgets/ExtCtrls.h"
+#include "MainPageParts.h"
 
 namespace {
 
@@ -29,6 +37,31 @@ QRect HintCell(const QWidget* Window, const TImageEnMView* B, int32_t Top, int32
                                                                                  : B->HorizBorder();
   const QPoint origin = B->viewport()->mapTo(Window, QPoint(0, 0));
   return QRect(origin + QPoint(x + Shift, Top), QSize(B->ThumbWidth() + 4, B->ThumbHeight() + 4));
+}
+
+// Runs Run when the watched widget is resized (or, with Clicks, pressed).
+class TTitlesPageWatcher : public QObject {
+public:
+  TTitlesPageWatcher(QObject* Parent, QEvent::Type Type, std::function<void()> Run)
+      : QObject(Parent), FType(Type), FRun(std::move(Run)) {}
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == FType) FRun();
+    return false;
+  }
+
+private:
+  QEvent::Type FType;
+  std::function<void()> FRun;
+};
+
+const QString HintTitlesTitleSetting = QStringLiteral("PanelHintTitlesTitle");
+const QString HintTitlesTextSetting = QStringLiteral("PanelHintTitlesText");
+
+// A strip as high as its text wrapped into its panel's width.
+void FitStrip(QLabel* Strip, const QWidget* Panel, double Scale) {
+  if (!Strip || !Panel || Strip->isHidden()) return;
+  const QMargins m = Strip->contentsMargins();
+  Strip->setFixedHeight(PageHintHeight(Strip, Panel->width() - m.left() - m.right(), m, Scale));
 }
 
 }  // namespace
@@ -94,4 +127,130 @@ void TMainForm::MI_GrabixClick(QAction*) {
   FrameProjectFilesStopVideo();
   FrameAudioRecordStop();
   // The media panels' screen recorder buttons do nothing here: the command stays greyed.
+}
+
+// ---- The strips ----
+
+void TMainForm::SetUpTitleStrips() {
+  struct TStrip {
+    QLabel* Label;
+    QWidget* Panel;
+    const QString& Setting;
+    const char* Button;
+    void (TMainForm::*Close)();
+    void (TMainForm::*Resize)();
+  } const Strips[] = {
+      {PanelHintTitlesTitle, PanelTitles, HintTitlesTitleSetting, "ButtonCloseHintTitlesTitle",
+       &TMainForm::ButtonCloseHintTitlesTitleClick, &TMainForm::PanelTitlesResize},
+      {PanelHintTitlesText, PanelTitlesText, HintTitlesTextSetting, "ButtonCloseHintTitlesText",
+       &TMainForm::ButtonCloseHintTitlesTextClick, &TMainForm::PanelTitlesTextResize}};
+  for (const TStrip& S : Strips) {
+    if (!S.Label || !S.Panel || S.Label->findChild<QWidget*>(QString::fromLatin1(S.Button))) continue;
+    const auto Close = S.Close;
+    const auto Resize = S.Resize;
+    PageHintCloseButton(S.Label, QString::fromLatin1(S.Button), [this, Close] { RunHandler([this, Close] { (this->*Close)(); }); });
+    S.Label->setVisible(PageHintShown(S.Setting, true));
+    S.Panel->installEventFilter(new TTitlesPageWatcher(S.Panel, QEvent::Resize, [this, Resize] { (this->*Resize)(); }));
+  }
+}
+
+void TMainForm::ButtonCloseHintTitlesTitleClick() {
+  if (PanelHintTitlesTitle) PanelHintTitlesTitle->hide();
+  PageHintClosed(HintTitlesTitleSetting);
+  PanelTitlesResize();
+}
+
+void TMainForm::ButtonCloseHintTitlesTextClick() {
+  if (PanelHintTitlesText) PanelHintTitlesText->hide();
+  PageHintClosed(HintTitlesTextSetting);
+  PanelTitlesTextResize();
+}
+
+void TMainForm::PanelTitlesResize() {
+  FitStrip(PanelHintTitlesTitle, PanelTitles, ScreenScale);
+  if (ImageEnTitles) ImageEnTitles->viewport()->update();
+}
+
+void TMainForm::PanelTitlesTextResize() {
+  FitStrip(PanelHintTitlesText, PanelTitlesText, ScreenScale);
+  if (BrowserAddText) BrowserAddText->viewport()->update();
+}
+
+// ---- The how-to link ----
+
+void TMainForm::CreateTitleWathVideo(QVBoxLayout* Column) {
+  if (PanelTitleWathVideo || !Column || !PanelTitleCtg) return;
+  auto* Panel = new QFrame(PanelTitleCtg);
+  PanelTitleWathVideo = Panel;
+  Panel->setObjectName(QStringLiteral("PanelTitleWathVideo"));
+  Panel->setFixedHeight(static_cast<int>(Round(56 * ScreenScale)));
+  Panel->setCursor(Qt::PointingHandCursor);
+  // The gradient fills the panel.
+  Panel->setStyleSheet(QStringLiteral("#PanelTitleWathVideo { border-radius: 6px; background: qlineargradient(x1:0, y1:0, "
+                                      "x2:1, y2:1, stop:0 %1, stop:1 %2); }")
+                           .arg(SkinSelection.name(), SkinAccent.darker(130).name()));
+  auto* Label1 = new QLabel(QStringLiteral("Как добавить текст"), Panel);
+  Label1->setObjectName(QStringLiteral("LabelTitleWathVideo1"));
+  auto* Label2 = new QLabel(QStringLiteral("с анимацией?"), Panel);
+  Label2->setObjectName(QStringLiteral("LabelTitleWathVideo2"));
+  for (QLabel* L : {Label1, Label2}) {
+    L->setStyleSheet(QStringLiteral("color: %1; background: transparent;").arg(SkinText.name()));
+    L->setAttribute(Qt::WA_TransparentForMouseEvents);
+    L->adjustSize();
+  }
+  auto* Button = new TImageButton(Panel);
+  Button->setObjectName(QStringLiteral("ImageButtonWathVideo"));
+  SkinIconButton(Button, QStringLiteral("play"), 17, 11);
+  Button->setFixedSize(17, 17);
+  Button->OnClick = [this](TObject*) { RunHandler([this] { ImageButtonWathVideoClick(); }); };
+  Panel->installEventFilter(new TTitlesPageWatcher(Panel, QEvent::Resize, [this] { PanelTitleWathVideoResize(); }));
+  Panel->installEventFilter(new TTitlesPageWatcher(Panel, QEvent::MouseButtonRelease,
+                                                   [this] { RunHandler([this] { ImageButtonWathVideoClick(); }); }));
+  Column->addWidget(Panel);
+  UpdateTitleWathVideo();
+}
+
+void TMainForm::PanelTitleWathVideoResize() {
+  if (!PanelTitleWathVideo) return;
+  auto* Label1 = PanelTitleWathVideo->findChild<QLabel*>(QStringLiteral("LabelTitleWathVideo1"));
+  auto* Label2 = PanelTitleWathVideo->findChild<QLabel*>(QStringLiteral("LabelTitleWathVideo2"));
+  auto* Button = PanelTitleWathVideo->findChild<TImageButton*>(QStringLiteral("ImageButtonWathVideo"));
+  if (!Label1 || !Label2 || !Button) return;
+  const int32_t G = static_cast<int32_t>(Round(ScreenScale * 8));
+  const int32_t B = std::max(Label1->width(), Label2->width() + G + Button->width());
+  const int32_t X = (PanelTitleWathVideo->width() - B) / 2;
+  const int32_t Top1 = (PanelTitleWathVideo->height() - Label1->height() - Label2->height() - 7) / 2;
+  Label1->move(X, Top1);
+  Label2->move(X, Top1 + Label1->height() + 7);
+  Button->move(X + Label2->width() + G, Label2->y() + Label2->height() - Button->height());
+}
+
+void TMainForm::ImageButtonWathVideoClick() {
+  const QString Address = AnimatedTextHelpURL();
+  if (!Address.isEmpty()) ShellOpen(Address);
+}
+
+void TMainForm::UpdateTitleWathVideo() {
+  if (!PanelTitleWathVideo) return;
+  // Only while the page has the address, and below the title categories.
+  PanelTitleWathVideo->setVisible(!AnimatedTextHelpURL().isEmpty() && ListBoxTitleCtg && !ListBoxTitleCtg->isHidden());
+  PanelTitleWathVideoResize();
+}
+
+// ---- The new-effects banner ----
+
+void TMainForm::UpdateVideoEffectsStim() {
+  if (!PanelVideoEffectsStim) return;
+  PanelVideoEffectsStim->setVisible(RegPnlVideoEffectsStim && !SiteURL().isEmpty());
+  PanelPlayerResize();
+}
+
+void TMainForm::ButtonCloseVideoEffectsStimClick() {
+  // The player is laid out again whatever happens.
+  const auto Layout = qScopeGuard([this] { PanelPlayerResize(); });
+  if (PanelVideoEffectsStim) PanelVideoEffectsStim->hide();
+  RegPnlVideoEffectsStim = false;
+  PanelPlayerResize();
+  PlxProjectViewRealign();
+  PageHintClosed(QStringLiteral("VideoEffectsStim"));
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QListWidget>
 #include <QTest>
@@ -404,4 +405,42 @@ TEST_F(MainTitles, HintsMarkTheirTargetsAndDeinterlacingReachesThePlayers) {
     EXPECT_EQ(W->FFPlayers->Deinterlace(), on);
     EXPECT_TRUE(W->TimerView->Enabled());
   }
+}
+
+// Shift and a click in the titles browser: every template from the anchor (the last plain click) to
+// the clicked one is chosen, upwards too; without an anchor the first chosen template is it.
+TEST_F(MainTitles, ShiftClickChoosesARange) {
+  TWatchdog Dog;
+  OpenTemplates(0);
+  TImageEnMView* B = W->ImageEnTitles;
+  ASSERT_GE(B->ImageCount(), 7);
+  auto Click = [&](int32_t Index, Qt::KeyboardModifiers Keys) {
+    B->SetViewY(std::max(0, B->ImageY(Index) + B->ViewY() - 4));
+    QApplication::processEvents();
+    const QPoint At = Centre(Index);
+    ASSERT_EQ(B->ImageAtPos(At.x(), At.y()), Index);
+    QTest::mouseClick(B->viewport(), Qt::LeftButton, Keys, At);
+  };
+  auto Chosen = [&] {
+    std::vector<int32_t> R = B->MultiSelectedImages();
+    std::sort(R.begin(), R.end());
+    return R;
+  };
+  struct Row {
+    int32_t Plain, Shifted;
+    std::vector<int32_t> Expect;
+  };
+  for (const Row& R : {Row{1, 4, {1, 2, 3, 4}}, Row{6, 3, {3, 4, 5, 6}}, Row{2, 2, {2}}}) {
+    SCOPED_TRACE(R.Plain);
+    Click(R.Plain, Qt::NoModifier);
+    EXPECT_EQ(Chosen(), std::vector<int32_t>{R.Plain});
+    EXPECT_EQ(W->ImageEnTitlesStartIndex, R.Plain);
+    Click(R.Shifted, Qt::ShiftModifier);
+    EXPECT_EQ(Chosen(), R.Expect);
+  }
+  // No anchor: the range runs from the first chosen template.
+  Click(5, Qt::NoModifier);
+  W->ImageEnTitlesStartIndex = -1;
+  Click(2, Qt::ShiftModifier);
+  EXPECT_EQ(Chosen(), (std::vector<int32_t>{2, 3, 4, 5}));
 }
