@@ -50,6 +50,18 @@ QComboBox* AnimCombo(QWidget* Parent, const QString& Name, std::initializer_list
   return B;
 }
 
+// A panel of boxes one under the other.
+QFrame* AnimColumn(QWidget* Parent, const QString& Name, std::initializer_list<QComboBox*> Boxes) {
+  QFrame* Column = AnimPanel(Parent, Name);
+  auto* Box = new QVBoxLayout(Column);
+  Box->setContentsMargins(0, 0, 0, 0);
+  for (QComboBox* B : Boxes) {
+    B->setParent(Column);
+    Box->addWidget(B);
+  }
+  return Column;
+}
+
 // A row of a caption and its control.
 QWidget* AnimLabelled(QWidget* Parent, const QString& Name, const QString& Caption, QWidget* Control) {
   QFrame* Row = AnimPanel(Parent, Name);
@@ -184,15 +196,8 @@ TLayerAnimationTab MakeLayerAnimationTab(QWidget* Page, const QString& Prefix, c
                                                      u"Плавное ускорение и замедление"};
   T.TypeIn = AnimCombo(Animation, N("TypeInDirection"), Eases);
   T.TypeIn->setCurrentIndex(6);
-  QFrame* RunLine = AnimPanel(Animation, QStringLiteral("Panel") + N("RunLineDirection"));
-  {
-    auto* Box = new QVBoxLayout(RunLine);
-    Box->setContentsMargins(0, 0, 0, 0);
-    for (QComboBox* B : {T.RunLineHoriz, T.RunLineVert, T.TypeDraw, T.StartCorner}) {
-      B->setParent(RunLine);
-      Box->addWidget(B);
-    }
-  }
+  QFrame* RunLine =
+      AnimColumn(Animation, QStringLiteral("Panel") + N("RunLineDirection"), {T.RunLineHoriz, T.RunLineVert, T.TypeDraw, T.StartCorner});
   QWidget* InEase = AnimLabelled(Animation, QStringLiteral("Panel") + N("InDirection"), QStringLiteral("Скорость:"), T.TypeIn);
   T.TimeIn = AnimDuration(Animation, QStringLiteral("DecimalSpinEdit") + N("AnimTimeIn"));
   QWidget* TimeIn = AnimLabelled(Animation, QStringLiteral("Panel") + N("AnimationTimeIn"), QStringLiteral("Длительность:"),
@@ -207,15 +212,7 @@ TLayerAnimationTab MakeLayerAnimationTab(QWidget* Page, const QString& Prefix, c
   T.MoveToCorner = AnimCombo(Animation, N("MoveToCornerDirection"),
                              {u"Вверх влево", u"Вниз влево", u"Вверх вправо", u"Вниз вправо"});
   T.TypeOut = AnimCombo(Animation, N("TypeOutDirection"), Eases);
-  QFrame* OutDirection = AnimPanel(Animation, QStringLiteral("Panel") + N("OutDirection"));
-  {
-    auto* Box = new QVBoxLayout(OutDirection);
-    Box->setContentsMargins(0, 0, 0, 0);
-    for (QComboBox* B : {T.TypeErase, T.MoveToCorner}) {
-      B->setParent(OutDirection);
-      Box->addWidget(B);
-    }
-  }
+  QFrame* OutDirection = AnimColumn(Animation, QStringLiteral("Panel") + N("OutDirection"), {T.TypeErase, T.MoveToCorner});
   QWidget* OutEase = AnimLabelled(Animation, QStringLiteral("Panel") + N("OutEase"), QStringLiteral("Скорость:"), T.TypeOut);
   T.TimeOut = AnimDuration(Animation, QStringLiteral("DecimalSpinEdit") + N("AnimTimeOut"));
   QWidget* TimeOut = AnimLabelled(Animation, QStringLiteral("Panel") + N("AnimationTimeOut"), QStringLiteral("Длительность:"),

@@ -112,7 +112,10 @@ public:
     // A running line runs through the whole sample.
     if (In && (HasLayerAnimation(Set, atRunLineHoriz) || HasLayerAnimation(Set, atRunLineVert) ||
                HasLayerAnimation(Set, atRunLineDiag)))
+    {
       r.TimeIn = Duration;
+      FRunLine = true;
+    }
     FIn = In;
   }
   ~TSample() { FView->Free(); }
@@ -131,12 +134,29 @@ public:
   }
   // Frame k of the movement.
   QImage Frame(int k) { return At(int64_t(k) * 100); }
-  // The still: halfway through the movement.
-  QImage Still() { return At(FIn ? Moving / 2 : Duration - Moving / 2); }
+  // The still: where the movement leads, over a faint trace of where it comes from.
+  QImage Still() {
+    int64_t Ghost = FIn ? Moving * 3 / 10 : Duration - Moving * 3 / 10, Solid = FIn ? Moving : Duration - Moving;
+    if (FRunLine) {
+      Ghost = Duration * 3 / 10;
+      Solid = Duration * 6 / 10;
+    }
+    const QImage Trace = At(Ghost), Shown = At(Solid);
+    QImage Out(Shown.size(), QImage::Format_ARGB32);
+    Out.fill(Background);
+    QPainter P(&Out);
+    P.setOpacity(0.4);
+    P.drawImage(0, 0, Trace);
+    P.setOpacity(1);
+    P.setCompositionMode(QPainter::CompositionMode_Lighten);
+    P.drawImage(0, 0, Shown);
+    return Out;
+  }
 
 private:
   TPlxView* FView;
   bool FIn = true;
+  bool FRunLine = false;
 };
 
 void SavePng(const QImage& Image, const QString& File) {
