@@ -3116,6 +3116,9 @@ public:
   void BrowserClipartAnimationInImageSelect() { AnimationBrowserSelect(2); }
   void BrowserClipartAnimationOutImageSelect() { AnimationBrowserSelect(3); }
   void AnimationBrowserSelect(int32_t Browser);
+  // The lanes' "Анимация титров" and "Анимация видео": the selected track's first layer made the
+  // active one when none is, and its page opened on its animation tab.
+  void ItemAnimLayerClick();
   // Selects Item of Browser without running its select handler (the program's own writes).
   void SelectAnimationItemQuietly(class TImageEnMView* Browser, int32_t Item);
   void BrowserAnimationImageDraw(int32_t Browser, int32_t Index, int32_t Left, int32_t Top, class QPainter& Canvas);

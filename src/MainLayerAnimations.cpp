@@ -14,6 +14,7 @@
 
 #include "Main.h"
 #include "MainPageParts.h"
+#include "Units/overlay/OverlayDocument.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -284,6 +285,29 @@ void TMainForm::CreateTextAnimationTab() {
     };
   }
   BindLayerAnimationBrowsers(*this, 0);
+}
+
+// ---- The lanes' animation items ----
+
+void TMainForm::ItemAnimLayerClick() {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !PlxProjectView) return;
+  // Lane: the overlay tracks (a text layer opens the text page) or the video-layer tracks.
+  auto Open = [&](TlayersList& Lane, int32_t Index, bool VideoLane) {
+    TLayerTrack* Track = Index >= 0 && Index < Lane.Count() ? Lane.GetLayer(Index) : nullptr;
+    if (!PlxProjectView->GetActiveLayer() && Track && Track->PlxCount() > 0)
+      if (TPlxLayer* First = FindLayerByID(PlxView(), Track->GetPlxRecFromIndex(0)->PlxID)) PlxView()->SelectLayer(First, false);
+    TPlxLayer* Active = PlxProjectView->GetActiveLayer();
+    if (!Active) return;
+    SpeedButtonOptionsClick();
+    if (!VideoLane && dynamic_cast<TPlxLayerText*>(Active)) {
+      ImageButtonTextOptionClick(2);
+    } else if (ImageButtonClipartAnimation) {
+      ImageButtonClipartOptionClick(ImageButtonClipartAnimation);
+    }
+  };
+  if (TL->IsLayersSelect() > 0) Open(TL->LayerLayers(), TL->LayerIndex(), false);
+  if (TL->IsVideoLayersSelect() > 0) Open(TL->LayerVideoLayers(), TL->VideoLayerIndex(), true);
 }
 
 // ---- Filling a browser ----

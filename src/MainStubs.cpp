@@ -81,8 +81,7 @@ const char* const CommandsNotBuilt[] = {
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog
-    "ItemLayerAnimation", "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit",
-    "ItemAnimVideoLayer", "ItemVideoLayerChangeVolume",
+    "ItemLayerSetGroupToReplace", "ItemLayerSetAutoCrop", "ItemVideoLayerEdit", "ItemVideoLayerChangeVolume",
     // The music and voice lanes' pop-up: the music collection
     "ItemMusicCollection",
 };

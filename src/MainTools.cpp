@@ -156,6 +156,8 @@ void TMainForm::CreateLanePopups() {
                                          {"ItemLayerSetGroupToReplace", u"Номер группы"},
                                          {"ItemLayerSetAutoCrop", u"Автокадрирование"}});
   connect(ToolsItem(PopupMenuTimeLineLayer, "ItemDeleteLayer"), &QAction::triggered, this, [this] { ButtonDeleteTextClick(); });
+  connect(ToolsItem(PopupMenuTimeLineLayer, "ItemLayerAnimation"), &QAction::triggered, this,
+          [this] { RunHandler([this] { ItemAnimLayerClick(); }); });
   connect(ToolsItem(PopupMenuTimeLineLayer, "ItemDoubleLayer"), &QAction::triggered, this,
           [this] { RunHandler([this] { ItemCopyLayerClick(); }); });
   connect(ToolsItem(PopupMenuTimeLineLayer, "ItemCutLayer"), &QAction::triggered, this,

@@ -520,6 +520,7 @@ void TMainForm::CreateVideoLayerPopup() {
   Bind("ItemVideoLayerCut", [this] { SpeedButtonToolsCutClick(); });
   Bind("ItemVideoLayerDivide", [this] { SpeedButtonToolsDivideClick(); });
   Bind("ItemVideoLayerRotateRight", [this] { ItemVideoLayerRotateRightClick(); });
+  Bind("ItemAnimVideoLayer", [this] { ItemAnimLayerClick(); });
   Bind("ItemVideoLayerMute", [this] { SpeedButtonClipartMuteClick(); });
   Bind("ItemVideoLayerAddPoint", [this] { MI_AddSoundMarkerClick(); });
   Bind("ItemCutVideoLayer", [this] { MenuItemEditCutClick(nullptr); });

@@ -3,7 +3,9 @@
 // kind under the pointer is demonstrated by its GIF.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QMenu>
 #include <QDir>
 #include <QLabel>
 #include <QTest>
@@ -339,4 +341,25 @@ TEST_F(MainLayerAnimations, HoverDemonstration) {
   Hover(B, 0);
   EXPECT_FALSE(W->TimerGifAnim->Enabled());
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);
+}
+
+// The overlay lane's "Анимация титров" with the track selected and no layer active: the track's
+// layer becomes the active one and its page opens on the animation tab.
+TEST_F(MainLayerAnimations, LaneItemOpensTheAnimationTab) {
+  TWatchdog Dog;
+  W->ButtonOptionsCloseClick();
+  W->PlxView()->UnSelectLayer(false);
+  ASSERT_FALSE(W->PlxProjectView->GetActiveLayer());
+  W->TimeLineEx->DeselectLayers(-1);
+  Track()->SetSelect(true);
+  W->TimeLineEx->SetLayerIndex(0);
+  W->PopupMenuTimeLineLayerPopup();
+  QAction* Item = W->PopupMenuTimeLineLayer->findChild<QAction*>(QStringLiteral("ItemLayerAnimation"));
+  ASSERT_TRUE(Item);
+  ASSERT_TRUE(Item->isEnabled());
+  Item->trigger();
+  EXPECT_EQ(W->PlxProjectView->GetActiveLayer(), Track()->GetPlxLayerFromIndex(0));
+  ASSERT_TRUE(W->PanelTextOptions->isVisible());
+  EXPECT_TRUE(W->ImageButtonTextAnimation->Down());
+  EXPECT_TRUE(W->BrowserTextAnimationIn->isVisible());
 }
