@@ -324,6 +324,14 @@ TEST_F(MainLayerAnimations, HoverDemonstration) {
   const QImage Shown = W->GifTextDemoIn->pixmap().toImage();
   ASSERT_FALSE(Shown.isNull());
   EXPECT_EQ(Shown.pixel(Shown.width() / 2, Shown.height() / 2), 0xFF00FF00u);
+  // A press in the browser ends it.
+  QTest::mousePress(B->viewport(), Qt::LeftButton, Qt::NoModifier,
+                    QPoint(B->ImageX(2) + B->ThumbWidth() / 2, B->ImageY(2) + B->ThumbHeight() / 2));
+  QTest::mouseRelease(B->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint(B->ImageX(2) + B->ThumbWidth() / 2, B->ImageY(2) + B->ThumbHeight() / 2));
+  EXPECT_FALSE(W->GifTextDemoIn->isVisible());
+  EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 0);
+  EXPECT_FALSE(W->Gif->Animate());
   // Item 5 (the next column) has no GIF: the demonstration stops when its timer fires.
   Hover(B, 5);
   EXPECT_EQ(W->GifTextDemoIn->property("Tag").toInt(), 6);
