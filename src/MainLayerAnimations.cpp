@@ -265,7 +265,6 @@ void TMainForm::CreateTextAnimationTab() {
   TextTypeOutDirection = Tab.TypeOut;
   DecimalSpinEditTextAnimTimeIn = Tab.TimeIn;
   DecimalSpinEditTextAnimTimeOut = Tab.TimeOut;
-  // The design's selections: "Справа налево" for the run line, ease in "smooth both ways", out linear.
   for (int32_t Field = 0; Field < 6; ++Field)
     connect(TextDirectionBox(Field), &QComboBox::currentIndexChanged, this,
             [this, Field] { RunHandler([this, Field] { TextDirectionChange(Field); }); });
