@@ -815,6 +815,8 @@ public:
   void OptionsClosed() override { ButtonOptionsCloseClick(); }
   void OptionsTimerPosition() override;
   int32_t OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) override;
+  bool OptionsBlurBadgeShown() override;
+  void OptionsBlurBadgeSeen() override;
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();
@@ -1280,7 +1282,10 @@ public:
   void PlxProjectViewMouseMove(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y);
   // Keeps the dropped layer within reach, ends the drag's step, resumes a play the press paused.
   void PlxProjectViewMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PlxProjectViewMouseEnter(TObject* Sender);
   void PlxProjectViewMouseLeave(TObject* Sender);
+  // The clip-properties panel's eyedropper is down: the preview takes colours.
+  bool ClipPropertiesPipetteDown() const;
   // The text page's font-size box shown for the active text layer's size (with the text page).
   void UpdateTextSizeBox();
   // A left press on a layer happened and no undo step has been taken for it yet.
