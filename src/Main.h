@@ -292,6 +292,7 @@ public:
   void MI_CuttingClick(QAction* Sender);
   void MI_ChromakeyClick(QAction* Sender);
   void MI_PanZoomSetupClick(QAction* Sender);
+  void MI_PanZoomOffClick(QAction* Sender);
   void MI_CaptureWebClick(QAction* Sender);
   void MI_GrabixClick(QAction* Sender);
   void MI_TextToSpeechClick(QAction* Sender);
@@ -2012,9 +2013,16 @@ public:
   // Crop of the current video or photo: its record brought inside its picture before and after the
   // tool, the views following an accepted crop.
   void SpeedButtonToolsCropClick();
-  // The pan-and-zoom editor of the current video clip: one whole-project undo step when accepted,
-  // nothing when cancelled (MainClipTools.cpp).
+  // The motion tool of the current video or photo (MainClipTools.cpp): without a motion the
+  // editor at once (MI_PanZoomSetupClick: one whole-project undo step when accepted, nothing when
+  // cancelled); with one, PopupMenuPanZoom ("Настроить эффект движения", "Отключить эффект
+  // движения") under the tool button, or at the pointer when the clip's own button was clicked.
   void SpeedButtonToolsPanZoomClick();
+  void PanZoomToolClick(bool FromTimeline);
+  QMenu* PopupMenuPanZoom();
+  QMenu* FPopupMenuPanZoom = nullptr;
+  // After a clip's motion changed: its preview slot, the storyboard, the panel and the preview.
+  void AfterPanZoomChange(int32_t Index);
   void ItemCropClick();
   void ClampClipCrop(TVideoItem& Clip);
   // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.
