@@ -60,6 +60,7 @@ bool EveryFrameHasItsPicture(TMainForm& W) {
 struct TQueueRunFigures {
   double RunSeconds = 0;
   int64_t LongestStallNs = 0, SlowestStepNs = 0;
+  double LongestStallCpuMs = 0;  // the window thread's own CPU time in its longest stall
   bool Whole = true;  // every run made a clip of each record
 };
 
@@ -75,6 +76,7 @@ void TimeQueueRun(TMainForm& W, int32_t Records, const std::function<void()>& St
   F.RunSeconds += Run.nsecsElapsed() / 1e9;
   Stalls->Stop();
   F.LongestStallNs = std::max(F.LongestStallNs, int64_t(Stalls->LongestMs() * 1e6));
+  F.LongestStallCpuMs = std::max(F.LongestStallCpuMs, Stalls->LongestCpuMs());
   F.SlowestStepNs = std::max(F.SlowestStepNs, W.FAddStepLongestNs);
   F.Whole = F.Whole && W.Editor->Count() == Records;
 }
@@ -163,6 +165,7 @@ void BM_AddMediaTitles20(benchmark::State& State) {
   if (!F.Whole) return State.SkipWithError("not every template became a clip");
   State.counters["to_last_picture_s"] = F.RunSeconds / double(State.iterations());
   State.counters["longest_stall_ms"] = F.LongestStallNs / 1e6;
+  State.counters["StallCpuMs"] = F.LongestStallCpuMs;
   State.counters["slowest_step_ms"] = F.SlowestStepNs / 1e6;
   State.counters["stall_target_ms"] = 50;
 }

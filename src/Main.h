@@ -293,6 +293,7 @@ public:
   void MI_CuttingClick(QAction* Sender);
   void MI_ChromakeyClick(QAction* Sender);
   void MI_PanZoomSetupClick(QAction* Sender);
+  void MI_PanZoomOffClick(QAction* Sender);
   void MI_CaptureWebClick(QAction* Sender);
   void MI_GrabixClick(QAction* Sender);
   void MI_TextToSpeechClick(QAction* Sender);
@@ -816,6 +817,8 @@ public:
   void OptionsClosed() override { ButtonOptionsCloseClick(); }
   void OptionsTimerPosition() override;
   int32_t OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) override;
+  bool OptionsBlurBadgeShown() override;
+  void OptionsBlurBadgeSeen() override;
   // The picture layers' mute button; the media information dialog of File (a picture or a video or
   // audio file); the speech dialog (its result, 1 for a file added). None of them exists yet.
   void SpeedButtonClipartMuteClick();
@@ -1281,7 +1284,10 @@ public:
   void PlxProjectViewMouseMove(TObject* Sender, TShiftState Shift, int32_t X, int32_t Y);
   // Keeps the dropped layer within reach, ends the drag's step, resumes a play the press paused.
   void PlxProjectViewMouseUp(TObject* Sender, TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void PlxProjectViewMouseEnter(TObject* Sender);
   void PlxProjectViewMouseLeave(TObject* Sender);
+  // The clip-properties panel's eyedropper is down: the preview takes colours.
+  bool ClipPropertiesPipetteDown() const;
   // The text page's font-size box shown for the active text layer's size (with the text page).
   void UpdateTextSizeBox();
   // A left press on a layer happened and no undo step has been taken for it yet.
@@ -2008,9 +2014,16 @@ public:
   // Crop of the current video or photo: its record brought inside its picture before and after the
   // tool, the views following an accepted crop.
   void SpeedButtonToolsCropClick();
-  // The pan-and-zoom editor of the current video clip: one whole-project undo step when accepted,
-  // nothing when cancelled (MainClipTools.cpp).
+  // The motion tool of the current video or photo (MainClipTools.cpp): without a motion the
+  // editor at once (MI_PanZoomSetupClick: one whole-project undo step when accepted, nothing when
+  // cancelled); with one, PopupMenuPanZoom ("Настроить эффект движения", "Отключить эффект
+  // движения") under the tool button, or at the pointer when the clip's own button was clicked.
   void SpeedButtonToolsPanZoomClick();
+  void PanZoomToolClick(bool FromTimeline);
+  QMenu* PopupMenuPanZoom();
+  QMenu* FPopupMenuPanZoom = nullptr;
+  // After a clip's motion changed: its preview slot, the storyboard, the panel and the preview.
+  void AfterPanZoomChange(int32_t Index);
   void ItemCropClick();
   void ClampClipCrop(TVideoItem& Clip);
   // Where a clip's crop is previewed: the timeline cursor's place in its source (µs), 0 for a photo.

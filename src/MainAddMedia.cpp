@@ -122,7 +122,10 @@ QString TMainForm::AddMediaLengthClass(int64_t DurationMs) {
 // ---- Producers ----
 
 void TMainForm::AddMediaJobSizes(TAddMediaJob& Job) const {
-  if (Editor) Job.ComposeSize = Editor->ComposeSize();
+  if (Editor) {
+    Job.ComposeSize = Editor->ComposeSize();
+    Job.Ratio = Editor->Ratio();
+  }
   if (TimeLine) {
     Job.FrameSize = TPoint(TimeLine->GetFrameWidth(), TimeLine->GetFrameHeight());
     Job.TileRatio = TPoint(TimeLine->StoryBoardRatioX(), TimeLine->StoryBoardRatioY());
@@ -151,7 +154,8 @@ void TMainForm::EnqueueNewFile(int32_t Tag, int32_t Number, const QString& FileN
     TAddMediaJob Job;
     Job.Serial = Rec.Serial;
     Job.Tag = Tag;
-    Job.FileName = FileName;
+    // A title record names its template by the title's name.
+    Job.FileName = Tag == 2 ? QueuedTitleTemplateFile(FileName) : FileName;
     AddMediaJobSizes(Job);
     // The first step of a run makes the small preview when the window has none yet.
     Job.MiddleFrame = NewFilesQueue.size() == 1 && PreviewCurFrameRec && !PreviewCurFrameRec->FPreview;
@@ -377,7 +381,8 @@ void TMainForm::AddNewFiles(bool Drop, int32_t Index, bool Update) {
     std::unique_ptr<TAddMediaPrepared> Prepared;
     {
       TAtExit Unlock([this] { TimeLineEx->UnlockPaint(); });
-      if (TAddMediaPreparer::Prepares(Head.Tag)) {
+      // A title's step takes its own prepared record.
+      if (TAddMediaPreparer::Prepares(Head.Tag) && Head.Tag != 2) {
         Prepared = FAddMediaPreparer->Take(Head.Serial);
         if (!Prepared) {
           // Not given to the workers (or still with them): prepared here.

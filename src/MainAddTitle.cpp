@@ -1,12 +1,12 @@
-// Title clips from title templates, a step of the add-media queue (records of kind 2): the
-// template's layers, its first page printed as the clip's picture, its length and effects from the
-// template's description.
+// Title clips from title templates, a step of the add-media queue (records of kind 2): the clip the
+// queue's workers made from the template (its layers, its first page printed as the clip's picture,
+// its length and effects from the template's description) goes into the project.
 #include <QFileInfo>
 #include <cmath>
 #include <memory>
 
 #include "Main.h"
-#include "Units/effects/vx_EffectsManager.h"
+#include "Units/project/AddMediaPreparer.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
@@ -24,9 +24,6 @@ void TitleLog(const QString& Text) {
   if (AppLog) AppLog->LogI(Text);
 }
 
-// The longest length a template's description may give a title, ms (a day).
-constexpr int64_t kTitleClipLengthLimit = 86400000;
-
 }  // namespace
 
 QString TMainForm::QueuedTitleTemplateFile(const QString& FileName) const {
@@ -37,48 +34,41 @@ QString TMainForm::QueuedTitleTemplateFile(const QString& FileName) const {
 
 bool TMainForm::AddQueuedTitle(const TNewFileRec& Rec, bool Drop, int32_t Index) {
   if (!Editor || !TimeLine) return false;
-  const QString File = QueuedTitleTemplateFile(Rec.FileName);
-  if (File.isEmpty() || !QFileInfo(File).isFile()) {
+  SaveTemplate();
+  // The template was read, unpacked and printed by the queue's workers; a record they do not have,
+  // or one printed for another ratio than the clips before it chose, is prepared here.
+  std::unique_ptr<TAddMediaPrepared> P;
+  if (FAddMediaPreparer && Rec.Serial != 0) P = FAddMediaPreparer->Take(Rec.Serial);
+  if (P && (P->Failed || P->Ratio != Editor->Ratio())) P.reset();
+  if (!P) {
+    if (FAddMediaPreparer && Rec.Serial != 0) FAddMediaPreparer->Remove(Rec.Serial);
+    TAddMediaJob Job;
+    Job.Serial = Rec.Serial;
+    Job.Tag = 2;
+    Job.FileName = QueuedTitleTemplateFile(Rec.FileName);
+    AddMediaJobSizes(Job);
+    P = TAddMediaPreparer::Prepare(Job);
+  }
+  if (!P->Title) {
     TitleLog(QStringLiteral("AddNewFiles 2: no title template for ") + Rec.FileName);
     return false;
   }
-  auto Item = std::make_unique<TVideoItemTitles>();
-  const QString Temp = Item->PlxTempDir();
-  Item->TitleFile = File;
-  {
-    TTitleDocument Doc(TPlxView::Create(nullptr));
-    // A template that does not read gives a title of an empty document.
-    const QString Error = LoadTitleTemplateFile(Doc.get(), File, Temp);
-    if (!Error.isEmpty()) TitleLog(QStringLiteral("AddNewFiles 2: the template does not load (%1): %2").arg(Error, File));
-    Doc->SaveToString(Item->LayersData);
-    SaveTitleTemplateFile(Doc.get(), Temp + QStringLiteral("ClearTemplate.acdt"));
-    Item->EffectsData.clear();
-    if (!Doc->UserData.isEmpty()) {
-      int64_t Length = Item->Duration;
-      ReadTemplateDurationAndEffects(Doc->UserData, Length, Item->EffectsData);
-      if (Length >= 1 && Length <= kTitleClipLengthLimit) Item->Duration = Length;
-    }
-  }
-  auto Work = std::make_unique<TBitmap32>();
-  QString Fill;
-  GetSlideOrTitle(Work.get(), Item->LayersData, Temp, Fill);
-  Item->PathImage = Fill.isEmpty() ? QString() : Temp + QFileInfo(Fill).fileName();
-  Item->TitleTemplateFile = Temp + QStringLiteral("ClearTemplate.acdt");
-  Item->TitleFile = Temp + QStringLiteral("ClearTemplate.jpg");
+  std::unique_ptr<TVideoItemTitles> Item = std::move(P->Title);
+  const TBitmap32& Work = *P->TitlePrinted;
+  const TBitmap32& Painted = *P->TitlePainted;
   // A document without a page prints nothing: such a title sets no frame size and no preview.
-  const bool Printed = !Work->Empty() && Work->Width() > 0 && Work->Height() > 0;
-  if (Printed) {
-    Item->TitleSize = TPoint(Work->Width(), Work->Height());
-    Item->OrigSize = Item->TitleSize;
-  }
+  const bool Printed = !Work.Empty() && Work.Width() > 0 && Work.Height() > 0;
   const bool Empty = TimeLine->FrameList().Count() == 0;
-  if (Empty && Printed) {
+  auto ShowOnPage = [this](const TBitmap32& Picture) {
     if (TPlxView* View = PlxView())
       if (auto* Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr)
-        if (Page->Bitmap()) Page->Bitmap()->Assign(*Work);
+        if (Page->Bitmap()) Page->Bitmap()->Assign(Picture);
+  };
+  if (Empty && Printed) {
+    ShowOnPage(Work);
     const TPoint R = Editor->Ratio();
     int32_t H = R.X > 0 && R.Y > 0 ? int32_t(std::lround(720.0 / R.X * R.Y))
-                                   : int32_t(std::lround(720.0 / (double(Work->Width()) / double(Work->Height()))));
+                                   : int32_t(std::lround(720.0 / (double(Work.Width()) / double(Work.Height()))));
     if (H % 2 != 0) ++H;
     SetVideoWidth(720);
     SetVideoHeigth(H);
@@ -89,22 +79,10 @@ bool TMainForm::AddQueuedTitle(const TNewFileRec& Rec, bool Drop, int32_t Index)
   TVideoItem* Clip = Item.get();
   const int32_t At = Editor->AddItem(std::move(Item), Drop, true, Index, true, nullptr);
   if (At < 0) return false;
-  if (!Effects.isEmpty() && Printed) {
-    TVideoEffectsManager Chain;
-    Chain.SetFrameIndex(-1);
-    Chain.LoadFromString(Effects, true, false);
-    Chain.SetEffectRect(TRect(0, 0, Work->Width(), Work->Height()));
-    Chain.OnOutputPaint(*Work, false);
-    if (TimeLine->FrameList().Count() == 1)
-      if (TPlxView* View = PlxView())
-        if (auto* Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr)
-          if (Page->Bitmap()) Page->Bitmap()->Assign(*Work);
-    if (TFrame* F = TimeLine->FrameList().GetFrame(At)) F->SetBitmap32(*Work);
-    if (Work->Width() > 0 && Work->Height() > 0) {
-      ResizeBitmap32(Work.get(), int32_t(std::lround(1080.0 / Work->Height() * Work->Width())), 1080, false);
-      ResizeBitmap32(Work.get(), 160, 160, true);
-      Clip->PreviewMini().Assign(*Work);
-    }
+  if (!Effects.isEmpty() && Printed && !Painted.Empty()) {
+    if (TimeLine->FrameList().Count() == 1) ShowOnPage(Painted);
+    if (TFrame* F = TimeLine->FrameList().GetFrame(At)) F->SetBitmap32(Painted);
+    if (!P->TitleMini->Empty()) Clip->PreviewMini().Assign(*P->TitleMini);
   }
   fAddTitle = true;
   const int32_t Current = TimeLine->FrameIndex();

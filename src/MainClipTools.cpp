@@ -188,7 +188,6 @@ void TMainForm::CropCurrentClip() {
 
 // ---- Pan and zoom ----
 
-void TMainForm::MI_PanZoomSetupClick(QAction*) { SpeedButtonToolsPanZoomClick(); }
 
 bool TMainForm::MessageFilterPanZoomEscape() {
   for (TFormPanZoomEditor* F : {static_cast<TFormPanZoomEditor*>(FormPanZoomPhotoEditor),
@@ -197,7 +196,77 @@ bool TMainForm::MessageFilterPanZoomEscape() {
   return false;
 }
 
-void TMainForm::SpeedButtonToolsPanZoomClick() {
+void TMainForm::SpeedButtonToolsPanZoomClick() { PanZoomToolClick(false); }
+
+QMenu* TMainForm::PopupMenuPanZoom() {
+  if (FPopupMenuPanZoom) return FPopupMenuPanZoom;
+  auto* Menu = new QMenu(this);
+  Menu->setObjectName(QStringLiteral("PopupMenuPanZoom"));
+  QAction* Setup = Menu->addAction(QStringLiteral("Настроить эффект движения"));
+  Setup->setObjectName(QStringLiteral("MI_PanZoomSetup"));
+  Menu->addSeparator();
+  QAction* Off = Menu->addAction(QStringLiteral("Отключить эффект движения"));
+  Off->setObjectName(QStringLiteral("MI_PanZoomOff"));
+  connect(Setup, &QAction::triggered, this, [this, Setup] { RunHandler([this, Setup] { MI_PanZoomSetupClick(Setup); }); });
+  connect(Off, &QAction::triggered, this, [this, Off] { RunHandler([this, Off] { MI_PanZoomOffClick(Off); }); });
+  FPopupMenuPanZoom = Menu;
+  return Menu;
+}
+
+void TMainForm::PanZoomToolClick(bool FromTimeline) {
+  // What plays is paused by the editor or the switch-off, and goes on after them.
+  FrameProjectFilesStopVideo();
+  FrameAudioRecordStop();
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor) return;
+  const int32_t Index = TL->FrameIndex();
+  if (Index < 0 || Index >= Editor->Count()) return;
+  const TVideoItem* C = Editor->List[size_t(Index)].get();
+  if (C->TypeItem != tiVideo && C->TypeItem != tiPhoto) return;
+  if (!C->PanZoomInfo.Apply) {
+    MI_PanZoomSetupClick(nullptr);
+    return;
+  }
+  QMenu* Menu = PopupMenuPanZoom();
+  ApplyCommandAvailability(Menu);
+  const QPoint At = FromTimeline || !SpeedButtonToolsPanZoom
+                        ? QCursor::pos()
+                        : SpeedButtonToolsPanZoom->mapToGlobal(QPoint(0, SpeedButtonToolsPanZoom->height() + 2));
+  Menu->popup(At);
+}
+
+void TMainForm::MI_PanZoomOffClick(QAction*) {
+  TTimeLineEx* TL = TimeLineEx;
+  if (!TL || !Editor || !HistoryManager) return;
+  const int32_t Index = TL->FrameIndex();
+  if (Index < 0 || Index >= Editor->Count()) return;
+  TVideoItem* C = Editor->List[size_t(Index)].get();
+  if ((C->TypeItem != tiVideo && C->TypeItem != tiPhoto) || !C->PanZoomInfo.Apply) return;
+  const bool WasPlaying = ButtonPlay && ButtonPlay->Down();
+  StopWhatPlays();
+  HistoryManager->AddRecord(thssrtStandard);
+  HistoryManager->Lock();
+  C->PanZoomInfo.Apply = false;
+  C->PanZoomInfo.PresetIndex = 0;
+  Editor->Modified = true;
+  HistoryManager->Unlock();
+  UndoRedoTestEnable();
+  AfterPanZoomChange(Index);
+  if (WasPlaying && ButtonPlay && !ButtonPlay->Down()) ButtonPlayClick();
+}
+
+void TMainForm::AfterPanZoomChange(int32_t Index) {
+  if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
+    ReloadClipSlot(Index);
+    FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
+  }
+  FFPlayers->SetFilePlayIndex(-1);
+  AddCurSynchrToArray(false);
+  RefreshPropertiesPanel();
+  KickPreview();
+}
+
+void TMainForm::MI_PanZoomSetupClick(QAction*) {
   TTimeLineEx* TL = TimeLineEx;
   if (!TL || !Editor || !HistoryManager || TL->IsSelect() < 1) return;
   const int32_t Index = TL->FrameIndex();
@@ -231,14 +300,7 @@ void TMainForm::SpeedButtonToolsPanZoomClick() {
     Editor->Modified = true;
     TTrackingAPI::SendEvent(QStringLiteral("EdMoveEffect"), Photo ? QStringLiteral("Photo") : QStringLiteral("Video"),
                             QStringLiteral("DialogButton"));
-    if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
-      ReloadClipSlot(Index);
-      FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
-    }
-    FFPlayers->SetFilePlayIndex(-1);
-    AddCurSynchrToArray(false);
-    RefreshPropertiesPanel();
-    KickPreview();
+    AfterPanZoomChange(Index);
   }
   if (WasPlaying && ButtonPlay && !ButtonPlay->Down()) ButtonPlayClick();
 }
@@ -561,7 +623,7 @@ void TMainForm::TimeLineClick(TObject*) {
           if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsCrop"))) SpeedButtonToolsCropClick();
           break;
         case btnPanZoom:
-          if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsPanZoom"))) SpeedButtonToolsPanZoomClick();
+          if (ClipToolAvailable(QStringLiteral("SpeedButtonToolsPanZoom"))) PanZoomToolClick(true);
           break;
         case btnRotate:
           if (TL->IsSelect() > 0 && PopupMenuFrameRotate) PopupMenuFrameRotate->popup(QCursor::pos());

@@ -12,6 +12,11 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
+#include "controls/SkinArt.h"
+#include "plx/PlxProject.h"
+#include "foundation/VlmLog.h"
+#include "platform/base/Exceptions.h"
+#include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 
 void TMainForm::ShowFormOptions(int32_t Category, const QString& Source) {
@@ -135,17 +140,51 @@ int32_t TMainForm::OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPre
   return Tool(Clip, PathPresets, Orient, this, this);
 }
 
+bool TMainForm::OptionsBlurBadgeShown() { return ProgramOptions.FormOptionsBlurImageNewVisMode != 1; }
+
+void TMainForm::OptionsBlurBadgeSeen() {
+  if (ProgramOptions.FormOptionsBlurImageNewVisMode != 0) return;
+  // 1 in the settings (no badge from the next start), 2 here (it stays for this run).
+  ProgramOptions.FormOptionsBlurImageNewVisMode = 2;
+  try {
+    TRegistry Reg;
+    if (!Reg.OpenKey(PicturesSettingsKey, true))
+      throw std::runtime_error("the settings key does not open");
+    Reg.WriteInteger(QStringLiteral("FormOptionsBlurImageNewVisMode"), 1);
+  } catch (const std::exception& E) {
+    if (AppLog)
+      AppLog->LogW(QStringLiteral("FormOptionsBlurImageNewVisMode not saved: ") + ExceptionMessage(E));
+  }
+}
+
+bool TMainForm::ClipPropertiesPipetteDown() const {
+  return IsFormOptionsVisible() && FormOptions->ButtonPipetteBackground &&
+         FormOptions->ButtonPipetteBackground->isChecked();
+}
+
+void TMainForm::PlxProjectViewMouseEnter(TObject*) {
+  if (PlxProjectView && ClipPropertiesPipetteDown()) PlxProjectView->SetToolCursor(PipetteCursor());
+}
+
 bool TMainForm::MessageFilterClipPropertiesEyedropper(QObject* Receiver, QEvent* Event) {
   // While the panel's eyedropper is down, a press on the preview takes the colour under it as the
   // clip's background (a whole-project step, as the swatch's colour).
-  if (!IsFormOptionsVisible() || !FormOptions->ButtonPipetteBackground ||
-      !FormOptions->ButtonPipetteBackground->isChecked() || !PlxProjectView)
-    return false;
+  if (!ClipPropertiesPipetteDown() || !PlxProjectView) return false;
   auto* Target = qobject_cast<QWidget*>(Receiver);
-  if (!Target || (Target != PlxProjectView && !PlxProjectView->isAncestorOf(Target))) return false;
+  QPushButton* Button = FormOptions->ButtonPipetteBackground;
+  if (Target && Target != PlxProjectView && !PlxProjectView->isAncestorOf(Target)) {
+    // A press elsewhere puts the eyedropper away (the button's own press toggles it).
+    if (Target != Button && !Button->isAncestorOf(Target)) {
+      Button->setChecked(false);
+      PlxProjectView->ClearToolCursor();
+    }
+    return false;
+  }
+  if (!Target) return false;
   const QPoint At = PlxProjectView->mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
   const QImage Pixel = PlxProjectView->grab(QRect(At, QSize(1, 1))).toImage();
-  FormOptions->ButtonPipetteBackground->setChecked(false);
+  Button->setChecked(false);
+  PlxProjectView->ClearToolCursor();
   if (Pixel.isNull()) return true;
   const QColor C = Pixel.pixelColor(0, 0);
   FormOptions->SetClipBackgroundColour(TColor(C.red() | (C.green() << 8) | (C.blue() << 16)));

@@ -76,6 +76,7 @@ void TMainForm::BindOverlayCanvasEvents() {
   PlxProjectView->OnMouseUp = [this](TObject* S, TMouseButton B, TShiftState Sh, int32_t X, int32_t Y) {
     PlxProjectViewMouseUp(S, B, Sh, X, Y);
   };
+  PlxProjectView->OnMouseEnter = [this](TObject* S) { PlxProjectViewMouseEnter(S); };
   PlxProjectView->OnMouseLeave = [this](TObject* S) { PlxProjectViewMouseLeave(S); };
 }
 
@@ -333,6 +334,7 @@ void TMainForm::PlxProjectViewMouseUp(TObject*, TMouseButton Button, TShiftState
 }
 
 void TMainForm::PlxProjectViewMouseLeave(TObject*) {
+  PlxProjectView->ClearToolCursor();
   TPlxView* View = PlxProjectView->View();
   for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
     auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));

@@ -48,25 +48,9 @@ void PasteLog(const QString& Line) {
 void TMainForm::GetSlideOrTitle(TBitmap32* Bitmap, const QString& LayersData, const QString& TempDir,
                                 QString& ImageName) {
   SaveTemplate();
-  TPlxView* View = TPlxView::Create(nullptr);
-  struct TFree {
-    TPlxView* V;
-    ~TFree() { V->Free(); }
-  } Free{View};
   PasteLog(QStringLiteral("TMainForm.GetSlideOrTitle <LoadImageFromTemplate> bgn"));
-  LoadTemplateFromString(View, LayersData, TempDir, QString(), QString());
+  PrintSlideOrTitle(Bitmap, LayersData, TempDir, Editor ? Editor->Ratio() : TPoint(0, 0), ImageName);
   PasteLog(QStringLiteral("TMainForm.GetSlideOrTitle <LoadImageFromTemplate> end"));
-  const TPoint R = Editor ? Editor->Ratio() : TPoint(0, 0);
-  if (R.X > 0 && R.Y > 0) {
-    const float W = View->Format()->Size().X;
-    const float NewW = W < 960 ? 960.0f : W;
-    View->Format()->SetSize(TFloatPoint(NewW, float(double(NewW) / R.X * R.Y)));
-  }
-  if (View->Pages()->Count() < 1) return;
-  if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {
-    if (Page->Fill() && Page->Fill()->Picture()) ImageName = Page->Fill()->Picture()->FileName();
-    if (Bitmap) Page->Print(Bitmap);
-  }
 }
 
 void TMainForm::PopupMenuTimeLinePasteClick(QObject*) {

@@ -76,8 +76,7 @@ const char* const CommandsNotBuilt[] = {
     "MI_VideoCardOld", "MI_CaptureWeb", "MI_Grabix", "MI_TextToSpeech",
     // Settings and help
     "MenuItemHelpUpdate",  // ShowUpdateWindow
-    // The clip and transition pop-up: SpeedButtonOptionsClick, the clip tools and the transition lengths
-    "PopupMenuTimeLineTools",
+    // The clip and transition pop-up: the DVD language, group numbers and automatic crop
     "PopupMenuTimeLineLanguage",
     "PopupMenuTimeLineSetGroupToReplace", "PopupMenuTimeLineSetAutoCrop",
     // The layer lanes' pop-ups: the options panel's pages and the volume dialog

@@ -83,6 +83,14 @@ constexpr TToolsPopupItem ToolsPopupItems[] = {
     {"PopupMenuTimeLineSetAutoCrop", u"Автокадрирование"},
 };
 constexpr int32_t ToolsTransitionItemCount = 7;
+// The items the clip pop-up's "Инструменты" holds (each keeps its own state and handler).
+constexpr const char* ToolsSubmenuItems[] = {"PopupMenuTimeLineTrim", "PopupMenuTimeLineBrightness",
+                                             "PopupMenuTimeLineImprove", "PopupMenuTimeLineStabilization"};
+bool InToolsSubmenu(const QString& Name) {
+  for (const char* N : ToolsSubmenuItems)
+    if (Name == QLatin1String(N)) return true;
+  return false;
+}
 
 // The transition lengths offered (ms, the item's Tag); 0 asks for one.
 constexpr struct {
@@ -346,10 +354,16 @@ QMenu* TMainForm::PopupMenuTimeLine() {
   if (FPopupMenuTimeLine) return FPopupMenuTimeLine;
   auto* Menu = new QMenu(this);
   Menu->setObjectName(QStringLiteral("PopupMenuTimeLine"));
+  QMenu* Tools = nullptr;
   for (const TToolsPopupItem& I : ToolsPopupItems) {
     const QString Name = QString::fromLatin1(I.Name);
     QAction* A = nullptr;
-    if (Name.isEmpty() || Name.contains(QLatin1String("N2")) || Name.contains(QLatin1String("N4"))) {
+    if (Tools && InToolsSubmenu(Name)) {
+      A = Tools->addAction(QString::fromUtf16(I.Caption));
+    } else if (Name == QLatin1String("PopupMenuTimeLineTools")) {
+      Tools = new QMenu(QString::fromUtf16(I.Caption), Menu);
+      A = Menu->addMenu(Tools);
+    } else if (Name.isEmpty() || Name.contains(QLatin1String("N2")) || Name.contains(QLatin1String("N4"))) {
       A = Menu->addSeparator();
     } else if (Name == QLatin1String("MI_EffectsDurations") || Name == QLatin1String("PopupMenuTimeLineMirror")) {
       auto* Sub = new QMenu(QString::fromUtf16(I.Caption), Menu);

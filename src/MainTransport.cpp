@@ -660,12 +660,15 @@ void TMainForm::ClipSlotSetAutoLevels(const TVideoItem* Clip, bool Value) {
   std::lock_guard<std::recursive_mutex> L(M.CS());
   if (M.AutoLevels()) M.AutoLevels()->Enabled = Value;
 }
-void TMainForm::ClipSlotFilterCommand(const TVideoItem* Clip, const QString&, const QString&, const QString&) {
-  // The decoding player takes its filter text again from the clip (in force from its next frame
-  // read after a seek).
+void TMainForm::ClipSlotFilterCommand(const TVideoItem* Clip, const QString& Target, const QString& Command,
+                                      const QString& Arg) {
+  // The decoding player takes its filter text again from the clip (what a seek or a new graph
+  // builds), and its running graph the value at once, from its next frame. Without such a filter
+  // in the graph the text alone serves, from the next seek.
   if (TPlayerContext* S = SlotOf(FFPlayers, Clip)) {
     S->RefreshItemCopy();
     S->UpdateVideoFilters();
+    S->SendFilterCommand(Target, Command, Arg);
   }
 }
 void TMainForm::ClipSlotSetImageDuration(const TVideoItem* Clip, int64_t DurationUs) {

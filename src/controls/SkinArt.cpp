@@ -2,6 +2,7 @@
 
 #include <QImageReader>
 #include <QPainter>
+#include <QPixmap>
 #include <QPainterPath>
 #include <algorithm>
 
@@ -21,6 +22,22 @@ QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint) {
     p.fillRect(image.rect(), Tint);
   }
   return image.convertToFormat(QImage::Format_ARGB32);
+}
+
+QCursor PipetteCursor() {
+  constexpr int32_t Size = 24;
+  const QImage Light = SkinArt(QStringLiteral("pipette"), Size, Size, QColor(Qt::white));
+  const QImage Dark = SkinArt(QStringLiteral("pipette"), Size, Size, QColor(Qt::black));
+  if (Light.isNull()) return QCursor(Qt::CrossCursor);
+  QImage Picture(Size + 2, Size + 2, QImage::Format_ARGB32_Premultiplied);
+  Picture.fill(Qt::transparent);
+  QPainter P(&Picture);
+  for (int32_t dx = 0; dx <= 2; ++dx)
+    for (int32_t dy = 0; dy <= 2; ++dy)
+      if (dx != 1 || dy != 1) P.drawImage(dx, dy, Dark);
+  P.drawImage(1, 1, Light);
+  P.end();
+  return QCursor(QPixmap::fromImage(Picture), 4, Size - 3);
 }
 
 QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const QString& Icon, int32_t IconSize,

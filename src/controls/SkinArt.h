@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QCursor>
 #include <QImage>
 #include <QString>
 #include <cstdint>
@@ -40,6 +41,9 @@ inline TColor SkinTColor(const QColor& C) {
 // The picture Name of the art (":/art/" + Name + ".svg") drawn at W x H; with a valid Tint every
 // drawn pixel takes that colour and keeps its coverage. A null image for an unknown name.
 QImage SkinArt(const QString& Name, int32_t W, int32_t H, const QColor& Tint = QColor());
+// The eyedropper cursor: the pipette drawn light on a dark rim (it shows on any picture), its hot
+// spot on the tip, bottom left.
+QCursor PipetteCursor();
 // A W x H picture: a rounded fill in Fill (transparent Fill: none) with Icon (of the art, IconSize
 // square, in IconColor) centred on it; no icon for an empty name.
 QImage SkinTile(int32_t W, int32_t H, const QColor& Fill, int32_t Radius, const QString& Icon = QString(),

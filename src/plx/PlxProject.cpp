@@ -103,7 +103,18 @@ void TPlxProjectView::ApplyCursor(int32_t X, int32_t Y) {
   TCursor cursor = mView->HitTest(TFloatPoint(static_cast<float>(X), static_cast<float>(Y)), TPlxHitTestFlag());
   if (cursor == crNone) cursor = crDefault;
   mCursor = cursor;
-  setCursor(QCursor(CursorShapeOf(cursor)));
+  if (!mHasToolCursor) setCursor(QCursor(CursorShapeOf(cursor)));
+}
+
+void TPlxProjectView::SetToolCursor(const QCursor& Value) {
+  mHasToolCursor = true;
+  setCursor(Value);
+}
+
+void TPlxProjectView::ClearToolCursor() {
+  if (!mHasToolCursor) return;
+  mHasToolCursor = false;
+  setCursor(QCursor(CursorShapeOf(mCursor)));
 }
 
 void TPlxProjectView::MouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y) {

@@ -5,6 +5,7 @@
 // selection and positions.
 #pragma once
 
+#include <QCursor>
 #include <QFlags>
 #include <algorithm>
 #include <cstdint>
@@ -41,6 +42,11 @@ public:
   void SetColor(TColor Value);
   // The cursor shown now (the document's answer at the last mouse event).
   TCursor Cursor() const { return mCursor; }
+  // A cursor that stands for the document's answers while set (a tool of the window that takes
+  // clicks on the picture, such as an eyedropper); a null cursor gives them back.
+  void SetToolCursor(const QCursor& Value);
+  void ClearToolCursor();
+  bool HasToolCursor() const { return mHasToolCursor; }
   // A mouse button went down inside the control and has not come up yet.
   bool MouseIsDown() const { return fmDown; }
 
@@ -93,6 +99,7 @@ private:
   TPlxProjectViewOptions mOptions = TPlxProjectViewOptions(pvo_WantArrowKeys) | pvo_AutoFocus;
   TColor mColor;
   TCursor mCursor = crDefault;
+  bool mHasToolCursor = false;
   // The painter of the paint event in progress, nil outside it.
   QPainter* mPainter = nullptr;
 };

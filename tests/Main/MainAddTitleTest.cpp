@@ -3,14 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFileInfo>
+#include <atomic>
+#include <mutex>
 #include <memory>
 
 #include "Main.h"
 #include "MainQueueSupport.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/AddMediaPreparer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineEx.h"
 #include "foundation/vx_Consts.h"
+#include "platform/base/MainThread.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxLayer.h"
@@ -121,4 +126,39 @@ TEST_F(MainAddTitle, MissingAndEmptyTemplates) {
   EXPECT_EQ(Title(1)->Duration, 3000);
   EXPECT_EQ(W->VideoWidth(), Width);
   EXPECT_EQ(W->VideoHeigth(), Height);
+}
+
+// Title records are read, unpacked and printed by the queue's workers, not by the window's step:
+// each template reaches the preparer off the window's thread, and the clips come out as the step
+// alone made them (layers, length, the effects' small preview, each in its own work folder).
+TEST_F(MainAddTitle, TemplatesArePreparedOffTheWindowThread) {
+  TWatchdog Watchdog;
+  const QString A = Template(QStringLiteral("first"), 1920, 1080, Description(4000));
+  const QString B = Template(QStringLiteral("second"), 1280, 720, Description(6000));
+  W->AddFiles({});  // makes the preparer
+  std::mutex Lock;
+  QStringList Prepared;
+  std::atomic<int32_t> OnWindowThread{0};
+  W->FAddMediaPreparer->BeforePrepare = [&](const TAddMediaJob& J) {
+    if (IsMainThread()) ++OnWindowThread;
+    std::lock_guard<std::mutex> G(Lock);
+    if (J.Tag == 2) Prepared << QFileInfo(J.FileName).completeBaseName();
+  };
+  Queue({A, B});
+  ASSERT_EQ(W->Editor->Count(), 2);
+  EXPECT_EQ(OnWindowThread, 0);
+  {
+    std::lock_guard<std::mutex> G(Lock);
+    Prepared.sort();  // the workers take them side by side
+    EXPECT_EQ(Prepared, (QStringList{QStringLiteral("first"), QStringLiteral("second")}));
+  }
+  EXPECT_EQ(Title(0)->Duration, 4000);
+  EXPECT_EQ(Title(1)->Duration, 6000);
+  EXPECT_NE(Title(0)->PlxTempDir(), Title(1)->PlxTempDir());
+  for (int32_t i = 0; i < 2; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_TRUE(Title(i)->LayersData.contains(QStringLiteral("Title")));
+    EXPECT_TRUE(Title(i)->TitleTemplateFile.startsWith(Title(i)->PlxTempDir()));
+    EXPECT_TRUE(QFileInfo(Title(i)->TitleTemplateFile).isFile());
+  }
 }

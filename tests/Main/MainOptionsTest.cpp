@@ -6,6 +6,8 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QEnterEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
@@ -28,6 +30,8 @@
 #include "controls/ImageButton.h"
 #include "controls/PosBar.h"
 #include "controls/VxSpinEdit.h"
+#include "controls/SkinArt.h"
+#include "platform/base/Registry.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "platform/widgets/TrackBar.h"
 #include "platform/widgets/Forms.h"
@@ -702,4 +706,205 @@ TEST_F(MainOptions, EyedropperTakesAColourAsOneStep) {
   W->SpeedButtonUndoClick();
   EXPECT_TRUE(SameProject(*W->Editor, Before));
   EXPECT_TRUE(Clip(PhotoClip)->BlurInfo.UseBackgroundBlur);
+}
+
+// The "new" badge beside the blurred background shows until the user chooses that background: then
+// it stays for the rest of the run and the settings keep that it was seen (no badge from the next
+// start); a clip that already shows the blur counts as seen.
+TEST_F(MainOptions, TheBlurBadgeShowsUntilTheBlurIsChosen) {
+  const QString SavedRegistry = TRegistry::FileName();
+  TRegistry::SetFileName(MakeTestDir(QStringLiteral("blurbadge")) + QStringLiteral("reg.conf"));
+  const int32_t SavedMode = ProgramOptions.FormOptionsBlurImageNewVisMode;
+  auto Stored = [] {
+    TRegistry R;
+    return R.OpenKey(TMainForm::PicturesSettingsKey, false)
+               ? R.ReadInteger(QStringLiteral("FormOptionsBlurImageNewVisMode"), -1)
+               : -1;
+  };
+  for (TVideoItem* C : {Clip(VideoClip), Clip(PhotoClip)}) {
+    C->SetUseBackgroundColor(false);
+    C->BlurInfo.UseBackgroundBlur = false;
+    C->PositionInfo.Tp = 1;
+  }
+  ProgramOptions.FormOptionsBlurImageNewVisMode = 1;
+  TFormOptions* F = Open(PhotoClip, ocGeneral);
+  ASSERT_TRUE(F);
+  EXPECT_TRUE(F->ImageNew->isHidden());
+  ProgramOptions.FormOptionsBlurImageNewVisMode = 0;
+  F->RefrOptions();
+  EXPECT_FALSE(F->ImageNew->isHidden());
+  ASSERT_FALSE(F->ImageNew->pixmap().isNull());
+  // The colour choice leaves it be.
+  F->CheckBoxBackground->setChecked(false);
+  F->CheckBoxBackground->click();
+  EXPECT_EQ(ProgramOptions.FormOptionsBlurImageNewVisMode, 0);
+  EXPECT_EQ(Stored(), -1);
+  F->CheckBoxBgrBlur->click();
+  EXPECT_TRUE(Clip(PhotoClip)->BlurInfo.UseBackgroundBlur);
+  EXPECT_EQ(ProgramOptions.FormOptionsBlurImageNewVisMode, 2);
+  EXPECT_EQ(Stored(), 1);
+  F->RefrOptions();
+  EXPECT_FALSE(F->ImageNew->isHidden());
+  // Next run: the value read is 1.
+  ProgramOptions.FormOptionsBlurImageNewVisMode = 1;
+  F->RefrOptions();
+  EXPECT_TRUE(F->ImageNew->isHidden());
+  // Opening the panel on a clip that shows the blur retires the badge too.
+  TRegistry::SetFileName(MakeTestDir(QStringLiteral("blurbadge2")) + QStringLiteral("reg.conf"));
+  Clip(PhotoClip)->BlurInfo.UseBackgroundBlur = false;
+  F->RefrOptions();
+  ASSERT_FALSE(F->CheckBoxBgrBlur->isChecked());
+  ProgramOptions.FormOptionsBlurImageNewVisMode = 0;
+  Clip(VideoClip)->BlurInfo.UseBackgroundBlur = true;
+  Open(VideoClip, ocGeneral);
+  EXPECT_EQ(ProgramOptions.FormOptionsBlurImageNewVisMode, 2);
+  EXPECT_EQ(Stored(), 1);
+  ProgramOptions.FormOptionsBlurImageNewVisMode = SavedMode;
+  TRegistry::SetFileName(SavedRegistry);
+}
+
+// While the eyedropper is down the preview shows the eyedropper cursor, also after the pointer moved
+// over the picture's layers; leaving the preview, a press elsewhere or the pick itself give the
+// picture's own cursor back.
+TEST_F(MainOptions, TheEyedropperCursorShowsOverThePreview) {
+  TVideoItem* C = Clip(PhotoClip);
+  C->PositionInfo.Tp = 1;
+  TFormOptions* F = Open(PhotoClip, ocGeneral);
+  ASSERT_TRUE(F);
+  QWidget* Preview = W->PlxProjectView;
+  ASSERT_TRUE(Preview && Preview->isVisible());
+  const QPoint Centre = Preview->rect().center();
+  auto Enter = [&] {
+    const QPointF Local(Centre), Global(Preview->mapToGlobal(Centre));
+    QEnterEvent E(Local, Local, Global);
+    QCoreApplication::sendEvent(Preview, &E);
+  };
+  auto Leave = [&] {
+    QEvent E(QEvent::Leave);
+    QCoreApplication::sendEvent(Preview, &E);
+  };
+  const QImage Pipette = PipetteCursor().pixmap().toImage();
+  ASSERT_FALSE(Pipette.isNull());
+  auto ShowsPipette = [&] {
+    return Preview->cursor().shape() == Qt::BitmapCursor && Preview->cursor().pixmap().toImage() == Pipette;
+  };
+  Enter();
+  EXPECT_FALSE(ShowsPipette());  // button up
+  Leave();
+  F->ButtonPipetteBackground->setChecked(true);
+  Enter();
+  EXPECT_TRUE(ShowsPipette());
+  QTest::mouseMove(Preview, Centre + QPoint(3, 3));
+  EXPECT_TRUE(ShowsPipette());
+  Leave();
+  EXPECT_FALSE(ShowsPipette());
+  // A press on another control puts the eyedropper away.
+  Enter();
+  QTest::mousePress(F->PanelGeneral, Qt::LeftButton, {}, QPoint(2, 2));
+  QTest::mouseRelease(F->PanelGeneral, Qt::LeftButton, {}, QPoint(2, 2));
+  EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
+  EXPECT_FALSE(ShowsPipette());
+  // The pick itself.
+  F->ButtonPipetteBackground->setChecked(true);
+  Enter();
+  ASSERT_TRUE(ShowsPipette());
+  QTest::mouseClick(Preview, Qt::LeftButton, {}, Centre);
+  EXPECT_FALSE(F->ButtonPipetteBackground->isChecked());
+  EXPECT_FALSE(ShowsPipette());
+}
+
+// "Применить ко всем фото" shortens three 5-s stills after a 3-s one: each clip's linked overlay
+// layer lands at that clip's new start (each clip cut and moved where it stands after the ones
+// before it changed), all in one undo step.
+TEST_F(MainOptions, ApplyToAllPhotosTakesTheLinkedLayersAlong) {
+  TTimeLineEx& TL = *W->TimeLineEx;
+  ASSERT_TRUE(TL.LayerLayersLink());
+  // Video, photo, photo, photo, title, slide.
+  for (int32_t i = 0; i < 2; ++i) {
+    SelectOnlyClip(PhotoClip);
+    W->PopupMenuTimeLineDoubleClick();
+  }
+  ASSERT_EQ(W->Editor->Count(), 6);
+  ASSERT_EQ(Clip(4)->TypeItem, tiTitle);
+  // Clips that meet without transitions, so that a clip's start is where the one before it ends.
+  for (int32_t i = 0; i < W->Editor->Count(); ++i) {
+    TL.FrameList().GetFrame(i)->SetEffectDuration(0);
+    Clip(i)->Transition.Duration = 0;
+  }
+  W->TrimPhotoLength(PhotoClip, 3000, false);
+  for (int32_t i = 2; i <= 4; ++i) W->TrimPhotoLength(i, 5000, false);
+  W->InitTimesOffset();
+  // One overlay layer a second into each of the three longer clips; the others out of the way after
+  // the end.
+  TlayersList& Layers = TL.LayerLayers();
+  ASSERT_GE(Layers.Count(), 3);
+  const int64_t End = Clip(5)->time_offset_us / 1000 + Clip(5)->CutDuration();
+  for (int32_t k = 0; k < Layers.Count(); ++k) {
+    TLayerTrack* T = Layers.GetLayer(k);
+    T->CutBegin = k < 3 ? Clip(2 + k)->time_offset_us / 1000 + 1000 : End + 1000 * k;
+    T->CutEnd = T->CutBegin + 500;
+    T->Level = k < 3 ? 0 : 1;
+  }
+  TFormOptions* F = Open(PhotoClip, ocGeneral);
+  ASSERT_TRUE(F);
+  F->RefrOptions();
+  ASSERT_TRUE(F->ButtonApplyAllPhotos->isEnabled());
+  RoundTrip([&] { F->ButtonApplyAllPhotos->click(); }, 1);
+  std::vector<std::pair<int64_t, int64_t>> Spans;
+  for (int32_t k = 0; k < TL.LayerLayers().Count(); ++k)
+    Spans.push_back({TL.LayerLayers().GetLayer(k)->CutBegin, TL.LayerLayers().GetLayer(k)->CutEnd});
+  for (int32_t i = 2; i <= 4; ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(Clip(i)->CutDuration(), 3000);
+    const int64_t Start = Clip(i)->time_offset_us / 1000 + 1000;
+    EXPECT_EQ(Start, Clip(PhotoClip)->time_offset_us / 1000 + 3000 * (i - 1) + 1000);
+    EXPECT_NE(std::find(Spans.begin(), Spans.end(), std::make_pair(Start, Start + 500)), Spans.end());
+  }
+}
+
+// The clip pop-up's "Инструменты" is the submenu of the clip's tools: trim, brightness and contrast,
+// improvements and stabilisation, enabled with a selected clip and never greyed as a command not
+// built.
+TEST_F(MainOptions, TheToolsSubmenuHoldsTheClipTools) {
+  SelectOnlyClip(VideoClip);
+  W->PopupMenuTimeLinePopup();
+  QAction* Tools = W->PopupMenuTimeLineItem(QStringLiteral("PopupMenuTimeLineTools"));
+  ASSERT_TRUE(Tools && Tools->menu());
+  EXPECT_EQ(Tools->text(), QStringLiteral("Инструменты"));
+  QStringList Names;
+  for (QAction* A : Tools->menu()->actions()) Names << A->objectName();
+  EXPECT_EQ(Names, (QStringList{QStringLiteral("PopupMenuTimeLineTrim"), QStringLiteral("PopupMenuTimeLineBrightness"),
+                                QStringLiteral("PopupMenuTimeLineImprove"),
+                                QStringLiteral("PopupMenuTimeLineStabilization")}));
+  EXPECT_TRUE(W->CommandWindowAvailable(QStringLiteral("PopupMenuTimeLineTools")));
+  W->ApplyCommandAvailability(W->PopupMenuTimeLine());
+  EXPECT_TRUE(Tools->isEnabled());
+  W->TimeLineEx->DeselectAll(-1);
+  W->TimeLineEx->SetFrameIndex(-1);
+  W->PopupMenuTimeLinePopup();
+  EXPECT_FALSE(Tools->isEnabled());
+}
+
+// A video clip's preview slot decodes through a graph holding the hue and equaliser filters, so the
+// picture page's commands reach its running frames; a command for a filter the graph lacks is
+// refused (the chain's text then serves from the next seek).
+TEST_F(MainOptions, TheVideoSlotTakesPictureCommandsWhileItRuns) {
+  TWatchdog Watchdog;
+  ASSERT_TRUE(Open(VideoClip, ocQuality));
+  // The preview loads the clip into a slot.
+  W->SetFilePlayIndex(-1);
+  W->LoadVideo();
+  TPlayerContext* S = nullptr;
+  ASSERT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    S = W->FFPlayers->GetPlayerContextByItem(Clip(VideoClip));
+    return S != nullptr;
+  }));
+  // The graph is built with the slot's first decoded frame.
+  ASSERT_TRUE(WaitFor([&] {
+    QCoreApplication::processEvents();
+    return S->SendFilterCommand(QStringLiteral("hue"), QStringLiteral("b"), QStringLiteral("0"));
+  }));
+  EXPECT_TRUE(S->SendFilterCommand(QStringLiteral("eq"), QStringLiteral("contrast"), QStringLiteral("1.2")));
+  EXPECT_FALSE(S->SendFilterCommand(QStringLiteral("boxblur"), QStringLiteral("luma_radius"), QStringLiteral("2")));
 }

@@ -52,6 +52,18 @@ public:
   TTimeLineEx& TL() { return *W->TimeLineEx; }
   TVideoItem* Clip(int32_t i) { return W->Editor->List[size_t(i)].get(); }
   void Select(int32_t Index) { SelectOnlyClip(Index); }
+  // The tool's pop-up, open for a clip with a motion, goes on to "Настроить эффект движения".
+  void SetupFromThePopup() {
+    QMenu* M = W->FPopupMenuPanZoom;
+    if (!M || !M->isVisible()) return;
+    M->hide();
+    M->findChild<QAction*>(QStringLiteral("MI_PanZoomSetup"))->trigger();
+  }
+  // A click on the tool button and, for a clip with a motion, its pop-up's setup item.
+  void ClickTool() {
+    QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton);
+    SetupFromThePopup();
+  }
   template <class T>
   int32_t EditWith(const std::function<void()>& Open, const std::function<void(T*)>& Act) {
     return WithModal<T, int32_t>(
@@ -91,7 +103,7 @@ TEST_F(MainPanZoomEditor, AnAcceptedMotionIsOneUndoStep) {
   const QStringList Before = ProjectModel(*W->Editor);
   const TPanZoomInfo PanZoomBefore = Clip(0)->PanZoomInfo;
   TFloatRect Dragged;
-  EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+  EditWith<TFormPanZoomSplicer>([&] { ClickTool(); },
            [&](TFormPanZoomSplicer* F) {
              EXPECT_EQ(F->windowTitle(), QStringLiteral("Эффект движения"));
              ASSERT_TRUE(F->CanApply());
@@ -137,7 +149,7 @@ TEST_F(MainPanZoomEditor, ACancelChangesNothing) {
   const QStringList Before = ProjectModel(*W->Editor);
   for (bool Escape : {false, true}) {
     SCOPED_TRACE(Escape);
-    EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+    EditWith<TFormPanZoomSplicer>([&] { ClickTool(); },
              [&](TFormPanZoomSplicer* F) {
                F->ComboBoxPresetsChange(1);
                if (!Escape) {
@@ -159,8 +171,9 @@ TEST_F(MainPanZoomEditor, ACancelChangesNothing) {
   }
 }
 
-// The pan-and-zoom button drawn on a clip with a motion, clicked on the timeline, opens the editor
-// of that clip's kind on it: the video's editor on the video, the photo's on the photo.
+// The pan-and-zoom button drawn on a clip with a motion, clicked on the timeline, opens the motion
+// pop-up at the pointer, whose setup item opens the editor of that clip's kind on it: the video's
+// editor on the video, the photo's on the photo.
 TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
   TWatchdog Watchdog;
   QImage Icon(16, 16, QImage::Format_ARGB32);
@@ -204,6 +217,9 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
         [&] {
           QTest::mouseMove(&TL(), At);
           QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
+          // A clip with a motion: the pop-up opens at the pointer.
+          EXPECT_TRUE(W->FPopupMenuPanZoom && W->FPopupMenuPanZoom->isVisible());
+          SetupFromThePopup();
         },
         [&](TFormPanZoomSplicer* F) {
           Opened = F->FVideoItem;
@@ -219,6 +235,9 @@ TEST_F(MainPanZoomEditor, TheClipsOwnButtonOpensIt) {
         [&] {
           QTest::mouseMove(&TL(), At);
           QTest::mouseClick(&TL(), Qt::LeftButton, Qt::NoModifier, At);
+          // A clip with a motion: the pop-up opens at the pointer.
+          EXPECT_TRUE(W->FPopupMenuPanZoom && W->FPopupMenuPanZoom->isVisible());
+          SetupFromThePopup();
         },
         [&](TFormPanZoomPhotoEditor* F) {
           Opened = F->FVideoItem;
@@ -267,7 +286,7 @@ TEST_F(MainPanZoomEditor, APhotosMotionAndDisplayTimeAreOneUndoStep) {
   std::vector<std::pair<TLayerTrack*, int64_t>> Later;
   for (int32_t i = 0; i < TL().LayerLayers().Count(); ++i)
     if (TLayerTrack* T = TL().LayerLayers().GetLayer(i); T && T->CutBegin > OldEnd) Later.push_back({T, T->CutBegin});
-  EditWith<TFormPanZoomPhotoEditor>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+  EditWith<TFormPanZoomPhotoEditor>([&] { ClickTool(); },
            [&](TFormPanZoomPhotoEditor* F) {
              EXPECT_EQ(FormPanZoomPhotoEditor, F);
              ASSERT_TRUE(F->CanApply());
@@ -317,9 +336,9 @@ TEST_F(MainPanZoomEditor, TheBubblesAppearAndClose) {
       F->ButtonCancel->click();
     };
     if (Index == 0)
-      EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); }, Act);
+      EditWith<TFormPanZoomSplicer>([&] { ClickTool(); }, Act);
     else
-      EditWith<TFormPanZoomPhotoEditor>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); }, Act);
+      EditWith<TFormPanZoomPhotoEditor>([&] { ClickTool(); }, Act);
     EXPECT_FALSE(IsHintPanZoomTypeVisible());
     FormHintPanZoomRegion->TimerShowTimer();
     EXPECT_FALSE(IsHintPanZoomRegionVisible());
@@ -333,4 +352,36 @@ TEST_F(MainPanZoomEditor, TheBubblesAppearAndClose) {
     Reg.DeleteValue(QStringLiteral("FormHintPanZoomType"));
     Reg.DeleteValue(QStringLiteral("FormHintPanZoomRegion"));
   }
+}
+
+// A clip with a motion: the tool button opens its pop-up under itself, whose "Отключить эффект
+// движения" switches the motion off as one undo step; a clip without a motion gets the editor at
+// once, and the switch-off does nothing there.
+TEST_F(MainPanZoomEditor, ThePopupSwitchesAMotionOff) {
+  TWatchdog Watchdog;
+  Select(0);
+  Clip(0)->PanZoomInfo.Apply = true;
+  Clip(0)->PanZoomInfo.PresetIndex = 2;
+  QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton);
+  QMenu* M = W->FPopupMenuPanZoom;
+  ASSERT_TRUE(M && M->isVisible());
+  QStringList Items;
+  for (QAction* A : M->actions()) Items << (A->isSeparator() ? QStringLiteral("-") : A->objectName() + QLatin1Char(' ') + A->text());
+  EXPECT_EQ(Items, (QStringList{QStringLiteral("MI_PanZoomSetup Настроить эффект движения"), QStringLiteral("-"),
+                                QStringLiteral("MI_PanZoomOff Отключить эффект движения")}));
+  M->hide();
+  W->Editor->Modified = false;
+  RoundTrip([&] { M->findChild<QAction*>(QStringLiteral("MI_PanZoomOff"))->trigger(); }, 1);
+  EXPECT_FALSE(Clip(0)->PanZoomInfo.Apply);
+  EXPECT_EQ(Clip(0)->PanZoomInfo.PresetIndex, 0);
+  EXPECT_TRUE(W->Editor->Modified);
+  RoundTrip([&] { W->MI_PanZoomOffClick(nullptr); }, 0);
+  bool Opened = false;
+  EditWith<TFormPanZoomSplicer>([&] { QTest::mouseClick(W->SpeedButtonToolsPanZoom, Qt::LeftButton); },
+                                [&](TFormPanZoomSplicer* F) {
+                                  Opened = true;
+                                  F->ButtonCancel->click();
+                                });
+  EXPECT_TRUE(Opened);
+  EXPECT_FALSE(M->isVisible());
 }

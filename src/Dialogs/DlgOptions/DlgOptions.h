@@ -189,6 +189,7 @@ public:
   // Down: a click on the preview takes the colour under it.
   QPushButton* ButtonPipetteBackground = nullptr;
   QRadioButton* CheckBoxBgrBlur = nullptr;
+  QLabel* ImageNew = nullptr;  // the "new" badge beside the blurred background
   QWidget* PanelBlgrBlurOption = nullptr;
   TPosbar* BarBlurRadius = nullptr;
   TPosbar* BarBlurScale = nullptr;

@@ -50,7 +50,16 @@ void TFormOptions::CreateBackgroundGroup() {
   CheckBoxBgrBlur = new QRadioButton(QStringLiteral("Размытый фон"), PanelEditBackground);
   CheckBoxBgrBlur->setObjectName(QStringLiteral("CheckBoxBgrBlur"));
   CheckBoxBgrBlur->setAutoExclusive(false);
-  Box->addWidget(CheckBoxBgrBlur);
+  auto* BlurRow = new QHBoxLayout;
+  BlurRow->setSpacing(30);
+  BlurRow->addWidget(CheckBoxBgrBlur);
+  ImageNew = new QLabel(PanelEditBackground);
+  ImageNew->setObjectName(QStringLiteral("ImageNew"));
+  ImageNew->setPixmap(QPixmap::fromImage(SkinArt(QStringLiteral("newbadge"), 34, 16)));
+  ImageNew->hide();  // the refresh shows it while it is news
+  BlurRow->addWidget(ImageNew);
+  BlurRow->addStretch(1);
+  Box->addLayout(BlurRow);
   PanelBlgrBlurOption = new QWidget(PanelEditBackground);
   PanelBlgrBlurOption->setObjectName(QStringLiteral("PanelBlgrBlurOption"));
   auto* BlurBox = new QVBoxLayout(PanelBlgrBlurOption);
@@ -107,7 +116,10 @@ void TFormOptions::RefrBackgroundOptions() {
   const bool Any = C->UseBackgroundColor() || C->BlurInfo.UseBackgroundBlur;
   ShowBackgroundColour(Any ? C->BackgroundColor() : 0);
   SetCheckedQuietly(CheckBoxBackground, C->UseBackgroundColor() || !C->BlurInfo.UseBackgroundBlur);
+  // A clip that shows the blurred background has shown the user what the badge announces.
+  if (C->BlurInfo.UseBackgroundBlur && !CheckBoxBgrBlur->isChecked()) FHost.OptionsBlurBadgeSeen();
   SetCheckedQuietly(CheckBoxBgrBlur, C->BlurInfo.UseBackgroundBlur);
+  ImageNew->setVisible(FHost.OptionsBlurBadgeShown());
   // Stored values out of the bars' ranges show clamped and stay as stored.
   const double Radius = std::isfinite(C->BlurInfo.BlurRadius) ? C->BlurInfo.BlurRadius : 6;
   const double Scale = std::isfinite(C->BlurInfo.BlurScale) ? C->BlurInfo.BlurScale : 1;
@@ -168,8 +180,11 @@ void TFormOptions::ShapeBackgroundMouseDown() {
 
 void TFormOptions::CheckBoxBgrBlurClick() {
   TVideoItem* C = SelectedClip();
-  if (!HasBackground(C) || FRefrData) return;
+  if (!C || FRefrData) return;
   const bool On = CheckBoxBgrBlur->isChecked();
+  // The badge has done its work once the user chose the blurred background.
+  if (On) FHost.OptionsBlurBadgeSeen();
+  if (!HasBackground(C)) return;
   if (On != C->BlurInfo.UseBackgroundBlur) {
     if (On) SendUsageOnce(ouBlur, QStringLiteral("EdBlur"));
     {

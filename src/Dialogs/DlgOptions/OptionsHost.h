@@ -59,6 +59,11 @@ public:
   virtual int32_t OptionsPanZoomEditor(TVideoItem& Clip, const QString& PathPresets, int32_t Orient) = 0;
   // After clips changed their speed: the time display and the cursor follow the new lengths.
   virtual void OptionsTimerPosition() = 0;
+  // The "new" badge beside the blurred background shows: the user had not chosen it before this run.
+  virtual bool OptionsBlurBadgeShown() = 0;
+  // The user chose the blurred background: the badge stays for this run and is gone from the next
+  // start (a settings write that fails is logged; the choice applies all the same).
+  virtual void OptionsBlurBadgeSeen() = 0;
   // The panel was closed: the work area comes back.
   virtual void OptionsClosed() = 0;
 };

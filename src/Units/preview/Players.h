@@ -359,6 +359,9 @@ public:
   void ReLoadFile();
   // Rebuilds the serving player's filter text (and the image player's output height) from the item.
   void UpdateVideoFilters();
+  // Hands a command to the running filters of the serving decoding player (TFFPlayer's
+  // SendFilterCommand); false when the slot plays no file through one or its graph lacks Target.
+  bool SendFilterCommand(const QString& Target, const QString& Command, const QString& Arg);
   // Composes one ring frame; the caller holds its lock and sets processed afterwards.
   void FrameApplyEffects(PFrameRec& FrameRec);
   // Builds the transition mask when the item's style needs one that is not built yet (any thread).

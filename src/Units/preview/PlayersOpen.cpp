@@ -148,6 +148,11 @@ void TPlayerContext::UpdateVideoFilters() {
   if (const PPlayerItemCopy It = ItemCopy()) ApplyVideoFilters(*It);
 }
 
+bool TPlayerContext::SendFilterCommand(const QString& Target, const QString& Command, const QString& Arg) {
+  auto* P = dynamic_cast<TPlayerNew*>(FPlayer());
+  return P && P->Pack() && P->Pack()->SendFilterCommand(Target, Command, Arg);
+}
+
 void TPlayerContext::ApplyVideoFilters(const TThumbnailClipCopy& Item) {
   try {
     const bool Deinterlace = FPlayersClass && FPlayersClass->Deinterlace();

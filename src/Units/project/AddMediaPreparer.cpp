@@ -4,19 +4,27 @@
 #include <QFileInfo>
 #include <QObject>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "Units/effects/vx_EffectsManager.h"
+#include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsPicture.h"
+#include "foundation/UtilsBitmap.h"
 #include "foundation/VlmLog.h"
 #include "platform/base/FileNames.h"
 #include "platform/base/MainThread.h"
+#include "plx/PlxView.h"
 
 namespace {
 bool IsVideoTag(int32_t Tag) { return Tag == 0 || Tag == 10; }
 bool IsPictureTag(int32_t Tag) { return Tag == 1 || Tag == 11; }
+constexpr int32_t TitleTag = 2;
+
+// The longest length a template's description may give a title, ms (a day).
+constexpr int64_t TitleClipLengthLimit = 86400000;
 
 void TurnLikeMetadata(TBitmap32& B, int32_t Angle) {
   if (B.Empty()) return;
@@ -73,6 +81,63 @@ void PreparePicture(const TAddMediaJob& Job, TAddMediaPrepared& R) {
     R.Composed.At = Job.ComposeSize;
   }
 }
+void PrepareTitle(const TAddMediaJob& Job, TAddMediaPrepared& R) {
+  R.Ratio = Job.Ratio;
+  R.TitlePrinted = std::make_unique<TBitmap32>();
+  R.TitlePainted = std::make_unique<TBitmap32>();
+  R.TitleMini = std::make_unique<TBitmap32>();
+  if (Job.FileName.isEmpty() || !IsRegularFile(Job.FileName)) return;
+  auto Item = std::make_unique<TVideoItemTitles>();
+  // The template unpacks into the clip's own work folder, so that no later title's pictures
+  // replace the files this one shows.
+  const QString Temp = Item->PlxTempDir();
+  Item->TitleFile = Job.FileName;
+  {
+    TPlxView* Doc = TPlxView::Create(nullptr);
+    struct TFree {
+      TPlxView* V;
+      ~TFree() { V->Free(); }
+    } Free{Doc};
+    // A template that does not read gives a title of an empty document.
+    const QString Error = LoadTitleTemplateFile(Doc, Job.FileName, Temp);
+    if (!Error.isEmpty() && AppLog)
+      AppLog->LogI(QStringLiteral("AddNewFiles 2: the template does not load (%1): %2").arg(Error, Job.FileName));
+    Doc->SaveToString(Item->LayersData);
+    SaveTitleTemplateFile(Doc, Temp + QStringLiteral("ClearTemplate.acdt"));
+    Item->EffectsData.clear();
+    if (!Doc->UserData.isEmpty()) {
+      int64_t Length = Item->Duration;
+      ReadTemplateDurationAndEffects(Doc->UserData, Length, Item->EffectsData);
+      if (Length >= 1 && Length <= TitleClipLengthLimit) Item->Duration = Length;
+    }
+  }
+  TBitmap32& Work = *R.TitlePrinted;
+  QString Fill;
+  PrintSlideOrTitle(&Work, Item->LayersData, Temp, Job.Ratio, Fill);
+  Item->PathImage = Fill.isEmpty() ? QString() : Temp + QFileInfo(Fill).fileName();
+  Item->TitleTemplateFile = Temp + QStringLiteral("ClearTemplate.acdt");
+  Item->TitleFile = Temp + QStringLiteral("ClearTemplate.jpg");
+  // A document without a page prints nothing: such a title sets no frame size and no preview.
+  const bool Printed = !Work.Empty() && Work.Width() > 0 && Work.Height() > 0;
+  if (Printed) {
+    Item->TitleSize = TPoint(Work.Width(), Work.Height());
+    Item->OrigSize = Item->TitleSize;
+  }
+  if (Printed && !Item->EffectsData.isEmpty()) {
+    TBitmap32& Painted = *R.TitlePainted;
+    Painted.Assign(Work);
+    TVideoEffectsManager Chain;
+    Chain.SetFrameIndex(-1);
+    Chain.LoadFromString(Item->EffectsData, true, false);
+    Chain.SetEffectRect(TRect(0, 0, Painted.Width(), Painted.Height()));
+    Chain.OnOutputPaint(Painted, false);
+    TBitmap32& Mini = *R.TitleMini;
+    Mini.Assign(Painted);
+    ResizeBitmap32(&Mini, int32_t(std::lround(1080.0 / Mini.Height() * Mini.Width())), 1080, false);
+    ResizeBitmap32(&Mini, 160, 160, true);
+  }
+  R.Title = std::move(Item);
+}
 }  // namespace
 
 TAddMediaPreparer::TAddMediaPreparer(QObject* Context, std::function<void(uint64_t)> OnPrepared, int32_t Threads)
@@ -81,7 +146,7 @@ TAddMediaPreparer::TAddMediaPreparer(QObject* Context, std::function<void(uint64
 
 TAddMediaPreparer::~TAddMediaPreparer() { Shutdown(); }
 
-bool TAddMediaPreparer::Prepares(int32_t Tag) { return IsVideoTag(Tag) || IsPictureTag(Tag); }
+bool TAddMediaPreparer::Prepares(int32_t Tag) { return IsVideoTag(Tag) || IsPictureTag(Tag) || Tag == TitleTag; }
 
 int32_t TAddMediaPreparer::PoolSizeForProcess() { return std::clamp(GetProcessorCount(), 1, 4); }
 
@@ -98,6 +163,8 @@ std::unique_ptr<TAddMediaPrepared> TAddMediaPreparer::Prepare(const TAddMediaJob
     PrepareVideo(Job, *R);
   else if (IsPictureTag(Job.Tag))
     PreparePicture(Job, *R);
+  else if (Job.Tag == TitleTag)
+    PrepareTitle(Job, *R);
   return R;
 }
 
@@ -160,6 +227,7 @@ void TAddMediaPreparer::Resize(const TAddMediaJob& Sizes) {
       E.Job.ComposeSize = Sizes.ComposeSize;
       E.Job.FrameSize = Sizes.FrameSize;
       E.Job.TileRatio = Sizes.TileRatio;
+      E.Job.Ratio = Sizes.Ratio;
     }
 }
 

@@ -1,5 +1,5 @@
 // Preparing queued media files off the user-interface thread: the probe of a video with its turn and
-// its composed storyboard picture, the loading of a picture. The main window's add-media queue hands
+// its composed storyboard picture, the loading of a picture, a title clip made from its template. The main window's add-media queue hands
 // each video or picture record here when it is queued and takes the result when the record reaches
 // the head, so that a step of the queue never decodes.
 //
@@ -30,8 +30,10 @@ class QObject;
 // One record to prepare and what a worker may read of the project for it (copied when queued).
 struct TAddMediaJob {
   uint64_t Serial = 0;
-  int32_t Tag = 0;  // 0 or 10 a video, 1 or 11 a picture
+  int32_t Tag = 0;  // 0 or 10 a video, 1 or 11 a picture, 2 a title (FileName its template file)
   QString FileName;
+  // The project's ratio: a title's page is printed for it ((0, 0): the template's own size).
+  TPoint Ratio;
   // The size the storyboard pictures are composed at ((0, 0): no composed picture).
   TPoint ComposeSize;
   // The storyboard's clip frame size: a ".jpg" picture is loaded reduced to it.
@@ -66,6 +68,15 @@ struct TAddMediaPrepared {
   std::unique_ptr<TBitmap32> Picture;
   std::unique_ptr<TVideoItemPhoto> Photo;
   TPoint PhotoSize;
+  // A title: its clip with the template's layers, length, effects and pictures in its own work
+  // folder (null when the template file is missing); its first page printed (empty for a document
+  // without a page) and, with the description's effects, the same painted with them (else empty),
+  // for the page at Ratio; with them also the clip's 160 x 160 small preview (else empty).
+  std::unique_ptr<TVideoItemTitles> Title;
+  std::unique_ptr<TBitmap32> TitlePrinted;
+  std::unique_ptr<TBitmap32> TitlePainted;
+  std::unique_ptr<TBitmap32> TitleMini;
+  TPoint Ratio;
 };
 
 class TAddMediaPreparer {

@@ -11,6 +11,7 @@
 #include "foundation/vx_localization.h"
 #include "platform/base/MathUtils.h"
 #include "platform/base/Registry.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxFill.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxImage.h"
@@ -186,6 +187,26 @@ QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position) {
   if (N == 0) N = Template.indexOf(QLatin1String("<?xml version")) + 1;
   if (Position) *Position = N;
   return N > 0 ? Template.mid(N - 1) : Template;
+}
+
+void PrintSlideOrTitle(TBitmap32* Bitmap, const QString& LayersData, const QString& TempDir, TPoint Ratio,
+                       QString& ImageName) {
+  TPlxView* View = TPlxView::Create(nullptr);
+  struct TFree {
+    TPlxView* V;
+    ~TFree() { V->Free(); }
+  } Free{View};
+  LoadTemplateFromString(View, LayersData, TempDir, QString(), QString());
+  if (Ratio.X > 0 && Ratio.Y > 0) {
+    const float W = View->Format()->Size().X;
+    const float NewW = W < 960 ? 960.0f : W;
+    View->Format()->SetSize(TFloatPoint(NewW, float(double(NewW) / Ratio.X * Ratio.Y)));
+  }
+  if (View->Pages()->Count() < 1) return;
+  if (auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0))) {
+    if (Page->Fill() && Page->Fill()->Picture()) ImageName = Page->Fill()->Picture()->FileName();
+    if (Bitmap) Page->Print(Bitmap);
+  }
 }
 
 bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QString& TempPath,

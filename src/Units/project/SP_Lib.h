@@ -16,6 +16,7 @@
 class IStoryboard;
 class TElementDocXML;
 class TLayerTrack;
+class TBitmap32;
 class TPlxView;
 class TPlxProjectView;
 class TProjectStream;
@@ -62,6 +63,12 @@ bool SameRatio(const TPoint& A, const TPoint& B, int32_t TolerancePercent);
 // (an empty text counts as read).
 bool LoadTemplateFromString(TPlxView* View, const QString& Template, const QString& TempPath,
                             const QString& CorrectPath, const QString& CorrectPath2, bool* Accepted = nullptr);
+// The first page of a slide's or title's layer document LayersData (its pictures in TempDir) printed
+// into Bitmap (when given) on a page sized for the project's Ratio (at least 960 wide; (0, 0) keeps
+// the document's size), and the file name of that page's background picture into ImageName. A
+// document without a page prints nothing. A fresh document of its own: any thread.
+void PrintSlideOrTitle(TBitmap32* Bitmap, const QString& LayersData, const QString& TempDir, TPoint Ratio,
+                       QString& ImageName);
 // Template with everything before its first "<?xml encoding" (else "<?xml version") removed; the
 // 1-based position found goes to Position (0 when none).
 QString CutBeforeXmlDeclaration(const QString& Template, qsizetype* Position = nullptr);

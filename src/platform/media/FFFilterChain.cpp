@@ -145,6 +145,28 @@ int TFFFilterChain::Pull(AVFrame* frame) {
   return av_buffersink_get_frame(FSink, frame);
 }
 
+int TFFFilterChain::SendCommand(const QString& Target, const QString& Command, const QString& Arg) {
+  if (!FGraph) return AVERROR(ENOSYS);
+  const QByteArray target = Target.toUtf8(), command = Command.toUtf8(), arg = Arg.toUtf8();
+  if (target.isEmpty() || command.isEmpty() || target.contains('\0') || command.contains('\0') || arg.contains('\0'))
+    return AVERROR(EINVAL);
+  char answer[256] = {};
+  return avfilter_graph_send_command(FGraph.get(), target.constData(), command.constData(), arg.constData(), answer,
+                                     int(sizeof answer), 0);
+}
+
+QStringList TFFFilterChain::FilterNames() const {
+  QStringList names;
+  if (!FGraph) return names;
+  for (unsigned i = 0; i < FGraph->nb_filters; ++i) {
+    const AVFilterContext* f = FGraph->filters[i];
+    if (f->filter && f->filter->name) names << QString::fromUtf8(f->filter->name);
+    if (f->name) names << QString::fromUtf8(f->name);
+  }
+  names.removeDuplicates();
+  return names;
+}
+
 AVRational TFFFilterChain::OutputTimeBase() const {
   return FSink ? av_buffersink_get_time_base(FSink) : AVRational{1, 1};
 }

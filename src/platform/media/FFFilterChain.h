@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include "platform/media/FFmpegUtils.h"
 
@@ -58,6 +59,13 @@ public:
   bool Push(AVFrame* frame);
   // Takes the next filtered frame into `frame`: 0, AVERROR(EAGAIN) (feed more) or AVERROR_EOF.
   int Pull(AVFrame* frame);
+
+  // Hands a command to the graph's filters named or of the kind Target ("hue", "eq") while it runs,
+  // in force from the next frame pushed: 0, or libavfilter's error (AVERROR(ENOSYS) when no filter
+  // of the graph takes it). Only on the thread that pushes.
+  int SendCommand(const QString& Target, const QString& Command, const QString& Arg);
+  // The kinds and instance names of the graph's filters (empty before configuring).
+  QStringList FilterNames() const;
 
   // Time base of the frames that Pull gives; for video, their size (0 before configuring).
   AVRational OutputTimeBase() const;

@@ -114,6 +114,11 @@ void TFFPlayer::SetVideoFilters(const QString& Value) {
   FVideoFilters = Value.trimmed();
 }
 
+bool TFFPlayer::SendFilterCommand(const QString& Target, const QString& Command, const QString& Arg) {
+  const auto session = Session();
+  return session && session->QueueVideoFilterCommand(Target, Command, Arg);
+}
+
 QString TFFPlayer::AudioFilters() const {
   std::lock_guard lock(FSettingsGuard);
   return FAudioFilters;

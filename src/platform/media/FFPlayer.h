@@ -192,6 +192,12 @@ public:
   void SetVideoFilters(const QString& Value);
   QString AudioFilters() const;
   void SetAudioFilters(const QString& Value);
+  // Tells the running video filters named or of the kind Target a new value (libavfilter's
+  // commands: "hue" b, s, H; "eq" contrast, brightness, saturation), taken in on the filter thread
+  // before its next frame, so that a playing file changes without a seek. Numbers are written with
+  // ".". False when nothing plays or the graph in force holds no such filter: the chain's text then
+  // decides from the next seek. The text is not changed here.
+  bool SendFilterCommand(const QString& Target, const QString& Command, const QString& Arg);
   // The name of the screen driver; "directx" is refused (there is none here).
   QString VideoDriver() const;
   void SetVideoDriver(const QString& Value);

@@ -789,6 +789,8 @@ void TFFPlayerSession::VideoRestart(const TFFRestart& Restart) {
   FVideoFilter.Reset();
   FVideoFilterText = JoinChains(FRotationFilter, Restart.VideoFilters);
   FVideoFilterFailed = false;
+  FVideoFilterCommands.clear();
+  SetVideoFilterNames({});
 }
 
 int64_t TFFPlayerSession::FrameTime(const AVFrame* Frame, AVRational TimeBase, bool Filtered) const {
@@ -806,13 +808,59 @@ int64_t TFFPlayerSession::FrameTime(const AVFrame* Frame, AVRational TimeBase, b
 bool TFFPlayerSession::BuildVideoFilters(const AVFrame* Frame) {
   const AVRational rate = FFrameRate.num > 0 ? FFrameRate : AVRational{0, 1};
   QString error;
-  if (FVideoFilter.ConfigureVideoFor(FVideoFilterText, Frame, FFormat->streams[FVideoStream]->time_base, rate, error))
+  bool rebuilt = false;
+  if (FVideoFilter.ConfigureVideoFor(FVideoFilterText, Frame, FFormat->streams[FVideoStream]->time_base, rate, error,
+                                     &rebuilt)) {
+    ApplyVideoFilterCommands(rebuilt);
     return true;
+  }
+  SetVideoFilterNames({});
   // A chain set for a later seek that libavfilter refuses: the pictures go on unfiltered.
   FOwner->SetLastError(QStringLiteral("Video filters \"%1\": %2").arg(FVideoFilterText, error));
   LogWarning(QStringLiteral("TFFPlayer: ") + FOwner->LastErrMsg());
   FVideoFilterFailed = true;
   return false;
+}
+
+void TFFPlayerSession::SetVideoFilterNames(const QStringList& Names) {
+  std::lock_guard lock(FCommandLock);
+  FVideoFilterNames = Names;
+  if (Names.isEmpty()) FPendingFilterCommands.clear();
+}
+
+bool TFFPlayerSession::QueueVideoFilterCommand(const QString& Target, const QString& Command, const QString& Arg) {
+  if (Target.isEmpty() || Command.isEmpty()) return false;
+  std::lock_guard lock(FCommandLock);
+  if (!FVideoFilterNames.contains(Target)) return false;
+  FPendingFilterCommands.push_back({Target, Command, Arg});
+  return true;
+}
+
+void TFFPlayerSession::ApplyVideoFilterCommands(bool Rebuilt) {
+  std::vector<TFilterCommand> pending;
+  if (Rebuilt) {
+    SetVideoFilterNames(FVideoFilter.FilterNames());
+    // A graph built anew from the chain text gets what the old one had been told since.
+    for (const TFilterCommand& c : FVideoFilterCommands) FVideoFilter.SendCommand(c.Target, c.Command, c.Arg);
+  }
+  {
+    std::lock_guard lock(FCommandLock);
+    pending.swap(FPendingFilterCommands);
+  }
+  for (TFilterCommand& c : pending) {
+    const int r = FVideoFilter.SendCommand(c.Target, c.Command, c.Arg);
+    if (r < 0) {
+      LogWarning(QStringLiteral("TFFPlayer: filter command %1 %2 %3: %4").arg(c.Target, c.Command, c.Arg, FFErrorText(r)));
+      continue;
+    }
+    auto same = std::find_if(FVideoFilterCommands.begin(), FVideoFilterCommands.end(), [&](const TFilterCommand& k) {
+      return k.Target == c.Target && k.Command == c.Command;
+    });
+    if (same != FVideoFilterCommands.end())
+      same->Arg = c.Arg;
+    else
+      FVideoFilterCommands.push_back(std::move(c));
+  }
 }
 
 void TFFPlayerSession::FilterVideo(AVFrame* Raw) {

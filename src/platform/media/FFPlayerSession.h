@@ -170,6 +170,9 @@ public:
   void AbortSeek();
   void SpeedChanged(double Speed);
   void Wake();
+  // Queues a command for the running video filters (see TFFPlayer::SendFilterCommand); false when
+  // the graph in force holds no filter named or of the kind Target.
+  bool QueueVideoFilterCommand(const QString& Target, const QString& Command, const QString& Arg);
 
   int64_t CurrentPTS() const;
   QImage CurrentFrame(int64_t* PTS) const;
@@ -228,6 +231,9 @@ private:
   void VideoRestart(const TFFRestart& Restart);
   void VideoEnded();
   void FilterVideo(AVFrame* Raw);
+  // On the video thread: the queued commands reach the graph (and are kept for a rebuild of it).
+  void ApplyVideoFilterCommands(bool Rebuilt);
+  void SetVideoFilterNames(const QStringList& Names);
   void PullFiltered();
   bool BuildVideoFilters(const AVFrame* Frame);
   void HandleFrame(TFFFramePtr Frame, int64_t PTS);
@@ -313,6 +319,15 @@ private:
   TFFFilterChain FVideoFilter;
   QString FVideoFilterText;
   bool FVideoFilterFailed = false;
+  struct TFilterCommand {
+    QString Target, Command, Arg;
+  };
+  std::vector<TFilterCommand> FVideoFilterCommands;  // those the graph took since the last restart
+
+  // Commands for the video filters from other threads (FCommandLock).
+  mutable std::mutex FCommandLock;
+  std::vector<TFilterCommand> FPendingFilterCommands;
+  QStringList FVideoFilterNames;  // the filters of the graph in force
   TFFFrameConverter FConverter;
   std::shared_ptr<TFFPicturePool> FPictures;
   uint64_t FVideoSerial = 0;
