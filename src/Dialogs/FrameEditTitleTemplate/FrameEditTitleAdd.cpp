@@ -6,6 +6,7 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QScrollArea>
+#include <stdexcept>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
@@ -122,7 +123,7 @@ void TFrameTitleTemplate::BuildShapeMenu() {
 TPlxLayer* TFrameTitleTemplate::NewTextLayer(const TFloatPoint* At) {
   TPlxView* V = ProjectViewMenu->View();
   TPlxPage* Page = FirstPage(V);
-  if (!Page) return nullptr;
+  if (!Page) throw std::runtime_error("the title has no page");
   auto* T = TPlxLayerText::Create(Page);
   Doc.CreateLayerRec(T);
   const auto [Max, BarTag] = ThickBar(this, "ThickTextConture");
@@ -130,12 +131,13 @@ TPlxLayer* TFrameTitleTemplate::NewTextLayer(const TFloatPoint* At) {
   T->BeginUpdate();
   try {
     T->DefaultLocation(0.3f, 0.3f);
+    T->Text()->SetHAlign(tah_Center);
+    T->Text()->SetText(QStringLiteral("Текст надписи"));
+    // A dropped layer goes to its point once its box has taken the caption (which keeps the centre).
     if (At) {
       const TFloatRect R = T->Location();
       T->SetLocation(TFloatRect(At->X, At->Y, At->X + R.Width(), At->Y + R.Height()));
     }
-    T->Text()->SetHAlign(tah_Center);
-    T->Text()->SetText(QStringLiteral("Текст надписи"));
     ApplyNewLayerDefaults(T, D);
     T->SetHitAlpha(D.HitAlpha);
     T->SetProp(D.Prop == 1);

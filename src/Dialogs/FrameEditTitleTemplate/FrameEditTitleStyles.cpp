@@ -137,11 +137,11 @@ void TFrameTitleTemplate::BindTextStyles() {
   connect(PageControlEditor, &QTabWidget::currentChanged, this, [this] {
     if (PageControlEditor->currentWidget() == TabSheetText) FillTextStylesBrowser();
   });
-  // A text layer made active shows on the text page.
+  // The text page follows the active layer (a text layer shown, another kind clearing the page).
   TPlxView* V = ProjectViewMenu->View();
   V->OnChangeActiveLayer = [this](TPlxView*) {
     ProjectViewMenuChangeActiveLayer();
-    if (dynamic_cast<TPlxLayerText*>(ActiveLayer())) SettingsTextToPanel();
+    if (ActiveLayer()) SettingsTextToPanel();
   };
   FillTextStylesBrowser();
 }

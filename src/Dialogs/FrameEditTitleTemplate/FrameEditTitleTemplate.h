@@ -190,7 +190,8 @@ private:
   void BuildShapeMenu();
   void BindTextStyles();
   void BindPipettes();
-  // A new text layer with the defaults on the first page, selected; null when there is no page.
+  // A new text layer with the defaults on the first page (at At when given), selected; throws when
+  // the document has no page.
   TPlxLayer* NewTextLayer(const TFloatPoint* At);
   int32_t FTextStyleCurIndex = 0;
   // The memo's paste kept to the field's own (Ctrl+V and Shift+Insert), watched for the wheel too.
