@@ -11,6 +11,10 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/VlmMessageDialog.h"
+#include "plx/PlxProject.h"
+
+#include <QApplication>
+#include <QMouseEvent>
 
 namespace {
 
@@ -96,4 +100,28 @@ QString TMainForm::SelectedTitleCaption() {
   if (!ImageEnTitles) return QString();
   const int32_t I = ImageEnTitles->SelectedImage();
   return I >= 0 ? ImageEnTitles->ImageBottomText(I) : QString();
+}
+
+// The title editor's eyedroppers: with one down, a left press on the editor's canvas takes that
+// pixel for its target; a press anywhere else releases them and goes on.
+bool TMainForm::MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event) {
+  TFrameTitleTemplate* F = nullptr;
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (auto* D = dynamic_cast<TFormTEMPLATEWizard*>(W); D && D->isVisible() && D->FrameTitleTemplate) {
+      F = D->FrameTitleTemplate;
+      break;
+    }
+  if (!F || !F->isVisible() || !F->PipetteDown()) return false;
+  auto* Canvas = static_cast<QWidget*>(F->ProjectViewMenu);
+  auto* W = qobject_cast<QWidget*>(Receiver);
+  if (!W || (W != Canvas && !Canvas->isAncestorOf(W))) {
+    F->ReleasePipettes();
+    return false;
+  }
+  const QPoint At = Canvas->mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+  try {
+    F->PipetteCanvasClick(At);
+  } catch (...) {
+  }
+  return true;
 }
