@@ -20,6 +20,7 @@
 #include "Units/project/SplicerClass.h"
 #include "Units/titles/TitleLayerSettings.h"
 #include "controls/ImageEnMView.h"
+#include "controls/SkinArt.h"
 #include "controls/UnitDrag.h"
 #include "foundation/Utils.h"
 #include "foundation/UtilsBitmap.h"
@@ -87,11 +88,12 @@ void TFrameTitleTemplate::BindTextStyles() {
   BrowserTextStyles->SetHorizBorder(12);
   BrowserTextStyles->SetVertBorder(12);
   BrowserTextStyles->SetThumbnailsBorderWidth(4);
-  BrowserTextStyles->SetThumbnailsBorderColor(TColor(0xF8F8F8));
+  // The editor's dark skin around the thumbnails; the tiles keep the grey the styles were drawn on.
+  BrowserTextStyles->SetThumbnailsBorderColor(SkinTColor(SkinPanel));
   BrowserTextStyles->SetThumbnailsBackground(TColor(0x9C9C9C));
   BrowserTextStyles->SetSelectionWidth(3);
   BrowserTextStyles->SetSelectionColor(TColor(0xD6AD33));
-  BrowserTextStyles->SetBackground(TColor(0xFFFFFF));
+  BrowserTextStyles->SetBackground(SkinTColor(SkinPanelDark));
   BrowserTextStyles->SetGridWidth(2);
   BrowserTextStyles->SetShowText(false);
   BrowserTextStyles->SetEnableMultiSelect(false);
