@@ -191,9 +191,7 @@ void TFrameTitleTemplate::ButtonAddImageClick() {
     QWidget* W;
     ~TEnable() { W->setEnabled(true); }
   } Enable{ProjectViewMenu};
-  if (ChoosePictures) {
-    Files = ChoosePictures();
-  } else {
+  {
     QFileDialog Dialog(window(), QString(), QString(), kPictureFilter);
     Dialog.setObjectName(QStringLiteral("OpenDialog"));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);

@@ -183,8 +183,6 @@ public:
   bool FDragStart = false;
   QPoint OldPosition, FPosition;
   int32_t MouseDx = 0, MouseDy = 0;
-  // The picture dialog's answer in tests (empty: the dialog runs).
-  std::function<QStringList()> ChoosePictures;
 
 private:
   void BuildShapeMenu();

@@ -7,7 +7,10 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QImage>
+#include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -210,8 +213,26 @@ TEST(FrameEditTitleAdd, PicturesInTheDialogsOrderOnlyTheLastPicked) {
     Files << Dir + QString::fromLatin1(N);
   }
   const int Before = P.Count();
-  P.F->ChoosePictures = [&] { return Files; };
-  P.F->ButtonAddImage->click();
+  // Three files chosen at once in the open dialog.
+  const auto Choose = [](const QStringList& Names) {
+    return [Names](QWidget* W) {
+      auto* D = qobject_cast<QFileDialog*>(W);
+      if (!D) return W->close(), void();
+      EXPECT_TRUE(D->nameFilters().join(QString()).contains(QStringLiteral("*.png")));
+      QStringList Quoted;
+      for (const QString& N : Names) Quoted << QLatin1Char('"') + QFileInfo(N).fileName() + QLatin1Char('"');
+      D->setDirectory(QFileInfo(Names[0]).path());
+      auto* Edit = D->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      if (!Edit) return D->reject();
+      Edit->setText(Quoted.join(QLatin1Char(' ')));
+      QMetaObject::invokeMethod(D, "accept", Qt::DirectConnection);
+      if (D->isVisible()) D->reject();  // a name the dialog refused: no answer
+    };
+  };
+  {
+    TModalScript Script({Choose(Files)});
+    P.F->ButtonAddImage->click();
+  }
   ASSERT_EQ(P.Count(), Before + 3);
   for (int i = 0; i < 3; ++i) {
     auto* L = dynamic_cast<TPlxLayerPicture*>(P.Layer(Before + i));
@@ -230,15 +251,13 @@ TEST(FrameEditTitleAdd, PicturesInTheDialogsOrderOnlyTheLastPicked) {
   // A file no reader takes: the one before it stays, no empty layer, the loader's message.
   WriteTestFile(Dir + QStringLiteral("broken.png"), QByteArray("not a picture"));
   const int Now = P.Count();
-  P.F->ChoosePictures = [&] { return QStringList{Files[0], Dir + QStringLiteral("broken.png"), Files[1]}; };
-  TModalScript Script({TModalScript::Ok()});
+  TModalScript Script({Choose({Files[0], Dir + QStringLiteral("broken.png"), Files[1]}), TModalScript::Ok()});
   P.F->ButtonAddImage->click();
   EXPECT_EQ(P.Count(), Now + 1);
-  ASSERT_EQ(Script.Texts.size(), 1);
-  EXPECT_EQ(Script.Texts[0], QStringLiteral("Invalid image format"));
+  ASSERT_EQ(Script.Texts.size(), 2);
+  EXPECT_EQ(Script.Texts[1], QStringLiteral("Invalid image format"));
 
-  // Through the open dialog itself: one file chosen; a cancel adds nothing.
-  P.F->ChoosePictures = nullptr;
+  // One file chosen; a cancel adds nothing.
   {
     TModalScript Dialog({TModalScript::File(Files[2]), TModalScript::File(QString())});
     P.F->ButtonAddImage->click();
