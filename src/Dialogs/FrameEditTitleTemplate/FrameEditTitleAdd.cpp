@@ -42,14 +42,6 @@ const QString kPictureFilter = QStringLiteral(
     "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
     "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
 
-template <class T>
-T* EffectOf(TPlxLayer* L) {
-  TPlxEffectCollection* List = L->Effects();
-  for (int32_t i = 0; List && i < List->Count(); ++i)
-    if (auto* E = dynamic_cast<T*>(List->Item(i))) return E;
-  return nullptr;
-}
-
 // The shadow, contour and outline defaults of D on L.
 void ApplyNewLayerDefaults(TPlxLayer* L, const TTitleNewLayerDefaults& D) {
   if (auto* S = EffectOf<TPlxEffectShadow>(L)) {

@@ -46,14 +46,6 @@ const char* const kPipettes[8] = {"ButtonPipetteTextShadow",  "ButtonPipetteText
                                   "ButtonPipetteShapeShadow", "ButtonPipetteShapeConture", "ButtonPipetteImageSolid",
                                   "ButtonPipetteBgSolid",     "ButtonPipetteTextSolid"};
 
-template <class T>
-T* EffectOf(TPlxLayer* L) {
-  TPlxEffectCollection* List = L ? L->Effects() : nullptr;
-  for (int32_t i = 0; List && i < List->Count(); ++i)
-    if (auto* E = dynamic_cast<T*>(List->Item(i))) return E;
-  return nullptr;
-}
-
 // Checks a box with its "Tag" 1 during the change, so that its own handler does nothing.
 void CheckQuietly(QWidget* Root, const char* Name) {
   auto* B = Find<QAbstractButton>(Root, Name);

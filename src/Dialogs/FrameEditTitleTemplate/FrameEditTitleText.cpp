@@ -41,13 +41,6 @@ namespace {
 
 constexpr int32_t kMemoMaxLength = 255;
 
-TPlxEffectShadow* ShadowOf(TPlxLayer* L) {
-  TPlxEffectCollection* List = L ? L->Effects() : nullptr;
-  for (int32_t i = 0; List && i < List->Count(); ++i)
-    if (auto* S = dynamic_cast<TPlxEffectShadow*>(List->Item(i))) return S;
-  return nullptr;
-}
-
 // The outline thickness bar's divisor: its tag, 1 when below 1.
 int32_t ThickTag(const QWidget* Bar) {
   const int32_t t = Tag(Bar);
@@ -181,7 +174,7 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   const TArrayOfColor32& Colors = Fill.Gradient()->Colors();
   SetSwatchColor(Find(this, "ShapeTextGradient1"), Colors.size() >= 1 ? WinColor(Colors[0]) : TColor(0));
   SetSwatchColor(Find(this, "ShapeTextGradient2"), Colors.size() >= 2 ? WinColor(Colors[1]) : TColor(0xFFFFFF));
-  if (TPlxEffectShadow* S = ShadowOf(T)) {
+  if (TPlxEffectShadow* S = EffectOf<TPlxEffectShadow>(T)) {
     SetDown(this, "CheckBoxTextShadow", S->Enable());
     SetSwatchColor(Find(this, "ShapeTextShadow"), WinColor(S->Color()));
     ShadowToTextBars(this, *S);
@@ -243,7 +236,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
       Text.SetHAlign(tah_Center);
     else if (Down(this, "ButtonFontAlign3"))
       Text.SetHAlign(tah_Right);
-    TPlxEffectShadow* Shadow = ShadowOf(T);
+    TPlxEffectShadow* Shadow = EffectOf<TPlxEffectShadow>(T);
     if (Shadow) Shadow->SetEnable(Down(this, "CheckBoxTextShadow"));
     TPlxStrokePolygon& Stroke = *T->Stroke();
     Stroke.SetEnable(Down(this, "CheckBoxTextConture"));

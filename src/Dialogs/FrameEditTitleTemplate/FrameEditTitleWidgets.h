@@ -13,6 +13,8 @@
 #include "controls/PosBar.h"
 #include "platform/base/Types.h"
 #include "platform/widgets/Shape.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxLayer.h"
 
 namespace title_page {
 
@@ -80,6 +82,15 @@ inline bool Down(const QWidget* Root, const char* Name) {
 }
 inline void SetDown(QWidget* Root, const char* Name, bool Value) {
   if (auto* B = Find<QAbstractButton>(Root, Name)) B->setChecked(Value);
+}
+
+// The layer's first effect of class T (every layer is made with one of each kind); null without.
+template <class T>
+T* EffectOf(TPlxLayer* L) {
+  TPlxEffectCollection* List = L ? L->Effects() : nullptr;
+  for (int32_t i = 0; List && i < List->Count(); ++i)
+    if (auto* E = dynamic_cast<T*>(List->Item(i))) return E;
+  return nullptr;
 }
 
 // Rounds half to even, as the pages' conversions do.
