@@ -706,3 +706,41 @@ TEST(FrameEditTitleEyedroppers, ACanvasPixelColoursEachTarget) {
   P.F->ReleasePipettes();
   EXPECT_FALSE(P.F->PipetteDown());
 }
+
+// The browser's own pointer events: a press, a drag past 3 pixels and the release over a text
+// layer style it (the click the release brings is ignored); a double click with no text layer
+// active adds one styled layer and no second one for the click of the release.
+TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
+  TWatchdog Dog(120);
+  TStyledFrame P(QStringLiteral("styles-events"));
+  const int A = P.Item("a"), Bi = P.Item("b");
+  ASSERT_GE(A, 0);
+  ASSERT_GE(Bi, 0);
+  auto* T1 = dynamic_cast<TPlxLayerText*>(P.Layer(1));
+  P.Select(P.Layer(3));
+  QWidget* Port = P.B()->viewport();
+  const QPoint Grab = P.ItemPoint(A);
+  QTest::mousePress(Port, Qt::LeftButton, Qt::NoModifier, Grab);
+  EXPECT_EQ(P.B()->SelectedImage(), A);
+  QTest::mouseMove(Port, Grab + QPoint(8, 0));
+  EXPECT_TRUE(P.F->FDragStart);
+  const QPoint Drop = Port->mapFromGlobal(P.F->ProjectViewMenu->mapToGlobal(P.CanvasPoint(480, 420)));
+  QTest::mouseMove(Port, Drop);
+  QTest::mouseRelease(Port, Qt::LeftButton, Qt::NoModifier, Drop);
+  EXPECT_EQ(T1->Fill()->Solid(), 0xFF00FF00u);
+  EXPECT_FALSE(P.F->FDragStart);
+  EXPECT_EQ(P.F->BrowserTextStylesTag, 0);
+  // The shape stays active: the drop styled the layer under it without selecting it.
+  EXPECT_EQ(P.F->ActiveLayer(), P.Layer(3));
+
+  const int Layers = P.Count();
+  // A double click's first press and release, then its second press.
+  QTest::mouseClick(Port, Qt::LeftButton, Qt::NoModifier, P.ItemPoint(Bi));
+  EXPECT_EQ(P.Count(), Layers);
+  QTest::mouseDClick(Port, Qt::LeftButton, Qt::NoModifier, P.ItemPoint(Bi));
+  ASSERT_EQ(P.Count(), Layers + 1);
+  auto* N = dynamic_cast<TPlxLayerText*>(P.Last());
+  ASSERT_TRUE(N);
+  EXPECT_EQ(N->Fill()->Solid(), 0xFFFF0000u);
+  EXPECT_EQ(P.F->TextStyleCurIndex(), Bi);
+}
