@@ -13,7 +13,9 @@
 #include "foundation/VlmMessageDialog.h"
 #include "plx/PlxProject.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QButtonGroup>
 #include <QMouseEvent>
 
 namespace {
@@ -114,6 +116,9 @@ bool TMainForm::MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Ev
   if (!F || !F->isVisible() || !F->PipetteDown()) return false;
   auto* Canvas = static_cast<QWidget*>(F->ProjectViewMenu);
   auto* W = qobject_cast<QWidget*>(Receiver);
+  // A press on an eyedropper itself is its own toggle (raising the one down, or taking another).
+  if (auto* B = qobject_cast<QAbstractButton*>(W); B && F->PipetteGroup && F->PipetteGroup->buttons().contains(B))
+    return false;
   if (!W || (W != Canvas && !Canvas->isAncestorOf(W))) {
     F->ReleasePipettes();
     return false;

@@ -279,7 +279,11 @@ TEST_F(MainTitleEditor, AddedTypedStyledAndColouredLayersAreOneStep) {
     EXPECT_FALSE(F->PipetteDown());
     Picked = WinColor(Shape->Fill()->Solid());
     EXPECT_EQ(Shape->Fill()->Solid() & 0xFFFFFF, 0x1B2A4Au);
-    // A press elsewhere with an eyedropper down only releases it.
+    // A press on the eyedropper that is down raises it; a press elsewhere releases it.
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    ASSERT_TRUE(F->PipetteDown());
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    EXPECT_FALSE(F->PipetteDown());
     QTest::mouseClick(Pipette, Qt::LeftButton);
     QTest::mouseClick(F->MemoText, Qt::LeftButton);
     EXPECT_FALSE(F->PipetteDown());
