@@ -12,6 +12,8 @@
 #include <QRadioButton>
 #include <QStackedWidget>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWheelEvent>
 #include <QVBoxLayout>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
@@ -112,6 +114,7 @@ void TFrameTitleTemplate::BindTextStyles() {
     // The browser's click comes after its release, as the platform's control raises it.
     if (Click) BrowserTextStylesClick();
   };
+  BrowserTextStyles->viewport()->installEventFilter(this);
   BrowserTextStyles->OnDblClick = [this](TObject*) {
     BrowserTextStyles->setProperty("NoClick", true);
     BrowserTextStylesDblClick();
@@ -142,6 +145,13 @@ void TFrameTitleTemplate::BindTextStyles() {
 
 bool TFrameTitleTemplate::eventFilter(QObject* Watched, QEvent* Event) {
   if (Event->type() == QEvent::MouseButtonRelease && qobject_cast<QLabel*>(Watched)) LabelTextStyleClick(Watched);
+  // A wheel turn over the browser scrolls it (its own handling) and the hover cursor follows.
+  if (Event->type() == QEvent::Wheel && BrowserTextStyles && Watched == BrowserTextStyles->viewport()) {
+    const QPoint At = static_cast<QWheelEvent*>(Event)->position().toPoint();
+    QTimer::singleShot(0, this, [this, At] {
+      if (BrowserTextStyles) BrowserTextStylesMouseMove(TShiftState(), At.x(), At.y());
+    });
+  }
   return QWidget::eventFilter(Watched, Event);
 }
 

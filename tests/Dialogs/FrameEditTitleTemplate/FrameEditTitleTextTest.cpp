@@ -17,6 +17,7 @@
 #include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
@@ -743,4 +744,14 @@ TEST(FrameEditTitleStyles, ThroughTheBrowsersOwnEvents) {
   ASSERT_TRUE(N);
   EXPECT_EQ(N->Fill()->Solid(), 0xFFFF0000u);
   EXPECT_EQ(P.F->TextStyleCurIndex(), Bi);
+
+  // A wheel turn over a thumbnail brings the hand, as a move there would.
+  Port->setCursor(Qt::ArrowCursor);
+  const QPointF Over(P.ItemPoint(A));
+  QWheelEvent Wheel(Over, Port->mapToGlobal(Over), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                    Qt::NoScrollPhase, false);
+  QApplication::sendEvent(Port, &Wheel);
+  QApplication::processEvents();
+  ASSERT_EQ(P.B()->ImageAtPos(int(Over.x()), int(Over.y())), A);
+  EXPECT_EQ(Port->cursor().shape(), Qt::PointingHandCursor);
 }
