@@ -1,14 +1,19 @@
 // The title editor's preview: one playback tick (the preview pass at the next time and the
 // canvas's repaint) of a 12-layer title with fades and rolls at 960 x 540, beside a plain repaint
 // of the same canvas ("ratio", target 1.3 at most); and the pass alone beside the players' per-time
-// update of the same document (target 1.2 at most). Both timed in the same run.
+// update of the same document (target 1.2 at most); one keystroke in the text page's memo on a
+// 200-character text layer (write-back, fit, render and the canvas's repaint) beside the layer's own
+// SetText and the same repaint (target 1.3 at most). All timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QPainter>
 #include <atomic>
 
 #include "BenchPictures.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/titles/TitlePreviewPass.h"
 #include "plx/PlxCollection.h"
@@ -83,7 +88,46 @@ void BM_TitleEditor_PassBesidePlayersUpdate(benchmark::State& State) {
       [&] { UpdateTemplateLayersAtTime(Canvas.View(), T, PrevB, NextB, kDuration, Busy); });
 }
 
+void BM_TitleEditor_MemoKeystroke(benchmark::State& State) {
+  TFrameTitleTemplate F(nullptr);
+  F.resize(1300, 640);
+  F.SetDuration(kDuration);
+  TPlxView* V = F.ProjectViewMenu->View();
+  FillTwelveLayers(V);
+  V->SetViewScale(TFloatPoint(1, 1));
+  auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+  // A second text layer of its own to set directly, beside the one the memo writes.
+  auto* Typed = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(0));
+  auto* Direct = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(1));
+  const QString Text = QString(200, QLatin1Char('a'));
+  Direct->Text()->SetText(Text);
+  V->UnSelectLayer(false);
+  V->SelectLayer(Typed, false);
+  F.MemoText->setPlainText(Text);
+  F.MemoText->moveCursor(QTextCursor::End);
+  // The direct layer as the memo left the typed one: the same text, height and box in the page.
+  Direct->Text()->SetHeight(Typed->Text()->Height());
+  Direct->SetLocation(Typed->Location());
+  QImage Surface(960, 540, QImage::Format_ARGB32_Premultiplied);
+  bool Grow = true;
+  bench::RunAgainstQt(
+      State, 1, [&] { Grow = !Grow; },
+      [&] {
+        QTextCursor C = F.MemoText->textCursor();
+        if (Grow)
+          C.insertText(QStringLiteral("b"));
+        else
+          C.deletePreviousChar();
+        F.ProjectViewMenu->render(&Surface);
+      },
+      [&] {
+        Direct->Text()->SetText(Grow ? Text + QStringLiteral("b") : Text);
+        F.ProjectViewMenu->render(&Surface);
+      });
+}
+
 }  // namespace
 
+BENCHMARK(BM_TitleEditor_MemoKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PlaybackTick)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PassBesidePlayersUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);

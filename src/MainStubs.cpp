@@ -167,7 +167,6 @@ bool TMainForm::MessageFilterMusicLibraryDrag(QObject*, QEvent*) { return false;
 bool TMainForm::MessageFilterAnimationWheel(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterVolumePopups(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterEyedropper(QObject*, QEvent*) { return false; }
-bool TMainForm::MessageFilterTitleEditorEyedropper(QObject*, QEvent*) { return false; }
 bool TMainForm::MessageFilterCuttingToolEnter(QObject*, QEvent*) { return false; }
 
 int32_t TMainForm::ShowFormTextToSpeech() { return 0; }

@@ -11,6 +11,12 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "foundation/VlmMessageDialog.h"
+#include "plx/PlxProject.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QButtonGroup>
+#include <QMouseEvent>
 
 namespace {
 
@@ -96,4 +102,31 @@ QString TMainForm::SelectedTitleCaption() {
   if (!ImageEnTitles) return QString();
   const int32_t I = ImageEnTitles->SelectedImage();
   return I >= 0 ? ImageEnTitles->ImageBottomText(I) : QString();
+}
+
+// The title editor's eyedroppers: with one down, a left press on the editor's canvas takes that
+// pixel for its target; a press anywhere else releases them and goes on.
+bool TMainForm::MessageFilterTitleEditorEyedropper(QObject* Receiver, QEvent* Event) {
+  TFrameTitleTemplate* F = nullptr;
+  for (QWidget* W : QApplication::topLevelWidgets())
+    if (auto* D = dynamic_cast<TFormTEMPLATEWizard*>(W); D && D->isVisible() && D->FrameTitleTemplate) {
+      F = D->FrameTitleTemplate;
+      break;
+    }
+  if (!F || !F->isVisible() || !F->PipetteDown()) return false;
+  auto* Canvas = static_cast<QWidget*>(F->ProjectViewMenu);
+  auto* W = qobject_cast<QWidget*>(Receiver);
+  // A press on an eyedropper itself is its own toggle (raising the one down, or taking another).
+  if (auto* B = qobject_cast<QAbstractButton*>(W); B && F->PipetteGroup && F->PipetteGroup->buttons().contains(B))
+    return false;
+  if (!W || (W != Canvas && !Canvas->isAncestorOf(W))) {
+    F->ReleasePipettes();
+    return false;
+  }
+  const QPoint At = Canvas->mapFromGlobal(static_cast<QMouseEvent*>(Event)->globalPosition().toPoint());
+  try {
+    F->PipetteCanvasClick(At);
+  } catch (...) {
+  }
+  return true;
 }

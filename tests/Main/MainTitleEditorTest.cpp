@@ -7,7 +7,10 @@
 #include <QApplication>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTest>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
@@ -19,7 +22,12 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "Units/titles/TitleDocumentLoad.h"
 #include "platform/widgets/Forms.h"
+#include "controls/ImageEnMView.h"
+#include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxLayerShape.h"
+#include "plx/PlxText.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
@@ -66,6 +74,16 @@ public:
     ProgramClosing = false;
   }
   TTimeLineEx& TL() { return *W->TimeLineEx; }
+  // The editor opened by a double-click on the title clip, Act run on it while it is shown.
+  void EditByDoubleClick(const std::function<void(TFormTEMPLATEWizard*)>& Act) {
+    WithModal<TFormTEMPLATEWizard, int>(
+        [&] {
+          TL().SelectFrame(Index, false, false);
+          TL().OnDblClickFrame(&TL(), Index);
+          return 0;
+        },
+        Act);
+  }
   // The stored span of layer 2 of a document text, -1 when it has none.
   std::pair<int64_t, int64_t> Span(const QString& Text) {
     TFrameTitleTemplate F(nullptr);
@@ -196,4 +214,103 @@ TEST_F(MainTitleEditor, CanvasDoubleClickWithTheClipSelectedOpensIt) {
         D->ButtonCancel->click();
       });
   EXPECT_TRUE(Opened);
+}
+
+// The editor at work from the window: a text layer added, typed and styled by a drag from the style
+// browser, a star added and coloured with the eyedropper from the canvas; "Применить" hands all of
+// it to the clip as one undo step.
+TEST_F(MainTitleEditor, AddedTypedStyledAndColouredLayersAreOneStep) {
+  TWatchdog Dog(300);
+  const QString Before = Title->LayersData;
+  const QString Styles = MakeTestDir(QStringLiteral("titleeditor-styles"));
+  QImage Thumb(109, 40, QImage::Format_ARGB32);
+  Thumb.fill(QColor(60, 60, 60));
+  ASSERT_TRUE(Thumb.save(Styles + QStringLiteral("green.png")));
+  WriteTestFile(Styles + QStringLiteral("green.tdat"), QByteArray("[Main]\nText=Sample\nColor=4278255360\nfsBold=1\n"));
+  TColor Picked = 0;
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    TFrameTitleTemplate* F = D->FrameTitleTemplate;
+    TPlxView* V = F->ProjectViewMenu->View();
+    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+    F->TextStylesFolder = Styles;
+    F->FillTextStylesBrowser();
+    const int Layers = Page->Layers()->Count();
+    QTest::mouseClick(F->ButtonAddText, Qt::LeftButton);
+    ASSERT_EQ(Page->Layers()->Count(), Layers + 1);
+    auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(Layers));
+    ASSERT_TRUE(T);
+    F->MemoText->setFocus();
+    F->MemoText->selectAll();
+    QTest::keyClicks(F->MemoText, QStringLiteral("Hello title"));
+    EXPECT_EQ(T->Text()->Text(), QStringLiteral("Hello title"));
+
+    // The style dragged from its thumbnail onto the new layer's middle.
+    TImageEnMView* B = F->BrowserTextStyles;
+    ASSERT_EQ(B->ImageCount(), 1);
+    const TFloatRect R = T->Location();
+    const TFloatPoint S = V->ViewScale();
+    const QPoint OnLayer(int((R.Left + R.Right) / 2 * S.X), int((R.Top + R.Bottom) / 2 * S.Y));
+    const QPoint Grab(B->ImageX(0) + 20, B->ImageY(0) - B->ViewY() + 10);
+    const QPoint Drop = B->viewport()->mapFromGlobal(F->ProjectViewMenu->mapToGlobal(OnLayer));
+    F->BrowserTextStylesMouseDown(mbLeft, TShiftState(), Grab.x(), Grab.y());
+    F->BrowserTextStylesMouseMove(TShiftState(ssLeft), Grab.x() + 8, Grab.y());
+    F->BrowserTextStylesMouseMove(TShiftState(ssLeft), Drop.x(), Drop.y());
+    F->BrowserTextStylesMouseUp(mbLeft, TShiftState(), Drop.x(), Drop.y());
+    EXPECT_EQ(T->Fill()->Solid(), 0xFF00FF00u);
+    EXPECT_EQ(T->Text()->Style(), TFontStyles(fsBold));
+    EXPECT_EQ(T->Text()->Text().trimmed(), QStringLiteral("Hello title"));
+
+    // A star from the shape menu, coloured from the canvas's background.
+    F->PageControlEditor->setCurrentWidget(F->TabSheetShape);
+    QAction* Star = F->PopupMenuShape->findChild<QAction*>(QStringLiteral("PMS_AddStar"));
+    ASSERT_TRUE(Star);
+    Star->trigger();
+    auto* Shape = dynamic_cast<TPlxLayerShapeStar*>(Page->Layers()->Item(Page->Layers()->Count() - 1));
+    ASSERT_TRUE(Shape);
+    EXPECT_EQ(F->ActiveLayer(), Shape);
+    auto* Pipette = F->findChild<QPushButton*>(QStringLiteral("ButtonPipetteShapeSolid"));
+    ASSERT_TRUE(Pipette);
+    Pipette->setEnabled(true);
+    F->findChild<QAbstractButton*>(QStringLiteral("RadioButtonShapeSolid"))->setChecked(true);
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    ASSERT_TRUE(F->PipetteDown());
+    const QPoint Corner(int(10 * S.X), int(10 * S.Y));
+    QTest::mouseClick(F->ProjectViewMenu, Qt::LeftButton, Qt::NoModifier, Corner);
+    EXPECT_FALSE(F->PipetteDown());
+    Picked = WinColor(Shape->Fill()->Solid());
+    EXPECT_EQ(Shape->Fill()->Solid() & 0xFFFFFF, 0x1B2A4Au);
+    // A press on the eyedropper that is down raises it; a press elsewhere releases it.
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    ASSERT_TRUE(F->PipetteDown());
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    EXPECT_FALSE(F->PipetteDown());
+    QTest::mouseClick(Pipette, Qt::LeftButton);
+    QTest::mouseClick(F->MemoText, Qt::LeftButton);
+    EXPECT_FALSE(F->PipetteDown());
+    D->ButtonApply->click();
+  });
+  ASSERT_NE(Title->LayersData, Before);
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  {
+    TFrameTitleTemplate F(nullptr);
+    F.SetDuration(Title->CutDuration());
+    F.Doc.LoadPlxTemplateFromString(Title->LayersData);
+    auto* Page = dynamic_cast<TPlxPage*>(F.ProjectViewMenu->View()->Pages()->Item(0));
+    TPlxLayerText* Typed = nullptr;
+    TPlxLayerShapeStar* Star = nullptr;
+    for (int i = 0; i < Page->Layers()->Count(); ++i) {
+      if (auto* T = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(i)); T && T->Text()->Text().trimmed() == QStringLiteral("Hello title"))
+        Typed = T;
+      if (auto* S = dynamic_cast<TPlxLayerShapeStar*>(Page->Layers()->Item(i))) Star = S;
+    }
+    ASSERT_TRUE(Typed);
+    EXPECT_EQ(Typed->Fill()->Solid(), 0xFF00FF00u);
+    EXPECT_EQ(Typed->Text()->Style(), TFontStyles(fsBold));
+    ASSERT_TRUE(Star);
+    EXPECT_EQ(WinColor(Star->Fill()->Solid()), Picked);
+    EXPECT_TRUE(LayerAnimRec(Typed) != nullptr);
+  }
+  W->SpeedButtonUndoClick();
+  Title = TL().FrameList().GetFrame(Index)->DataPointer;
+  EXPECT_EQ(Title->LayersData, Before);
 }

@@ -1744,6 +1744,14 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "shot: the title editor's canvas shows %d colours\n", DistinctColours(image, canvas));
           ++failures;
         }
+        // The selected text layer's page: its style sheet with the shipped styles' thumbnails.
+        TImageEnMView* styles = frame->BrowserTextStyles;
+        const QRect browser(styles ? styles->mapTo(&editor, QPoint(0, 0)) : QPoint(), styles ? styles->size() : QSize());
+        if (!styles || !styles->isVisible() || styles->ImageCount() == 0 || DistinctColours(image, browser) < 4) {
+          std::fprintf(stderr, "shot: the title editor's text styles show %d colours\n",
+                       styles ? DistinctColours(image, browser) : 0);
+          ++failures;
+        }
         editor.hide();
         grabDialog(&editor, "TitleEditor");
         frame->FrameClose();

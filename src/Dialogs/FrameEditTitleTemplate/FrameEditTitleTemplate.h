@@ -15,6 +15,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <thread>
@@ -22,10 +23,15 @@
 #include "Units/titles/TitleDocumentLoad.h"
 #include "controls/PosBar.h"
 
+class QButtonGroup;
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
+class QPushButton;
+class QStackedWidget;
+class TImageEnMView;
 class QPlainTextEdit;
 class QTabWidget;
 class QTimer;
@@ -125,6 +131,71 @@ public:
   // ---- Layer pages: fill and write-back, colours and fills, outlines, shadows, shapes, the mouse ----
 
   // ---- Adding layers, the text page, text styles and the eyedroppers ----
+  // Binds the text page, the add commands, the style browser and the eyedroppers (the constructor).
+  void BindTextPageHandlers();
+  // "Добавить текст" (also the style browser's double click) and the canvas menu's item.
+  void ButtonAddTextClick();
+  void ItemAddTextClick();
+  // "Добавить рисунок": one picture layer per chosen file.
+  void ButtonAddImageClick();
+  void ItemAddImageClick() { ButtonAddImageClick(); }
+  // "Добавить фигуру": the menu of the nine kinds under the button.
+  void ButtonAddShapeClick();
+  // A shape of the kind the sending menu item's "Tag" names; other senders do nothing.
+  void PMS_AddArrowClick(QObject* Sender);
+  // The text page from the active layer, and back.
+  void SettingsTextToPanel();
+  void SettingsPanelToText();
+  // The text page written into the active text layer while the memo is enabled (ForcedChange: also
+  // when the page is being filled).
+  void TextChange(bool ForcedChange);
+  // The style browser.
+  void FillTextStylesBrowser();
+  void LabelTextStyleClick(QObject* Sender);
+  void BrowserTextStylesClick();
+  // Applies item Index's style to Layer; false when the item has no style file.
+  bool ApplyTextStyle(TPlxLayer* Layer, int32_t Index);
+  void BrowserTextStylesDblClick();
+  void BrowserTextStylesMouseDown(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  void BrowserTextStylesMouseMove(TShiftState Shift, int32_t X, int32_t Y);
+  void BrowserTextStylesMouseUp(TMouseButton Button, TShiftState Shift, int32_t X, int32_t Y);
+  // The eyedroppers: true when one is down; a click at Point of the canvas takes its pixel, a click
+  // elsewhere (Point empty) releases them all.
+  bool PipetteDown() const;
+  void ReleasePipettes();
+  void PipetteCanvasClick(const QPoint& Point);
+  // The project's chosen text style (the splicer's, else the frame's own when there is none).
+  int32_t TextStyleCurIndex() const;
+  void SetTextStyleCurIndex(int32_t Index);
+
+  QPushButton *ButtonAddText = nullptr, *ButtonAddImage = nullptr, *ButtonAddShape = nullptr;
+  QMenu* PopupMenuShape = nullptr;
+  TImageEnMView* BrowserTextStyles = nullptr;
+  QStackedWidget* PageControlText = nullptr;
+  QButtonGroup* PipetteGroup = nullptr;
+  // The folder of the style thumbnails and files; AppPath's "Data/LabelStyles/" unless set.
+  QString TextStylesFolder;
+  // The browser's one-shot flag: 1 ignores the next click.
+  int32_t BrowserTextStylesTag = 0;
+  int32_t DragTextStyleIndex = -1;
+  int32_t FDragIndex = -1;
+  bool FNewPos = false;
+  bool FDragStart = false;
+  QPoint OldPosition, FPosition;
+  int32_t MouseDx = 0, MouseDy = 0;
+
+private:
+  void BuildShapeMenu();
+  void BindTextStyles();
+  void BindPipettes();
+  // A new text layer with the defaults on the first page (at At when given), selected; throws when
+  // the document has no page.
+  TPlxLayer* NewTextLayer(const TFloatPoint* At);
+  int32_t FTextStyleCurIndex = 0;
+  // The memo's paste kept to the field's own (Ctrl+V and Shift+Insert), watched for the wheel too.
+  bool eventFilter(QObject* Watched, QEvent* Event) override;
+
+public:
 
   // ---- Controls ----
   QTabWidget* PageControlEditor = nullptr;

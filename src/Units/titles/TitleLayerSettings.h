@@ -10,3 +10,52 @@
 // ---- Page values and layer properties: transparency, shadows, outlines, shapes ----
 
 // ---- New layers, the text fit and the style drop point ----
+#include <optional>
+
+#include "Units/titles/TitleEditorControlStates.h"
+
+// What a layer added in the title editor starts with besides its class's own values. Sizes of the
+// shadow and the contour are fractions of the layer (the effects' relative mode).
+enum TTitleNewLayerKind : uint8_t { tnlText, tnlPicture, tnlShape };
+
+struct TTitleNewLayerDefaults {
+  bool FirstPage = false;        // text goes on the document's first page, the rest on the active one
+  bool CreateRec = false;        // the timing record is made at once (text only)
+  bool SetShadowSize = false;    // pictures keep the shadow size they were made with
+  double ShadowSize = 0;
+  TFloatPoint ShadowOffset{0.05f, 0.05f};
+  double ShadowSmooth = 0.04;
+  bool SetContour = false;       // pictures: a contour of ContourSize on all four sides
+  double ContourSize = 0.05;
+  bool SetStrokeWidth = false;   // text and shapes
+  bool StrokeAbsolute = false;   // shapes: the stroke's relative mode off before the width
+  double StrokeWidth = 0;
+  bool HitAlpha = false;         // pictures: false only for the last one added (see below)
+  int8_t Prop = -1;              // -1 as made, else 0 or 1
+  bool SolidRedFill = false;     // shapes: solid, opaque red
+};
+
+// The width a new layer's outline starts with: 2 / the thickness bar's maximum / t, t the bar's tag
+// (below 1 taken as 1); 0 for a bar without range.
+double TitleNewOutlineWidth(int32_t BarMax, int32_t BarTag);
+// The defaults of a new layer of Kind (Shape: the kind of a shape layer); BarMax and BarTag are the
+// outline thickness bar's of the page (text or shape).
+TTitleNewLayerDefaults TitleNewLayerDefaults(TTitleNewLayerKind Kind, TTitleShapeKind Shape, int32_t BarMax,
+                                             int32_t BarTag);
+// A new shape's place after its default place R: a star square with the height as side (left edge
+// kept), a circle square with the width as side and a semicircle half as high as wide (top edge kept).
+TFloatRect TitleNewShapeRect(TTitleShapeKind Shape, const TFloatRect& R);
+
+// A text layer's box L fitted into the page P after its text changed: a box reaching outside P is
+// held to P horizontally first and its height shrunk about its middle in the same ratio, then the
+// same vertically. A box inside P, or without height, comes back as it is.
+TFloatRect TitleFitTextToPage(const TFloatRect& L, const TFloatRect& P);
+
+// A point of the canvas in document units: each axis divided by the view's scale of that axis, an
+// axis whose scale is 0 left as it is.
+TFloatPoint TitleCanvasToDocument(const TFloatPoint& Client, const TFloatPoint& Scale);
+// Where a text style dropped on free space puts its new layer: the cursor taken 55 pixels left and
+// 20 up, in document units; none when that point lies left of or above the page (PageTopLeft) or
+// beyond the document's Size in either axis.
+std::optional<TFloatPoint> TitleStyleDropPoint(const TFloatPoint& Client, const TFloatPoint& Scale,
+                                               const TFloatPoint& PageTopLeft, const TFloatPoint& Size);
