@@ -350,9 +350,9 @@ void TFrameTitleTemplate::BindPipettes() {
       for (QAbstractButton* O : PipetteGroup->buttons())
         if (O != B && O->isChecked()) O->setChecked(false);
     if (PipetteDown())
-      ProjectViewMenu->setCursor(Qt::CrossCursor);
+      ProjectViewMenu->SetToolCursor(PipetteCursor());
     else
-      ProjectViewMenu->unsetCursor();
+      ProjectViewMenu->ClearToolCursor();
   });
 }
 

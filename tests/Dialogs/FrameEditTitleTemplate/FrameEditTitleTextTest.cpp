@@ -24,6 +24,7 @@
 #include "Units/project/LibTitleAnimation.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
+#include "controls/SkinArt.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
@@ -682,7 +683,8 @@ TEST(FrameEditTitleEyedroppers, ACanvasPixelColoursEachTarget) {
     B->setEnabled(true);
     B->click();
     ASSERT_TRUE(P.F->PipetteDown());
-    EXPECT_EQ(P.F->ProjectViewMenu->cursor().shape(), Qt::CrossCursor);
+    EXPECT_TRUE(P.F->ProjectViewMenu->HasToolCursor());
+    EXPECT_EQ(P.F->ProjectViewMenu->cursor().shape(), PipetteCursor().shape());
     P.F->PipetteCanvasClick(At);
     EXPECT_FALSE(P.F->PipetteDown());
     EXPECT_EQ(P.W(R.Swatch)->property("Color").toUInt(), Bg);
