@@ -51,7 +51,7 @@ struct TOut {
 
 int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
   return WithModal<TFormCensorship, int32_t>(
-      [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+      [&] { return ShowCensorshipVideoItem(Item, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
 }
 
 // A 2-s, 25 frame/s test picture of 160 x 120.
