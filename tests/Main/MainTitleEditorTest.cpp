@@ -10,6 +10,7 @@
 #include <QPushButton>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -28,10 +29,27 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
 
 namespace {
+
+// Gives the project's last title clip Fixture's title and selects it in the storyboard (where a
+// double-click always means the clip, never a transition); its index, -1 without a title clip.
+int32_t PutTitleFixture(TMainForm& W, const TTitleFixture& Fixture) {
+  TTimeLineEx& TL = *W.TimeLineEx;
+  int32_t Index = -1;
+  for (int32_t i = 0; i < TL.FrameList().Count(); ++i)
+    if (TL.FrameList().GetFrame(i)->DataPointer->TypeItem == tiTitle) Index = i;
+  if (Index < 0) return -1;
+  TVideoItem* Title = TL.FrameList().GetFrame(Index)->DataPointer;
+  Title->LayersData = Fixture.TemplateString;
+  Title->SavePlxTemplateToFile(Title->ProjectPLX);
+  TL.SetMode(tlmStoryBoard);
+  TL.SelectFrame(Index, false, false);
+  return Index;
+}
 
 class MainTitleEditor : public ::testing::Test {
 public:
@@ -51,15 +69,9 @@ public:
     TMainForm::TitleEditorFactory = nullptr;
     Fixture = MakeTitleFixture(QStringLiteral("main"));
     ASSERT_TRUE(Fixture.Ok);
-    for (int32_t i = 0; i < TL().FrameList().Count(); ++i)
-      if (TL().FrameList().GetFrame(i)->DataPointer->TypeItem == tiTitle) Index = i;
+    Index = PutTitleFixture(*W, Fixture);
     ASSERT_GE(Index, 0);
     Title = TL().FrameList().GetFrame(Index)->DataPointer;
-    Title->LayersData = Fixture.TemplateString;
-    Title->SavePlxTemplateToFile(Title->ProjectPLX);
-    // The storyboard: a double-click there always means the clip, never a transition.
-    TL().SetMode(tlmStoryBoard);
-    TL().SelectFrame(Index, false, false);
   }
   void TearDown() override {
     W.reset();
@@ -196,4 +208,44 @@ TEST_F(MainTitleEditor, CanvasDoubleClickWithTheClipSelectedOpensIt) {
         D->ButtonCancel->click();
       });
   EXPECT_TRUE(Opened);
+}
+
+namespace {
+
+class MainTitleEditorUsage : public TTrackingServerTest {};
+
+}  // namespace
+
+// The editor's usage event goes once in a run of the program, on the first "Применить": not on
+// "Отмена", not again on later applies.
+TEST_F(MainTitleEditorUsage, TheEditorsEventGoesOncePerRun) {
+  TWatchdog Dog(300);
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, MainTitleEditor::ProjectFile());
+  TMainForm::TitleEditorFactory = nullptr;
+  const TTitleFixture Fixture = MakeTitleFixture(QStringLiteral("usage"));
+  ASSERT_TRUE(Fixture.Ok);
+  const int32_t Index = PutTitleFixture(*W, Fixture);
+  ASSERT_GE(Index, 0);
+  ASSERT_FALSE(W->TitleChangeEndFlag());
+  struct TRun {
+    const char* Button;
+    bool SentAfter;  // the window's flag afterwards
+  };
+  const TRun Runs[] = {{"ButtonCancel", false}, {"ButtonApply", true}, {"ButtonApply", true}, {"ButtonCancel", true}};
+  for (const TRun& R : Runs) {
+    WithModal<TFormTEMPLATEWizard, int>(
+        [&] {
+          W->TimeLineEx->SelectFrame(Index, false, false);
+          W->TimeLineEx->OnDblClickFrame(W->TimeLineEx, Index);
+          return 0;
+        },
+        [&](TFormTEMPLATEWizard* D) { D->findChild<QPushButton*>(QLatin1String(R.Button))->click(); });
+    EXPECT_EQ(W->TitleChangeEndFlag(), R.SentAfter) << R.Button;
+  }
+  W.reset();
+  ProgramClosing = false;
+  TTrackingAPI::FinalSDK();
+  EXPECT_EQ(SentUsageEventsWithValues(Server, {QStringLiteral("EdTitle")}, 0), QStringList{QStringLiteral("EdTitle")});
 }
