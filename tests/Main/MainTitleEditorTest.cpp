@@ -249,3 +249,32 @@ TEST_F(MainTitleEditorUsage, TheEditorsEventGoesOncePerRun) {
   TTrackingAPI::FinalSDK();
   EXPECT_EQ(SentUsageEventsWithValues(Server, {QStringLiteral("EdTitle")}, 0), QStringList{QStringLiteral("EdTitle")});
 }
+
+// The window's layer canvas and the title editor's show their handles in the program's pictures
+// (written beside the program by the build): corners, sides, the turning handle; the window's crop
+// frame too.
+TEST(MainCanvasHandles, TheWindowAndTheTitleEditorDrawTheProgramsHandlePictures) {
+  TWatchdog Dog(300);
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  TFrameTitleTemplate Editor(nullptr);
+  struct TCanvas {
+    const char* Name;
+    TPlxView* View;
+    bool Crop;
+  };
+  for (const TCanvas& C : {TCanvas{"window", W->PlxView(), true},
+                           TCanvas{"title editor", Editor.ProjectViewMenu->View(), false}}) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_NE(C.View, nullptr);
+    for (int32_t I : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+      TPlxViewCorner* K = C.View->GetCorner(I);
+      EXPECT_EQ(K->Style, vcs_Image) << I;
+      EXPECT_FALSE(K->HandleRect(TFloatPoint(40, 40)).IsEmpty()) << I;
+    }
+    EXPECT_EQ(C.View->GetCorner(5)->Style, vcs_None);
+    EXPECT_EQ(C.View->CornerCrop()->Style, C.Crop ? vcs_Image : vcs_Rect);
+  }
+  W.reset();
+  ProgramClosing = false;
+}
