@@ -858,7 +858,14 @@ int32_t RunCensorshipWindow(TOpen&& Open, THistorySPManager* History, int32_t& A
         NoChange = Copy.IsEqualToTracking(Own);
       }
       Form.SaveCensors(History);
-      if (IProjectHost* Host = HostOf(History); Host && Form.FVideoItem) RefreshClipPreview(*Host, *Form.FVideoItem);
+      // The areas are stored: a preview that fails to redraw is logged, never taken for a failed save.
+      if (IProjectHost* Host = HostOf(History); Host && Form.FVideoItem) {
+        try {
+          RefreshClipPreview(*Host, *Form.FVideoItem);
+        } catch (...) {
+          if (AppLog) AppLog->LogW(QStringLiteral("TFormCensorship: the preview slot was not redrawn"));
+        }
+      }
     }
   });
 }
