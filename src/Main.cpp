@@ -49,6 +49,9 @@
 #include "platform/base/FormatSettings.h"
 #include "platform/widgets/ExtCtrls.h"
 #include "plx/PlxProject.h"
+#include "plx/PlxView.h"
+#include "Units/overlay/OverlayCanvas.h"
+#include "platform/base/Folders.h"
 #include "platform/base/MathUtils.h"
 #include "platform/base/Messages.h"
 #include "platform/base/Registry.h"
@@ -197,6 +200,10 @@ void TMainForm::FormCreate() {
     TimeLineEx->SelectedSlidesIsVideo = [this] { return TimeLineSelectedSlidesIsVideo(); };
     ButtonModeTimeLine->SetDown(true);
     BindTimeLinePointerEvents();
+  });
+  RunCreateStep(23, [this] {
+    if (PlxProjectView && PlxProjectView->View())
+      SetViewCornerPictures(*PlxProjectView->View(), GetProgramDir() + QStringLiteral("Data/"), true);
   });
   RunCreateStep(24, [this] { TemplatesTempFolder = CreatePrivateTemplatesFolder(); });
   RunCreateStep(26, [this] {

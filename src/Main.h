@@ -1152,6 +1152,11 @@ public:
                              const QString& Argument) override;
   void ClipSlotSetImageDuration(const TVideoItem* Clip, int64_t DurationUs) override;
   void ClipSlotResetProcessedFrames(const TVideoItem* Clip) override;
+  void ClipSlotClearFrames(const TVideoItem* Clip) override;
+  void ClipSlotRefrCurrentFrame(const TVideoItem* Clip) override;
+  void SetTimerViewEnabled(bool Value) override;
+  int64_t TimeLinePosition() override;
+  void CopyTimeLineScrollPictures(TImageScrollBar& Target) override;
   void SetUpdatePosition() override;
   void SetProgressBarPosition(int64_t Value) override;
   // The work of a view tick inside the view lock (steps after the skip tests).

@@ -31,6 +31,7 @@
 #include "plx/PlxLayer.h"
 #include "plx/PlxProject.h"
 #include "controls/ImageButton.h"
+#include "controls/ImageScrollBar.h"
 #include "foundation/VlmLog.h"
 #include "platform/widgets/ExtCtrls.h"
 
@@ -87,7 +88,7 @@ void TMainForm::BindClipTools() {
   };
   ClipTools.CensorshipVideoItem = [this](TVideoItem& Clip, THistorySPManager& History, int32_t& Areas,
                                          int32_t& MaxKeyPoints, bool& NoChange) {
-    return ShowCensorshipVideoItem(Clip, ClipCropPreviewPosition(Clip), &History, Areas, MaxKeyPoints, NoChange);
+    return ShowCensorshipVideoItem(Clip, &History, Areas, MaxKeyPoints, NoChange);
   };
   ClipTools.CensorshipVideoLayer = [](TVideoLayerTrack& Track, int64_t PositionUs, int32_t MetaAngle,
                                       THistorySPManager& History, int32_t& Areas, int32_t& MaxKeyPoints,
@@ -121,8 +122,7 @@ void TMainForm::ClampClipCrop(TVideoItem& C) {
 }
 
 int64_t TMainForm::ClipCropPreviewPosition(const TVideoItem& C) {
-  if (C.TypeItem != tiVideo || !TimeLineEx) return 0;
-  return int64_t(TimeLineEx->TimePosition()) * 1000 + C.CutBegin * 1000 - C.time_offset_us;
+  return C.TypeItem == tiVideo && TimeLineEx ? SourceTimeUnderCursor(C, TimeLinePosition()) : 0;
 }
 
 void TMainForm::SpeedButtonToolsCropClick() {
@@ -476,19 +476,19 @@ void TMainForm::CensorClip(int32_t Index, QString& Kind, QString& Action, int32_
   if (ClipTools.CensorshipVideoItem(*C, *HistoryManager, Areas, KeyPoints, NoChange) == 1) {
     Action = QStringLiteral("Save");
     RefreshPropertiesPanel();
-    if (const int32_t Slot = SlotIndexOfClip(Index); Slot >= 0) {
-      FFPlayers->GetPlayerContext(Slot)->RefreshItemCopy();
-      FFPlayers->GetPlayerContext(Slot)->ResetProcessedFrames();
-    }
-    // The storyboard's picture of the clip shows its areas too.
-    ThumbnailQueueAddUnique(Index);
-    AddCurSynchrToArray(true);
+    // The window itself had the preview slot and the storyboard picture show the areas.
     Editor->Modified = true;
     KickPreview();
   }
 }
 
 void TMainForm::MenuItemCensorClick(QAction* Sender) { SpeedButtonCensorshipClick(Sender); }
+
+int64_t TMainForm::TimeLinePosition() { return TimeLineEx ? TimeLineEx->TimePosition() : 0; }
+
+void TMainForm::CopyTimeLineScrollPictures(TImageScrollBar& Target) {
+  if (TimeLineEx && TimeLineEx->ScrollBar) Target.AssignPictures(*TimeLineEx->ScrollBar);
+}
 
 bool TMainForm::CensorActiveLayer(QString& Kind, QString& Action, int32_t& Areas, int32_t& KeyPoints, bool& NoChange) {
   TTimeLineEx* TL = TimeLineEx;

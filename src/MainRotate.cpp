@@ -123,7 +123,7 @@ void TMainForm::ReloadMainSlotAfterTurn(bool CensorRefresh) {
   const TVideoItem* C = Editor->List[size_t(Index)].get();
   if (C->FCensors && C->FCensors->Active() && C->TypeItem == tiVideo && !C->PanZoomInfo.Apply) {
     Ctx->ClearFrames(FFPlayers->PlxViewColor());
-    if (auto* P = dynamic_cast<TPlayerNew*>(Ctx->FPlayer())) P->RefrCurrentFrame();
+    if (dynamic_cast<TPlayerNew*>(Ctx->FPlayer())) Ctx->RefrCurrentFrame();
   }
 }
 
@@ -293,10 +293,7 @@ void TMainForm::PlaceSelectedClips(int32_t Tp) {
           TPlayerContext* Ctx = FFPlayers->GetPlayerContext(Slot);
           Ctx->RefreshItemCopy();
           Ctx->ClearFrames(FFPlayers->PlxViewColor());
-          if (auto* P = dynamic_cast<TPlayerNew*>(Ctx->FPlayer()))
-            P->RefrCurrentFrame();
-          else if (auto* Img = dynamic_cast<TPlayerImage*>(Ctx->FPlayer()))
-            Img->RefrCurrentFrame();
+          Ctx->RefrCurrentFrame();
           Ctx->ResetProcessedFrames();
           FUpdatePosition = true;
           if (TimerView) TimerView->SetEnabled(true);

@@ -678,4 +678,16 @@ void TMainForm::ClipSlotSetImageDuration(const TVideoItem* Clip, int64_t Duratio
 void TMainForm::ClipSlotResetProcessedFrames(const TVideoItem* Clip) {
   if (TPlayerContext* S = SlotOf(FFPlayers, Clip)) S->ResetProcessedFrames();
 }
+void TMainForm::ClipSlotClearFrames(const TVideoItem* Clip) {
+  if (TPlayerContext* S = SlotOf(FFPlayers, Clip)) {
+    S->RefreshItemCopy();
+    S->ClearFrames(FFPlayers->PlxViewColor());
+  }
+}
+void TMainForm::ClipSlotRefrCurrentFrame(const TVideoItem* Clip) {
+  if (TPlayerContext* S = SlotOf(FFPlayers, Clip)) S->RefrCurrentFrame();
+}
+void TMainForm::SetTimerViewEnabled(bool Value) {
+  if (TimerView) TimerView->SetEnabled(Value);
+}
 void TMainForm::SetUpdatePosition() { FUpdatePosition = true; }

@@ -1,26 +1,28 @@
 // Draws the handle markers of the preview bands beside the program: "Data/Marker1.png", a 12 x 12
 // round handle (white disc, dark ring, soft antialiased edge in the alpha channel), and
-// "Resources/Marker3.png", the 11 x 11 square handle of the pan-and-zoom rectangles.
+// "Resources/Marker3.png", the 11 x 11 square handle of the pan-and-zoom rectangles; and the layer
+// canvases' handles in "Data/": "marker2.png" (turning), "marker3.png" (corners), "marker4.png"
+// (sides) and "marker5.png" (the crop frame's corners).
 // Usage: tm_make_markers <program folder>
 #include <QDir>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <cstdio>
+#include <functional>
 
 #include "foundation/UtilsPicture.h"
 
 namespace {
 
-bool WriteRoundMarker(const QString& File) {
-  QImage Image(12, 12, QImage::Format_ARGB32_Premultiplied);
+// A W x H handle painted by Draw, written through the program's picture writer.
+bool WriteHandle(const QString& File, int W, int H, const std::function<void(QPainter&)>& Draw) {
+  QImage Image(W, H, QImage::Format_ARGB32_Premultiplied);
   Image.fill(Qt::transparent);
   {
     QPainter P(&Image);
     P.setRenderHint(QPainter::Antialiasing);
-    P.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
-    P.setBrush(QColor(0xFF, 0xFF, 0xFF));
-    P.drawEllipse(QRectF(1, 1, 10, 10));
+    Draw(P);
   }
   TBitmap32 Bitmap;
   Bitmap.FromImage(Image.convertToFormat(QImage::Format_ARGB32));
@@ -28,20 +30,54 @@ bool WriteRoundMarker(const QString& File) {
   return SaveBitmap32ToFile(Bitmap, File, Options);
 }
 
+bool WriteRoundMarker(const QString& File) {
+  return WriteHandle(File, 12, 12, [](QPainter& P) {
+    P.setPen(QPen(QColor(0x20, 0x20, 0x20), 1.5));
+    P.setBrush(QColor(0xFF, 0xFF, 0xFF));
+    P.drawEllipse(QRectF(1, 1, 10, 10));
+  });
+}
+
 bool WriteSquareMarker(const QString& File) {
-  QImage Image(11, 11, QImage::Format_ARGB32_Premultiplied);
-  Image.fill(Qt::transparent);
-  {
-    QPainter P(&Image);
-    P.setRenderHint(QPainter::Antialiasing);
+  return WriteHandle(File, 11, 11, [](QPainter& P) {
     P.setPen(QPen(QColor(0x30, 0x72, 0x18), 1.5));
     P.setBrush(QColor(0xFF, 0xFF, 0xFF));
     P.drawRoundedRect(QRectF(1, 1, 9, 9), 1.5, 1.5);
-  }
-  TBitmap32 Bitmap;
-  Bitmap.FromImage(Image.convertToFormat(QImage::Format_ARGB32));
-  TPictureSaveOptions Options;
-  return SaveBitmap32ToFile(Bitmap, File, Options);
+  });
+}
+
+// The canvas handles in the program's accent blue on white.
+const QColor HandleRing(0x1A, 0xB0, 0xE1);
+
+bool WriteCanvasHandles(const QString& Data) {
+  const bool Turn = WriteHandle(Data + QStringLiteral("marker2.png"), 16, 16, [](QPainter& P) {
+    P.setPen(QPen(HandleRing, 1.5));
+    P.setBrush(Qt::white);
+    P.drawEllipse(QRectF(1, 1, 14, 14));
+    // A three-quarter arrow round the middle.
+    P.setBrush(Qt::NoBrush);
+    P.drawArc(QRectF(4.5, 4.5, 7, 7), 90 * 16, 270 * 16);
+    P.setPen(Qt::NoPen);
+    P.setBrush(HandleRing);
+    P.drawPolygon(QPolygonF({QPointF(8, 2.5), QPointF(11, 4.5), QPointF(8, 6.5)}));
+  });
+  const bool Corner = WriteHandle(Data + QStringLiteral("marker3.png"), 11, 11, [](QPainter& P) {
+    P.setPen(QPen(HandleRing, 1.5));
+    P.setBrush(Qt::white);
+    P.drawEllipse(QRectF(1, 1, 9, 9));
+  });
+  const bool Side = WriteHandle(Data + QStringLiteral("marker4.png"), 9, 9, [](QPainter& P) {
+    P.setPen(QPen(HandleRing, 1.5));
+    P.setBrush(Qt::white);
+    P.drawRoundedRect(QRectF(1, 1, 7, 7), 1.5, 1.5);
+  });
+  const bool Crop = WriteHandle(Data + QStringLiteral("marker5.png"), 11, 11, [](QPainter& P) {
+    P.setPen(QPen(Qt::white, 3, Qt::SolidLine, Qt::SquareCap));
+    P.drawPolyline(QPolygonF({QPointF(2, 9), QPointF(2, 2), QPointF(9, 2)}));
+    P.setPen(QPen(HandleRing, 1.2, Qt::SolidLine, Qt::SquareCap));
+    P.drawPolyline(QPolygonF({QPointF(2, 9), QPointF(2, 2), QPointF(9, 2)}));
+  });
+  return Turn && Corner && Side && Crop;
 }
 
 }  // namespace
@@ -59,6 +95,7 @@ int main(int argc, char** argv) {
   }
   // Marker3 last: the build takes it as the sign that the writer ran.
   if (!WriteRoundMarker(Folder + QStringLiteral("/Data/Marker1.png")) ||
+      !WriteCanvasHandles(Folder + QStringLiteral("/Data/")) ||
       !WriteSquareMarker(Folder + QStringLiteral("/Resources/Marker3.png"))) {
     std::fprintf(stderr, "tm_make_markers: cannot write the markers into %s\n", argv[1]);
     return 1;

@@ -41,6 +41,20 @@ TImageScrollBar::TImageScrollBar(QWidget* Parent) : TPaintBox(Parent), FPointer(
 
 // --- Properties ---
 
+void TImageScrollBar::AssignPictures(const TImageScrollBar& From) {
+  for (TPicture TImageScrollBar::*Part :
+       {&TImageScrollBar::FBackgroundL, &TImageScrollBar::FBackgroundT, &TImageScrollBar::FBackgroundC,
+        &TImageScrollBar::FBackgroundR, &TImageScrollBar::FBackgroundB, &TImageScrollBar::FThumbL,
+        &TImageScrollBar::FThumbT, &TImageScrollBar::FThumbC, &TImageScrollBar::FThumbR, &TImageScrollBar::FThumbB,
+        &TImageScrollBar::FThumbCenter, &TImageScrollBar::FThumbMoveL, &TImageScrollBar::FThumbMoveT,
+        &TImageScrollBar::FThumbMoveC, &TImageScrollBar::FThumbMoveR, &TImageScrollBar::FThumbMoveB,
+        &TImageScrollBar::FThumbMoveCenter, &TImageScrollBar::FThumbDownL, &TImageScrollBar::FThumbDownT,
+        &TImageScrollBar::FThumbDownC, &TImageScrollBar::FThumbDownR, &TImageScrollBar::FThumbDownB,
+        &TImageScrollBar::FThumbDownCenter})
+    (this->*Part).Assign(From.*Part);
+  update();
+}
+
 void TImageScrollBar::SetKind(TScrollBarKind Value) {
   if (Value == FKind) return;
   FKind = Value;

@@ -72,6 +72,8 @@ public:
   TM_SCROLLBAR_PICTURE(ThumbDownB)
   TM_SCROLLBAR_PICTURE(ThumbDownCenter)
 #undef TM_SCROLLBAR_PICTURE
+  // Takes every skin picture of From (a bar in another window's look) and repaints.
+  void AssignPictures(const TImageScrollBar& From);
 
   TNotifyEvent OnChange;
 

@@ -14,6 +14,7 @@
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineEx.h"
@@ -156,6 +157,61 @@ TEST_F(MainCensorship, AnUntouchedOrCancelledWindowChangesNothing) {
     EXPECT_EQ(W->HistoryManager->Count(), Records) << Button;
     EXPECT_TRUE(W->HistoryManager->RedoActive()) << Button;
   }
+}
+
+// A saved area shows at once where the clip is seen: in the preview standing on the clip and in the
+// clip's storyboard picture. The clip is made plain first (no effects, colour changes or areas), so
+// that a green colour area over the middle of its frame stays green.
+TEST_F(MainCensorship, ThePreviewAndTheClipsPictureShowTheSavedAreas) {
+  TWatchdog Watchdog;
+  TVideoItem* C = Clip(0);
+  ASSERT_EQ(C->TypeItem, tiVideo);
+  C->EffectsData.clear();
+  C->EffectsQtData.clear();
+  C->UpdateVideo = TUpdateVideo();
+  C->CropInfo.FApply = false;
+  C->PanZoomInfo.Apply = false;
+  C->BlurInfo.UseBackgroundBlur = false;
+  if (C->Censors()) C->Censors()->Clear();
+  W->ClipSlotLoadEffects(C, QString());
+  W->ClipSlotSetColours(C, 0, 0, 0, 0);
+  SelectClip(0);
+  W->FFPlayersSeek(C->time_offset_us, true, false);
+  W->SetProgressBarPosition(C->time_offset_us / 1000);
+  TL().SetTimePosition(C->time_offset_us / 1000);
+  ThumbnailQueueAddUnique(0, true);
+  W->KickPreview();
+  TFrame* Frame = TL().FrameList().GetFrame(0);
+  auto Green = [](TColor32 Px) {
+    return ((Px >> 8) & 0xFF) > 200 && ((Px >> 16) & 0xFF) < 60 && (Px & 0xFF) < 60;
+  };
+  auto Centre = [](const TBitmap32* B) {
+    return B && !B->Empty() ? B->PixelS(B->Width() / 2, B->Height() / 2) : TColor32(0);
+  };
+  auto Thumbnail = [&] { return Centre(Frame->Bitmap32.get()); };
+  auto Preview = [&] {
+    TPlxView* V = W->PlxView();
+    auto* Page = V && V->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(V->Pages()->Item(0)) : nullptr;
+    return Centre(Page ? Page->Bitmap() : nullptr);
+  };
+  // The plain clip shows its own frame: something, and no green in the middle.
+  ASSERT_TRUE(QTest::qWaitFor([&] { return Thumbnail() != 0 && Preview() != 0; }, 120000));
+  EXPECT_FALSE(Green(Thumbnail())) << std::hex << Thumbnail();
+  EXPECT_FALSE(Green(Preview())) << std::hex << Preview();
+  CensorWith(false, [](TFormCensorship* F) {
+    F->ButtonAddArea->click();
+    TCensorArea* A = F->SelectedArea();
+    ASSERT_NE(A, nullptr);
+    // The new area covers the middle of the frame.
+    A->SetMode(tcmColor);
+    A->Color = 0x00FF00;
+    F->ButtonApply->click();
+  });
+  ASSERT_NE(C->Censors(), nullptr);
+  ASSERT_EQ(C->Censors()->Count(), 1);
+  // Nothing else moves the preview: no seek, no playback.
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Green(Preview()); }, 120000)) << std::hex << Preview();
+  EXPECT_TRUE(QTest::qWaitFor([&] { return Green(Thumbnail()); }, 120000)) << std::hex << Thumbnail();
 }
 
 TEST_F(MainCensorship, SpacePlaysAndPausesButNotInAnEdit) {

@@ -14,6 +14,7 @@
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Classes.h"
@@ -36,10 +37,27 @@
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "support/TrackingSupport.h"
 #include "support/TitleFixtures.h"
 #include "support/Watchdog.h"
 
 namespace {
+
+// Gives the project's last title clip Fixture's title and selects it in the storyboard (where a
+// double-click always means the clip, never a transition); its index, -1 without a title clip.
+int32_t PutTitleFixture(TMainForm& W, const TTitleFixture& Fixture) {
+  TTimeLineEx& TL = *W.TimeLineEx;
+  int32_t Index = -1;
+  for (int32_t i = 0; i < TL.FrameList().Count(); ++i)
+    if (TL.FrameList().GetFrame(i)->DataPointer->TypeItem == tiTitle) Index = i;
+  if (Index < 0) return -1;
+  TVideoItem* Title = TL.FrameList().GetFrame(Index)->DataPointer;
+  Title->LayersData = Fixture.TemplateString;
+  Title->SavePlxTemplateToFile(Title->ProjectPLX);
+  TL.SetMode(tlmStoryBoard);
+  TL.SelectFrame(Index, false, false);
+  return Index;
+}
 
 class MainTitleEditor : public ::testing::Test {
 public:
@@ -59,15 +77,9 @@ public:
     TMainForm::TitleEditorFactory = nullptr;
     Fixture = MakeTitleFixture(QStringLiteral("main"));
     ASSERT_TRUE(Fixture.Ok);
-    for (int32_t i = 0; i < TL().FrameList().Count(); ++i)
-      if (TL().FrameList().GetFrame(i)->DataPointer->TypeItem == tiTitle) Index = i;
+    Index = PutTitleFixture(*W, Fixture);
     ASSERT_GE(Index, 0);
     Title = TL().FrameList().GetFrame(Index)->DataPointer;
-    Title->LayersData = Fixture.TemplateString;
-    Title->SavePlxTemplateToFile(Title->ProjectPLX);
-    // The storyboard: a double-click there always means the clip, never a transition.
-    TL().SetMode(tlmStoryBoard);
-    TL().SelectFrame(Index, false, false);
   }
   void TearDown() override {
     W.reset();
@@ -313,4 +325,73 @@ TEST_F(MainTitleEditor, AddedTypedStyledAndColouredLayersAreOneStep) {
   W->SpeedButtonUndoClick();
   Title = TL().FrameList().GetFrame(Index)->DataPointer;
   EXPECT_EQ(Title->LayersData, Before);
+}
+
+namespace {
+
+class MainTitleEditorUsage : public TTrackingServerTest {};
+
+}  // namespace
+
+// The editor's usage event goes once in a run of the program, on the first "Применить": not on
+// "Отмена", not again on later applies.
+TEST_F(MainTitleEditorUsage, TheEditorsEventGoesOncePerRun) {
+  TWatchdog Dog(300);
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  OpenSharedProject(*W, MainTitleEditor::ProjectFile());
+  TMainForm::TitleEditorFactory = nullptr;
+  const TTitleFixture Fixture = MakeTitleFixture(QStringLiteral("usage"));
+  ASSERT_TRUE(Fixture.Ok);
+  const int32_t Index = PutTitleFixture(*W, Fixture);
+  ASSERT_GE(Index, 0);
+  ASSERT_FALSE(W->TitleChangeEndFlag());
+  struct TRun {
+    const char* Button;
+    bool SentAfter;  // the window's flag afterwards
+  };
+  const TRun Runs[] = {{"ButtonCancel", false}, {"ButtonApply", true}, {"ButtonApply", true}, {"ButtonCancel", true}};
+  for (const TRun& R : Runs) {
+    WithModal<TFormTEMPLATEWizard, int>(
+        [&] {
+          W->TimeLineEx->SelectFrame(Index, false, false);
+          W->TimeLineEx->OnDblClickFrame(W->TimeLineEx, Index);
+          return 0;
+        },
+        [&](TFormTEMPLATEWizard* D) { D->findChild<QPushButton*>(QLatin1String(R.Button))->click(); });
+    EXPECT_EQ(W->TitleChangeEndFlag(), R.SentAfter) << R.Button;
+  }
+  W.reset();
+  ProgramClosing = false;
+  TTrackingAPI::FinalSDK();
+  EXPECT_EQ(SentUsageEventsWithValues(Server, {QStringLiteral("EdTitle")}, 0), QStringList{QStringLiteral("EdTitle")});
+}
+
+// The window's layer canvas and the title editor's show their handles in the program's pictures
+// (written beside the program by the build): corners, sides, the turning handle; the window's crop
+// frame too.
+TEST(MainCanvasHandles, TheWindowAndTheTitleEditorDrawTheProgramsHandlePictures) {
+  TWatchdog Dog(300);
+  ProgramClosing = false;
+  auto W = ShownMainWindow();
+  TFrameTitleTemplate Editor(nullptr);
+  struct TCanvas {
+    const char* Name;
+    TPlxView* View;
+    bool Crop;
+  };
+  for (const TCanvas& C : {TCanvas{"window", W->PlxView(), true},
+                           TCanvas{"title editor", Editor.ProjectViewMenu->View(), false}}) {
+    SCOPED_TRACE(C.Name);
+    ASSERT_NE(C.View, nullptr);
+    for (int32_t I : {1, 2, 3, 4, 6, 7, 8, 9, 10}) {
+      TPlxViewCorner* K = C.View->GetCorner(I);
+      EXPECT_EQ(K->Style, vcs_Image) << I;
+      EXPECT_FALSE(K->HandleRect(TFloatPoint(40, 40)).IsEmpty()) << I;
+    }
+    EXPECT_EQ(C.View->GetCorner(5)->Style, vcs_None);
+    EXPECT_EQ(C.View->CornerCrop()->Style, C.Crop ? vcs_Image : vcs_Rect);
+  }
+  W.reset();
+  ProgramClosing = false;
 }

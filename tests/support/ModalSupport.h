@@ -72,17 +72,20 @@ inline int ModalWindowsDuring(const std::function<void()>& Body) {
 
 // Runs Body; every modal window of class T that opens meanwhile is handed once to Answer, which
 // answers it as a user would (it must close it), and counted. A modal window of another class is
-// closed (a dialog with the result -99) and counted apart in Others when given.
+// closed (a dialog with the result -99) and counted apart in Others when given. The modal window
+// Body runs in (active before it starts) is none of these, also when it is active again for a
+// moment while a box of Body's opens or closes.
 template <class T>
 int AnswerModalsDuring(const std::function<void()>& Body, const std::function<void(T*)>& Answer,
                        int* Others = nullptr) {
   int answered = 0;
   QPointer<QWidget> last;  // null once that window is gone (a new one may take its address)
+  const QPointer<QWidget> outer = QApplication::activeModalWidget();
   QTimer finder;
   finder.setInterval(5);
   QObject::connect(&finder, &QTimer::timeout, [&] {
     QWidget* window = QApplication::activeModalWidget();
-    if (!window || window == last) return;
+    if (!window || window == last || window == outer) return;
     last = window;
     if (T* typed = qobject_cast<T*>(window)) {
       ++answered;

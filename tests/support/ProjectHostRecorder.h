@@ -51,6 +51,12 @@ public:
     Rec(QStringLiteral("ClipSlotSetImageDuration %1").arg(Us));
   }
   void ClipSlotResetProcessedFrames(const TVideoItem*) override { Rec(QStringLiteral("ClipSlotResetProcessedFrames")); }
+  void ClipSlotClearFrames(const TVideoItem*) override { Rec(QStringLiteral("ClipSlotClearFrames")); }
+  void ClipSlotRefrCurrentFrame(const TVideoItem*) override { Rec(QStringLiteral("ClipSlotRefrCurrentFrame")); }
+  void SetTimerViewEnabled(bool Value) override { Rec(QStringLiteral("SetTimerViewEnabled %1").arg(Value)); }
+  void AddCurSynchrToArray(bool Forced) override { Rec(QStringLiteral("AddCurSynchrToArray %1").arg(Forced)); }
+  int64_t TimeLinePosition() override { return TimeLineMs; }
+  void CopyTimeLineScrollPictures(TImageScrollBar&) override { Rec(QStringLiteral("CopyTimeLineScrollPictures")); }
   void UpdateVideoLayersLevels() override { Rec(QStringLiteral("UpdateVideoLayersLevels")); }
   void SetUpdatePosition() override { Rec(QStringLiteral("SetUpdatePosition")); }
   void TimerViewTimer() override { Rec(QStringLiteral("TimerViewTimer")); }
@@ -153,6 +159,7 @@ public:
   QString PlxParams;
   int32_t PlxActiveID = -1;
   int64_t ProgressBar = 0;
+  int64_t TimeLineMs = 0;  // what TimeLinePosition answers
   int32_t Page = 0;
   bool OptionsVisible = false;
   bool MusicMuted = false, RecordsMuted = false;

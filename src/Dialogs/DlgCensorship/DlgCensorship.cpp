@@ -23,6 +23,7 @@
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/preview/vx_Player.h"
 #include "Units/project/ActionsHistorySplicer.h"
+#include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/DialogButtons.h"
@@ -807,10 +808,43 @@ bool TFormCensorship::SaveCensors(THistorySPManager* History) {
 
 namespace {
 
+// The window the history belongs to (none without a history).
+IProjectHost* HostOf(const THistorySPManager* History) { return History ? History->OwnerForm() : nullptr; }
+
+// After a saving close on a clip, whether or not anything was stored: the preview slot holding the
+// clip shows the areas as they are now without waiting for a new frame (its frames cleared, its
+// player's current picture handed on again through the areas, or, for a moving picture, a seek to
+// the position bar), and the storyboard's picture of the clip is made again.
+void RefreshClipPreview(IProjectHost& Host, const TVideoItem& Clip) {
+  const TPlayerSlotSource Source = Host.ClipSlotSource(&Clip);
+  if (Source != pssNone) {
+    Host.ClipSlotClearFrames(&Clip);
+    if (Clip.TypeItem == tiVideo && Source == pssVideo && !Clip.PanZoomInfo.Apply) {
+      Host.ClipSlotRefrCurrentFrame(&Clip);
+    } else if (Clip.TypeItem == tiVideo && Clip.PanZoomInfo.Apply) {
+      Host.SetFilePlayIndex(-1);
+      Host.PlayersSeek(Host.ProgressBarPosition() * 1000, true, false);
+      Host.SetUpdatePosition();
+    } else if (Clip.TypeItem == tiPhoto && Source == pssImage) {
+      Host.ClipSlotRefrCurrentFrame(&Clip);
+    }
+    Host.ClipSlotResetProcessedFrames(&Clip);
+  }
+  Host.SetUpdatePosition();
+  Host.SetTimerViewEnabled(true);
+  Host.AddCurSynchrToArray(false);
+}
+
 template <typename TOpen>
 int32_t RunCensorshipWindow(TOpen&& Open, THistorySPManager* History, int32_t& AreaCount, int32_t& MaxKeyPointCount,
                             bool& NoChange) {
-  return RunModalWindow(FormCensorship, Open, [&](TFormCensorship& Form, int32_t Result) {
+  auto OpenSkinned = [&](TFormCensorship& Form) {
+    // The strip's scroll bar in the timeline's look.
+    if (IProjectHost* Host = HostOf(History); Host && Form.CensorBrowser->ScrollBar())
+      Host->CopyTimeLineScrollPictures(*Form.CensorBrowser->ScrollBar());
+    Open(Form);
+  };
+  return RunModalWindow(FormCensorship, OpenSkinned, [&](TFormCensorship& Form, int32_t Result) {
     AreaCount = Form.FCensors.Count();
     MaxKeyPointCount = 0;
     for (int32_t I = 0; I < AreaCount; ++I)
@@ -824,15 +858,26 @@ int32_t RunCensorshipWindow(TOpen&& Open, THistorySPManager* History, int32_t& A
         NoChange = Copy.IsEqualToTracking(Own);
       }
       Form.SaveCensors(History);
+      // The areas are stored: a preview that fails to redraw is logged, never taken for a failed save.
+      if (IProjectHost* Host = HostOf(History); Host && Form.FVideoItem) {
+        try {
+          RefreshClipPreview(*Host, *Form.FVideoItem);
+        } catch (...) {
+          if (AppLog) AppLog->LogW(QStringLiteral("TFormCensorship: the preview slot was not redrawn"));
+        }
+      }
     }
   });
 }
 
 }  // namespace
 
-int32_t ShowCensorshipVideoItem(TVideoItem& Item, int64_t PositionUs, THistorySPManager* History, int32_t& AreaCount,
+int32_t ShowCensorshipVideoItem(TVideoItem& Item, THistorySPManager* History, int32_t& AreaCount,
                                 int32_t& MaxKeyPointCount, bool& NoChange) {
   if (!Item.Censors()) Item.CreateCensors();
+  IProjectHost* Host = HostOf(History);
+  const int64_t PositionUs =
+      Item.TypeItem == tiVideo && Host ? SourceTimeUnderCursor(Item, Host->TimeLinePosition()) : 0;
   return RunCensorshipWindow([&](TFormCensorship& F) { F.OpenClip(Item, PositionUs); }, History, AreaCount,
                              MaxKeyPointCount, NoChange);
 }

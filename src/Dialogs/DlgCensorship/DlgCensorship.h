@@ -299,8 +299,9 @@ private:
 
 // The entries: 1 when saved, 2 when cancelled. Areas and MaxKeyPoints tell what the window's list
 // holds when it closes, NoChange that the user made no tracked change. History may be null: then
-// nothing is stored. PositionUs: the source time the window opens at.
-int32_t ShowCensorshipVideoItem(TVideoItem& Item, int64_t PositionUs, THistorySPManager* History, int32_t& AreaCount,
+// nothing is stored. PositionUs: the source time a video layer opens at; a clip opens at the
+// source time under the timeline's cursor (History's window; the start without one).
+int32_t ShowCensorshipVideoItem(TVideoItem& Item, THistorySPManager* History, int32_t& AreaCount,
                                 int32_t& MaxKeyPointCount, bool& NoChange);
 int32_t ShowCensorshipVideoLayer(TVideoLayerTrack& Track, int64_t PositionUs, int32_t MetaAngle,
                                  THistorySPManager* History, int32_t& AreaCount, int32_t& MaxKeyPointCount,

@@ -20,6 +20,8 @@
 #include <QVBoxLayout>
 
 #include "Units/media/vxFFMpegOld.h"
+#include "Units/overlay/OverlayCanvas.h"
+#include "platform/base/Folders.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
 #include "plx/PlxProject.h"
@@ -248,6 +250,7 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   FPlayerTitle->SetVideoHook(true);
   PlxUpdateVisibleLayerTherad = std::make_unique<TPlxUpdateVisibleLayerTherad_>(this);
   Doc.View = ProjectViewMenu->View();
+  SetViewCornerPictures(*ProjectViewMenu->View(), GetProgramDir() + QStringLiteral("Data/"), false);
   ProjectViewMenu->View()->OnChangeActiveLayer = [this](TPlxView*) { ProjectViewMenuChangeActiveLayer(); };
   BindTextPageHandlers();
   UpdateLayerComponents();

@@ -1,5 +1,6 @@
 #include "Units/overlay/OverlayCanvas.h"
 
+#include <QFileInfo>
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +8,8 @@
 #include "Units/project/SP_Lib.h"
 #include "foundation/vx_Consts.h"
 #include "platform/base/MathUtils.h"
+#include "platform/widgets/InputTypes.h"
+#include "plx/PlxView.h"
 
 // ---- The layer template inside the project ----
 
@@ -406,4 +409,29 @@ TOverlayControlStates ComputeOverlayControlStates(const TOverlayControlsIn& In) 
                              In);
   }
   return S;
+}
+
+// ---- Handle pictures ----
+
+void SetViewCornerPictures(TPlxView& View, const QString& DataFolder, bool Crop) {
+  const auto Exists = [&](const char* Name) { return QFileInfo::exists(DataFolder + QLatin1String(Name)); };
+  const auto SetImage = [&](TPlxViewCorner* Corner, const char* Name) {
+    if (!Corner) return;
+    Corner->SetImageFileName(DataFolder + QLatin1String(Name));
+    Corner->Style = vcs_Image;
+  };
+  if (Exists("marker4.png")) {
+    for (const int32_t I : {2, 4, 6, 8}) SetImage(View.GetCorner(I), "marker4.png");
+    if (TPlxViewCorner* Middle = View.GetCorner(5)) {
+      SetImage(Middle, "marker4.png");
+      Middle->Style = vcs_None;
+    }
+  }
+  if (Exists("marker2.png")) SetImage(View.GetCorner(10), "marker2.png");
+  if (Exists("marker3.png")) {
+    for (const int32_t I : {1, 3, 7, 9}) SetImage(View.GetCorner(I), "marker3.png");
+    // A crop corner without its picture would not show at all: it keeps its square.
+    if (Crop && Exists("marker5.png")) SetImage(View.CornerCrop(), "marker5.png");
+  }
+  if (TPlxViewCorner* Body = View.GetCorner(0)) Body->Cursor = crHandPoint;
 }

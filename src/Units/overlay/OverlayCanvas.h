@@ -12,6 +12,8 @@
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxLayer.h"
 
+class TPlxView;
+
 // ---- The layer template inside the project ----
 
 // The document text made safe for the project's XML: a leading U+FEFF becomes the three characters
@@ -115,3 +117,12 @@ struct TOverlayControlStates {
 };
 // The states of the named controls of the text or the picture page.
 TOverlayControlStates ComputeOverlayControlStates(const TOverlayControlsIn& In);
+
+// ---- Handle pictures ----
+
+// The layer handles of View in the program's pictures from DataFolder (ending with "/"), each group
+// only when its picture is there: "marker4.png" for the side handles (2, 4, 6, 8; the middle one, 5,
+// drawn as none), "marker2.png" for the turning handle (10), "marker3.png" for the corner handles
+// (1, 3, 7, 9) and, with Crop, "marker5.png" for the crop frame's corners; the body (0) shows the
+// pointing hand. User-interface thread.
+void SetViewCornerPictures(TPlxView& View, const QString& DataFolder, bool Crop);

@@ -368,6 +368,10 @@ public:
   void UpdateTransitionMask();
   // Takes the item copy again from the storyboard (user-interface thread).
   void RefreshItemCopy();
+  // The serving player (the decoding one or the image player) hands its current picture on again
+  // through its frame hook, so the ring gets it with the item's present settings (censorship
+  // areas, background blur) without a seek (user-interface thread).
+  void RefrCurrentFrame();
   // The audio gain hook of the new-back-end player.
   void AudioGainHook(TObject* Sender, int64_t APTS, uint8_t* ASample, int32_t ASize, int32_t ASampleRate,
                      int32_t AChannels);

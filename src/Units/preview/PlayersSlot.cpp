@@ -5,6 +5,7 @@
 #include "Units/effects/VlmQtEffects.h"
 #include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/PlayVideoLayers.h"
+#include "Units/media/vxFFMpegOld.h"
 #include "Units/preview/Players.h"
 #include "Units/preview/PlayersInternal.h"
 #include "Units/project/Storyboard.h"
@@ -214,6 +215,13 @@ void TPlayerContext::RefreshItemCopy() {
   }
   if (!Item) Item = FVideoItem.load();
   if (Item) SetItemCopy(MakeItemCopy(Item, Board, Index));
+}
+
+void TPlayerContext::RefrCurrentFrame() {
+  if (auto* P = dynamic_cast<TPlayerNew*>(FPlayer()))
+    P->RefrCurrentFrame();
+  else if (auto* Img = dynamic_cast<TPlayerImage*>(FPlayer()))
+    Img->RefrCurrentFrame();
 }
 
 // ---- The ring ----

@@ -9,6 +9,7 @@
 
 class QMenu;
 class QWidget;
+class TImageScrollBar;
 class TVideoItem;
 
 // What a preview slot plays: a decoding player (video files), the image player (photos, slides,
@@ -131,11 +132,17 @@ public:
   // following, as the trim of a photo does; nothing for a clip the project does not hold.
   virtual void SetStillClipDuration(TVideoItem* /*Clip*/, int64_t /*DurationMs*/) {}
   virtual void ClipSlotResetProcessedFrames(const TVideoItem*) {}
+  // The slot holding Clip: its frames cleared to the preview's background colour; its player (the
+  // decoding one or the image player) hands its current picture on again, through the clip's
+  // censorship areas as they are now.
+  virtual void ClipSlotClearFrames(const TVideoItem*) {}
+  virtual void ClipSlotRefrCurrentFrame(const TVideoItem*) {}
   // After a restore: the overlay-video players take back the tracks that came back unchanged.
   virtual void UpdateVideoLayersLevels() {}
   // The main window's preview state.
   virtual void SetUpdatePosition() {}
   virtual void TimerViewTimer() {}
+  virtual void SetTimerViewEnabled(bool) {}
   virtual void CurPrewUpdaterBreak() {}
   virtual void DisableEffectPreviewTimer() {}
   // ---- What the title editor uses ----
@@ -168,6 +175,10 @@ public:
   virtual void UpdateStatusBar() {}
   virtual void UpdateProgressBar() {}
   virtual int64_t ProgressBarPosition() { return 0; }
+  // The timeline's time position (ms).
+  virtual int64_t TimeLinePosition() { return 0; }
+  // Gives Target the pictures of the timeline's horizontal scroll bar.
+  virtual void CopyTimeLineScrollPictures(TImageScrollBar& /*Target*/) {}
   virtual void SetProgressBarPosition(int64_t) {}
   // The tool page control.
   virtual int32_t ActivePageIndex() { return 0; }

@@ -337,6 +337,12 @@ protected:
   void PaintEffects(TBitmap32& B, bool ADisableImageEffects, bool IgnoreFlips, bool* HFlip, bool* VFlip) const;
 };
 
+// The time on Clip's source (µs) under the timeline position TimeLineMs (ms): the clip starts at
+// its time offset with its cut beginning.
+inline int64_t SourceTimeUnderCursor(const TVideoItem& Clip, int64_t TimeLineMs) {
+  return TimeLineMs * 1000 + Clip.CutBegin * 1000 - Clip.time_offset_us;
+}
+
 // A video file or DVD title.
 class TVideoItemFile : public TVideoItem {
 public:

@@ -15,6 +15,7 @@
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
+#include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "controls/vx_BitmapLayer.h"
@@ -26,6 +27,7 @@
 #include "support/MediaFixtures.h"
 #include "support/ModalSupport.h"
 #include "support/PictureLayerTrack.h"
+#include "support/ProjectHostRecorder.h"
 #include "support/TestSupport.h"
 
 namespace {
@@ -51,7 +53,7 @@ struct TOut {
 
 int32_t ShowOn(TVideoItem& Item, TOut& Out, const std::function<void(TFormCensorship*)>& Act) {
   return WithModal<TFormCensorship, int32_t>(
-      [&] { return ShowCensorshipVideoItem(Item, 0, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
+      [&] { return ShowCensorshipVideoItem(Item, nullptr, Out.Areas, Out.Points, Out.NoChange); }, Act);
 }
 
 // A 2-s, 25 frame/s test picture of 160 x 120.
@@ -246,6 +248,97 @@ TEST(CensorshipWindow, TheBandEditsTheSelectedKeyPointAndStaysInsideThePicture) 
     F->AskApply = [] { return int32_t(CensorAnswerNo); };
     F->ButtonClose->click();
   });
+}
+
+// A clip's window opens at the source time under the timeline's cursor, and a saving close has the
+// preview slot that holds the clip show the areas at once: its frames cleared and its player's
+// picture handed on again, or for a moving picture a seek to the position bar; an untouched close
+// asks the slot for nothing.
+TEST(CensorshipWindow, AClipOpensUnderTheCursorAndASavingCloseRedrawsItsPreviewSlot) {
+  const QString File = TwoSecondVideo();
+  const QStringList Redraw = {QStringLiteral("ClipSlotClearFrames"), QStringLiteral("ClipSlotRefrCurrentFrame"),
+                              QStringLiteral("ClipSlotResetProcessedFrames"), QStringLiteral("SetUpdatePosition"),
+                              QStringLiteral("SetTimerViewEnabled 1"), QStringLiteral("AddCurSynchrToArray 0")};
+  const QStringList NoSlot = {QStringLiteral("SetUpdatePosition"), QStringLiteral("SetTimerViewEnabled 1"),
+                              QStringLiteral("AddCurSynchrToArray 0")};
+  const QStringList Seek = {QStringLiteral("ClipSlotClearFrames"), QStringLiteral("SetFilePlayIndex -1"),
+                            QStringLiteral("PlayersSeek 1500000 1 0"), QStringLiteral("SetUpdatePosition"),
+                            QStringLiteral("ClipSlotResetProcessedFrames"), QStringLiteral("SetUpdatePosition"),
+                            QStringLiteral("SetTimerViewEnabled 1"), QStringLiteral("AddCurSynchrToArray 0")};
+  const QStringList PhotoStill = {QStringLiteral("ClipSlotClearFrames"), QStringLiteral("ClipSlotResetProcessedFrames"),
+                                  QStringLiteral("SetUpdatePosition"), QStringLiteral("SetTimerViewEnabled 1"),
+                                  QStringLiteral("AddCurSynchrToArray 0")};
+  struct TCase {
+    const char* Name;
+    bool Video;
+    bool PanZoom;
+    TPlayerSlotSource Slot;
+    bool AddArea;  // false: closed untouched
+    QStringList Want;
+  };
+  const TCase Cases[] = {
+      {"video, area saved", true, false, pssVideo, true, Redraw},
+      {"video, saved untouched", true, false, pssVideo, false, Redraw},
+      {"video in no slot", true, false, pssNone, true, NoSlot},
+      {"moving video", true, true, pssVideo, true, Seek},
+      {"photo, image player", false, false, pssImage, true, Redraw},
+      {"photo in a decoding slot", false, false, pssVideo, true, PhotoStill},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    std::unique_ptr<TVideoItem> Item;
+    if (C.Video) {
+      auto V = std::make_unique<TVideoItemFile>();
+      V->VideoFile = File;
+      V->VideoSize = TFloatPoint{160, 120};
+      V->Duration = 2000;
+      V->CutBegin = 200;
+      V->CutEnd = 2000;
+      V->time_offset_us = 1000000;
+      V->PanZoomInfo.Apply = C.PanZoom;
+      Item = std::move(V);
+    } else {
+      Item = Photo();
+    }
+    TProjectHostRecorder Host;
+    Host.TimeLineMs = 1500;  // 0.5 s into the clip: 0.7 s of its source
+    Host.ProgressBar = 1500;
+    Host.SlotClip = Item.get();
+    Host.SlotSource = C.Slot;
+    THistorySPManager History;
+    History.SetOwnerForm(&Host);
+    int32_t Areas = 0, Points = 0;
+    bool NoChange = false;
+    int64_t OpenedAt = -1;
+    WithModal<TFormCensorship, int32_t>(
+        [&] { return ShowCensorshipVideoItem(*Item, &History, Areas, Points, NoChange); },
+        [&](TFormCensorship* F) {
+          OpenedAt = F->CensorBrowserBlock().TimePosition();
+          EXPECT_EQ(Host.Calls, QStringList{QStringLiteral("CopyTimeLineScrollPictures")});
+          Host.Calls.clear();
+          // Only what the window does after it closes counts.
+          Host.RecordHistoryCalls = false;
+          if (C.AddArea) F->ButtonAddArea->click();
+          Host.RecordHistoryCalls = true;
+          F->ButtonApply->click();
+        });
+    EXPECT_EQ(OpenedAt, C.Video ? 700 : 0);
+    // A saved area goes through the history, which records its own calls: the slot's come last.
+    const QStringList Tail = Host.Calls.mid(std::max<qsizetype>(0, Host.Calls.size() - C.Want.size()));
+    EXPECT_EQ(Tail, C.Want) << Host.Calls.join(QLatin1Char('|')).toStdString();
+  }
+  // Closed untouched: the slot is left alone.
+  auto Item = Photo();
+  TProjectHostRecorder Host;
+  Host.SlotClip = Item.get();
+  Host.SlotSource = pssImage;
+  THistorySPManager History;
+  History.SetOwnerForm(&Host);
+  int32_t Areas = 0, Points = 0;
+  bool NoChange = false;
+  WithModal<TFormCensorship, int32_t>([&] { return ShowCensorshipVideoItem(*Item, &History, Areas, Points, NoChange); },
+                                      [&](TFormCensorship* F) { F->ButtonClose->click(); });
+  EXPECT_EQ(Host.Calls, QStringList{QStringLiteral("CopyTimeLineScrollPictures")});
 }
 
 TEST(CensorshipWindow, ClosingWithChangesAsksOnceAndYesSaves) {

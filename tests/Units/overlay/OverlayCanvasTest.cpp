@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <cmath>
+#include <map>
 
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/project/LibTitleAnimation.h"
+#include "platform/widgets/InputTypes.h"
+#include "plx/PlxView.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -412,3 +417,58 @@ TEST(OverlayControls, StatesForSelectionAndBrowsers) {
 }
 
 }  // namespace
+
+// The canvas handles take the program's pictures where they are in the data folder, each group on
+// its own; a missing group keeps the drawn squares, and the crop corners never lose theirs to a
+// missing picture.
+TEST(OverlayHandles, PicturesFromTheDataFolderWhereTheyAre) {
+  // Each picture of its own size, so that a handle shows which one it took.
+  const std::map<QString, int> Sizes = {{QStringLiteral("marker2.png"), 16},
+                                        {QStringLiteral("marker3.png"), 10},
+                                        {QStringLiteral("marker4.png"), 8},
+                                        {QStringLiteral("marker5.png"), 12}};
+  struct TCase {
+    const char* Name;
+    QStringList Files;
+    bool Crop;
+  };
+  const TCase Cases[] = {
+      {"all, with the crop frame", {"marker2.png", "marker3.png", "marker4.png", "marker5.png"}, true},
+      {"all, no crop frame", {"marker2.png", "marker3.png", "marker4.png", "marker5.png"}, false},
+      {"corners without the crop picture", {"marker3.png"}, true},
+      {"sides and turning only", {"marker2.png", "marker4.png"}, true},
+      {"none", {}, true},
+  };
+  for (const TCase& C : Cases) {
+    SCOPED_TRACE(C.Name);
+    const QString Dir = MakeTestDir(QStringLiteral("handles-%1").arg(&C - Cases)) + QLatin1Char('/');
+    for (const QString& F : C.Files) {
+      QImage I(Sizes.at(F), Sizes.at(F), QImage::Format_ARGB32);
+      I.fill(Qt::white);
+      ASSERT_TRUE(I.save(Dir + F));
+    }
+    TPlxView* View = TPlxView::Create(nullptr);
+    SetViewCornerPictures(*View, Dir, C.Crop);
+    // The handle's width: the picture's, -1 for the drawn square, 0 for none.
+    const auto Width = [&](TPlxViewCorner* K) {
+      if (K->Style == vcs_Rect) return -1;
+      const TRect R = K->HandleRect(TFloatPoint(50, 50));
+      return R.Width() == 0 ? 0 : R.Width() - 1;
+    };
+    const auto Want = [&](const char* File) {
+      return C.Files.contains(QLatin1String(File)) ? Sizes.at(QLatin1String(File)) : -1;
+    };
+    for (int32_t I : {1, 3, 7, 9}) EXPECT_EQ(Width(View->GetCorner(I)), Want("marker3.png")) << I;
+    for (int32_t I : {2, 4, 6, 8}) EXPECT_EQ(Width(View->GetCorner(I)), Want("marker4.png")) << I;
+    EXPECT_EQ(Width(View->GetCorner(5)), C.Files.contains(QStringLiteral("marker4.png")) ? 0 : -1);
+    EXPECT_EQ(Width(View->GetCorner(10)), Want("marker2.png"));
+    const bool CropPicture = C.Crop && C.Files.contains(QStringLiteral("marker3.png")) &&
+                             C.Files.contains(QStringLiteral("marker5.png"));
+    EXPECT_EQ(View->CornerCrop()->Style, CropPicture ? vcs_Image : vcs_Rect);
+    if (CropPicture) {
+      EXPECT_EQ(Width(View->CornerCrop()), 12);
+    }
+    EXPECT_EQ(View->GetCorner(0)->Cursor, crHandPoint);
+    View->Free();
+  }
+}
