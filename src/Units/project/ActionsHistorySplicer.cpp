@@ -18,6 +18,7 @@
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
+#include "Units/project/StoryboardLayoutHold.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
@@ -531,7 +532,8 @@ void HistoryQuietPreview(IProjectHost* Form) {
 // the snapshot lacks removed and the kept ones put in its order. Changed collects the storyboard
 // positions whose thumbnails must be made again.
 struct THistoryClipWalk {
-  THistoryClipWalk(TProjectSplicer* P, IProjectHost* F) : Project(P), Form(F), Frames(P->StoryBoard->FrameList()) {
+  THistoryClipWalk(TProjectSplicer* P, IProjectHost* F)
+      : Project(P), Form(F), Frames(P->StoryBoard->FrameList()), Hold(P->StoryBoard) {
     // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
     for (int32_t i = Frames.Count() - 1; i >= 0; --i)
       if (TFrame* Frame = Frames.GetFrame(i); Frame && Frame->DataPointer) ByID.insert(Frame->DataPointer->ID(), Frame);
@@ -660,6 +662,8 @@ struct THistoryClipWalk {
   TProjectSplicer* Project;
   IProjectHost* Form;
   TFrameList& Frames;
+  // The clips the walk makes leave the layout to the view's restore that follows.
+  TStoryboardLayoutHold Hold;
   QHash<int32_t, TFrame*> ByID;
   std::vector<TFrame*> Kept;
   QSet<TFrame*> KeptSet;
