@@ -590,18 +590,12 @@ void TMainForm::HistoryStep(bool Back) {
   }
   TImageButton* Button = Back ? SpeedButtonUndo : SpeedButtonRedo;
   Button->Tag = 1;
-  if (PanelForm) PanelForm->setUpdatesEnabled(false);
+  // The step paints nothing itself: each control it changes asks for its own paint, and the next
+  // pass paints only those, once.
   struct TRestore {
-    TMainForm* Form;
     TImageButton* Button;
-    ~TRestore() {
-      Button->Tag = 0;
-      if (Form->PanelForm) {
-        Form->PanelForm->setUpdatesEnabled(true);
-        Form->PanelForm->repaint();
-      }
-    }
-  } Restore{this, Button};
+    ~TRestore() { Button->Tag = 0; }
+  } Restore{Button};
   if (Back) {
     // A history left locked once is opened, so that the undo stores the current state first.
     if (HistoryManager->Locked()) HistoryManager->Unlock();

@@ -204,8 +204,8 @@ struct TCommandTimes {
 // Command on the clip at I: the trim of its right edge by 200 ms, its move five places on, its split
 // in the middle, its delete, its transition 100 ms shorter (or longer when it has none). Returns
 // the ms its edit bracket's record took (the opening event alone; -1 where the record is taken
-// inside the command).
-double RunCommand(TMainForm& Main, TCommand Kind, int32_t I) {
+// inside the command). ProfileRecord: the profiler counts that record.
+double RunCommand(TMainForm& Main, TCommand Kind, int32_t I, bool ProfileRecord) {
   TTimeLineEx& C = *Main.TimeLineEx;
   TFrameList& Frames = C.FrameList();
   TFrame* F = Frames.GetFrame(I);
@@ -216,9 +216,11 @@ double RunCommand(TMainForm& Main, TCommand Kind, int32_t I) {
     case cmTrim: {
       F->FOldCutLeft = F->CutLeft();
       F->FOldCutRight = F->CutRight();
+      if (ProfileRecord) BenchProfile(true);
       T.start();
       C.OnBeginChangeFrame(&C, I);
       Record = T.nsecsElapsed() / 1e6;
+      if (ProfileRecord) BenchProfile(false);
       F->SetCutRight(F->CutRight() + (F->CutRight() - F->CutLeft() > 1000 ? -200 : 200));
       C.OnEndChangeFrame(&C, I);
       break;
@@ -263,7 +265,8 @@ double RunCommand(TMainForm& Main, TCommand Kind, int32_t I) {
 
 // Steps rounds of Kind at 1,000 or 100 clips in the open project: the command, its undo and its
 // redo through the buttons (each until the timeline has repainted), then an untimed undo so that
-// the project keeps its size. Profile: the profiler counts the undos and redos.
+// the project keeps its size. Profile: the profiler counts the undos and redos, or with
+// TM_PROFILE_RECORD set the records of the trims instead.
 bool TimeCommand(TRun& Run, TCommand Kind, int32_t Steps, bool Profile, TCommandTimes& Out) {
   TMainForm& Main = Run.Main;
   // One round first: the first edit after an open writes what the history does not know yet.
@@ -271,15 +274,16 @@ bool TimeCommand(TRun& Run, TCommand Kind, int32_t Steps, bool Profile, TCommand
     const int32_t Count = Main.TimeLineEx->FrameList().Count();
     const int32_t I = 10 + (s < 0 ? 0 : (s * 37) % std::max(1, Count - 20));
     Run.Settle();
-    const double Record = RunCommand(Main, Kind, I);
+    const bool Records = getenv("TM_PROFILE_RECORD") != nullptr;
+    const double Record = RunCommand(Main, Kind, I, Profile && s >= 0 && Records);
     if (!Main.HistoryManager->UndoActive()) {
       std::fprintf(stderr, "mainroad_project: the %s left no undo step\n", CommandNames[Kind]);
       return false;
     }
-    if (Profile && s >= 0) BenchProfile(true);
+    if (Profile && s >= 0 && !Records) BenchProfile(true);
     const double Undo = Run.UndoButton();
     const double Redo = Undo >= 0 ? Run.UndoButton(true) : -1;
-    if (Profile && s >= 0) BenchProfile(false);
+    if (Profile && s >= 0 && !Records) BenchProfile(false);
     if (Undo < 0 || Redo < 0 || Run.UndoButton() < 0) return false;
     // The undo button is also enabled for what came before; the history runs idle between rounds
     // as it does between a user's commands.

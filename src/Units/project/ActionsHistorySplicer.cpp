@@ -18,6 +18,7 @@
 #include "Units/project/SplicerClassLayers.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
+#include "Units/project/StoryboardLayoutHold.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
@@ -55,9 +56,10 @@ struct THistorySource {
   bool Empty() const { return Packed ? Packed->IsEmpty() : !Bytes || Bytes->isEmpty(); }
 };
 
-static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project);
-static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form);
-static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project);
+static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, bool Relayout = true);
+static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                  bool Relayout = true);
+static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, bool Relayout = true);
 static void PasteTracksFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project);
 static void PasteLayersFromProjectFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form);
 static void PasteRecordToSPContainerFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
@@ -434,8 +436,8 @@ void PasteTracksRecord(const QByteArray& Stream, TProjectSplicer* Project) {
   PasteTracksRecordFrom(THistorySource{&Stream, nullptr}, Project);
 }
 
-static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project) {
-  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksRecord"), true,
+static void PasteTracksRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, bool Relayout) {
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteTracksRecord"), Relayout,
                         [&](TProjectStream& PS, TElementDocXML* Root) { HistoryPasteLanes(PS, Root, Project); });
 }
 
@@ -443,9 +445,10 @@ void PasteLayersRecord(const QByteArray& Stream, TProjectSplicer* Project, IProj
   PasteLayersRecordFrom(THistorySource{&Stream, nullptr}, Project, Form);
 }
 
-static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form) {
+static void PasteLayersRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, IProjectHost* Form,
+                                  bool Relayout) {
   if (!Form) return;
-  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersRecord"), true,
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteLayersRecord"), Relayout,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
                           Form->PlayerVideoLayersDetach();
                           QString Params;
@@ -461,8 +464,8 @@ void PasteFrameTrackRecord(const QByteArray& Stream, TProjectSplicer* Project) {
   PasteFrameTrackRecordFrom(THistorySource{&Stream, nullptr}, Project);
 }
 
-static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project) {
-  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteFrameTrackRecord"), true,
+static void PasteFrameTrackRecordFrom(const THistorySource& Stream, TProjectSplicer* Project, bool Relayout) {
+  HistoryPartialRestore(Stream, Project, QStringLiteral("PasteFrameTrackRecord"), Relayout,
                         [&](TProjectStream& PS, TElementDocXML* Root) {
                           TFrameList& Frames = Project->StoryBoard->FrameList();
                           int32_t k = 0;
@@ -529,7 +532,8 @@ void HistoryQuietPreview(IProjectHost* Form) {
 // the snapshot lacks removed and the kept ones put in its order. Changed collects the storyboard
 // positions whose thumbnails must be made again.
 struct THistoryClipWalk {
-  THistoryClipWalk(TProjectSplicer* P, IProjectHost* F) : Project(P), Form(F), Frames(P->StoryBoard->FrameList()) {
+  THistoryClipWalk(TProjectSplicer* P, IProjectHost* F)
+      : Project(P), Form(F), Frames(P->StoryBoard->FrameList()), Hold(P->StoryBoard) {
     // The frames by clip ID (the first in storyboard order, as FindFrameByItemID finds it).
     for (int32_t i = Frames.Count() - 1; i >= 0; --i)
       if (TFrame* Frame = Frames.GetFrame(i); Frame && Frame->DataPointer) ByID.insert(Frame->DataPointer->ID(), Frame);
@@ -658,6 +662,8 @@ struct THistoryClipWalk {
   TProjectSplicer* Project;
   IProjectHost* Form;
   TFrameList& Frames;
+  // The clips the walk makes leave the layout to the view's restore that follows.
+  TStoryboardLayoutHold Hold;
   QHash<int32_t, TFrame*> ByID;
   std::vector<TFrame*> Kept;
   QSet<TFrame*> KeptSet;
@@ -673,8 +679,8 @@ void HistoryReadTextStyle(TProjectStream& PS, TElementDocXML* E, TProjectSplicer
 }
 
 // The rest of a whole restore after the clips: the ratio, the layers (from Root's "Layers"), the
-// lanes when ATracks, the time position when ASeek, and the refreshes. Without a Root (the project
-// holds the snapshot's head already) the layers and the lanes stay as they are; with KeepEqual the
+// lanes when ATracks, the time position when ASeek, and the refreshes; the timeline is laid out and
+// repainted by the view's restore that follows (RestoreView). Without a Root (the project holds the snapshot's head already) the layers and the lanes stay as they are; with KeepEqual the
 // layers, and each sound lane, stay as they are when the project holds what Root stores of them.
 void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplicer* Project, IProjectHost* Form,
                         const THistorySPRecord* Record, bool ATracks, bool ASeek, bool KeepEqual = false) {
@@ -722,8 +728,6 @@ void HistoryRestoreRest(TProjectStream* PS, TElementDocXML* Root, TProjectSplice
       Form->SetProgressBarPosition(SB->TimePosition());
     }
   }
-  SB->InvalidateComponent();
-  SB->Resize();
   Form->InitTimesOffset();
   Form->UpdateStatusBar();
   Form->UpdateProgressBar();
@@ -884,9 +888,9 @@ void THistorySPRecord::RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHos
     const THistorySource Source =
         XMLData.isEmpty() ? THistorySource{nullptr, &Packed, Store} : THistorySource{&XMLData, nullptr, nullptr};
     switch (RecordType) {
-      case hssrtOnlyTracks: PasteTracksRecordFrom(Source, SPContainer); break;
-      case hssrtOnlyLayers: PasteLayersRecordFrom(Source, SPContainer, Form); break;
-      case hssrtOnlyFrameTrack: PasteFrameTrackRecordFrom(Source, SPContainer); break;
+      case hssrtOnlyTracks: PasteTracksRecordFrom(Source, SPContainer, false); break;
+      case hssrtOnlyLayers: PasteLayersRecordFrom(Source, SPContainer, Form, false); break;
+      case hssrtOnlyFrameTrack: PasteFrameTrackRecordFrom(Source, SPContainer, false); break;
       default: PasteRecordToSPContainerFrom(Source, SPContainer, Form, this, ATracks, ASeekFlag); break;
     }
   });
@@ -898,6 +902,18 @@ void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* F
   IStoryboard* SB = P->StoryBoard;
   const QString Name = QStringLiteral("HistorySPRecord.PasteToSplicer ");
   HistoryLog(Name + QStringLiteral("Pnt-1"));
+  // The restore before this one left the layout alone: the timeline is laid out here, once, before
+  // the cursor and the scroll positions are put back on it (again at the end only when something
+  // failed on the way).
+  bool LaidOut = false;
+  const auto Layout = [&] {
+    try {
+      SB->Resize();
+      LaidOut = true;
+    } catch (...) {
+      // The layout is made again at the next change.
+    }
+  };
   const auto Final = [&] {
     if (TVideoItem* C = P->FrameItem(SB->FrameIndex())) {
       const TPlayerSlotSource Main = Form->MainSlotSource();
@@ -905,15 +921,12 @@ void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* F
         Form->MainSlotInvalidate();
     }
     Form->VolumeMapControlsInvalidate();
-    try {
-      SB->Resize();
-    } catch (...) {
-      // The layout is made again at the next change.
-    }
+    if (!LaidOut) Layout();
     SB->InvalidateComponent();
     Form->SpeedButtonsToolsTestEnable();
   };
   try {
+    Layout();
     P->Modified = EditorModified;
     SB->SetFrameIndex(HistoryClampFrame(SB, FrameIndex));
     if (Form->ActivePageIndex() != ActivePageIndex) {
@@ -990,6 +1003,7 @@ void THistorySPRecord::RestoreView(TProjectSplicer* SPContainer, IProjectHost* F
     if (Form->PresetEditorVisible() && PresetEffectIndex >= 0) Form->SetPresetEditorEffectIndex(PresetEffectIndex);
     HistoryLog(Name + QStringLiteral("Pnt-16"));
   } catch (...) {
+    LaidOut = false;
     Final();
     throw;
   }

@@ -94,7 +94,8 @@ public:
   // Restores the snapshot and the view state (the same guard). ASeekFlag seeks the players to
   // TimePosition; ATracks (whole records only) restores the music and voice lanes too.
   void PasteToSplicer(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks);
-  // The two halves of PasteToSplicer: the snapshot alone, and the view state alone.
+  // The two halves of PasteToSplicer: the snapshot alone, and the view state alone. The timeline
+  // is laid out by RestoreView, once, so a RestoreSnapshot is always followed by one.
   // Store: the one the snapshot's records are shared in, which also knows the pictures the
   // storyboard holds (a frame picture equal to the stored one is then kept as it is).
   void RestoreSnapshot(TProjectSplicer* SPContainer, IProjectHost* Form, bool ASeekFlag, bool ATracks,

@@ -24,6 +24,7 @@
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/SplicerClassTracks.h"
 #include "Units/project/Storyboard.h"
+#include "Units/project/StoryboardLayoutHold.h"
 #include "Units/timeline/TimeLineClasses.h"
 #include "Units/timeline/TimeLineWavePaint.h"
 #include "Units/timeline/VlmAudioUtils.h"
@@ -378,14 +379,32 @@ void TProjectLoader::ReadTree(TProjectFile& PF, QWidget* Owner, bool StopButton)
     ReadRootRatio(PF, Root);
     ReadRootFlags(PF, Root);
   }
-  for (int32_t i = 0; i < Count && !Refused; ++i) {
-    ProjectLoadEventStep();
-    if (Progress.Step(i)) {
-      Stopped = true;
-      break;
+  // The clips read here leave the storyboard's layout to one pass after the last of them (each
+  // pass costs as much as the clips already there).
+  const auto LayOut = [&] {
+    if (P.StoryBoard) P.StoryBoard->Resize();
+  };
+  {
+    const TStoryboardLayoutHold Hold(P.StoryBoard);
+    try {
+      for (int32_t i = 0; i < Count && !Refused; ++i) {
+        ProjectLoadEventStep();
+        if (Progress.Step(i)) {
+          Stopped = true;
+          break;
+        }
+        if (TElementDocXML* C = Children[i]) ReadChild(PF, C, C->Name());
+      }
+    } catch (...) {
+      try {
+        LayOut();
+      } catch (...) {
+        // The load's own failure is the one passed on.
+      }
+      throw;
     }
-    if (TElementDocXML* C = Children[i]) ReadChild(PF, C, C->Name());
   }
+  LayOut();
 }
 
 void TProjectLoader::FirstClipFrameSize(int32_t W, int32_t H) {

@@ -14,6 +14,7 @@
 #include "Units/project/ProjectHost.h"
 #include "Units/project/ProjectLoadCache.h"
 #include "Units/project/SplicerClass.h"
+#include "Units/project/StoryboardLayoutHold.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SplicerClassRecent.h"
 #include "Units/project/Storyboard.h"
@@ -348,7 +349,7 @@ int32_t TProjectSplicer::AddItem(std::unique_ptr<TVideoItem> VideoItem, bool Dro
     SetImproveIcon(*Placed, *V);
     if (RenderLater && Result >= 0) ThumbnailQueueAddUnique(Result);
     StoryBoard->InvalidateComponent();
-    StoryBoard->Resize();
+    if (!TStoryboardLayoutHold::Held(StoryBoard)) StoryBoard->Resize();
   } catch (...) {
     if (AppLog) AppLog->LogE(QStringLiteral("TProjectSplicer.AddItem except"));
   }

@@ -62,7 +62,10 @@ public:
   void SetScaleToDuration(int64_t Value) override { ScaleDuration = Value; }
   void InvalidateComponent() override { ++InvalidateCalls; }
   void Repaint() override { ++RepaintCalls; }
-  void Resize() override { ++ResizeCalls; }
+  void Resize() override {
+    ++ResizeCalls;
+    FramesLaidOut = FFrames->Count();
+  }
 
   int32_t HScrollPosition() const override { return HScroll[0]; }
   int32_t HScrollMax() const override { return HScroll[1]; }
@@ -85,6 +88,7 @@ public:
   int32_t InvalidateCalls = 0;
   int32_t RepaintCalls = 0;
   int32_t ResizeCalls = 0;
+  int32_t FramesLaidOut = -1;        // the frames the last Resize found, -1 before any
   int32_t ScrollCalls = 0;           // SelectFrame with MoveToFrame
   int32_t SelectEventCalls = 0;      // SelectFrame with CallEvent
   int32_t ResetRecordsSelectCalls = 0;

@@ -247,9 +247,12 @@ TEST(HistoryManager, UndoPutsBackEveryPartTheUndoneEditChanged) {
   E.AddLayer(700);
   const QString BeforeEnvelope = HistorySnapshotText(E.T.P);
   E.AddPoint(0, 700);
+  const int32_t Layouts = E.T.Board.ResizeCalls;
   E.H.Undo();
   EXPECT_EQ(E.T.Frame(0)->VolumeMapControl->Count(), 2);
   EXPECT_EQ(HistorySnapshotText(E.T.P), BeforeEnvelope);
+  // The whole record and the partial ones read after it leave the layout to the end: one pass.
+  EXPECT_EQ(E.T.Board.ResizeCalls - Layouts, 1);
 }
 
 TEST(HistoryManager, ACommandWithoutChangeDropsOnlyItsOwnRecord) {
@@ -809,7 +812,10 @@ TEST(HistoryManager, PartialRestoresGiveBackTheProjectForEachOneClipCommand) {
       ASSERT_NE(Before, After) << Name;
       for (const bool Back : {true, false}) {
         E.T.Host.Calls.clear();
+        const int32_t Layouts = E.T.Board.ResizeCalls;
         Back ? E.H.Undo() : E.H.Redo();
+        // The storyboard is laid out for the restored clips and lanes, and only once.
+        EXPECT_EQ(E.T.Board.ResizeCalls - Layouts, 1) << Name << (Back ? " undo" : " redo");
         ASSERT_NE(E.H.GetItem(E.H.HistoryIndex())->Parts, nullptr) << Name;
         ASSERT_EQ(HistorySnapshotText(E.T.P), Back ? Before : After) << Name << (Back ? " undo" : " redo");
         ASSERT_TRUE(E.T.ListMirrorsFrames()) << Name;

@@ -205,6 +205,8 @@ TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   TFileTestProject B;
   B.P.LoadProject(F, nullptr);
   EXPECT_TRUE(SameProject(B.P, Expected));
+  // The storyboard is laid out for every clip the load added, not for some of them.
+  EXPECT_EQ(B.Board.FramesLaidOut, B.Board.FrameList().Count());
   EXPECT_EQ(B.P.PrjFileName(), F);
   EXPECT_EQ(B.P.Name, QStringLiteral("r"));
   EXPECT_FALSE(B.P.Modified);
@@ -227,6 +229,7 @@ TEST(SplicerProjectFile, AProjectReopensEqualFromItsFileItsCopyAndMemory) {
   TFileTestProject D;
   EXPECT_TRUE(D.P.LoadProjectFromStream(&M, nullptr, nullptr));
   EXPECT_TRUE(SameProject(D.P, Expected));
+  EXPECT_EQ(D.Board.FramesLaidOut, D.Board.FrameList().Count());
   EXPECT_TRUE(D.P.Modified);
   EXPECT_TRUE(D.P.PrjFileName().isEmpty());
   EXPECT_TRUE(D.P.FileNameBkp().isEmpty());
