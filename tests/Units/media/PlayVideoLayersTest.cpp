@@ -277,21 +277,36 @@ TEST(VideoLayerPlayers, UpdateCurrentLevelsSeeksTheTrackUnderThePlayhead) {
   Players.PlayersStop(true);
 }
 
+// One track on level 0 over [0, 2000) ms playing the gray fixture, its player at the first frame
+// with its position events off: from there on a test hands the frames over itself (a waiting seek
+// returns once the display thread, which raised the earlier events, is past them).
+struct TStillVideoLayer {
+  TVideoLayersTestTimeLine TimeLine;
+  TVideoLayerTrack* T = TimeLine.Add(0, 0, 2000, MediaFixture(QStringLiteral("gray.mp4")));
+  TPlxLayerPicture* L = TimeLine.LayerOf(T);
+  TPlayerVideoLayers Players{nullptr, &TimeLine, nullptr};
+  TVideoLayerContext* C = nullptr;
+  ~TStillVideoLayer() { Players.PlayersStop(true); }
+  // False when the context did not take the layer or its first frame never came.
+  bool Start() {
+    Players.UpdateCurrentLevels(0, false);
+    C = Players.Level(0)->CurrentContext();
+    if (C->PlxLayer() != L || !WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; })) return false;
+    C->Player()->SetOnPosition(nullptr);
+    C->Player()->Seek(int64_t(0), TSeekFlags{}, true);
+    return true;
+  }
+};
+
 TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   TWatchdog Dog;
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  TVideoLayersTestTimeLine TimeLine;
-  TVideoLayerTrack* T = TimeLine.Add(0, 0, 2000, File);
-  TPlxLayerPicture* L = TimeLine.LayerOf(T);
-  TPlayerVideoLayers Players(nullptr, &TimeLine, nullptr);
-  Players.UpdateCurrentLevels(0, false);
-  TVideoLayerContext* C = Players.Level(0)->CurrentContext();
-  ASSERT_EQ(C->PlxLayer(), L);
-  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; }));
+  TStillVideoLayer Still;
+  ASSERT_TRUE(Still.Start());
+  TVideoLayerTrack* T = Still.T;
+  TPlxLayerPicture* L = Still.L;
+  TPlayerVideoLayers& Players = Still.Players;
+  TVideoLayerContext* C = Still.C;
   // From here on the test raises the pack's position event itself, between its edits of the track.
-  // (a waiting seek returns once the display thread, which raised the earlier events, is past them).
-  C->Player()->SetOnPosition(nullptr);
-  C->Player()->Seek(int64_t(0), TSeekFlags{}, true);
   using H = TVideoLayerContext::THandOver;
   using S = TVideoLayerContext::TSetTime;
   // A crop chosen on 640 x 480 on the 320 x 240 frame.
@@ -340,7 +355,6 @@ TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   T->Mute = true;
   C->PlayerPosition(nullptr, 0);
   EXPECT_TRUE(C->Player()->Mute());
-  Players.PlayersStop(true);
 }
 
 // A frame handed over on a pack's thread reaches the layer only when the main thread runs; of two
@@ -348,16 +362,11 @@ TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
 // when the second sets none (or only a missing one).
 TEST(VideoLayerPlayers, FramesHandedOverOnAnotherThreadArePutInOnTheMainThread) {
   TWatchdog Dog;
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  TVideoLayersTestTimeLine TimeLine;
-  TVideoLayerTrack* T = TimeLine.Add(0, 0, 2000, File);
-  TPlxLayerPicture* L = TimeLine.LayerOf(T);
-  TPlayerVideoLayers Players(nullptr, &TimeLine, nullptr);
-  Players.UpdateCurrentLevels(0, false);
-  TVideoLayerContext* C = Players.Level(0)->CurrentContext();
-  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; }));
-  C->Player()->SetOnPosition(nullptr);
-  C->Player()->Seek(int64_t(0), TSeekFlags{}, true);
+  TStillVideoLayer Still;
+  ASSERT_TRUE(Still.Start());
+  TPlxLayerPicture* L = Still.L;
+  TPlayerVideoLayers& Players = Still.Players;
+  TVideoLayerContext* C = Still.C;
   QCoreApplication::processEvents();
   using S = TVideoLayerContext::TSetTime;
   struct Row {
@@ -394,7 +403,6 @@ TEST(VideoLayerPlayers, FramesHandedOverOnAnotherThreadArePutInOnTheMainThread) 
   for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
   EXPECT_EQ(VideoLayersTestFrame(Players, L), -1);
   EXPECT_EQ(VideoLayersTestTime(Players, L), -1);
-  Players.PlayersStop(true);
 }
 
 // The window's realignment pattern: a pack plays into a layer of a page on a view while the main
