@@ -428,7 +428,10 @@ TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, in
   if (IsMainThread()) {
     bool Notify = false;
     const bool Opened = PutPendingFrame(&Notify);
-    if (AOpenedBracket) *AOpenedBracket = Opened;
+    if (AOpenedBracket)
+      *AOpenedBracket = Opened;
+    else if (Opened && Notify && fPlayerVideoLayers)
+      fPlayerVideoLayers->PostInvalidate();  // a pack's frame taken along asked for the repaint
   } else if (!FFramePosted.exchange(true)) {
     PostToMainThread(&FPostContext, [this] {
       FFramePosted = false;
