@@ -6,7 +6,8 @@
 //               processor time within the gap (the rest is the scheduler on a busy machine), and
 //               "CpuGapMs", the most processor time of any gap;
 //   "xPlain"    the time until every thumbnail is made over the same decodes run back to back on one
-//               plain thread (target within 1.2);
+//               plain thread (target within 1.2), with "UiCpuMs", the user-interface thread's
+//               processor time until then (storing the results and picking the next items);
 //   "xBareList" InitImageEnFiles with a sort by name over appending the same items to a bare grid and
 //               sorting their names (target within 1.5).
 #include <benchmark/benchmark.h>
@@ -50,11 +51,23 @@ QStringList MediaBrowserBenchFiles() {
   return Files;
 }
 
-bool AllFinal(const TImageEnMView& Grid) {
-  for (int32_t i = 0; i < Grid.ImageCount(); ++i)
-    if (const int32_t State = Grid.ImageTag(i) / 10; State != 1 && State != 4) return false;
-  return true;
-}
+// Whether every item of the grid is final (state 1 or 4). A final state stays while the list does,
+// so each look goes on from the first item the last one found not final: the wait costs the
+// user-interface thread next to nothing, however often its meter wakes it.
+class TAllFinal {
+public:
+  bool operator()(const TImageEnMView& Grid) {
+    while (FFrom < Grid.ImageCount())
+      if (const int32_t State = Grid.ImageTag(FFrom) / 10; State == 1 || State == 4)
+        ++FFrom;
+      else
+        return false;
+    return true;
+  }
+
+private:
+  int32_t FFrom = 0;
+};
 
 }  // namespace
 
@@ -62,7 +75,7 @@ void BM_MediaBrowser1000(benchmark::State& State) {
   const QStringList Files = MediaBrowserBenchFiles();
   if (Files.size() != 1000) return State.SkipWithError("no fixtures");
   TBenchBoxCloser Closer;
-  double AllMs = 0, PlainMs = 0, InitMs = 0, BareMs = 0, StallMs = 0, StallCpuMs = 0, CpuGapMs = 0;
+  double AllMs = 0, PlainMs = 0, InitMs = 0, BareMs = 0, StallMs = 0, StallCpuMs = 0, CpuGapMs = 0, UiCpuMs = 0;
   for (auto _ : State) {
     auto W = std::make_unique<TMainForm>();
     W->resize(1200, 800);
@@ -79,9 +92,15 @@ void BM_MediaBrowser1000(benchmark::State& State) {
     QElapsedTimer Whole;
     Whole.start();
     TBenchStallMeter Stalls;
+    const double UiCpuAtStart = BenchThreadCpuMs();
     Frame->InitImageEnFiles();
-    while (!AllFinal(*Frame->ImageEnFiles)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 5);
+    TAllFinal AllFinal;
+    // Waits for each event (the meter's ticks come every millisecond). The overload with a time
+    // limit never waits: it would spin this thread for the whole run, taking processor time from
+    // the worker on a busy machine.
+    while (!AllFinal(*Frame->ImageEnFiles)) QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     AllMs += double(Whole.nsecsElapsed()) / 1e6;
+    UiCpuMs += BenchThreadCpuMs() - UiCpuAtStart;
     Stalls.Stop();
     if (Stalls.LongestMs() > StallMs) {
       StallMs = Stalls.LongestMs();
@@ -146,5 +165,6 @@ void BM_MediaBrowser1000(benchmark::State& State) {
   State.counters["xBareList"] = BareMs > 0 ? InitMs / BareMs : 0;
   State.counters["AllMs"] = AllMs / double(State.iterations());
   State.counters["InitMs"] = InitMs / double(State.iterations());
+  State.counters["UiCpuMs"] = UiCpuMs / double(State.iterations());
 }
 BENCHMARK(BM_MediaBrowser1000)->Unit(benchmark::kMillisecond)->Iterations(1);

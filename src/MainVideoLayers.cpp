@@ -7,8 +7,8 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QThread>
-#include <QtConcurrent/QtConcurrentMap>
 #include <algorithm>
+#include <thread>
 #include <vector>
 
 #include "Libs/Tracking/TrackingSDK.h"
@@ -273,9 +273,22 @@ void TMainForm::TimeLineMoveSlideToVideoLayers(TObject*, int64_t TimeUp) {
           }
           Reads.push_back(std::move(R));
         }
-        QtConcurrent::blockingMap(Reads, [](std::unique_ptr<TRead>& R) {
-          if (!R->File.isEmpty()) R->Facts = ReadVideoLayerFrame(R->File, R->Time, R->Crop, R->Effects, R->Frame, 1);
-        });
+        // A thread of our own for each file, joined before the frames are used: the joins order the
+        // reads before this thread's use of them, as the thread sanitizer sees (it cannot see the
+        // hand-offs of Qt's thread pool).
+        std::vector<std::thread> Readers;
+        Readers.reserve(Reads.size());
+        for (const std::unique_ptr<TRead>& R : Reads)
+          if (!R->File.isEmpty())
+            Readers.emplace_back([Read = R.get()] {
+              try {
+                Read->Facts = ReadVideoLayerFrame(Read->File, Read->Time, Read->Crop, Read->Effects, Read->Frame, 1);
+              } catch (...) {
+                // A file that cannot be read leaves its layer without a frame, as a failed read does.
+                Read->Frame.SetSize(0, 0);
+              }
+            });
+        for (std::thread& T : Readers) T.join();
       }
       auto* C = ClipAt(S);
       if (!C) continue;

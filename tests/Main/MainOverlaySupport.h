@@ -102,6 +102,7 @@ struct TPreviewWindow : TOverlayWindow {
   std::unique_ptr<TPlayers> P;
   TPreviewWindow() { ProgramClosing = false; }
   ~TPreviewWindow() {
+    Main.StopVisibleLayerWorker();
     Main.FFPlayers = Main.FPlayersOwned.get();
     P.reset();
     ProgramClosing = false;

@@ -41,6 +41,8 @@ struct TPlacedWindow : TOverlayWindow {
 TEST(MainOverlayPlacement, RelayoutSizesFrameCanvasPlayersAndPage) {
   TPlacedWindow W;
   std::unique_ptr<TPlayers> Players = PreviewPlayers(W.B);
+  // The window's layer-visibility worker reads the players: it ends before they are swapped.
+  W.Main.StopVisibleLayerWorker();
   W.Main.FFPlayers = Players.get();
   W.B.Project.SetRatio(16, 9);
   W.Relayout(1000, 500);

@@ -659,6 +659,7 @@ TEST(MainPreview, SmallerPictureIsCentredOddPixelRightAndDown) {
   TPreviewTestWindow W;
   ASSERT_TRUE(W.AddGrayClips(1));
   W.P = PreviewPlayers(W.B, 797, 447);
+  W.Main.StopVisibleLayerWorker();  // the worker reads the players: it ends before they are swapped
   W.Main.FFPlayers = W.P.get();
   W.Main.ConnectPlayersEvents();
   W.Main.InitTimesOffset();

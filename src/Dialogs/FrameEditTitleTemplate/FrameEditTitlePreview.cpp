@@ -14,6 +14,7 @@
 #include "Units/titles/TitlePreviewPass.h"
 #include "controls/ImageButton.h"
 #include "foundation/Utils.h"
+#include "platform/base/MainThread.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
@@ -54,9 +55,11 @@ void TPlxUpdateVisibleLayerTherad_::Execute() {
     if (FStop.load()) break;
     if (!F->FPlaying.load()) continue;
     if (F->FPlxUpdateVisibleLayerTime.load() == F->FPlxUpdateVisibleLayerTimeOld.load()) continue;
-    // One pass pending at most: the pass reads the latest time when it runs.
+    // One pass pending at most: the pass reads the latest time when it runs. Posted through the
+    // program's own queue, whose hand-over the thread sanitizer sees (Qt's queue it does not); the
+    // call is dropped once the frame is gone.
     if (F->FPassPending.exchange(true)) continue;
-    QMetaObject::invokeMethod(F, [F] { F->RunPostedPass(); }, Qt::QueuedConnection);
+    PostToMainThread(F, [F] { F->RunPostedPass(); });
   }
 }
 

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <utility>
 
 #include "Units/effects/Censorship.h"
 #include "Units/effects/vx_EffectsManager.h"
@@ -368,9 +369,9 @@ void TVideoLayerContext::Detach() {
   {
     // A hand-over in progress reads the track's crop and censorship areas outside the painting
     // lock: it ends before the track may go.
-    std::lock_guard<std::mutex> FrameLock(FFrameLock);
     std::unique_lock<std::recursive_mutex> UpdateLock;
     if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
+    std::lock_guard<std::mutex> FrameLock(FFrameLock);
     TLayerTrack* Track = fLayerTrack.load();
     TPlxLayerPicture* Layer = fPlxLayer.load();
     if (Track && Layer && !Detached()) {
@@ -421,6 +422,31 @@ void TVideoLayerContext::Reattach() {
 TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, int64_t AEffectsPTS, int64_t ATime,
                                                                 TSetTime ASetTime, bool* AOpenedBracket) {
   if (AOpenedBracket) *AOpenedBracket = false;
+  if (const THandOver Result = ConvertFrame(Convert, AEffectsPTS, ATime, ASetTime, AOpenedBracket != nullptr);
+      Result != THandOver::Done)
+    return Result;
+  if (IsMainThread()) {
+    bool Notify = false;
+    const bool Opened = PutPendingFrame(&Notify);
+    if (AOpenedBracket)
+      *AOpenedBracket = Opened;
+    else if (Opened && Notify && fPlayerVideoLayers)
+      fPlayerVideoLayers->PostInvalidate();  // a pack's frame taken along asked for the repaint
+  } else if (!FFramePosted.exchange(true)) {
+    PostToMainThread(&FPostContext, [this] {
+      FFramePosted = false;
+      try {
+        bool Notify = false;
+        if (PutPendingFrame(&Notify) && Notify && fPlayerVideoLayers) fPlayerVideoLayers->PostInvalidate();
+      } catch (...) {
+      }
+    });
+  }
+  return THandOver::Done;
+}
+
+TVideoLayerContext::THandOver TVideoLayerContext::ConvertFrame(bool Convert, int64_t AEffectsPTS, int64_t ATime,
+                                                               TSetTime ASetTime, bool ANotify) {
   TFFPlayer& Pack = *FFPlayer;
   std::lock_guard<std::mutex> FrameLock(FFrameLock);
   const PBitmap Buffer = Convert ? Pack.GetBitmapPtr() : Pack.GetRGBConverterDIB();
@@ -481,22 +507,59 @@ TVideoLayerContext::THandOver TVideoLayerContext::HandOverFrame(bool Convert, in
                  Fallback.height());
   }
 
+  // The frame waits for the main thread; one still waiting is replaced, but the time it was to set
+  // is kept when this one sets none (or only a missing one).
+  TPendingFrame Next;
+  Next.Valid = true;
+  Next.Bits32 = Bits32;
+  Next.Fallback = std::move(Fallback);
+  Next.Layer = fPlxLayer.load();
+  Next.Time = ATime;
+  Next.SetTime = ASetTime;
+  Next.Notify = ANotify || (FPending.Valid && FPending.Notify);
+  if (FPending.Valid && FPending.Layer == Next.Layer && int(FPending.SetTime) < int(Next.SetTime)) {
+    Next.Time = FPending.Time;
+    Next.SetTime = FPending.SetTime;
+  }
+  FPending = std::move(Next);
+  return THandOver::Done;
+}
+
+bool TVideoLayerContext::PutPendingFrame(bool* ANotify) {
+  if (ANotify) *ANotify = false;
   std::unique_lock<std::recursive_mutex> UpdateLock;
   if (fPlayerVideoLayers) UpdateLock = std::unique_lock<std::recursive_mutex>(fPlayerVideoLayers->UpdateLayerLock());
-  TPlxLayerPicture* Layer = fPlxLayer.load();
-  if (!Layer || !Layer->Image() || !fLayerTrack.load()) return THandOver::Done;
-  const TCalbackBooleanFunc Playing = fPlayerVideoLayers ? fPlayerVideoLayers->GetPlayingCallback : nullptr;
-  const bool Bracket = !(Playing && Playing());
-  if (Bracket) Layer->BeginUpdate();
-  if (Bits32)
-    Layer->Image()->VideoFrameChange(*fBmp32);
-  else
-    Layer->Image()->VideoFrameChange(Fallback);
-  if (ASetTime == TSetTime::Always || (ASetTime == TSetTime::WhenNegative && Layer->Image()->VideoCurrentTime() < 0))
-    Layer->Image()->SetVideoCurrentTime(ATime);
+  TPlxLayerPicture* Layer = nullptr;
+  bool Bracket = false;
+  {
+    std::lock_guard<std::mutex> FrameLock(FFrameLock);
+    if (!FPending.Valid) return false;
+    const TPendingFrame P = std::exchange(FPending, TPendingFrame());
+    if (ANotify) *ANotify = P.Notify;
+    // A frame of a layer this context has let go of (or taken anew) is dropped.
+    Layer = fPlxLayer.load();
+    if (!Layer || Layer != P.Layer || !Layer->Image() || !fLayerTrack.load()) return false;
+    if (P.Bits32 && !fBmp32) return false;
+    const TCalbackBooleanFunc Playing = fPlayerVideoLayers ? fPlayerVideoLayers->GetPlayingCallback : nullptr;
+    Bracket = !(Playing && Playing());
+    if (Bracket) Layer->BeginUpdate();
+    try {
+      if (P.Bits32)
+        Layer->Image()->VideoFrameChange(*fBmp32);
+      else
+        Layer->Image()->VideoFrameChange(P.Fallback);
+      if (P.SetTime == TSetTime::Always ||
+          (P.SetTime == TSetTime::WhenNegative && Layer->Image()->VideoCurrentTime() < 0))
+        Layer->Image()->SetVideoCurrentTime(P.Time);
+    } catch (...) {
+      if (Bracket) Layer->EndUpdate(0);
+      throw;
+    }
+  }
+  // The layer's notification runs up through its page into the view, which paints: with the frame
+  // lock free, so that the packs go on converting meanwhile.
   if (Bracket) Layer->EndUpdate(0);
-  if (AOpenedBracket) *AOpenedBracket = Bracket;
-  return THandOver::Done;
+  return Bracket;
 }
 
 void TVideoLayerContext::PlayerPosition(TObject*, int64_t APTS) {

@@ -19,11 +19,16 @@
 // PlayerAudioHook on its own threads; loader threads open files. One mutex of the set guards the
 // levels, their contexts and the playable-track lists; it is never held while waiting for a player
 // (callers work on a snapshot of the levels, which keeps them alive). Each context serialises its
-// own frame hand-over and takes CS_UpdateLayer (UpdateLayerLock) inside it, so the owner never calls into the
-// players while it holds CS_UpdateLayer (it stops a context before it takes the lock to delete a
-// track). The repaint request (PLXInvalidateCallback) is posted to the main thread, never waited for.
+// own frame hand-over under its frame lock; a pack thread only converts the frame there and posts it
+// to the main thread, which puts it into the layer's image under CS_UpdateLayer (UpdateLayerLock)
+// and runs the layer's update bracket, so the layer document, its page and the view above it are
+// only ever changed on the main thread. The newest frame wins: a frame still queued when the next
+// one comes is replaced, never shown after it. Lock order: UpdateLayerLock, then a context's frame
+// lock; a pack thread takes neither while it waits for the other. The repaint request
+// (PLXInvalidateCallback) is posted to the main thread, never waited for.
 #pragma once
 
+#include <QImage>
 #include <QObject>
 #include <QString>
 #include <atomic>
@@ -130,8 +135,11 @@ public:
 
   // The frame hand-over of the pack's current picture (converted anew when Convert, else as last
   // converted). AEffectsPTS: the effects' time (kept for the no-time value). ASetTime: the layer
-  // image's time becomes ATime always, only when still negative, or never. AOpenedBracket: whether
-  // an update bracket was opened on the layer.
+  // image's time becomes ATime always, only when still negative, or never. On the main thread the
+  // frame is in the layer when this returns, and AOpenedBracket tells whether an update bracket was
+  // opened on the layer; on any other thread the frame is posted to the main thread (AOpenedBracket
+  // false), and when AOpenedBracket was asked for, the main thread requests the repaint
+  // (PostInvalidate) once it has opened and closed the bracket.
   enum class TSetTime : uint8_t { Always, WhenNegative, Never };
   // Done (also when no layer takes the frame), Skipped (no picture, or a crop outside the frame),
   // NoFrame (a frame buffer that is not 32-bit and no current frame).
@@ -162,6 +170,25 @@ private:
   friend class TLoadVideoLayerTherad;
   // Stops and frees the loader (never while FLoaderLock is held by the caller).
   void FreeLoader();
+  // The hand-over's first step, on the calling thread: converts the pack's picture into fBmp32 (or
+  // a fallback picture) and makes it the pending frame. Done, or why nothing was converted.
+  THandOver ConvertFrame(bool Convert, int64_t AEffectsPTS, int64_t ATime, TSetTime ASetTime, bool ANotify);
+  // Main thread: puts the frame waiting in FPending into its layer, when that is still this
+  // context's layer. True when it opened (and closed) an update bracket; ANotify: whether the
+  // hand-over asked for a repaint request.
+  bool PutPendingFrame(bool* ANotify);
+
+  // The newest converted frame not yet put into its layer (guarded by FFrameLock). Its pixels are
+  // fBmp32 (Bits32) or Fallback.
+  struct TPendingFrame {
+    bool Valid = false;
+    bool Bits32 = true;
+    QImage Fallback;
+    TPlxLayerPicture* Layer = nullptr;
+    int64_t Time = 0;
+    TSetTime SetTime = TSetTime::Never;
+    bool Notify = false;
+  };
 
   std::atomic<TPlxLayerPicture*> fPlxLayer{nullptr};
   std::atomic<TLayerTrack*> fLayerTrack{nullptr};
@@ -172,6 +199,8 @@ private:
   std::mutex FTrackSoundLock;  // held while a pack thread reads the track's sound settings
   std::unique_ptr<TBitmap32> fBmp32;
   TBitmap32 FCensorBmp;  // the frame with its censorship areas, reused
+  TPendingFrame FPending;
+  std::atomic<bool> FFramePosted{false};  // a call to put FPending into the layer is on its way
   mutable std::mutex FLoaderLock;  // guards fLoadVideoLayerTherad
   std::unique_ptr<TLoadVideoLayerTherad> fLoadVideoLayerTherad;
   std::unique_ptr<TVideoEffectsManager> fEffectsManager;
@@ -184,6 +213,7 @@ private:
   } FDetached;
   TLevelContect* fLevelContect;
   TPlayerVideoLayers* fPlayerVideoLayers;
+  QObject FPostContext;  // the receiver of posted frames: they are dropped once the context is gone
 };
 
 // One level: two contexts, one of them current.

@@ -4,8 +4,11 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QSize>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -16,9 +19,12 @@
 #include "Units/timeline/VlmAudioUtils.h"
 #include "VideoLayerTestTracks.h"
 #include "foundation/vx_Consts.h"
+#include "platform/base/MainThread.h"
 #include "platform/media/PlayerTestSupport.h"
 #include "plx/PlxImage.h"
 #include "plx/PlxLayer.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxView.h"
 #include "support/MediaFixtures.h"
 
 namespace {
@@ -37,9 +43,9 @@ public:
   }
   // A track on Level shown over [Begin, End) ms, playing File from CutBgn µs.
   TVideoLayerTrack* Add(int32_t Level, int64_t Begin, int64_t End, const QString& File, int64_t CutBgn = 0,
-                        bool Video = true) {
+                        bool Video = true, TPlxObject* Owner = nullptr) {
     TVideoLayerTrack* Track = AddVideoLayerTestTrack<TVideoLayerTrack>(List, int64_t(Layers.size()) + 1, Level, Begin,
-                                                                       End, File, CutBgn, Video);
+                                                                       End, File, CutBgn, Video, Owner);
     Layers.push_back(VideoLayerTestLayerOf(Track));
     return Track;
   }
@@ -271,21 +277,36 @@ TEST(VideoLayerPlayers, UpdateCurrentLevelsSeeksTheTrackUnderThePlayhead) {
   Players.PlayersStop(true);
 }
 
+// One track on level 0 over [0, 2000) ms playing the gray fixture, its player at the first frame
+// with its position events off: from there on a test hands the frames over itself (a waiting seek
+// returns once the display thread, which raised the earlier events, is past them).
+struct TStillVideoLayer {
+  TVideoLayersTestTimeLine TimeLine;
+  TVideoLayerTrack* T = TimeLine.Add(0, 0, 2000, MediaFixture(QStringLiteral("gray.mp4")));
+  TPlxLayerPicture* L = TimeLine.LayerOf(T);
+  TPlayerVideoLayers Players{nullptr, &TimeLine, nullptr};
+  TVideoLayerContext* C = nullptr;
+  ~TStillVideoLayer() { Players.PlayersStop(true); }
+  // False when the context did not take the layer or its first frame never came.
+  bool Start() {
+    Players.UpdateCurrentLevels(0, false);
+    C = Players.Level(0)->CurrentContext();
+    if (C->PlxLayer() != L || !WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; })) return false;
+    C->Player()->SetOnPosition(nullptr);
+    C->Player()->Seek(int64_t(0), TSeekFlags{}, true);
+    return true;
+  }
+};
+
 TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   TWatchdog Dog;
-  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
-  TVideoLayersTestTimeLine TimeLine;
-  TVideoLayerTrack* T = TimeLine.Add(0, 0, 2000, File);
-  TPlxLayerPicture* L = TimeLine.LayerOf(T);
-  TPlayerVideoLayers Players(nullptr, &TimeLine, nullptr);
-  Players.UpdateCurrentLevels(0, false);
-  TVideoLayerContext* C = Players.Level(0)->CurrentContext();
-  ASSERT_EQ(C->PlxLayer(), L);
-  ASSERT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; }));
+  TStillVideoLayer Still;
+  ASSERT_TRUE(Still.Start());
+  TVideoLayerTrack* T = Still.T;
+  TPlxLayerPicture* L = Still.L;
+  TPlayerVideoLayers& Players = Still.Players;
+  TVideoLayerContext* C = Still.C;
   // From here on the test raises the pack's position event itself, between its edits of the track.
-  // (a waiting seek returns once the display thread, which raised the earlier events, is past them).
-  C->Player()->SetOnPosition(nullptr);
-  C->Player()->Seek(int64_t(0), TSeekFlags{}, true);
   using H = TVideoLayerContext::THandOver;
   using S = TVideoLayerContext::TSetTime;
   // A crop chosen on 640 x 480 on the 320 x 240 frame.
@@ -334,7 +355,112 @@ TEST(VideoLayerPlayers, HandOverAppliesCensorshipCropAndTheTrackVolume) {
   T->Mute = true;
   C->PlayerPosition(nullptr, 0);
   EXPECT_TRUE(C->Player()->Mute());
-  Players.PlayersStop(true);
+}
+
+// A frame handed over on a pack's thread reaches the layer only when the main thread runs; of two
+// handed over before that, the newer frame is shown and the time the first was to set is kept
+// when the second sets none (or only a missing one).
+TEST(VideoLayerPlayers, FramesHandedOverOnAnotherThreadArePutInOnTheMainThread) {
+  TWatchdog Dog;
+  TStillVideoLayer Still;
+  ASSERT_TRUE(Still.Start());
+  TPlxLayerPicture* L = Still.L;
+  TPlayerVideoLayers& Players = Still.Players;
+  TVideoLayerContext* C = Still.C;
+  QCoreApplication::processEvents();
+  using S = TVideoLayerContext::TSetTime;
+  struct Row {
+    S First;
+    S Second;
+    int64_t Time;  // the layer's time once the main thread has run: 123 the first's, 456 the second's
+  };
+  const Row Rows[] = {{S::Always, S::Never, 123},         {S::Always, S::WhenNegative, 123},
+                      {S::Always, S::Always, 456},        {S::WhenNegative, S::Never, 123},
+                      {S::WhenNegative, S::Always, 456},  {S::Never, S::WhenNegative, 456},
+                      {S::Never, S::Never, -1}};
+  for (const Row& R : Rows) {
+    {
+      std::lock_guard<std::recursive_mutex> Lock(Players.UpdateLayerLock());
+      L->Image()->Bitmap()->SetSize(0, 0);
+      L->Image()->SetVideoCurrentTime(-1);
+    }
+    std::thread Pack([&] {
+      C->HandOverFrame(true, 0, 123, R.First, nullptr);
+      C->HandOverFrame(true, 0, 456, R.Second, nullptr);
+    });
+    Pack.join();
+    EXPECT_EQ(VideoLayersTestFrame(Players, L), -1) << int(R.First) << int(R.Second);
+    EXPECT_TRUE(WaitFor([&] { return VideoLayersTestFrame(Players, L) == 0; })) << int(R.First) << int(R.Second);
+    EXPECT_EQ(VideoLayersTestTime(Players, L), R.Time) << int(R.First) << int(R.Second);
+  }
+  // A frame still on its way when the context lets go of its layer is dropped.
+  {
+    std::lock_guard<std::recursive_mutex> Lock(Players.UpdateLayerLock());
+    L->Image()->Bitmap()->SetSize(0, 0);
+  }
+  std::thread([&] { C->HandOverFrame(true, 0, 789, S::Always, nullptr); }).join();
+  C->Release();
+  for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  EXPECT_EQ(VideoLayersTestFrame(Players, L), -1);
+  EXPECT_EQ(VideoLayersTestTime(Players, L), -1);
+}
+
+// The window's realignment pattern: a pack plays into a layer of a page on a view while the main
+// thread sizes the view, the page format and the page's picture anew again and again. The layer,
+// its page and the view change and paint on the main thread only, and the frames keep their order.
+TEST(VideoLayerPlayers, PlayingIntoACanvasThatIsRealignedMeanwhile) {
+  TWatchdog Dog;
+  const QString File = MediaFixture(QStringLiteral("gray.mp4"));
+  struct TCanvas : TPlxViewCanvas {
+    void DrawFrame(const TBitmap32& Frame) override {
+      if (!IsMainThread()) ++OffMain;
+      ++Frames;
+      Last = QSize(Frame.Width(), Frame.Height());
+    }
+    std::atomic<int> OffMain{0};
+    int Frames = 0;
+    QSize Last;
+  } Canvas;
+  TPlxView* View = TPlxView::Create(nullptr);
+  View->Empty();
+  View->Canvas = &Canvas;
+  TPlxPage* Page = View->GetActivePage();
+  Page->SetLocation(TFloatRect(0, 0, 640, 360));
+  TVideoLayersTestTimeLine TimeLine;
+  TVideoLayerTrack* T = TimeLine.Add(0, 0, 2000, File, 0, true, Page);
+  TPlxLayerPicture* L = TimeLine.LayerOf(T);
+  auto Players = std::make_unique<TPlayerVideoLayers>(nullptr, &TimeLine, nullptr);
+  std::atomic<int> Invalidated{0};
+  Players->PLXInvalidateCallback = [&] { ++Invalidated; };
+  Players->UpdateCurrentLevels(0, false);
+  Players->UpdateStatePlayers(0);  // plays
+  int Shown = -1;
+  bool Ordered = true;
+  int32_t W = 0, H = 0;
+  for (int i = 0; Shown < 30; ++i) {
+    W = 320 + (i % 7) * 16;
+    H = 180 + (i % 5) * 8;
+    View->Resize(W, H);
+    View->Format()->SetSize(TFloatPoint(float(W), float(H)));
+    Page->Bitmap()->SetSize(W, H);
+    Page->Bitmap()->Clear(0xFF102030u);
+    QCoreApplication::processEvents();
+    const int Frame = VideoLayersTestFrame(*Players, L);
+    if (Frame >= 0 && Frame < Shown) Ordered = false;
+    Shown = std::max(Shown, Frame);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Players->PlayersStop(true);
+  Players.reset();
+  QCoreApplication::processEvents();
+  EXPECT_TRUE(Ordered);
+  EXPECT_EQ(Canvas.OffMain.load(), 0);
+  EXPECT_GT(Canvas.Frames, 0);
+  EXPECT_GT(Invalidated.load(), 0);
+  EXPECT_EQ(Canvas.Last, QSize(W, H));
+  View->Canvas = nullptr;
+  View->Free();  // frees the layer with its page
+  TimeLine.Layers.clear();
 }
 
 // Two tracks on one level follow each other; the context the playhead left loads the track after next.

@@ -1,5 +1,6 @@
 // Video-layer tracks for the players' tests: a track over [Begin, End) ms on one level, holding one
-// picture layer that plays File from CutBgn µs. The caller frees the layer (Free) after the players.
+// picture layer that plays File from CutBgn µs (made on Owner, a page, when given). The caller frees
+// the layer (Free) after the players.
 #pragma once
 
 #include <QString>
@@ -11,13 +12,14 @@
 
 template <class TTrack>
 TTrack* AddVideoLayerTestTrack(TlayersList& List, int64_t ID, int32_t Level, int64_t Begin, int64_t End,
-                               const QString& File, int64_t CutBgn = 0, bool Video = true) {
+                               const QString& File, int64_t CutBgn = 0, bool Video = true,
+                               TPlxObject* Owner = nullptr) {
   auto Track = std::make_unique<TTrack>(&List);
   Track->ID = ID;
   Track->Level = Level;
   Track->CutBegin = Begin;
   Track->CutEnd = End;
-  TPlxLayerPicture* Layer = TPlxLayerPicture::Create(nullptr);
+  TPlxLayerPicture* Layer = TPlxLayerPicture::Create(Owner);
   Layer->SetLocation(TFloatRect(0, 0, 320, 240));
   Layer->SetID(ID);
   Layer->Image()->SetFileName(File);
