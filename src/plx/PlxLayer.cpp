@@ -511,14 +511,32 @@ void TPlxLayer::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
   const bool print = Flag.testFlag(pf_Print);
   if (print || Flag.testFlag(pf_Bitmap)) {
     const int32_t level = UpdateLevel();
+    // A layer whose update redraws the whole buffer swaps its pixels with the spare (which keeps
+    // the print's for the next print, as a render prints every frame); any other copies them.
+    const bool swap = print && UpdateRewritesBuffer();
+    const TDrawMode drawMode = mBuffer->DrawMode();
+    const TCombineMode combineMode = mBuffer->CombineMode();
+    const uint8_t masterAlpha = mBuffer->MasterAlpha();
+    const TResampler resampler = mBuffer->Resampler();
     if (print) {
-      mPrintBuffer->Assign(*mBuffer);
+      if (swap)
+        mPrintBuffer->SwapPixels(*mBuffer);
+      else
+        mPrintBuffer->Assign(*mBuffer);
       PlxCopyResampler(mBuffer.get(), Target);
     }
     TLayerFinally restore([&] {
       if (!print) return;
-      mBuffer->Assign(*mPrintBuffer);
-      mPrintBuffer->SetSize(0, 0);
+      if (swap) {
+        mBuffer->SwapPixels(*mPrintBuffer);
+        mBuffer->SetDrawMode(drawMode);
+        mBuffer->SetCombineMode(combineMode);
+        mBuffer->SetMasterAlpha(masterAlpha);
+        mBuffer->SetResampler(resampler);
+      } else {
+        mBuffer->Assign(*mPrintBuffer);
+        mPrintBuffer->SetSize(0, 0);
+      }
       SetUpdateLevel(level);
     });
     try {
