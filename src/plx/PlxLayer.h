@@ -326,7 +326,10 @@ protected:
   void MapIntoBuffer(const TFloatRect& BoundPosition);
 
   std::unique_ptr<TBitmap32> mBitmap;
+  // Scratch bitmap: a polygon's stroke.
   std::unique_ptr<TBitmap32> mTempBitmap;
+  // Bitmap's pixels while a print draws the layer.
+  std::unique_ptr<TBitmap32> mPrintBitmap;
 
 private:
   TCursor RotateCursor(TCursor Cursor) const;
