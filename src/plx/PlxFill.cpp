@@ -236,6 +236,14 @@ void TPlxFill::Draw(TBitmap32* Buffer) {
   }
 }
 
+bool TPlxFill::LeavesClear() const {
+  if (!Enable() || mMode != fm_Solid || (mSolid >> 24) != 0) return false;
+  // Draw blends the back colour at a weight of its alpha less the opacity; only a full weight
+  // replaces the pixels (with the opaque back colour), any other keeps their alpha.
+  const int32_t weight = static_cast<int32_t>(BackColor >> 24) - FillOpacity(mTransparent);
+  return (BackColor >> 24) == 0 || weight < 255;
+}
+
 void TPlxFill::Draw(TBitmap32* Buffer, const TFloatRect& Rect) {
   if (!Buffer) return;
   try {

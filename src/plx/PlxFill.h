@@ -65,6 +65,9 @@ public:
   virtual void PrepareSurface(TBitmap32* Surface, const TRect& Rect);
   // Paints the fill over the whole of Buffer.
   virtual void Draw(TBitmap32* Buffer);
+  // Whether Draw(Buffer) leaves every alpha of Buffer at 0: an enabled solid fill without alpha whose
+  // back colour, where drawn, does not make the pixels opaque.
+  bool LeavesClear() const;
   // Paints the fill, rendered at the size of the whole of Buffer, stretched into Rect (rounded).
   virtual void Draw(TBitmap32* Buffer, const TFloatRect& Rect);
   // Fills Polygon (with its own fill rule and antialiasing) with the fill.

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include <QFileInfo>
@@ -84,6 +85,44 @@ public:
 
 private:
   F mRestore;
+};
+
+// A bitmap's pixels set aside while a print draws in it, and given back with its settings after it.
+// Swapped when the print's update writes every pixel (the spare keeps the print's pixels for the
+// next print, as a render prints every frame), else copied (and the copy freed after).
+class TLayerPrintAside {
+public:
+  TLayerPrintAside(TBitmap32& Own, TBitmap32& Spare, bool Swap)
+      : mOwn(Own), mSpare(Spare), mSwap(Swap), mDrawMode(Own.DrawMode()), mCombineMode(Own.CombineMode()),
+        mMasterAlpha(Own.MasterAlpha()), mResampler(Own.Resampler()) {
+    if (mSwap)
+      mSpare.SwapPixels(mOwn);
+    else
+      mSpare.Assign(mOwn);
+  }
+  ~TLayerPrintAside() {
+    if (!mSwap) {
+      mOwn.Assign(mSpare);
+      mSpare.SetSize(0, 0);
+      return;
+    }
+    mOwn.SwapPixels(mSpare);
+    mOwn.SetDrawMode(mDrawMode);
+    mOwn.SetCombineMode(mCombineMode);
+    mOwn.SetMasterAlpha(mMasterAlpha);
+    mOwn.SetResampler(mResampler);
+  }
+  TLayerPrintAside(const TLayerPrintAside&) = delete;
+  TLayerPrintAside& operator=(const TLayerPrintAside&) = delete;
+
+private:
+  TBitmap32& mOwn;
+  TBitmap32& mSpare;
+  const bool mSwap;
+  const TDrawMode mDrawMode;
+  const TCombineMode mCombineMode;
+  const uint8_t mMasterAlpha;
+  const TResampler mResampler;
 };
 
 // A size rounded to whole pixels for a bitmap; raises (EInvalidOp, Exception) when it cannot be one.
@@ -511,14 +550,14 @@ void TPlxLayer::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
   const bool print = Flag.testFlag(pf_Print);
   if (print || Flag.testFlag(pf_Bitmap)) {
     const int32_t level = UpdateLevel();
+    std::optional<TLayerPrintAside> aside;
     if (print) {
-      mPrintBuffer->Assign(*mBuffer);
+      aside.emplace(*mBuffer, *mPrintBuffer, UpdateRewritesBuffer());
       PlxCopyResampler(mBuffer.get(), Target);
     }
     TLayerFinally restore([&] {
       if (!print) return;
-      mBuffer->Assign(*mPrintBuffer);
-      mPrintBuffer->SetSize(0, 0);
+      aside.reset();
       SetUpdateLevel(level);
     });
     try {
@@ -937,12 +976,14 @@ void TPlxLayerBitmap::Construct() {
   PlxCopyResampler(mBitmap.get(), mBuffer.get());
   PlxCopyDrawMode(mBitmap.get(), mBuffer.get());
   mTempBitmap = std::make_unique<TBitmap32>();
+  mPrintBitmap = std::make_unique<TBitmap32>();
   mProp = false;
 }
 
 void TPlxLayerBitmap::Destruct() {
   mBitmap.reset();
   mTempBitmap.reset();
+  mPrintBitmap.reset();
   TPlxLayer::Destruct();
 }
 
@@ -1162,11 +1203,8 @@ void TPlxLayerBitmap::MouseUp(TMouseButton Button, TShiftState Shift, const TFlo
 void TPlxLayerBitmap::Paint(TBitmap32* Target, TPlxPaintFlag Flag) {
   if (!Target) return;
   if (Flag.testFlag(pf_Print)) {
-    mTempBitmap->Assign(*mBitmap);
-    TLayerFinally restore([&] {
-      mBitmap->Assign(*mTempBitmap);
-      mTempBitmap->SetSize(0, 0);
-    });
+    // The print's update sizes and redraws the whole picture unless the layer is forced.
+    TLayerPrintAside aside(*mBitmap, *mPrintBitmap, !Force());
     TPlxLayer::Paint(Target, Flag);
   } else {
     TPlxLayer::Paint(Target, Flag);

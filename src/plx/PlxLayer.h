@@ -254,6 +254,10 @@ protected:
   // The print backup of Buffer, apart from the slices so that a print during a roll restores it.
   std::unique_ptr<TBitmap32> mPrintBuffer;
 
+  // Whether DoUpdate at level 2 writes every pixel of Buffer whatever it held: a print then only
+  // moves Buffer's pixels aside (and back) and reuses the last print's, instead of copying them.
+  virtual bool UpdateRewritesBuffer() const { return false; }
+
 private:
   void PaintAnimation(TBitmap32* Target, const TFloatRect& R);
   void PaintRoll(TBitmap32* Target, const TFloatRect& R, int32_t Kind, float P);
@@ -301,6 +305,8 @@ protected:
   void DoAssign(TPlxObject* From, TPlxObject* Target) override;
   // Renders: content (when it must be redrawn), filters, effects, then the rotated map into Buffer.
   void DoUpdate() override;
+  // The map into Buffer sizes and clears it first (and a swap of its pixels defeats the map's cache).
+  bool UpdateRewritesBuffer() const override { return mBitmap != nullptr; }
   // Draws the content into Bitmap, already sized to Location and cleared; opaque red here.
   virtual void DrawBitmap(const TFloatRect& Location, const TFloatRect& Client);
   virtual void DoSetProp(bool Value, bool Old);
@@ -320,7 +326,10 @@ protected:
   void MapIntoBuffer(const TFloatRect& BoundPosition);
 
   std::unique_ptr<TBitmap32> mBitmap;
+  // Scratch bitmap: a polygon's stroke.
   std::unique_ptr<TBitmap32> mTempBitmap;
+  // Bitmap's pixels while a print draws the layer.
+  std::unique_ptr<TBitmap32> mPrintBitmap;
 
 private:
   TCursor RotateCursor(TCursor Cursor) const;

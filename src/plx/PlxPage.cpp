@@ -196,7 +196,8 @@ void TPlxPage::DoSetVisible(bool Value, bool Old) {
 void TPlxPage::DoUpdate() {
   if (mDestroying || !mEffects || !mBitmap) return;
   SetMargin(mEffects->CalcBorder(this));
-  if (UpdateLevel() >= 1) {
+  // A clear page's print makes no picture of its own (see Paint).
+  if (UpdateLevel() >= 1 && !mPrintClear) {
     TFloatRect p = Position(), c = Client();
     LocalPosition(p, c);
     const int32_t w = PageBitmapSide(p.Width()), h = PageBitmapSide(p.Height());
@@ -223,6 +224,10 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
   TPlxGraphic2::Paint(Buffer, Flag);
   PlxCopyResampler(mBitmap.get(), Buffer);
   const bool print = Flag.testFlag(pf_Print);
+  // A page whose picture would hold no alpha anywhere, blended over the buffer, leaves every pixel as
+  // it was: a print neither makes nor draws it (a render prints every frame over a whole frame), only
+  // its layers.
+  const bool clear = print && PrintsClear();
   const TRect clip = Buffer->ClipRect();
   const int32_t level = UpdateLevel();
   // A print draws the page at the printer's size into the spare bitmap and then gives the page its
@@ -240,6 +245,7 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
       mBitmap->SetMasterAlpha(masterAlpha);
       mBitmap->SetResampler(resampler);
       SetUpdateLevel(level);
+      mPrintClear = false;
     }
     Buffer->SetClipRect(clip);
   };
@@ -251,6 +257,7 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
   }
   try {
     if (print) {
+      mPrintClear = clear;
       SetUpdateLevel(2);
       DoUpdate();
     }
@@ -259,7 +266,7 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
     p = ViewToScreen(p, false);
     l = ViewToScreen(l, false);
     const TRect pr = PageRoundRect(p);
-    if (Flag.testFlag(pf_Bitmap) || print) Buffer->Draw(pr, mBitmap->BoundsRect(), *mBitmap);
+    if ((Flag.testFlag(pf_Bitmap) || print) && !clear) Buffer->Draw(pr, mBitmap->BoundsRect(), *mBitmap);
     if (Flag.testFlag(pf_Bitmap)) {
       const TRect cr = Buffer->ClipRect();
       const TRect meet(std::max(pr.Left, cr.Left), std::max(pr.Top, cr.Top), std::min(pr.Right, cr.Right),
@@ -290,6 +297,22 @@ void TPlxPage::Paint(TBitmap32* Buffer, TPlxPaintFlag Flag) {
     throw;
   }
   restore();
+}
+
+bool TPlxPage::PrintsClear() const {
+  if (!mBitmap || mBitmap->DrawMode() != dmBlend || !mFill || !mFill->LeavesClear() || !mFilters || !mEffects)
+    return false;
+  for (TPlxObject* item : mFilters->Items())
+    if (auto* filter = dynamic_cast<TPlxFilter*>(item); filter && filter->Enable()) return false;
+  // As the effects apply: a bleed first among the enabled ones has nothing to extend and is skipped.
+  int32_t enabled = 0;
+  for (TPlxObject* item : mEffects->Items()) {
+    auto* effect = dynamic_cast<TPlxEffect*>(item);
+    if (!effect || !effect->Enable()) continue;
+    if (enabled > 0 || !dynamic_cast<TPlxEffectBleed*>(effect)) return false;
+    ++enabled;
+  }
+  return true;
 }
 
 void TPlxPage::Print(TBitmap32* Buffer) {

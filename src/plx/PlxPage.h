@@ -87,10 +87,15 @@ protected:
 
 private:
   TPlxCropLayer* CropFrame();
+  // Whether the page's own picture, as a print makes it, holds no alpha anywhere and is blended: then
+  // drawing it changes nothing under it.
+  bool PrintsClear() const;
 
   TPlxView* mView = nullptr;
   TPlxFormatPage* mFormat = nullptr;
   bool mPrintMode = false;
+  // Set while a print of a clear page updates it: its picture is neither made nor drawn.
+  bool mPrintClear = false;
   bool mDestroying = false;
   std::unique_ptr<TBitmap32> mBitmap;
   std::unique_ptr<TBitmap32> mTempBitmap;

@@ -2,6 +2,8 @@
 // their shading, printing, a rotated layer, and the same pixels when drawn off the main thread.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -286,6 +288,44 @@ TEST_F(PlxLayerTest, PrintingDuringARollRestoresTheBufferNotASlice) {
   ASSERT_EQ(layer->Buffer()->Height(), 20);
   EXPECT_TRUE(std::vector<TColor32>(layer->Buffer()->Bits(), layer->Buffer()->Bits() + 40 * 20) == before);
   EXPECT_EQ(layer->Bitmap()->Width(), 40);
+}
+
+TEST_F(PlxLayerTest, RepeatedPrintsDrawTheLayerAsItIsNowAndKeepItsBuffer) {
+  // A render prints every frame: each print shows the layer where and how it is at that print, not
+  // what an earlier print left, and leaves the layer's own buffer and its settings as they were.
+  auto* layer = AddLayer(TFloatRect(30, 20, 70, 40));
+  layer->SetTransparent(0.5f);
+  struct TStep {
+    TFloatRect Position;
+    TRect Box;
+  };
+  const TStep steps[] = {
+      {TFloatRect(30, 20, 70, 40), TRect(30, 20, 70, 40)},
+      {TFloatRect(10, 5, 30, 25), TRect(10, 5, 30, 25)},
+      {TFloatRect(10, 5, 30, 25), TRect(10, 5, 30, 25)},
+      {TFloatRect(30, 20, 70, 40), TRect(30, 20, 70, 40)},
+  };
+  TBitmap32 first;
+  for (size_t i = 0; i < std::size(steps); ++i) {
+    SCOPED_TRACE(i);
+    layer->SetPosition(steps[i].Position);
+    TBitmap32& screen = *layer->Buffer();
+    const std::vector<TColor32> before(screen.Bits(), screen.Bits() + size_t(screen.Width()) * screen.Height());
+    const int w = screen.Width(), h = screen.Height();
+    const uint8_t alpha = screen.MasterAlpha();
+    TBitmap32 target(100, 60);
+    target.Clear(0);
+    layer->Print(&target);
+    EXPECT_EQ(PaintedBox(target), steps[i].Box);
+    ASSERT_EQ(layer->Buffer()->Width(), w);
+    ASSERT_EQ(layer->Buffer()->Height(), h);
+    EXPECT_TRUE(std::vector<TColor32>(layer->Buffer()->Bits(), layer->Buffer()->Bits() + size_t(w) * h) == before);
+    EXPECT_EQ(layer->Buffer()->MasterAlpha(), alpha);
+    if (i == 0) first.Assign(target);
+    if (i == 3) {
+      EXPECT_EQ(memcmp(first.Bits(), target.Bits(), 100 * 60 * 4), 0);
+    }
+  }
 }
 
 TEST_F(PlxLayerTest, ARotatedLayerRendersItsTurnedRectangle) {

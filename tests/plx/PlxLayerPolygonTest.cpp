@@ -90,6 +90,31 @@ TEST_F(PlxLayerPolygonTest, AShapesRelativeStrokeSetsTheMarginFromItsSmallerSide
   EXPECT_NEAR(shape->Margin().Bottom, 0.1 * 100 / 1.2 + 1, 1e-3);
 }
 
+TEST_F(PlxLayerPolygonTest, APrintLeavesTheLayersOwnPictureWithOrWithoutAStroke) {
+  // A print draws the layer at the print's size in its own bitmaps and then gives them back: the
+  // stroke, drawn in a scratch bitmap of its own, never takes the place of the layer's picture.
+  for (const bool stroked : {false, true}) {
+    SCOPED_TRACE(stroked ? "stroked" : "filled only");
+    auto* shape = AddLayer<TPlxLayerShapeRect>(TFloatRect(20, 10, 120, 70));
+    shape->Stroke()->SetEnable(stroked);
+    shape->Stroke()->SetWidth(4);
+    PolygonTestRedraw(shape);
+    TBitmap32 picture, buffer;
+    picture.Assign(*shape->Bitmap());
+    buffer.Assign(*shape->Buffer());
+    ASSERT_FALSE(picture.Empty());
+    TBitmap32 first(200, 120), second(200, 120);
+    first.Clear(0);
+    second.Clear(0);
+    shape->Print(&first);
+    shape->Print(&second);
+    EXPECT_TRUE(PolygonTestSamePixels(first, second));
+    EXPECT_TRUE(PolygonTestSamePixels(*shape->Bitmap(), picture));
+    EXPECT_TRUE(PolygonTestSamePixels(*shape->Buffer(), buffer));
+    shape->Free();
+  }
+}
+
 // --- Text -----------------------------------------------------------------------------------------
 
 class PlxLayerTextTest : public PlxLayerTest {

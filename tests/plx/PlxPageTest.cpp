@@ -136,6 +136,55 @@ TEST_F(PlxPageTest, RepeatedPrintsDrawTheSameAndKeepThePage) {
   EXPECT_EQ(unfilled.Pixel(400, 300) & 0xFFFFFF, 0xCC2211u);
 }
 
+TEST_F(PlxPageTest, PrintOverAFrameLeavesItWhereThePageHoldsNoAlpha) {
+  // A render prints the page over every frame: where the page's own picture has no alpha the frame
+  // keeps its pixels exactly, and where it has (a coloured fill, a fill faded toward its opaque back
+  // colour) the frame takes them, whatever an earlier print was.
+  AddLayer(TFloatRect(100, 60, 300, 200));
+  View->Resize(400, 300);
+  TBitmap32 frame(802, 602);
+  uint32_t seed = 7;
+  for (int y = 0; y < frame.Height(); ++y)
+    for (int x = 0; x < frame.Width(); ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      frame.SetPixel(x, y, 0xFF000000u | (seed >> 8));
+    }
+  struct TCase {
+    const char* Name;
+    TColor32 Solid;
+    float Transparent;
+    bool Kept;         // the frame's pixels outside the layer stay as they were
+    TColor32 Probe;    // else the pixel at the probe point (0: any change)
+  };
+  const TCase cases[] = {
+      {"clear fill", 0, 0, true, 0},
+      {"clear fill half faded toward its back colour", 0, 0.5f, true, 0},
+      {"clear fill wholly faded to its opaque back colour", 0, 1, false, 0xFFFFFFFFu},
+      {"opaque fill", 0xFF112233u, 0, false, 0xFF112233u},
+      {"clear fill after an opaque one", 0, 0, true, 0},
+      {"half transparent fill", 0x80336699u, 0, false, 0},
+      {"opaque fill after a clear one", 0xFF445566u, 0, false, 0xFF445566u},
+  };
+  const auto outside = [](int x, int y) { return x < 90 || x > 310 || y < 50 || y > 210; };
+  for (const TCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Page->Fill()->SetSolid(c.Solid);
+    Page->Fill()->SetTransparent(c.Transparent);
+    TBitmap32 print;
+    print.Assign(frame);
+    Page->Print(&print);
+    ASSERT_EQ(print.Width(), frame.Width());
+    bool kept = true;
+    for (int y = 0; y < frame.Height() && kept; ++y)
+      for (int x = 0; x < frame.Width() && kept; ++x)
+        if (outside(x, y) && print.Pixel(x, y) != frame.Pixel(x, y)) kept = false;
+    EXPECT_EQ(kept, c.Kept);
+    if (c.Probe) {
+      EXPECT_EQ(print.Pixel(600, 400), c.Probe);
+    }
+  }
+}
+
 TEST_F(PlxPageTest, ResizingScalesTheLayersWithOneHistoryEntry) {
   TPlxLayerBitmap* a = AddLayer(TFloatRect(100, 60, 300, 200));
   TPlxLayerBitmap* b = AddLayer(TFloatRect(0, 0, 800, 600));

@@ -65,6 +65,26 @@ private:
   bool FLaidOut = false;
 };
 
+// The render's document is never shown, and a print updates each page and layer at the print's
+// size by itself: between prints every page and its layers stay inside an update bracket, so that a
+// new video or GIF frame and the states the pass sets are drawn by the print alone, not also at
+// the screen's size before it and again after it. Hold false closes those brackets (pages that are
+// not held, and layers added since, are left alone).
+void HoldLayerUpdates(TPlxView* View, bool Hold) {
+  if (!View) return;
+  for (int32_t p = 0; p < View->Pages()->Count(); ++p) {
+    auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(p));
+    if (!Page || (Page->UpdateCount() > 0) == Hold) continue;
+    if (Hold) {
+      Page->BeginUpdate();
+      Page->BeginUpdateLayers();
+    } else {
+      Page->EndUpdateLayers(0);
+      Page->EndUpdate(0);
+    }
+  }
+}
+
 }  // namespace
 
 void TfrmMain::LoadPlxImageFileCensored(TPlxImage* Image) {
@@ -72,6 +92,7 @@ void TfrmMain::LoadPlxImageFileCensored(TPlxImage* Image) {
 }
 
 bool TfrmMain::LoadPlxTemplateFromString() {
+  HoldLayerUpdates(PlxConv, false);
   if (FVideoLayers) FVideoLayers->Stop();
   FVideoLayers.reset();
   ArrDynLayer.clear();
@@ -222,4 +243,5 @@ void TfrmMain::PrepareLayersOverlay() {
   if (FJob.Mode != TRenderMode::rmProject || !LoadPlxTemplateFromString()) return;
   if (!FLayersOverlay) FLayersOverlay = std::make_unique<TRenderLayersOverlay>(*this);
   FrameOverlay = FLayersOverlay.get();
+  HoldLayerUpdates(PlxConv, true);
 }
