@@ -63,12 +63,7 @@ class MainClipartPage : public ::testing::Test {
 protected:
   static QString ProjectFile() {
     static const QString File = [] {
-      TProjectShape S = TProjectShape::Small();
-      S.Clips = 4;
-      S.OverlayTracks = 0;
-      S.VideoLayerTracks = 0;
-      S.MusicTracks = 0;
-      S.VoiceTracks = 0;
+      TProjectShape S = TProjectShape::ClipsOnly(4);
       return GenerateProjectFile(TestRootDir() + QStringLiteral("mainclipartpage/"), S, QStringLiteral("page.prjnsp"));
     }();
     return File;

@@ -415,12 +415,7 @@ TEST_F(MainPictures, ShippedCatalogueFillsThePage) {
 
 // A project of four clips and no layers, opened in the window.
 QString StickerProject() {
-  TProjectShape S = TProjectShape::Small();
-  S.Clips = 4;
-  S.OverlayTracks = 0;
-  S.VideoLayerTracks = 0;
-  S.MusicTracks = 0;
-  S.VoiceTracks = 0;
+  TProjectShape S = TProjectShape::ClipsOnly(4);
   static const QString File =
       GenerateProjectFile(TestRootDir() + QStringLiteral("mainpictures-project/"), S, QStringLiteral("stickers.prjnsp"));
   return File;

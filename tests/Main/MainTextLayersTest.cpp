@@ -59,12 +59,7 @@ namespace {
 
 QString TextProject() {
   static const QString File = [] {
-    TProjectShape S = TProjectShape::Small();
-    S.Clips = 4;
-    S.OverlayTracks = 0;
-    S.VideoLayerTracks = 0;
-    S.MusicTracks = 0;
-    S.VoiceTracks = 0;
+    TProjectShape S = TProjectShape::ClipsOnly(4);
     return GenerateProjectFile(TestRootDir() + QStringLiteral("maintextlayers-project/"), S, QStringLiteral("text.prjnsp"));
   }();
   return File;

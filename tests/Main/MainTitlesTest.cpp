@@ -42,12 +42,7 @@ namespace {
 
 QString TitlesProject() {
   static const QString File = [] {
-    TProjectShape S = TProjectShape::Small();
-    S.Clips = 3;
-    S.OverlayTracks = 0;
-    S.VideoLayerTracks = 0;
-    S.MusicTracks = 0;
-    S.VoiceTracks = 0;
+    TProjectShape S = TProjectShape::ClipsOnly(3);
     return GenerateProjectFile(TestRootDir() + QStringLiteral("maintitles-project/"), S, QStringLiteral("titles.prjnsp"));
   }();
   return File;

@@ -31,6 +31,16 @@ struct TProjectShape {
 
   // A project for a unit test: one clip of each kind, a few tracks and layers.
   static TProjectShape Small() { return TProjectShape{}; }
+  // Clips only: no overlay, video-layer, music or voice tracks.
+  static TProjectShape ClipsOnly(int32_t Clips) {
+    TProjectShape S;
+    S.Clips = Clips;
+    S.OverlayTracks = 0;
+    S.VideoLayerTracks = 0;
+    S.MusicTracks = 0;
+    S.VoiceTracks = 0;
+    return S;
+  }
   // The benchmark's project: 1,000 clips (700 videos over ten files, 200 photos over ten pictures,
   // 50 titles, 50 slides), one in ten censored with ten key points, five-point envelopes, 50 music
   // and 20 voice tracks, 200 overlay tracks on 8 levels, 20 video-layer tracks, 200 audio entries.
