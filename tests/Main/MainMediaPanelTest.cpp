@@ -347,11 +347,18 @@ TEST_F(MainMediaPanel, QueueingSaysWhichFilesAreMissing) {
     for (const QString& F : Cs.Missing) QFile::remove(F);
     SelectOnly(Cs.Selected);
     NewFilesQueue.clear();
-    TModalScript Script({TModalScript::Ok()});
+    TModalScript Script({TModalScript::Ok(), TModalScript::Ok()});
     Frame()->MI_AddEndClick();
-    EXPECT_TRUE(WaitFor([&] { return Script.Seen() == Cs.Messages.size(); }));
+    // A file gone before it was selected may also have said that its preview failed, before or
+    // after the command's own message: that box is the preview's, not the command's.
+    const auto Said = [&] {
+      QStringList T = Script.Texts;
+      T.removeAll(QStringLiteral("Не удалось загрузить файл предпросмотра."));
+      return T;
+    };
+    EXPECT_TRUE(WaitFor([&] { return Said().size() == Cs.Messages.size(); }));
     QApplication::processEvents();
-    EXPECT_EQ(Script.Texts, Cs.Messages);
+    EXPECT_EQ(Said(), Cs.Messages);
     EXPECT_EQ(int32_t(NewFilesQueue.size()), Cs.Queued);
     if (!NewFilesQueue.empty()) {
       EXPECT_EQ(NewFilesQueue.front().Number, Frame()->ImageEnFilesFileExists(NewFilesQueue.front().FileName));
