@@ -1981,6 +1981,9 @@ public:
   // The turn pop-up: its entries enabled for a current, selected video or photo.
   QMenu* PopupMenuFrameRotate = nullptr;
   void PopupMenuFrameRotatePopup();
+  // The crop tool button's drop-down (its context menu): crop, remove black bars, fit in the frame.
+  QMenu* PopupMenuCrop = nullptr;
+  void PopupMenuCropPopup();
   // Mirrors the current video or photo when Checked differs from its chain's flip.
   void MirrorCurrentClip(bool Horizontal, bool Checked);
   void PopupMenuHFlipClick();

@@ -212,6 +212,19 @@ void TMainForm::PopupMenuFrameRotatePopup() {
     R->setEnabled(On && RotateClipAt(TL, i)->GetAngleRotate() != 0);
 }
 
+void TMainForm::PopupMenuCropPopup() {
+  // The button shows pressed while its drop-down is open; the message filter releases it after.
+  FPopupMenuCropPopup = true;
+  if (SpeedButtonToolsCrop) {
+    SpeedButtonToolsCrop->SetDown(true);
+    SpeedButtonToolsCrop->update();
+  }
+  // "Убрать чёрные полосы" and "Уместить в кадре" act on the clips the clip pop-up's entries do.
+  const bool Clip = TimeLineEx && TimeLineEx->IsSelect() > 0;
+  for (const char* Name : {"ItemCropStretchInFrame", "ItemCropFitInFrame"})
+    if (QAction* A = PopupMenuCrop->findChild<QAction*>(QString::fromLatin1(Name))) A->setEnabled(Clip);
+}
+
 void TMainForm::SpeedButtonToolsRotateClick() {
   if (!SpeedButtonToolsRotate || !SpeedButtonToolsRotate->isEnabled()) return;
   MenuItemEditRotateRightClick(nullptr);
@@ -437,6 +450,31 @@ void TMainForm::CreateRotateCommands() {
     SpeedButtonToolsStretchInFrame->OnClick = [this](TObject*) { SpeedButtonToolsStretchInFrameClick(); };
   if (SpeedButtonToolsCrop)
     SpeedButtonToolsCrop->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsCropClick(); }); };
+  PopupMenuCrop = new QMenu(this);
+  PopupMenuCrop->setObjectName(QStringLiteral("PopupMenuCrop"));
+  {
+    const struct {
+      const char* Name;
+      const char16_t* Caption;
+      void (TMainForm::*Fn)();
+    } CropItems[] = {{"ItemCrop", u"Кадрировать", &TMainForm::ItemCropClick},
+                     {"ItemCropStretchInFrame", u"Убрать чёрные полосы", &TMainForm::ItemStretchInFrameClick},
+                     {"ItemCropFitInFrame", u"Уместить в кадре", &TMainForm::ItemFitInFrameClick}};
+    for (const auto& I : CropItems) {
+      QAction* A = PopupMenuCrop->addAction(QString::fromUtf16(I.Caption));
+      A->setObjectName(QString::fromLatin1(I.Name));
+      const auto Fn = I.Fn;
+      connect(A, &QAction::triggered, this, [this, Fn] { RunHandler([this, Fn] { (this->*Fn)(); }); });
+    }
+  }
+  connect(PopupMenuCrop, &QMenu::aboutToShow, this, [this] { PopupMenuCropPopup(); });
+  if (SpeedButtonToolsCrop) {
+    SpeedButtonToolsCrop->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(SpeedButtonToolsCrop, &QWidget::customContextMenuRequested, this, [this] {
+      if (SpeedButtonToolsCrop->isEnabled())
+        PopupMenuCrop->popup(SpeedButtonToolsCrop->mapToGlobal(QPoint(0, SpeedButtonToolsCrop->height() + 2)));
+    });
+  }
   if (SpeedButtonToolsPanZoom)
     SpeedButtonToolsPanZoom->OnClick = [this](TObject*) { RunHandler([this] { SpeedButtonToolsPanZoomClick(); }); };
   if (SpeedButtonCensorship)

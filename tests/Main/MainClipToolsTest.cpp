@@ -482,3 +482,53 @@ TEST(MainTrimAngles, OverlayVideoTurnsForTheTrimWindow) {
   const std::pair<double, int32_t> Rows[] = {{0, 0}, {90, -90}, {180, 180}, {270, 90}, {-90, 90}, {45, 0}, {89.6, -90}};
   for (const auto& [Angle, Expected] : Rows) EXPECT_EQ(TMainForm::VideoLayerTrimAngle(Angle), Expected) << Angle;
 }
+
+// The crop button's drop-down: opened from the button's context menu under the button, the button
+// shown pressed while it is open; its entries crop the clip and place it in the frame.
+TEST_F(MainClipTools, TheCropButtonsDropDownCropsAndPlaces) {
+  TWatchdog Watchdog;
+  int32_t Crops = 0;
+  W->ClipTools.CropVideoItem = [&](TVideoItem&, int64_t, THistorySPManager&, TPoint) {
+    ++Crops;
+    return 2;
+  };
+  Select(0);
+  W->SpeedButtonsToolsTestEnable();
+  ASSERT_TRUE(W->SpeedButtonToolsCrop->isEnabled());
+  QMenu* Menu = W->PopupMenuCrop;
+  ASSERT_NE(Menu, nullptr);
+  emit W->SpeedButtonToolsCrop->customContextMenuRequested(QPoint(2, 2));
+  ASSERT_TRUE(WaitFor([&] { return Menu->isVisible(); }));
+  EXPECT_EQ(Menu->pos(), W->SpeedButtonToolsCrop->mapToGlobal(QPoint(0, W->SpeedButtonToolsCrop->height() + 2)));
+  EXPECT_TRUE(W->FPopupMenuCropPopup);
+  EXPECT_TRUE(W->SpeedButtonToolsCrop->Down());
+  QStringList Captions;
+  for (QAction* A : Menu->actions()) Captions << A->text();
+  EXPECT_EQ(Captions, (QStringList{QStringLiteral("Кадрировать"), QStringLiteral("Убрать чёрные полосы"),
+                                   QStringLiteral("Уместить в кадре")}));
+  Menu->findChild<QAction*>(QStringLiteral("ItemCrop"))->trigger();
+  Menu->hide();
+  EXPECT_EQ(Crops, 1);
+  // The next message the window sees gives the button back.
+  QApplication::processEvents();
+  W->MessageFilterCropPopup();
+  EXPECT_FALSE(W->FPopupMenuCropPopup);
+  EXPECT_FALSE(W->SpeedButtonToolsCrop->Down());
+  // Placing in the frame from the drop-down: each entry sets the clip's placing, one undo step.
+  for (const auto& [Name, Tp] : {std::pair{"ItemCropFitInFrame", 1}, std::pair{"ItemCropStretchInFrame", 0}}) {
+    SCOPED_TRACE(Name);
+    Select(0);
+    W->PopupMenuCropPopup();
+    const int32_t Steps = W->HistoryManager->Count();
+    Clip(0)->PositionInfo.Tp = 2;
+    Menu->findChild<QAction*>(QString::fromLatin1(Name))->trigger();
+    EXPECT_EQ(Clip(0)->PositionInfo.Tp, Tp);
+    EXPECT_EQ(W->HistoryManager->Count(), Steps + 1);
+  }
+  // Without a selected clip the two placing entries are greyed, the crop entry stays.
+  TL().SelectFrame(-1, false, false);
+  W->PopupMenuCropPopup();
+  EXPECT_FALSE(Menu->findChild<QAction*>(QStringLiteral("ItemCropFitInFrame"))->isEnabled());
+  EXPECT_FALSE(Menu->findChild<QAction*>(QStringLiteral("ItemCropStretchInFrame"))->isEnabled());
+  EXPECT_TRUE(Menu->findChild<QAction*>(QStringLiteral("ItemCrop"))->isEnabled());
+}
