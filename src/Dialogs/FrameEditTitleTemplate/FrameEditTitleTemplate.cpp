@@ -249,6 +249,7 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   PlxUpdateVisibleLayerTherad = std::make_unique<TPlxUpdateVisibleLayerTherad_>(this);
   Doc.View = ProjectViewMenu->View();
   ProjectViewMenu->View()->OnChangeActiveLayer = [this](TPlxView*) { ProjectViewMenuChangeActiveLayer(); };
+  BindLayerPageHandlers();
   UpdateLayerComponents();
 }
 

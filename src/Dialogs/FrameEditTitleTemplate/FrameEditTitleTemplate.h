@@ -22,6 +22,7 @@
 #include "Units/titles/TitleDocumentLoad.h"
 #include "controls/PosBar.h"
 
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -123,6 +124,89 @@ public:
   void DeselectLayers();
 
   // ---- Layer pages: fill and write-back, colours and fills, outlines, shadows, shapes, the mouse ----
+  // Fill routines (document to page) and write-back routines (page to document).
+  void SettingsBkgndToPanel();
+  void SettingsPanelToBkgnd();
+  void SettingsImageToPanel();
+  void SettingsPanelToImage();
+  void SettingsShapeToPanel();
+  void SettingsPanelToShape();
+  // The colour a swatch shows (a window colour) and setting it.
+  TColor SwatchColor(const char* Name) const;
+  void SetSwatchColor(const char* Name, TColor Color);
+  // The colour dialog over the frame's window, starting at Color; false when cancelled.
+  bool ChooseColor(TColor& Color);
+  // Colour swatches.
+  void ShapeBgSolidMouseDown(const char* Swatch);
+  void ShapeShapeSolidMouseDown(const char* Swatch);
+  void ShapeTextContureMouseDown();
+  void ShapeTextShadowMouseDown();
+  void ShapeShapeContureMouseDown();
+  void ShapeShapeShadowMouseDown();
+  void ShapeImageContureMouseDown();
+  // Fills and textures.
+  void ButtonBgSolidClick();
+  void ButtonBgSelectTextureClick();
+  void ButtonBgSelectPictureClick();
+  void RadioButtonShapeSolidClick(QAbstractButton* Sender);
+  void ComboBoxShapeGradientStyleChange();
+  void ButtonShapeTextureClick();
+  void ButtonClipartMaskClick();
+  void CheckBoxClipartMaskClick(bool ByUser);
+  // Shadows, outlines, transparency and the shape values.
+  void AngleTextShadowChange();
+  void AngleShapeShadowChange();
+  void ThickTextContureChange();
+  void ThickShapeContureChange();
+  void ThickShapeContureMouseUp();
+  void TrackBarImageAlphaChange();
+  void TrackBarShapeAlphaChange();
+  void CheckBoxShapeContureClick();
+  void TrackBarShapeArrowChange();
+  void TrackBarShapeRectChange();
+  void TrackBarLayerRectRadiusChangePosBegin();
+  void TrackBarShapeStarChange();
+  void TrackBarShapeParallelogramChange();
+  void TrackBarShapeTrapezeChange();
+  void TrackBarShapeArcChange();
+  // "Удалить" of the text, picture and shape pages: every selected layer goes.
+  void ButtonDeleteTextClick();
+  // The wheel over the text options and the shape page; true when the page scrolled.
+  bool ScrollBoxPageTextMouseWheel(int32_t WheelDelta);
+  bool ScrollBoxShapeMouseWheel(int32_t WheelDelta);
+  // The canvas's mouse.
+  void ProjectViewMenuDblClick();
+  void ProjectViewMenuMouseUp();
+  void ProjectViewMenuMouseEnter();
+  void ProjectViewMenuMouseLeave();
+  bool FUpdateEffect = false;
+  bool FDeletingLayer = false;
+  QTimer *TimerScrollBoxPageTextSetFocus = nullptr, *TimerScrollBoxPageShapeSetFocus = nullptr;
+  // The mask gallery's and the check box's guard of CheckBoxClipartMask.
+  int32_t CheckBoxClipartMaskTag = 0;
+
+private:
+  void BindLayerPageHandlers();
+  // The wheel over the text options and the shape page goes to their handlers.
+  void InstallPageWheel();
+  // The time, animation and direction controls of a layer page (Prefix "Image", "Shape", "Text").
+  void FillTimesAndDirections(const QString& Prefix, bool TextPage);
+  // The four shadow bars of a page (Kind "Text" or "Shape") into Layer's shadow effect.
+  void ShadowBarsToLayer(TPlxLayer* Layer, const char* Kind);
+  void ContureBarToLayer(TPlxLayer* Layer, const char* Kind);
+  // The picture or shape page's transparency step.
+  void AlphaStep(const char* Label, const char* Bar, bool Picture);
+  // A shape value step of the kind LayerClass: the labels refreshed, the page passed.
+  void ShowShapeValueLabels();
+  // The texture or mask gallery on Current; the file chosen, empty when cancelled.
+  QString ChooseGalleryFile(int32_t Mode, const QString& Current);
+  bool FPipetteCursorSet = false;
+  template <class T>
+  T* Ctl(const char* Name) const {
+    return findChild<T*>(QString::fromLatin1(Name));
+  }
+
+public:
 
   // ---- Adding layers, the text page, text styles and the eyedroppers ----
 

@@ -1,0 +1,259 @@
+// The title editor's colours, fills and textures: the colour swatches with the colour dialog, the
+// fill types of the shape page, the texture and mask galleries, and the background's picture.
+#include <QAbstractButton>
+#include <QCheckBox>
+#include <QColorDialog>
+#include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "controls/DlgGallery.h"
+#include "platform/raster/Bitmap32.h"
+#include "plx/PlxCollection.h"
+#include "plx/PlxEffect.h"
+#include "plx/PlxFill.h"
+#include "plx/PlxImage.h"
+#include "plx/PlxLayer.h"
+#include "plx/PlxLayerShape.h"
+#include "plx/PlxPage.h"
+#include "plx/PlxProject.h"
+#include "plx/PlxStroke.h"
+#include "plx/PlxView.h"
+
+namespace {
+
+const QString kPictureFilter = QStringLiteral(
+    "Все изображения и фото (*.jpg;*.jpeg;*.tif;*.gif;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;*.pxm;"
+    "*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all)");
+
+// Checks Box through its own click handling when it is not checked yet.
+void CheckByClick(QAbstractButton* Box) {
+  if (Box && !Box->isChecked()) Box->click();
+}
+
+}  // namespace
+
+bool TFrameTitleTemplate::ChooseColor(TColor& Color) {
+  QColorDialog Dialog(QColor(Color & 0xFF, (Color >> 8) & 0xFF, (Color >> 16) & 0xFF), window());
+  Dialog.setObjectName(QStringLiteral("ColorDialog"));
+  Dialog.setOption(QColorDialog::DontUseNativeDialog);
+  if (Dialog.exec() != QDialog::Accepted) return false;
+  const QColor C = Dialog.selectedColor();
+  Color = TColor(C.red() | (C.green() << 8) | (C.blue() << 16));
+  return true;
+}
+
+QString TFrameTitleTemplate::ChooseGalleryFile(int32_t Mode, const QString& Current) {
+  return ChooseGalleryFileOf(window(), TGalleryMode(Mode), Current);
+}
+
+// ---- Swatches ----
+
+void TFrameTitleTemplate::ShapeBgSolidMouseDown(const char* Swatch) {
+  TColor C = SwatchColor(Swatch);
+  if (!ChooseColor(C)) return;
+  SetSwatchColor(Swatch, C);
+  SettingsPanelToBkgnd();
+}
+
+void TFrameTitleTemplate::ShapeShapeSolidMouseDown(const char* Swatch) {
+  auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
+  if (!L || FUpdatingComponents) return;
+  TColor C = SwatchColor(Swatch);
+  const TColor Was = C;
+  if (!ChooseColor(C)) return;
+  if (C == Was && L->Fill()->Solid() == Color32(C)) return;
+  SetSwatchColor(Swatch, C);
+  SettingsPanelToShape();
+}
+
+void TFrameTitleTemplate::ShapeTextContureMouseDown() {
+  auto* L = dynamic_cast<TPlxLayerText*>(ActiveLayer());
+  if (!L || FUpdatingComponents) return;
+  TColor C = WinColor(L->Stroke()->Solid());
+  if (!ChooseColor(C)) return;
+  L->Stroke()->SetSolid(Color32(C));
+  SetSwatchColor("ShapeTextConture", C);
+  CheckByClick(Ctl<QAbstractButton>("CheckBoxTextConture"));
+  ProjectViewMenu->update();
+}
+
+void TFrameTitleTemplate::ShapeTextShadowMouseDown() {
+  auto* L = dynamic_cast<TPlxLayerText*>(ActiveLayer());
+  if (!L || FUpdatingComponents) return;
+  auto* S = L->Effects()->FindIs<TPlxEffectShadow>();
+  if (!S) return;
+  TColor C = WinColor(S->Color());
+  if (!ChooseColor(C)) return;
+  S->SetColor(Color32(C));
+  SetSwatchColor("ShapeTextShadow", C);
+  CheckByClick(Ctl<QAbstractButton>("CheckBoxTextShadow"));
+  ProjectViewMenu->update();
+}
+
+void TFrameTitleTemplate::ShapeShapeContureMouseDown() {
+  auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
+  if (L && !FUpdatingComponents) {
+    TColor C = WinColor(L->Stroke()->Solid());
+    if (ChooseColor(C)) {
+      L->Stroke()->SetSolid(Color32(C));
+      SetSwatchColor("ShapeShapeConture", C);
+      CheckByClick(Ctl<QAbstractButton>("CheckBoxShapeConture"));
+      SettingsPanelToShape();
+    }
+  }
+  ProjectViewMenuMouseUp();
+}
+
+void TFrameTitleTemplate::ShapeShapeShadowMouseDown() {
+  auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
+  if (!L || FUpdatingComponents) return;
+  auto* S = L->Effects()->FindIs<TPlxEffectShadow>();
+  if (!S) return;
+  TColor C = WinColor(S->Color());
+  if (!ChooseColor(C)) return;
+  S->SetColor(Color32(C));
+  SetSwatchColor("ShapeShapeShadow", C);
+  CheckByClick(Ctl<QAbstractButton>("CheckBoxShapeShadow"));
+  SettingsPanelToShape();
+}
+
+void TFrameTitleTemplate::ShapeImageContureMouseDown() {
+  auto* L = dynamic_cast<TPlxLayerPicture*>(ActiveLayer());
+  if (L && !FUpdatingComponents)
+    if (auto* E = L->Effects()->FindIs<TPlxEffectConture>()) {
+      TColor C = WinColor(E->Color());
+      if (ChooseColor(C)) {
+        E->SetColor(Color32(C));
+        SetSwatchColor("ShapeImageConture", C);
+        CheckByClick(Ctl<QAbstractButton>("CheckBoxImageConture"));
+        ProjectViewMenu->update();
+      }
+    }
+  ProjectViewMenuMouseUp();
+}
+
+// ---- Background ----
+
+void TFrameTitleTemplate::ButtonBgSolidClick() { SettingsPanelToBkgnd(); }
+
+void TFrameTitleTemplate::ButtonBgSelectTextureClick() {
+  TPlxPage* Page = ProjectViewMenu->GetActivePage();
+  if (!Page) return;
+  const QString File = ChooseGalleryFile(gmTextures, Page->Fill()->Texture()->FileName());
+  if (File.isEmpty()) return;
+  Page->Fill()->Texture()->LoadImageEn(File, true);
+  ProjectViewMenu->update();
+}
+
+void TFrameTitleTemplate::ButtonBgSelectPictureClick() {
+  TPlxPage* Page = ProjectViewMenu->GetActivePage();
+  if (!Page) return;
+  QFileDialog Dialog(window(), QString(), QString(), kPictureFilter);
+  Dialog.setObjectName(QStringLiteral("OpenDialog"));
+  Dialog.setFileMode(QFileDialog::ExistingFile);
+  Dialog.setOption(QFileDialog::DontUseNativeDialog);
+  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
+  Page->Fill()->Picture()->LoadImageEn(Dialog.selectedFiles().first(), true);
+  ProjectViewMenu->update();
+}
+
+// ---- Shape fills ----
+
+void TFrameTitleTemplate::RadioButtonShapeSolidClick(QAbstractButton* Sender) {
+  auto* Solid = Ctl<QAbstractButton>("RadioButtonShapeSolid");
+  auto* Gradient = Ctl<QAbstractButton>("RadioButtonShapeGradient");
+  auto* Texture = Ctl<QAbstractButton>("RadioButtonShapeTexture");
+  if (!Solid || !Gradient || !Texture) return;
+  for (QAbstractButton* B : {Solid, Gradient, Texture}) {
+    const bool Blocked = B->blockSignals(true);
+    B->setChecked(B == Sender);
+    B->blockSignals(Blocked);
+  }
+  // Which controls show is the control states' rule.
+  UpdateLayerComponents();
+  auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
+  if (FUpdatingComponents || !L) return;
+  auto* Edit = Ctl<QLineEdit>("EditShapeTexture");
+  if (Sender != Texture || (Edit && !Edit->text().isEmpty())) {
+    SettingsPanelToShape();
+    return;
+  }
+  // "Текстура" without a texture: the gallery, and back to the fill before when none is chosen.
+  const TPlxFillMode Was = L->Fill()->Mode();
+  ButtonShapeTextureClick();
+  if (Edit && !Edit->text().isEmpty()) return;
+  QAbstractButton* Back = Was == fm_Gradient ? Gradient : Solid;
+  Back->setFocus();
+  RadioButtonShapeSolidClick(Back);
+}
+
+void TFrameTitleTemplate::ComboBoxShapeGradientStyleChange() {
+  if (FUpdatingComponents || !dynamic_cast<TPlxLayerShape*>(ActiveLayer())) return;
+  SettingsPanelToShape();
+}
+
+void TFrameTitleTemplate::ButtonShapeTextureClick() {
+  if (FUpdatingComponents || !dynamic_cast<TPlxLayerShape*>(ActiveLayer())) return;
+  auto* Edit = Ctl<QLineEdit>("EditShapeTexture");
+  if (!Edit) return;
+  const QString File = ChooseGalleryFile(gmTextures, Edit->text());
+  if (File.isEmpty()) return;
+  Edit->setText(File);
+  SettingsPanelToShape();
+}
+
+// ---- The picture's mask ----
+
+void TFrameTitleTemplate::ButtonClipartMaskClick() {
+  auto* L = dynamic_cast<TPlxLayerPicture*>(ActiveLayer());
+  if (FUpdatingComponents || !L) return;
+  auto* Edit = Ctl<QLineEdit>("EditClipartMask");
+  auto* Box = Ctl<QAbstractButton>("CheckBoxClipartMask");
+  if (!Edit || !Box) return;
+  const QString File = ChooseGalleryFile(gmMasks, Edit->text());
+  if (File.isEmpty() || File == Edit->text()) return;
+  Edit->setText(File);
+  CheckBoxClipartMaskTag = 1;
+  Box->setChecked(true);
+  CheckBoxClipartMaskTag = 0;
+  L->BeginUpdate();
+  try {
+    SettingsPanelToImage();
+  } catch (...) {
+    L->EndUpdate(0);
+    throw;
+  }
+  L->EndUpdate(0);
+}
+
+void TFrameTitleTemplate::CheckBoxClipartMaskClick(bool ByUser) {
+  if (CheckBoxClipartMaskTag == 1 || FUpdateEffect) return;
+  CheckBoxClipartMaskTag = 1;
+  struct TRelease {
+    int32_t& Tag;
+    ~TRelease() { Tag = 0; }
+  } Release{CheckBoxClipartMaskTag};
+  auto* L = dynamic_cast<TPlxLayerPicture*>(ActiveLayer());
+  if (FUpdatingComponents || !L) return;
+  auto* Edit = Ctl<QLineEdit>("EditClipartMask");
+  auto* Box = Ctl<QAbstractButton>("CheckBoxClipartMask");
+  if (!Edit || !Box) return;
+  if (ByUser && Box->isChecked() && Edit->text().isEmpty()) {
+    CheckBoxClipartMaskTag = 0;
+    ButtonClipartMaskClick();
+    CheckBoxClipartMaskTag = 1;
+    if (Edit->text().isEmpty()) Box->setChecked(false);
+    return;
+  }
+  L->BeginUpdate();
+  try {
+    SettingsPanelToImage();
+  } catch (...) {
+    L->EndUpdate(0);
+    throw;
+  }
+  L->EndUpdate(0);
+}
