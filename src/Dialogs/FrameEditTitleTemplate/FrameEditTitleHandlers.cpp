@@ -41,34 +41,45 @@ void CheckQuietly(QAbstractButton* Box, bool& Flag) {
   Flag = Was;
 }
 
-// Passes the wheel over a page's scrolled panel to the frame's handler.
+// A list, a bar or a number field inside Panel has the keyboard focus (the one its window
+// remembers, also while another window is active): it keeps the wheel. Null when none.
+QWidget* WheelKeeper(QWidget* Panel) {
+  QWidget* F = Panel ? Panel->window()->focusWidget() : nullptr;
+  if (!F || !Panel->isAncestorOf(F)) return nullptr;
+  for (QWidget* W = F; W && W != Panel; W = W->parentWidget())
+    if (qobject_cast<QComboBox*>(W) || qobject_cast<QAbstractSlider*>(W) || dynamic_cast<TPosbar*>(W) ||
+        dynamic_cast<TsBaseSpinEdit*>(W) || qobject_cast<QAbstractSpinBox*>(W))
+      return W;
+  return nullptr;
+}
+
+// Passes the wheel over a page's scrolled panel to the frame's handler; a turn the page does not
+// take goes to the focused control that keeps it, else to the panel's own scrolling.
 class TPageWheel : public QObject {
 public:
-  TPageWheel(QObject* Parent, std::function<bool(int32_t)> Handler) : QObject(Parent), FHandler(std::move(Handler)) {}
+  TPageWheel(QObject* Parent, QWidget* Panel, std::function<bool(int32_t)> Handler)
+      : QObject(Parent), FPanel(Panel), FHandler(std::move(Handler)) {}
 
 protected:
   bool eventFilter(QObject* Watched, QEvent* Event) override {
     if (Event->type() == QEvent::Wheel) {
-      const int32_t Delta = static_cast<QWheelEvent*>(Event)->angleDelta().y();
+      auto* E = static_cast<QWheelEvent*>(Event);
+      const int32_t Delta = E->angleDelta().y();
       if (Delta != 0 && FHandler(Delta)) return true;
+      if (QWidget* Keeper = WheelKeeper(FPanel)) {
+        QWheelEvent Copy(Keeper->mapFromGlobal(E->globalPosition()), E->globalPosition(), E->pixelDelta(),
+                         E->angleDelta(), E->buttons(), E->modifiers(), E->phase(), E->inverted());
+        QApplication::sendEvent(Keeper, &Copy);
+        return true;
+      }
     }
     return QObject::eventFilter(Watched, Event);
   }
 
 private:
+  QWidget* FPanel;
   std::function<bool(int32_t)> FHandler;
 };
-
-// A list, a bar or a number field inside Panel has the keyboard focus: it keeps the wheel.
-bool FocusKeepsWheel(QWidget* Panel) {
-  QWidget* F = QApplication::focusWidget();
-  if (!F || !Panel || !Panel->isAncestorOf(F)) return false;
-  for (QWidget* W = F; W && W != Panel; W = W->parentWidget())
-    if (qobject_cast<QComboBox*>(W) || qobject_cast<QAbstractSlider*>(W) || dynamic_cast<TPosbar*>(W) ||
-        dynamic_cast<TsBaseSpinEdit*>(W) || qobject_cast<QAbstractSpinBox*>(W))
-      return true;
-  return false;
-}
 
 bool ScrollBy(QScrollArea* S, int32_t WheelDelta) {
   if (!S) return false;
@@ -81,9 +92,11 @@ bool ScrollBy(QScrollArea* S, int32_t WheelDelta) {
 
 void TFrameTitleTemplate::InstallPageWheel() {
   if (auto* S = Ctl<QScrollArea>("ScrollBoxPageText"))
-    S->viewport()->installEventFilter(new TPageWheel(S, [this](int32_t D) { return ScrollBoxPageTextMouseWheel(D); }));
+    S->viewport()->installEventFilter(
+        new TPageWheel(S, Ctl<QWidget>("PanelPageText"), [this](int32_t D) { return ScrollBoxPageTextMouseWheel(D); }));
   if (auto* S = Ctl<QScrollArea>("ScrollBoxShape"))
-    S->viewport()->installEventFilter(new TPageWheel(S, [this](int32_t D) { return ScrollBoxShapeMouseWheel(D); }));
+    S->viewport()->installEventFilter(
+        new TPageWheel(S, Ctl<QWidget>("PanelPageShape"), [this](int32_t D) { return ScrollBoxShapeMouseWheel(D); }));
 }
 
 // ---- Shadows and outlines ----
@@ -290,7 +303,7 @@ bool TFrameTitleTemplate::ScrollBoxPageTextMouseWheel(int32_t WheelDelta) {
   auto* Options = Ctl<QWidget>("TabSheetTextOptions");
   auto* Stack = Ctl<QStackedWidget>("PageControlText");
   if (Stack && Options && Stack->currentWidget() == Options) {
-    if (FocusKeepsWheel(Ctl<QWidget>("PanelPageText"))) return false;
+    if (WheelKeeper(Ctl<QWidget>("PanelPageText"))) return false;
     return ScrollBy(Ctl<QScrollArea>("ScrollBoxPageText"), WheelDelta);
   }
   if (auto* Browser = Ctl<QWidget>("BrowserTextStyles"); Browser && !Browser->hasFocus()) Browser->setFocus();
@@ -299,7 +312,7 @@ bool TFrameTitleTemplate::ScrollBoxPageTextMouseWheel(int32_t WheelDelta) {
 
 bool TFrameTitleTemplate::ScrollBoxShapeMouseWheel(int32_t WheelDelta) {
   if (PageControlEditor->currentWidget() != TabSheetShape) return false;
-  if (FocusKeepsWheel(Ctl<QWidget>("PanelPageShape"))) return false;
+  if (WheelKeeper(Ctl<QWidget>("PanelPageShape"))) return false;
   return ScrollBy(Ctl<QScrollArea>("ScrollBoxShape"), WheelDelta);
 }
 

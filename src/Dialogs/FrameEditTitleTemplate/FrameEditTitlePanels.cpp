@@ -349,6 +349,10 @@ void TFrameTitleTemplate::SettingsBkgndToPanel() {
     TFrameTitleTemplate* F;
     ~TEnd() { F->UpdateLayerComponents(); }
   } End{this};
+  // The editor keeps the document's first page active; a document just read has none.
+  TPlxView* View = ProjectViewMenu->View();
+  if (!View->GetActivePage() && View->Pages() && View->Pages()->Count() > 0)
+    View->SelectPage(View->Pages()->Item(0), false);
   TPlxPage* Page = ProjectViewMenu->GetActivePage();
   if (!Page) return;
   TPlxFill* Fill = Page->Fill();
@@ -568,10 +572,8 @@ void TFrameTitleTemplate::SettingsShapeToPanel() {
   SetChecked(Ctl<QAbstractButton>("CheckBoxShapeConture"), Stroke->Enable());
   if (!Stroke->Persent()) {
     L->BeginUpdate();
-    const float Width = Stroke->Width();
     try {
-      Stroke->SetPersent(true);
-      Stroke->SetWidth(Width);
+      Stroke->SetPersent(true);  // the stored width stays as it is
     } catch (...) {
       L->EndUpdate(0);
       throw;
