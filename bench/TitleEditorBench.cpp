@@ -1,7 +1,9 @@
 // The title editor's preview: one playback tick (the preview pass at the next time and the
 // canvas's repaint) of a 12-layer title with fades and rolls at 960 x 540, beside a plain repaint
 // of the same canvas ("ratio", target 1.3 at most); and the pass alone beside the players' per-time
-// update of the same document (target 1.2 at most). Both timed in the same run.
+// update of the same document (target 1.2 at most). Both timed in the same run. One step of a shape
+// page's shadow bar in the editor (the bar's handler and the canvas's repaint) beside the shadow's
+// own setter and the same repaint (target 1.3 at most).
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -9,6 +11,8 @@
 #include <atomic>
 
 #include "BenchPictures.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "plx/PlxEffect.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/titles/TitlePreviewPass.h"
 #include "plx/PlxCollection.h"
@@ -83,7 +87,37 @@ void BM_TitleEditor_PassBesidePlayersUpdate(benchmark::State& State) {
       [&] { UpdateTemplateLayersAtTime(Canvas.View(), T, PrevB, NextB, kDuration, Busy); });
 }
 
+void BM_TitleEditor_ShadowBarStep(benchmark::State& State) {
+  TFrameTitleTemplate Frame(nullptr);
+  Frame.resize(1400, 700);
+  Frame.SetDuration(kDuration);
+  TPlxProjectView* Canvas = Frame.ProjectViewMenu;
+  FillTwelveLayers(Canvas->View());
+  Canvas->resize(960, 540);
+  Canvas->SetViewScale(TFloatPoint(1, 1));
+  auto* Page = dynamic_cast<TPlxPage*>(Canvas->View()->Pages()->Item(0));
+  auto* Shape = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(2));
+  Canvas->View()->SelectLayer(Shape, false);
+  Frame.ProjectViewMenuChangeActiveLayer();
+  auto* Shadow = Shape->Effects()->FindIs<TPlxEffectShadow>();
+  TPosbar* Angle = Frame.findChild<TPosbar*>(QStringLiteral("AngleShapeShadow"));
+  QImage Surface(960, 540, QImage::Format_ARGB32_Premultiplied);
+  int64_t Step = 0;
+  bench::RunAgainstQt(
+      State, 960.0 * 540.0, [&] { Step = (Step + 7) % 360; },
+      [&] {
+        Angle->SetPosition(Step);
+        Frame.AngleShapeShadowChange();
+        Canvas->render(&Surface);
+      },
+      [&] {
+        Shadow->SetAngle(float((Step + 3) % 360) / 180 * 3.14159265f);
+        Canvas->render(&Surface);
+      });
+}
+
 }  // namespace
 
+BENCHMARK(BM_TitleEditor_ShadowBarStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PlaybackTick)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PassBesidePlayersUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);
