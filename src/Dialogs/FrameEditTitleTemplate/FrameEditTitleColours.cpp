@@ -51,6 +51,17 @@ QString TFrameTitleTemplate::ChooseGalleryFile(int32_t Mode, const QString& Curr
 
 // ---- Swatches ----
 
+bool TFrameTitleTemplate::PickShadowColour(TPlxLayer* Layer, const char* Swatch, const char* Box) {
+  auto* S = Layer->Effects()->FindIs<TPlxEffectShadow>();
+  if (!S) return false;
+  TColor C = WinColor(S->Color());
+  if (!ChooseColor(C)) return false;
+  S->SetColor(Color32(C));
+  SetSwatchColor(Swatch, C);
+  CheckByClick(Ctl<QAbstractButton>(Box));
+  return true;
+}
+
 void TFrameTitleTemplate::ShapeBgSolidMouseDown(const char* Swatch) {
   TColor C = SwatchColor(Swatch);
   if (!ChooseColor(C)) return;
@@ -83,14 +94,7 @@ void TFrameTitleTemplate::ShapeTextContureMouseDown() {
 void TFrameTitleTemplate::ShapeTextShadowMouseDown() {
   auto* L = dynamic_cast<TPlxLayerText*>(ActiveLayer());
   if (!L || FUpdatingComponents) return;
-  auto* S = L->Effects()->FindIs<TPlxEffectShadow>();
-  if (!S) return;
-  TColor C = WinColor(S->Color());
-  if (!ChooseColor(C)) return;
-  S->SetColor(Color32(C));
-  SetSwatchColor("ShapeTextShadow", C);
-  CheckByClick(Ctl<QAbstractButton>("CheckBoxTextShadow"));
-  ProjectViewMenu->update();
+  if (PickShadowColour(L, "ShapeTextShadow", "CheckBoxTextShadow")) ProjectViewMenu->update();
 }
 
 void TFrameTitleTemplate::ShapeShapeContureMouseDown() {
@@ -110,14 +114,7 @@ void TFrameTitleTemplate::ShapeShapeContureMouseDown() {
 void TFrameTitleTemplate::ShapeShapeShadowMouseDown() {
   auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
   if (!L || FUpdatingComponents) return;
-  auto* S = L->Effects()->FindIs<TPlxEffectShadow>();
-  if (!S) return;
-  TColor C = WinColor(S->Color());
-  if (!ChooseColor(C)) return;
-  S->SetColor(Color32(C));
-  SetSwatchColor("ShapeShapeShadow", C);
-  CheckByClick(Ctl<QAbstractButton>("CheckBoxShapeShadow"));
-  SettingsPanelToShape();
+  if (PickShadowColour(L, "ShapeShapeShadow", "CheckBoxShapeShadow")) SettingsPanelToShape();
 }
 
 void TFrameTitleTemplate::ShapeImageContureMouseDown() {
@@ -219,14 +216,9 @@ void TFrameTitleTemplate::ButtonClipartMaskClick() {
   CheckBoxClipartMaskTag = 1;
   Box->setChecked(true);
   CheckBoxClipartMaskTag = 0;
-  L->BeginUpdate();
-  try {
+  InBracket(L, [&] {
     SettingsPanelToImage();
-  } catch (...) {
-    L->EndUpdate(0);
-    throw;
-  }
-  L->EndUpdate(0);
+  });
 }
 
 void TFrameTitleTemplate::CheckBoxClipartMaskClick(bool ByUser) {
@@ -248,12 +240,7 @@ void TFrameTitleTemplate::CheckBoxClipartMaskClick(bool ByUser) {
     if (Edit->text().isEmpty()) Box->setChecked(false);
     return;
   }
-  L->BeginUpdate();
-  try {
+  InBracket(L, [&] {
     SettingsPanelToImage();
-  } catch (...) {
-    L->EndUpdate(0);
-    throw;
-  }
-  L->EndUpdate(0);
+  });
 }

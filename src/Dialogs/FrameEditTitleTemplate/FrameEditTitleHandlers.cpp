@@ -111,19 +111,14 @@ void TFrameTitleTemplate::ShadowBarsToLayer(TPlxLayer* Layer, const char* Kind) 
   const TTitleShadowValues V =
       ShadowOfBars({PosOf(Bar("Angle")), PosOf(Bar("Size")), PosOf(Bar("Transparent")), PosOf(Smooth)},
                    Smooth ? int32_t(Smooth->Max()) : 100);
-  S->BeginUpdate();
-  try {
+  InBracket(S, [&] {
     S->SetSmooth(float(V.Smooth));
     S->SetAngle(float(V.Angle));
     S->SetSize(float(V.Size));
     S->SetTransparent(float(V.Transparent));
     S->SetEnable(true);
     S->SetMode(esm_Soft);
-  } catch (...) {
-    S->EndUpdate(0);
-    throw;
-  }
-  S->EndUpdate(0);
+  });
   CheckQuietly(findChild<QAbstractButton*>(QStringLiteral("CheckBox") + QLatin1String(Kind) + QStringLiteral("Shadow")),
                FUpdatingComponents);
   ProjectViewMenu->update();
@@ -146,8 +141,7 @@ void TFrameTitleTemplate::ContureBarToLayer(TPlxLayer* Layer, const char* Kind) 
   auto* Thick = findChild<TPosbar*>(QStringLiteral("Thick") + QLatin1String(Kind) + QStringLiteral("Conture"));
   if (!P || !Thick) return;
   TPlxStrokePolygon* Stroke = P->Stroke();
-  P->BeginUpdate();
-  try {
+  InBracket(P, [&] {
     const bool Relative = Stroke->Persent();
     const float Width =
         float(OutlineWidthOfBar(int32_t(Thick->Position()), int32_t(Thick->Max()), Thick->Tag, Relative));
@@ -160,11 +154,7 @@ void TFrameTitleTemplate::ContureBarToLayer(TPlxLayer* Layer, const char* Kind) 
     } else {
       Stroke->SetWidth(Width);
     }
-  } catch (...) {
-    P->EndUpdate(0);
-    throw;
-  }
-  P->EndUpdate(0);
+  });
   CheckQuietly(findChild<QAbstractButton*>(QStringLiteral("CheckBox") + QLatin1String(Kind) + QStringLiteral("Conture")),
                FUpdatingComponents);
   ProjectViewMenu->update();
@@ -213,24 +203,19 @@ void TFrameTitleTemplate::CheckBoxShapeContureClick() { TrackBarShapeAlphaChange
 
 namespace {
 
+// A value step of a shape of the kind TKind: the value labels refreshed and the page passed.
 template <class TKind>
-bool ShapeStepAllowed(const TFrameTitleTemplate* F) {
-  return !F->FUpdateEffect && !F->FUpdatingComponents && dynamic_cast<TKind*>(F->ActiveLayer());
+void ShapeValueStep(TFrameTitleTemplate* F) {
+  if (F->FUpdateEffect || F->FUpdatingComponents || !dynamic_cast<TKind*>(F->ActiveLayer())) return;
+  F->ShowShapeValueLabels();
+  F->SettingsPanelToShape();
 }
 
 }  // namespace
 
-void TFrameTitleTemplate::TrackBarShapeArrowChange() {
-  if (!ShapeStepAllowed<TPlxLayerShapeArrow>(this)) return;
-  ShowShapeValueLabels();
-  SettingsPanelToShape();
-}
+void TFrameTitleTemplate::TrackBarShapeArrowChange() { ShapeValueStep<TPlxLayerShapeArrow>(this); }
 
-void TFrameTitleTemplate::TrackBarShapeRectChange() {
-  if (!ShapeStepAllowed<TPlxLayerShapeRect>(this)) return;
-  ShowShapeValueLabels();
-  SettingsPanelToShape();
-}
+void TFrameTitleTemplate::TrackBarShapeRectChange() { ShapeValueStep<TPlxLayerShapeRect>(this); }
 
 void TFrameTitleTemplate::TrackBarLayerRectRadiusChangePosBegin() {
   if (auto* Box = Ctl<QAbstractButton>("CheckBoxRectRounded"); Box && !Box->isChecked() &&
@@ -239,29 +224,13 @@ void TFrameTitleTemplate::TrackBarLayerRectRadiusChangePosBegin() {
   TrackBarShapeRectChange();
 }
 
-void TFrameTitleTemplate::TrackBarShapeStarChange() {
-  if (!ShapeStepAllowed<TPlxLayerShapeStar>(this)) return;
-  ShowShapeValueLabels();
-  SettingsPanelToShape();
-}
+void TFrameTitleTemplate::TrackBarShapeStarChange() { ShapeValueStep<TPlxLayerShapeStar>(this); }
 
-void TFrameTitleTemplate::TrackBarShapeParallelogramChange() {
-  if (!ShapeStepAllowed<TPlxLayerShapeParallelogram>(this)) return;
-  ShowShapeValueLabels();
-  SettingsPanelToShape();
-}
+void TFrameTitleTemplate::TrackBarShapeParallelogramChange() { ShapeValueStep<TPlxLayerShapeParallelogram>(this); }
 
-void TFrameTitleTemplate::TrackBarShapeTrapezeChange() {
-  if (!ShapeStepAllowed<TPlxLayerShapeTrapeze>(this)) return;
-  ShowShapeValueLabels();
-  SettingsPanelToShape();
-}
+void TFrameTitleTemplate::TrackBarShapeTrapezeChange() { ShapeValueStep<TPlxLayerShapeTrapeze>(this); }
 
-void TFrameTitleTemplate::TrackBarShapeArcChange() {
-  if (!ShapeStepAllowed<TPlxLayerShapeArc>(this)) return;
-  ShowShapeValueLabels();
-  SettingsPanelToShape();
-}
+void TFrameTitleTemplate::TrackBarShapeArcChange() { ShapeValueStep<TPlxLayerShapeArc>(this); }
 
 // ---- Deleting ----
 
@@ -277,8 +246,7 @@ void TFrameTitleTemplate::ButtonDeleteTextClick() {
   };
   {
     TRelease Release{this};
-    View->BeginUpdate();
-    try {
+    InBracket(View, [&] {
       while (View->GetActiveLayerCount() > 0) {
         auto* L = dynamic_cast<TPlxLayer*>(View->GetActiveLayer());
         if (!L) break;
@@ -286,11 +254,7 @@ void TFrameTitleTemplate::ButtonDeleteTextClick() {
         L->SetDelete(true);
         L->Free();
       }
-    } catch (...) {
-      View->EndUpdate(0);
-      throw;
-    }
-    View->EndUpdate(0);
+    });
   }
   View->UnSelectLayer(true);
   ProjectViewMenu->update();

@@ -390,8 +390,7 @@ void TFrameTitleTemplate::SettingsPanelToBkgnd() {
   auto* Page = dynamic_cast<TPlxPage*>(View->Pages()->Item(0));
   if (!Page) return;
   TPlxFill* Fill = Page->Fill();
-  Fill->BeginUpdate();
-  try {
+  InBracket(Fill, [&] {
     const std::pair<const char*, TPlxFillMode> Modes[] = {
         {"ButtonBgSolid", fm_Solid}, {"ButtonBgGradient", fm_Gradient}, {"ButtonBgTexture", fm_Texture},
         {"ButtonBgPicture", fm_Picture}};
@@ -406,11 +405,7 @@ void TFrameTitleTemplate::SettingsPanelToBkgnd() {
       Fill->Gradient()->SetStyle(TPlxGradientStyle(C->currentIndex()));
     if (auto* C = Ctl<QComboBox>("ComboBoxBgPicture"); C && C->currentIndex() >= 0)
       Fill->Picture()->SetMode(TPlxPictureMode(C->currentIndex()));
-  } catch (...) {
-    Fill->EndUpdate(0);
-    throw;
-  }
-  Fill->EndUpdate(0);
+  });
   ProjectViewMenu->update();
 }
 
@@ -474,22 +469,29 @@ struct TPageFill {
 
 // ---- Picture page ----
 
+bool TFrameTitleTemplate::FillLayerPageHead(TPlxLayer* Layer, const char* Kind, const char* PropBox) {
+  auto N = [Kind](const char* Pre, const char* Post) { return (QByteArray(Pre) + Kind + Post); };
+  auto* Bar = Ctl<TPosbar>(N("TrackBar", "Alpha").constData());
+  if (!Layer) {
+    SetBar(Bar, 100);
+    for (const QByteArray& Name : {N("CheckBox", "Shadow"), N("CheckBox", "Conture"), QByteArray(PropBox)})
+      SetChecked(Ctl<QAbstractButton>(Name.constData()), false);
+    for (const QByteArray& Name : {N("Shape", "Conture"), N("Shape", "Shadow")}) SetSwatchColor(Name.constData(), 0);
+    return false;
+  }
+  if (!LayerAnimRec(Layer)) Doc.CreateLayerRec(Layer);
+  const TTitleLayerRec* R = LayerAnimRec(Layer);
+  const int32_t Alpha = AlphaBarOfTransparent(R ? R->Transparent : Layer->Transparent());
+  SetBar(Bar, Alpha);
+  if (auto* Lb = Ctl<QLabel>(N("Label", "Alpha").constData())) Lb->setText(Percent(Alpha));
+  if (auto* B = dynamic_cast<TPlxLayerBitmap*>(Layer)) SetChecked(Ctl<QAbstractButton>(PropBox), B->Prop());
+  return true;
+}
+
 void TFrameTitleTemplate::SettingsImageToPanel() {
   TPageFill Frame(this, QStringLiteral("Image"));
   auto* L = dynamic_cast<TPlxLayerPicture*>(ActiveLayer());
-  if (!L) {
-    SetBar(Ctl<TPosbar>("TrackBarImageAlpha"), 100);
-    for (const char* Name : {"CheckBoxImageShadow", "CheckBoxImageConture", "CheckBoxProp2"})
-      SetChecked(Ctl<QAbstractButton>(Name), false);
-    SetSwatchColor("ShapeImageConture", 0);
-    return;
-  }
-  if (!LayerAnimRec(L)) Doc.CreateLayerRec(L);
-  const TTitleLayerRec* R = LayerAnimRec(L);
-  const int32_t Alpha = AlphaBarOfTransparent(R ? R->Transparent : L->Transparent());
-  SetBar(Ctl<TPosbar>("TrackBarImageAlpha"), Alpha);
-  if (auto* Lb = Ctl<QLabel>("LabelImageAlpha")) Lb->setText(Percent(Alpha));
-  SetChecked(Ctl<QAbstractButton>("CheckBoxProp2"), L->Prop());
+  if (!FillLayerPageHead(L, "Image", "CheckBoxProp2")) return;
   auto* Shadow = L->Effects()->FindIs<TPlxEffectShadow>();
   auto* Conture = L->Effects()->FindIs<TPlxEffectConture>();
   SetChecked(Ctl<QAbstractButton>("CheckBoxImageShadow"), Shadow && Shadow->Enable());
@@ -509,8 +511,7 @@ void TFrameTitleTemplate::SettingsPanelToImage() {
     auto* B = Ctl<QAbstractButton>(Name);
     return B && B->isChecked();
   };
-  L->BeginUpdate();
-  try {
+  InBracket(L, [&] {
     if (auto* B = Ctl<TPosbar>("TrackBarImageAlpha")) L->SetTransparent(float(TransparentOfAlphaBar(int32_t(B->Position()))));
     L->SetProp(Checked("CheckBoxProp2"));
     if (auto* S = L->Effects()->FindIs<TPlxEffectShadow>()) S->SetEnable(Checked("CheckBoxImageShadow"));
@@ -518,11 +519,7 @@ void TFrameTitleTemplate::SettingsPanelToImage() {
     L->Image()->SetMaskApply(Checked("CheckBoxClipartMask"));
     if (auto* E = Ctl<QLineEdit>("EditClipartMask")) L->Image()->SetMaskFileName(E->text());
     WriteDataLine(L);
-  } catch (...) {
-    L->EndUpdate(0);
-    throw;
-  }
-  L->EndUpdate(0);
+  });
   ProjectViewMenu->update();
 }
 
@@ -531,20 +528,7 @@ void TFrameTitleTemplate::SettingsPanelToImage() {
 void TFrameTitleTemplate::SettingsShapeToPanel() {
   TPageFill Frame(this, QStringLiteral("Shape"));
   auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
-  if (!L) {
-    SetBar(Ctl<TPosbar>("TrackBarShapeAlpha"), 100);
-    for (const char* Name : {"CheckBoxShapeShadow", "CheckBoxShapeConture", "CheckBoxProp3"})
-      SetChecked(Ctl<QAbstractButton>(Name), false);
-    SetSwatchColor("ShapeShapeConture", 0);
-    SetSwatchColor("ShapeShapeShadow", 0);
-    return;
-  }
-  if (!LayerAnimRec(L)) Doc.CreateLayerRec(L);
-  const TTitleLayerRec* R = LayerAnimRec(L);
-  const int32_t Alpha = AlphaBarOfTransparent(R ? R->Transparent : L->Transparent());
-  SetBar(Ctl<TPosbar>("TrackBarShapeAlpha"), Alpha);
-  if (auto* Lb = Ctl<QLabel>("LabelShapeAlpha")) Lb->setText(Percent(Alpha));
-  SetChecked(Ctl<QAbstractButton>("CheckBoxProp3"), L->Prop());
+  if (!FillLayerPageHead(L, "Shape", "CheckBoxProp3")) return;
   TPlxFill* Fill = L->Fill();
   SetChecked(Ctl<QAbstractButton>("RadioButtonShapeSolid"), Fill->Mode() == fm_Solid);
   SetChecked(Ctl<QAbstractButton>("RadioButtonShapeGradient"), Fill->Mode() == fm_Gradient);
@@ -571,14 +555,9 @@ void TFrameTitleTemplate::SettingsShapeToPanel() {
   TPlxStrokePolygon* Stroke = L->Stroke();
   SetChecked(Ctl<QAbstractButton>("CheckBoxShapeConture"), Stroke->Enable());
   if (!Stroke->Persent()) {
-    L->BeginUpdate();
-    try {
+    InBracket(L, [&] {
       Stroke->SetPersent(true);  // the stored width stays as it is
-    } catch (...) {
-      L->EndUpdate(0);
-      throw;
-    }
-    L->EndUpdate(0);
+    });
   }
   if (auto* Thick = Ctl<TPosbar>("ThickShapeConture"))
     Thick->SetPosition(OutlineBarOfWidth(Stroke->Width(), int32_t(Thick->Max()), Thick->Tag));
@@ -636,8 +615,7 @@ void TFrameTitleTemplate::SettingsPanelToShape() {
     auto* B = Ctl<TPosbar>(Name);
     return B ? int32_t(B->Max()) : 100;
   };
-  L->BeginUpdate();
-  try {
+  InBracket(L, [&] {
     L->SetTransparent(float(TransparentOfAlphaBar(Pos("TrackBarShapeAlpha"))));
     L->SetProp(Checked("CheckBoxProp3"));
     TPlxFill* Fill = L->Fill();
@@ -702,10 +680,6 @@ void TFrameTitleTemplate::SettingsPanelToShape() {
       Ar->SetThickness(Value("TrackBarLayerArcThickness", tsvArcThickness));
     }
     WriteDataLine(L);
-  } catch (...) {
-    L->EndUpdate(0);
-    throw;
-  }
-  L->EndUpdate(0);
+  });
   ProjectViewMenu->update();
 }

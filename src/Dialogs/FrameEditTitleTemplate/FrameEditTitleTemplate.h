@@ -169,6 +169,8 @@ public:
   void TrackBarShapeParallelogramChange();
   void TrackBarShapeTrapezeChange();
   void TrackBarShapeArcChange();
+  // The shape values' labels: each bar's position and " %".
+  void ShowShapeValueLabels();
   // "Удалить" of the text, picture and shape pages: every selected layer goes.
   void ButtonDeleteTextClick();
   // The wheel over the text options and the shape page; true when the page scrolled.
@@ -196,8 +198,6 @@ private:
   void ContureBarToLayer(TPlxLayer* Layer, const char* Kind);
   // The picture or shape page's transparency step.
   void AlphaStep(const char* Label, const char* Bar, bool Picture);
-  // A shape value step of the kind LayerClass: the labels refreshed, the page passed.
-  void ShowShapeValueLabels();
   // The texture or mask gallery on Current; the file chosen, empty when cancelled.
   QString ChooseGalleryFile(int32_t Mode, const QString& Current);
   bool FPipetteCursorSet = false;
@@ -205,9 +205,26 @@ private:
   T* Ctl(const char* Name) const {
     return findChild<T*>(QString::fromLatin1(Name));
   }
+  // Body inside Object's update bracket, closed with level 0 also when Body throws.
+  template <class TObj, class F>
+  static void InBracket(TObj* Object, F&& Body) {
+    Object->BeginUpdate();
+    try {
+      Body();
+    } catch (...) {
+      Object->EndUpdate(0);
+      throw;
+    }
+    Object->EndUpdate(0);
+  }
+  // The common head of the picture and shape fills (Kind "Image" or "Shape"): the page at rest
+  // without a layer of its kind (false), else the layer's record, transparency and proportions.
+  bool FillLayerPageHead(TPlxLayer* Layer, const char* Kind, const char* PropBox);
+  // A shadow colour chosen for Layer's shadow effect: the swatch and its box follow; false when
+  // cancelled or the layer has no shadow.
+  bool PickShadowColour(TPlxLayer* Layer, const char* Swatch, const char* Box);
 
 public:
-
   // ---- Adding layers, the text page, text styles and the eyedroppers ----
 
   // ---- Controls ----

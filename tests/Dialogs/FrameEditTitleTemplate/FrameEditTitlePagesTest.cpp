@@ -99,6 +99,22 @@ struct TPages {
           D->accept();
         });
   }
+  // Clicks Button while the gallery answers with File (empty: cancelled).
+  void ClickWithGallery(const char* Button, const QString& File) const {
+    WithModal<TFormGallery, int>(
+        [&] {
+          Click(Button);
+          return 0;
+        },
+        [&](TFormGallery* G) {
+          if (File.isEmpty()) {
+            G->reject();
+            return;
+          }
+          G->GalleryFile = File;
+          G->done(QDialog::Accepted);
+        });
+  }
   // The document as saved, without the margins the last render measured.
   QString DocumentText() const {
     QString S;
@@ -416,26 +432,13 @@ TEST(FrameEditTitlePages, MaskBoxWithoutAMaskOpensTheGallery) {
   auto* Pic = dynamic_cast<TPlxLayerPicture*>(P.Layer(2));
   P.Select(Pic);
   P.C<QLineEdit>("EditClipartMask")->clear();
-  WithModal<TFormGallery, int>(
-      [&] {
-        P.Click("CheckBoxClipartMask");
-        return 0;
-      },
-      [](TFormGallery* G) { G->reject(); });
+  P.ClickWithGallery("CheckBoxClipartMask", QString());
   EXPECT_FALSE(P.Checked("CheckBoxClipartMask"));
   EXPECT_FALSE(Pic->Image()->MaskApply());
   // A mask chosen in the gallery is applied and checks the box.
   const QString Mask = P.Fixture.Folder + QStringLiteral("mask.png");
   QImage(8, 8, QImage::Format_ARGB32).save(Mask);
-  WithModal<TFormGallery, int>(
-      [&] {
-        P.Click("ButtonClipartMask");
-        return 0;
-      },
-      [&](TFormGallery* G) {
-        G->GalleryFile = Mask;
-        G->done(QDialog::Accepted);
-      });
+  P.ClickWithGallery("ButtonClipartMask", Mask);
   EXPECT_TRUE(P.Checked("CheckBoxClipartMask"));
   EXPECT_EQ(Pic->Image()->MaskFileName(), Mask);
   EXPECT_TRUE(Pic->Image()->MaskApply());
@@ -539,12 +542,7 @@ TEST(FrameEditTitlePages, TextureWithoutATextureGoesBackWhenCancelled) {
     S->Fill()->SetMode(R.Before);
     S->Fill()->Texture()->SetFileName(QString());
     P.Select(S);
-    WithModal<TFormGallery, int>(
-        [&] {
-          P.Click("RadioButtonShapeTexture");
-          return 0;
-        },
-        [](TFormGallery* G) { G->reject(); });
+    P.ClickWithGallery("RadioButtonShapeTexture", QString());
     EXPECT_TRUE(P.Checked(R.Back));
     EXPECT_FALSE(P.Checked("RadioButtonShapeTexture"));
     EXPECT_EQ(S->Fill()->Mode(), R.Before);
@@ -552,15 +550,7 @@ TEST(FrameEditTitlePages, TextureWithoutATextureGoesBackWhenCancelled) {
   // A texture chosen is applied.
   const QString Tex = P.Fixture.Folder + QStringLiteral("texture.png");
   QImage(8, 8, QImage::Format_ARGB32).save(Tex);
-  WithModal<TFormGallery, int>(
-      [&] {
-        P.Click("RadioButtonShapeTexture");
-        return 0;
-      },
-      [&](TFormGallery* G) {
-        G->GalleryFile = Tex;
-        G->done(QDialog::Accepted);
-      });
+  P.ClickWithGallery("RadioButtonShapeTexture", Tex);
   EXPECT_EQ(S->Fill()->Mode(), fm_Texture);
   EXPECT_EQ(P.C<QLineEdit>("EditShapeTexture")->text(), Tex);
 }
