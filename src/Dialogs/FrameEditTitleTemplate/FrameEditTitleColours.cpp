@@ -5,12 +5,17 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QFileDialog>
+#include <QImageReader>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "controls/DlgGallery.h"
+#include "foundation/UtilsPicture.h"
+#include "foundation/VlmMessageDialog.h"
+#include "foundation/vx_Utils.h"
 #include "platform/raster/Bitmap32.h"
+#include "platform/raster/PictureReader.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
 #include "plx/PlxFill.h"
@@ -24,9 +29,26 @@
 
 namespace {
 
+// The open dialog's one filter: its caption lists the patterns the way the dialog shows them.
 const QString kPictureFilter = QStringLiteral(
-    "Все изображения и фото (*.jpg;*.jpeg;*.tif;*.gif;*.pcx;*.bmp;*.ico;*.cur;*.png;*.dcm;*.wmf;*.emf;*.tga;*.pxm;"
-    "*.wbmp;*.jp2;*.j2k;*.dcx;*.crw;*.psd;*.iev;*.lyr;*.all)");
+    "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
+    "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
+
+// Loads File into Image; a file no reader takes is told in the loader's words and Image keeps what
+// it had (the header is read first: a failed load would have emptied it). The name is given first,
+// so that the load that follows keeps its pixels.
+void LoadPictureOrSay(TPlxImage* Image, const QString& File) {
+  QImageReader Reader;
+  SetUpPictureReader(Reader, File);
+  if (Reader.canRead() && PictureDecodeFits(Reader.size())) {
+    Image->SetFileName(File);
+    if (Image->LoadImageEn(File, true)) return;
+  }
+  TBitmap32 Probe;
+  QString Message = LoadPictureToBitmap32(&Probe, File, 64, 64);
+  if (Message.isEmpty()) Message = QStringLiteral("Invalid image format");
+  MsgBox(Message, MB_ICONWARNING);
+}
 
 // Checks Box through its own click handling when it is not checked yet.
 void CheckByClick(QAbstractButton* Box) {
@@ -141,7 +163,7 @@ void TFrameTitleTemplate::ButtonBgSelectTextureClick() {
   if (!Page) return;
   const QString File = ChooseGalleryFile(gmTextures, Page->Fill()->Texture()->FileName());
   if (File.isEmpty()) return;
-  Page->Fill()->Texture()->LoadImageEn(File, true);
+  LoadPictureOrSay(Page->Fill()->Texture(), File);
   ProjectViewMenu->update();
 }
 
@@ -152,8 +174,18 @@ void TFrameTitleTemplate::ButtonBgSelectPictureClick() {
   Dialog.setObjectName(QStringLiteral("OpenDialog"));
   Dialog.setFileMode(QFileDialog::ExistingFile);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
-  if (Dialog.exec() != QDialog::Accepted || Dialog.selectedFiles().isEmpty()) return;
-  Page->Fill()->Picture()->LoadImageEn(Dialog.selectedFiles().first(), true);
+  // The file the dialog accepted (its list may not have loaded the folder yet).
+  QString File;
+  connect(&Dialog, &QFileDialog::fileSelected, &Dialog, [&File](const QString& F) { File = F; });
+  if (Dialog.exec() != QDialog::Accepted) return;
+  if (File.isEmpty() && !Dialog.selectedFiles().isEmpty()) File = Dialog.selectedFiles().first();
+  if (!File.isEmpty()) BgPictureLoad(File);
+}
+
+void TFrameTitleTemplate::BgPictureLoad(const QString& File) {
+  TPlxPage* Page = ProjectViewMenu->GetActivePage();
+  if (!Page) return;
+  LoadPictureOrSay(Page->Fill()->Picture(), File);
   ProjectViewMenu->update();
 }
 

@@ -148,6 +148,8 @@ public:
   void ButtonBgSolidClick();
   void ButtonBgSelectTextureClick();
   void ButtonBgSelectPictureClick();
+  // The background's picture read from File; a file no reader takes is told and changes nothing.
+  void BgPictureLoad(const QString& File);
   void RadioButtonShapeSolidClick(QAbstractButton* Sender);
   void ComboBoxShapeGradientStyleChange();
   void ButtonShapeTextureClick();

@@ -9,11 +9,13 @@
 #include <QColorDialog>
 #include <QComboBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QRegularExpression>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTest>
 #include <QWheelEvent>
@@ -96,7 +98,7 @@ struct TPages {
             return;
           }
           D->setCurrentColor(Colour);
-          D->accept();
+          static_cast<QDialog*>(D)->accept();  // the dialog's own accept: its typed file
         });
   }
   // Clicks Button while the gallery answers with File (empty: cancelled).
@@ -659,6 +661,119 @@ TEST(FrameEditTitlePages, CanvasDoubleClickFocusesThePage) {
     P.F->ProjectViewMenuDblClick();
     EXPECT_TRUE(R.Timer->isActive());
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FrameEditTitlePages, BackgroundPictureThatIsNoPictureIsToldAndChangesNothing) {
+  TWatchdog Dog(180);
+  TPages P(QStringLiteral("pages-bg-picture"));
+  TPlxPage* Page = P.Page();
+  const QString Good = P.Fixture.Folder + QStringLiteral("fixture-picture.png");
+  const QString Bad = P.Fixture.Folder + QStringLiteral("notes.png");
+  WriteTestFile(Bad, QByteArray("not a picture at all"));
+  P.F->PageControlEditor->setCurrentWidget(P.F->TabSheetBackground);
+  P.Click("ButtonBgPicture");
+  // "Выбрать..." opens the picture dialog with its filter; a cancel changes nothing.
+  {
+    QString Filter;
+    TModalScript Script({[&Filter](QWidget* W) {
+      if (auto* D = qobject_cast<QFileDialog*>(W)) Filter = D->nameFilters().join(QLatin1Char('|'));
+      static_cast<QDialog*>(W)->reject();
+    }});
+    P.Click("ButtonBgSelectPicture");
+    EXPECT_EQ(Script.Seen(), 1);
+    EXPECT_TRUE(Filter.startsWith(QStringLiteral("Все изображения и фото (*.jpg *.jpeg"))) << Filter.toStdString();
+  }
+  P.F->BgPictureLoad(Good);
+  ASSERT_NE(Page->Fill()->Picture()->Bitmap(), nullptr);
+  EXPECT_EQ(Page->Fill()->Picture()->Bitmap()->Width(), 160);
+  for (const QString& File : {Bad, P.Fixture.Folder + QStringLiteral("missing.png")}) {
+    SCOPED_TRACE(File.toStdString());
+    TModalScript Script({TModalScript::CloseBox()});
+    P.F->BgPictureLoad(File);
+    ASSERT_EQ(Script.Texts.size(), 1);
+    EXPECT_FALSE(Script.Texts[0].isEmpty());
+    // The picture chosen before stays.
+    EXPECT_EQ(Page->Fill()->Picture()->Bitmap()->Width(), 160);
+  }
+}
+
+TEST(FrameEditTitlePages, TextOutlineAndShadowSwatches) {
+  TWatchdog Dog(180);
+  TPages P(QStringLiteral("pages-text-swatches"));
+  auto* T = dynamic_cast<TPlxLayerText*>(P.Layer(0));
+  P.Select(T);
+  struct Row {
+    const char* Swatch;
+    const char* Box;
+    std::function<TColor32()> Read;
+  };
+  const Row Rows[] = {
+      {"ShapeTextConture", "CheckBoxTextConture", [&] { return T->Stroke()->Solid(); }},
+      {"ShapeTextShadow", "CheckBoxTextShadow", [&] { return T->Effects()->FindIs<TPlxEffectShadow>()->Color(); }},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(R.Swatch);
+    P.C<QAbstractButton>(R.Box)->setChecked(false);
+    P.PickColour(R.Swatch, QColor(33, 66, 99));
+    EXPECT_EQ(R.Read(), Color32(33, 66, 99));
+    EXPECT_EQ(P.F->SwatchColor(R.Swatch), Win(33, 66, 99));
+    EXPECT_TRUE(P.Checked(R.Box));
+  }
+}
+
+TEST(FrameEditTitlePages, SwatchEdgeCases) {
+  TWatchdog Dog(180);
+  TPages P(QStringLiteral("pages-swatch-edges"));
+  auto* S = dynamic_cast<TPlxLayerShape*>(P.Layer(3));
+  S->Fill()->SetMode(fm_Solid);
+  S->Fill()->SetSolid(Color32(50, 60, 70));
+  P.Select(S);
+  // The colour the swatch already shows, on a layer of that colour: nothing is written.
+  const QString Before = P.DocumentText();
+  P.PickColour("ShapeShapeSolid", QColor(50, 60, 70));
+  EXPECT_EQ(P.DocumentText(), Before);
+  // The same colour on a layer that lost it: the page is passed again.
+  S->Fill()->SetSolid(Color32(1, 1, 1));
+  P.PickColour("ShapeShapeSolid", QColor(50, 60, 70));
+  EXPECT_EQ(S->Fill()->Solid(), Color32(50, 60, 70));
+  // The outline swatch hands the focus back to the page even when cancelled.
+  P.F->TimerScrollBoxPageShapeSetFocus->stop();
+  P.PickColour("ShapeShapeConture", QColor());
+  EXPECT_TRUE(P.F->TimerScrollBoxPageShapeSetFocus->isActive());
+  // The mask already set, chosen again, changes nothing.
+  auto* Pic = dynamic_cast<TPlxLayerPicture*>(P.Layer(2));
+  const QString Mask = P.Fixture.Folder + QStringLiteral("mask.png");
+  QImage(8, 8, QImage::Format_ARGB32).save(Mask);
+  Pic->Image()->SetMaskFileName(Mask);
+  Pic->Image()->SetMaskApply(false);
+  P.Select(Pic);
+  const QString WithMask = P.DocumentText();
+  P.ClickWithGallery("ButtonClipartMask", Mask);
+  EXPECT_FALSE(P.Checked("CheckBoxClipartMask"));
+  EXPECT_EQ(P.DocumentText(), WithMask);
+}
+
+TEST(FrameEditTitlePages, WheelOverTheTextOptions) {
+  TPages P(QStringLiteral("pages-text-wheel"));
+  P.F->resize(1000, 300);
+  P.Select(P.Layer(0));
+  auto* Stack = P.C<QStackedWidget>("PageControlText");
+  Stack->setCurrentWidget(P.C<QWidget>("TabSheetTextOptions"));
+  QApplication::processEvents();
+  QScrollBar* Bar = P.C<QScrollArea>("ScrollBoxPageText")->verticalScrollBar();
+  ASSERT_GT(Bar->maximum(), 20);
+  Bar->setValue(30);
+  P.F->setFocus();
+  EXPECT_TRUE(P.F->ScrollBoxPageTextMouseWheel(120));
+  EXPECT_EQ(Bar->value(), 20);
+  // On the style sub-page the browser takes the focus and scrolls itself.
+  Stack->setCurrentWidget(P.C<QWidget>("BrowserTextStyles"));
+  EXPECT_FALSE(P.F->ScrollBoxPageTextMouseWheel(-120));
+  EXPECT_EQ(P.F->window()->focusWidget(), P.C<QWidget>("BrowserTextStyles"));
 }
 
 }  // namespace
