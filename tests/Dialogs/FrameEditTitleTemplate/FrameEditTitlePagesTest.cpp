@@ -283,7 +283,7 @@ TEST(FrameEditTitlePages, ShapeControlsChangeTheLayer) {
       {"beam count below 3", Star, [&] { P.C<TsVxDecimalSpinEdit>("EditLayerStarBeamCount")->SetText(QStringLiteral("2")); },
        [&] { return Star->BeamCount() == 3; }},
       {"beam count no number", Star, [&] { P.C<TsVxDecimalSpinEdit>("EditLayerStarBeamCount")->SetText(QStringLiteral("x")); },
-       [&] { return Star->BeamCount() >= 3 && Star->BeamCount() <= 1000; }},
+       [&] { return Star->BeamCount() == 3; }},  // the last good value
       {"trapeze left", Trap, [&] { P.Move("TrackBarLayerTrapezeSlopeLeft", -100); }, [&] { return std::fabs(Trap->Slope().X + 1) < 1e-6; }},
       {"trapeze right", Trap, [&] { P.Move("TrackBarLayerTrapezeSlopeRight", 70); }, [&] { return std::fabs(Trap->Slope().Y - 0.7f) < 1e-6; }},
       {"parallelogram", Para, [&] { P.Move("TrackBarLayerParallelogramSlope", 80); }, [&] { return std::fabs(Para->Slope() - 0.8f) < 1e-6; }},
@@ -661,6 +661,12 @@ TEST(FrameEditTitlePages, CanvasDoubleClickFocusesThePage) {
     P.F->ProjectViewMenuDblClick();
     EXPECT_TRUE(R.Timer->isActive());
   }
+  // A release over free space with nothing selected focuses the page shown.
+  P.F->DeselectLayers();
+  P.F->PageControlEditor->setCurrentWidget(P.F->TabSheetShape);
+  P.F->TimerScrollBoxPageShapeSetFocus->stop();
+  P.F->ProjectViewMenuMouseUp();
+  EXPECT_TRUE(P.F->TimerScrollBoxPageShapeSetFocus->isActive());
 }
 
 }  // namespace
