@@ -126,6 +126,9 @@ void BM_TitleEditor_MemoKeystroke(benchmark::State& State) {
       [&] {
         Direct->Text()->SetText(Grow ? Text + QStringLiteral("b") : Text);
         F.ProjectViewMenu->render(&Surface);
+      });
+}
+
 void BM_TitleEditor_ShadowBarStep(benchmark::State& State) {
   TFrameTitleTemplate Frame(nullptr);
   Frame.resize(1400, 700);

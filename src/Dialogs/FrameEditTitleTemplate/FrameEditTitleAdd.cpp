@@ -38,10 +38,6 @@ const char* const kShapeItems[9][2] = {
     {"PMS_AddTrapeze", "Добавить трапецию"},        {"PMS_AddRombus", "Добавить ромб"},
     {"PMS_AddArc", "Добавить дугу"}};
 
-const QString kPictureFilter = QStringLiteral(
-    "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
-    "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
-
 // The shadow, contour and outline defaults of D on L.
 void ApplyNewLayerDefaults(TPlxLayer* L, const TTitleNewLayerDefaults& D) {
   if (auto* S = EffectOf<TPlxEffectShadow>(L)) {
@@ -184,7 +180,7 @@ void TFrameTitleTemplate::ButtonAddImageClick() {
     ~TEnable() { W->setEnabled(true); }
   } Enable{ProjectViewMenu};
   {
-    QFileDialog Dialog(window(), QString(), QString(), kPictureFilter);
+    QFileDialog Dialog(window(), QString(), QString(), PictureFilter());
     Dialog.setObjectName(QStringLiteral("OpenDialog"));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setFileMode(QFileDialog::ExistingFiles);

@@ -10,6 +10,7 @@
 #include <QRadioButton>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
 #include "controls/DlgGallery.h"
 #include "foundation/UtilsPicture.h"
 #include "foundation/VlmMessageDialog.h"
@@ -28,11 +29,6 @@
 #include "plx/PlxView.h"
 
 namespace {
-
-// The open dialog's one filter: its caption lists the patterns the way the dialog shows them.
-const QString kPictureFilter = QStringLiteral(
-    "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
-    "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
 
 // Loads File into Image; a file no reader takes is told in the loader's words and Image keeps what
 // it had (the header is read first: a failed load would have emptied it). The name is given first,
@@ -91,16 +87,33 @@ void TFrameTitleTemplate::ShapeBgSolidMouseDown(const char* Swatch) {
   SettingsPanelToBkgnd();
 }
 
-void TFrameTitleTemplate::ShapeShapeSolidMouseDown(const char* Swatch) {
-  auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
+TPlxLayerPolygon* TFrameTitleTemplate::FillLayer(const char* Kind) const {
+  TPlxLayer* A = ActiveLayer();
+  if (qstrcmp(Kind, "Text") == 0) return dynamic_cast<TPlxLayerText*>(A);
+  return dynamic_cast<TPlxLayerShape*>(A);
+}
+
+void TFrameTitleTemplate::FillWriteBack(const char* Kind) {
+  if (qstrcmp(Kind, "Text") == 0)
+    TextChange(true);
+  else
+    SettingsPanelToShape();
+}
+
+void TFrameTitleTemplate::FillSwatchMouseDown(const char* Kind, const char* Swatch) {
+  TPlxLayerPolygon* L = FillLayer(Kind);
   if (!L || FUpdatingComponents) return;
   TColor C = SwatchColor(Swatch);
   const TColor Was = C;
   if (!ChooseColor(C)) return;
   if (C == Was && L->Fill()->Solid() == Color32(C)) return;
   SetSwatchColor(Swatch, C);
-  SettingsPanelToShape();
+  FillWriteBack(Kind);
 }
+
+void TFrameTitleTemplate::ShapeShapeSolidMouseDown(const char* Swatch) { FillSwatchMouseDown("Shape", Swatch); }
+
+void TFrameTitleTemplate::ShapeTextSolidMouseDown(const char* Swatch) { FillSwatchMouseDown("Text", Swatch); }
 
 void TFrameTitleTemplate::ShapeTextContureMouseDown() {
   auto* L = dynamic_cast<TPlxLayerText*>(ActiveLayer());
@@ -170,7 +183,7 @@ void TFrameTitleTemplate::ButtonBgSelectTextureClick() {
 void TFrameTitleTemplate::ButtonBgSelectPictureClick() {
   TPlxPage* Page = ProjectViewMenu->GetActivePage();
   if (!Page) return;
-  QFileDialog Dialog(window(), QString(), QString(), kPictureFilter);
+  QFileDialog Dialog(window(), QString(), QString(), title_page::PictureFilter());
   Dialog.setObjectName(QStringLiteral("OpenDialog"));
   Dialog.setFileMode(QFileDialog::ExistingFile);
   Dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -191,10 +204,11 @@ void TFrameTitleTemplate::BgPictureLoad(const QString& File) {
 
 // ---- Shape fills ----
 
-void TFrameTitleTemplate::RadioButtonShapeSolidClick(QAbstractButton* Sender) {
-  auto* Solid = Ctl<QAbstractButton>("RadioButtonShapeSolid");
-  auto* Gradient = Ctl<QAbstractButton>("RadioButtonShapeGradient");
-  auto* Texture = Ctl<QAbstractButton>("RadioButtonShapeTexture");
+void TFrameTitleTemplate::FillTypeClick(const char* Kind, QAbstractButton* Sender) {
+  auto Radio = [this, Kind](const char* Type) {
+    return findChild<QAbstractButton*>(QStringLiteral("RadioButton") + QLatin1String(Kind) + QLatin1String(Type));
+  };
+  QAbstractButton *Solid = Radio("Solid"), *Gradient = Radio("Gradient"), *Texture = Radio("Texture");
   if (!Solid || !Gradient || !Texture) return;
   for (QAbstractButton* B : {Solid, Gradient, Texture}) {
     const bool Blocked = B->blockSignals(true);
@@ -203,36 +217,48 @@ void TFrameTitleTemplate::RadioButtonShapeSolidClick(QAbstractButton* Sender) {
   }
   // Which controls show is the control states' rule.
   UpdateLayerComponents();
-  auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
+  TPlxLayerPolygon* L = FillLayer(Kind);
   if (FUpdatingComponents || !L) return;
-  auto* Edit = Ctl<QLineEdit>("EditShapeTexture");
+  auto* Edit = findChild<QLineEdit*>(QStringLiteral("Edit") + QLatin1String(Kind) + QStringLiteral("Texture"));
   if (Sender != Texture || (Edit && !Edit->text().isEmpty())) {
-    SettingsPanelToShape();
+    FillWriteBack(Kind);
     return;
   }
   // "Текстура" without a texture: the gallery, and back to the fill before when none is chosen.
   const TPlxFillMode Was = L->Fill()->Mode();
-  ButtonShapeTextureClick();
+  FillTextureClick(Kind);
   if (Edit && !Edit->text().isEmpty()) return;
   QAbstractButton* Back = Was == fm_Gradient ? Gradient : Solid;
   Back->setFocus();
-  RadioButtonShapeSolidClick(Back);
+  FillTypeClick(Kind, Back);
 }
 
-void TFrameTitleTemplate::ComboBoxShapeGradientStyleChange() {
-  if (FUpdatingComponents || !dynamic_cast<TPlxLayerShape*>(ActiveLayer())) return;
-  SettingsPanelToShape();
+void TFrameTitleTemplate::FillGradientStyleChange(const char* Kind) {
+  if (FUpdatingComponents || !FillLayer(Kind)) return;
+  FillWriteBack(Kind);
 }
 
-void TFrameTitleTemplate::ButtonShapeTextureClick() {
-  if (FUpdatingComponents || !dynamic_cast<TPlxLayerShape*>(ActiveLayer())) return;
-  auto* Edit = Ctl<QLineEdit>("EditShapeTexture");
+void TFrameTitleTemplate::FillTextureClick(const char* Kind) {
+  if (FUpdatingComponents || !FillLayer(Kind)) return;
+  auto* Edit = findChild<QLineEdit*>(QStringLiteral("Edit") + QLatin1String(Kind) + QStringLiteral("Texture"));
   if (!Edit) return;
   const QString File = ChooseGalleryFile(gmTextures, Edit->text());
   if (File.isEmpty()) return;
   Edit->setText(File);
-  SettingsPanelToShape();
+  FillWriteBack(Kind);
 }
+
+void TFrameTitleTemplate::RadioButtonShapeSolidClick(QAbstractButton* Sender) { FillTypeClick("Shape", Sender); }
+
+void TFrameTitleTemplate::ComboBoxShapeGradientStyleChange() { FillGradientStyleChange("Shape"); }
+
+void TFrameTitleTemplate::ButtonShapeTextureClick() { FillTextureClick("Shape"); }
+
+void TFrameTitleTemplate::RadioButtonTextSolidClick(QAbstractButton* Sender) { FillTypeClick("Text", Sender); }
+
+void TFrameTitleTemplate::ComboBoxTextGradientStyleChange() { FillGradientStyleChange("Text"); }
+
+void TFrameTitleTemplate::ButtonTextTextureClick() { FillTextureClick("Text"); }
 
 // ---- The picture's mask ----
 

@@ -15,6 +15,7 @@
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
 #include "Units/titles/TitleLayerSettings.h"
+#include "controls/SkinArt.h"
 #include "controls/VxSpinEdit.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
@@ -305,25 +306,7 @@ void TFrameTitleTemplate::ProjectViewMenuMouseUp() {
     TimerScrollBoxPageShapeSetFocus->start();
 }
 
-namespace {
-
-const char* const kPipettes[] = {"ButtonPipetteTextSolid",  "ButtonPipetteTextShadow", "ButtonPipetteTextConture",
-                                 "ButtonPipetteImageSolid", "ButtonPipetteBgSolid",    "ButtonPipetteShapeSolid",
-                                 "ButtonPipetteShapeShadow", "ButtonPipetteShapeConture"};
-
-}  // namespace
-
+// The canvas keeps the eyedropper's cursor while one is down (the one the eyedroppers set).
 void TFrameTitleTemplate::ProjectViewMenuMouseEnter() {
-  bool Down = false;
-  for (const char* Name : kPipettes)
-    if (auto* B = Ctl<QAbstractButton>(Name); B && B->isChecked()) Down = true;
-  if (!Down || FPipetteCursorSet) return;
-  QApplication::setOverrideCursor(Qt::CrossCursor);
-  FPipetteCursorSet = true;
-}
-
-void TFrameTitleTemplate::ProjectViewMenuMouseLeave() {
-  if (!FPipetteCursorSet) return;
-  QApplication::restoreOverrideCursor();
-  FPipetteCursorSet = false;
+  if (PipetteDown()) ProjectViewMenu->SetToolCursor(PipetteCursor());
 }

@@ -243,6 +243,8 @@ void TFrameTitleTemplate::BindLayerPageHandlers() {
     OnSwatch(Name, [this, Name] { ShapeBgSolidMouseDown(Name); });
   for (const char* Name : {"ShapeShapeSolid", "ShapeShapeGradient1", "ShapeShapeGradient2"})
     OnSwatch(Name, [this, Name] { ShapeShapeSolidMouseDown(Name); });
+  for (const char* Name : {"ShapeTextSolid", "ShapeTextGradient1", "ShapeTextGradient2"})
+    OnSwatch(Name, [this, Name] { ShapeTextSolidMouseDown(Name); });
   OnSwatch("ShapeTextConture", [this] { ShapeTextContureMouseDown(); });
   OnSwatch("ShapeTextShadow", [this] { ShapeTextShadowMouseDown(); });
   OnSwatch("ShapeShapeConture", [this] { ShapeShapeContureMouseDown(); });
@@ -257,6 +259,13 @@ void TFrameTitleTemplate::BindLayerPageHandlers() {
     connect(C, &QComboBox::currentIndexChanged, this, [this] { ComboBoxShapeGradientStyleChange(); });
   if (auto* B = Ctl<QAbstractButton>("ButtonShapeTexture"))
     connect(B, &QAbstractButton::clicked, this, [this] { ButtonShapeTextureClick(); });
+  for (const char* Name : {"RadioButtonTextSolid", "RadioButtonTextGradient", "RadioButtonTextTexture"})
+    if (auto* B = Ctl<QAbstractButton>(Name))
+      connect(B, &QAbstractButton::clicked, this, [this, B] { RadioButtonTextSolidClick(B); });
+  if (auto* C = Ctl<QComboBox>("ComboBoxTextGradientStyle"))
+    connect(C, &QComboBox::currentIndexChanged, this, [this] { ComboBoxTextGradientStyleChange(); });
+  if (auto* B = Ctl<QAbstractButton>("ButtonTextTexture"))
+    connect(B, &QAbstractButton::clicked, this, [this] { ButtonTextTextureClick(); });
   if (auto* B = Ctl<QAbstractButton>("ButtonClipartMask"))
     connect(B, &QAbstractButton::clicked, this, [this] { ButtonClipartMaskClick(); });
   if (auto* B = Ctl<QAbstractButton>("CheckBoxClipartMask"))
@@ -278,6 +287,11 @@ void TFrameTitleTemplate::BindLayerPageHandlers() {
       B->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { SettingsPanelToShape(); };
   }
   OnBar("ThickTextConture", [this] { ThickTextContureChange(); });
+  // A released text bar writes the text page back.
+  for (const char* Name : {"AngleTextShadow", "SmoothTextShadow", "SizeTextShadow", "TransparentTextShadow",
+                           "ThickTextConture", "TrackBarTextAlpha"})
+    if (auto* B = Ctl<TPosbar>(Name))
+      B->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { TextChange(true); };
   OnBar("ThickShapeConture", [this] { ThickShapeContureChange(); });
   if (auto* B = Ctl<TPosbar>("ThickShapeConture"))
     B->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ThickShapeContureMouseUp(); };
@@ -337,7 +351,6 @@ void TFrameTitleTemplate::BindLayerPageHandlers() {
   ProjectViewMenu->OnDblClick = [this](TObject*) { ProjectViewMenuDblClick(); };
   ProjectViewMenu->OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int32_t, int32_t) { ProjectViewMenuMouseUp(); };
   ProjectViewMenu->OnMouseEnter = [this](TObject*) { ProjectViewMenuMouseEnter(); };
-  ProjectViewMenu->OnMouseLeave = [this](TObject*) { ProjectViewMenuMouseLeave(); };
   InstallPageWheel();
 }
 

@@ -39,6 +39,7 @@ class QTimer;
 class TImageButton;
 class TPlayerImage;
 class TPlxLayer;
+class TPlxLayerPolygon;
 class TPlxProjectView;
 class TProjectSplicer;
 class TFrameTitleTemplate;
@@ -145,6 +146,7 @@ public:
   // Colour swatches.
   void ShapeBgSolidMouseDown(const char* Swatch);
   void ShapeShapeSolidMouseDown(const char* Swatch);
+  void ShapeTextSolidMouseDown(const char* Swatch);
   void ShapeTextContureMouseDown();
   void ShapeTextShadowMouseDown();
   void ShapeShapeContureMouseDown();
@@ -159,6 +161,9 @@ public:
   void RadioButtonShapeSolidClick(QAbstractButton* Sender);
   void ComboBoxShapeGradientStyleChange();
   void ButtonShapeTextureClick();
+  void RadioButtonTextSolidClick(QAbstractButton* Sender);
+  void ComboBoxTextGradientStyleChange();
+  void ButtonTextTextureClick();
   void ButtonClipartMaskClick();
   void CheckBoxClipartMaskClick(bool ByUser);
   // Shadows, outlines, transparency and the shape values.
@@ -188,7 +193,6 @@ public:
   void ProjectViewMenuDblClick();
   void ProjectViewMenuMouseUp();
   void ProjectViewMenuMouseEnter();
-  void ProjectViewMenuMouseLeave();
   bool FUpdateEffect = false;
   bool FDeletingLayer = false;
   QTimer *TimerScrollBoxPageTextSetFocus = nullptr, *TimerScrollBoxPageShapeSetFocus = nullptr;
@@ -208,7 +212,14 @@ private:
   void AlphaStep(const char* Label, const char* Bar, bool Picture);
   // The texture or mask gallery on Current; the file chosen, empty when cancelled.
   QString ChooseGalleryFile(int32_t Mode, const QString& Current);
-  bool FPipetteCursorSet = false;
+  // The fill controls of the page Kind ("Shape" or "Text"): its layer when the active one is of that
+  // kind (else null), its write-back, and the swatch, fill type, gradient style and texture handlers.
+  TPlxLayerPolygon* FillLayer(const char* Kind) const;
+  void FillWriteBack(const char* Kind);
+  void FillSwatchMouseDown(const char* Kind, const char* Swatch);
+  void FillTypeClick(const char* Kind, QAbstractButton* Sender);
+  void FillGradientStyleChange(const char* Kind);
+  void FillTextureClick(const char* Kind);
   template <class T>
   T* Ctl(const char* Name) const {
     return findChild<T*>(QString::fromLatin1(Name));

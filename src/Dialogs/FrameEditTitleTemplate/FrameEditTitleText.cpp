@@ -68,13 +68,12 @@ void TextBarsToShadow(QWidget* Page, TPlxEffectShadow& S) {
 void MakeTextOutlineRelative(TPlxLayerText& T) {
   TPlxStrokePolygon& Stroke = *T.Stroke();
   if (Stroke.Persent()) return;
-  const double H = T.Text()->Height();
-  if (!(H > 0) || !std::isfinite(H)) return;
+  const std::optional<double> W = RelativeOutlineWidth(Stroke.Width(), T.Text()->Height());
+  if (!W) return;
   T.BeginUpdate();
   try {
-    const float W = Stroke.Width();
     Stroke.SetPersent(true);
-    Stroke.SetWidth(float(W / H));
+    Stroke.SetWidth(float(*W));
   } catch (...) {
     T.EndUpdate(0);
     throw;
@@ -129,7 +128,7 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
       SetDown(this, "ButtonFontStyle1", false);
       SetDown(this, "ButtonFontStyle2", false);
       ReleaseAlignment(this);
-      for (const char* N : {"ShapeTextSolid", "ShapeTextShadow", "ShapeTextConture"}) SetSwatchColor(Find(this, N), 0);
+      for (const char* N : {"ShapeTextSolid", "ShapeTextShadow", "ShapeTextConture"}) SetSwatchColor(N, 0);
       SetDown(this, "CheckBoxTextShadow", false);
       SetDown(this, "CheckBoxTextConture", false);
     }
@@ -168,15 +167,15 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   SetDown(this, "RadioButtonTextSolid", Fill.Mode() == fm_Solid);
   SetDown(this, "RadioButtonTextGradient", Fill.Mode() == fm_Gradient);
   SetDown(this, "RadioButtonTextTexture", Fill.Mode() == fm_Texture);
-  SetSwatchColor(Find(this, "ShapeTextSolid"), WinColor(Fill.Solid()));
+  SetSwatchColor("ShapeTextSolid", WinColor(Fill.Solid()));
   if (auto* E = Find<QLineEdit>(this, "EditTextTexture")) E->setText(Fill.Texture()->FileName());
   SetCombo(this, "ComboBoxTextGradientStyle", int32_t(Fill.Gradient()->Style()));
   const TArrayOfColor32& Colors = Fill.Gradient()->Colors();
-  SetSwatchColor(Find(this, "ShapeTextGradient1"), Colors.size() >= 1 ? WinColor(Colors[0]) : TColor(0));
-  SetSwatchColor(Find(this, "ShapeTextGradient2"), Colors.size() >= 2 ? WinColor(Colors[1]) : TColor(0xFFFFFF));
+  SetSwatchColor("ShapeTextGradient1", Colors.size() >= 1 ? WinColor(Colors[0]) : TColor(0));
+  SetSwatchColor("ShapeTextGradient2", Colors.size() >= 2 ? WinColor(Colors[1]) : TColor(0xFFFFFF));
   if (TPlxEffectShadow* S = EffectOf<TPlxEffectShadow>(T)) {
     SetDown(this, "CheckBoxTextShadow", S->Enable());
-    SetSwatchColor(Find(this, "ShapeTextShadow"), WinColor(S->Color()));
+    SetSwatchColor("ShapeTextShadow", WinColor(S->Color()));
     ShadowToTextBars(this, *S);
   }
   TPlxStrokePolygon& Stroke = *T->Stroke();
@@ -185,7 +184,7 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   if (QWidget* Thick = Find(this, "ThickTextConture"))
     SetBarPos(Thick, Stroke.Persent() ? RoundEven(Stroke.Width() * BarMax(Thick) * ThickTag(Thick))
                                       : RoundEven(Stroke.Width()));
-  SetSwatchColor(Find(this, "ShapeTextConture"), WinColor(Stroke.Solid()));
+  SetSwatchColor("ShapeTextConture", WinColor(Stroke.Solid()));
   if (R) {
     SetCombo(this, "TextRunLineHorizDirection", int32_t(R->RunLineHorizDirection));
     SetCombo(this, "TextRunLineVertDirection", int32_t(R->RunLineVertDirection));
@@ -214,7 +213,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
     TPlxFillPolygon& Fill = *T->Fill();
     if (Down(this, "RadioButtonTextSolid")) {
       Fill.SetMode(fm_Solid);
-      Fill.SetSolid(Color32(SwatchColor(Find(this, "ShapeTextSolid"))));
+      Fill.SetSolid(Color32(SwatchColor("ShapeTextSolid")));
     }
     if (Down(this, "RadioButtonTextTexture")) {
       Fill.SetMode(fm_Texture);
@@ -223,8 +222,8 @@ void TFrameTitleTemplate::SettingsPanelToText() {
     if (Down(this, "RadioButtonTextGradient")) {
       Fill.SetMode(fm_Gradient);
       Fill.Gradient()->SetStyle(TPlxGradientStyle(std::max(0, ComboIndex(this, "ComboBoxTextGradientStyle"))));
-      Fill.Gradient()->SetColors({Color32(SwatchColor(Find(this, "ShapeTextGradient1"))),
-                                  Color32(SwatchColor(Find(this, "ShapeTextGradient2")))});
+      Fill.Gradient()->SetColors({Color32(SwatchColor("ShapeTextGradient1")),
+                                  Color32(SwatchColor("ShapeTextGradient2"))});
     }
     TFontStyles Style;
     if (Down(this, "ButtonFontStyle1")) Style = fsBold;

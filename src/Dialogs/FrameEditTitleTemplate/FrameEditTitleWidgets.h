@@ -1,5 +1,5 @@
 // The title editor's page controls found by name, and their values read and set whatever widget
-// class stands for them (a bar may be a TPosbar or a slider, a swatch a shape or a plain frame).
+// class stands for them (a bar may be a TPosbar or a slider).
 #pragma once
 
 #include <QAbstractButton>
@@ -56,24 +56,11 @@ inline void SetTag(QObject* O, int32_t Value) {
   if (O) O->setProperty("Tag", Value);
 }
 
-// A swatch's window colour (blue, green, red).
-inline TColor SwatchColor(const QWidget* W) {
-  if (auto* S = dynamic_cast<const TShape*>(W)) return S->Brush().Color();
-  const QVariant V = W ? W->property("Color") : QVariant();
-  return V.isValid() ? TColor(V.toUInt()) : TColor(0x808080);
-}
-inline void SetSwatchColor(QWidget* W, TColor C) {
-  if (!W) return;
-  if (auto* S = dynamic_cast<TShape*>(W)) {
-    S->Brush().SetColor(C);
-    S->update();
-    return;
-  }
-  W->setProperty("Color", uint32_t(C));
-  W->setStyleSheet(QStringLiteral("QFrame { background-color: #%1%2%3; border: 1px solid #353B47; }")
-                       .arg(C & 0xFF, 2, 16, QLatin1Char('0'))
-                       .arg((C >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                       .arg((C >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+// The open dialog's one filter for pictures: its caption lists the patterns the way the dialog shows them.
+inline QString PictureFilter() {
+  return QStringLiteral(
+      "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
+      "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
 }
 
 inline bool Down(const QWidget* Root, const char* Name) {
