@@ -98,7 +98,8 @@ void TFrameTitleTemplate::BindTextStyles() {
     PageControlText->insertWidget(0, BrowserTextStyles);
     if (Old && Old != BrowserTextStyles) {
       PageControlText->removeWidget(Old);
-      Old->deleteLater();
+      // Gone at once: the place holder bears the browser's name.
+      delete Old;
     }
   }
   BrowserTextStyles->OnMouseDown = [this](TObject*, TMouseButton B, TShiftState S, int32_t X, int32_t Y) {
