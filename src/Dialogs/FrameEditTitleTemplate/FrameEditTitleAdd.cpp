@@ -92,7 +92,7 @@ struct TDocBracket {
 // The outline thickness bar's range and tag on a page (its form's values when the bar is missing).
 std::pair<int32_t, int32_t> ThickBar(const QWidget* Root, const char* Name) {
   const QWidget* Bar = Find(Root, Name);
-  return {Bar ? BarMax(Bar) : 100, Bar ? Tag(Bar) : 10};
+  return {Bar ? BarMax(Bar) : 100, Bar ? PosbarTag(Bar) : 10};
 }
 
 }  // namespace

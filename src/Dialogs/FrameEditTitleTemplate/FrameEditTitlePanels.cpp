@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/titles/TitleLayerSettings.h"
 #include "controls/VXShape.h"
@@ -556,13 +557,7 @@ void TFrameTitleTemplate::SettingsShapeToPanel() {
   if (auto* S = L->Effects()->FindIs<TPlxEffectShadow>()) {
     SetChecked(Ctl<QAbstractButton>("CheckBoxShapeShadow"), S->Enable());
     SetSwatchColor("ShapeShapeShadow", WinColor(S->Color()));
-    auto* Smooth = Ctl<TPosbar>("SmoothShapeShadow");
-    const TTitleShadowBars B =
-        ShadowBarsOf({S->Angle(), S->Size(), S->Transparent(), S->Smooth()}, S->Persent(), Smooth ? int32_t(Smooth->Max()) : 100);
-    SetBar(Ctl<TPosbar>("AngleShapeShadow"), B.Angle);
-    if (B.HasSize) SetBar(Ctl<TPosbar>("SizeShapeShadow"), B.Size);
-    SetBar(Ctl<TPosbar>("TransparentShapeShadow"), B.Strength);
-    SetBar(Smooth, B.Smooth);
+    title_page::ShadowToBars(this, "Shape", *S);
   }
   // Outline: kept relative to the shape.
   TPlxStrokePolygon* Stroke = L->Stroke();
@@ -654,15 +649,7 @@ void TFrameTitleTemplate::SettingsPanelToShape() {
       const TColor32 Solid = Fill->Solid();
       Fill->SetSolid(0);
       Fill->SetSolid(Solid);
-      if (Shadow) {
-        const TTitleShadowValues V = ShadowOfBars({Pos("AngleShapeShadow"), Pos("SizeShapeShadow"),
-                                                   Pos("TransparentShapeShadow"), Pos("SmoothShapeShadow")},
-                                                  Max("SmoothShapeShadow"));
-        Shadow->SetAngle(float(V.Angle));
-        Shadow->SetSize(float(V.Size));
-        Shadow->SetTransparent(float(V.Transparent));
-        Shadow->SetSmooth(float(V.Smooth));
-      }
+      if (Shadow) title_page::BarsToShadow(this, "Shape", *Shadow);
     }
     TPlxStrokePolygon* Stroke = L->Stroke();
     Stroke->SetEnable(Checked("CheckBoxShapeConture"));

@@ -41,28 +41,6 @@ namespace {
 
 constexpr int32_t kMemoMaxLength = 255;
 
-// The outline thickness bar's divisor: its tag, 1 when below 1.
-int32_t ThickTag(const QWidget* Bar) {
-  const int32_t t = Tag(Bar);
-  return t < 1 ? 1 : t;
-}
-
-// The shadow bars of the text page from the shadow effect, and back.
-void ShadowToTextBars(QWidget* Page, const TPlxEffectShadow& S) {
-  QWidget* Smooth = Find(Page, "SmoothTextShadow");
-  SetBarPos(Find(Page, "AngleTextShadow"), RoundEven(S.Angle() / std::numbers::pi * 180));
-  if (S.Persent()) SetBarPos(Find(Page, "SizeTextShadow"), RoundEven(S.Size() * 1000));
-  SetBarPos(Find(Page, "TransparentTextShadow"), RoundEven((1 - S.Transparent()) * 100));
-  if (Smooth) SetBarPos(Smooth, RoundEven(BarMax(Smooth) * S.Smooth() * 10));
-}
-void TextBarsToShadow(QWidget* Page, TPlxEffectShadow& S) {
-  QWidget* Smooth = Find(Page, "SmoothTextShadow");
-  S.SetAngle(float(BarPos(Find(Page, "AngleTextShadow")) / 180.0 * std::numbers::pi));
-  S.SetSize(float(BarPos(Find(Page, "SizeTextShadow")) / 1000.0));
-  S.SetTransparent(float(1 - BarPos(Find(Page, "TransparentTextShadow")) / 100.0));
-  if (Smooth && BarMax(Smooth) > 0) S.SetSmooth(float(BarPos(Smooth) / double(BarMax(Smooth)) / 10));
-}
-
 // An absolute outline width of a text layer made a fraction of its text height. A height of 0 or
 // one that is no number leaves the width and its mode as they are.
 void MakeTextOutlineRelative(TPlxLayerText& T) {
@@ -176,13 +154,13 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   if (TPlxEffectShadow* S = EffectOf<TPlxEffectShadow>(T)) {
     SetDown(this, "CheckBoxTextShadow", S->Enable());
     SetSwatchColor("ShapeTextShadow", WinColor(S->Color()));
-    ShadowToTextBars(this, *S);
+    ShadowToBars(this, "Text", *S);
   }
   TPlxStrokePolygon& Stroke = *T->Stroke();
   SetDown(this, "CheckBoxTextConture", Stroke.Enable());
   MakeTextOutlineRelative(*T);
   if (QWidget* Thick = Find(this, "ThickTextConture"))
-    SetBarPos(Thick, Stroke.Persent() ? RoundEven(Stroke.Width() * BarMax(Thick) * ThickTag(Thick))
+    SetBarPos(Thick, Stroke.Persent() ? OutlineBarOfWidth(Stroke.Width(), BarMax(Thick), PosbarTag(Thick))
                                       : RoundEven(Stroke.Width()));
   SetSwatchColor("ShapeTextConture", WinColor(Stroke.Solid()));
   if (R) {
@@ -240,7 +218,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
     TPlxStrokePolygon& Stroke = *T->Stroke();
     Stroke.SetEnable(Down(this, "CheckBoxTextConture"));
     if (QWidget* Thick = Find(this, "ThickTextConture"); Thick && BarMax(Thick) > 0)
-      Stroke.SetWidth(float(BarPos(Thick) / double(BarMax(Thick)) / ThickTag(Thick)));
+      Stroke.SetWidth(float(OutlineWidthOfBar(BarPos(Thick), BarMax(Thick), PosbarTag(Thick), true)));
     if (TPlxText::SplitLines(T->Data).isEmpty()) T->Data = QStringLiteral("0x1\r\n");
     if (!Typed.isEmpty()) {
       auto* Page = dynamic_cast<TPlxPage*>(ProjectViewMenu->View()->Pages()->Item(0));
@@ -259,7 +237,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
       const TColor32 Solid = Fill.Solid();
       Fill.SetSolid(0);
       Fill.SetSolid(Solid);
-      if (Shadow) TextBarsToShadow(this, *Shadow);
+      if (Shadow) BarsToShadow(this, "Text", *Shadow);
     }
   };
   try {
@@ -349,19 +327,7 @@ void TFrameTitleTemplate::BindTextPageHandlers() {
   SetDown(this, "CheckBoxProp1", true);
   if (auto* Fonts = Find<QComboBox>(this, "ComboBoxFonts"); Fonts && Fonts->count() == 0)
     Fonts->addItems(QFontDatabase::families());
-  const struct {
-    const char* Name;
-    int32_t Min, Max;
-  } Ranges[] = {{"TrackBarTextAlpha", 0, 100},    {"AngleTextShadow", 0, 360}, {"SmoothTextShadow", 0, 100},
-                {"SizeTextShadow", 0, 200},       {"TransparentTextShadow", 0, 100}, {"ThickTextConture", 0, 100}};
-  for (const auto& R : Ranges)
-    if (QWidget* Bar = Find(this, R.Name)) SetBarRange(Bar, R.Min, R.Max);
-  if (QWidget* Thick = Find(this, "ThickTextConture"); Thick && Tag(Thick) == 0) SetTag(Thick, 10);
-  if (!Find(this, "EditTextTexture")) {
-    auto* E = new QLineEdit(Find(this, "PanelPageText"));
-    E->setObjectName(QStringLiteral("EditTextTexture"));
-    E->hide();
-  }
+  // The bars' ranges, the outline bar's tag and the texture field are the layer pages' binding.
 
   // The memo and the controls that share its change handler.
   connect(MemoText, &QPlainTextEdit::textChanged, this, [this] {

@@ -557,6 +557,55 @@ TEST(FrameEditTitlePages, TextureWithoutATextureGoesBackWhenCancelled) {
   EXPECT_EQ(P.C<QLineEdit>("EditShapeTexture")->text(), Tex);
 }
 
+// The text page's fill controls reach the text layer: the swatches, the fill types (a texture type
+// cancelled in the gallery goes back), the gradient style, the texture button, and a released bar.
+TEST(FrameEditTitlePages, TextFillControls) {
+  TWatchdog Dog(180);
+  TPages P(QStringLiteral("pages-text-fill"));
+  auto* T = dynamic_cast<TPlxLayerText*>(P.Layer(0));
+  ASSERT_TRUE(T);
+  T->Fill()->SetMode(fm_Solid);
+  T->Fill()->Texture()->SetFileName(QString());
+  P.Select(T);
+  P.C<QStackedWidget>("PageControlText")->setCurrentWidget(P.C<QWidget>("TabSheetTextOptions"));
+  QApplication::processEvents();
+
+  P.PickColour("ShapeTextSolid", QColor(10, 200, 30));
+  EXPECT_EQ(T->Fill()->Mode(), fm_Solid);
+  EXPECT_EQ(T->Fill()->Solid(), Color32(10, 200, 30));
+  EXPECT_EQ(P.F->SwatchColor("ShapeTextSolid"), Win(10, 200, 30));
+
+  P.Click("RadioButtonTextGradient");
+  EXPECT_EQ(T->Fill()->Mode(), fm_Gradient);
+  P.PickColour("ShapeTextGradient2", QColor(1, 1, 250));
+  ASSERT_GE(T->Fill()->Gradient()->Colors().size(), 2u);
+  EXPECT_EQ(T->Fill()->Gradient()->Colors().at(1), Color32(1, 1, 250));
+  P.C<QComboBox>("ComboBoxTextGradientStyle")->setCurrentIndex(int(gsButterfly));
+  EXPECT_EQ(T->Fill()->Gradient()->Style(), gsButterfly);
+
+  // "Текстура" without a texture, the gallery cancelled: back to the gradient.
+  P.ClickWithGallery("RadioButtonTextTexture", QString());
+  EXPECT_TRUE(P.Checked("RadioButtonTextGradient"));
+  EXPECT_FALSE(P.Checked("RadioButtonTextTexture"));
+  EXPECT_EQ(T->Fill()->Mode(), fm_Gradient);
+  const QString Tex = P.Fixture.Folder + QStringLiteral("text-texture.png");
+  const QString Tex2 = P.Fixture.Folder + QStringLiteral("text-texture-2.png");
+  QImage(8, 8, QImage::Format_ARGB32).save(Tex);
+  QImage(8, 8, QImage::Format_ARGB32).save(Tex2);
+  P.ClickWithGallery("RadioButtonTextTexture", Tex);
+  EXPECT_EQ(T->Fill()->Mode(), fm_Texture);
+  EXPECT_EQ(T->Fill()->Texture()->FileName(), Tex);
+  P.ClickWithGallery("ButtonTextTexture", Tex2);
+  EXPECT_EQ(T->Fill()->Texture()->FileName(), Tex2);
+
+  // A text bar released writes the page back.
+  TPosbar* Alpha = P.Bar("TrackBarTextAlpha");
+  Alpha->SetPosition(40);
+  ASSERT_TRUE(Alpha->OnMouseUp);
+  Alpha->OnMouseUp(Alpha, mbLeft, TShiftState(), 0, 0);
+  EXPECT_NEAR(T->Transparent(), 0.4f, 1e-6);
+}
+
 TEST(FrameEditTitlePages, DurationFieldsTakeTheSpanBeforeTheTimes) {
   TPages P(QStringLiteral("pages-durations"));
   auto* Short = P.Layer(3);
