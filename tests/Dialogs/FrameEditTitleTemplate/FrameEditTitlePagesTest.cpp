@@ -22,6 +22,7 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "controls/DlgGallery.h"
 #include "controls/VxSpinEdit.h"
 #include "platform/raster/Bitmap32.h"
@@ -38,23 +39,9 @@ namespace {
 
 constexpr double kPi = 3.14159265358979323846;
 
-// An editor in the edit mode over the fixture title.
-struct TPages {
-  std::unique_ptr<TFrameTitleTemplate> F;
-  TTitleFixture Fixture;
-  explicit TPages(const QString& Name) {
-    Fixture = MakeTitleFixture(Name);
-    F = std::make_unique<TFrameTitleTemplate>(nullptr);
-    F->resize(1000, 640);
-    F->show();
-    F->SetDuration(Fixture.Duration);
-    F->TypeItem = 2;
-    F->TemplateName = Fixture.Folder + QStringLiteral("Fixture.acdt");
-    F->TemplateData = Fixture.TemplateString;
-    F->FormShow();
-  }
-  TPlxPage* Page() const { return dynamic_cast<TPlxPage*>(F->ProjectViewMenu->View()->Pages()->Item(0)); }
-  TPlxLayer* Layer(int i) const { return dynamic_cast<TPlxLayer*>(Page()->Layers()->Item(i)); }
+// An editor in the edit mode over the fixture title; a selection fills the pages.
+struct TPages : TTitleEditorFrame {
+  using TTitleEditorFrame::TTitleEditorFrame;
   void Select(TPlxLayer* L) const {
     TPlxView* V = F->ProjectViewMenu->View();
     V->UnSelectLayer(false);

@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
@@ -43,26 +44,9 @@
 
 namespace {
 
-// The fixture title open for editing (mode 2) in a shown frame.
-struct TTextPageFrame {
-  std::unique_ptr<TFrameTitleTemplate> F;
-  TTitleFixture Fixture;
-  explicit TTextPageFrame(const QString& Name) {
-    Fixture = MakeTitleFixture(Name);
-    F = std::make_unique<TFrameTitleTemplate>(nullptr);
-    F->resize(1000, 640);
-    F->show();
-    F->SetDuration(Fixture.Duration);
-    F->TypeItem = 2;
-    F->TemplateName = Fixture.Folder + QStringLiteral("Fixture.acdt");
-    F->TemplateData = Fixture.TemplateString;
-    F->FormShow();
-  }
-  TPlxView* View() const { return F->ProjectViewMenu->View(); }
-  TPlxPage* Page() const { return dynamic_cast<TPlxPage*>(View()->Pages()->Item(0)); }
-  int Count() const { return Page()->Layers()->Count(); }
-  TPlxLayer* Layer(int i) const { return dynamic_cast<TPlxLayer*>(Page()->Layers()->Item(i)); }
-  TPlxLayer* Last() const { return Layer(Count() - 1); }
+// The fixture title in the editor; a selection here runs no page fill of its own.
+struct TTextPageFrame : TTitleEditorFrame {
+  using TTitleEditorFrame::TTitleEditorFrame;
   void Select(TPlxLayer* L) const {
     View()->UnSelectLayer(false);
     View()->SelectLayer(L, false);
