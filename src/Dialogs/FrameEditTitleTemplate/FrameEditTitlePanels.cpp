@@ -253,20 +253,16 @@ void TFrameTitleTemplate::BindLayerPageHandlers() {
   OnSwatch("ShapeImageConture", [this] { ShapeImageContureMouseDown(); });
 
   // Shape fills and textures, the picture's mask.
-  for (const char* Name : {"RadioButtonShapeSolid", "RadioButtonShapeGradient", "RadioButtonShapeTexture"})
-    if (auto* B = Ctl<QAbstractButton>(Name))
-      connect(B, &QAbstractButton::clicked, this, [this, B] { RadioButtonShapeSolidClick(B); });
-  if (auto* C = Ctl<QComboBox>("ComboBoxShapeGradientStyle"))
-    connect(C, &QComboBox::currentIndexChanged, this, [this] { ComboBoxShapeGradientStyleChange(); });
-  if (auto* B = Ctl<QAbstractButton>("ButtonShapeTexture"))
-    connect(B, &QAbstractButton::clicked, this, [this] { ButtonShapeTextureClick(); });
-  for (const char* Name : {"RadioButtonTextSolid", "RadioButtonTextGradient", "RadioButtonTextTexture"})
-    if (auto* B = Ctl<QAbstractButton>(Name))
-      connect(B, &QAbstractButton::clicked, this, [this, B] { RadioButtonTextSolidClick(B); });
-  if (auto* C = Ctl<QComboBox>("ComboBoxTextGradientStyle"))
-    connect(C, &QComboBox::currentIndexChanged, this, [this] { ComboBoxTextGradientStyleChange(); });
-  if (auto* B = Ctl<QAbstractButton>("ButtonTextTexture"))
-    connect(B, &QAbstractButton::clicked, this, [this] { ButtonTextTextureClick(); });
+  for (const char* Kind : {"Shape", "Text"}) {
+    const QString K = QLatin1String(Kind);
+    for (const char* Type : {"Solid", "Gradient", "Texture"})
+      if (auto* B = findChild<QAbstractButton*>(QStringLiteral("RadioButton") + K + QLatin1String(Type)))
+        connect(B, &QAbstractButton::clicked, this, [this, Kind, B] { FillTypeClick(Kind, B); });
+    if (auto* C = findChild<QComboBox*>(QStringLiteral("ComboBox") + K + QStringLiteral("GradientStyle")))
+      connect(C, &QComboBox::currentIndexChanged, this, [this, Kind] { FillGradientStyleChange(Kind); });
+    if (auto* B = findChild<QAbstractButton*>(QStringLiteral("Button") + K + QStringLiteral("Texture")))
+      connect(B, &QAbstractButton::clicked, this, [this, Kind] { FillTextureClick(Kind); });
+  }
   if (auto* B = Ctl<QAbstractButton>("ButtonClipartMask"))
     connect(B, &QAbstractButton::clicked, this, [this] { ButtonClipartMaskClick(); });
   if (auto* B = Ctl<QAbstractButton>("CheckBoxClipartMask"))
@@ -521,10 +517,7 @@ void TFrameTitleTemplate::SettingsPanelToImage() {
   auto* L = dynamic_cast<TPlxLayerPicture*>(ActiveLayer());
   if (!L) return;
   UpdateLayerComponents();
-  auto Checked = [this](const char* Name) {
-    auto* B = Ctl<QAbstractButton>(Name);
-    return B && B->isChecked();
-  };
+  auto Checked = [this](const char* Name) { return title_page::Down(this, Name); };
   InBracket(L, [&] {
     if (auto* B = Ctl<TPosbar>("TrackBarImageAlpha")) L->SetTransparent(float(TransparentOfAlphaBar(int32_t(B->Position()))));
     L->SetProp(Checked("CheckBoxProp2"));
@@ -611,10 +604,7 @@ void TFrameTitleTemplate::SettingsPanelToShape() {
   auto* L = dynamic_cast<TPlxLayerShape*>(ActiveLayer());
   if (!L) return;
   UpdateLayerComponents();
-  auto Checked = [this](const char* Name) {
-    auto* B = Ctl<QAbstractButton>(Name);
-    return B && B->isChecked();
-  };
+  auto Checked = [this](const char* Name) { return title_page::Down(this, Name); };
   auto Pos = [this](const char* Name) -> int32_t {
     auto* B = Ctl<TPosbar>(Name);
     return B ? int32_t(B->Position()) : 0;
