@@ -676,6 +676,10 @@ TEST(FrameEditTitleEyedroppers, ACanvasPixelColoursEachTarget) {
     ASSERT_TRUE(P.F->PipetteDown());
     EXPECT_TRUE(P.F->ProjectViewMenu->HasToolCursor());
     EXPECT_EQ(P.F->ProjectViewMenu->cursor().shape(), PipetteCursor().shape());
+    // Entering the canvas keeps the eyedropper's own cursor, no other laid over the program.
+    P.F->ProjectViewMenuMouseEnter();
+    EXPECT_EQ(P.F->ProjectViewMenu->cursor().shape(), PipetteCursor().shape());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     P.F->PipetteCanvasClick(At);
     EXPECT_FALSE(P.F->PipetteDown());
     EXPECT_EQ(P.F->SwatchColor(R.Swatch), Bg);
