@@ -3,7 +3,9 @@
 // of the same canvas ("ratio", target 1.3 at most); and the pass alone beside the players' per-time
 // update of the same document (target 1.2 at most); one keystroke in the text page's memo on a
 // 200-character text layer (write-back, fit, render and the canvas's repaint) beside the layer's own
-// SetText and the same repaint (target 1.3 at most). All timed in the same run.
+// SetText and the same repaint (target 1.3 at most); one step of a shape page's shadow bar in the
+// editor (the bar's handler and the canvas's repaint) beside the shadow's own setter and the same
+// repaint (target 1.3 at most). All timed in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QImage>
@@ -17,6 +19,7 @@
 #include "Units/project/LibTitleAnimation.h"
 #include "Units/titles/TitlePreviewPass.h"
 #include "plx/PlxCollection.h"
+#include "plx/PlxEffect.h"
 #include "plx/PlxFormat.h"
 #include "plx/PlxLayer.h"
 #include "plx/PlxLayerShape.h"
@@ -126,8 +129,38 @@ void BM_TitleEditor_MemoKeystroke(benchmark::State& State) {
       });
 }
 
+void BM_TitleEditor_ShadowBarStep(benchmark::State& State) {
+  TFrameTitleTemplate Frame(nullptr);
+  Frame.resize(1400, 700);
+  Frame.SetDuration(kDuration);
+  TPlxProjectView* Canvas = Frame.ProjectViewMenu;
+  FillTwelveLayers(Canvas->View());
+  Canvas->resize(960, 540);
+  Canvas->SetViewScale(TFloatPoint(1, 1));
+  auto* Page = dynamic_cast<TPlxPage*>(Canvas->View()->Pages()->Item(0));
+  auto* Shape = dynamic_cast<TPlxLayer*>(Page->Layers()->Item(2));
+  Canvas->View()->SelectLayer(Shape, false);
+  Frame.ProjectViewMenuChangeActiveLayer();
+  auto* Shadow = Shape->Effects()->FindIs<TPlxEffectShadow>();
+  TPosbar* Angle = Frame.findChild<TPosbar*>(QStringLiteral("AngleShapeShadow"));
+  QImage Surface(960, 540, QImage::Format_ARGB32_Premultiplied);
+  int64_t Step = 0;
+  bench::RunAgainstQt(
+      State, 960.0 * 540.0, [&] { Step = (Step + 7) % 360; },
+      [&] {
+        Angle->SetPosition(Step);
+        Frame.AngleShapeShadowChange();
+        Canvas->render(&Surface);
+      },
+      [&] {
+        Shadow->SetAngle(float((Step + 3) % 360) / 180 * 3.14159265f);
+        Canvas->render(&Surface);
+      });
+}
+
 }  // namespace
 
 BENCHMARK(BM_TitleEditor_MemoKeystroke)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TitleEditor_ShadowBarStep)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PlaybackTick)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TitleEditor_PassBesidePlayersUpdate)->UseManualTime()->Unit(benchmark::kMicrosecond);

@@ -45,20 +45,6 @@ namespace {
 
 TColor32 TextColor32(TColor C) { return 0xFF000000u | ((C & 0xFF) << 16) | (C & 0xFF00) | ((C >> 16) & 0xFF); }
 
-// The texture gallery opened on Current (a name relative to the program folder looked up there, never
-// above it); the file chosen, empty when cancelled.
-QString ChooseTexture(QWidget* Owner, const QString& Current) {
-  TFormGallery gallery(Owner);
-  gallery.SetMode(gmTextures);
-  gallery.GalleryFile = Current;
-  if (!QFileInfo(Current).isFile() && QDir::isRelativePath(Current) &&
-      !QDir::fromNativeSeparators(Current).split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
-      QFileInfo(AppPath + Current).isFile())
-    gallery.GalleryFile = AppPath + Current;
-  if (gallery.ShowModal() != mrOk) return QString();
-  return gallery.GalleryFile;
-}
-
 // Change inside the overlay bracket and Object's own update bracket, both closed on every way out.
 template <class TObj, class F>
 void InTextBrackets(TMainForm& W, TObj* Object, F&& Change) {
@@ -258,7 +244,7 @@ void TMainForm::RadioButtonTextSolidClick(QObject* Sender) {
   // The texture wants a file: the gallery is asked; cancelled, the fill goes back and no step stays.
   QString texture = EditTextTexture->text();
   if (radio == RadioButtonTextTexture && (texture.isEmpty() || Sender == RadioButtonTextTexture)) {
-    const QString chosen = ChooseTexture(this, texture);
+    const QString chosen = ChooseGalleryFileOf(this, gmTextures, texture);
     if (chosen.isEmpty()) {
       (before == fm_Gradient ? RadioButtonTextGradient : before == fm_Texture ? RadioButtonTextTexture : RadioButtonTextSolid)
           ->setChecked(true);

@@ -1,6 +1,7 @@
 #include "controls/DlgGallery.h"
 
 #include <QFileDialog>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QHBoxLayout>
@@ -169,3 +170,16 @@ void TFormGallery::resizeEvent(QResizeEvent* Event) {
   QDialog::resizeEvent(Event);
   FitBrowser();
 }
+
+QString ChooseGalleryFileOf(QWidget* Owner, TGalleryMode Mode, const QString& Current) {
+  TFormGallery gallery(Owner);
+  gallery.SetMode(Mode);
+  gallery.GalleryFile = Current;
+  if (!Current.isEmpty() && !QFileInfo(Current).isFile() && QDir::isRelativePath(Current) &&
+      !QDir::fromNativeSeparators(Current).split(QLatin1Char('/')).contains(QStringLiteral("..")) &&
+      QFileInfo(AppPath + Current).isFile())
+    gallery.GalleryFile = AppPath + Current;
+  if (gallery.ShowModal() != mrOk) return QString();
+  return gallery.GalleryFile;
+}
+

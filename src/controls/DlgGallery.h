@@ -56,3 +56,8 @@ private:
   TGalleryMode fMode = gmTextures;
   QString fGelleryTexturesCaption;
 };
+
+// The gallery in Mode opened over Owner on Current (a name relative to the program folder is looked
+// up there, never above it; a name found nowhere is offered as written); the file chosen, empty when
+// cancelled.
+QString ChooseGalleryFileOf(QWidget* Owner, TGalleryMode Mode, const QString& Current);

@@ -119,6 +119,7 @@
 #include "app/Startup.h"
 #include "support/ProjectGenerator.h"
 #include "support/TestSupport.h"
+#include "plx/PlxStroke.h"
 #include "support/TitleFixtures.h"
 #include "Units/timeline/TimeLineBlock.h"
 #include "Units/timeline/TimeLineBlockLayers.h"
@@ -1754,6 +1755,28 @@ int main(int argc, char** argv) {
         }
         editor.hide();
         grabDialog(&editor, "TitleEditor");
+        // The shape page on a selected star: its fill, shape values, shadow and outline rows.
+        if (V->Pages()->Count() > 0) {
+          auto* star = TPlxLayerShapeStar::Create(dynamic_cast<TPlxPage*>(V->Pages()->Item(0)));
+          star->SetLocation(TFloatRect(380, 120, 580, 320));
+          star->Fill()->SetSolid(0xFFF0B428u);
+          star->Stroke()->SetEnable(true);
+          star->Stroke()->SetSolid(0xFF202020u);
+          V->UnSelectLayer(false);
+          V->SelectLayer(star, false);
+          frame->ProjectViewMenuChangeActiveLayer();
+          editor.show();
+          Pump(400);
+          const QImage shape = editor.grab().toImage();
+          QWidget* shapePage = frame->TabSheetShape;
+          const QRect pageRect(shapePage->mapTo(&editor, QPoint(0, 0)), shapePage->size());
+          if (frame->PageControlEditor->currentWidget() != shapePage || DistinctColours(shape, pageRect) < 6) {
+            std::fprintf(stderr, "shot: the title editor's shape page shows %d colours\n", DistinctColours(shape, pageRect));
+            ++failures;
+          }
+          editor.hide();
+          grabDialog(&editor, "TitleEditorShapePage");
+        }
         frame->FrameClose();
       }
     }

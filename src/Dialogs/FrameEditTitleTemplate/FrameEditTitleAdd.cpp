@@ -38,10 +38,6 @@ const char* const kShapeItems[9][2] = {
     {"PMS_AddTrapeze", "Добавить трапецию"},        {"PMS_AddRombus", "Добавить ромб"},
     {"PMS_AddArc", "Добавить дугу"}};
 
-const QString kPictureFilter = QStringLiteral(
-    "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
-    "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
-
 // The shadow, contour and outline defaults of D on L.
 void ApplyNewLayerDefaults(TPlxLayer* L, const TTitleNewLayerDefaults& D) {
   if (auto* S = EffectOf<TPlxEffectShadow>(L)) {
@@ -96,7 +92,7 @@ struct TDocBracket {
 // The outline thickness bar's range and tag on a page (its form's values when the bar is missing).
 std::pair<int32_t, int32_t> ThickBar(const QWidget* Root, const char* Name) {
   const QWidget* Bar = Find(Root, Name);
-  return {Bar ? BarMax(Bar) : 100, Bar ? Tag(Bar) : 10};
+  return {Bar ? BarMax(Bar) : 100, Bar ? PosbarTag(Bar) : 10};
 }
 
 }  // namespace
@@ -184,7 +180,7 @@ void TFrameTitleTemplate::ButtonAddImageClick() {
     ~TEnable() { W->setEnabled(true); }
   } Enable{ProjectViewMenu};
   {
-    QFileDialog Dialog(window(), QString(), QString(), kPictureFilter);
+    QFileDialog Dialog(window(), QString(), QString(), PictureFilter());
     Dialog.setObjectName(QStringLiteral("OpenDialog"));
     Dialog.setOption(QFileDialog::DontUseNativeDialog);
     Dialog.setFileMode(QFileDialog::ExistingFiles);

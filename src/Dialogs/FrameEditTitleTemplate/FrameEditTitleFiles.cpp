@@ -85,6 +85,7 @@ void TFrameTitleTemplate::FormShow() {
   UpdateVisibleLayersAt(Mid);
   FPlayerTitle->Seek(Mid * 1000, TSeekFlags{}, true);
   SettingsTimesToPanel();
+  SettingsBkgndToPanel();
   UpdateLayerComponents();
   emit ModeShown();
 }

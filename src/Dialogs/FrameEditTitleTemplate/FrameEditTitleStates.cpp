@@ -88,10 +88,13 @@ void TFrameTitleTemplate::ProjectViewMenuChangeActiveLayer() {
     }
     if (dynamic_cast<TPlxLayerText*>(A))
       PageControlEditor->setCurrentWidget(TabSheetText);
-    else if (dynamic_cast<TPlxLayerPicture*>(A))
+    else if (dynamic_cast<TPlxLayerPicture*>(A)) {
+      SettingsImageToPanel();
       PageControlEditor->setCurrentWidget(TabSheetImage);
-    else if (dynamic_cast<TPlxLayerShape*>(A))
+    } else if (dynamic_cast<TPlxLayerShape*>(A)) {
+      SettingsShapeToPanel();
       PageControlEditor->setCurrentWidget(TabSheetShape);
+    }
   }
   SettingsTimesToPanel();
   UpdateVisibleLayersAt(ProgressBar->Position());

@@ -98,7 +98,8 @@ void TFrameTitleTemplate::BindTextStyles() {
     PageControlText->insertWidget(0, BrowserTextStyles);
     if (Old && Old != BrowserTextStyles) {
       PageControlText->removeWidget(Old);
-      Old->deleteLater();
+      // Gone at once: the place holder bears the browser's name.
+      delete Old;
     }
   }
   BrowserTextStyles->OnMouseDown = [this](TObject*, TMouseButton B, TShiftState S, int32_t X, int32_t Y) {
@@ -364,7 +365,7 @@ bool TFrameTitleTemplate::PipetteDown() const {
 
 void TFrameTitleTemplate::ReleasePipettes() {
   for (const char* N : kPipettes) SetDown(this, N, false);
-  ProjectViewMenu->unsetCursor();
+  ProjectViewMenu->ClearToolCursor();
 }
 
 void TFrameTitleTemplate::PipetteCanvasClick(const QPoint& Point) {
@@ -386,48 +387,43 @@ void TFrameTitleTemplate::PipetteCanvasClick(const QPoint& Point) {
     }
   };
   if (T == "ButtonPipetteTextSolid") {
-    SetSwatchColor(Find(this, "ShapeTextSolid"), C);
+    SetSwatchColor("ShapeTextSolid", C);
     Swallow([&] { TextChange(false); });
   } else if (T == "ButtonPipetteTextShadow") {
-    SetSwatchColor(Find(this, "ShapeTextShadow"), C);
+    SetSwatchColor("ShapeTextShadow", C);
     if (dynamic_cast<TPlxLayerText*>(A))
       if (auto* S = EffectOf<TPlxEffectShadow>(A)) S->SetColor(Color32(C));
     CheckQuietly(this, "CheckBoxTextShadow");
     Swallow([&] { TextChange(false); });
   } else if (T == "ButtonPipetteTextConture") {
-    SetSwatchColor(Find(this, "ShapeTextConture"), C);
+    SetSwatchColor("ShapeTextConture", C);
     if (auto* L = dynamic_cast<TPlxLayerText*>(A)) L->Stroke()->SetSolid(Color32(C));
     CheckQuietly(this, "CheckBoxTextConture");
     Swallow([&] { TextChange(false); });
   } else if (T == "ButtonPipetteShapeSolid") {
-    SetSwatchColor(Find(this, "ShapeShapeSolid"), C);
-    if (auto* L = dynamic_cast<TPlxLayerShape*>(A); L && Down(this, "RadioButtonShapeSolid"))
-      L->Fill()->SetSolid(Color32(C));
+    SetSwatchColor("ShapeShapeSolid", C);
+    SettingsPanelToShape();
   } else if (T == "ButtonPipetteShapeShadow") {
-    SetSwatchColor(Find(this, "ShapeShapeShadow"), C);
+    SetSwatchColor("ShapeShapeShadow", C);
     if (dynamic_cast<TPlxLayerShape*>(A))
       if (auto* S = EffectOf<TPlxEffectShadow>(A)) S->SetColor(Color32(C));
     CheckQuietly(this, "CheckBoxShapeShadow");
   } else if (T == "ButtonPipetteShapeConture") {
-    SetSwatchColor(Find(this, "ShapeShapeConture"), C);
+    SetSwatchColor("ShapeShapeConture", C);
     if (auto* L = dynamic_cast<TPlxLayerShape*>(A)) L->Stroke()->SetSolid(Color32(C));
     CheckQuietly(this, "CheckBoxShapeConture");
   } else if (T == "ButtonPipetteImageSolid") {
-    SetSwatchColor(Find(this, "ShapeImageConture"), C);
+    SetSwatchColor("ShapeImageConture", C);
     CheckQuietly(this, "CheckBoxImageConture");
     if (dynamic_cast<TPlxLayerPicture*>(A))
       if (auto* E = EffectOf<TPlxEffectConture>(A)) E->SetColor(Color32(C));
   } else if (T == "ButtonPipetteBgSolid") {
-    SetSwatchColor(Find(this, "ShapeBgSolid"), C);
+    SetSwatchColor("ShapeBgSolid", C);
     if (auto* R = Find<QRadioButton>(this, "ButtonBgSolid")) {
       R->setChecked(true);
       R->setFocus();
     }
-    TPlxView* V = ProjectViewMenu->View();
-    if (auto* Page = V->Pages() && V->Pages()->Count() ? dynamic_cast<TPlxPage*>(V->Pages()->Item(0)) : nullptr) {
-      Page->Fill()->SetMode(fm_Solid);
-      Page->Fill()->SetSolid(Color32(C));
-    }
+    SettingsPanelToBkgnd();
   }
   ProjectViewMenu->update();
 }

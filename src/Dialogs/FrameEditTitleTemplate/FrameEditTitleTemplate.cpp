@@ -253,6 +253,7 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   SetViewCornerPictures(*ProjectViewMenu->View(), GetProgramDir() + QStringLiteral("Data/"), false);
   ProjectViewMenu->View()->OnChangeActiveLayer = [this](TPlxView*) { ProjectViewMenuChangeActiveLayer(); };
   BindTextPageHandlers();
+  BindLayerPageHandlers();
   UpdateLayerComponents();
 }
 

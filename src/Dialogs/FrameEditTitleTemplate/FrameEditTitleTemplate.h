@@ -24,6 +24,7 @@
 #include "controls/PosBar.h"
 
 class QButtonGroup;
+class QAbstractButton;
 class QCheckBox;
 class QComboBox;
 class QLabel;
@@ -38,6 +39,7 @@ class QTimer;
 class TImageButton;
 class TPlayerImage;
 class TPlxLayer;
+class TPlxLayerPolygon;
 class TPlxProjectView;
 class TProjectSplicer;
 class TFrameTitleTemplate;
@@ -129,7 +131,119 @@ public:
   void DeselectLayers();
 
   // ---- Layer pages: fill and write-back, colours and fills, outlines, shadows, shapes, the mouse ----
+  // Fill routines (document to page) and write-back routines (page to document).
+  void SettingsBkgndToPanel();
+  void SettingsPanelToBkgnd();
+  void SettingsImageToPanel();
+  void SettingsPanelToImage();
+  void SettingsShapeToPanel();
+  void SettingsPanelToShape();
+  // The colour a swatch shows (a window colour) and setting it.
+  TColor SwatchColor(const char* Name) const;
+  void SetSwatchColor(const char* Name, TColor Color);
+  // The colour dialog over the frame's window, starting at Color; false when cancelled.
+  bool ChooseColor(TColor& Color);
+  // Colour swatches.
+  void ShapeBgSolidMouseDown(const char* Swatch);
+  void ShapeShapeSolidMouseDown(const char* Swatch);
+  void ShapeTextSolidMouseDown(const char* Swatch);
+  void ShapeTextContureMouseDown();
+  void ShapeTextShadowMouseDown();
+  void ShapeShapeContureMouseDown();
+  void ShapeShapeShadowMouseDown();
+  void ShapeImageContureMouseDown();
+  // Fills and textures.
+  void ButtonBgSolidClick();
+  void ButtonBgSelectTextureClick();
+  void ButtonBgSelectPictureClick();
+  // The background's picture read from File; a file no reader takes is told and changes nothing.
+  void BgPictureLoad(const QString& File);
+  void RadioButtonShapeSolidClick(QAbstractButton* Sender);
+  void ComboBoxShapeGradientStyleChange();
+  void ButtonShapeTextureClick();
+  void RadioButtonTextSolidClick(QAbstractButton* Sender);
+  void ComboBoxTextGradientStyleChange();
+  void ButtonTextTextureClick();
+  void ButtonClipartMaskClick();
+  void CheckBoxClipartMaskClick(bool ByUser);
+  // Shadows, outlines, transparency and the shape values.
+  void AngleTextShadowChange();
+  void AngleShapeShadowChange();
+  void ThickTextContureChange();
+  void ThickShapeContureChange();
+  void ThickShapeContureMouseUp();
+  void TrackBarImageAlphaChange();
+  void TrackBarShapeAlphaChange();
+  void CheckBoxShapeContureClick();
+  void TrackBarShapeArrowChange();
+  void TrackBarShapeRectChange();
+  void TrackBarLayerRectRadiusChangePosBegin();
+  void TrackBarShapeStarChange();
+  void TrackBarShapeParallelogramChange();
+  void TrackBarShapeTrapezeChange();
+  void TrackBarShapeArcChange();
+  // The shape values' labels: each bar's position and " %".
+  void ShowShapeValueLabels();
+  // "Удалить" of the text, picture and shape pages: every selected layer goes.
+  void ButtonDeleteTextClick();
+  // The wheel over the text options and the shape page; true when the page scrolled.
+  bool ScrollBoxPageTextMouseWheel(int32_t WheelDelta);
+  bool ScrollBoxShapeMouseWheel(int32_t WheelDelta);
+  // The canvas's mouse.
+  void ProjectViewMenuDblClick();
+  void ProjectViewMenuMouseUp();
+  void ProjectViewMenuMouseEnter();
+  bool FUpdateEffect = false;
+  bool FDeletingLayer = false;
+  QTimer *TimerScrollBoxPageTextSetFocus = nullptr, *TimerScrollBoxPageShapeSetFocus = nullptr;
+  // The mask gallery's and the check box's guard of CheckBoxClipartMask.
+  int32_t CheckBoxClipartMaskTag = 0;
 
+private:
+  void BindLayerPageHandlers();
+  // The wheel over the text options and the shape page goes to their handlers.
+  void InstallPageWheel();
+  // The time, animation and direction controls of a layer page (Prefix "Image", "Shape", "Text").
+  void FillTimesAndDirections(const QString& Prefix, bool TextPage);
+  // The four shadow bars of a page (Kind "Text" or "Shape") into Layer's shadow effect.
+  void ShadowBarsToLayer(TPlxLayer* Layer, const char* Kind);
+  void ContureBarToLayer(TPlxLayer* Layer, const char* Kind);
+  // The picture or shape page's transparency step.
+  void AlphaStep(const char* Label, const char* Bar, bool Picture);
+  // The texture or mask gallery on Current; the file chosen, empty when cancelled.
+  QString ChooseGalleryFile(int32_t Mode, const QString& Current);
+  // The fill controls of the page Kind ("Shape" or "Text"): its layer when the active one is of that
+  // kind (else null), its write-back, and the swatch, fill type, gradient style and texture handlers.
+  TPlxLayerPolygon* FillLayer(const char* Kind) const;
+  void FillWriteBack(const char* Kind);
+  void FillSwatchMouseDown(const char* Kind, const char* Swatch);
+  void FillTypeClick(const char* Kind, QAbstractButton* Sender);
+  void FillGradientStyleChange(const char* Kind);
+  void FillTextureClick(const char* Kind);
+  template <class T>
+  T* Ctl(const char* Name) const {
+    return findChild<T*>(QString::fromLatin1(Name));
+  }
+  // Body inside Object's update bracket, closed with level 0 also when Body throws.
+  template <class TObj, class F>
+  static void InBracket(TObj* Object, F&& Body) {
+    Object->BeginUpdate();
+    try {
+      Body();
+    } catch (...) {
+      Object->EndUpdate(0);
+      throw;
+    }
+    Object->EndUpdate(0);
+  }
+  // The common head of the picture and shape fills (Kind "Image" or "Shape"): the page at rest
+  // without a layer of its kind (false), else the layer's record, transparency and proportions.
+  bool FillLayerPageHead(TPlxLayer* Layer, const char* Kind, const char* PropBox);
+  // A shadow colour chosen for Layer's shadow effect: the swatch and its box follow; false when
+  // cancelled or the layer has no shadow.
+  bool PickShadowColour(TPlxLayer* Layer, const char* Swatch, const char* Box);
+
+public:
   // ---- Adding layers, the text page, text styles and the eyedroppers ----
   // Binds the text page, the add commands, the style browser and the eyedroppers (the constructor).
   void BindTextPageHandlers();

@@ -41,40 +41,17 @@ namespace {
 
 constexpr int32_t kMemoMaxLength = 255;
 
-// The outline thickness bar's divisor: its tag, 1 when below 1.
-int32_t ThickTag(const QWidget* Bar) {
-  const int32_t t = Tag(Bar);
-  return t < 1 ? 1 : t;
-}
-
-// The shadow bars of the text page from the shadow effect, and back.
-void ShadowToTextBars(QWidget* Page, const TPlxEffectShadow& S) {
-  QWidget* Smooth = Find(Page, "SmoothTextShadow");
-  SetBarPos(Find(Page, "AngleTextShadow"), RoundEven(S.Angle() / std::numbers::pi * 180));
-  if (S.Persent()) SetBarPos(Find(Page, "SizeTextShadow"), RoundEven(S.Size() * 1000));
-  SetBarPos(Find(Page, "TransparentTextShadow"), RoundEven((1 - S.Transparent()) * 100));
-  if (Smooth) SetBarPos(Smooth, RoundEven(BarMax(Smooth) * S.Smooth() * 10));
-}
-void TextBarsToShadow(QWidget* Page, TPlxEffectShadow& S) {
-  QWidget* Smooth = Find(Page, "SmoothTextShadow");
-  S.SetAngle(float(BarPos(Find(Page, "AngleTextShadow")) / 180.0 * std::numbers::pi));
-  S.SetSize(float(BarPos(Find(Page, "SizeTextShadow")) / 1000.0));
-  S.SetTransparent(float(1 - BarPos(Find(Page, "TransparentTextShadow")) / 100.0));
-  if (Smooth && BarMax(Smooth) > 0) S.SetSmooth(float(BarPos(Smooth) / double(BarMax(Smooth)) / 10));
-}
-
 // An absolute outline width of a text layer made a fraction of its text height. A height of 0 or
 // one that is no number leaves the width and its mode as they are.
 void MakeTextOutlineRelative(TPlxLayerText& T) {
   TPlxStrokePolygon& Stroke = *T.Stroke();
   if (Stroke.Persent()) return;
-  const double H = T.Text()->Height();
-  if (!(H > 0) || !std::isfinite(H)) return;
+  const std::optional<double> W = RelativeOutlineWidth(Stroke.Width(), T.Text()->Height());
+  if (!W) return;
   T.BeginUpdate();
   try {
-    const float W = Stroke.Width();
     Stroke.SetPersent(true);
-    Stroke.SetWidth(float(W / H));
+    Stroke.SetWidth(float(*W));
   } catch (...) {
     T.EndUpdate(0);
     throw;
@@ -129,7 +106,7 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
       SetDown(this, "ButtonFontStyle1", false);
       SetDown(this, "ButtonFontStyle2", false);
       ReleaseAlignment(this);
-      for (const char* N : {"ShapeTextSolid", "ShapeTextShadow", "ShapeTextConture"}) SetSwatchColor(Find(this, N), 0);
+      for (const char* N : {"ShapeTextSolid", "ShapeTextShadow", "ShapeTextConture"}) SetSwatchColor(N, 0);
       SetDown(this, "CheckBoxTextShadow", false);
       SetDown(this, "CheckBoxTextConture", false);
     }
@@ -168,24 +145,24 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   SetDown(this, "RadioButtonTextSolid", Fill.Mode() == fm_Solid);
   SetDown(this, "RadioButtonTextGradient", Fill.Mode() == fm_Gradient);
   SetDown(this, "RadioButtonTextTexture", Fill.Mode() == fm_Texture);
-  SetSwatchColor(Find(this, "ShapeTextSolid"), WinColor(Fill.Solid()));
+  SetSwatchColor("ShapeTextSolid", WinColor(Fill.Solid()));
   if (auto* E = Find<QLineEdit>(this, "EditTextTexture")) E->setText(Fill.Texture()->FileName());
   SetCombo(this, "ComboBoxTextGradientStyle", int32_t(Fill.Gradient()->Style()));
   const TArrayOfColor32& Colors = Fill.Gradient()->Colors();
-  SetSwatchColor(Find(this, "ShapeTextGradient1"), Colors.size() >= 1 ? WinColor(Colors[0]) : TColor(0));
-  SetSwatchColor(Find(this, "ShapeTextGradient2"), Colors.size() >= 2 ? WinColor(Colors[1]) : TColor(0xFFFFFF));
+  SetSwatchColor("ShapeTextGradient1", Colors.size() >= 1 ? WinColor(Colors[0]) : TColor(0));
+  SetSwatchColor("ShapeTextGradient2", Colors.size() >= 2 ? WinColor(Colors[1]) : TColor(0xFFFFFF));
   if (TPlxEffectShadow* S = EffectOf<TPlxEffectShadow>(T)) {
     SetDown(this, "CheckBoxTextShadow", S->Enable());
-    SetSwatchColor(Find(this, "ShapeTextShadow"), WinColor(S->Color()));
-    ShadowToTextBars(this, *S);
+    SetSwatchColor("ShapeTextShadow", WinColor(S->Color()));
+    ShadowToBars(this, "Text", *S);
   }
   TPlxStrokePolygon& Stroke = *T->Stroke();
   SetDown(this, "CheckBoxTextConture", Stroke.Enable());
   MakeTextOutlineRelative(*T);
   if (QWidget* Thick = Find(this, "ThickTextConture"))
-    SetBarPos(Thick, Stroke.Persent() ? RoundEven(Stroke.Width() * BarMax(Thick) * ThickTag(Thick))
+    SetBarPos(Thick, Stroke.Persent() ? OutlineBarOfWidth(Stroke.Width(), BarMax(Thick), PosbarTag(Thick))
                                       : RoundEven(Stroke.Width()));
-  SetSwatchColor(Find(this, "ShapeTextConture"), WinColor(Stroke.Solid()));
+  SetSwatchColor("ShapeTextConture", WinColor(Stroke.Solid()));
   if (R) {
     SetCombo(this, "TextRunLineHorizDirection", int32_t(R->RunLineHorizDirection));
     SetCombo(this, "TextRunLineVertDirection", int32_t(R->RunLineVertDirection));
@@ -214,7 +191,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
     TPlxFillPolygon& Fill = *T->Fill();
     if (Down(this, "RadioButtonTextSolid")) {
       Fill.SetMode(fm_Solid);
-      Fill.SetSolid(Color32(SwatchColor(Find(this, "ShapeTextSolid"))));
+      Fill.SetSolid(Color32(SwatchColor("ShapeTextSolid")));
     }
     if (Down(this, "RadioButtonTextTexture")) {
       Fill.SetMode(fm_Texture);
@@ -223,8 +200,8 @@ void TFrameTitleTemplate::SettingsPanelToText() {
     if (Down(this, "RadioButtonTextGradient")) {
       Fill.SetMode(fm_Gradient);
       Fill.Gradient()->SetStyle(TPlxGradientStyle(std::max(0, ComboIndex(this, "ComboBoxTextGradientStyle"))));
-      Fill.Gradient()->SetColors({Color32(SwatchColor(Find(this, "ShapeTextGradient1"))),
-                                  Color32(SwatchColor(Find(this, "ShapeTextGradient2")))});
+      Fill.Gradient()->SetColors({Color32(SwatchColor("ShapeTextGradient1")),
+                                  Color32(SwatchColor("ShapeTextGradient2"))});
     }
     TFontStyles Style;
     if (Down(this, "ButtonFontStyle1")) Style = fsBold;
@@ -241,7 +218,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
     TPlxStrokePolygon& Stroke = *T->Stroke();
     Stroke.SetEnable(Down(this, "CheckBoxTextConture"));
     if (QWidget* Thick = Find(this, "ThickTextConture"); Thick && BarMax(Thick) > 0)
-      Stroke.SetWidth(float(BarPos(Thick) / double(BarMax(Thick)) / ThickTag(Thick)));
+      Stroke.SetWidth(float(OutlineWidthOfBar(BarPos(Thick), BarMax(Thick), PosbarTag(Thick), true)));
     if (TPlxText::SplitLines(T->Data).isEmpty()) T->Data = QStringLiteral("0x1\r\n");
     if (!Typed.isEmpty()) {
       auto* Page = dynamic_cast<TPlxPage*>(ProjectViewMenu->View()->Pages()->Item(0));
@@ -260,7 +237,7 @@ void TFrameTitleTemplate::SettingsPanelToText() {
       const TColor32 Solid = Fill.Solid();
       Fill.SetSolid(0);
       Fill.SetSolid(Solid);
-      if (Shadow) TextBarsToShadow(this, *Shadow);
+      if (Shadow) BarsToShadow(this, "Text", *Shadow);
     }
   };
   try {
@@ -350,19 +327,7 @@ void TFrameTitleTemplate::BindTextPageHandlers() {
   SetDown(this, "CheckBoxProp1", true);
   if (auto* Fonts = Find<QComboBox>(this, "ComboBoxFonts"); Fonts && Fonts->count() == 0)
     Fonts->addItems(QFontDatabase::families());
-  const struct {
-    const char* Name;
-    int32_t Min, Max;
-  } Ranges[] = {{"TrackBarTextAlpha", 0, 100},    {"AngleTextShadow", 0, 360}, {"SmoothTextShadow", 0, 100},
-                {"SizeTextShadow", 0, 200},       {"TransparentTextShadow", 0, 100}, {"ThickTextConture", 0, 100}};
-  for (const auto& R : Ranges)
-    if (QWidget* Bar = Find(this, R.Name)) SetBarRange(Bar, R.Min, R.Max);
-  if (QWidget* Thick = Find(this, "ThickTextConture"); Thick && Tag(Thick) == 0) SetTag(Thick, 10);
-  if (!Find(this, "EditTextTexture")) {
-    auto* E = new QLineEdit(Find(this, "PanelPageText"));
-    E->setObjectName(QStringLiteral("EditTextTexture"));
-    E->hide();
-  }
+  // The bars' ranges, the outline bar's tag and the texture field are the layer pages' binding.
 
   // The memo and the controls that share its change handler.
   connect(MemoText, &QPlainTextEdit::textChanged, this, [this] {

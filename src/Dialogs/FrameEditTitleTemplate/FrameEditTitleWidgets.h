@@ -1,5 +1,5 @@
 // The title editor's page controls found by name, and their values read and set whatever widget
-// class stands for them (a bar may be a TPosbar or a slider, a swatch a shape or a plain frame).
+// class stands for them (a bar may be a TPosbar or a slider).
 #pragma once
 
 #include <QAbstractButton>
@@ -14,6 +14,8 @@
 #include "platform/base/Types.h"
 #include "platform/widgets/Shape.h"
 #include "plx/PlxCollection.h"
+#include "Units/titles/TitleLayerSettings.h"
+#include "plx/PlxEffect.h"
 #include "plx/PlxLayer.h"
 
 namespace title_page {
@@ -41,14 +43,10 @@ inline void SetBarPos(QWidget* Bar, int32_t Value) {
     P->update();
   }
 }
-// Sets the range when the bar has none of its own yet (a fresh bar runs 0 .. 100).
-inline void SetBarRange(QWidget* Bar, int32_t Min, int32_t Max) {
-  if (auto* S = qobject_cast<QAbstractSlider*>(Bar)) {
-    S->setRange(Min, Max);
-  } else if (auto* P = dynamic_cast<TPosbar*>(Bar)) {
-    P->SetMin(Min);
-    P->SetMax(Max);
-  }
+// A bar's "Tag" (the outline bar's divisor): a TPosbar's own, else the widget's property.
+inline int32_t PosbarTag(const QWidget* Bar) {
+  if (auto* P = dynamic_cast<const TPosbar*>(Bar)) return P->Tag;
+  return Bar ? Bar->property("Tag").toInt() : 0;
 }
 // The integer "Tag" a control carries (0 when none).
 inline int32_t Tag(const QObject* O) { return O ? O->property("Tag").toInt() : 0; }
@@ -56,24 +54,11 @@ inline void SetTag(QObject* O, int32_t Value) {
   if (O) O->setProperty("Tag", Value);
 }
 
-// A swatch's window colour (blue, green, red).
-inline TColor SwatchColor(const QWidget* W) {
-  if (auto* S = dynamic_cast<const TShape*>(W)) return S->Brush().Color();
-  const QVariant V = W ? W->property("Color") : QVariant();
-  return V.isValid() ? TColor(V.toUInt()) : TColor(0x808080);
-}
-inline void SetSwatchColor(QWidget* W, TColor C) {
-  if (!W) return;
-  if (auto* S = dynamic_cast<TShape*>(W)) {
-    S->Brush().SetColor(C);
-    S->update();
-    return;
-  }
-  W->setProperty("Color", uint32_t(C));
-  W->setStyleSheet(QStringLiteral("QFrame { background-color: #%1%2%3; border: 1px solid #353B47; }")
-                       .arg(C & 0xFF, 2, 16, QLatin1Char('0'))
-                       .arg((C >> 8) & 0xFF, 2, 16, QLatin1Char('0'))
-                       .arg((C >> 16) & 0xFF, 2, 16, QLatin1Char('0')));
+// The open dialog's one filter for pictures: its caption lists the patterns the way the dialog shows them.
+inline QString PictureFilter() {
+  return QStringLiteral(
+      "Все изображения и фото (*.jpg *.jpeg *.tif *.gif *.pcx *.bmp *.ico *.cur *.png *.dcm *.wmf *.emf *.tga *.pxm "
+      "*.wbmp *.jp2 *.j2k *.dcx *.crw *.psd *.iev *.lyr *.all)");
 }
 
 inline bool Down(const QWidget* Root, const char* Name) {
@@ -82,6 +67,32 @@ inline bool Down(const QWidget* Root, const char* Name) {
 }
 inline void SetDown(QWidget* Root, const char* Name, bool Value) {
   if (auto* B = Find<QAbstractButton>(Root, Name)) B->setChecked(Value);
+}
+
+// The four shadow bars of the page Kind ("Text" or "Shape") from a shadow effect (the size bar only
+// from a relative shadow), and the effect's values from them.
+inline QWidget* ShadowBar(const QWidget* Root, const char* Bar, const char* Kind) {
+  return Root->findChild<QWidget*>(QLatin1String(Bar) + QLatin1String(Kind) + QStringLiteral("Shadow"));
+}
+inline void ShadowToBars(QWidget* Root, const char* Kind, const TPlxEffectShadow& S) {
+  QWidget* Smooth = ShadowBar(Root, "Smooth", Kind);
+  const TTitleShadowBars B = ShadowBarsOf({S.Angle(), S.Size(), S.Transparent(), S.Smooth()}, S.Persent(),
+                                          Smooth ? BarMax(Smooth) : 100);
+  SetBarPos(ShadowBar(Root, "Angle", Kind), B.Angle);
+  if (B.HasSize) SetBarPos(ShadowBar(Root, "Size", Kind), B.Size);
+  SetBarPos(ShadowBar(Root, "Transparent", Kind), B.Strength);
+  if (Smooth) SetBarPos(Smooth, B.Smooth);
+}
+inline void BarsToShadow(const QWidget* Root, const char* Kind, TPlxEffectShadow& S) {
+  QWidget* Smooth = ShadowBar(Root, "Smooth", Kind);
+  const TTitleShadowValues V =
+      ShadowOfBars({BarPos(ShadowBar(Root, "Angle", Kind)), BarPos(ShadowBar(Root, "Size", Kind)),
+                    BarPos(ShadowBar(Root, "Transparent", Kind)), BarPos(Smooth)},
+                   Smooth ? BarMax(Smooth) : 100);
+  S.SetAngle(float(V.Angle));
+  S.SetSize(float(V.Size));
+  S.SetTransparent(float(V.Transparent));
+  S.SetSmooth(float(V.Smooth));
 }
 
 // The layer's first effect of class T (every layer is made with one of each kind); null without.

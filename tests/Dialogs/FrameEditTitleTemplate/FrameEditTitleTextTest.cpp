@@ -21,6 +21,7 @@
 #include <cmath>
 
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
+#include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "Units/project/LibTitleAnimation.h"
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
@@ -43,26 +44,9 @@
 
 namespace {
 
-// The fixture title open for editing (mode 2) in a shown frame.
-struct TTextPageFrame {
-  std::unique_ptr<TFrameTitleTemplate> F;
-  TTitleFixture Fixture;
-  explicit TTextPageFrame(const QString& Name) {
-    Fixture = MakeTitleFixture(Name);
-    F = std::make_unique<TFrameTitleTemplate>(nullptr);
-    F->resize(1000, 640);
-    F->show();
-    F->SetDuration(Fixture.Duration);
-    F->TypeItem = 2;
-    F->TemplateName = Fixture.Folder + QStringLiteral("Fixture.acdt");
-    F->TemplateData = Fixture.TemplateString;
-    F->FormShow();
-  }
-  TPlxView* View() const { return F->ProjectViewMenu->View(); }
-  TPlxPage* Page() const { return dynamic_cast<TPlxPage*>(View()->Pages()->Item(0)); }
-  int Count() const { return Page()->Layers()->Count(); }
-  TPlxLayer* Layer(int i) const { return dynamic_cast<TPlxLayer*>(Page()->Layers()->Item(i)); }
-  TPlxLayer* Last() const { return Layer(Count() - 1); }
+// The fixture title in the editor; a selection here runs no page fill of its own.
+struct TTextPageFrame : TTitleEditorFrame {
+  using TTitleEditorFrame::TTitleEditorFrame;
   void Select(TPlxLayer* L) const {
     View()->UnSelectLayer(false);
     View()->SelectLayer(L, false);
@@ -179,7 +163,8 @@ TEST(FrameEditTitleAdd, AShapeOfEachMenuItem) {
     EXPECT_EQ(P.F->ActiveLayer(), L);
     EXPECT_EQ(L->Fill()->Mode(), fm_Solid);
     EXPECT_EQ(L->Fill()->Solid(), 0xFFFF0000u);
-    EXPECT_FALSE(L->Stroke()->Persent());
+    // Added with an absolute outline, which the shape page's fill makes relative (its width kept).
+    EXPECT_TRUE(L->Stroke()->Persent());
     EXPECT_FALSE(L->HitAlpha());
     EXPECT_EQ(L->Prop(), Rows[i].Prop);
     const TFloatRect R = L->Location();
@@ -296,8 +281,8 @@ TEST(FrameEditTitleText, PageShowsTheLayer) {
   EXPECT_TRUE(P.W<QAbstractButton>("CheckBoxTextConture")->isChecked());
   // 0.05 of the text height on a bar of 100 with the tag 10.
   EXPECT_EQ(BarOf(P.W("ThickTextConture")), 50);
-  EXPECT_EQ(P.W("ShapeTextSolid")->property("Color").toUInt(), WinColor(0xFF102030));
-  EXPECT_EQ(P.W("ShapeTextConture")->property("Color").toUInt(), WinColor(0xFF405060));
+  EXPECT_EQ(P.F->SwatchColor("ShapeTextSolid"), WinColor(0xFF102030));
+  EXPECT_EQ(P.F->SwatchColor("ShapeTextConture"), WinColor(0xFF405060));
 
   // A font the box does not hold shows its first item, and a write-back stores that one.
   T->Text()->SetFont(QStringLiteral("No Such Font Anywhere"));
@@ -313,7 +298,7 @@ TEST(FrameEditTitleText, PageShowsTheLayer) {
   for (const char* N : {"ButtonFontStyle1", "ButtonFontStyle2", "ButtonFontAlign1", "ButtonFontAlign2", "ButtonFontAlign3"})
     EXPECT_FALSE(P.W<QPushButton>(N)->isChecked()) << N;
   for (const char* N : {"ShapeTextSolid", "ShapeTextShadow", "ShapeTextConture"})
-    EXPECT_EQ(P.W(N)->property("Color").toUInt(), 0u) << N;
+    EXPECT_EQ(P.F->SwatchColor(N), 0u) << N;
 }
 
 TEST(FrameEditTitleText, ControlsChangeTheLayer) {
@@ -562,7 +547,11 @@ TEST(FrameEditTitleStyles, ClickDoubleClickAndDrops) {
          EXPECT_EQ(P.F->BrowserTextStylesTag, 0);
        }},
       {"a drop on the second layer's edge styles it",
-       [&] { P.Drag(A, P.CanvasPoint(880, 470)); },
+       [&] {
+         // The canvas pixel on the layer's right and bottom edge (a rounded point may fall past it).
+         const TFloatPoint S = P.View()->ViewScale();
+         P.Drag(A, QPoint(int(std::floor(880 * S.X)), int(std::floor(470 * S.Y))));
+       },
        [&] { EXPECT_EQ(T1->Fill()->Solid(), 0xFF00FF00u); }},
       {"a drop on free space adds a layer at the point",
        [&] { P.Drag(C, P.CanvasPoint(150, 200)); },
@@ -664,6 +653,8 @@ TEST(FrameEditTitleEyedroppers, ACanvasPixelColoursEachTarget) {
        [&] { return FirstEffect<TPlxEffectShadow>(Text)->Color(); }},
       {"ButtonPipetteTextConture", Text, "ShapeTextConture", "CheckBoxTextConture",
        [&] { return dynamic_cast<TPlxLayerText*>(Text)->Stroke()->Solid(); }},
+      {"ButtonPipetteShapeSolid", Shape, "ShapeShapeSolid", nullptr,
+       [&] { return dynamic_cast<TPlxLayerShape*>(Shape)->Fill()->Solid(); }},
       {"ButtonPipetteShapeShadow", Shape, "ShapeShapeShadow", "CheckBoxShapeShadow",
        [&] { return FirstEffect<TPlxEffectShadow>(Shape)->Color(); }},
       {"ButtonPipetteShapeConture", Shape, "ShapeShapeConture", "CheckBoxShapeConture",
@@ -685,9 +676,13 @@ TEST(FrameEditTitleEyedroppers, ACanvasPixelColoursEachTarget) {
     ASSERT_TRUE(P.F->PipetteDown());
     EXPECT_TRUE(P.F->ProjectViewMenu->HasToolCursor());
     EXPECT_EQ(P.F->ProjectViewMenu->cursor().shape(), PipetteCursor().shape());
+    // Entering the canvas keeps the eyedropper's own cursor, no other laid over the program.
+    P.F->ProjectViewMenuMouseEnter();
+    EXPECT_EQ(P.F->ProjectViewMenu->cursor().shape(), PipetteCursor().shape());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
     P.F->PipetteCanvasClick(At);
     EXPECT_FALSE(P.F->PipetteDown());
-    EXPECT_EQ(P.W(R.Swatch)->property("Color").toUInt(), Bg);
+    EXPECT_EQ(P.F->SwatchColor(R.Swatch), Bg);
     if (R.Box) {
       EXPECT_TRUE(P.W<QAbstractButton>(R.Box)->isChecked());
     }
