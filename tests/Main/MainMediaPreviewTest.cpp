@@ -122,11 +122,14 @@ TEST_F(MainMediaPreview, EachKindShowsItsPreviewAndTheProjectPlayerComesBackAsIt
     SCOPED_TRACE(C.File->toStdString());
     Select(*C.File);
     if (C.Still) {
-      // The still keeps the file's proportions at 1080 lines and more.
+      // The still keeps the file's proportions; a picture's at 1080 lines and more. A video's still
+      // may also be the preview player's own first frame, painted at the video's size, whichever
+      // of the two lands last.
       const double Ratio = *C.File == Pic ? 1.5 : 4.0 / 3.0;
+      const int32_t Lines = *C.File == Pic ? 1080 : 240;
       const TBitmap32& B = W->PreviewTitleSlideImage->Bitmap();
       EXPECT_TRUE(WaitFor([&] {
-        return B.Height() >= 1080 && std::abs(double(B.Width()) / B.Height() - Ratio) < 0.01;
+        return B.Height() >= Lines && std::abs(double(B.Width()) / B.Height() - Ratio) < 0.01;
       })) << B.Width() << "x" << B.Height();
       // Shown whole and centred in the player's place, whatever its size.
       const QRectF Shown = W->PreviewTitleSlideImage->BitmapRect();
