@@ -131,7 +131,20 @@ void TFrameTitleTemplate::BindTextStyles() {
     L->installEventFilter(this);
     L->setCursor(Qt::PointingHandCursor);
   }
-  if (PageControlText) PageControlText->setCurrentIndex(0);
+  if (PageControlText) {
+    // The caption of the sub-page shown reads as the selected tab.
+    auto MarkShown = [this](int Current) {
+      for (const auto& [Name, Index] : {std::pair{"LabelTextStyle", 0}, std::pair{"LabelTextOption", 1}})
+        if (auto* L = Find<QLabel>(this, Name))
+          L->setStyleSheet(QStringLiteral("QLabel { padding: 6px 10px 4px 10px; font-weight: bold; color: %1; "
+                                          "border-bottom: 2px solid %2; }")
+                               .arg((Index == Current ? SkinText : SkinTextDim).name(),
+                                    Index == Current ? SkinAccent.name() : QStringLiteral("transparent")));
+    };
+    connect(PageControlText, &QStackedWidget::currentChanged, this, MarkShown);
+    PageControlText->setCurrentIndex(0);
+    MarkShown(0);
+  }
   connect(PageControlEditor, &QTabWidget::currentChanged, this, [this] {
     if (PageControlEditor->currentWidget() == TabSheetText) FillTextStylesBrowser();
   });
