@@ -571,10 +571,12 @@ void TVideoLayerContext::PlayerPosition(TObject*, int64_t APTS) {
       const bool Mute = Track->Mute || (MuteCallback && MuteCallback());
       Pack.SetMute(Mute);
       if (!Mute) {
+        // The window may change the gain meanwhile: one read decides the branch.
+        const double Gain = Track->GainVolume;
         // From the track's own volume, so that the envelope never compounds from event to event.
-        if (Track->GainVolume <= 1 && Track->VolumeMapControl)
+        if (Gain <= 1 && Track->VolumeMapControl)
           Pack.SetAudioVolume(VideoLayerPackVolume(Track->AudioVolume, Track->VolumeMapControl->GetVolume(APTS / 1000)));
-        else if (Track->GainVolume > 1)
+        else if (Gain > 1)
           Pack.SetAudioVolume(128);
       }
     }
@@ -590,8 +592,10 @@ void TVideoLayerContext::PlayerAudioHook(TObject*, int64_t APTS, int16_t* ASampl
   try {
     std::lock_guard<std::mutex> SoundLock(FTrackSoundLock);
     auto* Track = dynamic_cast<TVideoLayerTrack*>(fLayerTrack.load());
-    if (!Track || Track->Mute || !(Track->GainVolume > 1) || !Track->VolumeMapControl) return;
-    const double Factor = Track->GainVolume * Track->VolumeMapControl->GetVolume(APTS / 1000) / 100.0;
+    if (!Track || Track->Mute || !Track->VolumeMapControl) return;
+    const double Gain = Track->GainVolume;
+    if (!(Gain > 1)) return;
+    const double Factor = Gain * Track->VolumeMapControl->GetVolume(APTS / 1000) / 100.0;
     VideoLayerGainSamples(ASample, ASize / 2, Factor);
   } catch (...) {
   }

@@ -14,6 +14,7 @@
 
 #include "Units/media/vx_FFmpegType.h"
 #include "platform/base/Object.h"
+#include "platform/base/RelaxedValue.h"
 #include "platform/base/Types.h"
 #include "platform/widgets/InputTypes.h"
 
@@ -461,11 +462,12 @@ public:
   int64_t VideoCutEnd = 0;
   int64_t AudioDelayRelativeToVideo = 0;
   QString EffectsData;
-  int32_t AudioVolume = 128;
-  double GainVolume = 1.0;
+  // The sound settings: the window writes them while the track's player reads them.
+  TRelaxedValue<int32_t> AudioVolume{128};
+  TRelaxedValue<double> GainVolume{1.0};
   int32_t AudioFaderIn = 0;
   int32_t AudioFaderOut = 0;
-  bool Mute = false;
+  TRelaxedValue<bool> Mute{false};
   int32_t AudioStreamCount = -1;
   int64_t FOldCutLeft = 0;
   int64_t FOldCutRight = 0;
