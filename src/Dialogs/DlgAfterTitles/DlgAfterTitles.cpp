@@ -103,13 +103,13 @@ TFormAfterTitles::TFormAfterTitles(QWidget* Owner) : QDialog(Owner) {
   MemoEdit->setGeometry(kFieldLeft, kFieldsTop, kFieldWidth, 100);
   MemoEdit->hide();
   // The memos hold at most 600 characters, as the one-line fields hold 200.
-  for (QPlainTextEdit* M : MemoEditN)
+  auto Limit = [](QPlainTextEdit* M) {
     connect(M, &QPlainTextEdit::textChanged, M, [M] {
       if (M->toPlainText().size() > 600) M->setPlainText(M->toPlainText().left(600));
     });
-  connect(MemoEdit, &QPlainTextEdit::textChanged, MemoEdit, [this] {
-    if (MemoEdit->toPlainText().size() > 600) MemoEdit->setPlainText(MemoEdit->toPlainText().left(600));
-  });
+  };
+  for (QPlainTextEdit* M : MemoEditN) Limit(M);
+  Limit(MemoEdit);
 
   PanelBottom = new QWidget(this);
   PanelBottom->setObjectName(QStringLiteral("PanelBottom"));
