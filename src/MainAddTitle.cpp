@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "Main.h"
+#include "MainAfterTitles.h"
 #include "Units/project/AddMediaPreparer.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
@@ -54,6 +55,17 @@ bool TMainForm::AddQueuedTitle(const TNewFileRec& Rec, bool Drop, int32_t Index)
     return false;
   }
   std::unique_ptr<TVideoItemTitles> Item = std::move(P->Title);
+  // The texts window: the user's own texts go into the clip's document before the clip joins the
+  // project (so they are part of the same undo step), and the page is printed again from them; the
+  // pictures painted with the template's effects showed the old texts and are dropped.
+  const int32_t Category = GetTitlePresetCategory(QFileInfo(Rec.FileName).completeBaseName());
+  if (QString Data = Item->LayersData; EditTitleTextsData(*this, Data, Item->PlxTempDir(), Category == 4 || Category == 5)) {
+    Item->LayersData = Data;
+    QString Fill;
+    PrintSlideOrTitle(P->TitlePrinted.get(), Data, Item->PlxTempDir(), P->Ratio, Fill);
+    P->TitlePainted = std::make_unique<TBitmap32>();
+    P->TitleMini = std::make_unique<TBitmap32>();
+  }
   const TBitmap32& Work = *P->TitlePrinted;
   const TBitmap32& Painted = *P->TitlePainted;
   // A document without a page prints nothing: such a title sets no frame size and no preview.

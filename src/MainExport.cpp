@@ -17,6 +17,7 @@
 #include "Dialogs/DlgCreateVideo/FramePresets.h"
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "Units/preview/Players.h"
 #include "Units/export/vx_Presets.h"
 #include "Units/project/SP_Classes.h"
 #include "Units/project/SP_Lib.h"

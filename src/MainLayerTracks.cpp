@@ -9,6 +9,7 @@
 
 #include "Libs/Tracking/TrackingSDK.h"
 #include "Main.h"
+#include "MainAfterTitles.h"
 #include "Units/overlay/TextLayerRules.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "Units/overlay/OverlayEditing.h"
@@ -151,12 +152,10 @@ QString TMainForm::TitleTemplateFileOf(const QString& Name, int32_t Kind) const 
 }
 
 bool TMainForm::EditTitleTexts(TTitleDocument& Doc, const QString& MediaFolder, bool TVFlag) {
-  std::unique_ptr<IAfterTitlesDialog> Dlg = AfterTitlesDialogFactory ? AfterTitlesDialogFactory(*this) : nullptr;
-  if (!Dlg || !Doc) return false;
+  if (!AfterTitlesDialogFactory || !Doc) return false;
   QString Data;
   if (!Doc->SaveToString(Data)) return false;
-  if (!Dlg->ReadFromLayersData(Data, MediaFolder, TVFlag) || Dlg->Exec() != 1 || !Dlg->ApplyToLayersData(Data))
-    return false;
+  if (!EditTitleTextsData(*this, Data, MediaFolder, TVFlag)) return false;
   Data = UnescapeLayersTemplate(Data);
   TTitleDocument Edited(TPlxView::Create(nullptr));
   TracksLog(QStringLiteral("TMainForm.AddLayersTitles <LoadImageFromTemplate> bgn"));

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "Main.h"
+#include "MainAfterTitles.h"
 #include "MainSkin.h"
 #include "Units/preview/Players.h"
 #include "Units/project/ActionsHistorySplicer.h"
@@ -253,6 +254,8 @@ void TMainForm::CreateEditingCommands() {
   CreateLanePopups();
   BindTimeLineEditEvents();
   CreateMusicControls();
+  // The texts window offered after a title is added; tests may put a dialog of their own in its place.
+  if (!AfterTitlesDialogFactory) AfterTitlesDialogFactory = NewAfterTitlesDialog;
   CreateLaneSwitches();
   CreateClipartAudioPanel();
   CreateRotateCommands();

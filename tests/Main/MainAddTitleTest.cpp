@@ -9,6 +9,11 @@
 #include <memory>
 
 #include "Main.h"
+#include <QLineEdit>
+#include <QPushButton>
+#include <QCheckBox>
+
+#include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
 #include "MainQueueSupport.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/AddMediaPreparer.h"
@@ -29,6 +34,11 @@
 
 namespace {
 
+struct TDocumentFree {
+  void operator()(TPlxView* V) const { V->Free(); }
+};
+using TDocument = std::unique_ptr<TPlxView, TDocumentFree>;
+
 class MainAddTitle : public ::testing::Test {
 public:
   void SetUp() override {
@@ -37,6 +47,8 @@ public:
     Folder = MakeTestDir(QStringLiteral("addtitle"));
     W = std::make_unique<TMainForm>();
     W->resize(1200, 800);
+    // The texts window offered after each title is the business of its own test below.
+    W->ShowDlgAfterTitles = false;
   }
   void TearDown() override {
     W.reset();
@@ -160,5 +172,65 @@ TEST_F(MainAddTitle, TemplatesArePreparedOffTheWindowThread) {
     EXPECT_TRUE(Title(i)->LayersData.contains(QStringLiteral("Title")));
     EXPECT_TRUE(Title(i)->TitleTemplateFile.startsWith(Title(i)->PlxTempDir()));
     EXPECT_TRUE(QFileInfo(Title(i)->TitleTemplateFile).isFile());
+  }
+}
+
+// With the texts window on, adding a title clip offers the template's texts; what the user types and
+// applies is in the clip's document, the add still one undo step; "Отмена" keeps the template's
+// text; the "Не показывать этот диалог" box turns the window off for the titles after.
+TEST_F(MainAddTitle, TextsWindowAfterATitle) {
+  TWatchdog Watchdog;
+  struct {
+    const char* Name;
+    bool Apply;
+    bool NoShow;
+    const char* Expected;  // the clip's first text afterwards
+  } const Rows[] = {
+      {"applied", true, false, "Мой текст"},
+      {"cancelled", false, false, "Title"},
+      {"applied, never again", true, true, "Мой текст"},
+  };
+  for (const auto& R : Rows) {
+    SCOPED_TRACE(R.Name);
+    W = std::make_unique<TMainForm>();
+    W->resize(1200, 800);
+    ASSERT_TRUE(W->ShowDlgAfterTitles);
+    const QString Name = Template(QStringLiteral("texts"), 1280, 720, Description(5000));
+    const int32_t Records = W->HistoryManager->Count();
+    W->AddFiles({});
+    W->TimerAddNewFiles->SetEnabled(false);
+    W->EnqueueNewFile(2, 1, Name);
+    W->TimerAddNewFiles->SetEnabled(true);
+    QStringList Offered;
+    WithModal<TFormAfterTitles, bool>(
+        [&] {
+          RunAddMediaEventsUntil([&] {
+            return NewFilesQueue.empty() && W->TimerAddNewFiles && W->TimerAddNewFiles->Tag == 0 &&
+                   !W->TimerAddNewFiles->Enabled();
+          });
+          return true;
+        },
+        [&](TFormAfterTitles* D) {
+          for (QLineEdit* E : D->EditText)
+            if (!E->isHidden()) Offered << E->text();
+          D->EditText[0]->setText(QStringLiteral("Мой текст"));
+          D->CheckBoxNoShow->setChecked(R.NoShow);
+          (R.Apply ? D->ButtonApply : D->ButtonCancel)->click();
+        });
+    EXPECT_EQ(Offered, QStringList{QStringLiteral("Title")});
+    ASSERT_EQ(W->Editor->Count(), 1);
+    TVideoItemTitles* T = Title(0);
+    ASSERT_NE(T, nullptr);
+    TDocument Doc(TPlxView::Create(nullptr));
+    ASSERT_TRUE(Doc->LoadFromString(T->LayersData));
+    auto* Page = dynamic_cast<TPlxPage*>(Doc->Pages()->Item(0));
+    ASSERT_NE(Page, nullptr);
+    auto* Text = dynamic_cast<TPlxLayerText*>(Page->Layers()->Item(0));
+    ASSERT_NE(Text, nullptr);
+    EXPECT_EQ(Text->Text()->Text(), QString::fromUtf8(R.Expected));
+    EXPECT_EQ(W->ShowDlgAfterTitles, !R.NoShow);
+    EXPECT_EQ(W->HistoryManager->Count(), Records + 1);
+    W->HistoryManager->Undo();
+    EXPECT_EQ(W->Editor->Count(), 0);
   }
 }

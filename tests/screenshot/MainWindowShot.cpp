@@ -61,6 +61,7 @@
 #include <QPushButton>
 
 #include "Dialogs/AboutDlg/AboutDlg.h"
+#include "Dialogs/DlgAfterTitles/DlgAfterTitles.h"
 #include "Dialogs/DlgCensorship/CensorBrowserBlock.h"
 #include "Dialogs/DlgCensorship/CensorBrowserEx.h"
 #include "Dialogs/DlgCensorship/DlgCensorship.h"
@@ -1718,6 +1719,29 @@ int main(int argc, char** argv) {
         }
         titles.hide();
         grabDialog(&titles, "TitleDurationWindow");
+        // The texts window offered after a title is added, on a title of two texts.
+        QString twoTexts;
+        {
+          TPlxView* V = TPlxView::Create(nullptr);
+          V->Empty();
+          V->Format()->SetSize(TFloatPoint(1280, 720));
+          V->ApplyPageSize(TFloatPoint(1280, 720));
+          auto* page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+          TPlxLayerText* first = TPlxLayerText::Create(page);
+          first->Text()->SetText(QStringLiteral("С днём рождения!"));
+          first->SetLocation(TFloatRect(200, 100, 1000, 300));
+          TPlxLayerText* second = TPlxLayerText::Create(page);
+          second->Text()->SetText(QStringLiteral("Анна\r\n2026"));
+          second->SetLocation(TFloatRect(200, 400, 1000, 600));
+          V->SaveToString(twoTexts);
+          V->Free();
+        }
+        TFormAfterTitles afterTitles(window);
+        if (!afterTitles.ReadFromLayersData(twoTexts, QString(), false)) {
+          std::fprintf(stderr, "shot: the texts window found no texts\n");
+          ++failures;
+        }
+        grabDialog(&afterTitles, "TitleTextsWindow");
       }
       // The title editor on a title of two texts, a picture, a rectangle and a GIF, the second text
       // selected: its span on the bar's cut handles and in the layer-time row.

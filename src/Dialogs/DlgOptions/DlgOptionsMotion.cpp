@@ -15,6 +15,7 @@
 #include "Units/project/ProjectHost.h"
 #include "Units/project/SplicerClass.h"
 #include "Units/timeline/TimeLineClasses.h"
+#include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageEnMView.h"
 #include "controls/SkinArt.h"
 
