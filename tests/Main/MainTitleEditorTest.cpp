@@ -118,40 +118,28 @@ TEST_F(MainTitleEditor, DoubleClickOpensApplyIsOneExactUndoStep) {
   const QString Before = Title->LayersData;
   const QString Effects = Title->EffectsData;
   // "Отмена": nothing changes and no step is taken.
-  WithModal<TFormTEMPLATEWizard, int>(
-      [&] {
-        TL().SelectFrame(Index, false, false);
-        TL().OnDblClickFrame(&TL(), Index);
-        return 0;
-      },
-      [&](TFormTEMPLATEWizard* D) {
-        EXPECT_EQ(D->windowTitle(), QStringLiteral("Редактирование титров"));
-        EXPECT_TRUE(D->ButtonApply->isVisible());
-        EXPECT_TRUE(D->ButtonSaveTemplate->isVisible());
-        EXPECT_EQ(D->FrameTitleTemplate->TypeItem, 2);
-        D->ButtonCancel->click();
-      });
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    EXPECT_EQ(D->windowTitle(), QStringLiteral("Редактирование титров"));
+    EXPECT_TRUE(D->ButtonApply->isVisible());
+    EXPECT_TRUE(D->ButtonSaveTemplate->isVisible());
+    EXPECT_EQ(D->FrameTitleTemplate->TypeItem, 2);
+    D->ButtonCancel->click();
+  });
   EXPECT_EQ(Title->LayersData, Before);
   EXPECT_EQ(W->HistoryManager->Count(), 0);
 
   // A span typed for the second text layer, applied.
-  WithModal<TFormTEMPLATEWizard, int>(
-      [&] {
-        TL().SelectFrame(Index, false, false);
-        TL().OnDblClickFrame(&TL(), Index);
-        return 0;
-      },
-      [&](TFormTEMPLATEWizard* D) {
-        TFrameTitleTemplate* F = D->FrameTitleTemplate;
-        TPlxView* V = F->ProjectViewMenu->View();
-        auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
-        V->UnSelectLayer(false);
-        V->SelectLayer(Page->Layers()->Item(1), false);
-        F->ProjectViewMenuChangeActiveLayer();
-        F->CutEdit->setText(QStringLiteral("00:00:01.000 - 00:00:03.000"));
-        F->CutEditChange();
-        D->ButtonApply->click();
-      });
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    TFrameTitleTemplate* F = D->FrameTitleTemplate;
+    TPlxView* V = F->ProjectViewMenu->View();
+    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+    V->UnSelectLayer(false);
+    V->SelectLayer(Page->Layers()->Item(1), false);
+    F->ProjectViewMenuChangeActiveLayer();
+    F->CutEdit->setText(QStringLiteral("00:00:01.000 - 00:00:03.000"));
+    F->CutEditChange();
+    D->ButtonApply->click();
+  });
   const QString After = Title->LayersData;
   EXPECT_NE(After, Before);
   EXPECT_EQ(Span(After), (std::pair<int64_t, int64_t>{1000, 3000}));
