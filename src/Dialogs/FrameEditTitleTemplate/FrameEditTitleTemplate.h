@@ -310,6 +310,16 @@ private:
   bool eventFilter(QObject* Watched, QEvent* Event) override;
 
 public:
+  // ---- Layer animations: entrance and exit lists, durations, directions, motion ----
+  // (FrameEditTitleAnimation.cpp)
+
+  // ---- Title effects: the effects tab, categories, thumbnails, strength, live preview ----
+  // (FrameEditTitleEffects.cpp)
+
+  // ---- The canvas menu: cut, copy, paste, delete, levels, grid ----
+  // (FrameEditTitleMenu.cpp)
+
+public:
 
   // ---- Controls ----
   QTabWidget* PageControlEditor = nullptr;
