@@ -24,6 +24,7 @@
 #include "Main.h"
 #include "MainPageParts.h"
 #include "Units/media/PlayVideoLayers.h"
+#include "Units/overlay/LayerAnimationTimes.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SplicerClass.h"
@@ -420,10 +421,6 @@ void ClipartShowIndex(QComboBox* Box, int32_t Index) {
   Box->setCurrentIndex(Index >= 0 && Index < Box->count() ? Index : 0);
   Box->blockSignals(Blocked);
 }
-
-// Seconds into whole milliseconds, truncated; the sliver keeps a value such as 2.9 s from reading
-// as 2899 ms.
-int64_t ClipartMs(double Seconds) { return int64_t(std::trunc(Seconds * 1000.0 + 1e-6)); }
 
 }  // namespace
 
@@ -828,20 +825,21 @@ void TMainForm::DecimalSpinEditClipartAnimTimeInChange(TsVxDecimalSpinEdit* Send
   int64_t& Other = In ? Rec->AnimTimeOut : Rec->AnimTimeIn;
   const TLayerAnimation A = In ? Rec->AnimationOut : Rec->AnimationIn;
   const bool Free = Track->PlxCount() == 1 || !fTimeLineChangeLayersFlag;
+  const int64_t Length = Track->CutEnd - Track->CutBegin;
+  bool Shrink = A != 0 && Length < D + Other;
   if (Free) {
-    double V = E->Value();
-    V = A != 0 ? std::min(V, E->MaxValue() - O->MinValue()) : std::min(V, E->MaxValue());
-    V = std::max(V, E->MinValue());
-    D = ClipartMs(V);
+    const TAnimDurationFit Fit = FitAnimationDuration(E->Value(), {E->MinValue(), E->MaxValue()},
+                                                      {O->MinValue(), O->MaxValue()}, A != 0, Other, Length);
+    D = Fit.Time;
+    Shrink = Fit.OtherChanged;
+    if (Shrink) Other = Fit.Other;
   }
   if (std::abs(E->Value() - double(D) / 1000.0) > 1e-9) {
     Tag = 1;
     E->SetValue(double(D) / 1000.0);
     Tag = 0;
   }
-  const int64_t Length = Track->CutEnd - Track->CutBegin;
-  if (A != 0 && Length < D + Other) {
-    if (Free) Other = std::max(ClipartMs(O->MinValue()), Length - D);
+  if (Shrink) {
     OtherTag = 1;
     O->SetValue(double(Other) / 1000.0);
     OtherTag = 0;
@@ -854,11 +852,7 @@ namespace {
 
 // Steps a duration field by its increment within its range without running its change handler.
 void ClipartStep(TsVxDecimalSpinEdit* E, int32_t& Tag, bool Up) {
-  double V = E->Value();
-  if (Up)
-    V = V < E->MinValue() ? E->MinValue() : std::min(V + E->Increment(), E->MaxValue());
-  else
-    V = std::max(V - E->Increment(), E->MinValue());
+  const double V = StepAnimationDuration(E->Value(), {E->MinValue(), E->MaxValue()}, E->Increment(), Up);
   Tag = 1;
   E->SetValue(V);
   Tag = 0;

@@ -4,7 +4,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -175,11 +174,6 @@ void TFrameTitleTemplate::BindLayerPageHandlers() {
        {std::pair<const char*, bool>{"ComboBoxBgGradient", true}, {"ComboBoxTextGradientStyle", false},
         {"ComboBoxShapeGradientStyle", false}})
     if (auto* C = Ctl<QComboBox>(Name); C && C->count() == 0) C->addItems(GradientStyleItems(Background));
-  // The time fields show seconds the way the editor writes them.
-  for (const char* Name : {"DecimalSpinEditImageAnimTimeIn", "DecimalSpinEditImageAnimTimeOut",
-                           "DecimalSpinEditShapeAnimTimeIn", "DecimalSpinEditShapeAnimTimeOut",
-                           "DecimalSpinEditTextAnimTimeIn", "DecimalSpinEditTextAnimTimeOut"})
-    if (auto* S = Ctl<QDoubleSpinBox>(Name)) S->setLocale(QLocale(QLocale::Russian, QLocale::Russia));
   // Controls of the pages the layout left to them.
   for (const auto& [Bar, Label] : kShapeValueLabels) {
     auto* B = Ctl<TPosbar>(Bar);
@@ -434,11 +428,9 @@ void TFrameTitleTemplate::FillTimesAndDirections(const QString& Prefix, bool Tex
   // The span bounds the times first, so that no field keeps the bound of the layer shown before.
   const double Span = double(R->CutEnd - R->CutBegin) / 1000;
   for (const auto& [Suffix, Ms] : {std::pair<const char*, int64_t>{"AnimTimeIn", R->TimeIn}, {"AnimTimeOut", R->TimeOut}})
-    if (auto* S = findChild<QDoubleSpinBox*>(QStringLiteral("DecimalSpinEdit") + Prefix + QLatin1String(Suffix))) {
-      const bool Blocked = S->blockSignals(true);
-      S->setMaximum(std::max(Span, S->minimum()));
-      S->setValue(double(Ms) / 1000);
-      S->blockSignals(Blocked);
+    if (auto* S = findChild<TsVxDecimalSpinEdit*>(QStringLiteral("DecimalSpinEdit") + Prefix + QLatin1String(Suffix))) {
+      S->SetMaxValue(std::max(Span, S->MinValue()));
+      S->SetValue(double(Ms) / 1000);
     }
   SetIndex(Combo(Prefix + QStringLiteral("RunLineHorizDirection")), int32_t(R->RunLineHorizDirection));
   SetIndex(Combo(Prefix + QStringLiteral("RunLineVertDirection")), int32_t(R->RunLineVertDirection));
@@ -455,22 +447,20 @@ namespace {
 // the end, in every case, the guard down and the control states (which clear the flag).
 struct TPageFill {
   TFrameTitleTemplate* F;
-  QList<QDoubleSpinBox*> Times;
+  QList<TsVxDecimalSpinEdit*> Times;
   TPageFill(TFrameTitleTemplate* Frame, const QString& Prefix) : F(Frame) {
     F->FUpdatingComponents = true;
     for (const char* Suffix : {"AnimTimeIn", "AnimTimeOut"})
-      if (auto* S = F->findChild<QDoubleSpinBox*>(QStringLiteral("DecimalSpinEdit") + Prefix + QLatin1String(Suffix))) {
+      if (auto* S = F->findChild<TsVxDecimalSpinEdit*>(QStringLiteral("DecimalSpinEdit") + Prefix + QLatin1String(Suffix))) {
         S->setProperty("Tag", 1);
-        const bool Blocked = S->blockSignals(true);
-        S->setValue(0);
-        S->blockSignals(Blocked);
+        S->SetValue(0);
         Times << S;
       }
     for (const char* Suffix : {"AnimationIn", "AnimationOut"})
       SetIndex(F->findChild<QComboBox*>(QStringLiteral("ComboBox") + Prefix + QLatin1String(Suffix)), 0);
   }
   ~TPageFill() {
-    for (QDoubleSpinBox* S : Times) S->setProperty("Tag", 0);
+    for (TsVxDecimalSpinEdit* S : Times) S->setProperty("Tag", 0);
     F->UpdateLayerComponents();
   }
 };

@@ -101,13 +101,15 @@ void TFrameTitleTemplate::CheckBoxLayersAnimationClick() {
   if (!CheckBoxLayersAnimation->isChecked()) {
     ApplyLayerRecTransparency(ProjectViewMenu->View());
   }
-  FPlxUpdateVisibleLayerTimeOld.store(-1);
-  FPlxUpdateVisibleLayerTime.store(ProgressBar->Position());
-  FPlxPrevTime.store(-1);
-  FPlxNextTime.store(-1);
-  UpdateVisibleLayersAt(ProgressBar->Position());
-  FPlxUpdateVisibleLayerTimeOld.store(ProgressBar->Position());
+  RecomputeVisibleLayers();
   ProjectViewMenu->update();
+  // The effects tab's own preview follows.
+  if (PageEffects && PageControlEditor->currentWidget() == PageEffects)
+    if (auto* T = findChild<QTimer*>(QStringLiteral("TimerViewPreviewEffect"))) {
+      setProperty("FUpdatePosition", true);
+      T->setProperty("Tag", 1);
+      T->start();
+    }
   if (FPlayerTag == 1) ButtonPlayClick();
   FPlayerTag = 0;
 }

@@ -3,7 +3,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -24,6 +23,7 @@
 #include "platform/base/Folders.h"
 #include "controls/ImageButton.h"
 #include "controls/SkinArt.h"
+#include "controls/VxSpinEdit.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
 
@@ -74,11 +74,15 @@ struct TPageBuilder {
         break;
       }
       case piSpin: {
-        auto* S = new QDoubleSpinBox(Parent);
-        S->setRange(0.1, 10800);
-        S->setSingleStep(0.5);
-        S->setDecimals(2);
-        S->setSuffix(QStringLiteral(" сек."));
+        // A duration in seconds.
+        auto* S = new TsVxDecimalSpinEdit(Parent);
+        S->SetMinValue(0.1);
+        S->SetMaxValue(10800);
+        S->SetIncrement(0.5);
+        S->SetDecimalPlaces(2);
+        S->SetAddChar(QStringLiteral(" сек."));
+        S->SetAllowNegative(false);
+        S->SetValue(1.0);
         W = S;
         break;
       }
@@ -254,6 +258,7 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   ProjectViewMenu->View()->OnChangeActiveLayer = [this](TPlxView*) { ProjectViewMenuChangeActiveLayer(); };
   BindTextPageHandlers();
   BindLayerPageHandlers();
+  BindAnimationHandlers();
   UpdateLayerComponents();
 }
 

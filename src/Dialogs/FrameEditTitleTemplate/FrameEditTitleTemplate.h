@@ -312,6 +312,39 @@ private:
 public:
   // ---- Layer animations: entrance and exit lists, durations, directions, motion ----
   // (FrameEditTitleAnimation.cpp)
+  // The layer pages that carry the animation rows: the text, picture and shape pages.
+  enum TAnimPage : uint8_t { apText, apImage, apShape };
+  // Binds the animation rows of the three pages (the constructor).
+  void BindAnimationHandlers();
+  // The entrance (In) or exit list of Page changed: the page goes into the active layer, the chosen
+  // kind into its record (a running kind empties the exit), the list's duration field is enabled
+  // for a kind; a field enabled just now fits the other field against it.
+  void ComboBoxAnimationChange(TAnimPage Page, bool In);
+  // A duration field's value into the active layer's record (Sender one of the pages' six fields):
+  // fitted into the layer's span, the other side giving way down to its minimum.
+  void DecimalSpinEditAnimTimeChange(class TsVxDecimalSpinEdit* Sender);
+  // A duration field's arrows (one increment within its range), Enter and leaving it.
+  void DecimalSpinEditAnimTimeStep(class TsVxDecimalSpinEdit* Sender, bool Up);
+  void DecimalSpinEditAnimTimeExit(class TsVxDecimalSpinEdit* Sender);
+  // A direction list of a page: its item into the record field it stands for.
+  void AnimationDirectionChange(QComboBox* Sender);
+  // The motion-type lists of the three pages (entrance, exit).
+  void TextTypeInDirectionChange(QComboBox* Sender);
+  void TextTypeOutDirectionChange(QComboBox* Sender);
+  // The layer visibility at the bar's position computed again at once.
+  void RecomputeVisibleLayers();
+  // A page's entrance or exit list and duration field.
+  QComboBox* AnimationList(TAnimPage Page, bool In) const;
+  class TsVxDecimalSpinEdit* AnimationTimeField(TAnimPage Page, bool In) const;
+
+private:
+  // The active layer's record when the page's handlers may write it: the panels not being filled,
+  // the layer of the page's class and holding a record; else null.
+  TTitleLayerRec* AnimationLayerRec(TAnimPage Page) const;
+  // The page's panel into the active layer.
+  void AnimationPanelToLayer(TAnimPage Page);
+
+public:
 
   // ---- Title effects: the effects tab, categories, thumbnails, strength, live preview ----
   // (FrameEditTitleEffects.cpp)

@@ -3,7 +3,6 @@
 // browser and the eyedroppers.
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +21,7 @@
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleWidgets.h"
 #include "Units/overlay/OverlayEditing.h"
 #include "Units/titles/TitleLayerSettings.h"
+#include "controls/VxSpinEdit.h"
 #include "foundation/Utils.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
@@ -80,13 +80,13 @@ void ReleaseAlignment(QWidget* Root) {
 
 void TFrameTitleTemplate::SettingsTextToPanel() {
   FUpdatingComponents = true;
-  auto* TimeIn = Find<QDoubleSpinBox>(this, "DecimalSpinEditTextAnimTimeIn");
-  auto* TimeOut = Find<QDoubleSpinBox>(this, "DecimalSpinEditTextAnimTimeOut");
+  auto* TimeIn = Find<TsVxDecimalSpinEdit>(this, "DecimalSpinEditTextAnimTimeIn");
+  auto* TimeOut = Find<TsVxDecimalSpinEdit>(this, "DecimalSpinEditTextAnimTimeOut");
   SetTag(TimeIn, 1);
   SetTag(TimeOut, 1);
   struct TEnd {
     TFrameTitleTemplate* F;
-    QDoubleSpinBox *In, *Out;
+    TsVxDecimalSpinEdit *In, *Out;
     ~TEnd() {
       SetTag(In, 0);
       SetTag(Out, 0);
@@ -95,8 +95,8 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   } End{this, TimeIn, TimeOut};
   SetCombo(this, "ComboBoxTextAnimationIn", 0);
   SetCombo(this, "ComboBoxTextAnimationOut", 0);
-  if (TimeIn) TimeIn->setValue(0);
-  if (TimeOut) TimeOut->setValue(0);
+  if (TimeIn) TimeIn->SetValue(0);
+  if (TimeOut) TimeOut->SetValue(0);
 
   TPlxLayer* A = ActiveLayer();
   auto* T = dynamic_cast<TPlxLayerText*>(A);
@@ -117,10 +117,10 @@ void TFrameTitleTemplate::SettingsTextToPanel() {
   if (R) {
     // The span first: the times are held by this layer's limit, not the one shown before.
     const double Span = double(R->CutEnd - R->CutBegin) / 1000;
-    for (QDoubleSpinBox* S : {TimeIn, TimeOut})
-      if (S) S->setMaximum(std::max(Span, S->minimum()));
-    if (TimeIn) TimeIn->setValue(double(R->TimeIn) / 1000);
-    if (TimeOut) TimeOut->setValue(double(R->TimeOut) / 1000);
+    for (TsVxDecimalSpinEdit* S : {TimeIn, TimeOut})
+      if (S) S->SetMaxValue(std::max(Span, S->MinValue()));
+    if (TimeIn) TimeIn->SetValue(double(R->TimeIn) / 1000);
+    if (TimeOut) TimeOut->SetValue(double(R->TimeOut) / 1000);
     SetCombo(this, "ComboBoxTextAnimationIn", AnimationInBrowserItem(R->AnimationIn, true));
     SetCombo(this, "ComboBoxTextAnimationOut", AnimationOutBrowserItem(R->AnimationOut));
     SetCombo(this, "TextTypeInDirection", int32_t(R->TypeAnimationIn));

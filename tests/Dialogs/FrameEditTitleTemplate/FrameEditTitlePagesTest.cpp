@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QColorDialog>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QRegularExpression>
 #include <QLabel>
@@ -25,6 +24,7 @@
 #include "Dialogs/FrameEditTitleTemplate/TitleEditorFrame.h"
 #include "controls/DlgGallery.h"
 #include "controls/VxSpinEdit.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
 #include "platform/widgets/Shape.h"
 #include "plx/PlxEffect.h"
@@ -606,11 +606,11 @@ TEST(FrameEditTitlePages, DurationFieldsTakeTheSpanBeforeTheTimes) {
   RL->CutEnd = 5000;
   RL->TimeIn = 3000;
   P.Select(Short);
-  EXPECT_DOUBLE_EQ(P.C<QDoubleSpinBox>("DecimalSpinEditShapeAnimTimeIn")->maximum(), 2.0);
+  EXPECT_DOUBLE_EQ(P.C<TsVxDecimalSpinEdit>("DecimalSpinEditShapeAnimTimeIn")->MaxValue(), 2.0);
   P.Select(Long);
-  auto* In = P.C<QDoubleSpinBox>("DecimalSpinEditShapeAnimTimeIn");
-  EXPECT_EQ(In->text(), QStringLiteral("3,00 сек."));
-  EXPECT_DOUBLE_EQ(In->maximum(), 5.0);
+  auto* In = P.C<TsVxDecimalSpinEdit>("DecimalSpinEditShapeAnimTimeIn");
+  EXPECT_EQ(In->Text(), QStringLiteral("3") + DecimalSeparator() + QStringLiteral("00 сек."));
+  EXPECT_DOUBLE_EQ(In->MaxValue(), 5.0);
   EXPECT_EQ(RL->TimeIn, 3000);
 }
 

@@ -6,7 +6,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QDoubleSpinBox>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QImage>
@@ -26,6 +25,7 @@
 #include "controls/ImageEnMView.h"
 #include "controls/PosBar.h"
 #include "controls/SkinArt.h"
+#include "controls/VxSpinEdit.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxEffect.h"
@@ -418,9 +418,9 @@ TEST(FrameEditTitleText, AbsoluteOutlineAndTheEntranceLimit) {
   RA->TimeIn = 3000;
   P.Select(B);
   P.Select(A);
-  auto* In = P.W<QDoubleSpinBox>("DecimalSpinEditTextAnimTimeIn");
-  EXPECT_DOUBLE_EQ(In->value(), 3.0);
-  EXPECT_DOUBLE_EQ(In->maximum(), 5.0);
+  auto* In = P.W<TsVxDecimalSpinEdit>("DecimalSpinEditTextAnimTimeIn");
+  EXPECT_DOUBLE_EQ(In->Value(), 3.0);
+  EXPECT_DOUBLE_EQ(In->MaxValue(), 5.0);
   EXPECT_EQ(RA->TimeIn, 3000);
 }
 
