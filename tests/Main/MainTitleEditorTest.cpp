@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QMenu>
@@ -24,6 +25,8 @@
 #include "Units/titles/TitleDocumentLoad.h"
 #include "platform/widgets/Forms.h"
 #include "controls/ImageEnMView.h"
+#include "controls/VxSpinEdit.h"
+#include "platform/base/FormatSettings.h"
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxCollection.h"
 #include "plx/PlxFill.h"
@@ -309,6 +312,42 @@ TEST_F(MainTitleEditor, AddedTypedStyledAndColouredLayersAreOneStep) {
     ASSERT_TRUE(Star);
     EXPECT_EQ(WinColor(Star->Fill()->Solid()), Picked);
     EXPECT_TRUE(LayerAnimRec(Typed) != nullptr);
+  }
+  W->SpeedButtonUndoClick();
+  Title = TL().FrameList().GetFrame(Index)->DataPointer;
+  EXPECT_EQ(Title->LayersData, Before);
+}
+
+// An entrance chosen for the picture layer and its duration typed, applied: one undo step, and the
+// clip's document holds both.
+TEST_F(MainTitleEditor, AnEntranceWithItsDurationIsOneStep) {
+  TWatchdog Dog(300);
+  const QString Before = Title->LayersData;
+  EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
+    TFrameTitleTemplate* F = D->FrameTitleTemplate;
+    TPlxView* V = F->ProjectViewMenu->View();
+    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
+    V->UnSelectLayer(false);
+    V->SelectLayer(Page->Layers()->Item(2), false);
+    F->ProjectViewMenuChangeActiveLayer();
+    F->AnimationList(TFrameTitleTemplate::apImage, true)->setCurrentIndex(3);  // "Вылет слева"
+    TsVxDecimalSpinEdit* In = F->AnimationTimeField(TFrameTitleTemplate::apImage, true);
+    ASSERT_TRUE(In->isEnabled());
+    In->SetText(QStringLiteral("0") + DecimalSeparator() + QStringLiteral("75"));
+    QTest::keyClick(In, Qt::Key_Return);
+    EXPECT_TRUE(D->isVisible());  // Enter stays in the field
+    D->ButtonApply->click();
+  });
+  EXPECT_EQ(W->HistoryManager->Count(), 1);
+  {
+    TFrameTitleTemplate F(nullptr);
+    F.SetDuration(Title->CutDuration());
+    F.Doc.LoadPlxTemplateFromString(Title->LayersData);
+    auto* Page = dynamic_cast<TPlxPage*>(F.ProjectViewMenu->View()->Pages()->Item(0));
+    const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(2)));
+    ASSERT_TRUE(R);
+    EXPECT_EQ(R->AnimationIn, LayerAnimationBit(atRollInLeft));
+    EXPECT_EQ(R->TimeIn, 750);
   }
   W->SpeedButtonUndoClick();
   Title = TL().FrameList().GetFrame(Index)->DataPointer;
