@@ -12,6 +12,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <optional>
 
 #include "Dialogs/DlgTemplateWizard/DlgTemplateWizard.h"
 #include "Dialogs/FrameEditTitleTemplate/FrameEditTitleTemplate.h"
@@ -99,14 +100,29 @@ public:
         },
         Act);
   }
-  // The stored span of layer 2 of a document text, -1 when it has none.
-  std::pair<int64_t, int64_t> Span(const QString& Text) {
+  // The stored record of layer i of a document text; none when the layer has none.
+  std::optional<TLayerAnimRec> StoredRec(const QString& Text, int i) {
     TFrameTitleTemplate F(nullptr);
     F.SetDuration(Title->CutDuration());
     F.Doc.LoadPlxTemplateFromString(Text);
     auto* Page = dynamic_cast<TPlxPage*>(F.ProjectViewMenu->View()->Pages()->Item(0));
-    const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(1)));
+    const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(i)));
+    if (!R) return std::nullopt;
+    TLayerAnimRec Copy = *R;
+    Copy.Layer = nullptr;
+    return Copy;
+  }
+  // The stored span of layer 2 of a document text, -1 when it has none.
+  std::pair<int64_t, int64_t> Span(const QString& Text) {
+    const std::optional<TLayerAnimRec> R = StoredRec(Text, 1);
     return R ? std::pair{R->CutBegin, R->CutEnd} : std::pair<int64_t, int64_t>{-1, -1};
+  }
+  // Layer i of the editor's first page selected, the pages filled from it.
+  static void SelectEditorLayer(TFrameTitleTemplate* F, int i) {
+    TPlxView* V = F->ProjectViewMenu->View();
+    V->UnSelectLayer(false);
+    V->SelectLayer(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(i), false);
+    F->ProjectViewMenuChangeActiveLayer();
   }
   std::unique_ptr<TMainForm> W;
   TTitleFixture Fixture;
@@ -134,11 +150,7 @@ TEST_F(MainTitleEditor, DoubleClickOpensApplyIsOneExactUndoStep) {
   // A span typed for the second text layer, applied.
   EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
     TFrameTitleTemplate* F = D->FrameTitleTemplate;
-    TPlxView* V = F->ProjectViewMenu->View();
-    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
-    V->UnSelectLayer(false);
-    V->SelectLayer(Page->Layers()->Item(1), false);
-    F->ProjectViewMenuChangeActiveLayer();
+    SelectEditorLayer(F, 1);
     F->CutEdit->setText(QStringLiteral("00:00:01.000 - 00:00:03.000"));
     F->CutEditChange();
     D->ButtonApply->click();
@@ -325,11 +337,7 @@ TEST_F(MainTitleEditor, AnEntranceWithItsDurationIsOneStep) {
   const QString Before = Title->LayersData;
   EditByDoubleClick([&](TFormTEMPLATEWizard* D) {
     TFrameTitleTemplate* F = D->FrameTitleTemplate;
-    TPlxView* V = F->ProjectViewMenu->View();
-    auto* Page = dynamic_cast<TPlxPage*>(V->Pages()->Item(0));
-    V->UnSelectLayer(false);
-    V->SelectLayer(Page->Layers()->Item(2), false);
-    F->ProjectViewMenuChangeActiveLayer();
+    SelectEditorLayer(F, 2);
     F->AnimationList(TFrameTitleTemplate::apImage, true)->setCurrentIndex(3);  // "Вылет слева"
     TsVxDecimalSpinEdit* In = F->AnimationTimeField(TFrameTitleTemplate::apImage, true);
     ASSERT_TRUE(In->isEnabled());
@@ -339,16 +347,10 @@ TEST_F(MainTitleEditor, AnEntranceWithItsDurationIsOneStep) {
     D->ButtonApply->click();
   });
   EXPECT_EQ(W->HistoryManager->Count(), 1);
-  {
-    TFrameTitleTemplate F(nullptr);
-    F.SetDuration(Title->CutDuration());
-    F.Doc.LoadPlxTemplateFromString(Title->LayersData);
-    auto* Page = dynamic_cast<TPlxPage*>(F.ProjectViewMenu->View()->Pages()->Item(0));
-    const TLayerAnimRec* R = LayerAnimRec(dynamic_cast<TPlxLayer*>(Page->Layers()->Item(2)));
-    ASSERT_TRUE(R);
-    EXPECT_EQ(R->AnimationIn, LayerAnimationBit(atRollInLeft));
-    EXPECT_EQ(R->TimeIn, 750);
-  }
+  const std::optional<TLayerAnimRec> R = StoredRec(Title->LayersData, 2);
+  ASSERT_TRUE(R);
+  EXPECT_EQ(R->AnimationIn, LayerAnimationBit(atRollInLeft));
+  EXPECT_EQ(R->TimeIn, 750);
   W->SpeedButtonUndoClick();
   Title = TL().FrameList().GetFrame(Index)->DataPointer;
   EXPECT_EQ(Title->LayersData, Before);

@@ -244,6 +244,40 @@ QImage SettledGrab(QScreen* Screen, int Seconds) {
   }
 }
 
+// The title editor open on the title fixture: its picture page on the fixture's picture with an
+// entrance drawn by direction and an exit erased by direction: both lists, both durations and their
+// direction rows. The failures.
+int ShotTitleEditorAnimation(TFormTEMPLATEWizard& editor, const std::function<void(QDialog*, const char*)>& Grab) {
+  int failures = 0;
+  TFrameTitleTemplate* frame = editor.FrameTitleTemplate;
+  editor.show();
+  TPlxView* V = frame->ProjectViewMenu->View();
+  if (V->Pages()->Count() > 0) {
+    V->UnSelectLayer(false);
+    V->SelectLayer(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(2), false);
+    frame->ProjectViewMenuChangeActiveLayer();
+  }
+  const auto page = TFrameTitleTemplate::apImage;
+  frame->AnimationList(page, true)->setCurrentIndex(9);
+  frame->AnimationList(page, false)->setCurrentIndex(7);
+  TsVxDecimalSpinEdit* timeIn = frame->AnimationTimeField(page, true);
+  timeIn->SetValue(1.5);
+  frame->DecimalSpinEditAnimTimeChange(timeIn);
+  Pump(400);
+  const TLayerAnimRec* rec = LayerAnimRec(frame->ActiveLayer());
+  QWidget* draw = frame->findChild<QWidget*>(QStringLiteral("ImageTypeDrawDirection"));
+  QWidget* erase = frame->findChild<QWidget*>(QStringLiteral("ImageTypeEraseDirection"));
+  if (!rec || rec->AnimationIn != LayerAnimationBit(atDrawByDirection) ||
+      rec->AnimationOut != LayerAnimationBit(atEraseByDirection) || rec->TimeIn != 1500 || !draw ||
+      !draw->isVisible() || !erase || !erase->isVisible() || !timeIn->isEnabled()) {
+    std::fprintf(stderr, "shot: the title editor's picture page does not show the chosen animations\n");
+    ++failures;
+  }
+  editor.hide();
+  Grab(&editor, "TitleEditorAnimation");
+  return failures;
+}
+
 }  // namespace
 
 // The support library's media fixtures live in the process's private tree.
@@ -1801,6 +1835,7 @@ int main(int argc, char** argv) {
           editor.hide();
           grabDialog(&editor, "TitleEditorShapePage");
         }
+        failures += ShotTitleEditorAnimation(editor, grabDialog);
         frame->FrameClose();
       }
     }

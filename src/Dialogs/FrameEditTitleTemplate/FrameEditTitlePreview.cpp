@@ -103,10 +103,9 @@ void TFrameTitleTemplate::CheckBoxLayersAnimationClick() {
   }
   RecomputeVisibleLayers();
   ProjectViewMenu->update();
-  // The effects tab's own preview follows.
+  // The effects tab's own preview follows (its timer, when the tab has one, with Tag 1).
   if (PageEffects && PageControlEditor->currentWidget() == PageEffects)
     if (auto* T = findChild<QTimer*>(QStringLiteral("TimerViewPreviewEffect"))) {
-      setProperty("FUpdatePosition", true);
       T->setProperty("Tag", 1);
       T->start();
     }

@@ -83,6 +83,8 @@ struct TPageBuilder {
         S->SetAddChar(QStringLiteral(" сек."));
         S->SetAllowNegative(false);
         S->SetValue(1.0);
+        // Room for a three-digit time with its suffix beside the arrows.
+        S->setMinimumWidth(S->fontMetrics().horizontalAdvance(QStringLiteral("000.00 сек.")) + 32);
         W = S;
         break;
       }
