@@ -311,3 +311,27 @@ TEST(FrameEditTitleAnimation, ShortOrReversedSpansKeepTimesAtTheMinimum) {
     EXPECT_EQ(R->TimeOut, 100);
   }
 }
+
+TEST(FrameEditTitleAnimation, ThePreviewPlaysWhatTheListsChose) {
+  TWatchdog Dog(300);
+  TAnimEditor E(QStringLiteral("anim-preview"));
+  ASSERT_TRUE(E.Fixture.Ok);
+  const TPage Image = TFrameTitleTemplate::apImage;
+  TPlxLayer* Picture = E.Layer(2);
+  // A 4-s picture (1 .. 5 s) fading in over 2 s, then shown from another layer's selection.
+  TTitleLayerRec* R = E.Reset(2, 4000);
+  E.List(Image, true)->setCurrentIndex(1);
+  E.Enter(E.Field(Image, true), TAnimEditor::Typed("2"));
+  E.Select(E.Layer(0));
+  E.F->UpdateVisibleLayersAt(2000);
+  EXPECT_NEAR(Picture->Transparent(), 0.5, 0.1);
+  EXPECT_EQ(Picture->LayerAnimation(), laNone);
+  // A roll in instead: half way, moving.
+  E.Select(Picture);
+  E.List(Image, true)->setCurrentIndex(3);
+  ASSERT_EQ(R->AnimationIn, LayerAnimationBit(atRollInLeft));
+  E.Select(E.Layer(0));
+  E.F->UpdateVisibleLayersAt(2000);
+  EXPECT_NE(Picture->LayerAnimation(), laNone);
+  EXPECT_NEAR(Picture->ProgressAnimation(), 0.5, 0.1);
+}
