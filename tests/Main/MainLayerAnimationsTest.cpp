@@ -80,8 +80,7 @@ protected:
     ASSERT_TRUE(W->PanelTextOptions && W->PanelTextOptions->isVisible());
     // The page laid out first, so that the click lands on the tab.
     ASSERT_TRUE(QTest::qWaitForWindowExposed(W.get()));
-    QApplication::processEvents();
-    ASSERT_TRUE(W->ImageButtonTextAnimation->isVisible());
+    ASSERT_TRUE(WaitFor([&] { return W->ImageButtonTextAnimation->isVisible(); }));
     QTest::mouseClick(W->ImageButtonTextAnimation, Qt::LeftButton, Qt::NoModifier, QPoint(10, 10));
     QApplication::processEvents();
     ASSERT_TRUE(W->ImageButtonTextAnimation->Down());
