@@ -254,6 +254,7 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   ProjectViewMenu->View()->OnChangeActiveLayer = [this](TPlxView*) { ProjectViewMenuChangeActiveLayer(); };
   BindTextPageHandlers();
   BindLayerPageHandlers();
+  BindCanvasMenu();
   UpdateLayerComponents();
 }
 
