@@ -165,6 +165,15 @@ void TFrameTitleTemplate::ItemCopyClick() {
 void TFrameTitleTemplate::ItemCutClick() {
   TPlxView* View = ProjectViewMenu->View();
   if (View->GetActiveLayerCount() == 0) return;
+  // The engine's own cut only marks the layers deleted and keeps them in the page for its undo,
+  // which the editor does not offer: the layers are copied, then freed by the delete routine, each
+  // once. What the clipboard did not take stays where it is.
+  WhileDeletingLayer([&] {
+    if (View->Copy(vcm_ActiveLayer)) ButtonDeleteTextClick();
+  });
+}
+
+void TFrameTitleTemplate::WhileDeletingLayer(const std::function<void()>& Body) {
   FDeletingLayer = true;
   struct TRelease {
     TFrameTitleTemplate* F;
@@ -173,10 +182,7 @@ void TFrameTitleTemplate::ItemCutClick() {
       F->FDeletingLayer = false;
     }
   } Release{this};
-  // The engine's own cut only marks the layers deleted and keeps them in the page for its undo,
-  // which the editor does not offer: the layers are copied, then freed by the delete routine, each
-  // once. What the clipboard did not take stays where it is.
-  if (View->Copy(vcm_ActiveLayer)) ButtonDeleteTextClick();
+  Body();
 }
 
 void TFrameTitleTemplate::ItemPasteClick() {
@@ -213,17 +219,7 @@ void TFrameTitleTemplate::PopupMenuPLXLevelBackgroundClick() { MenuProjectViewLe
 
 void TFrameTitleTemplate::MenuProjectViewLevel(int32_t Move) {
   TPlxView* View = ProjectViewMenu->View();
-  FDeletingLayer = true;
-  {
-    struct TRelease {
-      TFrameTitleTemplate* F;
-      ~TRelease() {
-        F->UpdateLayerComponents();
-        F->FDeletingLayer = false;
-      }
-    } Release{this};
-    InBracket(View, [&] { MoveLayerLevel(View, ActiveLayer(), TLayerLevelMove(Move)); });
-  }
+  WhileDeletingLayer([&] { InBracket(View, [&] { MoveLayerLevel(View, ActiveLayer(), TLayerLevelMove(Move)); }); });
   ProjectViewMenu->update();
   TextChange(true);
 }

@@ -336,6 +336,10 @@ public:
   // field has the focus.
   void MenuProjectViewShortCut(const char* Item);
 
+  // Body with FDeletingLayer set (the pages' handlers skip their work); afterwards, also when Body
+  // throws, the control states are updated and the flag cleared.
+  void WhileDeletingLayer(const std::function<void()>& Body);
+
 private:
   void MenuProjectViewLevel(int32_t Move);
 
