@@ -3,6 +3,7 @@
 // grid, the right click, and the standard keys, which a focused text field keeps for itself.
 #include <gtest/gtest.h>
 
+#include <QAbstractSpinBox>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
@@ -243,7 +244,8 @@ TEST(FrameEditTitleMenu, KeysGoToTheFocusedTextField) {
   TMenuFrame P(QStringLiteral("menu-keys"));
   P.Activate();
   QPlainTextEdit* Memo = P.F->MemoText;
-  enum TFocus { fMemo, fCanvas, fCutEdit };
+  auto* Spin = P.F->findChild<QAbstractSpinBox*>(QStringLiteral("DecimalSpinEditTextAnimTimeIn"));
+  enum TFocus { fMemo, fCanvas, fCutEdit, fSpin };
   struct Row {
     const char* What;
     TFocus Focus;
@@ -270,6 +272,8 @@ TEST(FrameEditTitleMenu, KeysGoToTheFocusedTextField) {
        [](const QString& Old, const QString& New) { return !Old.isEmpty() && New == Old.mid(1); }, false},
       {"time field Delete", fCutEdit, Qt::Key_Delete, Qt::NoModifier, true,
        [&] { P.F->CutEdit->setCursorPosition(0); }, 0, Unchanged, false},
+      {"number field Delete", fSpin, Qt::Key_Delete, Qt::NoModifier, true, nullptr, 0, Unchanged, false},
+      {"number field Ctrl+X", fSpin, Qt::Key_X, Qt::ControlModifier, true, nullptr, 0, Unchanged, false},
       // A read-only field passes its cut on: still no layer goes.
       {"read-only field Ctrl+X", fCutEdit, Qt::Key_X, Qt::ControlModifier, true,
        [&] {
@@ -295,7 +299,9 @@ TEST(FrameEditTitleMenu, KeysGoToTheFocusedTextField) {
       P.Select({3});
     QWidget* Target = R.Focus == fMemo      ? static_cast<QWidget*>(Memo)
                       : R.Focus == fCutEdit ? static_cast<QWidget*>(P.F->CutEdit)
+                      : R.Focus == fSpin    ? static_cast<QWidget*>(Spin)
                                             : static_cast<QWidget*>(P.F->ProjectViewMenu);
+    ASSERT_TRUE(Target);
     Target->setFocus();
     ASSERT_TRUE(Target->hasFocus());
     if (R.Before) R.Before();
