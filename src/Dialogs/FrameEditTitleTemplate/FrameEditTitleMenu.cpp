@@ -67,7 +67,7 @@ bool MenuCanvasTextFieldFocused() {
   return false;
 }
 
-// An ID no layer of View's document has yet, from Doc's counter.
+// An ID that no layer of Doc has yet, from Doc's counter.
 int64_t MenuCanvasFreshLayerID(TTitleDocument& Doc) {
   for (;;) {
     const int64_t ID = Doc.NextLayerID();
@@ -114,8 +114,8 @@ void TFrameTitleTemplate::BindCanvasMenu() {
       connect(A, &QAction::triggered, this, [this, Handler = Handler] { (this->*Handler)(); });
   if (auto* Grid = MenuProjectView->findChild<QAction*>(QStringLiteral("ItemGrid"))) Grid->setCheckable(true);
   connect(MenuProjectView, &QMenu::aboutToShow, this, [this] { MenuProjectViewPopup(); });
-  // A right click on the canvas opens the menu where it was released, after the canvas's own
-  // handling (which selects the layer under the pointer).
+  // A right click on the canvas opens the menu where the button was released, after the canvas's
+  // own handling of the release.
   ProjectViewMenu->setContextMenuPolicy(Qt::PreventContextMenu);
   auto Up = std::move(ProjectViewMenu->OnMouseUp);
   ProjectViewMenu->OnMouseUp = [this, Up = std::move(Up)](TObject* Sender, TMouseButton Button, TShiftState Shift,
