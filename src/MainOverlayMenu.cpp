@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "Main.h"
+#include "Units/overlay/OverlayCanvas.h"
 #include "Units/project/ActionsHistorySplicer.h"
 #include "Units/project/SP_Lib.h"
 #include "Units/project/SplicerClass.h"
@@ -18,18 +19,6 @@
 #include "plx/PlxPage.h"
 #include "plx/PlxProject.h"
 #include "plx/PlxView.h"
-
-namespace {
-
-// The canvas's first page and the active layer's index in its drawing order; -1 without either.
-int32_t ActiveLevel(TPlxProjectView* Canvas, TPlxPage*& Page) {
-  TPlxView* View = Canvas->View();
-  Page = View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
-  TPlxLayer* A = Canvas->GetActiveLayer();
-  return Page && A ? Page->Layers()->IndexOf(A) : -1;
-}
-
-}  // namespace
 
 void TMainForm::CreateCanvasPopup() {
   PopupMenuPLX = new QMenu(this);
@@ -74,13 +63,14 @@ void TMainForm::PopupMenuPLXPopup() {
   Item("PopupMenuPLXSeparator1")->setVisible(Text);
   Item("PopupMenuPLXItemPasteLayer")->setEnabled(IsLayerInClipboard());
   TPlxPage* Page = nullptr;
-  const int32_t i = ActiveLevel(PlxProjectView, Page);
+  const int32_t i = ActiveLayerLevel(PlxProjectView->View(), A, Page);
   const bool Have = A && Page;
   const int32_t n = Page ? Page->Layers()->Count() : 0;
-  Item("PopupMenuPLXLevelBackground")->setEnabled(Have && i > 0);
-  Item("PopupMenuPLXLevelDown")->setEnabled(Have && i > 0);
-  Item("PopupMenuPLXLevelForeground")->setEnabled(Have && i >= 0 && i < n - 1);
-  Item("PopupMenuPLXLevelUp")->setEnabled(Have && i >= 0 && i < n - 1);
+  for (const auto& [Name, Move] : {std::pair{"PopupMenuPLXLevelBackground", llmBackground},
+                                   {"PopupMenuPLXLevelDown", llmDown},
+                                   {"PopupMenuPLXLevelForeground", llmForeground},
+                                   {"PopupMenuPLXLevelUp", llmUp}})
+    Item(Name)->setEnabled(LayerLevelEnabled(Move, i, n));
   // Editing a text layer opens the properties panel: offered once that panel is built.
   Item("PopupMenuPLXLayerEdit")->setEnabled(Have && CommandWindowAvailable(QStringLiteral("PopupMenuPLXLayerEdit")));
   for (const char* Name : {"PopupMenuPLXItemCutLayer", "PopupMenuPLXItemCopyLayer", "PopupMenuPLXButtonDelete"})
@@ -112,13 +102,7 @@ void TMainForm::PopupMenuPLXLevel(int32_t Kind) {
   FDeletingLayer = true;
   View->BeginUpdate();
   try {
-    TPlxPage* Page = nullptr;
-    const int32_t i = ActiveLevel(PlxProjectView, Page);
-    if (i >= 0) {
-      const int32_t n = Page->Layers()->Count();
-      const int32_t To = Kind == 0 ? 0 : Kind == 1 ? std::max(i - 1, 0) : Kind == 2 ? n - 1 : std::min(i + 1, n - 1);
-      Page->Layers()->Move(PlxProjectView->GetActiveLayer(), To);
-    }
+    MoveLayerLevel(View, PlxProjectView->GetActiveLayer(), TLayerLevelMove(Kind));
   } catch (...) {
     View->EndUpdate(2);
     FDeletingLayer = false;

@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QPushButton>
+#include <QTest>
+#include <algorithm>
 
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
 #include "controls/VxSpinEdit.h"
@@ -30,6 +32,10 @@ TEST(DlgCutTitles, DurationsHandedBack) {
       {7000, "20000", 12000, true, 12000000},   // the clip's longer maximum
       {7000, "3,0005", 10800, true, 3000},      // halves to the even neighbour
       {7000, "12", 10800, false, 7000},         // cancelled: unchanged
+      // Below the minimum, accepted before the field was left: the minimum, never zero or less.
+      {7000, "0", 10800, true, 1000},
+      {7000, "-3", 10800, true, 1000},
+      {-5000, nullptr, 10800, true, 1000},      // a stored time below zero opens at the minimum
   };
   for (const auto& R : Rows) {
     SCOPED_TRACE(R.Typed ? R.Typed : "untouched");
@@ -42,15 +48,33 @@ TEST(DlgCutTitles, DurationsHandedBack) {
         [&] { return F.ShowModalEx(QStringLiteral("Длительность титров"), QString(), D, All); },
         [&](TFormCutTitles* W) {
           EXPECT_EQ(W->windowTitle(), QStringLiteral("Длительность титров"));
-          EXPECT_DOUBLE_EQ(W->EditDuration->Value(), R.Stored / 1000.0);
+          EXPECT_DOUBLE_EQ(W->EditDuration->Value(), std::max(R.Stored / 1000.0, 1.0));
           if (R.Typed) W->EditDuration->SetText(QString::fromUtf8(R.Typed));
           W->CheckBoxApplyAll->setChecked(true);
           (R.Accept ? W->ButtonSave : W->ButtonClose)->click();
         });
-    EXPECT_EQ(Result, R.Accept ? 1 : 0);
+    EXPECT_EQ(Result, R.Accept ? 1 : 2);
     EXPECT_EQ(D, R.Returned);
     EXPECT_EQ(All, R.Accept);
   }
+}
+
+// Escape closes the window as "Отмена" does: result 2, the caller's values untouched.
+TEST(DlgCutTitles, EscapeCancels) {
+  TWatchdog Dog(120);
+  TFormCutTitles F;
+  int64_t D = 7000;
+  bool All = false;
+  const int32_t Result = WithModal<TFormCutTitles, int32_t>(
+      [&] { return F.ShowModalEx(QStringLiteral("Длительность титров"), QString(), D, All); },
+      [&](TFormCutTitles* W) {
+        W->EditDuration->SetText(QStringLiteral("12"));
+        W->CheckBoxApplyAll->setChecked(true);
+        QTest::keyClick(W, Qt::Key_Escape);
+      });
+  EXPECT_EQ(Result, 2);
+  EXPECT_EQ(D, 7000);
+  EXPECT_FALSE(All);
 }
 
 TEST(DlgCutTitles, PreviewOfTheDocument) {

@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QMenu>
 #include <QPushButton>
+#include <QTest>
 
 #include "Dialogs/DlgCutPhoto/DlgCutPhoto.h"
 #include "Dialogs/DlgCutTitles/DlgCutTitles.h"
@@ -21,6 +22,7 @@
 #include "Units/timeline/TimeLineEx.h"
 #include "controls/ImageButton.h"
 #include "controls/VxSpinEdit.h"
+#include "platform/base/FormatSettings.h"
 #include "support/MainWindowSupport.h"
 #include "support/ModalSupport.h"
 #include "support/ProjectGenerator.h"
@@ -286,4 +288,36 @@ TEST_F(MainTrim, TitleDuration) {
   W->ClipTools.CutTitles = nullptr;
   Select(T1);
   EXPECT_FALSE(W->SpeedButtonToolsCut->isEnabled());
+}
+
+// The trim button clicked on a title clip opens its duration window; "9,5" typed (a user whose
+// decimal separator is the comma) and applied gives 9500 ms in one undo step.
+TEST_F(MainTrim, TitleDurationTypedAfterTheTrimButton) {
+  TWatchdog Watchdog(120);
+  struct TComma {
+    QChar Old = DecimalSeparator();
+    TComma() { SetDecimalSeparator(QLatin1Char(',')); }
+    ~TComma() { SetDecimalSeparator(Old); }
+  } Comma;
+  const int32_t T1 = FirstOf(tiTitle);
+  ASSERT_GE(T1, 0);
+  Select(T1);
+  ASSERT_TRUE(W->SpeedButtonToolsCut->isEnabled());
+  RoundTrip(
+      [&] {
+        WithModal<TFormCutTitles, int>(
+            [&] {
+              QTest::mouseClick(W->SpeedButtonToolsCut, Qt::LeftButton);
+              return 0;
+            },
+            [](TFormCutTitles* D) {
+              D->EditDuration->setFocus();
+              D->EditDuration->selectAll();
+              QTest::keyClicks(D->EditDuration, QStringLiteral("9,5"));
+              QTest::mouseClick(D->ButtonSave, Qt::LeftButton);
+            });
+      },
+      1);
+  EXPECT_EQ(Clip(T1)->Duration, 9500);
+  EXPECT_EQ(TL().FrameList().GetFrame(T1)->Duration(), 9500);
 }

@@ -48,6 +48,7 @@
 #include <QHash>
 #include <functional>
 #include <QAction>
+#include <QMenu>
 #include <QMenuBar>
 #include <QWindow>
 #include <algorithm>
@@ -275,6 +276,54 @@ int ShotTitleEditorAnimation(TFormTEMPLATEWizard& editor, const std::function<vo
   }
   editor.hide();
   Grab(&editor, "TitleEditorAnimation");
+// The fixture title handed to an editor window as a title clip's edit hands it (mode 2), shown.
+void ShowFixtureInTitleEditor(TFormTEMPLATEWizard& Editor, const TTitleFixture& Fixture) {
+  TFrameTitleTemplate* frame = Editor.FrameTitleTemplate;
+  frame->SetDuration(Fixture.Duration);
+  frame->TypeItem = 2;
+  frame->TemplateName = Fixture.TemplateFile;
+  frame->TemplateData = Fixture.TemplateString;
+  Editor.resize(1200, 760);
+  Editor.show();
+  Pump(400);
+}
+
+// The title editor on the fixture title with the picture selected and the canvas menu open over it,
+// where a right click on the picture opens it; the screen as the user sees it.
+int ShotTitleEditorCanvasMenu(TMainForm* Window, const std::string& Out) {
+  int failures = 0;
+  QScreen* screen = Window->screen();
+  const TTitleFixture fixture = MakeTitleFixture(QStringLiteral("shot-menu"));
+  TFormTEMPLATEWizard editor(Window->Editor, Window);
+  TFrameTitleTemplate* frame = editor.FrameTitleTemplate;
+  ShowFixtureInTitleEditor(editor, fixture);
+  TPlxView* V = frame->ProjectViewMenu->View();
+  QMenu* menu = frame->MenuProjectView;
+  if (V->Pages()->Count() > 0 && menu) {
+    auto* picture = dynamic_cast<TPlxLayer*>(dynamic_cast<TPlxPage*>(V->Pages()->Item(0))->Layers()->Item(2));
+    V->UnSelectLayer(false);
+    V->SelectLayer(picture, false);
+    frame->ProjectViewMenuChangeActiveLayer();
+    const TFloatRect r = picture->Location();
+    const TFloatPoint scale = V->ViewScale(), shift = V->ViewShift();
+    const QPoint at(int((r.Left + r.Right) / 2 * scale.X + shift.X), int((r.Top + r.Bottom) / 2 * scale.Y + shift.Y));
+    menu->popup(frame->ProjectViewMenu->mapToGlobal(at));
+    const QImage shot = SettledGrab(screen, 30);
+    const QString file = QDir(QString::fromStdString(Out)).absoluteFilePath(QStringLiteral("TitleEditorCanvasMenu.png"));
+    if (!shot.save(file)) ++failures;
+    std::printf("screenshot: %s\n", qPrintable(file));
+    const QRect area(menu->geometry().topLeft() - screen->geometry().topLeft(), menu->size());
+    if (!menu->isVisible() || DistinctColours(shot, area) < 8) {
+      std::fprintf(stderr, "shot: the title editor's canvas menu shows %d colours\n", DistinctColours(shot, area));
+      ++failures;
+    }
+    menu->hide();
+  } else {
+    std::fprintf(stderr, "shot: the title editor has no page or no canvas menu\n");
+    ++failures;
+  }
+  editor.hide();
+  frame->FrameClose();
   return failures;
 }
 
@@ -1783,13 +1832,7 @@ int main(int argc, char** argv) {
         const TTitleFixture fixture = MakeTitleFixture(QStringLiteral("shot"));
         TFormTEMPLATEWizard editor(window->Editor, window);
         TFrameTitleTemplate* frame = editor.FrameTitleTemplate;
-        frame->SetDuration(fixture.Duration);
-        frame->TypeItem = 2;
-        frame->TemplateName = fixture.TemplateFile;
-        frame->TemplateData = fixture.TemplateString;
-        editor.resize(1200, 760);
-        editor.show();
-        Pump(400);
+        ShowFixtureInTitleEditor(editor, fixture);
         TPlxView* V = frame->ProjectViewMenu->View();
         if (V->Pages()->Count() > 0) {
           V->UnSelectLayer(false);
@@ -1838,6 +1881,7 @@ int main(int argc, char** argv) {
         failures += ShotTitleEditorAnimation(editor, grabDialog);
         frame->FrameClose();
       }
+      failures += ShotTitleEditorCanvasMenu(window, out);
     }
     if (!demo) {
       // The start window as a user started without a project sees it: two projects in the recent

@@ -82,10 +82,14 @@ void TFormCutTitles::Prepare(const QString& Title, const QString& TemplateData, 
 }
 
 int64_t TFormCutTitles::ResultDuration() const {
-  double V = EditDuration->Value();
+  // A number typed outside the field's range is read as typed until the field is left: one below
+  // the minimum (a zero or negative time) gives the minimum, one at or above the maximum the maximum.
+  double V = std::max(EditDuration->Value(), EditDuration->MinValue());
   if (V >= EditDuration->MaxValue()) V = EditDuration->MaxValue();
   return int64_t(std::nearbyint(V * 1000.0));
 }
+
+void TFormCutTitles::reject() { done(2); }
 
 int32_t TFormCutTitles::ShowModalEx(const QString& Title, const QString& TemplateData, int64_t& Duration,
                                     bool& ApplyAll) {

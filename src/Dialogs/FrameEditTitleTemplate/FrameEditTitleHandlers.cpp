@@ -237,16 +237,7 @@ void TFrameTitleTemplate::TrackBarShapeArcChange() { ShapeValueStep<TPlxLayerSha
 
 void TFrameTitleTemplate::ButtonDeleteTextClick() {
   TPlxView* View = ProjectViewMenu->View();
-  FDeletingLayer = true;
-  struct TRelease {
-    TFrameTitleTemplate* F;
-    ~TRelease() {
-      F->UpdateLayerComponents();
-      F->FDeletingLayer = false;
-    }
-  };
-  {
-    TRelease Release{this};
+  WhileDeletingLayer([&] {
     InBracket(View, [&] {
       while (View->GetActiveLayerCount() > 0) {
         auto* L = dynamic_cast<TPlxLayer*>(View->GetActiveLayer());
@@ -256,7 +247,7 @@ void TFrameTitleTemplate::ButtonDeleteTextClick() {
         L->Free();
       }
     });
-  }
+  });
   View->UnSelectLayer(true);
   ProjectViewMenu->update();
 }

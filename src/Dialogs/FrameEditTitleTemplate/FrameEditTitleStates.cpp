@@ -1,4 +1,5 @@
 // The title editor: the active layer, its span on the bar and the control states of the pages.
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
@@ -170,7 +171,11 @@ void TFrameTitleTemplate::UpdateLayerComponents() {
   const TTitleEditorControlStates S = ComputeTitleEditorControlStates(In);
   for (const auto& [Name, State] : S.Controls) {
     QWidget* W = findChild<QWidget*>(Name);
-    if (!W) continue;
+    if (!W) {
+      // The canvas menu's items.
+      if (auto* A = findChild<QAction*>(Name); A && State.Enabled >= 0) A->setEnabled(State.Enabled != 0);
+      continue;
+    }
     if (State.Enabled >= 0) W->setEnabled(State.Enabled != 0);
     if (State.Visible >= 0 && W->isHidden() != (State.Visible == 0)) W->setHidden(State.Visible == 0);
   }

@@ -261,6 +261,7 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   BindTextPageHandlers();
   BindLayerPageHandlers();
   BindAnimationHandlers();
+  BindCanvasMenu();
   UpdateLayerComponents();
 }
 

@@ -351,6 +351,32 @@ public:
 
   // ---- The canvas menu: cut, copy, paste, delete, levels, grid ----
   // (FrameEditTitleMenu.cpp)
+  // The canvas's menu (a right click on the canvas) and its standard keys within the editor's
+  // window; a focused text or number field keeps its own editing keys.
+  QMenu* MenuProjectView = nullptr;
+  void BindCanvasMenu();
+  void MenuProjectViewPopup();
+  void ItemCutClick();
+  void ItemCopyClick();
+  void ItemPasteClick();
+  void ItemDeleteClick();
+  void PopupMenuPLXLevelUpClick();
+  void PopupMenuPLXLevelDownClick();
+  void PopupMenuPLXLevelForegroundClick();
+  void PopupMenuPLXLevelBackgroundClick();
+  void ItemGridClick();
+  // A key of the menu's items pressed within the window: Item's command, unless a text or number
+  // field has the focus.
+  void MenuProjectViewShortCut(const char* Item);
+
+  // Body with FDeletingLayer set (the pages' handlers skip their work); afterwards, also when Body
+  // throws, the control states are updated and the flag cleared.
+  void WhileDeletingLayer(const std::function<void()>& Body);
+
+private:
+  void MenuProjectViewLevel(int32_t Move);
+
+public:
 
 public:
 

@@ -9,6 +9,7 @@
 #include "foundation/vx_Consts.h"
 #include "platform/base/MathUtils.h"
 #include "platform/widgets/InputTypes.h"
+#include "plx/PlxPage.h"
 #include "plx/PlxView.h"
 
 // ---- The layer template inside the project ----
@@ -409,6 +410,41 @@ TOverlayControlStates ComputeOverlayControlStates(const TOverlayControlsIn& In) 
                              In);
   }
   return S;
+}
+
+// ---- The drawing order of a canvas's first page ----
+
+int32_t ActiveLayerLevel(TPlxView* View, const TPlxLayer* Active, TPlxPage*& Page) {
+  Page = View && View->Pages()->Count() > 0 ? dynamic_cast<TPlxPage*>(View->Pages()->Item(0)) : nullptr;
+  return Page && Active ? Page->Layers()->IndexOf(Active) : -1;
+}
+
+int32_t LayerLevelTarget(TLayerLevelMove Move, int32_t Index, int32_t Count) {
+  const int32_t Last = std::max(Count - 1, 0);
+  switch (Move) {
+    case llmBackground:
+      return 0;
+    case llmDown:
+      return std::max(Index - 1, 0);
+    case llmForeground:
+      return Last;
+    case llmUp:
+      return std::min(Index + 1, Last);
+  }
+  return Index;
+}
+
+bool LayerLevelEnabled(TLayerLevelMove Move, int32_t Index, int32_t Count) {
+  if (Index < 0 || Index >= Count) return false;
+  return Move == llmBackground || Move == llmDown ? Index > 0 : Index < Count - 1;
+}
+
+bool MoveLayerLevel(TPlxView* View, TPlxLayer* Active, TLayerLevelMove Move) {
+  TPlxPage* Page = nullptr;
+  const int32_t Index = ActiveLayerLevel(View, Active, Page);
+  if (Index < 0) return false;
+  Page->Layers()->Move(Active, LayerLevelTarget(Move, Index, Page->Layers()->Count()));
+  return true;
 }
 
 // ---- Handle pictures ----

@@ -12,6 +12,7 @@
 #include "platform/raster/Bitmap32.h"
 #include "plx/PlxLayer.h"
 
+class TPlxPage;
 class TPlxView;
 
 // ---- The layer template inside the project ----
@@ -117,6 +118,23 @@ struct TOverlayControlStates {
 };
 // The states of the named controls of the text or the picture page.
 TOverlayControlStates ComputeOverlayControlStates(const TOverlayControlsIn& In);
+
+// ---- The drawing order of a canvas's first page ----
+
+// The canvas menus' four drawing-order commands (index 0 of a page's layer list is the bottom).
+enum TLayerLevelMove : uint8_t { llmBackground, llmDown, llmForeground, llmUp };
+// The first page of View (Page, null without one) and Active's index in its layer list; -1 without
+// a page, without Active, or with Active on another page.
+int32_t ActiveLayerLevel(TPlxView* View, const TPlxLayer* Active, TPlxPage*& Page);
+// Where Move takes the layer at Index of Count layers: to the back 0, down max(Index - 1, 0), to
+// the front the last index, up min(Index + 1, last index).
+int32_t LayerLevelTarget(TLayerLevelMove Move, int32_t Index, int32_t Count);
+// Whether Move is offered for the layer at Index (-1: none) of Count: to the back and down above
+// index 0, to the front and up below the last index.
+bool LayerLevelEnabled(TLayerLevelMove Move, int32_t Index, int32_t Count);
+// Active moved by Move within View's first page; false when it is not there (nothing moves). The
+// caller brackets the document's update.
+bool MoveLayerLevel(TPlxView* View, TPlxLayer* Active, TLayerLevelMove Move);
 
 // ---- Handle pictures ----
 

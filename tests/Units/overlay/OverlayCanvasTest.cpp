@@ -472,3 +472,28 @@ TEST(OverlayHandles, PicturesFromTheDataFolderWhereTheyAre) {
     View->Free();
   }
 }
+
+// The drawing-order commands on a page of four layers (index 0 the bottom): where each goes and
+// when it is offered; a single layer and no active layer offer none.
+TEST(OverlayLayerLevel, TargetsAndOfferedMoves) {
+  struct Row {
+    TLayerLevelMove Move;
+    int32_t Index, Count, Target;
+    bool Offered;
+  };
+  const Row Rows[] = {
+      {llmBackground, 2, 4, 0, true},  {llmBackground, 0, 4, 0, false},
+      {llmDown, 2, 4, 1, true},        {llmDown, 0, 4, 0, false},
+      {llmForeground, 1, 4, 3, true},  {llmForeground, 3, 4, 3, false},
+      {llmUp, 1, 4, 2, true},          {llmUp, 3, 4, 3, false},
+      {llmUp, 0, 1, 0, false},         {llmDown, 0, 1, 0, false},
+      {llmForeground, -1, 4, 3, false}, {llmBackground, -1, 4, 0, false},
+  };
+  for (const Row& R : Rows) {
+    SCOPED_TRACE(testing::Message() << int(R.Move) << " at " << R.Index << " of " << R.Count);
+    if (R.Index >= 0) {
+      EXPECT_EQ(LayerLevelTarget(R.Move, R.Index, R.Count), R.Target);
+    }
+    EXPECT_EQ(LayerLevelEnabled(R.Move, R.Index, R.Count), R.Offered);
+  }
+}
