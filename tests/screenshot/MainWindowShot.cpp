@@ -276,6 +276,9 @@ int ShotTitleEditorAnimation(TFormTEMPLATEWizard& editor, const std::function<vo
   }
   editor.hide();
   Grab(&editor, "TitleEditorAnimation");
+  return failures;
+}
+
 // The fixture title handed to an editor window as a title clip's edit hands it (mode 2), shown.
 void ShowFixtureInTitleEditor(TFormTEMPLATEWizard& Editor, const TTitleFixture& Fixture) {
   TFrameTitleTemplate* frame = Editor.FrameTitleTemplate;
