@@ -19,6 +19,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "Units/effects/vx_EffectsManager.h"
 #include "Units/media/vxFFMpegOld.h"
 #include "Units/overlay/OverlayCanvas.h"
 #include "platform/base/Folders.h"
@@ -254,12 +255,17 @@ TFrameTitleTemplate::TFrameTitleTemplate(TProjectSplicer* Splicer, QWidget* Owne
   ProjectViewMenu->View()->OnChangeActiveLayer = [this](TPlxView*) { ProjectViewMenuChangeActiveLayer(); };
   BindTextPageHandlers();
   BindLayerPageHandlers();
+  CreateEffectsPage();
   UpdateLayerComponents();
 }
 
 TFrameTitleTemplate::~TFrameTitleTemplate() {
   try {
     FrameClose();
+  } catch (...) {
+  }
+  try {
+    FreeEffectsPage();
   } catch (...) {
   }
   try {
@@ -478,9 +484,6 @@ void TFrameTitleTemplate::BuildPages() {
   PageControlEditor->addTab(TabSheetImage, QStringLiteral("Рисунок"));
   PageControlEditor->addTab(TabSheetShape, QStringLiteral("Фигуры"));
   PageControlEditor->addTab(PageEffects, QStringLiteral("Эффекты"));
-  // The effects page comes with its own commands later.
-  PageControlEditor->setTabEnabled(4, false);
-  PageControlEditor->setTabVisible(4, false);
   PageControlEditor->setCurrentIndex(0);
 }
 
