@@ -202,9 +202,12 @@ void TFrameTitleTemplate::PageControlEditorEffectsChange() {
     MakeVideoPreview();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ShowEffectsPage();
-    // The title's own preset shown as chosen; a text whose indexes lie outside the grid selects
-    // nothing. Reading the text already made it the chain, so nothing is chosen again.
-    const int32_t Want = ManagerEffects->PresetIndex < 0 ? 0 : ManagerEffects->PresetIndex + 1;
+    // The title's own preset shown as chosen, the no-effect item for a title without effect; a
+    // text that names no preset of the grid selects nothing. Reading the text already made it the
+    // chain, so nothing is chosen again.
+    const int32_t Want = ManagerEffects->PresetIndex >= 0 ? ManagerEffects->PresetIndex + 1
+                         : FEffectsData().isEmpty()       ? 0
+                                                          : -1;
     const bool Same = ManagerEffects->CategoryIndex < 0 ||
                       ManagerEffects->CategoryIndex == ListBoxPresetCategoryesList->currentRow();
     FQuietEffectSelect = true;
@@ -334,8 +337,11 @@ void TFrameTitleTemplate::ShowEffectCategory(int32_t Index, bool RunSelect) {
     }
     return;
   }
-  Quiet(ManagerEffects->PresetIndex >= 0 ? -1 : 0);
-  if (RunSelect) BrowserEffectsImageSelect(BrowserEffects->SelectedImage());
+  // A title with a preset, or with an effect text naming none, shows nothing chosen here, and
+  // keeps its effect; one without effect shows the no-effect item chosen.
+  const bool None = ManagerEffects->PresetIndex < 0 && FEffectsData().isEmpty();
+  Quiet(None ? 0 : -1);
+  if (RunSelect && None) BrowserEffectsImageSelect(0);
 }
 
 void TFrameTitleTemplate::BtnBackCategoryClick() {
