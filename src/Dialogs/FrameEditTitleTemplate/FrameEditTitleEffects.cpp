@@ -13,7 +13,6 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPainter>
-#include <QPixmap>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTimer>
@@ -42,6 +41,27 @@ constexpr TColor kEffectsGridBackground = 0x261F1B;
 constexpr TColor kEffectsCellBackground = 0x362C27;
 
 QString EffectsKeyOf(const QString& File) { return QFileInfo(File).completeBaseName(); }
+
+// The live preview: the frame's preview bitmap drawn over the whole widget.
+class TTitleEffectPreviewImage : public QWidget {
+public:
+  TTitleEffectPreviewImage(QWidget* Parent, TBitmap32* Picture) : QWidget(Parent), FPicture(Picture) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+  }
+
+protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter P(this);
+    if (!FPicture || FPicture->Empty()) {
+      P.fillRect(rect(), Qt::black);
+      return;
+    }
+    P.drawImage(rect(), FPicture->ImageView());
+  }
+
+private:
+  TBitmap32* FPicture;
+};
 
 }  // namespace
 
@@ -127,7 +147,8 @@ void TFrameTitleTemplate::CreateEffectsPage() {
   Column->addLayout(Buttons);
 
   // The live preview lies over the canvas, in its place, while the tab shows.
-  ImageEffectPreview = new QLabel(PanelPlxView);
+  FPaintBitMap = std::make_unique<TBitmap32>();
+  ImageEffectPreview = new TTitleEffectPreviewImage(PanelPlxView, FPaintBitMap.get());
   ImageEffectPreview->setObjectName(QStringLiteral("ImageEffectPreview"));
   ImageEffectPreview->hide();
   TimerViewPreviewEffect = new QTimer(this);
@@ -138,7 +159,6 @@ void TFrameTitleTemplate::CreateEffectsPage() {
   FOldLoadIDx = -1;
   ManagerEffects = std::make_unique<TVideoEffectsManager>();
   FNameNoEffects = TVideoEffectsManager::PresetsFolder() + QStringLiteral("/No_Effects.eff");
-  FPaintBitMap = std::make_unique<TBitmap32>();
 
   // The categories: the list, and one menu item per category.
   ListBoxPresetCategoryesList->clear();
@@ -534,8 +554,7 @@ void TFrameTitleTemplate::TimerViewPreviewEffectTimer() {
         ManagerEffects->SetEffectRect(TRect(0, 0, W, H));
         ManagerEffects->OnOutputPaint(*FPaintBitMap, false);
         PlaceEffectPreview();
-        ImageEffectPreview->setPixmap(QPixmap::fromImage(FPaintBitMap->ToImage()));
-        ImageEffectPreview->repaint();
+        ImageEffectPreview->update();
         ++EffectPreviewPaints;
       }
     }

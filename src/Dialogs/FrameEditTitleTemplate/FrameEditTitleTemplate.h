@@ -370,7 +370,8 @@ public:
   // Non-zero: entering the tab prepares no grid.
   int32_t SpeedButtonEffectsModeTag = 0;
   // The live preview over the canvas while the tab shows, and its painter's timer and state.
-  QLabel* ImageEffectPreview = nullptr;
+  // (it shows FPaintBitMap as it is, without a copy)
+  QWidget* ImageEffectPreview = nullptr;
   QTimer* TimerViewPreviewEffect = nullptr;
   int32_t TimerViewPreviewEffectTag = 0;
   bool FUpdatePosition = false;

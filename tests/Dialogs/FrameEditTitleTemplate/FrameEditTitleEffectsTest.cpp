@@ -269,7 +269,6 @@ TEST(FrameEditTitleEffects, ThumbnailsAndLivePreview) {
   Chain.SetEffectRect(TRect(0, 0, Expected.Width(), Expected.Height()));
   Chain.OnOutputPaint(Expected, false);
   EXPECT_EQ(E.F->FPaintBitMap->ToImage(), Expected.ToImage());
-  EXPECT_EQ(E.F->ImageEffectPreview->pixmap().size(), QSize(Expected.Width(), Expected.Height()));
   EXPECT_EQ(E.F->ImageEffectPreview->geometry(), E.F->ProjectViewMenu->geometry());
 
   for (const TFloatPoint Page : {TFloatPoint(200000, 100000), TFloatPoint(0, 0)}) {
