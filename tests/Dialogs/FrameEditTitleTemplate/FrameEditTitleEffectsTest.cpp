@@ -87,6 +87,7 @@ TEST(FrameEditTitleEffects, BrowsingChoosingAndClearingKeepTheTitlesEffect) {
   EXPECT_EQ(E.Category(), 0);
   ASSERT_GT(E.Grid().ImageCount(), 0);
   EXPECT_EQ(QFileInfo(E.Grid().ImageFileName(0)).completeBaseName(), QStringLiteral("No_Effects"));
+  EXPECT_EQ(E.Grid().ImageBottomText(0), E.F->EffectNames().PresetName(QStringLiteral("No_Effects")));
   EXPECT_EQ(E.Grid().SelectedImage(), 0);
   EXPECT_FALSE(E.F->SpeedButtonEffectClear->isEnabled());
   EXPECT_TRUE(E.F->ImageEffectPreview->isVisible());
@@ -100,6 +101,15 @@ TEST(FrameEditTitleEffects, BrowsingChoosingAndClearingKeepTheTitlesEffect) {
   EXPECT_EQ(E.F->BtnCategoryList->text(), E.F->EffectNames().CategoryName(E.F->ListBoxPresetCategoryesList->item(Last)->text()));
   E.F->BtnNextCategory->click();
   EXPECT_EQ(E.Category(), 0);
+
+  // The category list: a menu as wide as its button, opened below it.
+  E.F->BtnCategoryList->click();
+  QMenu* Menu = E.F->PopupMenuPresetCategoryes;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(Menu));
+  EXPECT_EQ(Menu->width(), E.F->BtnCategoryList->width());
+  EXPECT_EQ(Menu->actions().size(), E.Categories());
+  EXPECT_EQ(Menu->actions().at(1)->text(), E.F->EffectNames().CategoryName(E.F->ListBoxPresetCategoryesList->item(1)->text()));
+  Menu->hide();
 
   // Preset 3 of category 2: thumbnail 4.
   E.FromList(2);
