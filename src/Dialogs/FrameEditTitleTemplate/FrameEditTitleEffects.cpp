@@ -14,6 +14,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -61,6 +62,24 @@ protected:
 
 private:
   TBitmap32* FPicture;
+};
+
+// Runs Resized after every resize of the object it watches.
+class TTitleEffectsResizeWatch : public QObject {
+public:
+  TTitleEffectsResizeWatch(QObject* Watched, std::function<void()> Resized)
+      : QObject(Watched), FResized(std::move(Resized)) {
+    Watched->installEventFilter(this);
+  }
+
+protected:
+  bool eventFilter(QObject*, QEvent* Event) override {
+    if (Event->type() == QEvent::Resize && FResized) FResized();
+    return false;
+  }
+
+private:
+  std::function<void()> FResized;
 };
 
 }  // namespace
@@ -116,6 +135,7 @@ void TFrameTitleTemplate::CreateEffectsPage() {
     P.setBrush(QColor(255, 255, 255, 150));
     P.drawEllipse(QRect(R.Left + 8, R.Top + 8, 12, 12));
   };
+  new TTitleEffectsResizeWatch(BrowserEffects, [this] { SpreadBrowserThumbnails(); });
   Column->addWidget(BrowserEffects, 1);
 
   auto* Strength = new QHBoxLayout;
@@ -200,6 +220,21 @@ QString TFrameTitleTemplate::EffectsItemFile(int32_t Index) const {
   return F.path() + QLatin1Char('/') + F.completeBaseName() + QStringLiteral(".eff");
 }
 
+void TFrameTitleTemplate::SpreadBrowserThumbnails() {
+  TImageEnMView* B = BrowserEffects;
+  if (!B) return;
+  const QScrollBar* Bar = B->verticalScrollBar();
+  const int32_t Usable = B->width() - (B->EnableSoftShadow() ? 4 : 0) - (Bar && Bar->isVisible() ? Bar->width() : 0);
+  const int32_t Columns = Usable / B->ThumbWidth();
+  if (Columns >= 1) {
+    B->SetHorizBorder((Usable % B->ThumbWidth()) / (Columns + 1));
+    B->SetGridWidth(-1);
+  } else {
+    B->SetHorizBorder(0);
+    B->SetGridWidth(1);
+  }
+}
+
 bool TFrameTitleTemplate::EffectsPageShown() const {
   return PageControlEditor && PageEffects && PageControlEditor->currentWidget() == PageEffects;
 }
@@ -212,6 +247,8 @@ void TFrameTitleTemplate::PageControlEditorEffectsChange() {
     if (ImageEffectPreview) ImageEffectPreview->hide();
     ProjectViewMenu->show();
     if (TimerViewPreviewEffect) TimerViewPreviewEffect->stop();
+    if (PageControlEditor->currentWidget() == TabSheetShape)
+      if (auto* Scroll = findChild<QWidget*>(QStringLiteral("ScrollBoxShape"))) Scroll->setFocus();
     return;
   }
   if (Playing()) ButtonPlayClick();
@@ -222,6 +259,7 @@ void TFrameTitleTemplate::PageControlEditorEffectsChange() {
     MakeVideoPreview();
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     ShowEffectsPage();
+    SpreadBrowserThumbnails();
     // The title's own preset shown as chosen, the no-effect item for a title without effect; a
     // text that names no preset of the grid selects nothing. Reading the text already made it the
     // chain, so nothing is chosen again.

@@ -354,6 +354,8 @@ public:
   void StoreEffectsData();
   // The display names of categories and presets: the window's, else the frame's own.
   const TEffectPresetNames& EffectNames() const;
+  // The grid's columns spread evenly over its width (on entry and whenever the grid is resized).
+  void SpreadBrowserThumbnails();
   // The ".eff" file of grid item Index ("" outside the grid).
   QString EffectsItemFile(int32_t Index) const;
 

@@ -13,6 +13,7 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -93,6 +94,16 @@ TEST(FrameEditTitleEffects, BrowsingChoosingAndClearingKeepTheTitlesEffect) {
   EXPECT_TRUE(E.F->ImageEffectPreview->isVisible());
   EXPECT_FALSE(E.F->ProjectViewMenu->isVisible());
   EXPECT_TRUE(E.F->CheckBoxLayersAnimation->isChecked());
+  // The columns spread evenly: what the borders leave over is less than one pixel per border.
+  {
+    TImageEnMView& G = E.Grid();
+    const int32_t Usable = G.width() - (G.verticalScrollBar()->isVisible() ? G.verticalScrollBar()->width() : 0);
+    const int32_t C = G.ColumnCount();
+    ASSERT_GE(C, 1);
+    const int32_t Left = Usable - C * G.ThumbWidth() - (C + 1) * G.HorizBorder();
+    EXPECT_GE(Left, 0);
+    EXPECT_LT(Left, C + 1);
+  }
 
   // "Previous" on the first shows the last; "next" on the last the first.
   const int32_t Last = E.Categories() - 1;
