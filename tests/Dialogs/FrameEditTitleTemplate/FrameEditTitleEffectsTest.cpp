@@ -301,3 +301,44 @@ TEST(FrameEditTitleEffects, ThumbnailsAndLivePreview) {
     EXPECT_FALSE(E.F->FVideoPreview->Empty());
   }
 }
+
+// The hint over a grid item: the whole name of a caption cut short, the user's name first except in
+// the user's own category, where the catalogue's name comes first; nothing for a caption that fits.
+TEST(FrameEditTitleEffects, HintsNameCaptionsCutShort) {
+  TWatchdog Dog(300);
+  const QString Own = TVideoEffectsManager::UserPresetsFolder();
+  QDir(Own).removeRecursively();
+  ASSERT_TRUE(QDir().mkpath(Own));
+  ASSERT_TRUE(QFile::copy(TVideoEffectsManager::PresetsFolder() + QStringLiteral("/01_Color/color_warm.eff"),
+                          Own + QStringLiteral("/color_warm.eff")));
+  TEffectsTab E(QStringLiteral("effects-hints"));
+  auto& Names = const_cast<TEffectPresetNames&>(E.F->EffectNames());
+  // The user's category shows under the caption the hints compare with.
+  Names.AssociateCtgNamesList = QStringList{QStringLiteral("UserEffects=") + Names.TxtMyEffectsCaption};
+  const QString Long = QStringLiteral("Очень длинное название пресета, которое не помещается");
+  const QString Short = QStringLiteral("Тёплый");
+  E.Enter();
+  struct TCase {
+    const char* Name;
+    bool Mine;
+    QString User, Catalogue, Hint;
+  };
+  for (const TCase& C : {TCase{"user's name first", false, Long, Short, Long},
+                         TCase{"own category: the catalogue's first", true, Short, Long, Long},
+                         TCase{"a caption that fits", false, Short, Long, QString()}}) {
+    SCOPED_TRACE(C.Name);
+    Names.AssociateUserNamesList = QStringList{QStringLiteral("color_warm=") + C.User};
+    Names.AssociateNamesList = QStringList{QStringLiteral("color_warm=") + C.Catalogue};
+    E.FromList(C.Mine ? E.Categories() - 1 : 1);
+    int32_t Item = -1;
+    for (int32_t i = 0; i < E.Grid().ImageCount(); ++i)
+      if (QFileInfo(E.Grid().ImageFileName(i)).completeBaseName() == QStringLiteral("color_warm")) Item = i;
+    ASSERT_GE(Item, 0);
+    E.Grid().SetViewY(0);
+    E.F->BrowserEffectsMouseMove(E.Grid().ImageX(Item) + 10, E.Grid().ImageY(Item) + 10);
+    EXPECT_EQ(E.Grid().toolTip(), C.Hint);
+    E.F->BrowserEffectsMouseMove(-100, -100);
+    EXPECT_TRUE(E.Grid().toolTip().isEmpty());
+  }
+  QDir(Own).removeRecursively();
+}
