@@ -125,6 +125,10 @@ TEST(FrameEditTitleEffects, BrowsingChoosingAndClearingKeepTheTitlesEffect) {
   // Preset 3 of category 2: thumbnail 4.
   E.FromList(2);
   ASSERT_EQ(E.Category(), 2);
+  // The buttons ran the no-effect item's choice (the chain's category followed); the list's choice
+  // only shows it chosen.
+  EXPECT_EQ(E.Grid().SelectedImage(), 0);
+  EXPECT_EQ(E.F->ManagerEffects->CategoryIndex, 0);
   ASSERT_GT(E.Grid().ImageCount(), 4);
   E.Strength(60);
   E.Choose(4);
